@@ -1,0 +1,2 @@
+-- Runs after schema, procedures and demo data are loaded.
+do $$ begin perform yf_attach_empty_string_triggers(); end $$;

@@ -1,0 +1,43 @@
+-- Oracle compatibility, the pinnable clock and the database settings every copy needs.
+create extension if not exists orafce;
+
+-- While a row is here, sysdate reads it instead of the real clock (tests pin time this way).
+create table yf_clock (pinned timestamp(0) not null);
+
+create or replace function sysdate() returns timestamp(0)
+language sql stable as $$
+  select coalesce((select pinned from yf_clock limit 1), oracle.sysdate())
+$$;
+
+-- Settings of a database are not copied with it: every copy of the template runs this again.
+create or replace function yf_configure_database(zone text) returns void
+language plpgsql as $$
+begin
+  execute format('alter database %I set search_path = public, oracle, pg_catalog', current_database());
+  execute format('alter database %I set orafce.varchar2_null_safe_concat = on', current_database());
+  execute format('alter database %I set orafce.timezone = %L', current_database(), zone);
+  execute format('alter database %I set timezone = %L', current_database(), zone);
+  execute format('alter database %I set datestyle = %L', current_database(), 'ISO, YMD');
+end
+$$;
+
+-- Every table of the schema stores an empty text as NULL, as Oracle does.
+create or replace function yf_attach_empty_string_triggers() returns void
+language plpgsql as $$
+declare t record;
+begin
+  for t in
+    select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace
+    where n.nspname = 'public' and c.relkind in ('r', 'p') and c.relname <> 'yf_clock'
+      and exists (select 1 from information_schema.columns col
+                  where col.table_schema = 'public' and col.table_name = c.relname
+                    and col.data_type in ('character varying', 'text', 'character')
+                     or (col.table_schema = 'public' and col.table_name = c.relname and col.udt_name in ('varchar2', 'nvarchar2')))
+      and not exists (select 1 from pg_trigger g where g.tgrelid = c.oid and g.tgname = 'yf_empty_as_null')
+  loop
+    execute format('create trigger yf_empty_as_null before insert or update on %I for each row execute function oracle.replace_empty_strings()', t.relname);
+  end loop;
+end
+$$;
+
+set search_path = public, oracle, pg_catalog;

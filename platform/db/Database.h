@@ -1,0 +1,260 @@
+#pragma once
+// The data layer in place of the Windows database engine: one PostgreSQL connection with Oracle
+// transaction semantics, queries (data sets) and stored procedures. Only this folder includes libpq.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+struct pg_conn;
+
+// A database failure: the server's message as it stands, its SQLSTATE and detail.
+class DbError : public std::runtime_error {
+public:
+    enum class Kind { Statement, ConnectionLost };
+    DbError(Kind kind, const QString& message, const QString& sqlState = {}, const QString& detail = {});
+    Kind ErrorKind() const { return kind_; }
+    const QString& Message() const { return message_; }
+    const QString& SqlState() const { return sqlState_; }
+    const QString& Detail() const { return detail_; }
+
+private:
+    Kind kind_;
+    QString message_, sqlState_, detail_;
+};
+
+// Ends the caller's operation without a further message: the error was already shown.
+class SilentAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "silent abort"; }
+};
+
+// One connection. A transaction begins with the first statement after a commit or rollback; the
+// statements "COMMIT"/"ROLLBACK" (any case, blanks around) end it; a failed statement undoes only itself.
+class Database {
+public:
+    explicit Database(pg_conn* borrowed);                       // the host's connection: never closed here
+    static std::unique_ptr<Database> Open(const QString& conninfo); // owns the connection; throws DbError
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    pg_conn* Handle() const { return conn_; }
+    QString DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString& name) { databaseName_ = name; }
+
+    // Explicit transaction around cached updates.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Runs one statement without result rows (":NAME" parameters from `params`); returns rows affected.
+    int Execute(const QString& sql, const QVariantMap& params = {});
+
+private:
+    friend class Query;
+    friend class StoredProc;
+    struct Impl;
+    pg_conn* conn_ = nullptr;
+    bool owned_ = false;
+    QString databaseName_ = QStringLiteral("His_DB");
+    std::unique_ptr<Impl> d_;
+};
+
+// The database a query binds to when none is named: the data module's DBHis.
+Database* DefaultDatabase();
+void SetDefaultDatabase(Database* db);
+
+enum class FieldKind { Text, Number, Date, Blob, Unknown };
+
+class Query;
+
+// A column of the current record of a data set.
+class Field {
+public:
+    QString FieldName() const;
+    FieldKind Kind() const;
+    bool IsNull() const;
+    QString AsString() const;   // NULL reads as ""
+    double AsFloat() const;     // NULL or not a number reads as 0
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    QByteArray AsBytes() const;
+    QVariant Value() const;     // null QVariant for NULL
+    QString DisplayText() const;
+    void SetAsString(const QString& value);  // only in Edit/Insert state
+    void SetAsFloat(double value);
+    void SetAsInteger(qint64 value);
+    void SetValue(const QVariant& value);
+    void Clear();
+
+private:
+    friend class Query;
+    Field(Query* owner, int index) : owner_(owner), index_(index) {}
+    Query* owner_;
+    int index_;
+};
+
+enum class ParamDirection { Input, Output, InputOutput, Result };
+
+// A named parameter; an empty text is bound as NULL.
+class Param {
+public:
+    explicit Param(const QString& name = {}, ParamDirection direction = ParamDirection::Input)
+        : name_(name), direction_(direction) {}
+    const QString& Name() const { return name_; }
+    ParamDirection Direction() const { return direction_; }
+    void SetDirection(ParamDirection d) { direction_ = d; }
+    void SetAsString(const QString& v) { value_ = v; }
+    void SetAsInteger(qint64 v) { value_ = v; }
+    void SetAsFloat(double v) { value_ = v; }
+    void SetValue(const QVariant& v) { value_ = v; }
+    void Clear() { value_ = QVariant(); }
+    bool IsNull() const { return value_.isNull() || (value_.typeId() == QMetaType::QString && value_.toString().isEmpty()); }
+    QString AsString() const { return value_.toString(); }
+    double AsFloat() const { return value_.toDouble(); }
+    qint64 AsInteger() const { return value_.toLongLong(); }
+    const QVariant& Value() const { return value_; }
+
+private:
+    QString name_;
+    ParamDirection direction_;
+    QVariant value_;
+};
+
+// Modify, insert and delete SQL applied to cached updates; ":OLD_NAME" reads the value as loaded.
+struct UpdateSQL {
+    QString ModifySQL;
+    QString InsertSQL;
+    QString DeleteSQL;
+};
+
+// A data set over SQL text. Rows are held client-side after Open; edits go through Post
+// (direct SQL when an update object is set and updates are not cached) or ApplyUpdates.
+class Query : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Bookmark = qint64;
+
+    explicit Query(const QString& sql = {}, Database* db = nullptr, QObject* parent = nullptr);
+    ~Query() override;
+
+    void SetDatabase(Database* db);
+    Database* GetDatabase() const;
+
+    // SQL text as lines; changing it closes the query and re-reads the parameter names.
+    QStringList SQL() const;
+    void SetSQL(const QStringList& lines);
+    void SetSQL(const QString& text);
+    void AddSQL(const QString& line);
+    void ClearSQL();
+    QString SQLText() const;
+
+    Param& ParamByName(const QString& name);   // case-insensitive; throws DbError for an unknown name
+    int ParamCount() const;
+    Param& Params(int index);
+
+    void Open();
+    void Close();
+    void ExecSQL();
+    bool Active() const;
+    int RowsAffected() const;
+
+    int FieldCount() const;
+    Field& Fields(int index);
+    Field& FieldByName(const QString& name);   // case-insensitive; throws DbError when missing
+    Field* FindField(const QString& name);
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    int MoveBy(int distance);
+    bool Eof() const;
+    bool Bof() const;
+    bool IsEmpty() const;
+    int RecNo() const;        // 1-based, 0 when empty
+    void SetRecNo(int recNo);
+    int RecordCount() const;  // rows passing the filter
+
+    State GetState() const;
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    void SetUpdateObject(const UpdateSQL* updateSql);
+    void SetCachedUpdates(bool on);
+    bool CachedUpdates() const;
+    bool UpdatesPending() const;
+    void ApplyUpdates();
+    void CommitUpdates();
+    void CancelUpdates();
+
+    // Filter text: FIELD='v' or FIELD=n joined by and/or; plus an optional callback on the record.
+    void SetFilter(const QString& text);
+    QString Filter() const;
+    void SetFiltered(bool on);
+    bool Filtered() const;
+    void SetFilterCallback(std::function<bool(Query&)> accept);
+
+    // Fields separated by ';'.
+    bool Locate(const QString& fields, const QVariantList& values, bool caseInsensitive = false, bool partialKey = false);
+
+    Bookmark GetBookmark() const;
+    void GotoBookmark(Bookmark bookmark);
+    bool BookmarkValid(Bookmark bookmark) const;
+    // Ordered multi-selection of a grid over this data set.
+    QList<Bookmark>& SelectedRows();
+
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const;
+
+    // The value of a field of the current record as loaded (before edits), for ":OLD_" parameters.
+    QVariant OldValue(int fieldIndex) const;
+
+Q_SIGNALS:
+    void DataChanged();          // rows replaced, inserted, deleted, or the filter changed
+    void RecordChanged(int row); // values of one record changed
+    void CurrentChanged();       // the cursor moved
+    void StateChanged();
+
+private:
+    friend class Field;
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+// A stored procedure ("SP_…") or database function ("SF_…") called by name with parameters by name.
+class StoredProc {
+public:
+    explicit StoredProc(const QString& name = {}, Database* db = nullptr);
+    ~StoredProc();
+    void SetDatabase(Database* db);
+    void SetStoredProcName(const QString& name);
+    QString StoredProcName() const;
+
+    // Parameters as the procedure declares them (read from the server on first use), in order.
+    void Prepare();
+    int ParamCount() const;
+    Param& Params(int index);
+    Param& ParamByName(const QString& name);   // case-insensitive
+    void ClearParams();                         // clears values, keeps the list
+
+    // Runs it; when the parameter "Pcommit" is "Y" (or SetCommitsItself(true)), sends "COMMIT" after success.
+    void ExecProc();
+    void SetCommitsItself(bool on);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// Every message box, question, input box, identity check and chooser of the module goes through
+// the prompt service: the host shows real dialogs, tests and the scripted host answer from a script.
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+
+enum class PromptKind { Information, Warning, Error, Question, Input, Choice, IdentityCheck, Hint };
+
+enum class PromptButton : int { None = 0, Ok = 1, Cancel = 2, Yes = 4, No = 8, Abort = 16, Retry = 32, Ignore = 64 };
+
+struct PromptRequest {
+    PromptKind kind = PromptKind::Information;
+    QString caption;
+    QString text;
+    QString detail;                 // shown behind "详情>>"; blank hides the button
+    int buttons = int(PromptButton::Ok);
+    PromptButton defaultButton = PromptButton::Ok;
+    QStringList choices;            // Choice: the entries offered
+    QString value;                  // Input: the starting text
+};
+
+struct PromptReply {
+    PromptButton button = PromptButton::Cancel;
+    QString text;                   // Input and IdentityCheck: what was entered
+    int choiceIndex = -1;           // Choice: the entry picked
+};
+
+class PromptService {
+public:
+    virtual ~PromptService() = default;
+    virtual PromptReply Ask(const PromptRequest& request) = 0;
+};
+
+// The service in force; without one installed, every prompt is cancelled.
+PromptService& Prompt();
+// Not owned; nullptr goes back to the default.
+void SetPromptService(PromptService* service);
+
+// Answers from a script in the order asked and records every prompt shown.
+class ScriptedPrompter : public PromptService {
+public:
+    struct Shown {
+        PromptRequest request;
+        PromptReply reply;
+        bool scripted;              // false when no answer was left and the prompt was cancelled
+    };
+
+    void Push(PromptReply reply) { answers_.push_back(reply); }
+    void PushButton(PromptButton button) { answers_.push_back({button, {}, -1}); }
+    void PushText(const QString& text) { answers_.push_back({PromptButton::Ok, text, -1}); }
+    PromptReply Ask(const PromptRequest& request) override;
+
+    const std::deque<Shown>& Log() const { return shown_; }
+    size_t AnswersLeft() const { return answers_.size(); }
+    void Reset()
+    {
+        answers_.clear();
+        shown_.clear();
+    }
+
+private:
+    std::deque<PromptReply> answers_;
+    std::deque<Shown> shown_;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// A fresh copy of the template database for one test suite. The test command builds the template
+// and exports PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB.
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+class Database;
+
+class TestDatabase {
+public:
+    TestDatabase();   // creates the copy; fails the test run with a clear message when there is no template
+    ~TestDatabase();  // drops it
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const QString& Name() const { return name_; }
+    QString ConnInfo() const;
+    // Another workstation: a connection of its own through the data layer.
+    std::unique_ptr<Database> Connect() const;
+
+    // Runs SQL outside the data layer, in its own committed transaction (fixtures, checks).
+    void Exec(const QString& sql) const;
+    // First column of the first row, "" for no row or NULL.
+    QString Scalar(const QString& sql) const;
+
+    // What sysdate reads in every connection of this database until unpinned.
+    void PinClock(const QDateTime& at) const;
+    void UnpinClock() const;
+
+private:
+    QString name_;
+};
