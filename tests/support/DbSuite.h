@@ -1,0 +1,34 @@
+#pragma once
+// Base fixture of a suite that works on its own copy of the template database: the data layer is
+// connected to it as the default database (the module's DBHis) and a scripted prompter answers.
+
+#include "Database.h"
+#include "Prompt.h"
+#include "TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class DbSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        testDb = new TestDatabase;
+        connection = Database::Open(testDb->ConnInfo()).release();
+        SetDefaultDatabase(connection);
+    }
+    static void TearDownTestSuite()
+    {
+        SetDefaultDatabase(nullptr);
+        delete connection;
+        connection = nullptr;
+        delete testDb;
+        testDb = nullptr;
+    }
+    void SetUp() override { SetPromptService(&prompter); }
+    void TearDown() override { SetPromptService(nullptr); }
+
+    static inline TestDatabase* testDb = nullptr;
+    static inline Database* connection = nullptr;
+    ScriptedPrompter prompter;
+};
