@@ -40,4 +40,14 @@ begin
 end
 $$;
 
+
+-- orafce's varchar2 converts implicitly to several types, so nvl(varchar2, ...) and to_char(varchar2)
+-- are ambiguous among orafce's own overloads. These exact overloads settle it. As on Oracle an empty
+-- text counts as NULL: nvl('', ' ') is ' ' and nvl(NULL, '') is NULL.
+create or replace function nvl(varchar2, varchar2) returns varchar2
+language sql immutable parallel safe as $$ select nullif(coalesce(nullif($1, ''), $2), '') $$;
+
+create or replace function to_char(varchar2) returns varchar2
+language sql immutable parallel safe as $$ select $1 $$;
+
 set search_path = public, oracle, pg_catalog;

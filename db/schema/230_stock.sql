@@ -1,0 +1,200 @@
+-- Deposit and pickup slips, stock of the pharmacies, the stores and the departments, stock counts.
+-- Stock quantities are in dose units (BM_YD0000.JLDW00).
+
+create table YF_KSJY00 (
+  JYDH00 numeric not null primary key, -- from SQ_YF_KSJY00_JYDH00
+  YFBMBH numeric not null,
+  BQBMBH numeric,                      -- ward or department
+  JYLXBH varchar2(1),                  -- '0' deposit, '1' pickup
+  JYZT00 varchar2(1)  default '0',     -- '0' new -> '1' confirmed -> '2' settled
+  CZY000 numeric,
+  CZRQ00 varchar2(8),
+  CZSJ00 varchar2(8),
+  QRR000 numeric,
+  QRRQ00 varchar2(8),
+  QRSJ00 varchar2(8),
+  QYR000 numeric,                      -- depositing or collecting person, -1 none
+  BZ0000 varchar2(400)
+);
+
+-- JCSL00 in DW0000; SYJCSL, the deposit still held, in dose units (settling sets it to 0).
+create table YF_KSJYMX (
+  JYLSH0 numeric not null primary key, -- also from SQ_YF_KSJY00_JYDH00
+  JYDH00 numeric not null,
+  YPNM00 numeric,
+  YPMC00 varchar2(200),
+  YPGG00 varchar2(100),
+  DW0000 varchar2(20),
+  ZHL000 numeric,
+  GJDJ00 numeric,
+  LSDJ00 numeric,
+  JCSL00 numeric,
+  SYJCSL numeric,
+  SCPH00 varchar2(50),
+  YPSXRQ varchar2(10),
+  SCCJBH varchar2(20)
+);
+create index YF_KSJYMX_JYDH00 on YF_KSJYMX (JYDH00);
+create sequence SQ_YF_KSJY00_JYDH00 start with 1000;
+
+-- Pharmacy stock per drug. SJKCSL reads the same quantity as YKKCSL for the statements that use that
+-- name; only YKKCSL is written.
+create table YF_YPKCXX (
+  YFBMBH numeric not null,
+  YPNM00 numeric not null,
+  YKKCSL numeric not null default 0,
+  SJKCSL numeric generated always as (YKKCSL) stored,
+  ZTBZ00 varchar2(1)  default '0',     -- '1' suspended
+  GZDJ00 varchar2(2)  default '0',     -- valuable-drug grade, '0' none
+  KCXX00 numeric,                      -- lower and upper limits
+  KCSX00 numeric,
+  BZKCSL numeric,                      -- standard stock
+  QWM000 varchar2(50),                 -- storage place
+  PDXH00 numeric,                      -- count order
+  LSDJ00 numeric,
+  ZHL000 numeric,
+  primary key (YFBMBH, YPNM00)
+);
+
+-- Pharmacy stock per batch and price (prices per stock unit).
+create table YF_PCKCMX (
+  KCLSH0 numeric not null primary key,
+  YFBMBH numeric not null,
+  YPNM00 numeric not null,
+  SCPH00 varchar2(50),
+  YPSXRQ varchar2(10),
+  LSDJ00 numeric,
+  GJDJ00 numeric,
+  PFDJ00 numeric,
+  YKRKPC numeric,                      -- store batch (YK_YPRKMX.YPRKPC), 0 none
+  YKKCSL numeric not null default 0,
+  SJKCSL numeric generated always as (YKKCSL) stored,
+  SFYX00 varchar2(1)  default 'Y'      -- 'Y' valid
+);
+create index YF_PCKCMX_DRUG on YF_PCKCMX (YFBMBH, YPNM00);
+create sequence SQ_YF_PCKCMX_KCLSH0 start with 100000;
+alter table YF_PCKCMX alter column KCLSH0 set default nextval('SQ_YF_PCKCMX_KCLSH0');
+
+create table YK_YPKCXX (
+  YKBMBH numeric not null,             -- store
+  YPNM00 numeric not null,
+  KCSL00 numeric not null default 0,
+  primary key (YKBMBH, YPNM00)
+);
+
+create view VW_YK_YPKCXX as
+  select YKBMBH, YPNM00, sum(KCSL00) KCSL00 from YK_YPKCXX group by YKBMBH, YPNM00;
+
+-- Stock held by departments (wards' cabinets).
+create table YF_KSKCXX (
+  KSBMBH numeric not null,
+  YPNM00 numeric not null,
+  KCSL00 numeric not null default 0,
+  primary key (KSBMBH, YPNM00)
+);
+
+create table YF_YPPD00 (
+  YPPDPC numeric not null primary key, -- from SQ_YF_YPPD00_YPPDPC
+  YFBMBH numeric not null,
+  JBRBH0 numeric,
+  PDRQ00 varchar2(8),
+  PDSJ00 varchar2(8),
+  PDLB00 varchar2(2),
+  LBBH00 varchar2(2),                  -- scope
+  YLBH00 varchar2(20),
+  JXBH00 varchar2(10),
+  PDFS00 varchar2(1),                  -- '0' by batch, '1' by drug, '2' by price
+  PDRS00 numeric,                      -- number of counters
+  -- '0' new, '1' entering, '2' awaiting confirmation, '3' and above closed, '4' void
+  PDZT00 varchar2(1),
+  SFQR00 varchar2(1)  default 'N',     -- 'N', 'M' pre-confirmed, 'Y'
+  SFTZYW varchar2(1),                  -- 'Y' business suspended during the count
+  SFQCJZ varchar2(1),
+  QRRBH0 numeric,
+  QRRQ00 varchar2(8),
+  QRSJ00 varchar2(8),
+  ZDHBRQ varchar2(8),
+  ZDHBSJ varchar2(8),
+  ZMGJJE numeric,
+  ZMLSJE numeric,
+  SJGJJE numeric,
+  SJLSJE numeric
+);
+create sequence SQ_YF_YPPD00_YPPDPC start with 1000;
+
+create table YF_YPPDMX (
+  PDMXID numeric not null primary key,
+  YPPDPC numeric not null,
+  YPNM00 numeric,
+  YPBM00 varchar2(20),
+  YPMC00 varchar2(200),
+  YPGG00 varchar2(100),
+  PDDW00 varchar2(20),
+  PDDJ00 numeric,
+  GJJ000 numeric,
+  GJPJDJ numeric,
+  PFJ000 numeric,
+  JLPDDW varchar2(20),
+  ZHL000 numeric,
+  JLZHL0 numeric,
+  SCPH00 varchar2(50),
+  YPRKPC numeric,
+  PDXH00 numeric,
+  SJSL00 numeric,                      -- counted whole units, rest in measure units
+  JLSJSL numeric,
+  ZMSL00 numeric,                      -- book quantity
+  JLZMSL numeric,
+  ZMJLSL numeric,
+  YKSL00 numeric,                      -- difference
+  JLYKSL numeric,
+  YKKCSL numeric,
+  SJGJJE numeric,
+  SJLSJE numeric,
+  ZMGJJE numeric,
+  ZMLSJE numeric,
+  BZ0000 varchar2(400)
+);
+create index YF_YPPDMX_YPPDPC on YF_YPPDMX (YPPDPC);
+create sequence SQ_YF_YPPDMX_PDMXID start with 100000;
+alter table YF_YPPDMX alter column PDMXID set default nextval('SQ_YF_YPPDMX_PDMXID');
+
+-- Unconfirmed count sheets moved aside when a count is cancelled; SCRBH0/SCRQ00/SCSJ00 record who
+-- cancelled and when.
+create table YF_YPPD00_BAK (
+  YPPDPC numeric,
+  YFBMBH numeric,
+  JBRBH0 numeric,
+  QRRBH0 numeric,
+  PDRQ00 varchar2(8),
+  PDSJ00 varchar2(8),
+  QRRQ00 varchar2(8),
+  QRSJ00 varchar2(8),
+  SFQR00 varchar2(1),
+  PDLB00 varchar2(2),
+  LBBH00 varchar2(2),
+  YLBH00 varchar2(20),
+  JXBH00 varchar2(10),
+  SCRBH0 numeric,
+  SCRQ00 varchar2(8),
+  SCSJ00 varchar2(8)
+);
+
+create table YF_YPPDMX_BAK (
+  YPPDPC numeric,
+  YPNM00 numeric,
+  YPBM00 varchar2(20),
+  YPMC00 varchar2(200),
+  YPGG00 varchar2(100),
+  PDDW00 varchar2(20),
+  PDDJ00 numeric,
+  ZHL000 numeric,
+  GJJ000 numeric,
+  GJPJDJ numeric,
+  PFJ000 numeric,
+  ZMSL00 numeric,
+  SJSL00 numeric,
+  YKSL00 numeric,
+  PDXH00 numeric,
+  BZ0000 varchar2(400),
+  YKKCSL numeric
+);
