@@ -1,5 +1,6 @@
 -- Oracle compatibility, the pinnable clock and the database settings every copy needs.
 create extension if not exists orafce;
+set search_path = public, oracle, pg_catalog;
 
 -- While a row is here, sysdate reads it instead of the real clock (tests pin time this way).
 create table yf_clock (pinned timestamp(0) not null);
@@ -50,4 +51,3 @@ language sql immutable parallel safe as $$ select nullif(coalesce(nullif($1, '')
 create or replace function to_char(varchar2) returns varchar2
 language sql immutable parallel safe as $$ select $1 $$;
 
-set search_path = public, oracle, pg_catalog;
