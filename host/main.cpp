@@ -1,7 +1,150 @@
+// yf-host: the stand-in for the hospital client. It logs an operator in, fills the host context record,
+// loads the module from its own folder and shows every action of the module in its menu.
+
+#include "HostDatabase.h"
+#include "HostFont.h"
+#include "HostLogin.h"
+#include "HostMainWindow.h"
+#include "HostOptions.h"
+#include "HostPrompter.h"
+#include "HostSettings.h"
+#include "ListPrompter.h"
+#include "LoginDialog.h"
+#include "Prompt.h"
+
 #include <QApplication>
+#include <QSysInfo>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void Fail(const QString& message)
+{
+    std::fprintf(stderr, "yf-host: %s\n", message.toLocal8Bit().constData());
+    PromptRequest request;
+    request.kind = PromptKind::Error;
+    request.caption = QStringLiteral("错误");
+    request.text = message;
+    Prompt().Ask(request);
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QString error;
+    const std::optional<HostOptions> parsed = ParseHostOptions(args, &error);
+    if (!parsed) {
+        std::fprintf(stderr, "yf-host: %s\n%s", error.toLocal8Bit().constData(), HostUsage().toLocal8Bit().constData());
+        return 2;
+    }
+    const HostOptions& options = *parsed;
+    // Without a screen nobody can answer a dialog: prompts are then answered from the list (or cancelled).
+    const bool scripted = options.Scripted() || options.offscreen;
+    if (options.offscreen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!scripted) {
+        qputenv("YF_PROMPT_MODE", "dialogs");
+    } else {
+        qputenv("YF_PROMPT_ANSWERS", options.answers.toUtf8());
+        if (!options.promptLog.isEmpty()) {
+            qputenv("YF_PROMPT_LOG", QFile::encodeName(options.promptLog));
+            QFile(options.promptLog).open(QIODevice::WriteOnly | QIODevice::Truncate); // host and module append
+        }
+    }
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("yf-host"));
+    UseCjkFont();
+
+    // The host's own messages; the module's prompts go through the module's own service.
+    std::unique_ptr<PromptService> prompter;
+    if (scripted)
+        prompter = std::make_unique<ListPrompter>(QString(), options.promptLog);
+    else
+        prompter = std::make_unique<HostPrompter>();
+    SetPromptService(prompter.get());
+
+    try {
+        HostContextData context;
+        context.settings = ReadHostSettings(HostSettingsPath());
+        HostDatabase db(HostDatabase::DefaultConnInfo(options.db));
+
+        QString operatorNo = options.operatorNo;
+        QString deptNo = options.deptNo;
+        if (operatorNo.isEmpty()) {
+            const QList<StaffChoice> staff = LoginStaff(db);
+            QString preset = FindHostSetting(context.settings, QStringLiteral("MAIN"), QStringLiteral("OperatorNo"));
+            if (preset.isEmpty() && !staff.isEmpty())
+                preset = staff.first().no;
+            if (deptNo.isEmpty())
+                deptNo = FindHostSetting(context.settings, QStringLiteral("MAIN"), QStringLiteral("DeptNo"));
+            if (scripted) {
+                operatorNo = preset;
+            } else {
+                LoginDialog login(staff, LoginDepts(db), preset, deptNo.isEmpty() ? DefaultDeptOf(db, preset) : deptNo);
+                if (login.ShowModal() != ModalResult::Ok)
+                    return 1;
+                operatorNo = login.OperatorNo();
+                deptNo = login.DeptNo();
+            }
+            if (operatorNo.isEmpty()) {
+                Fail(QStringLiteral("the database holds no staff member to log in with"));
+                return 2;
+            }
+        }
+        if (deptNo.isEmpty())
+            deptNo = DefaultDeptOf(db, operatorNo);
+        LoadHostContext(db, operatorNo, deptNo,
+            FindHostSetting(context.settings, QStringLiteral("MAIN"), QStringLiteral("SystemCode")), context);
+        context.computerName = QSysInfo::machineHostName();
+        context.processId = QString::number(QCoreApplication::applicationPid());
+        const QString ip = FindHostSetting(context.settings, QStringLiteral("MAIN"), QStringLiteral("IPAddress"));
+        if (!ip.isEmpty())
+            context.ipAddress = ip;
+
+        HostMainWindow window(db, context, options.commandsLog, !options.offscreen);
+        window.show();
+        if (!window.LoadModule(&error)) {
+            Fail(error);
+            return 2;
+        }
+        for (const HostStep& step : options.steps) {
+            if (step.kind == HostStep::Kind::Action) {
+                window.RunAction(step.actionName, step.param);
+            } else {
+                const intptr_t handle = step.handle == QStringLiteral("last") ? window.LastFormHandle()
+                                                                              : intptr_t(step.handle.toLongLong());
+                window.Operate(handle, step.operation, step.param);
+            }
+            Settle();
+        }
+        Settle();
+        if (!options.screenshot.isEmpty() && !window.grab().save(options.screenshot))
+            std::fprintf(stderr, "yf-host: cannot write %s\n", options.screenshot.toLocal8Bit().constData());
+        if (options.quit) {
+            window.CloseModuleForms();
+            Settle();
+            return window.EveryCallSucceeded() ? 0 : 1;
+        }
+        const int code = QApplication::exec();
+        window.CloseModuleForms();
+        Settle();
+        return code;
+    } catch (const std::exception& e) {
+        Fail(QString::fromUtf8(e.what()));
+        return 2;
+    }
 }

@@ -1,5 +1,9 @@
 #include "Prompt.h"
 
+#include "ListPrompter.h"
+
+#include <memory>
+
 namespace {
 
 class CancellingPrompter : public PromptService {
@@ -9,12 +13,48 @@ public:
 
 CancellingPrompter defaultPrompter;
 PromptService* current = nullptr;
+PromptService* dialogs = nullptr;
+
+PromptService& Fallback()
+{
+    static std::unique_ptr<ListPrompter> scripted;
+    if (scripted)
+        return *scripted;
+    if (qEnvironmentVariableIsSet("YF_PROMPT_ANSWERS") || qEnvironmentVariableIsSet("YF_PROMPT_LOG")) {
+        scripted = std::make_unique<ListPrompter>(qEnvironmentVariable("YF_PROMPT_ANSWERS"),
+                                                  qEnvironmentVariable("YF_PROMPT_LOG"));
+        return *scripted;
+    }
+    if (dialogs && qEnvironmentVariable("YF_PROMPT_MODE") == QStringLiteral("dialogs"))
+        return *dialogs;
+    return defaultPrompter;
+}
 
 } // namespace
 
+QString PromptKindName(PromptKind kind)
+{
+    switch (kind) {
+    case PromptKind::Information: return QStringLiteral("Information");
+    case PromptKind::Warning: return QStringLiteral("Warning");
+    case PromptKind::Error: return QStringLiteral("Error");
+    case PromptKind::Question: return QStringLiteral("Question");
+    case PromptKind::Input: return QStringLiteral("Input");
+    case PromptKind::Choice: return QStringLiteral("Choice");
+    case PromptKind::IdentityCheck: return QStringLiteral("IdentityCheck");
+    case PromptKind::Hint: return QStringLiteral("Hint");
+    }
+    return {};
+}
+
 PromptService& Prompt()
 {
-    return current ? *current : defaultPrompter;
+    return current ? *current : Fallback();
+}
+
+void RegisterDialogPromptService(PromptService* service)
+{
+    dialogs = service;
 }
 
 void SetPromptService(PromptService* service)

@@ -18,7 +18,13 @@ struct PromptRequest {
     int buttons = int(PromptButton::Ok);
     PromptButton defaultButton = PromptButton::Ok;
     QStringList choices;            // Choice: the entries offered
-    QString value;                  // Input: the starting text
+    QString value;                  // Input: the starting text; Choice: the entry preselected
+    int scrollBars = 0;             // message boxes: 0 none, 1 both, 2 horizontal, 3 vertical
+    bool fixedList = false;         // Choice: only an entry of the list can be taken
+    int maxLength = 0;              // Input: longest text accepted, 0 for the window's own limit
+    QString lookup;                 // Input: where the value is picked from ("staff"); empty for free text
+    int autoCloseMs = 0;            // Hint: closes itself after this many milliseconds
+    bool showConfirm = false;       // Hint: shows its OK button
 };
 
 struct PromptReply {
@@ -27,16 +33,23 @@ struct PromptReply {
     int choiceIndex = -1;           // Choice: the entry picked
 };
 
+// "Information", "Warning" ...: the kind as scripts and logs write it.
+QString PromptKindName(PromptKind kind);
+
 class PromptService {
 public:
     virtual ~PromptService() = default;
     virtual PromptReply Ask(const PromptRequest& request) = 0;
 };
 
-// The service in force; without one installed, every prompt is cancelled.
+// The service in force. Without one installed: when the host runs scripted (the environment names
+// YF_PROMPT_ANSWERS or YF_PROMPT_LOG) a ListPrompter over them; when it runs with dialogs
+// (YF_PROMPT_MODE=dialogs) the dialog service registered below; else every prompt is cancelled.
 PromptService& Prompt();
 // Not owned; nullptr goes back to the default.
 void SetPromptService(PromptService* service);
+// The service that shows real windows, for hosts that ask for dialogs (not owned).
+void RegisterDialogPromptService(PromptService* service);
 
 // Answers from a script in the order asked and records every prompt shown.
 class ScriptedPrompter : public PromptService {

@@ -1,0 +1,98 @@
+#include "HostLogin.h"
+
+#include "HostDatabase.h"
+
+#include <stdexcept>
+
+namespace {
+
+// Pharmacies ('2', '3') and drug stores ('6') are where the module works.
+const char* const pharmacyKinds = "('2', '3', '6')";
+
+} // namespace
+
+QList<StaffChoice> LoginStaff(const HostDatabase& db)
+{
+    const QList<QStringList> rows
+        = db.Rows(QStringLiteral("select s.YGBH00, s.ZWXM00, s.XKH000, coalesce(s.BMBH00::text, '') from BM_YGBM00 s"
+                                 " left join BM_BMBM00 d on d.BMBH00 = s.BMBH00"
+                                 " where s.XKH000 is not null and coalesce(s.CZBZ00, 0) <> 2"
+                                 " order by case when d.BMXZ00 in %1 then 0 else 1 end, s.YGBH00")
+                      .arg(QLatin1String(pharmacyKinds)));
+    QList<StaffChoice> staff;
+    for (const QStringList& r : rows)
+        staff.push_back({r.at(0), r.at(1), r.at(2), r.at(3)});
+    return staff;
+}
+
+QList<DeptChoice> LoginDepts(const HostDatabase& db)
+{
+    const QList<QStringList> rows
+        = db.Rows(QStringLiteral("select BMBH00, BMMC00 from BM_BMBM00 where coalesce(CZBZ00, 0) <> 2"
+                                 " order by case when BMXZ00 in %1 then 0 else 1 end, BMBH00")
+                      .arg(QLatin1String(pharmacyKinds)));
+    QList<DeptChoice> depts;
+    for (const QStringList& r : rows)
+        depts.push_back({r.at(0), r.at(1)});
+    return depts;
+}
+
+QString DefaultDeptOf(const HostDatabase& db, const QString& operatorNo)
+{
+    const QString own
+        = db.Value(QStringLiteral("select d.BMBH00::text from BM_YGBM00 s join BM_BMBM00 d on d.BMBH00 = s.BMBH00"
+                                  " where s.YGBH00 = $1::numeric and d.BMXZ00 in %1")
+                       .arg(QLatin1String(pharmacyKinds)),
+            {operatorNo});
+    if (!own.isEmpty())
+        return own;
+    return db.Value(QStringLiteral("select min(BMBH00)::text from BM_BMBM00 where BMXZ00 in ('2', '3')"
+                                   " and coalesce(CZBZ00, 0) <> 2"));
+}
+
+void LoadHostContext(const HostDatabase& db, const QString& operatorNo, const QString& deptNo,
+    const QString& systemCode, HostContextData& data)
+{
+    bool numbers = false;
+    const int op = operatorNo.trimmed().toInt(&numbers);
+    bool deptOk = false;
+    const int dept = deptNo.trimmed().toInt(&deptOk);
+    if (!numbers)
+        throw std::runtime_error("the operator number is not a number: " + operatorNo.toStdString());
+    if (!deptOk)
+        throw std::runtime_error("the department number is not a number: " + deptNo.toStdString());
+
+    const QList<QStringList> staff
+        = db.Rows(QStringLiteral("select ZWXM00, coalesce(XKH000, '') from BM_YGBM00 where YGBH00 = $1::numeric"),
+            {QString::number(op)});
+    if (staff.isEmpty())
+        throw std::runtime_error("no staff member with the number " + std::to_string(op));
+    const QList<QStringList> depts = db.Rows(
+        QStringLiteral("select d.BMMC00, coalesce(d.YYID00::text, ''), coalesce(h.YYMC00, '') from BM_BMBM00 d"
+                       " left join XT_YYXX00 h on h.YYID00 = d.YYID00 where d.BMBH00 = $1::numeric"),
+        {QString::number(dept)});
+    if (depts.isEmpty())
+        throw std::runtime_error("no department with the number " + std::to_string(dept));
+
+    HostLogin& login = data.login;
+    login.operatorNo = op;
+    login.operatorName = staff.first().at(0);
+    login.operatorCode = staff.first().at(1);
+    login.deptNo = dept;
+    login.deptName = depts.first().at(0);
+    login.hospitalId = depts.first().at(1);
+    login.hospitalName = depts.first().at(2);
+    login.systemCode = !systemCode.isEmpty()
+        ? systemCode
+        : db.Value(QStringLiteral("select coalesce(min(XTDM00), '') from XT_YYXT00"));
+
+    data.sysParams.clear();
+    for (const QStringList& r :
+        db.Rows(QStringLiteral("select NAME00, coalesce(VALUE0, '') from XT_XTCS00 order by NAME00")))
+        data.sysParams.append({r.at(0), r.at(1)});
+    data.userParams.clear();
+    for (const QStringList& r : db.Rows(QStringLiteral("select NAME00, coalesce(VALUE0, '') from XT_YHCS00"
+                                                       " where YGBH00 = $1::numeric order by NAME00"),
+             {QString::number(op)}))
+        data.userParams.append({r.at(0), r.at(1)});
+}

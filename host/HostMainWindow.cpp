@@ -1,0 +1,329 @@
+#include "HostMainWindow.h"
+
+#include "HandlerGuard.h"
+#include "HostDatabase.h"
+#include "HostSettings.h"
+#include "HostWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QUrl>
+#include <dlfcn.h>
+
+// The action table is a resource of this static library: it registers only when asked.
+static void InitHostResources()
+{
+    Q_INIT_RESOURCE(host);
+}
+
+namespace {
+
+QStringList Arguments(const QString& text, int fixed)
+{
+    // The last argument takes the rest, commas included.
+    QStringList parts = text.split(QLatin1Char(','));
+    if (fixed > 0 && parts.size() > fixed) {
+        const QString rest = parts.mid(fixed - 1).join(QLatin1Char(','));
+        parts = parts.mid(0, fixed - 1);
+        parts << rest;
+    }
+    return parts;
+}
+
+} // namespace
+
+HostMainWindow::HostMainWindow(HostDatabase& db, HostContextData& context, const QString& commandsLog, bool openUrls)
+    : db_(db)
+    , contextData_(context)
+    , openUrls_(openUrls)
+{
+    setObjectName(QStringLiteral("HostMainWindow"));
+    const HostLogin& login = context.login;
+    setWindowTitle(QStringLiteral("药房管理 - %1 - %2").arg(login.operatorName, login.deptName));
+    resize(1280, 800);
+    SetHostMainWindow(this);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("HostPages"));
+    tabs_->setTabsClosable(true);
+    tabs_->setDocumentMode(true);
+    setCentralWidget(tabs_);
+    connect(tabs_, &QTabWidget::tabCloseRequested, this, Guarded([this](int index) { CloseTab(index); }));
+
+    auto* who = new QLabel(
+        QStringLiteral("操作员：%1（%2）  部门：%3").arg(login.operatorName, login.operatorCode, login.deptName));
+    who->setObjectName(QStringLiteral("HostLogin"));
+    statusBar()->addPermanentWidget(who);
+
+    if (!commandsLog.isEmpty()) {
+        commandsLog_.setFileName(commandsLog);
+        commandsLog_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    actions_ = ActionTable();
+    BuildMenu();
+
+    contextData_.sender = &HostMainWindow::ReceiveCommand;
+    contextData_.senderData = this;
+    context_ = contextData_.Context(); // built once: the module keeps reading it
+}
+
+HostMainWindow::~HostMainWindow()
+{
+    SetHostMainWindow(nullptr);
+}
+
+QList<HostAction> HostMainWindow::ActionTable()
+{
+    InitHostResources();
+    QList<HostAction> actions;
+    QFile file(QStringLiteral(":/host/actions.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        return actions;
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    while (!in.atEnd()) {
+        const QStringList f = in.readLine().split(QLatin1Char('\t'));
+        if (f.size() == 3)
+            actions.push_back({f.at(0), f.at(1), f.at(2)});
+    }
+    return actions;
+}
+
+void HostMainWindow::BuildMenu()
+{
+    QMenu* system = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    system->setObjectName(QStringLiteral("menuSystem"));
+    system->addAction(QStringLiteral("退出(&X)"), this, &QWidget::close);
+
+    QHash<QString, QMenu*> menus;
+    for (const HostAction& action : actions_) {
+        QMenu*& menu = menus[action.category];
+        if (!menu) {
+            menu = menuBar()->addMenu(action.category);
+            menu->setObjectName(QStringLiteral("menu_") + action.category);
+        }
+        QAction* item = menu->addAction(action.caption);
+        item->setObjectName(action.name);
+        item->setStatusTip(action.name);
+        connect(item, &QAction::triggered, this, Guarded([this, name = action.name] { RunAction(name, {}); }));
+    }
+}
+
+QString HostMainWindow::CaptionOf(const QString& action) const
+{
+    for (const HostAction& a : actions_)
+        if (a.name.compare(action, Qt::CaseInsensitive) == 0)
+            return a.caption;
+    return action;
+}
+
+bool HostMainWindow::LoadModule(QString* error)
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libDLL_YF_QPNV.so"));
+    library_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library_) {
+        if (error)
+            *error = QStringLiteral("cannot load %1: %2").arg(path, QString::fromLocal8Bit(dlerror()));
+        return false;
+    }
+    showForm_ = reinterpret_cast<TShowDLLNormalForm>(dlsym(library_, "ShowDLLNormalForm"));
+    operate_ = reinterpret_cast<TOperateDllNormalForm>(dlsym(library_, "OperateDllNormalForm"));
+    if (!showForm_ || !operate_) {
+        if (error)
+            *error = QStringLiteral("%1 lacks ShowDLLNormalForm or OperateDllNormalForm").arg(path);
+        return false;
+    }
+    return true;
+}
+
+void HostMainWindow::UseModule(TShowDLLNormalForm showForm, TOperateDllNormalForm operate)
+{
+    showForm_ = showForm;
+    operate_ = operate;
+}
+
+HostMainWindow::Page* HostMainWindow::PageByHandle(intptr_t handle)
+{
+    for (Page& page : pages_)
+        if (page.handle == handle && page.widget)
+            return &page;
+    return nullptr;
+}
+
+HostMainWindow::Page* HostMainWindow::PageOfAction(const QString& action, bool withoutFormFirst)
+{
+    Page* found = nullptr;
+    for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
+        if (!it->widget || it->action.compare(action, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!withoutFormFirst || it->formHandle == 0)
+            return &*it;
+        if (!found)
+            found = &*it;
+    }
+    return found;
+}
+
+bool HostMainWindow::RunAction(const QString& name, const QString& param)
+{
+    if (!showForm_)
+        return false;
+    auto* widget = new QWidget;
+    const intptr_t handle = nextPageHandle_++;
+    widget->setObjectName(QStringLiteral("page_") + name);
+    widget->setProperty("WindowHandle", qlonglong(handle));
+    pages_.push_back({widget, handle, name, 0});
+    tabs_->setCurrentIndex(tabs_->addTab(widget, CaptionOf(name)));
+    statusBar()->showMessage(CaptionOf(name));
+
+    const QByteArray action = name.toUtf8();
+    const QByteArray parameter = param.toUtf8();
+    const bool ok = showForm_(qApp, widget, db_.Handle(), action.constData(), parameter.constData(), context_);
+    ++calls_;
+    if (!ok)
+        ++failures_;
+
+    // The module embedded nothing in the new page (an open form was reused, or an inline action ran):
+    // the page goes, and the form's own page comes forward.
+    if (Page* page = PageByHandle(handle); page && page->formHandle == 0) {
+        const bool empty = page->widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+        if (empty) {
+            RemovePage(handle);
+            if (Page* earlier = PageOfAction(name, false); ok && earlier)
+                tabs_->setCurrentWidget(earlier->widget);
+        }
+    }
+    return ok;
+}
+
+void HostMainWindow::Operate(intptr_t handle, int operation, const QString& param)
+{
+    if (!operate_)
+        return;
+    const QByteArray text = param.toUtf8();
+    operate_(handle, operation, text.constData());
+}
+
+void HostMainWindow::CloseModuleForms()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    Operate(0, 2, {});
+}
+
+void HostMainWindow::RemovePage(intptr_t handle)
+{
+    for (qsizetype i = 0; i < pages_.size(); ++i) {
+        if (pages_[i].handle != handle)
+            continue;
+        QPointer<QWidget> widget = pages_[i].widget;
+        pages_.removeAt(i);
+        if (widget) {
+            tabs_->removeTab(tabs_->indexOf(widget));
+            widget->hide();
+            // A form being destroyed may still sit in the page: free the page later.
+            widget->deleteLater();
+        }
+        return;
+    }
+}
+
+void HostMainWindow::CloseTab(int index)
+{
+    QWidget* widget = tabs_->widget(index);
+    for (const Page& page : pages_) {
+        if (page.widget != widget)
+            continue;
+        const intptr_t handle = page.handle;
+        if (page.formHandle != 0)
+            Operate(page.formHandle, 2, {});
+        if (PageByHandle(handle))
+            RemovePage(handle);
+        return;
+    }
+}
+
+void HostMainWindow::closeEvent(QCloseEvent* event)
+{
+    RunGuarded([this] { CloseModuleForms(); });
+    QMainWindow::closeEvent(event);
+}
+
+void HostMainWindow::ReceiveCommand(void* hostData, const char* text)
+{
+    auto* window = static_cast<HostMainWindow*>(hostData);
+    const QString command = QString::fromUtf8(text ? text : "");
+    RunGuarded([&] { window->HandleCommand(command); });
+}
+
+void HostMainWindow::HandleCommand(const QString& text)
+{
+    if (commandsLog_.isOpen()) {
+        commandsLog_.write(text.toUtf8() + '\n');
+        commandsLog_.flush();
+    }
+    const qsizetype at = text.indexOf(QLatin1Char('@'));
+    const QString word = text.left(at + 1);
+    const QString rest = at < 0 ? QString() : text.mid(at + 1);
+
+    if (word == QStringLiteral("NEWDLLCONTAINERFORM@")) {
+        const QStringList a = Arguments(rest, 4);
+        if (a.size() < 4)
+            return;
+        lastFormHandle_ = intptr_t(a.at(3).toLongLong());
+        if (Page* page = PageByHandle(intptr_t(a.at(2).toLongLong()))) {
+            page->formHandle = lastFormHandle_;
+            tabs_->setTabToolTip(tabs_->indexOf(page->widget), a.at(1));
+        }
+    } else if (word == QStringLiteral("CLOSEMAINFORMACTIVEPAGE@")) {
+        const QStringList a = Arguments(rest, 3);
+        if (a.size() == 3 && a.at(2).toLongLong() != 0)
+            RemovePage(intptr_t(a.at(2).toLongLong()));
+    } else if (word == QStringLiteral("CLOSEMAINFORMACTIVEPAGEEX@")) {
+        const QStringList a = Arguments(rest, 3);
+        if (a.size() == 3)
+            if (Page* page = PageOfAction(a.at(2), true); page && page->formHandle == 0)
+                RemovePage(page->handle);
+    } else if (word == QStringLiteral("CHANGEACTIVEPAGECAPTION@")) {
+        const QStringList a = Arguments(rest, 4);
+        if (a.size() == 4) {
+            Page* page = PageOfAction(a.at(2), false);
+            const int index = page ? tabs_->indexOf(page->widget) : tabs_->currentIndex();
+            if (index >= 0)
+                tabs_->setTabText(index, a.at(3));
+        }
+    } else if (word == QStringLiteral("OPENDLLFORMBYACTION@")) {
+        const QStringList a = Arguments(rest, 2);
+        RunAction(a.value(0), a.value(1));
+    } else if (word == QStringLiteral("SHOWMODULEHINT@")) {
+        statusBar()->showMessage(rest);
+    } else if (word == QStringLiteral("SETMYPARAMVALUE@")) {
+        QStringList a = text.mid(at + 1).split(QLatin1Char(','));
+        if (a.size() >= 5) {
+            // file, section, key, value (may hold commas), flag
+            const QString value = a.mid(3, a.size() - 4).join(QLatin1Char(','));
+            if (!WriteWorkstationIni(a.at(0), a.at(1), a.at(2), value))
+                statusBar()->showMessage(QStringLiteral("不能写入 ") + a.at(0));
+        }
+    } else if (word == QStringLiteral("OPENCHROMEBROWSER@")) {
+        const QStringList a = Arguments(rest, 2);
+        const QUrl url(a.value(0).trimmed());
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"))) {
+            statusBar()->showMessage(a.value(0));
+            if (openUrls_)
+                QDesktopServices::openUrl(url);
+        } else {
+            statusBar()->showMessage(QStringLiteral("拒绝打开的地址：") + a.value(0));
+        }
+    }
+    // Every other command is only logged.
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The host's main window: a menu of every action of the module by caption, a page per embedded form,
+// the status line, and the host commands the module sends.
+
+#include "DLL_YF_QPNV.h"
+#include "HostContextData.h"
+
+#include <QFile>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+class HostDatabase;
+class QTabWidget;
+
+struct HostAction
+{
+    QString name;
+    QString caption;
+    QString category;
+};
+
+class HostMainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // commandsLog: a file that receives each command as received, one per line (empty: none).
+    // openUrls: whether "OPENCHROMEBROWSER@" opens the desktop's browser.
+    HostMainWindow(HostDatabase& db, HostContextData& context, const QString& commandsLog, bool openUrls);
+    ~HostMainWindow() override;
+
+    // The action table the menu is built from (name, caption, category), in the module's order.
+    static QList<HostAction> ActionTable();
+
+    // Loads libDLL_YF_QPNV.so from the program's folder; false with a message in error.
+    bool LoadModule(QString* error);
+    // Uses exports at hand instead (a module linked into the program, in tests).
+    void UseModule(TShowDLLNormalForm showForm, TOperateDllNormalForm operate);
+    // Opens a page for the action and asks the module to fill it; the module's answer.
+    bool RunAction(const QString& name, const QString& param);
+    void Operate(intptr_t handle, int operation, const QString& param);
+    // Closes every module form (before the host goes).
+    void CloseModuleForms();
+
+    // The form handle of the last "NEWDLLCONTAINERFORM@"; 0 before any.
+    intptr_t LastFormHandle() const { return lastFormHandle_; }
+    // True when every ShowDLLNormalForm call so far answered true.
+    bool EveryCallSucceeded() const { return failures_ == 0; }
+    int Calls() const { return calls_; }
+
+    QTabWidget* Pages() const { return tabs_; }
+    void HandleCommand(const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Page
+    {
+        QPointer<QWidget> widget;
+        intptr_t handle = 0;
+        QString action;
+        intptr_t formHandle = 0;
+    };
+    static void ReceiveCommand(void* hostData, const char* text);
+    void BuildMenu();
+    QString CaptionOf(const QString& action) const;
+    Page* PageByHandle(intptr_t handle);
+    Page* PageOfAction(const QString& action, bool withoutFormFirst);
+    void RemovePage(intptr_t handle);
+    void CloseTab(int index);
+
+    HostDatabase& db_;
+    HostContextData& contextData_;
+    const THostContext* context_ = nullptr;
+    QFile commandsLog_;
+    bool openUrls_ = false;
+    QTabWidget* tabs_ = nullptr;
+    QList<Page> pages_;
+    QList<HostAction> actions_;
+    intptr_t nextPageHandle_ = 0x40000001;
+    intptr_t lastFormHandle_ = 0;
+    int calls_ = 0;
+    int failures_ = 0;
+    void* library_ = nullptr;
+    TShowDLLNormalForm showForm_ = nullptr;
+    TOperateDllNormalForm operate_ = nullptr;
+    bool closed_ = false;
+};

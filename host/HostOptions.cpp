@@ -1,0 +1,87 @@
+#include "HostOptions.h"
+
+QString HostUsage()
+{
+    return QStringLiteral("usage: yf-host [--offscreen] [--db CONNINFO] [--operator NO] [--dept NO]\n"
+                          "               [--action NAME[:PARAM]]... [--operate HANDLE:OPERATION:PARAM]...\n"
+                          "               [--answers LIST] [--prompt-log FILE] [--commands-log FILE]\n"
+                          "               [--screenshot FILE] [--quit]\n");
+}
+
+std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* error)
+{
+    HostOptions options;
+    auto fail = [&](const QString& message) {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        auto value = [&](QString* out) {
+            if (i + 1 >= args.size())
+                return false;
+            *out = args.at(++i);
+            return true;
+        };
+        QString v;
+        if (arg == QStringLiteral("--offscreen")) {
+            options.offscreen = true;
+        } else if (arg == QStringLiteral("--quit")) {
+            options.quit = true;
+        } else if (arg == QStringLiteral("--db")) {
+            if (!value(&options.db))
+                return fail(QStringLiteral("--db needs a conninfo"));
+        } else if (arg == QStringLiteral("--operator")) {
+            if (!value(&options.operatorNo) || options.operatorNo.trimmed().isEmpty())
+                return fail(QStringLiteral("--operator needs a staff number"));
+        } else if (arg == QStringLiteral("--dept")) {
+            if (!value(&options.deptNo) || options.deptNo.trimmed().isEmpty())
+                return fail(QStringLiteral("--dept needs a department number"));
+        } else if (arg == QStringLiteral("--action")) {
+            if (!value(&v) || v.isEmpty())
+                return fail(QStringLiteral("--action needs NAME[:PARAM]"));
+            HostStep step;
+            const qsizetype colon = v.indexOf(QLatin1Char(':'));
+            step.actionName = colon < 0 ? v : v.left(colon);
+            step.param = colon < 0 ? QString() : v.mid(colon + 1);
+            if (step.actionName.isEmpty())
+                return fail(QStringLiteral("--action needs NAME[:PARAM]"));
+            options.steps.push_back(step);
+        } else if (arg == QStringLiteral("--operate")) {
+            if (!value(&v))
+                return fail(QStringLiteral("--operate needs HANDLE:OPERATION:PARAM"));
+            const QStringList parts = v.split(QLatin1Char(':'));
+            bool ok = false;
+            HostStep step;
+            step.kind = HostStep::Kind::Operate;
+            if (parts.size() >= 2) {
+                step.handle = parts.at(0);
+                step.operation = parts.at(1).toInt(&ok);
+                step.param = parts.mid(2).join(QLatin1Char(':'));
+            }
+            bool handleOk = step.handle == QStringLiteral("last");
+            if (!handleOk)
+                step.handle.toLongLong(&handleOk);
+            if (!ok || !handleOk)
+                return fail(QStringLiteral("--operate needs HANDLE:OPERATION:PARAM (HANDLE a number or last)"));
+            options.steps.push_back(step);
+        } else if (arg == QStringLiteral("--answers")) {
+            if (!value(&options.answers))
+                return fail(QStringLiteral("--answers needs a list"));
+            options.answersGiven = true;
+        } else if (arg == QStringLiteral("--prompt-log")) {
+            if (!value(&options.promptLog) || options.promptLog.isEmpty())
+                return fail(QStringLiteral("--prompt-log needs a file"));
+        } else if (arg == QStringLiteral("--commands-log")) {
+            if (!value(&options.commandsLog) || options.commandsLog.isEmpty())
+                return fail(QStringLiteral("--commands-log needs a file"));
+        } else if (arg == QStringLiteral("--screenshot")) {
+            if (!value(&options.screenshot) || options.screenshot.isEmpty())
+                return fail(QStringLiteral("--screenshot needs a file"));
+        } else {
+            return fail(QStringLiteral("unknown option: ") + arg);
+        }
+    }
+    return options;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Command line of yf-host. Steps (--action, --operate) run in the order given.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+struct HostStep
+{
+    enum class Kind { Action, Operate };
+    Kind kind = Kind::Action;
+    QString actionName; // Action
+    QString param; // Action: the action parameter; Operate: the parameter text
+    QString handle; // Operate: a decimal handle or "last"
+    int operation = 0; // Operate
+};
+
+struct HostOptions
+{
+    bool offscreen = false;
+    bool quit = false;
+    QString db; // libpq conninfo; empty: the PG* variables or the private instance
+    QString operatorNo; // staff number (YGBH00); empty: the login dialog
+    QString deptNo; // department number (BMBH00)
+    std::vector<HostStep> steps;
+    bool answersGiven = false;
+    QString answers; // comma-separated: yes, no, ok, cancel, text:VALUE
+    QString promptLog;
+    QString commandsLog;
+    QString screenshot;
+
+    bool Scripted() const { return answersGiven || !promptLog.isEmpty(); }
+};
+
+// The options of args (without the program name); nullopt with a message in error for anything else.
+std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* error);
+QString HostUsage();

@@ -1,0 +1,47 @@
+#include "LoginDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QPushButton>
+
+LoginDialog::LoginDialog(
+    const QList<StaffChoice>& staff, const QList<DeptChoice>& depts, const QString& operatorNo, const QString& deptNo)
+{
+    setObjectName(QStringLiteral("LoginDialog"));
+    setWindowTitle(QStringLiteral("登录"));
+    auto* layout = new QFormLayout(this);
+    cbOperator = new QComboBox(this);
+    cbOperator->setObjectName(QStringLiteral("cbOperator"));
+    for (const StaffChoice& s : staff)
+        cbOperator->addItem(QStringLiteral("%1  %2").arg(s.badge, s.name), s.no);
+    cbDept = new QComboBox(this);
+    cbDept->setObjectName(QStringLiteral("cbDept"));
+    for (const DeptChoice& d : depts)
+        cbDept->addItem(QStringLiteral("%1  %2").arg(d.no, d.name), d.no);
+    if (int i = cbOperator->findData(operatorNo); i >= 0)
+        cbOperator->setCurrentIndex(i);
+    if (int i = cbDept->findData(deptNo); i >= 0)
+        cbDept->setCurrentIndex(i);
+    layout->addRow(QStringLiteral("操作员"), cbOperator);
+    layout->addRow(QStringLiteral("部门"), cbDept);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("确定(&Q)"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btnCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] { SetModalResult(ModalResult::Ok); });
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] { SetModalResult(ModalResult::Cancel); });
+    layout->addRow(buttons);
+    ok->setFocus();
+}
+
+QString LoginDialog::OperatorNo() const
+{
+    return cbOperator->currentData().toString();
+}
+
+QString LoginDialog::DeptNo() const
+{
+    return cbDept->currentData().toString();
+}

@@ -1,0 +1,44 @@
+#include "HostWindow.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+const char* const mark = "yfHostMainWindow";
+}
+
+QWidget* HostMainWindow()
+{
+    if (!qApp)
+        return nullptr;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        if (w->property(mark).toBool())
+            return w;
+    for (QWidget* w : tops)
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+    return nullptr;
+}
+
+void SetHostMainWindow(QWidget* window)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->setProperty(mark, QVariant());
+    if (window)
+        window->setProperty(mark, true);
+}
+
+void CentreOnHostMainWindow(QWidget* window)
+{
+    QRect area;
+    if (QWidget* main = HostMainWindow(); main && main != window)
+        area = main->frameGeometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}

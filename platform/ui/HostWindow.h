@@ -1,0 +1,15 @@
+#pragma once
+// The host's main window as the module sees it: owner of the module's dialogs, centre of its boxes,
+// disabled while an operation shows progress. Host and module share one application object, so the
+// window is found among its top-level widgets.
+
+class QWidget;
+
+// The top-level widget marked with SetHostMainWindow, else the first top-level QMainWindow; nullptr
+// when the host has no main window.
+QWidget* HostMainWindow();
+// Marks the window (a property on the widget, so the module's copy of this layer sees it too);
+// nullptr clears every mark.
+void SetHostMainWindow(QWidget* window);
+// Centres a top-level widget on the host's main window (on the screen when there is none).
+void CentreOnHostMainWindow(QWidget* window);

@@ -1,0 +1,93 @@
+#include "ModalDialog.h"
+
+#include "HostWindow.h"
+
+#include <QAbstractButton>
+#include <QChildEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+TModalDialog::TModalDialog(QWidget* parent)
+    : QDialog(parent ? parent : HostMainWindow())
+{
+    setModal(true);
+}
+
+int TModalDialog::ShowModal()
+{
+    setResult(ModalResult::None);
+    CentreOnHostMainWindow(this);
+    return exec();
+}
+
+void TModalDialog::SetModalResult(int result)
+{
+    if (result != ModalResult::None)
+        done(result);
+}
+
+void TModalDialog::reject()
+{
+    done(ModalResult::Cancel);
+}
+
+void TModalDialog::WatchKeys(QObject* object)
+{
+    if (object->isWidgetType()) {
+        object->removeEventFilter(this);
+        object->installEventFilter(this);
+    }
+    for (QObject* child : object->children())
+        WatchKeys(child);
+}
+
+void TModalDialog::childEvent(QChildEvent* event)
+{
+    QDialog::childEvent(event);
+    if (event->added() && event->child()->isWidgetType())
+        WatchKeys(event->child());
+}
+
+void TModalDialog::showEvent(QShowEvent* event)
+{
+    for (QObject* child : children())
+        WatchKeys(child);
+    QDialog::showEvent(event);
+}
+
+bool TModalDialog::FormKeyDown(QKeyEvent* event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    if (event->key() == Qt::Key_Escape) {
+        done(ModalResult::Cancel);
+        return true;
+    }
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    QWidget* focus = focusWidget();
+    if (auto* button = qobject_cast<QAbstractButton*>(focus)) {
+        button->click();
+        return true;
+    }
+    if (qobject_cast<QPlainTextEdit*>(focus) || qobject_cast<QTextEdit*>(focus))
+        return false; // a memo takes Enter as a line break
+    focusNextChild();
+    return true;
+}
+
+bool TModalDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this)
+        return FormKeyDown(static_cast<QKeyEvent*>(event));
+    return QDialog::eventFilter(watched, event);
+}
+
+void TModalDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!FormKeyDown(event))
+        QDialog::keyPressEvent(event);
+}

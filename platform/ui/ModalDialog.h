@@ -1,0 +1,43 @@
+#pragma once
+// Base of the module's modal dialogs: keys are seen by the dialog before its controls (key preview),
+// Enter moves the focus to the next control (a focused button is pressed instead), Esc cancels. The
+// modal results are numbered as the workstation's: OK 1, Cancel 2, Yes 6, No 7.
+
+#include <QDialog>
+
+class QKeyEvent;
+
+namespace ModalResult {
+constexpr int None = 0;
+constexpr int Ok = 1;
+constexpr int Cancel = 2;
+constexpr int Yes = 6;
+constexpr int No = 7;
+} // namespace ModalResult
+
+class TModalDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TModalDialog(QWidget* parent = nullptr);
+
+    // Centred on the host's main window; answers the modal result (Cancel when closed otherwise).
+    int ShowModal();
+    // Closes a shown dialog with the result; 0 does nothing.
+    void SetModalResult(int result);
+    int ModalResult() const { return result(); }
+
+protected:
+    // Sees every key before the control with the focus; true consumes it. The default handles Enter
+    // and Esc as above.
+    virtual bool FormKeyDown(QKeyEvent* event);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+    void childEvent(QChildEvent* event) override;
+
+private:
+    void WatchKeys(QObject* object);
+};

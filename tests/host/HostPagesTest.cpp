@@ -1,0 +1,101 @@
+// The host's pages as the module opens, reuses, renames and closes them (the module linked in).
+
+#include "DLL_YF_QPNV.h"
+#include "HostContextData.h"
+#include "HostDatabase.h"
+#include "HostFont.h"
+#include "HostLogin.h"
+#include "HostMainWindow.h"
+#include "HostPagesTestForms.h"
+#include "Prompt.h"
+#include "TestDatabase.h"
+#include "uFormHosting.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(HostPages, APagePerEmbeddedFormReusedRenamedAndClosed)
+{
+    TestDatabase testDb;
+    HostDatabase db(testDb.ConnInfo());
+    ScriptedPrompter prompter;
+    SetPromptService(&prompter);
+    RegisterForm<TfrmYF_YPRKQR>();
+
+    QTemporaryDir dir;
+    HostContextData data;
+    LoadHostContext(db, QStringLiteral("1001"), QStringLiteral("401"), {}, data);
+    UseCjkFont(); // as the program does
+    {
+        HostMainWindow window(db, data, dir.filePath(QStringLiteral("c.log")), false);
+        window.UseModule(&ShowDLLNormalForm, &OperateDllNormalForm);
+        window.show();
+        QTabWidget* pages = window.Pages();
+
+        ASSERT_TRUE(window.RunAction(QStringLiteral("ACT_YF_RKSH"), {}));
+        ASSERT_EQ(pages->count(), 1);
+        EXPECT_EQ(pages->tabText(0), QStringLiteral("入库单审核"));
+        auto* form = pages->widget(0)->findChild<TfrmYF_YPRKQR*>();
+        ASSERT_NE(form, nullptr) << "the form sits in its page";
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(window.LastFormHandle(), form->WindowHandle());
+        EXPECT_EQ(pages->tabToolTip(0), QStringLiteral("TfrmYF_YPRKQR"));
+
+        // the page's Chinese text is drawn in a CJK font
+        auto* title = form->findChild<QLabel*>(QStringLiteral("lblTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(QFontInfo(title->font()).family().contains(QStringLiteral("CJK")))
+            << QFontInfo(title->font()).family().toStdString();
+        const QImage shot = window.grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(dir.filePath(QStringLiteral("host-page.png"))));
+
+        // an unknown action: its page goes again
+        EXPECT_FALSE(window.RunAction(QStringLiteral("XYZ"), {}));
+        EXPECT_EQ(pages->count(), 1);
+        Settle();
+
+        // the same action again shows the open form in its own page; no second page
+        pages->setCurrentIndex(0);
+        ASSERT_TRUE(window.RunAction(QStringLiteral("ACT_YF_RKSH"), {}));
+        Settle();
+        EXPECT_EQ(pages->count(), 1);
+        EXPECT_EQ(pages->currentWidget()->findChild<TfrmYF_YPRKQR*>(), form);
+
+        window.HandleCommand(QStringLiteral("CHANGEACTIVEPAGECAPTION@libDLL_YF_QPNV.so,None,ACT_YF_RKSH,审核(2)"));
+        EXPECT_EQ(pages->tabText(0), QStringLiteral("审核(2)"));
+
+        // a form asks for another function: the host opens it (a page that the module then closes)
+        window.HandleCommand(QStringLiteral("OPENDLLFORMBYACTION@ACT_YF_SRSYPPD,"));
+        Settle();
+        EXPECT_EQ(pages->count(), 1);
+        EXPECT_EQ(window.Calls(), 4);
+
+        // closing the tab closes the form, whose end closes the page
+        Q_EMIT pages->tabCloseRequested(0);
+        Settle();
+        EXPECT_EQ(pages->count(), 0);
+        EXPECT_TRUE(ModuleForms().isEmpty() || !ModuleForms().contains(form));
+        window.CloseModuleForms();
+        Settle();
+    }
+    SetPromptService(nullptr);
+}
+
+} // namespace

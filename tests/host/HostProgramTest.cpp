@@ -1,0 +1,143 @@
+// yf-host in scripted mode, run as the program it is, on a copy of the demo database.
+
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HostRun
+{
+    int exitCode = -1;
+    QStringList commands;
+    QStringList prompts;
+    QString errors;
+};
+
+class HostProgramTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { db = new TestDatabase; }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+
+    static QStringList Lines(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    // Runs the host logged in as the demo pharmacist with the logs in the temporary folder.
+    HostRun Host(const QStringList& extra, bool login = true)
+    {
+        QStringList args {"--offscreen", "--db", db->ConnInfo(), "--prompt-log", PromptLog(), "--commands-log",
+            CommandsLog(), "--quit"};
+        if (login)
+            args << "--operator"
+                 << "1001"
+                 << "--dept"
+                 << "401";
+        args << extra;
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("YF_HOST_SETTINGS"), dir.filePath(QStringLiteral("yf-host.ini")));
+        env.insert(QStringLiteral("YF_LOG_DIR"), dir.filePath(QStringLiteral("Log")));
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(YF_HOST_PROGRAM), args);
+        HostRun run;
+        if (!host.waitForFinished(120000)) {
+            host.kill();
+            host.waitForFinished();
+            ADD_FAILURE() << "yf-host did not finish";
+            return run;
+        }
+        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+        run.errors = QString::fromLocal8Bit(host.readAllStandardError());
+        run.commands = Lines(CommandsLog());
+        run.prompts = Lines(PromptLog());
+        return run;
+    }
+    QString PromptLog() const { return dir.filePath(QStringLiteral("prompts.log")); }
+    QString CommandsLog() const { return dir.filePath(QStringLiteral("commands.log")); }
+
+    static inline TestDatabase* db = nullptr;
+    QTemporaryDir dir;
+};
+
+TEST_F(HostProgramTest, AnUnknownActionIsReportedItsPageClosedAndTheExitCodeSaysSo)
+{
+    const HostRun run = Host({"--action", "XYZ"});
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.commands.contains(QStringLiteral("CLOSEMAINFORMACTIVEPAGEEX@libDLL_YF_QPNV.so,None,XYZ")))
+        << run.commands.join('\n').toStdString();
+    EXPECT_TRUE(run.prompts.contains(
+        QStringLiteral("Information\t提示\tlibDLL_YF_QPNV.so找不到菜单对应的功能模块\tcancel (no answer left)")))
+        << run.prompts.join('\n').toStdString();
+}
+
+TEST_F(HostProgramTest, AQuestionTakesTheScriptedAnswer)
+{
+    const QString before = db->Scalar(QStringLiteral("select count(*) from YF_YPKCXX"));
+    const HostRun run = Host({"--action", "ACT_YF_KCJZ", "--answers", "no"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.prompts.contains(QStringLiteral("Question\t提示\t是否现在结转本月库存?\tno")))
+        << run.prompts.join('\n').toStdString();
+    EXPECT_TRUE(run.commands.contains(QStringLiteral("CLOSEMAINFORMACTIVEPAGEEX@libDLL_YF_QPNV.so,None,ACT_YF_KCJZ")));
+    EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from YF_YPKCXX")), before);
+}
+
+TEST_F(HostProgramTest, OperationsReachTheModuleInOrder)
+{
+    // the module learns of the host's command callback at the first call
+    const HostRun run = Host({"--action", "XYZ", "--operate", "last:8:abc", "--operate", "0:264:x"});
+    EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+    const QStringList versions = run.commands.filter(QStringLiteral("GETDLLFILEVERSION@"));
+    const QStringList expected {
+        "GETDLLFILEVERSION@<DllDBVerNo>TYBB</DllDBVerNo><DllFileVerNo></DllFileVerNo><DllFileSysId>2</DllFileSysId>"
+        "<DllOperateParm>abc</DllOperateParm>",
+        "GETDLLFILEVERSION@<DllDBVerNo>TYBB</DllDBVerNo><DllFileVerNo></DllFileVerNo><DllFileSysId>2</DllFileSysId>"
+        "<DllOperateParm>x</DllOperateParm>"};
+    EXPECT_EQ(versions, expected) << run.commands.join('\n').toStdString();
+}
+
+TEST_F(HostProgramTest, TheScreenshotShowsTheHostWindow)
+{
+    const QString shot = dir.filePath(QStringLiteral("host.png"));
+    const HostRun run = Host({"--screenshot", shot});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 640);
+    EXPECT_GE(image.height(), 400);
+}
+
+TEST_F(HostProgramTest, ALoginThatCannotBeMadeEndsTheHost)
+{
+    const HostRun noStaff = Host({"--operator", "987654", "--dept", "401"}, false);
+    EXPECT_EQ(noStaff.exitCode, 2);
+    EXPECT_TRUE(noStaff.errors.contains(QStringLiteral("987654")));
+
+    const HostRun badOption = Host({"--bogus"});
+    EXPECT_EQ(badOption.exitCode, 2);
+    EXPECT_TRUE(badOption.errors.contains(QStringLiteral("usage")));
+
+    const HostRun noServer = Host({"--db", "host=/nonexistent-socket-folder dbname=none connect_timeout=2"});
+    EXPECT_EQ(noServer.exitCode, 2);
+    EXPECT_TRUE(noServer.prompts.value(0).startsWith(QStringLiteral("Error\t错误\tcannot connect")))
+        << noServer.prompts.join('\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,417 @@
+// The grid over a data set: columns by field, cursor, check boxes, selection, footers, colours,
+// sorting, editing and bands.
+
+#include "DataGrid.h"
+#include "DbSuite.h"
+#include "WinColor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FormatFloatText, PatternsOfTheForms)
+{
+    struct Case
+    {
+        const char* pattern;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"0.00", 12.5, "12.50"},
+        {"0.00", 0.005, "0.01"},
+        {"0.00", -3.456, "-3.46"},
+        {"#,##0.00", 1234567.891, "1,234,567.89"},
+        {"#,##0.00", 999.999, "1,000.00"},
+        {"0.####", 2.5, "2.5"},
+        {"0.####", 3.0, "3"},
+        {"0.####", 0.12345, "0.1235"},
+        {"#0", 7.6, "8"},
+        {"0000", 42, "0042"},
+        {"合计:0.00元", 8, "合计:8.00元"},
+        {"0.00", -0.001, "0.00"},
+        {"#.##", 0.5, ".5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(FormatFloatText(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.text));
+    }
+}
+
+class DataGridTest : public DbSuite
+{
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        query = std::make_unique<Query>(QStringLiteral(
+            "select * from (values ('A001', '阿莫西林', 12.5::numeric, 'Y', '1', 255),"
+            " ('B002', '布洛芬', 3.25::numeric, 'N', '0', 65280),"
+            " ('C003', '头孢', 100::numeric, 'N', '1', null),"
+            " ('D004', '维生素C', 0.75::numeric, 'Y', '0', null)) as t(YPBM00, YPMC00, YPSL00, XZBZ00, SFQR00, YS0000)"
+            " order by YPBM00"));
+        query->Open();
+        host.resize(800, 400);
+        host.show();
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        query.reset();
+        connection->Execute(QStringLiteral("ROLLBACK"));
+        DbSuite::TearDown();
+    }
+    template <class G> G* Make()
+    {
+        auto* g = new G(&host, QStringLiteral("dbgYP"));
+        grid.reset(g);
+        g->resize(780, 380);
+        g->show();
+        return g;
+    }
+    // A grid over the query with a column per field.
+    TDataGrid* Standard(TGridKind kind = TGridKind::GridEh)
+    {
+        TDataGrid* g = kind == TGridKind::GridEh ? static_cast<TDataGrid*>(Make<TDBGridEh>())
+            : kind == TGridKind::TableView       ? static_cast<TDataGrid*>(Make<TcxGridDBTableView>())
+            : kind == TGridKind::BandedTableView ? static_cast<TDataGrid*>(Make<TcxGridDBBandedTableView>())
+                                                 : static_cast<TDataGrid*>(Make<TDBGrid>());
+        g->SetDataSet(query.get());
+        g->AddColumn(QStringLiteral("colYPBM00"), QStringLiteral("YPBM00"), QStringLiteral("编码"), 60);
+        g->AddColumn(QStringLiteral("colYPMC00"), QStringLiteral("YPMC00"), QStringLiteral("药品名称"), 120);
+        g->AddColumn(QStringLiteral("colYPSL00"), QStringLiteral("YPSL00"), QStringLiteral("数量"), 80);
+        return g;
+    }
+    QVariant Data(TDataGrid* g, int row, int column, int role = Qt::DisplayRole)
+    {
+        return g->model()->data(g->model()->index(row, column), role);
+    }
+
+    QWidget host;
+    std::unique_ptr<Query> query;
+    std::unique_ptr<TDataGrid> grid;
+};
+
+TEST_F(DataGridTest, KindsAndColumnsCarryTheClassNamesFormsAskFor)
+{
+    TDataGrid* eh = Standard(TGridKind::GridEh);
+    EXPECT_TRUE(eh->inherits("TDBGridEh"));
+    EXPECT_TRUE(eh->Column(0)->inherits("TColumnEh"));
+    grid.reset();
+    TDataGrid* banded = Standard(TGridKind::BandedTableView);
+    EXPECT_TRUE(banded->inherits("TcxGridDBBandedTableView"));
+    EXPECT_TRUE(banded->inherits("TcxGridDBTableView"));
+    EXPECT_EQ(banded->Kind(), TGridKind::BandedTableView);
+    EXPECT_TRUE(banded->Column(0)->inherits("TcxGridDBBandedColumn"));
+    grid.reset();
+    TDataGrid* view = Standard(TGridKind::TableView);
+    EXPECT_TRUE(view->Column(1)->inherits("TcxGridDBColumn"));
+    EXPECT_FALSE(view->inherits("TcxGridDBBandedTableView"));
+    EXPECT_EQ(view->findChild<TGridColumn*>(QStringLiteral("colYPMC00")), view->Column(1));
+}
+
+TEST_F(DataGridTest, ColumnsShowTheirFieldFormattedAndMoveWhenTheirIndexChanges)
+{
+    TDataGrid* g = Standard();
+    g->Column(2)->DisplayFormat = QStringLiteral("0.00");
+    g->ColumnsChanged();
+    EXPECT_EQ(g->ColumnIndexOfField(QStringLiteral("ypmc00")), 1);
+    EXPECT_EQ(g->ColumnByField(QStringLiteral("YPSL00")), g->Column(2));
+    EXPECT_EQ(g->ColumnByField(QStringLiteral("NOPE")), nullptr);
+    EXPECT_EQ(Data(g, 0, 1).toString(), QStringLiteral("阿莫西林"));
+    EXPECT_EQ(Data(g, 0, 2).toString(), QStringLiteral("12.50"));
+    EXPECT_EQ(Data(g, 3, 2).toString(), QStringLiteral("0.75"));
+    EXPECT_EQ(g->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("药品名称"));
+    EXPECT_TRUE(Data(g, 0, 2, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+
+    g->Column(2)->SetIndex(0);
+    EXPECT_EQ(g->Column(0)->FieldName(), QStringLiteral("YPSL00"));
+    EXPECT_EQ(Data(g, 1, 0).toString(), QStringLiteral("3.25"));
+    EXPECT_EQ(g->Column(1)->Index(), 1);
+
+    // the right of a control hides a column through its property
+    g->Column(1)->setProperty("Visible", false);
+    EXPECT_TRUE(g->isColumnHidden(1));
+    g->Column(1)->SetVisible(true);
+    EXPECT_FALSE(g->isColumnHidden(1));
+    g->Column(1)->SetWidth(150);
+    EXPECT_EQ(g->horizontalHeader()->sectionSize(1), 150);
+
+    g->Column(0)->SetCaption(QStringLiteral("库存|数量"));
+    EXPECT_EQ(g->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("库存\n数量"));
+}
+
+TEST_F(DataGridTest, TheCurrentRowIsTheDataSetsCursor)
+{
+    TDataGrid* g = Standard();
+    g->setCurrentIndex(g->model()->index(2, 1));
+    EXPECT_EQ(query->RecNo(), 3);
+    EXPECT_EQ(query->FieldByName(QStringLiteral("YPBM00")).AsString(), QStringLiteral("C003"));
+    EXPECT_EQ(g->SumListRecNo(), 3);
+    EXPECT_EQ(g->Col(), 1);
+
+    query->First();
+    EXPECT_EQ(g->currentIndex().row(), 0);
+    EXPECT_EQ(g->Col(), 1);
+    g->SetCol(2);
+    EXPECT_EQ(g->Col(), 2);
+    EXPECT_EQ(query->RecNo(), 1);
+
+    // a reopened data set comes back whole
+    query->Close();
+    query->Open();
+    EXPECT_EQ(g->model()->rowCount(), 4);
+}
+
+TEST_F(DataGridTest, ACheckBoxColumnReadsAndWritesItsOwnEncoding)
+{
+    TDataGrid* g = Standard();
+    TGridColumn* yn = g->AddColumn(QStringLiteral("colXZBZ00"), QStringLiteral("XZBZ00"), QStringLiteral("选择"));
+    yn->SetCheckBox(QStringLiteral("Y"), QStringLiteral("N"));
+    TGridColumn* bits = g->AddColumn(QStringLiteral("colSFQR00"), QStringLiteral("SFQR00"), QStringLiteral("确认"));
+    bits->SetCheckBox(QStringLiteral("1"), QStringLiteral("0"));
+
+    EXPECT_EQ(Data(g, 0, yn->Index(), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(Data(g, 1, yn->Index(), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(Data(g, 0, yn->Index()).toString().isEmpty());
+    EXPECT_EQ(g->CheckedRecords(yn), (QList<int> {0, 3}));
+    EXPECT_EQ(g->CheckedRecords(bits), (QList<int> {0, 2}));
+
+    int changed = 0;
+    QObject::connect(g, &TDataGrid::CheckChanged, g, [&] { ++changed; });
+    // a click on the box
+    EXPECT_TRUE(g->model()->setData(g->model()->index(2, yn->Index()), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("XZBZ00")).AsString(), QStringLiteral("Y"));
+    EXPECT_EQ(g->CheckedRecords(yn), (QList<int> {0, 2, 3}));
+    EXPECT_TRUE(g->model()->setData(g->model()->index(0, bits->Index()), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(query->AsStringAt(0, query->FieldIndex(QStringLiteral("SFQR00"))), QStringLiteral("0"));
+    EXPECT_EQ(changed, 2);
+
+    // a read-only box cannot be ticked
+    bits->ReadOnly = true;
+    EXPECT_FALSE(g->model()->flags(g->model()->index(1, bits->Index())) & Qt::ItemIsUserCheckable);
+}
+
+TEST_F(DataGridTest, TheMultiSelectionKeepsTheOrderOfSelecting)
+{
+    TDataGrid* g = Standard();
+    g->SetMultiSelect(true);
+    auto select = [&](int row, QItemSelectionModel::SelectionFlags flag) {
+        g->selectionModel()->setCurrentIndex(g->model()->index(row, 0), flag | QItemSelectionModel::Rows);
+    };
+    select(2, QItemSelectionModel::ClearAndSelect);
+    select(0, QItemSelectionModel::Select);
+    select(3, QItemSelectionModel::Select);
+    ASSERT_EQ(g->SelectedRows().size(), 3);
+
+    auto code = [&](Query::Bookmark mark) {
+        query->GotoBookmark(mark);
+        return query->FieldByName(QStringLiteral("YPBM00")).AsString();
+    };
+    const QList<Query::Bookmark> marks = g->SelectedRows();
+    EXPECT_EQ(code(marks[0]), QStringLiteral("C003"));
+    EXPECT_EQ(code(marks[1]), QStringLiteral("A001"));
+    EXPECT_EQ(code(marks[2]), QStringLiteral("D004"));
+
+    select(0, QItemSelectionModel::Deselect);
+    ASSERT_EQ(g->SelectedRows().size(), 2);
+    EXPECT_EQ(code(g->SelectedRows()[0]), QStringLiteral("C003"));
+    EXPECT_EQ(code(g->SelectedRows()[1]), QStringLiteral("D004"));
+
+    g->SetMultiSelect(false);
+    EXPECT_TRUE(g->SelectedRows().isEmpty());
+}
+
+TEST_F(DataGridTest, FootersSumCountAndShowText)
+{
+    TDataGrid* g = Standard();
+    g->SetEditable(true);
+    g->Column(0)->FooterKind = TFooterKind::Text;
+    g->Column(0)->FooterText = QStringLiteral("合计");
+    g->Column(1)->FooterKind = TFooterKind::Count;
+    g->Column(2)->FooterKind = TFooterKind::Sum;
+    g->Column(2)->FooterFormat = QStringLiteral("0.00");
+    g->SetFooterVisible(true);
+    EXPECT_EQ(g->FooterValue(g->Column(0)), QStringLiteral("合计"));
+    EXPECT_EQ(g->FooterValue(g->Column(1)), QStringLiteral("4"));
+    EXPECT_EQ(g->FooterValue(g->Column(2)), QStringLiteral("116.50"));
+    EXPECT_TRUE(g->findChild<QWidget*>(QStringLiteral("GridFooter"))->isVisible());
+
+    // an edited quantity changes the sum
+    EXPECT_TRUE(g->model()->setData(g->model()->index(2, 2), 10, Qt::EditRole));
+    EXPECT_EQ(g->FooterValue(g->Column(2)), QStringLiteral("26.50"));
+    query->SetFilter(QStringLiteral("XZBZ00='Y'"));
+    query->SetFiltered(true);
+    EXPECT_EQ(g->FooterValue(g->Column(1)), QStringLiteral("2"));
+    EXPECT_EQ(g->FooterValue(g->Column(2)), QStringLiteral("13.25"));
+}
+
+TEST_F(DataGridTest, RowColoursComeFromTheEventRulesDataOrStripes)
+{
+    TDataGrid* g = Standard();
+    g->SetStripes(true);
+    EXPECT_EQ(g->CellBackground(0, 0), ColorFromWin(0xFFC4C4)); // record 1: odd
+    EXPECT_EQ(g->CellBackground(1, 0), ColorFromWin(0xFFDDDD));
+
+    g->SetRowColorField(QStringLiteral("YS0000"));
+    EXPECT_EQ(g->CellBackground(0, 0), QColor(255, 0, 0)); // 255 is red in the low byte
+    EXPECT_EQ(g->CellBackground(1, 0), QColor(0, 255, 0));
+    EXPECT_EQ(g->CellBackground(2, 0), ColorFromWin(0xFFC4C4)); // no colour in the data: the stripe
+
+    g->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
+        if (q.AsStringAt(record, q.FieldIndex(QStringLiteral("XZBZ00"))) == QStringLiteral("N"))
+            return 0xFF000018; // the info background
+        return std::nullopt;
+    });
+    EXPECT_EQ(g->CellBackground(1, 0), QColor(0xFF, 0xFF, 0xE1));
+    EXPECT_EQ(g->CellBackground(0, 0), QColor(255, 0, 0));
+
+    g->OnGetCellColors = [](int record, TGridColumn* column, QColor& background, QColor& text) {
+        if (record == 3 && column->FieldName() == QStringLiteral("YPSL00")) {
+            background = Qt::yellow;
+            text = Qt::blue;
+        }
+    };
+    EXPECT_EQ(g->CellBackground(3, 2), QColor(Qt::yellow));
+    EXPECT_EQ(g->CellTextColor(3, 2), QColor(Qt::blue));
+    EXPECT_EQ(Data(g, 3, 2, Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    EXPECT_NE(g->CellBackground(3, 1), QColor(Qt::yellow));
+
+    // a content-style event is asked first
+    g->OnGetContentStyle = [](int record, int, int role) -> QVariant {
+        return role == Qt::BackgroundRole && record % 2 == 0 ? QVariant(QColor(Qt::gray)) : QVariant();
+    };
+    EXPECT_EQ(Data(g, 0, 0, Qt::BackgroundRole).value<QColor>(), QColor(Qt::gray));
+}
+
+TEST_F(DataGridTest, RowNumbersCountFromOne)
+{
+    TDataGrid* g = Standard();
+    g->SetShowRowNumbers(true);
+    EXPECT_TRUE(g->verticalHeader()->isVisible());
+    EXPECT_EQ(g->model()->headerData(0, Qt::Vertical).toInt(), 1);
+    EXPECT_EQ(g->model()->headerData(3, Qt::Vertical).toInt(), 4);
+}
+
+TEST_F(DataGridTest, TitleClicksMarkTheSortInOrderOfMarking)
+{
+    TDataGrid* g = Standard();
+    g->SetTitleSort(TTitleSort::Markers);
+    int marked = 0;
+    QObject::connect(g, &TDataGrid::SortMarkingChanged, g, [&] { ++marked; });
+    g->horizontalHeader()->sectionClicked(2);
+    ASSERT_EQ(g->SortMarkedColumns().size(), 1);
+    EXPECT_EQ(g->Column(2)->SortOrder(), TSortOrder::Ascending);
+    g->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(g->Column(2)->SortOrder(), TSortOrder::Descending);
+    g->MarkSort(g->Column(0), TSortOrder::Ascending, true);
+    EXPECT_EQ(g->SortMarkedColumns(), (QList<TGridColumn*> {g->Column(2), g->Column(0)}));
+    EXPECT_EQ(marked, 3);
+    EXPECT_EQ(Data(g, 0, 0).toString(), QStringLiteral("A001")) << "markers alone leave the rows";
+
+    // a plain click starts over with one column
+    g->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(g->SortMarkedColumns(), (QList<TGridColumn*> {g->Column(1)}));
+    EXPECT_EQ(g->Column(2)->SortOrder(), TSortOrder::None);
+}
+
+TEST_F(DataGridTest, ALocalSortOrdersTheRowsAndKeepsTheCursorOnTheRecord)
+{
+    TDataGrid* g = Standard(TGridKind::TableView);
+    g->SetTitleSort(TTitleSort::Local);
+    g->MarkSort(g->Column(2), TSortOrder::Descending, false);
+    QStringList codes;
+    for (int row = 0; row < 4; ++row)
+        codes << Data(g, row, 0).toString();
+    EXPECT_EQ(codes, (QStringList {"C003", "A001", "B002", "D004"}));
+
+    g->setCurrentIndex(g->model()->index(0, 0));
+    EXPECT_EQ(query->FieldByName(QStringLiteral("YPBM00")).AsString(), QStringLiteral("C003"));
+    query->First(); // A001
+    EXPECT_EQ(g->currentIndex().row(), 1);
+
+    g->MarkSort(g->Column(1), TSortOrder::Ascending, false);
+    EXPECT_EQ(g->SortMarkedColumns().size(), 1);
+    g->MarkSort(g->Column(1), TSortOrder::None, false);
+    EXPECT_EQ(Data(g, 0, 0).toString(), QStringLiteral("A001"));
+}
+
+TEST_F(DataGridTest, EnterMovesToTheNextEditableColumnAndEditsReachTheDataSet)
+{
+    TDataGrid* g = Standard();
+    TGridColumn* flag = g->AddColumn(QStringLiteral("colXZBZ00"), QStringLiteral("XZBZ00"), QStringLiteral("标志"));
+    g->SetEditable(true);
+    g->Column(1)->ReadOnly = true;
+    flag->PickList = {QStringLiteral("Y"), QStringLiteral("N")};
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 0));
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(g, &enter);
+    EXPECT_EQ(g->Col(), 2) << "the read-only name is passed over";
+    QApplication::sendEvent(g, &enter);
+    EXPECT_EQ(g->Col(), 3);
+    QApplication::sendEvent(g, &enter);
+    EXPECT_EQ(g->currentIndex().row(), 1);
+    EXPECT_EQ(g->Col(), 0) << "after the last column the next row";
+
+    // the pick list is a combo editor
+    g->setCurrentIndex(g->model()->index(1, 3));
+    g->edit(g->currentIndex());
+    auto* combo = g->findChild<QComboBox*>(QStringLiteral("colXZBZ00Editor"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->count(), 2);
+    combo->setCurrentText(QStringLiteral("Y"));
+    g->itemDelegate()->setModelData(combo, g->model(), g->currentIndex());
+    EXPECT_EQ(query->AsStringAt(1, query->FieldIndex(QStringLiteral("XZBZ00"))), QStringLiteral("Y"));
+    EXPECT_EQ(query->GetState(), Query::State::Browse);
+}
+
+TEST_F(DataGridTest, ALookupEditIsLaidOverTheCurrentCell)
+{
+    TDataGrid* g = Standard();
+    g->setCurrentIndex(g->model()->index(1, 1));
+    QLineEdit lookup(&host);
+    lookup.resize(50, 22);
+    g->PlaceOverCurrentCell(&lookup, QStringLiteral("BLF"));
+    const QRect cell = g->CurrentCellRect();
+    EXPECT_EQ(lookup.width(), cell.width() + 3);
+    EXPECT_EQ(lookup.pos(), g->mapTo(&host, cell.topLeft()));
+    EXPECT_EQ(lookup.text(), QStringLiteral("BLF"));
+    EXPECT_TRUE(lookup.isVisible());
+}
+
+TEST_F(DataGridTest, BandsHoldTheirColumnsTogether)
+{
+    TDataGrid* g = Standard(TGridKind::BandedTableView);
+    TGridBand* drug = g->AddBand(QStringLiteral("药品"));
+    TGridBand* stock = g->AddBand(QStringLiteral("库存"));
+    g->Column(0)->BandIndex = 0; // YPBM00
+    g->Column(1)->BandIndex = 1; // YPMC00
+    g->Column(1)->ColIndex = 1;
+    g->Column(2)->BandIndex = 1; // YPSL00
+    g->Column(2)->ColIndex = 0;
+    TGridColumn* name = g->ColumnByField(QStringLiteral("YPMC00"));
+    name->BandIndex = 0;
+    name->ColIndex = 1;
+    g->ColumnsChanged();
+    QStringList fields;
+    for (TGridColumn* c : g->Columns())
+        fields << c->FieldName();
+    EXPECT_EQ(fields, (QStringList {"YPBM00", "YPMC00", "YPSL00"}));
+    EXPECT_TRUE(g->findChild<QWidget*>(QStringLiteral("GridBands"))->isVisible());
+
+    stock->SetVisible(false);
+    EXPECT_TRUE(g->isColumnHidden(g->ColumnIndexOfField(QStringLiteral("YPSL00"))));
+    EXPECT_FALSE(g->isColumnHidden(g->ColumnIndexOfField(QStringLiteral("YPMC00"))));
+    drug->setProperty("Visible", false);
+    EXPECT_TRUE(g->isColumnHidden(0));
+    EXPECT_EQ(stock->Index(), 1);
+}
+
+} // namespace
