@@ -1,0 +1,377 @@
+-- The workflow procedures of the shared components form, with their parameters in the order the
+-- module binds them (PostgreSQL folds the names to lower case; the module finds them in any case).
+-- None commits: the data layer sends "COMMIT" after a call whose Pcommit is "Y".
+-- Until the subsystem that owns a procedure gives it its body, calling it fails with a clear message
+-- (the user text stands between the last colon and "!*"); it never reports success.
+
+create or replace function yf_not_open(procedure_name text) returns void
+language plpgsql as $$
+begin
+  raise exception '%:该功能尚未开放!*', procedure_name;
+end
+$$;
+
+create or replace procedure SP_YF_ZLKCYPCKC(
+  P_YFBMBH numeric)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_ZLKCYPCKC');
+end
+$$;
+
+create or replace procedure SP_YF_YPKCJZ(
+  P_YFBMBH numeric,
+  P_CZYBH0 numeric,
+  P_DQRQ00 varchar,
+  P_DQSJ00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_YPKCJZ');
+end
+$$;
+
+create or replace procedure SP_YF_YPCKMX_EDIT(
+  POPFLAG numeric,
+  PCKDH00 varchar,
+  INOUT PYPCKPC numeric,
+  PYPQLPC numeric,
+  PYPNM00 numeric,
+  PYPMC00 varchar,
+  PYPGG00 varchar,
+  PCKDW00 varchar,
+  PGJDJ00 numeric,
+  PLSDJ00 numeric,
+  PPFDJ00 numeric,
+  PCKSL00 numeric,
+  PZHL000 numeric,
+  PCXBZ00 varchar,
+  PCXCKPC numeric,
+  PBZ0000 varchar,
+  PSCPH00 varchar,
+  PYPSXRQ varchar,
+  PCKJE00 numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  Pykrkpc varchar,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_YPCKMX_EDIT');
+end
+$$;
+
+create or replace procedure SP_YF_YPCKD0_AUDIT(
+  PCKDH00 varchar,
+  PQRRQ00 varchar,
+  PQRSJ00 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_YPCKD0_AUDIT');
+end
+$$;
+
+create or replace procedure SP_YF_PDZDHB(
+  PYPPDPC numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_PDZDHB');
+end
+$$;
+
+create or replace procedure SP_YF_YPPDQR(
+  PYPPDPC numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar,
+  Psfyqr0 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_YPPDQR');
+end
+$$;
+
+create or replace procedure SP_YF_BGPDZT(
+  PYPPDPC numeric,
+  PPDZT00 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_BGPDZT');
+end
+$$;
+
+create or replace procedure SP_YF_YPRKD0_AUDIT(
+  PRKDH00 varchar,
+  PQRRQ00 varchar,
+  PQRSJ00 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_YPRKD0_AUDIT');
+end
+$$;
+
+create or replace procedure SP_YK_YPQLD0_EDIT(
+  POPFLAG numeric,
+  INOUT PQLDH00 varchar,
+  PYKBMBH numeric,
+  PCKLXBH varchar,
+  PCKQXBH numeric,
+  PLYRBH0 numeric,
+  PQLZT00 varchar,
+  PQLRQ00 varchar,
+  PQLSJ00 varchar,
+  PSFSH00 varchar,
+  Pzkje00 numeric,
+  Pbz0000 varchar,
+  Prkdh00 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar,
+  Pqrrq00 varchar,
+  Pqrsj00 varchar,
+  Pqrrbh0 numeric,
+  Pshrq00 varchar,
+  Pshsj00 varchar,
+  Psfyjd0 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YK_YPQLD0_EDIT');
+end
+$$;
+
+create or replace procedure SP_YF_YPSLCKQR(
+  PYPQLDH varchar,
+  PSYSPID numeric,
+  PQRRBH0 numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_YPSLCKQR');
+end
+$$;
+
+create or replace procedure SP_YF_YKQLD0_COPY(
+  PYPQLDH varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PNEWDJH varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_YKQLD0_COPY');
+end
+$$;
+
+create or replace procedure SP_YF_JPSCHZBQ(
+  PTEMPID numeric,
+  PYYRQ00 varchar,
+  PPSPC00 varchar,
+  PYFBMBH numeric,
+  PZJLB00 varchar,
+  PJYLX00 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PTXMHZ0 varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_JPSCHZBQ');
+end
+$$;
+
+create or replace procedure SP_YF_ZYDJDJCZ(
+  POPFLAG varchar,
+  PTXM000 varchar,
+  PCZY000 numeric,
+  PXTCZY0 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar,
+  PSFQX00 varchar,
+  PBZ0000 varchar,
+  Ptqfzsl numeric,
+  PJPSJ00 numeric,
+  PTJSJ00 numeric,
+  PEJSJ00 numeric,
+  PEJSJ01 numeric,
+  PEJSJ02 numeric,
+  PZXRQ00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_ZYDJDJCZ');
+end
+$$;
+
+create or replace procedure SP_YF_JPPSD(
+  PMXBQID varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PPSDH00 varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_JPPSD');
+end
+$$;
+
+create or replace procedure SP_YF_JCDXJY(
+  PYFBMBH numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar,
+  PKSBMBH numeric,
+  PJYJZRQ varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_JCDXJY');
+end
+$$;
+
+create or replace procedure SP_YF_JYDZCKD(
+  PYCKDH0 varchar,
+  PCKSLLX varchar,
+  PCKMXC0 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PCKDH00 varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_JYDZCKD');
+end
+$$;
+
+create or replace procedure SP_YF_KSJCZRKD(
+  INOUT PRKDH00 varchar,
+  PYFBMBH numeric,
+  PRKBMBH numeric,
+  PTEMPID numeric,
+  PYPNMC0 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_KSJCZRKD');
+end
+$$;
+
+create or replace procedure SP_YF_KSJYZCKD(
+  INOUT PCKDH00 varchar,
+  PYFBMBH numeric,
+  PCKBMBH numeric,
+  PTEMPID numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_KSJYZCKD');
+end
+$$;
+
+create or replace procedure SP_YF_ZYDJBQ_PRINT(
+  PID0000 numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_ZYDJBQ_PRINT');
+end
+$$;
+
+create or replace procedure SP_YF_MZCFZRKD(
+  INOUT PRKDH00 varchar,
+  PCFLSH0 varchar,
+  PRKDBZ0 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_MZCFZRKD');
+end
+$$;
+
+create or replace procedure SP_YF_PCKCMX_DISABLE_AYPLB(
+  Pyfbmbh varchar,
+  Pczflmc varchar,
+  Pgylx00 varchar,
+  Pczy000 integer,
+  Pczyks0 integer,
+  Pcommit varchar,
+  INOUT Pzxcgbz varchar,
+  INOUT Ptsxx00 varchar,
+  INOUT Pxxxx00 varchar)
+language plpgsql as $$
+begin
+  perform yf_not_open('SP_YF_PCKCMX_DISABLE_AYPLB');
+end
+$$;

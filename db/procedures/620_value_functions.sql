@@ -1,0 +1,106 @@
+-- Database functions the shared helpers call: spelling codes of a text, the age text of a birth date
+-- and a patient's available balance.
+
+-- Pinyin initials: letters upper-cased, digits kept, each first-level GB2312 character (ordered by its
+-- reading) replaced by the initial of its reading; every other character is left out.
+create or replace function SF_XT_GETPYSM(P_TEXT varchar) returns varchar
+language plpgsql immutable as $$
+declare
+  ch text;
+  b bytea;
+  code int;
+  result text := '';
+  bounds int[] := array[45217, 45253, 45761, 46318, 46826, 47010, 47297, 47614, 48119, 49062, 49324, 49896,
+                        50371, 50614, 50622, 50906, 51387, 51446, 52218, 52698, 52980, 53689, 54481, 55290];
+  initials text := 'ABCDEFGHJKLMNOPQRSTWXYZ';
+begin
+  if P_TEXT is null then
+    return null;
+  end if;
+  foreach ch in array regexp_split_to_array(P_TEXT, '') loop
+    if ch ~ '^[A-Za-z0-9]$' then
+      result := result || upper(ch);
+      continue;
+    end if;
+    begin
+      b := convert_to(ch, 'GBK');
+    exception when others then
+      continue;
+    end;
+    if length(b) <> 2 then
+      continue;
+    end if;
+    code := get_byte(b, 0) * 256 + get_byte(b, 1);
+    for i in 1 .. 23 loop
+      if code >= bounds[i] and code < bounds[i + 1] then
+        result := result || substr(initials, i, 1);
+        exit;
+      end if;
+    end loop;
+  end loop;
+  return result;
+end
+$$;
+
+-- Wubi code: the first key of each character from XT_HZWBM0; letters upper-cased, digits kept,
+-- characters without an entry left out.
+create or replace function SF_XT_GETWBSM(P_TEXT varchar) returns varchar
+language plpgsql stable as $$
+declare
+  ch text;
+  k text;
+  result text := '';
+begin
+  if P_TEXT is null then
+    return null;
+  end if;
+  foreach ch in array regexp_split_to_array(P_TEXT, '') loop
+    if ch ~ '^[A-Za-z0-9]$' then
+      result := result || upper(ch);
+    else
+      select WBM000 into k from XT_HZWBM0 where HZ0000 = ch;
+      if found then
+        result := result || upper(substr(k, 1, 1));
+      end if;
+    end if;
+  end loop;
+  return result;
+end
+$$;
+
+-- The age of a birth date 'YYYYMMDD' (or 'YYYY-MM-DD') on the database clock: whole years + "岁", under
+-- one year whole months + "月", under one month days + "天". NULL for an empty or invalid date.
+create or replace function SF_BQ_CSRQTONL(P_CSRQ varchar) returns varchar
+language plpgsql stable as $$
+declare
+  digits text := regexp_replace(coalesce(P_CSRQ, ''), '[^0-9]', '', 'g');
+  birth pg_catalog.date;
+  today pg_catalog.date := sysdate()::pg_catalog.date;
+  span interval;
+begin
+  if length(digits) <> 8 then
+    return null;
+  end if;
+  begin
+    birth := pg_catalog.to_date(digits, 'YYYYMMDD');
+  exception when others then
+    return null;
+  end;
+  if to_char(birth, 'YYYYMMDD') <> digits or birth > today then
+    return null;
+  end if;
+  span := age(today, birth);
+  if extract(year from span) >= 1 then
+    return extract(year from span)::int || '岁';
+  elsif extract(month from span) >= 1 then
+    return extract(month from span)::int || '月';
+  end if;
+  return (today - birth) || '天';
+end
+$$;
+
+-- What the patient can spend: the account balance less the part held; 0 without an account.
+create or replace function SF_SF_GETKYJE(P_BRID00 numeric) returns numeric
+language sql stable as $$
+  select coalesce((select ZHYE00 - DJJE00 from SF_BRZHYE where BRID00 = P_BRID00), 0)
+$$;

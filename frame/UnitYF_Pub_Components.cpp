@@ -1,0 +1,243 @@
+#include "UnitYF_Pub_Components.h"
+
+#include "uModuleGlobals.h"
+#include "uTextRules.h"
+
+#include <initializer_list>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+TFrmYF_Pub_Components* FrmYF_Pub_Components = nullptr;
+QString SpResultFlag;
+QString SpResultMessage;
+QString SpResultDetail;
+
+TFrmYF_Pub_Components::TFrmYF_Pub_Components(QWidget* parent)
+    : TBaseDLLForm(parent)
+    , SF_YK_GETDJH(u"SF_YK_GETDJH"_s)
+    , SF_YK_GETLSH(u"SF_YK_GETLSH"_s)
+    , SP_YF_ZLKCYPCKC(u"SP_YF_ZLKCYPCKC"_s)
+    , SP_YF_YPKCJZ(u"SP_YF_YPKCJZ"_s)
+    , SP_YF_YPCKMX_EDIT(u"SP_YF_YPCKMX_EDIT"_s)
+    , SP_YF_YPCKD0_AUDIT(u"SP_YF_YPCKD0_AUDIT"_s)
+    , SP_YF_PDZDHB(u"SP_YF_PDZDHB"_s)
+    , SP_YF_YPPDQR(u"SP_YF_YPPDQR"_s)
+    , SP_YF_BGPDZT(u"SP_YF_BGPDZT"_s)
+    , SP_YF_YPRKD0_AUDIT(u"SP_YF_YPRKD0_AUDIT"_s)
+    , SP_YK_YPQLD0_EDIT(u"SP_YK_YPQLD0_EDIT"_s)
+    , SP_YF_YPSLCKQR(u"SP_YF_YPSLCKQR"_s)
+    , SP_YF_YKQLD0_COPY(u"SP_YF_YKQLD0_COPY"_s)
+    , SP_YF_JPSCHZBQ(u"SP_YF_JPSCHZBQ"_s)
+    , SP_YF_ZYDJDJCZ(u"SP_YF_ZYDJDJCZ"_s)
+    , SP_YF_JPPSD(u"SP_YF_JPPSD"_s)
+    , SP_YF_JCDXJY(u"SP_YF_JCDXJY"_s)
+    , SP_YF_JYDZCKD(u"SP_YF_JYDZCKD"_s)
+    , SP_YF_KSJCZRKD(u"SP_YF_KSJCZRKD"_s)
+    , SP_YF_KSJYZCKD(u"SP_YF_KSJYZCKD"_s)
+    , SP_YF_ZYDJBQ_PRINT(u"SP_YF_ZYDJBQ_PRINT"_s)
+    , SP_YF_MZCFZRKD(u"SP_YF_MZCFZRKD"_s)
+    , SP_YF_PCKCMX_DISABLE_AYPLB(u"SP_YF_PCKCMX_DISABLE_AYPLB"_s)
+{
+    setObjectName(u"FrmYF_Pub_Components"_s);
+    setWindowTitle(u"药房公共控件"_s);
+
+    QueryCFDY = new Query(u"select CFID00,CFMX00 from VW_YF_MZZYDY\nwhere CFLSH0='1'"_s, nullptr, this);
+    QueryCFDY->setObjectName(u"QueryCFDY"_s);
+    DS_CFDY = new QueryModel(QueryCFDY, this);
+    DS_CFDY->setObjectName(u"DS_CFDY"_s);
+
+    QryQCFCF = new Query(u"SELECT CFID00,CFLSH0,YPMC00,YPGG00,LSDJ00,YPZSL0,CFDW00,\n"
+                         u"       CSL000,JLDW00,PCMC00,YFSMMC,YPYFMC,ZJYFMC,XMYFMC,\n"
+                         u"       YYSJ00,ZQCD00,YYSJDW,ZB0000,YBLB00,ZFBL00,THBZ00\n"
+                         u"FROM YF_MZCFMX\n"
+                         u"WHERE  CFLSH0=:CFLSH0  AND SFZBY0='N'\n"
+                         u"order by ZB0000"_s,
+        nullptr, this);
+    QryQCFCF->setObjectName(u"QryQCFCF"_s);
+    QryQCFCF->SetCachedUpdates(true);
+}
+
+TFrmYF_Pub_Components::~TFrmYF_Pub_Components() = default;
+
+namespace {
+
+using Inputs = std::initializer_list<std::pair<QString, QString>>;
+
+void Failed(const QString& procName, const QString& detail)
+{
+    SpResultFlag = u"0"_s;
+    SpResultMessage = u"过程 "_s + procName + u" 执行失败"_s;
+    SpResultDetail = detail;
+}
+
+// Clears every parameter, sets the inputs by name as texts, runs, and copies the answer into the result
+// globals (and one output into `output`). False when the call raised: the globals then say so.
+bool RunWrapper(StoredProc TFrmYF_Pub_Components::*member, const QString& procName, Inputs inputs,
+    const QString& outputName = {}, QString* output = nullptr)
+{
+    try {
+        if (!FrmYF_Pub_Components)
+            throw std::runtime_error("the shared components form is not created");
+        StoredProc& proc = FrmYF_Pub_Components->*member;
+        proc.ClearParams();
+        for (const auto& [name, value] : inputs)
+            proc.ParamByName(name).SetAsString(value);
+        proc.ExecProc();
+        if (output)
+            *output = proc.ParamByName(outputName).AsString();
+        SpResultFlag = proc.ParamByName(u"PZXCGBZ"_s).AsString();
+        SpResultMessage = proc.ParamByName(u"PTSXX00"_s).AsString();
+        SpResultDetail = proc.ParamByName(u"PXXXX00"_s).AsString();
+        return true;
+    } catch (const DbError& e) {
+        Failed(procName, e.Message());
+    } catch (const std::exception& e) {
+        Failed(procName, QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+QString FieldText(Query& lines, const QString& name, const QString& defaultValue = {})
+{
+    Field* field = lines.FindField(name);
+    return field ? field->AsString() : defaultValue;
+}
+
+} // namespace
+
+void EditStockOutLine(const QString& Popflag, const QString& Pckdh00, const QString& Pypckpc, const QString& Pypqlpc,
+    const QString& Pypnm00, const QString& Pypmc00, const QString& Pypgg00, const QString& Pckdw00,
+    const QString& Pgjdj00, const QString& Plsdj00, const QString& Ppfdj00, const QString& Pcksl00,
+    const QString& Pzhl000, const QString& Pcxbz00, const QString& Pcxckpc, const QString& Pbz0000,
+    const QString& Pscph00, const QString& Pypsxrq, const QString& Pckje00, const QString& Pczy000,
+    const QString& Pczyks0, const QString& Pcommit, const QString& Pykrkpc)
+{
+    RunWrapper(&TFrmYF_Pub_Components::SP_YF_YPCKMX_EDIT, u"SP_YF_YPCKMX_EDIT"_s,
+        {{u"Popflag"_s, Popflag}, {u"Pckdh00"_s, Pckdh00}, {u"Pypckpc"_s, Pypckpc}, {u"Pypqlpc"_s, Pypqlpc},
+            {u"Pypnm00"_s, Pypnm00}, {u"Pypmc00"_s, Pypmc00}, {u"Pypgg00"_s, Pypgg00}, {u"Pckdw00"_s, Pckdw00},
+            {u"Pgjdj00"_s, Pgjdj00}, {u"Plsdj00"_s, Plsdj00}, {u"Ppfdj00"_s, Ppfdj00}, {u"Pcksl00"_s, Pcksl00},
+            {u"Pzhl000"_s, Pzhl000}, {u"Pcxbz00"_s, Pcxbz00}, {u"Pcxckpc"_s, Pcxckpc}, {u"Pbz0000"_s, Pbz0000},
+            {u"Pscph00"_s, Pscph00}, {u"Pypsxrq"_s, Pypsxrq}, {u"Pckje00"_s, Pckje00}, {u"Pczy000"_s, Pczy000},
+            {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}, {u"Pykrkpc"_s, Pykrkpc}});
+}
+
+void SaveStockOutLines(const QString& outNo, const QList<double>& removedIds, QList<double> keptIds, Query& lines)
+{
+    for (double& kept : keptIds)
+        if (kept > 0 && removedIds.contains(kept))
+            kept = 0;
+
+    const QString operatorNo = QString::number(CurOperatorNo);
+    const QString deptNo = QString::number(CurDeptNo);
+    for (double removed : removedIds) {
+        if (removed <= 0)
+            continue;
+        EditStockOutLine(u"2"_s, outNo, FloatToText(removed), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+            {}, {}, operatorNo, deptNo, u"N"_s, {});
+        if (SpResultFlag == u"0"_s)
+            return;
+    }
+
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        const QString lineId = TrimText(FieldText(lines, u"YPCKPC"_s));
+        QString operation;
+        QString id;
+        if (lineId.isEmpty() || lineId == u"0"_s) {
+            operation = u"0"_s;
+        } else {
+            double value = 0;
+            if (TryTextToFloat(lineId, value) && value > 0 && keptIds.contains(value)) {
+                operation = u"1"_s;
+                id = FieldText(lines, u"YPCKPC"_s);
+            }
+        }
+        if (operation.isEmpty())
+            continue;
+        EditStockOutLine(operation, outNo, id, FieldText(lines, u"YPQLPC"_s), FieldText(lines, u"YPNM00"_s),
+            FieldText(lines, u"YPMC00"_s), FieldText(lines, u"YPGG00"_s), FieldText(lines, u"CKDW00"_s),
+            FieldText(lines, u"GJDJ00"_s), FieldText(lines, u"LSDJ00"_s), FieldText(lines, u"PFDJ00"_s),
+            FieldText(lines, u"CKSL00"_s), FieldText(lines, u"ZHL000"_s), FieldText(lines, u"CXBZ00"_s, u"Z"_s),
+            FieldText(lines, u"CXCKPC"_s), FieldText(lines, u"BZ0000"_s), FieldText(lines, u"SCPH00"_s),
+            FieldText(lines, u"YPSXRQ"_s), FieldText(lines, u"CKJE00"_s), operatorNo, deptNo, u"N"_s,
+            FieldText(lines, u"YKRKPC"_s));
+        if (SpResultFlag == u"0"_s)
+            return;
+    }
+}
+
+void AuditStockOutDoc(const QString& Pckdh00, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pczy000,
+    const QString& Pczyks0, const QString& Pcommit)
+{
+    RunWrapper(&TFrmYF_Pub_Components::SP_YF_YPCKD0_AUDIT, u"SP_YF_YPCKD0_AUDIT"_s,
+        {{u"Pckdh00"_s, Pckdh00}, {u"Pqrrq00"_s, Pqrrq00}, {u"Pqrsj00"_s, Pqrsj00}, {u"Pczy000"_s, Pczy000},
+            {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}});
+}
+
+void AuditStockInDoc(const QString& Prkdh00, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pczy000,
+    const QString& Pczyks0, const QString& Pcommit)
+{
+    RunWrapper(&TFrmYF_Pub_Components::SP_YF_YPRKD0_AUDIT, u"SP_YF_YPRKD0_AUDIT"_s,
+        {{u"Prkdh00"_s, Prkdh00}, {u"Pqrrq00"_s, Pqrrq00}, {u"Pqrsj00"_s, Pqrsj00}, {u"Pczy000"_s, Pczy000},
+            {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}});
+}
+
+void EditStoreRequisition(const QString& Popflag, const QString& Pqldh00, const QString& Pykbmbh,
+    const QString& Pcklxbh, const QString& Pckqxbh, const QString& Plyrbh0, const QString& Pqlzt00,
+    const QString& Pqlrq00, const QString& Pqlsj00, const QString& Psfsh00, const QString& Pzkje00,
+    const QString& Pbz0000, const QString& Prkdh00, const QString& Pczy000, const QString& Pczyks0,
+    const QString& Pcommit, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pqrrbh0,
+    const QString& Pshrq00, const QString& Pshsj00, const QString& Psfyjd0)
+{
+    RunWrapper(&TFrmYF_Pub_Components::SP_YK_YPQLD0_EDIT, u"SP_YK_YPQLD0_EDIT"_s,
+        {{u"Popflag"_s, Popflag}, {u"Pqldh00"_s, Pqldh00}, {u"Pykbmbh"_s, Pykbmbh}, {u"Pcklxbh"_s, Pcklxbh},
+            {u"Pckqxbh"_s, Pckqxbh}, {u"Plyrbh0"_s, Plyrbh0}, {u"Pqlzt00"_s, Pqlzt00}, {u"Pqlrq00"_s, Pqlrq00},
+            {u"Pqlsj00"_s, Pqlsj00}, {u"Psfsh00"_s, Psfsh00}, {u"Pzkje00"_s, Pzkje00}, {u"Pbz0000"_s, Pbz0000},
+            {u"Prkdh00"_s, Prkdh00}, {u"Pczy000"_s, Pczy000}, {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit},
+            {u"Pqrrq00"_s, Pqrrq00}, {u"Pqrsj00"_s, Pqrsj00}, {u"Pqrrbh0"_s, Pqrrbh0}, {u"Pshrq00"_s, Pshrq00},
+            {u"Pshsj00"_s, Pshsj00}, {u"Psfyjd0"_s, Psfyjd0}});
+}
+
+void ConfirmRequisitionStockOut(const QString& Pypqldh, const QString& Psyspid, const QString& Pqrrbh0,
+    const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit)
+{
+    RunWrapper(&TFrmYF_Pub_Components::SP_YF_YPSLCKQR, u"SP_YF_YPSLCKQR"_s,
+        {{u"Pypqldh"_s, Pypqldh}, {u"Psyspid"_s, Psyspid}, {u"Pqrrbh0"_s, Pqrrbh0}, {u"Pczy000"_s, Pczy000},
+            {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}});
+}
+
+void CopyStoreRequisition(
+    const QString& Pypqldh, const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit, QString& newNo)
+{
+    RunWrapper(&TFrmYF_Pub_Components::SP_YF_YKQLD0_COPY, u"SP_YF_YKQLD0_COPY"_s,
+        {{u"Pypqldh"_s, Pypqldh}, {u"Pczy000"_s, Pczy000}, {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}},
+        u"PNEWDJH"_s, &newNo);
+}
+
+void ConvertBorrowToStockOut(const QString& Pyckdh0, const QString& Pcksllx, const QString& Pckmxc0,
+    const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit, QString& Pckdh00)
+{
+    if (!RunWrapper(&TFrmYF_Pub_Components::SP_YF_JYDZCKD, u"SP_YF_JYDZCKD"_s,
+            {{u"Pyckdh0"_s, Pyckdh0}, {u"Pcksllx"_s, Pcksllx}, {u"Pckmxc0"_s, Pckmxc0}, {u"Pczy000"_s, Pczy000},
+                {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}, {u"Pckdh00"_s, Pckdh00}},
+            u"Pckdh00"_s, &Pckdh00))
+        Pckdh00.clear();
+}
+
+QString NextDocumentNo(const QString& kind, const QString& deptNo)
+{
+    StoredProc& proc = FrmYF_Pub_Components->SF_YK_GETLSH;
+    proc.ParamByName(u"P_LSH"_s).SetAsString(kind);
+    proc.ParamByName(u"P_BMBH"_s).SetAsString(deptNo);
+    proc.ExecProc();
+    return proc.ParamByName(u"Result"_s).AsString();
+}
+
+QString ExpandDocumentNo(const QString& kind, const QString& typed)
+{
+    StoredProc& proc = FrmYF_Pub_Components->SF_YK_GETDJH;
+    proc.ParamByName(u"P_LSH"_s).SetAsString(kind);
+    proc.ParamByName(u"P_DJH"_s).SetAsString(TrimText(typed));
+    proc.ExecProc();
+    return TrimText(proc.ParamByName(u"Result"_s).AsString());
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The hidden form holding the stored procedures, number functions and queries every business form
+// shares, the wrappers that call the workflow procedures, and the answer of the last wrapper call.
+
+#include "Database.h"
+#include "QueryModel.h"
+#include "uBaseDLLForm.h"
+
+#include <QList>
+#include <QString>
+
+class TFrmYF_Pub_Components : public TBaseDLLForm
+{
+    Q_OBJECT
+public:
+    explicit TFrmYF_Pub_Components(QWidget* parent = nullptr);
+    ~TFrmYF_Pub_Components() override;
+
+    // Database functions: "Result" is the number.
+    StoredProc SF_YK_GETDJH; // P_LSH kind, P_DJH the typed short number
+    StoredProc SF_YK_GETLSH; // P_LSH kind, P_BMBH department for the kinds numbered per department
+
+    // The granule device's own database ("QCF_DB"); connected by the device link when a site has one.
+    Database* DbFireBird = nullptr;
+    Query* QueryCFDY = nullptr; // print lines of an outpatient herbal prescription
+    QueryModel* DS_CFDY = nullptr;
+    Query* QryQCFCF = nullptr; // lines exported to the granule device, cached updates
+
+    StoredProc SP_YF_ZLKCYPCKC;
+    StoredProc SP_YF_YPKCJZ;
+    StoredProc SP_YF_YPCKMX_EDIT;
+    StoredProc SP_YF_YPCKD0_AUDIT;
+    StoredProc SP_YF_PDZDHB;
+    StoredProc SP_YF_YPPDQR;
+    StoredProc SP_YF_BGPDZT;
+    StoredProc SP_YF_YPRKD0_AUDIT;
+    StoredProc SP_YK_YPQLD0_EDIT;
+    StoredProc SP_YF_YPSLCKQR;
+    StoredProc SP_YF_YKQLD0_COPY;
+    StoredProc SP_YF_JPSCHZBQ;
+    StoredProc SP_YF_ZYDJDJCZ;
+    StoredProc SP_YF_JPPSD;
+    StoredProc SP_YF_JCDXJY;
+    StoredProc SP_YF_JYDZCKD;
+    StoredProc SP_YF_KSJCZRKD;
+    StoredProc SP_YF_KSJYZCKD;
+    StoredProc SP_YF_ZYDJBQ_PRINT;
+    StoredProc SP_YF_MZCFZRKD;
+    StoredProc SP_YF_PCKCMX_DISABLE_AYPLB;
+};
+
+// Created once by the module's first call, shared by every form.
+extern TFrmYF_Pub_Components* FrmYF_Pub_Components;
+
+// The answer of the last wrapper call; every call overwrites all three. Flag "0" means failed.
+extern QString SpResultFlag; // PZXCGBZ
+extern QString SpResultMessage; // PTSXX00, or "过程 <name> 执行失败" when the call raised
+extern QString SpResultDetail; // PXXXX00, or the database's text when the call raised
+
+// ---- Wrappers: arguments are texts (numbers as decimal text), set by name; they never raise. ----
+// The caller checks SpResultFlag, shows the message and detail, and sends "RollBack" itself.
+
+// Popflag "0" insert, "1" update, "2" delete.
+void EditStockOutLine(const QString& Popflag, const QString& Pckdh00, const QString& Pypckpc, const QString& Pypqlpc,
+    const QString& Pypnm00, const QString& Pypmc00, const QString& Pypgg00, const QString& Pckdw00,
+    const QString& Pgjdj00, const QString& Plsdj00, const QString& Ppfdj00, const QString& Pcksl00,
+    const QString& Pzhl000, const QString& Pcxbz00, const QString& Pcxckpc, const QString& Pbz0000,
+    const QString& Pscph00, const QString& Pypsxrq, const QString& Pckje00, const QString& Pczy000,
+    const QString& Pczyks0, const QString& Pcommit, const QString& Pykrkpc);
+// Deletes the removed lines, then inserts the rows without a line id (YPCKPC empty or 0) and updates
+// the rows whose id is kept; a kept id that is also removed counts as removed only. Stops at the first
+// failure. Nothing is committed.
+void SaveStockOutLines(const QString& outNo, const QList<double>& removedIds, QList<double> keptIds, Query& lines);
+void AuditStockOutDoc(const QString& Pckdh00, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pczy000,
+    const QString& Pczyks0, const QString& Pcommit);
+void AuditStockInDoc(const QString& Prkdh00, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pczy000,
+    const QString& Pczyks0, const QString& Pcommit);
+void EditStoreRequisition(const QString& Popflag, const QString& Pqldh00, const QString& Pykbmbh,
+    const QString& Pcklxbh, const QString& Pckqxbh, const QString& Plyrbh0, const QString& Pqlzt00,
+    const QString& Pqlrq00, const QString& Pqlsj00, const QString& Psfsh00, const QString& Pzkje00,
+    const QString& Pbz0000, const QString& Prkdh00, const QString& Pczy000, const QString& Pczyks0,
+    const QString& Pcommit, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pqrrbh0,
+    const QString& Pshrq00, const QString& Pshsj00, const QString& Psfyjd0);
+// Psyspid is the login process number, Pqrrbh0 the confirmer.
+void ConfirmRequisitionStockOut(const QString& Pypqldh, const QString& Psyspid, const QString& Pqrrbh0,
+    const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit);
+// newNo receives the copy's number (PNEWDJH).
+void CopyStoreRequisition(
+    const QString& Pypqldh, const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit, QString& newNo);
+// Pckdh00: in, the stock-out number to use or empty; out, the number used ("" when the call failed).
+void ConvertBorrowToStockOut(const QString& Pyckdh0, const QString& Pcksllx, const QString& Pckmxc0,
+    const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit, QString& Pckdh00);
+
+// ---- Document numbers (errors reach the caller, which rolls back) ----
+
+// The next number of a kind such as "YFYPRKDH"; deptNo for the kinds numbered per department.
+QString NextDocumentNo(const QString& kind, const QString& deptNo = {});
+// The full number of a typed short one, trimmed.
+QString ExpandDocumentNo(const QString& kind, const QString& typed);

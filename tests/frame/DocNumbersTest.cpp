@@ -1,0 +1,130 @@
+#include "DbSuite.h"
+#include "UnitYF_Pub_Components.h"
+
+#include <QSet>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+class DocNumbers : public DbSuite
+{
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+    }
+    void TearDown() override
+    {
+        delete FrmYF_Pub_Components;
+        FrmYF_Pub_Components = nullptr;
+        DbSuite::TearDown();
+    }
+};
+
+TEST_F(DocNumbers, EveryKindDrawsIncreasingNumbers)
+{
+    for (const QString& kind :
+        {u"MZYF_MZCFH"_s, u"ZYYF_ZYCFH"_s, u"YFYPRKDH"_s, u"YF_CKDH00"_s, u"YKRKDH"_s, u"YKYPQLDH"_s, u"YKYPTJDH"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString first = NextDocumentNo(kind, u"9901"_s);
+        const QString second = NextDocumentNo(kind);
+        EXPECT_EQ(first.size(), 10);
+        EXPECT_LT(first, second);
+        EXPECT_LT(first.toLongLong(), second.toLongLong());
+    }
+    // The function also answers inside a statement with the kind alone.
+    Query direct(u"select SF_YK_GETLSH('YF_CKDH00') CKDH00 from dual"_s);
+    direct.Open();
+    EXPECT_EQ(direct.FieldByName(u"CKDH00"_s).AsString().size(), 10);
+}
+
+TEST_F(DocNumbers, TypedShortNumbersAreCompletedForEveryKind)
+{
+    for (const QString& kind : {u"MZYF_MZCFH"_s, u"MZYF_MZCFH_CX"_s, u"ZYYF_ZYCFH"_s, u"ZYYF_ZYCFH_CX"_s, u"YFYPRKDH"_s,
+             u"YFYPRKDH_CX"_s, u"YF_YPCKDH"_s, u"YF_YPCKDH_CX"_s, u"YKRKDH"_s, u"YKYPQLDH"_s}) {
+        SCOPED_TRACE(kind.toStdString());
+        EXPECT_EQ(ExpandDocumentNo(kind, u" 123 "_s), u"0000000123"_s);
+        EXPECT_EQ(ExpandDocumentNo(kind, u"0000000456"_s), u"0000000456"_s);
+    }
+    EXPECT_EQ(ExpandDocumentNo(u"YKRKDH"_s, u"A-7"_s), u"A-7"_s);
+}
+
+TEST_F(DocNumbers, AnUnknownKindFailsWithAClearMessage)
+{
+    try {
+        NextDocumentNo(u"NOSUCHKIND"_s);
+        ADD_FAILURE() << "a number was drawn";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.Message(), u"SF_YK_GETLSH:未定义的单据号类型NOSUCHKIND!*"_s);
+    }
+    connection->Execute(u"ROLLBACK"_s);
+}
+
+TEST_F(DocNumbers, NumbersAreNeverReusedAfterRollbackOrByExistingDocuments)
+{
+    const qint64 first = NextDocumentNo(u"YFYPRKDH"_s).toLongLong();
+    connection->Execute(u"ROLLBACK"_s);
+    const qint64 afterRollback = NextDocumentNo(u"YFYPRKDH"_s).toLongLong();
+    EXPECT_GT(afterRollback, first);
+    connection->Execute(u"COMMIT"_s);
+
+    // Documents already holding the next two numbers (entered by hand) are passed over.
+    for (qint64 n : {afterRollback + 1, afterRollback + 2})
+        testDb->Exec(u"insert into YF_YPRKD0 (RKDH00, YFBMBH) values ('%1', 9901)"_s.arg(n, 10, 10, QChar(u'0')));
+    EXPECT_EQ(NextDocumentNo(u"YFYPRKDH"_s).toLongLong(), afterRollback + 3);
+    connection->Execute(u"COMMIT"_s);
+}
+
+TEST_F(DocNumbers, TwoWorkstationsDrawingAtOnceNeverShareANumber)
+{
+    constexpr int perStation = 100;
+    std::unique_ptr<Database> stations[2] = {testDb->Connect(), testDb->Connect()};
+    QStringList drawn[2];
+    std::string failure[2];
+    std::atomic<int> ready {0};
+    auto draw = [&](int station) {
+        try {
+            StoredProc getNumber(u"SF_YK_GETLSH"_s, stations[station].get());
+            getNumber.Prepare();
+            ++ready;
+            while (ready.load() < 2) { }
+            // Both keep their transaction open while drawing, as a document save does.
+            for (int i = 0; i < perStation; ++i) {
+                getNumber.ParamByName(u"P_LSH"_s).SetAsString(u"YF_CKDH00"_s);
+                getNumber.ExecProc();
+                drawn[station] << getNumber.ParamByName(u"Result"_s).AsString();
+            }
+            stations[station]->Execute(u"COMMIT"_s);
+        } catch (const std::exception& e) {
+            failure[station] = e.what();
+            ++ready;
+        }
+    };
+    std::thread first(draw, 0), second(draw, 1);
+    first.join();
+    second.join();
+    ASSERT_EQ(failure[0], "");
+    ASSERT_EQ(failure[1], "");
+
+    QSet<QString> distinct;
+    for (const QStringList& numbers : drawn) {
+        ASSERT_EQ(numbers.size(), perStation);
+        for (int i = 1; i < numbers.size(); ++i)
+            EXPECT_LT(numbers[i - 1], numbers[i]);
+        for (const QString& n : numbers)
+            distinct.insert(n);
+    }
+    EXPECT_EQ(distinct.size(), 2 * perStation);
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "DbSuite.h"
+#include "UnitYF_Pub_Components.h"
+#include "uModuleGlobals.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+static void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+class PubComponents : public DbSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        DbSuite::SetUpTestSuite();
+        // Recording bodies in place of procedures whose rules belong to other parts of the system.
+        testDb->Exec(uR"(
+            create table yf_edit_log (seq serial, op numeric, ckdh varchar, ypckpc numeric, ypnm numeric,
+                                      ypmc varchar, cksl numeric, cxbz varchar, czy numeric, czyks numeric,
+                                      pcommit varchar, ykrkpc varchar);
+            create or replace procedure SP_YF_YPCKMX_EDIT(POPFLAG numeric, PCKDH00 varchar, INOUT PYPCKPC numeric,
+                PYPQLPC numeric, PYPNM00 numeric, PYPMC00 varchar, PYPGG00 varchar, PCKDW00 varchar, PGJDJ00 numeric,
+                PLSDJ00 numeric, PPFDJ00 numeric, PCKSL00 numeric, PZHL000 numeric, PCXBZ00 varchar, PCXCKPC numeric,
+                PBZ0000 varchar, PSCPH00 varchar, PYPSXRQ varchar, PCKJE00 numeric, PCZY000 numeric, PCZYKS0 numeric,
+                Pykrkpc varchar, PCOMMIT varchar, INOUT PZXCGBZ numeric, INOUT PTSXX00 varchar, INOUT PXXXX00 varchar)
+            language plpgsql as $$
+            begin
+              insert into yf_edit_log (op, ckdh, ypckpc, ypnm, ypmc, cksl, cxbz, czy, czyks, pcommit, ykrkpc)
+              values (POPFLAG, PCKDH00, PYPCKPC, PYPNM00, PYPMC00, PCKSL00, PCXBZ00, PCZY000, PCZYKS0, PCOMMIT, Pykrkpc);
+              if PYPNM00 = 666 then
+                PZXCGBZ := 0; PTSXX00 := '药品已停用'; PXXXX00 := 'line ' || PYPNM00;
+              else
+                PZXCGBZ := 1; PTSXX00 := '保存成功'; PXXXX00 := null;
+              end if;
+            end $$;
+            create or replace procedure SP_YF_YPCKD0_AUDIT(PCKDH00 varchar, PQRRQ00 varchar, PQRSJ00 varchar,
+                PCZY000 numeric, PCZYKS0 numeric, PCOMMIT varchar,
+                INOUT PZXCGBZ numeric, INOUT PTSXX00 varchar, INOUT PXXXX00 varchar)
+            language plpgsql as $$
+            begin
+              PZXCGBZ := 1; PTSXX00 := '审核成功'; PXXXX00 := PCKDH00 || '/' || PQRRQ00 || '/' || PCZY000;
+            end $$;
+            create or replace procedure SP_YF_YPSLCKQR(PYPQLDH varchar, PSYSPID numeric, PQRRBH0 numeric,
+                PCZY000 numeric, PCZYKS0 numeric, PCOMMIT varchar,
+                INOUT PZXCGBZ numeric, INOUT PTSXX00 varchar, INOUT PXXXX00 varchar)
+            language plpgsql as $$
+            begin
+              null;   -- answers nothing at all
+            end $$;
+            create or replace procedure SP_YF_YKQLD0_COPY(PYPQLDH varchar, PCZY000 numeric, PCZYKS0 numeric,
+                PCOMMIT varchar, INOUT PNEWDJH varchar, INOUT PZXCGBZ numeric, INOUT PTSXX00 varchar,
+                INOUT PXXXX00 varchar)
+            language plpgsql as $$
+            begin
+              PNEWDJH := PYPQLDH || '-1'; PZXCGBZ := 1; PTSXX00 := '复制成功';
+            end $$;
+        )"_s);
+    }
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        savedOperator = CurOperatorNo;
+        savedDept = CurDeptNo;
+        CurOperatorNo = 1001;
+        CurDeptNo = 9901;
+        FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+        testDb->Exec(u"delete from yf_edit_log"_s);
+    }
+    void TearDown() override
+    {
+        connection->Execute(u"ROLLBACK"_s);
+        delete FrmYF_Pub_Components;
+        FrmYF_Pub_Components = nullptr;
+        CurOperatorNo = savedOperator;
+        CurDeptNo = savedDept;
+        DbSuite::TearDown();
+    }
+    // op:ypckpc:ypnm:cxbz for every call, in call order.
+    QString Calls() const
+    {
+        return testDb->Scalar(
+            u"select string_agg(op || ':' || coalesce(ypckpc::text, '') || ':' || "
+            u"coalesce(ypnm::text, '') || ':' || coalesce(cxbz, ''), ' ' order by seq) from yf_edit_log"_s);
+    }
+    void ExpectResults(const QString& flag, const QString& message, const QString& detail)
+    {
+        EXPECT_EQ(SpResultFlag, flag);
+        EXPECT_EQ(SpResultMessage, message);
+        EXPECT_EQ(SpResultDetail, detail);
+    }
+    int32_t savedOperator = 0, savedDept = 0;
+};
+
+TEST_F(PubComponents, FormHoldsEveryComponentUnderItsName)
+{
+    EXPECT_EQ(FrmYF_Pub_Components->windowTitle(), u"药房公共控件"_s);
+    EXPECT_FALSE(FrmYF_Pub_Components->isVisible());
+    EXPECT_EQ(FrmYF_Pub_Components->findChild<Query*>(u"QueryCFDY"_s), FrmYF_Pub_Components->QueryCFDY);
+    EXPECT_TRUE(FrmYF_Pub_Components->QryQCFCF->CachedUpdates());
+    EXPECT_EQ(FrmYF_Pub_Components->DS_CFDY->DataSet(), FrmYF_Pub_Components->QueryCFDY);
+    // Both statements run against the reference database.
+    FrmYF_Pub_Components->QueryCFDY->Open();
+    EXPECT_EQ(FrmYF_Pub_Components->QueryCFDY->FieldCount(), 2);
+    FrmYF_Pub_Components->QryQCFCF->ParamByName(u"CFLSH0"_s).SetAsString(u"0000000001"_s);
+    FrmYF_Pub_Components->QryQCFCF->Open();
+    EXPECT_EQ(FrmYF_Pub_Components->QryQCFCF->FieldCount(), 21);
+    // Each procedure component finds its procedure with the declared parameters in order.
+    struct Expect
+    {
+        StoredProc TFrmYF_Pub_Components::*member;
+        QStringList first;
+        QString last;
+        int count;
+    };
+    const Expect expects[] = {
+        {&TFrmYF_Pub_Components::SP_YF_YPCKMX_EDIT, {u"POPFLAG"_s, u"PCKDH00"_s, u"PYPCKPC"_s}, u"PXXXX00"_s, 26},
+        {&TFrmYF_Pub_Components::SP_YK_YPQLD0_EDIT, {u"POPFLAG"_s, u"PQLDH00"_s, u"PYKBMBH"_s}, u"PSFYJD0"_s, 25},
+        {&TFrmYF_Pub_Components::SP_YF_YPPDQR, {u"PYPPDPC"_s, u"PCZY000"_s}, u"PSFYQR0"_s, 8},
+        {&TFrmYF_Pub_Components::SP_YF_ZYDJDJCZ, {u"POPFLAG"_s, u"PTXM000"_s}, u"PZXRQ00"_s, 18},
+        {&TFrmYF_Pub_Components::SP_YF_PCKCMX_DISABLE_AYPLB, {u"PYFBMBH"_s}, u"PXXXX00"_s, 9},
+        {&TFrmYF_Pub_Components::SF_YK_GETLSH, {u"Result"_s, u"P_LSH"_s, u"P_BMBH"_s}, u"P_BMBH"_s, 3},
+        {&TFrmYF_Pub_Components::SF_YK_GETDJH, {u"Result"_s, u"P_LSH"_s, u"P_DJH"_s}, u"P_DJH"_s, 3},
+    };
+    for (const Expect& e : expects) {
+        StoredProc& proc = FrmYF_Pub_Components->*(e.member);
+        SCOPED_TRACE(proc.StoredProcName().toStdString());
+        ASSERT_EQ(proc.ParamCount(), e.count);
+        for (int i = 0; i < e.first.size(); ++i)
+            EXPECT_EQ(proc.Params(i).Name().compare(e.first[i], Qt::CaseInsensitive), 0)
+                << proc.Params(i).Name().toStdString();
+        EXPECT_EQ(proc.Params(e.count - 1).Name().compare(e.last, Qt::CaseInsensitive), 0);
+    }
+    EXPECT_EQ(FrmYF_Pub_Components->SP_YF_JYDZCKD.ParamByName(u"PCKDH00"_s).Direction(), ParamDirection::InputOutput);
+}
+
+TEST_F(PubComponents, ARaisingProcedureAnswersFailedWithTheDatabaseTextAsDetail)
+{
+    AuditStockInDoc(u"0000000001"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s);
+    ExpectResults(u"0"_s, u"过程 SP_YF_YPRKD0_AUDIT 执行失败"_s, u"SP_YF_YPRKD0_AUDIT:该功能尚未开放!*"_s);
+    EXPECT_TRUE(prompter.Log().empty()); // the wrapper shows nothing itself
+}
+
+TEST_F(PubComponents, FailedBorrowConversionEmptiesItsNumber)
+{
+    QString number = u"0000000042"_s;
+    ConvertBorrowToStockOut(u"0000000007"_s, u"1"_s, u""_s, u"1001"_s, u"9901"_s, u"N"_s, number);
+    EXPECT_EQ(number, u""_s);
+    ExpectResults(u"0"_s, u"过程 SP_YF_JYDZCKD 执行失败"_s, u"SP_YF_JYDZCKD:该功能尚未开放!*"_s);
+}
+
+TEST_F(PubComponents, EveryCallOverwritesAllThreeResults)
+{
+    AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s);
+    ExpectResults(u"1"_s, u"审核成功"_s, u"0000000003/20260301/1001"_s);
+
+    AuditStockInDoc(u"0000000001"_s, u""_s, u""_s, u"1001"_s, u"9901"_s, u"N"_s);
+    ExpectResults(u"0"_s, u"过程 SP_YF_YPRKD0_AUDIT 执行失败"_s, u"SP_YF_YPRKD0_AUDIT:该功能尚未开放!*"_s);
+
+    // A procedure that leaves every output empty still replaces the previous answer.
+    AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s);
+    ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s);
+    ExpectResults(u""_s, u""_s, u""_s);
+
+    QString newNo = u"stale"_s;
+    CopyStoreRequisition(u"0000000009"_s, u"1001"_s, u"9901"_s, u"N"_s, newNo);
+    EXPECT_EQ(newNo, u"0000000009-1"_s);
+    ExpectResults(u"1"_s, u"复制成功"_s, u""_s);
+}
+
+TEST_F(PubComponents, SaveStockOutLinesDeletesInsertsAndUpdatesByTheIdLists)
+{
+    Query lines(u"select * from (values (7, 990001, '片剂A', 3, 'Z', '11'), (0, 990002, '片剂B', 4, '-', ''), "
+                u"(9, 990003, '片剂C', 5, 'Z', ''), (5, 990004, '片剂D', 6, 'Z', '')) "
+                u"v(YPCKPC, YPNM00, YPMC00, CKSL00, CXBZ00, YKRKPC)"_s);
+    lines.Open();
+    SaveStockOutLines(u"0000000100"_s, {5}, {5, 7}, lines);
+    connection->Execute(u"COMMIT"_s);
+
+    // Line 5 deleted once and not updated; 7 updated; the new row inserted; 9 left alone.
+    EXPECT_EQ(Calls(), u"2:5:: 1:7:990001:Z 0::990002:-"_s);
+    EXPECT_EQ(testDb->Scalar(u"select string_agg(distinct czy || '/' || czyks || '/' || pcommit || '/' || ckdh, ',') "
+                             u"from yf_edit_log"_s),
+        u"1001/9901/N/0000000100"_s);
+    EXPECT_EQ(testDb->Scalar(u"select ykrkpc from yf_edit_log where op = 1"_s), u"11"_s);
+    EXPECT_EQ(SpResultFlag, u"1"_s);
+}
+
+TEST_F(PubComponents, SaveStockOutLinesSendsZWithoutAMarkFieldAndStopsAtTheFirstFailure)
+{
+    Query lines(u"select * from (values (0, 990001, 2), (0, 666, 1), (0, 990003, 1)) v(YPCKPC, YPNM00, CKSL00)"_s);
+    lines.Open();
+    SaveStockOutLines(u"0000000101"_s, {}, {}, lines);
+    connection->Execute(u"COMMIT"_s);
+
+    EXPECT_EQ(Calls(), u"0::990001:Z 0::666:Z"_s);
+    ExpectResults(u"0"_s, u"药品已停用"_s, u"line 666"_s);
+}
+
+TEST_F(PubComponents, SaveStockOutLinesStopsWhenADeleteFails)
+{
+    Query lines(u"select * from (values (0, 990001, 2)) v(YPCKPC, YPNM00, CKSL00)"_s);
+    lines.Open();
+    testDb->Exec(
+        u"create or replace function yf_fail_deletes() returns trigger language plpgsql as $$ "
+        u"begin if new.op = 2 then raise exception 'SP_YF_YPCKMX_EDIT:明细已确认,不能删除!*'; end if; "
+        u"return new; end $$; "
+        u"create trigger yf_fail_deletes before insert on yf_edit_log for each row execute function yf_fail_deletes()"_s);
+    SaveStockOutLines(u"0000000102"_s, {3, 4}, {}, lines);
+    connection->Execute(u"COMMIT"_s);
+    testDb->Exec(u"drop trigger yf_fail_deletes on yf_edit_log"_s);
+
+    EXPECT_EQ(Calls(), u""_s);
+    EXPECT_EQ(SpResultFlag, u"0"_s);
+    EXPECT_EQ(SpResultMessage, u"过程 SP_YF_YPCKMX_EDIT 执行失败"_s);
+    EXPECT_TRUE(SpResultDetail.contains(u"明细已确认,不能删除!*"_s));
+}
+
+TEST_F(PubComponents, ProceduresOfLaterSubsystemsNeverReportSuccess)
+{
+    for (auto member : {&TFrmYF_Pub_Components::SP_YF_ZLKCYPCKC, &TFrmYF_Pub_Components::SP_YF_YPKCJZ,
+             &TFrmYF_Pub_Components::SP_YF_PDZDHB, &TFrmYF_Pub_Components::SP_YF_YPPDQR,
+             &TFrmYF_Pub_Components::SP_YF_BGPDZT, &TFrmYF_Pub_Components::SP_YK_YPQLD0_EDIT,
+             &TFrmYF_Pub_Components::SP_YF_JPSCHZBQ, &TFrmYF_Pub_Components::SP_YF_ZYDJDJCZ,
+             &TFrmYF_Pub_Components::SP_YF_JPPSD, &TFrmYF_Pub_Components::SP_YF_JCDXJY,
+             &TFrmYF_Pub_Components::SP_YF_KSJCZRKD, &TFrmYF_Pub_Components::SP_YF_KSJYZCKD,
+             &TFrmYF_Pub_Components::SP_YF_ZYDJBQ_PRINT, &TFrmYF_Pub_Components::SP_YF_MZCFZRKD,
+             &TFrmYF_Pub_Components::SP_YF_PCKCMX_DISABLE_AYPLB}) {
+        StoredProc& proc = FrmYF_Pub_Components->*member;
+        SCOPED_TRACE(proc.StoredProcName().toStdString());
+        proc.ClearParams();
+        try {
+            proc.ExecProc();
+            ADD_FAILURE() << "the call succeeded";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Message(), proc.StoredProcName() + u":该功能尚未开放!*"_s);
+        }
+        connection->Execute(u"ROLLBACK"_s);
+    }
+}
+
+} // namespace
