@@ -1,7 +1,7 @@
 #pragma once
 // The prompt service of the module in a host that shows dialogs: every request becomes the module's
-// own window. It is registered as the dialog service (Prompt.h); hosts ask for it with
-// YF_PROMPT_MODE=dialogs, so a test never meets a window it cannot answer.
+// own window. It is registered as the dialog service (Prompt.h); tests switch it off with
+// YF_PROMPT_MODE=none, so a test never meets a window it cannot answer.
 
 #include "Prompt.h"
 

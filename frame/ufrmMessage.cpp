@@ -90,7 +90,7 @@ int CloseAnswer(int msgButtons)
     return msgButtons == 3 ? MsgResult::No : MsgResult::Cancel;
 }
 
-// A host that wants real windows (YF_PROMPT_MODE=dialogs) gets them without installing a service.
+// Any host gets real windows without installing a service.
 DialogPrompter dialogPrompter;
 const bool dialogsRegistered = (RegisterDialogPromptService(&dialogPrompter), true);
 

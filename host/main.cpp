@@ -55,9 +55,7 @@ int main(int argc, char** argv)
     const bool scripted = options.Scripted() || options.offscreen;
     if (options.offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!scripted) {
-        qputenv("YF_PROMPT_MODE", "dialogs");
-    } else {
+    if (scripted) {
         qputenv("YF_PROMPT_ANSWERS", options.answers.toUtf8());
         if (!options.promptLog.isEmpty()) {
             qputenv("YF_PROMPT_LOG", QFile::encodeName(options.promptLog));

@@ -25,7 +25,7 @@ PromptService& Fallback()
                                                   qEnvironmentVariable("YF_PROMPT_LOG"));
         return *scripted;
     }
-    if (dialogs && qEnvironmentVariable("YF_PROMPT_MODE") == QStringLiteral("dialogs"))
+    if (dialogs && qEnvironmentVariable("YF_PROMPT_MODE") != QStringLiteral("none"))
         return *dialogs;
     return defaultPrompter;
 }

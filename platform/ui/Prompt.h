@@ -43,12 +43,12 @@ public:
 };
 
 // The service in force. Without one installed: when the host runs scripted (the environment names
-// YF_PROMPT_ANSWERS or YF_PROMPT_LOG) a ListPrompter over them; when it runs with dialogs
-// (YF_PROMPT_MODE=dialogs) the dialog service registered below; else every prompt is cancelled.
+// YF_PROMPT_ANSWERS or YF_PROMPT_LOG) a ListPrompter over them; else the dialog service registered
+// below, unless YF_PROMPT_MODE=none (tests: nobody could answer a window), which cancels every prompt.
 PromptService& Prompt();
 // Not owned; nullptr goes back to the default.
 void SetPromptService(PromptService* service);
-// The service that shows real windows, for hosts that ask for dialogs (not owned).
+// The service that shows real windows (not owned).
 void RegisterDialogPromptService(PromptService* service);
 
 // Answers from a script in the order asked and records every prompt shown.

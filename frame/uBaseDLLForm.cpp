@@ -1,0 +1,501 @@
+#include "uBaseDLLForm.h"
+
+#include "DataGrid.h"
+#include "Database.h"
+#include "HandlerGuard.h"
+#include "HostWindow.h"
+#include "WinColor.h"
+#include "uControlTexts.h"
+#include "uDLLDM.h"
+#include "uFormHosting.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uModuleHooks.h"
+#include "uTextRules.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void SetColour(QWidget* widget, QPalette::ColorRole role, quint32 colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, ColorFromWin(colour));
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+// The background only: the controls on the form keep their own colours.
+void SetFormColour(QWidget* form, quint32 colour)
+{
+    SetColour(form, QPalette::Window, colour);
+    form->setAutoFillBackground(true);
+}
+
+namespace {
+
+// Key preview: a module form sees a key before the control that has the focus.
+class KeyPreviewFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* receiver = static_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && receiver != focus)
+            return false;
+        TBaseDLLForm* form = nullptr;
+        for (QWidget* w = receiver; w && !form; w = w->parentWidget())
+            form = qobject_cast<TBaseDLLForm*>(w);
+        if (!form || (!focus && receiver != form))
+            return false;
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        int key = keyEvent->key();
+        RunGuarded([&] { form->FormKeyDown(key, keyEvent->modifiers()); });
+        return key == 0;
+    }
+};
+
+KeyPreviewFilter*& KeyPreview()
+{
+    static KeyPreviewFilter* filter = nullptr;
+    return filter;
+}
+
+void InstallKeyPreview()
+{
+    if (!KeyPreview() && qApp) {
+        KeyPreview() = new KeyPreviewFilter;
+        qApp->installEventFilter(KeyPreview());
+    }
+}
+
+QWidget* OwnerWindow()
+{
+    if (ParentWindowOverride != 0)
+        return WidgetOfHandle(ParentWindowOverride);
+    return HostMainWindow();
+}
+
+QScrollArea* ScrollAreaOf(QFrame* panel)
+{
+    return panel ? qobject_cast<QScrollArea*>(panel->parentWidget() ? panel->parentWidget()->parentWidget() : nullptr)
+                 : nullptr;
+}
+
+} // namespace
+
+void RemoveKeyPreview()
+{
+    if (KeyPreview() && qApp)
+        qApp->removeEventFilter(KeyPreview());
+    delete KeyPreview();
+    KeyPreview() = nullptr;
+}
+
+quint32 OperatorFormColor()
+{
+    if (GetUserParam(u"XT_USEBACKCOLOR"_s, u"N"_s) != u"Y"_s)
+        return FormBackColor;
+    qint64 value = 0;
+    if (!TryTextToInt64(GetUserParam(u"XT_BACKCOLOR"_s, QString()), value))
+        return FormBackColor;
+    return quint32(value & 0xFFFFFFFF);
+}
+
+TBaseDLLForm::TBaseDLLForm(QWidget* parent) : QWidget(parent ? parent : OwnerWindow(), Qt::Window)
+{
+    setWindowTitle(u"BaseDLLForm"_s);
+    QFont formFont(u"宋体"_s);
+    formFont.setPixelSize(14);
+    setFont(formFont);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(u"BaseFormScroll"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    pnlBaseFormContainer = new QFrame;
+    pnlBaseFormContainer->setObjectName(u"pnlBaseFormContainer"_s);
+    pnlBaseFormContainer->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(pnlBaseFormContainer);
+    scroll->setGeometry(rect());
+    handle_ = WindowHandleOf(this);
+    AddModuleForm(this);
+    InstallKeyPreview();
+}
+
+TBaseDLLForm::~TBaseDLLForm()
+{
+    DoDestroy();
+    RemoveModuleForm(this);
+}
+
+QString TBaseDLLForm::ClassName() const
+{
+    return className_.isEmpty() ? QString::fromLatin1(metaObject()->className()) : className_;
+}
+
+intptr_t TBaseDLLForm::WindowHandle() const
+{
+    return handle_;
+}
+
+void TBaseDLLForm::DoCreate()
+{
+    if (created_)
+        return;
+    created_ = true;
+    className_ = QString::fromLatin1(metaObject()->className());
+    try {
+        FormCreate();
+    } catch (...) {
+        destroyed_ = true;   // a form that failed to build was never there for the host
+        throw;
+    }
+}
+
+void TBaseDLLForm::FormCreate()
+{
+    ParentWnd = 0;
+    KeyText.clear();
+    ActionParam.clear();
+    ShowMode = 0;
+
+    QScrollArea* scroll = ScrollAreaOf(pnlBaseFormContainer);
+    if (CreatingEmbeddedForm) {
+        // Not aligned: the panel keeps its own size inside the form's margins and the form scrolls.
+        if (scroll)
+            scroll->setWidgetResizable(false);
+        pnlBaseFormContainer->resize(width() - ContainerMarginWidth, height() - ContainerMarginHeight);
+        pnlBaseFormContainer->setProperty("Aligned", false);
+    } else {
+        if (scroll)
+            scroll->setWidgetResizable(true);
+        pnlBaseFormContainer->setProperty("Aligned", true);
+    }
+    if (scroll) {
+        scroll->lower();
+        scroll->setGeometry(rect());
+        scroll->viewport()->setAutoFillBackground(false);
+    }
+    pnlBaseFormContainer->setAutoFillBackground(false);
+
+    SetFormColour(this, OperatorFormColor());
+    PrepareFormComponents(this, DefaultDatabase(), LookupDefaults);
+    ApplyGridLayouts(this);
+    ApplyControlRights(this);
+
+    hide();
+    OwnedObjects.clear();
+    GridFilters = std::make_unique<TFilterItemList>();
+}
+
+void TBaseDLLForm::FormResize()
+{
+    if (!pnlBaseFormContainer->property("Aligned").toBool()) {
+        int w = width() - ContainerMarginWidth;
+        int h = height() - ContainerMarginHeight;
+        if (width() < FormMinWidth)
+            w = FormMinWidth - ContainerMarginWidth;
+        if (height() < FormMinHeight)
+            h = FormMinHeight - ContainerMarginHeight;
+        pnlBaseFormContainer->resize(w, h);
+    }
+    if (ParentWnd != 0 && ShowMode == 3) {
+        if (QWidget* parent = WidgetOfHandle(ParentWnd)) {
+            // Halves round to even.
+            const int x = int(std::nearbyint((parent->width() - width()) / 2.0));
+            const int y = int(std::nearbyint((parent->height() - height()) / 2.0));
+            move(x, y);
+            show();
+        }
+    }
+}
+
+void TBaseDLLForm::FormClose(TCloseAction& action)
+{
+    action = TCloseAction::caFree;
+}
+
+void TBaseDLLForm::FormDestroy()
+{
+    if (HostHasMainForm())
+        SendCopyDataText(u"CLOSEMAINFORMACTIVEPAGE@"_s + ModuleFileName + u',' + ClassName() + u',' +
+                         QString::number(ParentWnd));
+    try {
+        OwnedObjects.clear();
+        GridFilters.reset();
+    } catch (...) {
+    }
+}
+
+void TBaseDLLForm::FormKeyDown(int&, Qt::KeyboardModifiers)
+{
+}
+
+bool TBaseDLLForm::CheckSqlSecurity()
+{
+    return RunSqlSecurityCheck(this);
+}
+
+void TBaseDLLForm::AnnounceEmbeddedForm(intptr_t parentHandle)
+{
+    SendCopyDataText(u"NEWDLLCONTAINERFORM@"_s + ModuleFileName + u',' + ClassName() + u',' +
+                     QString::number(parentHandle) + u',' + QString::number(WindowHandle()));
+}
+
+bool TBaseDLLForm::CloseForm()
+{
+    return close();
+}
+
+void TBaseDLLForm::DoDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    RemoveModuleForm(this);
+    RunGuarded([this] { FormDestroy(); });
+}
+
+bool TBaseDLLForm::event(QEvent* event)
+{
+    // Runs the destruction step while the whole object still stands.
+    if (event->type() == QEvent::DeferredDelete)
+        DoDestroy();
+    return QWidget::event(event);
+}
+
+void TBaseDLLForm::showEvent(QShowEvent* event)
+{
+    if (!created_)
+        RunGuarded([this] { DoCreate(); });
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        RunGuarded([this] { FormShow(); });
+}
+
+void TBaseDLLForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (QScrollArea* scroll = ScrollAreaOf(pnlBaseFormContainer))
+        scroll->setGeometry(rect());
+    if (created_)
+        RunGuarded([this] { FormResize(); });
+}
+
+void TBaseDLLForm::closeEvent(QCloseEvent* event)
+{
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    TCloseAction action = TCloseAction::caHide;
+    if (!RunGuarded([&] { FormClose(action); }))
+        action = TCloseAction::caNone;
+    switch (action) {
+    case TCloseAction::caNone:
+        event->ignore();
+        return;
+    case TCloseAction::caMinimize:
+        event->ignore();
+        showMinimized();
+        return;
+    case TCloseAction::caHide:
+        event->accept();
+        return;
+    case TCloseAction::caFree:
+        event->accept();
+        closing_ = true;
+        RemoveModuleForm(this);
+        deleteLater();
+        return;
+    }
+}
+
+// ---- Control rights and component preparation ----
+
+QObjectList OwnedComponents(QObject* container)
+{
+    QObjectList result;
+    if (!container)
+        return result;
+    std::function<void(QObject*)> walk = [&](QObject* parent) {
+        for (QObject* child : parent->children()) {
+            result.append(child);
+            // Components of frames and forms inside belong to them.
+            if (qobject_cast<TBaseDLLFrame*>(child) || qobject_cast<TBaseDLLForm*>(child))
+                continue;
+            walk(child);
+        }
+    };
+    walk(container);
+    return result;
+}
+
+std::vector<std::unique_ptr<TgtGNMKKJ>> GetFormControlSettings(const THostParamSet* paramSet, const QString& formClassName)
+{
+    std::vector<std::unique_ptr<TgtGNMKKJ>> list;
+    if (!paramSet || !paramSet->ControlRights)
+        return list;
+    auto text = [](const char* value) { return value ? QString::fromUtf8(value) : QString(); };
+    for (int32_t i = 0; i < paramSet->ControlRightCount; ++i) {
+        const THostControlRight& right = paramSet->ControlRights[i];
+        if (!SameTextAscii(text(right.FormClassName), formClassName))
+            continue;
+        auto item = std::make_unique<TgtGNMKKJ>();
+        item->ControlName = text(right.ControlName);
+        item->RightText1 = text(right.RightText1);
+        item->RightText2 = text(right.RightText2);
+        item->RightText3 = text(right.RightText3);
+        item->Visible = right.Visible;
+        item->Enabled = right.Enabled;
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
+namespace {
+
+QString ClassNameOf(QWidget* form)
+{
+    if (auto* baseForm = qobject_cast<TBaseDLLForm*>(form))
+        return baseForm->ClassName();
+    if (auto* baseFrame = qobject_cast<TBaseDLLFrame*>(form))
+        return baseFrame->ClassName();
+    return QString::fromLatin1(form->metaObject()->className());
+}
+
+bool IsTabPage(QWidget* widget)
+{
+    return qobject_cast<QStackedWidget*>(widget->parentWidget()) &&
+           qobject_cast<QTabWidget*>(widget->parentWidget()->parentWidget());
+}
+
+void ApplyRight(QObject* component, const TgtGNMKKJ& right)
+{
+    if (auto* widget = qobject_cast<QWidget*>(component)) {
+        if (IsTabPage(widget)) {
+            // The stack shows and hides the pages itself: the right decides the tab.
+            widget->setProperty("Visible", right.Visible);
+            widget->setEnabled(right.Enabled);
+            SyncTabVisible(widget);
+        } else {
+            widget->setVisible(right.Visible);
+            widget->setEnabled(right.Enabled);
+        }
+        return;
+    }
+    if (auto* action = qobject_cast<QAction*>(component)) {
+        action->setVisible(right.Visible);
+        action->setEnabled(right.Enabled);
+        return;
+    }
+    SetGridColumnVisible(component, right.Visible);
+}
+
+} // namespace
+
+void ApplyControlRights(QWidget* form)
+{
+    if (!form)
+        return;
+    const auto rights = GetFormControlSettings(HostContext ? HostContext->Params : nullptr, ClassNameOf(form));
+    if (rights.empty())
+        return;
+    const QObjectList components = OwnedComponents(form);
+    for (const auto& right : rights) {
+        for (QObject* component : components) {
+            if (SameTextAscii(component->objectName(), right->ControlName)) {
+                ApplyRight(component, *right);
+                break;
+            }
+        }
+    }
+}
+
+void PrepareFormComponents(QWidget* container, Database* database, const TLookupDefaults& defaults)
+{
+    QPointer<QWidget> owner(container);
+    for (QObject* component : OwnedComponents(container)) {
+        if (auto* query = qobject_cast<Query*>(component)) {
+            if (database)
+                query->SetDatabase(database);
+            // The SQL check of the form runs before every opening and refuses it with a silent abort.
+            query->SetBeforeOpen([owner](Query&) {
+                if (owner && !RunSqlSecurityCheck(owner))
+                    throw SilentAbort();
+            });
+            continue;
+        }
+        if (auto* grid = qobject_cast<TDataGrid*>(component)) {
+            switch (grid->Kind()) {
+            case TGridKind::DBGrid:
+                SetColour(grid, QPalette::Base, DBGridColor);
+                break;
+            case TGridKind::GridEh:
+                SetColour(grid, QPalette::Base, GridEhColor);
+                break;
+            case TGridKind::TableView:
+            case TGridKind::BandedTableView:
+                if (!grid->OnGetContentStyle && GridContentStyleHandler)
+                    grid->OnGetContentStyle = GridContentStyleHandler;
+                break;
+            }
+            continue;
+        }
+        if (component->inherits("TInputEditBDE")) {
+            if (auto* widget = qobject_cast<QWidget*>(component))
+                SetColour(widget, QPalette::Base, InputEditColor);
+            component->setProperty("RecordNumber", defaults.RowLimit);
+            component->setProperty("PPFX", defaults.DirectFlag ? u"pvQHPP"_s : u"pvXHPP"_s);
+            component->setProperty("InputFieldIndex", int(defaults.FieldIndex));
+            continue;
+        }
+        if (component->inherits("TDBNavigator")) {
+            auto* widget = qobject_cast<QWidget*>(component);
+            if (widget && qobject_cast<QToolBar*>(widget->parentWidget()))
+                widget->hide();
+            continue;
+        }
+        if (auto* button = qobject_cast<QToolButton*>(component)) {
+            if (button->objectName() == u"TBtnHelp"_s || button->text().contains(u"帮助("_s))
+                button->hide();
+            continue;
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(component)) {
+            // Internal editors of other widgets carry no name and keep their look.
+            if (edit->objectName().isEmpty())
+                continue;
+            if (edit->isReadOnly())
+                SetColour(edit, QPalette::Base, ReadOnlyEditColor);
+            if (edit->property("Tag").toInt() == 999)
+                SetColour(edit, QPalette::Base, InputEditColor);
+            continue;
+        }
+        if (auto* tree = qobject_cast<QTreeView*>(component)) {
+            SetColour(tree, QPalette::Base, TreeViewColor);
+            continue;
+        }
+        if (qobject_cast<QGroupBox*>(component) || qobject_cast<QToolBar*>(component) ||
+            component->metaObject() == &QFrame::staticMetaObject) {
+            static_cast<QWidget*>(component)->setAutoFillBackground(false);
+            continue;
+        }
+    }
+}

@@ -1,0 +1,57 @@
+#include "uModuleHooks.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<std::function<void()>>& EnvironmentSteps()
+{
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+
+std::function<void(QWidget*)>& GridLayoutApplier()
+{
+    static std::function<void(QWidget*)> apply;
+    return apply;
+}
+
+std::function<bool(QWidget*)>& SqlSecurityCheck()
+{
+    static std::function<bool(QWidget*)> check;
+    return check;
+}
+
+} // namespace
+
+void RegisterEnvironmentHook(std::function<void()> step)
+{
+    EnvironmentSteps().push_back(std::move(step));
+}
+
+void RunEnvironmentHooks()
+{
+    for (const auto& step : EnvironmentSteps())
+        step();
+}
+
+void SetGridLayoutApplier(std::function<void(QWidget*)> apply)
+{
+    GridLayoutApplier() = std::move(apply);
+}
+
+void ApplyGridLayouts(QWidget* formOrFrame)
+{
+    if (GridLayoutApplier())
+        GridLayoutApplier()(formOrFrame);
+}
+
+void SetSqlSecurityCheck(std::function<bool(QWidget*)> check)
+{
+    SqlSecurityCheck() = std::move(check);
+}
+
+bool RunSqlSecurityCheck(QWidget* formOrFrame)
+{
+    return !SqlSecurityCheck() || SqlSecurityCheck()(formOrFrame);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Steps that units built on the frame add to its fixed sequences: the end of the environment load (the
+// grid settings manager), the saved grid layouts of a new form or frame, and the SQL check of a form's
+// queries before they open. Without a registered step the sequence skips it.
+
+#include <functional>
+
+class QWidget;
+
+void RegisterEnvironmentHook(std::function<void()> step);
+void RunEnvironmentHooks();
+
+void SetGridLayoutApplier(std::function<void(QWidget* formOrFrame)> apply);
+void ApplyGridLayouts(QWidget* formOrFrame);
+
+// Answers false to refuse opening a query of the form (the check shows its own message).
+void SetSqlSecurityCheck(std::function<bool(QWidget* formOrFrame)> check);
+bool RunSqlSecurityCheck(QWidget* formOrFrame);

@@ -1,0 +1,13 @@
+#pragma once
+// The pharmacy settings every form and slip reads (globals in uModuleGlobals.h): read once per first
+// call from system parameters, the operator's settings, Login.ini beside the host program and dictionaries.
+
+#include <QString>
+
+// Needs the host record and the database; a reload after a close-all starts from the defaults.
+void LoadPharmacySettings();
+// Section "YF" of Login.ini: the printer names and the circulated-prescription refresh settings.
+void LoadWorkstationPrintSettings();
+// Writes [Section] Key of login.ini beside the host program when that file exists; the first
+// argument is not used.
+void WriteLoginIniValue(const QString& ignored, const QString& section, const QString& key, const QString& value);

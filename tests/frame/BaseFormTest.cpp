@@ -1,0 +1,427 @@
+// The base form and frame: control rights by component name, the preparation of components, colours,
+// the container's size, key preview, the page-close command, and the skin and grid-column helpers.
+
+#include "BoundaryTestHost.h"
+#include "DataGrid.h"
+#include "uBaseDLLForm.h"
+#include "uControlTexts.h"
+#include "uDLLDM.h"
+#include "uFormHosting.h"
+#include "uModuleHooks.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+// A frame with a button of the same name as one of the form's.
+class TframeTestPart : public TBaseDLLFrame {
+    Q_OBJECT
+public:
+    explicit TframeTestPart(QWidget* parent = nullptr) : TBaseDLLFrame(parent)
+    {
+        TBtnSave = new QPushButton(u"保存"_s, pnlBaseFormContainer);
+        TBtnSave->setObjectName(u"TBtnSave"_s);
+    }
+    QPushButton* TBtnSave;
+};
+
+class TfrmYF_TestRights : public TBaseDLLForm {
+    Q_OBJECT
+public:
+    explicit TfrmYF_TestRights(QWidget* parent = nullptr) : TBaseDLLForm(parent)
+    {
+        resize(613, 476);
+        auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+        TBtnSave = Named(new QPushButton(u"保存(&S)"_s), u"TBtnSave"_s);
+        TBtnDelete = Named(new QPushButton(u"删除(&D)"_s), u"TBtnDelete"_s);
+        edtName = Named(new QLineEdit, u"edtName"_s);
+        edtReadOnly = Named(new QLineEdit, u"edtReadOnly"_s);
+        edtReadOnly->setReadOnly(true);
+        edtInput = Named(new QLineEdit, u"edtInput"_s);
+        edtInput->setReadOnly(true);
+        edtInput->setProperty("Tag", 999);
+        TBtnHelp = Named(new QToolButton, u"TBtnHelp"_s);
+        TBtnHelp->setText(u"说明"_s);
+        TBtnGuide = Named(new QToolButton, u"TBtnGuide"_s);
+        TBtnGuide->setText(u"帮助(&H)"_s);
+        gbSkin = Named(new QGroupBox(u"条件"_s), u"gbSkin"_s);
+        pgcMain = Named(new QTabWidget, u"pgcMain"_s);
+        tsFirst = Named(new QWidget, u"tsFirst"_s);
+        tsSecond = Named(new QWidget, u"tsSecond"_s);
+        pgcMain->addTab(tsFirst, u"第一页"_s);
+        pgcMain->addTab(tsSecond, u"第二页"_s);
+        grid = new TcxGridDBTableView(pnlBaseFormContainer, u"tvMain"_s);
+        colName = grid->AddColumn(u"colName"_s, u"YPMC00"_s, u"药品名称"_s);
+        gridEh = new TDBGridEh(pnlBaseFormContainer, u"dbgMain"_s);
+        frame = CreateFrame<TframeTestPart>(pnlBaseFormContainer);
+        frame->setObjectName(u"framePart"_s);
+        for (QWidget* w : std::initializer_list<QWidget*>{TBtnSave, TBtnDelete, edtName, edtReadOnly, edtInput, TBtnHelp,
+                                                          TBtnGuide, gbSkin, pgcMain, grid, gridEh, frame})
+            layout->addWidget(w);
+        actSave = new QAction(u"保存"_s, this);
+        actSave->setObjectName(u"actSave"_s);
+        auto* menu = new QMenu(this);
+        menu->setObjectName(u"pmMain"_s);
+        mnuPrint = menu->addAction(u"打印"_s);
+        mnuPrint->setObjectName(u"mnuPrint"_s);
+        qryList = new Query(u"select 1 from dual"_s, nullptr, this);
+        qryList->setObjectName(u"qryList"_s);
+    }
+
+    QPushButton* TBtnSave;
+    QPushButton* TBtnDelete;
+    QLineEdit* edtName;
+    QLineEdit* edtReadOnly;
+    QLineEdit* edtInput;
+    QToolButton* TBtnHelp;
+    QToolButton* TBtnGuide;
+    QGroupBox* gbSkin;
+    QTabWidget* pgcMain;
+    QWidget* tsFirst;
+    QWidget* tsSecond;
+    TcxGridDBTableView* grid;
+    TGridColumn* colName;
+    TDBGridEh* gridEh;
+    TframeTestPart* frame;
+    QAction* actSave;
+    QAction* mnuPrint;
+    Query* qryList;
+
+    QList<int> keysSeen;
+    bool swallowF2 = false;
+    bool refuseClose = false;
+
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override
+    {
+        TBaseDLLForm::FormKeyDown(key, shift);
+        keysSeen << key;
+        if (swallowF2 && key == Qt::Key_F2)
+            key = 0;
+    }
+
+protected:
+    void FormClose(TCloseAction& action) override
+    {
+        TBaseDLLForm::FormClose(action);
+        if (refuseClose)
+            action = TCloseAction::caNone;
+    }
+
+private:
+    template <class W>
+    W* Named(W* widget, const QString& name)
+    {
+        widget->setObjectName(name);
+        return widget;
+    }
+};
+
+namespace {
+
+class BaseFormTest : public DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        HostContext = host.Context();
+        savedModuleName = ModuleFileName;
+        ModuleFileName = u"libDLL_YF_QPNV.so"_s;
+        SetScreenLayoutMetrics(1280);
+        dataModule = new TDLLDM(connection);
+    }
+    void TearDown() override
+    {
+        for (TBaseDLLForm* form : ModuleForms())
+            form->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete dataModule;
+        SetDefaultDatabase(connection);
+        ModuleFileName = savedModuleName;
+        HostContext = nullptr;
+        DbSuite::TearDown();
+    }
+    TfrmYF_TestRights* Create() { return CreateForm<TfrmYF_TestRights>(); }
+
+    BoundaryTestHost host;
+    QString savedModuleName;
+    TDLLDM* dataModule = nullptr;
+};
+
+TEST_F(BaseFormTest, RightsHideAndDisableNamedComponents)
+{
+    host.Right(u"tfrmyf_testrights"_s, u"TBtnSave"_s, false, true)   // class name in other letter case
+        .Right(u"TfrmYF_TestRights"_s, u"tbtndelete"_s, true, false)
+        .Right(u"TfrmYF_TestRights"_s, u"actSave"_s, false, false)
+        .Right(u"TfrmYF_TestRights"_s, u"mnuPrint"_s, true, false)
+        .Right(u"TfrmYF_TestRights"_s, u"colName"_s, false, true)
+        .Right(u"TfrmYF_TestRights"_s, u"noSuchControl"_s, false, false)
+        .Right(u"TfrmYF_Other"_s, u"edtName"_s, false, false);
+
+    TfrmYF_TestRights* form = Create();
+    form->show();
+
+    EXPECT_FALSE(form->TBtnSave->isVisible());
+    EXPECT_TRUE(form->TBtnSave->isEnabled());
+    EXPECT_TRUE(form->TBtnDelete->isVisible());
+    EXPECT_FALSE(form->TBtnDelete->isEnabled());
+    EXPECT_FALSE(form->actSave->isVisible());
+    EXPECT_FALSE(form->actSave->isEnabled());
+    EXPECT_TRUE(form->mnuPrint->isVisible());
+    EXPECT_FALSE(form->mnuPrint->isEnabled());
+    EXPECT_FALSE(form->colName->Visible());
+    EXPECT_TRUE(form->edtName->isVisible());
+    EXPECT_TRUE(form->edtName->isEnabled());
+    // The frame's own button of the same name belongs to the frame, not to the form.
+    EXPECT_TRUE(form->frame->TBtnSave->isVisible());
+}
+
+TEST_F(BaseFormTest, TabSheetHiddenByARightLosesItsTab)
+{
+    host.Right(u"TfrmYF_TestRights"_s, u"tsSecond"_s, false, true);
+    TfrmYF_TestRights* form = Create();
+    form->show();
+
+    EXPECT_TRUE(form->pgcMain->isTabVisible(0));
+    EXPECT_FALSE(form->pgcMain->isTabVisible(1));
+}
+
+TEST_F(BaseFormTest, OfTwoRightsForOneControlTheLastWins)
+{
+    host.Right(u"TfrmYF_TestRights"_s, u"TBtnSave"_s, false, false).Right(u"TfrmYF_TestRights"_s, u"TBtnSave"_s, true, true);
+    TfrmYF_TestRights* form = Create();
+    form->show();
+    EXPECT_TRUE(form->TBtnSave->isVisible());
+    EXPECT_TRUE(form->TBtnSave->isEnabled());
+}
+
+TEST_F(BaseFormTest, FrameTakesTheRightsOfItsOwnClass)
+{
+    host.Right(u"TframeTestPart"_s, u"TBtnSave"_s, true, false);
+    TfrmYF_TestRights* form = Create();
+
+    EXPECT_FALSE(form->frame->TBtnSave->isEnabled());
+    EXPECT_TRUE(form->TBtnSave->isEnabled());
+}
+
+TEST_F(BaseFormTest, RightsListKeepsTheHostOrderAndTexts)
+{
+    host.Right(u"TfrmA"_s, u"b1"_s, false, true).Right(u"TFRMa"_s, u"b2"_s, true, false).Right(u"TfrmB"_s, u"b3"_s, true, true);
+    const auto rights = GetFormControlSettings(HostContext->Params, u"TfrmA"_s);
+    ASSERT_EQ(rights.size(), 2u);
+    EXPECT_EQ(rights[0]->ControlName, u"b1"_s);
+    EXPECT_FALSE(rights[0]->Visible);
+    EXPECT_EQ(rights[1]->ControlName, u"b2"_s);
+    EXPECT_FALSE(rights[1]->Enabled);
+    EXPECT_EQ(rights[1]->RightText3, u"r3"_s);
+    EXPECT_TRUE(GetFormControlSettings(nullptr, u"TfrmA"_s).empty());
+}
+
+TEST_F(BaseFormTest, PreparationHidesHelpButtonsColoursEditsAndBindsQueries)
+{
+    host.SysParam(u"XT_READONLYEDITCOLOR"_s, u"$0000FF"_s);
+    ReadOnlyEditColor = 0x0000FF;
+    InputEditColor = 0x00FF00;
+    TfrmYF_TestRights* form = Create();
+    form->show();
+
+    EXPECT_FALSE(form->TBtnHelp->isVisible());        // by its name
+    EXPECT_FALSE(form->TBtnGuide->isVisible());       // by its caption
+    EXPECT_EQ(form->edtReadOnly->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_EQ(form->edtInput->palette().color(QPalette::Base), QColor(0, 255, 0));   // tag 999 wins
+    EXPECT_NE(form->edtName->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_EQ(form->qryList->GetDatabase(), DefaultDatabase());
+    EXPECT_TRUE(static_cast<bool>(form->grid->OnGetContentStyle));   // the data module's row stripes
+    EXPECT_FALSE(static_cast<bool>(form->gridEh->OnGetContentStyle));
+}
+
+TEST_F(BaseFormTest, SqlCheckRunsBeforeAQueryOfTheFormOpens)
+{
+    TfrmYF_TestRights* form = Create();
+    QList<QWidget*> checked;
+    SetSqlSecurityCheck([&](QWidget* owner) {
+        checked << owner;
+        return false;
+    });
+    EXPECT_THROW(form->qryList->Open(), SilentAbort);
+    SetSqlSecurityCheck({});
+    form->qryList->Open();
+
+    EXPECT_EQ(checked, QList<QWidget*>{form});
+    EXPECT_TRUE(form->qryList->Active());
+}
+
+struct ColourCase {
+    const char* use;
+    const char* colour;
+    QRgb expected;
+};
+
+class FormColourTest : public BaseFormTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(FormColourTest, SchemeOfTheOperatorOrTheFormColour)
+{
+    FormBackColor = 0xC0C0C0;
+    if (*GetParam().use)
+        host.UserParam(u"XT_USEBACKCOLOR"_s, QString::fromUtf8(GetParam().use));
+    host.UserParam(u"XT_BACKCOLOR"_s, QString::fromUtf8(GetParam().colour));
+    TfrmYF_TestRights* form = Create();
+    EXPECT_EQ(form->palette().color(QPalette::Window).rgb(), GetParam().expected);
+    EXPECT_EQ(form->frame->palette().color(QPalette::Window).rgb(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, FormColourTest,
+                         ::testing::Values(ColourCase{"Y", "$0000FF", qRgb(255, 0, 0)},
+                                           ColourCase{"Y", "255", qRgb(255, 0, 0)},
+                                           ColourCase{"Y", "red", qRgb(192, 192, 192)},
+                                           ColourCase{"N", "$0000FF", qRgb(192, 192, 192)},
+                                           ColourCase{"", "$0000FF", qRgb(192, 192, 192)},
+                                           ColourCase{"y", "$0000FF", qRgb(192, 192, 192)}));
+
+TEST_F(BaseFormTest, EmbeddedContainerKeepsTheMinimumOfASmallScreen)
+{
+    SetScreenLayoutMetrics(800);
+    CreatingEmbeddedForm = true;
+    TfrmYF_TestRights* form = Create();
+    CreatingEmbeddedForm = false;
+    EXPECT_EQ(form->pnlBaseFormContainer->size(), QSize(609, 452));
+
+    form->show();
+    form->resize(700, 400);
+    EXPECT_EQ(form->pnlBaseFormContainer->size(), QSize(796, 446));
+    form->resize(1000, 700);
+    EXPECT_EQ(form->pnlBaseFormContainer->size(), QSize(996, 676));
+}
+
+TEST_F(BaseFormTest, FormNotEmbeddedFillsItsContainer)
+{
+    TfrmYF_TestRights* form = Create();
+    form->show();
+    form->resize(900, 600);
+    EXPECT_EQ(form->pnlBaseFormContainer->size(), QSize(900, 600));
+    EXPECT_EQ(form->ShowMode, 0);
+}
+
+TEST_F(BaseFormTest, FormSeesKeysFirstAndMaySwallowThem)
+{
+    TfrmYF_TestRights* form = Create();
+    form->show();
+    QApplication::setActiveWindow(form);
+    form->edtName->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form->edtName);
+    form->swallowF2 = true;
+
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(form->edtName, &f2);
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+    QApplication::sendEvent(form->edtName, &a);
+
+    EXPECT_EQ(form->keysSeen, (QList<int>{Qt::Key_F2, Qt::Key_A}));
+    EXPECT_EQ(form->edtName->text(), u"a"_s);
+}
+
+TEST_F(BaseFormTest, ClosingFreesTheFormAndTellsTheHost)
+{
+    TfrmYF_TestRights* form = Create();
+    QPointer<TfrmYF_TestRights> watch(form);
+    form->show();
+    form->refuseClose = true;
+    EXPECT_FALSE(form->CloseForm());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(watch);
+    EXPECT_TRUE(host.commands.isEmpty());
+
+    form->refuseClose = false;
+    EXPECT_TRUE(form->CloseForm());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(watch);
+    // Closing also frees the frame on it, which tells the host with parent 0 as well.
+    EXPECT_EQ(host.commands, (QStringList{u"CLOSEMAINFORMACTIVEPAGE@libDLL_YF_QPNV.so,TfrmYF_TestRights,0"_s,
+                                          u"CLOSEMAINFORMACTIVEPAGE@libDLL_YF_QPNV.so,TframeTestPart,0"_s}));
+}
+
+TEST_F(BaseFormTest, FormShownUnderAWindowIsPlacedInsideItAndReused)
+{
+    RegisterForm<TfrmYF_TestRights>();
+    QWidget window;
+    window.resize(800, 600);
+    const intptr_t handle = WindowHandleOf(&window);
+
+    TBaseDLLForm* first = ShowFormUnderWindow<TfrmYF_TestRights>(handle, false);
+    TBaseDLLForm* second = ShowFormUnderWindow<TfrmYF_TestRights>(handle, true);
+    UnregisterFormClass(u"TfrmYF_TestRights"_s);
+
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->parentWidget(), &window);
+    EXPECT_EQ(first->ShowMode, 4);
+    EXPECT_EQ(first->ParentWnd, handle);
+    EXPECT_EQ(ParentWindowOverride, 0);
+    EXPECT_FALSE(first->isHidden());
+    EXPECT_TRUE(host.commands.isEmpty());   // not announced: it is no page of the host
+    delete first;
+}
+
+TEST_F(BaseFormTest, HostCommandTextsOfTheSenders)
+{
+    RequestHostOpenAction(u"ACT_YF_KCYJ"_s, QString());
+    CloseHostActiveForm(u"ACT_YF_WEB"_s);
+    ChangeHostPageCaption(u"ACT_YF_WEB"_s, u"患者视图"_s);
+
+    EXPECT_EQ(host.commands, (QStringList{u"OPENDLLFORMBYACTION@ACT_YF_KCYJ,"_s,
+                                          u"CLOSEDLLACTIVEFORM@libDLL_YF_QPNV.so,None,ACT_YF_WEB"_s,
+                                          u"CHANGEACTIVEPAGECAPTION@libDLL_YF_QPNV.so,None,ACT_YF_WEB,患者视图"_s}));
+}
+
+TEST_F(BaseFormTest, SkinReachesButtonsGroupBoxesAndTableViewsOfOpenForms)
+{
+    TfrmYF_TestRights* form = Create();
+    auto* loose = new QPushButton;   // not on a module form
+    host.Operate(0, 5, u"Caramel"_s);
+
+    EXPECT_EQ(form->TBtnSave->property("SkinName").toString(), u"Caramel"_s);
+    EXPECT_EQ(form->gbSkin->property("SkinName").toString(), u"Caramel"_s);
+    EXPECT_EQ(form->grid->property("SkinName").toString(), u"Caramel"_s);
+    EXPECT_FALSE(form->gridEh->property("SkinName").isValid());
+    EXPECT_FALSE(form->edtName->property("SkinName").isValid());
+    EXPECT_FALSE(form->TBtnHelp->property("SkinName").isValid());
+    EXPECT_FALSE(loose->property("SkinName").isValid());
+    delete loose;
+}
+
+TEST_F(BaseFormTest, BandedColumnsAreFoundByPlaceAndByField)
+{
+    TcxGridDBBandedTableView view(nullptr, u"bvList"_s);
+    view.AddBand(u"药品"_s);
+    view.AddBand(u"数量"_s);
+    TGridColumn* name = view.AddColumn(u"colName"_s, u"YPMC00"_s, u"名称"_s);
+    TGridColumn* spec = view.AddColumn(u"colSpec"_s, u"YPGG00"_s, u"规格"_s);
+    spec->ColIndex = 1;
+    TGridColumn* count = view.AddColumn(u"colCount"_s, u"YPSL00"_s, u"数量"_s);
+    count->BandIndex = 1;
+    TGridColumn* blank = view.AddColumn(u"colBlank"_s, QString(), u"空"_s);
+    blank->BandIndex = 1;
+    blank->ColIndex = 1;
+
+    EXPECT_EQ(FindBandedColumnByPos(&view, 0, 0), name);
+    EXPECT_EQ(FindBandedColumnByPos(&view, 0, 1), spec);
+    EXPECT_EQ(FindBandedColumnByPos(&view, 1, 0), count);
+    EXPECT_EQ(FindBandedColumnByPos(&view, 2, 0), nullptr);   // band index equal to the number of bands
+    EXPECT_EQ(FindBandedColumnByPos(&view, 0, -1), nullptr);
+    EXPECT_EQ(FindBandedColumnByPos(nullptr, 0, 0), nullptr);
+    EXPECT_EQ(FindBandedColumnByField(&view, u"ypsl00"_s), count);
+    EXPECT_EQ(FindBandedColumnByField(&view, u"  "_s), nullptr);   // even though a column has no field
+    EXPECT_EQ(FindBandedColumnByField(&view, u"NOFIELD"_s), nullptr);
+}
+
+} // namespace
+
+#include "BaseFormTest.moc"
