@@ -1,12 +1,596 @@
-#include "Database.h"
+#include "DbInternal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
 
 DbError::DbError(Kind kind, const QString& message, const QString& sqlState, const QString& detail)
-    : std::runtime_error(message.toStdString()), kind_(kind), message_(message), sqlState_(sqlState), detail_(detail)
-{
-}
+    : std::runtime_error(message.toStdString())
+    , kind_(kind)
+    , message_(message)
+    , sqlState_(sqlState)
+    , detail_(detail)
+{ }
 
 namespace {
+
 Database* defaultDatabase = nullptr;
+QList<Database*> liveDatabases;
+
+constexpr Oid kTextOid = 25;
+constexpr const char* kSavepoint = "SAVEPOINT yf_stmt";
+constexpr const char* kRelease = "RELEASE SAVEPOINT yf_stmt";
+constexpr const char* kUndoStatement = "ROLLBACK TO SAVEPOINT yf_stmt; RELEASE SAVEPOINT yf_stmt";
+
+dbi::Result Wrap(PGresult* r)
+{
+    return dbi::Result(r, PQclear);
+}
+
+bool Succeeded(const PGresult* r)
+{
+    const ExecStatusType s = PQresultStatus(r);
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || s == PGRES_SINGLE_TUPLE;
+}
+
+void QuietNotices(void*, const char*) { }
+
+// Pointers into the values for libpq; the values must outlive the call.
+struct Bound
+{
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    explicit Bound(const dbi::Values& v)
+    {
+        values.reserve(v.size());
+        lengths.reserve(v.size());
+        for (const dbi::Value& x : v) {
+            values.push_back(x ? x->constData() : nullptr);
+            lengths.push_back(x ? int(x->size()) : 0);
+        }
+        formats.assign(v.size(), 0);
+    }
+};
+
+} // namespace
+
+namespace dbi {
+
+Value ToServerText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) {
+        return std::nullopt;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        if (s.isEmpty()) {
+            return std::nullopt;
+        }
+        return s.toUtf8();
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return b.isEmpty() ? Value() : Value(QByteArray("\\x") + b.toHex());
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+    case QMetaType::Bool:
+        return QByteArray(v.toBool() ? "1" : "0");
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+    default: {
+        const QString s = v.toString();
+        if (s.isEmpty()) {
+            return std::nullopt;
+        }
+        return s.toUtf8();
+    }
+    }
+}
+
+FieldKind KindOfBuiltinType(Oid oid)
+{
+    switch (oid) {
+    case 20:
+    case 21:
+    case 23:
+    case 26:
+    case 700:
+    case 701:
+    case 1700:
+        return FieldKind::Number;
+    case 1082:
+    case 1083:
+    case 1114:
+    case 1184:
+        return FieldKind::Date;
+    case 17:
+        return FieldKind::Blob;
+    case 16:
+    case 18:
+    case 19:
+    case 25:
+    case 1042:
+    case 1043:
+        return FieldKind::Text;
+    default:
+        return FieldKind::Unknown;
+    }
+}
+
+} // namespace dbi
+
+// --- statement runner --------------------------------------------------------------------------
+
+std::shared_ptr<const sqltext::ParsedSql> Database::Impl::Parse(const QString& sql)
+{
+    auto it = parsed.constFind(sql);
+    if (it != parsed.constEnd()) {
+        return it.value();
+    }
+    if (parsed.size() >= 512) {
+        parsed.clear();
+    }
+    auto p = std::make_shared<const sqltext::ParsedSql>(sqltext::Parse(sql));
+    parsed.insert(sql, p);
+    return p;
+}
+
+void Database::Impl::CheckConnection() const
+{
+    if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
+        ThrowConnection();
+    }
+    // A pipeline left half read by an earlier failure is drained before anything else is sent.
+    for (int i = 0; i < 64 && PQpipelineStatus(conn) != PQ_PIPELINE_OFF && PQexitPipelineMode(conn) != 1; ++i) {
+        PGresult* r = PQgetResult(conn);
+        if (r) {
+            PQclear(r);
+        } else if (PQstatus(conn) != CONNECTION_OK) {
+            ThrowConnection();
+        }
+    }
+}
+
+void Database::Impl::ThrowConnection() const
+{
+    QString message = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QString();
+    if (message.isEmpty()) {
+        message = QStringLiteral("no connection to the database");
+    }
+    throw DbError(DbError::Kind::ConnectionLost, message, QStringLiteral("08006"));
+}
+
+void Database::Impl::ThrowFrom(const PGresult* r) const
+{
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const char* detail = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL) : nullptr;
+    QString message = QString::fromUtf8(primary ? primary : "");
+    if (message.isEmpty() && r) {
+        message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    }
+    if (message.isEmpty()) {
+        message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    }
+    const QString sqlState = QString::fromLatin1(state ? state : "");
+    const bool lost = PQstatus(conn) != CONNECTION_OK || sqlState.startsWith(QLatin1StringView("08"))
+        || sqlState == QLatin1StringView("57P01") || sqlState == QLatin1StringView("57P02")
+        || sqlState == QLatin1StringView("57P03");
+    if (lost && message.isEmpty()) {
+        ThrowConnection();
+    }
+    throw DbError(lost ? DbError::Kind::ConnectionLost : DbError::Kind::Statement, message,
+        sqlState.isEmpty() && lost ? QStringLiteral("08006") : sqlState, QString::fromUtf8(detail ? detail : ""));
+}
+
+void Database::Impl::EndTransaction(bool commit)
+{
+    CheckConnection();
+    const PGTransactionStatusType ts = PQtransactionStatus(conn);
+    if (ts == PQTRANS_IDLE) {
+        return;
+    }
+    const dbi::Result r = Wrap(PQexec(conn, commit ? "COMMIT" : "ROLLBACK"));
+    if (!Succeeded(r.get())) {
+        ThrowFrom(r.get());
+    }
+    // The server answers a commit of a failed transaction with a rollback: that is no success.
+    if (commit && qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0) {
+        throw DbError(DbError::Kind::Statement,
+            QStringLiteral("the transaction was rolled back: a statement in it had failed"), QStringLiteral("40000"));
+    }
+}
+
+dbi::Result Database::Impl::Run(
+    const sqltext::ParsedSql& sql, const dbi::Values& values, Mode mode, const std::vector<Oid>& declared)
+{
+    if (observer) {
+        observer(QString::fromUtf8(sql.text));
+    }
+    CheckConnection();
+    switch (sql.kind) {
+    case sqltext::StatementKind::Commit:
+        EndTransaction(true);
+        return nullptr;
+    case sqltext::StatementKind::Rollback:
+        EndTransaction(false);
+        return nullptr;
+    case sqltext::StatementKind::Empty:
+        throw DbError(DbError::Kind::Statement, QStringLiteral("empty SQL statement"), QStringLiteral("42601"));
+    default:
+        break;
+    }
+    std::vector<Oid> types(values.size(), 0);
+    for (size_t i = 0; i < declared.size() && i < types.size(); ++i) {
+        types[i] = declared[i];
+    }
+    std::optional<DbError> ambiguous; // thrown when reading everything as text does not help either
+    bool allText = false;
+    bool mayPrepare = true;
+    for (;;) {
+        try {
+            return RunOnce(sql, values, types, mode, mayPrepare);
+        } catch (const DbError& e) {
+            if (e.ErrorKind() != DbError::Kind::Statement) {
+                throw;
+            }
+            // A prepared statement that is gone (DEALLOCATE/DISCARD on the shared connection) or whose
+            // result changed shape: run it unnamed.
+            if (mayPrepare && prepared.contains(sql.text)
+                && (e.SqlState() == QLatin1StringView("26000") || e.SqlState() == QLatin1StringView("0A000"))) {
+                ForgetPrepared(sql.text, e.SqlState() != QLatin1StringView("26000"));
+                mayPrepare = false;
+                continue;
+            }
+            // A name taken by someone else on the shared connection: run it unnamed.
+            if (mayPrepare && e.SqlState() == QLatin1StringView("42P05")) {
+                mayPrepare = false;
+                continue;
+            }
+            // An untyped parameter the server cannot place ("select :A from dual", ":A is null") or
+            // places two ways is read as text.
+            if (e.SqlState() == QLatin1StringView("42P18") || e.SqlState() == QLatin1StringView("42P08")) {
+                static const QRegularExpression number(QStringLiteral("\\$(\\d+)"));
+                const auto m = number.match(e.Message());
+                const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
+                if (n >= 1 && n <= int(types.size()) && types[n - 1] == 0) {
+                    types[n - 1] = kTextOid;
+                    continue;
+                }
+            }
+            // An ambiguous function of untyped parameters (nvl(:A, ' ')): all of them as text, once.
+            if (e.SqlState() == QLatin1StringView("42725") && !allText && !values.empty()) {
+                allText = true;
+                ambiguous = e;
+                for (Oid& t : types) {
+                    if (t == 0) {
+                        t = kTextOid;
+                    }
+                }
+                continue;
+            }
+            if (ambiguous) {
+                throw *ambiguous;
+            }
+            throw;
+        }
+    }
+}
+
+void Database::Impl::ForgetPrepared(const QByteArray& text, bool exists)
+{
+    const QByteArray name = prepared.take(text);
+    seen.remove(text);
+    if (!name.isEmpty() && exists) {
+        unused.append(name);
+    }
+}
+
+// Outside a transaction only: a failing DEALLOCATE inside one would abort the caller's work.
+void Database::Impl::DeallocateUnused()
+{
+    if (unused.isEmpty() || PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) != PQTRANS_IDLE) {
+        return;
+    }
+    for (const QByteArray& name : std::as_const(unused)) {
+        const QByteArray sql = QByteArray("DEALLOCATE ") + name;
+        PQclear(PQexec(conn, sql.constData()));
+    }
+    unused.clear();
+}
+
+dbi::Result Database::Impl::RunOnce(
+    const sqltext::ParsedSql& sql, const dbi::Values& values, const std::vector<Oid>& types, Mode mode, bool mayPrepare)
+{
+    DeallocateUnused();
+    const PGTransactionStatusType ts = PQtransactionStatus(conn);
+    if (ts == PQTRANS_IDLE) {
+        if (mode == Mode::Auto && sql.kind == sqltext::StatementKind::Read) {
+            const Bound b(values);
+            const dbi::Result r = Wrap(PQexecParams(conn, sql.text.constData(), int(values.size()), types.data(),
+                b.values.data(), b.lengths.data(), b.formats.data(), 0));
+            if (!r || !Succeeded(r.get())) {
+                ThrowFrom(r.get());
+            }
+            return r;
+        }
+    }
+    if (ts != PQTRANS_IDLE && ts != PQTRANS_INTRANS && ts != PQTRANS_INERROR) {
+        ThrowConnection();
+    }
+    Sending stmt {sql.text, values, types, {}, false};
+    if (mayPrepare && sql.kind == sqltext::StatementKind::Other) {
+        stmt.name = prepared.value(sql.text);
+        if (stmt.name.isEmpty() && ++seen[sql.text] >= 2) {
+            if (prepared.size() >= 64) {
+                const auto texts = prepared.keys();
+                for (const QByteArray& t : texts) {
+                    ForgetPrepared(t, true);
+                }
+            }
+            if (seen.size() > 4096) {
+                seen.clear();
+            }
+            // Unique in the process: the host may wrap the same connection in a Database of its own.
+            static int serial = 0;
+            stmt.name = "yf_p" + QByteArray::number(++serial);
+            stmt.prepareNow = true;
+        }
+    }
+    if (ts == PQTRANS_IDLE) {
+        // The first statement after a commit or rollback begins the transaction; when it fails,
+        // nothing else is in the transaction, so the whole of it goes.
+        return Pipeline("BEGIN", stmt, nullptr, "ROLLBACK");
+    }
+    return Pipeline(kSavepoint, stmt, kRelease, kUndoStatement);
+}
+
+// Sends before; sql; after in one round trip (libpq pipeline mode). When one fails, runs onFailure
+// and throws the first failure.
+dbi::Result Database::Impl::Pipeline(const char* before, Sending& stmt, const char* after, const char* onFailure)
+{
+    if (PQenterPipelineMode(conn) != 1) {
+        ThrowConnection();
+    }
+    const Bound b(stmt.values);
+    const int n = int(stmt.values.size());
+    bool sent = PQsendQueryParams(conn, before, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    if (stmt.prepareNow) {
+        sent = sent && PQsendPrepare(conn, stmt.name.constData(), stmt.text.constData(), n, stmt.types.data()) == 1;
+    }
+    if (stmt.name.isEmpty()) {
+        sent = sent
+            && PQsendQueryParams(conn, stmt.text.constData(), n, stmt.types.data(), b.values.data(), b.lengths.data(),
+                   b.formats.data(), 0)
+                == 1;
+    } else {
+        sent = sent
+            && PQsendQueryPrepared(
+                   conn, stmt.name.constData(), n, b.values.data(), b.lengths.data(), b.formats.data(), 0)
+                == 1;
+    }
+    if (after) {
+        sent = sent && PQsendQueryParams(conn, after, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(conn) == 1;
+    if (!sent) {
+        ThrowConnection();
+    }
+    const int statement = stmt.prepareNow ? 2 : 1;
+    const int queries = statement + (after ? 2 : 1);
+    dbi::Result results[4];
+    for (int q = 0; q < queries; ++q) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) {
+            ThrowConnection();
+        }
+        results[q] = Wrap(r);
+        while ((r = PQgetResult(conn)) != nullptr) {
+            PQclear(r);
+        }
+    }
+    const dbi::Result sync = Wrap(PQgetResult(conn));
+    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
+        if (PQstatus(conn) != CONNECTION_OK) {
+            for (const auto& r : results) {
+                if (r && PQresultStatus(r.get()) == PGRES_FATAL_ERROR) {
+                    ThrowFrom(r.get());
+                }
+            }
+        }
+        ThrowConnection();
+    }
+    PQexitPipelineMode(conn);
+
+    if (stmt.prepareNow && PQresultStatus(results[1].get()) == PGRES_COMMAND_OK) {
+        prepared.insert(stmt.text, stmt.name);
+    }
+    const PGresult* failed = nullptr;
+    for (int q = 0; q < queries && !failed; ++q) {
+        if (PQresultStatus(results[q].get()) == PGRES_FATAL_ERROR) {
+            failed = results[q].get();
+        }
+    }
+    if (!failed) {
+        return results[statement];
+    }
+    if (PQstatus(conn) == CONNECTION_OK) {
+        PQclear(PQexec(conn, onFailure));
+    }
+    ThrowFrom(failed);
+}
+
+std::vector<FieldKind> Database::Impl::KindsOf(const PGresult* r)
+{
+    const int n = PQnfields(r);
+    std::vector<FieldKind> out(n, FieldKind::Text);
+    QStringList unknown;
+    for (int i = 0; i < n; ++i) {
+        const Oid oid = PQftype(r, i);
+        FieldKind k = dbi::KindOfBuiltinType(oid);
+        if (k == FieldKind::Unknown) {
+            auto it = kinds.constFind(oid);
+            if (it != kinds.constEnd()) {
+                k = it.value();
+            } else {
+                unknown.append(QString::number(oid));
+            }
+        }
+        out[i] = k;
+    }
+    if (!unknown.isEmpty() && PQstatus(conn) == CONNECTION_OK) {
+        // Types of extensions and domains (varchar2, oracle.date ...) by their category.
+        const QByteArray list = ("{" + unknown.join(u',') + "}").toLatin1();
+        const char* values[1] = {list.constData()};
+        const dbi::Result t
+            = Wrap(PQexecParams(conn, "select oid::int8, typcategory from pg_type where oid = any($1::oid[])", 1,
+                nullptr, values, nullptr, nullptr, 0));
+        if (t && PQresultStatus(t.get()) == PGRES_TUPLES_OK) {
+            for (int row = 0; row < PQntuples(t.get()); ++row) {
+                const Oid oid = Oid(QByteArray(PQgetvalue(t.get(), row, 0)).toULongLong());
+                const char cat = PQgetvalue(t.get(), row, 1)[0];
+                kinds.insert(oid, cat == 'N' ? FieldKind::Number : cat == 'D' ? FieldKind::Date : FieldKind::Text);
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            if (out[i] == FieldKind::Unknown) {
+                out[i] = kinds.value(PQftype(r, i), FieldKind::Text);
+                kinds.insert(PQftype(r, i), out[i]);
+            }
+        }
+    }
+    for (FieldKind& k : out) {
+        if (k == FieldKind::Unknown) {
+            k = FieldKind::Text;
+        }
+    }
+    return out;
+}
+
+// --- Database ------------------------------------------------------------------------------------
+
+Database::Database(pg_conn* borrowed)
+    : conn_(borrowed)
+    , d_(std::make_unique<Impl>(borrowed))
+{
+    liveDatabases.append(this);
+    // Every text crosses the wire as UTF-8.
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQclientEncoding(conn_) != pg_char_to_encoding("UTF8")) {
+        PQsetClientEncoding(conn_, "UTF8");
+    }
+}
+
+std::unique_ptr<Database> Database::Open(const QString& conninfo)
+{
+    pg_conn* c = PQconnectdb(conninfo.toUtf8().constData());
+    if (c == nullptr || PQstatus(c) != CONNECTION_OK) {
+        const QString message = c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QStringLiteral("out of memory");
+        PQfinish(c);
+        throw DbError(DbError::Kind::ConnectionLost, message, QStringLiteral("08001"));
+    }
+    PQsetClientEncoding(c, "UTF8");
+    PQsetNoticeProcessor(c, QuietNotices, nullptr);
+    std::unique_ptr<Database> db(new Database(c));
+    db->owned_ = true;
+    return db;
+}
+
+Database::~Database()
+{
+    liveDatabases.removeAll(this);
+    if (defaultDatabase == this) {
+        defaultDatabase = nullptr;
+    }
+    if (owned_ && conn_) {
+        PQfinish(conn_);
+    }
+}
+
+void Database::SetStatementObserver(std::function<void(const QString& sql)> observer)
+{
+    d_->observer = std::move(observer);
+}
+
+void Database::StartTransaction()
+{
+    if (d_->observer) {
+        d_->observer(QStringLiteral("BEGIN"));
+    }
+    d_->CheckConnection();
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+        return;
+    }
+    const dbi::Result r = Wrap(PQexec(conn_, "BEGIN"));
+    if (!Succeeded(r.get())) {
+        d_->ThrowFrom(r.get());
+    }
+}
+
+void Database::Commit()
+{
+    if (d_->observer) {
+        d_->observer(QStringLiteral("COMMIT"));
+    }
+    d_->EndTransaction(true);
+}
+
+void Database::Rollback()
+{
+    if (d_->observer) {
+        d_->observer(QStringLiteral("ROLLBACK"));
+    }
+    d_->EndTransaction(false);
+}
+
+bool Database::InTransaction() const
+{
+    const PGTransactionStatusType ts = PQtransactionStatus(conn_);
+    return ts == PQTRANS_INTRANS || ts == PQTRANS_INERROR || ts == PQTRANS_ACTIVE;
+}
+
+bool Database::Connected() const
+{
+    return conn_ != nullptr && PQstatus(conn_) == CONNECTION_OK;
+}
+
+int Database::BackendPid() const
+{
+    return conn_ ? PQbackendPID(conn_) : 0;
+}
+
+int Database::Execute(const QString& sql, const QVariantMap& params)
+{
+    const auto parsed = d_->Parse(sql);
+    dbi::Values values;
+    values.reserve(parsed->paramNames.size());
+    for (const QString& name : parsed->paramNames) {
+        auto it = params.constFind(name);
+        if (it == params.constEnd()) {
+            for (auto p = params.constBegin(); p != params.constEnd(); ++p) {
+                if (p.key().compare(name, Qt::CaseInsensitive) == 0) {
+                    it = p;
+                    break;
+                }
+            }
+        }
+        if (it == params.constEnd()) {
+            throw DbError(DbError::Kind::Statement, QStringLiteral("No value for parameter '%1'").arg(name));
+        }
+        values.push_back(dbi::ToServerText(it.value()));
+    }
+    const dbi::Result r = d_->Run(*parsed, values);
+    return r ? QByteArray(PQcmdTuples(r.get())).toInt() : 0;
 }
 
 Database* DefaultDatabase()
@@ -17,4 +601,29 @@ Database* DefaultDatabase()
 void SetDefaultDatabase(Database* db)
 {
     defaultDatabase = db;
+}
+
+Database* DatabaseByName(const QString& name)
+{
+    if (defaultDatabase && defaultDatabase->DatabaseName().compare(name, Qt::CaseInsensitive) == 0) {
+        return defaultDatabase;
+    }
+    for (Database* db : liveDatabases) {
+        if (db->DatabaseName().compare(name, Qt::CaseInsensitive) == 0) {
+            return db;
+        }
+    }
+    return nullptr;
+}
+
+QString ChosenIdentifier(const QString& name, const QStringList& allowed)
+{
+    const QString wanted = name.trimmed();
+    for (const QString& a : allowed) {
+        if (!wanted.isEmpty() && a.compare(wanted, Qt::CaseInsensitive) == 0) {
+            return a;
+        }
+    }
+    throw DbError(DbError::Kind::Statement,
+        QStringLiteral("'%1' is not one of the names this statement accepts").arg(name), QStringLiteral("42602"));
 }

@@ -2,6 +2,7 @@
 // The data layer in place of the Windows database engine: one PostgreSQL connection with Oracle
 // transaction semantics, queries (data sets) and stored procedures. Only this folder includes libpq.
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,8 @@
 struct pg_conn;
 
 // A database failure: the server's message as it stands, its SQLSTATE and detail.
-class DbError : public std::runtime_error {
+class DbError : public std::runtime_error
+{
 public:
     enum class Kind { Statement, ConnectionLost };
     DbError(Kind kind, const QString& message, const QString& sqlState = {}, const QString& detail = {});
@@ -28,22 +30,26 @@ private:
 };
 
 // Ends the caller's operation without a further message: the error was already shown.
-class SilentAbort : public std::exception {
+class SilentAbort : public std::exception
+{
 public:
     const char* what() const noexcept override { return "silent abort"; }
 };
 
 // One connection. A transaction begins with the first statement after a commit or rollback; the
 // statements "COMMIT"/"ROLLBACK" (any case, blanks around) end it; a failed statement undoes only itself.
-class Database {
+class Database
+{
 public:
-    explicit Database(pg_conn* borrowed);                       // the host's connection: never closed here
+    explicit Database(pg_conn* borrowed); // the host's connection: never closed here; set to UTF-8
     static std::unique_ptr<Database> Open(const QString& conninfo); // owns the connection; throws DbError
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     pg_conn* Handle() const { return conn_; }
+    bool Connected() const;
+    int BackendPid() const;
     QString DatabaseName() const { return databaseName_; }
     void SetDatabaseName(const QString& name) { databaseName_ = name; }
 
@@ -53,13 +59,19 @@ public:
     void Rollback();
     bool InTransaction() const;
 
-    // Runs one statement without result rows (":NAME" parameters from `params`); returns rows affected.
+    // Runs one statement without result rows (":NAME" parameters from `params`, names in any case);
+    // returns rows affected. "COMMIT"/"ROLLBACK" end the transaction.
     int Execute(const QString& sql, const QVariantMap& params = {});
 
-private:
-    friend class Query;
-    friend class StoredProc;
+    // Sees the text of every statement the program runs here, as sent (after the dialect rewrites), and
+    // "BEGIN"/"COMMIT"/"ROLLBACK" of the explicit transaction calls; not the layer's own savepoints.
+    void SetStatementObserver(std::function<void(const QString& sql)> observer);
+
+    // The statement runner, for the data layer's own units (opaque elsewhere).
     struct Impl;
+    Impl& Internals() const { return *d_; }
+
+private:
     pg_conn* conn_ = nullptr;
     bool owned_ = false;
     QString databaseName_ = QStringLiteral("His_DB");
@@ -69,25 +81,35 @@ private:
 // The database a query binds to when none is named: the data module's DBHis.
 Database* DefaultDatabase();
 void SetDefaultDatabase(Database* db);
+// A live database by its name ("His_DB", the granule device's "QCF_DB"), case-insensitive; nullptr when none.
+// The default database wins over another of the same name.
+Database* DatabaseByName(const QString& name);
+
+// The one way to put a name into SQL text: it must be one of the program's own fixed choices (a column,
+// a table), matched without regard to case; the entry of `allowed` is returned. Throws DbError otherwise.
+// Values never go into SQL text: they are parameters.
+QString ChosenIdentifier(const QString& name, const QStringList& allowed);
 
 enum class FieldKind { Text, Number, Date, Blob, Unknown };
 
 class Query;
 
 // A column of the current record of a data set.
-class Field {
+class Field
+{
 public:
     QString FieldName() const;
     FieldKind Kind() const;
     bool IsNull() const;
-    QString AsString() const;   // NULL reads as ""
-    double AsFloat() const;     // NULL or not a number reads as 0
+    QString AsString() const; // NULL reads as ""
+    double AsFloat() const; // NULL or not a number reads as 0
     int AsInteger() const;
     qint64 AsLargeInt() const;
     QByteArray AsBytes() const;
-    QVariant Value() const;     // null QVariant for NULL
+    QVariant Value() const; // null QVariant for NULL
     QString DisplayText() const;
-    void SetAsString(const QString& value);  // only in Edit/Insert state
+    QDateTime AsDateTime() const; // invalid for NULL or text that is no date
+    void SetAsString(const QString& value); // only in Edit/Insert state
     void SetAsFloat(double value);
     void SetAsInteger(qint64 value);
     void SetValue(const QVariant& value);
@@ -95,7 +117,10 @@ public:
 
 private:
     friend class Query;
-    Field(Query* owner, int index) : owner_(owner), index_(index) {}
+    Field(Query* owner, int index)
+        : owner_(owner)
+        , index_(index)
+    { }
     Query* owner_;
     int index_;
 };
@@ -103,19 +128,28 @@ private:
 enum class ParamDirection { Input, Output, InputOutput, Result };
 
 // A named parameter; an empty text is bound as NULL.
-class Param {
+class Param
+{
 public:
     explicit Param(const QString& name = {}, ParamDirection direction = ParamDirection::Input)
-        : name_(name), direction_(direction) {}
+        : name_(name)
+        , direction_(direction)
+    { }
     const QString& Name() const { return name_; }
     ParamDirection Direction() const { return direction_; }
     void SetDirection(ParamDirection d) { direction_ = d; }
+    // As declared by a stored procedure; Unknown for a query's parameters (the server infers them).
+    FieldKind DataType() const { return type_; }
+    void SetDataType(FieldKind t) { type_ = t; }
     void SetAsString(const QString& v) { value_ = v; }
     void SetAsInteger(qint64 v) { value_ = v; }
     void SetAsFloat(double v) { value_ = v; }
     void SetValue(const QVariant& v) { value_ = v; }
     void Clear() { value_ = QVariant(); }
-    bool IsNull() const { return value_.isNull() || (value_.typeId() == QMetaType::QString && value_.toString().isEmpty()); }
+    bool IsNull() const
+    {
+        return value_.isNull() || (value_.typeId() == QMetaType::QString && value_.toString().isEmpty());
+    }
     QString AsString() const { return value_.toString(); }
     double AsFloat() const { return value_.toDouble(); }
     qint64 AsInteger() const { return value_.toLongLong(); }
@@ -124,11 +158,13 @@ public:
 private:
     QString name_;
     ParamDirection direction_;
+    FieldKind type_ = FieldKind::Unknown;
     QVariant value_;
 };
 
 // Modify, insert and delete SQL applied to cached updates; ":OLD_NAME" reads the value as loaded.
-struct UpdateSQL {
+struct UpdateSQL
+{
     QString ModifySQL;
     QString InsertSQL;
     QString DeleteSQL;
@@ -136,17 +172,22 @@ struct UpdateSQL {
 
 // A data set over SQL text. Rows are held client-side after Open; edits go through Post
 // (direct SQL when an update object is set and updates are not cached) or ApplyUpdates.
-class Query : public QObject {
+class Query : public QObject
+{
     Q_OBJECT
 public:
     enum class State { Inactive, Browse, Edit, Insert };
     using Bookmark = qint64;
+    enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
 
     explicit Query(const QString& sql = {}, Database* db = nullptr, QObject* parent = nullptr);
     ~Query() override;
 
     void SetDatabase(Database* db);
     Database* GetDatabase() const;
+    // Binds by name instead, resolved when the query runs (an explicit database wins).
+    void SetDatabaseName(const QString& name);
+    QString DatabaseName() const;
 
     // SQL text as lines; changing it closes the query and re-reads the parameter names.
     QStringList SQL() const;
@@ -156,7 +197,7 @@ public:
     void ClearSQL();
     QString SQLText() const;
 
-    Param& ParamByName(const QString& name);   // case-insensitive; throws DbError for an unknown name
+    Param& ParamByName(const QString& name); // case-insensitive; throws DbError for an unknown name
     int ParamCount() const;
     Param& Params(int index);
 
@@ -168,7 +209,7 @@ public:
 
     int FieldCount() const;
     Field& Fields(int index);
-    Field& FieldByName(const QString& name);   // case-insensitive; throws DbError when missing
+    Field& FieldByName(const QString& name); // case-insensitive; throws DbError when missing
     Field* FindField(const QString& name);
 
     void First();
@@ -179,9 +220,9 @@ public:
     bool Eof() const;
     bool Bof() const;
     bool IsEmpty() const;
-    int RecNo() const;        // 1-based, 0 when empty
+    int RecNo() const; // 1-based, 0 when empty
     void SetRecNo(int recNo);
-    int RecordCount() const;  // rows passing the filter
+    int RecordCount() const; // rows passing the filter
 
     State GetState() const;
     void Edit();
@@ -207,7 +248,8 @@ public:
     void SetFilterCallback(std::function<bool(Query&)> accept);
 
     // Fields separated by ';'.
-    bool Locate(const QString& fields, const QVariantList& values, bool caseInsensitive = false, bool partialKey = false);
+    bool Locate(
+        const QString& fields, const QVariantList& values, bool caseInsensitive = false, bool partialKey = false);
 
     Bookmark GetBookmark() const;
     void GotoBookmark(Bookmark bookmark);
@@ -221,21 +263,35 @@ public:
 
     // The value of a field of the current record as loaded (before edits), for ":OLD_" parameters.
     QVariant OldValue(int fieldIndex) const;
+    UpdateStatus RecordUpdateStatus() const; // of the current record under cached updates
+
+    // Reading a record by its 0-based index among the records passing the filter, without moving
+    // the cursor (grids).
+    QVariant ValueAt(int record, int fieldIndex) const;
+    QString DisplayTextAt(int record, int fieldIndex) const;
+    QString AsStringAt(int record, int fieldIndex) const;
+    bool IsNullAt(int record, int fieldIndex) const;
+    int FieldIndex(const QString& name) const; // case-insensitive; -1 when missing
+
+    // Runs before every Open; throwing from it stops the open.
+    void SetBeforeOpen(std::function<void(Query&)> check);
+
+    struct Impl; // opaque outside the data layer
 
 Q_SIGNALS:
-    void DataChanged();          // rows replaced, inserted, deleted, or the filter changed
+    void DataChanged(); // rows replaced, inserted, deleted, or the filter changed
     void RecordChanged(int row); // values of one record changed
-    void CurrentChanged();       // the cursor moved
+    void CurrentChanged(); // the cursor moved
     void StateChanged();
 
 private:
     friend class Field;
-    struct Impl;
     std::unique_ptr<Impl> d_;
 };
 
 // A stored procedure ("SP_…") or database function ("SF_…") called by name with parameters by name.
-class StoredProc {
+class StoredProc
+{
 public:
     explicit StoredProc(const QString& name = {}, Database* db = nullptr);
     ~StoredProc();
@@ -247,8 +303,8 @@ public:
     void Prepare();
     int ParamCount() const;
     Param& Params(int index);
-    Param& ParamByName(const QString& name);   // case-insensitive
-    void ClearParams();                         // clears values, keeps the list
+    Param& ParamByName(const QString& name); // case-insensitive
+    void ClearParams(); // clears values, keeps the list
 
     // Runs it; when the parameter "Pcommit" is "Y" (or SetCommitsItself(true)), sends "COMMIT" after success.
     void ExecProc();

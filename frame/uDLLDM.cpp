@@ -1,0 +1,330 @@
+#include "uDLLDM.h"
+
+#include "WinColor.h"
+#include "uLogFile.h"
+#include "ufrmMessage.h"
+
+#include <QColor>
+
+TDLLDM* DLLDM = nullptr;
+QString HisDatabaseName;
+QueryModel::RoleHook GridContentStyleHandler;
+std::function<bool()> TreeViewEditingHandler;
+
+namespace {
+
+bool lastReadFailed = false;
+
+// The server's message up to its first zero character.
+QString MessageOf(const DbError& e)
+{
+    const qsizetype zero = e.Message().indexOf(QChar(0));
+    return zero < 0 ? e.Message() : e.Message().left(zero);
+}
+
+// Close it, bind it to DBHis by name (resolved when it runs), and make the statement its one line.
+void Bind(Query* query, const QString& sql)
+{
+    query->Close();
+    query->SetDatabase(nullptr);
+    query->SetDatabaseName(DLLDM && DLLDM->DBHis ? HisDatabaseName : QString());
+    query->SetSQL(QStringList {sql});
+}
+
+QString FirstValue(Query* q, bool asBlob)
+{
+    if (q->IsEmpty() || q->FieldCount() == 0) {
+        return {};
+    }
+    if (asBlob) {
+        try {
+            return QString::fromUtf8(q->Fields(0).AsBytes());
+        } catch (...) {
+            return {};
+        }
+    }
+    return q->Fields(0).AsString();
+}
+
+QString FirstValueByParams(const QString& sql, const QList<std::pair<QString, QString>>& params, bool asBlob)
+{
+    lastReadFailed = false;
+    Query* q = DLLDM ? DLLDM->qryGeneral : nullptr;
+    if (!q) {
+        lastReadFailed = true;
+        return {};
+    }
+    QString result;
+    try {
+        Bind(q, sql);
+        for (const auto& [name, value] : params) {
+            q->ParamByName(name).SetAsString(value);
+        }
+        q->Open();
+        result = FirstValue(q, asBlob);
+    } catch (...) {
+        lastReadFailed = true;
+        result.clear();
+    }
+    q->Close();
+    return result;
+}
+
+void Reopen(Query* query, const QString& sql, const QList<std::pair<QString, QString>>& params)
+{
+    try {
+        query->Close();
+        query->SetSQL(QStringList {sql});
+        for (const auto& [name, value] : params) {
+            query->ParamByName(name).SetAsString(value);
+        }
+        query->Open();
+    } catch (const DbError& e) {
+        WriteLog(QStringLiteral("ReopenQuery: ") + MessageOf(e) + QStringLiteral(" [") + sql + u']');
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("ReopenQuery: ") + QString::fromUtf8(e.what()) + QStringLiteral(" [") + sql + u']');
+    }
+}
+
+} // namespace
+
+// --- TDLLDM ------------------------------------------------------------------------------------------
+
+TDLLDM::TDLLDM(pg_conn* hostConnection, QObject* parent)
+    : QObject(parent)
+    , ownDatabase_(std::make_unique<Database>(hostConnection))
+{
+    DBHis = ownDatabase_.get();
+    DataModuleCreate();
+}
+
+TDLLDM::TDLLDM(Database* database, QObject* parent)
+    : QObject(parent)
+{
+    DBHis = database;
+    DataModuleCreate();
+}
+
+TDLLDM::~TDLLDM()
+{
+    DataModuleDestroy();
+    if (DLLDM == this) {
+        DLLDM = nullptr;
+        GridContentStyleHandler = nullptr;
+        TreeViewEditingHandler = nullptr;
+    }
+    if (ownDatabase_ && DefaultDatabase() == ownDatabase_.get()) {
+        SetDefaultDatabase(nullptr);
+    }
+    // The queries are children of this object and go before the database they run on.
+    const auto children = findChildren<Query*>(Qt::FindDirectChildrenOnly);
+    for (Query* q : children) {
+        delete q;
+    }
+}
+
+void TDLLDM::DataModuleCreate()
+{
+    DLLDM = this;
+    if (DBHis) {
+        DBHis->SetDatabaseName(QStringLiteral("His_DB"));
+        SetDefaultDatabase(DBHis);
+    }
+    const std::pair<Query**, const char*> queries[] = {{&qryGeneral, "qryGeneral"}, {&qryCmd, "qryCmd"},
+        {&QryTemp, "QryTemp"}, {&QryCmd2, "QryCmd2"}, {&qryGeneral2, "qryGeneral2"}, {&qryGeneral3, "qryGeneral3"}};
+    for (const auto& [slot, name] : queries) {
+        *slot = new Query(QString(), DBHis, this);
+        (*slot)->setObjectName(QLatin1StringView(name));
+    }
+    GridContentStyleHandler = [](int row, int, int role) -> QVariant {
+        if (role != Qt::BackgroundRole || !DLLDM) {
+            return {};
+        }
+        return QColor(ColorFromWin(DLLDM->cxGridDBTableViewStylesGetContentStyle(row).Color));
+    };
+    TreeViewEditingHandler = [] { return false; };
+    HisDatabaseName = DBHis ? DBHis->DatabaseName() : QStringLiteral("His_DB");
+}
+
+const TcxStyle& TDLLDM::cxGridDBTableViewStylesGetContentStyle(int recordIndex) const
+{
+    return recordIndex % 2 != 0 ? cxSingle : cxDouble;
+}
+
+// --- routines ----------------------------------------------------------------------------------------
+
+Database* HisDatabase()
+{
+    if (DLLDM && DLLDM->DBHis) {
+        return DLLDM->DBHis;
+    }
+    return DefaultDatabase();
+}
+
+std::unique_ptr<Query> OpenNewQuery(const QString& sql)
+{
+    auto q = std::make_unique<Query>();
+    try {
+        Bind(q.get(), sql);
+        q->Open();
+    } catch (const DbError& e) {
+        ShowError(QStringLiteral("查询语句错误！错误信息") + MessageOf(e));
+        throw SilentAbort();
+    }
+    return q;
+}
+
+bool OpenQuerySQL(Query* query, const QString& sql)
+{
+    try {
+        Bind(query, sql);
+        query->Open();
+    } catch (const DbError& e) {
+        ShowError(QStringLiteral("查询语句错误！错误信息") + MessageOf(e));
+        throw SilentAbort();
+    }
+    return true;
+}
+
+bool ExecSQLText(const QString& sql, bool commit)
+{
+    Query q;
+    try {
+        Bind(&q, sql);
+        q.ExecSQL();
+        q.Close();
+        if (commit) {
+            q.SetSQL(QStringList {QStringLiteral("Commit")});
+            q.ExecSQL();
+            q.Close();
+        }
+    } catch (const DbError& e) {
+        ShowError(QStringLiteral("执行语句错误！错误信息") + MessageOf(e));
+        throw SilentAbort();
+    }
+    return true;
+}
+
+void ExecSQLTextSafe(const QString& sql, bool commit)
+{
+    try {
+        ExecSQLText(sql, commit);
+    } catch (...) {
+        ExecSQLText(QStringLiteral("RollBack"), true);
+        throw SilentAbort();
+    }
+}
+
+void ExecStatement(const QString& sql)
+{
+    ExecSQLText(sql, false);
+}
+
+void ExecSQLNoCommit(const QString& sql)
+{
+    ExecSQLText(sql, false);
+}
+
+void ExecSQLWithParam(const QString& sql, const QString& paramName, const QString& value)
+{
+    Query q;
+    try {
+        Bind(&q, sql);
+        q.ParamByName(paramName).SetAsString(value);
+        q.ExecSQL();
+    } catch (const DbError& e) {
+        ShowError(QStringLiteral("执行语句错误！错误信息") + MessageOf(e));
+        throw SilentAbort();
+    }
+}
+
+void ExecSQLWith2Params(
+    const QString& sql, const QString& name1, const QString& value1, const QString& name2, const QString& value2)
+{
+    Query q;
+    try {
+        Bind(&q, sql);
+        q.ParamByName(name1).SetAsString(value1);
+        q.ParamByName(name2).SetAsString(value2);
+        q.ExecSQL();
+    } catch (const DbError& e) {
+        ShowError(QStringLiteral("执行语句错误！错误信息") + MessageOf(e));
+        throw SilentAbort();
+    }
+}
+
+bool ExecSQLOnNewQuery(const QString& sql)
+{
+    Query q;
+    q.SetDatabaseName(HisDatabaseName.isEmpty() ? QStringLiteral("His_DB") : HisDatabaseName);
+    if (!q.GetDatabase()) {
+        q.SetDatabase(HisDatabase());
+    }
+    q.SetSQL(QStringList {sql});
+    q.ExecSQL();
+    return true;
+}
+
+QString QueryFirstValue(const QString& sql, bool asBlob)
+{
+    lastReadFailed = false;
+    Query* q = DLLDM ? DLLDM->qryGeneral : nullptr;
+    if (!q) {
+        lastReadFailed = true;
+        return QStringLiteral("-1");
+    }
+    try {
+        Bind(q, sql);
+        q->Open();
+        return FirstValue(q, asBlob);
+    } catch (...) {
+        lastReadFailed = true;
+        return QStringLiteral("-1");
+    }
+}
+
+QString QueryFirstValueByParam(const QString& sql, const QString& paramName, const QString& paramValue, bool asBlob)
+{
+    return FirstValueByParams(sql, {{paramName, paramValue}}, asBlob);
+}
+
+QString QueryFirstValueBy2Params(const QString& sql, const QString& name1, const QString& value1, const QString& name2,
+    const QString& value2, bool asBlob)
+{
+    return FirstValueByParams(sql, {{name1, value1}, {name2, value2}}, asBlob);
+}
+
+QString QueryFirstValueBy3Params(const QString& sql, const QString& name1, const QString& value1, const QString& name2,
+    const QString& value2, const QString& name3, const QString& value3)
+{
+    return FirstValueByParams(sql, {{name1, value1}, {name2, value2}, {name3, value3}}, false);
+}
+
+bool QueryFirstValueFailed()
+{
+    return lastReadFailed;
+}
+
+void ReopenQuery(Query* query, const QString& sql)
+{
+    Reopen(query, sql, {});
+}
+
+void ReopenQueryByParam(Query* query, const QString& sql, const QString& paramName, const QString& value)
+{
+    Reopen(query, sql, {{paramName, value}});
+}
+
+void ReopenQueryBy2Params(Query* query, const QString& sql, const QString& name1, const QString& value1,
+    const QString& name2, const QString& value2)
+{
+    Reopen(query, sql, {{name1, value1}, {name2, value2}});
+}
+
+void RefreshQuery(Query* query)
+{
+    if (!query->SQLText().trimmed().isEmpty()) {
+        query->Close();
+        query->Open();
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The data module: DBHis on the host's connection, the shared queries, the grid styles, and the short
+// SQL routines every form calls. Failing routines show one error box and end the caller's step with
+// SilentAbort; the first-value readers and the ReopenQuery family never raise.
+
+#include "Database.h"
+#include "QueryModel.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+struct pg_conn;
+
+// A grid style as plain values; colours in the workstation's order $00BBGGRR ($FF0000nn: system colour nn).
+struct TcxStyle
+{
+    explicit TcxStyle(
+        quint32 color = 0xFFFFFF, quint32 textColor = 0, const QString& fontName = {}, int fontPixelSize = 0)
+        : Color(color)
+        , TextColor(textColor)
+        , FontName(fontName)
+        , FontPixelSize(fontPixelSize)
+    { }
+    quint32 Color;
+    quint32 TextColor; // used only with a font
+    QString FontName; // empty: the grid's own font
+    int FontPixelSize;
+};
+
+class TDLLDM : public QObject
+{
+    Q_OBJECT
+public:
+    // DBHis borrows the host's open connection: no login of its own, never closed here.
+    explicit TDLLDM(pg_conn* hostConnection, QObject* parent = nullptr);
+    // DBHis is an existing database component (a second workstation, tests); not owned.
+    explicit TDLLDM(Database* database, QObject* parent = nullptr);
+    ~TDLLDM() override;
+
+    Database* DBHis = nullptr;
+    Query* qryGeneral = nullptr;
+    Query* qryCmd = nullptr;
+    Query* QryTemp = nullptr;
+    Query* QryCmd2 = nullptr;
+    Query* qryGeneral2 = nullptr;
+    Query* qryGeneral3 = nullptr;
+
+    TcxStyle cxSingle {0xFDEBDD}; // odd records; CxOddRowColor replaces it
+    TcxStyle cxDouble {0xFFFFFF}; // even records; CxEvenRowColor replaces it
+    TcxStyle cxGridLine {0xDF8E70};
+    TcxStyle cxGroup {0xA57048};
+    TcxStyle cxTitle {0xEFC7AB};
+    TcxStyle cxGroupTitle {0xFF00000F}; // button face
+    TcxStyle cxContentMaster {0xA0D9FF, 0, QStringLiteral("宋体"), 12};
+    TcxStyle cxContentDetail {0xD7F4FF, 0, QStringLiteral("宋体"), 12};
+    TcxStyle cxStyleGridTitle {0xFBFDDF};
+    TcxStyle cxStyleGridHeaderTS {0xFF00FF, 0x000000, QStringLiteral("宋体"), 14};
+
+    void DataModuleCreate();
+    void DataModuleDestroy() { }
+
+    // Row stripes: cxSingle for an odd record index, cxDouble for an even one (the first row is even).
+    const TcxStyle& cxGridDBTableViewStylesGetContentStyle(int recordIndex) const;
+    // Tree views of drugs are never edited in place.
+    bool cxtvYpTreeViewEditing() const { return false; }
+
+private:
+    std::unique_ptr<Database> ownDatabase_;
+};
+
+extern TDLLDM* DLLDM;
+extern QString HisDatabaseName; // DBHis's database name, "His_DB"
+
+// The handlers PrepareFormComponents gives to grids and trees: the background of a grid row from
+// its record index, and the answer to a tree's editing request.
+extern QueryModel::RoleHook GridContentStyleHandler;
+extern std::function<bool()> TreeViewEditingHandler;
+
+// The database component queries are bound to: DBHis, or the default database before the data module exists.
+Database* HisDatabase();
+
+// Opens SQL on a new query bound to DBHis; the caller frees it.
+std::unique_ptr<Query> OpenNewQuery(const QString& sql);
+// Binds the query to DBHis with the statement as its one line and opens it.
+bool OpenQuerySQL(Query* query, const QString& sql);
+// Executes on a new query, then "Commit" when asked.
+bool ExecSQLText(const QString& sql, bool commit);
+// ExecSQLText; on any failure "RollBack" and "Commit" are sent and the caller is silently aborted.
+void ExecSQLTextSafe(const QString& sql, bool commit);
+void ExecStatement(const QString& sql);
+void ExecSQLNoCommit(const QString& sql);
+void ExecSQLWithParam(const QString& sql, const QString& paramName, const QString& value);
+void ExecSQLWith2Params(
+    const QString& sql, const QString& name1, const QString& value1, const QString& name2, const QString& value2);
+// No message: the database error reaches the caller unchanged. Callers send "Commit" themselves.
+bool ExecSQLOnNewQuery(const QString& sql);
+
+// First column of the first row as text on DLLDM->qryGeneral: "" for no row, "-1" for any error
+// (the query stays open). AsBlob reads the field's bytes as the text.
+QString QueryFirstValue(const QString& sql, bool asBlob = false);
+// The same with named text parameters: "" for no row and for any error; the query is closed after.
+QString QueryFirstValueByParam(
+    const QString& sql, const QString& paramName, const QString& paramValue, bool asBlob = false);
+QString QueryFirstValueBy2Params(const QString& sql, const QString& name1, const QString& value1, const QString& name2,
+    const QString& value2, bool asBlob = false);
+QString QueryFirstValueBy3Params(const QString& sql, const QString& name1, const QString& value1, const QString& name2,
+    const QString& value2, const QString& name3, const QString& value3);
+// Whether the last call of the QueryFirstValue family failed, so a caller can tell an error from a
+// value that reads "-1" or "".
+bool QueryFirstValueFailed();
+
+// Close, set the statement, set the parameters as text, open. Errors are written to the log, not raised.
+void ReopenQuery(Query* query, const QString& sql);
+void ReopenQueryByParam(Query* query, const QString& sql, const QString& paramName, const QString& value);
+void ReopenQueryBy2Params(Query* query, const QString& sql, const QString& name1, const QString& value1,
+    const QString& name2, const QString& value2);
+// Close and open again, when its SQL text is not blank.
+void RefreshQuery(Query* query);

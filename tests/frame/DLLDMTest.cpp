@@ -1,0 +1,252 @@
+// The data module and its SQL routines: what they answer, which box they show, what they send.
+
+#include "DbSuite.h"
+#include "uDLLDM.h"
+#include "uLogFile.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class DLLDMTest : public DbSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        DbSuite::SetUpTestSuite();
+        testDb->Exec(QStringLiteral("create table t_dm (id numeric primary key, name varchar2(40), pic bytea);"
+                                    "insert into t_dm values (1, '甲', '\\xe4b999'), (2, '-1', null)"));
+    }
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        connection->Rollback();
+        testDb->Exec(QStringLiteral("delete from t_dm where id > 2"));
+        dm = std::make_unique<TDLLDM>(connection);
+        connection->SetStatementObserver([this](const QString& sql) { sent << sql; });
+    }
+    void TearDown() override
+    {
+        connection->SetStatementObserver(nullptr);
+        dm.reset();
+        DbSuite::TearDown();
+    }
+    static QString Count(const QString& where)
+    {
+        return testDb->Scalar(QStringLiteral("select count(*) from t_dm where ") + where);
+    }
+
+    std::unique_ptr<TDLLDM> dm;
+    QStringList sent;
+};
+
+TEST_F(DLLDMTest, ModuleBindsItsQueriesToDBHis)
+{
+    EXPECT_EQ(DLLDM, dm.get());
+    EXPECT_EQ(HisDatabaseName, QStringLiteral("His_DB"));
+    for (Query* q : {dm->qryGeneral, dm->qryCmd, dm->QryTemp, dm->QryCmd2, dm->qryGeneral2, dm->qryGeneral3}) {
+        EXPECT_EQ(q->GetDatabase(), connection) << q->objectName().toStdString();
+    }
+    EXPECT_FALSE(TreeViewEditingHandler());
+}
+
+TEST_F(DLLDMTest, DBHisBorrowsTheHostsConnection)
+{
+    {
+        TDLLDM hosted(connection->Handle());
+        EXPECT_EQ(DLLDM, &hosted);
+        EXPECT_NE(hosted.DBHis, connection);
+        EXPECT_EQ(hosted.DBHis->Handle(), connection->Handle());
+        EXPECT_EQ(QueryFirstValue(QStringLiteral("select name from t_dm where id = 1")), QStringLiteral("甲"));
+    }
+    EXPECT_EQ(DLLDM, nullptr);
+    EXPECT_TRUE(connection->Connected()) << "the host's connection stays open";
+    SetDefaultDatabase(connection);
+}
+
+TEST_F(DLLDMTest, FirstValueReaders)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<QString()> read;
+        QString value;
+        bool failed;
+    };
+    const QString byId = QStringLiteral("select name from t_dm where id = :ID");
+    const Case cases[] = {
+        {"a value", [] { return QueryFirstValue(QStringLiteral("select name from t_dm where id = 1")); },
+            QStringLiteral("甲"), false},
+        {"no row", [] { return QueryFirstValue(QStringLiteral("select name from t_dm where id = 0")); }, QString(),
+            false},
+        {"syntax error", [] { return QueryFirstValue(QStringLiteral("select from where")); }, QStringLiteral("-1"),
+            true},
+        {"a real -1", [] { return QueryFirstValue(QStringLiteral("select name from t_dm where id = 2")); },
+            QStringLiteral("-1"), false},
+        {"blob bytes", [] { return QueryFirstValue(QStringLiteral("select pic from t_dm where id = 1"), true); },
+            QStringLiteral("乙"), false},
+        {"by param", [&] { return QueryFirstValueByParam(byId, QStringLiteral("ID"), QStringLiteral("1")); },
+            QStringLiteral("甲"), false},
+        {"by param, error",
+            [] {
+                return QueryFirstValueByParam(
+                    QStringLiteral("select from where :ID"), QStringLiteral("ID"), QStringLiteral("1"));
+            },
+            QString(), true},
+        {"by param, unknown name",
+            [&] { return QueryFirstValueByParam(byId, QStringLiteral("X"), QStringLiteral("1")); }, QString(), true},
+        {"by 2 params",
+            [] {
+                return QueryFirstValueBy2Params(QStringLiteral("select name from t_dm where id = :A and name = :B"),
+                    QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("甲"));
+            },
+            QStringLiteral("甲"), false},
+        {"by 3 params",
+            [] {
+                return QueryFirstValueBy3Params(QStringLiteral("select :A || :B || :C from dual"), QStringLiteral("A"),
+                    QStringLiteral("x"), QStringLiteral("B"), QStringLiteral("'"), QStringLiteral("C"),
+                    QStringLiteral("y"));
+            },
+            QStringLiteral("x'y"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.read().toStdString(), c.value.toStdString());
+        EXPECT_EQ(QueryFirstValueFailed(), c.failed);
+    }
+    EXPECT_TRUE(prompter.Log().empty()) << "the readers never show a box";
+    EXPECT_FALSE(dm->qryGeneral->Active()) << "the by-parameter readers close the query";
+    QueryFirstValue(QStringLiteral("select 1 from dual"));
+    EXPECT_TRUE(dm->qryGeneral->Active()) << "the plain reader leaves it open";
+}
+
+TEST_F(DLLDMTest, ExecSQLTextFailingWithCommitShowsOneBoxCommitsNothingAndAborts)
+{
+    ExecSQLText(QStringLiteral("insert into t_dm (id, name) values (3, 'c')"), false);
+    sent.clear();
+    EXPECT_THROW(ExecSQLText(QStringLiteral("update t_dm set id = 'x' where id = 3"), true), SilentAbort);
+    ASSERT_EQ(prompter.Log().size(), 1u);
+    const PromptRequest& box = prompter.Log().front().request;
+    EXPECT_EQ(box.kind, PromptKind::Error);
+    EXPECT_TRUE(box.text.startsWith(QStringLiteral("执行语句错误！错误信息invalid input syntax")))
+        << box.text.toStdString();
+    EXPECT_EQ(sent, QStringList {QStringLiteral("update t_dm set id = 'x' where id = 3")})
+        << "no Commit after the failure";
+    EXPECT_EQ(Count(QStringLiteral("id = 3")), QStringLiteral("0"));
+    EXPECT_TRUE(connection->InTransaction()) << "the earlier insert is still pending";
+
+    ExecSQLText(QStringLiteral("update t_dm set name = 'd' where id = 3"), true);
+    EXPECT_EQ(sent.last(), QStringLiteral("Commit"));
+    EXPECT_EQ(Count(QStringLiteral("id = 3 and name = 'd'")), QStringLiteral("1"));
+}
+
+TEST_F(DLLDMTest, ExecSQLTextSafeRollsBackAndCommitsAfterAFailure)
+{
+    ExecStatement(QStringLiteral("insert into t_dm (id, name) values (4, 'e')"));
+    sent.clear();
+    EXPECT_THROW(ExecSQLTextSafe(QStringLiteral("update t_dm set id = 1 where id = 4"), false), SilentAbort);
+    ASSERT_EQ(prompter.Log().size(), 1u);
+    EXPECT_TRUE(prompter.Log().front().request.text.startsWith(QStringLiteral("执行语句错误！错误信息duplicate key")));
+    EXPECT_EQ(sent,
+        (QStringList {QStringLiteral("update t_dm set id = 1 where id = 4"), QStringLiteral("RollBack"),
+            QStringLiteral("Commit")}));
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(Count(QStringLiteral("id = 4")), QStringLiteral("0"));
+}
+
+TEST_F(DLLDMTest, ParameterRoutinesStoreValuesAsTyped)
+{
+    const QString hostile = QStringLiteral("a'); drop table t_dm; --");
+    ExecSQLWithParam(QStringLiteral("insert into t_dm (id, name) values (5, :NAME)"), QStringLiteral("NAME"), hostile);
+    ExecSQLWith2Params(QStringLiteral("insert into t_dm (id, name) values (:ID, :NAME)"), QStringLiteral("ID"),
+        QStringLiteral("6"), QStringLiteral("name"), QString());
+    ExecStatement(QStringLiteral("COMMIT"));
+    EXPECT_EQ(testDb->Scalar(QStringLiteral("select name from t_dm where id = 5")), hostile);
+    EXPECT_EQ(Count(QStringLiteral("id = 6 and name is null")), QStringLiteral("1"));
+
+    EXPECT_THROW(ExecSQLWithParam(
+                     QStringLiteral("insert into t_dm (id) values (:ID)"), QStringLiteral("ID"), QStringLiteral("5")),
+        SilentAbort);
+    EXPECT_EQ(prompter.Log().size(), 1u);
+    connection->Rollback();
+}
+
+TEST_F(DLLDMTest, OpeningRoutines)
+{
+    std::unique_ptr<Query> q = OpenNewQuery(QStringLiteral("select id from t_dm order by id"));
+    ASSERT_TRUE(q->Active());
+    EXPECT_EQ(q->RecordCount(), 2);
+    EXPECT_EQ(q->GetDatabase(), connection);
+
+    Query own;
+    EXPECT_TRUE(OpenQuerySQL(&own, QStringLiteral("select name from t_dm where id = 1")));
+    EXPECT_EQ(own.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("甲"));
+
+    EXPECT_THROW(OpenNewQuery(QStringLiteral("select nothing from t_dm")), SilentAbort);
+    EXPECT_THROW(OpenQuerySQL(&own, QStringLiteral("select nothing from t_dm")), SilentAbort);
+    ASSERT_EQ(prompter.Log().size(), 2u);
+    for (const auto& shown : prompter.Log()) {
+        EXPECT_TRUE(
+            shown.request.text.startsWith(QStringLiteral("查询语句错误！错误信息column \"nothing\" does not exist")))
+            << shown.request.text.toStdString();
+    }
+
+    EXPECT_THROW(ExecSQLOnNewQuery(QStringLiteral("update t_dm set id = 'x'")), DbError);
+    EXPECT_EQ(prompter.Log().size(), 2u) << "no box: the caller gets the error";
+}
+
+TEST_F(DLLDMTest, ReopenFamilySwallowsErrorsIntoTheLog)
+{
+    QTemporaryDir logs;
+    SetLogFolder(logs.path() + u'/');
+    Query q;
+    ReopenQueryByParam(
+        &q, QStringLiteral("select name from t_dm where id = :ID"), QStringLiteral("ID"), QStringLiteral("1"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("甲"));
+    ReopenQueryBy2Params(&q, QStringLiteral("select name from t_dm where id = :A or id = :B order by id"),
+        QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("2"));
+    EXPECT_EQ(q.RecordCount(), 2);
+
+    ReopenQuery(&q, QStringLiteral("select nothing from t_dm"));
+    EXPECT_FALSE(q.Active());
+    EXPECT_TRUE(prompter.Log().empty());
+    const QStringList files = QDir(logs.path()).entryList({QStringLiteral("*.log")});
+    ASSERT_EQ(files.size(), 1);
+    QFile f(logs.filePath(files.first()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("column \"nothing\" does not exist"))) << text.toStdString();
+    SetLogFolder(QString());
+}
+
+TEST_F(DLLDMTest, RefreshQueryReopensOnlyWithText)
+{
+    Query blank;
+    blank.SetSQL(QStringList {QStringLiteral("   "), QString()});
+    RefreshQuery(&blank);
+    EXPECT_FALSE(blank.Active());
+    EXPECT_TRUE(sent.isEmpty());
+
+    Query q(QStringLiteral("select count(*) as n from t_dm"));
+    q.Open();
+    testDb->Exec(QStringLiteral("insert into t_dm (id) values (7)"));
+    RefreshQuery(&q);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("N")).AsInteger(), 3);
+}
+
+TEST_F(DLLDMTest, RowStripesByRecordIndex)
+{
+    dm->cxSingle.Color = 0x0000FF; // red, the way CxOddRowColor replaces it
+    for (int row : {0, 1, 2}) {
+        const TcxStyle& style = dm->cxGridDBTableViewStylesGetContentStyle(row);
+        EXPECT_EQ(&style, row == 1 ? &dm->cxSingle : &dm->cxDouble) << row;
+    }
+    EXPECT_EQ(GridContentStyleHandler(1, 0, Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(GridContentStyleHandler(2, 0, Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 255));
+    EXPECT_FALSE(GridContentStyleHandler(1, 0, Qt::DisplayRole).isValid());
+}
+
+} // namespace

@@ -1,0 +1,381 @@
+// The data set: fields and their kinds, the cursor, filters, locate, bookmarks, notifications and
+// editing, locally, through update SQL and as cached updates.
+
+#include "DbSuite.h"
+
+namespace {
+
+class QueryTest : public DbSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        DbSuite::SetUpTestSuite();
+        testDb->Exec(QStringLiteral(R"(
+create table t_q (id numeric primary key, kind varchar2(4), qty numeric(12,4), name varchar2(20),
+                  made timestamp(0), pic bytea, cnt integer);
+create table t_types (n numeric(12,4), i integer, f float8, d date, ts timestamp(0), b bytea, v varchar2(10), t text,
+                      o oracle.date, big bigint, long numeric);
+insert into t_types values (12.5, 7, 0.25, '2024-01-02', '2024-01-02 10:11:12', '\x00ff41', '甲', 'text', '2024-02-03 04:05:06',
+                            1234567890123456789, 0.12345678901234567);
+insert into t_types values (null, null, null, null, null, null, null, null, null, null, null);
+)"));
+    }
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        connection->Rollback();
+        testDb->Exec(QStringLiteral(R"(
+delete from t_q;
+insert into t_q (id, kind, qty, name) values (1, 'A', 1, '甲'), (2, 'A', 2, '乙'), (3, 'B', 2.5, null), (4, 'AB', 10, '丁');
+)"));
+    }
+    static QStringList Ids(Query& q)
+    {
+        QStringList ids;
+        for (q.First(); !q.Eof(); q.Next()) {
+            ids << q.FieldByName(QStringLiteral("ID")).AsString();
+        }
+        return ids;
+    }
+    static QStringList Stored()
+    {
+        return testDb
+            ->Scalar(QStringLiteral("select string_agg(id || ':' || coalesce(name, '-'), ',' order by id) from t_q"))
+            .split(u',', Qt::SkipEmptyParts);
+    }
+};
+
+TEST_F(QueryTest, FieldsByKindAsTheProgramReadsThem)
+{
+    Query q(QStringLiteral("select * from t_types order by n nulls last"));
+    q.Open();
+    struct Case
+    {
+        const char* field;
+        FieldKind kind;
+        const char* text;
+    };
+    const Case cases[] = {{"N", FieldKind::Number, "12.5"}, {"i", FieldKind::Number, "7"},
+        {"F", FieldKind::Number, "0.25"}, {"D", FieldKind::Date, "2024-01-02"},
+        {"TS", FieldKind::Date, "2024-01-02 10:11:12"}, {"B", FieldKind::Blob, ""}, {"V", FieldKind::Text, "甲"},
+        {"T", FieldKind::Text, "text"}, {"O", FieldKind::Date, "2024-02-03 04:05:06"},
+        {"BIG", FieldKind::Number, "1234567890123456789"}, {"LONG", FieldKind::Number, "0.123456789012346"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        Field& f = q.FieldByName(QString::fromLatin1(c.field));
+        EXPECT_EQ(int(f.Kind()), int(c.kind));
+        if (c.kind != FieldKind::Blob) {
+            EXPECT_EQ(f.AsString().toStdString(), std::string(c.text));
+        }
+        EXPECT_FALSE(f.IsNull());
+    }
+    EXPECT_DOUBLE_EQ(q.FieldByName(QStringLiteral("N")).AsFloat(), 12.5);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("I")).AsInteger(), 7);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("B")).AsBytes(), QByteArray("\x00\xff\x41", 3));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("B")).DisplayText(), QStringLiteral("(BLOB)"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("TS")).AsDateTime(), QDateTime(QDate(2024, 1, 2), QTime(10, 11, 12)));
+    EXPECT_EQ(q.Fields(0).FieldName(), QStringLiteral("N")) << "unquoted names read in upper case";
+
+    q.Next();
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        EXPECT_TRUE(q.Fields(i).IsNull());
+        EXPECT_EQ(q.Fields(i).AsString(), QString());
+        EXPECT_EQ(q.Fields(i).AsFloat(), 0.0);
+        EXPECT_FALSE(q.Fields(i).Value().isValid());
+    }
+    EXPECT_EQ(q.FindField(QStringLiteral("nope")), nullptr);
+    EXPECT_THROW(q.FieldByName(QStringLiteral("nope")), DbError);
+}
+
+TEST_F(QueryTest, CursorWalksTheRecords)
+{
+    Query q(QStringLiteral("select id from t_q order by id"));
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 4);
+    EXPECT_TRUE(q.Bof());
+    EXPECT_FALSE(q.Eof());
+    EXPECT_EQ(q.RecNo(), 1);
+    q.Last();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 4);
+    q.Next();
+    EXPECT_EQ(q.RecNo(), 4) << "Next past the end stays on the last record";
+    q.Prior();
+    EXPECT_FALSE(q.Eof());
+    EXPECT_EQ(q.RecNo(), 3);
+    EXPECT_EQ(q.MoveBy(-5), -2);
+    EXPECT_TRUE(q.Bof());
+    q.SetRecNo(2);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 2);
+    EXPECT_EQ(Ids(q), (QStringList {"1", "2", "3", "4"}));
+
+    Query empty(QStringLiteral("select id from t_q where id < 0"));
+    empty.Open();
+    EXPECT_TRUE(empty.Eof());
+    EXPECT_TRUE(empty.Bof());
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(empty.RecNo(), 0);
+    EXPECT_EQ(empty.FieldByName(QStringLiteral("ID")).AsString(), QString());
+}
+
+TEST_F(QueryTest, SqlLinesAndReopen)
+{
+    Query q;
+    q.AddSQL(QStringLiteral("select id from t_q"));
+    q.AddSQL(QStringLiteral("where kind = :KIND"));
+    q.AddSQL(QStringLiteral("order by id"));
+    q.ParamByName(QStringLiteral("KIND")).SetAsString(QStringLiteral("A"));
+    q.Open();
+    EXPECT_EQ(Ids(q), (QStringList {"1", "2"}));
+    QStringList lines = q.SQL();
+    lines.last() = QStringLiteral("order by id desc");
+    q.SetSQL(lines);
+    EXPECT_FALSE(q.Active());
+    q.Open();
+    EXPECT_EQ(Ids(q), (QStringList {"2", "1"})) << "the parameter value survives a new text";
+
+    Query update(QStringLiteral("update t_q set qty = qty where id = 1"));
+    EXPECT_THROW(update.Open(), DbError);
+    connection->Execute(QStringLiteral("rollback"));
+
+    Query checked(QStringLiteral("select 1 from dual"));
+    checked.SetBeforeOpen([](Query&) { throw SilentAbort(); });
+    EXPECT_THROW(checked.Open(), SilentAbort);
+    EXPECT_FALSE(checked.Active());
+}
+
+struct FilterCase
+{
+    const char* filter;
+    const char* ids;
+};
+
+TEST_F(QueryTest, FilterTextSelectsRecords)
+{
+    const FilterCase cases[] = {
+        {"KIND='A'", "1,2"},
+        {"kind = 'B' or QTY=1", "1,3"},
+        {"KIND='A' and QTY>1", "2"},
+        {"QTY=2", "2"},
+        {"QTY>=2.5 and not KIND='B'", "4"},
+        {"KIND='A*'", "1,2,4"},
+        {"NAME is null", "3"},
+        {"(KIND='A' or KIND='B') and QTY<>2", "1,3"},
+        {"NAME='it''s'", ""},
+    };
+    Query q(QStringLiteral("select * from t_q order by id"));
+    q.Open();
+    q.SetFiltered(true);
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.filter);
+        q.SetFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(Ids(q).join(u','), QString::fromLatin1(c.ids));
+        EXPECT_EQ(q.RecordCount(), Ids(q).size());
+    }
+    q.SetFiltered(false);
+    EXPECT_EQ(q.RecordCount(), 4);
+    EXPECT_THROW(q.SetFilter(QStringLiteral("KIND='A")), DbError);
+    EXPECT_THROW(q.SetFilter(QStringLiteral("KIND 'A'")), DbError);
+
+    q.SetFilter(QString());
+    q.SetFilterCallback([](Query& r) { return r.FieldByName(QStringLiteral("QTY")).AsFloat() > 2; });
+    q.SetFiltered(true);
+    EXPECT_EQ(Ids(q).join(u','), QStringLiteral("3,4"));
+}
+
+TEST_F(QueryTest, LocateFindsByOneOrMoreFields)
+{
+    Query q(QStringLiteral("select * from t_q order by id"));
+    q.Open();
+    EXPECT_TRUE(q.Locate(QStringLiteral("KIND;QTY"), {QStringLiteral("A"), 2}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 2);
+    EXPECT_TRUE(q.Locate(QStringLiteral("kind"), {QStringLiteral("ab")}, true));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 4);
+    EXPECT_FALSE(q.Locate(QStringLiteral("KIND"), {QStringLiteral("ab")}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 4) << "a failed locate leaves the cursor";
+    EXPECT_TRUE(q.Locate(QStringLiteral("NAME"), {QVariant()}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 3);
+    EXPECT_TRUE(q.Locate(QStringLiteral("QTY"), {QStringLiteral("2.5")}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 3);
+}
+
+TEST_F(QueryTest, BookmarksAndSelectionSurviveFilterAndDelete)
+{
+    Query q(QStringLiteral("select * from t_q order by id"));
+    q.Open();
+    q.SetRecNo(3);
+    const Query::Bookmark third = q.GetBookmark();
+    q.First();
+    q.SelectedRows() << q.GetBookmark() << third;
+    q.GotoBookmark(third);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 3);
+
+    q.SetFilter(QStringLiteral("KIND='A'"));
+    q.SetFiltered(true);
+    EXPECT_FALSE(q.BookmarkValid(third));
+    EXPECT_THROW(q.GotoBookmark(third), DbError);
+    q.SetFiltered(false);
+    EXPECT_TRUE(q.BookmarkValid(third));
+
+    q.GotoBookmark(third);
+    q.Delete();
+    EXPECT_EQ(q.SelectedRows().size(), 1) << "a deleted record leaves the selection";
+    EXPECT_FALSE(q.BookmarkValid(third));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 4) << "the cursor goes to the next record";
+}
+
+TEST_F(QueryTest, DisabledControlsHearOneChangeAtTheEnd)
+{
+    Query q(QStringLiteral("select * from t_q order by id"));
+    q.Open();
+    int current = 0;
+    int data = 0;
+    QObject::connect(&q, &Query::CurrentChanged, [&] { ++current; });
+    QObject::connect(&q, &Query::DataChanged, [&] { ++data; });
+    q.DisableControls();
+    q.DisableControls();
+    for (q.First(); !q.Eof(); q.Next()) { }
+    q.SetFilter(QStringLiteral("KIND='A'"));
+    q.SetFiltered(true);
+    q.EnableControls();
+    EXPECT_EQ(current, 0) << "still disabled once";
+    q.EnableControls();
+    EXPECT_FALSE(q.ControlsDisabled());
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(data, 1);
+    q.Next();
+    EXPECT_EQ(current, 2);
+}
+
+TEST_F(QueryTest, LocalEditingWithoutUpdateSql)
+{
+    Query q(QStringLiteral("select * from t_q order by id"));
+    q.Open();
+    q.SetRecNo(2);
+    EXPECT_THROW(q.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("x")), DbError);
+    q.Edit();
+    EXPECT_EQ(q.GetState(), Query::State::Edit);
+    q.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral(" "));
+    q.FieldByName(QStringLiteral("QTY")).SetAsFloat(7.75);
+    q.Post();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral(" "));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("QTY")).AsString(), QStringLiteral("7.75"));
+    EXPECT_EQ(q.OldValue(q.FieldIndex(QStringLiteral("QTY"))).toDouble(), 7.75)
+        << "a post without update SQL is the new base";
+
+    q.Edit();
+    q.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("y"));
+    q.Cancel();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral(" "));
+
+    q.Append();
+    q.FieldByName(QStringLiteral("ID")).SetAsInteger(9);
+    q.FieldByName(QStringLiteral("NAME")).SetAsString(QString());
+    q.Next(); // moving on posts
+    EXPECT_EQ(q.GetState(), Query::State::Browse);
+    EXPECT_EQ(q.RecordCount(), 5);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 9);
+    EXPECT_TRUE(q.FieldByName(QStringLiteral("NAME")).IsNull()) << "an empty text is NULL";
+
+    q.First();
+    q.Insert();
+    q.Cancel();
+    EXPECT_EQ(q.RecordCount(), 5);
+    EXPECT_EQ(Ids(q), (QStringList {"1", "2", "3", "4", "9"}));
+    EXPECT_EQ(Stored(), (QStringList {"1:甲", "2:乙", "3:-", "4:丁"})) << "nothing reached the database";
+}
+
+TEST_F(QueryTest, PostThroughUpdateSqlWritesAtOnce)
+{
+    UpdateSQL upd;
+    upd.ModifySQL = QStringLiteral("update t_q set name = :NAME where id = :OLD_ID");
+    upd.InsertSQL = QStringLiteral("insert into t_q (id, name) values (:ID, :NAME)");
+    upd.DeleteSQL = QStringLiteral("delete from t_q where id = :OLD_ID");
+    Query q(QStringLiteral("select id, name from t_q order by id"));
+    q.SetUpdateObject(&upd);
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("改"));
+    q.Post();
+    q.Append();
+    q.FieldByName(QStringLiteral("ID")).SetAsInteger(5);
+    q.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("新"));
+    q.Post();
+    q.SetRecNo(2);
+    q.Delete();
+    connection->Execute(QStringLiteral("commit"));
+    EXPECT_EQ(Stored(), (QStringList {"1:改", "3:-", "4:丁", "5:新"}));
+}
+
+TEST_F(QueryTest, CachedUpdatesApplyThroughUpdateSqlWithTheOldKey)
+{
+    UpdateSQL upd;
+    upd.ModifySQL = QStringLiteral("update t_q set id = :ID, name = :NAME where id = :OLD_ID");
+    upd.InsertSQL = QStringLiteral("insert into t_q (id, kind, name) values (:ID, :KIND, :NAME)");
+    upd.DeleteSQL = QStringLiteral("delete from t_q where id = :OLD_ID");
+    Query q(QStringLiteral("select id, kind, name from t_q order by id"));
+    q.SetUpdateObject(&upd);
+    q.SetCachedUpdates(true);
+    q.Open();
+
+    q.Edit(); // record 1: a new key and name
+    q.FieldByName(QStringLiteral("ID")).SetAsInteger(11);
+    q.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("十一"));
+    q.Post();
+    EXPECT_EQ(q.RecordUpdateStatus(), Query::UpdateStatus::Modified);
+    q.SetRecNo(2);
+    q.Delete();
+    q.Append();
+    q.FieldByName(QStringLiteral("ID")).SetAsInteger(6);
+    q.FieldByName(QStringLiteral("KIND")).SetAsString(QStringLiteral("C"));
+    q.Post();
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_EQ(Stored(), (QStringList {"1:甲", "2:乙", "3:-", "4:丁"})) << "cached until applied";
+
+    connection->StartTransaction();
+    q.ApplyUpdates();
+    connection->Commit();
+    q.CommitUpdates();
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(Stored(), (QStringList {"3:-", "4:丁", "6:-", "11:十一"}));
+
+    // The applied values are the old ones of the next round.
+    q.First();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 11);
+    q.Edit();
+    q.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("再改"));
+    q.Post();
+    connection->StartTransaction();
+    q.ApplyUpdates();
+    connection->Commit();
+    q.CommitUpdates();
+    EXPECT_EQ(Stored(), (QStringList {"3:-", "4:丁", "6:-", "11:再改"}));
+}
+
+TEST_F(QueryTest, FailedApplyKeepsTheCacheAndCancelRestoresTheRecords)
+{
+    UpdateSQL upd;
+    upd.ModifySQL = QStringLiteral("update t_q set id = :ID where id = :OLD_ID");
+    upd.DeleteSQL = QStringLiteral("delete from t_q where id = :OLD_ID");
+    Query q(QStringLiteral("select id, name from t_q order by id"));
+    q.SetUpdateObject(&upd);
+    q.SetCachedUpdates(true);
+    q.Open();
+    q.Delete(); // record 1
+    q.Edit(); // record 2 takes key 3, which exists
+    q.FieldByName(QStringLiteral("ID")).SetAsInteger(3);
+    q.Post();
+
+    connection->StartTransaction();
+    EXPECT_THROW(q.ApplyUpdates(), DbError);
+    connection->Rollback();
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_EQ(Stored(), (QStringList {"1:甲", "2:乙", "3:-", "4:丁"}));
+
+    q.CancelUpdates();
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(Ids(q), (QStringList {"1", "2", "3", "4"}));
+}
+
+} // namespace
