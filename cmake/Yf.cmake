@@ -41,7 +41,8 @@ function(yf_add_test name)
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE yf_options yf_testsupport ${A_LIBS} GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} PRIVATE ${YF_PCH_HEADERS} ${YF_PCH_WIDGET_HEADERS} <gtest/gtest.h>)
+  target_precompile_headers(${name} PRIVATE ${YF_PCH_HEADERS} ${YF_PCH_WIDGET_HEADERS} <gtest/gtest.h>
+    ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;YF_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -1,5 +1,39 @@
 #include "HostContextData.h"
 
+namespace {
+
+void Put(HostContextData::Params& list, const QString& name, const QString& value)
+{
+    for (auto& entry : list)
+        if (entry.first == name) {
+            entry.second = value;
+            return;
+        }
+    list.append({name, value});
+}
+
+} // namespace
+
+void HostContextData::SetSysParam(const QString& name, const QString& value)
+{
+    Put(sysParams, name, value);
+}
+
+void HostContextData::SetUserParam(const QString& name, const QString& value)
+{
+    Put(userParams, name, value);
+}
+
+void HostContextData::SetSetting(const QString& section, const QString& key, const QString& value)
+{
+    for (HostSetting& s : settings)
+        if (s.section == section && s.key == key) {
+            s.value = value;
+            return;
+        }
+    settings.append({section, key, value});
+}
+
 const char* HostContextData::Text(const QString& text)
 {
     if (text.isEmpty())
@@ -19,6 +53,10 @@ const THostContext* HostContextData::Context()
     fill(sysParams, sys_);
     fill(sysParamsFallback, sysFallback_);
     fill(userParams, user_);
+    rights_.clear();
+    for (const HostControlRight& r : controlRights)
+        rights_.push_back({Text(r.formClassName), Text(r.controlName), Text(r.rightText1), Text(r.rightText2),
+            Text(r.rightText3), r.visible, r.enabled});
     items_.clear();
     for (const HostSetting& s : settings)
         items_.push_back({Text(s.key), Text(s.value), Text(s.section)});
@@ -30,19 +68,19 @@ const THostContext* HostContextData::Context()
     set_.SysParamCount = int32_t(sys_.size());
     set_.SysParamsFallback = sysFallback_.data();
     set_.SysParamFallbackCount = int32_t(sysFallback_.size());
-    set_.ControlRights = nullptr;
-    set_.ControlRightCount = 0;
+    set_.ControlRights = rights_.data();
+    set_.ControlRightCount = int32_t(rights_.size());
 
     context_ = {};
-    context_.OperatorNo = login.operatorNo;
-    context_.OperatorCode = Text(login.operatorCode);
-    context_.OperatorName = Text(login.operatorName);
-    context_.HospitalId = Text(login.hospitalId);
-    context_.DeptNo = login.deptNo;
-    context_.DeptName = Text(login.deptName);
-    context_.SystemCode = Text(login.systemCode);
-    context_.HospitalCode = Text(login.hospitalCode);
-    context_.HospitalName = Text(login.hospitalName);
+    context_.OperatorNo = operatorNo;
+    context_.OperatorCode = Text(operatorCode);
+    context_.OperatorName = Text(operatorName);
+    context_.HospitalId = Text(hospitalId);
+    context_.DeptNo = deptNo;
+    context_.DeptName = Text(deptName);
+    context_.SystemCode = Text(systemCode);
+    context_.HospitalCode = Text(hospitalCode);
+    context_.HospitalName = Text(hospitalName);
     context_.Params = &set_;
     context_.Settings = items_.data();
     context_.SettingCount = int32_t(items_.size());
@@ -51,7 +89,15 @@ const THostContext* HostContextData::Context()
     context_.ComputerName = Text(computerName);
     context_.ReportDllContext = 0;
     context_.ProcessId = Text(processId);
-    context_.SendCommand = sender;
-    context_.HostData = senderData;
+    context_.SendCommand = commandReceiver ? &HostContextData::Deliver : nullptr;
+    context_.HostData = this;
     return &context_;
+}
+
+void HostContextData::Deliver(void* hostData, const char* text)
+{
+    // A copy: the receiver may change the fields, commandReceiver among them, before it returns.
+    const auto receiver = static_cast<HostContextData*>(hostData)->commandReceiver;
+    if (receiver)
+        receiver(QString::fromUtf8(text ? text : ""));
 }

@@ -74,15 +74,14 @@ void LoadHostContext(const HostDatabase& db, const QString& operatorNo, const QS
     if (depts.isEmpty())
         throw std::runtime_error("no department with the number " + std::to_string(dept));
 
-    HostLogin& login = data.login;
-    login.operatorNo = op;
-    login.operatorName = staff.first().at(0);
-    login.operatorCode = staff.first().at(1);
-    login.deptNo = dept;
-    login.deptName = depts.first().at(0);
-    login.hospitalId = depts.first().at(1);
-    login.hospitalName = depts.first().at(2);
-    login.systemCode = !systemCode.isEmpty()
+    data.operatorNo = op;
+    data.operatorName = staff.first().at(0);
+    data.operatorCode = staff.first().at(1);
+    data.deptNo = dept;
+    data.deptName = depts.first().at(0);
+    data.hospitalId = depts.first().at(1);
+    data.hospitalName = depts.first().at(2);
+    data.systemCode = !systemCode.isEmpty()
         ? systemCode
         : db.Value(QStringLiteral("select coalesce(min(XTDM00), '') from XT_YYXT00"));
 

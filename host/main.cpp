@@ -4,7 +4,7 @@
 #include "HostDatabase.h"
 #include "HostFont.h"
 #include "HostLogin.h"
-#include "HostMainWindow.h"
+#include "HostMainForm.h"
 #include "HostOptions.h"
 #include "HostPrompter.h"
 #include "HostSettings.h"
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
         if (!ip.isEmpty())
             context.ipAddress = ip;
 
-        HostMainWindow window(db, context, options.commandsLog, !options.offscreen);
+        HostMainForm window(db, context, options.commandsLog, !options.offscreen);
         window.show();
         if (!window.LoadModule(&error)) {
             Fail(error);

@@ -403,8 +403,8 @@ TEST_F(BaseFormTest, BandedColumnsAreFoundByPlaceAndByField)
     view.AddBand(u"药品"_s);
     view.AddBand(u"数量"_s);
     TGridColumn* name = view.AddColumn(u"colName"_s, u"YPMC00"_s, u"名称"_s);
-    TGridColumn* spec = view.AddColumn(u"colSpec"_s, u"YPGG00"_s, u"规格"_s);
-    spec->ColIndex = 1;
+    TGridColumn* sizeColumn = view.AddColumn(u"colSpec"_s, u"YPGG00"_s, u"规格"_s);
+    sizeColumn->ColIndex = 1;
     TGridColumn* count = view.AddColumn(u"colCount"_s, u"YPSL00"_s, u"数量"_s);
     count->BandIndex = 1;
     TGridColumn* blank = view.AddColumn(u"colBlank"_s, QString(), u"空"_s);
@@ -412,7 +412,7 @@ TEST_F(BaseFormTest, BandedColumnsAreFoundByPlaceAndByField)
     blank->ColIndex = 1;
 
     EXPECT_EQ(FindBandedColumnByPos(&view, 0, 0), name);
-    EXPECT_EQ(FindBandedColumnByPos(&view, 0, 1), spec);
+    EXPECT_EQ(FindBandedColumnByPos(&view, 0, 1), sizeColumn);
     EXPECT_EQ(FindBandedColumnByPos(&view, 1, 0), count);
     EXPECT_EQ(FindBandedColumnByPos(&view, 2, 0), nullptr);   // band index equal to the number of bands
     EXPECT_EQ(FindBandedColumnByPos(&view, 0, -1), nullptr);

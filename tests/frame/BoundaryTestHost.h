@@ -1,10 +1,11 @@
 #pragma once
 // A stand-in for the host program in boundary tests: it fills a host context record (parameters,
-// settings, control rights), keeps the parent widget pages are embedded in, records every command the
-// module sends and calls the two exports as the host does.
+// settings, control rights) through the host's own record builder, keeps the parent widget pages are
+// embedded in, records every command the module sends and calls the two exports as the host does.
 
 #include "DLL_YF_QPNV.h"
 #include "DbSuite.h"
+#include "HostContextData.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -12,9 +13,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <deque>
 #include <functional>
-#include <vector>
 
 class BoundaryTestHost {
 public:
@@ -22,50 +21,67 @@ public:
     {
         parent.resize(1000, 700);
         parent.show();
+        data.operatorCode = QStringLiteral("0001");
+        data.operatorName = QStringLiteral("张药师");
+        data.deptName = QStringLiteral("门诊西药房");
+        data.hospitalName = QStringLiteral("测试医院");
+        data.processId = QStringLiteral("4711");
+        data.ipAddress.clear();
+        data.commandReceiver = [this](const QString& command) {
+            commands << command;
+            if (onCommand)
+                onCommand(command);
+        };
         Rebuild();
     }
     BoundaryTestHost(const BoundaryTestHost&) = delete;
     BoundaryTestHost& operator=(const BoundaryTestHost&) = delete;
 
-    BoundaryTestHost& SysParam(const QString& name, const QString& value) { return Add(sysParams, name, value); }
-    BoundaryTestHost& FallbackParam(const QString& name, const QString& value) { return Add(fallback, name, value); }
-    BoundaryTestHost& UserParam(const QString& name, const QString& value) { return Add(userParams, name, value); }
+    // Parameters and settings are appended: of two entries of one name the module takes the first.
+    BoundaryTestHost& SysParam(const QString& name, const QString& value) { return Add(data.sysParams, name, value); }
+    BoundaryTestHost& FallbackParam(const QString& name, const QString& value)
+    {
+        return Add(data.sysParamsFallback, name, value);
+    }
+    BoundaryTestHost& UserParam(const QString& name, const QString& value) { return Add(data.userParams, name, value); }
     BoundaryTestHost& Setting(const QString& section, const QString& key, const QString& value)
     {
-        settings.push_back({Text(key), Text(value), Text(section)});
+        data.settings.append({section, key, value});
         return Rebuild();
     }
     BoundaryTestHost& Right(const QString& formClass, const QString& control, bool visible, bool enabled)
     {
-        rights.push_back({Text(formClass), Text(control), Text(QStringLiteral("r1")), Text(QStringLiteral("r2")), Text(QStringLiteral("r3")), visible, enabled});
+        data.controlRights.append(
+            {formClass, control, QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3"), visible, enabled});
         return Rebuild();
     }
     BoundaryTestHost& Operator(int32_t no, const QString& code, const QString& name)
     {
-        context.OperatorNo = no;
-        context.OperatorCode = Text(code);
-        context.OperatorName = Text(name);
-        return *this;
+        data.operatorNo = no;
+        data.operatorCode = code;
+        data.operatorName = name;
+        return Rebuild();
     }
     BoundaryTestHost& Dept(int32_t no, const QString& name)
     {
-        context.DeptNo = no;
-        context.DeptName = Text(name);
-        return *this;
+        data.deptNo = no;
+        data.deptName = name;
+        return Rebuild();
     }
     BoundaryTestHost& ProcessId(const QString& id)
     {
-        context.ProcessId = Text(id);
-        return *this;
+        data.processId = id;
+        return Rebuild();
     }
     // The host without a main form: no command callback.
     BoundaryTestHost& WithoutMainForm()
     {
-        context.SendCommand = nullptr;
-        return *this;
+        data.commandReceiver = nullptr;
+        return Rebuild();
     }
 
-    const THostContext* Context() const { return &context; }
+    // The same record throughout the host's life, rebuilt in place by each change above.
+    const THostContext* Context() const { return context; }
 
     // Calls the module on the host's connection.
     bool Show(const QString& action, const QString& param = {}) { return ShowOn(connectionHandle, action, param); }
@@ -75,7 +91,7 @@ public:
         const QByteArray p = param.toUtf8();
         return ShowDLLNormalForm(QCoreApplication::instance(), &parent, databaseHandle,
                                  action.isNull() ? nullptr : name.constData(), param.isEmpty() ? nullptr : p.constData(),
-                                 &context);
+                                 context);
     }
     void Operate(intptr_t handle, int32_t operation, const QString& param = {})
     {
@@ -89,50 +105,19 @@ public:
     QWidget parent;
 
 private:
-    static void Receive(void* hostData, const char* text)
+    BoundaryTestHost& Add(HostContextData::Params& list, const QString& name, const QString& value)
     {
-        auto* host = static_cast<BoundaryTestHost*>(hostData);
-        const QString command = QString::fromUtf8(text);
-        host->commands << command;
-        if (host->onCommand)
-            host->onCommand(command);
-    }
-
-    const char* Text(const QString& value)
-    {
-        texts.push_back(value.toUtf8());
-        return texts.back().constData();
-    }
-    BoundaryTestHost& Add(std::vector<THostParam>& list, const QString& name, const QString& value)
-    {
-        list.push_back({Text(name), value.isNull() ? nullptr : Text(value)});
+        list.append({name, value});
         return Rebuild();
     }
     BoundaryTestHost& Rebuild()
     {
-        paramSet = {userParams.data(), int32_t(userParams.size()), sysParams.data(),   int32_t(sysParams.size()),
-                    fallback.data(),   int32_t(fallback.size()),   rights.data(),      int32_t(rights.size())};
-        context.Params = &paramSet;
-        context.Settings = settings.data();
-        context.SettingCount = int32_t(settings.size());
-        if (!context.HostData) {
-            context.SendCommand = &Receive;
-            context.HostData = this;
-            context.OperatorCode = Text(QStringLiteral("0001"));
-            context.OperatorName = Text(QStringLiteral("张药师"));
-            context.DeptName = Text(QStringLiteral("门诊西药房"));
-            context.HospitalName = Text(QStringLiteral("测试医院"));
-            context.ProcessId = Text(QStringLiteral("4711"));
-        }
+        context = data.Context();
         return *this;
     }
 
-    std::deque<QByteArray> texts;
-    std::vector<THostParam> userParams, sysParams, fallback;
-    std::vector<THostSettingItem> settings;
-    std::vector<THostControlRight> rights;
-    THostParamSet paramSet{};
-    THostContext context{};
+    HostContextData data;
+    const THostContext* context = nullptr;
 };
 
 // The texts of the prompts shown so far, in order.

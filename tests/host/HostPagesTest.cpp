@@ -5,7 +5,7 @@
 #include "HostDatabase.h"
 #include "HostFont.h"
 #include "HostLogin.h"
-#include "HostMainWindow.h"
+#include "HostMainForm.h"
 #include "HostPagesTestForms.h"
 #include "Prompt.h"
 #include "TestDatabase.h"
@@ -43,7 +43,7 @@ TEST(HostPages, APagePerEmbeddedFormReusedRenamedAndClosed)
     LoadHostContext(db, QStringLiteral("1001"), QStringLiteral("401"), {}, data);
     UseCjkFont(); // as the program does
     {
-        HostMainWindow window(db, data, dir.filePath(QStringLiteral("c.log")), false);
+        HostMainForm window(db, data, dir.filePath(QStringLiteral("c.log")), false);
         window.UseModule(&ShowDLLNormalForm, &OperateDllNormalForm);
         window.show();
         QTabWidget* pages = window.Pages();

@@ -4,7 +4,7 @@
 #include "HostDatabase.h"
 #include "HostFont.h"
 #include "HostLogin.h"
-#include "HostMainWindow.h"
+#include "HostMainForm.h"
 #include "HostSettings.h"
 #include "TestDatabase.h"
 #include "uIniFile.h"
@@ -112,8 +112,8 @@ TEST_F(HostWindowTest, TheMenuOffersEveryActionByCaption)
 {
     HostContextData data;
     LoadHostContext(*db, QStringLiteral("1001"), QStringLiteral("401"), {}, data);
-    HostMainWindow window(*db, data, {}, false);
-    const QList<HostAction> table = HostMainWindow::ActionTable();
+    HostMainForm window(*db, data, {}, false);
+    const QList<HostAction> table = HostMainForm::ActionTable();
     EXPECT_EQ(table.size(), 95);
     for (const HostAction& action : table) {
         auto* item = window.findChild<QAction*>(action.name);
@@ -131,7 +131,7 @@ TEST_F(HostWindowTest, CommandsAreLoggedAsReceivedAndAnswered)
     const QString log = dir.filePath(QStringLiteral("commands.log"));
     HostContextData data;
     LoadHostContext(*db, QStringLiteral("1001"), QStringLiteral("401"), {}, data);
-    HostMainWindow window(*db, data, log, false);
+    HostMainForm window(*db, data, log, false);
 
     window.HandleCommand(QStringLiteral("SHOWMODULEHINT@共3张处方,合计12.50元"));
     EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("共3张处方,合计12.50元"));

@@ -1,4 +1,4 @@
-#include "HostMainWindow.h"
+#include "HostMainForm.h"
 
 #include "HandlerGuard.h"
 #include "HostDatabase.h"
@@ -39,14 +39,13 @@ QStringList Arguments(const QString& text, int fixed)
 
 } // namespace
 
-HostMainWindow::HostMainWindow(HostDatabase& db, HostContextData& context, const QString& commandsLog, bool openUrls)
+HostMainForm::HostMainForm(HostDatabase& db, HostContextData& context, const QString& commandsLog, bool openUrls)
     : db_(db)
     , contextData_(context)
     , openUrls_(openUrls)
 {
     setObjectName(QStringLiteral("HostMainWindow"));
-    const HostLogin& login = context.login;
-    setWindowTitle(QStringLiteral("药房管理 - %1 - %2").arg(login.operatorName, login.deptName));
+    setWindowTitle(QStringLiteral("药房管理 - %1 - %2").arg(context.operatorName, context.deptName));
     resize(1280, 800);
     SetHostMainWindow(this);
 
@@ -58,7 +57,7 @@ HostMainWindow::HostMainWindow(HostDatabase& db, HostContextData& context, const
     connect(tabs_, &QTabWidget::tabCloseRequested, this, Guarded([this](int index) { CloseTab(index); }));
 
     auto* who = new QLabel(
-        QStringLiteral("操作员：%1（%2）  部门：%3").arg(login.operatorName, login.operatorCode, login.deptName));
+        QStringLiteral("操作员：%1（%2）  部门：%3").arg(context.operatorName, context.operatorCode, context.deptName));
     who->setObjectName(QStringLiteral("HostLogin"));
     statusBar()->addPermanentWidget(who);
 
@@ -69,17 +68,16 @@ HostMainWindow::HostMainWindow(HostDatabase& db, HostContextData& context, const
     actions_ = ActionTable();
     BuildMenu();
 
-    contextData_.sender = &HostMainWindow::ReceiveCommand;
-    contextData_.senderData = this;
+    contextData_.commandReceiver = [this](const QString& command) { RunGuarded([&] { HandleCommand(command); }); };
     context_ = contextData_.Context(); // built once: the module keeps reading it
 }
 
-HostMainWindow::~HostMainWindow()
+HostMainForm::~HostMainForm()
 {
     SetHostMainWindow(nullptr);
 }
 
-QList<HostAction> HostMainWindow::ActionTable()
+QList<HostAction> HostMainForm::ActionTable()
 {
     InitHostResources();
     QList<HostAction> actions;
@@ -96,7 +94,7 @@ QList<HostAction> HostMainWindow::ActionTable()
     return actions;
 }
 
-void HostMainWindow::BuildMenu()
+void HostMainForm::BuildMenu()
 {
     QMenu* system = menuBar()->addMenu(QStringLiteral("文件(&F)"));
     system->setObjectName(QStringLiteral("menuSystem"));
@@ -116,7 +114,7 @@ void HostMainWindow::BuildMenu()
     }
 }
 
-QString HostMainWindow::CaptionOf(const QString& action) const
+QString HostMainForm::CaptionOf(const QString& action) const
 {
     for (const HostAction& a : actions_)
         if (a.name.compare(action, Qt::CaseInsensitive) == 0)
@@ -124,7 +122,7 @@ QString HostMainWindow::CaptionOf(const QString& action) const
     return action;
 }
 
-bool HostMainWindow::LoadModule(QString* error)
+bool HostMainForm::LoadModule(QString* error)
 {
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libDLL_YF_QPNV.so"));
     library_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -143,13 +141,13 @@ bool HostMainWindow::LoadModule(QString* error)
     return true;
 }
 
-void HostMainWindow::UseModule(TShowDLLNormalForm showForm, TOperateDllNormalForm operate)
+void HostMainForm::UseModule(TShowDLLNormalForm showForm, TOperateDllNormalForm operate)
 {
     showForm_ = showForm;
     operate_ = operate;
 }
 
-HostMainWindow::Page* HostMainWindow::PageByHandle(intptr_t handle)
+HostMainForm::Page* HostMainForm::PageByHandle(intptr_t handle)
 {
     for (Page& page : pages_)
         if (page.handle == handle && page.widget)
@@ -157,7 +155,7 @@ HostMainWindow::Page* HostMainWindow::PageByHandle(intptr_t handle)
     return nullptr;
 }
 
-HostMainWindow::Page* HostMainWindow::PageOfAction(const QString& action, bool withoutFormFirst)
+HostMainForm::Page* HostMainForm::PageOfAction(const QString& action, bool withoutFormFirst)
 {
     Page* found = nullptr;
     for (auto it = pages_.rbegin(); it != pages_.rend(); ++it) {
@@ -171,7 +169,7 @@ HostMainWindow::Page* HostMainWindow::PageOfAction(const QString& action, bool w
     return found;
 }
 
-bool HostMainWindow::RunAction(const QString& name, const QString& param)
+bool HostMainForm::RunAction(const QString& name, const QString& param)
 {
     if (!showForm_)
         return false;
@@ -203,7 +201,7 @@ bool HostMainWindow::RunAction(const QString& name, const QString& param)
     return ok;
 }
 
-void HostMainWindow::Operate(intptr_t handle, int operation, const QString& param)
+void HostMainForm::Operate(intptr_t handle, int operation, const QString& param)
 {
     if (!operate_)
         return;
@@ -211,7 +209,7 @@ void HostMainWindow::Operate(intptr_t handle, int operation, const QString& para
     operate_(handle, operation, text.constData());
 }
 
-void HostMainWindow::CloseModuleForms()
+void HostMainForm::CloseModuleForms()
 {
     if (closed_)
         return;
@@ -219,7 +217,7 @@ void HostMainWindow::CloseModuleForms()
     Operate(0, 2, {});
 }
 
-void HostMainWindow::RemovePage(intptr_t handle)
+void HostMainForm::RemovePage(intptr_t handle)
 {
     for (qsizetype i = 0; i < pages_.size(); ++i) {
         if (pages_[i].handle != handle)
@@ -236,7 +234,7 @@ void HostMainWindow::RemovePage(intptr_t handle)
     }
 }
 
-void HostMainWindow::CloseTab(int index)
+void HostMainForm::CloseTab(int index)
 {
     QWidget* widget = tabs_->widget(index);
     for (const Page& page : pages_) {
@@ -251,20 +249,13 @@ void HostMainWindow::CloseTab(int index)
     }
 }
 
-void HostMainWindow::closeEvent(QCloseEvent* event)
+void HostMainForm::closeEvent(QCloseEvent* event)
 {
     RunGuarded([this] { CloseModuleForms(); });
     QMainWindow::closeEvent(event);
 }
 
-void HostMainWindow::ReceiveCommand(void* hostData, const char* text)
-{
-    auto* window = static_cast<HostMainWindow*>(hostData);
-    const QString command = QString::fromUtf8(text ? text : "");
-    RunGuarded([&] { window->HandleCommand(command); });
-}
-
-void HostMainWindow::HandleCommand(const QString& text)
+void HostMainForm::HandleCommand(const QString& text)
 {
     if (commandsLog_.isOpen()) {
         commandsLog_.write(text.toUtf8() + '\n');

@@ -21,14 +21,14 @@ struct HostAction
     QString category;
 };
 
-class HostMainWindow : public QMainWindow
+class HostMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
     // commandsLog: a file that receives each command as received, one per line (empty: none).
     // openUrls: whether "OPENCHROMEBROWSER@" opens the desktop's browser.
-    HostMainWindow(HostDatabase& db, HostContextData& context, const QString& commandsLog, bool openUrls);
-    ~HostMainWindow() override;
+    HostMainForm(HostDatabase& db, HostContextData& context, const QString& commandsLog, bool openUrls);
+    ~HostMainForm() override;
 
     // The action table the menu is built from (name, caption, category), in the module's order.
     static QList<HostAction> ActionTable();
@@ -63,7 +63,6 @@ private:
         QString action;
         intptr_t formHandle = 0;
     };
-    static void ReceiveCommand(void* hostData, const char* text);
     void BuildMenu();
     QString CaptionOf(const QString& action) const;
     Page* PageByHandle(intptr_t handle);
