@@ -39,10 +39,10 @@ TTreeView::TTreeView(QWidget* parent, const QString& name)
     });
 }
 
-TTreeNode* TTreeView::AddChild(TTreeNode* parent, const QString& text, std::any data)
+TTreeNode* TTreeView::AddChild(TTreeNode* parent, const QString& text, std::any nodeData)
 {
     auto* node = new TTreeNode(text);
-    node->Data = std::move(data);
+    node->Data = std::move(nodeData);
     if (parent)
         parent->addChild(node);
     else
@@ -50,9 +50,9 @@ TTreeNode* TTreeView::AddChild(TTreeNode* parent, const QString& text, std::any 
     return node;
 }
 
-TTreeNode* TTreeView::AddSibling(TTreeNode* sibling, const QString& text, std::any data)
+TTreeNode* TTreeView::AddSibling(TTreeNode* sibling, const QString& text, std::any nodeData)
 {
-    return AddChild(sibling ? sibling->Parent() : nullptr, text, std::move(data));
+    return AddChild(sibling ? sibling->Parent() : nullptr, text, std::move(nodeData));
 }
 
 QList<TTreeNode*> TTreeView::Nodes() const

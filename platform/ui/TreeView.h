@@ -30,9 +30,9 @@ public:
     explicit TTreeView(QWidget* parent = nullptr, const QString& name = {});
 
     // A last child of parent (nullptr: a root).
-    TTreeNode* AddChild(TTreeNode* parent, const QString& text, std::any data = {});
+    TTreeNode* AddChild(TTreeNode* parent, const QString& text, std::any nodeData = {});
     // A node after the last child of sibling's parent.
-    TTreeNode* AddSibling(TTreeNode* sibling, const QString& text, std::any data = {});
+    TTreeNode* AddSibling(TTreeNode* sibling, const QString& text, std::any nodeData = {});
     // Every node in tree order (a node before its children, children in order).
     QList<TTreeNode*> Nodes() const;
     TTreeNode* FindNode(const std::function<bool(TTreeNode*)>& match) const;
