@@ -5,7 +5,9 @@ set search_path = public, oracle, pg_catalog;
 -- While a row is here, sysdate reads it instead of the real clock (tests pin time this way).
 create table yf_clock (pinned timestamp(0) not null);
 
-create or replace function sysdate() returns timestamp(0)
+-- orafce's date type, so that sysdate minus a date is a number of days as the module's statements
+-- expect ("TRUNC(SYSDATE-TO_DATE(...))"), not an interval.
+create or replace function sysdate() returns oracle.date
 language sql stable as $$
   select coalesce((select pinned from yf_clock limit 1), oracle.sysdate())
 $$;
@@ -22,7 +24,8 @@ begin
 end
 $$;
 
--- Every table of the schema stores an empty text as NULL, as Oracle does.
+-- Every table of the schema stores an empty text as NULL, as Oracle does; also tables without a text
+-- column yet, so a text column added to them later is covered.
 create or replace function yf_attach_empty_string_triggers() returns void
 language plpgsql as $$
 declare t record;
@@ -30,10 +33,6 @@ begin
   for t in
     select c.relname from pg_class c join pg_namespace n on n.oid = c.relnamespace
     where n.nspname = 'public' and c.relkind in ('r', 'p') and c.relname <> 'yf_clock'
-      and exists (select 1 from information_schema.columns col
-                  where col.table_schema = 'public' and col.table_name = c.relname
-                    and col.data_type in ('character varying', 'text', 'character')
-                     or (col.table_schema = 'public' and col.table_name = c.relname and col.udt_name in ('varchar2', 'nvarchar2')))
       and not exists (select 1 from pg_trigger g where g.tgrelid = c.oid and g.tgname = 'yf_empty_as_null')
   loop
     execute format('create trigger yf_empty_as_null before insert or update on %I for each row execute function oracle.replace_empty_strings()', t.relname);

@@ -176,8 +176,8 @@ create view VW_YF_MZBRZH as
          coalesce(g.XM0000, b.XM0000) XM0000, coalesce(g.XB0000, b.XB0000) XB0000, coalesce(g.CSRQ00, b.CSRQ00) CSRQ00,
          g.FBBH00, f.MC0000 FBMC00, g.YBZXLB, y.MC0000 YBLXMC,
          g.GHY000, g.GHRQ00,
-         case when exists (select 1 from IC_YHXX00 c where c.BRID00 = g.BRID00 and c.ZT0000 = '1')
-              then '1' else '0' end YBSBK0
+         cast(case when exists (select 1 from IC_YHXX00 c where c.BRID00 = g.BRID00 and c.ZT0000 = '1')
+                   then '1' else '0' end as varchar2(1)) YBSBK0
   from SF_BRXXB0 g
   left join BM_BRXXB0 b on b.BRID00 = g.BRID00
   left join BM_TYZD00 f on f.ZDMC00 = '费别' and f.BH0000 = g.FBBH00

@@ -182,8 +182,8 @@ create table YF_CFDL00 (
 
 -- Print lines of an outpatient herbal prescription: one per line, name, dose and special usage.
 create view VW_YF_MZZYDY as
-  select m.CFLSH0, m.CFID00, 1 CFXH00,
-         substr(rtrim(trim(m.YPMC00) || ' ' || coalesce(to_char(m.CSL000), '') || coalesce(m.JLDW00, '')
-                      || ' ' || coalesce(m.ZJYFMC, '')), 1, 164) CFMX00
+  select m.CFLSH0, m.CFID00, cast(1 as numeric) CFXH00,
+         cast(substr(rtrim(trim(m.YPMC00) || ' ' || coalesce(to_char(m.CSL000), '') || coalesce(m.JLDW00, '')
+                           || ' ' || coalesce(m.ZJYFMC, '')), 1, 164) as varchar2(164)) CFMX00
   from YF_MZCFMX m
   where m.SFZBY0 = 'N';

@@ -5,11 +5,12 @@
 create view VW_YF_DMYPSRTS as
   select k.YFBMBH, d.YPNM00, d.MZDJ00, d.DPDJ00, d.SJDJ00,
          cast(null as varchar2(4)) YBZXLB, cast(null as varchar2(4)) YBBRLB, cast(null as varchar2(4)) FBBH00,
-         'N' SFKYYY,
+         cast('N' as varchar2(1)) SFKYYY,
          d.YPMC00, d.YPGG00, d.YPBM00, d.PYSM00, d.WBSM00, d.MZFYDW, d.K2J000, d.LSJ000, d.Z2J000,
          d.M2J000, d.GJJ000, d.YKBMBH, d.LBBH00,
          round(k.YKKCSL / nullif(d.M2J000, 0), 2) YKKC00,
-         '非医保' YBLBMC, 1 ZFBL00, '7' YBLB00, d.YPSPM0 SPM000, d.JLDW00
+         cast('非医保' as varchar2(20)) YBLBMC, cast(1 as numeric) ZFBL00, cast('7' as varchar2(2)) YBLB00,
+         d.YPSPM0 SPM000, d.JLDW00
   from YF_YPKCXX k join BM_YD0000 d on d.YPNM00 = k.YPNM00
   where coalesce(k.ZTBZ00, '0') <> '1'
     and (d.MZDJ00 <> '0' or d.DPDJ00 <> '0' or d.SJDJ00 <> 0 or d.FSDJ00 <> '0');

@@ -220,22 +220,23 @@ TEST_F(DemoHospital, NvlOnTextColumnsTreatsEmptyTextAsNull)
         2);
 }
 
+// The ward dispensing's clean-up of a discharged patient's open requests (the discharge medication stays).
+constexpr const char* kDischargeCleanUp
+    = "UPDATE YF_YZYPSQ a SET qlzt00='3' WHERE a.YFBMBH=402 AND a.BQBMBH=301 AND a.QLZT00 IN ('0') AND a.CXBZ00='Z' "
+      "and exists (select 1 from zy_brxxb0 where a.zyid00=zyid00 "
+      "and ((nvl(cyrq00,'20991231')<>'20991231') and (brzt00 in ('4','5')))) "
+      "and not exists(select 1 from bq_ypyzmx where a.yzmxid=yzmxid and trim(yzcllb)='出院带药')";
+
 TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
 {
-    Exec("UPDATE YF_YZYPSQ a SET qlzt00='3' WHERE a.YFBMBH=402 AND a.BQBMBH=301 AND a.QLZT00 IN ('0') AND a.CXBZ00='Z' "
-         "and exists (select 1 from zy_brxxb0 where a.zyid00=zyid00 "
-         "and ((nvl(cyrq00,'20991231')<>'20991231') and (brzt00 in ('4','5')))) "
-         "and not exists(select 1 from bq_ypyzmx where a.yzmxid=yzmxid and trim(yzcllb)='出院带药')");
+    Exec(kDischargeCleanUp);
     EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"), "11,21,31,43");
 }
 
 TEST_F(ReferenceSchema, DischargeMedicationIsKeptByTheCleanUp)
 {
     Exec("update BQ_YPYZMX set YZCLLB = '出院带药' where YZMXID = 4");
-    Exec("UPDATE YF_YZYPSQ a SET qlzt00='3' WHERE a.YFBMBH=402 AND a.QLZT00 IN ('0') AND a.CXBZ00='Z' "
-         "and exists (select 1 from zy_brxxb0 where a.zyid00=zyid00 "
-         "and ((nvl(cyrq00,'20991231')<>'20991231') and (brzt00 in ('4','5')))) "
-         "and not exists(select 1 from bq_ypyzmx where a.yzmxid=yzmxid and trim(yzcllb)='出院带药')");
+    Exec(kDischargeCleanUp);
     EXPECT_EQ(Scalar("select QLZT00 from YF_YZYPSQ where YPQLPC = 4"), "0");
 }
 
@@ -254,6 +255,17 @@ TEST_F(ReferenceSchema, RightsViewFollowsTheRightsRows)
     Exec("update BM_YGBM00 set XKH000 = 'NEW02' where YGBH00 = 1002");
     EXPECT_EQ(Scalar("select string_agg(BMBH00 || XKH000, ',' order by BMBH00) from VW_XT_YHBMQX where YGBH00 = 1002"),
         "401NEW02,402NEW02");
+}
+
+TEST_F(ReferenceSchema, SuspendedStockAndLinesNotDispensedLeaveThePickAndPrintLists)
+{
+    // A suspended stock row is no longer offered for narcotic entry, to ordinary or insured patients.
+    Exec("update YF_YPKCXX set ZTBZ00 = '1' where YFBMBH = 401 and YPNM00 = 1003");
+    EXPECT_EQ(Scalar("select string_agg(YFBMBH::text, ',') from VW_YF_DMYPSRTS where YPNM00 = 1003"), "402");
+    EXPECT_EQ(Scalar("select count(*) from VW_YF_YBDMYPSRTS where YFBMBH = 401"), "0");
+    // A line the patient brings along (SFZBY0 'Y') is not dispensed, so it is not printed either.
+    Exec("update YF_MZCFMX set SFZBY0 = 'Y' where CFID00 = 8");
+    EXPECT_EQ(Scalar("select string_agg(CFMX00, ',') from VW_YF_MZZYDY where CFLSH0 = '0000000006'"), "黄芪 30g");
 }
 
 TEST_F(ReferenceSchema, BatchStockIsWrittenOnlyThroughItsStockColumn)

@@ -22,13 +22,26 @@ TEST_F(SchemaConventions, EmptyTextIsStoredAsNullAndConcatenationSkipsNull)
 
 TEST_F(SchemaConventions, EveryTableStoresEmptyTextAsNull)
 {
-    // No table of the reference schema may miss the trigger.
-    EXPECT_EQ(db->Scalar("select count(*) from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+    // No table of the reference schema may miss the trigger, not even one without a text column yet.
+    EXPECT_EQ(db->Scalar("select coalesce(string_agg(c.relname, ','), '') from pg_class c "
+                         "join pg_namespace n on n.oid = c.relnamespace "
                          "where n.nspname = 'public' and c.relkind = 'r' and c.relname not in ('yf_clock', 'yf_probe') "
-                         "and exists (select 1 from information_schema.columns k where k.table_name = c.relname "
-                         "            and k.table_schema = 'public' and k.udt_name in ('varchar2', 'varchar', 'text', 'bpchar')) "
                          "and not exists (select 1 from pg_trigger g where g.tgrelid = c.oid and g.tgname = 'yf_empty_as_null')"),
-              "0");
+              "");
+    db->Exec("alter table XT_YHBMQX add column BZ0000 varchar2(20)");
+    db->Exec("insert into XT_YHBMQX (YGBH00, BMBH00, BZ0000) values (-1, -1, '')");
+    EXPECT_EQ(db->Scalar("select count(*) from XT_YHBMQX where YGBH00 = -1 and BZ0000 is null"), "1");
+}
+
+TEST_F(SchemaConventions, ColumnsOfTablesAndViewsAreVarchar2OrNumeric)
+{
+    // A text-typed column would concatenate NULL to NULL, unlike every varchar2 column.
+    EXPECT_EQ(db->Scalar("select coalesce(string_agg(table_name || '.' || column_name || ':' || udt_name, ','), '') "
+                         "from information_schema.columns where table_schema = 'public' "
+                         "and table_name not in ('yf_clock', 'yf_probe') and udt_name not in ('varchar2', 'numeric')"),
+              "");
+    EXPECT_EQ(db->Scalar("select YBLBMC || YBZXLB || SFKYYY from VW_YF_DMYPSRTS where YFBMBH = 401 and YPNM00 = 1003"),
+              "非医保N");
 }
 
 TEST_F(SchemaConventions, PinnedClockIsWhatSysdateReads)
@@ -36,6 +49,10 @@ TEST_F(SchemaConventions, PinnedClockIsWhatSysdateReads)
     db->PinClock(QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9)));
     EXPECT_EQ(db->Scalar("select to_char(sysdate(), 'yyyymmdd') || ' ' || to_char(sysdate(), 'hh24:mi:ss')"),
               "20260301 08:05:09");
+    // Date arithmetic counts days, as the return and expiry checks do it.
+    EXPECT_EQ(db->Scalar("select trunc(sysdate() - to_date('20260220', 'YYYYMMDD'))"), "9");
+    EXPECT_EQ(db->Scalar("select to_char(sysdate() - 1, 'yyyymmdd') || to_char(sysdate() + 1, 'yyyymmdd')"),
+              "2026022820260302");
     db->UnpinClock();
     EXPECT_NE(db->Scalar("select to_char(sysdate(), 'yyyymmdd')"), "20260301");
 }

@@ -60,7 +60,7 @@ TestDatabase::TestDatabase()
     name_ = QStringLiteral("yf_t_%1_%2").arg(getpid()).arg(++counter);
     Conn admin = ConnectTo(QStringLiteral("postgres"));
     Run(admin.get(), QStringLiteral("drop database if exists %1").arg(name_));
-    Run(admin.get(), QStringLiteral("create database %1 template %2").arg(name_, QString::fromUtf8(tmpl)));
+    Run(admin.get(), QStringLiteral("create database %1 template \"%2\"").arg(name_, QString::fromUtf8(tmpl)));
     Conn own = ConnectTo(name_);
     Run(own.get(), QStringLiteral("select yf_configure_database('%1')").arg(Zone().isEmpty() ? QStringLiteral("UTC") : Zone()));
 }
