@@ -150,6 +150,23 @@ void RunStatement(Query& query, const QString& sql, const QVariantMap& params = 
     query.ClearSQL();
 }
 
+// Runs a short operation of an action in one protected block: a database error is rolled back and shown
+// with its message, success shows the done text; the host's page closes either way.
+void RunInlineOperation(const TAction& action, const QString& errorCaption, const QString& doneText,
+                        const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const DbError& e) {
+        ExecStatement(u"Rollback"_s);
+        ShowErrorDetail(errorCaption, e.Message());
+        CloseHostPageEx(action.objectName());
+        return;
+    }
+    ShowTip(doneText);
+    CloseHostPageEx(action.objectName());
+}
+
 } // namespace
 
 TAction::TAction(const QString& name, const QString& caption, const QString& category, QObject* parent)
@@ -343,7 +360,7 @@ void Tfrm_Action_YF_QPNV::ACT_YF_QXPDZTExecute(TAction& action)
     }
     if (!AskConfirm(u"您将取消本次的盘点过程,已经输入的盘点数据将会被删除.\r是否继续?"_s, u"警告"_s))
         return;
-    try {
+    RunInlineOperation(action, u"系统出错.*"_s, u"取消盘点状态成功."_s, [&] {
         RunStatement(cmd, u"Update BM_BMBM00 set FYBZ00='0'\n where BMBH00=:YFBMBH"_s, dept);
         RunStatement(cmd,
                      u"insert into YF_YPPDMX_BAK(yppdpc,ypnm00,ypbm00,ypmc00,ypgg00,pddw00,pddj00,zhl000,\n"
@@ -369,14 +386,7 @@ void Tfrm_Action_YF_QPNV::ACT_YF_QXPDZTExecute(TAction& action)
                      {{u"YFBMBH"_s, PharmacyDeptNo}, {u"SCRBH0"_s, CurOperatorNo}});
         RunStatement(cmd, u"Delete from YF_YPPD00\n where YFBMBH=:YFBMBH\n and SFQR00='N'"_s, dept);
         RunStatement(cmd, u"commit"_s);
-    } catch (const DbError& e) {
-        ExecStatement(u"Rollback"_s);
-        ShowErrorDetail(u"系统出错.*"_s, e.Message());
-        CloseHostPageEx(action.objectName());
-        return;
-    }
-    ShowTip(u"取消盘点状态成功."_s);
-    CloseHostPageEx(action.objectName());
+    });
 }
 
 void Tfrm_Action_YF_QPNV::ACT_YF_KCJZExecute(TAction& action)
@@ -386,7 +396,7 @@ void Tfrm_Action_YF_QPNV::ACT_YF_KCJZExecute(TAction& action)
         return;
     }
     Query& cmd = *DLLDM->qryCmd;
-    try {
+    RunInlineOperation(action, u"错误"_s, u"结转成功!"_s, [&] {
         cmd.Close();
         cmd.SetDatabase(HisDatabase());
         cmd.SetSQL(u"SELECT TO_CHAR(SYSDATE,'YYYYMMDD') DQRQXT,\n TO_CHAR(SYSDATE,'HH24:MI:SS') DQSJXT FROM DUAL"_s);
@@ -400,17 +410,10 @@ void Tfrm_Action_YF_QPNV::ACT_YF_KCJZExecute(TAction& action)
         proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(CurOperatorNo);
         proc.ParamByName(u"P_DQRQ00"_s).SetAsString(serverDate);
         proc.ParamByName(u"P_DQSJ00"_s).SetAsString(serverTime);
-        // The procedure ends its own transaction: no "COMMIT" of ours follows.
+        // The procedure ends its own transaction: the call commits after it succeeds, this action sends none.
         proc.SetCommitsItself(true);
         proc.ExecProc();
-    } catch (const DbError& e) {
-        ExecStatement(u"Rollback"_s);
-        ShowErrorDetail(u"错误"_s, e.Message());
-        CloseHostPageEx(action.objectName());
-        return;
-    }
-    ShowTip(u"结转成功!"_s);
-    CloseHostPageEx(action.objectName());
+    });
 }
 
 void Tfrm_Action_YF_QPNV::ACT_YF_SRSYPPDExecute(TAction& action)

@@ -353,16 +353,15 @@ std::vector<std::unique_ptr<TgtGNMKKJ>> GetFormControlSettings(const THostParamS
     std::vector<std::unique_ptr<TgtGNMKKJ>> list;
     if (!paramSet || !paramSet->ControlRights)
         return list;
-    auto text = [](const char* value) { return value ? QString::fromUtf8(value) : QString(); };
     for (int32_t i = 0; i < paramSet->ControlRightCount; ++i) {
         const THostControlRight& right = paramSet->ControlRights[i];
-        if (!SameTextAscii(text(right.FormClassName), formClassName))
+        if (!SameTextAscii(HostText(right.FormClassName), formClassName))
             continue;
         auto item = std::make_unique<TgtGNMKKJ>();
-        item->ControlName = text(right.ControlName);
-        item->RightText1 = text(right.RightText1);
-        item->RightText2 = text(right.RightText2);
-        item->RightText3 = text(right.RightText3);
+        item->ControlName = HostText(right.ControlName);
+        item->RightText1 = HostText(right.RightText1);
+        item->RightText2 = HostText(right.RightText2);
+        item->RightText3 = HostText(right.RightText3);
         item->Visible = right.Visible;
         item->Enabled = right.Enabled;
         list.push_back(std::move(item));

@@ -106,6 +106,9 @@ std::vector<std::unique_ptr<TgtGNMKKJ>> GetFormControlSettings(const THostParamS
 // Applies the host's rights to the components of a form or frame by name; the last of two rights wins.
 void ApplyControlRights(QWidget* form);
 // Binds data sets, colours controls and sets the lookup defaults of the components the container owns.
+// A lookup edit (class name TInputEditBDE) receives the defaults as the properties RecordNumber, PPFX
+// ("pvQHPP" anywhere, "pvXHPP" from the start) and InputFieldIndex; a line edit with the property Tag 999
+// takes the input colour.
 void PrepareFormComponents(QWidget* container, Database* database, const TLookupDefaults& defaults);
 // The components a form or frame owns, in creation order (not those of frames and forms inside it).
 QObjectList OwnedComponents(QObject* container);

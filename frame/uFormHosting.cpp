@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QPointer>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -59,14 +60,6 @@ private:
     QPointer<QWidget> parent_;
     QPointer<QWidget> page_;
 };
-
-template <class F>
-struct ScopeExit {
-    F f;
-    ~ScopeExit() { f(); }
-};
-template <class F>
-ScopeExit(F) -> ScopeExit<F>;
 
 } // namespace
 
@@ -163,7 +156,7 @@ TBaseDLLForm* ShowFormInHost(const QString& className, QWidget* parent, const QS
     TBaseDLLForm* form = nullptr;
     {
         CreatingEmbeddedForm = true;
-        ScopeExit reset{[] { CreatingEmbeddedForm = false; }};
+        const auto reset = qScopeGuard([] { CreatingEmbeddedForm = false; });
         form = CreateFormByClassName(className);
     }
     if (!form)
@@ -194,7 +187,7 @@ TBaseDLLForm* ShowFormUnderWindow(const QString& className, intptr_t parentWnd, 
     if (!form) {
         {
             ParentWindowOverride = parentWnd;
-            ScopeExit reset{[] { ParentWindowOverride = 0; }};
+            const auto reset = qScopeGuard([] { ParentWindowOverride = 0; });
             form = CreateFormByClassName(className);
         }
         if (!form)
@@ -230,7 +223,7 @@ void RequestHostOpenAction(const QString& actionName, const QString& param)
 void ReportNotImplemented(const QString& actionName, const QString& caption)
 {
     ShowMsg(ModuleFileName + u"中<"_s + caption + u"--"_s + actionName + u">模块功能未实现"_s);
-    SendCopyDataText(u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,"_s + actionName);
+    CloseHostPageEx(actionName);
 }
 
 void CloseHostPageEx(const QString& actionName)

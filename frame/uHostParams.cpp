@@ -13,12 +13,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString FromHost(const char* text)
+QString HostText(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
 }
+
+namespace {
 
 // The first entry whose name equals the trimmed key without regard to case (entry names as given).
 bool FindParam(const THostParam* list, int32_t count, const QString& trimmedKey, QString& value)
@@ -26,8 +26,8 @@ bool FindParam(const THostParam* list, int32_t count, const QString& trimmedKey,
     if (!list)
         return false;
     for (int32_t i = 0; i < count; ++i) {
-        if (SameTextAscii(FromHost(list[i].Name), trimmedKey)) {
-            value = FromHost(list[i].Value);
+        if (SameTextAscii(HostText(list[i].Name), trimmedKey)) {
+            value = HostText(list[i].Value);
             return true;
         }
     }
@@ -102,7 +102,7 @@ QString GetUserParam(const QString& name, const QString& defaultValue)
 
 QString GetDictValueList(const QString& dictName)
 {
-    Query query(u"select wm_concat(MC0000) MC0000 from BM_TYZD00 where YXBZ00= '1' and ZDMC00 = :ZDMC00 "_s);
+    Query query(u"select to_char(wm_concat(MC0000)) MC0000 from BM_TYZD00 where YXBZ00= '1' and ZDMC00 = :ZDMC00 "_s);
     query.ParamByName(u"ZDMC00"_s).SetAsString(TrimText(dictName));
     OpenDictQuery(query);
     return query.IsEmpty() ? QString() : TrimText(query.FieldByName(u"MC0000"_s).AsString());
@@ -128,7 +128,7 @@ const THostSettingItem* FindHostSetting(const THostContext* context, const QStri
         return nullptr;
     for (int32_t i = 0; i < context->SettingCount; ++i) {
         const THostSettingItem& item = context->Settings[i];
-        if (SameTextAscii(FromHost(item.Key), key) && SameTextAscii(FromHost(item.Section), section))
+        if (SameTextAscii(HostText(item.Key), key) && SameTextAscii(HostText(item.Section), section))
             return &item;
     }
     return nullptr;
@@ -137,7 +137,7 @@ const THostSettingItem* FindHostSetting(const THostContext* context, const QStri
 void GetHostSettingValue(const THostContext* context, const QString& section, const QString& key, QVariant& value)
 {
     if (const THostSettingItem* item = FindHostSetting(context, section, key))
-        value = FromHost(item->Value);
+        value = HostText(item->Value);
     else
         value = 0;
 }

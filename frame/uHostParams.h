@@ -8,6 +8,9 @@
 #include <QString>
 #include <QVariant>
 
+// A text of the host record: UTF-8, nullptr for the empty text.
+QString HostText(const char* text);
+
 // The system parameter (first list, then the fallback list), or Default.
 QString GetSysParam(const QString& name, const QString& defaultValue = {});
 // The operator's parameter, or Default.

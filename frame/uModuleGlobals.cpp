@@ -80,11 +80,6 @@ Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV = nullptr;
 
 namespace {
 
-QString FromHost(const char* text)
-{
-    return text ? QString::fromUtf8(text) : QString();
-}
-
 // A department read: trimmed first value, "" for no row, "-1" when the statement fails.
 QString ReadDeptValue(const QString& sql, const QString& paramName, const QString& paramValue)
 {
@@ -149,19 +144,19 @@ void LoadModuleEnvironment()
     if (HostContext) {
         const THostContext& host = *HostContext;
         CurOperatorNo = host.OperatorNo;
-        CurOperatorCode = FromHost(host.OperatorCode);
-        CurOperatorName = FromHost(host.OperatorName);
+        CurOperatorCode = HostText(host.OperatorCode);
+        CurOperatorName = HostText(host.OperatorName);
         CurDeptNo = host.DeptNo;
-        CurDeptName = FromHost(host.DeptName);
-        CurHospitalId = FromHost(host.HospitalId);
-        CurHospitalName = FromHost(host.HospitalName);
+        CurDeptName = HostText(host.DeptName);
+        CurHospitalId = HostText(host.HospitalId);
+        CurHospitalName = HostText(host.HospitalName);
         PrintHospitalName = CurHospitalName;
-        CurProcessId = FromHost(host.ProcessId);
+        CurProcessId = HostText(host.ProcessId);
         CurProcessIdNo = TextToIntDef(CurProcessId, 0);
-        CurSystemCode = FromHost(host.SystemCode);
-        CurComputerName = FromHost(host.ComputerName);
-        CurIPAddress = FromHost(host.IPAddress);
-        CurMACAddress = FromHost(host.MACAddress);
+        CurSystemCode = HostText(host.SystemCode);
+        CurComputerName = HostText(host.ComputerName);
+        CurIPAddress = HostText(host.IPAddress);
+        CurMACAddress = HostText(host.MACAddress);
     }
 
     LoginType = GetHostSettingText(u"MAIN"_s, u"LoginType"_s);

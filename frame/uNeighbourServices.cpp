@@ -1,5 +1,6 @@
 #include "uNeighbourServices.h"
 
+#include "uHostParams.h"
 #include "uTextRules.h"
 
 using namespace Qt::StringLiterals;
@@ -19,12 +20,12 @@ void TgtICKParam::LoadCardReaderSettings(const THostContext* context)
     static const QStringList sections{u"ICK"_s, u"YBJK"_s, u"TLJK"_s, u"NHJK"_s};
     for (int32_t i = 0; i < context->SettingCount; ++i) {
         const THostSettingItem& item = context->Settings[i];
-        const QString section = UpperCaseAscii(QString::fromUtf8(item.Section ? item.Section : ""));
+        const QString section = UpperCaseAscii(HostText(item.Section));
         if (!sections.contains(section))
             continue;
-        const QString key = section + u'/' + UpperCaseAscii(QString::fromUtf8(item.Key ? item.Key : ""));
+        const QString key = section + u'/' + UpperCaseAscii(HostText(item.Key));
         if (!settings_.contains(key))
-            settings_.insert(key, QString::fromUtf8(item.Value ? item.Value : ""));
+            settings_.insert(key, HostText(item.Value));
     }
 }
 

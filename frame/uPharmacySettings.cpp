@@ -40,9 +40,31 @@ std::array<QString, 14> StoreDocFlags{u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"
                                       u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s};
 std::array<QString, 8> CustomReportIds{u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s};
 std::array<int32_t, 2> OralListPageSettings{0, 0};
-std::array<QString, 30> RxSlipLayout{
-    QString(), u"171"_s, u"102"_s, u"10"_s, u"10"_s, u"5"_s, u"5"_s, u"82"_s, u"135"_s, u"宋体"_s,
-    u"10"_s,   u"7"_s,   u"14"_s,  u"Y"_s,  u"10"_s, u"5"_s, u"Y"_s, u"N"_s,  u"N"_s};
+
+namespace {
+
+// Entries 1 to 18 of the slip layout before the two parameters are split into it.
+const std::array<QString, 18>& SlipLayoutDefaults()
+{
+    static const std::array<QString, 18> defaults{u"171"_s, u"102"_s, u"10"_s, u"10"_s, u"5"_s, u"5"_s,
+                                                  u"82"_s,  u"135"_s, u"宋体"_s, u"10"_s, u"7"_s, u"14"_s,
+                                                  u"Y"_s,   u"10"_s,  u"5"_s,  u"Y"_s,  u"N"_s, u"N"_s};
+    return defaults;
+}
+
+void SetSlipLayoutDefaults(std::array<QString, 30>& layout)
+{
+    for (size_t i = 0; i < SlipLayoutDefaults().size(); ++i)
+        layout[i + 1] = SlipLayoutDefaults()[i];
+}
+
+} // namespace
+
+std::array<QString, 30> RxSlipLayout = [] {
+    std::array<QString, 30> layout;
+    SetSlipLayoutDefaults(layout);
+    return layout;
+}();
 QString MzpyPharmacyDeptNo;
 QString MzpyPrepWindowNo;
 QString MzpyDispenseWindowNo;
@@ -53,13 +75,18 @@ QString PrepayPlatformOpenMZ = u"N"_s;
 
 namespace {
 
-int IntParam(const QString& name, const QString& defaultText, int defaultValue)
+int TextToIntDef(const QString& text, int defaultValue)
 {
     try {
-        return TextToInt(GetSysParam(name, defaultText));
+        return TextToInt(text);
     } catch (const ConvertError&) {
         return defaultValue;
     }
+}
+
+int IntParam(const QString& name, const QString& defaultText, int defaultValue)
+{
+    return TextToIntDef(GetSysParam(name, defaultText), defaultValue);
 }
 
 // Cuts the text into fields at the separator, each trimmed, while text remains; the rest after a
@@ -197,20 +224,10 @@ void LoadPharmacySettings()
     // A field that is not an integer keeps the default 0 and the load goes on.
     OralListPageSettings.fill(0);
     const QStringList pages = SplitSetting(GetSysParam(u"YF_KFLYDSFFYDY"_s, u"0"_s), u',', 2);
-    for (int i = 0; i < pages.size(); ++i) {
-        try {
-            OralListPageSettings[size_t(i)] = TextToInt(pages[i]);
-        } catch (const ConvertError&) {
-            OralListPageSettings[size_t(i)] = 0;
-        }
-    }
+    for (int i = 0; i < pages.size(); ++i)
+        OralListPageSettings[size_t(i)] = TextToIntDef(pages[i], 0);
 
-    static const std::array<QString, 18> slipDefaults{u"171"_s, u"102"_s, u"10"_s, u"10"_s, u"5"_s, u"5"_s,
-                                                      u"82"_s,  u"135"_s, u"宋体"_s, u"10"_s, u"7"_s, u"14"_s,
-                                                      u"Y"_s,   u"10"_s,  u"5"_s,  u"Y"_s,  u"N"_s, u"N"_s};
-    RxSlipLayout[0].clear();
-    for (size_t i = 0; i < slipDefaults.size(); ++i)
-        RxSlipLayout[i + 1] = slipDefaults[i];
+    SetSlipLayoutDefaults(RxSlipLayout);
     const QStringList slip = SplitSetting(GetSysParam(u"YF_CFDYGSCS"_s, u"171,102,10,10,5,5,82,135"_s) + u',' +
                                               GetSysParam(u"YF_CFDYGSCS2"_s, u"宋体,10,7,14,Y,10,5,Y,N,N"_s),
                                           u',', int(RxSlipLayout.size()) - 1);

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// Needs the host record and the database; a reload after a close-all starts from the defaults.
+// Needs the host record and the database. A reload after a close-all starts the three dictionary lists
+// from empty; every other setting keeps its last value where the new sources give none.
 void LoadPharmacySettings();
 // Section "YF" of Login.ini: the printer names and the circulated-prescription refresh settings.
 void LoadWorkstationPrintSettings();

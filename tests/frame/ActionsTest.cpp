@@ -105,7 +105,8 @@ TEST_F(ActionsTest, CancelCountFailingInTheDatabaseRollsBackAndShowsTheError)
 
     ASSERT_EQ(prompter.Log().size(), 2u);
     EXPECT_EQ(prompter.Log()[1].request.kind, PromptKind::Error);
-    EXPECT_FALSE(prompter.Log()[1].request.detail.isEmpty());
+    EXPECT_EQ(prompter.Log()[1].request.text, u"系统出错.*"_s);
+    EXPECT_TRUE(prompter.Log()[1].request.detail.contains(u"refuse"_s));
     EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_QXPDZT"_s});
     EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_s), u"3"_s);
     EXPECT_EQ(Count(u"select count(*) from YF_YPPDMX where YPPDPC > 90000"_s), u"4"_s);
@@ -165,6 +166,7 @@ TEST_F(CarryOverTest, ProcedureFailureIsShownWithItsMessageAndThePageCloses)
 
     ASSERT_EQ(prompter.Log().size(), 2u);
     EXPECT_EQ(prompter.Log()[1].request.kind, PromptKind::Error);
+    EXPECT_EQ(prompter.Log()[1].request.text, u"错误"_s);
     EXPECT_TRUE(prompter.Log()[1].request.detail.contains(u"本月已结转"_s));
     EXPECT_EQ(Count(u"select count(*) from kcjz_calls"_s), u"0"_s);
     EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});

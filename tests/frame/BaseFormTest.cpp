@@ -310,6 +310,32 @@ TEST_F(BaseFormTest, FormNotEmbeddedFillsItsContainer)
     EXPECT_EQ(form->ShowMode, 0);
 }
 
+TEST_F(BaseFormTest, FormCentredInItsWindowRoundsHalvesToEven)
+{
+    struct Case {
+        QSize window;
+        QSize form;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{1001, 701}, {600, 400}, {200, 150}},   // 200.5 and 150.5 go down to the even number
+        {{1003, 703}, {600, 400}, {202, 152}},   // 201.5 and 151.5 go up
+        {{500, 300}, {600, 400}, {-50, -50}},    // a larger form stands out on both sides
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        window.resize(c.window);
+        TfrmYF_TestRights* form = Create();
+        form->ParentWnd = WindowHandleOf(&window);
+        form->ShowMode = 3;
+        form->show();
+        form->resize(c.form);
+        EXPECT_EQ(form->pos(), c.expected) << c.window.width();
+        EXPECT_TRUE(form->isVisible());
+        delete form;
+    }
+}
+
 TEST_F(BaseFormTest, FormSeesKeysFirstAndMaySwallowThem)
 {
     TfrmYF_TestRights* form = Create();

@@ -8,9 +8,11 @@
 #include "HostContextData.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
+#include "uDLLDM.h"
 #include "uModuleGlobals.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
@@ -155,4 +157,36 @@ protected:
 
     QTemporaryDir hostFolder;
     BoundaryTestHost host;
+};
+
+// Base of the suites that call the readers directly: the test host's record in force, its program
+// folder in a temporary folder and a data module on the suite's connection.
+class HostRecordSuite : public DbSuite {
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        HostContext = host.Context();
+        SetHostProgramFolder(folder.path());
+        dataModule = new TDLLDM(connection);
+    }
+    void TearDown() override
+    {
+        delete dataModule;
+        SetDefaultDatabase(connection);
+        SetHostProgramFolder({});
+        HostContext = nullptr;
+        DbSuite::TearDown();
+    }
+    // A file beside the host program.
+    void WriteFile(const QString& name, const QByteArray& text)
+    {
+        QFile file(folder.path() + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    BoundaryTestHost host;
+    QTemporaryDir folder;
+    TDLLDM* dataModule = nullptr;
 };

@@ -12,35 +12,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ParamsTest : public DbSuite {
+class ParamsTest : public HostRecordSuite {
 protected:
-    void SetUp() override
-    {
-        DbSuite::SetUp();
-        HostContext = host.Context();
-        SetHostProgramFolder(folder.path());
-        dataModule = new TDLLDM(connection);
-    }
-    void TearDown() override
-    {
-        delete dataModule;
-        SetDefaultDatabase(connection);
-        SetHostProgramFolder({});
-        HostContext = nullptr;
-        DbSuite::TearDown();
-    }
-    void WriteFile(const QString& name, const QByteArray& text)
-    {
-        QFile file(folder.path() + u'/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-
     QStringList Shown() const { return ShownTexts(prompter); }
-
-    BoundaryTestHost host;
-    QTemporaryDir folder;
-    TDLLDM* dataModule = nullptr;
 };
 
 struct SysParamCase {

@@ -12,33 +12,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SettingsTest : public DbSuite {
+class SettingsTest : public HostRecordSuite {
 protected:
     void SetUp() override
     {
-        DbSuite::SetUp();
-        HostContext = host.Operator(1301, u"0002"_s, u"李药师"_s).Dept(9201, u"住院药房"_s).Context();
-        SetHostProgramFolder(folder.path());
-        dataModule = new TDLLDM(connection);
+        HostRecordSuite::SetUp();
+        host.Operator(1301, u"0002"_s, u"李药师"_s).Dept(9201, u"住院药房"_s);
         testDb->Exec(u"delete from XT_YHCS00 where YGBH00=1301;"
                      "delete from BM_TYZD00 where ZDMC00 in ('审方退回原因','代煎标签药品名称','住院片剂包药机编号名称',"
                      "'澄岭预交金统一平台')"_s);
         LoadModuleEnvironment();   // the settings follow the environment of the same call
     }
-    void TearDown() override
-    {
-        delete dataModule;
-        SetDefaultDatabase(connection);
-        SetHostProgramFolder({});
-        HostContext = nullptr;
-        DbSuite::TearDown();
-    }
-    void WriteLoginIni(const QByteArray& text)
-    {
-        QFile file(folder.path() + u"/Login.ini"_s);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
+    void WriteLoginIni(const QByteArray& text) { WriteFile(u"Login.ini"_s, text); }
     QString Slip(int from, int to) const
     {
         QStringList entries;
@@ -46,10 +31,6 @@ protected:
             entries << RxSlipLayout[size_t(i)];
         return entries.join(u',');
     }
-
-    BoundaryTestHost host;
-    QTemporaryDir folder;
-    TDLLDM* dataModule = nullptr;
 };
 
 struct CollectListCase {
