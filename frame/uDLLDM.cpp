@@ -2,6 +2,7 @@
 
 #include "WinColor.h"
 #include "uLogFile.h"
+#include "uPubFunction.h"
 #include "ufrmMessage.h"
 
 #include <QColor>
@@ -70,6 +71,22 @@ QString FirstValueByParams(const QString& sql, const QList<std::pair<QString, QS
     return result;
 }
 
+// Executes on a new query with named text parameters; no commit. A failure shows its box and aborts.
+void ExecWithParams(const QString& sql, const QList<std::pair<QString, QString>>& params)
+{
+    Query q;
+    try {
+        Bind(&q, sql);
+        for (const auto& [name, value] : params) {
+            q.ParamByName(name).SetAsString(value);
+        }
+        q.ExecSQL();
+    } catch (const DbError& e) {
+        ShowError(QStringLiteral("执行语句错误！错误信息") + MessageOf(e));
+        throw SilentAbort();
+    }
+}
+
 void Reopen(Query* query, const QString& sql, const QList<std::pair<QString, QString>>& params)
 {
     try {
@@ -79,8 +96,6 @@ void Reopen(Query* query, const QString& sql, const QList<std::pair<QString, QSt
             query->ParamByName(name).SetAsString(value);
         }
         query->Open();
-    } catch (const DbError& e) {
-        WriteLog(QStringLiteral("ReopenQuery: ") + MessageOf(e) + QStringLiteral(" [") + sql + u']');
     } catch (const std::exception& e) {
         WriteLog(QStringLiteral("ReopenQuery: ") + QString::fromUtf8(e.what()) + QStringLiteral(" [") + sql + u']');
     }
@@ -133,9 +148,10 @@ void TDLLDM::DataModuleCreate()
     const std::pair<Query**, const char*> queries[] = {{&qryGeneral, "qryGeneral"}, {&qryCmd, "qryCmd"},
         {&QryTemp, "QryTemp"}, {&QryCmd2, "QryCmd2"}, {&qryGeneral2, "qryGeneral2"}, {&qryGeneral3, "qryGeneral3"}};
     for (const auto& [slot, name] : queries) {
-        *slot = new Query(QString(), DBHis, this);
+        *slot = new Query(QString(), nullptr, this);
         (*slot)->setObjectName(QLatin1StringView(name));
     }
+    SetDataModuleDatabase(this, DBHis);
     GridContentStyleHandler = [](int row, int, int role) -> QVariant {
         if (role != Qt::BackgroundRole || !DLLDM) {
             return {};
@@ -164,13 +180,7 @@ Database* HisDatabase()
 std::unique_ptr<Query> OpenNewQuery(const QString& sql)
 {
     auto q = std::make_unique<Query>();
-    try {
-        Bind(q.get(), sql);
-        q->Open();
-    } catch (const DbError& e) {
-        ShowError(QStringLiteral("查询语句错误！错误信息") + MessageOf(e));
-        throw SilentAbort();
-    }
+    OpenQuerySQL(q.get(), sql);
     return q;
 }
 
@@ -188,19 +198,9 @@ bool OpenQuerySQL(Query* query, const QString& sql)
 
 bool ExecSQLText(const QString& sql, bool commit)
 {
-    Query q;
-    try {
-        Bind(&q, sql);
-        q.ExecSQL();
-        q.Close();
-        if (commit) {
-            q.SetSQL(QStringList {QStringLiteral("Commit")});
-            q.ExecSQL();
-            q.Close();
-        }
-    } catch (const DbError& e) {
-        ShowError(QStringLiteral("执行语句错误！错误信息") + MessageOf(e));
-        throw SilentAbort();
+    ExecWithParams(sql, {});
+    if (commit) {
+        ExecWithParams(QStringLiteral("Commit"), {});
     }
     return true;
 }
@@ -227,30 +227,13 @@ void ExecSQLNoCommit(const QString& sql)
 
 void ExecSQLWithParam(const QString& sql, const QString& paramName, const QString& value)
 {
-    Query q;
-    try {
-        Bind(&q, sql);
-        q.ParamByName(paramName).SetAsString(value);
-        q.ExecSQL();
-    } catch (const DbError& e) {
-        ShowError(QStringLiteral("执行语句错误！错误信息") + MessageOf(e));
-        throw SilentAbort();
-    }
+    ExecWithParams(sql, {{paramName, value}});
 }
 
 void ExecSQLWith2Params(
     const QString& sql, const QString& name1, const QString& value1, const QString& name2, const QString& value2)
 {
-    Query q;
-    try {
-        Bind(&q, sql);
-        q.ParamByName(name1).SetAsString(value1);
-        q.ParamByName(name2).SetAsString(value2);
-        q.ExecSQL();
-    } catch (const DbError& e) {
-        ShowError(QStringLiteral("执行语句错误！错误信息") + MessageOf(e));
-        throw SilentAbort();
-    }
+    ExecWithParams(sql, {{name1, value1}, {name2, value2}});
 }
 
 bool ExecSQLOnNewQuery(const QString& sql)

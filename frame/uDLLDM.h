@@ -49,8 +49,9 @@ public:
     TcxStyle cxSingle {0xFDEBDD}; // odd records; CxOddRowColor replaces it
     TcxStyle cxDouble {0xFFFFFF}; // even records; CxEvenRowColor replaces it
     TcxStyle cxGridLine {0xDF8E70};
-    TcxStyle cxGroup {0xA57048};
-    TcxStyle cxTitle {0xEFC7AB};
+    // The high byte $20 stands as the workstation's form had it; the colour is the low three bytes.
+    TcxStyle cxGroup {0x20A57048};
+    TcxStyle cxTitle {0x20EFC7AB};
     TcxStyle cxGroupTitle {0xFF00000F}; // button face
     TcxStyle cxContentMaster {0xA0D9FF, 0, QStringLiteral("宋体"), 12};
     TcxStyle cxContentDetail {0xD7F4FF, 0, QStringLiteral("宋体"), 12};

@@ -21,6 +21,10 @@ Value ToServerText(const QVariant& v);
 
 FieldKind KindOfBuiltinType(Oid oid);
 
+// A number as the grid and the program read it: no trailing zeros, at most 15 significant digits
+// (integers stay exact).
+QString NumberText(const QByteArray& raw);
+
 } // namespace dbi
 
 struct Database::Impl

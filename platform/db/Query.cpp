@@ -7,6 +7,45 @@
 #include <cmath>
 #include <deque>
 
+QString dbi::NumberText(const QByteArray& raw)
+{
+    QByteArray t = raw.trimmed();
+    bool plain = !t.isEmpty();
+    int digits = 0;
+    bool leading = true;
+    for (char c : t) {
+        if (c >= '0' && c <= '9') {
+            if (c != '0' || !leading) {
+                leading = false;
+                ++digits;
+            }
+        } else if (c != '.' && c != '-' && c != '+') {
+            plain = false;
+        }
+    }
+    const bool integer = plain && !t.contains('.');
+    if (!plain || (digits > 15 && !integer)) {
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        return ok ? QString::number(d, 'g', 15) : QString::fromUtf8(raw);
+    }
+    if (t.contains('.')) {
+        while (t.endsWith('0')) {
+            t.chop(1);
+        }
+        if (t.endsWith('.')) {
+            t.chop(1);
+        }
+    }
+    if (t.startsWith('+')) {
+        t.remove(0, 1);
+    }
+    if (t == "-0" || t.isEmpty() || t == "-") {
+        t = "0";
+    }
+    return QString::fromLatin1(t);
+}
+
 namespace {
 
 // A cell as stored: in the loaded result or in an edited copy of the record.
@@ -222,47 +261,6 @@ private:
     qsizetype i_ = 0;
 };
 
-// Numbers as the grid and the program read them: no trailing zeros, at most 15 significant digits
-// (integers stay exact).
-QString NumberText(const QByteArray& raw)
-{
-    QByteArray t = raw.trimmed();
-    bool plain = !t.isEmpty();
-    int digits = 0;
-    bool leading = true;
-    for (char c : t) {
-        if (c >= '0' && c <= '9') {
-            if (c != '0' || !leading) {
-                leading = false;
-                ++digits;
-            }
-        } else if (c != '.' && c != '-' && c != '+') {
-            plain = false;
-        }
-    }
-    const bool integer = plain && !t.contains('.');
-    if (!plain || (digits > 15 && !integer)) {
-        bool ok = false;
-        const double d = t.toDouble(&ok);
-        return ok ? QString::number(d, 'g', 15) : QString::fromUtf8(raw);
-    }
-    if (t.contains('.')) {
-        while (t.endsWith('0')) {
-            t.chop(1);
-        }
-        if (t.endsWith('.')) {
-            t.chop(1);
-        }
-    }
-    if (t.startsWith('+')) {
-        t.remove(0, 1);
-    }
-    if (t == "-0" || t.isEmpty() || t == "-") {
-        t = "0";
-    }
-    return QString::fromLatin1(t);
-}
-
 QDateTime ParseDateTime(const QByteArray& raw)
 {
     const QString s = QString::fromLatin1(raw).trimmed();
@@ -310,7 +308,7 @@ QString TextOf(const CellView& c, FieldKind kind)
     }
     switch (kind) {
     case FieldKind::Number:
-        return NumberText(QByteArray::fromRawData(c.data, c.size));
+        return dbi::NumberText(QByteArray::fromRawData(c.data, c.size));
     case FieldKind::Date: {
         QString s = QString::fromLatin1(c.data, c.size);
         if (s.size() == 19 && s.endsWith(QLatin1StringView(" 00:00:00"))) {
@@ -746,14 +744,17 @@ struct Query::Impl
 
 // --- Field -----------------------------------------------------------------------------------------
 
+// A field kept across a Close or a reopen with fewer columns reads as a NULL of no name, never out of range.
 QString Field::FieldName() const
 {
-    return owner_->d_->fields[size_t(index_)].name;
+    const auto& fields = owner_->d_->fields;
+    return index_ < int(fields.size()) ? fields[size_t(index_)].name : QString();
 }
 
 FieldKind Field::Kind() const
 {
-    return owner_->d_->fields[size_t(index_)].kind;
+    const auto& fields = owner_->d_->fields;
+    return index_ < int(fields.size()) ? fields[size_t(index_)].kind : FieldKind::Unknown;
 }
 
 static CellView CurrentCell(const Query::Impl& d, int index)

@@ -289,17 +289,7 @@ void StoredProc::ExecProc()
             }
             const QByteArray raw(PQgetvalue(res, 0, col), PQgetlength(res, 0, col));
             if (d.categories[i] == 'N') {
-                // Numbers as text without trailing zeros, as the program reads them back.
-                QByteArray t = raw;
-                if (t.contains('.')) {
-                    while (t.endsWith('0')) {
-                        t.chop(1);
-                    }
-                    if (t.endsWith('.')) {
-                        t.chop(1);
-                    }
-                }
-                p.SetAsString(QString::fromLatin1(t));
+                p.SetAsString(dbi::NumberText(raw)); // as a number field reads
             } else {
                 p.SetAsString(QString::fromUtf8(raw));
             }

@@ -67,6 +67,57 @@ TEST_F(DLLDMTest, DBHisBorrowsTheHostsConnection)
     SetDefaultDatabase(connection);
 }
 
+TEST_F(DLLDMTest, LostConnectionGivesTheRoutinesAnswersAndBoxesNotACrash)
+{
+    QTemporaryDir logs;
+    SetLogFolder(logs.path() + u'/');
+    const QString byId = QStringLiteral("select name from t_dm where id = :ID");
+    std::unique_ptr<Database> own = testDb->Connect();
+    const std::pair<const char*, std::function<std::unique_ptr<TDLLDM>()>> dead[] = {
+        {"the server ended the session",
+            [&] {
+                auto module = std::make_unique<TDLLDM>(own.get());
+                EXPECT_EQ(
+                    QueryFirstValueByParam(byId, QStringLiteral("ID"), QStringLiteral("1")), QStringLiteral("甲"));
+                testDb->Exec(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(own->BackendPid()));
+                return module;
+            }},
+        {"the host handed no connection", [] { return std::make_unique<TDLLDM>(static_cast<pg_conn*>(nullptr)); }},
+    };
+    for (const auto& [name, make] : dead) {
+        SCOPED_TRACE(name);
+        prompter.Reset();
+        const std::unique_ptr<TDLLDM> module = make();
+
+        EXPECT_EQ(QueryFirstValue(QStringLiteral("select name from t_dm where id = 1")), QStringLiteral("-1"));
+        EXPECT_TRUE(QueryFirstValueFailed());
+        EXPECT_EQ(QueryFirstValueByParam(byId, QStringLiteral("ID"), QStringLiteral("1")), QString());
+        EXPECT_TRUE(QueryFirstValueFailed());
+        Query reopened;
+        ReopenQuery(&reopened, QStringLiteral("select * from t_dm"));
+        EXPECT_FALSE(reopened.Active());
+        EXPECT_TRUE(prompter.Log().empty()) << "readers and the ReopenQuery family show nothing";
+
+        EXPECT_THROW(ExecSQLText(QStringLiteral("update t_dm set name = name"), true), SilentAbort);
+        EXPECT_THROW(OpenNewQuery(QStringLiteral("select * from t_dm")), SilentAbort);
+        const QString prefixes[] = {QStringLiteral("执行语句错误！错误信息"), QStringLiteral("查询语句错误！错误信息")};
+        ASSERT_EQ(prompter.Log().size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            const QString& text = prompter.Log()[i].request.text;
+            EXPECT_TRUE(text.startsWith(prefixes[i])) << text.toStdString();
+            EXPECT_GT(text.size(), prefixes[i].size()) << "the connection's own message follows";
+        }
+        try {
+            ExecSQLOnNewQuery(QStringLiteral("commit"));
+            ADD_FAILURE() << "a commit on a lost connection succeeded";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.ErrorKind(), DbError::Kind::ConnectionLost);
+        }
+    }
+    SetDefaultDatabase(connection);
+    SetLogFolder(QString());
+}
+
 TEST_F(DLLDMTest, FirstValueReaders)
 {
     struct Case

@@ -72,6 +72,13 @@ TEST_F(ParamsTest, SysdateReadsThePinnedClock)
     EXPECT_EQ(q.FieldByName(QStringLiteral("SJ")).AsString(), QStringLiteral("13:04:07"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("NOW")).Kind(), FieldKind::Date);
     EXPECT_EQ(q.FieldByName(QStringLiteral("NOW")).AsDateTime(), QDateTime(QDate(2024, 3, 5), QTime(13, 4, 7)));
+    // Days between dates as a number, the way the module's statements write it here.
+    Query days(QStringLiteral("select trunc(sysdate)::date - to_date('20240301','YYYYMMDD')::date as whole,"
+                              " sysdate::date - to_date('20240305','YYYYMMDD')::date as part from dual"));
+    days.Open();
+    EXPECT_EQ(days.FieldByName(QStringLiteral("WHOLE")).Kind(), FieldKind::Number);
+    EXPECT_EQ(days.FieldByName(QStringLiteral("WHOLE")).AsString(), QStringLiteral("4"));
+    EXPECT_NEAR(days.FieldByName(QStringLiteral("PART")).AsFloat(), (13 * 3600 + 4 * 60 + 7) / 86400.0, 1e-6);
     testDb->UnpinClock();
 }
 

@@ -3,6 +3,8 @@
 
 #include "DbSuite.h"
 
+#include <functional>
+
 namespace {
 
 class QueryTest : public DbSuite
@@ -86,6 +88,31 @@ TEST_F(QueryTest, FieldsByKindAsTheProgramReadsThem)
     }
     EXPECT_EQ(q.FindField(QStringLiteral("nope")), nullptr);
     EXPECT_THROW(q.FieldByName(QStringLiteral("nope")), DbError);
+}
+
+TEST_F(QueryTest, AFieldKeptAcrossCloseOrANarrowerReopenReadsAsNull)
+{
+    Query q(QStringLiteral("select id, kind, name from t_q order by id"));
+    q.Open();
+    Field& name = q.FieldByName(QStringLiteral("NAME"));
+    EXPECT_EQ(name.AsString(), QStringLiteral("甲"));
+    const std::function<void()> steps[] = {
+        [&] { q.Close(); },
+        [&] {
+            q.SetSQL(QStringLiteral("select id from t_q order by id"));
+            q.Open();
+        },
+    };
+    for (const auto& step : steps) {
+        step();
+        EXPECT_EQ(name.FieldName(), QString());
+        EXPECT_TRUE(name.IsNull());
+        EXPECT_EQ(name.AsString(), QString());
+        EXPECT_EQ(name.DisplayText(), QString());
+        EXPECT_EQ(name.AsFloat(), 0.0);
+        EXPECT_TRUE(name.AsBytes().isEmpty());
+    }
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 1);
 }
 
 TEST_F(QueryTest, CursorWalksTheRecords)

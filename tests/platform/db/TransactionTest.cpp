@@ -28,17 +28,23 @@ protected:
     }
 };
 
-TEST_F(TransactionTest, FailedStatementUndoesOnlyItselfAndCommitPublishesTheRest)
+TEST_F(TransactionTest, FailedStatementUndoesOnlyItselfAndTheEndDecidesTheRest)
 {
-    connection->Execute(QStringLiteral("insert into t_tx values (1, 'a')"));
-    EXPECT_TRUE(connection->InTransaction());
-    // A duplicate key fails; the earlier insert stays and the transaction goes on.
-    EXPECT_THROW(connection->Execute(QStringLiteral("insert into t_tx values (1, 'dup')")), DbError);
-    connection->Execute(QStringLiteral("insert into t_tx values (2, 'b')"));
-    EXPECT_EQ(Committed(), QString()) << "nothing is visible to another connection before the commit";
-    connection->Execute(QStringLiteral("COMMIT"));
-    EXPECT_FALSE(connection->InTransaction());
-    EXPECT_EQ(Committed(), QStringLiteral("1,2"));
+    const std::pair<const char*, const char*> endings[] = {{"COMMIT", "1,2"}, {"RollBack", ""}};
+    for (const auto& [ending, published] : endings) {
+        SCOPED_TRACE(ending);
+        testDb->Exec(QStringLiteral("delete from t_tx"));
+        connection->Execute(QStringLiteral("insert into t_tx values (1, 'a')"));
+        EXPECT_TRUE(connection->InTransaction());
+        // A duplicate key fails; the earlier insert stays and the transaction goes on.
+        EXPECT_THROW(connection->Execute(QStringLiteral("insert into t_tx values (1, 'dup')")), DbError);
+        EXPECT_TRUE(connection->InTransaction());
+        connection->Execute(QStringLiteral("insert into t_tx values (2, 'b')"));
+        EXPECT_EQ(Committed(), QString()) << "nothing is visible to another connection before the end";
+        connection->Execute(QString::fromLatin1(ending));
+        EXPECT_FALSE(connection->InTransaction());
+        EXPECT_EQ(Committed(), QString::fromLatin1(published));
+    }
 }
 
 TEST_F(TransactionTest, CommitAndRollbackStatementsInAnySpelling)
