@@ -15,6 +15,7 @@
 #include <cmath>
 #include <dlfcn.h>
 #include <iconv.h>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -294,10 +295,10 @@ QDateTime TextToDateTime(const QString& text)
         return fail();
     int year = m.captured(1).toInt();
     if (m.captured(1).size() <= 2) {
-        // Two-digit years fall within fifty years of the current one.
-        const int current = QDate::currentDate().year();
-        year += current / 100 * 100;
-        if (year < current - 50)
+        // Two-digit years fall in the hundred years from fifty years ago.
+        const int pivot = QDate::currentDate().year() - 50;
+        year += pivot / 100 * 100;
+        if (year < pivot)
             year += 100;
     }
     const QDate date(year, m.captured(2).toInt(), m.captured(3).toInt());
@@ -606,8 +607,12 @@ void SaveTextToFile(const QString& text, const QString& fileName)
 {
     QFile::remove(fileName);
     QFile file(fileName);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(ToGbk(text) + "\r\n");
+    const QByteArray line = ToGbk(text) + "\r\n";
+    // An outside program reads the file next: a write that did not happen must not pass as done.
+    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.flush())
+        throw std::runtime_error(u"Cannot create file \"%1\". %2"_s
+                                     .arg(QDir::toNativeSeparators(fileName), file.errorString())
+                                     .toStdString());
 }
 
 QString ReadIniValue(const QString& fileName, const QString& section, const QString& key, const QString& defaultValue)

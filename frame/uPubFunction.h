@@ -114,7 +114,8 @@ QString GetFieldTextDef(Query& dataSet, const QString& fieldName, const QString&
 // A 15-digit resident identity number widened to 18: "19" after the area code and the check character
 // (upper-case "X" for remainder 2); "" when the text is not 15 digits.
 QString ConvertIdNo15To18(const QString& idNo);
-// Replaces the file by one line (CR LF), in GBK as outside programs read it.
+// Replaces the file by one line (CR LF), in GBK as outside programs read it; throws std::runtime_error
+// when the file cannot be written.
 void SaveTextToFile(const QString& text, const QString& fileName);
 // An empty file name means "login.ini" beside the host program; a missing file gives "" (not the default);
 // otherwise the ini value or the default.

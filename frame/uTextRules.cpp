@@ -122,9 +122,8 @@ qint64 TextToInt64(const QString& text)
 
 int TextToInt(const QString& text)
 {
-    qint64 value = 0;
-    if (!TryTextToInt64(text, value) || value < std::numeric_limits<int>::min()
-        || value > std::numeric_limits<int>::max())
+    const qint64 value = TextToInt64(text);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         throw ConvertError(u"'%1' is not a valid integer value"_s.arg(text));
     return int(value);
 }

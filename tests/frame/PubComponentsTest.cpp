@@ -8,12 +8,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class PubComponents : public DbSuite
+// The reference database with the shared components form created as the module's first call does.
+class SharedComponentsForm : public DbSuite
+{
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+    }
+    void TearDown() override
+    {
+        delete FrmYF_Pub_Components;
+        FrmYF_Pub_Components = nullptr;
+        DbSuite::TearDown();
+    }
+};
+
+class PubComponents : public SharedComponentsForm
 {
 protected:
     static void SetUpTestSuite()
     {
-        DbSuite::SetUpTestSuite();
+        SharedComponentsForm::SetUpTestSuite();
         // Recording bodies in place of procedures whose rules belong to other parts of the system.
         testDb->Exec(uR"(
             create table yf_edit_log (seq serial, op numeric, ckdh varchar, ypckpc numeric, ypnm numeric,
@@ -59,22 +76,19 @@ protected:
     }
     void SetUp() override
     {
-        DbSuite::SetUp();
+        SharedComponentsForm::SetUp();
         savedOperator = CurOperatorNo;
         savedDept = CurDeptNo;
         CurOperatorNo = 1001;
         CurDeptNo = 9901;
-        FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
         testDb->Exec(u"delete from yf_edit_log"_s);
     }
     void TearDown() override
     {
         connection->Execute(u"ROLLBACK"_s);
-        delete FrmYF_Pub_Components;
-        FrmYF_Pub_Components = nullptr;
         CurOperatorNo = savedOperator;
         CurDeptNo = savedDept;
-        DbSuite::TearDown();
+        SharedComponentsForm::TearDown();
     }
     // op:ypckpc:ypnm:cxbz for every call, in call order.
     QString Calls() const
@@ -237,6 +251,83 @@ TEST_F(PubComponents, ProceduresOfLaterSubsystemsNeverReportSuccess)
         }
         connection->Execute(u"ROLLBACK"_s);
     }
+}
+
+// The reference declarations as the module finds them: name, n(umber) or t(ext), '>' for what the
+// procedure writes back. A document number declared as a number would lose its leading zeros.
+TEST_F(SharedComponentsForm, EveryProcedureIsDeclaredWithItsParametersInOrder)
+{
+    const QString answer = u"PZXCGBZ:n> PTSXX00:t> PXXXX00:t>"_s;
+    const QString who = u"PCZY000:n PCZYKS0:n PCOMMIT:t"_s;
+    const std::pair<StoredProc TFrmYF_Pub_Components::*, QString> declarations[] = {
+        {&TFrmYF_Pub_Components::SF_YK_GETDJH, u"RESULT:t> P_LSH:t P_DJH:t"_s},
+        {&TFrmYF_Pub_Components::SF_YK_GETLSH, u"RESULT:t> P_LSH:t P_BMBH:t"_s},
+        {&TFrmYF_Pub_Components::SP_YF_ZLKCYPCKC, u"P_YFBMBH:n"_s},
+        {&TFrmYF_Pub_Components::SP_YF_YPKCJZ, u"P_YFBMBH:n P_CZYBH0:n P_DQRQ00:t P_DQSJ00:t"_s},
+        {&TFrmYF_Pub_Components::SP_YF_YPCKMX_EDIT,
+            u"POPFLAG:n PCKDH00:t PYPCKPC:n> PYPQLPC:n PYPNM00:n PYPMC00:t PYPGG00:t PCKDW00:t PGJDJ00:n PLSDJ00:n "
+            u"PPFDJ00:n PCKSL00:n PZHL000:n PCXBZ00:t PCXCKPC:n PBZ0000:t PSCPH00:t PYPSXRQ:t PCKJE00:n PCZY000:n "
+            u"PCZYKS0:n PYKRKPC:t PCOMMIT:t "_s + answer},
+        {&TFrmYF_Pub_Components::SP_YF_YPCKD0_AUDIT, u"PCKDH00:t PQRRQ00:t PQRSJ00:t "_s + who + u' ' + answer},
+        {&TFrmYF_Pub_Components::SP_YF_PDZDHB, u"PYPPDPC:n "_s + who + u' ' + answer},
+        {&TFrmYF_Pub_Components::SP_YF_YPPDQR, u"PYPPDPC:n "_s + who + u' ' + answer + u" PSFYQR0:t"_s},
+        {&TFrmYF_Pub_Components::SP_YF_BGPDZT, u"PYPPDPC:n PPDZT00:t "_s + who + u' ' + answer},
+        {&TFrmYF_Pub_Components::SP_YF_YPRKD0_AUDIT, u"PRKDH00:t PQRRQ00:t PQRSJ00:t "_s + who + u' ' + answer},
+        {&TFrmYF_Pub_Components::SP_YK_YPQLD0_EDIT,
+            u"POPFLAG:n PQLDH00:t> PYKBMBH:n PCKLXBH:t PCKQXBH:n PLYRBH0:n PQLZT00:t PQLRQ00:t PQLSJ00:t PSFSH00:t "
+            u"PZKJE00:n PBZ0000:t PRKDH00:t "_s
+                + who + u' ' + answer
+                + u" PQRRQ00:t PQRSJ00:t PQRRBH0:n PSHRQ00:t PSHSJ00:t PSFYJD0:t"_s},
+        {&TFrmYF_Pub_Components::SP_YF_YPSLCKQR, u"PYPQLDH:t PSYSPID:n PQRRBH0:n "_s + who + u' ' + answer},
+        {&TFrmYF_Pub_Components::SP_YF_YKQLD0_COPY, u"PYPQLDH:t "_s + who + u" PNEWDJH:t> "_s + answer},
+        {&TFrmYF_Pub_Components::SP_YF_JPSCHZBQ,
+            u"PTEMPID:n PYYRQ00:t PPSPC00:t PYFBMBH:n PZJLB00:t PJYLX00:t "_s + who + u" PTXMHZ0:t> "_s + answer},
+        {&TFrmYF_Pub_Components::SP_YF_ZYDJDJCZ,
+            u"POPFLAG:t PTXM000:t PCZY000:n PXTCZY0:n PCZYKS0:n PCOMMIT:t "_s + answer
+                + u" PSFQX00:t PBZ0000:t PTQFZSL:n PJPSJ00:n PTJSJ00:n PEJSJ00:n PEJSJ01:n PEJSJ02:n PZXRQ00:t"_s},
+        {&TFrmYF_Pub_Components::SP_YF_JPPSD, u"PMXBQID:t "_s + who + u" PPSDH00:t> "_s + answer},
+        {&TFrmYF_Pub_Components::SP_YF_JCDXJY, u"PYFBMBH:n "_s + who + u' ' + answer + u" PKSBMBH:n PJYJZRQ:t"_s},
+        {&TFrmYF_Pub_Components::SP_YF_JYDZCKD,
+            u"PYCKDH0:t PCKSLLX:t PCKMXC0:t "_s + who + u" PCKDH00:t> "_s + answer},
+        {&TFrmYF_Pub_Components::SP_YF_KSJCZRKD,
+            u"PRKDH00:t> PYFBMBH:n PRKBMBH:n PTEMPID:n PYPNMC0:t "_s + who + u' ' + answer},
+        {&TFrmYF_Pub_Components::SP_YF_KSJYZCKD,
+            u"PCKDH00:t> PYFBMBH:n PCKBMBH:n PTEMPID:n "_s + who + u' ' + answer},
+        {&TFrmYF_Pub_Components::SP_YF_ZYDJBQ_PRINT, u"PID0000:n "_s + who + u' ' + answer},
+        {&TFrmYF_Pub_Components::SP_YF_MZCFZRKD, u"PRKDH00:t> PCFLSH0:t PRKDBZ0:t "_s + who + u' ' + answer},
+        {&TFrmYF_Pub_Components::SP_YF_PCKCMX_DISABLE_AYPLB,
+            u"PYFBMBH:t PCZFLMC:t PGYLX00:t "_s + who + u" PZXCGBZ:t> PTSXX00:t> PXXXX00:t>"_s},
+    };
+    for (const auto& [member, expected] : declarations) {
+        StoredProc& proc = FrmYF_Pub_Components->*member;
+        QStringList found;
+        for (int i = 0; i < proc.ParamCount(); ++i) {
+            Param& p = proc.Params(i);
+            const QChar kind = p.DataType() == FieldKind::Number ? u'n' : p.DataType() == FieldKind::Text ? u't' : u'?';
+            found << p.Name().toUpper() + u':' + kind + (p.Direction() == ParamDirection::Input ? u""_s : u">"_s);
+        }
+        EXPECT_EQ(found.join(u' '), expected) << proc.StoredProcName().toStdString();
+    }
+}
+
+// The procedures the PubComponents suite replaces by recording bodies: as delivered, they too fail
+// clearly until the work they belong to gives them their body.
+TEST_F(SharedComponentsForm, ReplacedProceduresAlsoFailUntilTheyHaveTheirBody)
+{
+    AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s);
+    EXPECT_EQ(SpResultFlag, u"0"_s);
+    EXPECT_EQ(SpResultDetail, u"SP_YF_YPCKD0_AUDIT:该功能尚未开放!*"_s);
+    ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s);
+    EXPECT_EQ(SpResultDetail, u"SP_YF_YPSLCKQR:该功能尚未开放!*"_s);
+    QString newNo = u"stale"_s;
+    CopyStoreRequisition(u"0000000009"_s, u"1001"_s, u"9901"_s, u"N"_s, newNo);
+    EXPECT_EQ(SpResultDetail, u"SP_YF_YKQLD0_COPY:该功能尚未开放!*"_s);
+    EditStockOutLine(u"0"_s, u"0000000100"_s, {}, {}, u"990001"_s, {}, {}, {}, {}, {}, {}, u"1"_s, {}, u"Z"_s, {},
+        {}, {}, {}, {}, u"1001"_s, u"9901"_s, u"N"_s, {});
+    EXPECT_EQ(SpResultFlag, u"0"_s);
+    EXPECT_EQ(SpResultMessage, u"过程 SP_YF_YPCKMX_EDIT 执行失败"_s);
+    EXPECT_EQ(SpResultDetail, u"SP_YF_YPCKMX_EDIT:该功能尚未开放!*"_s);
+    connection->Execute(u"ROLLBACK"_s);
 }
 
 } // namespace

@@ -165,6 +165,13 @@ TEST(DateTexts, ConversionsAndChecks)
     EXPECT_EQ(TextToDateTime(u"2024-1-5"_s), QDateTime(QDate(2024, 1, 5), QTime(0, 0)));
     EXPECT_EQ(TextToDateTime(u"2024-01-05 12:30"_s), QDateTime(QDate(2024, 1, 5), QTime(12, 30)));
     EXPECT_THROW(TextToDateTime(u"2024-02-30"_s), ConvertError);
+    // A two-digit year stands for one from fifty years back to forty-nine ahead.
+    const int thisYear = QDate::currentDate().year();
+    for (int offset : {-50, -40, -1, 0, 10, 49}) {
+        const int year = thisYear + offset;
+        EXPECT_EQ(TextToDateTime(u"%1-3-1"_s.arg(year % 100, 2, 10, QChar(u'0'))).date(), QDate(year, 3, 1))
+            << offset;
+    }
     EXPECT_THROW(TextToDateTime(u"20240105"_s), ConvertError);
 
     struct Valid
@@ -315,6 +322,11 @@ TEST_F(WorkstationFiles, SaveTextToFileReplacesTheFileWithOneGbkLine)
     EXPECT_EQ(file.readAll(),
         QByteArray("\xbf\xa8\xba\xc5"
                    "123\r\n"));
+
+    // The outside program must not be left to read a file that was never written.
+    const QString nowhere = dir.filePath(u"missing/dk.txt"_s);
+    EXPECT_THROW(SaveTextToFile(u"卡号123"_s, nowhere), std::runtime_error);
+    EXPECT_FALSE(QFile::exists(nowhere));
 }
 
 TEST_F(WorkstationFiles, ReadIniValueMissingFileGivesEmptyNotDefault)
