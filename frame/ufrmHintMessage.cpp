@@ -2,6 +2,7 @@
 
 #include "HostWindow.h"
 #include "Prompt.h"
+#include "WinColor.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -15,11 +16,7 @@ TfrmHintMessage::TfrmHintMessage(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmHintMessage"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF0, 0xFB, 0xFF)); // $FFFBF0 in blue-green-red order
-    pal.setColor(QPalette::Base, QColor(0xF0, 0xFB, 0xFF));
-    setPalette(pal);
+    SetWidgetColor(this, 0xFFFBF0); // the memo shares the pale blue
 
     cxmMsgContent = new QPlainTextEdit(this);
     cxmMsgContent->setObjectName(QStringLiteral("cxmMsgContent"));
@@ -64,7 +61,9 @@ void TfrmHintMessage::Execute(const QString& text, int intervalMs, bool showConf
         cursor.setBlockFormat(format);
     }
     form->tmrAutoClose->setInterval(intervalMs);
-    form->tmrAutoClose->start();
+    // A workstation timer of interval 0 never ticks: such a note waits for OK or Esc.
+    if (intervalMs > 0)
+        form->tmrAutoClose->start();
     form->pnlConfirm->setVisible(showConfirm);
     CentreOnHostMainWindow(form.get());
     form->exec();

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "HandlerGuard.h"
 #include "HostWindow.h"
+#include "WinColor.h"
 #include "uTextRules.h"
 #include "ufrmMessage.h"
 
@@ -43,7 +44,7 @@ TfrmInputBox::TfrmInputBox(QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF0, 0xFB, 0xFF)); // $FFFBF0 in blue-green-red order
+    pal.setColor(QPalette::Window, ColorFromWin(0xFFFBF0)); // the edits keep their own background
     setPalette(pal);
 
     pnlTitle = new QWidget(this);
@@ -52,6 +53,7 @@ TfrmInputBox::TfrmInputBox(QWidget* parent)
     cxlblHint = new QLabel(pnlTitle);
     cxlblHint->setObjectName(QStringLiteral("cxlblHint"));
     cxlblHint->setGeometry(8, (titleHeight - 16) / 2, 382, 16);
+    cxlblHint->setTextFormat(Qt::PlainText); // a prompt such as "<2>号机" is text, not markup
 
     pnlTop = new QWidget(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
@@ -230,7 +232,9 @@ PromptReply TfrmInputBox::Execute(const PromptRequest& request)
             reply.text = form->PickedBadgeNo;
     } else if (request.kind == PromptKind::Choice) {
         reply.text = form->cxCBContent->currentText();
-        reply.choiceIndex = form->cxCBContent->currentIndex();
+        // An edited text counts, whatever entry was selected before the edit.
+        reply.choiceIndex
+            = request.fixedList ? form->cxCBContent->currentIndex() : int(request.choices.indexOf(reply.text));
     } else {
         reply.text = form->cxedtContent->text();
     }
@@ -294,18 +298,11 @@ bool TfrmInputBox::ShowStaffInputBox(const QString& hint, const QString& caption
     request.text = hint;
     request.buttons = int(PromptButton::Ok) | int(PromptButton::Cancel);
     request.lookup = QStringLiteral("staff");
-    value.clear();
-    // A failure here used to look like a cancel; the user now sees it.
-    try {
-        return AskValue(request, value);
-    } catch (const SilentAbort&) {
-    } catch (const DbError& e) {
-        ShowErrorDetail(e.Message(), e.Message());
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    }
-    value.clear();
-    return false;
+    // A failure here used to look like a cancel; the user now sees its box, as at any handler, and
+    // Value stays empty (AskValue empties it before asking).
+    bool confirmed = false;
+    RunGuarded([&] { confirmed = AskValue(request, value); });
+    return confirmed;
 }
 
 bool InputText(const QString& hint, const QString& caption, QString& value)

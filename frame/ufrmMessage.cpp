@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "HostWindow.h"
 #include "Prompt.h"
+#include "WinColor.h"
 #include "uDialogPrompter.h"
 #include "uLogFile.h"
 #include "uTextRules.h"
@@ -104,7 +105,7 @@ TfrmMessage::TfrmMessage(QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF0, 0xFB, 0xFF)); // $FFFBF0 in blue-green-red order
+    pal.setColor(QPalette::Window, ColorFromWin(0xFFFBF0)); // the edits keep their own background
     setPalette(pal);
     setFont(SongFont(0));
     setResult(0);

@@ -2,6 +2,7 @@
 // The module's message boxes: the window and the short routines every form calls. The routines go
 // through the prompt service, which shows TfrmMessage in the host and answers from a script in tests.
 
+#include "ModalDialog.h"
 #include "UserMessage.h"
 
 #include <QDialog>
@@ -12,13 +13,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
-// Modal results, numbered as the workstation's own message box numbers them.
-namespace MsgResult {
-constexpr int Ok = 1;
-constexpr int Cancel = 2;
-constexpr int Yes = 6;
-constexpr int No = 7;
-} // namespace MsgResult
+// The boxes answer the widget kit's modal results (OK 1, Cancel 2, Yes 6, No 7).
+namespace MsgResult = ModalResult;
 
 // MsgButtons: 0 OK; 1 OK, Cancel; 2 Yes, No, Cancel; 3 Yes, No.
 // MsgIcon: 0 none ("提示"), 1 warning ("警告"), 2 error ("错误").

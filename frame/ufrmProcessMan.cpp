@@ -134,18 +134,20 @@ int TFrmProcessMan::RefreshProcessRow(TProcessEntity* entity)
         if (!num->Bar)
             return -1;
         const double value = entity->ProcValue.toDouble();
-        const int before = Percent(num->Bar->value(), num->ProcMax);
+        const int before = Percent(num->Position, num->ProcMax);
         const int after = Percent(value, num->ProcMax);
         if (before != after) {
-            num->Bar->setValue(int(value));
+            num->Position = value;
+            num->Bar->setValue(int(std::lround(value)));
+            // The operation holds the interface thread: paint now, not when the event loop returns.
             num->Bar->repaint();
-            cxgrdtblvwProcessList->viewport()->update();
+            cxgrdtblvwProcessList->viewport()->repaint();
         }
         return after;
     }
     if (auto* item = cxgrdtblvwProcessList->item(row, 2))
         item->setText(entity->ProcValue.toString());
-    cxgrdtblvwProcessList->viewport()->update();
+    cxgrdtblvwProcessList->viewport()->repaint();
     return 100;
 }
 
@@ -191,6 +193,9 @@ void TFrmProcessMan::RemoveProcessRow(int index)
         cxgrdtblvwProcessList->removeRow(row);
         resize(windowWidth, cxgrdtblvwProcessList->rowCount() * rowHeight);
         cxgrdtblvwProcessList->setGeometry(0, 0, windowWidth, height());
+        // Pending redraws (posted updates among them) run now, while the entity still exists; the
+        // user's input waits, the host is disabled anyway.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     entities_.erase(entities_.begin() + index);
     if (entities_.empty())

@@ -32,6 +32,8 @@ class TNumProcEntity : public TProcessEntity
 public:
     int ProcMax = 0;
     QPointer<QProgressBar> Bar;
+    // What the bar was last given: its percentage decides a redraw, and the bar itself holds whole steps.
+    double Position = 0;
 };
 
 class TFrmProcessMan : public QWidget

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
@@ -315,6 +316,8 @@ void HostMainForm::HandleCommand(const QString& text)
         } else {
             statusBar()->showMessage(QStringLiteral("拒绝打开的地址：") + a.value(0));
         }
+    } else {
+        // Every other command is only logged, also without a commands log.
+        qInfo().noquote() << "host command:" << text;
     }
-    // Every other command is only logged.
 }

@@ -78,6 +78,7 @@ int main(int argc, char** argv)
     try {
         HostContextData context;
         context.settings = ReadHostSettings(HostSettingsPath());
+        context.controlRights = ReadControlRights(HostSettingsPath());
         HostDatabase db(HostDatabase::DefaultConnInfo(options.db));
 
         QString operatorNo = options.operatorNo;

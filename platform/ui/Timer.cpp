@@ -6,15 +6,28 @@ TTimer::TTimer(QObject* parent, const QString& name)
     : QTimer(parent)
 {
     setObjectName(name);
+    setInterval(1000);
     connect(this, &QTimer::timeout, this, [this] {
         if (OnTimer)
             RunGuarded(OnTimer);
     });
 }
 
+void TTimer::SetInterval(int ms)
+{
+    setInterval(ms);
+    Restart();
+}
+
 void TTimer::SetEnabled(bool on)
 {
-    if (on)
+    enabled_ = on;
+    Restart();
+}
+
+void TTimer::Restart()
+{
+    if (enabled_ && interval() > 0)
         start();
     else
         stop();

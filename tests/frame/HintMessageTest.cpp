@@ -7,6 +7,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +39,16 @@ TEST(HintMessage, OkOrEscCloseItBeforeTheTimer)
 
     WhenModal([](QWidget* w) { SendKey(w, Qt::Key_Escape); });
     TfrmHintMessage::Execute(QStringLiteral("请确认"), 600000, false);
+
+    // an interval of 0 never ticks: the note stays until OK
+    WhenModal([](QWidget* w) {
+        auto* form = qobject_cast<TfrmHintMessage*>(w);
+        QTimer::singleShot(100, form, [form] {
+            EXPECT_TRUE(form->isVisible());
+            form->cxbtnOK->click();
+        });
+    });
+    TfrmHintMessage::Execute(QStringLiteral("请确认"), 0, true);
 }
 
 TEST(HintMessage, GoesThroughThePromptService)

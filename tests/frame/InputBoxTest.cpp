@@ -144,6 +144,7 @@ TEST(InputBoxStaffFailure, ADatabaseErrorIsShownNotTakenForACancel)
     const PromptRequest& shown = service.recorder.Log().front().request;
     EXPECT_EQ(shown.kind, PromptKind::Error);
     EXPECT_TRUE(shown.text.contains(QStringLiteral("vw_yf_fhr000")));
+    EXPECT_TRUE(shown.detail.contains(QStringLiteral("vw_yf_fhr000"))); // the whole server text behind "详情>>"
 }
 
 class InputBoxWindowTest : public ::testing::Test
@@ -235,6 +236,27 @@ TEST_F(InputBoxWindowTest, ListsShowEveryEntryAndAFixedListPreselectsTheDefault)
     const PromptReply reply = TfrmInputBox::Execute(fixed);
     EXPECT_EQ(reply.text, QStringLiteral("B"));
     EXPECT_EQ(reply.choiceIndex, 1);
+}
+
+TEST_F(InputBoxWindowTest, AClearedListEditGivesAnEmptyValue)
+{
+    struct WindowService : PromptService
+    {
+        PromptReply Ask(const PromptRequest& r) override { return TfrmInputBox::Execute(r); }
+    } windows;
+    SetPromptService(&windows);
+    QString value = QStringLiteral("x");
+    WhenModal([](QWidget* w) {
+        auto* form = qobject_cast<TfrmInputBox*>(w);
+        form->cxCBContent->hidePopup();
+        form->cxCBContent->setCurrentIndex(1);
+        form->cxCBContent->clearEditText(); // the text of the visible control is what counts
+        form->cxbtnOK->click();
+    });
+    EXPECT_TRUE(
+        InputPick(QStringLiteral("原因"), QStringLiteral("退药"), QStringLiteral("A|B"), QStringLiteral("|"), value));
+    SetPromptService(nullptr);
+    EXPECT_TRUE(value.isEmpty()) << value.toStdString();
 }
 
 TEST_F(InputBoxWindowTest, MaxLengthLimitsTheEdit)

@@ -78,8 +78,12 @@ TEST_F(ProcessManTest, TextRowsShowTheirValue)
 {
     const int row = window->AddProcessRow(QStringLiteral("打印"), 0, QStringLiteral("第1页"));
     EXPECT_EQ(Cell(row, 2), QStringLiteral("第1页"));
+    QApplication::processEvents();
+    PaintCounter counter;
+    window->cxgrdtblvwProcessList->viewport()->installEventFilter(&counter);
     EXPECT_EQ(window->UpdateProcessRow(row, QStringLiteral("第2页"), false), 100);
     EXPECT_EQ(Cell(row, 2), QStringLiteral("第2页"));
+    EXPECT_GT(counter.paints, 0) << "drawn at once, while the operation still holds the interface thread";
     EXPECT_EQ(window->UpdateProcessRow(7, QStringLiteral("x"), false), 0); // index out of range
     window->RemoveProcessRow(row);
 }
@@ -110,6 +114,25 @@ TEST_F(ProcessManTest, AProgressRowRepaintsOnlyWhenThePercentageChanges)
     window->RemoveProcessRow(row);
 }
 
+TEST_F(ProcessManTest, TheLastPositionGivenNotTheBarsWholeStepDecidesTheRedraw)
+{
+    const int row = window->AddProcessRow(QStringLiteral("称量"), 1, 100);
+    auto* bar = qobject_cast<QProgressBar*>(window->cxgrdtblvwProcessList->cellWidget(row, 2));
+    ASSERT_NE(bar, nullptr);
+    QApplication::processEvents();
+    PaintCounter counter;
+    bar->installEventFilter(&counter);
+
+    EXPECT_EQ(window->UpdateProcessRow(row, 10.5, false), 11);
+    EXPECT_EQ(bar->value(), 11);
+    const int drawn = counter.paints;
+    EXPECT_GT(drawn, 0);
+    // 10.6 is 11 percent as 10.5 was: no redraw, though a bar cut to whole steps would read 10
+    EXPECT_EQ(window->UpdateProcessRow(row, 10.6, false), 11);
+    EXPECT_EQ(counter.paints, drawn);
+    window->RemoveProcessRow(row);
+}
+
 TEST_F(ProcessManTest, PostedUpdatesRunLaterAndSkipRemovedRows)
 {
     const int first = window->AddProcessRow(QStringLiteral("甲"), 0, QStringLiteral("0"));
@@ -133,6 +156,17 @@ TEST_F(ProcessManTest, PostedUpdatesRunLaterAndSkipRemovedRows)
     window->AddProcessRow(QStringLiteral("丙"), 0, QStringLiteral("新行"));
     QApplication::processEvents();
     EXPECT_EQ(Cell(0, 2), QStringLiteral("新行"));
+    window->RemoveProcessRow(0);
+}
+
+TEST_F(ProcessManTest, RemovingARowDrawsTheUpdatesStillPending)
+{
+    const int first = window->AddProcessRow(QStringLiteral("甲"), 0, QStringLiteral("0"));
+    const int second = window->AddProcessRow(QStringLiteral("乙"), 0, QStringLiteral("0"));
+    window->UpdateProcessRow(second, QStringLiteral("已到"), true);
+    window->RemoveProcessRow(first);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("乙"));
+    EXPECT_EQ(Cell(0, 2), QStringLiteral("已到")) << "drawn during the removal, not left for later";
     window->RemoveProcessRow(0);
 }
 

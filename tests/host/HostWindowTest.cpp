@@ -38,6 +38,16 @@ protected:
         testDb = nullptr;
     }
     static QString Text(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+    // A settings file with the content, in the test's own folder.
+    QString SettingsFile(const QByteArray& content)
+    {
+        const QString path = settingsDir.filePath(QStringLiteral("yf-host.ini"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+    QTemporaryDir settingsDir;
 
     static inline TestDatabase* testDb = nullptr;
     static inline HostDatabase* db = nullptr;
@@ -93,19 +103,71 @@ TEST_F(HostWindowTest, TheLoginOffersPharmacyStaffFirst)
 
 TEST_F(HostWindowTest, SettingsSectionsAreRead)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("yf-host.ini"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[MAIN]\nLoginType=IC\n[OTHER]\nYYID00=7\n[ELSEWHERE]\nX=1\n[YBJK]\nMode=2\n");
-    file.close();
+    const QString path = SettingsFile("[MAIN]\nLoginType=IC\n[OTHER]\nYYID00=7\n[ELSEWHERE]\nX=1\n[YBJK]\nMode=2\n");
     const QList<HostSetting> settings = ReadHostSettings(path);
     ASSERT_EQ(settings.size(), 3);
     EXPECT_EQ(FindHostSetting(settings, QStringLiteral("main"), QStringLiteral("logintype")), QStringLiteral("IC"));
     EXPECT_EQ(FindHostSetting(settings, QStringLiteral("OTHER"), QStringLiteral("YYID00")), QStringLiteral("7"));
     EXPECT_EQ(FindHostSetting(settings, QStringLiteral("YBJK"), QStringLiteral("Mode")), QStringLiteral("2"));
     EXPECT_TRUE(FindHostSetting(settings, QStringLiteral("ELSEWHERE"), QStringLiteral("X")).isEmpty());
-    EXPECT_TRUE(ReadHostSettings(dir.filePath(QStringLiteral("missing.ini"))).isEmpty());
+    EXPECT_TRUE(ReadHostSettings(settingsDir.filePath(QStringLiteral("missing.ini"))).isEmpty());
+}
+
+TEST_F(HostWindowTest, SettingValuesAreTakenAsWritten)
+{
+    const QString path = SettingsFile(
+        "\xEF\xBB\xBF[printer]\r\nPRINTNAME=HP, 2F;east\r\n; workstation\r\n[OTHER]\r\nMZCFLJ=\"D:\\MZ\\\"\r\n"
+        "YYID00=7\r\nYYID00=8\r\nKS=1;drop,truncate\r\n");
+    const QList<HostSetting> settings = ReadHostSettings(path);
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"PRINTER", "PRINTNAME", "HP, 2F;east"}, // behind a UTF-8 mark; commas and semicolons belong to the value
+        {"OTHER", "MZCFLJ", "D:\\MZ\\"}, // the quotes go, the backslashes stay
+        {"OTHER", "YYID00", "7"}, // the first of a repeated key
+        {"OTHER", "KS", "1;drop,truncate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(FindHostSetting(settings, QString::fromUtf8(c.section), QString::fromUtf8(c.key)),
+            QString::fromUtf8(c.value));
+    }
+    EXPECT_EQ(settings.first().section, QStringLiteral("OTHER")); // sections in their fixed order
+}
+
+TEST_F(HostWindowTest, ControlRightsComeFromTheSettingsFileIntoTheRecord)
+{
+    const QString path
+        = SettingsFile("[ControlRights]\nTfrmYF_MZCFFY.TBtnAdd=hidden\nTfrmYF_MZCFFY.TBtnDel=Disabled, hidden\n"
+                       "TfrmYF_KCCX.dbgKC=\nNoDot=hidden\n[MAIN]\nX.Y=hidden\n");
+    HostContextData data;
+    data.controlRights = ReadControlRights(path);
+    const THostContext* context = data.Context();
+    ASSERT_EQ(context->Params->ControlRightCount, 3);
+    struct Case
+    {
+        const char* form;
+        const char* control;
+        bool visible;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"TfrmYF_MZCFFY", "TBtnAdd", false, true},
+        {"TfrmYF_MZCFFY", "TBtnDel", false, false},
+        {"TfrmYF_KCCX", "dbgKC", true, true},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const THostControlRight& r = context->Params->ControlRights[i];
+        EXPECT_EQ(Text(r.FormClassName), QString::fromUtf8(cases[i].form));
+        EXPECT_EQ(Text(r.ControlName), QString::fromUtf8(cases[i].control));
+        EXPECT_EQ(bool(r.Visible), cases[i].visible);
+        EXPECT_EQ(bool(r.Enabled), cases[i].enabled);
+    }
 }
 
 TEST_F(HostWindowTest, TheMenuOffersEveryActionByCaption)

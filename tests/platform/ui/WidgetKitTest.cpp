@@ -196,6 +196,32 @@ TEST(Timer, ATickThatFailsShowsItsErrorAndTheTimerGoesOn)
     EXPECT_EQ(prompter.Log().front().request.text, QStringLiteral("查询失败"));
 }
 
+TEST(Timer, CountsAsTheWorkstationsTimer)
+{
+    TTimer timer;
+    EXPECT_EQ(timer.Interval(), 1000);
+    EXPECT_FALSE(timer.Enabled());
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
+
+    // an interval of 0 keeps an enabled timer from ticking until it gets one
+    timer.SetInterval(0);
+    timer.SetEnabled(true);
+    EXPECT_TRUE(timer.Enabled());
+    QApplication::processEvents(); // a timer of 0 would fire on this pass
+    QApplication::processEvents();
+    EXPECT_EQ(ticks, 0);
+
+    timer.SetInterval(1);
+    QElapsedTimer clock;
+    clock.start();
+    while (ticks == 0 && clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GT(ticks, 0);
+    timer.SetEnabled(false);
+    EXPECT_FALSE(timer.isActive());
+}
+
 struct Category
 {
     QString code;
