@@ -9,6 +9,7 @@
 #include "uModuleLifetime.h"
 #include "uNeighbourServices.h"
 #include "ufrmMessage.h"
+#include "ufrmProcessMan.h"
 
 #include <QCoreApplication>
 
@@ -28,8 +29,10 @@ struct LibraryLifetime {
     {
         try {
             // After the application object has gone the process is ending: nothing is freed then.
-            if (QCoreApplication::instance())
+            if (QCoreApplication::instance()) {
                 FreeDataModule();
+                FreeFrmProcessMan();
+            }
             RemoveKeyPreview();
             delete ICKParam;
             ICKParam = nullptr;

@@ -169,34 +169,6 @@ void RunInlineOperation(const TAction& action, const QString& errorCaption, cons
 
 } // namespace
 
-TAction::TAction(const QString& name, const QString& caption, const QString& category, QObject* parent)
-    : QAction(caption, parent), Category(category)
-{
-    setObjectName(name);
-}
-
-void TAction::Execute()
-{
-    if (isEnabled() && OnExecute)
-        OnExecute(*this);
-}
-
-TAction* TActionList::Add(const QString& name, const QString& caption, const QString& category)
-{
-    auto* action = new TAction(name, caption, category, this);
-    actions_.append(action);
-    return action;
-}
-
-TAction* TActionList::FindAction(const QString& name) const
-{
-    for (TAction* action : actions_) {
-        if (SameTextAscii(action->objectName(), name))
-            return action;
-    }
-    return nullptr;
-}
-
 void RegisterActionOperation(const QString& actionName, TActionOperation operation)
 {
     if (operation)

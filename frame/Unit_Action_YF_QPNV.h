@@ -7,36 +7,11 @@
 // TfrmYF_YPCKQR and TfrmYF_KSJYQR declare Q_INVOKABLE InitMode(int) / InitMode(QString), TfrmYF_FYFHQR
 // declares Q_PROPERTY(int CheckMode ...).
 
+#include "Actions.h"
 #include "uBaseDLLForm.h"
 
-#include <QAction>
 #include <QList>
 #include <functional>
-
-// An action: component name (objectName), caption (text), category, hint and execute handler.
-class TAction : public QAction {
-    Q_OBJECT
-public:
-    TAction(const QString& name, const QString& caption, const QString& category, QObject* parent);
-    QString Caption() const { return text(); }
-    QString Category;
-    QString Hint;                                   // the host's action parameter of the last call
-    std::function<void(TAction&)> OnExecute;
-    // Runs the handler when the action is enabled.
-    void Execute();
-};
-
-class TActionList : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    TAction* Add(const QString& name, const QString& caption, const QString& category);
-    const QList<TAction*>& Actions() const { return actions_; }
-    TAction* FindAction(const QString& name) const;   // without regard to case
-
-private:
-    QList<TAction*> actions_;
-};
 
 // An operation another unit gives an action of this form (the ward dispensing roads); an empty one
 // takes it back.
