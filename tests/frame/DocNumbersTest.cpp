@@ -1,5 +1,4 @@
-#include "DbSuite.h"
-#include "UnitYF_Pub_Components.h"
+#include "SharedComponentsSuite.h"
 
 #include <QSet>
 #include <atomic>
@@ -10,21 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DocNumbers : public DbSuite
-{
-protected:
-    void SetUp() override
-    {
-        DbSuite::SetUp();
-        FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
-    }
-    void TearDown() override
-    {
-        delete FrmYF_Pub_Components;
-        FrmYF_Pub_Components = nullptr;
-        DbSuite::TearDown();
-    }
-};
+using DocNumbers = SharedComponentsForm;
 
 TEST_F(DocNumbers, EveryKindDrawsIncreasingNumbers)
 {

@@ -1,5 +1,4 @@
-#include "DbSuite.h"
-#include "UnitYF_Pub_Components.h"
+#include "SharedComponentsSuite.h"
 #include "uModuleGlobals.h"
 
 #include <gtest/gtest.h>
@@ -7,23 +6,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The reference database with the shared components form created as the module's first call does.
-class SharedComponentsForm : public DbSuite
-{
-protected:
-    void SetUp() override
-    {
-        DbSuite::SetUp();
-        FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
-    }
-    void TearDown() override
-    {
-        delete FrmYF_Pub_Components;
-        FrmYF_Pub_Components = nullptr;
-        DbSuite::TearDown();
-    }
-};
 
 class PubComponents : public SharedComponentsForm
 {
