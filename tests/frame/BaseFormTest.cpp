@@ -134,6 +134,7 @@ protected:
         DbSuite::SetUp();
         HostContext = host.Context();
         savedModuleName = ModuleFileName;
+        savedColours = {ReadOnlyEditColor, InputEditColor, FormBackColor};
         ModuleFileName = u"libDLL_YF_QPNV.so"_s;
         SetScreenLayoutMetrics(1280);
         dataModule = new TDLLDM(connection);
@@ -146,6 +147,8 @@ protected:
         delete dataModule;
         SetDefaultDatabase(connection);
         ModuleFileName = savedModuleName;
+        std::tie(ReadOnlyEditColor, InputEditColor, FormBackColor) = savedColours;
+        SetScreenLayoutMetrics(1280);
         HostContext = nullptr;
         DbSuite::TearDown();
     }
@@ -153,6 +156,8 @@ protected:
 
     BoundaryTestHost host;
     QString savedModuleName;
+    // Module globals the tests change, given back for the suites that run after them.
+    std::tuple<quint32, quint32, quint32> savedColours;
     TDLLDM* dataModule = nullptr;
 };
 
