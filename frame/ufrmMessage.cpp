@@ -184,6 +184,9 @@ void TfrmMessage::FormShow()
     cxbtnCancel->setVisible(MsgButtons == 1 || MsgButtons == 2);
 
     pnlIcon->setVisible(MsgIcon != 0);
+    // The content takes the rest of the panel: the whole width when there is no picture column.
+    const int contentLeft = MsgIcon != 0 ? iconWidth : 0;
+    cxmMsgContent->setGeometry(contentLeft, 0, formWidth - contentLeft, cxmMsgContent->height());
     imgWarnning->setVisible(MsgIcon == 1);
     imgError->setVisible(MsgIcon == 2);
 

@@ -347,6 +347,7 @@ TEST_F(MessageWindowTest, ButtonsCaptionAndDetailFollowTheSettings)
         EXPECT_TRUE(form->cxbtnOK->isVisible());
         EXPECT_FALSE(form->cxbtnCancel->isVisible());
         EXPECT_TRUE(form->imgError->isVisible());
+        EXPECT_EQ(form->cxmMsgContent->x(), form->pnlIcon->width());
         form->cxbtnOK->click();
     });
     EXPECT_EQ(TfrmMessage::Execute(QStringLiteral("错"), 0, 2, QStringLiteral("  \r\n "), 0, 0), MsgResult::Ok);
@@ -356,6 +357,8 @@ TEST_F(MessageWindowTest, ButtonsCaptionAndDetailFollowTheSettings)
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->windowTitle(), QStringLiteral("提示"));
         EXPECT_FALSE(form->pnlIcon->isVisible());
+        // Without a picture column the message takes the whole width.
+        EXPECT_EQ(form->cxmMsgContent->geometry(), QRect(0, 0, form->width(), form->pnlIcon->height()));
         form->cxbtnCancel->click();
     });
     EXPECT_EQ(TfrmMessage::Execute(QStringLiteral("信息"), 1, 0, {}, 0, 0), MsgResult::Cancel);
