@@ -56,14 +56,3 @@ QString HostDatabase::Value(const QString& sql, const QStringList& params) const
     const QList<QStringList> rows = Rows(sql, params);
     return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
 }
-
-QString HostDatabase::DefaultConnInfo(const QString& given)
-{
-    if (!given.isEmpty())
-        return given;
-    if (qEnvironmentVariableIsSet("PGHOST") || qEnvironmentVariableIsSet("PGDATABASE")
-        || qEnvironmentVariableIsSet("PGSERVICE"))
-        return {};
-    return QStringLiteral("host=%1/.pg/run/sock port=5432 user=postgres dbname=yf_demo")
-        .arg(QStringLiteral(YF_SOURCE_DIR));
-}

@@ -24,9 +24,6 @@ public:
     QList<QStringList> Rows(const QString& sql, const QStringList& params = {}) const;
     QString Value(const QString& sql, const QStringList& params = {}) const;
 
-    // --db, else the PG* variables, else the private instance of the project (database yf_demo).
-    static QString DefaultConnInfo(const QString& given);
-
 private:
     pg_conn* conn_ = nullptr;
 };

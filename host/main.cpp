@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         HostContextData context;
         context.settings = ReadHostSettings(HostSettingsPath());
         context.controlRights = ReadControlRights(HostSettingsPath());
-        HostDatabase db(HostDatabase::DefaultConnInfo(options.db));
+        HostDatabase db(options.db); // empty: the PG* variables (scripts/run sets them)
 
         QString operatorNo = options.operatorNo;
         QString deptNo = options.deptNo;
