@@ -88,13 +88,13 @@ double RawUpdates(PGconn* c, bool prepared)
 double LayerUpdates(Database& db)
 {
     const auto start = Clock::now();
-    Query q(QStringLiteral("update bench_upd set qty = qty + 1 where id = :ID"), &db);
+    Query q("update bench_upd set qty = qty + 1 where id = :ID"_sql, &db);
     Param& id = q.ParamByName(QStringLiteral("ID"));
     for (int i = 1; i <= kUpdates; ++i) {
         id.SetAsInteger(i);
         q.ExecSQL();
     }
-    db.Execute(QStringLiteral("COMMIT"));
+    db.Execute("COMMIT"_sql);
     return Ms(start);
 }
 
@@ -123,7 +123,7 @@ OpenResult LayerOpen(Database& db)
 {
     const size_t before = HeapInUse();
     const auto start = Clock::now();
-    auto q = std::make_unique<Query>(QStringLiteral("select * from bench_wide order by id"), &db);
+    auto q = std::make_unique<Query>("select * from bench_wide order by id"_sql, &db);
     q->Open();
     const double ms = Ms(start);
     const size_t after = HeapInUse();

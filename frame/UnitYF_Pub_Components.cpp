@@ -42,7 +42,7 @@ TFrmYF_Pub_Components::TFrmYF_Pub_Components(QWidget* parent)
     setObjectName(u"FrmYF_Pub_Components"_s);
     setWindowTitle(u"药房公共控件"_s);
 
-    QueryCFDY = new Query(u"select CFID00,CFMX00 from VW_YF_MZZYDY\nwhere CFLSH0='1'"_s, nullptr, this);
+    QueryCFDY = new Query(u"select CFID00,CFMX00 from VW_YF_MZZYDY\nwhere CFLSH0='1'"_sql, nullptr, this);
     QueryCFDY->setObjectName(u"QueryCFDY"_s);
     DS_CFDY = new QueryModel(QueryCFDY, this);
     DS_CFDY->setObjectName(u"DS_CFDY"_s);
@@ -52,7 +52,7 @@ TFrmYF_Pub_Components::TFrmYF_Pub_Components(QWidget* parent)
                          u"       YYSJ00,ZQCD00,YYSJDW,ZB0000,YBLB00,ZFBL00,THBZ00\n"
                          u"FROM YF_MZCFMX\n"
                          u"WHERE  CFLSH0=:CFLSH0  AND SFZBY0='N'\n"
-                         u"order by ZB0000"_s,
+                         u"order by ZB0000"_sql,
         nullptr, this);
     QryQCFCF->setObjectName(u"QryQCFCF"_s);
     QryQCFCF->SetCachedUpdates(true);

@@ -139,7 +139,7 @@ TCASignIn& CASignIn()
 }
 
 // Runs one statement on the shared command query and clears its text for the next.
-void RunStatement(Query& query, const QString& sql, const QVariantMap& params = {})
+void RunStatement(Query& query, const Sql& sql, const QVariantMap& params = {})
 {
     query.Close();
     query.SetDatabase(HisDatabase());
@@ -158,7 +158,7 @@ void RunInlineOperation(const TAction& action, const QString& errorCaption, cons
     try {
         operation();
     } catch (const DbError& e) {
-        ExecStatement(u"Rollback"_s);
+        ExecStatement(u"Rollback"_sql);
         ShowErrorDetail(errorCaption, e.Message());
         CloseHostPageEx(action.objectName());
         return;
@@ -320,7 +320,7 @@ void Tfrm_Action_YF_QPNV::ACT_YF_QXPDZTExecute(TAction& action)
     Query& cmd = *DLLDM->qryCmd;
     cmd.Close();
     cmd.SetDatabase(HisDatabase());
-    cmd.SetSQL(u"select count(*) from BM_BMBM00\n where BMBH00=:YFBMBH\n and FYBZ00='3'"_s);
+    cmd.SetSQL(u"select count(*) from BM_BMBM00\n where BMBH00=:YFBMBH\n and FYBZ00='3'"_sql);
     cmd.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
     cmd.Open();
     const int inCount = cmd.Fields(0).AsInteger();
@@ -333,31 +333,31 @@ void Tfrm_Action_YF_QPNV::ACT_YF_QXPDZTExecute(TAction& action)
     if (!AskConfirm(u"您将取消本次的盘点过程,已经输入的盘点数据将会被删除.\r是否继续?"_s, u"警告"_s))
         return;
     RunInlineOperation(action, u"系统出错.*"_s, u"取消盘点状态成功."_s, [&] {
-        RunStatement(cmd, u"Update BM_BMBM00 set FYBZ00='0'\n where BMBH00=:YFBMBH"_s, dept);
+        RunStatement(cmd, u"Update BM_BMBM00 set FYBZ00='0'\n where BMBH00=:YFBMBH"_sql, dept);
         RunStatement(cmd,
-                     u"insert into YF_YPPDMX_BAK(yppdpc,ypnm00,ypbm00,ypmc00,ypgg00,pddw00,pddj00,zhl000,\n"
-                     "gjj000,gjpjdj,pfj000,zmsl00,sjsl00,yksl00,pdxh00,bz0000,ykkcsl) Select yppdpc,ypnm00,\n"
-                     "ypbm00,ypmc00,ypgg00,pddw00,pddj00,zhl000,gjj000,gjpjdj,pfj000,zmsl00,sjsl00,yksl00,\n"
-                     "pdxh00,bz0000,ykkcsl from YF_YPPDMX\n"
-                     " where YPPDPC IN (SELECT YPPDPC FROM YF_YPPD00 WHERE YFBMBH=:YFBMBH\n"
-                     " and SFQR00='N')"_s,
-                     dept);
+            u"insert into YF_YPPDMX_BAK(yppdpc,ypnm00,ypbm00,ypmc00,ypgg00,pddw00,pddj00,zhl000,\n"
+            "gjj000,gjpjdj,pfj000,zmsl00,sjsl00,yksl00,pdxh00,bz0000,ykkcsl) Select yppdpc,ypnm00,\n"
+            "ypbm00,ypmc00,ypgg00,pddw00,pddj00,zhl000,gjj000,gjpjdj,pfj000,zmsl00,sjsl00,yksl00,\n"
+            "pdxh00,bz0000,ykkcsl from YF_YPPDMX\n"
+            " where YPPDPC IN (SELECT YPPDPC FROM YF_YPPD00 WHERE YFBMBH=:YFBMBH\n"
+            " and SFQR00='N')"_sql,
+            dept);
         RunStatement(cmd,
-                     u"Delete from YF_YPPDMX\n"
-                     " where YPPDPC IN (SELECT YPPDPC FROM YF_YPPD00 WHERE YFBMBH=:YFBMBH\n"
-                     " and SFQR00='N')"_s,
-                     dept);
+            u"Delete from YF_YPPDMX\n"
+            " where YPPDPC IN (SELECT YPPDPC FROM YF_YPPD00 WHERE YFBMBH=:YFBMBH\n"
+            " and SFQR00='N')"_sql,
+            dept);
         // The canceller and the server's date and time are recorded as the backup's creator.
         RunStatement(cmd,
-                     u"insert into yf_yppd00_bak (yppdpc,yfbmbh,jbrbh0,qrrbh0,pdrq00,pdsj00,qrrq00,qrsj00,sfqr00,pdlb00,\n"
-                     "lbbh00,ylbh00,jxbh00,scrbh0,scrq00,scsj00)  select yppdpc,yfbmbh,jbrbh0,\n"
-                     "qrrbh0,pdrq00,pdsj00,qrrq00,qrsj00,sfqr00,pdlb00,lbbh00,ylbh00,jxbh00,:SCRBH0,\n"
-                     "to_char(sysdate,'YYYYMMDD'),to_char(SYSDATE,'HH24:MI:SS')  from YF_YPPD00\n"
-                     " where YFBMBH=:YFBMBH\n"
-                     " and SFQR00='N'"_s,
-                     {{u"YFBMBH"_s, PharmacyDeptNo}, {u"SCRBH0"_s, CurOperatorNo}});
-        RunStatement(cmd, u"Delete from YF_YPPD00\n where YFBMBH=:YFBMBH\n and SFQR00='N'"_s, dept);
-        RunStatement(cmd, u"commit"_s);
+            u"insert into yf_yppd00_bak (yppdpc,yfbmbh,jbrbh0,qrrbh0,pdrq00,pdsj00,qrrq00,qrsj00,sfqr00,pdlb00,\n"
+            "lbbh00,ylbh00,jxbh00,scrbh0,scrq00,scsj00)  select yppdpc,yfbmbh,jbrbh0,\n"
+            "qrrbh0,pdrq00,pdsj00,qrrq00,qrsj00,sfqr00,pdlb00,lbbh00,ylbh00,jxbh00,:SCRBH0,\n"
+            "to_char(sysdate,'YYYYMMDD'),to_char(SYSDATE,'HH24:MI:SS')  from YF_YPPD00\n"
+            " where YFBMBH=:YFBMBH\n"
+            " and SFQR00='N'"_sql,
+            {{u"YFBMBH"_s, PharmacyDeptNo}, {u"SCRBH0"_s, CurOperatorNo}});
+        RunStatement(cmd, u"Delete from YF_YPPD00\n where YFBMBH=:YFBMBH\n and SFQR00='N'"_sql, dept);
+        RunStatement(cmd, u"commit"_sql);
     });
 }
 
@@ -371,7 +371,7 @@ void Tfrm_Action_YF_QPNV::ACT_YF_KCJZExecute(TAction& action)
     RunInlineOperation(action, u"错误"_s, u"结转成功!"_s, [&] {
         cmd.Close();
         cmd.SetDatabase(HisDatabase());
-        cmd.SetSQL(u"SELECT TO_CHAR(SYSDATE,'YYYYMMDD') DQRQXT,\n TO_CHAR(SYSDATE,'HH24:MI:SS') DQSJXT FROM DUAL"_s);
+        cmd.SetSQL(u"SELECT TO_CHAR(SYSDATE,'YYYYMMDD') DQRQXT,\n TO_CHAR(SYSDATE,'HH24:MI:SS') DQSJXT FROM DUAL"_sql);
         cmd.Open();
         const QString serverDate = cmd.FieldByName(u"DQRQXT"_s).AsString();
         const QString serverTime = cmd.FieldByName(u"DQSJXT"_s).AsString();

@@ -23,13 +23,16 @@ QString MessageOf(const DbError& e)
     return zero < 0 ? e.Message() : e.Message().left(zero);
 }
 
-// Close it, bind it to DBHis by name (resolved when it runs), and make the statement its one line.
-void Bind(Query* query, const QString& sql)
+// Close it, bind it to DBHis by name (resolved when it runs), make the statement its one line, set the values.
+void Bind(Query* query, const Sql& sql, const QVariantMap& params = {})
 {
     query->Close();
     query->SetDatabase(nullptr);
     query->SetDatabaseName(DLLDM && DLLDM->DBHis ? HisDatabaseName : QString());
-    query->SetSQL(QStringList {sql});
+    query->SetSQL(sql);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        query->ParamByName(it.key()).SetValue(it.value());
+    }
 }
 
 QString FirstValue(Query* q, bool asBlob)
@@ -47,39 +50,12 @@ QString FirstValue(Query* q, bool asBlob)
     return q->Fields(0).AsString();
 }
 
-QString FirstValueByParams(const QString& sql, const QList<std::pair<QString, QString>>& params, bool asBlob)
-{
-    lastReadFailed = false;
-    Query* q = DLLDM ? DLLDM->qryGeneral : nullptr;
-    if (!q) {
-        lastReadFailed = true;
-        return {};
-    }
-    QString result;
-    try {
-        Bind(q, sql);
-        for (const auto& [name, value] : params) {
-            q->ParamByName(name).SetAsString(value);
-        }
-        q->Open();
-        result = FirstValue(q, asBlob);
-    } catch (...) {
-        lastReadFailed = true;
-        result.clear();
-    }
-    q->Close();
-    return result;
-}
-
-// Executes on a new query with named text parameters; no commit. A failure shows its box and aborts.
-void ExecWithParams(const QString& sql, const QList<std::pair<QString, QString>>& params)
+// Executes on a new query with named parameters; no commit. A failure shows its box and aborts.
+void ExecWithParams(const Sql& sql, const QVariantMap& params)
 {
     Query q;
     try {
-        Bind(&q, sql);
-        for (const auto& [name, value] : params) {
-            q.ParamByName(name).SetAsString(value);
-        }
+        Bind(&q, sql, params);
         q.ExecSQL();
     } catch (const DbError& e) {
         ShowError(QStringLiteral("执行语句错误！错误信息") + MessageOf(e));
@@ -87,17 +63,18 @@ void ExecWithParams(const QString& sql, const QList<std::pair<QString, QString>>
     }
 }
 
-void Reopen(Query* query, const QString& sql, const QList<std::pair<QString, QString>>& params)
+void Reopen(Query* query, const Sql& sql, const QVariantMap& params)
 {
     try {
         query->Close();
-        query->SetSQL(QStringList {sql});
-        for (const auto& [name, value] : params) {
-            query->ParamByName(name).SetAsString(value);
+        query->SetSQL(sql);
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+            query->ParamByName(it.key()).SetValue(it.value());
         }
         query->Open();
     } catch (const std::exception& e) {
-        WriteLog(QStringLiteral("ReopenQuery: ") + QString::fromUtf8(e.what()) + QStringLiteral(" [") + sql + u']');
+        WriteLog(
+            QStringLiteral("ReopenQuery: ") + QString::fromUtf8(e.what()) + QStringLiteral(" [") + sql.Text() + u']');
     }
 }
 
@@ -148,7 +125,7 @@ void TDLLDM::DataModuleCreate()
     const std::pair<Query**, const char*> queries[] = {{&qryGeneral, "qryGeneral"}, {&qryCmd, "qryCmd"},
         {&QryTemp, "QryTemp"}, {&QryCmd2, "QryCmd2"}, {&qryGeneral2, "qryGeneral2"}, {&qryGeneral3, "qryGeneral3"}};
     for (const auto& [slot, name] : queries) {
-        *slot = new Query(QString(), nullptr, this);
+        *slot = new Query({}, nullptr, this);
         (*slot)->setObjectName(QLatin1StringView(name));
     }
     SetDataModuleDatabase(this, DBHis);
@@ -177,17 +154,17 @@ Database* HisDatabase()
     return DefaultDatabase();
 }
 
-std::unique_ptr<Query> OpenNewQuery(const QString& sql)
+std::unique_ptr<Query> OpenNewQuery(const Sql& sql, const QVariantMap& params)
 {
     auto q = std::make_unique<Query>();
-    OpenQuerySQL(q.get(), sql);
+    OpenQuerySQL(q.get(), sql, params);
     return q;
 }
 
-bool OpenQuerySQL(Query* query, const QString& sql)
+bool OpenQuerySQL(Query* query, const Sql& sql, const QVariantMap& params)
 {
     try {
-        Bind(query, sql);
+        Bind(query, sql, params);
         query->Open();
     } catch (const DbError& e) {
         ShowError(QStringLiteral("查询语句错误！错误信息") + MessageOf(e));
@@ -196,59 +173,67 @@ bool OpenQuerySQL(Query* query, const QString& sql)
     return true;
 }
 
-bool ExecSQLText(const QString& sql, bool commit)
+bool ExecSQLText(const Sql& sql, bool commit, const QVariantMap& params)
 {
-    ExecWithParams(sql, {});
+    ExecWithParams(sql, params);
     if (commit) {
-        ExecWithParams(QStringLiteral("Commit"), {});
+        ExecWithParams(u"Commit"_sql, {});
     }
     return true;
 }
 
-void ExecSQLTextSafe(const QString& sql, bool commit)
+void ExecSQLTextSafe(const Sql& sql, bool commit, const QVariantMap& params)
 {
     try {
-        ExecSQLText(sql, commit);
+        ExecSQLText(sql, commit, params);
     } catch (...) {
-        ExecSQLText(QStringLiteral("RollBack"), true);
+        ExecSQLText(u"RollBack"_sql, true);
         throw SilentAbort();
     }
 }
 
-void ExecStatement(const QString& sql)
+void ExecStatement(const Sql& sql, const QVariantMap& params)
 {
-    ExecSQLText(sql, false);
+    ExecSQLText(sql, false, params);
 }
 
-void ExecSQLNoCommit(const QString& sql)
+void ExecSQLNoCommit(const Sql& sql, const QVariantMap& params)
 {
-    ExecSQLText(sql, false);
+    ExecSQLText(sql, false, params);
 }
 
-void ExecSQLWithParam(const QString& sql, const QString& paramName, const QString& value)
+void ExecSQLWithParam(const Sql& sql, const QString& paramName, const QString& value)
 {
     ExecWithParams(sql, {{paramName, value}});
 }
 
 void ExecSQLWith2Params(
-    const QString& sql, const QString& name1, const QString& value1, const QString& name2, const QString& value2)
+    const Sql& sql, const QString& name1, const QString& value1, const QString& name2, const QString& value2)
 {
     ExecWithParams(sql, {{name1, value1}, {name2, value2}});
 }
 
-bool ExecSQLOnNewQuery(const QString& sql)
+bool ExecSQLOnNewQuery(const Sql& sql, const QVariantMap& params)
 {
     Query q;
     q.SetDatabaseName(HisDatabaseName.isEmpty() ? QStringLiteral("His_DB") : HisDatabaseName);
     if (!q.GetDatabase()) {
         q.SetDatabase(HisDatabase());
     }
-    q.SetSQL(QStringList {sql});
+    q.SetSQL(sql);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+        q.ParamByName(it.key()).SetValue(it.value());
+    }
     q.ExecSQL();
     return true;
 }
 
-QString QueryFirstValue(const QString& sql, bool asBlob)
+QString QueryFirstValue(const Sql& sql, bool asBlob)
+{
+    return QueryFirstValue(sql, {}, asBlob);
+}
+
+QString QueryFirstValue(const Sql& sql, const QVariantMap& params, bool asBlob)
 {
     lastReadFailed = false;
     Query* q = DLLDM ? DLLDM->qryGeneral : nullptr;
@@ -257,7 +242,7 @@ QString QueryFirstValue(const QString& sql, bool asBlob)
         return QStringLiteral("-1");
     }
     try {
-        Bind(q, sql);
+        Bind(q, sql, params);
         q->Open();
         return FirstValue(q, asBlob);
     } catch (...) {
@@ -266,21 +251,42 @@ QString QueryFirstValue(const QString& sql, bool asBlob)
     }
 }
 
-QString QueryFirstValueByParam(const QString& sql, const QString& paramName, const QString& paramValue, bool asBlob)
+QString QueryFirstValueByParams(const Sql& sql, const QVariantMap& params, bool asBlob)
 {
-    return FirstValueByParams(sql, {{paramName, paramValue}}, asBlob);
+    lastReadFailed = false;
+    Query* q = DLLDM ? DLLDM->qryGeneral : nullptr;
+    if (!q) {
+        lastReadFailed = true;
+        return {};
+    }
+    QString result;
+    try {
+        Bind(q, sql, params);
+        q->Open();
+        result = FirstValue(q, asBlob);
+    } catch (...) {
+        lastReadFailed = true;
+        result.clear();
+    }
+    q->Close();
+    return result;
 }
 
-QString QueryFirstValueBy2Params(const QString& sql, const QString& name1, const QString& value1, const QString& name2,
+QString QueryFirstValueByParam(const Sql& sql, const QString& paramName, const QString& paramValue, bool asBlob)
+{
+    return QueryFirstValueByParams(sql, {{paramName, paramValue}}, asBlob);
+}
+
+QString QueryFirstValueBy2Params(const Sql& sql, const QString& name1, const QString& value1, const QString& name2,
     const QString& value2, bool asBlob)
 {
-    return FirstValueByParams(sql, {{name1, value1}, {name2, value2}}, asBlob);
+    return QueryFirstValueByParams(sql, {{name1, value1}, {name2, value2}}, asBlob);
 }
 
-QString QueryFirstValueBy3Params(const QString& sql, const QString& name1, const QString& value1, const QString& name2,
+QString QueryFirstValueBy3Params(const Sql& sql, const QString& name1, const QString& value1, const QString& name2,
     const QString& value2, const QString& name3, const QString& value3)
 {
-    return FirstValueByParams(sql, {{name1, value1}, {name2, value2}, {name3, value3}}, false);
+    return QueryFirstValueByParams(sql, {{name1, value1}, {name2, value2}, {name3, value3}}, false);
 }
 
 bool QueryFirstValueFailed()
@@ -288,17 +294,17 @@ bool QueryFirstValueFailed()
     return lastReadFailed;
 }
 
-void ReopenQuery(Query* query, const QString& sql)
+void ReopenQuery(Query* query, const Sql& sql, const QVariantMap& params)
 {
-    Reopen(query, sql, {});
+    Reopen(query, sql, params);
 }
 
-void ReopenQueryByParam(Query* query, const QString& sql, const QString& paramName, const QString& value)
+void ReopenQueryByParam(Query* query, const Sql& sql, const QString& paramName, const QString& value)
 {
     Reopen(query, sql, {{paramName, value}});
 }
 
-void ReopenQueryBy2Params(Query* query, const QString& sql, const QString& name1, const QString& value1,
+void ReopenQueryBy2Params(Query* query, const Sql& sql, const QString& name1, const QString& value1,
     const QString& name2, const QString& value2)
 {
     Reopen(query, sql, {{name1, value1}, {name2, value2}});

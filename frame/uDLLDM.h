@@ -81,40 +81,45 @@ extern std::function<bool()> TreeViewEditingHandler;
 // The database component queries are bound to: DBHis, or the default database before the data module exists.
 Database* HisDatabase();
 
+// Every routine takes SQL text (literals, see Sql.h) and, in the forms with `params`, named values bound
+// as parameters (name -> value, names in any case).
+
 // Opens SQL on a new query bound to DBHis; the caller frees it.
-std::unique_ptr<Query> OpenNewQuery(const QString& sql);
+std::unique_ptr<Query> OpenNewQuery(const Sql& sql, const QVariantMap& params = {});
 // Binds the query to DBHis with the statement as its one line and opens it.
-bool OpenQuerySQL(Query* query, const QString& sql);
+bool OpenQuerySQL(Query* query, const Sql& sql, const QVariantMap& params = {});
 // Executes on a new query, then "Commit" when asked.
-bool ExecSQLText(const QString& sql, bool commit);
+bool ExecSQLText(const Sql& sql, bool commit, const QVariantMap& params = {});
 // ExecSQLText; on any failure "RollBack" and "Commit" are sent and the caller is silently aborted.
-void ExecSQLTextSafe(const QString& sql, bool commit);
-void ExecStatement(const QString& sql);
-void ExecSQLNoCommit(const QString& sql);
-void ExecSQLWithParam(const QString& sql, const QString& paramName, const QString& value);
+void ExecSQLTextSafe(const Sql& sql, bool commit, const QVariantMap& params = {});
+void ExecStatement(const Sql& sql, const QVariantMap& params = {});
+void ExecSQLNoCommit(const Sql& sql, const QVariantMap& params = {});
+void ExecSQLWithParam(const Sql& sql, const QString& paramName, const QString& value);
 void ExecSQLWith2Params(
-    const QString& sql, const QString& name1, const QString& value1, const QString& name2, const QString& value2);
+    const Sql& sql, const QString& name1, const QString& value1, const QString& name2, const QString& value2);
 // No message: the database error reaches the caller unchanged. Callers send "Commit" themselves.
-bool ExecSQLOnNewQuery(const QString& sql);
+bool ExecSQLOnNewQuery(const Sql& sql, const QVariantMap& params = {});
 
 // First column of the first row as text on DLLDM->qryGeneral: "" for no row, "-1" for any error
 // (the query stays open). AsBlob reads the field's bytes as the text.
-QString QueryFirstValue(const QString& sql, bool asBlob = false);
+QString QueryFirstValue(const Sql& sql, bool asBlob = false);
+QString QueryFirstValue(const Sql& sql, const QVariantMap& params, bool asBlob = false);
 // The same with named text parameters: "" for no row and for any error; the query is closed after.
 QString QueryFirstValueByParam(
-    const QString& sql, const QString& paramName, const QString& paramValue, bool asBlob = false);
-QString QueryFirstValueBy2Params(const QString& sql, const QString& name1, const QString& value1, const QString& name2,
+    const Sql& sql, const QString& paramName, const QString& paramValue, bool asBlob = false);
+QString QueryFirstValueBy2Params(const Sql& sql, const QString& name1, const QString& value1, const QString& name2,
     const QString& value2, bool asBlob = false);
-QString QueryFirstValueBy3Params(const QString& sql, const QString& name1, const QString& value1, const QString& name2,
+QString QueryFirstValueBy3Params(const Sql& sql, const QString& name1, const QString& value1, const QString& name2,
     const QString& value2, const QString& name3, const QString& value3);
+QString QueryFirstValueByParams(const Sql& sql, const QVariantMap& params, bool asBlob = false);
 // Whether the last call of the QueryFirstValue family failed, so a caller can tell an error from a
 // value that reads "-1" or "".
 bool QueryFirstValueFailed();
 
-// Close, set the statement, set the parameters as text, open. Errors are written to the log, not raised.
-void ReopenQuery(Query* query, const QString& sql);
-void ReopenQueryByParam(Query* query, const QString& sql, const QString& paramName, const QString& value);
-void ReopenQueryBy2Params(Query* query, const QString& sql, const QString& name1, const QString& value1,
+// Close, set the statement, set the parameters, open. Errors are written to the log, not raised.
+void ReopenQuery(Query* query, const Sql& sql, const QVariantMap& params = {});
+void ReopenQueryByParam(Query* query, const Sql& sql, const QString& paramName, const QString& value);
+void ReopenQueryBy2Params(Query* query, const Sql& sql, const QString& name1, const QString& value1,
     const QString& name2, const QString& value2);
 // Close and open again, when its SQL text is not blank.
 void RefreshQuery(Query* query);

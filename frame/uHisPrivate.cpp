@@ -118,7 +118,7 @@ QString GetAgeText(const QString& birthDate)
 {
     if (birthDate.isEmpty())
         return {};
-    Query query(u"SELECT  SF_BQ_CSRQTONL(:CSRQ00) AS NL FROM DUAL"_s);
+    Query query(u"SELECT  SF_BQ_CSRQTONL(:CSRQ00) AS NL FROM DUAL"_sql);
     query.ParamByName(u"CSRQ00"_s).SetAsString(birthDate);
     query.Open();
     return query.FieldByName(u"NL"_s).AsString();
@@ -126,7 +126,7 @@ QString GetAgeText(const QString& birthDate)
 
 bool HasActiveCardAccount(const QString& patientId)
 {
-    Query query(u"Select 1 from IC_YHXX00 where BRID00=:BRID00 and ZT0000='1'"_s);
+    Query query(u"Select 1 from IC_YHXX00 where BRID00=:BRID00 and ZT0000='1'"_sql);
     query.ParamByName(u"BRID00"_s).SetAsString(patientId);
     query.Open();
     return !query.IsEmpty();
@@ -134,7 +134,7 @@ bool HasActiveCardAccount(const QString& patientId)
 
 double GetAvailableBalance(const QString& patientId)
 {
-    Query query(u"Select SF_SF_GETKYJE(:BRID00) KYYE00 from dual  "_s);
+    Query query(u"Select SF_SF_GETKYJE(:BRID00) KYYE00 from dual  "_sql);
     query.ParamByName(u"BRID00"_s).SetAsString(patientId);
     query.Open();
     return query.FieldByName(u"KYYE00"_s).AsFloat();
@@ -142,8 +142,8 @@ double GetAvailableBalance(const QString& patientId)
 
 bool HasEnoughStock(const QString& drugNo, const QString& qty, const QString& factor)
 {
-    Query query(u"SELECT ROUND(sum(NVL(SJKCSL,0)/:FACTOR),3)-:QTY SJKCSL FROM YF_YPKCXX"_s
-                u" WHERE YFBMBH=:YFBMBH AND YPNM00=:YPNM00"_s);
+    Query query(u"SELECT ROUND(sum(NVL(SJKCSL,0)/:FACTOR),3)-:QTY SJKCSL FROM YF_YPKCXX"_sql
+                u" WHERE YFBMBH=:YFBMBH AND YPNM00=:YPNM00"_sql);
     query.ParamByName(u"FACTOR"_s).SetAsString(factor);
     query.ParamByName(u"QTY"_s).SetAsString(qty);
     query.ParamByName(u"YFBMBH"_s).SetAsString(QString::number(CurDeptNo));
@@ -157,7 +157,7 @@ bool HasEnoughStock(const QString& drugNo, const QString& qty, const QString& fa
 bool HasEnoughBatchStock(const QString& drugNo, const QString& qty, const QString& factor, const QString& batchNo,
     const QString& retailPrice, const QString& buyPrice)
 {
-    Query drug(u"SELECT K2J000 FROM BM_YD0000 WHERE YPNM00=:YPNM00"_s);
+    Query drug(u"SELECT K2J000 FROM BM_YD0000 WHERE YPNM00=:YPNM00"_sql);
     drug.ParamByName(u"YPNM00"_s).SetAsString(drugNo);
     drug.Open();
     const double priceFactor = drug.IsEmpty() ? 0 : drug.FieldByName(u"K2J000"_s).AsFloat();
@@ -166,9 +166,9 @@ bool HasEnoughBatchStock(const QString& drugNo, const QString& qty, const QStrin
         return FloatToText(RoundPriceHalfUp(2, TextToFloat(price) * priceFactor / unitFactor));
     };
 
-    Query query(u"SELECT ROUND(sum(NVL(YKKCSL,0)/:FACTOR),3)-:QTY YKKCSL FROM YF_PCKCMX "_s
-                u" WHERE YFBMBH=:YFBMBH AND YPNM00=:YPNM00 AND SCPH00=:SCPH00"_s
-                u" AND Round(LSDJ00,2)=:LSDJ00 AND  Round(GJDJ00,2)=:GJDJ00"_s);
+    Query query(u"SELECT ROUND(sum(NVL(YKKCSL,0)/:FACTOR),3)-:QTY YKKCSL FROM YF_PCKCMX "_sql
+                u" WHERE YFBMBH=:YFBMBH AND YPNM00=:YPNM00 AND SCPH00=:SCPH00"_sql
+                u" AND Round(LSDJ00,2)=:LSDJ00 AND  Round(GJDJ00,2)=:GJDJ00"_sql);
     query.ParamByName(u"FACTOR"_s).SetAsString(factor);
     query.ParamByName(u"QTY"_s).SetAsString(qty);
     query.ParamByName(u"YFBMBH"_s).SetAsString(QString::number(CurDeptNo));
@@ -201,7 +201,7 @@ void SplitPackQuantity(
 QString GetWardBedPrefix(const QString& wardNo)
 {
     try {
-        Query query(u"SELECT CHQZ00 FROM BM_BMBM00 where BMBH00=:BMBH00"_s);
+        Query query(u"SELECT CHQZ00 FROM BM_BMBM00 where BMBH00=:BMBH00"_sql);
         query.ParamByName(u"BMBH00"_s).SetAsString(TrimText(wardNo));
         query.Open();
         return query.IsEmpty() ? QString() : query.Fields(0).AsString();

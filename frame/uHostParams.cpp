@@ -1,6 +1,7 @@
 #include "uHostParams.h"
 
 #include "Database.h"
+#include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uIniFile.h"
 #include "uModuleGlobals.h"
@@ -32,17 +33,6 @@ bool FindParam(const THostParam* list, int32_t count, const QString& trimmedKey,
         }
     }
     return false;
-}
-
-// Opens a dictionary read; a database error shows the query error box and ends the caller's step.
-void OpenDictQuery(Query& query)
-{
-    try {
-        query.Open();
-    } catch (const DbError& e) {
-        ShowError(u"查询语句错误！错误信息"_s + e.Message());
-        throw SilentAbort();
-    }
 }
 
 QString& HostFolderOverride()
@@ -102,21 +92,21 @@ QString GetUserParam(const QString& name, const QString& defaultValue)
 
 QString GetDictValueList(const QString& dictName)
 {
-    Query query(u"select to_char(wm_concat(MC0000)) MC0000 from BM_TYZD00 where YXBZ00= '1' and ZDMC00 = :ZDMC00 "_s);
-    query.ParamByName(u"ZDMC00"_s).SetAsString(TrimText(dictName));
-    OpenDictQuery(query);
-    return query.IsEmpty() ? QString() : TrimText(query.FieldByName(u"MC0000"_s).AsString());
+    // A database error shows the data module's query error box and ends the caller's step.
+    const auto query = OpenNewQuery(
+        u"select to_char(wm_concat(MC0000)) MC0000 from BM_TYZD00 where YXBZ00= '1' and ZDMC00 = :ZDMC00 "_sql,
+        {{u"ZDMC00"_s, TrimText(dictName)}});
+    return query->IsEmpty() ? QString() : TrimText(query->FieldByName(u"MC0000"_s).AsString());
 }
 
 QString GetDictValue(const QString& dictName, const QString& code, const QString& defaultValue)
 {
     QString result = defaultValue;
-    Query query(u"select BH0000,MC0000 from BM_TYZD00 where ZDMC00 = :ZDMC00 and BH0000 = :BH0000"_s);
-    query.ParamByName(u"ZDMC00"_s).SetAsString(TrimText(dictName));
-    query.ParamByName(u"BH0000"_s).SetAsString(TrimText(code));
-    OpenDictQuery(query);
-    if (!query.IsEmpty())
-        result = TrimText(query.FieldByName(u"MC0000"_s).AsString());
+    const auto query
+        = OpenNewQuery(u"select BH0000,MC0000 from BM_TYZD00 where ZDMC00 = :ZDMC00 and BH0000 = :BH0000"_sql,
+            {{u"ZDMC00"_s, TrimText(dictName)}, {u"BH0000"_s, TrimText(code)}});
+    if (!query->IsEmpty())
+        result = TrimText(query->FieldByName(u"MC0000"_s).AsString());
     if (result.isEmpty() && !TrimText(defaultValue).isEmpty())
         result = TrimText(defaultValue);
     return result;

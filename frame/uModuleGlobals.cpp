@@ -81,7 +81,7 @@ Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV = nullptr;
 namespace {
 
 // A department read: trimmed first value, "" for no row, "-1" when the statement fails.
-QString ReadDeptValue(const QString& sql, const QString& paramName, const QString& paramValue)
+QString ReadDeptValue(const Sql& sql, const QString& paramName, const QString& paramValue)
 {
     const QString value = QueryFirstValueByParam(sql, paramName, paramValue);
     return QueryFirstValueFailed() ? u"-1"_s : TrimText(value);
@@ -165,10 +165,10 @@ void LoadModuleEnvironment()
     LocalHospitalId = GetHostSettingText(u"OTHER"_s, u"YYID00"_s);
 
     const QString deptNo = QString::number(CurDeptNo);
-    CurDeptKind = ReadDeptValue(u"select BMXZ00 from BM_BMBM00 where BMBH00=:BMBH00 "_s, u"BMBH00"_s, deptNo);
-    CurDeptHospitalId = ReadDeptValue(u"select YYID00 from BM_BMBM00 where BMBH00=:BMBH00 "_s, u"BMBH00"_s, deptNo);
-    HospitalShortName = ReadDeptValue(u"select max(YYJC00) as YYJC00 from XT_YYXX00 where YYID00=:YYID00"_s,
-                                      u"YYID00"_s, CurDeptHospitalId);
+    CurDeptKind = ReadDeptValue(u"select BMXZ00 from BM_BMBM00 where BMBH00=:BMBH00 "_sql, u"BMBH00"_s, deptNo);
+    CurDeptHospitalId = ReadDeptValue(u"select YYID00 from BM_BMBM00 where BMBH00=:BMBH00 "_sql, u"BMBH00"_s, deptNo);
+    HospitalShortName = ReadDeptValue(
+        u"select max(YYJC00) as YYJC00 from XT_YYXX00 where YYID00=:YYID00"_sql, u"YYID00"_s, CurDeptHospitalId);
 
     SqlSecurityParam = GetSysParam(u"XT_SQLPLUSSECURLEVEL"_s, u"0"_s);
     SqlSecurityLevel = GetDelimitedField(SqlSecurityParam, u';', 1);

@@ -107,7 +107,7 @@ QStringList SplitSetting(QString text, QChar separator, int count)
     return fields;
 }
 
-QString JoinedDictionary(const QString& sql)
+QString JoinedDictionary(const Sql& sql)
 {
     Query query(sql);
     query.Open();
@@ -173,7 +173,7 @@ void LoadPharmacySettings()
     InpatientRxCheckRest = TrimText(TrimText(GetSysParam(u"YF_ZYCFFYSFCYSFYZ"_s, u"0"_s)).mid(1, 100));
 
     {
-        Query query(u"select * from BM_YPLB00"_s);
+        Query query(u"select * from BM_YPLB00"_sql);
         query.Open();
         for (query.First(); !query.Eof(); query.Next()) {
             const QString drugClass = TrimText(query.FieldByName(u"LBBH00"_s).AsString());
@@ -193,7 +193,7 @@ void LoadPharmacySettings()
     }
 
     {
-        Query query(u"select * from XT_YHCS00 where YGBH00=:YGBH00"_s);
+        Query query(u"select * from XT_YHCS00 where YGBH00=:YGBH00"_sql);
         query.ParamByName(u"YGBH00"_s).SetAsInteger(CurOperatorNo);
         query.Open();
         for (query.First(); !query.Eof(); query.Next()) {
@@ -240,11 +240,11 @@ void LoadPharmacySettings()
     MzpyDispenseWindowNo = loginIni.ReadString(u"MZPY"_s, u"CKBH_FY"_s, QString());
 
     ReviewReturnReasons = JoinedDictionary(
-        u"select MC0000 from BM_TYZD00 where ZDMC00 = '审方退回原因' and LBBZ00='0' order by XSXH00"_s);
+        u"select MC0000 from BM_TYZD00 where ZDMC00 = '审方退回原因' and LBBZ00='0' order by XSXH00"_sql);
     DecoctionLabelDrugNames = JoinedDictionary(
-        u"select MC0000 from BM_TYZD00 where ZDMC00 = '代煎标签药品名称' and LBBZ00='0' order by XSXH00"_s);
+        u"select MC0000 from BM_TYZD00 where ZDMC00 = '代煎标签药品名称' and LBBZ00='0' order by XSXH00"_sql);
     WardPackerNames = JoinedDictionary(
-        u"select MC0000 from BM_TYZD00 where ZDMC00 = '住院片剂包药机编号名称' and LBBZ00='0' order by XSXH00"_s);
+        u"select MC0000 from BM_TYZD00 where ZDMC00 = '住院片剂包药机编号名称' and LBBZ00='0' order by XSXH00"_sql);
 
     PrepayPlatformOpenMZ = GetDictValue(u"澄岭预交金统一平台"_s, u"Open_MZ"_s, u"N"_s);
 }

@@ -400,7 +400,7 @@ bool IsOracleDateText(const QString& text)
     Query& query = SharedQuery(&TDLLDM::qryGeneral);
     try {
         query.Close();
-        query.SetSQL(u" Select TO_DATE(:DATETEXT,'yyyy-MM-dd') from dual"_s);
+        query.SetSQL(u" Select TO_DATE(:DATETEXT,'yyyy-MM-dd') from dual"_sql);
         query.ParamByName(u"DATETEXT"_s).SetAsString(text);
         query.Open();
         return true;
@@ -445,7 +445,7 @@ QString GetServerDateText(const QString& format)
 {
     Query& query = SharedQuery(&TDLLDM::qryGeneral);
     query.Close();
-    query.SetSQL(u"SELECT To_Char(SYSDATE, :FMT) OraSysDate FROM DUAL"_s);
+    query.SetSQL(u"SELECT To_Char(SYSDATE, :FMT) OraSysDate FROM DUAL"_sql);
     query.ParamByName(u"FMT"_s).SetAsString(TrimText(format).isEmpty() ? u"yyyy-MM-dd"_s : format);
     query.Open();
     return query.FieldByName(u"OraSysDate"_s).AsString();
@@ -468,27 +468,27 @@ QString GetServerTimeText()
 
 QDateTime GetServerDateTime(QObject* owner, Database* db)
 {
-    Query query(u"select sysdate from dual"_s, db ? db : HisDatabase(), owner);
+    Query query(u"select sysdate from dual"_sql, db ? db : HisDatabase(), owner);
     query.Open();
     return query.Fields(0).AsDateTime();
 }
 
 QDateTime GetServerDateTime2()
 {
-    const std::unique_ptr<Query> query = OpenNewQuery(u"select sysdate from dual"_s);
+    const std::unique_ptr<Query> query = OpenNewQuery(u"select sysdate from dual"_sql);
     return query->Fields(0).AsDateTime();
 }
 
 qint64 GetSequenceNextVal(const QString& seqName)
 {
-    // The name goes into the statement: only a sequence name the program chose may stand there.
     static const QRegularExpression identifier(u"^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*)?$"_s);
     const QString name = TrimText(seqName);
     if (!identifier.match(name).hasMatch())
         throw DbError(DbError::Kind::Statement, u"'%1' is not a sequence name"_s.arg(seqName));
     Query& query = SharedQuery(&TDLLDM::qryGeneral);
     query.Close();
-    query.SetSQL(u"Select "_s + name + u".NextVal Val from Dual"_s);
+    query.SetSQL(u"Select nextval(:SEQNAME) Val from Dual"_sql);
+    query.ParamByName(u"SEQNAME"_s).SetAsString(name);
     query.Open();
     return qint64(std::trunc(query.FieldByName(u"Val"_s).AsFloat()));
 }
@@ -498,8 +498,8 @@ QString GetSpellCode(const QString& text, const QString& kind)
     Query& query = SharedQuery(&TDLLDM::qryCmd);
     try {
         query.Close();
-        query.SetSQL(kind == u"0"_s ? u"select SF_XT_GETPYSM(:lvSM) SM from dual"_s
-                                    : u"select SF_XT_GETWBSM(:lvSM) SM from dual"_s);
+        query.SetSQL(kind == u"0"_s ? u"select SF_XT_GETPYSM(:lvSM) SM from dual"_sql
+                                    : u"select SF_XT_GETWBSM(:lvSM) SM from dual"_sql);
         query.ParamByName(u"lvSM"_s).SetAsString(text);
         query.Open();
         return query.FieldByName(u"SM"_s).AsString();
@@ -589,7 +589,7 @@ QString GetFieldTextDef(Query& dataSet, const QString& fieldName, const QString&
 QString ConvertIdNo15To18(const QString& idNo)
 {
     static constexpr int weights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
-    static const QString checks = u"10X98765432"_s;
+    static const QString checks = u"10x98765432"_s; // stored numbers carry a lower-case x
     if (idNo.size() != 15)
         return {};
     const QString widened = idNo.left(6) + u"19"_s + idNo.mid(6);

@@ -105,8 +105,8 @@ void TfrmInputBox::SearchStaff(const QString& typed)
     const QString key = TrimText(typed).toUpper();
     if (key.isEmpty())
         return;
-    Query q(QStringLiteral("select ZWXM00, YGBH00, XKH000, PYSM00, WBSM00 from VW_YF_FHR000"
-                           " where upper(PYSM00) like :KEY or upper(XKH000) like :KEY order by XKH000 limit 30"));
+    Query q("select ZWXM00, YGBH00, XKH000, PYSM00, WBSM00 from VW_YF_FHR000"
+            " where upper(PYSM00) like :KEY or upper(XKH000) like :KEY order by XKH000 limit 30"_sql);
     q.ParamByName(QStringLiteral("KEY")).SetAsString(key + QLatin1Char('%'));
     q.Open();
     for (; !q.Eof(); q.Next()) {

@@ -569,9 +569,9 @@ int Database::BackendPid() const
     return conn_ ? PQbackendPID(conn_) : 0;
 }
 
-int Database::Execute(const QString& sql, const QVariantMap& params)
+int Database::Execute(const Sql& sql, const QVariantMap& params)
 {
-    const auto parsed = d_->Parse(sql);
+    const auto parsed = d_->Parse(sql.Text());
     dbi::Values values;
     values.reserve(parsed->paramNames.size());
     for (const QString& name : parsed->paramNames) {
@@ -614,16 +614,4 @@ Database* DatabaseByName(const QString& name)
         }
     }
     return nullptr;
-}
-
-QString ChosenIdentifier(const QString& name, const QStringList& allowed)
-{
-    const QString wanted = name.trimmed();
-    for (const QString& a : allowed) {
-        if (!wanted.isEmpty() && a.compare(wanted, Qt::CaseInsensitive) == 0) {
-            return a;
-        }
-    }
-    throw DbError(DbError::Kind::Statement,
-        QStringLiteral("'%1' is not one of the names this statement accepts").arg(name), QStringLiteral("42602"));
 }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "Sql.h"
+
 struct pg_conn;
 
 // A database failure: the server's message as it stands, its SQLSTATE and detail.
@@ -61,7 +63,7 @@ public:
 
     // Runs one statement without result rows (":NAME" parameters from `params`, names in any case);
     // returns rows affected. "COMMIT"/"ROLLBACK" end the transaction.
-    int Execute(const QString& sql, const QVariantMap& params = {});
+    int Execute(const Sql& sql, const QVariantMap& params = {});
 
     // Sees the text of every statement the program runs here, as sent (after the dialect rewrites), and
     // "BEGIN"/"COMMIT"/"ROLLBACK" of the explicit transaction calls; not the layer's own savepoints.
@@ -84,11 +86,6 @@ void SetDefaultDatabase(Database* db);
 // A live database by its name ("His_DB", the granule device's "QCF_DB"), case-insensitive; nullptr when none.
 // The default database wins over another of the same name.
 Database* DatabaseByName(const QString& name);
-
-// The one way to put a name into SQL text: it must be one of the program's own fixed choices (a column,
-// a table), matched without regard to case; the entry of `allowed` is returned. Throws DbError otherwise.
-// Values never go into SQL text: they are parameters.
-QString ChosenIdentifier(const QString& name, const QStringList& allowed);
 
 enum class FieldKind { Text, Number, Date, Blob, Unknown };
 
@@ -165,9 +162,9 @@ private:
 // Modify, insert and delete SQL applied to cached updates; ":OLD_NAME" reads the value as loaded.
 struct UpdateSQL
 {
-    QString ModifySQL;
-    QString InsertSQL;
-    QString DeleteSQL;
+    Sql ModifySQL;
+    Sql InsertSQL;
+    Sql DeleteSQL;
 };
 
 // A data set over SQL text. Rows are held client-side after Open; edits go through Post
@@ -180,7 +177,7 @@ public:
     using Bookmark = qint64;
     enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
 
-    explicit Query(const QString& sql = {}, Database* db = nullptr, QObject* parent = nullptr);
+    explicit Query(const Sql& sql = {}, Database* db = nullptr, QObject* parent = nullptr);
     ~Query() override;
 
     void SetDatabase(Database* db);
@@ -191,9 +188,8 @@ public:
 
     // SQL text as lines; changing it closes the query and re-reads the parameter names.
     QStringList SQL() const;
-    void SetSQL(const QStringList& lines);
-    void SetSQL(const QString& text);
-    void AddSQL(const QString& line);
+    void SetSQL(const Sql& text);
+    void AddSQL(const Sql& line);
     void ClearSQL();
     QString SQLText() const;
 

@@ -346,6 +346,8 @@ double FloatOf(const CellView& c, FieldKind kind)
 
 struct Query::Impl
 {
+    void SetLines(const QStringList& lines);
+
     Query* q = nullptr;
     Database* db = nullptr;
     QString databaseName;
@@ -722,11 +724,11 @@ struct Query::Impl
         }
         switch (kind) {
         case UpdateStatus::Modified:
-            return updateSql->ModifySQL;
+            return updateSql->ModifySQL.Text();
         case UpdateStatus::Inserted:
-            return updateSql->InsertSQL;
+            return updateSql->InsertSQL.Text();
         case UpdateStatus::Deleted:
-            return updateSql->DeleteSQL;
+            return updateSql->DeleteSQL.Text();
         default:
             return {};
         }
@@ -849,13 +851,13 @@ void Field::Clear()
 
 // --- Query -----------------------------------------------------------------------------------------
 
-Query::Query(const QString& sql, Database* db, QObject* parent)
+Query::Query(const Sql& sql, Database* db, QObject* parent)
     : QObject(parent)
     , d_(std::make_unique<Impl>())
 {
     d_->q = this;
     d_->db = db;
-    if (!sql.isEmpty()) {
+    if (!sql.Text().isEmpty()) {
         SetSQL(sql);
     }
 }
@@ -896,42 +898,42 @@ QStringList Query::SQL() const
     return d_->sql;
 }
 
-void Query::SetSQL(const QStringList& lines)
+void Query::Impl::SetLines(const QStringList& lines)
 {
-    Close();
-    d_->sql = lines;
-    d_->parsed.reset();
+    q->Close();
+    sql = lines;
+    parsed.reset();
     const QStringList names = sqltext::ParamNames(lines.join(u'\n'));
-    std::vector<Param> params;
-    params.reserve(size_t(names.size()));
+    std::vector<Param> kept;
+    kept.reserve(size_t(names.size()));
     for (const QString& name : names) {
         Param p(name);
-        for (const Param& old : d_->params) {
+        for (const Param& old : params) {
             if (old.Name().compare(name, Qt::CaseInsensitive) == 0) {
                 p = old;
                 break;
             }
         }
-        params.push_back(p);
+        kept.push_back(p);
     }
-    d_->params.swap(params);
+    params.swap(kept);
 }
 
-void Query::SetSQL(const QString& text)
+void Query::SetSQL(const Sql& text)
 {
-    SetSQL(text.isEmpty() ? QStringList() : QStringList {text});
+    d_->SetLines(text.Text().isEmpty() ? QStringList() : QStringList {text.Text()});
 }
 
-void Query::AddSQL(const QString& line)
+void Query::AddSQL(const Sql& line)
 {
     QStringList lines = d_->sql;
-    lines.append(line);
-    SetSQL(lines);
+    lines.append(line.Text());
+    d_->SetLines(lines);
 }
 
 void Query::ClearSQL()
 {
-    SetSQL(QStringList());
+    d_->SetLines(QStringList());
 }
 
 QString Query::SQLText() const

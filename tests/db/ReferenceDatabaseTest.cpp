@@ -21,7 +21,7 @@ protected:
         delete db;
         db = nullptr;
     }
-    static QString Scalar(const char* sql) { return db->Scalar(QString::fromUtf8(sql)); }
+    static QString Scalar(const Sql& sql) { return db->Scalar(sql); }
     static inline TestDatabase* db = nullptr;
 };
 
@@ -30,36 +30,37 @@ class ReferenceSchema : public ::testing::Test
 {
 protected:
     void SetUp() override { db = std::make_unique<TestDatabase>(); }
-    QString Scalar(const char* sql) const { return db->Scalar(QString::fromUtf8(sql)); }
-    void Exec(const char* sql) const { db->Exec(QString::fromUtf8(sql)); }
+    QString Scalar(const Sql& sql) const { return db->Scalar(sql); }
+    void Exec(const Sql& sql) const { db->Exec(sql); }
     std::unique_ptr<TestDatabase> db;
 };
 
 TEST_F(DemoHospital, HoldsAnOutpatientPrescriptionInEveryStateAndAnInpatientOne)
 {
-    EXPECT_EQ(Scalar("select string_agg(distinct CFZT00, ',' order by CFZT00) from YF_MZCF00 where YFBMBH = 401"),
+    EXPECT_EQ(Scalar("select string_agg(distinct CFZT00, ',' order by CFZT00) from YF_MZCF00 where YFBMBH = 401"_sql),
         "0,1,2,3,4");
-    EXPECT_EQ(Scalar("select count(*) from YF_ZYCF00 where YFBMBH = 402 and CFZT00 = '1'"), "1");
+    EXPECT_EQ(Scalar("select count(*) from YF_ZYCF00 where YFBMBH = 402 and CFZT00 = '1'"_sql), "1");
     // Every header carries lines whose amounts add up to its total, as the pricing forms write them.
     EXPECT_EQ(
         Scalar(
-            "select count(*) from YF_MZCF00 h "
-            "where h.CFZJE0 <> (select sum(round(m.YPZSL0 * m.LSDJ00, 2)) from YF_MZCFMX m where m.CFLSH0 = h.CFLSH0)"),
+            "select count(*) from YF_MZCF00 h "_sql
+            "where h.CFZJE0 <> (select sum(round(m.YPZSL0 * m.LSDJ00, 2)) from YF_MZCFMX m where m.CFLSH0 = h.CFLSH0)"_sql),
         "0");
     // Only the dispensed one has left the "not dispensed" date.
-    EXPECT_EQ(Scalar("select string_agg(CFLSH0, ',') from YF_MZCF00 where FYRQ00 <> '20991231'"), "0000000003");
+    EXPECT_EQ(Scalar("select string_agg(CFLSH0, ',') from YF_MZCF00 where FYRQ00 <> '20991231'"_sql), "0000000003");
 }
 
 TEST_F(DemoHospital, RightsViewGivesEachPharmacyStaffMemberTheirDepartments)
 {
     // The identity check's statements, once by badge and once by staff number (quoted as it sends it).
     EXPECT_EQ(Scalar("select string_agg(a.BMBH00::text || b.ZWXM00, ',' order by a.BMBH00) "
-                     "from VW_XT_YHBMQX a, BM_YGBM00 b "
-                     "where UPPER(a.XKH000) = 'YF03' and a.BMBH00 in (401, 402) and a.YGBH00 = b.YGBH00"),
+                     "from VW_XT_YHBMQX a, BM_YGBM00 b "_sql
+                     "where UPPER(a.XKH000) = 'YF03' and a.BMBH00 in (401, 402) and a.YGBH00 = b.YGBH00"_sql),
         "401王复核,402王复核");
-    EXPECT_EQ(Scalar("select count(*) from VW_XT_YHBMQX where YGBH00 = '1002' and BMBH00 = '402'"), "0");
-    EXPECT_EQ(Scalar("select count(*) from BM_YGBM00 y where y.BMBH00 in (401, 402, 501, 502) and y.CZBZ00 <> '2' "
-                     "and not exists (select 1 from VW_XT_YHBMQX q where q.YGBH00 = y.YGBH00 and q.BMBH00 = y.BMBH00)"),
+    EXPECT_EQ(Scalar("select count(*) from VW_XT_YHBMQX where YGBH00 = '1002' and BMBH00 = '402'"_sql), "0");
+    EXPECT_EQ(
+        Scalar("select count(*) from BM_YGBM00 y where y.BMBH00 in (401, 402, 501, 502) and y.CZBZ00 <> '2' "_sql
+               "and not exists (select 1 from VW_XT_YHBMQX q where q.YGBH00 = y.YGBH00 and q.BMBH00 = y.BMBH00)"_sql),
         "0")
         << "every active pharmacy or store member may act for his own department";
 }
@@ -68,87 +69,94 @@ TEST_F(DemoHospital, StockOutDocumentsFindTheirReceiverAndType)
 {
     // The printed stock-out document joins the receiver list and the type; a loss goes to 88888.
     EXPECT_EQ(Scalar("select string_agg(R.CKDH00 || ':' || G.BMMC00 || ':' || L.CKLXMC, ',' order by R.CKDH00) "
-                     "from YF_YPCKD0 R, VW_YF_YPCKFX G, BM_YFCKLX L "
-                     "where R.CKBMBH = G.BMBH00 and R.CKLXBH = L.CKLXBH"),
+                     "from YF_YPCKD0 R, VW_YF_YPCKFX G, BM_YFCKLX L "_sql
+                     "where R.CKBMBH = G.BMBH00 and R.CKLXBH = L.CKLXBH"_sql),
         "0000000001:报损出库:报损出库,0000000002:内科:科室借药,0000000003:药库:退库出库");
     EXPECT_EQ(
         Scalar(
-            "select G.BMMC00 from YF_YPRKD0 R, VW_YF_YPGHDW G where R.RKBMBH = G.BMBH00 and R.RKDH00 = '0000000001'"),
+            "select G.BMMC00 from YF_YPRKD0 R, VW_YF_YPGHDW G where R.RKBMBH = G.BMBH00 and R.RKDH00 = '0000000001'"_sql),
         "药库");
-    EXPECT_EQ(Scalar("select BMMC00 from VW_YF_YPGHDW where BMBH00 = 9001"), "示范医药公司");
-    EXPECT_EQ(Scalar("select count(*) from VW_YK_YPCKFX where BMXZ00 <> '6' and BMBH00 in (501, 88888)"), "0");
+    EXPECT_EQ(Scalar("select BMMC00 from VW_YF_YPGHDW where BMBH00 = 9001"_sql), "示范医药公司");
+    EXPECT_EQ(Scalar("select count(*) from VW_YK_YPCKFX where BMXZ00 <> '6' and BMBH00 in (501, 88888)"_sql), "0");
 }
 
 TEST_F(DemoHospital, StockOfADrugIsTheSumOfItsBatches)
 {
-    EXPECT_EQ(Scalar("select count(*) from YF_YPKCXX k "
-                     "where k.YKKCSL <> (select sum(p.YKKCSL) from YF_PCKCMX p where p.YFBMBH = k.YFBMBH and p.YPNM00 "
-                     "= k.YPNM00)"),
+    EXPECT_EQ(
+        Scalar("select count(*) from YF_YPKCXX k "
+               "where k.YKKCSL <> (select sum(p.YKKCSL) from YF_PCKCMX p where p.YFBMBH = k.YFBMBH and p.YPNM00 "_sql
+               "= k.YPNM00)"_sql),
         "0");
     // The stock checks, with the conversion factor put into the text: boxes of 24 left after taking one.
-    EXPECT_EQ(Scalar("SELECT ROUND(sum(NVL(SJKCSL,0)/24),3)-1 SJKCSL FROM YF_YPKCXX WHERE YFBMBH=401 AND YPNM00=1001"),
+    EXPECT_EQ(
+        Scalar("SELECT ROUND(sum(NVL(SJKCSL,0)/24),3)-1 SJKCSL FROM YF_YPKCXX WHERE YFBMBH=401 AND YPNM00=1001"_sql),
         "19.000");
-    EXPECT_EQ(Scalar("SELECT ROUND(sum(NVL(YKKCSL,0)/24),3)-1 YKKCSL FROM YF_PCKCMX WHERE YFBMBH=401 AND YPNM00=1001 "
-                     "AND SCPH00='A2401' AND Round(LSDJ00,2)=12.00 AND  Round(GJDJ00,2)=10.00"),
+    EXPECT_EQ(
+        Scalar("SELECT ROUND(sum(NVL(YKKCSL,0)/24),3)-1 YKKCSL FROM YF_PCKCMX WHERE YFBMBH=401 AND YPNM00=1001 "_sql
+               "AND SCPH00='A2401' AND Round(LSDJ00,2)=12.00 AND  Round(GJDJ00,2)=10.00"_sql),
         "19.000");
-    EXPECT_EQ(Scalar("select KCSL00 from VW_YK_YPKCXX where YKBMBH = 502 and YPNM00 = 1901"), "5000");
+    EXPECT_EQ(Scalar("select KCSL00 from VW_YK_YPKCXX where YKBMBH = 502 and YPNM00 = 1901"_sql), "5000");
 }
 
 TEST_F(DemoHospital, EveryDrugKindCarriesAllFourUnits)
 {
-    EXPECT_EQ(Scalar("select string_agg(distinct LBBH00, ',' order by LBBH00) from BM_YD0000"), "0,1,2,9");
+    EXPECT_EQ(Scalar("select string_agg(distinct LBBH00, ',' order by LBBH00) from BM_YD0000"_sql), "0,1,2,9");
     EXPECT_EQ(Scalar("select count(*) from BM_YD0000 where JLDW00 is null or ZYFYDW is null or Z2J000 is null "
-                     "or KCDW00 is null or K2J000 is null or MZFYDW is null or M2J000 is null "
-                     "or ZJJLDW is null or ZJJL2J is null or LSJ000 is null or GJJ000 is null"),
+                     "or KCDW00 is null or K2J000 is null or MZFYDW is null or M2J000 is null "_sql
+                     "or ZJJLDW is null or ZJJL2J is null or LSJ000 is null or GJJ000 is null"_sql),
         "0");
     // A prescription line's factor is the drug's factor of the unit it is written in.
     EXPECT_EQ(
-        Scalar("select count(*) from YF_MZCFMX m join BM_YD0000 d on d.YPNM00 = m.YPNM00 "
-               "where m.ZHL000 is distinct from case m.CFDW00 when d.MZFYDW then d.M2J000 when d.JLDW00 then 1 end"),
+        Scalar(
+            "select count(*) from YF_MZCFMX m join BM_YD0000 d on d.YPNM00 = m.YPNM00 "_sql
+            "where m.ZHL000 is distinct from case m.CFDW00 when d.MZFYDW then d.M2J000 when d.JLDW00 then 1 end"_sql),
         "0");
 }
 
 TEST_F(DemoHospital, OutpatientAccountShowsTheRegistration)
 {
     EXPECT_EQ(
-        Scalar("SELECT X.XM0000||'|'||X.FBMC00||'|'||B.BMMC00||'|'||X.GHH000||'|'||X.YBSBK0 "
-               "FROM VW_YF_MZBRZH X,BM_BMBM00 B WHERE X.BRID00= 50001 AND X.GHKS00=B.BMBH00 ORDER BY X.GHID00 DESC"),
+        Scalar(
+            "SELECT X.XM0000||'|'||X.FBMC00||'|'||B.BMMC00||'|'||X.GHH000||'|'||X.YBSBK0 "_sql
+            "FROM VW_YF_MZBRZH X,BM_BMBM00 B WHERE X.BRID00= 50001 AND X.GHKS00=B.BMBH00 ORDER BY X.GHID00 DESC"_sql),
         "刘一|自费|门诊内科|MZ0000060001|1");
-    EXPECT_EQ(Scalar("select count(*) from IC_YHXX00 where BRID00='50002' and ZT0000='1'"), "1");
+    EXPECT_EQ(Scalar("select count(*) from IC_YHXX00 where BRID00='50002' and ZT0000='1'"_sql), "1");
 }
 
 TEST_F(DemoHospital, WardsWaitingForTheOralAndTheInjectionRoads)
 {
-    const char* oral
-        = "SELECT string_agg(BQBMBH::text, ',' order by BQBMBH) FROM BM_BQFYZT A WHERE YFBMBH=402 AND FYZT00='1' "
-          "AND EXISTS(SELECT 1 FROM YF_YZYPSQ B WHERE YFBMBH=402 AND QLZT00 IN ('0','1')AND THBZ00='0' "
-          "AND A.BQBMBH=B.BQBMBH AND HZBZ00='1')";
-    const char* injection
-        = "SELECT string_agg(BQBMBH::text, ',' order by BQBMBH) FROM BM_BQFYZT A WHERE YFBMBH=402 AND FYZT00='1' "
-          "AND EXISTS(SELECT 1 FROM YF_YZYPSQ B WHERE B.YFBMBH=402 AND B.QLZT00 IN ('0','1')AND B.THBZ00='0' "
-          "AND A.BQBMBH=B.BQBMBH AND B.HZBZ00='0')";
+    const Sql oral
+        = "SELECT string_agg(BQBMBH::text, ',' order by BQBMBH) FROM BM_BQFYZT A WHERE YFBMBH=402 AND FYZT00='1' "_sql
+          "AND EXISTS(SELECT 1 FROM YF_YZYPSQ B WHERE YFBMBH=402 AND QLZT00 IN ('0','1')AND THBZ00='0' "_sql
+          "AND A.BQBMBH=B.BQBMBH AND HZBZ00='1')"_sql;
+    const Sql injection
+        = "SELECT string_agg(BQBMBH::text, ',' order by BQBMBH) FROM BM_BQFYZT A WHERE YFBMBH=402 AND FYZT00='1' "_sql
+          "AND EXISTS(SELECT 1 FROM YF_YZYPSQ B WHERE B.YFBMBH=402 AND B.QLZT00 IN ('0','1')AND B.THBZ00='0' "_sql
+          "AND A.BQBMBH=B.BQBMBH AND B.HZBZ00='0')"_sql;
     EXPECT_EQ(Scalar(oral), "301,302");
     EXPECT_EQ(Scalar(injection), "301");
     // Only the injection line waits for its review.
-    EXPECT_EQ(Scalar("select string_agg(YPQLPC::text, ',') from YF_YZYPSQ where SHRQ00 = '20991231'"), "2");
+    EXPECT_EQ(Scalar("select string_agg(YPQLPC::text, ',') from YF_YZYPSQ where SHRQ00 = '20991231'"_sql), "2");
 }
 
 TEST_F(DemoHospital, DictionariesAndSettingsAreAtTheirDefaults)
 {
-    EXPECT_EQ(Scalar("select BH0000||MC0000 from BM_TYZD00 where ZDMC00 = '取药队列字典' and BH0000 = 'DSFBYJK_ZY'"),
+    EXPECT_EQ(
+        Scalar("select BH0000||MC0000 from BM_TYZD00 where ZDMC00 = '取药队列字典' and BH0000 = 'DSFBYJK_ZY'"_sql),
         "DSFBYJK_ZY0");
-    EXPECT_EQ(Scalar("select string_agg(MC0000, '|' order by XSXH00) from BM_TYZD00 where ZDMC00 = '审方退回原因' and "
-                     "LBBZ00='0'"),
+    EXPECT_EQ(
+        Scalar("select string_agg(MC0000, '|' order by XSXH00) from BM_TYZD00 where ZDMC00 = '审方退回原因' and "_sql
+               "LBBZ00='0'"_sql),
         "用法用量不适宜|重复用药|配伍禁忌");
-    EXPECT_EQ(Scalar("select VALUE0 from XT_XTCS00 where NAME00 = 'YF_RCKZDYGS'"), "N;N;N;N;N;N;N;N;N;N;N;N;N;N");
-    EXPECT_EQ(Scalar("select SFDM00 || SFXMMC from BM_YPLB00 where LBBH00 = '2'"), "9999999999中药费");
+    EXPECT_EQ(Scalar("select VALUE0 from XT_XTCS00 where NAME00 = 'YF_RCKZDYGS'"_sql), "N;N;N;N;N;N;N;N;N;N;N;N;N;N");
+    EXPECT_EQ(Scalar("select SFDM00 || SFXMMC from BM_YPLB00 where LBBH00 = '2'"_sql), "9999999999中药费");
 }
 
 struct DefaultCase
 {
     const char* name;
-    const char* insert;
-    const char* read;
+    Sql insert;
+    Sql read;
     const char* expected;
 };
 
@@ -169,110 +177,115 @@ TEST_P(NewRowDefaults, StandWhenTheWriterLeavesThemOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(LineTablesAndStepDates, NewRowDefaults,
-    ::testing::Values(DefaultCase {"OutpatientLine", "insert into YF_MZCFMX (CFID00, CFLSH0) values (-1, 'x')",
-                          "select CXBZ00 || SFZBY0 || ZCXSL0 from YF_MZCFMX where CFID00 = -1", "ZN0"},
-        DefaultCase {"InpatientLine", "insert into YF_ZYCFMX (CFID00, CFLSH0) values (-1, 'x')",
-            "select CXBZ00 from YF_ZYCFMX where CFID00 = -1", "Z"},
-        DefaultCase {"WardRequest", "insert into YF_YZYPSQ (YPQLPC, QLZT00) values (-1, '0')",
-            "select CXBZ00 || THBZ00 || FYBZ00 || SHRQ00 from YF_YZYPSQ where YPQLPC = -1", "Z0020991231"},
-        DefaultCase {"StockOutLine", "insert into YF_YPCKMX (YPCKPC, CKDH00) values (-1, 'x')",
-            "select CXBZ00 from YF_YPCKMX where YPCKPC = -1", "Z"},
-        DefaultCase {"StockInLine", "insert into YF_YPRKMX (YPRKPC, RKDH00) values (-1, 'x')",
-            "select CXBZ00 from YF_YPRKMX where YPRKPC = -1", "Z"},
-        DefaultCase {"RequisitionLine", "insert into YK_YPQLMX (YPQLPC, YPQLDH) values (-1, 'x')",
-            "select CXBZ00 from YK_YPQLMX where YPQLPC = -1", "Z"},
-        DefaultCase {"StoreReceiptLine", "insert into YK_YPRKMX (YPRKPC, RKDH00) values (-1, 'x')",
-            "select CXBZ00 from YK_YPRKMX where YPRKPC = -1", "Z"},
-        DefaultCase {"OutpatientPrescription", "insert into YF_MZCF00 (CFLSH0, YFBMBH, CFZT00) values ('x', 401, '0')",
-            "select FYRQ00 || CFXZ00 || THBZ00 from YF_MZCF00 where CFLSH0 = 'x'", "2099123100"},
-        DefaultCase {"WardOrder", "insert into BQ_YPYZ00 (YZID00) values (-1)",
-            "select SFRQ00 from BQ_YPYZ00 where YZID00 = -1", "20991231"},
-        DefaultCase {"Department", "insert into BM_BMBM00 (BMBH00, BMMC00) values (-1, 'x')",
-            "select FYBZ00 from BM_BMBM00 where BMBH00 = -1", "0"},
-        DefaultCase {"PharmacyStock", "insert into YF_YPKCXX (YFBMBH, YPNM00) values (401, -1)",
-            "select YKKCSL || '|' || SJKCSL || '|' || ZTBZ00 from YF_YPKCXX where YPNM00 = -1", "0|0|0"}),
+    ::testing::Values(DefaultCase {"OutpatientLine", "insert into YF_MZCFMX (CFID00, CFLSH0) values (-1, 'x')"_sql,
+                          "select CXBZ00 || SFZBY0 || ZCXSL0 from YF_MZCFMX where CFID00 = -1"_sql, "ZN0"},
+        DefaultCase {"InpatientLine", "insert into YF_ZYCFMX (CFID00, CFLSH0) values (-1, 'x')"_sql,
+            "select CXBZ00 from YF_ZYCFMX where CFID00 = -1"_sql, "Z"},
+        DefaultCase {"WardRequest", "insert into YF_YZYPSQ (YPQLPC, QLZT00) values (-1, '0')"_sql,
+            "select CXBZ00 || THBZ00 || FYBZ00 || SHRQ00 from YF_YZYPSQ where YPQLPC = -1"_sql, "Z0020991231"},
+        DefaultCase {"StockOutLine", "insert into YF_YPCKMX (YPCKPC, CKDH00) values (-1, 'x')"_sql,
+            "select CXBZ00 from YF_YPCKMX where YPCKPC = -1"_sql, "Z"},
+        DefaultCase {"StockInLine", "insert into YF_YPRKMX (YPRKPC, RKDH00) values (-1, 'x')"_sql,
+            "select CXBZ00 from YF_YPRKMX where YPRKPC = -1"_sql, "Z"},
+        DefaultCase {"RequisitionLine", "insert into YK_YPQLMX (YPQLPC, YPQLDH) values (-1, 'x')"_sql,
+            "select CXBZ00 from YK_YPQLMX where YPQLPC = -1"_sql, "Z"},
+        DefaultCase {"StoreReceiptLine", "insert into YK_YPRKMX (YPRKPC, RKDH00) values (-1, 'x')"_sql,
+            "select CXBZ00 from YK_YPRKMX where YPRKPC = -1"_sql, "Z"},
+        DefaultCase {"OutpatientPrescription",
+            "insert into YF_MZCF00 (CFLSH0, YFBMBH, CFZT00) values ('x', 401, '0')"_sql,
+            "select FYRQ00 || CFXZ00 || THBZ00 from YF_MZCF00 where CFLSH0 = 'x'"_sql, "2099123100"},
+        DefaultCase {"WardOrder", "insert into BQ_YPYZ00 (YZID00) values (-1)"_sql,
+            "select SFRQ00 from BQ_YPYZ00 where YZID00 = -1"_sql, "20991231"},
+        DefaultCase {"Department", "insert into BM_BMBM00 (BMBH00, BMMC00) values (-1, 'x')"_sql,
+            "select FYBZ00 from BM_BMBM00 where BMBH00 = -1"_sql, "0"},
+        DefaultCase {"PharmacyStock", "insert into YF_YPKCXX (YFBMBH, YPNM00) values (401, -1)"_sql,
+            "select YKKCSL || '|' || SJKCSL || '|' || ZTBZ00 from YF_YPKCXX where YPNM00 = -1"_sql, "0|0|0"}),
     [](const ::testing::TestParamInfo<DefaultCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DemoHospital, CodesComparedQuotedOrBareFindTheSameRows)
 {
     // The module's statements compare some codes both ways; the column types accept both.
-    EXPECT_EQ(Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>2"), "1");
-    EXPECT_EQ(Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>'2'"), "1");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH=402 and HZBZ00=1"), "3");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH='402' and HZBZ00='1'"), "3");
-    EXPECT_EQ(Scalar("select count(*) from SF_BRXXB0 where GHH000='MZ0000060001' and LBBH00='0'"), "1");
-    EXPECT_EQ(Scalar("select count(*) from SF_BRXXB0 where lbbh00 in (2,4,6,8)"), "0");
-    EXPECT_EQ(Scalar("select count(*) from VW_YF_DMYPSRTS where YFBMBH=401 and (MZDJ00<='1' and DPDJ00<='0' "
-                     "and ((SJDJ00>=0 and 0>0)or(SJDJ00=0))) AND YPNM00='1003'"),
+    EXPECT_EQ(
+        Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>2"_sql), "1");
+    EXPECT_EQ(
+        Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>'2'"_sql), "1");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH=402 and HZBZ00=1"_sql), "3");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH='402' and HZBZ00='1'"_sql), "3");
+    EXPECT_EQ(Scalar("select count(*) from SF_BRXXB0 where GHH000='MZ0000060001' and LBBH00='0'"_sql), "1");
+    EXPECT_EQ(Scalar("select count(*) from SF_BRXXB0 where lbbh00 in (2,4,6,8)"_sql), "0");
+    EXPECT_EQ(Scalar("select count(*) from VW_YF_DMYPSRTS where YFBMBH=401 and (MZDJ00<='1' and DPDJ00<='0' "_sql
+                     "and ((SJDJ00>=0 and 0>0)or(SJDJ00=0))) AND YPNM00='1003'"_sql),
         "1");
 }
 
 TEST_F(DemoHospital, NvlOnTextColumnsTreatsEmptyTextAsNull)
 {
     EXPECT_EQ(
-        Scalar("select nvl(SHRQ00, '20991231') || '|' || nvl(SHSJ00, ' ') || '|' from YF_YZYPSQ where YPQLPC = 2"),
+        Scalar("select nvl(SHRQ00, '20991231') || '|' || nvl(SHSJ00, ' ') || '|' from YF_YZYPSQ where YPQLPC = 2"_sql),
         "20991231| |");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"), "3");
-    EXPECT_EQ(Scalar("select nvl('', ' ') || '|'"), " |");
-    EXPECT_EQ(Scalar("select to_char(wm_concat(MC0000)) MC0000 from BM_TYZD00 where YXBZ00= '1' and ZDMC00 = '费别'")
-                  .split(',')
-                  .size(),
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "3");
+    EXPECT_EQ(Scalar("select nvl('', ' ') || '|'"_sql), " |");
+    EXPECT_EQ(
+        Scalar("select to_char(wm_concat(MC0000)) MC0000 from BM_TYZD00 where YXBZ00= '1' and ZDMC00 = '费别'"_sql)
+            .split(',')
+            .size(),
         2);
 }
 
 // The ward dispensing's clean-up of a discharged patient's open requests (the discharge medication stays).
-constexpr const char* kDischargeCleanUp
+const Sql kDischargeCleanUp
     = "UPDATE YF_YZYPSQ a SET qlzt00='3' WHERE a.YFBMBH=402 AND a.BQBMBH=301 AND a.QLZT00 IN ('0') AND a.CXBZ00='Z' "
-      "and exists (select 1 from zy_brxxb0 where a.zyid00=zyid00 "
-      "and ((nvl(cyrq00,'20991231')<>'20991231') and (brzt00 in ('4','5')))) "
-      "and not exists(select 1 from bq_ypyzmx where a.yzmxid=yzmxid and trim(yzcllb)='出院带药')";
+      "and exists (select 1 from zy_brxxb0 where a.zyid00=zyid00 "_sql
+      "and ((nvl(cyrq00,'20991231')<>'20991231') and (brzt00 in ('4','5')))) "_sql
+      "and not exists(select 1 from bq_ypyzmx where a.yzmxid=yzmxid and trim(yzcllb)='出院带药')"_sql;
 
 TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
 {
     Exec(kDischargeCleanUp);
-    EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"), "11,21,31,43");
+    EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql), "11,21,31,43");
 }
 
 TEST_F(ReferenceSchema, DischargeMedicationIsKeptByTheCleanUp)
 {
-    Exec("update BQ_YPYZMX set YZCLLB = '出院带药' where YZMXID = 4");
+    Exec("update BQ_YPYZMX set YZCLLB = '出院带药' where YZMXID = 4"_sql);
     Exec(kDischargeCleanUp);
-    EXPECT_EQ(Scalar("select QLZT00 from YF_YZYPSQ where YPQLPC = 4"), "0");
+    EXPECT_EQ(Scalar("select QLZT00 from YF_YZYPSQ where YPQLPC = 4"_sql), "0");
 }
 
 TEST_F(ReferenceSchema, CancelledDepartmentLeavesTheReceiverLists)
 {
-    Exec("update BM_BMBM00 set CZBZ00 = 2 where BMBH00 = 201");
-    EXPECT_EQ(Scalar("select count(*) from VW_YF_YPCKFX where BMBH00 = 201"), "0");
-    EXPECT_EQ(Scalar("select count(*) from VW_YK_YPCKFX where BMBH00 = 201"), "0");
-    EXPECT_EQ(Scalar("select count(*) from VW_YF_YPGHDW where BMBH00 = 201"), "0");
-    EXPECT_EQ(Scalar("select count(*) from VW_YF_YPCKFX where BMBH00 = 202"), "1");
+    Exec("update BM_BMBM00 set CZBZ00 = 2 where BMBH00 = 201"_sql);
+    EXPECT_EQ(Scalar("select count(*) from VW_YF_YPCKFX where BMBH00 = 201"_sql), "0");
+    EXPECT_EQ(Scalar("select count(*) from VW_YK_YPCKFX where BMBH00 = 201"_sql), "0");
+    EXPECT_EQ(Scalar("select count(*) from VW_YF_YPGHDW where BMBH00 = 201"_sql), "0");
+    EXPECT_EQ(Scalar("select count(*) from VW_YF_YPCKFX where BMBH00 = 202"_sql), "1");
 }
 
 TEST_F(ReferenceSchema, RightsViewFollowsTheRightsRows)
 {
-    Exec("insert into XT_YHBMQX (YGBH00, BMBH00) values (1002, 402)");
-    Exec("update BM_YGBM00 set XKH000 = 'NEW02' where YGBH00 = 1002");
-    EXPECT_EQ(Scalar("select string_agg(BMBH00 || XKH000, ',' order by BMBH00) from VW_XT_YHBMQX where YGBH00 = 1002"),
+    Exec("insert into XT_YHBMQX (YGBH00, BMBH00) values (1002, 402)"_sql);
+    Exec("update BM_YGBM00 set XKH000 = 'NEW02' where YGBH00 = 1002"_sql);
+    EXPECT_EQ(
+        Scalar("select string_agg(BMBH00 || XKH000, ',' order by BMBH00) from VW_XT_YHBMQX where YGBH00 = 1002"_sql),
         "401NEW02,402NEW02");
 }
 
 TEST_F(ReferenceSchema, SuspendedStockAndLinesNotDispensedLeaveThePickAndPrintLists)
 {
     // A suspended stock row is no longer offered for narcotic entry, to ordinary or insured patients.
-    Exec("update YF_YPKCXX set ZTBZ00 = '1' where YFBMBH = 401 and YPNM00 = 1003");
-    EXPECT_EQ(Scalar("select string_agg(YFBMBH::text, ',') from VW_YF_DMYPSRTS where YPNM00 = 1003"), "402");
-    EXPECT_EQ(Scalar("select count(*) from VW_YF_YBDMYPSRTS where YFBMBH = 401"), "0");
+    Exec("update YF_YPKCXX set ZTBZ00 = '1' where YFBMBH = 401 and YPNM00 = 1003"_sql);
+    EXPECT_EQ(Scalar("select string_agg(YFBMBH::text, ',') from VW_YF_DMYPSRTS where YPNM00 = 1003"_sql), "402");
+    EXPECT_EQ(Scalar("select count(*) from VW_YF_YBDMYPSRTS where YFBMBH = 401"_sql), "0");
     // A line the patient brings along (SFZBY0 'Y') is not dispensed, so it is not printed either.
-    Exec("update YF_MZCFMX set SFZBY0 = 'Y' where CFID00 = 8");
-    EXPECT_EQ(Scalar("select string_agg(CFMX00, ',') from VW_YF_MZZYDY where CFLSH0 = '0000000006'"), "黄芪 30g");
+    Exec("update YF_MZCFMX set SFZBY0 = 'Y' where CFID00 = 8"_sql);
+    EXPECT_EQ(Scalar("select string_agg(CFMX00, ',') from VW_YF_MZZYDY where CFLSH0 = '0000000006'"_sql), "黄芪 30g");
 }
 
 TEST_F(ReferenceSchema, BatchStockIsWrittenOnlyThroughItsStockColumn)
 {
-    Exec("update YF_PCKCMX set YKKCSL = YKKCSL - 24 where KCLSH0 = 1");
-    EXPECT_EQ(Scalar("select SJKCSL from YF_PCKCMX where KCLSH0 = 1"), "456");
-    EXPECT_THROW(Exec("update YF_YPKCXX set SJKCSL = 0 where YFBMBH = 401 and YPNM00 = 1001"), std::runtime_error);
+    Exec("update YF_PCKCMX set YKKCSL = YKKCSL - 24 where KCLSH0 = 1"_sql);
+    EXPECT_EQ(Scalar("select SJKCSL from YF_PCKCMX where KCLSH0 = 1"_sql), "456");
+    EXPECT_THROW(Exec("update YF_YPKCXX set SJKCSL = 0 where YFBMBH = 401 and YPNM00 = 1001"_sql), std::runtime_error);
 }
 
 } // namespace

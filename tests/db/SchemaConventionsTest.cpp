@@ -12,56 +12,60 @@ TestDatabase* SchemaConventions::db = nullptr;
 
 TEST_F(SchemaConventions, EmptyTextIsStoredAsNullAndConcatenationSkipsNull)
 {
-    db->Exec("create table yf_probe (id numeric, txt varchar2(10)); select yf_attach_empty_string_triggers();");
-    db->Exec("insert into yf_probe values (1, '')");
-    EXPECT_EQ(db->Scalar("select count(*) from yf_probe where txt is null"), "1");
-    db->Exec("update yf_probe set txt = 'x'; update yf_probe set txt = ''");
-    EXPECT_EQ(db->Scalar("select count(*) from yf_probe where txt is null"), "1");
-    EXPECT_EQ(db->Scalar("select 'a' || txt from yf_probe"), "a");
+    db->Exec("create table yf_probe (id numeric, txt varchar2(10)); select yf_attach_empty_string_triggers();"_sql);
+    db->Exec("insert into yf_probe values (1, '')"_sql);
+    EXPECT_EQ(db->Scalar("select count(*) from yf_probe where txt is null"_sql), "1");
+    db->Exec("update yf_probe set txt = 'x'; update yf_probe set txt = ''"_sql);
+    EXPECT_EQ(db->Scalar("select count(*) from yf_probe where txt is null"_sql), "1");
+    EXPECT_EQ(db->Scalar("select 'a' || txt from yf_probe"_sql), "a");
 }
 
 TEST_F(SchemaConventions, EveryTableStoresEmptyTextAsNull)
 {
     // No table of the reference schema may miss the trigger, not even one without a text column yet.
-    EXPECT_EQ(db->Scalar("select coalesce(string_agg(c.relname, ','), '') from pg_class c "
-                         "join pg_namespace n on n.oid = c.relnamespace "
-                         "where n.nspname = 'public' and c.relkind = 'r' and c.relname not in ('yf_clock', 'yf_probe') "
-                         "and not exists (select 1 from pg_trigger g where g.tgrelid = c.oid and g.tgname = 'yf_empty_as_null')"),
-              "");
-    db->Exec("alter table XT_YHBMQX add column BZ0000 varchar2(20)");
-    db->Exec("insert into XT_YHBMQX (YGBH00, BMBH00, BZ0000) values (-1, -1, '')");
-    EXPECT_EQ(db->Scalar("select count(*) from XT_YHBMQX where YGBH00 = -1 and BZ0000 is null"), "1");
+    EXPECT_EQ(
+        db->Scalar(
+            "select coalesce(string_agg(c.relname, ','), '') from pg_class c "
+            "join pg_namespace n on n.oid = c.relnamespace "
+            "where n.nspname = 'public' and c.relkind = 'r' and c.relname not in ('yf_clock', 'yf_probe') "_sql
+            "and not exists (select 1 from pg_trigger g where g.tgrelid = c.oid and g.tgname = 'yf_empty_as_null')"_sql),
+        "");
+    db->Exec("alter table XT_YHBMQX add column BZ0000 varchar2(20)"_sql);
+    db->Exec("insert into XT_YHBMQX (YGBH00, BMBH00, BZ0000) values (-1, -1, '')"_sql);
+    EXPECT_EQ(db->Scalar("select count(*) from XT_YHBMQX where YGBH00 = -1 and BZ0000 is null"_sql), "1");
 }
 
 TEST_F(SchemaConventions, ColumnsOfTablesAndViewsAreVarchar2OrNumeric)
 {
     // A text-typed column would concatenate NULL to NULL, unlike every varchar2 column.
-    EXPECT_EQ(db->Scalar("select coalesce(string_agg(table_name || '.' || column_name || ':' || udt_name, ','), '') "
-                         "from information_schema.columns where table_schema = 'public' "
-                         "and table_name not in ('yf_clock', 'yf_probe') and udt_name not in ('varchar2', 'numeric')"),
-              "");
-    EXPECT_EQ(db->Scalar("select YBLBMC || YBZXLB || SFKYYY from VW_YF_DMYPSRTS where YFBMBH = 401 and YPNM00 = 1003"),
-              "非医保N");
+    EXPECT_EQ(
+        db->Scalar("select coalesce(string_agg(table_name || '.' || column_name || ':' || udt_name, ','), '') "
+                   "from information_schema.columns where table_schema = 'public' "_sql
+                   "and table_name not in ('yf_clock', 'yf_probe') and udt_name not in ('varchar2', 'numeric')"_sql),
+        "");
+    EXPECT_EQ(
+        db->Scalar("select YBLBMC || YBZXLB || SFKYYY from VW_YF_DMYPSRTS where YFBMBH = 401 and YPNM00 = 1003"_sql),
+        "非医保N");
 }
 
 TEST_F(SchemaConventions, PinnedClockIsWhatSysdateReads)
 {
     db->PinClock(QDateTime(QDate(2026, 3, 1), QTime(8, 5, 9)));
-    EXPECT_EQ(db->Scalar("select to_char(sysdate(), 'yyyymmdd') || ' ' || to_char(sysdate(), 'hh24:mi:ss')"),
-              "20260301 08:05:09");
+    EXPECT_EQ(db->Scalar("select to_char(sysdate(), 'yyyymmdd') || ' ' || to_char(sysdate(), 'hh24:mi:ss')"_sql),
+        "20260301 08:05:09");
     // Date arithmetic counts days, as the return and expiry checks do it.
-    EXPECT_EQ(db->Scalar("select trunc(sysdate() - to_date('20260220', 'YYYYMMDD'))"), "9");
-    EXPECT_EQ(db->Scalar("select to_char(sysdate() - 1, 'yyyymmdd') || to_char(sysdate() + 1, 'yyyymmdd')"),
-              "2026022820260302");
+    EXPECT_EQ(db->Scalar("select trunc(sysdate() - to_date('20260220', 'YYYYMMDD'))"_sql), "9");
+    EXPECT_EQ(db->Scalar("select to_char(sysdate() - 1, 'yyyymmdd') || to_char(sysdate() + 1, 'yyyymmdd')"_sql),
+        "2026022820260302");
     db->UnpinClock();
-    EXPECT_NE(db->Scalar("select to_char(sysdate(), 'yyyymmdd')"), "20260301");
+    EXPECT_NE(db->Scalar("select to_char(sysdate(), 'yyyymmdd')"_sql), "20260301");
 }
 
 TEST_F(SchemaConventions, DateTextsFollowTheSiteZone)
 {
-    db->Exec("select yf_configure_database('Asia/Shanghai')");
+    db->Exec("select yf_configure_database('Asia/Shanghai')"_sql);
     // A new connection takes the database's settings: the server clock reads eight hours ahead of UTC.
-    EXPECT_EQ(db->Scalar("select round(extract(epoch from (sysdate() - (now() at time zone 'UTC'))) / 3600)"), "8");
-    db->Exec("select yf_configure_database('UTC')");
-    EXPECT_EQ(db->Scalar("select round(extract(epoch from (sysdate() - (now() at time zone 'UTC'))) / 3600)"), "0");
+    EXPECT_EQ(db->Scalar("select round(extract(epoch from (sysdate() - (now() at time zone 'UTC'))) / 3600)"_sql), "8");
+    db->Exec("select yf_configure_database('UTC')"_sql);
+    EXPECT_EQ(db->Scalar("select round(extract(epoch from (sysdate() - (now() at time zone 'UTC'))) / 3600)"_sql), "0");
 }

@@ -21,8 +21,8 @@ protected:
                      "delete from YF_YPPD00 where YFBMBH in (9031,9032);"
                      "delete from YF_YPPD00_BAK where YFBMBH in (9031,9032);"
                      "delete from BM_BMBM00 where BMBH00 in (9031,9032);"
-                     "insert into BM_BMBM00(BMBH00,BMMC00,BMXZ00,FYBZ00) values (9031,'门诊西药房','2','0'),"
-                     "(9032,'住院药房','2','3')"_s);
+                     "insert into BM_BMBM00(BMBH00,BMMC00,BMXZ00,FYBZ00) values (9031,'门诊西药房','2','0'),"_sql
+                     "(9032,'住院药房','2','3')"_sql);
     }
     void TearDown() override
     {
@@ -40,10 +40,10 @@ protected:
                      "(90001,9031,1100,'20240301','08:00:00','0','N'),(90002,9031,1100,'20240301','08:10:00','0','N'),"
                      "(90003,9031,1100,'20240201','08:00:00','0','Y'),(90004,9032,1100,'20240301','08:00:00','0','N');"
                      "insert into YF_YPPDMX(YPPDPC,YPNM00,YPMC00,ZMSL00,SJSL00) values "
-                     "(90001,501,'阿莫西林胶囊',10,9),(90002,502,'布洛芬片',5,5),(90003,503,'维生素C片',1,1),"
-                     "(90004,504,'葡萄糖注射液',3,3)"_s);
+                     "(90001,501,'阿莫西林胶囊',10,9),(90002,502,'布洛芬片',5,5),(90003,503,'维生素C片',1,1),"_sql
+                     "(90004,504,'葡萄糖注射液',3,3)"_sql);
     }
-    QString Count(const QString& sql) const { return testDb->Scalar(sql); }
+    QString Count(const Sql& sql) const { return testDb->Scalar(sql); }
 
     TestFormClasses forms;
 };
@@ -54,7 +54,7 @@ TEST_F(ActionsTest, CancelCountOutsideCountStateSaysSoAndWritesNothing)
 
     EXPECT_EQ(Shown(), QStringList{u"现在不是盘点状态,不必进行该操作."_s});
     EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_QXPDZT"_s});
-    EXPECT_EQ(Count(u"select count(*) from YF_YPPD00_BAK where YFBMBH in (9031,9032)"_s), u"0"_s);
+    EXPECT_EQ(Count(u"select count(*) from YF_YPPD00_BAK where YFBMBH in (9031,9032)"_sql), u"0"_s);
 }
 
 TEST_F(ActionsTest, CancelCountAnsweredNoChangesNothingAndKeepsThePage)
@@ -66,8 +66,8 @@ TEST_F(ActionsTest, CancelCountAnsweredNoChangesNothingAndKeepsThePage)
 
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.text, u"您将取消本次的盘点过程,已经输入的盘点数据将会被删除.\r是否继续?"_s);
-    EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_s), u"3"_s);
-    EXPECT_EQ(Count(u"select count(*) from YF_YPPD00 where YPPDPC between 90001 and 90004"_s), u"4"_s);
+    EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_sql), u"3"_s);
+    EXPECT_EQ(Count(u"select count(*) from YF_YPPD00 where YPPDPC between 90001 and 90004"_sql), u"4"_s);
     EXPECT_TRUE(host.commands.isEmpty());
 }
 
@@ -81,36 +81,38 @@ TEST_F(ActionsTest, CancelCountMovesTheOpenSheetsAsideAndRecordsWhoAndWhen)
 
     EXPECT_EQ(Shown(), (QStringList{u"您将取消本次的盘点过程,已经输入的盘点数据将会被删除.\r是否继续?"_s, u"取消盘点状态成功."_s}));
     EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_QXPDZT"_s});
-    EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_s), u"0"_s);
-    EXPECT_EQ(Count(u"select string_agg(YPPDPC::text, ',' order by YPPDPC) from YF_YPPD00 where YPPDPC > 90000"_s),
-              u"90003,90004"_s);
-    EXPECT_EQ(Count(u"select string_agg(YPPDPC::text, ',' order by YPPDPC) from YF_YPPDMX where YPPDPC > 90000"_s),
-              u"90003,90004"_s);
-    EXPECT_EQ(Count(u"select string_agg(YPPDPC||':'||YPMC00, ',' order by YPPDPC) from YF_YPPDMX_BAK where YPPDPC > 90000"_s),
-              u"90001:阿莫西林胶囊,90002:布洛芬片"_s);
+    EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_sql), u"0"_s);
+    EXPECT_EQ(Count(u"select string_agg(YPPDPC::text, ',' order by YPPDPC) from YF_YPPD00 where YPPDPC > 90000"_sql),
+        u"90003,90004"_s);
+    EXPECT_EQ(Count(u"select string_agg(YPPDPC::text, ',' order by YPPDPC) from YF_YPPDMX where YPPDPC > 90000"_sql),
+        u"90003,90004"_s);
+    EXPECT_EQ(
+        Count(
+            u"select string_agg(YPPDPC||':'||YPMC00, ',' order by YPPDPC) from YF_YPPDMX_BAK where YPPDPC > 90000"_sql),
+        u"90001:阿莫西林胶囊,90002:布洛芬片"_s);
     EXPECT_EQ(Count(u"select string_agg(YPPDPC||' '||SCRBH0||' '||SCRQ00||' '||SCSJ00, ',' order by YPPDPC) "
-                    "from YF_YPPD00_BAK where YPPDPC > 90000"_s),
-              u"90001 1201 20240305 14:07:09,90002 1201 20240305 14:07:09"_s);
+                    "from YF_YPPD00_BAK where YPPDPC > 90000"_sql),
+        u"90001 1201 20240305 14:07:09,90002 1201 20240305 14:07:09"_s);
 }
 
 TEST_F(ActionsTest, CancelCountFailingInTheDatabaseRollsBackAndShowsTheError)
 {
     CountInProgress();
     // A backup table that refuses the rows: the whole cancellation is undone.
-    testDb->Exec(u"alter table YF_YPPD00_BAK add constraint refuse check (SCRBH0 < 0) not valid"_s);
+    testDb->Exec(u"alter table YF_YPPD00_BAK add constraint refuse check (SCRBH0 < 0) not valid"_sql);
     prompter.PushButton(PromptButton::Yes);
 
     EXPECT_TRUE(host.Show(u"ACT_YF_QXPDZT"_s));
-    testDb->Exec(u"alter table YF_YPPD00_BAK drop constraint refuse"_s);
+    testDb->Exec(u"alter table YF_YPPD00_BAK drop constraint refuse"_sql);
 
     ASSERT_EQ(prompter.Log().size(), 2u);
     EXPECT_EQ(prompter.Log()[1].request.kind, PromptKind::Error);
     EXPECT_EQ(prompter.Log()[1].request.text, u"系统出错.*"_s);
     EXPECT_TRUE(prompter.Log()[1].request.detail.contains(u"refuse"_s));
     EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_QXPDZT"_s});
-    EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_s), u"3"_s);
-    EXPECT_EQ(Count(u"select count(*) from YF_YPPDMX where YPPDPC > 90000"_s), u"4"_s);
-    EXPECT_EQ(Count(u"select count(*) from YF_YPPDMX_BAK where YPPDPC > 90000"_s), u"0"_s);
+    EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_sql), u"3"_s);
+    EXPECT_EQ(Count(u"select count(*) from YF_YPPDMX where YPPDPC > 90000"_sql), u"4"_s);
+    EXPECT_EQ(Count(u"select count(*) from YF_YPPDMX_BAK where YPPDPC > 90000"_sql), u"0"_s);
 }
 
 class CarryOverTest : public ActionsTest {
@@ -121,8 +123,8 @@ protected:
         testDb->Exec(u"drop table if exists kcjz_calls;"
                      "create table kcjz_calls (yfbmbh numeric, czybh0 numeric, dqrq00 varchar, dqsj00 varchar);"
                      "create or replace procedure SP_YF_YPKCJZ(P_YFBMBH numeric, P_CZYBH0 numeric, "
-                     "P_DQRQ00 varchar, P_DQSJ00 varchar) language plpgsql as $$ begin "
-                     "insert into kcjz_calls values (P_YFBMBH, P_CZYBH0, P_DQRQ00, P_DQSJ00); end $$"_s);
+                     "P_DQRQ00 varchar, P_DQSJ00 varchar) language plpgsql as $$ begin "_sql
+                     "insert into kcjz_calls values (P_YFBMBH, P_CZYBH0, P_DQRQ00, P_DQSJ00); end $$"_sql);
     }
 };
 
@@ -138,8 +140,8 @@ TEST_F(CarryOverTest, AnsweredYesRunsTheProcedureWithDepartmentOperatorAndServer
     EXPECT_EQ(prompter.Log()[0].request.defaultButton, PromptButton::Yes);
     EXPECT_EQ(prompter.Log()[1].request.text, u"结转成功!"_s);
     // Read from another connection: the carry-over is committed.
-    EXPECT_EQ(Count(u"select yfbmbh||' '||czybh0||' '||dqrq00||' '||dqsj00 from kcjz_calls"_s),
-              u"9031 1201 20240331 23:50:01"_s);
+    EXPECT_EQ(Count(u"select yfbmbh||' '||czybh0||' '||dqrq00||' '||dqsj00 from kcjz_calls"_sql),
+        u"9031 1201 20240331 23:50:01"_s);
     EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});
 }
 
@@ -150,7 +152,7 @@ TEST_F(CarryOverTest, AnsweredNoClosesThePageAndRunsNothing)
     EXPECT_TRUE(host.Show(u"ACT_YF_KCJZ"_s));
 
     EXPECT_EQ(Shown(), QStringList{u"是否现在结转本月库存?"_s});
-    EXPECT_EQ(Count(u"select count(*) from kcjz_calls"_s), u"0"_s);
+    EXPECT_EQ(Count(u"select count(*) from kcjz_calls"_sql), u"0"_s);
     EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});
 }
 
@@ -159,7 +161,7 @@ TEST_F(CarryOverTest, ProcedureFailureIsShownWithItsMessageAndThePageCloses)
     testDb->Exec(u"create or replace procedure SP_YF_YPKCJZ(P_YFBMBH numeric, P_CZYBH0 numeric, "
                  "P_DQRQ00 varchar, P_DQSJ00 varchar) language plpgsql as $$ begin "
                  "insert into kcjz_calls values (P_YFBMBH, P_CZYBH0, P_DQRQ00, P_DQSJ00); "
-                 "raise exception 'P0001: 本月已结转!*'; end $$"_s);
+                 "raise exception 'P0001: 本月已结转!*'; end $$"_sql);
     prompter.PushButton(PromptButton::Yes);
 
     EXPECT_TRUE(host.Show(u"ACT_YF_KCJZ"_s));
@@ -168,7 +170,7 @@ TEST_F(CarryOverTest, ProcedureFailureIsShownWithItsMessageAndThePageCloses)
     EXPECT_EQ(prompter.Log()[1].request.kind, PromptKind::Error);
     EXPECT_EQ(prompter.Log()[1].request.text, u"错误"_s);
     EXPECT_TRUE(prompter.Log()[1].request.detail.contains(u"本月已结转"_s));
-    EXPECT_EQ(Count(u"select count(*) from kcjz_calls"_s), u"0"_s);
+    EXPECT_EQ(Count(u"select count(*) from kcjz_calls"_sql), u"0"_s);
     EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});
 }
 

@@ -99,7 +99,7 @@ protected:
             u"insert into YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, GJDJ00, YKKCSL) values "
             u"(9901, 990001, 'B1', 2.5, 2, 30), (9901, 990001, 'B1', 2.5, 2, 20), (9901, 990001, 'B2', 3, 2, 99);"
             u"insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values ('C1', 990001, '1'), ('C2', 990002, '2');"
-            u"insert into SF_BRZHYE (BRID00, ZHYE00, DJJE00) values (990001, 120.5, 20)"_s);
+            u"insert into SF_BRZHYE (BRID00, ZHYE00, DJJE00) values (990001, 120.5, 20)"_sql);
     }
     void SetUp() override
     {
@@ -181,7 +181,7 @@ protected:
 
 TEST_F(RoundedTotals, EachLineIsRoundedThenSummedAndThePositionKept)
 {
-    Query lines(u"select * from (values (1, 1.005), (3, 0.3333), (2, 0.125)) v(QTY, PRICE)"_s);
+    Query lines(u"select * from (values (1, 1.005), (3, 0.3333), (2, 0.125)) v(QTY, PRICE)"_sql);
     lines.Open();
     lines.SetRecNo(2);
     // 1.005 -> 1.01; 0.9999 -> 1.00; 0.25 -> 0.25.
@@ -201,7 +201,7 @@ TEST_F(RoundedTotals, EachLineIsRoundedThenSummedAndThePositionKept)
 
 TEST_F(RoundedTotals, ARowThatCannotBeReadEndsTheStepInsteadOfGivingAPartialSum)
 {
-    Query lines(u"select * from (values ('1', '1.005'), ('abc', '2')) v(QTY, PRICE)"_s);
+    Query lines(u"select * from (values ('1', '1.005'), ('abc', '2')) v(QTY, PRICE)"_sql);
     lines.Open();
     lines.SetRecNo(1);
     EXPECT_THROW(SumRoundedAmounts(lines, u"QTY"_s, u"PRICE"_s, Money(1)), SilentAbort);

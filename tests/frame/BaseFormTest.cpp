@@ -73,7 +73,7 @@ public:
         menu->setObjectName(u"pmMain"_s);
         mnuPrint = menu->addAction(u"打印"_s);
         mnuPrint->setObjectName(u"mnuPrint"_s);
-        qryList = new Query(u"select 1 from dual"_s, nullptr, this);
+        qryList = new Query(u"select 1 from dual"_sql, nullptr, this);
         qryList->setObjectName(u"qryList"_s);
     }
 

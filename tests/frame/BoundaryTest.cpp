@@ -202,8 +202,8 @@ TEST_F(BoundaryTest, CloseWithAHandleOfNoFormChangesNothing)
 TEST_F(BoundaryTest, CloseAllFreesEverythingAndTheNextCallStartsAgain)
 {
     testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 = '审方退回原因'; "
-                 "insert into BM_TYZD00(ZDMC00,BH0000,MC0000,YXBZ00,LBBZ00,XSXH00) values "
-                 "('审方退回原因','1','剂量不符','1','0',1),('审方退回原因','2','用法不符','1','0',2)"_s);
+                 "insert into BM_TYZD00(ZDMC00,BH0000,MC0000,YXBZ00,LBBZ00,XSXH00) values "_sql
+                 "('审方退回原因','1','剂量不符','1','0',1),('审方退回原因','2','用法不符','1','0',2)"_sql);
     host.Dept(7, u"门诊西药房"_s).Show(u"ACT_YF_KCYJ"_s);
     host.Show(u"ACT_YF_CKDSH"_s);
     EXPECT_EQ(ReviewReturnReasons, u"剂量不符|用法不符"_s);
@@ -330,7 +330,7 @@ TEST_F(BoundaryTest, DispensingMachineManagerIsMadeWhenTheQueueDictionaryAsks)
     EXPECT_EQ(DispensingMachineManager, nullptr);
 
     testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 = '取药队列字典' and BH0000 = 'DSFBYJK_ZY'; "
-                 "insert into BM_TYZD00(ZDMC00,BH0000,MC0000,YXBZ00) values ('取药队列字典','DSFBYJK_ZY','1','1')"_s);
+                 "insert into BM_TYZD00(ZDMC00,BH0000,MC0000,YXBZ00) values ('取药队列字典','DSFBYJK_ZY','1','1')"_sql);
     host.Show(u"XYZ"_s);
 
     ASSERT_NE(DispensingMachineManager, nullptr);

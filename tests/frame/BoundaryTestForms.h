@@ -70,7 +70,7 @@ protected:
     void FormCreate() override
     {
         TBaseDLLForm::FormCreate();
-        Query broken(QStringLiteral("select no_such_column from dual"));
+        Query broken("select no_such_column from dual"_sql);
         broken.Open();
     }
 };

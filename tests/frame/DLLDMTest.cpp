@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class DLLDMTest : public DbSuite
@@ -17,14 +19,14 @@ protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        testDb->Exec(QStringLiteral("create table t_dm (id numeric primary key, name varchar2(40), pic bytea);"
-                                    "insert into t_dm values (1, '甲', '\\xe4b999'), (2, '-1', null)"));
+        testDb->Exec("create table t_dm (id numeric primary key, name varchar2(40), pic bytea);"_sql
+                     "insert into t_dm values (1, '甲', '\\xe4b999'), (2, '-1', null)"_sql);
     }
     void SetUp() override
     {
         DbSuite::SetUp();
         connection->Rollback();
-        testDb->Exec(QStringLiteral("delete from t_dm where id > 2"));
+        testDb->Exec("delete from t_dm where id > 2"_sql);
         dm = std::make_unique<TDLLDM>(connection);
         connection->SetStatementObserver([this](const QString& sql) { sent << sql; });
     }
@@ -34,10 +36,7 @@ protected:
         dm.reset();
         DbSuite::TearDown();
     }
-    static QString Count(const QString& where)
-    {
-        return testDb->Scalar(QStringLiteral("select count(*) from t_dm where ") + where);
-    }
+    static QString Count(const Sql& where) { return testDb->Scalar("select count(*) from t_dm where "_sql + where); }
 
     std::unique_ptr<TDLLDM> dm;
     QStringList sent;
@@ -60,7 +59,7 @@ TEST_F(DLLDMTest, DBHisBorrowsTheHostsConnection)
         EXPECT_EQ(DLLDM, &hosted);
         EXPECT_NE(hosted.DBHis, connection);
         EXPECT_EQ(hosted.DBHis->Handle(), connection->Handle());
-        EXPECT_EQ(QueryFirstValue(QStringLiteral("select name from t_dm where id = 1")), QStringLiteral("甲"));
+        EXPECT_EQ(QueryFirstValue("select name from t_dm where id = 1"_sql), QStringLiteral("甲"));
     }
     EXPECT_EQ(DLLDM, nullptr);
     EXPECT_TRUE(connection->Connected()) << "the host's connection stays open";
@@ -71,7 +70,7 @@ TEST_F(DLLDMTest, LostConnectionGivesTheRoutinesAnswersAndBoxesNotACrash)
 {
     QTemporaryDir logs;
     SetLogFolder(logs.path() + u'/');
-    const QString byId = QStringLiteral("select name from t_dm where id = :ID");
+    const Sql byId = "select name from t_dm where id = :ID"_sql;
     std::unique_ptr<Database> own = testDb->Connect();
     const std::pair<const char*, std::function<std::unique_ptr<TDLLDM>()>> dead[] = {
         {"the server ended the session",
@@ -79,7 +78,8 @@ TEST_F(DLLDMTest, LostConnectionGivesTheRoutinesAnswersAndBoxesNotACrash)
                 auto module = std::make_unique<TDLLDM>(own.get());
                 EXPECT_EQ(
                     QueryFirstValueByParam(byId, QStringLiteral("ID"), QStringLiteral("1")), QStringLiteral("甲"));
-                testDb->Exec(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(own->BackendPid()));
+                testDb->Exec(
+                    "select pg_terminate_backend(:PID, 5000)"_sql, {{QStringLiteral("PID"), own->BackendPid()}});
                 return module;
             }},
         {"the host handed no connection", [] { return std::make_unique<TDLLDM>(static_cast<pg_conn*>(nullptr)); }},
@@ -89,17 +89,17 @@ TEST_F(DLLDMTest, LostConnectionGivesTheRoutinesAnswersAndBoxesNotACrash)
         prompter.Reset();
         const std::unique_ptr<TDLLDM> module = make();
 
-        EXPECT_EQ(QueryFirstValue(QStringLiteral("select name from t_dm where id = 1")), QStringLiteral("-1"));
+        EXPECT_EQ(QueryFirstValue("select name from t_dm where id = 1"_sql), QStringLiteral("-1"));
         EXPECT_TRUE(QueryFirstValueFailed());
         EXPECT_EQ(QueryFirstValueByParam(byId, QStringLiteral("ID"), QStringLiteral("1")), QString());
         EXPECT_TRUE(QueryFirstValueFailed());
         Query reopened;
-        ReopenQuery(&reopened, QStringLiteral("select * from t_dm"));
+        ReopenQuery(&reopened, "select * from t_dm"_sql);
         EXPECT_FALSE(reopened.Active());
         EXPECT_TRUE(prompter.Log().empty()) << "readers and the ReopenQuery family show nothing";
 
-        EXPECT_THROW(ExecSQLText(QStringLiteral("update t_dm set name = name"), true), SilentAbort);
-        EXPECT_THROW(OpenNewQuery(QStringLiteral("select * from t_dm")), SilentAbort);
+        EXPECT_THROW(ExecSQLText("update t_dm set name = name"_sql, true), SilentAbort);
+        EXPECT_THROW(OpenNewQuery("select * from t_dm"_sql), SilentAbort);
         const QString prefixes[] = {QStringLiteral("执行语句错误！错误信息"), QStringLiteral("查询语句错误！错误信息")};
         ASSERT_EQ(prompter.Log().size(), 2u);
         for (size_t i = 0; i < 2; ++i) {
@@ -108,7 +108,7 @@ TEST_F(DLLDMTest, LostConnectionGivesTheRoutinesAnswersAndBoxesNotACrash)
             EXPECT_GT(text.size(), prefixes[i].size()) << "the connection's own message follows";
         }
         try {
-            ExecSQLOnNewQuery(QStringLiteral("commit"));
+            ExecSQLOnNewQuery("commit"_sql);
             ADD_FAILURE() << "a commit on a lost connection succeeded";
         } catch (const DbError& e) {
             EXPECT_EQ(e.ErrorKind(), DbError::Kind::ConnectionLost);
@@ -127,37 +127,34 @@ TEST_F(DLLDMTest, FirstValueReaders)
         QString value;
         bool failed;
     };
-    const QString byId = QStringLiteral("select name from t_dm where id = :ID");
+    const Sql byId = "select name from t_dm where id = :ID"_sql;
     const Case cases[] = {
-        {"a value", [] { return QueryFirstValue(QStringLiteral("select name from t_dm where id = 1")); },
-            QStringLiteral("甲"), false},
-        {"no row", [] { return QueryFirstValue(QStringLiteral("select name from t_dm where id = 0")); }, QString(),
+        {"a value", [] { return QueryFirstValue("select name from t_dm where id = 1"_sql); }, QStringLiteral("甲"),
             false},
-        {"syntax error", [] { return QueryFirstValue(QStringLiteral("select from where")); }, QStringLiteral("-1"),
-            true},
-        {"a real -1", [] { return QueryFirstValue(QStringLiteral("select name from t_dm where id = 2")); },
-            QStringLiteral("-1"), false},
-        {"blob bytes", [] { return QueryFirstValue(QStringLiteral("select pic from t_dm where id = 1"), true); },
+        {"no row", [] { return QueryFirstValue("select name from t_dm where id = 0"_sql); }, QString(), false},
+        {"syntax error", [] { return QueryFirstValue("select from where"_sql); }, QStringLiteral("-1"), true},
+        {"a real -1", [] { return QueryFirstValue("select name from t_dm where id = 2"_sql); }, QStringLiteral("-1"),
+            false},
+        {"blob bytes", [] { return QueryFirstValue("select pic from t_dm where id = 1"_sql, true); },
             QStringLiteral("乙"), false},
         {"by param", [&] { return QueryFirstValueByParam(byId, QStringLiteral("ID"), QStringLiteral("1")); },
             QStringLiteral("甲"), false},
         {"by param, error",
             [] {
-                return QueryFirstValueByParam(
-                    QStringLiteral("select from where :ID"), QStringLiteral("ID"), QStringLiteral("1"));
+                return QueryFirstValueByParam("select from where :ID"_sql, QStringLiteral("ID"), QStringLiteral("1"));
             },
             QString(), true},
         {"by param, unknown name",
             [&] { return QueryFirstValueByParam(byId, QStringLiteral("X"), QStringLiteral("1")); }, QString(), true},
         {"by 2 params",
             [] {
-                return QueryFirstValueBy2Params(QStringLiteral("select name from t_dm where id = :A and name = :B"),
+                return QueryFirstValueBy2Params("select name from t_dm where id = :A and name = :B"_sql,
                     QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("甲"));
             },
             QStringLiteral("甲"), false},
         {"by 3 params",
             [] {
-                return QueryFirstValueBy3Params(QStringLiteral("select :A || :B || :C from dual"), QStringLiteral("A"),
+                return QueryFirstValueBy3Params("select :A || :B || :C from dual"_sql, QStringLiteral("A"),
                     QStringLiteral("x"), QStringLiteral("B"), QStringLiteral("'"), QStringLiteral("C"),
                     QStringLiteral("y"));
             },
@@ -170,56 +167,52 @@ TEST_F(DLLDMTest, FirstValueReaders)
     }
     EXPECT_TRUE(prompter.Log().empty()) << "the readers never show a box";
     EXPECT_FALSE(dm->qryGeneral->Active()) << "the by-parameter readers close the query";
-    QueryFirstValue(QStringLiteral("select 1 from dual"));
+    QueryFirstValue("select 1 from dual"_sql);
     EXPECT_TRUE(dm->qryGeneral->Active()) << "the plain reader leaves it open";
 }
 
 TEST_F(DLLDMTest, ExecSQLTextFailingWithCommitShowsOneBoxCommitsNothingAndAborts)
 {
-    ExecSQLText(QStringLiteral("insert into t_dm (id, name) values (3, 'c')"), false);
+    ExecSQLText("insert into t_dm (id, name) values (3, 'c')"_sql, false);
     sent.clear();
-    EXPECT_THROW(ExecSQLText(QStringLiteral("update t_dm set id = 'x' where id = 3"), true), SilentAbort);
+    EXPECT_THROW(ExecSQLText("update t_dm set id = 'x' where id = 3"_sql, true), SilentAbort);
     ASSERT_EQ(prompter.Log().size(), 1u);
     const PromptRequest& box = prompter.Log().front().request;
     EXPECT_EQ(box.kind, PromptKind::Error);
     EXPECT_TRUE(box.text.startsWith(QStringLiteral("执行语句错误！错误信息invalid input syntax")))
         << box.text.toStdString();
-    EXPECT_EQ(sent, QStringList {QStringLiteral("update t_dm set id = 'x' where id = 3")})
-        << "no Commit after the failure";
-    EXPECT_EQ(Count(QStringLiteral("id = 3")), QStringLiteral("0"));
+    EXPECT_EQ(sent, QStringList {u"update t_dm set id = 'x' where id = 3"_s}) << "no Commit after the failure";
+    EXPECT_EQ(Count("id = 3"_sql), QStringLiteral("0"));
     EXPECT_TRUE(connection->InTransaction()) << "the earlier insert is still pending";
 
-    ExecSQLText(QStringLiteral("update t_dm set name = 'd' where id = 3"), true);
-    EXPECT_EQ(sent.last(), QStringLiteral("Commit"));
-    EXPECT_EQ(Count(QStringLiteral("id = 3 and name = 'd'")), QStringLiteral("1"));
+    ExecSQLText("update t_dm set name = 'd' where id = 3"_sql, true);
+    EXPECT_EQ(sent.last(), u"Commit"_s);
+    EXPECT_EQ(Count("id = 3 and name = 'd'"_sql), QStringLiteral("1"));
 }
 
 TEST_F(DLLDMTest, ExecSQLTextSafeRollsBackAndCommitsAfterAFailure)
 {
-    ExecStatement(QStringLiteral("insert into t_dm (id, name) values (4, 'e')"));
+    ExecStatement("insert into t_dm (id, name) values (4, 'e')"_sql);
     sent.clear();
-    EXPECT_THROW(ExecSQLTextSafe(QStringLiteral("update t_dm set id = 1 where id = 4"), false), SilentAbort);
+    EXPECT_THROW(ExecSQLTextSafe("update t_dm set id = 1 where id = 4"_sql, false), SilentAbort);
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_TRUE(prompter.Log().front().request.text.startsWith(QStringLiteral("执行语句错误！错误信息duplicate key")));
-    EXPECT_EQ(sent,
-        (QStringList {QStringLiteral("update t_dm set id = 1 where id = 4"), QStringLiteral("RollBack"),
-            QStringLiteral("Commit")}));
+    EXPECT_EQ(sent, (QStringList {u"update t_dm set id = 1 where id = 4"_s, u"RollBack"_s, u"Commit"_s}));
     EXPECT_FALSE(connection->InTransaction());
-    EXPECT_EQ(Count(QStringLiteral("id = 4")), QStringLiteral("0"));
+    EXPECT_EQ(Count("id = 4"_sql), QStringLiteral("0"));
 }
 
 TEST_F(DLLDMTest, ParameterRoutinesStoreValuesAsTyped)
 {
     const QString hostile = QStringLiteral("a'); drop table t_dm; --");
-    ExecSQLWithParam(QStringLiteral("insert into t_dm (id, name) values (5, :NAME)"), QStringLiteral("NAME"), hostile);
-    ExecSQLWith2Params(QStringLiteral("insert into t_dm (id, name) values (:ID, :NAME)"), QStringLiteral("ID"),
-        QStringLiteral("6"), QStringLiteral("name"), QString());
-    ExecStatement(QStringLiteral("COMMIT"));
-    EXPECT_EQ(testDb->Scalar(QStringLiteral("select name from t_dm where id = 5")), hostile);
-    EXPECT_EQ(Count(QStringLiteral("id = 6 and name is null")), QStringLiteral("1"));
+    ExecSQLWithParam("insert into t_dm (id, name) values (5, :NAME)"_sql, QStringLiteral("NAME"), hostile);
+    ExecSQLWith2Params("insert into t_dm (id, name) values (:ID, :NAME)"_sql, QStringLiteral("ID"), QStringLiteral("6"),
+        QStringLiteral("name"), QString());
+    ExecStatement("COMMIT"_sql);
+    EXPECT_EQ(testDb->Scalar("select name from t_dm where id = 5"_sql), hostile);
+    EXPECT_EQ(Count("id = 6 and name is null"_sql), QStringLiteral("1"));
 
-    EXPECT_THROW(ExecSQLWithParam(
-                     QStringLiteral("insert into t_dm (id) values (:ID)"), QStringLiteral("ID"), QStringLiteral("5")),
+    EXPECT_THROW(ExecSQLWithParam("insert into t_dm (id) values (:ID)"_sql, QStringLiteral("ID"), QStringLiteral("5")),
         SilentAbort);
     EXPECT_EQ(prompter.Log().size(), 1u);
     connection->Rollback();
@@ -227,17 +220,17 @@ TEST_F(DLLDMTest, ParameterRoutinesStoreValuesAsTyped)
 
 TEST_F(DLLDMTest, OpeningRoutines)
 {
-    std::unique_ptr<Query> q = OpenNewQuery(QStringLiteral("select id from t_dm order by id"));
+    std::unique_ptr<Query> q = OpenNewQuery("select id from t_dm order by id"_sql);
     ASSERT_TRUE(q->Active());
     EXPECT_EQ(q->RecordCount(), 2);
     EXPECT_EQ(q->GetDatabase(), connection);
 
     Query own;
-    EXPECT_TRUE(OpenQuerySQL(&own, QStringLiteral("select name from t_dm where id = 1")));
+    EXPECT_TRUE(OpenQuerySQL(&own, "select name from t_dm where id = 1"_sql));
     EXPECT_EQ(own.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("甲"));
 
-    EXPECT_THROW(OpenNewQuery(QStringLiteral("select nothing from t_dm")), SilentAbort);
-    EXPECT_THROW(OpenQuerySQL(&own, QStringLiteral("select nothing from t_dm")), SilentAbort);
+    EXPECT_THROW(OpenNewQuery("select nothing from t_dm"_sql), SilentAbort);
+    EXPECT_THROW(OpenQuerySQL(&own, "select nothing from t_dm"_sql), SilentAbort);
     ASSERT_EQ(prompter.Log().size(), 2u);
     for (const auto& shown : prompter.Log()) {
         EXPECT_TRUE(
@@ -245,7 +238,7 @@ TEST_F(DLLDMTest, OpeningRoutines)
             << shown.request.text.toStdString();
     }
 
-    EXPECT_THROW(ExecSQLOnNewQuery(QStringLiteral("update t_dm set id = 'x'")), DbError);
+    EXPECT_THROW(ExecSQLOnNewQuery("update t_dm set id = 'x'"_sql), DbError);
     EXPECT_EQ(prompter.Log().size(), 2u) << "no box: the caller gets the error";
 }
 
@@ -254,14 +247,13 @@ TEST_F(DLLDMTest, ReopenFamilySwallowsErrorsIntoTheLog)
     QTemporaryDir logs;
     SetLogFolder(logs.path() + u'/');
     Query q;
-    ReopenQueryByParam(
-        &q, QStringLiteral("select name from t_dm where id = :ID"), QStringLiteral("ID"), QStringLiteral("1"));
+    ReopenQueryByParam(&q, "select name from t_dm where id = :ID"_sql, QStringLiteral("ID"), QStringLiteral("1"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("甲"));
-    ReopenQueryBy2Params(&q, QStringLiteral("select name from t_dm where id = :A or id = :B order by id"),
-        QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("2"));
+    ReopenQueryBy2Params(&q, "select name from t_dm where id = :A or id = :B order by id"_sql, QStringLiteral("A"),
+        QStringLiteral("1"), QStringLiteral("B"), QStringLiteral("2"));
     EXPECT_EQ(q.RecordCount(), 2);
 
-    ReopenQuery(&q, QStringLiteral("select nothing from t_dm"));
+    ReopenQuery(&q, "select nothing from t_dm"_sql);
     EXPECT_FALSE(q.Active());
     EXPECT_TRUE(prompter.Log().empty());
     const QStringList files = QDir(logs.path()).entryList({QStringLiteral("*.log")});
@@ -276,14 +268,15 @@ TEST_F(DLLDMTest, ReopenFamilySwallowsErrorsIntoTheLog)
 TEST_F(DLLDMTest, RefreshQueryReopensOnlyWithText)
 {
     Query blank;
-    blank.SetSQL(QStringList {QStringLiteral("   "), QString()});
+    blank.SetSQL("   "_sql);
+    blank.AddSQL(Sql());
     RefreshQuery(&blank);
     EXPECT_FALSE(blank.Active());
     EXPECT_TRUE(sent.isEmpty());
 
-    Query q(QStringLiteral("select count(*) as n from t_dm"));
+    Query q("select count(*) as n from t_dm"_sql);
     q.Open();
-    testDb->Exec(QStringLiteral("insert into t_dm (id) values (7)"));
+    testDb->Exec("insert into t_dm (id) values (7)"_sql);
     RefreshQuery(&q);
     EXPECT_EQ(q.FieldByName(QStringLiteral("N")).AsInteger(), 3);
 }

@@ -23,7 +23,7 @@ TEST_F(DocNumbers, EveryKindDrawsIncreasingNumbers)
         EXPECT_LT(first.toLongLong(), second.toLongLong());
     }
     // The function also answers inside a statement with the kind alone.
-    Query direct(u"select SF_YK_GETLSH('YF_CKDH00') CKDH00 from dual"_s);
+    Query direct(u"select SF_YK_GETLSH('YF_CKDH00') CKDH00 from dual"_sql);
     direct.Open();
     EXPECT_EQ(direct.FieldByName(u"CKDH00"_s).AsString().size(), 10);
 }
@@ -47,22 +47,23 @@ TEST_F(DocNumbers, AnUnknownKindFailsWithAClearMessage)
     } catch (const DbError& e) {
         EXPECT_EQ(e.Message(), u"SF_YK_GETLSH:未定义的单据号类型NOSUCHKIND!*"_s);
     }
-    connection->Execute(u"ROLLBACK"_s);
+    connection->Execute(u"ROLLBACK"_sql);
 }
 
 TEST_F(DocNumbers, NumbersAreNeverReusedAfterRollbackOrByExistingDocuments)
 {
     const qint64 first = NextDocumentNo(u"YFYPRKDH"_s).toLongLong();
-    connection->Execute(u"ROLLBACK"_s);
+    connection->Execute(u"ROLLBACK"_sql);
     const qint64 afterRollback = NextDocumentNo(u"YFYPRKDH"_s).toLongLong();
     EXPECT_GT(afterRollback, first);
-    connection->Execute(u"COMMIT"_s);
+    connection->Execute(u"COMMIT"_sql);
 
     // Documents already holding the next two numbers (entered by hand) are passed over.
     for (qint64 n : {afterRollback + 1, afterRollback + 2})
-        testDb->Exec(u"insert into YF_YPRKD0 (RKDH00, YFBMBH) values ('%1', 9901)"_s.arg(n, 10, 10, QChar(u'0')));
+        testDb->Exec(u"insert into YF_YPRKD0 (RKDH00, YFBMBH) values (:RKDH00, 9901)"_sql,
+            {{u"RKDH00"_s, u"%1"_s.arg(n, 10, 10, QChar(u'0'))}});
     EXPECT_EQ(NextDocumentNo(u"YFYPRKDH"_s).toLongLong(), afterRollback + 3);
-    connection->Execute(u"COMMIT"_s);
+    connection->Execute(u"COMMIT"_sql);
 }
 
 TEST_F(DocNumbers, TwoWorkstationsDrawingAtOnceNeverShareANumber)
@@ -84,7 +85,7 @@ TEST_F(DocNumbers, TwoWorkstationsDrawingAtOnceNeverShareANumber)
                 getNumber.ExecProc();
                 drawn[station] << getNumber.ParamByName(u"Result"_s).AsString();
             }
-            stations[station]->Execute(u"COMMIT"_s);
+            stations[station]->Execute(u"COMMIT"_sql);
         } catch (const std::exception& e) {
             failure[station] = e.what();
             ++ready;

@@ -287,9 +287,9 @@ protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        testDb->Exec(QStringLiteral("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, CZBZ00, PYSM00, WBSM00) values"
-                                    " (990001, '张药师', 'T0901', 1, 'ZYS', 'XAJ'),"
-                                    " (990002, '李停用', 'T0902', 2, 'LTY', 'SWE')"));
+        testDb->Exec("insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, CZBZ00, PYSM00, WBSM00) values"
+                     " (990001, '张药师', 'T0901', 1, 'ZYS', 'XAJ'),"_sql
+                     " (990002, '李停用', 'T0902', 2, 'LTY', 'SWE')"_sql);
     }
 
     static PromptRequest StaffRequest()
@@ -353,8 +353,8 @@ TEST_F(InputBoxStaffTest, ALookupFailureIsShown)
         ScriptedPrompter boxes;
     } service;
     SetPromptService(&service);
-    connection->Execute(QStringLiteral("ROLLBACK")); // our reads of the view hold a lock until then
-    testDb->Exec(QStringLiteral("alter view VW_YF_FHR000 rename to VW_YF_FHR000_GONE"));
+    connection->Execute("ROLLBACK"_sql); // our reads of the view hold a lock until then
+    testDb->Exec("alter view VW_YF_FHR000 rename to VW_YF_FHR000_GONE"_sql);
     WhenModal([&](QWidget* w) {
         auto* form = qobject_cast<TfrmInputBox*>(w);
         form->IEdt_tjr->setText(QStringLiteral("A"));
@@ -363,8 +363,8 @@ TEST_F(InputBoxStaffTest, ALookupFailureIsShown)
     });
     QString value;
     EXPECT_FALSE(TfrmInputBox::ShowStaffInputBox(QStringLiteral("配药人"), QStringLiteral("选择"), value));
-    connection->Execute(QStringLiteral("ROLLBACK"));
-    testDb->Exec(QStringLiteral("alter view VW_YF_FHR000_GONE rename to VW_YF_FHR000"));
+    connection->Execute("ROLLBACK"_sql);
+    testDb->Exec("alter view VW_YF_FHR000_GONE rename to VW_YF_FHR000"_sql);
     SetPromptService(&prompter);
     ASSERT_EQ(service.boxes.Log().size(), 1u);
     EXPECT_EQ(service.boxes.Log().front().request.kind, PromptKind::Error);

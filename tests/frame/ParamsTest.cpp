@@ -97,8 +97,8 @@ protected:
         testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 like '测试%';"
                      "insert into BM_TYZD00(ZDMC00,BH0000,MC0000,YXBZ00) values "
                      "('测试字典','A',' 甲 ','1'),('测试字典','B','乙','1'),('测试字典','C','丙','0'),"
-                     "('测试字典','D','  ','1'),('测试作废','X','废','0'),('测试''引号','Q','引','1'),"
-                     "('测试列表','1','甲','1'),('测试列表','2','乙','1'),('测试列表','3','丙','0')"_s);
+                     "('测试字典','D','  ','1'),('测试作废','X','废','0'),('测试''引号','Q','引','1'),"_sql
+                     "('测试列表','1','甲','1'),('测试列表','2','乙','1'),('测试列表','3','丙','0')"_sql);
     }
 };
 
@@ -126,9 +126,9 @@ TEST_F(DictionaryTest, ListJoinsTheValidValues)
 
 TEST_F(DictionaryTest, DatabaseErrorShowsTheQueryErrorAndEndsTheStep)
 {
-    testDb->Exec(u"alter table BM_TYZD00 rename to BM_TYZD00_AWAY"_s);
+    testDb->Exec(u"alter table BM_TYZD00 rename to BM_TYZD00_AWAY"_sql);
     EXPECT_THROW(GetDictValue(u"测试字典"_s, u"A"_s, u"0"_s), SilentAbort);
-    testDb->Exec(u"alter table BM_TYZD00_AWAY rename to BM_TYZD00"_s);
+    testDb->Exec(u"alter table BM_TYZD00_AWAY rename to BM_TYZD00"_sql);
 
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
@@ -190,8 +190,8 @@ protected:
         ParamsTest::SetUp();
         testDb->Exec(u"delete from BM_BMBM00 where BMBH00 in (9101,9102); delete from XT_YYXX00 where YYID00=9901;"
                      "insert into XT_YYXX00(YYID00,YYMC00,YYJC00) values (9901,'第一测试医院','一院');"
-                     "insert into BM_BMBM00(BMBH00,BMMC00,BMXZ00,YYID00) values (9101,'门诊西药房','2 ',9901),"
-                     "(9102,'材料库','c',null)"_s);
+                     "insert into BM_BMBM00(BMBH00,BMMC00,BMXZ00,YYID00) values (9101,'门诊西药房','2 ',9901),"_sql
+                     "(9102,'材料库','c',null)"_sql);
         host.Dept(9101, u"门诊西药房"_s).Operator(1201, u"0001"_s, u"张药师"_s);
     }
 };
@@ -225,9 +225,9 @@ TEST_F(EnvironmentTest, DepartmentReadsGiveEmptyForNoRowAndMinusOneForAFailure)
     EXPECT_EQ(CurDeptHospitalId, QString());
     EXPECT_EQ(HospitalShortName, QString());
 
-    testDb->Exec(u"alter table BM_BMBM00 rename to BM_BMBM00_AWAY"_s);
+    testDb->Exec(u"alter table BM_BMBM00 rename to BM_BMBM00_AWAY"_sql);
     LoadModuleEnvironment();
-    testDb->Exec(u"alter table BM_BMBM00_AWAY rename to BM_BMBM00"_s);
+    testDb->Exec(u"alter table BM_BMBM00_AWAY rename to BM_BMBM00"_sql);
     EXPECT_EQ(CurDeptKind, u"-1"_s);
     EXPECT_EQ(CurDeptHospitalId, u"-1"_s);
     EXPECT_TRUE(Shown().isEmpty());

@@ -54,7 +54,7 @@ protected:
             begin
               PNEWDJH := PYPQLDH || '-1'; PZXCGBZ := 1; PTSXX00 := '复制成功';
             end $$;
-        )"_s);
+        )"_sql);
     }
     void SetUp() override
     {
@@ -63,11 +63,11 @@ protected:
         savedDept = CurDeptNo;
         CurOperatorNo = 1001;
         CurDeptNo = 9901;
-        testDb->Exec(u"delete from yf_edit_log"_s);
+        testDb->Exec(u"delete from yf_edit_log"_sql);
     }
     void TearDown() override
     {
-        connection->Execute(u"ROLLBACK"_s);
+        connection->Execute(u"ROLLBACK"_sql);
         CurOperatorNo = savedOperator;
         CurDeptNo = savedDept;
         SharedComponentsForm::TearDown();
@@ -77,7 +77,7 @@ protected:
     {
         return testDb->Scalar(
             u"select string_agg(op || ':' || coalesce(ypckpc::text, '') || ':' || "
-            u"coalesce(ypnm::text, '') || ':' || coalesce(cxbz, ''), ' ' order by seq) from yf_edit_log"_s);
+            u"coalesce(ypnm::text, '') || ':' || coalesce(cxbz, ''), ' ' order by seq) from yf_edit_log"_sql);
     }
     void ExpectResults(const QString& flag, const QString& message, const QString& detail)
     {
@@ -168,26 +168,26 @@ TEST_F(PubComponents, SaveStockOutLinesDeletesInsertsAndUpdatesByTheIdLists)
 {
     Query lines(u"select * from (values (7, 990001, '片剂A', 3, 'Z', '11'), (0, 990002, '片剂B', 4, '-', ''), "
                 u"(9, 990003, '片剂C', 5, 'Z', ''), (5, 990004, '片剂D', 6, 'Z', '')) "
-                u"v(YPCKPC, YPNM00, YPMC00, CKSL00, CXBZ00, YKRKPC)"_s);
+                u"v(YPCKPC, YPNM00, YPMC00, CKSL00, CXBZ00, YKRKPC)"_sql);
     lines.Open();
     SaveStockOutLines(u"0000000100"_s, {5}, {5, 7}, lines);
-    connection->Execute(u"COMMIT"_s);
+    connection->Execute(u"COMMIT"_sql);
 
     // Line 5 deleted once and not updated; 7 updated; the new row inserted; 9 left alone.
     EXPECT_EQ(Calls(), u"2:5:: 1:7:990001:Z 0::990002:-"_s);
     EXPECT_EQ(testDb->Scalar(u"select string_agg(distinct czy || '/' || czyks || '/' || pcommit || '/' || ckdh, ',') "
-                             u"from yf_edit_log"_s),
+                             u"from yf_edit_log"_sql),
         u"1001/9901/N/0000000100"_s);
-    EXPECT_EQ(testDb->Scalar(u"select ykrkpc from yf_edit_log where op = 1"_s), u"11"_s);
+    EXPECT_EQ(testDb->Scalar(u"select ykrkpc from yf_edit_log where op = 1"_sql), u"11"_s);
     EXPECT_EQ(SpResultFlag, u"1"_s);
 }
 
 TEST_F(PubComponents, SaveStockOutLinesSendsZWithoutAMarkFieldAndStopsAtTheFirstFailure)
 {
-    Query lines(u"select * from (values (0, 990001, 2), (0, 666, 1), (0, 990003, 1)) v(YPCKPC, YPNM00, CKSL00)"_s);
+    Query lines(u"select * from (values (0, 990001, 2), (0, 666, 1), (0, 990003, 1)) v(YPCKPC, YPNM00, CKSL00)"_sql);
     lines.Open();
     SaveStockOutLines(u"0000000101"_s, {}, {}, lines);
-    connection->Execute(u"COMMIT"_s);
+    connection->Execute(u"COMMIT"_sql);
 
     EXPECT_EQ(Calls(), u"0::990001:Z 0::666:Z"_s);
     ExpectResults(u"0"_s, u"药品已停用"_s, u"line 666"_s);
@@ -195,16 +195,16 @@ TEST_F(PubComponents, SaveStockOutLinesSendsZWithoutAMarkFieldAndStopsAtTheFirst
 
 TEST_F(PubComponents, SaveStockOutLinesStopsWhenADeleteFails)
 {
-    Query lines(u"select * from (values (0, 990001, 2)) v(YPCKPC, YPNM00, CKSL00)"_s);
+    Query lines(u"select * from (values (0, 990001, 2)) v(YPCKPC, YPNM00, CKSL00)"_sql);
     lines.Open();
     testDb->Exec(
         u"create or replace function yf_fail_deletes() returns trigger language plpgsql as $$ "
         u"begin if new.op = 2 then raise exception 'SP_YF_YPCKMX_EDIT:明细已确认,不能删除!*'; end if; "
         u"return new; end $$; "
-        u"create trigger yf_fail_deletes before insert on yf_edit_log for each row execute function yf_fail_deletes()"_s);
+        u"create trigger yf_fail_deletes before insert on yf_edit_log for each row execute function yf_fail_deletes()"_sql);
     SaveStockOutLines(u"0000000102"_s, {3, 4}, {}, lines);
-    connection->Execute(u"COMMIT"_s);
-    testDb->Exec(u"drop trigger yf_fail_deletes on yf_edit_log"_s);
+    connection->Execute(u"COMMIT"_sql);
+    testDb->Exec(u"drop trigger yf_fail_deletes on yf_edit_log"_sql);
 
     EXPECT_EQ(Calls(), u""_s);
     EXPECT_EQ(SpResultFlag, u"0"_s);
@@ -231,7 +231,7 @@ TEST_F(PubComponents, ProceduresOfLaterSubsystemsNeverReportSuccess)
         } catch (const DbError& e) {
             EXPECT_EQ(e.Message(), proc.StoredProcName() + u":该功能尚未开放!*"_s);
         }
-        connection->Execute(u"ROLLBACK"_s);
+        connection->Execute(u"ROLLBACK"_sql);
     }
 }
 
@@ -309,7 +309,7 @@ TEST_F(SharedComponentsForm, ReplacedProceduresAlsoFailUntilTheyHaveTheirBody)
     EXPECT_EQ(SpResultFlag, u"0"_s);
     EXPECT_EQ(SpResultMessage, u"过程 SP_YF_YPCKMX_EDIT 执行失败"_s);
     EXPECT_EQ(SpResultDetail, u"SP_YF_YPCKMX_EDIT:该功能尚未开放!*"_s);
-    connection->Execute(u"ROLLBACK"_s);
+    connection->Execute(u"ROLLBACK"_sql);
 }
 
 } // namespace

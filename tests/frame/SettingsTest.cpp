@@ -18,9 +18,10 @@ protected:
     {
         HostRecordSuite::SetUp();
         host.Operator(1301, u"0002"_s, u"李药师"_s).Dept(9201, u"住院药房"_s);
-        testDb->Exec(u"delete from XT_YHCS00 where YGBH00=1301;"
-                     "delete from BM_TYZD00 where ZDMC00 in ('审方退回原因','代煎标签药品名称','住院片剂包药机编号名称',"
-                     "'澄岭预交金统一平台')"_s);
+        testDb->Exec(
+            u"delete from XT_YHCS00 where YGBH00=1301;"
+            "delete from BM_TYZD00 where ZDMC00 in ('审方退回原因','代煎标签药品名称','住院片剂包药机编号名称',"_sql
+            "'澄岭预交金统一平台')"_sql);
         LoadModuleEnvironment();   // the settings follow the environment of the same call
     }
     void WriteLoginIni(const QByteArray& text) { WriteFile(u"Login.ini"_s, text); }
@@ -113,7 +114,8 @@ class OralListPageTest : public SettingsTest, public ::testing::WithParamInterfa
 TEST_P(OralListPageTest, TwoIntegerFieldsWithZeroForAnythingElse)
 {
     host.SysParam(u"YF_KFLYDSFFYDY"_s, QString::fromUtf8(GetParam().value));
-    testDb->Exec(u"insert into BM_TYZD00(ZDMC00,BH0000,MC0000,YXBZ00) values ('澄岭预交金统一平台','Open_MZ','Y','1')"_s);
+    testDb->Exec(
+        u"insert into BM_TYZD00(ZDMC00,BH0000,MC0000,YXBZ00) values ('澄岭预交金统一平台','Open_MZ','Y','1')"_sql);
 
     LoadPharmacySettings();
 
@@ -163,8 +165,8 @@ TEST_F(SettingsTest, NumbersOfTheSystemParametersFallBackToTheirDefaults)
 TEST_F(SettingsTest, DrugClassFeeCodesComeFromTheirRowsOrStay)
 {
     testDb->Exec(u"delete from BM_YPLB00;"
-                 "insert into BM_YPLB00(LBBH00,LBMC00,SFDM00,SFXMMC) values "
-                 "('0','西药','0101',' 西药费用 '),('1','成药','0102','成药费'),('9','其他','0999','其他费')"_s);
+                 "insert into BM_YPLB00(LBBH00,LBMC00,SFDM00,SFXMMC) values "_sql
+                 "('0','西药','0101',' 西药费用 '),('1','成药','0102','成药费'),('9','其他','0999','其他费')"_sql);
     DrugClassFeeCode2 = u"9999999999"_s;
 
     LoadPharmacySettings();
@@ -179,7 +181,7 @@ TEST_F(SettingsTest, OperatorSettingsAreMatchedByExactName)
 {
     testDb->Exec(u"insert into XT_YHCS00(YGBH00,NAME00,VALUE0) values "
                  "(1301,'YF_DJYS',' Y '),(1301,'YF_AutoMatch','N'),(1301,'YF_HZSRM',' 五笔输入 '),"
-                 "(1301,'YF_BQKFZJFYDYYL','Y'),(1301,'yf_djys_other','N')"_s);
+                 "(1301,'YF_BQKFZJFYDYYL','Y'),(1301,'yf_djys_other','N')"_sql);
     StripesOn = false;
     OperatorAutoMatch = true;
 
@@ -222,7 +224,7 @@ TEST_F(SettingsTest, DictionaryListsAreJoinedInDisplayOrderAndNotDoubledByAReloa
 {
     testDb->Exec(u"insert into BM_TYZD00(ZDMC00,BH0000,MC0000,YXBZ00,LBBZ00,XSXH00) values "
                  "('审方退回原因','2','用法不符','1','0',2),('审方退回原因','1','剂量不符','1','0',1),"
-                 "('审方退回原因','3','停用','1','1',3),('住院片剂包药机编号名称','1','1号机','1','0',1)"_s);
+                 "('审方退回原因','3','停用','1','1',3),('住院片剂包药机编号名称','1','1号机','1','0',1)"_sql);
 
     LoadPharmacySettings();
     LoadPharmacySettings();

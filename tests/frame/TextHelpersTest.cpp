@@ -283,7 +283,7 @@ TEST(IdentityNumbers, FifteenDigitsWidenToEighteen)
         QString in, out;
     };
     const Case cases[] = {
-        {u"110105491231002"_s, u"11010519491231002X"_s}, // remainder 2: upper-case X as stored
+        {u"110105491231002"_s, u"11010519491231002x"_s}, // remainder 2: lower-case x as stored
         {u"110105491231003"_s, u"110105194912310038"_s},
         {u"440524800101001"_s, u"440524198001010013"_s},
         {u"11010549123100"_s, u""_s},
@@ -357,7 +357,7 @@ protected:
     {
         DbSuite::SetUpTestSuite();
         testDb->Exec(u"insert into XT_HZWBM0 (HZ0000, WBM000) values ('阿', 'BSKG'), ('司', 'NGKD'), ('匹', 'AQV'), "
-                     u"('林', 'SSY'); create table yf_probe_kept (id int)"_s);
+                     u"('林', 'SSY'); create table yf_probe_kept (id int)"_sql);
     }
     void SetUp() override
     {
@@ -395,7 +395,7 @@ TEST_F(ServerValues, OracleDateTextIsBoundAndChecked)
     EXPECT_TRUE(IsOracleDateText(u"2024-1-5"_s));
     EXPECT_FALSE(IsOracleDateText(u"  "_s));
     EXPECT_FALSE(IsOracleDateText(u"2024-01-01','yyyy-MM-dd') from dual; drop table yf_probe_kept; --"_s));
-    EXPECT_EQ(testDb->Scalar(u"select count(*) from pg_tables where tablename = 'yf_probe_kept'"_s), u"1"_s);
+    EXPECT_EQ(testDb->Scalar(u"select count(*) from pg_tables where tablename = 'yf_probe_kept'"_sql), u"1"_s);
     EXPECT_TRUE(prompter.Log().empty());
 }
 
@@ -410,9 +410,9 @@ TEST_F(ServerValues, SequencesAndSpellCodes)
     EXPECT_EQ(GetSpellCode(u""_s, u"0"_s), u""_s);
     EXPECT_TRUE(prompter.Log().empty());
 
-    testDb->Exec(u"alter function SF_XT_GETWBSM(varchar) rename to sf_xt_getwbsm_away"_s);
+    testDb->Exec(u"alter function SF_XT_GETWBSM(varchar) rename to sf_xt_getwbsm_away"_sql);
     EXPECT_EQ(GetSpellCode(u"阿"_s, u"2"_s), u""_s);
-    testDb->Exec(u"alter function sf_xt_getwbsm_away(varchar) rename to SF_XT_GETWBSM"_s);
+    testDb->Exec(u"alter function sf_xt_getwbsm_away(varchar) rename to SF_XT_GETWBSM"_sql);
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
     EXPECT_TRUE(prompter.Log()[0].request.text.startsWith(u"错误："_s)) << prompter.Log()[0].request.text.toStdString();
@@ -420,7 +420,7 @@ TEST_F(ServerValues, SequencesAndSpellCodes)
 
 TEST_F(ServerValues, FieldTextsAndDataModuleBinding)
 {
-    Query row(u"select 'a' A, '20240105' SRRQ00, cast(null as varchar) FYRQ00 from dual"_s);
+    Query row(u"select 'a' A, '20240105' SRRQ00, cast(null as varchar) FYRQ00 from dual"_sql);
     row.Open();
     EXPECT_EQ(GetFieldTextDef(row, u"a"_s, u"d"_s), u"a"_s);
     EXPECT_EQ(GetFieldTextDef(row, u"B"_s, u"d"_s), u"d"_s);
@@ -431,7 +431,7 @@ TEST_F(ServerValues, FieldTextsAndDataModuleBinding)
     EXPECT_EQ(text, u""_s);
 
     QObject module;
-    auto* query = new Query(u"select 1 from dual"_s, nullptr, &module);
+    auto* query = new Query(u"select 1 from dual"_sql, nullptr, &module);
     std::unique_ptr<Database> other = testDb->Connect();
     SetDataModuleDatabase(&module, other.get());
     EXPECT_EQ(query->GetDatabase(), other.get());

@@ -90,13 +90,13 @@ TEST_F(HostProgramTest, AnUnknownActionIsReportedItsPageClosedAndTheExitCodeSays
 
 TEST_F(HostProgramTest, AQuestionTakesTheScriptedAnswer)
 {
-    const QString before = db->Scalar(QStringLiteral("select count(*) from YF_YPKCXX"));
+    const QString before = db->Scalar("select count(*) from YF_YPKCXX"_sql);
     const HostRun run = Host({"--action", "ACT_YF_KCJZ", "--answers", "no"});
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.prompts.contains(QStringLiteral("Question\t提示\t是否现在结转本月库存?\tno")))
         << run.prompts.join('\n').toStdString();
     EXPECT_TRUE(run.commands.contains(QStringLiteral("CLOSEMAINFORMACTIVEPAGEEX@libDLL_YF_QPNV.so,None,ACT_YF_KCJZ")));
-    EXPECT_EQ(db->Scalar(QStringLiteral("select count(*) from YF_YPKCXX")), before);
+    EXPECT_EQ(db->Scalar("select count(*) from YF_YPKCXX"_sql), before);
 }
 
 TEST_F(HostProgramTest, OperationsReachTheModuleInOrder)

@@ -27,7 +27,7 @@ protected:
     static void SetUpTestSuite()
     {
         testDb = new TestDatabase;
-        testDb->Exec(QStringLiteral("insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1001, 'RTNRUM', '50')"));
+        testDb->Exec("insert into XT_YHCS00 (YGBH00, NAME00, VALUE0) values (1001, 'RTNRUM', '50')"_sql);
         db = new HostDatabase(testDb->ConnInfo());
     }
     static void TearDownTestSuite()
@@ -65,9 +65,9 @@ TEST_F(HostWindowTest, TheRecordCarriesTheOperatorDepartmentAndParameters)
     EXPECT_EQ(c->DeptNo, 401);
     EXPECT_EQ(Text(c->DeptName), QStringLiteral("门诊药房"));
     EXPECT_EQ(Text(c->SystemCode), QStringLiteral("8"));
-    EXPECT_EQ(Text(c->HospitalId), testDb->Scalar(QStringLiteral("select YYID00 from BM_BMBM00 where BMBH00 = 401")));
+    EXPECT_EQ(Text(c->HospitalId), testDb->Scalar("select YYID00 from BM_BMBM00 where BMBH00 = 401"_sql));
 
-    const QString sysCount = testDb->Scalar(QStringLiteral("select count(*) from XT_XTCS00"));
+    const QString sysCount = testDb->Scalar("select count(*) from XT_XTCS00"_sql);
     EXPECT_EQ(QString::number(c->Params->SysParamCount), sysCount);
     EXPECT_EQ(c->Params->SysParamFallbackCount, 0);
     EXPECT_EQ(c->Params->ControlRightCount, 0);
@@ -95,8 +95,8 @@ TEST_F(HostWindowTest, TheLoginOffersPharmacyStaffFirst)
 {
     const QList<StaffChoice> staff = LoginStaff(*db);
     ASSERT_FALSE(staff.isEmpty());
-    const QString kind
-        = testDb->Scalar(QStringLiteral("select BMXZ00 from BM_BMBM00 where BMBH00 = %1").arg(staff.first().deptNo));
+    const QString kind = testDb->Scalar(
+        "select BMXZ00 from BM_BMBM00 where BMBH00 = :BMBH00"_sql, {{QStringLiteral("BMBH00"), staff.first().deptNo}});
     EXPECT_TRUE(kind == QStringLiteral("2") || kind == QStringLiteral("3") || kind == QStringLiteral("6"));
     EXPECT_EQ(DefaultDeptOf(*db, QStringLiteral("1001")), QStringLiteral("401"));
 }

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "Database.h"
+#include "SqlText.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -25,15 +26,34 @@ Conn ConnectTo(const QString& dbname)
     return c;
 }
 
-QString Run(PGconn* c, const QString& sql)
+// Without values the text may hold several statements; with them it is one statement, the values bound.
+QString Run(PGconn* c, const Sql& sql, const QVariantMap& params = {})
 {
-    const QByteArray text = sql.toUtf8();
-    PGresult* r = PQexec(c, text.constData());
+    PGresult* r = nullptr;
+    if (params.isEmpty()) {
+        r = PQexec(c, sql.Text().toUtf8().constData());
+    } else {
+        const sqltext::ParsedSql parsed = sqltext::Parse(sql.Text());
+        std::vector<QByteArray> values;
+        std::vector<const char*> pointers;
+        for (const QString& name : parsed.paramNames) {
+            QVariant v;
+            for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                    v = it.value();
+            }
+            values.push_back(v.toString().toUtf8());
+        }
+        for (const QByteArray& v : values)
+            pointers.push_back(v.constData());
+        r = PQexecParams(
+            c, parsed.text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
+    }
     const auto status = PQresultStatus(r);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         const std::string msg = PQresultErrorMessage(r);
         PQclear(r);
-        throw std::runtime_error("test SQL failed: " + msg + "\n" + sql.toStdString());
+        throw std::runtime_error("test SQL failed: " + msg + "\n" + sql.Text().toStdString());
     }
     QString value;
     if (status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQnfields(r) > 0 && !PQgetisnull(r, 0, 0)) {
@@ -59,17 +79,21 @@ TestDatabase::TestDatabase()
     }
     name_ = QStringLiteral("yf_t_%1_%2").arg(getpid()).arg(++counter);
     Conn admin = ConnectTo(QStringLiteral("postgres"));
-    Run(admin.get(), QStringLiteral("drop database if exists %1").arg(name_));
-    Run(admin.get(), QStringLiteral("create database %1 template \"%2\"").arg(name_, QString::fromUtf8(tmpl)));
+    // Names the test run made itself.
+    const Sql copy = Sql::Identifier(name_, {name_});
+    const Sql from = Sql::Identifier(QString::fromUtf8(tmpl), {QString::fromUtf8(tmpl)});
+    Run(admin.get(), "drop database if exists "_sql + copy);
+    Run(admin.get(), "create database "_sql + copy + " template \""_sql + from + "\""_sql);
     Conn own = ConnectTo(name_);
-    Run(own.get(), QStringLiteral("select yf_configure_database('%1')").arg(Zone().isEmpty() ? QStringLiteral("UTC") : Zone()));
+    Run(own.get(), "select yf_configure_database(:ZONE)"_sql,
+        {{QStringLiteral("ZONE"), Zone().isEmpty() ? QStringLiteral("UTC") : Zone()}});
 }
 
 TestDatabase::~TestDatabase()
 {
     try {
         Conn admin = ConnectTo(QStringLiteral("postgres"));
-        Run(admin.get(), QStringLiteral("drop database if exists %1 with (force)").arg(name_));
+        Run(admin.get(), "drop database if exists "_sql + Sql::Identifier(name_, {name_}) + " with (force)"_sql);
     } catch (...) {
     }
 }
@@ -84,25 +108,26 @@ std::unique_ptr<Database> TestDatabase::Connect() const
     return Database::Open(ConnInfo());
 }
 
-void TestDatabase::Exec(const QString& sql) const
+void TestDatabase::Exec(const Sql& sql, const QVariantMap& params) const
 {
     Conn c = ConnectTo(name_);
-    Run(c.get(), sql);
+    Run(c.get(), sql, params);
 }
 
-QString TestDatabase::Scalar(const QString& sql) const
+QString TestDatabase::Scalar(const Sql& sql, const QVariantMap& params) const
 {
     Conn c = ConnectTo(name_);
-    return Run(c.get(), sql);
+    return Run(c.get(), sql, params);
 }
 
 void TestDatabase::PinClock(const QDateTime& at) const
 {
-    Exec(QStringLiteral("delete from yf_clock; insert into yf_clock values ('%1')")
-             .arg(at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    Exec("delete from yf_clock"_sql);
+    Exec("insert into yf_clock values (:AT)"_sql,
+        {{QStringLiteral("AT"), at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
 }
 
 void TestDatabase::UnpinClock() const
 {
-    Exec(QStringLiteral("delete from yf_clock"));
+    Exec("delete from yf_clock"_sql);
 }

@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariantMap>
+
+#include "Sql.h"
 #include <memory>
 
 class Database;
@@ -20,10 +23,11 @@ public:
     // Another workstation: a connection of its own through the data layer.
     std::unique_ptr<Database> Connect() const;
 
-    // Runs SQL outside the data layer, in its own committed transaction (fixtures, checks).
-    void Exec(const QString& sql) const;
+    // Runs SQL outside the data layer, in its own committed transaction (fixtures, checks). Without
+    // values the text may hold several statements; with them it is one statement.
+    void Exec(const Sql& sql, const QVariantMap& params = {}) const;
     // First column of the first row, "" for no row or NULL.
-    QString Scalar(const QString& sql) const;
+    QString Scalar(const Sql& sql, const QVariantMap& params = {}) const;
 
     // What sysdate reads in every connection of this database until unpinned.
     void PinClock(const QDateTime& at) const;

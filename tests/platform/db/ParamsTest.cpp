@@ -10,42 +10,41 @@ protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        testDb->Exec(
-            QStringLiteral("create table t_param (id numeric, txt varchar2(200), amount numeric(12,4), d date)"));
-        testDb->Exec(QStringLiteral("create sequence SQ_T_PARAM_ID start with 41"));
-        testDb->Exec(QStringLiteral("select yf_attach_empty_string_triggers()"));
+        testDb->Exec("create table t_param (id numeric, txt varchar2(200), amount numeric(12,4), d date)"_sql);
+        testDb->Exec("create sequence SQ_T_PARAM_ID start with 41"_sql);
+        testDb->Exec("select yf_attach_empty_string_triggers()"_sql);
     }
     void SetUp() override
     {
         DbSuite::SetUp();
         connection->Rollback();
-        testDb->Exec(QStringLiteral("delete from t_param"));
+        testDb->Exec("delete from t_param"_sql);
     }
 };
 
 TEST_F(ParamsTest, HostileTextIsStoredAsTyped)
 {
     const QString hostile = QStringLiteral("x'); delete from t_param; --' :ID \\ 库存");
-    Query ins(QStringLiteral("insert into t_param (id, txt) values (:ID, :TXT)"));
+    Query ins("insert into t_param (id, txt) values (:ID, :TXT)"_sql);
     ins.ParamByName(QStringLiteral("id")).SetAsInteger(1);
     ins.ParamByName(QStringLiteral("TXT")).SetAsString(hostile);
     ins.ExecSQL();
     EXPECT_EQ(ins.RowsAffected(), 1);
-    connection->Execute(QStringLiteral("commit"));
-    EXPECT_EQ(testDb->Scalar(QStringLiteral("select txt from t_param where id = 1")), hostile);
-    EXPECT_EQ(testDb->Scalar(QStringLiteral("select count(*) from t_param")), QStringLiteral("1"));
+    connection->Execute("commit"_sql);
+    EXPECT_EQ(testDb->Scalar("select txt from t_param where id = 1"_sql), hostile);
+    EXPECT_EQ(testDb->Scalar("select count(*) from t_param"_sql), QStringLiteral("1"));
 }
 
 TEST_F(ParamsTest, EmptyTextIsNullAndNumbersAreReadByTheServer)
 {
-    connection->Execute(QStringLiteral("insert into t_param (id, txt, amount) values (:ID, :TXT, :AMOUNT)"),
+    connection->Execute("insert into t_param (id, txt, amount) values (:ID, :TXT, :AMOUNT)"_sql,
         {{QStringLiteral("ID"), QStringLiteral("2")}, {QStringLiteral("txt"), QString()},
             {QStringLiteral("Amount"), 12.3456}});
-    connection->Execute(QStringLiteral("commit"));
-    EXPECT_EQ(testDb->Scalar(QStringLiteral("select (txt is null)::text || ' ' || amount from t_param where id = 2")),
+    connection->Execute("commit"_sql);
+    EXPECT_EQ(testDb->Scalar("select (txt is null)::text || ' ' || amount from t_param where id = 2"_sql),
         QStringLiteral("true 12.3456"));
     // A repeated parameter carries one value.
-    Query q(QStringLiteral("select count(*) as n from t_param where id = :ID and (:ID = 2 or :id is null)"));
+    Query q("select count(*) as n from t_param where id = :ID and (:ID = 2 or :id is null)"_sql);
     q.ParamByName(QStringLiteral("Id")).SetAsString(QStringLiteral("2"));
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("n")).AsInteger(), 1);
@@ -54,7 +53,7 @@ TEST_F(ParamsTest, EmptyTextIsNullAndNumbersAreReadByTheServer)
 
 TEST_F(ParamsTest, UntypedParameterInASelectListReadsAsText)
 {
-    Query q(QStringLiteral("select :A as a, nvl(:B, ' ') as b from dual"));
+    Query q("select :A as a, nvl(:B, ' ') as b from dual"_sql);
     q.ParamByName(QStringLiteral("A")).SetAsString(QStringLiteral("abc"));
     q.ParamByName(QStringLiteral("B")).SetAsString(QStringLiteral("x"));
     q.Open();
@@ -65,16 +64,16 @@ TEST_F(ParamsTest, UntypedParameterInASelectListReadsAsText)
 TEST_F(ParamsTest, SysdateReadsThePinnedClock)
 {
     testDb->PinClock(QDateTime(QDate(2024, 3, 5), QTime(13, 4, 7)));
-    Query q(QStringLiteral(
-        "select to_char(sysdate,'yyyymmdd') as rq, to_char(SYSDATE,'hh24:mi:ss') as sj, sysdate as now from dual"));
+    Query q(
+        "select to_char(sysdate,'yyyymmdd') as rq, to_char(SYSDATE,'hh24:mi:ss') as sj, sysdate as now from dual"_sql);
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("RQ")).AsString(), QStringLiteral("20240305"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("SJ")).AsString(), QStringLiteral("13:04:07"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("NOW")).Kind(), FieldKind::Date);
     EXPECT_EQ(q.FieldByName(QStringLiteral("NOW")).AsDateTime(), QDateTime(QDate(2024, 3, 5), QTime(13, 4, 7)));
     // Days between dates as a number, the way the module's statements write it here.
-    Query days(QStringLiteral("select trunc(sysdate)::date - to_date('20240301','YYYYMMDD')::date as whole,"
-                              " sysdate::date - to_date('20240305','YYYYMMDD')::date as part from dual"));
+    Query days("select trunc(sysdate)::date - to_date('20240301','YYYYMMDD')::date as whole,"_sql
+               " sysdate::date - to_date('20240305','YYYYMMDD')::date as part from dual"_sql);
     days.Open();
     EXPECT_EQ(days.FieldByName(QStringLiteral("WHOLE")).Kind(), FieldKind::Number);
     EXPECT_EQ(days.FieldByName(QStringLiteral("WHOLE")).AsString(), QStringLiteral("4"));
@@ -84,30 +83,30 @@ TEST_F(ParamsTest, SysdateReadsThePinnedClock)
 
 TEST_F(ParamsTest, SequenceValuesThroughNextvalAndCurrval)
 {
-    Query q(QStringLiteral("select SQ_T_PARAM_ID.nextVal NewId from dual"));
+    Query q("select SQ_T_PARAM_ID.nextVal NewId from dual"_sql);
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("NewId")).AsInteger(), 41);
-    connection->Execute(QStringLiteral("insert into t_param (id) values (SQ_T_PARAM_ID.NEXTVAL)"));
-    Query cur(QStringLiteral("select SQ_T_PARAM_ID.CURRVAL as c from dual"));
+    connection->Execute("insert into t_param (id) values (SQ_T_PARAM_ID.NEXTVAL)"_sql);
+    Query cur("select SQ_T_PARAM_ID.CURRVAL as c from dual"_sql);
     cur.Open();
     EXPECT_EQ(cur.FieldByName(QStringLiteral("C")).AsInteger(), 42);
-    connection->Execute(QStringLiteral("commit"));
-    EXPECT_EQ(testDb->Scalar(QStringLiteral("select id from t_param")), QStringLiteral("42"));
+    connection->Execute("commit"_sql);
+    EXPECT_EQ(testDb->Scalar("select id from t_param"_sql), QStringLiteral("42"));
 }
 
 TEST_F(ParamsTest, OnlyIdentifiersFromTheFixedListReachTheText)
 {
     const QStringList columns {QStringLiteral("ID"), QStringLiteral("TXT")};
-    EXPECT_EQ(ChosenIdentifier(QStringLiteral(" txt "), columns), QStringLiteral("TXT"));
-    EXPECT_THROW(ChosenIdentifier(QStringLiteral("txt; delete from t_param"), columns), DbError);
-    EXPECT_THROW(ChosenIdentifier(QString(), columns), DbError);
+    EXPECT_EQ(Sql::Identifier(QStringLiteral(" txt "), columns).Text(), QStringLiteral("TXT"));
+    EXPECT_THROW(Sql::Identifier(QStringLiteral("txt; delete from t_param"), columns), DbError);
+    EXPECT_THROW(Sql::Identifier(QString(), columns), DbError);
 }
 
 TEST_F(ParamsTest, UnknownParameterAndMissingValueAreErrors)
 {
-    Query q(QStringLiteral("select 1 from dual where 1 = :A"));
+    Query q("select 1 from dual where 1 = :A"_sql);
     EXPECT_THROW(q.ParamByName(QStringLiteral("B")), DbError);
-    EXPECT_THROW(connection->Execute(QStringLiteral("update t_param set txt = :T"), {}), DbError);
+    EXPECT_THROW(connection->Execute("update t_param set txt = :T"_sql, {}), DbError);
 }
 
 } // namespace

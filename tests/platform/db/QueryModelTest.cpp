@@ -13,14 +13,14 @@ protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        testDb->Exec(QStringLiteral("create table t_m (id numeric, name varchar2(10));"
-                                    "insert into t_m values (1, '甲'), (2, '乙'), (3, '丙')"));
+        testDb->Exec("create table t_m (id numeric, name varchar2(10));"_sql
+                     "insert into t_m values (1, '甲'), (2, '乙'), (3, '丙')"_sql);
     }
 };
 
 TEST_F(QueryModelTest, ShowsTheRecordsPassingTheFilter)
 {
-    Query q(QStringLiteral("select id, name from t_m order by id"));
+    Query q("select id, name from t_m order by id"_sql);
     QueryModel model(&q);
     EXPECT_EQ(model.rowCount(), 0);
     q.Open();
@@ -50,7 +50,7 @@ TEST_F(QueryModelTest, ShowsTheRecordsPassingTheFilter)
 
 TEST_F(QueryModelTest, CurrentRowAndCursorFollowEachOther)
 {
-    Query q(QStringLiteral("select id, name from t_m order by id"));
+    Query q("select id, name from t_m order by id"_sql);
     QueryModel model(&q);
     QItemSelectionModel selection(&model);
     model.LinkSelection(&selection);
@@ -67,7 +67,7 @@ TEST_F(QueryModelTest, CurrentRowAndCursorFollowEachOther)
 
 TEST_F(QueryModelTest, EditingFromTheGridGoesThroughTheDataSet)
 {
-    Query q(QStringLiteral("select id, name from t_m order by id"));
+    Query q("select id, name from t_m order by id"_sql);
     QueryModel model(&q);
     q.Open();
     EXPECT_FALSE(model.setData(model.index(0, 1), QStringLiteral("x")));

@@ -13,7 +13,7 @@ protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        testDb->Exec(QStringLiteral(R"(
+        testDb->Exec(uR"(
 create table t_q (id numeric primary key, kind varchar2(4), qty numeric(12,4), name varchar2(20),
                   made timestamp(0), pic bytea, cnt integer);
 create table t_types (n numeric(12,4), i integer, f float8, d date, ts timestamp(0), b bytea, v varchar2(10), t text,
@@ -21,16 +21,16 @@ create table t_types (n numeric(12,4), i integer, f float8, d date, ts timestamp
 insert into t_types values (12.5, 7, 0.25, '2024-01-02', '2024-01-02 10:11:12', '\x00ff41', '甲', 'text', '2024-02-03 04:05:06',
                             1234567890123456789, 0.12345678901234567);
 insert into t_types values (null, null, null, null, null, null, null, null, null, null, null);
-)"));
+)"_sql);
     }
     void SetUp() override
     {
         DbSuite::SetUp();
         connection->Rollback();
-        testDb->Exec(QStringLiteral(R"(
+        testDb->Exec(uR"(
 delete from t_q;
 insert into t_q (id, kind, qty, name) values (1, 'A', 1, '甲'), (2, 'A', 2, '乙'), (3, 'B', 2.5, null), (4, 'AB', 10, '丁');
-)"));
+)"_sql);
     }
     static QStringList Ids(Query& q)
     {
@@ -42,15 +42,14 @@ insert into t_q (id, kind, qty, name) values (1, 'A', 1, '甲'), (2, 'A', 2, '�
     }
     static QStringList Stored()
     {
-        return testDb
-            ->Scalar(QStringLiteral("select string_agg(id || ':' || coalesce(name, '-'), ',' order by id) from t_q"))
+        return testDb->Scalar("select string_agg(id || ':' || coalesce(name, '-'), ',' order by id) from t_q"_sql)
             .split(u',', Qt::SkipEmptyParts);
     }
 };
 
 TEST_F(QueryTest, FieldsByKindAsTheProgramReadsThem)
 {
-    Query q(QStringLiteral("select * from t_types order by n nulls last"));
+    Query q("select * from t_types order by n nulls last"_sql);
     q.Open();
     struct Case
     {
@@ -92,14 +91,14 @@ TEST_F(QueryTest, FieldsByKindAsTheProgramReadsThem)
 
 TEST_F(QueryTest, AFieldKeptAcrossCloseOrANarrowerReopenReadsAsNull)
 {
-    Query q(QStringLiteral("select id, kind, name from t_q order by id"));
+    Query q("select id, kind, name from t_q order by id"_sql);
     q.Open();
     Field& name = q.FieldByName(QStringLiteral("NAME"));
     EXPECT_EQ(name.AsString(), QStringLiteral("甲"));
     const std::function<void()> steps[] = {
         [&] { q.Close(); },
         [&] {
-            q.SetSQL(QStringLiteral("select id from t_q order by id"));
+            q.SetSQL("select id from t_q order by id"_sql);
             q.Open();
         },
     };
@@ -117,7 +116,7 @@ TEST_F(QueryTest, AFieldKeptAcrossCloseOrANarrowerReopenReadsAsNull)
 
 TEST_F(QueryTest, CursorWalksTheRecords)
 {
-    Query q(QStringLiteral("select id from t_q order by id"));
+    Query q("select id from t_q order by id"_sql);
     q.Open();
     EXPECT_EQ(q.RecordCount(), 4);
     EXPECT_TRUE(q.Bof());
@@ -137,7 +136,7 @@ TEST_F(QueryTest, CursorWalksTheRecords)
     EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 2);
     EXPECT_EQ(Ids(q), (QStringList {"1", "2", "3", "4"}));
 
-    Query empty(QStringLiteral("select id from t_q where id < 0"));
+    Query empty("select id from t_q where id < 0"_sql);
     empty.Open();
     EXPECT_TRUE(empty.Eof());
     EXPECT_TRUE(empty.Bof());
@@ -149,24 +148,22 @@ TEST_F(QueryTest, CursorWalksTheRecords)
 TEST_F(QueryTest, SqlLinesAndReopen)
 {
     Query q;
-    q.AddSQL(QStringLiteral("select id from t_q"));
-    q.AddSQL(QStringLiteral("where kind = :KIND"));
-    q.AddSQL(QStringLiteral("order by id"));
+    q.AddSQL("select id from t_q"_sql);
+    q.AddSQL("where kind = :KIND"_sql);
+    q.AddSQL("order by id"_sql);
     q.ParamByName(QStringLiteral("KIND")).SetAsString(QStringLiteral("A"));
     q.Open();
     EXPECT_EQ(Ids(q), (QStringList {"1", "2"}));
-    QStringList lines = q.SQL();
-    lines.last() = QStringLiteral("order by id desc");
-    q.SetSQL(lines);
+    q.SetSQL("select id from t_q where kind = :KIND order by id desc"_sql);
     EXPECT_FALSE(q.Active());
     q.Open();
     EXPECT_EQ(Ids(q), (QStringList {"2", "1"})) << "the parameter value survives a new text";
 
-    Query update(QStringLiteral("update t_q set qty = qty where id = 1"));
+    Query update("update t_q set qty = qty where id = 1"_sql);
     EXPECT_THROW(update.Open(), DbError);
-    connection->Execute(QStringLiteral("rollback"));
+    connection->Execute("rollback"_sql);
 
-    Query checked(QStringLiteral("select 1 from dual"));
+    Query checked("select 1 from dual"_sql);
     checked.SetBeforeOpen([](Query&) { throw SilentAbort(); });
     EXPECT_THROW(checked.Open(), SilentAbort);
     EXPECT_FALSE(checked.Active());
@@ -191,7 +188,7 @@ TEST_F(QueryTest, FilterTextSelectsRecords)
         {"(KIND='A' or KIND='B') and QTY<>2", "1,3"},
         {"NAME='it''s'", ""},
     };
-    Query q(QStringLiteral("select * from t_q order by id"));
+    Query q("select * from t_q order by id"_sql);
     q.Open();
     q.SetFiltered(true);
     for (const FilterCase& c : cases) {
@@ -213,7 +210,7 @@ TEST_F(QueryTest, FilterTextSelectsRecords)
 
 TEST_F(QueryTest, LocateFindsByOneOrMoreFields)
 {
-    Query q(QStringLiteral("select * from t_q order by id"));
+    Query q("select * from t_q order by id"_sql);
     q.Open();
     EXPECT_TRUE(q.Locate(QStringLiteral("KIND;QTY"), {QStringLiteral("A"), 2}));
     EXPECT_EQ(q.FieldByName(QStringLiteral("ID")).AsInteger(), 2);
@@ -229,7 +226,7 @@ TEST_F(QueryTest, LocateFindsByOneOrMoreFields)
 
 TEST_F(QueryTest, BookmarksAndSelectionSurviveFilterAndDelete)
 {
-    Query q(QStringLiteral("select * from t_q order by id"));
+    Query q("select * from t_q order by id"_sql);
     q.Open();
     q.SetRecNo(3);
     const Query::Bookmark third = q.GetBookmark();
@@ -254,7 +251,7 @@ TEST_F(QueryTest, BookmarksAndSelectionSurviveFilterAndDelete)
 
 TEST_F(QueryTest, DisabledControlsHearOneChangeAtTheEnd)
 {
-    Query q(QStringLiteral("select * from t_q order by id"));
+    Query q("select * from t_q order by id"_sql);
     q.Open();
     int current = 0;
     int data = 0;
@@ -277,7 +274,7 @@ TEST_F(QueryTest, DisabledControlsHearOneChangeAtTheEnd)
 
 TEST_F(QueryTest, LocalEditingWithoutUpdateSql)
 {
-    Query q(QStringLiteral("select * from t_q order by id"));
+    Query q("select * from t_q order by id"_sql);
     q.Open();
     q.SetRecNo(2);
     EXPECT_THROW(q.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("x")), DbError);
@@ -316,10 +313,10 @@ TEST_F(QueryTest, LocalEditingWithoutUpdateSql)
 TEST_F(QueryTest, PostThroughUpdateSqlWritesAtOnce)
 {
     UpdateSQL upd;
-    upd.ModifySQL = QStringLiteral("update t_q set name = :NAME where id = :OLD_ID");
-    upd.InsertSQL = QStringLiteral("insert into t_q (id, name) values (:ID, :NAME)");
-    upd.DeleteSQL = QStringLiteral("delete from t_q where id = :OLD_ID");
-    Query q(QStringLiteral("select id, name from t_q order by id"));
+    upd.ModifySQL = "update t_q set name = :NAME where id = :OLD_ID"_sql;
+    upd.InsertSQL = "insert into t_q (id, name) values (:ID, :NAME)"_sql;
+    upd.DeleteSQL = "delete from t_q where id = :OLD_ID"_sql;
+    Query q("select id, name from t_q order by id"_sql);
     q.SetUpdateObject(&upd);
     q.Open();
     q.Edit();
@@ -331,17 +328,17 @@ TEST_F(QueryTest, PostThroughUpdateSqlWritesAtOnce)
     q.Post();
     q.SetRecNo(2);
     q.Delete();
-    connection->Execute(QStringLiteral("commit"));
+    connection->Execute("commit"_sql);
     EXPECT_EQ(Stored(), (QStringList {"1:改", "3:-", "4:丁", "5:新"}));
 }
 
 TEST_F(QueryTest, CachedUpdatesApplyThroughUpdateSqlWithTheOldKey)
 {
     UpdateSQL upd;
-    upd.ModifySQL = QStringLiteral("update t_q set id = :ID, name = :NAME where id = :OLD_ID");
-    upd.InsertSQL = QStringLiteral("insert into t_q (id, kind, name) values (:ID, :KIND, :NAME)");
-    upd.DeleteSQL = QStringLiteral("delete from t_q where id = :OLD_ID");
-    Query q(QStringLiteral("select id, kind, name from t_q order by id"));
+    upd.ModifySQL = "update t_q set id = :ID, name = :NAME where id = :OLD_ID"_sql;
+    upd.InsertSQL = "insert into t_q (id, kind, name) values (:ID, :KIND, :NAME)"_sql;
+    upd.DeleteSQL = "delete from t_q where id = :OLD_ID"_sql;
+    Query q("select id, kind, name from t_q order by id"_sql);
     q.SetUpdateObject(&upd);
     q.SetCachedUpdates(true);
     q.Open();
@@ -383,9 +380,9 @@ TEST_F(QueryTest, CachedUpdatesApplyThroughUpdateSqlWithTheOldKey)
 TEST_F(QueryTest, FailedApplyKeepsTheCacheAndCancelRestoresTheRecords)
 {
     UpdateSQL upd;
-    upd.ModifySQL = QStringLiteral("update t_q set id = :ID where id = :OLD_ID");
-    upd.DeleteSQL = QStringLiteral("delete from t_q where id = :OLD_ID");
-    Query q(QStringLiteral("select id, name from t_q order by id"));
+    upd.ModifySQL = "update t_q set id = :ID where id = :OLD_ID"_sql;
+    upd.DeleteSQL = "delete from t_q where id = :OLD_ID"_sql;
+    Query q("select id, name from t_q order by id"_sql);
     q.SetUpdateObject(&upd);
     q.SetCachedUpdates(true);
     q.Open();

@@ -11,7 +11,7 @@ protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        testDb->Exec(QStringLiteral(R"(
+        testDb->Exec(uR"(
 create table t_sp (id numeric, qty numeric);
 create procedure SP_T_ADD(Pid in numeric, Pqty in numeric, Pcommit in varchar2,
                           Pzxcgbz inout varchar2, Ptsxx00 inout varchar2)
@@ -27,13 +27,13 @@ end $$;
 create function SF_T_DOUBLE(P_VAL numeric) returns numeric language sql as $$ select P_VAL * 2 $$;
 create function SF_T_SPLIT(P_TEXT varchar2, P_LEFT out varchar2, P_RIGHT out varchar2)
 language sql as $$ select split_part(P_TEXT, ',', 1), split_part(P_TEXT, ',', 2) $$;
-)"));
+)"_sql);
     }
     void SetUp() override
     {
         DbSuite::SetUp();
         connection->Rollback();
-        testDb->Exec(QStringLiteral("delete from t_sp"));
+        testDb->Exec("delete from t_sp"_sql);
     }
     static void Add(StoredProc& sp, int id, double qty, const QString& commit)
     {
@@ -68,23 +68,23 @@ TEST_F(StoredProcTest, PcommitYCommitsAndNLeavesTheTransactionOpen)
     EXPECT_EQ(sp.ParamByName(QStringLiteral("Pzxcgbz")).AsString(), QStringLiteral("Y"));
     EXPECT_EQ(sp.ParamByName(QStringLiteral("PTSXX00")).AsString(), QStringLiteral("成功1"));
     EXPECT_FALSE(connection->InTransaction());
-    EXPECT_EQ(testDb->Scalar(QStringLiteral("select count(*) from t_sp where id = 1")), QStringLiteral("1"));
+    EXPECT_EQ(testDb->Scalar("select count(*) from t_sp where id = 1"_sql), QStringLiteral("1"));
 
     Add(sp, 2, 5, QStringLiteral("N"));
     EXPECT_TRUE(connection->InTransaction());
-    EXPECT_EQ(testDb->Scalar(QStringLiteral("select count(*) from t_sp where id = 2")), QStringLiteral("0"));
-    connection->Execute(QStringLiteral("RollBack"));
-    EXPECT_EQ(testDb->Scalar(QStringLiteral("select count(*) from t_sp where id = 2")), QStringLiteral("0"));
+    EXPECT_EQ(testDb->Scalar("select count(*) from t_sp where id = 2"_sql), QStringLiteral("0"));
+    connection->Execute("RollBack"_sql);
+    EXPECT_EQ(testDb->Scalar("select count(*) from t_sp where id = 2"_sql), QStringLiteral("0"));
 
     StoredProc self(QStringLiteral("SP_T_ADD"));
     self.SetCommitsItself(true);
     Add(self, 3, 5, QStringLiteral("N"));
-    EXPECT_EQ(testDb->Scalar(QStringLiteral("select count(*) from t_sp where id = 3")), QStringLiteral("1"));
+    EXPECT_EQ(testDb->Scalar("select count(*) from t_sp where id = 3"_sql), QStringLiteral("1"));
 }
 
 TEST_F(StoredProcTest, RaisedErrorReachesTheCallerAsWrittenAndUndoesOnlyTheCall)
 {
-    connection->Execute(QStringLiteral("insert into t_sp values (9, 1)"));
+    connection->Execute("insert into t_sp values (9, 1)"_sql);
     StoredProc sp(QStringLiteral("SP_T_ADD"));
     try {
         Add(sp, 10, -1, QStringLiteral("Y"));
@@ -94,8 +94,8 @@ TEST_F(StoredProcTest, RaisedErrorReachesTheCallerAsWrittenAndUndoesOnlyTheCall)
         EXPECT_EQ(e.SqlState(), QStringLiteral("P0001"));
     }
     EXPECT_TRUE(connection->InTransaction()) << "a failed call commits nothing";
-    connection->Execute(QStringLiteral("Commit"));
-    EXPECT_EQ(testDb->Scalar(QStringLiteral("select string_agg(id::text, ',') from t_sp")), QStringLiteral("9"));
+    connection->Execute("Commit"_sql);
+    EXPECT_EQ(testDb->Scalar("select string_agg(id::text, ',') from t_sp"_sql), QStringLiteral("9"));
 }
 
 TEST_F(StoredProcTest, FunctionsAnswerThroughResultAndOutputs)

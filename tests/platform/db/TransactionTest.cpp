@@ -1,4 +1,4 @@
-// Oracle transaction semantics on one connection: implicit begin, "COMMIT"/"ROLLBACK" statements,
+// Oracle transaction semantics on one connection: implicit begin, "COMMIT"_sql/"ROLLBACK"_sql statements,
 // a failed statement undoing only itself, and a lost connection reported as such.
 
 #include "DbSuite.h"
@@ -13,35 +13,35 @@ protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        testDb->Exec(QStringLiteral("create table t_tx (id numeric primary key, name varchar2(20))"));
+        testDb->Exec("create table t_tx (id numeric primary key, name varchar2(20))"_sql);
     }
     void SetUp() override
     {
         DbSuite::SetUp();
         connection->Rollback();
-        testDb->Exec(QStringLiteral("delete from t_tx"));
+        testDb->Exec("delete from t_tx"_sql);
     }
-    static QString Committed(const QString& where = QStringLiteral("true"))
+    static QString Committed(const Sql& where = "true"_sql)
     {
         return testDb->Scalar(
-            QStringLiteral("select coalesce(string_agg(id::text, ',' order by id), '') from t_tx where ") + where);
+            "select coalesce(string_agg(id::text, ',' order by id), '') from t_tx where "_sql + where);
     }
 };
 
 TEST_F(TransactionTest, FailedStatementUndoesOnlyItselfAndTheEndDecidesTheRest)
 {
-    const std::pair<const char*, const char*> endings[] = {{"COMMIT", "1,2"}, {"RollBack", ""}};
+    const std::pair<Sql, const char*> endings[] = {{"COMMIT"_sql, "1,2"}, {"RollBack"_sql, ""}};
     for (const auto& [ending, published] : endings) {
-        SCOPED_TRACE(ending);
-        testDb->Exec(QStringLiteral("delete from t_tx"));
-        connection->Execute(QStringLiteral("insert into t_tx values (1, 'a')"));
+        SCOPED_TRACE(ending.Text().toStdString());
+        testDb->Exec("delete from t_tx"_sql);
+        connection->Execute("insert into t_tx values (1, 'a')"_sql);
         EXPECT_TRUE(connection->InTransaction());
         // A duplicate key fails; the earlier insert stays and the transaction goes on.
-        EXPECT_THROW(connection->Execute(QStringLiteral("insert into t_tx values (1, 'dup')")), DbError);
+        EXPECT_THROW(connection->Execute("insert into t_tx values (1, 'dup')"_sql), DbError);
         EXPECT_TRUE(connection->InTransaction());
-        connection->Execute(QStringLiteral("insert into t_tx values (2, 'b')"));
+        connection->Execute("insert into t_tx values (2, 'b')"_sql);
         EXPECT_EQ(Committed(), QString()) << "nothing is visible to another connection before the end";
-        connection->Execute(QString::fromLatin1(ending));
+        connection->Execute(ending);
         EXPECT_FALSE(connection->InTransaction());
         EXPECT_EQ(Committed(), QString::fromLatin1(published));
     }
@@ -51,66 +51,66 @@ TEST_F(TransactionTest, CommitAndRollbackStatementsInAnySpelling)
 {
     struct Case
     {
-        const char* statement;
+        Sql statement;
         bool commits;
     };
-    const Case cases[] = {{"COMMIT", true}, {"Commit", true}, {" commit ", true}, {"commit;", true},
-        {"commit work", true}, {"RollBack", false}, {"ROLLBACK", false}, {" rollback\n", false}};
+    const Case cases[] = {{"COMMIT"_sql, true}, {"Commit"_sql, true}, {" commit "_sql, true}, {"commit;"_sql, true},
+        {"commit work"_sql, true}, {"RollBack"_sql, false}, {"ROLLBACK"_sql, false}, {" rollback\n"_sql, false}};
     int id = 10;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.statement);
+        SCOPED_TRACE(c.statement.Text().toStdString());
         ++id;
-        connection->Execute(QStringLiteral("insert into t_tx values (:ID, 'x')"), {{QStringLiteral("ID"), id}});
-        connection->Execute(QString::fromLatin1(c.statement));
+        connection->Execute("insert into t_tx values (:ID, 'x')"_sql, {{QStringLiteral("ID"), id}});
+        connection->Execute(c.statement);
         EXPECT_FALSE(connection->InTransaction());
-        EXPECT_EQ(testDb->Scalar(QStringLiteral("select count(*) from t_tx where id = %1").arg(id)),
+        EXPECT_EQ(testDb->Scalar("select count(*) from t_tx where id = :ID"_sql, {{QStringLiteral("ID"), id}}),
             c.commits ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 
 TEST_F(TransactionTest, FailedFirstStatementLeavesNoTransactionBehind)
 {
-    EXPECT_THROW(connection->Execute(QStringLiteral("insert into t_tx values ('not a number', 'a')")), DbError);
+    EXPECT_THROW(connection->Execute("insert into t_tx values ('not a number', 'a')"_sql), DbError);
     EXPECT_FALSE(connection->InTransaction());
-    connection->Execute(QStringLiteral("insert into t_tx values (3, 'c')"));
-    connection->Execute(QStringLiteral("RollBack"));
+    connection->Execute("insert into t_tx values (3, 'c')"_sql);
+    connection->Execute("RollBack"_sql);
     EXPECT_EQ(Committed(), QString());
 }
 
 TEST_F(TransactionTest, ReadingOutsideATransactionOpensNone)
 {
-    Query q(QStringLiteral("select count(*) as n from t_tx"));
+    Query q("select count(*) as n from t_tx"_sql);
     q.Open();
     EXPECT_EQ(q.FieldByName(QStringLiteral("N")).AsInteger(), 0);
     EXPECT_FALSE(connection->InTransaction());
     // A locking select does begin one.
-    Query lock(QStringLiteral("select * from t_tx for update"));
+    Query lock("select * from t_tx for update"_sql);
     lock.Open();
     EXPECT_TRUE(connection->InTransaction());
-    connection->Execute(QStringLiteral("rollback"));
+    connection->Execute("rollback"_sql);
 }
 
 TEST_F(TransactionTest, ExplicitTransactionAroundWrites)
 {
     connection->StartTransaction();
     EXPECT_TRUE(connection->InTransaction());
-    connection->Execute(QStringLiteral("insert into t_tx values (4, 'd')"));
+    connection->Execute("insert into t_tx values (4, 'd')"_sql);
     connection->Rollback();
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_EQ(Committed(), QString());
 
     connection->StartTransaction();
-    connection->Execute(QStringLiteral("insert into t_tx values (5, 'e')"));
-    EXPECT_THROW(connection->Execute(QStringLiteral("update t_tx set id = 'x'")), DbError);
+    connection->Execute("insert into t_tx values (5, 'e')"_sql);
+    EXPECT_THROW(connection->Execute("update t_tx set id = 'x'"_sql), DbError);
     connection->Commit();
     EXPECT_EQ(Committed(), QStringLiteral("5"));
 }
 
 TEST_F(TransactionTest, ServerErrorKeepsMessageStateAndDetail)
 {
-    connection->Execute(QStringLiteral("insert into t_tx values (6, 'f')"));
+    connection->Execute("insert into t_tx values (6, 'f')"_sql);
     try {
-        connection->Execute(QStringLiteral("insert into t_tx values (6, 'g')"));
+        connection->Execute("insert into t_tx values (6, 'g')"_sql);
         FAIL() << "a duplicate key was accepted";
     } catch (const DbError& e) {
         EXPECT_EQ(e.ErrorKind(), DbError::Kind::Statement);
@@ -119,7 +119,7 @@ TEST_F(TransactionTest, ServerErrorKeepsMessageStateAndDetail)
             << e.what();
         EXPECT_TRUE(e.Detail().contains(QStringLiteral("(id)=(6)"))) << e.Detail().toStdString();
     }
-    connection->Execute(QStringLiteral("commit"));
+    connection->Execute("commit"_sql);
     EXPECT_EQ(Committed(), QStringLiteral("6"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(TransactionTest, RepeatedWriteKeepsWorkingWhenTheHostDropsPreparedStateme
 {
     // A write run again is prepared once per connection; failures and the host's DEALLOCATE ALL on the
     // shared connection must not change what it does.
-    Query ins(QStringLiteral("insert into t_tx values (:ID, :NAME)"));
+    Query ins("insert into t_tx values (:ID, :NAME)"_sql);
     const std::pair<int, bool> runs[] = {{21, true}, {22, true}, {21, false}, {23, true}};
     for (const auto& [id, succeeds] : runs) {
         ins.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
@@ -138,11 +138,11 @@ TEST_F(TransactionTest, RepeatedWriteKeepsWorkingWhenTheHostDropsPreparedStateme
             EXPECT_THROW(ins.ExecSQL(), DbError);
         }
     }
-    connection->Execute(QStringLiteral("DEALLOCATE ALL"));
+    connection->Execute("DEALLOCATE ALL"_sql);
     ins.ParamByName(QStringLiteral("ID")).SetAsInteger(24);
     ins.ExecSQL();
     EXPECT_EQ(ins.RowsAffected(), 1);
-    connection->Execute(QStringLiteral("commit"));
+    connection->Execute("commit"_sql);
     EXPECT_EQ(Committed(), QStringLiteral("21,22,23,24"));
 }
 
@@ -150,8 +150,8 @@ TEST_F(TransactionTest, TwoComponentsOnTheHostsConnectionShareOneTransaction)
 {
     {
         Database module(connection->Handle()); // borrowed: never closed here
-        Query mine(QStringLiteral("insert into t_tx values (:ID, 'm')"), &module);
-        Query host(QStringLiteral("insert into t_tx values (:ID, 'h')"), connection);
+        Query mine("insert into t_tx values (:ID, 'm')"_sql, &module);
+        Query host("insert into t_tx values (:ID, 'h')"_sql, connection);
         for (int id = 31; id <= 36; id += 2) {
             mine.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
             mine.ExecSQL();
@@ -159,20 +159,20 @@ TEST_F(TransactionTest, TwoComponentsOnTheHostsConnectionShareOneTransaction)
             host.ExecSQL();
         }
         EXPECT_TRUE(connection->InTransaction());
-        module.Execute(QStringLiteral("COMMIT")); // commits the host's pending work too
+        module.Execute("COMMIT"_sql); // commits the host's pending work too
         EXPECT_FALSE(connection->InTransaction());
     }
     EXPECT_TRUE(connection->Connected());
-    connection->Execute(QStringLiteral("delete from t_tx where id = 31"));
-    connection->Execute(QStringLiteral("commit"));
+    connection->Execute("delete from t_tx where id = 31"_sql);
+    connection->Execute("commit"_sql);
     EXPECT_EQ(Committed(), QStringLiteral("32,33,34,35,36"));
 }
 
 TEST_F(TransactionTest, LostConnectionIsReportedNotACrash)
 {
     std::unique_ptr<Database> own = testDb->Connect();
-    own->Execute(QStringLiteral("insert into t_tx values (7, 'h')"));
-    testDb->Exec(QStringLiteral("select pg_terminate_backend(%1, 5000)").arg(own->BackendPid()));
+    own->Execute("insert into t_tx values (7, 'h')"_sql);
+    testDb->Exec("select pg_terminate_backend(:PID, 5000)"_sql, {{QStringLiteral("PID"), own->BackendPid()}});
 
     auto expectLost = [](const std::function<void()>& step) {
         try {
@@ -182,10 +182,10 @@ TEST_F(TransactionTest, LostConnectionIsReportedNotACrash)
             EXPECT_EQ(e.ErrorKind(), DbError::Kind::ConnectionLost) << e.what();
         }
     };
-    expectLost([&] { own->Execute(QStringLiteral("insert into t_tx values (8, 'i')")); });
-    expectLost([&] { own->Execute(QStringLiteral("commit")); });
+    expectLost([&] { own->Execute("insert into t_tx values (8, 'i')"_sql); });
+    expectLost([&] { own->Execute("commit"_sql); });
     expectLost([&] {
-        Query q(QStringLiteral("select * from t_tx"), own.get());
+        Query q("select * from t_tx"_sql, own.get());
         q.Open();
     });
     expectLost([&] {

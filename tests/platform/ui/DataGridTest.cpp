@@ -49,12 +49,12 @@ protected:
     void SetUp() override
     {
         DbSuite::SetUp();
-        query = std::make_unique<Query>(QStringLiteral(
+        query = std::make_unique<Query>(
             "select * from (values ('A001', '阿莫西林', 12.5::numeric, 'Y', '1', 255),"
             " ('B002', '布洛芬', 3.25::numeric, 'N', '0', 65280),"
             " ('C003', '头孢', 100::numeric, 'N', '1', null),"
-            " ('D004', '维生素C', 0.75::numeric, 'Y', '0', null)) as t(YPBM00, YPMC00, YPSL00, XZBZ00, SFQR00, YS0000)"
-            " order by YPBM00"));
+            " ('D004', '维生素C', 0.75::numeric, 'Y', '0', null)) as t(YPBM00, YPMC00, YPSL00, XZBZ00, SFQR00, YS0000)"_sql
+            " order by YPBM00"_sql);
         query->Open();
         host.resize(800, 400);
         host.show();
@@ -63,7 +63,7 @@ protected:
     {
         grid.reset();
         query.reset();
-        connection->Execute(QStringLiteral("ROLLBACK"));
+        connection->Execute("ROLLBACK"_sql);
         DbSuite::TearDown();
     }
     template <class G> G* Make()
