@@ -10,8 +10,8 @@ protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        testDb->Exec(
-            QStringLiteral("create table t_param (id numeric, txt varchar2(200), amount numeric(12,4), d date)"));
+        testDb->Exec(QStringLiteral(
+            "create table t_param (id numeric, txt varchar2(200), amount numeric(12,4), d date, num numeric)"));
         testDb->Exec(QStringLiteral("create sequence SQ_T_PARAM_ID start with 41"));
         testDb->Exec(QStringLiteral("select yf_attach_empty_string_triggers()"));
     }
@@ -108,6 +108,39 @@ TEST_F(ParamsTest, UnknownParameterAndMissingValueAreErrors)
     Query q(QStringLiteral("select 1 from dual where 1 = :A"));
     EXPECT_THROW(q.ParamByName(QStringLiteral("B")), DbError);
     EXPECT_THROW(connection->Execute(QStringLiteral("update t_param set txt = :T"), {}), DbError);
+}
+
+TEST_F(ParamsTest, NumbersGoAsFixedNotationWithAtMostFifteenDigits)
+{
+    struct Case
+    {
+        double value;
+        const char* read;
+    };
+    const Case cases[] = {{0.00001, "0.00001"}, {1e16, "10000000000000000"}, {0.1 + 0.2, "0.3"},
+        {-2.5e-7, "-0.00000025"}, {123456.789, "123456.789"}, {-0.0, "0"}};
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        // Through a query's parameter and through a value of Execute.
+        Query ins(QStringLiteral("insert into t_param (id, txt, num) values (:ID, :T, :N)"));
+        ins.ParamByName(QStringLiteral("ID")).SetAsInteger(++id);
+        ins.ParamByName(QStringLiteral("T")).SetAsFloat(c.value);
+        ins.ParamByName(QStringLiteral("N")).SetAsFloat(c.value);
+        ins.ExecSQL();
+        connection->Execute(QStringLiteral("insert into t_param (id, txt, num) values (:ID, :T, :N)"),
+            {{QStringLiteral("ID"), ++id}, {QStringLiteral("T"), c.value}, {QStringLiteral("N"), c.value}});
+        Query read(QStringLiteral("select txt, num from t_param where id in (:A, :B) order by id"));
+        read.ParamByName(QStringLiteral("A")).SetAsInteger(id - 1);
+        read.ParamByName(QStringLiteral("B")).SetAsInteger(id);
+        read.Open();
+        ASSERT_EQ(read.RecordCount(), 2);
+        for (; !read.Eof(); read.Next()) {
+            EXPECT_EQ(read.FieldByName(QStringLiteral("TXT")).AsString(), QString::fromLatin1(c.read));
+            EXPECT_EQ(read.FieldByName(QStringLiteral("NUM")).AsString(), QString::fromLatin1(c.read));
+        }
+    }
+    connection->Execute(QStringLiteral("rollback"));
 }
 
 } // namespace
