@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
+#include <atomic>
+#include <cmath>
 
 DbError::DbError(Kind kind, const QString& message, const QString& sqlState, const QString& detail)
     : std::runtime_error(message.toStdString())
@@ -23,6 +25,61 @@ constexpr Oid kTextOid = 25;
 constexpr const char* kSavepoint = "SAVEPOINT yf_stmt";
 constexpr const char* kRelease = "RELEASE SAVEPOINT yf_stmt";
 constexpr const char* kUndoStatement = "ROLLBACK TO SAVEPOINT yf_stmt; RELEASE SAVEPOINT yf_stmt";
+// The site's lock wait: a session that would wait forever (lock_timeout 0) gets this when bound.
+constexpr const char* kSiteLockTimeout
+    = "select set_config('lock_timeout', '15s', false) where current_setting('lock_timeout') = '0'";
+
+// Errors the runner answers by running the statement again, differently: it did nothing.
+bool Retryable(const QString& sqlState)
+{
+    static const QStringList states {QStringLiteral("26000"), QStringLiteral("0A000"), QStringLiteral("42P05"),
+        QStringLiteral("42P18"), QStringLiteral("42P08"), QStringLiteral("42725")};
+    return states.contains(sqlState);
+}
+
+// An insert, update or delete changed exactly one row; other statements pass.
+bool ChangedOneRow(const PGresult* r)
+{
+    const QByteArray status(PQcmdStatus(const_cast<PGresult*>(r)));
+    const bool dml = status.startsWith("INSERT ") || status.startsWith("UPDATE ") || status.startsWith("DELETE ")
+        || status.startsWith("MERGE ");
+    return !dml || qstrcmp(PQcmdTuples(const_cast<PGresult*>(r)), "1") == 0;
+}
+
+QString ErrorText(const PGresult* r)
+{
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return primary ? QString::fromUtf8(primary) : r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString();
+}
+
+// Fixed notation, 15 significant digits, no trailing zeros: 0.00001 and not "1e-05", as the server
+// and a varchar2 column should read it.
+QByteArray FixedNumber(double d)
+{
+    if (!std::isfinite(d)) {
+        return QByteArray::number(d);
+    }
+    if (d == 0) {
+        return "0";
+    }
+    const QByteArray e = QByteArray::number(std::fabs(d), 'e', 14); // "d.ddddddddddddddde[+-]xx", C locale
+    const qsizetype at = e.indexOf('e');
+    QByteArray digits = e.left(at);
+    digits.remove(1, 1);
+    const int exponent = e.mid(at + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith('0')) {
+        digits.chop(1);
+    }
+    QByteArray out;
+    if (exponent < 0) {
+        out = "0." + QByteArray(-exponent - 1, '0') + digits;
+    } else if (digits.size() <= exponent + 1) {
+        out = digits + QByteArray(exponent + 1 - digits.size(), '0');
+    } else {
+        out = digits.left(exponent + 1) + '.' + digits.mid(exponent + 1);
+    }
+    return d < 0 ? '-' + out : out;
+}
 
 dbi::Result Wrap(PGresult* r)
 {
@@ -36,6 +93,10 @@ bool Succeeded(const PGresult* r)
 }
 
 void QuietNotices(void*, const char*) { }
+
+} // namespace
+
+namespace dbi {
 
 // Pointers into the values for libpq; the values must outlive the call.
 struct Bound
@@ -56,10 +117,6 @@ struct Bound
     }
 };
 
-} // namespace
-
-namespace dbi {
-
 Value ToServerText(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) {
@@ -79,7 +136,7 @@ Value ToServerText(const QVariant& v)
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+        return FixedNumber(v.toDouble());
     case QMetaType::Bool:
         return QByteArray(v.toBool() ? "1" : "0");
     case QMetaType::QDate:
@@ -96,6 +153,16 @@ Value ToServerText(const QVariant& v)
         return s.toUtf8();
     }
     }
+}
+
+QString LostMessage()
+{
+    return QStringLiteral("与数据库的连接已断开");
+}
+
+void ThrowLost(const QString& detail, const QString& sqlState)
+{
+    throw DbError(DbError::Kind::ConnectionLost, LostMessage(), sqlState, detail);
 }
 
 FieldKind KindOfBuiltinType(Oid oid)
@@ -146,8 +213,15 @@ std::shared_ptr<const sqltext::ParsedSql> Database::Impl::Parse(const QString& s
     return p;
 }
 
+void Database::Impl::CheckThread() const
+{
+    Q_ASSERT_X(QThread::currentThread() == thread, "Database",
+        "the data layer runs on the thread that made the Database (the GUI thread)");
+}
+
 void Database::Impl::CheckConnection() const
 {
+    CheckThread();
     if (conn == nullptr || PQstatus(conn) != CONNECTION_OK) {
         ThrowConnection();
     }
@@ -164,45 +238,69 @@ void Database::Impl::CheckConnection() const
 
 void Database::Impl::ThrowConnection() const
 {
-    QString message = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QString();
-    if (message.isEmpty()) {
-        message = QStringLiteral("no connection to the database");
+    QString detail = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QString();
+    if (detail.isEmpty()) {
+        detail = QStringLiteral("no connection to the database");
     }
-    throw DbError(DbError::Kind::ConnectionLost, message, QStringLiteral("08006"));
+    dbi::ThrowLost(detail);
+}
+
+bool Database::Impl::Lost(const PGresult* r) const
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QLatin1StringView s(state ? state : "");
+    return conn == nullptr || PQstatus(conn) != CONNECTION_OK || s.startsWith(QLatin1StringView("08"))
+        || s == QLatin1StringView("57P01") || s == QLatin1StringView("57P02") || s == QLatin1StringView("57P03");
 }
 
 void Database::Impl::ThrowFrom(const PGresult* r) const
 {
-    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const char* detail = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL) : nullptr;
-    QString message = QString::fromUtf8(primary ? primary : "");
-    if (message.isEmpty() && r) {
-        message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-    }
-    if (message.isEmpty()) {
+    QString message = ErrorText(r);
+    if (message.isEmpty() && conn) {
         message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     }
     const QString sqlState = QString::fromLatin1(state ? state : "");
-    const bool lost = PQstatus(conn) != CONNECTION_OK || sqlState.startsWith(QLatin1StringView("08"))
-        || sqlState == QLatin1StringView("57P01") || sqlState == QLatin1StringView("57P02")
-        || sqlState == QLatin1StringView("57P03");
-    if (lost && message.isEmpty()) {
-        ThrowConnection();
+    if (Lost(r)) {
+        if (message.isEmpty()) {
+            ThrowConnection();
+        }
+        dbi::ThrowLost(message, sqlState.isEmpty() ? QStringLiteral("08006") : sqlState);
     }
-    throw DbError(lost ? DbError::Kind::ConnectionLost : DbError::Kind::Statement, message,
-        sqlState.isEmpty() && lost ? QStringLiteral("08006") : sqlState, QString::fromUtf8(detail ? detail : ""));
+    // A lock another workstation holds past lock_timeout: said in the module's words.
+    if (sqlState == QLatin1StringView("55P03")) {
+        throw DbError(DbError::Kind::Statement, QStringLiteral("记录正被另一个工作站使用，请稍后再试"), sqlState,
+            detail ? message + u'\n' + QString::fromUtf8(detail) : message);
+    }
+    throw DbError(DbError::Kind::Statement, message, sqlState, QString::fromUtf8(detail ? detail : ""));
 }
 
 void Database::Impl::EndTransaction(bool commit)
 {
-    CheckConnection();
+    CheckThread();
+    // The server rolled back the transaction of a lost connection itself: a rollback has nothing
+    // left to do, and an error path that sends one must not fail a second time.
+    if (!commit && (conn == nullptr || PQstatus(conn) != CONNECTION_OK)) {
+        return;
+    }
+    try {
+        CheckConnection();
+    } catch (const DbError&) {
+        if (commit) {
+            throw;
+        }
+        return;
+    }
     const PGTransactionStatusType ts = PQtransactionStatus(conn);
     if (ts == PQTRANS_IDLE) {
         return;
     }
     const dbi::Result r = Wrap(PQexec(conn, commit ? "COMMIT" : "ROLLBACK"));
     if (!Succeeded(r.get())) {
+        if (!commit && Lost(r.get())) {
+            return;
+        }
         ThrowFrom(r.get());
     }
     // The server answers a commit of a failed transaction with a rollback: that is no success.
@@ -213,12 +311,11 @@ void Database::Impl::EndTransaction(bool commit)
 }
 
 dbi::Result Database::Impl::Run(
-    const sqltext::ParsedSql& sql, const dbi::Values& values, Mode mode, const std::vector<Oid>& declared)
+    const sqltext::ParsedSql& sql, const dbi::Values& values, Mode mode, const std::vector<Oid>& declared, bool oneRow)
 {
     if (observer) {
         observer(QString::fromUtf8(sql.text));
     }
-    CheckConnection();
     switch (sql.kind) {
     case sqltext::StatementKind::Commit:
         EndTransaction(true);
@@ -231,7 +328,13 @@ dbi::Result Database::Impl::Run(
     default:
         break;
     }
+    CheckConnection();
     std::vector<Oid> types(values.size(), 0);
+    // Types the server asked for when this text ran before: no failing first try again.
+    const auto known = proven.constFind(sql.text);
+    if (known != proven.constEnd() && known->size() == types.size()) {
+        types = *known;
+    }
     for (size_t i = 0; i < declared.size() && i < types.size(); ++i) {
         types[i] = declared[i];
     }
@@ -239,10 +342,16 @@ dbi::Result Database::Impl::Run(
     bool allText = false;
     bool mayPrepare = true;
     for (;;) {
+        const bool inTransaction = PQtransactionStatus(conn) != PQTRANS_IDLE;
         try {
-            return RunOnce(sql, values, types, mode, mayPrepare);
+            return RunOnce(sql, values, types, mode, mayPrepare, oneRow);
         } catch (const DbError& e) {
             if (e.ErrorKind() != DbError::Kind::Statement) {
+                throw;
+            }
+            // The failure took the whole transaction with it: running the statement again would
+            // begin a new one without the work before it.
+            if (inTransaction && PQtransactionStatus(conn) == PQTRANS_IDLE) {
                 throw;
             }
             // A prepared statement that is gone (DEALLOCATE/DISCARD on the shared connection) or whose
@@ -310,14 +419,14 @@ void Database::Impl::DeallocateUnused()
     unused.clear();
 }
 
-dbi::Result Database::Impl::RunOnce(
-    const sqltext::ParsedSql& sql, const dbi::Values& values, const std::vector<Oid>& types, Mode mode, bool mayPrepare)
+dbi::Result Database::Impl::RunOnce(const sqltext::ParsedSql& sql, const dbi::Values& values,
+    const std::vector<Oid>& types, Mode mode, bool mayPrepare, bool oneRow)
 {
     DeallocateUnused();
     const PGTransactionStatusType ts = PQtransactionStatus(conn);
     if (ts == PQTRANS_IDLE) {
         if (mode == Mode::Auto && sql.kind == sqltext::StatementKind::Read) {
-            const Bound b(values);
+            const dbi::Bound b(values);
             const dbi::Result r = Wrap(PQexecParams(conn, sql.text.constData(), int(values.size()), types.data(),
                 b.values.data(), b.lengths.data(), b.formats.data(), 0));
             if (!r || !Succeeded(r.get())) {
@@ -343,7 +452,7 @@ dbi::Result Database::Impl::RunOnce(
                 seen.clear();
             }
             // Unique in the process: the host may wrap the same connection in a Database of its own.
-            static int serial = 0;
+            static std::atomic<int> serial {0};
             stmt.name = "yf_p" + QByteArray::number(++serial);
             stmt.prepareNow = true;
         }
@@ -351,21 +460,54 @@ dbi::Result Database::Impl::RunOnce(
     if (ts == PQTRANS_IDLE) {
         // The first statement after a commit or rollback begins the transaction; when it fails,
         // nothing else is in the transaction, so the whole of it goes.
-        return Pipeline("BEGIN", stmt, nullptr, "ROLLBACK");
+        return Pipeline(Frame::Begin, stmt, oneRow);
     }
-    return Pipeline(kSavepoint, stmt, kRelease, kUndoStatement);
+    if (wholeTransaction > 0) {
+        return Pipeline(proven.contains(sql.text) ? Frame::Whole : Frame::WholeFirstRun, stmt, oneRow);
+    }
+    return Pipeline(Frame::Savepoint, stmt, oneRow);
 }
 
-// Sends before; sql; after in one round trip (libpq pipeline mode). When one fails, runs onFailure
-// and throws the first failure.
-dbi::Result Database::Impl::Pipeline(const char* before, Sending& stmt, const char* after, const char* onFailure)
+// Rolls the whole transaction back and raises: the transaction could not be kept consistent.
+void Database::Impl::AbandonTransaction(const QString& message, const PGresult* cause, const QString& detail)
+{
+    if (Lost(cause)) {
+        ThrowFrom(cause);
+    }
+    PQclear(PQexec(conn, "ROLLBACK"));
+    const char* state = cause ? PQresultErrorField(cause, PG_DIAG_SQLSTATE) : nullptr;
+    throw DbError(DbError::Kind::Statement, message, QString::fromLatin1(state ? state : ""), detail);
+}
+
+// Undoes the statement of a savepoint frame; when that fails too, the transaction cannot go on as it
+// was, and the caller is told so now rather than by the next statement.
+void Database::Impl::UndoStatement(const PGresult* failed)
+{
+    const dbi::Result undo = Wrap(PQexec(conn, kUndoStatement));
+    if (Succeeded(undo.get())) {
+        return;
+    }
+    QString detail = ErrorText(undo.get());
+    if (failed) {
+        detail = ErrorText(failed) + u'\n' + detail;
+    }
+    AbandonTransaction(
+        QStringLiteral("The failed statement could not be undone; the whole transaction was rolled back"), undo.get(),
+        detail);
+}
+
+// Sends before; the statement; after in one round trip (libpq pipeline mode) and reads their results.
+void Database::Impl::SendPipeline(
+    const char* before, Sending& stmt, const dbi::Bound& b, const char* after, dbi::Result* results, int queries)
 {
     if (PQenterPipelineMode(conn) != 1) {
         ThrowConnection();
     }
-    const Bound b(stmt.values);
     const int n = int(stmt.values.size());
-    bool sent = PQsendQueryParams(conn, before, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    bool sent = true;
+    if (before) {
+        sent = PQsendQueryParams(conn, before, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    }
     if (stmt.prepareNow) {
         sent = sent && PQsendPrepare(conn, stmt.name.constData(), stmt.text.constData(), n, stmt.types.data()) == 1;
     }
@@ -387,9 +529,6 @@ dbi::Result Database::Impl::Pipeline(const char* before, Sending& stmt, const ch
     if (!sent) {
         ThrowConnection();
     }
-    const int statement = stmt.prepareNow ? 2 : 1;
-    const int queries = statement + (after ? 2 : 1);
-    dbi::Result results[4];
     for (int q = 0; q < queries; ++q) {
         PGresult* r = PQgetResult(conn);
         if (!r) {
@@ -403,17 +542,44 @@ dbi::Result Database::Impl::Pipeline(const char* before, Sending& stmt, const ch
     const dbi::Result sync = Wrap(PQgetResult(conn));
     if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
         if (PQstatus(conn) != CONNECTION_OK) {
-            for (const auto& r : results) {
-                if (r && PQresultStatus(r.get()) == PGRES_FATAL_ERROR) {
-                    ThrowFrom(r.get());
+            for (int q = 0; q < queries; ++q) {
+                if (results[q] && PQresultStatus(results[q].get()) == PGRES_FATAL_ERROR) {
+                    ThrowFrom(results[q].get());
                 }
             }
         }
         ThrowConnection();
     }
     PQexitPipelineMode(conn);
+}
 
-    if (stmt.prepareNow && PQresultStatus(results[1].get()) == PGRES_COMMAND_OK) {
+// Sends the statement with its frame in one round trip. When a part fails, undoes what the frame says
+// and throws the first failure.
+dbi::Result Database::Impl::Pipeline(Frame frame, Sending& stmt, bool oneRow)
+{
+    const bool savepoint = frame == Frame::Savepoint || frame == Frame::WholeFirstRun;
+    const char* before = frame == Frame::Begin ? "BEGIN" : savepoint ? kSavepoint : nullptr;
+    // Checking one row changed keeps the savepoint until the count is known.
+    const char* after = (frame == Frame::Savepoint && !oneRow) || frame == Frame::WholeFirstRun ? kRelease : nullptr;
+    const dbi::Bound b(stmt.values);
+    const int n = int(stmt.values.size());
+    const int statement = (before ? 1 : 0) + (stmt.prepareNow ? 1 : 0);
+    const int queries = statement + 1 + (after ? 1 : 0);
+    dbi::Result results[4];
+    if (queries == 1) {
+        // A bare statement needs no pipeline: sent as a plain call, it costs what raw libpq costs.
+        results[0] = Wrap(stmt.name.isEmpty() ? PQexecParams(conn, stmt.text.constData(), n, stmt.types.data(),
+                              b.values.data(), b.lengths.data(), b.formats.data(), 0)
+                                              : PQexecPrepared(conn, stmt.name.constData(), n, b.values.data(),
+                                                  b.lengths.data(), b.formats.data(), 0));
+        if (!results[0]) {
+            ThrowConnection();
+        }
+    } else {
+        SendPipeline(before, stmt, b, after, results, queries);
+    }
+
+    if (stmt.prepareNow && PQresultStatus(results[statement - 1].get()) == PGRES_COMMAND_OK) {
         prepared.insert(stmt.text, stmt.name);
     }
     const PGresult* failed = nullptr;
@@ -422,13 +588,47 @@ dbi::Result Database::Impl::Pipeline(const char* before, Sending& stmt, const ch
             failed = results[q].get();
         }
     }
-    if (!failed) {
-        return results[statement];
+    if (failed) {
+        if (Lost(failed)) {
+            ThrowFrom(failed);
+        }
+        const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
+        const bool retryable = Retryable(QString::fromLatin1(state ? state : ""));
+        if (frame == Frame::Begin || frame == Frame::Whole || (frame == Frame::WholeFirstRun && !retryable)) {
+            PQclear(PQexec(conn, "ROLLBACK"));
+        } else if (PQresultStatus(results[0].get()) == PGRES_COMMAND_OK) {
+            UndoStatement(failed);
+        }
+        // Without its savepoint the statement never ran: nothing to undo.
+        ThrowFrom(failed);
     }
-    if (PQstatus(conn) == CONNECTION_OK) {
-        PQclear(PQexec(conn, onFailure));
+    const auto known = proven.find(stmt.text);
+    if (known == proven.end()) {
+        if (proven.size() > 4096) {
+            proven.clear();
+        }
+        proven.insert(stmt.text, stmt.types);
+    } else if (*known != stmt.types) {
+        *known = stmt.types;
     }
-    ThrowFrom(failed);
+    const dbi::Result& result = results[statement];
+    if (oneRow && !ChangedOneRow(result.get())) {
+        const QString detail = QStringLiteral("%1 rows changed where one was expected")
+                                   .arg(QString::fromLatin1(PQcmdTuples(result.get())));
+        if (frame == Frame::Savepoint) {
+            UndoStatement(nullptr);
+        } else {
+            PQclear(PQexec(conn, "ROLLBACK"));
+        }
+        throw DbError(DbError::Kind::Statement, QStringLiteral("Update failed"), QString(), detail);
+    }
+    if (frame == Frame::Savepoint && !after) {
+        const dbi::Result release = Wrap(PQexec(conn, kRelease));
+        if (!Succeeded(release.get())) {
+            AbandonTransaction(ErrorText(release.get()), release.get(), QString());
+        }
+    }
+    return result;
 }
 
 std::vector<FieldKind> Database::Impl::KindsOf(const PGresult* r)
@@ -489,6 +689,11 @@ Database::Database(pg_conn* borrowed)
     if (conn_ && PQstatus(conn_) == CONNECTION_OK && PQclientEncoding(conn_) != pg_char_to_encoding("UTF8")) {
         PQsetClientEncoding(conn_, "UTF8");
     }
+    // No statement waits for a row lock forever, also on a server whose database lacks the setting.
+    if (conn_ && PQstatus(conn_) == CONNECTION_OK
+        && (PQtransactionStatus(conn_) == PQTRANS_IDLE || PQtransactionStatus(conn_) == PQTRANS_INTRANS)) {
+        PQclear(PQexec(conn_, kSiteLockTimeout));
+    }
 }
 
 std::unique_ptr<Database> Database::Open(const QString& conninfo)
@@ -497,7 +702,7 @@ std::unique_ptr<Database> Database::Open(const QString& conninfo)
     if (c == nullptr || PQstatus(c) != CONNECTION_OK) {
         const QString message = c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QStringLiteral("out of memory");
         PQfinish(c);
-        throw DbError(DbError::Kind::ConnectionLost, message, QStringLiteral("08001"));
+        dbi::ThrowLost(message, QStringLiteral("08001"));
     }
     PQsetClientEncoding(c, "UTF8");
     PQsetNoticeProcessor(c, QuietNotices, nullptr);
@@ -514,6 +719,23 @@ Database::~Database()
     }
     if (owned_ && conn_) {
         PQfinish(conn_);
+    }
+}
+
+WholeTransaction::WholeTransaction(Database* db)
+    : db_(db)
+    , alive_(db ? std::weak_ptr<const char>(db->Internals().alive) : std::weak_ptr<const char>())
+{
+    if (db_) {
+        db_->Internals().CheckThread();
+        ++db_->Internals().wholeTransaction;
+    }
+}
+
+WholeTransaction::~WholeTransaction()
+{
+    if (db_ && !alive_.expired()) {
+        --db_->Internals().wholeTransaction;
     }
 }
 

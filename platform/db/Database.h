@@ -1,6 +1,8 @@
 #pragma once
 // The data layer in place of the Windows database engine: one PostgreSQL connection with Oracle
 // transaction semantics, queries (data sets) and stored procedures. Only this folder includes libpq.
+// It runs on the GUI thread only: a Database, and every query and procedure on it, is used on the
+// thread that made the Database (asserted in debug builds).
 
 #include <QDateTime>
 #include <QObject>
@@ -15,7 +17,10 @@
 
 struct pg_conn;
 
-// A database failure: the server's message as it stands, its SQLSTATE and detail.
+// A database failure: the server's message as it stands, its SQLSTATE and detail. Two are said in the
+// module's words, with the server's or libpq's text as detail: a lost connection (kind ConnectionLost,
+// "与数据库的连接已断开") and a row lock another workstation held past lock_timeout (SQLSTATE 55P03,
+// "记录正被另一个工作站使用，请稍后再试").
 class DbError : public std::runtime_error
 {
 public:
@@ -39,7 +44,10 @@ public:
 };
 
 // One connection. A transaction begins with the first statement after a commit or rollback; the
-// statements "COMMIT"/"ROLLBACK" (any case, blanks around) end it; a failed statement undoes only itself.
+// statements "COMMIT"/"ROLLBACK" (any case, blanks around) end it; a failed statement undoes only itself
+// (see WholeTransaction for the other way). A rollback on a lost connection does nothing and raises
+// nothing: the server has already rolled the transaction back. Binding a connection whose lock_timeout
+// is 0 sets it to 15 s for the session, so no statement waits for a row lock forever.
 class Database
 {
 public:
@@ -78,6 +86,25 @@ private:
     bool owned_ = false;
     QString databaseName_ = QStringLiteral("His_DB");
     std::unique_ptr<Impl> d_;
+};
+
+// While one of these lives, statements on `db` run without a savepoint each, and a failing statement
+// rolls back the WHOLE transaction at once (nothing of it is written, the connection is out of any
+// transaction) and raises. For long write loops whose error path rolls back everything anyway:
+// PostgreSQL caches 64 subtransactions per session, and past that every other session's snapshots get
+// slower. Scopes nest; outside them a failed statement undoes only itself. A text the connection has
+// not run before still gets a savepoint, so that a retry with typed parameters can undo only it.
+class WholeTransaction
+{
+public:
+    explicit WholeTransaction(Database* db);
+    ~WholeTransaction();
+    WholeTransaction(const WholeTransaction&) = delete;
+    WholeTransaction& operator=(const WholeTransaction&) = delete;
+
+private:
+    Database* db_;
+    std::weak_ptr<const char> alive_;
 };
 
 // The database a query binds to when none is named: the data module's DBHis.
@@ -160,6 +187,9 @@ private:
 };
 
 // Modify, insert and delete SQL applied to cached updates; ":OLD_NAME" reads the value as loaded.
+// An insert, update or delete that changes no row or more than one is undone and raises "Update failed"
+// (`where ID=:OLD_ID and COL=:OLD_COL` so finds a row another workstation changed); the data set keeps
+// its changes.
 struct UpdateSQL
 {
     Sql ModifySQL;
@@ -169,6 +199,7 @@ struct UpdateSQL
 
 // A data set over SQL text. Rows are held client-side after Open; edits go through Post
 // (direct SQL when an update object is set and updates are not cached) or ApplyUpdates.
+// Used after its database was freed, it raises DbError (ConnectionLost).
 class Query : public QObject
 {
     Q_OBJECT
@@ -286,6 +317,7 @@ private:
 };
 
 // A stored procedure ("SP_…") or database function ("SF_…") called by name with parameters by name.
+// Used after its database was freed, it raises DbError (ConnectionLost).
 class StoredProc
 {
 public:
@@ -302,7 +334,9 @@ public:
     Param& ParamByName(const QString& name); // case-insensitive
     void ClearParams(); // clears values, keeps the list
 
-    // Runs it; when the parameter "Pcommit" is "Y" (or SetCommitsItself(true)), sends "COMMIT" after success.
+    // Runs it; when the parameter "Pcommit" is "Y" (or SetCommitsItself(true)), sends "COMMIT" after a call
+    // that answered success: it raised nothing and, when it has the output flag "PZXCGBZ", answered "1".
+    // Signatures are read from the catalogue once per database.
     void ExecProc();
     void SetCommitsItself(bool on);
 

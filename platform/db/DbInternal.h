@@ -5,6 +5,7 @@
 #include "SqlText.h"
 
 #include <QHash>
+#include <QThread>
 #include <libpq-fe.h>
 #include <memory>
 #include <optional>
@@ -15,8 +16,10 @@ namespace dbi {
 using Result = std::shared_ptr<PGresult>;
 using Value = std::optional<QByteArray>; // server text form; nullopt is NULL
 using Values = std::vector<Value>;
+struct Bound;
 
-// A value as the server reads it: numbers in the C locale, an empty text as NULL.
+// A value as the server reads it: numbers in the C locale, fixed notation, at most 15 significant
+// digits; an empty text as NULL.
 Value ToServerText(const QVariant& v);
 
 FieldKind KindOfBuiltinType(Oid oid);
@@ -24,6 +27,34 @@ FieldKind KindOfBuiltinType(Oid oid);
 // A number as the grid and the program read it: no trailing zeros, at most 15 significant digits
 // (integers stay exact).
 QString NumberText(const QByteArray& raw);
+
+// Every error of kind ConnectionLost says this; what libpq or the server said is its detail.
+QString LostMessage();
+[[noreturn]] void ThrowLost(const QString& detail, const QString& sqlState = QStringLiteral("08006"));
+
+// Held weakly by queries and procedures: expired once their Database is freed.
+using Liveness = std::shared_ptr<const char>;
+using Watch = std::weak_ptr<const char>;
+
+// A declared argument of a stored procedure or function.
+struct ProcArg
+{
+    int param = -1; // index into the parameter list
+    Oid type = 0;
+    char mode = 'i'; // i in, o out, b in/out, v variadic, t table column
+};
+
+// What the catalogue says of a procedure, read once per database.
+struct ProcSignature
+{
+    bool isFunction = false;
+    bool singleResult = false; // a function answering one value, read into "Result"
+    std::vector<Param> params; // names, directions and kinds; no values
+    std::vector<ProcArg> args; // declared arguments in order
+    std::vector<char> categories; // type category of each parameter
+    sqltext::ParsedSql call;
+    std::vector<Oid> callTypes;
+};
 
 } // namespace dbi
 
@@ -39,23 +70,31 @@ struct Database::Impl
     };
 
     pg_conn* conn;
+    QThread* thread = QThread::currentThread(); // the one thread the layer runs on
+    dbi::Liveness alive = std::make_shared<const char>(0);
+    int wholeTransaction = 0; // depth of WholeTransaction scopes
     std::function<void(const QString&)> observer;
     QHash<QString, std::shared_ptr<const sqltext::ParsedSql>> parsed;
     QHash<Oid, FieldKind> kinds;
+    QHash<QString, std::shared_ptr<const dbi::ProcSignature>> procs; // by the name as the program writes it
 
     std::shared_ptr<const sqltext::ParsedSql> Parse(const QString& sql);
 
     // Runs one parsed statement with its values ($n order). "COMMIT"/"ROLLBACK" end the transaction and
     // return nullptr. Throws DbError.
     // `types` gives the server type of each value where known (0 lets the server infer it).
+    // `oneRow`: an insert, update or delete that changes no row or more than one is undone and raises
+    // "Update failed" (the update object's check for a row another workstation changed).
     dbi::Result Run(const sqltext::ParsedSql& sql, const dbi::Values& values, Mode mode = Mode::Auto,
-        const std::vector<Oid>& types = {});
+        const std::vector<Oid>& types = {}, bool oneRow = false);
 
     // The field kind of a result column's type; asks the server once for types it does not know.
     std::vector<FieldKind> KindsOf(const PGresult* r);
 
     void EndTransaction(bool commit);
+    void CheckThread() const;
     void CheckConnection() const;
+    bool Lost(const PGresult* r) const;
     [[noreturn]] void ThrowFrom(const PGresult* r) const;
     [[noreturn]] void ThrowConnection() const;
 
@@ -70,9 +109,22 @@ private:
         bool prepareNow = false;
     };
 
+    // What is sent around a statement.
+    enum class Frame {
+        Begin, // BEGIN first: a failure rolls back the transaction, which held nothing else
+        Savepoint, // inside a savepoint: a failure undoes only the statement
+        Whole, // bare, in a WholeTransaction scope: a failure rolls back the whole transaction
+        WholeFirstRun // the same for a text not yet run here: a savepoint lets a retry with typed
+                      // parameters undo only the statement
+    };
+
     dbi::Result RunOnce(const sqltext::ParsedSql& sql, const dbi::Values& values, const std::vector<Oid>& types,
-        Mode mode, bool mayPrepare);
-    dbi::Result Pipeline(const char* before, Sending& stmt, const char* after, const char* onFailure);
+        Mode mode, bool mayPrepare, bool oneRow);
+    dbi::Result Pipeline(Frame frame, Sending& stmt, bool oneRow);
+    void SendPipeline(
+        const char* before, Sending& stmt, const dbi::Bound& b, const char* after, dbi::Result* results, int queries);
+    void UndoStatement(const PGresult* failed);
+    [[noreturn]] void AbandonTransaction(const QString& message, const PGresult* cause, const QString& detail);
     void ForgetPrepared(const QByteArray& text, bool exists);
     void DeallocateUnused();
 
@@ -80,4 +132,6 @@ private:
     QHash<QByteArray, QByteArray> prepared; // statement text -> name
     QHash<QByteArray, int> seen; // statement text -> runs so far
     QList<QByteArray> unused; // names to deallocate once no transaction is open
+    // Texts that ran here, with the parameter types the server accepted.
+    QHash<QByteArray, std::vector<Oid>> proven;
 };

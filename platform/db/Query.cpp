@@ -350,6 +350,7 @@ struct Query::Impl
 
     Query* q = nullptr;
     Database* db = nullptr;
+    dbi::Watch dbAlive; // db's liveness: a freed database is never touched
     QString databaseName;
     QStringList sql;
     std::optional<sqltext::ParsedSql> parsed;
@@ -386,22 +387,30 @@ struct Query::Impl
     bool pendingData = false;
     bool pendingCurrent = false;
 
+    void Bind(Database* d)
+    {
+        db = d;
+        dbAlive = d ? dbi::Watch(d->Internals().alive) : dbi::Watch();
+    }
+
     Database* Db() const
     {
+        if (db && dbAlive.expired()) {
+            dbi::ThrowLost(
+                QStringLiteral("the database this query was bound to has been freed"), QStringLiteral("08003"));
+        }
         Database* d = db;
         if (!d && !databaseName.isEmpty()) {
             d = DatabaseByName(databaseName);
             if (!d) {
-                throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("Unknown database: %1").arg(databaseName),
-                    QStringLiteral("08003"));
+                dbi::ThrowLost(QStringLiteral("Unknown database: %1").arg(databaseName), QStringLiteral("08003"));
             }
         }
         if (!d) {
             d = DefaultDatabase();
         }
         if (!d) {
-            throw DbError(
-                DbError::Kind::ConnectionLost, QStringLiteral("no database is connected"), QStringLiteral("08003"));
+            dbi::ThrowLost(QStringLiteral("no database is connected"), QStringLiteral("08003"));
         }
         return d;
     }
@@ -714,7 +723,7 @@ struct Query::Impl
                 values.push_back(now[size_t(f)]);
             }
         }
-        d->Internals().Run(*p, values, Database::Impl::Mode::Transactional);
+        d->Internals().Run(*p, values, Database::Impl::Mode::Transactional, {}, true);
     }
 
     QString UpdateText(UpdateStatus kind) const
@@ -856,7 +865,7 @@ Query::Query(const Sql& sql, Database* db, QObject* parent)
     , d_(std::make_unique<Impl>())
 {
     d_->q = this;
-    d_->db = db;
+    d_->Bind(db);
     if (!sql.Text().isEmpty()) {
         SetSQL(sql);
     }
@@ -866,16 +875,16 @@ Query::~Query() = default;
 
 void Query::SetDatabase(Database* db)
 {
-    if (d_->db != db) {
+    if (d_->db != db || (db && d_->dbAlive.expired())) {
         Close();
-        d_->db = db;
+        d_->Bind(db);
     }
 }
 
 Database* Query::GetDatabase() const
 {
     if (d_->db) {
-        return d_->db;
+        return d_->dbAlive.expired() ? nullptr : d_->db;
     }
     return d_->databaseName.isEmpty() ? DefaultDatabase() : DatabaseByName(d_->databaseName);
 }

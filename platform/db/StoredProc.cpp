@@ -2,13 +2,6 @@
 
 namespace {
 
-struct Arg
-{
-    int param = -1; // index into the parameter list
-    Oid type = 0;
-    char mode = 'i'; // i in, o out, b in/out, v variadic, t table column
-};
-
 char FirstChar(const QString& s, char fallback)
 {
     return s.isEmpty() ? fallback : s[0].toLatin1();
@@ -49,38 +42,146 @@ ParamDirection DirectionOf(char mode)
     }
 }
 
+// Reads what the catalogue declares of a procedure or function; names are folded as the server folds them.
+std::shared_ptr<const dbi::ProcSignature> ReadSignature(Database* db, const QString& name)
+{
+    QString schema;
+    QString routine = name.trimmed();
+    const qsizetype dot = routine.lastIndexOf(u'.');
+    if (dot > 0) {
+        schema = routine.left(dot);
+        routine = routine.mid(dot + 1);
+    }
+    Query find(
+        "select p.oid::int8 as oid, n.nspname, p.proname, p.prokind, p.prorettype::int8 as rettype,"
+            " (select typcategory from pg_type where oid = p.prorettype) as retcat,"
+            " exists (select 1 from unnest(p.proargmodes) m where m in ('o', 'b', 't')) as has_out"
+            " from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
+            " where p.proname::text in (:NAME, lower(:NAME)) and p.prokind in ('f', 'p')"
+            " and ((:SCHEMA is null and pg_function_is_visible(p.oid)) or n.nspname::text in (:SCHEMA, lower(:SCHEMA)))"
+            " order by p.pronargs desc, p.oid"_sql,
+        db);
+    find.ParamByName(QStringLiteral("NAME")).SetAsString(routine);
+    find.ParamByName(QStringLiteral("SCHEMA")).SetAsString(schema);
+    find.Open();
+    if (find.IsEmpty()) {
+        throw DbError(
+            DbError::Kind::Statement, QStringLiteral("procedure %1 does not exist").arg(name), QStringLiteral("42883"));
+    }
+    auto sig = std::make_shared<dbi::ProcSignature>();
+    const QString oid = find.FieldByName(QStringLiteral("OID")).AsString();
+    const QString qualified = QuoteName(find.FieldByName(QStringLiteral("NSPNAME")).AsString()) + u'.'
+        + QuoteName(find.FieldByName(QStringLiteral("PRONAME")).AsString());
+    sig->isFunction = find.FieldByName(QStringLiteral("PROKIND")).AsString() == QLatin1StringView("f");
+    const bool hasOut = find.FieldByName(QStringLiteral("HAS_OUT")).AsString() == QLatin1StringView("t");
+    const Oid returnType = Oid(find.FieldByName(QStringLiteral("RETTYPE")).AsLargeInt());
+    const char resultCategory = FirstChar(find.FieldByName(QStringLiteral("RETCAT")).AsString(), 'S');
+
+    Query args(
+        "select a.ord, coalesce(a.name, '') as name, coalesce(a.mode, 'i') as mode, a.typ::int8 as typ,"
+                       " t.typcategory from pg_proc p,"
+                       " unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargmodes, p.proargnames)"
+                       "   with ordinality as a(typ, mode, name, ord)"
+                       " left join pg_type t on t.oid = a.typ"
+                       " where p.oid = :OID::oid and a.typ is not null order by a.ord"_sql,
+        db);
+    args.ParamByName(QStringLiteral("OID")).SetAsString(oid);
+    args.Open();
+
+    sig->singleResult = sig->isFunction && !hasOut && returnType != 2278; // 2278: void
+    if (sig->singleResult) {
+        sig->params.emplace_back(QStringLiteral("Result"), ParamDirection::Result);
+        sig->params.back().SetDataType(KindOf(returnType, resultCategory));
+        sig->categories.push_back(resultCategory);
+    }
+    for (args.First(); !args.Eof(); args.Next()) {
+        QString argName = args.FieldByName(QStringLiteral("NAME")).AsString();
+        if (argName.isEmpty()) {
+            argName = QStringLiteral("$%1").arg(args.FieldByName(QStringLiteral("ORD")).AsInteger());
+        }
+        dbi::ProcArg a;
+        a.mode = FirstChar(args.FieldByName(QStringLiteral("MODE")).AsString(), 'i');
+        a.type = Oid(args.FieldByName(QStringLiteral("TYP")).AsLargeInt());
+        a.param = int(sig->params.size());
+        sig->params.emplace_back(argName, DirectionOf(a.mode));
+        sig->categories.push_back(FirstChar(args.FieldByName(QStringLiteral("TYPCATEGORY")).AsString(), 'S'));
+        sig->params.back().SetDataType(KindOf(a.type, sig->categories.back()));
+        sig->args.push_back(a);
+    }
+
+    // Procedures take every argument, outputs as NULL, and answer outputs as the CALL's row;
+    // functions take their inputs.
+    QStringList placeholders;
+    for (const dbi::ProcArg& a : sig->args) {
+        if (sig->isFunction && (a.mode == 'o' || a.mode == 't')) {
+            continue;
+        }
+        sig->callTypes.push_back(a.type);
+        placeholders.append(u'$' + QString::number(sig->callTypes.size()));
+        sig->call.paramNames.append(sig->params[size_t(a.param)].Name());
+    }
+    QString text;
+    if (!sig->isFunction) {
+        text = QStringLiteral("CALL ") + qualified + u'(' + placeholders.join(QStringLiteral(", ")) + u')';
+    } else if (sig->singleResult) {
+        text = QStringLiteral("SELECT ") + qualified + u'(' + placeholders.join(QStringLiteral(", "))
+            + QStringLiteral(") AS \"Result\"");
+    } else {
+        text = QStringLiteral("SELECT * FROM ") + qualified + u'(' + placeholders.join(QStringLiteral(", ")) + u')';
+    }
+    sig->call.text = text.toUtf8();
+    sig->call.kind = sqltext::StatementKind::Other;
+    return sig;
+}
+
 } // namespace
 
 struct StoredProc::Impl
 {
     Database* db = nullptr;
+    dbi::Watch dbAlive; // db's liveness: a freed database is never touched
     QString name;
     bool commitsItself = false;
-    bool prepared = false;
-    bool isFunction = false;
-    bool singleResult = false; // a function answering one value, read into "Result"
-    std::vector<Param> params;
-    std::vector<Arg> args; // declared arguments in order
-    char resultCategory = 'S';
-    std::vector<char> categories; // type category of each parameter
-    sqltext::ParsedSql call;
-    std::vector<Oid> callTypes;
+    std::shared_ptr<const dbi::ProcSignature> sig; // set once prepared
+    std::vector<Param> params; // the signature's, with this call's values
+
+    void Bind(Database* d)
+    {
+        db = d;
+        dbAlive = d ? dbi::Watch(d->Internals().alive) : dbi::Watch();
+        sig.reset();
+    }
 
     Database* Db() const
     {
+        if (db && dbAlive.expired()) {
+            dbi::ThrowLost(
+                QStringLiteral("the database this procedure was bound to has been freed"), QStringLiteral("08003"));
+        }
         Database* d = db ? db : DefaultDatabase();
         if (!d) {
-            throw DbError(
-                DbError::Kind::ConnectionLost, QStringLiteral("no database is connected"), QStringLiteral("08003"));
+            dbi::ThrowLost(QStringLiteral("no database is connected"), QStringLiteral("08003"));
         }
         return d;
+    }
+
+    // A procedure answers failure by raising, or through its output flag "PZXCGBZ" ("1" is success).
+    bool AnsweredSuccess() const
+    {
+        for (const Param& p : params) {
+            if (p.Direction() != ParamDirection::Input
+                && p.Name().compare(QLatin1StringView("PZXCGBZ"), Qt::CaseInsensitive) == 0) {
+                return p.AsString().trimmed() == QLatin1StringView("1");
+            }
+        }
+        return true;
     }
 };
 
 StoredProc::StoredProc(const QString& name, Database* db)
     : d_(std::make_unique<Impl>())
 {
-    d_->db = db;
+    d_->Bind(db);
     d_->name = name;
 }
 
@@ -88,15 +189,14 @@ StoredProc::~StoredProc() = default;
 
 void StoredProc::SetDatabase(Database* db)
 {
-    d_->db = db;
-    d_->prepared = false;
+    d_->Bind(db);
 }
 
 void StoredProc::SetStoredProcName(const QString& name)
 {
     if (name.compare(d_->name, Qt::CaseInsensitive) != 0) {
         d_->name = name;
-        d_->prepared = false;
+        d_->sig.reset();
         d_->params.clear();
     }
 }
@@ -114,102 +214,19 @@ void StoredProc::SetCommitsItself(bool on)
 void StoredProc::Prepare()
 {
     Impl& d = *d_;
-    if (d.prepared) {
+    if (d.sig) {
         return;
     }
     Database* db = d.Db();
-    QString schema;
-    QString routine = d.name.trimmed();
-    const qsizetype dot = routine.lastIndexOf(u'.');
-    if (dot > 0) {
-        schema = routine.left(dot);
-        routine = routine.mid(dot + 1);
+    auto& cache = db->Internals().procs;
+    const QString key = d.name.trimmed();
+    std::shared_ptr<const dbi::ProcSignature> sig = cache.value(key);
+    if (!sig) {
+        sig = ReadSignature(db, d.name);
+        cache.insert(key, sig);
     }
-    // The declared arguments, read from the catalog; names are folded as the server folds them.
-    Query find(
-        "select p.oid::int8 as oid, n.nspname, p.proname, p.prokind, p.prorettype::int8 as rettype,"
-        " (select typcategory from pg_type where oid = p.prorettype) as retcat,"
-        " exists (select 1 from unnest(p.proargmodes) m where m in ('o', 'b', 't')) as has_out"
-        " from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
-        " where p.proname::text in (:NAME, lower(:NAME)) and p.prokind in ('f', 'p')"
-        " and ((:SCHEMA is null and pg_function_is_visible(p.oid)) or n.nspname::text in (:SCHEMA, lower(:SCHEMA)))"
-        " order by p.pronargs desc, p.oid"_sql,
-        db);
-    find.ParamByName(QStringLiteral("NAME")).SetAsString(routine);
-    find.ParamByName(QStringLiteral("SCHEMA")).SetAsString(schema);
-    find.Open();
-    if (find.IsEmpty()) {
-        throw DbError(DbError::Kind::Statement, QStringLiteral("procedure %1 does not exist").arg(d.name),
-            QStringLiteral("42883"));
-    }
-    const QString oid = find.FieldByName(QStringLiteral("OID")).AsString();
-    const QString qualified = QuoteName(find.FieldByName(QStringLiteral("NSPNAME")).AsString()) + u'.'
-        + QuoteName(find.FieldByName(QStringLiteral("PRONAME")).AsString());
-    d.isFunction = find.FieldByName(QStringLiteral("PROKIND")).AsString() == QLatin1StringView("f");
-    const bool hasOut = find.FieldByName(QStringLiteral("HAS_OUT")).AsString() == QLatin1StringView("t");
-    const Oid returnType = Oid(find.FieldByName(QStringLiteral("RETTYPE")).AsLargeInt());
-    d.resultCategory = FirstChar(find.FieldByName(QStringLiteral("RETCAT")).AsString(), 'S');
-
-    Query args("select a.ord, coalesce(a.name, '') as name, coalesce(a.mode, 'i') as mode, a.typ::int8 as typ,"
-               " t.typcategory from pg_proc p,"
-               " unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargmodes, p.proargnames)"
-               "   with ordinality as a(typ, mode, name, ord)"
-               " left join pg_type t on t.oid = a.typ"
-               " where p.oid = :OID::oid and a.typ is not null order by a.ord"_sql,
-        db);
-    args.ParamByName(QStringLiteral("OID")).SetAsString(oid);
-    args.Open();
-
-    std::vector<Param> params;
-    std::vector<Arg> declared;
-    std::vector<char> categories;
-    d.singleResult = d.isFunction && !hasOut && returnType != 2278; // 2278: void
-    if (d.singleResult) {
-        params.emplace_back(QStringLiteral("Result"), ParamDirection::Result);
-        params.back().SetDataType(KindOf(returnType, d.resultCategory));
-        categories.push_back(d.resultCategory);
-    }
-    for (args.First(); !args.Eof(); args.Next()) {
-        QString argName = args.FieldByName(QStringLiteral("NAME")).AsString();
-        if (argName.isEmpty()) {
-            argName = QStringLiteral("$%1").arg(args.FieldByName(QStringLiteral("ORD")).AsInteger());
-        }
-        Arg a;
-        a.mode = FirstChar(args.FieldByName(QStringLiteral("MODE")).AsString(), 'i');
-        a.type = Oid(args.FieldByName(QStringLiteral("TYP")).AsLargeInt());
-        a.param = int(params.size());
-        params.emplace_back(argName, DirectionOf(a.mode));
-        categories.push_back(FirstChar(args.FieldByName(QStringLiteral("TYPCATEGORY")).AsString(), 'S'));
-        params.back().SetDataType(KindOf(a.type, categories.back()));
-        declared.push_back(a);
-    }
-
-    // Procedures take every argument, outputs as NULL, and answer outputs as the CALL's row;
-    // functions take their inputs.
-    QStringList placeholders;
-    d.callTypes.clear();
-    d.call = {};
-    for (const Arg& a : declared) {
-        if (d.isFunction && (a.mode == 'o' || a.mode == 't')) {
-            continue;
-        }
-        d.callTypes.push_back(a.type);
-        placeholders.append(u'$' + QString::number(d.callTypes.size()));
-        d.call.paramNames.append(params[size_t(a.param)].Name());
-    }
-    QString text;
-    if (!d.isFunction) {
-        text = QStringLiteral("CALL ") + qualified + u'(' + placeholders.join(QStringLiteral(", ")) + u')';
-    } else if (d.singleResult) {
-        text = QStringLiteral("SELECT ") + qualified + u'(' + placeholders.join(QStringLiteral(", "))
-            + QStringLiteral(") AS \"Result\"");
-    } else {
-        text = QStringLiteral("SELECT * FROM ") + qualified + u'(' + placeholders.join(QStringLiteral(", ")) + u')';
-    }
-    d.call.text = text.toUtf8();
-    d.call.kind = sqltext::StatementKind::Other;
-
     // Values already set by name survive a prepare.
+    std::vector<Param> params = sig->params;
     for (Param& p : params) {
         for (const Param& old : d.params) {
             if (old.Name().compare(p.Name(), Qt::CaseInsensitive) == 0) {
@@ -219,9 +236,7 @@ void StoredProc::Prepare()
         }
     }
     d.params.swap(params);
-    d.args.swap(declared);
-    d.categories.swap(categories);
-    d.prepared = true;
+    d.sig = std::move(sig);
 }
 
 int StoredProc::ParamCount() const
@@ -259,16 +274,34 @@ void StoredProc::ExecProc()
     Prepare();
     Impl& d = *d_;
     Database* db = d.Db();
-    dbi::Values values;
-    values.reserve(d.callTypes.size());
-    for (const Arg& a : d.args) {
-        if (d.isFunction && (a.mode == 'o' || a.mode == 't')) {
-            continue;
+    dbi::Result r;
+    for (int attempt = 0;; ++attempt) {
+        const dbi::ProcSignature& sig = *d.sig;
+        dbi::Values values;
+        values.reserve(sig.callTypes.size());
+        for (const dbi::ProcArg& a : sig.args) {
+            if (sig.isFunction && (a.mode == 'o' || a.mode == 't')) {
+                continue;
+            }
+            const Param& p = d.params[size_t(a.param)];
+            values.push_back(a.mode == 'o' ? dbi::Value() : dbi::ToServerText(p.Value()));
         }
-        const Param& p = d.params[size_t(a.param)];
-        values.push_back(a.mode == 'o' ? dbi::Value() : dbi::ToServerText(p.Value()));
+        const bool inTransaction = db->InTransaction();
+        try {
+            r = db->Internals().Run(sig.call, values, Database::Impl::Mode::Transactional, sig.callTypes);
+            break;
+        } catch (const DbError& e) {
+            // Made again with other arguments since its signature was read: read it again, once, unless
+            // the failure took the transaction with it.
+            if (attempt > 0 || e.SqlState() != QLatin1StringView("42883") || (inTransaction && !db->InTransaction())) {
+                throw;
+            }
+            db->Internals().procs.remove(d.name.trimmed());
+            d.sig.reset();
+            Prepare();
+        }
     }
-    const dbi::Result r = db->Internals().Run(d.call, values, Database::Impl::Mode::Transactional, d.callTypes);
+    const dbi::ProcSignature& sig = *d.sig;
     if (r && PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
         const PGresult* res = r.get();
         const bool hasRow = PQntuples(res) > 0;
@@ -286,21 +319,22 @@ void StoredProc::ExecProc()
                 continue;
             }
             const QByteArray raw(PQgetvalue(res, 0, col), PQgetlength(res, 0, col));
-            if (d.categories[i] == 'N') {
+            if (sig.categories[i] == 'N') {
                 p.SetAsString(dbi::NumberText(raw)); // as a number field reads
             } else {
                 p.SetAsString(QString::fromUtf8(raw));
             }
         }
     }
-    // Procedures here never commit themselves: the commit their callers ask for is sent after them.
+    // Procedures here never commit themselves: the commit their callers ask for is sent after a call
+    // that answered success; after a failure answer the caller rolls back.
     bool commit = d.commitsItself;
     for (const Param& p : d.params) {
         if (p.Name().compare(QLatin1StringView("Pcommit"), Qt::CaseInsensitive) == 0) {
             commit = commit || p.AsString() == QLatin1StringView("Y");
         }
     }
-    if (commit) {
+    if (commit && d.AnsweredSuccess()) {
         db->Commit();
     }
 }

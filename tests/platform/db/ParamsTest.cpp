@@ -10,7 +10,7 @@ protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        testDb->Exec("create table t_param (id numeric, txt varchar2(200), amount numeric(12,4), d date)"_sql);
+        testDb->Exec("create table t_param (id numeric, txt varchar2(200), amount numeric(12,4), d date, num numeric)"_sql);
         testDb->Exec("create sequence SQ_T_PARAM_ID start with 41"_sql);
         testDb->Exec("select yf_attach_empty_string_triggers()"_sql);
     }
@@ -107,6 +107,39 @@ TEST_F(ParamsTest, UnknownParameterAndMissingValueAreErrors)
     Query q("select 1 from dual where 1 = :A"_sql);
     EXPECT_THROW(q.ParamByName(QStringLiteral("B")), DbError);
     EXPECT_THROW(connection->Execute("update t_param set txt = :T"_sql, {}), DbError);
+}
+
+TEST_F(ParamsTest, NumbersGoAsFixedNotationWithAtMostFifteenDigits)
+{
+    struct Case
+    {
+        double value;
+        const char* read;
+    };
+    const Case cases[] = {{0.00001, "0.00001"}, {1e16, "10000000000000000"}, {0.1 + 0.2, "0.3"},
+        {-2.5e-7, "-0.00000025"}, {123456.789, "123456.789"}, {-0.0, "0"}};
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        // Through a query's parameter and through a value of Execute.
+        Query ins("insert into t_param (id, txt, num) values (:ID, :T, :N)"_sql);
+        ins.ParamByName(QStringLiteral("ID")).SetAsInteger(++id);
+        ins.ParamByName(QStringLiteral("T")).SetAsFloat(c.value);
+        ins.ParamByName(QStringLiteral("N")).SetAsFloat(c.value);
+        ins.ExecSQL();
+        connection->Execute("insert into t_param (id, txt, num) values (:ID, :T, :N)"_sql,
+            {{QStringLiteral("ID"), ++id}, {QStringLiteral("T"), c.value}, {QStringLiteral("N"), c.value}});
+        Query read("select txt, num from t_param where id in (:A, :B) order by id"_sql);
+        read.ParamByName(QStringLiteral("A")).SetAsInteger(id - 1);
+        read.ParamByName(QStringLiteral("B")).SetAsInteger(id);
+        read.Open();
+        ASSERT_EQ(read.RecordCount(), 2);
+        for (; !read.Eof(); read.Next()) {
+            EXPECT_EQ(read.FieldByName(QStringLiteral("TXT")).AsString(), QString::fromLatin1(c.read));
+            EXPECT_EQ(read.FieldByName(QStringLiteral("NUM")).AsString(), QString::fromLatin1(c.read));
+        }
+    }
+    connection->Execute("rollback"_sql);
 }
 
 } // namespace

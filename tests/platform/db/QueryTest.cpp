@@ -26,6 +26,10 @@ insert into t_types values (null, null, null, null, null, null, null, null, null
     void SetUp() override
     {
         DbSuite::SetUp();
+        FourRows();
+    }
+    static void FourRows()
+    {
         connection->Rollback();
         testDb->Exec(uR"(
 delete from t_q;
@@ -400,6 +404,81 @@ TEST_F(QueryTest, FailedApplyKeepsTheCacheAndCancelRestoresTheRecords)
     q.CancelUpdates();
     EXPECT_FALSE(q.UpdatesPending());
     EXPECT_EQ(Ids(q), (QStringList {"1", "2", "3", "4"}));
+}
+
+TEST_F(QueryTest, UpdateSqlThatChangesNoRowOrSeveralFailsAndTheDataSetKeepsTheChange)
+{
+    const Sql renamed = "update t_q set name = :NAME where id = :OLD_ID and name = :OLD_NAME"_sql;
+    struct Case
+    {
+        const char* name;
+        bool cached;
+        bool deleting;
+        Sql sql;
+        Sql otherWorkstation; // between open and apply; empty: none
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"row renamed elsewhere, posted", false, false, renamed, "update t_q set name = '别' where id = 2"_sql,
+            "1:甲,2:别,3:-,4:丁"},
+        {"row renamed elsewhere, applied", true, false, renamed, "update t_q set name = '别' where id = 2"_sql,
+            "1:甲,2:别,3:-,4:丁"},
+        {"row deleted elsewhere, deleted here", false, true, "delete from t_q where id = :OLD_ID"_sql,
+            "delete from t_q where id = 2"_sql, "1:甲,3:-,4:丁"},
+        {"row deleted elsewhere, applied", true, true, "delete from t_q where id = :OLD_ID"_sql,
+            "delete from t_q where id = 2"_sql, "1:甲,3:-,4:丁"},
+        {"old values match two rows", false, false, "update t_q set name = :NAME where kind = :OLD_KIND"_sql, Sql(),
+            "1:甲,2:乙,3:-,4:丁"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FourRows();
+        UpdateSQL upd;
+        (c.deleting ? upd.DeleteSQL : upd.ModifySQL) = c.sql;
+        Query q("select id, kind, name from t_q order by id"_sql);
+        q.SetUpdateObject(&upd);
+        q.SetCachedUpdates(c.cached);
+        q.Open();
+        q.SetRecNo(2);
+        if (!c.otherWorkstation.IsEmpty()) {
+            testDb->Exec(c.otherWorkstation);
+        }
+        connection->Execute("update t_q set qty = 7 where id = 4"_sql); // earlier work of the transaction
+        const auto change = [&] {
+            if (c.deleting) {
+                q.Delete();
+                return;
+            }
+            q.Edit();
+            q.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral("改"));
+            q.Post();
+        };
+        if (c.cached) {
+            change();
+        }
+        try {
+            c.cached ? q.ApplyUpdates() : change();
+            ADD_FAILURE() << "the lost update went unnoticed";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Update failed"));
+        }
+        // The change is still there for another try or a cancel.
+        if (c.cached) {
+            EXPECT_TRUE(q.UpdatesPending());
+        } else if (c.deleting) {
+            EXPECT_EQ(q.RecordCount(), 4);
+        } else {
+            EXPECT_EQ(q.GetState(), Query::State::Edit);
+            EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral("改"));
+        }
+        EXPECT_EQ(testDb->Scalar("select qty from t_q where id = 4"_sql), QStringLiteral("10.0000"))
+            << "nothing committed";
+        // Only the failed statement was undone: the transaction's earlier work stays.
+        ASSERT_TRUE(connection->InTransaction());
+        connection->Execute("commit"_sql);
+        EXPECT_EQ(Stored(), QString::fromUtf8(c.stored).split(u','));
+        EXPECT_EQ(testDb->Scalar("select qty from t_q where id = 4"_sql), QStringLiteral("7.0000"));
+    }
 }
 
 } // namespace

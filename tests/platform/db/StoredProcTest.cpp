@@ -21,9 +21,22 @@ begin
     raise exception 'SP_T_ADD:库存不足!*';
   end if;
   insert into t_sp values (Pid, Pqty);
-  Pzxcgbz := 'Y';
+  Pzxcgbz := '1';
   Ptsxx00 := '成功' || Pid;
 end $$;
+create procedure SP_T_FLAG(Pid in numeric, Pflag in varchar2, Pcommit in varchar2,
+                           Pzxcgbz inout numeric, Ptsxx00 inout varchar2)
+language plpgsql as $$
+begin
+  if Pflag = '1' then
+    insert into t_sp values (Pid, 1);
+    Ptsxx00 := '成功';
+  else
+    Ptsxx00 := '库存不足';
+  end if;
+  Pzxcgbz := Pflag::numeric;
+end $$;
+create procedure SP_T_CHANGE(Pa in numeric) language plpgsql as $$ begin insert into t_sp values (Pa, 0); end $$;
 create function SF_T_DOUBLE(P_VAL numeric) returns numeric language sql as $$ select P_VAL * 2 $$;
 create function SF_T_SPLIT(P_TEXT varchar2, P_LEFT out varchar2, P_RIGHT out varchar2)
 language sql as $$ select split_part(P_TEXT, ',', 1), split_part(P_TEXT, ',', 2) $$;
@@ -65,7 +78,7 @@ TEST_F(StoredProcTest, PcommitYCommitsAndNLeavesTheTransactionOpen)
 {
     StoredProc sp(QStringLiteral("sp_t_add"));
     Add(sp, 1, 5, QStringLiteral("Y"));
-    EXPECT_EQ(sp.ParamByName(QStringLiteral("Pzxcgbz")).AsString(), QStringLiteral("Y"));
+    EXPECT_EQ(sp.ParamByName(QStringLiteral("Pzxcgbz")).AsString(), QStringLiteral("1"));
     EXPECT_EQ(sp.ParamByName(QStringLiteral("PTSXX00")).AsString(), QStringLiteral("成功1"));
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_EQ(testDb->Scalar("select count(*) from t_sp where id = 1"_sql), QStringLiteral("1"));
@@ -113,6 +126,114 @@ TEST_F(StoredProcTest, FunctionsAnswerThroughResultAndOutputs)
     EXPECT_EQ(split.ParamByName(QStringLiteral("P_LEFT")).AsString(), QStringLiteral("甲"));
     EXPECT_EQ(split.ParamByName(QStringLiteral("P_RIGHT")).AsString(), QStringLiteral("乙"));
     EXPECT_EQ(split.ParamByName(QStringLiteral("P_RIGHT")).Direction(), ParamDirection::Output);
+}
+
+TEST_F(StoredProcTest, ReferenceProceduresThatFailCommitNothingThoughPcommitIsY)
+{
+    struct Case
+    {
+        const char* procedure;
+        std::vector<std::pair<const char*, const char*>> inputs;
+    };
+    const Case cases[] = {
+        {"SP_YF_YPRKD0_AUDIT",
+            {{"PRKDH00", "0000000001"}, {"PQRRQ00", "20240305"}, {"PQRSJ00", "10:00:00"}, {"PCZY000", "1201"},
+                {"PCZYKS0", "9031"}, {"PCOMMIT", "Y"}}},
+        {"SP_YF_YKQLD0_COPY", {{"PYPQLDH", "0000000002"}, {"PCZY000", "1201"}, {"PCZYKS0", "9031"}, {"Pcommit", "Y"}}},
+    };
+    int id = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.procedure);
+        // The caller's work before the call: a commit after a failed call would publish it.
+        connection->Execute("insert into t_sp values (:ID, 1)"_sql, {{QStringLiteral("ID"), ++id}});
+        StoredProc sp(QString::fromLatin1(c.procedure));
+        for (const auto& [name, value] : c.inputs) {
+            sp.ParamByName(QString::fromLatin1(name)).SetAsString(QString::fromLatin1(value));
+        }
+        EXPECT_THROW(sp.ExecProc(), DbError);
+        EXPECT_TRUE(connection->InTransaction());
+        EXPECT_EQ(testDb->Scalar("select count(*) from t_sp"_sql), QStringLiteral("0"))
+            << "a second connection sees nothing";
+        connection->Execute("RollBack"_sql);
+    }
+}
+
+TEST_F(StoredProcTest, PcommitYCommitsOnlyWhenTheFlagAnswersSuccess)
+{
+    struct Case
+    {
+        const char* flag;
+        bool committed;
+    };
+    const Case cases[] = {{"1", true}, {"0", false}, {"", false}};
+    int id = 80;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        testDb->Exec("delete from t_sp"_sql);
+        connection->Execute("insert into t_sp values (:ID, 1)"_sql, {{QStringLiteral("ID"), ++id}});
+        StoredProc sp(QStringLiteral("SP_T_FLAG"));
+        sp.ParamByName(QStringLiteral("Pid")).SetAsInteger(++id);
+        sp.ParamByName(QStringLiteral("Pflag")).SetAsString(QString::fromLatin1(c.flag));
+        sp.ParamByName(QStringLiteral("Pcommit")).SetAsString(QStringLiteral("Y"));
+        sp.ExecProc();
+        EXPECT_EQ(sp.ParamByName(QStringLiteral("PZXCGBZ")).AsString(), QString::fromLatin1(c.flag));
+        EXPECT_EQ(connection->InTransaction(), !c.committed);
+        EXPECT_EQ(testDb->Scalar("select count(*) from t_sp"_sql),
+            c.committed ? QStringLiteral("2") : QStringLiteral("0"));
+        connection->Execute("RollBack"_sql);
+    }
+}
+
+TEST_F(StoredProcTest, SignatureIsReadOncePerDatabase)
+{
+    QStringList catalogue;
+    const auto watched = [&catalogue] {
+        std::unique_ptr<Database> db = testDb->Connect();
+        db->SetStatementObserver([&catalogue](const QString& sql) {
+            if (sql.contains(QStringLiteral("pg_proc"))) {
+                catalogue << sql;
+            }
+        });
+        return db;
+    };
+    std::unique_ptr<Database> one = watched();
+    StoredProc first(QStringLiteral("SF_T_DOUBLE"), one.get());
+    first.Prepare();
+    const qsizetype reads = catalogue.size();
+    EXPECT_GT(reads, 0);
+    StoredProc second(QStringLiteral("SF_T_DOUBLE"), one.get());
+    second.ParamByName(QStringLiteral("P_VAL")).SetAsFloat(1.5);
+    second.ExecProc();
+    EXPECT_EQ(second.ParamByName(QStringLiteral("Result")).AsString(), QStringLiteral("3"));
+    EXPECT_EQ(catalogue.size(), reads) << "the second object takes the signature already read";
+
+    std::unique_ptr<Database> two = watched();
+    StoredProc elsewhere(QStringLiteral("SF_T_DOUBLE"), two.get());
+    elsewhere.Prepare();
+    EXPECT_EQ(catalogue.size(), 2 * reads) << "another database reads its own";
+}
+
+TEST_F(StoredProcTest, AProcedureMadeAgainWithOtherArgumentsIsReadAgain)
+{
+    StoredProc before(QStringLiteral("SP_T_CHANGE"));
+    before.ParamByName(QStringLiteral("Pa")).SetAsInteger(1);
+    before.ExecProc();
+    connection->Execute("commit"_sql);
+    testDb->Exec("drop procedure SP_T_CHANGE(numeric);"
+                                "create procedure SP_T_CHANGE(Pa in numeric, Pb in varchar2) language plpgsql as"
+                                " $$ begin insert into t_sp values (Pa, length(Pb)); end $$"_sql);
+
+    StoredProc after(QStringLiteral("SP_T_CHANGE"));
+    after.ParamByName(QStringLiteral("Pa")).SetAsInteger(2);
+    after.ExecProc();
+    EXPECT_EQ(after.ParamCount(), 2);
+    after.ParamByName(QStringLiteral("Pb")).SetAsString(QStringLiteral("abc"));
+    after.ParamByName(QStringLiteral("Pa")).SetAsInteger(3);
+    after.ExecProc();
+    connection->Execute("commit"_sql);
+    EXPECT_EQ(testDb->Scalar("select string_agg(id || ':' || coalesce(qty::text, '-'), ',' order by id)"
+                                            " from t_sp"_sql),
+        QStringLiteral("1:0,2:-,3:3"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// Oracle transaction semantics on one connection: implicit begin, "COMMIT"_sql/"ROLLBACK"_sql statements,
-// a failed statement undoing only itself, and a lost connection reported as such.
+// Oracle transaction semantics on one connection: implicit begin, "COMMIT"/"ROLLBACK" statements,
+// a failed statement undoing only itself or, in a WholeTransaction scope, the whole transaction; lock
+// waits, a lost connection and a freed database reported as such.
 
 #include "DbSuite.h"
 
@@ -168,7 +169,7 @@ TEST_F(TransactionTest, TwoComponentsOnTheHostsConnectionShareOneTransaction)
     EXPECT_EQ(Committed(), QStringLiteral("32,33,34,35,36"));
 }
 
-TEST_F(TransactionTest, LostConnectionIsReportedNotACrash)
+TEST_F(TransactionTest, LostConnectionIsReportedAndARollbackOnItIsQuiet)
 {
     std::unique_ptr<Database> own = testDb->Connect();
     own->Execute("insert into t_tx values (7, 'h')"_sql);
@@ -180,6 +181,8 @@ TEST_F(TransactionTest, LostConnectionIsReportedNotACrash)
             ADD_FAILURE() << "the step succeeded on a lost connection";
         } catch (const DbError& e) {
             EXPECT_EQ(e.ErrorKind(), DbError::Kind::ConnectionLost) << e.what();
+            EXPECT_EQ(e.Message(), QStringLiteral("与数据库的连接已断开"));
+            EXPECT_FALSE(e.Detail().isEmpty()) << "libpq's own text is the detail";
         }
     };
     expectLost([&] { own->Execute("insert into t_tx values (8, 'i')"_sql); });
@@ -193,7 +196,188 @@ TEST_F(TransactionTest, LostConnectionIsReportedNotACrash)
         p.ExecProc();
     });
     EXPECT_FALSE(own->Connected());
+    // The server rolled the transaction back already: an error path's rollback adds no second failure.
+    EXPECT_NO_THROW(own->Execute("ROLLBACK"_sql));
+    EXPECT_NO_THROW(own->Rollback());
     EXPECT_EQ(Committed(), QString()) << "the lost transaction's insert must not survive";
+}
+
+TEST_F(TransactionTest, RollbackIsTheFirstToMeetTheLostConnection)
+{
+    const std::pair<const char*, std::function<void(Database&)>> rollbacks[] = {
+        {"statement", [](Database& db) { db.Execute("rollback"_sql); }},
+        {"Rollback()", [](Database& db) { db.Rollback(); }},
+    };
+    for (const auto& [name, rollback] : rollbacks) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<Database> own = testDb->Connect();
+        own->Execute("insert into t_tx values (9, 'j')"_sql);
+        testDb->Exec("select pg_terminate_backend(:PID, 5000)"_sql, {{QStringLiteral("PID"), own->BackendPid()}});
+        EXPECT_TRUE(own->Connected()) << "libpq has not noticed yet";
+        EXPECT_NO_THROW(rollback(*own));
+        EXPECT_FALSE(own->Connected());
+    }
+    EXPECT_EQ(Committed(), QString());
+}
+
+TEST_F(TransactionTest, WholeTransactionScopeRunsWithoutSavepointsAndAFailureTakesEverything)
+{
+    // Each statement of a transaction in its own subtransaction shows as a row version of its own.
+    Query ins("insert into t_tx values (:ID, 'w')"_sql);
+    const auto insertRows = [&](int from, int count) {
+        for (int id = from; id < from + count; ++id) {
+            ins.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+            ins.ExecSQL();
+        }
+    };
+    const auto versions = [] {
+        Query q("select count(distinct xmin::text) as n from t_tx"_sql);
+        q.Open();
+        return q.FieldByName(QStringLiteral("N")).AsInteger();
+    };
+    insertRows(100, 1);
+    connection->Rollback();
+
+    insertRows(100, 70);
+    EXPECT_EQ(versions(), 70) << "by default a savepoint around each statement";
+    connection->Rollback();
+    {
+        WholeTransaction whole(connection);
+        insertRows(200, 70);
+        EXPECT_EQ(versions(), 1) << "in the scope no subtransaction at all";
+        EXPECT_THROW(connection->Execute("insert into t_tx values (200, 'dup')"_sql), DbError);
+        EXPECT_FALSE(connection->InTransaction()) << "the failure rolled back the whole transaction";
+        EXPECT_EQ(Committed(), QString());
+        connection->Execute("commit"_sql);
+        EXPECT_EQ(Committed(), QString()) << "nothing of the rolled back transaction is left to commit";
+    }
+    // Out of the scope a failed statement undoes only itself again.
+    insertRows(300, 1);
+    EXPECT_THROW(connection->Execute("insert into t_tx values (300, 'dup')"_sql), DbError);
+    connection->Execute("commit"_sql);
+    EXPECT_EQ(Committed(), QStringLiteral("300"));
+}
+
+TEST_F(TransactionTest, WholeTransactionScopesNest)
+{
+    const auto failureTakesTheTransaction = [] {
+        connection->Execute("insert into t_tx values (1, 'a')"_sql);
+        EXPECT_THROW(connection->Execute("insert into t_tx values (1, 'dup')"_sql), DbError);
+        const bool whole = !connection->InTransaction();
+        connection->Rollback();
+        return whole;
+    };
+    {
+        WholeTransaction outer(connection);
+        {
+            WholeTransaction inner(connection);
+            EXPECT_TRUE(failureTakesTheTransaction());
+        }
+        EXPECT_TRUE(failureTakesTheTransaction()) << "the outer scope still holds";
+    }
+    EXPECT_FALSE(failureTakesTheTransaction());
+}
+
+TEST_F(TransactionTest, WholeTransactionScopeStillRetriesATextWithUntypedParameters)
+{
+    // The server cannot type :NOTE on the first run; the retry with text must not cost the earlier work.
+    WholeTransaction whole(connection);
+    connection->Execute("insert into t_tx values (41, 'a')"_sql);
+    connection->Execute("insert into t_tx values (:ID, case when :NOTE is null then 'b' end)"_sql,
+        {{QStringLiteral("ID"), 42}, {QStringLiteral("NOTE"), QString()}});
+    connection->Execute("commit"_sql);
+    EXPECT_EQ(Committed(), QStringLiteral("41,42"));
+}
+
+TEST_F(TransactionTest, AStatementThatCannotBeUndoneSaysSoAndLeavesNoBrokenTransaction)
+{
+    connection->Execute("insert into t_tx values (51, 'a')"_sql);
+    // Releasing the layer's own savepoint leaves nothing to roll back to when the frame fails.
+    try {
+        connection->Execute("release savepoint yf_stmt"_sql);
+        ADD_FAILURE() << "the broken frame went unnoticed";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.Message(),
+            QStringLiteral("The failed statement could not be undone; the whole transaction was rolled back"));
+    }
+    EXPECT_FALSE(connection->InTransaction());
+    connection->Execute("insert into t_tx values (52, 'b')"_sql);
+    connection->Execute("commit"_sql);
+    EXPECT_EQ(Committed(), QStringLiteral("52"));
+}
+
+TEST_F(TransactionTest, ALockWaitEndsInTheModulesWordsAndUndoesOnlyTheStatement)
+{
+    testDb->Exec("insert into t_tx values (61, 'a')"_sql);
+    std::unique_ptr<Database> other = testDb->Connect();
+    Query hold("select * from t_tx where id = 61 for update"_sql, other.get());
+    hold.Open();
+    connection->Execute("select set_config('lock_timeout', '200ms', false)"_sql);
+
+    connection->Execute("insert into t_tx values (62, 'b')"_sql);
+    try {
+        connection->Execute("update t_tx set name = 'c' where id = 61"_sql);
+        ADD_FAILURE() << "the update did not wait for the held row";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.ErrorKind(), DbError::Kind::Statement);
+        EXPECT_EQ(e.Message(), QStringLiteral("记录正被另一个工作站使用，请稍后再试"));
+        EXPECT_EQ(e.SqlState(), QStringLiteral("55P03"));
+        EXPECT_TRUE(e.Detail().contains(QStringLiteral("lock timeout"))) << e.Detail().toStdString();
+    }
+    other->Rollback();
+    connection->Execute("commit"_sql);
+    connection->Execute("select set_config('lock_timeout', '15s', false)"_sql);
+    EXPECT_EQ(Committed("name = 'a'"_sql), QStringLiteral("61"));
+    EXPECT_EQ(Committed(), QStringLiteral("61,62"));
+}
+
+TEST_F(TransactionTest, NoSessionWaitsForALockForever)
+{
+    EXPECT_EQ(testDb->Scalar("select current_setting('lock_timeout')"_sql), QStringLiteral("15s"))
+        << "the database's own setting";
+    const std::pair<const char*, const char*> sessions[] = {{"0", "15s"}, {"2s", "2s"}};
+    for (const auto& [session, bound] : sessions) {
+        SCOPED_TRACE(session);
+        std::unique_ptr<Database> own = testDb->Connect();
+        own->Execute("select set_config('lock_timeout', :V, false)"_sql,
+            {{QStringLiteral("V"), QString::fromLatin1(session)}});
+        Database module(own->Handle()); // the module binding the host's connection
+        Query q("select current_setting('lock_timeout') as t"_sql, &module);
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("T")).AsString(), QString::fromLatin1(bound));
+    }
+}
+
+TEST_F(TransactionTest, QueryAndProcedureOfAFreedDatabaseRaiseInsteadOfTouchingIt)
+{
+    std::unique_ptr<Database> own = testDb->Connect();
+    Query q("select count(*) as n from t_tx"_sql, own.get());
+    StoredProc sp(QStringLiteral("SF_XT_GETPYSM"), own.get());
+    sp.Prepare();
+    auto whole = std::make_unique<WholeTransaction>(own.get());
+    own.reset();
+
+    EXPECT_EQ(q.GetDatabase(), nullptr);
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        {"open", [&] { q.Open(); }},
+        {"exec", [&] { q.ExecSQL(); }},
+        {"procedure", [&] { sp.ExecProc(); }},
+    };
+    for (const auto& [name, use] : uses) {
+        SCOPED_TRACE(name);
+        try {
+            use();
+            ADD_FAILURE() << "a freed database was used";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.ErrorKind(), DbError::Kind::ConnectionLost);
+            EXPECT_TRUE(e.Detail().contains(QStringLiteral("freed"))) << e.Detail().toStdString();
+        }
+    }
+    whole.reset(); // a scope that outlives its database ends quietly
+    // Bound again to a live one, the query works.
+    q.SetDatabase(connection);
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("N")).AsInteger(), 0);
 }
 
 } // namespace
