@@ -4,6 +4,7 @@
 #include "HostDatabase.h"
 #include "HostSettings.h"
 #include "HostWindow.h"
+#include "ListPrompter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -259,7 +260,8 @@ void HostMainForm::closeEvent(QCloseEvent* event)
 void HostMainForm::HandleCommand(const QString& text)
 {
     if (commandsLog_.isOpen()) {
-        commandsLog_.write(text.toUtf8() + '\n');
+        // One line per command whatever it holds: a line break in it cannot make a line of its own.
+        commandsLog_.write(ListPrompter::EscapeLine(text).toUtf8() + '\n');
         commandsLog_.flush();
     }
     const qsizetype at = text.indexOf(QLatin1Char('@'));
@@ -318,6 +320,6 @@ void HostMainForm::HandleCommand(const QString& text)
         }
     } else {
         // Every other command is only logged, also without a commands log.
-        qInfo().noquote() << "host command:" << text;
+        qInfo().noquote() << "host command:" << ListPrompter::EscapeLine(text);
     }
 }

@@ -25,7 +25,8 @@ class HostMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    // commandsLog: a file that receives each command as received, one per line (empty: none).
+    // commandsLog: a file that receives each command as received, one per line, line breaks, tabs and
+    // backslashes written as \n, \r, \t and \\ (empty: none).
     // openUrls: whether "OPENCHROMEBROWSER@" opens the desktop's browser.
     HostMainForm(HostDatabase& db, HostContextData& context, const QString& commandsLog, bool openUrls);
     ~HostMainForm() override;
