@@ -3,11 +3,15 @@
 #include "TestDatabase.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -40,8 +44,8 @@ protected:
         return lines;
     }
 
-    // Runs the host logged in as the demo pharmacist with the logs in the temporary folder.
-    HostRun Host(const QStringList& extra, bool login = true)
+    // Starts the host logged in as the demo pharmacist with the logs in the temporary folder.
+    std::unique_ptr<QProcess> Start(const QStringList& extra, bool login = true)
     {
         QStringList args {"--offscreen", "--db", db->ConnInfo(), "--prompt-log", PromptLog(), "--commands-log",
             CommandsLog(), "--quit"};
@@ -51,12 +55,16 @@ protected:
                  << "--dept"
                  << "401";
         args << extra;
-        QProcess host;
+        auto host = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("YF_HOST_SETTINGS"), dir.filePath(QStringLiteral("yf-host.ini")));
         env.insert(QStringLiteral("YF_LOG_DIR"), dir.filePath(QStringLiteral("Log")));
-        host.setProcessEnvironment(env);
-        host.start(QStringLiteral(YF_HOST_PROGRAM), args);
+        host->setProcessEnvironment(env);
+        host->start(QStringLiteral(YF_HOST_PROGRAM), args);
+        return host;
+    }
+    HostRun Finish(QProcess& host)
+    {
         HostRun run;
         if (!host.waitForFinished(120000)) {
             host.kill();
@@ -69,6 +77,29 @@ protected:
         run.commands = Lines(CommandsLog());
         run.prompts = Lines(PromptLog());
         return run;
+    }
+    HostRun Host(const QStringList& extra, bool login = true) { return Finish(*Start(extra, login)); }
+
+    // Waits (60 s at most) until done() holds.
+    static bool WaitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 60000)
+            QThread::msleep(50);
+        return done();
+    }
+    // Every file the host wrote, for a text none of them may hold.
+    QString Written() const
+    {
+        QString all;
+        QDirIterator files(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                all += QString::fromUtf8(file.readAll());
+        }
+        return all;
     }
     QString PromptLog() const { return dir.filePath(QStringLiteral("prompts.log")); }
     QString CommandsLog() const { return dir.filePath(QStringLiteral("commands.log")); }
@@ -134,10 +165,43 @@ TEST_F(HostProgramTest, ALoginThatCannotBeMadeEndsTheHost)
     EXPECT_EQ(badOption.exitCode, 2);
     EXPECT_TRUE(badOption.errors.contains(QStringLiteral("usage")));
 
-    const HostRun noServer = Host({"--db", "host=/nonexistent-socket-folder dbname=none connect_timeout=2"});
+    const HostRun noServer
+        = Host({"--db", "host=/nonexistent-socket-folder dbname=none password=secret123 connect_timeout=2"});
     EXPECT_EQ(noServer.exitCode, 2);
     EXPECT_TRUE(noServer.prompts.value(0).startsWith(QStringLiteral("Error\t错误\tcannot connect")))
         << noServer.prompts.join('\n').toStdString();
+    EXPECT_FALSE(noServer.errors.contains(QStringLiteral("secret123")));
+    EXPECT_FALSE(Written().contains(QStringLiteral("secret123")));
+}
+
+TEST_F(HostProgramTest, APasswordGivenWithTheConnectionLeavesTheCommandLineAndIsNeverWritten)
+{
+    const QString cases[] = {
+        QStringLiteral("dbname=%1 password=secret123"),
+        QStringLiteral("password = 'secret123' dbname=%1"),
+        QStringLiteral("postgresql://postgres:secret123@/%1"),
+        QStringLiteral("postgresql:///%1?password=secret123&connect_timeout=20"),
+    };
+    for (const QString& conninfo : cases) {
+        SCOPED_TRACE(conninfo.toStdString());
+        QFile::remove(PromptLog());
+        std::unique_ptr<QProcess> host
+            = Start({"--db", conninfo.arg(db->Name()), "--action", "ACT_YF_KCJZ", "--answers", "no", "--pause", "60"});
+        // connected and at work: the question of the action is asked
+        const bool working = WaitFor([&] { return !Lines(PromptLog()).isEmpty(); });
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(host->processId()));
+        ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+        const QByteArray shown = cmdline.readAll();
+        host->kill();
+        const HostRun run = Finish(*host);
+        ASSERT_TRUE(working) << run.errors.toStdString();
+        EXPECT_EQ(run.prompts.value(0), QStringLiteral("Question\t提示\t是否现在结转本月库存?\tno"));
+        EXPECT_TRUE(shown.contains("--pause")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(db->Name().toUtf8())) << "the rest of the connection stays";
+        EXPECT_FALSE(shown.contains("secret123")) << shown.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("secret123")));
+        EXPECT_FALSE(Written().contains(QStringLiteral("secret123")));
+    }
 }
 
 } // namespace
