@@ -144,8 +144,14 @@ HostDatabase::~HostDatabase()
 pg_conn* HostDatabase::Connect() const
 {
     // Keywords before dbname are defaults the conninfo (expanded from dbname) may override.
-    std::vector<const char*> keys {"fallback_application_name"};
-    std::vector<const char*> values {"yf-host"};
+    // A server that is gone must not hold the window for long, neither connecting nor on a check (seconds,
+    // milliseconds).
+    std::vector<const char*> keys {"fallback_application_name", "tcp_user_timeout"};
+    std::vector<const char*> values {"yf-host", "10000"};
+    if (qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT")) {
+        keys.push_back("connect_timeout");
+        values.push_back("10");
+    }
     keys.push_back("dbname");
     values.push_back(conninfo_.constData());
     if (!password_.isEmpty()) {
@@ -158,6 +164,33 @@ pg_conn* HostDatabase::Connect() const
     if (PQstatus(conn) == CONNECTION_OK)
         PQsetClientEncoding(conn, "UTF8");
     return conn;
+}
+
+bool HostDatabase::Alive()
+{
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
+        return false;
+    // The data layer drains a pipeline an earlier failure left behind itself; a statement cannot go in between.
+    if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF || PQtransactionStatus(conn_) == PQTRANS_ACTIVE)
+        return true;
+    PQclear(PQexec(conn_, ""));
+    return PQstatus(conn_) == CONNECTION_OK;
+}
+
+bool HostDatabase::Reconnect(QString* error)
+{
+    pg_conn* conn = Connect();
+    if (PQstatus(conn) != CONNECTION_OK) {
+        if (error)
+            *error = QString::fromStdString(ErrorOf(conn));
+        PQfinish(conn);
+        return false;
+    }
+    // Made before the old one goes, so the new handle never equals a handle the module had.
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = conn;
+    return true;
 }
 
 QList<QStringList> HostDatabase::Rows(const QString& sql, const QStringList& params) const

@@ -28,6 +28,12 @@ public:
     HostDatabase& operator=(const HostDatabase&) = delete;
 
     pg_conn* Handle() const { return conn_; }
+    // Whether the server still answers on the connection (a round trip with an empty statement, which leaves
+    // an open transaction of the module as it is).
+    bool Alive();
+    // A new connection with the same settings in place of the current one, which is closed: whoever used the
+    // old handle must have let it go. False with the server's message in error; the old handle stays then.
+    bool Reconnect(QString* error);
 
     // Rows of a query, NULL read as ""; throws std::runtime_error on failure.
     QList<QStringList> Rows(const QString& sql, const QStringList& params = {}) const;

@@ -137,6 +137,8 @@ int main(int argc, char** argv)
             context.ipAddress = ip;
 
         HostMainForm window(db, context, options.commandsLog, !options.offscreen);
+        // A scripted run waits for a lost connection before the next action; a person can try again.
+        window.SetConnectionChecks(5000, scripted ? 30000 : 0);
         window.show();
         if (!window.LoadModule(&error)) {
             Fail(error);
@@ -144,9 +146,13 @@ int main(int argc, char** argv)
         }
         for (const HostStep& step : options.steps) {
             if (step.kind == HostStep::Kind::Action) {
-                window.RunAction(step.actionName, step.param);
+                if (!window.RunAction(step.actionName, step.param) && scripted && window.ConnectionLost()) {
+                    window.CloseModuleForms();
+                    Settle();
+                    return 2;
+                }
             } else if (step.kind == HostStep::Kind::Pause) {
-                // The window stays live meanwhile: it answers events.
+                // The window stays live meanwhile: it answers events and checks its connection.
                 QEventLoop pause;
                 QTimer::singleShot(step.seconds * 1000, &pause, &QEventLoop::quit);
                 pause.exec();

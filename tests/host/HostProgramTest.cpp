@@ -1,5 +1,6 @@
 // yf-host in scripted mode, run as the program it is, on a copy of the demo database.
 
+#include "HostTestServer.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -202,6 +203,48 @@ TEST_F(HostProgramTest, APasswordGivenWithTheConnectionLeavesTheCommandLineAndIs
         EXPECT_FALSE(run.errors.contains(QStringLiteral("secret123")));
         EXPECT_FALSE(Written().contains(QStringLiteral("secret123")));
     }
+}
+
+TEST_F(HostProgramTest, TheNextActionRunsOnANewConnectionOnceTheServerIsBack)
+{
+    // Each run of the carry-over procedure notes the server process it ran in.
+    TestDatabase own;
+    own.Exec(QStringLiteral(
+        "create table HOST_TEST_CALLS (PID integer, AT timestamp default clock_timestamp());"
+        "create or replace procedure SP_YF_YPKCJZ(P_YFBMBH numeric, P_CZYBH0 numeric, P_DQRQ00 varchar,"
+        " P_DQSJ00 varchar) language plpgsql as $$ begin insert into HOST_TEST_CALLS (PID) values (pg_backend_pid());"
+        " end $$"));
+    auto calls = [&] { return own.Scalar(QStringLiteral("select count(*) from HOST_TEST_CALLS")).toInt(); };
+    std::unique_ptr<QProcess> host = Start({"--db", own.ConnInfo(), "--action", "ACT_YF_KCJZ", "--pause", "5",
+        "--action", "ACT_YF_KCJZ", "--answers", "yes,ok,yes,ok"});
+    ASSERT_TRUE(WaitFor([&] { return calls() == 1; }));
+    const QString firstPid = own.Scalar(QStringLiteral("select PID from HOST_TEST_CALLS"));
+
+    // the server goes away under the host, and takes no connection until it is back
+    AllowConnections(own.Name(), false);
+    ASSERT_EQ(TerminateHostConnections(own.Name()), 1);
+    QString errors;
+    const bool noticed = WaitFor([&] {
+        host->waitForReadyRead(50);
+        errors += QString::fromLocal8Bit(host->readAllStandardError());
+        return errors.contains(QStringLiteral("connection was lost"));
+    });
+    QThread::msleep(1500);
+    AllowConnections(own.Name(), true);
+    const HostRun run = Finish(*host);
+    errors += run.errors;
+    ASSERT_TRUE(noticed) << errors.toStdString();
+
+    EXPECT_EQ(run.exitCode, 0) << errors.toStdString();
+    const qsizetype lostAt
+        = errors.indexOf(QStringLiteral("the database connection was lost: closing every module form"));
+    const qsizetype backAt = errors.indexOf(QStringLiteral("connected to the database again"));
+    EXPECT_GE(lostAt, 0) << errors.toStdString();
+    EXPECT_GT(backAt, lostAt) << errors.toStdString();
+    ASSERT_EQ(calls(), 2) << run.prompts.join('\n').toStdString();
+    EXPECT_EQ(own.Scalar(QStringLiteral("select PID from HOST_TEST_CALLS order by AT limit 1")), firstPid);
+    EXPECT_NE(own.Scalar(QStringLiteral("select PID from HOST_TEST_CALLS order by AT desc limit 1")), firstPid)
+        << "the second action ran on a new connection";
 }
 
 } // namespace
