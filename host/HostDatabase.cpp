@@ -1,25 +1,196 @@
 #include "HostDatabase.h"
 
+#include <cctype>
 #include <libpq-fe.h>
 #include <vector>
 
-HostDatabase::HostDatabase(const QString& conninfo)
+namespace {
+
+std::string ErrorOf(pg_conn* conn)
 {
-    const QByteArray info = conninfo.toUtf8();
-    conn_ = PQconnectdb(info.constData());
+    std::string message = conn ? PQerrorMessage(conn) : "out of memory";
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+        message.pop_back();
+    return message;
+}
+
+bool HoldsPassword(const QByteArray& conninfo)
+{
+    PQconninfoOption* options = PQconninfoParse(conninfo.constData(), nullptr);
+    if (!options)
+        return true; // unreadable: no telling what it holds
+    bool found = false;
+    for (const PQconninfoOption* o = options; o->keyword; ++o)
+        found |= qstrcmp(o->keyword, "password") == 0 && o->val;
+    PQconninfoFree(options);
+    return found;
+}
+
+bool Blank(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c));
+}
+
+// "key = value" pairs as libpq reads them: a value is quoted ('...') or runs to the next blank, a
+// backslash escaping the next character in both.
+QByteArray KeywordsWithoutPassword(const QByteArray& text)
+{
+    QByteArrayList kept;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        while (i < n && Blank(text[i]))
+            ++i;
+        if (i >= n)
+            break;
+        const qsizetype start = i;
+        while (i < n && !Blank(text[i]) && text[i] != '=')
+            ++i;
+        const QByteArray key = text.mid(start, i - start);
+        while (i < n && Blank(text[i]))
+            ++i;
+        if (i >= n || text[i] != '=')
+            return text;
+        ++i;
+        while (i < n && Blank(text[i]))
+            ++i;
+        const bool quoted = i < n && text[i] == '\'';
+        if (quoted)
+            ++i;
+        while (i < n) {
+            if (text[i] == '\\') {
+                i += 2;
+            } else if (quoted && text[i] == '\'') {
+                ++i;
+                break;
+            } else if (!quoted && Blank(text[i])) {
+                break;
+            } else {
+                ++i;
+            }
+        }
+        if (key != "password")
+            kept << text.mid(start, qMin(i, n) - start);
+    }
+    return kept.join(' ');
+}
+
+// scheme://[user[:password]@][hosts][/dbname][?key=value&...]
+QByteArray UriWithoutPassword(const QByteArray& text)
+{
+    QByteArray out = text;
+    qsizetype at = out.indexOf("://") + 3;
+    qsizetype end = at;
+    while (end < out.size() && out[end] != '@' && out[end] != '/')
+        ++end;
+    if (end < out.size() && out[end] == '@') {
+        const qsizetype colon = out.indexOf(':', at);
+        if (colon >= 0 && colon < end) {
+            out.remove(colon, end - colon);
+            end = colon;
+        }
+        at = end + 1;
+    }
+    const qsizetype query = out.indexOf('?', at);
+    if (query < 0)
+        return out;
+    QByteArrayList pairs;
+    for (const QByteArray& pair : out.mid(query + 1).split('&'))
+        if (pair.left(pair.indexOf('=')) != "password")
+            pairs << pair;
+    out.truncate(query);
+    if (!pairs.isEmpty())
+        out += '?' + pairs.join('&');
+    return out;
+}
+
+} // namespace
+
+QByteArray HostDatabase::WithoutPassword(const QByteArray& conninfo)
+{
+    const bool uri = conninfo.startsWith("postgresql://") || conninfo.startsWith("postgres://");
+    const QByteArray out = uri ? UriWithoutPassword(conninfo) : KeywordsWithoutPassword(conninfo);
+    // A password in a form not taken out above (an encoded keyword ...): nothing of the text stays.
+    return HoldsPassword(out) ? QByteArray() : out;
+}
+
+HostDatabase::HostDatabase(const QString& conninfo, PasswordSource askPassword)
+    : conninfo_(conninfo.toUtf8())
+{
+    conn_ = Connect();
+    if (PQstatus(conn_) != CONNECTION_OK && PQconnectionNeedsPassword(conn_) && askPassword) {
+        if (const std::optional<QString> password = askPassword()) {
+            password_ = password->toUtf8();
+            PQfinish(conn_);
+            conn_ = Connect();
+        }
+    }
     if (PQstatus(conn_) != CONNECTION_OK) {
-        const std::string message = PQerrorMessage(conn_);
+        std::string message = ErrorOf(conn_);
+        if (PQconnectionNeedsPassword(conn_))
+            message += " (the password goes in the libpq password file: ~/.pgpass or the file PGPASSFILE names)";
         PQfinish(conn_);
         conn_ = nullptr;
         throw std::runtime_error("cannot connect to the database: " + message);
     }
-    PQsetClientEncoding(conn_, "UTF8");
 }
 
 HostDatabase::~HostDatabase()
 {
     if (conn_)
         PQfinish(conn_);
+}
+
+pg_conn* HostDatabase::Connect() const
+{
+    // Keywords before dbname are defaults the conninfo (expanded from dbname) may override.
+    // A server that is gone must not hold the window for long, neither connecting nor on a check (seconds,
+    // milliseconds).
+    std::vector<const char*> keys {"fallback_application_name", "tcp_user_timeout"};
+    std::vector<const char*> values {"yf-host", "10000"};
+    if (qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT")) {
+        keys.push_back("connect_timeout");
+        values.push_back("10");
+    }
+    keys.push_back("dbname");
+    values.push_back(conninfo_.constData());
+    if (!password_.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(password_.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    pg_conn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (PQstatus(conn) == CONNECTION_OK)
+        PQsetClientEncoding(conn, "UTF8");
+    return conn;
+}
+
+bool HostDatabase::Alive()
+{
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
+        return false;
+    // The data layer drains a pipeline an earlier failure left behind itself; a statement cannot go in between.
+    if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF || PQtransactionStatus(conn_) == PQTRANS_ACTIVE)
+        return true;
+    PQclear(PQexec(conn_, ""));
+    return PQstatus(conn_) == CONNECTION_OK;
+}
+
+bool HostDatabase::Reconnect(QString* error)
+{
+    pg_conn* conn = Connect();
+    if (PQstatus(conn) != CONNECTION_OK) {
+        if (error)
+            *error = QString::fromStdString(ErrorOf(conn));
+        PQfinish(conn);
+        return false;
+    }
+    // Made before the old one goes, so the new handle never equals a handle the module had.
+    if (conn_)
+        PQfinish(conn_);
+    conn_ = conn;
+    return true;
 }
 
 QList<QStringList> HostDatabase::Rows(const QString& sql, const QStringList& params) const

@@ -4,18 +4,25 @@
 #include "HostDatabase.h"
 #include "HostSettings.h"
 #include "HostWindow.h"
+#include "ListPrompter.h"
+#include "Prompt.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <dlfcn.h>
 
 // The action table is a resource of this static library: it registers only when asked.
@@ -69,8 +76,25 @@ HostMainForm::HostMainForm(HostDatabase& db, HostContextData& context, const QSt
     actions_ = ActionTable();
     BuildMenu();
 
-    contextData_.commandReceiver = [this](const QString& command) { RunGuarded([&] { HandleCommand(command); }); };
+    contextData_.commandReceiver = [this](const QString& command) {
+        ++moduleDepth_;
+        RunGuarded([&] { HandleCommand(command); });
+        --moduleDepth_;
+    };
     context_ = contextData_.Context(); // built once: the module keeps reading it
+
+    // The timer only marks a check as due; it runs when the main loop has nothing left to do, so that no
+    // handler of a module form is on the stack when the forms close (a timer fires in nested loops too).
+    checkTimer_ = new QTimer(this);
+    checkTimer_->setInterval(5000);
+    connect(checkTimer_, &QTimer::timeout, this, [this] { checkDue_ = true; });
+    checkTimer_->start();
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        if (checkDue_ && AtRest() && QThread::currentThread()->loopLevel() == 1) {
+            checkDue_ = false;
+            RunGuarded([this] { EnsureConnection(0); });
+        }
+    });
 }
 
 HostMainForm::~HostMainForm()
@@ -170,10 +194,77 @@ HostMainForm::Page* HostMainForm::PageOfAction(const QString& action, bool witho
     return found;
 }
 
+void HostMainForm::SetConnectionChecks(int checkInterval, int reconnectWait)
+{
+    checkTimer_->setInterval(checkInterval);
+    reconnectWait_ = reconnectWait;
+}
+
+template <class Call> void HostMainForm::CallModule(Call call)
+{
+    ++moduleDepth_;
+    call();
+    --moduleDepth_;
+}
+
+// Between calls into the module and outside any dialog: only then may the host close the module's forms.
+bool HostMainForm::AtRest() const
+{
+    return moduleDepth_ == 0 && QThread::currentThread()->loopLevel() <= 1 && !QApplication::activeModalWidget();
+}
+
+void HostMainForm::Report(const QString& text, const QString& status)
+{
+    std::fprintf(stderr, "yf-host: %s\n", text.toLocal8Bit().constData());
+    statusBar()->showMessage(status);
+}
+
+// True when the connection works. A lost one closes every module form (they hold the old handle) and is
+// made again, retried for up to wait milliseconds.
+bool HostMainForm::EnsureConnection(int wait)
+{
+    if (!lost_) {
+        if (db_.Alive())
+            return true;
+        lost_ = true;
+        Report(QStringLiteral("the database connection was lost: closing every module form"),
+            QStringLiteral("与数据库的连接已断开，正在重新连接……"));
+        if (operate_)
+            CallModule([this] { operate_(0, 2, ""); });
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!db_.Reconnect(&connectionError_)) {
+        if (waited.elapsed() >= wait) {
+            statusBar()->showMessage(QStringLiteral("与数据库的连接已断开：") + connectionError_);
+            return false;
+        }
+        QThread::msleep(500);
+    }
+    lost_ = false;
+    Report(QStringLiteral("connected to the database again"), QStringLiteral("已重新连接数据库"));
+    return true;
+}
+
 bool HostMainForm::RunAction(const QString& name, const QString& param)
 {
     if (!showForm_)
         return false;
+    if (AtRest() && !EnsureConnection(reconnectWait_)) {
+        ++failures_;
+        const QString text
+            = QStringLiteral("%1 not run: the database connection was lost and is not back after %2 s (%3)")
+                  .arg(name)
+                  .arg(reconnectWait_ / 1000)
+                  .arg(connectionError_);
+        std::fprintf(stderr, "yf-host: %s\n", text.toLocal8Bit().constData());
+        PromptRequest request;
+        request.kind = PromptKind::Error;
+        request.caption = QStringLiteral("错误");
+        request.text = QStringLiteral("与数据库的连接已断开，不能打开“%1”，请稍后再试。").arg(CaptionOf(name));
+        Prompt().Ask(request);
+        return false;
+    }
     auto* widget = new QWidget;
     const intptr_t handle = nextPageHandle_++;
     widget->setObjectName(QStringLiteral("page_") + name);
@@ -184,7 +275,9 @@ bool HostMainForm::RunAction(const QString& name, const QString& param)
 
     const QByteArray action = name.toUtf8();
     const QByteArray parameter = param.toUtf8();
-    const bool ok = showForm_(qApp, widget, db_.Handle(), action.constData(), parameter.constData(), context_);
+    bool ok = false;
+    CallModule(
+        [&] { ok = showForm_(qApp, widget, db_.Handle(), action.constData(), parameter.constData(), context_); });
     ++calls_;
     if (!ok)
         ++failures_;
@@ -199,6 +292,8 @@ bool HostMainForm::RunAction(const QString& name, const QString& param)
                 tabs_->setCurrentWidget(earlier->widget);
         }
     }
+    if (AtRest())
+        EnsureConnection(0);
     return ok;
 }
 
@@ -207,15 +302,17 @@ void HostMainForm::Operate(intptr_t handle, int operation, const QString& param)
     if (!operate_)
         return;
     const QByteArray text = param.toUtf8();
-    operate_(handle, operation, text.constData());
+    CallModule([&] { operate_(handle, operation, text.constData()); });
+    if (AtRest())
+        EnsureConnection(0);
 }
 
 void HostMainForm::CloseModuleForms()
 {
-    if (closed_)
+    if (closed_ || !operate_)
         return;
     closed_ = true;
-    Operate(0, 2, {});
+    CallModule([this] { operate_(0, 2, ""); });
 }
 
 void HostMainForm::RemovePage(intptr_t handle)
@@ -259,7 +356,8 @@ void HostMainForm::closeEvent(QCloseEvent* event)
 void HostMainForm::HandleCommand(const QString& text)
 {
     if (commandsLog_.isOpen()) {
-        commandsLog_.write(text.toUtf8() + '\n');
+        // One line per command whatever it holds: a line break in it cannot make a line of its own.
+        commandsLog_.write(ListPrompter::EscapeLine(text).toUtf8() + '\n');
         commandsLog_.flush();
     }
     const qsizetype at = text.indexOf(QLatin1Char('@'));
@@ -318,6 +416,6 @@ void HostMainForm::HandleCommand(const QString& text)
         }
     } else {
         // Every other command is only logged, also without a commands log.
-        qInfo().noquote() << "host command:" << text;
+        qInfo().noquote() << "host command:" << ListPrompter::EscapeLine(text);
     }
 }

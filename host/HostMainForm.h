@@ -1,6 +1,8 @@
 #pragma once
 // The host's main window: a menu of every action of the module by caption, a page per embedded form,
-// the status line, and the host commands the module sends.
+// the status line, and the host commands the module sends. It watches its database connection: after each
+// call into the module, before each action and every few seconds while idle; a lost connection closes every
+// module form and is made again, and the next action hands the module the new one.
 
 #include "DLL_YF_QPNV.h"
 #include "HostContextData.h"
@@ -13,6 +15,7 @@
 
 class HostDatabase;
 class QTabWidget;
+class QTimer;
 
 struct HostAction
 {
@@ -25,7 +28,8 @@ class HostMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
-    // commandsLog: a file that receives each command as received, one per line (empty: none).
+    // commandsLog: a file that receives each command as received, one per line, line breaks, tabs and
+    // backslashes written as \n, \r, \t and \\ (empty: none).
     // openUrls: whether "OPENCHROMEBROWSER@" opens the desktop's browser.
     HostMainForm(HostDatabase& db, HostContextData& context, const QString& commandsLog, bool openUrls);
     ~HostMainForm() override;
@@ -42,6 +46,12 @@ public:
     void Operate(intptr_t handle, int operation, const QString& param);
     // Closes every module form (before the host goes).
     void CloseModuleForms();
+
+    // How often the idle window checks the connection, and how long an action waits for a lost connection to
+    // come back before it fails (0: one attempt; later checks keep trying). Milliseconds.
+    void SetConnectionChecks(int checkInterval, int reconnectWait);
+    // True while the connection is lost and not yet made again.
+    bool ConnectionLost() const { return lost_; }
 
     // The form handle of the last "NEWDLLCONTAINERFORM@"; 0 before any.
     intptr_t LastFormHandle() const { return lastFormHandle_; }
@@ -69,6 +79,10 @@ private:
     Page* PageOfAction(const QString& action, bool withoutFormFirst);
     void RemovePage(intptr_t handle);
     void CloseTab(int index);
+    template <class Call> void CallModule(Call call);
+    bool AtRest() const;
+    bool EnsureConnection(int wait);
+    void Report(const QString& text, const QString& status);
 
     HostDatabase& db_;
     HostContextData& contextData_;
@@ -86,4 +100,10 @@ private:
     TShowDLLNormalForm showForm_ = nullptr;
     TOperateDllNormalForm operate_ = nullptr;
     bool closed_ = false;
+    int moduleDepth_ = 0; // calls into the module and commands from it under way
+    QTimer* checkTimer_ = nullptr;
+    bool checkDue_ = false;
+    bool lost_ = false;
+    QString connectionError_; // the server's answer to the last attempt to connect again
+    int reconnectWait_ = 0;
 };

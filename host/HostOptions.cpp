@@ -4,8 +4,8 @@ QString HostUsage()
 {
     return QStringLiteral("usage: yf-host [--offscreen] [--db CONNINFO] [--operator NO] [--dept NO]\n"
                           "               [--action NAME[:PARAM]]... [--operate HANDLE:OPERATION:PARAM]...\n"
-                          "               [--answers LIST] [--prompt-log FILE] [--commands-log FILE]\n"
-                          "               [--screenshot FILE] [--quit]\n");
+                          "               [--pause SECONDS]... [--answers LIST] [--prompt-log FILE]\n"
+                          "               [--commands-log FILE] [--screenshot FILE] [--quit]\n");
 }
 
 std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* error)
@@ -65,6 +65,15 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* er
                 step.handle.toLongLong(&handleOk);
             if (!ok || !handleOk)
                 return fail(QStringLiteral("--operate needs HANDLE:OPERATION:PARAM (HANDLE a number or last)"));
+            options.steps.push_back(step);
+        } else if (arg == QStringLiteral("--pause")) {
+            bool ok = false;
+            HostStep step;
+            step.kind = HostStep::Kind::Pause;
+            if (value(&v))
+                step.seconds = v.toInt(&ok);
+            if (!ok || step.seconds < 0 || step.seconds > 3600)
+                return fail(QStringLiteral("--pause needs a number of seconds (0 to 3600)"));
             options.steps.push_back(step);
         } else if (arg == QStringLiteral("--answers")) {
             if (!value(&options.answers))

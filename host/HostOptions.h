@@ -1,5 +1,5 @@
 #pragma once
-// Command line of yf-host. Steps (--action, --operate) run in the order given.
+// Command line of yf-host. Steps (--action, --operate, --pause) run in the order given.
 
 #include <QString>
 #include <QStringList>
@@ -8,12 +8,13 @@
 
 struct HostStep
 {
-    enum class Kind { Action, Operate };
+    enum class Kind { Action, Operate, Pause };
     Kind kind = Kind::Action;
     QString actionName; // Action
     QString param; // Action: the action parameter; Operate: the parameter text
     QString handle; // Operate: a decimal handle or "last"
     int operation = 0; // Operate
+    int seconds = 0; // Pause
 };
 
 struct HostOptions

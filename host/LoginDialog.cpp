@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLineEdit>
 #include <QPushButton>
 
 LoginDialog::LoginDialog(
@@ -44,4 +45,29 @@ QString LoginDialog::OperatorNo() const
 QString LoginDialog::DeptNo() const
 {
     return cbDept->currentData().toString();
+}
+
+std::optional<QString> AskDatabasePassword()
+{
+    TModalDialog dialog;
+    dialog.setObjectName(QStringLiteral("PasswordDialog"));
+    dialog.setWindowTitle(QStringLiteral("登录数据库"));
+    auto* layout = new QFormLayout(&dialog);
+    auto* password = new QLineEdit(&dialog);
+    password->setObjectName(QStringLiteral("edtPassword"));
+    password->setEchoMode(QLineEdit::Password);
+    layout->addRow(QStringLiteral("数据库密码"), password);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("确定(&Q)"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("btnOK"));
+    buttons->addButton(QStringLiteral("取消(&C)"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] { dialog.SetModalResult(ModalResult::Ok); });
+    QObject::connect(
+        buttons, &QDialogButtonBox::rejected, &dialog, [&] { dialog.SetModalResult(ModalResult::Cancel); });
+    layout->addRow(buttons);
+    password->setFocus();
+    if (dialog.ShowModal() != ModalResult::Ok)
+        return std::nullopt;
+    return password->text();
 }

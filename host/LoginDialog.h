@@ -5,6 +5,8 @@
 #include "HostLogin.h"
 #include "ModalDialog.h"
 
+#include <optional>
+
 class QComboBox;
 
 class LoginDialog : public TModalDialog
@@ -20,3 +22,7 @@ private:
     QComboBox* cbOperator;
     QComboBox* cbDept;
 };
+
+// The database password, asked when the server wants one that the libpq password file does not give;
+// nullopt when cancelled.
+std::optional<QString> AskDatabasePassword();

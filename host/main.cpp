@@ -13,8 +13,11 @@
 #include "Prompt.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QSysInfo>
+#include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -27,6 +30,23 @@ void Fail(const QString& message)
     request.caption = QStringLiteral("错误");
     request.text = message;
     Prompt().Ask(request);
+}
+
+// Every local user can read the command line (/proc/PID/cmdline): a password given with --db is taken out of
+// the program's own argument memory, the rest of the text kept.
+void HideDbPasswords(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--db") != 0)
+            continue;
+        char* value = argv[++i];
+        const size_t length = std::strlen(value);
+        const QByteArray without = HostDatabase::WithoutPassword(QByteArray(value, qsizetype(length)));
+        if (size_t(without.size()) == length)
+            continue;
+        std::memset(value, ' ', length);
+        std::memcpy(value, without.constData(), size_t(without.size()));
+    }
 }
 
 void Settle()
@@ -44,6 +64,7 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    HideDbPasswords(argc, argv);
     QString error;
     const std::optional<HostOptions> parsed = ParseHostOptions(args, &error);
     if (!parsed) {
@@ -79,7 +100,8 @@ int main(int argc, char** argv)
         HostContextData context;
         context.settings = ReadHostSettings(HostSettingsPath());
         context.controlRights = ReadControlRights(HostSettingsPath());
-        HostDatabase db(options.db); // empty: the PG* variables (scripts/run sets them)
+        // options.db empty: the PG* variables (scripts/run sets them). Nobody answers a dialog in a scripted run.
+        HostDatabase db(options.db, scripted ? HostDatabase::PasswordSource() : &AskDatabasePassword);
 
         QString operatorNo = options.operatorNo;
         QString deptNo = options.deptNo;
@@ -115,6 +137,8 @@ int main(int argc, char** argv)
             context.ipAddress = ip;
 
         HostMainForm window(db, context, options.commandsLog, !options.offscreen);
+        // A scripted run waits for a lost connection before the next action; a person can try again.
+        window.SetConnectionChecks(5000, scripted ? 30000 : 0);
         window.show();
         if (!window.LoadModule(&error)) {
             Fail(error);
@@ -122,7 +146,16 @@ int main(int argc, char** argv)
         }
         for (const HostStep& step : options.steps) {
             if (step.kind == HostStep::Kind::Action) {
-                window.RunAction(step.actionName, step.param);
+                if (!window.RunAction(step.actionName, step.param) && scripted && window.ConnectionLost()) {
+                    window.CloseModuleForms();
+                    Settle();
+                    return 2;
+                }
+            } else if (step.kind == HostStep::Kind::Pause) {
+                // The window stays live meanwhile: it answers events and checks its connection.
+                QEventLoop pause;
+                QTimer::singleShot(step.seconds * 1000, &pause, &QEventLoop::quit);
+                pause.exec();
             } else {
                 const intptr_t handle = step.handle == QStringLiteral("last") ? window.LastFormHandle()
                                                                               : intptr_t(step.handle.toLongLong());

@@ -9,19 +9,20 @@ namespace {
 TEST(HostOptions, StepsKeepTheirOrderAndParameters)
 {
     QString error;
-    const auto options = ParseHostOptions({"--offscreen", "--db", "dbname=x host=/tmp", "--operator", "1001", "--dept",
-                                              "401", "--action", "ACT_YF_MZCFFY", "--operate", "last:8:abc", "--action",
-                                              "ACT_GGMK_WEBBROWSER:<URLSTR>http://a:80/b</URLSTR>", "--operate",
-                                              "123:2:", "--answers", "yes,text:甲,cancel", "--prompt-log", "p.log",
-                                              "--commands-log", "c.log", "--screenshot", "s.png", "--quit"},
-        &error);
+    const auto options
+        = ParseHostOptions({"--offscreen", "--db", "dbname=x host=/tmp", "--operator", "1001", "--dept", "401",
+                               "--action", "ACT_YF_MZCFFY", "--operate", "last:8:abc", "--action",
+                               "ACT_GGMK_WEBBROWSER:<URLSTR>http://a:80/b</URLSTR>", "--operate", "123:2:", "--pause",
+                               "7", "--answers", "yes,text:甲,cancel", "--prompt-log", "p.log", "--commands-log",
+                               "c.log", "--screenshot", "s.png", "--quit"},
+            &error);
     ASSERT_TRUE(options) << error.toStdString();
     EXPECT_TRUE(options->offscreen);
     EXPECT_TRUE(options->quit);
     EXPECT_EQ(options->db, QStringLiteral("dbname=x host=/tmp"));
     EXPECT_EQ(options->operatorNo, QStringLiteral("1001"));
     EXPECT_EQ(options->deptNo, QStringLiteral("401"));
-    ASSERT_EQ(options->steps.size(), 4u);
+    ASSERT_EQ(options->steps.size(), 5u);
     EXPECT_EQ(options->steps[0].kind, HostStep::Kind::Action);
     EXPECT_EQ(options->steps[0].actionName, QStringLiteral("ACT_YF_MZCFFY"));
     EXPECT_TRUE(options->steps[0].param.isEmpty());
@@ -35,6 +36,8 @@ TEST(HostOptions, StepsKeepTheirOrderAndParameters)
     EXPECT_EQ(options->steps[3].handle, QStringLiteral("123"));
     EXPECT_EQ(options->steps[3].operation, 2);
     EXPECT_TRUE(options->steps[3].param.isEmpty());
+    EXPECT_EQ(options->steps[4].kind, HostStep::Kind::Pause);
+    EXPECT_EQ(options->steps[4].seconds, 7);
     EXPECT_EQ(options->answers, QStringLiteral("yes,text:甲,cancel"));
     EXPECT_TRUE(options->Scripted());
     EXPECT_EQ(options->promptLog, QStringLiteral("p.log"));
@@ -62,6 +65,10 @@ TEST(HostOptions, MalformedOptionsAreRefused)
         {"--operate", "last"},
         {"--operate", "x:2:p"},
         {"--operate", "5:two:p"},
+        {"--pause"},
+        {"--pause", "soon"},
+        {"--pause", "-1"},
+        {"--pause", "3601"},
         {"--answers"},
         {"--screenshot"},
         {"--prompt-log", ""},

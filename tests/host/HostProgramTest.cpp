@@ -1,13 +1,18 @@
 // yf-host in scripted mode, run as the program it is, on a copy of the demo database.
 
+#include "HostTestServer.h"
 #include "TestDatabase.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -40,8 +45,8 @@ protected:
         return lines;
     }
 
-    // Runs the host logged in as the demo pharmacist with the logs in the temporary folder.
-    HostRun Host(const QStringList& extra, bool login = true)
+    // Starts the host logged in as the demo pharmacist with the logs in the temporary folder.
+    std::unique_ptr<QProcess> Start(const QStringList& extra, bool login = true)
     {
         QStringList args {"--offscreen", "--db", db->ConnInfo(), "--prompt-log", PromptLog(), "--commands-log",
             CommandsLog(), "--quit"};
@@ -51,12 +56,16 @@ protected:
                  << "--dept"
                  << "401";
         args << extra;
-        QProcess host;
+        auto host = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("YF_HOST_SETTINGS"), dir.filePath(QStringLiteral("yf-host.ini")));
         env.insert(QStringLiteral("YF_LOG_DIR"), dir.filePath(QStringLiteral("Log")));
-        host.setProcessEnvironment(env);
-        host.start(QStringLiteral(YF_HOST_PROGRAM), args);
+        host->setProcessEnvironment(env);
+        host->start(QStringLiteral(YF_HOST_PROGRAM), args);
+        return host;
+    }
+    HostRun Finish(QProcess& host)
+    {
         HostRun run;
         if (!host.waitForFinished(120000)) {
             host.kill();
@@ -69,6 +78,29 @@ protected:
         run.commands = Lines(CommandsLog());
         run.prompts = Lines(PromptLog());
         return run;
+    }
+    HostRun Host(const QStringList& extra, bool login = true) { return Finish(*Start(extra, login)); }
+
+    // Waits (60 s at most) until done() holds.
+    static bool WaitFor(const std::function<bool()>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 60000)
+            QThread::msleep(50);
+        return done();
+    }
+    // Every file the host wrote, for a text none of them may hold.
+    QString Written() const
+    {
+        QString all;
+        QDirIterator files(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                all += QString::fromUtf8(file.readAll());
+        }
+        return all;
     }
     QString PromptLog() const { return dir.filePath(QStringLiteral("prompts.log")); }
     QString CommandsLog() const { return dir.filePath(QStringLiteral("commands.log")); }
@@ -134,10 +166,85 @@ TEST_F(HostProgramTest, ALoginThatCannotBeMadeEndsTheHost)
     EXPECT_EQ(badOption.exitCode, 2);
     EXPECT_TRUE(badOption.errors.contains(QStringLiteral("usage")));
 
-    const HostRun noServer = Host({"--db", "host=/nonexistent-socket-folder dbname=none connect_timeout=2"});
+    const HostRun noServer
+        = Host({"--db", "host=/nonexistent-socket-folder dbname=none password=secret123 connect_timeout=2"});
     EXPECT_EQ(noServer.exitCode, 2);
     EXPECT_TRUE(noServer.prompts.value(0).startsWith(QStringLiteral("Error\t错误\tcannot connect")))
         << noServer.prompts.join('\n').toStdString();
+    EXPECT_FALSE(noServer.errors.contains(QStringLiteral("secret123")));
+    EXPECT_FALSE(Written().contains(QStringLiteral("secret123")));
+}
+
+TEST_F(HostProgramTest, APasswordGivenWithTheConnectionLeavesTheCommandLineAndIsNeverWritten)
+{
+    const QString cases[] = {
+        QStringLiteral("dbname=%1 password=secret123"),
+        QStringLiteral("password = 'secret123' dbname=%1"),
+        QStringLiteral("postgresql://postgres:secret123@/%1"),
+        QStringLiteral("postgresql:///%1?password=secret123&connect_timeout=20"),
+    };
+    for (const QString& conninfo : cases) {
+        SCOPED_TRACE(conninfo.toStdString());
+        QFile::remove(PromptLog());
+        std::unique_ptr<QProcess> host
+            = Start({"--db", conninfo.arg(db->Name()), "--action", "ACT_YF_KCJZ", "--answers", "no", "--pause", "60"});
+        // connected and at work: the question of the action is asked
+        const bool working = WaitFor([&] { return !Lines(PromptLog()).isEmpty(); });
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(host->processId()));
+        ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+        const QByteArray shown = cmdline.readAll();
+        host->kill();
+        const HostRun run = Finish(*host);
+        ASSERT_TRUE(working) << run.errors.toStdString();
+        EXPECT_EQ(run.prompts.value(0), QStringLiteral("Question\t提示\t是否现在结转本月库存?\tno"));
+        EXPECT_TRUE(shown.contains("--pause")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(db->Name().toUtf8())) << "the rest of the connection stays";
+        EXPECT_FALSE(shown.contains("secret123")) << shown.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("secret123")));
+        EXPECT_FALSE(Written().contains(QStringLiteral("secret123")));
+    }
+}
+
+TEST_F(HostProgramTest, TheNextActionRunsOnANewConnectionOnceTheServerIsBack)
+{
+    // Each run of the carry-over procedure notes the server process it ran in.
+    TestDatabase own;
+    own.Exec(QStringLiteral(
+        "create table HOST_TEST_CALLS (PID integer, AT timestamp default clock_timestamp());"
+        "create or replace procedure SP_YF_YPKCJZ(P_YFBMBH numeric, P_CZYBH0 numeric, P_DQRQ00 varchar,"
+        " P_DQSJ00 varchar) language plpgsql as $$ begin insert into HOST_TEST_CALLS (PID) values (pg_backend_pid());"
+        " end $$"));
+    auto calls = [&] { return own.Scalar(QStringLiteral("select count(*) from HOST_TEST_CALLS")).toInt(); };
+    std::unique_ptr<QProcess> host = Start({"--db", own.ConnInfo(), "--action", "ACT_YF_KCJZ", "--pause", "5",
+        "--action", "ACT_YF_KCJZ", "--answers", "yes,ok,yes,ok"});
+    ASSERT_TRUE(WaitFor([&] { return calls() == 1; }));
+    const QString firstPid = own.Scalar(QStringLiteral("select PID from HOST_TEST_CALLS"));
+
+    // the server goes away under the host, and takes no connection until it is back
+    AllowConnections(own.Name(), false);
+    ASSERT_EQ(TerminateHostConnections(own.Name()), 1);
+    QString errors;
+    const bool noticed = WaitFor([&] {
+        host->waitForReadyRead(50);
+        errors += QString::fromLocal8Bit(host->readAllStandardError());
+        return errors.contains(QStringLiteral("connection was lost"));
+    });
+    QThread::msleep(1500);
+    AllowConnections(own.Name(), true);
+    const HostRun run = Finish(*host);
+    errors += run.errors;
+    ASSERT_TRUE(noticed) << errors.toStdString();
+
+    EXPECT_EQ(run.exitCode, 0) << errors.toStdString();
+    const qsizetype lostAt
+        = errors.indexOf(QStringLiteral("the database connection was lost: closing every module form"));
+    const qsizetype backAt = errors.indexOf(QStringLiteral("connected to the database again"));
+    EXPECT_GE(lostAt, 0) << errors.toStdString();
+    EXPECT_GT(backAt, lostAt) << errors.toStdString();
+    ASSERT_EQ(calls(), 2) << run.prompts.join('\n').toStdString();
+    EXPECT_EQ(own.Scalar(QStringLiteral("select PID from HOST_TEST_CALLS order by AT limit 1")), firstPid);
+    EXPECT_NE(own.Scalar(QStringLiteral("select PID from HOST_TEST_CALLS order by AT desc limit 1")), firstPid)
+        << "the second action ran on a new connection";
 }
 
 } // namespace

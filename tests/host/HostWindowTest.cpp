@@ -224,6 +224,37 @@ TEST_F(HostWindowTest, CommandsAreLoggedAsReceivedAndAnswered)
                              "WRITEINTERFACEQCFKL@123,0\n"));
 }
 
+TEST_F(HostWindowTest, ACommandTakesOneLineOfTheLogWhateverItHolds)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("commands.log"));
+    HostContextData data;
+    LoadHostContext(*db, QStringLiteral("1001"), QStringLiteral("401"), {}, data);
+    HostMainForm window(*db, data, log, false);
+    struct Case
+    {
+        QString command;
+        QString line;
+    };
+    const Case cases[] = {
+        // an action name carrying a line of its own
+        {QStringLiteral("CLOSEMAINFORMACTIVEPAGEEX@libDLL_YF_QPNV.so,None,XYZ\nNEWDLLCONTAINERFORM@x,y,1,2"),
+            QStringLiteral("CLOSEMAINFORMACTIVEPAGEEX@libDLL_YF_QPNV.so,None,XYZ\\nNEWDLLCONTAINERFORM@x,y,1,2")},
+        {QStringLiteral("WRITEINTERFACEQCFKL@1\r\nSHOWMODULEHINT@2\r3"),
+            QStringLiteral("WRITEINTERFACEQCFKL@1\\r\\nSHOWMODULEHINT@2\\r3")},
+        // a backslash stays apart from an escaped line break
+        {QStringLiteral("WRITEINTERFACEQCFKL@D:\\MZ\\n1\t2"), QStringLiteral("WRITEINTERFACEQCFKL@D:\\\\MZ\\\\n1\\t2")},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        window.HandleCommand(c.command);
+        expected << c.line;
+    }
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
 TEST(HostFont, AChineseFamilyIsChosenWhenTheMachineHasOne)
 {
     EXPECT_EQ(
