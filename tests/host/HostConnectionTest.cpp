@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 namespace {
 

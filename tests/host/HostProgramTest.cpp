@@ -209,16 +209,15 @@ TEST_F(HostProgramTest, TheNextActionRunsOnANewConnectionOnceTheServerIsBack)
 {
     // Each run of the carry-over procedure notes the server process it ran in.
     TestDatabase own;
-    own.Exec(QStringLiteral(
-        "create table HOST_TEST_CALLS (PID integer, AT timestamp default clock_timestamp());"
+    own.Exec("create table HOST_TEST_CALLS (PID integer, AT timestamp default clock_timestamp());"
         "create or replace procedure SP_YF_YPKCJZ(P_YFBMBH numeric, P_CZYBH0 numeric, P_DQRQ00 varchar,"
-        " P_DQSJ00 varchar) language plpgsql as $$ begin insert into HOST_TEST_CALLS (PID) values (pg_backend_pid());"
-        " end $$"));
-    auto calls = [&] { return own.Scalar(QStringLiteral("select count(*) from HOST_TEST_CALLS")).toInt(); };
+        " P_DQSJ00 varchar) language plpgsql as $$ begin insert into HOST_TEST_CALLS (PID) values (pg_backend_pid());"_sql
+        " end $$"_sql);
+    auto calls = [&] { return own.Scalar("select count(*) from HOST_TEST_CALLS"_sql).toInt(); };
     std::unique_ptr<QProcess> host = Start({"--db", own.ConnInfo(), "--action", "ACT_YF_KCJZ", "--pause", "5",
         "--action", "ACT_YF_KCJZ", "--answers", "yes,ok,yes,ok"});
     ASSERT_TRUE(WaitFor([&] { return calls() == 1; }));
-    const QString firstPid = own.Scalar(QStringLiteral("select PID from HOST_TEST_CALLS"));
+    const QString firstPid = own.Scalar("select PID from HOST_TEST_CALLS"_sql);
 
     // the server goes away under the host, and takes no connection until it is back
     AllowConnections(own.Name(), false);
@@ -242,8 +241,8 @@ TEST_F(HostProgramTest, TheNextActionRunsOnANewConnectionOnceTheServerIsBack)
     EXPECT_GE(lostAt, 0) << errors.toStdString();
     EXPECT_GT(backAt, lostAt) << errors.toStdString();
     ASSERT_EQ(calls(), 2) << run.prompts.join('\n').toStdString();
-    EXPECT_EQ(own.Scalar(QStringLiteral("select PID from HOST_TEST_CALLS order by AT limit 1")), firstPid);
-    EXPECT_NE(own.Scalar(QStringLiteral("select PID from HOST_TEST_CALLS order by AT desc limit 1")), firstPid)
+    EXPECT_EQ(own.Scalar("select PID from HOST_TEST_CALLS order by AT limit 1"_sql), firstPid);
+    EXPECT_NE(own.Scalar("select PID from HOST_TEST_CALLS order by AT desc limit 1"_sql), firstPid)
         << "the second action ran on a new connection";
 }
 
