@@ -96,6 +96,26 @@ TEST_F(ReaderProgramTest, CardNumberWithAQuoteIsOnlyAValue)
     EXPECT_TRUE(patient.isEmpty());
 }
 
+TEST_F(ReaderProgramTest, FifteenDigitIdentityNumberFindsTheCardThroughThePatient)
+{
+    testDb->Exec(u"insert into IC_KLDM00 (KLDH00, KLMC00, KLLB00, KHQZBH, SYBZ00) "
+                 "values ('YB-SFZH', '身份证医保', '1', 'YBSF', 6)"_sql);
+    testDb->Exec(u"update BM_BRXXB0 set YBID00 = '350102800101123' where BRID00 = 50005"_sql);
+    Card(u"YBSF350102198001011234"_s, u"YBSF350102198001011234"_s, u"50005"_s, u"1"_s);
+    Setting(u"ICK"_s, u"BRKL"_s, u"YB-SFZH;"_s);
+    Setting(u"ICK"_s, u"ICKJ"_s, u"M1;"_s);
+    Setting(u"ICK"_s, u"AUTOO"_s, u"1"_s);
+    StartProgram({{u"reply"_s,
+        QJsonArray {
+            u"[mzghsk]"_s, u"reply=TRUE"_s, u"success=TRUE"_s, u"cardno=C0001"_s, u"id0000=X350102800101123"_s}}});
+    QString card, patient;
+    EXPECT_TRUE(Read(card, patient));
+    EXPECT_EQ(card, u"YBSF350102198001011234"_s);
+    EXPECT_EQ(patient, u"50005"_s);
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_TRUE(Calls(u"ICK_IO"_s).isEmpty());
+}
+
 TEST_F(ReaderProgramTest, WithoutTheProgramTheDriverReads)
 {
     Scenario(u"ICK_IO"_s,
