@@ -6,6 +6,7 @@
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uModuleHooks.h"
 #include "uModuleLifetime.h"
 #include "uNeighbourServices.h"
 #include "ufrmMessage.h"
@@ -17,14 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Library attach and detach: the card reader lives as long as the library.
+// Library attach and detach.
 struct LibraryLifetime {
-    LibraryLifetime()
-    {
-        OwnApplication = QCoreApplication::instance();
-        if (!ICKParam)
-            ICKParam = new TgtICKParam;
-    }
+    LibraryLifetime() { OwnApplication = QCoreApplication::instance(); }
     ~LibraryLifetime()
     {
         try {
@@ -34,8 +30,6 @@ struct LibraryLifetime {
                 FreeFrmProcessMan();
             }
             RemoveKeyPreview();
-            delete ICKParam;
-            ICKParam = nullptr;
         } catch (...) {
         }
     }
@@ -62,8 +56,7 @@ bool ShowDLLNormalForm(void* application, void* parentWidget, void* databaseHand
             return;
         }
         CheckModuleVersion();
-        if (ICKParam)
-            ICKParam->LoadCardReaderSettings(HostContext);
+        LoadCardReaderSettings(HostContext);
         result = InitModuleObjects(action, param);
     });
     return result;

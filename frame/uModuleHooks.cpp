@@ -22,6 +22,12 @@ std::function<bool(QWidget*)>& SqlSecurityCheck()
     return check;
 }
 
+std::function<void(const THostContext*)>& CardReaderSettingsLoader()
+{
+    static std::function<void(const THostContext*)> load;
+    return load;
+}
+
 } // namespace
 
 void RegisterEnvironmentHook(std::function<void()> step)
@@ -54,4 +60,15 @@ void SetSqlSecurityCheck(std::function<bool(QWidget*)> check)
 bool RunSqlSecurityCheck(QWidget* formOrFrame)
 {
     return !SqlSecurityCheck() || SqlSecurityCheck()(formOrFrame);
+}
+
+void SetCardReaderSettingsLoader(std::function<void(const THostContext*)> load)
+{
+    CardReaderSettingsLoader() = std::move(load);
+}
+
+void LoadCardReaderSettings(const THostContext* context)
+{
+    if (CardReaderSettingsLoader())
+        CardReaderSettingsLoader()(context);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Steps that units built on the frame add to its fixed sequences: the end of the environment load (the
 // grid settings manager), the saved grid layouts of a new form or frame, and the SQL check of a form's
-// queries before they open. Without a registered step the sequence skips it.
+// queries before they open, and the card reader's settings on every call. Without a registered step the
+// sequence skips it.
 
 #include <functional>
 
 class QWidget;
+struct THostContext;
 
 void RegisterEnvironmentHook(std::function<void()> step);
 void RunEnvironmentHooks();
@@ -16,3 +18,7 @@ void ApplyGridLayouts(QWidget* formOrFrame);
 // Answers false to refuse opening a query of the form (the check shows its own message).
 void SetSqlSecurityCheck(std::function<bool(QWidget* formOrFrame)> check);
 bool RunSqlSecurityCheck(QWidget* formOrFrame);
+
+// The card reader of the outside-system interfaces re-reads its settings on every call of the module.
+void SetCardReaderSettingsLoader(std::function<void(const THostContext*)> load);
+void LoadCardReaderSettings(const THostContext* context);

@@ -339,17 +339,4 @@ TEST_F(BoundaryTest, DispensingMachineManagerIsMadeWhenTheQueueDictionaryAsks)
     EXPECT_EQ(CardPayPlatformManager->Kind, u"0"_s);
 }
 
-TEST_F(BoundaryTest, CardReaderRereadsItsSectionsOnEveryCall)
-{
-    host.Setting(u"ICK"_s, u"COMIN"_s, u"1"_s).Setting(u"OTHER"_s, u"MZCFLJ"_s, u"/rx"_s);
-    host.Show(u"XYZ"_s);
-    ASSERT_NE(ICKParam, nullptr);
-    EXPECT_EQ(ICKParam->Setting(u"ICK"_s, u"COMIN"_s), u"1"_s);
-    EXPECT_EQ(ICKParam->Setting(u"OTHER"_s, u"MZCFLJ"_s), QString());
-
-    host.Setting(u"ick"_s, u"CWXSFS"_s, u"0"_s);
-    host.Show(u"XYZ"_s);
-    EXPECT_EQ(ICKParam->Setting(u"ICK"_s, u"CWXSFS"_s), u"0"_s);
-}
-
 } // namespace

@@ -1,0 +1,51 @@
+-- Cards and patient records: registration of an old card, the allergy text and the identity-number check.
+
+-- Registers a card of an older card system as a blank card (state '0'); a known card number fails.
+create or replace procedure SP_IC_ICKRK0(
+  P_ICKH00 varchar,
+  P_ICKNBH varchar,
+  P_ZT0000 varchar,
+  P_BRID00 numeric,
+  P_XPLX00 varchar,
+  P_KMH000 varchar,
+  P_SFDM00 varchar,
+  P_CZYBH0 numeric)
+language plpgsql as $$
+begin
+  if exists (select 1 from IC_YHXX00 where ICKH00 = P_ICKH00) then
+    raise exception 'SP_IC_ICKRK0:此卡已经入库!*';
+  end if;
+  insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ICKLB0, KLDH00, ZT0000)
+  values (P_ICKH00, P_ICKNBH, P_KMH000, P_BRID00, null, P_XPLX00, P_ZT0000);
+end
+$$;
+
+-- A patient's allergies of one kind joined by '，'; NULL when there are none.
+create or replace function SF_XT_BRGMJL_DZBL(P_FLAG varchar, P_BRID00 varchar, P_GMLX00 varchar, P_EXTRA varchar)
+returns varchar2
+language sql stable as $$
+  select nullif(string_agg(GMNR00, '，' order by XH0000, GMNR00), '')::varchar2
+  from BM_BRGMJL
+  where BRID00 = P_BRID00::numeric and GMLX00 = P_GMLX00
+$$;
+
+-- 1 when the text is a resident identity number: 15 digits, or 17 digits and the ISO 7064 check character.
+create or replace function SF_XT_CHECKSFZH(P_SFZH varchar) returns numeric
+language plpgsql immutable as $$
+declare
+  weights int[] := array[7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2];
+  checks text := '10X98765432';
+  total int := 0;
+begin
+  if P_SFZH ~ '^[0-9]{15}$' then
+    return 1;
+  end if;
+  if P_SFZH !~ '^[0-9]{17}[0-9Xx]$' then
+    return 0;
+  end if;
+  for i in 1..17 loop
+    total := total + substr(P_SFZH, i, 1)::int * weights[i];
+  end loop;
+  return case when upper(substr(P_SFZH, 18, 1)) = substr(checks, total % 11 + 1, 1) then 1 else 0 end;
+end
+$$;

@@ -1,0 +1,15 @@
+#pragma once
+// What every stand-in shares: its scenario (YF_STANDIN_DIR/<name>.json, read again on every call so a
+// test can change it between calls) and its call log (one JSON object a line in <name>.calls.jsonl).
+
+#include <QJsonObject>
+#include <QString>
+
+#define YF_STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+QJsonObject StandinScenario(const QString& name);
+void RecordStandinCall(const QString& name, const QJsonObject& call);
+// Writes a file whole or not at all (a reader never sees half of it).
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+// Texts of files exchanged with the module are GBK.
+QByteArray ToGbk(const QString& text);

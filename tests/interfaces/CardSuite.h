@@ -1,0 +1,113 @@
+#pragma once
+// A workstation with a card reader: its host record and settings, the data module on the suite's database,
+// the stand-ins beside the host program and a folder for their scenarios and call logs.
+
+#include "DbSuite.h"
+#include "HostContextData.h"
+#include "uDLLDM.h"
+#include "uHostParams.h"
+#include "uICKManager.h"
+#include "uLogFile.h"
+#include "uModuleGlobals.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+class CardSuite : public DbSuite
+{
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        DLLDM = new TDLLDM(connection);
+        ASSERT_TRUE(folder.isValid());
+        qputenv("YF_STANDIN_DIR", folder.path().toLocal8Bit());
+        SetHostProgramFolder(QStringLiteral(YF_BIN_DIR));
+        SetLogFolder(folder.filePath(QStringLiteral("Log")));
+        host.operatorNo = 1001;
+        host.operatorName = QStringLiteral("张药师");
+        host.deptNo = 301;
+        host.hospitalCode = QStringLiteral("350100");
+        host.systemCode = QStringLiteral("2");
+        delete ICKParam;
+        ICKParam = new TgtICKParam;
+    }
+    void TearDown() override
+    {
+        HostContext = nullptr;
+        connection->Execute(u"ROLLBACK"_sql);
+        delete DLLDM;
+        DLLDM = nullptr;
+        SetLogFolder({});
+        SetHostProgramFolder({});
+        qunsetenv("YF_STANDIN_DIR");
+        DbSuite::TearDown();
+    }
+
+    // The reader's settings as the next call of the module reads them.
+    void Setting(const QString& section, const QString& key, const QString& value)
+    {
+        host.SetSetting(section, key, value);
+    }
+    void LoadSettings()
+    {
+        HostContext = host.Context();
+        ICKParam->LoadCardReaderSettings(HostContext);
+    }
+    void Scenario(const QString& standin, const QJsonObject& scenario)
+    {
+        QFile file(folder.filePath(standin + QStringLiteral(".json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(scenario).toJson());
+    }
+    QList<QJsonObject> Calls(const QString& standin) const
+    {
+        QList<QJsonObject> calls;
+        QFile file(folder.filePath(standin + QStringLiteral(".calls.jsonl")));
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : file.readAll().split('\n')) {
+                if (!line.trimmed().isEmpty())
+                    calls << QJsonDocument::fromJson(line).object();
+            }
+        }
+        return calls;
+    }
+    // Every text the prompt service showed, in order.
+    QStringList Shown() const
+    {
+        QStringList texts;
+        for (const auto& shown : prompter.Log())
+            texts << shown.request.text;
+        return texts;
+    }
+    // Everything the module wrote to its logs.
+    QString Logged() const
+    {
+        QString text;
+        QDirIterator it(folder.filePath(QStringLiteral("Log")), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+    // A card in IC_YHXX00, committed.
+    void Card(const QString& cardNo, const QString& internalNo, const QString& patientId, const QString& state,
+        const QString& faceNo = QString())
+    {
+        testDb->Exec(u"insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ZT0000) "
+                     "values (:ICKH00, :ICKNBH, :KMH000, :BRID00, :ZT0000)"_sql,
+            {{QStringLiteral("ICKH00"), cardNo}, {QStringLiteral("ICKNBH"), internalNo},
+                {QStringLiteral("KMH000"), faceNo}, {QStringLiteral("BRID00"), patientId},
+                {QStringLiteral("ZT0000"), state}});
+    }
+
+    QTemporaryDir folder;
+    HostContextData host;
+};
