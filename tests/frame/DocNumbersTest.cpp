@@ -1,4 +1,5 @@
 #include "SharedComponentsSuite.h"
+#include "UserMessage.h"
 
 #include <QSet>
 #include <atomic>
@@ -49,6 +50,49 @@ TEST_F(DocNumbers, AnUnknownKindFailsWithAClearMessage)
     }
     connection->Execute(u"ROLLBACK"_s);
 }
+
+struct LastNumberCase {
+    const char* name;
+    bool lastNumberHeld;   // a document entered by hand already holds 9999999999
+};
+
+class DocNumbersAtTheEnd : public SharedComponentsForm, public ::testing::WithParamInterface<LastNumberCase> {
+protected:
+    void TearDown() override
+    {
+        testDb->Exec(u"delete from YK_YPTJ00 where YPTJPC = '9999999999'; "
+                     "select setval('sq_yk_yptj00_yptjpc', %1)"_s.arg(restartAt));
+        SharedComponentsForm::TearDown();
+    }
+    const QString restartAt = testDb->Scalar(u"select last_value || ', ' || is_called from sq_yk_yptj00_yptjpc"_s);
+};
+
+TEST_P(DocNumbersAtTheEnd, AKindThatRanOutFailsWithItsMessageAndNeverRepeatsANumber)
+{
+    testDb->Exec(u"select setval('sq_yk_yptj00_yptjpc', 9999999998)"_s);
+    if (GetParam().lastNumberHeld)
+        testDb->Exec(u"insert into YK_YPTJ00 (YPTJPC) values ('9999999999')"_s);
+    else
+        EXPECT_EQ(NextDocumentNo(u"YKYPTJDH"_s), u"9999999999"_s);
+
+    // Every later draw fails the same way: the sequence has gone past the last number.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        try {
+            const QString drawn = NextDocumentNo(u"YKYPTJDH"_s);
+            ADD_FAILURE() << "drawn: " << drawn.toStdString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.ErrorKind(), DbError::Kind::Statement);
+            EXPECT_EQ(ExtractUserMessage(e.Message()), u"单据号类型YKYPTJDH的单据号已用完,请与系统管理员联系!"_s);
+            EXPECT_TRUE(e.Message().endsWith(u"!*"_s));
+        }
+    }
+    connection->Execute(u"ROLLBACK"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(LastNumber, DocNumbersAtTheEnd,
+    ::testing::Values(LastNumberCase {"free", false}, LastNumberCase {"held", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocNumbers, NumbersAreNeverReusedAfterRollbackOrByExistingDocuments)
 {
