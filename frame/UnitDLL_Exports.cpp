@@ -3,6 +3,7 @@
 #include "HandlerGuard.h"
 #include "uBaseDLLForm.h"
 #include "uControlTexts.h"
+#include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -12,6 +13,7 @@
 #include "ufrmProcessMan.h"
 
 #include <QCoreApplication>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +44,21 @@ struct LibraryLifetime {
 };
 LibraryLifetime libraryLifetime;
 
+// Runs one call of the host. A lost connection that ends it is shown here, once, in the module's words.
+bool RunHostCall(const std::function<void()>& call)
+{
+    ResetConnectionLostShown();
+    return RunGuarded([&] {
+        try {
+            call();
+        } catch (const DbError& e) {
+            if (!IsConnectionLost(e))
+                throw;
+            ShowConnectionLost(e);
+        }
+    });
+}
+
 } // namespace
 
 bool ShowDLLNormalForm(void* application, void* parentWidget, void* databaseHandle, const char* actionName,
@@ -52,7 +69,7 @@ bool ShowDLLNormalForm(void* application, void* parentWidget, void* databaseHand
     const QString param = HostText(actionParam);
     // Host and module share Qt's one application object: the host's needs no installing.
     Q_UNUSED(application);
-    RunGuarded([&] {
+    RunHostCall([&] {
         HostParentControl = static_cast<QWidget*>(parentWidget);
         ParentWindowOverride = 0;
         HostContext = hostContext;
@@ -72,7 +89,7 @@ bool ShowDLLNormalForm(void* application, void* parentWidget, void* databaseHand
 void OperateDllNormalForm(intptr_t windowHandle, int32_t operation, const char* param)
 {
     const QString text = HostText(param);
-    RunGuarded([&] {
+    RunHostCall([&] {
         switch (operation & 0xFF) {
         case 2:
             if (windowHandle == 0)

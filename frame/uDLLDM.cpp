@@ -6,6 +6,7 @@
 #include "ufrmMessage.h"
 
 #include <QColor>
+#include <optional>
 
 TDLLDM* DLLDM = nullptr;
 QString HisDatabaseName;
@@ -15,6 +16,21 @@ std::function<bool()> TreeViewEditingHandler;
 namespace {
 
 bool lastReadFailed = false;
+std::optional<DbError> lastReadError;
+bool connectionLostShown = false;
+
+void ReadFailed(const DbError* e)
+{
+    lastReadFailed = true;
+    if (e)
+        lastReadError = *e;
+}
+
+void ReadStarts()
+{
+    lastReadFailed = false;
+    lastReadError.reset();
+}
 
 // The server's message up to its first zero character.
 QString MessageOf(const DbError& e)
@@ -49,10 +65,10 @@ QString FirstValue(Query* q, bool asBlob)
 
 QString FirstValueByParams(const QString& sql, const QList<std::pair<QString, QString>>& params, bool asBlob)
 {
-    lastReadFailed = false;
+    ReadStarts();
     Query* q = DLLDM ? DLLDM->qryGeneral : nullptr;
     if (!q) {
-        lastReadFailed = true;
+        ReadFailed(nullptr);
         return {};
     }
     QString result;
@@ -63,8 +79,11 @@ QString FirstValueByParams(const QString& sql, const QList<std::pair<QString, QS
         }
         q->Open();
         result = FirstValue(q, asBlob);
+    } catch (const DbError& e) {
+        ReadFailed(&e);
+        result.clear();
     } catch (...) {
-        lastReadFailed = true;
+        ReadFailed(nullptr);
         result.clear();
     }
     q->Close();
@@ -82,6 +101,8 @@ void ExecWithParams(const QString& sql, const QList<std::pair<QString, QString>>
         }
         q.ExecSQL();
     } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
         ShowError(QStringLiteral("执行语句错误！错误信息") + MessageOf(e));
         throw SilentAbort();
     }
@@ -177,6 +198,31 @@ Database* HisDatabase()
     return DefaultDatabase();
 }
 
+bool IsConnectionLost(const DbError& e)
+{
+    return e.ErrorKind() == DbError::Kind::ConnectionLost;
+}
+
+void ShowConnectionLost(const DbError& e)
+{
+    if (connectionLostShown)
+        return;
+    connectionLostShown = true;
+    const QString text = QStringLiteral("与数据库的连接已断开");
+    // The data layer may name the loss itself and keep the server's words as the detail.
+    QStringList detail;
+    for (const QString& part : {e.Message(), e.Detail()}) {
+        if (!part.isEmpty() && part != text)
+            detail << part;
+    }
+    ShowErrorDetail(text, detail.join(QStringLiteral("\r\n")));
+}
+
+void ResetConnectionLostShown()
+{
+    connectionLostShown = false;
+}
+
 std::unique_ptr<Query> OpenNewQuery(const QString& sql)
 {
     auto q = std::make_unique<Query>();
@@ -190,6 +236,8 @@ bool OpenQuerySQL(Query* query, const QString& sql)
         Bind(query, sql);
         query->Open();
     } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
         ShowError(QStringLiteral("查询语句错误！错误信息") + MessageOf(e));
         throw SilentAbort();
     }
@@ -209,6 +257,9 @@ void ExecSQLTextSafe(const QString& sql, bool commit)
 {
     try {
         ExecSQLText(sql, commit);
+    } catch (const DbError&) {
+        // Only a lost connection comes out as the error itself: the server ended the transaction with it.
+        throw;
     } catch (...) {
         ExecSQLText(QStringLiteral("RollBack"), true);
         throw SilentAbort();
@@ -250,18 +301,21 @@ bool ExecSQLOnNewQuery(const QString& sql)
 
 QString QueryFirstValue(const QString& sql, bool asBlob)
 {
-    lastReadFailed = false;
+    ReadStarts();
     Query* q = DLLDM ? DLLDM->qryGeneral : nullptr;
     if (!q) {
-        lastReadFailed = true;
+        ReadFailed(nullptr);
         return QStringLiteral("-1");
     }
     try {
         Bind(q, sql);
         q->Open();
         return FirstValue(q, asBlob);
+    } catch (const DbError& e) {
+        ReadFailed(&e);
+        return QStringLiteral("-1");
     } catch (...) {
-        lastReadFailed = true;
+        ReadFailed(nullptr);
         return QStringLiteral("-1");
     }
 }
@@ -286,6 +340,11 @@ QString QueryFirstValueBy3Params(const QString& sql, const QString& name1, const
 bool QueryFirstValueFailed()
 {
     return lastReadFailed;
+}
+
+const DbError* QueryFirstValueError()
+{
+    return lastReadError ? &*lastReadError : nullptr;
 }
 
 void ReopenQuery(Query* query, const QString& sql)

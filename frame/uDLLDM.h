@@ -1,7 +1,9 @@
 #pragma once
 // The data module: DBHis on the host's connection, the shared queries, the grid styles, and the short
 // SQL routines every form calls. Failing routines show one error box and end the caller's step with
-// SilentAbort; the first-value readers and the ReopenQuery family never raise.
+// SilentAbort; the first-value readers and the ReopenQuery family never raise. A lost connection is no
+// statement's fault: the routines pass it on as the DbError it is, for the place where the operation
+// ends to show it once (ShowConnectionLost).
 
 #include "Database.h"
 #include "QueryModel.h"
@@ -81,6 +83,13 @@ extern std::function<bool()> TreeViewEditingHandler;
 // The database component queries are bound to: DBHis, or the default database before the data module exists.
 Database* HisDatabase();
 
+bool IsConnectionLost(const DbError& e);
+// "与数据库的连接已断开" with the server's words behind "详情", once per call of the host: the steps after
+// the one that noticed it fail the same way and add nothing.
+void ShowConnectionLost(const DbError& e);
+// A new call of the host: the next lost connection is shown again.
+void ResetConnectionLostShown();
+
 // Opens SQL on a new query bound to DBHis; the caller frees it.
 std::unique_ptr<Query> OpenNewQuery(const QString& sql);
 // Binds the query to DBHis with the statement as its one line and opens it.
@@ -110,6 +119,8 @@ QString QueryFirstValueBy3Params(const QString& sql, const QString& name1, const
 // Whether the last call of the QueryFirstValue family failed, so a caller can tell an error from a
 // value that reads "-1" or "".
 bool QueryFirstValueFailed();
+// The database's error of that failure; nullptr when the last call succeeded or failed otherwise.
+const DbError* QueryFirstValueError();
 
 // Close, set the statement, set the parameters as text, open. Errors are written to the log, not raised.
 void ReopenQuery(Query* query, const QString& sql);

@@ -1,6 +1,7 @@
 #include "uHostParams.h"
 
 #include "Database.h"
+#include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uIniFile.h"
 #include "uModuleGlobals.h"
@@ -34,12 +35,15 @@ bool FindParam(const THostParam* list, int32_t count, const QString& trimmedKey,
     return false;
 }
 
-// Opens a dictionary read; a database error shows the query error box and ends the caller's step.
+// Opens a dictionary read; a database error shows the query error box and ends the caller's step. A
+// lost connection goes on as it is, to be shown once where the operation ends.
 void OpenDictQuery(Query& query)
 {
     try {
         query.Open();
     } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
         ShowError(u"查询语句错误！错误信息"_s + e.Message());
         throw SilentAbort();
     }

@@ -8,7 +8,9 @@
 // Identifies the module: ModuleFileName and ModuleSystemId.
 bool CheckModuleVersion();
 // Creates what is missing of the module objects (environment and settings with the action form),
-// runs the action; True when an action with a handler ran.
+// runs the action; True when an action with a handler ran. When loading the environment or the
+// settings fails part way, a message names the step and the statement that failed, the module is left
+// as before its first call (the next call sets it up again) and the answer is False.
 bool InitModuleObjects(const QString& actionName, const QString& actionParam);
 // Frees the managers, the action form and the shared components form (not the data module).
 void FreeModuleObjects();

@@ -92,7 +92,7 @@ TEST_P(DocNumbersAtTheEnd, AKindThatRanOutFailsWithItsMessageAndNeverRepeatsANum
 
 INSTANTIATE_TEST_SUITE_P(LastNumber, DocNumbersAtTheEnd,
     ::testing::Values(LastNumberCase {"free", false}, LastNumberCase {"held", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LastNumberCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DocNumbers, NumbersAreNeverReusedAfterRollbackOrByExistingDocuments)
 {
