@@ -73,6 +73,8 @@ bool ShowDLLNormalForm(void* application, void* parentWidget, void* databaseHand
         HostParentControl = static_cast<QWidget*>(parentWidget);
         ParentWindowOverride = 0;
         HostContext = hostContext;
+        if (databaseHandle && DataModuleExists() && !DataModuleBoundTo(databaseHandle))
+            RebindDataModule(databaseHandle);
         if (!DataModuleExists() && !CreateDataModule(databaseHandle)) {
             // Nothing can run without the data module: the call ends here.
             ShowError(u"◆ 创建DLL的数据模块出错!"_s);

@@ -131,6 +131,7 @@ TDLLDM::TDLLDM(pg_conn* hostConnection, QObject* parent)
     , ownDatabase_(std::make_unique<Database>(hostConnection))
 {
     DBHis = ownDatabase_.get();
+    BoundBackendPid = DBHis->BackendPid();
     DataModuleCreate();
 }
 
@@ -138,6 +139,7 @@ TDLLDM::TDLLDM(Database* database, QObject* parent)
     : QObject(parent)
 {
     DBHis = database;
+    BoundBackendPid = DBHis ? DBHis->BackendPid() : 0;
     DataModuleCreate();
 }
 

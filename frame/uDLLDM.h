@@ -60,6 +60,10 @@ public:
     TcxStyle cxStyleGridTitle {0xFBFDDF};
     TcxStyle cxStyleGridHeaderTS {0xFF00FF, 0x000000, QStringLiteral("宋体"), 14};
 
+    // The server session DBHis was bound to (0 when the connection was down): the host's handle may
+    // stay the same while the connection behind it is made again.
+    int BoundBackendPid = 0;
+
     void DataModuleCreate();
     void DataModuleDestroy() { }
 

@@ -91,6 +91,35 @@ bool CreateDataModule(void* databaseHandle)
     }
 }
 
+bool DataModuleBoundTo(void* databaseHandle)
+{
+    if (!DLLDM || !DLLDM->DBHis || DLLDM->DBHis->Handle() != databaseHandle)
+        return false;
+    // The same handle made again by the host is another session; one that is down answers 0.
+    const int pid = DLLDM->DBHis->BackendPid();
+    return pid == 0 || pid == DLLDM->BoundBackendPid;
+}
+
+void RebindDataModule(void* databaseHandle)
+{
+    const std::unique_ptr<TDLLDM> previous(DLLDM);
+    Database* previousDb = previous->DBHis;
+    new TDLLDM(static_cast<pg_conn*>(databaseHandle));   // becomes DLLDM and the default database
+    // Pages may still read or write while they close: on the new connection, never on the old one.
+    QList<QObject*> owners {frm_Action_YF_QPNV, FrmYF_Pub_Components};
+    for (TBaseDLLForm* form : ModuleForms())
+        owners << form;
+    for (QObject* owner : std::as_const(owners)) {
+        if (!owner)
+            continue;
+        for (Query* query : owner->findChildren<Query*>()) {
+            if (query->GetDatabase() == previousDb)
+                query->SetDatabase(DLLDM->DBHis);
+        }
+    }
+    ClosePagesAndModuleObjects();
+}
+
 void FreeDataModule()
 {
     delete DLLDM;   // clears DLLDM and the default database

@@ -23,6 +23,13 @@ void CloseModuleFormByHandle(intptr_t handle);
 bool DataModuleExists();
 bool CreateDataModule(void* databaseHandle);
 void FreeDataModule();
+// Whether DBHis is bound to this handle and to the server session it had then. A handle that is not
+// DBHis's own is only compared, never read: the host may have freed the old one already.
+bool DataModuleBoundTo(void* databaseHandle);
+// The host passed another connection without closing the module: every page closes (on the new
+// connection, never the old one), the data module is made again on the new handle and the next
+// InitModuleObjects loads environment and settings again.
+void RebindDataModule(void* databaseHandle);
 // The hidden form of the shared stored procedures and queries.
 void CreateSharedComponents();
 void FreeSharedComponents();

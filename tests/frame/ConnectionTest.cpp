@@ -1,5 +1,5 @@
-// The module's hold on the host's connection: a connection lost between calls and a first-call setup
-// the server cuts short.
+// The module's hold on the host's connection: a connection lost between calls, a host that passes
+// another connection without closing the module, and a first-call setup the server cuts short.
 
 #include "BoundaryTestForms.h"
 #include "BoundaryTestHost.h"
@@ -85,6 +85,67 @@ INSTANTIATE_TEST_SUITE_P(Calls, ConnectionLostBetweenCallsTest,
         LostBetweenCalls {"XYZ", false, "<module>找不到菜单对应的功能模块"},
         LostBetweenCalls {"ACT_YF_QXPDZT", false, ""}), // its first read fails
     [](const ::testing::TestParamInfo<LostBetweenCalls>& param) { return std::string(param.param.action); });
+
+struct SecondConnection
+{
+    const char* name;
+    bool connectedBeforeTheFirstEnds; // otherwise the new one may take the freed one's memory
+};
+
+class HostPassesAnotherConnectionTest : public ConnectionSuite, public ::testing::WithParamInterface<SecondConnection>
+{
+};
+
+TEST_P(HostPassesAnotherConnectionTest, PagesCloseAndTheModuleStartsAgainOnTheNewOne)
+{
+    host.Dept(7, u"住院药房"_s);
+    ASSERT_TRUE(host.Show(u"ACT_YF_KCYJ"_s));
+    ASSERT_EQ(ModuleForms().size(), 1);
+    host.commands.clear();
+
+    std::unique_ptr<Database> second;
+    if (GetParam().connectedBeforeTheFirstEnds)
+        second = testDb->Connect();
+    station.reset(); // the host finishes the first connection
+    if (!second)
+        second = testDb->Connect();
+    host.Dept(9041, u"门诊西药房"_s);
+    prompter.PushButton(PromptButton::No);
+    EXPECT_TRUE(host.ShowOn(second->Handle(), u"ACT_YF_QXPDZT"_s));
+
+    // The count state was read on the new connection: the question comes.
+    EXPECT_EQ(Shown(), QStringList {u"您将取消本次的盘点过程,已经输入的盘点数据将会被删除.\r是否继续?"_s});
+    ASSERT_NE(DLLDM, nullptr);
+    EXPECT_EQ(DLLDM->DBHis->BackendPid(), second->BackendPid());
+    EXPECT_EQ(DefaultDatabase(), DLLDM->DBHis);
+    EXPECT_TRUE(ModuleForms().isEmpty());
+    EXPECT_TRUE(host.commands.contains(u"CLOSEMAINFORMACTIVEPAGE@"_s + ModuleFileName + u",TfrmYF_YPKCYJ,"_s
+        + QString::number(WindowHandleOf(&host.parent))))
+        << host.commands.join(u'|').toStdString();
+    // Environment and settings are loaded again.
+    EXPECT_EQ(CurDeptNo, 9041);
+    EXPECT_EQ(PharmacyDeptNo, 9041);
+
+    host.Operate(0, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, HostPassesAnotherConnectionTest,
+    ::testing::Values(SecondConnection {"ConnectedFirst", true}, SecondConnection {"ConnectedAfter", false}),
+    [](const ::testing::TestParamInfo<SecondConnection>& param) { return std::string(param.param.name); });
+
+TEST_F(ConnectionSuite, TheSameConnectionAgainOrNoneKeepsThePages)
+{
+    ASSERT_TRUE(host.Show(u"ACT_YF_KCYJ"_s));
+    TBaseDLLForm* page = ModuleForms().value(0);
+    Tfrm_Action_YF_QPNV* actionForm = frm_Action_YF_QPNV;
+
+    EXPECT_TRUE(host.Show(u"ACT_YF_KCYJ"_s));
+    EXPECT_TRUE(host.ShowOn(nullptr, u"ACT_YF_KCYJ"_s));
+
+    EXPECT_EQ(ModuleForms(), QList<TBaseDLLForm*> {page});
+    EXPECT_EQ(frm_Action_YF_QPNV, actionForm);
+    EXPECT_TRUE(Shown().isEmpty());
+}
 
 enum class CutShort { ServerStopsAfterEnvironment, ServerStoppedBeforeTheCall, SettingsTableMissing };
 
