@@ -3,6 +3,7 @@
 #include "HandlerGuard.h"
 #include "uBaseDLLForm.h"
 #include "uControlTexts.h"
+#include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -13,6 +14,7 @@
 #include "ufrmProcessMan.h"
 
 #include <QCoreApplication>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +38,21 @@ struct LibraryLifetime {
 };
 LibraryLifetime libraryLifetime;
 
+// Runs one call of the host. A lost connection that ends it is shown here, once, in the module's words.
+bool RunHostCall(const std::function<void()>& call)
+{
+    ResetConnectionLostShown();
+    return RunGuarded([&] {
+        try {
+            call();
+        } catch (const DbError& e) {
+            if (!IsConnectionLost(e))
+                throw;
+            ShowConnectionLost(e);
+        }
+    });
+}
+
 } // namespace
 
 bool ShowDLLNormalForm(void* application, void* parentWidget, void* databaseHandle, const char* actionName,
@@ -46,10 +63,12 @@ bool ShowDLLNormalForm(void* application, void* parentWidget, void* databaseHand
     const QString param = HostText(actionParam);
     // Host and module share Qt's one application object: the host's needs no installing.
     Q_UNUSED(application);
-    RunGuarded([&] {
+    RunHostCall([&] {
         HostParentControl = static_cast<QWidget*>(parentWidget);
         ParentWindowOverride = 0;
         HostContext = hostContext;
+        if (databaseHandle && DataModuleExists() && !DataModuleBoundTo(databaseHandle))
+            RebindDataModule(databaseHandle);
         if (!DataModuleExists() && !CreateDataModule(databaseHandle)) {
             // Nothing can run without the data module: the call ends here.
             ShowError(u"◆ 创建DLL的数据模块出错!"_s);
@@ -65,7 +84,7 @@ bool ShowDLLNormalForm(void* application, void* parentWidget, void* databaseHand
 void OperateDllNormalForm(intptr_t windowHandle, int32_t operation, const char* param)
 {
     const QString text = HostText(param);
-    RunGuarded([&] {
+    RunHostCall([&] {
         switch (operation & 0xFF) {
         case 2:
             if (windowHandle == 0)

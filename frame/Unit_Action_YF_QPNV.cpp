@@ -158,8 +158,13 @@ void RunInlineOperation(const TAction& action, const QString& errorCaption, cons
     try {
         operation();
     } catch (const DbError& e) {
-        ExecStatement(u"Rollback"_sql);
-        ShowErrorDetail(errorCaption, e.Message());
+        if (IsConnectionLost(e)) {
+            // The server ended the transaction with the session: nothing is left to roll back.
+            ShowConnectionLost(e);
+        } else {
+            ExecStatement(u"Rollback"_sql);
+            ShowErrorDetail(errorCaption, e.Message());
+        }
         CloseHostPageEx(action.objectName());
         return;
     }

@@ -6,6 +6,7 @@
 #include "ufrmMessage.h"
 
 #include <QColor>
+#include <optional>
 
 TDLLDM* DLLDM = nullptr;
 QString HisDatabaseName;
@@ -15,6 +16,21 @@ std::function<bool()> TreeViewEditingHandler;
 namespace {
 
 bool lastReadFailed = false;
+std::optional<DbError> lastReadError;
+bool connectionLostShown = false;
+
+void ReadFailed(const DbError* e)
+{
+    lastReadFailed = true;
+    if (e)
+        lastReadError = *e;
+}
+
+void ReadStarts()
+{
+    lastReadFailed = false;
+    lastReadError.reset();
+}
 
 // The server's message up to its first zero character.
 QString MessageOf(const DbError& e)
@@ -58,6 +74,8 @@ void ExecWithParams(const Sql& sql, const QVariantMap& params)
         Bind(&q, sql, params);
         q.ExecSQL();
     } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
         ShowError(QStringLiteral("执行语句错误！错误信息") + MessageOf(e));
         throw SilentAbort();
     }
@@ -87,6 +105,7 @@ TDLLDM::TDLLDM(pg_conn* hostConnection, QObject* parent)
     , ownDatabase_(std::make_unique<Database>(hostConnection))
 {
     DBHis = ownDatabase_.get();
+    BoundBackendPid = DBHis->BackendPid();
     DataModuleCreate();
 }
 
@@ -94,6 +113,7 @@ TDLLDM::TDLLDM(Database* database, QObject* parent)
     : QObject(parent)
 {
     DBHis = database;
+    BoundBackendPid = DBHis ? DBHis->BackendPid() : 0;
     DataModuleCreate();
 }
 
@@ -154,6 +174,31 @@ Database* HisDatabase()
     return DefaultDatabase();
 }
 
+bool IsConnectionLost(const DbError& e)
+{
+    return e.ErrorKind() == DbError::Kind::ConnectionLost;
+}
+
+void ShowConnectionLost(const DbError& e)
+{
+    if (connectionLostShown)
+        return;
+    connectionLostShown = true;
+    const QString text = QStringLiteral("与数据库的连接已断开");
+    // The data layer names the loss itself and keeps the server's words as the detail.
+    QStringList detail;
+    for (const QString& part : {e.Message(), e.Detail()}) {
+        if (!part.isEmpty() && part != text)
+            detail << part;
+    }
+    ShowErrorDetail(text, detail.join(QStringLiteral("\r\n")));
+}
+
+void ResetConnectionLostShown()
+{
+    connectionLostShown = false;
+}
+
 std::unique_ptr<Query> OpenNewQuery(const Sql& sql, const QVariantMap& params)
 {
     auto q = std::make_unique<Query>();
@@ -167,6 +212,8 @@ bool OpenQuerySQL(Query* query, const Sql& sql, const QVariantMap& params)
         Bind(query, sql, params);
         query->Open();
     } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
         ShowError(QStringLiteral("查询语句错误！错误信息") + MessageOf(e));
         throw SilentAbort();
     }
@@ -186,6 +233,9 @@ void ExecSQLTextSafe(const Sql& sql, bool commit, const QVariantMap& params)
 {
     try {
         ExecSQLText(sql, commit, params);
+    } catch (const DbError&) {
+        // Only a lost connection comes out as the error itself: the server ended the transaction with it.
+        throw;
     } catch (...) {
         ExecSQLText(u"RollBack"_sql, true);
         throw SilentAbort();
@@ -235,28 +285,31 @@ QString QueryFirstValue(const Sql& sql, bool asBlob)
 
 QString QueryFirstValue(const Sql& sql, const QVariantMap& params, bool asBlob)
 {
-    lastReadFailed = false;
+    ReadStarts();
     Query* q = DLLDM ? DLLDM->qryGeneral : nullptr;
     if (!q) {
-        lastReadFailed = true;
+        ReadFailed(nullptr);
         return QStringLiteral("-1");
     }
     try {
         Bind(q, sql, params);
         q->Open();
         return FirstValue(q, asBlob);
+    } catch (const DbError& e) {
+        ReadFailed(&e);
+        return QStringLiteral("-1");
     } catch (...) {
-        lastReadFailed = true;
+        ReadFailed(nullptr);
         return QStringLiteral("-1");
     }
 }
 
 QString QueryFirstValueByParams(const Sql& sql, const QVariantMap& params, bool asBlob)
 {
-    lastReadFailed = false;
+    ReadStarts();
     Query* q = DLLDM ? DLLDM->qryGeneral : nullptr;
     if (!q) {
-        lastReadFailed = true;
+        ReadFailed(nullptr);
         return {};
     }
     QString result;
@@ -264,8 +317,11 @@ QString QueryFirstValueByParams(const Sql& sql, const QVariantMap& params, bool 
         Bind(q, sql, params);
         q->Open();
         result = FirstValue(q, asBlob);
+    } catch (const DbError& e) {
+        ReadFailed(&e);
+        result.clear();
     } catch (...) {
-        lastReadFailed = true;
+        ReadFailed(nullptr);
         result.clear();
     }
     q->Close();
@@ -292,6 +348,11 @@ QString QueryFirstValueBy3Params(const Sql& sql, const QString& name1, const QSt
 bool QueryFirstValueFailed()
 {
     return lastReadFailed;
+}
+
+const DbError* QueryFirstValueError()
+{
+    return lastReadError ? &*lastReadError : nullptr;
 }
 
 void ReopenQuery(Query* query, const Sql& sql, const QVariantMap& params)

@@ -1,7 +1,9 @@
 #pragma once
 // The data module: DBHis on the host's connection, the shared queries, the grid styles, and the short
 // SQL routines every form calls. Failing routines show one error box and end the caller's step with
-// SilentAbort; the first-value readers and the ReopenQuery family never raise.
+// SilentAbort; the first-value readers and the ReopenQuery family never raise. A lost connection is no
+// statement's fault: the routines pass it on as the DbError it is, for the place where the operation
+// ends to show it once (ShowConnectionLost).
 
 #include "Database.h"
 #include "QueryModel.h"
@@ -58,6 +60,10 @@ public:
     TcxStyle cxStyleGridTitle {0xFBFDDF};
     TcxStyle cxStyleGridHeaderTS {0xFF00FF, 0x000000, QStringLiteral("宋体"), 14};
 
+    // The server session DBHis was bound to (0 when the connection was down): the host's handle may
+    // stay the same while the connection behind it is made again.
+    int BoundBackendPid = 0;
+
     void DataModuleCreate();
     void DataModuleDestroy() { }
 
@@ -80,6 +86,13 @@ extern std::function<bool()> TreeViewEditingHandler;
 
 // The database component queries are bound to: DBHis, or the default database before the data module exists.
 Database* HisDatabase();
+
+bool IsConnectionLost(const DbError& e);
+// "与数据库的连接已断开" with the server's words behind "详情", once per call of the host: the steps after
+// the one that noticed it fail the same way and add nothing.
+void ShowConnectionLost(const DbError& e);
+// A new call of the host: the next lost connection is shown again.
+void ResetConnectionLostShown();
 
 // Every routine takes SQL text (literals, see Sql.h) and, in the forms with `params`, named values bound
 // as parameters (name -> value, names in any case).
@@ -115,6 +128,8 @@ QString QueryFirstValueByParams(const Sql& sql, const QVariantMap& params, bool 
 // Whether the last call of the QueryFirstValue family failed, so a caller can tell an error from a
 // value that reads "-1" or "".
 bool QueryFirstValueFailed();
+// The database's error of that failure; nullptr when the last call succeeded or failed otherwise.
+const DbError* QueryFirstValueError();
 
 // Close, set the statement, set the parameters, open. Errors are written to the log, not raised.
 void ReopenQuery(Query* query, const Sql& sql, const QVariantMap& params = {});

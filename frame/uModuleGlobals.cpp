@@ -80,10 +80,13 @@ Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV = nullptr;
 
 namespace {
 
-// A department read: trimmed first value, "" for no row, "-1" when the statement fails.
+// A department read: trimmed first value, "" for no row, "-1" when the statement fails. A lost
+// connection is no answer about the department: the environment cannot be loaded then.
 QString ReadDeptValue(const Sql& sql, const QString& paramName, const QString& paramValue)
 {
     const QString value = QueryFirstValueByParam(sql, paramName, paramValue);
+    if (const DbError* e = QueryFirstValueError(); e && IsConnectionLost(*e))
+        throw *e;
     return QueryFirstValueFailed() ? u"-1"_s : TrimText(value);
 }
 

@@ -14,8 +14,65 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Closes every page, each before the objects its destruction may still use, then the module objects.
+void ClosePagesAndModuleObjects()
+{
+    const QList<TBaseDLLForm*> forms = ModuleForms();
+    QList<QPointer<TBaseDLLForm>> closing;
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
+        closing << *it;
+        (*it)->CloseForm();
+    }
+    for (const QPointer<TBaseDLLForm>& form : closing) {
+        if (form)
+            QCoreApplication::sendPostedEvents(form, QEvent::DeferredDelete);
+    }
+    FreeModuleObjects();
+}
+
+// Loads the environment and the settings of the first call. A failure shows which step and which
+// statement failed (the last one sent, as the data layer saw it) and answers false.
+bool LoadEnvironmentAndSettings()
+{
+    QString step = u"运行环境"_s;
+    QString statement;
+    Database* db = HisDatabase();
+    if (db)
+        db->SetStatementObserver([&statement](const QString& sql) { statement = sql; });
+    const auto stopWatching = qScopeGuard([db] {
+        if (db)
+            db->SetStatementObserver(nullptr);
+    });
+    QString reason;
+    QStringList detail;
+    try {
+        LoadModuleEnvironment();
+        step = u"药房参数设置"_s;
+        statement.clear();
+        LoadPharmacySettings();
+        return true;
+    } catch (const SilentAbort&) {
+        // The failing statement has shown its own box.
+        detail << statement;
+    } catch (const DbError& e) {
+        reason = IsConnectionLost(e) ? u"与数据库的连接已断开"_s : ExtractUserMessage(e.Message());
+        detail << statement << e.Message() << e.Detail();
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    detail.removeAll(QString());
+    const QString text = u"◆ 装载DLL的"_s + step + u"出错!"_s + (reason.isEmpty() ? QString() : u"\r\n"_s + reason);
+    ShowErrorDetail(text, detail.join(u"\r\n"_s));
+    return false;
+}
+
+} // namespace
 
 bool DataModuleExists()
 {
@@ -32,6 +89,35 @@ bool CreateDataModule(void* databaseHandle)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool DataModuleBoundTo(void* databaseHandle)
+{
+    if (!DLLDM || !DLLDM->DBHis || DLLDM->DBHis->Handle() != databaseHandle)
+        return false;
+    // The same handle made again by the host is another session; one that is down answers 0.
+    const int pid = DLLDM->DBHis->BackendPid();
+    return pid == 0 || pid == DLLDM->BoundBackendPid;
+}
+
+void RebindDataModule(void* databaseHandle)
+{
+    const std::unique_ptr<TDLLDM> previous(DLLDM);
+    Database* previousDb = previous->DBHis;
+    new TDLLDM(static_cast<pg_conn*>(databaseHandle));   // becomes DLLDM and the default database
+    // Pages may still read or write while they close: on the new connection, never on the old one.
+    QList<QObject*> owners {frm_Action_YF_QPNV, FrmYF_Pub_Components};
+    for (TBaseDLLForm* form : ModuleForms())
+        owners << form;
+    for (QObject* owner : std::as_const(owners)) {
+        if (!owner)
+            continue;
+        for (Query* query : owner->findChildren<Query*>()) {
+            if (query->GetDatabase() == previousDb)
+                query->SetDatabase(DLLDM->DBHis);
+        }
+    }
+    ClosePagesAndModuleObjects();
 }
 
 void FreeDataModule()
@@ -72,8 +158,11 @@ bool InitModuleObjects(const QString& actionName, const QString& actionParam)
         } catch (const std::exception&) {
             ShowError(u"frm_ActionList窗口创建不成功"_s);
         }
-        LoadModuleEnvironment();
-        LoadPharmacySettings();
+        if (!LoadEnvironmentAndSettings()) {
+            // Half-loaded settings are never used: the next call starts from the beginning.
+            CloseAllModuleForms();
+            return false;
+        }
     }
     if (!CardPayPlatformManager)
         CardPayPlatformManager = new TgtKVBPTJKManager(u"0"_s);
@@ -81,8 +170,15 @@ bool InitModuleObjects(const QString& actionName, const QString& actionParam)
 
     const bool result = frm_Action_YF_QPNV && frm_Action_YF_QPNV->ExecuteActionByName(actionName, actionParam);
 
-    if (GetDictValue(u"取药队列字典"_s, u"DSFBYJK_ZY"_s, u"0"_s) == u"1"_s && !DispensingMachineManager)
-        DispensingMachineManager = new TgtBYJJKManager(u"1"_s);
+    try {
+        if (GetDictValue(u"取药队列字典"_s, u"DSFBYJK_ZY"_s, u"0"_s) == u"1"_s && !DispensingMachineManager)
+            DispensingMachineManager = new TgtBYJJKManager(u"1"_s);
+    } catch (const DbError& e) {
+        // The action has run: its answer stands, and the loss is shown once, here or by the action.
+        if (!IsConnectionLost(e))
+            throw;
+        ShowConnectionLost(e);
+    }
     return result;
 }
 
@@ -101,18 +197,7 @@ void FreeModuleObjects()
 
 void CloseAllModuleForms()
 {
-    const QList<TBaseDLLForm*> forms = ModuleForms();
-    QList<QPointer<TBaseDLLForm>> closing;
-    for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
-        closing << *it;
-        (*it)->CloseForm();
-    }
-    // The forms go before the data module their destruction may still use.
-    for (const QPointer<TBaseDLLForm>& form : closing) {
-        if (form)
-            QCoreApplication::sendPostedEvents(form, QEvent::DeferredDelete);
-    }
-    FreeModuleObjects();
+    ClosePagesAndModuleObjects();
     FreeDataModule();
 }
 

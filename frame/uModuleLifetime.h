@@ -8,7 +8,9 @@
 // Identifies the module: ModuleFileName and ModuleSystemId.
 bool CheckModuleVersion();
 // Creates what is missing of the module objects (environment and settings with the action form),
-// runs the action; True when an action with a handler ran.
+// runs the action; True when an action with a handler ran. When loading the environment or the
+// settings fails part way, a message names the step and the statement that failed, the module is left
+// as before its first call (the next call sets it up again) and the answer is False.
 bool InitModuleObjects(const QString& actionName, const QString& actionParam);
 // Frees the managers, the action form and the shared components form (not the data module).
 void FreeModuleObjects();
@@ -21,6 +23,13 @@ void CloseModuleFormByHandle(intptr_t handle);
 bool DataModuleExists();
 bool CreateDataModule(void* databaseHandle);
 void FreeDataModule();
+// Whether DBHis is bound to this handle and to the server session it had then. A handle that is not
+// DBHis's own is only compared, never read: the host may have freed the old one already.
+bool DataModuleBoundTo(void* databaseHandle);
+// The host passed another connection without closing the module: every page closes (on the new
+// connection, never the old one), the data module is made again on the new handle and the next
+// InitModuleObjects loads environment and settings again.
+void RebindDataModule(void* databaseHandle);
 // The hidden form of the shared stored procedures and queries.
 void CreateSharedComponents();
 void FreeSharedComponents();

@@ -22,11 +22,13 @@ end
 $$;
 
 -- The next number of the kind. Numbers already held by a document (entered by hand or loaded with
--- the data) are passed over.
+-- the data) are passed over. A kind past its last ten-digit number fails on every later draw (the
+-- sequence goes on counting), so no number is given twice.
 create or replace function SF_YK_GETLSH(P_LSH varchar, P_BMBH varchar default null) returns varchar
 language plpgsql volatile as $$
 declare
   k record;
+  v bigint;
   n varchar;
   taken boolean;
 begin
@@ -35,7 +37,11 @@ begin
     raise exception 'SF_YK_GETLSH:未定义的单据号类型%!*', coalesce(P_LSH, '');
   end if;
   loop
-    n := lpad(nextval(k.seq)::text, 10, '0');
+    v := nextval(k.seq);
+    if v > 9999999999 then
+      raise exception 'SF_YK_GETLSH:单据号类型%的单据号已用完,请与系统管理员联系!*', P_LSH;
+    end if;
+    n := lpad(v::text, 10, '0');
     if to_regclass(k.tab) is null then
       return n;
     end if;

@@ -174,6 +174,57 @@ TEST_F(CarryOverTest, ProcedureFailureIsShownWithItsMessageAndThePageCloses)
     EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});
 }
 
+struct StoppedServerCase {
+    const char* action;
+    Sql state;   // what the data says afterwards, read from another connection
+    const char* unchanged;
+};
+
+// The module on a connection of its own, which ends (as when the server stops) while the user answers
+// the action's question.
+class ServerStopsDuringActionTest : public CarryOverTest, public ::testing::WithParamInterface<StoppedServerCase> {
+protected:
+    void SetUp() override
+    {
+        CarryOverTest::SetUp();
+        host.connectionHandle = station->Handle();
+        stopping.onPrompt = [this](const PromptRequest& request) {
+            if (request.kind == PromptKind::Question)
+                EndSession(*testDb, *station);
+        };
+        SetPromptService(&stopping);
+    }
+
+    std::unique_ptr<Database> station = testDb->Connect();
+    PromptWithStep stopping {prompter};
+};
+
+TEST_P(ServerStopsDuringActionTest, OneMessageSaysSoAndTheActionEndsAsUsual)
+{
+    const StoppedServerCase stopped = GetParam();
+    CountInProgress();
+    prompter.PushButton(PromptButton::Yes);
+
+    EXPECT_TRUE(host.Show(QString::fromUtf8(stopped.action)));
+
+    ASSERT_EQ(prompter.Log().size(), 2u) << Shown().join(u'|').toStdString();
+    EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Question);
+    ExpectConnectionLostBox(prompter.Log()[1].request);
+    EXPECT_EQ(host.commands,
+              QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,"_s + QString::fromUtf8(stopped.action)});
+    EXPECT_EQ(Count(stopped.state), QString::fromUtf8(stopped.unchanged));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ServerStopsDuringActionTest,
+    ::testing::Values(
+        StoppedServerCase{"ACT_YF_QXPDZT",
+                          "select FYBZ00 || '/' || (select count(*) from YF_YPPD00_BAK where YFBMBH=9031) "
+                          "from BM_BMBM00 where BMBH00=9031"_sql,
+                          "3/0"},
+        StoppedServerCase{"ACT_YF_KCJZ", "select count(*) from kcjz_calls"_sql, "0"}),
+    [](const ::testing::TestParamInfo<StoppedServerCase>& param) { return std::string(param.param.action); });
+
 TEST_F(ActionsTest, InputCountActionIsNotImplemented)
 {
     EXPECT_TRUE(host.Show(u"ACT_YF_SRSYPPD"_s));

@@ -122,6 +122,37 @@ private:
     const THostContext* context = nullptr;
 };
 
+// Answers from a script and runs a step of the test as a prompt comes up: the moment a user would, for
+// instance, see the server stop.
+class PromptWithStep : public PromptService {
+public:
+    explicit PromptWithStep(PromptService& answers) : answers_(answers) {}
+    PromptReply Ask(const PromptRequest& request) override
+    {
+        if (onPrompt)
+            onPrompt(request);
+        return answers_.Ask(request);
+    }
+    std::function<void(const PromptRequest&)> onPrompt;
+
+private:
+    PromptService& answers_;
+};
+
+// Ends a server session from another connection: to the session's client it looks like a stopped server.
+inline void EndSession(const TestDatabase& db, const Database& session)
+{
+    db.Exec("select pg_terminate_backend(:PID, 5000)"_sql, {{QStringLiteral("PID"), session.BackendPid()}});
+}
+
+// The message a lost connection gives: the module's words, the server's behind the detail button.
+inline void ExpectConnectionLostBox(const PromptRequest& shown)
+{
+    EXPECT_EQ(shown.kind, PromptKind::Error);
+    EXPECT_EQ(shown.text, QStringLiteral("与数据库的连接已断开"));
+    EXPECT_TRUE(shown.detail.contains(QStringLiteral("connection"))) << shown.detail.toStdString();
+}
+
 // The texts of the prompts shown so far, in order.
 inline QStringList ShownTexts(const ScriptedPrompter& prompter)
 {

@@ -98,21 +98,33 @@ TEST_F(DLLDMTest, LostConnectionGivesTheRoutinesAnswersAndBoxesNotACrash)
         EXPECT_FALSE(reopened.Active());
         EXPECT_TRUE(prompter.Log().empty()) << "readers and the ReopenQuery family show nothing";
 
-        EXPECT_THROW(ExecSQLText("update t_dm set name = name"_sql, true), SilentAbort);
-        EXPECT_THROW(OpenNewQuery("select * from t_dm"_sql), SilentAbort);
-        const QString prefixes[] = {QStringLiteral("执行语句错误！错误信息"), QStringLiteral("查询语句错误！错误信息")};
-        ASSERT_EQ(prompter.Log().size(), 2u);
-        for (size_t i = 0; i < 2; ++i) {
-            const QString& text = prompter.Log()[i].request.text;
-            EXPECT_TRUE(text.startsWith(prefixes[i])) << text.toStdString();
-            EXPECT_GT(text.size(), prefixes[i].size()) << "the connection's own message follows";
+        // The routines that show a statement's error box let a lost connection pass as it is, for
+        // the place where the operation ends to show it once.
+        const std::pair<const char*, std::function<void()>> routines[] = {
+            {"ExecSQLText", [] { ExecSQLText("update t_dm set name = name"_sql, true); }},
+            {"ExecSQLTextSafe", [] { ExecSQLTextSafe("update t_dm set name = name"_sql, true); }},
+            {"ExecSQLWithParam",
+                [] {
+                    ExecSQLWithParam(
+                        "update t_dm set name = :N"_sql, QStringLiteral("N"), QStringLiteral("x"));
+                }},
+            {"OpenNewQuery", [] { OpenNewQuery("select * from t_dm"_sql); }},
+            {"ExecSQLOnNewQuery", [] { ExecSQLOnNewQuery("commit"_sql); }},
+        };
+        for (const auto& [routine, run] : routines) {
+            SCOPED_TRACE(routine);
+            try {
+                run();
+                ADD_FAILURE() << "it succeeded on a lost connection";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.ErrorKind(), DbError::Kind::ConnectionLost);
+                EXPECT_FALSE(e.Message().isEmpty());
+            }
         }
-        try {
-            ExecSQLOnNewQuery("commit"_sql);
-            ADD_FAILURE() << "a commit on a lost connection succeeded";
-        } catch (const DbError& e) {
-            EXPECT_EQ(e.ErrorKind(), DbError::Kind::ConnectionLost);
-        }
+        EXPECT_TRUE(prompter.Log().empty());
+        QueryFirstValue("select name from t_dm where id = 1"_sql);
+        ASSERT_NE(QueryFirstValueError(), nullptr);
+        EXPECT_EQ(QueryFirstValueError()->ErrorKind(), DbError::Kind::ConnectionLost);
     }
     SetDefaultDatabase(connection);
     SetLogFolder(QString());

@@ -1,4 +1,5 @@
 #include "SharedComponentsSuite.h"
+#include "UserMessage.h"
 
 #include <QSet>
 #include <atomic>
@@ -49,6 +50,51 @@ TEST_F(DocNumbers, AnUnknownKindFailsWithAClearMessage)
     }
     connection->Execute(u"ROLLBACK"_sql);
 }
+
+struct LastNumberCase {
+    const char* name;
+    bool lastNumberHeld;   // a document entered by hand already holds 9999999999
+};
+
+class DocNumbersAtTheEnd : public SharedComponentsForm, public ::testing::WithParamInterface<LastNumberCase> {
+protected:
+    void TearDown() override
+    {
+        testDb->Exec(u"delete from YK_YPTJ00 where YPTJPC = '9999999999'"_sql);
+        testDb->Exec(u"select setval('sq_yk_yptj00_yptjpc', :AT, :CALLED)"_sql,
+            {{u"AT"_s, restartAt}, {u"CALLED"_s, restartCalled}});
+        SharedComponentsForm::TearDown();
+    }
+    const QString restartAt = testDb->Scalar(u"select last_value from sq_yk_yptj00_yptjpc"_sql);
+    const QString restartCalled = testDb->Scalar(u"select is_called from sq_yk_yptj00_yptjpc"_sql);
+};
+
+TEST_P(DocNumbersAtTheEnd, AKindThatRanOutFailsWithItsMessageAndNeverRepeatsANumber)
+{
+    testDb->Exec(u"select setval('sq_yk_yptj00_yptjpc', 9999999998)"_sql);
+    if (GetParam().lastNumberHeld)
+        testDb->Exec(u"insert into YK_YPTJ00 (YPTJPC) values ('9999999999')"_sql);
+    else
+        EXPECT_EQ(NextDocumentNo(u"YKYPTJDH"_s), u"9999999999"_s);
+
+    // Every later draw fails the same way: the sequence has gone past the last number.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        try {
+            const QString drawn = NextDocumentNo(u"YKYPTJDH"_s);
+            ADD_FAILURE() << "drawn: " << drawn.toStdString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.ErrorKind(), DbError::Kind::Statement);
+            EXPECT_EQ(ExtractUserMessage(e.Message()), u"单据号类型YKYPTJDH的单据号已用完,请与系统管理员联系!"_s);
+            EXPECT_TRUE(e.Message().endsWith(u"!*"_s));
+        }
+    }
+    connection->Execute(u"ROLLBACK"_sql);
+}
+
+INSTANTIATE_TEST_SUITE_P(LastNumber, DocNumbersAtTheEnd,
+    ::testing::Values(LastNumberCase {"free", false}, LastNumberCase {"held", true}),
+    [](const ::testing::TestParamInfo<LastNumberCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DocNumbers, NumbersAreNeverReusedAfterRollbackOrByExistingDocuments)
 {
