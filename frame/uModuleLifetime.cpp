@@ -1,7 +1,7 @@
 #include "uModuleLifetime.h"
 
+#include "UnitDLL_Action_YF_QPNV.h"
 #include "UnitYF_Pub_Components.h"
-#include "Unit_Action_YF_QPNV.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
