@@ -2,6 +2,8 @@
 // The data layer in place of the Windows database engine: one PostgreSQL connection with Oracle
 // transaction semantics, queries (data sets) and stored procedures. Only this folder includes libpq.
 
+#include "UserFacingError.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -14,7 +16,7 @@
 struct pg_conn;
 
 // A database failure: the server's message as it stands, its SQLSTATE and detail.
-class DbError : public std::runtime_error
+class DbError : public std::runtime_error, public UserFacingError
 {
 public:
     enum class Kind { Statement, ConnectionLost };
@@ -24,16 +26,25 @@ public:
     const QString& SqlState() const { return sqlState_; }
     const QString& Detail() const { return detail_; }
 
+    // The error box: the user text of the message, the whole server text behind "详情>>".
+    QString ErrorText() const override { return message_; }
+    QString ErrorDetail() const override
+    {
+        return detail_.isEmpty() ? message_ : message_ + QStringLiteral("\r\n") + detail_;
+    }
+
 private:
     Kind kind_;
     QString message_, sqlState_, detail_;
 };
 
 // Ends the caller's operation without a further message: the error was already shown.
-class SilentAbort : public std::exception
+class SilentAbort : public std::exception, public UserFacingError
 {
 public:
     const char* what() const noexcept override { return "silent abort"; }
+    QString ErrorText() const override { return {}; }
+    bool AlreadyShown() const override { return true; }
 };
 
 // One connection. A transaction begins with the first statement after a commit or rollback; the
