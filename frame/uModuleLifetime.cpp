@@ -114,6 +114,8 @@ void CloseAllModuleForms()
     }
     FreeModuleObjects();
     FreeDataModule();
+    // The next call loads the environment and the settings again, from the values of a fresh library.
+    ResetLoadedModuleGlobals();
 }
 
 void CloseModuleFormByHandle(intptr_t handle)

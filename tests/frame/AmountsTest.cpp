@@ -1,4 +1,5 @@
 #include "DbSuite.h"
+#include "ModuleGlobalsSnapshot.h"
 #include "uHisPrivate.h"
 #include "uModuleGlobals.h"
 
@@ -102,15 +103,9 @@ protected:
     void SetUp() override
     {
         DbSuite::SetUp();
-        savedDept = CurDeptNo;
         CurDeptNo = 9901;
     }
-    void TearDown() override
-    {
-        CurDeptNo = savedDept;
-        DbSuite::TearDown();
-    }
-    int32_t savedDept = 0;
+    ModuleGlobalsSnapshot savedGlobals;
 };
 
 TEST_F(Amounts, StockSufficiencyOnBothSidesOfTheBoundary)
@@ -163,18 +158,9 @@ protected:
     void SetUp() override
     {
         Amounts::SetUp();
-        savedMode = RxLineRoundMode;
-        savedDigits = RxLineAmountDigits;
         RxLineRoundMode = 0;
         RxLineAmountDigits = 2;
     }
-    void TearDown() override
-    {
-        RxLineRoundMode = savedMode;
-        RxLineAmountDigits = savedDigits;
-        Amounts::TearDown();
-    }
-    quint8 savedMode = 0, savedDigits = 2;
 };
 
 TEST_F(RoundedTotals, EachLineIsRoundedThenSummedAndThePositionKept)

@@ -306,7 +306,10 @@ struct ScreenCase {
     int marginWidth, marginHeight, minHeight;
 };
 
-class ScreenMetricsTest : public ::testing::TestWithParam<ScreenCase> {};
+class ScreenMetricsTest : public ::testing::TestWithParam<ScreenCase> {
+protected:
+    ModuleGlobalsSnapshot savedGlobals;
+};
 
 TEST_P(ScreenMetricsTest, MarginsAndMinimumsFollowTheScreenWidth)
 {

@@ -1,3 +1,4 @@
+#include "ModuleGlobalsSnapshot.h"
 #include "RecordingHost.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -375,8 +376,8 @@ namespace {
 
 TEST(ModuleHint, GoesToTheHostStatusLineOnlyWhenTheHostHasAMainForm)
 {
+    const ModuleGlobalsSnapshot savedGlobals;
     RecordingHost host;
-    const THostContext* saved = HostContext;
     HostContext = host.Context();
     ShowModuleHint(u"浏览"_s);
     ShowModuleHint(u""_s);
@@ -387,7 +388,6 @@ TEST(ModuleHint, GoesToTheHostStatusLineOnlyWhenTheHostHasAMainForm)
     HostContext = host.Context();
     ShowModuleHint(u"增加"_s);
     EXPECT_TRUE(host.Commands().isEmpty());
-    HostContext = saved;
 }
 
 } // namespace
