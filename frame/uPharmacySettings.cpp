@@ -86,6 +86,7 @@ QString JoinedDictionary(const QString& sql)
 
 void LoadWorkstationPrintSettings()
 {
+    const TIniFileCache readOnce;
     const TIniFile ini(HostFilePath(u"Login.ini"_s));
     SysLocParam.Print_MR = ini.ReadString(u"YF"_s, u"Print_MR"_s, QString());
     SysLocParam.Print_HZCF = ini.ReadString(u"YF"_s, u"Print_HZCF"_s, QString());
@@ -105,6 +106,8 @@ void WriteLoginIniValue(const QString&, const QString& section, const QString& k
 
 void LoadPharmacySettings()
 {
+    // Login.ini may be large: it is read once for all the keys of this load.
+    const TIniFileCache readOnce;
     // A reload after a close-all starts from empty lists rather than appending to the last ones.
     ReviewReturnReasons.clear();
     DecoctionLabelDrugNames.clear();

@@ -1,4 +1,5 @@
-// Ini files of the workstation: the reading rules and writes that keep the rest of the file.
+// Ini files of the workstation: the reading rules, writes that keep the rest of the file, and a settings
+// load that reads each file once.
 
 #include "uIniFile.h"
 
@@ -89,6 +90,35 @@ TEST_F(IniFileTest, WriteReplacesTheKeyOrAddsItAndKeepsTheRest)
         QByteArray("; workstation\r\n[YF]\r\nlzcfsh_zsxsdz=Y\r\nPrint_MR=P1\r\n"
                    "\xe9\xbb\x98\xe8\xae\xa4\xe6\x91\x86\xe8\x8d\xaf\xe6\x9d\xa1\xe4\xbb\xb6="
                    "\xe5\x85\xa8\xe9\x83\xa8\r\n\r\n[MZPY]\r\nCKBH_PY=2\r\n[NEW]\r\nK=V\r\n"));
+}
+
+TEST_F(IniFileTest, WithinOneLoadTheFileIsReadOnceAndItsOwnWritesAreSeen)
+{
+    Write(u"Login.ini"_s, "[YF]\r\nPrint_MR=P1\r\n");
+    const TIniFile ini(Path(u"Login.ini"_s));
+    {
+        const TIniFileCache load;
+        EXPECT_EQ(ini.ReadString(u"YF"_s, u"Print_MR"_s, {}), u"P1"_s);
+
+        // Another program changes the file: this load goes on with what it read first.
+        Write(u"Login.ini"_s, "[YF]\r\nPrint_MR=P2\r\nPrint_HZCF=H2\r\n");
+        EXPECT_EQ(ini.ReadString(u"YF"_s, u"Print_MR"_s, {}), u"P1"_s);
+        EXPECT_EQ(ini.ReadString(u"YF"_s, u"Print_HZCF"_s, u"none"_s), u"none"_s);
+        {
+            const TIniFileCache nested; // the outer load decides
+        }
+        EXPECT_EQ(ini.ReadString(u"YF"_s, u"Print_MR"_s, {}), u"P1"_s);
+
+        // A write of the load itself is seen at once (with the file as it is now on disk).
+        ASSERT_TRUE(ini.WriteString(u"YF"_s, u"LZCFSH_SXSJSD"_s, u"30"_s));
+        EXPECT_EQ(ini.ReadString(u"YF"_s, u"LZCFSH_SXSJSD"_s, {}), u"30"_s);
+        EXPECT_EQ(ini.ReadString(u"YF"_s, u"Print_HZCF"_s, {}), u"H2"_s);
+    }
+    // The next load sees the file as it is.
+    Write(u"Login.ini"_s, "[YF]\r\nPrint_MR=P3\r\n");
+    EXPECT_EQ(ini.ReadString(u"YF"_s, u"Print_MR"_s, {}), u"P3"_s);
+    const TIniFileCache nextLoad;
+    EXPECT_EQ(ini.ReadString(u"YF"_s, u"Print_MR"_s, {}), u"P3"_s);
 }
 
 } // namespace
