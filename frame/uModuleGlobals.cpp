@@ -13,70 +13,19 @@
 
 using namespace Qt::StringLiterals;
 
-const THostContext* HostContext = nullptr;
-QPointer<QWidget> HostParentControl;
-intptr_t ParentWindowOverride = 0;
-bool CreatingEmbeddedForm = false;
-QObject* OwnApplication = nullptr;
-
-QString ModuleFileName;
-QString ModuleSystemId;
-QString HostSystemVersion;
-
-int32_t CurOperatorNo = 0;
-QString CurOperatorCode;
-QString CurOperatorName;
-int32_t CurDeptNo = 0;
-QString CurDeptName;
-QString CurHospitalId;
-QString CurHospitalName;
-QString PrintHospitalName;
-QString CurProcessId;
-int32_t CurProcessIdNo = 0;
-QString CurSystemCode;
-QString CurIPAddress;
-QString CurMACAddress;
-QString CurComputerName;
-
-QString LoginType;
-QString OutpatientRxDir;
-QString WardOrderRxDir;
-QString LocalHospitalId;
-
-QString CurDeptKind;
-QString CurDeptHospitalId;
-QString HospitalShortName;
-
-QString SqlSecurityParam;
-QString SqlSecurityLevel;
-QStringList SqlForbiddenWords;
-
-quint32 InputEditColor = 0xF2F4D2;
-quint32 ReadOnlyEditColor = 0xA3FEFC;
-quint32 FormBackColor = 0xFF000018;
-quint32 GridEhColor = 0xF2F4D2;
-quint32 DBGridColor = 0xFFFFFF;
-quint32 CxOddRowColor = 0xFDEBDD;
-quint32 CxEvenRowColor = 0xFFFFFF;
-quint32 TreeViewColor = 0xFFFFFF;
-
-QString PrintMode = u"P"_s;
-
-int32_t LookupRowLimit = 100;
-bool LookupDirectFlag = true;
-QString ChineseImeName;
-quint8 LookupFieldIndex = 2;
-TLookupDefaults LookupDefaults;
-
-int ContainerMarginWidth = 2;
-int ContainerMarginHeight = 2;
-int FormMinWidth = 800;
-int FormMinHeight = 550;
-
-QString ReturnOrderFormMode = u"0"_s;
-QString DepositSlipFormMode = u"0"_s;
+constinit THostCall HostCall;
+TModuleIdentity ModuleIdentity;
+TModuleEnvironment Environment;
+TFormCreationFlags FormCreationFlags;
 
 Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV = nullptr;
+
+void ResetLoadedModuleGlobals()
+{
+    Environment.Reset();
+    PharmacySettings.Reset();
+    FormCreationFlags.Reset();
+}
 
 namespace {
 

@@ -13,81 +13,160 @@
 
 class Tfrm_Action_YF_QPNV;
 
+// The module globals are grouped by subject; each group has one Reset that gives back the values of a
+// freshly loaded library. Close-all resets what the first call loads (environment, pharmacy settings,
+// form-creation flags); the host call and the module identity are set again by every call. The names
+// the code uses are references to the members (HostContext is HostCall.HostContext).
+
 // ---- Host call ----
-extern const THostContext* HostContext;        // replaced on every ShowDLLNormalForm call; the host keeps it alive
-extern QPointer<QWidget> HostParentControl;     // default parent of embedded pages
-extern intptr_t ParentWindowOverride;           // non-zero only while ShowFormUnderWindow builds a form
-extern bool CreatingEmbeddedForm;               // true only while ShowFormInHost builds a form
-extern QObject* OwnApplication;                 // the application object seen at library attach
+struct THostCall {
+    const THostContext* HostContext = nullptr;  // replaced on every ShowDLLNormalForm call; the host keeps it alive
+    QPointer<QWidget> HostParentControl;        // default parent of embedded pages
+    intptr_t ParentWindowOverride = 0;          // non-zero only while ShowFormUnderWindow builds a form
+    bool CreatingEmbeddedForm = false;          // true only while ShowFormInHost builds a form
+    QObject* OwnApplication = nullptr;          // the application object seen at library attach
+
+    void Reset() { *this = THostCall(); }
+};
+// Constant-initialized: library attach sets OwnApplication before other globals are constructed.
+extern constinit THostCall HostCall;
+inline const THostContext*& HostContext = HostCall.HostContext;
+inline QPointer<QWidget>& HostParentControl = HostCall.HostParentControl;
+inline intptr_t& ParentWindowOverride = HostCall.ParentWindowOverride;
+inline bool& CreatingEmbeddedForm = HostCall.CreatingEmbeddedForm;
+inline QObject*& OwnApplication = HostCall.OwnApplication;
 
 // ---- Module identity ----
-extern QString ModuleFileName;                  // file name of this library without folder
-extern QString ModuleSystemId;                  // "2"
-extern QString HostSystemVersion;               // stays empty
+struct TModuleIdentity {
+    QString ModuleFileName;                     // file name of this library without folder
+    QString ModuleSystemId;                     // "2"
+    QString HostSystemVersion;                  // stays empty
 
-// ---- Copied from the host record by LoadModuleEnvironment ----
-extern int32_t CurOperatorNo;
-extern QString CurOperatorCode;
-extern QString CurOperatorName;
-extern int32_t CurDeptNo;
-extern QString CurDeptName;
-extern QString CurHospitalId;
-extern QString CurHospitalName;
-extern QString PrintHospitalName;
-extern QString CurProcessId;
-extern int32_t CurProcessIdNo;                  // 0 when the process id is not a number
-extern QString CurSystemCode;
-extern QString CurIPAddress;
-extern QString CurMACAddress;
-extern QString CurComputerName;
+    void Reset() { *this = TModuleIdentity(); }
+};
+extern TModuleIdentity ModuleIdentity;
+inline QString& ModuleFileName = ModuleIdentity.ModuleFileName;
+inline QString& ModuleSystemId = ModuleIdentity.ModuleSystemId;
+inline QString& HostSystemVersion = ModuleIdentity.HostSystemVersion;
 
-// Host settings; a missing one reads "0".
-extern QString LoginType;                       // MAIN/LoginType: "IC" = staff card login
-extern QString OutpatientRxDir;                 // OTHER/MZCFLJ
-extern QString WardOrderRxDir;                  // OTHER/BQYZCFLJ
-extern QString LocalHospitalId;                 // OTHER/YYID00
-
-// Department reads: "-1" when the query failed, "" when it found no row.
-extern QString CurDeptKind;
-extern QString CurDeptHospitalId;
-extern QString HospitalShortName;
-
-extern QString SqlSecurityParam;                // "level;word,word,..."
-extern QString SqlSecurityLevel;                // "1" switches the SQL check on
-extern QStringList SqlForbiddenWords;
-
-// Colours in the workstation's byte order $00BBGGRR; $FF0000nn names system colour nn.
-extern quint32 InputEditColor;
-extern quint32 ReadOnlyEditColor;
-extern quint32 FormBackColor;
-extern quint32 GridEhColor;
-extern quint32 DBGridColor;
-extern quint32 CxOddRowColor;
-extern quint32 CxEvenRowColor;
-extern quint32 TreeViewColor;
-
-extern QString PrintMode;                       // "P" print, "V" preview, "D" design
-
+// ---- Environment: copied from the host record by LoadModuleEnvironment ----
 struct TLookupDefaults {
     int32_t RowLimit = 100;
     bool DirectFlag = true;                     // true: match anywhere; false: from the start
     quint8 FieldIndex = 2;                      // 0 code, 1 name, 2 pinyin, 3 wubi, 4 all
 };
-extern int32_t LookupRowLimit;
-extern bool LookupDirectFlag;
-extern QString ChineseImeName;
-extern quint8 LookupFieldIndex;
-extern TLookupDefaults LookupDefaults;
 
-// Screen-dependent layout of the base form.
-extern int ContainerMarginWidth;
-extern int ContainerMarginHeight;
-extern int FormMinWidth;
-extern int FormMinHeight;
+struct TModuleEnvironment {
+    int32_t CurOperatorNo = 0;
+    QString CurOperatorCode;
+    QString CurOperatorName;
+    int32_t CurDeptNo = 0;
+    QString CurDeptName;
+    QString CurHospitalId;
+    QString CurHospitalName;
+    QString PrintHospitalName;
+    QString CurProcessId;
+    int32_t CurProcessIdNo = 0;                 // 0 when the process id is not a number
+    QString CurSystemCode;
+    QString CurIPAddress;
+    QString CurMACAddress;
+    QString CurComputerName;
+
+    // Host settings; a missing one reads "0".
+    QString LoginType;                          // MAIN/LoginType: "IC" = staff card login
+    QString OutpatientRxDir;                    // OTHER/MZCFLJ
+    QString WardOrderRxDir;                     // OTHER/BQYZCFLJ
+    QString LocalHospitalId;                    // OTHER/YYID00
+
+    // Department reads: "-1" when the query failed, "" when it found no row.
+    QString CurDeptKind;
+    QString CurDeptHospitalId;
+    QString HospitalShortName;
+
+    QString SqlSecurityParam;                   // "level;word,word,..."
+    QString SqlSecurityLevel;                   // "1" switches the SQL check on
+    QStringList SqlForbiddenWords;
+
+    // Colours in the workstation's byte order $00BBGGRR; $FF0000nn names system colour nn.
+    quint32 InputEditColor = 0xF2F4D2;
+    quint32 ReadOnlyEditColor = 0xA3FEFC;
+    quint32 FormBackColor = 0xFF000018;
+    quint32 GridEhColor = 0xF2F4D2;
+    quint32 DBGridColor = 0xFFFFFF;
+    quint32 CxOddRowColor = 0xFDEBDD;
+    quint32 CxEvenRowColor = 0xFFFFFF;
+    quint32 TreeViewColor = 0xFFFFFF;
+
+    QString PrintMode = QStringLiteral("P");    // "P" print, "V" preview, "D" design
+
+    int32_t LookupRowLimit = 100;
+    bool LookupDirectFlag = true;
+    QString ChineseImeName;
+    quint8 LookupFieldIndex = 2;
+    TLookupDefaults LookupDefaults;
+
+    // Screen-dependent layout of the base form.
+    int ContainerMarginWidth = 2;
+    int ContainerMarginHeight = 2;
+    int FormMinWidth = 800;
+    int FormMinHeight = 550;
+
+    void Reset() { *this = TModuleEnvironment(); }
+};
+extern TModuleEnvironment Environment;
+inline int32_t& CurOperatorNo = Environment.CurOperatorNo;
+inline QString& CurOperatorCode = Environment.CurOperatorCode;
+inline QString& CurOperatorName = Environment.CurOperatorName;
+inline int32_t& CurDeptNo = Environment.CurDeptNo;
+inline QString& CurDeptName = Environment.CurDeptName;
+inline QString& CurHospitalId = Environment.CurHospitalId;
+inline QString& CurHospitalName = Environment.CurHospitalName;
+inline QString& PrintHospitalName = Environment.PrintHospitalName;
+inline QString& CurProcessId = Environment.CurProcessId;
+inline int32_t& CurProcessIdNo = Environment.CurProcessIdNo;
+inline QString& CurSystemCode = Environment.CurSystemCode;
+inline QString& CurIPAddress = Environment.CurIPAddress;
+inline QString& CurMACAddress = Environment.CurMACAddress;
+inline QString& CurComputerName = Environment.CurComputerName;
+inline QString& LoginType = Environment.LoginType;
+inline QString& OutpatientRxDir = Environment.OutpatientRxDir;
+inline QString& WardOrderRxDir = Environment.WardOrderRxDir;
+inline QString& LocalHospitalId = Environment.LocalHospitalId;
+inline QString& CurDeptKind = Environment.CurDeptKind;
+inline QString& CurDeptHospitalId = Environment.CurDeptHospitalId;
+inline QString& HospitalShortName = Environment.HospitalShortName;
+inline QString& SqlSecurityParam = Environment.SqlSecurityParam;
+inline QString& SqlSecurityLevel = Environment.SqlSecurityLevel;
+inline QStringList& SqlForbiddenWords = Environment.SqlForbiddenWords;
+inline quint32& InputEditColor = Environment.InputEditColor;
+inline quint32& ReadOnlyEditColor = Environment.ReadOnlyEditColor;
+inline quint32& FormBackColor = Environment.FormBackColor;
+inline quint32& GridEhColor = Environment.GridEhColor;
+inline quint32& DBGridColor = Environment.DBGridColor;
+inline quint32& CxOddRowColor = Environment.CxOddRowColor;
+inline quint32& CxEvenRowColor = Environment.CxEvenRowColor;
+inline quint32& TreeViewColor = Environment.TreeViewColor;
+inline QString& PrintMode = Environment.PrintMode;
+inline int32_t& LookupRowLimit = Environment.LookupRowLimit;
+inline bool& LookupDirectFlag = Environment.LookupDirectFlag;
+inline QString& ChineseImeName = Environment.ChineseImeName;
+inline quint8& LookupFieldIndex = Environment.LookupFieldIndex;
+inline TLookupDefaults& LookupDefaults = Environment.LookupDefaults;
+inline int& ContainerMarginWidth = Environment.ContainerMarginWidth;
+inline int& ContainerMarginHeight = Environment.ContainerMarginHeight;
+inline int& FormMinWidth = Environment.FormMinWidth;
+inline int& FormMinHeight = Environment.FormMinHeight;
 
 // ---- Modes read by forms when they are created ----
-extern QString ReturnOrderFormMode;             // "1": the ward return order form opens in query mode
-extern QString DepositSlipFormMode;             // "1": the deposit slip form opens in query mode
+struct TFormCreationFlags {
+    QString ReturnOrderFormMode = QStringLiteral("0"); // "1": the ward return order form opens in query mode
+    QString DepositSlipFormMode = QStringLiteral("0"); // "1": the deposit slip form opens in query mode
+
+    void Reset() { *this = TFormCreationFlags(); }
+};
+extern TFormCreationFlags FormCreationFlags;
+inline QString& ReturnOrderFormMode = FormCreationFlags.ReturnOrderFormMode;
+inline QString& DepositSlipFormMode = FormCreationFlags.DepositSlipFormMode;
 
 // ---- Module objects (others: DLLDM in uDLLDM.h, FrmYF_Pub_Components, managers in uNeighbourServices.h) ----
 extern Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV;
@@ -101,43 +180,103 @@ struct TSysLocParam {
     QString Print_LSHBQ;    // serial-number labels
 };
 
-extern qint64 PharmacyDeptNo;                   // "YFBMBH" of nearly every statement
-extern QString HostExeFolder;                   // with a trailing separator
-extern TSysLocParam SysLocParam;
-extern QString LzcfshAutoRefresh;               // Login.ini YF/LZCFSH_ZSXSDZ, "Y"/"N"
-extern QString LzcfshRefreshInterval;           // Login.ini YF/LZCFSH_SXSJSD, seconds as text
-extern quint8 RxLineAmountDigits;
-extern quint8 OrderLineAmountDigits;
-extern quint8 RxTotalAmountDigits;
-extern quint8 RxLineRoundMode;                  // 0 half up, 1 up
-extern quint8 OrderLineRoundMode;
-extern QString Setting_YF_MZCFSFTD;
-extern QString Setting_YF_SFXSGJJ;
-extern int32_t Setting_YK_RCKTJDDYHS;
-extern QString Setting_YF_SFDLSJGL;
-extern int32_t Setting_YF_LYDQBKGS;
-extern QString OralSlipPrintStyle;
-extern QString CollectListPrintFlag1;           // "Y", "M" or "N"
-extern QString CollectListPrintFlag3;           // "Y" or "N"
-extern QString InpatientRxCheckFlag;
-extern QString InpatientRxCheckRest;
-extern QString DrugClassFeeCode0, DrugClassFeeName0;
-extern QString DrugClassFeeCode1, DrugClassFeeName1;
-extern QString DrugClassFeeCode2, DrugClassFeeName2;
-extern bool StripesOn;
-extern bool OperatorAutoMatch;
-extern QString Setting_YF_BQKFZJFYDYYL;
-extern std::array<QString, 14> StoreDocFlags;
-extern std::array<QString, 8> CustomReportIds;
-extern std::array<int32_t, 2> OralListPageSettings;
-extern std::array<QString, 30> RxSlipLayout;    // entry 0 unused
-extern QString MzpyPharmacyDeptNo;              // Login.ini MZPY/QCFYFBMBH
-extern QString MzpyPrepWindowNo;                // Login.ini MZPY/CKBH_PY
-extern QString MzpyDispenseWindowNo;            // Login.ini MZPY/CKBH_FY
-extern QString ReviewReturnReasons;             // values joined by '|'
-extern QString DecoctionLabelDrugNames;         // values joined by '|'
-extern QString WardPackerNames;                 // values joined by '|'
-extern QString PrepayPlatformOpenMZ;
+// Entries 1 to 18 of the prescription slip layout hold their defaults; entry 0 is unused.
+std::array<QString, 30> DefaultRxSlipLayout();
+
+struct TPharmacySettings {
+    qint64 PharmacyDeptNo = 0;                  // "YFBMBH" of nearly every statement
+    QString HostExeFolder;                      // with a trailing separator
+    TSysLocParam SysLocParam;
+    QString LzcfshAutoRefresh = QStringLiteral("N");     // Login.ini YF/LZCFSH_ZSXSDZ, "Y"/"N"
+    QString LzcfshRefreshInterval = QStringLiteral("20"); // Login.ini YF/LZCFSH_SXSJSD, seconds as text
+    quint8 RxLineAmountDigits = 2;
+    quint8 OrderLineAmountDigits = 2;
+    quint8 RxTotalAmountDigits = 2;
+    quint8 RxLineRoundMode = 0;                 // 0 half up, 1 up
+    quint8 OrderLineRoundMode = 0;
+    QString Setting_YF_MZCFSFTD = QStringLiteral("N");
+    QString Setting_YF_SFXSGJJ = QStringLiteral("N");
+    int32_t Setting_YK_RCKTJDDYHS = 10;
+    QString Setting_YF_SFDLSJGL = QStringLiteral("N");
+    int32_t Setting_YF_LYDQBKGS = 12;
+    QString OralSlipPrintStyle = QStringLiteral("0");
+    QString CollectListPrintFlag1 = QStringLiteral("N"); // "Y", "M" or "N"
+    QString CollectListPrintFlag3 = QStringLiteral("N"); // "Y" or "N"
+    QString InpatientRxCheckFlag = QStringLiteral("N");
+    QString InpatientRxCheckRest;
+    QString DrugClassFeeCode0 = QStringLiteral("9999999997"), DrugClassFeeName0 = QStringLiteral("西药费");
+    QString DrugClassFeeCode1 = QStringLiteral("9999999998"), DrugClassFeeName1 = QStringLiteral("成药费");
+    QString DrugClassFeeCode2 = QStringLiteral("9999999999"), DrugClassFeeName2 = QStringLiteral("中药费");
+    bool StripesOn = false;
+    bool OperatorAutoMatch = true;
+    QString Setting_YF_BQKFZJFYDYYL = QStringLiteral("N");
+    std::array<QString, 14> StoreDocFlags = FilledWith<14>(QStringLiteral("N"));
+    std::array<QString, 8> CustomReportIds = FilledWith<8>(QStringLiteral("N"));
+    std::array<int32_t, 2> OralListPageSettings {0, 0};
+    std::array<QString, 30> RxSlipLayout = DefaultRxSlipLayout();
+    QString MzpyPharmacyDeptNo;                 // Login.ini MZPY/QCFYFBMBH
+    QString MzpyPrepWindowNo;                   // Login.ini MZPY/CKBH_PY
+    QString MzpyDispenseWindowNo;               // Login.ini MZPY/CKBH_FY
+    QString ReviewReturnReasons;                // values joined by '|'
+    QString DecoctionLabelDrugNames;            // values joined by '|'
+    QString WardPackerNames;                    // values joined by '|'
+    QString PrepayPlatformOpenMZ = QStringLiteral("N");
+
+    void Reset() { *this = TPharmacySettings(); }
+
+private:
+    template <size_t N> static std::array<QString, N> FilledWith(const QString& value)
+    {
+        std::array<QString, N> values;
+        values.fill(value);
+        return values;
+    }
+};
+extern TPharmacySettings PharmacySettings;
+inline qint64& PharmacyDeptNo = PharmacySettings.PharmacyDeptNo;
+inline QString& HostExeFolder = PharmacySettings.HostExeFolder;
+inline TSysLocParam& SysLocParam = PharmacySettings.SysLocParam;
+inline QString& LzcfshAutoRefresh = PharmacySettings.LzcfshAutoRefresh;
+inline QString& LzcfshRefreshInterval = PharmacySettings.LzcfshRefreshInterval;
+inline quint8& RxLineAmountDigits = PharmacySettings.RxLineAmountDigits;
+inline quint8& OrderLineAmountDigits = PharmacySettings.OrderLineAmountDigits;
+inline quint8& RxTotalAmountDigits = PharmacySettings.RxTotalAmountDigits;
+inline quint8& RxLineRoundMode = PharmacySettings.RxLineRoundMode;
+inline quint8& OrderLineRoundMode = PharmacySettings.OrderLineRoundMode;
+inline QString& Setting_YF_MZCFSFTD = PharmacySettings.Setting_YF_MZCFSFTD;
+inline QString& Setting_YF_SFXSGJJ = PharmacySettings.Setting_YF_SFXSGJJ;
+inline int32_t& Setting_YK_RCKTJDDYHS = PharmacySettings.Setting_YK_RCKTJDDYHS;
+inline QString& Setting_YF_SFDLSJGL = PharmacySettings.Setting_YF_SFDLSJGL;
+inline int32_t& Setting_YF_LYDQBKGS = PharmacySettings.Setting_YF_LYDQBKGS;
+inline QString& OralSlipPrintStyle = PharmacySettings.OralSlipPrintStyle;
+inline QString& CollectListPrintFlag1 = PharmacySettings.CollectListPrintFlag1;
+inline QString& CollectListPrintFlag3 = PharmacySettings.CollectListPrintFlag3;
+inline QString& InpatientRxCheckFlag = PharmacySettings.InpatientRxCheckFlag;
+inline QString& InpatientRxCheckRest = PharmacySettings.InpatientRxCheckRest;
+inline QString& DrugClassFeeCode0 = PharmacySettings.DrugClassFeeCode0;
+inline QString& DrugClassFeeName0 = PharmacySettings.DrugClassFeeName0;
+inline QString& DrugClassFeeCode1 = PharmacySettings.DrugClassFeeCode1;
+inline QString& DrugClassFeeName1 = PharmacySettings.DrugClassFeeName1;
+inline QString& DrugClassFeeCode2 = PharmacySettings.DrugClassFeeCode2;
+inline QString& DrugClassFeeName2 = PharmacySettings.DrugClassFeeName2;
+inline bool& StripesOn = PharmacySettings.StripesOn;
+inline bool& OperatorAutoMatch = PharmacySettings.OperatorAutoMatch;
+inline QString& Setting_YF_BQKFZJFYDYYL = PharmacySettings.Setting_YF_BQKFZJFYDYYL;
+inline std::array<QString, 14>& StoreDocFlags = PharmacySettings.StoreDocFlags;
+inline std::array<QString, 8>& CustomReportIds = PharmacySettings.CustomReportIds;
+inline std::array<int32_t, 2>& OralListPageSettings = PharmacySettings.OralListPageSettings;
+inline std::array<QString, 30>& RxSlipLayout = PharmacySettings.RxSlipLayout; // entry 0 unused
+inline QString& MzpyPharmacyDeptNo = PharmacySettings.MzpyPharmacyDeptNo;
+inline QString& MzpyPrepWindowNo = PharmacySettings.MzpyPrepWindowNo;
+inline QString& MzpyDispenseWindowNo = PharmacySettings.MzpyDispenseWindowNo;
+inline QString& ReviewReturnReasons = PharmacySettings.ReviewReturnReasons;
+inline QString& DecoctionLabelDrugNames = PharmacySettings.DecoctionLabelDrugNames;
+inline QString& WardPackerNames = PharmacySettings.WardPackerNames;
+inline QString& PrepayPlatformOpenMZ = PharmacySettings.PrepayPlatformOpenMZ;
+
+// Gives back the values of a freshly loaded library to what the first call loads: the environment,
+// the pharmacy settings and the form-creation flags (close-all).
+void ResetLoadedModuleGlobals();
 
 // Copies the host record into the globals above, reads the department, colours and lookup defaults.
 void LoadModuleEnvironment();

@@ -1,7 +1,7 @@
 #include "uModuleLifetime.h"
 
+#include "UnitDLL_Action_YF_QPNV.h"
 #include "UnitYF_Pub_Components.h"
-#include "Unit_Action_YF_QPNV.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
@@ -199,6 +199,8 @@ void CloseAllModuleForms()
 {
     ClosePagesAndModuleObjects();
     FreeDataModule();
+    // The next call loads the environment and the settings again, from the values of a fresh library.
+    ResetLoadedModuleGlobals();
 }
 
 void CloseModuleFormByHandle(intptr_t handle)

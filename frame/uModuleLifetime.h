@@ -14,7 +14,8 @@ bool CheckModuleVersion();
 bool InitModuleObjects(const QString& actionName, const QString& actionParam);
 // Frees the managers, the action form and the shared components form (not the data module).
 void FreeModuleObjects();
-// Closes every module form, frees the module objects and the data module.
+// Closes every module form, frees the module objects and the data module, and resets the globals the
+// first call loads.
 void CloseAllModuleForms();
 // Closes the module form with that window handle; nothing when none has it.
 void CloseModuleFormByHandle(intptr_t handle);

@@ -10,37 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-qint64 PharmacyDeptNo = 0;
-QString HostExeFolder;
-TSysLocParam SysLocParam;
-QString LzcfshAutoRefresh = u"N"_s;
-QString LzcfshRefreshInterval = u"20"_s;
-quint8 RxLineAmountDigits = 2;
-quint8 OrderLineAmountDigits = 2;
-quint8 RxTotalAmountDigits = 2;
-quint8 RxLineRoundMode = 0;
-quint8 OrderLineRoundMode = 0;
-QString Setting_YF_MZCFSFTD = u"N"_s;
-QString Setting_YF_SFXSGJJ = u"N"_s;
-int32_t Setting_YK_RCKTJDDYHS = 10;
-QString Setting_YF_SFDLSJGL = u"N"_s;
-int32_t Setting_YF_LYDQBKGS = 12;
-QString OralSlipPrintStyle = u"0"_s;
-QString CollectListPrintFlag1 = u"N"_s;
-QString CollectListPrintFlag3 = u"N"_s;
-QString InpatientRxCheckFlag = u"N"_s;
-QString InpatientRxCheckRest;
-QString DrugClassFeeCode0 = u"9999999997"_s, DrugClassFeeName0 = u"西药费"_s;
-QString DrugClassFeeCode1 = u"9999999998"_s, DrugClassFeeName1 = u"成药费"_s;
-QString DrugClassFeeCode2 = u"9999999999"_s, DrugClassFeeName2 = u"中药费"_s;
-bool StripesOn = false;
-bool OperatorAutoMatch = true;
-QString Setting_YF_BQKFZJFYDYYL = u"N"_s;
-std::array<QString, 14> StoreDocFlags{u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s,
-                                      u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s};
-std::array<QString, 8> CustomReportIds{u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s, u"N"_s};
-std::array<int32_t, 2> OralListPageSettings{0, 0};
-
 namespace {
 
 // Entries 1 to 18 of the slip layout before the two parameters are split into it.
@@ -60,18 +29,14 @@ void SetSlipLayoutDefaults(std::array<QString, 30>& layout)
 
 } // namespace
 
-std::array<QString, 30> RxSlipLayout = [] {
+std::array<QString, 30> DefaultRxSlipLayout()
+{
     std::array<QString, 30> layout;
     SetSlipLayoutDefaults(layout);
     return layout;
-}();
-QString MzpyPharmacyDeptNo;
-QString MzpyPrepWindowNo;
-QString MzpyDispenseWindowNo;
-QString ReviewReturnReasons;
-QString DecoctionLabelDrugNames;
-QString WardPackerNames;
-QString PrepayPlatformOpenMZ = u"N"_s;
+}
+
+TPharmacySettings PharmacySettings;
 
 namespace {
 
@@ -121,6 +86,7 @@ QString JoinedDictionary(const Sql& sql)
 
 void LoadWorkstationPrintSettings()
 {
+    const TIniFileCache readOnce;
     const TIniFile ini(HostFilePath(u"Login.ini"_s));
     SysLocParam.Print_MR = ini.ReadString(u"YF"_s, u"Print_MR"_s, QString());
     SysLocParam.Print_HZCF = ini.ReadString(u"YF"_s, u"Print_HZCF"_s, QString());
@@ -140,6 +106,8 @@ void WriteLoginIniValue(const QString&, const QString& section, const QString& k
 
 void LoadPharmacySettings()
 {
+    // Login.ini may be large: it is read once for all the keys of this load.
+    const TIniFileCache readOnce;
     // A reload after a close-all starts from empty lists rather than appending to the last ones.
     ReviewReturnReasons.clear();
     DecoctionLabelDrugNames.clear();

@@ -4,8 +4,9 @@
 
 #include <QString>
 
-// Needs the host record and the database. A reload after a close-all starts the three dictionary lists
-// from empty; every other setting keeps its last value where the new sources give none.
+// Needs the host record and the database. Each ini file is read once per load. The three dictionary
+// lists start from empty on every load; every other setting keeps its value where the sources give
+// none (close-all gives back the defaults before the next load).
 void LoadPharmacySettings();
 // Section "YF" of Login.ini: the printer names and the circulated-prescription refresh settings.
 void LoadWorkstationPrintSettings();

@@ -1,6 +1,7 @@
 #include "uPubFunction.h"
 
 #include "Database.h"
+#include "GbkText.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
@@ -11,10 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <cerrno>
 #include <cmath>
 #include <dlfcn.h>
-#include <iconv.h>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -72,39 +71,6 @@ long double DayNumber(const QDateTime& value)
 {
     return (long double)(value.date().toJulianDay() - QDate(1899, 12, 30).toJulianDay())
         + (long double)value.time().msecsSinceStartOfDay() / 86400000.0L;
-}
-
-QByteArray ToGbk(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    if (cd == (iconv_t)-1)
-        return utf8;
-    QByteArray out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.constData());
-    size_t inLeft = size_t(utf8.size());
-    char* outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == size_t(-1)) {
-            if (errno != EILSEQ)
-                break;
-            // A character GBK lacks becomes '?'.
-            ++in;
-            --inLeft;
-            while (inLeft > 0 && (uchar(*in) & 0xC0) == 0x80) {
-                ++in;
-                --inLeft;
-            }
-            if (outLeft > 0) {
-                *outPtr++ = '?';
-                --outLeft;
-            }
-        }
-    }
-    iconv_close(cd);
-    out.truncate(out.size() - qsizetype(outLeft));
-    return out;
 }
 
 // A shared query of the data module; before the data module exists (tools, tests), one of our own.

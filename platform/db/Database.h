@@ -4,6 +4,8 @@
 // It runs on the GUI thread only: a Database, and every query and procedure on it, is used on the
 // thread that made the Database (asserted in debug builds).
 
+#include "UserFacingError.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -21,7 +23,7 @@ struct pg_conn;
 // module's words, with the server's or libpq's text as detail: a lost connection (kind ConnectionLost,
 // "与数据库的连接已断开") and a row lock another workstation held past lock_timeout (SQLSTATE 55P03,
 // "记录正被另一个工作站使用，请稍后再试").
-class DbError : public std::runtime_error
+class DbError : public std::runtime_error, public UserFacingError
 {
 public:
     enum class Kind { Statement, ConnectionLost };
@@ -31,16 +33,25 @@ public:
     const QString& SqlState() const { return sqlState_; }
     const QString& Detail() const { return detail_; }
 
+    // The error box: the user text of the message, the whole server text behind "详情>>".
+    QString ErrorText() const override { return message_; }
+    QString ErrorDetail() const override
+    {
+        return detail_.isEmpty() ? message_ : message_ + QStringLiteral("\r\n") + detail_;
+    }
+
 private:
     Kind kind_;
     QString message_, sqlState_, detail_;
 };
 
 // Ends the caller's operation without a further message: the error was already shown.
-class SilentAbort : public std::exception
+class SilentAbort : public std::exception, public UserFacingError
 {
 public:
     const char* what() const noexcept override { return "silent abort"; }
+    QString ErrorText() const override { return {}; }
+    bool AlreadyShown() const override { return true; }
 };
 
 // One connection. A transaction begins with the first statement after a commit or rollback; the

@@ -1,7 +1,7 @@
 #include "HandlerGuard.h"
 
-#include "Database.h"
 #include "Prompt.h"
+#include "UserFacingError.h"
 #include "UserMessage.h"
 
 #include <QDebug>
@@ -29,12 +29,9 @@ bool RunGuarded(const std::function<void()>& handler) noexcept
     try {
         handler();
         return true;
-    } catch (const SilentAbort&) {
-    } catch (const DbError& e) {
-        QString detail = e.Message();
-        if (!e.Detail().isEmpty())
-            detail += QStringLiteral("\r\n") + e.Detail();
-        ShowErrorBox(e.Message(), detail);
+    } catch (const UserFacingError& e) {
+        if (!e.AlreadyShown())
+            ShowErrorBox(e.ErrorText(), e.ErrorDetail());
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromUtf8(e.what()), {});
     } catch (...) {

@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <utility>
 
-// Runs the handler. A DbError shows the error box (its user text, the whole server text behind
-// "详情>>"); a SilentAbort shows nothing, the error was already shown; any other exception shows its
-// text. Answers false when the handler ended with an exception.
+// Runs the handler. A UserFacingError (the data layer's error) shows the error box with its texts, or
+// nothing when it was shown already (the silent abort); any other exception shows its text. Answers
+// false when the handler ended with an exception.
 bool RunGuarded(const std::function<void()>& handler) noexcept;
 
 // Wraps a slot for connect(): the signal's arguments are passed on when the slot takes them.

@@ -3,7 +3,7 @@
 
 #include "BoundaryTestForms.h"
 #include "BoundaryTestHost.h"
-#include "Unit_Action_YF_QPNV.h"
+#include "UnitDLL_Action_YF_QPNV.h"
 
 using namespace Qt::StringLiterals;
 

@@ -133,8 +133,6 @@ protected:
     {
         DbSuite::SetUp();
         HostContext = host.Context();
-        savedModuleName = ModuleFileName;
-        savedColours = {ReadOnlyEditColor, InputEditColor, FormBackColor};
         ModuleFileName = u"libDLL_YF_QPNV.so"_s;
         SetScreenLayoutMetrics(1280);
         dataModule = new TDLLDM(connection);
@@ -146,18 +144,13 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete dataModule;
         SetDefaultDatabase(connection);
-        ModuleFileName = savedModuleName;
-        std::tie(ReadOnlyEditColor, InputEditColor, FormBackColor) = savedColours;
-        SetScreenLayoutMetrics(1280);
-        HostContext = nullptr;
         DbSuite::TearDown();
     }
     TfrmYF_TestRights* Create() { return CreateForm<TfrmYF_TestRights>(); }
 
+    // Module globals the tests change (module name, colours, metrics), given back after each test.
+    ModuleGlobalsSnapshot savedGlobals;
     BoundaryTestHost host;
-    QString savedModuleName;
-    // Module globals the tests change, given back for the suites that run after them.
-    std::tuple<quint32, quint32, quint32> savedColours;
     TDLLDM* dataModule = nullptr;
 };
 

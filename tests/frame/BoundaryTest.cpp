@@ -3,7 +3,7 @@
 
 #include "BoundaryTestForms.h"
 #include "BoundaryTestHost.h"
-#include "Unit_Action_YF_QPNV.h"
+#include "UnitDLL_Action_YF_QPNV.h"
 #include "uNeighbourServices.h"
 
 using namespace Qt::StringLiterals;
@@ -236,6 +236,26 @@ TEST_F(BoundaryTest, CloseAllFreesEverythingAndTheNextCallStartsAgain)
     EXPECT_EQ(ReviewReturnReasons, u"剂量不符|用法不符"_s);
     (void)firstDataModule;
     host.Operate(0, 2);
+    FlushClosedForms();
+}
+
+TEST_F(BoundaryTest, AfterCloseAllWhatTheNewSourcesDoNotGiveIsTheDefaultAgain)
+{
+    host.SysParam(u"YF_LYDSFFR3DY"_s, u"MNY"_s).Show(u"ACT_YF_BQTYCX"_s);
+    ASSERT_EQ(CollectListPrintFlag1, u"M"_s);
+    ASSERT_EQ(ReturnOrderFormMode, u"1"_s);
+
+    host.Operate(0, 2);
+    FlushClosedForms();
+    EXPECT_EQ(ReturnOrderFormMode, u"0"_s);
+
+    // Two characters leave both flags as they are: those of a fresh library, not the last load's.
+    BoundaryTestHost next;
+    next.connectionHandle = connection->Handle();
+    next.SysParam(u"YF_LYDSFFR3DY"_s, u"YY"_s).Show(u"XYZ"_s);
+    EXPECT_EQ(CollectListPrintFlag1, u"N"_s);
+    EXPECT_EQ(CollectListPrintFlag3, u"N"_s);
+    next.Operate(0, 2); // the module's hidden forms say goodbye to this host
     FlushClosedForms();
 }
 

@@ -6,6 +6,7 @@
 #include "DLL_YF_QPNV.h"
 #include "DbSuite.h"
 #include "HostContextData.h"
+#include "ModuleGlobalsSnapshot.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uDLLDM.h"
@@ -163,12 +164,14 @@ inline QStringList ShownTexts(const ScriptedPrompter& prompter)
 }
 
 // Base of the suites that drive the module through its exports: a test host per test, the ini folder
-// of the host program in a temporary folder, and every module form closed after each test.
+// of the host program in a temporary folder, the module globals of a fresh library, and every module
+// form closed and the globals given back after each test.
 class BoundarySuite : public DbSuite {
 protected:
     void SetUp() override
     {
         DbSuite::SetUp();
+        ResetLoadedModuleGlobals();
         SetHostProgramFolder(hostFolder.path());
         host.connectionHandle = connection->Handle();
     }
@@ -176,8 +179,6 @@ protected:
     {
         OperateDllNormalForm(0, 2, nullptr);
         FlushClosedForms();
-        HostContext = nullptr;
-        HostParentControl = nullptr;
         SetHostProgramFolder({});
         SetDefaultDatabase(connection);
         DbSuite::TearDown();
@@ -186,17 +187,20 @@ protected:
 
     QStringList Shown() const { return ShownTexts(prompter); }
 
+    ModuleGlobalsSnapshot savedGlobals;
     QTemporaryDir hostFolder;
     BoundaryTestHost host;
 };
 
 // Base of the suites that call the readers directly: the test host's record in force, its program
-// folder in a temporary folder and a data module on the suite's connection.
+// folder in a temporary folder, a data module on the suite's connection and the module globals of a
+// fresh library, given back after each test.
 class HostRecordSuite : public DbSuite {
 protected:
     void SetUp() override
     {
         DbSuite::SetUp();
+        ResetLoadedModuleGlobals();
         HostContext = host.Context();
         SetHostProgramFolder(folder.path());
         dataModule = new TDLLDM(connection);
@@ -206,7 +210,6 @@ protected:
         delete dataModule;
         SetDefaultDatabase(connection);
         SetHostProgramFolder({});
-        HostContext = nullptr;
         DbSuite::TearDown();
     }
     // A file beside the host program.
@@ -217,6 +220,7 @@ protected:
         file.write(text);
     }
 
+    ModuleGlobalsSnapshot savedGlobals;
     BoundaryTestHost host;
     QTemporaryDir folder;
     TDLLDM* dataModule = nullptr;

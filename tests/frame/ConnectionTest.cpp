@@ -4,7 +4,7 @@
 #include "BoundaryTestForms.h"
 #include "BoundaryTestHost.h"
 #include "UnitYF_Pub_Components.h"
-#include "Unit_Action_YF_QPNV.h"
+#include "UnitDLL_Action_YF_QPNV.h"
 #include "uModuleHooks.h"
 
 using namespace Qt::StringLiterals;

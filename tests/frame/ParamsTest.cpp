@@ -4,7 +4,6 @@
 #include "BoundaryTestHost.h"
 #include "uDLLDM.h"
 #include "uControlTexts.h"
-#include "uIniFile.h"
 
 #include <QFile>
 
@@ -164,23 +163,6 @@ TEST_F(ParamsTest, HostStoresWorkstationSettingsOnRequest)
     EXPECT_FALSE(QFile::exists(folder.path() + u"/Login.ini"_s));
 }
 
-TEST_F(ParamsTest, IniWriteReplacesTheKeyOrAddsItAndKeepsTheRest)
-{
-    WriteFile(u"login.ini"_s, "; workstation\r\n[YF]\r\nLZCFSH_ZSXSDZ=N\r\nPrint_MR=P1\r\n\r\n[MZPY]\r\nCKBH_PY=2\r\n");
-    const TIniFile ini(HostFilePath(u"Login.ini"_s));
-
-    ASSERT_TRUE(ini.WriteString(u"yf"_s, u"lzcfsh_zsxsdz"_s, u"Y"_s));
-    ASSERT_TRUE(ini.WriteString(u"YF"_s, u"默认摆药条件"_s, u"全部"_s));
-    ASSERT_TRUE(ini.WriteString(u"NEW"_s, u"K"_s, u"V"_s));
-
-    EXPECT_EQ(ini.ReadString(u"YF"_s, u"LZCFSH_ZSXSDZ"_s, {}), u"Y"_s);
-    EXPECT_EQ(ini.ReadString(u"YF"_s, u"默认摆药条件"_s, {}), u"全部"_s);
-    EXPECT_EQ(ini.ReadString(u"YF"_s, u"Print_MR"_s, {}), u"P1"_s);
-    EXPECT_EQ(ini.ReadString(u"MZPY"_s, u"CKBH_PY"_s, {}), u"2"_s);
-    EXPECT_EQ(ini.ReadString(u"NEW"_s, u"K"_s, {}), u"V"_s);
-    EXPECT_EQ(ini.ReadString(u"MZPY"_s, u"默认摆药条件"_s, u"none"_s), u"none"_s);
-}
-
 // ---- The environment of the first call ----
 
 class EnvironmentTest : public ParamsTest {
@@ -324,7 +306,10 @@ struct ScreenCase {
     int marginWidth, marginHeight, minHeight;
 };
 
-class ScreenMetricsTest : public ::testing::TestWithParam<ScreenCase> {};
+class ScreenMetricsTest : public ::testing::TestWithParam<ScreenCase> {
+protected:
+    ModuleGlobalsSnapshot savedGlobals;
+};
 
 TEST_P(ScreenMetricsTest, MarginsAndMinimumsFollowTheScreenWidth)
 {

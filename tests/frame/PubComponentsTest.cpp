@@ -1,3 +1,4 @@
+#include "ModuleGlobalsSnapshot.h"
 #include "SharedComponentsSuite.h"
 #include "uModuleGlobals.h"
 
@@ -59,8 +60,6 @@ protected:
     void SetUp() override
     {
         SharedComponentsForm::SetUp();
-        savedOperator = CurOperatorNo;
-        savedDept = CurDeptNo;
         CurOperatorNo = 1001;
         CurDeptNo = 9901;
         testDb->Exec(u"delete from yf_edit_log"_sql);
@@ -68,8 +67,6 @@ protected:
     void TearDown() override
     {
         connection->Execute(u"ROLLBACK"_sql);
-        CurOperatorNo = savedOperator;
-        CurDeptNo = savedDept;
         SharedComponentsForm::TearDown();
     }
     // op:ypckpc:ypnm:cxbz for every call, in call order.
@@ -85,7 +82,7 @@ protected:
         EXPECT_EQ(SpResultMessage, message);
         EXPECT_EQ(SpResultDetail, detail);
     }
-    int32_t savedOperator = 0, savedDept = 0;
+    ModuleGlobalsSnapshot savedGlobals;
 };
 
 TEST_F(PubComponents, FormHoldsEveryComponentUnderItsName)

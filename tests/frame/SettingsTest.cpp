@@ -7,10 +7,51 @@
 #include "uPharmacySettings.h"
 
 #include <QFile>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Counts the opens of the files of one folder, as the kernel reports them.
+class FileOpens {
+public:
+    explicit FileOpens(const QString& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        // Closes are watched too: the kernel merges equal events that follow each other.
+        if (fd_ >= 0 && inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE) < 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FileOpens()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    FileOpens(const FileOpens&) = delete;
+    FileOpens& operator=(const FileOpens&) = delete;
+    bool Watching() const { return fd_ >= 0; }
+    // The opens of the file since the last call.
+    int Of(const QString& fileName)
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (const char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if ((event->mask & IN_OPEN) && event->len > 0 && QFile::decodeName(event->name) == fileName)
+                    ++count;
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int fd_;
+};
 
 class SettingsTest : public HostRecordSuite {
 protected:
@@ -207,6 +248,27 @@ TEST_F(SettingsTest, WorkstationFileGivesPrintersAndQueueWindows)
     EXPECT_EQ(MzpyPharmacyDeptNo, u"9201"_s);
     EXPECT_EQ(MzpyPrepWindowNo, u"3"_s);
     EXPECT_EQ(MzpyDispenseWindowNo, u"5"_s);
+}
+
+TEST_F(SettingsTest, WorkstationFileIsReadOncePerLoad)
+{
+    WriteLoginIni("[YF]\r\nPrint_MR=总打印机\r\nLZCFSH_SXSJSD=45\r\n[MZPY]\r\nCKBH_FY=5\r\n");
+    FileOpens opens(folder.path());
+    ASSERT_TRUE(opens.Watching());
+
+    LoadPharmacySettings();
+    EXPECT_EQ(opens.Of(u"Login.ini"_s), 1);
+    EXPECT_EQ(SysLocParam.Print_MR, u"总打印机"_s);
+    EXPECT_EQ(LzcfshRefreshInterval, u"45"_s);
+    EXPECT_EQ(MzpyDispenseWindowNo, u"5"_s);
+
+    // The next load reads the file again and sees what changed in it.
+    WriteLoginIni("[YF]\r\nPrint_MR=新打印机\r\n");
+    opens.Of(u"Login.ini"_s);
+    LoadPharmacySettings();
+    EXPECT_EQ(opens.Of(u"Login.ini"_s), 1);
+    EXPECT_EQ(SysLocParam.Print_MR, u"新打印机"_s);
+    EXPECT_EQ(MzpyDispenseWindowNo, QString());
 }
 
 TEST_F(SettingsTest, MissingWorkstationFileLeavesTheDefaults)

@@ -4,6 +4,7 @@
 #include "HandlerGuard.h"
 #include "ListPrompter.h"
 #include "Prompt.h"
+#include "UserFacingError.h"
 #include "UserMessage.h"
 
 #include <QFile>
@@ -137,6 +138,30 @@ TEST_F(HandlerGuardTest, ASilentAbortShowsNothingAndOtherFailuresShowTheirText)
     EXPECT_TRUE(RunGuarded([&] { ran = true; }));
     EXPECT_TRUE(ran);
     EXPECT_EQ(prompter.Log().size(), 2u);
+}
+
+TEST_F(HandlerGuardTest, AnErrorOfAnyLayerIsShownByItsOwnTexts)
+{
+    // Not a std::exception and not the data layer's: the guard knows it only as a user-facing error.
+    struct CardError : UserFacingError
+    {
+        bool shown = false;
+        QString ErrorText() const override { return QStringLiteral("读卡失败:卡片无效!*"); }
+        QString ErrorDetail() const override { return QStringLiteral("reader 2: status 0x6A82"); }
+        bool AlreadyShown() const override { return shown; }
+    };
+    EXPECT_FALSE(RunGuarded([] { throw CardError(); }));
+    ASSERT_EQ(prompter.Log().size(), 1u);
+    EXPECT_EQ(prompter.Log().front().request.kind, PromptKind::Error);
+    EXPECT_EQ(prompter.Log().front().request.text, QStringLiteral("卡片无效!"));
+    EXPECT_EQ(prompter.Log().front().request.detail, QStringLiteral("reader 2: status 0x6A82"));
+
+    EXPECT_FALSE(RunGuarded([] {
+        CardError error;
+        error.shown = true;
+        throw error;
+    }));
+    EXPECT_EQ(prompter.Log().size(), 1u);
 }
 
 TEST_F(HandlerGuardTest, AGuardedSlotKeepsTheEventLoopSafeAndGetsTheSignalArguments)

@@ -3,7 +3,11 @@
 #include "uTextRules.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QStringList>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -34,11 +38,9 @@ bool SplitKeyLine(const QString& line, QString& key, QString& value)
     return true;
 }
 
-} // namespace
-
-QStringList TIniFile::ReadLines() const
+QStringList ReadLines(const QString& fileName)
 {
-    QFile file(fileName_);
+    QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QString text = QString::fromUtf8(file.readAll());
@@ -52,35 +54,90 @@ QStringList TIniFile::ReadLines() const
     return lines;
 }
 
-QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+// The values of one file by section and key, both folded to ASCII upper case; of two equal keys in a
+// section (or in two sections of one name) the first counts.
+using IniValues = QHash<QString, QHash<QString, QString>>;
+
+std::shared_ptr<const IniValues> Parse(const QStringList& lines)
 {
+    auto parsed = std::make_shared<IniValues>();
+    QString section;
     bool inSection = false;
-    for (const QString& line : ReadLines()) {
+    for (const QString& line : lines) {
         QString name;
         if (IsSectionLine(TrimText(line), &name)) {
-            inSection = SameTextAscii(name, TrimText(section));
+            section = UpperCaseAscii(name);
+            (*parsed)[section];
+            inSection = true;
             continue;
         }
         QString k, v;
-        if (inSection && SplitKeyLine(line, k, v) && SameTextAscii(k, TrimText(key)))
-            return v;
+        if (inSection && SplitKeyLine(line, k, v)) {
+            QHash<QString, QString>& values = (*parsed)[section];
+            const QString folded = UpperCaseAscii(k);
+            if (!values.contains(folded))
+                values.insert(folded, v);
+        }
     }
-    return defaultValue;
+    return parsed;
+}
+
+// The files read while a cache is open, by absolute path.
+struct OpenCache
+{
+    int depth = 0;
+    QHash<QString, std::shared_ptr<const IniValues>> files;
+};
+
+OpenCache& Cache()
+{
+    static OpenCache cache;
+    return cache;
+}
+
+std::shared_ptr<const IniValues> ValuesOf(const QString& fileName)
+{
+    OpenCache& cache = Cache();
+    if (cache.depth == 0)
+        return Parse(ReadLines(fileName));
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    auto it = cache.files.find(path);
+    if (it == cache.files.end())
+        it = cache.files.insert(path, Parse(ReadLines(fileName)));
+    return it.value();
+}
+
+} // namespace
+
+TIniFileCache::TIniFileCache()
+{
+    ++Cache().depth;
+}
+
+TIniFileCache::~TIniFileCache()
+{
+    if (--Cache().depth == 0)
+        Cache().files.clear();
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const auto values = ValuesOf(fileName_);
+    const auto s = values->constFind(UpperCaseAscii(TrimText(section)));
+    if (s == values->constEnd())
+        return defaultValue;
+    const auto k = s->constFind(UpperCaseAscii(TrimText(key)));
+    return k == s->constEnd() ? defaultValue : k.value();
 }
 
 bool TIniFile::SectionExists(const QString& section) const
 {
-    for (const QString& line : ReadLines()) {
-        QString name;
-        if (IsSectionLine(TrimText(line), &name) && SameTextAscii(name, TrimText(section)))
-            return true;
-    }
-    return false;
+    return ValuesOf(fileName_)->contains(UpperCaseAscii(TrimText(section)));
 }
 
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value) const
 {
-    QStringList lines = ReadLines();
+    QStringList lines = ReadLines(fileName_);
     const QString wantedSection = TrimText(section);
     const QString wantedKey = TrimText(key);
     int sectionLine = -1;
@@ -119,5 +176,9 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(lines.join(u"\r\n"_s).toUtf8() + "\r\n");
-    return file.commit();
+    if (!file.commit())
+        return false;
+    if (Cache().depth > 0)
+        Cache().files.insert(QFileInfo(fileName_).absoluteFilePath(), Parse(lines));
+    return true;
 }

@@ -1,4 +1,4 @@
-#include "Unit_Action_YF_QPNV.h"
+#include "UnitDLL_Action_YF_QPNV.h"
 
 #include "Database.h"
 #include "UnitYF_Pub_Components.h"

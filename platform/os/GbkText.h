@@ -1,0 +1,8 @@
+#pragma once
+// GBK, the code page of the printer port and of the files outside programs exchange with us.
+
+#include <QByteArray>
+#include <QString>
+
+// The text in GBK; a character GBK lacks becomes '?'.
+QByteArray ToGbk(const QString& text);
