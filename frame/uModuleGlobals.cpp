@@ -75,6 +75,7 @@ int FormMinHeight = 550;
 
 QString ReturnOrderFormMode = u"0"_s;
 QString DepositSlipFormMode = u"0"_s;
+QString DialogAnswer = u"N"_s;
 
 Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV = nullptr;
 

@@ -88,6 +88,7 @@ extern int FormMinHeight;
 // ---- Modes read by forms when they are created ----
 extern QString ReturnOrderFormMode;             // "1": the ward return order form opens in query mode
 extern QString DepositSlipFormMode;             // "1": the deposit slip form opens in query mode
+extern QString DialogAnswer;                    // "Y"/"N" of the identity and print-copies dialogs; callers preset it
 
 // ---- Module objects (others: DLLDM in uDLLDM.h, FrmYF_Pub_Components, managers in uNeighbourServices.h) ----
 extern Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV;
