@@ -502,6 +502,9 @@ bool TfrmdisplayinputBDE::eventFilter(QObject* watched, QEvent* event)
                 StepMatchMode();
                 return true;
             }
+            // Ctrl+digit picks a row on its release; it types nothing.
+            if (CtrlDigit(key) >= 0)
+                return true;
         }
         switch (key->key()) {
         case Qt::Key_PageUp:
