@@ -137,14 +137,28 @@ bool CharPasses(QChar c)
 } // namespace
 
 // The key-down stage runs before the form's key preview sees the key, so a swallowed Enter reaches
-// nobody. Installed last on the application, it is asked first.
+// nobody. Installed last on the application, it is asked first. It lives while lookup edits do, so
+// nothing of the library stays in the application once its forms are gone.
 class TInputEditKeyFilter : public QObject
 {
 public:
     static TInputEditKeyFilter& Instance()
     {
-        static TInputEditKeyFilter* filter = new TInputEditKeyFilter;
-        return *filter;
+        if (!instance)
+            instance = new TInputEditKeyFilter;
+        return *instance;
+    }
+    static void EditCreated()
+    {
+        ++liveEdits;
+        Instance().MoveToFront();
+    }
+    static void EditDestroyed()
+    {
+        if (--liveEdits == 0) {
+            delete instance; // leaves the application's filters
+            instance = nullptr;
+        }
     }
     void MoveToFront()
     {
@@ -157,6 +171,9 @@ public:
     const QEvent* handled = nullptr;
 
 protected:
+    static inline TInputEditKeyFilter* instance = nullptr;
+    static inline int liveEdits = 0;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
@@ -165,7 +182,7 @@ bool TInputEditKeyFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* edit = qobject_cast<TInputEditBDE*>(watched);
-    if (!edit || edit->ActAsEdit)
+    if (!edit || edit->ActAsEdit())
         return false;
     handled = event;
     if (!edit->KeyDown(static_cast<QKeyEvent*>(event))) {
@@ -197,18 +214,25 @@ TInputEditBDE::TInputEditBDE(QWidget* parent, const QString& name)
     QFont f(u"宋体"_s);
     f.setPixelSize(14);
     setFont(f);
-    // Typing never brings Chinese text or a pasted text into the edit.
-    setAttribute(Qt::WA_InputMethodEnabled, false);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    setAcceptDrops(false);
+    SetActAsEdit(false);
     PopupHostForm = nullptr;
     popup_ = new TfrmdisplayinputBDE(this);
-    TInputEditKeyFilter::Instance().MoveToFront();
+    TInputEditKeyFilter::EditCreated();
 }
 
 TInputEditBDE::~TInputEditBDE()
 {
     delete popup_;
+    TInputEditKeyFilter::EditDestroyed();
+}
+
+void TInputEditBDE::SetActAsEdit(bool on)
+{
+    actAsEdit_ = on;
+    // As a lookup, typing never brings Chinese text or a pasted text into the edit.
+    setAttribute(Qt::WA_InputMethodEnabled, on);
+    setContextMenuPolicy(on ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    setAcceptDrops(on);
 }
 
 void TInputEditBDE::SetDataBaseName(const QString& name)
@@ -439,7 +463,7 @@ bool TInputEditBDE::KeyDown(QKeyEvent* event)
 
 void TInputEditBDE::keyPressEvent(QKeyEvent* event)
 {
-    if (ActAsEdit) {
+    if (ActAsEdit()) {
         QLineEdit::keyPressEvent(event);
         return;
     }
@@ -463,7 +487,7 @@ void TInputEditBDE::keyPressEvent(QKeyEvent* event)
 
 void TInputEditBDE::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (ActAsEdit) {
+    if (ActAsEdit()) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
@@ -472,7 +496,7 @@ void TInputEditBDE::inputMethodEvent(QInputMethodEvent* event)
 
 void TInputEditBDE::keyReleaseEvent(QKeyEvent* event)
 {
-    if (ActAsEdit || event->isAutoRepeat()) {
+    if (ActAsEdit() || event->isAutoRepeat()) {
         QLineEdit::keyReleaseEvent(event);
         return;
     }
@@ -512,7 +536,7 @@ void TInputEditBDE::OpenPopupList()
 void TInputEditBDE::focusOutEvent(QFocusEvent* event)
 {
     // Leaving the edit for another control looks the code up; a window losing the focus is no exit.
-    if (!ActAsEdit && !LookupHandledFlag && event->reason() != Qt::ActiveWindowFocusReason
+    if (!ActAsEdit() && !LookupHandledFlag && event->reason() != Qt::ActiveWindowFocusReason
         && event->reason() != Qt::PopupFocusReason)
         LocateByInput(text().trimmed());
     QLineEdit::focusOutEvent(event);

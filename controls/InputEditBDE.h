@@ -87,7 +87,9 @@ public:
 
     bool EnterBh = false;
     bool DispWinAutoFitColWidth = true;
-    bool ActAsEdit = false;
+    // All lookup behaviour off: a plain edit, which takes any text (an input method, a paste).
+    bool ActAsEdit() const { return actAsEdit_; }
+    void SetActAsEdit(bool on);
     int DispWinWidth = 0;
 
     QString OrderField() const { return orderField_; }
@@ -129,6 +131,7 @@ private:
     Sql SelectList() const;
 
     QString dataBaseName_;
+    bool actAsEdit_ = false;
     TSRMValue inputFieldIndex_ = svBM;
     TPPFXValue ppfx_ = pvXHPP;
     QString orderField_;

@@ -273,6 +273,26 @@ TEST_F(LookupSuite, TypingLetsOnlyCodeCharactersIntoTheText)
     EXPECT_EQ(edit->text(), QString());
 }
 
+TEST_F(LookupSuite, ActingAsAnEditTakesAnyTextAndLooksNothingUp)
+{
+    edit->SetActAsEdit(true);
+    edit->EnterBh = true;
+    edit->ResultValues = row310;
+    Key(edit, Qt::Key_Apostrophe, u"'"_s);
+    Key(edit, Qt::Key_A, u"a"_s);
+    QInputMethodEvent ime;
+    ime.setCommitString(u"西"_s);
+    QApplication::sendEvent(edit, &ime);
+    Key(edit, Qt::Key_Return, u"\r"_s);
+    Settle();
+    EXPECT_EQ(edit->text(), u"'a西"_s);
+    EXPECT_FALSE(ListShown());
+    Key(edit, Qt::Key_Backspace, u"\b"_s);
+    EXPECT_EQ(edit->text(), u"'a"_s);
+    EXPECT_EQ(edit->ResultValues, row310);
+    EXPECT_EQ(form->enters.size(), 1);
+}
+
 TEST_F(LookupSuite, DeleteAndBackspaceClearTheChoice)
 {
     for (int key : {Qt::Key_Delete, Qt::Key_Backspace}) {
