@@ -257,8 +257,8 @@ void TfrmdisplayinputBDE::showEvent(QShowEvent* event)
     if (!firstColumnBoldRead) {
         firstColumnBoldRead = true;
         try {
-            Query setting(u"select substrb(value0,1,1) from xt_xtcs00 where name00='XT_SRFSLXSCT'"_sql,
-                edit_->LookupDatabase());
+            Query setting(
+                u"select substrb(value0,1,1) from xt_xtcs00 where name00='XT_SRFSLXSCT'"_sql, edit_->LookupDatabase());
             setting.Open();
             firstColumnBold = !setting.IsEmpty() && setting.Fields(0).AsString() == u"Y"_s;
         } catch (const std::exception&) {
@@ -349,7 +349,8 @@ void TfrmdisplayinputBDE::BuildPopupColumns()
     for (int i = 0; i < o.FieldNumber && 4 * i < o.FieldList.size(); ++i) {
         QString field = o.FieldList[4 * i].simplified().split(u' ').last();
         field = field.mid(field.indexOf(u'.') + 1);
-        auto* column = grid->AddColumn(field, field, o.FieldList.value(4 * i + 1), o.FieldList.value(4 * i + 2).toInt());
+        auto* column
+            = grid->AddColumn(field, field, o.FieldList.value(4 * i + 1), o.FieldList.value(4 * i + 2).toInt());
         column->SetVisible(o.FieldList.value(4 * i + 3) == u"是"_s);
     }
     const bool bold = firstColumnBold;
@@ -365,22 +366,22 @@ void TfrmdisplayinputBDE::BuildPopupColumns()
     const QString backField = o.BackColorFieldName;
     grid->SetStripes(backField.isEmpty(), 0xFFFFFF, 0xFDF6F0);
     if (!colorField.isEmpty() || !backField.isEmpty()) {
-        grid->OnGetCellColors = [this, colorField, backField](int record, TGridColumn*, QColor& background, QColor& text) {
-            if (record < 0 || !Query1->Active())
-                return;
-            if (!colorField.isEmpty())
-                text = RowColour(*Query1, record, colorField);
-            if (!backField.isEmpty())
-                background = RowColour(*Query1, record, backField);
-        };
+        grid->OnGetCellColors
+            = [this, colorField, backField](int record, TGridColumn*, QColor& background, QColor& text) {
+                  if (record < 0 || !Query1->Active())
+                      return;
+                  if (!colorField.isEmpty())
+                      text = RowColour(*Query1, record, colorField);
+                  if (!backField.isEmpty())
+                      background = RowColour(*Query1, record, backField);
+              };
     }
     if (Query1->Active())
         grid->SetDataSet(Query1);
     grid->installEventFilter(this);
     connect(grid, &QAbstractItemView::doubleClicked, this, [this] { AcceptPopupRow(); });
-    connect(grid, &QAbstractItemView::clicked, this, [this, grid](const QModelIndex& index) {
-        popupCurrentRow_ = index.row() - std::max(0, grid->rowAt(0));
-    });
+    connect(grid, &QAbstractItemView::clicked, this,
+        [this, grid](const QModelIndex& index) { popupCurrentRow_ = index.row() - std::max(0, grid->rowAt(0)); });
 
     DBMemo1->setVisible(o.DisplayMemo && !o.MemoFieldName.isEmpty());
     ShowCurrentRowResult();

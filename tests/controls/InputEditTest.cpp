@@ -2,9 +2,11 @@
 // typed text kept out of the SQL, the keys of the edit and of the list.
 
 #include "LookupFixture.h"
+#include "WinColor.h"
 
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -212,8 +214,8 @@ TEST_F(LookupSuite, TypedQuoteIsAValueInEveryModeAndChangesNoStatement)
 
 TEST_F(LookupSuite, NamesThatAreNotNamesAreRefused)
 {
-    const QString bad[] = {u"LOOKUP_FIXTURE; delete from LOOKUP_FIXTURE"_s, u"LOOKUP_FIXTURE--"_s,
-        u"(select 1) x"_s, u"LOOKUP_FIXTURE a b"_s};
+    const QString bad[] = {u"LOOKUP_FIXTURE; delete from LOOKUP_FIXTURE"_s, u"LOOKUP_FIXTURE--"_s, u"(select 1) x"_s,
+        u"LOOKUP_FIXTURE a b"_s};
     for (const QString& table : bad) {
         SCOPED_TRACE(table.toStdString());
         edit->QueryOption.TableName = table;
@@ -441,6 +443,70 @@ TEST_F(LookupSuite, ShowAllFieldsShowsOnlyTheSearchedCodeColumn)
         for (TGridColumn* column : edit->PopupList()->DbGridEhInputHint->Columns())
             shown << column->Visible();
         EXPECT_EQ(shown, c.visible);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LookupSuite, ListRowsTakeTheirColoursAndTheMemoFromTheirColumns)
+{
+    edit->QueryOption.ColorFieldName = u"XH0000"_s;
+    edit->QueryOption.BackColorFieldName = u"case when XH0000 = 2 then 0 else 255 end"_s;
+    EXPECT_THROW(edit->BuildPopupSql(u"a"_s, false, {}), DbError); // a colour column is a name
+    edit->QueryOption.BackColorFieldName = u"XH0000"_s;
+    edit->QueryOption.DisplayMemo = true;
+    edit->QueryOption.MemoFieldName = u"MC0000"_s;
+    edit->SetInputFieldIndex(E::svPYM);
+    edit->SetPPFX(E::pvXHPP);
+    Type(edit, u"a"_s); // amxl (1), aspl (2)
+    Settle();
+    ASSERT_TRUE(ListShown());
+    TfrmdisplayinputBDE* list = edit->PopupList();
+    TDBGridEh* grid = list->DbGridEhInputHint;
+    EXPECT_EQ(grid->CellTextColor(0, 0), ColorFromWin(1));
+    EXPECT_EQ(grid->CellBackground(1, 0), ColorFromWin(2));
+    EXPECT_TRUE(list->DBMemo1->isVisibleTo(list));
+    EXPECT_EQ(list->DBMemo1->toPlainText(), u"阿莫西林"_s);
+    // The result values carry the extra columns after the listed ones.
+    Key(list->EditInput, Qt::Key_Return, u"\r"_s);
+    Settle();
+    EXPECT_EQ(edit->ResultValues.mid(4), QStringList({u"阿莫西林"_s, u"1"_s, u"1"_s}));
+}
+
+TEST_F(LookupSuite, WithoutAColourColumnRowsAlternateAndTheSettingMakesTheFirstColumnBold)
+{
+    connection->Execute(u"insert into XT_XTCS00 (NAME00, VALUE0) values ('XT_SRFSLXSCT', 'Yes')"_sql);
+    connection->Execute(u"COMMIT"_sql);
+    edit->SetInputFieldIndex(E::svPYM);
+    edit->SetPPFX(E::pvXHPP);
+    Type(edit, u"a"_s);
+    Settle();
+    ASSERT_TRUE(ListShown());
+    TDBGridEh* grid = edit->PopupList()->DbGridEhInputHint;
+    EXPECT_EQ(grid->CellBackground(0, 1), ColorFromWin(0xFFFFFF));
+    EXPECT_EQ(grid->CellBackground(1, 1), ColorFromWin(0xFDF6F0));
+    EXPECT_TRUE(TfrmdisplayinputBDE::FirstColumnBold());
+    const QFont first = grid->model()->index(0, 0).data(Qt::FontRole).value<QFont>();
+    EXPECT_TRUE(first.bold());
+    EXPECT_FALSE(grid->model()->index(0, 1).data(Qt::FontRole).value<QFont>().bold());
+    connection->Execute(u"delete from XT_XTCS00 where NAME00 = 'XT_SRFSLXSCT'"_sql);
+    connection->Execute(u"COMMIT"_sql);
+}
+
+TEST_F(LookupSuite, ListOpensJustBelowTheEditOrOverIt)
+{
+    for (bool below : {true, false}) {
+        edit->SetNeedOffSetShow(below);
+        Type(edit, u"a"_s);
+        Settle();
+        ASSERT_TRUE(ListShown());
+        const QPoint under = edit->mapToGlobal(QPoint(0, edit->height()));
+        EXPECT_EQ(edit->PopupList()->pos().y(), below ? under.y() - 2 : under.y() - edit->height() - 4);
+        EXPECT_EQ(edit->PopupList()->pos().x(), under.x() - 1);
+        Key(edit->PopupList()->EditInput, Qt::Key_Escape);
+        Settle();
     }
 }
 

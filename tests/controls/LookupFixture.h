@@ -108,7 +108,8 @@ protected:
         QApplication::sendEvent(target, &e);
     }
     // Press and release of one key.
-    static void Key(QWidget* target, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    static void Key(
+        QWidget* target, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         Send(target, QEvent::KeyPress, key, text, modifiers);
         Send(target, QEvent::KeyRelease, key, text, modifiers);

@@ -81,13 +81,9 @@ TEST(UserMaskEdit, OnlyTheCharactersOfTheKindsGetIn)
         const char16_t* text;
     };
     const Case cases[] = {
-        {{uvInt}, u"12-3.a", u"123"},
-        {{uvMinusInt}, u"-12.3", u"-123"},
-        {{uvFloat, uvMinusFloat}, u"1-2.3.4x", u"1-2.3.4"},
-        {{uvLetter}, u"aB1-", u"aB"},
-        {{uvUperLetter}, u"abc", u"ABC"},
-        {{uvLowerLetter}, u"AbC", u"abc"},
-        {{uvInt, uvLetter}, u"a1西", u"a1"},
+        {{uvInt}, u"12-3.a", u"123"}, {{uvMinusInt}, u"-12.3", u"-123"},
+        {{uvFloat, uvMinusFloat}, u"1-2.3.4x", u"1-2.3.4"}, {{uvLetter}, u"aB1-", u"aB"},
+        {{uvUperLetter}, u"abc", u"ABC"}, {{uvLowerLetter}, u"AbC", u"abc"}, {{uvInt, uvLetter}, u"a1西", u"a1"},
         {{}, u"a-1'", u"a-1'"}, // no kind: a plain edit
     };
     for (const Case& c : cases) {
