@@ -511,3 +511,60 @@ TEST_F(LookupSuite, ListOpensJustBelowTheEditOrOverIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LookupSuite, SpaceTakesTheRowOnlyWhenTheEditAsksForIt)
+{
+    edit->SetInputFieldIndex(E::svBM);
+    edit->SetPPFX(E::pvXHPP);
+    struct Case
+    {
+        bool spaceChooses;
+        Qt::KeyboardModifiers modifiers;
+        bool taken;
+    };
+    const Case cases[] = {
+        {false, Qt::NoModifier, false},
+        {true, Qt::ControlModifier, false},
+        {true, Qt::NoModifier, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spaceChooses);
+        edit->SetKeySpaceMakeChoice(c.spaceChooses);
+        edit->ResultValues.clear();
+        Type(edit, u"3"_s);
+        Settle();
+        ASSERT_TRUE(ListShown());
+        Send(edit->PopupList()->EditInput, QEvent::KeyRelease, Qt::Key_Space, u" "_s, c.modifiers);
+        Settle();
+        EXPECT_EQ(!ListShown(), c.taken);
+        EXPECT_EQ(edit->ResultValues.value(0).trimmed(), c.taken ? u"310"_s : QString());
+        if (ListShown())
+            Key(edit->PopupList()->EditInput, Qt::Key_Escape);
+        Settle();
+    }
+}
+
+TEST_F(LookupSuite, DoubleClickInTheListTakesTheRow)
+{
+    edit->SetInputFieldIndex(E::svPYM);
+    edit->SetPPFX(E::pvXHPP);
+    Type(edit, u"a"_s); // amxl, aspl
+    Settle();
+    ASSERT_TRUE(ListShown());
+    TDBGridEh* grid = edit->PopupList()->DbGridEhInputHint;
+    const QPoint at = grid->visualRect(grid->model()->index(1, 0)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+             QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &e);
+    }
+    Settle();
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(edit->ResultValues.value(2), u"aspl"_s);
+    EXPECT_EQ(form->enters.size(), 1);
+}
+
+} // namespace
