@@ -161,12 +161,14 @@ inline int& FormMinHeight = Environment.FormMinHeight;
 struct TFormCreationFlags {
     QString ReturnOrderFormMode = QStringLiteral("0"); // "1": the ward return order form opens in query mode
     QString DepositSlipFormMode = QStringLiteral("0"); // "1": the deposit slip form opens in query mode
+    QString DialogAnswer = QStringLiteral("N"); // "Y"/"N" of the identity and print-copies dialogs; callers preset it
 
     void Reset() { *this = TFormCreationFlags(); }
 };
 extern TFormCreationFlags FormCreationFlags;
 inline QString& ReturnOrderFormMode = FormCreationFlags.ReturnOrderFormMode;
 inline QString& DepositSlipFormMode = FormCreationFlags.DepositSlipFormMode;
+inline QString& DialogAnswer = FormCreationFlags.DialogAnswer;
 
 // ---- Module objects (others: DLLDM in uDLLDM.h, FrmYF_Pub_Components, managers in uNeighbourServices.h) ----
 extern Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV;

@@ -1,0 +1,543 @@
+#include "InputEditBDE.h"
+
+#include "DisPlayInputBDE.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace InputEditState {
+bool LookupHandledFlag = false;
+bool LastLocateFound = false;
+QChar LastTypedChar;
+QPointer<QWidget> PopupHostForm;
+} // namespace InputEditState
+
+using namespace InputEditState;
+
+namespace {
+
+const QRegularExpression& NamePattern()
+{
+    static const QRegularExpression re(uR"(^[A-Za-z_][A-Za-z0-9_$#]*(\.[A-Za-z_][A-Za-z0-9_$#]*)?$)"_s);
+    return re;
+}
+
+[[noreturn]] void RefuseName(const QString& what, const QString& text)
+{
+    throw DbError(DbError::Kind::Statement, u"'%1' is not a valid %2 for a lookup"_s.arg(text, what), u"42602"_s);
+}
+
+Sql Name(const QString& name)
+{
+    const QString n = name.trimmed();
+    if (!IsLookupName(n))
+        RefuseName(u"name"_s, name);
+    return Sql::FromConfiguration(n);
+}
+
+// "TABLE" or "TABLE alias", blanks between.
+Sql TableRef(const QString& table)
+{
+    const QStringList parts = table.simplified().split(u' ');
+    if (parts.isEmpty() || parts.size() > 2 || !std::all_of(parts.begin(), parts.end(), IsLookupName))
+        RefuseName(u"table"_s, table);
+    return Sql::FromConfiguration(parts.join(u' '));
+}
+
+// "name", "name alias" or "name as alias".
+Sql ColumnExpression(const QString& column)
+{
+    QStringList parts = column.simplified().split(u' ');
+    if (parts.size() == 3 && parts[1].compare(u"as"_s, Qt::CaseInsensitive) == 0)
+        parts.removeAt(1);
+    if (parts.isEmpty() || parts.size() > 2 || !std::all_of(parts.begin(), parts.end(), IsLookupName))
+        RefuseName(u"column"_s, column);
+    return Sql::FromConfiguration(parts.join(u' '));
+}
+
+// "name [asc|desc], ...".
+Sql OrderList(const QString& order)
+{
+    QList<Sql> items;
+    for (const QString& item : order.split(u',')) {
+        const QStringList parts = item.simplified().split(u' ');
+        const bool direction = parts.size() == 2
+            && (parts[1].compare(u"asc"_s, Qt::CaseInsensitive) == 0
+                || parts[1].compare(u"desc"_s, Qt::CaseInsensitive) == 0);
+        if (parts.isEmpty() || parts.size() > 2 || !IsLookupName(parts[0]) || (parts.size() == 2 && !direction))
+            RefuseName(u"order"_s, order);
+        items.append(Sql::FromConfiguration(parts.join(u' ')));
+    }
+    return Sql::Join(items, u","_sql);
+}
+
+// Codes are compared without regard to case: the typed text is lowered, and stored codes may be
+// upper case. A number column is compared by its text, as the lookup always did.
+Sql Matches(const QString& field)
+{
+    return u"lower(cast("_sql + Name(field) + u" as text)) like :IE_PATTERN"_sql;
+}
+
+bool AllDigits(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool IsDigitOrLetterKey(int key)
+{
+    return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
+}
+
+bool IsEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Keys that go on to the edit and the form; every other key is swallowed at key-down.
+bool KeyPasses(const QKeyEvent* event)
+{
+    const int key = event->key();
+    if (IsEnterKey(key) || IsDigitOrLetterKey(key) || (key >= Qt::Key_F1 && key <= Qt::Key_F12))
+        return true;
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+    case Qt::Key_Delete:
+    case Qt::Key_Asterisk:
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+    case Qt::Key_Period:
+    case Qt::Key_Slash:
+    case Qt::Key_Comma: // the keypad's separator
+    case Qt::Key_Percent: // the digit key 5 with Shift
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsAsciiLetterOrDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Characters let into the text.
+bool CharPasses(QChar c)
+{
+    return c == u'\r' || c == u' ' || c == u'%' || c == u'.' || IsAsciiLetterOrDigit(c);
+}
+
+} // namespace
+
+// The key-down stage runs before the form's key preview sees the key, so a swallowed Enter reaches
+// nobody. Installed last on the application, it is asked first. It lives while lookup edits do, so
+// nothing of the library stays in the application once its forms are gone.
+class TInputEditKeyFilter : public QObject
+{
+public:
+    static TInputEditKeyFilter& Instance()
+    {
+        if (!instance)
+            instance = new TInputEditKeyFilter;
+        return *instance;
+    }
+    static void EditCreated()
+    {
+        ++liveEdits;
+        Instance().MoveToFront();
+    }
+    static void EditDestroyed()
+    {
+        if (--liveEdits == 0) {
+            delete instance; // leaves the application's filters
+            instance = nullptr;
+        }
+    }
+    void MoveToFront()
+    {
+        if (!qApp)
+            return;
+        qApp->removeEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+    // The key press whose key-down stage already ran.
+    const QEvent* handled = nullptr;
+
+protected:
+    static inline TInputEditKeyFilter* instance = nullptr;
+    static inline int liveEdits = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+bool TInputEditKeyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* edit = qobject_cast<TInputEditBDE*>(watched);
+    if (!edit || edit->ActAsEdit())
+        return false;
+    handled = event;
+    if (!edit->KeyDown(static_cast<QKeyEvent*>(event))) {
+        handled = nullptr;
+        return true;
+    }
+    return false;
+}
+
+bool IsLookupName(const QString& name)
+{
+    return NamePattern().match(name).hasMatch();
+}
+
+bool TQueryOption::SetConfiguredFilter(const QString& condition)
+{
+    const QString c = condition.trimmed();
+    if (c.contains(u';') || c.contains(u"--"_s) || c.contains(u"/*"_s) || c.count(u'\'') % 2 != 0
+        || c.count(u'"') % 2 != 0)
+        return false;
+    FilterStr = Sql::FromConfiguration(c);
+    return true;
+}
+
+TInputEditBDE::TInputEditBDE(QWidget* parent, const QString& name)
+    : QLineEdit(parent)
+{
+    setObjectName(name);
+    QFont f(u"宋体"_s);
+    f.setPixelSize(14);
+    setFont(f);
+    SetActAsEdit(false);
+    PopupHostForm = nullptr;
+    popup_ = new TfrmdisplayinputBDE(this);
+    TInputEditKeyFilter::EditCreated();
+}
+
+TInputEditBDE::~TInputEditBDE()
+{
+    delete popup_;
+    TInputEditKeyFilter::EditDestroyed();
+}
+
+void TInputEditBDE::SetActAsEdit(bool on)
+{
+    actAsEdit_ = on;
+    // As a lookup, typing never brings Chinese text or a pasted text into the edit.
+    setAttribute(Qt::WA_InputMethodEnabled, on);
+    setContextMenuPolicy(on ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    setAcceptDrops(on);
+}
+
+void TInputEditBDE::SetDataBaseName(const QString& name)
+{
+    if (!name.isEmpty())
+        dataBaseName_ = name;
+}
+
+Database* TInputEditBDE::LookupDatabase() const
+{
+    if (!dataBaseName_.isEmpty())
+        if (Database* db = DatabaseByName(dataBaseName_))
+            return db;
+    return DefaultDatabase();
+}
+
+void TInputEditBDE::SetOrderField(const QString& field)
+{
+    orderField_ = field;
+    popup_->OrderField = field;
+}
+
+void TInputEditBDE::SetNeedOffSetShow(bool on)
+{
+    needOffSetShow_ = on;
+    popup_->NeedOffSetShow = on;
+}
+
+void TInputEditBDE::SetKeySpaceMakeChoice(bool on)
+{
+    keySpaceMakeChoice_ = on;
+    popup_->KeySpaceMakeChoice = on;
+}
+
+void TInputEditBDE::SetIsSRMPYMContainBM(bool on)
+{
+    isSRMPYMContainBM_ = on;
+    popup_->IsSRMPYMContainBM = on;
+}
+
+QString TInputEditBDE::MakeFuzzyPattern(const QString& text)
+{
+    QString pattern = u"%"_s;
+    for (QChar c : text) {
+        pattern += c;
+        pattern += u'%';
+    }
+    return pattern;
+}
+
+Sql TInputEditBDE::SelectList() const
+{
+    QList<Sql> columns;
+    for (int i = 0; i < QueryOption.FieldNumber && 4 * i < QueryOption.FieldList.size(); ++i)
+        columns.append(ColumnExpression(QueryOption.FieldList[4 * i]));
+    if (QueryOption.DisplayMemo && !QueryOption.MemoFieldName.isEmpty())
+        columns.append(Name(QueryOption.MemoFieldName));
+    if (!QueryOption.ColorFieldName.isEmpty())
+        columns.append(Name(QueryOption.ColorFieldName));
+    if (!QueryOption.BackColorFieldName.isEmpty())
+        columns.append(Name(QueryOption.BackColorFieldName));
+    if (columns.isEmpty())
+        RefuseName(u"column list"_s, QString());
+    return Sql::Join(columns, u","_sql);
+}
+
+namespace {
+
+struct SearchPlan
+{
+    QString field; // F
+    QString code; // C, empty when the code is not searched besides
+    bool extra = false; // X
+    QString pattern;
+};
+
+SearchPlan PlanSearch(const TInputEditBDE& edit, const QString& lowered, bool containBM)
+{
+    const TQueryOption& o = edit.QueryOption;
+    SearchPlan p;
+    switch (edit.InputFieldIndex()) {
+    case TInputEditBDE::svBM:
+        p.field = o.InputFieldBM;
+        break;
+    case TInputEditBDE::svMC:
+        p.field = o.InputFieldMC;
+        break;
+    case TInputEditBDE::svWBM:
+        p.field = o.InputFieldWBM;
+        break;
+    case TInputEditBDE::svPYM:
+    case TInputEditBDE::svALL:
+        p.field = o.InputFieldPYM;
+        break;
+    }
+    const bool digits = AllDigits(lowered);
+    if (digits || containBM)
+        p.code = o.InputFieldBM;
+    p.extra = (digits && p.field != p.code) || (containBM && p.field == o.InputFieldPYM);
+    switch (edit.PPFX()) {
+    case TInputEditBDE::pvXHPP:
+        p.pattern = lowered + u'%';
+        break;
+    case TInputEditBDE::pvQHPP:
+        p.pattern = u'%' + lowered + u'%';
+        break;
+    case TInputEditBDE::pvWQPP:
+        p.pattern = TInputEditBDE::MakeFuzzyPattern(lowered);
+        break;
+    }
+    return p;
+}
+
+} // namespace
+
+TLookupStatement TInputEditBDE::BuildLocateSql(const QString& text) const
+{
+    const SearchPlan p = PlanSearch(*this, text.toLower(), isSRMPYMContainBM_);
+    TLookupStatement s;
+    s.sql = u"select "_sql + SelectList() + u" from "_sql + TableRef(QueryOption.TableName);
+    if (inputFieldIndex_ == svALL) {
+        s.sql += u" where ("_sql + Matches(QueryOption.InputFieldBM) + u" or "_sql + Matches(QueryOption.InputFieldPYM)
+            + u" or "_sql + Matches(QueryOption.InputFieldWBM) + u")"_sql;
+    } else {
+        s.sql += u" where ("_sql + Matches(p.field);
+        if (p.extra)
+            s.sql += u" or "_sql + Matches(p.code);
+        s.sql += u")"_sql;
+    }
+    if (!QueryOption.FilterStr.IsEmpty())
+        s.sql += u" and ("_sql + QueryOption.FilterStr + u")"_sql;
+    s.sql += u" order by "_sql;
+    if (!orderField_.trimmed().isEmpty())
+        s.sql += OrderList(orderField_) + u","_sql;
+    if (p.extra)
+        s.sql += Name(p.code) + u","_sql;
+    s.sql += Name(p.field);
+    if (DataBaseType != dvOther) {
+        s.sql += u" limit :IE_LIMIT"_sql;
+        s.params.insert(u"IE_LIMIT"_s, QueryOption.RecordNumber);
+    }
+    s.params.insert(u"IE_PATTERN"_s, p.pattern);
+    for (auto it = QueryOption.FilterParams.begin(); it != QueryOption.FilterParams.end(); ++it)
+        s.params.insert(it.key(), it.value());
+    return s;
+}
+
+TLookupStatement TInputEditBDE::BuildPopupSql(const QString& text, bool containBM, const QString& orderField) const
+{
+    const SearchPlan p = PlanSearch(*this, text.trimmed().toLower(), containBM);
+    TLookupStatement s;
+    s.sql = u"select "_sql + SelectList() + u" from "_sql + TableRef(QueryOption.TableName);
+    if (inputFieldIndex_ == svALL) {
+        s.sql += u" where ("_sql + Matches(QueryOption.InputFieldBM) + u" or "_sql + Matches(QueryOption.InputFieldPYM)
+            + u" or "_sql + Matches(QueryOption.InputFieldWBM) + u" or "_sql + Matches(QueryOption.InputFieldMC)
+            + u")"_sql;
+    } else {
+        s.sql += u" where ("_sql + Matches(p.field);
+        if (p.extra)
+            s.sql += u" or "_sql + Matches(p.code);
+        s.sql += u")"_sql;
+    }
+    if (!QueryOption.FilterStr.IsEmpty())
+        s.sql += u" and ("_sql + QueryOption.FilterStr + u")"_sql;
+    const bool prefix = ppfx_ == pvXHPP;
+    const bool ordered = !orderField.trimmed().isEmpty();
+    if (ordered && !prefix) {
+        s.sql += u" order by "_sql + OrderList(orderField);
+    } else if (prefix) {
+        s.sql += u" order by "_sql;
+        if (ordered)
+            s.sql += OrderList(orderField) + u","_sql;
+        if (p.extra)
+            s.sql += Name(p.code) + u","_sql;
+        s.sql += Name(p.field);
+    }
+    if (DataBaseType != dvOther) {
+        s.sql += u" limit :IE_LIMIT"_sql;
+        s.params.insert(u"IE_LIMIT"_s, QueryOption.RecordNumber);
+    }
+    s.params.insert(u"IE_PATTERN"_s, p.pattern);
+    for (auto it = QueryOption.FilterParams.begin(); it != QueryOption.FilterParams.end(); ++it)
+        s.params.insert(it.key(), it.value());
+    return s;
+}
+
+bool TInputEditBDE::LocateByInput(const QString& text)
+{
+    if (!EnterBh)
+        return false;
+    try {
+        Query& q = *popup_->Query1;
+        popup_->RunStatement(BuildLocateSql(text));
+        const int count = q.RecordCount();
+        if (count == 0) {
+            ResultValues.clear();
+        } else if (count == 1) {
+            q.First();
+            ResultValues.clear();
+            for (int i = 0; i < q.FieldCount(); ++i)
+                ResultValues.append(q.Fields(i).AsString().trimmed());
+            setText(q.FieldCount() > 0 ? q.Fields(0).AsString() : QString());
+            LookupHandledFlag = true;
+        }
+        return count == 1;
+    } catch (const std::exception&) {
+        // A failed lookup says nothing: the list opens on the key's release instead.
+        return false;
+    }
+}
+
+bool TInputEditBDE::KeyDown(QKeyEvent* event)
+{
+    LastLocateFound = false;
+    const int key = event->key();
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        ResultValues.clear();
+        setText(QString());
+    }
+    if (!KeyPasses(event))
+        return false;
+    if (IsEnterKey(key) && EnterBh && !text().trimmed().isEmpty() && !LookupHandledFlag) {
+        LastLocateFound = LocateByInput(text().trimmed());
+        return LastLocateFound;
+    }
+    return true;
+}
+
+void TInputEditBDE::keyPressEvent(QKeyEvent* event)
+{
+    if (ActAsEdit()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    auto& filter = TInputEditKeyFilter::Instance();
+    const bool stageDone = filter.handled == event;
+    filter.handled = nullptr;
+    if (!stageDone && !KeyDown(event)) {
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty()) {
+        LastTypedChar = typed.at(0);
+        if (typed.size() != 1 || !CharPasses(typed.at(0))) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TInputEditBDE::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (ActAsEdit()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TInputEditBDE::keyReleaseEvent(QKeyEvent* event)
+{
+    if (ActAsEdit() || event->isAutoRepeat()) {
+        QLineEdit::keyReleaseEvent(event);
+        return;
+    }
+    LookupHandledFlag = false;
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
+        event->accept();
+        return;
+    }
+    const int key = event->key();
+    const bool keypadDot = key == Qt::Key_Period && (event->modifiers() & Qt::KeypadModifier);
+    if (EnterBh && (IsDigitOrLetterKey(key) || keypadDot)) {
+        event->accept();
+        return;
+    }
+    const QChar c = LastTypedChar;
+    const bool typedOpens = c == u'%' || c == u'.' || IsAsciiLetterOrDigit(c);
+    if (typedOpens || IsDigitOrLetterKey(key) || key == Qt::Key_Space
+        || (IsEnterKey(key) && !LastLocateFound && EnterBh))
+        OpenPopupList();
+    LastTypedChar = QChar();
+    QLineEdit::keyReleaseEvent(event);
+}
+
+void TInputEditBDE::OpenPopupList()
+{
+    const QString typed = text().trimmed();
+    if (typed.isEmpty())
+        ResultValues.clear();
+    popup_->SetInputText(typed);
+    setText(QString());
+    update();
+    popup_->Tag = 1;
+    QCoreApplication::postEvent(popup_, new QEvent(TfrmdisplayinputBDE::ShowRequestEvent));
+    LookupHandledFlag = true;
+}
+
+void TInputEditBDE::focusOutEvent(QFocusEvent* event)
+{
+    // Leaving the edit for another control looks the code up; a window losing the focus is no exit.
+    if (!ActAsEdit() && !LookupHandledFlag && event->reason() != Qt::ActiveWindowFocusReason
+        && event->reason() != Qt::PopupFocusReason)
+        LocateByInput(text().trimmed());
+    QLineEdit::focusOutEvent(event);
+}

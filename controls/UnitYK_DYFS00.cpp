@@ -1,0 +1,82 @@
+#include "UnitYK_DYFS00.h"
+
+#include "uModuleGlobals.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+int PrintCopiesCount = 0;
+
+TfrmYK_DYFS00::TfrmYK_DYFS00(QWidget* parent)
+    : TModalDialog(parent)
+{
+    setObjectName(u"frmYK_DYFS00"_s);
+    setWindowTitle(u"打印份数设置"_s);
+    Label1 = new QLabel(u"打印份数"_s, this);
+    Label1->setObjectName(u"Label1"_s);
+    edt_DYFS = new QLineEdit(u"1"_s, this);
+    edt_DYFS->setObjectName(u"edt_DYFS"_s);
+    // Three digits: a count the printer can take, never a number that does not fit.
+    edt_DYFS->setMaxLength(3);
+    edt_DYFS->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edt_DYFS->setContextMenuPolicy(Qt::NoContextMenu);
+    edt_DYFS->installEventFilter(this);
+    Label2 = new QLabel(u"打印份数若为空，默认打印一份"_s, this);
+    Label2->setObjectName(u"Label2"_s);
+    btn_QR = new QPushButton(u"确认"_s, this);
+    btn_QR->setObjectName(u"btn_QR"_s);
+    btn_QX = new QPushButton(u"取消"_s, this);
+    btn_QX->setObjectName(u"btn_QX"_s);
+    btn_QX->hide();
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(Label1);
+    row->addWidget(edt_DYFS, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btn_QR);
+    buttons->addWidget(btn_QX);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(Label2);
+    layout->addLayout(buttons);
+
+    connect(btn_QR, &QPushButton::clicked, this, [this] { btn_QRClick(); });
+    connect(btn_QX, &QPushButton::clicked, this, [this] { btn_QXClick(); });
+}
+
+void TfrmYK_DYFS00::btn_QRClick()
+{
+    const QString t = edt_DYFS->text().trimmed();
+    PrintCopiesCount = t.isEmpty() ? 1 : t.toInt();
+    DialogAnswer = PrintCopiesCount == 0 ? u"N"_s : u"Y"_s;
+    SetModalResult(ModalResult::Ok);
+}
+
+void TfrmYK_DYFS00::btn_QXClick()
+{
+    PrintCopiesCount = 0;
+    SetModalResult(ModalResult::Cancel);
+}
+
+bool TfrmYK_DYFS00::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edt_DYFS && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->text();
+        if (!typed.isEmpty()) {
+            const QChar c = typed.at(0);
+            const bool passes = c == u'\b' || c == u'\r' || c == u'\x1b' || (c >= u'1' && c <= u'9')
+                || (c == u'0' && DialogAnswer == u"K"_s);
+            if (!passes || typed.size() != 1)
+                return true;
+        }
+    }
+    return TModalDialog::eventFilter(watched, event);
+}
