@@ -193,7 +193,7 @@ bool HostDatabase::Reconnect(QString* error)
     return true;
 }
 
-QList<QStringList> HostDatabase::Rows(const QString& sql, const QStringList& params) const
+QList<QStringList> HostDatabase::Rows(const Sql& sql, const QStringList& params) const
 {
     std::vector<QByteArray> values;
     std::vector<const char*> pointers;
@@ -202,7 +202,7 @@ QList<QStringList> HostDatabase::Rows(const QString& sql, const QStringList& par
         values.push_back(p.toUtf8());
     for (const QByteArray& v : values)
         pointers.push_back(v.constData());
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = sql.Text().toUtf8();
     PGresult* result
         = PQexecParams(conn_, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(result);
@@ -222,7 +222,7 @@ QList<QStringList> HostDatabase::Rows(const QString& sql, const QStringList& par
     return rows;
 }
 
-QString HostDatabase::Value(const QString& sql, const QStringList& params) const
+QString HostDatabase::Value(const Sql& sql, const QStringList& params) const
 {
     const QList<QStringList> rows = Rows(sql, params);
     return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();

@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "Sql.h"
+
 struct pg_conn;
 
 class HostDatabase
@@ -36,8 +38,8 @@ public:
     bool Reconnect(QString* error);
 
     // Rows of a query, NULL read as ""; throws std::runtime_error on failure.
-    QList<QStringList> Rows(const QString& sql, const QStringList& params = {}) const;
-    QString Value(const QString& sql, const QStringList& params = {}) const;
+    QList<QStringList> Rows(const Sql& sql, const QStringList& params = {}) const;
+    QString Value(const Sql& sql, const QStringList& params = {}) const;
 
     // The conninfo or URI without any password in it, never longer than given; empty when a password
     // could not be taken out on its own.

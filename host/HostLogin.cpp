@@ -7,18 +7,18 @@
 namespace {
 
 // Pharmacies ('2', '3') and drug stores ('6') are where the module works.
-const char* const pharmacyKinds = "('2', '3', '6')";
+const Sql pharmacyKinds = "('2', '3', '6')"_sql;
 
 } // namespace
 
 QList<StaffChoice> LoginStaff(const HostDatabase& db)
 {
     const QList<QStringList> rows
-        = db.Rows(QStringLiteral("select s.YGBH00, s.ZWXM00, s.XKH000, coalesce(s.BMBH00::text, '') from BM_YGBM00 s"
-                                 " left join BM_BMBM00 d on d.BMBH00 = s.BMBH00"
-                                 " where s.XKH000 is not null and coalesce(s.CZBZ00, 0) <> 2"
-                                 " order by case when d.BMXZ00 in %1 then 0 else 1 end, s.YGBH00")
-                      .arg(QLatin1String(pharmacyKinds)));
+        = db.Rows("select s.YGBH00, s.ZWXM00, s.XKH000, coalesce(s.BMBH00::text, '') from BM_YGBM00 s"
+                  " left join BM_BMBM00 d on d.BMBH00 = s.BMBH00"
+                  " where s.XKH000 is not null and coalesce(s.CZBZ00, 0) <> 2"
+                  " order by case when d.BMXZ00 in "_sql
+            + pharmacyKinds + " then 0 else 1 end, s.YGBH00"_sql);
     QList<StaffChoice> staff;
     for (const QStringList& r : rows)
         staff.push_back({r.at(0), r.at(1), r.at(2), r.at(3)});
@@ -28,9 +28,9 @@ QList<StaffChoice> LoginStaff(const HostDatabase& db)
 QList<DeptChoice> LoginDepts(const HostDatabase& db)
 {
     const QList<QStringList> rows
-        = db.Rows(QStringLiteral("select BMBH00, BMMC00 from BM_BMBM00 where coalesce(CZBZ00, 0) <> 2"
-                                 " order by case when BMXZ00 in %1 then 0 else 1 end, BMBH00")
-                      .arg(QLatin1String(pharmacyKinds)));
+        = db.Rows("select BMBH00, BMMC00 from BM_BMBM00 where coalesce(CZBZ00, 0) <> 2"
+                  " order by case when BMXZ00 in "_sql
+            + pharmacyKinds + " then 0 else 1 end, BMBH00"_sql);
     QList<DeptChoice> depts;
     for (const QStringList& r : rows)
         depts.push_back({r.at(0), r.at(1)});
@@ -40,14 +40,14 @@ QList<DeptChoice> LoginDepts(const HostDatabase& db)
 QString DefaultDeptOf(const HostDatabase& db, const QString& operatorNo)
 {
     const QString own
-        = db.Value(QStringLiteral("select d.BMBH00::text from BM_YGBM00 s join BM_BMBM00 d on d.BMBH00 = s.BMBH00"
-                                  " where s.YGBH00 = $1::numeric and d.BMXZ00 in %1")
-                       .arg(QLatin1String(pharmacyKinds)),
+        = db.Value("select d.BMBH00::text from BM_YGBM00 s join BM_BMBM00 d on d.BMBH00 = s.BMBH00"
+                   " where s.YGBH00 = $1::numeric and d.BMXZ00 in "_sql
+                + pharmacyKinds,
             {operatorNo});
     if (!own.isEmpty())
         return own;
-    return db.Value(QStringLiteral("select min(BMBH00)::text from BM_BMBM00 where BMXZ00 in ('2', '3')"
-                                   " and coalesce(CZBZ00, 0) <> 2"));
+    return db.Value("select min(BMBH00)::text from BM_BMBM00 where BMXZ00 in ('2', '3')"
+                                   " and coalesce(CZBZ00, 0) <> 2"_sql);
 }
 
 void LoadHostContext(const HostDatabase& db, const QString& operatorNo, const QString& deptNo,
@@ -63,13 +63,13 @@ void LoadHostContext(const HostDatabase& db, const QString& operatorNo, const QS
         throw std::runtime_error("the department number is not a number: " + deptNo.toStdString());
 
     const QList<QStringList> staff
-        = db.Rows(QStringLiteral("select ZWXM00, coalesce(XKH000, '') from BM_YGBM00 where YGBH00 = $1::numeric"),
+        = db.Rows("select ZWXM00, coalesce(XKH000, '') from BM_YGBM00 where YGBH00 = $1::numeric"_sql,
             {QString::number(op)});
     if (staff.isEmpty())
         throw std::runtime_error("no staff member with the number " + std::to_string(op));
     const QList<QStringList> depts = db.Rows(
-        QStringLiteral("select d.BMMC00, coalesce(d.YYID00::text, ''), coalesce(h.YYMC00, '') from BM_BMBM00 d"
-                       " left join XT_YYXX00 h on h.YYID00 = d.YYID00 where d.BMBH00 = $1::numeric"),
+        "select d.BMMC00, coalesce(d.YYID00::text, ''), coalesce(h.YYMC00, '') from BM_BMBM00 d"
+                       " left join XT_YYXX00 h on h.YYID00 = d.YYID00 where d.BMBH00 = $1::numeric"_sql,
         {QString::number(dept)});
     if (depts.isEmpty())
         throw std::runtime_error("no department with the number " + std::to_string(dept));
@@ -83,15 +83,15 @@ void LoadHostContext(const HostDatabase& db, const QString& operatorNo, const QS
     data.hospitalName = depts.first().at(2);
     data.systemCode = !systemCode.isEmpty()
         ? systemCode
-        : db.Value(QStringLiteral("select coalesce(min(XTDM00), '') from XT_YYXT00"));
+        : db.Value("select coalesce(min(XTDM00), '') from XT_YYXT00"_sql);
 
     data.sysParams.clear();
     for (const QStringList& r :
-        db.Rows(QStringLiteral("select NAME00, coalesce(VALUE0, '') from XT_XTCS00 order by NAME00")))
+        db.Rows("select NAME00, coalesce(VALUE0, '') from XT_XTCS00 order by NAME00"_sql))
         data.sysParams.append({r.at(0), r.at(1)});
     data.userParams.clear();
-    for (const QStringList& r : db.Rows(QStringLiteral("select NAME00, coalesce(VALUE0, '') from XT_YHCS00"
-                                                       " where YGBH00 = $1::numeric order by NAME00"),
+    for (const QStringList& r : db.Rows("select NAME00, coalesce(VALUE0, '') from XT_YHCS00"
+                                                       " where YGBH00 = $1::numeric order by NAME00"_sql,
              {QString::number(op)}))
         data.userParams.append({r.at(0), r.at(1)});
 }
