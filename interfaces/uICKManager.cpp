@@ -2,7 +2,7 @@
 
 #include "ICK_IO.h"
 #include "uDLLDM.h"
-#include "uGbkText.h"
+#include "GbkText.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uModuleHooks.h"
@@ -142,7 +142,7 @@ bool WriteLines(const QString& path, const QStringList& lines)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray bytes = ToGbkText(lines.join(u"\r\n"_s) + u"\r\n"_s);
+    const QByteArray bytes = ToGbk(lines.join(u"\r\n"_s) + u"\r\n"_s);
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
@@ -900,7 +900,7 @@ bool TgtICKParam::LoadReply(const QString& folder, QStringList& lines) const
     QFile file(Folder(folder) + u"reply.txt"_s);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    lines = FromGbkText(file.readAll()).split(u'\n');
+    lines = FromGbk(file.readAll()).split(u'\n');
     for (QString& line : lines)
         line = line.trimmed();
     return true;

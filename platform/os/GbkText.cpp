@@ -35,3 +35,19 @@ QByteArray ToGbk(const QString& text)
     out.truncate(out.size() - qsizetype(outLeft));
     return out;
 }
+
+QString FromGbk(const QByteArray& bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    if (cd == (iconv_t)-1)
+        return QString::fromUtf8(bytes);
+    QByteArray out(bytes.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char* outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    const bool ok = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0;
+    iconv_close(cd);
+    out.truncate(out.size() - qsizetype(outLeft));
+    return ok ? QString::fromUtf8(out) : QString::fromUtf8(bytes);
+}

@@ -6,3 +6,5 @@
 
 // The text in GBK; a character GBK lacks becomes '?'.
 QByteArray ToGbk(const QString& text);
+// A GBK text; bytes that are not valid GBK are read as UTF-8.
+QString FromGbk(const QByteArray& bytes);

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSaveFile>
-#include <iconv.h>
 
 namespace {
 
@@ -39,21 +38,4 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
         return false;
     file.write(bytes);
     return file.commit();
-}
-
-QByteArray ToGbk(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    iconv_t cd = iconv_open("GBK", "UTF-8");
-    if (cd == (iconv_t)-1)
-        return utf8;
-    QByteArray out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.constData());
-    size_t inLeft = size_t(utf8.size());
-    char* outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    const bool ok = iconv(cd, &in, &inLeft, &outPtr, &outLeft) != size_t(-1);
-    iconv_close(cd);
-    out.truncate(out.size() - qsizetype(outLeft));
-    return ok ? out : utf8;
 }

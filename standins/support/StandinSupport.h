@@ -11,5 +11,3 @@ QJsonObject StandinScenario(const QString& name);
 void RecordStandinCall(const QString& name, const QJsonObject& call);
 // Writes a file whole or not at all (a reader never sees half of it).
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
-// Texts of files exchanged with the module are GBK.
-QByteArray ToGbk(const QString& text);

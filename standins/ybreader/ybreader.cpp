@@ -3,6 +3,7 @@
 //   "reply": the lines of reply.txt, "delay_ms": a wait before answering, "silent": true never answers.
 // Runs until it is stopped.
 
+#include "GbkText.h"
 #include "StandinSupport.h"
 
 #include <QCoreApplication>
