@@ -203,8 +203,9 @@ TEST_F(LookupSuite, TypedQuoteIsAValueInEveryModeAndChangesNoStatement)
             EXPECT_EQ(statements, plain);
             ASSERT_EQ(statements.size(), 2);
             EXPECT_TRUE(edit->PopupList()->Query1->Active());
-            if (field == E::svPYM || field == E::svALL)
+            if (field == E::svPYM || field == E::svALL) {
                 EXPECT_EQ(listRows, QStringList({u"909"_s}));
+            }
         }
     connection->SetStatementObserver({});
     edit->SetInputFieldIndex(E::svPYM);

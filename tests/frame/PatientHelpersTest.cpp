@@ -73,8 +73,9 @@ TEST_F(PatientHelpersTest, IdentityNumbersAreChecked)
         HostContext = host.Context();
         EXPECT_EQ(TgtBaseBM_BRXXB0::CheckIDCardNo(c.number, true), c.valid);
         ASSERT_EQ(prompter.Log().size(), c.shown.isEmpty() ? 0u : 1u);
-        if (!c.shown.isEmpty())
+        if (!c.shown.isEmpty()) {
             EXPECT_EQ(prompter.Log()[0].request.text, c.shown);
+        }
         EXPECT_EQ(TgtBaseBM_BRXXB0::CheckIDCardNo(c.number, false), c.valid);
         EXPECT_EQ(prompter.Log().size(), c.shown.isEmpty() ? 0u : 1u);
     }

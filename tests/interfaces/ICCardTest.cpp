@@ -102,8 +102,9 @@ TEST_F(ICCardTest, FailedReadsShowWhatWentWrong)
         QString card, patient;
         EXPECT_FALSE(ReadCard(card, patient));
         EXPECT_EQ(Shown(), c.shown);
-        if (!c.logged.isEmpty())
+        if (!c.logged.isEmpty()) {
             EXPECT_TRUE(Logged().contains(c.logged));
+        }
     }
 }
 
