@@ -82,10 +82,14 @@ TPortFile::TPortFile()
 
 TPortFile::~TPortFile()
 {
+    // Left without Close: a slip that failed half-way. A device or file has what was written so far; a
+    // queue gets nothing, rather than half a slip.
+    if (!queue_.isEmpty())
+        out_.reset();
     try {
         Close();
     } catch (...) {
-        // An error already on its way out wins; Close reports its own otherwise.
+        // The error that ended the slip is already on its way out.
     }
 }
 

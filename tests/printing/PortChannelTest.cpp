@@ -4,6 +4,7 @@
 #include "GbkText.h"
 #include "uTextPortPrinter.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -134,4 +135,26 @@ TEST_F(PortChannelTest, RawQueueNameMustBePlain)
     } catch (const PortIOError& e) {
         EXPECT_TRUE(e.ErrorText().contains(u"打印队列名称无效"_s));
     }
+}
+
+TEST_F(PortChannelTest, RawQueueGetsTheWholeSlipOnce)
+{
+    // A stand-in lp in front of the path records its arguments and what it reads.
+    const QString bin = folder.filePath(u"bin"_s);
+    ASSERT_TRUE(QDir().mkpath(bin));
+    QFile lp(bin + u"/lp"_s);
+    ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
+    lp.write("#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/args\"\ncat > \"$(dirname \"$0\")/job\"\n");
+    lp.close();
+    lp.setPermissions(lp.permissions() | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + ':' + path);
+    Setting(u"打印参数"_s, u"打印端口"_s, u"lp:slips_2F"_s);
+    PrintSlip({u"处方"_s, QString()});
+    qputenv("PATH", path);
+    QFile args(bin + u"/args"_s), job(bin + u"/job"_s);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(job.open(QIODevice::ReadOnly));
+    EXPECT_EQ("-d slips_2F -o raw\n", args.readAll());
+    EXPECT_EQ(QByteArray(ToGbk(u"处方"_s) + "\r\n\r\n"), job.readAll());
 }
