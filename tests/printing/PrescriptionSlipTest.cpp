@@ -244,3 +244,28 @@ TEST_F(PrescriptionSlipTest, SlipWithoutPortSettingGoesToTheSpoolFolder)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith(QByteArray(R(50, L(32, u"示范医院门诊处方单"_s)) + "\r\n")));
 }
+
+TEST_F(PrescriptionSlipTest, InpatientTitles)
+{
+    WesternRx(true, u"ZY0001"_s);
+    Setting_YF_LYDQBKGS = 0;
+    struct Case {
+        QString narcotic, classWord, reprint, title;
+    } cases[] = {{u"1"_s, u"N"_s, u"0"_s, u"示范医院住院麻醉处方单"_s}, {u"1"_s, u"精一"_s, u"0"_s, u"示范医院住院精一处方单"_s},
+        {u"0"_s, u"精一"_s, u"1"_s, u"示范医院住院零散处方单(补打)"_s}, {u"0"_s, u"N"_s, u"2"_s, u"示范医院住院零散处方单"_s}};
+    for (const Case& c : cases) {
+        SysParam(u"YF_DMCFQTJF"_s, c.classWord);
+        PrintInpatientPrescriptionText(u"ZY0001"_s, c.narcotic, c.reprint, u"1"_s, {});
+        const QByteArray bytes = TakePortBytes();
+        EXPECT_TRUE(bytes.startsWith(QByteArray(R(50, c.title) + "\r\n"))) << c.title.toStdString();
+        EXPECT_EQ(c.narcotic == u"1"_s, bytes.contains(ToGbk(u"患者地址:福州市鼓楼区"_s))) << c.title.toStdString();
+        EXPECT_EQ(c.reprint == u"1"_s, bytes.contains(ToGbk(u"打印日期:"_s))) << c.title.toStdString();
+    }
+}
+
+TEST_F(PrescriptionSlipTest, NoCheckerRecorded)
+{
+    Rx(false, u"MZ0009"_s).Set(u"FHR000"_s, QVariant()).Lines(1).Insert();
+    PrintOutpatientPrescriptionText(u"MZ0009"_s, u"0"_s, u"0"_s);
+    EXPECT_TRUE(TakePortBytes().contains(ToGbk(u"发药人:FY01  复核人:    发药日期:"_s)));
+}
