@@ -56,7 +56,7 @@ QList<HostSetting> ReadIniLines(const QString& path)
 
 bool IsWord(const QString& text, const char* word)
 {
-    return text.trimmed().compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    return text.trimmed().compare(QString::fromUtf8(word), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -65,10 +65,10 @@ QList<HostSetting> ReadHostSettings(const QString& path)
 {
     const QList<HostSetting> entries = ReadIniLines(path);
     QList<HostSetting> settings;
-    for (const char* section : {"MAIN", "OTHER", "PRINTER", "ICK", "YBJK"})
+    for (const char* section : {"MAIN", "OTHER", "PRINTER", "ICK", "YBJK", "打印参数"})
         for (const HostSetting& e : entries)
             if (IsWord(e.section, section))
-                settings.push_back({QLatin1String(section), e.key, e.value});
+                settings.push_back({QString::fromUtf8(section), e.key, e.value});
     return settings;
 }
 

@@ -103,9 +103,11 @@ TEST_F(HostWindowTest, TheLoginOffersPharmacyStaffFirst)
 
 TEST_F(HostWindowTest, SettingsSectionsAreRead)
 {
-    const QString path = SettingsFile("[MAIN]\nLoginType=IC\n[OTHER]\nYYID00=7\n[ELSEWHERE]\nX=1\n[YBJK]\nMode=2\n");
+    const QString path = SettingsFile("[MAIN]\nLoginType=IC\n[OTHER]\nYYID00=7\n[ELSEWHERE]\nX=1\n[YBJK]\nMode=2\n"
+                                      "[打印参数]\n是否终端=Y\n");
     const QList<HostSetting> settings = ReadHostSettings(path);
-    ASSERT_EQ(settings.size(), 3);
+    ASSERT_EQ(settings.size(), 4);
+    EXPECT_EQ(FindHostSetting(settings, QStringLiteral("打印参数"), QStringLiteral("是否终端")), QStringLiteral("Y"));
     EXPECT_EQ(FindHostSetting(settings, QStringLiteral("main"), QStringLiteral("logintype")), QStringLiteral("IC"));
     EXPECT_EQ(FindHostSetting(settings, QStringLiteral("OTHER"), QStringLiteral("YYID00")), QStringLiteral("7"));
     EXPECT_EQ(FindHostSetting(settings, QStringLiteral("YBJK"), QStringLiteral("Mode")), QStringLiteral("2"));

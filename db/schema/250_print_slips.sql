@@ -1,0 +1,23 @@
+-- What the prescription and borrowing slips read besides the documents themselves.
+
+-- Charge lines name the prescription they bill (BEIZHU) and their state (CXBZ00 'Z' valid).
+alter table SF_FYMX00 add column BEIZHU varchar2(40), add column CXBZ00 varchar2(1) default 'Z';
+alter table ZY_FYMX00 add column BEIZHU varchar2(40), add column CXBZ00 varchar2(1) default 'Z';
+
+-- Patient facts a slip prints: case number and fee class.
+create view VW_YF_BRJBXX as
+  select BRID00, BRBLH0, XM0000 BRXM00, XB0000, CSRQ00, FBBH00 BRLBMC
+  from BM_BRXXB0;
+
+-- Prescription numbers a print run reads. Each session sees and deletes only its own rows, so one
+-- workstation's "delete from yf_cflsh0" never touches another's.
+create table YF_CFLSH0_RUN (
+  SESSID numeric      not null default pg_backend_pid(),
+  CFLSH0 varchar2(20) not null
+);
+create index YF_CFLSH0_RUN_SESSID on YF_CFLSH0_RUN (SESSID);
+create view YF_CFLSH0 as
+  select CFLSH0 from YF_CFLSH0_RUN where SESSID = pg_backend_pid();
+
+-- The English drug name some slips print.
+alter table BM_YD0000 add column EYPMC0 varchar2(200);
