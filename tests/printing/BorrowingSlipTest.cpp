@@ -46,7 +46,7 @@ TEST_F(BorrowingSlipTest, NoToTheQuestionPrintsNothing)
 
 TEST_F(BorrowingSlipTest, SlipLinesAndRules)
 {
-    for (const QString setting : {u"Y"_s, u"N"_s}) {
+    for (const QString& setting : {u"Y"_s, u"N"_s}) {
         SysParam(u"YF_LYDSFDYJE"_s, setting);
         const QList<QByteArray> lines = PrintedLines(u"JY0001"_s, false);
         const QByteArray rule = QByteArray(12, ' ') + QByteArray(setting == u"Y"_s ? 70 : 50, '-') + "\r\r";

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(PortChannelTest, PortFileRoadWhenNotATerminal)
 {
-    for (const QString value : {QString(), u"N"_s, u"y"_s}) {
+    for (const QString& value : {QString(), u"N"_s, u"y"_s}) {
         if (!value.isNull())
             Setting(u"打印参数"_s, u"是否终端"_s, value);
         PrintSlip({u"处方"_s, QString(), u"end"_s});

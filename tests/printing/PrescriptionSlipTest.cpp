@@ -138,7 +138,7 @@ TEST_F(PrescriptionSlipTest, LineWithoutDrugRowStillPrintsOnThePlainSlip)
 TEST_F(PrescriptionSlipTest, InpatientSlipsAtSiteCodesAndMargins)
 {
     WesternRx(true, u"ZY0001"_s);
-    for (const QString code : {u"0"_s, u"1"_s, u"6"_s, u"18"_s}) {
+    for (const QString& code : {u"0"_s, u"1"_s, u"6"_s, u"18"_s}) {
         for (int margin : {0, 12}) {
             SysParam(u"YF_ZJKFDDDYGS"_s, code);
             Setting_YF_LYDQBKGS = margin;
@@ -220,7 +220,7 @@ TEST_F(PrescriptionSlipTest, FormSlipPaging)
 TEST_F(PrescriptionSlipTest, LineCountThatIsNoWholeNumberStopsTheFormSlipBeforeItStarts)
 {
     Rx(false, u"MZF1"_s).Lines(3).Insert();
-    for (const QString value : {u"14a"_s, u"1.5"_s, u"0"_s}) {
+    for (const QString& value : {u"14a"_s, u"1.5"_s, u"0"_s}) {
         SysParam(u"YF_MZCFTDHS"_s, value);
         prompter.Reset();
         EXPECT_THROW(PrintOutpatientPrescriptionOnForm(u"MZF1"_s, u"0"_s, u"0"_s, u"1"_s), SilentAbort);

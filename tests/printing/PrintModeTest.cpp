@@ -6,6 +6,13 @@
 #include "TestDatabase.h"
 #include "uPrescriptionTextSlips.h"
 
+TPrescriptionPrint Prescription(const QString& serialNo)
+{
+    TPrescriptionPrint p;
+    p.CFLSH0 = serialNo;
+    return p;
+}
+
 class PrintModeTest : public PrintSuite
 {
 protected:
@@ -61,7 +68,7 @@ TEST_F(PrintModeTest, OutpatientModes)
         Setting_YF_MZCFSFTD = c.mode;
         prompter.Reset();
         templateCalls.clear();
-        PrintOutpatientPrescriptionByMode({u"MZ0001"_s});
+        PrintOutpatientPrescriptionByMode(Prescription(u"MZ0001"_s));
         EXPECT_EQ(c.outcome, Outcome()) << c.mode.toStdString();
     }
 }
@@ -81,23 +88,23 @@ TEST_F(PrintModeTest, InpatientTemplateModeGivesWayToTheTextSlipAtSomeSites)
         SysParam(u"YF_ZJKFDDDYGS"_s, c.code);
         prompter.Reset();
         templateCalls.clear();
-        PrintInpatientPrescriptionByMode({u"ZY0001"_s}, c.departmentForm);
+        PrintInpatientPrescriptionByMode(Prescription(u"ZY0001"_s), c.departmentForm);
         EXPECT_EQ(c.outcome, Outcome()) << c.code.toStdString();
     }
     SysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
     SysParam(u"YF_ZYCFSFTD"_s, u"N"_s);
-    PrintInpatientPrescriptionByMode({u"ZY0001"_s});
+    PrintInpatientPrescriptionByMode(Prescription(u"ZY0001"_s));
     EXPECT_EQ(u"slip"_s, Outcome());
 }
 
 TEST_F(PrintModeTest, TemplateModeWithoutTemplateTellsTheUserOnce)
 {
     Setting_YF_MZCFSFTD = u"6"_s;
-    for (const QString ids : {u"N"_s, u"N,12"_s, u" 12 , N , 15"_s}) {
+    for (const QString& ids : {u"N"_s, u"N,12"_s, u" 12 , N , 15"_s}) {
         SysParam(u"YF_CFZDYID"_s, ids);
         prompter.Reset();
         templateCalls.clear();
-        TPrescriptionPrint job {u"MZ0001"_s};
+        TPrescriptionPrint job = Prescription(u"MZ0001"_s);
         job.DrugClass = u'0';
         PrintOutpatientPrescriptionByMode(job);
         const QString outcome = Outcome();
@@ -112,7 +119,7 @@ TEST_F(PrintModeTest, TemplateModeWithoutTemplateTellsTheUserOnce)
     // Outpatient herbal takes the third position, trimmed.
     prompter.Reset();
     templateCalls.clear();
-    TPrescriptionPrint herbal {u"MZ0001"_s};
+    TPrescriptionPrint herbal = Prescription(u"MZ0001"_s);
     herbal.DrugClass = u'2';
     PrintOutpatientPrescriptionByMode(herbal);
     EXPECT_EQ(u"template 15"_s, Outcome());
