@@ -413,3 +413,22 @@ TEST_F(TemplateDrawingTest, TextTallerThanItsCellShrinksTheFont)
     EXPECT_LT(texts[0].fontSize, 12); // the header caption
     EXPECT_EQ(texts[1].fontSize, 12); // the data row is high enough
 }
+
+TEST_F(TemplateLayoutTest, DemoStockListAsksForThePharmacyAndListsItsStock)
+{
+    ScriptedParamForm form;
+    form.values = {{u"YFBMBH"_s, u"401"_s}};
+    SetTemplateParamForm(&form);
+    TPrintTemplate tpl;
+    ASSERT_TRUE(tpl.Load(u"2"_s, 3)) << tpl.LastError.toStdString();
+    EXPECT_EQ(form.asked, 1);
+    TTplPageRecorder pages;
+    TTplLayout layout(tpl, pages);
+    layout.RenderOnce();
+    ASSERT_GE(pages.PageCount(), 1);
+    const QString expected = testDb->Scalar(u"select min(D.YPMC00) from YF_YPKCXX K join BM_YD0000 D"
+                                            " on D.YPNM00 = K.YPNM00 where K.YFBMBH = 401"_sql);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_TRUE(Texts(pages, 0).contains(expected));
+    EXPECT_TRUE(Texts(pages, pages.PageCount() - 1).contains(u"合计"_s));
+}
