@@ -18,11 +18,18 @@ struct Metrics
 // Measured once per font in 0.1 mm: the double-byte character "高" stands for every character.
 Metrics Measure(const QString& name, double size, bool bold, bool italic)
 {
-    static QHash<QString, Metrics> cache;
-    const QString key = name + u'|' + QString::number(size) + u'|' + QString::number(int(bold) * 2 + int(italic));
-    const auto it = cache.constFind(key);
-    if (it != cache.constEnd()) {
-        return *it;
+    struct Entry
+    {
+        QString name;
+        double size;
+        bool bold, italic;
+        Metrics m;
+    };
+    static std::vector<Entry> cache;
+    for (const Entry& e : cache) {
+        if (e.size == size && e.bold == bold && e.italic == italic && e.name == name) {
+            return e.m;
+        }
     }
     QFont font(TplFontFamily(name));
     font.setPixelSize(std::max(1, qRound(size * 254.0 / 72.0)));
@@ -30,7 +37,7 @@ Metrics Measure(const QString& name, double size, bool bold, bool italic)
     font.setItalic(italic);
     const QFontMetricsF fm(font);
     const Metrics m {fm.horizontalAdvance(u"高"_s), fm.height()};
-    cache.insert(key, m);
+    cache.push_back(Entry {name, size, bold, italic, m});
     return m;
 }
 
@@ -532,13 +539,27 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
     }
     double y = y0;
     int n = 0;
-    QStringList keys;
+    QStringList keys, texts;
+    // Rows lie edge to edge: the vertical rules of a run of rows are drawn once, from its top to its end.
+    double runTop = y0;
+    auto flushRules = [&] {
+        if (grid.PrintVLine && y > runTop) {
+            double fx = x0;
+            for (int i : drawn) {
+                fx += grid.Cols.at(i).Width;
+                Line(fx, runTop, fx, y);
+            }
+        }
+        runTop = y;
+    };
     while (!data->Eof()) {
         ++n;
         double h = grid.DetailHeight;
+        texts.clear();
         for (int i : drawn) {
             const TxxGridCol& col = grid.Cols.at(i);
-            h = std::max(h, MeasureWrappedText(tpl_.GetCellText(col), col.Width - 10, grid.DetailHeight));
+            texts << tpl_.GetCellText(col);
+            h = std::max(h, MeasureWrappedText(texts.last(), col.Width - 10, grid.DetailHeight));
         }
         keys.clear();
         bool keyed = false;
@@ -547,9 +568,9 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
             keyed = keyed || !keys.last().isEmpty();
         }
         double x = x0;
-        for (int i : drawn) {
-            TxxGridCol& col = grid.Cols[i];
-            const QString text = tpl_.GetCellText(col);
+        for (qsizetype p = 0; p < drawn.size(); ++p) {
+            TxxGridCol& col = grid.Cols[drawn.at(p)];
+            const QString& text = texts.at(p);
             DrawTextFitted(QRectF(x + 5, y, col.Width - 10, h), text, col.Align);
             if (col.DataType == 1) {
                 col.PageFooter.Count += 1;
@@ -560,9 +581,6 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
                 col.TotalFooter.Sum += v;
             }
             x += col.Width;
-            if (grid.PrintVLine) {
-                Line(x, y, x, y + h);
-            }
         }
         data->Next();
         y += h;
@@ -582,13 +600,6 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
             if (data->Eof() && grid.FillAll && grid.DetailHeight > 0) {
                 const int fill = int(std::floor((bottom - y) / grid.DetailHeight));
                 for (int r = 0; r < fill; ++r) {
-                    double fx = x0;
-                    for (int i : drawn) {
-                        fx += grid.Cols.at(i).Width;
-                        if (grid.PrintVLine) {
-                            Line(fx, y, fx, y + grid.DetailHeight);
-                        }
-                    }
                     y += grid.DetailHeight;
                     ++n;
                     if (grid.PrintHLine) {
@@ -596,6 +607,7 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
                     }
                 }
             }
+            flushRules();
             const bool footer = DrawFooterRow(grid, drawn, x0, y, false);
             for (TxxGridCol& col : grid.Cols) {
                 col.PageFooter.Count = col.PageFooter.Sum = 0;
@@ -606,11 +618,13 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
                     Line(x0, y, right, y);
                 }
             }
+            runTop = y;
         }
         if (y + h > bottom) {
             break;
         }
     }
+    flushRules();
     if (data->Eof()) {
         if (DrawFooterRow(grid, drawn, x0, y, true)) {
             y += grid.DetailHeight;

@@ -545,7 +545,7 @@ QString TPrintTemplate::GetRowValue(int n) const
 
 QString TPrintTemplate::EvaluateVariable(const QString& text)
 {
-    if (text.size() <= 3) {
+    if (text.size() <= 3 || text.at(2) != u'_') {
         return {};
     }
     const QString prefix = text.left(3).toUpper();

@@ -18,13 +18,16 @@ void TTplPageRecorder::SetPaperSize(int width, int height, int orientation)
 void TTplPageRecorder::BeginDocument()
 {
     pages_.clear();
-    pages_ << TplPage();
+    pages_.emplace_back();
+    fonts_.clear();
     open_ = true;
 }
 
 void TTplPageRecorder::NewPage()
 {
-    pages_ << TplPage();
+    const size_t previous = pages_.empty() ? 0 : pages_.back().ops.size();
+    pages_.emplace_back();
+    pages_.back().ops.reserve(previous);
 }
 
 void TTplPageRecorder::EndDocument()
@@ -43,47 +46,48 @@ void TTplPageRecorder::ReplaceText(const QString& mark, const QString& text)
     }
 }
 
-TplPage& TTplPageRecorder::Current()
+TplDrawOp& TTplPageRecorder::Add(TplDrawOp::Kind kind)
 {
-    if (pages_.isEmpty()) {
-        pages_ << TplPage();
+    if (pages_.empty()) {
+        pages_.emplace_back();
     }
-    return pages_.last();
+    TplDrawOp& op = pages_.back().ops.emplace_back();
+    op.kind = kind;
+    return op;
 }
 
 void TTplPageRecorder::AddLine(double x1, double y1, double x2, double y2, const QColor& color, double width)
 {
-    TplDrawOp op;
-    op.kind = TplDrawOp::Line;
+    TplDrawOp& op = Add(TplDrawOp::Line);
     op.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
-    op.color = color;
-    op.penWidth = width;
-    Current().ops << op;
+    op.color = color.rgb();
+    op.penWidth = float(width);
 }
 
 void TTplPageRecorder::AddFill(const QRectF& rect, const QColor& color)
 {
-    TplDrawOp op;
-    op.kind = TplDrawOp::Fill;
+    TplDrawOp& op = Add(TplDrawOp::Fill);
     op.rect = rect;
-    op.color = color;
-    Current().ops << op;
+    op.color = color.rgb();
 }
 
 void TTplPageRecorder::AddText(const QRectF& rect, const QString& text, const QString& fontName, double fontSize,
     bool bold, bool italic, const QColor& color, int flags)
 {
-    TplDrawOp op;
-    op.kind = TplDrawOp::Text;
+    TplDrawOp& op = Add(TplDrawOp::Text);
     op.rect = rect;
     op.text = text;
-    op.fontName = fontName;
-    op.fontSize = fontSize;
+    qsizetype font = fonts_.indexOf(fontName);
+    if (font < 0) {
+        fonts_ << fontName;
+        font = fonts_.size() - 1;
+    }
+    op.font = qint16(font);
+    op.fontSize = float(fontSize);
     op.bold = bold;
     op.italic = italic;
-    op.color = color;
-    op.flags = flags;
-    Current().ops << op;
+    op.color = color.rgb();
+    op.flags = quint16(flags);
 }
 
 QString TplFontFamily(const QString& name)
@@ -112,20 +116,20 @@ void RenderTplPage(const TTplPageRecorder& pages, int index, QPainter& painter, 
     for (const TplDrawOp& op : pages.Page(index).ops) {
         switch (op.kind) {
         case TplDrawOp::Line:
-            painter.setPen(QPen(op.color, op.penWidth));
+            painter.setPen(QPen(QColor(op.color), op.penWidth));
             painter.drawLine(op.rect.topLeft(), op.rect.bottomRight());
             break;
         case TplDrawOp::Fill:
-            painter.fillRect(op.rect, op.color);
+            painter.fillRect(op.rect, QColor(op.color));
             break;
         case TplDrawOp::Text: {
-            QFont font(TplFontFamily(op.fontName));
+            QFont font(TplFontFamily(pages.FontName(op.font)));
             // Points to 0.1 mm: one point is 254/72 tenths of a millimetre.
             font.setPixelSize(std::max(1, qRound(op.fontSize * 254.0 / 72.0)));
             font.setBold(op.bold);
             font.setItalic(op.italic);
             painter.setFont(font);
-            painter.setPen(op.color);
+            painter.setPen(QColor(op.color));
             painter.drawText(op.rect, op.flags, op.text);
             break;
         }

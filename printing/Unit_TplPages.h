@@ -7,28 +7,31 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
 
+// One drawing operation; kept small, a long list has tens of thousands of them.
 struct TplDrawOp
 {
-    enum Kind { Line, Fill, Text };
-    Kind kind = Line;
+    enum Kind : quint8 { Line, Fill, Text };
     QRectF rect; // Line: from topLeft to bottomRight
-    QColor color;
-    double penWidth = 1; // 0.1 mm
     QString text;
-    QString fontName;
-    double fontSize = 9; // points
+    QRgb color = 0;
+    float penWidth = 1; // 0.1 mm
+    float fontSize = 9; // points
+    qint16 font = 0; // TTplPageRecorder::FontName
+    quint16 flags = 0; // Qt::AlignmentFlag | Qt::TextFlag
+    Kind kind = Line;
     bool bold = false;
     bool italic = false;
-    int flags = 0; // Qt::AlignmentFlag | Qt::TextFlag
 };
 
 struct TplPage
 {
-    QList<TplDrawOp> ops;
+    std::vector<TplDrawOp> ops;
 };
 
 class TTplPageRecorder
@@ -48,6 +51,7 @@ public:
     int CurrentPage() const { return int(pages_.size()); } // 1-based, 0 before the first page
     const TplPage& Page(int index) const { return pages_.at(index); } // 0-based
     void ReplaceText(const QString& mark, const QString& text);
+    const QString& FontName(int index) const { return fonts_.at(index); }
 
     void AddLine(double x1, double y1, double x2, double y2, const QColor& color, double width);
     void AddFill(const QRectF& rect, const QColor& color);
@@ -55,8 +59,9 @@ public:
         bool italic, const QColor& color, int flags);
 
 private:
-    TplPage& Current();
-    QList<TplPage> pages_;
+    TplDrawOp& Add(TplDrawOp::Kind kind);
+    std::vector<TplPage> pages_;
+    QStringList fonts_;
     int width_ = 2100, height_ = 2970, orientation_ = 0;
     bool open_ = false;
 };

@@ -100,7 +100,7 @@ bool ShowLoadFailure(const TPrintTemplate& tpl)
 bool HasContent(const TTplPageRecorder& pages)
 {
     for (int i = 0; i < pages.PageCount(); ++i) {
-        if (!pages.Page(i).ops.isEmpty()) {
+        if (!pages.Page(i).ops.empty()) {
             return true;
         }
     }
