@@ -235,6 +235,19 @@ bool RunMasterDetailTemplateReport(const Sql& masterSql, const Sql& detailSql, c
         masterSql, detailSql, mode, templateId, onAfterPrint, sysId, masterParams, detailParams);
 }
 
+bool ShowTemplatePreview(int templateId)
+{
+    TPrintTemplate tpl(HisDatabase());
+    if (!tpl.Load(CurSystemCode, templateId)) {
+        return ShowLoadFailure(tpl);
+    }
+    TTplPageRecorder pages;
+    TTplLayout layout(tpl, pages);
+    layout.RenderOnce();
+    (previewShower ? previewShower : ShowPlainPreview)(pages, tpl, {});
+    return true;
+}
+
 bool PrintMasterDetailTemplate(const TplMasterDetailRun& run)
 {
     Query master(run.MasterSql, HisDatabase());

@@ -39,6 +39,10 @@ bool RunMasterDetailTemplateReport(const Sql& masterSql, const Sql& detailSql, c
     const QString& templateId, const TplAfterPrint& onAfterPrint = {}, const QString& sysId = {},
     const QVariantMap& masterParams = {}, const QVariantMap& detailParams = {});
 
+// The template with its own data (parameter form, template SQL, grid SQL), its first record laid out and
+// previewed. False when it cannot be loaded.
+bool ShowTemplatePreview(int templateId);
+
 // The local master/detail run of the ward slips: an empty master shows "没有内容可以打印！"; the detail is
 // opened once per master row with the values `detailParamsFor` gives for that row; page numbers start
 // again with every master row when asked.

@@ -2,7 +2,8 @@
 
 #include <QFile>
 #include <QPdfWriter>
-#include <QRegularExpression>
+#include <QImage>
+#include <QPainter>
 
 class TemplateReportTest : public TemplateSuite { };
 
@@ -94,4 +95,97 @@ TEST_F(TemplateReportTest, EmptyRunPrintsNothing)
     EXPECT_EQ(printed, 0);
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.text, u"没有内容可以打印！"_s);
+}
+
+TEST_F(TemplateReportTest, ModelZeroGivesEachRecordItsOwnPageAndAnInvisibleGridDrawsNothing)
+{
+    Header({}, 0, 0, 0, 1);
+    Label(1, {}, u"NAME"_s);
+    std::vector<std::vector<QStringList>> runs;
+    SetTemplatePreviewShower([&runs](const TTplPageRecorder& pages, const TPrintTemplate&, const TplAfterPrint&) {
+        runs.emplace_back();
+        for (int i = 0; i < pages.PageCount(); ++i) {
+            runs.back().push_back(Texts(pages, i));
+        }
+    });
+    const Sql three = u"select 'N' || g NAME from generate_series(1, 3) g"_sql;
+    ASSERT_TRUE(PrintTemplateReport(three, u"0"_s, QString::number(kId)));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], (std::vector<QStringList> {{u"N1"_s}, {u"N2"_s}, {u"N3"_s}}));
+
+    GridSpec g;
+    g.visible = u"0"_s;
+    Grid(g);
+    Col(0, u"名称"_s, u"NAME"_s);
+    EXPECT_FALSE(PrintTemplateReportMasterDetail(three, three, u"0"_s, QString::number(kId)));
+    EXPECT_EQ(runs.size(), 1u); // not even the labels: nothing to show
+    ASSERT_FALSE(prompter.Log().empty());
+    EXPECT_EQ(prompter.Log().back().request.text, u"没有内容可以打印！"_s);
+}
+
+TEST_F(TemplateReportTest, LocalMasterDetailRunBindsEachMasterRowAndRestartsPageNumbers)
+{
+    Header({}, 0, 0, 0, 1);
+    Label(1, {}, u"XT_PAGE"_s, 100, 50);
+    GridSpec g;
+    g.height = 140; // two rows of 40 under the header
+    Grid(g);
+    Col(0, u"编号"_s, u"ID"_s);
+    std::vector<QStringList> pages;
+    SetTemplatePreviewShower([&pages](const TTplPageRecorder& p, const TPrintTemplate&, const TplAfterPrint&) {
+        for (int i = 0; i < p.PageCount(); ++i) {
+            pages.push_back(Texts(p, i));
+        }
+    });
+    TplMasterDetailRun run;
+    run.MasterSql = u"select g N from generate_series(3, 4) g"_sql;
+    run.DetailSql = u"select g ID from generate_series(1, :N) g"_sql;
+    run.DetailParamsFor = [](Query& master) {
+        return QVariantMap {{u"N"_s, master.FieldByName(u"N"_s).AsInteger()}};
+    };
+    run.Mode = u"0"_s;
+    run.TemplateId = QString::number(kId);
+    run.RestartPageNumbers = true;
+    ASSERT_TRUE(PrintMasterDetailTemplate(run));
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[0], (QStringList {u"第1页"_s, u"编号"_s, u"1"_s, u"2"_s}));
+    EXPECT_EQ(pages[1], (QStringList {u"第2页"_s, u"编号"_s, u"3"_s}));
+    EXPECT_EQ(pages[2], (QStringList {u"第1页"_s, u"编号"_s, u"1"_s, u"2"_s}));
+    EXPECT_EQ(pages[3], (QStringList {u"第2页"_s, u"编号"_s, u"3"_s, u"4"_s}));
+
+    prompter.Reset();
+    run.MasterSql = u"select 1 N from dual where 1 = 0"_sql;
+    pages.clear();
+    EXPECT_FALSE(PrintMasterDetailTemplate(run));
+    EXPECT_TRUE(pages.empty());
+    ASSERT_EQ(prompter.Log().size(), 1u);
+    EXPECT_EQ(prompter.Log()[0].request.text, u"没有内容可以打印！"_s);
+}
+
+TEST_F(TemplateReportTest, PagesRenderOntoAnImage)
+{
+    Header({}, 0, 0, 0, 1);
+    Label(1, {}, u"NAME"_s, 100, 100);
+    std::unique_ptr<TTplPageRecorder> kept;
+    SetTemplatePreviewShower([&kept](const TTplPageRecorder& p, const TPrintTemplate&, const TplAfterPrint&) {
+        kept = std::make_unique<TTplPageRecorder>(p);
+    });
+    ASSERT_TRUE(PrintTemplateReport(u"select '药品' NAME from dual"_sql, u"0"_s, QString::number(kId)));
+    ASSERT_TRUE(kept);
+    QImage image(1050, 1485, QImage::Format_RGB32); // half a pixel per 0.1 mm
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    RenderTplPage(*kept, 0, painter, QRectF(0, 0, 1050, 1485));
+    painter.end();
+    auto darkIn = [&image](QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                n += qGray(image.pixel(x, y)) < 200;
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(darkIn(QRect(50, 50, 200, 30)), 20); // the label's text, 10 mm from the top-left corner
+    EXPECT_EQ(darkIn(QRect(300, 300, 600, 1000)), 0);
 }
