@@ -71,9 +71,7 @@ bool IsGroupColumn(const TxxGridCol& col)
 TTplLayout::TTplLayout(TPrintTemplate& tpl, TTplPageRecorder& pages)
     : tpl_(tpl)
     , pages_(pages)
-{
-    tpl_.PagesLaidOut = [this] { return pages_.PageCount(); };
-}
+{ }
 
 void TTplLayout::ApplyPaperSize()
 {
@@ -218,8 +216,7 @@ void TTplLayout::DrawDispersedText(const QRectF& rect, const QString& text, int 
     const double slot = std::floor(rect.width() / text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         pages_.AddText(QRectF(rect.left() + slot * i, rect.top(), slot, rect.height()), text.mid(i, 1), font_.name,
-            font_.size, font_.bold, font_.italic, font_.color,
-            Qt::AlignHCenter | VFlag(vAlign) | Qt::TextSingleLine);
+            font_.size, font_.bold, font_.italic, font_.color, Qt::AlignHCenter | VFlag(vAlign) | Qt::TextSingleLine);
     }
 }
 

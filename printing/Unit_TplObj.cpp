@@ -252,7 +252,8 @@ bool TPrintTemplate::LoadElements()
 {
     std::unique_ptr<Query> head, labels, edits, dates, lines, gridCols, grids, params, sqlList;
     try {
-        head = OpenTable(db_, u"select * from t_ctltemp where f_sysid=:f_sysid and f_tempid=:f_tempid"_sql, SysId, TempId);
+        head = OpenTable(
+            db_, u"select * from t_ctltemp where f_sysid=:f_sysid and f_tempid=:f_tempid"_sql, SysId, TempId);
         labels = OpenTable(db_,
             u"select * from t_CtlLabel where f_sysid=:f_sysid and f_tempid=:f_tempid order by F_Sequence"_sql, SysId,
             TempId);
@@ -518,7 +519,8 @@ bool TPrintTemplate::LoadElements()
         }
         for (TxxGridCol& col : g.Cols) {
             while (col.HeadLevels.size() < depth) {
-                col.HeadLevels << TGridHead {col.HeadLevels.isEmpty() ? QString() : col.HeadLevels.last().Caption, false};
+                col.HeadLevels << TGridHead {
+                    col.HeadLevels.isEmpty() ? QString() : col.HeadLevels.last().Caption, false};
             }
         }
         if (DataSrc == 0) {

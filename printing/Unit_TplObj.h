@@ -138,7 +138,8 @@ public:
     };
     virtual ~TemplateParamForm() = default;
     virtual bool Ask(const QString& caption, QList<TSqlParamList>& params, const QList<SqlChoice>& sqlList,
-        int templateId, QString& otherSql) = 0;
+        int templateId, QString& otherSql)
+        = 0;
 };
 // Not owned; nullptr: a template that asks for parameters cannot be loaded.
 void SetTemplateParamForm(TemplateParamForm* form);
@@ -177,9 +178,8 @@ public:
     QString SqlText;
     int DataSrc = 0, Model = 0, ModelDirect = 0, ModelColCount = 0, ModelRowCount = 0, MenuShow = 0;
 
-    // The page XT_PAGE shows and the number of pages the run laid out; the layout keeps them.
+    // The page XT_PAGE shows: the layout keeps it while it lays the run out.
     int PageCounter = 0;
-    std::function<int()> PagesLaidOut;
 
     // Not owned when set by a caller; the template's own data sets are kept in ownMain_/ownGrid_.
     Query* MainData = nullptr;

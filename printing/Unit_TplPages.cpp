@@ -1,10 +1,10 @@
 #include "Unit_TplPages.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QHash>
 
 using namespace Qt::StringLiterals;
 

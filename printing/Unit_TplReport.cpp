@@ -1,7 +1,7 @@
 #include "Unit_TplReport.h"
 
-#include "uModuleGlobals.h"
 #include "uDLLDM.h"
+#include "uModuleGlobals.h"
 #include "ufrmMessage.h"
 
 #include <QDialog>
@@ -185,8 +185,8 @@ bool PrintTemplateReport(const Sql& sql, const QString& mode, const QString& tem
 }
 
 bool PrintTemplateReportMasterDetail(const Sql& masterSql, const Sql& detailSql, const QString& mode,
-    const QString& templateId, const TplAfterPrint& onAfterPrint, const QString& sysId,
-    const QVariantMap& masterParams, const QVariantMap& detailParams)
+    const QString& templateId, const TplAfterPrint& onAfterPrint, const QString& sysId, const QVariantMap& masterParams,
+    const QVariantMap& detailParams)
 {
     int id = 0;
     if (!TemplateIdOf(templateId, id)) {
@@ -228,8 +228,8 @@ bool RunTemplateReport(const Sql& sql, const QString& mode, const QString& templ
 }
 
 bool RunMasterDetailTemplateReport(const Sql& masterSql, const Sql& detailSql, const QString& mode,
-    const QString& templateId, const TplAfterPrint& onAfterPrint, const QString& sysId,
-    const QVariantMap& masterParams, const QVariantMap& detailParams)
+    const QString& templateId, const TplAfterPrint& onAfterPrint, const QString& sysId, const QVariantMap& masterParams,
+    const QVariantMap& detailParams)
 {
     return PrintTemplateReportMasterDetail(
         masterSql, detailSql, mode, templateId, onAfterPrint, sysId, masterParams, detailParams);
@@ -293,7 +293,7 @@ bool PrintMasterDetailTemplate(const TplMasterDetailRun& run)
 bool PrintMasterDetailTemplate(const Sql& masterSql, const Sql& detailSql, const QString& mode,
     const QString& templateId, const QVariantMap& masterParams, const QVariantMap& detailParams)
 {
-    TplMasterDetailRun run {masterSql, masterParams, detailSql,
-        [detailParams](Query&) { return detailParams; }, mode, templateId, false};
+    TplMasterDetailRun run {
+        masterSql, masterParams, detailSql, [detailParams](Query&) { return detailParams; }, mode, templateId, false};
     return PrintMasterDetailTemplate(run);
 }

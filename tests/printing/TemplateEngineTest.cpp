@@ -1,7 +1,7 @@
 #include "TemplateFixture.h"
 
-#include <QPdfWriter>
 #include <QFile>
+#include <QPdfWriter>
 
 namespace {
 
@@ -14,7 +14,9 @@ Sql RowsSql(int n)
 
 } // namespace
 
-class TemplateLoadTest : public TemplateSuite { };
+class TemplateLoadTest : public TemplateSuite
+{
+};
 
 TEST_F(TemplateLoadTest, ReadsElementsInSequenceOrderWithEqualHeaderStacksAndSplitFooters)
 {
@@ -50,7 +52,10 @@ TEST_F(TemplateLoadTest, ReadsElementsInSequenceOrderWithEqualHeaderStacksAndSpl
 
 TEST_F(TemplateLoadTest, RowsPerPageFromTheFirstGridAndTwentyWithoutDetailHeight)
 {
-    struct Case { int height, fix, detail, expected; };
+    struct Case
+    {
+        int height, fix, detail, expected;
+    };
     for (const Case c : {Case {1060, 60, 50, 20}, Case {700, 100, 50, 12}, Case {700, 100, 0, 20}}) {
         SetUp();
         Header();
@@ -108,9 +113,9 @@ TEST_F(TemplateLoadTest, WritingSqlIsRefusedAndWritesNothing)
 {
     testDb->Exec(u"create table if not exists tpl_canary (n integer); delete from tpl_canary;"
                  " insert into tpl_canary values (1)"_sql);
-    for (const QString& sql : {u"delete from tpl_canary"_s,
-             u"with d as (delete from tpl_canary returning n) select n from d"_s,
-             u"select 1 from dual; delete from tpl_canary"_s}) {
+    for (const QString& sql :
+        {u"delete from tpl_canary"_s, u"with d as (delete from tpl_canary returning n) select n from d"_s,
+            u"select 1 from dual; delete from tpl_canary"_s}) {
         SetUp();
         Header(sql);
         TPrintTemplate tpl;
@@ -135,7 +140,9 @@ TEST_F(TemplateLoadTest, CancelledParameterFormAndMissingTemplateLoadNothing)
     EXPECT_TRUE(missing.LastError.contains(u"4711"_s));
 }
 
-class TemplateVariableTest : public TemplateSuite { };
+class TemplateVariableTest : public TemplateSuite
+{
+};
 
 TEST_F(TemplateVariableTest, VariablesAndFieldExpressions)
 {
@@ -148,7 +155,12 @@ TEST_F(TemplateVariableTest, VariablesAndFieldExpressions)
     Query data(u"select 10 A, 4 B, 0 Z, 'x ' T, 'abc' N from dual"_sql);
     data.Open();
     const QDate today = QDate::currentDate();
-    struct Case { QString text; QString expected; bool expression; };
+    struct Case
+    {
+        QString text;
+        QString expected;
+        bool expression;
+    };
     const Case cases[] = {
         {u"XT_DATE-1"_s, today.addDays(-1).toString(u"yyyy.MM.dd"_s), false},
         {u"XT_DATE+0"_s, QString(), false},
@@ -176,7 +188,9 @@ TEST_F(TemplateVariableTest, VariablesAndFieldExpressions)
     }
 }
 
-class TemplateLayoutTest : public TemplateSuite { };
+class TemplateLayoutTest : public TemplateSuite
+{
+};
 
 TEST_F(TemplateLayoutTest, PageNumbersCountPagesAndTotalIsThePagesLaidOut)
 {
@@ -273,7 +287,8 @@ TEST_F(TemplateLayoutTest, ColumnsBeyondTheGridWidthRepeatTheSameRows)
         (QStringList {u"编号"_s, u"金额"_s, u"1"_s, u"1.5"_s, u"2"_s, u"3"_s, u"3"_s, u"4.5"_s, u"9"_s, u"9"_s}));
 }
 
-class TemplateDrawingTest : public TemplateSuite {
+class TemplateDrawingTest : public TemplateSuite
+{
 protected:
     TTplPageRecorder Lay()
     {
@@ -337,7 +352,8 @@ TEST_F(TemplateDrawingTest, IntervalRulesFillRowsFootersAndBorder)
     EXPECT_EQ(HorizontalRulesAt(pages, 580), 1);
     EXPECT_EQ(HorizontalRulesAt(pages, 700), 1);
     const QStringList texts = Texts(pages, 0);
-    EXPECT_EQ(texts.mid(24), (QStringList {u"小计"_s, u"6"_s, u"31.5"_s, u"37.5"_s, u"合计"_s, u"6"_s, u"31.5"_s, u"37.5"_s}));
+    EXPECT_EQ(texts.mid(24),
+        (QStringList {u"小计"_s, u"6"_s, u"31.5"_s, u"37.5"_s, u"合计"_s, u"6"_s, u"31.5"_s, u"37.5"_s}));
     int borders = 0;
     for (const TplDrawOp& op : Ops(pages, 0, TplDrawOp::Line)) {
         borders += op.penWidth == 7;

@@ -1,11 +1,13 @@
 #include "TemplateFixture.h"
 
 #include <QFile>
-#include <QPdfWriter>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 
-class TemplateReportTest : public TemplateSuite { };
+class TemplateReportTest : public TemplateSuite
+{
+};
 
 TEST_F(TemplateReportTest, InvalidTemplateIdShowsWhyAndPrintsNothing)
 {
@@ -34,9 +36,8 @@ TEST_F(TemplateReportTest, ModeOnePrintsAPdfOfTheRecordedPagesAndNotifiesOnce)
     Label(2, u"固定"_s, {}, 100, 200, true);
     QTemporaryDir dir;
     const QString file = dir.filePath(u"slip.pdf"_s);
-    SetTemplatePrintTarget([&file]() -> std::unique_ptr<QPagedPaintDevice> {
-        return std::make_unique<QPdfWriter>(file);
-    });
+    SetTemplatePrintTarget(
+        [&file]() -> std::unique_ptr<QPagedPaintDevice> { return std::make_unique<QPdfWriter>(file); });
     int after = 0;
     SetTemplatePreviewShower([](const TTplPageRecorder&, const TPrintTemplate&, const TplAfterPrint&) {
         ADD_FAILURE() << "mode 1 shows no window";
@@ -140,9 +141,7 @@ TEST_F(TemplateReportTest, LocalMasterDetailRunBindsEachMasterRowAndRestartsPage
     TplMasterDetailRun run;
     run.MasterSql = u"select g N from generate_series(3, 4) g"_sql;
     run.DetailSql = u"select g ID from generate_series(1, :N) g"_sql;
-    run.DetailParamsFor = [](Query& master) {
-        return QVariantMap {{u"N"_s, master.FieldByName(u"N"_s).AsInteger()}};
-    };
+    run.DetailParamsFor = [](Query& master) { return QVariantMap {{u"N"_s, master.FieldByName(u"N"_s).AsInteger()}}; };
     run.Mode = u"0"_s;
     run.TemplateId = QString::number(kId);
     run.RestartPageNumbers = true;
