@@ -1,0 +1,159 @@
+#include "Unit_TplPages.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+void TTplPageRecorder::SetPaperSize(int width, int height, int orientation)
+{
+    width_ = width > 0 ? width : 2100;
+    height_ = height > 0 ? height : 2970;
+    orientation_ = orientation;
+}
+
+void TTplPageRecorder::BeginDocument()
+{
+    pages_.clear();
+    pages_.emplace_back();
+    fonts_.clear();
+    open_ = true;
+}
+
+void TTplPageRecorder::NewPage()
+{
+    const size_t previous = pages_.empty() ? 0 : pages_.back().ops.size();
+    pages_.emplace_back();
+    pages_.back().ops.reserve(previous);
+}
+
+void TTplPageRecorder::EndDocument()
+{
+    open_ = false;
+}
+
+void TTplPageRecorder::ReplaceText(const QString& mark, const QString& text)
+{
+    for (TplPage& page : pages_) {
+        for (TplDrawOp& op : page.ops) {
+            if (op.kind == TplDrawOp::Text && op.text.contains(mark)) {
+                op.text.replace(mark, text);
+            }
+        }
+    }
+}
+
+TplDrawOp& TTplPageRecorder::Add(TplDrawOp::Kind kind)
+{
+    if (pages_.empty()) {
+        pages_.emplace_back();
+    }
+    TplDrawOp& op = pages_.back().ops.emplace_back();
+    op.kind = kind;
+    return op;
+}
+
+void TTplPageRecorder::AddLine(double x1, double y1, double x2, double y2, const QColor& color, double width)
+{
+    TplDrawOp& op = Add(TplDrawOp::Line);
+    op.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
+    op.color = color.rgb();
+    op.penWidth = float(width);
+}
+
+void TTplPageRecorder::AddFill(const QRectF& rect, const QColor& color)
+{
+    TplDrawOp& op = Add(TplDrawOp::Fill);
+    op.rect = rect;
+    op.color = color.rgb();
+}
+
+void TTplPageRecorder::AddText(const QRectF& rect, const QString& text, const QString& fontName, double fontSize,
+    bool bold, bool italic, const QColor& color, int flags)
+{
+    TplDrawOp& op = Add(TplDrawOp::Text);
+    op.rect = rect;
+    op.text = text;
+    qsizetype font = fonts_.indexOf(fontName);
+    if (font < 0) {
+        fonts_ << fontName;
+        font = fonts_.size() - 1;
+    }
+    op.font = qint16(font);
+    op.fontSize = float(fontSize);
+    op.bold = bold;
+    op.italic = italic;
+    op.color = color.rgb();
+    op.flags = quint16(flags);
+}
+
+QString TplFontFamily(const QString& name)
+{
+    static QHash<QString, QString> known;
+    const auto it = known.constFind(name);
+    if (it != known.constEnd()) {
+        return *it;
+    }
+    const QString family = !name.isEmpty() && QFontDatabase::hasFamily(name) ? name : u"Noto Sans CJK SC"_s;
+    known.insert(name, family);
+    return family;
+}
+
+QColor TplColor(int windowsColor)
+{
+    const quint32 c = quint32(windowsColor);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+void RenderTplPage(const TTplPageRecorder& pages, int index, QPainter& painter, const QRectF& target)
+{
+    painter.save();
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / pages.PaperWidth(), target.height() / pages.PaperHeight());
+    for (const TplDrawOp& op : pages.Page(index).ops) {
+        switch (op.kind) {
+        case TplDrawOp::Line:
+            painter.setPen(QPen(QColor(op.color), op.penWidth));
+            painter.drawLine(op.rect.topLeft(), op.rect.bottomRight());
+            break;
+        case TplDrawOp::Fill:
+            painter.fillRect(op.rect, QColor(op.color));
+            break;
+        case TplDrawOp::Text: {
+            QFont font(TplFontFamily(pages.FontName(op.font)));
+            // Points to 0.1 mm: one point is 254/72 tenths of a millimetre.
+            font.setPixelSize(std::max(1, qRound(op.fontSize * 254.0 / 72.0)));
+            font.setBold(op.bold);
+            font.setItalic(op.italic);
+            painter.setFont(font);
+            painter.setPen(QColor(op.color));
+            painter.drawText(op.rect, op.flags, op.text);
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+bool PrintTplPages(const TTplPageRecorder& pages, QPagedPaintDevice& device)
+{
+    const QSizeF mm(pages.PaperWidth() / 10.0, pages.PaperHeight() / 10.0);
+    device.setPageSize(QPageSize(mm, QPageSize::Millimeter));
+    device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        return false;
+    }
+    const QRectF target(0, 0, device.width(), device.height());
+    for (int i = 0; i < pages.PageCount(); ++i) {
+        if (i > 0) {
+            device.newPage();
+        }
+        RenderTplPage(pages, i, painter, target);
+    }
+    painter.end();
+    return true;
+}

@@ -1,0 +1,299 @@
+#include "Unit_TplReport.h"
+
+#include "uDLLDM.h"
+#include "uModuleGlobals.h"
+#include "ufrmMessage.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TplPreviewShower previewShower;
+TplPrintTarget printTarget;
+
+// Until the preview window stands: the pages one under the other, with a print button.
+void ShowPlainPreview(const TTplPageRecorder& pages, const TPrintTemplate& tpl, const TplAfterPrint& afterPrint)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(tpl.NameCn);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* scroll = new QScrollArea(&dialog);
+    auto* sheet = new QWidget;
+    auto* sheetLayout = new QVBoxLayout(sheet);
+    const double scale = 0.35; // pixels per 0.1 mm on screen
+    for (int i = 0; i < pages.PageCount(); ++i) {
+        QImage image(int(pages.PaperWidth() * scale), int(pages.PaperHeight() * scale), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        RenderTplPage(pages, i, painter, QRectF(0, 0, image.width(), image.height()));
+        painter.end();
+        auto* label = new QLabel;
+        label->setPixmap(QPixmap::fromImage(image));
+        sheetLayout->addWidget(label);
+    }
+    scroll->setWidget(sheet);
+    layout->addWidget(scroll);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    QPushButton* print = buttons->addButton(u"打印"_s, QDialogButtonBox::ActionRole);
+    QObject::connect(print, &QPushButton::clicked, &dialog, [&pages, &afterPrint] {
+        if (PrintTemplatePages(pages) && afterPrint) {
+            afterPrint();
+        }
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(900, 700);
+    dialog.exec();
+}
+
+std::unique_ptr<QPagedPaintDevice> DefaultPrinter()
+{
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        return nullptr;
+    }
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return printer->isValid() ? std::move(printer) : nullptr;
+}
+
+bool TemplateIdOf(const QString& text, int& id)
+{
+    bool ok = false;
+    id = text.trimmed().toInt(&ok);
+    if (!ok || id == 0) {
+        ShowMsg(u"自定义报表的模板ID设置有错，请与系统管理员联系！"_s);
+        return false;
+    }
+    return true;
+}
+
+void BindValues(Query& q, const QVariantMap& params)
+{
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        q.ParamByName(it.key()).SetValue(it.value());
+    }
+}
+
+bool ShowLoadFailure(const TPrintTemplate& tpl)
+{
+    if (!tpl.LastError.isEmpty()) {
+        if (tpl.LastErrorDetail.isEmpty()) {
+            ShowError(tpl.LastError);
+        } else {
+            ShowErrorDetail(tpl.LastError, tpl.LastErrorDetail);
+        }
+    }
+    return false;
+}
+
+bool HasContent(const TTplPageRecorder& pages)
+{
+    for (int i = 0; i < pages.PageCount(); ++i) {
+        if (!pages.Page(i).ops.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Shows or prints a finished run; an empty run goes nowhere.
+bool Deliver(const TTplPageRecorder& pages, const TPrintTemplate& tpl, const QString& mode, const TplAfterPrint& after)
+{
+    if (!HasContent(pages)) {
+        ShowError(u"没有内容可以打印！"_s);
+        return false;
+    }
+    if (mode == u"0") {
+        (previewShower ? previewShower : ShowPlainPreview)(pages, tpl, after);
+        return true;
+    }
+    if (!PrintTemplatePages(pages)) {
+        return false;
+    }
+    if (after) {
+        after();
+    }
+    return true;
+}
+
+QString SystemOf(const QString& sysId)
+{
+    return sysId.isEmpty() ? CurSystemCode : sysId;
+}
+
+} // namespace
+
+void SetTemplatePreviewShower(TplPreviewShower shower)
+{
+    previewShower = std::move(shower);
+}
+
+void SetTemplatePrintTarget(TplPrintTarget target)
+{
+    printTarget = std::move(target);
+}
+
+bool PrintTemplatePages(const TTplPageRecorder& pages)
+{
+    std::unique_ptr<QPagedPaintDevice> device = printTarget ? printTarget() : DefaultPrinter();
+    if (!device || !PrintTplPages(pages, *device)) {
+        ShowError(u"打印机不可用，没有打印！"_s);
+        return false;
+    }
+    return true;
+}
+
+bool PrintTemplateReport(const Sql& sql, const QString& mode, const QString& templateId,
+    const TplAfterPrint& onAfterPrint, const QString& sysId, const QVariantMap& params)
+{
+    int id = 0;
+    if (!TemplateIdOf(templateId, id)) {
+        return false;
+    }
+    Query main(sql, HisDatabase());
+    BindValues(main, params);
+    main.Open();
+    TPrintTemplate tpl(HisDatabase());
+    tpl.MainData = &main;
+    if (!tpl.Load(SystemOf(sysId), id)) {
+        return ShowLoadFailure(tpl);
+    }
+    tpl.MainData = &main;
+    TTplPageRecorder pages;
+    TTplLayout layout(tpl, pages);
+    layout.ApplyPaperSize();
+    layout.BeginDocument();
+    tpl.RowValues = QStringList(5, QString());
+    int col = 0, row = 0;
+    for (main.First(); !main.Eof(); main.Next()) {
+        layout.RenderRecord(col, row);
+    }
+    layout.EndDocument();
+    tpl.MainData = nullptr;
+    return Deliver(pages, tpl, mode, onAfterPrint);
+}
+
+bool PrintTemplateReportMasterDetail(const Sql& masterSql, const Sql& detailSql, const QString& mode,
+    const QString& templateId, const TplAfterPrint& onAfterPrint, const QString& sysId, const QVariantMap& masterParams,
+    const QVariantMap& detailParams)
+{
+    int id = 0;
+    if (!TemplateIdOf(templateId, id)) {
+        return false;
+    }
+    Query master(masterSql, HisDatabase());
+    BindValues(master, masterParams);
+    master.Open();
+    Query detail(detailSql, HisDatabase());
+    TPrintTemplate tpl(HisDatabase());
+    if (!tpl.Load(SystemOf(sysId), id)) {
+        return ShowLoadFailure(tpl);
+    }
+    tpl.MainData = &master;
+    tpl.GridData = &detail;
+    TTplPageRecorder pages;
+    TTplLayout layout(tpl, pages);
+    layout.ApplyPaperSize();
+    layout.BeginDocument();
+    tpl.RowValues = QStringList(5, QString());
+    int col = 0, row = 0;
+    for (master.First(); !master.Eof(); master.Next()) {
+        detail.Close();
+        BindValues(detail, detailParams);
+        detail.Open();
+        detail.First();
+        layout.RenderRecord(col, row);
+    }
+    layout.EndDocument();
+    tpl.MainData = nullptr;
+    tpl.GridData = nullptr;
+    return Deliver(pages, tpl, mode, onAfterPrint);
+}
+
+bool RunTemplateReport(const Sql& sql, const QString& mode, const QString& templateId,
+    const TplAfterPrint& onAfterPrint, const QString& sysId, const QVariantMap& params)
+{
+    return PrintTemplateReport(sql, mode, templateId, onAfterPrint, sysId, params);
+}
+
+bool RunMasterDetailTemplateReport(const Sql& masterSql, const Sql& detailSql, const QString& mode,
+    const QString& templateId, const TplAfterPrint& onAfterPrint, const QString& sysId, const QVariantMap& masterParams,
+    const QVariantMap& detailParams)
+{
+    return PrintTemplateReportMasterDetail(
+        masterSql, detailSql, mode, templateId, onAfterPrint, sysId, masterParams, detailParams);
+}
+
+bool ShowTemplatePreview(int templateId)
+{
+    TPrintTemplate tpl(HisDatabase());
+    if (!tpl.Load(CurSystemCode, templateId)) {
+        return ShowLoadFailure(tpl);
+    }
+    TTplPageRecorder pages;
+    TTplLayout layout(tpl, pages);
+    layout.RenderOnce();
+    (previewShower ? previewShower : ShowPlainPreview)(pages, tpl, {});
+    return true;
+}
+
+bool PrintMasterDetailTemplate(const TplMasterDetailRun& run)
+{
+    Query master(run.MasterSql, HisDatabase());
+    BindValues(master, run.MasterParams);
+    master.Open();
+    if (master.IsEmpty()) {
+        ShowErrorWithDetail({}, u"没有内容可以打印！"_s, {});
+        return false;
+    }
+    bool ok = false;
+    const int id = run.TemplateId.trimmed().toInt(&ok);
+    TPrintTemplate tpl(HisDatabase());
+    if (!tpl.Load(CurSystemCode, ok ? id : 0)) {
+        return ShowLoadFailure(tpl);
+    }
+    Query detail(run.DetailSql, HisDatabase());
+    tpl.MainData = &master;
+    tpl.GridData = &detail;
+    TTplPageRecorder pages;
+    TTplLayout layout(tpl, pages);
+    layout.ApplyPaperSize();
+    layout.BeginDocument();
+    tpl.RowValues = QStringList(5, QString());
+    int col = 0, row = 0;
+    for (master.First(); !master.Eof(); master.Next()) {
+        detail.Close();
+        if (run.DetailParamsFor) {
+            BindValues(detail, run.DetailParamsFor(master));
+        }
+        detail.Open();
+        detail.First();
+        layout.RenderRecord(col, row);
+        if (run.RestartPageNumbers) {
+            layout.RestartPageNumbers();
+        }
+    }
+    layout.EndDocument();
+    tpl.MainData = nullptr;
+    tpl.GridData = nullptr;
+    return Deliver(pages, tpl, run.Mode, {});
+}
+
+bool PrintMasterDetailTemplate(const Sql& masterSql, const Sql& detailSql, const QString& mode,
+    const QString& templateId, const QVariantMap& masterParams, const QVariantMap& detailParams)
+{
+    TplMasterDetailRun run {
+        masterSql, masterParams, detailSql, [detailParams](Query&) { return detailParams; }, mode, templateId, false};
+    return PrintMasterDetailTemplate(run);
+}
