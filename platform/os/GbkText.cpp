@@ -35,3 +35,30 @@ QByteArray ToGbk(const QString& text)
     out.truncate(out.size() - qsizetype(outLeft));
     return out;
 }
+
+QString FromGbk(const QByteArray& bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    if (cd == (iconv_t)-1)
+        return QString::fromLatin1(bytes);
+    QByteArray out(bytes.size() * 3 + 4, '\0');
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char* outPtr = out.data();
+    size_t outLeft = size_t(out.size());
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == size_t(-1)) {
+            if (errno != EILSEQ && errno != EINVAL)
+                break;
+            ++in;
+            --inLeft;
+            if (outLeft > 0) {
+                *outPtr++ = '?';
+                --outLeft;
+            }
+        }
+    }
+    iconv_close(cd);
+    out.truncate(out.size() - qsizetype(outLeft));
+    return QString::fromUtf8(out);
+}

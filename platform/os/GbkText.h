@@ -6,3 +6,5 @@
 
 // The text in GBK; a character GBK lacks becomes '?'.
 QByteArray ToGbk(const QString& text);
+// The GBK bytes as text; a byte sequence that is not GBK becomes '?'.
+QString FromGbk(const QByteArray& bytes);
