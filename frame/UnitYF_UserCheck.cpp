@@ -81,11 +81,11 @@ void TfrmYF_UserCheck::showEvent(QShowEvent* event)
 bool TfrmYF_UserCheck::FormKeyDown(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (EdtUser->hasFocus()) {
+        if (focusWidget() == EdtUser) {
             EdtPasswd->setFocus();
             return true;
         }
-        if (EdtPasswd->hasFocus()) {
+        if (focusWidget() == EdtPasswd) {
             BtnConfirm->click();
             return true;
         }

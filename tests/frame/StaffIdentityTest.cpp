@@ -166,8 +166,9 @@ TEST_F(StaffIdentity, TheCardRoadTakesTheCardsStaffMember)
         prompter.Reset();
         EXPECT_EQ(Verify(QString::fromUtf8(c.depts)), c.accepted);
         EXPECT_EQ(ShownTexts(prompter), c.accepted ? QStringList() : QStringList {u"对不起，您的权限不够!"_s});
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(Staff(), u"9102/员工LG02"_s);
+        }
     }
     HostContext = host.Context();
     EXPECT_EQ(reads, 8);
