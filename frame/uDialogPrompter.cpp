@@ -46,13 +46,13 @@ PromptReply ShowMessageWindow(const PromptRequest& request)
         MsgDefaultOf(request.defaultButton), request.scrollBars);
     switch (result) {
     case MsgResult::Ok:
-        return {PromptButton::Ok, {}, -1};
+        return {PromptButton::Ok, {}, -1, {}};
     case MsgResult::Yes:
-        return {PromptButton::Yes, {}, -1};
+        return {PromptButton::Yes, {}, -1, {}};
     case MsgResult::No:
-        return {PromptButton::No, {}, -1};
+        return {PromptButton::No, {}, -1, {}};
     default:
-        return {PromptButton::Cancel, {}, -1};
+        return {PromptButton::Cancel, {}, -1, {}};
     }
 }
 
@@ -74,7 +74,7 @@ PromptReply DialogPrompter::Ask(const PromptRequest& request)
         return TfrmInputBox::Execute(request);
     case PromptKind::Hint:
         TfrmHintMessage::Execute(request.text, request.autoCloseMs, request.showConfirm);
-        return {PromptButton::Ok, {}, -1};
+        return {PromptButton::Ok, {}, -1, {}};
     default:
         return ShowMessageWindow(request);
     }

@@ -162,6 +162,7 @@ struct TFormCreationFlags {
     QString ReturnOrderFormMode = QStringLiteral("0"); // "1": the ward return order form opens in query mode
     QString DepositSlipFormMode = QStringLiteral("0"); // "1": the deposit slip form opens in query mode
     QString DialogAnswer = QStringLiteral("N"); // "Y"/"N" of the identity and print-copies dialogs; callers preset it
+    QString WardCheckerName;                    // the checker confirmed on the ward oral road; read by the ward slips
 
     void Reset() { *this = TFormCreationFlags(); }
 };
@@ -169,6 +170,7 @@ extern TFormCreationFlags FormCreationFlags;
 inline QString& ReturnOrderFormMode = FormCreationFlags.ReturnOrderFormMode;
 inline QString& DepositSlipFormMode = FormCreationFlags.DepositSlipFormMode;
 inline QString& DialogAnswer = FormCreationFlags.DialogAnswer;
+inline QString& WardCheckerName = FormCreationFlags.WardCheckerName;
 
 // ---- Module objects (others: DLLDM in uDLLDM.h, FrmYF_Pub_Components, managers in uNeighbourServices.h) ----
 extern Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV;

@@ -22,6 +22,12 @@ std::function<bool(QWidget*)>& SqlSecurityCheck()
     return check;
 }
 
+std::function<bool(int&)>& StaffCardReader()
+{
+    static std::function<bool(int&)> read;
+    return read;
+}
+
 std::function<void(const THostContext*)>& CardReaderSettingsLoader()
 {
     static std::function<void(const THostContext*)> load;
@@ -71,4 +77,14 @@ void LoadCardReaderSettings(const THostContext* context)
 {
     if (CardReaderSettingsLoader())
         CardReaderSettingsLoader()(context);
+}
+
+void SetStaffCardReader(std::function<bool(int& staffNo)> read)
+{
+    StaffCardReader() = std::move(read);
+}
+
+bool ReadStaffCard(int& staffNo)
+{
+    return StaffCardReader() && StaffCardReader()(staffNo);
 }

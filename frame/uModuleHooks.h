@@ -22,3 +22,8 @@ bool RunSqlSecurityCheck(QWidget* formOrFrame);
 // The card reader of the outside-system interfaces re-reads its settings on every call of the module.
 void SetCardReaderSettingsLoader(std::function<void(const THostContext*)> load);
 void LoadCardReaderSettings(const THostContext* context);
+
+// The staff card the identity check reads: true with the card holder's staff number; false when no card
+// was read (the reader has said why). Without a reader no card is read.
+void SetStaffCardReader(std::function<bool(int& staffNo)> read);
+bool ReadStaffCard(int& staffNo);

@@ -224,7 +224,7 @@ PromptReply TfrmInputBox::Execute(const PromptRequest& request)
     CentreOnHostMainWindow(form.get());
     if (form->exec() != MsgResult::Ok)
         return {};
-    PromptReply reply {PromptButton::Ok, {}, -1};
+    PromptReply reply {PromptButton::Ok, {}, -1, {}};
     if (staff) {
         if (form->focusWidget() == form->IEdt_tjr && !TrimText(form->IEdt_tjr->text()).isEmpty())
             form->PickedBadgeNo = form->ResultValues.value(2);

@@ -13,5 +13,5 @@ PromptReply HostPrompter::Ask(const PromptRequest& request)
     if (!request.detail.trimmed().isEmpty())
         box.setDetailedText(request.detail);
     box.exec();
-    return {PromptButton::Ok, {}, -1};
+    return {PromptButton::Ok, {}, -1, {}};
 }

@@ -15,7 +15,10 @@ LoginDialog::LoginDialog(
     cbOperator = new QComboBox(this);
     cbOperator->setObjectName(QStringLiteral("cbOperator"));
     for (const StaffChoice& s : staff)
+    {
         cbOperator->addItem(QStringLiteral("%1  %2").arg(s.badge, s.name), s.no);
+        cbOperator->setItemData(cbOperator->count() - 1, s.badge, Qt::UserRole + 1);
+    }
     cbDept = new QComboBox(this);
     cbDept->setObjectName(QStringLiteral("cbDept"));
     for (const DeptChoice& d : depts)
@@ -26,6 +29,10 @@ LoginDialog::LoginDialog(
         cbDept->setCurrentIndex(i);
     layout->addRow(QStringLiteral("操作员"), cbOperator);
     layout->addRow(QStringLiteral("部门"), cbDept);
+    edtPassword = new QLineEdit(this);
+    edtPassword->setObjectName(QStringLiteral("edtLoginPassword"));
+    edtPassword->setEchoMode(QLineEdit::Password);
+    layout->addRow(QStringLiteral("密码"), edtPassword);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("确定(&Q)"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btnOK"));
@@ -34,7 +41,17 @@ LoginDialog::LoginDialog(
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { SetModalResult(ModalResult::Ok); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { SetModalResult(ModalResult::Cancel); });
     layout->addRow(buttons);
-    ok->setFocus();
+    edtPassword->setFocus();
+}
+
+QString LoginDialog::Badge() const
+{
+    return cbOperator->currentData(Qt::UserRole + 1).toString();
+}
+
+QString LoginDialog::Password() const
+{
+    return edtPassword->text();
 }
 
 QString LoginDialog::OperatorNo() const

@@ -1,6 +1,5 @@
 #pragma once
-// The host's login until the module's own login routine stands: a demo operator and a department are
-// chosen from the database.
+// The host's login: an operator (by badge) and a department chosen from the database, and the password.
 
 #include "HostLogin.h"
 #include "ModalDialog.h"
@@ -8,6 +7,7 @@
 #include <optional>
 
 class QComboBox;
+class QLineEdit;
 
 class LoginDialog : public TModalDialog
 {
@@ -17,10 +17,13 @@ public:
         const QString& deptNo);
     QString OperatorNo() const;
     QString DeptNo() const;
+    QString Badge() const;
+    QString Password() const;
 
 private:
     QComboBox* cbOperator;
     QComboBox* cbDept;
+    QLineEdit* edtPassword;
 };
 
 // The database password, asked when the server wants one that the libpq password file does not give;

@@ -8,6 +8,7 @@
 #include "HostOptions.h"
 #include "HostPrompter.h"
 #include "HostSettings.h"
+#include "HostSignIn.h"
 #include "ListPrompter.h"
 #include "LoginDialog.h"
 #include "Prompt.h"
@@ -112,13 +113,30 @@ int main(int argc, char** argv)
                 preset = staff.first().no;
             if (deptNo.isEmpty())
                 deptNo = FindHostSetting(context.settings, QStringLiteral("MAIN"), QStringLiteral("DeptNo"));
+            const QString autoUser = FindHostSetting(context.settings, QStringLiteral("LOGIN"), QStringLiteral("AUTOUSER"));
             if (scripted) {
                 operatorNo = preset;
-            } else {
+            } else if (FindHostSetting(context.settings, QStringLiteral("LOGIN"), QStringLiteral("AUTOLOGIN")) == QStringLiteral("Y")) {
+                // The workstation keeps the hash of the operator's password, taken only on this road.
+                const int autoNo = HostSignIn(db, context, autoUser, QString(), QStringLiteral("自动登录"));
+                if (autoNo >= 0)
+                    operatorNo = QString::number(autoNo);
+            }
+            // A person signs in with the operator's password, checked by the module's login routine.
+            while (!scripted && operatorNo.isEmpty()) {
                 LoginDialog login(staff, LoginDepts(db), preset, deptNo.isEmpty() ? DefaultDeptOf(db, preset) : deptNo);
                 if (login.ShowModal() != ModalResult::Ok)
                     return 1;
-                operatorNo = login.OperatorNo();
+                const int signedIn = HostSignIn(db, context, login.Badge(), login.Password());
+                if (signedIn < 0) {
+                    PromptRequest refused;
+                    refused.kind = PromptKind::Warning;
+                    refused.text = QStringLiteral("密码不对!");
+                    Prompt().Ask(refused);
+                    preset = login.OperatorNo();
+                    continue;
+                }
+                operatorNo = QString::number(signedIn);
                 deptNo = login.DeptNo();
             }
             if (operatorNo.isEmpty()) {

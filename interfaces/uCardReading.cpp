@@ -2,6 +2,7 @@
 
 #include "uICKManager.h"
 #include "ufrmMessage.h"
+#include "uModuleHooks.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,19 @@ bool ReadICCardInfo(const QString& kind, QString& cardNo, int& staffNo, QString&
 {
     return ICKParam ? ICKParam->ReadICCard(kind, cardNo, staffNo, patientId, cardFaceNo, allowOldCard, extra) : false;
 }
+
+namespace {
+
+// The identity check of the frame reads staff cards here (a card of kind "0").
+const bool staffCardReaderSet = [] {
+    SetStaffCardReader([](int& staffNo) {
+        QString cardNo, patientId, cardFaceNo;
+        return ReadICCardInfo(u"0"_s, cardNo, staffNo, patientId, cardFaceNo, false, {});
+    });
+    return true;
+}();
+
+} // namespace
 
 QString ReadPatientCardNo(const QString& kind, int flag, const QString& extra)
 {

@@ -48,7 +48,13 @@ insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values
   ('XT_DBGRIDORIGCOLOR', '$FFFFFF', '表格颜色'),
   ('XT_CXGRIDSINGLECOLOR', '$FDEBDD', '单行颜色'),
   ('XT_CXGRIDDOUBLECOLOR', '$FFFFFF', '双行颜色'),
-  ('XT_TREEVIEWCOLOR', '$FFFFFF', '树颜色');
+  ('XT_TREEVIEWCOLOR', '$FFFFFF', '树颜色'),
+  -- password forms of the demo hospital; a site sets the values its stored passwords were written with
+  ('OperatorHashKey', 'DemoKeys482#$%', '操作员密码编码密钥'),
+  ('StoredTextKey', 'Dm7kQ2x', '旧密码存储密钥'),
+  ('EmptyPasswordMarker', 'EmptyPw2026Dmo', '无密码标记'),
+  ('NoPasswordValue', '0000000000', '无密码值'),
+  ('AdminLoginName', 'admin', '系统管理员登录名');
 
 -- Operator settings of the outpatient pharmacist: striped grids and short document numbers.
 insert into XT_YHCS00 (YGBH00, NAME00, VALUE0, BZ0000) values

@@ -15,15 +15,15 @@ PromptReply ListPrompter::ParseAnswer(const QString& word)
 {
     const QString w = word.trimmed();
     if (w.startsWith(QStringLiteral("text:"), Qt::CaseInsensitive))
-        return {PromptButton::Ok, w.mid(5), -1};
+        return {PromptButton::Ok, w.mid(5), -1, {}};
     const QString lower = w.toLower();
     if (lower == QStringLiteral("yes"))
-        return {PromptButton::Yes, {}, -1};
+        return {PromptButton::Yes, {}, -1, {}};
     if (lower == QStringLiteral("no"))
-        return {PromptButton::No, {}, -1};
+        return {PromptButton::No, {}, -1, {}};
     if (lower == QStringLiteral("ok"))
-        return {PromptButton::Ok, {}, -1};
-    return {PromptButton::Cancel, {}, -1};
+        return {PromptButton::Ok, {}, -1, {}};
+    return {PromptButton::Cancel, {}, -1, {}};
 }
 
 QString ListPrompter::AnswerText(const PromptReply& reply)

@@ -31,6 +31,7 @@ struct PromptReply {
     PromptButton button = PromptButton::Cancel;
     QString text;                   // Input and IdentityCheck: what was entered
     int choiceIndex = -1;           // Choice: the entry picked
+    QString secret;                 // IdentityCheck: the password typed (never logged)
 };
 
 // "Information", "Warning" ...: the kind as scripts and logs write it.
@@ -61,8 +62,8 @@ public:
     };
 
     void Push(PromptReply reply) { answers_.push_back(reply); }
-    void PushButton(PromptButton button) { answers_.push_back({button, {}, -1}); }
-    void PushText(const QString& text) { answers_.push_back({PromptButton::Ok, text, -1}); }
+    void PushButton(PromptButton button) { answers_.push_back({button, {}, -1, {}}); }
+    void PushText(const QString& text) { answers_.push_back({PromptButton::Ok, text, -1, {}}); }
     PromptReply Ask(const PromptRequest& request) override;
 
     const std::deque<Shown>& Log() const { return shown_; }

@@ -78,7 +78,7 @@ TEST_F(InputBoxPromptTest, OkGivesTheTrimmedTextAndAnythingElseLeavesValueEmpty)
 TEST_F(InputBoxPromptTest, ListsOfferTheSplitItems)
 {
     QString value;
-    prompter.Push({PromptButton::Ok, {}, 3});
+    prompter.Push({PromptButton::Ok, {}, 3, {}});
     EXPECT_TRUE(InputPick(
         QStringLiteral("原因"), QStringLiteral("退药"), QStringLiteral("A|B||C"), QStringLiteral("|"), value));
     EXPECT_EQ(Last().kind, PromptKind::Choice);

@@ -68,8 +68,8 @@ TEST(ListPrompter, AnswersInOrderAndLogsEveryPrompt)
 TEST(ListPrompter, EscapesSoEachPromptStaysOneLine)
 {
     EXPECT_EQ(ListPrompter::EscapeLine(QStringLiteral("a\r\nb\\c\td")), QStringLiteral("a\\r\\nb\\\\c\\td"));
-    EXPECT_EQ(ListPrompter::AnswerText({PromptButton::Ok, QStringLiteral("x"), -1}), QStringLiteral("text:x"));
-    EXPECT_EQ(ListPrompter::AnswerText({PromptButton::Ok, {}, -1}), QStringLiteral("ok"));
+    EXPECT_EQ(ListPrompter::AnswerText({PromptButton::Ok, QStringLiteral("x"), -1, {}}), QStringLiteral("text:x"));
+    EXPECT_EQ(ListPrompter::AnswerText({PromptButton::Ok, {}, -1, {}}), QStringLiteral("ok"));
 }
 
 TEST(PromptService, WithoutAServiceTheEnvironmentDecides)
