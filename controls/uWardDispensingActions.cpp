@@ -19,6 +19,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The wards of a query (BQBMMC, BQBMBH) as the chooser's items, the first chosen.
+void FillWardChooser(TfrmYF_XZBQ& chooser, Query& q)
+{
+    QStringList names, numbers;
+    for (q.First(); !q.Eof(); q.Next()) {
+        names << q.FieldByName(u"BQBMMC"_s).AsString();
+        numbers << q.FieldByName(u"BQBMBH"_s).AsString();
+    }
+    chooser.ECmb_FYBQ->addItems(names);
+    chooser.ECmb_FYBQ->SetValues(numbers);
+    chooser.ECmb_FYBQ->SetItemIndex(0);
+}
+
 class WardStatements
 {
 public:
@@ -110,14 +123,7 @@ void ChooseWardAndOpen(bool oral)
         WardCheckerName = checkerName;
     }
     TfrmYF_XZBQ chooser;
-    QStringList names, numbers;
-    for (q.First(); !q.Eof(); q.Next()) {
-        names << q.FieldByName(u"BQBMMC"_s).AsString();
-        numbers << q.FieldByName(u"BQBMBH"_s).AsString();
-    }
-    chooser.ECmb_FYBQ->addItems(names);
-    chooser.ECmb_FYBQ->SetValues(numbers);
-    chooser.ECmb_FYBQ->SetItemIndex(0);
+    FillWardChooser(chooser, q);
     if (chooser.ShowModal() != ModalResult::Ok)
         return;
     QString orderKind;
@@ -302,14 +308,7 @@ void ACT_YF_BQFYZTFWExecute(TAction&)
                         " ORDER BY Q.BQBMBH"_sql);
     if (q.IsEmpty())
         return;
-    QStringList names, numbers;
-    for (q.First(); !q.Eof(); q.Next()) {
-        names << q.FieldByName(u"BQBMMC"_s).AsString();
-        numbers << q.FieldByName(u"BQBMBH"_s).AsString();
-    }
-    chooser.ECmb_FYBQ->addItems(names);
-    chooser.ECmb_FYBQ->SetValues(numbers);
-    chooser.ECmb_FYBQ->SetItemIndex(0);
+    FillWardChooser(chooser, q);
     if (chooser.ShowModal() != ModalResult::Ok)
         return;
     if (!AskConfirm(u"确保其他工作站退出对该病区的发药,否则发药过程将被取消.\r是否继续?"_s, u"询问"_s))
