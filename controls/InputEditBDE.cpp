@@ -346,6 +346,27 @@ SearchPlan PlanSearch(const TInputEditBDE& edit, const QString& lowered, bool co
     return p;
 }
 
+// " where (F like :IE_PATTERN [or C like :IE_PATTERN])": the field searched, and the code besides when planned.
+Sql SearchCondition(const SearchPlan& p)
+{
+    Sql condition = u" where ("_sql + Matches(p.field);
+    if (p.extra)
+        condition += u" or "_sql + Matches(p.code);
+    return condition + u")"_sql;
+}
+
+// The row limit, the search pattern and the filter's own values every lookup statement binds.
+void FinishStatement(TLookupStatement& s, const SearchPlan& p, const TQueryOption& o, bool limited)
+{
+    if (limited) {
+        s.sql += u" limit :IE_LIMIT"_sql;
+        s.params.insert(u"IE_LIMIT"_s, o.RecordNumber);
+    }
+    s.params.insert(u"IE_PATTERN"_s, p.pattern);
+    for (auto it = o.FilterParams.begin(); it != o.FilterParams.end(); ++it)
+        s.params.insert(it.key(), it.value());
+}
+
 } // namespace
 
 TLookupStatement TInputEditBDE::BuildLocateSql(const QString& text) const
@@ -357,10 +378,7 @@ TLookupStatement TInputEditBDE::BuildLocateSql(const QString& text) const
         s.sql += u" where ("_sql + Matches(QueryOption.InputFieldBM) + u" or "_sql + Matches(QueryOption.InputFieldPYM)
             + u" or "_sql + Matches(QueryOption.InputFieldWBM) + u")"_sql;
     } else {
-        s.sql += u" where ("_sql + Matches(p.field);
-        if (p.extra)
-            s.sql += u" or "_sql + Matches(p.code);
-        s.sql += u")"_sql;
+        s.sql += SearchCondition(p);
     }
     if (!QueryOption.FilterStr.IsEmpty())
         s.sql += u" and ("_sql + QueryOption.FilterStr + u")"_sql;
@@ -370,13 +388,7 @@ TLookupStatement TInputEditBDE::BuildLocateSql(const QString& text) const
     if (p.extra)
         s.sql += Name(p.code) + u","_sql;
     s.sql += Name(p.field);
-    if (DataBaseType != dvOther) {
-        s.sql += u" limit :IE_LIMIT"_sql;
-        s.params.insert(u"IE_LIMIT"_s, QueryOption.RecordNumber);
-    }
-    s.params.insert(u"IE_PATTERN"_s, p.pattern);
-    for (auto it = QueryOption.FilterParams.begin(); it != QueryOption.FilterParams.end(); ++it)
-        s.params.insert(it.key(), it.value());
+    FinishStatement(s, p, QueryOption, DataBaseType != dvOther);
     return s;
 }
 
@@ -390,10 +402,7 @@ TLookupStatement TInputEditBDE::BuildPopupSql(const QString& text, bool containB
             + u" or "_sql + Matches(QueryOption.InputFieldWBM) + u" or "_sql + Matches(QueryOption.InputFieldMC)
             + u")"_sql;
     } else {
-        s.sql += u" where ("_sql + Matches(p.field);
-        if (p.extra)
-            s.sql += u" or "_sql + Matches(p.code);
-        s.sql += u")"_sql;
+        s.sql += SearchCondition(p);
     }
     if (!QueryOption.FilterStr.IsEmpty())
         s.sql += u" and ("_sql + QueryOption.FilterStr + u")"_sql;
@@ -409,13 +418,7 @@ TLookupStatement TInputEditBDE::BuildPopupSql(const QString& text, bool containB
             s.sql += Name(p.code) + u","_sql;
         s.sql += Name(p.field);
     }
-    if (DataBaseType != dvOther) {
-        s.sql += u" limit :IE_LIMIT"_sql;
-        s.params.insert(u"IE_LIMIT"_s, QueryOption.RecordNumber);
-    }
-    s.params.insert(u"IE_PATTERN"_s, p.pattern);
-    for (auto it = QueryOption.FilterParams.begin(); it != QueryOption.FilterParams.end(); ++it)
-        s.params.insert(it.key(), it.value());
+    FinishStatement(s, p, QueryOption, DataBaseType != dvOther);
     return s;
 }
 

@@ -154,6 +154,45 @@ bool PrintTemplatePages(const TTplPageRecorder& pages)
     return true;
 }
 
+namespace {
+
+// Lays every record of the main data set out on `pages`; with a detail data set, the detail is opened again
+// for each record with the values `detailParamsFor` gives for it.
+void LayOutRecords(TPrintTemplate& tpl, TTplPageRecorder& pages, Query& main, Query* detail,
+    const std::function<QVariantMap(Query&)>& detailParamsFor = {}, bool restartPageNumbers = false)
+{
+    tpl.MainData = &main;
+    if (detail) {
+        tpl.GridData = detail;
+    }
+    TTplLayout layout(tpl, pages);
+    layout.ApplyPaperSize();
+    layout.BeginDocument();
+    tpl.RowValues = QStringList(5, QString());
+    int col = 0, row = 0;
+    for (main.First(); !main.Eof(); main.Next()) {
+        if (detail) {
+            detail->Close();
+            if (detailParamsFor) {
+                BindValues(*detail, detailParamsFor(main));
+            }
+            detail->Open();
+            detail->First();
+        }
+        layout.RenderRecord(col, row);
+        if (restartPageNumbers) {
+            layout.RestartPageNumbers();
+        }
+    }
+    layout.EndDocument();
+    tpl.MainData = nullptr;
+    if (detail) {
+        tpl.GridData = nullptr;
+    }
+}
+
+} // namespace
+
 bool PrintTemplateReport(const Sql& sql, const QString& mode, const QString& templateId,
     const TplAfterPrint& onAfterPrint, const QString& sysId, const QVariantMap& params)
 {
@@ -169,18 +208,8 @@ bool PrintTemplateReport(const Sql& sql, const QString& mode, const QString& tem
     if (!tpl.Load(SystemOf(sysId), id)) {
         return ShowLoadFailure(tpl);
     }
-    tpl.MainData = &main;
     TTplPageRecorder pages;
-    TTplLayout layout(tpl, pages);
-    layout.ApplyPaperSize();
-    layout.BeginDocument();
-    tpl.RowValues = QStringList(5, QString());
-    int col = 0, row = 0;
-    for (main.First(); !main.Eof(); main.Next()) {
-        layout.RenderRecord(col, row);
-    }
-    layout.EndDocument();
-    tpl.MainData = nullptr;
+    LayOutRecords(tpl, pages, main, nullptr);
     return Deliver(pages, tpl, mode, onAfterPrint);
 }
 
@@ -200,24 +229,8 @@ bool PrintTemplateReportMasterDetail(const Sql& masterSql, const Sql& detailSql,
     if (!tpl.Load(SystemOf(sysId), id)) {
         return ShowLoadFailure(tpl);
     }
-    tpl.MainData = &master;
-    tpl.GridData = &detail;
     TTplPageRecorder pages;
-    TTplLayout layout(tpl, pages);
-    layout.ApplyPaperSize();
-    layout.BeginDocument();
-    tpl.RowValues = QStringList(5, QString());
-    int col = 0, row = 0;
-    for (master.First(); !master.Eof(); master.Next()) {
-        detail.Close();
-        BindValues(detail, detailParams);
-        detail.Open();
-        detail.First();
-        layout.RenderRecord(col, row);
-    }
-    layout.EndDocument();
-    tpl.MainData = nullptr;
-    tpl.GridData = nullptr;
+    LayOutRecords(tpl, pages, master, &detail, [&detailParams](Query&) { return detailParams; });
     return Deliver(pages, tpl, mode, onAfterPrint);
 }
 
@@ -264,29 +277,8 @@ bool PrintMasterDetailTemplate(const TplMasterDetailRun& run)
         return ShowLoadFailure(tpl);
     }
     Query detail(run.DetailSql, HisDatabase());
-    tpl.MainData = &master;
-    tpl.GridData = &detail;
     TTplPageRecorder pages;
-    TTplLayout layout(tpl, pages);
-    layout.ApplyPaperSize();
-    layout.BeginDocument();
-    tpl.RowValues = QStringList(5, QString());
-    int col = 0, row = 0;
-    for (master.First(); !master.Eof(); master.Next()) {
-        detail.Close();
-        if (run.DetailParamsFor) {
-            BindValues(detail, run.DetailParamsFor(master));
-        }
-        detail.Open();
-        detail.First();
-        layout.RenderRecord(col, row);
-        if (run.RestartPageNumbers) {
-            layout.RestartPageNumbers();
-        }
-    }
-    layout.EndDocument();
-    tpl.MainData = nullptr;
-    tpl.GridData = nullptr;
+    LayOutRecords(tpl, pages, master, &detail, run.DetailParamsFor, run.RestartPageNumbers);
     return Deliver(pages, tpl, run.Mode, {});
 }
 

@@ -427,7 +427,7 @@ TEST_F(BaseFormTest, BandedColumnsAreFoundByPlaceAndByField)
     view.AddBand(u"药品"_s);
     view.AddBand(u"数量"_s);
     TGridColumn* name = view.AddColumn(u"colName"_s, u"YPMC00"_s, u"名称"_s);
-    TGridColumn* sizeColumn = view.AddColumn(u"colSpec"_s, u"YPGG00"_s, u"规格"_s);
+    TGridColumn* sizeColumn = view.AddColumn(u"colPacking"_s, u"YPGG00"_s, u"规格"_s);
     sizeColumn->ColIndex = 1;
     TGridColumn* count = view.AddColumn(u"colCount"_s, u"YPSL00"_s, u"数量"_s);
     count->BandIndex = 1;

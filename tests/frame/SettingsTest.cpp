@@ -59,10 +59,9 @@ protected:
     {
         HostRecordSuite::SetUp();
         host.Operator(1301, u"0002"_s, u"李药师"_s).Dept(9201, u"住院药房"_s);
-        testDb->Exec(
-            u"delete from XT_YHCS00 where YGBH00=1301;"
-            "delete from BM_TYZD00 where ZDMC00 in ('审方退回原因','代煎标签药品名称','住院片剂包药机编号名称',"_sql
-            "'澄岭预交金统一平台')"_sql);
+        testDb->Exec(u"delete from XT_YHCS00 where YGBH00=1301"_sql);
+        testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 = any(string_to_array(:NAMES, '|'))"_sql,
+            {{u"NAMES"_s, u"审方退回原因|代煎标签药品名称|住院片剂包药机编号名称|澄岭预交金统一平台"_s}});
         LoadModuleEnvironment();   // the settings follow the environment of the same call
     }
     void WriteLoginIni(const QByteArray& text) { WriteFile(u"Login.ini"_s, text); }
@@ -155,8 +154,8 @@ class OralListPageTest : public SettingsTest, public ::testing::WithParamInterfa
 TEST_P(OralListPageTest, TwoIntegerFieldsWithZeroForAnythingElse)
 {
     host.SysParam(u"YF_KFLYDSFFYDY"_s, QString::fromUtf8(GetParam().value));
-    testDb->Exec(
-        u"insert into BM_TYZD00(ZDMC00,BH0000,MC0000,YXBZ00) values ('澄岭预交金统一平台','Open_MZ','Y','1')"_sql);
+    testDb->Exec(u"insert into BM_TYZD00(ZDMC00,BH0000,MC0000,YXBZ00) values (:ZDMC00,'Open_MZ','Y','1')"_sql,
+        {{u"ZDMC00"_s, u"澄岭预交金统一平台"_s}});
 
     LoadPharmacySettings();
 

@@ -41,11 +41,11 @@ QList<QByteArray> Lines(const QByteArray& bytes)
     return lines;
 }
 
-RxLineSpec Western(const QString& name, const QString& spec, double qty, double price)
+RxLine Western(const QString& name, const QString& packing, double qty, double price)
 {
-    RxLineSpec l;
+    RxLine l;
     l.name = name;
-    l.spec = spec;
+    l.packing = packing;
     l.quantity = qty;
     l.price = price;
     return l;
@@ -64,9 +64,9 @@ protected:
     // Three western lines: an insured one, one not insured (no "#"), one of group 2 whose drug row is missing.
     void WesternRx(bool inpatient, const QString& number)
     {
-        RxLineSpec notInsured = Western(u"阿莫西林胶囊"_s, u"0.25g*24"_s, 2, 12.5);
+        RxLine notInsured = Western(u"阿莫西林胶囊"_s, u"0.25g*24"_s, 2, 12.5);
         notInsured.insuranceClass = u"7"_s;
-        RxLineSpec grouped = Western(u"维生素C片"_s, u"0.1g*100"_s, 1, 3.8);
+        RxLine grouped = Western(u"维生素C片"_s, u"0.1g*100"_s, 1, 3.8);
         grouped.group = 2;
         grouped.dose = u".1"_s;
         Rx(inpatient, number)
@@ -80,7 +80,7 @@ protected:
         Rx rx(inpatient, number);
         rx.Class(u"2"_s).Set(u"ZYDJS0"_s, decoctions);
         for (int i = 1; i <= drugs; ++i) {
-            RxLineSpec l = Western(u"中药%1"_s.arg(i), u"克"_s, 10 * i, 0.35);
+            RxLine l = Western(u"中药%1"_s.arg(i), u"克"_s, 10 * i, 0.35);
             l.dose = QString::number(10 * i);
             l.usage = i == drugs ? u"水煎服"_s : u"先煎"_s;
             rx.Line(l);

@@ -9,9 +9,9 @@
 
 using namespace Qt::StringLiterals;
 
-struct RxLineSpec {
+struct RxLine {
     QString name;
-    QString spec;
+    QString packing; // YPGG00
     double quantity = 1;
     QString unit = QStringLiteral("盒");
     double price = 10;
@@ -48,7 +48,7 @@ public:
         values_[column] = value;
         return *this;
     }
-    Rx& Line(const RxLineSpec& line)
+    Rx& Line(const RxLine& line)
     {
         lines_.append(line);
         return *this;
@@ -79,14 +79,14 @@ public:
             HisDatabase()->Execute(u"update YF_MZCF00 set GHH000 = 'GH0001' where CFLSH0 = :CFLSH0"_sql,
                 {{u"CFLSH0"_s, number_}});
         const Sql lineTable = inpatient_ ? u"YF_ZYCFMX"_sql : u"YF_MZCFMX"_sql;
-        for (const RxLineSpec& l : lines_)
+        for (const RxLine& l : lines_)
             HisDatabase()->Execute(u"insert into "_sql + lineTable
                               + u" (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, CSL000, JLDW00,"
                                 " PCMC00, YYSJ00, YYSJDW, YPYFMC, ZB0000, YBLB00, SFZBY0)"
                                 " values (nextval('SQ_YS_CFMX00_CFID00'), :CFLSH0, :YPNM00, :YPMC00, :YPGG00, :LSDJ00,"
                                 " :YPZSL0, :CFDW00, :CSL000, :JLDW00, :PCMC00, 3, '天', :YPYFMC, :ZB0000, :YBLB00, 'N')"_sql,
                 {{u"CFLSH0"_s, number_}, {u"YPNM00"_s, l.drugNo ? QVariant(l.drugNo) : QVariant(900099)},
-                    {u"YPMC00"_s, l.name}, {u"YPGG00"_s, l.spec}, {u"LSDJ00"_s, l.price}, {u"YPZSL0"_s, l.quantity},
+                    {u"YPMC00"_s, l.name}, {u"YPGG00"_s, l.packing}, {u"LSDJ00"_s, l.price}, {u"YPZSL0"_s, l.quantity},
                     {u"CFDW00"_s, l.unit}, {u"CSL000"_s, l.dose}, {u"JLDW00"_s, l.doseUnit},
                     {u"PCMC00"_s, l.frequency}, {u"YPYFMC"_s, l.usage}, {u"ZB0000"_s, l.group},
                     {u"YBLB00"_s, l.insuranceClass}});
@@ -96,7 +96,7 @@ private:
     bool inpatient_;
     QString number_;
     QVariantMap values_;
-    QList<RxLineSpec> lines_;
+    QList<RxLine> lines_;
 };
 
 // The decoction charge line of a prescription.
