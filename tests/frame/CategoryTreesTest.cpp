@@ -152,6 +152,23 @@ TEST_F(CategoryTreesTest, AGroupIsReadOnceOnItsFirstExpansionWithImagesPerKind)
     EXPECT_EQ(drug->FLBBH0, u"T901"_s);
 }
 
+TEST_F(CategoryTreesTest, MaterialGroupsListEverythingWithSiblingsByPinyinWhenAsked)
+{
+    struct Case { QString param; QStringList outline; };
+    const Case cases[] = {
+        {u"0"_s, {u"测试大类(T9)"_s, u"  测试小类"_s, u"    测试细类"_s, u"      丁药(T9B4)"_s, u"      戊药(T9B5)"_s,
+                     u"    甲药(T9A1)"_s, u"    乙药(T9A2)"_s, u"    丙药(T9A3)"_s}},
+        {u"1"_s, {u"测试大类(T9)"_s, u"  测试小类"_s, u"    丙药(T9A3)"_s, u"    甲药(T9A1)"_s, u"    乙药(T9A2)"_s,
+                     u"    测试细类"_s, u"      丁药(T9B4)"_s, u"      戊药(T9B5)"_s}},
+    };
+    for (const Case& c : cases) {
+        SysParam(u"WZ_ZDWH_WZFLPYBX"_s, c.param);
+        BuildDrugCategoryTree(tree, 6, u"T9"_s);
+        ExpandDrugCategoryNode(tree, NodeText(u"测试大类(T9)"_s), false);
+        EXPECT_EQ(Outline(), c.outline) << c.param.toStdString();
+    }
+}
+
 TEST_F(CategoryTreesTest, HidingStoppedItemsLeavesThemOut)
 {
     BuildDrugCategoryTree(tree, 0, u"T9"_s);
