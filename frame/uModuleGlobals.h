@@ -96,6 +96,8 @@ struct TModuleEnvironment {
     quint32 CxOddRowColor = 0xFDEBDD;
     quint32 CxEvenRowColor = 0xFFFFFF;
     quint32 TreeViewColor = 0xFFFFFF;
+    quint32 StripeOddColor = 0xFFC4C4;          // document grids' odd records (with StripesOn)
+    quint32 StripeEvenColor = 0xFFDDDD;
 
     QString PrintMode = QStringLiteral("P");    // "P" print, "V" preview, "D" design
 
@@ -146,6 +148,8 @@ inline quint32& DBGridColor = Environment.DBGridColor;
 inline quint32& CxOddRowColor = Environment.CxOddRowColor;
 inline quint32& CxEvenRowColor = Environment.CxEvenRowColor;
 inline quint32& TreeViewColor = Environment.TreeViewColor;
+inline quint32& StripeOddColor = Environment.StripeOddColor;
+inline quint32& StripeEvenColor = Environment.StripeEvenColor;
 inline QString& PrintMode = Environment.PrintMode;
 inline int32_t& LookupRowLimit = Environment.LookupRowLimit;
 inline bool& LookupDirectFlag = Environment.LookupDirectFlag;

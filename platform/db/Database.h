@@ -233,6 +233,8 @@ public:
     void SetSQL(const Sql& text);
     void AddSQL(const Sql& line);
     void ClearSQL();
+    // Replaces the last line of the text (lines split at line breaks); adds it to an empty text.
+    void SetLastSQLLine(const Sql& line);
     QString SQLText() const;
 
     Param& ParamByName(const QString& name); // case-insensitive; throws DbError for an unknown name

@@ -940,6 +940,18 @@ void Query::AddSQL(const Sql& line)
     d_->SetLines(lines);
 }
 
+void Query::SetLastSQLLine(const Sql& line)
+{
+    QStringList lines = d_->sql.join(u'\n').split(u'\n');
+    if (d_->sql.isEmpty())
+        lines.clear();
+    if (lines.isEmpty())
+        lines.append(line.Text());
+    else
+        lines.last() = line.Text();
+    d_->SetLines(lines);
+}
+
 void Query::ClearSQL()
 {
     d_->SetLines(QStringList());

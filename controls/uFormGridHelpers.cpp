@@ -1,0 +1,334 @@
+#include "uFormGridHelpers.h"
+
+#include "InputEditBDE.h"
+#include "UserMessage.h"
+#include "uDLLDM.h"
+#include "uModuleGlobals.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void ClearFilterOf(TDataGrid* grid)
+{
+    if (grid)
+        ClearDataSetFilter(grid->DataSet());
+}
+
+QList<TGridColumn*> PrintedColumns(TDataGrid* grid)
+{
+    QList<TGridColumn*> shown;
+    for (TGridColumn* c : grid->Columns())
+        if (c->Visible())
+            shown << c;
+    return shown;
+}
+
+void DrawLine(QPainter& p, const QRect& line, const QString& left, const QString& centre, const QString& right)
+{
+    p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, left);
+    p.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, centre);
+    p.drawText(line, Qt::AlignRight | Qt::AlignVCenter, right);
+}
+
+} // namespace
+
+void ClearDataSetFilter(Query* dataSet)
+{
+    if (!dataSet)
+        return;
+    dataSet->SetFiltered(false);
+    dataSet->SetFilter(QString());
+    dataSet->SetFilterCallback(nullptr);
+}
+
+void ClearDBGridFilter(TDataGrid* grid)
+{
+    ClearFilterOf(grid);
+}
+
+void ClearGridEhFilter(TDBGridEh* grid)
+{
+    ClearFilterOf(grid);
+}
+
+void ClearCxTableFilter(TcxGridDBTableView* view)
+{
+    ClearFilterOf(view);
+}
+
+void ClearCxBandedFilter(TcxGridDBBandedTableView* view)
+{
+    ClearFilterOf(view);
+}
+
+void ClearCxViewSorting(TcxGridDBBandedTableView* view)
+{
+    if (view)
+        view->MarkSort(nullptr, TSortOrder::None, false);
+}
+
+TcxGridPrintParam GridPrintPageTexts(const TcxGridPrintParam& param, int page, int pages, const QDateTime& printed)
+{
+    TcxGridPrintParam texts = param;
+    if (texts.FooterLeft.isEmpty())
+        texts.FooterLeft = u"  制表人:"_s + CurOperatorName + u'/' + CurOperatorCode + u"      制表日期:"_s +
+                           printed.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    if (texts.FooterCenter.isEmpty())
+        texts.FooterCenter = u"页码:第%1页 共%2页"_s.arg(page).arg(pages);
+    return texts;
+}
+
+void PrintGridPages(QPrinter* printer, TDataGrid* grid, const TcxGridPrintParam& param, const QDateTime& printed)
+{
+    if (!printer || !grid)
+        return;
+    QPainter p(printer);
+    const QRect page = p.viewport();
+    const QFontMetrics fm(p.font());
+    const int line = fm.height() * 3 / 2;
+    QFont titleFont = p.font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    const int titleHeight = QFontMetrics(titleFont, printer).height() * 2;
+
+    const QList<TGridColumn*> columns = PrintedColumns(grid);
+    Query* q = grid->DataSet();
+    const int rows = q && q->Active() ? q->RecordCount() : 0;
+    const bool footer = grid->FooterVisible();
+
+    // Rows per page: the first page also carries the title and the column titles.
+    const int body = page.height() - 2 * line;
+    const int firstCapacity = std::max(1, (body - (param.Title.isEmpty() ? 0 : titleHeight) - line) / line);
+    const int capacity = std::max(1, body / line);
+    const int lines = rows + (footer ? 1 : 0);
+    const int pages = lines <= firstCapacity ? 1 : 1 + (lines - firstCapacity + capacity - 1) / capacity;
+
+    int totalWidth = 0;
+    for (const TGridColumn* c : columns)
+        totalWidth += std::max(1, c->Width());
+    QList<QRect> cells;
+    auto layOut = [&](int top) {
+        cells.clear();
+        int x = page.left();
+        for (const TGridColumn* c : columns) {
+            const int w = totalWidth ? page.width() * std::max(1, c->Width()) / totalWidth : 0;
+            cells << QRect(x, top, w, line);
+            x += w;
+        }
+    };
+
+    int next = 0;
+    bool footerDone = !footer;
+    for (int n = 1; n <= pages; ++n) {
+        if (n > 1)
+            printer->newPage();
+        const TcxGridPrintParam texts = GridPrintPageTexts(param, n, pages, printed);
+        DrawLine(p, QRect(page.left(), page.top(), page.width(), line), texts.HeaderLeft, texts.HeaderCenter,
+            texts.HeaderRight);
+        int y = page.top() + line;
+        if (n == 1) {
+            if (!texts.Title.isEmpty()) {
+                p.save();
+                p.setFont(titleFont);
+                p.drawText(QRect(page.left(), y, page.width(), titleHeight), Qt::AlignCenter, texts.Title);
+                p.restore();
+                y += titleHeight;
+            }
+            layOut(y);
+            for (int i = 0; i < columns.size(); ++i) {
+                p.drawRect(cells.at(i));
+                p.drawText(cells.at(i).adjusted(2, 0, -2, 0), Qt::AlignCenter,
+                    QString(columns.at(i)->Caption()).replace(u'|', u' '));
+            }
+            y += line;
+        }
+        const int bottom = page.bottom() - line;
+        for (; next < rows && y + line <= bottom; ++next, y += line) {
+            layOut(y);
+            const int record = grid->RecordOfRow(next);
+            for (int i = 0; i < columns.size(); ++i) {
+                p.drawRect(cells.at(i));
+                const int column = columns.at(i)->Index();
+                p.drawText(cells.at(i).adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                    grid->CellText(record, column));
+            }
+        }
+        if (next >= rows && !footerDone && y + line <= bottom) {
+            layOut(y);
+            for (int i = 0; i < columns.size(); ++i) {
+                p.drawRect(cells.at(i));
+                p.drawText(cells.at(i).adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignRight,
+                    grid->FooterValue(columns.at(i)));
+            }
+            footerDone = true;
+        }
+        DrawLine(p, QRect(page.left(), page.bottom() - line, page.width(), line), texts.FooterLeft,
+            texts.FooterCenter, texts.FooterRight);
+    }
+}
+
+void PreviewCxGrid(TDataGrid* grid, const TcxGridPrintParam& param)
+{
+    if (!grid)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    const QDateTime printed = QDateTime::currentDateTime();
+    QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
+    preview.setObjectName(u"PreviewCxGrid"_s);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+        [&](QPrinter* target) { PrintGridPages(target, grid, param, printed); });
+    preview.exec();
+}
+
+void PreviewCxTableView(TcxGridDBTableView* view, const TcxGridPrintParam& param)
+{
+    PreviewCxGrid(view, param);
+}
+
+void FillCodedStrings(QList<TCodedItem>& strings, const Sql& sql, bool addExtra, bool extraFirst,
+    const QString& extraCode, const QString& extraText, const QVariantMap& params)
+{
+    strings.clear();
+    const std::unique_ptr<Query> q = OpenNewQuery(sql, params);
+    if (addExtra && extraFirst)
+        strings.append({extraText, extraCode});
+    for (q->First(); !q->Eof(); q->Next())
+        strings.append({q->Fields(1).AsString(), q->Fields(0).AsString()});
+    if (addExtra && !extraFirst)
+        strings.append({extraText, extraCode});
+}
+
+void FillCodedCombo(QComboBox* combo, const Sql& sql, bool addExtra, bool extraFirst, const QString& extraCode,
+    const QString& extraText, const QVariantMap& params)
+{
+    if (!combo)
+        return;
+    combo->clear();
+    QList<TCodedItem> items;
+    FillCodedStrings(items, sql, addExtra, extraFirst, extraCode, extraText, params);
+    for (const TCodedItem& item : items)
+        combo->addItem(item.Text, item.Code);
+}
+
+QString GetComboItemCode(QComboBox* combo, const QString& defaultCode)
+{
+    if (!combo || combo->currentIndex() < 0)
+        return defaultCode;
+    return combo->itemData(combo->currentIndex()).toString();
+}
+
+int IndexOfComboItemCode(QComboBox* combo, const QString& code)
+{
+    if (!combo)
+        return -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant data = combo->itemData(i);
+        if (data.isValid() && data.toString() == code)
+            return i;
+    }
+    return -1;
+}
+
+bool DrawIndicatorRowNumber(QPainter* painter, const QRect& cell, int rowIndex)
+{
+    if (!painter || rowIndex < 0)
+        return false;
+    const QPalette palette = QApplication::palette();
+    painter->save();
+    painter->fillRect(cell, palette.color(QPalette::Button));
+    painter->setPen(palette.color(QPalette::Light));
+    painter->drawLine(cell.topLeft(), cell.topRight());
+    painter->drawLine(cell.topLeft(), cell.bottomLeft());
+    painter->setPen(palette.color(QPalette::Dark));
+    painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+    painter->drawLine(cell.topRight(), cell.bottomRight());
+    painter->setPen(Qt::black);
+    painter->setBackgroundMode(Qt::TransparentMode);
+    painter->drawText(cell.adjusted(1, 1, -1, -1), Qt::AlignCenter, QString::number(rowIndex + 1));
+    painter->restore();
+    return true;
+}
+
+TRowNumberHeader::TRowNumberHeader(QWidget* parent)
+    : QHeaderView(Qt::Vertical, parent)
+{
+    setSectionsClickable(false);
+}
+
+void TRowNumberHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!DrawIndicatorRowNumber(painter, rect, logicalIndex))
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+}
+
+void ShowIndicatorRowNumbers(TDataGrid* grid)
+{
+    if (!grid)
+        return;
+    if (!dynamic_cast<TRowNumberHeader*>(grid->verticalHeader())) {
+        const int height = grid->verticalHeader()->defaultSectionSize();
+        auto* header = new TRowNumberHeader(grid);
+        header->setDefaultSectionSize(height);
+        grid->setVerticalHeader(header);
+    }
+    grid->SetShowRowNumbers(true);
+}
+
+QString ExtractErrorMessage(const QString& text)
+{
+    return ExtractUserMessage(text);
+}
+
+QString ExtractMessageText(const QString& text)
+{
+    return ExtractUserMessage(text);
+}
+
+void ReplaceGridEhTitles(TDataGrid* grid, const QString& oldText, const QString& newText)
+{
+    if (!grid || oldText.isEmpty())
+        return;
+    for (TGridColumn* column : grid->Columns())
+        column->SetCaption(QString(column->Caption()).replace(oldText, newText, Qt::CaseSensitive));
+}
+
+void ReplaceCxGridCaptions(QWidget* grid, const QString& oldText, const QString& newText)
+{
+    if (!grid || oldText.isEmpty())
+        return;
+    QList<TcxGridDBTableView*> views = grid->findChildren<TcxGridDBTableView*>();
+    if (auto* self = qobject_cast<TcxGridDBTableView*>(grid))
+        views.prepend(self);
+    for (TcxGridDBTableView* view : views) {
+        ReplaceGridEhTitles(view, oldText, newText);
+        for (TGridBand* band : view->Bands())
+            band->SetCaption(QString(band->Caption()).replace(oldText, newText, Qt::CaseSensitive));
+    }
+}
+
+void ReplaceInputEditCaptions(TInputEditBDE* edit, const QString& oldText, const QString& newText)
+{
+    if (!edit || oldText.isEmpty())
+        return;
+    QStringList& fields = edit->QueryOption.FieldList;
+    for (qsizetype i = 1; i < fields.size(); i += 4)
+        fields[i].replace(oldText, newText, Qt::CaseSensitive);
+}
+
+bool ExistsRegistration(const QString& regNo)
+{
+    Query q(u"Select 1 from SF_BRXXB0 where GHH000=:GHH000"_sql);
+    q.AddSQL(u" and LBBH00='0'"_sql);
+    q.SetDatabaseName(HisDatabaseName);
+    q.ParamByName(u"GHH000"_s).SetAsString(regNo);
+    q.Open();
+    return !q.IsEmpty();
+}

@@ -1,0 +1,88 @@
+#include "uGridLookupHelpers.h"
+
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "InputEditBDE.h"
+#include "WinColor.h"
+#include "uDLLDM.h"
+#include "uGridHelpers.h"
+#include "uModuleGlobals.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr quint32 InfoBackgroundColor = 0xFF000018; // the workstation's info background (clInfoBk)
+
+Sql PlainName(const QString& name)
+{
+    return Sql::Identifier(name, IsLookupName(name) ? QStringList {name.trimmed()} : QStringList {});
+}
+
+} // namespace
+
+void BeginGridLookup(TInputEditBDE* edit, TDataGrid* grid, const QString& text)
+{
+    if (!edit)
+        return;
+    edit->QueryOption.RecordNumber = LookupRowLimit;
+    edit->SetPPFX(LookupDirectFlag ? TInputEditBDE::pvQHPP : TInputEditBDE::pvXHPP);
+    edit->SetInputFieldIndex(TInputEditBDE::TSRMValue(std::min<int>(LookupFieldIndex, TInputEditBDE::svALL)));
+    PlaceLookupEditOnGridCell(edit, grid, text);
+}
+
+void BeginGridDrugLookupAnyStore(TInputEditBDE* edit, TDataGrid* grid, const QString& text)
+{
+    BeginGridLookup(edit, grid, text);
+    if (!edit)
+        return;
+    SetWidgetColor(edit, InfoBackgroundColor);
+    Query* q = grid ? grid->DataSet() : nullptr;
+    if (!q || !q->Active())
+        return;
+    if (q->GetState() == Query::State::Browse)
+        q->Edit();
+    q->FieldByName(u"YPMC00"_s).SetAsString(u" "_s);
+}
+
+void BeginGridDrugLookup(TInputEditBDE* edit, TDataGrid* grid, const QString& text)
+{
+    if (edit) {
+        Sql& filter = edit->QueryOption.FilterStr;
+        const QString written = filter.Text().trimmed();
+        if (!written.isEmpty() && !written.endsWith(u" and"_s, Qt::CaseInsensitive))
+            filter += u" and "_sql;
+        filter += u" YFBMBH=:LOOKUP_YFBMBH"_sql;
+        edit->QueryOption.FilterParams.insert(u"LOOKUP_YFBMBH"_s, PharmacyDeptNo);
+    }
+    BeginGridDrugLookupAnyStore(edit, grid, text);
+}
+
+bool FillExpandComboFromTable(TExpandComboBox* combo, const QString& table, const Sql& where,
+    const QString& textField, const QString& valueField, int itemIndex, bool addBlank, const QVariantMap& whereParams)
+{
+    if (!combo || table.isEmpty() || textField.isEmpty() || valueField.isEmpty())
+        return false;
+    combo->clear();
+    combo->Values.clear();
+    Sql sql = u"select "_sql + PlainName(textField) + u","_sql + PlainName(valueField) + u" from "_sql + PlainName(table);
+    if (!where.IsEmpty())
+        sql += u" where "_sql + where;
+    const std::unique_ptr<Query> q = OpenNewQuery(sql, whereParams);
+    QStringList items, values;
+    if (addBlank) {
+        items << QString();
+        values << QString();
+    }
+    for (q->First(); !q->Eof(); q->Next()) {
+        items << q->Fields(0).AsString();
+        values << q->Fields(1).AsString();
+    }
+    combo->addItems(items);
+    combo->Values = values;
+    if (itemIndex >= 0)
+        combo->SetItemIndex(itemIndex);
+    return false;
+}

@@ -1,0 +1,373 @@
+#include "uGridHelpers.h"
+
+#include "uDLLDM.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "ufrmMessage.h"
+#include "uIniFile.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Puts the data set back on its record when the routine ends, also by an exception.
+class KeepPosition
+{
+public:
+    explicit KeepPosition(Query* q, bool disableControls)
+        : q_(q)
+        , disabled_(disableControls)
+    {
+        mark_ = q_->GetBookmark();
+        if (disabled_)
+            q_->DisableControls();
+    }
+    ~KeepPosition()
+    {
+        if (q_->Active() && q_->BookmarkValid(mark_))
+            q_->GotoBookmark(mark_);
+        if (disabled_)
+            q_->EnableControls();
+    }
+
+private:
+    Query* q_;
+    bool disabled_;
+    Query::Bookmark mark_ = 0;
+};
+
+Query* OpenDataSet(TDataGrid* grid)
+{
+    Query* q = grid ? grid->DataSet() : nullptr;
+    return q && q->Active() ? q : nullptr;
+}
+
+QList<int> VisibleColumns(TDataGrid* grid)
+{
+    QList<int> shown;
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        if (grid->Column(i)->Visible())
+            shown << i;
+    return shown;
+}
+
+void JoinChecked(TDataGrid* grid, const QString& fieldName, const QString& separator, int maxCount, QString& result)
+{
+    result.clear();
+    Query* q = OpenDataSet(grid);
+    if (!q || grid->ColumnCount() == 0 || maxCount == 0)
+        return;
+    const int field = q->FieldIndex(fieldName);
+    if (field < 0)
+        q->FieldByName(fieldName); // raises the data layer's error for the missing field
+    const QList<int> checked = grid->CheckedRecords(grid->Column(0));
+    const qsizetype limit = maxCount < 0 ? checked.size() : std::min<qsizetype>(maxCount, checked.size());
+    for (qsizetype i = 0; i < limit; ++i)
+        result += q->AsStringAt(checked.at(i), field) + separator;
+}
+
+void JoinSelected(TDataGrid* grid, const QString& fieldName, const QString& separator, int maxCount, QString& result)
+{
+    result.clear();
+    Query* q = OpenDataSet(grid);
+    if (!q || maxCount == 0)
+        return;
+    const QList<Query::Bookmark> marks = grid->SelectedRows();
+    KeepPosition keep(q, true);
+    int taken = 0;
+    for (Query::Bookmark mark : marks) {
+        if (maxCount > 0 && taken >= maxCount)
+            break;
+        if (!q->BookmarkValid(mark))
+            continue;
+        q->GotoBookmark(mark);
+        result += q->FieldByName(fieldName).AsString() + separator;
+        ++taken;
+    }
+}
+
+bool IsPlainName(const QString& name)
+{
+    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_$#]*$"_s);
+    return plain.match(name).hasMatch();
+}
+
+QString RangeDate(const QDate& a, const QDate& b, int which)
+{
+    if (!a.isValid() || !b.isValid())
+        return {};
+    const QDate chosen = which == 0 ? std::min(a, b) : std::max(a, b);
+    return chosen.toString(u"yyyyMMdd"_s);
+}
+
+} // namespace
+
+int GetGridEhColumnIndex(TDataGrid* grid, const QString& fieldName)
+{
+    return grid ? grid->ColumnIndexOfField(fieldName) : -1;
+}
+
+void HandleGridEhTabKey(QWidget* form, TDataGrid* grid, int& key, Qt::KeyboardModifiers shift)
+{
+    key = 0;
+    if (!form || !grid || form->focusWidget() != grid)
+        return;
+    Query* q = OpenDataSet(grid);
+    const QList<int> shown = VisibleColumns(grid);
+    if (!q || q->IsEmpty() || shown.isEmpty())
+        return;
+    const bool back = shift & Qt::ShiftModifier;
+    const int at = int(shown.indexOf(grid->Col()));
+    if (!back) {
+        if (at >= 0 && at + 1 < shown.size()) {
+            grid->SetCol(shown.at(at + 1));
+        } else if (q->RecNo() < q->RecordCount()) {
+            q->Next();
+            grid->SetCol(shown.first());
+        }
+    } else {
+        if (at > 0) {
+            grid->SetCol(shown.at(at - 1));
+        } else if (q->RecNo() > 1) {
+            q->Prior();
+            grid->SetCol(shown.last());
+        }
+    }
+}
+
+void PlaceLookupEditOverCell(QWidget* edit, TDataGrid* grid, const QString& text)
+{
+    if (grid)
+        grid->PlaceOverCurrentCell(edit, text);
+}
+
+void PlaceLookupEditOnGridCell(QWidget* edit, TDataGrid* grid, const QString& text)
+{
+    PlaceLookupEditOverCell(edit, grid, text);
+}
+
+void JoinCheckedRowValues(TDataGrid* grid, const QString& fieldName, const QString& separator, QString& result)
+{
+    JoinChecked(grid, fieldName, separator, -1, result);
+}
+
+void JoinCheckedRowValuesLimited(
+    TDataGrid* grid, const QString& fieldName, const QString& separator, int maxCount, QString& result)
+{
+    JoinChecked(grid, fieldName, separator, std::max(0, maxCount), result);
+}
+
+void JoinSelectedRowValues(TDataGrid* grid, const QString& fieldName, const QString& separator, QString& result)
+{
+    JoinSelected(grid, fieldName, separator, -1, result);
+}
+
+void JoinSelectedRowValuesLimited(
+    TDataGrid* grid, const QString& fieldName, const QString& separator, int maxCount, QString& result)
+{
+    JoinSelected(grid, fieldName, separator, std::max(0, maxCount), result);
+}
+
+double SumDataSetField(Query* query, const QString& fieldName)
+{
+    const int field = query && query->Active() ? query->FieldIndex(fieldName) : -1;
+    double sum = 0;
+    bool failed = field < 0;
+    for (int r = 0; !failed && r < query->RecordCount(); ++r) {
+        if (query->IsNullAt(r, field))
+            continue;
+        bool ok = false;
+        const double value = query->ValueAt(r, field).toDouble(&ok);
+        if (!ok)
+            failed = true;
+        sum += value;
+    }
+    if (failed)
+        ShowErrorAbort(u"计算合计金额时出错!"_s);
+    return sum;
+}
+
+void GetGridEhStripeColor(TDataGrid* grid, quint32& color)
+{
+    Query* q = OpenDataSet(grid);
+    if (!q || q->IsEmpty() || !StripesOn)
+        return;
+    color = grid->SumListRecNo() % 2 == 1 ? StripeOddColor : StripeEvenColor;
+}
+
+void SaveGridEhLayout(const QString& formName, const QString& operatorNo, TDataGrid* grid)
+{
+    if (!grid)
+        return;
+    Query q(Sql(), HisDatabase());
+    try {
+        q.SetSQL(u"delete from XT_XSDBSX where CKMC00=:CKMC00 and DBMC00=:DBMC00 and YGBH00=:YGBH00"_sql);
+        q.ParamByName(u"CKMC00"_s).SetAsString(formName);
+        q.ParamByName(u"DBMC00"_s).SetAsString(grid->objectName());
+        q.ParamByName(u"YGBH00"_s).SetAsString(operatorNo);
+        q.ExecSQL();
+        q.SetSQL(u"insert into XT_XSDBSX(CKMC00,DBMC00,LZD000,LBT000,LSFXS0,LKD000,YGBH00,LXH000)"
+                 "values(:CKMC00,:DBMC00,:LZD000,:LBT000,:LSFXS0,:LKD000,:YGBH00,:LXH000)"_sql);
+        for (int i = 0; i < grid->ColumnCount(); ++i) {
+            const TGridColumn* column = grid->Column(i);
+            q.ParamByName(u"CKMC00"_s).SetAsString(formName);
+            q.ParamByName(u"DBMC00"_s).SetAsString(grid->objectName());
+            q.ParamByName(u"LZD000"_s).SetAsString(column->FieldName());
+            q.ParamByName(u"LBT000"_s).SetAsString(column->Caption());
+            q.ParamByName(u"LSFXS0"_s).SetAsString(column->Visible() ? u"1"_s : u"0"_s);
+            q.ParamByName(u"LKD000"_s).SetAsString(QString::number(column->Width()));
+            q.ParamByName(u"YGBH00"_s).SetAsString(operatorNo);
+            q.ParamByName(u"LXH000"_s).SetAsInteger(i);
+            q.ExecSQL();
+        }
+        q.SetSQL(u"commit"_sql);
+        q.ExecSQL();
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        q.SetSQL(u"Rollback"_sql);
+        q.ExecSQL();
+    }
+}
+
+void LoadGridEhLayout(const QString& formName, const QString& operatorNo, TDataGrid* grid)
+{
+    if (!grid)
+        return;
+    Query q(u"select * from XT_XSDBSX where CKMC00=:CKMC00 and DBMC00=:DBMC00 and YGBH00=:YGBH00 order by LXH000"_sql,
+        HisDatabase());
+    q.ParamByName(u"CKMC00"_s).SetAsString(formName);
+    q.ParamByName(u"DBMC00"_s).SetAsString(grid->objectName());
+    q.ParamByName(u"YGBH00"_s).SetAsString(operatorNo);
+    q.Open();
+    QSet<const TGridColumn*> placed;
+    int position = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString field = q.FieldByName(u"LZD000"_s).AsString();
+        TGridColumn* column = nullptr;
+        for (TGridColumn* c : grid->Columns())
+            if (!placed.contains(c) && !field.isEmpty() && c->FieldName().compare(field, Qt::CaseInsensitive) == 0) {
+                column = c;
+                break;
+            }
+        if (!column)
+            continue;
+        placed.insert(column);
+        column->SetIndex(position++);
+        column->SetCaption(q.FieldByName(u"LBT000"_s).AsString());
+        column->SetVisible(q.FieldByName(u"LSFXS0"_s).AsString() == u"1"_s);
+        bool ok = false;
+        const int width = q.FieldByName(u"LKD000"_s).AsString().trimmed().toInt(&ok);
+        if (ok)
+            column->SetWidth(width);
+    }
+}
+
+void ApplyGridSortToQuery(TDataGrid* grid)
+{
+    Query* q = grid ? grid->DataSet() : nullptr;
+    if (!q)
+        return;
+    QList<Sql> keys;
+    for (const TGridColumn* column : grid->SortMarkedColumns()) {
+        const QString field = column->FieldName();
+        // Field names are the grid's own design; anything else is refused by Identifier.
+        const Sql name = Sql::Identifier(field, IsPlainName(field) ? QStringList {field} : QStringList {});
+        keys << (column->SortOrder() == TSortOrder::Descending ? name + u" Desc"_sql : name);
+    }
+    q->SetLastSQLLine(keys.isEmpty() ? Sql() : u" ORDER BY "_sql + Sql::Join(keys, u","_sql));
+    q->Close();
+    q->Open();
+}
+
+void FillComboFromSql(QComboBox* combo, const Sql& sql, bool addEmpty)
+{
+    if (!combo || !DLLDM)
+        return;
+    Query* q = DLLDM->qryGeneral;
+    ReopenQuery(q, sql);
+    combo->clear();
+    if (addEmpty)
+        combo->addItem(QString());
+    if (!q->Active())
+        return;
+    for (q->First(); !q->Eof(); q->Next())
+        combo->addItem(q->Fields(0).AsString());
+}
+
+void GetPickerRangeDate(QDateEdit* picker1, QDateEdit* picker2, int which, QString& result)
+{
+    if (which != 0 && which != 1)
+        return;
+    result = picker1 && picker2 ? RangeDate(picker1->date(), picker2->date(), which) : QString();
+}
+
+void GetCxDateRangeDate(QDateEdit* edit1, QDateEdit* edit2, int which, QString& result)
+{
+    GetPickerRangeDate(edit1, edit2, which, result);
+}
+
+void FocusNextByIniOrder(
+    QWidget* form, const QString& controlName, const QString& sectionSuffix, const QString& mode, QString& result)
+{
+    result = u"0"_s;
+    if (mode != u"1"_s)
+        return;
+    const TIniFile ini(HostFilePath(u"yfcksetfocus.ini"_s));
+    const QString captionSection = u"CAPTION-OBJECT_YPRK"_s;
+    const QString caption = ini.ReadString(captionSection + sectionSuffix, controlName, u"N"_s);
+    if (caption == u"N"_s)
+        return;
+    const QString next = ini.ReadString(u"GOTO_YPRK"_s + sectionSuffix, caption, u"N"_s);
+    const QString nextControl = ini.ReadString(captionSection, next, u"N"_s);
+    if (next.toUpper() == u"换行"_s) {
+        result = u"2"_s;
+        return;
+    }
+    if (nextControl == u"N"_s || !form)
+        return;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (w->objectName().compare(nextControl, Qt::CaseInsensitive) == 0)
+            w->setFocus();
+    result = u"1"_s;
+}
+
+void WriteModuleUsageLog(const QString& mode, QWidget* form, const QString& logNo)
+{
+    if (!DLLDM)
+        return;
+    Query* q = DLLDM->qryGeneral;
+    try {
+        q->Close();
+        if (mode == u"0"_s) {
+            q->SetSQL(u" Insert into XT_CDJCRZ(LSH000,YGBH00,DLJSJ0,XTDM00,JCID00,IP0000, CDMC00,DLRQ00,DLSJ00)"
+                      " Values(:LSH000,:YGBH00,:DLJSJ0,:XTDM00,nvl(cast(:JCID00 as varchar2),' '),:IP0000,:CDMC00,"
+                      "TO_CHAR(SYSDATE,'YYYYMMDD'),TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql);
+            q->ParamByName(u"YGBH00"_s).SetAsInteger(CurOperatorNo);
+            q->ParamByName(u"DLJSJ0"_s).SetAsString(CurComputerName);
+            q->ParamByName(u"XTDM00"_s).SetAsString(CurSystemCode);
+            q->ParamByName(u"JCID00"_s).SetAsString(CurProcessId);
+            q->ParamByName(u"IP0000"_s).SetAsString(CurIPAddress);
+            q->ParamByName(u"CDMC00"_s).SetAsString(form ? form->windowTitle() : QString());
+        } else {
+            q->SetSQL(u" Update XT_CDJCRZ set TCRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),"
+                      " TCSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS') WHERE LSH000=:LSH000"_sql);
+        }
+        q->ParamByName(u"LSH000"_s).SetAsString(logNo);
+        q->ExecSQL();
+        q->SetSQL(u"Commit"_sql);
+        q->ExecSQL();
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        q->SetSQL(u"RollBack"_sql);
+        q->ExecSQL();
+        ShowErrorDetail(u"写日志出错！"_s, e.Message());
+    }
+}
