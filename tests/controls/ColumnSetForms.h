@@ -22,6 +22,7 @@ public:
         setObjectName(u"frameColumnProbe"_s);
         dbgPart = new TDBGridEh(pnlBaseFormContainer, u"dbgPart"_s);
         dbgPart->AddColumn(u"colCode"_s, u"BM0000"_s, u"编码"_s);
+        dbgPart->AddColumn(u"colTitle"_s, u"MC0000"_s, u"名称"_s);
     }
     TDBGridEh* dbgPart;
 };

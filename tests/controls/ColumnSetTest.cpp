@@ -137,10 +137,20 @@ TEST_F(ColumnSetTest, SavedChoiceIsAppliedToANewInstanceOfTheForm)
         d->cxbtnOK->click();
     });
     ShowCxColumnSetDialog(form->bvList, form);
+    // A frame's grid is kept under the frame's name.
+    WhenUp<TfrmEhColumnSet>([&](TfrmEhColumnSet* d) {
+        Check(d, 1, false);
+        d->cxcbxSaveSet->setChecked(true);
+        d->cxbtnOK->click();
+    });
+    ShowEhColumnSetDialog(form->frame->dbgPart, form->frame);
+    EXPECT_EQ(Count("select count(*) from XT_BGSZJY where GDNAME = 'dbgPart' and CTNAME = 'frameColumnProbe'"_sql),
+        u"1"_s);
 
     TfrmYF_ColumnProbe* again = NewForm();
     EXPECT_EQ(Shown(again->dbgList), u"YPGG00,LSDJ00"_s);
     EXPECT_EQ(Shown(again->bvList), u"YPMC00,LSDJ00,PFDJ00"_s);
+    EXPECT_EQ(Shown(again->frame->dbgPart), u"BM0000"_s);
 
     // Now there is something to restore.
     bool enabled = false;
