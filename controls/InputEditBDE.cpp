@@ -1,6 +1,8 @@
 #include "InputEditBDE.h"
 
 #include "DisPlayInputBDE.h"
+#include "uHisPubClass.h"
+#include "uModuleHooks.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -83,6 +85,55 @@ Sql Matches(const QString& field)
 {
     return u"lower(cast("_sql + Name(field) + u" as text)) like :IE_PATTERN"_sql;
 }
+
+// An input method of the database's configuration becomes the edit's query option only whole: every
+// name must be a valid name and the filter one condition, else the edit keeps what it had. Without an
+// input method the edit searches nothing (not the table of a field before).
+void ApplyInputMethod(QWidget* widget, const TQueryOptionInfo& info)
+{
+    auto* edit = qobject_cast<TInputEditBDE*>(widget);
+    if (!edit)
+        return;
+    TQueryOption option = edit->QueryOption;
+    option.FilterParams.clear();
+    if (!info.HasInputMethod()) {
+        option.TableName.clear();
+        option.InputFieldBM.clear();
+        option.InputFieldMC.clear();
+        option.InputFieldPYM.clear();
+        option.InputFieldWBM.clear();
+        option.FilterStr = Sql();
+        option.FieldList.clear();
+        option.FieldNumber = 0;
+        edit->QueryOption = option;
+        return;
+    }
+    TableRef(info.SRZDB0);
+    for (const QString* field : {&info.SRBM00, &info.SRMC00, &info.SRPYM0, &info.SRWBM0}) {
+        if (!field->trimmed().isEmpty())
+            Name(*field);
+    }
+    if (!option.SetConfiguredFilter(info.GLTJ00))
+        throw DbError(DbError::Kind::Statement,
+            u"'%1' is not one condition for a lookup"_s.arg(info.GLTJ00), u"42601"_s);
+    option.TableName = info.SRZDB0.simplified();
+    option.InputFieldBM = info.SRBM00.trimmed();
+    option.InputFieldMC = info.SRMC00.trimmed();
+    option.InputFieldPYM = info.SRPYM0.trimmed();
+    option.InputFieldWBM = info.SRWBM0.trimmed();
+    option.FieldList.clear();
+    for (const TOpFieldItem& column : info.Fields) {
+        ColumnExpression(column.ZDM000);
+        option.FieldList << column.ZDM000 << column.XXBT00 << QString::number(column.XXKD00) << column.SFKJ00;
+    }
+    option.FieldNumber = int(info.Fields.size());
+    edit->QueryOption = option;
+}
+
+const bool inputMethodStepSet = [] {
+    SetLookupEditConfigurer(ApplyInputMethod);
+    return true;
+}();
 
 bool AllDigits(const QString& text)
 {

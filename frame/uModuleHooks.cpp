@@ -34,6 +34,12 @@ std::function<void(const THostContext*)>& CardReaderSettingsLoader()
     return load;
 }
 
+std::function<void(QWidget*, const TQueryOptionInfo&)>& LookupEditConfigurer()
+{
+    static std::function<void(QWidget*, const TQueryOptionInfo&)> configure;
+    return configure;
+}
+
 } // namespace
 
 void RegisterEnvironmentHook(std::function<void()> step)
@@ -87,4 +93,15 @@ void SetStaffCardReader(std::function<bool(int& staffNo)> read)
 bool ReadStaffCard(int& staffNo)
 {
     return StaffCardReader() && StaffCardReader()(staffNo);
+}
+
+void SetLookupEditConfigurer(std::function<void(QWidget*, const TQueryOptionInfo&)> configure)
+{
+    LookupEditConfigurer() = std::move(configure);
+}
+
+void ConfigureLookupEdit(QWidget* edit, const TQueryOptionInfo& info)
+{
+    if (LookupEditConfigurer())
+        LookupEditConfigurer()(edit, info);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+class TQueryOptionInfo;
 struct THostContext;
 
 void RegisterEnvironmentHook(std::function<void()> step);
@@ -27,3 +28,8 @@ void LoadCardReaderSettings(const THostContext* context);
 // was read (the reader has said why). Without a reader no card is read.
 void SetStaffCardReader(std::function<bool(int& staffNo)> read);
 bool ReadStaffCard(int& staffNo);
+
+// Lookup edits belong to the shared controls: they take an input method loaded by the frame through the
+// step the controls register. It throws for settings the edit cannot take. Without one nothing is set.
+void SetLookupEditConfigurer(std::function<void(QWidget* edit, const TQueryOptionInfo& info)> configure);
+void ConfigureLookupEdit(QWidget* edit, const TQueryOptionInfo& info);
