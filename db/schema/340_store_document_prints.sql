@@ -92,3 +92,6 @@ create view VW_YF_BSD_DSQL as
          round(X.CKSL00 * X.LSDJ00, 2) C_LSJE, round(X.CKSL00 * X.GJDJ00, 2) C_GJJE,
          round(X.CKSL00 * X.LSDJ00, 2) - round(X.CKSL00 * X.GJDJ00, 2) C_JXCJ, X.BZ0000
   from YF_YPCKMX X;
+
+-- The discount of a return the store received, shown with its lines.
+alter table YK_YPRKD0 add column ZKJE00 numeric;
