@@ -2,6 +2,7 @@
 // roads, page breaks, an aborted job, and a PDF a person can read.
 
 #include "StoreDocFixture.h"
+#include "Unit_TplReport.h"
 
 #include <QDir>
 #include <QPdfWriter>
@@ -409,4 +410,34 @@ TEST_F(StoreDocumentTest, PdfOfARequisitionShowsItsChineseTexts)
         QFile::copy(pdf, keep + u"/requisition.pdf"_s);
         QFile::copy(folder.filePath(u"page-1.png"_s), keep + u"/requisition.png"_s);
     }
+}
+
+TEST_F(StoreDocumentTest, TemplateRoadReachesTheTemplateEngine)
+{
+    SetMasterDetailTemplateReport({});
+    Exec(u"insert into t_ctltemp (f_sysid, f_tempid, F_NameCn, F_Width, F_Height, F_Orientation, F_DataSrc, F_Model,"
+         " F_ModelColCount, F_ModelRowCount, F_MENUSHOW, F_Zoom) values ('2', 931, '退库单', 2100, 2970, 0, 1, 0, 0, 0,"
+         " 0, 1)"_sql);
+    const QStringList fields {u"RKDH00"_s, u"BDBZ00"_s};
+    for (int seq = 1; seq <= 2; ++seq) {
+        Exec(u"insert into t_CtlLabel (f_sysid, f_tempid, F_Sequence, F_NameEG, F_Field, F_Print, F_Visual,"
+             " F_FontName, F_FontSize, F_FontStyle, F_FontColor, F_HAlign, F_VAlign, F_Disperse, F_Left, F_Top,"
+             " F_Height, F_Width) values ('2', 931, :SEQ, :NAME, :FIELD, '1', '1', '宋体', 10, '10', 0, '0', '2', '0',"
+             " 100, :TOP, 60, 400)"_sql,
+            {{u"SEQ"_s, seq}, {u"NAME"_s, QVariant(u"lbl"_s + QString::number(seq))},
+                {u"FIELD"_s, fields[seq - 1]}, {u"TOP"_s, seq * 100}});
+    }
+    QStringList texts;
+    SetTemplatePreviewShower([&texts](const TTplPageRecorder& pages, const TPrintTemplate&, const TplAfterPrint&) {
+        for (int i = 0; i < pages.PageCount(); ++i)
+            for (const TplDrawOp& op : pages.Page(i).ops)
+                if (op.kind == TplDrawOp::Text)
+                    texts << op.text;
+    });
+    CustomReportIds[7] = u"931"_s;
+    PrintReturnToStoreSlip(u"0000000003"_s, true);
+    SetTemplatePreviewShower({});
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(u"0000000003"_s)) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(u"(补打)"_s)) << texts.join(u'|').toStdString();
 }
