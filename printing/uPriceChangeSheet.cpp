@@ -35,7 +35,8 @@ void PrintPriceChangeSheet(const QString& YPTJPC, const QString& YXBMBH, const Q
     }
     const int S = Setting_YK_RCKTJDDYHS;
     if (S < 1) {
-        ShowError(u"系统参数YK_RCKTJDDYHS（每段打印行数）是"_s + QString::number(S) + u"，不能小于1，调价单没有打印！"_s);
+        ShowError(
+            u"系统参数YK_RCKTJDDYHS（每段打印行数）是"_s + QString::number(S) + u"，不能小于1，调价单没有打印！"_s);
         return;
     }
     const bool sectioned = GetSysParam(u"YK_CKDSFFYDY"_s, u"N"_s) == u"Y"_s;
@@ -44,21 +45,21 @@ void PrintPriceChangeSheet(const QString& YPTJPC, const QString& YXBMBH, const Q
 
     // The purchase-price gain of a line is the ledger's for this document, drug and pharmacy (a batch
     // changed in several pharmacies or batches has several ledger rows).
-    std::unique_ptr<Query> q = OpenNewQuery(
-        u"SELECT T.YPTJPC, X.YPMC00, X.YPGG00, X.TJDW00, X.ZMKC00, X.SJKC00, X.KL0000, "
-        "X.YPFDJ0,X.XPFDJ0,X.GJPJDJ,X.YLSDJ0,X.XLSDJ0,X.QRRQ00 QRRQ01, X.QRSJ00 QRSJ01, "
-        "X.BZ0000 AS MXBZ00, T.QRRQ00, T.QRSJ00, T.BZ0000, D.YPJCL0 + 1 YPJCL0, "
-        "X.XLSDJ0-X.YLSDJ0 AS C_LSCJ,"
-        "X.XPFDJ0-X.YPFDJ0 AS C_GJCJ,"
-        "(select sum(GJSLJE+GJFCJE) from YF_YPMXZ0 where djh000=x.YPTJPC and ypnm00=d.ypnm00"
-        " and YFBMBH=X.YXBMBH)  AS C_GJSY, "
-        "ROUND(X.SJKC00*(X.XLSDJ0-X.YLSDJ0),2) AS C_TJSY "
-        " FROM YK_YPTJ00 T,YK_YPTJMX X,BM_YD0000 D"
-        " WHERE T.YPTJPC=X.YPTJPC AND X.YPNM00 = D.YPNM00"
-        " AND T.YPTJPC=:YPTJPC"
-        " AND X.YXBMBH=:YXBMBH"
-        " ORDER BY TJMXPC"_sql,
-        {{u"YPTJPC"_s, YPTJPC}, {u"YXBMBH"_s, YXBMBH}});
+    std::unique_ptr<Query> q
+        = OpenNewQuery(u"SELECT T.YPTJPC, X.YPMC00, X.YPGG00, X.TJDW00, X.ZMKC00, X.SJKC00, X.KL0000, "
+                       "X.YPFDJ0,X.XPFDJ0,X.GJPJDJ,X.YLSDJ0,X.XLSDJ0,X.QRRQ00 QRRQ01, X.QRSJ00 QRSJ01, "
+                       "X.BZ0000 AS MXBZ00, T.QRRQ00, T.QRSJ00, T.BZ0000, D.YPJCL0 + 1 YPJCL0, "
+                       "X.XLSDJ0-X.YLSDJ0 AS C_LSCJ,"
+                       "X.XPFDJ0-X.YPFDJ0 AS C_GJCJ,"
+                       "(select sum(GJSLJE+GJFCJE) from YF_YPMXZ0 where djh000=x.YPTJPC and ypnm00=d.ypnm00"
+                       " and YFBMBH=X.YXBMBH)  AS C_GJSY, "
+                       "ROUND(X.SJKC00*(X.XLSDJ0-X.YLSDJ0),2) AS C_TJSY "
+                       " FROM YK_YPTJ00 T,YK_YPTJMX X,BM_YD0000 D"
+                       " WHERE T.YPTJPC=X.YPTJPC AND X.YPNM00 = D.YPNM00"
+                       " AND T.YPTJPC=:YPTJPC"
+                       " AND X.YXBMBH=:YXBMBH"
+                       " ORDER BY TJMXPC"_sql,
+            {{u"YPTJPC"_s, YPTJPC}, {u"YXBMBH"_s, YXBMBH}});
     const int N = q->RecordCount();
 
     std::unique_ptr<TPrintCanvas> canvas = NewPrintCanvas();
@@ -71,10 +72,10 @@ void PrintPriceChangeSheet(const QString& YPTJPC, const QString& YXBMBH, const Q
         return;
     }
     const QString priceWord = wholesale ? u"批"_s : u"进"_s;
-    TCanvasCells cells {{u"     品    名"_s, 11}, {u"  规  格"_s, 6}, {u"单位"_s, 3}, {u"原"_s + priceWord + u"价"_s, 5},
-        {u"现"_s + priceWord + u"价"_s, 5}, {(wholesale ? u"批"_s : u"进"_s) + u"差价"_s, 4}, {u"原零价"_s, 5},
-        {u"现零价"_s, 5}, {u"零差价"_s, 4}, {u"库  存"_s, 5}, {u"进价损益"_s, 6}, {u"零价损益"_s, 6}, {u"加成率"_s, 4},
-        {u" 备 注"_s, 7}};
+    TCanvasCells cells {{u"     品    名"_s, 11}, {u"  规  格"_s, 6}, {u"单位"_s, 3},
+        {u"原"_s + priceWord + u"价"_s, 5}, {u"现"_s + priceWord + u"价"_s, 5},
+        {(wholesale ? u"批"_s : u"进"_s) + u"差价"_s, 4}, {u"原零价"_s, 5}, {u"现零价"_s, 5}, {u"零差价"_s, 4},
+        {u"库  存"_s, 5}, {u"进价损益"_s, 6}, {u"零价损益"_s, 6}, {u"加成率"_s, 4}, {u" 备 注"_s, 7}};
     const TCanvasCells headings = cells;
     constexpr int GainColumn = 10, RetailGainColumn = 11;
     const auto sumRow = [&cells](const QString& label, Currency gain, Currency retailGain) {
@@ -101,9 +102,8 @@ void PrintPriceChangeSheet(const QString& YPTJPC, const QString& YXBMBH, const Q
                 {u"№"_s + YPTJPC, 12}});
             doc.Columns(headings);
         }
-        const auto text = [&q](const QString& field, int width) {
-            return PadLeft(width, q->FieldByName(field).AsString());
-        };
+        const auto text
+            = [&q](const QString& field, int width) { return PadLeft(width, q->FieldByName(field).AsString()); };
         const auto trimmed = [&q](const QString& field) { return q->FieldByName(field).AsString().trimmed(); };
         const QStringList values {trimmed(u"YPMC00"_s), trimmed(u"YPGG00"_s), trimmed(u"TJDW00"_s),
             text(u"YPFDJ0"_s, 6), text(u"XPFDJ0"_s, 6), text(u"C_GJCJ"_s, 6), text(u"YLSDJ0"_s, 6),

@@ -13,7 +13,8 @@
 
 class QPagedPaintDevice;
 
-struct TCanvasFont {
+struct TCanvasFont
+{
     QString Name = QStringLiteral("宋体");
     int Size = 9; // points
     bool operator==(const TCanvasFont&) const = default;
@@ -67,7 +68,8 @@ private:
 };
 
 // One drawing step as the recording canvas kept it. Page is 1-based.
-struct TCanvasOp {
+struct TCanvasOp
+{
     enum Kind { Begin, Text, Frame, NewPage, End };
     Kind kind = Text;
     int page = 0;
@@ -78,7 +80,8 @@ struct TCanvasOp {
 };
 
 // A row of cells read back from the recording: the texts of one top position on one page.
-struct TCanvasRow {
+struct TCanvasRow
+{
     int page = 0;
     int top = 0;
     bool framed = false; // every cell framed

@@ -150,7 +150,8 @@ QString Trimmed(Query& q, const QString& field)
 }
 
 // A column of a document table: its heading, width and how a detail row shows its value.
-struct TColumn {
+struct TColumn
+{
     enum Kind { Blank, Trimmed, AsText, Fixed };
     QString Heading;
     int Width = 0;
@@ -161,7 +162,8 @@ struct TColumn {
 };
 
 // What one canvas document prints around its detail rows.
-struct TDocLayout {
+struct TDocLayout
+{
     QString Title;
     TCanvasCells Heading;
     QList<TColumn> Columns;
@@ -241,9 +243,9 @@ void PrintCanvasDocument(const Sql& sql, const QVariantMap& params, const std::f
     }
     for (qsizetype i = 0; i < cells.size(); ++i) {
         const TColumn& c = layout.Columns[i];
-        cells[i].Text = i == 0    ? u"合 计"_s
-                        : c.Total ? FixedText(c.Pad, layout.FloatSums ? floatSums[i] : sums[i].ToDouble())
-                                  : QString();
+        cells[i].Text = i == 0 ? u"合 计"_s
+            : c.Total          ? FixedText(c.Pad, layout.FloatSums ? floatSums[i] : sums[i].ToDouble())
+                               : QString();
     }
     doc.Framed(cells);
     doc.BlankRow();
@@ -265,8 +267,8 @@ int TemplateIdOf(const QString& entry)
     return ok ? id : 0;
 }
 
-void PrintByTemplate(const Sql& master, const Sql& detail, const QVariantMap& params, const QString& mode,
-    const QString& entry)
+void PrintByTemplate(
+    const Sql& master, const Sql& detail, const QVariantMap& params, const QString& mode, const QString& entry)
 {
     PrintMasterDetailTemplateReport(master, detail, params, mode, u"2"_s, TemplateIdOf(entry));
 }
@@ -314,8 +316,9 @@ QList<TColumn> StockColumns(const QStringList& retailHeadings, const QString& un
     const QString& retailAmount, const QString& difference)
 {
     if (!FullLayout()) {
-        return {{retailHeadings[0], 17, TColumn::Trimmed, u"YPMC00"_s}, {retailHeadings[1], 10, TColumn::Trimmed, u"YPGG00"_s},
-            {retailHeadings[2], 7, TColumn::Trimmed, unit}, {retailHeadings[3], 10, TColumn::AsText, quantity, 8},
+        return {{retailHeadings[0], 17, TColumn::Trimmed, u"YPMC00"_s},
+            {retailHeadings[1], 10, TColumn::Trimmed, u"YPGG00"_s}, {retailHeadings[2], 7, TColumn::Trimmed, unit},
+            {retailHeadings[3], 10, TColumn::AsText, quantity, 8},
             {retailHeadings[4], 8, TColumn::AsText, retailPrice, 8},
             {retailHeadings[5], 10, TColumn::Fixed, retailAmount, 8, true}, {retailHeadings[6], 10}};
     }
@@ -360,7 +363,7 @@ void PrintRequisitionSlip(const QString& YPQLDH, bool Reprint)
     PrintCanvasDocument(sql, {{u"YPQLDH"_s, YPQLDH}}, [&](Query& q) {
         TDocLayout d;
         d.Title = PrintHospitalName + FirstRowText(q, u"BMMC00"_s).trimmed()
-                  + (Reprint ? u"药品领用单(补打)"_s : u"药品领用单"_s);
+            + (Reprint ? u"药品领用单(补打)"_s : u"药品领用单"_s);
         d.Heading = {{u"  日期:"_s + DocDate(q), 30}, {u"领用部门:"_s + CurDeptName, 30}, {u"№"_s + YPQLDH, 12}};
         const bool full = FullLayout();
         d.Columns = {{u"     品    名"_s, full ? 12 : 15, TColumn::Trimmed, u"YPMC00"_s},
@@ -413,8 +416,8 @@ void PrintReturnToStoreSlip(const QString& RKDH00, bool Reprint)
         d.Title = PrintHospitalName + CurDeptName + (Reprint ? u"退库单(补打)"_s : u"退库单"_s);
         d.Heading = {{u"  日期:"_s + DocDate(q), 25}, {u"退库部门:"_s + FirstRowText(q, u"CRBMMC"_s), 35},
             {u"№"_s + FirstRowText(q, u"RKDH00"_s), 12}};
-        d.Columns = StockColumns({u"        品    名"_s, u"    规  格"_s, u"  单位"_s, u"    数  量"_s,
-                                     u"  零 售 价"_s, u"   零售金额"_s, u"    备  注"_s},
+        d.Columns = StockColumns({u"        品    名"_s, u"    规  格"_s, u"  单位"_s, u"    数  量"_s, u"  零 售 价"_s,
+                                     u"   零售金额"_s, u"    备  注"_s},
             u"RKDW00"_s, u"RKSL00"_s, u"FPGJDJ"_s, u"GJJE00"_s, u"LSDJ00"_s, u"LSJE00"_s, u"JXCJ00"_s);
         d.MinimumRows = Setting_YK_RCKTJDDYHS;
         d.Signature = [] {
@@ -489,8 +492,7 @@ bool PrintStockInReportRoad(const QString& RKDH00, quint8 Kind)
     if (!QFileInfo::exists(HostProgramFolder() + u"FR3/YF/药房药品入库单.fr3"_s)) {
         return false;
     }
-    PrintStockInReportFile(
-        RKDH00, QString::number(Kind) + u'|' + PrintHospitalName + u'|' + CurDeptName);
+    PrintStockInReportFile(RKDH00, QString::number(Kind) + u'|' + PrintHospitalName + u'|' + CurDeptName);
     return true;
 }
 
@@ -510,9 +512,8 @@ void PrintStockInVoucher(const QString& RKDH00, quint8 Kind)
                      " LEFT JOIN BM_YFRKLX L ON R.RKLXBH=L.RKLXBH"
                      " JOIN YF_YPRKMX X ON R.RKDH00=X.RKDH00"_sql;
     const Sql sql = head
-                    + (Kind == 2 ? u" WHERE R.RKDH00 = any(cast(:RKDH_LIST as text[]))"_sql
-                                 : u" WHERE R.RKDH00=:RKDH00"_sql)
-                    + u" ORDER BY R.RKDH00,X.YPRKPC"_sql;
+        + (Kind == 2 ? u" WHERE R.RKDH00 = any(cast(:RKDH_LIST as text[]))"_sql : u" WHERE R.RKDH00=:RKDH00"_sql)
+        + u" ORDER BY R.RKDH00,X.YPRKPC"_sql;
     const QVariantMap params = Kind == 2 ? QVariantMap {{u"RKDH_LIST"_s, TextArrayValue(DocumentNumbers(RKDH00))}}
                                          : QVariantMap {{u"RKDH00"_s, RKDH00}};
     PrintCanvasDocument(sql, params, [&](Query& q) {
@@ -572,7 +573,8 @@ void PrintLossReport(const QString& CKDH00, bool Reprint)
             d.Columns.append({u" 购进金额"_s, 7, TColumn::Fixed, u"C_GJJE"_s, 9, true});
         }
         d.Columns.append({full ? u"零售价"_s : u" 零售价"_s, full ? 6 : 9, TColumn::AsText, u"LSDJ00"_s, 6});
-        d.Columns.append({full ? u" 零售金额"_s : u"   零售金额"_s, full ? 7 : 10, TColumn::Fixed, u"C_LSJE"_s, 9, true});
+        d.Columns.append(
+            {full ? u" 零售金额"_s : u"   零售金额"_s, full ? 7 : 10, TColumn::Fixed, u"C_LSJE"_s, 9, true});
         if (full) {
             d.Columns.append({u"进销差价"_s, 6, TColumn::Fixed, u"C_JXCJ"_s, 8, true});
         }

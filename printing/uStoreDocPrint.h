@@ -9,7 +9,8 @@
 #include <QString>
 #include <functional>
 
-struct TCanvasCell {
+struct TCanvasCell
+{
     QString Text;
     int Width = 0; // width units; a full line is 72
 };

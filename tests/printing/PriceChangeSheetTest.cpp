@@ -24,7 +24,8 @@ protected:
     {
         Exec(u"insert into YK_YPTJMX (TJMXPC, YPTJPC, YXBMBH, YPNM00, YPMC00, YPGG00, TJDW00, ZMKC00, SJKC00,"
              " YPFDJ0, XPFDJ0, YLSDJ0, XLSDJ0, BZ0000)"
-             " select 900000 + g, 'TJ01', 401, 1101, '板蓝根颗粒', '10g*20袋', '盒', 20, 10, 13.5, 14, 15, 16, ' 第' || g"
+             " select 900000 + g, 'TJ01', 401, 1101, '板蓝根颗粒', '10g*20袋', '盒', 20, 10, 13.5, 14, 15, 16, ' 第' "
+             "|| g"
              " from generate_series(1, :N) g"_sql,
             {{u"N"_s, QString::number(count)}});
     }
@@ -74,15 +75,15 @@ TEST_F(PriceChangeSheetTest, SectionsOfTenOnContinuousPaper)
     const QList<TCanvasRow> rows = Print();
     const QString sectionEnd = u"S"_s + u"BG"_s + Rep(u'B', 5);
     EXPECT_EQ(u"THC"_s + Rep(u'D', 10) + sectionEnd + u"THC"_s + Rep(u'D', 10) + sectionEnd + u"THC"_s + Rep(u'D', 5)
-                  + u"SZJBG"_s,
+            + u"SZJBG"_s,
         Shape(rows));
     QList<QStringList> subtotals;
     for (const TCanvasRow& r : rows) {
         if (r.texts.value(0) == u"小 计"_s)
             subtotals << Sums(r);
     }
-    EXPECT_EQ((QList<QStringList> {{u"   50.00"_s, u"  100.00"_s}, {u"   50.00"_s, u"  100.00"_s},
-                  {u"   25.00"_s, u"   50.00"_s}}),
+    EXPECT_EQ((QList<QStringList> {
+                  {u"   50.00"_s, u"  100.00"_s}, {u"   50.00"_s, u"  100.00"_s}, {u"   25.00"_s, u"   50.00"_s}}),
         subtotals);
     const QString shape = Shape(rows);
     EXPECT_EQ((QStringList {u"  125.00"_s, u"  250.00"_s}), Sums(rows[shape.indexOf(u'Z')]));
@@ -96,7 +97,8 @@ TEST_F(PriceChangeSheetTest, SectionsOfTenOnContinuousPaper)
 
 TEST_F(PriceChangeSheetTest, NotSectionedPaddedOrEmpty)
 {
-    struct Case {
+    struct Case
+    {
         int lines;
         QString sectioned, pad, shape;
     } cases[] = {
@@ -131,9 +133,9 @@ TEST_F(PriceChangeSheetTest, StartFontSizeAndWholesaleHeadings)
     EXPECT_EQ(14, rows[0].font.Size);
     EXPECT_EQ(13, rows[1].font.Size);
     EXPECT_EQ(11, rows[2].font.Size);
-    EXPECT_EQ((QStringList {u"     品    名"_s, u"  规  格"_s, u"单位"_s, u"原批价"_s, u"现批价"_s, u"批差价"_s,
-                  u"原零价"_s, u"现零价"_s, u"零差价"_s, u"库  存"_s, u"进价损益"_s, u"零价损益"_s, u"加成率"_s,
-                  u" 备 注"_s}),
+    EXPECT_EQ(
+        (QStringList {u"     品    名"_s, u"  规  格"_s, u"单位"_s, u"原批价"_s, u"现批价"_s, u"批差价"_s, u"原零价"_s,
+            u"现零价"_s, u"零差价"_s, u"库  存"_s, u"进价损益"_s, u"零价损益"_s, u"加成率"_s, u" 备 注"_s}),
         rows[2].texts);
     EXPECT_EQ(Widths({11, 6, 3, 5, 5, 4, 5, 5, 4, 5, 6, 6, 4, 7}), rows[2].widths);
     EXPECT_EQ((QStringList {u"板蓝根颗粒"_s, u"10g*20袋"_s, u"盒"_s, u"  13.5"_s, u"    14"_s, u"   0.5"_s, u"    15"_s,
@@ -144,7 +146,8 @@ TEST_F(PriceChangeSheetTest, StartFontSizeAndWholesaleHeadings)
 TEST_F(PriceChangeSheetTest, BadSettingsStopBeforePrintingAndNameTheSetting)
 {
     Lines(3);
-    struct Case {
+    struct Case
+    {
         QString name, value;
     } cases[] = {
         {u"YK_DJQSGD"_s, u"1a0"_s},

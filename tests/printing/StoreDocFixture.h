@@ -10,13 +10,15 @@
 class StoreDocSuite : public PrintSuite
 {
 protected:
-    struct TemplateCall {
+    struct TemplateCall
+    {
         Sql master, lines;
         QVariantMap params;
         QString mode, systemId;
         int templateId = 0;
     };
-    struct ReportCall {
+    struct ReportCall
+    {
         QString number, extra;
     };
 
@@ -35,7 +37,9 @@ protected:
                                           const QString& mode, const QString& systemId, int templateId) {
             templates.append({master, lines, params, mode, systemId, templateId});
         });
-        SetStockInReportPrinter([this](const QString& number, const QString& extra) { reports.append({number, extra}); });
+        SetStockInReportPrinter([this](const QString& number, const QString& extra) {
+            reports.append({number, extra});
+        });
         Setting_YF_SFXSGJJ = u"N"_s;
         Setting_YK_RCKTJDDYHS = 10;
         OralSlipPrintStyle = u"0"_s;

@@ -18,13 +18,15 @@ QStringList Blanks(int count)
 } // namespace
 
 class StoreDocumentTest : public StoreDocSuite
-{ };
+{
+};
 
 TEST_F(StoreDocumentTest, RequisitionRetailAndFullLayouts)
 {
     Staff();
     Requisition(u"QL01"_s, 3);
-    struct Case {
+    struct Case
+    {
         QString setting;
         QStringList headings;
         QList<int> widths;
@@ -71,8 +73,8 @@ TEST_F(StoreDocumentTest, RequisitionRetailAndFullLayouts)
             EXPECT_TRUE(rows[i].framed) << i;
         EXPECT_EQ(QList<int> {0}, rows[14].widths);
         EXPECT_FALSE(rows[14].framed);
-        EXPECT_EQ((QStringList {u"  药品会计:"_s, u"仓管员:"_s, u"经领:刘领药"_s, u"打印日期:2026-03-05"_s}),
-            rows[15].texts);
+        EXPECT_EQ(
+            (QStringList {u"  药品会计:"_s, u"仓管员:"_s, u"经领:刘领药"_s, u"打印日期:2026-03-05"_s}), rows[15].texts);
         EXPECT_EQ(11, rows[15].font.Size);
         EXPECT_TRUE(canvas->Ended());
     }
@@ -88,7 +90,8 @@ TEST_F(StoreDocumentTest, MinimumRowsBySettingOrAlwaysTen)
     StockOut(u"CK01"_s, 12);
     StockOut(u"CK02"_s, 2);
     Setting_YK_RCKTJDDYHS = 3;
-    struct Case {
+    struct Case
+    {
         std::function<void()> print;
         int details, padding;
     } cases[] = {
@@ -132,8 +135,8 @@ TEST_F(StoreDocumentTest, StockOutAndLossReportRows)
     rows = canvas->Rows();
     EXPECT_EQ(QStringList {PadLeft(50, u"示范医院药品报损单"_s)}, rows[0].texts);
     EXPECT_EQ((QStringList {u"  日期:2026-03-04"_s, u"报损部门:门诊药房"_s, u"№CK01"_s}), rows[1].texts);
-    EXPECT_EQ((QStringList {u"维生素C"_s, u"0.1g*100"_s, u"瓶"_s, u"     1"_s, u"     3"_s, u"     3.00"_s,
-                  u"   3.8"_s, u"     3.80"_s, u"    0.80"_s, u"破损"_s, {}}),
+    EXPECT_EQ((QStringList {u"维生素C"_s, u"0.1g*100"_s, u"瓶"_s, u"     1"_s, u"     3"_s, u"     3.00"_s, u"   3.8"_s,
+                  u"     3.80"_s, u"    0.80"_s, u"破损"_s, {}}),
         rows[3].texts);
     EXPECT_EQ(Widths({11, 6, 3, 5, 7, 7, 6, 7, 6, 7, 7}), rows[2].widths);
     QStringList pad = Blanks(11);
@@ -146,7 +149,8 @@ TEST_F(StoreDocumentTest, StockOutAndLossReportRows)
 TEST_F(StoreDocumentTest, LossReportSignatureHasSixCellsOnlyForStyleThree)
 {
     StockOut(u"CK01"_s, 1, 88888);
-    struct Case {
+    struct Case
+    {
         QString style;
         QStringList texts;
         QList<int> widths;
@@ -192,7 +196,8 @@ TEST_F(StoreDocumentTest, TemplateRoads)
     CustomReportIds[7] = u"37"_s;
     CustomReportIds[2] = u"22"_s;
     CustomReportIds[4] = u"44"_s;
-    struct Case {
+    struct Case
+    {
         std::function<void()> print;
         int templateId;
         QString mode;
@@ -206,7 +211,9 @@ TEST_F(StoreDocumentTest, TemplateRoads)
         {[] { PrintStockInVoucher(u"RK01"_s, 1); }, 21, u"0"_s, {{u"BDBZ00"_s, u"(补打)"_s}}, 1, 2},
         {[] { PrintStockInByTemplate(u"RK01"_s, false); }, 21, u"0"_s, {{u"BDBZ00"_s, u" "_s}}, 1, 2},
         {[] { PrintLossReport(u"CK01"_s, true); }, 44, u"0"_s,
-            {{u"BT0000"_s, u"示范医院药品报损单(补打)"_s}, {u"DYRQ00"_s, u"2026-03-05"_s}, {u"BSBMMC"_s, u"门诊药房"_s}}, 1, 2},
+            {{u"BT0000"_s, u"示范医院药品报损单(补打)"_s}, {u"DYRQ00"_s, u"2026-03-05"_s},
+                {u"BSBMMC"_s, u"门诊药房"_s}},
+            1, 2},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -400,8 +407,7 @@ TEST_F(StoreDocumentTest, PdfOfARequisitionShowsItsChineseTexts)
     text.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
     ASSERT_TRUE(text.waitForFinished(60000));
     // The text layer names some characters by their radical forms (⽤ for 用): compare in NFKC.
-    const QString content
-        = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    const QString content = QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     for (const QString& expected :
         {u"示范医院药库药品领用单"_s, u"阿莫西林"_s, u"12.50"_s, u"经领:刘领药"_s, u"打印日期:2026-03-05"_s})
         EXPECT_TRUE(content.contains(expected)) << expected.toStdString() << "\n" << content.toStdString();
@@ -424,8 +430,8 @@ TEST_F(StoreDocumentTest, TemplateRoadReachesTheTemplateEngine)
              " F_FontName, F_FontSize, F_FontStyle, F_FontColor, F_HAlign, F_VAlign, F_Disperse, F_Left, F_Top,"
              " F_Height, F_Width) values ('2', 931, :SEQ, :NAME, :FIELD, '1', '1', '宋体', 10, '10', 0, '0', '2', '0',"
              " 100, :TOP, 60, 400)"_sql,
-            {{u"SEQ"_s, seq}, {u"NAME"_s, QVariant(u"lbl"_s + QString::number(seq))},
-                {u"FIELD"_s, fields[seq - 1]}, {u"TOP"_s, seq * 100}});
+            {{u"SEQ"_s, seq}, {u"NAME"_s, QVariant(u"lbl"_s + QString::number(seq))}, {u"FIELD"_s, fields[seq - 1]},
+                {u"TOP"_s, seq * 100}});
     }
     QStringList texts;
     SetTemplatePreviewShower([&texts](const TTplPageRecorder& pages, const TPrintTemplate&, const TplAfterPrint&) {
