@@ -1,6 +1,7 @@
 #include "uPrescriptionTextSlips.h"
 
 #include "Database.h"
+#include "Unit_TplReport.h"
 #include "uCurrency.h"
 #include "uDLLDM.h"
 #include "uHisPrivate.h"
@@ -255,9 +256,31 @@ void PrintOutpatientSlip(
     out.Close();
 }
 
+// The values a statement names, out of those given for both statements.
+QVariantMap ParamsNamedBy(const Sql& sql, const QVariantMap& values)
+{
+    Query q(sql);
+    QVariantMap named;
+    for (int i = 0; i < q.ParamCount(); ++i) {
+        const QString name = q.Params(i).Name();
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                named.insert(name, it.value());
+        }
+    }
+    return named;
+}
+
+void EngineMasterDetailReport(const Sql& masterSql, const Sql& lineSql, const QVariantMap& params,
+    const QString& mode, const QString& systemId, int templateId)
+{
+    RunMasterDetailTemplateReport(masterSql, lineSql, mode, QString::number(templateId), {}, systemId,
+        ParamsNamedBy(masterSql, params), ParamsNamedBy(lineSql, params));
+}
+
 TMasterDetailTemplateReport& TemplateReport()
 {
-    static TMasterDetailTemplateReport report;
+    static TMasterDetailTemplateReport report = EngineMasterDetailReport;
     return report;
 }
 
@@ -449,7 +472,13 @@ void PrintDeptBorrowingSlip(const QString& CKDH00, bool Reprint)
 
 void SetMasterDetailTemplateReport(TMasterDetailTemplateReport report)
 {
-    TemplateReport() = std::move(report);
+    TemplateReport() = report ? std::move(report) : EngineMasterDetailReport;
+}
+
+void PrintMasterDetailTemplateReport(const Sql& masterSql, const Sql& lineSql, const QVariantMap& params,
+    const QString& mode, const QString& systemId, int templateId)
+{
+    TemplateReport()(masterSql, lineSql, params, mode, systemId, templateId);
 }
 
 void PrintOutpatientPrescriptionMode3(const QString&, const QString&, QChar) { }
@@ -520,8 +549,6 @@ bool PrintPrescriptionByTemplate(const QString& CFLSH0, QChar Kind, QChar Narcot
             templateId = id.toInt(&ok);
             if (!ok)
                 templateId = 0; // the engine answers an id that is no number with its own message
-            if (!TemplateReport())
-                ShowErrorAbort(u"模板打印没有安装，处方没有打印！"_s);
             TemplateReport()(master, lines, {{u"CFLSH0"_s, CFLSH0}, {u"DEPTNO"_s, CurDeptNo}},
                 Reprint == u'1' ? u"0"_s : u"1"_s, u"2"_s, templateId);
             printed = true;

@@ -54,8 +54,11 @@ void PrintPrescriptionFR3(const QString& CFLSH0, QChar Kind, QChar Narcotic, QCh
 void ReportPrintModeRemoved(const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint, QChar DrugClass,
     int DecoctionCount, int CopyNo);
 
-// The master/detail template print of the template engine: master and line SQL with their bound values,
-// mode "0" preview or "1" print at once, the system id and the template id. The engine installs it.
+// The master/detail template print of the template engine: master and line SQL with their bound values
+// (each statement gets the ones it names), mode "0" preview or "1" print at once, the system id and the
+// template id. Tests set another; empty restores the engine.
 using TMasterDetailTemplateReport = std::function<void(const Sql& masterSql, const Sql& lineSql,
     const QVariantMap& params, const QString& mode, const QString& systemId, int templateId)>;
 void SetMasterDetailTemplateReport(TMasterDetailTemplateReport report);
+void PrintMasterDetailTemplateReport(const Sql& masterSql, const Sql& lineSql, const QVariantMap& params,
+    const QString& mode, const QString& systemId, int templateId);
