@@ -24,8 +24,8 @@ QString CollectionTemplate()
 } // namespace
 
 void PrintWardRequisitionSlip(const QString& Key, const QString& WardName, const QString& Collector,
-    const QString& Source, const QString& PatientId, const QString& OrderType, const QString& Mode,
-    const QString& Kind, const QString& ReportSelector)
+    const QString& Source, const QString& PatientId, const QString& OrderType, const QString& Mode, const QString& Kind,
+    const QString& ReportSelector)
 {
     Q_UNUSED(OrderType);
     if (CollectListPrintFlag1 == u"Y"_s || (CollectListPrintFlag1 == u"M"_s && ReportSelector == u"1"_s)) {
@@ -64,9 +64,8 @@ void PrintWardSummaryRequisition(const QString& Key, const QString& WardName, co
         PrintCustomInjectionSlips(Key, Source, OrderType, Mode, Kind);
         return;
     }
-    ShowMsg(injection == u"M"_s
-                ? u"汇总领药单没有打印：系统参数YF_SFZDYZJDY为“M”，不打印汇总领药单！"_s
-                : u"汇总领药单没有打印：系统参数YF_SFZYDRDY和YF_SFZDYZJDY没有设置打印模板！"_s);
+    ShowMsg(injection == u"M"_s ? u"汇总领药单没有打印：系统参数YF_SFZDYZJDY为“M”，不打印汇总领药单！"_s
+                                : u"汇总领药单没有打印：系统参数YF_SFZYDRDY和YF_SFZDYZJDY没有设置打印模板！"_s);
 }
 
 void PrintPatientInjectionDetail(const QString& Key, const QString& WardName, const QString& Collector,

@@ -8,8 +8,8 @@
 // The collection or return slip of one dispensing document (ReportSelector "1": the report road when
 // the ward-slip report mode is "M").
 void PrintWardRequisitionSlip(const QString& Key, const QString& WardName, const QString& Collector,
-    const QString& Source, const QString& PatientId, const QString& OrderType, const QString& Mode,
-    const QString& Kind, const QString& ReportSelector);
+    const QString& Source, const QString& PatientId, const QString& OrderType, const QString& Mode, const QString& Kind,
+    const QString& ReportSelector);
 // The summary collection slip of a ward dispensing.
 void PrintWardSummaryRequisition(const QString& Key, const QString& WardName, const QString& OrderType,
     const QString& Collector, const QString& Source, const QString& Mode, const QString& Kind);

@@ -50,8 +50,9 @@ QString KeyList(const QString& keys)
 
 // ---- The injection collection slip of a stock-out document ----
 
-struct TInjectionSection {
-    Sql kind;  // LX0000
+struct TInjectionSection
+{
+    Sql kind; // LX0000
     Sql order; // first ORD0 of the section
     Sql heading;
     Sql lines;
@@ -77,7 +78,7 @@ Sql SectionLines(const TInjectionSection& s)
            " AND J.YPNM00=C.YPNM00 AND Trim(K.BZ0000)=:CKDH00T),0) JCSL00"
            " FROM YF_YPCKMX C,BM_YD0000 D,YF_YPKCXX X"
            " WHERE C.CKDH00=:CKDH00 AND D.YPNM00=C.YPNM00 AND X.YFBMBH=:YFBMBH AND X.YPNM00=C.YPNM00 AND "_sql
-           + s.lines + u" GROUP BY C.YPNM00,C.YPMC00,C.YPGG00,C.LSDJ00,C.CKDW00"_sql;
+        + s.lines + u" GROUP BY C.YPNM00,C.YPMC00,C.YPGG00,C.LSDJ00,C.CKDW00"_sql;
 }
 
 // Heading, items and total of a section; nothing at all when the document has no line of it.
@@ -88,20 +89,21 @@ Sql SectionRows(const TInjectionSection& s)
     const Sql& ord = s.order;
     const Sql lines = SectionLines(s);
     return u"SELECT "_sql + lx + u" LX0000,"_sql + ord + u" ORD0,0 XH0000,cast("_sql + s.heading
-           + u" as varchar) YPMC00,cast('' as varchar) LSDJ00,cast('' as varchar) CKDW00,cast('' as varchar) CKSL00,"
-             "cast('' as varchar) SFS000,cast('' as varchar) SFJE00 FROM dual WHERE EXISTS ("_sql
-           + lines + u")"
-                     " UNION ALL SELECT "_sql
-           + lx + u","_sql + ord
-           + u"+1,row_number() over (order by G.YPMC00,G.LSDJ00),cast(G.YPMC00 as varchar),"
-             "cast(TO_CHAR(G.LSDJ00,'99999990.9999') as varchar),cast(G.CKDW00 as varchar),"
-             "cast(trim_scale(G.CKSL00) as varchar),cast(trim_scale(G.CKSL00-G.JCSL00) as varchar),"
-             "cast(TO_CHAR(ROUND((G.CKSL00-G.JCSL00)*G.LSDJ00,2),'99999990.99') as varchar) FROM ("_sql
-           + lines + u") G UNION ALL SELECT "_sql + lx + u","_sql + ord
-           + u"+2,999,cast('' as varchar),cast('合计金额:' as varchar),cast('' as varchar),cast('' as varchar),"
-             "cast('' as varchar),cast(TO_CHAR(SUM(ROUND((G.CKSL00-G.JCSL00)*G.LSDJ00,2)),'99999990.99') as varchar)"
-             " FROM ("_sql
-           + lines + u") G HAVING COUNT(*)>0"_sql;
+        + u" as varchar) YPMC00,cast('' as varchar) LSDJ00,cast('' as varchar) CKDW00,cast('' as varchar) CKSL00,"
+          "cast('' as varchar) SFS000,cast('' as varchar) SFJE00 FROM dual WHERE EXISTS ("_sql
+        + lines
+        + u")"
+          " UNION ALL SELECT "_sql
+        + lx + u","_sql + ord
+        + u"+1,row_number() over (order by G.YPMC00,G.LSDJ00),cast(G.YPMC00 as varchar),"
+          "cast(TO_CHAR(G.LSDJ00,'99999990.9999') as varchar),cast(G.CKDW00 as varchar),"
+          "cast(trim_scale(G.CKSL00) as varchar),cast(trim_scale(G.CKSL00-G.JCSL00) as varchar),"
+          "cast(TO_CHAR(ROUND((G.CKSL00-G.JCSL00)*G.LSDJ00,2),'99999990.99') as varchar) FROM ("_sql
+        + lines + u") G UNION ALL SELECT "_sql + lx + u","_sql + ord
+        + u"+2,999,cast('' as varchar),cast('合计金额:' as varchar),cast('' as varchar),cast('' as varchar),"
+          "cast('' as varchar),cast(TO_CHAR(SUM(ROUND((G.CKSL00-G.JCSL00)*G.LSDJ00,2)),'99999990.99') as varchar)"
+          " FROM ("_sql
+        + lines + u") G HAVING COUNT(*)>0"_sql;
 }
 
 Sql SignatureRow()
@@ -125,7 +127,7 @@ Sql InjectionDetail(const QList<int>& kinds, const Sql& closing, bool style11)
         rows += SignatureRow();
     return (style11 ? u"SELECT LX0000,CASE WHEN XH0000 IN (0,999,998) THEN NULL ELSE XH0000 END XH0000,"_sql
                     : u"SELECT LX0000,CASE WHEN XH0000 IN (0,999) THEN NULL ELSE XH0000 END XH0000,"_sql)
-           + u"YPMC00,CKDW00,CKSL00,SFS000,LSDJ00,SFJE00 FROM("_sql + rows + u") T ORDER BY T.ORD0,T.XH0000"_sql;
+        + u"YPMC00,CKDW00,CKSL00,SFS000,LSDJ00,SFJE00 FROM("_sql + rows + u") T ORDER BY T.ORD0,T.XH0000"_sql;
 }
 
 } // namespace
@@ -138,12 +140,11 @@ bool PrintInjectionCollectionSlip(const QString& CKDH00, const QString&, const Q
                            "(SELECT G.ZWXM00 FROM BM_YGBM00 G WHERE G.YGBH00=D.QRR000) QRR000,"
                            "cast(:CLBZ00 as varchar2(2)) CLBZ00,"
                            "(SELECT G.ZWXM00 FROM BM_YGBM00 G WHERE G.YGBH00=D.LYR000) LYR000,"_sql
-                           + date + u"FROM YF_YPCKD0 D WHERE D.CKDH00=:CKDH00"_sql;
+        + date + u"FROM YF_YPCKD0 D WHERE D.CKDH00=:CKDH00"_sql;
     const QVariantMap masterParams {{u"CLBZ00"_s, OrderType}, {u"CKDH00"_s, CKDH00}};
     const QVariantMap detailParams {
         {u"CKDH00"_s, CKDH00}, {u"CKDH00T"_s, TrimText(CKDH00)}, {u"YFBMBH"_s, PharmacyDeptNo}};
-    const Sql title
-        = u"SELECT (SELECT M.BMMC00 FROM BM_BMBM00 M WHERE M.BMBH00=D.CKBMBH)||'针剂领药单' TITLE,"_sql;
+    const Sql title = u"SELECT (SELECT M.BMMC00 FROM BM_BMBM00 M WHERE M.BMBH00=D.CKBMBH)||'针剂领药单' TITLE,"_sql;
     if (!style11) {
         const Sql closing = u"SELECT 2 LX0000,90 ORD0,999 XH0000,"
                             "cast('发药日期：'||to_char(to_date(K.QRRQ00,'YYYYMMDD'),'YYYY-MM-DD') as varchar),"
@@ -155,13 +156,15 @@ bool PrintInjectionCollectionSlip(const QString& CKDH00, const QString&, const Q
     // Large infusions go on a slip of their own.
     const auto closingRow = [](const Sql& section, const Sql& xh) {
         return u"SELECT "_sql + section + u" LX0000,90 ORD0,"_sql + xh
-               + u" XH0000,cast(' ' as varchar),cast('' as varchar),cast('' as varchar),cast('' as varchar),"
-                 "cast('' as varchar),cast('' as varchar) FROM dual"_sql;
+            + u" XH0000,cast(' ' as varchar),cast('' as varchar),cast('' as varchar),cast('' as varchar),"
+              "cast('' as varchar),cast('' as varchar) FROM dual"_sql;
     };
     const bool first = RunMasterDetailTemplateReport(title + masterTail,
-        InjectionDetail({0, 1}, closingRow(u"1"_sql, u"998"_sql), true), u"0"_s, u"2"_s, {}, u"2"_s, masterParams, detailParams);
+        InjectionDetail({0, 1}, closingRow(u"1"_sql, u"998"_sql), true), u"0"_s, u"2"_s, {}, u"2"_s, masterParams,
+        detailParams);
     const bool second = RunMasterDetailTemplateReport(u"SELECT '大输液针剂领药单' TITLE,"_sql + masterTail,
-        InjectionDetail({2}, closingRow(u"2"_sql, u"999"_sql), true), u"0"_s, u"2"_s, {}, u"2"_s, masterParams, detailParams);
+        InjectionDetail({2}, closingRow(u"2"_sql, u"999"_sql), true), u"0"_s, u"2"_s, {}, u"2"_s, masterParams,
+        detailParams);
     return first || second;
 }
 
@@ -183,8 +186,8 @@ bool PrintCustomInjectionSlips(
     bool printed = false, told = false;
 
     if (perDocument != u"N"_s) {
-        const Sql detail = u"SELECT A.* FROM VW_YF_ZDYZJLYD_DSQL A WHERE A.CKDH00=:CKDH00 AND A.YFBMBH=:YFBMBH"_sql
-                           + returns;
+        const Sql detail
+            = u"SELECT A.* FROM VW_YF_ZDYZJLYD_DSQL A WHERE A.CKDH00=:CKDH00 AND A.YFBMBH=:YFBMBH"_sql + returns;
         bool run = true;
         if (perPatient != u"N"_s) {
             auto probe = OpenNewQuery(detail, keys);
@@ -192,16 +195,16 @@ bool PrintCustomInjectionSlips(
         }
         if (run) {
             printed = RunMasterDetailTemplateReport(u"SELECT A.*,"_sql + title
-                                                        + u" as BT0000,cast(:CLBZ00 as varchar2(2)) CLBZ00"
-                                                          " FROM VW_YF_ZDYZJLYD_MSQL A WHERE CKDH00=:CKDH00"_sql,
+                    + u" as BT0000,cast(:CLBZ00 as varchar2(2)) CLBZ00"
+                      " FROM VW_YF_ZDYZJLYD_MSQL A WHERE CKDH00=:CKDH00"_sql,
                 detail, Mode, perDocument, {}, u"2"_s, {{u"CLBZ00"_s, OrderType}, {u"CKDH00"_s, Key}}, keys);
             told = !printed;
         }
     }
     if (perPatient != u"N"_s) {
         const Sql master = u" SELECT A.*,"_sql + title
-                           + u" as BT0000, '针剂' JXBZ00 FROM vw_yf_zdyzjlydbyfzj_msql A WHERE A.CKDH00=:CKDH00"
-                             " ORDER BY A.CH0000,A.ZYID00"_sql;
+            + u" as BT0000, '针剂' JXBZ00 FROM vw_yf_zdyzjlydbyfzj_msql A WHERE A.CKDH00=:CKDH00"
+              " ORDER BY A.CH0000,A.ZYID00"_sql;
         auto probe = OpenNewQuery(master, {{u"CKDH00"_s, Key}});
         if (!probe->IsEmpty()) {
             TplMasterDetailRun run;
@@ -209,7 +212,7 @@ bool PrintCustomInjectionSlips(
             run.MasterParams = {{u"CKDH00"_s, Key}};
             run.DetailSql = u"SELECT * FROM vw_yf_zdyzjlydbyfzj_dsql WHERE  CKDH00=:CKDH00 AND ZYID00=:ZYID00"
                             " AND YFBMBH=:YFBMBH"_sql
-                            + returns;
+                + returns;
             run.DetailParamsFor = RowValues(keys, {u"ZYID00"_s});
             run.Mode = Mode;
             run.TemplateId = perPatient;
@@ -263,10 +266,11 @@ bool PrintOralMedicationCards(const QString& Keys, const QString&, const QString
                        "cast(:FHRXM0 as varchar2(50)) FHRXM0,row_number()over(partition by ZYH000 order by"
                        " case when SHRQ00='20991231' then '0' else SHRQ00 end desc,nvl(SHSJ00,'0') desc) rn"
                        " from VW_YF_KFYKZDYST_MSQL a where 1=1 "_sql
-                       + selection + patient + u" ) t where rn = 1 order by CH0000"_sql;
+        + selection + patient + u" ) t where rn = 1 order by CH0000"_sql;
     Sql lines;
     if (LineKind == u"0"_s)
-        lines = AsNeeded == u"0"_s ? u" and CLBZ00 = '0'  and PCMC00<>'qn' "_sql : u" and CLBZ00 = '0'  and PCMC00 = 'qn' "_sql;
+        lines = AsNeeded == u"0"_s ? u" and CLBZ00 = '0'  and PCMC00<>'qn' "_sql
+                                   : u" and CLBZ00 = '0'  and PCMC00 = 'qn' "_sql;
     else if (LineKind == u"1"_s)
         lines = u" and CLBZ00 = '1' "_sql;
 
@@ -274,8 +278,8 @@ bool PrintOralMedicationCards(const QString& Keys, const QString&, const QString
     run.MasterSql = master;
     run.MasterParams = masterParams;
     run.DetailSql = u"SELECT * from vw_yf_kfykzdyst_dsql Y WHERE Y.ZYID00=:ZYID00 "_sql + key
-                    + u" AND (Y.SRRQ00=:SRRQ00 or Y.SRRQ00='N' or Y.FYRQ00=:FYRQ00) and CXBZ00='Z' "_sql + lines
-                    + u" ORDER BY Y.YPQLPC"_sql;
+        + u" AND (Y.SRRQ00=:SRRQ00 or Y.SRRQ00='N' or Y.FYRQ00=:FYRQ00) and CXBZ00='Z' "_sql + lines
+        + u" ORDER BY Y.YPQLPC"_sql;
     run.DetailParamsFor = RowValues(keys, {u"ZYID00"_s, u"SRRQ00"_s, u"FYRQ00"_s});
     run.Mode = Mode;
     run.TemplateId = TemplateId;
@@ -289,7 +293,7 @@ bool PrintCustomCollectionSlips(const QString& Key, const QString&, const QStrin
 {
     const QString form = Source == u"3"_s ? u"1"_s : DrugForm;
     const Sql heading = (Kind == u"1"_s ? u"'退药单' Title,"_sql : u"'领药单' Title,"_sql)
-                        + (form == u"0"_s ? u"'针剂' JXBZ00 "_sql : u"'口服' JXBZ00 "_sql);
+        + (form == u"0"_s ? u"'针剂' JXBZ00 "_sql : u"'口服' JXBZ00 "_sql);
     const bool byWard = Source == u"2"_s;
     // The lines a ward has waiting: the same choice for the title, the page sets and their lines.
     const Sql wardLines = u" WHERE A.BQBMBH=:KEY AND A.YFBMBH=:YFBMBH AND A.QLZT00 IN('0','1') AND A.HZBZ00='1'"
@@ -300,10 +304,10 @@ bool PrintCustomCollectionSlips(const QString& Key, const QString&, const QStrin
 
     const QString titleTemplate = GetSysParam(u"YF_KFLYDBTMBID"_s, u"N"_s);
     if (titleTemplate != u"N"_s) {
-        const Sql titleSql = byWard ? u" SELECT DISTINCT A.BQBMBH,A.BQMC00,A.YFBMBH,A.YFMC00,"_sql + heading
-                                          + u"FROM VW_YF_ZDYKFLYD_DSQL A"_sql + wardLines
-                                    : u" SELECT A.*,"_sql + heading
-                                          + u"FROM VW_YF_ZDYKFLYDTitle_MSQL A WHERE     A.CKDH00=:KEY"_sql;
+        const Sql titleSql = byWard
+            ? u" SELECT DISTINCT A.BQBMBH,A.BQMC00,A.YFBMBH,A.YFMC00,"_sql + heading + u"FROM VW_YF_ZDYKFLYD_DSQL A"_sql
+                + wardLines
+            : u" SELECT A.*,"_sql + heading + u"FROM VW_YF_ZDYKFLYDTitle_MSQL A WHERE     A.CKDH00=:KEY"_sql;
         // An empty title stops the whole print (the run says so once).
         if (!PrintMasterDetailTemplate(titleSql, titleSql, Mode, titleTemplate, keys, keys))
             return false;
@@ -318,16 +322,15 @@ bool PrintCustomCollectionSlips(const QString& Key, const QString&, const QStrin
     TplMasterDetailRun run;
     run.MasterSql = byWard ? u" SELECT DISTINCT A.BQBMBH,A.BQMC00,A.YFBMBH,A.YFMC00,A.ZYID00,A.ZYH000,A.BRXM00,"
                              "A.CH0000,A.YSGZH0,A.YSXM00,A.BYFL00,A.YPDLBH,A.SRRQ00,"_sql
-                                 + heading + u"FROM VW_YF_ZDYKFLYD_DSQL A"_sql + wardLines + patient
-                                 + u" ORDER BY A.CH0000,A.ZYID00,A.YSGZH0,A.BYFL00,A.YPDLBH,A.SRRQ00"_sql
-                           : u" SELECT A.*,"_sql + heading
-                                 + u"FROM VW_YF_ZDYKFLYD_MSQL A WHERE     A.CKDH00=:KEY"_sql + patient
-                                 + u" ORDER BY A.CH0000,A.ZYID00,A.YSGZH0,A.BYFL00,A.YPDLBH,A.SRRQ00"_sql;
+            + heading + u"FROM VW_YF_ZDYKFLYD_DSQL A"_sql + wardLines + patient
+            + u" ORDER BY A.CH0000,A.ZYID00,A.YSGZH0,A.BYFL00,A.YPDLBH,A.SRRQ00"_sql
+                           : u" SELECT A.*,"_sql + heading + u"FROM VW_YF_ZDYKFLYD_MSQL A WHERE     A.CKDH00=:KEY"_sql
+            + patient + u" ORDER BY A.CH0000,A.ZYID00,A.YSGZH0,A.BYFL00,A.YPDLBH,A.SRRQ00"_sql;
     run.MasterParams = masterParams;
     run.DetailSql = (byWard ? u"SELECT * FROM VW_YF_ZDYKFLYD_DSQL A"_sql + wardLines
                             : u"SELECT * FROM VW_YF_ZDYKFLYD_DSQL A WHERE  A.CKDH00=:KEY"_sql)
-                    + u" AND A.ZYID00=:ZYID00 AND A.YSGZH0=:YSGZH0 AND A.BYFL00=:BYFL00"_sql + ReturnCondition(Kind)
-                    + u" AND A.YPDLBH=:YPDLBH AND ( A.SRRQ00=:SRRQ00 OR A.SRRQ00='N') ORDER BY A.YPQLPC"_sql;
+        + u" AND A.ZYID00=:ZYID00 AND A.YSGZH0=:YSGZH0 AND A.BYFL00=:BYFL00"_sql + ReturnCondition(Kind)
+        + u" AND A.YPDLBH=:YPDLBH AND ( A.SRRQ00=:SRRQ00 OR A.SRRQ00='N') ORDER BY A.YPQLPC"_sql;
     run.DetailParamsFor = RowValues(keys, {u"ZYID00"_s, u"YSGZH0"_s, u"BYFL00"_s, u"YPDLBH"_s, u"SRRQ00"_s});
     run.Mode = Mode;
     run.TemplateId = TemplateId;
@@ -355,13 +358,12 @@ bool PrintDeptDepositSlip(const QString& JYDH00)
 {
     const QVariantMap keys {{u"JYDH00"_s, JYDH00}};
     // Every deposit line on its own row, the price with its four decimals, and the total row last.
-    return PrintMasterDetailTemplate(
-        u"SELECT A.*,B.BMBH00,B.BMMC00,C.BMMC00 BQBMMC,"
-        " (SELECT Y.ZWXM00 FROM BM_YGBM00 Y WHERE Y.YGBH00=A.QRR000) ZWXM00"
-        " FROM YF_KSJY00 A,BM_BMBM00 B,BM_BMBM00 C"
-        " WHERE A.YFBMBH=B.BMBH00"
-        " AND   A.JYDH00=:JYDH00"
-        " AND   C.BMBH00=A.BQBMBH"_sql,
+    return PrintMasterDetailTemplate(u"SELECT A.*,B.BMBH00,B.BMMC00,C.BMMC00 BQBMMC,"
+                                     " (SELECT Y.ZWXM00 FROM BM_YGBM00 Y WHERE Y.YGBH00=A.QRR000) ZWXM00"
+                                     " FROM YF_KSJY00 A,BM_BMBM00 B,BM_BMBM00 C"
+                                     " WHERE A.YFBMBH=B.BMBH00"
+                                     " AND   A.JYDH00=:JYDH00"
+                                     " AND   C.BMBH00=A.BQBMBH"_sql,
         u"SELECT BQBMMC,YPMC00,YPGG00,DW0000,LSDJ00,JCSL00,SYJCSL,SCPH00,YPSXRQ,SCCJZW FROM ("
         "SELECT 0 ORD0,M.JYLSH0,cast(C.BMMC00 as varchar) BQBMMC,cast(M.YPMC00 as varchar) YPMC00,"
         "cast(M.YPGG00 as varchar) YPGG00,cast(M.DW0000 as varchar) DW0000,"
@@ -391,10 +393,10 @@ bool PrintBorrowSlipByTemplate(const QString& CKDH00, QChar Source)
                                      : u"SELECT SF_XT_GETYYMC (yfbmbh) || b.bmmc00 || '借药单' title0,"_sql;
     const QVariantMap keys {{u"CKDH00"_s, CKDH00}};
     return PrintMasterDetailTemplate(title
-                                         + u" nvl(qrrq00,hdrq00) qrrq00, ckdh00,c.bmmc00 ckqxbm,"
-                                           " TO_CHAR (SYSDATE(), 'YYYYMMDD') dyrq00"
-                                           " FROM yf_ypckd0 a, bm_bmbm00 b, VW_YF_YPCKFX c"
-                                           " WHERE a.yfbmbh = b.bmbh00 AND a.ckbmbh = c.bmbh00 AND ckdh00 = :CKDH00"_sql,
+            + u" nvl(qrrq00,hdrq00) qrrq00, ckdh00,c.bmmc00 ckqxbm,"
+              " TO_CHAR (SYSDATE(), 'YYYYMMDD') dyrq00"
+              " FROM yf_ypckd0 a, bm_bmbm00 b, VW_YF_YPCKFX c"
+              " WHERE a.yfbmbh = b.bmbh00 AND a.ckbmbh = c.bmbh00 AND ckdh00 = :CKDH00"_sql,
         u"select * from VW_YF_YPJYCX where ckdh00 = :CKDH00"_sql, QString(Source),
         GetSysParam(u"YF_KSJYDMBID"_s, u"0"_s), keys, keys);
 }

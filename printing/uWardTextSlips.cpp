@@ -43,7 +43,8 @@ int CollectionSlipFeeds()
     try {
         return TextToInt(text);
     } catch (const ConvertError&) {
-        ShowErrorAbort(u"系统参数YF_KFDBRJKHS（领药单打印后走纸行数）的值“"_s + text + u"”不是整数，领药单没有打印！"_s);
+        ShowErrorAbort(
+            u"系统参数YF_KFDBRJKHS（领药单打印后走纸行数）的值“"_s + text + u"”不是整数，领药单没有打印！"_s);
     }
 }
 
@@ -59,8 +60,8 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
     const bool amounts = GetSysParam(u"YF_LYDSFDYJE"_s, u"Y"_s) == u"Y"_s;
     const QString printDate = GetServerDateDisplay() + u' ' + GetServerTimeText();
 
-    QVariantMap params {{u"MODE"_s, int(OrderLineRoundMode)}, {u"DIGITS"_s, int(OrderLineAmountDigits)},
-        {u"KEY"_s, Key}};
+    QVariantMap params {
+        {u"MODE"_s, int(OrderLineRoundMode)}, {u"DIGITS"_s, int(OrderLineAmountDigits)}, {u"KEY"_s, Key}};
     Sql sql = u"SELECT Y.CKDH00,Y.ZYH000,Y.CH0000,Y.BRXM00,Y.TQDJH0,Y.YPQLPC,B.CSRQ00,B.XB0000,"_sql;
     sql += code4 ? u"Y.YPMC00,Y.YPGG00,"_sql : u"SUBSTR(Y.YPMC00,1,10) YPMC00,Y.YPGG00,"_sql;
     sql += u"Y.LSDJ00,Y.YPZSL0,Y.QLDW00,Y.PCMC00,Y.YZID00,Y.ZYTS00,Y.YPDLBH,Y.FYRQ00,Y.FYSJ00,Y.YFSMMC,"_sql;
@@ -106,8 +107,8 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
     // Header, from the first row.
     const bool returnSlip = D(*q, u"C_YPJE"_s) < 0;
     const QString mark = Source == u"2"_s || Source == u"3"_s ? u"(未发药)"_s
-                         : Source == u"1"_s                  ? u"(补打)"_s
-                                                             : QString();
+        : Source == u"1"_s                                    ? u"(补打)"_s
+                                                              : QString();
     out.Feed(1);
     out.WriteLine(R(70, L(32, WardName + (returnSlip ? u"病人药品退药单"_s : u"病人药品领用单"_s) + mark)));
     const QString orderText = OrderType == u"0"_s ? u" 长期医嘱"_s : OrderType == u"1"_s ? u" 临时医嘱"_s : QString();
@@ -115,8 +116,8 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
     if (returnSlip)
         pharmacy += L(40, u"原领药单号:"_s + T(*q, u"BZ0000"_s) + u" №"_s + T(*q, u"CKDH00"_s));
     else
-        pharmacy += L(40, u"提取时间:"_s + DateTimeOf(*q, u"SRRQ00"_s, u"SRSJ00"_s))
-                    + L(10, u" №"_s + T(*q, u"CKDH00"_s));
+        pharmacy
+            += L(40, u"提取时间:"_s + DateTimeOf(*q, u"SRRQ00"_s, u"SRSJ00"_s)) + L(10, u" №"_s + T(*q, u"CKDH00"_s));
     out.WriteLine(pharmacy);
     rule(*q);
     {
@@ -146,8 +147,9 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
         if (T(*q, u"THBZ00"_s) == u"0"_s) {
             if (patient != prevPatient && !herbal)
                 rule(*q);
-            const QString quantity = code4 ? T(*q, u"YPZSL0"_s) + u'(' + TrimText(q->FieldByName(u"QLDW00"_s).AsString() + u')')
-                                           : T(*q, u"YPZSL0"_s) + u' ' + T(*q, u"QLDW00"_s);
+            const QString quantity = code4
+                ? T(*q, u"YPZSL0"_s) + u'(' + TrimText(q->FieldByName(u"QLDW00"_s).AsString() + u')')
+                : T(*q, u"YPZSL0"_s) + u' ' + T(*q, u"QLDW00"_s);
             QByteArray bed = ML(m, 7, T(*q, u"CH0000"_s));
             QByteArray person;
             if (bed == prevBed) {
@@ -168,8 +170,8 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
                 prevDate = date;
                 QString usage;
                 if (code6) {
-                    usage = QStringList {T(*q, u"DJL000"_s), T(*q, u"PCMC00"_s), T(*q, u"YYFF00"_s),
-                        T(*q, u"PCSJ00"_s), T(*q, u"YFSMMC"_s)}
+                    usage = QStringList {T(*q, u"DJL000"_s), T(*q, u"PCMC00"_s), T(*q, u"YYFF00"_s), T(*q, u"PCSJ00"_s),
+                        T(*q, u"YFSMMC"_s)}
                                 .join(u' ');
                 } else {
                     QStringList parts {T(*q, u"DJL000"_s), T(*q, u"PCMC00"_s), T(*q, u"YYFF00"_s)};
@@ -179,7 +181,7 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
                     usage = parts.join(u'/');
                 }
                 QByteArray line = start + L(code6 ? 33 : 25, T(*q, u"YPMC00"_s) + u'/' + T(*q, u"YPGG00"_s) + u'/')
-                                  + L(8, quantity) + L(code18 ? 19 : 20, usage);
+                    + L(8, quantity) + L(code18 ? 19 : 20, usage);
                 if (amounts) {
                     if (!code6)
                         line += R(code18 ? 7 : 8, T(*q, u"LSDJ00"_s));
@@ -196,7 +198,7 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
                         rule(*q);
                 }
                 QByteArray line = start + L(20, T(*q, u"YPMC00"_s)) + L(8, quantity)
-                                  + L(24, T(*q, u"DJL000"_s) + u'x' + T(*q, u"ZYTS00"_s) + u'/' + T(*q, u"YYFF00"_s));
+                    + L(24, T(*q, u"DJL000"_s) + u'x' + T(*q, u"ZYTS00"_s) + u'/' + T(*q, u"YYFF00"_s));
                 if (amounts)
                     line += R(8, T(*q, u"LSDJ00"_s)) + F(8, D(*q, u"C_YPJE"_s));
                 out.WriteLine(line);
@@ -217,9 +219,9 @@ void PrintWardRequisitionSlipLayout2(const QString& Key, const QString& WardName
     if (Source == u"1"_s)
         totalLine += R(40, u"发药日期:"_s + DateTimeOf(*q, u"FYRQ00"_s, u"FYSJ00"_s));
     out.WriteLine(totalLine);
-    QByteArray signature = code4 ? ML(m, 30, u"发药人:"_s + CurOperatorName) + L(30, u"领药人:"_s + Collector)
-                                 : ML(m, 20, u"打印人:"_s + CurOperatorName)
-                                       + L(30, u"发药人:           领药人:"_s + Collector);
+    QByteArray signature = code4
+        ? ML(m, 30, u"发药人:"_s + CurOperatorName) + L(30, u"领药人:"_s + Collector)
+        : ML(m, 20, u"打印人:"_s + CurOperatorName) + L(30, u"发药人:           领药人:"_s + Collector);
     out.WriteLine(signature + R(40, u"打印日期:"_s + printDate));
     rule(*q);
     out.Feed(feeds);
@@ -237,7 +239,8 @@ void PrintPatientInjectionDetailText(const QString& Key, const QString& WardName
 
     AssignPrintFile(PrintPort);
     RewritePrintFile();
-    struct Closer {
+    struct Closer
+    {
         ~Closer()
         {
             try {
@@ -248,8 +251,8 @@ void PrintPatientInjectionDetailText(const QString& Key, const QString& WardName
         }
     } closer;
 
-    QVariantMap params {{u"MODE"_s, int(OrderLineRoundMode)}, {u"DIGITS"_s, int(OrderLineAmountDigits)},
-        {u"KEY"_s, Key}};
+    QVariantMap params {
+        {u"MODE"_s, int(OrderLineRoundMode)}, {u"DIGITS"_s, int(OrderLineAmountDigits)}, {u"KEY"_s, Key}};
     Sql sql = u"SELECT CKDH00,ZYH000,CH0000,BRXM00,SRRQ00,SRSJ00,FYRQ00,FYSJ00,"
               "YPQLPC,YPMC00,YPGG00,LSDJ00,YPZSL0,QLDW00,PCSJ00,"
               "concat(trim_scale(CSL000),JLDW00) AS DJL000,"
@@ -276,17 +279,16 @@ void PrintPatientInjectionDetailText(const QString& Key, const QString& WardName
     Currency total;
     QString dispensed; // the dispensing date and time of the open section
     auto heading = [&](Query& row) {
-        write(ML(m, 32,
-            WardName + (Source == u"0"_s ? u"病人针剂类药品明细单"_s : u"病人针剂类药品明细单(补打)"_s)));
-        write(ML(m, 20, u"领药药房:"_s + CurDeptName) + L(30, u"提取时间:"_s + DateTimeOf(row, u"SRRQ00"_s, u"SRSJ00"_s))
-              + R(20, u"№"_s + T(row, u"CKDH00"_s)));
+        write(ML(m, 32, WardName + (Source == u"0"_s ? u"病人针剂类药品明细单"_s : u"病人针剂类药品明细单(补打)"_s)));
+        write(ML(m, 20, u"领药药房:"_s + CurDeptName)
+            + L(30, u"提取时间:"_s + DateTimeOf(row, u"SRRQ00"_s, u"SRSJ00"_s)) + R(20, u"№"_s + T(row, u"CKDH00"_s)));
         write(separator);
         write(ML(m, 18, u"床号:"_s + T(row, u"CH0000"_s)) + L(14, u"姓名:"_s + T(row, u"BRXM00"_s))
-              + L(40, u"住院号:"_s + T(row, u"ZYH000"_s) + u"        开单医生:"_s + T(row, u"YSXM00"_s)));
+            + L(40, u"住院号:"_s + T(row, u"ZYH000"_s) + u"        开单医生:"_s + T(row, u"YSXM00"_s)));
         write(separator);
         const QByteArray price = R(8, u"单价(元)"_s), quantity = L(8, u"数量"_s);
         write(ML(m, 22, u"药品名称/规格"_s) + (priceFirst ? price : quantity) + L(24, u"详细用法"_s)
-              + (priceFirst ? quantity : price) + R(8, u"金额(元)"_s));
+            + (priceFirst ? quantity : price) + R(8, u"金额(元)"_s));
         write(separator);
     };
     auto sectionEnd = [&] {
@@ -294,9 +296,9 @@ void PrintPatientInjectionDetailText(const QString& Key, const QString& WardName
         if (Source == u"1"_s)
             line += R(52, u"发药日期:"_s + dispensed);
         write(line);
-        QByteArray signature = code18 ? ML(m, 20, u"打印人:"_s + CurOperatorName)
-                                            + L(20, u"发药人:        领药人:"_s + Collector)
-                                      : ML(m, 20, u"发药人:"_s + CurOperatorName) + L(14, u"领药人:"_s + Collector);
+        QByteArray signature = code18
+            ? ML(m, 20, u"打印人:"_s + CurOperatorName) + L(20, u"发药人:        领药人:"_s + Collector)
+            : ML(m, 20, u"发药人:"_s + CurOperatorName) + L(14, u"领药人:"_s + Collector);
         write(signature + R(36, u"打印日期:"_s + GetServerDateDisplay() + u' ' + GetServerTimeText()));
     };
 
@@ -319,8 +321,8 @@ void PrintPatientInjectionDetailText(const QString& Key, const QString& WardName
         printed = true;
         prevPatient = patient;
         const QString quantity = T(*q, u"YPZSL0"_s) + T(*q, u"QLDW00"_s);
-        const QString usage = T(*q, u"DJL000"_s) + u'/' + T(*q, u"PCMC00"_s) + u'/' + T(*q, u"YYFF00"_s) + u'/'
-                              + T(*q, u"PCSJ00"_s);
+        const QString usage
+            = T(*q, u"DJL000"_s) + u'/' + T(*q, u"PCMC00"_s) + u'/' + T(*q, u"YYFF00"_s) + u'/' + T(*q, u"PCSJ00"_s);
         QByteArray line = ML(m, 22, T(*q, u"YPMC00"_s) + u'/' + T(*q, u"YPGG00"_s));
         line += priceFirst ? R(7, T(*q, u"LSDJ00"_s)) + "   " : L(8, quantity);
         line += L(24, usage);

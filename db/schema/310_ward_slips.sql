@@ -12,7 +12,8 @@ create view VW_YF_ZDYZJLYD_DSQL as
   where Y.HZBZ00 = 0;
 
 create view VW_YF_ZDYZJLYD_MSQL as
-  select Y.CKDH00, Y.YFBMBH, max(P.BMMC00) YFMC00, Y.BQBMBH, max(W.BMMC00) BQMC00, max(Y.FYRQ00) FYRQ00
+  select Y.CKDH00, Y.YFBMBH, cast(max(P.BMMC00) as varchar2(100)) YFMC00, Y.BQBMBH,
+         cast(max(W.BMMC00) as varchar2(100)) BQMC00, cast(max(Y.FYRQ00) as varchar2(8)) FYRQ00
   from YF_YZYPSQ Y
   left join BM_BMBM00 P on P.BMBH00 = Y.YFBMBH
   left join BM_BMBM00 W on W.BMBH00 = Y.BQBMBH
@@ -20,8 +21,9 @@ create view VW_YF_ZDYZJLYD_MSQL as
   group by Y.CKDH00, Y.YFBMBH, Y.BQBMBH;
 
 create view vw_yf_zdyzjlydbyfzj_msql as
-  select Y.CKDH00, Y.ZYID00, max(Y.ZYH000) ZYH000, max(Y.BRXM00) BRXM00, max(Y.CH0000) CH0000, Y.BQBMBH,
-         max(W.BMMC00) BQMC00, max(Y.FYRQ00) FYRQ00
+  select Y.CKDH00, Y.ZYID00, cast(max(Y.ZYH000) as varchar2(20)) ZYH000, cast(max(Y.BRXM00) as varchar2(50)) BRXM00,
+         cast(max(Y.CH0000) as varchar2(20)) CH0000, Y.BQBMBH,
+         cast(max(W.BMMC00) as varchar2(100)) BQMC00, cast(max(Y.FYRQ00) as varchar2(8)) FYRQ00
   from YF_YZYPSQ Y
   left join BM_BMBM00 W on W.BMBH00 = Y.BQBMBH
   where Y.HZBZ00 = 0 and Y.CKDH00 is not null
@@ -43,8 +45,9 @@ create view VW_YF_KFYKZDYST_MSQL as
 
 create view vw_yf_kfykzdyst_dsql as
   select Y.YPQLPC, Y.CKDH00, Y.ZYID00, Y.BQBMBH, Y.YFBMBH, Y.QLZT00, Y.HZBZ00, Y.THBZ00, Y.FYBZ00, Y.CXBZ00,
-         Y.CLBZ00, Y.SRRQ00, Y.FYRQ00, Y.YPMC00, Y.YPGG00, concat(trim_scale(Y.CSL000), Y.JLDW00) DJL000,
-         Y.PCMC00, Y.PCSJ00, Y.YPZSL0, Y.QLDW00, concat(trim(Y.YPYFMC), trim(Y.XMYFMC)) YYFF00
+         Y.CLBZ00, Y.SRRQ00, Y.FYRQ00, Y.YPMC00, Y.YPGG00,
+         cast(concat(trim_scale(Y.CSL000), Y.JLDW00) as varchar2(60)) DJL000, Y.PCMC00, Y.PCSJ00, Y.YPZSL0, Y.QLDW00,
+         cast(concat(trim(Y.YPYFMC), trim(Y.XMYFMC)) as varchar2(200)) YYFF00
   from YF_YZYPSQ Y
   where Y.HZBZ00 = 1;
 
@@ -56,7 +59,8 @@ create view VW_YF_ZDYKFLYD_DSQL as
          (select G.ZWXM00 from BM_YGBM00 G where G.YGBH00 = Y.YSGZH0) YSXM00, nvl(D.BYFL00, '0') BYFL00,
          Y.YPDLBH, Y.SRRQ00, Y.QLZT00, Y.HZBZ00, Y.THBZ00, Y.FYBZ00, Y.CXBZ00, Y.YPMC00, Y.YPGG00, Y.YPZSL0,
          Y.QLDW00, Y.LSDJ00, round(Y.YPZSL0 * Y.LSDJ00, 2) JE0000, Y.PCMC00,
-         concat(trim_scale(Y.CSL000), Y.JLDW00) DJL000, concat(trim(Y.YPYFMC), trim(Y.XMYFMC)) YYFF00
+         cast(concat(trim_scale(Y.CSL000), Y.JLDW00) as varchar2(60)) DJL000,
+         cast(concat(trim(Y.YPYFMC), trim(Y.XMYFMC)) as varchar2(200)) YYFF00
   from YF_YZYPSQ Y
   left join BM_YD0000 D on D.YPNM00 = Y.YPNM00
   left join BM_BMBM00 W on W.BMBH00 = Y.BQBMBH

@@ -8,13 +8,14 @@
 #include <QPagedPaintDevice>
 
 // One request line; the defaults make an oral line of patient 1 on document LY0001.
-struct WardLine {
-    qint64 id = 0;                      // YPQLPC, 0: the next free number
+struct WardLine
+{
+    qint64 id = 0; // YPQLPC, 0: the next free number
     QString doc = QStringLiteral("LY0001");
-    qint64 stay = 1;                    // ZYID00 (patients 1 to 3 exist)
+    qint64 stay = 1; // ZYID00 (patients 1 to 3 exist)
     QString bed = QStringLiteral("01床");
-    qint64 order = 1;                   // YZID00
-    qint64 extraction = 1;              // TQDJH0
+    qint64 order = 1; // YZID00
+    qint64 extraction = 1; // TQDJH0
     QString drugClass = QStringLiteral("0");
     QString drug = QStringLiteral("阿莫西林胶囊");
     QString packing = QStringLiteral("0.25g*24");
@@ -25,16 +26,16 @@ struct WardLine {
     QString doseUnit = QStringLiteral("g");
     QString frequency = QStringLiteral("tid");
     QString usage = QStringLiteral("口服");
-    QString times;                      // PCSJ00
-    QString note;                       // YFSMMC
+    QString times; // PCSJ00
+    QString note; // YFSMMC
     QString returned = QStringLiteral("0"); // THBZ00
     QString takenOn = QStringLiteral("20260304"), takenAt = QStringLiteral("08:00:00");
     QString dispensedOn = QStringLiteral("20260305"), dispensedAt = QStringLiteral("10:20:30");
-    int oral = 1;                       // HZBZ00
+    int oral = 1; // HZBZ00
     QString state = QStringLiteral("2"); // QLZT00
     QString reversal = QStringLiteral("Z"); // CXBZ00
-    QString remark;                     // BZ0000
-    int days = 0;                       // ZYTS00
+    QString remark; // BZ0000
+    int days = 0; // ZYTS00
     qint64 ward = 990001;
     QString longTerm = QStringLiteral("0"); // CLBZ00
     QString reviewedOn = QStringLiteral("20991231"), reviewedAt;
@@ -60,7 +61,8 @@ protected:
              " (3, 'ZY0003', '赵小军', '赵小军', '男', '20200301')"_sql);
         Exec(u"insert into BM_BMBM00 (BMBH00, BMMC00, FLAG00, CZBZ00, YYID00) values (990001, '内科病区', '1', 0, 1),"
              " (990002, '外科病区', '1', 0, 1)"_sql);
-        Exec(u"insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000) values (9901, '孙医生', 'YS01'), (9902, '王发药', 'FY02')"_sql);
+        Exec(
+            u"insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000) values (9901, '孙医生', 'YS01'), (9902, '王发药', 'FY02')"_sql);
         SetTemplatePreviewShower([this](const TTplPageRecorder& pages, const TPrintTemplate&, const TplAfterPrint&) {
             previews.push_back(PageTexts(pages));
         });
@@ -89,14 +91,14 @@ protected:
              " :STATE, :CX, :TH, :FY, :SHRQ, :SHSJ, :DOC, :SRRQ, :SRSJ, :FYRQ, :FYSJ, :BZ"
              " from ZY_BRXXB0 Z where Z.ZYID00 = :STAY"_sql,
             {{u"ID"_s, l.id}, {u"STAY"_s, l.stay}, {u"BED"_s, l.bed}, {u"WARD"_s, l.ward}, {u"ORD"_s, l.order},
-                {u"TQ"_s, l.extraction}, {u"CLBZ"_s, l.longTerm}, {u"DRUGNO"_s, l.drugNo ? QVariant(l.drugNo) : QVariant()},
-                {u"DRUG"_s, l.drug}, {u"PACK"_s, l.packing}, {u"CLASS"_s, l.drugClass}, {u"PRICE"_s, l.price},
-                {u"QTY"_s, l.qty}, {u"UNIT"_s, l.unit}, {u"DOSE"_s, l.dose}, {u"DOSEUNIT"_s, l.doseUnit},
-                {u"FREQ"_s, l.frequency}, {u"TIMES"_s, l.times}, {u"NOTE"_s, l.note}, {u"USAGE"_s, l.usage},
-                {u"DAYS"_s, l.days}, {u"ORAL"_s, l.oral}, {u"STATE"_s, l.state}, {u"CX"_s, l.reversal},
-                {u"TH"_s, l.returned}, {u"FY"_s, l.taken}, {u"SHRQ"_s, l.reviewedOn}, {u"SHSJ"_s, l.reviewedAt},
-                {u"DOC"_s, l.doc}, {u"SRRQ"_s, l.takenOn}, {u"SRSJ"_s, l.takenAt}, {u"FYRQ"_s, l.dispensedOn},
-                {u"FYSJ"_s, l.dispensedAt}, {u"BZ"_s, l.remark}});
+                {u"TQ"_s, l.extraction}, {u"CLBZ"_s, l.longTerm},
+                {u"DRUGNO"_s, l.drugNo ? QVariant(l.drugNo) : QVariant()}, {u"DRUG"_s, l.drug}, {u"PACK"_s, l.packing},
+                {u"CLASS"_s, l.drugClass}, {u"PRICE"_s, l.price}, {u"QTY"_s, l.qty}, {u"UNIT"_s, l.unit},
+                {u"DOSE"_s, l.dose}, {u"DOSEUNIT"_s, l.doseUnit}, {u"FREQ"_s, l.frequency}, {u"TIMES"_s, l.times},
+                {u"NOTE"_s, l.note}, {u"USAGE"_s, l.usage}, {u"DAYS"_s, l.days}, {u"ORAL"_s, l.oral},
+                {u"STATE"_s, l.state}, {u"CX"_s, l.reversal}, {u"TH"_s, l.returned}, {u"FY"_s, l.taken},
+                {u"SHRQ"_s, l.reviewedOn}, {u"SHSJ"_s, l.reviewedAt}, {u"DOC"_s, l.doc}, {u"SRRQ"_s, l.takenOn},
+                {u"SRSJ"_s, l.takenAt}, {u"FYRQ"_s, l.dispensedOn}, {u"FYSJ"_s, l.dispensedAt}, {u"BZ"_s, l.remark}});
     }
 
     // A template of system "2": a label with `caption` and one per master field, a grid of the detail
@@ -155,6 +157,6 @@ protected:
     }
 
     std::vector<std::vector<QStringList>> previews; // one entry per previewed run
-    int printed = 0;                                // runs sent to the printer
+    int printed = 0; // runs sent to the printer
     qint64 lastLine = 9000;
 };

@@ -63,7 +63,8 @@ protected:
 
 TEST_F(WardSlipDispatchTest, CollectionSlipRoads)
 {
-    struct Case {
+    struct Case
+    {
         QString reportMode, collectionTemplate, reportFlag, selector, road;
     };
     const QList<Case> cases {
@@ -79,7 +80,8 @@ TEST_F(WardSlipDispatchTest, CollectionSlipRoads)
     for (const Case& c : cases) {
         Settings({{u"YF_LYDSFFR3DY"_s, c.reportMode}, {u"YF_SFZYDRDY"_s, c.collectionTemplate},
             {u"YF_BQLYDSFFR3DY"_s, c.reportFlag}});
-        PrintWardRequisitionSlip(u"LY0001"_s, u"内科病区"_s, u"刘护士"_s, u"0"_s, {}, u"0"_s, u"0"_s, u"0"_s, c.selector);
+        PrintWardRequisitionSlip(
+            u"LY0001"_s, u"内科病区"_s, u"刘护士"_s, u"0"_s, {}, u"0"_s, u"0"_s, u"0"_s, c.selector);
         EXPECT_EQ(Road().toStdString(), c.road.toStdString())
             << c.reportMode.toStdString() << ' ' << c.collectionTemplate.toStdString() << ' '
             << c.reportFlag.toStdString() << ' ' << c.selector.toStdString();
@@ -88,7 +90,8 @@ TEST_F(WardSlipDispatchTest, CollectionSlipRoads)
 
 TEST_F(WardSlipDispatchTest, SummarySlipRoads)
 {
-    struct Case {
+    struct Case
+    {
         QString perPatient, reportMode, collectionTemplate, injectionTemplates, source, road;
     };
     const QList<Case> cases {
@@ -116,7 +119,8 @@ TEST_F(WardSlipDispatchTest, SummarySlipRoads)
 
 TEST_F(WardSlipDispatchTest, InjectionDetailRoads)
 {
-    struct Case {
+    struct Case
+    {
         QString reportMode, collectionTemplate;
         bool answerYes;
         QString road;
@@ -160,7 +164,8 @@ TEST_F(WardTemplateSlipTest, OralCardsKeepTheRequestReviewedLastAndRestartPageNu
 {
     Template(9021, u"口服卡"_s, {u"BRXM00"_s, u"SRRQ00"_s, u"BDBZ00"_s, u"XT_PAGE"_s}, {u"YPMC00"_s, u"PCMC00"_s});
     // Patient 1: three reviewed requests on different days and one not reviewed yet.
-    struct Request {
+    struct Request
+    {
         QString takenOn, reviewedOn, reviewedAt, drug;
     };
     for (const Request& r : {Request {u"20260301"_s, u"20260301"_s, u"09:00:00"_s, u"药一"_s},
@@ -189,8 +194,7 @@ TEST_F(WardTemplateSlipTest, OralCardsKeepTheRequestReviewedLastAndRestartPageNu
     other.drug = u"药五"_s;
     Insert(other);
 
-    ASSERT_TRUE(PrintOralMedicationCards(
-        u"LY0001"_s, {}, {}, u"1"_s, {}, u"0"_s, u"9021"_s, u"0"_s, u"0"_s, u"0"_s));
+    ASSERT_TRUE(PrintOralMedicationCards(u"LY0001"_s, {}, {}, u"1"_s, {}, u"0"_s, u"9021"_s, u"0"_s, u"0"_s, u"0"_s));
     ASSERT_EQ(previews.size(), 1u);
     const auto& cards = previews[0];
     ASSERT_EQ(cards.size(), 2u);
@@ -265,7 +269,8 @@ TEST_F(WardTemplateSlipTest, CustomInjectionSlipsPerDocumentAndPerPatient)
     back.drug = u"退回的针剂"_s;
     Insert(back);
 
-    struct Case {
+    struct Case
+    {
         QString setting, kind;
         QStringList runs; // first texts of each run: template caption and the slip title
     };
@@ -311,8 +316,7 @@ TEST_F(WardTemplateSlipTest, CollectionSlipsByDocumentAndByWardAndAnEmptyTitle)
     ASSERT_TRUE(PrintCustomCollectionSlips(u"O'1"_s, {}, {}, u"0"_s, {}, u"0"_s, u"9011"_s, u"0"_s, u"0"_s));
     ASSERT_EQ(previews.size(), 1u);
     ASSERT_EQ(previews[0].size(), 2u);
-    EXPECT_EQ(previews[0][0].mid(0, 5),
-        (QStringList {u"T9011"_s, u"领药单"_s, u"针剂"_s, u"李明"_s, u"第1页"_s}));
+    EXPECT_EQ(previews[0][0].mid(0, 5), (QStringList {u"T9011"_s, u"领药单"_s, u"针剂"_s, u"李明"_s, u"第1页"_s}));
     EXPECT_TRUE(previews[0][0].contains(u"阿莫西林胶囊"_s));
     EXPECT_EQ(previews[0][1].mid(3, 2), (QStringList {u"王芳"_s, u"第1页"_s}));
     previews.clear();
@@ -385,7 +389,8 @@ TEST_F(WardTemplateSlipTest, DepartmentSlips)
 
 TEST(RoundHalfUpTest, HalvesAwayFromZeroForAnyAmount)
 {
-    struct Case {
+    struct Case
+    {
         int digits;
         double value, expected;
     };

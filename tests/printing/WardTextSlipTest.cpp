@@ -121,8 +121,9 @@ TEST_F(WardTextSlipTest, CollectionSlipCountsOnlyPrintedLinesAndEndsWithItsTotal
     const QStringList lines = TextLines(TakePortBytes());
     // 8.60 + 6172.50 + 55.80 + 4 x 2.98; the returned 30.00 is not in it.
     const QString total = u"合计金额:6248.82"_s;
-    ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.trimmed().startsWith(total); }))
-        << lines.join(u'\n').toStdString();
+    ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+        return l.trimmed().startsWith(total);
+    })) << lines.join(u'\n').toStdString();
     EXPECT_FALSE(lines.join(u'\n').contains(u"复方丹参片"_s));
     // Total, signature, rule and the two feed lines close the slip.
     ASSERT_GE(lines.size(), 5);
@@ -168,7 +169,8 @@ TEST_F(WardTextSlipTest, CollectionSlipMarksAndSelections)
     elsewhere.drug = u"氨溴索片"_s;
     Insert(elsewhere);
 
-    struct Case {
+    struct Case
+    {
         QString source, patient, filter, title;
         QStringList drugs;
     };
@@ -196,8 +198,7 @@ TEST_F(WardTextSlipTest, FeedCountThatIsNoNumberStopsBeforeAnythingPrints)
 {
     Insert(WardLine());
     SysParam(u"YF_KFDBRJKHS"_s, u"两行"_s);
-    EXPECT_THROW(
-        PrintWardRequisitionSlipLayout2(u"LY0001"_s, u"内科病区"_s, {}, u"0"_s, {}, {}, u"-1"_s), SilentAbort);
+    EXPECT_THROW(PrintWardRequisitionSlipLayout2(u"LY0001"_s, u"内科病区"_s, {}, u"0"_s, {}, {}, u"-1"_s), SilentAbort);
     EXPECT_TRUE(TakePortBytes().isEmpty());
     ASSERT_EQ(Told().size(), 1);
     EXPECT_TRUE(Told()[0].contains(u"YF_KFDBRJKHS"_s));
@@ -245,9 +246,12 @@ TEST_F(WardInjectionDetailTest, ThreePatientsGiveThreeSectionsWithTwoFeedsBetwee
     // Each total holds its own patient's printed lines and its own dispensing date.
     const QStringList totals = lines.filter(u"合计金额:"_s);
     ASSERT_EQ(totals.size(), 3);
-    EXPECT_TRUE(totals[0].contains(u"合计金额:60.70"_s) && totals[0].contains(u"2026-03-01"_s)) << totals[0].toStdString();
-    EXPECT_TRUE(totals[1].contains(u"合计金额:13.80"_s) && totals[1].contains(u"2026-03-02"_s)) << totals[1].toStdString();
-    EXPECT_TRUE(totals[2].contains(u"合计金额:60.70"_s) && totals[2].contains(u"2026-03-03"_s)) << totals[2].toStdString();
+    EXPECT_TRUE(totals[0].contains(u"合计金额:60.70"_s) && totals[0].contains(u"2026-03-01"_s))
+        << totals[0].toStdString();
+    EXPECT_TRUE(totals[1].contains(u"合计金额:13.80"_s) && totals[1].contains(u"2026-03-02"_s))
+        << totals[1].toStdString();
+    EXPECT_TRUE(totals[2].contains(u"合计金额:60.70"_s) && totals[2].contains(u"2026-03-03"_s))
+        << totals[2].toStdString();
 }
 
 TEST_F(WardInjectionDetailTest, PriceBeforeUsageWhenSetAndTheSignatureOfCode18)
@@ -303,7 +307,8 @@ TEST_F(WardInjectionDetailTest, OnlyReturnedLinesPrintATotalOfNothing)
 
 TEST_F(WardSuite, UndispensedPatientsTwoToALine)
 {
-    struct Case {
+    struct Case
+    {
         QString list;
         QList<QStringList> lines; // entries on each line after the title
     };
@@ -318,8 +323,8 @@ TEST_F(WardSuite, UndispensedPatientsTwoToALine)
         PrintUndispensedPatients(c.list, u"内科病区"_s);
         QByteArray expected = "\r\r\n" + slip::R(54, slip::L(32, u"内科病区未成功发药病人信息"_s)) + "\r\n";
         for (const QStringList& pair : c.lines)
-            expected += slip::R(32, slip::L(20, pair[0])) + (pair.size() > 1 ? slip::R(50, pair[1]) : QByteArray())
-                        + "\r\n";
+            expected
+                += slip::R(32, slip::L(20, pair[0])) + (pair.size() > 1 ? slip::R(50, pair[1]) : QByteArray()) + "\r\n";
         EXPECT_EQ(FromGbk(expected).toStdString(), FromGbk(TakePortBytes()).toStdString()) << c.list.toStdString();
     }
 }
