@@ -33,18 +33,6 @@ qint64 Saturate(__int128 value)
     return qint64(value);
 }
 
-// Rounds to `digits` decimals with exact halves away from zero, on the floating-point value as stored
-// (so 1.005, held slightly below, gives 1.00).
-double RoundPriceHalfUp(int digits, double value)
-{
-    const double p = std::pow(10.0, digits);
-    const double v = value * p;
-    const double even = std::nearbyint(v);
-    if (value > 0)
-        return (v >= even + 0.5 ? std::ceil(v) : even) / p;
-    return (v > even - 0.5 ? even : std::floor(v)) / p;
-}
-
 // A number read from a field the way the class library did: a text field converts (and may fail), NULL is 0.
 double ReadNumber(Field& field)
 {
@@ -56,6 +44,17 @@ double ReadNumber(Field& field)
 }
 
 } // namespace
+
+double RoundHalfUp(int digits, double value)
+{
+    // In doubles throughout: no whole-number type that a large amount could overflow.
+    const double p = std::pow(10.0, digits);
+    const double v = value * p;
+    const double even = std::nearbyint(v);
+    if (value > 0)
+        return (v >= even + 0.5 ? std::ceil(v) : even) / p;
+    return (v > even - 0.5 ? even : std::floor(v)) / p;
+}
 
 Currency CurrencyPowerOfTen(quint8 digits)
 {
@@ -163,7 +162,7 @@ bool HasEnoughBatchStock(const QString& drugNo, const QString& qty, const QStrin
     const double priceFactor = drug.IsEmpty() ? 0 : drug.FieldByName(u"K2J000"_s).AsFloat();
     const double unitFactor = TextToFloat(factor);
     const auto converted = [&](const QString& price) {
-        return FloatToText(RoundPriceHalfUp(2, TextToFloat(price) * priceFactor / unitFactor));
+        return FloatToText(RoundHalfUp(2, TextToFloat(price) * priceFactor / unitFactor));
     };
 
     Query query(u"SELECT ROUND(sum(NVL(YKKCSL,0)/:FACTOR),3)-:QTY YKKCSL FROM YF_PCKCMX "_sql

@@ -8,6 +8,10 @@
 
 class Query;
 
+// Rounds to `digits` decimals with exact halves away from zero, on the floating-point value as stored
+// (so 1.005, held slightly below, gives 1.00).
+double RoundHalfUp(int digits, double value);
+
 // 10^digits as money (raw 10000 multiplied by 10 digits times).
 Currency CurrencyPowerOfTen(quint8 digits);
 
