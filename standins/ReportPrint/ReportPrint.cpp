@@ -149,7 +149,8 @@ bool WritePdf(const QString& path, int reportNo, const QStringList& fields, cons
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    // Qt's font cache keeps the family name after this library is unloaded: a heap copy, not a literal.
+    QFont font(QString::fromUtf8("Noto Sans CJK SC"));
     font.setPointSize(11);
     painter.setFont(font);
     const int lineHeight = painter.fontMetrics().height() * 3 / 2;
