@@ -1,5 +1,6 @@
 #include "UnitYF_Pub_Components.h"
 
+#include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uTextRules.h"
 
@@ -59,6 +60,31 @@ TFrmYF_Pub_Components::TFrmYF_Pub_Components(QWidget* parent)
 }
 
 TFrmYF_Pub_Components::~TFrmYF_Pub_Components() = default;
+
+bool TFrmYF_Pub_Components::ConnectDbFireBird(QString* detail)
+{
+    if (DbFireBird && DbFireBird->Connected())
+        return true;
+    DbFireBird = nullptr;
+    ownFireBird_.reset();
+    const THostSettingItem* setting = FindHostSetting(HostContext, u"FireBirdQCF"_s, u"CONNINFO"_s);
+    const QString conninfo = setting ? GetHostSettingText(u"FireBirdQCF"_s, u"CONNINFO"_s).trimmed() : QString();
+    if (conninfo.isEmpty()) {
+        if (detail)
+            *detail = u"[FireBirdQCF] CONNINFO"_s;
+        return false;
+    }
+    try {
+        ownFireBird_ = Database::Open(conninfo);
+        ownFireBird_->SetDatabaseName(u"QCF_DB"_s);
+        DbFireBird = ownFireBird_.get();
+        return true;
+    } catch (const DbError& e) {
+        if (detail)
+            *detail = e.ErrorDetail();
+        return false;
+    }
+}
 
 namespace {
 

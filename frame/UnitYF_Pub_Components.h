@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 
 class TFrmYF_Pub_Components : public TBaseDLLForm
 {
@@ -22,6 +23,10 @@ public:
 
     // The granule device's own database ("QCF_DB"); connected by the device link when a site has one.
     Database* DbFireBird = nullptr;
+    // Connects DbFireBird from the workstation's host setting [FireBirdQCF] CONNINFO (a libpq conninfo
+    // without password: the password file gives it). False, with DbFireBird unset, when the setting is
+    // missing or the server refuses; detail then holds why.
+    bool ConnectDbFireBird(QString* detail = nullptr);
     Query* QueryCFDY = nullptr; // print lines of an outpatient herbal prescription
     QueryModel* DS_CFDY = nullptr;
     Query* QryQCFCF = nullptr; // lines exported to the granule device, cached updates
@@ -47,6 +52,9 @@ public:
     StoredProc SP_YF_ZYDJBQ_PRINT;
     StoredProc SP_YF_MZCFZRKD;
     StoredProc SP_YF_PCKCMX_DISABLE_AYPLB;
+
+private:
+    std::unique_ptr<Database> ownFireBird_;
 };
 
 // Created once by the module's first call, shared by every form.

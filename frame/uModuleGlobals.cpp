@@ -17,6 +17,7 @@ constinit THostCall HostCall;
 TModuleIdentity ModuleIdentity;
 TModuleEnvironment Environment;
 TFormCreationFlags FormCreationFlags;
+TDeviceLinks DeviceLinks;
 
 Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV = nullptr;
 
@@ -25,6 +26,7 @@ void ResetLoadedModuleGlobals()
     Environment.Reset();
     PharmacySettings.Reset();
     FormCreationFlags.Reset();
+    DeviceLinks.Reset();
 }
 
 namespace {

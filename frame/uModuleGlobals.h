@@ -176,6 +176,15 @@ inline QString& DepositSlipFormMode = FormCreationFlags.DepositSlipFormMode;
 inline QString& DialogAnswer = FormCreationFlags.DialogAnswer;
 inline QString& WardCheckerName = FormCreationFlags.WardCheckerName;
 
+// ---- Outside device links ----
+struct TDeviceLinks {
+    bool GranuleLinkOn = false;                 // the granule device's database (DbFireBird) is connected
+
+    void Reset() { *this = TDeviceLinks(); }
+};
+extern TDeviceLinks DeviceLinks;
+inline bool& GranuleLinkOn = DeviceLinks.GranuleLinkOn;
+
 // ---- Module objects (others: DLLDM in uDLLDM.h, FrmYF_Pub_Components, managers in uNeighbourServices.h) ----
 extern Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV;
 
@@ -283,7 +292,7 @@ inline QString& WardPackerNames = PharmacySettings.WardPackerNames;
 inline QString& PrepayPlatformOpenMZ = PharmacySettings.PrepayPlatformOpenMZ;
 
 // Gives back the values of a freshly loaded library to what the first call loads: the environment,
-// the pharmacy settings and the form-creation flags (close-all).
+// the pharmacy settings, the form-creation flags and the device links (close-all).
 void ResetLoadedModuleGlobals();
 
 // Copies the host record into the globals above, reads the department, colours and lookup defaults.

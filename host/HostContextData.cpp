@@ -87,7 +87,7 @@ const THostContext* HostContextData::Context()
     context_.IPAddress = Text(ipAddress);
     context_.MACAddress = Text(macAddress);
     context_.ComputerName = Text(computerName);
-    context_.ReportDllContext = 0;
+    context_.ReportDllContext = reportDllContext;
     context_.ProcessId = Text(processId);
     context_.SendCommand = commandReceiver ? &HostContextData::Deliver : nullptr;
     context_.HostData = this;

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QVariant>
 #include <dlfcn.h>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -100,6 +102,8 @@ QString TOutsideLibrary::CannotLoadText(const QString& windowsFileName)
 
 namespace {
 
+void CopyError(const char* text, char* error, int32_t errorSize);
+
 int32_t ExecuteInModuleSession(void*, const char* sql, const char* const* names, const char* const* values,
     int32_t count, char* error, int32_t errorSize)
 {
@@ -111,16 +115,51 @@ int32_t ExecuteInModuleSession(void*, const char* sql, const char* const* names,
         // values are parameters.
         return HisDatabase()->Execute(Sql::FromConfiguration(QString::fromUtf8(sql)), params);
     } catch (const std::exception& e) {
-        if (error && errorSize > 0) {
-            const QByteArray text = QByteArray(e.what()).left(errorSize - 1);
-            memcpy(error, text.constData(), size_t(text.size()));
-            error[text.size()] = 0;
-        }
+        CopyError(e.what(), error, errorSize);
         return -1;
     }
 }
 
-YfDbSession moduleSession {nullptr, &ExecuteInModuleSession};
+void CopyError(const char* text, char* error, int32_t errorSize)
+{
+    if (error && errorSize > 0) {
+        const QByteArray bytes = QByteArray(text).left(errorSize - 1);
+        memcpy(error, bytes.constData(), size_t(bytes.size()));
+        error[bytes.size()] = 0;
+    }
+}
+
+int32_t QueryInModuleSession(void*, const char* sql, const char* const* names, const char* const* values,
+    int32_t count, void (*row)(void* sink, const char* const* columns, int32_t columnCount), void* sink,
+    char* error, int32_t errorSize)
+{
+    try {
+        // The library's own query, its values bound as parameters; a failure goes back to the library.
+        auto query = std::make_unique<Query>(Sql::FromConfiguration(QString::fromUtf8(sql)), HisDatabase());
+        for (int32_t i = 0; i < count; ++i)
+            query->ParamByName(QString::fromUtf8(names[i])).SetAsString(QString::fromUtf8(values[i] ? values[i] : ""));
+        query->Open();
+        int32_t rows = 0;
+        QList<QByteArray> texts;
+        std::vector<const char*> columns;
+        for (query->First(); !query->Eof(); query->Next(), ++rows) {
+            texts.clear();
+            columns.clear();
+            for (int i = 0; i < query->FieldCount(); ++i)
+                texts << query->Fields(i).AsString().toUtf8();
+            for (const QByteArray& text : std::as_const(texts))
+                columns.push_back(text.constData());
+            if (row)
+                row(sink, columns.data(), int32_t(columns.size()));
+        }
+        return rows;
+    } catch (const std::exception& e) {
+        CopyError(e.what(), error, errorSize);
+        return -1;
+    }
+}
+
+YfDbSession moduleSession {nullptr, &ExecuteInModuleSession, &QueryInModuleSession};
 
 } // namespace
 

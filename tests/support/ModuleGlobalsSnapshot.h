@@ -19,6 +19,7 @@ public:
         Environment = environment_;
         FormCreationFlags = formFlags_;
         PharmacySettings = settings_;
+        DeviceLinks = deviceLinks_;
     }
 
 private:
@@ -27,4 +28,5 @@ private:
     const TModuleEnvironment environment_ = Environment;
     const TFormCreationFlags formFlags_ = FormCreationFlags;
     const TPharmacySettings settings_ = PharmacySettings;
+    const TDeviceLinks deviceLinks_ = DeviceLinks;
 };
