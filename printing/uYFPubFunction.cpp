@@ -6,6 +6,7 @@
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
 #include "uOutsideLibrary.h"
+#include "uWardTemplateSlips.h"
 #include "ufrmMessage.h"
 
 #include <QCoreApplication>
@@ -245,7 +246,7 @@ void PrintWardDispensingDetailReport(const QString& KeyKind, const QString& Layo
 
     auto printCards = [&](const QString& lineKind, const QString& templateId, const QString& asNeeded) {
         if (!oralCardPrinter) {
-            ReportNotPrinted(u"口服药卡 ["_s + keys + u"]：没有口服药卡的打印"_s, u"口服药卡没有打印!"_s);
+            PrintOralMedicationCards(keys, {}, {}, Flag, {}, lineKind, templateId, modeFlag, asNeeded, KeyKind);
             return;
         }
         oralCardPrinter(keys, {}, {}, Flag, {}, lineKind, templateId, modeFlag, asNeeded, KeyKind);

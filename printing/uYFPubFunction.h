@@ -85,8 +85,8 @@ void PrintDecoctionSlipFR3();
 void PrintPrescriptionFR3(
     const QString& CFLSH0, QChar Kind, QChar Reprint, const QString& Text1, const QString& Text2, int Copies);
 
-// The oral medication cards of the template-driven ward slips, printed instead of report 6 when the
-// site's rules say so. The ward slips set it; without it the cards are not printed and the user is told.
+// Where report 6 sends the oral medication cards when the site's rules say so: the ward slips' template
+// cards, unless a recorder is set (nullptr goes back to them).
 using TOralMedicationCardPrinter = std::function<void(const QString& Keys, const QString& Ignored1,
     const QString& Ignored2, const QString& Selector, const QString& PatientId, const QString& LineKind,
     const QString& TemplateId, const QString& Mode, const QString& AsNeeded, const QString& KeyKind)>;

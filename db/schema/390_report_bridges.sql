@@ -20,18 +20,6 @@ select Q.CKDH00, Q.YPQLPC, Q.YZID00, Q.TQDJH0, Q.ZYID00, Q.BRXM00, Q.CH0000, Q.Y
        (select T.MC0000 from YF_YPCKD0 C, YF_BYTJ00 T where C.CKDH00 = Q.CKDH00 and T.ID0000 = C.BYTJID) BYTJMC
   from YF_YZYPSQ Q left join BM_YD0000 D on D.YPNM00 = Q.YPNM00;
 
--- Oral lines of the custom oral cards; the ward slips may define the same view with more columns.
-do $$
-begin
-  if not exists (select 1 from pg_views where viewname = 'vw_yf_kfykzdyst_dsql') then
-    execute 'create view vw_yf_kfykzdyst_dsql as
-             select Q.YPQLPC, Q.CKDH00, Q.ZYID00, Q.BRXM00, Q.CH0000, Q.YPMC00, Q.YPGG00, Q.PCMC00, Q.CLBZ00,
-                    Q.YPZSL0, Q.QLDW00
-               from YF_YZYPSQ Q
-              where Q.HZBZ00 = 1';
-  end if;
-end $$;
-
 -- Granule extractions: one row per order and extraction of full-ingredient or granule lines, in the
 -- column layout of the device's DATA_PRESCRIPTION.
 create view VW_YF_QCFCF1 as

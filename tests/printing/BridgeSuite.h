@@ -74,8 +74,8 @@ protected:
     // A ward request line of a sheet, in the suite's transaction.
     struct Line
     {
-        int id;
-        QString sheet;
+        int id = 0;
+        QString sheet = {};
         int drug = 1001;
         int order = 1;
         int extraction = 1;
@@ -84,7 +84,7 @@ protected:
         int oral = 1; // HZBZ00
         QString drugClass = u"0"_s; // YPDLBH
         int decoctions = 0;
-        QString barcode;
+        QString barcode = {};
         int ward = 301;
         QString orderKind = u"0"_s; // YZXZ00
         QString usage = u"口服"_s;
