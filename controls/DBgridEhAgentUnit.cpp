@@ -110,10 +110,10 @@ void TDBgridEhAgent::AgentCreate()
     QObject::connect(moveAll_, &QPushButton::clicked, d, [this] { MoveAllItems(listHidden_, listShown_); });
     QObject::connect(backOne_, &QPushButton::clicked, d, [this] { MoveSelectedItems(listShown_, listHidden_); });
     QObject::connect(backAll_, &QPushButton::clicked, d, [this] { MoveAllItems(listShown_, listHidden_); });
-    QObject::connect(listHidden_, &QListWidget::itemDoubleClicked, d,
-        [this] { MoveSelectedItems(listHidden_, listShown_); });
-    QObject::connect(listShown_, &QListWidget::itemDoubleClicked, d,
-        [this] { MoveSelectedItems(listShown_, listHidden_); });
+    QObject::connect(
+        listHidden_, &QListWidget::itemDoubleClicked, d, [this] { MoveSelectedItems(listHidden_, listShown_); });
+    QObject::connect(
+        listShown_, &QListWidget::itemDoubleClicked, d, [this] { MoveSelectedItems(listShown_, listHidden_); });
     QObject::connect(ok_, &QPushButton::clicked, d, [this] {
         Apply();
         dialog_->SetModalResult(ModalResult::Ok);

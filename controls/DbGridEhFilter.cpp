@@ -2,8 +2,8 @@
 
 #include "DataGrid.h"
 #include "DbGridEhFilterDlg.h"
-#include "ufrmDBGridFilter.h"
 #include "uPubFunction.h"
+#include "ufrmDBGridFilter.h"
 
 #include <map>
 #include <set>
@@ -154,8 +154,8 @@ void ShowGridColumnFilter(TDataGrid* grid, bool stepByStep)
     if (!stepByStep || !dataSet->Filtered())
         Forget(dataSet);
     Watch(dataSet);
-    Conditions()[dataSet].push_back({true, texts.FieldName, texts.Caption, FilterFormName(grid->window()), dataSet->objectName(),
-        texts.Low, texts.High});
+    Conditions()[dataSet].push_back({true, texts.FieldName, texts.Caption, FilterFormName(grid->window()),
+        dataSet->objectName(), texts.Low, texts.High});
 
     dataSet->SetFiltered(false);
     dataSet->SetFilter(QString());

@@ -13,7 +13,8 @@ class TDataGrid;
 class TDBGridEh;
 
 // One condition: bounds as texts (a text condition has both bounds equal to the text looked for).
-struct TFieldList {
+struct TFieldList
+{
     bool Active = true;
     QString FieldName;
     QString Caption;

@@ -14,7 +14,8 @@ class QStackedWidget;
 inline constexpr char16_t GiveUpFlag[] = u"giveupFlag";
 
 // What the filter and the dialog exchange. Kind is "string", "date", "float" or "int".
-struct TLookForTexts {
+struct TLookForTexts
+{
     QString Low;
     QString High;
     QString Kind;

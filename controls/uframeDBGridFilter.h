@@ -15,7 +15,8 @@ class QToolButton;
 class TInputEditBDE;
 
 // A column the row can filter on: the data set's field kind, Unknown when the data set has no such field.
-struct TFieldItem {
+struct TFieldItem
+{
     QString FieldName;
     QString Caption;
     FieldKind DataType = FieldKind::Unknown;

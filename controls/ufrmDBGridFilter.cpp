@@ -161,9 +161,8 @@ void ApplyGridFilterConditions(Query& dataSet, std::vector<TMyFilterItem> condit
     dataSet.SetFiltered(false);
     dataSet.SetFilter(QString());
     // The conditions go with this data set's filter only: filtering another grid leaves this one alone.
-    dataSet.SetFilterCallback([conditions = std::move(conditions)](Query& record) {
-        return FilterRecordByConditions(record, conditions);
-    });
+    dataSet.SetFilterCallback(
+        [conditions = std::move(conditions)](Query& record) { return FilterRecordByConditions(record, conditions); });
     dataSet.SetFiltered(true);
 }
 

@@ -22,7 +22,8 @@ class TFilterTpMasterItem;
 class Query;
 
 // One condition as the record filter reads it.
-struct TMyFilterItem {
+struct TMyFilterItem
+{
     QString FieldName;
     QString OperatorText;
     QString Value; // trimmed

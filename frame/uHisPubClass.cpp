@@ -1,8 +1,8 @@
 #include "uHisPubClass.h"
 
 #include "uDLLDM.h"
-#include "uModuleGlobals.h"
 #include "uHostParams.h"
+#include "uModuleGlobals.h"
 #include "uTextRules.h"
 #include "ufrmMessage.h"
 
@@ -153,8 +153,8 @@ void TFilterTpMasterList::Load(int deptNo)
 {
     Clear();
     // In key order, so the first default of a grid is always the same one.
-    Query q(u"select * from VW_XT_GLMB00 where MKDLL0 = :MKDLL0 and BMBH00 = :BMBH00 order by MBID00"_sql,
-        HisDatabase());
+    Query q(
+        u"select * from VW_XT_GLMB00 where MKDLL0 = :MKDLL0 and BMBH00 = :BMBH00 order by MBID00"_sql, HisDatabase());
     q.ParamByName(u"MKDLL0"_s).SetAsString(ModuleName);
     q.ParamByName(u"BMBH00"_s).SetAsInteger(deptNo);
     q.Open();

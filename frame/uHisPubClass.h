@@ -23,9 +23,9 @@ public:
 
 // ---- Saved grid filter templates (XT_GLMB00, rows in XT_GLMBMX) ----
 
-
 // One row of a template: field, operator, value and relation as the filter dialog shows them.
-class TFilterTpDetailItem : public TBaseItem {
+class TFilterTpDetailItem : public TBaseItem
+{
 public:
     int MXID00 = 0;
     int MBID00 = 0;
@@ -37,7 +37,8 @@ public:
     QString GXF000;
 };
 
-class TFilterTpDetailList : public TTypedList<TFilterTpDetailItem> {
+class TFilterTpDetailList : public TTypedList<TFilterTpDetailItem>
+{
 public:
     int MBID00 = 0;
     // Stores the id and reads the rows of that template (none for a new one).
@@ -51,7 +52,8 @@ public:
 enum : quint8 { tpsLoaded = 0, tpsNew = 1, tpsChanged = 2, tpsDeleted = 3 };
 
 // One template: MBLB00 0 is the grid's default filter ("默认查询条件"), 1 a named template.
-class TFilterTpMasterItem : public TBaseItem {
+class TFilterTpMasterItem : public TBaseItem
+{
 public:
     int MBID00 = -1;
     QString MBMC00;
@@ -75,7 +77,8 @@ public:
 };
 
 // The templates of one department, all forms and grids of the module together.
-class TFilterTpMasterList : public TTypedList<TFilterTpMasterItem> {
+class TFilterTpMasterList : public TTypedList<TFilterTpMasterItem>
+{
 public:
     int DeptNo = -1;
     QString ModuleName;

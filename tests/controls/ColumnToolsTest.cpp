@@ -125,12 +125,14 @@ TEST_F(ColumnFilter, StepByStepAccumulatesAndPlainModeReplaces)
         SCOPED_TRACE(stepByStep);
         ClearGridFilter(form->dbgMain);
         Run(
-            form->dbgMain, u"MC"_s, 1, [](TFrmLookFor_GridEh& d) {
+            form->dbgMain, u"MC"_s, 1,
+            [](TFrmLookFor_GridEh& d) {
                 d.EdtString->setText(u"ab"_s);
                 d.BtnOK->click();
             },
             stepByStep);
-        Run(form->dbgMain, u"SL"_s, 1, [](TFrmLookFor_GridEh& d) { Range(d, u"11"_s, u"200"_s); }, stepByStep);
+        Run(
+            form->dbgMain, u"SL"_s, 1, [](TFrmLookFor_GridEh& d) { Range(d, u"11"_s, u"200"_s); }, stepByStep);
         EXPECT_EQ(Ids(form->qryMain), stepByStep ? QStringList {u"2"_s} : (QStringList {u"2"_s, u"5"_s}));
         EXPECT_EQ(ColumnFilterConditions(form->qryMain).size(), stepByStep ? 2u : 1u);
     }

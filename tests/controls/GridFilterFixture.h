@@ -27,8 +27,8 @@ public:
     {
         setObjectName(u"frmYF_FilterTest"_s);
         auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-        for (auto [grid, query, name] : {std::tuple {&dbgMain, &qryMain, u"dbgMain"_s},
-                 std::tuple {&dbgOther, &qryOther, u"dbgOther"_s}}) {
+        for (auto [grid, query, name] :
+            {std::tuple {&dbgMain, &qryMain, u"dbgMain"_s}, std::tuple {&dbgOther, &qryOther, u"dbgOther"_s}}) {
             *query = new Query(u"select ID, MC, SL, RQ, BZ from GRID_FIXTURE order by ID"_sql, nullptr, this);
             (*query)->setObjectName(u"qry"_s + name.mid(3));
             *grid = new TDBGridEh(pnlBaseFormContainer, name);

@@ -59,8 +59,9 @@ TEST_F(GridFilter, RowsJoinedByOrFormOneGroupAndEveryGroupMustPass)
         if (on(0) && (on(1) || on(2)) && on(3))
             expected << q.AsStringAt(r, 4);
     }
-    ApplyGridFilterConditions(q, {{u"A"_s, u"等于"_s, u"Y"_s, u"并且"_s}, {u"B"_s, u"等于"_s, u"Y"_s, u"或者"_s},
-                                     {u"C"_s, u"等于"_s, u"Y"_s, u"并且"_s}, {u"D"_s, u"等于"_s, u"y"_s, u"或者"_s}});
+    ApplyGridFilterConditions(q,
+        {{u"A"_s, u"等于"_s, u"Y"_s, u"并且"_s}, {u"B"_s, u"等于"_s, u"Y"_s, u"或者"_s},
+            {u"C"_s, u"等于"_s, u"Y"_s, u"并且"_s}, {u"D"_s, u"等于"_s, u"y"_s, u"或者"_s}});
     EXPECT_EQ(expected.size(), 3);
     EXPECT_EQ(Ids(&q), expected);
     connection->Execute(u"ROLLBACK"_sql);
@@ -237,9 +238,10 @@ TEST_F(GridFilter, ValidationNamesTheRowAndKeepsTheDialogOpen)
 TEST_F(GridFilter, RowNumbersOrMarksTitleAndButtons)
 {
     auto dialog = OpenDialog();
-    SetRows(*dialog, {{u"名称"_s, u"等于"_s, u"a"_s, u"或者"_s}, {u"名称"_s, u"等于"_s, u"b"_s, u"或者"_s},
-                         {u"名称"_s, u"等于"_s, u"c"_s, u"并且"_s}, {u"数量"_s, u"等于"_s, u"1"_s, u"或者"_s},
-                         {u"数量"_s, u"等于"_s, u"2"_s, u"并且"_s}});
+    SetRows(*dialog,
+        {{u"名称"_s, u"等于"_s, u"a"_s, u"或者"_s}, {u"名称"_s, u"等于"_s, u"b"_s, u"或者"_s},
+            {u"名称"_s, u"等于"_s, u"c"_s, u"并且"_s}, {u"数量"_s, u"等于"_s, u"1"_s, u"或者"_s},
+            {u"数量"_s, u"等于"_s, u"2"_s, u"并且"_s}});
     dialog->RenumberRows();
     QStringList tags, flags;
     for (const TframeDBGridFilter* row : dialog->Rows()) {
@@ -313,8 +315,7 @@ TEST_F(GridFilter, NamedTemplateSavedListedChosenAndDeleted)
 
     prompter.PushButton(PromptButton::Ok);
     next->DeleteTemplate();
-    EXPECT_EQ(Shown().mid(Shown().size() - 2),
-        (QStringList {u"确定要删除该过滤模板吗？"_s, u"模板删除成功"_s}));
+    EXPECT_EQ(Shown().mid(Shown().size() - 2), (QStringList {u"确定要删除该过滤模板吗？"_s, u"模板删除成功"_s}));
     EXPECT_EQ(Count(u"select count(*) from XT_GLMB00"_sql), u"0"_s);
     EXPECT_EQ(Count(u"select count(*) from XT_GLMBMX"_sql), u"0"_s);
     EXPECT_EQ(next->cbbTemplate->count(), 0);
@@ -453,8 +454,9 @@ TEST_F(GridFilter, SavingWithoutRowsOrDeletingWithoutAChoiceSaysSo)
     EXPECT_FALSE(dialog->SaveAsTemplate());
     EXPECT_FALSE(dialog->SaveAsDefaultFilter());
     dialog->DeleteTemplate();
-    EXPECT_EQ(Shown(), (QStringList {u"没有过滤项，不能保存为模板"_s, u"没有过滤项，不能保存为默认过滤条件"_s,
-                           u"请选择要删除的模板"_s}));
+    EXPECT_EQ(Shown(),
+        (QStringList {
+            u"没有过滤项，不能保存为模板"_s, u"没有过滤项，不能保存为默认过滤条件"_s, u"请选择要删除的模板"_s}));
     EXPECT_EQ(Count(u"select count(*) from XT_GLMB00"_sql), u"0"_s);
 }
 
