@@ -442,6 +442,17 @@ TEST_F(GridFilter, AFailedSaveRollsBackAndKeepsTheTemplatesSavedBefore)
     EXPECT_EQ(Count(u"select string_agg(MBMC00, ',' order by MBID00) from XT_GLMB00"_sql), u"第一个,第三个"_s);
     EXPECT_EQ(dialog->cbbTemplate->count(), 2);
     EXPECT_EQ(FilterTemplateList().Count(), 2);
+    // A change that fails leaves the template as the database still has it.
+    dialog->cbbTemplate->setCurrentIndex(0);
+    SetRows(*dialog, {{u"名称"_s, u"等于"_s, u"boom"_s, u"并且"_s}});
+    prompter.PushButton(PromptButton::Ok);
+    prompter.PushText(u"改名"_s);
+    EXPECT_FALSE(dialog->SaveAsTemplate());
+    dialog->cbbTemplate->setCurrentIndex(-1);
+    dialog->cbbTemplate->setCurrentIndex(0);
+    EXPECT_EQ(dialog->cbbTemplate->currentText(), u"第一个"_s);
+    EXPECT_EQ(RowTexts(*dialog), QStringList {u"名称|等于|a|并且"_s});
+    EXPECT_EQ(Count(u"select ZDZ000 from XT_GLMBMX where MBID00 = (select min(MBID00) from XT_GLMB00)"_sql), u"a"_s);
     testDb->Exec(u"drop trigger refuse_template on XT_GLMBMX"_sql);
 }
 
