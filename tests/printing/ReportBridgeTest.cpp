@@ -290,11 +290,11 @@ TEST_F(WardDetailSheet, SplitCardsRunOncePerKindOfLineFound)
     EXPECT_TRUE(Requests(u"DLL_YF_PRNT"_s).isEmpty());
 }
 
-TEST_F(WardDetailSheet, CardsWithoutTheWardSlipsAreReportedNotPrinted)
+TEST_F(WardDetailSheet, CardsGoToTheWardSlipsTemplateByDefault)
 {
     SetOralMedicationCardPrinter(nullptr);
     SysParam(u"YF_SFZDYKFYK"_s, u"12"_s);
     Print(u"0"_s, u"S1"_s);
-    EXPECT_EQ(Shown(), QStringList {u"口服药卡没有打印!"_s});
+    EXPECT_EQ(Shown(), QStringList {u"找不到自定义报表的模板（系统，模板ID 12），请与系统管理员联系！"_s});
     EXPECT_TRUE(Requests(u"DLL_YF_PRNT"_s).isEmpty());
 }
