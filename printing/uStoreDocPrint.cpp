@@ -7,6 +7,7 @@
 #include "uModuleGlobals.h"
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
+#include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
 #include <QCoreApplication>
@@ -139,9 +140,7 @@ void PrintStockInReportFile(const QString& RKDH00, const QString& extra)
         stockInReportPrinter(RKDH00, extra);
         return;
     }
-    // >>> Report bridge call, wired in with the report library: PrintStockInReport(RKDH00, extra);
-    WriteLog(u"入库单报表没有打印：报表打印库没有接入，单号 "_s + RKDH00);
-    ShowError(u"入库单报表没有打印：报表打印库没有接入！"_s);
+    PrintStockInReport(RKDH00, extra);
 }
 
 QString Trimmed(Query& q, const QString& field)
