@@ -15,7 +15,6 @@
 
 using namespace Qt::StringLiterals;
 
-TFilterValueLookup FilterValueLookup;
 
 namespace {
 
@@ -244,12 +243,16 @@ void TframeDBGridFilter::SetTitleShown(bool shown)
 
 void TframeDBGridFilter::SetupFilterValueEditor()
 {
-    const QString field = FieldName();
-    bool lookup = false;
-    if (FilterValueLookup && !field.trimmed().isEmpty()) {
-        lookup = field == loadedField_ || FilterValueLookup(field, *edtFieldValue);
-        loadedField_ = lookup ? field : QString();
+    // A field served by a dictionary is chosen from it; the input method is read once per table.
+    QString table;
+    if (!FieldName().trimmed().isEmpty())
+        inputMethod_.FindDictTable(FieldName(), table);
+    if (!table.isEmpty() && table != loadedTable_) {
+        inputMethod_.LoadInputMethod(table);
+        inputMethod_.ApplyTo(edtFieldValue);
+        loadedTable_ = table;
     }
+    const bool lookup = !table.isEmpty() && inputMethod_.HasInputMethod();
     edtFieldValue->setVisible(lookup);
     cbbFieldValue->setVisible(!lookup);
 }

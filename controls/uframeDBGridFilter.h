@@ -3,6 +3,7 @@
 // relation to the next row ("并且" or "或者").
 
 #include "Database.h"
+#include "uHisPubClass.h"
 
 #include <QFrame>
 #include <QString>
@@ -28,11 +29,6 @@ const QStringList& FilterOperatorTexts();
 bool OperatorTakesValue(const QString& operatorText);
 // The comparisons ("等于" … "小等于") as opposed to the text matches and the null tests.
 bool IsComparisonOperator(const QString& operatorText);
-
-// Sets the row's value lookup up for a field: true when a dictionary serves the field. Installed by the
-// unit that reads the input-method settings; while none is installed every value is typed in the combo.
-using TFilterValueLookup = std::function<bool(const QString& fieldName, TInputEditBDE& edit)>;
-extern TFilterValueLookup FilterValueLookup;
 
 class TframeDBGridFilter : public QFrame
 {
@@ -81,7 +77,8 @@ private:
     void OperatorChanged();
 
     std::vector<TFieldItem> columns_;
-    QString loadedField_;
+    TQueryOptionInfo inputMethod_;
+    QString loadedTable_;
     bool titleShown_ = false;
     bool syncing_ = false;
 };

@@ -2,6 +2,7 @@
 // templates and default filters in XT_GLMB00/XT_GLMBMX.
 
 #include "GridFilterFixture.h"
+#include "InputEditBDE.h"
 #include "ufrmDBGridFilter.h"
 
 #include <QCheckBox>
@@ -472,3 +473,29 @@ TEST_F(GridFilter, SavingWithoutRowsOrDeletingWithoutAChoiceSaysSo)
 }
 
 } // namespace
+
+TEST_F(GridFilter, AFieldServedByADictionaryIsChosenFromItsInputMethod)
+{
+    testDb->Exec("insert into XT_ZDZDDZ (ZDM000, ZDBMC0, SYXT00, SFYX00) values "_sql
+                 "('MC', 'DICT_GRIDMC', null, '1'), ('SL', 'DICT_NOMETHOD', null, '1'); "_sql
+                 "insert into BM_SRF000 (SRFID0, ZDBMC0, SRZDB0, SRBM00, SRMC00) values "_sql
+                 "(91, 'DICT_GRIDMC', 'GRID_FIXTURE', 'ID', 'MC'); "_sql
+                 "insert into BM_SRFMX0 (SRFID0, ZDM000, XXBT00, XXKD00, SFKJ00, XH0000) values "_sql
+                 "(91, 'MC', '名称', 120, '是', 1)"_sql);
+    auto dialog = OpenDialog();
+    TframeDBGridFilter* row = dialog->Rows()[0];
+
+    row->Fill(u"名称"_s, u"等于"_s, {}, u"并且"_s);
+    EXPECT_TRUE(row->edtFieldValue->isVisibleTo(row));
+    EXPECT_FALSE(row->cbbFieldValue->isVisibleTo(row));
+    EXPECT_EQ(row->edtFieldValue->QueryOption.TableName, u"GRID_FIXTURE"_s);
+
+    // A dictionary without an input method, and no dictionary at all, leave the value to be typed.
+    for (const QString& caption : {u"数量"_s, u"日期"_s}) {
+        row->Fill(caption, u"等于"_s, {}, u"并且"_s);
+        EXPECT_FALSE(row->edtFieldValue->isVisibleTo(row)) << caption.toStdString();
+        EXPECT_TRUE(row->cbbFieldValue->isVisibleTo(row)) << caption.toStdString();
+    }
+    testDb->Exec("delete from BM_SRFMX0 where SRFID0 = 91; delete from BM_SRF000 where SRFID0 = 91; "_sql
+                 "delete from XT_ZDZDDZ where ZDBMC0 in ('DICT_GRIDMC', 'DICT_NOMETHOD')"_sql);
+}
