@@ -120,7 +120,36 @@ int32_t ExecuteInModuleSession(void*, const char* sql, const char* const* names,
     }
 }
 
-YfDbSession moduleSession {nullptr, &ExecuteInModuleSession};
+void CopyOut(const QByteArray& text, char* out, int32_t outSize)
+{
+    if (!out || outSize <= 0)
+        return;
+    const QByteArray cut = text.left(outSize - 1);
+    memcpy(out, cut.constData(), size_t(cut.size()));
+    out[cut.size()] = 0;
+}
+
+int32_t QueryFirstInModuleSession(void*, const char* sql, const char* const* names, const char* const* values,
+    int32_t count, char* out, int32_t outSize)
+{
+    try {
+        Query query(Sql::FromConfiguration(QString::fromUtf8(sql)), HisDatabase());
+        for (int32_t i = 0; i < count; ++i)
+            query.ParamByName(QString::fromUtf8(names[i])).SetAsString(QString::fromUtf8(values[i] ? values[i] : ""));
+        query.Open();
+        if (query.IsEmpty()) {
+            CopyOut({}, out, outSize);
+            return 0;
+        }
+        CopyOut(query.Fields(0).AsString().toUtf8(), out, outSize);
+        return 1;
+    } catch (const std::exception& e) {
+        CopyOut(QByteArray(e.what()), out, outSize);
+        return -1;
+    }
+}
+
+YfDbSession moduleSession {nullptr, &ExecuteInModuleSession, &QueryFirstInModuleSession};
 
 } // namespace
 

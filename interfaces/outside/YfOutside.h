@@ -21,6 +21,10 @@ typedef struct YfDbSession {
     void* context;
     int32_t (*execute)(void* context, const char* sql, const char* const* names, const char* const* values,
                        int32_t count, char* error, int32_t errorSize);
+    /* The first column of the first row of a query in the same session, zero-terminated in out (cut to
+       outSize); answers 1 for a row, 0 for none, -1 with the server's message in out. */
+    int32_t (*queryFirst)(void* context, const char* sql, const char* const* names, const char* const* values,
+                          int32_t count, char* out, int32_t outSize);
 } YfDbSession;
 
 static inline void YfSetShortText(YfShortText target, const char* text)
