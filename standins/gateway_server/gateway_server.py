@@ -3,7 +3,7 @@
 
 Routes each posted request text by its <eventid> tag, answers from a script and records what it got.
   --script FILE   JSON {eventid: [answer, ...]}, read again on every request; the answers of a scene are
-                  given in turn and the last one repeats. An answer: {"body": text, "result": n}; "result"
+                  given in turn and the last one repeats; a changed script starts them over. An answer: {"body": text, "result": n}; "result"
                   goes back in the header X-Gateway-Result. A scene without answers gets status 404.
   --record FILE   one JSON line per request: {"eventid": ..., "request": ...}
   --port-file F   the port chosen is written here once the server listens
@@ -28,6 +28,7 @@ def main():
     parser.add_argument("--lifetime", type=float, default=300)
     args = parser.parse_args()
     served = {}
+    state = {}
 
     class Handler(BaseHTTPRequestHandler):
         def do_POST(self):
@@ -39,9 +40,14 @@ def main():
                 record.write(json.dumps({"eventid": event, "request": text}, ensure_ascii=False) + "\n")
             try:
                 with open(args.script, encoding="utf-8") as f:
-                    script = json.load(f)
+                    text = f.read()
+                script = json.loads(text)
             except (OSError, ValueError):
-                script = {}
+                text, script = "", {}
+            # A new script starts every scene's answers from the first again.
+            if text != state.get("script"):
+                state["script"] = text
+                served.clear()
             answers = script.get(event) or []
             if not answers:
                 self.send_response(404)

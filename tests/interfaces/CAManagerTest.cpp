@@ -250,6 +250,28 @@ TEST_F(CAManagerTest, DispenserSignsWithHisScannedCertificate)
                  "update YF_MZCF00 set FYR000 = null, PFR000 = null where CFLSH0 = '0000000001'"_sql);
 }
 
+TEST_F(CAManagerTest, GrantAndQuitRequestsCarryTheOperatorsBody)
+{
+    TgtCAManager* manager = Manager(u"YWX"_s);
+    server->Script({{u"CA_GetResult"_s, Answers({ServiceAnswer(u"200"_s, {{u"grantStep"_s, 2}})})},
+        {u"CA_SignQuit"_s, Answers({u"<status>500</status><msg>未授权</msg>"_s})},
+        {u"CA_HASHJS"_s, Answers({u"<status>500</status>"_s})}});
+    EXPECT_TRUE(manager->GetGrantResult());
+    EXPECT_EQ(CAGrantStep, u"2"_s);
+    const QJsonObject body = QJsonDocument::fromJson(ReceivedTag(0, u"DATA00"_s).toUtf8()).object();
+    EXPECT_EQ(body.value(u"userId"_s).toString(), u"1001"_s);
+    EXPECT_EQ(body.value(u"vendor"_s).toString(), u"YWX"_s);
+    EXPECT_EQ(ReceivedTag(0, u"URL000"_s), u"http://ca.local/ywx/07"_s);
+
+    EXPECT_FALSE(manager->QuitAutoSign());
+    EXPECT_FALSE(manager->HashSignData(u"0000000001"_s, u"1"_s));
+    EXPECT_EQ(Shown(), (QStringList {u"CA退出自动签名授权请求失败!"_s, u"CA认证请求失败!"_s}));
+    // The hash step failed: nothing is signed.
+    EXPECT_EQ(manager->SignData(u"0000000001"_s, u"1"_s), 0);
+    EXPECT_EQ(server->ReceivedEvents(),
+        (QStringList {u"CA_GetResult"_s, u"CA_SignQuit"_s, u"CA_HASHJS"_s, u"CA_HASHJS"_s}));
+}
+
 TEST_F(CAManagerTest, OneManagerForTheModule)
 {
     delete CAManager;

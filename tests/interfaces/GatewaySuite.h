@@ -13,8 +13,8 @@
 class GatewayServer
 {
 public:
-    explicit GatewayServer(const QString& folder)
-        : folder_(folder)
+    GatewayServer()
+        : folder_(dir_.path())
     { }
     ~GatewayServer() { Stop(); }
 
@@ -51,11 +51,19 @@ public:
     QString Url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }
 
     // Answers by eventid, given in turn, the last one repeating: {eventid: [{"body": ..., "result": n}]}.
-    void Script(const QJsonObject& script)
+    // Every script starts the answers over, even one like the last.
+    void Script(QJsonObject script)
     {
+        script.insert(QStringLiteral("_generation"), ++generation_);
         QFile file(ScriptPath());
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(QJsonDocument(script).toJson());
+    }
+    // No script and nothing received: the next test starts afresh.
+    void Reset()
+    {
+        Script({});
+        QFile::remove(RecordPath());
     }
     // Every request received: {"eventid": ..., "request": ...}.
     QList<QJsonObject> Received() const
@@ -81,9 +89,11 @@ private:
     QString ScriptPath() const { return folder_ + QStringLiteral("/gateway.script.json"); }
     QString RecordPath() const { return folder_ + QStringLiteral("/gateway.received.jsonl"); }
 
+    QTemporaryDir dir_;
     QString folder_;
     QProcess process_;
     int port_ = 0;
+    int generation_ = 0;
 };
 
 // An answer text as the services give it: status, message, and the data wrapped twice in "payload".
@@ -124,16 +134,21 @@ protected:
         PharmacyDeptNo = 401;
         CurSystemCode = QStringLiteral("2");
     }
-    void TearDown() override
+    static void TearDownTestSuite()
     {
-        server.reset();
-        CardSuite::TearDown();
+        delete suiteServer;
+        suiteServer = nullptr;
+        CardSuite::TearDownTestSuite();
     }
-    // Starts the test server and points the stand-in at it.
+    // The suite's test server, started once, afresh for this test; the stand-in posts to it.
     void StartServer()
     {
-        server = std::make_unique<GatewayServer>(folder.path());
-        ASSERT_TRUE(server->Start());
+        if (!suiteServer) {
+            suiteServer = new GatewayServer;
+            ASSERT_TRUE(suiteServer->Start());
+        }
+        suiteServer->Reset();
+        server = suiteServer;
         Scenario(QStringLiteral("HisGateway"), {{QStringLiteral("url"), server->Url()}});
     }
     // A value of the dictionary, committed (removed again by the suite's fresh database per suite only).
@@ -160,5 +175,6 @@ protected:
     }
 
     ModuleGlobalsSnapshot globals;
-    std::unique_ptr<GatewayServer> server;
+    GatewayServer* server = nullptr;
+    static inline GatewayServer* suiteServer = nullptr;
 };
