@@ -14,9 +14,9 @@ namespace {
 
 const QString kLogFolder = u"BYJJK\\"_s;
 
-const bool machineFactoryRegistered = (SetNeighbourServiceFactory(u"TgtBYJJKManager"_s,
-                                           [](const QString& kind) { return new TgtBYJJKManager(kind); }),
-    true);
+const bool machineFactoryRegistered
+    = (SetNeighbourServiceFactory(u"TgtBYJJKManager"_s, [](const QString& kind) { return new TgtBYJJKManager(kind); }),
+        true);
 
 } // namespace
 

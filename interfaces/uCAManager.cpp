@@ -114,8 +114,8 @@ void TgtCAManager::LoadCAConfig()
 
 QString TgtCAManager::GetScenarioUrl(const QString& no)
 {
-    return QueryFirstValue(u"select SF_YF_CAURL0(:PCJBM00,:PJKCJBM) from dual"_sql,
-        {{u"PCJBM00"_s, VendorCode}, {u"PJKCJBM"_s, no}});
+    return QueryFirstValue(
+        u"select SF_YF_CAURL0(:PCJBM00,:PJKCJBM) from dual"_sql, {{u"PCJBM00"_s, VendorCode}, {u"PJKCJBM"_s, no}});
 }
 
 bool TgtCAManager::CallScene(const QString& scene, const QString& no, const QString& urlSuffix, const QString& data,
@@ -151,8 +151,8 @@ bool TgtCAManager::RequestLoginQrCode()
 {
     QJsonObject d;
     if (VendorCode == kYYQ) {
-        if (!CallScene(u"CA_Authorize"_s, u"01"_s, {}, JsonObjectText({{u"sys"_s, u"his"_s}}), true,
-                u"CA认证请求失败!"_s, &d))
+        if (!CallScene(
+                u"CA_Authorize"_s, u"01"_s, {}, JsonObjectText({{u"sys"_s, u"his"_s}}), true, u"CA认证请求失败!"_s, &d))
             return false;
         PictureData = Member(d, u"qrCodeImg"_s);
         QrCode = Member(d, u"qrCode"_s);
@@ -198,10 +198,10 @@ bool TgtCAManager::PollLoginToken()
     user.UserIdCardNo = Member(d, u"userIdcardNum"_s);
     user.UserType = Member(d, u"userType"_s);
     user.UserName = Member(d, u"userName"_s);
-    user.StaffNo = QueryFirstValue(
-        u" select YGBH00 from BM_YGBM00 where ZWXM00 = :ZWXM00 "_sql, {{u"ZWXM00"_s, user.UserName}});
-    user.StaffCardNo = QueryFirstValue(
-        u" select XKH000 from BM_YGBM00 where ZWXM00 = :ZWXM00 "_sql, {{u"ZWXM00"_s, user.UserName}});
+    user.StaffNo
+        = QueryFirstValue(u" select YGBH00 from BM_YGBM00 where ZWXM00 = :ZWXM00 "_sql, {{u"ZWXM00"_s, user.UserName}});
+    user.StaffCardNo
+        = QueryFirstValue(u" select XKH000 from BM_YGBM00 where ZWXM00 = :ZWXM00 "_sql, {{u"ZWXM00"_s, user.UserName}});
     CAUserList << user;
     CurrentUser = int(CAUserList.size()) - 1;
     return true;
@@ -316,7 +316,8 @@ bool TgtCAManager::SaveSignatureImage(const QString& data, const QString& pathWi
 void TgtCAManager::BindCertificateUser(const QString& staffNo)
 {
     QFile file(HostProgramFolder() + staffNo + u".jpg"_s);
-    const QByteArray picture = IsPlainFileStem(staffNo) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QByteArray picture
+        = IsPlainFileStem(staffNo) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const QVariantMap staff {{u"YGBH00"_s, staffNo}};
     try {
         const auto bound = OpenNewQuery(u" select B.XKH000,B.ZWXM00,B.DH0000 from BM_SZZSXX A,BM_YGBM00 B "
@@ -344,9 +345,10 @@ void TgtCAManager::BindCertificateUser(const QString& staffNo)
 void TgtCAManager::SaveSealToStaff(const QString& staffNo)
 {
     QFile file(HostProgramFolder() + staffNo + u".jpg"_s);
-    const QByteArray picture = IsPlainFileStem(staffNo) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    const QString count = QueryFirstValue(
-        u" select count(1) from BM_ZJ0000 where YGBH00 = :YGBH00"_sql, {{u"YGBH00"_s, staffNo}});
+    const QByteArray picture
+        = IsPlainFileStem(staffNo) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QString count
+        = QueryFirstValue(u" select count(1) from BM_ZJ0000 where YGBH00 = :YGBH00"_sql, {{u"YGBH00"_s, staffNo}});
     if (count == u"0"_s)
         ExecStatement(u" insert into BM_ZJ0000 ( YGBH00,DZQM00,CJR000 ) values ( :YGBH00,:DZQM00,:YGBH00 )"_sql,
             {{u"YGBH00"_s, staffNo}, {u"DZQM00"_s, picture}});
@@ -375,9 +377,9 @@ int TgtCAManager::SignData(const QString& cflsh0, const QString& flag)
     } else {
         const QString extra = QueryFirstValue(u"select SF_YF_CAJHJK( :P1, :P2, '05', :P4, :P5 ) from dual "_sql,
             {{u"P1"_s, VendorCode}, {u"P2"_s, OperatorNo()}, {u"P4"_s, cflsh0}, {u"P5"_s, flag}});
-        data = JsonObjectText({{u"idCardNo"_s, CAQrUserIdCardNo},
-            {u"inData"_s, QString::fromLatin1(cflsh0.toUtf8().toBase64())},
-            {u"extInfo"_s, QString::fromLatin1(extra.toUtf8().toBase64())}, {u"type"_s, u"1"_s}});
+        data = JsonObjectText(
+            {{u"idCardNo"_s, CAQrUserIdCardNo}, {u"inData"_s, QString::fromLatin1(cflsh0.toUtf8().toBase64())},
+                {u"extInfo"_s, QString::fromLatin1(extra.toUtf8().toBase64())}, {u"type"_s, u"1"_s}});
     }
     QJsonObject d;
     if (CallScene(u"CA_DATAQM"_s, u"05"_s, {}, data, VendorCode == kYYQ, QString(), &d)) {
@@ -441,7 +443,8 @@ int TgtCAManager::SignForStaff(const QString& cflsh0, const QString& flag, const
         RequestSign(CurrentUser);
     const QString sid = QueryFirstValue(u" select SQ_JK_WZTJK0_SID000.NEXTVAL from dual "_sql);
     const QString data = QueryFirstValue(u"select SF_CA_POSTXX( :P1, :P2, :P3, :P4, :P5 ) from dual "_sql,
-        {{u"P1"_s, VendorCode}, {u"P2"_s, staffNo}, {u"P3"_s, cflsh0}, {u"P4"_s, flag}, {u"P5"_s, QString(sid + u'|' + HashValue)}});
+        {{u"P1"_s, VendorCode}, {u"P2"_s, staffNo}, {u"P3"_s, cflsh0}, {u"P4"_s, flag},
+            {u"P5"_s, QString(sid + u'|' + HashValue)}});
     if (!CallScene(u"CA_DATAQM"_s, u"05"_s, {}, data, false, u"CA签名认证请求失败!"_s))
         return 0;
     ExecStatement(u" insert into JK_WZTJK0(SID000,SCCJ00,QRCID0,PIC640,SIGN64,SCCZY0) values "
@@ -497,8 +500,7 @@ bool TgtCAManager::ShowQrLoginWindow()
 
 bool TgtCAManager::LoginByQrCode(const QString& staffNo)
 {
-    const auto binding =
-        OpenNewQuery(u" select * from BM_SZZSXX where YGBH00 = :YGBH00"_sql, {{u"YGBH00"_s, staffNo}});
+    const auto binding = OpenNewQuery(u" select * from BM_SZZSXX where YGBH00 = :YGBH00"_sql, {{u"YGBH00"_s, staffNo}});
     if (binding->IsEmpty() && VendorCode != kYYQ) {
         if (VendorCode == kYWX)
             ShowWarn(u"请先在\"数字证书绑定(软网关)\"菜单进行账户绑定后,再进行扫码登录！"_s);

@@ -15,7 +15,8 @@
 class Query;
 class TBaseHisGatewayInteface;
 
-struct CaUserInfo {
+struct CaUserInfo
+{
     QString P7AuthSignData;
     QString OpenId;
     QString UserIdType;
@@ -23,13 +24,14 @@ struct CaUserInfo {
     QString UserType;
     QString UserName;
     QString Spare;
-    int GrantStep = 0;          // 2 = automatic signing granted
+    int GrantStep = 0; // 2 = automatic signing granted
     QString StaffNo;
     QString StaffCardNo;
 };
 
 // The logins of this library's life.
-struct TCALoginState {
+struct TCALoginState
+{
     QList<CaUserInfo> CAUserList;
     QString CAQrUserName;
     QString CAQrUserIdCardNo;

@@ -24,8 +24,7 @@ const QString kLibrary = u"HisGateway.dll"_s;
 
 QString MaskSecretsForLog(const QString& text)
 {
-    static const QRegularExpression tags(
-        u"<(SECRET|userPin|userToken|PIN|token|clientSecret)>(.*?)</\\1>"_s,
+    static const QRegularExpression tags(u"<(SECRET|userPin|userToken|PIN|token|clientSecret)>(.*?)</\\1>"_s,
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression members(
         u"(\"(?:clientSecret|secret|userPin|userToken|token|pin)\"\\s*:\\s*\")((?:[^\"\\\\]|\\\\.)*)(\")"_s,
@@ -36,8 +35,8 @@ QString MaskSecretsForLog(const QString& text)
     return masked;
 }
 
-int RequestHisGateway(const QString& request, char* answerBuf, int bufSize, QString& errorText,
-    QStringList& answers, const QString& logFolder, bool logOn)
+int RequestHisGateway(const QString& request, char* answerBuf, int bufSize, QString& errorText, QStringList& answers,
+    const QString& logFolder, bool logOn)
 {
     TOutsideLibrary library(kLibrary);
     if (!library.FileExists()) {
@@ -114,8 +113,8 @@ bool TBaseHisGatewayInteface::CallService(const QString& request, bool showError
     AppendTag(envelope, u"eventid"_s, SceneCode);
     AppendTag(envelope, u"UserId"_s, QString::number(CurOperatorNo));
     AppendTag(envelope, u"DeptId"_s, QString::number(CurDeptNo));
-    ResultCode = RequestHisGateway(
-        envelope, AnswerBuffer.data(), AnswerCapacity, ErrorText, Answers, LogFolder, LogEnabled);
+    ResultCode
+        = RequestHisGateway(envelope, AnswerBuffer.data(), AnswerCapacity, ErrorText, Answers, LogFolder, LogEnabled);
     if (ResultCode >= 0)
         return ParseAnswer(showError);
     AnswerText = ErrorText;

@@ -17,8 +17,8 @@ inline constexpr int kGatewayAnswerCapacity = 40960;
 // error and errorText says which; the answer (the buffer up to its zero) is added to answers. With logOn
 // "Input：" and "Output：" lines go to the topic log logFolder, secrets masked. A missing export throws
 // OutsideLibraryError.
-int RequestHisGateway(const QString& request, char* answerBuf, int bufSize, QString& errorText,
-    QStringList& answers, const QString& logFolder, bool logOn);
+int RequestHisGateway(const QString& request, char* answerBuf, int bufSize, QString& errorText, QStringList& answers,
+    const QString& logFolder, bool logOn);
 
 // The text with the values of secret tags and members (SECRET, PINs, tokens, client secrets) replaced by
 // "***": what a log line may hold of a request or an answer.
@@ -48,15 +48,15 @@ public:
     bool LogEnabled = false;
     QString SceneCode;
     int AnswerCapacity = kGatewayAnswerCapacity;
-    std::unique_ptr<Query> qry;                 // bound to DBHis, for the callers
+    std::unique_ptr<Query> qry; // bound to DBHis, for the callers
     QStringList Answers;
-    std::vector<char> AnswerBuffer;             // capacity + 1 bytes
+    std::vector<char> AnswerBuffer; // capacity + 1 bytes
     QString ErrorText;
     int ResultCode = 0;
     QString Status, Msg;
     QString Kind;
     QString AnswerText;
-    QString Request;                            // callers build their tags here
+    QString Request; // callers build their tags here
     QString LogFolder;
 };
 

@@ -41,7 +41,8 @@ bool LoadForCall(TOutsideLibrary& library)
     return true;
 }
 
-struct YktPrefix {
+struct YktPrefix
+{
     QByteArray version = "9.0", zero = "0", terminal = PrepaidTerminalCode().toLatin1();
 };
 
@@ -74,8 +75,8 @@ int QueryPrepaidCardBalance(const QString& key, double patientId, double& balanc
     const YktPrefix prefix;
     const QByteArray keyText = key.toUtf8();
     return call(prefix.version.constData(), prefix.zero.constData(), prefix.terminal.constData(), 0, 0,
-        ModuleDbSession(), CurOperatorNo, CurDeptNo, keyText.constData(), patientId, &balance, &secondAmount,
-        answerA, sizeA, answerB, sizeB);
+        ModuleDbSession(), CurOperatorNo, CurDeptNo, keyText.constData(), patientId, &balance, &secondAmount, answerA,
+        sizeA, answerB, sizeB);
 }
 
 int PayByPrepaidCard(const QString& key, double patientId, double amount, const QString& text, YfShortText answerC,
@@ -189,8 +190,7 @@ void TgtKVBPTJKManager::Reset()
 
 bool TgtKVBPTJKManager::CheckEligibility(const QString& text, bool showErrors, double patientId, double amount)
 {
-    const QString category = QueryFirstValue(
-        u" select ICKLB0 from IC_YHXX00 where brid00=:BRID00 and ZT0000='1'"_sql,
+    const QString category = QueryFirstValue(u" select ICKLB0 from IC_YHXX00 where brid00=:BRID00 and ZT0000='1'"_sql,
         {{u"BRID00"_s, QString::number(qint64(patientId))}});
     if (category != u"2"_s) {
         if (showErrors)
@@ -219,8 +219,8 @@ bool TgtKVBPTJKManager::CallPlatform(double funcCode, double patientId)
         return false;
     }
     Reset();
-    CallUnifiedPrepayment(funcCode, SpareText1, patientId, Kind, EnabledFlag, SpareText2, OrderNo, 255, ReturnCode,
-        255, ReturnMessage, 255);
+    CallUnifiedPrepayment(funcCode, SpareText1, patientId, Kind, EnabledFlag, SpareText2, OrderNo, 255, ReturnCode, 255,
+        ReturnMessage, 255);
     return ShortTextToString(ReturnCode) == u"00"_s;
 }
 
@@ -245,6 +245,7 @@ bool TgtKVBPTJKManager::DownloadBalance(
     }
     const QString code = ShortTextToString(ReturnCode);
     if (code != u"98"_s && code != u"11"_s)
-        ShowMsg(u"澜禾余额下载失败！接口返回信息：返回码="_s + code + u" 返回说明="_s + ShortTextToString(ReturnMessage));
+        ShowMsg(
+            u"澜禾余额下载失败！接口返回信息：返回码="_s + code + u" 返回说明="_s + ShortTextToString(ReturnMessage));
     return false;
 }

@@ -9,13 +9,14 @@
 #include <QString>
 
 // The answers of the last prepaid call, shared with the forms that read them.
-struct pTransinf {
-    double Balance = 0;           // available prepaid balance
-    double SecondAmount = 0;      // the card's second amount: the refund marker of the returns
-    YfShortText AnswerA {};       // detail text of an answer
-    YfShortText AnswerB {};       // message text of an answer
-    int Result = 0;               // 0 = success
-    YfShortText AnswerC {};       // first answer of payment and refund ("x,y,<new balance>")
+struct pTransinf
+{
+    double Balance = 0; // available prepaid balance
+    double SecondAmount = 0; // the card's second amount: the refund marker of the returns
+    YfShortText AnswerA {}; // detail text of an answer
+    YfShortText AnswerB {}; // message text of an answer
+    int Result = 0; // 0 = success
+    YfShortText AnswerC {}; // first answer of payment and refund ("x,y,<new balance>")
 
     void Reset() { *this = pTransinf(); }
 };

@@ -35,8 +35,8 @@ QString RecordColumn(const QString& column, const QString& sid)
 {
     static const QStringList columns {u"CERTID"_s, u"JASON2"_s, u"JASON3"_s, u"JASON6"_s, u"QRC640"_s, u"QRCID0"_s,
         u"QRCEXT"_s, u"PIC640"_s, u"SIGN64"_s};
-    const auto query = OpenNewQuery(u"select "_sql + Sql::Identifier(column, columns)
-            + u" from JK_WZTJK0 where SID000 = :SID000"_sql,
+    const auto query = OpenNewQuery(
+        u"select "_sql + Sql::Identifier(column, columns) + u" from JK_WZTJK0 where SID000 = :SID000"_sql,
         {{u"SID000"_s, sid}});
     return query->IsEmpty() ? QString() : query->Fields(0).AsString();
 }
@@ -78,10 +78,10 @@ QString CheckCertificate(const QString& userCode, bool qrTexts)
         return {};
     }
     const QString sid1 = sid;
-    CallDoctorCommon(BuildDoctorCARequest(u"YF00_DR00_0002"_s, certId, u"<SID>"_s + sid1 + u"</SID>"_s), result,
-        message, sid);
-    const QString authorised =
-        ParseDoctorCAJson(PlainSid(sid) ? RecordColumn(u"JASON2"_s, sid) : QString(), u"YF00_DR00_0002"_s, userCode);
+    CallDoctorCommon(
+        BuildDoctorCARequest(u"YF00_DR00_0002"_s, certId, u"<SID>"_s + sid1 + u"</SID>"_s), result, message, sid);
+    const QString authorised
+        = ParseDoctorCAJson(PlainSid(sid) ? RecordColumn(u"JASON2"_s, sid) : QString(), u"YF00_DR00_0002"_s, userCode);
     if (authorised.isEmpty()) {
         if (qrTexts)
             ShowInfo(u"该用户未授权CA!"_s);
@@ -188,10 +188,10 @@ int LoginDoctorCAWithPin(const QString& userCode, const QString& pin)
     if (certId.isEmpty())
         return 0;
     QString result, message, sid;
-    CallDoctorCommon(BuildDoctorCARequest(u"YF00_DR00_0003"_s, certId,
-                         u"<loginUsage>0</loginUsage><userLoginType>1</userLoginType>"_s + u"<userPin>"_s
-                             + QString::fromLatin1(pin.toUtf8().toBase64()) + u"</userPin>"_s + u"<SID>"_s + sid
-                             + u"</SID>"_s),
+    CallDoctorCommon(
+        BuildDoctorCARequest(u"YF00_DR00_0003"_s, certId,
+            u"<loginUsage>0</loginUsage><userLoginType>1</userLoginType>"_s + u"<userPin>"_s
+                + QString::fromLatin1(pin.toUtf8().toBase64()) + u"</userPin>"_s + u"<SID>"_s + sid + u"</SID>"_s),
         result, message, sid);
     const QString token = ParseDoctorCAJson(
         PlainSid(sid) ? RecordColumn(u"JASON3"_s, sid) : QString(), u"YF00_DR00_0003"_s, u"userToken"_s);
@@ -206,8 +206,8 @@ int LoginDoctorCAWithPin(const QString& userCode, const QString& pin)
         ShowWarn(u"医师CA认证失败，请重试！"_s);
         return 0;
     }
-    CallDoctorCommon(BuildDoctorCARequest(u"YF00_DR00_0006"_s, certId, u"<SID>"_s + sid + u"</SID>"_s), result,
-        message, sid);
+    CallDoctorCommon(
+        BuildDoctorCARequest(u"YF00_DR00_0006"_s, certId, u"<SID>"_s + sid + u"</SID>"_s), result, message, sid);
     const QString attempts = ParseDoctorCAJson(
         PlainSid(sid) ? RecordColumn(u"JASON6"_s, sid) : QString(), u"YF00_DR00_0006"_s, u"contents"_s);
     LogOff();
@@ -238,8 +238,8 @@ bool LoginDoctorCAByQrCode(const QString& userCode)
         auto create = library.Function<TFHIS_PNG_CREATE>("FHIS_PNG_CREATE");
         YfShortText tokenBuf {};
         const QByteArray data = qrData.toUtf8(), path = qrPath.toUtf8(), id = qrId.toUtf8(),
-                         system = CurSystemCode.toUtf8(), ext = qrExt.toUtf8(),
-                         dept = QByteArray::number(CurDeptNo), user = userCode.toUtf8();
+                         system = CurSystemCode.toUtf8(), ext = qrExt.toUtf8(), dept = QByteArray::number(CurDeptNo),
+                         user = userCode.toUtf8();
         answer = create(ModuleDbSession(), data.constData(), path.constData(), id.constData(), system.constData(),
             "1.0", ext.constData(), 0, sid.toInt(), dept.constData(), user.constData(), 0, tokenBuf, 255);
         token = ShortText(tokenBuf);
@@ -305,8 +305,8 @@ void SignWithDoctorCA(const QString& dataId, const QString& unused)
         return;
     try {
         QString result, message, sid;
-        CallDoctorCommon(BuildDoctorCARequest(u"YF00_DR00_0008"_s, dataId,
-                             u"<userToken>"_s + DoctorCAToken + u"</userToken>"_s),
+        CallDoctorCommon(
+            BuildDoctorCARequest(u"YF00_DR00_0008"_s, dataId, u"<userToken>"_s + DoctorCAToken + u"</userToken>"_s),
             result, message, sid);
         const QString signedData = PlainSid(sid) ? RecordColumn(u"SIGN64"_s, sid) : QString();
         if (signedData.isEmpty() || signedData.compare(u"NULL"_s, Qt::CaseInsensitive) == 0) {

@@ -5,10 +5,11 @@
 
 #include <QString>
 
-struct TDoctorCAState {
-    QString DoctorCALoggedIn = QStringLiteral("0");               // "1" while a login is active
-    QString DoctorCASealPath = QStringLiteral("\\CA\\QRYSCAQM");  // below the host folder, without ".jpg"
-    QString DoctorCAToken;                                        // the login's userToken (at most 255 bytes)
+struct TDoctorCAState
+{
+    QString DoctorCALoggedIn = QStringLiteral("0"); // "1" while a login is active
+    QString DoctorCASealPath = QStringLiteral("\\CA\\QRYSCAQM"); // below the host folder, without ".jpg"
+    QString DoctorCAToken; // the login's userToken (at most 255 bytes)
 
     void Reset() { *this = TDoctorCAState(); }
 };

@@ -59,15 +59,15 @@ YF_STANDIN_EXPORT int32_t CallCommonF(YfDbSession* session, intptr_t window, con
 
     QMap<QString, QString> columns;
     if (scene == QStringLiteral("YF00_DR00_0001")) {
-        columns[QStringLiteral("CERTID")] =
-            scenario.contains(QStringLiteral("certId")) ? scenario.value(QStringLiteral("certId")).toString()
-                                                         : QStringLiteral("CERT-") + dataId;
+        columns[QStringLiteral("CERTID")] = scenario.contains(QStringLiteral("certId"))
+            ? scenario.value(QStringLiteral("certId")).toString()
+            : QStringLiteral("CERT-") + dataId;
     } else if (scene == QStringLiteral("YF00_DR00_0002")) {
         const QString user = dataId.startsWith(QStringLiteral("CERT-")) ? dataId.mid(5) : dataId;
-        columns[QStringLiteral("JASON2")] =
-            Json({{user, scenario.value(QStringLiteral("authorised")).toInt(1)}});
+        columns[QStringLiteral("JASON2")] = Json({{user, scenario.value(QStringLiteral("authorised")).toInt(1)}});
     } else if (scene == QStringLiteral("YF00_DR00_0003")) {
-        const QString pin = QString::fromUtf8(QByteArray::fromBase64(Tag(request, QStringLiteral("userPin")).toLatin1()));
+        const QString pin
+            = QString::fromUtf8(QByteArray::fromBase64(Tag(request, QStringLiteral("userPin")).toLatin1()));
         const bool right = pin == scenario.value(QStringLiteral("pin")).toString(QStringLiteral("123456"));
         call.insert(QStringLiteral("pinRight"), right);
         columns[QStringLiteral("JASON3")] = Json({{QStringLiteral("userToken"),
@@ -77,20 +77,21 @@ YF_STANDIN_EXPORT int32_t CallCommonF(YfDbSession* session, intptr_t window, con
         columns[QStringLiteral("QRCID0")] = QStringLiteral("QR-1");
         columns[QStringLiteral("QRCEXT")] = QStringLiteral("EXT-1");
     } else if (scene == QStringLiteral("YF00_DR00_0006")) {
-        columns[QStringLiteral("JASON6")] =
-            Json({{QStringLiteral("contents"), scenario.value(QStringLiteral("attempts")).toString(QStringLiteral("2"))}});
+        columns[QStringLiteral("JASON6")] = Json(
+            {{QStringLiteral("contents"), scenario.value(QStringLiteral("attempts")).toString(QStringLiteral("2"))}});
     } else if (scene == QStringLiteral("YF00_DR00_0007")) {
         columns[QStringLiteral("PIC640")] = scenario.value(QStringLiteral("seal")).toString();
     } else if (scene == QStringLiteral("YF00_DR00_0008")) {
-        columns[QStringLiteral("SIGN64")] =
-            scenario.value(QStringLiteral("sign")).toString(QStringLiteral("SIGNED-") + dataId);
+        columns[QStringLiteral("SIGN64")]
+            = scenario.value(QStringLiteral("sign")).toString(QStringLiteral("SIGNED-") + dataId);
     }
     columns[QStringLiteral("FHXX00")] = scenario.value(QStringLiteral("message")).toString();
     columns[QStringLiteral("SCCJ00")] = scene;
 
     char sidText[64] = {};
     if (session->queryFirst(session->context, "select nextval('SQ_JK_WZTJK0_SID000')", nullptr, nullptr, 0, sidText,
-            int32_t(sizeof sidText)) != 1) {
+            int32_t(sizeof sidText))
+        != 1) {
         call.insert(QStringLiteral("error"), QString::fromUtf8(sidText));
         RecordStandinCall(kName, call);
         return 0;
@@ -131,9 +132,10 @@ YF_STANDIN_EXPORT int32_t WZTCAParseJson(YfShortText out, const char* json, cons
     const QJsonObject object = QJsonDocument::fromJson(QByteArray(json ? json : "")).object();
     const QJsonValue value = object.value(QString::fromUtf8(key ? key : ""));
     QString text = value.isDouble() ? QString::number(qint64(value.toDouble())) : value.toString();
-    RecordStandinCall(kName, {{QStringLiteral("function"), QStringLiteral("WZTCAParseJson")},
-        {QStringLiteral("scene"), QString::fromUtf8(sceneCode ? sceneCode : "")},
-        {QStringLiteral("key"), QString::fromUtf8(key ? key : "")}});
+    RecordStandinCall(kName,
+        {{QStringLiteral("function"), QStringLiteral("WZTCAParseJson")},
+            {QStringLiteral("scene"), QString::fromUtf8(sceneCode ? sceneCode : "")},
+            {QStringLiteral("key"), QString::fromUtf8(key ? key : "")}});
     Answer(out, 255, text);
     return object.isEmpty() ? 0 : 1;
 }

@@ -34,7 +34,8 @@ bool IsLoopback(const QUrl& url)
 {
     const QString host = url.host();
     return url.scheme() == QStringLiteral("http")
-        && (host == QStringLiteral("localhost") || host.startsWith(QStringLiteral("127.")) || host == QStringLiteral("::1"));
+        && (host == QStringLiteral("localhost") || host.startsWith(QStringLiteral("127."))
+            || host == QStringLiteral("::1"));
 }
 
 int32_t Post(const QString& address, const QByteArray& request, QByteArray& answer)
@@ -108,8 +109,9 @@ YF_STANDIN_EXPORT int32_t reqHisGateway(const char* request, char* answer, int32
         memcpy(answer, cut.constData(), size_t(cut.size()));
         answer[cut.size()] = 0;
     }
-    RecordStandinCall(kName, {{QStringLiteral("function"), QStringLiteral("reqHisGateway")},
-        {QStringLiteral("eventid"), eventId}, {QStringLiteral("request"), QString::fromUtf8(text)},
-        {QStringLiteral("size"), answerSize}, {QStringLiteral("result"), result}});
+    RecordStandinCall(kName,
+        {{QStringLiteral("function"), QStringLiteral("reqHisGateway")}, {QStringLiteral("eventid"), eventId},
+            {QStringLiteral("request"), QString::fromUtf8(text)}, {QStringLiteral("size"), answerSize},
+            {QStringLiteral("result"), result}});
     return result;
 }

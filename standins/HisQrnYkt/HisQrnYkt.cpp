@@ -110,14 +110,14 @@ int32_t Move(const char* function, double sign, const char* version, const char*
 
 } // namespace
 
-YF_STANDIN_EXPORT int32_t His_mst_querydefaultbalanc(YF_YKT_PREFIX, const char* key, double patientId,
-    double* balance, double* second, YfShortText answerA, int32_t sizeA, YfShortText answerB, int32_t sizeB)
+YF_STANDIN_EXPORT int32_t His_mst_querydefaultbalanc(YF_YKT_PREFIX, const char* key, double patientId, double* balance,
+    double* second, YfShortText answerA, int32_t sizeA, YfShortText answerB, int32_t sizeB)
 {
     (void)window;
     const QJsonObject scenario = StandinScenario(kName);
     const QJsonObject balances = Balances(scenario);
-    QJsonObject call = Call("His_mst_querydefaultbalanc", version, zero, terminal, flag, session, operatorNo, deptNo,
-        key, patientId);
+    QJsonObject call = Call(
+        "His_mst_querydefaultbalanc", version, zero, terminal, flag, session, operatorNo, deptNo, key, patientId);
     Answer(answerA, sizeA, QString());
     Answer(answerB, sizeB, QString());
     const int32_t result = Refusal(scenario, balances, patientId, answerA, sizeA, answerB, sizeB);
@@ -128,9 +128,8 @@ YF_STANDIN_EXPORT int32_t His_mst_querydefaultbalanc(YF_YKT_PREFIX, const char* 
     return result;
 }
 
-YF_STANDIN_EXPORT int32_t His_mst_pay(YF_YKT_PREFIX, const char* key, double patientId, double amount,
-    const char* text, YfShortText answerC, int32_t sizeC, YfShortText answerA, int32_t sizeA, YfShortText answerB,
-    int32_t sizeB)
+YF_STANDIN_EXPORT int32_t His_mst_pay(YF_YKT_PREFIX, const char* key, double patientId, double amount, const char* text,
+    YfShortText answerC, int32_t sizeC, YfShortText answerA, int32_t sizeA, YfShortText answerB, int32_t sizeB)
 {
     (void)window;
     return Move("His_mst_pay", -1, version, zero, terminal, flag, session, operatorNo, deptNo, key, patientId, amount,
@@ -138,8 +137,8 @@ YF_STANDIN_EXPORT int32_t His_mst_pay(YF_YKT_PREFIX, const char* key, double pat
 }
 
 YF_STANDIN_EXPORT int32_t His_mst_payreturn(YF_YKT_PREFIX, const char* key, double patientId, double amount,
-    const char* accountId, YfShortText answerC, int32_t sizeC, YfShortText answerA, int32_t sizeA,
-    YfShortText answerB, int32_t sizeB)
+    const char* accountId, YfShortText answerC, int32_t sizeC, YfShortText answerA, int32_t sizeA, YfShortText answerB,
+    int32_t sizeB)
 {
     (void)window;
     return Move("His_mst_payreturn", 1, version, zero, terminal, flag, session, operatorNo, deptNo, key, patientId,

@@ -69,11 +69,13 @@ protected:
 TEST_F(CAManagerTest, QrLoginShowsTheCountdownAndClosesOkAfterTheScan)
 {
     TgtCAManager* manager = Manager(u"YYQ"_s);
-    server->Script({{u"CA_Authorize"_s, Answers({ServiceAnswer(u"200"_s, {{u"qrCodeImg"_s, Picture()}, {u"qrCode"_s, u"QR-77"_s}})})},
+    server->Script({{u"CA_Authorize"_s,
+                        Answers({ServiceAnswer(u"200"_s, {{u"qrCodeImg"_s, Picture()}, {u"qrCode"_s, u"QR-77"_s}})})},
         {u"CA_tokeninfo"_s,
             Answers({ServiceAnswer(u"200"_s, {{u"resultCode"_s, u"0"_s}, {u"qrCodeStatus"_s, u"LoginQrCodeNotScan"_s}}),
-                ServiceAnswer(u"200"_s, {{u"resultCode"_s, 0}, {u"qrCodeStatus"_s, u"LoginQrCodeBeenScan"_s},
-                                            {u"userIdCardNum"_s, kOperatorIdNo}, {u"userName"_s, u"张药师"_s}})})}});
+                ServiceAnswer(u"200"_s,
+                    {{u"resultCode"_s, 0}, {u"qrCodeStatus"_s, u"LoginQrCodeBeenScan"_s},
+                        {u"userIdCardNum"_s, kOperatorIdNo}, {u"userName"_s, u"张药师"_s}})})}});
     QString countdown;
     bool pictureShown = false;
     QTimer::singleShot(1500, [&] {
@@ -101,8 +103,8 @@ TEST_F(CAManagerTest, QrLoginWindowCancelsWhenNobodyScans)
 {
     TgtCAManager* manager = Manager(u"YWX"_s);
     server->Script({{u"CA_Authorize"_s,
-                        Answers({ServiceAnswer(u"200"_s, {{u"imgBase64"_s, Picture()}, {u"requestId"_s, u"R-1"_s},
-                                                             {u"time"_s, 2}})})},
+                        Answers({ServiceAnswer(
+                            u"200"_s, {{u"imgBase64"_s, Picture()}, {u"requestId"_s, u"R-1"_s}, {u"time"_s, 2}})})},
         {u"CA_tokeninfo"_s, Answers({u"<status>500</status>"_s})}});
     EXPECT_FALSE(manager->ShowQrLoginWindow());
     EXPECT_FALSE(CAQrLoggedIn);
@@ -125,11 +127,13 @@ TEST_F(CAManagerTest, SignatureOfYYQIsRecordedAlsoWhenRefused)
 {
     TgtCAManager* manager = Manager(u"YYQ"_s);
     CAQrUserIdCardNo = kOperatorIdNo;
-    server->Script({{u"CA_DATAQM"_s, Answers({ServiceAnswer(u"200"_s, {{u"signValue"_s, u"SV-1"_s}}),
-                                         u"<status>500</status><msg>证书过期</msg>"_s})}});
+    server->Script({{u"CA_DATAQM"_s,
+        Answers(
+            {ServiceAnswer(u"200"_s, {{u"signValue"_s, u"SV-1"_s}}), u"<status>500</status><msg>证书过期</msg>"_s})}});
     EXPECT_EQ(manager->SignData(u"0000000001"_s, u"1"_s), 1);
     const QString data = ReceivedTag(0, u"DATA00"_s);
-    EXPECT_TRUE(data.startsWith(u"{\"idCardNo\":\"110101198001010011\",\"inData\":\"MDAwMDAwMDAwMQ==\",\"extInfo\":\""_s));
+    EXPECT_TRUE(
+        data.startsWith(u"{\"idCardNo\":\"110101198001010011\",\"inData\":\"MDAwMDAwMDAwMQ==\",\"extInfo\":\""_s));
     EXPECT_TRUE(data.endsWith(u"\",\"type\":\"1\"}"_s));
     EXPECT_EQ(ReceivedTag(0, u"SECRET"_s), u"sec-XYZ"_s);
     // Committed: another workstation sees it.
@@ -141,11 +145,13 @@ TEST_F(CAManagerTest, SignatureOfYYQIsRecordedAlsoWhenRefused)
 
     EXPECT_EQ(manager->SignData(u"0000000001"_s, u"1"_s), 0);
     EXPECT_EQ(testDb->Scalar(u"select count(*) from JK_WZTJK0 where SCCJ00 = 'CA_DATAQM'"_sql), u"2"_s);
-    EXPECT_TRUE(testDb->Scalar(u"select SIGN64 from JK_WZTJK0 where SCCJ00 = 'CA_DATAQM' "
-                               "and SID000 = (select max(SID000) from JK_WZTJK0)"_sql)
+    EXPECT_TRUE(testDb
+                    ->Scalar(u"select SIGN64 from JK_WZTJK0 where SCCJ00 = 'CA_DATAQM' "
+                             "and SID000 = (select max(SID000) from JK_WZTJK0)"_sql)
                     .contains(u"证书过期"_s));
     ASSERT_EQ(Shown(), QStringList {u"CA签名认证请求失败!"_s});
-    EXPECT_EQ(prompter.Log()[0].request.detail, u"通用接口平台接口返回信息:<status>500</status><msg>证书过期</msg>\r\n"_s);
+    EXPECT_EQ(
+        prompter.Log()[0].request.detail, u"通用接口平台接口返回信息:<status>500</status><msg>证书过期</msg>\r\n"_s);
     testDb->Exec(u"delete from JK_WZTJK0"_sql);
 }
 
@@ -161,9 +167,9 @@ TEST_F(CAManagerTest, SecondScanOfTheSameUserIsRecognised)
 {
     TgtCAManager* manager = Manager(u"YWX"_s);
     manager->RequestId = u"R-9"_s;
-    server->Script({{u"CA_tokeninfo"_s, Answers({ServiceAnswer(u"200"_s, {{u"uniqueid"_s, u"U-1"_s},
-                                                                     {u"userName"_s, u"李调剂"_s},
-                                                                     {u"userIdcardNum"_s, u"X1"_s}})})}});
+    server->Script({{u"CA_tokeninfo"_s,
+        Answers({ServiceAnswer(
+            u"200"_s, {{u"uniqueid"_s, u"U-1"_s}, {u"userName"_s, u"李调剂"_s}, {u"userIdcardNum"_s, u"X1"_s}})})}});
     EXPECT_TRUE(manager->PollLoginToken());
     EXPECT_TRUE(manager->PollLoginToken());
     ASSERT_EQ(CAUserList.size(), 1);
@@ -196,8 +202,9 @@ TEST_F(CAManagerTest, SignPictureOfYYQIsSavedAndBoundToTheOperator)
 {
     TgtCAManager* manager = Manager(u"YYQ"_s);
     CAQrUserIdCardNo = kOperatorIdNo;
-    server->Script({{u"CA_SignPicture"_s, Answers({ServiceAnswer(u"200"_s, {{u"picData"_s, Picture()}}),
-                                             ServiceAnswer(u"200"_s, {{u"picData"_s, QString()}})})}});
+    server->Script({{u"CA_SignPicture"_s,
+        Answers({ServiceAnswer(u"200"_s, {{u"picData"_s, Picture()}}),
+            ServiceAnswer(u"200"_s, {{u"picData"_s, QString()}})})}});
     EXPECT_TRUE(manager->GetSignPicture());
     EXPECT_EQ(ReceivedTag(0, u"DATA00"_s), u"{\"idCardNo\":\"110101198001010011\"}"_s);
     QFile picture(HostFile(u"1001.jpg"_s));
@@ -238,14 +245,15 @@ TEST_F(CAManagerTest, DispenserSignsWithHisScannedCertificate)
     EXPECT_EQ(manager->SignPrescription(u"0000000001"_s, u"1"_s), 1);
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(CAUserList[0].GrantStep, 2);
-    EXPECT_EQ(server->ReceivedEvents().mid(2),
-        (QStringList {u"CA_HASHJS"_s, u"CA_GetResult"_s, u"CA_DATAQM"_s}));
-    const QString sid = testDb->Scalar(u"select SID000 from JK_WZTJK0 where QRCID0 = '0000000001' and SCCZY0 = 1001"_sql);
+    EXPECT_EQ(server->ReceivedEvents().mid(2), (QStringList {u"CA_HASHJS"_s, u"CA_GetResult"_s, u"CA_DATAQM"_s}));
+    const QString sid
+        = testDb->Scalar(u"select SID000 from JK_WZTJK0 where QRCID0 = '0000000001' and SCCZY0 = 1001"_sql);
     ASSERT_FALSE(sid.isEmpty());
     const QString data = testDb->Scalar(u"select PIC640 from JK_WZTJK0 where SID000 = :S"_sql, {{u"S"_s, sid}});
     EXPECT_EQ(QJsonDocument::fromJson(data.toUtf8()).object().value(u"extra"_s).toString(), sid + u"|H-1"_s);
     EXPECT_EQ(ReceivedTag(4, u"DATA00"_s), data);
-    EXPECT_TRUE(testDb->Scalar(u"select SIGN64 from JK_WZTJK0 where SID000 = :S"_sql, {{u"S"_s, sid}}).contains(u"S-1"_s));
+    EXPECT_TRUE(
+        testDb->Scalar(u"select SIGN64 from JK_WZTJK0 where SID000 = :S"_sql, {{u"S"_s, sid}}).contains(u"S-1"_s));
     testDb->Exec(u"delete from JK_WZTJK0; delete from BM_SZZSXX; "
                  "update YF_MZCF00 set FYR000 = null, PFR000 = null where CFLSH0 = '0000000001'"_sql);
 }
@@ -268,8 +276,8 @@ TEST_F(CAManagerTest, GrantAndQuitRequestsCarryTheOperatorsBody)
     EXPECT_EQ(Shown(), (QStringList {u"CA退出自动签名授权请求失败!"_s, u"CA认证请求失败!"_s}));
     // The hash step failed: nothing is signed.
     EXPECT_EQ(manager->SignData(u"0000000001"_s, u"1"_s), 0);
-    EXPECT_EQ(server->ReceivedEvents(),
-        (QStringList {u"CA_GetResult"_s, u"CA_SignQuit"_s, u"CA_HASHJS"_s, u"CA_HASHJS"_s}));
+    EXPECT_EQ(
+        server->ReceivedEvents(), (QStringList {u"CA_GetResult"_s, u"CA_SignQuit"_s, u"CA_HASHJS"_s, u"CA_HASHJS"_s}));
 }
 
 TEST_F(CAManagerTest, OneManagerForTheModule)

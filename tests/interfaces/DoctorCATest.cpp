@@ -51,17 +51,18 @@ protected:
 TEST_F(DoctorCATest, WrongPinLeavesTheLoginOffAndTellsTheTriesLeft)
 {
     EXPECT_EQ(LoginDoctorCAWithPin(u"YF01"_s, u"000000"_s), 0);
-    EXPECT_EQ(Scenes(), (QStringList {u"YF00_DR00_0001"_s, u"YF00_DR00_0002"_s, u"YF00_DR00_0003"_s,
-                            u"YF00_DR00_0006"_s}));
+    EXPECT_EQ(
+        Scenes(), (QStringList {u"YF00_DR00_0001"_s, u"YF00_DR00_0002"_s, u"YF00_DR00_0003"_s, u"YF00_DR00_0006"_s}));
     EXPECT_EQ(Shown(), QStringList {u"CA认证失败，还有2次重试机会！"_s});
     EXPECT_EQ(DoctorCALoggedIn, u"0"_s);
     EXPECT_TRUE(DoctorCAToken.isEmpty());
     const QString pinRequest = BridgeRequests(u"YF00_DR00_0003"_s).value(0);
-    EXPECT_TRUE(pinRequest.startsWith(u"<systemCode>2</systemCode><systemNameVer></systemNameVer><DeptCode>401</DeptCode>"
-                                      "<MZZYBZ>0</MZZYBZ><DataID>CERT-YF01</DataID><DataTable>BM_YGBH00</DataTable>"
-                                      "<SceneCode>YF00_DR00_0003</SceneCode><HISVer>5</HISVer><Other></Other>"
-                                      "<OperaterCode>1001</OperaterCode><loginUsage>0</loginUsage>"
-                                      "<userLoginType>1</userLoginType><userPin>MDAwMDAw</userPin><SID>"_s));
+    EXPECT_TRUE(
+        pinRequest.startsWith(u"<systemCode>2</systemCode><systemNameVer></systemNameVer><DeptCode>401</DeptCode>"
+                              "<MZZYBZ>0</MZZYBZ><DataID>CERT-YF01</DataID><DataTable>BM_YGBH00</DataTable>"
+                              "<SceneCode>YF00_DR00_0003</SceneCode><HISVer>5</HISVer><Other></Other>"
+                              "<OperaterCode>1001</OperaterCode><loginUsage>0</loginUsage>"
+                              "<userLoginType>1</userLoginType><userPin>MDAwMDAw</userPin><SID>"_s));
 }
 
 TEST_F(DoctorCATest, RightPinLogsInWithTheSeal)
@@ -89,7 +90,8 @@ TEST_F(DoctorCATest, RightPinLogsInWithTheSeal)
 
 TEST_F(DoctorCATest, EveryRefusalBeforeThePinLeavesTheLoginOff)
 {
-    struct Case {
+    struct Case
+    {
         QJsonObject scenario;
         QString shown;
     };

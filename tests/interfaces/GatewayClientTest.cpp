@@ -46,7 +46,8 @@ TEST_F(GatewayClientTest, EnvelopeAddsSceneOperatorAndDepartmentAfterTheCallersT
 
 TEST_F(GatewayClientTest, AnswersThatAreNotSuccess)
 {
-    struct Case {
+    struct Case
+    {
         QString answer;
         int result;
         bool showError;

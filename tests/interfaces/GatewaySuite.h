@@ -99,8 +99,8 @@ private:
 // An answer text as the services give it: status, message, and the data wrapped twice in "payload".
 inline QString ServiceAnswer(const QString& status, const QJsonObject& data = {}, const QString& msg = {})
 {
-    const QJsonObject payload {{QStringLiteral("data"),
-        QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))}};
+    const QJsonObject payload {
+        {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact))}};
     return QStringLiteral("<status>%1</status><msg>%2</msg><payload>%3</payload>")
         .arg(status, msg, QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
 }

@@ -125,7 +125,8 @@ TEST_F(MachineEventTest, FrameMakesTheWardManager)
 
 TEST_F(MachineEventTest, PatientPushSendsTheFirstInpatientOfTheList)
 {
-    server->Script({{u"YF00_FYH0_0010"_s, Answers({u"<status>200</status>"_s, u"<status>500</status><msg>无此病人</msg>"_s})}});
+    server->Script(
+        {{u"YF00_FYH0_0010"_s, Answers({u"<status>200</status>"_s, u"<status>500</status><msg>无此病人</msg>"_s})}});
     TgtYFTSManager push;
     EXPECT_EQ(push.PushPatientInfo(u"70001,70002,"_s), 1);
     EXPECT_EQ(server->Received().constLast()[u"request"_s].toString(),

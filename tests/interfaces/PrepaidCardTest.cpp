@@ -98,8 +98,8 @@ TEST_F(PrepaidCardTest, RefundGoesBackToTheCardAndCommits)
     EXPECT_EQ(call[u"text"_s].toString(), u"YKT-9"_s);
     EXPECT_EQ(PrepaidCardBalance(50001), 112.5);
 
-    Scenario(u"HisQrnYkt"_s, {{u"refuse"_s, QJsonObject {{u"code"_s, 9}, {u"message"_s, u"账户冻结"_s},
-                                                {u"detail"_s, u"卡已挂失"_s}}}});
+    Scenario(u"HisQrnYkt"_s,
+        {{u"refuse"_s, QJsonObject {{u"code"_s, 9}, {u"message"_s, u"账户冻结"_s}, {u"detail"_s, u"卡已挂失"_s}}}});
     PendingWrite(u"NOREFUND"_s);
     EXPECT_EQ(RefundPrepaidCardPayment(50001, 1, u"YKT-9"_s), 9);
     EXPECT_EQ(CommittedMark(), u"REFUND"_s);
@@ -124,8 +124,8 @@ protected:
     }
     void Platform(const QString& code, const QString& message = {})
     {
-        Scenario(u"HisQrnPayPublic"_s, {{u"code"_s, code}, {u"message"_s, message}, {u"order"_s, u"DD-1"_s},
-                                           {u"amount"_s, 50.0}});
+        Scenario(u"HisQrnPayPublic"_s,
+            {{u"code"_s, code}, {u"message"_s, message}, {u"order"_s, u"DD-1"_s}, {u"amount"_s, 50.0}});
     }
     TgtKVBPTJKManager manager {u"0"_s};
 };
@@ -142,7 +142,8 @@ TEST_F(CityCardPlatformTest, PatientWithoutAnInsuredCardMakesNoCall)
 
 TEST_F(CityCardPlatformTest, ReturnCodesAndTheirMessages)
 {
-    struct Case {
+    struct Case
+    {
         QString code;
         bool ok;
         QStringList shown;
