@@ -165,14 +165,14 @@ bool InitModuleObjects(const QString& actionName, const QString& actionParam)
         }
     }
     if (!CardPayPlatformManager)
-        CardPayPlatformManager = new TgtKVBPTJKManager(u"0"_s);
+        CardPayPlatformManager = NewNeighbourService(u"TgtKVBPTJKManager"_s, u"0"_s);
     CreateSharedComponents();
 
     const bool result = frm_Action_YF_QPNV && frm_Action_YF_QPNV->ExecuteActionByName(actionName, actionParam);
 
     try {
         if (GetDictValue(u"取药队列字典"_s, u"DSFBYJK_ZY"_s, u"0"_s) == u"1"_s && !DispensingMachineManager)
-            DispensingMachineManager = new TgtBYJJKManager(u"1"_s);
+            DispensingMachineManager = NewNeighbourService(u"TgtBYJJKManager"_s, u"1"_s);
     } catch (const DbError& e) {
         // The action has run: its answer stands, and the loss is shown once, here or by the action.
         if (!IsConnectionLost(e))

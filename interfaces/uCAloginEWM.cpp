@@ -1,0 +1,83 @@
+#include "uCAloginEWM.h"
+
+#include "uCAManager.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TfrmCAloginEWM::TfrmCAloginEWM(TgtCAManager* manager, QWidget* parent)
+    : QDialog(parent)
+    , manager_(manager)
+{
+    setObjectName(u"frmCAloginEWM"_s);
+    setWindowTitle(u"CA认证登录"_s);
+    img1 = new QLabel(this);
+    img1->setObjectName(u"img1"_s);
+    img1->setAlignment(Qt::AlignCenter);
+    img1->setMinimumSize(240, 240);
+    lbl_time = new QLabel(u"登录二维码有效时间还剩:"_s, this);
+    lbl_time->setObjectName(u"lbl_time"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(img1);
+    layout->addWidget(lbl_time);
+
+    tm_TimeOut = new QTimer(this);
+    tm_TimeOut->setObjectName(u"tm_TimeOut"_s);
+    tm_TimeOut->setInterval(1000);
+    connect(tm_TimeOut, &QTimer::timeout, this, &TfrmCAloginEWM::tm_TimeOutTimer);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(u"Timer1"_s);
+    Timer1->setInterval(3000);
+    connect(Timer1, &QTimer::timeout, this, &TfrmCAloginEWM::Timer1Timer);
+    tm_TimeOut->start();
+    Timer1->start();
+}
+
+void TfrmCAloginEWM::LoadPicture(const QString& path)
+{
+    QPixmap picture(path);
+    if (!picture.isNull())
+        img1->setPixmap(picture.scaled(240, 240, Qt::KeepAspectRatio));
+}
+
+void TfrmCAloginEWM::SetCountdown(int seconds)
+{
+    countdown_ = seconds;
+    ShowCountdown();
+}
+
+void TfrmCAloginEWM::ShowCountdown()
+{
+    lbl_time->setText(u"登录二维码有效时间还剩:"_s + QString::number(countdown_) + u" 秒"_s);
+}
+
+void TfrmCAloginEWM::tm_TimeOutTimer()
+{
+    --countdown_;
+    ShowCountdown();
+    if (countdown_ <= 0) {
+        tm_TimeOut->stop();
+        Timer1->stop();
+        reject();
+    }
+}
+
+void TfrmCAloginEWM::Timer1Timer()
+{
+    if (countdown_ <= 0 || !manager_)
+        return;
+    // The poll waits for the service; a tick due meanwhile must not poll again.
+    Timer1->stop();
+    const bool scanned = manager_->PollLoginToken();
+    if (scanned) {
+        tm_TimeOut->stop();
+        accept();
+        return;
+    }
+    if (isVisible() && countdown_ > 0)
+        Timer1->start();
+}
