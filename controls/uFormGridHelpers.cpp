@@ -2,6 +2,10 @@
 
 #include "InputEditBDE.h"
 #include "UserMessage.h"
+#include "uBaseDLLForm.h"
+#include "ufrmDBGridFilter.h"
+#include "ufrmEhColumnSet.h"
+#include "ufrmcxColumnSet.h"
 #include "uDLLDM.h"
 #include "uModuleGlobals.h"
 
@@ -67,6 +71,36 @@ void ClearCxTableFilter(TcxGridDBTableView* view)
 void ClearCxBandedFilter(TcxGridDBBandedTableView* view)
 {
     ClearFilterOf(view);
+}
+
+void ShowGridEhFilterDialog(QWidget* form, TDBGridEh* grid)
+{
+    if (auto* moduleForm = qobject_cast<TBaseDLLForm*>(form))
+        ShowGridFilterDialog(moduleForm, grid);
+}
+
+void ShowCxTableFilterDialog(QWidget* form, TcxGridDBTableView* view)
+{
+    if (auto* moduleForm = qobject_cast<TBaseDLLForm*>(form))
+        ShowGridFilterDialog(moduleForm, view);
+}
+
+void ShowCxBandedFilterDialog(QWidget* form, TcxGridDBBandedTableView* view)
+{
+    if (auto* moduleForm = qobject_cast<TBaseDLLForm*>(form))
+        ShowGridFilterDialog(moduleForm, view);
+}
+
+void ShowCxColumnChooser(TDataGrid* view, QWidget* form)
+{
+    if (view)
+        ShowCxColumnSetDialog(view, form);
+}
+
+void ShowGridEhColumnChooser(TDBGridEh* grid, QWidget* form)
+{
+    if (grid)
+        ShowEhColumnSetDialog(grid, form);
 }
 
 void ClearCxViewSorting(TcxGridDBBandedTableView* view)

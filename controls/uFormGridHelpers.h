@@ -34,6 +34,14 @@ void ClearCxBandedFilter(TcxGridDBBandedTableView* view);
 // No column of the view keeps a sort order.
 void ClearCxViewSorting(TcxGridDBBandedTableView* view);
 
+// The filter dialog for the grid, when the form is a module form; its answer is not used.
+void ShowGridEhFilterDialog(QWidget* form, TDBGridEh* grid);
+void ShowCxTableFilterDialog(QWidget* form, TcxGridDBTableView* view);
+void ShowCxBandedFilterDialog(QWidget* form, TcxGridDBBandedTableView* view);
+// The column-layout dialog of the view or grid; nothing for nil.
+void ShowCxColumnChooser(TDataGrid* view, QWidget* form);
+void ShowGridEhColumnChooser(TDBGridEh* grid, QWidget* form);
+
 // ---- Preview ----
 // The texts one printed page carries: empty footer texts give the maker line "  制表人:" + operator
 // name + "/" + login code + "      制表日期:" + the print date and time, and the page counter.
