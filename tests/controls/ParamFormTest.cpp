@@ -205,11 +205,7 @@ TEST_F(ParamFormTest, TemplateTakesTheFormsValuesAsBoundParametersAndItsOtherSql
     testDb->Exec(u"insert into t_SQLlist (f_sysid, f_tempid, F_Sequence, F_NAMECN, F_SQL) values"
                  " ('T', :ID, 1, '另一种', 'select ''other'' WHAT from dual')"_sql,
         {{u"ID"_s, kId}});
-    SetTemplateParamForm(nullptr);
-    QList<TSqlParamList> probe;
-    QString probeSql;
-    // The module's form registers itself with the loader when its unit is linked in.
-    ShowTemplateParamForm(u"x"_s, probe, {}, probeSql, 0);
+    UseTemplateParamForm();
 
     struct Case
     {
