@@ -337,3 +337,43 @@ TEST_F(PreviewTest, CancelledOrFailedExportSaysSo)
             << prompter.Log()[0].request.text.toStdString();
     }
 }
+
+TEST_F(PreviewTest, TwoLevelHeaderCopiesAsTwoRowsMergedAsDrawnAndEveryPageFollows)
+{
+    Header();
+    Label(1, u"清单"_s, {}, 100, 100);
+    GridSpec g;
+    g.sql = u"select 'D' || n NAME, 'S' || n SPEC from generate_series(1, 30) n"_s;
+    g.height = 700; // two header rows of 60 and rows of 40: fourteen rows a page
+    Grid(g);
+    Col(0, u"药品|名称"_s, u"NAME"_s);
+    Col(1, u"药品|规格"_s, u"SPEC"_s);
+    std::shared_ptr<SheetBook> copy;
+    SetTemplatePreviewShower([&copy](const TTplPageRecorder& p, const TPrintTemplate&, const TplAfterPrint&) {
+        copy = p.SheetCopy();
+    });
+    ASSERT_TRUE(PrintTemplateReport(u"select 1 X from dual"_sql, u"0"_s, QString::number(kId)));
+    ASSERT_TRUE(copy);
+    const SheetBook& b = *copy;
+    EXPECT_EQ(b.Text(1, 1), u"清单"_s);
+    EXPECT_EQ(b.Text(2, 1), u"药品"_s);
+    EXPECT_EQ(b.MergeAt(2, 2), (SheetRange {2, 1, 2, 2})) << "the band over both columns";
+    EXPECT_EQ(b.Text(3, 1), u"名称"_s);
+    EXPECT_EQ(b.Text(3, 2), u"规格"_s);
+    EXPECT_EQ(b.Text(4, 1), u"D1"_s);
+    // Each page repeats title, header and its rows below the previous page's, one blank row between.
+    QStringList firsts;
+    for (int r = 1; r <= b.LastRow(); ++r) {
+        if (b.Text(r, 1) == u"清单"_s) {
+            firsts << b.Text(r + 3, 1);
+        }
+    }
+    EXPECT_EQ(firsts.size(), 3);
+    EXPECT_EQ(firsts.value(0), u"D1"_s);
+    EXPECT_EQ(b.Text(b.LastRow(), 1), u"D30"_s);
+    int rows = 0;
+    for (int r = 1; r <= b.LastRow(); ++r) {
+        rows += b.Text(r, 1).startsWith(u'D') ? 1 : 0;
+    }
+    EXPECT_EQ(rows, 30) << "every row once";
+}
