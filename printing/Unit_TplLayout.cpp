@@ -1,5 +1,7 @@
 #include "Unit_TplLayout.h"
 
+#include "Unit_TplSheetCopy.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -71,7 +73,13 @@ bool IsGroupColumn(const TxxGridCol& col)
 TTplLayout::TTplLayout(TPrintTemplate& tpl, TTplPageRecorder& pages)
     : tpl_(tpl)
     , pages_(pages)
-{ }
+{
+    if (pages_.SheetCopy()) {
+        sheet_ = std::make_unique<TTplSheetCopy>(*pages_.SheetCopy());
+    }
+}
+
+TTplLayout::~TTplLayout() = default;
 
 void TTplLayout::ApplyPaperSize()
 {
@@ -181,7 +189,13 @@ void TTplLayout::DrawStaticElements(double dx, double dy)
         }
     }
     penWidth_ = 1;
+    if (sheet_) {
+        sheet_->BeginTitles();
+    }
     auto draw = [this, dx, dy](const auto& e, const QString& text) {
+        if (sheet_) {
+            sheet_->AddExportTitle(text, e.FontSize, FontBold(e.FontStyle), e.Top, e.Height);
+        }
         SetFont(e.FontName, e.FontSize, e.FontStyle, e.FontColor);
         const QRectF rect(e.Left + dx, e.Top + dy, e.Width, e.Height);
         if (e.Disperse) {
@@ -199,6 +213,9 @@ void TTplLayout::DrawStaticElements(double dx, double dy)
         if (e.Visible && e.Print) {
             draw(e, tpl_.GetEditText(e));
         }
+    }
+    if (sheet_) {
+        sheet_->EndTitles(tpl_);
     }
 }
 
@@ -425,6 +442,7 @@ double TTplLayout::DrawGridHeader(TxxGrid& grid, double dx, double dy)
     }
     double x = x0;
     int deepest = 0;
+    QList<TTplSheetCopy::HeaderCell> sheetCells;
     for (int p = 0; p < drawn.size(); ++p) {
         TxxGridCol& col = grid.Cols[drawn.at(p)];
         const int levels = int(col.HeadLevels.size());
@@ -441,6 +459,7 @@ double TTplLayout::DrawGridHeader(TxxGrid& grid, double dx, double dy)
                 col.HeadLevels[lv].Merged = true;
             }
             double span = col.Width;
+            int spanCols = 1;
             for (int q = p + 1; q < drawn.size(); ++q) {
                 TxxGridCol& next = grid.Cols[drawn.at(q)];
                 bool first = false;
@@ -455,10 +474,13 @@ double TTplLayout::DrawGridHeader(TxxGrid& grid, double dx, double dy)
                     break;
                 }
                 span += next.Width;
+                ++spanCols;
             }
+            const int align = grid.PrintVLine ? 2 : col.Align;
+            sheetCells << TTplSheetCopy::HeaderCell {p, spanCols, j, k, caption, align};
             const QRectF cell(x + 4, y0 + grid.FixHeight * j + 4, span - 6, grid.FixHeight * (k - j) - 6);
             pages_.AddFill(cell, brushColor_);
-            DrawTextFitted(cell, caption, grid.PrintVLine ? 2 : col.Align);
+            DrawTextFitted(cell, caption, align);
             if (grid.PrintVLine) {
                 Line(x + span, y0 + grid.FixHeight * j, x + span, y0 + grid.FixHeight * k);
             }
@@ -470,6 +492,9 @@ double TTplLayout::DrawGridHeader(TxxGrid& grid, double dx, double dy)
         x += col.Width;
     }
     const double y = y0 + double(grid.FixHeight) * deepest;
+    if (sheet_) {
+        sheet_->WriteHeader(grid, drawn, sheetCells, deepest);
+    }
     penWidth_ = grid.BorderWidth + 1;
     penColor_ = TplColor(grid.BorderColor);
     if (grid.PrintVLine) {
@@ -486,7 +511,8 @@ double TTplLayout::DrawGridHeader(TxxGrid& grid, double dx, double dy)
     return y;
 }
 
-bool TTplLayout::DrawFooterRow(TxxGrid& grid, const QList<int>& drawn, double x0, double y, bool total)
+bool TTplLayout::DrawFooterRow(
+    TxxGrid& grid, const QList<int>& drawn, double x0, double y, bool total, QStringList* texts)
 {
     const double h = grid.DetailHeight;
     double x = x0;
@@ -504,6 +530,11 @@ bool TTplLayout::DrawFooterRow(TxxGrid& grid, const QList<int>& drawn, double x0
             }
             DrawTextFitted(QRectF(x + 5, y, col.Width - 10, h), text, col.Align);
             any = true;
+            if (texts) {
+                texts->append(text);
+            }
+        } else if (texts) {
+            texts->append(QString());
         }
         x += col.Width;
         if (any && grid.PrintVLine) {
@@ -535,6 +566,7 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
         }
     }
     double y = y0;
+    double lastHeight = grid.DetailHeight;
     int n = 0;
     QStringList keys, texts;
     // Rows lie edge to edge: the vertical rules of a run of rows are drawn once, from its top to its end.
@@ -579,6 +611,10 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
             }
             x += col.Width;
         }
+        if (sheet_) {
+            sheet_->WriteRow(texts);
+        }
+        lastHeight = h;
         data->Next();
         y += h;
         if (keyed) {
@@ -599,13 +635,20 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
                 for (int r = 0; r < fill; ++r) {
                     y += grid.DetailHeight;
                     ++n;
+                    if (sheet_) {
+                        sheet_->WriteRow({});
+                    }
                     if (grid.PrintHLine) {
                         Line(x0, y, right, y);
                     }
                 }
             }
             flushRules();
-            const bool footer = DrawFooterRow(grid, drawn, x0, y, false);
+            QStringList footerTexts;
+            const bool footer = DrawFooterRow(grid, drawn, x0, y, false, sheet_ ? &footerTexts : nullptr);
+            if (footer && sheet_) {
+                sheet_->WriteRow(footerTexts);
+            }
             for (TxxGridCol& col : grid.Cols) {
                 col.PageFooter.Count = col.PageFooter.Sum = 0;
             }
@@ -623,7 +666,11 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
     }
     flushRules();
     if (data->Eof()) {
-        if (DrawFooterRow(grid, drawn, x0, y, true)) {
+        QStringList footerTexts;
+        if (DrawFooterRow(grid, drawn, x0, y, true, sheet_ ? &footerTexts : nullptr)) {
+            if (sheet_) {
+                sheet_->WriteRow(footerTexts);
+            }
             y += grid.DetailHeight;
             if (grid.PrintHLine) {
                 Line(x0, y, right, y);
@@ -632,6 +679,9 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
         for (TxxGridCol& col : grid.Cols) {
             col.TotalFooter.Count = col.TotalFooter.Sum = 0;
         }
+    }
+    if (sheet_) {
+        sheet_->EndRows(grid, drawn, lastHeight);
     }
     penWidth_ = grid.BorderWidth + 1;
     penColor_ = TplColor(grid.BorderColor);

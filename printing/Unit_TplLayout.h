@@ -5,10 +5,15 @@
 #include "Unit_TplObj.h"
 #include "Unit_TplPages.h"
 
+#include <memory>
+
+class TTplSheetCopy;
+
 class TTplLayout
 {
 public:
     TTplLayout(TPrintTemplate& tpl, TTplPageRecorder& pages);
+    ~TTplLayout();
 
     void ApplyPaperSize();
     void BeginDocument();
@@ -50,7 +55,9 @@ private:
     void ApplyMasterLink(const TxxGrid& grid);
     bool IsDrawn(const TxxGrid& grid, int index) const;
     bool HasColumnsBeyondWindow(const TxxGrid& grid) const;
-    bool DrawFooterRow(TxxGrid& grid, const QList<int>& drawn, double x0, double y, bool total);
+    // The footer texts drawn go to `texts` (one per drawn column) when asked.
+    bool DrawFooterRow(TxxGrid& grid, const QList<int>& drawn, double x0, double y, bool total,
+        QStringList* texts = nullptr);
     void LayOutGridAt(TxxGrid& grid, double dx, double dy);
     double CellWidth() const;
     double CellHeight() const;
@@ -62,4 +69,5 @@ private:
     double penWidth_ = 1;
     QColor brushColor_;
     int pageBase_ = 0;
+    std::unique_ptr<TTplSheetCopy> sheet_;
 };

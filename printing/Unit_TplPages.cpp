@@ -140,6 +140,14 @@ void RenderTplPage(const TTplPageRecorder& pages, int index, QPainter& painter, 
 
 bool PrintTplPages(const TTplPageRecorder& pages, QPagedPaintDevice& device)
 {
+    return PrintTplPageRange(pages, device, 1, pages.PageCount());
+}
+
+bool PrintTplPageRange(const TTplPageRecorder& pages, QPagedPaintDevice& device, int first, int last,
+    const std::function<void(int page)>& progress)
+{
+    first = std::max(1, first);
+    last = std::min(last, pages.PageCount());
     const QSizeF mm(pages.PaperWidth() / 10.0, pages.PaperHeight() / 10.0);
     device.setPageSize(QPageSize(mm, QPageSize::Millimeter));
     device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
@@ -148,11 +156,14 @@ bool PrintTplPages(const TTplPageRecorder& pages, QPagedPaintDevice& device)
         return false;
     }
     const QRectF target(0, 0, device.width(), device.height());
-    for (int i = 0; i < pages.PageCount(); ++i) {
-        if (i > 0) {
+    for (int i = first; i <= last; ++i) {
+        if (progress) {
+            progress(i);
+        }
+        if (i > first) {
             device.newPage();
         }
-        RenderTplPage(pages, i, painter, target);
+        RenderTplPage(pages, i - 1, painter, target);
     }
     painter.end();
     return true;

@@ -8,10 +8,13 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
 class QPagedPaintDevice;
+class SheetBook;
 
 // One drawing operation; kept small, a long list has tens of thousands of them.
 struct TplDrawOp
@@ -53,6 +56,10 @@ public:
     void ReplaceText(const QString& mark, const QString& text);
     const QString& FontName(int index) const { return fonts_.at(index); }
 
+    // The spreadsheet copy the layout writes while it draws; none unless a preview will offer it.
+    void SetSheetCopy(std::shared_ptr<SheetBook> book) { sheetCopy_ = std::move(book); }
+    const std::shared_ptr<SheetBook>& SheetCopy() const { return sheetCopy_; }
+
     void AddLine(double x1, double y1, double x2, double y2, const QColor& color, double width);
     void AddFill(const QRectF& rect, const QColor& color);
     void AddText(const QRectF& rect, const QString& text, const QString& fontName, double fontSize, bool bold,
@@ -62,6 +69,7 @@ private:
     TplDrawOp& Add(TplDrawOp::Kind kind);
     std::vector<TplPage> pages_;
     QStringList fonts_;
+    std::shared_ptr<SheetBook> sheetCopy_;
     int width_ = 2100, height_ = 2970, orientation_ = 0;
     bool open_ = false;
 };
@@ -76,3 +84,7 @@ void RenderTplPage(const TTplPageRecorder& pages, int index, QPainter& painter, 
 // Sets the device's paper from the recorder and draws every page, one device page each. False when the
 // device could not begin.
 bool PrintTplPages(const TTplPageRecorder& pages, QPagedPaintDevice& device);
+// The same for pages first..last (1-based, limited to the pages there are); `progress` runs before each
+// page with its number.
+bool PrintTplPageRange(const TTplPageRecorder& pages, QPagedPaintDevice& device, int first, int last,
+    const std::function<void(int page)>& progress = {});

@@ -1,19 +1,14 @@
 #include "Unit_TplReport.h"
 
+#include "FrmTpl_Preview.h"
+#include "SheetBook.h"
+
 #include "uDLLDM.h"
 #include "uModuleGlobals.h"
 #include "ufrmMessage.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QImage>
-#include <QLabel>
-#include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -21,42 +16,6 @@ namespace {
 
 TplPreviewShower previewShower;
 TplPrintTarget printTarget;
-
-// Until the preview window stands: the pages one under the other, with a print button.
-void ShowPlainPreview(const TTplPageRecorder& pages, const TPrintTemplate& tpl, const TplAfterPrint& afterPrint)
-{
-    QDialog dialog;
-    dialog.setWindowTitle(tpl.NameCn);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* scroll = new QScrollArea(&dialog);
-    auto* sheet = new QWidget;
-    auto* sheetLayout = new QVBoxLayout(sheet);
-    const double scale = 0.35; // pixels per 0.1 mm on screen
-    for (int i = 0; i < pages.PageCount(); ++i) {
-        QImage image(int(pages.PaperWidth() * scale), int(pages.PaperHeight() * scale), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        RenderTplPage(pages, i, painter, QRectF(0, 0, image.width(), image.height()));
-        painter.end();
-        auto* label = new QLabel;
-        label->setPixmap(QPixmap::fromImage(image));
-        sheetLayout->addWidget(label);
-    }
-    scroll->setWidget(sheet);
-    layout->addWidget(scroll);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    QPushButton* print = buttons->addButton(u"打印"_s, QDialogButtonBox::ActionRole);
-    QObject::connect(print, &QPushButton::clicked, &dialog, [&pages, &afterPrint] {
-        if (PrintTemplatePages(pages) && afterPrint) {
-            afterPrint();
-        }
-    });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog.resize(900, 700);
-    dialog.exec();
-}
 
 std::unique_ptr<QPagedPaintDevice> DefaultPrinter()
 {
@@ -115,7 +74,7 @@ bool Deliver(const TTplPageRecorder& pages, const TPrintTemplate& tpl, const QSt
         return false;
     }
     if (mode == u"0") {
-        (previewShower ? previewShower : ShowPlainPreview)(pages, tpl, after);
+        (previewShower ? previewShower : ShowTemplatePreviewWindow)(pages, tpl, after);
         return true;
     }
     if (!PrintTemplatePages(pages)) {
@@ -125,6 +84,12 @@ bool Deliver(const TTplPageRecorder& pages, const TPrintTemplate& tpl, const QSt
         after();
     }
     return true;
+}
+
+// A previewed run keeps a spreadsheet copy of what it draws, for the preview's export.
+void OfferSheetCopy(TTplPageRecorder& pages, bool offered)
+{
+    pages.SetSheetCopy(offered ? std::make_shared<SheetBook>() : nullptr);
 }
 
 QString SystemOf(const QString& sysId)
@@ -142,6 +107,16 @@ void SetTemplatePreviewShower(TplPreviewShower shower)
 void SetTemplatePrintTarget(TplPrintTarget target)
 {
     printTarget = std::move(target);
+}
+
+bool TemplatePrintTargetSet()
+{
+    return bool(printTarget);
+}
+
+std::unique_ptr<QPagedPaintDevice> TemplatePrintDevice()
+{
+    return printTarget ? printTarget() : nullptr;
 }
 
 bool PrintTemplatePages(const TTplPageRecorder& pages)
@@ -209,6 +184,7 @@ bool PrintTemplateReport(const Sql& sql, const QString& mode, const QString& tem
         return ShowLoadFailure(tpl);
     }
     TTplPageRecorder pages;
+    OfferSheetCopy(pages, mode == u"0");
     LayOutRecords(tpl, pages, main, nullptr);
     return Deliver(pages, tpl, mode, onAfterPrint);
 }
@@ -230,6 +206,7 @@ bool PrintTemplateReportMasterDetail(const Sql& masterSql, const Sql& detailSql,
         return ShowLoadFailure(tpl);
     }
     TTplPageRecorder pages;
+    OfferSheetCopy(pages, mode == u"0");
     LayOutRecords(tpl, pages, master, &detail, [&detailParams](Query&) { return detailParams; });
     return Deliver(pages, tpl, mode, onAfterPrint);
 }
@@ -255,9 +232,10 @@ bool ShowTemplatePreview(int templateId)
         return ShowLoadFailure(tpl);
     }
     TTplPageRecorder pages;
+    OfferSheetCopy(pages, tpl.MenuShow == 1);
     TTplLayout layout(tpl, pages);
     layout.RenderOnce();
-    (previewShower ? previewShower : ShowPlainPreview)(pages, tpl, {});
+    (previewShower ? previewShower : ShowTemplatePreviewWindow)(pages, tpl, {});
     return true;
 }
 
@@ -278,6 +256,7 @@ bool PrintMasterDetailTemplate(const TplMasterDetailRun& run)
     }
     Query detail(run.DetailSql, HisDatabase());
     TTplPageRecorder pages;
+    OfferSheetCopy(pages, run.Mode == u"0");
     LayOutRecords(tpl, pages, master, &detail, run.DetailParamsFor, run.RestartPageNumbers);
     return Deliver(pages, tpl, run.Mode, {});
 }

@@ -22,6 +22,10 @@ using TplPrintTarget = std::function<std::unique_ptr<QPagedPaintDevice>()>;
 void SetTemplatePreviewShower(TplPreviewShower shower);
 void SetTemplatePrintTarget(TplPrintTarget target);
 
+// The device a set print target gives; nullptr when none is set (the printer then is the system's).
+bool TemplatePrintTargetSet();
+std::unique_ptr<QPagedPaintDevice> TemplatePrintDevice();
+
 // Prints the pages on the print target; false (and a message) when no page could go out.
 bool PrintTemplatePages(const TTplPageRecorder& pages);
 
