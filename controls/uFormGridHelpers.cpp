@@ -2,12 +2,14 @@
 
 #include "InputEditBDE.h"
 #include "UserMessage.h"
+#include "UnitPrintGrid.h"
 #include "uBaseDLLForm.h"
 #include "ufrmDBGridFilter.h"
 #include "ufrmEhColumnSet.h"
 #include "ufrmcxColumnSet.h"
 #include "uDLLDM.h"
 #include "uModuleGlobals.h"
+#include "ufrmMessage.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -101,6 +103,16 @@ void ShowGridEhColumnChooser(TDBGridEh* grid, QWidget* form)
 {
     if (grid)
         ShowEhColumnSetDialog(grid, form);
+}
+
+void PrintGridChecked(
+    TDataGrid* grid, const QString& title, const QString& subTitle, const QString& footer1, const QString& footer2)
+{
+    if (!grid || !grid->DataSet() || !grid->DataSet()->Active()) {
+        ShowInfo(u"请先进行数据查询"_s);
+        return;
+    }
+    ShowPrintGridForm(grid, title, subTitle, footer1, footer2);
 }
 
 void ClearCxViewSorting(TcxGridDBBandedTableView* view)

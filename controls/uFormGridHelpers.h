@@ -42,6 +42,10 @@ void ShowCxBandedFilterDialog(QWidget* form, TcxGridDBBandedTableView* view);
 void ShowCxColumnChooser(TDataGrid* view, QWidget* form);
 void ShowGridEhColumnChooser(TDBGridEh* grid, QWidget* form);
 
+// The grid print form for a grid whose data set is open; otherwise "请先进行数据查询".
+void PrintGridChecked(TDataGrid* grid, const QString& title, const QString& subTitle = {},
+    const QString& footer1 = {}, const QString& footer2 = {});
+
 // ---- Preview ----
 // The texts one printed page carries: empty footer texts give the maker line "  制表人:" + operator
 // name + "/" + login code + "      制表日期:" + the print date and time, and the page counter.

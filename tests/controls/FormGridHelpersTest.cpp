@@ -292,3 +292,15 @@ TEST_F(FormGridHelpersTest, ExpandComboIsFilledFromATableWithPlainNamesOnly)
 }
 
 } // namespace
+
+TEST_F(FormGridHelpersTest, PrintingAGridWithoutAnOpenDataSetAsksForAQueryFirst)
+{
+    TDBGridEh grid(&form, u"dbgPrint"_s);
+    PrintGridChecked(&grid, u"标题"_s);
+    grid.SetDataSet(&rows);
+    rows.Close();
+    PrintGridChecked(&grid, u"标题"_s);
+    ASSERT_EQ(prompter.Log().size(), 2u);
+    for (const auto& shown : prompter.Log())
+        EXPECT_EQ(shown.request.text, u"请先进行数据查询"_s);
+}

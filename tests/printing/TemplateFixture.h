@@ -53,8 +53,8 @@ protected:
     }
     struct GridSpec
     {
-        QString sql;
-        QString masterField;
+        QString sql = {};
+        QString masterField = {};
         int height = 900; // grid area; header 1 row of 60, rows of 40
         int fixHeight = 60;
         int detailHeight = 40;
