@@ -8,11 +8,6 @@ namespace {
 
 const QString kName = QStringLiteral("DecoctPost");
 
-QString Text(const YfShortText text)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
 } // namespace
 
 YF_STANDIN_EXPORT int32_t DecoctSendByCF(const YfShortText department, const YfShortText prescription,
@@ -22,9 +17,9 @@ YF_STANDIN_EXPORT int32_t DecoctSendByCF(const YfShortText department, const YfS
     const QString fail = StandinScenario(kName).value(QStringLiteral("fail")).toString();
     RecordStandinCall(kName,
         {{QStringLiteral("function"), QStringLiteral("DecoctSendByCF")},
-            {QStringLiteral("department"), Text(department)}, {QStringLiteral("prescription"), Text(prescription)},
-            {QStringLiteral("kind"), Text(kind)}, {QStringLiteral("order"), Text(order)},
-            {QStringLiteral("extraction"), Text(extraction)}, {QStringLiteral("operatorNo"), operatorNo},
+            {QStringLiteral("department"), ShortTextString(department)}, {QStringLiteral("prescription"), ShortTextString(prescription)},
+            {QStringLiteral("kind"), ShortTextString(kind)}, {QStringLiteral("order"), ShortTextString(order)},
+            {QStringLiteral("extraction"), ShortTextString(extraction)}, {QStringLiteral("operatorNo"), operatorNo},
             {QStringLiteral("session"), session != nullptr}, {QStringLiteral("window"), window != 0},
             {QStringLiteral("failed"), !fail.isEmpty()}});
     if (fail.isEmpty())

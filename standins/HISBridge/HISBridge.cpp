@@ -29,14 +29,6 @@ QString Json(const QJsonObject& object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-void Answer(YfShortText target, int32_t size, const QString& text)
-{
-    QByteArray bytes = text.toUtf8();
-    if (size >= 0 && bytes.size() > size)
-        bytes.truncate(size);
-    YfSetShortText(target, bytes.constData());
-}
-
 } // namespace
 
 YF_STANDIN_EXPORT int32_t CallCommonF(YfDbSession* session, intptr_t window, const char* requestText,
@@ -50,8 +42,8 @@ YF_STANDIN_EXPORT int32_t CallCommonF(YfDbSession* session, intptr_t window, con
         {QStringLiteral("window"), double(window)}, {QStringLiteral("scene"), scene},
         {QStringLiteral("request"), request},
         {QStringLiteral("sizes"), QStringLiteral("%1,%2").arg(resultSize).arg(sidSize)}};
-    Answer(result, resultSize, QString());
-    Answer(sid, sidSize, QString());
+    AnswerShortText(result, resultSize, QString());
+    AnswerShortText(sid, sidSize, QString());
     if (scenario.value(QStringLiteral("fail")).toArray().contains(scene) || !session) {
         RecordStandinCall(kName, call);
         return 0;
@@ -126,8 +118,8 @@ YF_STANDIN_EXPORT int32_t CallCommonF(YfDbSession* session, intptr_t window, con
         RecordStandinCall(kName, call);
         return 0;
     }
-    Answer(result, resultSize, QStringLiteral("1"));
-    Answer(sid, sidSize, newSid);
+    AnswerShortText(result, resultSize, QStringLiteral("1"));
+    AnswerShortText(sid, sidSize, newSid);
     RecordStandinCall(kName, call);
     return 1;
 }
@@ -141,6 +133,6 @@ YF_STANDIN_EXPORT int32_t WZTCAParseJson(YfShortText out, const char* json, cons
         {{QStringLiteral("function"), QStringLiteral("WZTCAParseJson")},
             {QStringLiteral("scene"), QString::fromUtf8(sceneCode ? sceneCode : "")},
             {QStringLiteral("key"), QString::fromUtf8(key ? key : "")}});
-    Answer(out, 255, text);
+    AnswerShortText(out, 255, text);
     return object.isEmpty() ? 0 : 1;
 }

@@ -10,19 +10,6 @@ namespace {
 
 const QString kName = QStringLiteral("HisQrnPayPublic");
 
-QString Text(const YfShortText text)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
-void Answer(YfShortText target, int32_t size, const QString& text)
-{
-    QByteArray bytes = text.toUtf8();
-    if (size >= 0 && bytes.size() > size)
-        bytes.truncate(size);
-    YfSetShortText(target, bytes.constData());
-}
-
 } // namespace
 
 YF_STANDIN_EXPORT int32_t His_OnePay_Public(intptr_t window, YfDbSession* session, const YfShortText version,
@@ -33,17 +20,17 @@ YF_STANDIN_EXPORT int32_t His_OnePay_Public(intptr_t window, YfDbSession* sessio
     const QJsonObject scenario = StandinScenario(kName);
     QJsonObject call {{QStringLiteral("function"), QStringLiteral("His_OnePay_Public")},
         {QStringLiteral("window"), double(window)}, {QStringLiteral("session"), session != nullptr},
-        {QStringLiteral("version"), Text(version)}, {QStringLiteral("funcCode"), funcCode},
-        {QStringLiteral("operatorNo"), operatorNo}, {QStringLiteral("operatorName"), Text(operatorName)},
+        {QStringLiteral("version"), ShortTextString(version)}, {QStringLiteral("funcCode"), funcCode},
+        {QStringLiteral("operatorNo"), operatorNo}, {QStringLiteral("operatorName"), ShortTextString(operatorName)},
         {QStringLiteral("deptNo"), deptNo}, {QStringLiteral("patientId"), patientId},
-        {QStringLiteral("text"), Text(text)}, {QStringLiteral("kind"), Text(kind)},
-        {QStringLiteral("text2"), Text(text2)}, {QStringLiteral("flag"), Text(flag)},
+        {QStringLiteral("text"), ShortTextString(text)}, {QStringLiteral("kind"), ShortTextString(kind)},
+        {QStringLiteral("text2"), ShortTextString(text2)}, {QStringLiteral("flag"), ShortTextString(flag)},
         {QStringLiteral("sizes"), QStringLiteral("%1,%2,%3").arg(size1).arg(size2).arg(size3)}};
     const QString code = scenario.value(QStringLiteral("code")).toString(QStringLiteral("00"));
     const QString order = scenario.value(QStringLiteral("order")).toString();
-    Answer(out1, size1, order);
-    Answer(out2, size2, code);
-    Answer(out3, size3, scenario.value(QStringLiteral("message")).toString());
+    AnswerShortText(out1, size1, order);
+    AnswerShortText(out2, size2, code);
+    AnswerShortText(out3, size3, scenario.value(QStringLiteral("message")).toString());
     if (code == QStringLiteral("00") && session && !order.isEmpty()) {
         const QByteArray orderText = order.toUtf8();
         const QByteArray patientText = QByteArray::number(qint64(patientId));

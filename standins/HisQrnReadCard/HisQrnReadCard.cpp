@@ -13,19 +13,6 @@ namespace {
 
 const QString kName = QStringLiteral("HisQrnReadCard");
 
-QString Text(const YfShortText text)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
-void Answer(YfShortText target, int32_t size, const QString& text)
-{
-    QByteArray bytes = text.toUtf8();
-    if (size >= 0 && bytes.size() > size)
-        bytes.truncate(size);
-    YfSetShortText(target, bytes.constData());
-}
-
 } // namespace
 
 YF_STANDIN_EXPORT int32_t His_ReadCard_Public(intptr_t window, YfDbSession* session, const YfShortText version,
@@ -37,19 +24,19 @@ YF_STANDIN_EXPORT int32_t His_ReadCard_Public(intptr_t window, YfDbSession* sess
     const QJsonObject scenario = StandinScenario(kName);
     QJsonObject call {{QStringLiteral("function"), QStringLiteral("His_ReadCard_Public")},
         {QStringLiteral("window"), double(window)}, {QStringLiteral("session"), session != nullptr},
-        {QStringLiteral("version"), Text(version)}, {QStringLiteral("amount"), amount},
-        {QStringLiteral("flag"), Text(flag)}, {QStringLiteral("zero"), Text(zero)},
-        {QStringLiteral("operatorNo"), operatorNo}, {QStringLiteral("operatorName"), Text(operatorName)},
+        {QStringLiteral("version"), ShortTextString(version)}, {QStringLiteral("amount"), amount},
+        {QStringLiteral("flag"), ShortTextString(flag)}, {QStringLiteral("zero"), ShortTextString(zero)},
+        {QStringLiteral("operatorNo"), operatorNo}, {QStringLiteral("operatorName"), ShortTextString(operatorName)},
         {QStringLiteral("deptNo"), deptNo}, {QStringLiteral("reserved"), reserved},
-        {QStringLiteral("empty1"), Text(empty1)}, {QStringLiteral("empty2"), Text(empty2)},
-        {QStringLiteral("request"), QString::fromUtf8(request ? request : "")}, {QStringLiteral("yes"), Text(yes)},
+        {QStringLiteral("empty1"), ShortTextString(empty1)}, {QStringLiteral("empty2"), ShortTextString(empty2)},
+        {QStringLiteral("request"), QString::fromUtf8(request ? request : "")}, {QStringLiteral("yes"), ShortTextString(yes)},
         {QStringLiteral("sizes"), QStringLiteral("%1,%2,%3,%4").arg(size1).arg(size2).arg(size3).arg(size4)}};
     const int32_t result = scenario.value(QStringLiteral("result")).toInt(0);
     const QString order = scenario.value(QStringLiteral("order")).toString();
-    Answer(answer1, size1, order);
-    Answer(answer2, size2, QString());
-    Answer(answer3, size3, QString());
-    Answer(answer4, size4, scenario.value(QStringLiteral("card")).toString());
+    AnswerShortText(answer1, size1, order);
+    AnswerShortText(answer2, size2, QString());
+    AnswerShortText(answer3, size3, QString());
+    AnswerShortText(answer4, size4, scenario.value(QStringLiteral("card")).toString());
     for (int i = 0; i < 8; ++i)
         extra[i] = 0;
 

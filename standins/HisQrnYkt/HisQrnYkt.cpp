@@ -39,14 +39,6 @@ QString PatientKey(double patientId)
     return QString::number(qint64(patientId));
 }
 
-void Answer(YfShortText target, int32_t size, const QString& text)
-{
-    QByteArray bytes = text.toUtf8();
-    if (size >= 0 && bytes.size() > size)
-        bytes.truncate(size);
-    YfSetShortText(target, bytes.constData());
-}
-
 QJsonObject Call(const char* function, const char* version, const char* zero, const char* terminal, int32_t flag,
     YfDbSession* session, double operatorNo, double deptNo, const char* key, double patientId)
 {
@@ -64,13 +56,13 @@ int32_t Refusal(const QJsonObject& scenario, const QJsonObject& balances, double
 {
     const QJsonObject refuse = scenario.value(QStringLiteral("refuse")).toObject();
     if (!refuse.isEmpty()) {
-        Answer(answerA, sizeA, refuse.value(QStringLiteral("detail")).toString());
-        Answer(answerB, sizeB, refuse.value(QStringLiteral("message")).toString());
+        AnswerShortText(answerA, sizeA, refuse.value(QStringLiteral("detail")).toString());
+        AnswerShortText(answerB, sizeB, refuse.value(QStringLiteral("message")).toString());
         return refuse.value(QStringLiteral("code")).toInt(1);
     }
     if (!balances.contains(PatientKey(patientId))) {
-        Answer(answerA, sizeA, QStringLiteral("病人") + PatientKey(patientId) + QStringLiteral("无一卡通账户"));
-        Answer(answerB, sizeB, QStringLiteral("无此卡"));
+        AnswerShortText(answerA, sizeA, QStringLiteral("病人") + PatientKey(patientId) + QStringLiteral("无一卡通账户"));
+        AnswerShortText(answerB, sizeB, QStringLiteral("无此卡"));
         return 2;
     }
     return 0;
@@ -87,21 +79,21 @@ int32_t Move(const char* function, double sign, const char* version, const char*
     call.insert(QStringLiteral("amount"), amount);
     call.insert(QStringLiteral("text"), QString::fromUtf8(text ? text : ""));
     call.insert(QStringLiteral("sizes"), QStringLiteral("%1,%2,%3").arg(sizeC).arg(sizeA).arg(sizeB));
-    Answer(answerC, sizeC, QString());
-    Answer(answerA, sizeA, QString());
-    Answer(answerB, sizeB, QString());
+    AnswerShortText(answerC, sizeC, QString());
+    AnswerShortText(answerA, sizeA, QString());
+    AnswerShortText(answerB, sizeB, QString());
     int32_t result = Refusal(scenario, balances, patientId, answerA, sizeA, answerB, sizeB);
     const double balance = balances.value(PatientKey(patientId)).toDouble();
     if (result == 0 && sign < 0 && amount > balance + 0.00001) {
-        Answer(answerA, sizeA, QStringLiteral("余额%1,需付%2").arg(balance, 0, 'f', 2).arg(amount, 0, 'f', 2));
-        Answer(answerB, sizeB, QStringLiteral("余额不足"));
+        AnswerShortText(answerA, sizeA, QStringLiteral("余额%1,需付%2").arg(balance, 0, 'f', 2).arg(amount, 0, 'f', 2));
+        AnswerShortText(answerB, sizeB, QStringLiteral("余额不足"));
         result = 4;
     }
     if (result == 0) {
         const double after = balance + sign * amount;
         balances.insert(PatientKey(patientId), after);
         SaveBalances(balances);
-        Answer(answerC, sizeC, QStringLiteral("%1,%2,%3").arg(function).arg(amount, 0, 'f', 2).arg(after, 0, 'f', 2));
+        AnswerShortText(answerC, sizeC, QStringLiteral("%1,%2,%3").arg(function).arg(amount, 0, 'f', 2).arg(after, 0, 'f', 2));
     }
     call.insert(QStringLiteral("result"), result);
     RecordStandinCall(kName, call);
@@ -118,8 +110,8 @@ YF_STANDIN_EXPORT int32_t His_mst_querydefaultbalanc(YF_YKT_PREFIX, const char* 
     const QJsonObject balances = Balances(scenario);
     QJsonObject call = Call(
         "His_mst_querydefaultbalanc", version, zero, terminal, flag, session, operatorNo, deptNo, key, patientId);
-    Answer(answerA, sizeA, QString());
-    Answer(answerB, sizeB, QString());
+    AnswerShortText(answerA, sizeA, QString());
+    AnswerShortText(answerB, sizeB, QString());
     const int32_t result = Refusal(scenario, balances, patientId, answerA, sizeA, answerB, sizeB);
     *balance = result == 0 ? balances.value(PatientKey(patientId)).toDouble() : 0.0;
     *second = result == 0 ? scenario.value(QStringLiteral("second")).toDouble() : 0.0;

@@ -10,11 +10,6 @@ namespace {
 
 const QString kName = QStringLiteral("LabQuery");
 
-QString Text(const YfShortText text)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
 } // namespace
 
 YF_STANDIN_EXPORT int32_t QueryJgFromLis7(
@@ -24,7 +19,7 @@ YF_STANDIN_EXPORT int32_t QueryJgFromLis7(
     const QString fail = scenario.value(QStringLiteral("fail")).toString();
     QJsonArray values;
     for (int i = 0; i < 11; ++i)
-        values.append(Text(texts[i]));
+        values.append(ShortTextString(texts[i]));
     RecordStandinCall(kName,
         {{QStringLiteral("function"), QStringLiteral("QueryJgFromLis7")}, {QStringLiteral("texts"), values},
             {QStringLiteral("flag"), int(flag)}, {QStringLiteral("session"), session != nullptr},

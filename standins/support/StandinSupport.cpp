@@ -39,3 +39,16 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
     file.write(bytes);
     return file.commit();
 }
+
+QString ShortTextString(const YfShortText text)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+void AnswerShortText(YfShortText target, int32_t size, const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (size >= 0 && bytes.size() > size)
+        bytes.truncate(size);
+    YfSetShortText(target, bytes.constData());
+}
