@@ -222,6 +222,20 @@ TEST_F(InsurancePlatformTest, LibraryStaysLoadedUnlessExeDllAsksToFreeIt)
     EXPECT_EQ(counts[1], counts[0] + 1);
     EXPECT_EQ(counts[2], counts[0] + 2);
 
+    // ExeDll "1": freed after every call but the login.
+    delete InsurancePlatformManager;
+    InsurancePlatformManager = nullptr;
+    LoginIni(u"1"_s);
+    QFile::remove(folder.filePath(kLib + u".calls.jsonl"_s));
+    manager = Manager();
+    ASSERT_EQ(manager->OperatorLogin(true, u"0"_s), 0);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(manager->CallInsurance(u"gjybjk_7107"_s, {}, {}, a, 255, b, 255, c, 255, d, 255, true, u"1"_s), 0);
+    counts.clear();
+    for (const QJsonObject& call : Calls(kLib))
+        counts << call[u"callsSinceLoad"_s].toInt();
+    EXPECT_EQ(counts, (QList<int> {1, 2, 1}));
+
     // Missing file: the box with the Windows name, -1, nothing loaded.
     delete InsurancePlatformManager;
     InsurancePlatformManager = nullptr;
