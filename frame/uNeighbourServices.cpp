@@ -3,7 +3,7 @@
 TNeighbourService* CardPayPlatformManager = nullptr;
 TNeighbourService* DispensingMachineManager = nullptr;
 TNeighbourService* CAManager = nullptr;
-TgtXYBJKPTManager* InsurancePlatformManager = nullptr;
+TNeighbourService* InsurancePlatformManager = nullptr;
 
 namespace {
 

@@ -18,12 +18,6 @@ public:
     QString Kind;
 };
 
-// The national medical-insurance platform.
-class TgtXYBJKPTManager {
-public:
-    virtual ~TgtXYBJKPTManager() = default;
-};
-
 // Makes the manager of a class name ("TgtBYJJKManager"); an empty factory takes it back.
 using TNeighbourServiceFactory = std::function<TNeighbourService*(const QString& kind)>;
 void SetNeighbourServiceFactory(const QString& className, TNeighbourServiceFactory factory);
@@ -33,4 +27,4 @@ TNeighbourService* NewNeighbourService(const QString& className, const QString& 
 extern TNeighbourService* CardPayPlatformManager;   // a TgtKVBPTJKManager, kind "0"
 extern TNeighbourService* DispensingMachineManager; // a TgtBYJJKManager, kind "1"
 extern TNeighbourService* CAManager;                // a TgtCAManager, made on demand by the forms
-extern TgtXYBJKPTManager* InsurancePlatformManager;
+extern TNeighbourService* InsurancePlatformManager; // a TgtXYBJKPTManager, kind the visit kind
