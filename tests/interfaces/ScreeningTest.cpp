@@ -362,3 +362,25 @@ TEST_F(ScreeningTest, InpatientWithoutOrdersStillSendsEmptyOrdersAndTheCallersHo
     EXPECT_TRUE(xml.contains(QStringLiteral("<hospital_code><![CDATA[77]]></hospital_code>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<orders></orders><ipt_diagnoses>")));
 }
+
+TEST_F(ScreeningTest, WardBatchIsScreenedPatientByPatient)
+{
+    Exec(u"insert into YF_YZYPSQ_TEMP (ID0000, YZID00) values (900, 1), (900, 2)"_sql);
+    Exec(u"update YF_YZYPSQ set PCID00 = '3', YFID00 = 'PO' where YPQLPC = 1"_sql);
+    Exec(u"insert into BQ_BRZDXX (ID0000, ZYID00, ZDFS00, ZDM000, ZDMC00) values (9002, 70001, '1', 'J18.900', '肺炎')"_sql);
+    ScreenPrescriptionDrugUse(QStringLiteral("1"), {}, {}, {}, QStringLiteral("900"));
+    EXPECT_EQ(ComponentTypes(), (QList<int> {1, 6}));
+    bool ok = false;
+    const QString text = FromGb18030(Kept(6, QStringLiteral("details")), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(text.contains(QStringLiteral("<hosp_flag>ip</hosp_flag><treat_type></treat_type>"
+                                             "<treat_code>ZY000001</treat_code><bed_no>N01</bed_no>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<diagnose><type>2</type><name>肺炎</name><code>J18.900</code></diagnose>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<is_current>1</is_current><pres_type>L</pres_type>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<is_current>1</is_current><pres_type>T</pres_type>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<freq>3</freq><administer>PO</administer>")));
+    const QString day = testDb->Scalar(u"select to_char(sysdate(), 'YYYY-MM-DD')"_sql);
+    EXPECT_TRUE(text.contains(QStringLiteral("<begin_time>%1 00:00:01</begin_time><end_time>%1 23:59:59</end_time>").arg(day)));
+    const QString base = FromGb18030(Kept(6, QStringLiteral("base")), ok);
+    EXPECT_TRUE(base.contains(QStringLiteral("<dept_code>201</dept_code><dept_name></dept_name><doct><code>2002</code><name></name>")));
+}
