@@ -179,11 +179,13 @@ inline QString& WardCheckerName = FormCreationFlags.WardCheckerName;
 // ---- Outside device links ----
 struct TDeviceLinks {
     bool GranuleLinkOn = false;                 // the granule device's database (DbFireBird) is connected
+    bool DrugUseComponentReady = false;         // the screening component's type-1 call was made
 
     void Reset() { *this = TDeviceLinks(); }
 };
 extern TDeviceLinks DeviceLinks;
 inline bool& GranuleLinkOn = DeviceLinks.GranuleLinkOn;
+inline bool& DrugUseComponentReady = DeviceLinks.DrugUseComponentReady;
 
 // ---- Module objects (others: DLLDM in uDLLDM.h, FrmYF_Pub_Components, managers in uNeighbourServices.h) ----
 extern Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV;

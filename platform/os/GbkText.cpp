@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <iconv.h>
 
-QByteArray ToGbk(const QString& text)
+namespace {
+
+QByteArray Encode(const QString& text, const char* codePage)
 {
     const QByteArray utf8 = text.toUtf8();
-    iconv_t cd = iconv_open("GBK", "UTF-8");
+    iconv_t cd = iconv_open(codePage, "UTF-8");
     if (cd == (iconv_t)-1)
         return utf8;
     QByteArray out(utf8.size() * 2 + 4, '\0');
@@ -34,6 +36,18 @@ QByteArray ToGbk(const QString& text)
     iconv_close(cd);
     out.truncate(out.size() - qsizetype(outLeft));
     return out;
+}
+
+} // namespace
+
+QByteArray ToGbk(const QString& text)
+{
+    return Encode(text, "GBK");
+}
+
+QByteArray ToGb18030(const QString& text)
+{
+    return Encode(text, "GB18030");
 }
 
 QString FromGbk(const QByteArray& bytes)

@@ -8,3 +8,5 @@
 QByteArray ToGbk(const QString& text);
 // A GBK text; bytes that are not valid GBK are read as UTF-8.
 QString FromGbk(const QByteArray& bytes);
+// The text in GB18030 (every character has a code there).
+QByteArray ToGb18030(const QString& text);
