@@ -311,16 +311,16 @@ void TfrmCommonZYBRCX::RefreshInpatientList()
     }
     const QString search = cxedtBRSS->text().trimmed();
     if (!search.isEmpty()) {
-        if (cxRbXM0000->isChecked())
+        params[u"SEARCH"_s] = QString(u"%"_s + search + u"%"_s);
+        if (cxRbXM0000->isChecked()) {
             sql += u" and (XM0000 like :SEARCH or PYSM00 like :SEARCH2)"_sql;
-        else if (cxRbZYH000->isChecked())
+            params[u"SEARCH2"_s] = params[u"SEARCH"_s];
+        } else if (cxRbZYH000->isChecked())
             sql += u" and ZYH000 like :SEARCH"_sql;
         else if (cxRbRYCWH0->isChecked())
             sql += u" and RYCWH0 like :SEARCH"_sql;
         else
             sql += u" and SHBZH0 like :SEARCH"_sql;
-        params[u"SEARCH"_s] = QString(u"%"_s + search + u"%"_s);
-        params[u"SEARCH2"_s] = params[u"SEARCH"_s];
     }
     const QString insuranceNo = cxedtYBZYH0->text().trimmed();
     if (!insuranceNo.isEmpty()) {

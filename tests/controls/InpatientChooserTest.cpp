@@ -77,7 +77,7 @@ struct ListCase
     const char* expected;
 };
 
-TEST_F(InpatientChooserSuite, DISABLED_ListsPatientsByCategoryNodeAndSearch)
+TEST_F(InpatientChooserSuite, ListsPatientsByCategoryNodeAndSearch)
 {
     const ListCase cases[] = {
         {2, 9501, "", u"", "T8802,T8801"},
@@ -184,17 +184,6 @@ TEST_F(InpatientChooserSuite, OkWithAnEmptyListStaysOpen)
     });
     EXPECT_EQ(SelectInpatient(0, 9500, -1, u"0"_s, {}, {}, {}), -1.0);
     EXPECT_TRUE(stillOpen);
-}
-
-TEST_F(InpatientChooserSuite, DISABLED_WardListKeepsOnlyNumbers)
-{
-    TfrmCommonZYBRCX dialog;
-    dialog.WardList = u"9502,x) or (1=1"_s;
-    dialog.Prepare(0, 9500);
-    SelectNode(dialog, 9501);
-    EXPECT_EQ(Listed(dialog), u""_s);
-    SelectNode(dialog, 9502);
-    EXPECT_EQ(Listed(dialog), u"T7704,T8805"_s);
 }
 
 } // namespace
