@@ -7,6 +7,8 @@
 #include "ufrmDBGridFilter.h"
 #include "ufrmEhColumnSet.h"
 #include "ufrmcxColumnSet.h"
+#include "ufrmCommonZYBRCX.h"
+#include "uICKManager.h"
 #include "uDLLDM.h"
 #include "uModuleGlobals.h"
 #include "ufrmMessage.h"
@@ -377,4 +379,13 @@ bool ExistsRegistration(const QString& regNo)
     q.ParamByName(u"GHH000"_s).SetAsString(regNo);
     q.Open();
     return !q.IsEmpty();
+}
+
+double SelectInpatientByDialog(int category, int rootDeptNo, int feeCategory, const QString& hospitalIds,
+    const QString& sshtbzFlag, const QString& yjhtbzFlag, const QString& wardList)
+{
+    // A card read for an earlier patient must not be taken for the one chosen now.
+    if (ICKParam)
+        ICKParam->ClearLastCard();
+    return SelectInpatient(category, rootDeptNo, feeCategory, hospitalIds, sshtbzFlag, yjhtbzFlag, wardList);
 }

@@ -104,3 +104,9 @@ void ReplaceInputEditCaptions(TInputEditBDE* edit, const QString& oldText, const
 
 // Whether an ordinary outpatient registration (LBBH00 '0') with this number exists.
 bool ExistsRegistration(const QString& regNo);
+
+// ---- Choosers ----
+// The inpatient chooser, after the card reader (when there is one) forgets its last card: the chosen
+// stay's ZYID00, or -1.
+double SelectInpatientByDialog(int category, int rootDeptNo, int feeCategory, const QString& hospitalIds,
+    const QString& sshtbzFlag, const QString& yjhtbzFlag, const QString& wardList);
