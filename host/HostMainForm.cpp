@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QRegularExpression>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -353,11 +354,20 @@ void HostMainForm::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
+namespace {
+// A sign-on token in an address is a password: it is neither logged nor shown.
+QString WithoutToken(QString text)
+{
+    static const QRegularExpression token(QStringLiteral("([?&]token=)[^&,]*"), QRegularExpression::CaseInsensitiveOption);
+    return text.replace(token, QStringLiteral("\\1***"));
+}
+} // namespace
+
 void HostMainForm::HandleCommand(const QString& text)
 {
     if (commandsLog_.isOpen()) {
         // One line per command whatever it holds: a line break in it cannot make a line of its own.
-        commandsLog_.write(ListPrompter::EscapeLine(text).toUtf8() + '\n');
+        commandsLog_.write(ListPrompter::EscapeLine(WithoutToken(text)).toUtf8() + '\n');
         commandsLog_.flush();
     }
     const qsizetype at = text.indexOf(QLatin1Char('@'));
@@ -408,7 +418,7 @@ void HostMainForm::HandleCommand(const QString& text)
         const QUrl url(a.value(0).trimmed());
         const QString scheme = url.scheme().toLower();
         if (url.isValid() && (scheme == QStringLiteral("http") || scheme == QStringLiteral("https"))) {
-            statusBar()->showMessage(a.value(0));
+            statusBar()->showMessage(WithoutToken(a.value(0)));
             if (openUrls_)
                 QDesktopServices::openUrl(url);
         } else {

@@ -7,6 +7,7 @@
 #include "uControlTexts.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
+#include "uHostBrowser.h"
 #include "uModuleHooks.h"
 
 #include <QAction>
@@ -252,6 +253,7 @@ TEST_F(BaseFormTest, SqlCheckRunsBeforeAQueryOfTheFormOpens)
     EXPECT_THROW(form->qryList->Open(), SilentAbort);
     SetSqlSecurityCheck({});
     form->qryList->Open();
+    SetSqlSecurityCheck(CheckFormSqlSecurity);   // the module's own check, for the tests after this one
 
     EXPECT_EQ(checked, QList<QWidget*>{form});
     EXPECT_TRUE(form->qryList->Active());

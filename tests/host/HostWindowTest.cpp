@@ -204,6 +204,8 @@ TEST_F(HostWindowTest, CommandsAreLoggedAsReceivedAndAnswered)
     EXPECT_TRUE(window.statusBar()->currentMessage().startsWith(QStringLiteral("拒绝打开的地址")));
     window.HandleCommand(QStringLiteral("OPENCHROMEBROWSER@https://emr.example/view?id=1,病历"));
     EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("https://emr.example/view?id=1"));
+    window.HandleCommand(QStringLiteral("OPENCHROMEBROWSER@http://pv.local/v?token=S3CR&readDomainId=D9,360患者视图"));
+    EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("http://pv.local/v?token=***&readDomainId=D9"));
 
     // the workstation ini beside the program; a folder in the name is dropped
     const QString ini = QStringLiteral("yf_host_test_%1.ini").arg(QCoreApplication::applicationPid());
@@ -220,6 +222,7 @@ TEST_F(HostWindowTest, CommandsAreLoggedAsReceivedAndAnswered)
         QStringLiteral("SHOWMODULEHINT@共3张处方,合计12.50元\n"
                        "OPENCHROMEBROWSER@file:///etc/passwd,病历\n"
                        "OPENCHROMEBROWSER@https://emr.example/view?id=1,病历\n"
+                       "OPENCHROMEBROWSER@http://pv.local/v?token=***&readDomainId=D9,360患者视图\n"
                        "SETMYPARAMVALUE@../")
             + ini
             + QStringLiteral(",YF,默认摆药条件,a,b,-1\n"
