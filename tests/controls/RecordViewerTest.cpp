@@ -213,8 +213,9 @@ protected:
         });
         poll.start();
         act();
-        if (!url.isEmpty())
+        if (!url.isEmpty()) {
             EXPECT_EQ(caption, u"电子病历"_s);
+        }
         return url;
     }
     QStringList Messages() const
