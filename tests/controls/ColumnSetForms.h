@@ -37,7 +37,7 @@ public:
         auto* layout = new QVBoxLayout(pnlBaseFormContainer);
         dbgList = new TDBGridEh(pnlBaseFormContainer, u"dbgList"_s);
         dbgList->AddColumn(u"colName"_s, u"YPMC00"_s, u"药品名称"_s);
-        dbgList->AddColumn(u"colSpec"_s, u"YPGG00"_s, u"规格"_s);
+        dbgList->AddColumn(u"colGg"_s, u"YPGG00"_s, u"规格"_s);
         dbgList->AddColumn(u"colPrice"_s, u"LSDJ00"_s, u"零售价"_s);
         layout->addWidget(dbgList);
         bvList = new TcxGridDBBandedTableView(pnlBaseFormContainer, u"bvList"_s);

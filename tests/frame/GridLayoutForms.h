@@ -20,7 +20,7 @@ public:
         tvList = new TcxGridDBTableView(pnlBaseFormContainer, u"tvList"_s);
         for (TDataGrid* grid : {static_cast<TDataGrid*>(dbgList), static_cast<TDataGrid*>(tvList)}) {
             grid->AddColumn(grid->objectName() + u"Name"_s, u"YPMC00"_s, u"药品名称"_s, 120);
-            grid->AddColumn(grid->objectName() + u"Spec"_s, u"YPGG00"_s, u"规格"_s, 80);
+            grid->AddColumn(grid->objectName() + u"Gg"_s, u"YPGG00"_s, u"规格"_s, 80);
             grid->AddColumn(grid->objectName() + u"Mark"_s, u" "_s, u"标记"_s, 30);
             grid->AddColumn(grid->objectName() + u"Price"_s, u"LSDJ00"_s, u"零售价"_s, 60);
             layout->addWidget(grid);

@@ -23,6 +23,14 @@ bool RunPsql(const QStringList& args)
 class DeviceLinks : public BridgeSuite
 {
 protected:
+    // Herbal lines of sheet S1 with decoctions: orders 80 and 82.
+    void AddTwoDecoctionOrders()
+    {
+        AddLine({.id = 9601, .sheet = u"S1"_s, .drug = 9503, .order = 80, .extraction = 1, .drugClass = u"2"_s,
+            .decoctions = 7});
+        AddLine({.id = 9602, .sheet = u"S1"_s, .drug = 9503, .order = 82, .extraction = 2, .drugClass = u"2"_s,
+            .decoctions = 5});
+    }
     static void SetUpTestSuite()
     {
         BridgeSuite::SetUpTestSuite();
@@ -187,20 +195,7 @@ TEST_F(DeviceLinks, GranuleOrdersOfASheetGoToTheHostInterface)
 
 TEST_F(DeviceLinks, DecoctionOrdersOfASheetGoToTheDecoctionService)
 {
-    AddLine({.id = 9601,
-        .sheet = u"S1"_s,
-        .drug = 9503,
-        .order = 80,
-        .extraction = 1,
-        .drugClass = u"2"_s,
-        .decoctions = 7});
-    AddLine({.id = 9602,
-        .sheet = u"S1"_s,
-        .drug = 9503,
-        .order = 82,
-        .extraction = 2,
-        .drugClass = u"2"_s,
-        .decoctions = 5});
+    AddTwoDecoctionOrders();
     AddLine({.id = 9603, .sheet = u"S1"_s, .drug = 9503, .order = 83, .extraction = 1, .drugClass = u"2"_s});
     AddLine({.id = 9604,
         .sheet = u"S1"_s,
@@ -230,20 +225,7 @@ TEST_F(DeviceLinks, AFailingDecoctionServiceEndsTheStepWithItsMessage)
 
     // Each order of a sheet is tried and each failure shown.
     prompter.Reset();
-    AddLine({.id = 9601,
-        .sheet = u"S1"_s,
-        .drug = 9503,
-        .order = 80,
-        .extraction = 1,
-        .drugClass = u"2"_s,
-        .decoctions = 7});
-    AddLine({.id = 9602,
-        .sheet = u"S1"_s,
-        .drug = 9503,
-        .order = 82,
-        .extraction = 2,
-        .drugClass = u"2"_s,
-        .decoctions = 5});
+    AddTwoDecoctionOrders();
     WriteDecoctionInterface(u"S1"_s);
     EXPECT_EQ(Shown(), QStringList(2, u"调用代煎查询DecoctSendByCF失败!"_s));
     EXPECT_EQ(Calls(u"DecoctPost"_s).size(), 3);

@@ -343,11 +343,11 @@ TEST_F(PreviewTest, TwoLevelHeaderCopiesAsTwoRowsMergedAsDrawnAndEveryPageFollow
     Header();
     Label(1, u"清单"_s, {}, 100, 100);
     GridSpec g;
-    g.sql = u"select 'D' || n NAME, 'S' || n SPEC from generate_series(1, 30) n"_s;
+    g.sql = u"select 'D' || n NAME, 'S' || n GG from generate_series(1, 30) n"_s;
     g.height = 700; // two header rows of 60 and rows of 40: fourteen rows a page
     Grid(g);
     Col(0, u"药品|名称"_s, u"NAME"_s);
-    Col(1, u"药品|规格"_s, u"SPEC"_s);
+    Col(1, u"药品|规格"_s, u"GG"_s);
     std::shared_ptr<SheetBook> copy;
     SetTemplatePreviewShower([&copy](const TTplPageRecorder& p, const TPrintTemplate&, const TplAfterPrint&) {
         copy = p.SheetCopy();

@@ -206,6 +206,7 @@ TEST_F(WardTemplateSlipTest, OralCardsKeepTheRequestReviewedLastAndRestartPageNu
 
     // Long-term lines given as needed only, for request numbers.
     previews.clear();
+    // Callers may quote a request number; it is still one value of the bound list.
     const QString keys = QString::number(lastLine - 1) + u",'"_s + QString::number(lastLine) + u"'"_s;
     ASSERT_TRUE(PrintOralMedicationCards(keys, {}, {}, u"0"_s, {}, u"0"_s, u"9021"_s, u"0"_s, u"1"_s, u"1"_s));
     ASSERT_EQ(previews.size(), 1u);
