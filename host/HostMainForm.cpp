@@ -429,3 +429,11 @@ void HostMainForm::HandleCommand(const QString& text)
         qInfo().noquote() << "host command:" << ListPrompter::EscapeLine(text);
     }
 }
+
+QWidget* HostMainForm::LastAnnouncedPage() const
+{
+    for (const Page& page : pages_)
+        if (page.formHandle != 0 && page.formHandle == lastFormHandle_ && page.widget)
+            return page.widget;
+    return tabs_->currentWidget();
+}

@@ -55,6 +55,8 @@ public:
 
     // The form handle of the last "NEWDLLCONTAINERFORM@"; 0 before any.
     intptr_t LastFormHandle() const { return lastFormHandle_; }
+    // The page of the form announced last (the current page when none was); nullptr without pages.
+    QWidget* LastAnnouncedPage() const;
     // True when every ShowDLLNormalForm call so far answered true.
     bool EveryCallSucceeded() const { return failures_ == 0; }
     int Calls() const { return calls_; }

@@ -4,7 +4,7 @@ QString HostUsage()
 {
     return QStringLiteral("usage: yf-host [--offscreen] [--db CONNINFO] [--operator NO] [--dept NO]\n"
                           "               [--action NAME[:PARAM]]... [--operate HANDLE:OPERATION:PARAM]...\n"
-                          "               [--pause SECONDS]... [--answers LIST] [--prompt-log FILE]\n"
+                          "               [--pause SECONDS]... [--script FILE]... [--answers LIST] [--prompt-log FILE]\n"
                           "               [--commands-log FILE] [--screenshot FILE] [--quit]\n");
 }
 
@@ -74,6 +74,12 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* er
                 step.seconds = v.toInt(&ok);
             if (!ok || step.seconds < 0 || step.seconds > 3600)
                 return fail(QStringLiteral("--pause needs a number of seconds (0 to 3600)"));
+            options.steps.push_back(step);
+        } else if (arg == QStringLiteral("--script")) {
+            HostStep step;
+            step.kind = HostStep::Kind::Script;
+            if (!value(&step.param) || step.param.isEmpty())
+                return fail(QStringLiteral("--script needs a file"));
             options.steps.push_back(step);
         } else if (arg == QStringLiteral("--answers")) {
             if (!value(&options.answers))

@@ -1,5 +1,5 @@
 #pragma once
-// Command line of yf-host. Steps (--action, --operate, --pause) run in the order given.
+// Command line of yf-host. Steps (--action, --operate, --pause, --script) run in the order given.
 
 #include <QString>
 #include <QStringList>
@@ -8,10 +8,10 @@
 
 struct HostStep
 {
-    enum class Kind { Action, Operate, Pause };
+    enum class Kind { Action, Operate, Pause, Script };
     Kind kind = Kind::Action;
     QString actionName; // Action
-    QString param; // Action: the action parameter; Operate: the parameter text
+    QString param; // Action: the action parameter; Operate: the parameter text; Script: the file
     QString handle; // Operate: a decimal handle or "last"
     int operation = 0; // Operate
     int seconds = 0; // Pause

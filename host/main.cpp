@@ -7,6 +7,7 @@
 #include "HostMainForm.h"
 #include "HostOptions.h"
 #include "HostPrompter.h"
+#include "HostScript.h"
 #include "HostSettings.h"
 #include "HostSignIn.h"
 #include "ListPrompter.h"
@@ -168,6 +169,14 @@ int main(int argc, char** argv)
                     window.CloseModuleForms();
                     Settle();
                     return 2;
+                }
+            } else if (step.kind == HostStep::Kind::Script) {
+                const auto acts = LoadHostScript(step.param, &error);
+                if (!acts || !RunHostScript(*acts, step.param, [&] { return window.LastAnnouncedPage(); }, &error)) {
+                    Fail(error);
+                    window.CloseModuleForms();
+                    Settle();
+                    return 1;
                 }
             } else if (step.kind == HostStep::Kind::Pause) {
                 // The window stays live meanwhile: it answers events and checks its connection.

@@ -13,7 +13,7 @@ TEST(HostOptions, StepsKeepTheirOrderAndParameters)
         = ParseHostOptions({"--offscreen", "--db", "dbname=x host=/tmp", "--operator", "1001", "--dept", "401",
                                "--action", "ACT_YF_MZCFFY", "--operate", "last:8:abc", "--action",
                                "ACT_GGMK_WEBBROWSER:<URLSTR>http://a:80/b</URLSTR>", "--operate", "123:2:", "--pause",
-                               "7", "--answers", "yes,text:甲,cancel", "--prompt-log", "p.log", "--commands-log",
+                               "7", "--script", "road.txt", "--answers", "yes,text:甲,cancel", "--prompt-log", "p.log", "--commands-log",
                                "c.log", "--screenshot", "s.png", "--quit"},
             &error);
     ASSERT_TRUE(options) << error.toStdString();
@@ -22,7 +22,7 @@ TEST(HostOptions, StepsKeepTheirOrderAndParameters)
     EXPECT_EQ(options->db, QStringLiteral("dbname=x host=/tmp"));
     EXPECT_EQ(options->operatorNo, QStringLiteral("1001"));
     EXPECT_EQ(options->deptNo, QStringLiteral("401"));
-    ASSERT_EQ(options->steps.size(), 5u);
+    ASSERT_EQ(options->steps.size(), 6u);
     EXPECT_EQ(options->steps[0].kind, HostStep::Kind::Action);
     EXPECT_EQ(options->steps[0].actionName, QStringLiteral("ACT_YF_MZCFFY"));
     EXPECT_TRUE(options->steps[0].param.isEmpty());
@@ -38,6 +38,8 @@ TEST(HostOptions, StepsKeepTheirOrderAndParameters)
     EXPECT_TRUE(options->steps[3].param.isEmpty());
     EXPECT_EQ(options->steps[4].kind, HostStep::Kind::Pause);
     EXPECT_EQ(options->steps[4].seconds, 7);
+    EXPECT_EQ(options->steps[5].kind, HostStep::Kind::Script);
+    EXPECT_EQ(options->steps[5].param, QStringLiteral("road.txt"));
     EXPECT_EQ(options->answers, QStringLiteral("yes,text:甲,cancel"));
     EXPECT_TRUE(options->Scripted());
     EXPECT_EQ(options->promptLog, QStringLiteral("p.log"));
@@ -70,6 +72,7 @@ TEST(HostOptions, MalformedOptionsAreRefused)
         {"--pause", "-1"},
         {"--pause", "3601"},
         {"--answers"},
+        {"--script"},
         {"--screenshot"},
         {"--prompt-log", ""},
     };

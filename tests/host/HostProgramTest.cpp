@@ -131,6 +131,19 @@ TEST_F(HostProgramTest, AQuestionTakesTheScriptedAnswer)
     EXPECT_EQ(db->Scalar("select count(*) from YF_YPKCXX"_sql), before);
 }
 
+TEST_F(HostProgramTest, AScriptActWithoutItsTargetEndsTheHostNamingTheLine)
+{
+    const QString script = dir.filePath(QStringLiteral("road.txt"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# nothing is open yet\nwait 10\nclick TBtnAdd\n");
+    file.close();
+    const HostRun run = Host({"--script", script});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(script + QStringLiteral(":3: no component named TBtnAdd")))
+        << run.errors.toStdString();
+}
+
 TEST_F(HostProgramTest, OperationsReachTheModuleInOrder)
 {
     // the module learns of the host's command callback at the first call

@@ -1,0 +1,344 @@
+#include "HostScript.h"
+
+#include "DataGrid.h"
+#include "Database.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+std::optional<QKeyCombination> ParseKey(const QString& text)
+{
+    Qt::KeyboardModifiers modifiers;
+    QString rest = text;
+    for (;;) {
+        if (rest.startsWith(QStringLiteral("Alt+"), Qt::CaseInsensitive))
+            modifiers |= Qt::AltModifier;
+        else if (rest.startsWith(QStringLiteral("Ctrl+"), Qt::CaseInsensitive))
+            modifiers |= Qt::ControlModifier;
+        else if (rest.startsWith(QStringLiteral("Shift+"), Qt::CaseInsensitive))
+            modifiers |= Qt::ShiftModifier;
+        else
+            break;
+        rest = rest.mid(rest.indexOf(QLatin1Char('+')) + 1);
+    }
+    static const QList<std::pair<QString, Qt::Key>> named {{QStringLiteral("Enter"), Qt::Key_Return},
+        {QStringLiteral("Space"), Qt::Key_Space}, {QStringLiteral("Esc"), Qt::Key_Escape},
+        {QStringLiteral("Tab"), Qt::Key_Tab}, {QStringLiteral("Up"), Qt::Key_Up}, {QStringLiteral("Down"), Qt::Key_Down},
+        {QStringLiteral("Delete"), Qt::Key_Delete}};
+    for (const auto& [name, key] : named)
+        if (rest.compare(name, Qt::CaseInsensitive) == 0)
+            return QKeyCombination(modifiers, key);
+    if (rest.size() >= 2 && rest.at(0).toUpper() == QLatin1Char('F')) {
+        bool ok = false;
+        const int n = rest.mid(1).toInt(&ok);
+        if (ok && n >= 1 && n <= 12)
+            return QKeyCombination(modifiers, Qt::Key(Qt::Key_F1 + n - 1));
+    }
+    if (rest.size() == 1 && rest.at(0).isDigit())
+        return QKeyCombination(modifiers, Qt::Key(Qt::Key_0 + rest.at(0).digitValue()));
+    if (rest.size() == 1 && rest.at(0).isLetter() && rest.at(0).unicode() < 128)
+        return QKeyCombination(modifiers, Qt::Key(Qt::Key_A + (rest.at(0).toUpper().unicode() - 'A')));
+    return std::nullopt;
+}
+
+QString KeyText(QKeyCombination key)
+{
+    if (key.keyboardModifiers() & (Qt::AltModifier | Qt::ControlModifier))
+        return {};
+    switch (key.key()) {
+    case Qt::Key_Return: return QStringLiteral("\r");
+    case Qt::Key_Space: return QStringLiteral(" ");
+    case Qt::Key_Escape: return QString(QChar(27));
+    case Qt::Key_Tab: return QStringLiteral("\t");
+    default: break;
+    }
+    if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9)
+        return QString(QChar('0' + (key.key() - Qt::Key_0)));
+    if (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) {
+        const QChar c('a' + (key.key() - Qt::Key_A));
+        return key.keyboardModifiers() & Qt::ShiftModifier ? QString(c.toUpper()) : QString(c);
+    }
+    return {};
+}
+
+void SendKey(QWidget* target, QKeyCombination key, const QString& text)
+{
+    QPointer<QWidget> guard(target);
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers(), text);
+    QApplication::sendEvent(target, &press);
+    if (!guard)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers(), text);
+    QApplication::sendEvent(target, &release);
+}
+
+void SendClick(QWidget* target)
+{
+    QPointer<QWidget> guard(target);
+    const QPointF local = QRectF(target->rect()).center();
+    const QPointF global = target->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    if (!guard)
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+QWidget* FindIn(QWidget* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    return root->findChild<QWidget*>(name);
+}
+
+// Runs one act per timer tick, so an act that opens a modal window leaves the next acts to run inside it.
+class ScriptRun : public QObject
+{
+public:
+    ScriptRun(const std::vector<HostScriptAct>& acts, const QString& name, const std::function<QWidget*()>& page)
+        : acts_(acts)
+        , name_(name)
+        , page_(page)
+    {
+    }
+
+    bool Run(QString* error)
+    {
+        QEventLoop loop;
+        loop_ = &loop;
+        Schedule(0);
+        loop.exec();
+        loop_ = nullptr;
+        if (error)
+            *error = error_;
+        return error_.isEmpty();
+    }
+
+private:
+    void Schedule(int ms) { QTimer::singleShot(ms, this, [this] { Tick(); }); }
+
+    void Finish()
+    {
+        finished_ = true;
+        if (loop_)
+            loop_->quit();
+    }
+
+    void Fail(const HostScriptAct& act, const QString& reason)
+    {
+        if (error_.isEmpty())
+            error_ = QStringLiteral("%1:%2: %3").arg(name_).arg(act.line).arg(reason);
+        next_ = acts_.size();
+        CloseModalWindows();
+        Finish();
+    }
+
+    // Unwinds acts still waiting in a modal window, newest first.
+    static void CloseModalWindows()
+    {
+        for (int guard = 0; guard < 20; ++guard) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void Tick()
+    {
+        if (finished_)
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        // An act still under way that did not open a window of its own (it let the event loop run): wait for it.
+        if (running_ > 0 && modal == modalAtStart_) {
+            Schedule(20);
+            return;
+        }
+        if (next_ >= acts_.size()) {
+            if (running_ > 0) {
+                error_ = QStringLiteral("%1:%2: the window it opened is still open at the end of the script")
+                             .arg(name_)
+                             .arg(acts_.back().line);
+                CloseModalWindows();
+            }
+            Finish();
+            return;
+        }
+        const HostScriptAct& act = acts_[next_++];
+        if (act.kind == HostScriptAct::Kind::Wait) {
+            Schedule(act.number);
+            return;
+        }
+        QWidget* target = FindIn(modal, act.target);
+        if (!target && !modal)
+            target = FindIn(page_(), act.target);
+        if (!target)
+            return Fail(act, QStringLiteral("no component named %1").arg(act.target));
+        if (!target->isVisible())
+            return Fail(act, QStringLiteral("%1 is hidden").arg(act.target));
+        if (!target->isEnabled())
+            return Fail(act, QStringLiteral("%1 is disabled").arg(act.target));
+
+        // The next tick is due before the act runs: an act that opens a modal window waits inside it.
+        Schedule(0);
+        const QWidget* previousModal = modalAtStart_;
+        modalAtStart_ = modal;
+        ++running_;
+        Perform(act, target);
+        --running_;
+        modalAtStart_ = previousModal;
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    void Perform(const HostScriptAct& act, QWidget* target)
+    {
+        switch (act.kind) {
+        case HostScriptAct::Kind::Type:
+            target->setFocus(Qt::OtherFocusReason);
+            for (const QChar c : act.text) {
+                SendKey(target, QKeyCombination(Qt::Key(c.toUpper().unicode())), QString(c));
+                if (finished_)
+                    return;
+            }
+            break;
+        case HostScriptAct::Kind::Key:
+            target->setFocus(Qt::OtherFocusReason);
+            SendKey(target, act.key, KeyText(act.key));
+            break;
+        case HostScriptAct::Kind::Click:
+            SendClick(target);
+            break;
+        case HostScriptAct::Kind::Cell: {
+            auto* grid = qobject_cast<TDataGrid*>(target);
+            if (!grid || !grid->DataSet())
+                return Fail(act, QStringLiteral("%1 is not a grid with data").arg(act.target));
+            const int column = grid->ColumnIndexOfField(act.text);
+            if (column < 0)
+                return Fail(act, QStringLiteral("%1 has no column of the field %2").arg(act.target, act.text));
+            if (act.number < 1 || act.number > grid->DataSet()->RecordCount())
+                return Fail(act, QStringLiteral("%1 has no row %2").arg(act.target).arg(act.number));
+            grid->setFocus(Qt::OtherFocusReason);
+            grid->DataSet()->SetRecNo(act.number);
+            grid->SetCol(column);
+            break;
+        }
+        case HostScriptAct::Kind::Wait:
+            break;
+        }
+    }
+
+    const std::vector<HostScriptAct>& acts_;
+    QString name_;
+    std::function<QWidget*()> page_;
+    size_t next_ = 0;
+    int running_ = 0;
+    const QWidget* modalAtStart_ = nullptr;
+    bool finished_ = false;
+    QEventLoop* loop_ = nullptr;
+    QString error_;
+};
+
+} // namespace
+
+std::optional<std::vector<HostScriptAct>> ParseHostScript(const QString& text, const QString& name, QString* error)
+{
+    std::vector<HostScriptAct> acts;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList words = trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        HostScriptAct act;
+        act.line = int(i + 1);
+        auto fail = [&](const QString& reason) {
+            if (error)
+                *error = QStringLiteral("%1:%2: %3").arg(name).arg(act.line).arg(reason);
+            return std::nullopt;
+        };
+        const QString verb = words.at(0);
+        if (verb == QStringLiteral("type")) {
+            if (words.size() < 3)
+                return fail(QStringLiteral("type needs NAME TEXT"));
+            act.kind = HostScriptAct::Kind::Type;
+            act.target = words.at(1);
+            // The text is the rest of the line after the name, spaces kept.
+            const qsizetype at = trimmed.indexOf(act.target, verb.size()) + act.target.size() + 1;
+            act.text = trimmed.mid(at);
+        } else if (verb == QStringLiteral("key")) {
+            const auto key = words.size() == 3 ? ParseKey(words.at(2)) : std::nullopt;
+            if (!key)
+                return fail(QStringLiteral("key needs NAME KEY (F1..F12, Enter, Space, Esc, Tab, Up, Down, Delete, "
+                                           "Alt+digit ...)"));
+            act.kind = HostScriptAct::Kind::Key;
+            act.target = words.at(1);
+            act.key = *key;
+        } else if (verb == QStringLiteral("click")) {
+            if (words.size() != 2)
+                return fail(QStringLiteral("click needs NAME"));
+            act.kind = HostScriptAct::Kind::Click;
+            act.target = words.at(1);
+        } else if (verb == QStringLiteral("cell")) {
+            bool ok = false;
+            if (words.size() == 4)
+                act.number = words.at(2).toInt(&ok);
+            if (!ok || act.number < 1)
+                return fail(QStringLiteral("cell needs GRID ROW FIELD (ROW from 1)"));
+            act.kind = HostScriptAct::Kind::Cell;
+            act.target = words.at(1);
+            act.text = words.at(3);
+        } else if (verb == QStringLiteral("wait")) {
+            bool ok = false;
+            if (words.size() == 2)
+                act.number = words.at(1).toInt(&ok);
+            if (!ok || act.number < 0 || act.number > 600000)
+                return fail(QStringLiteral("wait needs milliseconds (0 to 600000)"));
+            act.kind = HostScriptAct::Kind::Wait;
+        } else {
+            return fail(QStringLiteral("unknown act: ") + verb);
+        }
+        acts.push_back(act);
+    }
+    return acts;
+}
+
+std::optional<std::vector<HostScriptAct>> LoadHostScript(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: cannot read the script").arg(path);
+        return std::nullopt;
+    }
+    return ParseHostScript(QString::fromUtf8(file.readAll()), path, error);
+}
+
+bool RunHostScript(const std::vector<HostScriptAct>& acts, const QString& name,
+    const std::function<QWidget*()>& page, QString* error)
+{
+    ScriptRun run(acts, name, page);
+    return run.Run(error);
+}

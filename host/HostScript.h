@@ -1,0 +1,42 @@
+#pragma once
+// --script FILE: one user act per line on a component found by objectName in the page the module announced
+// last or in the modal window open at the time. The acts go in as key and mouse events, so the forms' handlers
+// and the prompt service run as they do for a person.
+//   type NAME TEXT     focuses NAME and types TEXT (the rest of the line)
+//   key NAME KEY       F1..F12, Enter, Space, Esc, Tab, Up, Down, Delete, with Alt+, Ctrl+ or Shift+ before
+//                      a key, a digit or a letter
+//   click NAME         a left click in the middle of NAME
+//   cell GRID ROW FIELD  makes record ROW (1-based) and the column of FIELD current in the grid GRID
+//   wait MS            lets the event loop run for MS milliseconds
+// Blank lines and lines starting with # are skipped.
+
+#include <QKeySequence>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+struct HostScriptAct
+{
+    enum class Kind { Type, Key, Click, Cell, Wait };
+    Kind kind = Kind::Click;
+    int line = 0; // in the file, 1-based
+    QString target;
+    QString text; // Type: the text; Cell: the field
+    QKeyCombination key {}; // Key
+    int number = 0; // Cell: the row; Wait: milliseconds
+};
+
+// The acts of a script; nullopt with "FILE:LINE: reason" in error for a line that is not an act.
+std::optional<std::vector<HostScriptAct>> LoadHostScript(const QString& path, QString* error);
+std::optional<std::vector<HostScriptAct>> ParseHostScript(const QString& text, const QString& name, QString* error);
+
+// Runs the acts in order and returns when the last has finished (the event loop runs meanwhile, also inside
+// modal windows the acts open). page gives the window searched when no modal window is open. False with
+// "NAME:LINE: reason" in error at the first act whose target is missing, hidden or disabled; a modal window
+// still open when the script ends is closed and also fails the run.
+bool RunHostScript(const std::vector<HostScriptAct>& acts, const QString& name,
+    const std::function<QWidget*()>& page, QString* error);

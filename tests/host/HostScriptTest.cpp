@@ -1,0 +1,163 @@
+// The host's script acts: each line reaches the component it names as a person's key or click would,
+// also inside a modal window an act opened, and a target that cannot be used stops the run at its line.
+
+#include "DataGrid.h"
+#include "DbSuite.h"
+#include "HostScript.h"
+
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Keeps the keys it receives, as a form's key handler would see them.
+class KeyTaker : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QStringList keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        keys << QKeySequence(event->keyCombination()).toString();
+    }
+};
+
+class HostScriptTest : public DbSuite
+{
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        page = std::make_unique<QWidget>();
+        page->setObjectName(QStringLiteral("page"));
+        auto* layout = new QVBoxLayout(page.get());
+        edit = new QLineEdit(page.get());
+        edit->setObjectName(QStringLiteral("UEdtCFH"));
+        layout->addWidget(edit);
+        taker = new KeyTaker(page.get());
+        taker->setObjectName(QStringLiteral("keys"));
+        taker->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(taker);
+        auto* ask = new QPushButton(QStringLiteral("ask"), page.get());
+        ask->setObjectName(QStringLiteral("btnAsk"));
+        layout->addWidget(ask);
+        QObject::connect(ask, &QPushButton::clicked, [this] {
+            QDialog dialog(page.get());
+            dialog.setObjectName(QStringLiteral("dlgReason"));
+            auto* reason = new QLineEdit(&dialog);
+            reason->setObjectName(QStringLiteral("edtReason"));
+            auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+            ok->setObjectName(QStringLiteral("btnOK"));
+            auto* dialogLayout = new QVBoxLayout(&dialog);
+            dialogLayout->addWidget(reason);
+            dialogLayout->addWidget(ok);
+            QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+            dialogResult = dialog.exec();
+            typedInDialog = reason->text();
+        });
+        auto* hidden = new QPushButton(page.get());
+        hidden->setObjectName(QStringLiteral("btnHidden"));
+        hidden->hide();
+        auto* disabled = new QPushButton(page.get());
+        disabled->setObjectName(QStringLiteral("btnDisabled"));
+        disabled->setEnabled(false);
+        layout->addWidget(disabled);
+        query = std::make_unique<Query>(
+            "select * from (values ('A', 1), ('B', 2), ('C', 3)) as t(YPBM00, YPSL00) order by YPBM00"_sql);
+        query->Open();
+        grid = new TDataGrid(page.get(), QStringLiteral("dbgMZCF"), TGridKind::GridEh);
+        grid->SetDataSet(query.get());
+        grid->AddColumnsForFields();
+        layout->addWidget(grid);
+        page->resize(400, 500);
+        page->show();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        query.reset();
+        DbSuite::TearDown();
+    }
+    QString Run(const QString& script)
+    {
+        QString error;
+        const auto acts = ParseHostScript(script, QStringLiteral("road.txt"), &error);
+        if (!acts)
+            return error;
+        RunHostScript(*acts, QStringLiteral("road.txt"), [this] { return page.get(); }, &error);
+        return error;
+    }
+
+    std::unique_ptr<QWidget> page;
+    std::unique_ptr<Query> query;
+    QLineEdit* edit = nullptr;
+    KeyTaker* taker = nullptr;
+    TDataGrid* grid = nullptr;
+    int dialogResult = -1;
+    QString typedInDialog;
+};
+
+TEST_F(HostScriptTest, ActsReachTheirTargetsAlsoInsideTheModalWindowTheyOpen)
+{
+    const QString error = Run(QStringLiteral("# dispense one\n"
+                                             "type UEdtCFH 0000 01\n"
+                                             "\n"
+                                             "key keys F3\n"
+                                             "key keys Alt+2\n"
+                                             "click btnAsk\n"
+                                             "type edtReason 缺药 x\n"
+                                             "click btnOK\n"
+                                             "wait 10\n"
+                                             "cell dbgMZCF 3 YPSL00\n"
+                                             "key keys Enter\n"));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(edit->text(), "0000 01");
+    EXPECT_EQ(taker->keys, QStringList({"F3", "Alt+2", "Return"}));
+    EXPECT_EQ(dialogResult, QDialog::Accepted);
+    EXPECT_EQ(typedInDialog, "缺药 x");
+    EXPECT_EQ(query->RecNo(), 3);
+    EXPECT_EQ(grid->Col(), grid->ColumnIndexOfField(QStringLiteral("YPSL00")));
+}
+
+TEST_F(HostScriptTest, ATargetThatCannotBeUsedStopsTheRunAtItsLine)
+{
+    struct Case
+    {
+        const char* script = "";
+        const char* error = "";
+        int dialogResult = -1; // how the dialog ended; -1 never opened
+    };
+    const Case cases[] {
+        {"type UEdtCFH 1\nclick btnNone\ntype UEdtCFH 2\n", "road.txt:2: no component named btnNone"},
+        {"click btnHidden\n", "road.txt:1: btnHidden is hidden"},
+        {"type UEdtCFH 1\n\nclick btnDisabled\n", "road.txt:3: btnDisabled is disabled"},
+        {"cell dbgMZCF 4 YPSL00\n", "road.txt:1: dbgMZCF has no row 4"},
+        {"cell dbgMZCF 1 XYZ\n", "road.txt:1: dbgMZCF has no column of the field XYZ"},
+        // The dialog a script leaves open is closed, so the run ends.
+        {"click btnAsk\ntype edtReason a\n", "road.txt:2: the window it opened is still open at the end of the script",
+            QDialog::Rejected},
+        // Lines that are no act are refused before anything runs.
+        {"type UEdtCFH 9\nkey keys F13\n", "road.txt:2: key needs NAME KEY (F1..F12, Enter, Space, Esc, Tab, Up, Down, "
+                                           "Delete, Alt+digit ...)"},
+        {"cell dbgMZCF 0 YPSL00\n", "road.txt:1: cell needs GRID ROW FIELD (ROW from 1)"},
+        {"press btnAsk\n", "road.txt:1: unknown act: press"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        edit->clear();
+        dialogResult = -1;
+        EXPECT_EQ(Run(QString::fromUtf8(c.script)), QString::fromUtf8(c.error));
+        // Nothing after the failing line ran; a refused script ran nothing at all.
+        EXPECT_TRUE(edit->text() == "" || edit->text() == "1") << edit->text().toStdString();
+        EXPECT_EQ(dialogResult, c.dialogResult);
+    }
+}
+
+} // namespace
