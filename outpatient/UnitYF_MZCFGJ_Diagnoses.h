@@ -99,15 +99,17 @@ protected:
 private:
     bool GridKeyPress(TDataGrid* grid, QKeyEvent* key);
     void GridEnter(TDataGrid* grid);
-    void InpEdtXyzdExit(TInputEditBDE* edit);
+    void InpEdtXyzdExit(TInputEditBDE* edit); // leaving any of the three lookups
+    bool EComboZYBZLZKeyPress(QKeyEvent* key);
     void OpenSet(Query* set, bool western, const QString& mode, qint64 earlierRegistration);
     bool ValidateSet(Query* set, bool western);
+    qint64 RegistrationIdForWrite() const;
     bool FeeOffered() const;
-    QString SelectedFeeItem() const;
     bool CallFeeProcedure(int operation, const QString& orderNo, const QString& item, QString* returnedOrderNo);
 
+    qint64 openedRegistrationId_ = 0;
     QPointer<TExpandComboBox> feeCombo_;
     QPointer<QLabel> feeLabel_;
-    QString feeOrderNo_, feeItem_, savedFeeOrderNo_, feeDoctorNo_;
+    QString feeOrderNo_, feeItem_, selectedFeeItem_, savedFeeOrderNo_, feeDoctorNo_;
     std::unique_ptr<StoredProc> feeProc_;
 };
