@@ -1,5 +1,7 @@
 #include "uFormGridHelpers.h"
 
+#include "GbkText.h"
+
 #include "InputEditBDE.h"
 #include "UserMessage.h"
 #include "UnitPrintGrid.h"
@@ -266,6 +268,19 @@ void FillCodedCombo(QComboBox* combo, const Sql& sql, bool addExtra, bool extraF
         combo->addItem(item.Text, item.Code);
 }
 
+void FillIDTypeCombo(QComboBox* combo, bool addEmpty, const QString& insuranceKind, const QString& selectCode)
+{
+    if (!combo)
+        return;
+    FillCodedCombo(combo, u"select BH0000,MC0000 from VW_BM_SFRZLX where YBJKLX=:YBJKLX order by XSXH00"_sql,
+        addEmpty, true, {}, {}, {{u"YBJKLX"_s, insuranceKind}});
+    const int index = selectCode.isEmpty() ? -1 : IndexOfComboItemCode(combo, selectCode);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    else if (!addEmpty && combo->count() > 0)
+        combo->setCurrentIndex(0);
+}
+
 QString GetComboItemCode(QComboBox* combo, const QString& defaultCode)
 {
     if (!combo || combo->currentIndex() < 0)
@@ -346,6 +361,40 @@ void ReplaceGridEhTitles(TDataGrid* grid, const QString& oldText, const QString&
         return;
     for (TGridColumn* column : grid->Columns())
         column->SetCaption(QString(column->Caption()).replace(oldText, newText, Qt::CaseSensitive));
+}
+
+void ReplaceGridEhTitlesAndWidths(TDataGrid* grid, const QString& oldText, const QString& newText)
+{
+    if (!grid || oldText.isEmpty())
+        return;
+    for (TGridColumn* column : grid->Columns()) {
+        if (!column->Caption().contains(oldText))
+            continue;
+        const QString caption = QString(column->Caption()).replace(oldText, newText);
+        column->SetCaption(caption);
+        switch (ToGbk(caption.section(u'|', -1)).size()) {
+        case 8:
+            column->SetWidth(85);
+            break;
+        case 10:
+            column->SetWidth(90);
+            break;
+        case 12:
+            column->SetWidth(95);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void HideGridEhColumnsByTitle(TDataGrid* grid, const QString& text)
+{
+    if (!grid || text.isEmpty())
+        return;
+    for (TGridColumn* column : grid->Columns())
+        if (column->Caption().contains(text))
+            column->SetVisible(false);
 }
 
 void ReplaceCxGridCaptions(QWidget* grid, const QString& oldText, const QString& newText)

@@ -70,6 +70,10 @@ void FillCodedStrings(QList<TCodedItem>& strings, const Sql& sql, bool addExtra,
 // The same into a combo's items (the code as each item's data); the combo is cleared first.
 void FillCodedCombo(QComboBox* combo, const Sql& sql, bool addExtra, bool extraFirst, const QString& extraCode,
     const QString& extraText, const QVariantMap& params = {});
+// The identity-document kinds of the insurance interface kind (VW_BM_SFRZLX), an empty entry first when
+// AddEmpty; then the entry of SelectCode when given and found, else the first entry when there is no
+// empty one.
+void FillIDTypeCombo(QComboBox* combo, bool addEmpty, const QString& insuranceKind, const QString& selectCode);
 // The code of the chosen entry; Default when nothing is chosen.
 QString GetComboItemCode(QComboBox* combo, const QString& defaultCode);
 // Index of the first entry whose code equals Code exactly; -1 when none.
@@ -96,6 +100,11 @@ QString ExtractErrorMessage(const QString& text);
 QString ExtractMessageText(const QString& text);
 // Every column title with every OldText replaced by NewText (letter case kept as it is).
 void ReplaceGridEhTitles(TDataGrid* grid, const QString& oldText, const QString& newText);
+// Columns whose title holds OldText get every OldText replaced by NewText and a width by the GBK byte
+// length of the title's last "|" piece: 8 gives 85, 10 gives 90, 12 gives 95, other lengths keep it.
+void ReplaceGridEhTitlesAndWidths(TDataGrid* grid, const QString& oldText, const QString& newText);
+// Hides every column whose title holds Text; an empty text hides none.
+void HideGridEhColumnsByTitle(TDataGrid* grid, const QString& text);
 // The same for the column (and band) captions of every table and banded view in Grid (Grid itself
 // included); grids of other kinds are left alone.
 void ReplaceCxGridCaptions(QWidget* grid, const QString& oldText, const QString& newText);

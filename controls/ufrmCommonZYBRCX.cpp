@@ -7,8 +7,10 @@
 #include "uDLLDM.h"
 #include "uDrugCategoryTrees.h"
 #include "uFormGridHelpers.h"
+#include "uGridExport.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "ufrmDBGridFilter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -140,9 +142,10 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
     btnRestore = button(u"btnRestore"_s, u"还原(&H)"_s);
     btnQuery = button(u"btnQuery"_s, u"查询(&Q)"_s);
     btnPrint = button(u"btnPrint"_s, u"打印(&P)"_s);
+    btnExport = button(u"btnExport"_s, u"导出(&E)"_s);
     btnExit = button(u"btnExit"_s, u"退出(&X)"_s);
     auto* toolLayout = new QHBoxLayout;
-    for (QPushButton* b : {btnConfirm, btnColumns, btnFilter, btnRestore, btnQuery, btnPrint, btnExit})
+    for (QPushButton* b : {btnConfirm, btnColumns, btnFilter, btnRestore, btnQuery, btnPrint, btnExport, btnExit})
         toolLayout->addWidget(b);
     toolLayout->addStretch();
 
@@ -171,6 +174,7 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
     cxGridZYBR->ColumnByField(u"ZYH000"_s)->FooterKind = TFooterKind::Text;
     cxGridZYBR->ColumnByField(u"ZYH000"_s)->FooterText = u"合计"_s;
     cxGridZYBR->ColumnByField(u"XM0000"_s)->FooterKind = TFooterKind::Count;
+    cxGridZYBR->SetFooterVisible(true);
     cxGridZYBR->SetDataSet(qryZYBR);
     ShowIndicatorRowNumbers(cxGridZYBR);
 
@@ -199,10 +203,12 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
     connect(cxGridZYBR, &QAbstractItemView::doubleClicked, this, [this] { ChooseCurrent(); });
     connect(btnColumns, &QPushButton::clicked, this, [this] { ShowCxColumnChooser(cxGridZYBR, this); });
     connect(btnFilter, &QPushButton::clicked, this,
-        [this] { ShowCxTableFilterDialog(this, static_cast<TcxGridDBTableView*>(cxGridZYBR)); });
+        [this] { RunGuarded([this] { ShowGridFilterDialog(this, cxGridZYBR); }); });
     connect(btnRestore, &QPushButton::clicked, this, [this] { ClearDataSetFilter(qryZYBR); });
     connect(btnPrint, &QPushButton::clicked, this,
         [this] { RunGuarded([this] { PrintGridChecked(cxGridZYBR, windowTitle()); }); });
+    connect(btnExport, &QPushButton::clicked, this,
+        [this] { RunGuarded([this] { ExportCxGrid(cxGridZYBR, windowTitle()); }); });
     connect(btnExit, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
     cxedtYBZYH0->installEventFilter(this);
 }

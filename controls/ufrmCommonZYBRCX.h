@@ -46,6 +46,7 @@ public:
     QPushButton* btnRestore;
     QPushButton* btnQuery;
     QPushButton* btnPrint;
+    QPushButton* btnExport;
     QPushButton* btnExit;
     TDataGrid* cxGridZYBR;
     Query* qryZYBR;

@@ -179,9 +179,9 @@ QString FilterFormName(const QWidget* form)
     return name;
 }
 
-TfrmDBGridFilter::TfrmDBGridFilter(TBaseDLLForm* form)
+TfrmDBGridFilter::TfrmDBGridFilter(QWidget* form)
     : TModalDialog(form)
-    , form_(form)
+    , form_(qobject_cast<TBaseDLLForm*>(form))
     , formName_(FilterFormName(form))
 {
     setObjectName(u"frmDBGridFilter"_s);
@@ -649,7 +649,7 @@ void TfrmDBGridFilter::Restore()
     SetModalResult(ModalResult::Cancel);
 }
 
-bool ShowGridFilterDialog(TBaseDLLForm* form, TDataGrid* grid)
+bool ShowGridFilterDialog(QWidget* form, TDataGrid* grid)
 {
     if (!grid)
         return false;

@@ -44,7 +44,8 @@ class TfrmDBGridFilter : public TModalDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmDBGridFilter(TBaseDLLForm* form);
+    // Any window may own the dialog; only a module form remembers the rows between openings.
+    explicit TfrmDBGridFilter(QWidget* form);
 
     QWidget* pnlTitle;
     QComboBox* cbbTemplate;
@@ -106,6 +107,6 @@ private:
     int rowsMade_ = 0;
 };
 
-// Opens the filter dialog for a grid of the form; true when the user confirmed. False at once for a
-// missing grid or a grid without an open data set.
-bool ShowGridFilterDialog(TBaseDLLForm* form, TDataGrid* grid);
+// Opens the filter dialog for a grid of the form (or dialog); true when the user confirmed. False at once
+// for a missing grid or a grid without an open data set.
+bool ShowGridFilterDialog(QWidget* form, TDataGrid* grid);

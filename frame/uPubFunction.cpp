@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <cmath>
 #include <dlfcn.h>
@@ -618,4 +619,42 @@ void SetDataModuleDatabase(QObject* dataModule, Database* database)
 void ShowModuleHint(const QString& text)
 {
     SendCopyDataText(u"SHOWMODULEHINT@"_s + text);
+}
+
+QStringList SplitTextToList(const QString& text, QChar delimiter)
+{
+    if (text.isEmpty())
+        return {};
+    return text.split(delimiter, Qt::KeepEmptyParts);
+}
+
+QString GetSexText(const QString& code)
+{
+    if (code == u"1"_s)
+        return u"男"_s;
+    if (code == u"2"_s)
+        return u"女"_s;
+    return u"未知"_s;
+}
+
+void StreamToText(QIODevice* stream, QString& text)
+{
+    text.clear();
+    if (!stream)
+        return;
+    if (!stream->isOpen() && !stream->open(QIODevice::ReadOnly))
+        return;
+    if (!stream->isSequential() && !stream->seek(0))
+        return;
+    text = QString::fromUtf8(stream->readAll());
+}
+
+void GetDeptRegistrationFlag(int deptNo, QString& flag)
+{
+    flag = u"0"_s;
+    Query q(u"select SF_XT_GETSFDJBYBMBH(:BMBH00) as SFBZDJ from dual"_sql, HisDatabase());
+    q.ParamByName(u"BMBH00"_s).SetAsInteger(deptNo);
+    q.Open();
+    if (!q.IsEmpty())
+        flag = q.FieldByName(u"SFBZDJ"_s).AsString();
 }

@@ -12,6 +12,7 @@
 class Database;
 class Field;
 class Query;
+class QIODevice;
 class QObject;
 
 // ---- Text fields and lists (case-sensitive unless said) ----
@@ -108,6 +109,18 @@ bool IsNumericText(const QString& text); // '0'..'9', '.', '-' only; "" is numer
 bool HasAtMostThreeDecimals(const QString& text);
 // The field's text when the data set has such a field, else the default (also on a read error).
 QString GetFieldTextDef(Query& dataSet, const QString& fieldName, const QString& defaultValue);
+
+// The pieces of Text between the one-character delimiters; the last piece is always added (a text
+// ending in the delimiter gives an empty last piece); an empty text gives an empty list.
+QStringList SplitTextToList(const QString& text, QChar delimiter);
+// "1" "男", "2" "女", anything else "未知".
+QString GetSexText(const QString& code);
+// Text := the stream's bytes from its start (UTF-8, as the database keeps large texts); empty for a
+// null stream or one that cannot be opened for reading.
+void StreamToText(QIODevice* stream, QString& text);
+// Flag := "0", then the department's registration flag (SF_XT_GETSFDJBYBMBH). Database errors reach the
+// caller.
+void GetDeptRegistrationFlag(int deptNo, QString& flag);
 
 // ---- Identity numbers, files and the module ----
 

@@ -86,6 +86,9 @@ int main(int argc, char** argv)
         }
     }
 
+    // The module brings an embedded web view; loaded after the application exists, the view asks for
+    // shared graphics contexts, which can only be switched on before the application is made.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yf-host"));
     UseCjkFont();

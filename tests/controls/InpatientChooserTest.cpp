@@ -3,11 +3,14 @@
 
 #include "DataGrid.h"
 #include "DbSuite.h"
+#include "FileDialogs.h"
+#include "XlsxReader.h"
 #include "ModuleGlobalsSnapshot.h"
 #include "TreeView.h"
 #include "uDrugCategoryTrees.h"
 #include "uModuleGlobals.h"
 #include "ufrmCommonZYBRCX.h"
+#include "ufrmDBGridFilter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -184,6 +188,44 @@ TEST_F(InpatientChooserSuite, OkWithAnEmptyListStaysOpen)
     });
     EXPECT_EQ(SelectInpatient(0, 9500, -1, u"0"_s, {}, {}, {}), -1.0);
     EXPECT_TRUE(stillOpen);
+}
+
+TEST_F(InpatientChooserSuite, FilterNarrowsTheListAndExportWritesItOut)
+{
+    TfrmCommonZYBRCX dialog;
+    dialog.Prepare(0, 9500);
+    SelectNode(dialog, 9501);
+    ASSERT_EQ(Listed(dialog), u"T8802,T8801,T7703"_s);
+
+    QTimer::singleShot(20, [] {
+        auto* filter = qobject_cast<TfrmDBGridFilter*>(QApplication::activeModalWidget());
+        ASSERT_NE(filter, nullptr);
+        filter->Rows()[0]->Fill(u"住院号"_s, u"以..开头"_s, u"T88"_s, u"并且"_s);
+        filter->btnConfirm->click();
+    });
+    dialog.btnFilter->click();
+    EXPECT_EQ(Listed(dialog), u"T8802,T8801"_s);
+
+    QTemporaryDir dir;
+    FileDialogRequest asked;
+    SetFileDialogHook([&](FileDialogRequest& r) {
+        asked = r;
+        r.fileName = dir.filePath(u"patients"_s);
+        r.filterIndex = 0;
+        return true;
+    });
+    dialog.btnExport->click();
+    SetFileDialogHook({});
+    EXPECT_EQ(asked.fileName, u"住院病人选择"_s);
+    const XlsxContent x = ReadXlsx(dir.filePath(u"patients.xlsx"_s));
+    ASSERT_TRUE(x.error.isEmpty()) << x.error.toStdString();
+    EXPECT_EQ(x.Text(u"A1"_s), u"住院号"_s);
+    EXPECT_EQ(x.Text(u"A2"_s), u"T8802"_s);
+    EXPECT_EQ(x.Text(u"A3"_s), u"T8801"_s);
+    EXPECT_EQ(x.Text(u"A4"_s), u"合计"_s) << "the filtered-out patient is not written";
+
+    dialog.btnRestore->click();
+    EXPECT_EQ(Listed(dialog), u"T8802,T8801,T7703"_s);
 }
 
 } // namespace
