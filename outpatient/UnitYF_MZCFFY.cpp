@@ -585,6 +585,7 @@ void TfrmYF_MZCFFY::FormShow()
     ExamReminderShown = false;
     AvailableBalance = 0;
     PrepaidCardBalance = 0;
+    PrepaidAskedPatientId.clear();
     cxgbDFYList->hide();
 
     // The prescription-date window: from days-1 before today to now.
@@ -919,7 +920,9 @@ void TfrmYF_MZCFFY::TBtnReadCardClick()
 
     QueryMZCF->Close();
     AvailableBalance = 0;
-    PrepaidCardBalance = 0;
+    // The prepaid balance is asked once per patient: a second read of the same card keeps the answer.
+    if (CurrentPatientId != PrepaidAskedPatientId)
+        PrepaidCardBalance = 0;
     LoadPatientPrescriptions(CurrentPatientId, u"2"_s);
     if (QueryMZCF->IsEmpty())
         ShowPatientAccount(CurrentPatientId);
@@ -958,7 +961,7 @@ void TfrmYF_MZCFFY::OfferTcmFeeOrders(const QString& patientId)
         u"select distinct a.YJDJH0,a.KDRQ00,a.LRXM00,a.YJKSBH,d.XKH000,a.ZLXMJC from YJ_YW0000 a,YS_ZYBZLZ b,BM_YGBM00 d"
         u" where a.BRID00=:BRID00"
         u" and a.KDRQ00>=TO_CHAR(SYSDATE - interval '7 days','YYYYMMDD')"
-        u" and a.ZLXMID=b.ZLXMID and a.KDYS00=d.YGBH00"
+        u" and a.YJDJH0=b.YJDJH0 and a.KDYS00=d.YGBH00"
         u" and nvl(a.XMZT00,0) in (0,1) and a.CXDJH0 is null"_sql,
         {{u"BRID00"_s, patientId}});
     for (orders->First(); !orders->Eof(); orders->Next()) {
@@ -1318,6 +1321,9 @@ void TfrmYF_MZCFFY::QueryPrescriptionsByChargeDate(const QString& from, const QS
         QueryMZCF->Locate(u"CFLSH0"_s, {previous});
     const QString patient = QueryMZCF->FieldByName(u"BRID00"_s).AsString();
     ShowPatientAccount(patient);
+    // A patient without an account row has had the display and the list cleared.
+    if (!QueryMZCF->Active())
+        return;
     OpenPrescriptionLines();
     UEdtGHH->setText(QueryMZCF->FieldByName(u"GHH000"_s).AsString());
 }
@@ -1518,14 +1524,14 @@ void TfrmYF_MZCFFY::ShowPendingPharmacyLamps()
     const bool chargeWindow = ChargeWindowApplies();
     QVariantMap params {{u"BRID00"_s, CurrentPatientId}};
     AddPendingParams(params, chargeWindow);
-    const Sql pending = PendingCondition(chargeWindow, u":BRID00"_sql) + u" AND C.SFKSLY='N'"_sql;
+    const Sql pending = PendingCondition(chargeWindow, u":BRID00"_sql) + u" AND nvl(C.SFKSLY,'N')='N'"_sql;
 
     if (GetSysParam(u"YF_WFYCFTSXS"_s, u"0"_s) != u"1"_s) {
         auto names = OpenNewQuery(
             u"Select distinct Trim((select B.BMMC00 FROM BM_BMBM00 B WHERE B.BMBH00=C.YFBMBH))||decode(C.CFDGS0,'0','【麻精处方】','') WLYBM0 "
             u" from YF_MZCF00 C"
             u" Where C.BRID00=:BRID00"_sql
-                + pending,
+                + pending + u" order by 1"_sql,
             params);
         QString text;
         if (names->RecordCount() == 1) {
