@@ -24,6 +24,7 @@
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
 #include "uNeighbourServices.h"
+#include "uPassClient.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -573,6 +574,19 @@ void TfrmYF_MZCFFY::FormCreate()
     TBaseDLLForm::FormCreate();
     for (StoredProc* proc : {&SP_YF_MZCFCL, &SP_PY_SCPHDL, &SP_YJ_YWSF00_NEW, &SProcYWZX})
         proc->SetDatabase(HisDatabase());
+    // Dates of the list as dates; everything else as the module's grids show it.
+    auto previous = dbgMZCF->OnGetContentStyle;
+    dbgMZCF->OnGetContentStyle = [this, previous](int record, int column, int role) -> QVariant {
+        if (role == Qt::DisplayRole) {
+            const TGridColumn* c = dbgMZCF->Column(column);
+            if (c && (c->FieldName() == u"SRRQ00"_s || c->FieldName() == u"JZRQ00"_s)) {
+                const int field = QueryMZCF->FieldIndex(c->FieldName());
+                const QString text = field < 0 ? QString() : QueryMZCF->AsStringAt(record, field);
+                return text.isEmpty() ? QString() : FormatDateText(text, u"0"_s);
+            }
+        }
+        return previous ? previous(record, column, role) : QVariant();
+    };
 }
 
 void TfrmYF_MZCFFY::FormShow()
@@ -682,6 +696,8 @@ void TfrmYF_MZCFFY::FormShow()
         ->SetCaption(GetSysParam(u"YF_CFCJLXSFS"_s, u"0"_s) == u"1"_s ? u"剂量"_s : u"次数量"_s);
 
     ServerDateOnShow = GetServerDateText(u"YYYYMMDD"_s);
+    passColours_ = GetSysParam(u"YF_SFSYPASSXT"_s, u"N"_s) != u"N"_s;
+    narcoticColours_ = GetSysParam(u"YF_BTXZCFSFYYSQF"_s, u"N"_s) == Yes;
 
     TbtnAllFY->setVisible(GetSysParam(u"YF_CFFYSFYXQBFY"_s, u"N"_s) == Yes);
     if (GetSysParam(u"YF_SFXZZDKCXCF"_s, u"N"_s) == Yes)
@@ -1651,7 +1667,12 @@ void TfrmYF_MZCFFY::MZCFCellColors(int record, TGridColumn* column, QColor& back
         background = ColorFromWin(StripeOddColor);
     if (field(u"CFZT00"_s) == u"2"_s)
         background = ColorFromWin(clSilver);
-    if (GetSysParam(u"YF_BTXZCFSFYYSQF"_s, u"N"_s) == Yes) {
+    if (passColours_ && column && column->FieldName() == u"BRBLH0"_s && PassStart(u"0"_s) != 0) {
+        static const QHash<QString, QColor> levels {{u"1"_s, Qt::blue}, {u"2"_s, Qt::yellow}, {u"3"_s, Qt::red},
+            {u"4"_s, Qt::black}, {u"5"_s, QColor(243, 215, 12)}};
+        background = levels.value(field(u"TSYS00"_s), Qt::white);
+    }
+    if (narcoticColours_) {
         const QString cls = field(u"CFDGS0"_s);
         if (cls == u"0"_s)
             background = Qt::magenta;

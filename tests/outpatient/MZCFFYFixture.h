@@ -4,13 +4,18 @@
 
 #include "GatewaySuite.h"
 #include "UnitYF_MZCFFY.h"
+#include "DataGrid.h"
+#include "UserMaskEdit.h"
 #include "uCAManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+
+using namespace Qt::StringLiterals;
 
 class MZCFFYSuite : public GatewaySuite
 {
@@ -46,22 +51,22 @@ protected:
         form->show();
         return form;
     }
-    // The card in the reader's first port.
-    void CardInReader(const QString& cardNo)
+    // The card in the reader's first port: its number and its internal number.
+    void CardInReader(const QString& cardNo, const QString& internalNo = {})
     {
         Scenario(u"ICK_IO"_s,
             {{u"cards"_s,
                 QJsonArray {QJsonObject {{u"port"_s, 1}, {u"kind"_s, u"SLE4442"_s}, {u"code"_s, 0},
-                    {u"number"_s, cardNo}, {u"second"_s, cardNo}}}}});
+                    {u"number"_s, cardNo}, {u"second"_s, internalNo.isEmpty() ? cardNo : internalNo}}}}});
     }
     void PressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QApplication::sendEvent(form->dbgMZCF, &press);
     }
-    void ReadCard(const QString& cardNo)
+    void ReadCard(const QString& cardNo, const QString& internalNo = {})
     {
-        CardInReader(cardNo);
+        CardInReader(cardNo, internalNo);
         PressKey(Qt::Key_F2);
     }
     QStringList Listed() const
@@ -80,8 +85,8 @@ protected:
     void Patient(int id, const QString& name, bool registered = true)
     {
         const QString department = u"101"_s;
-        const QVariantMap p {{u"ID"_s, id}, {u"XM"_s, name}, {u"BL"_s, u"BL"_s + QString::number(id)},
-            {u"GHH"_s, u"GH"_s + QString::number(id)}, {u"CARD"_s, u"C"_s + QString::number(id)},
+        const QVariantMap p {{u"ID"_s, id}, {u"XM"_s, name}, {u"BL"_s, QString(u"BL"_s + QString::number(id))},
+            {u"GHH"_s, QString(u"GH"_s + QString::number(id))}, {u"CARD"_s, QString(u"C"_s + QString::number(id))},
             {u"KS"_s, department}};
         testDb->Exec(u"insert into BM_BRXXB0 (BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00) "
                      "values (:ID, :BL, :XM, '1', '19900101', '1')"_sql,
@@ -100,19 +105,19 @@ protected:
     // may be given.
     struct Rx
     {
-        QString no;
+        QString no {};
         int patient = 0;
         QString state = u"1"_s;
-        QString entered;          // SRRQ00
-        QString charged;          // JZRQ00
+        QString entered {};        // SRRQ00
+        QString charged {};        // JZRQ00
         QString dispensed = u"20991231"_s;
         int pharmacy = 401;
         QString reviewed = u"Y"_s;
-        QString source;           // BCCFH0
+        QString source {};         // BCCFH0
         QString narcotic = u"0"_s; // CFXZ00
         QString collected = u"N"_s;
-        QString narcoticClass;    // CFDGS0
-        QString registration;     // GHH000, "GH" + patient when empty
+        QString narcoticClass {};  // CFDGS0
+        QString registration {};  // GHH000, "GH" + patient when empty
         QString time = u"09:00:00"_s;
         double total = 10;
     };

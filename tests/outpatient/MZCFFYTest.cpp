@@ -71,7 +71,7 @@ TEST_F(MZCFFYTest, SetUpFollowsTheParameters)
             }},
         {"entry by prescription number", [] { OralSlipPrintStyle = u"4"_s; },
             [this] {
-                EXPECT_EQ(form->focusWidget(), form->UEdtCFH);
+                EXPECT_EQ(form->focusWidget(), static_cast<QWidget*>(form->UEdtCFH));
                 EXPECT_TRUE(form->UEdtCFH->isVisible());
                 for (int i = 0; i < 10; ++i)
                     EXPECT_FALSE(form->AL[i]->isVisible()) << i + 1;
@@ -136,7 +136,7 @@ TEST_F(MZCFFYTest, CardReadListsThePendingPrescriptionsOfThisPharmacyWithBothBal
     Scenario(u"HisQrnYkt"_s, {{u"balances"_s, QJsonObject {{u"50001"_s, 2.34}}}});
     Open();
 
-    ReadCard(u"C50001"_s);
+    ReadCard(u"C50001"_s, u"0000050001"_s);
 
     // 0000000007 is a narcotic one and 0000000008 waits in the herbal pharmacy.
     EXPECT_EQ(Listed(), (QStringList {u"0000000005"_s, u"0000000002"_s, u"0000000001"_s}));
@@ -151,7 +151,7 @@ TEST_F(MZCFFYTest, CardReadListsThePendingPrescriptionsOfThisPharmacyWithBothBal
     EXPECT_EQ(Calls(u"HisQrnYkt"_s).size(), 1);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
 
-    ReadCard(u"C50001"_s);
+    ReadCard(u"C50001"_s, u"0000050001"_s);
 
     EXPECT_EQ(Calls(u"HisQrnYkt"_s).size(), 1);
     EXPECT_TRUE(form->EdtBRXX->text().contains(u" 可用余额:12.34 "_s)) << form->EdtBRXX->text().toStdString();
@@ -314,7 +314,7 @@ struct TcmCase
 {
     const char* name;
     const char* cash;
-    int state;          // of the order afterwards, read by another workstation
+    int state;          // of the order afterwards (1 ordered, 2 executed), read by another workstation
     QStringList shown;
 };
 
@@ -327,7 +327,7 @@ TEST_F(MZCFFYTest, TcmFeeOfferAnsweredYesExecutesTheOrderCommitted)
         + u"\n  录入人:          吴医生\n  中医辨证论治"_s;
     const QList<TcmCase> cases {
         {"paid from the account", "50", 2, {offer}},
-        {"account too low", "0", 0, {offer, u"是否执行药房代录中药处方的中医辩证论治费:病人账户余额不足,无法扣费"_s}},
+        {"account too low", "0", 1, {offer, u"是否执行药房代录中药处方的中医辩证论治费:病人账户余额不足,无法扣费!"_s}},
     };
     int n = 0;
     for (const TcmCase& c : cases) {
@@ -397,8 +397,8 @@ protected:
         // With 401 and 403 of the demo: eight pharmacies, 403 second and 413 fifth.
         for (int no : {411, 412, 413, 414, 415, 416})
             testDb->Exec(u"insert into BM_BMBM00 (BMBH00, BMMC00, BH0000, YYID00, BMXZ00, FLAG00, CZBZ00) "
-                         "values (:NO, '药房' || :NO, :NO, 1, '2', '1', 1)"_sql,
-                {{u"NO"_s, no}});
+                         "values (:NO, :MC, :BH, 1, '2', '1', 1)"_sql,
+                {{u"NO"_s, no}, {u"MC"_s, QString(u"药房"_s + QString::number(no))}, {u"BH"_s, QString::number(no)}});
     }
 };
 
