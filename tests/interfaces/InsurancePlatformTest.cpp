@@ -406,9 +406,8 @@ TEST_F(InsurancePlatformTest, PatientValuesOfTheAnswerByPath)
     // by one) and by business type 1 (platform names first).
     const QJsonObject row {{u"aac003"_s, u"李四"_s}, {u"psn_name"_s, u"王五"_s}, {u"aac004"_s, u"2"_s},
         {u"gend"_s, u"1"_s}, {u"aac006"_s, u"19800215"_s}, {u"akc087"_s, u"123.45"_s}, {u"balc"_s, u"77.5"_s},
-        {u"ICZTMC"_s, u"正常"_s}, {u"bkc054"_s, u"3.5"_s}, {u"ake007"_s, u"20240506093000"_s},
-        {u"bae029"_s, u"0830"_s}, {u"aac001"_s, u"P001"_s}, {u"psn_cert_type"_s, u"02"_s}, {u"aac058"_s, u"01"_s},
-        {u"aaz501"_s, u"K9"_s}};
+        {u"ICZTMC"_s, u"正常"_s}, {u"bkc054"_s, u"3.5"_s}, {u"ake007"_s, u"20240506093000"_s}, {u"bae029"_s, u"0830"_s},
+        {u"aac001"_s, u"P001"_s}, {u"psn_cert_type"_s, u"02"_s}, {u"aac058"_s, u"01"_s}, {u"aaz501"_s, u"K9"_s}};
     struct Case
     {
         QString code, businessType;
@@ -436,7 +435,8 @@ TEST_F(InsurancePlatformTest, PatientValuesOfTheAnswerByPath)
         // What an earlier answer left is gone: these codes empty the record first.
         YBJKAnswers.Values.insert(u"aac003"_s, u"旧值"_s);
         YBJKAnswers.Values.insert(u"bkc054"_s, u"9"_s);
-        ASSERT_EQ(manager->CallInsurance(test.code, {}, {}, a, 255, b, 255, c, 255, d, 255, false, test.businessType), 0)
+        ASSERT_EQ(
+            manager->CallInsurance(test.code, {}, {}, a, 255, b, 255, c, 255, d, 255, false, test.businessType), 0)
             << qPrintable(label);
         for (auto it = test.expected.cbegin(); it != test.expected.cend(); ++it)
             EXPECT_EQ(YBJKAnswers.Values.value(it.key()), it.value()) << qPrintable(label + u' ' + it.key());
@@ -466,8 +466,8 @@ TEST_F(InsurancePlatformTest, SettlementFillsTheSlotsNamedInTheSettlementTable)
     };
     // Business type 1 reads a row's platform name first and parses the text; the general path reads
     // only the older code, as a number.
-    const QList<Case> cases {{u"0"_s, 88.5, 0, 0, longName.left(50), u"正常"_s},
-        {u"1"_s, 99.25, 0, 99.25, u"王五"_s, u"正常"_s}};
+    const QList<Case> cases {
+        {u"0"_s, 88.5, 0, 0, longName.left(50), u"正常"_s}, {u"1"_s, 99.25, 0, 99.25, u"王五"_s, u"正常"_s}};
     TgtXYBJKPTManager* manager = Manager();
     char a[256], b[256], c[256], d[256];
     for (const Case& test : cases) {

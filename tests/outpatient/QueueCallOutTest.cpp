@@ -49,18 +49,19 @@ protected:
     {
         DbSuite::SetUpTestSuite();
         // Six prepared prescriptions, 9401 the first prepared; one only printed; windows 91 and 92.
-        testDb->Exec(u"insert into BM_CKBM00 (CKBH00, CKMC00, YFBMBH) values ('91', '九一', 9405), ('92', '九二', 9405);"
-                     "insert into YF_MZCF00 (CFLSH0, YFBMBH, BRID00, BRXM00, XB0000, CFZT00, CFZJE0, SRRQ00, JZRQ00) "
-                     "select '000000940' || n, 9405, 50001, '病人' || n, '1', '1', n, '20240301', '20240301' "
-                     "from generate_series(1, 7) n;"
-                     "insert into YF_CFDL00 (CFLSH0, YFBMBH, FYDLXH, FYCKBH, ZT0000, PYRQ00, PYSJ00) "
-                     "select '000000940' || n, 9405, 10 + n, case when n % 2 = 0 then '92' else '91' end, "
-                     "case when n = 7 then '1' else '2' end, '20240301', '10:0' || n || ':00' "
-                     "from generate_series(1, 7) n;"
-                     "insert into YF_MZCFMX (CFID00, CFLSH0, YPMC00, YPGG00, CSL000, JLDW00, YYSJ00, YYSJDW, YPYFMC, "
-                     "PSLBID, ZB0000, YBLB00, SFZBY0, CXBZ00) values "
-                     "(94031, '0000009403', '阿莫西林胶囊', '0.25g', 2, '粒', 4, ' 天 ', ' 口服 ', 1, 1, '5', 'N', 'Z'),"
-                     "(94032, '0000009403', '停用药', '1g', 1, '粒', 1, '天', '口服', null, 2, '7', 'Y', 'Z')"_sql);
+        testDb->Exec(
+            u"insert into BM_CKBM00 (CKBH00, CKMC00, YFBMBH) values ('91', '九一', 9405), ('92', '九二', 9405);"
+            "insert into YF_MZCF00 (CFLSH0, YFBMBH, BRID00, BRXM00, XB0000, CFZT00, CFZJE0, SRRQ00, JZRQ00) "
+            "select '000000940' || n, 9405, 50001, '病人' || n, '1', '1', n, '20240301', '20240301' "
+            "from generate_series(1, 7) n;"
+            "insert into YF_CFDL00 (CFLSH0, YFBMBH, FYDLXH, FYCKBH, ZT0000, PYRQ00, PYSJ00) "
+            "select '000000940' || n, 9405, 10 + n, case when n % 2 = 0 then '92' else '91' end, "
+            "case when n = 7 then '1' else '2' end, '20240301', '10:0' || n || ':00' "
+            "from generate_series(1, 7) n;"
+            "insert into YF_MZCFMX (CFID00, CFLSH0, YPMC00, YPGG00, CSL000, JLDW00, YYSJ00, YYSJDW, YPYFMC, "
+            "PSLBID, ZB0000, YBLB00, SFZBY0, CXBZ00) values "
+            "(94031, '0000009403', '阿莫西林胶囊', '0.25g', 2, '粒', 4, ' 天 ', ' 口服 ', 1, 1, '5', 'N', 'Z'),"
+            "(94032, '0000009403', '停用药', '1g', 1, '粒', 1, '天', '口服', null, 2, '7', 'Y', 'Z')"_sql);
     }
 
     void SetUp() override
@@ -162,10 +163,11 @@ TEST_F(QueueCallOutTest, TheLatestPreparedAreCalledInTurnAgainAndAgain)
         qputenv("YF_STANDIN_DIR", speechDir.toUtf8());
         SysParam(u"MZPY_JHLX"_s, test.kind);
         Open();
-        EXPECT_EQ(Numbers(form->QueryJHZ), (QStringList {u"0000009403"_s, u"0000009404"_s, u"0000009405"_s,
-                                               u"0000009406"_s}));
+        EXPECT_EQ(Numbers(form->QueryJHZ),
+            (QStringList {u"0000009403"_s, u"0000009404"_s, u"0000009405"_s, u"0000009406"_s}));
         EXPECT_EQ(Numbers(form->QueryWJH), (QStringList {u"0000009401"_s, u"0000009402"_s}));
-        ASSERT_TRUE(RunUntil([&] { return Transcript().size() >= test.spoken.size(); })) << Transcript().join(u'|').toStdString();
+        ASSERT_TRUE(RunUntil([&] { return Transcript().size() >= test.spoken.size(); }))
+            << Transcript().join(u'|').toStdString();
         EXPECT_EQ(Transcript().mid(0, test.spoken.size()), test.spoken);
         Close();
         // Closing takes the text away; only a program still speaking may answer after it.
@@ -269,8 +271,8 @@ TEST(QueueCallOutHost, TheActionOpensTheWindowAndItCallsTheDemoQueue)
     {
         QFile ini(dir.filePath(u"yf-host.ini"_s));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QString(u"[OTHER]\nSPEAKDIR="_s + exchange + u"\nSPEAKEXE="_s + QStringLiteral(YF_BIN_DIR "/Speak")
-                      + u"\n"_s)
+        ini.write(QString(
+            u"[OTHER]\nSPEAKDIR="_s + exchange + u"\nSPEAKEXE="_s + QStringLiteral(YF_BIN_DIR "/Speak") + u"\n"_s)
                       .toUtf8());
     }
     QProcess host;
