@@ -347,7 +347,7 @@ int TgtXYBJKPTManager::CallInsurance(const QString& functionCode, const QString&
             result = CallNewYBJKLibrary(choice, functionCode, request, title, answerA, capacityA, answerB, capacityB,
                 answerC, capacityC, answerD, capacityD);
             if (result == 0)
-                TakeAnswerValues(functionCode, BufferText(answerA));
+                TakeAnswerValues(functionCode, BufferText(answerA), typeOne);
         }
     }
     if (result != 0)
@@ -360,7 +360,74 @@ int TgtXYBJKPTManager::CallInsurance(const QString& functionCode, const QString&
     return 0;
 }
 
-void TgtXYBJKPTManager::TakeAnswerValues(const QString& code, const QString& key)
+namespace {
+
+// The answer items read after each code: the item's name in the answer record and the log columns it may
+// be under (the platform's name first, then the older code).
+struct TAnswerItem
+{
+    QString Item;
+    QStringList Columns;
+};
+
+const QList<TAnswerItem> kSettlementItems {{u"akc190"_s, {u"mdtrt_id"_s, u"akc190"_s}},
+    {u"aae072"_s, {u"setl_id"_s, u"aae072"_s}}, {u"aaz500"_s, {u"mdtrt_cert_no"_s, u"aaz500"_s}},
+    {u"aac002"_s, {u"certno"_s, u"aac002"_s}}, {u"aac003"_s, {u"psn_name"_s, u"aac003"_s}},
+    {u"aac004"_s, {u"gend"_s, u"aac004"_s}}, {u"aac006"_s, {u"brdy"_s, u"aac006"_s}},
+    {u"akc087"_s, {u"balc"_s, u"akc087"_s}}, {u"bke284"_s, {u"bke284"_s}}, {u"aaz149"_s, {u"aaz149"_s}}};
+
+const QList<TAnswerItem> kInsuredItems {{u"aaz500"_s, {u"aaz500"_s}}, {u"ICZTMC"_s, {u"ICZTMC"_s}},
+    {u"GZZTMC"_s, {u"GZZTMC"_s}}, {u"aac002"_s, {u"certno"_s, u"aac002"_s}},
+    {u"aac058"_s, {u"psn_cert_type"_s, u"aac058"_s}}, {u"aac058_mc"_s, {u"aac058_mc"_s}},
+    {u"aac999"_s, {u"psn_no"_s, u"aac999"_s}}, {u"aab034_mc"_s, {u"aab034_mc"_s}},
+    {u"aab301"_s, {u"insuplc_admdvs"_s, u"aab301"_s}}, {u"aac003"_s, {u"psn_name"_s, u"aac003"_s}},
+    {u"aac004"_s, {u"gend"_s, u"aac004"_s}}, {u"aac006"_s, {u"brdy"_s, u"aac006"_s}}, {u"aab004"_s, {u"aab004"_s}},
+    {u"aab301_mc"_s, {u"aab301_mc"_s}}, {u"akc087"_s, {u"balc"_s, u"akc087"_s}}, {u"bka531"_s, {u"bka531"_s}},
+    {u"ma_psn_flag"_s, {u"ma_psn_flag"_s}}, {u"sfjdlk"_s, {u"sfjdlk"_s}}, {u"bka162_mc"_s, {u"bka162_mc"_s}},
+    {u"bke284"_s, {u"bke284"_s}}, {u"aae140"_s, {u"aae140"_s}}, {u"YBLBBS"_s, {u"YBLBBS"_s}},
+    {u"aaz501"_s, {u"aaz501"_s}}};
+
+const QStringList kPatientColumns {u"akc190"_s, u"aae072"_s, u"aaz500"_s, u"ICZTMC"_s, u"GZZTMC"_s, u"aac002"_s,
+    u"aab034_mc"_s, u"aab301"_s, u"aac003"_s, u"aac004"_s, u"aac006"_s, u"aab004"_s, u"aab301_mc"_s, u"akc087"_s,
+    u"bka531"_s, u"sfjdlk"_s, u"bka162_mc"_s};
+
+const QSet<QString> kSettlementCodes {u"YBJK_TYSF_0020"_s, u"YBJK_TYSF_0020_1"_s, u"YBJK_TYSF_0020_2"_s,
+    u"YBJK_TYSF_0021"_s, u"YBJK_TYSF_0021_1"_s, u"YBJK_TYSF_0021_2"_s, u"YBJK_TYSF_0021_3"_s, u"YBJK_TYSF_0022"_s};
+
+QString SexName(const QString& code)
+{
+    return code == u"1"_s ? u"男"_s : code == u"2"_s ? u"女"_s : u"未知"_s;
+}
+
+QString FirstOf(const QMap<QString, QString>& row, const QStringList& columns)
+{
+    for (const QString& column : columns) {
+        const QString value = row.value(column.toLower());
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+// The sex and the birth date come with their text and the age in years.
+void AddDerived(QMap<QString, QString>& values)
+{
+    values.insert(u"aac004_mc"_s, SexName(values.value(u"aac004"_s)));
+    const QString birth = QString(values.value(u"aac006"_s)).remove(u'-');
+    values.insert(u"aac006_age"_s, QString::number(AgeFromYYYYMMDD(birth)));
+}
+
+// The slot number of a settlement row ("YBYL07" → 7); 0 when its digits are not a number.
+int SlotNumber(const QString& field)
+{
+    bool ok = false;
+    const int n = field.mid(4).toInt(&ok);
+    return ok && field.size() == 6 ? n : 0;
+}
+
+} // namespace
+
+void TgtXYBJKPTManager::TakeAnswerValues(const QString& code, const QString& key, bool typeOne)
 {
     static const QSet<QString> kept {u"YBJK_YBCX_0005"_s, u"YBJK_MZDJ_0006"_s, u"YBJK_ZYDJ_0007"_s, u"YBJK_MZDJ_0008"_s,
         u"YBJK_ZYDJ_0009"_s, u"YBJK_ZYDJ_0010"_s, u"YBJK_RYXXBG_0001"_s, u"YBJK_CYDJ_0001"_s, u"YBJK_CYDJ_0002"_s,
@@ -371,19 +438,112 @@ void TgtXYBJKPTManager::TakeAnswerValues(const QString& code, const QString& key
         u"gjybjk_7107"_s};
     if (kept.contains(code))
         AnswerKeys.insert(code, key);
-    auto take = [&](const QString& item, const QStringList& columns) {
-        YBJKAnswers.Values.insert(item, GetLogColumn(key, columns, QString()));
+    QMap<QString, QString>& values = YBJKAnswers.Values;
+    const QMap<QString, QString> row = LogRow(key, false);
+    auto take = [&](const QList<TAnswerItem>& items) {
+        for (const TAnswerItem& item : items)
+            values.insert(item.Item, FirstOf(row, item.Columns));
     };
-    if (code == u"YBJK_MZDJ_0006"_s || code == u"YBJK_ZYDJ_0007"_s) {
-        take(u"akc190"_s, {u"mdtrt_id"_s, u"akc190"_s});
-        take(u"aab301"_s, {u"insuplc_admdvs"_s, u"aab301"_s});
+    if (code.startsWith(u"YBJK_YBDK_"_s)) {
+        if (!typeOne)
+            TakePatientValues(key);
+    } else if (code == u"YBJK_YBCX_0005"_s) {
+        if (typeOne) {
+            take(kInsuredItems);
+            AddDerived(values);
+        } else {
+            TakePatientValues(key);
+        }
+    } else if (code == u"YBJK_MZDJ_0006"_s || code == u"YBJK_ZYDJ_0007"_s) {
+        take({{u"akc190"_s, {u"mdtrt_id"_s, u"akc190"_s}}, {u"aab301"_s, {u"insuplc_admdvs"_s, u"aab301"_s}}});
+    } else if (code.startsWith(u"YBJK_MXSC_"_s)) {
+        take({{u"bke297"_s, {u"chrg_bchno"_s, u"injury_fee_sn"_s, u"bke297"_s}}});
+    } else if (code.startsWith(u"YBJK_MXZF_"_s)) {
+        take({{u"bke297"_s, {u"bke297"_s}}});
+    } else if (code.startsWith(u"YBJK_TYSF_"_s) || code.endsWith(u"SF_YJS0"_s)) {
+        take(kSettlementItems);
+        // The settlement time comes whole (date, blank, time) or as the older date and time items.
+        const QString time = FirstOf(row, {u"setl_time"_s});
+        const QString date = time.isEmpty() ? row.value(u"ake007"_s) : time.section(u' ', 0, 0);
+        const QString clock = time.isEmpty() ? row.value(u"bae029"_s) : time.section(u' ', 1);
+        values.insert(u"ake007"_s, QString(date).remove(u'-').left(8));
+        values.insert(u"bae029"_s, clock.isEmpty() ? QString() : NormalizeTimeText(clock));
+        AddDerived(values);
+        if (kSettlementCodes.contains(code))
+            TakeSettlementSlots(key, typeOne);
     } else if (code == u"YBJK_TYTF_0023"_s || code == u"YBJK_TYTF_0024"_s) {
-        take(u"aae072"_s, {u"setl_id"_s, u"aae072"_s});
+        take({{u"aae072"_s, {u"setl_id"_s, u"aae072"_s}}});
+    } else if (code == u"YBJK_BASY_0032"_s || code == u"YBJK_CDRG_0000"_s) {
+        take({{u"bke050"_s, {u"bke050"_s}}, {u"bke299"_s, {u"bke299"_s}}, {u"bke147"_s, {u"bke147"_s}}});
+    } else if (code == u"YBJK_BASY_0033"_s || code == u"YBJK_CDRG_0001"_s) {
+        take({{u"bke299"_s, {u"bke299"_s}}});
+    } else if (code == u"YBJK_YBCX_1006"_s) {
+        if (typeOne)
+            take({{u"medins_setl_id"_s, {u"medins_setl_id"_s}}, {u"setl_id"_s, {u"setl_id"_s}},
+                {u"mdtrt_id"_s, {u"mdtrt_id"_s}}, {u"setl_time"_s, {u"setl_time"_s}}});
     } else if (code == u"gjybjk_7107"_s) {
         YBJKAnswers.rxStasCodg = GetLogValueText(key, u"rxStasCodg"_s, u"1"_s);
         YBJKAnswers.rxStasName = GetLogValueText(key, u"rxStasName"_s, u"1"_s);
         YBJKAnswers.rxUsedStasCodg = GetLogValueText(key, u"rxUsedStasCodg"_s, u"1"_s);
         YBJKAnswers.rxUsedStasName = GetLogValueText(key, u"rxUsedStasName"_s, u"1"_s);
+    }
+}
+
+void TgtXYBJKPTManager::TakePatientValues(const QString& key)
+{
+    QMap<QString, QString>& values = YBJKAnswers.Values;
+    const QMap<QString, QString> row = LogRow(key, true);
+    for (const QString& column : kPatientColumns)
+        values.insert(column, row.value(column.toLower()));
+    AddDerived(values);
+    values.insert(u"bkc054"_s, QString::number(GetLogValueNumber(key, u"bkc054"_s, u"1"_s)));
+    for (const QString& item : {u"akc190"_s, u"aae072"_s})
+        if (values.value(item).isEmpty())
+            values.insert(item, GetLogValueText(key, item, u"1"_s));
+    values.insert(u"aaz149"_s, GetLogValueText(key, u"aaz149"_s, u"1"_s));
+    values.insert(u"ake007"_s, GetLogValueText(key, u"ake007"_s, u"1"_s).left(8));
+    const QString clock = GetLogValueText(key, u"bae029"_s, u"1"_s);
+    values.insert(u"bae029"_s, clock.isEmpty() ? QString() : NormalizeTimeText(clock));
+    // An answer without a certificate type keeps the one the reset gave.
+    const QString certType = GetLogValueText(key, u"bke284"_s, u"0"_s);
+    if (!certType.isEmpty())
+        values.insert(u"bke284"_s, certType);
+    values.insert(u"aac001"_s, GetLogValueText(key, u"aac001"_s, u"1"_s));
+}
+
+void TgtXYBJKPTManager::TakeSettlementSlots(const QString& key, bool typeOne)
+{
+    auto rows = OpenNewQuery(u"select YBYLZD, YBZDBM, GJYBBM from BM_YBBCLX "
+                             "where ((YBYLZD between 'YBYL01' and 'YBYL99') or (YBYLZD between 'YBSM01' and 'YBSM50')) "
+                             "and (YBZDBM is not null or GJYBBM is not null) order by YBYLZD"_sql,
+        {});
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const QString field = rows->FieldByName(u"YBYLZD"_s).AsString();
+        const QString item = rows->FieldByName(u"YBZDBM"_s).AsString().trimmed();
+        const QString national = rows->FieldByName(u"GJYBBM"_s).AsString().trimmed();
+        // A row whose slot digits are no number has no slot; the general path reads only YBZDBM.
+        const int slot = SlotNumber(field);
+        if (slot == 0 || (!typeOne && item.isEmpty()))
+            continue;
+        const bool numeric = field.startsWith(u"YBYL"_s);
+        QString text;
+        if (typeOne) {
+            if (!national.isEmpty())
+                text = GetLogValueText(key, national, u"1"_s);
+            if (text.isEmpty() && !item.isEmpty())
+                text = GetLogValueText(key, item, u"1"_s);
+        }
+        if (numeric) {
+            bool ok = true;
+            YBJKAnswers.SettlementNumbers[size_t(slot)]
+                = typeOne ? text.toDouble(&ok) : GetLogValueNumber(key, item, u"1"_s);
+            if (!ok)
+                YBJKAnswers.SettlementNumbers[size_t(slot)] = 0;
+        } else {
+            if (!typeOne)
+                text = GetLogValueText(key, item, u"1"_s);
+            YBJKAnswers.SettlementTexts[size_t(slot)] = text.left(50);
+        }
     }
 }
 
@@ -415,23 +575,31 @@ double TgtXYBJKPTManager::GetLogValueNumber(const QString& key, const QString& i
     return query->IsEmpty() ? 0.0 : query->Fields(0).AsFloat();
 }
 
+QMap<QString, QString> TgtXYBJKPTManager::LogRow(const QString& key, bool fromView)
+{
+    QMap<QString, QString> row;
+    if (key.trimmed().isEmpty())
+        return row;
+    const bool inpatient = VisitKind == u"1"_s;
+    const Sql sql = fromView ? (inpatient ? u"select * from VW_ZY_YBJKRZ where YBJKID = :YBJKID"_sql
+                                          : u"select * from VW_SF_YBJKRZ where YBJKID = :YBJKID"_sql)
+                             : (inpatient ? u"select * from ZY_YBJKRZ where YBJKID = :YBJKID"_sql
+                                          : u"select * from SF_YBJKRZ where YBJKID = :YBJKID"_sql);
+    auto query = OpenNewQuery(sql, {{u"YBJKID"_s, key.trimmed()}});
+    if (query->IsEmpty())
+        return row;
+    for (int i = 0; i < query->FieldCount(); ++i)
+        row.insert(query->Fields(i).FieldName().toLower(), query->Fields(i).AsString().trimmed());
+    return row;
+}
+
 QString TgtXYBJKPTManager::GetLogColumn(const QString& key, const QStringList& names, const QString& defaultValue)
 {
-    if (key.trimmed().isEmpty())
+    const QMap<QString, QString> row = LogRow(key, false);
+    if (row.isEmpty())
         return {};
-    auto query = OpenNewQuery(VisitKind == u"1"_s ? u"select * from ZY_YBJKRZ where YBJKID = :YBJKID"_sql
-                                                  : u"select * from SF_YBJKRZ where YBJKID = :YBJKID"_sql,
-        {{u"YBJKID"_s, key.trimmed()}});
-    if (query->IsEmpty())
-        return {};
-    for (const QString& name : names.mid(0, 3)) {
-        if (Field* field = query->FindField(name)) {
-            const QString value = field->AsString().trimmed();
-            if (!value.isEmpty())
-                return value;
-        }
-    }
-    return defaultValue;
+    const QString value = FirstOf(row, names.mid(0, 3));
+    return value.isEmpty() ? defaultValue : value;
 }
 
 bool TgtXYBJKPTManager::IsOperatorLoggedInToday(const QString& operatorId)

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <map>
 #include <memory>
 
@@ -21,6 +22,9 @@ struct TYBJKAnswerRecord
     QString LastKey; // key of the last successful answer
     QString Success; // "TRUE" after a success
     QMap<QString, QString> Values;
+    // Settlement slots by their number: numeric 1..99, text 1..50 (index 0 unused).
+    std::array<double, 100> SettlementNumbers {};
+    std::array<QString, 51> SettlementTexts;
     QString rxStasCodg, rxStasName, rxUsedStasCodg, rxUsedStasName;
 
     void Reset();
@@ -109,7 +113,12 @@ private:
         char* b, int capB, char* c, int capC, char* d, int capD, bool force);
     int CallSignIn(const QString& request, const QString& title, char* a, int capA, char* b, int capB, char* c,
         int capC, char* d, int capD, bool force);
-    void TakeAnswerValues(const QString& functionCode, const QString& key);
+    void TakeAnswerValues(const QString& functionCode, const QString& key, bool typeOne);
+    void TakePatientValues(const QString& key);
+    void TakeSettlementSlots(const QString& key, bool typeOne);
+    // The log row of the key (the view when asked), column names in lower case, values trimmed; empty
+    // when there is no row.
+    QMap<QString, QString> LogRow(const QString& key, bool fromView);
     void TakeCertificate(const QString& key);
     // The builders' common part: head, tags, call with the manager's buffers, copies of B, C, D.
     int Business(const QString& functionCode, const QString& businessType, const QString& tags);

@@ -400,4 +400,121 @@ TEST_F(InsurancePlatformTest, StepsWithoutPatientRegistrationOrPrescriptionConta
     EXPECT_TRUE(Shown().isEmpty());
 }
 
+TEST_F(InsurancePlatformTest, PatientValuesOfTheAnswerByPath)
+{
+    // The same answer row read by the general path (older codes from the log view, then the items one
+    // by one) and by business type 1 (platform names first).
+    const QJsonObject row {{u"aac003"_s, u"李四"_s}, {u"psn_name"_s, u"王五"_s}, {u"aac004"_s, u"2"_s},
+        {u"gend"_s, u"1"_s}, {u"aac006"_s, u"19800215"_s}, {u"akc087"_s, u"123.45"_s}, {u"balc"_s, u"77.5"_s},
+        {u"ICZTMC"_s, u"正常"_s}, {u"bkc054"_s, u"3.5"_s}, {u"ake007"_s, u"20240506093000"_s}, {u"bae029"_s, u"0830"_s},
+        {u"aac001"_s, u"P001"_s}, {u"psn_cert_type"_s, u"02"_s}, {u"aac058"_s, u"01"_s}, {u"aaz501"_s, u"K9"_s}};
+    struct Case
+    {
+        QString code, businessType;
+        QMap<QString, QString> expected;
+    };
+    const QList<Case> cases {
+        {u"YBJK_YBCX_0005"_s, u"0"_s,
+            {{u"aac003"_s, u"李四"_s}, {u"aac004"_s, u"2"_s}, {u"aac004_mc"_s, u"女"_s}, {u"akc087"_s, u"123.45"_s},
+                {u"ICZTMC"_s, u"正常"_s}, {u"bkc054"_s, u"3.5"_s}, {u"ake007"_s, u"20240506"_s},
+                {u"bae029"_s, u"08:30:00"_s}, {u"aac001"_s, u"P001"_s}, {u"bke284"_s, u"04"_s},
+                {u"aaz501"_s, QString()}, {u"aac006_age"_s, QString::number(AgeFromYYYYMMDD(u"19800215"_s))}}},
+        {u"YBJK_YBDK_0003"_s, u"0"_s, {{u"aac003"_s, u"李四"_s}, {u"aac004_mc"_s, u"女"_s}, {u"bkc054"_s, u"3.5"_s}}},
+        {u"YBJK_YBCX_0005"_s, u"1"_s,
+            {{u"aac003"_s, u"王五"_s}, {u"aac004"_s, u"1"_s}, {u"aac004_mc"_s, u"男"_s}, {u"akc087"_s, u"77.5"_s},
+                {u"aac058"_s, u"02"_s}, {u"aaz501"_s, u"K9"_s}, {u"ICZTMC"_s, u"正常"_s}, {u"bkc054"_s, u"0"_s},
+                {u"aac001"_s, QString()}}},
+        // The card reads take patient values on the general path only.
+        {u"YBJK_YBDK_0003"_s, u"1"_s, {{u"aac003"_s, QString()}, {u"bkc054"_s, u"0"_s}}},
+    };
+    Scenario(kLib, {{u"answers"_s, QJsonObject {{u"YBJK_YBCX_0005"_s, row}, {u"YBJK_YBDK_0003"_s, row}}}});
+    TgtXYBJKPTManager* manager = Manager();
+    char a[256], b[256], c[256], d[256];
+    for (const Case& test : cases) {
+        const QString label = test.code + u'/' + test.businessType;
+        // What an earlier answer left is gone: these codes empty the record first.
+        YBJKAnswers.Values.insert(u"aac003"_s, u"旧值"_s);
+        YBJKAnswers.Values.insert(u"bkc054"_s, u"9"_s);
+        ASSERT_EQ(
+            manager->CallInsurance(test.code, {}, {}, a, 255, b, 255, c, 255, d, 255, false, test.businessType), 0)
+            << qPrintable(label);
+        for (auto it = test.expected.cbegin(); it != test.expected.cend(); ++it)
+            EXPECT_EQ(YBJKAnswers.Values.value(it.key()), it.value()) << qPrintable(label + u' ' + it.key());
+        EXPECT_EQ(YBJKAnswers.LastKey, QString::fromUtf8(a)) << qPrintable(label);
+    }
+    EXPECT_EQ(manager->AnswerKeys.value(u"YBJK_YBCX_0005"_s), Calls(kLib)[2][u"key"_s].toString());
+}
+
+TEST_F(InsurancePlatformTest, SettlementFillsTheSlotsNamedInTheSettlementTable)
+{
+    connection->Execute(u"insert into BM_YBBCLX (YBYLZD, YBZDBM, GJYBBM) values "
+                        "('YBYL01', 'akc087', 'balc'), ('YBYL02', 'bkc054', null), ('YBYL1X', 'akc087', null), "
+                        "('YBYL03', null, 'balc'), ('YBSM01', 'aac003', 'psn_name'), ('YBSM02', 'ICZTMC', null)"_sql);
+    const QString longName = QString(60, u'n');
+    Scenario(kLib,
+        {{u"answers"_s,
+            QJsonObject {{u"YBJK_TYSF_0020"_s,
+                QJsonObject {{u"akc087"_s, u"88.5"_s}, {u"balc"_s, u"99.25"_s}, {u"bkc054"_s, u"abc"_s},
+                    {u"aac003"_s, longName}, {u"psn_name"_s, u"王五"_s}, {u"ICZTMC"_s, u"正常"_s},
+                    {u"setl_time"_s, u"2024-05-06 08:30:00"_s}, {u"setl_id"_s, u"JS1"_s}, {u"aae072"_s, u"JS-OLD"_s},
+                    {u"gend"_s, u"2"_s}}}}}});
+    struct Case
+    {
+        QString businessType;
+        double slot1, slot2, slot3;
+        QString text1, text2;
+    };
+    // Business type 1 reads a row's platform name first and parses the text; the general path reads
+    // only the older code, as a number.
+    const QList<Case> cases {
+        {u"0"_s, 88.5, 0, 0, longName.left(50), u"正常"_s}, {u"1"_s, 99.25, 0, 99.25, u"王五"_s, u"正常"_s}};
+    TgtXYBJKPTManager* manager = Manager();
+    char a[256], b[256], c[256], d[256];
+    for (const Case& test : cases) {
+        YBJKAnswers.SettlementNumbers[3] = 5;
+        YBJKAnswers.SettlementNumbers[10] = 5;
+        YBJKAnswers.SettlementTexts[2] = u"旧"_s;
+        ASSERT_EQ(manager->CallInsurance(
+                      u"YBJK_TYSF_0020"_s, {}, {}, a, 255, b, 255, c, 255, d, 255, false, test.businessType),
+            0);
+        const char* label = test.businessType == u"1"_s ? "type 1" : "general";
+        EXPECT_DOUBLE_EQ(YBJKAnswers.SettlementNumbers[1], test.slot1) << label;
+        EXPECT_DOUBLE_EQ(YBJKAnswers.SettlementNumbers[2], test.slot2) << label;
+        EXPECT_DOUBLE_EQ(YBJKAnswers.SettlementNumbers[3], test.slot3) << label;
+        // "YBYL1X" names no slot: slot 10 stays as the reset left it.
+        EXPECT_DOUBLE_EQ(YBJKAnswers.SettlementNumbers[10], 0) << label;
+        EXPECT_EQ(YBJKAnswers.SettlementTexts[1], test.text1) << label;
+        EXPECT_EQ(YBJKAnswers.SettlementTexts[2], test.text2) << label;
+        EXPECT_EQ(YBJKAnswers.Values.value(u"aae072"_s), u"JS1"_s) << label;
+        EXPECT_EQ(YBJKAnswers.Values.value(u"ake007"_s), u"20240506"_s) << label;
+        EXPECT_EQ(YBJKAnswers.Values.value(u"bae029"_s), u"08:30:00"_s) << label;
+        EXPECT_EQ(YBJKAnswers.Values.value(u"aac004_mc"_s), u"女"_s) << label;
+    }
+
+    // A refund answer takes its settlement id only; the slots stay.
+    Scenario(kLib, {{u"answers"_s, QJsonObject {{u"YBJK_TYTF_0023"_s, QJsonObject {{u"aae072"_s, u"TF9"_s}}}}}});
+    ASSERT_EQ(manager->CallInsurance(u"YBJK_TYTF_0023"_s, {}, {}, a, 255, b, 255, c, 255, d, 255, false, u"0"_s), 0);
+    EXPECT_EQ(YBJKAnswers.Values.value(u"aae072"_s), u"TF9"_s);
+    EXPECT_DOUBLE_EQ(YBJKAnswers.SettlementNumbers[1], 99.25);
+}
+
+TEST_F(InsurancePlatformTest, SettlementQueryByBusinessTypeOneTakesItsFourValues)
+{
+    Scenario(kLib,
+        {{u"answers"_s,
+            QJsonObject {{u"YBJK_YBCX_1006"_s,
+                QJsonObject {{u"medins_setl_id"_s, u"M1"_s}, {u"setl_id"_s, u"S1"_s}, {u"mdtrt_id"_s, u"V1"_s},
+                    {u"setl_time"_s, u"2024-05-06 08:30:00"_s}}}}}});
+    TgtXYBJKPTManager* manager = Manager();
+    char a[256], b[256], c[256], d[256];
+    ASSERT_EQ(manager->CallInsurance(u"YBJK_YBCX_1006"_s, {}, {}, a, 255, b, 255, c, 255, d, 255, false, u"0"_s), 0);
+    EXPECT_FALSE(YBJKAnswers.Values.contains(u"medins_setl_id"_s));
+    ASSERT_EQ(manager->CallInsurance(u"YBJK_YBCX_1006"_s, {}, {}, a, 255, b, 255, c, 255, d, 255, false, u"1"_s), 0);
+    EXPECT_EQ(YBJKAnswers.Values.value(u"medins_setl_id"_s), u"M1"_s);
+    EXPECT_EQ(YBJKAnswers.Values.value(u"setl_id"_s), u"S1"_s);
+    EXPECT_EQ(YBJKAnswers.Values.value(u"mdtrt_id"_s), u"V1"_s);
+    EXPECT_EQ(YBJKAnswers.Values.value(u"setl_time"_s), u"2024-05-06 08:30:00"_s);
+    EXPECT_EQ(manager->AnswerKeys.value(u"YBJK_YBCX_1006"_s), QString::fromUtf8(a));
+}
+
 } // namespace
