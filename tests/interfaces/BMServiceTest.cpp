@@ -18,7 +18,7 @@ protected:
         StartServer();
     }
     QString Endpoint() const { return server->Url() + u"BMService/BMService.asmx"_s; }
-    void Answers(const QJsonArray& answers) { server->Script({{u"BMService"_s, answers}}); }
+    void Reply(const QJsonArray& answers) { server->Script({{u"BMService"_s, answers}}); }
     QList<QJsonObject> Calls() const
     {
         QList<QJsonObject> calls;
@@ -66,7 +66,7 @@ TEST_F(BMServiceTest, EachOperationSendsItsPartsInOrderWithItsSoapActionAndReads
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation.toStdString() + " " + c.result.toStdString());
         server->Reset();
-        Answers({QJsonObject {{u"result"_s, c.result}}});
+        Reply({QJsonObject {{u"result"_s, c.result}}});
         EXPECT_EQ(c.call(*service), c.expected);
         const auto calls = Calls();
         ASSERT_EQ(calls.size(), 1);
@@ -79,7 +79,7 @@ TEST_F(BMServiceTest, EachOperationSendsItsPartsInOrderWithItsSoapActionAndReads
 
 TEST_F(BMServiceTest, WsdlGivesTheBMServiceSoapPortAndAnEmptyAddressTakesTheConfiguredServer)
 {
-    Answers({QJsonObject {{u"result"_s, u"ok"_s}}});
+    Reply({QJsonObject {{u"result"_s, u"ok"_s}}});
     EXPECT_EQ(GetBMServiceSoap(true, Endpoint() + u"?wsdl"_s)->Endpoint(), Endpoint());
 
     EXPECT_TRUE(BMServiceDefaultAddress().endsWith(u"/BMService/BMService.asmx?wsdl"_s));
@@ -96,14 +96,14 @@ TEST_F(BMServiceTest, WsdlGivesTheBMServiceSoapPortAndAnEmptyAddressTakesTheConf
 TEST_F(BMServiceTest, FaultsUnreadableAnswersAndAnAbsentOrSilentServiceAreErrors)
 {
     const auto service = GetBMServiceSoap(false, Endpoint());
-    Answers({QJsonObject {{u"fault"_s, u"处方格式错误"_s}}});
+    Reply({QJsonObject {{u"fault"_s, u"处方格式错误"_s}}});
     try {
         service->AddPrescriptionToHomeDataBase_RetStr(u"x"_s);
         FAIL() << "no error";
     } catch (const ServiceError& e) {
         EXPECT_TRUE(e.Message().contains(u"处方格式错误"_s)) << e.Message().toStdString();
     }
-    Answers({QJsonObject {{u"result"_s, u"maybe"_s}}});
+    Reply({QJsonObject {{u"result"_s, u"maybe"_s}}});
     EXPECT_THROW(service->AddPrescriptionToHomeDataBase(u"x"_s), ServiceError);
 
     EXPECT_THROW(GetBMServiceSoap(false, u"http://127.0.0.1:1/BMService/BMService.asmx"_s)
@@ -113,7 +113,7 @@ TEST_F(BMServiceTest, FaultsUnreadableAnswersAndAnAbsentOrSilentServiceAreErrors
 
     Setting(u"OTHER"_s, u"SERVICETIMEOUT"_s, u"1"_s);
     LoadSettings();
-    Answers({QJsonObject {{u"delay"_s, 4}, {u"result"_s, u"late"_s}}});
+    Reply({QJsonObject {{u"delay"_s, 4}, {u"result"_s, u"late"_s}}});
     QElapsedTimer clock;
     clock.start();
     EXPECT_THROW(GetBMServiceSoap(false, Endpoint())->AddPrescriptionToHomeDataBase_RetStr(u"x"_s), ServiceError);

@@ -48,16 +48,17 @@ protected:
     // An external prescription of the pharmacy with two herb lines, committed; the key is lsh.
     void Rx(int lsh, const QString& state, const QString& entered = Today(), const QString& dispensed = {})
     {
+        const QString number = u"WB"_s + QString::number(lsh);
+        const QString name = u"病人"_s + QString::number(lsh);
         testDb->Exec(u"insert into YF_WBCFB0 (LSH000, WBYYMC, CFLSH0, BRXM00, YFBMBH, ZYTS00, CFZJE0, SFDJ00,"
                      " CZRQ00, CZSJ00, FYRQ00, CFZT00) values (:LSH000, '城东社区', :CFLSH0, :BRXM00, 401, 3, 42,"
                      " '1', :CZRQ00, '08:00:00', :FYRQ00, :CFZT00)"_sql,
-            {{u"LSH000"_s, lsh}, {u"CFLSH0"_s, u"WB"_s + QString::number(lsh)},
-                {u"BRXM00"_s, u"病人"_s + QString::number(lsh)}, {u"CZRQ00"_s, entered}, {u"FYRQ00"_s, dispensed},
+            {{u"LSH000"_s, lsh}, {u"CFLSH0"_s, number}, {u"BRXM00"_s, name}, {u"CZRQ00"_s, entered}, {u"FYRQ00"_s, dispensed},
                 {u"CFZT00"_s, state}});
         testDb->Exec(u"insert into YF_WBCFMX (CFID00, LSH000, CFLSH0, YPNM00, YPMC00, CSL000, YPZSL0)"
                      " select 10 * :LSH000 + n, :LSH000, :CFLSH0, 1200 + n, m, 10, 30"
                      " from (values (1, '黄芪'), (2, '当归')) v(n, m)"_sql,
-            {{u"LSH000"_s, lsh}, {u"CFLSH0"_s, u"WB"_s + QString::number(lsh)}});
+            {{u"LSH000"_s, lsh}, {u"CFLSH0"_s, number}});
     }
     QString State(int lsh) const
     {
