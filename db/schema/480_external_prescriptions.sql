@@ -96,7 +96,7 @@ create table YF_ZYDJJK (
 create view VW_YF_WBCFB0 as
 select A.*,
        case A.CFZT00 when '0' then '录入' when '1' then '收费' when '7' then '已打印' when '2' then '发药'
-                     when '3' then '作废' when '6' then '退费' when '5' then '冲销' end as CFZTMC,
+                     when '3' then '作废' when '6' then '退费' when '5' then '冲销' end::varchar2(10) as CFZTMC,
        B.JYFAMC,
        J.FSCGBZ
   from YF_WBCFB0 A
