@@ -91,15 +91,20 @@ QByteArray ServiceApplyEnvelope(const QString& messageName, const QString& messa
 
 QString SoapAddressFromWsdl(const QByteArray& wsdl)
 {
+    return SoapAddressFromWsdl(wsdl, u"Service"_s, u"ServiceHttpSoap11Endpoint"_s);
+}
+
+QString SoapAddressFromWsdl(const QByteArray& wsdl, const QString& serviceName, const QString& portName)
+{
     QDomDocument doc;
     if (!doc.setContent(wsdl, true))
         return {};
     const QDomElement root = doc.documentElement();
     for (QDomElement service = root.firstChildElement(); !service.isNull(); service = service.nextSiblingElement()) {
-        if (service.localName() != u"service"_s || service.attribute(u"name"_s) != u"Service"_s)
+        if (service.localName() != u"service"_s || service.attribute(u"name"_s) != serviceName)
             continue;
         for (QDomElement port = service.firstChildElement(); !port.isNull(); port = port.nextSiblingElement()) {
-            if (port.localName() != u"port"_s || port.attribute(u"name"_s) != u"ServiceHttpSoap11Endpoint"_s)
+            if (port.localName() != u"port"_s || port.attribute(u"name"_s) != portName)
                 continue;
             for (QDomElement a = port.firstChildElement(); !a.isNull(); a = a.nextSiblingElement())
                 if (a.localName() == u"address"_s && a.namespaceURI() == kWsdlSoap)

@@ -67,3 +67,5 @@ QByteArray ServiceApplyEnvelope(const QString& messageName, const QString& messa
     const QString& messageType, const QString& targetMessageName, const QString& systemName, const QString& reSend);
 // The soap:address of service "Service", port "ServiceHttpSoap11Endpoint" ("" when none).
 QString SoapAddressFromWsdl(const QByteArray& wsdl);
+// The soap:address of the named service and port ("" when none).
+QString SoapAddressFromWsdl(const QByteArray& wsdl, const QString& serviceName, const QString& portName);

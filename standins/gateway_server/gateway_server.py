@@ -13,6 +13,10 @@ Besides, by path (answers from the same script, under the keys named):
   POST /services/...       SOAP ServiceApply; script "ServiceApply": [{"code", "message"} | {"fault": payload}
                            | {"delay": seconds, ...}]; recorded with its SOAPAction
   POST /form/...           form post; script "form": [{"body": text}]; recorded with the decoded "xml" field
+  GET  /BMService/...?wsdl a WSDL whose BMService/BMServiceSoap address points back to this server
+  POST /BMService/...      the decoction service's SOAP operations; script "BMService": [{"result": text}
+                           | {"fault": text} | {"delay": seconds, ...}]; recorded under eventid "BMService"
+                           with "operation", "parts" ([name, text] in order), "soapaction" and "path"
 Listens on 127.0.0.1 only.
 """
 import argparse
@@ -24,10 +28,45 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs
 from xml.sax.saxutils import escape
+import xml.etree.ElementTree as ET
 
 EVENT = re.compile(r"<eventid>(.*?)</eventid>", re.S)
 BUS_NS = "http://esb.hospital/"
 SOAP_NS = "http://schemas.xmlsoap.org/soap/envelope/"
+BM_NS = "http://tempuri.org/"
+
+
+def bm_wsdl(port):
+    return ('<?xml version="1.0" encoding="utf-8"?>'
+            '<wsdl:definitions xmlns:wsdl="http://schemas.xmlsoap.org/wsdl/" '
+            'xmlns:soap="http://schemas.xmlsoap.org/wsdl/soap/" targetNamespace="%s">'
+            '<wsdl:service name="BMService"><wsdl:port name="BMServiceSoap12">'
+            '<soap:address location="http://127.0.0.1:1/wrong"/></wsdl:port>'
+            '<wsdl:port name="BMServiceSoap">'
+            '<soap:address location="http://127.0.0.1:%d/BMService/BMService.asmx"/>'
+            '</wsdl:port></wsdl:service></wsdl:definitions>' % (BM_NS, port))
+
+
+def bm_call(raw):
+    """The operation and its parts of a decoction-service request."""
+    try:
+        root = ET.fromstring(raw)
+        body = root.find("{%s}Body" % SOAP_NS)
+        call = list(body)[0]
+    except (ET.ParseError, TypeError, IndexError):
+        return "", []
+    name = call.tag.split("}")[-1]
+    return name, [[part.tag.split("}")[-1], part.text or ""] for part in call]
+
+
+def bm_answer(operation, answer):
+    if "fault" in answer:
+        return 500, ('<soap:Envelope xmlns:soap="%s"><soap:Body><soap:Fault><faultcode>soap:Server</faultcode>'
+                     '<faultstring>%s</faultstring></soap:Fault></soap:Body></soap:Envelope>'
+                     % (SOAP_NS, escape(answer["fault"])))
+    return 200, ('<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="%s"><soap:Body>'
+                 '<%sResponse xmlns="%s"><%sResult>%s</%sResult></%sResponse></soap:Body></soap:Envelope>'
+                 % (SOAP_NS, operation, BM_NS, operation, escape(answer.get("result", "")), operation, operation))
 
 
 def wsdl(port):
@@ -101,7 +140,10 @@ def main():
             self.wfile.write(data)
 
         def do_GET(self):
-            if self.path.lower().endswith("?wsdl"):
+            if self.path.startswith("/BMService/") and self.path.lower().endswith("?wsdl"):
+                record({"eventid": "wsdl", "path": self.path})
+                self.reply(200, bm_wsdl(self.server.server_address[1]), "text/xml; charset=utf-8")
+            elif self.path.lower().endswith("?wsdl"):
                 record({"eventid": "wsdl", "path": self.path})
                 self.reply(200, wsdl(self.server.server_address[1]), "text/xml; charset=utf-8")
             else:
@@ -123,6 +165,20 @@ def main():
                     return
                 time.sleep(float(answer.get("delay", 0)))
                 status, body = soap_answer(answer)
+                self.reply(status, body, "text/xml; charset=utf-8")
+                return
+            if self.path.startswith("/BMService/"):
+                operation, parts = bm_call(raw)
+                record({"eventid": "BMService", "path": self.path, "operation": operation, "parts": parts,
+                        "soapaction": self.headers.get("SOAPAction", ""),
+                        "content_type": self.headers.get("Content-Type", "")})
+                answer = next_answer("BMService")
+                if answer is None:
+                    self.send_response(404)
+                    self.end_headers()
+                    return
+                time.sleep(float(answer.get("delay", 0)))
+                status, body = bm_answer(operation, answer)
                 self.reply(status, body, "text/xml; charset=utf-8")
                 return
             if self.path.startswith("/form/"):

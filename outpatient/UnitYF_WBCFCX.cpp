@@ -1,0 +1,157 @@
+#include "UnitYF_WBCFCX.h"
+
+#include "DataGrid.h"
+#include "Database.h"
+#include "HandlerGuard.h"
+#include "ToolButtons.h"
+#include "UnitYF_Pub_Components.h"
+#include "uDLLDM.h"
+#include "uFormHosting.h"
+#include "uModuleGlobals.h"
+#include "ufrmMessage.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_WBCFCX>();
+
+QDateEdit* DateEdit(QWidget* parent, const QString& name)
+{
+    auto* edit = new QDateEdit(QDate::currentDate(), parent);
+    edit->setObjectName(name);
+    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+} // namespace
+
+TfrmYF_WBCFCX::TfrmYF_WBCFCX(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"外部处方冲销"_s);
+    resize(1000, 600);
+
+    btnQuery = MakeToolButton(pnlBaseFormContainer, u"btnQuery"_s, TToolButtonKind::Confirm);
+    btnQuery->setText(u"查询(&Q)"_s);
+    TBtnCX = new QToolButton(pnlBaseFormContainer);
+    TBtnCX->setObjectName(u"TBtnCX"_s);
+    TBtnCX->setText(u"冲销(&B)"_s);
+    TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);
+    StartDate = DateEdit(pnlBaseFormContainer, u"StartDate"_s);
+    EndDate = DateEdit(pnlBaseFormContainer, u"EndDate"_s);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->addWidget(btnQuery);
+    toolbar->addWidget(TBtnCX);
+    toolbar->addWidget(TBtnExit);
+    toolbar->addWidget(new QLabel(u"发药日期"_s, pnlBaseFormContainer));
+    toolbar->addWidget(StartDate);
+    toolbar->addWidget(new QLabel(u"--"_s, pnlBaseFormContainer));
+    toolbar->addWidget(EndDate);
+    toolbar->addStretch();
+
+    qryWBCF00 = new Query({}, nullptr, this);
+    qryWBCF00->setObjectName(u"qryWBCF00"_s);
+    qryWBCFMX = new Query({}, nullptr, this);
+    qryWBCFMX->setObjectName(u"qryWBCFMX"_s);
+    dbgWBCF00 = new TDBGridEh(pnlBaseFormContainer, u"dbgWBCF00"_s);
+    dbgWBCF00->SetDataSet(qryWBCF00);
+    dbgWBCF00->SetStripes(true);
+    const std::pair<QString, QString> headerColumns[] = {{u"CFZTMC"_s, u"状态"_s}, {u"CFLSH0"_s, u"处方号"_s},
+        {u"BRXM00"_s, u"姓名"_s}, {u"BRXB00"_s, u"性别"_s}, {u"BRNL00"_s, u"年龄"_s}, {u"WBYYMC"_s, u"医院"_s},
+        {u"KDKSMC"_s, u"开单科室"_s}, {u"KDYSXM"_s, u"开单医生"_s}, {u"ZYTS00"_s, u"中药贴数"_s},
+        {u"CFZJE0"_s, u"金额"_s}, {u"FYRQ00"_s, u"发药日期"_s}, {u"FYSJ00"_s, u"发药时间"_s}};
+    for (const auto& [field, caption] : headerColumns)
+        dbgWBCF00->AddColumn(u"col"_s + field, field, caption, 80);
+    dbgWBCFMX = new TDBGridEh(pnlBaseFormContainer, u"dbgWBCFMX"_s);
+    dbgWBCFMX->SetDataSet(qryWBCFMX);
+    dbgWBCFMX->SetStripes(true);
+    const std::pair<QString, QString> lineColumns[] = {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"药品规格"_s},
+        {u"CSL000"_s, u"次剂量"_s}, {u"JLDW00"_s, u"剂量单位"_s}, {u"YPZSL0"_s, u"数量"_s},
+        {u"CFDW00"_s, u"处方单位"_s}, {u"LSDJ00"_s, u"零售价"_s}};
+    for (const auto& [field, caption] : lineColumns)
+        dbgWBCFMX->AddColumn(u"colMX"_s + field, field, caption, 90);
+    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
+    grids->addWidget(dbgWBCF00);
+    grids->addWidget(dbgWBCFMX);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addLayout(toolbar);
+    layout->addWidget(grids, 1);
+
+    connect(btnQuery, &QToolButton::clicked, this, [this] { RunGuarded([this] { Search(); }); });
+    connect(TBtnCX, &QToolButton::clicked, this, [this] { RunGuarded([this] { WriteOff(); }); });
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(qryWBCF00, &Query::CurrentChanged, this, [this] { RunGuarded([this] { OpenLines(); }); });
+    connect(qryWBCF00, &Query::DataChanged, this, [this] { RunGuarded([this] { OpenLines(); }); });
+}
+
+void TfrmYF_WBCFCX::FormShow()
+{
+    StartDate->setDate(QDate::currentDate());
+    EndDate->setDate(QDate::currentDate());
+}
+
+void TfrmYF_WBCFCX::Search()
+{
+    // Dispensed prescriptions of the period without a write-off; the state column reads as the state's text.
+    ReopenQuery(qryWBCF00,
+        u" select '1' flag,A.*, case A.CFZT00 when '0' then '录入' when '1' then '收费' when '2' then '发药'"
+        " when '3' then '作废' when '6' then '退费' end CFZTMC"
+        " from YF_WBCFB0 A  where FYRQ00 >= :STARTDATE and FYRQ00 <= :ENDDATE"
+        " and not exists ( select 1 from YF_WBCFB0 where cfzt00='5' and CXLSH0=A.LSH000 ) "
+        " and cfzt00 = '2' order by A.LSH000"_sql,
+        {{u"STARTDATE"_s, StartDate->date().toString(u"yyyyMMdd"_s)},
+            {u"ENDDATE"_s, EndDate->date().toString(u"yyyyMMdd"_s)}});
+    OpenLines();
+}
+
+void TfrmYF_WBCFCX::OpenLines()
+{
+    const QString lsh = qryWBCF00->Active() && !qryWBCF00->IsEmpty()
+        ? qryWBCF00->FieldByName(u"LSH000"_s).AsString()
+        : QString();
+    ReopenQueryByParam(
+        qryWBCFMX, u" select * from yf_wbcfmx where lsh000= :lsh000 order by CFID00"_sql, u"lsh000"_s, lsh);
+}
+
+void TfrmYF_WBCFCX::WriteOff()
+{
+    if (!qryWBCF00->Active() || qryWBCF00->IsEmpty())
+        return;
+    const QString lsh = qryWBCF00->FieldByName(u"LSH000"_s).AsString();
+    try {
+        StoredProc proc(u"SP_YF_CXWBCF_WBCFJK"_s, HisDatabase());
+        proc.ParamByName(u"Plsh000"_s).SetValue(lsh);
+        proc.ParamByName(u"Pczy000"_s).SetValue(CurOperatorNo);
+        proc.ParamByName(u"Pczyks0"_s).SetValue(CurDeptNo);
+        proc.ParamByName(u"Pcommit"_s).SetValue(u"Y"_s);
+        proc.ExecProc();
+        SpResultFlag = proc.ParamByName(u"Pzxcgbz"_s).AsString();
+        SpResultMessage = proc.ParamByName(u"Ptsxx00"_s).AsString();
+        SpResultDetail = proc.ParamByName(u"Pxxxx00"_s).AsString();
+        if (SpResultFlag != u"1"_s) {
+            ExecStatement(u"Rollback"_sql);
+            ShowErrorDetail(u"出错!"_s, SpResultMessage);
+            return;
+        }
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e)) {
+            ShowConnectionLost(e);
+        } else {
+            ExecStatement(u"Rollback"_sql);
+            ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
+        }
+        return;
+    }
+    ShowTip(u"外部处方已冲销成功！"_s);
+    Search();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// External prescriptions sent by other hospitals: listed, printed and labelled (also on a timer),
+// dispensed, their decoction recorded and sent to the decoction service, and the decoction confirmed.
+
+#include "uBaseDLLForm.h"
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class Query;
+class TDBGridEh;
+class TExpandComboBox;
+class TTimer;
+
+class TfrmYF_WBCFFY : public TBaseDLLForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmYF_WBCFFY(QWidget* parent = nullptr);
+    ~TfrmYF_WBCFFY() override;
+
+    QToolButton* TBtRefresh;
+    QToolButton* btnFYSH;
+    QToolButton* TBtnAdd;
+    QToolButton* btnDY;
+    QToolButton* btnPrintBQ;
+    QToolButton* TBtnExit;
+    QWidget* PNL;
+    QCheckBox* ckRefresh;
+
+    QLineEdit* EditCFLSH0;
+    QDateEdit* StartDate;
+    QDateEdit* EndDate;
+    QComboBox* cbb_1;
+
+    TExpandComboBox* ExpComJYFA;
+    TExpandComboBox* ExpComJYBZL;
+    QLineEdit* EditJYBZ;
+    QLineEdit* EditDJS;
+    QLineEdit* EditCFJE;
+    TExpandComboBox* ExpComMRCS;
+    QPushButton* BtnSHFS;
+
+    Query* qryWBCF00;
+    Query* qryWBCFMX;
+    TDBGridEh* dbgWBCF00;
+    TDBGridEh* dbgWBCFMX;
+    TTimer* tmr1;
+
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+
+    void Search();
+    void Dispense();
+    void PrintPrescription();
+    void PrintLabel();
+    void ConfirmDecoctionDone();
+    void SendToDecoction();
+    void TimerTick();
+
+    // The decoction service's address: the dictionary's, else the built-in one of the settings.
+    QString DecoctionServiceAddress() const { return serviceAddress_; }
+    // <host folder>/代煎LOG, or the folder the host setting OTHER/DJJKLOGDIR names.
+    static QString DecoctionLogFolder();
+    // Appends 'yyyy.MM.dd hh:mm:ss:zzz' + text to <log folder>/yyyymmdd.txt; errors are ignored.
+    static void WriteDecoctionLog(const QString& text);
+
+protected:
+    void FormShow() override;
+
+private:
+    void CurrentRowChanged();
+    void OpenLines();
+    // Opens the list again and goes back to the prescription (LSH000) when it is still listed.
+    void ReopenAt(const QString& lsh);
+    QString Current(const QString& field) const;
+    void ReadServiceAddress();
+
+    QString serviceAddress_;
+};
