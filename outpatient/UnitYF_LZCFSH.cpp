@@ -200,6 +200,15 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
         const QString field = QString::fromUtf16(c.field);
         DBGridEh2->AddColumn(u"col"_s + field, field, QString::fromUtf16(c.caption), c.width);
     }
+    // Dates of the prescription are shown as dates, not as their 'YYYYMMDD' text.
+    DBGridEh2->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
+        const QString field = role == Qt::DisplayRole ? DBGridEh2->Column(column)->FieldName() : QString();
+        if (field != u"SRRQ00"_s && field != u"JZRQ00"_s && field != u"FYRQ00"_s)
+            return {};
+        const int index = QueryMZCF->FieldIndex(field);
+        const QString text = index < 0 ? QString() : QueryMZCF->AsStringAt(record, index);
+        return text.isEmpty() ? QVariant() : QVariant(FormatDateText(text, u"0"_s));
+    };
     DBGridEh1 = new TDBGridEh(splitter, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryCFMX);
     for (const Col& c : {Col {u"YPMC00", u"药品名称", 160}, Col {u"YPGG00", u"规格", 100}, Col {u"LSDJ00", u"单价", 60},

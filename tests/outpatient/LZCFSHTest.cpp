@@ -10,6 +10,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uBaseDLLForm.h"
+#include "uCAManager.h"
 #include "uIniFile.h"
 #include "uXYBJKPTManager.h"
 
@@ -17,6 +18,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -217,6 +220,76 @@ TEST_F(LZCFSHTest, ANumberThatIsNoFileNameMakesNoOriginal)
     EXPECT_FALSE(QDir(HostFile(u"流转处方PDF"_s)).exists(u"x.PDF"_s));
 }
 
+TEST_F(LZCFSHTest, PreCheckedOriginalGoesToTheWorkstationsFolder)
+{
+    const TIniFile ini(HostFile(u"login.ini"_s));
+    ini.WriteString(u"YF"_s, u"LZCFPDFML"_s, u"原件"_s);
+    const auto restore = qScopeGuard([&] { ini.WriteString(u"YF"_s, u"LZCFPDFML"_s, QString()); });
+    Prescription(u"T110000001"_s, u"1"_s);
+    server->Script({{u"YF_RX_FILEUPD"_s, One(Ok())}});
+    Open();
+    Select(u"T110000001"_s);
+    EXPECT_EQ(form->TBtnAdd->text(), u"原件上传(&Y)"_s);
+    form->TBtnAdd->click();
+    // Pre-checked before: only the original is made and uploaded, into the folder both sides read.
+    EXPECT_EQ(server->ReceivedEvents(), QStringList {u"YF_RX_FILEUPD"_s});
+    EXPECT_TRUE(QFile::exists(HostFile(u"原件/T110000001.PDF"_s)));
+    EXPECT_FALSE(QFile::exists(HostFile(u"流转处方PDF/T110000001.PDF"_s)));
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T110000001"_s), u"2"_s);
+    EXPECT_EQ(Shown(), QStringList {u"原件上传成功"_s});
+}
+
+TEST_F(LZCFSHTest, FailedCertificateLoginClosesTheWindowAndFreesTheManager)
+{
+    const QString config = u"CA认证接口配置"_s;
+    const auto clear = qScopeGuard([&] {
+        ClearDict(config);
+        ClearDict(u"CA认证接口地址"_s);
+        CALoginState.Reset();
+    });
+    Dict(config, u"CA_LZCFQY"_s, u"1"_s);
+    Dict(config, u"CA_CJBM"_s, u"YYQ"_s);
+    Dict(u"CA认证接口地址"_s, u"YYQ"_s, u"http://ca.local/yyq/"_s);
+    CALoginState.Reset();
+    server->Script({{u"CA_Authorize"_s, One(Refused(u"应用未授权"_s))}});
+    form = CreateForm<TfrmYF_LZCFSH>();
+    const QPointer<TfrmYF_LZCFSH> watched = form;
+    form->show();
+    EXPECT_EQ(Shown(), QStringList {u"CA认证请求失败!"_s});
+    EXPECT_NE(CAManager, nullptr);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    if (watched.isNull())
+        form = nullptr;
+    // The module's manager went with the window, through the global, and nothing was listed.
+    EXPECT_EQ(CAManager, nullptr);
+    EXPECT_EQ(server->ReceivedEvents(), QStringList {u"CA_Authorize"_s});
+}
+
+TEST_F(LZCFSHTest, PrintingThePrescriptionWithoutAnEarlierChoicePrintsIt)
+{
+    Prescription(u"T130000001"_s);
+    Scenario(u"DLL_MZPY_PRNT"_s, {});
+    Open();
+    Select(u"T130000001"_s);
+    const auto reports = [this] {
+        QStringList made;
+        for (const QString& lib : {u"DLL_YF_PRNT"_s, u"DLL_MZPY_PRNT"_s})
+            for (const QJsonObject& call : Calls(lib))
+                made << QStringLiteral("%1:%2:%3").arg(lib).arg(call[u"report"_s].toInt()).arg(call[u"mode"_s].toString());
+        return made;
+    };
+    form->miPrintPrescription->trigger();
+    EXPECT_EQ(reports(), (QStringList {u"DLL_YF_PRNT:26:V"_s, u"DLL_MZPY_PRNT:6:P"_s}));
+    // A preview chosen once is what printing repeats.
+    form->miPreviewPrescription->trigger();
+    form->miPrintPrescription->trigger();
+    EXPECT_EQ(reports(),
+        (QStringList {u"DLL_YF_PRNT:26:V"_s, u"DLL_YF_PRNT:26:V"_s, u"DLL_MZPY_PRNT:6:P"_s, u"DLL_MZPY_PRNT:6:V"_s,
+            u"DLL_MZPY_PRNT:6:V"_s}));
+}
+
 TEST_F(LZCFSHTest, ButtonsFollowTheReviewState)
 {
     struct Case
@@ -297,6 +370,15 @@ TEST_F(LZCFSHTest, SearchesNarrowToThisPharmacysPrescriptions)
     form->UEdtCFH->setText(u"T500000002"_s);
     form->PrescriptionNoEntered();
     EXPECT_EQ(Listed(), QStringList {u"T500000002"_s});
+    // The lines follow the prescription, with the amount of price x quantity x ratio.
+    ASSERT_EQ(form->QueryCFMX->RecordCount(), 1);
+    EXPECT_EQ(form->QueryCFMX->FieldByName(u"CFLSH0"_s).AsString(), u"T500000002"_s);
+    EXPECT_DOUBLE_EQ(form->QueryCFMX->FieldByName(u"C_YPJE"_s).AsFloat(), 24.0);
+    // The entry date is shown as a date.
+    const QString entered = form->QueryMZCF->FieldByName(u"SRRQ00"_s).AsString();
+    const QModelIndex cell = form->DBGridEh2->model()->index(
+        form->DBGridEh2->RowOfRecord(0), form->DBGridEh2->ColumnIndexOfField(u"SRRQ00"_s));
+    EXPECT_EQ(cell.data().toString(), QDate::fromString(entered, u"yyyyMMdd"_s).toString(u"yyyy-MM-dd"_s));
     form->UEdtCFH->setText(u"T500000003"_s);
     form->PrescriptionNoEntered();
     EXPECT_TRUE(Listed().isEmpty());
