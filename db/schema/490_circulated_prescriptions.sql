@@ -20,7 +20,7 @@ create table YF_MZLZCF (
   CFCXRY numeric,
   CJRQ00 varchar2(8),
   CJSJ00 varchar2(8),
-  PDF000 text                          -- the original's PDF in Base64, one line
+  PDF000 varchar2                      -- the original's PDF in Base64, one line
 );
 
 -- The staff's code at the insurance platform and the professional title (dictionary
