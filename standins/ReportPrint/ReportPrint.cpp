@@ -1,7 +1,8 @@
 // Stand-in report-file print library. Every request is logged (library, report, the exact "|"-text and
 // the mode read from the report's own field). For modes "P" and "V" it writes a PDF listing the report's
 // fields and the rows its key names, read through the module's session: report 26 of the pharmacy
-// library with "P" writes <host folder>/流转处方PDF/<CFLSH0>.PDF, any other request
+// library with "P" writes <originals folder>/<CFLSH0>.PDF (login.ini [YF] LZCFPDFML, default
+// <host folder>/流转处方PDF), any other request
 // <YF_STANDIN_DIR>/<library>_<report>_<n>.pdf. The designer (mode "D") has no counterpart here: the
 // request is logged and answered true, nothing is shown.
 // Scenario (<library>.json): "result": the answer (default true).
@@ -116,6 +117,31 @@ bool PlainFileName(const QString& name)
         && name != QStringLiteral(".");
 }
 
+// The folder of the prescription originals, as the module takes it: login.ini [YF] LZCFPDFML beside the
+// host program (a folder below it unless absolute), default 流转处方PDF.
+QString OriginalsFolder()
+{
+    const QString folder = OwnFolder();
+    QString value;
+    const QStringList inis = QDir(folder).entryList({QStringLiteral("login.ini")}, QDir::Files | QDir::CaseSensitive);
+    const QStringList anyCase = QDir(folder).entryList({QStringLiteral("[Ll][Oo][Gg][Ii][Nn].[Ii][Nn][Ii]")}, QDir::Files);
+    QFile ini(QDir(folder).filePath(inis.isEmpty() ? anyCase.value(0) : inis.first()));
+    if (!ini.fileName().endsWith(u'/') && ini.open(QIODevice::ReadOnly)) {
+        QString section;
+        for (const QString& raw : QString::fromUtf8(ini.readAll()).split(u'\n')) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(u'[') && line.endsWith(u']'))
+                section = line.mid(1, line.size() - 2).trimmed();
+            else if (section.compare(QStringLiteral("YF"), Qt::CaseInsensitive) == 0 && line.contains(u'=')
+                && line.section(u'=', 0, 0).trimmed().compare(QStringLiteral("LZCFPDFML"), Qt::CaseInsensitive) == 0)
+                value = line.section(u'=', 1).trimmed();
+        }
+    }
+    if (value.isEmpty())
+        value = QStringLiteral("流转处方PDF");
+    return QDir::cleanPath(QDir::isAbsolutePath(value) ? value : folder + u'/' + value);
+}
+
 QString PdfPath(int reportNo, const QString& mode, const QString& key, QString& refused)
 {
     if (kPharmacyLibrary && reportNo == 26 && mode == QStringLiteral("P")) {
@@ -123,7 +149,7 @@ QString PdfPath(int reportNo, const QString& mode, const QString& key, QString& 
             refused = QStringLiteral("prescription number is no plain file name");
             return {};
         }
-        const QString folder = OwnFolder() + QStringLiteral("/流转处方PDF");
+        const QString folder = OriginalsFolder();
         QDir().mkpath(folder);
         return folder + u'/' + key + QStringLiteral(".PDF");
     }

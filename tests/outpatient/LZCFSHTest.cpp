@@ -1,0 +1,498 @@
+// The circulated prescription review on a workstation whose services answer through the stand-ins: the
+// general service platform (loopback test server), the report library that makes the originals and the
+// insurance library.
+
+#include "GatewaySuite.h"
+#include "DataGrid.h"
+#include "Timer.h"
+#include "UnitYF_LZCFSH.h"
+#include "UnitYF_LZCFSH_YBXZXX.h"
+#include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
+#include "uBaseDLLForm.h"
+#include "uCAManager.h"
+#include "uIniFile.h"
+#include "uXYBJKPTManager.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kInsuranceLib = u"HisQrnNationalMedical"_s;
+
+QString Ok(const QString& msg = u"成功"_s)
+{
+    return u"<status>200</status><msg>"_s + msg + u"</msg>"_s;
+}
+QString Refused(const QString& msg)
+{
+    return u"<status>500</status><msg>"_s + msg + u"</msg>"_s;
+}
+QJsonArray One(const QString& body)
+{
+    return Answers(QStringList {body});
+}
+
+class LZCFSHTest : public GatewaySuite
+{
+protected:
+    void SetUp() override
+    {
+        GatewaySuite::SetUp();
+        FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+        StartServer();
+        Scenario(u"DLL_YF_PRNT"_s, {});
+        // The host stores the workstation settings the insurance manager asks for.
+        host.commandReceiver = [this](const QString& command) {
+            if (!command.startsWith(u"SETMYPARAMVALUE@"_s))
+                return;
+            const QStringList a = command.mid(16).split(u',');
+            TIniFile(HostFile(QFileInfo(a.at(0)).fileName())).WriteString(a.at(1), a.at(2), a.mid(3, a.size() - 4).join(u','));
+        };
+        TIniFile(HostFile(u"login.ini"_s)).WriteString(u"NEWYBJK"_s, u"MZNewYBJK_OPEN"_s, u"Y"_s);
+        TIniFile(HostFile(u"LocalSet.ini"_s)).WriteString(u"LocalConfig"_s, u"Created"_s, u"1"_s);
+        Mode(u"0"_s);
+        YBJKAnswers.Reset();
+        testDb->Exec(u"delete from YF_MZLZCF"_sql);
+    }
+    void TearDown() override
+    {
+        delete form;
+        form = nullptr;
+        delete InsurancePlatformManager;
+        InsurancePlatformManager = nullptr;
+        delete FrmYF_Pub_Components;
+        FrmYF_Pub_Components = nullptr;
+        GatewaySuite::TearDown();
+    }
+    // "0" the general service platform, "1" the insurance platform.
+    void Mode(const QString& mode, const QString& restrictions = u"0"_s)
+    {
+        host.SetSysParam(u"YF_YBWGCFJKFS"_s, mode);
+        host.SetSysParam(u"YF_YHYTCYBXZXX"_s, restrictions);
+        LoadSettings();
+    }
+    // A circulated prescription of today with one line of amoxicillin, committed; its review state when given.
+    void Prescription(const QString& number, const QString& state = {}, const QString& name = u"陈二"_s,
+        int pharmacy = 401, int regId = 60002, const QString& regNo = u"MZ0000060002"_s)
+    {
+        testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, GHKS00, "
+                     "YPDLBH, CFZT00, CFZJE0, SRRQ00, SRSJ00, WGCFBZ) values (:N, :YF, :GHID, :GHH, 50002, :XM, '2', "
+                     "'19920820', 102, '0', '0', 24, to_char(sysdate, 'yyyymmdd'), '10:00:00', '2')"_sql,
+            {{u"N"_s, number}, {u"YF"_s, pharmacy}, {u"GHID"_s, regId}, {u"GHH"_s, regNo}, {u"XM"_s, name}});
+        testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZFBL00, "
+                     "ZB0000) values (nextval('SQ_YS_CFMX00_CFID00'), :N, 1001, '阿莫西林胶囊', '0.25g*24粒', 12, 2, "
+                     "'盒', 1, 1)"_sql,
+            {{u"N"_s, number}});
+        if (!state.isEmpty())
+            testDb->Exec(u"insert into YF_MZLZCF (CFLSH0, CFZTBZ) values (:N, :S)"_sql, {{u"N"_s, number}, {u"S"_s, state}});
+    }
+    void Open()
+    {
+        form = CreateForm<TfrmYF_LZCFSH>();
+        form->show();
+    }
+    void Select(const QString& number)
+    {
+        ASSERT_TRUE(form->QueryMZCF->Locate(u"CFLSH0"_s, {number})) << number.toStdString();
+    }
+    QStringList Listed() const
+    {
+        QStringList numbers;
+        Query* q = form->QueryMZCF;
+        for (int r = 0; r < q->RecordCount(); ++r)
+            numbers << q->AsStringAt(r, q->FieldIndex(u"CFLSH0"_s));
+        return numbers;
+    }
+    // What another workstation sees: only what was committed.
+    QString Committed(const QString& column, const QString& number) const
+    {
+        const Sql value = Sql::Identifier(column, {u"CFZTBZ"_s, u"YHSCRY"_s, u"SFRY00"_s, u"YJSCRY"_s, u"YHSCRQ"_s,
+            u"SFRQ00"_s, u"YJSCRQ"_s, u"PDF000"_s, u"count(*)"_s});
+        return testDb->Scalar(u"select "_sql + value + u" from YF_MZLZCF where CFLSH0 = :N"_sql, {{u"N"_s, number}});
+    }
+    QList<QJsonObject> Received(const QString& event) const
+    {
+        QList<QJsonObject> found;
+        for (const QJsonObject& r : server->Received())
+            if (r[u"eventid"_s].toString() == event)
+                found << r;
+        return found;
+    }
+    QStringList InsuranceCodes() const
+    {
+        QStringList codes;
+        for (const QJsonObject& call : Calls(kInsuranceLib))
+            codes << call[u"function"_s].toString();
+        return codes;
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        form->FormKeyDown(key, modifiers);
+    }
+
+    TfrmYF_LZCFSH* form = nullptr;
+};
+
+TEST_F(LZCFSHTest, PreCheckUploadsTheOriginalAndCommitsEachStep)
+{
+    Prescription(u"T100000001"_s);
+    server->Script({{u"YF_RX_UPLOADCHK"_s, One(Ok())}, {u"YF_RX_FILEUPD"_s, One(Ok())}});
+    Open();
+    Select(u"T100000001"_s);
+    EXPECT_EQ(form->QueryMZCF->FieldByName(u"CFZT00"_s).AsString(), u"新开"_s);
+    form->TBtnAdd->click();
+
+    EXPECT_EQ(server->ReceivedEvents(), (QStringList {u"YF_RX_UPLOADCHK"_s, u"YF_RX_FILEUPD"_s}));
+    EXPECT_EQ(GetTagValue(Received(u"YF_RX_UPLOADCHK"_s).value(0)[u"request"_s].toString(), u"cflsh0"_s),
+        u"T100000001"_s);
+    EXPECT_EQ(Shown(), (QStringList {u"预核验成功！"_s, u"原件上传成功"_s}));
+    // Committed: another workstation sees the review and the upload by this operator.
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T100000001"_s), u"2"_s);
+    for (const QString& column : {u"YHSCRY"_s, u"SFRY00"_s, u"YJSCRY"_s})
+        EXPECT_EQ(Committed(column, u"T100000001"_s), u"1001"_s) << column.toStdString();
+    const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
+    for (const QString& column : {u"YHSCRQ"_s, u"SFRQ00"_s, u"YJSCRQ"_s})
+        EXPECT_EQ(Committed(column, u"T100000001"_s), today) << column.toStdString();
+    // The report library made the original; the database holds its bytes as one line of Base64.
+    QFile pdf(HostFile(u"流转处方PDF/T100000001.PDF"_s));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    const QString stored = Committed(u"PDF000"_s, u"T100000001"_s);
+    EXPECT_FALSE(stored.contains(u'\n'));
+    EXPECT_EQ(QByteArray::fromBase64(stored.toLatin1()), bytes);
+    // The list shows the new state on the same prescription, and the log tells the steps.
+    EXPECT_EQ(form->QueryMZCF->FieldByName(u"CFLSH0"_s).AsString(), u"T100000001"_s);
+    EXPECT_EQ(form->QueryMZCF->FieldByName(u"CFZT00"_s).AsString(), u"原件上传"_s);
+    EXPECT_TRUE(Logged().contains(u"处方号:T100000001 审核结束"_s));
+}
+
+TEST_F(LZCFSHTest, RefusedPreCheckLeavesNoRowAndRevokedOnePreChecksAgain)
+{
+    Prescription(u"T200000001"_s);
+    Prescription(u"T200000002"_s, u"3"_s);
+    server->Script({{u"YF_RX_UPLOADCHK"_s, One(Refused(u"处方用量超限"_s))}});
+    Open();
+    Select(u"T200000001"_s);
+    form->TBtnAdd->click();
+    EXPECT_EQ(Shown(), QStringList {u"处方用量超限"_s});
+    EXPECT_EQ(Committed(u"count(*)"_s, u"T200000001"_s), u"0"_s);
+    EXPECT_EQ(form->QueryMZCF->FieldByName(u"CFZT00"_s).AsString(), u"新开"_s);
+    EXPECT_EQ(server->ReceivedEvents(), QStringList {u"YF_RX_UPLOADCHK"_s});
+
+    // Revoked: pre-checked again; with the upload refused it stays pre-checked, original stored.
+    server->Script({{u"YF_RX_UPLOADCHK"_s, One(Ok())}, {u"YF_RX_FILEUPD"_s, One(Refused(u"文件过大"_s))}});
+    prompter.Reset();
+    Select(u"T200000002"_s);
+    EXPECT_TRUE(form->TBtnAdd->isEnabled());
+    form->TBtnAdd->click();
+    EXPECT_EQ(Shown(), (QStringList {u"预核验成功！"_s, u"文件过大"_s}));
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T200000002"_s), u"1"_s);
+    EXPECT_EQ(Committed(u"YHSCRY"_s, u"T200000002"_s), u"1001"_s);
+    EXPECT_FALSE(Committed(u"PDF000"_s, u"T200000002"_s).isEmpty());
+    EXPECT_EQ(form->TBtnAdd->text(), u"原件上传(&Y)"_s);
+}
+
+TEST_F(LZCFSHTest, ANumberThatIsNoFileNameMakesNoOriginal)
+{
+    Prescription(u"T25/../x"_s);
+    server->Script({{u"YF_RX_UPLOADCHK"_s, One(Ok())}, {u"YF_RX_FILEUPD"_s, One(Ok())}});
+    Open();
+    Select(u"T25/../x"_s);
+    form->TBtnAdd->click();
+    EXPECT_EQ(Shown(),
+        (QStringList {u"预核验成功！"_s, u"上传PDfY文件到数据库错误:处方号不能用作文件名:T25/../x"_s}));
+    EXPECT_EQ(server->ReceivedEvents(), QStringList {u"YF_RX_UPLOADCHK"_s});
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T25/../x"_s), u"1"_s);
+    EXPECT_TRUE(Committed(u"PDF000"_s, u"T25/../x"_s).isEmpty());
+    EXPECT_FALSE(QDir(HostFile(u"流转处方PDF"_s)).exists(u"x.PDF"_s));
+}
+
+TEST_F(LZCFSHTest, PreCheckedOriginalGoesToTheWorkstationsFolder)
+{
+    const TIniFile ini(HostFile(u"login.ini"_s));
+    ini.WriteString(u"YF"_s, u"LZCFPDFML"_s, u"原件"_s);
+    const auto restore = qScopeGuard([&] { ini.WriteString(u"YF"_s, u"LZCFPDFML"_s, QString()); });
+    Prescription(u"T110000001"_s, u"1"_s);
+    server->Script({{u"YF_RX_FILEUPD"_s, One(Ok())}});
+    Open();
+    Select(u"T110000001"_s);
+    EXPECT_EQ(form->TBtnAdd->text(), u"原件上传(&Y)"_s);
+    form->TBtnAdd->click();
+    // Pre-checked before: only the original is made and uploaded, into the folder both sides read.
+    EXPECT_EQ(server->ReceivedEvents(), QStringList {u"YF_RX_FILEUPD"_s});
+    EXPECT_TRUE(QFile::exists(HostFile(u"原件/T110000001.PDF"_s)));
+    EXPECT_FALSE(QFile::exists(HostFile(u"流转处方PDF/T110000001.PDF"_s)));
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T110000001"_s), u"2"_s);
+    EXPECT_EQ(Shown(), QStringList {u"原件上传成功"_s});
+}
+
+TEST_F(LZCFSHTest, FailedCertificateLoginClosesTheWindowAndFreesTheManager)
+{
+    const QString config = u"CA认证接口配置"_s;
+    const auto clear = qScopeGuard([&] {
+        ClearDict(config);
+        ClearDict(u"CA认证接口地址"_s);
+        CALoginState.Reset();
+    });
+    Dict(config, u"CA_LZCFQY"_s, u"1"_s);
+    Dict(config, u"CA_CJBM"_s, u"YYQ"_s);
+    Dict(u"CA认证接口地址"_s, u"YYQ"_s, u"http://ca.local/yyq/"_s);
+    CALoginState.Reset();
+    server->Script({{u"CA_Authorize"_s, One(Refused(u"应用未授权"_s))}});
+    form = CreateForm<TfrmYF_LZCFSH>();
+    const QPointer<TfrmYF_LZCFSH> watched = form;
+    form->show();
+    EXPECT_EQ(Shown(), QStringList {u"CA认证请求失败!"_s});
+    EXPECT_NE(CAManager, nullptr);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    if (watched.isNull())
+        form = nullptr;
+    // The module's manager went with the window, through the global, and nothing was listed.
+    EXPECT_EQ(CAManager, nullptr);
+    EXPECT_EQ(server->ReceivedEvents(), QStringList {u"CA_Authorize"_s});
+}
+
+TEST_F(LZCFSHTest, PrintingThePrescriptionWithoutAnEarlierChoicePrintsIt)
+{
+    Prescription(u"T130000001"_s);
+    Scenario(u"DLL_MZPY_PRNT"_s, {});
+    Open();
+    Select(u"T130000001"_s);
+    const auto reports = [this] {
+        QStringList made;
+        for (const QString& lib : {u"DLL_YF_PRNT"_s, u"DLL_MZPY_PRNT"_s})
+            for (const QJsonObject& call : Calls(lib))
+                made << QStringLiteral("%1:%2:%3").arg(lib).arg(call[u"report"_s].toInt()).arg(call[u"mode"_s].toString());
+        return made;
+    };
+    form->miPrintPrescription->trigger();
+    EXPECT_EQ(reports(), (QStringList {u"DLL_YF_PRNT:26:V"_s, u"DLL_MZPY_PRNT:6:P"_s}));
+    // A preview chosen once is what printing repeats.
+    form->miPreviewPrescription->trigger();
+    form->miPrintPrescription->trigger();
+    EXPECT_EQ(reports(),
+        (QStringList {u"DLL_YF_PRNT:26:V"_s, u"DLL_YF_PRNT:26:V"_s, u"DLL_MZPY_PRNT:6:P"_s, u"DLL_MZPY_PRNT:6:V"_s,
+            u"DLL_MZPY_PRNT:6:V"_s}));
+}
+
+TEST_F(LZCFSHTest, ButtonsFollowTheReviewState)
+{
+    struct Case
+    {
+        QString state;
+        bool add;
+        QString caption;
+        bool cancel;
+    };
+    const QList<Case> cases {{u"0"_s, true, u"预核验(&Y)"_s, false}, {u"1"_s, true, u"原件上传(&Y)"_s, true},
+        {u"2"_s, false, u"预核验(&Y)"_s, true}, {u"3"_s, true, u"预核验(&Y)"_s, false},
+        {u"4"_s, false, u"预核验(&Y)"_s, false}};
+    for (const Case& c : cases)
+        Prescription(u"T30000000"_s + c.state, c.state == u"0"_s ? QString() : c.state);
+    server->Script({{u"YF_RX_QUERY"_s, One(Ok())}});
+    Open();
+    // The list asks the platform about the first uploaded prescription only.
+    EXPECT_EQ(server->ReceivedEvents(), QStringList {u"YF_RX_QUERY"_s});
+    EXPECT_EQ(GetTagValue(Received(u"YF_RX_QUERY"_s).value(0)[u"request"_s].toString(), u"cflsh0"_s),
+        u"T300000002"_s);
+    for (const Case& c : cases) {
+        Select(u"T30000000"_s + c.state);
+        EXPECT_EQ(form->TBtnAdd->isEnabled(), c.add) << c.state.toStdString();
+        EXPECT_EQ(form->TBtnAdd->text(), c.caption) << c.state.toStdString();
+        EXPECT_EQ(form->btnCancel->isEnabled(), c.cancel) << c.state.toStdString();
+        EXPECT_EQ(form->btnUsedStas->isEnabled(), c.state == u"2"_s) << c.state.toStdString();
+    }
+    EXPECT_TRUE(form->btnUsedStas->isHidden());
+    EXPECT_TRUE(form->btnYBQD->isHidden());
+}
+
+TEST_F(LZCFSHTest, F3ActsOnlyWhereTheButtonDoes)
+{
+    Prescription(u"T400000001"_s, u"2"_s);
+    Prescription(u"T400000002"_s);
+    server->Script({{u"YF_RX_QUERY"_s, One(Refused(u"无"_s))}, {u"YF_RX_UPLOADCHK"_s, One(Refused(u"拒绝"_s))}});
+    Open();
+    server->Reset();
+    Select(u"T400000001"_s);
+    Key(Qt::Key_F3);
+    EXPECT_TRUE(server->Received().isEmpty());
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T400000001"_s), u"2"_s);
+
+    server->Script({{u"YF_RX_UPLOADCHK"_s, One(Refused(u"拒绝"_s))}});
+    Select(u"T400000002"_s);
+    Key(Qt::Key_F3);
+    EXPECT_EQ(server->ReceivedEvents(), QStringList {u"YF_RX_UPLOADCHK"_s});
+}
+
+TEST_F(LZCFSHTest, SearchesNarrowToThisPharmacysPrescriptions)
+{
+    Prescription(u"T500000001"_s, {}, u"陈二"_s, 401, 60002, u"MZ0000060002"_s);
+    Prescription(u"T500000002"_s, {}, u"O'Neil"_s, 401, 60001, u"MZ0000060001"_s);
+    Prescription(u"T500000003"_s, {}, u"陈二"_s, 402, 60002, u"MZ0000060002"_s);
+    Open();
+    const QStringList all = Listed();
+    EXPECT_TRUE(all.contains(u"T500000001"_s));
+    EXPECT_TRUE(all.contains(u"T500000002"_s));
+    EXPECT_FALSE(all.contains(u"T500000003"_s));
+    EXPECT_FALSE(all.contains(u"LZ00000003"_s));
+
+    // A quote in the name is searched for as a character.
+    form->EdtBLH->setText(u"O'N"_s);
+    form->TBtnReadCard->click();
+    EXPECT_EQ(Listed(), QStringList {u"T500000002"_s});
+    EXPECT_TRUE(Shown().isEmpty());
+
+    form->EdtBLH->clear();
+    form->EdtGHH->setText(u"MZ0000060002"_s);
+    form->RegistrationNoEntered();
+    EXPECT_FALSE(Listed().isEmpty());
+    for (const QString& number : Listed())
+        EXPECT_EQ(testDb->Scalar(u"select GHH000 from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, number}}),
+            u"MZ0000060002"_s);
+    EXPECT_FALSE(Listed().contains(u"T500000003"_s));
+    EXPECT_EQ(form->UEdtCFH->text(), Listed().constFirst());
+
+    form->UEdtCFH->setText(u"T500000002"_s);
+    form->PrescriptionNoEntered();
+    EXPECT_EQ(Listed(), QStringList {u"T500000002"_s});
+    // The lines follow the prescription, with the amount of price x quantity x ratio.
+    ASSERT_EQ(form->QueryCFMX->RecordCount(), 1);
+    EXPECT_EQ(form->QueryCFMX->FieldByName(u"CFLSH0"_s).AsString(), u"T500000002"_s);
+    EXPECT_DOUBLE_EQ(form->QueryCFMX->FieldByName(u"C_YPJE"_s).AsFloat(), 24.0);
+    // The entry date is shown as a date.
+    const QString entered = form->QueryMZCF->FieldByName(u"SRRQ00"_s).AsString();
+    const QModelIndex cell = form->DBGridEh2->model()->index(
+        form->DBGridEh2->RowOfRecord(0), form->DBGridEh2->ColumnIndexOfField(u"SRRQ00"_s));
+    EXPECT_EQ(cell.data().toString(), QDate::fromString(entered, u"yyyyMMdd"_s).toString(u"yyyy-MM-dd"_s));
+    form->UEdtCFH->setText(u"T500000003"_s);
+    form->PrescriptionNoEntered();
+    EXPECT_TRUE(Listed().isEmpty());
+}
+
+TEST_F(LZCFSHTest, GeneralRevocationTellsThePlatformWhy)
+{
+    Prescription(u"T600000001"_s, u"2"_s);
+    server->Script({{u"YF_RX_QUERY"_s, One(Refused(u"无"_s))}, {u"YF_RX_UNDO"_s, One(Ok())}});
+    Open();
+    Select(u"T600000001"_s);
+    form->btnCancel->click();
+    const QString request = Received(u"YF_RX_UNDO"_s).value(0)[u"request"_s].toString();
+    EXPECT_EQ(GetTagValue(request, u"cflsh0"_s), u"T600000001"_s);
+    EXPECT_EQ(GetTagValue(request, u"CFCXYY"_s), u"药房审核误操作！"_s);
+    EXPECT_EQ(GetTagValue(request, u"CFCXRY"_s), u"1001"_s);
+    EXPECT_EQ(Shown(), QStringList {u"处方撤消成功!"_s});
+}
+
+class LZCFSHInsuranceTest : public LZCFSHTest
+{
+protected:
+    void SetUp() override
+    {
+        LZCFSHTest::SetUp();
+        Mode(u"1"_s);
+        CurProcessId = u"P77"_s;
+        Scenario(kInsuranceLib, {});
+        ClearDict(u"医保新接口参数设置"_s);
+        // A visit registered with the insurance platform already.
+        testDb->Exec(u"update SF_BRXXB0 set YBGHH0 = 'YBGH0001' where GHID00 = 60002"_sql);
+    }
+};
+
+TEST_F(LZCFSHInsuranceTest, PreCheckSignsAndUploadsInOrder)
+{
+    Prescription(u"T700000001"_s);
+    Open();
+    EXPECT_FALSE(form->btnYBQD->isHidden());
+    Select(u"T700000001"_s);
+    form->TBtnAdd->click();
+    QStringList codes = InsuranceCodes();
+    codes.removeIf([](const QString& code) { return !code.startsWith(u"gjybjk_"_s); });
+    EXPECT_EQ(codes, (QStringList {u"gjybjk_7101"_s, u"gjybjk_7102"_s, u"gjybjk_7103"_s}));
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T700000001"_s), u"1"_s);
+    EXPECT_TRUE(server->Received().isEmpty());
+}
+
+TEST_F(LZCFSHInsuranceTest, RevocationChecksTheUseFirst)
+{
+    Prescription(u"T800000001"_s, u"2"_s);
+    Scenario(kInsuranceLib,
+        {{u"answers"_s, QJsonObject {{u"gjybjk_7107"_s, QJsonObject {{u"rxUsedStasCodg"_s, u"2"_s}}}}}});
+    Open();
+    Select(u"T800000001"_s);
+    EXPECT_TRUE(form->btnUsedStas->isEnabled());
+    form->btnCancel->click();
+    EXPECT_EQ(Shown().constLast(), u"当前处方(处方流水号: T800000001)已被病人使用, 不能撤销！"_s);
+    EXPECT_TRUE(InsuranceCodes().contains(u"gjybjk_7107"_s));
+    EXPECT_FALSE(InsuranceCodes().contains(u"gjybjk_7104"_s));
+
+    // The use query failing: the pharmacist is asked, and No sends nothing.
+    Scenario(kInsuranceLib, {{u"fail"_s, QJsonObject {{u"gjybjk_7107"_s, QJsonObject {{u"message"_s, u"超时"_s}}}}}});
+    prompter.Reset();
+    prompter.PushButton(PromptButton::No);
+    form->btnCancel->click();
+    EXPECT_TRUE(Shown().contains(
+        u"调用“电子处方使用结果查询”接口查询当前处方(处方流水号: T800000001)失败，继续撤销处方吗？"_s));
+    EXPECT_FALSE(InsuranceCodes().contains(u"gjybjk_7104"_s));
+}
+
+TEST_F(LZCFSHTest, CancelledRestrictionsStopThePreCheck)
+{
+    Mode(u"0"_s, u"1"_s);
+    testDb->Exec(u"update SF_BRXXB0 set YBZXLB = '1' where GHID00 = 60002"_sql);
+    Prescription(u"T900000001"_s);
+    Open();
+    Select(u"T900000001"_s);
+    QString restrictions;
+    auto* poll = new QTimer(form);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&restrictions, poll] {
+        auto* dialog = qobject_cast<TfrmYF_LZCFSH_YBXZXX*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        restrictions = dialog->cxmYBXZXX->toPlainText();
+        dialog->btnCancel->click();
+    });
+    poll->start();
+    form->TBtnAdd->click();
+    restrictions.remove(u'\r');
+    EXPECT_TRUE(restrictions.startsWith(u"药品名称:阿莫西林胶囊\n医保限制信息:限有细菌感染证据的患者"_s))
+        << restrictions.toStdString();
+    EXPECT_EQ(Committed(u"count(*)"_s, u"T900000001"_s), u"0"_s);
+    EXPECT_TRUE(server->Received().isEmpty());
+}
+
+TEST_F(LZCFSHTest, AutoRefreshRunsTheTimerAndClosingKeepsTheSettings)
+{
+    TIniFile(HostFile(u"login.ini"_s)).WriteString(u"YF"_s, u"LZCFSH_ZSXSDZ"_s, u"N"_s);
+    Open();
+    EXPECT_FALSE(form->Timer1->Enabled());
+    form->cxSpinEdit1->setValue(5);
+    Q_EMIT form->cxSpinEdit1->editingFinished();
+    form->ck_Refresh->setChecked(true);
+    EXPECT_TRUE(form->Timer1->Enabled());
+    EXPECT_EQ(form->Timer1->Interval(), 5000);
+    form->CloseForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form = nullptr;
+    TIniFile ini(HostFile(u"login.ini"_s));
+    EXPECT_EQ(ini.ReadString(u"YF"_s, u"LZCFSH_ZSXSDZ"_s, {}), u"Y"_s);
+    EXPECT_EQ(ini.ReadString(u"YF"_s, u"LZCFSH_SXSJSD"_s, {}), u"5"_s);
+}
+
+} // namespace
