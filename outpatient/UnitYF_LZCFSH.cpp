@@ -68,18 +68,6 @@ QDateEdit* NewDateEdit(QWidget* parent, const QString& name)
     return edit;
 }
 
-// The identity-document kinds of an insurance interface kind, the given code (or the first kind) chosen.
-void FillIDTypeCombo(QComboBox* combo, bool addEmpty, const QString& insuranceKind, const QString& selectCode)
-{
-    FillCodedCombo(combo, u"select BH0000, MC0000 from VW_BM_SFRZLX where YBJKLX = :YBJKLX order by XSXH00"_sql,
-        addEmpty, true, QString(), QString(), {{u"YBJKLX"_s, insuranceKind}});
-    const int index = selectCode.isEmpty() ? -1 : IndexOfComboItemCode(combo, selectCode);
-    if (index >= 0)
-        combo->setCurrentIndex(index);
-    else if (!addEmpty && combo->count() > 0)
-        combo->setCurrentIndex(0);
-}
-
 // The pre-check's insurance step by the review state: new or revoked pre-checks, a pre-checked one is
 // signed and uploaded, an uploaded one revoked.
 QString InsuranceStep(const QString& state)

@@ -34,12 +34,6 @@ insert into BM_TYZD00 (ZDMC00, BH0000, NBBH00, MC0000, BZ0000, YXBZ00, XSXH00) v
 
 update BM_YGBM00 set ZYJSZC = '3', YBYGDM = 'YS3501000001' where YGBH00 = 1001;
 
-insert into BM_TYZD00 (ZDMC00, BH0000, BH0001, MC0000, YXBZ00, XSXH00) values
-  ('身份认证类型', '01', '1', '医保电子凭证', '1', 1),
-  ('身份认证类型', '02', '1', '居民身份证', '1', 2),
-  ('身份认证类型', '03', '1', '社会保障卡', '1', 3),
-  ('身份认证类型', '06', '1', '电子健康卡', '1', 4);
-
 insert into BM_YBSFDY (SFXMID, YBXMBH, YBZXLB, SFYP00) values (1001, 'XJ01CAA040E001', '1', 'Y');
 insert into BM_YBSFXM (XMBH00, YBZXLB, XMMC00, BZ0000) values
   ('XJ01CAA040E001', '1', '阿莫西林胶囊', '限有细菌感染证据的患者');

@@ -46,11 +46,5 @@ create table BM_YBSFXM (
   primary key (XMBH00, YBZXLB)
 );
 
--- Identity-document kinds offered per insurance interface kind (dictionary "身份认证类型", the kind in BH0001).
-create or replace view VW_BM_SFRZLX as
-  select BH0000, MC0000, BH0001 YBJKLX, XSXH00
-  from BM_TYZD00
-  where ZDMC00 = '身份认证类型' and nvl(YXBZ00, '1') = '1';
-
 -- The code of the patient's identity-document kind, beside its name BRZJLX.
 alter table BM_BRXXB0 add column if not exists ZJLXBH varchar2(10);
