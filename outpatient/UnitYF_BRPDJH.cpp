@@ -39,7 +39,7 @@ Sql WaitingRows()
 {
     return u"select A.*, C.FYDLXH, C.FYCKBH, C.PYRQ00, C.PYSJ00, "
            "(select B.BRBLH0 from BM_BRXXB0 B where B.BRID00 = A.BRID00) BRBLH0, "
-           "(select K.CKMC00 from BM_CKBM00 K where K.CKBH00 = C.FYCKBH) CKMC00 "
+           "(select K.CKMC00 from BM_CKBM00 K where to_char(K.CKBH00) = C.FYCKBH) CKMC00 "
            "from YF_MZCF00 A join YF_CFDL00 C on C.CFLSH0 = A.CFLSH0 "
            "where A.YFBMBH = :YFBMBH and C.ZT0000 = '2' "_sql;
 }

@@ -982,7 +982,7 @@ void TfrmYF_MZCFFY::OfferTcmFeeOrders(const QString& patientId)
         u"select distinct a.YJDJH0,a.KDRQ00,a.LRXM00,a.YJKSBH,d.XKH000,a.ZLXMJC from YJ_YW0000 a,YS_ZYBZLZ b,BM_YGBM00 d"
         u" where a.BRID00=:BRID00"
         u" and a.KDRQ00>=TO_CHAR(SYSDATE - interval '7 days','YYYYMMDD')"
-        u" and a.YJDJH0=b.YJDJH0 and a.KDYS00=d.YGBH00"
+        u" and a.ZLXMID=b.ZLXMID and a.KDYS00=d.YGBH00"
         u" and nvl(a.XMZT00,0) in (0,1) and a.CXDJH0 is null"_sql,
         {{u"BRID00"_s, patientId}});
     for (orders->First(); !orders->Eof(); orders->Next()) {

@@ -1,7 +1,6 @@
--- Windows of pharmacy 401 and three more prescriptions prepared and waiting to be called, so that four
--- queue rows of the pharmacy are in state '2' (with 0000000006 of the prescription demo).
-insert into BM_CKBM00 (CKBH00, CKMC00, YFBMBH) values ('1', '一号', 401), ('2', '二号', 401), ('3', '三号', 401);
-insert into BM_PS0000 (PSID00, PSMC00) values (1, '皮试'), (2, '免试');
+-- Two more windows of pharmacy 401 and three more prescriptions prepared and waiting to be called, so that
+-- four queue rows of the pharmacy are in state '2' (with 0000000006 of the prescription demo).
+insert into BM_CKBM00 (CKBH00, CKMC00, YFBMBH) values (2, '2号窗口', 401), (3, '3号窗口', 401);
 
 insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, SSKS00, GHKS00,
                        YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, ZYDJS0,

@@ -3,8 +3,8 @@
 -- Diagnosis text of a registration: its diagnoses, the main one first, joined with ",".
 create or replace function SF_XT_GETMZZD(P_GHH000 varchar) returns varchar
 language sql stable as $$
-  select string_agg(ZDMC00, ',' order by case when ZZDBZ0 = '3' then 0 else 1 end, ZDXXID)
-  from YS_BRZDXX where GHH000 = P_GHH000 and ZDMC00 is not null
+  select string_agg(nvl(ZDMC00, ZDMSMC), ',' order by case when ZZDBZ0 = '3' then 0 else 1 end, ZDXXID)
+  from YS_BRZDXX where GHH000 = P_GHH000 and nvl(ZDMC00, ZDMSMC) is not null
 $$;
 
 -- A quantity in dose units as the outpatient sees it (mode 3): whole outpatient units, then the rest

@@ -25,13 +25,6 @@ begin
   return greatest(localtimestamp::date - born, 0) || '天';
 end $$;
 
--- The diagnoses of an outpatient visit, by registration number, joined with ','. The main one first.
-create or replace function SF_XT_GETMZZD(P_GHH000 varchar) returns varchar
-language sql stable as $$
-  select string_agg(nvl(ZDMC00, ZDMSMC), ',' order by decode(ZZDBZ0, '3', 0, 1), ZDXXID)
-  from YS_BRZDXX where GHH000 = P_GHH000
-$$;
-
 -- The insurance platform's code and name of a professional title, "code;name": the title's entry of
 -- dictionary "员工信息_专业技术职称" by its name, its code in BZ0000 (BH0000 when empty).
 create or replace function SF_YF_MZLZCFYSDZ(P_ZCMC00 varchar) returns varchar

@@ -49,18 +49,6 @@ create table YS_PSCFDZ (
 );
 create index YS_PSCFDZ_ZCFLSH on YS_PSCFDZ (ZCFLSH);
 
--- TCM syndrome differentiation records; YJDJH0 is the fee order the record made.
-create table YS_ZYBZLZ (
-  BZLZID numeric       not null primary key,
-  GHID00 numeric,
-  BRID00 numeric,
-  YJDJH0 numeric,
-  BZMC00 varchar2(200),                -- syndrome
-  ZFMC00 varchar2(200),                -- treatment
-  LRRQ00 varchar2(8)
-);
-create index YS_ZYBZLZ_YJDJH0 on YS_ZYBZLZ (YJDJH0);
-
 -- Pre-review results of the prescription screening system: SQSFZT '1'/'4' under review, '3' refused,
 -- '2' passed, '0' not sent.
 create table SQSF_CFSHJG (

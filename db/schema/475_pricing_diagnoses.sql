@@ -28,7 +28,7 @@ create table if not exists BM_ZYZHZD (
 );
 
 -- Service items that are a TCM syndrome-differentiation fee, with their price per time.
-create table if not exists YS_ZYBZLZ (
+create table YS_ZYBZLZ (
   ZLXMID numeric       not null primary key,
   ZLXMJC varchar2(100) not null,       -- short name shown in the fee combo
   ZLXMMC varchar2(200),

@@ -138,8 +138,10 @@ TEST_F(MZCFFYTest, CardReadListsThePendingPrescriptionsOfThisPharmacyWithBothBal
 
     ReadCard(u"C50001"_s, u"0000050001"_s);
 
-    // 0000000007 is a narcotic one and 0000000008 waits in the herbal pharmacy.
-    EXPECT_EQ(Listed(), (QStringList {u"0000000005"_s, u"0000000002"_s, u"0000000001"_s}));
+    // 0000000007 is a narcotic one and 0000000008 waits in the herbal pharmacy; the circulated one and
+    // those waiting to be called are his too.
+    EXPECT_EQ(Listed(), (QStringList {u"LZ00000002"_s, u"0000001233"_s, u"0000001231"_s, u"0000000005"_s,
+                            u"0000000002"_s, u"0000000001"_s}));
     EXPECT_TRUE(form->EdtBRXX->text().startsWith(u"刘一 BL50001 1 "_s)) << form->EdtBRXX->text().toStdString();
     EXPECT_TRUE(form->EdtBRXX->text().contains(u" 可用余额:12.34 "_s)) << form->EdtBRXX->text().toStdString();
     EXPECT_EQ(form->CurrentPatientId, u"50001"_s);
@@ -147,7 +149,7 @@ TEST_F(MZCFFYTest, CardReadListsThePendingPrescriptionsOfThisPharmacyWithBothBal
     EXPECT_EQ(form->AccountSource, 1);
     EXPECT_EQ(form->EdtGMS->text(), u"药物过敏史：青霉素非药物过敏史：花粉"_s);
     EXPECT_EQ(form->QueryCFMX->RecordCount(), 1);
-    EXPECT_EQ(form->QueryCFMX->FieldByName(u"C_YPJE"_s).AsFloat(), 12.0);
+    EXPECT_EQ(form->QueryCFMX->FieldByName(u"C_YPJE"_s).AsFloat(), 15.0);
     EXPECT_EQ(Calls(u"HisQrnYkt"_s).size(), 1);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
 
@@ -397,11 +399,11 @@ TEST_F(MZCFFYTest, TcmFeeOfferAnsweredYesExecutesTheOrderCommitted)
         Patient(patient, u"冯十二"_s);
         Prescription({.no = QString::number(patient) + u"01"_s, .patient = patient, .entered = today, .charged = today});
         const QVariantMap p {{u"ID"_s, patient}, {u"DJ"_s, patient * 10}, {u"DAY"_s, today}, {u"CASH"_s, QString::fromUtf8(c.cash)}};
-        testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZYGHID, MZZYBZ, SFDJH0, KDYS00, YJKSBH, KDRQ00, "
-                     "LRXM00, ZLXMJC) values (:DJ, :ID, 1, :ID, '0', 0, 2001, 401, :DAY, '吴医生', '中医辨证论治')"_sql,
+        // 9101 is the demo's TCM syndrome-differentiation item.
+        testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, XMZT00, ZYGHID, MZZYBZ, SFDJH0, KDYS00, YJKSBH, "
+                     "KDRQ00, LRXM00, ZLXMJC) values (:DJ, 9101, :ID, 1, :ID, '0', 0, 2001, 401, :DAY, '吴医生', '中医辨证论治')"_sql,
             p);
         testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, JE0000, ZFJE00) values (:DJ, 1, 12, 12)"_sql, p);
-        testDb->Exec(u"insert into YS_ZYBZLZ (BZLZID, GHID00, BRID00, YJDJH0, BZMC00) values (:DJ, :ID, :ID, :DJ, '气虚')"_sql, p);
         testDb->Exec(u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (:ID, '1', :CASH)"_sql, p);
         prompter.Reset();
         prompter.PushButton(PromptButton::Yes);

@@ -265,6 +265,8 @@ TEST_F(QueueCallOutTest, LeftOverFilesGoOnShowAndTabChangeAndABadIntervalTakesTh
 TEST(QueueCallOutHost, TheActionOpensTheWindowAndItCallsTheDemoQueue)
 {
     TestDatabase db;
+    // The call speaks the window's name before "窗口".
+    db.Exec(u"update BM_CKBM00 set CKMC00 = '一号' where CKBH00 = 1"_sql);
     QTemporaryDir dir;
     const QString exchange = dir.filePath(u"exchange"_s);
     QDir().mkpath(exchange);
