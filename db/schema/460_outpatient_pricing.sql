@@ -50,14 +50,14 @@ create view VW_BM_PC0000 as
   from BM_PC0000;
 
 -- The drugs a pharmacy can price for an outpatient without insurance: the 26 lookup columns in their
--- order, then the pharmacy. YKKC00 is the stock in outpatient units.
+-- order, then the pharmacy. YKKC00 is the stock in outpatient units; a line takes SPM000 as its name.
 create view VW_YF_MZGJYPSRTS as
   select d.YPMC00, d.YPGG00, d.YPBM00, d.PYSM00, d.WBSM00, d.YPNM00, d.MZFYDW, d.K2J000, d.LSJ000, d.Z2J000,
          d.M2J000, d.GJJ000, d.YKBMBH, d.LBBH00,
          round(k.YKKCSL / nullif(d.M2J000, 0), 2) YKKC00,
          cast('非医保' as varchar2(20)) YBLBMC, cast(1 as numeric) ZFBL00, cast('7' as varchar2(2)) YBLB00,
          p.PCMC00, p.ZQCD00, p.ZQDW00, coalesce(d.CYL000, 1) CYL000, d.JLDW00,
-         y.YPYFMC, p.ZQCS00, coalesce(d.YPSPM0, d.YPMC00) SPM000,
+         y.YPYFMC, p.ZQCS00, d.YPMC00 SPM000,
          k.YFBMBH
   from YF_YPKCXX k
   join BM_YD0000 d on d.YPNM00 = k.YPNM00
