@@ -1,4 +1,5 @@
 #include "UnitYF_MZCFGJ.h"
+#include "UnitYF_MZCFGJ_Diagnoses.h"
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
@@ -278,8 +279,9 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     add({}, EComboZYBZLZ);
     root->addWidget(Panel1);
 
-    Panel3 = new QWidget(pnlBaseFormContainer);
-    Panel3->setObjectName(u"Panel3"_s);
+    Panel3 = new TMZCFGJDiagnoses(pnlBaseFormContainer);
+    Panel3->SetTcmFeeControls(EComboZYBZLZ, lbl_zybzlz);
+    Panel3->FormCaption = windowTitle();
     root->addWidget(Panel3);
 
     QueryCFMX = new Query(LinesSql, nullptr, this);
@@ -302,6 +304,7 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
 
     DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
     BuildLineGrid();
+    Panel3->LineGrid = DBGridEh1;
     root->addWidget(DBGridEh1, 1);
 
     IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
@@ -441,14 +444,13 @@ void TfrmYF_MZCFGJ::FormShow()
     ReadSurchargeItem();
     if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"4"_s)
         IEdtYS->QueryOption.FilterStr = u"ygxz00 like '%1%' "_sql;
-    const bool diagnoses = GetSysParam(u"YF_MZCFGJSFLRZD"_s, u"N"_s) == u"Y"_s;
+    const bool diagnoses = DiagnosesKept();
     Panel3->setVisible(diagnoses);
-    Panel3->setEnabled(diagnoses);
+    Panel3->setEnabled(false);
     if (!diagnoses)
         Panel3->setFixedHeight(0);
     if (GetSysParam(u"YS_XZZYBZLZ"_s, u"N"_s) == u"Y"_s)
-        FillExpandComboFromTable(EComboZYBZLZ, u"VW_YS_ZYBZLZ"_s, u" 1=1 order by XSXH00 "_sql, u"ZLXMJC"_s,
-            u"ZLXMID"_s, 0, true);
+        Panel3->FillTcmFeeCombo();
     UEdtGHH->setFocus();
 }
 
@@ -517,8 +519,10 @@ void TfrmYF_MZCFGJ::SetEditMode(int mode)
     UEdtTS->setEnabled(!browse);
     IEdtYS->setEnabled(!browse);
     DBGridEh1->SetEditable(!browse);
-    if (GetSysParam(u"YF_MZCFGJSFLRZD"_s, u"N"_s) == u"Y"_s)
+    if (DiagnosesKept())
         Panel3->setEnabled(!browse);
+    if (!RememberedRegistrationNo.isEmpty())
+        Panel3->LoadTcmFeeState(RememberedRegistrationNo);
     if (!browse) {
         const bool lock = mode == 2 && PrescriptionLoaded && GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"3"_s
             && LoadedEntrySource_ != u"1"_s;
@@ -532,6 +536,29 @@ void TfrmYF_MZCFGJ::SetEditMode(int mode)
     } else {
         ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"| F5--切换单位 Ctrl+Del键删除一行 Ins 插入一行"_s);
     }
+}
+
+// ---- Diagnoses ----
+
+bool TfrmYF_MZCFGJ::DiagnosesKept() const
+{
+    return GetSysParam(u"YF_MZCFGJSFLRZD"_s, u"N"_s) == u"Y"_s;
+}
+
+void TfrmYF_MZCFGJ::HandRegistrationToPanel()
+{
+    Panel3->RegistrationId = RegistrationId.toLongLong();
+    Panel3->RegistrationNo = UEdtGHH->text().trimmed();
+    Panel3->PatientId = PatientId;
+    Panel3->RegistrationDept = RegistrationDept;
+}
+
+void TfrmYF_MZCFGJ::OpenDiagnoses(bool prepareRows)
+{
+    if (!DiagnosesKept() || RegistrationId.isEmpty())
+        return;
+    HandRegistrationToPanel();
+    Panel3->OpenDiagnoses(Panel3->RegistrationId, prepareRows ? Panel3->ChooseOpenMode() : u"0"_s);
 }
 
 // ---- Patient look-up ----
@@ -648,6 +675,7 @@ void TfrmYF_MZCFGJ::OfferUnprocessedPrescriptions()
 
 void TfrmYF_MZCFGJ::StartNewPrescription()
 {
+    Panel3->LoadTcmFeeState(RegistrationNo);
     TBtnAddClick();
 }
 
@@ -687,6 +715,8 @@ void TfrmYF_MZCFGJ::OpenFoundPrescription(const QString& number)
     EdtXB->setText(QueryCF00->FieldByName(u"XB0000"_s).AsString());
     BirthDate = QueryCF00->FieldByName(u"CSRQ00"_s).AsString();
     EdtNL->setText(GetAgeText(BirthDate));
+    Panel3->LoadTcmFeeState(RegistrationNo);
+    OpenDiagnoses(true);
 }
 
 bool TfrmYF_MZCFGJ::OpenPrescriptionHeader(const QString& number)
@@ -736,6 +766,14 @@ void TfrmYF_MZCFGJ::UEdtGHHKeyDown()
 {
     if (EditMode != 0) {
         UEdtCFH->setFocus();
+        return;
+    }
+    // A card swiped into the edit leaves the case number there.
+    QChar key = u'\r';
+    if (ReadSwipedCard(u"2"_s, u"2"_s, UEdtGHH, key)) {
+        const QString caseNo = UEdtGHH->text().trimmed();
+        UEdtGHH->clear();
+        LoadPatientRegistration(3, caseNo);
         return;
     }
     LoadPatientRegistration(0, UEdtGHH->text());
@@ -1252,6 +1290,7 @@ void TfrmYF_MZCFGJ::TBtnAddClick()
     ClearLines();
     QueryCFMX->Append();
     IEdtYS->setFocus();
+    OpenDiagnoses(true);
     if (PrescriptionClass == u"2"_s && ckBoxFJF->isChecked() && GetSysParam(u"YF_ZYFJF_YPNM00"_s, u"0"_s) != u"0"_s)
         InsertSurchargeLine();
 }
@@ -1267,6 +1306,7 @@ void TfrmYF_MZCFGJ::TBtnEditClick()
     }
     OpenPrescriptionLines(CurrentNo);
     SetEditMode(2);
+    OpenDiagnoses(true);
     SetPrescriptionClass(RememberedClass == u"2"_s || RememberedClass == u"1"_s ? RememberedClass : u"0"_s);
     if (DBGridEh1->isEnabled()) {
         DBGridEh1->setFocus();
@@ -1280,6 +1320,7 @@ void TfrmYF_MZCFGJ::TBtnCancelClick()
 {
     QueryCFMX->CancelUpdates();
     ClearLines();
+    OpenDiagnoses(false);
     SetEditMode(0);
     PrescriptionLoaded = false;
 }
@@ -1363,8 +1404,11 @@ bool TfrmYF_MZCFGJ::CheckPrescribingLimits()
         message += u"\r\n  选择否将不能完成处方开具."_s;
     if (ConfirmYesNo(message, 3)) {
         // The operator goes to enter the TCM diagnosis first.
-        if (Panel3->isVisible() && Panel3->isEnabled())
-            Panel3->setFocus();
+        QWidget* tcm = Panel3->DbGridEhZyzd;
+        if (Panel3->isVisible() && Panel3->isEnabled() && tcm && tcm->isVisible() && tcm->isEnabled()) {
+            tcm->setFocus();
+            Panel3->DbGridEhZyzd->SetCol(0);
+        }
         return false;
     }
     if (binding) {
@@ -1462,12 +1506,20 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
     if (!ValidatePrescriptionLines())
         return;
     const Currency total = PrescriptionTotal();
-    const bool diagnoses = GetSysParam(u"YF_MZCFGJSFLRZD"_s, u"N"_s) == u"Y"_s;
+    const bool diagnoses = DiagnosesKept();
+    if (diagnoses) {
+        HandRegistrationToPanel();
+        if (!Panel3->CheckAndSaveDiagnoses())
+            return;
+    }
     if (diagnoses
         && ((PrescriptionClass == u"2"_s && GetSysParam(u"YF_ZYCFKJSBXTXZYZHZD"_s, u"N"_s) != u"N"_s)
             || (PrescriptionClass == u"1"_s && GetSysParam(u"YF_CYCFKJSBXTXZYZHZD"_s, u"N"_s) != u"N"_s))
-        && !CheckPrescribingLimits())
+        && !CheckPrescribingLimits()) {
+        // Nothing of a stopped save stays pending for a later commit.
+        HisDatabase()->Execute(u"Rollback"_sql);
         return;
+    }
 
     const QVariantMap number {{u"CFLSH0"_s, CurrentNo}};
     if (EditMode == 2) {
@@ -1475,6 +1527,7 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
             u"SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, CurrentNo);
         // A voided prescription is as finished as a charged one.
         if (QStringList {u"1"_s, u"2"_s, u"3"_s, u"5"_s, u"6"_s}.contains(state)) {
+            HisDatabase()->Execute(u"Rollback"_sql);   // the diagnoses written above
             ShowWarning(u"处方已处理,无法修改!"_s);
             return;
         }
@@ -1504,6 +1557,8 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
         QueryCFMX->CommitUpdates();
         if (!RunAfterPricingCheck())
             return;
+        if (!Panel3->SaveTcmFeeOrder(ChosenDoctorNo()))
+            return;
         HisDatabase()->Execute(u"Commit"_sql);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
@@ -1515,6 +1570,7 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
         return;
     }
     ShowMsg(u"保存成功!"_s);
+    Panel3->ChargeTcmFeeAfterSave();
     ReopenAfterSave();
     EdtCFJE->setText(QString::asprintf("%1.2f", total.ToDouble()));
     PrescriptionLoaded = false;
@@ -1545,6 +1601,8 @@ void TfrmYF_MZCFGJ::TBtnDeleteClick()
             return;
         }
         HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, number);
+        if (!Panel3->CancelTcmFeeOrder())
+            return;
         HisDatabase()->Execute(u"commit"_sql);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
@@ -1559,10 +1617,23 @@ void TfrmYF_MZCFGJ::TBtnDeleteClick()
     IEdtYS->clear();
     EdtKS->clear();
     CurrentNo.clear();
+    Panel3->LoadTcmFeeState(RegistrationNo);
+    OpenDiagnoses(false);
     ClearLines();
 }
 
 // ---- Keys ----
+
+void TfrmYF_MZCFGJ::FocusDiagnosesOrLines()
+{
+    if (Panel3->isVisible() && Panel3->isEnabled()) {
+        Panel3->DbgridEhXyzd->setFocus();
+        Panel3->DbgridEhXyzd->SetCol(1);
+        return;
+    }
+    DBGridEh1->setFocus();
+    DBGridEh1->SetCol(cName);
+}
 
 void TfrmYF_MZCFGJ::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
@@ -1613,12 +1684,15 @@ void TfrmYF_MZCFGJ::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
             DBGridEh1->setFocus();
             DBGridEh1->SetCol(cDuration);
         } else if (focus == IEdtYS) {
+            if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"4"_s && IEdtYS->ResultValues.size() > 5) {
+                RegistrationDept = IEdtYS->ResultValues.value(5);
+                EdtKS->setText(QueryFirstValueByParam(
+                    u"select BMMC00 from BM_BMBM00 where BMBH00 = :BMBH00"_sql, u"BMBH00"_s, RegistrationDept));
+            }
             if (PrescriptionClass == u"2"_s && UEdtTS->isVisible())
                 IEditZJYF->setFocus();
-            else {
-                DBGridEh1->setFocus();
-                DBGridEh1->SetCol(cName);
-            }
+            else
+                FocusDiagnosesOrLines();
         } else if (focus == IEditZJYF)
             IEditPC->setFocus();
         else if (focus == IEditPC) {
@@ -1629,10 +1703,8 @@ void TfrmYF_MZCFGJ::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         else if (focus == UEdtDJS || focus == EComboZYBZLZ) {
             if (focus == UEdtDJS && EComboZYBZLZ->isVisible() && EComboZYBZLZ->isEnabled())
                 EComboZYBZLZ->setFocus();
-            else {
-                DBGridEh1->setFocus();
-                DBGridEh1->SetCol(cName);
-            }
+            else if (DBGridEh1->isEnabled())
+                FocusDiagnosesOrLines();
         } else
             handled = false;
     });

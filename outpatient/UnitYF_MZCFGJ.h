@@ -18,6 +18,7 @@ class QToolButton;
 class TDBGridEh;
 class TExpandComboBox;
 class TInputEditBDE;
+class TMZCFGJDiagnoses;
 class TUserMaskEdit;
 
 class TfrmYF_MZCFGJ : public TBaseDLLForm
@@ -67,7 +68,7 @@ public:
     QLabel* lbl_zybzlz;
     TExpandComboBox* EComboZYBZLZ;
 
-    QWidget* Panel3;   // the diagnosis panel
+    TMZCFGJDiagnoses* Panel3;   // the diagnosis panel
     TDBGridEh* DBGridEh1;
     TInputEditBDE* IEdtYPMC;
     TInputEditBDE* IEdtYPYF;
@@ -155,6 +156,11 @@ private:
     void ReadInsurance();
     void OfferUnprocessedPrescriptions();
     void ReopenAfterSave();
+    bool DiagnosesKept() const;
+    // The registration of the form state handed to the diagnosis panel, then its diagnoses opened.
+    void OpenDiagnoses(bool prepareRows);
+    void HandRegistrationToPanel();
+    void FocusDiagnosesOrLines();
     QString LoadedDoctorNo_, LoadedDoctorDept_, LoadedEntrySource_;
     QString ChosenDoctorNo() const;
     QString ChosenDoctorDept() const;

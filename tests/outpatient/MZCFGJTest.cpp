@@ -5,6 +5,7 @@
 #include "InputEditBDE.h"
 #include "ModuleGlobalsSnapshot.h"
 #include "UnitYF_MZCFGJ.h"
+#include "UnitYF_MZCFGJ_Diagnoses.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uFormHosting.h"
@@ -82,6 +83,7 @@ protected:
             FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
         testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 in (95001, 95002));"
                      "delete from YF_MZCF00 where BRID00 in (95001, 95002);"
+                     "delete from YS_BRZDXX where GHID00 in (95101, 95102);"
                      "delete from XT_TSXZGZ; delete from YF_CFGJTSXZ;"_sql);
     }
 
@@ -147,6 +149,19 @@ public:
     {
         form->IEdtYS->setText(u"吴医生"_s);
         form->IEdtYS->ResultValues = {u"吴医生"_s, u"YS01"_s, u"WYS"_s, QString(), u"2001"_s, u"101"_s};
+    }
+
+    // The western diagnosis the panel started with, named.
+    void Diagnosis(const QString& name)
+    {
+        Query* western = form->Panel3->QueryXyzd;
+        if (western->IsEmpty())
+            western->Append();
+        else
+            western->Edit();
+        western->FieldByName(u"ZZDBZ0"_s).SetAsString(u"3"_s);
+        western->FieldByName(u"ZDMC00"_s).SetAsString(name);
+        western->Post();
     }
 
     QString Line(const QString& field) const { return form->QueryCFMX->FieldByName(field).AsString(); }
@@ -343,11 +358,13 @@ TEST_F(PricingSuite, RepeatedWesternDrugWarnsAndSavesRepeatedHerbStops)
     EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where BRID00 = 95001 and YPDLBH = '2'"_sql), u"0"_s);
 }
 
-TEST_F(PricingSuite, SaveWritesHeaderAndLinesInOneCommit)
+TEST_F(PricingSuite, SaveWritesHeaderLinesAndDiagnosesInOneCommit)
 {
+    SysParam(u"YF_MZCFGJSFLRZD"_s, u"Y"_s);
     Open();
     StartFor(u"MZ0000095101"_s);
     Doctor();
+    Diagnosis(u"急性上呼吸道感染"_s);
     const QString number = form->CurrentNo;
     ASSERT_FALSE(number.isEmpty());
     Choose(95901);
@@ -369,6 +386,8 @@ TEST_F(PricingSuite, SaveWritesHeaderAndLinesInOneCommit)
                   n),
         u"95901/5/盒/tid/口服"_s);
     EXPECT_EQ(form->EdtCFJE->text(), u"100.00"_s);
+    EXPECT_EQ(Scalar(u"select ZZDBZ0 || ZDMC00 || SFXYZD || GHH000 || JZYS00 from YS_BRZDXX where GHID00 = 95101"_sql),
+        u"3急性上呼吸道感染1MZ00000951011001"_s);
 }
 
 TEST_F(PricingSuite, TotalsRoundByTheInsuranceSettings)
@@ -398,9 +417,11 @@ TEST_F(PricingSuite, TotalsRoundByTheInsuranceSettings)
 TEST_F(PricingSuite, AfterPricingCheckRollsTheWholeSaveBack)
 {
     testDb->Exec(u"insert into XT_TSXZGZ (GHZYID, SFZDZD, FHZ000, CWXX00) values (95101, null, 1, '该病人欠费')"_sql);
+    SysParam(u"YF_MZCFGJSFLRZD"_s, u"Y"_s);
     Open();
     StartFor(u"MZ0000095101"_s);
     Doctor();
+    Diagnosis(u"高血压"_s);
     Choose(95901);
     form->TBtnSaveClick();
     ASSERT_EQ(prompter.Log().size(), 1u);
@@ -410,7 +431,7 @@ TEST_F(PricingSuite, AfterPricingCheckRollsTheWholeSaveBack)
     EXPECT_EQ(form->EditMode, 1);
     const std::unique_ptr<Database> other = testDb->Connect();
     Query q(u"select (select count(*) from YF_MZCF00 where BRID00 = 95001) + (select count(*) from YF_MZCFMX "
-            "where CFLSH0 = :N) N"_sql,
+            "where CFLSH0 = :N) + (select count(*) from YS_BRZDXX where GHID00 = 95101) N"_sql,
         other.get());
     q.ParamByName(u"N"_s).SetAsString(form->CurrentNo);
     q.Open();
