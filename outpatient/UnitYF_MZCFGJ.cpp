@@ -627,6 +627,7 @@ void TfrmYF_MZCFGJ::FillRegistration(Query& row)
         EdtKS->setText(row.FieldByName(u"GHKSMC"_s).AsString());
     BirthDate = row.FieldByName(u"CSRQ00"_s).AsString();
     EdtNL->setText(GetAgeText(BirthDate));
+    HandRegistrationToPanel();
 }
 
 void TfrmYF_MZCFGJ::ReadInsurance()
@@ -715,6 +716,7 @@ void TfrmYF_MZCFGJ::OpenFoundPrescription(const QString& number)
     EdtXB->setText(QueryCF00->FieldByName(u"XB0000"_s).AsString());
     BirthDate = QueryCF00->FieldByName(u"CSRQ00"_s).AsString();
     EdtNL->setText(GetAgeText(BirthDate));
+    HandRegistrationToPanel();
     Panel3->LoadTcmFeeState(RegistrationNo);
     OpenDiagnoses(true);
 }
@@ -1557,6 +1559,7 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
         QueryCFMX->CommitUpdates();
         if (!RunAfterPricingCheck())
             return;
+        HandRegistrationToPanel();
         if (!Panel3->SaveTcmFeeOrder(ChosenDoctorNo()))
             return;
         HisDatabase()->Execute(u"Commit"_sql);

@@ -1,6 +1,7 @@
 // The outpatient pricing window on a copy of the demo database: lines, checks, save, edit and delete.
 #include "DataGrid.h"
 #include "DbSuite.h"
+#include "ExpandComboBox.h"
 #include "HostContextData.h"
 #include "InputEditBDE.h"
 #include "ModuleGlobalsSnapshot.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -582,6 +584,35 @@ TEST_F(PricingSuite, UnprocessedPrescriptionsOfTheRegistrationAreOffered)
     EXPECT_EQ(list->queried, 1);
     delete list;
     UnregisterFormClass(u"TfrmYF_MZCFXG"_s);
+}
+
+TEST_F(PricingSuite, HerbalSaveKeepsTheFeeOrderAndDeleteCancelsIt)
+{
+    SysParam(u"YS_XZZYBZLZ"_s, u"Y"_s);
+    CurDeptName = u"中药房"_s;
+    const Sql openOrders = u"select count(*) from YJ_YW0000 a where a.ZYHGHH = 'MZ0000095101' and a.SL0000 > 0 "
+                           "and not exists (select 1 from YJ_YW0000 c where c.CXDJH0 = a.YJDJH0)"_sql;
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Choose(1201);
+    ASSERT_FALSE(form->EComboZYBZLZ->isHidden());
+    form->EComboZYBZLZ->setCurrentIndex(int(form->EComboZYBZLZ->Values.indexOf(u"9101"_s)));
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(Scalar(openOrders), u"1"_s);
+    EXPECT_EQ(Scalar(u"select KDYS00 || '/' || ZLXMID from YJ_YW0000 where ZYHGHH = 'MZ0000095101'"_sql),
+        u"2001/9101"_s);
+    EXPECT_EQ(form->lbl_zybzlz->text(), u"中医辨证论治(已录入)"_s);
+
+    prompter.Reset();
+    prompter.PushButton(PromptButton::Yes);
+    form->UEdtCFH->setText(form->CurrentNo);
+    const QVariantMap n {{u"N"_s, form->CurrentNo}};
+    form->TBtnDeleteClick();
+    EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :N"_sql, n), u"0"_s);
+    EXPECT_EQ(Scalar(openOrders), u"0"_s);
+    testDb->Exec(u"delete from YJ_YW0000 where ZYHGHH = 'MZ0000095101'"_sql);
 }
 
 } // namespace
