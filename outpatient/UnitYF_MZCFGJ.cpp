@@ -127,6 +127,15 @@ const Sql LinesSql = u"select m.CFID00, m.CFLSH0, m.YPNM00, m.YPMC00, m.YPGG00, 
                      u"from YF_MZCFMX m left join BM_YD0000 d on d.YPNM00 = m.YPNM00 "
                      u"where m.CFLSH0 = :CFLSH0 order by m.CFID00"_sql;
 
+// The first column of the first row ("" for none); errors reach the caller.
+QString FirstValue(const Sql& sql, const QString& name, const QString& value)
+{
+    Query q(sql);
+    q.ParamByName(name).SetAsString(value);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
 } // namespace
 
 TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
@@ -696,7 +705,7 @@ void TfrmYF_MZCFGJ::OpenFoundPrescription(const QString& number)
     OpenPrescriptionLines(CurrentNo);
     IEdtYS->setText(QueryCF00->FieldByName(u"YSXM00"_s).AsString());
     if (format == u"4"_s)
-        EdtKS->setText(QueryFirstValueByParam(
+        EdtKS->setText(FirstValue(
             u"select BMMC00 from VW_YF_CFKS where BMBH00 = :BMBH00"_sql, u"BMBH00"_s, LoadedDoctorDept_));
     else
         EdtKS->setText(QueryCF00->FieldByName(u"BMMC00"_s).AsString());
@@ -801,7 +810,7 @@ void TfrmYF_MZCFGJ::UEdtCFHKeyDown()
         IEdtYS->setFocus();
         return;
     }
-    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !UEdtCFH->text().trimmed().isEmpty())
+    if (OperatorAutoMatch && !UEdtCFH->text().trimmed().isEmpty())
         UEdtCFH->setText(ExpandDocumentNo(u"MZYF_MZCFH"_s, UEdtCFH->text().trimmed()).trimmed());
     const QString number = UEdtCFH->text().trimmed();
     if (!OpenPrescriptionHeader(number)) {
@@ -817,7 +826,7 @@ void TfrmYF_MZCFGJ::UEdtCFHKeyDown()
         return;
     }
     OpenFoundPrescription(number);
-    UEdtBLH->setText(QueryFirstValueByParam(
+    UEdtBLH->setText(FirstValue(
         u"select BRBLH0 from BM_BRXXB0 where BRID00 = :BRID00"_sql, u"BRID00"_s, PatientId));
     if (QueryCFMX->Active() && !QueryCFMX->IsEmpty()) {
         QueryCFMX->First();
@@ -1525,7 +1534,7 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
 
     const QVariantMap number {{u"CFLSH0"_s, CurrentNo}};
     if (EditMode == 2) {
-        const QString state = QueryFirstValueByParam(
+        const QString state = FirstValue(
             u"SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, CurrentNo);
         // A voided prescription is as finished as a charged one.
         if (QStringList {u"1"_s, u"2"_s, u"3"_s, u"5"_s, u"6"_s}.contains(state)) {
@@ -1689,7 +1698,7 @@ void TfrmYF_MZCFGJ::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         } else if (focus == IEdtYS) {
             if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"4"_s && IEdtYS->ResultValues.size() > 5) {
                 RegistrationDept = IEdtYS->ResultValues.value(5);
-                EdtKS->setText(QueryFirstValueByParam(
+                EdtKS->setText(FirstValue(
                     u"select BMMC00 from BM_BMBM00 where BMBH00 = :BMBH00"_sql, u"BMBH00"_s, RegistrationDept));
             }
             if (PrescriptionClass == u"2"_s && UEdtTS->isVisible())

@@ -615,6 +615,34 @@ TEST_F(PricingSuite, HerbalSaveKeepsTheFeeOrderAndDeleteCancelsIt)
     testDb->Exec(u"delete from YJ_YW0000 where ZYHGHH = 'MZ0000095101'"_sql);
 }
 
+TEST_F(PricingSuite, TypedNumberOpensOnlyPharmacyPrescriptions)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Choose(95901);
+    form->TBtnSaveClick();
+    const QString number = form->CurrentNo;
+    delete form;
+    Open();
+    OperatorAutoMatch = true;
+    form->UEdtCFH->setText(QString::number(number.toLongLong()));
+    form->UEdtCFH->setFocus();
+    Key(form->UEdtCFH, Qt::Key_Return);
+    EXPECT_EQ(form->UEdtCFH->text(), number);
+    EXPECT_EQ(form->CurrentNo, number);
+    EXPECT_EQ(form->QueryCFMX->RecordCount(), 1);
+    EXPECT_EQ(form->EdtXM->text(), u"测试甲"_s);
+    EXPECT_EQ(form->UEdtBLH->text(), u"BL95001"_s);
+
+    // Entered by a doctor: not found among the pharmacy's prescriptions.
+    prompter.Reset();
+    form->UEdtCFH->setText(u"0000000001"_s);
+    Key(form->UEdtCFH, Qt::Key_Return);
+    EXPECT_EQ(Shown(), QStringList {u"该处方单不存在！"_s});
+    EXPECT_EQ(form->CurrentNo, number);
+}
+
 } // namespace
 
 #include "MZCFGJTest.moc"
