@@ -28,9 +28,9 @@ insert into YF_YPYBLB (YPNM00, YBZXLB, YBLB00, ZFBL00) values
 
 -- The decoction surcharge, priced per dose on herbal prescriptions.
 insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, YPSPM0, PYSM00, LBBH00, YLBH00, YKBMBH, LSJ000, GJJ000, PFJ000,
-                       JLDW00, ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000, QYRQ00) values
+                       JLDW00, ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000, ZJJLDW, ZJJL2J, K2ZJJL, QYRQ00) values
   (1299, 'C0099', '中药附加费', '剂', '中药附加费', 'ZYFJF', '2', 'C01', 501, 2.00, 2.00, 2.00,
-   '剂', '剂', 1, '剂', 1, '剂', 1, '20250101');
+   '剂', '剂', 1, '剂', 1, '剂', 1, '剂', 1, 1, '20250101');
 insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, ZTBZ00, PDXH00, LSDJ00, ZHL000) values (401, 1299, 99999, '0', 9, 2.00, 1);
 
 insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values
