@@ -45,7 +45,7 @@ create sequence if not exists SQ_YJ_YW0000_YJDJH0 start with 1000;
 -- The western diagnosis lookup: infectious diseases drawn in red (colour $00BBGGRR).
 create or replace view vw_ys_jbzdzd as
   select JBMC00, ICD900, PYSM00, WBSM00, coalesce(SFCRB0, '0') SFCRB0, BZ0000,
-         case when SFCRB0 = '1' then 255 else 0 end as "colour"
+         cast(case when SFCRB0 = '1' then 255 else 0 end as numeric) colour
   from XT_ICD900
   where coalesce(YXBZ00, '1') = '1';
 

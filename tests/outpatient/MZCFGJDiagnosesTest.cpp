@@ -11,6 +11,7 @@
 #include "UnitYF_MZCFGJ_Diagnoses.h"
 #include "uModuleGlobals.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QLabel>
 #include <QKeyEvent>
@@ -383,6 +384,32 @@ TEST_F(DiagnosesSuite, EnterOnTheLastCellAppendsARowOfTheNextCategory)
         EXPECT_EQ(set->FieldByName(u"ZZDBZ0"_s).AsString(), next);
         EXPECT_EQ(grid->Col(), 1);
     }
+}
+
+TEST_F(DiagnosesSuite, CategoryIsShownAsItsTextAndEditedAsItsCode)
+{
+    ShowActive();
+    Registration(60011, u"MZ0000060011"_s, u"50001"_s);
+    panel->OpenDiagnoses(60011, u"2"_s);
+    TDataGrid* grid = panel->DbgridEhXyzd;
+    QAbstractItemModel* model = grid->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), u"其它"_s);
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), u"主要"_s);
+    EXPECT_EQ(panel->DbGridEhZyzd->model()->data(panel->DbGridEhZyzd->model()->index(0, 0)).toString(), u"证型"_s);
+
+    const QModelIndex cell = model->index(0, 0);
+    QWidget* editor = grid->itemDelegate()->createEditor(grid->viewport(), QStyleOptionViewItem(), cell);
+    ASSERT_NE(editor, nullptr);
+    grid->itemDelegate()->setEditorData(editor, cell);
+    auto* combo = editor->findChild<TExpandComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), u"其它"_s);
+    combo->setCurrentIndex(combo->findText(u"丛属"_s));
+    grid->itemDelegate()->setModelData(editor, model, cell);
+    delete editor;
+    EXPECT_EQ(panel->QueryXyzd->AsStringAt(0, panel->QueryXyzd->FieldIndex(u"ZZDBZ0"_s)), u"5"_s);
+    EXPECT_EQ(model->data(cell).toString(), u"丛属"_s);
 }
 
 TEST_F(DiagnosesSuite, FeeStateFollowsTheRegistrationsLiveOrder)
