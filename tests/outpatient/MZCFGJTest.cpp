@@ -1,0 +1,648 @@
+// The outpatient pricing window on a copy of the demo database: lines, checks, save, edit and delete.
+#include "DataGrid.h"
+#include "DbSuite.h"
+#include "ExpandComboBox.h"
+#include "HostContextData.h"
+#include "InputEditBDE.h"
+#include "ModuleGlobalsSnapshot.h"
+#include "UnitYF_MZCFGJ.h"
+#include "UnitYF_MZCFGJ_Diagnoses.h"
+#include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
+#include "uFormHosting.h"
+#include "uModuleGlobals.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+// Stands in for the maintenance list the pricing window offers for a registration.
+class TfrmYF_MZCFXG : public TBaseDLLForm
+{
+    Q_OBJECT
+    Q_PROPERTY(QString RegistrationNo MEMBER RegistrationNo)
+    Q_PROPERTY(QString PatientId MEMBER PatientId)
+    Q_PROPERTY(QDate StartDate MEMBER StartDate)
+public:
+    using TBaseDLLForm::TBaseDLLForm;
+    Q_INVOKABLE void RunQuery() { ++queried; }
+    QString RegistrationNo, PatientId;
+    QDate StartDate;
+    int queried = 0;
+    static inline QList<TfrmYF_MZCFXG*> made;
+    void FormCreate() override
+    {
+        TBaseDLLForm::FormCreate();
+        made << this;
+    }
+};
+
+namespace {
+
+class PricingSuite : public DbSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        DbSuite::SetUpTestSuite();
+        testDb->Exec(
+            u"insert into BM_BRXXB0 (BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, YBLB00) values "
+            "(95001, 'BL95001', '测试甲', '1', '19900101', '1', '0'), (95002, 'BL95002', '测试乙', '2', '19850505', '2', '1');"
+            "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, THBZ00, GHKS00,"
+            " GHRQ00, GHYXTS) values "
+            "(95101, 'MZ0000095101', 95001, 'BL95001', '测试甲', '1', '19900101', '1', 0, '0', 101, to_char(sysdate(), 'yyyymmdd'), 3),"
+            "(95102, 'MZ0000095102', 95002, 'BL95002', '测试乙', '2', '19850505', '2', 0, '0', 102, to_char(sysdate(), 'yyyymmdd'), 3);"
+            "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, YPSPM0, PYSM00, LBBH00, LSJ000, GJJ000, JLDW00, ZYFYDW, Z2J000,"
+            " KCDW00, K2J000, MZFYDW, M2J000, CYL000, PCID00, YFID00) values "
+            "(95901, 'T1', '测试片', '0.1g*10', '测试片', 'CSP', '0', 20, 16, '片', '片', 1, '盒', 10, '盒', 10, 2, 3, 1),"
+            "(95902, 'T2', '换算片', '10mg', '换算片', 'HSP', '0', 3.3333, 2.2222, 'mg', '片', 10, '瓶', 1000, '板', 100, 10, 3, 1),"
+            "(95903, 'T3', '定价针', '1ml', '定价针', 'DJZ', '0', 12.345, 10, '支', '支', 1, '支', 1, '支', 1, 1, 4, 3);"
+            "insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL) values (401, 95901, 100000), (401, 95902, 100000),"
+            " (401, 95903, 100000);"_sql);
+    }
+
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        host.operatorNo = 1001;
+        host.operatorName = u"张药师"_s;
+        host.deptNo = 401;
+        host.deptName = u"门诊药房"_s;
+        HostContext = host.Context();
+        CurOperatorNo = 1001;
+        CurOperatorName = u"张药师"_s;
+        CurDeptNo = 401;
+        CurDeptName = u"门诊药房"_s;
+        PharmacyDeptNo = 401;
+        if (!FrmYF_Pub_Components)
+            FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+        testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 in (95001, 95002));"
+                     "delete from YF_MZCF00 where BRID00 in (95001, 95002);"
+                     "delete from YS_BRZDXX where GHID00 in (95101, 95102);"
+                     "delete from XT_TSXZGZ; delete from YF_CFGJTSXZ;"_sql);
+    }
+
+    void TearDown() override
+    {
+        delete form;
+        form = nullptr;
+        DbSuite::TearDown();
+    }
+
+public:
+    void SysParam(const QString& name, const QString& value)
+    {
+        host.SetSysParam(name, value);
+        HostContext = host.Context();
+    }
+
+    TfrmYF_MZCFGJ* Open()
+    {
+        form = CreateForm<TfrmYF_MZCFGJ>();
+        form->resize(1000, 600);
+        form->show();
+        QApplication::setActiveWindow(form);
+        QCoreApplication::processEvents();
+        return form;
+    }
+
+    // The registration typed and Enter pressed; no earlier prescription, so a new one starts.
+    void StartFor(const QString& registration)
+    {
+        form->UEdtGHH->setText(registration);
+        form->UEdtGHH->setFocus();
+        QCoreApplication::processEvents();
+        Key(form->UEdtGHH, Qt::Key_Return);
+    }
+
+    static void Key(QWidget* target, int key, QEvent::Type type = QEvent::KeyPress, const QString& text = {})
+    {
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &event);
+    }
+
+    // The drug chosen in the lookup, as the lookup leaves its 26 values.
+    void Choose(int drug)
+    {
+        Query q(form->InsuranceCategory == u"0"_s
+                ? u"select * from VW_YF_MZGJYPSRTS where YFBMBH = 401 and YPNM00 = :YPNM00"_sql
+                : u"select * from VW_YF_MZGJYBYPSRTS where YFBMBH = 401 and YPNM00 = :YPNM00 and YBZXLB = :L"_sql);
+        if (form->InsuranceCategory != u"0"_s)
+            q.ParamByName(u"L"_s).SetAsString(form->InsuranceCategory);
+        q.ParamByName(u"YPNM00"_s).SetAsInteger(drug);
+        q.Open();
+        ASSERT_FALSE(q.IsEmpty()) << drug;
+        QStringList values;
+        for (int i = 0; i < 26; ++i)
+            values << q.Fields(i).AsString();
+        form->IEdtYPMC->ResultValues = values;
+        form->DBGridEh1->SetCol(0);
+        form->ApplyChosenDrug();
+    }
+
+    void Doctor()
+    {
+        form->IEdtYS->setText(u"吴医生"_s);
+        form->IEdtYS->ResultValues = {u"吴医生"_s, u"YS01"_s, u"WYS"_s, QString(), u"2001"_s, u"101"_s};
+    }
+
+    // The western diagnosis the panel started with, named.
+    void Diagnosis(const QString& name)
+    {
+        Query* western = form->Panel3->QueryXyzd;
+        if (western->IsEmpty())
+            western->Append();
+        else
+            western->Edit();
+        western->FieldByName(u"ZZDBZ0"_s).SetAsString(u"3"_s);
+        western->FieldByName(u"ZDMC00"_s).SetAsString(name);
+        western->Post();
+    }
+
+    QString Line(const QString& field) const { return form->QueryCFMX->FieldByName(field).AsString(); }
+
+    QStringList Shown() const
+    {
+        QStringList texts;
+        for (const auto& s : prompter.Log())
+            texts << s.request.text;
+        return texts;
+    }
+
+    QString Scalar(const Sql& sql, const QVariantMap& params = {}) const { return testDb->Scalar(sql, params); }
+
+    ModuleGlobalsSnapshot saved;
+    HostContextData host;
+    TfrmYF_MZCFGJ* form = nullptr;
+};
+
+TEST_F(PricingSuite, DepartmentNameGivesTheStartingClass)
+{
+    const struct {
+        const char16_t* name;
+        const char16_t* cls;
+    } cases[] = {{u"中药房", u"2"}, {u"心中药房", u"0"}, {u"中药住院药房", u"0"}, {u"成药房", u"1"},
+        {u"草药房", u"2"}, {u"门诊药房", u"0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TfrmYF_MZCFGJ::ClassOfDepartment(QString::fromUtf16(c.name)), QString::fromUtf16(c.cls))
+            << QString::fromUtf16(c.name).toStdString();
+    CurDeptName = u"中药房"_s;
+    Open();
+    EXPECT_TRUE(form->RBtnZY->isChecked());
+    EXPECT_EQ(form->DBGridEh1->Column(4)->FieldName(), u"XMYFMC"_s);
+    EXPECT_FALSE(form->DBGridEh1->Column(5)->Visible());
+}
+
+TEST_F(PricingSuite, TotalQuantityIsRoundedUpToWholeUnits)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    ASSERT_EQ(form->EditMode, 1);
+    // 2 tablets a dose, 10 a box, 3 times a day: one day is one box, seven days five.
+    Choose(95901);
+    EXPECT_EQ(Line(u"YPZSL0"_s), u"1"_s);
+    EXPECT_EQ(Line(u"YYSJDW"_s), u"*1天"_s);
+    EXPECT_EQ(Line(u"LSDJ00"_s).toDouble(), 20.0);
+    form->QueryCFMXYYSJ00SetText(u"7"_s);
+    EXPECT_EQ(Line(u"YPZSL0"_s), u"5"_s);
+    form->QueryCFMXCSL000SetText(u"3"_s);
+    EXPECT_EQ(Line(u"YPZSL0"_s), u"7"_s);   // 3/10 x 7 x 3 = 6.3
+    EXPECT_EQ(Line(u"C_YPJE"_s).toDouble(), 140.0);
+}
+
+TEST_F(PricingSuite, HerbalDoseCountRecountsEveryLineThroughTheDatabase)
+{
+    CurDeptName = u"中药房"_s;
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    ASSERT_EQ(form->PrescriptionClass, u"2"_s);
+    form->UEdtTS->setText(u"7"_s);
+    Choose(1201);
+    EXPECT_EQ(Line(u"YPZSL0"_s), u"105"_s);
+    form->QueryCFMX->Append();
+    Choose(1202);
+    form->QueryCFMX->Post();
+    form->UEdtTS->setText(u"5"_s);
+    form->QueryCFMX->First();
+    EXPECT_EQ(Line(u"YPZSL0"_s), u"75"_s);
+    form->QueryCFMX->Next();
+    EXPECT_EQ(Line(u"YPZSL0"_s), u"75"_s);
+}
+
+TEST_F(PricingSuite, F5WalksTheDrugsUnitsButNeverTheDoseUnit)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Choose(95902);
+    ASSERT_EQ(Line(u"CFDW00"_s), u"板"_s);
+    QStringList walked;
+    for (int i = 0; i < 4; ++i) {
+        form->DBGridEh1->setFocus();
+        Key(form->DBGridEh1, Qt::Key_F5, QEvent::KeyRelease);
+        walked << Line(u"CFDW00"_s) + u"/"_s + Line(u"ZHL000"_s) + u"/"_s
+                + QString::number(Line(u"LSDJ00"_s).toDouble(), 'f', 4);
+    }
+    EXPECT_EQ(walked, (QStringList {u"片/10/0.0333"_s, u"瓶/1000/3.3333"_s, u"板/100/0.3333"_s, u"片/10/0.0333"_s}));
+}
+
+TEST_F(PricingSuite, DrugOfAnotherClassIsRefusedUnlessMixingIsAllowed)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Choose(1101);
+    EXPECT_TRUE(Shown().contains(u"不同类别的药品不能开在同一张处方上!"_s));
+    EXPECT_EQ(Line(u"YPNM00"_s), QString());
+    SysParam(u"YF_CFSFYXLBHK"_s, u"Y"_s);
+    prompter.Reset();
+    Choose(1101);
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(Line(u"YPNM00"_s), u"1101"_s);
+}
+
+TEST_F(PricingSuite, LineChecksStopTheSaveWithTheirMessage)
+{
+    const struct Case {
+        const char16_t* message;
+        int column;
+        std::function<void(PricingSuite&)> prepare;
+    } cases[] = {
+        {u"医生不能为空!", -1, [](PricingSuite& s) { s.form->IEdtYS->clear(); }},
+        {u"药品名称不能为空!", 0, [](PricingSuite& s) {
+             s.form->QueryCFMX->Edit();
+             s.form->QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(u" "_s);
+             s.form->QueryCFMX->Append();
+             s.Choose(95902);
+         }},
+        {u"药品总数量不能为0!", 8, [](PricingSuite& s) { s.form->QueryCFMXYYSJ00SetText(u"0"_s); }},
+        {u"药品总数量超过有效范围[0..999999999]!", 8, [](PricingSuite& s) {
+             s.form->QueryCFMX->Edit();
+             s.form->QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(u"1000000000"_s);
+         }},
+        {u"药品\"阿莫西林胶囊\"库存不足!", 8, [](PricingSuite& s) {
+             s.form->QueryCFMX->Delete();
+             s.Choose(1001);
+             s.form->QueryCFMXYYSJ00SetText(u"100"_s);
+         }},
+        {u"药品\"阿莫西林胶囊\"库存不足!", 8, [](PricingSuite& s) {
+             s.form->QueryCFMX->Delete();
+             s.Choose(1001);
+             s.testDb->Exec(u"update YF_YPKCXX set YPNM00 = -1001 where YFBMBH = 401 and YPNM00 = 1001"_sql);
+         }},
+    };
+    for (const Case& c : cases) {
+        Open();
+        StartFor(u"MZ0000095101"_s);
+        Doctor();
+        Choose(95901);
+        c.prepare(*this);
+        prompter.Reset();
+        form->TBtnSaveClick();
+        const QString expected = QString::fromUtf16(c.message);
+        EXPECT_EQ(Shown(), QStringList {expected});
+        if (c.column >= 0)
+            EXPECT_EQ(form->DBGridEh1->Col(), c.column) << expected.toStdString();
+        EXPECT_EQ(form->EditMode, 1) << expected.toStdString();
+        EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where BRID00 = 95001"_sql), u"0"_s);
+        delete form;
+        form = nullptr;
+    }
+    testDb->Exec(u"update YF_YPKCXX set YPNM00 = 1001 where YFBMBH = 401 and YPNM00 = -1001"_sql);
+}
+
+TEST_F(PricingSuite, DecoctionsBeyondTheDoseCountAreRefused)
+{
+    CurDeptName = u"中药房"_s;
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    form->UEdtTS->setText(u"3"_s);
+    form->UEdtDJS->setText(u"4"_s);
+    Choose(1201);
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"无效代煎数!"_s});
+    EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where BRID00 = 95001"_sql), u"0"_s);
+}
+
+TEST_F(PricingSuite, RepeatedWesternDrugWarnsAndSavesRepeatedHerbStops)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Choose(95901);
+    form->QueryCFMX->Append();
+    Choose(95901);
+    prompter.PushButton(PromptButton::Ok);
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), (QStringList {u"药品\"测试片\"重复输入!"_s, u"保存成功!"_s}));
+    EXPECT_EQ(Scalar(u"select count(*) from YF_MZCFMX m join YF_MZCF00 c on c.CFLSH0 = m.CFLSH0 "
+                     "where c.BRID00 = 95001"_sql),
+        u"2"_s);
+    delete form;
+    form = nullptr;
+
+    CurDeptName = u"中药房"_s;
+    prompter.Reset();
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Choose(1201);
+    form->QueryCFMX->Append();
+    Choose(1201);
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"药品\"黄芪\"重复输入!"_s});
+    EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where BRID00 = 95001 and YPDLBH = '2'"_sql), u"0"_s);
+}
+
+TEST_F(PricingSuite, SaveWritesHeaderLinesAndDiagnosesInOneCommit)
+{
+    SysParam(u"YF_MZCFGJSFLRZD"_s, u"Y"_s);
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Diagnosis(u"急性上呼吸道感染"_s);
+    const QString number = form->CurrentNo;
+    ASSERT_FALSE(number.isEmpty());
+    Choose(95901);
+    form->QueryCFMXYYSJ00SetText(u"7"_s);
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(form->EditMode, 0);
+    // Another workstation sees it.
+    const QVariantMap n {{u"N"_s, number}};
+    EXPECT_EQ(Scalar(u"select CFZT00 || CFSRBZ || CFXZ00 || '/' || YPDLBH || '/' || GHID00 || '/' || YSGZH0 || '/' "
+                     "|| SSKS00 || '/' || CFZJE0 || '/' || ZYTS00 || '/' || CZY000 from YF_MZCF00 where CFLSH0 = :N"_sql,
+                  n),
+        u"010/0/95101/2001/101/100/1/1001"_s);
+    // The line's id is the one the sequence drew last.
+    EXPECT_EQ(Scalar(u"select CFID00 from YF_MZCFMX where CFLSH0 = :N"_sql, n),
+        Scalar(u"select last_value from SQ_YS_CFMX00_CFID00 where is_called"_sql));
+    EXPECT_EQ(Scalar(u"select YPNM00 || '/' || YPZSL0 || '/' || CFDW00 || '/' || PCMC00 || '/' || YPYFMC from YF_MZCFMX "
+                     "where CFLSH0 = :N"_sql,
+                  n),
+        u"95901/5/盒/tid/口服"_s);
+    EXPECT_EQ(form->EdtCFJE->text(), u"100.00"_s);
+    EXPECT_EQ(Scalar(u"select ZZDBZ0 || ZDMC00 || SFXYZD || GHH000 || JZYS00 from YS_BRZDXX where GHID00 = 95101"_sql),
+        u"3急性上呼吸道感染1MZ00000951011001"_s);
+}
+
+TEST_F(PricingSuite, TotalsRoundByTheInsuranceSettings)
+{
+    RxLineAmountDigits = 3;
+    SysParam(u"YF_CFZJE_SRWS_YB"_s, u"1"_s);
+    SysParam(u"YF_CFZJE_CZFS_YB"_s, u"1"_s);
+    SysParam(u"YF_CFZJE_CZFS"_s, u"0"_s);
+    const struct {
+        const char16_t* registration;
+        int patient;
+        const char16_t* total;
+    } cases[] = {{u"MZ0000095102", 95002, u"12.4"}, {u"MZ0000095101", 95001, u"12.35"}};
+    for (const auto& c : cases) {
+        Open();
+        StartFor(QString::fromUtf16(c.registration));
+        Doctor();
+        Choose(95903);
+        form->TBtnSaveClick();
+        EXPECT_EQ(Scalar(u"select CFZJE0 from YF_MZCF00 where BRID00 = :B"_sql, {{u"B"_s, c.patient}}).toDouble(),
+            QString::fromUtf16(c.total).toDouble());
+        delete form;
+        form = nullptr;
+    }
+}
+
+TEST_F(PricingSuite, AfterPricingCheckRollsTheWholeSaveBack)
+{
+    testDb->Exec(u"insert into XT_TSXZGZ (GHZYID, SFZDZD, FHZ000, CWXX00) values (95101, null, 1, '该病人欠费')"_sql);
+    SysParam(u"YF_MZCFGJSFLRZD"_s, u"Y"_s);
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Diagnosis(u"高血压"_s);
+    Choose(95901);
+    form->TBtnSaveClick();
+    ASSERT_EQ(prompter.Log().size(), 1u);
+    EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
+    EXPECT_EQ(prompter.Log()[0].request.text, u"错误"_s);
+    EXPECT_TRUE(prompter.Log()[0].request.detail.contains(u"该病人欠费"_s));
+    EXPECT_EQ(form->EditMode, 1);
+    const std::unique_ptr<Database> other = testDb->Connect();
+    Query q(u"select (select count(*) from YF_MZCF00 where BRID00 = 95001) + (select count(*) from YF_MZCFMX "
+            "where CFLSH0 = :N) + (select count(*) from YS_BRZDXX where GHID00 = 95101) N"_sql,
+        other.get());
+    q.ParamByName(u"N"_s).SetAsString(form->CurrentNo);
+    q.Open();
+    EXPECT_EQ(q.FieldByName(u"N"_s).AsInteger(), 0);
+}
+
+TEST_F(PricingSuite, PrescribingLimitAnswers)
+{
+    SysParam(u"YF_ZYCFKJSBXTXZYZHZD"_s, u"Y"_s);
+    CurDeptName = u"中药房"_s;
+    testDb->Exec(u"insert into YF_CFGJTSXZ (BRID00, ZYCFBZ, FHZ000, TSXX00) values (95001, 'Y', 'N', '本月中药处方已达上限')"_sql);
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    EXPECT_EQ(Shown(), QStringList {u"本月中药处方已达上限"_s});
+    EXPECT_EQ(form->EditMode, 0);
+
+    // An answer that asks: without the diagnosis panel it refuses as well.
+    testDb->Exec(u"update YF_CFGJTSXZ set FHZ000 = 'ASK:YF_ZYCFKJSBXTXZYZHZD', TSXX00 = '请先录入中医诊断'"_sql);
+    prompter.Reset();
+    form->TBtnAddClick();
+    EXPECT_EQ(Shown(), QStringList {u"请先录入中医诊断"_s});
+    EXPECT_EQ(form->EditMode, 0);
+
+    // With the panel the question is binding: No ends the operation.
+    SysParam(u"YF_MZCFGJSFLRZD"_s, u"Y"_s);
+    prompter.Reset();
+    form->TBtnAddClick();
+    ASSERT_EQ(form->EditMode, 1);
+    Doctor();
+    Choose(1201);
+    prompter.PushButton(PromptButton::No);
+    form->TBtnSaveClick();
+    ASSERT_EQ(prompter.Log().size(), 1u);
+    EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Question);
+    EXPECT_EQ(prompter.Log()[0].request.text, u"请先录入中医诊断\r\n  选择否将不能完成处方开具."_s);
+    EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where BRID00 = 95001"_sql), u"0"_s);
+}
+
+TEST_F(PricingSuite, EditRefusesProcessedPrescriptionsAndSavesOneUnderReview)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Choose(95901);
+    form->TBtnSaveClick();
+    const QVariantMap n {{u"N"_s, form->CurrentNo}};
+    for (const char16_t* state : {u"1", u"3", u"4"}) {
+        form->UEdtCFH->setText(n[u"N"_s].toString());
+        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '4' where CFLSH0 = :N"_sql, n);
+        form->UEdtCFH->setFocus();
+        Key(form->UEdtCFH, Qt::Key_Return);
+        form->TBtnEditClick();
+        ASSERT_EQ(form->EditMode, 2);
+        // The charging desk (or a void) gets there first.
+        testDb->Exec(u"update YF_MZCF00 set CFZT00 = :S where CFLSH0 = :N"_sql,
+            {{u"S"_s, QString::fromUtf16(state)}, {u"N"_s, n[u"N"_s]}});
+        form->QueryCFMX->First();
+        form->QueryCFMX->Edit();
+        form->QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(u"3"_s);
+        prompter.Reset();
+        form->TBtnSaveClick();
+        if (QString::fromUtf16(state) == u"4"_s) {
+            EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+            EXPECT_EQ(Scalar(u"select YPZSL0 from YF_MZCFMX where CFLSH0 = :N"_sql, n), u"3"_s);
+        } else {
+            EXPECT_EQ(Shown(), QStringList {u"处方已处理,无法修改!"_s}) << QString::fromUtf16(state).toStdString();
+            EXPECT_EQ(Scalar(u"select YPZSL0 from YF_MZCFMX where CFLSH0 = :N"_sql, n), u"1"_s);
+            form->TBtnCancelClick();
+        }
+    }
+}
+
+TEST_F(PricingSuite, DeleteRemovesLinesAndHeaderAfterTheQuestion)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Choose(95901);
+    form->TBtnSaveClick();
+    const QVariantMap n {{u"N"_s, form->CurrentNo}};
+    form->UEdtCFH->setText(form->CurrentNo);
+    prompter.Reset();
+    prompter.PushButton(PromptButton::No);
+    form->TBtnDeleteClick();
+    EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :N"_sql, n), u"1"_s);
+    form->UEdtCFH->setText(n[u"N"_s].toString());
+    prompter.PushButton(PromptButton::Yes);
+    form->TBtnDeleteClick();
+    EXPECT_EQ(Shown(), (QStringList {u"您真的要删除当前处方单吗？"_s, u"您真的要删除当前处方单吗？"_s}));
+    EXPECT_EQ(Scalar(u"select (select count(*) from YF_MZCF00 where CFLSH0 = :N) + "
+                     "(select count(*) from YF_MZCFMX where CFLSH0 = :N)"_sql,
+                  n),
+        u"0"_s);
+}
+
+TEST_F(PricingSuite, CardHolderTypedByRegistrationIsRefused)
+{
+    testDb->Exec(u"insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values ('C95002', 95002, '1');"
+                 "update SF_BRXXB0 set LBBH00 = 1 where GHID00 = 95102"_sql);
+    Open();
+    StartFor(u"MZ0000095102"_s);
+    EXPECT_EQ(Shown(), QStringList {u"该病人是持卡病人,只能读卡操作!"_s});
+    EXPECT_TRUE(form->PatientId.isEmpty());
+    EXPECT_EQ(form->EditMode, 0);
+    testDb->Exec(u"delete from IC_YHXX00 where ICKH00 = 'C95002';"
+                 "update SF_BRXXB0 set LBBH00 = 0 where GHID00 = 95102"_sql);
+}
+
+TEST_F(PricingSuite, UnprocessedPrescriptionsOfTheRegistrationAreOffered)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Choose(95901);
+    form->TBtnSaveClick();
+    const QString first = form->CurrentNo;
+    delete form;
+
+    // One: loaded into the window after Yes.
+    prompter.Reset();
+    prompter.PushButton(PromptButton::Yes);
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    EXPECT_EQ(Shown(), QStringList {u"该挂号号已经存在处方,是否将原处方调出修改?"_s});
+    EXPECT_EQ(form->UEdtCFH->text(), first);
+    EXPECT_EQ(form->EditMode, 0);
+    EXPECT_EQ(form->QueryCFMX->RecordCount(), 1);
+    EXPECT_EQ(form->IEdtYS->text(), u"吴医生"_s);
+
+    // Two: the maintenance list of the registration, when the module has it.
+    testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YPDLBH, CFSRBZ, CFZT00, CFZJE0) "
+                 "values ('9500000002', 401, 95101, 'MZ0000095101', 95001, '0', '1', '0', 5)"_sql);
+    delete form;
+    Open();
+    prompter.Reset();
+    prompter.PushButton(PromptButton::Yes);
+    StartFor(u"MZ0000095101"_s);
+    EXPECT_EQ(form->EditMode, 0);
+    EXPECT_TRUE(TfrmYF_MZCFXG::made.isEmpty());
+    RegisterForm<TfrmYF_MZCFXG>();
+    prompter.PushButton(PromptButton::Yes);
+    StartFor(u"MZ0000095101"_s);
+    ASSERT_EQ(TfrmYF_MZCFXG::made.size(), 1);
+    TfrmYF_MZCFXG* list = TfrmYF_MZCFXG::made.takeFirst();
+    EXPECT_EQ(list->RegistrationNo, u"MZ0000095101"_s);
+    EXPECT_EQ(list->PatientId, u"95001"_s);
+    EXPECT_EQ(list->StartDate, QDate::currentDate().addDays(-10));
+    EXPECT_EQ(list->queried, 1);
+    delete list;
+    UnregisterFormClass(u"TfrmYF_MZCFXG"_s);
+}
+
+TEST_F(PricingSuite, HerbalSaveKeepsTheFeeOrderAndDeleteCancelsIt)
+{
+    SysParam(u"YS_XZZYBZLZ"_s, u"Y"_s);
+    CurDeptName = u"中药房"_s;
+    const Sql openOrders = u"select count(*) from YJ_YW0000 a where a.ZYHGHH = 'MZ0000095101' and a.SL0000 > 0 "
+                           "and not exists (select 1 from YJ_YW0000 c where c.CXDJH0 = a.YJDJH0)"_sql;
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Choose(1201);
+    ASSERT_FALSE(form->EComboZYBZLZ->isHidden());
+    form->EComboZYBZLZ->setCurrentIndex(int(form->EComboZYBZLZ->Values.indexOf(u"9101"_s)));
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(Scalar(openOrders), u"1"_s);
+    EXPECT_EQ(Scalar(u"select KDYS00 || '/' || ZLXMID from YJ_YW0000 where ZYHGHH = 'MZ0000095101'"_sql),
+        u"2001/9101"_s);
+    EXPECT_EQ(form->lbl_zybzlz->text(), u"中医辨证论治(已录入)"_s);
+
+    prompter.Reset();
+    prompter.PushButton(PromptButton::Yes);
+    form->UEdtCFH->setText(form->CurrentNo);
+    const QVariantMap n {{u"N"_s, form->CurrentNo}};
+    form->TBtnDeleteClick();
+    EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :N"_sql, n), u"0"_s);
+    EXPECT_EQ(Scalar(openOrders), u"0"_s);
+    testDb->Exec(u"delete from YJ_YW0000 where ZYHGHH = 'MZ0000095101'"_sql);
+}
+
+TEST_F(PricingSuite, TypedNumberOpensOnlyPharmacyPrescriptions)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Choose(95901);
+    form->TBtnSaveClick();
+    const QString number = form->CurrentNo;
+    delete form;
+    Open();
+    OperatorAutoMatch = true;
+    form->UEdtCFH->setText(QString::number(number.toLongLong()));
+    form->UEdtCFH->setFocus();
+    Key(form->UEdtCFH, Qt::Key_Return);
+    EXPECT_EQ(form->UEdtCFH->text(), number);
+    EXPECT_EQ(form->CurrentNo, number);
+    EXPECT_EQ(form->QueryCFMX->RecordCount(), 1);
+    EXPECT_EQ(form->EdtXM->text(), u"测试甲"_s);
+    EXPECT_EQ(form->UEdtBLH->text(), u"BL95001"_s);
+
+    // Entered by a doctor: not found among the pharmacy's prescriptions.
+    prompter.Reset();
+    form->UEdtCFH->setText(u"0000000001"_s);
+    Key(form->UEdtCFH, Qt::Key_Return);
+    EXPECT_EQ(Shown(), QStringList {u"该处方单不存在！"_s});
+    EXPECT_EQ(form->CurrentNo, number);
+}
+
+} // namespace
+
+#include "MZCFGJTest.moc"
