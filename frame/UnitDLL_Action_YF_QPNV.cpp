@@ -31,7 +31,7 @@ const QList<ActionRow>& ActionTable()
     {u"ACT_YF_BQZJFY"_s, u"病区针剂发药"_s, u"处方管理"_s, u""_s, false},
     {u"ACT_YF_RKSH"_s, u"入库单审核"_s, u"入库管理"_s, u"TfrmYF_YPRKQR"_s, false},
     {u"ACT_YF_MZCFGJ"_s, u"门诊处方划价"_s, u"处方管理"_s, u"TfrmYF_MZCFGJ"_s, false},
-    {u"ACT_YF_MZCFFY"_s, u"门诊处方发药"_s, u"处方管理"_s, u""_s, false},
+    {u"ACT_YF_MZCFFY"_s, u"门诊处方发药"_s, u"处方管理"_s, u"TfrmYF_MZCFFY"_s, false},
     {u"ACT_YF_YPZLPD"_s, u"药品盘点"_s, u"库存管理"_s, u"TfrmYK_YPPDGL"_s, false},
     {u"ACT_YF_ZYBRMZCFHJ"_s, u"住院毒麻处方划价"_s, u"特殊药品管理"_s, u"TfrmYF_ZYDMCFGJ"_s, false},
     {u"ACT_YF_RKDSR"_s, u"入库单输入"_s, u"入库管理"_s, u"TfrmYF_YPRK"_s, false},

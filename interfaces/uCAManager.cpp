@@ -74,6 +74,13 @@ TgtCAManager* TheCAManager()
     return manager;
 }
 
+void FreeCAManager()
+{
+    TNeighbourService* manager = CAManager;
+    CAManager = nullptr;
+    delete manager;
+}
+
 TgtCAManager::TgtCAManager()
     : qry(std::make_unique<Query>(Sql(), HisDatabase()))
 {

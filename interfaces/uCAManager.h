@@ -3,7 +3,7 @@
 // app, automatic-signing grants, signing and the signature pictures. Every exchange goes through the
 // general service client by scene code; the answers carry JSON in the tag "payload". Vendors "YWX" and
 // "YYQ" are served. The manager is one module-wide object (CAManager of the frame): forms ask for it with
-// TheCAManager() and never free it.
+// TheCAManager() and free it only with FreeCAManager(), which empties the global with it.
 
 #include "uNeighbourServices.h"
 
@@ -105,3 +105,5 @@ private:
 
 // The module's one manager, made on first use.
 TgtCAManager* TheCAManager();
+// Frees the module's manager and empties the global, so the next use makes a new one.
+void FreeCAManager();

@@ -1,0 +1,1692 @@
+#include "UnitYF_MZCFFY.h"
+
+#include "ALed.h"
+#include "Components.h"
+#include "DataGrid.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "Timer.h"
+#include "ToolButtons.h"
+#include "UserMessage.h"
+#include "UserMaskEdit.h"
+#include "WinColor.h"
+#include "uBYJJKManager.h"
+#include "uCAManager.h"
+#include "uCardReading.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uHisPrivate.h"
+#include "uHostParams.h"
+#include "uICKManager.h"
+#include "uKVBPTJKManager.h"
+#include "uLogFile.h"
+#include "uModuleGlobals.h"
+#include "uNeighbourServices.h"
+#include "uPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Yes = u"Y"_s;
+
+QDateEdit* NewDateEdit(QWidget* parent, const QString& name)
+{
+    auto* edit = new QDateEdit(QDate::currentDate(), parent);
+    edit->setObjectName(name);
+    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+QToolButton* NewButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+QLabel* NewLabel(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QCheckBox* NewCheck(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QLineEdit* NewReadOnlyEdit(QWidget* parent, const QString& name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+QAction* NewMenuItem(QMenu* menu, const QString& name, const QString& caption)
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    return item;
+}
+
+// Whether the ","-list holds the item (both trimmed).
+bool ListHolds(const QString& list, const QString& item)
+{
+    return QString(u","_s + list + u","_s).contains(QString(u","_s + item + u","_s));
+}
+
+QString DateText(const QDateEdit* edit)
+{
+    return edit->date().toString(u"yyyyMMdd"_s);
+}
+
+// A day count of a setting: the whole number it holds, else the default.
+int DayCount(const QString& text, int defaultValue)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok ? n : defaultValue;
+}
+
+// Closes the query, sets the statement and its values, opens it; errors reach the caller.
+void OpenWith(Query* query, const Sql& sql, const QVariantMap& params)
+{
+    query->Close();
+    query->SetDatabase(HisDatabase());
+    query->SetSQL(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query->ParamByName(it.key()).SetValue(it.value());
+    query->Open();
+}
+
+// The pending condition of one patient's prescriptions C, with :BRID00, :BLTS and, when the charge-date
+// window applies, :YJZBLTS bound. SYSDATE-1/3-n: eight hours before the clock, n days earlier.
+Sql PendingCondition(bool chargeWindow, const Sql& patient)
+{
+    Sql sql = u" AND ((C.CFZT00 = '1'"_sql;
+    if (chargeWindow)
+        sql += u" AND C.JZRQ00>TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:YJZBLTS as integer)),'YYYYMMDD')"_sql;
+    sql += u" AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 AND BRID00="_sql + patient
+        + u" AND CFZT00='0'))"_sql
+        + u" OR (C.CFZT00 in ('0','4')"_sql
+        + u" AND C.SRRQ00>=TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:BLTS as integer)),'YYYYMMDD')"_sql
+        + u" AND C.BCCFH0 IS NULL))"_sql;
+    return sql;
+}
+
+// Values of the pending condition's parameters.
+void AddPendingParams(QVariantMap& params, bool chargeWindow)
+{
+    if (chargeWindow)
+        params[u"YJZBLTS"_s] = DayCount(GetSysParam(u"YF_MZCFYJZBLTS"_s, u"30"_s), 30);
+    params[u"BLTS"_s] = DayCount(GetSysParam(u"YF_MZCFBLTS"_s, u"2"_s), 2);
+}
+
+bool ChargeWindowApplies()
+{
+    return GetSysParam(u"YF_CFFYYJZYGYSFXS"_s, u"Y"_s) == u"N"_s;
+}
+
+bool ExcludesSentBack()
+{
+    const QString review = GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s);
+    return review == Yes || review == u"M"_s;
+}
+
+// The pharmacies of the lamps: number and name in display order.
+QList<QPair<QString, QString>> PharmacyList()
+{
+    auto query = OpenNewQuery(u"SELECT B.BMBH00,B.BMMC00 FROM BM_BMBM00 B"
+                              u" WHERE B.BMXZ00 IN('2') AND B.FLAG00='1' "
+                              u" AND CZBZ00<>2 "
+                              u" ORDER BY B.BH0000"_sql);
+    QList<QPair<QString, QString>> list;
+    for (query->First(); !query->Eof(); query->Next())
+        list.append({query->FieldByName(u"BMBH00"_s).AsString(), query->FieldByName(u"BMMC00"_s).AsString()});
+    return list;
+}
+
+constexpr quint32 clSilver = 0xC0C0C0;
+constexpr quint32 clYellow = 0x00FFFF;
+
+} // namespace
+
+// Forwards the events of the prescription grid to the form's message hook.
+class TMZCFFYEventFilter : public QObject
+{
+public:
+    explicit TMZCFFYEventFilter(TfrmYF_MZCFFY* form)
+        : QObject(form)
+        , form_(form)
+    {
+        setObjectName(u"ApplicationEvents"_s);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        bool handled = false;
+        RunGuarded([&] { handled = form_->ApplicationEventsMessage(watched, event); });
+        return handled;
+    }
+
+private:
+    TfrmYF_MZCFFY* form_;
+};
+
+static const bool registeredMZCFFY = RegisterForm<TfrmYF_MZCFFY>();
+
+TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setObjectName(u"frmYF_MZCFFY"_s);
+    setWindowTitle(u"门诊处方发药"_s);
+
+    // ---- Toolbar ----
+    ToolBar1 = new QFrame(this);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnReadCard = NewButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
+    btnElectricCard = NewButton(ToolBar1, u"btnElectricCard"_s, u"电子健康卡"_s);
+    TBtRefresh = NewButton(ToolBar1, u"TBtRefresh"_s, u"查询(&R)"_s);
+    TBtnAdd = NewButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
+    TbtnAllFY = NewButton(ToolBar1, u"TbtnAllFY"_s, u"全部发药(F5)"_s);
+    TbtnAllFY->hide();
+    BtnBack = NewButton(ToolBar1, u"BtnBack"_s, u"疑退(&B)"_s);
+    BtnBack->setToolTip(u"错误退回|在状态栏选择退回原因"_s);
+    BtnBack->hide();
+    TBtnPrint = NewButton(ToolBar1, u"TBtnPrint"_s, u"补打(&P)"_s);
+    TBtnPrint->setEnabled(false);
+    btnFilter = NewButton(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
+    pmBGCL = new QMenu(this);
+    pmBGCL->setObjectName(u"pmBGCL"_s);
+    Z1 = NewMenuItem(pmBGCL, u"Z1"_s, u"还原(&Z)"_s);
+    NSelectColumn = NewMenuItem(pmBGCL, u"NSelectColumn"_s, u"选项"_s);
+    btnFilter->setMenu(pmBGCL);
+    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    btnDY = NewButton(ToolBar1, u"btnDY"_s, u"打印"_s);
+    pmCFDY = new QMenu(this);
+    pmCFDY->setObjectName(u"pmCFDY"_s);
+    mniDY_MZCF_DY = NewMenuItem(pmCFDY, u"mniDY_MZCF_DY"_s, u"打印门诊处方"_s);
+    mniDY_MZCF_YL = NewMenuItem(pmCFDY, u"mniDY_MZCF_YL"_s, u"预览门诊处方"_s);
+    N4 = NewMenuItem(pmCFDY, u"N4"_s, u"设计门诊处方"_s);
+    btnDY->setMenu(pmCFDY);
+    btnDY->setPopupMode(QToolButton::InstantPopup);
+    btnDY->hide();
+    ToolButton2 = NewButton(ToolBar1, u"ToolButton2"_s, u"列选择(&O)"_s);
+    btnFYSH = NewButton(ToolBar1, u"btnFYSH"_s, u"审核(&S)"_s);
+    pmYPCL = new QMenu(this);
+    pmYPCL->setObjectName(u"pmYPCL"_s);
+    N1 = NewMenuItem(pmYPCL, u"N1"_s, u"用药审查"_s);
+    N2 = NewMenuItem(pmYPCL, u"N2"_s, u"用药审核"_s);
+    N3 = NewMenuItem(pmYPCL, u"N3"_s, u"处方退回"_s);
+    btnFYSH->setMenu(pmYPCL);
+    btnFYSH->setPopupMode(QToolButton::InstantPopup);
+    btnZLXX = NewButton(ToolBar1, u"btnZLXX"_s, u"诊疗记录"_s);
+    btnLIS = NewButton(ToolBar1, u"btnLIS"_s, u"LIS"_s);
+    btnDZSQD = NewButton(ToolBar1, u"btnDZSQD"_s, u"申请单"_s);
+    btnScan = NewButton(ToolBar1, u"btnScan"_s, u"CA扫码"_s);
+    btnScan->hide();
+    TBtnExit = NewButton(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
+    auto* toolLayout = new QHBoxLayout(ToolBar1);
+    toolLayout->setContentsMargins(2, 2, 2, 2);
+    for (QToolButton* b : {TBtnReadCard, btnElectricCard, TBtRefresh, TBtnAdd, TbtnAllFY, BtnBack, TBtnPrint, btnFilter,
+             btnDY, ToolButton2, btnFYSH, btnZLXX, btnLIS, btnDZSQD, btnScan, TBtnExit})
+        toolLayout->addWidget(b);
+    toolLayout->addStretch(1);
+
+    // ---- Entry panel: lamps, numbers, staff, dates, switches ----
+    PanelFYXX = new QFrame(this);
+    PanelFYXX->setObjectName(u"PanelFYXX"_s);
+    auto* lampRow = new QHBoxLayout;
+    for (int i = 0; i < 18; ++i) {
+        AL[i] = new TALed(PanelFYXX, u"AL"_s + QString::number(i + 1));
+        AL[i]->setToolTip(u"单击发药。"_s);
+        AL[i]->SetFalseColor(clSilver);
+        AL[i]->SetTrueColor(clYellow);
+        AL[i]->SetBlink(false);
+        AL[i]->setFixedSize(16, 16);
+        LB[i] = NewLabel(PanelFYXX, u"LB"_s + QString::number(i + 1), QString());
+        lampRow->addWidget(AL[i]);
+        lampRow->addWidget(LB[i]);
+    }
+    lampRow->addStretch(1);
+    Label2 = NewLabel(PanelFYXX, u"Label2"_s, u"挂号号"_s);
+    Label2->hide();
+    UEdtGHH = new TUserMaskEdit(PanelFYXX, u"UEdtGHH"_s);
+    UEdtGHH->hide();
+    Label1 = NewLabel(PanelFYXX, u"Label1"_s, u"处方号"_s);
+    Label1->hide();
+    UEdtCFH = new TUserMaskEdit(PanelFYXX, u"UEdtCFH"_s);
+    UEdtCFH->hide();
+    LblBLH = NewLabel(PanelFYXX, u"LblBLH"_s, u"病历号"_s);
+    LblBLH->hide();
+    UEdtBLH = new TUserMaskEdit(PanelFYXX, u"UEdtBLH"_s);
+    UEdtBLH->hide();
+    Lbl_1 = NewLabel(PanelFYXX, u"Lbl_1"_s, u"复核人"_s);
+    IEdt_SHR = new TInputEditBDE(PanelFYXX, u"IEdt_SHR"_s);
+    Label11 = NewLabel(PanelFYXX, u"Label11"_s, u"配药人"_s);
+    IEdt_pfr = new TInputEditBDE(PanelFYXX, u"IEdt_pfr"_s);
+    for (TInputEditBDE* edit : {IEdt_SHR, IEdt_pfr}) {
+        edit->QueryOption.TableName = u"VW_YF_FHR000"_s;
+        edit->QueryOption.FieldNumber = 3;
+        edit->QueryOption.FieldList = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"YGBH00"_s, u"工号"_s, u"60"_s, u"是"_s,
+            u"XKH000"_s, u"卡号"_s, u"80"_s, u"是"_s};
+        edit->QueryOption.InputFieldBM = u"XKH000"_s;
+        edit->QueryOption.InputFieldMC = u"ZWXM00"_s;
+        edit->QueryOption.InputFieldPYM = u"PYSM00"_s;
+        edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    }
+    LabelCFRQ = NewLabel(PanelFYXX, u"LabelCFRQ"_s, u"处方日期"_s);
+    StartDate_KF = NewDateEdit(PanelFYXX, u"StartDate_KF"_s);
+    EndDate_KF = NewDateEdit(PanelFYXX, u"EndDate_KF"_s);
+    CheBYFY = NewCheck(PanelFYXX, u"CheBYFY"_s, u"已发药  "_s);
+    CheBSFQY = NewCheck(PanelFYXX, u"CheBSFQY"_s, u"是否抢药"_s);
+    CheBSFQY->setChecked(true);
+    Panel_cfts = new QFrame(PanelFYXX);
+    Panel_cfts->setObjectName(u"Panel_cfts"_s);
+    chk_cfts = NewCheck(Panel_cfts, u"chk_cfts"_s, u"   天内处方"_s);
+    edt_cfts = new QLineEdit(Panel_cfts);
+    edt_cfts->setObjectName(u"edt_cfts"_s);
+    edt_cfts->setMaximumWidth(40);
+    auto* cftsLayout = new QHBoxLayout(Panel_cfts);
+    cftsLayout->setContentsMargins(0, 0, 0, 0);
+    cftsLayout->addWidget(edt_cfts);
+    cftsLayout->addWidget(chk_cfts);
+    CxCbox_PHYX = new QComboBox(PanelFYXX);
+    CxCbox_PHYX->setObjectName(u"CxCbox_PHYX"_s);
+    CxCbox_PHYX->addItems({u"不参与排号"_s, u"普通排号"_s, u"优先排号"_s});
+    auto* entryRow = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*> {Label2, UEdtGHH, Label1, UEdtCFH, LblBLH, UEdtBLH, Lbl_1, IEdt_SHR,
+             Label11, IEdt_pfr, LabelCFRQ, StartDate_KF})
+        entryRow->addWidget(w);
+    entryRow->addWidget(new QLabel(u"~"_s, PanelFYXX));
+    for (QWidget* w : std::initializer_list<QWidget*> {EndDate_KF, CheBYFY, CheBSFQY, Panel_cfts, CxCbox_PHYX})
+        entryRow->addWidget(w);
+    entryRow->addStretch(1);
+    auto* entryLayout = new QVBoxLayout(PanelFYXX);
+    entryLayout->setContentsMargins(2, 2, 2, 2);
+    entryLayout->addLayout(lampRow);
+    entryLayout->addLayout(entryRow);
+
+    // ---- Amount panel ----
+    pnlJEInfo = new QFrame(this);
+    pnlJEInfo->setObjectName(u"pnlJEInfo"_s);
+    ckWJZ = NewCheck(pnlJEInfo, u"ckWJZ"_s, u"待记账金额"_s);
+    plWJZ = new QFrame(pnlJEInfo);
+    plWJZ->setObjectName(u"plWJZ"_s);
+    edCFJE00 = NewReadOnlyEdit(plWJZ, u"edCFJE00"_s);
+    edYJDJE0 = NewReadOnlyEdit(plWJZ, u"edYJDJE0"_s);
+    E_CY = NewReadOnlyEdit(plWJZ, u"E_CY"_s);
+    auto* amountLayout = new QHBoxLayout(plWJZ);
+    amountLayout->setContentsMargins(0, 0, 0, 0);
+    amountLayout->addWidget(new QLabel(u"待记账处方"_s, plWJZ));
+    amountLayout->addWidget(edCFJE00);
+    amountLayout->addWidget(new QLabel(u"待记帐医技"_s, plWJZ));
+    amountLayout->addWidget(edYJDJE0);
+    amountLayout->addWidget(new QLabel(u"差额:"_s, plWJZ));
+    amountLayout->addWidget(E_CY);
+    plWJZ->hide();
+    edXJYE00 = NewReadOnlyEdit(pnlJEInfo, u"edXJYE00"_s);
+    edXJYE00->hide();
+    auto* jeLayout = new QHBoxLayout(pnlJEInfo);
+    jeLayout->setContentsMargins(2, 0, 2, 0);
+    jeLayout->addWidget(ckWJZ);
+    jeLayout->addWidget(plWJZ);
+    jeLayout->addWidget(edXJYE00);
+    jeLayout->addStretch(1);
+
+    // ---- Billing dates ----
+    PanelJZXX = new QFrame(this);
+    PanelJZXX->setObjectName(u"PanelJZXX"_s);
+    StartDate_JZ = NewDateEdit(PanelJZXX, u"StartDate_JZ"_s);
+    EndDate_JZ = NewDateEdit(PanelJZXX, u"EndDate_JZ"_s);
+    chk_SXCF = NewCheck(PanelJZXX, u"chk_SXCF"_s, u"隐藏失效处方"_s);
+    chk_SXCF->setChecked(true);
+    auto* jzLayout = new QHBoxLayout(PanelJZXX);
+    jzLayout->setContentsMargins(2, 0, 2, 0);
+    jzLayout->addWidget(new QLabel(u"记帐日期"_s, PanelJZXX));
+    jzLayout->addWidget(StartDate_JZ);
+    jzLayout->addWidget(new QLabel(u"~"_s, PanelJZXX));
+    jzLayout->addWidget(EndDate_JZ);
+    jzLayout->addWidget(chk_SXCF);
+    jzLayout->addStretch(1);
+
+    // ---- Data ----
+    QueryMZCF = new Query({}, nullptr, this);
+    QueryMZCF->setObjectName(u"QueryMZCF"_s);
+    QueryCFMX = new Query({}, nullptr, this);
+    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+    updCFMX.ModifySQL = u"update YF_MZCFMX set THBZ00=:THBZ00 where CFID00=:OLD_CFID00"_sql;
+    QueryCFMX->SetUpdateObject(&updCFMX);
+    QueryBRZHXX = new Query({}, nullptr, this);
+    QueryBRZHXX->setObjectName(u"QueryBRZHXX"_s);
+    QueryShare = new Query({}, nullptr, this);
+    QueryShare->setObjectName(u"QueryShare"_s);
+    QueryMyShare = new Query({}, nullptr, this);
+    QueryMyShare->setObjectName(u"QueryMyShare"_s);
+    qryMKSCXX = new Query({}, nullptr, this);
+    qryMKSCXX->setObjectName(u"qryMKSCXX"_s);
+    qryDFCFDL = new Query({}, nullptr, this);
+    qryDFCFDL->setObjectName(u"qryDFCFDL"_s);
+    qryDFCFDL->SetCachedUpdates(true);
+    SP_YF_MZCFCL.SetStoredProcName(u"SP_YF_MZCFCL"_s);
+    SP_PY_SCPHDL.SetStoredProcName(u"SP_PY_SCPHDL"_s);
+    SP_YJ_YWSF00_NEW.SetStoredProcName(u"SP_YJ_YWSF00_NEW"_s);
+    SProcYWZX.SetStoredProcName(u"SP_YJ_YWZX00"_s);
+    tmr1 = new TTimer(this, u"tmr1"_s);
+    tmr1->SetInterval(30000);
+    tmrUpdate = new TTimer(this, u"tmrUpdate"_s);
+
+    // ---- Grids ----
+    dbgMZCF = new TDBGridEh(this, u"dbgMZCF"_s);
+    dbgMZCF->setToolTip(u"紫色为以前处方"_s);
+    dbgMZCF->SetMultiSelect(true);
+    dbgMZCF->SetDataSet(QueryMZCF);
+    dbgMZCF->AddColumn(u"dbgMZCFNX"_s, u"NX"_s, u"选择"_s, 30)->SetCheckBox(u"Y"_s, u"N"_s);
+    const QList<std::tuple<QString, QString, int>> rxColumns {{u"CFLSH0"_s, u"处方号"_s, 110},
+        {u"BRXM00"_s, u"病人姓名"_s, 70}, {u"BRBLH0"_s, u"病历号"_s, 90}, {u"CFZTMC"_s, u"处方状态"_s, 60},
+        {u"SHQK00"_s, u"审核情况"_s, 60}, {u"HLYYZT"_s, u"合理用药"_s, 60}, {u"SRRQ00"_s, u"处方日期"_s, 80},
+        {u"SRSJ00"_s, u"处方时间"_s, 60}, {u"JZRQ00"_s, u"记帐日期"_s, 80}, {u"CFZJE0"_s, u"金额"_s, 70},
+        {u"YSXM00"_s, u"医生"_s, 60}, {u"GHKS00"_s, u"挂号科室"_s, 80}, {u"ZYTS00"_s, u"剂数"_s, 40},
+        {u"ZYDJS0"_s, u"代煎数"_s, 50}, {u"ZZDMC0"_s, u"诊断"_s, 120}, {u"PSJG00"_s, u"皮试"_s, 60},
+        {u"PYLBBH"_s, u"类别"_s, 60}, {u"DJFSMC"_s, u"代煎方式"_s, 70}, {u"YFBMMC"_s, u"药房"_s, 80},
+        {u"DYCS00"_s, u"打印次数"_s, 50}, {u"GHH000"_s, u"挂号号"_s, 90}};
+    for (const auto& [field, caption, width] : rxColumns)
+        dbgMZCF->AddColumn(u"dbgMZCF"_s + field, field, caption, width);
+    dbgMZCF->ColumnByField(u"CFZJE0"_s)->DisplayFormat = u"0.00"_s;
+
+    dbgCFMX = new TDBGridEh(this, u"dbgCFMX"_s);
+    dbgCFMX->SetDataSet(QueryCFMX);
+    const QList<std::tuple<QString, QString, int>> lineColumns {{u"YPMC00"_s, u"药品名称"_s, 160},
+        {u"YPGG00"_s, u"规格"_s, 90}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"YPZSL0"_s, u"数量"_s, 50},
+        {u"SJSL00"_s, u"实际数量"_s, 60}, {u"CFDW00"_s, u"单位"_s, 40}, {u"C_YPJE"_s, u"金额"_s, 70},
+        {u"CSL000"_s, u"次数量"_s, 50}, {u"YPCSL0"_s, u"饮片次量"_s, 60}, {u"JLDW00"_s, u"单位"_s, 40},
+        {u"PCMC00"_s, u"频次"_s, 60}, {u"YPYFMC"_s, u"用法"_s, 80}, {u"YYFF00"_s, u"用法"_s, 100},
+        {u"YYTS00"_s, u"天数"_s, 50}, {u"ZB0000"_s, u"组别"_s, 40}, {u"YBLB00"_s, u"医保"_s, 50},
+        {u"ZFBL00"_s, u"自付"_s, 40}, {u"THBZ00"_s, u"状态"_s, 50}, {u"JYSL00"_s, u"寄药数"_s, 50},
+        {u"GWDJ00"_s, u"高危等级"_s, 90}, {u"SFGW00"_s, u"等级"_s, 40}, {u"YBYYXZ"_s, u"医保用药限制"_s, 120},
+        {u"GJBZBM"_s, u"国家医保编码"_s, 120}, {u"GJBZMC"_s, u"国家医保名称"_s, 120},
+        {u"JJSL00"_s, u"计价数量"_s, 80}, {u"SCCJZW"_s, u"厂家"_s, 100}};
+    for (const auto& [field, caption, width] : lineColumns)
+        dbgCFMX->AddColumn(u"dbgCFMX"_s + field, field, caption, width);
+    dbgCFMX->ColumnByField(u"SJSL00"_s)->SetVisible(false);
+    dbgCFMX->ColumnByField(u"YPCSL0"_s)->SetVisible(false);
+    TGridColumn* amount = dbgCFMX->ColumnByField(u"C_YPJE"_s);
+    amount->DisplayFormat = u"0.00"_s;
+    amount->FooterKind = TFooterKind::Sum;
+    amount->FooterFormat = u"0.00"_s;
+    dbgCFMX->ColumnByField(u"YPMC00"_s)->FooterKind = TFooterKind::Text;
+    dbgCFMX->ColumnByField(u"YPMC00"_s)->FooterText = u"合  计"_s;
+    dbgCFMX->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
+    dbgCFMX->ColumnByField(u"YBLB00"_s)->PickList = {u"4 甲类"_s, u"5 乙类"_s, u"6 民族"_s, u"7 非医保"_s};
+    dbgCFMX->ColumnByField(u"THBZ00"_s)->PickList = {u"0 正常"_s, u"1 错误"_s, u"2 缺药"_s, u"3 缺钱"_s, u"4 其他"_s};
+    dbgCFMX->SetFooterVisible(true);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(u"Splitter1"_s);
+    Splitter1->addWidget(dbgMZCF);
+    Splitter1->addWidget(dbgCFMX);
+
+    // ---- Waiting list ----
+    cxgbDFYList = new QGroupBox(u"待发药处方列表"_s, this);
+    cxgbDFYList->setObjectName(u"cxgbDFYList"_s);
+    cxbtnCFDLRefresh = new QPushButton(u"刷新(&Q)"_s, cxgbDFYList);
+    cxbtnCFDLRefresh->setObjectName(u"cxbtnCFDLRefresh"_s);
+    ck_ZDSX00 = NewCheck(cxgbDFYList, u"ck_ZDSX00"_s, u"自动刷新"_s);
+    ck_ZDSX00->setToolTip(u"第30秒更新一次"_s);
+    cxGridDFYCFDL = new TcxGridDBTableView(cxgbDFYList, u"cxGridDFYCFDL"_s);
+    cxGridDFYCFDL->setToolTip(u"红色字体表示已打印过。"_s);
+    cxGridDFYCFDL->SetDataSet(qryDFCFDL);
+    const QList<std::tuple<QString, QString, int>> queueColumns {{u"CFLSH0"_s, u"处方号"_s, 110},
+        {u"BRXM00"_s, u"病人姓名"_s, 70}, {u"XB0000"_s, u"性别"_s, 40}, {u"BRNL00"_s, u"年龄"_s, 40},
+        {u"SRRQ00"_s, u"处方日期"_s, 80}, {u"SRSJ00"_s, u"处方时间"_s, 60}, {u"BRBLH0"_s, u"病人病历号"_s, 90},
+        {u"BRLXDH"_s, u"联系电话"_s, 90}, {u"CSRQ00"_s, u"出生日期"_s, 80}, {u"DYCS00"_s, QString(), 30},
+        {u"CFZT00"_s, u"处方状态"_s, 40}};
+    for (const auto& [field, caption, width] : queueColumns)
+        cxGridDFYCFDL->AddColumn(u"cxGridDBTableViewDFYCFDL"_s + field, field, caption, width);
+    cxGridDFYCFDL->ColumnByField(u"CFZT00"_s)->SetVisible(false);
+    auto* queueTop = new QHBoxLayout;
+    queueTop->addWidget(cxbtnCFDLRefresh);
+    queueTop->addWidget(ck_ZDSX00);
+    queueTop->addStretch(1);
+    auto* queueLayout = new QVBoxLayout(cxgbDFYList);
+    queueLayout->addLayout(queueTop);
+    queueLayout->addWidget(cxGridDFYCFDL, 1);
+    cxgbDFYList->hide();
+    cxSplitterCFDL = new QFrame(this);
+    cxSplitterCFDL->setObjectName(u"cxSplitterCFDL"_s);
+    cxSplitterCFDL->setFrameShape(QFrame::VLine);
+    cxSplitterCFDL->hide();
+
+    // ---- Patient ----
+    pnlFYBRXX = new QGroupBox(u"病人信息"_s, this);
+    pnlFYBRXX->setObjectName(u"pnlFYBRXX"_s);
+    Label3 = NewLabel(pnlFYBRXX, u"Label3"_s, u"病人信息"_s);
+    EdtBRXX = NewReadOnlyEdit(pnlFYBRXX, u"EdtBRXX"_s);
+    EdtGMS = NewReadOnlyEdit(pnlFYBRXX, u"EdtGMS"_s);
+    PanelGHH = NewLabel(pnlFYBRXX, u"PanelGHH"_s, QString());
+    auto* patientLayout = new QGridLayout(pnlFYBRXX);
+    patientLayout->addWidget(Label3, 0, 0);
+    patientLayout->addWidget(EdtBRXX, 0, 1);
+    patientLayout->addWidget(PanelGHH, 0, 2);
+    patientLayout->addWidget(EdtGMS, 1, 1, 1, 2);
+    patientLayout->setColumnStretch(1, 1);
+
+    auto* mainArea = new QWidget(this);
+    auto* mainAreaLayout = new QVBoxLayout(mainArea);
+    mainAreaLayout->setContentsMargins(0, 0, 0, 0);
+    mainAreaLayout->addWidget(Splitter1, 1);
+    mainAreaLayout->addWidget(pnlFYBRXX);
+    auto* body = new QHBoxLayout;
+    body->addWidget(cxgbDFYList);
+    body->addWidget(cxSplitterCFDL);
+    body->addWidget(mainArea, 1);
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer ? static_cast<QWidget*>(pnlBaseFormContainer) : this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(PanelFYXX);
+    layout->addWidget(pnlJEInfo);
+    layout->addWidget(PanelJZXX);
+    layout->addLayout(body, 1);
+
+    ApplicationEvents = new TMZCFFYEventFilter(this);
+    dbgMZCF->installEventFilter(ApplicationEvents);
+    dbgMZCF->viewport()->installEventFilter(ApplicationEvents);
+
+    // ---- Wiring (the dispensing run wires TBtnAdd, TbtnAllFY and the reprint) ----
+    connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { TBtnReadCardClick(); }));
+    connect(btnElectricCard, &QToolButton::clicked, this, Guarded([this] { btnElectricCardClick(); }));
+    connect(chk_SXCF, &QCheckBox::clicked, this, Guarded([this] { TBtnReadCardClick(); }));
+    connect(TBtRefresh, &QToolButton::clicked, this, Guarded([this] { TBtRefreshClick(); }));
+    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { btnFilterClick(); }));
+    connect(Z1, &QAction::triggered, this, Guarded([this] { Z1Click(); }));
+    connect(NSelectColumn, &QAction::triggered, this, Guarded([this] { NSelectColumnClick(); }));
+    connect(ToolButton2, &QToolButton::clicked, this, Guarded([this] { ToolButton2Click(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, Guarded([this] { TBtnExitClick(); }));
+    connect(CheBYFY, &QCheckBox::clicked, this, Guarded([this] { CheBYFYClick(); }));
+    connect(CheBSFQY, &QCheckBox::clicked, this, Guarded([this] { CheBSFQYClick(); }));
+    connect(chk_cfts, &QCheckBox::clicked, this, Guarded([this] { chk_cftsClick(); }));
+    connect(ck_ZDSX00, &QCheckBox::clicked, this, Guarded([this] { ck_ZDSX00Click(); }));
+    connect(ckWJZ, &QCheckBox::clicked, this, Guarded([this] { ckWJZClick(); }));
+    connect(cxbtnCFDLRefresh, &QPushButton::clicked, this, Guarded([this] { RefreshDispensingQueue(); }));
+    connect(cxGridDFYCFDL, &QAbstractItemView::doubleClicked, this, Guarded([this] { qryDFCFDLAfterScroll(); }));
+    connect(dbgMZCF, &QAbstractItemView::clicked, this, Guarded([this] { dbgMZCFCellClick(); }));
+    connect(QueryMZCF, &Query::DataChanged, this, [this] { handledRowKey_ = u"\x01"_s; });
+    connect(QueryMZCF, &Query::CurrentChanged, this, Guarded([this] { MZCFRowChanged(); }));
+    connect(qryDFCFDL, &Query::CurrentChanged, this, Guarded([this] {
+        if (!queueLoading_)
+            qryDFCFDLAfterScroll();
+    }));
+    tmr1->OnTimer = [this] { RefreshDispensingQueue(); };
+    tmrUpdate->OnTimer = [this] { tmrUpdateTimer(); };
+    edt_cfts->installEventFilter(ApplicationEvents);
+    dbgCFMX->installEventFilter(ApplicationEvents);
+
+    dbgMZCF->OnGetCellColors = [this](int record, TGridColumn* column, QColor& background, QColor& text) {
+        MZCFCellColors(record, column, background, text);
+    };
+    dbgCFMX->OnGetCellColors = [this](int record, TGridColumn* column, QColor& background, QColor& text) {
+        CFMXCellColors(record, column, background, text);
+    };
+    cxGridDFYCFDL->OnGetCellColors = [this](int record, TGridColumn* column, QColor& background, QColor& text) {
+        QueueCellColors(record, column, background, text);
+    };
+}
+
+TfrmYF_MZCFFY::~TfrmYF_MZCFFY() = default;
+
+void TfrmYF_MZCFFY::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    for (StoredProc* proc : {&SP_YF_MZCFCL, &SP_PY_SCPHDL, &SP_YJ_YWSF00_NEW, &SProcYWZX})
+        proc->SetDatabase(HisDatabase());
+}
+
+void TfrmYF_MZCFFY::FormShow()
+{
+    const QString site = OralSlipPrintStyle;
+    const QString deptNo = QString::number(PharmacyDeptNo);
+
+    CardReadMode = u"1"_s;
+    CollectReminderShown = false;
+    ExamReminderShown = false;
+    AvailableBalance = 0;
+    PrepaidCardBalance = 0;
+    cxgbDFYList->hide();
+
+    // The prescription-date window: from days-1 before today to now.
+    {
+        auto window = OpenNewQuery(
+            u"SELECT SYSDATE - make_interval(days => cast(:DAYS as integer)) + interval '1 day' as NEXT_DAY,SYSDATE NOW_DAY FROM DUAL"_sql,
+            {{u"DAYS"_s, DayCount(GetSysParam(u"YF_MZCFBLTS"_s, u"1"_s), 1)}});
+        const QDate next = window->FieldByName(u"NEXT_DAY"_s).AsDateTime().date();
+        const QDate now = window->FieldByName(u"NOW_DAY"_s).AsDateTime().date();
+        StartDate_KF->setDate(next);
+        EndDate_KF->setDate(now);
+        StartDate_JZ->setDate(next);
+        EndDate_JZ->setDate(now);
+    }
+    dbgCFMX->SetEditable(false);
+
+    pnlJEInfo->setVisible(GetSysParam(u"YF_MZCFFYSFXSDJZJE"_s, u"N"_s) == Yes);
+
+    const QString grabbing = GetSysParam(u"YF_SFYXYFQY"_s, u"N"_s);
+    if (grabbing == Yes || ListHolds(grabbing, deptNo)) {
+        CheBSFQY->setEnabled(true);
+    } else {
+        CheBSFQY->setChecked(false);
+        CheBSFQY->setEnabled(false);
+        CheBSFQY->hide();
+    }
+
+    const QString lampSwitch = GetSysParam(u"YF_WFYCFTSXS"_s, u"0"_s);
+    if (site == u"4"_s || site == u"23"_s) {
+        CheBSFQY->setChecked(false);
+        Label3->move(7, 43);
+        EdtBRXX->setGeometry(69, 39, 600, EdtBRXX->height());
+        if (site == u"4"_s) {
+            Label1->show();
+            UEdtCFH->show();
+            UEdtCFH->setFocus();
+        } else {
+            LblBLH->show();
+            UEdtBLH->show();
+            UEdtBLH->setFocus();
+        }
+        for (int i = 0; i < 10; ++i) {
+            AL[i]->hide();
+            LB[i]->hide();
+        }
+        TBtRefresh->hide();
+        PanelJZXX->hide();
+    } else if (lampSwitch == u"1"_s) {
+        Lamps.clear();
+        LampLabels.clear();
+        for (int i = 0; i < 18; ++i) {
+            Lamps << FindComponent<TALed>(this, u"AL"_s + QString::number(i + 1));
+            LampLabels << FindComponent<QLabel>(this, u"LB"_s + QString::number(i + 1));
+        }
+        const auto pharmacies = PharmacyList();
+        for (int i = 0; i < 18; ++i) {
+            TALed* lamp = Lamps[i];
+            QLabel* label = LampLabels[i];
+            lamp->SetValue(false);
+            if (i < pharmacies.size()) {
+                label->setText(pharmacies[i].second);
+                lamp->setProperty("Tag", pharmacies[i].first);
+                lamp->SetFalseColor(clSilver);
+            } else {
+                // Lamps of no pharmacy leave the panel.
+                lamp->setParent(this);
+                label->setParent(this);
+                lamp->hide();
+                label->hide();
+            }
+        }
+    }
+
+    if (site != u"4"_s && site != u"23"_s) {
+        if (GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s) == u"N"_s && (lampSwitch == u"0"_s || lampSwitch == u"1"_s)) {
+            TBtRefresh->hide();
+            PanelJZXX->hide();
+        } else {
+            TBtRefresh->show();
+            PanelJZXX->show();
+            dbgMZCF->setFocus();
+        }
+    }
+
+    if (CurDeptName.contains(u"西药房"_s) || CurDeptName.contains(u"门诊药房"_s)) {
+        dbgMZCF->ColumnByField(u"ZYTS00"_s)->SetVisible(false);
+        dbgMZCF->ColumnByField(u"ZYDJS0"_s)->SetVisible(false);
+    }
+    if (GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == Yes) {
+        dbgCFMX->ColumnByField(u"SJSL00"_s)->SetVisible(true);
+        dbgCFMX->ColumnByField(u"YPZSL0"_s)->SetVisible(false);
+    }
+    dbgCFMX->ColumnByField(u"CSL000"_s)
+        ->SetCaption(GetSysParam(u"YF_CFCJLXSFS"_s, u"0"_s) == u"1"_s ? u"剂量"_s : u"次数量"_s);
+
+    ServerDateOnShow = GetServerDateText(u"YYYYMMDD"_s);
+
+    TbtnAllFY->setVisible(GetSysParam(u"YF_CFFYSFYXQBFY"_s, u"N"_s) == Yes);
+    if (GetSysParam(u"YF_SFXZZDKCXCF"_s, u"N"_s) == Yes)
+        TBtRefresh->hide();
+
+    const QString review = GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s);
+    const bool reviewOn = review == Yes || review == u"M"_s;
+    const bool screeningOn = GetSysParam(u"YF_SFSYPASSXT"_s, u"N"_s) == Yes;
+    btnFYSH->setVisible(reviewOn || screeningOn);
+    dbgMZCF->ColumnByField(u"SHQK00"_s)->SetVisible(reviewOn);
+    N2->setVisible(reviewOn);
+    N3->setVisible(reviewOn);
+    N1->setVisible(screeningOn);
+
+    const QString checker = GetSysParam(u"YF_CFFYSFSH"_s, u"N"_s);
+    Lbl_1->setVisible(checker == u"M"_s);
+    IEdt_SHR->setVisible(checker == u"M"_s);
+
+    const QString days = GetSysParam(u"YF_MZCFFYYJZCFBLTS"_s, u"0"_s);
+    if (days != u"0"_s) {
+        Panel_cfts->show();
+        Panel_cfts->setFixedWidth(115);
+        chk_cfts->setChecked(true);
+        edt_cfts->setText(days);
+    } else {
+        Panel_cfts->hide();
+        Panel_cfts->setFixedWidth(0);
+    }
+
+    UsesPackingMachine = ListHolds(GetSysParam(u"MZPY_SYBYJYF"_s, u"0"_s), deptNo);
+
+    CxCbox_PHYX->setCurrentIndex(GetSysParam(u"YF_CFSFDYBGJ"_s, u"N"_s) == Yes ? 1 : 0);
+    CxCbox_PHYX->show();
+
+    DispensingWindowName = QueryFirstValue(
+        u"select CKMC00 from BM_CKBM00 where CKBH00=:CKBH00 "_sql, {{u"CKBH00"_s, MzpyDispenseWindowNo}});
+
+    if (GetSysParam(u"YF_YFCFFYSFMRPYR"_s, u"N"_s) == Yes) {
+        IEdt_pfr->setText(CurOperatorName);
+        IEdt_pfr->ResultValues = {CurOperatorName, QString::number(CurOperatorNo)};
+    }
+
+    if (Lbl_1->isHidden() && !CxCbox_PHYX->isHidden())
+        CxCbox_PHYX->move(Lbl_1->x(), CxCbox_PHYX->y());
+
+    const bool queueShown = GetSysParam(u"YF_MZSGFYSFXSDFCFDL"_s, u"0"_s) == u"1"_s;
+    cxgbDFYList->setVisible(queueShown);
+    cxSplitterCFDL->setVisible(queueShown);
+    if (queueShown)
+        RefreshDispensingQueue();
+
+    DoctorCASignRequired = GetDelimitedItem(GetSysParam(u"YF_WZTCAJK"_s, u"N;N"_s), u";"_s, 2, u"0"_s);
+    if (DoctorCASignRequired.isEmpty())
+        DoctorCASignRequired = u"0"_s;
+
+    if (GetDictValueList(u"是否合理用药"_s) != u"1"_s)
+        dbgMZCF->ColumnByField(u"HLYYZT"_s)->SetVisible(false);
+
+    // Seconds between moves of the end date to today; anything but digits is "0".
+    QString interval = GetSysParam(u"YF_JZRQGXLXSJ"_s, u"0"_s);
+    static const QRegularExpression digits(u"^[0-9]+$"_s);
+    if (!digits.match(interval).hasMatch())
+        interval = u"0"_s;
+    if (interval.toLongLong() != 0) {
+        tmrUpdate->SetInterval(int(qMin<qint64>(interval.toLongLong() * 1000, std::numeric_limits<int>::max())));
+        tmrUpdate->SetEnabled(true);
+    }
+
+    if (GetDictValue(u"取药队列字典"_s, u"DSFBYJK_MZFY"_s, u"0"_s) == u"1"_s
+        && ListHolds(GetDictValue(u"取药队列字典"_s, u"DSFBYJK_MZFY_YFBMBH"_s, u"0"_s), deptNo)
+        && !OutpatientMachineManager) {
+        OutpatientMachineManager = std::make_unique<TgtBYJJKManager>(u"0"_s);
+        OutpatientMachineManager->LoadSettings();
+    }
+
+    if (GetDictValue(u"CA认证接口配置"_s, u"CA_QY"_s, u"0"_s) == u"1"_s
+        || ListHolds(GetDictValue(u"CA认证接口配置"_s, u"CA_YFQY"_s, u"0"_s), deptNo)) {
+        btnScan->show();
+        TheCAManager()->LoginByQrCode(QString::number(CurOperatorNo));
+    }
+
+    btnZLXX->setVisible(GetDelimitedItem(GetSysParam(u"YF_ZYBYSFSXZLJL"_s, u"N,0"_s), u","_s, 1, u"1"_s) == Yes);
+    YJ_Medicalinfo = GetSysParam(u"YJ_Medicalinfo"_s, u"N"_s);
+    if (GetDelimitedItem(GetSysParam(u"YJ_Medicalinfo"_s, u"N|0"_s), u"|"_s, 2, u"0"_s) == u"4"_s) {
+        btnZLXX->show();
+        btnZLXX->setText(u"360患者"_s);
+    }
+
+    if (!CurDeptName.contains(u"中药"_s) && !CurDeptName.contains(u"颗粒"_s) && !CurDeptName.contains(u"全成分"_s)) {
+        dbgCFMX->ColumnByField(u"YPCSL0"_s)->SetVisible(false);
+        dbgCFMX->ColumnByField(u"CSL000"_s)->SetVisible(true);
+    }
+
+    btnLIS->setVisible(QueryFirstValue(u"select 1 from xt_yyxt00 where  xtdm00='J'"_sql) == u"1"_s);
+
+    ApplicationFormMode = GetSysParam(u"YJ_DZSQDDYDZ"_s, u"N"_s).left(1);
+    btnDZSQD->setVisible(ApplicationFormMode == u"K"_s);
+}
+
+void TfrmYF_MZCFFY::FormResize()
+{
+    TBaseDLLForm::FormResize();
+    const QScreen* screen = this->screen();
+    if (screen && screen->geometry().width() <= 800) {
+        dbgMZCF->setMinimumHeight(120);
+        return;
+    }
+    const int half = qRound((dbgMZCF->height() + dbgCFMX->height()) / 2.0);
+    if (half < 20 || half > 60)
+        dbgMZCF->setMinimumHeight(qMax(0, half - 20));
+    else
+        dbgMZCF->setMinimumHeight(40);
+}
+
+void TfrmYF_MZCFFY::FormClose(TCloseAction& action)
+{
+    TBaseDLLForm::FormClose(action);
+    OutpatientMachineManager.reset();
+    if (auto* manager = dynamic_cast<TgtCAManager*>(CAManager); manager && manager->RequestSignEvent) {
+        if (manager->GetGrantResult() && CAGrantStep == u"1"_s)
+            manager->QuitAutoSign();
+        // Through its owner: the module's one manager is emptied with it, so nothing reaches a freed one.
+        FreeCAManager();
+    }
+    QueryMZCF->Close();
+    QueryCFMX->Close();
+}
+
+void TfrmYF_MZCFFY::FormDestroy()
+{
+    TBaseDLLForm::FormDestroy();
+    if (GetSysParam(u"YF_WFYCFTSXS"_s, u"0"_s) == u"1"_s) {
+        Lamps.clear();
+        LampLabels.clear();
+    }
+}
+
+void TfrmYF_MZCFFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if (shift & Qt::AltModifier) {
+        if (key == Qt::Key_2) {
+            dbgMZCF->setFocus();
+            key = 0;
+        } else if (key == Qt::Key_3) {
+            dbgCFMX->setFocus();
+            key = 0;
+        }
+        return;
+    }
+    if (key == Qt::Key_F2) {
+        key = 0;
+        TBtnReadCardClick();
+    }
+    // F3/F5: the dispensing run
+}
+
+bool TfrmYF_MZCFFY::ApplicationEventsMessage(QObject* watched, QEvent* event)
+{
+    if (watched == edt_cfts) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool digit = text.size() == 1 && text[0].isDigit();
+        const bool allowed = digit || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return
+            || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape || text.isEmpty();
+        return !allowed;
+    }
+    if (watched == dbgMZCF || watched == dbgCFMX) {
+        if (event->type() == QEvent::FocusIn)
+            LastFocusedGrid = watched == dbgMZCF ? 1 : 2;
+    }
+    if (forwardingKey_ || !dbgMZCF->hasFocus())
+        return false;
+    bool handled = false;
+    if (event->type() == QEvent::Wheel && watched == dbgMZCF->viewport()) {
+        handled = true;
+    } else if (event->type() == QEvent::KeyPress && watched == dbgMZCF) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            forwardingKey_ = true;
+            QCoreApplication::sendEvent(dbgMZCF, event);
+            forwardingKey_ = false;
+            handled = true;
+        }
+    }
+    if (handled && QueryMZCF->Active() && !QueryMZCF->IsEmpty()) {
+        dbgMZCF->SetCol(qMin(1, dbgMZCF->ColumnCount() - 1));
+        dbgMZCFCellClick();
+    }
+    return handled;
+}
+
+// ---- Card and patient ----
+
+void TfrmYF_MZCFFY::btnElectricCardClick()
+{
+    CardReadMode = u"2"_s;
+    TBtnReadCardClick();
+}
+
+void TfrmYF_MZCFFY::TBtnReadCardClick()
+{
+    QString param;
+    param = MakeTag(param, u"DKLX00"_s, CardReadMode == u"2"_s ? u"2"_s : u"1"_s);
+    param = MakeTag(param, u"SFDDAJ"_s, u"1"_s);
+    param = MakeTag(param, u"jhgnid"_s, ActionParam);
+    CardReadMode = u"1"_s;
+
+    QString cardNo, patientId, cardFaceNo;
+    int staffNo = 0;
+    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, param))
+        return;
+    CurrentPatientId = patientId;
+
+    if (PrepayPlatformOpenMZ == Yes) {
+        if (auto* platform = dynamic_cast<TgtKVBPTJKManager*>(CardPayPlatformManager))
+            platform->DownloadBalance(false, QString(), SafeStrToFloat(CurrentPatientId), 0, false);
+    }
+
+    CardWasRead = true;
+    AccountSource = 1;
+    ReadCardNo = cardNo;
+
+    bool dispensedWasTicked = false;
+    if (GetSysParam(u"YF_DKSBZKFCUDG"_s, u"0"_s) == u"1"_s)
+        dispensedWasTicked = CheBYFY->isChecked();
+    if (CheBYFY->isVisible() && CheBYFY->isChecked()) {
+        const QSignalBlocker blocker(CheBYFY);
+        CheBYFY->setChecked(false);
+    } else {
+        CollectReminderShown = false;
+        ExamReminderShown = false;
+    }
+
+    QueryMZCF->Close();
+    AvailableBalance = 0;
+    PrepaidCardBalance = 0;
+    LoadPatientPrescriptions(CurrentPatientId, u"2"_s);
+    if (QueryMZCF->IsEmpty())
+        ShowPatientAccount(CurrentPatientId);
+
+    CheckQueuedPrescriptions(CurrentPatientId, QString(), u"0"_s);
+
+    if (!QueryMZCF->Active() || QueryMZCF->IsEmpty()) {
+        if (CheBYFY->isVisible() && !CheBYFY->isChecked()) {
+            LoadPatientPrescriptions(CurrentPatientId, u"1"_s);
+            if (QueryMZCF->Active() && !QueryMZCF->IsEmpty()) {
+                if (dispensedWasTicked) {
+                    const QSignalBlocker blocker(CheBYFY);
+                    CheBYFY->setChecked(true);
+                }
+                ShowMsg(u"患者:"_s + QueryMZCF->FieldByName(u"BRXM00"_s).AsString() + u"  在本药房已发药！"_s);
+                ShowPendingPharmacyLamps();
+                return;
+            }
+        }
+        ShowMessageByKind(u"当前病人无待发药的处方!"_s, 2);
+        ShowPendingPharmacyLamps();
+        return;
+    }
+
+    if (GetSysParam(u"YS_XZZYBZLZ"_s, u"N"_s) == Yes)
+        OfferTcmFeeOrders(CurrentPatientId);
+
+    GetPreReviewState(2, CurrentPatientId);
+}
+
+void TfrmYF_MZCFFY::OfferTcmFeeOrders(const QString& patientId)
+{
+    if (!CurDeptName.contains(u"中药"_s))
+        return;
+    auto orders = OpenNewQuery(
+        u"select distinct a.YJDJH0,a.KDRQ00,a.LRXM00,a.YJKSBH,d.XKH000,a.ZLXMJC from YJ_YW0000 a,YS_ZYBZLZ b,BM_YGBM00 d"
+        u" where a.BRID00=:BRID00"
+        u" and a.KDRQ00>=TO_CHAR(SYSDATE - interval '7 days','YYYYMMDD')"
+        u" and a.ZLXMID=b.ZLXMID and a.KDYS00=d.YGBH00"
+        u" and nvl(a.XMZT00,0) in (0,1) and a.CXDJH0 is null"_sql,
+        {{u"BRID00"_s, patientId}});
+    for (orders->First(); !orders->Eof(); orders->Next()) {
+        const QString text = u"是否执行药房代录中药处方的中医辩证论治费:"_s + u"\n\n"_s + u"  开具日期:        "_s
+            + orders->FieldByName(u"KDRQ00"_s).AsString() + u"\n"_s + u"  录入人:          "_s
+            + orders->FieldByName(u"LRXM00"_s).AsString() + u"\n"_s + u"  "_s
+            + orders->FieldByName(u"ZLXMJC"_s).AsString();
+        if (AskYesNo(text, 2) != 6)
+            continue;
+        try {
+            SProcYWZX.SetDatabase(HisDatabase());
+            SProcYWZX.ClearParams();
+            SProcYWZX.ParamByName(u"PYJDJH0"_s).SetAsString(orders->FieldByName(u"YJDJH0"_s).AsString());
+            SProcYWZX.ParamByName(u"PXKH000"_s).SetAsString(orders->FieldByName(u"XKH000"_s).AsString());
+            SProcYWZX.ParamByName(u"PZXKS00"_s).SetAsString(orders->FieldByName(u"YJKSBH"_s).AsString());
+            SProcYWZX.ParamByName(u"PZXSL00"_s).SetAsInteger(1);
+            SProcYWZX.ParamByName(u"PZLXMID"_s).Clear();
+            SProcYWZX.ParamByName(u"PZXMBZ"_s).SetAsInteger(0);
+            SProcYWZX.ExecProc();
+            ExecSQLText(u"Commit"_sql, false);
+        } catch (const DbError& e) {
+            ExecSQLText(u"Rollback"_sql, false);
+            ShowErrorDetail(u"是否执行药房代录中药处方的中医辩证论治费:"_s + ExtractUserMessage(e.Message()), e.Message());
+        }
+    }
+}
+
+void TfrmYF_MZCFFY::LoadPatientPrescriptions(const QString& patientId, const QString& kind)
+{
+    const QString listKind = kind == u"2"_s ? u"0"_s : kind;
+    ShowPatientAccount(patientId);
+    QueryPrescriptionList(patientId, listKind);
+
+    if (!QueryMZCF->Active() || QueryMZCF->IsEmpty()) {
+        RemindPendingExaminations();
+        if (GetSysParam(u"YF_FYHSFZDSXCFXX"_s, u"N"_s) == Yes && listKind == u"0"_s)
+            TBtRefreshClick();
+    } else {
+        if (cxgbDFYList->isVisible() && qryDFCFDL->Active() && !qryDFCFDL->IsEmpty()) {
+            const QString queued = qryDFCFDL->FieldByName(u"CFLSH0"_s).AsString();
+            QueryMZCF->DisableControls();
+            for (QueryMZCF->First(); !QueryMZCF->Eof(); QueryMZCF->Next()) {
+                if (QueryMZCF->FieldByName(u"CFLSH0"_s).AsString() != queued) {
+                    QueryMZCF->Edit();
+                    QueryMZCF->FieldByName(u"NX"_s).SetAsString(u"N"_s);
+                    QueryMZCF->Post();
+                }
+            }
+            QueryMZCF->EnableControls();
+            QueryMZCF->Locate(u"CFLSH0"_s, {queued});
+        }
+        ClearGridEhFilter(dbgCFMX);
+        OpenPrescriptionLines();
+        UEdtGHH->setText(QueryMZCF->FieldByName(u"GHH000"_s).AsString());
+    }
+
+    if (GetSysParam(u"YF_WFYCFTSXS"_s, u"0"_s) == u"1"_s && OralSlipPrintStyle != u"4"_s)
+        ShowPendingPharmacyLamps();
+}
+
+void TfrmYF_MZCFFY::QueryPrescriptionList(const QString& patientId, const QString& kind)
+{
+    if (Panel_cfts->isVisible() && chk_cfts->isChecked() && edt_cfts->text().trimmed().isEmpty())
+        edt_cfts->setText(GetSysParam(u"YF_MZCFFYYJZCFBLTS"_s, u"0"_s));
+    ClearGridEhFilter(dbgMZCF);
+
+    QVariantMap params {{u"BRID00"_s, patientId}, {u"KSRQ"_s, DateText(StartDate_KF)}, {u"JSRQ"_s, DateText(EndDate_KF)}};
+    Sql sql = u" select * from VW_YF_MZCFFY c where C.BRID00= :BRID00"_sql;
+    if (CheBYFY->isChecked() || kind == u"1"_s) {
+        sql += u"\n And C.FYRQ00 between :KSRQ and :JSRQ "_sql;
+        sql += u"\n AND C.CFZT00 = '2' "_sql;
+        if (GetSysParam(u"YF_DKSBZKFCUDG"_s, u"0"_s) != u"1"_s)
+            sql += u"\n and C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') "_sql;
+        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
+        params[u"YFBMBH"_s] = PharmacyDeptNo;
+    } else {
+        sql += u"\n And C.SRRQ00 between :KSRQ and :JSRQ "_sql;
+        if (!CheBSFQY->isChecked()) {
+            sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
+            params[u"YFBMBH"_s] = PharmacyDeptNo;
+        }
+        if (chk_SXCF->isChecked()) {
+            const bool chargeWindow = ChargeWindowApplies();
+            sql += u"\n"_sql + PendingCondition(chargeWindow, u":BRID00"_sql);
+            AddPendingParams(params, chargeWindow);
+        }
+        if (Panel_cfts->isVisible() && chk_cfts->isChecked()) {
+            sql += u"\n and ((C.CFZT00='1' and C.SRRQ00>=TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:CFTS as integer)),'YYYYMMDD')) or (C.CFZT00<>'1') )"_sql;
+            params[u"CFTS"_s] = DayCount(edt_cfts->text(), 0);
+        }
+    }
+    sql += u"\n AND C.CFXZ00='0'"_sql;
+    sql += u"\n AND C.SFKSLY='N'"_sql;
+    if (ExcludesSentBack())
+        sql += u"\n and nvl(C.SHBZ00,'N')<>'M'  "_sql;
+    if (!CardWasRead && AccountSource == 0) {
+        sql += u"\n AND C.GHH000=:GHH000"_sql;
+        params[u"GHH000"_s] = UEdtGHH->text().trimmed();
+    }
+    if (GetSysParam(u"YS_SFKQPSBH"_s, u"N"_s) == Yes)
+        sql += u"\n and not exists (select 1 from YS_PSCFDZ where ZCFLSH = C.CFLSH0 and GHID00 = C.GHID00 and nvl(FLAG00, '0') in ('0','2'))"_sql;
+    sql += u"\n ORDER BY C.SRRQ00||C.SRSJ00 DESC "_sql;
+    OpenWith(QueryMZCF, sql, params);
+    DispensedSomething = false;
+    dbgMZCF->setFocus();
+    dbgMZCFCellClick();
+}
+
+void TfrmYF_MZCFFY::ShowPatientAccount(const QString& patientId)
+{
+    AvailableBalance = 0;
+    OpenWith(QueryBRZHXX,
+        u"SELECT X.XM0000,X.XB0000,X.CSRQ00,X.FBMC00,X.YBLXMC,"
+        u"B.BMMC00 AS GHKSMC,X.GHH000,X.GHY000,X.GHRQ00,"
+        u"(SELECT BRBLH0 FROM SF_BRXXB0 WHERE GHH000=X.GHH000 "
+        u" LIMIT 1) BRBLH0,X.YBSBK0 "
+        u" FROM VW_YF_MZBRZH X,BM_BMBM00 B"
+        u" WHERE X.BRID00= :BRID00"
+        u" AND    X.GHKS00=B.BMBH00"
+        u" ORDER BY X.GHID00 DESC"_sql,
+        {{u"BRID00"_s, patientId}});
+
+    if (PrepaidAskedPatientId.isEmpty() || PrepaidAskedPatientId != patientId) {
+        if (!QueryBRZHXX->IsEmpty() && QueryBRZHXX->FieldByName(u"YBSBK0"_s).AsString() == u"1"_s
+            && GetSysParam(u"SF_SFQYMST"_s, u"N"_s) == Yes) {
+            PrepaidAskedPatientId = patientId;
+            PrepaidCardBalance = ::PrepaidCardBalance(SafeStrToFloat(patientId));
+        }
+    }
+
+    if (QueryBRZHXX->IsEmpty()) {
+        if (GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s) != u"N"_s) {
+            UEdtGHH->clear();
+            EdtBRXX->clear();
+            UEdtCFH->clear();
+            PanelGHH->clear();
+        } else {
+            ClearPatientDisplay();
+        }
+        return;
+    }
+
+    const QString cardOrCase = GetSysParam(u"YF_MZCFFYBRXXSFXSKH"_s, u"N"_s) == Yes
+        ? ReadCardNo
+        : QueryBRZHXX->FieldByName(u"BRBLH0"_s).AsString();
+    QString line = QueryBRZHXX->FieldByName(u"XM0000"_s).AsString().trimmed() + u" "_s + cardOrCase + u" "_s
+        + QueryBRZHXX->FieldByName(u"XB0000"_s).AsString() + u" "_s
+        + GetAgeText(QueryBRZHXX->FieldByName(u"CSRQ00"_s).AsString());
+    AvailableBalance = GetAvailableBalance(patientId);
+    if (CardWasRead)
+        line += u" 可用余额:"_s + QString::asprintf("%1.2f", AvailableBalance + PrepaidCardBalance);
+    else
+        line += u" 余额:"_s + u"0"_s;
+    line += u" "_s + QueryBRZHXX->FieldByName(u"GHKSMC"_s).AsString() + u" "_s
+        + QueryBRZHXX->FieldByName(u"FBMC00"_s).AsString();
+    const QString insurance = QueryBRZHXX->FieldByName(u"YBLXMC"_s).AsString();
+    if (!insurance.trimmed().isEmpty())
+        line += u"("_s + insurance + u")"_s;
+    EdtBRXX->setText(line);
+
+    const QString count = QueryFirstValue(u"SELECT COUNT(1) GHCS00 FROM SF_BRXXB0"
+                                          u"\nWHERE BRID00=:BRID00"
+                                          u"\n AND GHY000=:GHY000"
+                                          u"\n AND GHRQ00=:GHRQ00"
+                                          u"\n AND THBZ00<>'0' "_sql,
+        {{u"BRID00"_s, patientId}, {u"GHY000"_s, QueryBRZHXX->FieldByName(u"GHY000"_s).AsString()},
+            {u"GHRQ00"_s, QueryBRZHXX->FieldByName(u"GHRQ00"_s).AsString()}});
+    PanelGHH->setText(u" 挂号次数:"_s + count);
+}
+
+void TfrmYF_MZCFFY::ClearPatientDisplay()
+{
+    UEdtGHH->clear();
+    EdtBRXX->clear();
+    UEdtCFH->clear();
+    PanelGHH->clear();
+    QueryMZCF->Close();
+    QueryCFMX->Close();
+}
+
+void TfrmYF_MZCFFY::OpenPrescriptionLines()
+{
+    QueryCFMX->SetUpdateObject(nullptr);
+    OpenWith(QueryCFMX,
+        u"select substr(sf_yf_ypslzh(X.YPZSL0*X.ZHL000,X.YPNM00,3),1,50) JJSL00,X.CFID00,X.CFLSH0,X.YPMC00,X.YPGG00,"
+        u" X.LSDJ00,X.YPZSL0,X.CFDW00,X.CSL000,X.JLDW00,X.PCMC00,X.YPYFMC,"
+        u" trim(nvl(X.YPYFMC,'')||' '||nvl(X.ZJYFMC,'')||' '||nvl(X.XMYFMC,'')||' '||nvl(X.YFSMMC,''))"
+        u"   ||nvl((select '('||P.PSMC00||')' from BM_PS0000 P where P.PSID00=X.PSID00 limit 1),'') YYFF00,"
+        u" X.YYSJ00||X.YYSJDW YYTS00,X.ZB0000,X.YBLB00,X.ZFBL00,X.THBZ00,X.JYSL00,X.ZHL000,"
+        u" X.YPZSL0-nvl(X.JYSL00,0) SJSL00,M.SCCJZW,B.YBYYXZ,B.GJBZBM,B.GJBZMC,"
+        u" case when B.YPCZFL in ('1','2') then round(X.CSL000*nvl(B.NSBL00,1),3) else X.CSL000 end YPCSL0,"
+        u" decode(B.GWDJ00,'A','A类高危药品','B','B类高危药品','C','C类高危药品','') GWDJ00,"
+        u" case when nvl(B.WZDJ00,'0')<>'0' then '高危' else '普通' end SFGW00,"
+        u" cast(null as numeric) C_YPJE"
+        u" from YF_MZCFMX X left join BM_YD0000 B on B.YPNM00=X.YPNM00 left join BM_YPSCCJ M on M.SCCJBH=B.SCCJBH"
+        u" where X.CFLSH0=:CFLSH0 and X.SFZBY0='N' and X.CXBZ00='Z'"
+        u" order by X.ZB0000,X.CFID00"_sql,
+        {{u"CFLSH0"_s, QueryMZCF->Active() && !QueryMZCF->IsEmpty() ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString() : QString()}});
+    // The line amount: quantity × price rounded as the workstation rounds prescription lines.
+    QueryCFMX->DisableControls();
+    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
+        QueryCFMX->Edit();
+        try {
+            const Currency product = Currency::FromDouble(QueryCFMX->FieldByName(u"YPZSL0"_s).AsFloat()
+                * QueryCFMX->FieldByName(u"LSDJ00"_s).AsFloat());
+            QueryCFMX->FieldByName(u"C_YPJE"_s)
+                .SetAsFloat(RoundAmount(RxLineRoundMode, RxLineAmountDigits, product).ToDouble());
+        } catch (const std::exception&) {
+            QueryCFMX->FieldByName(u"C_YPJE"_s).Clear();
+        }
+        QueryCFMX->Post();
+    }
+    QueryCFMX->First();
+    QueryCFMX->EnableControls();
+    QueryCFMX->SetUpdateObject(&updCFMX);
+}
+
+void TfrmYF_MZCFFY::MZCFRowChanged()
+{
+    const QString key = QueryMZCF->Active() && !QueryMZCF->IsEmpty()
+        ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString()
+        : QString();
+    if (key == handledRowKey_)
+        return;
+    handledRowKey_ = key;
+    if (key.isEmpty())
+        return;
+    QueryMZCFAfterScroll();
+    DS_MZCFDataChange();
+}
+
+void TfrmYF_MZCFFY::QueryMZCFAfterScroll()
+{
+    if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
+        return;
+    const bool dispensed = QueryMZCF->FieldByName(u"CFZT00"_s).AsString() == u"2"_s;
+    TBtnAdd->setEnabled(!dispensed);
+    TBtnPrint->setEnabled(dispensed);
+    if (GetSysParam(u"YF_FYQSFNDYCF"_s, u"N"_s) == Yes && !dispensed) {
+        TBtnPrint->setEnabled(true);
+        TBtnPrint->setText(u"打印(&P)"_s);
+    }
+    if (OralSlipPrintStyle == u"3"_s) {
+        const QString dept = QueryMZCF->FieldByName(u"GHKSBM"_s).AsString();
+        if (dept == u"61"_s || dept == u"82"_s)
+            PanelGHH->setText(u"急诊、儿科用药，请认真审核"_s);
+    }
+    ShowAllergies(QueryMZCF->FieldByName(u"GHH000"_s).AsString());
+}
+
+void TfrmYF_MZCFFY::ShowAllergies(const QString& registrationNo)
+{
+    auto query = OpenNewQuery(
+        u"select YWGM00,FYWGM0 from YS_MZBLWS where GHH000=:GHH000"_sql, {{u"GHH000"_s, registrationNo}});
+    QStringList drug, other;
+    for (query->First(); !query->Eof(); query->Next()) {
+        const QString d = query->FieldByName(u"YWGM00"_s).AsString();
+        const QString o = query->FieldByName(u"FYWGM0"_s).AsString();
+        if (!d.trimmed().isEmpty())
+            drug << d;
+        if (!o.trimmed().isEmpty())
+            other << o;
+    }
+    if (drug.isEmpty())
+        EdtGMS->setText(u"药物过敏史：      非药物过敏史："_s + other.join(u' '));
+    else
+        EdtGMS->setText(u"药物过敏史："_s + drug.join(u' ') + u"非药物过敏史："_s + other.join(u' '));
+}
+
+void TfrmYF_MZCFFY::DS_MZCFDataChange()
+{
+    // Clearing the display and the charge-date query change the list again: one pass at a time.
+    if (inDataChange_ || !QueryMZCF->Active() || QueryMZCF->IsEmpty())
+        return;
+    inDataChange_ = true;
+    const auto done = qScopeGuard([this] { inDataChange_ = false; });
+    const QString number = QueryMZCF->FieldByName(u"GHH000"_s).AsString().trimmed();
+    UEdtGHH->setText(number);
+    if (number.isEmpty())
+        return;
+    auto registration = OpenNewQuery(u"SELECT BRID00,FBBH00 FROM SF_BRXXB0"
+                                     u" WHERE GHH000=:GHH000"_sql,
+        {{u"GHH000"_s, number}});
+    if (registration->IsEmpty()) {
+        ShowMsg(u"该挂号号不存在！"_s);
+        ClearPatientDisplay();
+        TBtRefreshClick();
+        return;
+    }
+    CurrentPatientId = registration->FieldByName(u"BRID00"_s).AsString();
+    ShowPatientAccount(CurrentPatientId);
+}
+
+void TfrmYF_MZCFFY::dbgMZCFCellClick()
+{
+    if (OralSlipPrintStyle != u"2"_s || !QueryMZCF->Active() || QueryMZCF->IsEmpty())
+        return;
+    const QString special = QueryFirstValue(u"SELECT 1  EXIST0"
+                                            u" FROM XT_YBTSBZ "
+                                            u" WHERE BRID00=:BRID00"
+                                            u" LIMIT 1"_sql,
+        {{u"BRID00"_s, QueryMZCF->FieldByName(u"BRID00"_s).AsString()}});
+    if (special == u"1"_s)
+        ShowMsg(u"特殊病种病人！"_s);
+}
+
+void TfrmYF_MZCFFY::TBtRefreshClick()
+{
+    dbgMZCF->setFocus();
+    QString from = DateText(StartDate_JZ);
+    QString to = DateText(EndDate_JZ);
+    if (to < from)
+        std::swap(from, to);
+    QueryPrescriptionsByChargeDate(from, to);
+}
+
+void TfrmYF_MZCFFY::QueryPrescriptionsByChargeDate(const QString& from, const QString& to)
+{
+    const QString previous = QueryMZCF->Active() && !QueryMZCF->IsEmpty()
+        ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString()
+        : QString();
+    QVariantMap params {{u"KSRQ"_s, from}, {u"JSRQ"_s, to}};
+    Sql sql = u" select * from VW_YF_MZCFFY c where 1=1 "_sql;
+    const bool dispensed = CheBYFY->isChecked();
+    if (dispensed)
+        sql += u"\n and C.FYRQ00>=:KSRQ\n and C.FYRQ00<=:JSRQ"_sql;
+    else
+        sql += u"\n and C.JZRQ00>=:KSRQ\n and C.JZRQ00<=:JSRQ"_sql;
+    if (ExcludesSentBack())
+        sql += u"\n and nvl(C.SHBZ00,'N')<>'M'  "_sql;
+    if (dispensed) {
+        sql += u"\n AND C.CFZT00 = '2' "_sql;
+        if (GetSysParam(u"YF_DKSBZKFCUDG"_s, u"0"_s) != u"1"_s)
+            sql += u"\n and C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') "_sql;
+        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
+        params[u"YFBMBH"_s] = PharmacyDeptNo;
+    } else {
+        if (!CheBSFQY->isChecked()) {
+            sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
+            params[u"YFBMBH"_s] = PharmacyDeptNo;
+        }
+        sql += u"\n AND C.CFZT00 = '1'"_sql;
+        sql += u"\n AND C.GHH000 is not null"_sql;
+        sql += u"\n AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 AND BRID00=C.BRID00 AND CFZT00='0')"_sql;
+    }
+    sql += u"\n AND C.CFXZ00='0'"_sql;
+    sql += u"\n AND C.SFKSLY='N'"_sql;
+    sql += u"\n ORDER BY C.SRRQ00||C.SRSJ00 DESC "_sql;
+    OpenWith(QueryMZCF, sql, params);
+    DispensedSomething = false;
+    if (QueryMZCF->IsEmpty()) {
+        ShowMsg(u"无可发药的处方！"_s);
+        ClearPatientDisplay();
+        return;
+    }
+    if (!previous.isEmpty())
+        QueryMZCF->Locate(u"CFLSH0"_s, {previous});
+    const QString patient = QueryMZCF->FieldByName(u"BRID00"_s).AsString();
+    ShowPatientAccount(patient);
+    OpenPrescriptionLines();
+    UEdtGHH->setText(QueryMZCF->FieldByName(u"GHH000"_s).AsString());
+}
+
+bool TfrmYF_MZCFFY::CheckQueuedPrescriptions(
+    const QString& patientId, const QString& prescriptionNo, const QString& askFlag)
+{
+    if (GetSysParam(u"YF_YFSGFYCFFYTS"_s, u"0"_s) == u"0"_s)
+        return true;
+    QVariantMap params {{u"BRID00"_s, patientId}};
+    Sql sql = u"select a.*, b.*  from VW_YF_CFDL00 a,YF_MZCF00 b "
+              u" where a.ZT0000 in ('1', '2') "
+              u" and a.BRID00= :BRID00"
+              u" and b.CFLSH0 = a.CFLSH0 and b.CFZT00 = '1'"_sql;
+    if (!prescriptionNo.isEmpty()) {
+        sql += u" and a.CFLSH0 = :CFLSH0"_sql;
+        params[u"CFLSH0"_s] = prescriptionNo;
+    }
+    if (!CheBSFQY->isChecked()) {
+        sql += u" AND B.YFBMBH=:YFBMBH"_sql;
+        params[u"YFBMBH"_s] = PharmacyDeptNo;
+    }
+    sql += u" ORDER BY B.SRRQ00||B.SRSJ00 DESC "_sql;
+    OpenWith(QueryShare, sql, params);
+    if (QueryShare->IsEmpty())
+        return true;
+    QString text;
+    for (QueryShare->First(); !QueryShare->Eof(); QueryShare->Next())
+        text += u"【"_s + QueryShare->FieldByName(u"FYCKMC"_s).AsString() + u"，"_s
+            + QueryShare->FieldByName(u"DLXH00"_s).AsString() + u"】"_s;
+    if (askFlag != u"0"_s)
+        return ConfirmYesNo(u"该病人已有处方在配药/发药队列中:"_s + u"\r"_s + text + u"\r"_s + u"是否继续发药?"_s, 2);
+    ShowMsg(u"该病人已有处方在配药/发药队列中:"_s + u"\r"_s + text);
+    return true;
+}
+
+int TfrmYF_MZCFFY::GetPreReviewState(int mode, const QString& patientId)
+{
+    auto system = OpenNewQuery(u"select trim(MC0000) MC0000 from BM_TYZD00 where ZDMC00 = '事前审方-事前审方系统' and BZ0000 = '是否启用审方系统' "_sql);
+    if (system->IsEmpty() || system->FieldByName(u"MC0000"_s).AsString() == u"0"_s)
+        return 0;
+    const QVariantMap patient {{u"BRID00"_s, patientId}};
+    if (mode == 1) {
+        if (!OpenNewQuery(u"select * from VW_SQSF_DSCFDL where BRID00 = :BRID00 and SQSFZT = '3' "_sql, patient)->IsEmpty())
+            return 2;
+        if (!OpenNewQuery(u"select * from VW_SQSF_DSCFDL where BRID00 = :BRID00 and SQSFZT in ('1', '4')"_sql, patient)->IsEmpty())
+            return 1;
+        return 0;
+    }
+    auto others = OpenNewQuery(u"select distinct(B.BMMC00) YFMC00,BRXM00 from VW_SQSF_DSCFDL a,BM_BMBM00 b where a.BRID00 = :BRID00 and SQSFZT in ('1', '4','3') and a.YFBMBH=b.BMBH00 and a.YFBMBH<>:YFBMBH  "_sql,
+        {{u"BRID00"_s, patientId}, {u"YFBMBH"_s, PharmacyDeptNo}});
+    if (!others->IsEmpty()) {
+        QStringList names;
+        QString name;
+        for (others->First(); !others->Eof(); others->Next()) {
+            name = others->FieldByName(u"BRXM00"_s).AsString();
+            names << others->FieldByName(u"YFMC00"_s).AsString();
+        }
+        ShowMsg(name + u"病人在"_s + names.join(u"、"_s) + u"尚有处方未审核通过"_s);
+    }
+    return 0;
+}
+
+// ---- Check boxes, tools, timers ----
+
+void TfrmYF_MZCFFY::CheBYFYClick()
+{
+    LabelCFRQ->setText(CheBYFY->isChecked() ? u"发药日期"_s : u"处方日期"_s);
+    if (cxgbDFYList->isVisible()) {
+        RefreshDispensingQueue();
+    } else if (GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s) == Yes) {
+        TBtRefreshClick();
+    } else if (!UEdtGHH->text().trimmed().isEmpty()) {
+        CollectReminderShown = false;
+        ExamReminderShown = false;
+        LoadPatientPrescriptions(CurrentPatientId, u"0"_s);
+    }
+}
+
+void TfrmYF_MZCFFY::CheBSFQYClick()
+{
+    if (cxgbDFYList->isVisible()) {
+        RefreshDispensingQueue();
+    } else if (GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s) == Yes) {
+        TBtRefreshClick();
+    } else if (!UEdtGHH->text().trimmed().isEmpty()) {
+        CollectReminderShown = false;
+        LoadPatientPrescriptions(CurrentPatientId, u"0"_s);
+    }
+}
+
+void TfrmYF_MZCFFY::chk_cftsClick()
+{
+    CheBSFQYClick();
+}
+
+void TfrmYF_MZCFFY::ck_ZDSX00Click()
+{
+    tmr1->SetEnabled(ck_ZDSX00->isChecked());
+}
+
+void TfrmYF_MZCFFY::btnFilterClick()
+{
+    ShowGridEhFilterDialog(this, LastFocusedGrid == 2 ? dbgCFMX : dbgMZCF);
+}
+
+void TfrmYF_MZCFFY::Z1Click()
+{
+    ClearGridEhFilter(LastFocusedGrid == 2 ? dbgCFMX : dbgMZCF);
+}
+
+void TfrmYF_MZCFFY::NSelectColumnClick()
+{
+    ShowGridEhColumnChooser(LastFocusedGrid == 2 ? dbgCFMX : dbgMZCF, nullptr);
+}
+
+void TfrmYF_MZCFFY::ToolButton2Click()
+{
+    ShowGridEhColumnChooser(LastFocusedGrid == 2 ? dbgCFMX : dbgMZCF, this);
+}
+
+void TfrmYF_MZCFFY::TBtnExitClick()
+{
+    CloseForm();
+}
+
+void TfrmYF_MZCFFY::tmrUpdateTimer()
+{
+    const QDate today = QDate::currentDate();
+    if (EndDate_KF->date() != today)
+        EndDate_KF->setDate(today);
+}
+
+// ---- Waiting list, lamps, reminders, amounts ----
+
+void TfrmYF_MZCFFY::RefreshDispensingQueue()
+{
+    QVariantMap params {{u"KSRQ"_s, DateText(StartDate_KF)}, {u"JSRQ"_s, DateText(EndDate_KF)}};
+    Sql sql = u" select * from VW_YF_MZCFFY c where 1=1 "_sql;
+    if (CheBYFY->isChecked()) {
+        sql += u"\n And C.FYRQ00 between :KSRQ and :JSRQ "_sql;
+        sql += u"\n AND C.CFZT00 = '2'  "_sql;
+        if (GetSysParam(u"YF_DKSBZKFCUDG"_s, u"0"_s) != u"1"_s)
+            sql += u"\n  AND C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') "_sql;
+        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
+        params[u"YFBMBH"_s] = PharmacyDeptNo;
+    } else {
+        sql += u"\n And C.SRRQ00 between :KSRQ and :JSRQ "_sql;
+        if (!CheBSFQY->isChecked()) {
+            sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
+            params[u"YFBMBH"_s] = PharmacyDeptNo;
+        }
+        if (chk_SXCF->isChecked()) {
+            const bool chargeWindow = ChargeWindowApplies();
+            sql += u"\n"_sql + PendingCondition(chargeWindow, u"C.BRID00"_sql);
+            AddPendingParams(params, chargeWindow);
+        } else {
+            sql += u"\n AND C.CFZT00 = '1'\n AND C.GHH000 is not null"_sql;
+            sql += u"\n AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 AND BRID00=C.BRID00 AND CFZT00='0')"_sql;
+        }
+    }
+    if (ExcludesSentBack())
+        sql += u"\n and nvl(C.SHBZ00,'N')<>'M'  "_sql;
+    sql += u"\n AND C.CFXZ00='0'"_sql;
+    sql += u"\n AND C.SFKSLY='N'"_sql;
+    sql += u"\n ORDER BY C.SRRQ00||C.SRSJ00 DESC "_sql;
+    queueLoading_ = true;
+    {
+        const auto done = qScopeGuard([this] { queueLoading_ = false; });
+        OpenWith(qryDFCFDL, sql, params);
+    }
+    if (qryDFCFDL->IsEmpty())
+        ClearPatientDisplay();
+    else
+        qryDFCFDLAfterScroll();
+}
+
+void TfrmYF_MZCFFY::qryDFCFDLAfterScroll()
+{
+    if (!qryDFCFDL->Active() || qryDFCFDL->IsEmpty())
+        return;
+    CardWasRead = false;
+    AccountSource = 2;
+    ReadCardNo.clear();
+    if (!(CheBYFY->isVisible() && CheBYFY->isChecked())) {
+        CollectReminderShown = false;
+        ExamReminderShown = false;
+    }
+    PrepaidAskedPatientId.clear();
+    CurrentPatientId = qryDFCFDL->FieldByName(u"BRID00"_s).AsString();
+    LoadPatientPrescriptions(CurrentPatientId, u"0"_s);
+}
+
+void TfrmYF_MZCFFY::ShowPendingPharmacyLamps()
+{
+    if (CurrentPatientId.trimmed().isEmpty())
+        return;
+    const bool chargeWindow = ChargeWindowApplies();
+    QVariantMap params {{u"BRID00"_s, CurrentPatientId}};
+    AddPendingParams(params, chargeWindow);
+    const Sql pending = PendingCondition(chargeWindow, u":BRID00"_sql) + u" AND C.SFKSLY='N'"_sql;
+
+    if (GetSysParam(u"YF_WFYCFTSXS"_s, u"0"_s) != u"1"_s) {
+        auto names = OpenNewQuery(
+            u"Select distinct Trim((select B.BMMC00 FROM BM_BMBM00 B WHERE B.BMBH00=C.YFBMBH))||decode(C.CFDGS0,'0','【麻精处方】','') WLYBM0 "
+            u" from YF_MZCF00 C"
+            u" Where C.BRID00=:BRID00"_sql
+                + pending,
+            params);
+        QString text;
+        if (names->RecordCount() == 1) {
+            text = names->FieldByName(u"WLYBM0"_s).AsString();
+        } else {
+            for (names->First(); !names->Eof(); names->Next())
+                text += u"\r"_s + names->FieldByName(u"WLYBM0"_s).AsString() + u" "_s;
+        }
+        if (!text.trimmed().isEmpty() && !CollectReminderShown) {
+            ShowMsg(u"该病人在:"_s + text + u"\r"_s + u"还有处方未领，请提醒病人及时领药."_s);
+            CollectReminderShown = true;
+        }
+        return;
+    }
+
+    const auto pharmacies = PharmacyList();
+    for (int i = 0; i < pharmacies.size() && i < Lamps.size(); ++i) {
+        QVariantMap lampParams = params;
+        lampParams[u"YFBMBH"_s] = pharmacies[i].first;
+        const QString exists = QueryFirstValue(u"Select 1 EXIST0 "
+                                               u" from YF_MZCF00 C"
+                                               u" where C.BRID00=:BRID00"_sql
+                + pending + u" AND C.YFBMBH=:YFBMBH"_sql,
+            lampParams);
+        Lamps[i]->SetTrueColor(clYellow);
+        Lamps[i]->SetValue(exists == u"1"_s);
+    }
+}
+
+void TfrmYF_MZCFFY::RemindPendingExaminations()
+{
+    const QString setting = GetSysParam(u"YF_YWKFYJDSFYXFY"_s, u"Y|0"_s);
+    if (GetDelimitedItem(setting, u"|"_s, 1, u"1"_s) != Yes)
+        return;
+    const QString list = GetDelimitedItem(setting, u"|"_s, 2, u"0"_s);
+    if (list.trimmed().isEmpty() || CurrentPatientId.trimmed().isEmpty())
+        return;
+    // The departments as whole numbers; anything else is left out.
+    QVariantList departments;
+    for (const QString& item : list.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qlonglong n = item.trimmed().toLongLong(&ok);
+        if (ok)
+            departments << n;
+        else
+            WriteLog(u"YF_YWKFYJDSFYXFY: 科室编号不是整数,已略过: "_s + item);
+    }
+    if (departments.isEmpty())
+        return;
+    QStringList numbers;
+    for (const QVariant& d : departments)
+        numbers << d.toString();
+    auto names = OpenNewQuery(
+        u" select distinct Trim((select B.BMMC00 from BM_BMBM00 B where B.BMBH00=C.YJKSBH)) WZXBM0"
+        u" from YJ_YW0000 C"
+        u" where C.BRID00=:BRID00 "
+        u" and MZZYBZ='0' "
+        u" and XMZT00 in ('0','1','2') "
+        u" and YJKSBH = any (cast(:KSLIST as numeric[])) "
+        u" and not exists (select 1 from YJ_YW0000 D  where C.YJDJH0=D.CXDJH0 and D.BRID00=:BRID00 and D.MZZYBZ='0') "_sql,
+        {{u"BRID00"_s, CurrentPatientId}, {u"KSLIST"_s, QString(u"{"_s + numbers.join(u',') + u"}"_s)}});
+    QString text;
+    for (names->First(); !names->Eof(); names->Next())
+        text += u"\r"_s + names->FieldByName(u"WZXBM0"_s).AsString() + u" "_s;
+    if (!names->IsEmpty() && !ExamReminderShown) {
+        ShowMsg(u"该病人在:"_s + text + u"\r"_s + u"还有项目未执行，请及时到医技系统确认。"_s);
+        ExamReminderShown = true;
+    }
+}
+
+void TfrmYF_MZCFFY::ckWJZClick()
+{
+    plWJZ->setVisible(ckWJZ->isChecked());
+    if (!ckWJZ->isChecked() || CurrentPatientId.trimmed().isEmpty())
+        return;
+    const QVariantMap patient {{u"BRID00"_s, CurrentPatientId}};
+    const double rx = SafeStrToFloat(QueryFirstValue(
+        u"select nvl(sum(a.CFZJE0),0) from VW_SF_YFMZCF a, SF_BRXXB0 g"
+        u" where a.BRID00=:BRID00 and a.BCCFH0 is null and a.CFZT00='0' and g.GHID00=a.GHID00"
+        u" and to_date(g.GHRQ00,'YYYYMMDD') + make_interval(days => cast(nvl(g.GHYXTS,0) as integer)) >= SYSDATE"_sql,
+        patient));
+    const double items = SafeStrToFloat(QueryFirstValue(
+        u"select nvl(sum(a.ZJE000),0) from VW_SF_YJYW00 a, SF_BRXXB0 g"
+        u" where a.BRID00=:BRID00 and a.CXDJH0 is null and nvl(a.SFDJH0,0)+0 = 0 and a.XMZT00='1'"
+        u" and g.GHID00=a.ZYGHID"
+        u" and to_date(g.GHRQ00,'YYYYMMDD') + make_interval(days => cast(nvl(g.GHYXTS,0) as integer)) >= SYSDATE"_sql,
+        patient));
+    const QString cash = QueryFirstValue(
+        u"select XJYE00 from SF_BRZHXX where BRID00=:BRID00 and jflbid='1'"_sql, patient);
+    edCFJE00->setText(QString::number(rx, 'f', 2));
+    edYJDJE0->setText(QString::number(items, 'f', 2));
+    edXJYE00->setText(cash.isEmpty() ? u"0"_s : QString::number(SafeStrToFloat(cash), 'f', 2));
+    double difference = rx + items;
+    if (!edXJYE00->text().isEmpty())
+        difference -= SafeStrToFloat(edXJYE00->text());
+    E_CY->setText(difference < 0 ? u"0.00"_s : QString::number(difference, 'f', 2));
+}
+
+// ---- Colours ----
+
+void TfrmYF_MZCFFY::MZCFCellColors(int record, TGridColumn* column, QColor& background, QColor& text)
+{
+    Q_UNUSED(column);
+    Query* q = QueryMZCF;
+    if (DispensedSomething) {
+        background = ColorFromWin(clSilver);
+    } else {
+        quint32 color = 0xFFFFFF;
+        GetGridEhStripeColor(dbgMZCF, color);
+        background = ColorFromWin(color);
+    }
+    const auto field = [q, record](const QString& name) {
+        const int index = q->FieldIndex(name);
+        return index < 0 ? QString() : q->AsStringAt(record, index);
+    };
+    if (OralSlipPrintStyle == u"3"_s && field(u"SRRQ00"_s) != ServerDateOnShow)
+        background = ColorFromWin(StripeOddColor);
+    if (field(u"CFZT00"_s) == u"2"_s)
+        background = ColorFromWin(clSilver);
+    if (GetSysParam(u"YF_BTXZCFSFYYSQF"_s, u"N"_s) == Yes) {
+        const QString cls = field(u"CFDGS0"_s);
+        if (cls == u"0"_s)
+            background = Qt::magenta;
+        else if (cls == u"2"_s || cls == u"3"_s)
+            background = Qt::cyan;
+        else if (cls == u"4"_s)
+            background = QApplication::palette().color(QPalette::ToolTipBase);
+    }
+    text = Qt::black;
+}
+
+void TfrmYF_MZCFFY::CFMXCellColors(int record, TGridColumn* column, QColor& background, QColor& text)
+{
+    quint32 color = 0xFFFFFF;
+    GetGridEhStripeColor(dbgCFMX, color);
+    background = ColorFromWin(color);
+    const int insured = QueryCFMX->FieldIndex(u"YBLB00"_s);
+    if (insured >= 0 && QueryCFMX->AsStringAt(record, insured) != u"7"_s)
+        text = Qt::darkGreen;
+    if (QueryMZCF->Active() && !QueryMZCF->IsEmpty() && QueryMZCF->FieldByName(u"CFZT00"_s).AsString() == u"2"_s)
+        background = ColorFromWin(clSilver);
+    if (column && column->FieldName().compare(u"SFGW00"_s, Qt::CaseInsensitive) == 0) {
+        const int level = QueryCFMX->FieldIndex(u"SFGW00"_s);
+        if (level >= 0 && QueryCFMX->AsStringAt(record, level) == u"高危"_s)
+            text = Qt::red;
+    }
+}
+
+void TfrmYF_MZCFFY::QueueCellColors(int record, TGridColumn* column, QColor& background, QColor& text)
+{
+    Q_UNUSED(column);
+    Q_UNUSED(background);
+    const QString colours = GetSysParam(u"YF_CFLBXSYSBZ"_s, u"1|1"_s);
+    const int printed = qryDFCFDL->FieldIndex(u"DYCS00"_s);
+    const int state = qryDFCFDL->FieldIndex(u"CFZT00"_s);
+    const QString count = printed < 0 ? QString() : qryDFCFDL->AsStringAt(record, printed);
+    if (!count.isEmpty() && count != u"0"_s) {
+        if (GetDelimitedItem(colours, u"|"_s, 1, u"1"_s) != u"0"_s)
+            text = Qt::red;
+    } else if (state >= 0 && qryDFCFDL->AsStringAt(record, state) != u"0"_s
+        && GetDelimitedItem(colours, u"|"_s, 2, u"0"_s) != u"0"_s) {
+        text = Qt::blue;
+    }
+}

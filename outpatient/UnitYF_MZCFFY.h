@@ -1,0 +1,231 @@
+#pragma once
+// The outpatient dispensing window: the patient's card and account, the prescriptions waiting in this
+// pharmacy with their lines, the waiting list, the lamps of the other pharmacies and the reminders.
+
+#include "uBaseDLLForm.h"
+
+#include "Database.h"
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QColor;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class TALed;
+class TDBGridEh;
+class TDataGrid;
+class TGridColumn;
+class TInputEditBDE;
+class TTimer;
+class TUserMaskEdit;
+class TcxGridDBTableView;
+class TgtBYJJKManager;
+
+class TfrmYF_MZCFFY : public TBaseDLLForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmYF_MZCFFY(QWidget* parent = nullptr);
+    ~TfrmYF_MZCFFY() override;
+
+    // ---- Toolbar ----
+    QFrame* ToolBar1;
+    QToolButton* TBtnReadCard;
+    QToolButton* btnElectricCard;
+    QToolButton* TBtRefresh;
+    QToolButton* TBtnAdd;
+    QToolButton* TbtnAllFY;
+    QToolButton* BtnBack;
+    QToolButton* TBtnPrint;
+    QToolButton* btnFilter;
+    QMenu* pmBGCL;
+    QAction* Z1;
+    QAction* NSelectColumn;
+    QToolButton* btnDY;
+    QMenu* pmCFDY;
+    QAction* mniDY_MZCF_DY;
+    QAction* mniDY_MZCF_YL;
+    QAction* N4;
+    QToolButton* ToolButton2;
+    QToolButton* btnFYSH;
+    QMenu* pmYPCL;
+    QAction* N1;
+    QAction* N2;
+    QAction* N3;
+    QToolButton* btnZLXX;
+    QToolButton* btnLIS;
+    QToolButton* btnDZSQD;
+    QToolButton* btnScan;
+    QToolButton* TBtnExit;
+
+    // ---- Amount panel ----
+    QFrame* pnlJEInfo;
+    QCheckBox* ckWJZ;
+    QFrame* plWJZ;
+    QLineEdit* edCFJE00;
+    QLineEdit* edYJDJE0;
+    QLineEdit* E_CY;
+    QLineEdit* edXJYE00;
+
+    // ---- Billing dates ----
+    QFrame* PanelJZXX;
+    QDateEdit* StartDate_JZ;
+    QDateEdit* EndDate_JZ;
+    QCheckBox* chk_SXCF;
+
+    // ---- Prescriptions, lines, patient ----
+    TDBGridEh* dbgMZCF;
+    QSplitter* Splitter1;
+    TDBGridEh* dbgCFMX;
+    QGroupBox* pnlFYBRXX;
+    QLabel* Label3;
+    QLineEdit* EdtBRXX;
+    QLineEdit* EdtGMS;
+    QLabel* PanelGHH;
+
+    // ---- Waiting list ----
+    QGroupBox* cxgbDFYList;
+    QFrame* cxSplitterCFDL;
+    QPushButton* cxbtnCFDLRefresh;
+    QCheckBox* ck_ZDSX00;
+    TcxGridDBTableView* cxGridDFYCFDL;
+
+    // ---- Entry panel ----
+    QFrame* PanelFYXX;
+    std::array<TALed*, 18> AL {};     // AL1..AL18
+    std::array<QLabel*, 18> LB {};    // LB1..LB18
+    QLabel* Label2;
+    TUserMaskEdit* UEdtGHH;
+    QLabel* Label1;
+    TUserMaskEdit* UEdtCFH;
+    QLabel* LblBLH;
+    TUserMaskEdit* UEdtBLH;
+    QLabel* Lbl_1;
+    TInputEditBDE* IEdt_SHR;
+    QLabel* Label11;
+    TInputEditBDE* IEdt_pfr;
+    QLabel* LabelCFRQ;
+    QDateEdit* StartDate_KF;
+    QDateEdit* EndDate_KF;
+    QCheckBox* CheBYFY;
+    QCheckBox* CheBSFQY;
+    QFrame* Panel_cfts;
+    QCheckBox* chk_cfts;
+    QLineEdit* edt_cfts;
+    QComboBox* CxCbox_PHYX;
+
+    // ---- Data ----
+    Query* QueryMZCF;
+    Query* QueryCFMX;
+    UpdateSQL updCFMX;
+    Query* QueryBRZHXX;
+    Query* QueryShare;
+    Query* QueryMyShare;
+    Query* qryMKSCXX;
+    Query* qryDFCFDL;
+    StoredProc SP_YF_MZCFCL;
+    StoredProc SP_PY_SCPHDL;
+    StoredProc SP_YJ_YWSF00_NEW;
+    StoredProc SProcYWZX;   // SP_YJ_YWZX00
+    QObject* ApplicationEvents;
+    TTimer* tmr1;
+    TTimer* tmrUpdate;
+
+    // ---- State the form keeps ----
+    QString CurrentPatientId;
+    bool CardWasRead = false;
+    quint8 AccountSource = 0;         // 0 none, 1 card, 2 waiting queue
+    double AvailableBalance = 0;
+    double PrepaidCardBalance = 0;
+    QString DoctorCASignRequired;
+    QString PreparerCardNo;
+    bool UsesPackingMachine = false;
+    bool DispenseAllMode = false;
+    bool DispensedSomething = false;
+
+    QString CardReadMode = QStringLiteral("1");   // "1" ordinary card, "2" electronic health card
+    QString ReadCardNo;                // the card number of the last read, for the patient line
+    QString PrepaidAskedPatientId;     // the patient whose prepaid balance was asked last
+    QString DispensingWindowName;
+    QString YJ_Medicalinfo;
+    QString ApplicationFormMode;       // first character of YJ_DZSQDDYDZ
+    int LastFocusedGrid = 1;           // 1 prescriptions, 2 lines
+    bool CollectReminderShown = false;
+    bool ExamReminderShown = false;
+    QList<TALed*> Lamps;               // the lamps of the pharmacies, in pharmacy order
+    QList<QLabel*> LampLabels;
+    QString ServerDateOnShow;          // 'YYYYMMDD'
+    std::unique_ptr<TgtBYJJKManager> OutpatientMachineManager;
+
+    // ---- Patient, card and lists ----
+    void TBtnReadCardClick();
+    void btnElectricCardClick();
+    void LoadPatientPrescriptions(const QString& patientId, const QString& kind);
+    void QueryPrescriptionList(const QString& patientId, const QString& kind);
+    void ShowPatientAccount(const QString& patientId);
+    void QueryPrescriptionsByChargeDate(const QString& from, const QString& to);
+    void TBtRefreshClick();
+    void ClearPatientDisplay();
+    void OfferTcmFeeOrders(const QString& patientId);
+    bool CheckQueuedPrescriptions(const QString& patientId, const QString& prescriptionNo, const QString& askFlag);
+    int GetPreReviewState(int mode, const QString& patientId);
+
+    // ---- Waiting list, lamps, reminders, amounts ----
+    void RefreshDispensingQueue();
+    void ShowPendingPharmacyLamps();
+    void RemindPendingExaminations();
+    void ckWJZClick();
+
+    // ---- Events ----
+    void QueryMZCFAfterScroll();
+    void DS_MZCFDataChange();
+    void qryDFCFDLAfterScroll();
+    void dbgMZCFCellClick();
+    void CheBYFYClick();
+    void CheBSFQYClick();
+    void chk_cftsClick();
+    void ck_ZDSX00Click();
+    void btnFilterClick();
+    void Z1Click();
+    void NSelectColumnClick();
+    void ToolButton2Click();
+    void TBtnExitClick();
+    void tmrUpdateTimer();
+    // Mouse wheel and arrow keys over the prescription grid; true when the event was handled.
+    bool ApplicationEventsMessage(QObject* watched, QEvent* event);
+
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormResize() override;
+    void FormClose(TCloseAction& action) override;
+    void FormDestroy() override;
+
+private:
+    void MZCFRowChanged();
+    void OpenPrescriptionLines();
+    void MZCFCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
+    void CFMXCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
+    void QueueCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
+    void ShowAllergies(const QString& registrationNo);
+    QString handledRowKey_;            // the prescription row whose change was handled last
+    bool queueLoading_ = false;
+    bool inDataChange_ = false;
+    bool forwardingKey_ = false;
+
+public:
+    // The dispensing run: UnitYF_MZCFFY_Run.cpp
+};
