@@ -283,11 +283,11 @@ void WriteInterfaceFile(const QString& prescriptionNo)
     auto field = [&header](const QString& name) { return header->FieldByName(name).AsString(); };
     const QString fileName = field(u"GHID00"_s) + field(u"CFLSH0"_s) + u".TXT"_s;
     if (!IsSafeInterfaceFileName(fileName))
-        throw std::runtime_error((u"接口文件名无效: "_s + fileName).toStdString());
+        throw std::runtime_error(QString(u"接口文件名无效: "_s + fileName).toStdString());
     bool yearOk = false;
     const int birthYear = field(u"CSRQ00"_s).toInt(&yearOk);
     if (!yearOk)
-        throw std::runtime_error((u"病人没有出生日期,无法写接口文件"_s + fileName).toStdString());
+        throw std::runtime_error(QString(u"病人没有出生日期,无法写接口文件"_s + fileName).toStdString());
     const int age = GetServerDateText(u"YYYY"_s).toInt() - birthYear;
 
     QStringList lines {field(u"CFLSH0"_s), field(u"FYRQ00"_s), field(u"BRBLH0"_s), field(u"BRXM00"_s), field(u"YSGZH0"_s),
@@ -311,25 +311,25 @@ void WriteInterfaceFile(const QString& prescriptionNo)
 
     const QString folder = OutpatientRxDir;
     if (folder.trimmed().isEmpty() || folder == u"0"_s)
-        throw std::runtime_error((u"接口文件路径不存在!"_s + fileName).toStdString());
+        throw std::runtime_error(QString(u"接口文件路径不存在!"_s + fileName).toStdString());
     // Written aside first: the device never reads half a file.
     QTemporaryDir aside;
     const QString asidePath = aside.filePath(fileName);
     QFile temp(asidePath);
     if (!aside.isValid() || !temp.open(QIODevice::WriteOnly) || temp.write(bytes) != bytes.size())
-        throw std::runtime_error((u"无法写入接口文件"_s + fileName).toStdString());
+        throw std::runtime_error(QString(u"无法写入接口文件"_s + fileName).toStdString());
     temp.close();
     if (!QDir().mkpath(folder))
-        throw std::runtime_error((u"无法连接服务器!"_s + folder).toStdString());
+        throw std::runtime_error(QString(u"无法连接服务器!"_s + folder).toStdString());
     const QString target = QDir(folder).filePath(fileName);
     QSaveFile copy(target);
     QFile source(asidePath);
     if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
-        throw std::runtime_error((u"无法写入接口文件"_s + target).toStdString());
+        throw std::runtime_error(QString(u"无法写入接口文件"_s + target).toStdString());
     }
     copy.write(source.readAll());
     if (!copy.commit())
-        throw std::runtime_error((u"无法写入接口文件"_s + target).toStdString());
+        throw std::runtime_error(QString(u"无法写入接口文件"_s + target).toStdString());
 }
 
 bool PrintDecoctionVouchers(const QString& prescriptionNo)

@@ -1,6 +1,7 @@
 // The dispensing procedure, the preparation queue and the run's steps that need no window: amounts due,
 // the prepaid decision, the deposit document and the dispensing machine's interface file.
 
+#include "GbkText.h"
 #include "YF_MZCFFY_RunSuite.h"
 #include "uOutpatientDispensing.h"
 
