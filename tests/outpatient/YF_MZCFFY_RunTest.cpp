@@ -347,6 +347,42 @@ TEST_F(DispensingRunTest, ReprintFollowsThePrintStyle)
     }
 }
 
+TEST_F(DispensingRunTest, F5TakesTheSelectedRowsUpToTheLimitElseTheCurrentOne)
+{
+    SysParam(u"YF_CFFYSFYXQBFY"_s, u"Y"_s); // shows "全部发药(F5)"
+    struct Case
+    {
+        QString limit;
+        int dispensed;
+    };
+    const Case cases[] = {{u"0"_s, 1}, {u"5"_s, 2}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit.toStdString());
+        ++n;
+        const QString a = u"T25A%1A"_s.arg(n), b = u"T25A%1B"_s.arg(n);
+        AddRx({.no = a});
+        AddRx({.no = b});
+        SysParam(u"YF_YFFYPLFYTS"_s, c.limit);
+        Open();
+        const QString current = form->QueryMZCF->FieldByName(u"CFLSH0"_s).AsString();
+        Press(Qt::Key_F5);
+
+        EXPECT_EQ(Shown(), QStringList {u"发药成功!"_s});
+        const QString done = testDb->Scalar(u"select string_agg(CFLSH0, ',' order by CFLSH0) from YF_MZCF00 "
+                                            "where CFLSH0 in (:A, :B) and CFZT00 = '2'"_sql,
+            {{u"A"_s, a}, {u"B"_s, b}});
+        EXPECT_EQ(done.split(u',').size(), c.dispensed) << done.toStdString();
+        if (c.dispensed == 1)
+            EXPECT_EQ(done, current);
+        EXPECT_FALSE(form->DispenseAllMode);
+        delete form;
+        form = nullptr;
+        testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 = 50001);"
+                     "delete from YF_MZCF00 where BRID00 = 50001"_sql);
+    }
+}
+
 TEST_F(DispensingRunTest, F3StartsTheRunOnlyWhileItsButtonIsShownAndEnabled)
 {
     AddRx({.no = u"T25K1"_s});
