@@ -409,6 +409,7 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
     bool anyDispensed = false;
     QString batch = u"0"_s;
     QStringList queued;
+    bool stopped = false;
 
     const auto finishQueue = [&] {
         if (!queued.isEmpty() && (QueueMode() == 1 || QueueMode() == 2)) {
@@ -441,17 +442,23 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
         const QString queueText = QueryFirstValue(
             u"SELECT decode(ZT0000,'a','0',ZT0000) ZT0000 FROM YF_CFDL00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, no}});
         const int queueState = queueText.isEmpty() ? -1 : queueText.toInt();
-        if (queueState == 1 && AskYesNo(u"该处方是已打印的状态,允许继续发药?"_s, 3) != MsgResult::Yes)
-            return;
-        if (queueState == 2 && AskYesNo(u"该处方是已配药的状态,允许继续发药?"_s, 3) != MsgResult::Yes)
-            return;
+        if (queueState == 1 && AskYesNo(u"该处方是已打印的状态,允许继续发药?"_s, 3) != MsgResult::Yes) {
+            stopped = true;
+            break;
+        }
+        if (queueState == 2 && AskYesNo(u"该处方是已配药的状态,允许继续发药?"_s, 3) != MsgResult::Yes) {
+            stopped = true;
+            break;
+        }
         DispensedSomething = false;
         const QString conversion = AskPatientConversion();
         const QString preparer =
             IEdt_pfr->ResultValues.size() > 1 ? IEdt_pfr->ResultValues[1] : QString::number(CurOperatorNo);
         if (btnScan->isVisibleTo(this) && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s
-            && !TheCAManager()->CheckSignerLoggedIn(preparer))
-            return;
+            && !TheCAManager()->CheckSignerLoggedIn(preparer)) {
+            stopped = true;
+            break;
+        }
         if (batch == u"0"_s)
             batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
         ExecSQLWith2Params(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql, u"KFPC00"_s, batch,
@@ -472,7 +479,8 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
                 } catch (const std::exception&) {
                     ExecStatement(u"Rollback"_sql);
                     ShowError(u"插入寄存表时出错."_s);
-                    return;
+                    stopped = true;
+                    break;
                 }
             }
             SP_YF_MZCFCL.ClearParams();
@@ -566,8 +574,10 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
                 RequestGranuleInterfaceWrite(no, QString());
             if (QString(u","_s + GetSysParam(u"YF_QYJYSJKYF"_s, u"0"_s) + u","_s).contains(QString(u","_s + deptNo + u","_s))
                 && kind == u"代煎"_s) {
-                if (!DispatchDecoctionByPrescription(deptNo, no, u"0"_s, u"0"_s, u"0"_s))
-                    return;
+                if (!DispatchDecoctionByPrescription(deptNo, no, u"0"_s, u"0"_s, u"0"_s)) {
+                    stopped = true;
+                    break;
+                }
                 PrintDecoctionVouchers(no);
             }
         } catch (const SilentAbort&) {
@@ -607,6 +617,9 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
         RemindPendingExaminations();
     }
 
+    // A stop after some prescriptions were dispensed: theirs stays done, and the window says so.
+    if (stopped)
+        finishQueue();
     if (anyDispensed) {
         ShowMsg(u"发药成功!"_s);
         if (cxgbDFYList->isVisibleTo(this))
