@@ -24,6 +24,7 @@
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
 #include "uNeighbourServices.h"
+#include "uPassClient.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -583,6 +584,19 @@ void TfrmYF_MZCFFY::FormCreate()
     TBaseDLLForm::FormCreate();
     for (StoredProc* proc : {&SP_YF_MZCFCL, &SP_PY_SCPHDL, &SP_YJ_YWSF00_NEW, &SProcYWZX})
         proc->SetDatabase(HisDatabase());
+    // Dates of the list as dates; everything else as the module's grids show it.
+    auto previous = dbgMZCF->OnGetContentStyle;
+    dbgMZCF->OnGetContentStyle = [this, previous](int record, int column, int role) -> QVariant {
+        if (role == Qt::DisplayRole) {
+            const TGridColumn* c = dbgMZCF->Column(column);
+            if (c && (c->FieldName() == u"SRRQ00"_s || c->FieldName() == u"JZRQ00"_s)) {
+                const int field = QueryMZCF->FieldIndex(c->FieldName());
+                const QString text = field < 0 ? QString() : QueryMZCF->AsStringAt(record, field);
+                return text.isEmpty() ? QString() : FormatDateText(text, u"0"_s);
+            }
+        }
+        return previous ? previous(record, column, role) : QVariant();
+    };
 }
 
 void TfrmYF_MZCFFY::FormShow()
@@ -595,6 +609,7 @@ void TfrmYF_MZCFFY::FormShow()
     ExamReminderShown = false;
     AvailableBalance = 0;
     PrepaidCardBalance = 0;
+    PrepaidAskedPatientId.clear();
     cxgbDFYList->hide();
 
     // The prescription-date window: from days-1 before today to now.
@@ -691,6 +706,8 @@ void TfrmYF_MZCFFY::FormShow()
         ->SetCaption(GetSysParam(u"YF_CFCJLXSFS"_s, u"0"_s) == u"1"_s ? u"剂量"_s : u"次数量"_s);
 
     ServerDateOnShow = GetServerDateText(u"YYYYMMDD"_s);
+    passColours_ = GetSysParam(u"YF_SFSYPASSXT"_s, u"N"_s) != u"N"_s;
+    narcoticColours_ = GetSysParam(u"YF_BTXZCFSFYYSQF"_s, u"N"_s) == Yes;
 
     TbtnAllFY->setVisible(GetSysParam(u"YF_CFFYSFYXQBFY"_s, u"N"_s) == Yes);
     if (GetSysParam(u"YF_SFXZZDKCXCF"_s, u"N"_s) == Yes)
@@ -938,7 +955,9 @@ void TfrmYF_MZCFFY::TBtnReadCardClick()
 
     QueryMZCF->Close();
     AvailableBalance = 0;
-    PrepaidCardBalance = 0;
+    // The prepaid balance is asked once per patient: a second read of the same card keeps the answer.
+    if (CurrentPatientId != PrepaidAskedPatientId)
+        PrepaidCardBalance = 0;
     LoadPatientPrescriptions(CurrentPatientId, u"2"_s);
     if (QueryMZCF->IsEmpty())
         ShowPatientAccount(CurrentPatientId);
@@ -977,7 +996,7 @@ void TfrmYF_MZCFFY::OfferTcmFeeOrders(const QString& patientId)
         u"select distinct a.YJDJH0,a.KDRQ00,a.LRXM00,a.YJKSBH,d.XKH000,a.ZLXMJC from YJ_YW0000 a,YS_ZYBZLZ b,BM_YGBM00 d"
         u" where a.BRID00=:BRID00"
         u" and a.KDRQ00>=TO_CHAR(SYSDATE - interval '7 days','YYYYMMDD')"
-        u" and a.ZLXMID=b.ZLXMID and a.KDYS00=d.YGBH00"
+        u" and a.YJDJH0=b.YJDJH0 and a.KDYS00=d.YGBH00"
         u" and nvl(a.XMZT00,0) in (0,1) and a.CXDJH0 is null"_sql,
         {{u"BRID00"_s, patientId}});
     for (orders->First(); !orders->Eof(); orders->Next()) {
@@ -1337,6 +1356,9 @@ void TfrmYF_MZCFFY::QueryPrescriptionsByChargeDate(const QString& from, const QS
         QueryMZCF->Locate(u"CFLSH0"_s, {previous});
     const QString patient = QueryMZCF->FieldByName(u"BRID00"_s).AsString();
     ShowPatientAccount(patient);
+    // A patient without an account row has had the display and the list cleared.
+    if (!QueryMZCF->Active())
+        return;
     OpenPrescriptionLines();
     UEdtGHH->setText(QueryMZCF->FieldByName(u"GHH000"_s).AsString());
 }
@@ -1537,14 +1559,14 @@ void TfrmYF_MZCFFY::ShowPendingPharmacyLamps()
     const bool chargeWindow = ChargeWindowApplies();
     QVariantMap params {{u"BRID00"_s, CurrentPatientId}};
     AddPendingParams(params, chargeWindow);
-    const Sql pending = PendingCondition(chargeWindow, u":BRID00"_sql) + u" AND C.SFKSLY='N'"_sql;
+    const Sql pending = PendingCondition(chargeWindow, u":BRID00"_sql) + u" AND nvl(C.SFKSLY,'N')='N'"_sql;
 
     if (GetSysParam(u"YF_WFYCFTSXS"_s, u"0"_s) != u"1"_s) {
         auto names = OpenNewQuery(
             u"Select distinct Trim((select B.BMMC00 FROM BM_BMBM00 B WHERE B.BMBH00=C.YFBMBH))||decode(C.CFDGS0,'0','【麻精处方】','') WLYBM0 "
             u" from YF_MZCF00 C"
             u" Where C.BRID00=:BRID00"_sql
-                + pending,
+                + pending + u" order by 1"_sql,
             params);
         QString text;
         if (names->RecordCount() == 1) {
@@ -1664,7 +1686,12 @@ void TfrmYF_MZCFFY::MZCFCellColors(int record, TGridColumn* column, QColor& back
         background = ColorFromWin(StripeOddColor);
     if (field(u"CFZT00"_s) == u"2"_s)
         background = ColorFromWin(clSilver);
-    if (GetSysParam(u"YF_BTXZCFSFYYSQF"_s, u"N"_s) == Yes) {
+    if (passColours_ && column && column->FieldName() == u"BRBLH0"_s && PassStart(u"0"_s) != 0) {
+        static const QHash<QString, QColor> levels {{u"1"_s, Qt::blue}, {u"2"_s, Qt::yellow}, {u"3"_s, Qt::red},
+            {u"4"_s, Qt::black}, {u"5"_s, QColor(243, 215, 12)}};
+        background = levels.value(field(u"TSYS00"_s), Qt::white);
+    }
+    if (narcoticColours_) {
         const QString cls = field(u"CFDGS0"_s);
         if (cls == u"0"_s)
             background = Qt::magenta;

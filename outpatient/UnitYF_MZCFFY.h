@@ -225,6 +225,8 @@ private:
     bool queueLoading_ = false;
     bool inDataChange_ = false;
     bool forwardingKey_ = false;
+    bool passColours_ = false;         // the drug-use client colours the case numbers
+    bool narcoticColours_ = false;
 
 public:
     // The dispensing run: UnitYF_MZCFFY_Run.cpp

@@ -1,0 +1,489 @@
+// The outpatient dispensing window: set-up from the parameters, the card read with the account and the
+// list of the patient's prescriptions, its conditions around the clock, the waiting list, the lamps and
+// reminders, the amount panel, the TCM fee offer, the certificate manager's life, and the host's road.
+
+#include "MZCFFYFixture.h"
+
+#include "ALed.h"
+#include "DataGrid.h"
+#include "InputEditBDE.h"
+#include "Timer.h"
+#include "TestDatabase.h"
+#include "uBYJJKManager.h"
+#include "uModuleLifetime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MZCFFYTest : public MZCFFYSuite
+{ };
+
+// ---- Set-up ----
+
+struct SetupCase
+{
+    const char* name;
+    std::function<void()> arrange;
+    std::function<void()> check;
+};
+
+TEST_F(MZCFFYTest, SetUpFollowsTheParameters)
+{
+    const QList<SetupCase> cases {
+        {"all-dispense button", [this] { SysParam(u"YF_CFFYSFYXQBFY"_s, u"Y"_s); },
+            [this] { EXPECT_TRUE(form->TbtnAllFY->isVisible()); }},
+        {"all-dispense button off", [] {},
+            [this] { EXPECT_FALSE(form->TbtnAllFY->isVisible()); }},
+        {"checker typed in the window", [this] { SysParam(u"YF_CFFYSFSH"_s, u"M"_s); },
+            [this] { EXPECT_TRUE(form->IEdt_SHR->isVisible()); }},
+        {"checker from the sign-in", [this] { SysParam(u"YF_CFFYSFSH"_s, u"Y"_s); },
+            [this] { EXPECT_FALSE(form->IEdt_SHR->isVisible()); }},
+        {"end-date timer not a number", [this] { SysParam(u"YF_JZRQGXLXSJ"_s, u"abc"_s); },
+            [this] { EXPECT_FALSE(form->tmrUpdate->Enabled()); }},
+        {"end-date timer of five seconds", [this] { SysParam(u"YF_JZRQGXLXSJ"_s, u"5"_s); },
+            [this] {
+                EXPECT_TRUE(form->tmrUpdate->Enabled());
+                EXPECT_EQ(form->tmrUpdate->Interval(), 5000);
+            }},
+        {"grabbing allowed for this pharmacy", [this] { SysParam(u"YF_SFYXYFQY"_s, u"401"_s); },
+            [this] {
+                EXPECT_TRUE(form->CheBSFQY->isVisible());
+                EXPECT_TRUE(form->CheBSFQY->isEnabled());
+                EXPECT_TRUE(form->CheBSFQY->isChecked());
+            }},
+        {"grabbing allowed elsewhere only",
+            [this] {
+                SysParam(u"YF_SFYXYFQY"_s, u"401,405"_s);
+                PharmacyDeptNo = 403;
+            },
+            [this] {
+                EXPECT_FALSE(form->CheBSFQY->isVisible());
+                EXPECT_FALSE(form->CheBSFQY->isChecked());
+            }},
+        {"entry by prescription number", [] { OralSlipPrintStyle = u"4"_s; },
+            [this] {
+                EXPECT_EQ(form->focusWidget(), static_cast<QWidget*>(form->UEdtCFH));
+                EXPECT_TRUE(form->UEdtCFH->isVisible());
+                for (int i = 0; i < 10; ++i)
+                    EXPECT_FALSE(form->AL[i]->isVisible()) << i + 1;
+                EXPECT_TRUE(form->AL[10]->isVisible());
+            }},
+        {"outpatient machine of this pharmacy",
+            [this] {
+                Dict(u"取药队列字典"_s, u"DSFBYJK_MZFY"_s, u"1"_s);
+                Dict(u"取药队列字典"_s, u"DSFBYJK_MZFY_YFBMBH"_s, u"402,401"_s);
+            },
+            [this] {
+                EXPECT_NE(form->OutpatientMachineManager, nullptr);
+                EXPECT_TRUE(Calls(u"HisGateway"_s).isEmpty());
+                ClearDict(u"取药队列字典"_s);
+            }},
+        {"outpatient machine of other pharmacies",
+            [this] {
+                Dict(u"取药队列字典"_s, u"DSFBYJK_MZFY"_s, u"1"_s);
+                Dict(u"取药队列字典"_s, u"DSFBYJK_MZFY_YFBMBH"_s, u"402"_s);
+            },
+            [this] {
+                EXPECT_EQ(form->OutpatientMachineManager, nullptr);
+                ClearDict(u"取药队列字典"_s);
+            }},
+    };
+    for (const SetupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModuleGlobalsSnapshot kept;
+        host.sysParams.clear();
+        HostContext = host.Context();
+        c.arrange();
+        Open();
+        c.check();
+        delete form.data();
+        kept.Restore();
+    }
+}
+
+TEST_F(MZCFFYTest, CertificateScanLogsTheOperatorInWhenTheSiteAsksForIt)
+{
+    Dict(u"CA认证接口地址"_s, u"YYQ"_s, u"http://ca.local/yyq/"_s);
+    Dict(u"CA认证接口配置"_s, u"CA_CJBM"_s, u"YYQ"_s);
+    Dict(u"CA认证接口配置"_s, u"CA_clientId"_s, u"app-1"_s);
+    Dict(u"CA认证接口配置"_s, u"CA_QY"_s, u"1"_s);
+    StartServer();
+    server->Script({{u"CA_Authorize"_s, Answers({u"<status>401</status><msg>应用未授权</msg>"_s})}});
+
+    Open();
+
+    EXPECT_TRUE(form->btnScan->isVisible());
+    EXPECT_EQ(server->ReceivedEvents().value(0), u"CA_Authorize"_s);
+    EXPECT_EQ(Shown(), QStringList {u"CA认证请求失败!"_s});
+    ClearDict(u"CA认证接口配置"_s);
+    ClearDict(u"CA认证接口地址"_s);
+}
+
+// ---- Card, account and list ----
+
+TEST_F(MZCFFYTest, CardReadListsThePendingPrescriptionsOfThisPharmacyWithBothBalances)
+{
+    SysParam(u"SF_SFQYMST"_s, u"Y"_s);
+    Scenario(u"HisQrnYkt"_s, {{u"balances"_s, QJsonObject {{u"50001"_s, 2.34}}}});
+    Open();
+
+    ReadCard(u"C50001"_s, u"0000050001"_s);
+
+    // 0000000007 is a narcotic one and 0000000008 waits in the herbal pharmacy.
+    EXPECT_EQ(Listed(), (QStringList {u"0000000005"_s, u"0000000002"_s, u"0000000001"_s}));
+    EXPECT_TRUE(form->EdtBRXX->text().startsWith(u"刘一 BL50001 1 "_s)) << form->EdtBRXX->text().toStdString();
+    EXPECT_TRUE(form->EdtBRXX->text().contains(u" 可用余额:12.34 "_s)) << form->EdtBRXX->text().toStdString();
+    EXPECT_EQ(form->CurrentPatientId, u"50001"_s);
+    EXPECT_TRUE(form->CardWasRead);
+    EXPECT_EQ(form->AccountSource, 1);
+    EXPECT_EQ(form->EdtGMS->text(), u"药物过敏史：青霉素非药物过敏史：花粉"_s);
+    EXPECT_EQ(form->QueryCFMX->RecordCount(), 1);
+    EXPECT_EQ(form->QueryCFMX->FieldByName(u"C_YPJE"_s).AsFloat(), 12.0);
+    EXPECT_EQ(Calls(u"HisQrnYkt"_s).size(), 1);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+
+    ReadCard(u"C50001"_s, u"0000050001"_s);
+
+    EXPECT_EQ(Calls(u"HisQrnYkt"_s).size(), 1);
+    EXPECT_TRUE(form->EdtBRXX->text().contains(u" 可用余额:12.34 "_s)) << form->EdtBRXX->text().toStdString();
+}
+
+TEST_F(MZCFFYTest, CardOfAPatientWithNothingWaitingSaysWhy)
+{
+    Patient(91001, u"王五"_s);
+    Patient(91002, u"赵六"_s);
+    const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
+    Prescription({.no = u"9100100001"_s, .patient = 91001, .state = u"2"_s, .entered = today, .charged = today,
+        .dispensed = today});
+    Open();
+
+    ReadCard(u"C91001"_s);
+    EXPECT_EQ(Shown(), QStringList {u"患者:王五  在本药房已发药！"_s});
+    EXPECT_EQ(Listed(), QStringList {u"9100100001"_s});
+
+    prompter.Reset();
+    ReadCard(u"C91002"_s);
+    EXPECT_EQ(Shown(), QStringList {u"当前病人无待发药的处方!"_s});
+    EXPECT_TRUE(Listed().isEmpty());
+}
+
+TEST_F(MZCFFYTest, PrescriptionOfAnUnknownRegistrationClearsTheDisplay)
+{
+    testDb->PinClock(QDateTime(QDate(2031, 5, 20), QTime(10, 0)));
+    // A card of a patient who has no registration, and a priced prescription naming an unknown one.
+    Patient(91011, u"钱七"_s, false);
+    Prescription({.no = u"9101100001"_s, .patient = 91011, .state = u"0"_s, .entered = u"20310520"_s,
+        .registration = u"GH-NONE"_s});
+    Open();
+
+    ReadCard(u"C91011"_s);
+
+    ASSERT_FALSE(Shown().isEmpty());
+    EXPECT_EQ(Shown()[0], u"该挂号号不存在！"_s);
+    EXPECT_TRUE(form->EdtBRXX->text().isEmpty());
+    EXPECT_TRUE(form->UEdtGHH->text().isEmpty());
+    EXPECT_TRUE(form->PanelGHH->text().isEmpty());
+    EXPECT_TRUE(Listed().isEmpty());
+}
+
+struct ListCase
+{
+    QTime clock;
+    QStringList listed;
+};
+
+TEST_F(MZCFFYTest, PendingListTakesOnlyWhatMayBeDispensedHereAroundTheEightHourShift)
+{
+    SysParam(u"YF_CFFYYJZYGYSFXS"_s, u"N"_s);
+    SysParam(u"YF_MZCFYJZBLTS"_s, u"1"_s);
+    SysParam(u"YF_YFSFSHGNXZ"_s, u"Y"_s);
+    Patient(91021, u"孙八"_s);
+    const QString d10 = u"20310310"_s, d09 = u"20310309"_s, d08 = u"20310308"_s;
+    const int p = 91021;
+    QList<Rx> rows {
+        {.no = u"A"_s, .patient = p, .entered = d10, .charged = d10, .time = u"09:01:00"_s},
+        // charged yesterday: within "eight hours before the clock, one day earlier" only before 08:00
+        {.no = u"B"_s, .patient = p, .entered = d10, .charged = d09, .time = u"09:02:00"_s},
+        // charged, with a return of it not yet charged: neither is listed
+        {.no = u"C"_s, .patient = p, .entered = d10, .charged = d10, .time = u"09:03:00"_s},
+        {.no = u"D"_s, .patient = p, .state = u"0"_s, .entered = d10, .source = u"C"_s, .time = u"09:04:00"_s},
+        {.no = u"E"_s, .patient = p, .state = u"0"_s, .entered = d10, .time = u"09:05:00"_s},
+        {.no = u"F"_s, .patient = p, .state = u"4"_s, .entered = d10, .reviewed = {}, .time = u"09:06:00"_s},
+        {.no = u"G"_s, .patient = p, .state = u"2"_s, .entered = d10, .charged = d10, .dispensed = d10},
+        {.no = u"H"_s, .patient = p, .entered = d10, .charged = d10, .reviewed = u"M"_s},
+        {.no = u"I"_s, .patient = p, .entered = d10, .charged = d10, .narcotic = u"1"_s},
+        {.no = u"J"_s, .patient = p, .entered = d10, .charged = d10, .collected = u"Y"_s},
+        {.no = u"K"_s, .patient = p, .entered = d10, .charged = d10, .pharmacy = 403},
+        {.no = u"L"_s, .patient = p, .entered = d08, .charged = d08},
+    };
+    for (Rx& rx : rows) {
+        rx.no = u"91021000"_s + rx.no;
+        if (!rx.source.isEmpty())
+            rx.source = u"91021000"_s + rx.source;
+        Prescription(rx);
+    }
+    const QList<ListCase> cases {
+        {QTime(9, 0), {u"91021000F"_s, u"91021000E"_s, u"91021000A"_s}},
+        {QTime(7, 0), {u"91021000F"_s, u"91021000E"_s, u"91021000B"_s, u"91021000A"_s}},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.clock.toString().toStdString());
+        testDb->PinClock(QDateTime(QDate(2031, 3, 10), c.clock));
+        Open();
+        ReadCard(u"C91021"_s);
+        EXPECT_EQ(Listed(), c.listed);
+        delete form.data();
+    }
+}
+
+// ---- Waiting list and amounts ----
+
+TEST_F(MZCFFYTest, WaitingListTakesItsFirstPatientAndAnEmptyRefreshClearsTheDisplay)
+{
+    testDb->PinClock(QDateTime(QDate(2032, 1, 10), QTime(10, 0)));
+    Patient(91031, u"周九"_s);
+    Patient(91032, u"吴十"_s);
+    Prescription({.no = u"9103100001"_s, .patient = 91031, .entered = u"20320110"_s, .charged = u"20320110"_s,
+        .time = u"09:00:00"_s});
+    Prescription({.no = u"9103200001"_s, .patient = 91032, .entered = u"20320110"_s, .charged = u"20320110"_s,
+        .time = u"09:30:00"_s});
+    SysParam(u"YF_MZSGFYSFXSDFCFDL"_s, u"1"_s);
+
+    Open();
+
+    EXPECT_TRUE(form->cxgbDFYList->isVisible());
+    EXPECT_EQ(form->qryDFCFDL->RecordCount(), 2);
+    EXPECT_EQ(form->CurrentPatientId, u"91032"_s);
+    EXPECT_EQ(form->AccountSource, 2);
+    EXPECT_FALSE(form->CardWasRead);
+    EXPECT_EQ(Listed(), QStringList {u"9103200001"_s});
+    EXPECT_TRUE(form->EdtBRXX->text().startsWith(u"吴十"_s));
+
+    // Nothing dispensed today: the refreshed list is empty.
+    form->CheBYFY->click();
+
+    EXPECT_EQ(form->qryDFCFDL->RecordCount(), 0);
+    EXPECT_TRUE(form->EdtBRXX->text().isEmpty());
+    EXPECT_TRUE(Listed().isEmpty());
+}
+
+struct AmountCase
+{
+    const char* cash; // "" for no cash account
+    QString difference;
+};
+
+TEST_F(MZCFFYTest, AmountPanelShowsWhatIsStillToChargeAgainstTheCash)
+{
+    SysParam(u"YF_MZCFFYSFXSDJZJE"_s, u"Y"_s);
+    Patient(91041, u"郑十一"_s);
+    const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
+    Prescription({.no = u"9104100001"_s, .patient = 91041, .state = u"0"_s, .entered = today, .total = 5});
+    testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZYGHID, MZZYBZ, SFDJH0) values (9104101, 91041, 1, 91041, '0', 0)"_sql);
+    testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, JE0000, ZFJE00) values (9104101, 1, 3, 3)"_sql);
+    const QList<AmountCase> cases {{"20", u"0.00"_s}, {"6", u"2.00"_s}, {"", u"8.00"_s}};
+    for (const AmountCase& c : cases) {
+        SCOPED_TRACE(c.cash);
+        testDb->Exec(u"delete from SF_BRZHXX where BRID00 = 91041"_sql);
+        if (*c.cash)
+            testDb->Exec(u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (91041, '1', :XJ)"_sql,
+                {{u"XJ"_s, QString::fromUtf8(c.cash)}});
+        Open();
+        ReadCard(u"C91041"_s);
+        form->ckWJZ->click();
+        EXPECT_TRUE(form->plWJZ->isVisible());
+        EXPECT_EQ(form->edCFJE00->text(), u"5.00"_s);
+        EXPECT_EQ(form->edYJDJE0->text(), u"3.00"_s);
+        EXPECT_EQ(form->E_CY->text(), c.difference);
+        delete form.data();
+    }
+}
+
+// ---- TCM fee offer ----
+
+struct TcmCase
+{
+    const char* name;
+    const char* cash;
+    int state;          // of the order afterwards (1 ordered, 2 executed), read by another workstation
+    QStringList shown;
+};
+
+TEST_F(MZCFFYTest, TcmFeeOfferAnsweredYesExecutesTheOrderCommitted)
+{
+    SysParam(u"YS_XZZYBZLZ"_s, u"Y"_s);
+    CurDeptName = u"门诊中药房"_s;
+    const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
+    const QString offer = u"是否执行药房代录中药处方的中医辩证论治费:\n\n  开具日期:        "_s + today
+        + u"\n  录入人:          吴医生\n  中医辨证论治"_s;
+    const QList<TcmCase> cases {
+        {"paid from the account", "50", 2, {offer}},
+        {"account too low", "0", 1, {offer, u"是否执行药房代录中药处方的中医辩证论治费:病人账户余额不足,无法扣费!"_s}},
+    };
+    int n = 0;
+    for (const TcmCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int patient = 91051 + n++;
+        Patient(patient, u"冯十二"_s);
+        Prescription({.no = QString::number(patient) + u"01"_s, .patient = patient, .entered = today, .charged = today});
+        const QVariantMap p {{u"ID"_s, patient}, {u"DJ"_s, patient * 10}, {u"DAY"_s, today}, {u"CASH"_s, QString::fromUtf8(c.cash)}};
+        testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZYGHID, MZZYBZ, SFDJH0, KDYS00, YJKSBH, KDRQ00, "
+                     "LRXM00, ZLXMJC) values (:DJ, :ID, 1, :ID, '0', 0, 2001, 401, :DAY, '吴医生', '中医辨证论治')"_sql,
+            p);
+        testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, JE0000, ZFJE00) values (:DJ, 1, 12, 12)"_sql, p);
+        testDb->Exec(u"insert into YS_ZYBZLZ (BZLZID, GHID00, BRID00, YJDJH0, BZMC00) values (:DJ, :ID, :ID, :DJ, '气虚')"_sql, p);
+        testDb->Exec(u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (:ID, '1', :CASH)"_sql, p);
+        prompter.Reset();
+        prompter.PushButton(PromptButton::Yes);
+        Open();
+
+        ReadCard(u"C"_s + QString::number(patient));
+
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(testDb->Scalar(u"select XMZT00 from YJ_YW0000 where YJDJH0 = :DJ"_sql, p), QString::number(c.state));
+        EXPECT_EQ(testDb->Scalar(u"select XJYE00 from SF_BRZHXX where BRID00 = :ID"_sql, p),
+            c.state == 2 ? u"38"_s : QString::fromUtf8(c.cash));
+        delete form.data();
+    }
+}
+
+// ---- The certificate manager's life ----
+
+TEST_F(MZCFFYTest, ClosingThePageFreesTheCertificateManagerThroughItsOwner)
+{
+    Dict(u"CA认证接口地址"_s, u"YYQ"_s, u"http://ca.local/yyq/"_s);
+    Dict(u"CA认证接口配置"_s, u"CA_CJBM"_s, u"YYQ"_s);
+    Dict(u"CA认证接口配置"_s, u"CA_clientId"_s, u"app-1"_s);
+    Dict(u"CA认证接口配置"_s, u"CA_QY"_s, u"1"_s);
+    StartServer();
+    server->Script({{u"CA_Authorize"_s, Answers({u"<status>401</status><msg>应用未授权</msg>"_s})},
+        {u"CA_DATAQM"_s, Answers({ServiceAnswer(u"200"_s, {{u"signValue"_s, u"SV-1"_s}})})}});
+    Open();
+    ASSERT_NE(CAManager, nullptr);
+
+    form->CloseForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(CAManager, nullptr);
+    // Another page signs with a manager of its own making.
+    CAQrUserIdCardNo = u"110101198001010011"_s;
+    EXPECT_EQ(TheCAManager()->SignData(u"0000000002"_s, u"1"_s), 1);
+    EXPECT_TRUE(server->ReceivedEvents().contains(u"CA_DATAQM"_s));
+    // The teardown of the module frees it once.
+    FreeModuleObjects();
+    EXPECT_EQ(CAManager, nullptr);
+    testDb->Exec(u"delete from JK_WZTJK0"_sql);
+    ClearDict(u"CA认证接口配置"_s);
+    ClearDict(u"CA认证接口地址"_s);
+}
+
+// ---- Lamps and reminders: a hospital of eight outpatient pharmacies ----
+
+class MZCFFYLampTest : public MZCFFYSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        MZCFFYSuite::SetUpTestSuite();
+        // With 401 and 403 of the demo: eight pharmacies, 403 second and 413 fifth.
+        for (int no : {411, 412, 413, 414, 415, 416})
+            testDb->Exec(u"insert into BM_BMBM00 (BMBH00, BMMC00, BH0000, YYID00, BMXZ00, FLAG00, CZBZ00) "
+                         "values (:NO, :MC, :BH, 1, '2', '1', 1)"_sql,
+                {{u"NO"_s, no}, {u"MC"_s, QString(u"药房"_s + QString::number(no))}, {u"BH"_s, QString::number(no)}});
+    }
+};
+
+TEST_F(MZCFFYLampTest, LampsShowThePharmaciesWhereThePatientStillHasPrescriptions)
+{
+    SysParam(u"YF_WFYCFTSXS"_s, u"1"_s);
+    Patient(92001, u"陈甲"_s);
+    const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
+    Prescription({.no = u"9200100001"_s, .patient = 92001, .entered = today, .charged = today, .pharmacy = 403});
+    Prescription({.no = u"9200100002"_s, .patient = 92001, .entered = today, .charged = today, .pharmacy = 413});
+    Prescription({.no = u"9200100003"_s, .patient = 92001, .state = u"2"_s, .entered = today, .charged = today,
+        .dispensed = today, .pharmacy = 414});
+    Open();
+
+    ReadCard(u"C92001"_s);
+
+    EXPECT_EQ(Shown(), QStringList {u"当前病人无待发药的处方!"_s});
+    for (int i = 0; i < 18; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(form->AL[i]->Value(), i == 1 || i == 4);
+        EXPECT_EQ(form->AL[i]->parentWidget() == form->PanelFYXX, i < 8);
+    }
+    EXPECT_EQ(form->AL[1]->TrueColor(), 0x00FFFFu);
+    EXPECT_EQ(form->AL[0]->FalseColor(), 0xC0C0C0u);
+    EXPECT_EQ(form->LB[1]->text(), u"门诊中药房"_s);
+    EXPECT_EQ(form->LB[4]->text(), u"药房413"_s);
+    EXPECT_FALSE(form->LB[8]->isVisible());
+}
+
+TEST_F(MZCFFYLampTest, WithoutLampsTheReminderNamesThePharmaciesOncePerPatient)
+{
+    Patient(92011, u"陈乙"_s);
+    const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
+    Prescription({.no = u"9201100001"_s, .patient = 92011, .entered = today, .charged = today, .pharmacy = 403});
+    // A narcotic one of this pharmacy: not in this window's list, but still to collect.
+    Prescription({.no = u"9201100002"_s, .patient = 92011, .entered = today, .charged = today, .narcotic = u"1"_s,
+        .narcoticClass = u"0"_s});
+    Open();
+
+    ReadCard(u"C92011"_s);
+    form->ShowPendingPharmacyLamps();
+
+    EXPECT_EQ(Shown(),
+        (QStringList {u"当前病人无待发药的处方!"_s,
+            u"该病人在:\r门诊中药房 \r门诊药房【麻精处方】 \r还有处方未领，请提醒病人及时领药."_s}));
+}
+
+TEST_F(MZCFFYLampTest, ExaminationReminderNamesTheListedDepartmentsAndLeavesOutWhatIsNoNumber)
+{
+    SysParam(u"YF_YWKFYJDSFYXFY"_s, u"Y|401,x) or 1=1 --"_s);
+    Patient(92021, u"陈丙"_s);
+    testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, MZZYBZ, YJKSBH) values "
+                 "(9202101, 92021, 1, '0', 401), (9202102, 92021, 1, '0', 403)"_sql);
+    Open();
+
+    ReadCard(u"C92021"_s);
+
+    EXPECT_EQ(Shown(),
+        (QStringList {u"该病人在:\r门诊药房 \r还有项目未执行，请及时到医技系统确认。"_s, u"当前病人无待发药的处方!"_s}));
+    EXPECT_TRUE(Logged().contains(u"x) or 1=1 --"_s));
+}
+
+// ---- The host's road ----
+
+TEST(MZCFFYHostTest, TheHostOpensTheWindowByItsAction)
+{
+    TestDatabase db;
+    QTemporaryDir dir;
+    const QString commands = dir.filePath(u"commands.log"_s);
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"YF_HOST_SETTINGS"_s, dir.filePath(u"yf-host.ini"_s));
+    env.insert(u"YF_LOG_DIR"_s, dir.filePath(u"Log"_s));
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(YF_HOST_PROGRAM),
+        {u"--offscreen"_s, u"--db"_s, db.ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s, u"--action"_s,
+            u"ACT_YF_MZCFFY"_s, u"--commands-log"_s, commands, u"--quit"_s});
+    ASSERT_TRUE(host.waitForFinished(120000));
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    QFile file(commands);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(log.contains(u"NEWDLLCONTAINERFORM@"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"TfrmYF_MZCFFY"_s)) << log.toStdString();
+}
+
+} // namespace
