@@ -577,7 +577,12 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     };
 }
 
-TfrmYF_MZCFFY::~TfrmYF_MZCFFY() = default;
+TfrmYF_MZCFFY::~TfrmYF_MZCFFY()
+{
+    // The grids outlive this part of the form while it goes: they must no longer reach it.
+    delete ApplicationEvents;
+    ApplicationEvents = nullptr;
+}
 
 void TfrmYF_MZCFFY::FormCreate()
 {

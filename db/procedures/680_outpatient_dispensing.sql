@@ -41,7 +41,7 @@ $$;
 create view VW_YF_MZCFFY as
   select cast('N' as varchar2(1)) NX,
          c.TSYS00, c.CFLSH0, c.GHH000, c.GHID00, c.BRID00, c.BRXM00, c.XB0000, c.CSRQ00,
-         SF_BQ_CSRQTONL(c.CSRQ00) BRNL00,
+         cast(SF_BQ_CSRQTONL(c.CSRQ00) as varchar2(20)) BRNL00,
          cast(null as varchar2(30)) BRLXDH,
          coalesce(g.BRBLH0, p.BRBLH0) BRBLH0,
          c.YSXM00,
@@ -53,7 +53,7 @@ create view VW_YF_MZCFFY as
          c.YPDLBH, y.ZWXM00 LRY000,
          c.SHBZ00,
          cast(case c.SHBZ00 when 'Y' then '审核' when 'M' then '退回' else '未审核' end as varchar2(10)) SHQK00,
-         SF_XT_GETMZZD(c.GHH000) ZZDMC0,
+         cast(SF_XT_GETMZZD(c.GHH000) as varchar2(1000)) ZZDMC0,
          cast(null as varchar2(100)) PSJG00,
          c.CFDGS0, c.BZ0000,
          s.HLYYZT, s.SQSFZT,

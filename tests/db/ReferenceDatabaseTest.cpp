@@ -46,8 +46,9 @@ TEST_F(DemoHospital, HoldsAnOutpatientPrescriptionInEveryStateAndAnInpatientOne)
             "select count(*) from YF_MZCF00 h "_sql
             "where h.CFZJE0 <> (select sum(round(m.YPZSL0 * m.LSDJ00, 2)) from YF_MZCFMX m where m.CFLSH0 = h.CFLSH0)"_sql),
         "0");
-    // Only the dispensed one has left the "not dispensed" date.
-    EXPECT_EQ(Scalar("select string_agg(CFLSH0, ',') from YF_MZCF00 where FYRQ00 <> '20991231'"_sql), "0000000003");
+    // Only the dispensed ones (of 401, and 刘一's herbal one of yesterday in 403) have left the "not dispensed" date.
+    EXPECT_EQ(Scalar("select string_agg(CFLSH0, ',' order by CFLSH0) from YF_MZCF00 where FYRQ00 <> '20991231'"_sql),
+        "0000000003,0000000009");
 }
 
 TEST_F(DemoHospital, RightsViewGivesEachPharmacyStaffMemberTheirDepartments)
@@ -204,11 +205,12 @@ INSTANTIATE_TEST_SUITE_P(LineTablesAndStepDates, NewRowDefaults,
 
 TEST_F(DemoHospital, CodesComparedQuotedOrBareFindTheSameRows)
 {
-    // The module's statements compare some codes both ways; the column types accept both.
+    // The module's statements compare some codes both ways; the column types accept both. The demo has two
+    // outpatient pharmacies (门诊药房, 门诊中药房).
     EXPECT_EQ(
-        Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>2"_sql), "1");
+        Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>2"_sql), "2");
     EXPECT_EQ(
-        Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>'2'"_sql), "1");
+        Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>'2'"_sql), "2");
     EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH=402 and HZBZ00=1"_sql), "3");
     EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH='402' and HZBZ00='1'"_sql), "3");
     EXPECT_EQ(Scalar("select count(*) from SF_BRXXB0 where GHH000='MZ0000060001' and LBBH00='0'"_sql), "1");

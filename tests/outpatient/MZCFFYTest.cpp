@@ -245,6 +245,67 @@ TEST_F(MZCFFYTest, PendingListTakesOnlyWhatMayBeDispensedHereAroundTheEightHourS
     }
 }
 
+// ---- The checks the dispensing run asks of the window ----
+
+TEST_F(MZCFFYTest, QueuedPrescriptionsAreToldOrAskedAbout)
+{
+    Patient(91061, u"褚十三"_s);
+    const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
+    Prescription({.no = u"9106100001"_s, .patient = 91061, .entered = today, .charged = today});
+    Prescription({.no = u"9106100002"_s, .patient = 91061, .entered = today, .charged = today});
+    testDb->Exec(u"insert into YF_CFDL00 (CFLSH0, YFBMBH, BRID00, FYDLXH, FYCKBH, ZT0000) "
+                 "values ('9106100001', 401, 91061, 5, '1', '1')"_sql);
+    Open();
+    const QString queued = u"该病人已有处方在配药/发药队列中:\r【1号窗口，5】"_s;
+
+    EXPECT_TRUE(form->CheckQueuedPrescriptions(u"91061"_s, {}, u"0"_s));
+    EXPECT_TRUE(Shown().isEmpty());
+
+    SysParam(u"YF_YFSGFYCFFYTS"_s, u"1"_s);
+    EXPECT_TRUE(form->CheckQueuedPrescriptions(u"91061"_s, {}, u"0"_s));
+    EXPECT_EQ(Shown(), QStringList {queued});
+
+    prompter.Reset();
+    prompter.PushButton(PromptButton::No);
+    EXPECT_FALSE(form->CheckQueuedPrescriptions(u"91061"_s, {}, u"1"_s));
+    EXPECT_EQ(Shown(), QStringList {queued + u"\r是否继续发药?"_s});
+
+    prompter.Reset();
+    EXPECT_TRUE(form->CheckQueuedPrescriptions(u"91061"_s, u"9106100002"_s, u"1"_s));
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(MZCFFYTest, PreReviewStateOfThePatient)
+{
+    Patient(91071, u"卫十四"_s);
+    const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
+    Prescription({.no = u"9107100001"_s, .patient = 91071, .entered = today, .charged = today});
+    Prescription({.no = u"9107100002"_s, .patient = 91071, .entered = today, .charged = today, .pharmacy = 403});
+    Open();
+    const auto review = [this](const char* state401, const char* state403) {
+        testDb->Exec(u"delete from SQSF_CFSHJG where CFLSH0 like '91071%'"_sql);
+        testDb->Exec(u"insert into SQSF_CFSHJG (CFLSH0, SQSFZT) values ('9107100001', :A), ('9107100002', :B)"_sql,
+            {{u"A"_s, QString::fromUtf8(state401)}, {u"B"_s, QString::fromUtf8(state403)}});
+    };
+
+    review("3", "1");
+    EXPECT_EQ(form->GetPreReviewState(1, u"91071"_s), 0); // the system is off
+
+    testDb->Exec(u"insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, BZ0000, YXBZ00) "
+                 "values ('事前审方-事前审方系统', '1', '1', '是否启用审方系统', '1')"_sql);
+    EXPECT_EQ(form->GetPreReviewState(1, u"91071"_s), 2);
+    review("2", "4");
+    EXPECT_EQ(form->GetPreReviewState(1, u"91071"_s), 1);
+    review("2", "0");
+    EXPECT_EQ(form->GetPreReviewState(1, u"91071"_s), 0);
+    EXPECT_TRUE(Shown().isEmpty());
+
+    review("1", "3");
+    EXPECT_EQ(form->GetPreReviewState(2, u"91071"_s), 0);
+    EXPECT_EQ(Shown(), QStringList {u"卫十四病人在门诊中药房尚有处方未审核通过"_s});
+    testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 = '事前审方-事前审方系统'"_sql);
+}
+
 // ---- Waiting list and amounts ----
 
 TEST_F(MZCFFYTest, WaitingListTakesItsFirstPatientAndAnEmptyRefreshClearsTheDisplay)
