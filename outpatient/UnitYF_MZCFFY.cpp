@@ -529,6 +529,16 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
 
     // ---- Wiring (the dispensing run wires TBtnAdd, TbtnAllFY and the reprint) ----
     connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { TBtnReadCardClick(); }));
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
+    connect(TbtnAllFY, &QToolButton::clicked, this, Guarded([this] { TbtnAllFYClick(); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(btnDY, &QToolButton::clicked, this, Guarded([this] {
+        if (QueryMZCF->Active() && !QueryMZCF->IsEmpty())
+            PrintTickedPrescriptions(u"P"_s);
+    }));
+    connect(mniDY_MZCF_DY, &QAction::triggered, this, Guarded([this] { PrintTickedPrescriptions(u"P"_s); }));
+    connect(mniDY_MZCF_YL, &QAction::triggered, this, Guarded([this] { PrintTickedPrescriptions(u"V"_s); }));
+    connect(N4, &QAction::triggered, this, Guarded([this] { PrintTickedPrescriptions(u"D"_s); }));
     connect(btnElectricCard, &QToolButton::clicked, this, Guarded([this] { btnElectricCardClick(); }));
     connect(chk_SXCF, &QCheckBox::clicked, this, Guarded([this] { TBtnReadCardClick(); }));
     connect(TBtRefresh, &QToolButton::clicked, this, Guarded([this] { TBtRefreshClick(); }));
@@ -858,6 +868,15 @@ void TfrmYF_MZCFFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         TBtnReadCardClick();
     }
     // F3/F5: the dispensing run
+    if (key == Qt::Key_F3) {
+        key = 0;
+        if (RunKeyAllowed(TBtnAdd))
+            TBtnAddClick();
+    } else if (key == Qt::Key_F5) {
+        key = 0;
+        if (RunKeyAllowed(TbtnAllFY))
+            TbtnAllFYClick();
+    }
 }
 
 bool TfrmYF_MZCFFY::ApplicationEventsMessage(QObject* watched, QEvent* event)

@@ -230,4 +230,33 @@ private:
 
 public:
     // The dispensing run: UnitYF_MZCFFY_Run.cpp
+    void DispensePrescriptions(bool AllMode);
+    void TBtnAddClick();
+    void TbtnAllFYClick();
+    // "补打(&P)" (or "打印(&P)"): the current prescription by the print style.
+    void TBtnPrintClick();
+    // The ticked prescriptions through report 1; Mode "P", "V" or "D".
+    void PrintTickedPrescriptions(const QString& Mode);
+    bool CheckSuspendedDrugs();
+    bool CheckInterfaceDirectory();
+    // "Y" when the operator may convert the patient, the patient has an active conversion and the user agrees.
+    QString AskPatientConversion();
+
+private:
+    struct RunState
+    {
+        QStringList numbers;
+        int dispenser = 0;
+        QString printDecision;
+        bool agreedToPrint = false;
+        bool interfaceDirOk = false;
+        int rowsAtStart = 0;
+        QString checkerMode;
+    };
+    void DispenseEach(RunState& run);
+    void UntickHeldPrescriptions();
+    // The queue mode of CxCbox_PHYX: 0 none, 1 normal, 2 priority; -1 while the combo is hidden.
+    int QueueMode() const;
+    // F3 and F5 follow their buttons: only while shown and enabled.
+    bool RunKeyAllowed(QWidget* button) const;
 };

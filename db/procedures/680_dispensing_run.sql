@@ -1,0 +1,168 @@
+-- The outpatient dispensing run's procedures. None commits: the window does after success.
+
+-- The medicine kind of a prescription as the preparation queue and the devices name it.
+create or replace function SF_PY_PYLBMC(P_CFLSH0 varchar) returns varchar2
+language plpgsql stable as $$
+declare
+  v_class varchar;
+  v_decoctions numeric;
+  v_all_full boolean;
+  v_all_granule boolean;
+begin
+  select YPDLBH, coalesce(ZYDJS0, 0) into v_class, v_decoctions from YF_MZCF00 where CFLSH0 = P_CFLSH0;
+  if not found then
+    return null;
+  end if;
+  if v_class = '2' then
+    if v_decoctions > 0 then
+      return '代煎';
+    end if;
+    select bool_and(coalesce(d.YPCZFL, '0') = '2'), bool_and(coalesce(d.YPCZFL, '0') = '1')
+      into v_all_full, v_all_granule
+      from YF_MZCFMX m join BM_YD0000 d on d.YPNM00 = m.YPNM00
+     where m.CFLSH0 = P_CFLSH0;
+    if v_all_full then
+      return '全成分';
+    elsif v_all_granule then
+      return '颗粒';
+    end if;
+    return '饮片';
+  elsif v_class = '1' then
+    return '中成药';
+  end if;
+  return '西药';
+end
+$$;
+
+-- Dispenses one outpatient prescription of the pharmacy: a charged one ('1'), or one priced ('0') or
+-- awaiting review ('4') after charging its own share to the patient's account. The header is locked
+-- first, so of two workstations dispensing it at once one waits and then finds it dispensed. Stock falls
+-- by YPZSL0 x ZHL000 (dose units) per line; short stock refuses the whole prescription. Refusals carry
+-- their user text before "!*".
+create or replace procedure SP_YF_MZCFCL(
+  P_CFLSH0 varchar,
+  P_CFJSZT varchar,
+  P_YFBMBH numeric,
+  P_CZYBH0 numeric,
+  INOUT P_DJH000 numeric default 0,
+  P_SFHY00 varchar default 'N',
+  P_Ppfr00 varchar default null,
+  P_LYDH00 varchar default null)
+language plpgsql as $$
+declare
+  v_rx YF_MZCF00%rowtype;
+  v_due numeric;
+  v_line record;
+  v_preparer numeric;
+begin
+  select * into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
+  if not found then
+    raise exception 'SP_YF_MZCFCL:处方%不存在!*', P_CFLSH0;
+  end if;
+  if v_rx.YFBMBH is distinct from P_YFBMBH then
+    raise exception 'SP_YF_MZCFCL:处方%不属于本药房,不能发药!*', P_CFLSH0;
+  end if;
+  if coalesce(P_CFJSZT, '') <> '2' then
+    raise exception 'SP_YF_MZCFCL:处方结束状态%无效!*', coalesce(P_CFJSZT, '');
+  end if;
+  if v_rx.CFZT00 = '2' then
+    raise exception 'SP_YF_MZCFCL:处方%已发药,不能再发药!*', P_CFLSH0;
+  elsif v_rx.CFZT00 not in ('0', '1', '4') then
+    raise exception 'SP_YF_MZCFCL:处方%的状态不允许发药!*', P_CFLSH0;
+  end if;
+
+  if v_rx.CFZT00 in ('0', '4') then
+    select coalesce(sum(ZFJE00), 0) into v_due from VW_SF_CFMX00 where CFLSH0 = P_CFLSH0;
+    if v_due > 0 then
+      if v_rx.BRID00 is null then
+        raise exception 'SP_YF_MZCFCL:处方%未记账,不能发药!*', P_CFLSH0;
+      end if;
+      update SF_BRZHYE set ZHYE00 = ZHYE00 - v_due
+       where BRID00 = v_rx.BRID00 and ZHYE00 - DJJE00 >= v_due;
+      if not found then
+        raise exception 'SP_YF_MZCFCL:病人账户余额不足,处方%无法记账!*', P_CFLSH0;
+      end if;
+    end if;
+    update YF_MZCF00
+       set JZRQ00 = to_char(sysdate(), 'YYYYMMDD'), JZSJ00 = to_char(sysdate(), 'HH24:MI:SS')
+     where CFLSH0 = P_CFLSH0;
+  end if;
+
+  -- One stock row per drug, taken in drug order so two runs never wait on each other in a circle.
+  for v_line in
+    select m.YPNM00, max(m.YPMC00) YPMC00, sum(coalesce(m.YPZSL0, 0) * coalesce(m.ZHL000, 1)) QTY
+      from YF_MZCFMX m
+     where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
+     group by m.YPNM00
+     order by m.YPNM00
+  loop
+    if v_line.QTY <= 0 then
+      continue;
+    end if;
+    update YF_YPKCXX set YKKCSL = YKKCSL - v_line.QTY
+     where YFBMBH = P_YFBMBH and YPNM00 = v_line.YPNM00 and YKKCSL >= v_line.QTY;
+    if not found then
+      raise exception 'SP_YF_MZCFCL:%库存不足!*', v_line.YPMC00;
+    end if;
+  end loop;
+
+  if nullif(trim(P_Ppfr00), '') is not null then
+    v_preparer := trim(P_Ppfr00)::numeric;
+  end if;
+  update YF_MZCF00
+     set CFZT00 = '2',
+         FYRQ00 = to_char(sysdate(), 'YYYYMMDD'),
+         FYSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+         FYR000 = P_CZYBH0,
+         PFR000 = coalesce(v_preparer, PFR000),
+         LYDH00 = coalesce(nullif(trim(P_LYDH00), ''), LYDH00)
+   where CFLSH0 = P_CFLSH0;
+  P_DJH000 := coalesce(P_DJH000, 0);
+end
+$$;
+
+-- Queues a prescription for preparation: one YF_CFDL00 row waiting ('0') with the pharmacy's next number
+-- of the day. A refusal answers its text in as_YHMSG0 (and the detail in as_SYSMSG) and writes nothing.
+create or replace procedure SP_PY_SCPHDL(
+  as_CFLSH0 varchar,
+  ad_SFCKBH numeric,
+  ad_PYCKBH numeric,
+  ad_FYCKBH numeric,
+  INOUT as_YHMSG0 varchar,
+  INOUT as_SYSMSG varchar,
+  ad_YFYYPH varchar default 'Y')
+language plpgsql as $$
+declare
+  v_rx YF_MZCF00%rowtype;
+  v_day varchar;
+  v_next numeric;
+begin
+  as_YHMSG0 := null;
+  as_SYSMSG := null;
+  select * into v_rx from YF_MZCF00 where CFLSH0 = as_CFLSH0;
+  if not found then
+    as_YHMSG0 := '处方不存在,无法排队!';
+    as_SYSMSG := 'SP_PY_SCPHDL:' || coalesce(as_CFLSH0, '');
+    return;
+  end if;
+  if v_rx.CFZT00 not in ('1', '2') then
+    as_YHMSG0 := '处方' || as_CFLSH0 || '的状态不允许排队!';
+    as_SYSMSG := 'SP_PY_SCPHDL:CFZT00=' || coalesce(v_rx.CFZT00, '');
+    return;
+  end if;
+  -- Numbers of one pharmacy are drawn one at a time.
+  perform pg_advisory_xact_lock(hashtext('YF_CFDL00'), v_rx.YFBMBH::int);
+  if exists (select 1 from YF_CFDL00 where CFLSH0 = as_CFLSH0) then
+    as_YHMSG0 := '处方' || as_CFLSH0 || '已在队列中!';
+    as_SYSMSG := 'SP_PY_SCPHDL:YF_CFDL00';
+    return;
+  end if;
+  v_day := to_char(sysdate(), 'YYYYMMDD');
+  select coalesce(max(FYDLXH), 0) + 1 into v_next
+    from YF_CFDL00 where YFBMBH = v_rx.YFBMBH and PDRQ00 = v_day;
+  insert into YF_CFDL00 (CFLSH0, YFBMBH, BRID00, FYDLXH, FYCKBH, PYCKBH, ZT0000, PHDYCS, PDRQ00, PDSJ00)
+  values (as_CFLSH0, v_rx.YFBMBH, v_rx.BRID00, v_next,
+          nullif(coalesce(ad_FYCKBH, 0), 0)::text, nullif(coalesce(ad_PYCKBH, 0), 0)::text,
+          '0', 0, v_day, to_char(sysdate(), 'HH24:MI:SS'));
+end
+$$;

@@ -1,0 +1,699 @@
+// The dispensing run of the outpatient dispensing window: the checks before anything is written, the
+// payment of what is still due, then each prescription in turn (batch, dispensing, machine, signature,
+// queue, prints, interface file, decoction order), and the prints and reprints of the window.
+
+#include "UnitYF_MZCFFY.h"
+
+#include "DifPassDllDeclare.h"
+#include "ESBServiceEx.h"
+#include "uBYJJKManager.h"
+#include "uCAManager.h"
+#include "uCardReading.h"
+#include "uDLLDM.h"
+#include "uHisGateway.h"
+#include "uHostParams.h"
+#include "uICKManager.h"
+#include "uKVBPTJKManager.h"
+#include "uModuleGlobals.h"
+#include "uOutpatientDispensing.h"
+#include "uPrescriptionTextSlips.h"
+#include "uPubFunction.h"
+#include "uWZTJK.h"
+#include "uYFPubFunction.h"
+#include "UnitYF_UserCheck.h"
+#include "ufrmMessage.h"
+#include "uGridHelpers.h"
+#include "DataGrid.h"
+#include "InputEditBDE.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QScopeGuard>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool PreReviewSystemOn()
+{
+    return QueryFirstValue(u"select count(1) COUNT from BM_TYZD00 where ZDMC00 = '事前审方-事前审方系统' "
+                           "and BZ0000 = '是否启用审方系统' and MC0000='1' "_sql)
+               .toInt()
+        > 0;
+}
+
+// A pre-review state that lets a prescription pass: empty, "0" or "2".
+bool PreReviewPasses(const QString& state)
+{
+    return state.isEmpty() || state == u"0"_s || state == u"2"_s;
+}
+
+QString TextOf(Query& q, const QString& field)
+{
+    return q.FieldByName(field).AsString();
+}
+
+} // namespace
+
+bool TfrmYF_MZCFFY::RunKeyAllowed(QWidget* button) const
+{
+    return button && button->isVisibleTo(const_cast<TfrmYF_MZCFFY*>(this)) && button->isEnabled();
+}
+
+void TfrmYF_MZCFFY::TBtnAddClick()
+{
+    DispensePrescriptions(false);
+}
+
+void TfrmYF_MZCFFY::TbtnAllFYClick()
+{
+    if (QueryMZCF->IsEmpty())
+        return;
+    dbgMZCF->selectAll();
+    DispensePrescriptions(true);
+}
+
+int TfrmYF_MZCFFY::QueueMode() const
+{
+    return CxCbox_PHYX->isVisibleTo(const_cast<TfrmYF_MZCFFY*>(this)) ? CxCbox_PHYX->currentIndex() : -1;
+}
+
+bool TfrmYF_MZCFFY::CheckSuspendedDrugs()
+{
+    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
+        auto stock = OpenNewQuery(u"SELECT PDXH00,ZTBZ00 FROM YF_YPKCXX WHERE YFBMBH=:YFBMBH AND YPNM00=:YPNM00"_sql,
+            {{u"YFBMBH"_s, PharmacyDeptNo}, {u"YPNM00"_s, TextOf(*QueryCFMX, u"YPNM00"_s)}});
+        if (stock->Eof())
+            continue;
+        if (TextOf(*stock, u"PDXH00"_s) == u"0"_s && TextOf(*stock, u"ZTBZ00"_s) != u"0"_s) {
+            if (!ConfirmYesNo(u"药品\""_s + TextOf(*QueryCFMX, u"YPMC00"_s) + u"\"已经暂停使用,是否继续发药？"_s, 3)) {
+                dbgCFMX->SetCol(8);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool TfrmYF_MZCFFY::CheckInterfaceDirectory()
+{
+    if (GetSysParam(u"YK_QYNBFJK"_s, u"N"_s) != u"Y"_s)
+        return true;
+    const QString count = QueryFirstValue(u" select COUNT(*) from yf_ypkcxx X,bm_yd0000 D where X.ypnm00= D.ypnm00"
+                                          " and jkbh00  is  not null AND YFBMBH=:YFBMBH"_sql,
+        {{u"YFBMBH"_s, PharmacyDeptNo}});
+    if (count.toInt() < 1)
+        return true;
+    if (OutpatientRxDir.trimmed().isEmpty() || OutpatientRxDir == u"0"_s) {
+        ShowError(u"接口文件路径不存在!"_s);
+        return false;
+    }
+    QFile probe(QDir(OutpatientRxDir).filePath(u"Temp.TXT"_s));
+    if (!probe.open(QIODevice::WriteOnly)) {
+        ShowError(u"无法连接服务器!"_s);
+        return false;
+    }
+    probe.close();
+    probe.remove();
+    return true;
+}
+
+QString TfrmYF_MZCFFY::AskPatientConversion()
+{
+    const QString right = QueryFirstValue(u"select count(*) from VW_XT_YHZB00 a, XT_ZBQX00 b where a.YGBH00=:YGBH00 "
+                                          "and b.ZBDM00=a.ZBDM00 and b.XTDM00=:XTDM00 and b.MKDM00='2E3'"_sql,
+        {{u"YGBH00"_s, CurOperatorNo}, {u"XTDM00"_s, CurSystemCode}});
+    if (right.toInt() < 1)
+        return u"N"_s;
+    const QString active = QueryFirstValue(
+        u"select count(*) from BM_BRXTB0 where BRID00=:BRID00 and TZRQ00 is null"_sql, {{u"BRID00"_s, CurrentPatientId}});
+    if (active.toInt() < 1)
+        return u"N"_s;
+    return ConfirmYesNo(u"该病人是否转换?"_s, 3) ? u"Y"_s : u"N"_s;
+}
+
+void TfrmYF_MZCFFY::UntickHeldPrescriptions()
+{
+    TGridColumn* tick = dbgMZCF->Column(0);
+    const QList<int> ticked = dbgMZCF->CheckedRecords(tick);
+    if (ticked.isEmpty())
+        return;
+    QList<int> held;
+    const Query::Bookmark here = QueryMZCF->GetBookmark();
+    QueryMZCF->DisableControls();
+    int record = 0;
+    for (QueryMZCF->First(); !QueryMZCF->Eof(); QueryMZCF->Next(), ++record) {
+        if (ticked.contains(record) && !PreReviewPasses(TextOf(*QueryMZCF, u"SQSFZT"_s)))
+            held << record;
+    }
+    QueryMZCF->GotoBookmark(here);
+    QueryMZCF->EnableControls();
+    for (int r : held)
+        dbgMZCF->SetChecked(r, tick, false);
+}
+
+void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
+{
+    DispenseAllMode = AllMode;
+    const auto clearMode = qScopeGuard([this] { DispenseAllMode = false; });
+
+    // ---- Checks: the first that fails ends the run with nothing written ----
+    if (IEdt_pfr->text().trimmed().isEmpty()) {
+        ShowWarning(u"请选择一个配药人！"_s);
+        IEdt_pfr->setFocus();
+        return;
+    }
+    const bool preReviewOn = PreReviewSystemOn();
+    const bool perPrescription = preReviewOn && GetDictValueList(u"是否合理用药"_s) == u"1"_s;
+    if (preReviewOn && !perPrescription) {
+        if (GetPreReviewState(1, CurrentPatientId) == 1) {
+            ShowInfo(u"该病人还有药品处方还在审核中，请过5分钟再次尝试"_s);
+            return;
+        }
+        if (GetPreReviewState(1, CurrentPatientId) == 2) {
+            ShowInfo(u"该病人有处方未被审核通过，请联系医生"_s);
+            return;
+        }
+    }
+    if (perPrescription && !AllMode)
+        UntickHeldPrescriptions();
+    if (GetSysParam(u"YF_ZTYPFYSFTS"_s, u"N"_s) == u"Y"_s && !CheckSuspendedDrugs())
+        return;
+    if (HealthCardOrderNo.isEmpty()) {
+        if (GetSysParam(u"YF_SFDKFY"_s, u"0"_s) == u"1"_s && !CardWasRead) {
+            ShowWarning(u"发药病人必须先读卡后,才能进行发药！"_s);
+            return;
+        }
+        if (CardWasRead && GetSysParam(u"YF_SFPDICK"_s, u"Y"_s) == u"Y"_s) {
+            QString cardNo, patientId, faceNo;
+            int staffNo = 0;
+            if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, QString()))
+                return;
+            CurrentPatientId = patientId;
+            if (patientId.trimmed() != TextOf(*QueryMZCF, u"BRID00"_s).trimmed()) {
+                ShowWarning(u"发药病人与卡病人不一致,请重新读卡!"_s);
+                return;
+            }
+        }
+    }
+    if (GetSysParam(u"YF_YWKFYJDSFYXFY"_s, u"Y"_s) == u"N"_s
+        && UnpaidServiceItemsTotal(TextOf(*QueryMZCF, u"BRID00"_s)) > 0) {
+        ShowMsg(u"余额不足，有收费项目未执行扣费，请至收费处缴费"_s);
+        return;
+    }
+    if (!CheckQueuedPrescriptions(CurrentPatientId, QString(), u"1"_s))
+        return;
+    const bool interfaceDirOk = CheckInterfaceDirectory();
+    if (QueryMZCF->IsEmpty() || !interfaceDirOk)
+        return;
+
+    // The prescriptions of the run.
+    QString list;
+    if (AllMode) {
+        JoinSelectedRowValuesLimited(dbgMZCF, u"CFLSH0"_s, u"*"_s,
+            GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s).toInt(), list);
+    } else {
+        JoinCheckedRowValues(dbgMZCF, u"CFLSH0"_s, u"*"_s, list);
+    }
+    if (list.isEmpty()) {
+        const QString state = TextOf(*QueryMZCF, u"SQSFZT"_s);
+        if (perPrescription && !PreReviewPasses(state)) {
+            ShowMsg(TextOf(*QueryMZCF, u"CFLSH0"_s) + u"的合理用药状态："_s + TextOf(*QueryMZCF, u"HLYYZT"_s)
+                + u",不允许发药"_s);
+            return;
+        }
+        list = TextOf(*QueryMZCF, u"CFLSH0"_s).trimmed() + u"*"_s;
+    }
+    if (AllMode && perPrescription) {
+        list.clear();
+        const Query::Bookmark here = QueryMZCF->GetBookmark();
+        QueryMZCF->DisableControls();
+        for (QueryMZCF->First(); !QueryMZCF->Eof(); QueryMZCF->Next()) {
+            if (PreReviewPasses(TextOf(*QueryMZCF, u"SQSFZT"_s)))
+                list += TextOf(*QueryMZCF, u"CFLSH0"_s) + u"*"_s;
+        }
+        QueryMZCF->GotoBookmark(here);
+        QueryMZCF->EnableControls();
+    }
+    const int rowsAtStart = QueryMZCF->RecordCount();
+    const QStringList numbers = SplitPrescriptionList(list);
+
+    // Pass 1: what the patient still owes for the prescriptions.
+    const bool sumAmounts = PrepaidCardBalance > 0 || GetSysParam(u"YF_MZCFFYSFQFFS"_s, u"0"_s) == u"1"_s;
+    double total = 0;
+    if (sumAmounts) {
+        for (const QString& no : numbers)
+            total += PrescriptionOwnShare(no);
+    }
+
+    // Pass 2: the checks of each prescription.
+    QStringList registrations; // of the run, in list order
+    for (const QString& no : numbers) {
+        if (DoctorCASignRequired == u"Y"_s) {
+            if (DoctorCALoggedIn == u"0"_s) {
+                ShowWarn(u"CA认证不成功无法签名,请重新认证！"_s);
+                return;
+            }
+            SignWithDoctorCA(no, QString::number(CurOperatorNo));
+            SignWithDoctorCA(no, QueryFirstValue(u" select ygbh00 from bm_ygbm00 where xkh000=:XKH000"_sql,
+                                     {{u"XKH000"_s, PreparerCardNo}}));
+            if (DoctorCALoggedIn == u"0"_s)
+                return;
+        }
+        if (GetSysParam(u"YF_MZCFFYSFZJFYTS"_s, u"0"_s) == u"1"_s) {
+            const QString names = GetSpecialDiseaseNames(no);
+            if (!names.isEmpty()
+                && !ConfirmYesNo(u"该病人为["_s + names + u"]特殊病种病人，是否进行发药"_s, 3))
+                return;
+        }
+        auto rx = OpenNewQuery(u"SELECT CFZT00,GHH000,GHID00,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,"
+                               "SRRQ00,PYLBBH,DJFSMC FROM VW_YF_MZCFFY WHERE CFLSH0=:CFLSH0"_sql,
+            {{u"CFLSH0"_s, no}});
+        const QString state = TextOf(*rx, u"CFZT00"_s);
+        const QString registration = TextOf(*rx, u"GHID00"_s);
+        if (!registration.isEmpty() && !registrations.contains(registration))
+            registrations << registration;
+        if ((state == u"0"_s || state == u"4"_s) && AccountSource == 0) {
+            ShowWarning(u"非读卡发药,请先到收费处记账"_s);
+            return;
+        }
+        const QString siteCode = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
+        if ((siteCode == u"23"_s || GetSysParam(u"YF_CFFYSFTSFJRCF"_s, u"N"_s) == u"Y"_s)
+            && TextOf(*rx, u"SRRQ00"_s).trimmed() < DateToYYYYMMDDText(QDateTime::currentDateTime())
+            && !ConfirmYesNo(u"该处方不是今天处方,是否发药并打印?"_s, 3))
+            return;
+        if (siteCode == u"17"_s && state == u"1"_s && TextOf(*rx, u"BZ0000"_s).toInt() > 0) {
+            ShowWarning(u"该处方已过期无法发药!"_s);
+            return;
+        }
+        if (state == u"2"_s) {
+            ShowWarning(u"已发药处方无法再发药!"_s);
+            return;
+        }
+        if (TextOf(*rx, u"SHBZ00"_s) != u"Y"_s && GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s) == u"Y"_s) {
+            ShowWarning(u"处方"_s + no + u"未审核不允许发药,请先审核！"_s);
+            dbgMZCF->setFocus();
+            return;
+        }
+        if (GetSysParam(u"YF_MZCFFYSFHLYY"_s) == u"1"_s) {
+            const QString url = GetSysParam(u"YS_JCPTURL"_s);
+            if (url.isEmpty()) {
+                ShowMsg(u"未配置集成平台合理用药服务器地址"_s);
+                return;
+            }
+            const QString request = GetDrugUseEsbContent(no, u"0"_s, CurDeptHospitalId.toDouble());
+            const ReturnData answer =
+                GetServicePortType(true, url)->ServiceApply(u"engineAsync"_s, request, u"XML"_s, QString(), u"HIS"_s, QString());
+            if (answer.Code == u"1"_s) {
+                const QString warnings = FormatDrugUseWarnings(answer.Message);
+                if (!warnings.isEmpty() && !ConfirmYesNo(warnings + u"是否强制保存?"_s, 3))
+                    return;
+            }
+            if (TextOf(*rx, u"PYLBBH"_s) == u"中草药"_s && TextOf(*rx, u"DJFSMC"_s) == u"院方代煎"_s
+                && GetSysParam(u"YF_ZYJYFDM"_s, u"0"_s) == u"0"_s)
+                ShowMsg(u"该处方是院方代煎处方，请收取代煎费用!"_s);
+        }
+    }
+
+    // Dispenser, confirmation, and the checker typed in the window: still before anything is written.
+    int dispenser = CurOperatorNo;
+    if (GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s) == u"Y"_s) {
+        QString name;
+        if (!VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), dispenser, name))
+            return;
+    }
+    if (!numbers.isEmpty() && GetSysParam(u"YF_SFZJFY"_s, u"Y"_s) == u"N"_s && !ConfirmYesNo(u"是否发药?"_s, 3))
+        return;
+    const QString checkerMode = GetSysParam(u"YF_CFFYSFSH"_s, u"N"_s);
+    if (checkerMode == u"M"_s && IEdt_SHR->text().trimmed().isEmpty()) {
+        ShowMsg(u"复核人不能为空！"_s);
+        IEdt_SHR->setFocus();
+        return;
+    }
+
+    // ---- Money: service fees of every registration of the run, then the prepaid card ----
+    DispensedSomething = false;
+    for (const QString& registration : registrations) {
+        total += UnpaidPharmacyServiceFee(registration);
+        total += GetTcmSyndromeFeeAmount(registration);
+    }
+    if (sumAmounts) {
+        const TPrepaidDecision decision = DecidePrepaidPayment(AvailableBalance, PrepaidCardBalance, total);
+        if (decision.kind == TPrepaidDecision::Short) {
+            ShowError(decision.message);
+            return;
+        }
+        if (decision.kind == TPrepaidDecision::Pay) {
+            PrepaidCardTrans.Reset();
+            const int result = PayByPrepaidCard(QString(), TextOf(*QueryMZCF, u"BRID00"_s).toDouble(), decision.amount,
+                QString(), PrepaidCardTrans.AnswerC, sizeof PrepaidCardTrans.AnswerC, PrepaidCardTrans.AnswerA,
+                sizeof PrepaidCardTrans.AnswerA, PrepaidCardTrans.AnswerB, sizeof PrepaidCardTrans.AnswerB);
+            if (result != 0) {
+                ShowErrorDetail(ShortTextToString(PrepaidCardTrans.AnswerB), ShortTextToString(PrepaidCardTrans.AnswerA));
+                ExecSQLNoCommit(u"Rollback"_sql);
+            } else {
+                ExecSQLNoCommit(u"Commit"_sql);
+                PrepaidCardBalance =
+                    SafeStrToFloat(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s));
+            }
+        }
+    }
+    for (const QString& registration : registrations) {
+        ChargePharmacyServiceFee(registration);
+        ChargeTcmSyndromeFee(registration);
+    }
+
+    // ---- Print decision ----
+    QString printDecision = u"Y"_s;
+    bool agreedToPrint = false;
+    const QString printAsk = GetSysParam(u"YF_PRINTMZCFTS"_s, u"N"_s);
+    if (Setting_YF_MZCFSFTD == u"8"_s && TBtnPrint->text() == u"打印(&P)"_s) {
+        printDecision = u"N"_s;
+    } else if (printAsk == u"M"_s && !numbers.isEmpty()) {
+        if (ConfirmYesNo(u"是否打印处方?"_s, 3))
+            agreedToPrint = true;
+        else
+            printDecision = u"N"_s;
+    } else if (printAsk == u"Y"_s && !numbers.isEmpty()) {
+        const QString mode = CxCbox_PHYX->currentText();
+        if (mode == u"普通排号"_s || mode == u"优先排号"_s || !ConfirmYesNo(u"是否打印处方?"_s, 3))
+            printDecision = u"N"_s;
+    }
+
+    // ---- Pass 3: each prescription ----
+    RunState run;
+    run.numbers = numbers;
+    run.dispenser = dispenser;
+    run.printDecision = printDecision;
+    run.agreedToPrint = agreedToPrint && printAsk == u"M"_s;
+    run.interfaceDirOk = interfaceDirOk;
+    run.rowsAtStart = rowsAtStart;
+    run.checkerMode = checkerMode;
+    DispenseEach(run);
+}
+
+void TfrmYF_MZCFFY::DispenseEach(RunState& run)
+{
+    const int count = int(run.numbers.size());
+    const bool herbalPharmacy = CurDeptName.contains(u"中药"_s);
+    const QString labelsBy = GetSysParam(u"YF_CFSFDYBGJ"_s, u"N"_s);
+    const bool labelPrints = labelsBy == u"Y"_s || labelsBy == u"M"_s;
+    const QString separateLabel = GetDictValue(u"药房报表个性化配置"_s, u"SFXDYBGJ"_s, u"0"_s);
+    QString labelMode = GetDictValue(u"药房报表个性化配置"_s, u"PrintMZPY_FYBQ2"_s, PrintMode);
+    if (labelMode != u"P"_s && labelMode != u"V"_s && labelMode != u"D"_s)
+        labelMode = PrintMode;
+    const QString deptNo = QString::number(PharmacyDeptNo);
+    bool anyDispensed = false;
+    QString batch = u"0"_s;
+    QStringList queued;
+    bool stopped = false;
+
+    const auto finishQueue = [&] {
+        if (!queued.isEmpty() && (QueueMode() == 1 || QueueMode() == 2)) {
+            if (run.printDecision == u"Y"_s) {
+                ExecSQLNoCommit(u"update YF_CFDL00 set ZT0000='1',PHDYCS=nvl(PHDYCS,0)+1,"
+                                "DYRQ00=to_char(sysdate(),'YYYYMMDD'),DYSJ00=to_char(sysdate(),'HH24:MI:SS') "
+                                "where CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
+                    {{u"LIST"_s, queued.join(u',')}});
+            } else {
+                ExecSQLNoCommit(u"update YF_CFDL00 set PHDYCS=nvl(PHDYCS,0)+1 "
+                                "where CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
+                    {{u"LIST"_s, queued.join(u',')}});
+            }
+            ExecSQLNoCommit(u"Commit"_sql);
+        }
+        if (anyDispensed)
+            LoadPatientPrescriptions(CurrentPatientId,
+                GetSysParam(u"YF_MZSGFYCFXXBL"_s, u"0"_s) == u"1"_s ? u"1"_s : u"0"_s);
+    };
+
+    for (int k = 1; k <= count; ++k) {
+        const QString& no = run.numbers[k - 1];
+        auto head = OpenNewQuery(u"SELECT YPDLBH,ZYDJS0,SF_PY_PYLBMC(a.CFLSH0) as PYLBMC FROM YF_MZCF00 a "
+                                 "WHERE CFLSH0=:CFLSH0"_sql,
+            {{u"CFLSH0"_s, no}});
+        const QString kind = TextOf(*head, u"PYLBMC"_s);
+        const QString feeCategory = QueryFirstValue(
+            u"SELECT B.FBBH00 FROM SF_BRXXB0 B,YF_MZCF00 M WHERE B.GHID00=M.GHID00 AND CFLSH0=:CFLSH0"_sql,
+            {{u"CFLSH0"_s, no}});
+        const QString queueText = QueryFirstValue(
+            u"SELECT decode(ZT0000,'a','0',ZT0000) ZT0000 FROM YF_CFDL00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, no}});
+        const int queueState = queueText.isEmpty() ? -1 : queueText.toInt();
+        if (queueState == 1 && AskYesNo(u"该处方是已打印的状态,允许继续发药?"_s, 3) != MsgResult::Yes) {
+            stopped = true;
+            break;
+        }
+        if (queueState == 2 && AskYesNo(u"该处方是已配药的状态,允许继续发药?"_s, 3) != MsgResult::Yes) {
+            stopped = true;
+            break;
+        }
+        DispensedSomething = false;
+        const QString conversion = AskPatientConversion();
+        const QString preparer =
+            IEdt_pfr->ResultValues.size() > 1 ? IEdt_pfr->ResultValues[1] : QString::number(CurOperatorNo);
+        if (btnScan->isVisibleTo(this) && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s
+            && !TheCAManager()->CheckSignerLoggedIn(preparer)) {
+            stopped = true;
+            break;
+        }
+        if (batch == u"0"_s)
+            batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
+        ExecSQLWith2Params(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql, u"KFPC00"_s, batch,
+            u"CFLSH0"_s, no);
+        if (run.checkerMode == u"Y"_s) {
+            ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
+                {{u"FHR000"_s, DispensingCheckerNo}, {u"CFLSH0"_s, no}});
+        } else if (run.checkerMode == u"M"_s) {
+            ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
+                {{u"FHR000"_s, IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString()},
+                    {u"CFLSH0"_s, no}});
+        }
+
+        try {
+            if (GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == u"Y"_s) {
+                try {
+                    RecordDepartmentBorrowing(no);
+                } catch (const std::exception&) {
+                    ExecStatement(u"Rollback"_sql);
+                    ShowError(u"插入寄存表时出错."_s);
+                    stopped = true;
+                    break;
+                }
+            }
+            SP_YF_MZCFCL.ClearParams();
+            SP_YF_MZCFCL.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
+            SP_YF_MZCFCL.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
+            SP_YF_MZCFCL.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+            SP_YF_MZCFCL.ParamByName(u"P_CZYBH0"_s).SetAsInteger(run.dispenser);
+            SP_YF_MZCFCL.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
+            SP_YF_MZCFCL.ParamByName(u"P_SFHY00"_s).SetAsString(conversion);
+            SP_YF_MZCFCL.ParamByName(u"P_Ppfr00"_s).SetAsString(preparer);
+            SP_YF_MZCFCL.ExecProc();
+            DispensedSomething = true;
+            anyDispensed = true;
+            // Kept whatever the later steps of this prescription do: it is signed and announced next.
+            ExecStatement(u"Commit"_sql);
+
+            if (OutpatientMachineManager)
+                OutpatientMachineManager->SendOutpatientDispenseEvent(no, false);
+            if (btnScan->isVisibleTo(this))
+                TheCAManager()->SignPrescription(no, u"0"_s);
+            if (QueryFirstValueByParam(u" select  nvl(WGCFBZ,'0') from YF_MZCF00 where CFLSH0 = :CFLSH0 "_sql,
+                    u"CFLSH0"_s, no)
+                    == u"3"_s
+                && QueueMode() == 0)
+                PushSharedPharmacyDispenser(no);
+            const int mode = QueueMode();
+            if (queueState == -1 && (mode == 1 || mode == 2)) {
+                queued << no;
+                if (QueuePrescriptionForPreparation(no, mode, CurDeptName) == 1) {
+                    if (QueryFirstValue(u" select count(1) from YF_CFDL00 where cflsh0 = :CFLSH0"_sql,
+                            {{u"CFLSH0"_s, no}})
+                        == u"0"_s) {
+                        if (!ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3))
+                            run.printDecision = u"N"_s;
+                    } else {
+                        run.printDecision = run.agreedToPrint ? u"Y"_s : u"N"_s;
+                    }
+                } else if (!run.agreedToPrint && !ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3)) {
+                    run.printDecision = u"N"_s;
+                }
+            }
+            const bool queuedBefore = queueState != -1;
+            const bool queueOn = mode == 1 || mode == 2;
+            if (conversion == u"N"_s) {
+                const QString noSheets = GetSysParam(u"YF_BDYCFFB"_s, u"N"_s);
+                if (noSheets != u"N"_s && noSheets.split(u',').contains(feeCategory))
+                    run.printDecision = u"N"_s;
+                if (GetSysParam(u"YS_GJFZGGQYPZL"_s, u"N"_s) == u"Y"_s && !queuedBefore && UsesPackingMachine && queueOn)
+                    run.printDecision = u"N"_s;
+                const bool herbalLines = herbalPharmacy
+                    && !OpenNewQuery(u" select a.* from YF_MZCFMX a,bm_yd0000 b where a.ypnm00=b.ypnm00 "
+                                     "and b.LBBH00 = '1' and a.cflsh0 = :CFLSH0"_sql,
+                        {{u"CFLSH0"_s, no}})
+                            ->Eof();
+                const auto label = [&] { PrintDispensingLabelReport(labelMode, no); };
+                if (run.printDecision == u"Y"_s) {
+                    if (separateLabel == u"1"_s && labelPrints && (!herbalPharmacy || herbalLines))
+                        label();
+                    if (GetSysParam(u"MZPY_ZYDJCFDYEWMBQ"_s, u"N"_s) != u"N"_s && mode == 0)
+                        PrintDecoctionQrLabelReport(PrintMode, no, kind, u"3"_s);
+                    PrintOutpatientPrescriptionReport(
+                        PrintMode, no, QString::number(count), QString::number(k), u" "_s, u" "_s);
+                    if (labelPrints) {
+                        if (!herbalPharmacy) {
+                            if (!queuedBefore && UsesPackingMachine && (queueOn || labelsBy == u"M"_s))
+                                PrintBgjLabelReport(PrintMode, no);
+                            PrintPrescriptionLabelSheetReport(PrintMode, no);
+                            if (separateLabel != u"1"_s)
+                                label();
+                        } else {
+                            if (separateLabel != u"1"_s && herbalLines)
+                                label();
+                            if (!queuedBefore && queueOn)
+                                PrintBgjLabelReport(PrintMode, no);
+                        }
+                    }
+                    if (PrintMode == u"P"_s) {
+                        ExecSQLNoCommit(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
+                            {{u"CFLSH0"_s, no}});
+                        ExecSQLNoCommit(u"commit"_sql);
+                    }
+                } else if (herbalPharmacy && labelPrints && !queuedBefore && (queueOn || labelsBy == u"M"_s)) {
+                    PrintBgjLabelReport(PrintMode, no);
+                }
+            }
+            if (run.interfaceDirOk && DispensedSomething)
+                WriteInterfaceFile(no);
+            if (deptNo == MzpyPharmacyDeptNo
+                && QueryFirstValueByParam(u"select SF_PY_PYLBMC( :CFLSH0 ) from dual"_sql, u"CFLSH0"_s, no)
+                    == u"全成分"_s)
+                RequestGranuleInterfaceWrite(no, QString());
+            if (QString(u","_s + GetSysParam(u"YF_QYJYSJKYF"_s, u"0"_s) + u","_s).contains(QString(u","_s + deptNo + u","_s))
+                && kind == u"代煎"_s) {
+                if (!DispatchDecoctionByPrescription(deptNo, no, u"0"_s, u"0"_s, u"0"_s)) {
+                    stopped = true;
+                    break;
+                }
+                PrintDecoctionVouchers(no);
+            }
+        } catch (const SilentAbort&) {
+            DLLDM->DBHis->Rollback();
+        } catch (const DbError& e) {
+            if (IsConnectionLost(e))
+                throw;
+            DLLDM->DBHis->Rollback();
+            ShowErrorDetail(e.Message(), e.Message());
+        } catch (const std::exception& e) {
+            DLLDM->DBHis->Rollback();
+            const QString message = QString::fromUtf8(e.what());
+            ShowErrorDetail(message, message);
+        }
+        ExamReminderShown = false;
+
+        const QString earlyEnd = GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s);
+        if (earlyEnd != u"N"_s && GetSysParam(u"YF_CFFYSFYXQBFY"_s, u"N"_s) != u"Y"_s) {
+            const int limit = GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s).toInt();
+            if ((limit > k) != DispenseAllMode) {
+                finishQueue();
+                RemindPendingExaminations();
+                break;
+            }
+        }
+        if (k == count)
+            finishQueue();
+        CollectReminderShown = false;
+        if (k < count) {
+            if (k < run.rowsAtStart && anyDispensed)
+                LoadPatientPrescriptions(CurrentPatientId,
+                    GetSysParam(u"YF_MZSGFYCFXXBL"_s, u"0"_s) == u"1"_s ? u"1"_s : u"0"_s);
+            else
+                ShowPendingPharmacyLamps();
+        }
+        dbgMZCF->setFocus();
+        RemindPendingExaminations();
+    }
+
+    // A stop after some prescriptions were dispensed: theirs stays done, and the window says so.
+    if (stopped)
+        finishQueue();
+    if (anyDispensed) {
+        ShowMsg(u"发药成功!"_s);
+        if (cxgbDFYList->isVisibleTo(this))
+            RefreshDispensingQueue();
+    }
+}
+
+void TfrmYF_MZCFFY::TBtnPrintClick()
+{
+    if (QueryCFMX->IsEmpty())
+        return;
+    const QString no = TextOf(*QueryMZCF, u"CFLSH0"_s);
+    auto head = OpenNewQuery(u"SELECT YPDLBH,ZYDJS0 FROM YF_MZCF00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, no}});
+    const QString mark = TBtnPrint->text() != u"打印(&P)"_s ? u"1"_s : u"0"_s;
+    const QChar reprint = mark.at(0);
+    const QString classText = TextOf(*head, u"YPDLBH"_s);
+    const QChar drugClass = classText.isEmpty() ? u'0' : classText.at(0);
+    const int doses = TextOf(*head, u"ZYDJS0"_s).toInt();
+    const QString style = Setting_YF_MZCFSFTD;
+    const auto once = [&] {
+        if (style == u"Y"_s) {
+            PrintOutpatientPrescriptionOnForm(no, u"0"_s, mark, u"1"_s);
+        } else if (style == u"N"_s) {
+            PrintOutpatientPrescriptionText(no, u"0"_s, mark, u"1"_s);
+        } else if (style == u"3"_s) {
+            PrintOutpatientPrescriptionMode3(no, u"0"_s, reprint);
+        } else if (style == u"4"_s) {
+            PrintOutpatientPrescriptionMode4(no, u'0', u'0', reprint, drugClass, doses, 1);
+        } else if (style == u"5"_s) {
+            ReportPrintModeRemoved(no, u'0', u'0', reprint, drugClass, doses, 1);
+        } else if (style == u"6"_s) {
+            PrintPrescriptionByTemplate(no, u'0', u'0', reprint, drugClass, doses, 1);
+        } else if (style == u"7"_s) {
+            PrintOutpatientPrescriptionReport(PrintMode, no, u"(补打)"_s, u" "_s, u" "_s, u" "_s);
+        } else if (style == u"8"_s && mark == u"0"_s) {
+            ExecSQLNoCommit(u" update yf_mzcf00 set PFR000=:PFR000 where cflsh0=:CFLSH0"_sql,
+                {{u"PFR000"_s, CurOperatorNo}, {u"CFLSH0"_s, no}});
+            ExecSQLNoCommit(u"commit"_sql);
+            PrintOutpatientPrescriptionReport(PrintMode, no, u" "_s, u" "_s, u" "_s, u" "_s);
+            if (PrintMode == u"P"_s) {
+                ExecSQLNoCommit(u" update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
+                    {{u"CFLSH0"_s, no}});
+                ExecSQLNoCommit(u"commit"_sql);
+            }
+        }
+    };
+    once();
+    if (GetDelimitedFieldEx(GetSysParam(u"YF_CFDYGSCS2"_s, u"宋体,10,7,14,Y,10,5,Y,N,N"_s) + u","_s, u","_s, 10)
+            == u"Y"_s
+        && (style == u"4"_s || style == u"6"_s))
+        once();
+    const QString labelsBy = GetSysParam(u"YF_CFSFDYBGJ"_s, u"N"_s);
+    if (labelsBy == u"Y"_s || labelsBy == u"M"_s)
+        PrintOutpatientPrescriptionFR3(no, u'0', drugClass);
+}
+
+void TfrmYF_MZCFFY::PrintTickedPrescriptions(const QString& Mode)
+{
+    if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
+        return;
+    if (!ConfirmYesNo(u"是否打印所勾选处方？"_s, 3))
+        return;
+    const QString current = TextOf(*QueryMZCF, u"CFLSH0"_s);
+    QString ticked;
+    JoinCheckedRowValues(dbgMZCF, u"CFLSH0"_s, u"*"_s, ticked);
+    for (const QString& no : SplitPrescriptionList(ticked)) {
+        PrintOutpatientPrescriptionReport(Mode, no, u" "_s, u" "_s, u" "_s, u" "_s);
+        // A preview or a design is no print.
+        if (Mode == u"P"_s && PrintMode == u"P"_s) {
+            ExecSQLNoCommit(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
+                {{u"CFLSH0"_s, no}});
+            ExecSQLNoCommit(u"commit"_sql);
+        }
+    }
+    if (IsDigitsOnly(current))
+        QueryMZCF->Locate(u"CFLSH0"_s, {current});
+}

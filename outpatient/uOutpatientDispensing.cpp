@@ -1,0 +1,357 @@
+#include "uOutpatientDispensing.h"
+
+#include "GbkText.h"
+#include "uDLLDM.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
+#include "uYFPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::unique_ptr<Query> OpenRows(const Sql& sql, const QVariantMap& params = {})
+{
+    auto q = std::make_unique<Query>(sql, HisDatabase());
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        q->ParamByName(it.key()).SetValue(it.value());
+    q->Open();
+    return q;
+}
+
+double FirstAmount(const Sql& sql, const QVariantMap& params)
+{
+    auto q = OpenRows(sql, params);
+    return q->Eof() ? 0.0 : q->Fields(0).AsFloat();
+}
+
+QString Money(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+// A window number from the workstation file; 0 when blank or no number.
+double WindowNo(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+// Charges one unpaid service order; false when refused (SpResult-like answer in message).
+bool ChargeServiceOrder(Query& order, const QString& commit, QString& message)
+{
+    StoredProc proc(u"SP_YJ_YWSF00_NEW"_s, HisDatabase());
+    proc.ClearParams();
+    proc.ParamByName(u"Pyjdjh0"_s).SetAsString(order.FieldByName(u"YJDJH0"_s).AsString());
+    proc.ParamByName(u"Pzxks00"_s).SetAsString(order.FieldByName(u"YJKSBH"_s).AsString());
+    proc.ParamByName(u"Pzxys00"_s).SetAsString(order.FieldByName(u"KDYS00"_s).AsString());
+    proc.ParamByName(u"Pcommit"_s).SetAsString(commit);
+    proc.ExecProc();
+    message = proc.ParamByName(u"Ptsxx00"_s).AsString();
+    return proc.ParamByName(u"Pzxcgbz"_s).AsString().trimmed() == u"1"_s;
+}
+
+} // namespace
+
+QStringList SplitPrescriptionList(const QString& list)
+{
+    QStringList numbers = list.split(u'*');
+    numbers.removeLast(); // the text after the last "*" (empty for a well-formed list)
+    return numbers;
+}
+
+double PrescriptionOwnShare(const QString& prescriptionNo)
+{
+    return FirstAmount(u"select nvl(sum(ZFJE00),0) ZFJE00 From VW_SF_CFMX00 where cflsh0=:CFLSH0 "_sql,
+        {{u"CFLSH0"_s, prescriptionNo}});
+}
+
+double UnpaidServiceItemsTotal(const QString& patientId)
+{
+    // The order's date and time are texts 'yyyymmdd' and 'hh24:mi:ss'.
+    return FirstAmount(u"select SUM(B.ZFJE00) JE0000  from  VW_SF_YJYW00 A,YJ_YWJJ00 B,YJ_YW0000 C "
+                       "where  A.YJDJH0=B.YJDJH0 and (A.CXDJH0  is  null) and B.YJDJH0=C.YJDJH0 "
+                       "and C.YJKSBH=C.KDKSBH  and nvl(A.SFDJH0,0) = 0 and  A.XMZT00 = 1 "
+                       "and to_date(C.KDRQ00||' '||nvl(C.KDSJ00,'00:00:00'),'yyyymmdd hh24:mi:ss') "
+                       "> sysdate() - interval '2 day' "
+                       "and A.BRID00 = :lvBRID00"_sql,
+        {{u"lvBRID00"_s, patientId.trimmed()}});
+}
+
+double UnpaidPharmacyServiceFee(const QString& registrationId)
+{
+    return FirstAmount(u"select nvl(sum(b.ZFJE00), 0) as ZFJE00 from YJ_YW0000 a, YJ_YWJJ00 b "
+                       "where a.YJDJH0=b.YJDJH0 and a.ZYGHID = :ZYGHID and a.MZZYBZ='0' "
+                       "and nvl(a.SFDJH0,0)=0 and a.FJDJBZ='8' "_sql,
+        {{u"ZYGHID"_s, registrationId}});
+}
+
+QString GetTcmSyndromeFeeItemIds()
+{
+    try {
+        auto q = OpenRows(u"select string_agg(trim(BH0000), ',') ZLXMID from BM_TYZD00 "
+                          "where ZDMC00 = '中医辩证论治费' and YXBZ00 ='1' "_sql);
+        return q->Eof() ? QString() : q->Fields(0).AsString();
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+double GetTcmSyndromeFeeAmount(const QString& registrationId)
+{
+    const QString ids = GetTcmSyndromeFeeItemIds();
+    if (ids.isEmpty())
+        return 0;
+    // The id list is bound as one array, never placed in the text.
+    return FirstAmount(u"select nvl(sum(b.ZFJE00), 0) as ZFJE00 from YJ_YW0000 a, YJ_YWJJ00 b "
+                       "where a.YJDJH0=b.YJDJH0 and nvl(a.SFDJH0,0)=0 "
+                       "and cast(a.ZLXMID as varchar) = any(string_to_array(:IDS, ',')) "
+                       "and a.ZYGHID = :ZYGHID"_sql,
+        {{u"IDS"_s, ids}, {u"ZYGHID"_s, registrationId}});
+}
+
+bool ChargePharmacyServiceFee(const QString& registrationId)
+{
+    auto orders = OpenRows(u"select distinct a.YJDJH0, a.YJKSBH, a.KDYS00 from YJ_YW0000 a, YJ_YWJJ00 b "
+                           "where a.YJDJH0=b.YJDJH0 and nvl(a.SFDJH0,0)=0 and a.FJDJBZ='8' "
+                           "and a.ZYGHID = :ZYGHID order by a.YJDJH0"_sql,
+        {{u"ZYGHID"_s, registrationId}});
+    for (; !orders->Eof(); orders->Next()) {
+        QString message;
+        if (!ChargeServiceOrder(*orders, u"Y"_s, message))
+            ShowErrorAbort(u"药事服务费失败，"_s + message);
+    }
+    return true;
+}
+
+bool ChargeTcmSyndromeFee(const QString& registrationId)
+{
+    const QString ids = GetTcmSyndromeFeeItemIds();
+    if (ids.isEmpty())
+        return true;
+    auto orders = OpenRows(u"select distinct a.YJDJH0, a.YJKSBH, a.KDYS00 from YJ_YW0000 a, YJ_YWJJ00 b "
+                           "where a.YJDJH0=b.YJDJH0 and nvl(a.SFDJH0,0)=0 "
+                           "and cast(a.ZLXMID as varchar) = any(string_to_array(:IDS, ',')) "
+                           "and a.ZYGHID = :ZYGHID order by a.YJDJH0"_sql,
+        {{u"IDS"_s, ids}, {u"ZYGHID"_s, registrationId}});
+    for (; !orders->Eof(); orders->Next()) {
+        QString message;
+        if (!ChargeServiceOrder(*orders, u"N"_s, message))
+            ShowErrorAbort(u"扣取中药辨证论治费失败，"_s + message);
+    }
+    return true;
+}
+
+QString GetSpecialDiseaseNames(const QString& prescriptionNo)
+{
+    auto q = OpenRows(u"select distinct a.ZDMC00 from YS_BRZDXX a,YF_MZCF00 b,BM_TSBZB0 c,BM_BRXXB0 d,IC_YBBRLB f "
+                      "where a.GHH000=b.GHH000 and a.ZDMC00=c.MC0000 and b.CFLSH0=:CFLSH0 "
+                      "and b.BRID00=d.BRID00 and f.FBBH00=d.FBBH00 and f.YBLB00=d.YBLB00 and c.YBZXLB=f.YBZXLB "
+                      "order by a.ZDMC00"_sql,
+        {{u"CFLSH0"_s, prescriptionNo}});
+    QStringList names;
+    for (; !q->Eof(); q->Next()) {
+        const QString name = q->Fields(0).AsString().trimmed();
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names.join(u',');
+}
+
+TPrepaidDecision DecidePrepaidPayment(double availableBalance, double prepaidBalance, double due)
+{
+    TPrepaidDecision decision;
+    if (!(due > 0) || !FloatLess(availableBalance, due))
+        return decision;
+    const double total = prepaidBalance + availableBalance;
+    if (FloatLess(total, due)) {
+        decision.kind = TPrepaidDecision::Short;
+        decision.message = u"可用余额："_s + Money(total) + u",未扣自付金额："_s + Money(due) + u"\r 余额不足："_s
+            + Money(due - total);
+        return decision;
+    }
+    decision.kind = TPrepaidDecision::Pay;
+    decision.amount = SafeStrToFloat(Money(due - availableBalance));
+    return decision;
+}
+
+int QueuePrescriptionForPreparation(const QString& prescriptionNo, int queueMode, const QString& deptName)
+{
+    const bool noWindows =
+        GetSysParam(u"MZPY_SCPHDLSFAKQCKPJFP"_s, u"N"_s) == u"Y"_s || deptName.contains(u"中药"_s);
+    StoredProc proc(u"SP_PY_SCPHDL"_s, HisDatabase());
+    proc.ClearParams();
+    proc.ParamByName(u"as_CFLSH0"_s).SetAsString(prescriptionNo);
+    proc.ParamByName(u"ad_SFCKBH"_s).SetAsFloat(0);
+    proc.ParamByName(u"ad_PYCKBH"_s).SetAsFloat(noWindows ? 0.0 : WindowNo(MzpyPrepWindowNo));
+    proc.ParamByName(u"ad_FYCKBH"_s).SetAsFloat(noWindows ? 0.0 : WindowNo(MzpyDispenseWindowNo));
+    proc.ParamByName(u"ad_YFYYPH"_s).SetAsString(u"Y"_s);
+    proc.ExecProc();
+    const QString userMessage = proc.ParamByName(u"as_YHMSG0"_s).AsString();
+    const QString systemMessage = proc.ParamByName(u"as_SYSMSG"_s).AsString();
+    if (!userMessage.trimmed().isEmpty()) {
+        ShowErrorWithDetail(u"错误"_s, userMessage + u" "_s + systemMessage, systemMessage);
+        ExecStatement(u"Rollback"_sql);
+        return 0;
+    }
+    if (queueMode == 2) {
+        ExecStatement(u"update YF_CFDL00 set CHECK0='Y',ZT0000='0',PHBZ00='4' where CFLSH0=:CFLSH0 "_sql,
+            {{u"CFLSH0"_s, prescriptionNo}});
+    } else if (queueMode == 1) {
+        ExecStatement(u"update YF_CFDL00 set CHECK0='N',ZT0000='0',PHBZ00='4' where CFLSH0=:CFLSH0 "_sql,
+            {{u"CFLSH0"_s, prescriptionNo}});
+    }
+    ExecStatement(u"Commit"_sql);
+    return 1;
+}
+
+void RecordDepartmentBorrowing(const QString& prescriptionNo)
+{
+    auto number = OpenRows(u"select nextval('SQ_YF_KSJY00_JYDH00') JYDH00 from DUAL"_sql);
+    const QString documentNo = number->FieldByName(u"JYDH00"_s).AsString();
+    auto dept = OpenRows(u"SELECT JYKS00 FROM YF_MZCFMX WHERE CFLSH0=:CFLSH0 AND JYKS00 IS NOT NULL LIMIT 1"_sql,
+        {{u"CFLSH0"_s, prescriptionNo}});
+    if (dept->Eof())
+        return;
+    const QString department = dept->FieldByName(u"JYKS00"_s).AsString();
+
+    auto lines = OpenRows(u"select YPNM00, YPMC00, YPGG00, CFDW00, ZHL000, LSDJ00, JYSL00 from YF_MZCFMX "
+                          "where CFLSH0=:CFLSH0 AND SFZBY0='N' AND CXBZ00='Z' AND JYSL00>0 order by CFID00"_sql,
+        {{u"CFLSH0"_s, prescriptionNo}});
+    int written = 0;
+    for (; !lines->Eof(); lines->Next()) {
+        const double quantity = lines->FieldByName(u"JYSL00"_s).AsFloat();
+        const double factor = lines->FieldByName(u"ZHL000"_s).AsFloat();
+        ExecSQLOnNewQuery(u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,SYJCSL) "
+                          "VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
+                          ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
+            {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, lines->FieldByName(u"YPNM00"_s).AsString()},
+                {u"YPMC00"_s, lines->FieldByName(u"YPMC00"_s).AsString()},
+                {u"YPGG00"_s, lines->FieldByName(u"YPGG00"_s).AsString()},
+                {u"DW0000"_s, lines->FieldByName(u"CFDW00"_s).AsString()},
+                {u"ZHL000"_s, lines->FieldByName(u"ZHL000"_s).AsString()},
+                {u"LSDJ00"_s, lines->FieldByName(u"LSDJ00"_s).AsString()},
+                {u"JCSL00"_s, lines->FieldByName(u"JYSL00"_s).AsString()}, {u"SYJCSL"_s, quantity * factor}});
+        ++written;
+    }
+    if (written == 0)
+        return;
+    ExecSQLOnNewQuery(u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00) "
+                      "VALUES(:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,"
+                      "TO_CHAR(SYSDATE(),'YYYYMMDD'),TO_CHAR(SYSDATE(),'HH24:MI:SS'))"_sql,
+        {{u"JYDH00"_s, documentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, department},
+            {u"CZY000"_s, CurOperatorNo}});
+    // Confirmed on the document just written.
+    ExecSQLOnNewQuery(u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00='1',"
+                      "QRRQ00=TO_CHAR(SYSDATE(),'YYYYMMDD'),QRSJ00=TO_CHAR(SYSDATE(),'HH24:MI:SS') "
+                      "WHERE JYDH00=:JYDH00"_sql,
+        {{u"QRR000"_s, CurOperatorNo}, {u"JYDH00"_s, documentNo}});
+}
+
+bool IsSafeInterfaceFileName(const QString& fileName)
+{
+    return !fileName.isEmpty() && !fileName.contains(u'/') && !fileName.contains(u'\\')
+        && !fileName.contains(u".."_s) && !fileName.contains(QChar(0));
+}
+
+void WriteInterfaceFile(const QString& prescriptionNo)
+{
+    if (GetSysParam(u"YK_QYNBFJK"_s, u"N"_s) != u"Y"_s)
+        return;
+    // Dates are stored as 'YYYYMMDD'.
+    auto header = OpenRows(u" SELECT DISTINCT M.GHID00,to_char(to_date(M.FYRQ00,'YYYYMMDD'),'YYYY-MM-DD') FYRQ00,"
+                           "BRBLH0,M.BRXM00,M.XB0000,SUBSTR(TRIM(M.CSRQ00),1,4) CSRQ00,M.YSGZH0,M.YSXM00,M.CFLSH0,"
+                           "M.ZYTS00 TS0000,D.YPYFMC,M.BZ0000 "
+                           " FROM YF_MZCF00 M,YF_MZCFMX D,BM_BRXXB0 B,BM_YD0000 Y"
+                           " WHERE D.CFLSH0=:CFLSH0 AND B.BRID00=M.BRID00 AND D.CFLSH0=M.CFLSH0"
+                           " AND D.YPNM00=Y.YPNM00 AND nvl(trim(Y.JKBH00),' ') <> ' '"
+                           " ORDER BY D.YPYFMC"_sql,
+        {{u"CFLSH0"_s, prescriptionNo}});
+    if (header->Eof())
+        return;
+    auto field = [&header](const QString& name) { return header->FieldByName(name).AsString(); };
+    const QString fileName = field(u"GHID00"_s) + field(u"CFLSH0"_s) + u".TXT"_s;
+    if (!IsSafeInterfaceFileName(fileName))
+        throw std::runtime_error(QString(u"接口文件名无效: "_s + fileName).toStdString());
+    bool yearOk = false;
+    const int birthYear = field(u"CSRQ00"_s).toInt(&yearOk);
+    if (!yearOk)
+        throw std::runtime_error(QString(u"病人没有出生日期,无法写接口文件"_s + fileName).toStdString());
+    const int age = GetServerDateText(u"YYYY"_s).toInt() - birthYear;
+
+    QStringList lines {field(u"CFLSH0"_s), field(u"FYRQ00"_s), field(u"BRBLH0"_s), field(u"BRXM00"_s), field(u"YSGZH0"_s),
+        field(u"YSXM00"_s), u"0"_s, u"2"_s, field(u"TS0000"_s), field(u"YPYFMC"_s), QString(), field(u"BZ0000"_s),
+        field(u"XB0000"_s), QString::number(age)};
+    auto drugs = OpenRows(u" select N.YPMC00 YPMC00,N.CSL000 MRSL00,D.JKBH00 JKBH00,D.NSBL00"
+                          " FROM  YF_MZCF00 M,YF_MZCFMX N,BM_YD0000 D"
+                          " WHERE M.CFLSH0=N.CFLSH0 AND N.YPNM00=D.YPNM00 AND N.CFLSH0=:CFLSH0"
+                          " AND nvl(trim(D.JKBH00),' ') <> ' ' ORDER BY N.CFID00"_sql,
+        {{u"CFLSH0"_s, prescriptionNo}});
+    for (; !drugs->Eof(); drugs->Next()) {
+        lines << drugs->FieldByName(u"JKBH00"_s).AsString() << drugs->FieldByName(u"YPMC00"_s).AsString()
+              << drugs->FieldByName(u"MRSL00"_s).AsString() << QString() << QString();
+    }
+    const QString text = lines.join(u"\r\n"_s) + u"\r\n"_s;
+    // The workstation's code page for the device: OTHER/MZCFWJBM "UTF-8", otherwise GBK.
+    const QByteArray bytes = GetHostSettingText(u"OTHER"_s, u"MZCFWJBM"_s).trimmed().compare(u"UTF-8"_s,
+                                 Qt::CaseInsensitive) == 0
+        ? text.toUtf8()
+        : ToGbk(text);
+
+    const QString folder = OutpatientRxDir;
+    if (folder.trimmed().isEmpty() || folder == u"0"_s)
+        throw std::runtime_error(QString(u"接口文件路径不存在!"_s + fileName).toStdString());
+    // Written aside first: the device never reads half a file.
+    QTemporaryDir aside;
+    const QString asidePath = aside.filePath(fileName);
+    QFile temp(asidePath);
+    if (!aside.isValid() || !temp.open(QIODevice::WriteOnly) || temp.write(bytes) != bytes.size())
+        throw std::runtime_error(QString(u"无法写入接口文件"_s + fileName).toStdString());
+    temp.close();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(QString(u"无法连接服务器!"_s + folder).toStdString());
+    const QString target = QDir(folder).filePath(fileName);
+    QSaveFile copy(target);
+    QFile source(asidePath);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)) {
+        throw std::runtime_error(QString(u"无法写入接口文件"_s + target).toStdString());
+    }
+    copy.write(source.readAll());
+    if (!copy.commit())
+        throw std::runtime_error(QString(u"无法写入接口文件"_s + target).toStdString());
+}
+
+bool PrintDecoctionVouchers(const QString& prescriptionNo)
+{
+    if (GetSysParam(u"YF_ZYBYSFDYDJPZ"_s, u"0"_s) != u"1"_s)
+        return false;
+    auto vouchers = OpenRows(u"select B.YJDJH0 from YF_MZCF00 A, SF_FYMX00 B where A.CFLSH0 = :CFLSH0 "
+                             "and A.FJFDJH = B.DJH000 and B.XMBH00 in ( "
+                             "  select SFXMID FROM XT_XTCS00 A, XT_ZLSFGX B where NAME00 in "
+                             "  ('YF_ZYJYFDM','YF_SFDYDJPZ','YF_ZYJYFDM_FIRST') and VALUE0 is not null "
+                             "  and case when trim(VALUE0) ~ '^[0-9]+$' then cast(trim(VALUE0) as numeric) end"
+                             " = B.ZLXMID ) order by B.YJDJH0"_sql,
+        {{u"CFLSH0"_s, prescriptionNo}});
+    if (vouchers->Eof())
+        return true;
+    if (!ConfirmYesNo(u"是否需要打印代煎凭证?"_s, 3))
+        return false;
+    const int pause = GetSysParam(u"YF_BYDJDYTDSJ"_s, u"0"_s).toInt();
+    for (; !vouchers->Eof(); vouchers->Next()) {
+        PrintDecoctionVoucherReport(vouchers->FieldByName(u"YJDJH0"_s).AsString(), PrintMode, QString());
+        if (pause > 0)
+            QThread::msleep(pause);
+    }
+    return true;
+}
