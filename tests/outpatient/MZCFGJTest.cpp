@@ -306,8 +306,9 @@ TEST_F(PricingSuite, LineChecksStopTheSaveWithTheirMessage)
         form->TBtnSaveClick();
         const QString expected = QString::fromUtf16(c.message);
         EXPECT_EQ(Shown(), QStringList {expected});
-        if (c.column >= 0)
+        if (c.column >= 0) {
             EXPECT_EQ(form->DBGridEh1->Col(), c.column) << expected.toStdString();
+        }
         EXPECT_EQ(form->EditMode, 1) << expected.toStdString();
         EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where BRID00 = 95001"_sql), u"0"_s);
         delete form;

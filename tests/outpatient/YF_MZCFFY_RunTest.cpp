@@ -179,7 +179,7 @@ TEST_F(DispensingRunTest, EveryStopComesBeforeAnyWrite)
 
 TEST_F(DispensingRunTest, TwoTickedWithoutQueueAreDispensedInOneBatchPrintedAndCounted)
 {
-    for (const QString mode : {u"P"_s, u"V"_s}) {
+    for (const QString& mode : {u"P"_s, u"V"_s}) {
         SCOPED_TRACE(mode.toStdString());
         const QString a = u"T25H"_s + mode + u"1"_s, b = u"T25H"_s + mode + u"2"_s, other = u"T25H"_s + mode + u"3"_s;
         AddRx({.no = a, .lines = {Line {.quantity = 1}}});
@@ -373,8 +373,9 @@ TEST_F(DispensingRunTest, F5TakesTheSelectedRowsUpToTheLimitElseTheCurrentOne)
                                             "where CFLSH0 in (:A, :B) and CFZT00 = '2'"_sql,
             {{u"A"_s, a}, {u"B"_s, b}});
         EXPECT_EQ(done.split(u',').size(), c.dispensed) << done.toStdString();
-        if (c.dispensed == 1)
+        if (c.dispensed == 1) {
             EXPECT_EQ(done, current);
+        }
         EXPECT_FALSE(form->DispenseAllMode);
         delete form;
         form = nullptr;
