@@ -1062,6 +1062,33 @@ void TfrmYF_MZCFFY::LoadPatientPrescriptions(const QString& patientId, const QSt
         ShowPendingPharmacyLamps();
 }
 
+// The clauses the patient's list and the waiting list share: today's dispensed ones of this pharmacy, or
+// those entered in the dates (of any pharmacy while "是否抢药" is ticked), pending ones only when asked.
+// Answers whether the dispensed ones were asked for.
+bool TfrmYF_MZCFFY::AppendListClauses(Sql& sql, QVariantMap& params, bool dispensed, const Sql& patient)
+{
+    if (dispensed) {
+        sql += u"\n And C.FYRQ00 between :KSRQ and :JSRQ "_sql;
+        sql += u"\n AND C.CFZT00 = '2' "_sql;
+        if (GetSysParam(u"YF_DKSBZKFCUDG"_s, u"0"_s) != u"1"_s)
+            sql += u"\n and C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') "_sql;
+        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
+        params[u"YFBMBH"_s] = PharmacyDeptNo;
+        return true;
+    }
+    sql += u"\n And C.SRRQ00 between :KSRQ and :JSRQ "_sql;
+    if (!CheBSFQY->isChecked()) {
+        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
+        params[u"YFBMBH"_s] = PharmacyDeptNo;
+    }
+    if (chk_SXCF->isChecked()) {
+        const bool chargeWindow = ChargeWindowApplies();
+        sql += u"\n"_sql + PendingCondition(chargeWindow, patient);
+        AddPendingParams(params, chargeWindow);
+    }
+    return false;
+}
+
 void TfrmYF_MZCFFY::QueryPrescriptionList(const QString& patientId, const QString& kind)
 {
     if (Panel_cfts->isVisible() && chk_cfts->isChecked() && edt_cfts->text().trimmed().isEmpty())
@@ -1070,24 +1097,8 @@ void TfrmYF_MZCFFY::QueryPrescriptionList(const QString& patientId, const QStrin
 
     QVariantMap params {{u"BRID00"_s, patientId}, {u"KSRQ"_s, DateText(StartDate_KF)}, {u"JSRQ"_s, DateText(EndDate_KF)}};
     Sql sql = u" select * from VW_YF_MZCFFY c where C.BRID00= :BRID00"_sql;
-    if (CheBYFY->isChecked() || kind == u"1"_s) {
-        sql += u"\n And C.FYRQ00 between :KSRQ and :JSRQ "_sql;
-        sql += u"\n AND C.CFZT00 = '2' "_sql;
-        if (GetSysParam(u"YF_DKSBZKFCUDG"_s, u"0"_s) != u"1"_s)
-            sql += u"\n and C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') "_sql;
-        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
-        params[u"YFBMBH"_s] = PharmacyDeptNo;
-    } else {
-        sql += u"\n And C.SRRQ00 between :KSRQ and :JSRQ "_sql;
-        if (!CheBSFQY->isChecked()) {
-            sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
-            params[u"YFBMBH"_s] = PharmacyDeptNo;
-        }
-        if (chk_SXCF->isChecked()) {
-            const bool chargeWindow = ChargeWindowApplies();
-            sql += u"\n"_sql + PendingCondition(chargeWindow, u":BRID00"_sql);
-            AddPendingParams(params, chargeWindow);
-        }
+    const bool dispensed = CheBYFY->isChecked() || kind == u"1"_s;
+    if (!AppendListClauses(sql, params, dispensed, u":BRID00"_sql)) {
         if (Panel_cfts->isVisible() && chk_cfts->isChecked()) {
             sql += u"\n and ((C.CFZT00='1' and C.SRRQ00>=TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:CFTS as integer)),'YYYYMMDD')) or (C.CFZT00<>'1') )"_sql;
             params[u"CFTS"_s] = DayCount(edt_cfts->text(), 0);
@@ -1503,24 +1514,8 @@ void TfrmYF_MZCFFY::RefreshDispensingQueue()
 {
     QVariantMap params {{u"KSRQ"_s, DateText(StartDate_KF)}, {u"JSRQ"_s, DateText(EndDate_KF)}};
     Sql sql = u" select * from VW_YF_MZCFFY c where 1=1 "_sql;
-    if (CheBYFY->isChecked()) {
-        sql += u"\n And C.FYRQ00 between :KSRQ and :JSRQ "_sql;
-        sql += u"\n AND C.CFZT00 = '2'  "_sql;
-        if (GetSysParam(u"YF_DKSBZKFCUDG"_s, u"0"_s) != u"1"_s)
-            sql += u"\n  AND C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') "_sql;
-        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
-        params[u"YFBMBH"_s] = PharmacyDeptNo;
-    } else {
-        sql += u"\n And C.SRRQ00 between :KSRQ and :JSRQ "_sql;
-        if (!CheBSFQY->isChecked()) {
-            sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
-            params[u"YFBMBH"_s] = PharmacyDeptNo;
-        }
-        if (chk_SXCF->isChecked()) {
-            const bool chargeWindow = ChargeWindowApplies();
-            sql += u"\n"_sql + PendingCondition(chargeWindow, u"C.BRID00"_sql);
-            AddPendingParams(params, chargeWindow);
-        } else {
+    if (!AppendListClauses(sql, params, CheBYFY->isChecked(), u"C.BRID00"_sql)) {
+        if (!chk_SXCF->isChecked()) {
             sql += u"\n AND C.CFZT00 = '1'\n AND C.GHH000 is not null"_sql;
             sql += u"\n AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 AND BRID00=C.BRID00 AND CFZT00='0')"_sql;
         }

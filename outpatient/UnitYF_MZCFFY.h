@@ -173,6 +173,7 @@ public:
     void btnElectricCardClick();
     void LoadPatientPrescriptions(const QString& patientId, const QString& kind);
     void QueryPrescriptionList(const QString& patientId, const QString& kind);
+    bool AppendListClauses(Sql& sql, QVariantMap& params, bool dispensed, const Sql& patient);
     void ShowPatientAccount(const QString& patientId);
     void QueryPrescriptionsByChargeDate(const QString& from, const QString& to);
     void TBtRefreshClick();
