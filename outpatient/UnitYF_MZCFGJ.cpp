@@ -475,7 +475,7 @@ void TfrmYF_MZCFGJ::ReadSurchargeItem()
     if (q.IsEmpty())
         return;
     SurchargeItem.Name = q.FieldByName(u"YPMC00"_s).AsString();
-    SurchargeItem.Spec = q.FieldByName(u"YPGG00"_s).AsString();
+    SurchargeItem.Strength = q.FieldByName(u"YPGG00"_s).AsString();
     SurchargeItem.Unit = q.FieldByName(u"MZFYDW"_s).AsString();
     SurchargeItem.Factor = Currency::FromDouble(q.FieldByName(u"M2J000"_s).AsFloat());
     SurchargeItem.BuyPrice = Currency::FromDouble(q.FieldByName(u"GJJ000"_s).AsFloat());
@@ -1262,7 +1262,7 @@ void TfrmYF_MZCFGJ::InsertSurchargeLine()
 {
     QueryCFMX->FieldByName(u"CFLSH0"_s).SetAsString(CurrentNo);
     QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(SurchargeItem.Name);
-    QueryCFMX->FieldByName(u"YPGG00"_s).SetAsString(SurchargeItem.Spec);
+    QueryCFMX->FieldByName(u"YPGG00"_s).SetAsString(SurchargeItem.Strength);
     QueryCFMX->FieldByName(u"YPNM00"_s).SetAsString(GetSysParam(u"YF_ZYFJF_YPNM00"_s, u"0"_s));
     QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(SurchargeItem.Unit);
     QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(SurchargeItem.Unit);

@@ -90,7 +90,7 @@ public:
     QString InsuranceCategory = QStringLiteral("0"), InsuredCategory = QStringLiteral("0"), FeeClass;
     QString RememberedRegistrationNo;
     struct TZYFJXM {
-        QString Name, Spec, Unit;
+        QString Name, Strength, Unit;
         Currency Factor, BuyPrice, RetailPrice;
     } SurchargeItem;
 
