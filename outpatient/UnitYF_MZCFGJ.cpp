@@ -44,7 +44,7 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_MZCFGJ>();
 
-enum LineColumn { cName = 0, cSpec, cDose, cDoseUnit, cUsage, cFreq, cDuration, cDurationUnit, cTotal, cUnit,
+enum LineColumn { cName = 0, cStrength, cDose, cDoseUnit, cUsage, cFreq, cDuration, cDurationUnit, cTotal, cUnit,
     cPrice, cAmount, cInsurance, cRatio };
 
 // Hands what was typed into a cell to the form instead of storing it as it stands.
