@@ -1,6 +1,7 @@
 // The outpatient pricing window on a copy of the demo database: lines, checks, save, edit and delete.
 #include "DataGrid.h"
 #include "DbSuite.h"
+#include "MZCFFYFixture.h"
 #include "ExpandComboBox.h"
 #include "HostContextData.h"
 #include "InputEditBDE.h"
@@ -8,6 +9,7 @@
 #include "UnitYF_MZCFGJ.h"
 #include "UnitYF_MZCFGJ_Diagnoses.h"
 #include "UnitYF_Pub_Components.h"
+#include "UnitYF_XZGHKS.h"
 #include "UserMaskEdit.h"
 #include "uFormHosting.h"
 #include "uModuleGlobals.h"
@@ -17,7 +19,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 
@@ -642,6 +647,188 @@ TEST_F(PricingSuite, TypedNumberOpensOnlyPharmacyPrescriptions)
     Key(form->UEdtCFH, Qt::Key_Return);
     EXPECT_EQ(Shown(), QStringList {u"该处方单不存在！"_s});
     EXPECT_EQ(form->CurrentNo, number);
+}
+
+// The pricing window on a workstation with a card reader; patients with cards and registrations are made
+// as for the dispensing window.
+class PricingCardSuite : public MZCFFYSuite
+{
+protected:
+    void SetUp() override
+    {
+        MZCFFYSuite::SetUp();
+        if (!FrmYF_Pub_Components)
+            FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+    }
+    void TearDown() override
+    {
+        delete pricing.data();
+        MZCFFYSuite::TearDown();
+    }
+    TfrmYF_MZCFGJ* OpenPricing()
+    {
+        pricing = CreateForm<TfrmYF_MZCFGJ>();
+        pricing->resize(1000, 600);
+        pricing->show();
+        QApplication::setActiveWindow(pricing);
+        QCoreApplication::processEvents();
+        return pricing;
+    }
+    // A second valid registration of the patient, "GHB" + id in department 102.
+    void SecondRegistration(int patient)
+    {
+        testDb->Exec(u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, "
+                     "YBZXLB, THBZ00, GHKS00, GHY000, GHRQ00, GHSJ00, GHYXTS) select :G, :GHH, BRID00, BRBLH0, XM0000, "
+                     "XB0000, CSRQ00, FBBH00, 0, '0', '0', 102, 1001, to_char(sysdate(), 'yyyymmdd'), '09:00:00', 3 "
+                     "from BM_BRXXB0 where BRID00 = :ID"_sql,
+            {{u"G"_s, patient + 1}, {u"GHH"_s, QString(u"GHB"_s + QString::number(patient))}, {u"ID"_s, patient}});
+    }
+    // The registration chooser, when it shows, answered with the row (Cancel when negative); its lines kept.
+    void AnswerChooser(int row)
+    {
+        chooserLines.clear();
+        auto* poll = new QTimer(pricing);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [this, poll, row] {
+            auto* chooser = qobject_cast<TfrmYF_XZGHKS*>(QApplication::activeModalWidget());
+            if (!chooser || !chooser->isVisible())
+                return;
+            poll->stop();
+            for (int i = 0; i < chooser->LBox->count(); ++i)
+                chooserLines << chooser->LBox->item(i)->text();
+            if (row < 0) {
+                chooser->BtnCancel->click();
+                return;
+            }
+            chooser->LBox->setCurrentRow(row);
+            chooser->BtnConfirm->click();
+        });
+        poll->start();
+    }
+    QString DeptName(int dept) const
+    {
+        return testDb->Scalar(u"select BMMC00 from BM_BMBM00 where BMBH00 = :D"_sql, {{u"D"_s, dept}}).trimmed();
+    }
+
+    QPointer<TfrmYF_MZCFGJ> pricing;
+    QStringList chooserLines;
+};
+
+struct ChooserCase
+{
+    const char* name;
+    int kind;   // 1 IC card, 2 case number
+    int row;    // chosen row, -1 Cancel
+};
+
+TEST_F(PricingCardSuite, PatientWithSeveralRegistrationsChoosesOneOrKeepsTheFormAsItWas)
+{
+    const QList<ChooserCase> cases {
+        {"card, second row", 1, 1},
+        {"case number, first row", 2, 0},
+        {"card, cancelled", 1, -1},
+    };
+    int patient = 9300001;
+    for (const ChooserCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        patient += 10;
+        const QString id = QString::number(patient), name = u"多挂"_s + id;
+        Patient(patient, name);
+        SecondRegistration(patient);
+        delete pricing.data();
+        OpenPricing();
+        prompter.Reset();
+        AnswerChooser(c.row);
+        if (c.kind == 1) {
+            CardInReader(u"C"_s + id);
+            pricing->TBtnReadCard->click();
+        } else {
+            pricing->UEdtBLH->setText(u"BL"_s + id);
+            pricing->UEdtBLHKeyDown();
+        }
+        const QStringList numbers {u"GH"_s + id, u"GHB"_s + id};
+        EXPECT_EQ(chooserLines, (QStringList {TfrmYF_XZGHKS::RegistrationLine(name, numbers[0], DeptName(101)),
+                                    TfrmYF_XZGHKS::RegistrationLine(name, numbers[1], DeptName(102))}));
+        EXPECT_EQ(pricing->LookupKind, c.kind);
+        if (c.row < 0) {
+            EXPECT_TRUE(pricing->RegistrationNo.isEmpty()) << pricing->RegistrationNo.toStdString();
+            EXPECT_TRUE(pricing->PatientId.isEmpty());
+            EXPECT_EQ(pricing->EditMode, 0);
+            continue;
+        }
+        EXPECT_EQ(pricing->RegistrationNo, numbers[c.row]);
+        EXPECT_EQ(pricing->RegistrationId, QString::number(patient + c.row));
+        EXPECT_EQ(pricing->PatientId, id);
+        EXPECT_EQ(pricing->UEdtGHH->text(), numbers[c.row]);
+        EXPECT_EQ(pricing->EditMode, 1) << Shown().join(u'|').toStdString();
+    }
+}
+
+struct CardCheckCase
+{
+    const char* name;
+    bool del;        // delete, else save
+    bool otherCard;  // another patient's card in the reader at the check
+};
+
+TEST_F(PricingCardSuite, PatientFoundByCardIsReadAgainBeforeSaveAndDelete)
+{
+    const QList<CardCheckCase> cases {
+        {"save, same card", false, false},
+        {"save, other card", false, true},
+        {"delete, same card", true, false},
+        {"delete, other card", true, true},
+    };
+    Patient(9309999, u"旁人"_s);
+    int patient = 9302001;
+    for (const CardCheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        patient += 10;
+        const QString id = QString::number(patient), no = u"GJ"_s + id;
+        Patient(patient, u"卡验"_s + id);
+        if (c.del) {
+            Rx rx;
+            rx.no = no;
+            rx.patient = patient;
+            rx.state = u"0"_s;
+            Prescription(rx);
+            testDb->Exec(u"update YF_MZCF00 set CFSRBZ = '1' where CFLSH0 = :N"_sql, {{u"N"_s, no}});
+        }
+        delete pricing.data();
+        OpenPricing();
+        prompter.Reset();
+        if (c.del)
+            prompter.PushButton(PromptButton::Yes);   // open the waiting prescription
+        CardInReader(u"C"_s + id);
+        pricing->TBtnReadCard->click();
+        ASSERT_EQ(pricing->LookupKind, 1);
+        ASSERT_EQ(pricing->PatientId, id);
+        ASSERT_EQ(pricing->EditMode, c.del ? 0 : 1) << Shown().join(u'|').toStdString();
+        CardInReader(c.otherCard ? u"C9309999"_s : u"C"_s + id);
+        prompter.Reset();
+        if (c.del) {
+            prompter.PushButton(PromptButton::Yes);
+            pricing->TBtnDeleteClick();
+        } else {
+            pricing->IEdtYS->setText(u"吴医生"_s);
+            pricing->IEdtYS->ResultValues = {u"吴医生"_s, u"YS01"_s, u"WYS"_s, QString(), u"2001"_s, u"101"_s};
+            pricing->TBtnSaveClick();
+        }
+        const QString left
+            = testDb->Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, no}});
+        if (c.otherCard) {
+            EXPECT_EQ(Shown(), QStringList {u"处方病人与卡病人不一致,无法保存!"_s});
+            EXPECT_EQ(pricing->EditMode, c.del ? 0 : 1);
+            EXPECT_EQ(left, c.del ? u"1"_s : u"0"_s);
+        } else if (c.del) {
+            EXPECT_EQ(Shown(), QStringList {u"您真的要删除当前处方单吗？"_s});
+            EXPECT_EQ(left, u"0"_s);
+        } else {
+            // The new prescription had no lines: nothing written, back to browsing.
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+            EXPECT_EQ(pricing->EditMode, 0);
+        }
+    }
 }
 
 } // namespace
