@@ -313,9 +313,7 @@ void Database::Impl::EndTransaction(bool commit)
 dbi::Result Database::Impl::Run(
     const sqltext::ParsedSql& sql, const dbi::Values& values, Mode mode, const std::vector<Oid>& declared, bool oneRow)
 {
-    if (observer) {
-        observer(QString::fromUtf8(sql.text));
-    }
+    Observe(QString::fromUtf8(sql.text), values);
     switch (sql.kind) {
     case sqltext::StatementKind::Commit:
         EndTransaction(true);
@@ -744,11 +742,14 @@ void Database::SetStatementObserver(std::function<void(const QString& sql)> obse
     d_->observer = std::move(observer);
 }
 
+void Database::SetBoundStatementObserver(std::function<void(const QString& sql, const BoundValues& values)> observer)
+{
+    d_->boundObserver = std::move(observer);
+}
+
 void Database::StartTransaction()
 {
-    if (d_->observer) {
-        d_->observer(QStringLiteral("BEGIN"));
-    }
+    d_->Observe(QStringLiteral("BEGIN"));
     d_->CheckConnection();
     if (PQtransactionStatus(conn_) != PQTRANS_IDLE) {
         return;
@@ -761,17 +762,13 @@ void Database::StartTransaction()
 
 void Database::Commit()
 {
-    if (d_->observer) {
-        d_->observer(QStringLiteral("COMMIT"));
-    }
+    d_->Observe(QStringLiteral("COMMIT"));
     d_->EndTransaction(true);
 }
 
 void Database::Rollback()
 {
-    if (d_->observer) {
-        d_->observer(QStringLiteral("ROLLBACK"));
-    }
+    d_->Observe(QStringLiteral("ROLLBACK"));
     d_->EndTransaction(false);
 }
 

@@ -13,7 +13,9 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "Sql.h"
 
@@ -87,6 +89,10 @@ public:
     // Sees the text of every statement the program runs here, as sent (after the dialect rewrites), and
     // "BEGIN"/"COMMIT"/"ROLLBACK" of the explicit transaction calls; not the layer's own savepoints.
     void SetStatementObserver(std::function<void(const QString& sql)> observer);
+    // The same, with the values bound to the statement's $n in order, in the server's text form as libpq
+    // got them (nullopt is NULL); the transaction calls come with none. Set beside the one above.
+    using BoundValues = std::vector<std::optional<QByteArray>>;
+    void SetBoundStatementObserver(std::function<void(const QString& sql, const BoundValues& values)> observer);
 
     // The statement runner, for the data layer's own units (opaque elsewhere).
     struct Impl;

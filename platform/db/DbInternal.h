@@ -74,6 +74,16 @@ struct Database::Impl
     dbi::Liveness alive = std::make_shared<const char>(0);
     int wholeTransaction = 0; // depth of WholeTransaction scopes
     std::function<void(const QString&)> observer;
+    std::function<void(const QString&, const Database::BoundValues&)> boundObserver;
+    void Observe(const QString& sql, const dbi::Values& values = {}) const
+    {
+        if (observer) {
+            observer(sql);
+        }
+        if (boundObserver) {
+            boundObserver(sql, values);
+        }
+    }
     QHash<QString, std::shared_ptr<const sqltext::ParsedSql>> parsed;
     QHash<Oid, FieldKind> kinds;
     QHash<QString, std::shared_ptr<const dbi::ProcSignature>> procs; // by the name as the program writes it

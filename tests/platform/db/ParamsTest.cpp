@@ -142,4 +142,28 @@ TEST_F(ParamsTest, NumbersGoAsFixedNotationWithAtMostFifteenDigits)
     connection->Execute("rollback"_sql);
 }
 
+TEST_F(ParamsTest, BoundObserverGetsTheTextAndTheValuesInOrder)
+{
+    QStringList plain;
+    QList<std::pair<QString, Database::BoundValues>> bound;
+    connection->SetStatementObserver([&plain](const QString& sql) { plain << sql; });
+    connection->SetBoundStatementObserver([&bound](const QString& sql, const Database::BoundValues& values) {
+        bound.append({sql, values});
+    });
+    connection->Execute("insert into t_param (id, txt, amount) values (:ID, :TXT, :AMOUNT)"_sql,
+        {{QStringLiteral("amount"), 2.5}, {QStringLiteral("TXT"), QString()}, {QStringLiteral("id"), 7}});
+    connection->Commit();
+    connection->SetStatementObserver(nullptr);
+    connection->SetBoundStatementObserver(nullptr);
+
+    ASSERT_EQ(bound.size(), 2);
+    EXPECT_EQ(plain, (QStringList {bound[0].first, QStringLiteral("COMMIT")}));
+    EXPECT_TRUE(bound[0].first.contains(QStringLiteral("$3"))) << bound[0].first.toStdString();
+    EXPECT_EQ(bound[0].second, (Database::BoundValues {QByteArray("7"), std::nullopt, QByteArray("2.5")}));
+    EXPECT_EQ(bound[1].first, QStringLiteral("COMMIT"));
+    EXPECT_TRUE(bound[1].second.empty());
+    EXPECT_EQ(testDb->Scalar("select id || '/' || coalesce(txt, '-') || '/' || amount from t_param"_sql),
+        QStringLiteral("7/-/2.5000"));
+}
+
 } // namespace

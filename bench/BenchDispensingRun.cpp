@@ -1,0 +1,263 @@
+// The outpatient dispensing window's "全部发药" of 20 prescriptions of one patient against a raw libpq
+// replay of the statements that run sent (same texts, values and commits), each on a fresh copy of the
+// demo database in the same state (goal: window / raw <= 1.2).
+// Usage: yf_bench_dispensing [rounds], with PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB set as for the tests.
+
+#include "Database.h"
+#include "HostContextData.h"
+#include "InputEditBDE.h"
+#include "Prompt.h"
+#include "SqlText.h"
+#include "TestDatabase.h"
+#include "UnitYF_MZCFFY.h"
+#include "uDLLDM.h"
+#include "uFormHosting.h"
+#include "uHostParams.h"
+#include "uLogFile.h"
+#include "uModuleGlobals.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kPrescriptions = 20;
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+struct Sent
+{
+    QByteArray text;
+    Database::BoundValues values;
+    std::vector<Oid> types = {};
+};
+
+// The patient's 20 waiting prescriptions, reviewed and committed as the charging side leaves them.
+void Prepare(const TestDatabase& db)
+{
+    db.Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 = 50001);"
+            "delete from YF_MZCF00 where BRID00 = 50001;"
+            "delete from YF_CFDL00 where BRID00 = 50001;"
+            "update YF_YPKCXX set YKKCSL = 4800 where YFBMBH = 401 and YPNM00 in (1001, 1002)"_sql);
+    for (int i = 1; i <= kPrescriptions; ++i) {
+        const QString no = u"BENCH%1"_s.arg(i, 3, 10, QChar(u'0'));
+        db.Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, "
+                "YSXM00, SSKS00, GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, ZYDJS0, SRRQ00, "
+                "SRSJ00, CZY000, DYCS00, BZ0000) "
+                "select :CFLSH0, 401, g.GHID00, g.GHH000, b.BRID00, b.XM0000, b.XB0000, '19800515', 2001, '吴医生', "
+                "101, 101, '0', '0', '2', '1', 'Y', 12, 1, 0, to_char(sysdate(), 'yyyymmdd'), '09:00:00', 2001, 0, "
+                "'饭后' from BM_BRXXB0 b, SF_BRXXB0 g where b.BRID00 = 50001 and g.GHID00 = 60001"_sql,
+            {{u"CFLSH0"_s, no}});
+        db.Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
+                "CSL000, JLDW00, PCMC00, YPYFMC, ZFBL00, ZFJE00, HJJE00, JYSL00) "
+                "select nextval('SQ_YS_CFMX00_CFID00'), :CFLSH0, d.YPNM00, d.YPMC00, d.YPGG00, 12, 1, '盒', 24, 2, "
+                "d.JLDW00, 'tid', '口服', 1, 0.5, 0.5, 0 from BM_YD0000 d where d.YPNM00 = :YPNM00"_sql,
+            {{u"CFLSH0"_s, no}, {u"YPNM00"_s, i % 2 ? 1001 : 1002}});
+    }
+}
+
+// One workstation run: the window opened on the patient, F5 pressed. Returns the time of the run and
+// fills `sent` with every statement of the window, `runFrom` the first of the run.
+double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFrom)
+{
+    QTemporaryDir folder;
+    qputenv("YF_STANDIN_DIR", folder.path().toLocal8Bit());
+    SetLogFolder(folder.filePath(u"Log"_s));
+    {
+        QFile scenario(folder.filePath(u"HisQrnYkt.json"_s));
+        if (!scenario.open(QIODevice::WriteOnly))
+            return -1;
+        scenario.write(QJsonDocument(QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}}}).toJson());
+    }
+    std::unique_ptr<Database> connection = Database::Open(db.ConnInfo());
+    SetDefaultDatabase(connection.get());
+    DLLDM = new TDLLDM(connection.get());
+    HostContextData host;
+    host.operatorNo = 1001;
+    host.operatorName = u"张药师"_s;
+    host.deptNo = 401;
+    host.deptName = u"门诊西药房"_s;
+    host.systemCode = u"2"_s;
+    host.SetSysParam(u"YF_CFFYSFYXQBFY"_s, u"Y"_s);
+    host.SetSysParam(u"YF_YFFYPLFYTS"_s, QString::number(kPrescriptions));
+    HostContext = host.Context();
+    CurOperatorNo = 1001;
+    CurDeptNo = 401;
+    PharmacyDeptNo = 401;
+    PrintMode = u"P"_s;
+    ScriptedPrompter prompter;
+    SetPromptService(&prompter);
+    connection->SetBoundStatementObserver([&sent](const QString& sql, const Database::BoundValues& values) {
+        sent.push_back({sql.toUtf8(), values});
+    });
+
+    auto* form = CreateForm<TfrmYF_MZCFFY>();
+    form->show();
+    form->CurrentPatientId = u"50001"_s;
+    form->AccountSource = 1;
+    form->LoadPatientPrescriptions(u"50001"_s, u"0"_s);
+    form->IEdt_pfr->setText(u"李配药"_s);
+    form->IEdt_pfr->ResultValues = {u"李配药"_s, u"1002"_s};
+    runFrom = sent.size();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    const auto from = Clock::now();
+    QCoreApplication::sendEvent(target, &press);
+    const double ms = Ms(from);
+
+    connection->SetBoundStatementObserver(nullptr);
+    delete form;
+    SetPromptService(nullptr);
+    HostContext = nullptr;
+    delete DLLDM;
+    DLLDM = nullptr;
+    SetDefaultDatabase(nullptr);
+    SetLogFolder({});
+    qunsetenv("YF_STANDIN_DIR");
+    bool done = false;
+    for (const auto& shown : prompter.Log())
+        done = done || shown.request.text == u"发药成功!"_s;
+    const QString dispensed = db.Scalar(
+        u"select count(*) from YF_MZCF00 where BRID00 = 50001 and CFZT00 = '2' and CFLSH0 like 'BENCH%'"_sql);
+    if (!done || dispensed != QString::number(kPrescriptions)) {
+        std::fprintf(stderr, "the run did not dispense the batch (%s dispensed)\n", qPrintable(dispensed));
+        for (const auto& shown : prompter.Log())
+            std::fprintf(stderr, "  shown: %s\n", qPrintable(shown.request.text));
+        return -1;
+    }
+    return ms;
+}
+
+// What the data layer runs inside a transaction: everything but a plain select of the program's own
+// (its stored calls are written upper case by the layer and always run in the transaction).
+bool NeedsTransaction(const QByteArray& text)
+{
+    if (sqltext::Parse(QString::fromUtf8(text)).kind != sqltext::StatementKind::Read)
+        return true;
+    return text.startsWith("SELECT * FROM ") || text.endsWith("AS \"Result\"");
+}
+
+// Texts whose values the server cannot type by itself go as text, as the layer's retry sends them.
+void LearnTypes(PGconn* c, std::vector<Sent>& sent)
+{
+    for (Sent& s : sent) {
+        PGresult* r = PQprepare(c, "", s.text.constData(), int(s.values.size()), nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            s.types.assign(s.values.size(), 25);
+        PQclear(r);
+    }
+}
+
+bool Replay(PGconn* c, const std::vector<Sent>& sent, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        const Sent& s = sent[i];
+        QByteArray word = s.text.trimmed().toUpper();
+        if (word.endsWith(';'))
+            word = word.chopped(1).trimmed();
+        PGresult* r = nullptr;
+        if (word == "BEGIN" || word == "COMMIT" || word == "ROLLBACK" || word == "COMMIT WORK"
+            || word == "ROLLBACK WORK") {
+            if (word == "BEGIN" && PQtransactionStatus(c) != PQTRANS_IDLE)
+                continue;
+            r = PQexec(c, word.constData());
+        } else {
+            if (PQtransactionStatus(c) == PQTRANS_IDLE && NeedsTransaction(s.text))
+                PQclear(PQexec(c, "BEGIN"));
+            std::vector<const char*> values;
+            values.reserve(s.values.size());
+            for (const auto& v : s.values)
+                values.push_back(v ? v->constData() : nullptr);
+            r = PQexecParams(c, s.text.constData(), int(values.size()), s.types.empty() ? nullptr : s.types.data(),
+                values.data(), nullptr, nullptr, 0);
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "replay failed: %s\n%s\n", PQresultErrorMessage(r), s.text.constData());
+            PQclear(r);
+            return false;
+        }
+        PQclear(r);
+    }
+    return true;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    SetHostProgramFolder(QStringLiteral(YF_BIN_DIR));
+    std::vector<double> window, raw;
+    size_t statements = 0;
+    try {
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<Sent> sent;
+            size_t runFrom = 0;
+            double ms = 0;
+            {
+                TestDatabase db;
+                Prepare(db);
+                ms = WindowRun(db, sent, runFrom);
+            }
+            if (ms < 0)
+                return 1;
+            TestDatabase copy;
+            Prepare(copy);
+            PGconn* c = PQconnectdb(copy.ConnInfo().toUtf8().constData());
+            if (PQstatus(c) != CONNECTION_OK) {
+                std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(c));
+                return 1;
+            }
+            LearnTypes(c, sent);
+            // The window's opening brings the copy to the state the run started from, untimed.
+            if (!Replay(c, sent, 0, runFrom))
+                return 1;
+            const auto from = Clock::now();
+            const bool ok = Replay(c, sent, runFrom, sent.size());
+            const double rawMs = Ms(from);
+            PQfinish(c);
+            if (!ok)
+                return 1;
+            window.push_back(ms);
+            raw.push_back(rawMs);
+            statements = sent.size() - runFrom;
+            std::printf(
+                "round %d: window %.1f ms, raw replay %.1f ms (%zu statements)\n", round + 1, ms, rawMs, statements);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    const double w = Median(window), r = Median(raw);
+    std::printf("dispense all, %d prescriptions, %zu statements: window %.1f ms, raw libpq %.1f ms (medians of %d), "
+                "ratio %.2fx (goal <= 1.2x)\n",
+        kPrescriptions, statements, w, r, rounds, w / r);
+    return 0;
+}
