@@ -5,6 +5,7 @@
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
+#include "UnitYF_WBCFFY.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uModuleGlobals.h"
@@ -71,14 +72,7 @@ TfrmYF_WBCFCX::TfrmYF_WBCFCX(QWidget* parent)
         {u"CFZJE0"_s, u"金额"_s}, {u"FYRQ00"_s, u"发药日期"_s}, {u"FYSJ00"_s, u"发药时间"_s}};
     for (const auto& [field, caption] : headerColumns)
         dbgWBCF00->AddColumn(u"col"_s + field, field, caption, 80);
-    dbgWBCFMX = new TDBGridEh(pnlBaseFormContainer, u"dbgWBCFMX"_s);
-    dbgWBCFMX->SetDataSet(qryWBCFMX);
-    dbgWBCFMX->SetStripes(true);
-    const std::pair<QString, QString> lineColumns[] = {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"药品规格"_s},
-        {u"CSL000"_s, u"次剂量"_s}, {u"JLDW00"_s, u"剂量单位"_s}, {u"YPZSL0"_s, u"数量"_s},
-        {u"CFDW00"_s, u"处方单位"_s}, {u"LSDJ00"_s, u"零售价"_s}};
-    for (const auto& [field, caption] : lineColumns)
-        dbgWBCFMX->AddColumn(u"colMX"_s + field, field, caption, 90);
+    dbgWBCFMX = NewExternalLineGrid(pnlBaseFormContainer, qryWBCFMX);
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     grids->addWidget(dbgWBCF00);
     grids->addWidget(dbgWBCFMX);

@@ -61,6 +61,19 @@ QString Now()
 
 } // namespace
 
+TDBGridEh* NewExternalLineGrid(QWidget* parent, Query* lines)
+{
+    auto* grid = new TDBGridEh(parent, u"dbgWBCFMX"_s);
+    grid->SetDataSet(lines);
+    grid->SetStripes(true);
+    const std::pair<QString, QString> lineColumns[] = {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"药品规格"_s},
+        {u"CSL000"_s, u"次剂量"_s}, {u"JLDW00"_s, u"剂量单位"_s}, {u"YPZSL0"_s, u"数量"_s},
+        {u"CFDW00"_s, u"处方单位"_s}, {u"LSDJ00"_s, u"零售价"_s}};
+    for (const auto& [field, caption] : lineColumns)
+        grid->AddColumn(u"colMX"_s + field, field, caption, 90);
+    return grid;
+}
+
 TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
     : TBaseDLLForm(parent)
 {
@@ -152,14 +165,7 @@ TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
         {u"FYRQ00"_s, u"发药日期"_s}, {u"PSDZ00"_s, u"配送地址"_s}, {u"BRDH00"_s, u"联系电话"_s}};
     for (const auto& [field, caption] : headerColumns)
         dbgWBCF00->AddColumn(u"col"_s + field, field, caption, 80);
-    dbgWBCFMX = new TDBGridEh(pnlBaseFormContainer, u"dbgWBCFMX"_s);
-    dbgWBCFMX->SetDataSet(qryWBCFMX);
-    dbgWBCFMX->SetStripes(true);
-    const std::pair<QString, QString> lineColumns[] = {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"药品规格"_s},
-        {u"CSL000"_s, u"次剂量"_s}, {u"JLDW00"_s, u"剂量单位"_s}, {u"YPZSL0"_s, u"数量"_s},
-        {u"CFDW00"_s, u"处方单位"_s}, {u"LSDJ00"_s, u"零售价"_s}};
-    for (const auto& [field, caption] : lineColumns)
-        dbgWBCFMX->AddColumn(u"colMX"_s + field, field, caption, 90);
+    dbgWBCFMX = NewExternalLineGrid(pnlBaseFormContainer, qryWBCFMX);
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     grids->addWidget(dbgWBCF00);
     grids->addWidget(dbgWBCFMX);

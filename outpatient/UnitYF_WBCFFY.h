@@ -17,6 +17,9 @@ class TDBGridEh;
 class TExpandComboBox;
 class TTimer;
 
+// The line grid both external prescription windows show under their list.
+TDBGridEh* NewExternalLineGrid(QWidget* parent, Query* lines);
+
 class TfrmYF_WBCFFY : public TBaseDLLForm
 {
     Q_OBJECT
