@@ -100,6 +100,8 @@ HostMainForm::HostMainForm(HostDatabase& db, HostContextData& context, const QSt
 
 HostMainForm::~HostMainForm()
 {
+    // A form that would not close dies with its page here; the window it would tell is half gone.
+    contextData_.commandReceiver = nullptr;
     SetHostMainWindow(nullptr);
 }
 
@@ -351,6 +353,14 @@ void HostMainForm::CloseTab(int index)
 void HostMainForm::closeEvent(QCloseEvent* event)
 {
     RunGuarded([this] { CloseModuleForms(); });
+    // A form kept open by its user (unsaved work) keeps the host open; the next close asks again.
+    for (const Page& page : pages_) {
+        if (page.formHandle != 0) {
+            closed_ = false;
+            event->ignore();
+            return;
+        }
+    }
     QMainWindow::closeEvent(event);
 }
 

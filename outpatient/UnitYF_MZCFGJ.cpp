@@ -358,6 +358,7 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
         e->installEventFilter(this);
     }
     DBGridEh1->installEventFilter(this);
+    UEdtGHH->installEventFilter(this);
     UEdtTS->installEventFilter(this);
     UEdtDJS->installEventFilter(this);
 
@@ -779,7 +780,9 @@ void TfrmYF_MZCFGJ::UEdtGHHKeyDown()
         UEdtCFH->setFocus();
         return;
     }
-    // A card swiped into the edit leaves the case number there.
+    // A card swiped into the edit leaves the case number there. The reader empties the edit on Enter
+    // before it knows whether the text was swiped: a typed registration number is put back.
+    const QString typed = UEdtGHH->text();
     QChar key = u'\r';
     if (ReadSwipedCard(u"2"_s, u"2"_s, UEdtGHH, key)) {
         const QString caseNo = UEdtGHH->text().trimmed();
@@ -787,7 +790,8 @@ void TfrmYF_MZCFGJ::UEdtGHHKeyDown()
         LoadPatientRegistration(3, caseNo);
         return;
     }
-    LoadPatientRegistration(0, UEdtGHH->text());
+    UEdtGHH->setText(typed);
+    LoadPatientRegistration(0, typed);
 }
 
 void TfrmYF_MZCFGJ::UEdtBLHKeyDown()
@@ -1726,6 +1730,15 @@ void TfrmYF_MZCFGJ::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 
 bool TfrmYF_MZCFGJ::eventFilter(QObject* watched, QEvent* event)
 {
+    // Every typed character reaches the swipe reader: it tells a swipe from typing by the time since the
+    // first one.
+    if (watched == UEdtGHH && event->type() == QEvent::KeyPress && EditMode == 0) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (!text.isEmpty() && text.at(0) != u'\r') {
+            QChar key = text.at(0);
+            RunGuarded([&] { ReadSwipedCard(u"2"_s, u"2"_s, UEdtGHH, key); });
+        }
+    }
     if (watched == DBGridEh1) {
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);

@@ -98,4 +98,34 @@ TEST(HostPages, APagePerEmbeddedFormReusedRenamedAndClosed)
     SetPromptService(nullptr);
 }
 
+TEST(HostPages, AFormThatStaysOpenKeepsTheWindow)
+{
+    TestDatabase testDb;
+    HostDatabase db(testDb.ConnInfo());
+    ScriptedPrompter prompter;
+    SetPromptService(&prompter);
+    RegisterForm<TfrmYF_YPRKQR>();
+    QTemporaryDir dir;
+    HostContextData data;
+    LoadHostContext(db, QStringLiteral("1001"), QStringLiteral("401"), {}, data);
+    TfrmYF_YPRKQR::keepOpen = true;
+    {
+        HostMainForm window(db, data, dir.filePath(QStringLiteral("c.log")), false);
+        window.UseModule(&ShowDLLNormalForm, &OperateDllNormalForm);
+        window.show();
+        ASSERT_TRUE(window.RunAction(QStringLiteral("ACT_YF_RKSH"), {}));
+        Settle();
+        EXPECT_FALSE(window.close()) << "the form said No: the host stays";
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.Pages()->count(), 1);
+        // the person closes again and the form lets go this time
+        TfrmYF_YPRKQR::keepOpen = false;
+        EXPECT_TRUE(window.close());
+        Settle();
+        EXPECT_EQ(window.Pages()->count(), 0);
+    }
+    TfrmYF_YPRKQR::keepOpen = false;
+    SetPromptService(nullptr);
+}
+
 } // namespace

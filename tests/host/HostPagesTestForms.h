@@ -16,4 +16,15 @@ public:
         auto* label = new QLabel(QStringLiteral("入库单审核"), this);
         label->setObjectName(QStringLiteral("lblTitle"));
     }
+    static inline bool keepOpen = false;   // as a form with unsaved work whose user says No
+
+protected:
+    void FormClose(TCloseAction& action) override
+    {
+        if (keepOpen) {
+            action = TCloseAction::caNone;
+            return;
+        }
+        TBaseDLLForm::FormClose(action);
+    }
 };

@@ -53,4 +53,32 @@ TEST(PricingHost, TheActionOpensThePricingPageInBrowseMode)
     EXPECT_TRUE(Lines(prompts).isEmpty()) << Lines(prompts).join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(PricingHost, AScriptedEndWithUnsavedWorkLeavesTheHostCleanly)
+{
+    // The form asks "还未保存" at the end and no answer is left: it stays, and goes down with the host.
+    TestDatabase db;
+    QTemporaryDir dir;
+    QFile script(dir.filePath(QStringLiteral("add.txt")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    // 刘一's registration holds a priced prescription: not taken up, a new one starts.
+    script.write("type UEdtGHH MZ0000060001\nkey UEdtGHH Enter\n");
+    script.close();
+    const QString prompts = dir.filePath(QStringLiteral("prompts.log"));
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("YF_HOST_SETTINGS"), dir.filePath(QStringLiteral("yf-host.ini")));
+    env.insert(QStringLiteral("YF_LOG_DIR"), dir.filePath(QStringLiteral("Log")));
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(YF_HOST_PROGRAM),
+        {QStringLiteral("--offscreen"), QStringLiteral("--db"), db.ConnInfo(), QStringLiteral("--prompt-log"), prompts,
+            QStringLiteral("--operator"), QStringLiteral("1001"), QStringLiteral("--dept"), QStringLiteral("401"),
+            QStringLiteral("--action"), QStringLiteral("ACT_YF_MZCFGJ"), QStringLiteral("--script"), script.fileName(),
+            QStringLiteral("--answers"), QStringLiteral("no"), QStringLiteral("--quit")});
+    ASSERT_TRUE(host.waitForFinished(120000));
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << host.readAllStandardError().toStdString();
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    EXPECT_TRUE(Lines(prompts).join(QLatin1Char('\n')).contains(QStringLiteral("还未保存,您真的要退出吗？")))
+        << Lines(prompts).join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -832,5 +833,45 @@ TEST_F(PricingCardSuite, PatientFoundByCardIsReadAgainBeforeSaveAndDelete)
 }
 
 } // namespace
+
+// The registration box takes a typed registration number and a swiped card alike: the reader tells them
+// apart by how fast the characters came.
+TEST_F(PricingCardSuite, TypedRegistrationAndSwipedCardInTheRegistrationBox)
+{
+    Patient(6000001, u"刷卡"_s);
+    struct SwipeCase
+    {
+        const char* name;
+        QString text;
+        int delayMs;
+        int kind;
+    };
+    const QList<SwipeCase> cases {
+        {"typed registration number", u"GH6000001"_s, 60, 0},
+        {"swiped card", u"C6000001"_s, 0, 3},
+    };
+    for (const SwipeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete pricing.data();
+        OpenPricing();
+        prompter.Reset();
+        pricing->UEdtGHH->clear();
+        pricing->UEdtGHH->setFocus();
+        for (const QChar ch : c.text) {
+            QKeyEvent press(QEvent::KeyPress, ch.toUpper().unicode(), Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(pricing->UEdtGHH, &press);
+            QThread::msleep(c.delayMs);
+        }
+        EXPECT_EQ(pricing->UEdtGHH->text(), c.text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        QApplication::sendEvent(pricing->UEdtGHH, &enter);
+        QStringList shown;
+        for (const auto& p : prompter.Log())
+            shown << p.request.text;
+        EXPECT_EQ(pricing->LookupKind, c.kind);
+        EXPECT_EQ(pricing->PatientId, u"6000001"_s) << shown.join(u" | "_s).toStdString();
+        EXPECT_EQ(pricing->UEdtGHH->text(), u"GH6000001"_s);
+    }
+}
 
 #include "MZCFGJTest.moc"
