@@ -189,6 +189,9 @@ private:
         QWidget* target = FindIn(modal, act.target);
         if (!target && !modal)
             target = FindIn(page_(), act.target);
+        // A lookup list that typing opened is a window of its own holding the focus: it takes the next acts.
+        if (!target && !modal)
+            target = FindIn(QApplication::activeWindow(), act.target);
         if (!target)
             return Fail(act, QStringLiteral("no component named %1").arg(act.target));
         if (!target->isVisible())

@@ -5,6 +5,7 @@
 #include "DbSuite.h"
 #include "HostScript.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -158,6 +159,27 @@ TEST_F(HostScriptTest, ATargetThatCannotBeUsedStopsTheRunAtItsLine)
         EXPECT_TRUE(edit->text() == "" || edit->text() == "1") << edit->text().toStdString();
         EXPECT_EQ(dialogResult, c.dialogResult);
     }
+}
+
+TEST_F(HostScriptTest, ALookupListOpenedAsAWindowOfItsOwnTakesTheNextActs)
+{
+    // As a lookup list does: a frameless tool window of its own, shown and given the focus by typing.
+    QWidget list(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    list.setObjectName(QStringLiteral("frmList"));
+    auto* input = new QLineEdit(&list);
+    input->setObjectName(QStringLiteral("EditInput"));
+    QObject::connect(edit, &QLineEdit::textEdited, [&] {
+        list.show();
+        list.activateWindow();
+        QApplication::setActiveWindow(&list);
+        input->setFocus();
+    });
+    EXPECT_EQ(Run(QStringLiteral("type UEdtCFH W\ntype EditInput YS\n")), "");
+    EXPECT_EQ(input->text(), "YS");
+    list.hide();
+    QApplication::setActiveWindow(page.get());
+    // closed again, it is no target
+    EXPECT_EQ(Run(QStringLiteral("type EditInput Z\n")), "road.txt:1: no component named EditInput");
 }
 
 } // namespace
