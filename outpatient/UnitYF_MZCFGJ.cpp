@@ -1767,7 +1767,9 @@ bool TfrmYF_MZCFGJ::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut) {
+    // The lookup list opening takes the focus into a window of its own: the edit's lookup is not over.
+    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         RunGuarded([&] {
             if (watched == IEdtYPMC && IEdtYPMC->isVisible()) {
                 ApplyChosenDrug();

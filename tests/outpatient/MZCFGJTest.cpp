@@ -223,6 +223,39 @@ TEST_F(PricingSuite, TotalQuantityIsRoundedUpToWholeUnits)
     EXPECT_EQ(Line(u"C_YPJE"_s).toDouble(), 140.0);
 }
 
+// A drug typed in the line grid and picked from the lookup list, key by key as a person does it: the
+// list is a window of its own, and the edit losing the focus to it must not end the lookup.
+TEST_F(PricingSuite, DrugTypedInTheGridIsPickedFromTheLookupList)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    ASSERT_EQ(form->EditMode, 1);
+    const auto keys = [](QWidget* target, int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    form->DBGridEh1->setFocus();
+    form->DBGridEh1->SetCol(0);
+    keys(form->DBGridEh1, Qt::Key_C, u"C"_s);
+    ASSERT_TRUE(form->IEdtYPMC->isVisible());
+    keys(form->IEdtYPMC, Qt::Key_S, u"S"_s);
+    QWidget* list = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"frmdisplayinputBDE"_s && w->isVisible())
+            list = w;
+    ASSERT_NE(list, nullptr) << "the lookup list is open";
+    auto* input = list->findChild<QLineEdit*>(u"EditInput"_s);
+    ASSERT_NE(input, nullptr);
+    keys(input, Qt::Key_P, u"P"_s);
+    keys(input, Qt::Key_Return, u"\r"_s);
+    EXPECT_EQ(Line(u"YPMC00"_s), u"测试片"_s);
+    EXPECT_EQ(Line(u"LSDJ00"_s).toDouble(), 20.0);
+}
+
 TEST_F(PricingSuite, HerbalDoseCountRecountsEveryLineThroughTheDatabase)
 {
     CurDeptName = u"中药房"_s;
