@@ -1,7 +1,5 @@
 #include "HostScript.h"
 
-#include "DataGrid.h"
-#include "Database.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 
@@ -213,36 +212,60 @@ private:
         }
     }
 
+    // Keys go where a person's keys would: to the component, or to the part of it holding the focus (the
+    // editor a grid opened in its cell).
+    static void Focus(QWidget* target)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || (focus != target && !target->isAncestorOf(focus)))
+            target->setFocus(Qt::OtherFocusReason);
+    }
+    static QWidget* Receiver(QWidget* target)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && target->isAncestorOf(focus) ? focus : target;
+    }
+
     void Perform(const HostScriptAct& act, QWidget* target)
     {
         switch (act.kind) {
-        case HostScriptAct::Kind::Type:
-            target->setFocus(Qt::OtherFocusReason);
+        case HostScriptAct::Kind::Type: {
+            QPointer<QWidget> guard(target);
+            Focus(target);
             for (const QChar c : act.text) {
-                SendKey(target, QKeyCombination(Qt::Key(c.toUpper().unicode())), QString(c));
-                if (finished_)
+                SendKey(Receiver(target), QKeyCombination(Qt::Key(c.toUpper().unicode())), QString(c));
+                if (finished_ || !guard)
                     return;
             }
             break;
+        }
         case HostScriptAct::Kind::Key:
-            target->setFocus(Qt::OtherFocusReason);
-            SendKey(target, act.key, KeyText(act.key));
+            Focus(target);
+            SendKey(Receiver(target), act.key, KeyText(act.key));
             break;
         case HostScriptAct::Kind::Click:
             SendClick(target);
             break;
         case HostScriptAct::Kind::Cell: {
-            auto* grid = qobject_cast<TDataGrid*>(target);
-            if (!grid || !grid->DataSet())
+            // The module's grids come from its own copy of the widget kit: reached as the table views they are,
+            // their columns by the FieldName property.
+            auto* grid = qobject_cast<QTableView*>(target);
+            if (!grid || !grid->model())
                 return Fail(act, QStringLiteral("%1 is not a grid with data").arg(act.target));
-            const int column = grid->ColumnIndexOfField(act.text);
+            int column = -1;
+            for (QObject* child : grid->children()) {
+                if (child->metaObject()->indexOfProperty("FieldName") >= 0
+                    && child->property("FieldName").toString().compare(act.text, Qt::CaseInsensitive) == 0) {
+                    column = child->property("Index").toInt();
+                    break;
+                }
+            }
             if (column < 0)
                 return Fail(act, QStringLiteral("%1 has no column of the field %2").arg(act.target, act.text));
-            if (act.number < 1 || act.number > grid->DataSet()->RecordCount())
+            if (act.number < 1 || act.number > grid->model()->rowCount())
                 return Fail(act, QStringLiteral("%1 has no row %2").arg(act.target).arg(act.number));
             grid->setFocus(Qt::OtherFocusReason);
-            grid->DataSet()->SetRecNo(act.number);
-            grid->SetCol(column);
+            grid->setCurrentIndex(grid->model()->index(act.number - 1, column));
             break;
         }
         case HostScriptAct::Kind::Wait:

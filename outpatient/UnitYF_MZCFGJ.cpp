@@ -55,6 +55,11 @@ public:
         : QStyledItemDelegate(parent)
         , setText_(std::move(setText))
     { }
+    // The cell is typed as text, as the handler reads it (a number field would get a spin box of its own).
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return new QLineEdit(parent);
+    }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override
     {
         if (auto* edit = qobject_cast<QLineEdit*>(editor))

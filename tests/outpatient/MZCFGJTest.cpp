@@ -256,6 +256,31 @@ TEST_F(PricingSuite, DrugTypedInTheGridIsPickedFromTheLookupList)
     EXPECT_EQ(Line(u"LSDJ00"_s).toDouble(), 20.0);
 }
 
+// Days typed into their cell and Enter: the total follows (2 a dose, 10 a box, 3 a day, 7 days).
+TEST_F(PricingSuite, DaysTypedInTheirCellRecountTheTotal)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Choose(95901);
+    TDataGrid* grid = form->DBGridEh1;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, grid->ColumnIndexOfField(u"YYSJ00"_s)));
+    const auto keys = [](QWidget* target, int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
+        QCoreApplication::processEvents();
+    };
+    keys(grid, Qt::Key_7, u"7"_s);
+    // Enter goes to the cell's editor, as the keyboard's would.
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid);
+    keys(editor, Qt::Key_Return, u"\r"_s);
+    EXPECT_EQ(Line(u"YYSJ00"_s), u"7"_s);
+    EXPECT_EQ(Line(u"YPZSL0"_s), u"5"_s);
+}
+
 TEST_F(PricingSuite, HerbalDoseCountRecountsEveryLineThroughTheDatabase)
 {
     CurDeptName = u"中药房"_s;
