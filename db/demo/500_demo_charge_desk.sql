@@ -18,6 +18,8 @@ begin
   if v_cf.CFZT00 not in ('0', '4') then
     raise exception '处方%不是未记账处方!*', P_CFLSH0;
   end if;
+  -- The desk prices the lines the pharmacy left without an amount.
+  update YF_MZCFMX set HJJE00 = round(LSDJ00 * YPZSL0, 2) where CFLSH0 = P_CFLSH0 and HJJE00 is null;
   select coalesce(sum(ZFJE00), 0) into v_total from VW_SF_CFMX00 where CFLSH0 = P_CFLSH0;
   if P_MSTZF0 > v_total then
     raise exception '一卡通支付%大于处方金额%!*', P_MSTZF0, v_total;

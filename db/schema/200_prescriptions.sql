@@ -49,7 +49,7 @@ create table YF_MZCF00 (
   CFBDCS numeric,                      -- decoction print count
   CFDGS0 varchar2(4),
   WGCFBZ varchar2(2),                  -- '3' shared with another pharmacy
-  SFKSLY varchar2(1),                  -- 'Y' collected by a department
+  SFKSLY varchar2(1)  default 'N',     -- 'Y' collected by a department
   LYKS00 numeric,
   BZID00 numeric,
   BZMC00 varchar2(200),
