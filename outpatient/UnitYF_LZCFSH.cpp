@@ -9,6 +9,7 @@
 #include "UserMaskEdit.h"
 #include "uCAManager.h"
 #include "uCardReading.h"
+#include "uDBNavigator.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
@@ -119,6 +120,8 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
     for (QToolButton* b : {btnReadCARD, btnElectricCard, TBtnReadCard, TBtnAdd, btnCancel, btnUsedStas, btnYBQD,
              btnFilter, TBtnPrint, BtnSelect, TBtnExit})
         toolLayout->addWidget(b);
+    DBNav = new TDBNavigator(toolbar, u"DBNav"_s);
+    toolLayout->addWidget(DBNav);
     toolLayout->addStretch();
 
     auto* search = new QWidget(panel);
@@ -163,6 +166,7 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
     searchLayout->addStretch();
 
     QueryMZCF = new Query({}, nullptr, this);
+    DBNav->SetDataSet(QueryMZCF);
     QueryMZCF->setObjectName(u"QueryMZCF"_s);
     QueryCFMX = new Query({}, nullptr, this);
     QueryCFMX->setObjectName(u"QueryCFMX"_s);

@@ -16,6 +16,7 @@ class QMenu;
 class QSpinBox;
 class QToolButton;
 class Query;
+class TDBNavigator;
 class TBaseHisGatewayInteface;
 class TDBGridEh;
 class TTimer;
@@ -39,6 +40,7 @@ public:
     QToolButton* btnFilter;
     QToolButton* TBtnPrint;
     QToolButton* BtnSelect;
+    TDBNavigator* DBNav;               // over the prescription list
     QToolButton* TBtnExit;
     QLineEdit* EdtBLH;
     QLineEdit* EdtGHH;

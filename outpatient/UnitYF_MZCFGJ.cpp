@@ -11,6 +11,7 @@
 #include "UnitYF_XZGHKS.h"
 #include "UserMaskEdit.h"
 #include "uCardReading.h"
+#include "uDBNavigator.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
@@ -168,29 +169,7 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     TBtnHelp->hide();
     for (QToolButton* b : {TBtnReadCard, TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnExit, TBtnHelp})
         tools->addWidget(b);
-    DBNav = new QWidget(ToolBar1);
-    DBNav->setObjectName(u"DBNav"_s);
-    auto* nav = new QHBoxLayout(DBNav);
-    const QList<QPair<QString, QString>> navButtons {{u"|<"_s, u"首记录"_s}, {u"<"_s, u"上一记录"_s},
-        {u">"_s, u"下一记录"_s}, {u">|"_s, u"末记录"_s}};
-    for (int i = 0; i < navButtons.size(); ++i) {
-        auto* b = new QToolButton(DBNav);
-        b->setText(navButtons[i].first);
-        b->setToolTip(navButtons[i].second);
-        nav->addWidget(b);
-        connect(b, &QToolButton::clicked, this, Guarded([this, i] {
-            if (!QueryCFMX->Active())
-                return;
-            if (i == 0)
-                QueryCFMX->First();
-            else if (i == 1)
-                QueryCFMX->Prior();
-            else if (i == 2)
-                QueryCFMX->Next();
-            else
-                QueryCFMX->Last();
-        }));
-    }
+    DBNav = new TDBNavigator(ToolBar1, u"DBNav"_s);
     tools->addWidget(DBNav);
     RadioGroup1 = new QGroupBox(u"类别"_s, Panel2);
     RadioGroup1->setObjectName(u"RadioGroup1"_s);
@@ -299,6 +278,7 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     root->addWidget(Panel3);
 
     QueryCFMX = new Query(LinesSql, nullptr, this);
+    DBNav->SetDataSet(QueryCFMX);
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
     QueryCF00 = new Query({}, nullptr, this);
     QueryCF00->setObjectName(u"QueryCF00"_s);

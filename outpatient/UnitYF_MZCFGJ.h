@@ -16,6 +16,7 @@ class QRadioButton;
 class QSpinBox;
 class QToolButton;
 class TDBGridEh;
+class TDBNavigator;
 class TExpandComboBox;
 class TInputEditBDE;
 class TMZCFGJDiagnoses;
@@ -38,7 +39,7 @@ public:
     QToolButton* TBtnCancel;
     QToolButton* TBtnExit;
     QToolButton* TBtnHelp;
-    QWidget* DBNav;
+    TDBNavigator* DBNav;   // over the lines
     QGroupBox* RadioGroup1;
     QRadioButton* RBtnXY;
     QRadioButton* RBtnCY;
