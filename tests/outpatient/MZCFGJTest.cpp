@@ -281,6 +281,30 @@ TEST_F(PricingSuite, DaysTypedInTheirCellRecountTheTotal)
     EXPECT_EQ(Line(u"YPZSL0"_s), u"5"_s);
 }
 
+// A herbal prescription starts with the surcharge drug's line when the site names one and the box is ticked.
+TEST_F(PricingSuite, HerbalPrescriptionStartsWithTheSurchargeLine)
+{
+    SysParam(u"YF_ZYFJF_YPNM00"_s, u"1299"_s);
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        CurDeptName = u"中药房"_s;
+        delete form;
+        Open();
+        ASSERT_TRUE(form->ckBoxFJF->isVisible());
+        form->ckBoxFJF->setChecked(ticked);
+        StartFor(u"MZ0000095101"_s);
+        ASSERT_EQ(form->EditMode, 1);
+        Query* lines = form->QueryCFMX;
+        lines->First();
+        EXPECT_EQ(lines->FieldByName(u"YPMC00"_s).AsString() == u"中药附加费"_s, ticked);
+        if (ticked) {
+            EXPECT_EQ(lines->FieldByName(u"YPNM00"_s).AsString(), u"1299"_s);
+            EXPECT_EQ(lines->FieldByName(u"CSL000"_s).AsString(), u"1"_s);
+            EXPECT_EQ(lines->RecordCount(), 2) << "a new line follows it";
+        }
+    }
+}
+
 TEST_F(PricingSuite, HerbalDoseCountRecountsEveryLineThroughTheDatabase)
 {
     CurDeptName = u"中药房"_s;
