@@ -29,13 +29,13 @@ begin
   v_jzid := nextval('SQ_SF_DJH000');
   update YF_MZCF00
      set CFZT00 = '1', DJH000 = v_djh,
-         JZRQ00 = to_char(clock_timestamp(), 'YYYYMMDD'), JZSJ00 = to_char(clock_timestamp(), 'HH24:MI:SS')
+         JZRQ00 = to_char(sysdate(), 'YYYYMMDD'), JZSJ00 = to_char(sysdate(), 'HH24:MI:SS')
    where CFLSH0 = P_CFLSH0;
   insert into SF_FYMX00 (DJH000, DJID00, BRID00, GHID00, XMBH00, XMMC00, HJJE00, CZYXM0)
     select v_djh, CFID00, v_cf.BRID00, v_cf.GHID00, to_char(YPNM00), YPMC00, ZFJE00, '收费员'
       from VW_SF_CFMX00 where CFLSH0 = P_CFLSH0;
   insert into SF_JZB000 (JZID00, PJH000, BRID00, JZRQ00, JE0000, CZYXM0)
-    values (v_jzid, 'PJ' || to_char(v_jzid), v_cf.BRID00, to_char(clock_timestamp(), 'YYYYMMDD'), v_total, '收费员');
+    values (v_jzid, 'PJ' || to_char(v_jzid), v_cf.BRID00, to_char(sysdate(), 'YYYYMMDD'), v_total, '收费员');
   insert into SF_BRFY00 (BRID00, DJH000, JZID00, JE0000) values (v_cf.BRID00, v_djh, v_jzid, v_total);
   if P_MSTZF0 <> 0 then
     insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0)

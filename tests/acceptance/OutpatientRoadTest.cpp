@@ -1,0 +1,258 @@
+// One outpatient prescription from pricing to a cancelled return, driven through yf-host as a pharmacist
+// drives it, on a fresh copy of the demo database: each step is one host run of scripted key strokes, checked
+// from a second connection and from the stand-ins' logs. The road stops at the first difference and says in
+// which step and what it saw.
+
+#include "TestDatabase.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList Lines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool WriteText(const QString& path, const QString& text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
+}
+
+// 刘一 (patient 50001, card C50001, registration MZ0000060001) at the outpatient pharmacy 401.
+class Road
+{
+public:
+    explicit Road(const TestDatabase& db)
+        : db_(db)
+    {
+        standins_ = dir_.filePath(u"standin"_s);
+        QDir().mkpath(standins_);
+        // The card in the reader, and the reader's settings of the workstation.
+        WriteText(QDir(standins_).filePath(u"ICK_IO.json"_s),
+            uR"({"cards":[{"port":1,"kind":"SLE4442","code":0,"number":"C50001","second":"0000050001"}]})"_s);
+        WriteText(dir_.filePath(u"yf-host.ini"_s), u"[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s);
+    }
+
+    // What the road expects where a test may plant another value.
+    QString total = u"24.00"_s;
+
+    // Every step in order; "" when all matched, else the first difference.
+    QString Run()
+    {
+        Prepare();
+        for (const auto& step : {&Road::Pricing, &Road::Charging, &Road::Dispensing}) {
+            (this->*step)();
+            if (!failure_.isEmpty())
+                return failure_;
+        }
+        return {};
+    }
+
+private:
+    // The patient's money as the road starts: 10.00 available in the account, 20.00 on the prepaid card.
+    void Prepare()
+    {
+        failure_.clear();
+        db_.Exec(u"update SF_BRZHYE set ZHYE00 = 10.00, DJJE00 = 0 where BRID00 = 50001"_sql);
+        QFile::remove(QDir(standins_).filePath(u"HisQrnYkt.state.json"_s));
+        WriteText(QDir(standins_).filePath(u"HisQrnYkt.json"_s), uR"({"balances": {"50001": 20.0}, "second": 0})"_s);
+    }
+
+    // One host run of the action with the script's acts; the prompts it showed, or empty after a failure.
+    QStringList Host(const QString& step, const QString& action, const QString& script, const QString& answers)
+    {
+        const QString scriptFile = dir_.filePath(u"script.txt"_s);
+        const QString prompts = dir_.filePath(u"prompts.log"_s);
+        const QString commands = dir_.filePath(u"commands.log"_s);
+        WriteText(scriptFile, script);
+        QFile::remove(prompts);
+        QFile::remove(commands);
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"YF_HOST_SETTINGS"_s, dir_.filePath(u"yf-host.ini"_s));
+        env.insert(u"YF_LOG_DIR"_s, dir_.filePath(u"Log"_s));
+        env.insert(u"YF_STANDIN_DIR"_s, standins_);
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(YF_HOST_PROGRAM),
+            {u"--offscreen"_s, u"--db"_s, db_.ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s,
+                u"--action"_s, action, u"--script"_s, scriptFile, u"--answers"_s, answers, u"--prompt-log"_s, prompts,
+                u"--commands-log"_s, commands, u"--quit"_s});
+        if (!host.waitForFinished(120000)) {
+            Fail(step, u"the host did not end"_s);
+            return {};
+        }
+        const QStringList shown = Lines(prompts);
+        if (host.exitStatus() != QProcess::NormalExit || host.exitCode() != 0) {
+            Fail(step, u"the host ended with %1: %2 (prompts: %3)"_s.arg(host.exitCode())
+                           .arg(QString::fromUtf8(host.readAllStandardError()).trimmed().right(400), shown.join(u" | "_s)));
+            return {};
+        }
+        bool announced = false;
+        for (const QString& line : Lines(commands))
+            announced = announced || line.startsWith(u"NEWDLLCONTAINERFORM@"_s);
+        if (!announced)
+            Fail(step, u"the host was never told of the form"_s);
+        return shown;
+    }
+
+    bool Fail(const QString& step, const QString& what)
+    {
+        if (failure_.isEmpty())
+            failure_ = step + u": "_s + what;
+        return false;
+    }
+    bool Expect(const QString& step, const QString& what, const QString& seen, const QString& wanted)
+    {
+        if (seen == wanted)
+            return true;
+        return Fail(step, u"%1 is \"%2\", expected \"%3\""_s.arg(what, seen, wanted));
+    }
+    bool ExpectShown(const QString& step, const QStringList& shown, const QString& text)
+    {
+        for (const QString& line : shown)
+            if (line.contains(text))
+                return true;
+        return Fail(step, u"\"%1\" was not shown (shown: %2)"_s.arg(text, shown.join(u" | "_s)));
+    }
+    QString Scalar(const Sql& sql, const QVariantMap& params = {}) const { return db_.Scalar(sql, params); }
+    QString Rx(const Sql& column) const
+    {
+        return Scalar(u"select "_sql + column + u" from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, source_}});
+    }
+    QString Stock() const
+    {
+        return Scalar(u"select to_char(YKKCSL, 'FM999999990') from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql);
+    }
+    QJsonObject LastCall(const QString& standin, const QString& function) const
+    {
+        QJsonObject last;
+        for (const QString& line : Lines(QDir(standins_).filePath(standin + u".calls.jsonl"_s))) {
+            const QJsonObject call = QJsonDocument::fromJson(line.toUtf8()).object();
+            if (function.isEmpty() || call.value(u"function"_s).toString() == function)
+                last = call;
+        }
+        return last;
+    }
+
+    void Pricing()
+    {
+        const QString step = u"step 1 (pricing)"_s;
+        const QString before = Scalar(u"select coalesce(max(CFLSH0), '') from YF_MZCF00 where BRID00 = 50001 and CFSRBZ = '1'"_sql);
+        // The card, No to the priced prescription on the registration, the doctor and one line: 2 capsules three
+        // times a day for 5 days make 2 boxes;
+        // picked from the lookup lists as a person types into them.
+        const QStringList shown = Host(step, u"ACT_YF_MZCFGJ"_s,
+            u"key UEdtGHH F2\n"
+            "type IEdtYS W\nwait 200\ntype EditInput YS\nwait 200\nkey EditInput Enter\nwait 200\n"
+            "type DBGridEh1 A\ntype IEdtYPMC M\nwait 200\ntype EditInput XLJN\nwait 200\nkey EditInput Enter\nwait 200\n"
+            "cell DBGridEh1 1 YYSJ00\ntype DBGridEh1 5\nkey DBGridEh1 Enter\nwait 200\n"
+            "click TBtnSave\nwait 300\n"_s,
+            u"no,ok"_s);
+        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"保存成功!"_s))
+            return;
+        source_ = Scalar(u"select CFLSH0 from YF_MZCF00 where BRID00 = 50001 and CFSRBZ = '1' and CFLSH0 > :B "
+                         "order by CFLSH0 desc limit 1"_sql,
+            {{u"B"_s, before}});
+        if (source_.isEmpty()) {
+            Fail(step, u"no new prescription of 刘一"_s);
+            return;
+        }
+        Expect(step, u"CFZT00"_s, Rx(u"CFZT00"_sql), u"0"_s) && Expect(step, u"CFSRBZ"_s, Rx(u"CFSRBZ"_sql), u"1"_s)
+            && Expect(step, u"CFXZ00"_s, Rx(u"CFXZ00"_sql), u"0"_s) && Expect(step, u"SFKSLY"_s, Rx(u"SFKSLY"_sql), u"N"_s)
+            && Expect(step, u"CFZJE0"_s, Rx(u"to_char(CFZJE0, 'FM999990.00')"_sql), total)
+            && Expect(step, u"the lines"_s,
+                Scalar(u"select count(*) || ' ' || min(YPZSL0) || ' ' || min(SFZBY0) || ' ' || min(CXBZ00) || ' ' || "
+                       "min(ZCXSL0) from YF_MZCFMX where CFLSH0 = :N"_sql,
+                    {{u"N"_s, source_}}),
+                u"1 2 N Z 0"_s)
+            && Expect(step, u"the line id drawn from its sequence"_s,
+                Scalar(u"select (max(CFID00) <= (select last_value from SQ_YS_CFMX00_CFID00))::text from YF_MZCFMX "
+                       "where CFLSH0 = :N"_sql,
+                    {{u"N"_s, source_}}),
+                u"true"_s);
+    }
+
+    void Charging()
+    {
+        const QString step = u"step 2 (charging)"_s;
+        db_.Exec(u"select DEMO_SF_CFJZ(:N, 14.00, 'YKT50001')"_sql, {{u"N"_s, source_}});
+        Expect(step, u"CFZT00"_s, Rx(u"CFZT00"_sql), u"1"_s)
+            && Expect(step, u"the one-card part"_s,
+                Scalar(u"select to_char(sum(MSTZF0), 'FM999990.00') from SF_DJZFFS where DJLX00 = '2' and DJH000 = "
+                       "(select DJH000 from YF_MZCF00 where CFLSH0 = :N)"_sql,
+                    {{u"N"_s, source_}}),
+                u"14.00"_s)
+            && Expect(step, u"刘一's available account"_s,
+                Scalar(u"select to_char(SF_SF_GETKYJE(50001), 'FM999990.00')"_sql), u"10.00"_s);
+    }
+
+    void Dispensing()
+    {
+        const QString step = u"step 3 (dispensing)"_s;
+        const int stock = Stock().toInt();
+        // The newest prescription heads the list.
+        const QStringList shown = Host(step, u"ACT_YF_MZCFFY"_s,
+            u"key dbgMZCF F2\nwait 300\n"
+            "type IEdt_pfr L\nwait 200\ntype EditInput TJ\nwait 200\nkey EditInput Enter\nwait 200\n"
+            "cell dbgMZCF 1 CFLSH0\nkey dbgMZCF F3\nwait 500\n"_s,
+            u"yes,ok,ok,ok"_s);
+        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"发药成功!"_s))
+            return;
+        const QJsonObject pay = LastCall(u"HisQrnYkt"_s, u"His_mst_pay"_s);
+        Expect(step, u"CFZT00"_s, Rx(u"CFZT00"_sql), u"2"_s)
+            && Expect(step, u"FYRQ00"_s, Rx(u"FYRQ00"_sql), Scalar(u"select to_char(sysdate(), 'YYYYMMDD')"_sql))
+            && Expect(step, u"a dispensing run"_s, Rx(u"(KFPC00 is not null)::text"_sql), u"true"_s)
+            && Expect(step, u"the stock"_s, Stock(), QString::number(stock - 48))
+            && Expect(step, u"the prepaid payment"_s, QString::number(pay.value(u"amount"_s).toDouble(), 'f', 2), u"14.00"_s)
+            && Expect(step, u"the printed report"_s,
+                QString::number(LastCall(u"DLL_MZPY_PRNT"_s, {}).value(u"report"_s).toInt()), u"1"_s);
+    }
+
+    const TestDatabase& db_;
+    QTemporaryDir dir_;
+    QString standins_;
+    QString source_;    // the prescription priced on this road
+    QString failure_;
+};
+
+class OutpatientRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Later than the demo's own prescriptions of the day, so the new one heads the dispensing list.
+        db.PinClock(QDateTime(QDate::currentDate(), QTime(15, 0)));
+    }
+    TestDatabase db;
+};
+
+TEST_F(OutpatientRoad, FromPricingToACancelledReturnTwiceOnOneDatabase)
+{
+    Road road(db);
+    EXPECT_EQ(road.Run(), u""_s) << "first run";
+    db.PinClock(QDateTime(QDate::currentDate(), QTime(15, 30)));
+    EXPECT_EQ(road.Run(), u""_s) << "second run";
+}
+
+TEST_F(OutpatientRoad, AWrongExpectationNamesItsStepAndWhatItSaw)
+{
+    Road road(db);
+    road.total = u"25.00"_s;
+    EXPECT_EQ(road.Run(), u"step 1 (pricing): CFZJE0 is \"24.00\", expected \"25.00\""_s);
+}
+
+} // namespace
