@@ -152,9 +152,8 @@ private:
     {
         const QString step = u"step 1 (pricing)"_s;
         const QString before = Scalar(u"select coalesce(max(CFLSH0), '') from YF_MZCF00 where BRID00 = 50001 and CFSRBZ = '1'"_sql);
-        // The card, No to the priced prescription on the registration, the doctor and one line: 2 capsules three
-        // times a day for 5 days make 2 boxes;
-        // picked from the lookup lists as a person types into them.
+        // The card, No to the priced prescription on the registration, the doctor and the drug picked from the
+        // lookup lists as a person types into them, and 5 days of 2 capsules three times a day: 2 boxes.
         const QStringList shown = Host(step, u"ACT_YF_MZCFGJ"_s,
             u"key UEdtGHH F2\n"
             "type IEdtYS W\nwait 200\ntype EditInput YS\nwait 200\nkey EditInput Enter\nwait 200\n"
