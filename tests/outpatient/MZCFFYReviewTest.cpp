@@ -42,9 +42,10 @@ protected:
         MZCFFYSuite::TearDown();
     }
     // A charged prescription of today with its one line taken three times a day for four days.
-    void Charged(const QString& no, int patient, const QString& reviewed = u"Y"_s)
+    void Charged(const QString& no, int patient, const QString& reviewed = u"Y"_s, const QString& time = u"09:00:00"_s)
     {
-        Prescription({.no = no, .patient = patient, .entered = today, .charged = today, .reviewed = reviewed});
+        Prescription({.no = no, .patient = patient, .entered = today, .charged = today, .reviewed = reviewed,
+            .time = time});
         testDb->Exec(u"update YF_MZCFMX set PCMC00 = 'tid', YYSJ00 = 4, YYSJDW = '天', YPYFMC = '口服', ZB0000 = 1 "
                      "where CFLSH0 = :NO"_sql,
             {{u"NO"_s, no}});
@@ -208,9 +209,10 @@ TEST_F(MZCFFYReviewTest, SentBackPrescriptionsLeaveTheReloadedList)
 {
     SysParam(u"YF_YFSFSHGNXZ"_s, u"Y"_s);
     Patient(96301, u"退回甲"_s);
-    Charged(u"9630101"_s, 96301);
-    Charged(u"9630102"_s, 96301);
-    Charged(u"9630103"_s, 96301);
+    // Listed newest first: 01, 02, 03.
+    Charged(u"9630101"_s, 96301, u"Y"_s, u"09:03:00"_s);
+    Charged(u"9630102"_s, 96301, u"Y"_s, u"09:02:00"_s);
+    Charged(u"9630103"_s, 96301, u"Y"_s, u"09:01:00"_s);
     Open();
     ReadCard(u"C96301"_s);
     TGridColumn* tick = form->dbgMZCF->Column(0);
@@ -376,8 +378,10 @@ TEST_F(MZCFFYReviewTest, PreparerWithoutABadgeIsRefusedUnderCertificateSigning)
 {
     SysParam(u"YF_WZTCAJK"_s, u"N;Y"_s);
     Open();
+    form->IEdt_pfr->setText(u"李配药"_s);
     form->IEdt_pfr->ResultValues = {u"李配药"_s, u"1002"_s, QString()};
-    Q_EMIT form->IEdt_pfr->returnPressed();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form->IEdt_pfr, &enter);
     EXPECT_EQ(Shown(), QStringList {u"没有选中审核人！"_s});
     EXPECT_TRUE(form->PreparerCardNo.isEmpty());
 }
