@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSplitter>
 #include <QToolButton>
@@ -53,7 +54,33 @@ QString StateName(const QString& code)
     return names.value(code, code);
 }
 
+class EnterKeyFilter : public QObject
+{
+public:
+    EnterKeyFilter(QObject* parent, std::function<void()> handler) : QObject(parent), handler_(std::move(handler)) { }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        RunGuarded(handler_);
+        return true;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+
 } // namespace
+
+void OnEnterKey(QWidget* edit, std::function<void()> handler)
+{
+    edit->installEventFilter(new EnterKeyFilter(edit, std::move(handler)));
+}
 
 void OpenPrescriptionLines(Query* query, const QString& prescriptionNo)
 {
@@ -192,7 +219,7 @@ TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
     connect(TBtnLocate, &QToolButton::clicked, this,
         [this] { RunGuarded([this] { DbGridEhFilter1->FilterSelectedColumn(); }); });
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
-    connect(UEdtCFH, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { BtnRefreshClick(); }); });
+    OnEnterKey(UEdtCFH, [this] { BtnRefreshClick(); });
     connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this,
         [this] { RunGuarded([this] { ApplyGridSortToQuery(DBGridEh2); }); });
     connect(QueryMZCF, &Query::CurrentChanged, this, [this] { RunGuarded([this] { OpenLines(); }); });

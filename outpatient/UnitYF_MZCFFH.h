@@ -4,6 +4,8 @@
 
 #include "uBaseDLLForm.h"
 
+#include <functional>
+
 class QDateEdit;
 class QToolButton;
 class Query;
@@ -15,6 +17,9 @@ class TUserMaskEdit;
 // (DJL000), days (YYTS00), usage (YYFF00) and the rounded line amount (C_YPJE); lines brought by the
 // patient are left out.
 void OpenPrescriptionLines(Query* query, const QString& prescriptionNo);
+// Runs the handler (guarded) on Enter in the edit; masked edits drop the Enter before it reaches the line
+// edit, so returnPressed never comes from them.
+void OnEnterKey(QWidget* edit, std::function<void()> handler);
 // Buttons first, prior, next and last over the query, in a row.
 QWidget* NewNavigator(QWidget* parent, const QString& name, Query* query);
 

@@ -121,8 +121,8 @@ TfrmYF_MZLSCFFY::TfrmYF_MZLSCFFY(QWidget* parent)
     connect(TBtnAdd, &QToolButton::clicked, this, [this] { RunGuarded([this] { TBtnAddClick(); }); });
     connect(TBtnPrint, &QToolButton::clicked, this, [this] { RunGuarded([this] { TBtnPrintClick(); }); });
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
-    connect(UEdtCFH, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { UEdtCFHEnter(); }); });
-    connect(UEdtPJH, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { UEdtPJHEnter(); }); });
+    OnEnterKey(UEdtCFH, [this] { UEdtCFHEnter(); });
+    OnEnterKey(UEdtPJH, [this] { UEdtPJHEnter(); });
 }
 
 void TfrmYF_MZLSCFFY::FormShow()

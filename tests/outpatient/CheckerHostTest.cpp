@@ -69,15 +69,15 @@ TEST(CheckerHost, AWrongPasswordKeepsTheCheckerOut)
     EXPECT_TRUE(AnyHolds(run.prompts, {}, u"输入的用户名或口令不正确"_s)) << run.prompts.join(u'\n').toStdString();
 }
 
-TEST(CheckerHost, TheChargedWalkInPrescriptionIsDispensedWithF3)
+TEST(CheckerHost, TheChargedWalkInPrescriptionIsDispensed)
 {
     TestDatabase db;
     const HostRun run
-        = RunAction(db, u"ACT_YF_MZLSCFFY"_s, u"type UEdtCFH 0000515001\nkey UEdtCFH Enter\nkey UEdtCFH F3\n"_s);
+        = RunAction(db, u"ACT_YF_MZLSCFFY"_s, u"type UEdtCFH 0000515001\nkey UEdtCFH Enter\nclick TBtnAdd\n"_s);
     EXPECT_TRUE(AnyHolds(run.commands, u"NEWDLLCONTAINERFORM@"_s, u",TfrmYF_MZLSCFFY,"_s))
         << run.commands.join(u'\n').toStdString();
     EXPECT_TRUE(AnyHolds(run.prompts, {}, u"发药成功!"_s)) << run.prompts.join(u'\n').toStdString();
-    EXPECT_EQ(db.Scalar(u"select CFZT00 || '/' || to_char(FYR000) from YF_MZCF00 where CFLSH0 = '0000515001'"_sql),
+    EXPECT_EQ(db.Scalar(u"select CFZT00 || '/' || nvl(to_char(FYR000), '-') from YF_MZCF00 where CFLSH0 = '0000515001'"_sql),
         u"2/1001"_s);
 }
 

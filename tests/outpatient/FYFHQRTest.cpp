@@ -152,7 +152,7 @@ TEST_F(FYFHQRTest, TheDispensingWindowItOpensRecordsTheCheckerOnTheNextDispensin
     EXPECT_EQ(Shown(), QStringList {u"发药成功!"_s});
     EXPECT_EQ(
         testDb->Scalar(
-            u"select CFZT00 || '/' || to_char(FHR000) || '/' || to_char(FYR000) from YF_MZCF00 where CFLSH0 = 'T26C1'"_sql),
+            u"select CFZT00 || '/' || nvl(to_char(FHR000), '-') || '/' || nvl(to_char(FYR000), '-') from YF_MZCF00 where CFLSH0 = 'T26C1'"_sql),
         u"2/9261/1001"_s);
 }
 

@@ -56,7 +56,11 @@ TEST_F(MZCFFHTest, ListsDispensedAndRefundedPrescriptionsWithoutAChecker)
     EXPECT_EQ(form->QueryCFMX->FieldByName(u"DJL000"_s).AsString(), u"2粒"_s);
     EXPECT_EQ(form->QueryCFMX->FieldByName(u"YYFF00"_s).AsString(), u"口服"_s);
     EXPECT_EQ(form->QueryCFMX->FieldByName(u"YYTS00"_s).AsString(), u"4天"_s);
-    EXPECT_EQ(form->DBGridEh2->CellText(0, form->DBGridEh2->ColumnIndexOfField(u"CFZT00"_s)), u"已发药"_s);
+    TDBGridEh* list = form->DBGridEh2;
+    const auto shown = [list](const QString& field) {
+        return list->model()->index(0, list->ColumnIndexOfField(field)).data(Qt::DisplayRole).toString();
+    };
+    EXPECT_EQ(shown(u"CFZT00"_s), u"已发药"_s);
 
     form->UEdtCFH->setText(u"0000515003"_s);
     form->BtnRefresh->click();

@@ -2,6 +2,7 @@
 
 #include "CheckerSuite.h"
 #include "UnitYF_MZLSCFFY.h"
+#include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 
 #include <QToolButton>
@@ -16,11 +17,18 @@ protected:
     void SetUp() override
     {
         CheckerSuite::SetUp();
+        FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
         SetStock(1001, 4800);
         testDb->Exec(u"update YF_MZCF00 set CFZT00 = '1', FYR000 = null where CFLSH0 = '0000515001'"_sql);
         OperatorAutoMatch = false;
         form = CreateForm<TfrmYF_MZLSCFFY>();
         form->show();
+    }
+    void TearDown() override
+    {
+        delete FrmYF_Pub_Components;
+        FrmYF_Pub_Components = nullptr;
+        CheckerSuite::TearDown();
     }
     void Load(const QString& no)
     {
@@ -35,7 +43,7 @@ protected:
     static void Enter(QWidget* edit)
     {
         edit->setFocus();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
         QCoreApplication::sendEvent(edit, &press);
     }
     bool Listed() const { return form->QueryMZCF->Active() && !form->QueryMZCF->IsEmpty(); }
@@ -125,7 +133,7 @@ TEST_F(MZLSCFFYTest, TheCheckerSignedInIsRecordedWhenAsked)
     Load(u"2610000041"_s);
     F3();
     EXPECT_EQ(Shown(), QStringList {u"发药成功!"_s});
-    EXPECT_EQ(RxValue(u"2610000041"_s, u"CFZT00 || '/' || to_char(FHR000)"_sql), u"2/1003"_s);
+    EXPECT_EQ(RxValue(u"2610000041"_s, u"CFZT00 || '/' || nvl(to_char(FHR000), '-')"_sql), u"2/1003"_s);
 
     // Refused by the procedure: the checker is not kept either.
     Prescription(u"2610000043"_s, u"3"_s, {});
