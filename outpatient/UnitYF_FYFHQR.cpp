@@ -1,0 +1,130 @@
+#include "UnitYF_FYFHQR.h"
+
+#include "Database.h"
+#include "HandlerGuard.h"
+#include "UnitYF_MZCFFH.h"
+#include "UnitYF_MZCFFY.h"
+#include "uDLLDM.h"
+#include "uFormHosting.h"
+#include "uModuleGlobals.h"
+#include "uOperatorLogin.h"
+#include "ufrmMessage.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_FYFHQR>();
+
+const QString WrongSignIn = u"输入的用户名或口令不正确"_s;
+
+} // namespace
+
+TfrmYF_FYFHQR::TfrmYF_FYFHQR(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"系统友好登陆"_s);
+    resize(360, 200);
+
+    Label1 = new QLabel(u"请输入发药复核人姓名与口令"_s, pnlBaseFormContainer);
+    Label1->setObjectName(u"Label1"_s);
+    edtUser = new QLineEdit(pnlBaseFormContainer);
+    edtUser->setObjectName(u"edtUser"_s);
+    edtPasswd = new QLineEdit(pnlBaseFormContainer);
+    edtPasswd->setObjectName(u"edtPasswd"_s);
+    edtPasswd->setEchoMode(QLineEdit::Password);
+    btnOK = new QPushButton(u"确定(&Y)"_s, pnlBaseFormContainer);
+    btnOK->setObjectName(u"btnOK"_s);
+    btnExit = new QPushButton(u"取消(&N)"_s, pnlBaseFormContainer);
+    btnExit->setObjectName(u"btnExit"_s);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(u"用户名"_s, pnlBaseFormContainer), 0, 0);
+    fields->addWidget(edtUser, 0, 1);
+    fields->addWidget(new QLabel(u"口  令"_s, pnlBaseFormContainer), 1, 0);
+    fields->addWidget(edtPasswd, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnExit);
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(Label1);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    layout->addStretch();
+
+    connect(edtUser, &QLineEdit::returnPressed, this, [this] { edtPasswd->setFocus(); });
+    connect(edtPasswd, &QLineEdit::returnPressed, this, [this] { btnOK->setFocus(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnOKClick(); }); });
+    connect(btnExit, &QPushButton::clicked, this, [this] { CloseForm(); });
+}
+
+void TfrmYF_FYFHQR::FormShow()
+{
+    edtUser->setFocus();
+}
+
+qint64 TfrmYF_FYFHQR::SignIn(const QString& badge, const QString& password)
+{
+    const bool icLogin = LoginType == u"IC"_s;
+    // Staff who left (CZBZ00 '2') check nothing any more.
+    auto q = OpenNewQuery(icLogin
+            ? u"select a.YGBH00,a.YHKL00,b.ICKMM0 from BM_YGBM00 a,IC_YHXX00 b"
+              " where b.ZT0000='1' and a.YGBH00=b.YGBH00 and UPPER(a.XKH000)=UPPER(:XKH000) and a.CZBZ00<>'2'"
+              " order by a.YGBH00"_sql
+            : u"select YGBH00,YHKL00 from BM_YGBM00 where UPPER(XKH000)=UPPER(:XKH000) and CZBZ00<>'2'"
+              " order by YGBH00"_sql,
+        {{u"XKH000"_s, badge}});
+    if (q->IsEmpty()) {
+        ShowTip(WrongSignIn);
+        edtUser->setFocus();
+        edtUser->selectAll();
+        return -1;
+    }
+    const qint64 staffNo = q->FieldByName(u"YGBH00"_s).AsInteger();
+    const bool right = icLogin ? DecodeStoredPassword(q->FieldByName(u"ICKMM0"_s).AsString().trimmed()) == password
+                               : GetOperatorPasswordHash(staffNo, password).trimmed()
+            == q->FieldByName(u"YHKL00"_s).AsString().trimmed().toUpper();
+    if (!right) {
+        ShowTip(WrongSignIn);
+        edtPasswd->setFocus();
+        return -1;
+    }
+    return staffNo;
+}
+
+void TfrmYF_FYFHQR::btnOKClick()
+{
+    const QString badge = edtUser->text().trimmed().toUpper();
+    if (badge.isEmpty()) {
+        ShowError(u"请输入用户名（胸卡号）！"_s);
+        return;
+    }
+    const qint64 staffNo = SignIn(badge, edtPasswd->text().trimmed());
+    if (staffNo < 0)
+        return;
+    edtPasswd->clear();
+
+    if (CheckMode == 1) {
+        auto* form = CreateForm<TfrmYF_MZCFFH>();
+        form->show();
+        form->SetChecker(QString::number(staffNo));
+        return;
+    }
+    // A checker who dispenses himself checks nothing.
+    if (staffNo == CurOperatorNo) {
+        ShowError(u"复核人不能是发药人本人!"_s);
+        edtUser->setFocus();
+        edtUser->selectAll();
+        return;
+    }
+    DispensingCheckerNo = QString::number(staffNo);
+    CreateForm<TfrmYF_MZCFFY>()->show();
+}
