@@ -1,6 +1,7 @@
 #include "uOutpatientReturns.h"
 
 #include "DataGrid.h"
+#include "ExpandComboBox.h"
 #include "HandlerGuard.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
@@ -39,6 +40,21 @@ QString StateCaption(const QString& state)
 }
 
 } // namespace
+
+void FillReturnerChoice(TExpandComboBox* box)
+{
+    auto staff = OpenNewQuery(u"select YGBH00,ZWXM00 from BM_YGBM00 where BMBH00 = :BMBH00 order by YGBH00"_sql,
+        {{u"BMBH00"_s, PharmacyDeptNo}});
+    QStringList names, numbers;
+    for (staff->First(); !staff->Eof(); staff->Next()) {
+        names << staff->FieldByName(u"ZWXM00"_s).AsString();
+        numbers << staff->FieldByName(u"YGBH00"_s).AsString();
+    }
+    box->clear();
+    box->addItems(names);
+    box->SetValues(numbers);
+    box->setCurrentIndex(names.isEmpty() ? -1 : 0);
+}
 
 QToolButton* TfrmYF_MZCFTYBase::NewToolButton(QWidget* parent, const QString& name, const QString& caption)
 {

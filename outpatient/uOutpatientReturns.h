@@ -16,6 +16,7 @@ class QLineEdit;
 class QMenu;
 class QToolButton;
 class TDBGridEh;
+class TExpandComboBox;
 class TGridColumn;
 class TUserMaskEdit;
 
@@ -32,6 +33,9 @@ struct TReturnLookupStates {
     void Reset() { *this = TReturnLookupStates(); }
 };
 extern TReturnLookupStates ReturnLookupStates;
+
+// The "退药人" choice: the pharmacy's staff by name, their staff numbers as values, the first chosen.
+void FillReturnerChoice(TExpandComboBox* box);
 
 // Look-up modes of the list loaders.
 enum TReturnLookupMode { rlmPrescription = 0, rlmRegistration = 1, rlmPatient = 2, rlmSwipedPatient = 3 };
