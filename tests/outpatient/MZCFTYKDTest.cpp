@@ -80,7 +80,7 @@ TEST_P(MZCFTYKDRefusalTest, RefusesAndWritesNothing)
 {
     const Refusal& r = GetParam();
     static int next = 100;
-    const QString no = u"000009"_s + QString::number(++next);
+    const QString no = u"0000009"_s + QString::number(++next);
     const QString registration = u"RT"_s + no;
     testDb->Exec(u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, FBBH00, LBBH00, GHKS00, GHRQ00) "
                  "values (:ID, :GHH, 50002, 'BL50002', '陈二', :FB, 0, 102, to_char(sysdate(), 'yyyymmdd'))"_sql,

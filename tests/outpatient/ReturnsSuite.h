@@ -114,13 +114,14 @@ protected:
         const double total = s.quantity * 12;
         const QVariantMap p {{u"NO"_s, s.no}, {u"GHH"_s, s.registration}, {u"ZT"_s, s.state}, {u"JE"_s, total},
             {u"SR"_s, s.prescribedDaysAgo}, {u"JZ"_s, s.chargedDaysAgo}, {u"FY"_s, s.dispensedDaysAgo},
-            {u"WG"_s, s.shared}, {u"DJH"_s, QString(u"SF"_s + s.no)}};
+            {u"WG"_s, s.shared}, {u"DJH"_s, QString(u"SF"_s + s.no)},
+            {u"DISP"_s, s.state == u"2"_s ? u"1"_s : u"0"_s}};
         testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
                      "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, SRRQ00, SRSJ00, JZRQ00, FYRQ00, "
                      "FYSJ00, FHR000, WGCFBZ, DJH000, DYCS00) values (:NO, 401, 60002, :GHH, 50002, '陈二', '2', "
                      "'19920820', '吴医生', 102, '0', '0', '2', :ZT, 'Y', :JE, 1, "
                      "to_char(sysdate() - cast(:SR as int), 'yyyymmdd'), '08:00:00', to_char(sysdate() - cast(:JZ as int), 'yyyymmdd'), "
-                     "case when :ZT = '2' then to_char(sysdate() - cast(:FY as int), 'yyyymmdd') else '20991231' end, "
+                     "case when :DISP = '1' then to_char(sysdate() - cast(:FY as int), 'yyyymmdd') else '20991231' end, "
                      "'09:00:00', 1003, :WG, :DJH, 0)"_sql,
             p);
         testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
