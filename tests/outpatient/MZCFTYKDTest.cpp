@@ -4,6 +4,7 @@
 #include "ReturnsSuite.h"
 #include "UnitYF_MZCFTYKD.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QScopeGuard>
 
@@ -58,6 +59,22 @@ TEST_F(MZCFTYKDTest, ACardHolderIsFoundByTheCardOnlyAndTheCardFlagOutlivesTheWin
     // A typed look-up sets it back.
     Enter(Window()->UEdtCFH, u"3"_s);
     EXPECT_EQ(Window()->LookupFlag(), 0);
+}
+
+TEST_F(MZCFTYKDTest, RestoreClearsTheFilterOfTheGridLastFocused)
+{
+    OpenOrder();
+    Find(u"0000000003"_s);
+    for (Query* q : {Window()->QueryMZCF, Window()->QueryCFMX}) {
+        q->SetFilter(u"CFLSH0='0000000003'"_s);
+        q->SetFiltered(true);
+    }
+    QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(Window()->DBGridEh1, &focus);
+    Window()->miRestore->trigger();
+
+    EXPECT_FALSE(Window()->QueryCFMX->Filtered());
+    EXPECT_TRUE(Window()->QueryMZCF->Filtered());
 }
 
 struct Refusal
