@@ -1,0 +1,18 @@
+#pragma once
+// The steps of reviewing and cancelling an outpatient return that the return windows share, without a
+// window: the check that a row is a return, the review with its one-card refund, the cancel.
+
+#include <QString>
+
+// "此处方非冲销处方,请到退药开单处开单!" when the prescription's line quantities add up to 0 and it names
+// no source prescription: true when it was refused so.
+bool RefuseNonReturnPrescription(const QString& prescriptionNo, const QString& sourceNo);
+
+// Reviews a waiting return through SP_YF_MZCFTYSH and gives back its one-card part, then commits. A
+// refusal or error is rolled back and shown ("错误:" + the message); false then.
+bool ReviewReturnWithRefund(const QString& returnNo, int operatorNo, const QString& checkerNo);
+
+// Takes back a completed return through SP_YF_MZCF00_FYTY (operation 2, this operator and department,
+// committed here on flag "1" only). A refusal shows "门诊处方退药撤消操作失败！" with the procedure's
+// message on the next line and its detail, and is rolled back; false then.
+bool CancelCompletedReturn(const QString& returnNo);
