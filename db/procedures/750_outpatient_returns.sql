@@ -1,0 +1,207 @@
+-- Outpatient returns. A return is a second, negative prescription made from the quantities written into
+-- the source lines' BCCXSL; it waits in state '0' for review or is completed at once. None of these
+-- commits: the caller sends COMMIT or ROLLBACK. Refusals raise their user text before "!*".
+
+-- A system parameter's value, or the default when it is not set.
+create or replace function SF_ZY_GET_XTCS00(P_NAME varchar, P_DEFAULT varchar default null) returns varchar
+language sql stable as $$
+  select coalesce((select VALUE0 from XT_XTCS00 where NAME00 = P_NAME), P_DEFAULT)
+$$;
+
+-- The note of a prescription line's drug for the kind ('3' before a return); '' without one.
+create or replace function SF_YF_FHMZCFYPJCXX(P_CFID00 numeric, P_JCLX00 varchar) returns varchar
+language sql stable as $$
+  select coalesce((select j.JCXX00 from YF_MZCFMX m join YF_YPJCXX j on j.YPNM00 = m.YPNM00
+                    where m.CFID00 = P_CFID00 and j.JCLX00 = P_JCLX00), '')
+$$;
+
+-- Completes a waiting return: the drugs go back into the pharmacy's stock (in dose units, as
+-- SP_YF_MZCFCL took them out, when the source was dispensed), each source line's ZCXSL0 grows by what
+-- its return line gives back, and the return prescription becomes '5'.
+create or replace procedure SP_YF_MZCFTYWC(P_CFLSH0 varchar, P_CZY numeric)
+language plpgsql as $$
+declare
+  v_ret YF_MZCF00%rowtype;
+  v_src YF_MZCF00%rowtype;
+  v_line record;
+begin
+  select * into v_ret from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
+  if not found then
+    raise exception 'SP_YF_MZCFTYWC:退药处方%不存在!*', coalesce(P_CFLSH0, '');
+  end if;
+  if v_ret.BCCFH0 is null or coalesce(v_ret.CFZJE0, 0) > 0 then
+    raise exception 'SP_YF_MZCFTYWC:处方%不是退药处方!*', P_CFLSH0;
+  end if;
+  if v_ret.CFZT00 <> '0' then
+    raise exception 'SP_YF_MZCFTYWC:退药处方%已处理,不能再退药!*', P_CFLSH0;
+  end if;
+  select * into v_src from YF_MZCF00 where CFLSH0 = v_ret.BCCFH0 for update;
+  if not found then
+    raise exception 'SP_YF_MZCFTYWC:被冲处方%不存在!*', v_ret.BCCFH0;
+  end if;
+
+  for v_line in
+    select r.BCCFID, -r.YPZSL0 QTY from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
+  loop
+    update YF_MZCFMX set ZCXSL0 = coalesce(ZCXSL0, 0) + v_line.QTY
+     where CFID00 = v_line.BCCFID and CFLSH0 = v_src.CFLSH0
+       and YPZSL0 - coalesce(ZCXSL0, 0) - coalesce(JYSL00, 0) >= v_line.QTY;
+    if not found then
+      raise exception 'SP_YF_MZCFTYWC:冲销数量大于剩余数量!*';
+    end if;
+  end loop;
+
+  if v_src.CFZT00 = '2' then
+    for v_line in
+      select r.YPNM00, sum(-r.YPZSL0 * coalesce(r.ZHL000, 1)) QTY
+        from YF_MZCFMX r
+       where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-'
+       group by r.YPNM00
+       order by r.YPNM00
+    loop
+      update YF_YPKCXX set YKKCSL = YKKCSL + v_line.QTY where YFBMBH = v_ret.YFBMBH and YPNM00 = v_line.YPNM00;
+      if not found then
+        insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL) values (v_ret.YFBMBH, v_line.YPNM00, v_line.QTY);
+      end if;
+    end loop;
+  end if;
+
+  update YF_MZCF00
+     set CFZT00 = '5',
+         FYRQ00 = to_char(sysdate(), 'YYYYMMDD'),
+         FYSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+         FYR000 = P_CZY
+   where CFLSH0 = P_CFLSH0;
+end
+$$;
+
+-- Makes the return prescription of a source from its lines' BCCXSL (positive quantities in the line
+-- unit): a new number of kind MZYF_MZCFH_CX in state '0' with the negative total, BCCFH0 the source,
+-- lines '-' with negative quantities, and a charge document whose parts give back the source's one-card
+-- part first, up to the return's amount, the rest as cash. The source's BCCXSL is reset. P_CLBZ00 "1"
+-- leaves the return for review; "0" or none completes it at once (SP_YF_MZCFTYWC).
+create or replace procedure SP_YF_MZCFTY(
+  P_CFLSH0 varchar,
+  P_CZYBH0 numeric,
+  P_FHRBH0 numeric,
+  INOUT P_RET_CFLSH0 varchar default null,
+  P_CLBZ00 varchar default null)
+language plpgsql as $$
+declare
+  v_src YF_MZCF00%rowtype;
+  v_no varchar;
+  v_djh varchar;
+  v_total numeric;
+  v_left numeric;
+  v_part numeric;
+  v_card record;
+begin
+  select * into v_src from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
+  if not found then
+    raise exception 'SP_YF_MZCFTY:处方%不存在!*', coalesce(P_CFLSH0, '');
+  end if;
+  if v_src.BCCFH0 is not null or coalesce(v_src.CFZJE0, 0) < 0 or v_src.CFZT00 not in ('1', '2') then
+    raise exception 'SP_YF_MZCFTY:处方%的状态不允许退药!*', P_CFLSH0;
+  end if;
+  if exists (select 1 from YF_MZCF00 d where d.BCCFH0 = P_CFLSH0 and d.CFZJE0 < 0 and d.CFZT00 = '0') then
+    raise exception 'SP_YF_MZCFTY:处方%还有未审核的退药,不能再退药!*', P_CFLSH0;
+  end if;
+  if exists (select 1 from YF_MZCFMX where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) < 0) then
+    raise exception 'SP_YF_MZCFTY:请输入大于0的退药数量!*';
+  end if;
+  if exists (select 1 from YF_MZCFMX
+              where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0
+                and BCCXSL > YPZSL0 - coalesce(ZCXSL0, 0) - coalesce(JYSL00, 0)) then
+    raise exception 'SP_YF_MZCFTY:冲销数量大于剩余数量,请重新输入!*';
+  end if;
+  if not exists (select 1 from YF_MZCFMX where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0) then
+    raise exception 'SP_YF_MZCFTY:请输入冲销数量!*';
+  end if;
+
+  v_no := SF_YK_GETLSH('MZYF_MZCFH_CX');
+  v_djh := 'SF' || lpad(nextval('SQ_SF_DJH000')::text, 10, '0');
+  select -sum(round(LSDJ00 * BCCXSL, 2)) into v_total
+    from YF_MZCFMX where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0;
+
+  insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, SSKS00,
+                         GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, BCCFH0, CFZJE0, ZYTS00, ZYDJS0,
+                         SRRQ00, SRSJ00, JZRQ00, JZSJ00, FYRQ00, CZY000, FHR000, TSYS00, THBZ00, DJH000, DYCS00,
+                         WGCFBZ, SFKSLY, LYKS00)
+  values (v_no, v_src.YFBMBH, v_src.GHID00, v_src.GHH000, v_src.BRID00, v_src.BRXM00, v_src.XB0000, v_src.CSRQ00,
+          v_src.YSGZH0, v_src.YSXM00, v_src.SSKS00, v_src.GHKS00, v_src.YPDLBH, v_src.CFXZ00, '1', '0',
+          v_src.SHBZ00, P_CFLSH0, v_total, v_src.ZYTS00, 0,
+          to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'),
+          to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'), '20991231',
+          P_CZYBH0, P_FHRBH0, 0, '0', v_djh, 0, v_src.WGCFBZ, v_src.SFKSLY, v_src.LYKS00);
+
+  insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, PFDJ00, YPZSL0, CFDW00, ZHL000,
+                         CSL000, JLDW00, DJL000, PCMC00, YYTS00, YFSMMC, YPYFMC, ZJYFMC, XMYFMC, YYFF00, YYSJ00,
+                         YYSJDW, ZQCD00, ZB0000, YBLB00, ZFBL00, ZFJE00, HJJE00, SFZBY0, CXBZ00, THBZ00, ZCXSL0,
+                         BCCXSL, JYSL00, PSLBID, PSID00, PSMC00, BCCFID)
+  select nextval('SQ_YS_CFMX00_CFID00'), v_no, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, PFDJ00, -BCCXSL, CFDW00,
+         ZHL000, CSL000, JLDW00, DJL000, PCMC00, YYTS00, YFSMMC, YPYFMC, ZJYFMC, XMYFMC, YYFF00, YYSJ00, YYSJDW,
+         ZQCD00, ZB0000, YBLB00, ZFBL00, -round(LSDJ00 * BCCXSL * coalesce(ZFBL00, 1), 2),
+         -round(LSDJ00 * BCCXSL, 2), 'N', '-', THBZ00, 0, BCCXSL, 0, PSLBID, PSID00, PSMC00, CFID00
+    from YF_MZCFMX
+   where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0
+   order by CFID00;
+
+  update YF_MZCFMX set BCCXSL = 0 where CFLSH0 = P_CFLSH0 and BCCXSL is distinct from 0;
+
+  -- What goes back: the one-card part of the source's document first, less what earlier returns of the
+  -- same source already gave back to that account; the rest in cash.
+  v_left := -v_total;
+  for v_card in
+    select z.BRID00, z.YKTID0, sum(z.MSTZF0) PAID
+      from SF_DJZFFS z
+     where z.DJH000 = v_src.DJH000 and z.DJLX00 = '2' and z.MSTZF0 > 0
+     group by z.BRID00, z.YKTID0
+     order by z.YKTID0
+  loop
+    exit when v_left <= 0;
+    select v_card.PAID + coalesce(sum(g.MSTZF0), 0) into v_part
+      from SF_DJZFFS g
+      join YF_MZCF00 r on r.DJH000 = g.DJH000
+     where r.BCCFH0 = P_CFLSH0 and r.CFLSH0 <> v_no and r.CFZT00 in ('0', '5')
+       and g.DJLX00 = '2' and g.YKTID0 is not distinct from v_card.YKTID0;
+    v_part := least(greatest(v_part, 0), v_left);
+    if v_part > 0 then
+      insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0)
+      values (v_djh, '2', v_card.BRID00, v_card.YKTID0, -v_part, -v_part);
+      v_left := v_left - v_part;
+    end if;
+  end loop;
+  if v_left > 0 then
+    insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0)
+    values (v_djh, '1', v_src.BRID00, null, -v_left, 0);
+  end if;
+  insert into SF_BRFY00 (BRID00, DJH000, JZID00, JE0000) values (v_src.BRID00, v_djh, null, v_total);
+
+  P_RET_CFLSH0 := v_no;
+  if coalesce(nullif(trim(P_CLBZ00), ''), '0') = '0' then
+    call SP_YF_MZCFTYWC(v_no, P_CZYBH0);
+  end if;
+end
+$$;
+
+-- Withdraws a return that still waits for review: the prescription, its lines and its charge document go.
+create or replace procedure SP_YF_MZCFCXTY(P_CFLSH0 varchar)
+language plpgsql as $$
+declare
+  v_ret YF_MZCF00%rowtype;
+begin
+  select * into v_ret from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
+  if not found then
+    raise exception 'SP_YF_MZCFCXTY:退药处方%不存在!*', coalesce(P_CFLSH0, '');
+  end if;
+  if v_ret.BCCFH0 is null or coalesce(v_ret.CFZJE0, 0) > 0 or v_ret.CFZT00 <> '0' then
+    raise exception 'SP_YF_MZCFCXTY:只能撤销未审核的退药处方!*';
+  end if;
+  if v_ret.DJH000 is not null then
+    delete from SF_DJZFFS where DJH000 = v_ret.DJH000;
+    delete from SF_BRFY00 where DJH000 = v_ret.DJH000;
+  end if;
+  delete from YF_MZCFMX where CFLSH0 = P_CFLSH0;
+  delete from YF_MZCF00 where CFLSH0 = P_CFLSH0;
+end
+$$;
