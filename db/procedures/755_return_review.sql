@@ -32,9 +32,10 @@ begin
 end
 $$;
 
--- Operation 2 takes back a completed return ('5'): its drugs leave the stock again, the source's ZCXSL0
--- falls by what it gave back and the return becomes void ('3'). Answers PZXCGBZ 1, or 0 with the reason
--- in PTSXX00 and what was found in PXXXX00 (nothing written then).
+-- Operation 2 takes back a completed return ('5'): each source line's ZCXSL0 falls by what its return
+-- line gave back, the drugs leave the stock again (as the completion put them back: only for a
+-- dispensed source) and the return becomes void ('3'). Answers PZXCGBZ 1, or 0 with the reason in
+-- PTSXX00 and what was found in PXXXX00 (nothing written then).
 create or replace procedure SP_YF_MZCF00_FYTY(
   POPFLAG numeric,
   PCFLSH0 varchar,
@@ -53,10 +54,8 @@ create or replace procedure SP_YF_MZCF00_FYTY(
 language plpgsql as $$
 declare
   v_rx YF_MZCF00%rowtype;
-  v_drug record;
+  v_src YF_MZCF00%rowtype;
   v_line record;
-  v_left numeric;
-  v_take numeric;
   v_refusal varchar;
 begin
   PZXCGBZ := 0;
@@ -76,42 +75,36 @@ begin
     PXXXX00 := 'SP_YF_MZCF00_FYTY:CFZT00=' || coalesce(v_rx.CFZT00, '') || ',BCCFH0=' || coalesce(v_rx.BCCFH0, '');
     return;
   end if;
-  perform 1 from YF_MZCF00 where CFLSH0 = v_rx.BCCFH0 for update;
+  select * into v_src from YF_MZCF00 where CFLSH0 = v_rx.BCCFH0 for update;
 
-  -- Per drug, in drug order: stock out again, then the source's returned quantities fall.
-  for v_drug in
-    select m.YPNM00, max(m.YPMC00) YPMC00, sum(-coalesce(m.YPZSL0, 0)) QTY,
-           sum(-coalesce(m.YPZSL0, 0) * coalesce(m.ZHL000, 1)) STOCK
-      from YF_MZCFMX m
-     where m.CFLSH0 = PCFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
-     group by m.YPNM00
-     order by m.YPNM00
+  for v_line in
+    select r.BCCFID, r.YPMC00, -r.YPZSL0 QTY from YF_MZCFMX r
+     where r.CFLSH0 = PCFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
   loop
-    if v_drug.QTY <= 0 then
-      continue;
-    end if;
-    update YF_YPKCXX set YKKCSL = YKKCSL - v_drug.STOCK
-     where YFBMBH = v_rx.YFBMBH and YPNM00 = v_drug.YPNM00 and YKKCSL >= v_drug.STOCK;
+    update YF_MZCFMX set ZCXSL0 = ZCXSL0 - v_line.QTY
+     where CFID00 = v_line.BCCFID and CFLSH0 = v_rx.BCCFH0 and coalesce(ZCXSL0, 0) >= v_line.QTY;
     if not found then
-      v_refusal := v_drug.YPMC00 || '库存不足,不能撤消退药!';
-      raise exception 'SP_YF_MZCF00_FYTY:%*', v_refusal;
-    end if;
-    v_left := v_drug.QTY;
-    for v_line in
-      select CFID00, coalesce(ZCXSL0, 0) ZCXSL0 from YF_MZCFMX
-       where CFLSH0 = v_rx.BCCFH0 and YPNM00 = v_drug.YPNM00 and coalesce(ZCXSL0, 0) > 0
-       order by CFID00 desc
-    loop
-      exit when v_left <= 0;
-      v_take := least(v_left, v_line.ZCXSL0);
-      update YF_MZCFMX set ZCXSL0 = ZCXSL0 - v_take where CFID00 = v_line.CFID00;
-      v_left := v_left - v_take;
-    end loop;
-    if v_left > 0.0001 then
-      v_refusal := v_drug.YPMC00 || '的已退数量与原处方不符,不能撤消退药!';
+      v_refusal := v_line.YPMC00 || '的已退数量与原处方不符,不能撤消退药!';
       raise exception 'SP_YF_MZCF00_FYTY:%*', v_refusal;
     end if;
   end loop;
+
+  if v_src.CFZT00 = '2' then
+    for v_line in
+      select r.YPNM00, max(r.YPMC00) YPMC00, sum(-r.YPZSL0 * coalesce(r.ZHL000, 1)) QTY
+        from YF_MZCFMX r
+       where r.CFLSH0 = PCFLSH0 and r.CXBZ00 = '-'
+       group by r.YPNM00
+       order by r.YPNM00
+    loop
+      update YF_YPKCXX set YKKCSL = YKKCSL - v_line.QTY
+       where YFBMBH = v_rx.YFBMBH and YPNM00 = v_line.YPNM00 and YKKCSL >= v_line.QTY;
+      if not found then
+        v_refusal := v_line.YPMC00 || '库存不足,不能撤消退药!';
+        raise exception 'SP_YF_MZCF00_FYTY:%*', v_refusal;
+      end if;
+    end loop;
+  end if;
 
   update YF_MZCF00
      set CFZT00 = '3',
@@ -123,7 +116,7 @@ begin
   PTSXX00 := '';
   PXXXX00 := '';
 exception when raise_exception then
-  -- A refusal inside the loop: the flag with its text, and nothing of the loop kept.
+  -- A refusal inside the loops: the flag with its text, and nothing of the loops kept.
   if v_refusal is null then
     raise;
   end if;

@@ -44,9 +44,10 @@ protected:
                      ":S, :DJ, :FJ)"_sql,
             p);
         testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
-                     "ZB0000, ZFBL00, SFZBY0, CXBZ00, ZCXSL0, BCCXSL) values "
-                     "(880000 + :ID, :S, 1001, '阿莫西林胶囊', '0.25g*24粒', 12, 2, '盒', 24, 1, 1, 'N', 'Z', :RETURNED, 1), "
-                     "(880001 + :ID, :R, 1001, '阿莫西林胶囊', '0.25g*24粒', 12, -1, '盒', 24, 1, 1, 'N', '-', 0, 0)"_sql,
+                     "ZB0000, ZFBL00, SFZBY0, CXBZ00, ZCXSL0, BCCXSL, BCCFID) values "
+                     "(880000 + :ID, :S, 1001, '阿莫西林胶囊', '0.25g*24粒', 12, 2, '盒', 24, 1, 1, 'N', 'Z', :RETURNED, 0, null), "
+                     "(880001 + :ID, :R, 1001, '阿莫西林胶囊', '0.25g*24粒', 12, -1, '盒', 24, 1, 1, 'N', '-', 0, 0, "
+                     "880000 + :ID)"_sql,
             p);
         for (const Part& part : parts)
             testDb->Exec(u"insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0) "
