@@ -1,0 +1,228 @@
+#include "UnitYF_MZCFDTTY.h"
+
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "HandlerGuard.h"
+#include "UnitYF_UserCheck.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uPrescriptionTextSlips.h"
+#include "uPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_MZCFDTTY>();
+
+} // namespace
+
+TfrmYF_MZCFDTTY::TfrmYF_MZCFDTTY(QWidget* parent)
+    : TfrmYF_MZCFTYBase(parent)
+{
+    setWindowTitle(u"门诊处方当天退药"_s);
+    btnElectricCard->setVisible(false);
+    TBtnAdd = NewToolButton(pnlToolbar, u"TBtnAdd"_s, u"开单(&K)"_s);
+    TbtnBackAll = NewToolButton(pnlToolbar, u"TbtnBackAll"_s, u"全部退药(&A)"_s);
+    btnFirst = NewToolButton(pnlToolbar, u"btnFirst"_s, u"|<"_s);
+    btnFirst->setToolTip(u"首记录"_s);
+    btnPrior = NewToolButton(pnlToolbar, u"btnPrior"_s, u"<"_s);
+    btnPrior->setToolTip(u"上一记录"_s);
+    btnNext = NewToolButton(pnlToolbar, u"btnNext"_s, u">"_s);
+    btnNext->setToolTip(u"下一记录"_s);
+    btnLast = NewToolButton(pnlToolbar, u"btnLast"_s, u">|"_s);
+    btnLast->setToolTip(u"末记录"_s);
+    for (QToolButton* b : {TBtnAdd, TbtnBackAll, btnFirst, btnPrior, btnNext, btnLast})
+        AddToolButton(b);
+
+    ECmbFYR = new TExpandComboBox(pnlLookup, u"ECmbFYR"_s);
+    lblStatus = new QLabel(pnlLookup);
+    lblStatus->setObjectName(u"lblStatus"_s);
+    AddLookupWidget(ECmbFYR, u"退药人"_s);
+    AddLookupWidget(lblStatus);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { OrderReturn(); }));
+    connect(TbtnBackAll, &QToolButton::clicked, this, Guarded([this] { ReturnAll(); }));
+    connect(btnFirst, &QToolButton::clicked, this, Guarded([this] { QueryMZCF->First(); }));
+    connect(btnPrior, &QToolButton::clicked, this, Guarded([this] { QueryMZCF->Prior(); }));
+    connect(btnNext, &QToolButton::clicked, this, Guarded([this] { QueryMZCF->Next(); }));
+    connect(btnLast, &QToolButton::clicked, this, Guarded([this] { QueryMZCF->Last(); }));
+}
+
+void TfrmYF_MZCFDTTY::FormShow()
+{
+    TfrmYF_MZCFTYBase::FormShow();
+    const bool chooseReturner = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"9"_s;
+    ECmbFYR->setVisible(chooseReturner);
+    if (chooseReturner)
+        FillReturnerChoice(ECmbFYR);
+    TBtnAdd->setVisible(GetSysParam(u"YF_MZTYSFXSKDAN"_s, u"Y"_s) == u"Y"_s);
+    ListRowChanged();
+}
+
+void TfrmYF_MZCFDTTY::F3Pressed()
+{
+    // Only what the button offers: a hidden order button orders nothing.
+    if (TBtnAdd->isVisibleTo(this) && TBtnAdd->isEnabled())
+        OrderReturn();
+}
+
+void TfrmYF_MZCFDTTY::OpenPrescriptionList(const QString& key, int mode)
+{
+    Sql sql = u"SELECT C.CFLSH0,C.GHH000,C.BRXM00,C.XB0000,C.BRID00,C.CFSRBZ,"
+              "C.CSRQ00,C.YSXM00,M.BMMC00 AS GHKSMC,C.ZYTS00,C.BCCFH0,C.FHR000,"
+              "C.SRRQ00,C.JZRQ00,C.FYRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.CFXZ00"
+              " FROM YF_MZCF00 C,BM_BMBM00 M"
+              " WHERE C.YFBMBH = :YFBMBH AND C.GHKS00=M.BMBH00"
+              " AND C.SRRQ00 = to_char(sysdate(), 'YYYYMMDD')"_sql;
+    sql += KeyCondition(mode);
+    sql += u" AND ((C.CFZT00 IN ('2')"
+           " AND EXISTS(SELECT 1 FROM YF_MZCFMX X "
+           "     WHERE X.CFLSH0=C.CFLSH0 AND X.SFZBY0='N'"
+           "       AND X.YPZSL0>X.ZCXSL0)"
+           " AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 AND D.CFZJE0<0 AND D.CFZT00='0'))"
+           " OR (C.CFZT00 IN ('0') AND C.BCCFH0 IS NOT NULL))"
+           " ORDER BY C.GHID00,C.CFLSH0 DESC"_sql;
+    ClearGridEhFilter(DBGridEh1);
+    OpenList(sql, {{u"YFBMBH"_s, PharmacyDeptNo}, {u"LOOKUPKEY"_s, key}}, mode, true);
+}
+
+Sql TfrmYF_MZCFDTTY::LineSql() const
+{
+    return u"SELECT CFLSH0,YPMC00,YPGG00,LSDJ00,YPZSL0,CFDW00,"
+           "CSL000||JLDW00 AS DJL000,PCMC00,"
+           "YFSMMC||YPYFMC||ZJYFMC||XMYFMC as YYFF00,"
+           "YYSJ00||YYSJDW AS YYTS00,ZB0000,CFID00,ZFBL00,"
+           "YPZSL0-ZCXSL0 SYSL00,BCCXSL,"
+           "SF_YF_EXROUND(round(LSDJ00*YPZSL0*ZFBL00, 4), :CZFS, :SRWS) C_YPJE "
+           "from YF_MZCFMX where CFLSH0=:CFLSH0 AND SFZBY0='N' AND (YPZSL0>ZCXSL0 OR YPZSL0<0) "
+           "ORDER BY ZB0000, CFID00"_sql;
+}
+
+void TfrmYF_MZCFDTTY::ReturnAll()
+{
+    if (AskYesNo(u"是否全部退药，请确认！"_s, 3) == MsgResult::No)
+        return;
+    if (!HasLines())
+        return;
+    QueryCFMX->DisableControls();
+    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
+        QueryCFMX->Edit();
+        QueryCFMX->FieldByName(u"BCCXSL"_s).SetAsFloat(QueryCFMX->FieldByName(u"SYSL00"_s).AsFloat());
+        QueryCFMX->Post();
+    }
+    QueryCFMX->First();
+    QueryCFMX->EnableControls();
+    OrderReturn();
+}
+
+void TfrmYF_MZCFDTTY::OrderReturn()
+{
+    if (!HasRows())
+        return;
+    DBGridEh1->setFocus();
+    FocusReturnQuantity();
+    if (LookupFlag() == 1 && !CardMatchesRow())
+        return;
+    // The quantity checks run on the lines as entered, before anything is written.
+    double total = 0;
+    for (int record = 0; HasLines() && record < QueryCFMX->RecordCount(); ++record) {
+        const double quantity = QueryCFMX->AsStringAt(record, QueryCFMX->FieldIndex(u"BCCXSL"_s)).toDouble();
+        const double ordered = QueryCFMX->AsStringAt(record, QueryCFMX->FieldIndex(u"YPZSL0"_s)).toDouble();
+        const double remaining = QueryCFMX->AsStringAt(record, QueryCFMX->FieldIndex(u"SYSL00"_s)).toDouble();
+        if (ordered > 0 && quantity > remaining + 0.0001) {
+            ShowWarning(u"冲销数量大于剩余数量,请重新输入!"_s);
+            QueryCFMX->SetRecNo(record + 1);
+            FocusReturnQuantity();
+            return;
+        }
+        total += quantity;
+    }
+    if (qAbs(total) < 0.0001 && Current(u"BCCFH0"_s).isEmpty()) {
+        QueryCFMX->CancelUpdates();
+        ShowMsg(u"请输入冲销数量!"_s);
+        FocusReturnQuantity();
+        return;
+    }
+
+    int operatorNo = CurOperatorNo;
+    const QString checkerRule = GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s);
+    if (checkerRule == u"Y"_s) {
+        QString name;
+        if (!VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), operatorNo, name))
+            return;
+    }
+    QVariant orderedBy = operatorNo;
+    QVariant checker = operatorNo;
+    if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"9"_s)
+        orderedBy = ECmbFYR->CurrentValue();
+    else if (checkerRule != u"N"_s)
+        checker = Current(u"FHR000"_s);
+
+    QString returnNo;
+    try {
+        QueryCFMX->ApplyUpdates();
+        // Without P_CLBZ00 the return completes at once.
+        StoredProc proc(u"SP_YF_MZCFTY"_s, HisDatabase());
+        proc.ParamByName(u"P_CFLSH0"_s).SetValue(Current(u"CFLSH0"_s));
+        proc.ParamByName(u"P_CZYBH0"_s).SetValue(orderedBy);
+        proc.ParamByName(u"P_FHRBH0"_s).SetValue(checker);
+        proc.ExecProc();
+        returnNo = proc.ParamByName(u"P_RET_CFLSH0"_s).AsString();
+        ExecStatement(u"Commit"_sql);
+        QueryCFMX->CommitUpdates();
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e)) {
+            ShowConnectionLost(e);
+            return;
+        }
+        ExecStatement(u"Rollback"_sql);
+        ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
+        ReloadAfterOperation();
+        return;
+    }
+    if (ConfirmYesNo(u"退药开单成功,是否打印退药单?"_s, 3)) {
+        try {
+            PrintReturnPrescription(returnNo);
+        } catch (const DbError& e) {
+            ShowErrorDetail(u"错误"_s, e.Message());
+        } catch (const std::exception& e) {
+            ShowErrorDetail(u"错误"_s, QString::fromUtf8(e.what()));
+        }
+    }
+    ReloadAfterOperation();
+}
+
+void TfrmYF_MZCFDTTY::PrintReturnPrescription(const QString& number)
+{
+    const QString classText = QueryFirstValueByParam(
+        u"SELECT YPDLBH FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, number);
+    const QChar drugClass = classText.isEmpty() ? u'0' : classText.at(0);
+    const QString style = Setting_YF_MZCFSFTD;
+    const auto print = [&](int copy) {
+        if (copy == 1 && style == u"Y"_s)
+            PrintOutpatientPrescriptionOnForm(number, u"0"_s, u"0"_s, u"1"_s);
+        else if (copy == 1 && style == u"N"_s)
+            PrintOutpatientPrescriptionText(number, u"0"_s, u"0"_s, u"1"_s);
+        else if (copy == 1 && style == u"3"_s)
+            PrintOutpatientPrescriptionMode3(number, u"0"_s, u'0');
+        else if (style == u"4"_s)
+            PrintOutpatientPrescriptionMode4(number, u'0', u'0', u'0', drugClass, 0, copy);
+        else if (copy == 1 && style == u"5"_s)
+            ReportPrintModeRemoved(number, u'0', u'0', u'0', drugClass, 0, copy);
+        else if (style == u"6"_s)
+            PrintPrescriptionByTemplate(number, u'0', u'0', u'0', drugClass, 0, copy);
+        else if (style == u"7"_s)
+            PrintPrescriptionFR3(number, u'0', u'0', u'0', drugClass, 0, copy);
+    };
+    print(1);
+    if (RxSlipLayout[18] == u"Y"_s)
+        print(2);
+}
