@@ -162,7 +162,7 @@ begin
    where DJH000 = PJZDH00 and BRID00 = PBRID00 and DJLX00 = '2';
   if v_amount <= 0 then
     PTSXX00 := '单据' || PJZDH00 || '没有可退的一卡通金额,不能登记退费!';
-    PXXXX00 := 'SP_SF_YBJSFHMST:一卡通金额=' || (-v_amount)::text;
+    PXXXX00 := 'SP_SF_YBJSFHMST:一卡通金额=' || to_char(-v_amount, 'fm9999990.00');
     return;
   end if;
   PID0000 := nextval('SQ_SF_YBJSFHMST_ID0000');

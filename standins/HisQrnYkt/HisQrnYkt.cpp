@@ -115,7 +115,7 @@ YF_STANDIN_EXPORT int32_t His_mst_querydefaultbalanc(YF_YKT_PREFIX, const char* 
         "His_mst_querydefaultbalanc", version, zero, terminal, flag, session, operatorNo, deptNo, key, patientId);
     AnswerShortText(answerA, sizeA, QString());
     AnswerShortText(answerB, sizeB, QString());
-    const int32_t result = Refusal(function, scenario, balances, patientId, answerA, sizeA, answerB, sizeB);
+    const int32_t result = Refusal("His_mst_querydefaultbalanc", scenario, balances, patientId, answerA, sizeA, answerB, sizeB);
     *balance = result == 0 ? balances.value(PatientKey(patientId)).toDouble() : 0.0;
     *second = result == 0 ? scenario.value(QStringLiteral("second")).toDouble() : 0.0;
     call.insert(QStringLiteral("result"), result);
