@@ -86,7 +86,7 @@ protected:
                      "to_char(sysdate() - 1, 'yyyymmdd'), 1003, null, null, null from SF_BRXXB0 g where g.GHID00 = :GH "
                      "union all "
                      "select :R, 401, g.GHID00, g.GHH000, g.BRID00, g.XM0000, '2', '19920820', '吴医生', g.GHKS00, "
-                     "'0', '2', :ZT, -12, to_char(sysdate() - :AGO, 'yyyymmdd'), to_char(sysdate(), 'yyyymmdd'), "
+                     "'0', '2', :ZT, -12, to_char(sysdate() - cast(:AGO as integer), 'yyyymmdd'), to_char(sysdate(), 'yyyymmdd'), "
                      "'20991231', 1003, :S, :DJ, :FJ from SF_BRXXB0 g where g.GHID00 = :GH"_sql,
             p);
         testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
