@@ -122,6 +122,25 @@ TEST_F(ReturnReviewWindowTest, ReturnsOfUndispensedSourcesCanBeHidden)
     }
 }
 
+TEST_F(ReturnReviewWindowTest, ReturnsADepartmentOrderPointsToAreLeftToTheDepartmentReview)
+{
+    // The demo's department order of 陈二 points to 0000005556; the card patient is the last card read here.
+    for (const auto& [value, listed] : {std::pair {u"0"_s, true}, std::pair {u"1"_s, false}}) {
+        SCOPED_TRACE(value.toStdString());
+        SysParam(u"YJ_ZLDYPXTYZZXTFQR"_s, value);
+        auto* form = Open<TfrmYF_MZCFTYSH>();
+        form->LookupState().CardPatientId = u"50002"_s;
+        form->LoadList(u"50002"_s, rlmPatient);
+        EXPECT_EQ(Listed().contains(u"0000005556"_s), listed);
+        EXPECT_TRUE(Listed().contains(u"0000005552"_s));
+        // Without a card read nothing is left out.
+        form->LookupState().CardPatientId.clear();
+        form->LoadList(u"50002"_s, rlmPatient);
+        EXPECT_TRUE(Listed().contains(u"0000005556"_s));
+        delete form;
+    }
+}
+
 TEST_F(ReturnReviewWindowTest, F3ReviewsOnlyThroughAVisibleEnabledButton)
 {
     const QString r = Return();
