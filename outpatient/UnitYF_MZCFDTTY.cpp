@@ -63,7 +63,9 @@ void TfrmYF_MZCFDTTY::FormShow()
     ECmbFYR->setVisible(chooseReturner);
     if (chooseReturner)
         FillReturnerChoice(ECmbFYR);
-    TBtnAdd->setVisible(GetSysParam(u"YF_MZTYSFXSKDAN"_s, u"Y"_s) == u"Y"_s);
+    // The switch only hides: a button the control rights hid stays hidden.
+    if (GetSysParam(u"YF_MZTYSFXSKDAN"_s, u"Y"_s) != u"Y"_s)
+        TBtnAdd->setVisible(false);
     ListRowChanged();
 }
 
@@ -204,25 +206,14 @@ void TfrmYF_MZCFDTTY::PrintReturnPrescription(const QString& number)
 {
     const QString classText = QueryFirstValueByParam(
         u"SELECT YPDLBH FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, number);
-    const QChar drugClass = classText.isEmpty() ? u'0' : classText.at(0);
-    const QString style = Setting_YF_MZCFSFTD;
-    const auto print = [&](int copy) {
-        if (copy == 1 && style == u"Y"_s)
-            PrintOutpatientPrescriptionOnForm(number, u"0"_s, u"0"_s, u"1"_s);
-        else if (copy == 1 && style == u"N"_s)
-            PrintOutpatientPrescriptionText(number, u"0"_s, u"0"_s, u"1"_s);
-        else if (copy == 1 && style == u"3"_s)
-            PrintOutpatientPrescriptionMode3(number, u"0"_s, u'0');
-        else if (style == u"4"_s)
-            PrintOutpatientPrescriptionMode4(number, u'0', u'0', u'0', drugClass, 0, copy);
-        else if (copy == 1 && style == u"5"_s)
-            ReportPrintModeRemoved(number, u'0', u'0', u'0', drugClass, 0, copy);
-        else if (style == u"6"_s)
-            PrintPrescriptionByTemplate(number, u'0', u'0', u'0', drugClass, 0, copy);
-        else if (style == u"7"_s)
-            PrintPrescriptionFR3(number, u'0', u'0', u'0', drugClass, 0, copy);
-    };
-    print(1);
-    if (RxSlipLayout[18] == u"Y"_s)
-        print(2);
+    TPrescriptionPrint job;
+    job.CFLSH0 = number;
+    job.DrugClass = classText.isEmpty() ? u'0' : classText.at(0);
+    // A mode that prints nothing says so rather than leave the pharmacist waiting for a slip.
+    PrintOutpatientPrescriptionByMode(job);
+    // The second copy: only the template mode prints one.
+    if (RxSlipLayout[18] == u"Y"_s && Setting_YF_MZCFSFTD == u"6"_s) {
+        job.CopyNo = 2;
+        PrintOutpatientPrescriptionByMode(job);
+    }
 }

@@ -107,6 +107,7 @@ TfrmYF_MZCFTYKD::TfrmYF_MZCFTYKD(QWidget* parent)
 void TfrmYF_MZCFTYKD::FormCreate()
 {
     TfrmYF_MZCFTYBase::FormCreate();
+    rollBackAllowed_ = !TbtnRollBack->isHidden();
     const QString interval = GetSysParam(u"YF_JZRQGXLXSJ"_s, u"0"_s).trimmed();
     static const QRegularExpression digits(u"^[0-9]+$"_s);
     if (digits.match(interval).hasMatch() && interval.toLongLong() > 0) {
@@ -124,8 +125,10 @@ void TfrmYF_MZCFTYKD::FormShow()
     ECmbFYR->setVisible(chooseReturner);
     if (chooseReturner)
         FillReturnerChoice(ECmbFYR);
-    TBtnAdd->setVisible(GetSysParam(u"YF_MZTYSFXSKDAN"_s, u"Y"_s) == u"Y"_s);
-    TbtnRollBack->setVisible(GetSysParam(u"YF_TYSFFCKDYSH"_s, u"N"_s) == u"Y"_s);
+    // The switches only hide: a button the control rights hid stays hidden.
+    if (GetSysParam(u"YF_MZTYSFXSKDAN"_s, u"Y"_s) != u"Y"_s)
+        TBtnAdd->setVisible(false);
+    TbtnRollBack->setVisible(rollBackAllowed_ && GetSysParam(u"YF_TYSFFCKDYSH"_s, u"N"_s) == u"Y"_s);
     const bool actualQuantity = GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == u"Y"_s;
     DBGridEh1->ColumnByField(u"SJSL00"_s)->SetVisible(actualQuantity);
     DBGridEh1->ColumnByField(u"YPZSL0"_s)->SetVisible(!actualQuantity);
@@ -284,7 +287,7 @@ void TfrmYF_MZCFTYKD::OrderReturn()
 int TfrmYF_MZCFTYKD::DaysSinceDispensing() const
 {
     return QueryFirstValueByParam(
-        u"SELECT sysdate()::date - TO_DATE(:FYRQ00,'YYYYMMDD')::date TS0000 FROM DUAL"_sql, u"FYRQ00"_s,
+        u"SELECT trunc(cast(sysdate() as date) - cast(TO_DATE(:FYRQ00,'YYYYMMDD') as date)) TS0000 FROM DUAL"_sql, u"FYRQ00"_s,
         Current(u"FYRQ00"_s))
         .toInt();
 }

@@ -48,4 +48,6 @@ private:
     bool PlaceOrder();
     // The day count from the dispensing date to the database's today.
     int DaysSinceDispensing() const;
+
+    bool rollBackAllowed_ = true; // not hidden by the control rights
 };
