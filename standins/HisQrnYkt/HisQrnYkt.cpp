@@ -2,7 +2,8 @@
 //   "balances": {patient id: balance} the cards at the start; the balances then live in the state file
 //               HisQrnYkt.state.json beside the scenario, changed by payments and refunds;
 //   "second": the second amount the balance query answers;
-//   "refuse": {"code": n, "message": text, "detail": text} refuses every call with that code.
+//   "refuse": {"code": n, "message": text, "detail": text} refuses every call with that code, or only the
+//             calls of the functions listed in its "functions".
 // A patient without a card answers 2, a payment above the balance 4.
 
 #include "HisQrnYkt.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
@@ -51,11 +53,12 @@ QJsonObject Call(const char* function, const char* version, const char* zero, co
 }
 
 // Refusal of the scenario, or of the card's state: the code, else 0.
-int32_t Refusal(const QJsonObject& scenario, const QJsonObject& balances, double patientId, YfShortText answerA,
-    int32_t sizeA, YfShortText answerB, int32_t sizeB)
+int32_t Refusal(const char* function, const QJsonObject& scenario, const QJsonObject& balances, double patientId,
+    YfShortText answerA, int32_t sizeA, YfShortText answerB, int32_t sizeB)
 {
     const QJsonObject refuse = scenario.value(QStringLiteral("refuse")).toObject();
-    if (!refuse.isEmpty()) {
+    const QJsonArray only = refuse.value(QStringLiteral("functions")).toArray();
+    if (!refuse.isEmpty() && (only.isEmpty() || only.contains(QString::fromLatin1(function)))) {
         AnswerShortText(answerA, sizeA, refuse.value(QStringLiteral("detail")).toString());
         AnswerShortText(answerB, sizeB, refuse.value(QStringLiteral("message")).toString());
         return refuse.value(QStringLiteral("code")).toInt(1);
@@ -82,7 +85,7 @@ int32_t Move(const char* function, double sign, const char* version, const char*
     AnswerShortText(answerC, sizeC, QString());
     AnswerShortText(answerA, sizeA, QString());
     AnswerShortText(answerB, sizeB, QString());
-    int32_t result = Refusal(scenario, balances, patientId, answerA, sizeA, answerB, sizeB);
+    int32_t result = Refusal(function, scenario, balances, patientId, answerA, sizeA, answerB, sizeB);
     const double balance = balances.value(PatientKey(patientId)).toDouble();
     if (result == 0 && sign < 0 && amount > balance + 0.00001) {
         AnswerShortText(answerA, sizeA, QStringLiteral("余额%1,需付%2").arg(balance, 0, 'f', 2).arg(amount, 0, 'f', 2));
@@ -112,7 +115,7 @@ YF_STANDIN_EXPORT int32_t His_mst_querydefaultbalanc(YF_YKT_PREFIX, const char* 
         "His_mst_querydefaultbalanc", version, zero, terminal, flag, session, operatorNo, deptNo, key, patientId);
     AnswerShortText(answerA, sizeA, QString());
     AnswerShortText(answerB, sizeB, QString());
-    const int32_t result = Refusal(scenario, balances, patientId, answerA, sizeA, answerB, sizeB);
+    const int32_t result = Refusal("His_mst_querydefaultbalanc", scenario, balances, patientId, answerA, sizeA, answerB, sizeB);
     *balance = result == 0 ? balances.value(PatientKey(patientId)).toDouble() : 0.0;
     *second = result == 0 ? scenario.value(QStringLiteral("second")).toDouble() : 0.0;
     call.insert(QStringLiteral("result"), result);

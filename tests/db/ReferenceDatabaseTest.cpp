@@ -37,8 +37,9 @@ protected:
 
 TEST_F(DemoHospital, HoldsAnOutpatientPrescriptionInEveryStateAndAnInpatientOne)
 {
+    // '5': 陈二's completed return.
     EXPECT_EQ(Scalar("select string_agg(distinct CFZT00, ',' order by CFZT00) from YF_MZCF00 where YFBMBH = 401"_sql),
-        "0,1,2,3,4,6");
+        "0,1,2,3,4,5,6");
     EXPECT_EQ(Scalar("select count(*) from YF_ZYCF00 where YFBMBH = 402 and CFZT00 = '1'"_sql), "1");
     // Every header carries lines whose amounts add up to its total, as the pricing forms write them.
     EXPECT_EQ(
@@ -46,10 +47,12 @@ TEST_F(DemoHospital, HoldsAnOutpatientPrescriptionInEveryStateAndAnInpatientOne)
             "select count(*) from YF_MZCF00 h "_sql
             "where h.CFZJE0 <> (select sum(round(m.YPZSL0 * m.LSDJ00, 2)) from YF_MZCFMX m where m.CFLSH0 = h.CFLSH0)"_sql),
         "0");
-    // Only the dispensed ones (of 401 with the refunded return of one, and 刘一's herbal one of yesterday in 403)
-    // have left the "not dispensed" date.
+    // Only the dispensed ones (of 401 with the refunded return of one, and 刘一's herbal one of yesterday in 403) have
+    // left the "not dispensed" date: with 陈二's prescriptions that can come back (28xx), the sources of the returns
+    // (5551, 5553, 5555) and the completed return (5554), and those waiting for a second check (5150x).
     EXPECT_EQ(Scalar("select string_agg(CFLSH0, ',' order by CFLSH0) from YF_MZCF00 where FYRQ00 <> '20991231'"_sql),
-        "0000000003,0000000009,0000515002,0000515003");
+        "0000000003,0000000009,0000002801,0000002802,0000005551,0000005553,0000005554,0000005555,0000515002,"
+        "0000515003");
 }
 
 TEST_F(DemoHospital, RightsViewGivesEachPharmacyStaffMemberTheirDepartments)

@@ -1,0 +1,183 @@
+-- Review and cancel of outpatient returns, the record of a one-card refund the card library could not
+-- make, and the tip after a review. None commits: the window does after success.
+
+-- Reviews a return waiting for it ('0'): completes it (state '5', stock back, the source's ZCXSL0 grown)
+-- and records the reviewer. The return is locked first, so of two reviewers one waits and is then
+-- refused. Refusals carry their user text before "!*".
+create or replace procedure SP_YF_MZCFTYSH(
+  P_CFLSH0 varchar,
+  P_CZYBH0 numeric,
+  P_FHRBH0 numeric)
+language plpgsql as $$
+declare
+  v_rx YF_MZCF00%rowtype;
+begin
+  select * into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
+  if not found then
+    raise exception 'SP_YF_MZCFTYSH:退药处方%不存在!*', coalesce(P_CFLSH0, '');
+  end if;
+  if v_rx.BCCFH0 is null or coalesce(v_rx.CFZJE0, 0) > 0 then
+    raise exception 'SP_YF_MZCFTYSH:处方%不是退药处方,不能审核!*', P_CFLSH0;
+  end if;
+  if v_rx.CFZT00 <> '0' then
+    raise exception 'SP_YF_MZCFTYSH:退药处方%已不是待审核状态,不能审核!*', P_CFLSH0;
+  end if;
+  call SP_YF_MZCFTYWC(P_CFLSH0, P_CZYBH0);
+  update YF_MZCF00
+     set TYSHR0 = P_CZYBH0,
+         TYSHRQ = to_char(sysdate(), 'YYYYMMDD'),
+         TYSHSJ = to_char(sysdate(), 'HH24:MI:SS'),
+         FHR000 = coalesce(P_FHRBH0, FHR000)
+   where CFLSH0 = P_CFLSH0;
+end
+$$;
+
+-- Operation 2 takes back a completed return ('5'): each source line's ZCXSL0 falls by what its return
+-- line gave back, the drugs leave the stock again (as the completion put them back: only for a
+-- dispensed source) and the return becomes void ('3'). Answers PZXCGBZ 1, or 0 with the reason in
+-- PTSXX00 and what was found in PXXXX00 (nothing written then).
+create or replace procedure SP_YF_MZCF00_FYTY(
+  POPFLAG numeric,
+  PCFLSH0 varchar,
+  PFYR000 numeric,
+  PFHR000 numeric,
+  PPFR000 numeric,
+  PFLAG00 numeric,
+  PFYRQ00 varchar,
+  PFYSJ00 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric default null,
+  INOUT PTSXX00 varchar default null,
+  INOUT PXXXX00 varchar default null)
+language plpgsql as $$
+declare
+  v_rx YF_MZCF00%rowtype;
+  v_src YF_MZCF00%rowtype;
+  v_line record;
+  v_refusal varchar;
+begin
+  PZXCGBZ := 0;
+  if coalesce(POPFLAG, -1) <> 2 then
+    PTSXX00 := '不支持的操作!';
+    PXXXX00 := 'SP_YF_MZCF00_FYTY:POPFLAG=' || coalesce(POPFLAG::text, '');
+    return;
+  end if;
+  select * into v_rx from YF_MZCF00 where CFLSH0 = PCFLSH0 for update;
+  if not found then
+    PTSXX00 := '退药处方' || coalesce(PCFLSH0, '') || '不存在!';
+    PXXXX00 := 'SP_YF_MZCF00_FYTY:CFLSH0=' || coalesce(PCFLSH0, '');
+    return;
+  end if;
+  if v_rx.BCCFH0 is null or v_rx.CFZT00 <> '5' then
+    PTSXX00 := '处方' || PCFLSH0 || '不是已完成的退药处方,不能撤消!';
+    PXXXX00 := 'SP_YF_MZCF00_FYTY:CFZT00=' || coalesce(v_rx.CFZT00, '') || ',BCCFH0=' || coalesce(v_rx.BCCFH0, '');
+    return;
+  end if;
+  select * into v_src from YF_MZCF00 where CFLSH0 = v_rx.BCCFH0 for update;
+
+  for v_line in
+    select r.BCCFID, r.YPMC00, -r.YPZSL0 QTY from YF_MZCFMX r
+     where r.CFLSH0 = PCFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
+  loop
+    update YF_MZCFMX set ZCXSL0 = ZCXSL0 - v_line.QTY
+     where CFID00 = v_line.BCCFID and CFLSH0 = v_rx.BCCFH0 and coalesce(ZCXSL0, 0) >= v_line.QTY;
+    if not found then
+      v_refusal := v_line.YPMC00 || '的已退数量与原处方不符,不能撤消退药!';
+      raise exception 'SP_YF_MZCF00_FYTY:%*', v_refusal;
+    end if;
+  end loop;
+
+  if v_src.CFZT00 = '2' then
+    for v_line in
+      select r.YPNM00, max(r.YPMC00) YPMC00, sum(-r.YPZSL0 * coalesce(r.ZHL000, 1)) QTY
+        from YF_MZCFMX r
+       where r.CFLSH0 = PCFLSH0 and r.CXBZ00 = '-'
+       group by r.YPNM00
+       order by r.YPNM00
+    loop
+      update YF_YPKCXX set YKKCSL = YKKCSL - v_line.QTY
+       where YFBMBH = v_rx.YFBMBH and YPNM00 = v_line.YPNM00 and YKKCSL >= v_line.QTY;
+      if not found then
+        v_refusal := v_line.YPMC00 || '库存不足,不能撤消退药!';
+        raise exception 'SP_YF_MZCF00_FYTY:%*', v_refusal;
+      end if;
+    end loop;
+  end if;
+
+  update YF_MZCF00
+     set CFZT00 = '3',
+         TYCXR0 = coalesce(PCZY000, PFYR000),
+         TYCXRQ = coalesce(nullif(trim(PFYRQ00), ''), to_char(sysdate(), 'YYYYMMDD')),
+         TYCXSJ = coalesce(nullif(trim(PFYSJ00), ''), to_char(sysdate(), 'HH24:MI:SS'))
+   where CFLSH0 = PCFLSH0;
+  PZXCGBZ := 1;
+  PTSXX00 := '';
+  PXXXX00 := '';
+exception when raise_exception then
+  -- A refusal inside the loops: the flag with its text, and nothing of the loops kept.
+  if v_refusal is null then
+    raise;
+  end if;
+  PZXCGBZ := 0;
+  PTSXX00 := v_refusal;
+  PXXXX00 := sqlerrm;
+end
+$$;
+
+-- Records that the one-card part of a charge document was not given back by the card library, for the
+-- charge desk to refund: answers the record's id and PZXCGBZ 1. A document already recorded answers
+-- its record again. A document of the patient without a one-card amount to give back answers 0.
+create or replace procedure SP_SF_YBJSFHMST(
+  PBRID00 numeric,
+  PJZDH00 varchar,
+  PMZZYBZ varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PID0000 numeric default null,
+  INOUT PZXCGBZ numeric default null,
+  INOUT PTSXX00 varchar default null,
+  INOUT PXXXX00 varchar default null,
+  PFLAG00 varchar default '3')
+language plpgsql as $$
+declare
+  v_amount numeric;
+begin
+  PZXCGBZ := 0;
+  PID0000 := null;
+  if PBRID00 is null or nullif(trim(PJZDH00), '') is null then
+    PTSXX00 := '病人或单据号为空,不能登记一卡通退费!';
+    PXXXX00 := 'SP_SF_YBJSFHMST:BRID00=' || coalesce(PBRID00::text, '') || ',JZDH00=' || coalesce(PJZDH00, '');
+    return;
+  end if;
+  select ID0000 into PID0000 from SF_YBJSFHMST
+   where JZDH00 = PJZDH00 and BRID00 = PBRID00 and MZZYBZ = coalesce(PMZZYBZ, '0');
+  if found then
+    PZXCGBZ := 1; PTSXX00 := ''; PXXXX00 := '';
+    return;
+  end if;
+  select -coalesce(sum(MSTZF0), 0) into v_amount from SF_DJZFFS
+   where DJH000 = PJZDH00 and BRID00 = PBRID00 and DJLX00 = '2';
+  if v_amount <= 0 then
+    PTSXX00 := '单据' || PJZDH00 || '没有可退的一卡通金额,不能登记退费!';
+    PXXXX00 := 'SP_SF_YBJSFHMST:一卡通金额=' || to_char(-v_amount, 'fm9999990.00');
+    return;
+  end if;
+  PID0000 := nextval('SQ_SF_YBJSFHMST_ID0000');
+  insert into SF_YBJSFHMST (ID0000, BRID00, JZDH00, MZZYBZ, JE0000, FLAG00, CZY000, CZYKS0, DJRQ00, DJSJ00, CLBZ00)
+  values (PID0000, PBRID00, PJZDH00, coalesce(PMZZYBZ, '0'), v_amount, PFLAG00, PCZY000, PCZYKS0,
+          to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'), '0');
+  PZXCGBZ := 1; PTSXX00 := ''; PXXXX00 := '';
+end
+$$;
+
+-- The tip after a return review: the patient's own tip, else the one for everybody, else empty.
+create or replace function SF_YF_YSFWTS(P_CFLSH0 varchar, P_BRID00 numeric) returns varchar2
+language sql stable as $$
+  select TSNR00 from YF_YSFWTS
+   where YXBZ00 = '1' and (BRID00 = P_BRID00 or BRID00 is null)
+   order by BRID00 nulls last, TSID00
+   limit 1
+$$;

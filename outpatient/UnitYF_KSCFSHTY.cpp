@@ -1,0 +1,170 @@
+#include "UnitYF_KSCFSHTY.h"
+
+#include "DataGrid.h"
+#include "HandlerGuard.h"
+#include "ToolButtons.h"
+#include "UnitYF_UserCheck.h"
+#include "uCardReading.h"
+#include "uFormHosting.h"
+#include "uHostParams.h"
+#include "uICKManager.h"
+#include "uModuleGlobals.h"
+#include "uReturnReview.h"
+#include "uYFPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_KSCFSHTY>();
+
+QDateEdit* DateEdit(QWidget* parent, const QString& name)
+{
+    auto* edit = new QDateEdit(QDate::currentDate(), parent);
+    edit->setObjectName(name);
+    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+} // namespace
+
+TfrmYF_KSCFSHTY::TfrmYF_KSCFSHTY(QWidget* parent)
+    : TfrmYF_MZCFTYBase(parent)
+{
+    setWindowTitle(u"科室处方审核退药"_s);
+    btnReadCARD = TBtnReadCard;
+    btnReadCARD->setObjectName(u"btnReadCARD"_s);
+    TBtnQuery = NewToolButton(pnlToolbar, u"TBtnReadCard"_s, u"查询(&Q)"_s);
+    TBtnAdd = NewToolButton(pnlToolbar, u"TBtnAdd"_s, u"审核退药(&T)"_s);
+    TBtnPrint = NewReturnPrintButton(pnlToolbar, pmPrint);
+    TBtnHelp = MakeToolButton(pnlToolbar, u"TBtnHelp"_s, TToolButtonKind::Help);
+    TBtnHelp->hide();
+    DBNavigator1 = NewRecordNavigator(pnlToolbar, QueryMZCF);
+    for (QToolButton* b : {TBtnQuery, TBtnAdd, TBtnPrint, TBtnHelp})
+        AddToolButton(b);
+    toolbarLayout_->insertWidget(toolbarLayout_->indexOf(TBtnExit), DBNavigator1);
+    dtpFrom = DateEdit(pnlLookup, u"dtpFrom"_s);
+    dtpEnd = DateEdit(pnlLookup, u"dtpEnd"_s);
+    AddLookupWidget(dtpFrom, u"日期"_s);
+    AddLookupWidget(dtpEnd, u"--"_s);
+    colBCCXSL->SetCaption(u"冲销数量"_s);
+
+    // Both card buttons read twice here.
+    disconnect(btnReadCARD, nullptr, this, nullptr);
+    disconnect(btnElectricCard, nullptr, this, nullptr);
+    connect(btnReadCARD, &QToolButton::clicked, this, [this] { RunGuarded([this] { ReadCardTwice(false); }); });
+    connect(btnElectricCard, &QToolButton::clicked, this, [this] { RunGuarded([this] { ReadCardTwice(true); }); });
+    connect(TBtnQuery, &QToolButton::clicked, this, [this] { RunGuarded([this] { QueryAll(); }); });
+    connect(TBtnAdd, &QToolButton::clicked, this, [this] { RunGuarded([this] { Review(); }); });
+    connect(TBtnPrint, &QToolButton::clicked, this, [this] { RunGuarded([this] { PrintDetail(u"P"_s); }); });
+    const QList<QAction*> items = pmPrint->actions();
+    const QString modes[] = {u"P"_s, u"V"_s, u"D"_s};
+    for (int i = 0; i < items.size(); ++i)
+        connect(items[i], &QAction::triggered, this, [this, mode = modes[i]] { RunGuarded([this, mode] { PrintDetail(mode); }); });
+}
+
+void TfrmYF_KSCFSHTY::FormShow()
+{
+    TfrmYF_MZCFTYBase::FormShow();
+    pnlBLH->setVisible(true);
+    dtpFrom->setDate(QDate::currentDate());
+    dtpEnd->setDate(QDate::currentDate());
+}
+
+void TfrmYF_KSCFSHTY::OpenPrescriptionList(const QString& key, int mode)
+{
+    lastKey_ = key;
+    lastMode_ = mode;
+    // Waiting returns prescribed in the dates, of patients with a department order of the dates that
+    // asks for a refund and points to a prescription.
+    Sql sql = u"SELECT C.CFLSH0,C.GHH000,C.BRXM00,C.XB0000,C.BRID00,C.CFSRBZ,"
+              "C.CSRQ00,C.YSXM00,M.BMMC00 AS GHKSMC,C.ZYTS00,C.BCCFH0,C.FHR000,"
+              "C.SRRQ00,C.JZRQ00,C.FYRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.CFXZ00,"
+              "(SELECT BRBLH0 FROM SF_BRXXB0 WHERE BRID00=C.BRID00 LIMIT 1) BRBLH0 "
+              " FROM YF_MZCF00 C,BM_BMBM00 M"
+              " WHERE C.YFBMBH=:YFBMBH and C.GHKS00=M.BMBH00"
+              " AND C.CFZJE0<0 AND CFZT00='0' "
+              " AND SRRQ00 >= :D1 AND SRRQ00 <= :D2"_sql;
+    QVariantMap params {{u"YFBMBH"_s, PharmacyDeptNo}, {u"D1"_s, dtpFrom->date().toString(u"yyyyMMdd"_s)},
+        {u"D2"_s, dtpEnd->date().toString(u"yyyyMMdd"_s)}};
+    if (mode >= 0) {
+        sql += KeyCondition(mode);
+        params.insert(u"LOOKUPKEY"_s, key);
+    }
+    sql += u" and exists ( select 1 from VW_YJ_YW0000 where "
+           "  KDRQ00 >= :D1 AND KDRQ00 <= :D2 and brid00 = c.brid00 "
+           " and sfztmc='申请退费' and zldccf is not null  )"
+           " ORDER BY C.GHID00,C.CFLSH0 DESC"_sql;
+    OpenList(sql, params, mode, false);
+}
+
+void TfrmYF_KSCFSHTY::QueryAll()
+{
+    LoadList(QString(), -1);
+}
+
+void TfrmYF_KSCFSHTY::ReadCardTwice(bool healthCard)
+{
+    if (healthCard)
+        ReadKind = u"2"_s;
+    const QString parameter = CardReadParameter();
+    ReadKind = u"1"_s;
+    QString cardNo, patientId, cardFaceNo;
+    int staffNo = 0;
+    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, parameter))
+        return;
+    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, QString()))
+        return;
+    TReturnLookupState& state = LookupState();
+    state.LookupFlag = 1;
+    state.CardPatientId = patientId;
+    LoadList(patientId, rlmPatient);
+}
+
+void TfrmYF_KSCFSHTY::F3Pressed()
+{
+    if (TBtnAdd->isVisibleTo(this) && TBtnAdd->isEnabled())
+        Review();
+}
+
+void TfrmYF_KSCFSHTY::Review()
+{
+    if (!HasRows())
+        return;
+    FocusReturnQuantity();
+    const QString no = Current(u"CFLSH0"_s);
+    if (RefuseNonReturnPrescription(no, Current(u"BCCFH0"_s)))
+        return;
+    // The same checks as the review window: the card again after a card read, the dispenser's identity.
+    if (LookupFlag() == 1 && HealthCardOrderNo.isEmpty() && !CardMatchesRow())
+        return;
+    int operatorNo = int(CurOperatorNo);
+    const QString confirmIdentity = GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s);
+    if (confirmIdentity == u"Y"_s) {
+        QString name;
+        if (!VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), operatorNo, name))
+            return;
+    }
+    const QString checker = confirmIdentity == u"N"_s ? QString::number(operatorNo) : Current(u"FHR000"_s);
+    if (!ReviewReturnWithRefund(no, operatorNo, checker))
+        return;
+    if (ConfirmYesNo(u"退药开单成功,是否打印退药单?"_s, 3))
+        PrintReturnDetailReport(u"P"_s, no);
+    LoadList(lastKey_, lastMode_);
+}
+
+void TfrmYF_KSCFSHTY::PrintDetail(const QString& mode)
+{
+    if (!HasRows())
+        return;
+    PrintReturnDetailReport(mode, Current(u"CFLSH0"_s));
+}

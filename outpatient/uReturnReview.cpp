@@ -1,0 +1,152 @@
+#include "uReturnReview.h"
+
+#include "Database.h"
+#include "ToolButtons.h"
+#include "uDLLDM.h"
+#include "uModuleGlobals.h"
+#include "uOutsideLibrary.h"
+#include "uPrepaidRefund.h"
+#include "uPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Rolls back what the step left and shows the error as the review and cancel do.
+void RollBackAndShow(const QString& message)
+{
+    ExecStatement(u"Rollback"_sql);
+    ShowErrorDetail(u"错误:"_s + message, message);
+}
+
+} // namespace
+
+bool RefuseNonReturnPrescription(const QString& prescriptionNo, const QString& sourceNo)
+{
+    const QString sum = QueryFirstValue(
+        u"SELECT sum(YPZSL0) BCCXSL FROM YF_MZCFMX WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, prescriptionNo}});
+    if (SafeStrToFloat(sum) == 0 && sourceNo.trimmed().isEmpty()) {
+        ShowMsg(u"此处方非冲销处方,请到退药开单处开单!"_s);
+        return true;
+    }
+    return false;
+}
+
+bool ReviewReturnWithRefund(const QString& returnNo, int operatorNo, const QString& checkerNo)
+{
+    try {
+        StoredProc review(u"SP_YF_MZCFTYSH"_s, HisDatabase());
+        review.ClearParams();
+        review.ParamByName(u"P_CFLSH0"_s).SetAsString(returnNo);
+        review.ParamByName(u"P_CZYBH0"_s).SetAsString(QString::number(operatorNo));
+        review.ParamByName(u"P_FHRBH0"_s).SetAsString(checkerNo);
+        review.ExecProc();
+        if (!RefundReturnCardPayments(returnNo))
+            return false;
+        // Also a return without a one-card part is kept.
+        ExecStatement(u"Commit"_sql);
+        return true;
+    } catch (const SilentAbort&) {
+        ExecStatement(u"Rollback"_sql);
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        RollBackAndShow(e.Message());
+    } catch (const OutsideLibraryError& e) {
+        RollBackAndShow(e.Message());
+    }
+    return false;
+}
+
+TReturnCancel CancelCompletedReturn(const QString& returnNo)
+{
+    try {
+        StoredProc cancel(u"SP_YF_MZCF00_FYTY"_s, HisDatabase());
+        cancel.ClearParams();
+        const QString operatorNo = QString::number(CurOperatorNo);
+        cancel.ParamByName(u"POPFLAG"_s).SetAsString(u"2"_s);
+        cancel.ParamByName(u"PCFLSH0"_s).SetAsString(returnNo);
+        cancel.ParamByName(u"PFYR000"_s).SetAsString(operatorNo);
+        cancel.ParamByName(u"PFHR000"_s).SetAsString(operatorNo);
+        cancel.ParamByName(u"PFLAG00"_s).SetAsString(u"0"_s);
+        cancel.ParamByName(u"PFYRQ00"_s).SetAsString(QueryFirstValue(u" SELECT to_char(sysdate,'YYYYMMDD') FROM DUAL "_sql));
+        cancel.ParamByName(u"PFYSJ00"_s).SetAsString(QueryFirstValue(u" SELECT to_char(sysdate,'HH24:MI:SS') FROM DUAL "_sql));
+        cancel.ParamByName(u"PCZY000"_s).SetAsString(operatorNo);
+        cancel.ParamByName(u"PCZYKS0"_s).SetAsString(QString::number(CurDeptNo));
+        cancel.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
+        cancel.ExecProc();
+        const QString flag = cancel.ParamByName(u"PZXCGBZ"_s).AsString().trimmed();
+        if (flag != u"1"_s) {
+            ExecSQLNoCommit(u"RollBack"_sql);
+            ShowErrorDetail(u"门诊处方退药撤消操作失败！\r\n"_s + cancel.ParamByName(u"PTSXX00"_s).AsString(),
+                cancel.ParamByName(u"PXXXX00"_s).AsString());
+            return TReturnCancel::Refused;
+        }
+        ExecStatement(u"Commit"_sql);
+        return TReturnCancel::Done;
+    } catch (const SilentAbort&) {
+        ExecStatement(u"Rollback"_sql);
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        RollBackAndShow(e.Message());
+    }
+    return TReturnCancel::Failed;
+}
+
+QToolButton* NewReturnPrintButton(QWidget* parent, QMenu*& menu)
+{
+    QToolButton* button = MakeToolButton(parent, u"TBtnPrint"_s, TToolButtonKind::Print);
+    menu = new QMenu(button);
+    menu->setObjectName(u"pmPrint"_s);
+    const std::pair<QString, QString> items[] = {
+        {u"miPrint"_s, u"打印处方"_s}, {u"miPreview"_s, u"预览处方"_s}, {u"miDesign"_s, u"设计处方"_s}};
+    for (const auto& [name, caption] : items)
+        menu->addAction(caption)->setObjectName(name);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    return button;
+}
+
+QWidget* NewRecordNavigator(QWidget* parent, Query* list)
+{
+    auto* navigator = new QWidget(parent);
+    navigator->setObjectName(u"DBNavigator1"_s);
+    auto* layout = new QHBoxLayout(navigator);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const std::pair<QString, QString> buttons[] = {
+        {u"|<"_s, u"首记录"_s}, {u"<"_s, u"上一记录"_s}, {u">"_s, u"下一记录"_s}, {u">|"_s, u"末记录"_s}};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QToolButton(navigator);
+        b->setText(buttons[i].first);
+        b->setToolTip(buttons[i].second);
+        layout->addWidget(b);
+        QObject::connect(b, &QToolButton::clicked, navigator, [list, i] {
+            if (!list->Active() || list->IsEmpty())
+                return;
+            if (i == 0)
+                list->First();
+            else if (i == 1)
+                list->Prior();
+            else if (i == 2)
+                list->Next();
+            else
+                list->Last();
+        });
+    }
+    return navigator;
+}
+
+QString ReturnStateCaption(const QString& state)
+{
+    static const QHash<QString, QString> captions {{u"0"_s, u"未记账"_s}, {u"1"_s, u"已记账"_s},
+        {u"2"_s, u"已发药"_s}, {u"3"_s, u"作废"_s}, {u"4"_s, u"未审核"_s}, {u"5"_s, u"退药(负方)"_s},
+        {u"6"_s, u"退费(负方) "_s}};
+    return captions.value(state, state);
+}

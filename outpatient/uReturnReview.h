@@ -1,0 +1,33 @@
+#pragma once
+// The steps of reviewing and cancelling an outpatient return that the return windows share, without a
+// window: the check that a row is a return, the review with its one-card refund, the cancel.
+
+#include <QString>
+
+// "此处方非冲销处方,请到退药开单处开单!" when the prescription's line quantities add up to 0 and it names
+// no source prescription: true when it was refused so.
+bool RefuseNonReturnPrescription(const QString& prescriptionNo, const QString& sourceNo);
+
+// Reviews a waiting return through SP_YF_MZCFTYSH and gives back its one-card part, then commits. A
+// refusal or error is rolled back and shown ("错误:" + the message); false then.
+bool ReviewReturnWithRefund(const QString& returnNo, int operatorNo, const QString& checkerNo);
+
+enum class TReturnCancel { Done, Refused, Failed };
+// Takes back a completed return through SP_YF_MZCF00_FYTY (operation 2, this operator and department,
+// committed here on flag "1" only). A refusal (any other flag) shows "门诊处方退药撤消操作失败！" with
+// the procedure's message on the next line and its detail; an error "错误:" + the message; both are
+// rolled back.
+TReturnCancel CancelCompletedReturn(const QString& returnNo);
+
+class QMenu;
+class QToolButton;
+class QWidget;
+class Query;
+
+// The review windows' "打印(&P)" button named TBtnPrint: a click prints, its menu items "打印处方",
+// "预览处方", "设计处方" print in the modes "P", "V" and "D" (the menu is returned through menu).
+QToolButton* NewReturnPrintButton(QWidget* parent, QMenu*& menu);
+// First, prior, next and last record of the list ("首记录", "上一记录", "下一记录", "末记录").
+QWidget* NewRecordNavigator(QWidget* parent, Query* list);
+// A return state's caption in the list grids ('0' to '6').
+QString ReturnStateCaption(const QString& state);
