@@ -69,13 +69,14 @@ bool Has(const QStringList& lines, const QString& part)
 TEST(MaintenanceHost, TheFollowUpTypedByRegistrationIsDeletedAndItsDrugGivenBack)
 {
     TestDatabase db;
-    // Its row in the list of the registration (ordered by number).
+    // The start date a year back (Down on its year), then its row in the registration's list (by number).
     const QString row = db.Scalar(
         u"select count(*) from YF_MZCF00 where YFBMBH = 401 and GHH000 = 'MZ0000060001' and CFZT00 in ('5','0','4')"
-        " and CFXZ00 = '0' and nvl(CFZJE0, 0) >= 0 and SRRQ00 = to_char(sysdate(), 'yyyymmdd')"
-        " and CFLSH0 <= 'XG00000002'"_sql);
+        " and CFXZ00 = '0' and nvl(CFZJE0, 0) >= 0 and SRRQ00 > to_char(sysdate() - 366, 'yyyymmdd')"
+        " and SRRQ00 <= to_char(sysdate(), 'yyyymmdd') and CFLSH0 <= 'XG00000002'"_sql);
     const Road road = RunHost(db, u"ACT_YF_MZCFXG"_s,
-        u"type UEdtGHH MZ0000060001\nkey UEdtGHH Enter\ncell DBGridEh2 "_s + row + u" CFLSH0\nclick TBtnDelete\n"_s);
+        u"key StartDate Down\ntype UEdtGHH MZ0000060001\nkey UEdtGHH Enter\ncell DBGridEh2 "_s + row
+            + u" CFLSH0\nclick TBtnDelete\n"_s);
     EXPECT_EQ(road.exitCode, 0) << road.errors.toStdString();
     EXPECT_TRUE(Has(road.commands, u",TfrmYF_MZCFXG,"_s)) << road.commands.join(u'\n').toStdString();
     EXPECT_TRUE(Has(road.prompts, u"处方已成功删除!"_s)) << road.prompts.join(u'\n').toStdString();
@@ -89,9 +90,10 @@ TEST(MaintenanceHost, TheCleanUpVoidsTheFollowUpAndGivesItsDrugBack)
 {
     TestDatabase db;
     const QString row = db.Scalar(u"select count(*) from YF_MZCF00 where YFBMBH = 401 and CFZT00 in ('0','4')"
-                                  " and SRRQ00 = to_char(sysdate(), 'yyyymmdd') and CFLSH0 <= 'XG00000002'"_sql);
+                                  " and SRRQ00 > to_char(sysdate() - 366, 'yyyymmdd')"
+                                  " and SRRQ00 <= to_char(sysdate(), 'yyyymmdd') and CFLSH0 <= 'XG00000002'"_sql);
     const Road road = RunHost(db, u"ACT_YF_MZSXCFQL"_s,
-        u"click BtnRefresh\ncell DBGridEh2 "_s + row + u" CFLSH0\nclick TBtnRevoke\n"_s);
+        u"key StartDate Down\nclick BtnRefresh\ncell DBGridEh2 "_s + row + u" CFLSH0\nclick TBtnRevoke\n"_s);
     EXPECT_EQ(road.exitCode, 0) << road.errors.toStdString();
     EXPECT_TRUE(Has(road.commands, u",TfrmYF_MZSXCFCL,"_s)) << road.commands.join(u'\n').toStdString();
     EXPECT_TRUE(Has(road.prompts, u"处方已成功作废."_s)) << road.prompts.join(u'\n').toStdString();
