@@ -23,6 +23,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -151,6 +152,7 @@ TfrmYF_MZCFXG::TfrmYF_MZCFXG(QWidget* parent)
 
     DBGridEh2->installEventFilter(this);
     DBGridEh1->installEventFilter(this);
+    UEdtGHH->installEventFilter(this);
 
     connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { TBtnReadCardClick(); }));
     connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
@@ -225,6 +227,14 @@ bool TfrmYF_MZCFXG::event(QEvent* event)
 
 bool TfrmYF_MZCFXG::eventFilter(QObject* watched, QEvent* event)
 {
+    // Every character typed into the registration box: the swipe detector times the first one.
+    if (watched == UEdtGHH && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter && !k->text().isEmpty()) {
+            QChar typed = k->text().at(0);
+            RunGuarded([&] { ReadSwipedCard(u"2"_s, u"2"_s, UEdtGHH, typed); });
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         if (watched == DBGridEh2)
             LastGrid = 1;
@@ -303,7 +313,7 @@ void TfrmYF_MZCFXG::BtnRefreshClick()
         u" from YF_MZCF00 C left join BM_BMBM00 M on C.GHKS00 = M.BMBH00"
         u" left join BM_YGBM00 G on C.CZY000 = G.YGBH00 left join SF_BRXXB0 B on C.GHID00 = B.GHID00"
         u" where C.YFBMBH = :YFBMBH and C.SRRQ00 between :KSRQ00 and :JSRQ00 and C.CFZT00 in ('5','0','4')"
-        u" and C.CFXZ00 = '0' and nvl(C.CFZJE0, 0) >= 0"_sql);
+        u" and C.CFXZ00 = '0' and coalesce(C.CFZJE0, 0) >= 0"_sql);
     const bool byPatient = PatientFilter != u"*"_s;
     QueryCF00->AddSQL(byPatient ? u" and C.BRID00 = :BRID00"_sql : u" and C.GHH000 = :GHH000"_sql);
     QueryCF00->AddSQL(u" order by C.CFLSH0"_sql);
@@ -363,7 +373,9 @@ void TfrmYF_MZCFXG::TBtnReadCardClick()
 
 void TfrmYF_MZCFXG::UEdtGHHKeyDown(int key)
 {
-    // A magnetic card swiped into the box leaves the patient's case number there.
+    // A magnetic card swiped into the box leaves the patient's case number there. The reader empties the
+    // box before it knows, so a number typed by hand is put back.
+    const QString typedText = UEdtGHH->text();
     QChar typed = key == Qt::Key_Return || key == Qt::Key_Enter ? QChar(u'\r') : QChar();
     if (ReadSwipedCard(u"2"_s, u"2"_s, UEdtGHH, typed)) {
         const QString patient = QueryFirstValueByParam(
@@ -375,6 +387,8 @@ void TfrmYF_MZCFXG::UEdtGHHKeyDown(int key)
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (UEdtGHH->text().isEmpty())
+            UEdtGHH->setText(typedText);
         ReadMode = 0;
         BtnRefreshClick();
     }

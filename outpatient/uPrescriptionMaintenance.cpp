@@ -165,7 +165,7 @@ void OpenMaintenanceLines(Query* lines, const QString& number)
         u"select M.CFID00, M.THBZ00, M.YPNM00, M.YPMC00, M.YPGG00, M.LSDJ00, M.YPZSL0, M.CFDW00, M.CSL000, M.JLDW00,"
         u" M.PCMC00, trim(concat(trim(M.YFSMMC), trim(M.YPYFMC), trim(M.ZJYFMC), trim(M.XMYFMC))) YYFF00,"
         u" M.YYSJ00, M.ZQCD00, M.YYSJDW, M.ZB0000, M.YBLB00, M.ZFBL00, M.JYSL00,"
-        u" M.YPZSL0 - nvl(M.JYSL00, 0) SJSL00, cast(null as numeric) C_YPJE"
+        u" M.YPZSL0 - coalesce(M.JYSL00, 0) SJSL00, cast(null as numeric) C_YPJE"
         u" from YF_MZCFMX M where M.CFLSH0 = :CFLSH0 and M.SFZBY0 = 'N' order by M.ZB0000, M.CFID00"_sql,
         u"CFLSH0"_s, number);
     if (!lines->Active())

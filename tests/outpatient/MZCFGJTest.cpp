@@ -556,8 +556,6 @@ TEST_F(PricingSuite, UnprocessedPrescriptionsOfTheRegistrationAreOffered)
     delete form;
     Open();
     prompter.Reset();
-    prompter.PushButton(PromptButton::Yes);
-    StartFor(u"MZ0000095101"_s);
     const auto maintenanceWindow = [] {
         for (TBaseDLLForm* f : ModuleForms())
             if (auto* list = qobject_cast<TfrmYF_MZCFXG*>(f))
@@ -566,6 +564,7 @@ TEST_F(PricingSuite, UnprocessedPrescriptionsOfTheRegistrationAreOffered)
     };
     // A module without the maintenance window shows nothing.
     UnregisterFormClass(u"TfrmYF_MZCFXG"_s);
+    prompter.PushButton(PromptButton::Yes);
     StartFor(u"MZ0000095101"_s);
     EXPECT_EQ(form->EditMode, 0);
     EXPECT_EQ(maintenanceWindow(), nullptr);

@@ -58,6 +58,15 @@ Road RunHost(const TestDatabase& db, const QString& action, const QString& scrip
     return road;
 }
 
+// The list's cursor from its first row down to Row (from 1), by the keyboard.
+QString DownTo(const QString& row)
+{
+    QString keys;
+    for (int i = 1; i < row.toInt(); ++i)
+        keys += u"key DBGridEh2 Down\n"_s;
+    return keys;
+}
+
 bool Has(const QStringList& lines, const QString& part)
 {
     for (const QString& line : lines)
@@ -69,14 +78,15 @@ bool Has(const QStringList& lines, const QString& part)
 TEST(MaintenanceHost, TheFollowUpTypedByRegistrationIsDeletedAndItsDrugGivenBack)
 {
     TestDatabase db;
-    // The start date a year back (Down on its year), then its row in the registration's list (by number).
+    // The start date a year back (Down on its year), the number typed by hand (slower than a card swipe),
+    // then the follow-up's row in the registration's list (by number).
     const QString row = db.Scalar(
         u"select count(*) from YF_MZCF00 where YFBMBH = 401 and GHH000 = 'MZ0000060001' and CFZT00 in ('5','0','4')"
-        " and CFXZ00 = '0' and nvl(CFZJE0, 0) >= 0 and SRRQ00 > to_char(sysdate() - 366, 'yyyymmdd')"
+        " and CFXZ00 = '0' and coalesce(CFZJE0, 0) >= 0 and SRRQ00 > to_char(sysdate() - 366, 'yyyymmdd')"
         " and SRRQ00 <= to_char(sysdate(), 'yyyymmdd') and CFLSH0 <= 'XG00000002'"_sql);
     const Road road = RunHost(db, u"ACT_YF_MZCFXG"_s,
-        u"key StartDate Down\ntype UEdtGHH MZ0000060001\nkey UEdtGHH Enter\ncell DBGridEh2 "_s + row
-            + u" CFLSH0\nclick TBtnDelete\n"_s);
+        u"key StartDate Down\ntype UEdtGHH MZ0000060001\nwait 400\nkey UEdtGHH Enter\n"_s + DownTo(row)
+            + u"click TBtnDelete\n"_s);
     EXPECT_EQ(road.exitCode, 0) << road.errors.toStdString();
     EXPECT_TRUE(Has(road.commands, u",TfrmYF_MZCFXG,"_s)) << road.commands.join(u'\n').toStdString();
     EXPECT_TRUE(Has(road.prompts, u"处方已成功删除!"_s)) << road.prompts.join(u'\n').toStdString();
@@ -93,7 +103,7 @@ TEST(MaintenanceHost, TheCleanUpVoidsTheFollowUpAndGivesItsDrugBack)
                                   " and SRRQ00 > to_char(sysdate() - 366, 'yyyymmdd')"
                                   " and SRRQ00 <= to_char(sysdate(), 'yyyymmdd') and CFLSH0 <= 'XG00000002'"_sql);
     const Road road = RunHost(db, u"ACT_YF_MZSXCFQL"_s,
-        u"key StartDate Down\nclick BtnRefresh\ncell DBGridEh2 "_s + row + u" CFLSH0\nclick TBtnRevoke\n"_s);
+        u"key StartDate Down\nclick BtnRefresh\n"_s + DownTo(row) + u"click TBtnRevoke\n"_s);
     EXPECT_EQ(road.exitCode, 0) << road.errors.toStdString();
     EXPECT_TRUE(Has(road.commands, u",TfrmYF_MZSXCFCL,"_s)) << road.commands.join(u'\n').toStdString();
     EXPECT_TRUE(Has(road.prompts, u"处方已成功作废."_s)) << road.prompts.join(u'\n').toStdString();
