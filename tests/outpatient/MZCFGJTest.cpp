@@ -8,6 +8,7 @@
 #include "ModuleGlobalsSnapshot.h"
 #include "UnitYF_MZCFGJ.h"
 #include "UnitYF_MZCFGJ_Diagnoses.h"
+#include "UnitYF_MZCFXG.h"
 #include "UnitYF_Pub_Components.h"
 #include "UnitYF_XZGHKS.h"
 #include "UserMaskEdit.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,27 +30,6 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
-
-// Stands in for the maintenance list the pricing window offers for a registration.
-class TfrmYF_MZCFXG : public TBaseDLLForm
-{
-    Q_OBJECT
-    Q_PROPERTY(QString RegistrationNo MEMBER RegistrationNo)
-    Q_PROPERTY(QString PatientId MEMBER PatientId)
-    Q_PROPERTY(QDate StartDate MEMBER StartDate)
-public:
-    using TBaseDLLForm::TBaseDLLForm;
-    Q_INVOKABLE void RunQuery() { ++queried; }
-    QString RegistrationNo, PatientId;
-    QDate StartDate;
-    int queried = 0;
-    static inline QList<TfrmYF_MZCFXG*> made;
-    void FormCreate() override
-    {
-        TBaseDLLForm::FormCreate();
-        made << this;
-    }
-};
 
 namespace {
 
@@ -653,26 +634,40 @@ TEST_F(PricingSuite, UnprocessedPrescriptionsOfTheRegistrationAreOffered)
     EXPECT_EQ(form->IEdtYS->text(), u"吴医生"_s);
 
     // Two: the maintenance list of the registration, when the module has it.
-    testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YPDLBH, CFSRBZ, CFZT00, CFZJE0) "
-                 "values ('9500000002', 401, 95101, 'MZ0000095101', 95001, '0', '1', '0', 5)"_sql);
+    testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YPDLBH, CFSRBZ, CFZT00, CFZJE0, SRRQ00) "
+                 "values ('9500000002', 401, 95101, 'MZ0000095101', 95001, '0', '1', '0', 5, to_char(sysdate(), 'yyyymmdd'))"_sql);
     delete form;
     Open();
     prompter.Reset();
+    const auto maintenanceWindow = [] {
+        for (TBaseDLLForm* f : ModuleForms())
+            if (auto* list = qobject_cast<TfrmYF_MZCFXG*>(f))
+                return list;
+        return static_cast<TfrmYF_MZCFXG*>(nullptr);
+    };
+    // A module without the maintenance window shows nothing.
+    UnregisterFormClass(u"TfrmYF_MZCFXG"_s);
     prompter.PushButton(PromptButton::Yes);
     StartFor(u"MZ0000095101"_s);
     EXPECT_EQ(form->EditMode, 0);
-    EXPECT_TRUE(TfrmYF_MZCFXG::made.isEmpty());
+    EXPECT_EQ(maintenanceWindow(), nullptr);
     RegisterForm<TfrmYF_MZCFXG>();
     prompter.PushButton(PromptButton::Yes);
     StartFor(u"MZ0000095101"_s);
-    ASSERT_EQ(TfrmYF_MZCFXG::made.size(), 1);
-    TfrmYF_MZCFXG* list = TfrmYF_MZCFXG::made.takeFirst();
-    EXPECT_EQ(list->RegistrationNo, u"MZ0000095101"_s);
-    EXPECT_EQ(list->PatientId, u"95001"_s);
-    EXPECT_EQ(list->StartDate, QDate::currentDate().addDays(-10));
-    EXPECT_EQ(list->queried, 1);
+    TfrmYF_MZCFXG* list = maintenanceWindow();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->StartDate->date(), QDate::currentDate().addDays(-10));
+    EXPECT_EQ(list->UEdtGHH->text(), u"MZ0000095101"_s);
+    // The patient's two unprocessed prescriptions are listed.
+    ASSERT_TRUE(list->QueryCF00->Active());
+    QStringList listed;
+    for (list->QueryCF00->First(); !list->QueryCF00->Eof(); list->QueryCF00->Next())
+        listed << list->QueryCF00->FieldByName(u"CFLSH0"_s).AsString();
+    listed.sort();
+    QStringList expected {first, u"9500000002"_s};
+    expected.sort();
+    EXPECT_EQ(listed, expected);
     delete list;
-    UnregisterFormClass(u"TfrmYF_MZCFXG"_s);
 }
 
 TEST_F(PricingSuite, HerbalSaveKeepsTheFeeOrderAndDeleteCancelsIt)
@@ -914,8 +909,6 @@ TEST_F(PricingCardSuite, PatientFoundByCardIsReadAgainBeforeSaveAndDelete)
     }
 }
 
-} // namespace
-
 // The registration box takes a typed registration number and a swiped card alike: the reader tells them
 // apart by how fast the characters came.
 TEST_F(PricingCardSuite, TypedRegistrationAndSwipedCardInTheRegistrationBox)
@@ -956,4 +949,4 @@ TEST_F(PricingCardSuite, TypedRegistrationAndSwipedCardInTheRegistrationBox)
     }
 }
 
-#include "MZCFGJTest.moc"
+} // namespace

@@ -1,0 +1,87 @@
+-- Charging and dispensing in one step from the prescription maintenance window. Never commits: the window
+-- does after success.
+
+-- Charges and dispenses one positive outpatient prescription of the pharmacy that is in '5', '0' or '4':
+-- the total is the sum of the line amounts (each rounded by the line mode and digits) rounded by the total
+-- mode and digits; one charge document from SQ_SF_DJH000 carries it as a fee line of the drug class's fee
+-- item and as the patient's charge; the header becomes '2' with the charge and dispensing dates, the
+-- dispenser and (when given) the checker; stock falls by YPZSL0 x ZHL000 per drug. Refusals carry their
+-- user text before "!*".
+create or replace procedure SP_YF_MZCFFY(
+  P_YFBMBH numeric,
+  P_CFLSH0 varchar,
+  P_CZYBH0 numeric,
+  P_FHRBH0 numeric,
+  P_SFXMBH varchar,
+  P_SFXMMC varchar,
+  P_CFMXJE_SRWS numeric,
+  P_CFZJE_SRWS numeric,
+  P_CFMXJE_CZFS numeric,
+  P_CFZJE_CZFS numeric)
+language plpgsql as $$
+declare
+  v_rx YF_MZCF00%rowtype;
+  v_total numeric;
+  v_document varchar;
+  v_line record;
+begin
+  select * into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
+  if not found then
+    raise exception 'SP_YF_MZCFFY:处方%不存在!*', P_CFLSH0;
+  end if;
+  if v_rx.YFBMBH is distinct from P_YFBMBH then
+    raise exception 'SP_YF_MZCFFY:处方%不属于本药房,不能发药!*', P_CFLSH0;
+  end if;
+  if v_rx.CFZT00 = '2' then
+    raise exception 'SP_YF_MZCFFY:处方%已发药,不能再发药!*', P_CFLSH0;
+  elsif v_rx.CFZT00 not in ('5', '0', '4') then
+    raise exception 'SP_YF_MZCFFY:处方%的状态不允许发药!*', P_CFLSH0;
+  end if;
+  if coalesce(v_rx.CFZJE0, 0) < 0 then
+    raise exception 'SP_YF_MZCFFY:退药处方%不能发药!*', P_CFLSH0;
+  end if;
+
+  select coalesce(sum(SF_YF_EXROUND(coalesce(m.YPZSL0, 0) * coalesce(m.LSDJ00, 0),
+                                    coalesce(P_CFMXJE_CZFS, 0), coalesce(P_CFMXJE_SRWS, 2))), 0)
+    into v_total
+    from YF_MZCFMX m
+   where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N';
+  v_total := SF_YF_EXROUND(v_total, coalesce(P_CFZJE_CZFS, 0), coalesce(P_CFZJE_SRWS, 2));
+
+  v_document := nextval('SQ_SF_DJH000')::text;
+  insert into SF_FYMX00 (DJH000, DJID00, BRID00, GHID00, XMBH00, XMMC00, HJJE00, CZYXM0)
+  values (v_document, 1, v_rx.BRID00, v_rx.GHID00, nullif(P_SFXMBH, ''), nullif(P_SFXMMC, ''), v_total,
+          (select ZWXM00 from BM_YGBM00 where YGBH00 = P_CZYBH0));
+  insert into SF_BRFY00 (BRID00, DJH000, JE0000) values (v_rx.BRID00, v_document, v_total);
+
+  -- One stock row per drug, taken in drug order so two runs never wait on each other in a circle.
+  for v_line in
+    select m.YPNM00, max(m.YPMC00) YPMC00, sum(coalesce(m.YPZSL0, 0) * coalesce(m.ZHL000, 1)) QTY
+      from YF_MZCFMX m
+     where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
+     group by m.YPNM00
+     order by m.YPNM00
+  loop
+    if v_line.QTY <= 0 then
+      continue;
+    end if;
+    update YF_YPKCXX set YKKCSL = YKKCSL - v_line.QTY
+     where YFBMBH = P_YFBMBH and YPNM00 = v_line.YPNM00 and YKKCSL >= v_line.QTY;
+    if not found then
+      raise exception 'SP_YF_MZCFFY:%库存不足!*', v_line.YPMC00;
+    end if;
+  end loop;
+
+  update YF_MZCF00
+     set CFZT00 = '2',
+         CFZJE0 = v_total,
+         DJH000 = v_document,
+         JZRQ00 = to_char(sysdate(), 'YYYYMMDD'),
+         JZSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+         FYRQ00 = to_char(sysdate(), 'YYYYMMDD'),
+         FYSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+         FYR000 = P_CZYBH0,
+         FHR000 = coalesce(P_FHRBH0, FHR000)
+   where CFLSH0 = P_CFLSH0;
+end
+$$;
