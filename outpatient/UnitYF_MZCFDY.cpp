@@ -269,9 +269,12 @@ void TfrmYF_MZCFDY::FillCombos()
     }
     ECmb_YPLB->addItem(u"<全部>"_s);
     ECmb_YPLB->Values << QString();
+    // Without a choice of the operator's: "<全部>" (the item after the three drug classes, also when the
+    // database keeps further categories such as materials).
     bool ok = false;
     const int category = GetUserParam(u"YF_TJCXYPLB"_s, QString()).trimmed().toInt(&ok);
-    ECmb_YPLB->setCurrentIndex(ok ? category : 3);
+    ECmb_YPLB->setCurrentIndex(ok && category >= 0 && category < ECmb_YPLB->count() ? category
+                                                                                   : ECmb_YPLB->count() - 1);
 
     ECmbRQ->clear();
     ECmbRQ->Values.clear();

@@ -284,15 +284,19 @@ bool TfrmYF_MZLSCFGJ::SiteFormat4() const
 
 void TfrmYF_MZLSCFGJ::FormShow()
 {
-    SetEditMode(0);
-    SetPrescriptionClass(ClassOfDepartmentName(CurDeptName));
     SurchargeItem = ReadSurchargeItem();
+    // A window opened for an edit before it is shown keeps its prescription.
+    if (EditMode == 0) {
+        SetEditMode(0);
+        SetPrescriptionClass(ClassOfDepartmentName(CurDeptName));
+    }
     if (SiteFormat4()) {
         IEdtKS->hide();
         EditGHKS->show();
         IEdtYS->QueryOption.FilterStr = u"ygxz00 like '%1%' "_sql;
     }
-    UEdtCFH->setFocus();
+    if (EditMode == 0)
+        UEdtCFH->setFocus();
 }
 
 void TfrmYF_MZLSCFGJ::SetPrescriptionClass(const QString& cls)

@@ -8,7 +8,6 @@
 #include "UnitYF_MZCFDY.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
-#include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -67,7 +66,6 @@ protected:
     {
         DbSuite::SetUp();
         ASSERT_TRUE(folder.isValid());
-        DLLDM = new TDLLDM(connection);
         host.operatorNo = 1001;
         host.deptNo = 401;
         host.deptName = u"门诊药房"_s;
@@ -90,8 +88,6 @@ protected:
         form = nullptr;
         FreePortPrinterLibrary();
         connection->Execute(u"ROLLBACK"_sql);
-        delete DLLDM;
-        DLLDM = nullptr;
         MZCFDYSearchState.Reset();
         DbSuite::TearDown();
     }
@@ -108,6 +104,7 @@ protected:
         form = CreateForm<TfrmYF_MZCFDY>();
         form->resize(1000, 600);
         form->show();
+        QApplication::setActiveWindow(form);
         QCoreApplication::processEvents();
         return form;
     }
@@ -156,6 +153,7 @@ protected:
 TEST_F(ReprintSuite, RegistrationListsItsPrescriptionsWithLinesNotWhollyReturned)
 {
     Open();
+    form->ECmbCFKS->setCurrentIndex(1);   // 门诊内科; "<其他>" leaves the configured departments out
     LookUp(u"MZ0000095201"_s);
     EXPECT_EQ(Listed(), (QStringList {u"9520000001"_s, u"9520000003"_s}));
     EXPECT_TRUE(MZCFDYSearchState.RegistrationLookup);
@@ -222,6 +220,7 @@ TEST_F(ReprintSuite, OtherDepartmentsListNothingWhenTheSettingHoldsOnlyDays)
 TEST_F(ReprintSuite, PrintWritesTheReprintSlipAndContinuousPrintEveryListedOne)
 {
     Open();
+    form->ECmbCFKS->setCurrentIndex(1);
     LookUp(u"MZ0000095201"_s);
     ASSERT_TRUE(form->QueryMZCF->Locate(u"CFLSH0"_s, {u"9520000003"_s}));
     form->TBtnPrintClick();

@@ -276,6 +276,19 @@ TEST_F(WalkInSuite, OpenedByNumberForEditShowsOnlyPositiveLinesAndSaves)
     }
 }
 
+TEST_F(WalkInSuite, OpenedForEditBeforeItIsShownStaysInEdit)
+{
+    const QString number = InsertWalkIn(u"9530000004"_s);
+    form = CreateForm<TfrmYF_MZLSCFGJ>();
+    form->OpenForEdit(number);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->EditMode, 2);
+    EXPECT_EQ(form->CurrentNo, number);
+    EXPECT_EQ(form->QueryCFMX->RecordCount(), 1);
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
 TEST_F(WalkInSuite, SavingAPrescriptionChargedMeanwhileIsRefused)
 {
     const QString number = InsertWalkIn(u"9530000002"_s);
@@ -360,6 +373,8 @@ TEST_F(WalkInSuite, SiteFormat4TakesTheDoctorsDepartmentAndABlankName)
     form->EdtXM->clear();
     form->IEdtKS->clear();
     form->IEdtKS->ResultValues.clear();
+    // The doctor picked from the list, then Enter: the department follows the doctor.
+    form->IEdtYS->EnterBh = false;
     form->IEdtYS->setFocus();
     Key(form->IEdtYS, Qt::Key_Return);
     EXPECT_EQ(form->EditGHKS->text(), u"门诊内科"_s);
@@ -367,8 +382,10 @@ TEST_F(WalkInSuite, SiteFormat4TakesTheDoctorsDepartmentAndABlankName)
     const QString number = form->CurrentNo;
     form->TBtnSaveClick();
     EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
-    EXPECT_EQ(Scalar(u"select '[' || BRXM00 || ']' || GHKS00 from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, number}}),
-        u"[ ]101"_s);
+    EXPECT_EQ(Scalar(u"select '[' || BRXM00 || ']' || GHKS00 || '/' || YSGZH0 || '/' || YSXM00 from YF_MZCF00 "
+                     "where CFLSH0 = :N"_sql,
+                  {{u"N"_s, number}}),
+        u"[ ]101/2001/吴医生"_s);
 }
 
 TEST_F(WalkInSuite, QuantityCellTakesNoSignOrExponent)
