@@ -4,7 +4,7 @@
 #include "DbSuite.h"
 #include "ExpandComboBox.h"
 #include "ModuleGlobalsSnapshot.h"
-#include "RecordingHost.h"
+#include "HostContextData.h"
 #include "UnitYF_MZCFDY.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
@@ -145,7 +145,7 @@ protected:
     }
 
     ModuleGlobalsSnapshot saved;
-    RecordingHost host;
+    HostContextData host;
     QTemporaryDir folder;
     TfrmYF_MZCFDY* form = nullptr;
 };
