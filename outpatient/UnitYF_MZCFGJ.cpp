@@ -20,6 +20,7 @@
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uPricingShared.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -48,29 +49,6 @@ const bool registered = RegisterForm<TfrmYF_MZCFGJ>();
 enum LineColumn { cName = 0, cStrength, cDose, cDoseUnit, cUsage, cFreq, cDuration, cDurationUnit, cTotal, cUnit,
     cPrice, cAmount, cInsurance, cRatio };
 
-// Hands what was typed into a cell to the form instead of storing it as it stands.
-class SetTextDelegate : public QStyledItemDelegate
-{
-public:
-    SetTextDelegate(QObject* parent, std::function<void(const QString&)> setText)
-        : QStyledItemDelegate(parent)
-        , setText_(std::move(setText))
-    { }
-    // The cell is typed as text, as the handler reads it (a number field would get a spin box of its own).
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return new QLineEdit(parent);
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override
-    {
-        if (auto* edit = qobject_cast<QLineEdit*>(editor))
-            RunGuarded([&] { setText_(edit->text()); });
-    }
-
-private:
-    std::function<void(const QString&)> setText_;
-};
-
 QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name)
 {
     auto* edit = new QLineEdit(parent);
@@ -84,34 +62,6 @@ TUserMaskEdit* DigitsEdit(QWidget* parent, const QString& name)
     auto* edit = new TUserMaskEdit(parent, name);
     edit->SetUserMaskType({TUserMaskValue::uvInt});
     return edit;
-}
-
-void SetLookup(TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code,
-    const QString& name)
-{
-    edit->QueryOption.TableName = table;
-    edit->QueryOption.FieldList = fields;
-    edit->QueryOption.FieldNumber = int(fields.size() / 4);
-    edit->QueryOption.InputFieldBM = code;
-    edit->QueryOption.InputFieldMC = name;
-    edit->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
-}
-
-// A quantity or price as the fixed-point value every computation of the lines uses.
-Currency Fixed(const QString& text)
-{
-    return Currency::FromDouble(text.trimmed().toDouble());
-}
-
-QString FixedText(Currency value)
-{
-    QString text = QString::number(value.ToDouble(), 'f', 4);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text;
 }
 
 // Rule Q: the dose over the factor, times the periods and the times per period, up to a whole unit.
@@ -132,15 +82,6 @@ const Sql LinesSql = u"select m.CFID00, m.CFLSH0, m.YPNM00, m.YPMC00, m.YPGG00, 
                      u"cast(null as numeric) C_YPJE "
                      u"from YF_MZCFMX m left join BM_YD0000 d on d.YPNM00 = m.YPNM00 "
                      u"where m.CFLSH0 = :CFLSH0 order by m.CFID00"_sql;
-
-// The first column of the first row ("" for none); errors reach the caller.
-QString FirstValue(const Sql& sql, const QString& name, const QString& value)
-{
-    Query q(sql);
-    q.ParamByName(name).SetAsString(value);
-    q.Open();
-    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
-}
 
 } // namespace
 
@@ -197,11 +138,7 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     EdtXB = ReadOnlyEdit(Panel1, u"EdtXB"_s);
     EdtNL = ReadOnlyEdit(Panel1, u"EdtNL"_s);
     IEdtYS = new TInputEditBDE(Panel1, u"IEdtYS"_s);
-    SetLookup(IEdtYS, u"VW_YF_CFYS"_s,
-        {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"胸卡号"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
-            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"员工号"_s, u"0"_s, u"否"_s,
-            u"BMBH00"_s, u"科室"_s, u"0"_s, u"否"_s},
-        u"XKH000"_s, u"ZWXM00"_s);
+    SetDoctorLookup(IEdtYS);
     EdtKS = ReadOnlyEdit(Panel1, u"EdtKS"_s);
     EdtCFJE = ReadOnlyEdit(Panel1, u"EdtCFJE"_s);
     UEdtBLH = new TUserMaskEdit(Panel1, u"UEdtBLH"_s);
@@ -225,14 +162,14 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     Label13 = new QLabel(u"整剂\r\n用法"_s, Panel1);
     Label13->setObjectName(u"Label13"_s);
     IEditZJYF = new TInputEditBDE(Panel1, u"IEditZJYF"_s);
-    SetLookup(IEditZJYF, u"VW_BM_YPZJYF"_s,
+    SetLookupTable(IEditZJYF, u"VW_BM_YPZJYF"_s,
         {u"ZJYFMC"_s, u"用法名称"_s, u"100"_s, u"是"_s, u"YFID00"_s, u"用法编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
             u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s},
         u"YFID00"_s, u"ZJYFMC"_s);
     Label14 = new QLabel(u"频次"_s, Panel1);
     Label14->setObjectName(u"Label14"_s);
     IEditPC = new TInputEditBDE(Panel1, u"IEditPC"_s);
-    SetLookup(IEditPC, u"VW_BM_PC0000"_s,
+    SetLookupTable(IEditPC, u"VW_BM_PC0000"_s,
         {u"PCMC00"_s, u"频次名称"_s, u"80"_s, u"是"_s, u"PCID00"_s, u"编号"_s, u"40"_s, u"是"_s, u"PYSM00"_s,
             u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"SM0000"_s, u"说明"_s, u"100"_s,
             u"是"_s},
@@ -302,7 +239,7 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     root->addWidget(DBGridEh1, 1);
 
     IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
-    SetLookup(IEdtYPMC, u"VW_YF_MZGJYPSRTS"_s, {}, u"YPBM00"_s, u"YPMC00"_s);
+    SetLookupTable(IEdtYPMC, u"VW_YF_MZGJYPSRTS"_s, {}, u"YPBM00"_s, u"YPMC00"_s);
     {
         const QStringList shown {u"YPMC00"_s, u"药品名称"_s, u"YPGG00"_s, u"规格"_s, u"YPBM00"_s, u"编码"_s,
             u"PYSM00"_s, u"拼音"_s, u"WBSM00"_s, u"五笔"_s};
@@ -322,17 +259,17 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     }
     IEdtYPMC->DispWinWidth = 500;
     IEdtYPYF = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPYF"_s);
-    SetLookup(IEdtYPYF, u"VW_BM_YPYF00"_s,
+    SetLookupTable(IEdtYPYF, u"VW_BM_YPYF00"_s,
         {u"YPYFMC"_s, u"用法名称"_s, u"100"_s, u"是"_s, u"YFID00"_s, u"用法编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
             u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s},
         u"YFID00"_s, u"YPYFMC"_s);
     IEdtXMYF = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtXMYF"_s);
-    SetLookup(IEdtXMYF, u"VW_BM_YPXMYF"_s,
+    SetLookupTable(IEdtXMYF, u"VW_BM_YPXMYF"_s,
         {u"XMYFMC"_s, u"用法名称"_s, u"100"_s, u"是"_s, u"YFID00"_s, u"用法编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
             u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s},
         u"YFID00"_s, u"XMYFMC"_s);
     IEdtPC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtPC"_s);
-    SetLookup(IEdtPC, u"VW_BM_PC0000"_s,
+    SetLookupTable(IEdtPC, u"VW_BM_PC0000"_s,
         {u"PCMC00"_s, u"频次名称"_s, u"80"_s, u"是"_s, u"PCID00"_s, u"编码"_s, u"40"_s, u"是"_s, u"PYSM00"_s,
             u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"SM0000"_s, u"描述说明"_s,
             u"100"_s, u"是"_s, u"ZQCD00"_s, u"周期"_s, u"0"_s, u"否"_s, u"ZQDW00"_s, u"单位"_s, u"0"_s, u"否"_s,
@@ -399,10 +336,10 @@ void TfrmYF_MZCFGJ::BuildLineGrid()
             return 0x00C000;
         return std::nullopt;
     });
-    g->setItemDelegateForColumn(cDose, new SetTextDelegate(g, [this](const QString& t) { QueryCFMXCSL000SetText(t); }));
+    g->setItemDelegateForColumn(cDose, new TSetTextDelegate(g, [this](const QString& t) { QueryCFMXCSL000SetText(t); }));
     g->setItemDelegateForColumn(
-        cDuration, new SetTextDelegate(g, [this](const QString& t) { QueryCFMXYYSJ00SetText(t); }));
-    g->setItemDelegateForColumn(cTotal, new SetTextDelegate(g, [this](const QString& t) {
+        cDuration, new TSetTextDelegate(g, [this](const QString& t) { QueryCFMXYYSJ00SetText(t); }));
+    g->setItemDelegateForColumn(cTotal, new TSetTextDelegate(g, [this](const QString& t) {
         if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
             return;
         if (QueryCFMX->GetState() == Query::State::Browse)
@@ -420,13 +357,7 @@ void TfrmYF_MZCFGJ::FormCreate()
 
 QString TfrmYF_MZCFGJ::ClassOfDepartment(const QString& name)
 {
-    if (name.contains(u"西"_s) || name.contains(u"心"_s) || name.contains(u"区"_s) || name.contains(u"住"_s))
-        return u"0"_s;
-    if (name.contains(u"成"_s))
-        return u"1"_s;
-    if (name.contains(u"草"_s) || name.contains(u"中药"_s))
-        return u"2"_s;
-    return u"0"_s;
+    return ClassOfDepartmentName(name);
 }
 
 void TfrmYF_MZCFGJ::FormShow()
@@ -436,7 +367,7 @@ void TfrmYF_MZCFGJ::FormShow()
     SetEditMode(0);
     PatientId.clear();
     SetPrescriptionClass(ClassOfDepartment(CurDeptName));
-    ReadSurchargeItem();
+    SurchargeItem = ::ReadSurchargeItem();
     if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"4"_s)
         IEdtYS->QueryOption.FilterStr = u"ygxz00 like '%1%' "_sql;
     const bool diagnoses = DiagnosesKept();
@@ -449,24 +380,6 @@ void TfrmYF_MZCFGJ::FormShow()
     UEdtGHH->setFocus();
 }
 
-void TfrmYF_MZCFGJ::ReadSurchargeItem()
-{
-    SurchargeItem = {};
-    const QString drug = GetSysParam(u"YF_ZYFJF_YPNM00"_s, u"0"_s);
-    if (drug == u"0"_s)
-        return;
-    Query q(u"Select YPMC00, YPGG00, MZFYDW, M2J000, GJJ000, LSJ000 from BM_YD0000 Where YPNM00 = :YPNM00"_sql);
-    q.ParamByName(u"YPNM00"_s).SetAsString(drug);
-    q.Open();
-    if (q.IsEmpty())
-        return;
-    SurchargeItem.Name = q.FieldByName(u"YPMC00"_s).AsString();
-    SurchargeItem.Strength = q.FieldByName(u"YPGG00"_s).AsString();
-    SurchargeItem.Unit = q.FieldByName(u"MZFYDW"_s).AsString();
-    SurchargeItem.Factor = Currency::FromDouble(q.FieldByName(u"M2J000"_s).AsFloat());
-    SurchargeItem.BuyPrice = Currency::FromDouble(q.FieldByName(u"GJJ000"_s).AsFloat());
-    SurchargeItem.RetailPrice = Currency::FromDouble(q.FieldByName(u"LSJ000"_s).AsFloat());
-}
 
 void TfrmYF_MZCFGJ::SetPrescriptionClass(const QString& cls)
 {
@@ -876,22 +789,16 @@ void TfrmYF_MZCFGJ::ApplyChosenDrug()
     }
     if (PrescriptionClass.isEmpty())
         PrescriptionClass = rowClass;
+    QString buyPrice, retailPrice;
+    if (!LineUnitPrice(v.value(11), v.value(7), v.value(10), buyPrice)
+        || !LineUnitPrice(v.value(8), v.value(7), v.value(10), retailPrice)) {
+        ShowError(u"系统出错!"_s);
+        return;
+    }
     if (QueryCFMX->IsEmpty())
         QueryCFMX->Append();
     else if (QueryCFMX->GetState() == Query::State::Browse)
         QueryCFMX->Edit();
-    bool ok = false;
-    const double stockFactor = v.value(7).toDouble(&ok);
-    const double outFactor = v.value(10).toDouble();
-    if (!ok || stockFactor == 0) {
-        ShowError(u"系统出错!"_s);
-        return;
-    }
-    const auto price = [&](const QString& perStockUnit) {
-        // Half up to 4 decimals on the exact product.
-        const double exact = perStockUnit.toDouble() / stockFactor * outFactor;
-        return QString::number(RoundHalfUp(4, exact), 'f', 4);
-    };
     const bool herbal = PrescriptionClass == u"2"_s;
     QueryCFMX->FieldByName(u"CFLSH0"_s).SetAsString(CurrentNo.trimmed());
     QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(25));
@@ -906,8 +813,8 @@ void TfrmYF_MZCFGJ::ApplyChosenDrug()
     QueryCFMX->FieldByName(u"ZQCS00"_s).SetAsString(v.value(24));
     QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(v.value(6));
     QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(v.value(10));
-    QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(price(v.value(11)));
-    QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(price(v.value(8)));
+    QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(buyPrice);
+    QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(retailPrice);
     QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(v.value(16));
     QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(v.value(17));
     QueryCFMX->FieldByName(u"YPDLBH"_s).SetAsString(rowClass);
@@ -924,10 +831,10 @@ void TfrmYF_MZCFGJ::CalcLineTotal()
     const QString factor = QueryCFMX->FieldByName(u"ZHL000"_s).AsString();
     QString total;
     if (PrescriptionClass == u"2"_s)
-        total = WholeUnits(dose, factor, Fixed(UEdtTS->text()), Currency::FromDouble(1));
+        total = WholeUnits(dose, factor, FixedValue(UEdtTS->text()), Currency::FromDouble(1));
     else
-        total = WholeUnits(dose, factor, Fixed(QueryCFMX->FieldByName(u"YYSJ00"_s).AsString()),
-            Fixed(QueryCFMX->FieldByName(u"ZQCS00"_s).AsString()));
+        total = WholeUnits(dose, factor, FixedValue(QueryCFMX->FieldByName(u"YYSJ00"_s).AsString()),
+            FixedValue(QueryCFMX->FieldByName(u"ZQCS00"_s).AsString()));
     if (!total.isEmpty())
         QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(total);
     CalcLineAmount();
@@ -938,7 +845,7 @@ void TfrmYF_MZCFGJ::CalcLineAmount()
     if (QueryCFMX->GetState() == Query::State::Browse)
         QueryCFMX->Edit();
     const Currency amount = RoundAmount(RxLineRoundMode, RxLineAmountDigits,
-        Fixed(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString()) * Fixed(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString()));
+        FixedValue(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString()) * FixedValue(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString()));
     QueryCFMX->FieldByName(u"C_YPJE"_s).SetAsFloat(amount.ToDouble());
 }
 
@@ -961,8 +868,8 @@ void TfrmYF_MZCFGJ::QueryCFMXYYSJ00SetText(const QString& text)
     QueryCFMX->FieldByName(u"YYSJ00"_s).SetAsString(text);
     // A typed duration counts for every class.
     const QString total = WholeUnits(QueryCFMX->FieldByName(u"CSL000"_s).AsString(),
-        QueryCFMX->FieldByName(u"ZHL000"_s).AsString(), Fixed(text),
-        Fixed(QueryCFMX->FieldByName(u"ZQCS00"_s).AsString()));
+        QueryCFMX->FieldByName(u"ZHL000"_s).AsString(), FixedValue(text),
+        FixedValue(QueryCFMX->FieldByName(u"ZQCS00"_s).AsString()));
     if (!total.isEmpty())
         QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(total);
     CalcLineAmount();
@@ -1003,8 +910,8 @@ void TfrmYF_MZCFGJ::IEdtPCExit()
         QueryCFMX->FieldByName(u"ZQCS00"_s).SetAsString(v.value(7));
         QueryCFMX->FieldByName(u"PCID00"_s).SetAsString(v.value(1));
         const QString total = WholeUnits(QueryCFMX->FieldByName(u"CSL000"_s).AsString(),
-            QueryCFMX->FieldByName(u"ZHL000"_s).AsString(), Fixed(QueryCFMX->FieldByName(u"YYSJ00"_s).AsString()),
-            Fixed(v.value(7)));
+            QueryCFMX->FieldByName(u"ZHL000"_s).AsString(), FixedValue(QueryCFMX->FieldByName(u"YYSJ00"_s).AsString()),
+            FixedValue(v.value(7)));
         if (!total.isEmpty())
             QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(total);
     }
@@ -1048,7 +955,7 @@ void TfrmYF_MZCFGJ::RecalcHerbalLineQuantity()
         QueryCFMX->Edit();
     QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(total);
     const Currency amount = RoundAmount(RxLineRoundMode, RxLineAmountDigits,
-        Fixed(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString()) * Fixed(total));
+        FixedValue(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString()) * FixedValue(total));
     QueryCFMX->FieldByName(u"C_YPJE"_s).SetAsFloat(amount.ToDouble());
     QueryCFMX->Post();
 }
@@ -1066,15 +973,6 @@ void TfrmYF_MZCFGJ::UEdtTSChange()
         QueryCFMX->SetRecNo(at);
 }
 
-// The pharmacy's stock of the drug in dose units; no stock row holds nothing.
-Currency TfrmYF_MZCFGJ::PharmacyStock(const QString& drug)
-{
-    Query q(u"select nvl(sum(YKKCSL), 0) KCSL00 from YF_YPKCXX where YFBMBH = :YFBMBH and YPNM00 = :YPNM00"_sql);
-    q.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    q.ParamByName(u"YPNM00"_s).SetAsString(drug);
-    q.Open();
-    return Currency::FromDouble(q.FieldByName(u"KCSL00"_s).AsFloat());
-}
 
 void TfrmYF_MZCFGJ::GoToNextLine()
 {
@@ -1112,8 +1010,8 @@ void TfrmYF_MZCFGJ::DBGridEh1Enter()
     case cTotal:
         if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"4"_s) {
             const Currency stock = PharmacyStock(QueryCFMX->FieldByName(u"YPNM00"_s).AsString());
-            const Currency need = Fixed(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString())
-                * Fixed(QueryCFMX->FieldByName(u"ZHL000"_s).AsString());
+            const Currency need = FixedValue(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString())
+                * FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString());
             if (stock < need) {
                 ShowWarning(u"药品\""_s + QueryCFMX->FieldByName(u"YPMC00"_s).AsString() + u"\"库存不足!"_s);
                 DBGridEh1->SetCol(cTotal);
@@ -1139,39 +1037,31 @@ void TfrmYF_MZCFGJ::SwitchLineUnit()
     const QString drug = QueryCFMX->FieldByName(u"YPNM00"_s).AsString();
     if (drug.isEmpty())
         return;
-    Query q(u"select ZYFYDW, Z2J000, ROUND(LSJ000/K2J000*Z2J000,4) LS0, ROUND(GJJ000/K2J000*Z2J000,4) GJ0, "
-            u"KCDW00, K2J000, LSJ000 LS1, GJJ000 GJ1, "
-            u"JLDW00, 1 F2, ROUND(LSJ000/K2J000,4) LS2, ROUND(GJJ000/K2J000,4) GJ2, "
-            u"MZFYDW, M2J000, ROUND(LSJ000/K2J000*M2J000,4) LS3, ROUND(GJJ000/K2J000*M2J000,4) GJ3 "
-            u"from BM_YD0000 where YPNM00 = :YPNM00"_sql);
-    q.ParamByName(u"YPNM00"_s).SetAsString(drug);
-    q.Open();
-    if (q.IsEmpty())
+    const QList<TDrugUnit> units = DrugUnitCycle(drug);
+    if (units.isEmpty())
         return;
     const QString doseUnit = QueryCFMX->FieldByName(u"JLDW00"_s).AsString();
     const QString unit = QueryCFMX->FieldByName(u"CFDW00"_s).AsString();
-    const Currency factor = Fixed(QueryCFMX->FieldByName(u"ZHL000"_s).AsString());
+    const Currency factor = FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString());
+    const auto isLineUnit = [&](const TDrugUnit& u) { return u.Unit == unit && FixedValue(u.Factor) == factor; };
     // The cycle goes on from the line's own unit, so every line walks all of its drug's units.
     int at = -1;
     for (int step = 0; step < 4 && at < 0; ++step)
-        if (q.Fields(step * 4).AsString() == unit && Currency::FromDouble(q.Fields(step * 4 + 1).AsFloat()) == factor)
+        if (isLineUnit(units[step]))
             at = step;
     for (int n = 1; n <= 4; ++n) {
-        const int step = (at + n + 4) % 4;
-        const QString candidate = q.Fields(step * 4).AsString();
-        if (candidate.isEmpty() || candidate == doseUnit)
-            continue;
-        if (candidate == unit && Currency::FromDouble(q.Fields(step * 4 + 1).AsFloat()) == factor)
+        const TDrugUnit& candidate = units[(at + n + 4) % 4];
+        if (candidate.Unit.isEmpty() || candidate.Unit == doseUnit || isLineUnit(candidate))
             continue;
         if (QueryCFMX->GetState() == Query::State::Browse)
             QueryCFMX->Edit();
-        QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(candidate);
-        QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(q.Fields(step * 4 + 1).AsString());
-        QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(q.Fields(step * 4 + 2).AsString());
-        QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(q.Fields(step * 4 + 3).AsString());
+        QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(candidate.Unit);
+        QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
+        QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(candidate.RetailPrice);
+        QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(candidate.BuyPrice);
         const Currency amount = RoundAmount(RxLineRoundMode, RxLineAmountDigits,
-            Fixed(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString())
-                * Fixed(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString()));
+            FixedValue(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString())
+                * FixedValue(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString()));
         QueryCFMX->FieldByName(u"C_YPJE"_s).SetAsFloat(amount.ToDouble());
         return;
     }
@@ -1207,12 +1097,12 @@ bool TfrmYF_MZCFGJ::ValidatePrescriptionLines()
             return stop(u"药品名称不能为空!"_s, cName);
         if (total.isEmpty())
             return stop(u"药品总数量不能为空!"_s, cTotal);
-        if (Fixed(total) == Currency {})
+        if (FixedValue(total) == Currency {})
             return stop(u"药品总数量不能为0!"_s, cTotal);
         if (total.toDouble() > 999999999)
             return stop(u"药品总数量超过有效范围[0..999999999]!"_s, cTotal);
         const Currency stock = PharmacyStock(QueryCFMX->FieldByName(u"YPNM00"_s).AsString());
-        if (stock < Fixed(total) * Fixed(QueryCFMX->FieldByName(u"ZHL000"_s).AsString()))
+        if (stock < FixedValue(total) * FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString()))
             return stop(u"药品\""_s + name + u"\"库存不足!"_s, cTotal);
         if (herbal) {
             const QString dose = QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed();

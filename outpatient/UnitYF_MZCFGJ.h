@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "uBaseDLLForm.h"
 #include "uCurrency.h"
+#include "uPricingShared.h"
 
 #include <QString>
 
@@ -90,10 +91,7 @@ public:
     QString PatientId, RegistrationId, RegistrationNo, RegistrationDept, BirthDate;
     QString InsuranceCategory = QStringLiteral("0"), InsuredCategory = QStringLiteral("0"), FeeClass;
     QString RememberedRegistrationNo;
-    struct TZYFJXM {
-        QString Name, Strength, Unit;
-        Currency Factor, BuyPrice, RetailPrice;
-    } SurchargeItem;
+    TZYFJXM SurchargeItem;
 
     // The class a pricing window starts with for the operator's department name.
     static QString ClassOfDepartment(const QString& departmentName);
@@ -151,8 +149,6 @@ private:
     bool RunAfterPricingCheck();
     bool PatientCardStillMatches(const QString& message);
     void GoToNextLine();
-    Currency PharmacyStock(const QString& drug);
-    void ReadSurchargeItem();
     void FillRegistration(Query& row);
     void ReadInsurance();
     void OfferUnprocessedPrescriptions();

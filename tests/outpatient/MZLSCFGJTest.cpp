@@ -1,0 +1,403 @@
+// The walk-in pricing window on a copy of the demo database: lines in line units, checks, save of a
+// prescription without a patient, edit against a charge in between, delete.
+#include "DataGrid.h"
+#include "DbSuite.h"
+#include "HostContextData.h"
+#include "InputEditBDE.h"
+#include "ModuleGlobalsSnapshot.h"
+#include "UnitYF_MZLSCFGJ.h"
+#include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
+#include "uFormHosting.h"
+#include "uModuleGlobals.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <functional>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs a step of another workstation while the window waits for an answer, then answers from the script.
+class PromptWithStep : public PromptService
+{
+public:
+    PromptWithStep(ScriptedPrompter& inner, std::function<void()> step)
+        : inner_(inner)
+        , step_(std::move(step))
+    { }
+    PromptReply Ask(const PromptRequest& request) override
+    {
+        if (step_)
+            std::exchange(step_, nullptr)();
+        return inner_.Ask(request);
+    }
+
+private:
+    ScriptedPrompter& inner_;
+    std::function<void()> step_;
+};
+
+class WalkInSuite : public DbSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        DbSuite::SetUpTestSuite();
+        // Herbs priced per gram at 0.0333, so each line's amount rounds; a drug of four units for F5.
+        testDb->Exec(
+            u"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, YPSPM0, PYSM00, LBBH00, LSJ000, GJJ000, JLDW00,"
+            " ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000) values "
+            "(95301, 'W1', '散甲', '饮片', '散甲', 'SJ', '2', 0.0333, 0.02, 'g', 'g', 1, 'g', 1, 'g', 1),"
+            "(95302, 'W2', '散乙', '饮片', '散乙', 'SY', '2', 0.0333, 0.02, 'g', 'g', 1, 'g', 1, 'g', 1),"
+            "(95303, 'W3', '散丙', '饮片', '散丙', 'SB', '2', 0.0333, 0.02, 'g', 'g', 1, 'g', 1, 'g', 1),"
+            "(95304, 'W4', '换算片', '10mg', '换算片', 'HSP', '0', 3.3333, 2.2222, 'mg', '片', 10, '瓶', 1000, '板', 100),"
+            "(95305, 'W5', '少量片', '1片', '少量片', 'SLP', '0', 10, 8, '片', '片', 1, '盒', 10, '盒', 10);"
+            "insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL) values (401, 95301, 10000), (401, 95302, 10000),"
+            " (401, 95303, 10000), (401, 95304, 100000), (401, 95305, 15);"_sql);
+    }
+
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        host.operatorNo = 1001;
+        host.deptNo = 401;
+        host.deptName = u"门诊药房"_s;
+        HostContext = host.Context();
+        CurOperatorNo = 1001;
+        CurDeptNo = 401;
+        CurDeptName = u"门诊药房"_s;
+        PharmacyDeptNo = 401;
+        RxLineRoundMode = 0;
+        RxLineAmountDigits = 2;
+        RxTotalAmountDigits = 2;
+        if (!FrmYF_Pub_Components)
+            FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+    }
+
+    void TearDown() override
+    {
+        delete form;
+        form = nullptr;
+        DbSuite::TearDown();
+    }
+
+public:
+    void SysParam(const QString& name, const QString& value)
+    {
+        host.SetSysParam(name, value);
+        HostContext = host.Context();
+    }
+
+    TfrmYF_MZLSCFGJ* Open()
+    {
+        delete form;
+        form = CreateForm<TfrmYF_MZLSCFGJ>();
+        form->resize(1000, 600);
+        form->show();
+        QApplication::setActiveWindow(form);
+        QCoreApplication::processEvents();
+        return form;
+    }
+
+    static void Key(QWidget* target, int key, QEvent::Type type = QEvent::KeyPress)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
+    // A new prescription for a buyer with doctor and department chosen.
+    void StartNew()
+    {
+        form->ckBoxFJF->setChecked(false);
+        form->TBtnAddClick();
+        ASSERT_EQ(form->EditMode, 1);
+        form->EdtXM->setText(u"王散客"_s);
+        form->IEdtYS->setText(u"吴医生"_s);
+        form->IEdtYS->ResultValues = {u"吴医生"_s, u"YS01"_s, u"WYS"_s, QString(), u"2001"_s, u"101"_s};
+        form->IEdtKS->setText(u"门诊外科"_s);
+        form->IEdtKS->ResultValues = {u"门诊外科"_s, u"102"_s, u"MZWK"_s, QString(), u"102"_s};
+    }
+
+    // The drug chosen in the lookup (its 16 values), then the quantity typed.
+    void Line(int drug, const QString& quantity)
+    {
+        if (!form->QueryCFMX->FieldByName(u"YPNM00"_s).AsString().isEmpty())
+            form->QueryCFMX->Append();
+        Query q(u"select * from VW_YF_YPSRTS where YFBMBH = 401 and YPNM00 = :YPNM00"_sql);
+        q.ParamByName(u"YPNM00"_s).SetAsInteger(drug);
+        q.Open();
+        ASSERT_FALSE(q.IsEmpty()) << drug;
+        QStringList values;
+        for (int i = 0; i < 16; ++i)
+            values << q.Fields(i).AsString();
+        form->IEdtYPMC->ResultValues = values;
+        form->DBGridEh1->SetCol(0);
+        form->ApplyChosenDrug();
+        form->QueryCFMXCSL000SetText(quantity);
+        form->QueryCFMX->Post();
+    }
+
+    // A walk-in prescription of pharmacy 401 in state '0' with one line of 2 boxes of 阿莫西林胶囊.
+    QString InsertWalkIn(const QString& number)
+    {
+        testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, BRXM00, YSGZH0, YSXM00, SSKS00, GHKS00, YPDLBH, CFSRBZ,"
+                     " CFZT00, CFZJE0, ZYTS00, CZY000) values (:N, 401, '赵散客', 2001, '吴医生', 101, 101, '0', '1', '0',"
+                     " 24, 1, 1001)"_sql,
+            {{u"N"_s, number}});
+        testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, YPZSL0, CFDW00,"
+                     " ZHL000, CSL000, JLDW00) values (nextval('SQ_YS_CFMX00_CFID00'), :N, 1001, '阿莫西林胶囊',"
+                     " '0.25g*24粒', 12, 10, 2, '盒', 24, 2, '盒'),"
+                     " (nextval('SQ_YS_CFMX00_CFID00'), :N, 1001, '阿莫西林胶囊', '0.25g*24粒', 12, 10, 0, '盒', 24,"
+                     " 0, '盒')"_sql,
+            {{u"N"_s, number}});
+        return number;
+    }
+
+    QStringList Shown() const
+    {
+        QStringList texts;
+        for (const auto& s : prompter.Log())
+            texts << s.request.text;
+        return texts;
+    }
+
+    QString Scalar(const Sql& sql, const QVariantMap& params = {}) const { return testDb->Scalar(sql, params); }
+
+    ModuleGlobalsSnapshot saved;
+    HostContextData host;
+    TfrmYF_MZLSCFGJ* form = nullptr;
+};
+
+TEST_F(WalkInSuite, HerbalLinesStoreDosesTimesQuantityAndTheSumOfRoundedLines)
+{
+    CurDeptName = u"中药房"_s;
+    Open();
+    ASSERT_TRUE(form->RBtnZY->isChecked());
+    StartNew();
+    form->UEdtTS->setText(u"5"_s);
+    Line(95301, u"10"_s);
+    Line(95302, u"20"_s);
+    Line(95303, u"30"_s);
+    // 5 doses: 1.665, 3.33, 4.995 round to 1.67, 3.33, 5.00; unrounded they would make 9.99.
+    EXPECT_EQ(form->QueryCFMX->FieldByName(u"C_YPJE"_s).AsFloat(), 5.0);
+    const QString number = form->CurrentNo;
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(form->EditMode, 0);
+    EXPECT_EQ(form->EdtCFJE->text(), u"10.00"_s);
+    const QVariantMap n {{u"N"_s, number}};
+    EXPECT_EQ(Scalar(u"select string_agg(YPNM00 || ':' || CSL000 || '/' || YPZSL0 || CFDW00 || '/' || JLDW00, ',' "
+                     "order by YPNM00) from YF_MZCFMX where CFLSH0 = :N"_sql,
+                  n),
+        u"95301:10/50g/g,95302:20/100g/g,95303:30/150g/g"_s);
+    EXPECT_EQ(Scalar(u"select CFZJE0 || '/' || CFZT00 || CFSRBZ || CFXZ00 || '/' || YPDLBH || '/' || ZYTS00 || '/' "
+                     "|| BRXM00 || '/' || YSGZH0 || '/' || SSKS00 || '/' || GHKS00 || '/' || CZY000 || '/' "
+                     "|| coalesce(BRID00::text, '-') || coalesce(GHID00::text, '-') || coalesce(GHH000, '-') "
+                     "from YF_MZCF00 where CFLSH0 = :N"_sql,
+                  n),
+        u"10/010/2/5/王散客/2001/101/102/1001/---"_s);
+}
+
+TEST_F(WalkInSuite, LineChecksStopTheSaveWithTheirMessage)
+{
+    const struct Case {
+        const char16_t* message;
+        std::function<void(WalkInSuite&)> prepare;
+    } cases[] = {
+        {u"医生不能为空!", [](WalkInSuite& s) { s.form->IEdtYS->clear(); }},
+        {u"科室不能为空!", [](WalkInSuite& s) { s.form->IEdtKS->clear(); }},
+        {u"姓名不能为空!", [](WalkInSuite& s) { s.form->EdtXM->clear(); }},
+        {u"数量不能为0!", [](WalkInSuite& s) { s.Line(95304, u"0"_s); }},
+        {u"数量超过有效范围[0..999999999]!", [](WalkInSuite& s) { s.Line(95304, u"1000000000"_s); }},
+        // 2 boxes of 10 tablets against 15 tablets in stock.
+        {u"药品\"少量片\"库存不足!", [](WalkInSuite& s) { s.Line(95305, u"2"_s); }},
+    };
+    for (const Case& c : cases) {
+        const QString expected = QString::fromUtf16(c.message);
+        Open();
+        StartNew();
+        Line(95304, u"1"_s);
+        c.prepare(*this);
+        prompter.Reset();
+        form->TBtnSaveClick();
+        EXPECT_EQ(Shown(), QStringList {expected});
+        EXPECT_EQ(form->EditMode, 1) << expected.toStdString();
+        EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, form->CurrentNo}}), u"0"_s)
+            << expected.toStdString();
+    }
+    // One box of the same drug fits the stock.
+    prompter.Reset();
+    Open();
+    StartNew();
+    Line(95305, u"1"_s);
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+}
+
+TEST_F(WalkInSuite, OpenedByNumberForEditShowsOnlyPositiveLinesAndSaves)
+{
+    const QString number = InsertWalkIn(u"9530000001"_s);
+    Open();
+    form->OpenForEdit(number);
+    ASSERT_EQ(form->EditMode, 2);
+    EXPECT_EQ(form->EdtXM->text(), u"赵散客"_s);
+    EXPECT_EQ(form->IEdtYS->text(), u"吴医生"_s);
+    EXPECT_EQ(form->IEdtKS->text(), u"门诊内科"_s);
+    ASSERT_EQ(form->QueryCFMX->RecordCount(), 1);
+    form->QueryCFMX->First();
+    form->QueryCFMXCSL000SetText(u"3"_s);
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    const QVariantMap n {{u"N"_s, number}};
+    EXPECT_EQ(Scalar(u"select CFZJE0 || '/' || GHKS00 || '/' || SSKS00 || '/' || YSGZH0 from YF_MZCF00 "
+                     "where CFLSH0 = :N"_sql,
+                  n),
+        u"36/101/101/2001"_s);
+    EXPECT_EQ(Scalar(u"select string_agg(CSL000 || '/' || YPZSL0, ',' order by CSL000) from YF_MZCFMX "
+                     "where CFLSH0 = :N"_sql,
+                  n),
+        u"0/0,3/3"_s);
+
+    // A registered prescription or an unknown number is not a walk-in one.
+    for (const QString& other : {u"0000000001"_s, u"9539999999"_s}) {
+        prompter.Reset();
+        form->UEdtCFH->setText(other);
+        form->UEdtCFH->setFocus();
+        Key(form->UEdtCFH, Qt::Key_Return);
+        EXPECT_EQ(Shown(), QStringList {u"该处方单不存在！"_s}) << other.toStdString();
+        EXPECT_TRUE(form->QueryCFMX->IsEmpty());
+    }
+}
+
+TEST_F(WalkInSuite, OpenedForEditBeforeItIsShownStaysInEdit)
+{
+    const QString number = InsertWalkIn(u"9530000004"_s);
+    form = CreateForm<TfrmYF_MZLSCFGJ>();
+    form->OpenForEdit(number);
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->EditMode, 2);
+    EXPECT_EQ(form->CurrentNo, number);
+    EXPECT_EQ(form->QueryCFMX->RecordCount(), 1);
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(WalkInSuite, SavingAPrescriptionChargedMeanwhileIsRefused)
+{
+    const QString number = InsertWalkIn(u"9530000002"_s);
+    const QVariantMap n {{u"N"_s, number}};
+    Open();
+    form->OpenForEdit(number);
+    ASSERT_EQ(form->EditMode, 2);
+    form->QueryCFMX->First();
+    form->QueryCFMXCSL000SetText(u"5"_s);
+    // The charging desk charges it on its own connection.
+    {
+        const std::unique_ptr<Database> desk = testDb->Connect();
+        desk->Execute(u"update YF_MZCF00 set CFZT00 = '1' where CFLSH0 = :N"_sql, n);
+        desk->Execute(u"commit"_sql);
+    }
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"处方状态已发生变化，不得修改"_s});
+    EXPECT_EQ(form->EditMode, 0);
+    EXPECT_EQ(Scalar(u"select CFZT00 || '/' || CFZJE0 from YF_MZCF00 where CFLSH0 = :N"_sql, n), u"1/24"_s);
+    EXPECT_EQ(Scalar(u"select max(CSL000) from YF_MZCFMX where CFLSH0 = :N"_sql, n), u"2"_s);
+
+    // Deleting it is refused as well: the lines stay with their header.
+    testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = :N"_sql, n);
+    prompter.Reset();
+    form->UEdtCFH->setText(number);
+    prompter.PushButton(PromptButton::Yes);
+    PromptWithStep charging(prompter, [&] {
+        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '1' where CFLSH0 = :N"_sql, n);
+    });
+    SetPromptService(&charging);
+    form->TBtnDeleteClick();
+    SetPromptService(&prompter);
+    EXPECT_EQ(Shown(), (QStringList {u"您真的要删除当前处方单吗？"_s, u"处方状态已发生变化，不得修改"_s}));
+    EXPECT_EQ(Scalar(u"select count(*) from YF_MZCFMX where CFLSH0 = :N"_sql, n), u"2"_s);
+}
+
+TEST_F(WalkInSuite, DeleteRemovesHeaderAndLinesAfterTheQuestion)
+{
+    const QString number = InsertWalkIn(u"9530000003"_s);
+    const QVariantMap n {{u"N"_s, number}};
+    Open();
+    form->UEdtCFH->setText(number);
+    prompter.PushButton(PromptButton::No);
+    form->TBtnDeleteClick();
+    EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :N"_sql, n), u"1"_s);
+    form->UEdtCFH->setText(number);
+    prompter.PushButton(PromptButton::Yes);
+    form->TBtnDeleteClick();
+    EXPECT_EQ(Shown(), (QStringList {u"您真的要删除当前处方单吗？"_s, u"您真的要删除当前处方单吗？"_s}));
+    EXPECT_EQ(Scalar(u"select (select count(*) from YF_MZCF00 where CFLSH0 = :N) + "
+                     "(select count(*) from YF_MZCFMX where CFLSH0 = :N)"_sql,
+                  n),
+        u"0"_s);
+}
+
+TEST_F(WalkInSuite, F5WalksEveryUnitOfTheDrugIncludingTheDoseUnit)
+{
+    Open();
+    StartNew();
+    Line(95304, u"2"_s);
+    ASSERT_EQ(form->QueryCFMX->FieldByName(u"JLDW00"_s).AsString(), u"板"_s);
+    QStringList walked;
+    for (int i = 0; i < 4; ++i) {
+        form->DBGridEh1->setFocus();
+        Key(form->DBGridEh1, Qt::Key_F5, QEvent::KeyRelease);
+        Query& q = *form->QueryCFMX;
+        walked << q.FieldByName(u"JLDW00"_s).AsString() + u"/"_s + q.FieldByName(u"ZHL000"_s).AsString() + u"/"_s
+                + QString::number(q.FieldByName(u"LSDJ00"_s).AsFloat(), 'f', 4) + u"/"_s
+                + QString::number(q.FieldByName(u"C_YPJE"_s).AsFloat(), 'f', 2);
+    }
+    EXPECT_EQ(walked, (QStringList {u"片/10/0.0333/0.07"_s, u"瓶/1000/3.3333/6.67"_s, u"mg/1/0.0033/0.01"_s,
+                          u"板/100/0.3333/0.67"_s}));
+}
+
+TEST_F(WalkInSuite, SiteFormat4TakesTheDoctorsDepartmentAndABlankName)
+{
+    SysParam(u"YF_ZJKFDDDYGS"_s, u"4"_s);
+    Open();
+    EXPECT_TRUE(form->IEdtKS->isHidden());
+    EXPECT_FALSE(form->EditGHKS->isHidden());
+    StartNew();
+    form->EdtXM->clear();
+    form->IEdtKS->clear();
+    form->IEdtKS->ResultValues.clear();
+    // The doctor picked from the list, then Enter: the department follows the doctor.
+    form->IEdtYS->EnterBh = false;
+    form->IEdtYS->setFocus();
+    Key(form->IEdtYS, Qt::Key_Return);
+    EXPECT_EQ(form->EditGHKS->text(), u"门诊内科"_s);
+    Line(95304, u"1"_s);
+    const QString number = form->CurrentNo;
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(Scalar(u"select '[' || BRXM00 || ']' || GHKS00 || '/' || YSGZH0 || '/' || YSXM00 from YF_MZCF00 "
+                     "where CFLSH0 = :N"_sql,
+                  {{u"N"_s, number}}),
+        u"[ ]101/2001/吴医生"_s);
+}
+
+TEST_F(WalkInSuite, QuantityCellTakesNoSignOrExponent)
+{
+    Open();
+    StartNew();
+    Line(95304, u"1"_s);
+    form->DBGridEh1->setFocus();
+    form->DBGridEh1->SetCol(3);
+    for (const QString& typed : {u"-"_s, u"E"_s, u"e"_s})
+        EXPECT_TRUE(form->DBGridEh1KeyPress(typed)) << typed.toStdString();
+    EXPECT_FALSE(form->DBGridEh1KeyPress(u"7"_s));
+}
+
+} // namespace
