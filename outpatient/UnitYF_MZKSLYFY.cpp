@@ -111,9 +111,10 @@ Sql RowColumns(bool refresh, bool withClass)
            u" (select BRBLH0 from SF_BRXXB0 where GHH000=C.GHH000 limit 1) BRBLH0,"
            u" C.BZ0000, C.FYRQ00, C.FYSJ00,"_sql;
     if (withClass)
-        sql += u" decode(substr(SF_PY_ZYPYLB(C.CFLSH0),1,10),'2','中草药','6','中草药','4','全成分','5','全成分',"
-               u"'0','西药','1','成药') PYLBBH,"_sql;
-    sql += u" decode(C.PSZT00,'1','需皮试','2','皮试未通过不能发药','3','皮试通过可发药','0','非皮试') PSJG00"
+        sql += u" case substr(SF_PY_ZYPYLB(C.CFLSH0),1,10) when '2' then '中草药' when '6' then '中草药'"
+               u" when '4' then '全成分' when '5' then '全成分' when '0' then '西药' when '1' then '成药' end PYLBBH,"_sql;
+    sql += u" case C.PSZT00 when '1' then '需皮试' when '2' then '皮试未通过不能发药' when '3' then '皮试通过可发药'"
+           u" when '0' then '非皮试' end PSJG00"
            u" FROM YF_MZCF00 C,BM_BMBM00 M,BM_YGBM00 G"_sql;
     return sql;
 }
