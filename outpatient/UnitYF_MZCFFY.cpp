@@ -533,6 +533,7 @@ TfrmYF_MZCFFY::~TfrmYF_MZCFFY()
 void TfrmYF_MZCFFY::FormCreate()
 {
     TBaseDLLForm::FormCreate();
+    SetUpReview();
     for (StoredProc* proc : {&SP_YF_MZCFCL, &SP_PY_SCPHDL, &SP_YJ_YWSF00_NEW, &SProcYWZX})
         proc->SetDatabase(HisDatabase());
     // Dates of the list as dates; everything else as the module's grids show it.

@@ -6,6 +6,8 @@
 
 #include "Database.h"
 
+#include <QHash>
+
 #include <array>
 #include <memory>
 
@@ -208,6 +210,24 @@ public:
 
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
+    // ---- Review menu, doubtful return and links: UnitYF_MZCFFY_Review.cpp ----
+    void btnFYSHClick();
+    void N1Click();
+    void N2Click();
+    void N3Click();
+    void BtnBackClick();
+    void btnLISClick();
+    void btnZLXXClick();
+    void ShowTreatmentRecords(const QString& patientId);
+    void btnDZSQDClick();
+    void btnScanClick();
+    // Enter in the preparer edit while doctor-certificate signing is on.
+    void IEdt_pfrKeyPress();
+    // The prescriptions the review menu acts on, each followed by "*".
+    QString ReviewPrescriptionList();
+    // The list again after a review step, as the window was loaded.
+    void ReloadAfterReview();
+
 protected:
     void FormCreate() override;
     void FormShow() override;
@@ -216,6 +236,8 @@ protected:
     void FormDestroy() override;
 
 private:
+    void SetUpReview();
+    QHash<QToolButton*, bool> enabledBeforeLineFlags_;   // toolbar states while "疑退(&B)" edits
     void MZCFRowChanged();
     void OpenPrescriptionLines();
     void MZCFCellColors(int record, TGridColumn* column, QColor& background, QColor& text);

@@ -306,7 +306,9 @@ public:
     {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const QString text = index.data(Qt::EditRole).toString();
-            const int at = combo->findText(text);
+            const TGridColumn* column = grid_->Column(index.column());
+            const int at = column && !column->KeyList.isEmpty() ? int(column->KeyList.indexOf(text))
+                                                                : combo->findText(text);
             if (at >= 0)
                 combo->setCurrentIndex(at);
             else if (combo->isEditable())
@@ -319,7 +321,13 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            model->setData(index, combo->currentText(), Qt::EditRole);
+            const TGridColumn* column = grid_->Column(index.column());
+            const int at = combo->currentIndex();
+            if (column && !column->KeyList.isEmpty() && at >= 0 && at < column->KeyList.size()
+                && combo->currentText() == combo->itemText(at))
+                model->setData(index, column->KeyList.at(at), Qt::EditRole);
+            else
+                model->setData(index, combo->currentText(), Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -822,6 +830,11 @@ QString TDataGrid::CellText(int record, int column) const
     const int field = model_->FieldOf(column);
     if (!c || !dataSet_ || field < 0 || c->IsCheckBox())
         return {};
+    if (!c->KeyList.isEmpty()) {
+        const int at = int(c->KeyList.indexOf(dataSet_->AsStringAt(record, field)));
+        if (at >= 0 && at < c->PickList.size())
+            return c->PickList.at(at);
+    }
     if (!c->DisplayFormat.isEmpty() && !dataSet_->IsNullAt(record, field)) {
         bool number = false;
         const double value = dataSet_->AsStringAt(record, field).toDouble(&number);

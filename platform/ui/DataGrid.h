@@ -79,6 +79,9 @@ public:
     // the editor's user property (text) carries the value.
     QStringList PickList;
     bool PickListOnly = false;
+    // Codes stored for the PickList entries at the same index: the cell shows the entry of its code and
+    // the editor writes the code of the entry picked.
+    QStringList KeyList;
     std::function<QWidget*(QWidget* parent)> EditorFactory;
 
 private:

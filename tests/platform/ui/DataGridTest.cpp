@@ -372,6 +372,27 @@ TEST_F(DataGridTest, EnterMovesToTheNextEditableColumnAndEditsReachTheDataSet)
     EXPECT_EQ(query->GetState(), Query::State::Browse);
 }
 
+TEST_F(DataGridTest, AKeyListShowsTheEntryOfTheCodeAndStoresThePickedCode)
+{
+    TDataGrid* g = Standard();
+    TGridColumn* state = g->AddColumn(QStringLiteral("colSFQR00"), QStringLiteral("SFQR00"), QStringLiteral("状态"));
+    state->PickList = {QStringLiteral("0 未确认"), QStringLiteral("1 已确认")};
+    state->KeyList = {QStringLiteral("0"), QStringLiteral("1")};
+    g->SetEditable(true);
+    const int col = g->ColumnIndexOfField(QStringLiteral("SFQR00"));
+    EXPECT_EQ(Data(g, 0, col).toString(), QStringLiteral("1 已确认"));
+    EXPECT_EQ(Data(g, 1, col).toString(), QStringLiteral("0 未确认"));
+
+    g->setCurrentIndex(g->model()->index(1, col));
+    g->edit(g->currentIndex());
+    auto* combo = g->findChild<QComboBox*>(QStringLiteral("colSFQR00Editor"));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentIndex(), 0) << "the editor opens on the entry of the stored code";
+    combo->setCurrentIndex(1);
+    g->itemDelegate()->setModelData(combo, g->model(), g->currentIndex());
+    EXPECT_EQ(query->AsStringAt(1, query->FieldIndex(QStringLiteral("SFQR00"))), QStringLiteral("1"));
+}
+
 TEST_F(DataGridTest, ALookupEditIsLaidOverTheCurrentCell)
 {
     TDataGrid* g = Standard();

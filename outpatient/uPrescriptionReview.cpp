@@ -1,0 +1,230 @@
+#include "uPrescriptionReview.h"
+
+#include "DataGrid.h"
+#include "UnitYF_CFTHJM.h"
+#include "uDLLDM.h"
+#include "uGridHelpers.h"
+#include "uHostParams.h"
+#include "uPassClient.h"
+#include "ufrmMessage.h"
+
+#include <QLineEdit>
+#include <QSet>
+#include <QWidget>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList lineFlagTexts {u"0 正常"_s, u"1 错误"_s, u"2 缺药"_s, u"3 缺钱"_s, u"4 其他"_s};
+const QStringList lineFlagCodes {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+
+// A rollback after a failure must not hide that failure.
+void RollBackQuietly(const Sql& statement)
+{
+    try {
+        ExecSQLText(statement, false);
+    } catch (const DbError&) {
+    }
+}
+
+// 'YYYYMMDD' as 'YYYY-MM-DD' (characters 1-4, 5-6, 7-8).
+QString DashedDate(const QString& date)
+{
+    return date.mid(0, 4) + u"-"_s + date.mid(4, 2) + u"-"_s + date.mid(6, 2);
+}
+
+QString NumberText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+} // namespace
+
+QString ChosenPrescriptionList(TDataGrid* grid, bool selectedMode)
+{
+    Query* list = grid ? grid->DataSet() : nullptr;
+    if (!list || !list->Active() || list->IsEmpty())
+        return {};
+    QString chosen;
+    if (selectedMode)
+        JoinSelectedRowValuesLimited(
+            grid, u"CFLSH0"_s, u"*"_s, GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s).toInt(), chosen);
+    else
+        JoinCheckedRowValues(grid, u"CFLSH0"_s, u"*"_s, chosen);
+    if (chosen.isEmpty())
+        chosen = list->FieldByName(u"CFLSH0"_s).AsString().trimmed() + u"*"_s;
+    return chosen;
+}
+
+QString ScreeningFrequency(const QString& frequencyId)
+{
+    if (frequencyId.trimmed().isEmpty())
+        return u"1"_s;
+    auto frequency = OpenNewQuery(u"select ZQCS00, HSZQCD FROM BM_PC0000 WHERE PCID00=:PCID00"_sql,
+        {{u"PCID00"_s, frequencyId.trimmed()}});
+    if (frequency->IsEmpty())
+        return u"1"_s;
+    return NumberText(frequency->FieldByName(u"ZQCS00"_s).AsFloat() * 24) + u"/"_s
+        + frequency->FieldByName(u"HSZQCD"_s).AsString();
+}
+
+QString ScreeningEndDate(const QDate& today, const QString& time, const QString& unit)
+{
+    bool number = false;
+    const double value = time.trimmed().toDouble(&number);
+    int days = 0;
+    if (number) {
+        if (unit == u"小时"_s)
+            days = int(std::lround(value / 24 + 0.499));
+        else if (unit == u"天"_s)
+            days = int(std::lround(value));
+        else if (unit == u"周"_s)
+            days = int(std::lround(value * 7));
+    }
+    return today.addDays(days).toString(u"yyyy-MM-dd"_s);
+}
+
+int ScreenPrescriptions(const QStringList& numbers, const ScreeningColourCallback& coloured)
+{
+    if (GetSysParam(u"YF_SFSYPASSXT"_s, u"N"_s) == u"N"_s)
+        return 0;
+    const QDate today = QDate::currentDate();
+    const QString todayText = today.toString(u"yyyy-MM-dd"_s);
+    QSet<QString> screened;
+    int highest = 0;
+    for (const QString& item : numbers) {
+        const QString number = item.trimmed();
+        if (number.isEmpty())
+            continue;
+        auto owner = OpenNewQuery(
+            u"select BRID00 from yf_mzcf00 where cflsh0=:CFLSH0"_sql, {{u"CFLSH0"_s, number}});
+        const QString patient = owner->IsEmpty() ? QString() : owner->FieldByName(u"BRID00"_s).AsString();
+        // Each patient once, with all his lines: the first of his prescriptions stands for him.
+        if (screened.contains(patient))
+            continue;
+        screened.insert(patient);
+
+        auto rows = OpenNewQuery(u"select * from VW_YF_GETCFMXFORMKJK a where BRID00= "
+                                 u" (select BRID00 from  yf_mzcf00 where cflsh0=:CFLSH0)"
+                                 u" order by a.CFLSH0, a.CFID00"_sql,
+            {{u"CFLSH0"_s, number}});
+        if (rows->IsEmpty())
+            continue;
+        const auto text = [&rows](const char* field) { return rows->FieldByName(QString::fromLatin1(field)).AsString(); };
+        rows->First();
+        const QStringList patientTexts {text("ICKH00"), text("GHH000"), text("BRXM00"), text("XB0000"),
+            DashedDate(text("CSRQ00")), QString(), QString(), text("GHKS00") + u"/"_s + text("GHKSMC"),
+            text("YSGZH0") + u"/"_s + text("YSXM00"), QString()};
+
+        QList<PassLine> lines;
+        for (; !rows->Eof(); rows->Next()) {
+            if (text("YPNM00").trimmed().isEmpty())
+                continue;
+            const QString ordinal = QString::number(lines.size() + 1);
+            const QString group = text("ZB0000").trimmed();
+            lines.append({text("CFLSH0"),
+                {ordinal, text("YPNM00"), text("YPMC00"), text("CSL000"), text("JLDW00"),
+                    ScreeningFrequency(text("PCID00")), todayText,
+                    ScreeningEndDate(today, text("YYSJ00"), text("YYSJDW").trimmed()), text("YPYFMC"),
+                    group.isEmpty() ? ordinal : u"ZB"_s + group, u"0"_s,
+                    text("YSGZH0") + u"/"_s + text("YSXM00")}});
+        }
+        const int code = ScreenLinesWithPass(patientTexts, lines);
+        if (code == 0)
+            continue;
+        highest = qMax(highest, code);
+        if (!coloured)
+            continue;
+        QStringList done;
+        for (const PassLine& line : lines) {
+            if (done.contains(line.PrescriptionNo))
+                continue;
+            done << line.PrescriptionNo;
+            const QString stored = QueryFirstValue(u"select TSYS00 from YF_MZCF00 where CFLSH0=:CFLSH0"_sql,
+                {{u"CFLSH0"_s, line.PrescriptionNo}});
+            if (!QueryFirstValueFailed() && stored.toInt() > 0)
+                coloured(line.PrescriptionNo, stored.toInt());
+        }
+    }
+    return highest;
+}
+
+bool MarkPrescriptionsReviewed(const QStringList& numbers, int reviewerNo)
+{
+    try {
+        for (const QString& item : numbers) {
+            const QString number = item.trimmed();
+            auto state = OpenNewQuery(u"select nvl(SHBZ00,'N') SHBZ00 from YF_MZCF00 where CFLSH0 =:CFLSH0"_sql,
+                {{u"CFLSH0"_s, number}});
+            if (state->IsEmpty() || state->FieldByName(u"SHBZ00"_s).AsString() != u"N"_s)
+                continue;
+            // Still unreviewed when written: a mark set meanwhile elsewhere stays.
+            ExecSQLNoCommit(u"Update YF_MZCF00 set FHR000=:FHR000,SHBZ00='Y' "
+                            u" where CFLSH0=:CFLSH0 and nvl(SHBZ00,'N')='N'"_sql,
+                {{u"FHR000"_s, reviewerNo}, {u"CFLSH0"_s, number}});
+        }
+        ExecSQLText(u"Commit"_sql, false);
+        return true;
+    } catch (const DbError&) {
+        RollBackQuietly(u"RollBack"_sql);
+        return false;
+    }
+}
+
+bool OfferSendBack(const QString& list, QWidget* emptyFocus)
+{
+    if (list.trimmed().isEmpty()) {
+        ShowMsg(u"请选择需退回的处方"_s);
+        if (emptyFocus)
+            emptyFocus->setFocus();
+        return false;
+    }
+    TFrmYF_CFTHJM dialog(emptyFocus ? emptyFocus->window() : nullptr);
+    dialog.EdtCFLSH->setText(list);
+    dialog.ShowModal();
+    return true;
+}
+
+void WriteSendBack(const QString& prescriptionNo, const QString& code, const QString& remark)
+{
+    const QVariantMap values {{u"THBZ00"_s, code}, {u"THYY00"_s, remark}, {u"CFLSH0"_s, prescriptionNo}};
+    ExecSQLNoCommit(
+        u"UPDATE YF_MZCF00 SET SHBZ00='M',THBZ00=:THBZ00,THYY00=:THYY00 WHERE  CFLSH0=:CFLSH0 "_sql, values);
+    ExecSQLNoCommit(u"UPDATE YS_CFXXB0 SET THBZ00=:THBZ00,THYY00=:THYY00 WHERE  CFLSH0=:CFLSH0 "_sql, values);
+    ExecSQLNoCommit(u"UPDATE YF_CFDL00 SET THBZ00=:THBZ00 WHERE  CFLSH0=:CFLSH0 "_sql,
+        {{u"THBZ00"_s, code}, {u"CFLSH0"_s, prescriptionNo}});
+}
+
+void SetUpLineFlagColumn(TDataGrid* grid)
+{
+    TGridColumn* column = grid ? grid->ColumnByField(u"THBZ00"_s) : nullptr;
+    if (!column)
+        return;
+    column->PickList = lineFlagTexts;
+    column->KeyList = lineFlagCodes;
+    column->PickListOnly = true;
+}
+
+bool SaveLineFlags(Query* lines)
+{
+    if (!lines || !lines->Active() || lines->IsEmpty())
+        return true;
+    try {
+        lines->Post();
+        if (lines->CachedUpdates()) {
+            lines->ApplyUpdates();
+            lines->CommitUpdates();
+        }
+        ExecSQLText(u"Commit"_sql, false);
+        return true;
+    } catch (const std::exception&) {
+        RollBackQuietly(u"Rollback"_sql);
+        if (lines->CachedUpdates())
+            lines->CancelUpdates();
+        ShowError(u"修改标志时出错."_s);
+        return false;
+    }
+}
