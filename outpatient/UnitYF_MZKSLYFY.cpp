@@ -17,6 +17,8 @@
 #include "uKVBPTJKManager.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientLists.h"
+#include "uPassClient.h"
+#include "uPrescriptionReview.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -327,7 +329,7 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
         {u"ZB0000"_s, u"组别"_s, 40}, {u"YBLB00"_s, u"医保"_s, 50}, {u"ZFBL00"_s, u"自付"_s, 40}};
     for (const auto& [field, caption, width] : lineColumns)
         DBGridEh1->AddColumn(u"DBGridEh1"_s + field, field, caption, width);
-    DBGridEh1->ColumnByField(u"THBZ00"_s)->PickList = {u"0 正常"_s, u"1 错误"_s, u"2 缺药"_s, u"3 缺钱"_s, u"4 其他"_s};
+    SetUpLineFlagColumn(DBGridEh1);
     DBGridEh1->ColumnByField(u"YPMC00"_s)->FooterKind = TFooterKind::Text;
     DBGridEh1->ColumnByField(u"YPMC00"_s)->FooterText = u"合  计"_s;
     DBGridEh1->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
@@ -395,7 +397,9 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
     connect(btnDY, &QToolButton::clicked, this, Guarded([this] { btnDYClick(); }));
     connect(btnFYSH, &QToolButton::clicked, this, Guarded([this] { btnFYSHClick(); }));
+    connect(N1, &QAction::triggered, this, Guarded([this] { N1Click(); }));
     connect(N2, &QAction::triggered, this, Guarded([this] { N2Click(); }));
+    connect(N3, &QAction::triggered, this, Guarded([this] { N3Click(); }));
     connect(TBtnExit, &QToolButton::clicked, this, Guarded([this] { CloseForm(); }));
     connect(edt_GHH, &QLineEdit::returnPressed, this, Guarded([this] { edt_GHHEnter(); }));
     connect(UEdtGHH, &QLineEdit::returnPressed, this, Guarded([this] { UEdtGHHEnter(); }));
@@ -525,6 +529,8 @@ void TfrmYF_MZKSLYFY::FormShow()
         }
     }
     ServerDateOnShow = GetServerDateText(u"YYYYMMDD"_s);
+    passColours_ = GetSysParam(u"YF_SFSYPASSXT"_s, u"N"_s) != u"N"_s;
+    narcoticColours_ = GetSysParam(u"YF_BTXZCFSFYYSQF"_s, u"N"_s) == Yes;
     dbgMZCF->setFocus();
 }
 
@@ -1206,7 +1212,11 @@ void TfrmYF_MZKSLYFY::MZCFCellColors(int record, TGridColumn* column, QColor& ba
         background = ColorFromWin(StripeOddColor);
     if (field(u"CFZT00"_s) == u"2"_s)
         background = ColorFromWin(clSilver);
-    if (GetSysParam(u"YF_BTXZCFSFYYSQF"_s, u"N"_s) == Yes) {
+    if (column && column->FieldName() == u"BRBLH0"_s && passColours_ && PassStart(u"0"_s) != 0) {
+        const QColor colour = PassWarningColour(field(u"TSYS00"_s).toInt());
+        background = colour.isValid() ? colour : QColor(Qt::white);
+    }
+    if (narcoticColours_) {
         const QString cls = field(u"CFDGS0"_s);
         if (cls == u"0"_s)
             background = Qt::magenta;
@@ -1216,7 +1226,6 @@ void TfrmYF_MZKSLYFY::MZCFCellColors(int record, TGridColumn* column, QColor& ba
             background = QApplication::palette().color(QPalette::ToolTipBase);
         text = Qt::black;
     }
-    Q_UNUSED(column);
 }
 
 void TfrmYF_MZKSLYFY::CFMXCellColors(int record, TGridColumn* column, QColor& background, QColor& text)

@@ -144,6 +144,7 @@ public:
 
     // ---- Review, doubtful return, herbal fee, prints (UnitYF_MZKSLYFY_Run.cpp) ----
     void btnFYSHClick();
+    void N1Click();
     void N2Click();
     void N3Click();
     void BtnBackClick();
@@ -184,5 +185,7 @@ private:
     bool inDataChange_ = false;
     bool forwardingKey_ = false;
     bool editingMarks_ = false;
+    bool passColours_ = false;     // the drug-use client colours the case numbers
+    bool narcoticColours_ = false;
     QObject* gridEvents_ = nullptr;
 };

@@ -1,14 +1,29 @@
-// The review pop-up of the department collection window: the pharmacist review of the chosen
-// prescriptions and their send-back.
+// The review pop-up of the department collection window over the chosen prescriptions: drug-use screening,
+// the pharmacist review and the send-back, each followed by a reload.
 
 #include "UnitYF_MZKSLYFY.h"
 
-#include "uDLLDM.h"
+#include "DataGrid.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
+#include "uPrescriptionReview.h"
 #include "ufrmMessage.h"
 
 using namespace Qt::StringLiterals;
+
+QString TfrmYF_MZKSLYFY::CommandPrescriptions() const
+{
+    return ChosenPrescriptionList(dbgMZCF, false);
+}
+
+void TfrmYF_MZKSLYFY::N1Click()
+{
+    const QString list = CommandPrescriptions();
+    if (list.isEmpty())
+        return;
+    ScreenPrescriptions(SplitPrescriptionList(list), [this](const QString&, int) { dbgMZCF->viewport()->update(); });
+    ReloadAfterReview();
+}
 
 void TfrmYF_MZKSLYFY::N2Click()
 {
@@ -16,18 +31,16 @@ void TfrmYF_MZKSLYFY::N2Click()
         return;
     if (!ConfirmYesNo(u"是否对选中的处方进行审核？"_s, 3))
         return;
-    try {
-        // Only prescriptions not yet reviewed: sent-back ones stay as they are.
-        for (const QString& no : SplitPrescriptionList(CommandPrescriptions()))
-            ExecSQLNoCommit(u"Update YF_MZCF00 set FHR000=:FHR000,SHBZ00='Y' "
-                            u" where CFLSH0=:CFLSH0 and nvl(SHBZ00,'N')='N'"_sql,
-                {{u"FHR000"_s, CurOperatorNo}, {u"CFLSH0"_s, no}});
-        ExecStatement(u"Commit"_sql);
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ExecStatement(u"RollBack"_sql);
-        ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
-    }
+    // Rolled back by the review itself; the user learns that nothing was marked.
+    if (!MarkPrescriptionsReviewed(SplitPrescriptionList(CommandPrescriptions()), CurOperatorNo))
+        ShowError(u"处方审核出错."_s);
     ReloadAfterReview();
+}
+
+void TfrmYF_MZKSLYFY::N3Click()
+{
+    if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
+        return;
+    if (OfferSendBack(CommandPrescriptions(), dbgMZCF))
+        ReloadAfterReview();
 }

@@ -16,6 +16,7 @@
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
 #include "uOutpatientLists.h"
+#include "uPrescriptionReview.h"
 #include "uPubFunction.h"
 #include "uYFPubFunction.h"
 #include "UnitYF_UserCheck.h"
@@ -53,14 +54,6 @@ void TfrmYF_MZKSLYFY::TbtnAllFYClick()
     DispensePrescriptions();
 }
 
-QString TfrmYF_MZKSLYFY::CommandPrescriptions() const
-{
-    QString list;
-    JoinCheckedRowValues(dbgMZCF, u"CFLSH0"_s, u"*"_s, list);
-    if (list.isEmpty() && QueryMZCF->Active() && !QueryMZCF->IsEmpty())
-        list = QueryMZCF->FieldByName(u"CFLSH0"_s).AsString().trimmed() + u"*"_s;
-    return list;
-}
 
 void TfrmYF_MZKSLYFY::DispensePrescriptions()
 {
@@ -310,22 +303,8 @@ void TfrmYF_MZKSLYFY::BtnBackClick()
     for (QToolButton* b : buttons)
         b->setEnabled(true);
     DBGridEh1->SetEditable(false);
-    const auto cached = qScopeGuard([this] { QueryCFMX->SetCachedUpdates(false); });
-    if (QueryCFMX->IsEmpty())
-        return;
-    try {
-        if (QueryCFMX->GetState() != Query::State::Browse)
-            QueryCFMX->Post();
-        QueryCFMX->ApplyUpdates();
-        QueryCFMX->CommitUpdates();
-        ExecStatement(u"Commit"_sql);
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ExecStatement(u"Rollback"_sql);
-        QueryCFMX->CancelUpdates();
-        ShowError(u"修改标志时出错."_s);
-    }
+    SaveLineFlags(QueryCFMX);
+    QueryCFMX->SetCachedUpdates(false);
 }
 
 // ---- Herbal service fee ----

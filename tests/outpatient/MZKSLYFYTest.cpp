@@ -4,6 +4,8 @@
 
 #include "GatewaySuite.h"
 #include "UnitYF_MZKSLYFY.h"
+#include "UnitYF_CFTHJM.h"
+#include "ExpandComboBox.h"
 #include "DataGrid.h"
 #include "InputEditBDE.h"
 #include "UserMessage.h"
@@ -17,6 +19,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -474,6 +478,38 @@ TEST_F(MZKSLYFYTest, ReviewMarksOnlyPrescriptionsNotYetReviewed)
     EXPECT_EQ(RxValue(u"T32S3"_s, u"SHBZ00 || '/' || FHR000"_sql), u"Y/1003"_s);
     // The sent-back one leaves the reloaded list.
     EXPECT_FALSE(Listed().join(u',').contains(u"T32S2"_s));
+}
+
+TEST_F(MZKSLYFYTest, SendBackGoesThroughTheSharedDialogAndLeavesTheList)
+{
+    Patient(93285);
+    for (const QString& no : {u"T32B1"_s, u"T32B2"_s, u"T32B3"_s})
+        AddRx({.no = no, .patient = 93285});
+    SysParam(u"YF_YFSFSHGNXZ"_s, u"Y"_s);
+    OpenPatient(93285, {u"T32B1"_s, u"T32B3"_s});
+    prompter.PushButton(PromptButton::Ok);
+    QString offered;
+    auto* poll = new QTimer(form);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&offered, poll] {
+        auto* dialog = qobject_cast<TFrmYF_CFTHJM*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        offered = dialog->EdtCFLSH->text();
+        dialog->EcbCFYHYY->setCurrentIndex(1);
+        dialog->EdtTHBZ->setText(u"先交费'再取药"_s);
+        dialog->btnOK->click();
+    });
+    poll->start();
+
+    form->N3Click();
+
+    EXPECT_EQ(offered, u"T32B3*T32B1*"_s);
+    for (const QString& no : {u"T32B1"_s, u"T32B3"_s})
+        EXPECT_EQ(RxValue(no, u"SHBZ00 || '/' || THBZ00 || '/' || THYY00"_sql), u"M/2/先交费'再取药"_s) << no.toStdString();
+    EXPECT_EQ(RxValue(u"T32B2"_s, u"nvl(SHBZ00, 'N')"_sql), u"Y"_s);
+    EXPECT_EQ(Listed(), QStringList {u"T32B2:N"_s});
 }
 
 TEST_F(MZKSLYFYTest, TheHerbalServiceFeeAnsweredYesIsCarriedOutAndCommitted)
