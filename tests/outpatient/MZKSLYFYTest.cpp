@@ -10,6 +10,7 @@
 #include "InputEditBDE.h"
 #include "UserMessage.h"
 #include "uModuleGlobals.h"
+#include "uOutpatientDispensing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -455,6 +456,47 @@ TEST_F(MZKSLYFYTest, F3AndF5ActOnlyWhileTheirButtonsAreShownAndEnabled)
     prompter.PushButton(PromptButton::No);
     press(Qt::Key_F3);
     EXPECT_EQ(RxValue(u"T32K1"_s, u"CFZT00"_sql), u"2"_s);
+}
+
+TEST_F(MZKSLYFYTest, ConversionIsOfferedOnlyForAnEntryValidNowAndWithTheRight)
+{
+    struct Case
+    {
+        const char* name;
+        Sql entry; // of patient 93299
+        int operatorNo;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"valid without a stop", u"insert into BM_BRXTB0 values (93299, '20000101', '00:00:00', null, null)"_sql, 1001, true},
+        {"valid until tomorrow",
+            u"insert into BM_BRXTB0 values (93299, '20000101', '00:00:00', to_char(sysdate() + interval '1 day', "
+            "'yyyymmdd'), '00:00:00')"_sql,
+            1001, true},
+        {"stopped yesterday",
+            u"insert into BM_BRXTB0 values (93299, '20000101', '00:00:00', to_char(sysdate() - interval '1 day', "
+            "'yyyymmdd'), '23:59:59')"_sql,
+            1001, false},
+        {"starting tomorrow",
+            u"insert into BM_BRXTB0 values (93299, to_char(sysdate() + interval '1 day', 'yyyymmdd'), '00:00:00', "
+            "null, null)"_sql,
+            1001, false},
+        {"operator without the right", u"insert into BM_BRXTB0 values (93299, '20000101', '00:00:00', null, null)"_sql,
+            1002, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testDb->Exec(u"delete from BM_BRXTB0 where BRID00 = 93299"_sql);
+        testDb->Exec(c.entry);
+        CurOperatorNo = c.operatorNo;
+        prompter.Reset();
+        prompter.PushButton(PromptButton::Yes);
+
+        const QString flag = AskPatientConversion(u"93299"_s);
+
+        EXPECT_EQ(flag, c.asked ? u"Y"_s : u"N"_s);
+        EXPECT_EQ(Shown(), c.asked ? QStringList {u"该病人是否转换?"_s} : QStringList {});
+    }
 }
 
 TEST_F(MZKSLYFYTest, ReviewMarksOnlyPrescriptionsNotYetReviewed)
