@@ -141,15 +141,17 @@ protected:
     {
         testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
                      "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, SRRQ00, SRSJ00, JZRQ00, FYRQ00, CZY000, "
-                     "DYCS00, SFKSLY, LYKS00, BZ0000) values (:NO, 401, :ID, 'GH' || :ID, :ID, '科领', '1', '19900101', "
+                     "DYCS00, SFKSLY, LYKS00, BZ0000) values (:NO, 401, :ID, :GHH, :ID, '科领', '1', '19900101', "
                      "'吴医生', 102, '0', '0', '2', :ZT, 'Y', 12, to_char(sysdate(), 'yyyymmdd'), '09:00:00', "
                      "to_char(sysdate(), 'yyyymmdd'), '20991231', 2001, 0, 'Y', 102, :BZ)"_sql,
-            {{u"NO"_s, rx.no}, {u"ID"_s, rx.patient}, {u"ZT"_s, rx.state}, {u"BZ"_s, rx.remark}});
+            {{u"NO"_s, rx.no}, {u"ID"_s, rx.patient}, {u"GHH"_s, QString(u"GH"_s + QString::number(rx.patient))},
+                {u"ZT"_s, rx.state}, {u"BZ"_s, rx.remark}});
         testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
                      "CSL000, JLDW00, YBLB00, SFZBY0, CXBZ00, ZFJE00, JYSL00, JYKS00) select "
                      "nextval('SQ_YS_CFMX00_CFID00'), :NO, YPNM00, YPMC00, YPGG00, 12, :Q, '盒', 24, 2, JLDW00, '7', 'N', "
-                     "'Z', 12, :JY, case when :JY > 0 then 102 end from BM_YD0000 where YPNM00 = :YP"_sql,
-            {{u"NO"_s, rx.no}, {u"Q"_s, rx.quantity}, {u"JY"_s, rx.deposit}, {u"YP"_s, rx.drug}});
+                     "'Z', 12, :JY, cast(nullif(:JYKS, '') as numeric) from BM_YD0000 where YPNM00 = :YP"_sql,
+            {{u"NO"_s, rx.no}, {u"Q"_s, rx.quantity}, {u"JY"_s, rx.deposit},
+                {u"JYKS"_s, rx.deposit > 0 ? u"102"_s : QString()}, {u"YP"_s, rx.drug}});
     }
     void SetStock(int drug, double quantity)
     {
