@@ -556,6 +556,28 @@ TEST_F(MZKSLYFYTest, SendBackGoesThroughTheSharedDialogAndLeavesTheList)
     EXPECT_EQ(Listed(), QStringList {u"T32B2:N"_s});
 }
 
+TEST_F(MZKSLYFYTest, DoubtfulReturnMarksAreEditedInPlaceAndSavedOnConfirm)
+{
+    Patient(93287);
+    AddRx({.no = u"T32E1"_s, .patient = 93287});
+    OpenPatient(93287, {});
+
+    form->BtnBackClick();
+    EXPECT_EQ(form->BtnBack->text(), u"确认(&B)"_s);
+    EXPECT_FALSE(form->TBtnAdd->isEnabled());
+    EXPECT_FALSE(form->TBtnReadCard->isEnabled());
+    EXPECT_TRUE(form->BtnBack->isEnabled());
+    form->QueryCFMX->FieldByName(u"THBZ00"_s).SetAsString(u"2"_s);
+
+    form->BtnBackClick();
+
+    EXPECT_EQ(form->BtnBack->text(), u"疑退(&B)"_s);
+    EXPECT_TRUE(form->TBtnReadCard->isEnabled());
+    EXPECT_EQ(testDb->Scalar(u"select THBZ00 from YF_MZCFMX where CFLSH0 = 'T32E1'"_sql), u"2"_s);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+    EXPECT_FALSE(connection->InTransaction());
+}
+
 TEST_F(MZKSLYFYTest, TheHerbalServiceFeeAnsweredYesIsCarriedOutAndCommitted)
 {
     Patient(93291);
