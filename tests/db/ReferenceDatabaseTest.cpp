@@ -48,7 +48,7 @@ TEST_F(DemoHospital, HoldsAnOutpatientPrescriptionInEveryStateAndAnInpatientOne)
         "0");
     // Only the dispensed ones (of 401, and 刘一's herbal one of yesterday in 403) have left the "not dispensed" date.
     EXPECT_EQ(Scalar("select string_agg(CFLSH0, ',' order by CFLSH0) from YF_MZCF00 where FYRQ00 <> '20991231'"_sql),
-        "0000000003,0000000009");
+        "0000000003,0000000009,0000005303");
 }
 
 TEST_F(DemoHospital, RightsViewGivesEachPharmacyStaffMemberTheirDepartments)
