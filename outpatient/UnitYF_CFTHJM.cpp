@@ -116,10 +116,10 @@ void TFrmYF_CFTHJM::btnOKClick()
     try {
         for (const QString& number : numbers)
             SendBackPrescription(number);
-        ExecSQLText(u"Commit"_sql, false);
+        ExecSQLOnNewQuery(u"Commit"_sql);
     } catch (const DbError& e) {
         try {
-            ExecSQLText(u"RollBack"_sql, false);
+            ExecSQLOnNewQuery(u"RollBack"_sql);
         } catch (const DbError&) {
         }
         // After the rollback: nothing of the send-back was kept, and the user learns why.

@@ -25,9 +25,19 @@ const QStringList lineFlagCodes {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
 void RollBackQuietly(const Sql& statement)
 {
     try {
-        ExecSQLText(statement, false);
+        ExecSQLOnNewQuery(statement);
     } catch (const DbError&) {
     }
+}
+
+// Opens on DBHis; a database error reaches the caller as it is, without a message box.
+std::unique_ptr<Query> Read(const Sql& sql, const QVariantMap& params)
+{
+    auto query = std::make_unique<Query>(sql, HisDatabase());
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        query->ParamByName(it.key()).SetValue(it.value());
+    query->Open();
+    return query;
 }
 
 // 'YYYYMMDD' as 'YYYY-MM-DD' (characters 1-4, 5-6, 7-8).
@@ -157,16 +167,16 @@ bool MarkPrescriptionsReviewed(const QStringList& numbers, int reviewerNo)
     try {
         for (const QString& item : numbers) {
             const QString number = item.trimmed();
-            auto state = OpenNewQuery(u"select nvl(SHBZ00,'N') SHBZ00 from YF_MZCF00 where CFLSH0 =:CFLSH0"_sql,
+            auto state = Read(u"select nvl(SHBZ00,'N') SHBZ00 from YF_MZCF00 where CFLSH0 =:CFLSH0"_sql,
                 {{u"CFLSH0"_s, number}});
             if (state->IsEmpty() || state->FieldByName(u"SHBZ00"_s).AsString() != u"N"_s)
                 continue;
             // Still unreviewed when written: a mark set meanwhile elsewhere stays.
-            ExecSQLNoCommit(u"Update YF_MZCF00 set FHR000=:FHR000,SHBZ00='Y' "
+            ExecSQLOnNewQuery(u"Update YF_MZCF00 set FHR000=:FHR000,SHBZ00='Y' "
                             u" where CFLSH0=:CFLSH0 and nvl(SHBZ00,'N')='N'"_sql,
                 {{u"FHR000"_s, reviewerNo}, {u"CFLSH0"_s, number}});
         }
-        ExecSQLText(u"Commit"_sql, false);
+        ExecSQLOnNewQuery(u"Commit"_sql);
         return true;
     } catch (const DbError&) {
         RollBackQuietly(u"RollBack"_sql);
@@ -191,10 +201,10 @@ bool OfferSendBack(const QString& list, QWidget* emptyFocus)
 void WriteSendBack(const QString& prescriptionNo, const QString& code, const QString& remark)
 {
     const QVariantMap values {{u"THBZ00"_s, code}, {u"THYY00"_s, remark}, {u"CFLSH0"_s, prescriptionNo}};
-    ExecSQLNoCommit(
+    ExecSQLOnNewQuery(
         u"UPDATE YF_MZCF00 SET SHBZ00='M',THBZ00=:THBZ00,THYY00=:THYY00 WHERE  CFLSH0=:CFLSH0 "_sql, values);
-    ExecSQLNoCommit(u"UPDATE YS_CFXXB0 SET THBZ00=:THBZ00,THYY00=:THYY00 WHERE  CFLSH0=:CFLSH0 "_sql, values);
-    ExecSQLNoCommit(u"UPDATE YF_CFDL00 SET THBZ00=:THBZ00 WHERE  CFLSH0=:CFLSH0 "_sql,
+    ExecSQLOnNewQuery(u"UPDATE YS_CFXXB0 SET THBZ00=:THBZ00,THYY00=:THYY00 WHERE  CFLSH0=:CFLSH0 "_sql, values);
+    ExecSQLOnNewQuery(u"UPDATE YF_CFDL00 SET THBZ00=:THBZ00 WHERE  CFLSH0=:CFLSH0 "_sql,
         {{u"THBZ00"_s, code}, {u"CFLSH0"_s, prescriptionNo}});
 }
 
@@ -218,9 +228,9 @@ bool SaveLineFlags(Query* lines)
             lines->ApplyUpdates();
             lines->CommitUpdates();
         }
-        ExecSQLText(u"Commit"_sql, false);
+        ExecSQLOnNewQuery(u"Commit"_sql);
         return true;
-    } catch (const std::exception&) {
+    } catch (const DbError&) {
         RollBackQuietly(u"Rollback"_sql);
         if (lines->CachedUpdates())
             lines->CancelUpdates();

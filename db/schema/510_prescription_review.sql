@@ -20,7 +20,8 @@ create index YS_CFXXB0_BRID00 on YS_CFXXB0 (BRID00);
 -- PCID00 is the frequency whose name the line carries.
 create view VW_YF_GETCFMXFORMKJK as
   select c.BRID00,
-         (select min(k.ICKH00) from IC_YHXX00 k where k.BRID00 = c.BRID00 and k.ZT0000 = '1') ICKH00,
+         cast((select min(k.ICKH00) from IC_YHXX00 k where k.BRID00 = c.BRID00 and k.ZT0000 = '1')
+              as varchar2(40)) ICKH00,
          c.GHH000, c.BRXM00, c.XB0000, c.CSRQ00,
          c.GHKS00, d.BMMC00 GHKSMC,
          c.YSGZH0, c.YSXM00,
