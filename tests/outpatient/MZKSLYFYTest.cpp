@@ -432,8 +432,9 @@ TEST_F(MZKSLYFYTest, ThePrepaidCardPaysOnlyWhenItHasABalance)
             if (call[u"function"_s].toString() == u"His_mst_pay"_s)
                 pays << call;
         ASSERT_EQ(pays.size(), c.payments);
-        if (c.payments)
+        if (c.payments) {
             EXPECT_DOUBLE_EQ(pays[0][u"amount"_s].toDouble(), 12);
+        }
         EXPECT_EQ(RxValue(no, u"CFZT00"_sql), u"2"_s);
         delete form.data();
     }
