@@ -24,6 +24,7 @@
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
 #include "uNeighbourServices.h"
+#include "uOutpatientLists.h"
 #include "uPassClient.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
@@ -114,14 +115,6 @@ QString DateText(const QDateEdit* edit)
     return edit->date().toString(u"yyyyMMdd"_s);
 }
 
-// A day count of a setting: the whole number it holds, else the default.
-int DayCount(const QString& text, int defaultValue)
-{
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n : defaultValue;
-}
-
 // Closes the query, sets the statement and its values, opens it; errors reach the caller.
 void OpenWith(Query* query, const Sql& sql, const QVariantMap& params)
 {
@@ -131,53 +124,6 @@ void OpenWith(Query* query, const Sql& sql, const QVariantMap& params)
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         query->ParamByName(it.key()).SetValue(it.value());
     query->Open();
-}
-
-// The pending condition of one patient's prescriptions C, with :BRID00, :BLTS and, when the charge-date
-// window applies, :YJZBLTS bound. SYSDATE-1/3-n: eight hours before the clock, n days earlier.
-Sql PendingCondition(bool chargeWindow, const Sql& patient)
-{
-    Sql sql = u" AND ((C.CFZT00 = '1'"_sql;
-    if (chargeWindow)
-        sql += u" AND C.JZRQ00>TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:YJZBLTS as integer)),'YYYYMMDD')"_sql;
-    sql += u" AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 AND BRID00="_sql + patient
-        + u" AND CFZT00='0'))"_sql
-        + u" OR (C.CFZT00 in ('0','4')"_sql
-        + u" AND C.SRRQ00>=TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:BLTS as integer)),'YYYYMMDD')"_sql
-        + u" AND C.BCCFH0 IS NULL))"_sql;
-    return sql;
-}
-
-// Values of the pending condition's parameters.
-void AddPendingParams(QVariantMap& params, bool chargeWindow)
-{
-    if (chargeWindow)
-        params[u"YJZBLTS"_s] = DayCount(GetSysParam(u"YF_MZCFYJZBLTS"_s, u"30"_s), 30);
-    params[u"BLTS"_s] = DayCount(GetSysParam(u"YF_MZCFBLTS"_s, u"2"_s), 2);
-}
-
-bool ChargeWindowApplies()
-{
-    return GetSysParam(u"YF_CFFYYJZYGYSFXS"_s, u"Y"_s) == u"N"_s;
-}
-
-bool ExcludesSentBack()
-{
-    const QString review = GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s);
-    return review == Yes || review == u"M"_s;
-}
-
-// The pharmacies of the lamps: number and name in display order.
-QList<QPair<QString, QString>> PharmacyList()
-{
-    auto query = OpenNewQuery(u"SELECT B.BMBH00,B.BMMC00 FROM BM_BMBM00 B"
-                              u" WHERE B.BMXZ00 IN('2') AND B.FLAG00='1' "
-                              u" AND CZBZ00<>2 "
-                              u" ORDER BY B.BH0000"_sql);
-    QList<QPair<QString, QString>> list;
-    for (query->First(); !query->Eof(); query->Next())
-        list.append({query->FieldByName(u"BMBH00"_s).AsString(), query->FieldByName(u"BMMC00"_s).AsString()});
-    return list;
 }
 
 constexpr quint32 clSilver = 0xC0C0C0;
@@ -1266,21 +1212,7 @@ void TfrmYF_MZCFFY::QueryMZCFAfterScroll()
 
 void TfrmYF_MZCFFY::ShowAllergies(const QString& registrationNo)
 {
-    auto query = OpenNewQuery(
-        u"select YWGM00,FYWGM0 from YS_MZBLWS where GHH000=:GHH000"_sql, {{u"GHH000"_s, registrationNo}});
-    QStringList drug, other;
-    for (query->First(); !query->Eof(); query->Next()) {
-        const QString d = query->FieldByName(u"YWGM00"_s).AsString();
-        const QString o = query->FieldByName(u"FYWGM0"_s).AsString();
-        if (!d.trimmed().isEmpty())
-            drug << d;
-        if (!o.trimmed().isEmpty())
-            other << o;
-    }
-    if (drug.isEmpty())
-        EdtGMS->setText(u"药物过敏史：      非药物过敏史："_s + other.join(u' '));
-    else
-        EdtGMS->setText(u"药物过敏史："_s + drug.join(u' ') + u"非药物过敏史："_s + other.join(u' '));
+    EdtGMS->setText(AllergyLineText(registrationNo));
 }
 
 void TfrmYF_MZCFFY::DS_MZCFDataChange()
@@ -1643,20 +1575,10 @@ void TfrmYF_MZCFFY::ckWJZClick()
     plWJZ->setVisible(ckWJZ->isChecked());
     if (!ckWJZ->isChecked() || CurrentPatientId.trimmed().isEmpty())
         return;
-    const QVariantMap patient {{u"BRID00"_s, CurrentPatientId}};
-    const double rx = SafeStrToFloat(QueryFirstValue(
-        u"select nvl(sum(a.CFZJE0),0) from VW_SF_YFMZCF a, SF_BRXXB0 g"
-        u" where a.BRID00=:BRID00 and a.BCCFH0 is null and a.CFZT00='0' and g.GHID00=a.GHID00"
-        u" and to_date(g.GHRQ00,'YYYYMMDD') + make_interval(days => cast(nvl(g.GHYXTS,0) as integer)) >= SYSDATE"_sql,
-        patient));
-    const double items = SafeStrToFloat(QueryFirstValue(
-        u"select nvl(sum(a.ZJE000),0) from VW_SF_YJYW00 a, SF_BRXXB0 g"
-        u" where a.BRID00=:BRID00 and a.CXDJH0 is null and nvl(a.SFDJH0,0)+0 = 0 and a.XMZT00='1'"
-        u" and g.GHID00=a.ZYGHID"
-        u" and to_date(g.GHRQ00,'YYYYMMDD') + make_interval(days => cast(nvl(g.GHYXTS,0) as integer)) >= SYSDATE"_sql,
-        patient));
-    const QString cash = QueryFirstValue(
-        u"select XJYE00 from SF_BRZHXX where BRID00=:BRID00 and jflbid='1'"_sql, patient);
+    const TPendingCharges charges = PendingCharges(CurrentPatientId);
+    const double rx = charges.prescriptions;
+    const double items = charges.items;
+    const QString cash = charges.cash;
     edCFJE00->setText(QString::number(rx, 'f', 2));
     edYJDJE0->setText(QString::number(items, 'f', 2));
     edXJYE00->setText(cash.isEmpty() ? u"0"_s : QString::number(SafeStrToFloat(cash), 'f', 2));

@@ -83,56 +83,20 @@ int TfrmYF_MZCFFY::QueueMode() const
 
 bool TfrmYF_MZCFFY::CheckSuspendedDrugs()
 {
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
-        auto stock = OpenNewQuery(u"SELECT PDXH00,ZTBZ00 FROM YF_YPKCXX WHERE YFBMBH=:YFBMBH AND YPNM00=:YPNM00"_sql,
-            {{u"YFBMBH"_s, PharmacyDeptNo}, {u"YPNM00"_s, TextOf(*QueryCFMX, u"YPNM00"_s)}});
-        if (stock->Eof())
-            continue;
-        if (TextOf(*stock, u"PDXH00"_s) == u"0"_s && TextOf(*stock, u"ZTBZ00"_s) != u"0"_s) {
-            if (!ConfirmYesNo(u"药品\""_s + TextOf(*QueryCFMX, u"YPMC00"_s) + u"\"已经暂停使用,是否继续发药？"_s, 3)) {
-                dbgCFMX->SetCol(8);
-                return false;
-            }
-        }
-    }
-    return true;
+    if (ConfirmSuspendedDrugs(*QueryCFMX))
+        return true;
+    dbgCFMX->SetCol(8);
+    return false;
 }
 
 bool TfrmYF_MZCFFY::CheckInterfaceDirectory()
 {
-    if (GetSysParam(u"YK_QYNBFJK"_s, u"N"_s) != u"Y"_s)
-        return true;
-    const QString count = QueryFirstValue(u" select COUNT(*) from yf_ypkcxx X,bm_yd0000 D where X.ypnm00= D.ypnm00"
-                                          " and jkbh00  is  not null AND YFBMBH=:YFBMBH"_sql,
-        {{u"YFBMBH"_s, PharmacyDeptNo}});
-    if (count.toInt() < 1)
-        return true;
-    if (OutpatientRxDir.trimmed().isEmpty() || OutpatientRxDir == u"0"_s) {
-        ShowError(u"接口文件路径不存在!"_s);
-        return false;
-    }
-    QFile probe(QDir(OutpatientRxDir).filePath(u"Temp.TXT"_s));
-    if (!probe.open(QIODevice::WriteOnly)) {
-        ShowError(u"无法连接服务器!"_s);
-        return false;
-    }
-    probe.close();
-    probe.remove();
-    return true;
+    return ::CheckInterfaceDirectory();
 }
 
 QString TfrmYF_MZCFFY::AskPatientConversion()
 {
-    const QString right = QueryFirstValue(u"select count(*) from VW_XT_YHZB00 a, XT_ZBQX00 b where a.YGBH00=:YGBH00 "
-                                          "and b.ZBDM00=a.ZBDM00 and b.XTDM00=:XTDM00 and b.MKDM00='2E3'"_sql,
-        {{u"YGBH00"_s, CurOperatorNo}, {u"XTDM00"_s, CurSystemCode}});
-    if (right.toInt() < 1)
-        return u"N"_s;
-    const QString active = QueryFirstValue(
-        u"select count(*) from BM_BRXTB0 where BRID00=:BRID00 and TZRQ00 is null"_sql, {{u"BRID00"_s, CurrentPatientId}});
-    if (active.toInt() < 1)
-        return u"N"_s;
-    return ConfirmYesNo(u"该病人是否转换?"_s, 3) ? u"Y"_s : u"N"_s;
+    return ::AskPatientConversion(CurrentPatientId);
 }
 
 void TfrmYF_MZCFFY::UntickHeldPrescriptions()

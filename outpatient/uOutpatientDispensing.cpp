@@ -4,6 +4,7 @@
 #include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uOutpatientLists.h"
 #include "uPubFunction.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
@@ -354,4 +355,57 @@ bool PrintDecoctionVouchers(const QString& prescriptionNo)
             QThread::msleep(pause);
     }
     return true;
+}
+
+bool ConfirmSuspendedDrugs(Query& lines)
+{
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        auto stock = OpenRows(u"SELECT PDXH00,ZTBZ00 FROM YF_YPKCXX WHERE YFBMBH=:YFBMBH AND YPNM00=:YPNM00"_sql,
+            {{u"YFBMBH"_s, PharmacyDeptNo}, {u"YPNM00"_s, lines.FieldByName(u"YPNM00"_s).AsString()}});
+        if (stock->Eof())
+            continue;
+        if (stock->FieldByName(u"PDXH00"_s).AsString() == u"0"_s && stock->FieldByName(u"ZTBZ00"_s).AsString() != u"0"_s
+            && !ConfirmYesNo(
+                u"药品\""_s + lines.FieldByName(u"YPMC00"_s).AsString() + u"\"已经暂停使用,是否继续发药？"_s, 3))
+            return false;
+    }
+    return true;
+}
+
+bool CheckInterfaceDirectory()
+{
+    if (GetSysParam(u"YK_QYNBFJK"_s, u"N"_s) != u"Y"_s)
+        return true;
+    const QString count = QueryFirstValue(u" select COUNT(*) from yf_ypkcxx X,bm_yd0000 D where X.ypnm00= D.ypnm00"
+                                          " and jkbh00  is  not null AND YFBMBH=:YFBMBH"_sql,
+        {{u"YFBMBH"_s, PharmacyDeptNo}});
+    if (count.toInt() < 1)
+        return true;
+    if (OutpatientRxDir.trimmed().isEmpty() || OutpatientRxDir == u"0"_s) {
+        ShowError(u"接口文件路径不存在!"_s);
+        return false;
+    }
+    QFile probe(QDir(OutpatientRxDir).filePath(u"Temp.TXT"_s));
+    if (!probe.open(QIODevice::WriteOnly)) {
+        ShowError(u"无法连接服务器!"_s);
+        return false;
+    }
+    probe.close();
+    probe.remove();
+    return true;
+}
+
+QString AskPatientConversion(const QString& patientId)
+{
+    if (!OperatorHoldsModuleRight(u"2E3"_s))
+        return u"N"_s;
+    // Started and not yet stopped; an entry without a stop date stays valid.
+    const QString active = QueryFirstValue(
+        u"select count(*)  V_COUNT0 from  BM_BRXTB0 "
+        u" where to_char(sysdate,'YYYYMMDD')>=QYRQ00 and to_char(sysdate,'YYYYMMDDHH24:MI:SS')>=QYRQ00||nvl(QYSJ00,'00:00:00')"
+        u" and (TZRQ00 is null or (TZRQ00>=to_char(sysdate,'YYYYMMDD') and TZRQ00||nvl(TZSJ00,'23:59:59')>=to_char(sysdate,'YYYYMMDDHH24:MI:SS'))) and BRID00=:BRID00"_sql,
+        {{u"BRID00"_s, patientId}});
+    if (active.toInt() < 1)
+        return u"N"_s;
+    return ConfirmYesNo(u"该病人是否转换?"_s, 3) ? u"Y"_s : u"N"_s;
 }

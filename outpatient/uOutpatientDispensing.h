@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class Query;
+
 // The prescription numbers of a run's list, each followed by "*"; a text after the last "*" is no number.
 QStringList SplitPrescriptionList(const QString& list);
 
@@ -57,3 +59,13 @@ bool IsSafeInterfaceFileName(const QString& fileName);
 
 // Asks "是否需要打印代煎凭证?" when the prescription's fee document holds decoction fees, then prints them.
 bool PrintDecoctionVouchers(const QString& prescriptionNo);
+
+// Asks for each line of the prescription's lines (YPNM00, YPMC00) whose drug is stopped in this pharmacy
+// whether to go on ("…已经暂停使用,是否继续发药？"); false when the user says No.
+bool ConfirmSuspendedDrugs(Query& lines);
+// With the machine interface on and a drug of this pharmacy that has an interface code, the interface
+// folder must take a file; false after "接口文件路径不存在!" or "无法连接服务器!".
+bool CheckInterfaceDirectory();
+// "Y" when the operator holds the conversion right '2E3', the patient's conversion entry is valid now and
+// the user agrees to "该病人是否转换?"; else "N".
+QString AskPatientConversion(const QString& patientId);

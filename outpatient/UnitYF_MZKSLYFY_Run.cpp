@@ -1,0 +1,369 @@
+// The dispensing run of the department collection window: every check before anything is written, the
+// prepaid payment, then each prescription (queue state, checker, deposit, dispensing, print), the summary
+// print; and the window's side commands: doubtful return marks, the herbal service fee and the prints.
+
+#include "UnitYF_MZKSLYFY.h"
+
+#include "DataGrid.h"
+#include "InputEditBDE.h"
+#include "UserMessage.h"
+#include "uCardReading.h"
+#include "uDLLDM.h"
+#include "uGridHelpers.h"
+#include "uHostParams.h"
+#include "uICKManager.h"
+#include "uKVBPTJKManager.h"
+#include "uModuleGlobals.h"
+#include "uOutpatientDispensing.h"
+#include "uOutpatientLists.h"
+#include "uPrescriptionReview.h"
+#include "uPubFunction.h"
+#include "uYFPubFunction.h"
+#include "UnitYF_UserCheck.h"
+#include "ufrmMessage.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString TextOf(Query& q, const QString& field)
+{
+    return q.FieldByName(field).AsString();
+}
+
+} // namespace
+
+void TfrmYF_MZKSLYFY::TBtnAddClick()
+{
+    DispensePrescriptions();
+}
+
+void TfrmYF_MZKSLYFY::TbtnAllFYClick()
+{
+    if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
+        return;
+    dbgMZCF->selectAll();
+    DispenseAllMode = true;
+    DispensePrescriptions();
+}
+
+
+void TfrmYF_MZKSLYFY::DispensePrescriptions()
+{
+    const auto clearMode = qScopeGuard([this] { DispenseAllMode = false; });
+
+    // ---- Checks: the first that fails ends the run with nothing written ----
+    if (IEdt_pfr->text().trimmed().isEmpty()) {
+        ShowWarning(u"请选择一个配药人！"_s);
+        IEdt_pfr->setFocus();
+        return;
+    }
+    if (GetSysParam(u"YF_ZTYPFYSFTS"_s, u"N"_s) == u"Y"_s && QueryCFMX->Active() && !ConfirmSuspendedDrugs(*QueryCFMX)) {
+        DBGridEh1->SetCol(DBGridEh1->ColumnIndexOfField(u"YPZSL0"_s));
+        return;
+    }
+    if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
+        return;
+    if (LookupMode == TLookupMode::CardRead && GetSysParam(u"YF_SFPDICK"_s, u"Y"_s) == u"Y"_s
+        && HealthCardOrderNo.isEmpty()) {
+        QString cardNo, patientId, faceNo;
+        int staffNo = 0;
+        if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, QString()))
+            return;
+        if (patientId.trimmed() != TextOf(*QueryMZCF, u"BRID00"_s).trimmed()) {
+            ShowWarning(u"发药病人与卡病人不一致,请重新读卡!"_s);
+            return;
+        }
+    }
+    if (!CheckInterfaceDirectory())
+        return;
+
+    QString list;
+    if (DispenseAllMode)
+        JoinCheckedRowValuesLimited(
+            dbgMZCF, u"CFLSH0"_s, u"*"_s, DayCount(GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s), 0), list);
+    else
+        JoinCheckedRowValues(dbgMZCF, u"CFLSH0"_s, u"*"_s, list);
+    if (list.isEmpty())
+        list = TextOf(*QueryMZCF, u"CFLSH0"_s).trimmed() + u"*"_s;
+    const QStringList numbers = SplitPrescriptionList(list);
+
+    const QString siteCode = OralSlipPrintStyle;
+    const bool identified = LookupMode == TLookupMode::CardRead || LookupMode == TLookupMode::Swiped;
+    for (const QString& no : numbers) {
+        auto rx = OpenNewQuery(u"SELECT CFZT00,GHH000,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,SRRQ00 "
+                               u"FROM YF_MZCF00 WHERE CFLSH0=:CFLSH0"_sql,
+            {{u"CFLSH0"_s, no}});
+        const QString state = TextOf(*rx, u"CFZT00"_s);
+        if ((state == u"0"_s || state == u"4"_s) && !identified) {
+            ShowWarning(u"非读卡发药,请先到收费处记账"_s);
+            return;
+        }
+        if ((siteCode == u"23"_s || GetSysParam(u"YF_CFFYSFTSFJRCF"_s, u"N"_s) == u"Y"_s)
+            && TextOf(*rx, u"SRRQ00"_s).trimmed() < DateToYYYYMMDDText(QDateTime::currentDateTime())
+            && !ConfirmYesNo(u"该处方不是今天处方,是否发药并打印?"_s, 3))
+            return;
+        if (siteCode == u"17"_s && state == u"1"_s && TextOf(*rx, u"BZ0000"_s).toInt() > 0) {
+            ShowWarning(u"该处方已过期无法发药!"_s);
+            return;
+        }
+        if (state == u"2"_s) {
+            ShowWarning(u"已发药处方无法再发药!"_s);
+            return;
+        }
+        if (TextOf(*rx, u"SHBZ00"_s) != u"Y"_s && GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s) == u"Y"_s) {
+            ShowWarning(u"处方"_s + no + u"未审核不允许发药,请先审核！"_s);
+            dbgMZCF->setFocus();
+            return;
+        }
+    }
+    // The checker typed in the window is checked with the others, before anything is written.
+    const QString checkerMode = GetSysParam(u"YF_CFFYSFSH"_s, u"N"_s);
+    if (checkerMode == u"M"_s && IEdt_SHR->text().trimmed().isEmpty()) {
+        ShowMsg(u"复核人不能为空！"_s);
+        IEdt_SHR->setFocus();
+        return;
+    }
+    int dispenser = CurOperatorNo;
+    if (GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s) == u"Y"_s) {
+        QString name;
+        if (!VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), dispenser, name))
+            return;
+    }
+    if (GetSysParam(u"YF_SFZJFY"_s, u"Y"_s) == u"N"_s && !ConfirmYesNo(u"是否发药?"_s, 3))
+        return;
+
+    // ---- Payment of the patient's own share from the prepaid card ----
+    if (PrepaidCardBalance > 0) {
+        double due = 0;
+        for (const QString& no : numbers)
+            due += PrescriptionOwnShare(no);
+        const TPrepaidDecision decision = DecidePrepaidPayment(AvailableBalance, PrepaidCardBalance, due);
+        if (decision.kind == TPrepaidDecision::Short) {
+            ShowError(decision.message);
+            return;
+        }
+        if (decision.kind == TPrepaidDecision::Pay) {
+            PrepaidCardTrans.Reset();
+            const int result = PayByPrepaidCard(QString(), TextOf(*QueryMZCF, u"BRID00"_s).toDouble(), decision.amount,
+                QString(), PrepaidCardTrans.AnswerC, sizeof PrepaidCardTrans.AnswerC, PrepaidCardTrans.AnswerA,
+                sizeof PrepaidCardTrans.AnswerA, PrepaidCardTrans.AnswerB, sizeof PrepaidCardTrans.AnswerB);
+            if (result != 0) {
+                ShowErrorDetail(ShortTextToString(PrepaidCardTrans.AnswerB), ShortTextToString(PrepaidCardTrans.AnswerA));
+                ExecSQLNoCommit(u"Rollback"_sql);
+            } else {
+                ExecSQLNoCommit(u"Commit"_sql);
+                PrepaidCardBalance =
+                    SafeStrToFloat(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s));
+            }
+        }
+    }
+
+    const bool printing = ConfirmYesNo(u"是否打印处方?"_s, 3);
+
+    // ---- Each prescription ----
+    const QString depositOn = GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s);
+    const QString limitOn = GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s);
+    const int limit = DayCount(GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s), 0);
+    QString batch;
+    bool anyDispensed = false;
+    int handled = 0;
+    for (const QString& no : numbers) {
+        const QString queue = QueryFirstValue(u"SELECT ZT0000 FROM YF_CFDL00 WHERE CFLSH0=:CFLSH0 "_sql, {{u"CFLSH0"_s, no}});
+        if (queue == u"1"_s && AskYesNo(u"该处方是已打印的状态,允许继续发药?"_s, 3) != MsgResult::Yes)
+            return;
+        if (queue == u"2"_s && AskYesNo(u"该处方是已配药的状态,允许继续发药?"_s, 3) != MsgResult::Yes)
+            return;
+        const QString conversion = AskPatientConversion(TextOf(*QueryMZCF, u"BRID00"_s));
+        const QString preparer =
+            IEdt_pfr->ResultValues.size() > 1 ? IEdt_pfr->ResultValues[1] : QString::number(CurOperatorNo);
+        try {
+            if (batch.isEmpty())
+                batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
+            ExecSQLWith2Params(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql, u"KFPC00"_s, batch,
+                u"CFLSH0"_s, no);
+            if (checkerMode == u"Y"_s || checkerMode == u"M"_s) {
+                const QString checker = checkerMode == u"Y"_s
+                    ? DispensingCheckerNo
+                    : (IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString());
+                ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
+                    {{u"FHR000"_s, checker.isEmpty() ? QVariant() : QVariant(checker)}, {u"CFLSH0"_s, no}});
+            }
+            if (depositOn == u"Y"_s) {
+                // The deposit goes with the dispensing: kept by its commit, dropped with its failure.
+                try {
+                    RecordDepartmentBorrowing(no);
+                } catch (const DbError& e) {
+                    if (IsConnectionLost(e))
+                        throw;
+                    ExecStatement(u"Rollback"_sql);
+                    ShowError(u"插入寄存表时出错."_s);
+                    return;
+                }
+            }
+            DispensedSomething = false;
+            SP_YF_MZCFCL.ClearParams();
+            SP_YF_MZCFCL.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
+            SP_YF_MZCFCL.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
+            SP_YF_MZCFCL.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+            SP_YF_MZCFCL.ParamByName(u"P_CZYBH0"_s).SetAsInteger(dispenser);
+            SP_YF_MZCFCL.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
+            SP_YF_MZCFCL.ParamByName(u"P_SFHY00"_s).SetAsString(conversion);
+            SP_YF_MZCFCL.ParamByName(u"P_Ppfr00"_s).SetAsString(preparer);
+            SP_YF_MZCFCL.ExecProc();
+            // Kept whether or not the print below works.
+            ExecStatement(u"commit"_sql);
+            DispensedSomething = true;
+            anyDispensed = true;
+            if (printing) {
+                PrintOutpatientPrescriptionReport(PrintMode, no, u" "_s, u" "_s, u" "_s, u" "_s);
+                // A preview or a design is no print.
+                if (PrintMode == u"P"_s) {
+                    ExecSQLNoCommit(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
+                        {{u"CFLSH0"_s, no}});
+                    ExecSQLNoCommit(u"commit"_sql);
+                }
+            }
+        } catch (const DbError& e) {
+            if (IsConnectionLost(e))
+                throw;
+            DLLDM->DBHis->Rollback();
+            ShowErrorDetail(e.Message(), e.Message());
+        } catch (const std::exception& e) {
+            DLLDM->DBHis->Rollback();
+            const QString message = QString::fromUtf8(e.what());
+            ShowErrorDetail(message, message);
+        }
+        ++handled;
+        ReminderShown = false;
+        dbgMZCF->setFocus();
+        // A dispense-all run handles at most the limit; a single run stops after its first when the limit is above 1.
+        if (limitOn != u"N"_s && GetSysParam(u"YF_CFFYSFYXQBFY"_s, u"N"_s) != u"Y"_s
+            && (limit > handled) != DispenseAllMode)
+            break;
+    }
+
+    if (anyDispensed && printing)
+        PrintDeptCollectionDispensingReport(PrintMode, QString(), QString(), u"0"_s, u"1"_s);
+    if (anyDispensed)
+        ShowMsg(u"发药成功!"_s);
+    TBtRefreshClick();
+}
+
+// ---- Review pop-up ----
+
+void TfrmYF_MZKSLYFY::btnFYSHClick()
+{
+    PopupMenu1->popup(QCursor::pos() - QPoint(40, 0));
+}
+
+void TfrmYF_MZKSLYFY::ReloadAfterReview()
+{
+    if (GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s) != u"N"_s)
+        TBtRefreshClick();
+    else if (!CurrentPatientId.isEmpty())
+        LoadPatient(CurrentPatientId, u"0"_s);
+}
+
+// ---- Doubtful return marks ----
+
+void TfrmYF_MZKSLYFY::BtnBackClick()
+{
+    if (LookupMode == TLookupMode::CardRead) {
+        QString cardNo, patientId, faceNo;
+        int staffNo = 0;
+        if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, QString()))
+            return;
+    }
+    if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
+        return;
+    const QList<QToolButton*> buttons = ToolBar1->findChildren<QToolButton*>();
+    if (!editingMarks_) {
+        editingMarks_ = true;
+        for (QToolButton* b : buttons)
+            b->setEnabled(b == BtnBack);
+        BtnBack->setText(u"确认(&B)"_s);
+        QueryCFMX->SetCachedUpdates(true);
+        DBGridEh1->SetEditable(true);
+        DBGridEh1->setFocus();
+        DBGridEh1->SetCol(DBGridEh1->ColumnIndexOfField(u"THBZ00"_s));
+        if (!QueryCFMX->IsEmpty())
+            QueryCFMX->Edit();
+        return;
+    }
+    editingMarks_ = false;
+    BtnBack->setText(u"疑退(&B)"_s);
+    for (QToolButton* b : buttons)
+        b->setEnabled(true);
+    DBGridEh1->SetEditable(false);
+    SaveLineFlags(QueryCFMX);
+    QueryCFMX->SetCachedUpdates(false);
+}
+
+// ---- Herbal service fee ----
+
+void TfrmYF_MZKSLYFY::OfferHerbalServiceFee(const QString& patientId)
+{
+    if (!CurDeptName.contains(u"中药"_s))
+        return;
+    auto orders = OpenNewQuery(
+        u"select distinct a.YJDJH0,a.KDRQ00,a.LRXM00,a.YJKSBH,d.XKH000,a.ZLXMJC from YJ_YW0000 a,YS_ZYBZLZ b,BM_YGBM00 d"
+        u" where a.BRID00=:BRID00"
+        u" and a.KDRQ00>=to_char(sysdate - interval '7 days','YYYYMMDD') and a.zlxmid=b.zlxmid and a.mzzybz='0'"
+        u" and a.sl0000>0 and a.SL0000>nvl(a.ZXSL00,0) and a.XMZT00<2"
+        u" and d.YGBH00=a.KDYS00 and not exists(select 1 from yj_yw0000 where zyghid=a.zyghid and cxdjh0=a.yjdjh0)"
+        u" and exists (select 1 from YF_MZCF00 c where c.GHH000=a.ZYHGHH and c.YPDLBH='2' and c.CFSRBZ='1' and c.THBZ00='0')"
+        u" order by a.YJDJH0 desc"_sql,
+        {{u"BRID00"_s, patientId}});
+    for (orders->First(); !orders->Eof(); orders->Next()) {
+        const QString text = u"是否执行药房代录中药处方的中医辩证论治费:\r\n\r\n  开具日期:        "_s
+            + TextOf(*orders, u"KDRQ00"_s) + u"\r\n"_s + u"  录入人:          "_s + TextOf(*orders, u"LRXM00"_s)
+            + u"\r\n"_s + u"  中医辩证论治名称:"_s + TextOf(*orders, u"ZLXMJC"_s) + u" ?"_s;
+        if (AskYesNo(text, 3) != MsgResult::Yes)
+            continue;
+        try {
+            SProcYWZX.ClearParams();
+            SProcYWZX.ParamByName(u"PYJDJH0"_s).SetAsString(TextOf(*orders, u"YJDJH0"_s));
+            SProcYWZX.ParamByName(u"PZLXMID"_s).Clear();
+            SProcYWZX.ParamByName(u"PZXSL00"_s).SetAsInteger(1);
+            SProcYWZX.ParamByName(u"PZXMBZ"_s).SetAsInteger(0);
+            SProcYWZX.ParamByName(u"PXKH000"_s).SetAsString(TextOf(*orders, u"XKH000"_s));
+            SProcYWZX.ParamByName(u"PZXKS00"_s).SetAsString(TextOf(*orders, u"YJKSBH"_s));
+            SProcYWZX.ExecProc();
+            // The order is carried out for good, whatever the window does next.
+            ExecStatement(u"Commit"_sql);
+        } catch (const DbError& e) {
+            if (IsConnectionLost(e))
+                throw;
+            ExecStatement(u"RollBack"_sql);
+            ShowErrorJoined(windowTitle(), ExtractUserMessage(e.Message()), e.Message());
+        }
+    }
+}
+
+// ---- Prints ----
+
+void TfrmYF_MZKSLYFY::TBtnPrintClick()
+{
+    if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
+        return;
+    QString from = StartDate_KF->date().toString(u"yyyyMMdd"_s);
+    QString to = EndDate_KF->date().toString(u"yyyyMMdd"_s);
+    if (to < from)
+        std::swap(from, to);
+    PrintDeptCollectionDispensingReport(PrintMode, from, to, u"1"_s, CheBYFY->isChecked() ? u"2"_s : u"0"_s);
+}
+
+void TfrmYF_MZKSLYFY::btnDYClick()
+{
+    if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
+        return;
+    PrintDeptCollectionDispensingReport(PrintMode, QString(), QString(), u"0"_s, CheBYFY->isChecked() ? u"1"_s : u"0"_s);
+}
