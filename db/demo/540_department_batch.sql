@@ -4,7 +4,7 @@
 -- 门诊内科: 陈领药, badge KS01, password "ks01" (under the demo's OperatorHashKey), with a right on 101.
 
 insert into BM_YGBM00 (YGBH00, ZWXM00, BMBH00, XKH000, YHKL00, DLMM00, SFZBH0, CZBZ00, PYSM00, WBSM00, YGXZ00) values
-  (2011, '陈领药', 101, 'KS01', '@HASH@', null, '110101199104040015', 1, 'CLY', null, null);
+  (2011, '陈领药', 101, 'KS01', 'EC5BC592CE3CA9F99DC5300460DA9A10', null, '110101199104040015', 1, 'CLY', null, null);
 insert into XT_YHBMQX (YGBH00, BMBH00) values (2011, 101);
 
 insert into BM_BRXXB0 (BRID00, BRBLH0, XM0000, XB0000, CSRQ00, BRZJLX, BRZJBH, YBID00, BRLXXM, LXRSFZ, FBBH00, YBLB00, YBBRLB, BRJTDZ) values
