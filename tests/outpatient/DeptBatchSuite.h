@@ -93,13 +93,14 @@ protected:
     void Outpatient(const Rx& rx)
     {
         const QVariantMap p {{u"NO"_s, rx.no}, {u"GHKS"_s, rx.registeredAt},
-            {u"LYKS"_s, rx.collectedBy ? QVariant(rx.collectedBy) : QVariant()}, {u"XZ"_s, rx.kind},
-            {u"YP"_s, rx.drug}, {u"SL"_s, rx.quantity}, {u"SR"_s, Day(rx.daysAgo)}, {u"ZT"_s, rx.state},
-            {u"YS"_s, rx.doctor}};
+            {u"LYKS"_s, rx.collectedBy}, {u"XZ"_s, rx.kind},
+            {u"YP"_s, rx.drug}, {u"SL"_s, rx.quantity}, {u"SR"_s, Day(rx.daysAgo)}, {u"JZ"_s, Day(rx.daysAgo)}, {u"ZT"_s, rx.state},
+            {u"YS"_s, rx.doctor}, {u"GHH"_s, QString(u"GH"_s + rx.no)}, {u"XM"_s, QString(u"病人"_s + rx.no)},
+            {u"YSXM"_s, QString(u"医生"_s + QString::number(rx.doctor))}};
         testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHH000, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, GHKS00,"
                      " YPDLBH, CFXZ00, CFSRBZ, CFZT00, CFZJE0, SRRQ00, SRSJ00, JZRQ00, FYRQ00, CZY000, SFKSLY, LYKS00)"
-                     " values (:NO, 401, 'GH' || :NO, '病人' || :NO, '1', '19800101', :YS, '医生' || :YS, :GHKS, '0', :XZ,"
-                     " '2', :ZT, 10, :SR, '09:00:00', :SR, '20991231', 2001, 'Y', :LYKS)"_sql,
+                     " values (:NO, 401, :GHH, :XM, '1', '19800101', :YS, :YSXM, :GHKS, '0', :XZ,"
+                     " '2', :ZT, 10, :SR, '09:00:00', :JZ, '20991231', 2001, 'Y', nullif(cast(:LYKS as numeric), 0))"_sql,
             p);
         testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000,"
                      " CSL000, JLDW00, SFZBY0, CXBZ00) select nextval('SQ_YS_CFMX00_CFID00'), :NO, YPNM00, YPMC00,"
@@ -109,10 +110,11 @@ protected:
     // A charged inpatient department-collection prescription of pharmacy 401 collected by the department.
     void Inpatient(const QString& no, int collectedBy, const QString& kind = u"0"_s)
     {
-        const QVariantMap p {{u"NO"_s, no}, {u"LYKS"_s, collectedBy}, {u"XZ"_s, kind}};
+        const QVariantMap p {{u"NO"_s, no}, {u"LYKS"_s, collectedBy}, {u"XZ"_s, kind}, {u"ZYH"_s, QString(u"ZY"_s + no)},
+            {u"XM"_s, QString(u"住院"_s + no)}};
         testDb->Exec(u"insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, ZYH000, BRXM00, DQKS00, YPDLBH, CFXZ00, SFKSLY,"
-                     " LYKS00, CFZT00, CFZJE0, SRRQ00, JZRQ00, FYRQ00, CZY000) values (:NO, 401, 70001, 'ZY' || :NO,"
-                     " '住院' || :NO, 201, '0', :XZ, 'Y', :LYKS, '1', 5, to_char(sysdate(), 'yyyymmdd'),"
+                     " LYKS00, CFZT00, CFZJE0, SRRQ00, JZRQ00, FYRQ00, CZY000) values (:NO, 401, 70001, :ZYH,"
+                     " :XM, 201, '0', :XZ, 'Y', :LYKS, '1', 5, to_char(sysdate(), 'yyyymmdd'),"
                      " to_char(sysdate(), 'yyyymmdd'), '20991231', 1011)"_sql,
             p);
         testDb->Exec(u"insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000,"
@@ -141,9 +143,11 @@ protected:
     QStringList CallsOf(const QString& procedure) const
     {
         QStringList calls;
-        for (const QString& s : statements)
-            if (s.contains(procedure, Qt::CaseInsensitive))
+        for (const QString& s : statements) {
+            const QString sql = s.section(u" <= "_s, 0, 0);
+            if (sql.startsWith(u"call "_s, Qt::CaseInsensitive) && sql.contains(procedure, Qt::CaseInsensitive))
                 calls << s.section(u" <= "_s, 1);
+        }
         return calls;
     }
     // The texts shown, each with the prescriptions still waiting (committed) when it came up.

@@ -135,7 +135,7 @@ TEST_F(KSCFLYTest, AFailingProcedureShowsTheErrorAndKeepsNothing)
 
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log().front().request.kind, PromptKind::Error);
-    EXPECT_EQ(prompter.Log().front().request.text, u"错误:板蓝根颗粒库存不足"_s);
+    EXPECT_EQ(prompter.Log().front().request.text, u"错误:板蓝根颗粒库存不足!"_s);
     EXPECT_TRUE(prompter.Log().front().request.detail.contains(u"SP_YF_MZCFCL"_s));
     EXPECT_EQ(Waiting(), u"K401,K402"_s);
     EXPECT_EQ(DepositDocuments(), QString());
@@ -165,7 +165,9 @@ TEST_F(KSCFLYTest, ARefusedCollectorWritesNothing)
     SetDrugField(form->qryPTYP, 1001, u"JCSL00"_s, u"1"_s);
     // The collector of another department, then a wrong password, then no one.
     prompter.Push({PromptButton::Ok, u"LY42"_s, -1, u"ly42"_s});
+    prompter.PushButton(PromptButton::Ok);
     prompter.Push({PromptButton::Ok, u"LY41"_s, -1, u"wrong"_s});
+    prompter.PushButton(PromptButton::Ok);
     for (int attempt = 0; attempt < 3; ++attempt)
         form->TBtnFY->click();
     EXPECT_EQ(Shown(), (QStringList {u"领药人"_s, u"对不起，您的权限不够!"_s, u"领药人"_s, u"密码不对!"_s, u"领药人"_s}));

@@ -108,7 +108,7 @@ TEST_F(KSCFMXTest, APrescriptionCollectedMeanwhileRollsTheWholeListBack)
     form->TbtnFY->click();
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log().front().request.kind, PromptKind::Error);
-    EXPECT_EQ(prompter.Log().front().request.text, u"处方M402已不是待领药状态,不能领药"_s);
+    EXPECT_EQ(prompter.Log().front().request.text, u"处方M402已不是待领药状态,不能领药!"_s);
     EXPECT_EQ(Outcome(u"M401"_s), u"1/-/-"_s);
     EXPECT_TRUE(slips.isEmpty());
     EXPECT_FALSE(connection->InTransaction());

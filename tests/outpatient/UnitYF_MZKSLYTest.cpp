@@ -98,7 +98,7 @@ TEST_F(MZKSLYTest, OneFailureRollsTheWholeCollectionBack)
     form->btnFY->click();
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log().front().request.kind, PromptKind::Error);
-    EXPECT_EQ(prompter.Log().front().request.text, u"错误:板蓝根颗粒库存不足"_s);
+    EXPECT_EQ(prompter.Log().front().request.text, u"错误:板蓝根颗粒库存不足!"_s);
     EXPECT_EQ(Waiting(), u"L301,L302"_s);
     EXPECT_EQ(testDb->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql), u"100000"_s);
     EXPECT_TRUE(Reports().isEmpty());
