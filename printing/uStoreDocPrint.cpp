@@ -537,6 +537,18 @@ void PrintStockInByTemplate(const QString& RKDH00, bool Reprint)
     ShowMsg(u"入库单没有打印：系统参数YF_RCKZDYGS没有设置入库单的打印模板，也没有入库单报表文件！"_s);
 }
 
+void PrintDeptPrescriptionCollection(
+    const QString& CollectionNo, const QString& DeptNo, const QString&, const QString&, const QString&, bool Reprint)
+{
+    if (StoreDocFlags[13] == u"N"_s)
+        return;
+    PrintByTemplate(u"select a.*,:BDBZ00 BDBZ00  from VW_YF_KSCFLY_MSQL a where KDKS00=:KDKS00 and LYDH00=:LYDH00 "_sql,
+        u"select a.* from VW_YF_KSCFLY_DSQL a where KDKS00=:KDKS00 and LYDH00=:LYDH00 "_sql,
+        {{u"BDBZ00"_s, Reprint ? u"(补打)"_s : u" "_s}, {u"KDKS00"_s, DeptNo.trimmed()},
+            {u"LYDH00"_s, CollectionNo.trimmed()}},
+        Reprint ? u"0"_s : u"1"_s, StoreDocFlags[13]);
+}
+
 void PrintLossReport(const QString& CKDH00, bool Reprint)
 {
     const QString title = PrintHospitalName + (Reprint ? u"药品报损单(补打)"_s : u"药品报损单"_s);

@@ -72,6 +72,11 @@ void PrintStockOutSlip(const QString& CKDH00, bool Reprint);
 void PrintStockInVoucher(const QString& RKDH00, quint8 Kind);
 void PrintStockInByTemplate(const QString& RKDH00, bool Reprint);
 void PrintLossReport(const QString& CKDH00, bool Reprint);
+// The collection slip of a department's collection by the template StoreDocFlags entry 13 (nothing when it
+// is "N"): a first print goes out at once, a reprint is previewed with the mark "(补打)". The three texts
+// between are not used.
+void PrintDeptPrescriptionCollection(const QString& CollectionNo, const QString& DeptNo, const QString& unused1,
+    const QString& unused2, const QString& unused3, bool Reprint);
 
 // The stock-in voucher's report file, printed by the report library (report 24) with the document number
 // and "kind|hospital|department". Set by tests; empty restores the report library.

@@ -1,0 +1,182 @@
+-- Department batch collection: a department's waiting prescriptions dispensed as one collection under one
+-- number of SQ_YF_ZYCF00_LYDH00. Outpatient prescriptions go through SP_YF_MZCFCL; inpatient ones are
+-- dispensed here. Nothing commits: the window does after success. Refusals carry their user text before "!*".
+
+-- The view reads the age through a database function, so it is made after them.
+-- Outpatient department collection, one row per prescription; LYKS00 is the collecting department.
+create view VW_YF_MZKSLYMX as
+  select cast(case c.CFZT00 when '0' then '未记账' when '1' then '已记账' when '2' then '已发药'
+                            when '3' then '已作废' when '4' then '未审核' when '5' then '已退药'
+                            when '6' then '已退费' end as varchar2(10)) CFZTMC,
+         c.CFLSH0, c.GHH000, c.BRXM00, c.XB0000, cast(SF_BQ_CSRQTONL(c.CSRQ00) as varchar2(20)) NL0000,
+         c.YSXM00, k.BMMC00 GHKSMC, c.SRRQ00 KFRQ00, c.JZRQ00, c.DJH000 JZDJH0, c.ZYTS00 YPTS00,
+         c.ZYDJS0 YPDJS0, c.CFZJE0 YPJE00, g.ZWXM00 LRY000, c.BZ0000,
+         cast(case when c.CFXZ00 = '0' then '普通' when c.CFXZ00 = '1' then '麻醉' end as varchar2(10)) YPXZ00,
+         c.FYRQ00, c.CFZT00, c.YFBMBH, coalesce(c.LYKS00, c.GHKS00) LYKS00, c.LYDH00
+    from YF_MZCF00 c
+         left join BM_BMBM00 k on k.BMBH00 = c.GHKS00
+         left join BM_YGBM00 g on g.YGBH00 = c.CZY000
+   where c.SFKSLY = 'Y';
+
+-- Dispenses one charged inpatient department-collection prescription into the collection: stock of the
+-- pharmacy falls by YPZSL0 x ZHL000 per line; short stock refuses it.
+create or replace procedure SP_YF_KSLY_ZYCF(
+  P_CFLSH0 varchar,
+  P_YFBMBH numeric,
+  P_CZYBH0 numeric,
+  P_LYRBH0 numeric,
+  P_LYDH00 varchar)
+language plpgsql as $$
+declare
+  v_rx YF_ZYCF00%rowtype;
+  v_line record;
+begin
+  select * into v_rx from YF_ZYCF00 where CFLSH0 = P_CFLSH0 for update;
+  if not found then
+    raise exception 'SP_YF_KSLY_ZYCF:处方%不存在!*', P_CFLSH0;
+  end if;
+  if v_rx.YFBMBH is distinct from P_YFBMBH then
+    raise exception 'SP_YF_KSLY_ZYCF:处方%不属于本药房,不能发药!*', P_CFLSH0;
+  end if;
+  if v_rx.CFZT00 is distinct from '1' then
+    raise exception 'SP_YF_KSLY_ZYCF:处方%已不是待领药状态,不能领药!*', P_CFLSH0;
+  end if;
+  for v_line in
+    select m.YPNM00, max(m.YPMC00) YPMC00, sum(coalesce(m.YPZSL0, 0) * coalesce(m.ZHL000, 1)) QTY
+      from YF_ZYCFMX m
+     where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z'
+     group by m.YPNM00
+     order by m.YPNM00
+  loop
+    if v_line.QTY <= 0 then
+      continue;
+    end if;
+    update YF_YPKCXX set YKKCSL = YKKCSL - v_line.QTY
+     where YFBMBH = P_YFBMBH and YPNM00 = v_line.YPNM00 and YKKCSL >= v_line.QTY;
+    if not found then
+      raise exception 'SP_YF_KSLY_ZYCF:%库存不足!*', v_line.YPMC00;
+    end if;
+  end loop;
+  update YF_ZYCF00
+     set CFZT00 = '2',
+         FYRQ00 = to_char(sysdate(), 'YYYYMMDD'),
+         FYSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+         FYR000 = P_CZYBH0,
+         LYR000 = case when P_LYRBH0 >= 0 then P_LYRBH0 end,
+         LYDH00 = P_LYDH00
+   where CFLSH0 = P_CFLSH0;
+end
+$$;
+
+-- One outpatient prescription of the collection: it must still wait ('1') and belong to the department;
+-- then SP_YF_MZCFCL dispenses it under the collection number and the collector is recorded.
+create or replace procedure SP_YF_KSLY_MZCF(
+  P_CFLSH0 varchar,
+  P_YFBMBH numeric,
+  P_KSBMBH numeric,
+  P_CZYBH0 numeric,
+  P_LYRBH0 numeric,
+  P_LYDH00 varchar)
+language plpgsql as $$
+declare
+  v_rx YF_MZCF00%rowtype;
+  v_djh numeric := 0;
+begin
+  select * into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
+  if not found then
+    raise exception 'SP_YF_KSLY_MZCF:处方%不存在!*', P_CFLSH0;
+  end if;
+  if v_rx.CFZT00 is distinct from '1' then
+    raise exception 'SP_YF_KSLY_MZCF:处方%已不是待领药状态,不能领药!*', P_CFLSH0;
+  end if;
+  if v_rx.SFKSLY is distinct from 'Y' or coalesce(v_rx.LYKS00, v_rx.GHKS00) is distinct from P_KSBMBH then
+    raise exception 'SP_YF_KSLY_MZCF:处方%不属于该科室领药!*', P_CFLSH0;
+  end if;
+  call SP_YF_MZCFCL(P_CFLSH0, '2', P_YFBMBH, P_CZYBH0, v_djh, 'N', null, P_LYDH00);
+  update YF_MZCF00 set LYR000 = case when P_LYRBH0 >= 0 then P_LYRBH0 end where CFLSH0 = P_CFLSH0;
+end
+$$;
+
+-- The department's waiting prescriptions of the kind (P_CFXZ00 '0' ordinary, otherwise narcotic), the
+-- prescribing dates 'YYYYMMDD' and, unless P_YSGZH0 is 0, the doctor; with P_BFFYBZ '1' only those holding a
+-- drug of the work list of P_SYSID0. P_LYRBH0 -1: no collector.
+create or replace procedure SP_YF_KSCFLY(
+  P_YFBMBH numeric,
+  P_KSBMBH numeric,
+  P_CZYBH0 numeric,
+  P_LYRBH0 numeric,
+  P_CFXZ00 varchar,
+  P_QSRQ00 varchar,
+  P_SSRQ00 varchar,
+  INOUT P_LYDH00 varchar,
+  P_YSGZH0 numeric default 0,
+  P_BFFYBZ varchar default '0',
+  P_SYSID0 numeric default 0)
+language plpgsql as $$
+declare
+  v_rx record;
+  v_count integer := 0;
+begin
+  P_LYDH00 := cast(nextval('SQ_YF_ZYCF00_LYDH00') as varchar);
+  for v_rx in
+    select distinct v.CFLSH0, v.MZZY00
+      from VW_YF_KSCFLY v
+     where v.YFBMBH = P_YFBMBH and v.KDKS00 = P_KSBMBH and v.CFZT00 = '1'
+       and ((coalesce(P_CFXZ00, '0') = '0' and v.CFXZ00 = '0')
+            or (coalesce(P_CFXZ00, '0') <> '0' and v.CFXZ00 <> '0'))
+       and v.SRRQ00 between P_QSRQ00 and P_SSRQ00
+       and (coalesce(P_YSGZH0, 0) = 0 or v.YSGZH0 = P_YSGZH0)
+       and (coalesce(P_BFFYBZ, '0') <> '1'
+            or exists (select 1 from YF_KSCFLY_TEMP t where t.SYSID0 = P_SYSID0 and t.YPNM00 = v.YPNM00))
+     order by v.MZZY00, v.CFLSH0
+  loop
+    if v_rx.MZZY00 = '0' then
+      call SP_YF_KSLY_MZCF(v_rx.CFLSH0, P_YFBMBH, P_KSBMBH, P_CZYBH0, P_LYRBH0, P_LYDH00);
+    else
+      call SP_YF_KSLY_ZYCF(v_rx.CFLSH0, P_YFBMBH, P_CZYBH0, P_LYRBH0, P_LYDH00);
+    end if;
+    v_count := v_count + 1;
+  end loop;
+  if v_count = 0 then
+    raise exception 'SP_YF_KSCFLY:没有需要领药的处方!*';
+  end if;
+end
+$$;
+
+-- The listed prescriptions (",n1,n2,"; as_MZZY00 '0' outpatient, '1' inpatient) of the department as one
+-- collection. ad_LYRBH0 -1: no collector.
+create or replace procedure SP_YF_KSLYCFFY(
+  as_JYDH00 varchar,
+  as_CFH000 varchar,
+  ad_YFBMBH numeric,
+  ad_QLBMBH numeric,
+  ad_CZY000 numeric,
+  as_MZZY00 varchar,
+  ad_LYRBH0 numeric,
+  INOUT as_LYDH00 varchar)
+language plpgsql as $$
+declare
+  v_no varchar;
+  v_count integer := 0;
+begin
+  as_LYDH00 := cast(nextval('SQ_YF_ZYCF00_LYDH00') as varchar);
+  for v_no in
+    select distinct trim(n) from unnest(string_to_array(coalesce(as_CFH000, ''), ',')) n
+     where trim(n) <> '' order by 1
+  loop
+    if coalesce(as_MZZY00, '0') = '0' then
+      call SP_YF_KSLY_MZCF(v_no, ad_YFBMBH, ad_QLBMBH, ad_CZY000, ad_LYRBH0, as_LYDH00);
+    else
+      if not exists (select 1 from YF_ZYCF00 where CFLSH0 = v_no and SFKSLY = 'Y'
+                        and coalesce(LYKS00, DQKS00) = ad_QLBMBH) then
+        raise exception 'SP_YF_KSLYCFFY:处方%不属于该科室领药!*', v_no;
+      end if;
+      call SP_YF_KSLY_ZYCF(v_no, ad_YFBMBH, ad_CZY000, ad_LYRBH0, as_LYDH00);
+    end if;
+    v_count := v_count + 1;
+  end loop;
+  if v_count = 0 then
+    raise exception 'SP_YF_KSLYCFFY:没有需要领药的处方!*';
+  end if;
+end
+$$;

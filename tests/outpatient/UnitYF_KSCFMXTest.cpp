@@ -1,0 +1,115 @@
+// The department collection detail: the viewer, the kind filter of both tabs and the collection of the
+// listed prescriptions of one tab.
+
+#include "DeptBatchSuite.h"
+#include "ExpandComboBox.h"
+#include "UnitYF_KSCFMX.h"
+
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWidget>
+
+class KSCFMXTest : public DeptBatchSuite
+{
+protected:
+    TfrmYF_KSCFMX* Open(int dept)
+    {
+        auto* form = CreateForm<TfrmYF_KSCFMX>();
+        form->DeptNo = QString::number(dept);
+        form->show();
+        QCoreApplication::processEvents();
+        form->BtnRefreshClick();
+        return form;
+    }
+    static QStringList Listed(Query* list)
+    {
+        QStringList numbers;
+        for (list->First(); !list->Eof(); list->Next())
+            numbers << list->FieldByName(u"CFLSH0"_s).AsString();
+        return numbers;
+    }
+};
+
+TEST_F(KSCFMXTest, WithoutTheSettingTheDetailOnlyShows)
+{
+    Outpatient({.no = u"M101"_s});
+    TfrmYF_KSCFMX* form = Open(101);
+    EXPECT_TRUE(form->TbtnFY->isHidden());
+    EXPECT_TRUE(form->Panel1->isHidden());
+    EXPECT_EQ(Listed(form->qryMZCF), QStringList {u"M101"_s});
+}
+
+TEST_F(KSCFMXTest, BothTabsFilterTheKindTheSameWay)
+{
+    SysParam(u"YF_KSCFLYMXFY"_s, u"Y"_s);
+    Outpatient({.no = u"M201"_s});
+    Outpatient({.no = u"M202"_s, .kind = u"1"_s, .drug = 1003});
+    Inpatient(u"Z201"_s, 101);
+    Inpatient(u"Z202"_s, 101, u"1"_s);
+    Inpatient(u"Z203"_s, 102, u"1"_s);
+    TfrmYF_KSCFMX* form = Open(101);
+    const struct {
+        int entry;
+        QStringList inpatient, outpatient;
+    } cases[] {{0, {u"Z201"_s, u"Z202"_s}, {u"M201"_s, u"M202"_s}}, {1, {u"Z201"_s}, {u"M201"_s}},
+        {2, {u"Z202"_s}, {u"M202"_s}}};
+    for (const auto& c : cases) {
+        form->ExpComCFXZ->SetItemIndex(c.entry);
+        form->BtnRefresh->click();
+        EXPECT_EQ(Listed(form->qryZYCF), c.inpatient) << form->ExpComCFXZ->currentText().toStdString();
+        EXPECT_EQ(Listed(form->qryMZCF), c.outpatient) << form->ExpComCFXZ->currentText().toStdString();
+    }
+}
+
+TEST_F(KSCFMXTest, EachTabCollectsItsListedPrescriptionsAsOneCollection)
+{
+    SysParam(u"YF_KSCFLYMXFY"_s, u"Y"_s);
+    Outpatient({.no = u"M301"_s});
+    Outpatient({.no = u"M302"_s, .registeredAt = 102, .collectedBy = 101, .drug = 1101});
+    Outpatient({.no = u"M303"_s, .registeredAt = 102});
+    Inpatient(u"Z301"_s, 101);
+    Inpatient(u"Z302"_s, 101, u"1"_s);
+    TfrmYF_KSCFMX* form = Open(101);
+    form->PageControl1->setCurrentWidget(form->TAB_MZCF);
+    CollectorSignsIn(u"LY41"_s);
+    form->TbtnFY->click();
+    ASSERT_EQ(CallsOf(u"SP_YF_KSLYCFFY"_s).size(), 1);
+    EXPECT_TRUE(CallsOf(u"SP_YF_KSLYCFFY"_s).front().contains(u";,M301,M302,;401;101;1001;0;9541"_s))
+        << CallsOf(u"SP_YF_KSLYCFFY"_s).front().toStdString();
+    const QString outpatientNo = Outcome(u"M301"_s).section(u'/', 1, 1);
+    EXPECT_EQ(Outcome(u"M302"_s), u"2/"_s + outpatientNo + u"/9541"_s);
+    EXPECT_EQ(Outcome(u"M303"_s), u"1/-/-"_s);
+    EXPECT_EQ(Shown(), (QStringList {u"领药人"_s, u"发药成功!"_s}));
+    EXPECT_EQ(slips, QStringList {outpatientNo + u"|101|1|2|25|M303,Z301,Z302"_s});
+    EXPECT_TRUE(Listed(form->qryMZCF).isEmpty());
+
+    statements.clear();
+    form->PageControl1->setCurrentWidget(form->TAB_ZYCF);
+    CollectorSignsIn(u"LY41"_s);
+    form->TbtnFY->click();
+    ASSERT_EQ(CallsOf(u"SP_YF_KSLYCFFY"_s).size(), 1);
+    EXPECT_TRUE(CallsOf(u"SP_YF_KSLYCFFY"_s).front().contains(u";,Z301,Z302,;401;101;1001;1;9541"_s))
+        << CallsOf(u"SP_YF_KSLYCFFY"_s).front().toStdString();
+    const QString inpatientNo = Outcome(u"Z301"_s, u"YF_ZYCF00"_s).section(u'/', 1, 1);
+    EXPECT_NE(inpatientNo, outpatientNo);
+    EXPECT_EQ(Outcome(u"Z302"_s, u"YF_ZYCF00"_s), u"2/"_s + inpatientNo + u"/9541"_s);
+    EXPECT_FALSE(connection->InTransaction());
+}
+
+TEST_F(KSCFMXTest, APrescriptionCollectedMeanwhileRollsTheWholeListBack)
+{
+    SysParam(u"YF_KSCFLYMXFY"_s, u"Y"_s);
+    SysParam(u"YF_SFXYLYRQR"_s, u"N"_s);
+    Outpatient({.no = u"M401"_s});
+    Outpatient({.no = u"M402"_s});
+    TfrmYF_KSCFMX* form = Open(101);
+    form->PageControl1->setCurrentWidget(form->TAB_MZCF);
+    testDb->Exec(u"update YF_MZCF00 set CFZT00 = '2' where CFLSH0 = 'M402'"_sql);
+    form->TbtnFY->click();
+    ASSERT_EQ(prompter.Log().size(), 1u);
+    EXPECT_EQ(prompter.Log().front().request.kind, PromptKind::Error);
+    EXPECT_EQ(prompter.Log().front().request.text, u"处方M402已不是待领药状态,不能领药!"_s);
+    EXPECT_EQ(Outcome(u"M401"_s), u"1/-/-"_s);
+    EXPECT_TRUE(slips.isEmpty());
+    EXPECT_FALSE(connection->InTransaction());
+}
