@@ -88,8 +88,9 @@ TEST_P(MZCFDTTYPrintTest, TheOrderCompletesAtOnceAndPrintsByTheMode)
     EXPECT_EQ(Shown().value(0), u"退药开单成功,是否打印退药单?"_s);
     const QByteArray printed = TakePortBytes();
     EXPECT_EQ(!printed.isEmpty(), c.printsToPort);
-    if (c.printsToPort)
+    if (c.printsToPort) {
         EXPECT_TRUE(printed.contains(back.toLatin1()));
+    }
     EXPECT_EQ(Shown().mid(1), c.message.isEmpty() ? QStringList() : QStringList {c.message});
 }
 
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, MZCFDTTYPrintTest,
         PrintCase {"Mode3", u"3"_s, false, u"处方没有打印：打印模式“3”不打印处方，请切换打印模式！"_s},
         PrintCase {"Mode4", u"4"_s, false, u"处方没有打印：打印模式“4”不打印处方，请切换打印模式！"_s},
         PrintCase {"Mode7", u"7"_s, false, u"处方没有打印：打印模式“7”不打印处方，请切换打印模式！"_s}),
-    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PrintCase>& param) { return std::string(param.param.name); });
 
 TEST_F(MZCFDTTYTest, MoreThanRemainsIsRefusedBeforeAnythingIsWritten)
 {

@@ -86,12 +86,12 @@ protected:
     // A prescription of the test patient in pharmacy 401, dated today, one line per drug (1 box of 12.00).
     struct Rx
     {
-        QString no;
+        QString no {};
         QString registration = u"MZ0000095211"_s;
         QString state = u"0"_s;
         QString entrySource = u"1"_s;
         double total = 12;
-        QString followed;
+        QString followed {};
         QList<int> drugs {1001};
         QString lineFlag = u"Z"_s;
         QString kind = u"0"_s;
