@@ -48,10 +48,8 @@ TfrmYF_KSCFSHTY::TfrmYF_KSCFSHTY(QWidget* parent)
     TBtnPrint = NewReturnPrintButton(pnlToolbar, pmPrint);
     TBtnHelp = MakeToolButton(pnlToolbar, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnHelp->hide();
-    DBNavigator1 = NewRecordNavigator(pnlToolbar, QueryMZCF);
     for (QToolButton* b : {TBtnQuery, TBtnAdd, TBtnPrint, TBtnHelp})
         AddToolButton(b);
-    toolbarLayout_->insertWidget(toolbarLayout_->indexOf(TBtnExit), DBNavigator1);
     dtpFrom = DateEdit(pnlLookup, u"dtpFrom"_s);
     dtpEnd = DateEdit(pnlLookup, u"dtpEnd"_s);
     AddLookupWidget(dtpFrom, u"日期"_s);

@@ -20,7 +20,6 @@ public:
     QToolButton* TBtnPrint;
     QMenu* pmPrint;
     QToolButton* TBtnHelp;
-    QWidget* DBNavigator1;
     QDateEdit* dtpFrom;
     QDateEdit* dtpEnd;
 

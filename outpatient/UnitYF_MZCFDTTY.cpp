@@ -31,15 +31,7 @@ TfrmYF_MZCFDTTY::TfrmYF_MZCFDTTY(QWidget* parent)
     btnElectricCard->setVisible(false);
     TBtnAdd = NewToolButton(pnlToolbar, u"TBtnAdd"_s, u"开单(&K)"_s);
     TbtnBackAll = NewToolButton(pnlToolbar, u"TbtnBackAll"_s, u"全部退药(&A)"_s);
-    btnFirst = NewToolButton(pnlToolbar, u"btnFirst"_s, u"|<"_s);
-    btnFirst->setToolTip(u"首记录"_s);
-    btnPrior = NewToolButton(pnlToolbar, u"btnPrior"_s, u"<"_s);
-    btnPrior->setToolTip(u"上一记录"_s);
-    btnNext = NewToolButton(pnlToolbar, u"btnNext"_s, u">"_s);
-    btnNext->setToolTip(u"下一记录"_s);
-    btnLast = NewToolButton(pnlToolbar, u"btnLast"_s, u">|"_s);
-    btnLast->setToolTip(u"末记录"_s);
-    for (QToolButton* b : {TBtnAdd, TbtnBackAll, btnFirst, btnPrior, btnNext, btnLast})
+    for (QToolButton* b : {TBtnAdd, TbtnBackAll})
         AddToolButton(b);
 
     ECmbFYR = new TExpandComboBox(pnlLookup, u"ECmbFYR"_s);
@@ -50,10 +42,6 @@ TfrmYF_MZCFDTTY::TfrmYF_MZCFDTTY(QWidget* parent)
 
     connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { OrderReturn(); }));
     connect(TbtnBackAll, &QToolButton::clicked, this, Guarded([this] { ReturnAll(); }));
-    connect(btnFirst, &QToolButton::clicked, this, Guarded([this] { QueryMZCF->First(); }));
-    connect(btnPrior, &QToolButton::clicked, this, Guarded([this] { QueryMZCF->Prior(); }));
-    connect(btnNext, &QToolButton::clicked, this, Guarded([this] { QueryMZCF->Next(); }));
-    connect(btnLast, &QToolButton::clicked, this, Guarded([this] { QueryMZCF->Last(); }));
 }
 
 void TfrmYF_MZCFDTTY::FormShow()

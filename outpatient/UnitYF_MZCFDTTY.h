@@ -15,10 +15,6 @@ public:
 
     QToolButton* TBtnAdd;      // "开单(&K)"
     QToolButton* TbtnBackAll;  // "全部退药(&A)"
-    QToolButton* btnFirst;
-    QToolButton* btnPrior;
-    QToolButton* btnNext;
-    QToolButton* btnLast;
     TExpandComboBox* ECmbFYR;  // "退药人"
     QLabel* lblStatus;
 

@@ -13,6 +13,7 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
+#include "uDBNavigator.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -97,28 +98,6 @@ void OpenPrescriptionLines(Query* query, const QString& prescriptionNo)
         {{u"CFLSH0"_s, prescriptionNo}, {u"CZFS"_s, int(RxLineRoundMode)}, {u"SRWS"_s, int(RxLineAmountDigits)}});
 }
 
-QWidget* NewNavigator(QWidget* parent, const QString& name, Query* query)
-{
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(name);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const std::pair<QString, void (Query::*)()> moves[]
-        = {{u"|<"_s, &Query::First}, {u"<"_s, &Query::Prior}, {u">"_s, &Query::Next}, {u">|"_s, &Query::Last}};
-    for (const auto& [caption, move] : moves) {
-        auto* button = new QToolButton(bar);
-        button->setText(caption);
-        layout->addWidget(button);
-        QObject::connect(button, &QToolButton::clicked, bar, [query, move] {
-            RunGuarded([&] {
-                if (query->Active())
-                    (query->*move)();
-            });
-        });
-    }
-    return bar;
-}
-
 TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
     : TBaseDLLForm(parent)
 {
@@ -138,7 +117,7 @@ TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
     QueryMZCF->setObjectName(u"QueryMZCF"_s);
     QueryCFMX = new Query({}, nullptr, this);
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
-    DBNavigator1 = NewNavigator(pnlBaseFormContainer, u"DBNavigator1"_s, QueryMZCF);
+    DBNavigator1 = new TDBNavigator(pnlBaseFormContainer, u"DBNavigator1"_s, QueryMZCF);
 
     DBGridEh2 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryMZCF);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class TDBNavigator;
 class QDateEdit;
 class QToolButton;
 class Query;
@@ -20,8 +21,6 @@ void OpenPrescriptionLines(Query* query, const QString& prescriptionNo);
 // Runs the handler (guarded) on Enter in the edit; masked edits drop the Enter before it reaches the line
 // edit, so returnPressed never comes from them.
 void OnEnterKey(QWidget* edit, std::function<void()> handler);
-// Buttons first, prior, next and last over the query, in a row.
-QWidget* NewNavigator(QWidget* parent, const QString& name, Query* query);
 
 class TfrmYF_MZCFFH : public TBaseDLLForm
 {
@@ -33,7 +32,7 @@ public:
     QToolButton* TBtnLocate;
     QToolButton* BtnRefresh;
     QToolButton* TBtnExit;
-    QWidget* DBNavigator1;
+    TDBNavigator* DBNavigator1;
     QDateEdit* StartDate;
     QDateEdit* EndDate;
     TUserMaskEdit* UEdtCFH;

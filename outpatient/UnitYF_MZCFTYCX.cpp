@@ -32,10 +32,8 @@ TfrmYF_MZCFTYCX::TfrmYF_MZCFTYCX(QWidget* parent)
     TBtnPrint = MakeToolButton(pnlToolbar, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnHelp = MakeToolButton(pnlToolbar, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnHelp->hide();
-    DBNavigator1 = NewRecordNavigator(pnlToolbar, QueryMZCF);
     for (QToolButton* b : {TBtnAdd, TBtnPrint, TBtnHelp})
         AddToolButton(b);
-    toolbarLayout_->insertWidget(toolbarLayout_->indexOf(TBtnExit), DBNavigator1);
     colBCCXSL->SetCaption(u"冲销数量"_s);
 
     connect(TBtnAdd, &QToolButton::clicked, this, [this] { RunGuarded([this] { CancelReturn(); }); });

@@ -14,7 +14,6 @@ public:
     QToolButton* TBtnAdd;   // "撤消(&C)"
     QToolButton* TBtnPrint; // "打印(&P)"
     QToolButton* TBtnHelp;
-    QWidget* DBNavigator1;
 
     void CancelReturn();
     void PrintCancel();

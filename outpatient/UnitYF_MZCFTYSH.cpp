@@ -35,10 +35,8 @@ TfrmYF_MZCFTYSH::TfrmYF_MZCFTYSH(QWidget* parent)
     TBtnPrint = NewReturnPrintButton(pnlToolbar, pmPrint);
     TBtnHelp = MakeToolButton(pnlToolbar, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnHelp->hide();
-    DBNavigator1 = NewRecordNavigator(pnlToolbar, QueryMZCF);
     for (QToolButton* b : {TBtnAdd, TBtnPrint, TBtnHelp})
         AddToolButton(b);
-    toolbarLayout_->insertWidget(toolbarLayout_->indexOf(TBtnExit), DBNavigator1);
     colBCCXSL->SetCaption(u"冲销数量"_s);
 
     // The state of the source prescription beside the return's own.

@@ -16,7 +16,6 @@ public:
     QToolButton* TBtnPrint; // "打印(&P)"
     QMenu* pmPrint;
     QToolButton* TBtnHelp;
-    QWidget* DBNavigator1;
 
     void Review();
     // "P" print, "V" preview, "D" design the return detail of the current row.

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 
+class TDBNavigator;
 class QDateEdit;
 class QMenu;
 class QAction;
@@ -42,7 +43,7 @@ public:
     QAction* Z1;
     QToolButton* TBtnPrint;
     QToolButton* TBtnExit;
-    QWidget* DBNavigator1;
+    TDBNavigator* DBNavigator1;
     QDateEdit* StartDate;
     QDateEdit* EndDate;
     TUserMaskEdit* UEdtGHH;

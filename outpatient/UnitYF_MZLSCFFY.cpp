@@ -15,6 +15,7 @@
 #include "uPubFunction.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
+#include "uDBNavigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +57,7 @@ TfrmYF_MZLSCFFY::TfrmYF_MZLSCFFY(QWidget* parent)
     QueryMZCF->setObjectName(u"QueryMZCF"_s);
     QueryCFMX = new Query({}, nullptr, this);
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
-    DBNavigator1 = NewNavigator(pnlBaseFormContainer, u"DBNavigator1"_s, QueryMZCF);
+    DBNavigator1 = new TDBNavigator(pnlBaseFormContainer, u"DBNavigator1"_s, QueryMZCF);
 
     DBGridEh2 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryMZCF);

@@ -4,6 +4,7 @@
 
 #include "uBaseDLLForm.h"
 
+class TDBNavigator;
 class QToolButton;
 class Query;
 class TDBGridEh;
@@ -18,7 +19,7 @@ public:
     QToolButton* TBtnAdd;
     QToolButton* TBtnPrint;
     QToolButton* TBtnExit;
-    QWidget* DBNavigator1;
+    TDBNavigator* DBNavigator1;
     TUserMaskEdit* UEdtCFH;
     TUserMaskEdit* UEdtPJH;
     Query* QueryMZCF;

@@ -17,6 +17,7 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
+#include "uDBNavigator.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -95,29 +96,7 @@ TfrmYF_MZLSCFGJ::TfrmYF_MZLSCFGJ(QWidget* parent)
     TBtnHelp->hide();
     for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, btnFilter, TBtnExit, TBtnHelp})
         tools->addWidget(b);
-    DBNav = new QWidget(ToolBar1);
-    DBNav->setObjectName(u"DBNav"_s);
-    auto* nav = new QHBoxLayout(DBNav);
-    const QList<QPair<QString, QString>> navButtons {{u"|<"_s, u"首记录"_s}, {u"<"_s, u"上一记录"_s},
-        {u">"_s, u"下一记录"_s}, {u">|"_s, u"末记录"_s}};
-    for (int i = 0; i < navButtons.size(); ++i) {
-        auto* b = new QToolButton(DBNav);
-        b->setText(navButtons[i].first);
-        b->setToolTip(navButtons[i].second);
-        nav->addWidget(b);
-        connect(b, &QToolButton::clicked, this, Guarded([this, i] {
-            if (!QueryCFMX->Active())
-                return;
-            if (i == 0)
-                QueryCFMX->First();
-            else if (i == 1)
-                QueryCFMX->Prior();
-            else if (i == 2)
-                QueryCFMX->Next();
-            else
-                QueryCFMX->Last();
-        }));
-    }
+    DBNav = new TDBNavigator(ToolBar1, u"DBNav"_s, nullptr);
     tools->addWidget(DBNav);
     tools->addStretch(1);
     auto* top = new QHBoxLayout(Panel2);
@@ -188,6 +167,7 @@ TfrmYF_MZLSCFGJ::TfrmYF_MZLSCFGJ(QWidget* parent)
     root->addWidget(Panel1);
 
     QueryCFMX = new Query(LinesSql, nullptr, this);
+    DBNav->SetDataSet(QueryCFMX);
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
     QueryCF00 = new Query({}, nullptr, this);
     QueryCF00->setObjectName(u"QueryCF00"_s);

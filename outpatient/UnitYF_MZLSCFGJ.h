@@ -9,6 +9,7 @@
 
 #include <QString>
 
+class TDBNavigator;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -40,7 +41,7 @@ public:
     QAction* Z1;
     QToolButton* TBtnExit;
     QToolButton* TBtnHelp;
-    QWidget* DBNav;
+    TDBNavigator* DBNav;
 
     QWidget* Panel1;
     TUserMaskEdit* UEdtCFH;

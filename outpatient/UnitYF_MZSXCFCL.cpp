@@ -14,6 +14,7 @@
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
+#include "uDBNavigator.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -81,28 +82,7 @@ TfrmYF_MZSXCFCL::TfrmYF_MZSXCFCL(QWidget* parent)
     QueryCFMX = new Query({}, nullptr, this);
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
 
-    DBNavigator1 = new QWidget(ToolBar1);
-    DBNavigator1->setObjectName(u"DBNavigator1"_s);
-    auto* nav = new QHBoxLayout(DBNavigator1);
-    nav->setContentsMargins(0, 0, 0, 0);
-    const QString navTexts[] = {u"|<"_s, u"<"_s, u">"_s, u">|"_s};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QToolButton(DBNavigator1);
-        b->setText(navTexts[i]);
-        nav->addWidget(b);
-        connect(b, &QToolButton::clicked, this, Guarded([this, i] {
-            if (!QueryCF00->Active())
-                return;
-            if (i == 0)
-                QueryCF00->First();
-            else if (i == 1)
-                QueryCF00->Prior();
-            else if (i == 2)
-                QueryCF00->Next();
-            else
-                QueryCF00->Last();
-        }));
-    }
+    DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryCF00);
     tools->addWidget(DBNavigator1);
     tools->addStretch();
 

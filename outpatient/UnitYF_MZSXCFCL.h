@@ -4,6 +4,7 @@
 
 #include "uBaseDLLForm.h"
 
+class TDBNavigator;
 class QAction;
 class QDateEdit;
 class QToolButton;
@@ -26,7 +27,7 @@ public:
     QAction* Z1;
     QToolButton* TBtnPrint;
     QToolButton* TBtnExit;
-    QWidget* DBNavigator1;
+    TDBNavigator* DBNavigator1;
     QDateEdit* StartDate;
     QDateEdit* EndDate;
     TDBGridEh* DBGridEh2;   // the prescriptions

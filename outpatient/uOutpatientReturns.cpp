@@ -14,6 +14,7 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
+#include "uDBNavigator.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -113,6 +114,8 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
 
     QueryMZCF = new Query({}, nullptr, this);
     QueryMZCF->setObjectName(u"QueryMZCF"_s);
+    DBNavigator1 = new TDBNavigator(pnlToolbar, u"DBNavigator1"_s, QueryMZCF);
+    toolbarLayout_->insertWidget(toolbarLayout_->indexOf(TBtnExit) + 1, DBNavigator1);
     QueryCFMX = new Query({}, nullptr, this);
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
     updCFMX.ModifySQL = u"update YF_MZCFMX set   BCCXSL = :BCCXSL where   CFID00 = :OLD_CFID00"_sql;

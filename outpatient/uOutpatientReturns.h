@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+class TDBNavigator;
 class QAction;
 class QHBoxLayout;
 class QLabel;
@@ -55,6 +56,7 @@ public:
     QMenu* pm1;
     QAction* miRestore;
     QToolButton* TBtnExit;        // "退出(&X)"
+    TDBNavigator* DBNavigator1;   // over the list, after "退出(&X)"
 
     // Look-up bar: derived windows put their own fields in with AddLookupWidget.
     QWidget* pnlLookup;

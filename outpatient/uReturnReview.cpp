@@ -114,35 +114,6 @@ QToolButton* NewReturnPrintButton(QWidget* parent, QMenu*& menu)
     return button;
 }
 
-QWidget* NewRecordNavigator(QWidget* parent, Query* list)
-{
-    auto* navigator = new QWidget(parent);
-    navigator->setObjectName(u"DBNavigator1"_s);
-    auto* layout = new QHBoxLayout(navigator);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const std::pair<QString, QString> buttons[] = {
-        {u"|<"_s, u"首记录"_s}, {u"<"_s, u"上一记录"_s}, {u">"_s, u"下一记录"_s}, {u">|"_s, u"末记录"_s}};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QToolButton(navigator);
-        b->setText(buttons[i].first);
-        b->setToolTip(buttons[i].second);
-        layout->addWidget(b);
-        QObject::connect(b, &QToolButton::clicked, navigator, [list, i] {
-            if (!list->Active() || list->IsEmpty())
-                return;
-            if (i == 0)
-                list->First();
-            else if (i == 1)
-                list->Prior();
-            else if (i == 2)
-                list->Next();
-            else
-                list->Last();
-        });
-    }
-    return navigator;
-}
-
 QString ReturnStateCaption(const QString& state)
 {
     static const QHash<QString, QString> captions {{u"0"_s, u"未记账"_s}, {u"1"_s, u"已记账"_s},

@@ -27,7 +27,5 @@ class Query;
 // The review windows' "打印(&P)" button named TBtnPrint: a click prints, its menu items "打印处方",
 // "预览处方", "设计处方" print in the modes "P", "V" and "D" (the menu is returned through menu).
 QToolButton* NewReturnPrintButton(QWidget* parent, QMenu*& menu);
-// First, prior, next and last record of the list ("首记录", "上一记录", "下一记录", "末记录").
-QWidget* NewRecordNavigator(QWidget* parent, Query* list);
 // A return state's caption in the list grids ('0' to '6').
 QString ReturnStateCaption(const QString& state);

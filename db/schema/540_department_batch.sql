@@ -35,8 +35,9 @@ create view VW_YF_KSCFLY as
 -- The collection slip: one master row per collection and department ...
 create view VW_YF_KSCFLY_MSQL as
   select v.LYDH00, v.KDKS00, k.BMMC00 KSMC00, v.YFBMBH, y.BMMC00 YFMC00,
-         min(v.FYRQ00) LYRQ00, max(r.ZWXM00) LYRXM0, max(f.ZWXM00) FYRXM0,
-         count(distinct v.CFLSH0) CFZS00, sum(round(v.YPZSL0 * v.LSDJ00, 2)) ZJE000
+         cast(min(v.FYRQ00) as varchar2(8)) LYRQ00, cast(max(r.ZWXM00) as varchar2(50)) LYRXM0,
+         cast(max(f.ZWXM00) as varchar2(50)) FYRXM0, cast(count(distinct v.CFLSH0) as numeric) CFZS00,
+         sum(round(v.YPZSL0 * v.LSDJ00, 2)) ZJE000
     from VW_YF_KSCFLY v
          left join BM_BMBM00 k on k.BMBH00 = v.KDKS00
          left join BM_BMBM00 y on y.BMBH00 = v.YFBMBH

@@ -151,7 +151,6 @@ private:
     void Pricing()
     {
         const QString step = u"step 1 (pricing)"_s;
-        const QString before = Scalar(u"select coalesce(max(CFLSH0), '') from YF_MZCF00 where BRID00 = 50001 and CFSRBZ = '1'"_sql);
         // The card, No to the priced prescription on the registration, the doctor and the drug picked from the
         // lookup lists as a person types into them, and 5 days of 2 capsules three times a day: 2 boxes.
         const QStringList shown = Host(step, u"ACT_YF_MZCFGJ"_s,
@@ -163,9 +162,9 @@ private:
             u"no,ok"_s);
         if (!failure_.isEmpty() || !ExpectShown(step, shown, u"保存成功!"_s))
             return;
-        source_ = Scalar(u"select CFLSH0 from YF_MZCF00 where BRID00 = 50001 and CFSRBZ = '1' and CFLSH0 > :B "
-                         "order by CFLSH0 desc limit 1"_sql,
-            {{u"B"_s, before}});
+        // The clock is pinned: the new prescription is the one entered at this moment.
+        source_ = Scalar(u"select CFLSH0 from YF_MZCF00 where BRID00 = 50001 and CFSRBZ = '1' "
+                         "and SRRQ00 || SRSJ00 = to_char(sysdate(), 'YYYYMMDDHH24:MI:SS')"_sql);
         if (source_.isEmpty()) {
             Fail(step, u"no new prescription of 刘一"_s);
             return;

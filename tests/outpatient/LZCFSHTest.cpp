@@ -13,6 +13,7 @@
 #include "uCAManager.h"
 #include "uIniFile.h"
 #include "uXYBJKPTManager.h"
+#include "uModuleLifetime.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,7 +51,7 @@ protected:
     void SetUp() override
     {
         GatewaySuite::SetUp();
-        FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+        CreateSharedComponents();
         StartServer();
         Scenario(u"DLL_YF_PRNT"_s, {});
         // The host stores the workstation settings the insurance manager asks for.
@@ -72,8 +73,7 @@ protected:
         form = nullptr;
         delete InsurancePlatformManager;
         InsurancePlatformManager = nullptr;
-        delete FrmYF_Pub_Components;
-        FrmYF_Pub_Components = nullptr;
+        FreeSharedComponents();
         GatewaySuite::TearDown();
     }
     // "0" the general service platform, "1" the insurance platform.

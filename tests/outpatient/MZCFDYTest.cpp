@@ -12,6 +12,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uTextPortPrinter.h"
+#include "uModuleLifetime.h"
 
 #include <QApplication>
 #include <QFile>
@@ -78,8 +79,8 @@ protected:
         PharmacyDeptNo = 401;
         Setting_YF_MZCFSFTD = u"N"_s;
         MZCFDYSearchState.Reset();
-        if (!FrmYF_Pub_Components)
-            FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+        // Kept by the module, not a page: closing the pages leaves it.
+        CreateSharedComponents();
     }
 
     void TearDown() override

@@ -14,6 +14,7 @@
 #include "UserMaskEdit.h"
 #include "uFormHosting.h"
 #include "uModuleGlobals.h"
+#include "uModuleLifetime.h"
 
 #include <QApplication>
 #include <QDate>
@@ -68,8 +69,8 @@ protected:
         CurDeptNo = 401;
         CurDeptName = u"门诊药房"_s;
         PharmacyDeptNo = 401;
-        if (!FrmYF_Pub_Components)
-            FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+        // Kept by the module, not a page: closing the pages leaves it.
+        CreateSharedComponents();
         testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 in (95001, 95002));"
                      "delete from YF_MZCF00 where BRID00 in (95001, 95002);"
                      "delete from YS_BRZDXX where GHID00 in (95101, 95102);"
@@ -735,8 +736,8 @@ protected:
     void SetUp() override
     {
         MZCFFYSuite::SetUp();
-        if (!FrmYF_Pub_Components)
-            FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+        // Kept by the module, not a page: closing the pages leaves it.
+        CreateSharedComponents();
     }
     void TearDown() override
     {

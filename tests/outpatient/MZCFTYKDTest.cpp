@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Order, MZCFTYKDRefusalTest,
             u"非本月记账的医保病人不允许退药！"_s},
         Refusal {"NothingToReturn", {}, {}, 0, 0, u"1"_s, 0, u"医生停药"_s, {}, u"请输入冲销数量!"_s},
         Refusal {"NegativeQuantity", {}, {}, 0, 0, u"1"_s, -1, u"医生停药"_s, {}, u"请输入大于0的退药数量"_s}),
-    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Refusal>& param) { return std::string(param.param.name); });
 
 TEST_F(MZCFTYKDTest, ThreeDaysAgoIsWithinTheDayLimit)
 {
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Order, MZCFTYKDCompletionTest,
         Completion {"AtOnce", u"N"_s, 0, u"5"_s, u"退药完成，无需审核！"_s},
         Completion {"ByDayPrescribedToday", u"M"_s, 0, u"5"_s, u"退药完成，无需审核！"_s},
         Completion {"ByDayPrescribedYesterday", u"M"_s, 1, u"0"_s, u"退药后还需审核！"_s}),
-    [](const ::testing::TestParamInfo<Completion>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Completion>& param) { return std::string(param.param.name); });
 
 TEST_F(MZCFTYKDTest, ReturnAllGivesBackEveryRemainingQuantityAlsoOfASharedPrescription)
 {

@@ -10,6 +10,7 @@
 #include "UserMaskEdit.h"
 #include "uFormHosting.h"
 #include "uModuleGlobals.h"
+#include "uModuleLifetime.h"
 
 #include <QApplication>
 #include <QDate>
@@ -72,8 +73,8 @@ protected:
         CurOperatorName = u"张药师"_s;
         CurDeptNo = 401;
         PharmacyDeptNo = 401;
-        if (!FrmYF_Pub_Components)
-            FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+        // Kept by the module, not a page: closing the pages leaves it.
+        CreateSharedComponents();
     }
 
     void TearDown() override

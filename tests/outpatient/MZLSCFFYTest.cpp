@@ -4,6 +4,7 @@
 #include "UnitYF_MZLSCFFY.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
+#include "uModuleLifetime.h"
 
 #include <QToolButton>
 
@@ -17,7 +18,7 @@ protected:
     void SetUp() override
     {
         CheckerSuite::SetUp();
-        FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+        CreateSharedComponents();
         SetStock(1001, 4800);
         testDb->Exec(u"update YF_MZCF00 set CFZT00 = '1', FYR000 = null where CFLSH0 = '0000515001'"_sql);
         OperatorAutoMatch = false;
@@ -26,8 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        delete FrmYF_Pub_Components;
-        FrmYF_Pub_Components = nullptr;
+        FreeSharedComponents();
         CheckerSuite::TearDown();
     }
     void Load(const QString& no)

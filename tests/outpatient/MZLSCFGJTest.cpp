@@ -10,6 +10,7 @@
 #include "UserMaskEdit.h"
 #include "uFormHosting.h"
 #include "uModuleGlobals.h"
+#include "uModuleLifetime.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -77,8 +78,7 @@ protected:
         RxLineRoundMode = 0;
         RxLineAmountDigits = 2;
         RxTotalAmountDigits = 2;
-        if (!FrmYF_Pub_Components)
-            FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+        CreateSharedComponents();
     }
 
     void TearDown() override

@@ -37,7 +37,7 @@ TEST_F(PrepaidRefundTest, CardPartsTheLibraryCannotGiveBackGoToTheChargeDesk)
         QString dllmap; // the prepaid library's file, empty for the stand-in
         QStringList calls;
         QStringList shown;
-        QString detail; // of the first box shown
+        QString detail {}; // of the first box shown
     };
     const QString missing = u"未找到HisQrnYkt.dll请拷贝该文件到应用程序目录下！"_s;
     const Case cases[] = {
@@ -65,8 +65,9 @@ TEST_F(PrepaidRefundTest, CardPartsTheLibraryCannotGiveBackGoToTheChargeDesk)
         EXPECT_TRUE(RefundReturnCardPayments(r));
         EXPECT_EQ(CardCalls(), c.calls);
         EXPECT_EQ(Shown(), c.shown);
-        if (!prompter.Log().empty())
+        if (!prompter.Log().empty()) {
             EXPECT_EQ(prompter.Log().front().request.detail, c.detail);
+        }
         EXPECT_EQ(Recorded(r), QString(u"D"_s + r + u"=20.00,F"_s + r + u"=5.00"_s));
         EXPECT_TRUE(MarkCommitted(r));
     }

@@ -7,6 +7,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uOutpatientReturns.h"
+#include "uModuleLifetime.h"
 
 #include <QApplication>
 #include <QDate>
@@ -27,15 +28,14 @@ protected:
         Setting(u"ICK"_s, u"ICKJ"_s, u"M1;"_s);
         Setting(u"ICK"_s, u"BRKL"_s, u"SLE4442;"_s);
         LoadSettings();
-        FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+        CreateSharedComponents();
         OperatorAutoMatch = true;
         ReturnLookupStates.Reset();
     }
     void TearDown() override
     {
         delete form.data();
-        delete FrmYF_Pub_Components;
-        FrmYF_Pub_Components = nullptr;
+        FreeSharedComponents();
         ReturnLookupStates.Reset();
         GatewaySuite::TearDown();
     }
