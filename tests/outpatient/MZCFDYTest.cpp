@@ -190,9 +190,10 @@ TEST_F(ReprintSuite, AfterALookupTheRefreshListsTheChosenDayAndDepartment)
         form->BtnRefreshClick();
         EXPECT_EQ(Listed(), c.listed) << c.byCharge;
     }
-    // A configured department lists only its own.
+    // A configured department lists only its own (the demo's of 101 among them), none of 201's.
     form->ECmbCFKS->setCurrentIndex(1);
-    EXPECT_TRUE(Listed().isEmpty());
+    for (const QString& no : Listed())
+        EXPECT_EQ(testDb->Scalar(u"select GHKS00 from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, no}}), u"101"_s) << no.toStdString();
 }
 
 TEST_F(ReprintSuite, WithoutConfiguredDaysNothingIsListed)
