@@ -54,7 +54,8 @@ public:
     QString Run()
     {
         Prepare();
-        for (const auto& step : {&Road::Pricing, &Road::Charging, &Road::Dispensing}) {
+        for (const auto& step : {&Road::Pricing, &Road::Charging, &Road::Dispensing, &Road::ReturnOrder,
+                 &Road::ReturnReview, &Road::ReturnCancel}) {
             (this->*step)();
             if (!failure_.isEmpty())
                 return failure_;
@@ -73,7 +74,8 @@ private:
     }
 
     // One host run of the action with the script's acts; the prompts it showed, or empty after a failure.
-    QStringList Host(const QString& step, const QString& action, const QString& script, const QString& answers)
+    QStringList Host(const QString& step, const QString& action, const QString& form, const QString& script,
+        const QString& answers)
     {
         const QString scriptFile = dir_.filePath(u"script.txt"_s);
         const QString prompts = dir_.filePath(u"prompts.log"_s);
@@ -103,9 +105,9 @@ private:
         }
         bool announced = false;
         for (const QString& line : Lines(commands))
-            announced = announced || line.startsWith(u"NEWDLLCONTAINERFORM@"_s);
+            announced = announced || (line.startsWith(u"NEWDLLCONTAINERFORM@"_s) && line.contains(u","_s + form + u","_s));
         if (!announced)
-            Fail(step, u"the host was never told of the form"_s);
+            Fail(step, u"the host was never told of %1"_s.arg(form));
         return shown;
     }
 
@@ -153,7 +155,7 @@ private:
         const QString step = u"step 1 (pricing)"_s;
         // The card, No to the priced prescription on the registration, the doctor and the drug picked from the
         // lookup lists as a person types into them, and 5 days of 2 capsules three times a day: 2 boxes.
-        const QStringList shown = Host(step, u"ACT_YF_MZCFGJ"_s,
+        const QStringList shown = Host(step, u"ACT_YF_MZCFGJ"_s, u"TfrmYF_MZCFGJ"_s,
             u"key UEdtGHH F2\n"
             "type IEdtYS W\nwait 200\ntype EditInput YS\nwait 200\nkey EditInput Enter\nwait 200\n"
             "type DBGridEh1 A\ntype IEdtYPMC M\nwait 200\ntype EditInput XLJN\nwait 200\nkey EditInput Enter\nwait 200\n"
@@ -203,7 +205,7 @@ private:
         const QString step = u"step 3 (dispensing)"_s;
         const int stock = Stock().toInt();
         // The newest prescription heads the list.
-        const QStringList shown = Host(step, u"ACT_YF_MZCFFY"_s,
+        const QStringList shown = Host(step, u"ACT_YF_MZCFFY"_s, u"TfrmYF_MZCFFY"_s,
             u"key dbgMZCF F2\nwait 300\n"
             "type IEdt_pfr L\nwait 200\ntype EditInput TJ\nwait 200\nkey EditInput Enter\nwait 200\n"
             "cell dbgMZCF 1 CFLSH0\nkey dbgMZCF F3\nwait 500\n"_s,
@@ -216,14 +218,88 @@ private:
             && Expect(step, u"a dispensing run"_s, Rx(u"(KFPC00 is not null)::text"_sql), u"true"_s)
             && Expect(step, u"the stock"_s, Stock(), QString::number(stock - 48))
             && Expect(step, u"the prepaid payment"_s, QString::number(pay.value(u"amount"_s).toDouble(), 'f', 2), u"14.00"_s)
-            && Expect(step, u"the printed report"_s,
-                QString::number(LastCall(u"DLL_MZPY_PRNT"_s, {}).value(u"report"_s).toInt()), u"1"_s);
+            && Expect(step, u"the printed report"_s, LastReport(), u"1"_s);
+    }
+
+    void ReturnOrder()
+    {
+        const QString step = u"step 4 (return order)"_s;
+        db_.Exec(u"insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('YF_TYSFFCKDYSH', 'Y', '退药是否需要审核') "
+                 "on conflict (NAME00) do update set VALUE0 = excluded.VALUE0"_sql);
+        const QStringList shown = Host(step, u"ACT_YF_MZCFTYKD"_s, u"TfrmYF_MZCFTYKD"_s,
+            u"type UEdtCFH "_s + source_ + u"\nkey UEdtCFH Enter\nwait 300\n"
+            "cell DBGridEh1 1 BCCXSL\ntype DBGridEh1 1\nkey DBGridEh1 Enter\nwait 200\n"
+            "type edtTHYY YSTY\nkey DBGridEh1 F3\nwait 500\n"_s,
+            u"yes,ok,ok,ok"_s);
+        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"退药后还需审核！"_s))
+            return;
+        return_ = Scalar(u"select CFLSH0 from YF_MZCF00 where BCCFH0 = :N and CFZT00 = '0'"_sql, {{u"N"_s, source_}});
+        const QVariantMap r {{u"R"_s, return_}};
+        Expect(step, u"the return"_s,
+            Scalar(u"select CFZT00 || ' ' || to_char(CFZJE0, 'FM999990.00') from YF_MZCF00 where CFLSH0 = :R"_sql, r),
+            u"0 -12.00"_s)
+            && Expect(step, u"its lines"_s,
+                Scalar(u"select count(*) || ' ' || min(CXBZ00) || ' ' || min(YPZSL0) from YF_MZCFMX where CFLSH0 = :R"_sql, r),
+                u"1 - -1"_s)
+            && Expect(step, u"its one-card refund part"_s,
+                Scalar(u"select to_char(sum(MSTZF0), 'FM999990.00') from SF_DJZFFS where DJLX00 = '2' and DJH000 = "
+                       "(select DJH000 from YF_MZCF00 where CFLSH0 = :R)"_sql,
+                    r),
+                u"-12.00"_s)
+            && Expect(step, u"the source's reason"_s, Rx(u"THYY00"_sql), u"YSTY"_s);
+    }
+
+    // The last report the print library of the outpatient pharmacy was asked for.
+    QString LastReport() const
+    {
+        return QString::number(LastCall(u"DLL_MZPY_PRNT"_s, {}).value(u"report"_s).toInt());
+    }
+    QString SourceReturned() const
+    {
+        return Scalar(u"select to_char(sum(ZCXSL0), 'FM999990') from YF_MZCFMX where CFLSH0 = :N"_sql, {{u"N"_s, source_}});
+    }
+
+    void ReturnReview()
+    {
+        const QString step = u"step 5 (return review)"_s;
+        const int stock = Stock().toInt();
+        const QStringList shown = Host(step, u"ACT_YF_MZCFTYSH"_s, u"TfrmYF_MZCFTYSH"_s,
+            u"type UEdtCFH "_s + return_ + u"\nkey UEdtCFH Enter\nwait 300\nkey DBGridEh2 F3\nwait 500\n"_s,
+            u"yes,ok,ok"_s);
+        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"退药审核成功,是否打印退药明细单?"_s))
+            return;
+        const QJsonObject refund = LastCall(u"HisQrnYkt"_s, u"His_mst_payreturn"_s);
+        Expect(step, u"the return"_s,
+            Scalar(u"select CFZT00 from YF_MZCF00 where CFLSH0 = :R"_sql, {{u"R"_s, return_}}), u"5"_s)
+            && Expect(step, u"the source's returned quantity"_s, SourceReturned(), u"1"_s)
+            && Expect(step, u"the stock"_s, Stock(), QString::number(stock + 24))
+            && Expect(step, u"the refund to the card"_s,
+                QString::number(refund.value(u"amount"_s).toDouble(), 'f', 2) + u" "_s + refund.value(u"text"_s).toString(),
+                u"12.00 YKT50001"_s)
+            && Expect(step, u"the printed report"_s, LastReport(), u"6"_s);
+    }
+
+    void ReturnCancel()
+    {
+        const QString step = u"step 6 (return cancel)"_s;
+        const int stock = Stock().toInt();
+        const QStringList shown = Host(step, u"ACT_YF_MZCFTYCX"_s, u"TfrmYF_MZCFTYCX"_s,
+            u"type UEdtCFH "_s + return_ + u"\nkey UEdtCFH Enter\nwait 300\nkey DBGridEh2 F3\nwait 500\n"_s,
+            u"yes,yes,ok,ok"_s);
+        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"退药撤消成功,是否打印退药撤消明细单?"_s))
+            return;
+        Expect(step, u"the return has left '5'"_s,
+            Scalar(u"select (CFZT00 <> '5')::text from YF_MZCF00 where CFLSH0 = :R"_sql, {{u"R"_s, return_}}), u"true"_s)
+            && Expect(step, u"the source's returned quantity"_s, SourceReturned(), u"0"_s)
+            && Expect(step, u"the stock"_s, Stock(), QString::number(stock - 24))
+            && Expect(step, u"the printed report"_s, LastReport(), u"14"_s);
     }
 
     const TestDatabase& db_;
     QTemporaryDir dir_;
     QString standins_;
     QString source_;    // the prescription priced on this road
+    QString return_;    // the return made of it
     QString failure_;
 };
 
@@ -251,6 +327,25 @@ TEST_F(OutpatientRoad, AWrongExpectationNamesItsStepAndWhatItSaw)
     Road road(db);
     road.total = u"25.00"_s;
     EXPECT_EQ(road.Run(), u"step 1 (pricing): CFZJE0 is \"24.00\", expected \"25.00\""_s);
+}
+
+TEST_F(OutpatientRoad, AScriptLineNamingNoComponentEndsTheHostNamingThatLine)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath(u"road.txt"_s);
+    ASSERT_TRUE(WriteText(script, u"key UEdtGHH F2\nclick TBtnNoSuch\n"_s));
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"YF_HOST_SETTINGS"_s, dir.filePath(u"yf-host.ini"_s));
+    env.insert(u"YF_LOG_DIR"_s, dir.filePath(u"Log"_s));
+    env.insert(u"YF_STANDIN_DIR"_s, dir.path());
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(YF_HOST_PROGRAM),
+        {u"--offscreen"_s, u"--db"_s, db.ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s, u"--action"_s,
+            u"ACT_YF_MZCFGJ"_s, u"--script"_s, script, u"--prompt-log"_s, dir.filePath(u"prompts.log"_s), u"--quit"_s});
+    ASSERT_TRUE(host.waitForFinished(120000));
+    EXPECT_EQ(host.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(host.readAllStandardError()).contains(u"road.txt:2: no component named TBtnNoSuch"_s));
 }
 
 } // namespace
