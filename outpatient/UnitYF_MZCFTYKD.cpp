@@ -190,8 +190,10 @@ void TfrmYF_MZCFTYKD::ListRowChanged()
     const bool rows = HasRows();
     const bool source = rows && QueryMZCF->FieldByName(u"CFZJE0"_s).AsFloat() >= 0;
     TbtnRollBack->setEnabled(rows && !source);
-    TbtnBackAll->setEnabled(source);
-    TBtnAdd->setEnabled(source && Current(u"WGCFBZ"_s) != u"3"_s);
+    // A prescription shared with another pharmacy goes back there, whole or in part.
+    const bool here = source && Current(u"WGCFBZ"_s) != u"3"_s;
+    TbtnBackAll->setEnabled(here);
+    TBtnAdd->setEnabled(here);
 }
 
 void TfrmYF_MZCFTYKD::ListRowShown()

@@ -226,12 +226,16 @@ INSTANTIATE_TEST_SUITE_P(Order, MZCFTYKDCompletionTest,
         Completion {"ByDayPrescribedYesterday", u"M"_s, 1, u"0"_s, u"退药后还需审核！"_s}),
     [](const ::testing::TestParamInfo<Completion>& param) { return std::string(param.param.name); });
 
-TEST_F(MZCFTYKDTest, ReturnAllGivesBackEveryRemainingQuantityAlsoOfASharedPrescription)
+TEST_F(MZCFTYKDTest, ReturnAllGivesBackEveryRemainingQuantityButNotOfASharedPrescription)
 {
-    Prescription({.no = u"0000009501"_s, .quantity = 5, .returned = 2, .shared = u"3"_s});
+    Prescription({.no = u"0000009502"_s, .quantity = 5, .returned = 2, .shared = u"3"_s});
+    Prescription({.no = u"0000009501"_s, .quantity = 5, .returned = 2});
     OpenOrder();
-    Find(u"0000009501"_s);
+    Find(u"0000009502"_s);
     EXPECT_FALSE(Window()->TBtnAdd->isEnabled());
+    EXPECT_FALSE(Window()->TbtnBackAll->isEnabled());
+    Find(u"0000009501"_s);
+    ASSERT_TRUE(Window()->TbtnBackAll->isEnabled());
     Window()->edtTHYY->setText(u"病人拒绝用药"_s);
     prompter.PushButton(PromptButton::Yes);
     Window()->TbtnBackAll->click();
