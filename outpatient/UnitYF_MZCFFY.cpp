@@ -95,14 +95,7 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     TBtnReadCard = NewToolButtonNamed(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
     btnElectricCard = NewToolButtonNamed(ToolBar1, u"btnElectricCard"_s, u"电子健康卡"_s);
     TBtRefresh = NewToolButtonNamed(ToolBar1, u"TBtRefresh"_s, u"查询(&R)"_s);
-    TBtnAdd = NewToolButtonNamed(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
-    TbtnAllFY = NewToolButtonNamed(ToolBar1, u"TbtnAllFY"_s, u"全部发药(F5)"_s);
-    TbtnAllFY->hide();
-    BtnBack = NewToolButtonNamed(ToolBar1, u"BtnBack"_s, u"疑退(&B)"_s);
-    BtnBack->setToolTip(u"错误退回|在状态栏选择退回原因"_s);
-    BtnBack->hide();
-    TBtnPrint = NewToolButtonNamed(ToolBar1, u"TBtnPrint"_s, u"补打(&P)"_s);
-    TBtnPrint->setEnabled(false);
+    BuildRunButtons(ToolBar1, TBtnAdd, TbtnAllFY, BtnBack, TBtnPrint);
     btnFilter = NewToolButtonNamed(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
     pmBGCL = new QMenu(this);
     pmBGCL->setObjectName(u"pmBGCL"_s);
@@ -649,18 +642,14 @@ void TfrmYF_MZCFFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 
 bool TfrmYF_MZCFFY::ApplicationEventsMessage(QObject* watched, QEvent* event)
 {
-    if (watched == edt_cfts)
-        return RejectsNonDigitKey(event);
-    if ((watched == dbgMZCF || watched == dbgCFMX) && event->type() == QEvent::FocusIn)
-        LastFocusedGrid = watched == dbgMZCF ? 1 : 2;
-    if (forwardingKey_ || !dbgMZCF->hasFocus())
-        return false;
-    const bool handled = ForwardListScroll(dbgMZCF, watched, event, forwardingKey_);
-    if (handled && QueryMZCF->Active() && !QueryMZCF->IsEmpty()) {
+    bool scrolled = false;
+    const bool swallowed =
+        HandleListEvents(watched, event, {dbgMZCF, dbgCFMX, edt_cfts, LastFocusedGrid, forwardingKey_}, scrolled);
+    if (scrolled && QueryMZCF->Active() && !QueryMZCF->IsEmpty()) {
         dbgMZCF->SetCol(qMin(1, dbgMZCF->ColumnCount() - 1));
         dbgMZCFCellClick();
     }
-    return handled;
+    return swallowed;
 }
 
 // ---- Card and patient ----
@@ -812,15 +801,12 @@ bool TfrmYF_MZCFFY::AppendListClauses(Sql& sql, QVariantMap& params, bool dispen
         sql += u"\n AND C.CFZT00 = '2' "_sql;
         if (GetSysParam(u"YF_DKSBZKFCUDG"_s, u"0"_s) != u"1"_s)
             sql += u"\n and C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') "_sql;
-        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
-        params[u"YFBMBH"_s] = PharmacyDeptNo;
+        AddThisPharmacy(sql, params);
         return true;
     }
     sql += u"\n And C.SRRQ00 between :KSRQ and :JSRQ "_sql;
-    if (!CheBSFQY->isChecked()) {
-        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
-        params[u"YFBMBH"_s] = PharmacyDeptNo;
-    }
+    if (!CheBSFQY->isChecked())
+        AddThisPharmacy(sql, params);
     if (chk_SXCF->isChecked()) {
         const bool chargeWindow = ChargeWindowApplies();
         sql += u"\n"_sql + PendingCondition(chargeWindow, patient);
@@ -901,8 +887,7 @@ void TfrmYF_MZCFFY::ClearPatientDisplay()
 
 void TfrmYF_MZCFFY::OpenPrescriptionLines()
 {
-    QueryCFMX->SetUpdateObject(nullptr);
-    OpenListQuery(QueryCFMX,
+    OpenPrescriptionLinesOf(QueryMZCF, QueryCFMX, updCFMX,
         u"select substr(sf_yf_ypslzh(X.YPZSL0*X.ZHL000,X.YPNM00,3),1,50) JJSL00,X.CFID00,X.CFLSH0,X.YPMC00,X.YPGG00,"
         u" X.LSDJ00,X.YPZSL0,X.CFDW00,X.CSL000,X.JLDW00,X.PCMC00,X.YPYFMC,"
         u" trim(nvl(X.YPYFMC,'')||' '||nvl(X.ZJYFMC,'')||' '||nvl(X.XMYFMC,'')||' '||nvl(X.YFSMMC,''))"
@@ -915,10 +900,7 @@ void TfrmYF_MZCFFY::OpenPrescriptionLines()
         u" cast(null as numeric) C_YPJE"
         u" from YF_MZCFMX X left join BM_YD0000 B on B.YPNM00=X.YPNM00 left join BM_YPSCCJ M on M.SCCJBH=B.SCCJBH"
         u" where X.CFLSH0=:CFLSH0 and X.SFZBY0='N' and X.CXBZ00='Z'"
-        u" order by X.ZB0000,X.CFID00"_sql,
-        {{u"CFLSH0"_s, CurrentPrescriptionNo(QueryMZCF)}});
-    FillLineAmounts(QueryCFMX);
-    QueryCFMX->SetUpdateObject(&updCFMX);
+        u" order by X.ZB0000,X.CFID00"_sql);
 }
 
 void TfrmYF_MZCFFY::MZCFRowChanged()
@@ -949,16 +931,13 @@ void TfrmYF_MZCFFY::DS_MZCFDataChange()
         return;
     inDataChange_ = true;
     const auto done = qScopeGuard([this] { inDataChange_ = false; });
-    const QString number = QueryMZCF->FieldByName(u"GHH000"_s).AsString().trimmed();
-    UEdtGHH->setText(number);
-    if (number.isEmpty())
-        return;
-    if (!FindRegistrationPatient(number, CurrentPatientId)) {
+    const TRowRegistration found = FindRowRegistration(QueryMZCF, UEdtGHH, CurrentPatientId);
+    if (found == TRowRegistration::Unknown) {
         ClearPatientDisplay();
         TBtRefreshClick();
-        return;
+    } else if (found == TRowRegistration::Found) {
+        ShowPatientAccount(CurrentPatientId);
     }
-    ShowPatientAccount(CurrentPatientId);
 }
 
 void TfrmYF_MZCFFY::dbgMZCFCellClick()
@@ -994,13 +973,10 @@ void TfrmYF_MZCFFY::QueryPrescriptionsByChargeDate(const QString& from, const QS
         sql += u"\n AND C.CFZT00 = '2' "_sql;
         if (GetSysParam(u"YF_DKSBZKFCUDG"_s, u"0"_s) != u"1"_s)
             sql += u"\n and C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') "_sql;
-        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
-        params[u"YFBMBH"_s] = PharmacyDeptNo;
+        AddThisPharmacy(sql, params);
     } else {
-        if (!CheBSFQY->isChecked()) {
-            sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
-            params[u"YFBMBH"_s] = PharmacyDeptNo;
-        }
+        if (!CheBSFQY->isChecked())
+            AddThisPharmacy(sql, params);
         sql += u"\n AND C.CFZT00 = '1'"_sql;
         sql += u"\n AND C.GHH000 is not null"_sql;
         sql += u"\n AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 AND BRID00=C.BRID00 AND CFZT00='0')"_sql;

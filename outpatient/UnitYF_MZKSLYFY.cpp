@@ -113,14 +113,7 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     NSelectColumn = Named(pm1->addAction(u"选项"_s), u"NSelectColumn"_s);
     btnFilter->setMenu(pm1);
     btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    TBtnAdd = NewToolButtonNamed(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
-    TbtnAllFY = NewToolButtonNamed(ToolBar1, u"TbtnAllFY"_s, u"全部发药(F5)"_s);
-    TbtnAllFY->hide();
-    BtnBack = NewToolButtonNamed(ToolBar1, u"BtnBack"_s, u"疑退(&B)"_s);
-    BtnBack->setToolTip(u"错误退回|在状态栏选择退回原因"_s);
-    BtnBack->hide();
-    TBtnPrint = NewToolButtonNamed(ToolBar1, u"TBtnPrint"_s, u"补打(&P)"_s);
-    TBtnPrint->setEnabled(false);
+    BuildRunButtons(ToolBar1, TBtnAdd, TbtnAllFY, BtnBack, TBtnPrint);
     btnDY = NewToolButtonNamed(ToolBar1, u"btnDY"_s, u"打印"_s);
     btnDY->hide();
     btnFYSH = NewToolButtonNamed(ToolBar1, u"btnFYSH"_s, u"审核(&S)"_s);
@@ -411,16 +404,12 @@ void TfrmYF_MZKSLYFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 
 bool TfrmYF_MZKSLYFY::GridEventsMessage(QObject* watched, QEvent* event)
 {
-    if (watched == edt_cfts)
-        return RejectsNonDigitKey(event);
-    if ((watched == dbgMZCF || watched == DBGridEh1) && event->type() == QEvent::FocusIn)
-        LastFocusedGrid = watched == dbgMZCF ? 1 : 2;
-    if (forwardingKey_ || !dbgMZCF->hasFocus())
-        return false;
-    const bool handled = ForwardListScroll(dbgMZCF, watched, event, forwardingKey_);
-    if (handled)
+    bool scrolled = false;
+    const bool swallowed =
+        HandleListEvents(watched, event, {dbgMZCF, DBGridEh1, edt_cfts, LastFocusedGrid, forwardingKey_}, scrolled);
+    if (scrolled)
         SpecialDiseaseCheck();
-    return handled;
+    return swallowed;
 }
 
 // ---- Card and look-ups ----
@@ -634,10 +623,8 @@ void TfrmYF_MZKSLYFY::QueryPatientList(const QString& patientId, const QString& 
             params[u"YFBMBH"_s] = PharmacyDeptNo;
         } else {
             sql += u" And C.SRRQ00 between :KSRQ and :JSRQ "_sql;
-            if (!CheBSFQY->isChecked()) {
-                sql += u" AND C.YFBMBH=:YFBMBH"_sql;
-                params[u"YFBMBH"_s] = PharmacyDeptNo;
-            }
+            if (!CheBSFQY->isChecked())
+                AddThisPharmacy(sql, params);
             if (chk_SXCF->isChecked()) {
                 sql += PendingCondition(chargeWindow, u":BRID00"_sql);
                 AddPendingParams(params, chargeWindow);
@@ -658,10 +645,8 @@ void TfrmYF_MZKSLYFY::QueryPatientList(const QString& patientId, const QString& 
     } else {
         sql = CheckMark(true) + RowColumns(false, false) + u" WHERE C.BRID00=:BRID00 AND C.CFXZ00='0' "_sql;
         const QString grabbing = GetSysParam(u"YF_SFYXYFQY"_s, u"N"_s);
-        if (grabbing != Yes && !CommaListHolds(grabbing, QString::number(PharmacyDeptNo))) {
-            sql += u" AND C.YFBMBH=:YFBMBH"_sql;
-            params[u"YFBMBH"_s] = PharmacyDeptNo;
-        }
+        if (grabbing != Yes && !CommaListHolds(grabbing, QString::number(PharmacyDeptNo)))
+            AddThisPharmacy(sql, params);
         if (dispensed) {
             sql += u" And C.FYRQ00 between :KSRQ and :JSRQ "_sql + todayDispensed;
             params[u"KSRQ"_s] = DayText(StartDate_KF);
@@ -733,8 +718,7 @@ void TfrmYF_MZKSLYFY::ClearInputsAndLists()
 
 void TfrmYF_MZKSLYFY::OpenLines()
 {
-    QueryCFMX->SetUpdateObject(nullptr);
-    OpenListQuery(QueryCFMX,
+    OpenPrescriptionLinesOf(QueryMZCF, QueryCFMX, updCFMX,
         u"select X.CFID00,X.CFLSH0,X.YPMC00,X.YPGG00,X.LSDJ00,X.YPZSL0,X.CFDW00,X.CSL000,X.JLDW00,X.PCMC00,"
         u" X.YFSMMC,X.YPYFMC,X.ZJYFMC,X.XMYFMC,X.YYSJ00,X.ZQCD00,X.YYSJDW,X.ZB0000,X.YBLB00,X.ZFBL00,X.THBZ00,"
         u" TRIM(X.YFSMMC)||TRIM(X.YPYFMC)||TRIM(X.XMYFMC)"
@@ -743,10 +727,7 @@ void TfrmYF_MZKSLYFY::OpenLines()
         u" cast(null as numeric) C_YPJE"
         u" from YF_MZCFMX X"
         u" WHERE  CFLSH0=:CFLSH0  AND SFZBY0='N' AND CXBZ00='Z'"
-        u" order by ZB0000,CFID00"_sql,
-        {{u"CFLSH0"_s, CurrentPrescriptionNo(QueryMZCF)}});
-    FillLineAmounts(QueryCFMX);
-    QueryCFMX->SetUpdateObject(&updCFMX);
+        u" order by ZB0000,CFID00"_sql);
     handledLineKey_.clear();
     LinesAfterScroll();
 }
@@ -766,10 +747,8 @@ void TfrmYF_MZKSLYFY::TBtRefreshClick()
         sql += u" AND C.CFZT00 = '2'  AND C.YFBMBH=:YFBMBH"_sql;
         params[u"YFBMBH"_s] = PharmacyDeptNo;
     } else {
-        if (!CheBSFQY->isChecked()) {
-            sql += u" AND C.YFBMBH=:YFBMBH"_sql;
-            params[u"YFBMBH"_s] = PharmacyDeptNo;
-        }
+        if (!CheBSFQY->isChecked())
+            AddThisPharmacy(sql, params);
         sql += u" AND C.CFZT00 = '1'  AND C.GHH000 is not null"
                u" AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 WHERE BRID00=C.BRID00 and GHH000=C.GHH000 "
                u"and BCCFH0=C.CFLSH0 AND CFZT00='0') "_sql;
@@ -808,15 +787,11 @@ void TfrmYF_MZKSLYFY::DS_MZCFDataChange()
         return;
     inDataChange_ = true;
     const auto done = qScopeGuard([this] { inDataChange_ = false; });
-    const QString number = QueryMZCF->FieldByName(u"GHH000"_s).AsString().trimmed();
-    UEdtGHH->setText(number);
-    if (number.isEmpty())
-        return;
-    if (!FindRegistrationPatient(number, CurrentPatientId)) {
+    const TRowRegistration found = FindRowRegistration(QueryMZCF, UEdtGHH, CurrentPatientId);
+    if (found == TRowRegistration::Unknown)
         ClearInputs();
-        return;
-    }
-    ShowPatientLine(CurrentPatientId);
+    else if (found == TRowRegistration::Found)
+        ShowPatientLine(CurrentPatientId);
 }
 
 void TfrmYF_MZKSLYFY::QueryMZCFAfterScroll()

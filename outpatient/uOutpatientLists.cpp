@@ -2,6 +2,7 @@
 
 #include "ALed.h"
 #include "DataGrid.h"
+#include "Database.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "WinColor.h"
@@ -622,4 +623,53 @@ bool FitListToSmallScreen(QWidget* form, TDBGridEh* list)
         return false;
     list->setMinimumHeight(120);
     return true;
+}
+
+void AddThisPharmacy(Sql& sql, QVariantMap& params)
+{
+    sql += u" AND C.YFBMBH=:YFBMBH"_sql;
+    params[u"YFBMBH"_s] = PharmacyDeptNo;
+}
+
+void OpenPrescriptionLinesOf(Query* list, Query* lines, UpdateSQL& update, const Sql& sql)
+{
+    lines->SetUpdateObject(nullptr);
+    OpenListQuery(lines, sql, {{u"CFLSH0"_s, CurrentPrescriptionNo(list)}});
+    FillLineAmounts(lines);
+    lines->SetUpdateObject(&update);
+}
+
+TRowRegistration FindRowRegistration(Query* list, QLineEdit* registrationEdit, QString& patientId)
+{
+    const QString number = list->FieldByName(u"GHH000"_s).AsString().trimmed();
+    registrationEdit->setText(number);
+    if (number.isEmpty())
+        return TRowRegistration::None;
+    return FindRegistrationPatient(number, patientId) ? TRowRegistration::Found : TRowRegistration::Unknown;
+}
+
+void BuildRunButtons(
+    QWidget* toolbar, QToolButton*& dispense, QToolButton*& dispenseAll, QToolButton*& back, QToolButton*& print)
+{
+    dispense = NewToolButtonNamed(toolbar, u"TBtnAdd"_s, u"发药(F3)"_s);
+    dispenseAll = NewToolButtonNamed(toolbar, u"TbtnAllFY"_s, u"全部发药(F5)"_s);
+    dispenseAll->hide();
+    back = NewToolButtonNamed(toolbar, u"BtnBack"_s, u"疑退(&B)"_s);
+    back->setToolTip(u"错误退回|在状态栏选择退回原因"_s);
+    back->hide();
+    print = NewToolButtonNamed(toolbar, u"TBtnPrint"_s, u"补打(&P)"_s);
+    print->setEnabled(false);
+}
+
+bool HandleListEvents(QObject* watched, QEvent* event, const TListEvents& parts, bool& scrolled)
+{
+    scrolled = false;
+    if (watched == parts.days)
+        return RejectsNonDigitKey(event);
+    if ((watched == parts.list || watched == parts.lines) && event->type() == QEvent::FocusIn)
+        parts.lastFocusedGrid = watched == parts.list ? 1 : 2;
+    if (parts.forwarding || !parts.list->hasFocus())
+        return false;
+    scrolled = ForwardListScroll(parts.list, watched, event, parts.forwarding);
+    return scrolled;
 }

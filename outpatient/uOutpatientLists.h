@@ -67,6 +67,7 @@ class TALed;
 class TDBGridEh;
 class TGridColumn;
 class TInputEditBDE;
+class UpdateSQL;
 
 // Closes the query, sets the statement and its values, opens it; errors reach the caller.
 void OpenListQuery(Query* query, const Sql& sql, const QVariantMap& params);
@@ -215,3 +216,25 @@ QString CurrentPrescriptionNo(Query* list);
 bool TakeNewRow(Query* list, QString& handledKey);
 // On a screen of 800 points or less the list keeps 120 points: true when it was so.
 bool FitListToSmallScreen(QWidget* form, TDBGridEh* list);
+// " AND C.YFBMBH=:YFBMBH" with this pharmacy bound.
+void AddThisPharmacy(Sql& sql, QVariantMap& params);
+// Opens the lines of the list's current prescription (sql takes :CFLSH0) with their amounts (FillLineAmounts);
+// the update object comes back after, so that filling them writes nothing.
+void OpenPrescriptionLinesOf(Query* list, Query* lines, UpdateSQL& update, const Sql& sql);
+// The registration number of the list's current row goes into the edit; the patient of a known one is found.
+enum class TRowRegistration { None, Unknown, Found };
+TRowRegistration FindRowRegistration(Query* list, QLineEdit* registrationEdit, QString& patientId);
+// The run's buttons: "发药(F3)", the hidden "全部发药(F5)" and "疑退(&B)", the disabled "补打(&P)".
+void BuildRunButtons(QWidget* toolbar, QToolButton*& dispense, QToolButton*& dispenseAll, QToolButton*& back,
+    QToolButton*& print);
+// The events a dispensing window watches: only digits into the days edit, the grid last focused (1 the list,
+// 2 the lines), the list's scroll (ForwardListScroll, scrolled then true). True when the event is swallowed.
+struct TListEvents
+{
+    TDBGridEh* list;
+    TDBGridEh* lines;
+    QLineEdit* days;
+    int& lastFocusedGrid;
+    bool& forwarding;
+};
+bool HandleListEvents(QObject* watched, QEvent* event, const TListEvents& parts, bool& scrolled);
