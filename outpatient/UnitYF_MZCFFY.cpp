@@ -24,25 +24,23 @@
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
 #include "uNeighbourServices.h"
+#include "uOutpatientDispensing.h"
 #include "uOutpatientLists.h"
-#include "uPassClient.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,24 +54,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Yes = u"Y"_s;
-
-QDateEdit* NewDateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-QToolButton* NewButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
 
 QLabel* NewLabel(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -89,14 +69,6 @@ QCheckBox* NewCheck(QWidget* parent, const QString& name, const QString& caption
     return box;
 }
 
-QLineEdit* NewReadOnlyEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    return edit;
-}
-
 QAction* NewMenuItem(QMenu* menu, const QString& name, const QString& caption)
 {
     QAction* item = menu->addAction(caption);
@@ -104,55 +76,10 @@ QAction* NewMenuItem(QMenu* menu, const QString& name, const QString& caption)
     return item;
 }
 
-// Whether the ","-list holds the item (both trimmed).
-bool ListHolds(const QString& list, const QString& item)
-{
-    return QString(u","_s + list + u","_s).contains(QString(u","_s + item + u","_s));
-}
-
-QString DateText(const QDateEdit* edit)
-{
-    return edit->date().toString(u"yyyyMMdd"_s);
-}
-
-// Closes the query, sets the statement and its values, opens it; errors reach the caller.
-void OpenWith(Query* query, const Sql& sql, const QVariantMap& params)
-{
-    query->Close();
-    query->SetDatabase(HisDatabase());
-    query->SetSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query->ParamByName(it.key()).SetValue(it.value());
-    query->Open();
-}
-
 constexpr quint32 clSilver = 0xC0C0C0;
 constexpr quint32 clYellow = 0x00FFFF;
 
 } // namespace
-
-// Forwards the events of the prescription grid to the form's message hook.
-class TMZCFFYEventFilter : public QObject
-{
-public:
-    explicit TMZCFFYEventFilter(TfrmYF_MZCFFY* form)
-        : QObject(form)
-        , form_(form)
-    {
-        setObjectName(u"ApplicationEvents"_s);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        bool handled = false;
-        RunGuarded([&] { handled = form_->ApplicationEventsMessage(watched, event); });
-        return handled;
-    }
-
-private:
-    TfrmYF_MZCFFY* form_;
-};
 
 static const bool registeredMZCFFY = RegisterForm<TfrmYF_MZCFFY>();
 
@@ -165,25 +92,18 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     // ---- Toolbar ----
     ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnReadCard = NewButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
-    btnElectricCard = NewButton(ToolBar1, u"btnElectricCard"_s, u"电子健康卡"_s);
-    TBtRefresh = NewButton(ToolBar1, u"TBtRefresh"_s, u"查询(&R)"_s);
-    TBtnAdd = NewButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
-    TbtnAllFY = NewButton(ToolBar1, u"TbtnAllFY"_s, u"全部发药(F5)"_s);
-    TbtnAllFY->hide();
-    BtnBack = NewButton(ToolBar1, u"BtnBack"_s, u"疑退(&B)"_s);
-    BtnBack->setToolTip(u"错误退回|在状态栏选择退回原因"_s);
-    BtnBack->hide();
-    TBtnPrint = NewButton(ToolBar1, u"TBtnPrint"_s, u"补打(&P)"_s);
-    TBtnPrint->setEnabled(false);
-    btnFilter = NewButton(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
+    TBtnReadCard = NewToolButtonNamed(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
+    btnElectricCard = NewToolButtonNamed(ToolBar1, u"btnElectricCard"_s, u"电子健康卡"_s);
+    TBtRefresh = NewToolButtonNamed(ToolBar1, u"TBtRefresh"_s, u"查询(&R)"_s);
+    BuildRunButtons(ToolBar1, TBtnAdd, TbtnAllFY, BtnBack, TBtnPrint);
+    btnFilter = NewToolButtonNamed(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
     pmBGCL = new QMenu(this);
     pmBGCL->setObjectName(u"pmBGCL"_s);
     Z1 = NewMenuItem(pmBGCL, u"Z1"_s, u"还原(&Z)"_s);
     NSelectColumn = NewMenuItem(pmBGCL, u"NSelectColumn"_s, u"选项"_s);
     btnFilter->setMenu(pmBGCL);
     btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    btnDY = NewButton(ToolBar1, u"btnDY"_s, u"打印"_s);
+    btnDY = NewToolButtonNamed(ToolBar1, u"btnDY"_s, u"打印"_s);
     pmCFDY = new QMenu(this);
     pmCFDY->setObjectName(u"pmCFDY"_s);
     mniDY_MZCF_DY = NewMenuItem(pmCFDY, u"mniDY_MZCF_DY"_s, u"打印门诊处方"_s);
@@ -192,8 +112,8 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     btnDY->setMenu(pmCFDY);
     btnDY->setPopupMode(QToolButton::InstantPopup);
     btnDY->hide();
-    ToolButton2 = NewButton(ToolBar1, u"ToolButton2"_s, u"列选择(&O)"_s);
-    btnFYSH = NewButton(ToolBar1, u"btnFYSH"_s, u"审核(&S)"_s);
+    ToolButton2 = NewToolButtonNamed(ToolBar1, u"ToolButton2"_s, u"列选择(&O)"_s);
+    btnFYSH = NewToolButtonNamed(ToolBar1, u"btnFYSH"_s, u"审核(&S)"_s);
     pmYPCL = new QMenu(this);
     pmYPCL->setObjectName(u"pmYPCL"_s);
     N1 = NewMenuItem(pmYPCL, u"N1"_s, u"用药审查"_s);
@@ -201,12 +121,12 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     N3 = NewMenuItem(pmYPCL, u"N3"_s, u"处方退回"_s);
     btnFYSH->setMenu(pmYPCL);
     btnFYSH->setPopupMode(QToolButton::InstantPopup);
-    btnZLXX = NewButton(ToolBar1, u"btnZLXX"_s, u"诊疗记录"_s);
-    btnLIS = NewButton(ToolBar1, u"btnLIS"_s, u"LIS"_s);
-    btnDZSQD = NewButton(ToolBar1, u"btnDZSQD"_s, u"申请单"_s);
-    btnScan = NewButton(ToolBar1, u"btnScan"_s, u"CA扫码"_s);
+    btnZLXX = NewToolButtonNamed(ToolBar1, u"btnZLXX"_s, u"诊疗记录"_s);
+    btnLIS = NewToolButtonNamed(ToolBar1, u"btnLIS"_s, u"LIS"_s);
+    btnDZSQD = NewToolButtonNamed(ToolBar1, u"btnDZSQD"_s, u"申请单"_s);
+    btnScan = NewToolButtonNamed(ToolBar1, u"btnScan"_s, u"CA扫码"_s);
     btnScan->hide();
-    TBtnExit = NewButton(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
+    TBtnExit = NewToolButtonNamed(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
     auto* toolLayout = new QHBoxLayout(ToolBar1);
     toolLayout->setContentsMargins(2, 2, 2, 2);
     for (QToolButton* b : {TBtnReadCard, btnElectricCard, TBtRefresh, TBtnAdd, TbtnAllFY, BtnBack, TBtnPrint, btnFilter,
@@ -217,19 +137,11 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     // ---- Entry panel: lamps, numbers, staff, dates, switches ----
     PanelFYXX = new QFrame(this);
     PanelFYXX->setObjectName(u"PanelFYXX"_s);
-    auto* lampRow = new QHBoxLayout;
-    for (int i = 0; i < 18; ++i) {
-        AL[i] = new TALed(PanelFYXX, u"AL"_s + QString::number(i + 1));
-        AL[i]->setToolTip(u"单击发药。"_s);
-        AL[i]->SetFalseColor(clSilver);
-        AL[i]->SetTrueColor(clYellow);
-        AL[i]->SetBlink(false);
-        AL[i]->setFixedSize(16, 16);
-        LB[i] = NewLabel(PanelFYXX, u"LB"_s + QString::number(i + 1), QString());
-        lampRow->addWidget(AL[i]);
-        lampRow->addWidget(LB[i]);
+    QHBoxLayout* lampRow = BuildLampRow(PanelFYXX, AL, LB);
+    for (TALed* lamp : AL) {
+        lamp->setToolTip(u"单击发药。"_s);
+        lamp->SetBlink(false);
     }
-    lampRow->addStretch(1);
     Label2 = NewLabel(PanelFYXX, u"Label2"_s, u"挂号号"_s);
     Label2->hide();
     UEdtGHH = new TUserMaskEdit(PanelFYXX, u"UEdtGHH"_s);
@@ -257,8 +169,8 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
         edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
     }
     LabelCFRQ = NewLabel(PanelFYXX, u"LabelCFRQ"_s, u"处方日期"_s);
-    StartDate_KF = NewDateEdit(PanelFYXX, u"StartDate_KF"_s);
-    EndDate_KF = NewDateEdit(PanelFYXX, u"EndDate_KF"_s);
+    StartDate_KF = NewDayEdit(PanelFYXX, u"StartDate_KF"_s);
+    EndDate_KF = NewDayEdit(PanelFYXX, u"EndDate_KF"_s);
     CheBYFY = NewCheck(PanelFYXX, u"CheBYFY"_s, u"已发药  "_s);
     CheBSFQY = NewCheck(PanelFYXX, u"CheBSFQY"_s, u"是否抢药"_s);
     CheBSFQY->setChecked(true);
@@ -291,35 +203,13 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     // ---- Amount panel ----
     pnlJEInfo = new QFrame(this);
     pnlJEInfo->setObjectName(u"pnlJEInfo"_s);
-    ckWJZ = NewCheck(pnlJEInfo, u"ckWJZ"_s, u"待记账金额"_s);
-    plWJZ = new QFrame(pnlJEInfo);
-    plWJZ->setObjectName(u"plWJZ"_s);
-    edCFJE00 = NewReadOnlyEdit(plWJZ, u"edCFJE00"_s);
-    edYJDJE0 = NewReadOnlyEdit(plWJZ, u"edYJDJE0"_s);
-    E_CY = NewReadOnlyEdit(plWJZ, u"E_CY"_s);
-    auto* amountLayout = new QHBoxLayout(plWJZ);
-    amountLayout->setContentsMargins(0, 0, 0, 0);
-    amountLayout->addWidget(new QLabel(u"待记账处方"_s, plWJZ));
-    amountLayout->addWidget(edCFJE00);
-    amountLayout->addWidget(new QLabel(u"待记帐医技"_s, plWJZ));
-    amountLayout->addWidget(edYJDJE0);
-    amountLayout->addWidget(new QLabel(u"差额:"_s, plWJZ));
-    amountLayout->addWidget(E_CY);
-    plWJZ->hide();
-    edXJYE00 = NewReadOnlyEdit(pnlJEInfo, u"edXJYE00"_s);
-    edXJYE00->hide();
-    auto* jeLayout = new QHBoxLayout(pnlJEInfo);
-    jeLayout->setContentsMargins(2, 0, 2, 0);
-    jeLayout->addWidget(ckWJZ);
-    jeLayout->addWidget(plWJZ);
-    jeLayout->addWidget(edXJYE00);
-    jeLayout->addStretch(1);
+    BuildPendingChargesPanel(pnlJEInfo, {ckWJZ, plWJZ, edCFJE00, edYJDJE0, E_CY, edXJYE00});
 
     // ---- Billing dates ----
     PanelJZXX = new QFrame(this);
     PanelJZXX->setObjectName(u"PanelJZXX"_s);
-    StartDate_JZ = NewDateEdit(PanelJZXX, u"StartDate_JZ"_s);
-    EndDate_JZ = NewDateEdit(PanelJZXX, u"EndDate_JZ"_s);
+    StartDate_JZ = NewDayEdit(PanelJZXX, u"StartDate_JZ"_s);
+    EndDate_JZ = NewDayEdit(PanelJZXX, u"EndDate_JZ"_s);
     chk_SXCF = NewCheck(PanelJZXX, u"chk_SXCF"_s, u"隐藏失效处方"_s);
     chk_SXCF->setChecked(true);
     auto* jzLayout = new QHBoxLayout(PanelJZXX);
@@ -358,26 +248,19 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     tmrUpdate = new TTimer(this, u"tmrUpdate"_s);
 
     // ---- Grids ----
-    dbgMZCF = new TDBGridEh(this, u"dbgMZCF"_s);
-    dbgMZCF->setToolTip(u"紫色为以前处方"_s);
-    dbgMZCF->SetMultiSelect(true);
-    dbgMZCF->SetDataSet(QueryMZCF);
-    dbgMZCF->AddColumn(u"dbgMZCFNX"_s, u"NX"_s, u"选择"_s, 30)->SetCheckBox(u"Y"_s, u"N"_s);
-    const QList<std::tuple<QString, QString, int>> rxColumns {{u"CFLSH0"_s, u"处方号"_s, 110},
+    dbgMZCF = NewPrescriptionGrid(this, QueryMZCF, u"选择"_s, {{u"CFLSH0"_s, u"处方号"_s, 110},
         {u"BRXM00"_s, u"病人姓名"_s, 70}, {u"BRBLH0"_s, u"病历号"_s, 90}, {u"CFZTMC"_s, u"处方状态"_s, 60},
         {u"SHQK00"_s, u"审核情况"_s, 60}, {u"HLYYZT"_s, u"合理用药"_s, 60}, {u"SRRQ00"_s, u"处方日期"_s, 80},
         {u"SRSJ00"_s, u"处方时间"_s, 60}, {u"JZRQ00"_s, u"记帐日期"_s, 80}, {u"CFZJE0"_s, u"金额"_s, 70},
         {u"YSXM00"_s, u"医生"_s, 60}, {u"GHKS00"_s, u"挂号科室"_s, 80}, {u"ZYTS00"_s, u"剂数"_s, 40},
         {u"ZYDJS0"_s, u"代煎数"_s, 50}, {u"ZZDMC0"_s, u"诊断"_s, 120}, {u"PSJG00"_s, u"皮试"_s, 60},
         {u"PYLBBH"_s, u"类别"_s, 60}, {u"DJFSMC"_s, u"代煎方式"_s, 70}, {u"YFBMMC"_s, u"药房"_s, 80},
-        {u"DYCS00"_s, u"打印次数"_s, 50}, {u"GHH000"_s, u"挂号号"_s, 90}};
-    for (const auto& [field, caption, width] : rxColumns)
-        dbgMZCF->AddColumn(u"dbgMZCF"_s + field, field, caption, width);
+        {u"DYCS00"_s, u"打印次数"_s, 50}, {u"GHH000"_s, u"挂号号"_s, 90}});
     dbgMZCF->ColumnByField(u"CFZJE0"_s)->DisplayFormat = u"0.00"_s;
 
     dbgCFMX = new TDBGridEh(this, u"dbgCFMX"_s);
     dbgCFMX->SetDataSet(QueryCFMX);
-    const QList<std::tuple<QString, QString, int>> lineColumns {{u"YPMC00"_s, u"药品名称"_s, 160},
+    AddGridColumns(dbgCFMX, {{u"YPMC00"_s, u"药品名称"_s, 160},
         {u"YPGG00"_s, u"规格"_s, 90}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"YPZSL0"_s, u"数量"_s, 50},
         {u"SJSL00"_s, u"实际数量"_s, 60}, {u"CFDW00"_s, u"单位"_s, 40}, {u"C_YPJE"_s, u"金额"_s, 70},
         {u"CSL000"_s, u"次数量"_s, 50}, {u"YPCSL0"_s, u"饮片次量"_s, 60}, {u"JLDW00"_s, u"单位"_s, 40},
@@ -386,21 +269,11 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
         {u"ZFBL00"_s, u"自付"_s, 40}, {u"THBZ00"_s, u"状态"_s, 50}, {u"JYSL00"_s, u"寄药数"_s, 50},
         {u"GWDJ00"_s, u"高危等级"_s, 90}, {u"SFGW00"_s, u"等级"_s, 40}, {u"YBYYXZ"_s, u"医保用药限制"_s, 120},
         {u"GJBZBM"_s, u"国家医保编码"_s, 120}, {u"GJBZMC"_s, u"国家医保名称"_s, 120},
-        {u"JJSL00"_s, u"计价数量"_s, 80}, {u"SCCJZW"_s, u"厂家"_s, 100}};
-    for (const auto& [field, caption, width] : lineColumns)
-        dbgCFMX->AddColumn(u"dbgCFMX"_s + field, field, caption, width);
+        {u"JJSL00"_s, u"计价数量"_s, 80}, {u"SCCJZW"_s, u"厂家"_s, 100}});
     dbgCFMX->ColumnByField(u"SJSL00"_s)->SetVisible(false);
     dbgCFMX->ColumnByField(u"YPCSL0"_s)->SetVisible(false);
-    TGridColumn* amount = dbgCFMX->ColumnByField(u"C_YPJE"_s);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
-    dbgCFMX->ColumnByField(u"YPMC00"_s)->FooterKind = TFooterKind::Text;
-    dbgCFMX->ColumnByField(u"YPMC00"_s)->FooterText = u"合  计"_s;
-    dbgCFMX->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
-    dbgCFMX->ColumnByField(u"YBLB00"_s)->PickList = {u"4 甲类"_s, u"5 乙类"_s, u"6 民族"_s, u"7 非医保"_s};
+    SetUpLineFooters(dbgCFMX);
     dbgCFMX->ColumnByField(u"THBZ00"_s)->PickList = {u"0 正常"_s, u"1 错误"_s, u"2 缺药"_s, u"3 缺钱"_s, u"4 其他"_s};
-    dbgCFMX->SetFooterVisible(true);
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(u"Splitter1"_s);
@@ -442,8 +315,8 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     pnlFYBRXX = new QGroupBox(u"病人信息"_s, this);
     pnlFYBRXX->setObjectName(u"pnlFYBRXX"_s);
     Label3 = NewLabel(pnlFYBRXX, u"Label3"_s, u"病人信息"_s);
-    EdtBRXX = NewReadOnlyEdit(pnlFYBRXX, u"EdtBRXX"_s);
-    EdtGMS = NewReadOnlyEdit(pnlFYBRXX, u"EdtGMS"_s);
+    EdtBRXX = NewReadOnlyLine(pnlFYBRXX, u"EdtBRXX"_s);
+    EdtGMS = NewReadOnlyLine(pnlFYBRXX, u"EdtGMS"_s);
     PanelGHH = NewLabel(pnlFYBRXX, u"PanelGHH"_s, QString());
     auto* patientLayout = new QGridLayout(pnlFYBRXX);
     patientLayout->addWidget(Label3, 0, 0);
@@ -469,7 +342,10 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     layout->addWidget(PanelJZXX);
     layout->addLayout(body, 1);
 
-    ApplicationEvents = new TMZCFFYEventFilter(this);
+    // The events of the prescription grid go to the form's message hook.
+    ApplicationEvents = new TEventForwarder(
+        this, [this](QObject* watched, QEvent* event) { return ApplicationEventsMessage(watched, event); });
+    ApplicationEvents->setObjectName(u"ApplicationEvents"_s);
     dbgMZCF->installEventFilter(ApplicationEvents);
     dbgMZCF->viewport()->installEventFilter(ApplicationEvents);
 
@@ -537,18 +413,7 @@ void TfrmYF_MZCFFY::FormCreate()
     for (StoredProc* proc : {&SP_YF_MZCFCL, &SP_PY_SCPHDL, &SP_YJ_YWSF00_NEW, &SProcYWZX})
         proc->SetDatabase(HisDatabase());
     // Dates of the list as dates; everything else as the module's grids show it.
-    auto previous = dbgMZCF->OnGetContentStyle;
-    dbgMZCF->OnGetContentStyle = [this, previous](int record, int column, int role) -> QVariant {
-        if (role == Qt::DisplayRole) {
-            const TGridColumn* c = dbgMZCF->Column(column);
-            if (c && (c->FieldName() == u"SRRQ00"_s || c->FieldName() == u"JZRQ00"_s)) {
-                const int field = QueryMZCF->FieldIndex(c->FieldName());
-                const QString text = field < 0 ? QString() : QueryMZCF->AsStringAt(record, field);
-                return text.isEmpty() ? QString() : FormatDateText(text, u"0"_s);
-            }
-        }
-        return previous ? previous(record, column, role) : QVariant();
-    };
+    ShowListDatesAsDates(dbgMZCF, QueryMZCF);
 }
 
 void TfrmYF_MZCFFY::FormShow()
@@ -566,11 +431,7 @@ void TfrmYF_MZCFFY::FormShow()
 
     // The prescription-date window: from days-1 before today to now.
     {
-        auto window = OpenNewQuery(
-            u"SELECT SYSDATE - make_interval(days => cast(:DAYS as integer)) + interval '1 day' as NEXT_DAY,SYSDATE NOW_DAY FROM DUAL"_sql,
-            {{u"DAYS"_s, DayCount(GetSysParam(u"YF_MZCFBLTS"_s, u"1"_s), 1)}});
-        const QDate next = window->FieldByName(u"NEXT_DAY"_s).AsDateTime().date();
-        const QDate now = window->FieldByName(u"NOW_DAY"_s).AsDateTime().date();
+        const auto [next, now] = PrescriptionDateRange();
         StartDate_KF->setDate(next);
         EndDate_KF->setDate(now);
         StartDate_JZ->setDate(next);
@@ -581,7 +442,7 @@ void TfrmYF_MZCFFY::FormShow()
     pnlJEInfo->setVisible(GetSysParam(u"YF_MZCFFYSFXSDJZJE"_s, u"N"_s) == Yes);
 
     const QString grabbing = GetSysParam(u"YF_SFYXYFQY"_s, u"N"_s);
-    if (grabbing == Yes || ListHolds(grabbing, deptNo)) {
+    if (grabbing == Yes || CommaListHolds(grabbing, deptNo)) {
         CheBSFQY->setEnabled(true);
     } else {
         CheBSFQY->setChecked(false);
@@ -650,12 +511,7 @@ void TfrmYF_MZCFFY::FormShow()
         dbgMZCF->ColumnByField(u"ZYTS00"_s)->SetVisible(false);
         dbgMZCF->ColumnByField(u"ZYDJS0"_s)->SetVisible(false);
     }
-    if (GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == Yes) {
-        dbgCFMX->ColumnByField(u"SJSL00"_s)->SetVisible(true);
-        dbgCFMX->ColumnByField(u"YPZSL0"_s)->SetVisible(false);
-    }
-    dbgCFMX->ColumnByField(u"CSL000"_s)
-        ->SetCaption(GetSysParam(u"YF_CFCJLXSFS"_s, u"0"_s) == u"1"_s ? u"剂量"_s : u"次数量"_s);
+    SetUpLineQuantityColumns(dbgCFMX);
 
     ServerDateOnShow = GetServerDateText(u"YYYYMMDD"_s);
     passColours_ = GetSysParam(u"YF_SFSYPASSXT"_s, u"N"_s) != u"N"_s;
@@ -665,31 +521,16 @@ void TfrmYF_MZCFFY::FormShow()
     if (GetSysParam(u"YF_SFXZZDKCXCF"_s, u"N"_s) == Yes)
         TBtRefresh->hide();
 
-    const QString review = GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s);
-    const bool reviewOn = review == Yes || review == u"M"_s;
-    const bool screeningOn = GetSysParam(u"YF_SFSYPASSXT"_s, u"N"_s) == Yes;
-    btnFYSH->setVisible(reviewOn || screeningOn);
-    dbgMZCF->ColumnByField(u"SHQK00"_s)->SetVisible(reviewOn);
-    N2->setVisible(reviewOn);
-    N3->setVisible(reviewOn);
-    N1->setVisible(screeningOn);
+    ShowReviewCommands(btnFYSH, dbgMZCF->ColumnByField(u"SHQK00"_s), N1, N2, N3);
 
     const QString checker = GetSysParam(u"YF_CFFYSFSH"_s, u"N"_s);
     Lbl_1->setVisible(checker == u"M"_s);
     IEdt_SHR->setVisible(checker == u"M"_s);
 
-    const QString days = GetSysParam(u"YF_MZCFFYYJZCFBLTS"_s, u"0"_s);
-    if (days != u"0"_s) {
-        Panel_cfts->show();
-        Panel_cfts->setFixedWidth(115);
-        chk_cfts->setChecked(true);
-        edt_cfts->setText(days);
-    } else {
-        Panel_cfts->hide();
+    if (!SetUpDaysPanel(Panel_cfts, chk_cfts, edt_cfts))
         Panel_cfts->setFixedWidth(0);
-    }
 
-    UsesPackingMachine = ListHolds(GetSysParam(u"MZPY_SYBYJYF"_s, u"0"_s), deptNo);
+    UsesPackingMachine = CommaListHolds(GetSysParam(u"MZPY_SYBYJYF"_s, u"0"_s), deptNo);
 
     CxCbox_PHYX->setCurrentIndex(GetSysParam(u"YF_CFSFDYBGJ"_s, u"N"_s) == Yes ? 1 : 0);
     CxCbox_PHYX->show();
@@ -697,10 +538,7 @@ void TfrmYF_MZCFFY::FormShow()
     DispensingWindowName = QueryFirstValue(
         u"select CKMC00 from BM_CKBM00 where CKBH00=:CKBH00 "_sql, {{u"CKBH00"_s, MzpyDispenseWindowNo}});
 
-    if (GetSysParam(u"YF_YFCFFYSFMRPYR"_s, u"N"_s) == Yes) {
-        IEdt_pfr->setText(CurOperatorName);
-        IEdt_pfr->ResultValues = {CurOperatorName, QString::number(CurOperatorNo)};
-    }
+    SetDefaultPreparer(IEdt_pfr);
 
     if (Lbl_1->isHidden() && !CxCbox_PHYX->isHidden())
         CxCbox_PHYX->move(Lbl_1->x(), CxCbox_PHYX->y());
@@ -729,14 +567,14 @@ void TfrmYF_MZCFFY::FormShow()
     }
 
     if (GetDictValue(u"取药队列字典"_s, u"DSFBYJK_MZFY"_s, u"0"_s) == u"1"_s
-        && ListHolds(GetDictValue(u"取药队列字典"_s, u"DSFBYJK_MZFY_YFBMBH"_s, u"0"_s), deptNo)
+        && CommaListHolds(GetDictValue(u"取药队列字典"_s, u"DSFBYJK_MZFY_YFBMBH"_s, u"0"_s), deptNo)
         && !OutpatientMachineManager) {
         OutpatientMachineManager = std::make_unique<TgtBYJJKManager>(u"0"_s);
         OutpatientMachineManager->LoadSettings();
     }
 
     if (GetDictValue(u"CA认证接口配置"_s, u"CA_QY"_s, u"0"_s) == u"1"_s
-        || ListHolds(GetDictValue(u"CA认证接口配置"_s, u"CA_YFQY"_s, u"0"_s), deptNo)) {
+        || CommaListHolds(GetDictValue(u"CA认证接口配置"_s, u"CA_YFQY"_s, u"0"_s), deptNo)) {
         btnScan->show();
         TheCAManager()->LoginByQrCode(QString::number(CurOperatorNo));
     }
@@ -762,11 +600,8 @@ void TfrmYF_MZCFFY::FormShow()
 void TfrmYF_MZCFFY::FormResize()
 {
     TBaseDLLForm::FormResize();
-    const QScreen* screen = this->screen();
-    if (screen && screen->geometry().width() <= 800) {
-        dbgMZCF->setMinimumHeight(120);
+    if (FitListToSmallScreen(this, dbgMZCF))
         return;
-    }
     const int half = qRound((dbgMZCF->height() + dbgCFMX->height()) / 2.0);
     if (half < 20 || half > 60)
         dbgMZCF->setMinimumHeight(qMax(0, half - 20));
@@ -800,67 +635,21 @@ void TfrmYF_MZCFFY::FormDestroy()
 void TfrmYF_MZCFFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TBaseDLLForm::FormKeyDown(key, shift);
-    if (shift & Qt::AltModifier) {
-        if (key == Qt::Key_2) {
-            dbgMZCF->setFocus();
-            key = 0;
-        } else if (key == Qt::Key_3) {
-            dbgCFMX->setFocus();
-            key = 0;
-        }
-        return;
-    }
-    if (key == Qt::Key_F2) {
-        key = 0;
-        TBtnReadCardClick();
-    }
-    // F3/F5: the dispensing run
-    if (key == Qt::Key_F3) {
-        key = 0;
-        if (RunKeyAllowed(TBtnAdd))
-            TBtnAddClick();
-    } else if (key == Qt::Key_F5) {
-        key = 0;
-        if (RunKeyAllowed(TbtnAllFY))
-            TbtnAllFYClick();
-    }
+    HandleDispensingKeys(this, key, shift,
+        {dbgMZCF, dbgCFMX, TBtnAdd, TbtnAllFY, [this] { TBtnReadCardClick(); }, [this] { TBtnAddClick(); },
+            [this] { TbtnAllFYClick(); }});
 }
 
 bool TfrmYF_MZCFFY::ApplicationEventsMessage(QObject* watched, QEvent* event)
 {
-    if (watched == edt_cfts) {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        const bool digit = text.size() == 1 && text[0].isDigit();
-        const bool allowed = digit || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return
-            || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape || text.isEmpty();
-        return !allowed;
-    }
-    if (watched == dbgMZCF || watched == dbgCFMX) {
-        if (event->type() == QEvent::FocusIn)
-            LastFocusedGrid = watched == dbgMZCF ? 1 : 2;
-    }
-    if (forwardingKey_ || !dbgMZCF->hasFocus())
-        return false;
-    bool handled = false;
-    if (event->type() == QEvent::Wheel && watched == dbgMZCF->viewport()) {
-        handled = true;
-    } else if (event->type() == QEvent::KeyPress && watched == dbgMZCF) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            forwardingKey_ = true;
-            QCoreApplication::sendEvent(dbgMZCF, event);
-            forwardingKey_ = false;
-            handled = true;
-        }
-    }
-    if (handled && QueryMZCF->Active() && !QueryMZCF->IsEmpty()) {
+    bool scrolled = false;
+    const bool swallowed =
+        HandleListEvents(watched, event, {dbgMZCF, dbgCFMX, edt_cfts, LastFocusedGrid, forwardingKey_}, scrolled);
+    if (scrolled && QueryMZCF->Active() && !QueryMZCF->IsEmpty()) {
         dbgMZCF->SetCol(qMin(1, dbgMZCF->ColumnCount() - 1));
         dbgMZCFCellClick();
     }
-    return handled;
+    return swallowed;
 }
 
 // ---- Card and patient ----
@@ -960,14 +749,7 @@ void TfrmYF_MZCFFY::OfferTcmFeeOrders(const QString& patientId)
             continue;
         try {
             SProcYWZX.SetDatabase(HisDatabase());
-            SProcYWZX.ClearParams();
-            SProcYWZX.ParamByName(u"PYJDJH0"_s).SetAsString(orders->FieldByName(u"YJDJH0"_s).AsString());
-            SProcYWZX.ParamByName(u"PXKH000"_s).SetAsString(orders->FieldByName(u"XKH000"_s).AsString());
-            SProcYWZX.ParamByName(u"PZXKS00"_s).SetAsString(orders->FieldByName(u"YJKSBH"_s).AsString());
-            SProcYWZX.ParamByName(u"PZXSL00"_s).SetAsInteger(1);
-            SProcYWZX.ParamByName(u"PZLXMID"_s).Clear();
-            SProcYWZX.ParamByName(u"PZXMBZ"_s).SetAsInteger(0);
-            SProcYWZX.ExecProc();
+            CarryOutServiceOrder(SProcYWZX, *orders);
             ExecSQLText(u"Commit"_sql, false);
         } catch (const DbError& e) {
             ExecSQLText(u"Rollback"_sql, false);
@@ -1019,15 +801,12 @@ bool TfrmYF_MZCFFY::AppendListClauses(Sql& sql, QVariantMap& params, bool dispen
         sql += u"\n AND C.CFZT00 = '2' "_sql;
         if (GetSysParam(u"YF_DKSBZKFCUDG"_s, u"0"_s) != u"1"_s)
             sql += u"\n and C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') "_sql;
-        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
-        params[u"YFBMBH"_s] = PharmacyDeptNo;
+        AddThisPharmacy(sql, params);
         return true;
     }
     sql += u"\n And C.SRRQ00 between :KSRQ and :JSRQ "_sql;
-    if (!CheBSFQY->isChecked()) {
-        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
-        params[u"YFBMBH"_s] = PharmacyDeptNo;
-    }
+    if (!CheBSFQY->isChecked())
+        AddThisPharmacy(sql, params);
     if (chk_SXCF->isChecked()) {
         const bool chargeWindow = ChargeWindowApplies();
         sql += u"\n"_sql + PendingCondition(chargeWindow, patient);
@@ -1042,7 +821,7 @@ void TfrmYF_MZCFFY::QueryPrescriptionList(const QString& patientId, const QStrin
         edt_cfts->setText(GetSysParam(u"YF_MZCFFYYJZCFBLTS"_s, u"0"_s));
     ClearGridEhFilter(dbgMZCF);
 
-    QVariantMap params {{u"BRID00"_s, patientId}, {u"KSRQ"_s, DateText(StartDate_KF)}, {u"JSRQ"_s, DateText(EndDate_KF)}};
+    QVariantMap params {{u"BRID00"_s, patientId}, {u"KSRQ"_s, DayText(StartDate_KF)}, {u"JSRQ"_s, DayText(EndDate_KF)}};
     Sql sql = u" select * from VW_YF_MZCFFY c where C.BRID00= :BRID00"_sql;
     const bool dispensed = CheBYFY->isChecked() || kind == u"1"_s;
     if (!AppendListClauses(sql, params, dispensed, u":BRID00"_sql)) {
@@ -1062,7 +841,7 @@ void TfrmYF_MZCFFY::QueryPrescriptionList(const QString& patientId, const QStrin
     if (GetSysParam(u"YS_SFKQPSBH"_s, u"N"_s) == Yes)
         sql += u"\n and not exists (select 1 from YS_PSCFDZ where ZCFLSH = C.CFLSH0 and GHID00 = C.GHID00 and nvl(FLAG00, '0') in ('0','2'))"_sql;
     sql += u"\n ORDER BY C.SRRQ00||C.SRSJ00 DESC "_sql;
-    OpenWith(QueryMZCF, sql, params);
+    OpenListQuery(QueryMZCF, sql, params);
     DispensedSomething = false;
     dbgMZCF->setFocus();
     dbgMZCFCellClick();
@@ -1071,24 +850,8 @@ void TfrmYF_MZCFFY::QueryPrescriptionList(const QString& patientId, const QStrin
 void TfrmYF_MZCFFY::ShowPatientAccount(const QString& patientId)
 {
     AvailableBalance = 0;
-    OpenWith(QueryBRZHXX,
-        u"SELECT X.XM0000,X.XB0000,X.CSRQ00,X.FBMC00,X.YBLXMC,"
-        u"B.BMMC00 AS GHKSMC,X.GHH000,X.GHY000,X.GHRQ00,"
-        u"(SELECT BRBLH0 FROM SF_BRXXB0 WHERE GHH000=X.GHH000 "
-        u" LIMIT 1) BRBLH0,X.YBSBK0 "
-        u" FROM VW_YF_MZBRZH X,BM_BMBM00 B"
-        u" WHERE X.BRID00= :BRID00"
-        u" AND    X.GHKS00=B.BMBH00"
-        u" ORDER BY X.GHID00 DESC"_sql,
-        {{u"BRID00"_s, patientId}});
-
-    if (PrepaidAskedPatientId.isEmpty() || PrepaidAskedPatientId != patientId) {
-        if (!QueryBRZHXX->IsEmpty() && QueryBRZHXX->FieldByName(u"YBSBK0"_s).AsString() == u"1"_s
-            && GetSysParam(u"SF_SFQYMST"_s, u"N"_s) == Yes) {
-            PrepaidAskedPatientId = patientId;
-            PrepaidCardBalance = ::PrepaidCardBalance(SafeStrToFloat(patientId));
-        }
-    }
+    OpenPatientAccount(QueryBRZHXX, patientId);
+    AskPrepaidBalanceOnce(*QueryBRZHXX, patientId, PrepaidAskedPatientId, PrepaidCardBalance);
 
     if (QueryBRZHXX->IsEmpty()) {
         if (GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s) != u"N"_s) {
@@ -1102,32 +865,14 @@ void TfrmYF_MZCFFY::ShowPatientAccount(const QString& patientId)
         return;
     }
 
-    const QString cardOrCase = GetSysParam(u"YF_MZCFFYBRXXSFXSKH"_s, u"N"_s) == Yes
-        ? ReadCardNo
-        : QueryBRZHXX->FieldByName(u"BRBLH0"_s).AsString();
-    QString line = QueryBRZHXX->FieldByName(u"XM0000"_s).AsString().trimmed() + u" "_s + cardOrCase + u" "_s
-        + QueryBRZHXX->FieldByName(u"XB0000"_s).AsString() + u" "_s
-        + GetAgeText(QueryBRZHXX->FieldByName(u"CSRQ00"_s).AsString());
     AvailableBalance = GetAvailableBalance(patientId);
-    if (CardWasRead)
-        line += u" 可用余额:"_s + QString::asprintf("%1.2f", AvailableBalance + PrepaidCardBalance);
-    else
-        line += u" 余额:"_s + u"0"_s;
-    line += u" "_s + QueryBRZHXX->FieldByName(u"GHKSMC"_s).AsString() + u" "_s
-        + QueryBRZHXX->FieldByName(u"FBMC00"_s).AsString();
+    QString line =
+        PatientLineText(*QueryBRZHXX, ReadCardNo, true, CardWasRead, AvailableBalance + PrepaidCardBalance);
     const QString insurance = QueryBRZHXX->FieldByName(u"YBLXMC"_s).AsString();
     if (!insurance.trimmed().isEmpty())
         line += u"("_s + insurance + u")"_s;
     EdtBRXX->setText(line);
-
-    const QString count = QueryFirstValue(u"SELECT COUNT(1) GHCS00 FROM SF_BRXXB0"
-                                          u"\nWHERE BRID00=:BRID00"
-                                          u"\n AND GHY000=:GHY000"
-                                          u"\n AND GHRQ00=:GHRQ00"
-                                          u"\n AND THBZ00<>'0' "_sql,
-        {{u"BRID00"_s, patientId}, {u"GHY000"_s, QueryBRZHXX->FieldByName(u"GHY000"_s).AsString()},
-            {u"GHRQ00"_s, QueryBRZHXX->FieldByName(u"GHRQ00"_s).AsString()}});
-    PanelGHH->setText(u" 挂号次数:"_s + count);
+    PanelGHH->setText(RegistrationCountText(patientId, *QueryBRZHXX));
 }
 
 void TfrmYF_MZCFFY::ClearPatientDisplay()
@@ -1142,8 +887,7 @@ void TfrmYF_MZCFFY::ClearPatientDisplay()
 
 void TfrmYF_MZCFFY::OpenPrescriptionLines()
 {
-    QueryCFMX->SetUpdateObject(nullptr);
-    OpenWith(QueryCFMX,
+    OpenPrescriptionLinesOf(QueryMZCF, QueryCFMX, updCFMX,
         u"select substr(sf_yf_ypslzh(X.YPZSL0*X.ZHL000,X.YPNM00,3),1,50) JJSL00,X.CFID00,X.CFLSH0,X.YPMC00,X.YPGG00,"
         u" X.LSDJ00,X.YPZSL0,X.CFDW00,X.CSL000,X.JLDW00,X.PCMC00,X.YPYFMC,"
         u" trim(nvl(X.YPYFMC,'')||' '||nvl(X.ZJYFMC,'')||' '||nvl(X.XMYFMC,'')||' '||nvl(X.YFSMMC,''))"
@@ -1156,36 +900,12 @@ void TfrmYF_MZCFFY::OpenPrescriptionLines()
         u" cast(null as numeric) C_YPJE"
         u" from YF_MZCFMX X left join BM_YD0000 B on B.YPNM00=X.YPNM00 left join BM_YPSCCJ M on M.SCCJBH=B.SCCJBH"
         u" where X.CFLSH0=:CFLSH0 and X.SFZBY0='N' and X.CXBZ00='Z'"
-        u" order by X.ZB0000,X.CFID00"_sql,
-        {{u"CFLSH0"_s, QueryMZCF->Active() && !QueryMZCF->IsEmpty() ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString() : QString()}});
-    // The line amount: quantity × price rounded as the workstation rounds prescription lines.
-    QueryCFMX->DisableControls();
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
-        QueryCFMX->Edit();
-        try {
-            const Currency product = Currency::FromDouble(QueryCFMX->FieldByName(u"YPZSL0"_s).AsFloat()
-                * QueryCFMX->FieldByName(u"LSDJ00"_s).AsFloat());
-            QueryCFMX->FieldByName(u"C_YPJE"_s)
-                .SetAsFloat(RoundAmount(RxLineRoundMode, RxLineAmountDigits, product).ToDouble());
-        } catch (const std::exception&) {
-            QueryCFMX->FieldByName(u"C_YPJE"_s).Clear();
-        }
-        QueryCFMX->Post();
-    }
-    QueryCFMX->First();
-    QueryCFMX->EnableControls();
-    QueryCFMX->SetUpdateObject(&updCFMX);
+        u" order by X.ZB0000,X.CFID00"_sql);
 }
 
 void TfrmYF_MZCFFY::MZCFRowChanged()
 {
-    const QString key = QueryMZCF->Active() && !QueryMZCF->IsEmpty()
-        ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString()
-        : QString();
-    if (key == handledRowKey_)
-        return;
-    handledRowKey_ = key;
-    if (key.isEmpty())
+    if (!TakeNewRow(QueryMZCF, handledRowKey_))
         return;
     QueryMZCFAfterScroll();
     DS_MZCFDataChange();
@@ -1195,18 +915,7 @@ void TfrmYF_MZCFFY::QueryMZCFAfterScroll()
 {
     if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
         return;
-    const bool dispensed = QueryMZCF->FieldByName(u"CFZT00"_s).AsString() == u"2"_s;
-    TBtnAdd->setEnabled(!dispensed);
-    TBtnPrint->setEnabled(dispensed);
-    if (GetSysParam(u"YF_FYQSFNDYCF"_s, u"N"_s) == Yes && !dispensed) {
-        TBtnPrint->setEnabled(true);
-        TBtnPrint->setText(u"打印(&P)"_s);
-    }
-    if (OralSlipPrintStyle == u"3"_s) {
-        const QString dept = QueryMZCF->FieldByName(u"GHKSBM"_s).AsString();
-        if (dept == u"61"_s || dept == u"82"_s)
-            PanelGHH->setText(u"急诊、儿科用药，请认真审核"_s);
-    }
+    ShowRowState(QueryMZCF, TBtnAdd, TBtnPrint, PanelGHH);
     ShowAllergies(QueryMZCF->FieldByName(u"GHH000"_s).AsString());
 }
 
@@ -1222,41 +931,25 @@ void TfrmYF_MZCFFY::DS_MZCFDataChange()
         return;
     inDataChange_ = true;
     const auto done = qScopeGuard([this] { inDataChange_ = false; });
-    const QString number = QueryMZCF->FieldByName(u"GHH000"_s).AsString().trimmed();
-    UEdtGHH->setText(number);
-    if (number.isEmpty())
-        return;
-    auto registration = OpenNewQuery(u"SELECT BRID00,FBBH00 FROM SF_BRXXB0"
-                                     u" WHERE GHH000=:GHH000"_sql,
-        {{u"GHH000"_s, number}});
-    if (registration->IsEmpty()) {
-        ShowMsg(u"该挂号号不存在！"_s);
+    const TRowRegistration found = FindRowRegistration(QueryMZCF, UEdtGHH, CurrentPatientId);
+    if (found == TRowRegistration::Unknown) {
         ClearPatientDisplay();
         TBtRefreshClick();
-        return;
+    } else if (found == TRowRegistration::Found) {
+        ShowPatientAccount(CurrentPatientId);
     }
-    CurrentPatientId = registration->FieldByName(u"BRID00"_s).AsString();
-    ShowPatientAccount(CurrentPatientId);
 }
 
 void TfrmYF_MZCFFY::dbgMZCFCellClick()
 {
-    if (OralSlipPrintStyle != u"2"_s || !QueryMZCF->Active() || QueryMZCF->IsEmpty())
-        return;
-    const QString special = QueryFirstValue(u"SELECT 1  EXIST0"
-                                            u" FROM XT_YBTSBZ "
-                                            u" WHERE BRID00=:BRID00"
-                                            u" LIMIT 1"_sql,
-        {{u"BRID00"_s, QueryMZCF->FieldByName(u"BRID00"_s).AsString()}});
-    if (special == u"1"_s)
-        ShowMsg(u"特殊病种病人！"_s);
+    NoticeSpecialDiseasePatient(QueryMZCF);
 }
 
 void TfrmYF_MZCFFY::TBtRefreshClick()
 {
     dbgMZCF->setFocus();
-    QString from = DateText(StartDate_JZ);
-    QString to = DateText(EndDate_JZ);
+    QString from = DayText(StartDate_JZ);
+    QString to = DayText(EndDate_JZ);
     if (to < from)
         std::swap(from, to);
     QueryPrescriptionsByChargeDate(from, to);
@@ -1280,13 +973,10 @@ void TfrmYF_MZCFFY::QueryPrescriptionsByChargeDate(const QString& from, const QS
         sql += u"\n AND C.CFZT00 = '2' "_sql;
         if (GetSysParam(u"YF_DKSBZKFCUDG"_s, u"0"_s) != u"1"_s)
             sql += u"\n and C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') "_sql;
-        sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
-        params[u"YFBMBH"_s] = PharmacyDeptNo;
+        AddThisPharmacy(sql, params);
     } else {
-        if (!CheBSFQY->isChecked()) {
-            sql += u"\n AND C.YFBMBH=:YFBMBH"_sql;
-            params[u"YFBMBH"_s] = PharmacyDeptNo;
-        }
+        if (!CheBSFQY->isChecked())
+            AddThisPharmacy(sql, params);
         sql += u"\n AND C.CFZT00 = '1'"_sql;
         sql += u"\n AND C.GHH000 is not null"_sql;
         sql += u"\n AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 AND BRID00=C.BRID00 AND CFZT00='0')"_sql;
@@ -1294,7 +984,7 @@ void TfrmYF_MZCFFY::QueryPrescriptionsByChargeDate(const QString& from, const QS
     sql += u"\n AND C.CFXZ00='0'"_sql;
     sql += u"\n AND C.SFKSLY='N'"_sql;
     sql += u"\n ORDER BY C.SRRQ00||C.SRSJ00 DESC "_sql;
-    OpenWith(QueryMZCF, sql, params);
+    OpenListQuery(QueryMZCF, sql, params);
     DispensedSomething = false;
     if (QueryMZCF->IsEmpty()) {
         ShowMsg(u"无可发药的处方！"_s);
@@ -1331,7 +1021,7 @@ bool TfrmYF_MZCFFY::CheckQueuedPrescriptions(
         params[u"YFBMBH"_s] = PharmacyDeptNo;
     }
     sql += u" ORDER BY B.SRRQ00||B.SRSJ00 DESC "_sql;
-    OpenWith(QueryShare, sql, params);
+    OpenListQuery(QueryShare, sql, params);
     if (QueryShare->IsEmpty())
         return true;
     QString text;
@@ -1445,7 +1135,7 @@ void TfrmYF_MZCFFY::tmrUpdateTimer()
 
 void TfrmYF_MZCFFY::RefreshDispensingQueue()
 {
-    QVariantMap params {{u"KSRQ"_s, DateText(StartDate_KF)}, {u"JSRQ"_s, DateText(EndDate_KF)}};
+    QVariantMap params {{u"KSRQ"_s, DayText(StartDate_KF)}, {u"JSRQ"_s, DayText(EndDate_KF)}};
     Sql sql = u" select * from VW_YF_MZCFFY c where 1=1 "_sql;
     if (!AppendListClauses(sql, params, CheBYFY->isChecked(), u"C.BRID00"_sql)) {
         if (!chk_SXCF->isChecked()) {
@@ -1461,7 +1151,7 @@ void TfrmYF_MZCFFY::RefreshDispensingQueue()
     queueLoading_ = true;
     {
         const auto done = qScopeGuard([this] { queueLoading_ = false; });
-        OpenWith(qryDFCFDL, sql, params);
+        OpenListQuery(qryDFCFDL, sql, params);
     }
     if (qryDFCFDL->IsEmpty())
         ClearPatientDisplay();
@@ -1489,43 +1179,16 @@ void TfrmYF_MZCFFY::ShowPendingPharmacyLamps()
 {
     if (CurrentPatientId.trimmed().isEmpty())
         return;
-    const bool chargeWindow = ChargeWindowApplies();
-    QVariantMap params {{u"BRID00"_s, CurrentPatientId}};
-    AddPendingParams(params, chargeWindow);
-    const Sql pending = PendingCondition(chargeWindow, u":BRID00"_sql) + u" AND nvl(C.SFKSLY,'N')='N'"_sql;
-
+    const TWaitingPrescriptions waiting(CurrentPatientId, u" AND nvl(C.SFKSLY,'N')='N'"_sql);
     if (GetSysParam(u"YF_WFYCFTSXS"_s, u"0"_s) != u"1"_s) {
-        auto names = OpenNewQuery(
-            u"Select distinct Trim((select B.BMMC00 FROM BM_BMBM00 B WHERE B.BMBH00=C.YFBMBH))||decode(C.CFDGS0,'0','【麻精处方】','') WLYBM0 "
-            u" from YF_MZCF00 C"
-            u" Where C.BRID00=:BRID00"_sql
-                + pending + u" order by 1"_sql,
-            params);
-        QString text;
-        if (names->RecordCount() == 1) {
-            text = names->FieldByName(u"WLYBM0"_s).AsString();
-        } else {
-            for (names->First(); !names->Eof(); names->Next())
-                text += u"\r"_s + names->FieldByName(u"WLYBM0"_s).AsString() + u" "_s;
-        }
-        if (!text.trimmed().isEmpty() && !CollectReminderShown) {
-            ShowMsg(u"该病人在:"_s + text + u"\r"_s + u"还有处方未领，请提醒病人及时领药."_s);
-            CollectReminderShown = true;
-        }
+        waiting.Remind(CollectReminderShown);
         return;
     }
-
     const auto pharmacies = PharmacyList();
     for (int i = 0; i < pharmacies.size() && i < Lamps.size(); ++i) {
-        QVariantMap lampParams = params;
-        lampParams[u"YFBMBH"_s] = pharmacies[i].first;
-        const QString exists = QueryFirstValue(u"Select 1 EXIST0 "
-                                               u" from YF_MZCF00 C"
-                                               u" where C.BRID00=:BRID00"_sql
-                + pending + u" AND C.YFBMBH=:YFBMBH"_sql,
-            lampParams);
+        const bool waits = waiting.WaitsIn(pharmacies[i].first);
         Lamps[i]->SetTrueColor(clYellow);
-        Lamps[i]->SetValue(exists == u"1"_s);
+        Lamps[i]->SetValue(waits);
     }
 }
 
@@ -1575,17 +1238,7 @@ void TfrmYF_MZCFFY::ckWJZClick()
     plWJZ->setVisible(ckWJZ->isChecked());
     if (!ckWJZ->isChecked() || CurrentPatientId.trimmed().isEmpty())
         return;
-    const TPendingCharges charges = PendingCharges(CurrentPatientId);
-    const double rx = charges.prescriptions;
-    const double items = charges.items;
-    const QString cash = charges.cash;
-    edCFJE00->setText(QString::number(rx, 'f', 2));
-    edYJDJE0->setText(QString::number(items, 'f', 2));
-    edXJYE00->setText(cash.isEmpty() ? u"0"_s : QString::number(SafeStrToFloat(cash), 'f', 2));
-    double difference = rx + items;
-    if (!edXJYE00->text().isEmpty())
-        difference -= SafeStrToFloat(edXJYE00->text());
-    E_CY->setText(difference < 0 ? u"0.00"_s : QString::number(difference, 'f', 2));
+    ShowPendingChargesIn({ckWJZ, plWJZ, edCFJE00, edYJDJE0, E_CY, edXJYE00}, CurrentPatientId);
 }
 
 // ---- Colours ----
@@ -1605,37 +1258,13 @@ void TfrmYF_MZCFFY::MZCFCellColors(int record, TGridColumn* column, QColor& back
         const int index = q->FieldIndex(name);
         return index < 0 ? QString() : q->AsStringAt(record, index);
     };
-    if (OralSlipPrintStyle == u"3"_s && field(u"SRRQ00"_s) != ServerDateOnShow)
-        background = ColorFromWin(StripeOddColor);
-    if (field(u"CFZT00"_s) == u"2"_s)
-        background = ColorFromWin(clSilver);
-    if (passColours_ && column && column->FieldName() == u"BRBLH0"_s && PassStart(u"0"_s) != 0) {
-        static const QHash<QString, QColor> levels {{u"1"_s, Qt::blue}, {u"2"_s, Qt::yellow}, {u"3"_s, Qt::red},
-            {u"4"_s, Qt::black}, {u"5"_s, QColor(243, 215, 12)}};
-        background = levels.value(field(u"TSYS00"_s), Qt::white);
-    }
-    if (narcoticColours_) {
-        const QString cls = field(u"CFDGS0"_s);
-        if (cls == u"0"_s)
-            background = Qt::magenta;
-        else if (cls == u"2"_s || cls == u"3"_s)
-            background = Qt::cyan;
-        else if (cls == u"4"_s)
-            background = QApplication::palette().color(QPalette::ToolTipBase);
-    }
+    ApplyRowColours(field, column, {ServerDateOnShow, passColours_, narcoticColours_}, background);
     text = Qt::black;
 }
 
 void TfrmYF_MZCFFY::CFMXCellColors(int record, TGridColumn* column, QColor& background, QColor& text)
 {
-    quint32 color = 0xFFFFFF;
-    GetGridEhStripeColor(dbgCFMX, color);
-    background = ColorFromWin(color);
-    const int insured = QueryCFMX->FieldIndex(u"YBLB00"_s);
-    if (insured >= 0 && QueryCFMX->AsStringAt(record, insured) != u"7"_s)
-        text = Qt::darkGreen;
-    if (QueryMZCF->Active() && !QueryMZCF->IsEmpty() && QueryMZCF->FieldByName(u"CFZT00"_s).AsString() == u"2"_s)
-        background = ColorFromWin(clSilver);
+    LineCellColours(dbgCFMX, QueryCFMX, QueryMZCF, record, background, text);
     if (column && column->FieldName().compare(u"SFGW00"_s, Qt::CaseInsensitive) == 0) {
         const int level = QueryCFMX->FieldIndex(u"SFGW00"_s);
         if (level >= 0 && QueryCFMX->AsStringAt(record, level) == u"高危"_s)

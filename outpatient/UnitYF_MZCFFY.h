@@ -280,6 +280,4 @@ private:
     void UntickHeldPrescriptions();
     // The queue mode of CxCbox_PHYX: 0 none, 1 normal, 2 priority; -1 while the combo is hidden.
     int QueueMode() const;
-    // F3 and F5 follow their buttons: only while shown and enabled.
-    bool RunKeyAllowed(QWidget* button) const;
 };

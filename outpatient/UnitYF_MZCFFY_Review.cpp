@@ -102,11 +102,8 @@ void TfrmYF_MZCFFY::btnFYSHClick()
 
 void TfrmYF_MZCFFY::N1Click()
 {
-    const QString list = ReviewPrescriptionList();
-    if (list.isEmpty())
-        return;
-    ScreenPrescriptions(SplitPrescriptionList(list), [this](const QString&, int) { dbgMZCF->viewport()->update(); });
-    ReloadAfterReview();
+    if (ScreenChosenPrescriptions(ReviewPrescriptionList(), dbgMZCF))
+        ReloadAfterReview();
 }
 
 void TfrmYF_MZCFFY::N2Click()

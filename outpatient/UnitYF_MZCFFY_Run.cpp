@@ -58,11 +58,6 @@ QString TextOf(Query& q, const QString& field)
 
 } // namespace
 
-bool TfrmYF_MZCFFY::RunKeyAllowed(QWidget* button) const
-{
-    return button && button->isVisibleTo(const_cast<TfrmYF_MZCFFY*>(this)) && button->isEnabled();
-}
-
 void TfrmYF_MZCFFY::TBtnAddClick()
 {
     DispensePrescriptions(false);
@@ -125,11 +120,8 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
     const auto clearMode = qScopeGuard([this] { DispenseAllMode = false; });
 
     // ---- Checks: the first that fails ends the run with nothing written ----
-    if (IEdt_pfr->text().trimmed().isEmpty()) {
-        ShowWarning(u"请选择一个配药人！"_s);
-        IEdt_pfr->setFocus();
+    if (!PreparerChosen(IEdt_pfr))
         return;
-    }
     const bool preReviewOn = PreReviewSystemOn();
     const bool perPrescription = preReviewOn && GetDictValueList(u"是否合理用药"_s) == u"1"_s;
     if (preReviewOn && !perPrescription) {
@@ -151,17 +143,9 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
             ShowWarning(u"发药病人必须先读卡后,才能进行发药！"_s);
             return;
         }
-        if (CardWasRead && GetSysParam(u"YF_SFPDICK"_s, u"Y"_s) == u"Y"_s) {
-            QString cardNo, patientId, faceNo;
-            int staffNo = 0;
-            if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, QString()))
-                return;
-            CurrentPatientId = patientId;
-            if (patientId.trimmed() != TextOf(*QueryMZCF, u"BRID00"_s).trimmed()) {
-                ShowWarning(u"发药病人与卡病人不一致,请重新读卡!"_s);
-                return;
-            }
-        }
+        if (CardWasRead && GetSysParam(u"YF_SFPDICK"_s, u"Y"_s) == u"Y"_s
+            && !CardPatientMatches(TextOf(*QueryMZCF, u"BRID00"_s), &CurrentPatientId))
+            return;
     }
     if (GetSysParam(u"YF_YWKFYJDSFYXFY"_s, u"Y"_s) == u"N"_s
         && UnpaidServiceItemsTotal(TextOf(*QueryMZCF, u"BRID00"_s)) > 0) {
@@ -236,32 +220,12 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
         auto rx = OpenNewQuery(u"SELECT CFZT00,GHH000,GHID00,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,"
                                "SRRQ00,PYLBBH,DJFSMC FROM VW_YF_MZCFFY WHERE CFLSH0=:CFLSH0"_sql,
             {{u"CFLSH0"_s, no}});
-        const QString state = TextOf(*rx, u"CFZT00"_s);
         const QString registration = TextOf(*rx, u"GHID00"_s);
         if (!registration.isEmpty() && !registrations.contains(registration))
             registrations << registration;
-        if ((state == u"0"_s || state == u"4"_s) && AccountSource == 0) {
-            ShowWarning(u"非读卡发药,请先到收费处记账"_s);
+        if (!PrescriptionMayBeDispensed(
+                *rx, no, GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s), AccountSource != 0, dbgMZCF))
             return;
-        }
-        const QString siteCode = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
-        if ((siteCode == u"23"_s || GetSysParam(u"YF_CFFYSFTSFJRCF"_s, u"N"_s) == u"Y"_s)
-            && TextOf(*rx, u"SRRQ00"_s).trimmed() < DateToYYYYMMDDText(QDateTime::currentDateTime())
-            && !ConfirmYesNo(u"该处方不是今天处方,是否发药并打印?"_s, 3))
-            return;
-        if (siteCode == u"17"_s && state == u"1"_s && TextOf(*rx, u"BZ0000"_s).toInt() > 0) {
-            ShowWarning(u"该处方已过期无法发药!"_s);
-            return;
-        }
-        if (state == u"2"_s) {
-            ShowWarning(u"已发药处方无法再发药!"_s);
-            return;
-        }
-        if (TextOf(*rx, u"SHBZ00"_s) != u"Y"_s && GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s) == u"Y"_s) {
-            ShowWarning(u"处方"_s + no + u"未审核不允许发药,请先审核！"_s);
-            dbgMZCF->setFocus();
-            return;
-        }
         if (GetSysParam(u"YF_MZCFFYSFHLYY"_s) == u"1"_s) {
             const QString url = GetSysParam(u"YS_JCPTURL"_s);
             if (url.isEmpty()) {
@@ -283,20 +247,14 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
     }
 
     // Dispenser, confirmation, and the checker typed in the window: still before anything is written.
-    int dispenser = CurOperatorNo;
-    if (GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s) == u"Y"_s) {
-        QString name;
-        if (!VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), dispenser, name))
-            return;
-    }
+    int dispenser = 0;
+    if (!ConfirmDispenser(dispenser))
+        return;
     if (!numbers.isEmpty() && GetSysParam(u"YF_SFZJFY"_s, u"Y"_s) == u"N"_s && !ConfirmYesNo(u"是否发药?"_s, 3))
         return;
     const QString checkerMode = GetSysParam(u"YF_CFFYSFSH"_s, u"N"_s);
-    if (checkerMode == u"M"_s && IEdt_SHR->text().trimmed().isEmpty()) {
-        ShowMsg(u"复核人不能为空！"_s);
-        IEdt_SHR->setFocus();
+    if (!CheckerGiven(checkerMode, IEdt_SHR))
         return;
-    }
 
     // ---- Money: service fees of every registration of the run, then the prepaid card ----
     DispensedSomething = false;
@@ -304,27 +262,8 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
         total += UnpaidPharmacyServiceFee(registration);
         total += GetTcmSyndromeFeeAmount(registration);
     }
-    if (sumAmounts) {
-        const TPrepaidDecision decision = DecidePrepaidPayment(AvailableBalance, PrepaidCardBalance, total);
-        if (decision.kind == TPrepaidDecision::Short) {
-            ShowError(decision.message);
-            return;
-        }
-        if (decision.kind == TPrepaidDecision::Pay) {
-            PrepaidCardTrans.Reset();
-            const int result = PayByPrepaidCard(QString(), TextOf(*QueryMZCF, u"BRID00"_s).toDouble(), decision.amount,
-                QString(), PrepaidCardTrans.AnswerC, sizeof PrepaidCardTrans.AnswerC, PrepaidCardTrans.AnswerA,
-                sizeof PrepaidCardTrans.AnswerA, PrepaidCardTrans.AnswerB, sizeof PrepaidCardTrans.AnswerB);
-            if (result != 0) {
-                ShowErrorDetail(ShortTextToString(PrepaidCardTrans.AnswerB), ShortTextToString(PrepaidCardTrans.AnswerA));
-                ExecSQLNoCommit(u"Rollback"_sql);
-            } else {
-                ExecSQLNoCommit(u"Commit"_sql);
-                PrepaidCardBalance =
-                    SafeStrToFloat(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s));
-            }
-        }
-    }
+    if (sumAmounts && !SettlePrepaidPayment(AvailableBalance, PrepaidCardBalance, total, TextOf(*QueryMZCF, u"BRID00"_s)))
+        return;
     for (const QString& registration : registrations) {
         ChargePharmacyServiceFee(registration);
         ChargeTcmSyndromeFee(registration);
@@ -406,18 +345,13 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
         const QString queueText = QueryFirstValue(
             u"SELECT decode(ZT0000,'a','0',ZT0000) ZT0000 FROM YF_CFDL00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, no}});
         const int queueState = queueText.isEmpty() ? -1 : queueText.toInt();
-        if (queueState == 1 && AskYesNo(u"该处方是已打印的状态,允许继续发药?"_s, 3) != MsgResult::Yes) {
-            stopped = true;
-            break;
-        }
-        if (queueState == 2 && AskYesNo(u"该处方是已配药的状态,允许继续发药?"_s, 3) != MsgResult::Yes) {
+        if (!ContinueDespiteQueueState(QString::number(queueState))) {
             stopped = true;
             break;
         }
         DispensedSomething = false;
         const QString conversion = AskPatientConversion();
-        const QString preparer =
-            IEdt_pfr->ResultValues.size() > 1 ? IEdt_pfr->ResultValues[1] : QString::number(CurOperatorNo);
+        const QString preparer = PreparerNo(IEdt_pfr);
         if (btnScan->isVisibleTo(this) && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s
             && !TheCAManager()->CheckSignerLoggedIn(preparer)) {
             stopped = true;
@@ -447,15 +381,7 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
                     break;
                 }
             }
-            SP_YF_MZCFCL.ClearParams();
-            SP_YF_MZCFCL.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
-            SP_YF_MZCFCL.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
-            SP_YF_MZCFCL.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-            SP_YF_MZCFCL.ParamByName(u"P_CZYBH0"_s).SetAsInteger(run.dispenser);
-            SP_YF_MZCFCL.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
-            SP_YF_MZCFCL.ParamByName(u"P_SFHY00"_s).SetAsString(conversion);
-            SP_YF_MZCFCL.ParamByName(u"P_Ppfr00"_s).SetAsString(preparer);
-            SP_YF_MZCFCL.ExecProc();
+            RunDispensingProcedure(SP_YF_MZCFCL, no, run.dispenser, conversion, preparer);
             DispensedSomething = true;
             anyDispensed = true;
             // Kept whatever the later steps of this prescription do: it is signed and announced next.
@@ -521,11 +447,8 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
                                 PrintBgjLabelReport(PrintMode, no);
                         }
                     }
-                    if (PrintMode == u"P"_s) {
-                        ExecSQLNoCommit(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
-                            {{u"CFLSH0"_s, no}});
-                        ExecSQLNoCommit(u"commit"_sql);
-                    }
+                    if (PrintMode == u"P"_s)
+                        CountPrescriptionPrint(no);
                 } else if (herbalPharmacy && labelPrints && !queuedBefore && (queueOn || labelsBy == u"M"_s)) {
                     PrintBgjLabelReport(PrintMode, no);
                 }
@@ -546,15 +469,8 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
             }
         } catch (const SilentAbort&) {
             DLLDM->DBHis->Rollback();
-        } catch (const DbError& e) {
-            if (IsConnectionLost(e))
-                throw;
-            DLLDM->DBHis->Rollback();
-            ShowErrorDetail(e.Message(), e.Message());
-        } catch (const std::exception& e) {
-            DLLDM->DBHis->Rollback();
-            const QString message = QString::fromUtf8(e.what());
-            ShowErrorDetail(message, message);
+        } catch (const std::exception&) {
+            RollBackFailedStep();
         }
         ExamReminderShown = false;
 
@@ -623,11 +539,8 @@ void TfrmYF_MZCFFY::TBtnPrintClick()
                 {{u"PFR000"_s, CurOperatorNo}, {u"CFLSH0"_s, no}});
             ExecSQLNoCommit(u"commit"_sql);
             PrintOutpatientPrescriptionReport(PrintMode, no, u" "_s, u" "_s, u" "_s, u" "_s);
-            if (PrintMode == u"P"_s) {
-                ExecSQLNoCommit(u" update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
-                    {{u"CFLSH0"_s, no}});
-                ExecSQLNoCommit(u"commit"_sql);
-            }
+            if (PrintMode == u"P"_s)
+                CountPrescriptionPrint(no);
         }
     };
     once();
@@ -652,11 +565,8 @@ void TfrmYF_MZCFFY::PrintTickedPrescriptions(const QString& Mode)
     for (const QString& no : SplitPrescriptionList(ticked)) {
         PrintOutpatientPrescriptionReport(Mode, no, u" "_s, u" "_s, u" "_s, u" "_s);
         // A preview or a design is no print.
-        if (Mode == u"P"_s && PrintMode == u"P"_s) {
-            ExecSQLNoCommit(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
-                {{u"CFLSH0"_s, no}});
-            ExecSQLNoCommit(u"commit"_sql);
-        }
+        if (Mode == u"P"_s && PrintMode == u"P"_s)
+            CountPrescriptionPrint(no);
     }
     if (IsDigitsOnly(current))
         QueryMZCF->Locate(u"CFLSH0"_s, {current});

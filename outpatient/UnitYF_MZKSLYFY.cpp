@@ -17,25 +17,22 @@
 #include "uKVBPTJKManager.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientLists.h"
-#include "uPassClient.h"
 #include "uPrescriptionReview.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,54 +45,10 @@ const QString Yes = u"Y"_s;
 constexpr quint32 clSilver = 0xC0C0C0;
 constexpr quint32 clYellow = 0x00FFFF;
 
-QToolButton* NewButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 template <class T> T* Named(T* widget, const QString& name)
 {
     widget->setObjectName(name);
     return widget;
-}
-
-QDateEdit* NewDateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = Named(new QDateEdit(QDate::currentDate(), parent), name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-QLineEdit* NewReadOnlyEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = Named(new QLineEdit(parent), name);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-QString DateText(const QDateEdit* edit)
-{
-    return edit->date().toString(u"yyyyMMdd"_s);
-}
-
-void OpenWith(Query* query, const Sql& sql, const QVariantMap& params)
-{
-    query->Close();
-    query->SetDatabase(HisDatabase());
-    query->SetSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query->ParamByName(it.key()).SetValue(it.value());
-    query->Open();
-}
-
-bool ListHolds(const QString& list, const QString& item)
-{
-    return QString(u","_s + list + u","_s).contains(QString(u","_s + item + u","_s));
 }
 
 // The columns of a prescription row after its check mark; the refresh counts no doses of western and
@@ -140,28 +93,6 @@ Sql ReviewClause()
 
 } // namespace
 
-// Forwards the events of the prescription grid and the day edit to the form.
-class TMZKSLYFYEventFilter : public QObject
-{
-public:
-    explicit TMZKSLYFYEventFilter(TfrmYF_MZKSLYFY* form)
-        : QObject(form)
-        , form_(form)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        bool handled = false;
-        RunGuarded([&] { handled = form_->GridEventsMessage(watched, event); });
-        return handled;
-    }
-
-private:
-    TfrmYF_MZKSLYFY* form_;
-};
-
 static const bool registeredMZKSLYFY = RegisterForm<TfrmYF_MZKSLYFY>();
 
 TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
@@ -172,32 +103,25 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
 
     // ---- Toolbar ----
     ToolBar1 = Named(new QFrame(this), u"ToolBar1"_s);
-    TBtnReadCard = NewButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
-    btnelectricCard = NewButton(ToolBar1, u"btnelectricCard"_s, u"电子健康卡"_s);
-    TBtRefresh = NewButton(ToolBar1, u"TBtRefresh"_s, u"查询(&R)"_s);
+    TBtnReadCard = NewToolButtonNamed(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
+    btnelectricCard = NewToolButtonNamed(ToolBar1, u"btnelectricCard"_s, u"电子健康卡"_s);
+    TBtRefresh = NewToolButtonNamed(ToolBar1, u"TBtRefresh"_s, u"查询(&R)"_s);
     TBtRefresh->hide();
-    btnFilter = NewButton(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
+    btnFilter = NewToolButtonNamed(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
     pm1 = Named(new QMenu(this), u"pm1"_s);
     Z1 = Named(pm1->addAction(u"还原(&Z)"_s), u"Z1"_s);
     NSelectColumn = Named(pm1->addAction(u"选项"_s), u"NSelectColumn"_s);
     btnFilter->setMenu(pm1);
     btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    TBtnAdd = NewButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
-    TbtnAllFY = NewButton(ToolBar1, u"TbtnAllFY"_s, u"全部发药(F5)"_s);
-    TbtnAllFY->hide();
-    BtnBack = NewButton(ToolBar1, u"BtnBack"_s, u"疑退(&B)"_s);
-    BtnBack->setToolTip(u"错误退回|在状态栏选择退回原因"_s);
-    BtnBack->hide();
-    TBtnPrint = NewButton(ToolBar1, u"TBtnPrint"_s, u"补打(&P)"_s);
-    TBtnPrint->setEnabled(false);
-    btnDY = NewButton(ToolBar1, u"btnDY"_s, u"打印"_s);
+    BuildRunButtons(ToolBar1, TBtnAdd, TbtnAllFY, BtnBack, TBtnPrint);
+    btnDY = NewToolButtonNamed(ToolBar1, u"btnDY"_s, u"打印"_s);
     btnDY->hide();
-    btnFYSH = NewButton(ToolBar1, u"btnFYSH"_s, u"审核(&S)"_s);
+    btnFYSH = NewToolButtonNamed(ToolBar1, u"btnFYSH"_s, u"审核(&S)"_s);
     PopupMenu1 = Named(new QMenu(this), u"PopupMenu1"_s);
     N1 = Named(PopupMenu1->addAction(u"用药审查"_s), u"N1"_s);
     N2 = Named(PopupMenu1->addAction(u"用药审核"_s), u"N2"_s);
     N3 = Named(PopupMenu1->addAction(u"处方退回"_s), u"N3"_s);
-    TBtnExit = NewButton(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
+    TBtnExit = NewToolButtonNamed(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
     auto* toolLayout = new QHBoxLayout(ToolBar1);
     toolLayout->setContentsMargins(2, 2, 2, 2);
     for (QToolButton* b : {TBtnReadCard, btnelectricCard, TBtRefresh, btnFilter, TBtnAdd, TbtnAllFY, BtnBack,
@@ -207,20 +131,10 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
 
     // ---- Information panel ----
     PanelFYXX = Named(new QFrame(this), u"PanelFYXX"_s);
-    auto* lampRow = new QHBoxLayout;
-    for (int i = 0; i < 18; ++i) {
-        AL[i] = new TALed(PanelFYXX, u"AL"_s + QString::number(i + 1));
-        AL[i]->SetFalseColor(clSilver);
-        AL[i]->SetTrueColor(clYellow);
-        AL[i]->setFixedSize(16, 16);
-        LB[i] = Named(new QLabel(PanelFYXX), u"LB"_s + QString::number(i + 1));
-        lampRow->addWidget(AL[i]);
-        lampRow->addWidget(LB[i]);
-    }
-    lampRow->addStretch(1);
+    QHBoxLayout* lampRow = BuildLampRow(PanelFYXX, AL, LB);
     edt_GHH = Named(new QLineEdit(PanelFYXX), u"edt_GHH"_s);
-    EdtBRXX = NewReadOnlyEdit(PanelFYXX, u"EdtBRXX"_s);
-    EdtGMS = NewReadOnlyEdit(PanelFYXX, u"EdtGMS"_s);
+    EdtBRXX = NewReadOnlyLine(PanelFYXX, u"EdtBRXX"_s);
+    EdtGMS = NewReadOnlyLine(PanelFYXX, u"EdtGMS"_s);
     PanelGHH = Named(new QLabel(PanelFYXX), u"PanelGHH"_s);
     Lbl_pfr = Named(new QLabel(u"配药人"_s, PanelFYXX), u"Lbl_pfr"_s);
     IEdt_pfr = new TInputEditBDE(PanelFYXX, u"IEdt_pfr"_s);
@@ -238,8 +152,8 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
         edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
     }
     LabelCFRQ = Named(new QLabel(u"记账日期"_s, PanelFYXX), u"LabelCFRQ"_s);
-    StartDate_KF = NewDateEdit(PanelFYXX, u"StartDate_KF"_s);
-    EndDate_KF = NewDateEdit(PanelFYXX, u"EndDate_KF"_s);
+    StartDate_KF = NewDayEdit(PanelFYXX, u"StartDate_KF"_s);
+    EndDate_KF = NewDayEdit(PanelFYXX, u"EndDate_KF"_s);
     CheBYFY = Named(new QCheckBox(u"已发药"_s, PanelFYXX), u"CheBYFY"_s);
     CheBSFQY = Named(new QCheckBox(u"是否抢药"_s, PanelFYXX), u"CheBSFQY"_s);
     CheBSFQY->hide();
@@ -295,20 +209,13 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     SProcYWZX.SetStoredProcName(u"SP_YJ_YWZX00"_s);
 
     // ---- Grids ----
-    dbgMZCF = new TDBGridEh(this, u"dbgMZCF"_s);
-    dbgMZCF->setToolTip(u"紫色为以前处方"_s);
-    dbgMZCF->SetMultiSelect(true);
-    dbgMZCF->SetDataSet(QueryMZCF);
-    dbgMZCF->AddColumn(u"dbgMZCFNX"_s, u"NX"_s, u"选"_s, 30)->SetCheckBox(u"Y"_s, u"N"_s);
-    const QList<std::tuple<QString, QString, int>> rxColumns {{u"BRBLH0"_s, u"病历号"_s, 90},
+    dbgMZCF = NewPrescriptionGrid(this, QueryMZCF, u"选"_s, {{u"BRBLH0"_s, u"病历号"_s, 90},
         {u"CFLSH0"_s, u"处方号"_s, 100}, {u"BRXM00"_s, u"病人姓名"_s, 70}, {u"GHH000"_s, u"挂号号"_s, 100},
         {u"YSXM00"_s, u"医生"_s, 60}, {u"PYLBBH"_s, u"类别"_s, 60}, {u"ZYTS00"_s, u"剂数"_s, 40},
         {u"ZYDJS0"_s, u"代煎数"_s, 50}, {u"SRRQ00"_s, u"处方日期"_s, 80}, {u"SHQK00"_s, u"审核标志"_s, 60},
         {u"JZRQ00"_s, u"记账日期"_s, 80}, {u"CFZJE0"_s, u"金额"_s, 70}, {u"CFZT00"_s, u"状态"_s, 60},
         {u"LRY000"_s, u"录入员"_s, 60}, {u"ZZDMC0"_s, u"诊断"_s, 150}, {u"FYRQ00"_s, u"发药日期"_s, 80},
-        {u"FYSJ00"_s, u"发药时间"_s, 60}, {u"PSJG00"_s, u"皮试结果"_s, 100}, {u"GHKS00"_s, u"开单科室"_s, 80}};
-    for (const auto& [field, caption, width] : rxColumns)
-        dbgMZCF->AddColumn(u"dbgMZCF"_s + field, field, caption, width);
+        {u"FYSJ00"_s, u"发药时间"_s, 60}, {u"PSJG00"_s, u"皮试结果"_s, 100}, {u"GHKS00"_s, u"开单科室"_s, 80}});
     dbgMZCF->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Text;
     dbgMZCF->ColumnByField(u"CFLSH0"_s)->FooterText = u"合  计"_s;
     dbgMZCF->ColumnByField(u"YSXM00"_s)->FooterKind = TFooterKind::Count;
@@ -321,26 +228,16 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
 
     DBGridEh1 = new TDBGridEh(this, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryCFMX);
-    const QList<std::tuple<QString, QString, int>> lineColumns {{u"THBZ00"_s, u"标志"_s, 50},
+    AddGridColumns(DBGridEh1, {{u"THBZ00"_s, u"标志"_s, 50},
         {u"YPMC00"_s, u"药品名称"_s, 160}, {u"YPGG00"_s, u"规格"_s, 90}, {u"CSL000"_s, u"次数量"_s, 50},
         {u"JLDW00"_s, u"单位"_s, 40}, {u"PCMC00"_s, u"频次"_s, 60}, {u"YYTS00"_s, u"天数"_s, 50},
         {u"YYFF00"_s, u"用法"_s, 100}, {u"YPZSL0"_s, u"数量"_s, 50}, {u"SJSL00"_s, u"实际数量"_s, 60},
         {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"C_YPJE"_s, u"金额"_s, 70},
-        {u"ZB0000"_s, u"组别"_s, 40}, {u"YBLB00"_s, u"医保"_s, 50}, {u"ZFBL00"_s, u"自付"_s, 40}};
-    for (const auto& [field, caption, width] : lineColumns)
-        DBGridEh1->AddColumn(u"DBGridEh1"_s + field, field, caption, width);
+        {u"ZB0000"_s, u"组别"_s, 40}, {u"YBLB00"_s, u"医保"_s, 50}, {u"ZFBL00"_s, u"自付"_s, 40}});
     SetUpLineFlagColumn(DBGridEh1);
-    DBGridEh1->ColumnByField(u"YPMC00"_s)->FooterKind = TFooterKind::Text;
-    DBGridEh1->ColumnByField(u"YPMC00"_s)->FooterText = u"合  计"_s;
-    DBGridEh1->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
+    SetUpLineFooters(DBGridEh1);
     DBGridEh1->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
-    TGridColumn* amount = DBGridEh1->ColumnByField(u"C_YPJE"_s);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
-    DBGridEh1->ColumnByField(u"YBLB00"_s)->PickList = {u"4 甲类"_s, u"5 乙类"_s, u"6 民族"_s, u"7 非医保"_s};
     DBGridEh1->ColumnByField(u"SJSL00"_s)->SetVisible(false);
-    DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetEditable(false);
     auto* splitter = Named(new QSplitter(Qt::Vertical, this), u"Splitter1"_s);
     splitter->addWidget(dbgMZCF);
@@ -348,28 +245,7 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
 
     // ---- Account panel ----
     Panel3 = Named(new QFrame(this), u"Panel3"_s);
-    ckWJZ = Named(new QCheckBox(u"待记账金额"_s, Panel3), u"ckWJZ"_s);
-    plWJZ = Named(new QFrame(Panel3), u"plWJZ"_s);
-    edCFJE00 = NewReadOnlyEdit(plWJZ, u"edCFJE00"_s);
-    edYJDJE0 = NewReadOnlyEdit(plWJZ, u"edYJDJE0"_s);
-    E_CY = NewReadOnlyEdit(plWJZ, u"E_CY"_s);
-    edXJYE00 = NewReadOnlyEdit(Panel3, u"edXJYE00"_s);
-    edXJYE00->hide();
-    auto* owedLayout = new QHBoxLayout(plWJZ);
-    owedLayout->setContentsMargins(0, 0, 0, 0);
-    owedLayout->addWidget(new QLabel(u"待记账处方"_s, plWJZ));
-    owedLayout->addWidget(edCFJE00);
-    owedLayout->addWidget(new QLabel(u"待记帐医技"_s, plWJZ));
-    owedLayout->addWidget(edYJDJE0);
-    owedLayout->addWidget(new QLabel(u"差额:"_s, plWJZ));
-    owedLayout->addWidget(E_CY);
-    plWJZ->hide();
-    auto* accountLayout = new QHBoxLayout(Panel3);
-    accountLayout->setContentsMargins(2, 0, 2, 0);
-    accountLayout->addWidget(ckWJZ);
-    accountLayout->addWidget(plWJZ);
-    accountLayout->addWidget(edXJYE00);
-    accountLayout->addStretch(1);
+    BuildPendingChargesPanel(Panel3, {ckWJZ, plWJZ, edCFJE00, edYJDJE0, E_CY, edXJYE00});
 
     auto* layout = new QVBoxLayout(pnlBaseFormContainer ? static_cast<QWidget*>(pnlBaseFormContainer) : this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -378,7 +254,9 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     layout->addWidget(splitter, 1);
     layout->addWidget(Panel3);
 
-    gridEvents_ = new TMZKSLYFYEventFilter(this);
+    // The events of the prescription grid and the day edit.
+    gridEvents_ = new TEventForwarder(
+        this, [this](QObject* watched, QEvent* event) { return GridEventsMessage(watched, event); });
     for (QObject* watched : std::initializer_list<QObject*> {dbgMZCF, dbgMZCF->viewport(), DBGridEh1, edt_cfts})
         watched->installEventFilter(gridEvents_);
 
@@ -435,19 +313,7 @@ void TfrmYF_MZKSLYFY::FormCreate()
     TBaseDLLForm::FormCreate();
     for (StoredProc* proc : {&SP_YF_MZCFCL, &SProcYWZX})
         proc->SetDatabase(HisDatabase());
-    // Dates of the list as dates.
-    auto previous = dbgMZCF->OnGetContentStyle;
-    dbgMZCF->OnGetContentStyle = [this, previous](int record, int column, int role) -> QVariant {
-        if (role == Qt::DisplayRole) {
-            const TGridColumn* c = dbgMZCF->Column(column);
-            if (c && (c->FieldName() == u"SRRQ00"_s || c->FieldName() == u"JZRQ00"_s)) {
-                const int field = QueryMZCF->FieldIndex(c->FieldName());
-                const QString text = field < 0 ? QString() : QueryMZCF->AsStringAt(record, field);
-                return text.isEmpty() ? QString() : FormatDateText(text, u"0"_s);
-            }
-        }
-        return previous ? previous(record, column, role) : QVariant();
-    };
+    ShowListDatesAsDates(dbgMZCF, QueryMZCF);
 }
 
 void TfrmYF_MZKSLYFY::FormShow()
@@ -456,51 +322,23 @@ void TfrmYF_MZKSLYFY::FormShow()
     AvailableBalance = 0;
     PrepaidCardBalance = 0;
     PrepaidAskedPatientId.clear();
-    {
-        auto window = OpenNewQuery(u"SELECT SYSDATE - make_interval(days => cast(:DAYS as integer)) + interval '1 day' "
-                                   u"as NEXT_DAY,SYSDATE NOW_DAY FROM DUAL"_sql,
-            {{u"DAYS"_s, DayCount(GetSysParam(u"YF_MZCFBLTS"_s, u"1"_s), 1)}});
-        StartDate_KF->setDate(window->FieldByName(u"NEXT_DAY"_s).AsDateTime().date());
-        EndDate_KF->setDate(window->FieldByName(u"NOW_DAY"_s).AsDateTime().date());
-    }
+    const auto [from, to] = PrescriptionDateRange();
+    StartDate_KF->setDate(from);
+    EndDate_KF->setDate(to);
     TBtRefresh->show();
     CheBSFQY->setChecked(false);
     CheBSFQY->setEnabled(false);
     Panel3->setVisible(GetSysParam(u"YF_MZCFFYSFXSDJZJE"_s, u"N"_s) == Yes);
-    if (GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == Yes) {
-        DBGridEh1->ColumnByField(u"SJSL00"_s)->SetVisible(true);
-        DBGridEh1->ColumnByField(u"YPZSL0"_s)->SetVisible(false);
-    }
-    DBGridEh1->ColumnByField(u"CSL000"_s)
-        ->SetCaption(GetSysParam(u"YF_CFCJLXSFS"_s, u"0"_s) != u"1"_s ? u"次数量"_s : u"剂量"_s);
-
-    const QString review = GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s);
-    const bool reviewOn = review == Yes || review == u"M"_s;
-    const bool screeningOn = GetSysParam(u"YF_SFSYPASSXT"_s, u"N"_s) == Yes;
-    btnFYSH->setVisible(reviewOn || screeningOn);
-    dbgMZCF->ColumnByField(u"SHQK00"_s)->SetVisible(reviewOn);
-    N2->setVisible(reviewOn);
-    N3->setVisible(reviewOn);
-    N1->setVisible(screeningOn);
+    SetUpLineQuantityColumns(DBGridEh1);
+    ShowReviewCommands(btnFYSH, dbgMZCF->ColumnByField(u"SHQK00"_s), N1, N2, N3);
 
     const QString checker = GetSysParam(u"YF_CFFYSFSH"_s, u"N"_s);
     const bool checkerShown = checker != Yes && checker != u"N"_s;
     Lbl_SHR->setVisible(checkerShown);
     IEdt_SHR->setVisible(checkerShown);
 
-    const QString days = GetSysParam(u"YF_MZCFFYYJZCFBLTS"_s, u"0"_s);
-    if (days != u"0"_s) {
-        Panel_cfts->show();
-        Panel_cfts->setFixedWidth(115);
-        chk_cfts->setChecked(true);
-        edt_cfts->setText(days);
-    } else {
-        Panel_cfts->hide();
-    }
-    if (GetSysParam(u"YF_YFCFFYSFMRPYR"_s, u"N"_s) == Yes) {
-        IEdt_pfr->setText(CurOperatorName);
-        IEdt_pfr->ResultValues = {CurOperatorName, QString::number(CurOperatorNo)};
-    }
+    SetUpDaysPanel(Panel_cfts, chk_cfts, edt_cfts);
+    SetDefaultPreparer(IEdt_pfr);
 
     Lamps.clear();
     LampLabels.clear();
@@ -544,11 +382,8 @@ bool TfrmYF_MZKSLYFY::event(QEvent* e)
 void TfrmYF_MZKSLYFY::FormResize()
 {
     TBaseDLLForm::FormResize();
-    const QScreen* screen = this->screen();
-    if (screen && screen->geometry().width() <= 800) {
-        dbgMZCF->setMinimumHeight(120);
+    if (FitListToSmallScreen(this, dbgMZCF))
         return;
-    }
     dbgMZCF->setMinimumHeight(qMax(40, (dbgMZCF->height() + DBGridEh1->height()) / 2 - 20));
 }
 
@@ -559,69 +394,22 @@ void TfrmYF_MZKSLYFY::FormClose(TCloseAction& action)
     QueryCFMX->Close();
 }
 
-bool TfrmYF_MZKSLYFY::RunKeyAllowed(QWidget* button) const
-{
-    return button && button->isVisibleTo(const_cast<TfrmYF_MZKSLYFY*>(this)) && button->isEnabled();
-}
-
 void TfrmYF_MZKSLYFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TBaseDLLForm::FormKeyDown(key, shift);
-    if (shift & Qt::AltModifier) {
-        if (key == Qt::Key_2) {
-            dbgMZCF->setFocus();
-            key = 0;
-        } else if (key == Qt::Key_3) {
-            DBGridEh1->setFocus();
-            key = 0;
-        }
-        return;
-    }
-    if (key == Qt::Key_F2) {
-        key = 0;
-        TBtnReadCardClick();
-    } else if (key == Qt::Key_F3) {
-        key = 0;
-        if (RunKeyAllowed(TBtnAdd))
-            TBtnAddClick();
-    } else if (key == Qt::Key_F5) {
-        key = 0;
-        if (RunKeyAllowed(TbtnAllFY))
-            TbtnAllFYClick();
-    }
+    HandleDispensingKeys(this, key, shift,
+        {dbgMZCF, DBGridEh1, TBtnAdd, TbtnAllFY, [this] { TBtnReadCardClick(); }, [this] { TBtnAddClick(); },
+            [this] { TbtnAllFYClick(); }});
 }
 
 bool TfrmYF_MZKSLYFY::GridEventsMessage(QObject* watched, QEvent* event)
 {
-    if (watched == edt_cfts) {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        const bool allowed = (text.size() == 1 && text[0].isDigit()) || key->key() == Qt::Key_Backspace
-            || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape
-            || text.isEmpty();
-        return !allowed;
-    }
-    if ((watched == dbgMZCF || watched == DBGridEh1) && event->type() == QEvent::FocusIn)
-        LastFocusedGrid = watched == dbgMZCF ? 1 : 2;
-    if (forwardingKey_ || !dbgMZCF->hasFocus())
-        return false;
-    bool handled = false;
-    if (event->type() == QEvent::Wheel && watched == dbgMZCF->viewport()) {
-        handled = true;
-    } else if (event->type() == QEvent::KeyPress && watched == dbgMZCF) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-            forwardingKey_ = true;
-            const auto done = qScopeGuard([this] { forwardingKey_ = false; });
-            QCoreApplication::sendEvent(dbgMZCF, event);
-            handled = true;
-        }
-    }
-    if (handled)
+    bool scrolled = false;
+    const bool swallowed =
+        HandleListEvents(watched, event, {dbgMZCF, DBGridEh1, edt_cfts, LastFocusedGrid, forwardingKey_}, scrolled);
+    if (scrolled)
         SpecialDiseaseCheck();
-    return handled;
+    return swallowed;
 }
 
 // ---- Card and look-ups ----
@@ -782,7 +570,7 @@ void TfrmYF_MZKSLYFY::UEdtCFHEnter()
         AddPendingParams(params, chargeWindow);
     }
     sql += u" AND C.CFXZ00='0'"_sql + CommonTail(false) + ReviewClause();
-    OpenWith(QueryMZCF, sql, params);
+    OpenListQuery(QueryMZCF, sql, params);
     DispensedSomething = false;
     if (QueryMZCF->IsEmpty()) {
         ShowMsg(u"无可发药处方，请核对处方是否过期！"_s);
@@ -828,17 +616,15 @@ void TfrmYF_MZKSLYFY::QueryPatientList(const QString& patientId, const QString& 
     Sql sql;
     if (OralSlipPrintStyle != u"23"_s) {
         sql = CheckMark(!registrationNo.isEmpty()) + RowColumns(false, true) + u" WHERE C.BRID00=:BRID00"_sql;
-        params[u"KSRQ"_s] = DateText(StartDate_KF);
-        params[u"JSRQ"_s] = DateText(EndDate_KF);
+        params[u"KSRQ"_s] = DayText(StartDate_KF);
+        params[u"JSRQ"_s] = DayText(EndDate_KF);
         if (dispensed) {
             sql += u" And C.FYRQ00 between :KSRQ and :JSRQ "_sql + todayDispensed;
             params[u"YFBMBH"_s] = PharmacyDeptNo;
         } else {
             sql += u" And C.SRRQ00 between :KSRQ and :JSRQ "_sql;
-            if (!CheBSFQY->isChecked()) {
-                sql += u" AND C.YFBMBH=:YFBMBH"_sql;
-                params[u"YFBMBH"_s] = PharmacyDeptNo;
-            }
+            if (!CheBSFQY->isChecked())
+                AddThisPharmacy(sql, params);
             if (chk_SXCF->isChecked()) {
                 sql += PendingCondition(chargeWindow, u":BRID00"_sql);
                 AddPendingParams(params, chargeWindow);
@@ -859,14 +645,12 @@ void TfrmYF_MZKSLYFY::QueryPatientList(const QString& patientId, const QString& 
     } else {
         sql = CheckMark(true) + RowColumns(false, false) + u" WHERE C.BRID00=:BRID00 AND C.CFXZ00='0' "_sql;
         const QString grabbing = GetSysParam(u"YF_SFYXYFQY"_s, u"N"_s);
-        if (grabbing != Yes && !ListHolds(grabbing, QString::number(PharmacyDeptNo))) {
-            sql += u" AND C.YFBMBH=:YFBMBH"_sql;
-            params[u"YFBMBH"_s] = PharmacyDeptNo;
-        }
+        if (grabbing != Yes && !CommaListHolds(grabbing, QString::number(PharmacyDeptNo)))
+            AddThisPharmacy(sql, params);
         if (dispensed) {
             sql += u" And C.FYRQ00 between :KSRQ and :JSRQ "_sql + todayDispensed;
-            params[u"KSRQ"_s] = DateText(StartDate_KF);
-            params[u"JSRQ"_s] = DateText(EndDate_KF);
+            params[u"KSRQ"_s] = DayText(StartDate_KF);
+            params[u"JSRQ"_s] = DayText(EndDate_KF);
             params[u"YFBMBH"_s] = PharmacyDeptNo;
         } else if (!OperatorHoldsModuleRight(u"2ao"_s)) {
             if (chk_SXCF->isChecked()) {
@@ -892,7 +676,7 @@ void TfrmYF_MZKSLYFY::QueryPatientList(const QString& patientId, const QString& 
         }
     }
     sql += u" ORDER BY C.CFLSH0 DESC"_sql;
-    OpenWith(QueryMZCF, sql, params);
+    OpenListQuery(QueryMZCF, sql, params);
     DispensedSomething = false;
     dbgMZCF->setFocus();
     SpecialDiseaseCheck();
@@ -900,25 +684,8 @@ void TfrmYF_MZKSLYFY::QueryPatientList(const QString& patientId, const QString& 
 
 bool TfrmYF_MZKSLYFY::ShowPatientLine(const QString& patientId, const QString& registrationNo)
 {
-    QVariantMap params {{u"BRID00"_s, patientId}};
-    Sql sql = u"SELECT X.XM0000,X.XB0000,X.CSRQ00,X.FBMC00,"
-              u"B.BMMC00 AS GHKSMC,X.GHH000,X.GHY000,X.GHRQ00,"
-              u"(SELECT BRBLH0 FROM SF_BRXXB0 WHERE GHH000=X.GHH000 "
-              u" LIMIT 1) BRBLH0,X.YBSBK0 "
-              u" FROM VW_YF_MZBRZH X,BM_BMBM00 B"
-              u" WHERE X.BRID00=:BRID00"_sql;
-    if (!registrationNo.isEmpty()) {
-        sql += u" AND X.GHH000=:GHH000"_sql;
-        params[u"GHH000"_s] = registrationNo;
-    }
-    sql += u" AND    X.GHKS00=B.BMBH00 ORDER BY X.GHID00 DESC"_sql;
-    OpenWith(QueryBRZHXX, sql, params);
-
-    if (patientId != PrepaidAskedPatientId && !QueryBRZHXX->IsEmpty()
-        && QueryBRZHXX->FieldByName(u"YBSBK0"_s).AsString() == u"1"_s && GetSysParam(u"SF_SFQYMST"_s, u"N"_s) == Yes) {
-        PrepaidAskedPatientId = patientId;
-        PrepaidCardBalance = ::PrepaidCardBalance(SafeStrToFloat(patientId));
-    }
+    OpenPatientAccount(QueryBRZHXX, patientId, registrationNo);
+    AskPrepaidBalanceOnce(*QueryBRZHXX, patientId, PrepaidAskedPatientId, PrepaidCardBalance);
     if (QueryBRZHXX->IsEmpty()) {
         if (GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s) != u"N"_s)
             ClearInputs();
@@ -928,26 +695,9 @@ bool TfrmYF_MZKSLYFY::ShowPatientLine(const QString& patientId, const QString& r
     }
 
     AvailableBalance = GetAvailableBalance(patientId);
-    const QString cardOrCase = GetSysParam(u"YF_MZCFFYBRXXSFXSKH"_s, u"N"_s) == Yes
-        ? ReadCardNo
-        : QueryBRZHXX->FieldByName(u"BRBLH0"_s).AsString();
-    QString line = QueryBRZHXX->FieldByName(u"XM0000"_s).AsString() + u" "_s + cardOrCase + u" "_s
-        + QueryBRZHXX->FieldByName(u"XB0000"_s).AsString() + u" "_s
-        + GetAgeText(QueryBRZHXX->FieldByName(u"CSRQ00"_s).AsString());
-    if (LookupMode == TLookupMode::CardRead || LookupMode == TLookupMode::Swiped)
-        line += u" 可用余额:"_s + QString::asprintf("%1.2f", AvailableBalance + PrepaidCardBalance);
-    else
-        line += u" 余额:"_s + u"0"_s;
-    line += u" "_s + QueryBRZHXX->FieldByName(u"GHKSMC"_s).AsString() + u" "_s
-        + QueryBRZHXX->FieldByName(u"FBMC00"_s).AsString();
-    EdtBRXX->setText(line);
-
-    const QString count = QueryFirstValue(u"SELECT COUNT(1) GHCS00 FROM SF_BRXXB0"
-                                          u"\nWHERE BRID00=:BRID00 AND GHY000=:GHY000 AND GHRQ00=:GHRQ00"
-                                          u" AND THBZ00<>'0' "_sql,
-        {{u"BRID00"_s, patientId}, {u"GHY000"_s, QueryBRZHXX->FieldByName(u"GHY000"_s).AsString()},
-            {u"GHRQ00"_s, QueryBRZHXX->FieldByName(u"GHRQ00"_s).AsString()}});
-    PanelGHH->setText(u" 挂号次数:"_s + count);
+    EdtBRXX->setText(PatientLineText(*QueryBRZHXX, ReadCardNo, false,
+        LookupMode == TLookupMode::CardRead || LookupMode == TLookupMode::Swiped, AvailableBalance + PrepaidCardBalance));
+    PanelGHH->setText(RegistrationCountText(patientId, *QueryBRZHXX));
     return true;
 }
 
@@ -968,8 +718,7 @@ void TfrmYF_MZKSLYFY::ClearInputsAndLists()
 
 void TfrmYF_MZKSLYFY::OpenLines()
 {
-    QueryCFMX->SetUpdateObject(nullptr);
-    OpenWith(QueryCFMX,
+    OpenPrescriptionLinesOf(QueryMZCF, QueryCFMX, updCFMX,
         u"select X.CFID00,X.CFLSH0,X.YPMC00,X.YPGG00,X.LSDJ00,X.YPZSL0,X.CFDW00,X.CSL000,X.JLDW00,X.PCMC00,"
         u" X.YFSMMC,X.YPYFMC,X.ZJYFMC,X.XMYFMC,X.YYSJ00,X.ZQCD00,X.YYSJDW,X.ZB0000,X.YBLB00,X.ZFBL00,X.THBZ00,"
         u" TRIM(X.YFSMMC)||TRIM(X.YPYFMC)||TRIM(X.XMYFMC)"
@@ -978,29 +727,15 @@ void TfrmYF_MZKSLYFY::OpenLines()
         u" cast(null as numeric) C_YPJE"
         u" from YF_MZCFMX X"
         u" WHERE  CFLSH0=:CFLSH0  AND SFZBY0='N' AND CXBZ00='Z'"
-        u" order by ZB0000,CFID00"_sql,
-        {{u"CFLSH0"_s, QueryMZCF->Active() && !QueryMZCF->IsEmpty() ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString()
-                                                                    : QString()}});
-    // The line amount: quantity × price rounded as the workstation rounds prescription lines.
-    QueryCFMX->DisableControls();
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
-        QueryCFMX->Edit();
-        const Currency product = Currency::FromDouble(
-            QueryCFMX->FieldByName(u"YPZSL0"_s).AsFloat() * QueryCFMX->FieldByName(u"LSDJ00"_s).AsFloat());
-        QueryCFMX->FieldByName(u"C_YPJE"_s).SetAsFloat(RoundAmount(RxLineRoundMode, RxLineAmountDigits, product).ToDouble());
-        QueryCFMX->Post();
-    }
-    QueryCFMX->First();
-    QueryCFMX->EnableControls();
-    QueryCFMX->SetUpdateObject(&updCFMX);
+        u" order by ZB0000,CFID00"_sql);
     handledLineKey_.clear();
     LinesAfterScroll();
 }
 
 void TfrmYF_MZKSLYFY::TBtRefreshClick()
 {
-    QString from = DateText(StartDate_KF);
-    QString to = DateText(EndDate_KF);
+    QString from = DayText(StartDate_KF);
+    QString to = DayText(EndDate_KF);
     if (to < from)
         std::swap(from, to);
     const bool dispensed = CheBYFY->isChecked();
@@ -1012,16 +747,14 @@ void TfrmYF_MZKSLYFY::TBtRefreshClick()
         sql += u" AND C.CFZT00 = '2'  AND C.YFBMBH=:YFBMBH"_sql;
         params[u"YFBMBH"_s] = PharmacyDeptNo;
     } else {
-        if (!CheBSFQY->isChecked()) {
-            sql += u" AND C.YFBMBH=:YFBMBH"_sql;
-            params[u"YFBMBH"_s] = PharmacyDeptNo;
-        }
+        if (!CheBSFQY->isChecked())
+            AddThisPharmacy(sql, params);
         sql += u" AND C.CFZT00 = '1'  AND C.GHH000 is not null"
                u" AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 WHERE BRID00=C.BRID00 and GHH000=C.GHH000 "
                u"and BCCFH0=C.CFLSH0 AND CFZT00='0') "_sql;
     }
     sql += CommonTail(Chk_MZCF->isChecked()) + u" ORDER BY C.CFLSH0 DESC"_sql;
-    OpenWith(QueryMZCF, sql, params);
+    OpenListQuery(QueryMZCF, sql, params);
     DispensedSomething = false;
     if (QueryMZCF->IsEmpty()) {
         ShowMsg(u"无可发药的处方！"_s);
@@ -1039,12 +772,7 @@ void TfrmYF_MZKSLYFY::TBtRefreshClick()
 
 void TfrmYF_MZKSLYFY::RowChanged()
 {
-    const QString key = QueryMZCF->Active() && !QueryMZCF->IsEmpty() ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString()
-                                                                     : QString();
-    if (key == handledRowKey_)
-        return;
-    handledRowKey_ = key;
-    if (key.isEmpty())
+    if (!TakeNewRow(QueryMZCF, handledRowKey_))
         return;
     DS_MZCFDataChange();
     if (QueryMZCF->Active() && !QueryMZCF->IsEmpty()) {
@@ -1059,35 +787,16 @@ void TfrmYF_MZKSLYFY::DS_MZCFDataChange()
         return;
     inDataChange_ = true;
     const auto done = qScopeGuard([this] { inDataChange_ = false; });
-    const QString number = QueryMZCF->FieldByName(u"GHH000"_s).AsString().trimmed();
-    UEdtGHH->setText(number);
-    if (number.isEmpty())
-        return;
-    auto registration = OpenNewQuery(u"SELECT BRID00,FBBH00 FROM SF_BRXXB0 WHERE GHH000=:GHH000"_sql, {{u"GHH000"_s, number}});
-    if (registration->IsEmpty()) {
-        ShowMsg(u"该挂号号不存在！"_s);
+    const TRowRegistration found = FindRowRegistration(QueryMZCF, UEdtGHH, CurrentPatientId);
+    if (found == TRowRegistration::Unknown)
         ClearInputs();
-        return;
-    }
-    CurrentPatientId = registration->FieldByName(u"BRID00"_s).AsString();
-    ShowPatientLine(CurrentPatientId);
+    else if (found == TRowRegistration::Found)
+        ShowPatientLine(CurrentPatientId);
 }
 
 void TfrmYF_MZKSLYFY::QueryMZCFAfterScroll()
 {
-    const bool dispensed = QueryMZCF->FieldByName(u"CFZT00"_s).AsString() == u"2"_s;
-    TBtnAdd->setEnabled(!dispensed);
-    TBtnPrint->setEnabled(dispensed);
-    if (GetSysParam(u"YF_FYQSFNDYCF"_s, u"N"_s) == Yes && !dispensed) {
-        TBtnPrint->setEnabled(true);
-        TBtnPrint->setText(u"打印(&P)"_s);
-    }
-    if (OralSlipPrintStyle == u"3"_s) {
-        const QString dept = QueryMZCF->FieldByName(u"GHKSBM"_s).AsString();
-        // The emergency and paediatric departments of that site, as the outpatient window has them.
-        if (dept == u"61"_s || dept == u"82"_s)
-            PanelGHH->setText(u"急诊、儿科用药，请认真审核"_s);
-    }
+    ShowRowState(QueryMZCF, TBtnAdd, TBtnPrint, PanelGHH);
     const QString registration = QueryMZCF->FieldByName(u"GHH000"_s).AsString();
     EdtGMS->setText(AllergyLineText(registration));
     edt_GHH->setText(registration);
@@ -1110,14 +819,7 @@ void TfrmYF_MZKSLYFY::LinesAfterScroll()
 
 void TfrmYF_MZKSLYFY::SpecialDiseaseCheck()
 {
-    if (OralSlipPrintStyle != u"2"_s || !QueryMZCF->Active() || QueryMZCF->IsEmpty())
-        return;
-    const QString patient = QueryMZCF->FieldByName(u"BRID00"_s).AsString();
-    if (patient.isEmpty())
-        return;
-    if (QueryFirstValue(u"SELECT 1  EXIST0 FROM XT_YBTSBZ  WHERE BRID00=:BRID00 LIMIT 1"_sql, {{u"BRID00"_s, patient}})
-        == u"1"_s)
-        ShowMsg(u"特殊病种病人！"_s);
+    NoticeSpecialDiseasePatient(QueryMZCF);
 }
 
 // ---- Check boxes and account ----
@@ -1143,13 +845,7 @@ void TfrmYF_MZKSLYFY::ckWJZClick()
     plWJZ->setVisible(ckWJZ->isChecked());
     if (!ckWJZ->isChecked() || !QueryMZCF->Active() || QueryMZCF->IsEmpty() || CurrentPatientId.trimmed().isEmpty())
         return;
-    const TPendingCharges charges = PendingCharges(CurrentPatientId);
-    const double cash = SafeStrToFloat(charges.cash);
-    edCFJE00->setText(QString::number(charges.prescriptions, 'f', 2));
-    edYJDJE0->setText(QString::number(charges.items, 'f', 2));
-    edXJYE00->setText(charges.cash.isEmpty() ? u"0"_s : QString::number(cash, 'f', 2));
-    const double difference = charges.prescriptions + charges.items - cash;
-    E_CY->setText(difference < 0 ? u"0.00"_s : QString::number(difference, 'f', 2));
+    ShowPendingChargesIn({ckWJZ, plWJZ, edCFJE00, edYJDJE0, E_CY, edXJYE00}, CurrentPatientId);
 }
 
 // ---- Reminder and lamps ----
@@ -1158,38 +854,15 @@ void TfrmYF_MZKSLYFY::RemindOrLightLamps()
 {
     if (CurrentPatientId.trimmed().isEmpty())
         return;
-    const bool chargeWindow = ChargeWindowApplies();
-    QVariantMap params {{u"BRID00"_s, CurrentPatientId}};
-    AddPendingParams(params, chargeWindow);
-    const Sql pending = PendingCondition(chargeWindow, u":BRID00"_sql) + u" AND C.SFKSLY='Y'"_sql;
+    const TWaitingPrescriptions waiting(CurrentPatientId, u" AND C.SFKSLY='Y'"_sql);
     if (GetSysParam(u"YF_WFYCFTSXS"_s, u"0"_s) != u"1"_s) {
-        auto names = OpenNewQuery(u"Select distinct Trim((select B.BMMC00 FROM BM_BMBM00 B WHERE B.BMBH00=C.YFBMBH))"
-                                  u"||decode(C.CFDGS0,'0','【麻精处方】','') WLYBM0 "
-                                  u" from YF_MZCF00 C Where C.BRID00=:BRID00"_sql
-                + pending + u" order by 1"_sql,
-            params);
-        QString text;
-        if (names->RecordCount() == 1) {
-            text = names->FieldByName(u"WLYBM0"_s).AsString();
-        } else {
-            for (names->First(); !names->Eof(); names->Next())
-                text += u"\r"_s + names->FieldByName(u"WLYBM0"_s).AsString() + u" "_s;
-        }
-        if (!text.trimmed().isEmpty() && !ReminderShown) {
-            ReminderShown = true;
-            ShowMsg(u"该病人在:"_s + text + u"\r"_s + u"还有处方未领，请提醒病人及时领药."_s);
-        }
+        waiting.Remind(ReminderShown);
         return;
     }
     for (TALed* lamp : std::as_const(Lamps)) {
-        QVariantMap lampParams = params;
-        lampParams[u"YFBMBH"_s] = lamp->property("Tag").toString();
-        const bool waiting = QueryFirstValue(u"Select 1 EXIST0 from YF_MZCF00 C Where C.BRID00=:BRID00"_sql + pending
-                                     + u" AND C.YFBMBH=:YFBMBH"_sql,
-                                 lampParams)
-            == u"1"_s;
+        const bool waits = waiting.WaitsIn(lamp->property("Tag").toString());
         lamp->SetTrueColor(clYellow);
-        lamp->SetValue(waiting);
+        lamp->SetValue(waits);
     }
 }
 
@@ -1208,35 +881,12 @@ void TfrmYF_MZKSLYFY::MZCFCellColors(int record, TGridColumn* column, QColor& ba
     quint32 color = 0xFFFFFF;
     GetGridEhStripeColor(dbgMZCF, color);
     background = ColorFromWin(color);
-    if (OralSlipPrintStyle == u"3"_s && field(u"SRRQ00"_s) != ServerDateOnShow)
-        background = ColorFromWin(StripeOddColor);
-    if (field(u"CFZT00"_s) == u"2"_s)
-        background = ColorFromWin(clSilver);
-    if (column && column->FieldName() == u"BRBLH0"_s && passColours_ && PassStart(u"0"_s) != 0) {
-        const QColor colour = PassWarningColour(field(u"TSYS00"_s).toInt());
-        background = colour.isValid() ? colour : QColor(Qt::white);
-    }
-    if (narcoticColours_) {
-        const QString cls = field(u"CFDGS0"_s);
-        if (cls == u"0"_s)
-            background = Qt::magenta;
-        else if (cls == u"2"_s || cls == u"3"_s)
-            background = Qt::cyan;
-        else if (cls == u"4"_s)
-            background = QApplication::palette().color(QPalette::ToolTipBase);
+    if (ApplyRowColours(field, column, {ServerDateOnShow, passColours_, narcoticColours_}, background))
         text = Qt::black;
-    }
 }
 
 void TfrmYF_MZKSLYFY::CFMXCellColors(int record, TGridColumn* column, QColor& background, QColor& text)
 {
     Q_UNUSED(column);
-    quint32 color = 0xFFFFFF;
-    GetGridEhStripeColor(DBGridEh1, color);
-    background = ColorFromWin(color);
-    const int insured = QueryCFMX->FieldIndex(u"YBLB00"_s);
-    if (insured >= 0 && QueryCFMX->AsStringAt(record, insured) != u"7"_s)
-        text = Qt::darkGreen;
-    if (QueryMZCF->Active() && !QueryMZCF->IsEmpty() && QueryMZCF->FieldByName(u"CFZT00"_s).AsString() == u"2"_s)
-        background = ColorFromWin(clSilver);
+    LineCellColours(DBGridEh1, QueryCFMX, QueryMZCF, record, background, text);
 }

@@ -179,7 +179,6 @@ private:
     void ReloadAfterReview();
     void MZCFCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
     void CFMXCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
-    bool RunKeyAllowed(QWidget* button) const;
     QString handledRowKey_;
     QString handledLineKey_;
     bool inDataChange_ = false;

@@ -18,11 +18,8 @@ QString TfrmYF_MZKSLYFY::CommandPrescriptions() const
 
 void TfrmYF_MZKSLYFY::N1Click()
 {
-    const QString list = CommandPrescriptions();
-    if (list.isEmpty())
-        return;
-    ScreenPrescriptions(SplitPrescriptionList(list), [this](const QString&, int) { dbgMZCF->viewport()->update(); });
-    ReloadAfterReview();
+    if (ScreenChosenPrescriptions(CommandPrescriptions(), dbgMZCF))
+        ReloadAfterReview();
 }
 
 void TfrmYF_MZKSLYFY::N2Click()

@@ -60,11 +60,8 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
     const auto clearMode = qScopeGuard([this] { DispenseAllMode = false; });
 
     // ---- Checks: the first that fails ends the run with nothing written ----
-    if (IEdt_pfr->text().trimmed().isEmpty()) {
-        ShowWarning(u"请选择一个配药人！"_s);
-        IEdt_pfr->setFocus();
+    if (!PreparerChosen(IEdt_pfr))
         return;
-    }
     if (GetSysParam(u"YF_ZTYPFYSFTS"_s, u"N"_s) == u"Y"_s && QueryCFMX->Active() && !ConfirmSuspendedDrugs(*QueryCFMX)) {
         DBGridEh1->SetCol(DBGridEh1->ColumnIndexOfField(u"YPZSL0"_s));
         return;
@@ -72,16 +69,8 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
     if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
         return;
     if (LookupMode == TLookupMode::CardRead && GetSysParam(u"YF_SFPDICK"_s, u"Y"_s) == u"Y"_s
-        && HealthCardOrderNo.isEmpty()) {
-        QString cardNo, patientId, faceNo;
-        int staffNo = 0;
-        if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, QString()))
-            return;
-        if (patientId.trimmed() != TextOf(*QueryMZCF, u"BRID00"_s).trimmed()) {
-            ShowWarning(u"发药病人与卡病人不一致,请重新读卡!"_s);
-            return;
-        }
-    }
+        && HealthCardOrderNo.isEmpty() && !CardPatientMatches(TextOf(*QueryMZCF, u"BRID00"_s)))
+        return;
     if (!CheckInterfaceDirectory())
         return;
 
@@ -101,42 +90,16 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
         auto rx = OpenNewQuery(u"SELECT CFZT00,GHH000,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,SRRQ00 "
                                u"FROM YF_MZCF00 WHERE CFLSH0=:CFLSH0"_sql,
             {{u"CFLSH0"_s, no}});
-        const QString state = TextOf(*rx, u"CFZT00"_s);
-        if ((state == u"0"_s || state == u"4"_s) && !identified) {
-            ShowWarning(u"非读卡发药,请先到收费处记账"_s);
+        if (!PrescriptionMayBeDispensed(*rx, no, siteCode, identified, dbgMZCF))
             return;
-        }
-        if ((siteCode == u"23"_s || GetSysParam(u"YF_CFFYSFTSFJRCF"_s, u"N"_s) == u"Y"_s)
-            && TextOf(*rx, u"SRRQ00"_s).trimmed() < DateToYYYYMMDDText(QDateTime::currentDateTime())
-            && !ConfirmYesNo(u"该处方不是今天处方,是否发药并打印?"_s, 3))
-            return;
-        if (siteCode == u"17"_s && state == u"1"_s && TextOf(*rx, u"BZ0000"_s).toInt() > 0) {
-            ShowWarning(u"该处方已过期无法发药!"_s);
-            return;
-        }
-        if (state == u"2"_s) {
-            ShowWarning(u"已发药处方无法再发药!"_s);
-            return;
-        }
-        if (TextOf(*rx, u"SHBZ00"_s) != u"Y"_s && GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s) == u"Y"_s) {
-            ShowWarning(u"处方"_s + no + u"未审核不允许发药,请先审核！"_s);
-            dbgMZCF->setFocus();
-            return;
-        }
     }
     // The checker typed in the window is checked with the others, before anything is written.
     const QString checkerMode = GetSysParam(u"YF_CFFYSFSH"_s, u"N"_s);
-    if (checkerMode == u"M"_s && IEdt_SHR->text().trimmed().isEmpty()) {
-        ShowMsg(u"复核人不能为空！"_s);
-        IEdt_SHR->setFocus();
+    if (!CheckerGiven(checkerMode, IEdt_SHR))
         return;
-    }
-    int dispenser = CurOperatorNo;
-    if (GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s) == u"Y"_s) {
-        QString name;
-        if (!VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), dispenser, name))
-            return;
-    }
+    int dispenser = 0;
+    if (!ConfirmDispenser(dispenser))
+        return;
     if (GetSysParam(u"YF_SFZJFY"_s, u"Y"_s) == u"N"_s && !ConfirmYesNo(u"是否发药?"_s, 3))
         return;
 
@@ -145,25 +108,8 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
         double due = 0;
         for (const QString& no : numbers)
             due += PrescriptionOwnShare(no);
-        const TPrepaidDecision decision = DecidePrepaidPayment(AvailableBalance, PrepaidCardBalance, due);
-        if (decision.kind == TPrepaidDecision::Short) {
-            ShowError(decision.message);
+        if (!SettlePrepaidPayment(AvailableBalance, PrepaidCardBalance, due, TextOf(*QueryMZCF, u"BRID00"_s)))
             return;
-        }
-        if (decision.kind == TPrepaidDecision::Pay) {
-            PrepaidCardTrans.Reset();
-            const int result = PayByPrepaidCard(QString(), TextOf(*QueryMZCF, u"BRID00"_s).toDouble(), decision.amount,
-                QString(), PrepaidCardTrans.AnswerC, sizeof PrepaidCardTrans.AnswerC, PrepaidCardTrans.AnswerA,
-                sizeof PrepaidCardTrans.AnswerA, PrepaidCardTrans.AnswerB, sizeof PrepaidCardTrans.AnswerB);
-            if (result != 0) {
-                ShowErrorDetail(ShortTextToString(PrepaidCardTrans.AnswerB), ShortTextToString(PrepaidCardTrans.AnswerA));
-                ExecSQLNoCommit(u"Rollback"_sql);
-            } else {
-                ExecSQLNoCommit(u"Commit"_sql);
-                PrepaidCardBalance =
-                    SafeStrToFloat(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s));
-            }
-        }
     }
 
     const bool printing = ConfirmYesNo(u"是否打印处方?"_s, 3);
@@ -177,13 +123,10 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
     int handled = 0;
     for (const QString& no : numbers) {
         const QString queue = QueryFirstValue(u"SELECT ZT0000 FROM YF_CFDL00 WHERE CFLSH0=:CFLSH0 "_sql, {{u"CFLSH0"_s, no}});
-        if (queue == u"1"_s && AskYesNo(u"该处方是已打印的状态,允许继续发药?"_s, 3) != MsgResult::Yes)
-            return;
-        if (queue == u"2"_s && AskYesNo(u"该处方是已配药的状态,允许继续发药?"_s, 3) != MsgResult::Yes)
+        if (!ContinueDespiteQueueState(queue))
             return;
         const QString conversion = AskPatientConversion(TextOf(*QueryMZCF, u"BRID00"_s));
-        const QString preparer =
-            IEdt_pfr->ResultValues.size() > 1 ? IEdt_pfr->ResultValues[1] : QString::number(CurOperatorNo);
+        const QString preparer = PreparerNo(IEdt_pfr);
         try {
             if (batch.isEmpty())
                 batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
@@ -209,15 +152,7 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
                 }
             }
             DispensedSomething = false;
-            SP_YF_MZCFCL.ClearParams();
-            SP_YF_MZCFCL.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
-            SP_YF_MZCFCL.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
-            SP_YF_MZCFCL.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-            SP_YF_MZCFCL.ParamByName(u"P_CZYBH0"_s).SetAsInteger(dispenser);
-            SP_YF_MZCFCL.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
-            SP_YF_MZCFCL.ParamByName(u"P_SFHY00"_s).SetAsString(conversion);
-            SP_YF_MZCFCL.ParamByName(u"P_Ppfr00"_s).SetAsString(preparer);
-            SP_YF_MZCFCL.ExecProc();
+            RunDispensingProcedure(SP_YF_MZCFCL, no, dispenser, conversion, preparer);
             // Kept whether or not the print below works.
             ExecStatement(u"commit"_sql);
             DispensedSomething = true;
@@ -225,21 +160,11 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
             if (printing) {
                 PrintOutpatientPrescriptionReport(PrintMode, no, u" "_s, u" "_s, u" "_s, u" "_s);
                 // A preview or a design is no print.
-                if (PrintMode == u"P"_s) {
-                    ExecSQLNoCommit(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
-                        {{u"CFLSH0"_s, no}});
-                    ExecSQLNoCommit(u"commit"_sql);
-                }
+                if (PrintMode == u"P"_s)
+                    CountPrescriptionPrint(no);
             }
-        } catch (const DbError& e) {
-            if (IsConnectionLost(e))
-                throw;
-            DLLDM->DBHis->Rollback();
-            ShowErrorDetail(e.Message(), e.Message());
-        } catch (const std::exception& e) {
-            DLLDM->DBHis->Rollback();
-            const QString message = QString::fromUtf8(e.what());
-            ShowErrorDetail(message, message);
+        } catch (const std::exception&) {
+            RollBackFailedStep();
         }
         ++handled;
         ReminderShown = false;
@@ -329,14 +254,7 @@ void TfrmYF_MZKSLYFY::OfferHerbalServiceFee(const QString& patientId)
         if (AskYesNo(text, 3) != MsgResult::Yes)
             continue;
         try {
-            SProcYWZX.ClearParams();
-            SProcYWZX.ParamByName(u"PYJDJH0"_s).SetAsString(TextOf(*orders, u"YJDJH0"_s));
-            SProcYWZX.ParamByName(u"PZLXMID"_s).Clear();
-            SProcYWZX.ParamByName(u"PZXSL00"_s).SetAsInteger(1);
-            SProcYWZX.ParamByName(u"PZXMBZ"_s).SetAsInteger(0);
-            SProcYWZX.ParamByName(u"PXKH000"_s).SetAsString(TextOf(*orders, u"XKH000"_s));
-            SProcYWZX.ParamByName(u"PZXKS00"_s).SetAsString(TextOf(*orders, u"YJKSBH"_s));
-            SProcYWZX.ExecProc();
+            CarryOutServiceOrder(SProcYWZX, *orders);
             // The order is carried out for good, whatever the window does next.
             ExecStatement(u"Commit"_sql);
         } catch (const DbError& e) {

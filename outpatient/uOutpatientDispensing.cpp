@@ -1,20 +1,28 @@
 #include "uOutpatientDispensing.h"
 
+#include "Database.h"
 #include "GbkText.h"
+#include "InputEditBDE.h"
+#include "UnitYF_UserCheck.h"
+#include "uCardReading.h"
 #include "uDLLDM.h"
 #include "uHostParams.h"
+#include "uICKManager.h"
+#include "uKVBPTJKManager.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientLists.h"
 #include "uPubFunction.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -408,4 +416,162 @@ QString AskPatientConversion(const QString& patientId)
     if (active.toInt() < 1)
         return u"N"_s;
     return ConfirmYesNo(u"该病人是否转换?"_s, 3) ? u"Y"_s : u"N"_s;
+}
+
+// ---- Steps the outpatient and the department collection dispensing runs share ----
+
+bool CardPatientMatches(const QString& listPatientId, QString* readPatientId)
+{
+    QString cardNo, patientId, faceNo;
+    int staffNo = 0;
+    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, QString()))
+        return false;
+    if (readPatientId)
+        *readPatientId = patientId;
+    if (patientId.trimmed() != listPatientId.trimmed()) {
+        ShowWarning(u"发药病人与卡病人不一致,请重新读卡!"_s);
+        return false;
+    }
+    return true;
+}
+
+bool PrescriptionMayBeDispensed(
+    Query& rx, const QString& prescriptionNo, const QString& siteCode, bool identifiedByCard, QWidget* list)
+{
+    const QString state = rx.FieldByName(u"CFZT00"_s).AsString();
+    if ((state == u"0"_s || state == u"4"_s) && !identifiedByCard) {
+        ShowWarning(u"非读卡发药,请先到收费处记账"_s);
+        return false;
+    }
+    if ((siteCode == u"23"_s || GetSysParam(u"YF_CFFYSFTSFJRCF"_s, u"N"_s) == u"Y"_s)
+        && rx.FieldByName(u"SRRQ00"_s).AsString().trimmed() < DateToYYYYMMDDText(QDateTime::currentDateTime())
+        && !ConfirmYesNo(u"该处方不是今天处方,是否发药并打印?"_s, 3))
+        return false;
+    if (siteCode == u"17"_s && state == u"1"_s && rx.FieldByName(u"BZ0000"_s).AsString().toInt() > 0) {
+        ShowWarning(u"该处方已过期无法发药!"_s);
+        return false;
+    }
+    if (state == u"2"_s) {
+        ShowWarning(u"已发药处方无法再发药!"_s);
+        return false;
+    }
+    if (rx.FieldByName(u"SHBZ00"_s).AsString() != u"Y"_s && GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s) == u"Y"_s) {
+        ShowWarning(u"处方"_s + prescriptionNo + u"未审核不允许发药,请先审核！"_s);
+        list->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool ConfirmDispenser(int& dispenser)
+{
+    dispenser = CurOperatorNo;
+    if (GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s) != u"Y"_s)
+        return true;
+    QString name;
+    return VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), dispenser, name);
+}
+
+bool SettlePrepaidPayment(double availableBalance, double& prepaidBalance, double due, const QString& patientId)
+{
+    const TPrepaidDecision decision = DecidePrepaidPayment(availableBalance, prepaidBalance, due);
+    if (decision.kind == TPrepaidDecision::Short) {
+        ShowError(decision.message);
+        return false;
+    }
+    if (decision.kind != TPrepaidDecision::Pay)
+        return true;
+    PrepaidCardTrans.Reset();
+    const int result = PayByPrepaidCard(QString(), patientId.toDouble(), decision.amount, QString(),
+        PrepaidCardTrans.AnswerC, sizeof PrepaidCardTrans.AnswerC, PrepaidCardTrans.AnswerA,
+        sizeof PrepaidCardTrans.AnswerA, PrepaidCardTrans.AnswerB, sizeof PrepaidCardTrans.AnswerB);
+    if (result != 0) {
+        ShowErrorDetail(ShortTextToString(PrepaidCardTrans.AnswerB), ShortTextToString(PrepaidCardTrans.AnswerA));
+        ExecSQLNoCommit(u"Rollback"_sql);
+    } else {
+        ExecSQLNoCommit(u"Commit"_sql);
+        prepaidBalance = SafeStrToFloat(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s));
+    }
+    return true;
+}
+
+bool ContinueDespiteQueueState(const QString& queueState)
+{
+    if (queueState == u"1"_s)
+        return AskYesNo(u"该处方是已打印的状态,允许继续发药?"_s, 3) == MsgResult::Yes;
+    if (queueState == u"2"_s)
+        return AskYesNo(u"该处方是已配药的状态,允许继续发药?"_s, 3) == MsgResult::Yes;
+    return true;
+}
+
+void RunDispensingProcedure(StoredProc& procedure, const QString& prescriptionNo, int dispenser,
+    const QString& conversion, const QString& preparer)
+{
+    procedure.ClearParams();
+    procedure.ParamByName(u"P_CFLSH0"_s).SetAsString(prescriptionNo);
+    procedure.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
+    procedure.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    procedure.ParamByName(u"P_CZYBH0"_s).SetAsInteger(dispenser);
+    procedure.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
+    procedure.ParamByName(u"P_SFHY00"_s).SetAsString(conversion);
+    procedure.ParamByName(u"P_Ppfr00"_s).SetAsString(preparer);
+    procedure.ExecProc();
+}
+
+void CountPrescriptionPrint(const QString& prescriptionNo)
+{
+    ExecSQLNoCommit(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
+        {{u"CFLSH0"_s, prescriptionNo}});
+    ExecSQLNoCommit(u"commit"_sql);
+}
+
+void RollBackFailedStep()
+{
+    try {
+        throw;
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        DLLDM->DBHis->Rollback();
+        ShowErrorDetail(e.Message(), e.Message());
+    } catch (const std::exception& e) {
+        DLLDM->DBHis->Rollback();
+        const QString message = QString::fromUtf8(e.what());
+        ShowErrorDetail(message, message);
+    }
+}
+
+void CarryOutServiceOrder(StoredProc& procedure, Query& order)
+{
+    procedure.ClearParams();
+    procedure.ParamByName(u"PYJDJH0"_s).SetAsString(order.FieldByName(u"YJDJH0"_s).AsString());
+    procedure.ParamByName(u"PXKH000"_s).SetAsString(order.FieldByName(u"XKH000"_s).AsString());
+    procedure.ParamByName(u"PZXKS00"_s).SetAsString(order.FieldByName(u"YJKSBH"_s).AsString());
+    procedure.ParamByName(u"PZXSL00"_s).SetAsInteger(1);
+    procedure.ParamByName(u"PZLXMID"_s).Clear();
+    procedure.ParamByName(u"PZXMBZ"_s).SetAsInteger(0);
+    procedure.ExecProc();
+}
+
+bool PreparerChosen(TInputEditBDE* preparer)
+{
+    if (!preparer->text().trimmed().isEmpty())
+        return true;
+    ShowWarning(u"请选择一个配药人！"_s);
+    preparer->setFocus();
+    return false;
+}
+
+QString PreparerNo(const TInputEditBDE* preparer)
+{
+    return preparer->ResultValues.size() > 1 ? preparer->ResultValues[1] : QString::number(CurOperatorNo);
+}
+
+bool CheckerGiven(const QString& checkerMode, TInputEditBDE* checker)
+{
+    if (checkerMode != u"M"_s || !checker->text().trimmed().isEmpty())
+        return true;
+    ShowMsg(u"复核人不能为空！"_s);
+    checker->setFocus();
+    return false;
 }

@@ -69,3 +69,42 @@ bool CheckInterfaceDirectory();
 // "Y" when the operator holds the conversion right '2E3', the patient's conversion entry is valid now and
 // the user agrees to "该病人是否转换?"; else "N".
 QString AskPatientConversion(const QString& patientId);
+
+// ---- Steps the outpatient and the department collection dispensing runs share ----
+
+class QWidget;
+class StoredProc;
+class TInputEditBDE;
+
+// The card read again before dispensing must be the list's patient: false when the read fails or after
+// "发药病人与卡病人不一致,请重新读卡!". readPatientId, when given, takes the id of a card that was read.
+bool CardPatientMatches(const QString& listPatientId, QString* readPatientId = nullptr);
+// The checks of one prescription before a run writes anything (rx holds its CFZT00, BZ0000, SHBZ00 and
+// SRRQ00): unpaid ones only for a patient identified by card, the day's ones (site code 23 or
+// YF_CFFYSFTSFJRCF asked), expired ones of site 17, dispensed ones, unreviewed ones while the review is
+// on (focus goes to the list). The first that fails shows its box and answers false.
+bool PrescriptionMayBeDispensed(Query& rx, const QString& prescriptionNo, const QString& siteCode,
+    bool identifiedByCard, QWidget* list);
+// The dispenser: the operator, or whom YF_MZCFSFZQR has confirm himself; false when he does not.
+bool ConfirmDispenser(int& dispenser);
+// Pays what the prepaid card owes for the run (DecidePrepaidPayment) and commits; a refusal by the card is
+// shown and rolled back. False, after the box, when the card's balance is short.
+bool SettlePrepaidPayment(double availableBalance, double& prepaidBalance, double due, const QString& patientId);
+// A prescription queued as printed (1) or prepared (2) goes on only when the user agrees.
+bool ContinueDespiteQueueState(const QString& queueState);
+// SP_YF_MZCFCL dispensing the prescription in this pharmacy; not committed.
+void RunDispensingProcedure(StoredProc& procedure, const QString& prescriptionNo, int dispenser,
+    const QString& conversion, const QString& preparer);
+// One more print of the prescription (DYCS00), committed.
+void CountPrescriptionPrint(const QString& prescriptionNo);
+// Called inside a catch of a prescription's step: a lost connection goes on up; otherwise the step is
+// rolled back and its message shown.
+void RollBackFailedStep();
+// SP_YJ_YWZX00 carrying out one unit of the order (YJDJH0, XKH000, YJKSBH of the row); not committed.
+void CarryOutServiceOrder(StoredProc& procedure, Query& order);
+// The preparer must be chosen: false after "请选择一个配药人！" (the edit takes the focus).
+bool PreparerChosen(TInputEditBDE* preparer);
+// The preparer's staff number, the operator's when none was picked from the list.
+QString PreparerNo(const TInputEditBDE* preparer);
+// With the checker typed in the window (YF_CFFYSFSH "M") he must be there: false after "复核人不能为空！".
+bool CheckerGiven(const QString& checkerMode, TInputEditBDE* checker);

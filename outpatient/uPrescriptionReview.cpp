@@ -5,6 +5,7 @@
 #include "uDLLDM.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
+#include "uOutpatientDispensing.h"
 #include "uPassClient.h"
 #include "ufrmMessage.h"
 
@@ -237,4 +238,12 @@ bool SaveLineFlags(Query* lines)
         ShowError(u"修改标志时出错."_s);
         return false;
     }
+}
+
+bool ScreenChosenPrescriptions(const QString& list, TDataGrid* grid)
+{
+    if (list.isEmpty())
+        return false;
+    ScreenPrescriptions(SplitPrescriptionList(list), [grid](const QString&, int) { grid->viewport()->update(); });
+    return true;
 }

@@ -54,3 +54,7 @@ void SetUpLineFlagColumn(TDataGrid* grid);
 // sends "Commit"; a failure sends "Rollback", shows "修改标志时出错." and answers false (the lines go back
 // to what they were).
 bool SaveLineFlags(Query* lines);
+
+// "用药审查" of the chosen "*"-list (ChosenPrescriptionList), the grid repainted for each colour stored.
+// False when the list is empty: nothing was screened and the window need not reload.
+bool ScreenChosenPrescriptions(const QString& list, TDataGrid* grid);

@@ -13,6 +13,7 @@
 #include "uOutpatientDispensing.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -615,6 +616,119 @@ TEST_F(MZKSLYFYTest, ASpecialDiseasePatientIsNoticedUnderSiteCode2Only)
         EXPECT_EQ(Shown().contains(u"特殊病种病人！"_s), site == u"2"_s) << Shown().join(u'|').toStdString();
         delete form.data();
     }
+}
+
+TEST_F(MZKSLYFYTest, ThePatientLineShowsTheCaseOrTheCardNumberAndCountsTheDaysRegistrations)
+{
+    Patient(93301);
+    AddRx({.no = u"T33P1"_s, .patient = 93301});
+    // A second registration of the same day and registrar; the first (THBZ00 '0') is not counted.
+    testDb->Exec(u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, "
+                 "YBZXLB, THBZ00, GHKS00, GHY000, GHRQ00, GHSJ00, GHYXTS) values (93302, 'GH93302', 93301, 'BL93301', "
+                 "'科领', '1', '19900101', '1', 0, '0', '1', 102, 1001, to_char(sysdate(), 'yyyymmdd'), '09:00:00', 3)"_sql);
+    struct Case
+    {
+        QString cardInLine;
+        QString start;
+    };
+    for (const Case& c : {Case {u"N"_s, u"科领 BL93301 "_s}, Case {u"Y"_s, u"科领 C93301 "_s}}) {
+        SCOPED_TRACE(c.cardInLine.toStdString());
+        SysParam(u"YF_MZCFFYBRXXSFXSKH"_s, c.cardInLine);
+        Open();
+
+        ReadCard(u"C93301"_s, u"C93301"_s);
+
+        EXPECT_TRUE(form->EdtBRXX->text().startsWith(c.start)) << form->EdtBRXX->text().toStdString();
+        EXPECT_TRUE(form->EdtBRXX->text().contains(u" 可用余额:"_s)) << form->EdtBRXX->text().toStdString();
+        EXPECT_EQ(form->PanelGHH->text(), u" 挂号次数:1"_s);
+        delete form.data();
+    }
+}
+
+TEST_F(MZKSLYFYTest, RowsAreColouredByNarcoticClassAndLinesByInsuranceWithTheirAmounts)
+{
+    Patient(93303);
+    const QList<QPair<QString, QString>> rows {
+        {u"T33K1"_s, u"0"_s}, {u"T33K2"_s, u"2"_s}, {u"T33K3"_s, u"4"_s}, {u"T33K4"_s, u"5"_s}};
+    for (const auto& [no, cls] : rows) {
+        AddRx({.no = no, .patient = 93303, .quantity = 2});
+        testDb->Exec(u"update YF_MZCF00 set CFDGS0 = :C where CFLSH0 = :NO"_sql, {{u"C"_s, cls}, {u"NO"_s, no}});
+    }
+    testDb->Exec(u"update YF_MZCFMX set YBLB00 = '4' where CFLSH0 = 'T33K1'"_sql);
+    const QColor note = QApplication::palette().color(QPalette::ToolTipBase);
+    const QHash<QString, QColor> narcotic {
+        {u"T33K1"_s, Qt::magenta}, {u"T33K2"_s, Qt::cyan}, {u"T33K3"_s, note}};
+
+    for (const QString& on : {u"Y"_s, u"N"_s}) {
+        SCOPED_TRACE(on.toStdString());
+        SysParam(u"YF_BTXZCFSFYYSQF"_s, on);
+        Open();
+        TypeRegistration(u"GH93303"_s);
+        Query* q = form->QueryMZCF;
+        ASSERT_EQ(q->RecordCount(), 4);
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            const QString no = q->AsStringAt(r, q->FieldIndex(u"CFLSH0"_s));
+            SCOPED_TRACE(no.toStdString());
+            QColor background, text = Qt::green;
+            form->dbgMZCF->OnGetCellColors(r, nullptr, background, text);
+            const bool coloured = on == u"Y"_s && narcotic.contains(no);
+            if (coloured)
+                EXPECT_EQ(background, narcotic.value(no));
+            else
+                EXPECT_FALSE(background == QColor(Qt::magenta) || background == QColor(Qt::cyan) || background == note);
+            // The text turns black only while the narcotic classes are coloured.
+            EXPECT_EQ(text, on == u"Y"_s ? QColor(Qt::black) : QColor(Qt::green));
+        }
+        // Once something was dispensed every row is silver and the text stays.
+        form->DispensedSomething = true;
+        QColor background, text = Qt::green;
+        form->dbgMZCF->OnGetCellColors(0, nullptr, background, text);
+        EXPECT_EQ(background, QColor(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(text, QColor(Qt::green));
+        form->DispensedSomething = false;
+
+        ASSERT_TRUE(q->Locate(u"CFLSH0"_s, {u"T33K1"_s}));
+        ASSERT_EQ(form->QueryCFMX->RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(form->QueryCFMX->FieldByName(u"C_YPJE"_s).AsFloat(), 24.0);
+        QColor lineText = Qt::blue, lineBackground;
+        form->DBGridEh1->OnGetCellColors(0, nullptr, lineBackground, lineText);
+        EXPECT_EQ(lineText, QColor(Qt::darkGreen));
+        ASSERT_TRUE(q->Locate(u"CFLSH0"_s, {u"T33K2"_s}));
+        lineText = Qt::blue;
+        form->DBGridEh1->OnGetCellColors(0, nullptr, lineBackground, lineText);
+        EXPECT_EQ(lineText, QColor(Qt::blue));
+        delete form.data();
+    }
+}
+
+TEST_F(MZKSLYFYTest, ThePrintButtonFollowsTheRowAndTheDaysEditTakesOnlyDigits)
+{
+    Patient(93304);
+    AddRx({.no = u"T33B1"_s, .patient = 93304});
+    SysParam(u"YF_MZCFFYYJZCFBLTS"_s, u"3"_s);
+    for (const QString& printFirst : {u"N"_s, u"Y"_s}) {
+        SCOPED_TRACE(printFirst.toStdString());
+        SysParam(u"YF_FYQSFNDYCF"_s, printFirst);
+        Open();
+        TypeRegistration(u"GH93304"_s);
+        ASSERT_EQ(form->QueryMZCF->RecordCount(), 1);
+        EXPECT_TRUE(form->TBtnAdd->isEnabled());
+        EXPECT_EQ(form->TBtnPrint->isEnabled(), printFirst == u"Y"_s);
+        EXPECT_EQ(form->TBtnPrint->text(), printFirst == u"Y"_s ? u"打印(&P)"_s : u"补打(&P)"_s);
+        delete form.data();
+    }
+
+    Open();
+    EXPECT_TRUE(form->Panel_cfts->isVisible());
+    EXPECT_TRUE(form->chk_cfts->isChecked());
+    EXPECT_EQ(form->edt_cfts->text(), u"3"_s);
+    form->edt_cfts->setFocus();
+    form->edt_cfts->end(false);
+    for (const QString& typed : {u"a"_s, u"-"_s, u"5"_s}) {
+        QKeyEvent press(QEvent::KeyPress, typed == u"5"_s ? Qt::Key_5 : Qt::Key_A, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(form->edt_cfts, &press);
+    }
+    EXPECT_EQ(form->edt_cfts->text(), u"35"_s);
 }
 
 } // namespace
