@@ -39,6 +39,8 @@ TEST_F(LZCFSHTest, PreCheckUploadsTheOriginalAndCommitsEachStep)
     EXPECT_EQ(server->ReceivedEvents(), (QStringList {u"YF_RX_UPLOADCHK"_s, u"YF_RX_FILEUPD"_s}));
     EXPECT_EQ(GetTagValue(Received(u"YF_RX_UPLOADCHK"_s).value(0)[u"request"_s].toString(), u"cflsh0"_s),
         u"T100000001"_s);
+    EXPECT_EQ(GetTagValue(Received(u"YF_RX_FILEUPD"_s).value(0)[u"request"_s].toString(), u"cflsh0"_s),
+        u"T100000001"_s);
     EXPECT_EQ(Shown(), (QStringList {u"预核验成功！"_s, u"原件上传成功"_s}));
     // Committed: another workstation sees the review and the upload by this operator.
     EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T100000001"_s), u"2"_s);
@@ -325,6 +327,62 @@ TEST_F(LZCFSHInsuranceTest, RevocationChecksTheUseFirst)
     EXPECT_TRUE(Shown().contains(
         u"调用“电子处方使用结果查询”接口查询当前处方(处方流水号: T800000001)失败，继续撤销处方吗？"_s));
     EXPECT_FALSE(InsuranceCodes().contains(u"gjybjk_7104"_s));
+}
+
+TEST_F(LZCFSHInsuranceTest, RevocationGoesToThePlatformWhenUnusedOrConfirmed)
+{
+    Prescription(u"T810000001"_s, u"2"_s);
+    Prescription(u"T810000002"_s, u"1"_s);
+    Open();
+    const auto revocations = [this] { return InsuranceCodes().count(u"gjybjk_7104"_s); };
+
+    // Not used by the patient: revoked with the pharmacy's reason.
+    Select(u"T810000001"_s);
+    form->btnCancel->click();
+    const QStringList codes = InsuranceCodes();
+    EXPECT_LT(codes.indexOf(u"gjybjk_7107"_s), codes.indexOf(u"gjybjk_7104"_s));
+    const QString request = InsuranceRequest(u"gjybjk_7104"_s);
+    EXPECT_EQ(GetTagValue(request, u"CFLSH0"_s), u"T810000001"_s);
+    EXPECT_EQ(GetTagValue(request, u"UNDOREA"_s), u"药房审核误操作"_s);
+    EXPECT_EQ(Shown().constLast(), u"医保电子撤销成功！\r\n处方流水号: T810000001\r\n撤销原因: 药房审核误操作"_s);
+    EXPECT_EQ(revocations(), 1);
+
+    // The use query failing: Yes revokes all the same.
+    Scenario(kInsuranceLib, {{u"fail"_s, QJsonObject {{u"gjybjk_7107"_s, QJsonObject {{u"message"_s, u"超时"_s}}}}}});
+    prompter.Reset();
+    prompter.PushButton(PromptButton::Yes);
+    form->btnCancel->click();
+    EXPECT_EQ(revocations(), 2);
+
+    // Pre-checked, not uploaded: nothing to ask about its use.
+    Scenario(kInsuranceLib, {});
+    Select(u"T810000002"_s);
+    const int queries = InsuranceCodes().count(u"gjybjk_7107"_s);
+    form->btnCancel->click();
+    EXPECT_EQ(InsuranceCodes().count(u"gjybjk_7107"_s), queries);
+    EXPECT_EQ(revocations(), 3);
+    // The window writes no revocation state of its own.
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T810000001"_s), u"2"_s);
+}
+
+TEST_F(LZCFSHInsuranceTest, UseQueryShowsTheStatesOfAnUploadedPrescription)
+{
+    Prescription(u"T820000001"_s, u"2"_s);
+    Prescription(u"T820000002"_s, u"1"_s);
+    Open();
+    Select(u"T820000002"_s);
+    EXPECT_FALSE(form->btnUsedStas->isEnabled());
+    form->btnUsedStasClick();
+    EXPECT_FALSE(InsuranceCodes().contains(u"gjybjk_7107"_s));
+
+    Select(u"T820000001"_s);
+    ASSERT_TRUE(form->btnUsedStas->isEnabled());
+    form->btnUsedStas->click();
+    const QString request = InsuranceRequest(u"gjybjk_7107"_s);
+    EXPECT_EQ(GetTagValue(request, u"CFLSH0"_s), u"T820000001"_s);
+    EXPECT_EQ(Shown().constLast(), u"医保电子处方取药结果查询成功！\r\n医保处方状态: 有效\r\n处方使用状态: 未使用"_s);
+    // The list is reloaded on the same prescription.
+    EXPECT_EQ(form->QueryMZCF->FieldByName(u"CFLSH0"_s).AsString(), u"T820000001"_s);
 }
 
 TEST_F(LZCFSHTest, CancelledRestrictionsStopThePreCheck)
