@@ -318,11 +318,9 @@ void TfrmYF_LZCFSH::FormDestroy()
 {
     WriteLoginIniValue(QString(), u"YF"_s, u"LZCFSH_ZSXSDZ"_s, ck_Refresh->isChecked() ? u"Y"_s : u"N"_s);
     WriteLoginIniValue(QString(), u"YF"_s, u"LZCFSH_SXSJSD"_s, QString::number(cxSpinEdit1->value()));
-    // The manager is the module's: freed through the global, so nobody keeps a dangling pointer.
-    if (CAManager && GetDictValue(u"CA认证接口配置"_s, u"CA_QY"_s, u"0"_s) != u"1"_s) {
-        delete CAManager;
-        CAManager = nullptr;
-    }
+    // The manager is the module's: it goes back through its owner, which empties the global with it.
+    if (CAManager && GetDictValue(u"CA认证接口配置"_s, u"CA_QY"_s, u"0"_s) != u"1"_s)
+        FreeCAManager();
     TBaseDLLForm::FormDestroy();
 }
 
@@ -518,6 +516,8 @@ void TfrmYF_LZCFSH::ReadCardClick()
     LastSearchMode = 1;
     LoadPrescriptions(LastPatientId, 2);
     ReopenLines();
+    // Another patient now: the certificate of the card read before is not this patient's.
+    ClearCertificate();
     if (HealthCardOrderNo.isEmpty()) {
         CertType = u"03"_s;
         CertNo = cardNo;

@@ -1,18 +1,11 @@
-// The circulated prescription review on a workstation whose services answer through the stand-ins: the
-// general service platform (loopback test server), the report library that makes the originals and the
-// insurance library.
+// The circulated prescription review: the pre-check with its original, revocation, buttons, searches,
+// prints, the insurance steps and the window's settings.
 
-#include "GatewaySuite.h"
-#include "DataGrid.h"
+#include "LZCFSHFixture.h"
 #include "Timer.h"
-#include "UnitYF_LZCFSH.h"
 #include "UnitYF_LZCFSH_YBXZXX.h"
-#include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
-#include "uBaseDLLForm.h"
 #include "uCAManager.h"
-#include "uIniFile.h"
-#include "uXYBJKPTManager.h"
 #include "uModuleLifetime.h"
 
 #include <QApplication>
@@ -30,119 +23,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kInsuranceLib = u"HisQrnNationalMedical"_s;
-
-QString Ok(const QString& msg = u"成功"_s)
+class LZCFSHTest : public LZCFSHSuite
 {
-    return u"<status>200</status><msg>"_s + msg + u"</msg>"_s;
-}
-QString Refused(const QString& msg)
-{
-    return u"<status>500</status><msg>"_s + msg + u"</msg>"_s;
-}
-QJsonArray One(const QString& body)
-{
-    return Answers(QStringList {body});
-}
-
-class LZCFSHTest : public GatewaySuite
-{
-protected:
-    void SetUp() override
-    {
-        GatewaySuite::SetUp();
-        CreateSharedComponents();
-        StartServer();
-        Scenario(u"DLL_YF_PRNT"_s, {});
-        // The host stores the workstation settings the insurance manager asks for.
-        host.commandReceiver = [this](const QString& command) {
-            if (!command.startsWith(u"SETMYPARAMVALUE@"_s))
-                return;
-            const QStringList a = command.mid(16).split(u',');
-            TIniFile(HostFile(QFileInfo(a.at(0)).fileName())).WriteString(a.at(1), a.at(2), a.mid(3, a.size() - 4).join(u','));
-        };
-        TIniFile(HostFile(u"login.ini"_s)).WriteString(u"NEWYBJK"_s, u"MZNewYBJK_OPEN"_s, u"Y"_s);
-        TIniFile(HostFile(u"LocalSet.ini"_s)).WriteString(u"LocalConfig"_s, u"Created"_s, u"1"_s);
-        Mode(u"0"_s);
-        YBJKAnswers.Reset();
-        testDb->Exec(u"delete from YF_MZLZCF"_sql);
-    }
-    void TearDown() override
-    {
-        delete form;
-        form = nullptr;
-        delete InsurancePlatformManager;
-        InsurancePlatformManager = nullptr;
-        FreeSharedComponents();
-        GatewaySuite::TearDown();
-    }
-    // "0" the general service platform, "1" the insurance platform.
-    void Mode(const QString& mode, const QString& restrictions = u"0"_s)
-    {
-        host.SetSysParam(u"YF_YBWGCFJKFS"_s, mode);
-        host.SetSysParam(u"YF_YHYTCYBXZXX"_s, restrictions);
-        LoadSettings();
-    }
-    // A circulated prescription of today with one line of amoxicillin, committed; its review state when given.
-    void Prescription(const QString& number, const QString& state = {}, const QString& name = u"陈二"_s,
-        int pharmacy = 401, int regId = 60002, const QString& regNo = u"MZ0000060002"_s)
-    {
-        testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, GHKS00, "
-                     "YPDLBH, CFZT00, CFZJE0, SRRQ00, SRSJ00, WGCFBZ) values (:N, :YF, :GHID, :GHH, 50002, :XM, '2', "
-                     "'19920820', 102, '0', '0', 24, to_char(sysdate, 'yyyymmdd'), '10:00:00', '2')"_sql,
-            {{u"N"_s, number}, {u"YF"_s, pharmacy}, {u"GHID"_s, regId}, {u"GHH"_s, regNo}, {u"XM"_s, name}});
-        testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZFBL00, "
-                     "ZB0000) values (nextval('SQ_YS_CFMX00_CFID00'), :N, 1001, '阿莫西林胶囊', '0.25g*24粒', 12, 2, "
-                     "'盒', 1, 1)"_sql,
-            {{u"N"_s, number}});
-        if (!state.isEmpty())
-            testDb->Exec(u"insert into YF_MZLZCF (CFLSH0, CFZTBZ) values (:N, :S)"_sql, {{u"N"_s, number}, {u"S"_s, state}});
-    }
-    void Open()
-    {
-        form = CreateForm<TfrmYF_LZCFSH>();
-        form->show();
-    }
-    void Select(const QString& number)
-    {
-        ASSERT_TRUE(form->QueryMZCF->Locate(u"CFLSH0"_s, {number})) << number.toStdString();
-    }
-    QStringList Listed() const
-    {
-        QStringList numbers;
-        Query* q = form->QueryMZCF;
-        for (int r = 0; r < q->RecordCount(); ++r)
-            numbers << q->AsStringAt(r, q->FieldIndex(u"CFLSH0"_s));
-        return numbers;
-    }
-    // What another workstation sees: only what was committed.
-    QString Committed(const QString& column, const QString& number) const
-    {
-        const Sql value = Sql::Identifier(column, {u"CFZTBZ"_s, u"YHSCRY"_s, u"SFRY00"_s, u"YJSCRY"_s, u"YHSCRQ"_s,
-            u"SFRQ00"_s, u"YJSCRQ"_s, u"PDF000"_s, u"count(*)"_s});
-        return testDb->Scalar(u"select "_sql + value + u" from YF_MZLZCF where CFLSH0 = :N"_sql, {{u"N"_s, number}});
-    }
-    QList<QJsonObject> Received(const QString& event) const
-    {
-        QList<QJsonObject> found;
-        for (const QJsonObject& r : server->Received())
-            if (r[u"eventid"_s].toString() == event)
-                found << r;
-        return found;
-    }
-    QStringList InsuranceCodes() const
-    {
-        QStringList codes;
-        for (const QJsonObject& call : Calls(kInsuranceLib))
-            codes << call[u"function"_s].toString();
-        return codes;
-    }
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        form->FormKeyDown(key, modifiers);
-    }
-
-    TfrmYF_LZCFSH* form = nullptr;
 };
 
 TEST_F(LZCFSHTest, PreCheckUploadsTheOriginalAndCommitsEachStep)
@@ -156,6 +38,8 @@ TEST_F(LZCFSHTest, PreCheckUploadsTheOriginalAndCommitsEachStep)
 
     EXPECT_EQ(server->ReceivedEvents(), (QStringList {u"YF_RX_UPLOADCHK"_s, u"YF_RX_FILEUPD"_s}));
     EXPECT_EQ(GetTagValue(Received(u"YF_RX_UPLOADCHK"_s).value(0)[u"request"_s].toString(), u"cflsh0"_s),
+        u"T100000001"_s);
+    EXPECT_EQ(GetTagValue(Received(u"YF_RX_FILEUPD"_s).value(0)[u"request"_s].toString(), u"cflsh0"_s),
         u"T100000001"_s);
     EXPECT_EQ(Shown(), (QStringList {u"预核验成功！"_s, u"原件上传成功"_s}));
     // Committed: another workstation sees the review and the upload by this operator.
@@ -404,12 +288,7 @@ protected:
     void SetUp() override
     {
         LZCFSHTest::SetUp();
-        Mode(u"1"_s);
-        CurProcessId = u"P77"_s;
-        Scenario(kInsuranceLib, {});
-        ClearDict(u"医保新接口参数设置"_s);
-        // A visit registered with the insurance platform already.
-        testDb->Exec(u"update SF_BRXXB0 set YBGHH0 = 'YBGH0001' where GHID00 = 60002"_sql);
+        InsuranceWorkstation();
     }
 };
 
@@ -448,6 +327,62 @@ TEST_F(LZCFSHInsuranceTest, RevocationChecksTheUseFirst)
     EXPECT_TRUE(Shown().contains(
         u"调用“电子处方使用结果查询”接口查询当前处方(处方流水号: T800000001)失败，继续撤销处方吗？"_s));
     EXPECT_FALSE(InsuranceCodes().contains(u"gjybjk_7104"_s));
+}
+
+TEST_F(LZCFSHInsuranceTest, RevocationGoesToThePlatformWhenUnusedOrConfirmed)
+{
+    Prescription(u"T810000001"_s, u"2"_s);
+    Prescription(u"T810000002"_s, u"1"_s);
+    Open();
+    const auto revocations = [this] { return InsuranceCodes().count(u"gjybjk_7104"_s); };
+
+    // Not used by the patient: revoked with the pharmacy's reason.
+    Select(u"T810000001"_s);
+    form->btnCancel->click();
+    const QStringList codes = InsuranceCodes();
+    EXPECT_LT(codes.indexOf(u"gjybjk_7107"_s), codes.indexOf(u"gjybjk_7104"_s));
+    const QString request = InsuranceRequest(u"gjybjk_7104"_s);
+    EXPECT_EQ(GetTagValue(request, u"CFLSH0"_s), u"T810000001"_s);
+    EXPECT_EQ(GetTagValue(request, u"UNDOREA"_s), u"药房审核误操作"_s);
+    EXPECT_EQ(Shown().constLast(), u"医保电子撤销成功！\r\n处方流水号: T810000001\r\n撤销原因: 药房审核误操作"_s);
+    EXPECT_EQ(revocations(), 1);
+
+    // The use query failing: Yes revokes all the same.
+    Scenario(kInsuranceLib, {{u"fail"_s, QJsonObject {{u"gjybjk_7107"_s, QJsonObject {{u"message"_s, u"超时"_s}}}}}});
+    prompter.Reset();
+    prompter.PushButton(PromptButton::Yes);
+    form->btnCancel->click();
+    EXPECT_EQ(revocations(), 2);
+
+    // Pre-checked, not uploaded: nothing to ask about its use.
+    Scenario(kInsuranceLib, {});
+    Select(u"T810000002"_s);
+    const int queries = InsuranceCodes().count(u"gjybjk_7107"_s);
+    form->btnCancel->click();
+    EXPECT_EQ(InsuranceCodes().count(u"gjybjk_7107"_s), queries);
+    EXPECT_EQ(revocations(), 3);
+    // The window writes no revocation state of its own.
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T810000001"_s), u"2"_s);
+}
+
+TEST_F(LZCFSHInsuranceTest, UseQueryShowsTheStatesOfAnUploadedPrescription)
+{
+    Prescription(u"T820000001"_s, u"2"_s);
+    Prescription(u"T820000002"_s, u"1"_s);
+    Open();
+    Select(u"T820000002"_s);
+    EXPECT_FALSE(form->btnUsedStas->isEnabled());
+    form->btnUsedStasClick();
+    EXPECT_FALSE(InsuranceCodes().contains(u"gjybjk_7107"_s));
+
+    Select(u"T820000001"_s);
+    ASSERT_TRUE(form->btnUsedStas->isEnabled());
+    form->btnUsedStas->click();
+    const QString request = InsuranceRequest(u"gjybjk_7107"_s);
+    EXPECT_EQ(GetTagValue(request, u"CFLSH0"_s), u"T820000001"_s);
+    EXPECT_EQ(Shown().constLast(), u"医保电子处方取药结果查询成功！\r\n医保处方状态: 有效\r\n处方使用状态: 未使用"_s);
+    // The list is reloaded on the same prescription.
+    EXPECT_EQ(form->QueryMZCF->FieldByName(u"CFLSH0"_s).AsString(), u"T820000001"_s);
 }
 
 TEST_F(LZCFSHTest, CancelledRestrictionsStopThePreCheck)
