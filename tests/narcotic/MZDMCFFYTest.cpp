@@ -339,6 +339,32 @@ TEST_F(MZDMCFFYTest, F3DoesNothingWhileTheButtonIsHiddenOrDisabled)
     }
 }
 
+// ---- Reminder ----
+
+TEST_F(MZDMCFFYTest, APrescriptionWaitingElsewhereIsRemindedOnce)
+{
+    Patient(97301, u"提醒甲"_s);
+    const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
+    Prescription({.no = u"9730101"_s, .patient = 97301, .entered = today, .charged = today, .pharmacy = 402,
+        .narcotic = u"1"_s, .narcoticClass = u"0"_s});
+    EnteredBy(u"9730101"_s);
+    const QString pharmacy = testDb->Scalar(u"select trim(BMMC00) from BM_BMBM00 where BMBH00 = 402"_sql);
+    ASSERT_FALSE(pharmacy.isEmpty());
+    OpenNarcotic();
+    prompter.Reset();
+    ReadNarcoticCard(u"C97301"_s);
+    EXPECT_TRUE(NarcoticListed().isEmpty()) << "another pharmacy's prescription is not dispensed here";
+    EXPECT_EQ(Shown(), QStringList {u"该病人在:"_s + pharmacy + u"【麻精处方】\r还有处方未领，请提醒病人及时领药."_s});
+    prompter.Reset();
+    ReadNarcoticCard(u"C97301"_s);
+    EXPECT_TRUE(Shown().isEmpty()) << "once while the reminder is on";
+    // Leaving the dispensed list turns it off again.
+    dmForm->chk_YFY->setChecked(true);
+    prompter.Reset();
+    dmForm->chk_YFY->click();
+    EXPECT_EQ(Shown().size(), 1);
+}
+
 // ---- Keys of the line grid ----
 
 TEST_F(MZDMCFFYTest, SpaceInTheManufacturerColumnPicksTheLinesManufacturer)
