@@ -8,7 +8,9 @@
 #include "uICKManager.h"
 #include "uOperatorLogin.h"
 
+#include "DataGrid.h"
 #include "InputEditBDE.h"
+#include "UserMaskEdit.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
@@ -231,16 +233,16 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
         {"refused by the pre-review",
             [&] {
                 testDb->Exec(u"insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, BZ0000, YXBZ00) values "
-                             "('事前审方-事前审方系统', 'SFQY', '1', '是否启用审方系统', '1');"
-                             "insert into SQSF_CFSHJG (CFLSH0, SQSFZT) select CFLSH0, '3' from YF_MZCF00 "
+                             "('事前审方-事前审方系统', 'SFQY', '1', '是否启用审方系统', '1')"_sql);
+                testDb->Exec(u"insert into SQSF_CFSHJG (CFLSH0, SQSFZT) select CFLSH0, '3' from YF_MZCF00 "
                              "where CFLSH0 = :B"_sql, {{u"B"_s, b}});
             },
             [] {}, u"该病人有处方未被审核通过，请联系医生"_s},
         {"still under pre-review",
             [&] {
                 testDb->Exec(u"insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, BZ0000, YXBZ00) values "
-                             "('事前审方-事前审方系统', 'SFQY', '1', '是否启用审方系统', '1');"
-                             "insert into SQSF_CFSHJG (CFLSH0, SQSFZT) select CFLSH0, '4' from YF_MZCF00 "
+                             "('事前审方-事前审方系统', 'SFQY', '1', '是否启用审方系统', '1')"_sql);
+                testDb->Exec(u"insert into SQSF_CFSHJG (CFLSH0, SQSFZT) select CFLSH0, '4' from YF_MZCF00 "
                              "where CFLSH0 = :B"_sql, {{u"B"_s, b}});
             },
             [] {}, u"该病人还有药品处方还在审核中，请过5分钟再次尝试"_s},
@@ -257,13 +259,13 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
                 testDb->Exec(u"update YF_MZCF00 set SHBZ00 = 'N' where CFLSH0 = :B"_sql, {{u"B"_s, b}});
             },
             [] {}, u"处方%2未审核不允许发药,请先审核！"_s},
-        {"site 24 without the identity number", [&] { SysParam(u"YF_ZJKFDDDYGS"_s, u"24"_s); },
+        {"site 24 without the identity number", [&] { OralSlipPrintStyle = u"24"_s; },
             [&] {
                 form->EditSFZBH->clear();
                 form->Editdmcfbh->setText(u"DM-1"_s);
             },
             u"请输入身份证编号后,再发药!"_s},
-        {"site 24 without the narcotic number", [&] { SysParam(u"YF_ZJKFDDDYGS"_s, u"24"_s); },
+        {"site 24 without the narcotic number", [&] { OralSlipPrintStyle = u"24"_s; },
             [&] { form->Editdmcfbh->clear(); }, u"请输入毒麻处方编号后,再发药!"_s},
         {"no identity documents, not confirmed", [] {},
             [&] {
@@ -315,8 +317,9 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
         form = nullptr;
         host.sysParams.clear();
         UseHost();
-        testDb->Exec(u"delete from SQSF_CFSHJG; delete from BM_TYZD00 where ZDMC00 = '事前审方-事前审方系统';"
-                     "update YF_MZCF00 set CFZT00 = '3' where CFLSH0 in (:A, :B)"_sql,
+        OralSlipPrintStyle = u"0"_s;
+        testDb->Exec(u"delete from SQSF_CFSHJG; delete from BM_TYZD00 where ZDMC00 = '事前审方-事前审方系统'"_sql);
+        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 in (:A, :B)"_sql,
             {{u"A"_s, a}, {u"B"_s, b}});
         if (testDb->Scalar(u"select count(*) from YS_BRZDXX"_sql) != diagnoses)
             testDb->Exec(u"insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00) values "
@@ -326,7 +329,7 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
 
 TEST_F(NarcoticRunTest, Site24WritesTheNumbersAsTypedWithTheDispensing)
 {
-    SysParam(u"YF_ZJKFDDDYGS"_s, u"24"_s);
+    OralSlipPrintStyle = u"24"_s;
     AddNarcotic(u"T31N1"_s);
     AddNarcotic(u"T31N2"_s);
     Open();
@@ -348,7 +351,7 @@ TEST_F(NarcoticRunTest, Site24WritesTheNumbersAsTypedWithTheDispensing)
 
 TEST_F(NarcoticRunTest, Site7AsksTheCheckerAndRecordsHim)
 {
-    SysParam(u"YF_ZJKFDDDYGS"_s, u"7"_s);
+    OralSlipPrintStyle = u"7"_s;
     SysParam(u"OperatorHashKey"_s, u"Narcotic Keys 31!"_s);
     CurSystemCode = u"2"_s;
     LoginType.clear();
@@ -569,3 +572,5 @@ TEST_F(NarcoticRunTest, TheCardIsCheckedAsItWasReadUnlessTheHealthCardGaveAnOrde
         testDb->Exec(u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = :NO and CFZT00 = '0'"_sql, {{u"NO"_s, no}});
     }
 }
+
+} // namespace
