@@ -199,13 +199,42 @@ TEST_F(NarcoticRunTest, UntickedRowsStayAndWithNoneTickedTheCurrentOneIsDispense
     EXPECT_TRUE(Reports().isEmpty());
     EXPECT_EQ(RxValue(u"T31B2"_s, u"DYCS00"_sql), u"0"_s);
 
-    // The one row left, unticked: the current prescription is the run.
+    // The one row left, unticked: the current prescription is the run; printed with the label sheets.
     ASSERT_EQ(Listed(), QStringList {u"T31B1"_s});
     grid->SetChecked(0, grid->Column(0), false);
+    SysParam(u"YF_CFSFDYBGJ"_s, u"Y"_s);
     prompter.Reset();
-    AnswerDispensed(false);
+    AnswerDispensed(true);
+    prompter.PushButton(PromptButton::Yes);
     form->TBtnAddClick();
-    EXPECT_EQ(RxValue(u"T31B1"_s, u"CFZT00"_sql), u"2"_s);
+    EXPECT_EQ(RxValue(u"T31B1"_s, u"CFZT00 || '/' || DYCS00"_sql), u"2/1"_s);
+    EXPECT_EQ(Shown().mid(0, 3),
+        (QStringList {u"发药成功!"_s, u"是否打印处方?"_s, u"是否打印处方【标签汇总单】?"_s}));
+    EXPECT_EQ(Reports(), (QStringList {u"1 P|T31B1| ||1| |1"_s, u"3 P|T31B1"_s, u"4 P|T31B1"_s}));
+}
+
+TEST_F(NarcoticRunTest, LineCorrectionsAreKeptAlsoWhenTheMoneyStopsTheRun)
+{
+    Account(0);
+    AddNarcotic(u"T31L1"_s);
+    Open();
+    Query* lines = form->QueryCFMX;
+    ASSERT_EQ(lines->RecordCount(), 1);
+    lines->Edit();
+    lines->FieldByName(u"YPSCCJ"_s).SetAsString(u"东北制药'二厂"_s);
+    lines->FieldByName(u"YPSCPH"_s).SetAsString(u"M2401-B"_s);
+    lines->Post();
+    form->AvailableBalance = 0;
+    form->PrepaidCardBalance = 5;
+
+    form->TBtnAddClick();
+
+    EXPECT_EQ(Shown().value(0), u"可用余额：5.00,未扣自付金额：12.00\r 余额不足：7.00"_s);
+    EXPECT_EQ(testDb->Scalar(u"select YPSCCJ || '/' || YPSCPH from YF_MZCFMX where CFLSH0 = 'T31L1'"_sql),
+        u"东北制药'二厂/M2401-B"_s);
+    EXPECT_EQ(Dispensed(u"T31L1"_s), u"1/-/-/-/-/0"_s);
+    EXPECT_FALSE(lines->UpdatesPending());
+    EXPECT_FALSE(connection->InTransaction());
 }
 
 TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
