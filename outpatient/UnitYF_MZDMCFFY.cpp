@@ -413,6 +413,9 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     connect(N3, &QAction::triggered, this, Guarded([this] { N3Click(); }));
     connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
     connect(btnDY, &QToolButton::clicked, this, Guarded([this] { btnDYClick(); }));
+    connect(mniDY_MZCF_DY, &QAction::triggered, this, Guarded([this] { btnDYClick(); }));
+    connect(mniDY_MZCF_YL, &QAction::triggered, this, Guarded([this] { PrintCheckedPrescriptions(u"V"_s, false); }));
+    connect(N4, &QAction::triggered, this, Guarded([this] { PrintCheckedPrescriptions(u"D"_s, false); }));
     connect(btnLIS, &QToolButton::clicked, this, Guarded([this] { btnLISClick(); }));
     connect(btnZLXX, &QToolButton::clicked, this, Guarded([this] { btnZLXXClick(); }));
     connect(btnDZSQD, &QToolButton::clicked, this, Guarded([this] { btnDZSQDClick(); }));
@@ -664,11 +667,11 @@ void TfrmYF_MZDMCFFY::OpenLines()
         : QString();
     QueryCFMX->SetUpdateObject(nullptr);
     OpenWith(QueryCFMX,
-        u"SELECT CFID00,CFLSH0,X.YPNM00,YPMC00,YPGG00,LSDJ00,YPZSL0,CFDW00,"
-        u" (case when substr(trim(to_char(CSL000)),1,1)='.' then '0' else '' end)||trim(to_char(CSL000))||JLDW00 DJL000,"
-        u" PCMC00,trim(nvl(YFSMMC,'')||nvl(YPYFMC,'')||nvl(ZJYFMC,'')||nvl(XMYFMC,'')) YYFF00,"
-        u" (YYSJ00*nvl(ZQCD00,1))||YYSJDW YYTS00,YPZSL0-nvl(JYSL00,0) SJSL00,JYSL00,ZHL000,X.YBLB00,ZFBL00,"
-        u" YPSCCJ,YPSCPH,KPHSS0,HSKPPH,B.GJBZBM,B.GJBZMC,ZB0000,cast(null as numeric) C_YPJE"
+        u"SELECT X.CFID00,X.CFLSH0,X.YPNM00,X.YPMC00,X.YPGG00,X.LSDJ00,X.YPZSL0,X.CFDW00,"
+        u" (case when substr(trim(to_char(X.CSL000)),1,1)='.' then '0' else '' end)||trim(to_char(X.CSL000))||X.JLDW00 DJL000,"
+        u" X.PCMC00,trim(nvl(X.YFSMMC,'')||nvl(X.YPYFMC,'')||nvl(X.ZJYFMC,'')||nvl(X.XMYFMC,'')) YYFF00,"
+        u" (X.YYSJ00*nvl(X.ZQCD00,1))||X.YYSJDW YYTS00,X.YPZSL0-nvl(X.JYSL00,0) SJSL00,X.JYSL00,X.ZHL000,X.YBLB00,"
+        u" X.ZFBL00,X.YPSCCJ,X.YPSCPH,X.KPHSS0,X.HSKPPH,B.GJBZBM,B.GJBZMC,X.ZB0000,cast(null as numeric) C_YPJE"
         u" FROM YF_MZCFMX X LEFT JOIN BM_YD0000 B ON B.YPNM00=X.YPNM00"
         u" WHERE X.CFLSH0=:CFLSH0 AND X.SFZBY0='N'"
         u" ORDER BY X.ZB0000,X.CFID00"_sql,
@@ -697,7 +700,7 @@ void TfrmYF_MZDMCFFY::MZCFRowChanged()
     const QString key = QueryMZCF->Active() && !QueryMZCF->IsEmpty()
         ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString()
         : QString();
-    if (key == handledRowKey_ || inRowChange_)
+    if (key == handledRowKey_ || inRowChange_ || printingChecked_)
         return;
     handledRowKey_ = key;
     if (key.isEmpty())
@@ -855,6 +858,9 @@ void TfrmYF_MZDMCFFY::btnInputClick()
         return;
     }
     PatientId = qryBRID->FieldByName(u"BRID00"_s).AsString();
+    // A card-face number names the patient, as a swiped case number does: all his prescriptions, not
+    // those of a registration number left in the edit by an earlier look-up. The card stays unread.
+    ReadMode = 3;
     ListPatient();
     const QSignalBlocker blocker(chk_YFY);
     chk_YFY->setChecked(false);
@@ -1046,12 +1052,17 @@ void TfrmYF_MZDMCFFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         TBtnReadCardClick();
     } else if (key == Qt::Key_F3) {
         key = 0;
-        // Only what the button itself would do: nothing while it is hidden or disabled.
-        if (TBtnAdd->isVisibleTo(this) && TBtnAdd->isEnabled())
+        if (RunKeyAllowed())
             TBtnAddClick();
     } else if (key == Qt::Key_Insert || (key == Qt::Key_Delete && (shift & Qt::ControlModifier))) {
         key = 0;
     }
+}
+
+bool TfrmYF_MZDMCFFY::RunKeyAllowed() const
+{
+    // The host's control rights hide or disable the button: the key must not go round them.
+    return TBtnAdd->isVisibleTo(this) && TBtnAdd->isEnabled();
 }
 
 bool TfrmYF_MZDMCFFY::eventFilter(QObject* watched, QEvent* event)

@@ -137,6 +137,8 @@ public:
     void Z1Click();
     void btnShowClick();
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // F3 does what the button would: only while "发药(F3)" is shown and enabled.
+    bool RunKeyAllowed() const;
 
     // ---- Review menu, prints and links: UnitYF_MZDMCFFY_Review.cpp ----
     void Button1Click();
@@ -149,6 +151,11 @@ public:
     void btnZLXXClick();
     void btnDZSQDClick();
     void btnScanClick();
+    // The chosen prescriptions of the review menu as a "*"-list: the ticked ones, else the current one.
+    QString ReviewPrescriptionList() const;
+    // The ticked prescriptions through the report in the given mode; counts raises the print count of
+    // each one printed (mode "P").
+    void PrintCheckedPrescriptions(const QString& mode, bool counts);
 
     // ---- Dispensing run: UnitYF_MZDMCFFY_Run.cpp ----
     void TBtnAddClick();
@@ -196,4 +203,5 @@ private:
     QString handledRowKey_;            // the list row whose change was handled last
     bool inRowChange_ = false;
     bool classColours_ = false;        // rows coloured by prescription class
+    bool printingChecked_ = false;     // the print of the ticked rows walks the list
 };
