@@ -2,6 +2,7 @@
 // in one batch, each committed and printed; the stops that write nothing; the site's identity and narcotic
 // numbers; the checker of site "7"; the prepaid card; the card checks; the deposit and the service fee.
 
+#include "MZDMCFFYFixture.h"
 #include "UnitYF_MZDMCFFY.h"
 #include "YF_MZCFFY_RunSuite.h"
 #include "uFormHosting.h"
@@ -600,6 +601,50 @@ TEST_F(NarcoticRunTest, TheCardIsCheckedAsItWasReadUnlessTheHealthCardGaveAnOrde
         HealthCardOrderNo.clear();
         testDb->Exec(u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = :NO and CFZT00 = '0'"_sql, {{u"NO"_s, no}});
     }
+}
+
+// The window's own road: the patient found by his card, F3, the card read again by the run.
+class NarcoticRunByCardTest : public MZDMCFFYSuite
+{
+};
+
+TEST_F(NarcoticRunByCardTest, F3AfterACardReadDispensesOnlyWhileTheSameCardIsInTheReader)
+{
+    Patient(93101, u"赵三"_s);
+    OpenNarcotic();
+    ReadDemoCard();
+    const QStringList listed = NarcoticListed();
+    ASSERT_TRUE(listed.contains(u"0000005601"_s));
+    dmForm->IEdt_pfr->setText(u"李配药"_s);
+    dmForm->IEdt_pfr->ResultValues = {u"李配药"_s, u"1002"_s};
+    const auto states = [&] {
+        QStringList values;
+        for (const QString& no : listed)
+            values << testDb->Scalar(u"select CFZT00 || nvl(to_char(KFPC00), '-') from YF_MZCF00 where CFLSH0 = :NO"_sql,
+                {{u"NO"_s, no}}).left(2);
+        return values;
+    };
+
+    // Another patient's card now: nothing is written.
+    CardInReader(u"C93101"_s);
+    prompter.Reset();
+    PressNarcoticKey(Qt::Key_F3);
+    EXPECT_EQ(Shown().value(0), u"发药病人与卡病人不一致,请重新读卡!"_s);
+    for (const QString& state : states())
+        EXPECT_EQ(state, u"1-"_s);
+
+    // His own card again: every listed prescription is dispensed.
+    CardInReader(u"C50001"_s, u"0000050001"_s);
+    prompter.Reset();
+    for (int i = 0; i < int(listed.size()); ++i) {
+        prompter.PushButton(PromptButton::Ok);
+        prompter.PushButton(PromptButton::No);
+    }
+    PressNarcoticKey(Qt::Key_F3);
+    for (const QString& state : states())
+        EXPECT_EQ(state.left(1), u"2"_s);
+    EXPECT_EQ(Shown().count(u"发药成功!"_s), listed.size());
+    EXPECT_FALSE(connection->InTransaction());
 }
 
 } // namespace
