@@ -455,6 +455,31 @@ TEST_F(NarcoticRunTest, PrepaidCardPaysWhatTheAccountLacks)
     }
 }
 
+TEST_F(NarcoticRunTest, ARefusedCardPaymentIsShownAndRolledBackAndTheRunGoesOn)
+{
+    Account(10);
+    Scenario(u"HisQrnYkt"_s,
+        QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}},
+            {u"refuse"_s, QJsonObject {{u"code"_s, 3}, {u"message"_s, u"卡已挂失"_s}, {u"detail"_s, u"card lost"_s},
+                              {u"functions"_s, QJsonArray {u"His_mst_pay"_s}}}}});
+    AddNarcotic(u"T31P1"_s, {Line {.drug = 1003, .quantity = 1, .factor = 10, .ownShare = 15}});
+    Open();
+    form->AvailableBalance = 10.00;
+    form->PrepaidCardBalance = 5.00;
+    prompter.PushButton(PromptButton::Ok);
+    AnswerDispensed(false);
+
+    form->TBtnAddClick();
+
+    ASSERT_GE(prompter.Log().size(), 2u);
+    EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
+    EXPECT_EQ(prompter.Log()[0].request.text, u"卡已挂失"_s);
+    EXPECT_EQ(prompter.Log()[1].request.text, u"发药成功!"_s);
+    EXPECT_EQ(Payments().size(), 1);
+    EXPECT_DOUBLE_EQ(form->PrepaidCardBalance, 5.00);
+    EXPECT_EQ(RxValue(u"T31P1"_s, u"CFZT00 || '/' || case when KFPC00 is null then '-' else 'B' end"_sql), u"2/B"_s);
+}
+
 TEST_F(NarcoticRunTest, TheServiceFeeJoinsTheTotalAndIsChargedWithTheFirstDispensing)
 {
     testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, BRXM00, XMZT00, ZYHGHH, ZYGHID, MZZYBZ, FJDJBZ, "
