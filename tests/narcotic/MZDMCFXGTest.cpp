@@ -100,16 +100,17 @@ protected:
         double total = 12;
         QString kind = u"1"_s;
         int daysAgo = 0;
+        int patient = 95301;
     };
     void Add(const Rx& rx)
     {
         testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, YPDLBH, CFXZ00, CFSRBZ,"
-                     " CFZT00, CFZJE0, SRRQ00, CZY000, BZMC00, BRDZ00) values (:CFLSH0, 401, 95311, :GHH000, 95301,"
+                     " CFZT00, CFZJE0, SRRQ00, CZY000, BZMC00, BRDZ00) values (:CFLSH0, 401, 95311, :GHH000, :BRID00,"
                      " '毒麻甲', '0', :CFXZ00, :CFSRBZ, :CFZT00, :CFZJE0,"
                      " to_char(sysdate() - cast(:DAYS as integer), 'yyyymmdd'), 1001, '癌痛', '城东路1号')"_sql,
             {{u"CFLSH0"_s, rx.no}, {u"GHH000"_s, rx.registration}, {u"CFXZ00"_s, rx.kind},
                 {u"CFSRBZ"_s, rx.entrySource}, {u"CFZT00"_s, rx.state}, {u"CFZJE0"_s, rx.total},
-                {u"DAYS"_s, rx.daysAgo}});
+                {u"DAYS"_s, rx.daysAgo}, {u"BRID00"_s, rx.patient}});
         testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, CFDW00, ZHL000, CSL000,"
                      " JLDW00, YYSJ00, YYSJDW, YBLB00, SFZBY0, YPSCPH) select nextval('SQ_YS_CFMX00_CFID00'), :CFLSH0,"
                      " YPNM00, YPMC00, 12, 1, '盒', 1, 0.5, 'mg', 3, '天', '7', 'N', 'P2026' from BM_YD0000"
@@ -251,16 +252,17 @@ TEST_F(NarcoticMaintenanceSuite, ListsOnlyUnprocessedPositiveNarcoticPrescriptio
 
 TEST_F(NarcoticMaintenanceSuite, ThePricingWindowsHandOverListsThePatientsPrescriptionsTenDaysBack)
 {
-    Add({.no = u"DXH0000001"_s, .registration = u"MZ0000095311"_s, .daysAgo = 8});
-    Add({.no = u"DXH0000002"_s, .registration = u"MZ0000095311"_s});
-    Add({.no = u"DXH0000003"_s, .registration = u"MZ0000095311"_s, .daysAgo = 12});
+    // A patient of its own: only these are his.
+    Add({.no = u"DXH0000001"_s, .daysAgo = 8, .patient = 95302});
+    Add({.no = u"DXH0000002"_s, .patient = 95302});
+    Add({.no = u"DXH0000003"_s, .daysAgo = 12, .patient = 95302});
     // As a pricing window does it, by class name and properties.
     TBaseDLLForm* opened = CreateFormByClassName(u"TfrmYF_MZDMCFXG"_s);
     ASSERT_NE(opened, nullptr);
     form = qobject_cast<TfrmYF_MZDMCFXG*>(opened);
     ASSERT_NE(form, nullptr);
     opened->setProperty("StartDate", QDate::currentDate().addDays(-10));
-    opened->setProperty("PatientId", u"95301"_s);
+    opened->setProperty("PatientId", u"95302"_s);
     opened->show();
     opened->setProperty("RegistrationNo", u"MZ0000095311"_s);
     ASSERT_TRUE(QMetaObject::invokeMethod(opened, "RunQuery"));
@@ -349,8 +351,9 @@ TEST_F(NarcoticMaintenanceSuite, DispenseKeyOpensTheDispensingWindowOnlyForARetu
     TBaseDLLForm* dispensing = OpenedOther(form);
     ASSERT_NE(dispensing, nullptr);
     EXPECT_TRUE(dispensing->isVisible());
-    if (auto* standIn = qobject_cast<OpenedWindowStandIn*>(dispensing))
+    if (auto* standIn = qobject_cast<OpenedWindowStandIn*>(dispensing)) {
         EXPECT_EQ(standIn->steps, QStringList {u"card"_s});
+    }
     EXPECT_EQ(State(u"DXF0000005"_s), u"5"_s);   // the dispensing itself happens there
 }
 
@@ -371,8 +374,9 @@ TEST_F(NarcoticMaintenanceSuite, EditHandsTheNumberToTheNarcoticPricingWindow)
     TBaseDLLForm* pricing = OpenedOther(form);
     ASSERT_NE(pricing, nullptr);
     EXPECT_EQ(pricing->findChild<QLineEdit*>(u"UEdtCFH"_s)->text(), u"DXE0000001"_s);
-    if (auto* standIn = qobject_cast<OpenedWindowStandIn*>(pricing))
+    if (auto* standIn = qobject_cast<OpenedWindowStandIn*>(pricing)) {
         EXPECT_EQ(standIn->steps, QStringList {u"enter DXE0000001"_s});
+    }
 }
 
 TEST_F(NarcoticMaintenanceSuite, ReprintCarriesTheNarcoticTitle)
