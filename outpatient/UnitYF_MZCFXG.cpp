@@ -178,32 +178,11 @@ void TfrmYF_MZCFXG::TBtnDeleteClick()
     if (ListEmpty())
         return;
     const QString state = Current(u"CFZT00"_s).trimmed();
-    if (state != u"0"_s && state != u"4"_s) {
-        ShowError(u"该处方已记账,不能删除."_s);
+    if (!MayVoidOrDeleteCharged(state != u"0"_s && state != u"4"_s, u"删除"_s)
+        || !MayVoidOrDeleteEntered(QueryCF00->FieldByName(u"CFZJE0"_s).AsFloat(), Current(u"CFSRBZ"_s), u"删除"_s))
         return;
-    }
-    const QString source = Current(u"CFSRBZ"_s).trimmed();
-    if (QueryCF00->FieldByName(u"CFZJE0"_s).AsFloat() > 0 && source != u"1"_s && source != u"2"_s) {
-        ShowError(u"该处方应由医生处理,不能在此删除."_s);
-        return;
-    }
-    const QString number = Current(u"CFLSH0"_s);
-    const QString followed = Current(u"BCCFH0"_s).trimmed();
-    try {
-        if (!followed.isEmpty())
-            GiveBackTakenOverLines(number, followed);
-        if (!DeleteUnchargedPrescription(number)) {
-            ReportFailedWrite({});
-            BtnRefreshClick();
-            return;
-        }
-        ExecStatement(u"Commit"_sql);
-    } catch (const DbError& e) {
-        ReportFailedWrite(e.Message());
-        return;
-    }
-    ShowMsg(u"处方已成功删除!"_s);
-    BtnRefreshClick();
+    if (ShowGuardedWrite(DeleteGivingBack(Current(u"CFLSH0"_s), Current(u"BCCFH0"_s).trimmed()), u"处方已成功删除!"_s))
+        BtnRefreshClick();
 }
 
 void TfrmYF_MZCFXG::BtnConfirmClick()
@@ -226,23 +205,23 @@ void TfrmYF_MZCFXG::BtnConfirmClick()
     }
     const QString patient = Current(u"BRID00"_s);
     const QString number = Current(u"CFLSH0"_s);
-    try {
+    QString drugClass;
+    int decoctions = 0;
+    const TGuardedWrite outcome = RunGuardedWrite([&] {
         if (HisDatabase()->Execute(u"UPDATE YF_MZCF00 SET CFZT00='0' WHERE CFLSH0 = :CFLSH0 AND CFZT00='4'"_sql,
                 {{u"CFLSH0"_s, number}})
-            == 0) {
-            ReportFailedWrite({});
-        } else {
-            auto again = OpenNewQuery(
-                u"select YPDLBH, ZYDJS0 from YF_MZCF00 where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, number}});
-            const QString drugClass = again->FieldByName(u"YPDLBH"_s).AsString();
-            const int decoctions = again->FieldByName(u"ZYDJS0"_s).AsInteger();
-            ExecStatement(u"Commit"_sql);
-            ShowMsg(u"处方已成功审核."_s);
-            PrintAfterReview(number, drugClass, decoctions);
-            BtnRefreshClick();
-        }
-    } catch (const DbError& e) {
-        ReportFailedWrite(e.Message());
+            == 0)
+            return false;
+        auto again = OpenNewQuery(
+            u"select YPDLBH, ZYDJS0 from YF_MZCF00 where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, number}});
+        drugClass = again->FieldByName(u"YPDLBH"_s).AsString();
+        decoctions = again->FieldByName(u"ZYDJS0"_s).AsInteger();
+        return true;
+    });
+    if (outcome == TGuardedWrite::Done) {
+        ShowMsg(u"处方已成功审核."_s);
+        PrintAfterReview(number, drugClass, decoctions);
+        BtnRefreshClick();
     }
     ShowPendingReviewNotice(patient, start, end);
 }

@@ -700,3 +700,51 @@ void ReportFailedWrite(const QString& detail)
     ExecStatement(u"Rollback"_sql);
     ShowErrorDetail(u"错误\r\n操作失败,可能该处方已被处理了."_s, detail);
 }
+
+TGuardedWrite RunGuardedWrite(const std::function<bool()>& write)
+{
+    try {
+        if (!write()) {
+            ReportFailedWrite({});
+            return TGuardedWrite::NothingChanged;
+        }
+        ExecStatement(u"Commit"_sql);
+    } catch (const DbError& e) {
+        ReportFailedWrite(e.Message());
+        return TGuardedWrite::Failed;
+    }
+    return TGuardedWrite::Done;
+}
+
+bool ShowGuardedWrite(TGuardedWrite outcome, const QString& doneMessage)
+{
+    if (outcome == TGuardedWrite::Done)
+        ShowMsg(doneMessage);
+    return outcome != TGuardedWrite::Failed;
+}
+
+bool MayVoidOrDeleteCharged(bool charged, const QString& verb)
+{
+    if (!charged)
+        return true;
+    ShowError(u"该处方已记账,不能"_s + verb + u"."_s);
+    return false;
+}
+
+bool MayVoidOrDeleteEntered(double total, const QString& entrySource, const QString& verb)
+{
+    const QString source = entrySource.trimmed();
+    if (total <= 0 || source == u"1"_s || source == u"2"_s)
+        return true;
+    ShowError(u"该处方应由医生处理,不能在此"_s + verb + u"."_s);
+    return false;
+}
+
+TGuardedWrite DeleteGivingBack(const QString& number, const QString& followed)
+{
+    return RunGuardedWrite([&] {
+        if (!followed.isEmpty())
+            GiveBackTakenOverLines(number, followed);
+        return DeleteUnchargedPrescription(number);
+    });
+}

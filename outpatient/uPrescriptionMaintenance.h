@@ -157,3 +157,22 @@ bool VoidUnchargedPrescription(const QString& number, bool alsoState5);
 
 // "Rollback" and the failure box of a write ("错误" / "操作失败,可能该处方已被处理了.") with the detail.
 void ReportFailedWrite(const QString& detail);
+
+#include <functional>
+
+// How a guarded write on one prescription ended.
+enum class TGuardedWrite { Done, NothingChanged, Failed };
+// One guarded write in a transaction of its own: write answers false when the prescription was no longer in
+// the state it expects. Done: "Commit" sent. Otherwise ReportFailedWrite, with the database's message when
+// the write failed.
+TGuardedWrite RunGuardedWrite(const std::function<bool()>& write);
+// Shows doneMessage after Done. True when the list is to be read again: after Done, and after NothingChanged
+// (another workstation moved the prescription on), not after a failure.
+bool ShowGuardedWrite(TGuardedWrite outcome, const QString& doneMessage);
+// The guards before a void or delete (verb "作废" or "删除"), false with the error shown when one stops it: a
+// charged prescription, and a priced one not entered in the pharmacy (entry source other than '1' or '2').
+bool MayVoidOrDeleteCharged(bool charged, const QString& verb);
+bool MayVoidOrDeleteEntered(double total, const QString& entrySource, const QString& verb);
+// Deletes an uncharged prescription after the lines its follow-up took over went back to the source
+// (followed: the source's number, "" for none).
+TGuardedWrite DeleteGivingBack(const QString& number, const QString& followed);
