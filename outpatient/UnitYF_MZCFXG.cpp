@@ -149,22 +149,11 @@ void TfrmYF_MZCFXG::TBtnEditClick()
 
 void TfrmYF_MZCFXG::TBtnRevokeClick()
 {
-    QString patient;
-    if (!CardStillRead(patient))
+    if (!CardCheckBeforeWrite() || ListEmpty())
         return;
-    if (ReadMode == 1)
-        PatientFilter = patient;
-    if (ListEmpty())
+    if (!MayVoidOrDeleteCharged(Current(u"CFZT00"_s).trimmed() == u"1"_s, u"作废"_s)
+        || !MayVoidOrDeleteEntered(QueryCF00->FieldByName(u"CFZJE0"_s).AsFloat(), Current(u"CFSRBZ"_s), u"作废"_s))
         return;
-    if (Current(u"CFZT00"_s).trimmed() == u"1"_s) {
-        ShowError(u"该处方已记账,不能作废."_s);
-        return;
-    }
-    const QString source = Current(u"CFSRBZ"_s).trimmed();
-    if (QueryCF00->FieldByName(u"CFZJE0"_s).AsFloat() > 0 && source != u"1"_s && source != u"2"_s) {
-        ShowError(u"该处方应由医生处理,不能在此作废."_s);
-        return;
-    }
     VoidCurrent();
 }
 

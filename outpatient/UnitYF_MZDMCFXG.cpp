@@ -81,10 +81,8 @@ void TfrmYF_MZDMCFXG::TBtnRevokeClick()
 {
     if (!CardCheckBeforeWrite() || ListEmpty())
         return;
-    if (Current(u"CFZT00"_s).trimmed() == u"1"_s) {
-        ShowError(u"该处方已记账,不能作废."_s);
+    if (!MayVoidOrDeleteCharged(Current(u"CFZT00"_s).trimmed() == u"1"_s, u"作废"_s))
         return;
-    }
     // Whatever the amount: a narcotic prescription of another source stays with the doctor.
     const QString source = Current(u"CFSRBZ"_s).trimmed();
     if (source != u"1"_s && source != u"2"_s) {

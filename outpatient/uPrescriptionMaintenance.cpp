@@ -422,19 +422,10 @@ TBaseDLLForm* TPrescriptionMaintenanceForm::OpenCurrentInPricingWindow(const QSt
 
 void TPrescriptionMaintenanceForm::VoidCurrent()
 {
-    try {
-        if (!VoidUnchargedPrescription(Current(u"CFLSH0"_s), true)) {
-            ReportFailedWrite({});
-            BtnRefreshClick();
-            return;
-        }
-        ExecStatement(u"Commit"_sql);
-    } catch (const DbError& e) {
-        ReportFailedWrite(e.Message());
-        return;
-    }
-    ShowMsg(u"处方已成功作废."_s);
-    BtnRefreshClick();
+    const QString number = Current(u"CFLSH0"_s);
+    const TGuardedWrite outcome = RunGuardedWrite([&] { return VoidUnchargedPrescription(number, true); });
+    if (ShowGuardedWrite(outcome, u"处方已成功作废."_s))
+        BtnRefreshClick();
 }
 
 void TPrescriptionMaintenanceForm::ReprintCurrent(const QString& narcotic)
