@@ -20,6 +20,7 @@
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -1201,6 +1202,12 @@ bool TfrmYF_MZDMCFGJ::eventFilter(QObject* watched, QEvent* event)
             bool consumed = false;
             RunGuarded([&] {
                 if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                    // A cell being typed into stores its text and moves on by itself; moving here as well
+                    // would close its editor under it.
+                    QWidget* editor = QApplication::focusWidget();
+                    if (editor && editor != DBGridEh1 && DBGridEh1->isAncestorOf(editor)
+                        && !QList<QWidget*> {IEdtYPMC, IEdtYPYF, IEdtPC, IEdtCJ}.contains(editor))
+                        return;
                     DBGridEh1Enter();
                     consumed = true;
                 } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {

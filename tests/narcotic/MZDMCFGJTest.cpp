@@ -449,3 +449,31 @@ TEST_F(NarcoticPricingSuite, ClosingWhileAddingAsksFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NarcoticPricingSuite, ADoseTypedIntoItsCellAndEnteredGivesTheTotal)
+{
+    Open();
+    StartFor(u"MZ0000096101"_s);
+    Doctor(2001);
+    Choose(96901);
+    Frequency(u"qd"_s);
+    form->QueryCFMXYYSJ00SetText(u"3"_s);
+    // As a person types: the dose cell opened, 2 typed, Enter in the cell.
+    form->DBGridEh1->setFocus();
+    form->DBGridEh1->SetCol(TfrmYF_MZDMCFGJ::cDose);
+    QKeyEvent two(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, u"2"_s);
+    QApplication::sendEvent(form->DBGridEh1, &two);
+    QCoreApplication::processEvents();
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, form->DBGridEh1);
+    ASSERT_TRUE(form->DBGridEh1->isAncestorOf(editor));
+    Enter(editor);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(Line(u"CSL000"_s), u"2"_s);
+    EXPECT_EQ(Line(u"YPZSL0"_s), u"1"_s);
+}
+
+} // namespace
