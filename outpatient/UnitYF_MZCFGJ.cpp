@@ -342,8 +342,7 @@ void TfrmYF_MZCFGJ::BuildLineGrid()
     g->setItemDelegateForColumn(cTotal, new TSetTextDelegate(g, [this](const QString& t) {
         if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
             return;
-        if (QueryCFMX->GetState() == Query::State::Browse)
-            QueryCFMX->Edit();
+        EditCurrentLine(*QueryCFMX);
         QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(t);
         CalcLineTotal();
     }));
@@ -652,19 +651,8 @@ bool TfrmYF_MZCFGJ::OpenPrescriptionHeader(const QString& number)
 
 void TfrmYF_MZCFGJ::OpenPrescriptionLines(const QString& number)
 {
-    QueryCFMX->Close();
-    QueryCFMX->SetSQL(LinesSql);
-    QueryCFMX->ParamByName(u"CFLSH0"_s).SetAsString(number.trimmed());
-    QueryCFMX->Open();
     // The amount of each line as the module's line rounding gives it.
-    QueryCFMX->DisableControls();
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
-        CalcLineAmount();
-        QueryCFMX->Post();
-    }
-    QueryCFMX->CommitUpdates();
-    QueryCFMX->First();
-    QueryCFMX->EnableControls();
+    OpenLinesWithAmounts(*QueryCFMX, LinesSql, number, [this] { CalcLineAmount(); });
 }
 
 void TfrmYF_MZCFGJ::ClearLines()
@@ -712,14 +700,11 @@ void TfrmYF_MZCFGJ::UEdtCFHKeyDown()
         IEdtYS->setFocus();
         return;
     }
-    if (OperatorAutoMatch && !UEdtCFH->text().trimmed().isEmpty())
-        UEdtCFH->setText(ExpandDocumentNo(u"MZYF_MZCFH"_s, UEdtCFH->text().trimmed()).trimmed());
+    ExpandTypedPrescriptionNo(UEdtCFH);
     const QString number = UEdtCFH->text().trimmed();
     if (!OpenPrescriptionHeader(number)) {
         ClearLines();
-        ShowMsg(u"该处方单不存在！"_s);
-        UEdtCFH->setFocus();
-        UEdtCFH->selectAll();
+        ShowPrescriptionNotFound(UEdtCFH);
         return;
     }
     const QString format = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
@@ -789,21 +774,10 @@ void TfrmYF_MZCFGJ::ApplyChosenDrug()
     }
     if (PrescriptionClass.isEmpty())
         PrescriptionClass = rowClass;
-    QString buyPrice, retailPrice;
-    if (!LineUnitPrice(v.value(11), v.value(7), v.value(10), buyPrice)
-        || !LineUnitPrice(v.value(8), v.value(7), v.value(10), retailPrice)) {
-        ShowError(u"系统出错!"_s);
+    if (!TakeChosenDrug(*QueryCFMX, v, CurrentNo))
         return;
-    }
-    if (QueryCFMX->IsEmpty())
-        QueryCFMX->Append();
-    else if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
     const bool herbal = PrescriptionClass == u"2"_s;
-    QueryCFMX->FieldByName(u"CFLSH0"_s).SetAsString(CurrentNo.trimmed());
     QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(25));
-    QueryCFMX->FieldByName(u"YPGG00"_s).SetAsString(v.value(1));
-    QueryCFMX->FieldByName(u"YPNM00"_s).SetAsString(v.value(5));
     QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(v.value(21));
     QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(v.value(22));
     QueryCFMX->FieldByName(herbal ? u"XMYFMC"_s : u"YPYFMC"_s).SetAsString(v.value(23));
@@ -812,9 +786,6 @@ void TfrmYF_MZCFGJ::ApplyChosenDrug()
     QueryCFMX->FieldByName(u"YYSJDW"_s).SetAsString(u"*"_s + v.value(19) + v.value(20));
     QueryCFMX->FieldByName(u"ZQCS00"_s).SetAsString(v.value(24));
     QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(v.value(6));
-    QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(v.value(10));
-    QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(buyPrice);
-    QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(retailPrice);
     QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(v.value(16));
     QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(v.value(17));
     QueryCFMX->FieldByName(u"YPDLBH"_s).SetAsString(rowClass);
@@ -825,8 +796,7 @@ void TfrmYF_MZCFGJ::ApplyChosenDrug()
 
 void TfrmYF_MZCFGJ::CalcLineTotal()
 {
-    if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
+    EditCurrentLine(*QueryCFMX);
     const QString dose = QueryCFMX->FieldByName(u"CSL000"_s).AsString();
     const QString factor = QueryCFMX->FieldByName(u"ZHL000"_s).AsString();
     QString total;
@@ -842,8 +812,7 @@ void TfrmYF_MZCFGJ::CalcLineTotal()
 
 void TfrmYF_MZCFGJ::CalcLineAmount()
 {
-    if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
+    EditCurrentLine(*QueryCFMX);
     const Currency amount = RoundAmount(RxLineRoundMode, RxLineAmountDigits,
         FixedValue(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString()) * FixedValue(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString()));
     QueryCFMX->FieldByName(u"C_YPJE"_s).SetAsFloat(amount.ToDouble());
@@ -853,8 +822,7 @@ void TfrmYF_MZCFGJ::QueryCFMXCSL000SetText(const QString& text)
 {
     if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
         return;
-    if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
+    EditCurrentLine(*QueryCFMX);
     QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(text);
     CalcLineTotal();
 }
@@ -863,8 +831,7 @@ void TfrmYF_MZCFGJ::QueryCFMXYYSJ00SetText(const QString& text)
 {
     if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
         return;
-    if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
+    EditCurrentLine(*QueryCFMX);
     QueryCFMX->FieldByName(u"YYSJ00"_s).SetAsString(text);
     // A typed duration counts for every class.
     const QString total = WholeUnits(QueryCFMX->FieldByName(u"CSL000"_s).AsString(),
@@ -878,8 +845,7 @@ void TfrmYF_MZCFGJ::QueryCFMXYYSJ00SetText(const QString& text)
 void TfrmYF_MZCFGJ::IEdtYPYFExit()
 {
     if (IEdtYPYF->ResultValues.size() > 3) {
-        if (QueryCFMX->GetState() == Query::State::Browse)
-            QueryCFMX->Edit();
+        EditCurrentLine(*QueryCFMX);
         QueryCFMX->FieldByName(u"YPYFMC"_s).SetAsString(IEdtYPYF->ResultValues.value(0));
     }
     IEdtYPYF->ResultValues.clear();
@@ -890,8 +856,7 @@ void TfrmYF_MZCFGJ::IEdtYPYFExit()
 void TfrmYF_MZCFGJ::IEdtXMYFExit()
 {
     if (IEdtXMYF->ResultValues.size() > 3) {
-        if (QueryCFMX->GetState() == Query::State::Browse)
-            QueryCFMX->Edit();
+        EditCurrentLine(*QueryCFMX);
         QueryCFMX->FieldByName(u"XMYFMC"_s).SetAsString(IEdtXMYF->ResultValues.value(0));
     }
     IEdtXMYF->ResultValues.clear();
@@ -903,8 +868,7 @@ void TfrmYF_MZCFGJ::IEdtPCExit()
 {
     const QStringList v = IEdtPC->ResultValues;
     if (v.size() > 3) {
-        if (QueryCFMX->GetState() == Query::State::Browse)
-            QueryCFMX->Edit();
+        EditCurrentLine(*QueryCFMX);
         QueryCFMX->FieldByName(u"PCMC00"_s).SetAsString(v.value(0));
         QueryCFMX->FieldByName(u"YYSJDW"_s).SetAsString(u"*"_s + v.value(5) + v.value(6));
         QueryCFMX->FieldByName(u"ZQCS00"_s).SetAsString(v.value(7));
@@ -951,8 +915,7 @@ void TfrmYF_MZCFGJ::RecalcHerbalLineQuantity()
     }
     if (total.isEmpty())
         return;
-    if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
+    EditCurrentLine(*QueryCFMX);
     QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(total);
     const Currency amount = RoundAmount(RxLineRoundMode, RxLineAmountDigits,
         FixedValue(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString()) * FixedValue(total));
@@ -973,17 +936,6 @@ void TfrmYF_MZCFGJ::UEdtTSChange()
         QueryCFMX->SetRecNo(at);
 }
 
-
-void TfrmYF_MZCFGJ::GoToNextLine()
-{
-    if (QueryCFMX->GetState() != Query::State::Browse)
-        QueryCFMX->Post();
-    if (EditMode == 1 && QueryCFMX->RecNo() == QueryCFMX->RecordCount())
-        QueryCFMX->Append();
-    else
-        QueryCFMX->Next();
-    DBGridEh1->SetCol(cName);
-}
 
 void TfrmYF_MZCFGJ::DBGridEh1Enter()
 {
@@ -1008,25 +960,15 @@ void TfrmYF_MZCFGJ::DBGridEh1Enter()
         DBGridEh1->SetCol(cTotal);
         return;
     case cTotal:
-        if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"4"_s) {
-            const Currency stock = PharmacyStock(QueryCFMX->FieldByName(u"YPNM00"_s).AsString());
-            const Currency need = FixedValue(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString())
-                * FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString());
-            if (stock < need) {
-                ShowWarning(u"药品\""_s + QueryCFMX->FieldByName(u"YPMC00"_s).AsString() + u"\"库存不足!"_s);
-                DBGridEh1->SetCol(cTotal);
-                return;
-            }
-        }
-        GoToNextLine();
+        if (StockAllowsNextLine(
+                *QueryCFMX, DBGridEh1, FixedValue(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString()), cTotal))
+            MoveToNextLine(*QueryCFMX, DBGridEh1, EditMode == 1, cName);
         return;
     default:
-        for (int next = c + 1; next < DBGridEh1->ColumnCount() && next <= cDurationUnit; ++next)
-            if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
-                DBGridEh1->SetCol(next);
-                return;
-            }
-        GoToNextLine();
+        if (const int next = NextEntryColumn(DBGridEh1, c, cDurationUnit); next >= 0)
+            DBGridEh1->SetCol(next);
+        else
+            MoveToNextLine(*QueryCFMX, DBGridEh1, EditMode == 1, cName);
     }
 }
 
@@ -1040,40 +982,26 @@ void TfrmYF_MZCFGJ::SwitchLineUnit()
     const QList<TDrugUnit> units = DrugUnitCycle(drug);
     if (units.isEmpty())
         return;
-    const QString doseUnit = QueryCFMX->FieldByName(u"JLDW00"_s).AsString();
-    const QString unit = QueryCFMX->FieldByName(u"CFDW00"_s).AsString();
-    const Currency factor = FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString());
-    const auto isLineUnit = [&](const TDrugUnit& u) { return u.Unit == unit && FixedValue(u.Factor) == factor; };
     // The cycle goes on from the line's own unit, so every line walks all of its drug's units.
-    int at = -1;
-    for (int step = 0; step < 4 && at < 0; ++step)
-        if (isLineUnit(units[step]))
-            at = step;
-    for (int n = 1; n <= 4; ++n) {
-        const TDrugUnit& candidate = units[(at + n + 4) % 4];
-        if (candidate.Unit.isEmpty() || candidate.Unit == doseUnit || isLineUnit(candidate))
-            continue;
-        if (QueryCFMX->GetState() == Query::State::Browse)
-            QueryCFMX->Edit();
-        QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(candidate.Unit);
-        QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
-        QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(candidate.RetailPrice);
-        QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(candidate.BuyPrice);
-        const Currency amount = RoundAmount(RxLineRoundMode, RxLineAmountDigits,
-            FixedValue(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString())
-                * FixedValue(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString()));
-        QueryCFMX->FieldByName(u"C_YPJE"_s).SetAsFloat(amount.ToDouble());
+    const TDrugUnit* next = NextLineUnit(units, QueryCFMX->FieldByName(u"CFDW00"_s).AsString(),
+        FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString()), QueryCFMX->FieldByName(u"JLDW00"_s).AsString());
+    if (!next)
         return;
-    }
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(next->Unit);
+    QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
+    QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(next->BuyPrice);
+    const Currency amount = RoundAmount(RxLineRoundMode, RxLineAmountDigits,
+        FixedValue(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString())
+            * FixedValue(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString()));
+    QueryCFMX->FieldByName(u"C_YPJE"_s).SetAsFloat(amount.ToDouble());
 }
 
 bool TfrmYF_MZCFGJ::ValidatePrescriptionLines()
 {
-    if (IEdtYS->text().trimmed().isEmpty()) {
-        ShowWarning(u"医生不能为空!"_s);
-        IEdtYS->setFocus();
+    if (!DoctorGiven(IEdtYS))
         return false;
-    }
     if (UEdtDJS->text().trimmed().toInt() > UEdtTS->text().trimmed().toInt()) {
         ShowWarning(u"无效代煎数!"_s);
         UEdtDJS->setFocus();
@@ -1083,31 +1011,17 @@ bool TfrmYF_MZCFGJ::ValidatePrescriptionLines()
         QueryCFMX->Post();
     const bool herbal = PrescriptionClass == u"2"_s;
     QStringList drugs;
-    QueryCFMX->DisableControls();
-    const auto stop = [this](const QString& message, int column) {
-        QueryCFMX->EnableControls();
-        ShowWarning(message);
-        DBGridEh1->SetCol(column);
-        return false;
-    };
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
+    const bool linesFine = CheckEachLine(*QueryCFMX, DBGridEh1, [&]() -> std::pair<QString, int> {
         const QString name = QueryCFMX->FieldByName(u"YPMC00"_s).AsString().trimmed();
         const QString total = QueryCFMX->FieldByName(u"YPZSL0"_s).AsString().trimmed();
-        if (name.isEmpty())
-            return stop(u"药品名称不能为空!"_s, cName);
-        if (total.isEmpty())
-            return stop(u"药品总数量不能为空!"_s, cTotal);
-        if (FixedValue(total) == Currency {})
-            return stop(u"药品总数量不能为0!"_s, cTotal);
-        if (total.toDouble() > 999999999)
-            return stop(u"药品总数量超过有效范围[0..999999999]!"_s, cTotal);
-        const Currency stock = PharmacyStock(QueryCFMX->FieldByName(u"YPNM00"_s).AsString());
-        if (stock < FixedValue(total) * FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString()))
-            return stop(u"药品\""_s + name + u"\"库存不足!"_s, cTotal);
+        if (const QString fault = LineEntryFault(name, total, u"药品总数量"_s); !fault.isEmpty())
+            return {fault, name.isEmpty() ? cName : cTotal};
+        if (!StockCoversLine(*QueryCFMX, FixedValue(total)))
+            return {StockShortText(name), cTotal};
         if (herbal) {
             const QString dose = QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed();
             if (dose.isEmpty())
-                return stop(u"次数量不能为空!"_s, cDose);
+                return {u"次数量不能为空!"_s, cDose};
             Query herbalQuery(u"Select SF_YS_LYLJS0(:YPNM00, :CSL000, :ZHL000, 1, :ZYTS00) YPZSL0 from dual"_sql);
             herbalQuery.ParamByName(u"YPNM00"_s).SetAsString(QueryCFMX->FieldByName(u"YPNM00"_s).AsString());
             herbalQuery.ParamByName(u"CSL000"_s).SetAsString(dose);
@@ -1123,8 +1037,10 @@ bool TfrmYF_MZCFGJ::ValidatePrescriptionLines()
             QueryCFMX->Post();
         }
         drugs << QueryCFMX->FieldByName(u"YPNM00"_s).AsString();
-    }
-    QueryCFMX->EnableControls();
+        return {};
+    });
+    if (!linesFine)
+        return false;
     QString repeated;
     if (!FindDuplicateText(drugs, repeated)) {
         QueryCFMX->Locate(u"YPNM00"_s, {repeated});
@@ -1139,16 +1055,8 @@ bool TfrmYF_MZCFGJ::ValidatePrescriptionLines()
 
 void TfrmYF_MZCFGJ::InsertSurchargeLine()
 {
-    QueryCFMX->FieldByName(u"CFLSH0"_s).SetAsString(CurrentNo);
-    QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(SurchargeItem.Name);
-    QueryCFMX->FieldByName(u"YPGG00"_s).SetAsString(SurchargeItem.Strength);
-    QueryCFMX->FieldByName(u"YPNM00"_s).SetAsString(GetSysParam(u"YF_ZYFJF_YPNM00"_s, u"0"_s));
-    QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(SurchargeItem.Unit);
+    FillSurchargeLine(*QueryCFMX, SurchargeItem, CurrentNo);
     QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(SurchargeItem.Unit);
-    QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(FixedText(SurchargeItem.Factor));
-    QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(FixedText(SurchargeItem.BuyPrice));
-    QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(FixedText(SurchargeItem.RetailPrice));
-    QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(u"1"_s);
     QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(u"1"_s);
     QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(u"7"_s);
     QueryCFMX->FieldByName(u"YPDLBH"_s).SetAsString(u"2"_s);
@@ -1255,7 +1163,7 @@ Currency TfrmYF_MZCFGJ::PrescriptionTotal()
     if (InsuranceCategory != u"0"_s)
         return RoundAmount(quint8(GetSysParam(u"YF_CFZJE_CZFS_YB"_s, u"0"_s).toInt()),
             GetSysParam(u"YF_CFZJE_SRWS_YB"_s, u"2"_s).toInt(), lines);
-    return RoundAmount(quint8(GetSysParam(u"YF_CFZJE_CZFS"_s, u"0"_s).toInt()), RxTotalAmountDigits, lines);
+    return RoundedPrescriptionTotal(lines);
 }
 
 bool TfrmYF_MZCFGJ::CheckPrescribingLimits()
@@ -1384,15 +1292,7 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
     }
     if (QueryCFMX->GetState() != Query::State::Browse)
         QueryCFMX->Post();
-    if (!QueryCFMX->IsEmpty()) {
-        QueryCFMX->Last();
-        if (QueryCFMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
-            try {
-                QueryCFMX->Delete();
-            } catch (const DbError&) {
-            }
-        }
-    }
+    DropEmptyLastLine(*QueryCFMX);
     if (!ValidatePrescriptionLines())
         return;
     const Currency total = PrescriptionTotal();
@@ -1443,8 +1343,7 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
             ShowWarning(u"处方已处理,无法修改!"_s);
             return;
         }
-        QueryCFMX->ApplyUpdates();
-        QueryCFMX->CommitUpdates();
+        ApplyLines(*QueryCFMX);
         if (!RunAfterPricingCheck())
             return;
         HandRegistrationToPanel();
@@ -1452,10 +1351,7 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
             return;
         HisDatabase()->Execute(u"Commit"_sql);
     } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        HisDatabase()->Execute(u"Rollback"_sql);
-        ShowErrorDetail(u"保存出错."_s, e.ErrorDetail());
+        RollbackAndShow(e, u"保存出错."_s);
         EdtCFJE->setText(QString::asprintf("%1.2f", total.ToDouble()));
         PrescriptionLoaded = false;
         return;
@@ -1474,32 +1370,24 @@ void TfrmYF_MZCFGJ::TBtnDeleteClick()
     if (!PatientCardStillMatches(u"处方病人与卡病人不一致,无法保存!"_s))
         return;
     if (!OpenPrescriptionHeader(UEdtCFH->text())) {
-        ShowMsg(u"该处方单不存在！"_s);
-        UEdtCFH->setFocus();
-        UEdtCFH->selectAll();
+        ShowPrescriptionNotFound(UEdtCFH);
         return;
     }
     if (!ConfirmYesNo(u"您真的要删除当前处方单吗？"_s, 3))
         return;
-    const QVariantMap number {{u"CFLSH0"_s, UEdtCFH->text().trimmed()}};
     try {
         // Only a prescription still unprocessed goes, lines and header together.
-        const int removed = HisDatabase()->Execute(
-            u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 in ('0', '4')"_sql, number);
-        if (removed != 1) {
-            HisDatabase()->Execute(u"Rollback"_sql);
+        if (!DeleteUnprocessedPrescription(
+                u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 in ('0', '4')"_sql,
+                UEdtCFH->text().trimmed())) {
             ShowWarning(u"处方已处理,无法修改!"_s);
             return;
         }
-        HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, number);
         if (!Panel3->CancelTcmFeeOrder())
             return;
         HisDatabase()->Execute(u"commit"_sql);
     } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        HisDatabase()->Execute(u"Rollback"_sql);
-        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
+        RollbackAndShow(e, u"错误"_s);
         return;
     }
     OpenPrescriptionHeader({});
@@ -1655,15 +1543,9 @@ bool TfrmYF_MZCFGJ::eventFilter(QObject* watched, QEvent* event)
                 IEdtXMYFExit();
             else if (watched == IEdtPC && IEdtPC->isVisible())
                 IEdtPCExit();
-            else if (watched == UEdtTS && UEdtTS->isVisible() && EditMode != 0) {
-                if (UEdtTS->text().trimmed().isEmpty()) {
-                    ShowWarning(u"中药贴数不能为空!"_s);
-                    UEdtTS->selectAll();
-                } else if (UEdtTS->text().trimmed().toInt() <= 0) {
-                    ShowWarning(u"中药贴数必须为大于1的整数!"_s);
-                    UEdtTS->selectAll();
-                }
-            } else if (watched == UEdtDJS && UEdtDJS->isVisible() && EditMode != 0) {
+            else if (watched == UEdtTS && UEdtTS->isVisible() && EditMode != 0)
+                CheckHerbalDoseCount(UEdtTS);
+            else if (watched == UEdtDJS && UEdtDJS->isVisible() && EditMode != 0) {
                 if (UEdtDJS->text().trimmed().isEmpty()) {
                     ShowWarning(u"代煎数不能为空!"_s);
                     UEdtDJS->selectAll();

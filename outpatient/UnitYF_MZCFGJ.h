@@ -148,7 +148,6 @@ private:
     Currency PrescriptionTotal();
     bool RunAfterPricingCheck();
     bool PatientCardStillMatches(const QString& message);
-    void GoToNextLine();
     void FillRegistration(Query& row);
     void ReadInsurance();
     void OfferUnprocessedPrescriptions();

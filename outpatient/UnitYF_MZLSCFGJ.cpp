@@ -337,18 +337,7 @@ bool TfrmYF_MZLSCFGJ::OpenPrescriptionHeader(const QString& number)
 void TfrmYF_MZLSCFGJ::OpenPrescriptionLines(const QString& number)
 {
     ClearGridEhFilter(DBGridEh1);
-    QueryCFMX->Close();
-    QueryCFMX->SetSQL(LinesSql);
-    QueryCFMX->ParamByName(u"CFLSH0"_s).SetAsString(number.trimmed());
-    QueryCFMX->Open();
-    QueryCFMX->DisableControls();
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
-        CalcLineAmount();
-        QueryCFMX->Post();
-    }
-    QueryCFMX->CommitUpdates();
-    QueryCFMX->First();
-    QueryCFMX->EnableControls();
+    OpenLinesWithAmounts(*QueryCFMX, LinesSql, number, [this] { CalcLineAmount(); });
 }
 
 void TfrmYF_MZLSCFGJ::ClearLines()
@@ -363,8 +352,7 @@ int TfrmYF_MZLSCFGJ::DoseFactor() const
 
 void TfrmYF_MZLSCFGJ::CalcLineAmount()
 {
-    if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
+    EditCurrentLine(*QueryCFMX);
     const Currency amount = RoundAmount(RxLineRoundMode, RxLineAmountDigits,
         FixedValue(QueryCFMX->FieldByName(u"CSL000"_s).AsString())
             * FixedValue(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString()) * Currency::FromDouble(DoseFactor()));
@@ -392,14 +380,11 @@ void TfrmYF_MZLSCFGJ::UEdtCFHKeyDown()
         IEdtYS->setFocus();
         return;
     }
-    if (OperatorAutoMatch && !UEdtCFH->text().trimmed().isEmpty())
-        UEdtCFH->setText(ExpandDocumentNo(u"MZYF_MZCFH"_s, UEdtCFH->text().trimmed()).trimmed());
+    ExpandTypedPrescriptionNo(UEdtCFH);
     const QString number = UEdtCFH->text().trimmed();
     if (!OpenPrescriptionHeader(number)) {
         ClearLines();
-        ShowMsg(u"该处方单不存在！"_s);
-        UEdtCFH->setFocus();
-        UEdtCFH->selectAll();
+        ShowPrescriptionNotFound(UEdtCFH);
         return;
     }
     CurrentNo = number;
@@ -454,24 +439,10 @@ void TfrmYF_MZLSCFGJ::ApplyChosenDrug()
     if (v.size() <= 6)
         return;
     // The line's unit is the outpatient unit: M2J000 dose units make it.
-    QString buyPrice, retailPrice;
-    if (!LineUnitPrice(v.value(11), v.value(7), v.value(10), buyPrice)
-        || !LineUnitPrice(v.value(8), v.value(7), v.value(10), retailPrice)) {
-        ShowError(u"系统出错!"_s);
+    if (!TakeChosenDrug(*QueryCFMX, v, CurrentNo))
         return;
-    }
-    if (QueryCFMX->IsEmpty())
-        QueryCFMX->Append();
-    else if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
-    QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(buyPrice);
-    QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(retailPrice);
-    QueryCFMX->FieldByName(u"CFLSH0"_s).SetAsString(CurrentNo.trimmed());
     QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(15));
-    QueryCFMX->FieldByName(u"YPGG00"_s).SetAsString(v.value(1));
-    QueryCFMX->FieldByName(u"YPNM00"_s).SetAsString(v.value(5));
     QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(v.value(6));
-    QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(v.value(10));
     CalcLineAmount();
     IEdtYPMC->clear();
     IEdtYPMC->ResultValues.clear();
@@ -481,21 +452,9 @@ void TfrmYF_MZLSCFGJ::QueryCFMXCSL000SetText(const QString& text)
 {
     if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
         return;
-    if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
+    EditCurrentLine(*QueryCFMX);
     QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(text);
     CalcLineAmount();
-}
-
-void TfrmYF_MZLSCFGJ::GoToNextLine()
-{
-    if (QueryCFMX->GetState() != Query::State::Browse)
-        QueryCFMX->Post();
-    if (EditMode == 1 && QueryCFMX->RecNo() == QueryCFMX->RecordCount())
-        QueryCFMX->Append();
-    else
-        QueryCFMX->Next();
-    DBGridEh1->SetCol(cName);
 }
 
 void TfrmYF_MZLSCFGJ::DBGridEh1Enter()
@@ -509,24 +468,15 @@ void TfrmYF_MZLSCFGJ::DBGridEh1Enter()
     }
     if (c == cQuantity) {
         DBGridEh1->SetCol(cPrice);   // the typed quantity is posted
-        if (SiteFormat4()) {
-            const Currency need = FixedValue(QueryCFMX->FieldByName(u"CSL000"_s).AsString())
-                * FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString());
-            if (PharmacyStock(QueryCFMX->FieldByName(u"YPNM00"_s).AsString()) < need) {
-                ShowWarning(u"药品\""_s + QueryCFMX->FieldByName(u"YPMC00"_s).AsString() + u"\"库存不足!"_s);
-                DBGridEh1->SetCol(cQuantity);
-                return;
-            }
-        }
-        GoToNextLine();
+        if (StockAllowsNextLine(
+                *QueryCFMX, DBGridEh1, FixedValue(QueryCFMX->FieldByName(u"CSL000"_s).AsString()), cQuantity))
+            MoveToNextLine(*QueryCFMX, DBGridEh1, EditMode == 1, cName);
         return;
     }
-    for (int next = c + 1; next <= cQuantity; ++next)
-        if (!DBGridEh1->Column(next)->ReadOnly) {
-            DBGridEh1->SetCol(next);
-            return;
-        }
-    GoToNextLine();
+    if (const int next = NextEntryColumn(DBGridEh1, c, cQuantity); next >= 0)
+        DBGridEh1->SetCol(next);
+    else
+        MoveToNextLine(*QueryCFMX, DBGridEh1, EditMode == 1, cName);
 }
 
 void TfrmYF_MZLSCFGJ::SwitchLineUnit()
@@ -545,33 +495,22 @@ void TfrmYF_MZLSCFGJ::SwitchLineUnit()
         return;
     // The line's unit is JLDW00 here; the cycle goes on from it to the next unit of another name.
     const QString unit = QueryCFMX->FieldByName(u"JLDW00"_s).AsString();
-    const Currency factor = FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString());
-    int at = -1;
-    for (int step = 0; step < 4 && at < 0; ++step)
-        if (units[step].Unit == unit && FixedValue(units[step].Factor) == factor)
-            at = step;
-    for (int n = 1; n <= 4; ++n) {
-        const TDrugUnit& candidate = units[(at + n + 4) % 4];
-        if (candidate.Unit.isEmpty() || candidate.Unit == unit)
-            continue;
-        if (QueryCFMX->GetState() == Query::State::Browse)
-            QueryCFMX->Edit();
-        QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(candidate.Unit);
-        QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
-        QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(candidate.BuyPrice);
-        QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(candidate.RetailPrice);
-        CalcLineAmount();
+    const TDrugUnit* next
+        = NextLineUnit(units, unit, FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString()), unit);
+    if (!next)
         return;
-    }
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(next->Unit);
+    QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(next->BuyPrice);
+    QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
+    CalcLineAmount();
 }
 
 bool TfrmYF_MZLSCFGJ::ValidatePrescriptionLines()
 {
-    if (IEdtYS->text().trimmed().isEmpty()) {
-        ShowWarning(u"医生不能为空!"_s);
-        IEdtYS->setFocus();
+    if (!DoctorGiven(IEdtYS))
         return false;
-    }
     if (!SiteFormat4() && IEdtKS->text().trimmed().isEmpty()) {
         ShowWarning(u"科室不能为空!"_s);
         IEdtKS->setFocus();
@@ -584,51 +523,28 @@ bool TfrmYF_MZLSCFGJ::ValidatePrescriptionLines()
     }
     if (QueryCFMX->GetState() != Query::State::Browse)
         QueryCFMX->Post();
-    const int doses = DoseFactor();
-    QueryCFMX->DisableControls();
-    const auto stop = [this](const QString& message, int column) {
-        QueryCFMX->EnableControls();
-        ShowWarning(message);
-        DBGridEh1->SetCol(column);
-        return false;
-    };
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
+    const Currency doses = Currency::FromDouble(DoseFactor());
+    return CheckEachLine(*QueryCFMX, DBGridEh1, [&]() -> std::pair<QString, int> {
         const QString name = QueryCFMX->FieldByName(u"YPMC00"_s).AsString().trimmed();
         const QString quantity = QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed();
-        if (name.isEmpty())
-            return stop(u"药品名称不能为空!"_s, cName);
-        if (quantity.isEmpty())
-            return stop(u"数量不能为空!"_s, cQuantity);
-        if (FixedValue(quantity) == Currency {})
-            return stop(u"数量不能为0!"_s, cQuantity);
-        if (quantity.toDouble() > 999999999)
-            return stop(u"数量超过有效范围[0..999999999]!"_s, cQuantity);
-        const Currency need = FixedValue(quantity) * Currency::FromDouble(doses)
-            * FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString());
-        if (PharmacyStock(QueryCFMX->FieldByName(u"YPNM00"_s).AsString()) < need)
-            return stop(u"药品\""_s + name + u"\"库存不足!"_s, cQuantity);
+        if (const QString fault = LineEntryFault(name, quantity, u"数量"_s); !fault.isEmpty())
+            return {fault, name.isEmpty() ? cName : cQuantity};
+        const Currency total = FixedValue(quantity) * doses;
+        if (!StockCoversLine(*QueryCFMX, total))
+            return {StockShortText(name), cQuantity};
         QueryCFMX->Edit();
-        QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(FixedText(FixedValue(quantity) * Currency::FromDouble(doses)));
+        QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(FixedText(total));
         QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(QueryCFMX->FieldByName(u"JLDW00"_s).AsString());
         QueryCFMX->Post();
-    }
-    QueryCFMX->EnableControls();
-    return true;
+        return {};
+    });
 }
 
 // ---- New, edit, save, delete ----
 
 void TfrmYF_MZLSCFGJ::InsertSurchargeLine()
 {
-    QueryCFMX->FieldByName(u"CFLSH0"_s).SetAsString(CurrentNo);
-    QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(SurchargeItem.Name);
-    QueryCFMX->FieldByName(u"YPGG00"_s).SetAsString(SurchargeItem.Strength);
-    QueryCFMX->FieldByName(u"YPNM00"_s).SetAsString(GetSysParam(u"YF_ZYFJF_YPNM00"_s, u"0"_s));
-    QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(SurchargeItem.Unit);
-    QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(FixedText(SurchargeItem.Factor));
-    QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(FixedText(SurchargeItem.BuyPrice));
-    QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(FixedText(SurchargeItem.RetailPrice));
-    QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(u"1"_s);
+    FillSurchargeLine(*QueryCFMX, SurchargeItem, CurrentNo);
     CalcLineAmount();
     QueryCFMX->Append();
     DBGridEh1->SetCol(cName);
@@ -716,7 +632,7 @@ QString TfrmYF_MZLSCFGJ::ChosenDept() const
 Currency TfrmYF_MZLSCFGJ::PrescriptionTotal()
 {
     const Currency lines = SumRoundedAmounts(*QueryCFMX, u"CSL000"_s, u"LSDJ00"_s, Currency::FromDouble(DoseFactor()));
-    return RoundAmount(quint8(GetSysParam(u"YF_CFZJE_CZFS"_s, u"0"_s).toInt()), RxTotalAmountDigits, lines);
+    return RoundedPrescriptionTotal(lines);
 }
 
 void TfrmYF_MZLSCFGJ::StateChangedMeanwhile()
@@ -724,14 +640,6 @@ void TfrmYF_MZLSCFGJ::StateChangedMeanwhile()
     ShowWarning(u"处方状态已发生变化，不得修改"_s);
     QueryCFMX->CancelUpdates();
     SetEditMode(0);
-}
-
-void TfrmYF_MZLSCFGJ::SaveFailed(const DbError& e, const Currency& total, bool showTotal)
-{
-    HisDatabase()->Execute(u"Rollback"_sql);
-    ShowErrorDetail(u"保存出错."_s, e.ErrorDetail());
-    if (showTotal)
-        EdtCFJE->setText(QString::asprintf("%1.2f", total.ToDouble()));
 }
 
 void TfrmYF_MZLSCFGJ::TBtnSaveClick()
@@ -750,15 +658,7 @@ void TfrmYF_MZLSCFGJ::TBtnSaveClick()
     }
     if (QueryCFMX->GetState() != Query::State::Browse)
         QueryCFMX->Post();
-    if (!QueryCFMX->IsEmpty()) {
-        QueryCFMX->Last();
-        if (QueryCFMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
-            try {
-                QueryCFMX->Delete();
-            } catch (const DbError&) {
-            }
-        }
-    }
+    DropEmptyLastLine(*QueryCFMX);
     if (SiteFormat4() && EdtXM->text().isEmpty())
         EdtXM->setText(u" "_s);
     if (!ValidatePrescriptionLines())
@@ -790,13 +690,10 @@ void TfrmYF_MZLSCFGJ::TBtnSaveClick()
                 u":YSGZH0, :YSXM00, '1', :SSKS00, :GHKS00, :ZYTS00, '0', :CZY000, :CFZJE0, "
                 u"to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'))"_sql,
                 header);
-            QueryCFMX->ApplyUpdates();
-            QueryCFMX->CommitUpdates();
+            ApplyLines(*QueryCFMX);
             HisDatabase()->Execute(u"Commit"_sql);
         } catch (const DbError& e) {
-            if (IsConnectionLost(e))
-                throw;
-            SaveFailed(e, total, false);
+            RollbackAndShow(e, u"保存出错."_s);
             return;
         }
         ShowMsg(u"保存成功!"_s);
@@ -808,13 +705,11 @@ void TfrmYF_MZLSCFGJ::TBtnSaveClick()
     try {
         if (QueryCFMX->IsEmpty()) {
             // The lines go only with their header, and the header only while it is unprocessed.
-            if (HisDatabase()->Execute(
-                    u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 = '0'"_sql, number) != 1) {
-                HisDatabase()->Execute(u"Rollback"_sql);
+            if (!DeleteUnprocessedPrescription(
+                    u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 = '0'"_sql, CurrentNo)) {
                 StateChangedMeanwhile();
                 return;
             }
-            HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, number);
             HisDatabase()->Execute(u"Commit"_sql);
             QueryCFMX->CancelUpdates();
             UEdtCFH->clear();
@@ -834,13 +729,11 @@ void TfrmYF_MZLSCFGJ::TBtnSaveClick()
             StateChangedMeanwhile();
             return;
         }
-        QueryCFMX->ApplyUpdates();
-        QueryCFMX->CommitUpdates();
+        ApplyLines(*QueryCFMX);
         HisDatabase()->Execute(u"Commit"_sql);
     } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        SaveFailed(e, total, true);
+        RollbackAndShow(e, u"保存出错."_s);
+        EdtCFJE->setText(QString::asprintf("%1.2f", total.ToDouble()));
         return;
     }
     ShowMsg(u"保存成功!"_s);
@@ -852,30 +745,22 @@ void TfrmYF_MZLSCFGJ::TBtnSaveClick()
 void TfrmYF_MZLSCFGJ::TBtnDeleteClick()
 {
     if (!OpenPrescriptionHeader(UEdtCFH->text())) {
-        ShowMsg(u"该处方单不存在！"_s);
-        UEdtCFH->setFocus();
-        UEdtCFH->selectAll();
+        ShowPrescriptionNotFound(UEdtCFH);
         return;
     }
     if (!ConfirmYesNo(u"您真的要删除当前处方单吗？"_s, 3))
         return;
-    const QVariantMap number {{u"CFLSH0"_s, UEdtCFH->text().trimmed()}};
     try {
         // Only a prescription still unprocessed goes, lines and header together.
-        if (HisDatabase()->Execute(
-                u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 = '0' and BRID00 is null"_sql, number)
-            != 1) {
-            HisDatabase()->Execute(u"Rollback"_sql);
+        if (!DeleteUnprocessedPrescription(
+                u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 = '0' and BRID00 is null"_sql,
+                UEdtCFH->text().trimmed())) {
             ShowWarning(u"处方状态已发生变化，不得修改"_s);
             return;
         }
-        HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, number);
         HisDatabase()->Execute(u"commit"_sql);
     } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        HisDatabase()->Execute(u"Rollback"_sql);
-        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
+        RollbackAndShow(e, u"错误"_s);
         return;
     }
     OpenPrescriptionHeader({});
@@ -979,13 +864,7 @@ bool TfrmYF_MZLSCFGJ::eventFilter(QObject* watched, QEvent* event)
                 ApplyChosenDrug();
                 IEdtYPMC->hide();
             } else if (watched == UEdtTS && UEdtTS->isVisible() && EditMode != 0) {
-                if (UEdtTS->text().trimmed().isEmpty()) {
-                    ShowWarning(u"中药贴数不能为空!"_s);
-                    UEdtTS->selectAll();
-                } else if (UEdtTS->text().trimmed().toInt() <= 0) {
-                    ShowWarning(u"中药贴数必须为大于1的整数!"_s);
-                    UEdtTS->selectAll();
-                }
+                CheckHerbalDoseCount(UEdtTS);
             }
         });
     }

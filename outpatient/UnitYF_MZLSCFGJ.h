@@ -109,7 +109,6 @@ private:
     void BuildLineGrid();
     void ClearLines();
     void InsertSurchargeLine();
-    void GoToNextLine();
     void UEdtTSChange();
     bool SiteFormat4() const;
     int DoseFactor() const;
@@ -117,7 +116,6 @@ private:
     QString ChosenDoctorNo() const;
     QString ChosenDoctorDept() const;
     QString ChosenDept() const;
-    void SaveFailed(const DbError& e, const Currency& total, bool showTotal);
     void StateChangedMeanwhile();
     QString LoadedDoctorNo_, LoadedDoctorDept_, LoadedDept_;
 };

@@ -1,11 +1,15 @@
 #include "uPricingShared.h"
 
+#include "DataGrid.h"
 #include "Database.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
+#include "UnitYF_Pub_Components.h"
+#include "uDLLDM.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "ufrmMessage.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -99,6 +103,24 @@ QList<TDrugUnit> DrugUnitCycle(const QString& drug)
     return units;
 }
 
+const TDrugUnit* NextLineUnit(
+    const QList<TDrugUnit>& units, const QString& unit, const Currency& factor, const QString& otherUnit)
+{
+    const auto isLineUnit = [&](const TDrugUnit& u) { return u.Unit == unit && FixedValue(u.Factor) == factor; };
+    const int count = int(units.size());
+    int at = -1;
+    for (int step = 0; step < count && at < 0; ++step)
+        if (isLineUnit(units[step]))
+            at = step;
+    for (int n = 1; n <= count; ++n) {
+        const TDrugUnit& candidate = units[(at + n + count) % count];
+        if (candidate.Unit.isEmpty() || candidate.Unit == otherUnit || isLineUnit(candidate))
+            continue;
+        return &candidate;
+    }
+    return nullptr;
+}
+
 void SetLookupTable(TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code,
     const QString& name)
 {
@@ -126,6 +148,207 @@ QString FirstValue(const Sql& sql, const QString& name, const QString& value)
     q.ParamByName(name).SetAsString(value);
     q.Open();
     return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
+void EditCurrentLine(Query& lines)
+{
+    if (lines.GetState() == Query::State::Browse)
+        lines.Edit();
+}
+
+void OpenLinesWithAmounts(Query& lines, const Sql& sql, const QString& number, const std::function<void()>& lineAmount)
+{
+    lines.Close();
+    lines.SetSQL(sql);
+    lines.ParamByName(u"CFLSH0"_s).SetAsString(number.trimmed());
+    lines.Open();
+    lines.DisableControls();
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        lineAmount();
+        lines.Post();
+    }
+    lines.CommitUpdates();
+    lines.First();
+    lines.EnableControls();
+}
+
+void MoveToNextLine(Query& lines, TDataGrid* grid, bool appendAtEnd, int firstColumn)
+{
+    if (lines.GetState() != Query::State::Browse)
+        lines.Post();
+    if (appendAtEnd && lines.RecNo() == lines.RecordCount())
+        lines.Append();
+    else
+        lines.Next();
+    grid->SetCol(firstColumn);
+}
+
+int NextEntryColumn(TDataGrid* grid, int column, int lastColumn)
+{
+    for (int next = column + 1; next < grid->ColumnCount() && next <= lastColumn; ++next)
+        if (!grid->Column(next)->ReadOnly && grid->Column(next)->Visible())
+            return next;
+    return -1;
+}
+
+bool StockCoversLine(Query& lines, const Currency& quantity)
+{
+    return PharmacyStock(lines.FieldByName(u"YPNM00"_s).AsString())
+        >= quantity * FixedValue(lines.FieldByName(u"ZHL000"_s).AsString());
+}
+
+QString StockShortText(const QString& drugName)
+{
+    return u"药品\""_s + drugName + u"\"库存不足!"_s;
+}
+
+bool StockAllowsNextLine(Query& lines, TDataGrid* grid, const Currency& quantity, int column)
+{
+    if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) != u"4"_s || StockCoversLine(lines, quantity))
+        return true;
+    ShowWarning(StockShortText(lines.FieldByName(u"YPMC00"_s).AsString()));
+    grid->SetCol(column);
+    return false;
+}
+
+bool TakeChosenDrug(Query& lines, const QStringList& values, const QString& number)
+{
+    QString buyPrice, retailPrice;
+    if (!LineUnitPrice(values.value(11), values.value(7), values.value(10), buyPrice)
+        || !LineUnitPrice(values.value(8), values.value(7), values.value(10), retailPrice)) {
+        ShowError(u"系统出错!"_s);
+        return false;
+    }
+    if (lines.IsEmpty())
+        lines.Append();
+    else
+        EditCurrentLine(lines);
+    lines.FieldByName(u"CFLSH0"_s).SetAsString(number.trimmed());
+    lines.FieldByName(u"YPGG00"_s).SetAsString(values.value(1));
+    lines.FieldByName(u"YPNM00"_s).SetAsString(values.value(5));
+    lines.FieldByName(u"ZHL000"_s).SetAsString(values.value(10));
+    lines.FieldByName(u"GJDJ00"_s).SetAsString(buyPrice);
+    lines.FieldByName(u"LSDJ00"_s).SetAsString(retailPrice);
+    return true;
+}
+
+void FillSurchargeLine(Query& lines, const TZYFJXM& item, const QString& number)
+{
+    lines.FieldByName(u"CFLSH0"_s).SetAsString(number);
+    lines.FieldByName(u"YPMC00"_s).SetAsString(item.Name);
+    lines.FieldByName(u"YPGG00"_s).SetAsString(item.Strength);
+    lines.FieldByName(u"YPNM00"_s).SetAsString(GetSysParam(u"YF_ZYFJF_YPNM00"_s, u"0"_s));
+    lines.FieldByName(u"JLDW00"_s).SetAsString(item.Unit);
+    lines.FieldByName(u"ZHL000"_s).SetAsString(FixedText(item.Factor));
+    lines.FieldByName(u"GJDJ00"_s).SetAsString(FixedText(item.BuyPrice));
+    lines.FieldByName(u"LSDJ00"_s).SetAsString(FixedText(item.RetailPrice));
+    lines.FieldByName(u"CSL000"_s).SetAsString(u"1"_s);
+}
+
+QString LineEntryFault(const QString& name, const QString& quantity, const QString& quantityName)
+{
+    if (name.isEmpty())
+        return u"药品名称不能为空!"_s;
+    if (quantity.isEmpty())
+        return quantityName + u"不能为空!"_s;
+    if (FixedValue(quantity) == Currency {})
+        return quantityName + u"不能为0!"_s;
+    if (quantity.toDouble() > 999999999)
+        return quantityName + u"超过有效范围[0..999999999]!"_s;
+    return {};
+}
+
+bool CheckEachLine(Query& lines, TDataGrid* grid, const std::function<std::pair<QString, int>()>& check)
+{
+    lines.DisableControls();
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        const auto [message, column] = check();
+        if (!message.isEmpty()) {
+            lines.EnableControls();
+            ShowWarning(message);
+            grid->SetCol(column);
+            return false;
+        }
+    }
+    lines.EnableControls();
+    return true;
+}
+
+void DropEmptyLastLine(Query& lines)
+{
+    if (lines.IsEmpty())
+        return;
+    lines.Last();
+    if (!lines.FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty())
+        return;
+    try {
+        lines.Delete();
+    } catch (const DbError&) {
+        // A line that cannot go stays for the checks to name.
+    }
+}
+
+Currency RoundedPrescriptionTotal(const Currency& lines)
+{
+    return RoundAmount(quint8(GetSysParam(u"YF_CFZJE_CZFS"_s, u"0"_s).toInt()), RxTotalAmountDigits, lines);
+}
+
+void ShowPrescriptionNotFound(QLineEdit* numberEdit)
+{
+    ShowMsg(u"该处方单不存在！"_s);
+    numberEdit->setFocus();
+    numberEdit->selectAll();
+}
+
+void ExpandTypedPrescriptionNo(QLineEdit* numberEdit)
+{
+    if (OperatorAutoMatch && !numberEdit->text().trimmed().isEmpty())
+        numberEdit->setText(ExpandDocumentNo(u"MZYF_MZCFH"_s, numberEdit->text().trimmed()).trimmed());
+}
+
+bool DoctorGiven(TInputEditBDE* doctorEdit)
+{
+    if (!doctorEdit->text().trimmed().isEmpty())
+        return true;
+    ShowWarning(u"医生不能为空!"_s);
+    doctorEdit->setFocus();
+    return false;
+}
+
+void CheckHerbalDoseCount(QLineEdit* doseCountEdit)
+{
+    if (doseCountEdit->text().trimmed().isEmpty()) {
+        ShowWarning(u"中药贴数不能为空!"_s);
+        doseCountEdit->selectAll();
+    } else if (doseCountEdit->text().trimmed().toInt() <= 0) {
+        ShowWarning(u"中药贴数必须为大于1的整数!"_s);
+        doseCountEdit->selectAll();
+    }
+}
+
+bool DeleteUnprocessedPrescription(const Sql& headerDelete, const QString& number)
+{
+    const QVariantMap key {{u"CFLSH0"_s, number}};
+    if (HisDatabase()->Execute(headerDelete, key) != 1) {
+        HisDatabase()->Execute(u"Rollback"_sql);
+        return false;
+    }
+    HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, key);
+    return true;
+}
+
+void ApplyLines(Query& lines)
+{
+    lines.ApplyUpdates();
+    lines.CommitUpdates();
+}
+
+void RollbackAndShow(const DbError& e, const QString& caption)
+{
+    if (IsConnectionLost(e))
+        throw;   // the error being handled, to the handler that reconnects
+    HisDatabase()->Execute(u"Rollback"_sql);
+    ShowErrorDetail(caption, e.ErrorDetail());
 }
 
 TSetTextDelegate::TSetTextDelegate(

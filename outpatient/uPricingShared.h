@@ -1,7 +1,8 @@
 #pragma once
 // What the outpatient pricing windows share: quantities as fixed-point values, a drug's price in a line
 // unit, the pharmacy's stock, the drug's units for F5, the herbal surcharge item, the class a window
-// starts with and the set-up of their lookup edits.
+// starts with, the set-up of their lookup edits, and the handling of the prescription lines (QueryCFMX
+// with its cached updates): opening, the Enter table, the checks before a save and the save itself.
 
 #include "Sql.h"
 #include "uCurrency.h"
@@ -13,7 +14,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
+class DbError;
+class QLineEdit;
+class Query;
+class TDataGrid;
 class TInputEditBDE;
 
 // A typed or stored quantity or price as a fixed-point value (4 decimals).
@@ -46,6 +52,11 @@ struct TDrugUnit {
 // unit. Empty when the drug has no row.
 QList<TDrugUnit> DrugUnitCycle(const QString& drug);
 
+// The unit F5 moves a line on to: the first of the cycle after the line's own (unit with factor) that has a
+// name, is not otherUnit and is not the line's own; null when there is none.
+const TDrugUnit* NextLineUnit(
+    const QList<TDrugUnit>& units, const QString& unit, const Currency& factor, const QString& otherUnit);
+
 // A lookup edit over a table: FieldList in groups of four (column, caption, width, "是" shown).
 void SetLookupTable(TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code,
     const QString& name);
@@ -54,6 +65,59 @@ void SetDoctorLookup(TInputEditBDE* edit);
 
 // The first column of the first row of a statement with one bound value ("" for none).
 QString FirstValue(const Sql& sql, const QString& name, const QString& value);
+
+// ---- Prescription lines ----
+
+// The current line put in edit state unless it is already being edited or inserted.
+void EditCurrentLine(Query& lines);
+// Opens the prescription's lines by sql (bound :CFLSH0) with each line's amount set by lineAmount, as if
+// stored so: nothing is pending after it.
+void OpenLinesWithAmounts(Query& lines, const Sql& sql, const QString& number, const std::function<void()>& lineAmount);
+// Enter on a line's last column: the line posted, then a new line at the end when appendAtEnd, else the next.
+void MoveToNextLine(Query& lines, TDataGrid* grid, bool appendAtEnd, int firstColumn);
+// The next column after column, up to lastColumn, that can be typed into; -1 when there is none.
+int NextEntryColumn(TDataGrid* grid, int column, int lastColumn);
+// Under site format "4" (YF_ZJKFDDDYGS) the stock must cover a line as it is entered: when it does not, the
+// warning, the cursor back on column, and false.
+bool StockAllowsNextLine(Query& lines, TDataGrid* grid, const Currency& quantity, int column);
+// The pharmacy's stock covers quantity of the current line's unit (ZHL000 dose units each).
+bool StockCoversLine(Query& lines, const Currency& quantity);
+// "药品"name"库存不足!".
+QString StockShortText(const QString& drugName);
+// The drug chosen in a drug lookup (its values: 1 strength, 5 drug, 7 stock factor, 8 retail price, 10 line
+// factor, 11 buy price) taken into the current line, or a new one on an empty list, with its line-unit prices.
+// False, with "系统出错!", when the prices cannot be made.
+bool TakeChosenDrug(Query& lines, const QStringList& values, const QString& number);
+// The herbal surcharge item written into the current line, one of its unit.
+void FillSurchargeLine(Query& lines, const TZYFJXM& item, const QString& number);
+// What is wrong with a line's name or quantity, "" when nothing; quantityName is what the message calls it.
+QString LineEntryFault(const QString& name, const QString& quantity, const QString& quantityName);
+// Runs check on each line from the first; the first message it answers is shown as a warning with the cursor
+// on its column, and the answer is false.
+bool CheckEachLine(Query& lines, TDataGrid* grid, const std::function<std::pair<QString, int>()>& check);
+// The last line dropped when it holds no drug.
+void DropEmptyLastLine(Query& lines);
+// The prescription's total rounded as YF_CFZJE_CZFS says for a self-paying patient.
+Currency RoundedPrescriptionTotal(const Currency& lines);
+
+// ---- Header, save and delete ----
+
+// "该处方单不存在！", then the number edit focused with its text selected.
+void ShowPrescriptionNotFound(QLineEdit* numberEdit);
+// The number typed completed as the operator's setting says (OperatorAutoMatch).
+void ExpandTypedPrescriptionNo(QLineEdit* numberEdit);
+// A doctor was chosen; else the warning and the doctor edit focused.
+bool DoctorGiven(TInputEditBDE* doctorEdit);
+// The herbal dose count when leaving its edit: a warning (and the text selected) when empty or not positive.
+void CheckHerbalDoseCount(QLineEdit* doseCountEdit);
+// Deletes a prescription still unprocessed: its header by headerDelete (bound :CFLSH0), then its lines. When
+// no header went (it was processed meanwhile) sends "Rollback" and answers false. The caller commits.
+bool DeleteUnprocessedPrescription(const Sql& headerDelete, const QString& number);
+// The cached lines written; the caller commits.
+void ApplyLines(Query& lines);
+// Inside the catch block of a write: a lost connection goes on up; any other error sends "Rollback" and is
+// shown under caption.
+void RollbackAndShow(const DbError& e, const QString& caption);
 
 // Hands what was typed into a cell to the form instead of storing it as it stands. With a pattern the
 // cell's editor takes only text that matches it.

@@ -3,6 +3,7 @@
 // from a second connection and from the stand-ins' logs. The road stops at the first difference and says in
 // which step and what it saw.
 
+#include "HostRun.h"
 #include "TestDatabase.h"
 
 #include <QDate>
@@ -10,27 +11,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList Lines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-bool WriteText(const QString& path, const QString& text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
-}
 
 // 刘一 (patient 50001, card C50001, registration MZ0000060001) at the outpatient pharmacy 401.
 class Road
@@ -39,12 +24,13 @@ public:
     explicit Road(const TestDatabase& db)
         : db_(db)
     {
-        standins_ = dir_.filePath(u"standin"_s);
+        standins_ = host_.File(u"standin"_s);
         QDir().mkpath(standins_);
+        host_.SetStandIns(standins_);
         // The card in the reader, and the reader's settings of the workstation.
-        WriteText(QDir(standins_).filePath(u"ICK_IO.json"_s),
+        host_.Write(u"standin/ICK_IO.json"_s,
             uR"({"cards":[{"port":1,"kind":"SLE4442","code":0,"number":"C50001","second":"0000050001"}]})"_s);
-        WriteText(dir_.filePath(u"yf-host.ini"_s), u"[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s);
+        host_.Write(u"yf-host.ini"_s, u"[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s);
     }
 
     // What the road expects where a test may plant another value.
@@ -70,45 +56,22 @@ private:
         failure_.clear();
         db_.Exec(u"update SF_BRZHYE set ZHYE00 = 10.00, DJJE00 = 0 where BRID00 = 50001"_sql);
         QFile::remove(QDir(standins_).filePath(u"HisQrnYkt.state.json"_s));
-        WriteText(QDir(standins_).filePath(u"HisQrnYkt.json"_s), uR"({"balances": {"50001": 20.0}, "second": 0})"_s);
+        host_.Write(u"standin/HisQrnYkt.json"_s, uR"({"balances": {"50001": 20.0}, "second": 0})"_s);
     }
 
     // One host run of the action with the script's acts; the prompts it showed, or empty after a failure.
     QStringList Host(const QString& step, const QString& action, const QString& form, const QString& script,
         const QString& answers)
     {
-        const QString scriptFile = dir_.filePath(u"script.txt"_s);
-        const QString prompts = dir_.filePath(u"prompts.log"_s);
-        const QString commands = dir_.filePath(u"commands.log"_s);
-        WriteText(scriptFile, script);
-        QFile::remove(prompts);
-        QFile::remove(commands);
-        QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"YF_HOST_SETTINGS"_s, dir_.filePath(u"yf-host.ini"_s));
-        env.insert(u"YF_LOG_DIR"_s, dir_.filePath(u"Log"_s));
-        env.insert(u"YF_STANDIN_DIR"_s, standins_);
-        host.setProcessEnvironment(env);
-        host.start(QStringLiteral(YF_HOST_PROGRAM),
-            {u"--offscreen"_s, u"--db"_s, db_.ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s,
-                u"--action"_s, action, u"--script"_s, scriptFile, u"--answers"_s, answers, u"--prompt-log"_s, prompts,
-                u"--commands-log"_s, commands, u"--quit"_s});
-        if (!host.waitForFinished(120000)) {
-            Fail(step, u"the host did not end"_s);
+        const HostResult run = host_.Action(db_, action, script, answers);
+        if (run.exitCode != 0) {
+            Fail(step, u"the host ended with %1: %2 (prompts: %3)"_s.arg(run.exitCode)
+                           .arg(run.errors.trimmed().right(400), run.prompts.join(u" | "_s)));
             return {};
         }
-        const QStringList shown = Lines(prompts);
-        if (host.exitStatus() != QProcess::NormalExit || host.exitCode() != 0) {
-            Fail(step, u"the host ended with %1: %2 (prompts: %3)"_s.arg(host.exitCode())
-                           .arg(QString::fromUtf8(host.readAllStandardError()).trimmed().right(400), shown.join(u" | "_s)));
-            return {};
-        }
-        bool announced = false;
-        for (const QString& line : Lines(commands))
-            announced = announced || (line.startsWith(u"NEWDLLCONTAINERFORM@"_s) && line.contains(u","_s + form + u","_s));
-        if (!announced)
+        if (!run.Opened(form))
             Fail(step, u"the host was never told of %1"_s.arg(form));
-        return shown;
+        return run.prompts;
     }
 
     bool Fail(const QString& step, const QString& what)
@@ -142,7 +105,7 @@ private:
     QJsonObject LastCall(const QString& standin, const QString& function) const
     {
         QJsonObject last;
-        for (const QString& line : Lines(QDir(standins_).filePath(standin + u".calls.jsonl"_s))) {
+        for (const QString& line : HostRun::Lines(QDir(standins_).filePath(standin + u".calls.jsonl"_s))) {
             const QJsonObject call = QJsonDocument::fromJson(line.toUtf8()).object();
             if (function.isEmpty() || call.value(u"function"_s).toString() == function)
                 last = call;
@@ -296,7 +259,7 @@ private:
     }
 
     const TestDatabase& db_;
-    QTemporaryDir dir_;
+    HostRun host_;
     QString standins_;
     QString source_;    // the prescription priced on this road
     QString return_;    // the return made of it
@@ -331,21 +294,13 @@ TEST_F(OutpatientRoad, AWrongExpectationNamesItsStepAndWhatItSaw)
 
 TEST_F(OutpatientRoad, AScriptLineNamingNoComponentEndsTheHostNamingThatLine)
 {
-    QTemporaryDir dir;
-    const QString script = dir.filePath(u"road.txt"_s);
-    ASSERT_TRUE(WriteText(script, u"key UEdtGHH F2\nclick TBtnNoSuch\n"_s));
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"YF_HOST_SETTINGS"_s, dir.filePath(u"yf-host.ini"_s));
-    env.insert(u"YF_LOG_DIR"_s, dir.filePath(u"Log"_s));
-    env.insert(u"YF_STANDIN_DIR"_s, dir.path());
-    host.setProcessEnvironment(env);
-    host.start(QStringLiteral(YF_HOST_PROGRAM),
-        {u"--offscreen"_s, u"--db"_s, db.ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s, u"--action"_s,
-            u"ACT_YF_MZCFGJ"_s, u"--script"_s, script, u"--prompt-log"_s, dir.filePath(u"prompts.log"_s), u"--quit"_s});
-    ASSERT_TRUE(host.waitForFinished(120000));
-    EXPECT_EQ(host.exitCode(), 1);
-    EXPECT_TRUE(QString::fromUtf8(host.readAllStandardError()).contains(u"road.txt:2: no component named TBtnNoSuch"_s));
+    HostRun host;
+    const QString script = host.Write(u"road.txt"_s, u"key UEdtGHH F2\nclick TBtnNoSuch\n"_s);
+    ASSERT_FALSE(script.isEmpty());
+    const HostResult run
+        = host.Run(host.Arguments(db) << u"--action"_s << u"ACT_YF_MZCFGJ"_s << u"--script"_s << script);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(u"road.txt:2: no component named TBtnNoSuch"_s)) << run.errors.toStdString();
 }
 
 } // namespace

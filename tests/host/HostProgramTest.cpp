@@ -1,5 +1,6 @@
 // yf-host in scripted mode, run as the program it is, on a copy of the demo database.
 
+#include "HostRun.h"
 #include "HostTestServer.h"
 #include "TestDatabase.h"
 
@@ -9,20 +10,11 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-struct HostRun
-{
-    int exitCode = -1;
-    QStringList commands;
-    QStringList prompts;
-    QString errors;
-};
 
 class HostProgramTest : public ::testing::Test
 {
@@ -34,52 +26,15 @@ protected:
         db = nullptr;
     }
 
-    static QStringList Lines(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        return lines;
-    }
+    static QStringList Lines(const QString& path) { return HostRun::Lines(path); }
 
     // Starts the host logged in as the demo pharmacist with the logs in the temporary folder.
     std::unique_ptr<QProcess> Start(const QStringList& extra, bool login = true)
     {
-        QStringList args {"--offscreen", "--db", db->ConnInfo(), "--prompt-log", PromptLog(), "--commands-log",
-            CommandsLog(), "--quit"};
-        if (login)
-            args << "--operator"
-                 << "1001"
-                 << "--dept"
-                 << "401";
-        args << extra;
-        auto host = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("YF_HOST_SETTINGS"), dir.filePath(QStringLiteral("yf-host.ini")));
-        env.insert(QStringLiteral("YF_LOG_DIR"), dir.filePath(QStringLiteral("Log")));
-        host->setProcessEnvironment(env);
-        host->start(QStringLiteral(YF_HOST_PROGRAM), args);
-        return host;
+        return host.Start(host.Arguments(*db, login) << extra);
     }
-    HostRun Finish(QProcess& host)
-    {
-        HostRun run;
-        if (!host.waitForFinished(120000)) {
-            host.kill();
-            host.waitForFinished();
-            ADD_FAILURE() << "yf-host did not finish";
-            return run;
-        }
-        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-        run.errors = QString::fromLocal8Bit(host.readAllStandardError());
-        run.commands = Lines(CommandsLog());
-        run.prompts = Lines(PromptLog());
-        return run;
-    }
-    HostRun Host(const QStringList& extra, bool login = true) { return Finish(*Start(extra, login)); }
+    HostResult Finish(QProcess& process) { return host.Finish(process); }
+    HostResult Host(const QStringList& extra, bool login = true) { return Finish(*Start(extra, login)); }
 
     // Waits (60 s at most) until done() holds.
     static bool WaitFor(const std::function<bool()>& done)
@@ -94,7 +49,7 @@ protected:
     QString Written() const
     {
         QString all;
-        QDirIterator files(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator files(host.Folder(), QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile file(files.next());
             if (file.open(QIODevice::ReadOnly))
@@ -102,16 +57,15 @@ protected:
         }
         return all;
     }
-    QString PromptLog() const { return dir.filePath(QStringLiteral("prompts.log")); }
-    QString CommandsLog() const { return dir.filePath(QStringLiteral("commands.log")); }
+    QString PromptLog() const { return host.PromptLog(); }
 
     static inline TestDatabase* db = nullptr;
-    QTemporaryDir dir;
+    HostRun host;
 };
 
 TEST_F(HostProgramTest, AnUnknownActionIsReportedItsPageClosedAndTheExitCodeSaysSo)
 {
-    const HostRun run = Host({"--action", "XYZ"});
+    const HostResult run = Host({"--action", "XYZ"});
     EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
     EXPECT_TRUE(run.commands.contains(QStringLiteral("CLOSEMAINFORMACTIVEPAGEEX@libDLL_YF_QPNV.so,None,XYZ")))
         << run.commands.join('\n').toStdString();
@@ -123,7 +77,7 @@ TEST_F(HostProgramTest, AnUnknownActionIsReportedItsPageClosedAndTheExitCodeSays
 TEST_F(HostProgramTest, AQuestionTakesTheScriptedAnswer)
 {
     const QString before = db->Scalar("select count(*) from YF_YPKCXX"_sql);
-    const HostRun run = Host({"--action", "ACT_YF_KCJZ", "--answers", "no"});
+    const HostResult run = Host({"--action", "ACT_YF_KCJZ", "--answers", "no"});
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.prompts.contains(QStringLiteral("Question\t提示\t是否现在结转本月库存?\tno")))
         << run.prompts.join('\n').toStdString();
@@ -133,12 +87,12 @@ TEST_F(HostProgramTest, AQuestionTakesTheScriptedAnswer)
 
 TEST_F(HostProgramTest, AScriptActWithoutItsTargetEndsTheHostNamingTheLine)
 {
-    const QString script = dir.filePath(QStringLiteral("road.txt"));
+    const QString script = host.File(QStringLiteral("road.txt"));
     QFile file(script);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("# nothing is open yet\nwait 10\nclick TBtnAdd\n");
     file.close();
-    const HostRun run = Host({"--script", script});
+    const HostResult run = Host({"--script", script});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.errors.contains(script + QStringLiteral(":3: no component named TBtnAdd")))
         << run.errors.toStdString();
@@ -147,7 +101,7 @@ TEST_F(HostProgramTest, AScriptActWithoutItsTargetEndsTheHostNamingTheLine)
 TEST_F(HostProgramTest, OperationsReachTheModuleInOrder)
 {
     // the module learns of the host's command callback at the first call
-    const HostRun run = Host({"--action", "XYZ", "--operate", "last:8:abc", "--operate", "0:264:x"});
+    const HostResult run = Host({"--action", "XYZ", "--operate", "last:8:abc", "--operate", "0:264:x"});
     EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
     const QStringList versions = run.commands.filter(QStringLiteral("GETDLLFILEVERSION@"));
     const QStringList expected {
@@ -160,8 +114,8 @@ TEST_F(HostProgramTest, OperationsReachTheModuleInOrder)
 
 TEST_F(HostProgramTest, TheScreenshotShowsTheHostWindow)
 {
-    const QString shot = dir.filePath(QStringLiteral("host.png"));
-    const HostRun run = Host({"--screenshot", shot});
+    const QString shot = host.File(QStringLiteral("host.png"));
+    const HostResult run = Host({"--screenshot", shot});
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     QImage image(shot);
     ASSERT_FALSE(image.isNull());
@@ -171,15 +125,15 @@ TEST_F(HostProgramTest, TheScreenshotShowsTheHostWindow)
 
 TEST_F(HostProgramTest, ALoginThatCannotBeMadeEndsTheHost)
 {
-    const HostRun noStaff = Host({"--operator", "987654", "--dept", "401"}, false);
+    const HostResult noStaff = Host({"--operator", "987654", "--dept", "401"}, false);
     EXPECT_EQ(noStaff.exitCode, 2);
     EXPECT_TRUE(noStaff.errors.contains(QStringLiteral("987654")));
 
-    const HostRun badOption = Host({"--bogus"});
+    const HostResult badOption = Host({"--bogus"});
     EXPECT_EQ(badOption.exitCode, 2);
     EXPECT_TRUE(badOption.errors.contains(QStringLiteral("usage")));
 
-    const HostRun noServer
+    const HostResult noServer
         = Host({"--db", "host=/nonexistent-socket-folder dbname=none password=secret123 connect_timeout=2"});
     EXPECT_EQ(noServer.exitCode, 2);
     EXPECT_TRUE(noServer.prompts.value(0).startsWith(QStringLiteral("Error\t错误\tcannot connect")))
@@ -199,15 +153,15 @@ TEST_F(HostProgramTest, APasswordGivenWithTheConnectionLeavesTheCommandLineAndIs
     for (const QString& conninfo : cases) {
         SCOPED_TRACE(conninfo.toStdString());
         QFile::remove(PromptLog());
-        std::unique_ptr<QProcess> host
+        std::unique_ptr<QProcess> process
             = Start({"--db", conninfo.arg(db->Name()), "--action", "ACT_YF_KCJZ", "--answers", "no", "--pause", "60"});
         // connected and at work: the question of the action is asked
         const bool working = WaitFor([&] { return !Lines(PromptLog()).isEmpty(); });
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(host->processId()));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(process->processId()));
         ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
         const QByteArray shown = cmdline.readAll();
-        host->kill();
-        const HostRun run = Finish(*host);
+        process->kill();
+        const HostResult run = Finish(*process);
         ASSERT_TRUE(working) << run.errors.toStdString();
         EXPECT_EQ(run.prompts.value(0), QStringLiteral("Question\t提示\t是否现在结转本月库存?\tno"));
         EXPECT_TRUE(shown.contains("--pause")) << shown.toStdString();
@@ -227,7 +181,7 @@ TEST_F(HostProgramTest, TheNextActionRunsOnANewConnectionOnceTheServerIsBack)
         " P_DQSJ00 varchar) language plpgsql as $$ begin insert into HOST_TEST_CALLS (PID) values (pg_backend_pid());"_sql
         " end $$"_sql);
     auto calls = [&] { return own.Scalar("select count(*) from HOST_TEST_CALLS"_sql).toInt(); };
-    std::unique_ptr<QProcess> host = Start({"--db", own.ConnInfo(), "--action", "ACT_YF_KCJZ", "--pause", "5",
+    std::unique_ptr<QProcess> process = Start({"--db", own.ConnInfo(), "--action", "ACT_YF_KCJZ", "--pause", "5",
         "--action", "ACT_YF_KCJZ", "--answers", "yes,ok,yes,ok"});
     ASSERT_TRUE(WaitFor([&] { return calls() == 1; }));
     const QString firstPid = own.Scalar("select PID from HOST_TEST_CALLS"_sql);
@@ -237,13 +191,13 @@ TEST_F(HostProgramTest, TheNextActionRunsOnANewConnectionOnceTheServerIsBack)
     ASSERT_EQ(TerminateHostConnections(own.Name()), 1);
     QString errors;
     const bool noticed = WaitFor([&] {
-        host->waitForReadyRead(50);
-        errors += QString::fromLocal8Bit(host->readAllStandardError());
+        process->waitForReadyRead(50);
+        errors += QString::fromLocal8Bit(process->readAllStandardError());
         return errors.contains(QStringLiteral("connection was lost"));
     });
     QThread::msleep(1500);
     AllowConnections(own.Name(), true);
-    const HostRun run = Finish(*host);
+    const HostResult run = Finish(*process);
     errors += run.errors;
     ASSERT_TRUE(noticed) << errors.toStdString();
 

@@ -1,62 +1,13 @@
 // The maintenance and clean-up actions in the host program itself, on a copy of the demo database: the
 // demo's follow-up of 刘一 deleted in the one and voided in the other, its drug given back to the source.
+#include "HostRun.h"
 #include "TestDatabase.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList Lines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-struct Road
-{
-    int exitCode = -1;
-    QString errors;
-    QStringList prompts;
-    QStringList commands;
-};
-
-Road RunHost(const TestDatabase& db, const QString& action, const QString& script)
-{
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(u"../../bin/yf-host"_s);
-    EXPECT_TRUE(QFile::exists(program)) << program.toStdString();
-    QTemporaryDir dir;
-    const QString scriptFile = dir.filePath(u"road.txt"_s);
-    QFile file(scriptFile);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(script.toUtf8());
-    file.close();
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"YF_HOST_SETTINGS"_s, dir.filePath(u"yf-host.ini"_s));
-    env.insert(u"YF_LOG_DIR"_s, dir.filePath(u"Log"_s));
-    host.setProcessEnvironment(env);
-    host.start(program,
-        {u"--offscreen"_s, u"--db"_s, db.ConnInfo(), u"--prompt-log"_s, dir.filePath(u"prompts.log"_s),
-            u"--commands-log"_s, dir.filePath(u"commands.log"_s), u"--quit"_s, u"--operator"_s, u"1001"_s, u"--dept"_s,
-            u"401"_s, u"--action"_s, action, u"--script"_s, scriptFile});
-    Road road;
-    if (!host.waitForFinished(120000))
-        return road;
-    road.exitCode = host.exitCode();
-    road.errors = QString::fromUtf8(host.readAllStandardError());
-    road.prompts = Lines(dir.filePath(u"prompts.log"_s));
-    road.commands = Lines(dir.filePath(u"commands.log"_s));
-    return road;
-}
 
 // The list's cursor from its first row down to Row (from 1), by the keyboard.
 QString DownTo(const QString& row)
@@ -65,14 +16,6 @@ QString DownTo(const QString& row)
     for (int i = 1; i < row.toInt(); ++i)
         keys += u"key DBGridEh2 Down\n"_s;
     return keys;
-}
-
-bool Has(const QStringList& lines, const QString& part)
-{
-    for (const QString& line : lines)
-        if (line.contains(part))
-            return true;
-    return false;
 }
 
 TEST(MaintenanceHost, TheFollowUpTypedByRegistrationIsDeletedAndItsDrugGivenBack)
@@ -84,12 +27,12 @@ TEST(MaintenanceHost, TheFollowUpTypedByRegistrationIsDeletedAndItsDrugGivenBack
         u"select count(*) from YF_MZCF00 where YFBMBH = 401 and GHH000 = 'MZ0000060001' and CFZT00 in ('5','0','4')"
         " and CFXZ00 = '0' and coalesce(CFZJE0, 0) >= 0 and SRRQ00 > to_char(sysdate() - 366, 'yyyymmdd')"
         " and SRRQ00 <= to_char(sysdate(), 'yyyymmdd') and CFLSH0 <= 'XG00000002'"_sql);
-    const Road road = RunHost(db, u"ACT_YF_MZCFXG"_s,
+    const HostResult road = HostRun().Action(db, u"ACT_YF_MZCFXG"_s,
         u"key StartDate Down\ntype UEdtGHH MZ0000060001\nwait 400\nkey UEdtGHH Enter\n"_s + DownTo(row)
             + u"click TBtnDelete\n"_s);
     EXPECT_EQ(road.exitCode, 0) << road.errors.toStdString();
-    EXPECT_TRUE(Has(road.commands, u",TfrmYF_MZCFXG,"_s)) << road.commands.join(u'\n').toStdString();
-    EXPECT_TRUE(Has(road.prompts, u"处方已成功删除!"_s)) << road.prompts.join(u'\n').toStdString();
+    EXPECT_TRUE(road.Opened(u"TfrmYF_MZCFXG"_s)) << road.commands.join(u'\n').toStdString();
+    EXPECT_TRUE(road.Shown(u"处方已成功删除!"_s)) << road.prompts.join(u'\n').toStdString();
     EXPECT_EQ(db.Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = 'XG00000002'"_sql), u"0"_s);
     EXPECT_EQ(db.Scalar(u"select string_agg(YPNM00 || CXBZ00, ',' order by YPNM00) from YF_MZCFMX"
                         " where CFLSH0 = 'XG00000001'"_sql),
@@ -102,11 +45,11 @@ TEST(MaintenanceHost, TheCleanUpVoidsTheFollowUpAndGivesItsDrugBack)
     const QString row = db.Scalar(u"select count(*) from YF_MZCF00 where YFBMBH = 401 and CFZT00 in ('0','4')"
                                   " and SRRQ00 > to_char(sysdate() - 366, 'yyyymmdd')"
                                   " and SRRQ00 <= to_char(sysdate(), 'yyyymmdd') and CFLSH0 <= 'XG00000002'"_sql);
-    const Road road = RunHost(db, u"ACT_YF_MZSXCFQL"_s,
+    const HostResult road = HostRun().Action(db, u"ACT_YF_MZSXCFQL"_s,
         u"key StartDate Down\nclick BtnRefresh\n"_s + DownTo(row) + u"click TBtnRevoke\n"_s);
     EXPECT_EQ(road.exitCode, 0) << road.errors.toStdString();
-    EXPECT_TRUE(Has(road.commands, u",TfrmYF_MZSXCFCL,"_s)) << road.commands.join(u'\n').toStdString();
-    EXPECT_TRUE(Has(road.prompts, u"处方已成功作废."_s)) << road.prompts.join(u'\n').toStdString();
+    EXPECT_TRUE(road.Opened(u"TfrmYF_MZSXCFCL"_s)) << road.commands.join(u'\n').toStdString();
+    EXPECT_TRUE(road.Shown(u"处方已成功作废."_s)) << road.prompts.join(u'\n').toStdString();
     EXPECT_EQ(db.Scalar(u"select CFZT00 from YF_MZCF00 where CFLSH0 = 'XG00000002'"_sql), u"3"_s);
     EXPECT_EQ(db.Scalar(u"select string_agg(YPNM00 || CXBZ00, ',' order by YPNM00) from YF_MZCFMX"
                         " where CFLSH0 = 'XG00000001'"_sql),

@@ -400,4 +400,65 @@ TEST_F(WalkInSuite, QuantityCellTakesNoSignOrExponent)
     EXPECT_FALSE(form->DBGridEh1KeyPress(u"7"_s));
 }
 
+// Enter in the line grid: name to quantity, a read-only column on to the next typed one, and from the
+// quantity a new line at the end while adding; under site format "4" a line the stock does not cover stays.
+TEST_F(WalkInSuite, EnterWalksTheLineAndStopsOnAShortStockOnlyUnderSiteFormat4)
+{
+    const struct Case {
+        const char* format;
+        const char* quantity;
+        bool stays;
+    } cases[] = {{"0", "2", false}, {"4", "2", true}, {"4", "1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.quantity);
+        SysParam(u"YF_ZJKFDDDYGS"_s, QString::fromLatin1(c.format));
+        Open();
+        StartNew();
+        Line(95305, QString::fromLatin1(c.quantity));
+        prompter.Reset();
+        form->DBGridEh1->setFocus();
+        form->DBGridEh1->SetCol(0);
+        Key(form->DBGridEh1, Qt::Key_Return);
+        EXPECT_EQ(form->DBGridEh1->Col(), 3);
+        form->DBGridEh1->SetCol(1);
+        Key(form->DBGridEh1, Qt::Key_Return);
+        EXPECT_EQ(form->DBGridEh1->Col(), 3);
+        Key(form->DBGridEh1, Qt::Key_Return);
+        Query& q = *form->QueryCFMX;
+        if (c.stays) {
+            EXPECT_EQ(Shown(), QStringList {u"药品\"少量片\"库存不足!"_s});
+            EXPECT_EQ(form->DBGridEh1->Col(), 3);
+            EXPECT_EQ(q.FieldByName(u"YPNM00"_s).AsString(), u"95305"_s);
+        } else {
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+            EXPECT_EQ(form->DBGridEh1->Col(), 0);
+            EXPECT_EQ(q.GetState(), Query::State::Insert);
+            EXPECT_EQ(q.FieldByName(u"YPNM00"_s).AsString(), u""_s);
+        }
+    }
+}
+
+// A line the database refuses undoes the whole save, header included, and says so with its detail.
+TEST_F(WalkInSuite, ASaveTheDatabaseRefusesIsRolledBackAndShown)
+{
+    testDb->Exec(u"create function TEST_REFUSE_LINE() returns trigger language plpgsql as $$ begin"
+                 " raise exception 'line refused here'; end $$;"
+                 "create trigger TEST_REFUSE_LINE before insert on YF_MZCFMX for each row"
+                 " when (new.YPNM00 = 95304) execute function TEST_REFUSE_LINE()"_sql);
+    Open();
+    StartNew();
+    Line(95304, u"1"_s);
+    const QString number = form->CurrentNo;
+    form->TBtnSaveClick();
+    testDb->Exec(u"drop trigger TEST_REFUSE_LINE on YF_MZCFMX; drop function TEST_REFUSE_LINE()"_sql);
+    ASSERT_EQ(prompter.Log().size(), 1u);
+    EXPECT_EQ(prompter.Log().front().request.kind, PromptKind::Error);
+    EXPECT_EQ(prompter.Log().front().request.text, u"保存出错."_s);
+    EXPECT_TRUE(prompter.Log().front().request.detail.contains(u"line refused here"_s))
+        << prompter.Log().front().request.detail.toStdString();
+    EXPECT_EQ(form->EditMode, 1);
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, number}}), u"0"_s);
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "DbSuite.h"
 #include "GbkText.h"
+#include "HostRun.h"
 #include "HostContextData.h"
 #include "ModuleGlobalsSnapshot.h"
 #include "UnitYF_BRPDJH.h"
@@ -19,7 +20,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -267,31 +267,18 @@ TEST(QueueCallOutHost, TheActionOpensTheWindowAndItCallsTheDemoQueue)
     TestDatabase db;
     // The call speaks the window's name before "窗口".
     db.Exec(u"update BM_CKBM00 set CKMC00 = '一号' where CKBH00 = 1"_sql);
-    QTemporaryDir dir;
-    const QString exchange = dir.filePath(u"exchange"_s);
+    HostRun host;
+    const QString exchange = host.File(u"exchange"_s);
     QDir().mkpath(exchange);
-    {
-        QFile ini(dir.filePath(u"yf-host.ini"_s));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QString(
-            u"[OTHER]\nSPEAKDIR="_s + exchange + u"\nSPEAKEXE="_s + QStringLiteral(YF_BIN_DIR "/Speak") + u"\n"_s)
-                      .toUtf8());
-    }
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"YF_HOST_SETTINGS"_s, dir.filePath(u"yf-host.ini"_s));
-    env.insert(u"YF_LOG_DIR"_s, dir.filePath(u"Log"_s));
-    env.insert(u"YF_STANDIN_DIR"_s, dir.path());
-    host.setProcessEnvironment(env);
-    host.start(QStringLiteral(YF_HOST_PROGRAM),
-        {u"--offscreen"_s, u"--db"_s, db.ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s,
-            u"--commands-log"_s, dir.filePath(u"commands.log"_s), u"--action"_s, u"ACT_YF_BRPDJH"_s, u"--pause"_s,
-            u"4"_s, u"--quit"_s});
-    ASSERT_TRUE(host.waitForFinished(120000));
-    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-    EXPECT_FALSE(FileLines(dir.filePath(u"commands.log"_s)).filter(u"NEWDLLCONTAINERFORM@"_s).isEmpty());
+    ASSERT_FALSE(host.Write(u"yf-host.ini"_s,
+                         u"[OTHER]\nSPEAKDIR="_s + exchange + u"\nSPEAKEXE="_s + QStringLiteral(YF_BIN_DIR "/Speak") + u"\n"_s)
+                     .isEmpty());
+    const HostResult run
+        = host.Run(host.Arguments(db) << u"--action"_s << u"ACT_YF_BRPDJH"_s << u"--pause"_s << u"4"_s);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_FALSE(run.commands.filter(u"NEWDLLCONTAINERFORM@"_s).isEmpty());
     // The demo pharmacy's four prepared prescriptions, the first prepared called first.
-    const QStringList spoken = FileLines(dir.filePath(u"Speak.transcript.txt"_s));
+    const QStringList spoken = FileLines(host.File(u"Speak.transcript.txt"_s));
     ASSERT_GE(spoken.size(), 2);
     EXPECT_EQ(spoken.mid(0, 2), (QStringList {u"请2号到一号窗口取药"_s, u"请3号到一号窗口取药"_s}));
 }

@@ -1,12 +1,11 @@
 // The write-off window of external prescriptions, and both external prescription actions opened by the
 // host program on the demo database.
 
+#include "HostRun.h"
 #include "UnitYF_WBCFCX.h"
 #include "WBCFSuite.h"
 
 #include <QDateEdit>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 class WBCFCXTest : public WBCFSuite
@@ -73,24 +72,12 @@ TEST_F(WBCFCXTest, ASecondWriteOffIsRefusedWithTheReasonAndWritesNothing)
 TEST(WBCFHostTest, BothActionsOpenTheirWindowsInTheHost)
 {
     TestDatabase db;
-    QTemporaryDir dir;
-    QProcess host;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"YF_HOST_SETTINGS"_s, dir.filePath(u"yf-host.ini"_s));
-    env.insert(u"YF_LOG_DIR"_s, dir.filePath(u"Log"_s));
-    host.setProcessEnvironment(env);
-    const QString commands = dir.filePath(u"commands.log"_s), prompts = dir.filePath(u"prompts.log"_s);
-    host.start(QString::fromUtf8(YF_HOST_PROGRAM),
-        {u"--offscreen"_s, u"--db"_s, db.ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s,
-            u"--prompt-log"_s, prompts, u"--commands-log"_s, commands, u"--action"_s, u"ACT_YF_WBCFFY"_s,
-            u"--action"_s, u"ACT_YF_WBCFCX"_s, u"--quit"_s});
-    ASSERT_TRUE(host.waitForFinished(120000));
-    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
-    QFile commandFile(commands);
-    ASSERT_TRUE(commandFile.open(QIODevice::ReadOnly));
-    const QString sent = QString::fromUtf8(commandFile.readAll());
+    HostRun host;
+    const HostResult run = host.Run(
+        host.Arguments(db) << u"--action"_s << u"ACT_YF_WBCFFY"_s << u"--action"_s << u"ACT_YF_WBCFCX"_s);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QString sent = run.commands.join(u'\n');
     EXPECT_TRUE(sent.contains(u"NEWDLLCONTAINERFORM@libDLL_YF_QPNV.so,TfrmYF_WBCFFY"_s)) << sent.toStdString();
     EXPECT_TRUE(sent.contains(u"NEWDLLCONTAINERFORM@libDLL_YF_QPNV.so,TfrmYF_WBCFCX"_s)) << sent.toStdString();
-    QFile promptFile(prompts);
-    EXPECT_TRUE(!promptFile.open(QIODevice::ReadOnly) || promptFile.readAll().trimmed().isEmpty());
+    EXPECT_TRUE(run.prompts.isEmpty()) << run.prompts.join(u'\n').toStdString();
 }
