@@ -454,19 +454,7 @@ bool TfrmYF_MZDMCFGJ::OpenPrescriptionHeader(const QString& number)
 
 void TfrmYF_MZDMCFGJ::OpenPrescriptionLines(const QString& number)
 {
-    QueryCFMX->Close();
-    QueryCFMX->SetSQL(LinesSql);
-    QueryCFMX->ParamByName(u"CFLSH0"_s).SetAsString(number.trimmed());
-    QueryCFMX->Open();
-    // The amount of each line as the module's line rounding gives it.
-    QueryCFMX->DisableControls();
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
-        CalcLineAmount();
-        QueryCFMX->Post();
-    }
-    QueryCFMX->CommitUpdates();
-    QueryCFMX->First();
-    QueryCFMX->EnableControls();
+    OpenLinesWithAmounts(*QueryCFMX, LinesSql, number, [this] { CalcLineAmount(); });
 }
 
 void TfrmYF_MZDMCFGJ::ClearLines()
@@ -480,8 +468,7 @@ void TfrmYF_MZDMCFGJ::UEdtCFHKeyDown()
         IEdtBZ->setFocus();
         return;
     }
-    if (OperatorAutoMatch && !UEdtCFH->text().trimmed().isEmpty())
-        UEdtCFH->setText(ExpandDocumentNo(u"MZYF_MZCFH"_s, UEdtCFH->text().trimmed()).trimmed());
+    ExpandTypedPrescriptionNo(UEdtCFH);
     OpenFoundPrescription();
 }
 
@@ -489,9 +476,7 @@ void TfrmYF_MZDMCFGJ::OpenFoundPrescription()
 {
     if (!OpenPrescriptionHeader(UEdtCFH->text())) {
         ClearLines();
-        ShowMsg(u"该处方单不存在！"_s);
-        UEdtCFH->setFocus();
-        UEdtCFH->selectAll();
+        ShowPrescriptionNotFound(UEdtCFH);
         return;
     }
     if (QueryCF00->FieldByName(u"CFSRBZ"_s).AsString() != u"1"_s) {
@@ -690,27 +675,13 @@ void TfrmYF_MZDMCFGJ::ApplyChosenDrug()
     }
     if (IEdtYPMC->text().isEmpty())
         return;
-    QString buyPrice, retailPrice;
-    if (!LineUnitPrice(v.value(11), v.value(7), v.value(10), buyPrice)
-        || !LineUnitPrice(v.value(8), v.value(7), v.value(10), retailPrice)) {
-        ShowError(u"系统出错!"_s);
+    if (!TakeChosenDrug(*QueryCFMX, v, UEdtCFH->text()))
         return;
-    }
     if (DrugClass.isEmpty())
         DrugClass = rowClass;
-    if (QueryCFMX->IsEmpty())
-        QueryCFMX->Append();
-    else if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
-    QueryCFMX->FieldByName(u"CFLSH0"_s).SetAsString(UEdtCFH->text().trimmed());
     QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(18));
-    QueryCFMX->FieldByName(u"YPGG00"_s).SetAsString(v.value(1));
-    QueryCFMX->FieldByName(u"YPNM00"_s).SetAsString(v.value(5));
     QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(v.value(19));
     QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(v.value(6));
-    QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(v.value(10));
-    QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(buyPrice);
-    QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(retailPrice);
     QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(v.value(16));
     QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(v.value(17));
     QueryCFMX->FieldByName(u"YPDLBH"_s).SetAsString(rowClass);
@@ -723,8 +694,7 @@ void TfrmYF_MZDMCFGJ::ApplyChosenMaker()
 {
     const QString maker = IEdtCJ->text();
     if (!maker.isEmpty() && QueryCFMX->Active() && !QueryCFMX->IsEmpty()) {
-        if (QueryCFMX->GetState() == Query::State::Browse)
-            QueryCFMX->Edit();
+        EditCurrentLine(*QueryCFMX);
         QueryCFMX->FieldByName(u"YPSCCJ"_s).SetAsString(maker);
     }
     IEdtCJ->ResultValues.clear();
@@ -735,8 +705,7 @@ void TfrmYF_MZDMCFGJ::ApplyChosenMaker()
 void TfrmYF_MZDMCFGJ::IEdtYPYFExit()
 {
     if (IEdtYPYF->ResultValues.size() > 3) {
-        if (QueryCFMX->GetState() == Query::State::Browse)
-            QueryCFMX->Edit();
+        EditCurrentLine(*QueryCFMX);
         QueryCFMX->FieldByName(u"YPYFMC"_s).SetAsString(IEdtYPYF->ResultValues.value(0));
     }
     IEdtYPYF->ResultValues.clear();
@@ -748,8 +717,7 @@ void TfrmYF_MZDMCFGJ::IEdtPCExit()
 {
     const QStringList v = IEdtPC->ResultValues;
     if (v.size() > 3) {
-        if (QueryCFMX->GetState() == Query::State::Browse)
-            QueryCFMX->Edit();
+        EditCurrentLine(*QueryCFMX);
         QueryCFMX->FieldByName(u"PCMC00"_s).SetAsString(v.value(0));
         QueryCFMX->FieldByName(u"YYSJDW"_s).SetAsString(u"*"_s + v.value(5) + v.value(6));
         QueryCFMX->FieldByName(u"ZQCS00"_s).SetAsString(v.value(7));
@@ -763,8 +731,7 @@ void TfrmYF_MZDMCFGJ::IEdtPCExit()
 
 void TfrmYF_MZDMCFGJ::CalcLineTotal()
 {
-    if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
+    EditCurrentLine(*QueryCFMX);
     const QString total = WholeLineUnits(QueryCFMX->FieldByName(u"CSL000"_s).AsString(),
         QueryCFMX->FieldByName(u"ZHL000"_s).AsString(), QueryCFMX->FieldByName(u"YYSJ00"_s).AsString(),
         QueryCFMX->FieldByName(u"ZQCS00"_s).AsString());
@@ -775,8 +742,7 @@ void TfrmYF_MZDMCFGJ::CalcLineTotal()
 
 void TfrmYF_MZDMCFGJ::CalcLineAmount()
 {
-    if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
+    EditCurrentLine(*QueryCFMX);
     const Currency amount = RoundAmount(RxLineRoundMode, RxLineAmountDigits,
         FixedValue(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString())
             * FixedValue(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString()));
@@ -787,8 +753,7 @@ void TfrmYF_MZDMCFGJ::QueryCFMXCSL000SetText(const QString& text)
 {
     if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
         return;
-    if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
+    EditCurrentLine(*QueryCFMX);
     QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(text);
     CalcLineTotal();
 }
@@ -797,21 +762,14 @@ void TfrmYF_MZDMCFGJ::QueryCFMXYYSJ00SetText(const QString& text)
 {
     if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
         return;
-    if (QueryCFMX->GetState() == Query::State::Browse)
-        QueryCFMX->Edit();
+    EditCurrentLine(*QueryCFMX);
     QueryCFMX->FieldByName(u"YYSJ00"_s).SetAsString(text);
     CalcLineTotal();
 }
 
 void TfrmYF_MZDMCFGJ::GoToNextLine()
 {
-    if (QueryCFMX->GetState() != Query::State::Browse)
-        QueryCFMX->Post();
-    if (EditMode == 1 && QueryCFMX->RecNo() == QueryCFMX->RecordCount())
-        QueryCFMX->Append();
-    else
-        QueryCFMX->Next();
-    DBGridEh1->SetCol(cName);
+    MoveToNextLine(*QueryCFMX, DBGridEh1, EditMode == 1, cName);
 }
 
 void TfrmYF_MZDMCFGJ::DBGridEh1Enter()
@@ -827,12 +785,11 @@ void TfrmYF_MZDMCFGJ::DBGridEh1Enter()
         GoToNextLine();
         return;
     }
-    for (int next = c + 1; next < DBGridEh1->ColumnCount(); ++next)
-        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
-            DBGridEh1->SetCol(next);
-            return;
-        }
-    GoToNextLine();
+    const int next = NextEntryColumn(DBGridEh1, c, cEmptiesBatch);
+    if (next >= 0)
+        DBGridEh1->SetCol(next);
+    else
+        GoToNextLine();
 }
 
 void TfrmYF_MZDMCFGJ::SwitchLineUnit()
@@ -845,61 +802,43 @@ void TfrmYF_MZDMCFGJ::SwitchLineUnit()
     const QList<TDrugUnit> units = DrugUnitCycle(drug);
     if (units.size() < 4)
         return;
-    const QString doseUnit = QueryCFMX->FieldByName(u"JLDW00"_s).AsString();
-    // At most four reads from where this window's cycle stands, until a unit other than the dose unit.
-    for (int n = 0; n < 4; ++n) {
-        const TDrugUnit& candidate = units[UnitCycleStep];
-        UnitCycleStep = (UnitCycleStep + 1) % 4;
-        if (candidate.Unit.isEmpty() || candidate.Unit == doseUnit)
-            continue;
-        if (QueryCFMX->GetState() == Query::State::Browse)
-            QueryCFMX->Edit();
-        QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(candidate.Unit);
-        QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
-        QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(candidate.RetailPrice);
-        QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(candidate.BuyPrice);
-        CalcLineAmount();
+    // The cycle goes on from the line's own unit, so every line walks all of its drug's units.
+    const TDrugUnit* next = NextLineUnit(units, QueryCFMX->FieldByName(u"CFDW00"_s).AsString(),
+        FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString()), QueryCFMX->FieldByName(u"JLDW00"_s).AsString());
+    if (!next)
         return;
-    }
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(next->Unit);
+    QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
+    QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(next->BuyPrice);
+    CalcLineAmount();
 }
 
 bool TfrmYF_MZDMCFGJ::ValidatePrescriptionLines()
 {
-    if (IEdtYS->text().trimmed().isEmpty()) {
-        ShowWarning(u"医生不能为空!"_s);
-        IEdtYS->setFocus();
+    if (!DoctorGiven(IEdtYS))
         return false;
-    }
     if (QueryCFMX->GetState() != Query::State::Browse)
         QueryCFMX->Post();
-    QueryCFMX->DisableControls();
-    const auto stop = [this](const QString& message, int column) {
-        QueryCFMX->EnableControls();
-        ShowWarning(message);
-        DBGridEh1->SetCol(column);
-        return false;
-    };
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
+    return CheckEachLine(*QueryCFMX, DBGridEh1, [this]() -> std::pair<QString, int> {
         const QString name = QueryCFMX->FieldByName(u"YPMC00"_s).AsString().trimmed();
-        const QString dose = QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed();
         const QString total = QueryCFMX->FieldByName(u"YPZSL0"_s).AsString().trimmed();
         if (name.isEmpty())
-            return stop(u"药品名称不能为空!"_s, cName);
-        if (dose.isEmpty())
-            return stop(u"数量不能为空!"_s, cDose);
+            return {u"药品名称不能为空!"_s, cName};
+        if (QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed().isEmpty())
+            return {u"数量不能为空!"_s, cDose};
         if (total.isEmpty() || FixedValue(total) == Currency {})
-            return stop(u"数量不能为0或者空!"_s, cTotal);
+            return {u"数量不能为0或者空!"_s, cTotal};
         if (total.toDouble() > 999999999)
-            return stop(u"数量超过有效范围[0..999999999]!"_s, cTotal);
+            return {u"数量超过有效范围[0..999999999]!"_s, cTotal};
         // What the line gives out, in dose units, against the pharmacy's stock.
-        const QString drug = QueryCFMX->FieldByName(u"YPNM00"_s).AsString();
-        if (PharmacyStock(drug) < FixedValue(total) * FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString()))
-            return stop(u"药品\""_s + name + u"\"库存不足!"_s, cTotal);
-        if (!DrugWithinGrades(drug))
-            return stop(u"药品\""_s + name + u"\"该医生无权开!"_s, cTotal);
-    }
-    QueryCFMX->EnableControls();
-    return true;
+        if (!StockCoversLine(*QueryCFMX, FixedValue(total)))
+            return {StockShortText(name), cTotal};
+        if (!DrugWithinGrades(QueryCFMX->FieldByName(u"YPNM00"_s).AsString()))
+            return {u"药品\""_s + name + u"\"该医生无权开!"_s, cTotal};
+        return {};
+    });
 }
 
 // ---- New, edit, save, delete ----
@@ -969,7 +908,7 @@ Currency TfrmYF_MZDMCFGJ::PrescriptionTotal()
     if (InsuranceCategory != u"0"_s)
         return RoundAmount(quint8(GetSysParam(u"YF_CFZJE_CZFS_YB"_s, u"0"_s).toInt()),
             GetSysParam(u"YF_CFZJE_SRWS_YB"_s, u"2"_s).toInt(), lines);
-    return RoundAmount(quint8(GetSysParam(u"YF_CFZJE_CZFS"_s, u"0"_s).toInt()), RxTotalAmountDigits, lines);
+    return RoundedPrescriptionTotal(lines);
 }
 
 void TfrmYF_MZDMCFGJ::WriteIdentityNumber()
@@ -1004,15 +943,7 @@ void TfrmYF_MZDMCFGJ::TBtnSaveClick()
     }
     if (QueryCFMX->GetState() != Query::State::Browse)
         QueryCFMX->Post();
-    if (!QueryCFMX->IsEmpty()) {
-        QueryCFMX->Last();
-        if (QueryCFMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
-            try {
-                QueryCFMX->Delete();
-            } catch (const DbError&) {
-            }
-        }
-    }
+    DropEmptyLastLine(*QueryCFMX);
     if (!ValidatePrescriptionLines())
         return;
     const Currency total = PrescriptionTotal();
@@ -1062,14 +993,10 @@ void TfrmYF_MZDMCFGJ::TBtnSaveClick()
             }
         }
         WriteIdentityNumber();
-        QueryCFMX->ApplyUpdates();
-        QueryCFMX->CommitUpdates();
+        ApplyLines(*QueryCFMX);
         HisDatabase()->Execute(u"Commit"_sql);
     } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        HisDatabase()->Execute(u"Rollback"_sql);
-        ShowErrorDetail(u"保存出错."_s, e.ErrorDetail());
+        RollbackAndShow(e, u"保存出错."_s);
         return;
     }
     ShowMsg(u"保存成功!"_s);
@@ -1084,30 +1011,23 @@ void TfrmYF_MZDMCFGJ::TBtnDeleteClick()
     if (!CardStillRead())
         return;
     if (!OpenPrescriptionHeader(UEdtCFH->text())) {
-        ShowMsg(u"该处方单不存在！"_s);
-        UEdtCFH->setFocus();
-        UEdtCFH->selectAll();
+        ShowPrescriptionNotFound(UEdtCFH);
         return;
     }
     if (!ConfirmYesNo(u"您真的要删除当前处方单吗？"_s, 3))
         return;
-    const QVariantMap number {{u"CFLSH0"_s, UEdtCFH->text().trimmed()}, {u"YFBMBH"_s, PharmacyDeptNo}};
     try {
-        // Lines and header go together, only while the prescription is still unprocessed.
-        const int removed = HisDatabase()->Execute(
-            u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and YFBMBH = :YFBMBH and CFZT00 = '0'"_sql, number);
-        if (removed != 1) {
-            HisDatabase()->Execute(u"Rollback"_sql);
+        // Lines and header go together, only while the prescription is still unprocessed (the header was
+        // found in this pharmacy just now).
+        if (!DeleteUnprocessedPrescription(
+                u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 = '0' and CFXZ00 <> '0'"_sql,
+                UEdtCFH->text().trimmed())) {
             ShowWarning(u"处方已处理,无法修改!"_s);
             return;
         }
-        HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, number.value(u"CFLSH0"_s)}});
         HisDatabase()->Execute(u"commit"_sql);
     } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        HisDatabase()->Execute(u"Rollback"_sql);
-        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
+        RollbackAndShow(e, u"错误"_s);
         return;
     }
     OpenPrescriptionHeader({});

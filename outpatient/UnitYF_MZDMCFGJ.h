@@ -79,8 +79,6 @@ public:
     // The doctor's narcotic, toxic and psychotropic grades, "0" until a doctor is chosen.
     QString NarcoticGrade = QStringLiteral("0"), ToxicGrade = QStringLiteral("0"),
             PsychotropicGrade = QStringLiteral("0");
-    // Where F5 goes on in the unit cycle: this window's own, not the module's.
-    int UnitCycleStep = 0;
 
     void LoadPatientRegistration(int kind, const QString& value);
     bool OpenPrescriptionHeader(const QString& number);

@@ -477,3 +477,24 @@ TEST_F(NarcoticPricingSuite, ADoseTypedIntoItsCellAndEnteredGivesTheTotal)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NarcoticPricingSuite, F5TakesTheLineOnToTheDrugsNextUnitWithItsPrice)
+{
+    Open();
+    StartFor(u"MZ0000096101"_s);
+    Doctor(2001);
+    // 测试芬太尼 is priced by the 支 (30.00 a 盒 of 10); the next unit that is not the dose unit is the 盒.
+    TypeLine(96902, u"1"_s, u"qd"_s, u"3"_s);
+    ASSERT_EQ(Line(u"CFDW00"_s), u"支"_s);
+    ASSERT_EQ(Line(u"YPZSL0"_s), u"3"_s);
+    QKeyEvent f5(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(form->DBGridEh1, &f5);
+    EXPECT_EQ(Line(u"CFDW00"_s), u"盒"_s);
+    EXPECT_EQ(Line(u"ZHL000"_s).toDouble(), 10.0);
+    EXPECT_EQ(Line(u"LSDJ00"_s).toDouble(), 30.0);
+    EXPECT_EQ(Line(u"C_YPJE"_s).toDouble(), 90.0);
+}
+
+} // namespace
