@@ -2,8 +2,10 @@
 // dispensing and pricing windows it opens, the reprint and the hand-over from a pricing window.
 #include "DataGrid.h"
 #include "DbSuite.h"
+#include "MZDMCFFYFixture.h"
 #include "HostContextData.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "UnitYF_MZDMCFGJ.h"
 #include "UnitYF_MZDMCFXG.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
@@ -23,28 +25,6 @@
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
-
-// Stands in for a window the module may not hold yet: records the number typed and Enter, and a card read.
-class OpenedWindowStandIn : public TBaseDLLForm
-{
-    Q_OBJECT
-public:
-    explicit OpenedWindowStandIn(QWidget* parent = nullptr)
-        : TBaseDLLForm(parent)
-    {
-        UEdtCFH = new QLineEdit(pnlBaseFormContainer);
-        UEdtCFH->setObjectName(u"UEdtCFH"_s);
-    }
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override
-    {
-        TBaseDLLForm::FormKeyDown(key, shift);
-        if (key == Qt::Key_Return && focusWidget() == UEdtCFH)
-            steps << u"enter "_s + UEdtCFH->text();
-    }
-    Q_INVOKABLE void ReadCard() { steps << u"card"_s; }
-    QLineEdit* UEdtCFH;
-    QStringList steps;
-};
 
 namespace {
 
@@ -84,8 +64,6 @@ protected:
         form = nullptr;
         for (TBaseDLLForm* f : QList<TBaseDLLForm*>(ModuleForms()))
             delete f;
-        for (const QString& cls : standIns)
-            UnregisterFormClass(cls);
         FreePortPrinterLibrary();
         DbSuite::TearDown();
     }
@@ -187,18 +165,11 @@ protected:
         form->QueryCF00->Post();
     }
 
-    // The module's window of the class, or a stand-in registered under its name while the module has none.
-    void StandInUnlessRegistered(const QString& cls)
-    {
-        if (IsFormClassRegistered(cls))
-            return;
-        RegisterFormClass(cls, [] { return CreateForm<OpenedWindowStandIn>(); });
-        standIns << cls;
-    }
-    static TBaseDLLForm* OpenedOther(TBaseDLLForm* self)
+    // The window of the class the maintenance window opened.
+    static TBaseDLLForm* Opened(const QString& cls)
     {
         for (TBaseDLLForm* f : ModuleForms())
-            if (f != self)
+            if (f->ClassName() == cls)
                 return f;
         return nullptr;
     }
@@ -218,7 +189,6 @@ protected:
     ModuleGlobalsSnapshot saved;
     HostContextData host;
     QTemporaryDir folder;
-    QStringList standIns;
     TfrmYF_MZDMCFXG* form = nullptr;
 };
 
@@ -319,12 +289,10 @@ TEST_F(NarcoticMaintenanceSuite, AVoidThatFindsThePrescriptionChargedChangesNoth
     EXPECT_EQ(State(u"DXM0000001"_s), u"1"_s);
 }
 
-TEST_F(NarcoticMaintenanceSuite, DispenseKeyOpensTheDispensingWindowOnlyForAReturnedOneAndOnlyThroughItsButton)
+TEST_F(NarcoticMaintenanceSuite, DispenseKeyRefusesAnUnchargedOneAndActsOnlyThroughItsButton)
 {
-    StandInUnlessRegistered(u"TfrmYF_MZDMCFFY"_s);
     Add({.no = u"DXF0000000"_s, .registration = u"MZ0000095398"_s, .state = u"0"_s});
     Add({.no = u"DXF0000004"_s, .registration = u"MZ0000095398"_s, .state = u"4"_s});
-    Add({.no = u"DXF0000005"_s, .registration = u"MZ0000095398"_s, .state = u"5"_s});
     Open();
     Search(u"MZ0000095398"_s);
     for (const QString& no : {u"DXF0000000"_s, u"DXF0000004"_s}) {
@@ -333,50 +301,52 @@ TEST_F(NarcoticMaintenanceSuite, DispenseKeyOpensTheDispensingWindowOnlyForARetu
         Press(Qt::Key_F3);
         EXPECT_EQ(Shown(), QStringList {u"该处方未记账,不能在此发药!"_s}) << no.toStdString();
     }
-    EXPECT_EQ(OpenedOther(form), nullptr);
-
-    // A disabled button: the key does nothing.
+    // A disabled or hidden button: the key does nothing.
     prompter.Reset();
-    Select(u"DXF0000005"_s);
     form->TBtnAdd->setEnabled(false);
     Press(Qt::Key_F3);
-    EXPECT_EQ(OpenedOther(form), nullptr);
     form->TBtnAdd->setEnabled(true);
     form->TBtnAdd->hide();
     Press(Qt::Key_F3);
-    EXPECT_EQ(OpenedOther(form), nullptr);
-    form->TBtnAdd->show();
-
-    Press(Qt::Key_F3);
-    TBaseDLLForm* dispensing = OpenedOther(form);
-    ASSERT_NE(dispensing, nullptr);
-    EXPECT_TRUE(dispensing->isVisible());
-    if (auto* standIn = qobject_cast<OpenedWindowStandIn*>(dispensing)) {
-        EXPECT_EQ(standIn->steps, QStringList {u"card"_s});
-    }
-    EXPECT_EQ(State(u"DXF0000005"_s), u"5"_s);   // the dispensing itself happens there
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+    EXPECT_EQ(Opened(u"TfrmYF_MZDMCFFY"_s), nullptr);
 }
 
-TEST_F(NarcoticMaintenanceSuite, EditHandsTheNumberToTheNarcoticPricingWindow)
+TEST_F(NarcoticMaintenanceSuite, EditOpensTheNarcoticPricingWindowWhichRefusesADoctorsPrescription)
 {
-    StandInUnlessRegistered(u"TfrmYF_MZDMCFGJ"_s);
     Add({.no = u"DXE0000001"_s, .registration = u"MZ0000095397"_s, .entrySource = u"2"_s});
+    Add({.no = u"DXE0000002"_s, .registration = u"MZ0000095397"_s});
     Open();
     Search(u"MZ0000095397"_s);
+    Select(u"DXE0000001"_s);
     RowReads(u"1"_s);
     form->TBtnEdit->click();
     EXPECT_EQ(Shown(), QStringList {u"该处方已记账，不能再修改!"_s});
-    EXPECT_EQ(OpenedOther(form), nullptr);
+    EXPECT_EQ(Opened(u"TfrmYF_MZDMCFGJ"_s), nullptr);
 
+    // A doctor's prescription: the pricing window opens on its number and refuses it.
     prompter.Reset();
     Search(u"MZ0000095397"_s);
+    Select(u"DXE0000001"_s);
     form->TBtnEdit->click();
-    TBaseDLLForm* pricing = OpenedOther(form);
+    auto* pricing = qobject_cast<TfrmYF_MZDMCFGJ*>(Opened(u"TfrmYF_MZDMCFGJ"_s));
     ASSERT_NE(pricing, nullptr);
+    EXPECT_TRUE(pricing->isVisible());
+    EXPECT_EQ(pricing->windowTitle(), u"门诊毒麻处方划价"_s);
     EXPECT_EQ(pricing->findChild<QLineEdit*>(u"UEdtCFH"_s)->text(), u"DXE0000001"_s);
-    if (auto* standIn = qobject_cast<OpenedWindowStandIn*>(pricing)) {
-        EXPECT_EQ(standIn->steps, QStringList {u"enter DXE0000001"_s});
-    }
+    EXPECT_EQ(Shown(), QStringList {u"该处方药房不能修改,只能由输入者修改."_s});
+    EXPECT_TRUE(pricing->CurrentNo.isEmpty());
+    delete pricing;
+
+    // One entered in the pharmacy is loaded there with its lines.
+    prompter.Reset();
+    Select(u"DXE0000002"_s);
+    form->TBtnEdit->click();
+    pricing = qobject_cast<TfrmYF_MZDMCFGJ*>(Opened(u"TfrmYF_MZDMCFGJ"_s));
+    ASSERT_NE(pricing, nullptr);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+    EXPECT_EQ(pricing->CurrentNo, u"DXE0000002"_s);
+    EXPECT_EQ(pricing->QueryCFMX->RecordCount(), 1);
 }
 
 TEST_F(NarcoticMaintenanceSuite, ReprintCarriesTheNarcoticTitle)
@@ -388,6 +358,49 @@ TEST_F(NarcoticMaintenanceSuite, ReprintCarriesTheNarcoticTitle)
     const QString slip = TakePort();
     EXPECT_TRUE(slip.contains(u"门诊麻醉处方单(补打)"_s)) << slip.toStdString();
     EXPECT_TRUE(slip.contains(u"DXP0000001"_s));
+}
+
+// With a card reader: "发药(F3)" hands a charged one to the narcotic dispensing window, which reads the card.
+class NarcoticMaintenanceCardSuite : public MZDMCFFYSuite
+{
+protected:
+    void TearDown() override
+    {
+        for (TBaseDLLForm* f : QList<TBaseDLLForm*>(ModuleForms()))
+            delete f;
+        MZDMCFFYSuite::TearDown();
+    }
+};
+
+TEST_F(NarcoticMaintenanceCardSuite, DispenseOpensTheNarcoticDispensingWindowWithTheCardRead)
+{
+    Patient(95401, u"毒麻乙"_s);
+    const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
+    Prescription({.no = u"DXC0000005"_s, .patient = 95401, .state = u"5"_s, .entered = today, .narcotic = u"1"_s,
+        .total = 12});
+    auto* maintenance = CreateForm<TfrmYF_MZDMCFXG>();
+    maintenance->show();
+    QApplication::setActiveWindow(maintenance);
+    QCoreApplication::processEvents();
+    // The patient's card read in the maintenance window lists his prescription.
+    CardInReader(u"C95401"_s);
+    QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &f2);
+    ASSERT_EQ(maintenance->QueryCF00->RecordCount(), 1);
+    ASSERT_EQ(maintenance->QueryCF00->FieldByName(u"CFLSH0"_s).AsString(), u"DXC0000005"_s);
+
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &f3);
+    TfrmYF_MZDMCFFY* dispensing = nullptr;
+    for (TBaseDLLForm* f : ModuleForms())
+        if (auto* d = qobject_cast<TfrmYF_MZDMCFFY*>(f))
+            dispensing = d;
+    ASSERT_NE(dispensing, nullptr);
+    EXPECT_TRUE(dispensing->isVisible());
+    EXPECT_EQ(dispensing->windowTitle(), u"门诊毒麻处方发药"_s);
+    // Its card read found the patient.
+    EXPECT_EQ(dispensing->PatientId, u"95401"_s);
+    EXPECT_EQ(testDb->Scalar(u"select CFZT00 from YF_MZCF00 where CFLSH0 = 'DXC0000005'"_sql), u"5"_s);
 }
 
 } // namespace
