@@ -36,25 +36,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString reviewDictionary = u"电子病历与电子申请单配置"_s;
-
-QString UrlValue(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
-// Whether the ","-list holds the item, both trimmed.
-bool ListHoldsItem(const QString& list, const QString& item)
-{
-    for (const QString& entry : list.split(u','))
-        if (entry.trimmed() == item.trimmed())
-            return true;
-    return false;
-}
-
-} // namespace
 
 void TfrmYF_MZCFFY::SetUpReview()
 {
@@ -166,96 +147,29 @@ void TfrmYF_MZCFFY::btnLISClick()
 {
     if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
         return;
-    std::array<QString, 11> texts;
-    texts[1] = u"0"_s;
-    texts[2] = QString::number(CurOperatorNo);
-    texts[8] = QueryMZCF->FieldByName(u"GHH000"_s).AsString();
-    texts[9] = u"0"_s;
-    ShowLisResults(0, texts, false);
+    ShowRegistrationLisResults(QueryMZCF->FieldByName(u"GHH000"_s).AsString());
 }
 
 void TfrmYF_MZCFFY::btnZLXXClick()
 {
-    if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
-        return;
-    const QString patient = QueryMZCF->FieldByName(u"BRID00"_s).AsString().trimmed();
-    if (YJ_Medicalinfo != u"K"_s) {
-        ShowTreatmentRecords(patient);
-        return;
-    }
-    bool number = false;
-    const double id = patient.toDouble(&number);
-    ShowPatientRecordViewer(QueryMZCF, QString(), number ? id : -1, 0);
+    ShowPatientRecords(QueryMZCF, YJ_Medicalinfo);
 }
 
 void TfrmYF_MZCFFY::ShowTreatmentRecords(const QString& patientId)
 {
-    const QString address = GetSysParam(u"SQSF_ZLJLDZ"_s, u"N"_s).trimmed();
-    const QString viewer = GetDelimitedItem(GetSysParam(u"YJ_Medicalinfo"_s, u"N|0"_s), u"|"_s, 2, u"0"_s);
-    if (address == u"N"_s && viewer != u"4"_s) {
-        ShowMsg(u"诊疗记录信息未配置正确"_s);
-        return;
-    }
-    if (viewer == u"4"_s) {
-        ShowPatientRecordViewer(nullptr, QString(), patientId.toDouble(), 0);
-        return;
-    }
-    // Only a web address is ever opened: a configured file or program is not run.
-    if (GetDelimitedItem(GetSysParam(u"YF_ZYBYSFSXZLJL"_s, u"Y,0"_s), u","_s, 2, u"0"_s) != u"1"_s) {
-        if (!OpenUrlWithDefaultHandler(address + UrlValue(patientId)))
-            ShowMsg(u"诊疗记录信息未配置正确"_s);
-        return;
-    }
-    const QString url = address + u"?patient_index_id="_s + UrlValue(patientId)
-        + u"&patient_index_type=id&staff="_s + UrlValue(CurOperatorCode) + u"&dept="_s
-        + QString::number(CurDeptNo) + u"&sys=his"_s;
-    if (!IsWebUrl(url)) {
-        ShowMsg(u"诊疗记录信息未配置正确"_s);
-        return;
-    }
-    OpenUrlInHostBrowser(url, QString());
+    ShowTreatmentRecordsOf(patientId);
 }
 
 void TfrmYF_MZCFFY::btnDZSQDClick()
 {
-    if (ApplicationFormMode != u"K"_s || !QueryMZCF->Active() || QueryMZCF->IsEmpty())
+    if (ApplicationFormMode != u"K"_s)
         return;
-    if (QueryMZCF->FieldByName(u"MZZYBZ"_s).AsString() != u"0"_s)
-        return;
-    const QString department = QueryMZCF->FieldByName(u"KDKSBH"_s).AsString();
-    const QString registration = UrlValue(QueryMZCF->FieldByName(u"ZYHGHH"_s).AsString());
-    const QString patient = UrlValue(QueryMZCF->FieldByName(u"BRID00"_s).AsString());
-    QString url;
-    if (!ListHoldsItem(GetDictValue(reviewDictionary, u"KDKSWJZKS"_s, QString()), department))
-        url = GetDictValue(reviewDictionary, u"MZDZSQD_URL"_s, QString()).trimmed()
-            + u"module=outpord&action=ExamOrder&method=getExamOpenXmlMain&registerSN="_s + registration
-            + u"&isTPL=Y"_s;
-    else
-        url = GetDictValue(reviewDictionary, u"JZDZSQD_URL"_s, QString()).trimmed()
-            + u"module=outpord&action=ExamOrder&method=getExamOpenXmlMain&pid="_s + patient + u"&registerSN="_s
-            + registration + u"&isTPL=Y"_s;
-    TfrmCommonHTMLZSY viewer(window());
-    viewer.setWindowTitle(u"电子申请单"_s);
-    if (!viewer.Navigate(url)) {
-        ShowMsg(u"电子申请单信息未配置正确"_s);
-        return;
-    }
-    viewer.ShowModal();
+    ShowApplicationForm(QueryMZCF, this);
 }
 
 void TfrmYF_MZCFFY::btnScanClick()
 {
-    TgtCAManager* manager = TheCAManager();
-    if (!manager->ShowQrLoginWindow())
-        return;
-    if (manager->VendorCode != u"YWX"_s) {
-        manager->GetSignPicture();
-        return;
-    }
-    const int user = manager->CurrentUser;
-    if (manager->GetGrantResultByOpenId(user) && user >= 0 && user < CAUserList.size()
-        && CAUserList.at(user).GrantStep == 0)
-        manager->RequestSign(user);
+    ScanCertificateLogin();
 }
 
 void TfrmYF_MZCFFY::IEdt_pfrKeyPress()

@@ -221,54 +221,29 @@ void TfrmYF_MZSXCFCL::TBtnRevokeClick()
 {
     if (ListEmpty())
         return;
-    if (Current(u"CFZT00"_s).trimmed() == u"1"_s) {
-        ShowError(u"该处方已记账,不能作废."_s);
+    if (!MayVoidOrDeleteCharged(Current(u"CFZT00"_s).trimmed() == u"1"_s, u"作废"_s))
         return;
-    }
     const QString number = Current(u"CFLSH0"_s);
     const QString followed = Current(u"BCCFH0"_s).trimmed();
-    try {
-        if (!VoidUnchargedPrescription(number, false)) {
-            ReportFailedWrite({});
-            BtnRefreshClick();
-            return;
-        }
+    const TGuardedWrite outcome = RunGuardedWrite([&] {
+        if (!VoidUnchargedPrescription(number, false))
+            return false;
         if (!followed.isEmpty())
             GiveBackTakenOverLines(number, followed);
-        ExecStatement(u"Commit"_sql);
-    } catch (const DbError& e) {
-        ReportFailedWrite(e.Message());
-        return;
-    }
-    ShowMsg(u"处方已成功作废."_s);
-    BtnRefreshClick();
+        return true;
+    });
+    if (ShowGuardedWrite(outcome, u"处方已成功作废."_s))
+        BtnRefreshClick();
 }
 
 void TfrmYF_MZSXCFCL::TBtnDeleteClick()
 {
     if (ListEmpty())
         return;
-    if (Current(u"CFZT00"_s).trimmed() == u"1"_s) {
-        ShowError(u"该处方已记账,不能删除."_s);
+    if (!MayVoidOrDeleteCharged(Current(u"CFZT00"_s).trimmed() == u"1"_s, u"删除"_s))
         return;
-    }
-    const QString number = Current(u"CFLSH0"_s);
-    const QString followed = Current(u"BCCFH0"_s).trimmed();
-    try {
-        if (!followed.isEmpty())
-            GiveBackTakenOverLines(number, followed);
-        if (!DeleteUnchargedPrescription(number)) {
-            ReportFailedWrite({});
-            BtnRefreshClick();
-            return;
-        }
-        ExecStatement(u"Commit"_sql);
-    } catch (const DbError& e) {
-        ReportFailedWrite(e.Message());
-        return;
-    }
-    ShowMsg(u"处方已成功删除!"_s);
-    BtnRefreshClick();
+    if (ShowGuardedWrite(DeleteGivingBack(Current(u"CFLSH0"_s), Current(u"BCCFH0"_s).trimmed()), u"处方已成功删除!"_s))
+        BtnRefreshClick();
 }
 
 void TfrmYF_MZSXCFCL::TBtnPrintClick()

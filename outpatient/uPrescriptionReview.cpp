@@ -7,11 +7,20 @@
 #include "uHostParams.h"
 #include "uPassClient.h"
 #include "ufrmMessage.h"
+#include "uCAManager.h"
+#include "uHostBrowser.h"
+#include "uModuleGlobals.h"
+#include "uPatientRecordViewer.h"
+#include "uPubFunction.h"
+#include "uYFPubFunction.h"
+#include "ufrmCommonHTMLZSY.h"
 
 #include <QLineEdit>
 #include <QSet>
+#include <QUrl>
 #include <QWidget>
 
+#include <array>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +58,22 @@ QString DashedDate(const QString& date)
 QString NumberText(double value)
 {
     return QString::number(value, 'g', 15);
+}
+
+const QString applicationFormDictionary = u"电子病历与电子申请单配置"_s;
+
+QString UrlValue(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+// Whether the ","-list holds the item, both trimmed.
+bool ListHoldsItem(const QString& list, const QString& item)
+{
+    for (const QString& entry : list.split(u','))
+        if (entry.trimmed() == item.trimmed())
+            return true;
+    return false;
 }
 
 } // namespace
@@ -237,4 +262,98 @@ bool SaveLineFlags(Query* lines)
         ShowError(u"修改标志时出错."_s);
         return false;
     }
+}
+
+void ShowRegistrationLisResults(const QString& registrationNo)
+{
+    std::array<QString, 11> texts;
+    texts[1] = u"0"_s;
+    texts[2] = QString::number(CurOperatorNo);
+    texts[8] = registrationNo;
+    texts[9] = u"0"_s;
+    ShowLisResults(0, texts, false);
+}
+
+void ShowPatientRecords(Query* list, const QString& medicalInfo)
+{
+    if (!list || !list->Active() || list->IsEmpty())
+        return;
+    const QString patient = list->FieldByName(u"BRID00"_s).AsString().trimmed();
+    if (medicalInfo != u"K"_s) {
+        ShowTreatmentRecordsOf(patient);
+        return;
+    }
+    bool number = false;
+    const double id = patient.toDouble(&number);
+    ShowPatientRecordViewer(list, QString(), number ? id : -1, 0);
+}
+
+void ShowTreatmentRecordsOf(const QString& patientId)
+{
+    const QString address = GetSysParam(u"SQSF_ZLJLDZ"_s, u"N"_s).trimmed();
+    const QString viewer = GetDelimitedItem(GetSysParam(u"YJ_Medicalinfo"_s, u"N|0"_s), u"|"_s, 2, u"0"_s);
+    if (address == u"N"_s && viewer != u"4"_s) {
+        ShowMsg(u"诊疗记录信息未配置正确"_s);
+        return;
+    }
+    if (viewer == u"4"_s) {
+        ShowPatientRecordViewer(nullptr, QString(), patientId.toDouble(), 0);
+        return;
+    }
+    // Only a web address is ever opened: a configured file or program is not run.
+    if (GetDelimitedItem(GetSysParam(u"YF_ZYBYSFSXZLJL"_s, u"Y,0"_s), u","_s, 2, u"0"_s) != u"1"_s) {
+        if (!OpenUrlWithDefaultHandler(address + UrlValue(patientId)))
+            ShowMsg(u"诊疗记录信息未配置正确"_s);
+        return;
+    }
+    const QString url = address + u"?patient_index_id="_s + UrlValue(patientId)
+        + u"&patient_index_type=id&staff="_s + UrlValue(CurOperatorCode) + u"&dept="_s
+        + QString::number(CurDeptNo) + u"&sys=his"_s;
+    if (!IsWebUrl(url)) {
+        ShowMsg(u"诊疗记录信息未配置正确"_s);
+        return;
+    }
+    OpenUrlInHostBrowser(url, QString());
+}
+
+void ShowApplicationForm(Query* list, QWidget* parent)
+{
+    if (!list || !list->Active() || list->IsEmpty())
+        return;
+    if (list->FieldByName(u"MZZYBZ"_s).AsString() != u"0"_s)
+        return;
+    const QString department = list->FieldByName(u"KDKSBH"_s).AsString();
+    const QString registration = UrlValue(list->FieldByName(u"ZYHGHH"_s).AsString());
+    const QString patient = UrlValue(list->FieldByName(u"BRID00"_s).AsString());
+    QString url;
+    if (!ListHoldsItem(GetDictValue(applicationFormDictionary, u"KDKSWJZKS"_s, QString()), department))
+        url = GetDictValue(applicationFormDictionary, u"MZDZSQD_URL"_s, QString()).trimmed()
+            + u"module=outpord&action=ExamOrder&method=getExamOpenXmlMain&registerSN="_s + registration
+            + u"&isTPL=Y"_s;
+    else
+        url = GetDictValue(applicationFormDictionary, u"JZDZSQD_URL"_s, QString()).trimmed()
+            + u"module=outpord&action=ExamOrder&method=getExamOpenXmlMain&pid="_s + patient + u"&registerSN="_s
+            + registration + u"&isTPL=Y"_s;
+    TfrmCommonHTMLZSY viewer(parent ? parent->window() : nullptr);
+    viewer.setWindowTitle(u"电子申请单"_s);
+    if (!viewer.Navigate(url)) {
+        ShowMsg(u"电子申请单信息未配置正确"_s);
+        return;
+    }
+    viewer.ShowModal();
+}
+
+void ScanCertificateLogin()
+{
+    TgtCAManager* manager = TheCAManager();
+    if (!manager->ShowQrLoginWindow())
+        return;
+    if (manager->VendorCode != u"YWX"_s) {
+        manager->GetSignPicture();
+        return;
+    }
+    const int user = manager->CurrentUser;
+    if (manager->GetGrantResultByOpenId(user) && user >= 0 && user < CAUserList.size()
+        && CAUserList.at(user).GrantStep == 0)
+        manager->RequestSign(user);
 }

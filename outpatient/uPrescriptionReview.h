@@ -54,3 +54,19 @@ void SetUpLineFlagColumn(TDataGrid* grid);
 // sends "Commit"; a failure sends "Rollback", shows "修改标志时出错." and answers false (the lines go back
 // to what they were).
 bool SaveLineFlags(Query* lines);
+
+// ---- The links of the dispensing windows' toolbars ----
+
+// "LIS": the laboratory results of the registration, through the outside viewer (its own messages).
+void ShowRegistrationLisResults(const QString& registrationNo);
+// "诊疗记录": with the medical-info setting "K" the record viewer over the list's current row, otherwise
+// the treatment records of the row's patient (ShowTreatmentRecordsOf). Nothing for a closed or empty list.
+void ShowPatientRecords(Query* list, const QString& medicalInfo);
+// The treatment records by SQSF_ZLJLDZ and YJ_Medicalinfo: the viewer, the address with the patient or
+// the address with its query; only a web address is ever opened ("诊疗记录信息未配置正确" otherwise).
+void ShowTreatmentRecordsOf(const QString& patientId);
+// "申请单": the electronic application form of the list's current row (outpatient rows only, MZZYBZ "0"),
+// by the ordering department's place in KDKSWJZKS, in a modal browser window over parent.
+void ShowApplicationForm(Query* list, QWidget* parent);
+// "CA扫码": the certificate QR login of the module's manager, then the seal picture or the sign grant.
+void ScanCertificateLogin();

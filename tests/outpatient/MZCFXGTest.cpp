@@ -276,6 +276,71 @@ TEST_F(MaintenanceSuite, VoidAnswersByStateEntrySourceAndAmount)
     }
 }
 
+TEST_F(MaintenanceSuite, DeleteAnswersByStateEntrySourceAndAmount)
+{
+    // Unlike the void, the delete takes only what the list shows unreviewed or priced ('4', '0').
+    const struct {
+        const char16_t* no;
+        const char16_t* entrySource;
+        double total;
+        const char16_t* rowReads;
+        const char16_t* message;
+        bool gone;
+    } cases[] = {
+        {u"XGK0000001", u"2", 12, u"", u"处方已成功删除!", true},
+        {u"XGK0000002", u"3", 12, u"", u"该处方应由医生处理,不能在此删除.", false},
+        {u"XGK0000003", u"3", 0, u"", u"处方已成功删除!", true},
+        {u"XGK0000004", u"1", 12, u"5", u"该处方已记账,不能删除.", false},
+        {u"XGK0000005", u"1", 12, u"1", u"该处方已记账,不能删除.", false},
+    };
+    for (const auto& c : cases) {
+        const QString no = QString::fromUtf16(c.no);
+        Add({.no = no, .registration = no, .entrySource = QString::fromUtf16(c.entrySource), .total = c.total});
+        delete form;
+        Open();
+        Search(no);
+        ASSERT_EQ(Listed(), QStringList {no});
+        if (!QString::fromUtf16(c.rowReads).isEmpty())
+            RowReads(QString::fromUtf16(c.rowReads));
+        prompter.Reset();
+        form->TBtnDelete->click();
+        EXPECT_EQ(Shown(), QStringList {QString::fromUtf16(c.message)}) << no.toStdString();
+        EXPECT_EQ(State(no), c.gone ? QString() : u"0"_s) << no.toStdString();
+        EXPECT_EQ(Flags(no), c.gone ? QString() : u"1001Z"_s) << no.toStdString();
+    }
+}
+
+TEST_F(MaintenanceSuite, AWriteTheDatabaseRefusesIsRolledBackAndShownWithItsMessage)
+{
+    testDb->Exec(u"create function TEST_REFUSE_WRITE() returns trigger language plpgsql as $$ begin"
+                 " raise exception 'write refused here'; end $$;"
+                 "create trigger TEST_REFUSE_WRITE before update or delete on YF_MZCF00 for each row"
+                 " when (old.CFLSH0 like 'XGW%') execute function TEST_REFUSE_WRITE()"_sql);
+    const struct {
+        const char16_t* no;
+        const char16_t* state;
+        QToolButton* TfrmYF_MZCFXG::*button;
+    } cases[] = {{u"XGW0000001", u"0", &TfrmYF_MZCFXG::TBtnRevoke}, {u"XGW0000002", u"0", &TfrmYF_MZCFXG::TBtnDelete},
+        {u"XGW0000003", u"4", &TfrmYF_MZCFXG::BtnConfirm}};
+    for (const auto& c : cases) {
+        const QString no = QString::fromUtf16(c.no);
+        Add({.no = no, .registration = no, .state = QString::fromUtf16(c.state)});
+        delete form;
+        Open();
+        Search(no);
+        ASSERT_EQ(Listed(), QStringList {no});
+        prompter.Reset();
+        (form->*c.button)->click();
+        ASSERT_FALSE(prompter.Log().empty()) << no.toStdString();
+        EXPECT_EQ(prompter.Log().front().request.text, u"错误\r\n操作失败,可能该处方已被处理了."_s) << no.toStdString();
+        EXPECT_TRUE(prompter.Log().front().request.detail.contains(u"write refused here"_s)) << no.toStdString();
+        EXPECT_FALSE(connection->InTransaction()) << no.toStdString();
+        EXPECT_EQ(State(no), QString::fromUtf16(c.state)) << no.toStdString();
+        EXPECT_EQ(Flags(no), u"1001Z"_s) << no.toStdString();
+    }
+    testDb->Exec(u"drop trigger TEST_REFUSE_WRITE on YF_MZCF00; drop function TEST_REFUSE_WRITE()"_sql);
+}
+
 TEST_F(MaintenanceSuite, AWriteThatFindsThePrescriptionMovedOnChangesNothing)
 {
     // Charged on another workstation after the list was loaded: void, delete and review find nothing to do.

@@ -142,4 +142,26 @@ TEST_F(CleanUpSuite, APrescriptionChargedMeanwhileKeepsItsLinesAndTheSourceItsDr
     }
 }
 
+TEST_F(CleanUpSuite, AChargedRowIsNeitherVoidedNorDeleted)
+{
+    Add(u"QL00000031"_s, u"0"_s, u"0"_s, 70);
+    Search(70, 70);
+    Select(u"QL00000031"_s);
+    // The row as loaded before a charge elsewhere.
+    form->QueryCF00->Edit();
+    form->QueryCF00->FieldByName(u"CFZT00"_s).SetAsString(u"1"_s);
+    form->QueryCF00->Post();
+    const struct {
+        QToolButton* button;
+        const char16_t* message;
+    } cases[] = {{form->TBtnRevoke, u"该处方已记账,不能作废."}, {form->TBtnDelete, u"该处方已记账,不能删除."}};
+    for (const auto& c : cases) {
+        prompter.Reset();
+        c.button->click();
+        EXPECT_EQ(Shown(), QStringList {QString::fromUtf16(c.message)});
+        EXPECT_EQ(Scalar(u"select CFZT00 from YF_MZCF00 where CFLSH0 = :N"_sql, u"QL00000031"_s), u"0"_s);
+        EXPECT_EQ(Flags(u"QL00000031"_s), u"1001Z"_s);
+    }
+}
+
 } // namespace

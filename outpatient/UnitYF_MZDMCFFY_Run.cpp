@@ -1,0 +1,6 @@
+#include "UnitYF_MZDMCFFY.h"
+
+void TfrmYF_MZDMCFFY::TBtnAddClick()
+{
+    // the run
+}
