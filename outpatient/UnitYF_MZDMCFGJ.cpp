@@ -857,6 +857,11 @@ void TfrmYF_MZDMCFGJ::TBtnAddClick()
     IEdtYS->clear();
     IEdtYS->ResultValues.clear();
     IEdtBZ->ResultValues.clear();
+    // Nothing of a prescription loaded before goes into the new one.
+    LoadedDoctorNo_.clear();
+    LoadedDoctorDept_.clear();
+    LoadedDisease_.clear();
+    LoadedDoctorName_.clear();
     NarcoticGrade = ToxicGrade = PsychotropicGrade = u"0"_s;
     DrugClass.clear();
     ClearLines();
