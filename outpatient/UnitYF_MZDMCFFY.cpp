@@ -187,7 +187,6 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     Panel_cfts->setObjectName(u"Panel_cfts"_s);
     edt_cfts = NewEdit(Panel_cfts, u"edt_cfts"_s);
     edt_cfts->setMaximumWidth(40);
-    edt_cfts->setValidator(nullptr);
     chk_cfts = NewCheck(Panel_cfts, u"chk_cfts"_s, u"      天内处方"_s);
     auto* cftsLayout = new QHBoxLayout(Panel_cfts);
     cftsLayout->setContentsMargins(0, 0, 0, 0);
@@ -205,7 +204,8 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     PanelBRXX = new QFrame(this);
     PanelBRXX->setObjectName(u"PanelBRXX"_s);
     UEdtGHH = new TUserMaskEdit(PanelBRXX, u"UEdtGHH"_s);
-    UEdtGHH->SetUserMaskType({TUserMaskValue::uvInt});
+    // Registration numbers and swiped case numbers carry letters ("MZ…", "BL…").
+    UEdtGHH->SetUserMaskType({TUserMaskValue::uvInt, TUserMaskValue::uvUperLetter});
     UEdtCFH = new TUserMaskEdit(PanelBRXX, u"UEdtCFH"_s);
     UEdtCFH->SetUserMaskType({TUserMaskValue::uvInt});
     stXM = NewLabel(PanelBRXX, u"stXM"_s, QString());
@@ -420,15 +420,8 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     connect(btnZLXX, &QToolButton::clicked, this, Guarded([this] { btnZLXXClick(); }));
     connect(btnDZSQD, &QToolButton::clicked, this, Guarded([this] { btnDZSQDClick(); }));
     connect(btnScan, &QToolButton::clicked, this, Guarded([this] { btnScanClick(); }));
-    connect(UEdtGHH, &QLineEdit::returnPressed, this, Guarded([this] {
-        int key = Qt::Key_Return;
-        UEdtGHHKeyDown(key);
-    }));
-    connect(UEdtCFH, &QLineEdit::returnPressed, this, Guarded([this] {
-        int key = Qt::Key_Return;
-        UEdtCFHKeyDown(key);
-    }));
     connect(QueryMZCF, &Query::CurrentChanged, this, Guarded([this] { MZCFRowChanged(); }));
+    connect(IEdtFHR, &QLineEdit::returnPressed, this, Guarded([this] { IEdtFHRKeyPress(); }));
 
     DBGridEh2->OnGetCellColors = [this](int record, TGridColumn* column, QColor& background, QColor& text) {
         Q_UNUSED(column);
@@ -475,8 +468,9 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
         return {};
     };
 
-    for (QWidget* w : std::initializer_list<QWidget*> {DBGridEh2, DBGridEh1, UEdtGHH, IEdtCJ, Editdmcfbh, EditSFZBH,
-             IEdtFHR})
+    // The number edits drop Enter as a character: it is taken here, before them.
+    for (QWidget* w : std::initializer_list<QWidget*> {DBGridEh2, DBGridEh1, UEdtGHH, UEdtCFH, IEdtCJ, Editdmcfbh,
+             EditSFZBH, IEdtFHR})
         w->installEventFilter(this);
 }
 
@@ -665,6 +659,8 @@ void TfrmYF_MZDMCFFY::OpenLines()
     const QString number = QueryMZCF->Active() && !QueryMZCF->IsEmpty()
         ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString()
         : QString();
+    // The amounts are the window's own: neither cached nor written.
+    QueryCFMX->SetCachedUpdates(false);
     QueryCFMX->SetUpdateObject(nullptr);
     OpenWith(QueryCFMX,
         u"SELECT X.CFID00,X.CFLSH0,X.YPNM00,X.YPMC00,X.YPGG00,X.LSDJ00,X.YPZSL0,X.CFDW00,"
@@ -693,6 +689,7 @@ void TfrmYF_MZDMCFFY::OpenLines()
     QueryCFMX->First();
     QueryCFMX->EnableControls();
     QueryCFMX->SetUpdateObject(&updCFMX);
+    QueryCFMX->SetCachedUpdates(true);
 }
 
 void TfrmYF_MZDMCFFY::MZCFRowChanged()
@@ -1072,6 +1069,116 @@ bool TfrmYF_MZDMCFFY::eventFilter(QObject* watched, QEvent* event)
             LastFocusedGrid = 1;
         else if (watched == DBGridEh1)
             LastFocusedGrid = 2;
+        else if (watched == IEdtFHR)
+            RunGuarded([this] { PrepareCheckerLookup(); });
+    } else if (event->type() == QEvent::FocusOut && watched == IEdtCJ && IEdtCJ->isVisible()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            RunGuarded([this] { IEdtCJExit(); });
+    } else if (event->type() == QEvent::KeyPress) {
+        bool handled = false;
+        RunGuarded([&] { handled = PanelKeyPress(watched, static_cast<QKeyEvent*>(event)); });
+        if (handled)
+            return true;
     }
     return TBaseDLLForm::eventFilter(watched, event);
+}
+
+// The column of the line grid the manufacturer is picked in.
+int TfrmYF_MZDMCFFY::ManufacturerColumn() const
+{
+    return DBGridEh1->ColumnIndexOfField(u"YPSCCJ"_s);
+}
+
+void TfrmYF_MZDMCFFY::FocusLineGrid(int column)
+{
+    DBGridEh1->setFocus();
+    if (column >= 0)
+        DBGridEh1->SetCol(column);
+}
+
+bool TfrmYF_MZDMCFFY::PanelKeyPress(QObject* watched, QKeyEvent* key)
+{
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if ((watched == UEdtGHH || watched == UEdtCFH) && enter) {
+        int code = key->key();
+        if (watched == UEdtGHH)
+            UEdtGHHKeyDown(code);
+        else
+            UEdtCFHKeyDown(code);
+        return true;
+    }
+    if (watched == UEdtGHH && !enter) {
+        // Every typed character reaches the swipe reader: it tells a swipe from typing by its pace.
+        const QString text = key->text();
+        if (!text.isEmpty()) {
+            QChar typed = text.at(0);
+            ReadSwipedCard(u"2"_s, u"2"_s, UEdtGHH, typed);
+        }
+        return false;
+    }
+    if (watched == DBGridEh1) {
+        if (QWidget* focus = QApplication::focusWidget(); focus && focus != DBGridEh1 && DBGridEh1->isAncestorOf(focus))
+            return false;   // an open cell editor's keys
+        if (key->key() == Qt::Key_Space && DBGridEh1->Col() == ManufacturerColumn() && QueryCFMX->Active()
+            && !QueryCFMX->IsEmpty()) {
+            BeginGridLookup(IEdtCJ, DBGridEh1, QString());
+            return true;
+        }
+        // The last column is the end of the lines: Tab does not leave the grid there.
+        if (key->key() == Qt::Key_Tab && DBGridEh1->Col() == DBGridEh1->ColumnCount() - 1)
+            return true;
+        return false;
+    }
+    if (!enter)
+        return false;
+    if (watched == IEdtCJ) {
+        IEdtCJExit();
+        FocusLineGrid(ManufacturerColumn() + 1);
+        return true;
+    }
+    if (watched == Editdmcfbh) {
+        FocusLineGrid(ManufacturerColumn());
+        return true;
+    }
+    if (watched == EditSFZBH && EditSFZBH->isEnabled()) {
+        Editdmcfbh->setFocus();
+        return true;
+    }
+    return false;
+}
+
+// Enter in the checker look-up, after it took its row: the staff number, then on to the lines (or to
+// the identity number where it is asked).
+void TfrmYF_MZDMCFFY::IEdtFHRKeyPress()
+{
+    EditFHR->setText(IEdtFHR->ResultValues.value(4));
+    if (OralSlipPrintStyle == u"24"_s)
+        EditSFZBH->setFocus();
+    else
+        FocusLineGrid(ManufacturerColumn());
+}
+
+// A manufacturer chosen in the look-up goes into the line; the look-up is hidden and emptied.
+void TfrmYF_MZDMCFFY::IEdtCJExit()
+{
+    if (IEdtCJ->ResultValues.size() > 3 && QueryCFMX->Active() && !QueryCFMX->IsEmpty()) {
+        QueryCFMX->Edit();
+        QueryCFMX->FieldByName(u"YPSCCJ"_s).SetAsString(IEdtCJ->text());
+        QueryCFMX->Post();
+    }
+    IEdtCJ->hide();
+    IEdtCJ->clear();
+    IEdtCJ->ResultValues.clear();
+}
+
+// The checker look-up offers the staff of this pharmacy (site "3": those who may act for it).
+void TfrmYF_MZDMCFFY::PrepareCheckerLookup()
+{
+    if (OralSlipPrintStyle == u"3"_s)
+        IEdtFHR->QueryOption.FilterStr
+            = u"YGBH00 in (select YGBH00 from VW_XT_YHBMQX where BMBH00=:FHRBMBH)"_sql;
+    else
+        IEdtFHR->QueryOption.FilterStr = u"BMBH00=:FHRBMBH"_sql;
+    IEdtFHR->QueryOption.FilterParams = {{u"FHRBMBH"_s, PharmacyDeptNo}};
 }

@@ -12,6 +12,7 @@ class QCheckBox;
 class QColor;
 class QDateEdit;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -179,6 +180,13 @@ private:
     void ReadIdentityTexts(const QString& patientId);
     bool FindByRegistration(bool cardHolderRule);
     TDBGridEh* LastGrid() const;
+    int ManufacturerColumn() const;
+    void FocusLineGrid(int column);
+    // Enter, Space and Tab in the patient panel, the line grid and its look-ups; true when handled.
+    bool PanelKeyPress(QObject* watched, QKeyEvent* key);
+    void IEdtCJExit();
+    void IEdtFHRKeyPress();
+    void PrepareCheckerLookup();
     QString handledRowKey_;            // the list row whose change was handled last
     bool inRowChange_ = false;
     bool classColours_ = false;        // rows coloured by prescription class

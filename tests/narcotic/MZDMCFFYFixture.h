@@ -51,7 +51,8 @@ protected:
     void EnterNumber(TUserMaskEdit* edit, const QString& text)
     {
         edit->setText(text);
-        Q_EMIT edit->returnPressed();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        QApplication::sendEvent(edit, &enter);
     }
     QStringList NarcoticListed() const
     {

@@ -7,8 +7,14 @@
 #include "uModuleGlobals.h"
 #include "uPassClient.h"
 #include "uPrescriptionTextSlips.h"
+#include "InputEditBDE.h"
+#include "TestDatabase.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
 
@@ -331,6 +337,102 @@ TEST_F(MZDMCFFYTest, F3DoesNothingWhileTheButtonIsHiddenOrDisabled)
         EXPECT_TRUE(Shown().isEmpty()) << round;
         EXPECT_EQ(testDb->Scalar(states), before) << round;
     }
+}
+
+// ---- Reminder ----
+
+TEST_F(MZDMCFFYTest, APrescriptionWaitingElsewhereIsRemindedOnce)
+{
+    Patient(97301, u"提醒甲"_s);
+    const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
+    Prescription({.no = u"9730101"_s, .patient = 97301, .entered = today, .charged = today, .pharmacy = 402,
+        .narcotic = u"1"_s, .narcoticClass = u"0"_s});
+    EnteredBy(u"9730101"_s);
+    const QString pharmacy = testDb->Scalar(u"select trim(BMMC00) from BM_BMBM00 where BMBH00 = 402"_sql);
+    ASSERT_FALSE(pharmacy.isEmpty());
+    OpenNarcotic();
+    prompter.Reset();
+    ReadNarcoticCard(u"C97301"_s);
+    EXPECT_TRUE(NarcoticListed().isEmpty()) << "another pharmacy's prescription is not dispensed here";
+    EXPECT_EQ(Shown(), QStringList {u"该病人在:"_s + pharmacy + u"【麻精处方】\r还有处方未领，请提醒病人及时领药."_s});
+    prompter.Reset();
+    ReadNarcoticCard(u"C97301"_s);
+    EXPECT_TRUE(Shown().isEmpty()) << "once while the reminder is on";
+    // Leaving the dispensed list turns it off again.
+    dmForm->chk_YFY->setChecked(true);
+    prompter.Reset();
+    dmForm->chk_YFY->click();
+    EXPECT_EQ(Shown().size(), 1);
+}
+
+// ---- Keys of the line grid ----
+
+TEST_F(MZDMCFFYTest, SpaceInTheManufacturerColumnPicksTheLinesManufacturer)
+{
+    Patient(97201, u"厂家甲"_s);
+    ChargedNarcotic(u"9720101"_s, 97201);
+    OpenNarcotic();
+    ReadNarcoticCard(u"C97201"_s);
+    ASSERT_EQ(NarcoticListed(), QStringList {u"9720101"_s});
+    TDataGrid* lines = dmForm->DBGridEh1;
+    const int manufacturer = lines->ColumnIndexOfField(u"YPSCCJ"_s);
+    lines->setFocus();
+    // Elsewhere a space opens nothing.
+    lines->SetCol(0);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s);
+    QApplication::sendEvent(lines, &space);
+    EXPECT_FALSE(dmForm->IEdtCJ->isVisible());
+    lines->SetCol(manufacturer);
+    QApplication::sendEvent(lines, &space);
+    ASSERT_TRUE(dmForm->IEdtCJ->isVisible());
+    // A row picked in the look-up: its name, number, initials.
+    dmForm->IEdtCJ->setText(u"某制药厂"_s);
+    dmForm->IEdtCJ->ResultValues = {u"某制药厂"_s, u"9"_s, u"MZYC"_s, u"MZYC"_s};
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dmForm->IEdtCJ, &enter);
+    EXPECT_FALSE(dmForm->IEdtCJ->isVisible());
+    EXPECT_TRUE(dmForm->IEdtCJ->text().isEmpty());
+    EXPECT_EQ(dmForm->QueryCFMX->FieldByName(u"YPSCCJ"_s).AsString(), u"某制药厂"_s);
+    EXPECT_EQ(lines->Col(), manufacturer + 1);
+    // Nothing picked: the line keeps its manufacturer.
+    lines->SetCol(manufacturer);
+    QApplication::sendEvent(lines, &space);
+    dmForm->IEdtCJ->setText(u"乱输"_s);
+    QApplication::sendEvent(dmForm->IEdtCJ, &enter);
+    EXPECT_EQ(dmForm->QueryCFMX->FieldByName(u"YPSCCJ"_s).AsString(), u"某制药厂"_s);
+}
+
+// ---- The action in the host ----
+
+TEST(NarcoticDispensingHost, ThePageOpensAndTellsAnOrdinaryPrescriptionIsNotDispensedHere)
+{
+    TestDatabase db;
+    QTemporaryDir dir;
+    QFile script(dir.filePath(u"find.txt"_s));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    // 刘一's ordinary charged prescription.
+    script.write("type UEdtCFH 0000000002\nkey UEdtCFH Enter\n");
+    script.close();
+    const QString prompts = dir.filePath(u"prompts.log"_s);
+    const QString commands = dir.filePath(u"commands.log"_s);
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"YF_HOST_SETTINGS"_s, dir.filePath(u"yf-host.ini"_s));
+    env.insert(u"YF_LOG_DIR"_s, dir.filePath(u"Log"_s));
+    host.setProcessEnvironment(env);
+    host.start(QStringLiteral(YF_HOST_PROGRAM),
+        {u"--offscreen"_s, u"--db"_s, db.ConnInfo(), u"--prompt-log"_s, prompts, u"--commands-log"_s, commands,
+            u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s, u"--action"_s, u"ACT_YF_MZDMCFFY"_s, u"--script"_s,
+            script.fileName(), u"--quit"_s});
+    ASSERT_TRUE(host.waitForFinished(120000));
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    const auto text = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(text(commands).contains(u",TfrmYF_MZDMCFFY,"_s)) << text(commands).toStdString();
+    EXPECT_TRUE(text(commands).contains(u"请输入挂号号然后回车"_s)) << text(commands).toStdString();
+    EXPECT_TRUE(text(prompts).contains(u"无可发药处方，请核对处方是否过期！"_s)) << text(prompts).toStdString();
 }
 
 } // namespace
