@@ -160,6 +160,27 @@ public:
 
     // ---- Dispensing run: UnitYF_MZDMCFFY_Run.cpp ----
     void TBtnAddClick();
+
+private:
+    QString RunSiteFormat() const;
+    // The chosen preparer's staff number (the look-up's second value).
+    QString RunPreparerNo() const;
+    // A patient found by card shows the same card again; an uncharged prescription needs the card.
+    bool RunCardChecksPass();
+    // Date and review of each prescription; collects the registrations of the run in list order.
+    bool RunPrescriptionChecksPass(const QStringList& numbers, QStringList& registrations);
+    // The site's identity and narcotic numbers, the identity documents, the diagnosis.
+    bool RunDocumentsConfirmed();
+    // The manufacturer and batch corrections typed into the lines, committed on their own.
+    void RunSaveLineCorrections();
+    bool RunChooseDispenser(int& dispenser);
+    // The prepaid card pays what the account lacks; false after "余额不足" was shown.
+    bool RunPayShortfall(double patientId, double total);
+    // One prescription, committed on its own; false when the run must end (a failed deposit write).
+    bool RunDispenseOne(const QString& no, int ordinal, int count, const QString& batch, int dispenser,
+        const QString& preparer);
+
+public:
     // ---- end of the run ----
 
 protected:

@@ -122,7 +122,7 @@ double GetTcmSyndromeFeeAmount(const QString& registrationId)
         {{u"IDS"_s, ids}, {u"ZYGHID"_s, registrationId}});
 }
 
-bool ChargePharmacyServiceFee(const QString& registrationId)
+bool ChargePharmacyServiceFee(const QString& registrationId, bool commit)
 {
     auto orders = OpenRows(u"select distinct a.YJDJH0, a.YJKSBH, a.KDYS00 from YJ_YW0000 a, YJ_YWJJ00 b "
                            "where a.YJDJH0=b.YJDJH0 and nvl(a.SFDJH0,0)=0 and a.FJDJBZ='8' "
@@ -130,7 +130,7 @@ bool ChargePharmacyServiceFee(const QString& registrationId)
         {{u"ZYGHID"_s, registrationId}});
     for (; !orders->Eof(); orders->Next()) {
         QString message;
-        if (!ChargeServiceOrder(*orders, u"Y"_s, message))
+        if (!ChargeServiceOrder(*orders, commit ? u"Y"_s : u"N"_s, message))
             ShowErrorAbort(u"药事服务费失败，"_s + message);
     }
     return true;
@@ -408,4 +408,19 @@ QString AskPatientConversion(const QString& patientId)
     if (active.toInt() < 1)
         return u"N"_s;
     return ConfirmYesNo(u"该病人是否转换?"_s, 3) ? u"Y"_s : u"N"_s;
+}
+
+int PreReviewHold(const QString& patientId)
+{
+    // No entry, or "0", switches the system off.
+    auto system = OpenRows(u"select trim(MC0000) MC0000 from BM_TYZD00 where ZDMC00 = '事前审方-事前审方系统' "
+                           "and BZ0000 = '是否启用审方系统' "_sql);
+    if (system->Eof() || system->FieldByName(u"MC0000"_s).AsString() == u"0"_s)
+        return 0;
+    const QVariantMap patient {{u"BRID00"_s, patientId}};
+    if (!OpenRows(u"select * from VW_SQSF_DSCFDL where BRID00 = :BRID00 and SQSFZT = '3' "_sql, patient)->Eof())
+        return 2;
+    if (!OpenRows(u"select * from VW_SQSF_DSCFDL where BRID00 = :BRID00 and SQSFZT in ('1', '4')"_sql, patient)->Eof())
+        return 1;
+    return 0;
 }

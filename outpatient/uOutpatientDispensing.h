@@ -22,10 +22,10 @@ double UnpaidPharmacyServiceFee(const QString& registrationId);
 QString GetTcmSyndromeFeeItemIds();
 // The unpaid TCM syndrome fee of the registration; 0 without item ids or order.
 double GetTcmSyndromeFeeAmount(const QString& registrationId);
-// Charge the registration's unpaid pharmacy service fee (committed by the procedure's own "Y") and its TCM
-// syndrome fee (not committed). True when there was nothing to charge or it was charged; a refusal shows
-// its box and ends the caller's step (SilentAbort).
-bool ChargePharmacyServiceFee(const QString& registrationId);
+// Charge the registration's unpaid pharmacy service fee (committed by the procedure's own "Y", or left to
+// the caller's next "Commit" when commit is false) and its TCM syndrome fee (not committed). True when there
+// was nothing to charge or it was charged; a refusal shows its box and ends the caller's step (SilentAbort).
+bool ChargePharmacyServiceFee(const QString& registrationId, bool commit = true);
 bool ChargeTcmSyndromeFee(const QString& registrationId);
 
 // The special diseases of the prescription's registration the patient's insurance class covers, joined with ",".
@@ -69,3 +69,7 @@ bool CheckInterfaceDirectory();
 // "Y" when the operator holds the conversion right '2E3', the patient's conversion entry is valid now and
 // the user agrees to "该病人是否转换?"; else "N".
 QString AskPatientConversion(const QString& patientId);
+
+// The pre-review system's hold on the patient: 0 none (or the system is off), 1 a prescription is still
+// under review, 2 one was refused.
+int PreReviewHold(const QString& patientId);
