@@ -49,21 +49,6 @@ const bool registered = RegisterForm<TfrmYF_MZCFGJ>();
 enum LineColumn { cName = 0, cStrength, cDose, cDoseUnit, cUsage, cFreq, cDuration, cDurationUnit, cTotal, cUnit,
     cPrice, cAmount, cInsurance, cRatio };
 
-QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-TUserMaskEdit* DigitsEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new TUserMaskEdit(parent, name);
-    edit->SetUserMaskType({TUserMaskValue::uvInt});
-    return edit;
-}
-
 // Rule Q: the dose over the factor, times the periods and the times per period, up to a whole unit.
 QString WholeUnits(const QString& dose, const QString& factor, Currency periods, Currency times)
 {
@@ -112,18 +97,7 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
         tools->addWidget(b);
     DBNav = new TDBNavigator(ToolBar1, u"DBNav"_s);
     tools->addWidget(DBNav);
-    RadioGroup1 = new QGroupBox(u"类别"_s, Panel2);
-    RadioGroup1->setObjectName(u"RadioGroup1"_s);
-    RBtnXY = new QRadioButton(u"西药(&2)"_s, RadioGroup1);
-    RBtnXY->setObjectName(u"RBtnXY"_s);
-    RBtnCY = new QRadioButton(u"成药(&3)"_s, RadioGroup1);
-    RBtnCY->setObjectName(u"RBtnCY"_s);
-    RBtnZY = new QRadioButton(u"中药(&4)"_s, RadioGroup1);
-    RBtnZY->setObjectName(u"RBtnZY"_s);
-    auto* classes = new QHBoxLayout(RadioGroup1);
-    classes->addWidget(RBtnXY);
-    classes->addWidget(RBtnCY);
-    classes->addWidget(RBtnZY);
+    RadioGroup1 = ClassRadioGroup(Panel2, RBtnXY, RBtnCY, RBtnZY);
     auto* top = new QHBoxLayout(Panel2);
     top->addWidget(ToolBar1, 1);
     top->addWidget(RadioGroup1);
@@ -250,10 +224,7 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
         const QHash<QString, QString> captions {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s},
             {u"YPBM00"_s, u"编码"_s}, {u"PYSM00"_s, u"拼音"_s}, {u"WBSM00"_s, u"五笔"_s}, {u"YKKC00"_s, u"库存"_s},
             {u"YBLBMC"_s, u"医保"_s}, {u"ZFBL00"_s, u"比率"_s}, {u"SPM000"_s, u"商品名"_s}};
-        QStringList fields;
-        for (const QString& c : columns)
-            fields << c << captions.value(c, c) << u"60"_s << (captions.contains(c) ? u"是"_s : u"否"_s);
-        IEdtYPMC->QueryOption.FieldList = fields;
+        IEdtYPMC->QueryOption.FieldList = DrugLookupFields(columns, captions);
         IEdtYPMC->QueryOption.FieldNumber = int(columns.size());
         Q_UNUSED(shown);
     }
@@ -305,9 +276,7 @@ void TfrmYF_MZCFGJ::BuildLineGrid()
 {
     auto* g = DBGridEh1;
     const auto column = [g](const QString& field, const QString& caption, int width, bool readOnly) {
-        TGridColumn* c = g->AddColumn(u"DBGridEh1Column_"_s + field, field, caption, width);
-        c->ReadOnly = readOnly;
-        return c;
+        return AddLineColumn(g, field, caption, width, readOnly);
     };
     column(u"YPMC00"_s, u"药品名称"_s, 160, false)->FooterText = u"合  计"_s;
     g->Column(cName)->FooterKind = TFooterKind::Text;
@@ -383,9 +352,7 @@ void TfrmYF_MZCFGJ::FormShow()
 void TfrmYF_MZCFGJ::SetPrescriptionClass(const QString& cls)
 {
     PrescriptionClass = cls;
-    RBtnXY->setChecked(cls == u"0"_s);
-    RBtnCY->setChecked(cls == u"1"_s);
-    RBtnZY->setChecked(cls == u"2"_s);
+    ShowClassChoice(cls, RBtnXY, RBtnCY, RBtnZY, ckBoxFJF);
     ApplyClassLayout();
 }
 
@@ -395,9 +362,6 @@ void TfrmYF_MZCFGJ::ApplyClassLayout()
     for (QWidget* w : QList<QWidget*> {LBTS, UEdtTS, UpDown1, LBDJS, UEdtDJS, UpDown2, Label13, IEditZJYF, Label14,
              IEditPC})
         w->setVisible(herbal);
-    const bool surcharge = herbal && GetSysParam(u"YF_ZYFJF_YPNM00"_s, u"0"_s) != u"0"_s;
-    ckBoxFJF->setVisible(surcharge);
-    ckBoxFJF->setChecked(surcharge && GetUserParam(u"YF_ZYFJF"_s, u"Y"_s) == u"Y"_s);
     const bool fee = herbal && GetSysParam(u"YS_XZZYBZLZ"_s, u"N"_s) == u"Y"_s;
     lbl_zybzlz->setVisible(fee);
     EComboZYBZLZ->setVisible(fee);
@@ -611,7 +575,7 @@ void TfrmYF_MZCFGJ::OpenFoundPrescription(const QString& number)
     UEdtTS->setText(QueryCF00->FieldByName(u"ZYTS00"_s).AsString());
     UEdtDJS->setText(QueryCF00->FieldByName(u"ZYDJS0"_s).AsString());
     const QString cls = QueryCF00->FieldByName(u"YPDLBH"_s).AsString();
-    RememberedClass = cls == u"2"_s || cls == u"1"_s ? cls : u"0"_s;
+    RememberedClass = KnownClass(cls);
     SetPrescriptionClass(RememberedClass);
     UEdtGHH->setText(QueryCF00->FieldByName(u"GHH000"_s).AsString().trimmed());
     PatientId = QueryCF00->FieldByName(u"BRID00"_s).AsString();
@@ -1089,7 +1053,7 @@ void TfrmYF_MZCFGJ::TBtnAddClick()
     QueryCFMX->Append();
     IEdtYS->setFocus();
     OpenDiagnoses(true);
-    if (PrescriptionClass == u"2"_s && ckBoxFJF->isChecked() && GetSysParam(u"YF_ZYFJF_YPNM00"_s, u"0"_s) != u"0"_s)
+    if (SurchargeLineWanted(PrescriptionClass, ckBoxFJF))
         InsertSurchargeLine();
 }
 
@@ -1097,7 +1061,7 @@ void TfrmYF_MZCFGJ::TBtnEditClick()
 {
     if (!QueryCFMX->Active())
         return;
-    if (UEdtCFH->text().trimmed() != CurrentNo || CurrentNo.isEmpty()) {
+    if (!IsOpenPrescription(UEdtCFH, CurrentNo)) {
         ClearLines();
         ShowMsg(u"该处方单不存在！"_s);
         return;
@@ -1105,7 +1069,7 @@ void TfrmYF_MZCFGJ::TBtnEditClick()
     OpenPrescriptionLines(CurrentNo);
     SetEditMode(2);
     OpenDiagnoses(true);
-    SetPrescriptionClass(RememberedClass == u"2"_s || RememberedClass == u"1"_s ? RememberedClass : u"0"_s);
+    SetPrescriptionClass(KnownClass(RememberedClass));
     if (DBGridEh1->isEnabled()) {
         DBGridEh1->setFocus();
         DBGridEh1->SetCol(cName);
@@ -1125,7 +1089,7 @@ void TfrmYF_MZCFGJ::TBtnCancelClick()
 
 void TfrmYF_MZCFGJ::FormClose(TCloseAction& action)
 {
-    if (EditMode != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
+    if (!MayCloseUnsaved(EditMode)) {
         action = TCloseAction::caNone;
         return;
     }
@@ -1516,8 +1480,7 @@ bool TfrmYF_MZCFGJ::eventFilter(QObject* watched, QEvent* event)
                         consumed = true;
                     }
                 } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
-                    if (EditMode != 0 && QueryCFMX->Active() && !QueryCFMX->IsEmpty())
-                        QueryCFMX->Delete();
+                    DeleteCurrentLine(*QueryCFMX, EditMode != 0);
                     consumed = true;
                 } else if (!(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
                     consumed = DBGridEh1KeyPress(k->text());

@@ -48,21 +48,6 @@ const Sql LinesSql = u"select CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, JLDW00, GJ
                      u"ZHL000, YPZSL0, CFDW00, cast(null as numeric) C_YPJE "
                      u"from YF_MZCFMX where CFLSH0 = :CFLSH0 and CSL000 > 0 order by CFID00"_sql;
 
-QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    return edit;
-}
-
-TUserMaskEdit* DigitsEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new TUserMaskEdit(parent, name);
-    edit->SetUserMaskType({TUserMaskValue::uvInt});
-    return edit;
-}
-
 } // namespace
 
 TfrmYF_MZLSCFGJ::TfrmYF_MZLSCFGJ(QWidget* parent)
@@ -126,18 +111,7 @@ TfrmYF_MZLSCFGJ::TfrmYF_MZLSCFGJ(QWidget* parent)
     EditGHKS = ReadOnlyEdit(Panel1, u"EditGHKS"_s);
     EditGHKS->hide();
     EdtCFJE = ReadOnlyEdit(Panel1, u"EdtCFJE"_s);
-    RadioGroup1 = new QGroupBox(u"类别"_s, Panel1);
-    RadioGroup1->setObjectName(u"RadioGroup1"_s);
-    RBtnXY = new QRadioButton(u"西药(&2)"_s, RadioGroup1);
-    RBtnXY->setObjectName(u"RBtnXY"_s);
-    RBtnCY = new QRadioButton(u"成药(&3)"_s, RadioGroup1);
-    RBtnCY->setObjectName(u"RBtnCY"_s);
-    RBtnZY = new QRadioButton(u"中药(&4)"_s, RadioGroup1);
-    RBtnZY->setObjectName(u"RBtnZY"_s);
-    auto* classes = new QHBoxLayout(RadioGroup1);
-    classes->addWidget(RBtnXY);
-    classes->addWidget(RBtnCY);
-    classes->addWidget(RBtnZY);
+    RadioGroup1 = ClassRadioGroup(Panel1, RBtnXY, RBtnCY, RBtnZY);
     LBTS = new QLabel(u"贴数"_s, Panel1);
     LBTS->setObjectName(u"LBTS"_s);
     UEdtTS = DigitsEdit(Panel1, u"UEdtTS"_s);
@@ -195,10 +169,7 @@ TfrmYF_MZLSCFGJ::TfrmYF_MZLSCFGJ(QWidget* parent)
         const QHash<QString, QString> captions {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s},
             {u"YPBM00"_s, u"编码"_s}, {u"PYSM00"_s, u"拼音"_s}, {u"WBSM00"_s, u"五笔"_s}, {u"YKKC00"_s, u"库存"_s},
             {u"SPM000"_s, u"商品名"_s}};
-        QStringList fields;
-        for (const QString& c : columns)
-            fields << c << captions.value(c, c) << u"60"_s << (captions.contains(c) ? u"是"_s : u"否"_s);
-        SetLookupTable(IEdtYPMC, u"VW_YF_YPSRTS"_s, fields, u"YPBM00"_s, u"YPMC00"_s);
+        SetLookupTable(IEdtYPMC, u"VW_YF_YPSRTS"_s, DrugLookupFields(columns, captions), u"YPBM00"_s, u"YPMC00"_s);
     }
     IEdtYPMC->DispWinWidth = 500;
     IEdtYPMC->hide();
@@ -228,9 +199,7 @@ void TfrmYF_MZLSCFGJ::BuildLineGrid()
 {
     auto* g = DBGridEh1;
     const auto column = [g](const QString& field, const QString& caption, int width, bool readOnly) {
-        TGridColumn* c = g->AddColumn(u"DBGridEh1Column_"_s + field, field, caption, width);
-        c->ReadOnly = readOnly;
-        return c;
+        return AddLineColumn(g, field, caption, width, readOnly);
     };
     TGridColumn* name = column(u"YPMC00"_s, u"药品名称"_s, 160, true);
     name->FooterKind = TFooterKind::Text;
@@ -282,15 +251,9 @@ void TfrmYF_MZLSCFGJ::FormShow()
 void TfrmYF_MZLSCFGJ::SetPrescriptionClass(const QString& cls)
 {
     PrescriptionClass = cls;
-    RBtnXY->setChecked(cls == u"0"_s);
-    RBtnCY->setChecked(cls == u"1"_s);
-    RBtnZY->setChecked(cls == u"2"_s);
-    const bool herbal = cls == u"2"_s;
+    ShowClassChoice(cls, RBtnXY, RBtnCY, RBtnZY, ckBoxFJF);
     for (QWidget* w : QList<QWidget*> {LBTS, UEdtTS, UpDown1})
-        w->setVisible(herbal);
-    const bool surcharge = herbal && GetSysParam(u"YF_ZYFJF_YPNM00"_s, u"0"_s) != u"0"_s;
-    ckBoxFJF->setVisible(surcharge);
-    ckBoxFJF->setChecked(surcharge && GetUserParam(u"YF_ZYFJF"_s, u"Y"_s) == u"Y"_s);
+        w->setVisible(cls == u"2"_s);
 }
 
 void TfrmYF_MZLSCFGJ::SetEditMode(int mode)
@@ -389,7 +352,7 @@ void TfrmYF_MZLSCFGJ::UEdtCFHKeyDown()
     }
     CurrentNo = number;
     const QString cls = QueryCF00->FieldByName(u"YPDLBH"_s).AsString();
-    RememberedClass = cls == u"2"_s || cls == u"1"_s ? cls : u"0"_s;
+    RememberedClass = KnownClass(cls);
     SetPrescriptionClass(RememberedClass);
     UEdtTS->setText(QueryCF00->FieldByName(u"ZYTS00"_s).AsString());
     OpenPrescriptionLines(CurrentNo);
@@ -571,7 +534,7 @@ void TfrmYF_MZLSCFGJ::TBtnAddClick()
     OpenPrescriptionLines(CurrentNo);
     EdtXM->setFocus();
     QueryCFMX->Append();
-    if (PrescriptionClass == u"2"_s && ckBoxFJF->isChecked() && GetSysParam(u"YF_ZYFJF_YPNM00"_s, u"0"_s) != u"0"_s)
+    if (SurchargeLineWanted(PrescriptionClass, ckBoxFJF))
         InsertSurchargeLine();
 }
 
@@ -579,14 +542,14 @@ void TfrmYF_MZLSCFGJ::TBtnEditClick()
 {
     if (!QueryCFMX->Active())
         return;
-    if (UEdtCFH->text().trimmed() != CurrentNo || CurrentNo.isEmpty()) {
+    if (!IsOpenPrescription(UEdtCFH, CurrentNo)) {
         ClearLines();
         ShowMsg(u"该处方单不存在！"_s);
         return;
     }
     OpenPrescriptionLines(CurrentNo);
     SetEditMode(2);
-    SetPrescriptionClass(RememberedClass == u"2"_s || RememberedClass == u"1"_s ? RememberedClass : u"0"_s);
+    SetPrescriptionClass(KnownClass(RememberedClass));
     DBGridEh1->setFocus();
     DBGridEh1->SetCol(cName);
 }
@@ -599,7 +562,7 @@ void TfrmYF_MZLSCFGJ::TBtnCancelClick()
 
 void TfrmYF_MZLSCFGJ::FormClose(TCloseAction& action)
 {
-    if (EditMode != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
+    if (!MayCloseUnsaved(EditMode)) {
         action = TCloseAction::caNone;
         return;
     }
@@ -842,8 +805,7 @@ bool TfrmYF_MZLSCFGJ::eventFilter(QObject* watched, QEvent* event)
                     DBGridEh1Enter();
                     consumed = true;
                 } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
-                    if (EditMode != 0 && QueryCFMX->Active() && !QueryCFMX->IsEmpty())
-                        QueryCFMX->Delete();
+                    DeleteCurrentLine(*QueryCFMX, EditMode != 0);
                     consumed = true;
                 } else if (!(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
                     consumed = DBGridEh1KeyPress(k->text());

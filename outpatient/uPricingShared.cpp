@@ -5,13 +5,18 @@
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
 #include "uDLLDM.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "ufrmMessage.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 
 using namespace Qt::StringLiterals;
@@ -291,6 +296,90 @@ void DropEmptyLastLine(Query& lines)
 Currency RoundedPrescriptionTotal(const Currency& lines)
 {
     return RoundAmount(quint8(GetSysParam(u"YF_CFZJE_CZFS"_s, u"0"_s).toInt()), RxTotalAmountDigits, lines);
+}
+
+TGridColumn* AddLineColumn(TDBGridEh* grid, const QString& field, const QString& caption, int width, bool readOnly)
+{
+    TGridColumn* column = grid->AddColumn(grid->objectName() + u"Column_"_s + field, field, caption, width);
+    column->ReadOnly = readOnly;
+    return column;
+}
+
+QStringList DrugLookupFields(const QStringList& columns, const QHash<QString, QString>& captions)
+{
+    QStringList fields;
+    for (const QString& c : columns)
+        fields << c << captions.value(c, c) << u"60"_s << (captions.contains(c) ? u"是"_s : u"否"_s);
+    return fields;
+}
+
+void DeleteCurrentLine(Query& lines, bool entering)
+{
+    if (entering && lines.Active() && !lines.IsEmpty())
+        lines.Delete();
+}
+
+QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+TUserMaskEdit* DigitsEdit(QWidget* parent, const QString& name)
+{
+    auto* edit = new TUserMaskEdit(parent, name);
+    edit->SetUserMaskType({TUserMaskValue::uvInt});
+    return edit;
+}
+
+QGroupBox* ClassRadioGroup(QWidget* parent, QRadioButton*& western, QRadioButton*& patent, QRadioButton*& herbal)
+{
+    auto* group = new QGroupBox(u"类别"_s, parent);
+    group->setObjectName(u"RadioGroup1"_s);
+    western = new QRadioButton(u"西药(&2)"_s, group);
+    western->setObjectName(u"RBtnXY"_s);
+    patent = new QRadioButton(u"成药(&3)"_s, group);
+    patent->setObjectName(u"RBtnCY"_s);
+    herbal = new QRadioButton(u"中药(&4)"_s, group);
+    herbal->setObjectName(u"RBtnZY"_s);
+    auto* classes = new QHBoxLayout(group);
+    classes->addWidget(western);
+    classes->addWidget(patent);
+    classes->addWidget(herbal);
+    return group;
+}
+
+QString KnownClass(const QString& cls)
+{
+    return cls == u"2"_s || cls == u"1"_s ? cls : u"0"_s;
+}
+
+void ShowClassChoice(const QString& cls, QRadioButton* western, QRadioButton* patent, QRadioButton* herbal,
+    QCheckBox* surcharge)
+{
+    western->setChecked(cls == u"0"_s);
+    patent->setChecked(cls == u"1"_s);
+    herbal->setChecked(cls == u"2"_s);
+    const bool shown = cls == u"2"_s && GetSysParam(u"YF_ZYFJF_YPNM00"_s, u"0"_s) != u"0"_s;
+    surcharge->setVisible(shown);
+    surcharge->setChecked(shown && GetUserParam(u"YF_ZYFJF"_s, u"Y"_s) == u"Y"_s);
+}
+
+bool SurchargeLineWanted(const QString& cls, const QCheckBox* surcharge)
+{
+    return cls == u"2"_s && surcharge->isChecked() && GetSysParam(u"YF_ZYFJF_YPNM00"_s, u"0"_s) != u"0"_s;
+}
+
+bool IsOpenPrescription(const QLineEdit* numberEdit, const QString& currentNo)
+{
+    return !currentNo.isEmpty() && numberEdit->text().trimmed() == currentNo;
+}
+
+bool MayCloseUnsaved(int editMode)
+{
+    return editMode == 0 || ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3);
 }
 
 void ShowPrescriptionNotFound(QLineEdit* numberEdit)

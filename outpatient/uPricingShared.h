@@ -7,6 +7,7 @@
 #include "Sql.h"
 #include "uCurrency.h"
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QStyledItemDelegate>
@@ -17,10 +18,17 @@
 #include <utility>
 
 class DbError;
+class QCheckBox;
+class QGroupBox;
 class QLineEdit;
+class QRadioButton;
+class QWidget;
+class TDBGridEh;
+class TGridColumn;
 class Query;
 class TDataGrid;
 class TInputEditBDE;
+class TUserMaskEdit;
 
 // A typed or stored quantity or price as a fixed-point value (4 decimals).
 Currency FixedValue(const QString& text);
@@ -100,7 +108,34 @@ void DropEmptyLastLine(Query& lines);
 // The prescription's total rounded as YF_CFZJE_CZFS says for a self-paying patient.
 Currency RoundedPrescriptionTotal(const Currency& lines);
 
+// A line grid's column over field; one the user cannot type into when readOnly.
+TGridColumn* AddLineColumn(TDBGridEh* grid, const QString& field, const QString& caption, int width, bool readOnly);
+// The field list of a drug lookup over columns, 60 wide each; the ones with a caption are shown.
+QStringList DrugLookupFields(const QStringList& columns, const QHash<QString, QString>& captions);
+// Ctrl+Del in the line grid: the current line goes while a prescription is being entered.
+void DeleteCurrentLine(Query& lines, bool entering);
+
 // ---- Header, save and delete ----
+
+// A header edit that shows what the window fills in.
+QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name);
+// A header edit that takes digits only.
+TUserMaskEdit* DigitsEdit(QWidget* parent, const QString& name);
+// The class group "类别" with its western, patent and herbal buttons (RadioGroup1, RBtnXY, RBtnCY, RBtnZY).
+QGroupBox* ClassRadioGroup(QWidget* parent, QRadioButton*& western, QRadioButton*& patent, QRadioButton*& herbal);
+
+// The class as stored, patent '1' and herbal '2' kept, anything else western '0'.
+QString KnownClass(const QString& cls);
+// The class shown by its three radio buttons, and the herbal surcharge box shown (and ticked by the user's
+// YF_ZYFJF) only for a herbal class while YF_ZYFJF_YPNM00 names the item.
+void ShowClassChoice(const QString& cls, QRadioButton* western, QRadioButton* patent, QRadioButton* herbal,
+    QCheckBox* surcharge);
+// A new herbal prescription starts with the surcharge line: ticked, and an item set.
+bool SurchargeLineWanted(const QString& cls, const QCheckBox* surcharge);
+// The number in the edit is the prescription open in the window.
+bool IsOpenPrescription(const QLineEdit* numberEdit, const QString& currentNo);
+// A window entering a prescription closes only when the user gives it up ("还未保存,您真的要退出吗？").
+bool MayCloseUnsaved(int editMode);
 
 // "该处方单不存在！", then the number edit focused with its text selected.
 void ShowPrescriptionNotFound(QLineEdit* numberEdit);

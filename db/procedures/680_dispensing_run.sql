@@ -34,6 +34,50 @@ begin
 end
 $$;
 
+-- Takes P_QTY dose units of a drug from the pharmacy's stock; nothing for P_QTY of 0 or less. Short stock
+-- raises '<P_CALLER>:<P_YPMC00>库存不足!*'.
+create or replace procedure SP_YF_YPKCCK(
+  P_YFBMBH numeric,
+  P_YPNM00 numeric,
+  P_QTY numeric,
+  P_YPMC00 varchar,
+  P_CALLER varchar)
+language plpgsql as $$
+begin
+  if P_QTY <= 0 then
+    return;
+  end if;
+  update YF_YPKCXX set YKKCSL = YKKCSL - P_QTY
+   where YFBMBH = P_YFBMBH and YPNM00 = P_YPNM00 and YKKCSL >= P_QTY;
+  if not found then
+    raise exception '%:%库存不足!*', P_CALLER, P_YPMC00;
+  end if;
+end
+$$;
+
+-- Takes the stock of an outpatient prescription's dispensable lines: YPZSL0 x ZHL000 dose units a drug, one
+-- stock row per drug in drug order so two runs never wait on each other in a circle. Short stock raises as
+-- SP_YF_YPKCCK does, under P_CALLER.
+create or replace procedure SP_YF_MZCFCK(
+  P_CFLSH0 varchar,
+  P_YFBMBH numeric,
+  P_CALLER varchar)
+language plpgsql as $$
+declare
+  v_line record;
+begin
+  for v_line in
+    select m.YPNM00, max(m.YPMC00) YPMC00, sum(coalesce(m.YPZSL0, 0) * coalesce(m.ZHL000, 1)) QTY
+      from YF_MZCFMX m
+     where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
+     group by m.YPNM00
+     order by m.YPNM00
+  loop
+    call SP_YF_YPKCCK(P_YFBMBH, v_line.YPNM00, v_line.QTY, v_line.YPMC00, P_CALLER);
+  end loop;
+end
+$$;
+
 -- Dispenses one outpatient prescription of the pharmacy: a charged one ('1'), or one priced ('0') or
 -- awaiting review ('4') after charging its own share to the patient's account. The header is locked
 -- first, so of two workstations dispensing it at once one waits and then finds it dispensed. Stock falls
@@ -52,7 +96,6 @@ language plpgsql as $$
 declare
   v_rx YF_MZCF00%rowtype;
   v_due numeric;
-  v_line record;
   v_preparer numeric;
 begin
   select * into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
@@ -88,23 +131,7 @@ begin
      where CFLSH0 = P_CFLSH0;
   end if;
 
-  -- One stock row per drug, taken in drug order so two runs never wait on each other in a circle.
-  for v_line in
-    select m.YPNM00, max(m.YPMC00) YPMC00, sum(coalesce(m.YPZSL0, 0) * coalesce(m.ZHL000, 1)) QTY
-      from YF_MZCFMX m
-     where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
-     group by m.YPNM00
-     order by m.YPNM00
-  loop
-    if v_line.QTY <= 0 then
-      continue;
-    end if;
-    update YF_YPKCXX set YKKCSL = YKKCSL - v_line.QTY
-     where YFBMBH = P_YFBMBH and YPNM00 = v_line.YPNM00 and YKKCSL >= v_line.QTY;
-    if not found then
-      raise exception 'SP_YF_MZCFCL:%库存不足!*', v_line.YPMC00;
-    end if;
-  end loop;
+  call SP_YF_MZCFCK(P_CFLSH0, P_YFBMBH, 'SP_YF_MZCFCL');
 
   if nullif(trim(P_Ppfr00), '') is not null then
     v_preparer := trim(P_Ppfr00)::numeric;

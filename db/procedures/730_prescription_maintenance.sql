@@ -23,7 +23,6 @@ declare
   v_rx YF_MZCF00%rowtype;
   v_total numeric;
   v_document varchar;
-  v_line record;
 begin
   select * into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
   if not found then
@@ -54,23 +53,7 @@ begin
           (select ZWXM00 from BM_YGBM00 where YGBH00 = P_CZYBH0));
   insert into SF_BRFY00 (BRID00, DJH000, JE0000) values (v_rx.BRID00, v_document, v_total);
 
-  -- One stock row per drug, taken in drug order so two runs never wait on each other in a circle.
-  for v_line in
-    select m.YPNM00, max(m.YPMC00) YPMC00, sum(coalesce(m.YPZSL0, 0) * coalesce(m.ZHL000, 1)) QTY
-      from YF_MZCFMX m
-     where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
-     group by m.YPNM00
-     order by m.YPNM00
-  loop
-    if v_line.QTY <= 0 then
-      continue;
-    end if;
-    update YF_YPKCXX set YKKCSL = YKKCSL - v_line.QTY
-     where YFBMBH = P_YFBMBH and YPNM00 = v_line.YPNM00 and YKKCSL >= v_line.QTY;
-    if not found then
-      raise exception 'SP_YF_MZCFFY:%库存不足!*', v_line.YPMC00;
-    end if;
-  end loop;
+  call SP_YF_MZCFCK(P_CFLSH0, P_YFBMBH, 'SP_YF_MZCFFY');
 
   update YF_MZCF00
      set CFZT00 = '2',

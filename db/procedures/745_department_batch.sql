@@ -48,14 +48,7 @@ begin
      group by m.YPNM00
      order by m.YPNM00
   loop
-    if v_line.QTY <= 0 then
-      continue;
-    end if;
-    update YF_YPKCXX set YKKCSL = YKKCSL - v_line.QTY
-     where YFBMBH = P_YFBMBH and YPNM00 = v_line.YPNM00 and YKKCSL >= v_line.QTY;
-    if not found then
-      raise exception 'SP_YF_KSLY_ZYCF:%库存不足!*', v_line.YPMC00;
-    end if;
+    call SP_YF_YPKCCK(P_YFBMBH, v_line.YPNM00, v_line.QTY, v_line.YPMC00, 'SP_YF_KSLY_ZYCF');
   end loop;
   update YF_ZYCF00
      set CFZT00 = '2',
