@@ -401,24 +401,24 @@ TEST_F(NarcoticPricingSuite, TwoUnprocessedPrescriptionsOpenTheMaintenanceListTe
 {
     Prescription(u"0000960001"_s, u"1"_s);
     Prescription(u"0000960002"_s, u"2"_s);
-    // The maintenance window as the module would make it, seen by the properties the offer sets.
-    QPointer<TBaseDLLForm> made;
-    const bool real = IsFormClassRegistered(u"TfrmYF_MZDMCFXG"_s);
-    ASSERT_FALSE(real) << "the maintenance window is in the module: check the real one";
-    RegisterFormClass(u"TfrmYF_MZDMCFXG"_s, [&made] {
-        made = CreateForm<TBaseDLLForm>();
-        return made.data();
-    });
     Open();
     prompter.PushButton(PromptButton::Yes);
     StartFor(u"MZ0000096101"_s);
-    UnregisterFormClass(u"TfrmYF_MZDMCFXG"_s);
-    ASSERT_FALSE(made.isNull());
-    EXPECT_EQ(made->property("StartDate").toDate(), QDate::currentDate().addDays(-10));
-    EXPECT_EQ(made->property("PatientId").toString(), u"96001"_s);
-    EXPECT_EQ(made->property("RegistrationNo").toString(), u"MZ0000096101"_s);
+    EXPECT_EQ(Shown(), QStringList {u"该挂号号已经存在处方,是否将原处方调出修改?"_s});
     EXPECT_EQ(form->EditMode, 0);
-    delete made.data();
+    TBaseDLLForm* list = nullptr;
+    for (TBaseDLLForm* f : ModuleForms())
+        if (f->ClassName() == u"TfrmYF_MZDMCFXG"_s)
+            list = f;
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->property("StartDate").toDate(), QDate::currentDate().addDays(-10));
+    EXPECT_EQ(list->property("RegistrationNo").toString(), u"MZ0000096101"_s);
+    // The list was asked for the patient (who filters it once): both prescriptions are in it.
+    auto* grid = list->findChild<TDataGrid*>(u"DBGridEh2"_s);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    delete list;
 }
 
 TEST_F(NarcoticPricingSuite, DeleteTakesTheUnprocessedPrescriptionWithItsLines)
