@@ -633,6 +633,11 @@ void TfrmYF_MZDMCFFY::OpenList(bool dispensed)
 
 void TfrmYF_MZDMCFFY::ListPatient()
 {
+    // No patient found yet: nothing to list (an empty id is no number to the database).
+    if (PatientId.trimmed().isEmpty()) {
+        ClearForm();
+        return;
+    }
     OpenList(false);
     ShowAccount(PatientId);
     AfterListOpened();
@@ -711,6 +716,10 @@ void TfrmYF_MZDMCFFY::MZCFRowChanged()
 void TfrmYF_MZDMCFFY::ShowAccount(const QString& patientId)
 {
     AvailableBalance = 0;
+    if (patientId.trimmed().isEmpty()) {
+        ClearForm();
+        return;
+    }
     QVariantMap params {{u"BRID00"_s, patientId}};
     Sql sql = u"SELECT (select BRZJBH from BM_BRXXB0 where BRID00=X.BRID00) BRZJBH,"
               u" (select BRLXXM from BM_BRXXB0 where BRID00=X.BRID00) BRLXXM,"
@@ -992,7 +1001,7 @@ void TfrmYF_MZDMCFFY::chk_YFYClick()
         ListPatient();
         return;
     }
-    if (UEdtGHH->text().trimmed().isEmpty())
+    if (UEdtGHH->text().trimmed().isEmpty() || PatientId.trimmed().isEmpty())
         return;
     ShowAccount(PatientId);
     OpenList(true);

@@ -341,6 +341,18 @@ TEST_F(MZDMCFFYTest, F3DoesNothingWhileTheButtonIsHiddenOrDisabled)
 
 // ---- Reminder ----
 
+TEST_F(MZDMCFFYTest, WithoutAPatientTheDispensedSwitchListsNothingQuietly)
+{
+    OpenNarcotic();
+    prompter.Reset();
+    dmForm->UEdtGHH->setText(u"GH1"_s);
+    dmForm->chk_YFY->click();
+    dmForm->chk_YFY->click();
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_FALSE(dmForm->QueryMZCF->Active());
+}
+
+
 TEST_F(MZDMCFFYTest, APrescriptionWaitingElsewhereIsRemindedOnce)
 {
     Patient(97301, u"提醒甲"_s);
