@@ -498,3 +498,44 @@ TEST_F(NarcoticPricingSuite, F5TakesTheLineOnToTheDrugsNextUnitWithItsPrice)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NarcoticPricingSuite, AFaultyLineStopsTheSaveAtItsColumn)
+{
+    const struct {
+        const char16_t* dose;
+        const char16_t* total;
+        const char16_t* shown;
+        int column;
+    } cases[] = {{u"", u"1", u"数量不能为空!", TfrmYF_MZDMCFGJ::cDose},
+        {u"10", u"0", u"数量不能为0或者空!", TfrmYF_MZDMCFGJ::cTotal},
+        {u"10", u"", u"数量不能为0或者空!", TfrmYF_MZDMCFGJ::cTotal},
+        {u"10", u"1000000000", u"数量超过有效范围[0..999999999]!", TfrmYF_MZDMCFGJ::cTotal}};
+    for (const auto& c : cases) {
+        delete form;
+        Open();
+        StartFor(u"MZ0000096101"_s);
+        Doctor(2001);
+        Choose(96901);
+        form->QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(QString::fromUtf16(c.dose));
+        form->QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(QString::fromUtf16(c.total));
+        prompter.Reset();
+        form->TBtnSaveClick();
+        const QString shown = QString::fromUtf16(c.shown);
+        EXPECT_EQ(Shown(), QStringList {shown}) << shown.toStdString();
+        EXPECT_EQ(form->DBGridEh1->Col(), c.column) << shown.toStdString();
+        EXPECT_EQ(form->EditMode, 1) << shown.toStdString();
+        EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where BRID00 = 96001"_sql), u"0"_s) << shown.toStdString();
+    }
+    // Without a doctor nothing is checked further.
+    delete form;
+    Open();
+    StartFor(u"MZ0000096101"_s);
+    TypeLine(96901, u"10"_s, u"qd"_s, u"1"_s);
+    prompter.Reset();
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"医生不能为空!"_s});
+}
+
+} // namespace
