@@ -1,18 +1,26 @@
 #pragma once
-// What the prescription maintenance window and the clean-up of expired prescriptions share: the columns of
-// their prescription list and line grids, the lines of a prescription with their amounts, and the writes
-// on uncharged prescriptions, each guarded by the state it expects.
+// What the prescription maintenance windows and the clean-up of expired prescriptions share: the list pane of
+// the maintenance windows, the columns of their prescription list and line grids, the lines of a prescription
+// with their amounts, and the writes on uncharged prescriptions, each guarded by the state it expects.
 
 #include "Sql.h"
+#include "uBaseDLLForm.h"
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QComboBox;
+class QDateEdit;
+class QToolButton;
 class Query;
 class TDBGridEh;
+class TDBNavigator;
+class TDbGridEhFilter;
+class TUserMaskEdit;
 
 // A cell editor that offers the texts of a code list and carries the chosen code.
 class TCodeListEditor : public QWidget
@@ -26,6 +34,98 @@ public:
     QComboBox* Combo;
 };
 
+// The pane both maintenance windows (ordinary and narcotic) share: the period and the registration box,
+// the card reads, the list of the pharmacy's unprocessed prescriptions of one kind with the lines of the
+// current one, and the keys. Each window adds its columns, its buttons and what they do.
+class TPrescriptionMaintenanceForm : public TBaseDLLForm
+{
+    Q_OBJECT
+    // What the pricing windows hand over when they offer a registration's unprocessed prescriptions.
+    Q_PROPERTY(QDate StartDate READ StartDateValue WRITE SetStartDate)
+    Q_PROPERTY(QString RegistrationNo READ RegistrationNoText WRITE SetRegistrationNo)
+    Q_PROPERTY(QString PatientId MEMBER PatientFilter)
+    Q_PROPERTY(int LookupKind MEMBER ReadMode)
+public:
+    QWidget* ToolBar1;
+    QToolButton* TBtnReadCard;
+    QToolButton* TBtnAdd;
+    QToolButton* TBtnEdit;
+    QToolButton* TBtnRevoke;
+    QToolButton* TBtnLocate;
+    QToolButton* BtnRefresh;
+    QToolButton* btnFilter;
+    QAction* Z1;
+    QToolButton* TBtnPrint;
+    QToolButton* TBtnExit;
+    TDBNavigator* DBNavigator1;
+    QDateEdit* StartDate;
+    QDateEdit* EndDate;
+    TUserMaskEdit* UEdtGHH;
+    TDBGridEh* DBGridEh2;   // the prescriptions
+    TDBGridEh* DBGridEh1;   // the lines of the current prescription
+    Query* QueryCF00;
+    Query* QueryCFMX;
+    TDbGridEhFilter* DbGridEhFilter1;
+
+    // Form state.
+    QString PatientFilter = QStringLiteral("*");   // a patient id, "*" for none
+    int ReadMode = 0;    // 0 registration number typed, 1 IC card read, 3 magnetic card swiped
+    int LastGrid = 1;    // 1 the list, 2 the lines
+
+    Q_INVOKABLE void RunQuery() { BtnRefreshClick(); }
+    void BtnRefreshClick();
+    void TBtnReadCardClick();
+    void UEdtGHHKeyDown(int key);
+    virtual void TBtnAddClick() = 0;
+    virtual void TBtnEditClick() = 0;
+    virtual void TBtnRevokeClick() = 0;
+    virtual void TBtnPrintClick() = 0;
+    void FilterClick();
+    void RestoreFilterClick();
+
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+
+    QDate StartDateValue() const;
+    void SetStartDate(const QDate& date);
+    QString RegistrationNoText() const;
+    void SetRegistrationNo(const QString& number);
+
+protected:
+    // kindCondition picks the prescriptions' kind from YF_MZCF00 C (" and C.CFXZ00 = '0'" …). The grids
+    // come without columns; the window lays out its buttons with PlaceToolButtons.
+    TPrescriptionMaintenanceForm(QWidget* parent, const Sql& kindCondition);
+    void PlaceToolButtons(const QList<QToolButton*>& buttons);
+
+    void FormShow() override;
+    void FormClose(TCloseAction& action) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    void OpenLines();
+    QString Current(const QString& field) const;
+    bool ListEmpty() const;
+    // The card read again in card mode; false (nothing more to do) when that fails. The card's patient
+    // goes into patientId.
+    bool CardStillRead(QString& patientId);
+    // The card check before a write: in card mode the card's patient becomes the patient filter, so the
+    // refresh after the write lists that card's patient. False when the read failed.
+    bool CardCheckBeforeWrite();
+    void PeriodTexts(QString& start, QString& end) const;
+    // The current prescription in a window of its own of the class: its number typed into UEdtCFH and
+    // Enter pressed there. nullptr when there is no such window.
+    TBaseDLLForm* OpenCurrentInPricingWindow(const QString& className);
+    // Voids the current prescription ('0', '4' or '5' → '3'), commits, tells the user and refreshes; a
+    // prescription moved on meanwhile changes nothing and is reported as a failed write.
+    void VoidCurrent();
+    // Reprints the current prescription's slip by the print mode, narcotic "1" with the narcotic title.
+    void ReprintCurrent(const QString& narcotic);
+
+    QWidget* FocusOnRefresh = nullptr;   // what a refresh focuses first (the registration box by default)
+
+private:
+    Sql KindCondition;
+};
+
 // Line flags, prescription states and insurance classes as the grids name them.
 const QList<QPair<QString, QString>>& LineFlagNames();
 const QList<QPair<QString, QString>>& PrescriptionStateNames();
@@ -35,6 +135,11 @@ const QList<QPair<QString, QString>>& InsuranceClassNames();
 void BuildPrescriptionListColumns(TDBGridEh* grid, Query* list);
 // The line columns; the deposit columns (寄药数, 实际数量) only when asked. Insured lines are green.
 void BuildPrescriptionLineColumns(TDBGridEh* grid, Query* lines, bool depositColumns);
+
+// The narcotic window's columns: the list with disease and address, no state; the lines with the dose and
+// its unit, the days, the maker, the batch and the empties returned.
+void BuildNarcoticListColumns(TDBGridEh* grid, Query* list);
+void BuildNarcoticLineColumns(TDBGridEh* grid, Query* lines);
 
 // The dispensable lines of the prescription ordered by group, each with its amount C_YPJE rounded by the
 // line settings ("" when it cannot be computed); no number gives no lines.
