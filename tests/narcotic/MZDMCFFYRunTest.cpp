@@ -617,8 +617,9 @@ TEST_F(NarcoticRunTest, TheCardIsCheckedAsItWasReadUnlessTheHealthCardGaveAnOrde
         form->TBtnAddClick();
 
         EXPECT_EQ(RxValue(no, u"CFZT00"_sql), c.dispensed ? u"2"_s : u"0"_s);
-        if (!c.dispensed)
+        if (!c.dispensed) {
             EXPECT_EQ(Shown().value(0), u"发药病人与卡病人不一致,请重新读卡!"_s);
+        }
         EXPECT_EQ(Calls(u"HisQrnReadCard"_s).size(), c.healthCardReads);
         EXPECT_EQ(RxValue(no, u"nvl(to_char(KFPC00), '-')"_sql) == u"-"_s, !c.dispensed);
         delete form;

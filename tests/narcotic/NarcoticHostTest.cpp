@@ -92,10 +92,12 @@ TEST_F(NarcoticRoad, PricedChargedAndDispensedWithTheNumbersTheSiteAsksFor)
     ASSERT_FALSE(taken.isEmpty());
     EXPECT_DOUBLE_EQ(Stock().toDouble(), stock.toDouble() - taken.toDouble());
     // The unticked ones wait on.
-    for (const QString& other : listed)
-        if (other != number)
+    for (const QString& other : listed) {
+        if (other != number) {
             EXPECT_NE(db.Scalar(u"select CFZT00 from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, other}}), u"2"_s)
                 << other.toStdString();
+        }
+    }
 }
 
 } // namespace
