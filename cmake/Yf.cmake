@@ -71,8 +71,8 @@ function(yf_add_library name)
   endif()
 endfunction()
 
-# Test programs carry line tables only: their full debug info was a third of their compile time and nothing
-# reads it; a debugger session on a test uses a Debug build.
+# Test programs carry line tables only: full debug info slows their compiles and nothing reads it; a debugger
+# session on a test uses a Debug build.
 function(yf_test_settings name)
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
 endfunction()
