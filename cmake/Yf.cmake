@@ -4,45 +4,104 @@ target_compile_features(yf_options INTERFACE cxx_std_20)
 target_compile_options(yf_options INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
 target_compile_definitions(yf_options INTERFACE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
 
+# lld links the module and the test programs, debug info and all, in a fraction of the default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld YF_HAVE_LLD)
+if(YF_HAVE_LLD)
+  target_link_options(yf_options INTERFACE -fuse-ld=lld)
+endif()
+
 set(YF_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QList>
     <QtCore/QHash> <QtCore/QDateTime> <QtCore/QObject> <string> <vector> <memory> <functional>)
 set(YF_PCH_WIDGET_HEADERS <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel>
     <QtWidgets/QPushButton> <QtWidgets/QLineEdit> <QtWidgets/QLayout>)
 
-# yf_add_library(name [WIDGETS] [SOURCES ...]): a static, position-independent library of one folder.
+# Precompiled headers are made once per kind of target and reused by every target of that kind: one takes about
+# as long to make as ten compiles, and every compile pays again for loading its 150-200 MB. A reused header must
+# be made with the same code-generation options as its users (-fPIC, visibility, -g level), so the targets that
+# own them take the same settings as their users.
+set(YF_PCH_STUB ${PROJECT_BINARY_DIR}/yf_pch_stub.cpp)
+if(NOT EXISTS ${YF_PCH_STUB})
+  file(WRITE ${YF_PCH_STUB} "// Compiles nothing: its target only makes a shared precompiled header.\n")
+endif()
+
+# Settings of the module's libraries (and the host's library, which shares their precompiled header).
+function(yf_library_settings name)
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+add_library(yf_pch_core OBJECT EXCLUDE_FROM_ALL ${YF_PCH_STUB})
+yf_library_settings(yf_pch_core)
+target_link_libraries(yf_pch_core PRIVATE yf_options Qt6::Core)
+target_precompile_headers(yf_pch_core PRIVATE ${YF_PCH_HEADERS})
+
+add_library(yf_pch_widgets OBJECT EXCLUDE_FROM_ALL ${YF_PCH_STUB})
+yf_library_settings(yf_pch_widgets)
+target_link_libraries(yf_pch_widgets PRIVATE yf_options Qt6::Widgets)
+target_precompile_headers(yf_pch_widgets PRIVATE ${YF_PCH_HEADERS} ${YF_PCH_WIDGET_HEADERS})
+
+# Unity builds compile a few units of a target as one; each compile here costs seconds before its first line
+# (the Qt headers), so fewer, bigger compiles are much cheaper. Only for targets whose units have no file-local
+# names in common (the UNITY flag of the helpers below).
+set(YF_UNITY_BATCH 8 CACHE STRING "Units per compile of the targets built as unity builds")
+function(yf_unity_settings name)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${YF_UNITY_BATCH})
+endfunction()
+
+# yf_add_library(name [WIDGETS] [UNITY] [SOURCES ...]): a static, position-independent library of one folder.
 # Without SOURCES it takes every .cpp/.h of the calling folder.
 function(yf_add_library name)
-  cmake_parse_arguments(A "WIDGETS" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(A "WIDGETS;UNITY" "" "SOURCES" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   endif()
   add_library(${name} STATIC ${A_SOURCES})
-  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC ON
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  yf_library_settings(${name})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PUBLIC yf_options Qt6::Core)
   if(A_WIDGETS)
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
-    target_precompile_headers(${name} PRIVATE ${YF_PCH_HEADERS} ${YF_PCH_WIDGET_HEADERS})
+    target_precompile_headers(${name} REUSE_FROM yf_pch_widgets)
   else()
-    target_precompile_headers(${name} PRIVATE ${YF_PCH_HEADERS})
+    target_precompile_headers(${name} REUSE_FROM yf_pch_core)
+  endif()
+  if(A_UNITY)
+    yf_unity_settings(${name})
   endif()
 endfunction()
 
-# yf_add_test(name LABELS l... LIBS lib... [SOURCES ...]): one GoogleTest executable of a test folder,
+# Test programs carry line tables only: full debug info slows their compiles and nothing reads it; a debugger
+# session on a test uses a Debug build.
+function(yf_test_settings name)
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
+# yf_add_test(name [UNITY] LABELS l... LIBS lib... [SOURCES ...]): one GoogleTest executable of a test folder,
 # registered with CTest as one test carrying the labels.
 function(yf_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "UNITY" "" "SOURCES;LABELS;LIBS" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   endif()
   if(NOT A_SOURCES)
     return()
   endif()
+  if(NOT TARGET yf_pch_test)
+    add_library(yf_pch_test OBJECT EXCLUDE_FROM_ALL ${YF_PCH_STUB})
+    target_link_libraries(yf_pch_test PRIVATE yf_options yf_testsupport GTest::gtest GTest::gmock)
+    yf_test_settings(yf_pch_test)
+    target_precompile_headers(yf_pch_test PRIVATE ${YF_PCH_HEADERS} ${YF_PCH_WIDGET_HEADERS} <gtest/gtest.h>
+      ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+  endif()
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE yf_options yf_testsupport ${A_LIBS} GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} PRIVATE ${YF_PCH_HEADERS} ${YF_PCH_WIDGET_HEADERS} <gtest/gtest.h>
-    ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+  yf_test_settings(${name})
+  target_precompile_headers(${name} REUSE_FROM yf_pch_test)
+  if(A_UNITY)
+    yf_unity_settings(${name})
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;YF_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
