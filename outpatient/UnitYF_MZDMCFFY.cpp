@@ -677,22 +677,7 @@ void TfrmYF_MZDMCFFY::OpenLines()
         u" WHERE X.CFLSH0=:CFLSH0 AND X.SFZBY0='N'"
         u" ORDER BY X.ZB0000,X.CFID00"_sql,
         {{u"CFLSH0"_s, number}});
-    // The line amount as the module rounds prescription lines; a failure leaves it empty.
-    QueryCFMX->DisableControls();
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
-        QueryCFMX->Edit();
-        try {
-            const Currency product = Currency::FromDouble(
-                QueryCFMX->FieldByName(u"LSDJ00"_s).AsFloat() * QueryCFMX->FieldByName(u"YPZSL0"_s).AsFloat());
-            QueryCFMX->FieldByName(u"C_YPJE"_s)
-                .SetAsFloat(RoundAmount(RxLineRoundMode, RxLineAmountDigits, product).ToDouble());
-        } catch (const std::exception&) {
-            QueryCFMX->FieldByName(u"C_YPJE"_s).Clear();
-        }
-        QueryCFMX->Post();
-    }
-    QueryCFMX->First();
-    QueryCFMX->EnableControls();
+    FillLineAmounts(QueryCFMX);
     QueryCFMX->SetUpdateObject(&updCFMX);
     QueryCFMX->SetCachedUpdates(true);
 }

@@ -15,6 +15,7 @@
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uOutpatientLists.h"
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
@@ -644,22 +645,8 @@ void OpenMaintenanceLines(Query* lines, const QString& number)
         u" M.YPSCCJ, M.YPSCPH, M.KPHSS0, M.HSKPPH"
         u" from YF_MZCFMX M where M.CFLSH0 = :CFLSH0 and M.SFZBY0 = 'N' order by M.ZB0000, M.CFID00"_sql,
         u"CFLSH0"_s, number);
-    if (!lines->Active())
-        return;
-    lines->DisableControls();
-    for (lines->First(); !lines->Eof(); lines->Next()) {
-        lines->Edit();
-        try {
-            const Currency product = Currency::FromDouble(
-                lines->FieldByName(u"YPZSL0"_s).AsFloat() * lines->FieldByName(u"LSDJ00"_s).AsFloat());
-            lines->FieldByName(u"C_YPJE"_s).SetAsFloat(RoundAmount(RxLineRoundMode, RxLineAmountDigits, product).ToDouble());
-        } catch (const std::exception&) {
-            lines->FieldByName(u"C_YPJE"_s).Clear();
-        }
-        lines->Post();
-    }
-    lines->First();
-    lines->EnableControls();
+    if (lines->Active())
+        FillLineAmounts(lines);
 }
 
 void GiveBackTakenOverLines(const QString& number, const QString& source)
