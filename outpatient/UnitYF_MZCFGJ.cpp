@@ -230,22 +230,14 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     }
     IEdtYPMC->DispWinWidth = 500;
     IEdtYPYF = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPYF"_s);
-    SetLookupTable(IEdtYPYF, u"VW_BM_YPYF00"_s,
-        {u"YPYFMC"_s, u"用法名称"_s, u"100"_s, u"是"_s, u"YFID00"_s, u"用法编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s},
-        u"YFID00"_s, u"YPYFMC"_s);
+    SetUsageLookup(IEdtYPYF);
     IEdtXMYF = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtXMYF"_s);
     SetLookupTable(IEdtXMYF, u"VW_BM_YPXMYF"_s,
         {u"XMYFMC"_s, u"用法名称"_s, u"100"_s, u"是"_s, u"YFID00"_s, u"用法编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
             u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s},
         u"YFID00"_s, u"XMYFMC"_s);
     IEdtPC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtPC"_s);
-    SetLookupTable(IEdtPC, u"VW_BM_PC0000"_s,
-        {u"PCMC00"_s, u"频次名称"_s, u"80"_s, u"是"_s, u"PCID00"_s, u"编码"_s, u"40"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"SM0000"_s, u"描述说明"_s,
-            u"100"_s, u"是"_s, u"ZQCD00"_s, u"周期"_s, u"0"_s, u"否"_s, u"ZQDW00"_s, u"单位"_s, u"0"_s, u"否"_s,
-            u"ZQCS00"_s, u"次数"_s, u"0"_s, u"否"_s},
-        u"PCID00"_s, u"PCMC00"_s);
+    SetFrequencyLookup(IEdtPC);
     for (TInputEditBDE* e : {IEdtYPMC, IEdtYPYF, IEdtXMYF, IEdtPC}) {
         e->hide();
         e->installEventFilter(this);

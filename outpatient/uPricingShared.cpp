@@ -147,6 +147,24 @@ void SetDoctorLookup(TInputEditBDE* edit)
         u"XKH000"_s, u"ZWXM00"_s);
 }
 
+void SetUsageLookup(TInputEditBDE* edit)
+{
+    SetLookupTable(edit, u"VW_BM_YPYF00"_s,
+        {u"YPYFMC"_s, u"用法名称"_s, u"100"_s, u"是"_s, u"YFID00"_s, u"用法编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s},
+        u"YFID00"_s, u"YPYFMC"_s);
+}
+
+void SetFrequencyLookup(TInputEditBDE* edit)
+{
+    SetLookupTable(edit, u"VW_BM_PC0000"_s,
+        {u"PCMC00"_s, u"频次名称"_s, u"80"_s, u"是"_s, u"PCID00"_s, u"编码"_s, u"40"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"SM0000"_s, u"描述说明"_s,
+            u"100"_s, u"是"_s, u"ZQCD00"_s, u"周期"_s, u"0"_s, u"否"_s, u"ZQDW00"_s, u"单位"_s, u"0"_s, u"否"_s,
+            u"ZQCS00"_s, u"次数"_s, u"0"_s, u"否"_s},
+        u"PCID00"_s, u"PCMC00"_s);
+}
+
 QString FirstValue(const Sql& sql, const QString& name, const QString& value)
 {
     Query q(sql);

@@ -70,6 +70,10 @@ void SetLookupTable(TInputEditBDE* edit, const QString& table, const QStringList
     const QString& name);
 // The doctor lookup on VW_YF_CFYS: name, badge, pinyin, wubi, then hidden YGBH00 and BMBH00.
 void SetDoctorLookup(TInputEditBDE* edit);
+// The usage lookup of a line on VW_BM_YPYF00: name, code, pinyin, wubi.
+void SetUsageLookup(TInputEditBDE* edit);
+// The frequency lookup of a line on VW_BM_PC0000, with its hidden period, unit and times (values 5-7).
+void SetFrequencyLookup(TInputEditBDE* edit);
 
 // The first column of the first row of a statement with one bound value ("" for none).
 QString FirstValue(const Sql& sql, const QString& name, const QString& value);
