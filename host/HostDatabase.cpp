@@ -161,8 +161,11 @@ pg_conn* HostDatabase::Connect() const
     keys.push_back(nullptr);
     values.push_back(nullptr);
     pg_conn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
-    if (PQstatus(conn) == CONNECTION_OK)
+    if (PQstatus(conn) == CONNECTION_OK) {
         PQsetClientEncoding(conn, "UTF8");
+        // This session's own lock wait; the database's setting is left to the other programs sharing it.
+        PQclear(PQexec(conn, "set lock_timeout = '15s'"));
+    }
     return conn;
 }
 

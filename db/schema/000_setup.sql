@@ -21,8 +21,6 @@ begin
   execute format('alter database %I set orafce.timezone = %L', current_database(), zone);
   execute format('alter database %I set timezone = %L', current_database(), zone);
   execute format('alter database %I set datestyle = %L', current_database(), 'ISO, YMD');
-  -- The site's lock wait: a statement waiting for a row another workstation holds gives up after 15 s.
-  execute format('alter database %I set lock_timeout = %L', current_database(), '15s');
 end
 $$;
 

@@ -25,9 +25,10 @@ constexpr Oid kTextOid = 25;
 constexpr const char* kSavepoint = "SAVEPOINT yf_stmt";
 constexpr const char* kRelease = "RELEASE SAVEPOINT yf_stmt";
 constexpr const char* kUndoStatement = "ROLLBACK TO SAVEPOINT yf_stmt; RELEASE SAVEPOINT yf_stmt";
-// The site's lock wait: a session that would wait forever (lock_timeout 0) gets this when bound.
-constexpr const char* kSiteLockTimeout
-    = "select set_config('lock_timeout', '15s', false) where current_setting('lock_timeout') = '0'";
+// The module's lock wait, set on its own session when bound (never for the database, which other programs
+// share): a session that would wait forever (0) or longer gets 15 s.
+constexpr const char* kSiteLockTimeout = "select set_config('lock_timeout', '15s', false) where "
+                                         "current_setting('lock_timeout')::interval not between '1 ms' and '15 s'";
 
 // Errors the runner answers by running the statement again, differently: it did nothing.
 bool Retryable(const QString& sqlState)
@@ -297,6 +298,7 @@ void Database::Impl::EndTransaction(bool commit)
         return;
     }
     const dbi::Result r = Wrap(PQexec(conn, commit ? "COMMIT" : "ROLLBACK"));
+    ++epoch;
     if (!Succeeded(r.get())) {
         if (!commit && Lost(r.get())) {
             return;
@@ -327,6 +329,9 @@ dbi::Result Database::Impl::Run(
         break;
     }
     CheckConnection();
+    if (PQtransactionStatus(conn) == PQTRANS_IDLE) {
+        ++epoch;
+    }
     std::vector<Oid> types(values.size(), 0);
     // Types the server asked for when this text ran before: no failing first try again.
     const auto known = proven.constFind(sql.text);
@@ -735,6 +740,115 @@ WholeTransaction::~WholeTransaction()
     if (db_ && !alive_.expired()) {
         --db_->Internals().wholeTransaction;
     }
+}
+
+Transaction::Transaction(Database* db, Kind kind)
+    : db_(db ? db : DefaultDatabase())
+{
+    if (!db_) {
+        throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("与数据库的连接已断开"), QStringLiteral("08003"),
+            QStringLiteral("no database for the transaction"));
+    }
+    Database::Impl& d = db_->Internals();
+    d.CheckThread();
+    alive_ = d.alive;
+    depth_ = ++d.transactionDepth;
+    if (depth_ > 1 && db_->Connected() && db_->InTransaction()) {
+        // Nested in work already begun: a savepoint marks where this scope's own work starts.
+        const QByteArray sql = "SAVEPOINT yf_tx" + QByteArray::number(depth_);
+        const dbi::Result r = Wrap(PQexec(db_->Handle(), sql.constData()));
+        if (!Succeeded(r.get())) {
+            --d.transactionDepth;
+            d.ThrowFrom(r.get());
+        }
+        savepoint_ = true;
+    }
+    epoch_ = d.epoch;
+    if (kind == Kind::Whole) {
+        whole_ = std::make_unique<WholeTransaction>(db_);
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (alive_.expired()) {
+        return;
+    }
+    whole_.reset();
+    if (!ended_) {
+        try {
+            Undo(u"ROLLBACK"_sql);
+        } catch (...) {
+            // A rollback that fails leaves nothing to keep: the server ends the session's transaction when
+            // the connection goes, and the next statement reports the connection's state itself.
+        }
+    }
+    --db_->Internals().transactionDepth;
+}
+
+Database* Transaction::GetDatabase() const
+{
+    return alive_.expired() ? nullptr : db_;
+}
+
+void Transaction::Commit(const Sql& text)
+{
+    if (alive_.expired()) {
+        dbi::ThrowLost(QStringLiteral("the database was closed"), QStringLiteral("08003"));
+    }
+    if (ended_) {
+        return;
+    }
+    Database::Impl& d = db_->Internals();
+    if (depth_ > 1) {
+        // Kept for the outer scope: only the savepoint goes, while the transaction that holds it is open.
+        if (savepoint_ && d.epoch == epoch_ && db_->InTransaction()) {
+            const QByteArray sql = "RELEASE SAVEPOINT yf_tx" + QByteArray::number(depth_);
+            const dbi::Result r = Wrap(PQexec(db_->Handle(), sql.constData()));
+            if (!Succeeded(r.get())) {
+                d.ThrowFrom(r.get());
+            }
+        }
+        ended_ = true;
+        return;
+    }
+    const auto parsed = d.Parse(text.Text());
+    Q_ASSERT(parsed->kind == sqltext::StatementKind::Commit);
+    db_->Execute(text);
+    ended_ = true;
+}
+
+void Transaction::Rollback(const Sql& text)
+{
+    if (alive_.expired() || ended_) {
+        return;
+    }
+    Undo(text);
+}
+
+void Transaction::Undo(const Sql& text)
+{
+    ended_ = true;
+    whole_.reset();
+    Database::Impl& d = db_->Internals();
+    if (!db_->Connected() || !db_->InTransaction()) {
+        return;
+    }
+    if (depth_ > 1 && savepoint_ && d.epoch == epoch_) {
+        const QByteArray sql = "ROLLBACK TO SAVEPOINT yf_tx" + QByteArray::number(depth_) + "; RELEASE SAVEPOINT yf_tx"
+            + QByteArray::number(depth_);
+        const dbi::Result r = Wrap(PQexec(db_->Handle(), sql.constData()));
+        if (Succeeded(r.get()) || d.Lost(r.get())) {
+            return;
+        }
+        // The savepoint could not be used: nothing of the transaction can be trusted, so all of it goes.
+        d.EndTransaction(false);
+        d.ThrowFrom(r.get());
+    }
+    // Outermost, or nested in a transaction that began inside this scope: all of it is this scope's work.
+    const auto parsed = d.Parse(text.Text());
+    Q_ASSERT(parsed->kind == sqltext::StatementKind::Rollback);
+    db_->Execute(text);
 }
 
 void Database::SetStatementObserver(std::function<void(const QString& sql)> observer)

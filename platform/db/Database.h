@@ -124,6 +124,45 @@ private:
     std::weak_ptr<const char> alive_;
 };
 
+// A write block. Its scope begins the work (the server transaction itself begins with the first statement
+// that may write); Commit() keeps it, and leaving the scope uncommitted (an exception, an early return)
+// rolls it back, silently when the connection is lost. So no error path leaves rows locked or half-written
+// work for the next window's "COMMIT". Inside another Transaction on the same database it is nested: its
+// Commit() keeps its work for the outer one to commit, leaving it uncommitted undoes only its own work.
+// Whole: no savepoint per statement for long write loops (see WholeTransaction); a failing statement then
+// rolls back everything at once.
+class Transaction
+{
+public:
+    enum class Kind { PerStatement, Whole };
+    explicit Transaction(Database* db = nullptr, Kind kind = Kind::PerStatement); // nullptr: DefaultDatabase()
+    explicit Transaction(Kind kind)
+        : Transaction(nullptr, kind)
+    { }
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // Ends the work with the statement as it is sent ("COMMIT", or "Commit" where that text is the contract);
+    // nested, it only keeps the work for the outer scope. Throws when the server refuses the commit.
+    void Commit(const Sql& text = u"COMMIT"_sql);
+    // Undoes the work now ("ROLLBACK", "RollBack"); never throws for a lost connection.
+    void Rollback(const Sql& text = u"ROLLBACK"_sql);
+    bool Ended() const { return ended_; }
+    bool Nested() const { return depth_ > 1; }
+    Database* GetDatabase() const;
+
+private:
+    void Undo(const Sql& text) noexcept(false);
+    Database* db_;
+    std::weak_ptr<const char> alive_;
+    std::unique_ptr<WholeTransaction> whole_;
+    int depth_ = 0; // 1 outermost
+    quint64 epoch_ = 0; // the server transaction this scope began in (nested: its savepoint's)
+    bool savepoint_ = false;
+    bool ended_ = false;
+};
+
 // The database a query binds to when none is named: the data module's DBHis.
 Database* DefaultDatabase();
 void SetDefaultDatabase(Database* db);

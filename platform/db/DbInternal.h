@@ -73,6 +73,10 @@ struct Database::Impl
     QThread* thread = QThread::currentThread(); // the one thread the layer runs on
     dbi::Liveness alive = std::make_shared<const char>(0);
     int wholeTransaction = 0; // depth of WholeTransaction scopes
+    int transactionDepth = 0; // Transaction scopes alive
+    // Grows whenever a server transaction ends or begins: a savepoint taken at one value is still there
+    // while the value holds and a transaction is open.
+    quint64 epoch = 0;
     std::function<void(const QString&)> observer;
     std::function<void(const QString&, const Database::BoundValues&)> boundObserver;
     void Observe(const QString& sql, const dbi::Values& values = {}) const

@@ -6,7 +6,8 @@
 #include <type_traits>
 #include <utility>
 
-// Runs the handler. A UserFacingError (the data layer's error) shows the error box with its texts, or
+// Runs the handler. A transaction the handler began and left open when it failed is rolled back first.
+// A UserFacingError (the data layer's error) shows the error box with its texts, or
 // nothing when it was shown already (the silent abort); any other exception shows its text. Answers
 // false when the handler ended with an exception.
 bool RunGuarded(const std::function<void()>& handler) noexcept;
