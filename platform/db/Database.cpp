@@ -269,8 +269,9 @@ void Database::Impl::ThrowFrom(const PGresult* r) const
         }
         dbi::ThrowLost(message, sqlState.isEmpty() ? QStringLiteral("08006") : sqlState);
     }
-    // A lock another workstation holds past lock_timeout: said in the module's words.
-    if (sqlState == QLatin1StringView("55P03")) {
+    // A lock another workstation holds past lock_timeout, or two workstations waiting on each other (the
+    // server gave up one of them): said in the module's words.
+    if (sqlState == QLatin1StringView("55P03") || sqlState == QLatin1StringView("40P01")) {
         throw DbError(DbError::Kind::Statement, QStringLiteral("记录正被另一个工作站使用，请稍后再试"), sqlState,
             detail ? message + u'\n' + QString::fromUtf8(detail) : message);
     }

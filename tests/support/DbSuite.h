@@ -19,6 +19,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        if (connection && connection->Connected())
+            EXPECT_FALSE(connection->InTransaction()) << "the suite left a transaction open on the module's connection";
         SetDefaultDatabase(nullptr);
         delete connection;
         connection = nullptr;
@@ -26,7 +28,13 @@ protected:
         testDb = nullptr;
     }
     void SetUp() override { SetPromptService(&prompter); }
-    void TearDown() override { SetPromptService(nullptr); }
+    void TearDown() override
+    {
+        SetPromptService(nullptr);
+        // Work left open would be committed by the next window's "COMMIT", or hold its rows locked.
+        if (connection && connection->Connected())
+            EXPECT_FALSE(connection->InTransaction()) << "the test left a transaction open on the module's connection";
+    }
 
     static inline TestDatabase* testDb = nullptr;
     static inline Database* connection = nullptr;
