@@ -19,8 +19,9 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (connection && connection->Connected())
+        if (connection && connection->Connected()) {
             EXPECT_FALSE(connection->InTransaction()) << "the suite left a transaction open on the module's connection";
+        }
         SetDefaultDatabase(nullptr);
         delete connection;
         connection = nullptr;
@@ -32,8 +33,9 @@ protected:
     {
         SetPromptService(nullptr);
         // Work left open would be committed by the next window's "COMMIT", or hold its rows locked.
-        if (connection && connection->Connected())
+        if (connection && connection->Connected()) {
             EXPECT_FALSE(connection->InTransaction()) << "the test left a transaction open on the module's connection";
+        }
     }
 
     static inline TestDatabase* testDb = nullptr;
