@@ -169,6 +169,11 @@ pg_conn* HostDatabase::Connect() const
     return conn;
 }
 
+bool HostDatabase::InTransaction() const
+{
+    return conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
+
 bool HostDatabase::Alive()
 {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK)

@@ -30,6 +30,8 @@ public:
     HostDatabase& operator=(const HostDatabase&) = delete;
 
     pg_conn* Handle() const { return conn_; }
+    // Work open on the connection, the module's or the host's own.
+    bool InTransaction() const;
     // Whether the server still answers on the connection (a round trip with an empty statement, which leaves
     // an open transaction of the module as it is).
     bool Alive();

@@ -107,10 +107,12 @@ QWidget* FindIn(QWidget* root, const QString& name)
 class ScriptRun : public QObject
 {
 public:
-    ScriptRun(const std::vector<HostScriptAct>& acts, const QString& name, const std::function<QWidget*()>& page)
+    ScriptRun(const std::vector<HostScriptAct>& acts, const QString& name, const std::function<QWidget*()>& page,
+        const std::function<bool()>& transactionOpen)
         : acts_(acts)
         , name_(name)
         , page_(page)
+        , transactionOpen_(transactionOpen)
     {
     }
 
@@ -210,6 +212,9 @@ private:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
         }
+        // Work an act left open would hold its rows locked, or be committed by the next window's "COMMIT".
+        if (running_ == 0 && !finished_ && transactionOpen_ && !QApplication::activeModalWidget() && transactionOpen_())
+            Fail(act, QStringLiteral("a transaction is left open on the module's connection after this act"));
     }
 
     // Keys go where a person's keys would: to the component, or to the part of it holding the focus (the
@@ -276,6 +281,7 @@ private:
     const std::vector<HostScriptAct>& acts_;
     QString name_;
     std::function<QWidget*()> page_;
+    std::function<bool()> transactionOpen_;
     size_t next_ = 0;
     int running_ = 0;
     const QWidget* modalAtStart_ = nullptr;
@@ -363,8 +369,8 @@ std::optional<std::vector<HostScriptAct>> LoadHostScript(const QString& path, QS
 }
 
 bool RunHostScript(const std::vector<HostScriptAct>& acts, const QString& name,
-    const std::function<QWidget*()>& page, QString* error)
+    const std::function<QWidget*()>& page, QString* error, const std::function<bool()>& transactionOpen)
 {
-    ScriptRun run(acts, name, page);
+    ScriptRun run(acts, name, page, transactionOpen);
     return run.Run(error);
 }

@@ -37,6 +37,8 @@ std::optional<std::vector<HostScriptAct>> ParseHostScript(const QString& text, c
 // Runs the acts in order and returns when the last has finished (the event loop runs meanwhile, also inside
 // modal windows the acts open). page gives the window searched when no modal window is open. False with
 // "NAME:LINE: reason" in error at the first act whose target is missing, hidden or disabled; a modal window
-// still open when the script ends is closed and also fails the run.
+// still open when the script ends is closed and also fails the run. transactionOpen, when given, is asked
+// after each act that leaves no modal window behind: work the act left open on the module's connection
+// fails the run there.
 bool RunHostScript(const std::vector<HostScriptAct>& acts, const QString& name,
-    const std::function<QWidget*()>& page, QString* error);
+    const std::function<QWidget*()>& page, QString* error, const std::function<bool()>& transactionOpen = {});

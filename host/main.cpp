@@ -175,7 +175,9 @@ int main(int argc, char** argv)
                 }
             } else if (step.kind == HostStep::Kind::Script) {
                 const auto acts = LoadHostScript(step.param, &error);
-                if (!acts || !RunHostScript(*acts, step.param, [&] { return window.LastAnnouncedPage(); }, &error)) {
+                if (!acts
+                    || !RunHostScript(*acts, step.param, [&] { return window.LastAnnouncedPage(); }, &error,
+                        [&] { return db.InTransaction(); })) {
                     Fail(error);
                     window.CloseModuleForms();
                     Settle();

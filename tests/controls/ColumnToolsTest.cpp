@@ -5,6 +5,7 @@
 #include "DbGridEhFilterDlg.h"
 #include "GridFilterFixture.h"
 
+#include <QLabel>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>

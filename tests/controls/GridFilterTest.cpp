@@ -5,6 +5,7 @@
 #include "InputEditBDE.h"
 #include "ufrmDBGridFilter.h"
 
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>

@@ -5,6 +5,7 @@
 #include "RecordingHost.h"
 #include "uModuleGlobals.h"
 
+#include <QPushButton>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>

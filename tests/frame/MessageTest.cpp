@@ -9,6 +9,7 @@
 #include "uLogFile.h"
 #include "ufrmMessage.h"
 
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>

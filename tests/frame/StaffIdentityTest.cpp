@@ -5,6 +5,7 @@
 #include "uModuleHooks.h"
 #include "uOperatorLogin.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>

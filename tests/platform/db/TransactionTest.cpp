@@ -3,6 +3,7 @@
 // waits, a lost connection and a freed database reported as such.
 
 #include "DbSuite.h"
+#include "HandlerGuard.h"
 
 #include <QRegularExpression>
 
@@ -333,9 +334,9 @@ TEST_F(TransactionTest, ALockWaitEndsInTheModulesWordsAndUndoesOnlyTheStatement)
 
 TEST_F(TransactionTest, NoSessionWaitsForALockForever)
 {
-    EXPECT_EQ(testDb->Scalar("select current_setting('lock_timeout')"_sql), QStringLiteral("15s"))
-        << "the database's own setting";
-    const std::pair<const char*, const char*> sessions[] = {{"0", "15s"}, {"2s", "2s"}};
+    EXPECT_EQ(testDb->Scalar("select current_setting('lock_timeout')"_sql), QStringLiteral("0"))
+        << "another client of the database keeps the server's default";
+    const std::pair<const char*, const char*> sessions[] = {{"0", "15s"}, {"2s", "2s"}, {"1min", "15s"}};
     for (const auto& [session, bound] : sessions) {
         SCOPED_TRACE(session);
         std::unique_ptr<Database> own = testDb->Connect();
@@ -381,3 +382,179 @@ TEST_F(TransactionTest, QueryAndProcedureOfAFreedDatabaseRaiseInsteadOfTouchingI
 }
 
 } // namespace
+
+// The transaction object: what a write block leaves behind on each way out.
+TEST_F(TransactionTest, ATransactionKeepsItsWorkOnlyWhenCommitted)
+{
+    struct Case
+    {
+        const char* way;
+        std::function<void(Transaction&)> leave;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"commit", [](Transaction& tx) { tx.Commit(); }, "1"},
+        {"commit with the text a caller sends", [](Transaction& tx) { tx.Commit("Commit"_sql); }, "1"},
+        {"rollback now", [](Transaction& tx) { tx.Rollback("RollBack"_sql); }, ""},
+        {"leaving the scope", [](Transaction&) {}, ""},
+        {"an exception", [](Transaction&) { throw std::runtime_error("refused"); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        testDb->Exec("delete from t_tx"_sql);
+        try {
+            Transaction tx;
+            connection->Execute("insert into t_tx values (1, 'a')"_sql);
+            c.leave(tx);
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_FALSE(connection->InTransaction());
+        EXPECT_EQ(Committed(), QString::fromLatin1(c.kept));
+    }
+}
+
+TEST_F(TransactionTest, ANestedTransactionUndoesOnlyItsOwnWork)
+{
+    {
+        Transaction outer;
+        connection->Execute("insert into t_tx values (1, 'outer')"_sql);
+        {
+            Transaction inner;
+            EXPECT_TRUE(inner.Nested());
+            connection->Execute("insert into t_tx values (2, 'kept')"_sql);
+            inner.Commit();
+        }
+        EXPECT_TRUE(connection->InTransaction()) << "a nested commit leaves the outer work open";
+        EXPECT_EQ(Committed(), QString());
+        try {
+            Transaction inner;
+            connection->Execute("insert into t_tx values (3, 'undone')"_sql);
+            throw std::runtime_error("refused");
+        } catch (const std::runtime_error&) {
+        }
+        outer.Commit();
+    }
+    EXPECT_EQ(Committed(), QStringLiteral("1,2"));
+
+    // Nested before any write, it owns the whole server transaction it began.
+    testDb->Exec("delete from t_tx"_sql);
+    {
+        Transaction outer;
+        {
+            Transaction inner;
+            connection->Execute("insert into t_tx values (4, 'inner')"_sql);
+        }
+        EXPECT_FALSE(connection->InTransaction());
+        connection->Execute("insert into t_tx values (5, 'outer')"_sql);
+        outer.Commit();
+    }
+    EXPECT_EQ(Committed(), QStringLiteral("5"));
+
+    // A procedure that committed inside the nested scope took the savepoint with it; what came after is
+    // the nested scope's own and goes on leaving it.
+    testDb->Exec("delete from t_tx"_sql);
+    {
+        Transaction outer;
+        connection->Execute("insert into t_tx values (6, 'outer')"_sql);
+        {
+            Transaction inner;
+            connection->Execute("commit"_sql);
+            connection->Execute("insert into t_tx values (7, 'inner')"_sql);
+        }
+        EXPECT_FALSE(connection->InTransaction());
+    }
+    EXPECT_EQ(Committed(), QStringLiteral("6"));
+}
+
+TEST_F(TransactionTest, AWholeTransactionWritesWithoutSavepointsAndAFailureLeavesNothingOpen)
+{
+    Query ins("insert into t_tx values (:ID, 'w')"_sql);
+    ins.ParamByName(QStringLiteral("ID")).SetAsInteger(1);
+    ins.ExecSQL(); // a text run once already needs no savepoint for a retry
+    connection->Rollback();
+    {
+        Transaction tx(Transaction::Kind::Whole);
+        for (int id = 1; id <= 70; ++id) {
+            ins.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+            ins.ExecSQL();
+        }
+        EXPECT_EQ(testDb->Scalar("select count(*) from t_tx"_sql), QStringLiteral("0"));
+        Query q("select count(distinct xmin::text) as n from t_tx"_sql);
+        q.Open();
+        EXPECT_EQ(q.FieldByName(QStringLiteral("N")).AsInteger(), 1) << "no subtransaction per statement";
+        tx.Commit();
+    }
+    EXPECT_EQ(testDb->Scalar("select count(*) from t_tx"_sql), QStringLiteral("70"));
+    try {
+        Transaction tx(Transaction::Kind::Whole);
+        connection->Execute("insert into t_tx values (71, 'x')"_sql);
+        connection->Execute("insert into t_tx values (1, 'dup')"_sql);
+        ADD_FAILURE() << "a duplicate key was accepted";
+    } catch (const DbError&) {
+    }
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(testDb->Scalar("select count(*) from t_tx"_sql), QStringLiteral("70"));
+    // Out of the scope a failed statement undoes only itself again.
+    connection->Execute("insert into t_tx values (72, 'y')"_sql);
+    EXPECT_THROW(connection->Execute("insert into t_tx values (72, 'dup')"_sql), DbError);
+    connection->Execute("commit"_sql);
+    EXPECT_EQ(testDb->Scalar("select count(*) from t_tx"_sql), QStringLiteral("71"));
+}
+
+TEST_F(TransactionTest, ATransactionOnALostConnectionEndsQuietlyAndItsCommitFails)
+{
+    std::unique_ptr<Database> own = testDb->Connect();
+    {
+        Transaction tx(own.get());
+        own->Execute("insert into t_tx values (1, 'a')"_sql);
+        testDb->Exec("select pg_terminate_backend(:PID, 5000)"_sql, {{QStringLiteral("PID"), own->BackendPid()}});
+        EXPECT_THROW(tx.Commit(), DbError);
+    } // the destructor's rollback meets the lost connection and says nothing
+    EXPECT_EQ(Committed(), QString());
+    std::unique_ptr<Database> other = testDb->Connect();
+    {
+        Transaction tx(other.get());
+        other->Execute("insert into t_tx values (2, 'b')"_sql);
+        other.reset(); // the database goes first: the scope must not touch freed memory
+        EXPECT_EQ(tx.GetDatabase(), nullptr);
+    }
+    EXPECT_EQ(Committed(), QString());
+}
+
+// A failing handler's open work is rolled back before its box shows; nothing is left locked.
+TEST_F(TransactionTest, TheHandlerGuardRollsBackWhatAFailedHandlerLeftOpen)
+{
+    testDb->Exec("insert into t_tx values (1, 'a')"_sql);
+    struct Case
+    {
+        const char* failure;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"database error", [] { connection->Execute("insert into t_tx values (1, 'dup')"_sql); }},
+        {"refused check", [] { throw SilentAbort(); }},
+        {"exception", [] { throw std::runtime_error("boom"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        const bool ok = RunGuarded([&] {
+            connection->Execute("update t_tx set name = 'changed' where id = 1"_sql);
+            connection->Execute("insert into t_tx values (2, 'b')"_sql);
+            c.fail();
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(connection->InTransaction());
+        std::unique_ptr<Database> other = testDb->Connect();
+        Query lock("select name from t_tx where id = 1 for update nowait"_sql, other.get());
+        EXPECT_NO_THROW(lock.Open()) << "the row is not held";
+        other->Rollback();
+        EXPECT_EQ(Committed(), QStringLiteral("1"));
+    }
+    // Work open before the handler is not the guard's to end.
+    connection->Execute("insert into t_tx values (3, 'c')"_sql);
+    RunGuarded([] { throw std::runtime_error("boom"); });
+    EXPECT_TRUE(connection->InTransaction());
+    connection->Execute("commit"_sql);
+    EXPECT_EQ(Committed(), QStringLiteral("1,3"));
+}
+
