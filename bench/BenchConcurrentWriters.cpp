@@ -1,7 +1,7 @@
 // Writers beside readers, side by side in one run: W writer processes each running transactions of 300
 // single-row updates, beside R reader processes running short selects of the rows being written, with
 // the writers in three modes: the layer with a savepoint around each statement (its default), the layer
-// in a WholeTransaction scope, and raw libpq (statement prepared once).
+// in the scoped form of its transaction object (Transaction::Kind::Whole), and raw libpq (statement prepared once).
 // Goals: scoped writers take <= 1.1x the raw writers' time; readers beside scoped writers lose <= 10 %
 // of their throughput beside raw writers. Past 64 subtransactions a writer's snapshot data overflows,
 // and every reader's visibility checks then go through pg_subtrans: the savepoint column shows that.
@@ -98,13 +98,13 @@ void RawTransaction(PGconn* c, int first)
 
 void LayerTransaction(Database& db, Query& update, int first, bool scoped)
 {
-    std::unique_ptr<WholeTransaction> whole(scoped ? new WholeTransaction(&db) : nullptr);
+    Transaction tx(&db, scoped ? Transaction::Kind::Whole : Transaction::Kind::PerStatement);
     Param& id = update.ParamByName(QStringLiteral("ID"));
     for (int row = first; row < first + kRowsPerTransaction; ++row) {
         id.SetAsInteger(row);
         update.ExecSQL();
     }
-    db.Execute("COMMIT"_sql);
+    tx.Commit();
 }
 
 [[noreturn]] void Writer(const char* conninfo, Mode mode, int index, int transactions, Board& board)
@@ -250,7 +250,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const char* conninfo = argv[1];
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const int transactions = argc > 3 ? std::max(1, std::atoi(argv[3])) : 20;
     const int writers = argc > 4 ? std::clamp(std::atoi(argv[4]), 1, kMaxProcesses) : 8;
     const int readers = argc > 5 ? std::clamp(std::atoi(argv[5]), 1, kMaxProcesses) : 8;
@@ -288,19 +288,35 @@ int main(int argc, char** argv)
         w[m] = Median(writerMs[m]);
         r[m] = Median(readerRate[m]);
     }
+    // The spread of the ratios over the rounds, each round's modes side by side.
+    const auto spread = [&](const std::vector<double>* v, int a, int b, bool lost) {
+        double lo = 1e300, hi = -1e300;
+        for (int i = 0; i < rounds; ++i) {
+            const double x = lost ? 100.0 * (1.0 - v[a][size_t(i)] / v[b][size_t(i)]) : v[a][size_t(i)] / v[b][size_t(i)];
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        return std::pair {lo, hi};
+    };
     const int sp = int(Mode::Savepoints), sc = int(Mode::Scoped), raw = int(Mode::Raw);
     std::printf("median of %d rounds: %d writers x %d transactions of %d updates, beside %d readers\n", rounds, writers,
         transactions, kRowsPerTransaction, readers);
     std::printf("%-40s %12s %12s %12s\n", "", kModeNames[sp], kModeNames[sc], kModeNames[raw]);
     std::printf("%-40s %12.2f %12.2f %12.2f\n", "writer time per transaction (ms)", w[sp], w[sc], w[raw]);
     std::printf("%-40s %12.0f %12.0f %12.0f\n", "reader selects per second (all readers)", r[sp], r[sc], r[raw]);
-    std::printf("\n%-52s %8s %8s\n", "", "figure", "goal");
-    std::printf("%-52s %8.2f %8s\n", "writer time, scoped / raw", w[sc] / w[raw], "<= 1.10");
-    std::printf("%-52s %8.2f %8s\n", "writer time, savepoints / raw", w[sp] / w[raw], "-");
-    std::printf("%-52s %7.1f%% %8s\n", "reader throughput lost beside scoped vs raw writers",
-        100.0 * (1.0 - r[sc] / r[raw]), "<= 10 %");
-    std::printf(
-        "%-52s %7.1f%% %8s\n", "reader throughput lost beside savepoint writers", 100.0 * (1.0 - r[sp] / r[raw]), "-");
+    std::printf("\n%-52s %8s %18s %8s\n", "", "median", "min-max", "goal");
+    const auto ratio = [&](const char* what, int a, int b, const char* goal) {
+        const auto [lo, hi] = spread(writerMs, a, b, false);
+        std::printf("%-52s %8.2f %8.2f-%-9.2f %8s\n", what, w[a] / w[b], lo, hi, goal);
+    };
+    const auto lost = [&](const char* what, int a, const char* goal) {
+        const auto [lo, hi] = spread(readerRate, a, raw, true);
+        std::printf("%-52s %7.1f%% %7.1f-%-7.1f%% %8s\n", what, 100.0 * (1.0 - r[a] / r[raw]), lo, hi, goal);
+    };
+    ratio("writer time, scoped / raw", sc, raw, "<= 1.10");
+    ratio("writer time, savepoints / raw", sp, raw, "-");
+    lost("reader throughput lost beside scoped vs raw writers", sc, "<= 10 %");
+    lost("reader throughput lost beside savepoint writers", sp, "-");
 
     Must(admin, "drop table if exists bench_conc");
     PQfinish(admin);

@@ -16,6 +16,7 @@
 #include "uModuleGlobals.h"
 #include "uModuleLifetime.h"
 
+#include <QPushButton>
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>

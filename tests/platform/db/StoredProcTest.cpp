@@ -126,6 +126,7 @@ TEST_F(StoredProcTest, FunctionsAnswerThroughResultAndOutputs)
     EXPECT_EQ(split.ParamByName(QStringLiteral("P_LEFT")).AsString(), QStringLiteral("甲"));
     EXPECT_EQ(split.ParamByName(QStringLiteral("P_RIGHT")).AsString(), QStringLiteral("乙"));
     EXPECT_EQ(split.ParamByName(QStringLiteral("P_RIGHT")).Direction(), ParamDirection::Output);
+    connection->Rollback(); // a call may write: it runs in the transaction its caller ends
 }
 
 TEST_F(StoredProcTest, ReferenceProceduresThatFailCommitNothingThoughPcommitIsY)

@@ -381,8 +381,6 @@ TEST_F(TransactionTest, QueryAndProcedureOfAFreedDatabaseRaiseInsteadOfTouchingI
     EXPECT_EQ(q.FieldByName(QStringLiteral("N")).AsInteger(), 0);
 }
 
-} // namespace
-
 // The transaction object: what a write block leaves behind on each way out.
 TEST_F(TransactionTest, ATransactionKeepsItsWorkOnlyWhenCommitted)
 {
@@ -558,3 +556,5 @@ TEST_F(TransactionTest, TheHandlerGuardRollsBackWhatAFailedHandlerLeftOpen)
     EXPECT_EQ(Committed(), QStringLiteral("1,3"));
 }
 
+
+} // namespace
