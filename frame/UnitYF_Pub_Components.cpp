@@ -42,6 +42,8 @@ TFrmYF_Pub_Components::TFrmYF_Pub_Components(QWidget* parent)
 {
     setObjectName(u"FrmYF_Pub_Components"_s);
     setWindowTitle(u"药房公共控件"_s);
+    // A number drawn from a sequence is kept whatever happens next: drawing it opens no transaction.
+    SF_YK_GETLSH.SetRunsOnItsOwn(true);
 
     QueryCFDY = new Query(u"select CFID00,CFMX00 from VW_YF_MZZYDY\nwhere CFLSH0='1'"_sql, nullptr, this);
     QueryCFDY->setObjectName(u"QueryCFDY"_s);

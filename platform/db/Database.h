@@ -397,6 +397,9 @@ public:
     // Signatures are read from the catalogue once per database.
     void ExecProc();
     void SetCommitsItself(bool on);
+    // For a call that holds nothing a rollback could undo (a number drawn from a sequence): outside a
+    // transaction it runs on its own instead of beginning one that would stay open until the next end.
+    void SetRunsOnItsOwn(bool on);
 
 private:
     struct Impl;

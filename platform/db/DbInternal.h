@@ -49,6 +49,7 @@ struct ProcSignature
 {
     bool isFunction = false;
     bool singleResult = false; // a function answering one value, read into "Result"
+    bool readOnly = false; // a stable or immutable function: the server lets it write nothing
     std::vector<Param> params; // names, directions and kinds; no values
     std::vector<ProcArg> args; // declared arguments in order
     std::vector<char> categories; // type category of each parameter

@@ -54,7 +54,7 @@ std::shared_ptr<const dbi::ProcSignature> ReadSignature(Database* db, const QStr
     }
     Query find(
         "select p.oid::int8 as oid, n.nspname, p.proname, p.prokind, p.prorettype::int8 as rettype,"
-            " (select typcategory from pg_type where oid = p.prorettype) as retcat,"
+            " (select typcategory from pg_type where oid = p.prorettype) as retcat, p.provolatile,"
             " exists (select 1 from unnest(p.proargmodes) m where m in ('o', 'b', 't')) as has_out"
             " from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
             " where p.proname::text in (:NAME, lower(:NAME)) and p.prokind in ('f', 'p')"
@@ -73,6 +73,8 @@ std::shared_ptr<const dbi::ProcSignature> ReadSignature(Database* db, const QStr
     const QString qualified = QuoteName(find.FieldByName(QStringLiteral("NSPNAME")).AsString()) + u'.'
         + QuoteName(find.FieldByName(QStringLiteral("PRONAME")).AsString());
     sig->isFunction = find.FieldByName(QStringLiteral("PROKIND")).AsString() == QLatin1StringView("f");
+    // The server refuses a write inside a stable or immutable function: such a call only reads.
+    sig->readOnly = sig->isFunction && find.FieldByName(QStringLiteral("PROVOLATILE")).AsString() != QLatin1StringView("v");
     const bool hasOut = find.FieldByName(QStringLiteral("HAS_OUT")).AsString() == QLatin1StringView("t");
     const Oid returnType = Oid(find.FieldByName(QStringLiteral("RETTYPE")).AsLargeInt());
     const char resultCategory = FirstChar(find.FieldByName(QStringLiteral("RETCAT")).AsString(), 'S');
@@ -130,7 +132,7 @@ std::shared_ptr<const dbi::ProcSignature> ReadSignature(Database* db, const QStr
         text = QStringLiteral("SELECT * FROM ") + qualified + u'(' + placeholders.join(QStringLiteral(", ")) + u')';
     }
     sig->call.text = text.toUtf8();
-    sig->call.kind = sqltext::StatementKind::Other;
+    sig->call.kind = sig->readOnly ? sqltext::StatementKind::Read : sqltext::StatementKind::Other;
     return sig;
 }
 
@@ -142,6 +144,7 @@ struct StoredProc::Impl
     dbi::Watch dbAlive; // db's liveness: a freed database is never touched
     QString name;
     bool commitsItself = false;
+    bool onItsOwn = false;
     std::shared_ptr<const dbi::ProcSignature> sig; // set once prepared
     std::vector<Param> params; // the signature's, with this call's values
 
@@ -204,6 +207,11 @@ void StoredProc::SetStoredProcName(const QString& name)
 QString StoredProc::StoredProcName() const
 {
     return d_->name;
+}
+
+void StoredProc::SetRunsOnItsOwn(bool on)
+{
+    d_->onItsOwn = on;
 }
 
 void StoredProc::SetCommitsItself(bool on)
@@ -288,7 +296,15 @@ void StoredProc::ExecProc()
         }
         const bool inTransaction = db->InTransaction();
         try {
-            r = db->Internals().Run(sig.call, values, Database::Impl::Mode::Transactional, sig.callTypes);
+            // A call that only reads opens no transaction of its own, as a plain select does not.
+            if (d.onItsOwn && !inTransaction) {
+                sqltext::ParsedSql alone = sig.call;
+                alone.kind = sqltext::StatementKind::Read;
+                r = db->Internals().Run(alone, values, Database::Impl::Mode::Auto, sig.callTypes);
+            } else {
+                r = db->Internals().Run(sig.call, values,
+                    sig.readOnly ? Database::Impl::Mode::Auto : Database::Impl::Mode::Transactional, sig.callTypes);
+            }
             break;
         } catch (const DbError& e) {
             // Made again with other arguments since its signature was read: read it again, once, unless
