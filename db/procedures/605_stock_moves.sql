@@ -208,8 +208,10 @@ begin
         v_left := v_left - v_part;
       end if;
     end loop;
-    if v_recorded and v_left > 0 then
-      raise exception '%:%的数量大于原单据的数量!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+    if v_recorded and v_left > 0 and v_sign > 0 then
+      raise exception '%:%的退回数量大于发出数量!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+    elsif v_recorded and v_left > 0 then
+      raise exception '%:%的撤消数量大于退回数量!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
     end if;
   end if;
 

@@ -287,6 +287,15 @@ TEST_F(StockLedger, TheRoutineKeepsDrugRowBatchesAndLedgerTogetherAtPharmacyAndS
     EXPECT_TRUE(move("SP_YF_KCBD00"_sql, 401, 1901, 5, u"1"_s).contains(u"T:一次性注射器没有批次1!*"_s));
     EXPECT_TRUE(Call("call SP_YF_KCBD00(401, 1001, 1, null, 'NONE', 'T2', 1, 1001, 'T')"_sql, {})
             .contains(u"T:库存变动类型NONE不存在!*"_s));
+
+    // A move back names the line it undoes: into that line's batches (a put-back without one would make a
+    // batch without number), and no more than the line moved.
+    EXPECT_EQ(Call("call SP_YF_KCBD00(401, 1101, -30, null, 'TEST', 'T3', 7, 1001, 'T')"_sql, {}), QString());
+    EXPECT_EQ(Batches(1101), u"4:170 12:200"_s);
+    EXPECT_TRUE(Call("call SP_YF_KCBD00(401, 1101, 31, null, 'TEST', 'T4', 8, 1001, 'T', 'TEST', 7)"_sql, {})
+            .contains(u"T:板蓝根颗粒的退回数量大于发出数量!*"_s));
+    EXPECT_EQ(Call("call SP_YF_KCBD00(401, 1101, 30, null, 'TEST', 'T4', 8, 1001, 'T', 'TEST', 7)"_sql, {}), QString());
+    EXPECT_EQ(Batches(1101), u"4:200 12:200"_s);
     EXPECT_EQ(db->Scalar("select count(*) from YF_YPMXZ0 where DJH000 = 'T1'"_sql), u"2"_s);
 }
 
