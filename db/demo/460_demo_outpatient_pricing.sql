@@ -32,6 +32,8 @@ insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, YPSPM0, PYSM00, LBBH00, Y
   (1299, 'C0099', '中药附加费', '剂', '中药附加费', 'ZYFJF', '2', 'C01', 501, 2.00, 2.00, 2.00,
    '剂', '剂', 1, '剂', 1, '剂', 1, '剂', 1, 1, '20250101');
 insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, ZTBZ00, PDXH00, LSDJ00, ZHL000) values (401, 1299, 99999, '0', 9, 2.00, 1);
+insert into YF_PCKCMX (KCLSH0, YFBMBH, YPNM00, LSDJ00, GJDJ00, PFDJ00, YKRKPC, YKKCSL, SFYX00) values
+  (31, 401, 1299, 2.00, 2.00, 2.00, 0, 99999, 'Y');
 
 insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values
   ('YF_ZYFJF_YPNM00', '1299', '中药附加费药品内码'),

@@ -41,3 +41,9 @@ on conflict (ZDMC00, BH0000) do nothing;
 
 insert into YF_YPJCXX (YPNM00, JCLX00, JCXX00) values
   (1003, '3', '盐酸吗啡注射液为麻醉药品,退回时须双人核对并回收空安瓿');
+
+-- The batches their lines were taken from, so a return puts the drugs back there.
+insert into YF_DJPCMX (PCMXID, KCDD00, BMBH00, YPNM00, KCLSH0, DJLX00, DJH000, DJMXID, SL0000, SYSL00, CZY000,
+                       JZRQ00, JZSJ00) values
+  (1, 'YF', 401, 1001, 11, 'MZFY', '0000002801', 2801, -48, 48, 1002, to_char(sysdate() - 3, 'yyyymmdd'), '09:00:00'),
+  (2, 'YF', 401, 1101, 4, 'MZFY', '0000002802', 2802, -40, 40, 1002, to_char(sysdate(), 'yyyymmdd'), '09:05:00');

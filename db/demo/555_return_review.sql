@@ -68,3 +68,12 @@ insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, BRXM00, XMZT00, ZYHGHH, ZYGHID, M
 
 insert into YF_YSFWTS (TSID00, BRID00, TSNR00, YXBZ00) values
   (1, null, '请提醒病人到收费处领取退费。', '1');
+
+-- The batches the sources' lines were taken from, and where the complete return put its box back.
+insert into YF_DJPCMX (PCMXID, KCDD00, BMBH00, YPNM00, KCLSH0, DJLX00, DJH000, DJMXID, SL0000, SYSL00, YPCMID, CZY000,
+                       JZRQ00, JZSJ00) values
+  (3, 'YF', 401, 1001, 11, 'MZFY', '0000005551', 5551, -48, 48, null, 1002, to_char(sysdate() - 1, 'yyyymmdd'), '08:40:00'),
+  (4, 'YF', 401, 1101, 4, 'MZFY', '0000005551', 5552, -40, 40, null, 1002, to_char(sysdate() - 1, 'yyyymmdd'), '08:40:00'),
+  (5, 'YF', 401, 1001, 11, 'MZFY', '0000005553', 5555, -48, 24, null, 1002, to_char(sysdate() - 1, 'yyyymmdd'), '08:45:00'),
+  (6, 'YF', 401, 1001, 11, 'MZTY', '0000005554', 5556, 24, 24, 5, 1001, to_char(sysdate(), 'yyyymmdd'), '08:50:00'),
+  (7, 'YF', 401, 1101, 4, 'MZFY', '0000005555', 5557, -40, 40, null, 1002, to_char(sysdate() - 1, 'yyyymmdd'), '08:50:00');

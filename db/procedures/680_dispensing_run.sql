@@ -34,46 +34,35 @@ begin
 end
 $$;
 
--- Takes P_QTY dose units of a drug from the pharmacy's stock; nothing for P_QTY of 0 or less. Short stock
--- raises '<P_CALLER>:<P_YPMC00>库存不足!*'.
-create or replace procedure SP_YF_YPKCCK(
-  P_YFBMBH numeric,
-  P_YPNM00 numeric,
-  P_QTY numeric,
-  P_YPMC00 varchar,
-  P_CALLER varchar)
-language plpgsql as $$
-begin
-  if P_QTY <= 0 then
-    return;
-  end if;
-  update YF_YPKCXX set YKKCSL = YKKCSL - P_QTY
-   where YFBMBH = P_YFBMBH and YPNM00 = P_YPNM00 and YKKCSL >= P_QTY;
-  if not found then
-    raise exception '%:%库存不足!*', P_CALLER, P_YPMC00;
-  end if;
-end
-$$;
-
--- Takes the stock of an outpatient prescription's dispensable lines: YPZSL0 x ZHL000 dose units a drug, one
--- stock row per drug in drug order so two runs never wait on each other in a circle. Short stock raises as
--- SP_YF_YPKCCK does, under P_CALLER.
+-- Takes the stock of an outpatient prescription's dispensable lines: what is not returned,
+-- (YPZSL0 - ZCXSL0) x ZHL000 dose units a line, in drug order so two runs never wait on each other in a
+-- circle. A prescription returned in full is refused; short stock raises as the stock routine does,
+-- under P_CALLER.
 create or replace procedure SP_YF_MZCFCK(
   P_CFLSH0 varchar,
   P_YFBMBH numeric,
+  P_CZYBH0 numeric,
   P_CALLER varchar)
 language plpgsql as $$
 declare
   v_line record;
 begin
+  if exists (select 1 from YF_MZCFMX where CFLSH0 = P_CFLSH0 and coalesce(ZCXSL0, 0) > 0)
+     and not exists (select 1 from YF_MZCFMX
+                      where CFLSH0 = P_CFLSH0 and coalesce(SFZBY0, 'N') = 'N'
+                        and coalesce(YPZSL0, 0) - coalesce(ZCXSL0, 0) > 0) then
+    raise exception '%:处方%已全部退药,不能发药!*', P_CALLER, P_CFLSH0;
+  end if;
   for v_line in
-    select m.YPNM00, max(m.YPMC00) YPMC00, sum(coalesce(m.YPZSL0, 0) * coalesce(m.ZHL000, 1)) QTY
+    select m.CFID00, m.YPNM00, (coalesce(m.YPZSL0, 0) - coalesce(m.ZCXSL0, 0)) * coalesce(m.ZHL000, 1) QTY
       from YF_MZCFMX m
      where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N'
-     group by m.YPNM00
-     order by m.YPNM00
+     order by m.YPNM00, m.CFID00
   loop
-    call SP_YF_YPKCCK(P_YFBMBH, v_line.YPNM00, v_line.QTY, v_line.YPMC00, P_CALLER);
+    if v_line.QTY > 0 then
+      call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'MZFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
+                        P_CALLER);
+    end if;
   end loop;
 end
 $$;
@@ -81,8 +70,8 @@ $$;
 -- Dispenses one outpatient prescription of the pharmacy: a charged one ('1'), or one priced ('0') or
 -- awaiting review ('4') after charging its own share to the patient's account. The header is locked
 -- first, so of two workstations dispensing it at once one waits and then finds it dispensed. Stock falls
--- by YPZSL0 x ZHL000 (dose units) per line; short stock refuses the whole prescription. Refusals carry
--- their user text before "!*".
+-- by what is not returned, (YPZSL0 - ZCXSL0) x ZHL000 dose units per line; a prescription returned in
+-- full and short stock refuse the whole prescription. Refusals carry their user text before "!*".
 create or replace procedure SP_YF_MZCFCL(
   P_CFLSH0 varchar,
   P_CFJSZT varchar,
@@ -131,7 +120,7 @@ begin
      where CFLSH0 = P_CFLSH0;
   end if;
 
-  call SP_YF_MZCFCK(P_CFLSH0, P_YFBMBH, 'SP_YF_MZCFCL');
+  call SP_YF_MZCFCK(P_CFLSH0, P_YFBMBH, P_CZYBH0, 'SP_YF_MZCFCL');
 
   if nullif(trim(P_Ppfr00), '') is not null then
     v_preparer := trim(P_Ppfr00)::numeric;

@@ -37,7 +37,8 @@ begin
 end
 $$;
 
--- The dispensing list: one row per outpatient prescription with the texts the window shows.
+-- The dispensing list: one row per outpatient prescription with the texts the window shows. A waiting
+-- prescription returned in full has nothing left to hand out and is not listed.
 create view VW_YF_MZCFFY as
   select cast('N' as varchar2(1)) NX,
          c.TSYS00, c.CFLSH0, c.GHH000, c.GHID00, c.BRID00, c.BRXM00, c.XB0000, c.CSRQ00,
@@ -73,4 +74,9 @@ create view VW_YF_MZCFFY as
   left join BM_BMBM00 k on k.BMBH00 = c.GHKS00
   left join BM_BMBM00 f on f.BMBH00 = c.YFBMBH
   left join BM_YGBM00 y on y.YGBH00 = c.CZY000
-  left join SQSF_CFSHJG s on s.CFLSH0 = c.CFLSH0;
+  left join SQSF_CFSHJG s on s.CFLSH0 = c.CFLSH0
+  where not (c.CFZT00 in ('0', '1', '4')
+             and exists (select 1 from YF_MZCFMX r where r.CFLSH0 = c.CFLSH0 and r.ZCXSL0 > 0)
+             and not exists (select 1 from YF_MZCFMX r
+                              where r.CFLSH0 = c.CFLSH0 and coalesce(r.SFZBY0, 'N') = 'N'
+                                and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0));

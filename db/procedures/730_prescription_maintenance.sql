@@ -5,7 +5,7 @@
 -- the total is the sum of the line amounts (each rounded by the line mode and digits) rounded by the total
 -- mode and digits; one charge document from SQ_SF_DJH000 carries it as a fee line of the drug class's fee
 -- item and as the patient's charge; the header becomes '2' with the charge and dispensing dates, the
--- dispenser and (when given) the checker; stock falls by YPZSL0 x ZHL000 per drug. Refusals carry their
+-- dispenser and (when given) the checker; stock falls as SP_YF_MZCFCK takes it. Refusals carry their
 -- user text before "!*".
 create or replace procedure SP_YF_MZCFFY(
   P_YFBMBH numeric,
@@ -53,7 +53,7 @@ begin
           (select ZWXM00 from BM_YGBM00 where YGBH00 = P_CZYBH0));
   insert into SF_BRFY00 (BRID00, DJH000, JE0000) values (v_rx.BRID00, v_document, v_total);
 
-  call SP_YF_MZCFCK(P_CFLSH0, P_YFBMBH, 'SP_YF_MZCFFY');
+  call SP_YF_MZCFCK(P_CFLSH0, P_YFBMBH, P_CZYBH0, 'SP_YF_MZCFFY');
 
   update YF_MZCF00
      set CFZT00 = '2',

@@ -3,7 +3,8 @@
 -- dispensed here. Nothing commits: the window does after success. Refusals carry their user text before "!*".
 
 -- The view reads the age through a database function, so it is made after them.
--- Outpatient department collection, one row per prescription; LYKS00 is the collecting department.
+-- Outpatient department collection, one row per prescription; LYKS00 is the collecting department. A
+-- waiting prescription returned in full is not listed.
 create view VW_YF_MZKSLYMX as
   select cast(case c.CFZT00 when '0' then '未记账' when '1' then '已记账' when '2' then '已发药'
                             when '3' then '已作废' when '4' then '未审核' when '5' then '已退药'
@@ -16,10 +17,16 @@ create view VW_YF_MZKSLYMX as
     from YF_MZCF00 c
          left join BM_BMBM00 k on k.BMBH00 = c.GHKS00
          left join BM_YGBM00 g on g.YGBH00 = c.CZY000
-   where c.SFKSLY = 'Y';
+   where c.SFKSLY = 'Y'
+     and not (c.CFZT00 in ('0', '1', '4')
+              and exists (select 1 from YF_MZCFMX r where r.CFLSH0 = c.CFLSH0 and r.ZCXSL0 > 0)
+              and not exists (select 1 from YF_MZCFMX r
+                               where r.CFLSH0 = c.CFLSH0 and coalesce(r.SFZBY0, 'N') = 'N'
+                                 and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0));
 
 -- Dispenses one charged inpatient department-collection prescription into the collection: stock of the
--- pharmacy falls by YPZSL0 x ZHL000 per line; short stock refuses it.
+-- pharmacy falls by what is not returned, (YPZSL0 - ZCXSL0) x ZHL000 per line, in drug order; a
+-- prescription returned in full and short stock refuse it.
 create or replace procedure SP_YF_KSLY_ZYCF(
   P_CFLSH0 varchar,
   P_YFBMBH numeric,
@@ -41,14 +48,22 @@ begin
   if v_rx.CFZT00 is distinct from '1' then
     raise exception 'SP_YF_KSLY_ZYCF:处方%已不是待领药状态,不能领药!*', P_CFLSH0;
   end if;
+  if exists (select 1 from YF_ZYCFMX where CFLSH0 = P_CFLSH0 and coalesce(ZCXSL0, 0) > 0)
+     and not exists (select 1 from YF_ZYCFMX
+                      where CFLSH0 = P_CFLSH0 and coalesce(SFZBY0, 'N') = 'N' and coalesce(CXBZ00, 'Z') = 'Z'
+                        and coalesce(YPZSL0, 0) - coalesce(ZCXSL0, 0) > 0) then
+    raise exception 'SP_YF_KSLY_ZYCF:处方%已全部退药,不能发药!*', P_CFLSH0;
+  end if;
   for v_line in
-    select m.YPNM00, max(m.YPMC00) YPMC00, sum(coalesce(m.YPZSL0, 0) * coalesce(m.ZHL000, 1)) QTY
+    select m.CFID00, m.YPNM00, (coalesce(m.YPZSL0, 0) - coalesce(m.ZCXSL0, 0)) * coalesce(m.ZHL000, 1) QTY
       from YF_ZYCFMX m
      where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z'
-     group by m.YPNM00
-     order by m.YPNM00
+     order by m.YPNM00, m.CFID00
   loop
-    call SP_YF_YPKCCK(P_YFBMBH, v_line.YPNM00, v_line.QTY, v_line.YPMC00, 'SP_YF_KSLY_ZYCF');
+    if v_line.QTY > 0 then
+      call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'ZYFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
+                        'SP_YF_KSLY_ZYCF');
+    end if;
   end loop;
   update YF_ZYCF00
      set CFZT00 = '2',
@@ -58,6 +73,24 @@ begin
          LYR000 = case when P_LYRBH0 >= 0 then P_LYRBH0 end,
          LYDH00 = P_LYDH00
    where CFLSH0 = P_CFLSH0;
+end
+$$;
+
+-- Locks a collection before any of it is dispensed, in the order every dispensing locks: the
+-- prescriptions (outpatient, then inpatient, by number), then the pharmacy's stock rows of their drugs
+-- by drug number. So a collection never waits in a circle with another collection or a single
+-- dispensing.
+create or replace procedure yf_lock_collection(P_YFBMBH numeric, P_MZCF varchar[], P_ZYCF varchar[])
+language plpgsql as $$
+begin
+  perform 1 from YF_MZCF00 where CFLSH0 = any(P_MZCF) order by CFLSH0 for update;
+  perform 1 from YF_ZYCF00 where CFLSH0 = any(P_ZYCF) order by CFLSH0 for update;
+  perform 1 from YF_YPKCXX
+   where YFBMBH = P_YFBMBH
+     and YPNM00 in (select YPNM00 from YF_MZCFMX where CFLSH0 = any(P_MZCF)
+                    union select YPNM00 from YF_ZYCFMX where CFLSH0 = any(P_ZYCF))
+   order by YPNM00
+   for update;
 end
 $$;
 
@@ -92,7 +125,8 @@ $$;
 
 -- The department's waiting prescriptions of the kind (P_CFXZ00 '0' ordinary, otherwise narcotic), the
 -- prescribing dates 'YYYYMMDD' and, unless P_YSGZH0 is 0, the doctor; with P_BFFYBZ '1' only those holding a
--- drug of the work list of P_SYSID0. P_LYRBH0 -1: no collector.
+-- drug of the work list of P_SYSID0. P_LYRBH0 -1: no collector. All of them are locked first; one another
+-- workstation dispensed meanwhile is left out.
 create or replace procedure SP_YF_KSCFLY(
   P_YFBMBH numeric,
   P_KSBMBH numeric,
@@ -107,27 +141,34 @@ create or replace procedure SP_YF_KSCFLY(
   P_SYSID0 numeric default 0)
 language plpgsql as $$
 declare
-  v_rx record;
+  v_mz varchar[];
+  v_zy varchar[];
+  v_no varchar;
   v_count integer := 0;
 begin
   P_LYDH00 := cast(nextval('SQ_YF_ZYCF00_LYDH00') as varchar);
-  for v_rx in
-    select distinct v.CFLSH0, v.MZZY00
-      from VW_YF_KSCFLY v
-     where v.YFBMBH = P_YFBMBH and v.KDKS00 = P_KSBMBH and v.CFZT00 = '1'
-       and ((coalesce(P_CFXZ00, '0') = '0' and v.CFXZ00 = '0')
-            or (coalesce(P_CFXZ00, '0') <> '0' and v.CFXZ00 <> '0'))
-       and v.SRRQ00 between P_QSRQ00 and P_SSRQ00
-       and (coalesce(P_YSGZH0, 0) = 0 or v.YSGZH0 = P_YSGZH0)
-       and (coalesce(P_BFFYBZ, '0') <> '1'
-            or exists (select 1 from YF_KSCFLY_TEMP t where t.SYSID0 = P_SYSID0 and t.YPNM00 = v.YPNM00))
-     order by v.MZZY00, v.CFLSH0
+  select coalesce(array_agg(distinct v.CFLSH0) filter (where v.MZZY00 = '0'), '{}'),
+         coalesce(array_agg(distinct v.CFLSH0) filter (where v.MZZY00 <> '0'), '{}')
+    into v_mz, v_zy
+    from VW_YF_KSCFLY v
+   where v.YFBMBH = P_YFBMBH and v.KDKS00 = P_KSBMBH and v.CFZT00 = '1'
+     and ((coalesce(P_CFXZ00, '0') = '0' and v.CFXZ00 = '0')
+          or (coalesce(P_CFXZ00, '0') <> '0' and v.CFXZ00 <> '0'))
+     and v.SRRQ00 between P_QSRQ00 and P_SSRQ00
+     and (coalesce(P_YSGZH0, 0) = 0 or v.YSGZH0 = P_YSGZH0)
+     and (coalesce(P_BFFYBZ, '0') <> '1'
+          or exists (select 1 from YF_KSCFLY_TEMP t where t.SYSID0 = P_SYSID0 and t.YPNM00 = v.YPNM00));
+  call yf_lock_collection(P_YFBMBH, v_mz, v_zy);
+  for v_no in
+    select CFLSH0 from YF_MZCF00 where CFLSH0 = any(v_mz) and CFZT00 = '1' order by CFLSH0
   loop
-    if v_rx.MZZY00 = '0' then
-      call SP_YF_KSLY_MZCF(v_rx.CFLSH0, P_YFBMBH, P_KSBMBH, P_CZYBH0, P_LYRBH0, P_LYDH00);
-    else
-      call SP_YF_KSLY_ZYCF(v_rx.CFLSH0, P_YFBMBH, P_CZYBH0, P_LYRBH0, P_LYDH00);
-    end if;
+    call SP_YF_KSLY_MZCF(v_no, P_YFBMBH, P_KSBMBH, P_CZYBH0, P_LYRBH0, P_LYDH00);
+    v_count := v_count + 1;
+  end loop;
+  for v_no in
+    select CFLSH0 from YF_ZYCF00 where CFLSH0 = any(v_zy) and CFZT00 = '1' order by CFLSH0
+  loop
+    call SP_YF_KSLY_ZYCF(v_no, P_YFBMBH, P_CZYBH0, P_LYRBH0, P_LYDH00);
     v_count := v_count + 1;
   end loop;
   if v_count = 0 then
@@ -137,7 +178,7 @@ end
 $$;
 
 -- The listed prescriptions (",n1,n2,"; as_MZZY00 '0' outpatient, '1' inpatient) of the department as one
--- collection. ad_LYRBH0 -1: no collector.
+-- collection, all locked before the first is dispensed. ad_LYRBH0 -1: no collector.
 create or replace procedure SP_YF_KSLYCFFY(
   as_JYDH00 varchar,
   as_CFH000 varchar,
@@ -149,15 +190,25 @@ create or replace procedure SP_YF_KSLYCFFY(
   INOUT as_LYDH00 varchar)
 language plpgsql as $$
 declare
+  v_list varchar[];
   v_no varchar;
-  v_count integer := 0;
+  v_outpatient boolean := coalesce(as_MZZY00, '0') = '0';
 begin
   as_LYDH00 := cast(nextval('SQ_YF_ZYCF00_LYDH00') as varchar);
-  for v_no in
-    select distinct trim(n) from unnest(string_to_array(coalesce(as_CFH000, ''), ',')) n
-     where trim(n) <> '' order by 1
+  select coalesce(array_agg(distinct trim(n) order by trim(n)), '{}') into v_list
+    from unnest(string_to_array(coalesce(as_CFH000, ''), ',')) n
+   where trim(n) <> '';
+  if cardinality(v_list) = 0 then
+    raise exception 'SP_YF_KSLYCFFY:没有需要领药的处方!*';
+  end if;
+  if v_outpatient then
+    call yf_lock_collection(ad_YFBMBH, v_list, '{}');
+  else
+    call yf_lock_collection(ad_YFBMBH, '{}', v_list);
+  end if;
+  foreach v_no in array v_list
   loop
-    if coalesce(as_MZZY00, '0') = '0' then
+    if v_outpatient then
       call SP_YF_KSLY_MZCF(v_no, ad_YFBMBH, ad_QLBMBH, ad_CZY000, ad_LYRBH0, as_LYDH00);
     else
       if not exists (select 1 from YF_ZYCF00 where CFLSH0 = v_no and SFKSLY = 'Y'
@@ -166,10 +217,6 @@ begin
       end if;
       call SP_YF_KSLY_ZYCF(v_no, ad_YFBMBH, ad_CZY000, ad_LYRBH0, as_LYDH00);
     end if;
-    v_count := v_count + 1;
   end loop;
-  if v_count = 0 then
-    raise exception 'SP_YF_KSLYCFFY:没有需要领药的处方!*';
-  end if;
 end
 $$;

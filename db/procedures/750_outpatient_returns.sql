@@ -15,9 +15,10 @@ language sql stable as $$
                     where m.CFID00 = P_CFID00 and j.JCLX00 = P_JCLX00), '')
 $$;
 
--- Completes a waiting return: the drugs go back into the pharmacy's stock (in dose units, as
--- SP_YF_MZCFCL took them out, when the source was dispensed), each source line's ZCXSL0 grows by what
--- its return line gives back, and the return prescription becomes '5'.
+-- Completes a waiting return: each source line's ZCXSL0 grows by what its return line gives back; when
+-- the source was dispensed the drugs go back into the pharmacy's stock (in dose units) and into the
+-- batches its lines were taken from; the return prescription becomes '5'. Locks the return, the source,
+-- the source's lines, then the stock by drug.
 create or replace procedure SP_YF_MZCFTYWC(P_CFLSH0 varchar, P_CZY numeric)
 language plpgsql as $$
 declare
@@ -53,16 +54,13 @@ begin
 
   if v_src.CFZT00 = '2' then
     for v_line in
-      select r.YPNM00, sum(-r.YPZSL0 * coalesce(r.ZHL000, 1)) QTY
+      select r.CFID00, r.BCCFID, r.YPNM00, -r.YPZSL0 * coalesce(r.ZHL000, 1) QTY
         from YF_MZCFMX r
        where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-'
-       group by r.YPNM00
-       order by r.YPNM00
+       order by r.YPNM00, r.CFID00
     loop
-      update YF_YPKCXX set YKKCSL = YKKCSL + v_line.QTY where YFBMBH = v_ret.YFBMBH and YPNM00 = v_line.YPNM00;
-      if not found then
-        insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL) values (v_ret.YFBMBH, v_line.YPNM00, v_line.QTY);
-      end if;
+      call SP_YF_KCBD00(v_ret.YFBMBH, v_line.YPNM00, v_line.QTY, null, 'MZTY', P_CFLSH0, v_line.CFID00, P_CZY,
+                        'SP_YF_MZCFTYWC', 'MZFY', v_line.BCCFID);
     end loop;
   end if;
 

@@ -33,9 +33,10 @@ end
 $$;
 
 -- Operation 2 takes back a completed return ('5'): each source line's ZCXSL0 falls by what its return
--- line gave back, the drugs leave the stock again (as the completion put them back: only for a
--- dispensed source) and the return becomes void ('3'). Answers PZXCGBZ 1, or 0 with the reason in
--- PTSXX00 and what was found in PXXXX00 (nothing written then).
+-- line gave back, the drugs leave the stock again exactly as the completion put them back (the same
+-- batches and quantities, nothing when it put nothing back), whatever state the source is in now, and
+-- the return becomes void ('3'). Answers PZXCGBZ 1, or 0 with the reason in PTSXX00 and what was found in
+-- PXXXX00 (nothing written then).
 create or replace procedure SP_YF_MZCF00_FYTY(
   POPFLAG numeric,
   PCFLSH0 varchar,
@@ -54,7 +55,6 @@ create or replace procedure SP_YF_MZCF00_FYTY(
 language plpgsql as $$
 declare
   v_rx YF_MZCF00%rowtype;
-  v_src YF_MZCF00%rowtype;
   v_line record;
   v_refusal varchar;
 begin
@@ -75,7 +75,7 @@ begin
     PXXXX00 := 'SP_YF_MZCF00_FYTY:CFZT00=' || coalesce(v_rx.CFZT00, '') || ',BCCFH0=' || coalesce(v_rx.BCCFH0, '');
     return;
   end if;
-  select * into v_src from YF_MZCF00 where CFLSH0 = v_rx.BCCFH0 for update;
+  perform 1 from YF_MZCF00 where CFLSH0 = v_rx.BCCFH0 for update;
 
   for v_line in
     select r.BCCFID, r.YPMC00, -r.YPZSL0 QTY from YF_MZCFMX r
@@ -89,22 +89,22 @@ begin
     end if;
   end loop;
 
-  if v_src.CFZT00 = '2' then
-    for v_line in
-      select r.YPNM00, max(r.YPMC00) YPMC00, sum(-r.YPZSL0 * coalesce(r.ZHL000, 1)) QTY
-        from YF_MZCFMX r
-       where r.CFLSH0 = PCFLSH0 and r.CXBZ00 = '-'
-       group by r.YPNM00
-       order by r.YPNM00
-    loop
-      update YF_YPKCXX set YKKCSL = YKKCSL - v_line.QTY
-       where YFBMBH = v_rx.YFBMBH and YPNM00 = v_line.YPNM00 and YKKCSL >= v_line.QTY;
-      if not found then
+  for v_line in
+    select r.CFID00, r.YPNM00, r.YPMC00, yf_stock_line_open('MZTY', r.CFID00) QTY
+      from YF_MZCFMX r
+     where r.CFLSH0 = PCFLSH0 and r.CXBZ00 = '-'
+     order by r.YPNM00, r.CFID00
+  loop
+    if v_line.QTY > 0 then
+      begin
+        call SP_YF_KCBD00(v_rx.YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'TYCX', PCFLSH0, v_line.CFID00,
+                          coalesce(PCZY000, PFYR000), 'SP_YF_MZCF00_FYTY', 'MZTY', v_line.CFID00);
+      exception when sqlstate 'YF001' then
         v_refusal := v_line.YPMC00 || '库存不足,不能撤消退药!';
         raise exception 'SP_YF_MZCF00_FYTY:%*', v_refusal;
-      end if;
-    end loop;
-  end if;
+      end;
+    end if;
+  end loop;
 
   update YF_MZCF00
      set CFZT00 = '3',

@@ -38,11 +38,12 @@ create index YF_KSJYMX_JYDH00 on YF_KSJYMX (JYDH00);
 create sequence SQ_YF_KSJY00_JYDH00 start with 1000;
 
 -- Pharmacy stock per drug. SJKCSL reads the same quantity as YKKCSL for the statements that use that
--- name; only YKKCSL is written.
+-- name; only YKKCSL is written, and only by yf_stock_move, together with the batch rows (YF_PCKCMX),
+-- which always add up to it.
 create table YF_YPKCXX (
   YFBMBH numeric not null,
   YPNM00 numeric not null,
-  YKKCSL numeric not null default 0,
+  YKKCSL numeric not null default 0 constraint YF_YPKCXX_NOT_NEGATIVE check (YKKCSL >= 0),
   SJKCSL numeric generated always as (YKKCSL) stored,
   ZTBZ00 varchar2(1)  default '0',     -- '1' suspended
   GZDJ00 varchar2(2)  default '0',     -- valuable-drug grade, '0' none
@@ -56,7 +57,8 @@ create table YF_YPKCXX (
   primary key (YFBMBH, YPNM00)
 );
 
--- Pharmacy stock per batch and price (prices per stock unit).
+-- Pharmacy stock per batch and price (prices per stock unit). KCLSH0 grows with each batch received, so
+-- it orders batches by receipt.
 create table YF_PCKCMX (
   KCLSH0 numeric not null primary key,
   YFBMBH numeric not null,
@@ -67,7 +69,7 @@ create table YF_PCKCMX (
   GJDJ00 numeric,
   PFDJ00 numeric,
   YKRKPC numeric,                      -- store batch (YK_YPRKMX.YPRKPC), 0 none
-  YKKCSL numeric not null default 0,
+  YKKCSL numeric not null default 0 constraint YF_PCKCMX_NOT_NEGATIVE check (YKKCSL >= 0),
   SJKCSL numeric generated always as (YKKCSL) stored,
   SFYX00 varchar2(1)  default 'Y'      -- 'Y' valid
 );
@@ -75,12 +77,66 @@ create index YF_PCKCMX_DRUG on YF_PCKCMX (YFBMBH, YPNM00);
 create sequence SQ_YF_PCKCMX_KCLSH0 start with 100000;
 alter table YF_PCKCMX alter column KCLSH0 set default nextval('SQ_YF_PCKCMX_KCLSH0');
 
+-- Store stock per drug; written only by yf_stock_move, together with its batch rows (YK_PCKCMX).
 create table YK_YPKCXX (
   YKBMBH numeric not null,             -- store
   YPNM00 numeric not null,
-  KCSL00 numeric not null default 0,
+  KCSL00 numeric not null default 0 constraint YK_YPKCXX_NOT_NEGATIVE check (KCSL00 >= 0),
   primary key (YKBMBH, YPNM00)
 );
+
+-- Store stock per batch (dose units; prices per stock unit). YPRKPC is the receipt line that brought the
+-- batch in, the store batch the documents name; KCLSH0 orders batches by receipt.
+create table YK_PCKCMX (
+  KCLSH0 numeric not null primary key,
+  YKBMBH numeric not null,
+  YPNM00 numeric not null,
+  YPRKPC numeric,
+  SCPH00 varchar2(50),
+  YPSXRQ varchar2(10),
+  LSDJ00 numeric,
+  GJDJ00 numeric,
+  PFDJ00 numeric,
+  KCSL00 numeric not null default 0 constraint YK_PCKCMX_NOT_NEGATIVE check (KCSL00 >= 0)
+);
+create index YK_PCKCMX_DRUG on YK_PCKCMX (YKBMBH, YPNM00);
+create sequence SQ_YK_PCKCMX_KCLSH0 start with 100000;
+alter table YK_PCKCMX alter column KCLSH0 set default nextval('SQ_YK_PCKCMX_KCLSH0');
+
+-- The kinds of stock movement a document books (the ledgers' RCLXBH/RCLXMC).
+create table YF_KCBDLX (
+  BDLXBH varchar2(4)  not null primary key,
+  BDLXMC varchar2(50) not null
+);
+insert into YF_KCBDLX (BDLXBH, BDLXMC) values
+  ('MZFY', '门诊发药'),
+  ('MZTY', '门诊退药'),
+  ('TYCX', '退药撤消'),
+  ('ZYFY', '住院发药');
+
+-- Which batches each document line moved, one row per line and batch. SL0000 is signed (dose units, in +,
+-- out -); SYSL00 is what a later return or reversal of the line may still move back; YPCMID is the row a
+-- return or reversal moved back. KCDD00 'YF' pharmacy (BMBH00, KCLSH0 of YF_PCKCMX), 'YK' store
+-- (YK_PCKCMX).
+create table YF_DJPCMX (
+  PCMXID numeric      not null primary key,
+  KCDD00 varchar2(2)  not null,
+  BMBH00 numeric      not null,
+  YPNM00 numeric      not null,
+  KCLSH0 numeric      not null,
+  DJLX00 varchar2(4)  not null,        -- YF_KCBDLX
+  DJH000 varchar2(30),
+  DJMXID numeric,
+  SL0000 numeric      not null,
+  SYSL00 numeric      not null constraint YF_DJPCMX_NOT_NEGATIVE check (SYSL00 >= 0),
+  YPCMID numeric,
+  CZY000 numeric,
+  JZRQ00 varchar2(8),
+  JZSJ00 varchar2(8)
+);
+create index YF_DJPCMX_LINE on YF_DJPCMX (DJLX00, DJMXID);
+create sequence SQ_YF_DJPCMX_PCMXID start with 100000;
+alter table YF_DJPCMX alter column PCMXID set default nextval('SQ_YF_DJPCMX_PCMXID');
 
 create view VW_YK_YPKCXX as
   select YKBMBH, YPNM00, sum(KCSL00) KCSL00 from YK_YPKCXX group by YKBMBH, YPNM00;

@@ -1,28 +1,57 @@
 -- The pharmacy stock ledger and the views the print templates of the store documents read.
 
 -- One row per document, pharmacy, drug and store batch as a movement is booked. GJSLJE/GJFCJE: the
--- purchase-price gain on the quantity in stock and on the quantity out (price changes).
+-- purchase-price gain on the quantity in stock and on the quantity out (price changes). A stock movement
+-- books one entry per batch moved (yf_stock_move): SL0000 signed in dose units, LSSLJE its retail amount.
 create table YF_YPMXZ0 (
   MXZID0 numeric      not null primary key,
   DJH000 varchar2(20) not null,        -- the document
   YFBMBH numeric      not null,
   YPNM00 numeric      not null,
   YKRKPC numeric,
+  KCLSH0 numeric,                      -- the batch (YF_PCKCMX)
+  DJMXID numeric,                      -- the document line
   JZRQ00 varchar2(8),                  -- booking date
   JZSJ00 varchar2(8),
   JZXZ00 varchar2(1),                  -- 'R' stock-in, 'C' stock-out, 'T' price change
   ZY0000 varchar2(200),
-  RCLXBH varchar2(4),                  -- movement type
+  RCLXBH varchar2(4),                  -- movement type (YF_KCBDLX for stock movements)
   RCLXMC varchar2(50),
   SL0000 numeric,
   GJSLJE numeric,
   GJFCJE numeric,
   LSSLJE numeric,
+  CZY000 numeric,
   SHRQ00 varchar2(8),
   SHSJ00 varchar2(8)
 );
 create index YF_YPMXZ0_DJH000 on YF_YPMXZ0 (DJH000, YFBMBH);
 create sequence SQ_YF_YPMXZ0_MXZID0 start with 100000;
+
+-- The store's stock ledger, the same entries per store batch (YPRKPC, with its batch number and expiry).
+create table YK_YPMXZ0 (
+  MXZID0 numeric      not null primary key,
+  DJH000 varchar2(20) not null,
+  YKBMBH numeric      not null,
+  YPNM00 numeric      not null,
+  YPRKPC numeric,
+  KCLSH0 numeric,                      -- the batch (YK_PCKCMX)
+  DJMXID numeric,
+  SCPH00 varchar2(50),
+  YPSXRQ varchar2(10),
+  JZRQ00 varchar2(8),
+  JZSJ00 varchar2(8),
+  JZXZ00 varchar2(1),
+  ZY0000 varchar2(200),
+  RCLXBH varchar2(4),
+  RCLXMC varchar2(50),
+  SL0000 numeric,
+  LSSLJE numeric,
+  CZY000 numeric
+);
+create index YK_YPMXZ0_DJH000 on YK_YPMXZ0 (DJH000, YKBMBH);
+create index YK_YPMXZ0_YPRKPC on YK_YPMXZ0 (YPRKPC);
+create sequence SQ_YK_YPMXZ0_MXZID0 start with 100000;
 
 -- Requisitions to the store.
 create view VW_YF_QLDZDY_MSQL as

@@ -19,18 +19,24 @@ create table YF_KSCFLY_TEMP (
 create index YF_KSCFLY_TEMP_SYSID0 on YF_KSCFLY_TEMP (SYSID0);
 
 -- One row per dispensable line of a department-collection prescription; MZZY00 '0' outpatient, '1' inpatient.
+-- A waiting line's YPZSL0 is what is left to hand out (less what was returned); a waiting line returned
+-- in full is not listed.
 create view VW_YF_KSCFLY as
   select c.YFBMBH, coalesce(c.LYKS00, c.GHKS00) KDKS00, c.CFZT00, c.CFXZ00, c.SRRQ00, c.FYRQ00,
-         c.YSGZH0, c.YSXM00, m.YPNM00, m.YPMC00, m.YPGG00, m.CFDW00, m.ZHL000, m.LSDJ00, m.YPZSL0,
+         c.YSGZH0, c.YSXM00, m.YPNM00, m.YPMC00, m.YPGG00, m.CFDW00, m.ZHL000, m.LSDJ00,
+         case when c.CFZT00 in ('0', '1', '4') then m.YPZSL0 - coalesce(m.ZCXSL0, 0) else m.YPZSL0 end YPZSL0,
          c.LYDH00, c.CFLSH0, cast('0' as varchar2(1)) MZZY00, c.LYR000, c.FYR000
     from YF_MZCF00 c join YF_MZCFMX m on m.CFLSH0 = c.CFLSH0
    where c.SFKSLY = 'Y' and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z'
+     and not (c.CFZT00 in ('0', '1', '4') and m.ZCXSL0 > 0 and m.YPZSL0 - m.ZCXSL0 <= 0)
   union all
   select c.YFBMBH, coalesce(c.LYKS00, c.DQKS00) KDKS00, c.CFZT00, c.CFXZ00, c.SRRQ00, c.FYRQ00,
-         c.YSGZH0, c.YSXM00, m.YPNM00, m.YPMC00, m.YPGG00, m.CFDW00, m.ZHL000, m.LSDJ00, m.YPZSL0,
+         c.YSGZH0, c.YSXM00, m.YPNM00, m.YPMC00, m.YPGG00, m.CFDW00, m.ZHL000, m.LSDJ00,
+         case when c.CFZT00 in ('0', '1', '4') then m.YPZSL0 - coalesce(m.ZCXSL0, 0) else m.YPZSL0 end YPZSL0,
          c.LYDH00, c.CFLSH0, cast('1' as varchar2(1)) MZZY00, c.LYR000, c.FYR000
     from YF_ZYCF00 c join YF_ZYCFMX m on m.CFLSH0 = c.CFLSH0
-   where c.SFKSLY = 'Y' and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z';
+   where c.SFKSLY = 'Y' and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z'
+     and not (c.CFZT00 in ('0', '1', '4') and m.ZCXSL0 > 0 and m.YPZSL0 - m.ZCXSL0 <= 0);
 
 -- The collection slip: one master row per collection and department ...
 create view VW_YF_KSCFLY_MSQL as
@@ -55,14 +61,17 @@ create view VW_YF_KSCFLY_DSQL as
    group by v.LYDH00, v.KDKS00, v.YPNM00, v.YPMC00, v.YPGG00, v.CFDW00, v.LSDJ00;
 
 -- Outpatient department collection, one row per line. KDKS00 is the collecting department, the same one
--- the collection selects by.
+-- the collection selects by. As in VW_YF_KSCFLY a waiting line shows what is left to hand out.
 create view VW_YF_MZKSLY as
   select c.YFBMBH, coalesce(c.LYKS00, c.GHKS00) KDKS00, c.CFZT00, c.CFXZ00, c.FYRQ00, c.SRRQ00, c.CFLSH0,
-         m.YPNM00, m.ZHL000, m.YPMC00, m.YPGG00, m.CFDW00, m.LSDJ00, m.YPZSL0, c.BRXM00,
+         m.YPNM00, m.ZHL000, m.YPMC00, m.YPGG00, m.CFDW00, m.LSDJ00,
+         case when c.CFZT00 in ('0', '1', '4') then m.YPZSL0 - coalesce(m.ZCXSL0, 0) else m.YPZSL0 end YPZSL0,
+         c.BRXM00,
          cast(case when substr(cast(m.CSL000 as text), 1, 1) = '.' then '0' else '' end
               || cast(m.CSL000 as text) || coalesce(m.JLDW00, '') as varchar2(60)) DJL000,
          m.PCMC00,
          cast(coalesce(m.YFSMMC, '') || coalesce(m.YPYFMC, '') || coalesce(m.ZJYFMC, '') || coalesce(m.XMYFMC, '')
               as varchar2(400)) YPYF00
     from YF_MZCF00 c join YF_MZCFMX m on m.CFLSH0 = c.CFLSH0
-   where c.SFKSLY = 'Y' and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z';
+   where c.SFKSLY = 'Y' and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z'
+     and not (c.CFZT00 in ('0', '1', '4') and m.ZCXSL0 > 0 and m.YPZSL0 - m.ZCXSL0 <= 0);

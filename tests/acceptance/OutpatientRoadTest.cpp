@@ -4,6 +4,7 @@
 // which step and what it saw.
 
 #include "HostRun.h"
+#include "StockFixture.h"
 #include "TestDatabase.h"
 
 #include <QDate>
@@ -36,13 +37,19 @@ public:
     // What the road expects where a test may plant another value.
     QString total = u"24.00"_s;
 
-    // Every step in order; "" when all matched, else the first difference.
+    // Every step in order; "" when all matched, else the first difference. After each step the stock still
+    // adds up: every drug row equals its batches.
     QString Run()
     {
         Prepare();
+        int n = 0;
         for (const auto& step : {&Road::Pricing, &Road::Charging, &Road::Dispensing, &Road::ReturnOrder,
                  &Road::ReturnReview, &Road::ReturnCancel}) {
             (this->*step)();
+            ++n;
+            const QStringList breaches = StockInvariantBreaches(db_);
+            if (!breaches.isEmpty())
+                Fail(u"after step %1"_s.arg(n), u"the stock no longer adds up: "_s + breaches.join(u"; "_s));
             if (!failure_.isEmpty())
                 return failure_;
         }

@@ -29,7 +29,9 @@ protected:
         CurDeptNo = 9402;
         HostContext = host.Context();
         testDb->Exec(u"delete from YF_YPKCXX where YPNM00 between 96001 and 96009;"
+                     "delete from YF_PCKCMX where YPNM00 between 96001 and 96009;"
                      "delete from YK_YPKCXX where YPNM00 between 96001 and 96009;"
+                     "delete from YK_PCKCMX where YPNM00 between 96001 and 96009;"
                      "delete from KS_YPKCXX where YPNM00 between 96001 and 96009;"
                      "delete from BM_YD0000 where YPNM00 between 96001 and 96009;"
                      "delete from BM_YPYL00 where YLBH00 in ('QT1','QT11','QTW');"
@@ -40,7 +42,9 @@ protected:
                      "(96003,'Q3','测试暂停','qqzzt','0','QT11',null),(96004,'Q4','测试纱布','qqzsb','9','QTW',null),"
                      "(96005,'Q5','测试棉签','xqqzmq','9','QTW',null);"
                      "insert into YF_YPKCXX(YFBMBH,YPNM00,YKKCSL,ZTBZ00) values (9402,96001,10,'0'),(9402,96003,5,'1');"
+                     "insert into YF_PCKCMX(YFBMBH,YPNM00,YKKCSL) values (9402,96001,10),(9402,96003,5);"
                      "insert into YK_YPKCXX(YKBMBH,YPNM00,KCSL00) values (9402,96004,3);"
+                     "insert into YK_PCKCMX(YKBMBH,YPNM00,KCSL00) values (9402,96004,3);"
                      "insert into KS_YPKCXX(YFBMBH,YPNM00,SFQL00) values (9402,96005,'Y')"_sql);
     }
     void TearDown() override

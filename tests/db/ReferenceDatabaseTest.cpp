@@ -101,7 +101,14 @@ TEST_F(DemoHospital, StockOfADrugIsTheSumOfItsBatches)
     EXPECT_EQ(
         Scalar("SELECT ROUND(sum(NVL(YKKCSL,0)/24),3)-1 YKKCSL FROM YF_PCKCMX WHERE YFBMBH=401 AND YPNM00=1001 "_sql
                "AND SCPH00='A2401' AND Round(LSDJ00,2)=12.00 AND  Round(GJDJ00,2)=10.00"_sql),
-        "19.000");
+        "9.000");
+    // Two outpatient drugs come in two batches with different expiry dates.
+    EXPECT_EQ(Scalar("select string_agg(YPNM00 || ':' || n, ',' order by YPNM00) from (select YPNM00, count(distinct YPSXRQ) n"
+                     " from YF_PCKCMX where YFBMBH = 401 group by YPNM00 having count(distinct YPSXRQ) > 1) x"_sql),
+        "1001:2,1101:2");
+    EXPECT_EQ(Scalar("select count(*) from YK_YPKCXX k where k.KCSL00 <> (select sum(p.KCSL00) from YK_PCKCMX p"
+                     " where p.YKBMBH = k.YKBMBH and p.YPNM00 = k.YPNM00)"_sql),
+        "0");
     EXPECT_EQ(Scalar("select KCSL00 from VW_YK_YPKCXX where YKBMBH = 502 and YPNM00 = 1901"_sql), "5000");
 }
 
@@ -291,9 +298,17 @@ TEST_F(ReferenceSchema, SuspendedStockAndLinesNotDispensedLeaveThePickAndPrintLi
 
 TEST_F(ReferenceSchema, BatchStockIsWrittenOnlyThroughItsStockColumn)
 {
-    Exec("update YF_PCKCMX set YKKCSL = YKKCSL - 24 where KCLSH0 = 1"_sql);
-    EXPECT_EQ(Scalar("select SJKCSL from YF_PCKCMX where KCLSH0 = 1"_sql), "456");
+    Exec("call SP_YF_KCBD00(401, 1001, -24, 1, 'MZFY', 'T', 1, 1001, 'T')"_sql);
+    EXPECT_EQ(Scalar("select SJKCSL from YF_PCKCMX where KCLSH0 = 1"_sql), "216");
+    EXPECT_EQ(Scalar("select SJKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql), "456");
     EXPECT_THROW(Exec("update YF_YPKCXX set SJKCSL = 0 where YFBMBH = 401 and YPNM00 = 1001"_sql), std::runtime_error);
+    // No stock quantity can go below zero.
+    for (const Sql& negative : {"update YF_YPKCXX set YKKCSL = -1 where YFBMBH = 401 and YPNM00 = 1001"_sql,
+             "update YF_PCKCMX set YKKCSL = -1 where KCLSH0 = 1"_sql,
+             "update YK_YPKCXX set KCSL00 = -1 where YKBMBH = 501 and YPNM00 = 1001"_sql,
+             "update YK_PCKCMX set KCSL00 = -1 where KCLSH0 = 1"_sql}) {
+        EXPECT_THROW(Exec(negative), std::runtime_error) << negative.Text().toStdString();
+    }
 }
 
 } // namespace

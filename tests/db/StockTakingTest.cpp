@@ -1,6 +1,8 @@
-// The stock each dispensing procedure takes: per drug the lines' YPZSL0 x ZHL000 dose units of what it
-// dispenses, all or nothing, and a shortage named with the procedure and the drug.
+// The stock each dispensing procedure takes: per line (YPZSL0 - ZCXSL0) x ZHL000 dose units of what it
+// dispenses, what was returned left on the shelf, all or nothing, and a shortage named with the procedure and
+// the drug.
 
+#include "StockFixture.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -19,11 +22,7 @@ protected:
     void SetUp() override { db = std::make_unique<TestDatabase>(); }
 
 public:
-    void SetStock(int drug, int quantity) const
-    {
-        db->Exec("update YF_YPKCXX set YKKCSL = :Q where YFBMBH = 401 and YPNM00 = :D"_sql,
-            {{u"Q"_s, quantity}, {u"D"_s, drug}});
-    }
+    void SetStock(int drug, int quantity) const { SetPharmacyStock(*db, 401, drug, quantity); }
     QString Stock(int drug) const
     {
         return db->Scalar("select to_char(YKKCSL, 'FM9999990') from YF_YPKCXX where YFBMBH = 401 and YPNM00 = :D"_sql,
@@ -60,6 +59,37 @@ public:
                  " (nextval('SQ_YF_ZYCFMX_CFID00'), :NO, 1101, '板蓝根颗粒', 0, 5, '袋', 1, 'N', '-')"_sql,
             p);
     }
+    // Marks the first line of 1001 (one box) as returned: the prescription then hands out two boxes; with
+    // `all`, every line is returned.
+    void Returned(const QString& no, bool all) const
+    {
+        const QVariantMap p {{u"NO"_s, no}};
+        if (all) {
+            db->Exec("update YF_MZCFMX set ZCXSL0 = YPZSL0 where CFLSH0 = :NO"_sql, p);
+            db->Exec("update YF_ZYCFMX set ZCXSL0 = YPZSL0 where CFLSH0 = :NO"_sql, p);
+            return;
+        }
+        db->Exec("update YF_MZCFMX set ZCXSL0 = 1 where CFID00 = (select min(CFID00) from YF_MZCFMX where CFLSH0 = :NO)"_sql, p);
+        db->Exec("update YF_ZYCFMX set ZCXSL0 = 1 where CFID00 = (select min(CFID00) from YF_ZYCFMX where CFLSH0 = :NO)"_sql, p);
+    }
+
+    struct Case {
+        const char* procedure;
+        Sql call;
+        std::function<void(const StockTaking&, const QString&)> add;
+    };
+    static std::vector<Case> Cases()
+    {
+        return {
+            {"SP_YF_MZCFCL", "call SP_YF_MZCFCL(:NO, '2', 401, 1001, 0)"_sql,
+                [](const StockTaking& t, const QString& no) { t.Outpatient(no, u"1"_s); }},
+            {"SP_YF_MZCFFY", "call SP_YF_MZCFFY(401, :NO, 1001, null, '9999999997', '西药费', 2, 2, 0, 0)"_sql,
+                [](const StockTaking& t, const QString& no) { t.Outpatient(no, u"0"_s); }},
+            {"SP_YF_KSLY_ZYCF", "call SP_YF_KSLY_ZYCF(:NO, 401, 1001, -1, 'KC0001')"_sql,
+                [](const StockTaking& t, const QString& no) { t.Inpatient(no); }},
+        };
+    }
+
 protected:
     QString State(const QString& no) const
     {
@@ -83,20 +113,8 @@ protected:
 
 TEST_F(StockTaking, EachDispensingTakesItsLinesPerDrugOrNothing)
 {
-    const struct {
-        const char* procedure;
-        Sql call;
-        std::function<void(const StockTaking&, const QString&)> add;
-    } cases[] = {
-        {"SP_YF_MZCFCL", "call SP_YF_MZCFCL(:NO, '2', 401, 1001, 0)"_sql,
-            [](const StockTaking& t, const QString& no) { t.Outpatient(no, u"1"_s); }},
-        {"SP_YF_MZCFFY", "call SP_YF_MZCFFY(401, :NO, 1001, null, '9999999997', '西药费', 2, 2, 0, 0)"_sql,
-            [](const StockTaking& t, const QString& no) { t.Outpatient(no, u"0"_s); }},
-        {"SP_YF_KSLY_ZYCF", "call SP_YF_KSLY_ZYCF(:NO, 401, 1001, -1, 'KC0001')"_sql,
-            [](const StockTaking& t, const QString& no) { t.Inpatient(no); }},
-    };
     int n = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : Cases()) {
         SCOPED_TRACE(c.procedure);
         const QString enough = u"KC0000%1"_s.arg(++n), shortOf = u"KC0001%1"_s.arg(n);
         c.add(*this, enough);
@@ -116,6 +134,34 @@ TEST_F(StockTaking, EachDispensingTakesItsLinesPerDrugOrNothing)
             << refused.toStdString();
         EXPECT_EQ(Stock(1001), u"71"_s);
         EXPECT_NE(State(shortOf), u"2"_s);
+        // One ledger entry per line and batch taken, booked to the prescription.
+        EXPECT_EQ(db->Scalar("select string_agg(to_char(SL0000, 'FM990'), ' ' order by MXZID0) from YF_YPMXZ0"
+                             " where DJH000 = :NO"_sql,
+                      {{u"NO"_s, enough}}),
+            u"-24 -48"_s);
+    }
+}
+
+TEST_F(StockTaking, EachDispensingLeavesWhatWasReturnedAndRefusesAPrescriptionReturnedInFull)
+{
+    int n = 0;
+    for (const auto& c : Cases()) {
+        SCOPED_TRACE(c.procedure);
+        const QString part = u"KC0002%1"_s.arg(++n), whole = u"KC0003%1"_s.arg(n);
+        c.add(*this, part);
+        c.add(*this, whole);
+        Returned(part, false);
+        Returned(whole, true);
+        SetStock(1001, 100);
+
+        EXPECT_EQ(Call(c.call, part), QString());
+        EXPECT_EQ(Stock(1001), u"52"_s);
+
+        const QString refused = Call(c.call, whole);
+        EXPECT_TRUE(refused.contains(QString::fromLatin1(c.procedure) + u":处方"_s + whole + u"已全部退药,不能发药!*"_s))
+            << refused.toStdString();
+        EXPECT_EQ(Stock(1001), u"52"_s);
+        EXPECT_NE(State(whole), u"2"_s);
     }
 }
 

@@ -96,7 +96,8 @@ protected:
             u"insert into BM_YD0000 (YPNM00, YPMC00, K2J000) values (990001, '测试片', 10), (990002, '测试针', 1);"
             u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL) values (9901, 990001, 100), (9902, 990002, 50);"
             u"insert into YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, GJDJ00, YKKCSL) values "
-            u"(9901, 990001, 'B1', 2.5, 2, 30), (9901, 990001, 'B1', 2.5, 2, 20), (9901, 990001, 'B2', 3, 2, 99);"
+            u"(9901, 990001, 'B1', 2.5, 2, 30), (9901, 990001, 'B1', 2.5, 2, 20), (9901, 990001, 'B2', 3, 2, 50),"
+            u"(9902, 990002, 'C1', 1, 1, 50);"
             u"insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values ('C1', 990001, '1'), ('C2', 990002, '2');"
             u"insert into SF_BRZHYE (BRID00, ZHYE00, DJJE00) values (990001, 120.5, 20)"_sql);
     }

@@ -5,6 +5,7 @@
 #include "HostContextData.h"
 #include "InputEditBDE.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "StockFixture.h"
 #include "UnitYF_MZDMCFGJ.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
@@ -44,9 +45,9 @@ protected:
             "(96902, 'DM2', '测试芬太尼', '0.1mg', '测试芬太尼', 'CSFTN', '0', 30, 20, '支', '支', 1, '盒', 10, '支', 1,"
             " '2', '0', 0, '0'),"
             "(96903, 'DM3', '测试可待因', '15mg', '测试可待因', 'CSKDY', '1', 20, 10, '片', '片', 1, '盒', 10, '片', 1,"
-            " '1', '0', 0, '0');"
-            "insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL) values (401, 96901, 15), (401, 96902, 100),"
-            " (401, 96903, 100);"_sql);
+            " '1', '0', 0, '0')"_sql);
+        for (const auto& [drug, quantity] : std::initializer_list<std::pair<int, int>> {{96901, 15}, {96902, 100}, {96903, 100}})
+            SetPharmacyStock(*testDb, 401, drug, quantity);
     }
 
     void SetUp() override
@@ -65,8 +66,8 @@ protected:
         CreateSharedComponents();
         testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 = 96001);"
                      "delete from YF_MZCF00 where BRID00 = 96001;"
-                     "update YF_YPKCXX set YKKCSL = 15 where YFBMBH = 401 and YPNM00 = 96901;"
                      "update BM_BRXXB0 set BRZJLX = null, BRZJBH = null where BRID00 = 96001;"_sql);
+        SetPharmacyStock(*testDb, 401, 96901, 15);
     }
 
     void TearDown() override
@@ -292,7 +293,7 @@ TEST_F(NarcoticPricingSuite, TheStockIsComparedWithTheLinesWholeQuantity)
     for (const auto& c : cases) {
         testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 = 96001);"
                      "delete from YF_MZCF00 where BRID00 = 96001;"_sql);
-        testDb->Exec(u"update YF_YPKCXX set YKKCSL = :K where YFBMBH = 401 and YPNM00 = 96901"_sql, {{u"K"_s, c.stock}});
+        SetPharmacyStock(*testDb, 401, 96901, c.stock);
         delete form;
         Open();
         StartFor(u"MZ0000096101"_s);

@@ -4,6 +4,7 @@
 // a password, the collection slip's template requests recorded, and the values bound to each statement.
 
 #include "GatewaySuite.h"
+#include "StockFixture.h"
 #include "uFormHosting.h"
 #include "uOperatorLogin.h"
 #include "uPrescriptionTextSlips.h"
@@ -24,9 +25,10 @@ protected:
                      "delete from YF_ZYCFMX where CFLSH0 in (select CFLSH0 from YF_ZYCF00 where SFKSLY = 'Y');"
                      "delete from YF_ZYCF00 where SFKSLY = 'Y';"
                      "delete from YF_KSCFLY_TEMP; delete from YF_KSJYMX; delete from YF_KSJY00;"
-                     "update YF_YPKCXX set YKKCSL = 100000 where YFBMBH in (401, 402);"
                      "delete from XT_YHBMQX where YGBH00 in (9541, 9542);"
                      "delete from BM_YGBM00 where YGBH00 in (9541, 9542)"_sql);
+        for (int pharmacy : {401, 402})
+            SetPharmacyStockOfEveryDrug(*testDb, pharmacy, 100000);
         SysParam(u"OperatorHashKey"_s, u"Batch Keys 540!#"_s);
         Collector(9541, u"LY41"_s, 101);
         Collector(9542, u"LY42"_s, 102);

@@ -6,6 +6,7 @@
 #include "HostContextData.h"
 #include "InputEditBDE.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "StockFixture.h"
 #include "UnitYF_MZCFGJ.h"
 #include "UnitYF_MZCFGJ_Diagnoses.h"
 #include "UnitYF_MZCFXG.h"
@@ -52,9 +53,9 @@ protected:
             " KCDW00, K2J000, MZFYDW, M2J000, CYL000, PCID00, YFID00) values "
             "(95901, 'T1', '测试片', '0.1g*10', '测试片', 'CSP', '0', 20, 16, '片', '片', 1, '盒', 10, '盒', 10, 2, 3, 1),"
             "(95902, 'T2', '换算片', '10mg', '换算片', 'HSP', '0', 3.3333, 2.2222, 'mg', '片', 10, '瓶', 1000, '板', 100, 10, 3, 1),"
-            "(95903, 'T3', '定价针', '1ml', '定价针', 'DJZ', '0', 12.345, 10, '支', '支', 1, '支', 1, '支', 1, 1, 4, 3);"
-            "insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL) values (401, 95901, 100000), (401, 95902, 100000),"
-            " (401, 95903, 100000);"_sql);
+            "(95903, 'T3', '定价针', '1ml', '定价针', 'DJZ', '0', 12.345, 10, '支', '支', 1, '支', 1, '支', 1, 1, 4, 3)"_sql);
+        for (int drug : {95901, 95902, 95903})
+            SetPharmacyStock(*testDb, 401, drug, 100000);
     }
 
     void SetUp() override

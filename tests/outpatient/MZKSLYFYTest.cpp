@@ -3,6 +3,7 @@
 // payment, the review, the herbal service fee and the special-disease notice.
 
 #include "GatewaySuite.h"
+#include "StockFixture.h"
 #include "UnitYF_MZKSLYFY.h"
 #include "UnitYF_CFTHJM.h"
 #include "ExpandComboBox.h"
@@ -154,11 +155,7 @@ protected:
             {{u"NO"_s, rx.no}, {u"Q"_s, rx.quantity}, {u"JY"_s, rx.deposit},
                 {u"JYKS"_s, rx.deposit > 0 ? u"102"_s : QString()}, {u"YP"_s, rx.drug}});
     }
-    void SetStock(int drug, double quantity)
-    {
-        testDb->Exec(u"update YF_YPKCXX set YKKCSL = :Q where YFBMBH = 401 and YPNM00 = :YP"_sql,
-            {{u"Q"_s, quantity}, {u"YP"_s, drug}});
-    }
+    void SetStock(int drug, double quantity) { SetPharmacyStock(*testDb, 401, drug, quantity); }
     // The patient's prescriptions listed by his registration number, the given ones ticked, a preparer chosen,
     // the prompts and the stand-ins' records emptied.
     void OpenPatient(int patient, const QStringList& ticked)

@@ -5,6 +5,7 @@
 #include "HostContextData.h"
 #include "InputEditBDE.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "StockFixture.h"
 #include "UnitYF_MZLSCFGJ.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
@@ -59,9 +60,10 @@ protected:
             "(95302, 'W2', '散乙', '饮片', '散乙', 'SY', '2', 0.0333, 0.02, 'g', 'g', 1, 'g', 1, 'g', 1),"
             "(95303, 'W3', '散丙', '饮片', '散丙', 'SB', '2', 0.0333, 0.02, 'g', 'g', 1, 'g', 1, 'g', 1),"
             "(95304, 'W4', '换算片', '10mg', '换算片', 'HSP', '0', 3.3333, 2.2222, 'mg', '片', 10, '瓶', 1000, '板', 100),"
-            "(95305, 'W5', '少量片', '1片', '少量片', 'SLP', '0', 10, 8, '片', '片', 1, '盒', 10, '盒', 10);"
-            "insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL) values (401, 95301, 10000), (401, 95302, 10000),"
-            " (401, 95303, 10000), (401, 95304, 100000), (401, 95305, 15);"_sql);
+            "(95305, 'W5', '少量片', '1片', '少量片', 'SLP', '0', 10, 8, '片', '片', 1, '盒', 10, '盒', 10)"_sql);
+        for (const auto& [drug, quantity] : std::initializer_list<std::pair<int, int>> {
+                 {95301, 10000}, {95302, 10000}, {95303, 10000}, {95304, 100000}, {95305, 15}})
+            SetPharmacyStock(*testDb, 401, drug, quantity);
     }
 
     void SetUp() override

@@ -95,6 +95,15 @@ protected:
                      "(880001 + :ID, :R, 1001, '阿莫西林胶囊', '0.25g*24粒', 12, -1, '盒', 24, 1, 1, 'N', '-', 0, 0, "
                      "880000 + :ID)"_sql,
             p);
+        // The batch the dispensed source's box came from and, for a complete return, went back into.
+        testDb->Exec(u"with taken as (insert into YF_DJPCMX (KCDD00, BMBH00, YPNM00, KCLSH0, DJLX00, DJH000, DJMXID, "
+                     "SL0000, SYSL00) select 'YF', 401, 1001, b.KCLSH0, 'MZFY', :S, 880000 + cast(:ID as numeric), -48, "
+                     "48 - 24 * cast(:RETURNED as numeric) from (select KCLSH0 from YF_PCKCMX where YFBMBH = 401 and "
+                     "YPNM00 = 1001 order by YPSXRQ, KCLSH0 limit 1) b where :SZT = '2' returning PCMXID, KCLSH0) "
+                     "insert into YF_DJPCMX (KCDD00, BMBH00, YPNM00, KCLSH0, DJLX00, DJH000, DJMXID, SL0000, SYSL00, YPCMID) "
+                     "select 'YF', 401, 1001, KCLSH0, 'MZTY', :R, 880001 + cast(:ID as numeric), 24, 24, PCMXID from taken "
+                     "where cast(:RETURNED as numeric) = 1"_sql,
+            p);
         for (const Part& part : rx.parts)
             testDb->Exec(u"insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0) "
                          "values (:DJ, '2', :BR, :KT, :JE, :JE)"_sql,

@@ -3,6 +3,7 @@
 
 #include "DeptBatchSuite.h"
 #include "DataGrid.h"
+#include "StockFixture.h"
 #include "UnitYF_KSCFLY.h"
 #include "UnitYF_KSCFMX.h"
 
@@ -127,7 +128,7 @@ TEST_F(KSCFLYTest, AFailingProcedureShowsTheErrorAndKeepsNothing)
     SysParam(u"YF_KSCFLYSFYXBFFY"_s, u"Y"_s);
     Outpatient({.no = u"K401"_s, .drug = 1001});
     Outpatient({.no = u"K402"_s, .drug = 1101, .quantity = 5});
-    testDb->Exec(u"update YF_YPKCXX set YKKCSL = 10 where YFBMBH = 401 and YPNM00 = 1101"_sql);
+    SetPharmacyStock(*testDb, 401, 1101, 10);
     TfrmYF_KSCFLY* form = Open();
     Choose(form, 101);
     SetDrugField(form->qryPTYP, 1001, u"JCSL00"_s, u"1"_s);

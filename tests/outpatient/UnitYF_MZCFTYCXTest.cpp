@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ReturnReviewFixture.h"
+#include "StockFixture.h"
 #include "UnitYF_MZCFTYCX.h"
 #include "uReturnReview.h"
 
@@ -46,7 +47,7 @@ TEST_F(ReturnCancelTest, RefusalIsShownOnTwoLinesAndRolledBack)
         const QString r = Return(c.state);
         const int stock = Stock();
         if (c.stock >= 0)
-            testDb->Exec(u"update YF_YPKCXX set YKKCSL = :N where YFBMBH = 401 and YPNM00 = 1001"_sql, {{u"N"_s, c.stock}});
+            SetPharmacyStock(*testDb, 401, 1001, c.stock);
         PendingMark(r);
         EXPECT_EQ(CancelCompletedReturn(r), TReturnCancel::Refused);
         ASSERT_EQ(prompter.Log().size(), 1u);
@@ -56,7 +57,7 @@ TEST_F(ReturnCancelTest, RefusalIsShownOnTwoLinesAndRolledBack)
         EXPECT_EQ(State(r), c.state);
         EXPECT_FALSE(MarkCommitted(r));
         EXPECT_TRUE(SessionValue(u"select BZ0000 from YF_MZCF00 where CFLSH0 = :R"_sql, {{u"R"_s, r}}).isEmpty());
-        testDb->Exec(u"update YF_YPKCXX set YKKCSL = :N where YFBMBH = 401 and YPNM00 = 1001"_sql, {{u"N"_s, stock}});
+        SetPharmacyStock(*testDb, 401, 1001, stock);
     }
 }
 
@@ -110,11 +111,11 @@ TEST_F(ReturnCancelTest, WindowRefusalKeepsTheRowInView)
 {
     const QString r = Return(u"5"_s);
     const int stock = Stock();
-    testDb->Exec(u"update YF_YPKCXX set YKKCSL = 0 where YFBMBH = 401 and YPNM00 = 1001"_sql);
+    SetPharmacyStock(*testDb, 401, 1001, 0);
     auto* form = Open<TfrmYF_MZCFTYCX>();
     form->LoadList(r, rlmPrescription);
     form->CancelReturn();
-    testDb->Exec(u"update YF_YPKCXX set YKKCSL = :N where YFBMBH = 401 and YPNM00 = 1001"_sql, {{u"N"_s, stock}});
+    SetPharmacyStock(*testDb, 401, 1001, stock);
     EXPECT_EQ(Shown(), QStringList {u"门诊处方退药撤消操作失败！\r\n阿莫西林胶囊库存不足,不能撤消退药!"_s});
     EXPECT_EQ(State(r), u"5"_s);
     EXPECT_EQ(SourceReturned(r), u"1"_s);

@@ -2,6 +2,7 @@
 // slip report, a failure, and the detail window.
 
 #include "DeptBatchSuite.h"
+#include "StockFixture.h"
 #include "UnitYF_MZKSLY.h"
 #include "UnitYF_MZKSLYMX.h"
 #include "uYFPubFunction.h"
@@ -92,7 +93,7 @@ TEST_F(MZKSLYTest, OneFailureRollsTheWholeCollectionBack)
 {
     Outpatient({.no = u"L301"_s, .drug = 1001});
     Outpatient({.no = u"L302"_s, .drug = 1101, .quantity = 5});
-    testDb->Exec(u"update YF_YPKCXX set YKKCSL = 10 where YFBMBH = 401 and YPNM00 = 1101"_sql);
+    SetPharmacyStock(*testDb, 401, 1101, 10);
     TFrmYF_MZKSLY* form = Open();
     Choose(form, 101);
     form->btnFY->click();

@@ -6,6 +6,7 @@
 #include "DbSuite.h"
 #include "HostContextData.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "StockFixture.h"
 #include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uLogFile.h"
@@ -156,11 +157,7 @@ protected:
             {{u"YPNM00"_s, drug}})
             .toDouble();
     }
-    void SetStock(int drug, double quantity) const
-    {
-        testDb->Exec(u"update YF_YPKCXX set YKKCSL = :Q where YFBMBH = 401 and YPNM00 = :YPNM00"_sql,
-            {{u"Q"_s, quantity}, {u"YPNM00"_s, drug}});
-    }
+    void SetStock(int drug, double quantity) const { SetPharmacyStock(*testDb, 401, drug, quantity); }
 
     ModuleGlobalsSnapshot globals;
     QTemporaryDir folder;

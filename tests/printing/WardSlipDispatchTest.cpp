@@ -223,6 +223,8 @@ TEST_F(WardTemplateSlipTest, InjectionCollectionSlipOneOrTwoSlips)
          " (990102, '人血白蛋白', '10g', '0'), (990103, '0.9%氯化钠注射液', '250ml', '1')"_sql);
     Exec(u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, GZDJ00) values (402, 990101, 100, '0'),"
          " (402, 990102, 100, '1'), (402, 990103, 100, '0')"_sql);
+    Exec(u"insert into YF_PCKCMX (YFBMBH, YPNM00, YKKCSL) values (402, 990101, 100), (402, 990102, 100),"
+         " (402, 990103, 100)"_sql);
     Exec(u"insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, QRR000, LYR000, QRRQ00) values"
          " ('CK0001', 402, 990001, 9902, 9901, '20260305')"_sql);
     Exec(u"insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, CKSL00, LSDJ00) values"

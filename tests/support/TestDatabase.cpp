@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "SqlText.h"
+#include "StockFixture.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -91,6 +92,17 @@ TestDatabase::TestDatabase()
 
 TestDatabase::~TestDatabase()
 {
+    // The end of every database suite: whatever its tests did, the stock still adds up.
+    try {
+        const QStringList breaches = StockInvariantBreaches(*this);
+        if (!breaches.isEmpty()) {
+            ADD_FAILURE() << "the stock of database " << name_.toStdString()
+                          << " no longer adds up (drug rows against their batch rows):\n"
+                          << breaches.join(u'\n').toStdString();
+        }
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the stock of database " << name_.toStdString() << " could not be checked: " << e.what();
+    }
     try {
         Conn admin = ConnectTo(QStringLiteral("postgres"));
         Run(admin.get(), "drop database if exists "_sql + Sql::Identifier(name_, {name_}) + " with (force)"_sql);

@@ -14,7 +14,7 @@ class Database;
 class TestDatabase {
 public:
     TestDatabase();   // creates the copy; fails the test run with a clear message when there is no template
-    ~TestDatabase();  // drops it
+    ~TestDatabase();  // checks the stock invariant (StockFixture.h), a failure of the suite when broken; drops it
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
 

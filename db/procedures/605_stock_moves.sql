@@ -1,0 +1,297 @@
+-- Every change of a pharmacy's or a store's stock goes through yf_stock_move: the drug row, its batch
+-- rows, the record of which batches the document line moved (YF_DJPCMX) and one ledger entry per batch
+-- moved, together. Nothing else writes a stock quantity. None of these commits.
+--
+-- Batches: a take without a named batch empties the batch that expires first, then the one received
+-- first (KCLSH0), and spills into the next. A return or reversal (a source line given) moves back into
+-- the batches the source line moved, the last one first, and no more than it moved. A put-back without a
+-- recorded source and without a named batch goes into the drug's batch without number (made when
+-- missing).
+--
+-- Locks: the drug row first (inserted when a put-back finds none), so every change of a drug's stock
+-- waits for the one before it; callers lock their documents before, and take drugs in drug order.
+-- Short stock raises '<caller>:<drug>库存不足!*' with SQLSTATE YF001, so a caller may answer it in its
+-- own words.
+
+create or replace function yf_stock_drug_name(P_YPNM00 numeric) returns varchar
+language sql stable as $$
+  select coalesce((select YPMC00 from BM_YD0000 where YPNM00 = P_YPNM00), P_YPNM00::text)
+$$;
+
+create or replace function yf_stock_short(P_CALLER varchar, P_YPNM00 numeric) returns void
+language plpgsql as $$
+begin
+  raise exception using message = P_CALLER || ':' || yf_stock_drug_name(P_YPNM00) || '库存不足!*',
+                        errcode = 'YF001';
+end
+$$;
+
+-- What a document line moved that a return or reversal may still move back: dose units, signed as the
+-- line moved them (a dispensing line negative, a return line positive).
+create or replace function yf_stock_line_open(P_DJLX00 varchar, P_DJMXID numeric) returns numeric
+language sql stable as $$
+  select coalesce(sum(sign(SL0000) * SYSL00), 0) from YF_DJPCMX where DJLX00 = P_DJLX00 and DJMXID = P_DJMXID
+$$;
+
+-- One batch row moved by P_SL0000, recorded for the line and booked in the ledger. P_YPCMID: the record
+-- this move gives back; what that record gave back becomes open again.
+create or replace procedure yf_stock_move_batch(
+  P_KCDD00 varchar,
+  P_BMBH00 numeric,
+  P_YPNM00 numeric,
+  P_KCLSH0 numeric,
+  P_SL0000 numeric,
+  P_YPCMID numeric,
+  P_DJLX00 varchar,
+  P_BDLXMC varchar,
+  P_DJH000 varchar,
+  P_DJMXID numeric,
+  P_CZYBH0 numeric,
+  P_CALLER varchar)
+language plpgsql as $$
+declare
+  v_batch record;
+  v_moved boolean;
+  v_known boolean;
+  v_origin numeric;
+  v_factor numeric;
+  v_day varchar := to_char(sysdate(), 'YYYYMMDD');
+  v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
+begin
+  if P_KCDD00 = 'YF' then
+    update YF_PCKCMX set YKKCSL = YKKCSL + P_SL0000
+     where KCLSH0 = P_KCLSH0 and YFBMBH = P_BMBH00 and YPNM00 = P_YPNM00 and YKKCSL + P_SL0000 >= 0
+    returning YKRKPC, SCPH00, YPSXRQ, LSDJ00 into v_batch;
+    v_moved := found;
+    v_known := v_moved or exists (select 1 from YF_PCKCMX
+                                   where KCLSH0 = P_KCLSH0 and YFBMBH = P_BMBH00 and YPNM00 = P_YPNM00);
+  else
+    update YK_PCKCMX set KCSL00 = KCSL00 + P_SL0000
+     where KCLSH0 = P_KCLSH0 and YKBMBH = P_BMBH00 and YPNM00 = P_YPNM00 and KCSL00 + P_SL0000 >= 0
+    returning YPRKPC YKRKPC, SCPH00, YPSXRQ, LSDJ00 into v_batch;
+    v_moved := found;
+    v_known := v_moved or exists (select 1 from YK_PCKCMX
+                                   where KCLSH0 = P_KCLSH0 and YKBMBH = P_BMBH00 and YPNM00 = P_YPNM00);
+  end if;
+  if v_known and not v_moved then
+    perform yf_stock_short(P_CALLER, P_YPNM00);
+  elsif not v_known then
+    raise exception '%:%没有批次%!*', P_CALLER, yf_stock_drug_name(P_YPNM00), P_KCLSH0;
+  end if;
+
+  insert into YF_DJPCMX (KCDD00, BMBH00, YPNM00, KCLSH0, DJLX00, DJH000, DJMXID, SL0000, SYSL00, YPCMID, CZY000,
+                         JZRQ00, JZSJ00)
+  values (P_KCDD00, P_BMBH00, P_YPNM00, P_KCLSH0, P_DJLX00, P_DJH000, P_DJMXID, P_SL0000, abs(P_SL0000), P_YPCMID,
+          P_CZYBH0, v_day, v_time);
+  if P_YPCMID is not null then
+    update YF_DJPCMX set SYSL00 = SYSL00 - abs(P_SL0000) where PCMXID = P_YPCMID returning YPCMID into v_origin;
+    if v_origin is not null then
+      update YF_DJPCMX set SYSL00 = SYSL00 + abs(P_SL0000) where PCMXID = v_origin;
+    end if;
+  end if;
+
+  -- Prices are per stock unit, the quantity in dose units.
+  select nullif(K2J000, 0) into v_factor from BM_YD0000 where YPNM00 = P_YPNM00;
+  if P_KCDD00 = 'YF' then
+    insert into YF_YPMXZ0 (MXZID0, DJH000, YFBMBH, YPNM00, YKRKPC, KCLSH0, DJMXID, JZRQ00, JZSJ00, JZXZ00, ZY0000,
+                           RCLXBH, RCLXMC, SL0000, LSSLJE, CZY000)
+    values (nextval('SQ_YF_YPMXZ0_MXZID0'), coalesce(P_DJH000, ''), P_BMBH00, P_YPNM00, v_batch.YKRKPC, P_KCLSH0,
+            P_DJMXID, v_day, v_time, case when P_SL0000 > 0 then 'R' else 'C' end, P_BDLXMC || ' ' || P_DJH000,
+            P_DJLX00, P_BDLXMC, P_SL0000, round(P_SL0000 / v_factor * v_batch.LSDJ00, 2), P_CZYBH0);
+  else
+    insert into YK_YPMXZ0 (MXZID0, DJH000, YKBMBH, YPNM00, YPRKPC, KCLSH0, DJMXID, SCPH00, YPSXRQ, JZRQ00, JZSJ00,
+                           JZXZ00, ZY0000, RCLXBH, RCLXMC, SL0000, LSSLJE, CZY000)
+    values (nextval('SQ_YK_YPMXZ0_MXZID0'), coalesce(P_DJH000, ''), P_BMBH00, P_YPNM00, v_batch.YKRKPC, P_KCLSH0,
+            P_DJMXID, v_batch.SCPH00, v_batch.YPSXRQ, v_day, v_time, case when P_SL0000 > 0 then 'R' else 'C' end,
+            P_BDLXMC || ' ' || P_DJH000, P_DJLX00, P_BDLXMC, P_SL0000,
+            round(P_SL0000 / v_factor * v_batch.LSDJ00, 2), P_CZYBH0);
+  end if;
+end
+$$;
+
+-- The drug's batch without number, made when missing with the drug's prices.
+create or replace function yf_stock_unnumbered_batch(P_KCDD00 varchar, P_BMBH00 numeric, P_YPNM00 numeric)
+returns numeric
+language plpgsql as $$
+declare
+  v_batch numeric;
+begin
+  if P_KCDD00 = 'YF' then
+    select min(KCLSH0) into v_batch from YF_PCKCMX
+     where YFBMBH = P_BMBH00 and YPNM00 = P_YPNM00 and SCPH00 is null and YPSXRQ is null;
+    if v_batch is null then
+      insert into YF_PCKCMX (YFBMBH, YPNM00, LSDJ00, GJDJ00, PFDJ00, YKRKPC, YKKCSL)
+      select P_BMBH00, P_YPNM00, d.LSJ000, d.GJJ000, d.PFJ000, 0, 0
+        from (select 1) one left join BM_YD0000 d on d.YPNM00 = P_YPNM00
+      returning KCLSH0 into v_batch;
+    end if;
+  else
+    select min(KCLSH0) into v_batch from YK_PCKCMX
+     where YKBMBH = P_BMBH00 and YPNM00 = P_YPNM00 and SCPH00 is null and YPSXRQ is null;
+    if v_batch is null then
+      insert into YK_PCKCMX (YKBMBH, YPNM00, LSDJ00, GJDJ00, PFDJ00, KCSL00)
+      select P_BMBH00, P_YPNM00, d.LSJ000, d.GJJ000, d.PFJ000, 0
+        from (select 1) one left join BM_YD0000 d on d.YPNM00 = P_YPNM00
+      returning KCLSH0 into v_batch;
+    end if;
+  end if;
+  return v_batch;
+end
+$$;
+
+-- Moves P_SL0000 dose units (+ in, - out) of a drug at the department (P_KCDD00 'YF' a pharmacy, 'YK' a
+-- store) for a document line of the kind P_DJLX00 (YF_KCBDLX). P_KCLSH0 names the batch, or null.
+-- P_YDJLX0/P_YDJMXID name the line this one moves back (a return names the dispensing line, a reversal
+-- the return line), or null.
+create or replace procedure yf_stock_move(
+  P_KCDD00 varchar,
+  P_BMBH00 numeric,
+  P_YPNM00 numeric,
+  P_SL0000 numeric,
+  P_KCLSH0 numeric,
+  P_DJLX00 varchar,
+  P_DJH000 varchar,
+  P_DJMXID numeric,
+  P_CZYBH0 numeric,
+  P_CALLER varchar,
+  P_YDJLX0 varchar,
+  P_YDJMXID numeric)
+language plpgsql as $$
+declare
+  v_kind varchar;
+  v_sign numeric := sign(P_SL0000);
+  v_left numeric := abs(P_SL0000);
+  v_part numeric;
+  v_row record;
+  v_recorded boolean := false;
+begin
+  if coalesce(P_SL0000, 0) = 0 then
+    return;
+  end if;
+  if P_KCDD00 is null or P_KCDD00 not in ('YF', 'YK') then
+    raise exception '%:库存地点%无效!*', P_CALLER, coalesce(P_KCDD00, '');
+  end if;
+  select BDLXMC into v_kind from YF_KCBDLX where BDLXBH = P_DJLX00;
+  if not found then
+    raise exception '%:库存变动类型%不存在!*', P_CALLER, coalesce(P_DJLX00, '');
+  end if;
+
+  if P_KCDD00 = 'YF' then
+    if v_sign > 0 then
+      insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL) values (P_BMBH00, P_YPNM00, 0)
+      on conflict (YFBMBH, YPNM00) do nothing;
+    end if;
+    perform 1 from YF_YPKCXX where YFBMBH = P_BMBH00 and YPNM00 = P_YPNM00 for update;
+  else
+    if v_sign > 0 then
+      insert into YK_YPKCXX (YKBMBH, YPNM00, KCSL00) values (P_BMBH00, P_YPNM00, 0)
+      on conflict (YKBMBH, YPNM00) do nothing;
+    end if;
+    perform 1 from YK_YPKCXX where YKBMBH = P_BMBH00 and YPNM00 = P_YPNM00 for update;
+  end if;
+  if not found then
+    perform yf_stock_short(P_CALLER, P_YPNM00);
+  end if;
+
+  if P_YDJMXID is not null then
+    for v_row in
+      select PCMXID, KCLSH0, SYSL00 from YF_DJPCMX
+       where DJLX00 = P_YDJLX0 and DJMXID = P_YDJMXID and KCDD00 = P_KCDD00 and BMBH00 = P_BMBH00
+         and YPNM00 = P_YPNM00 and sign(SL0000) = -v_sign
+       order by PCMXID desc
+    loop
+      v_recorded := true;
+      v_part := least(v_row.SYSL00, v_left);
+      if v_part > 0 then
+        call yf_stock_move_batch(P_KCDD00, P_BMBH00, P_YPNM00, v_row.KCLSH0, v_sign * v_part, v_row.PCMXID,
+                                 P_DJLX00, v_kind, P_DJH000, P_DJMXID, P_CZYBH0, P_CALLER);
+        v_left := v_left - v_part;
+      end if;
+    end loop;
+    if v_recorded and v_left > 0 and v_sign > 0 then
+      raise exception '%:%的退回数量大于发出数量!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+    elsif v_recorded and v_left > 0 then
+      raise exception '%:%的撤消数量大于退回数量!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+    end if;
+  end if;
+
+  if v_left > 0 and P_KCLSH0 is not null then
+    call yf_stock_move_batch(P_KCDD00, P_BMBH00, P_YPNM00, P_KCLSH0, v_sign * v_left, null,
+                             P_DJLX00, v_kind, P_DJH000, P_DJMXID, P_CZYBH0, P_CALLER);
+    v_left := 0;
+  elsif v_left > 0 and v_sign < 0 then
+    for v_row in
+      select b.KCLSH0, b.QTY from (
+        select KCLSH0, YKKCSL QTY, YPSXRQ from YF_PCKCMX
+         where P_KCDD00 = 'YF' and YFBMBH = P_BMBH00 and YPNM00 = P_YPNM00 and YKKCSL > 0
+        union all
+        select KCLSH0, KCSL00, YPSXRQ from YK_PCKCMX
+         where P_KCDD00 = 'YK' and YKBMBH = P_BMBH00 and YPNM00 = P_YPNM00 and KCSL00 > 0) b
+       order by replace(b.YPSXRQ, '-', '') nulls last, b.KCLSH0
+    loop
+      exit when v_left <= 0;
+      v_part := least(v_row.QTY, v_left);
+      call yf_stock_move_batch(P_KCDD00, P_BMBH00, P_YPNM00, v_row.KCLSH0, -v_part, null,
+                               P_DJLX00, v_kind, P_DJH000, P_DJMXID, P_CZYBH0, P_CALLER);
+      v_left := v_left - v_part;
+    end loop;
+    if v_left > 0 then
+      perform yf_stock_short(P_CALLER, P_YPNM00);
+    end if;
+  elsif v_left > 0 then
+    call yf_stock_move_batch(P_KCDD00, P_BMBH00, P_YPNM00, yf_stock_unnumbered_batch(P_KCDD00, P_BMBH00, P_YPNM00),
+                             v_left, null, P_DJLX00, v_kind, P_DJH000, P_DJMXID, P_CZYBH0, P_CALLER);
+  end if;
+
+  if P_KCDD00 = 'YF' then
+    update YF_YPKCXX set YKKCSL = YKKCSL + P_SL0000
+     where YFBMBH = P_BMBH00 and YPNM00 = P_YPNM00 and YKKCSL + P_SL0000 >= 0;
+  else
+    update YK_YPKCXX set KCSL00 = KCSL00 + P_SL0000
+     where YKBMBH = P_BMBH00 and YPNM00 = P_YPNM00 and KCSL00 + P_SL0000 >= 0;
+  end if;
+  if not found then
+    perform yf_stock_short(P_CALLER, P_YPNM00);
+  end if;
+end
+$$;
+
+-- A pharmacy's stock change (see yf_stock_move).
+create or replace procedure SP_YF_KCBD00(
+  P_YFBMBH numeric,
+  P_YPNM00 numeric,
+  P_SL0000 numeric,
+  P_KCLSH0 numeric,
+  P_DJLX00 varchar,
+  P_DJH000 varchar,
+  P_DJMXID numeric,
+  P_CZYBH0 numeric,
+  P_CALLER varchar,
+  P_YDJLX0 varchar default null,
+  P_YDJMXID numeric default null)
+language plpgsql as $$
+begin
+  call yf_stock_move('YF', P_YFBMBH, P_YPNM00, P_SL0000, P_KCLSH0, P_DJLX00, P_DJH000, P_DJMXID, P_CZYBH0,
+                     P_CALLER, P_YDJLX0, P_YDJMXID);
+end
+$$;
+
+-- A store's stock change (see yf_stock_move).
+create or replace procedure SP_YK_KCBD00(
+  P_YKBMBH numeric,
+  P_YPNM00 numeric,
+  P_SL0000 numeric,
+  P_KCLSH0 numeric,
+  P_DJLX00 varchar,
+  P_DJH000 varchar,
+  P_DJMXID numeric,
+  P_CZYBH0 numeric,
+  P_CALLER varchar,
+  P_YDJLX0 varchar default null,
+  P_YDJMXID numeric default null)
+language plpgsql as $$
+begin
+  call yf_stock_move('YK', P_YKBMBH, P_YPNM00, P_SL0000, P_KCLSH0, P_DJLX00, P_DJH000, P_DJMXID, P_CZYBH0,
+                     P_CALLER, P_YDJLX0, P_YDJMXID);
+end
+$$;
