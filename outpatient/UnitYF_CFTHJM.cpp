@@ -113,15 +113,13 @@ void TFrmYF_CFTHJM::btnOKClick()
         SetModalResult(ModalResult::Cancel);
         return;
     }
+    Transaction tx;
     try {
         for (const QString& number : numbers)
             SendBackPrescription(number);
-        ExecSQLOnNewQuery(u"Commit"_sql);
+        tx.Commit(u"Commit"_sql);
     } catch (const DbError& e) {
-        try {
-            ExecSQLOnNewQuery(u"RollBack"_sql);
-        } catch (const DbError&) {
-        }
+        tx.Rollback(u"RollBack"_sql);
         // After the rollback: nothing of the send-back was kept, and the user learns why.
         ShowErrorDetail(ExtractUserMessage(e.Message()), e.ErrorDetail());
         SetModalResult(ModalResult::Cancel);

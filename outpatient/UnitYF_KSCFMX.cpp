@@ -315,6 +315,7 @@ void TfrmYF_KSCFMX::TbtnFYClick()
     }
     QString collectionNo;
     try {
+        Transaction tx;
         if (!numbers.isEmpty()) {
             StoredProc proc(u"SP_YF_KSLYCFFY"_s, HisDatabase());
             proc.ParamByName(u"as_JYDH00"_s).SetAsString(QString());
@@ -327,8 +328,9 @@ void TfrmYF_KSCFMX::TbtnFYClick()
             proc.ExecProc();
             collectionNo = proc.ParamByName(u"as_LYDH00"_s).AsString();
         }
-        ExecStatement(u"Commit"_sql);
+        tx.Commit(u"Commit"_sql);
     } catch (const std::exception& e) {
+        // The collection was rolled back as its block was left; this shows why.
         RollBackCollection({}, e);
         return;
     }

@@ -48,6 +48,14 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_LZCFSH>();
 
+// One statement kept at once ("Commit"); a failure shows its box, is rolled back and aborts the step.
+void ExecCommitted(const Sql& sql, const QVariantMap& params)
+{
+    Transaction tx;
+    ExecStatement(sql, params);
+    tx.Commit(u"Commit"_sql);
+}
+
 const QString kPreCheckCaption = u"预核验(&Y)"_s;
 const QString kUploadCaption = u"原件上传(&Y)"_s;
 
@@ -604,10 +612,10 @@ void TfrmYF_LZCFSH::TBtnAddClick()
             && !ShowInsuranceRestrictions(number, visit.RegId, this, visit.RegNo))
             return;
         Log(number, u" 开始生成YF_MZLZCF数据"_s);
-        ExecSQLText(u"insert into YF_MZLZCF (CFLSH0, CFZTBZ, YHSCRQ, YHSCSJ, YHSCRY, SFRQ00, SFSJ00, SFRY00) "
+        ExecCommitted(u"insert into YF_MZLZCF (CFLSH0, CFZTBZ, YHSCRQ, YHSCSJ, YHSCRY, SFRQ00, SFSJ00, SFRY00) "
                       "values (:CFLSH0, '1', to_char(sysdate, 'yyyymmdd'), to_char(sysdate, 'hh24:mi:ss'), :SFCZY0, "
                       "to_char(sysdate, 'yyyymmdd'), to_char(sysdate, 'hh24:mi:ss'), :SFCZY0)"_sql,
-            true, params);
+            params);
         Log(number, u" 生成YF_MZLZCF数据完成"_s);
     } else if (row->FieldByName(u"CFZTBZ"_s).AsString() == u"1"_s) {
         // Pre-checked before: the original is made and uploaded now.
@@ -621,14 +629,15 @@ void TfrmYF_LZCFSH::TBtnAddClick()
         }
         return;
     } else {
-        ExecSQLText(u"update YF_MZLZCF set CFZTBZ = '1', YHSCRQ = to_char(sysdate, 'yyyymmdd'), "
-                      "YHSCSJ = to_char(sysdate, 'hh24:mi:ss'), YHSCRY = :SFCZY0, SFRQ00 = to_char(sysdate, 'yyyymmdd'), "
-                      "SFSJ00 = to_char(sysdate, 'hh24:mi:ss'), SFRY00 = :SFCZY0 where CFLSH0 = :CFLSH0"_sql,
-            true, params);
+        ExecCommitted(
+            u"update YF_MZLZCF set CFZTBZ = '1', YHSCRQ = to_char(sysdate, 'yyyymmdd'), "
+            "YHSCSJ = to_char(sysdate, 'hh24:mi:ss'), YHSCRY = :SFCZY0, SFRQ00 = to_char(sysdate, 'yyyymmdd'), "
+            "SFSJ00 = to_char(sysdate, 'hh24:mi:ss'), SFRY00 = :SFCZY0 where CFLSH0 = :CFLSH0"_sql,
+            params);
     }
 
     const auto dropRow = [&] {
-        ExecSQLTextSafe(u" delete from YF_MZLZCF where cflsh0 = :CFLSH0"_sql, true, {{u"CFLSH0"_s, number}});
+        ExecCommitted(u" delete from YF_MZLZCF where cflsh0 = :CFLSH0"_sql, {{u"CFLSH0"_s, number}});
     };
     if (insurance) {
         QString out;
@@ -676,9 +685,10 @@ bool TfrmYF_LZCFSH::StorePrescriptionPdf(const QString& number)
         base64.remove(u'\r');
         base64.remove(u'\n');
         Log(number, u" 成功上传PDF文件到数据库"_s);
+        Transaction tx;
         ExecSQLOnNewQuery(u" update YF_MZLZCF set PDF000 = :PDF000 where CFLSH0 = :CFLSH0 "_sql,
             {{u"PDF000"_s, base64}, {u"CFLSH0"_s, number}});
-        ExecSQLOnNewQuery(u"COMMIT"_sql);
+        tx.Commit();
         return true;
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
@@ -702,9 +712,9 @@ bool TfrmYF_LZCFSH::UploadPdfToGateway(const QString& number)
         return false;
     }
     Log(number, u" 原件信息上传到通用平台成功"_s);
-    ExecSQLTextSafe(u"update YF_MZLZCF set CFZTBZ = '2', YJSCRQ = to_char(sysdate, 'yyyymmdd'), "
-                    "YJSCSJ = to_char(sysdate, 'hh24:mi:ss'), YJSCRY = :YJSCRY where CFLSH0 = :CFLSH0"_sql,
-        true, {{u"YJSCRY"_s, CurOperatorNo}, {u"CFLSH0"_s, number}});
+    ExecCommitted(u"update YF_MZLZCF set CFZTBZ = '2', YJSCRQ = to_char(sysdate, 'yyyymmdd'), "
+                  "YJSCSJ = to_char(sysdate, 'hh24:mi:ss'), YJSCRY = :YJSCRY where CFLSH0 = :CFLSH0"_sql,
+        {{u"YJSCRY"_s, CurOperatorNo}, {u"CFLSH0"_s, number}});
     ShowTip(u"原件上传成功"_s);
     return true;
 }

@@ -158,7 +158,8 @@ void TfrmYF_MZCFDTTY::OrderReturn()
 
     QString returnNo;
     try {
-        QueryCFMX->ApplyUpdates();
+        Transaction tx;
+        WriteReturnQuantities(Current(u"CFLSH0"_s));
         // Without P_CLBZ00 the return completes at once.
         StoredProc proc(u"SP_YF_MZCFTY"_s, HisDatabase());
         proc.ParamByName(u"P_CFLSH0"_s).SetValue(Current(u"CFLSH0"_s));
@@ -166,14 +167,13 @@ void TfrmYF_MZCFDTTY::OrderReturn()
         proc.ParamByName(u"P_FHRBH0"_s).SetValue(checker);
         proc.ExecProc();
         returnNo = proc.ParamByName(u"P_RET_CFLSH0"_s).AsString();
-        ExecStatement(u"Commit"_sql);
+        tx.Commit(u"Commit"_sql);
         QueryCFMX->CommitUpdates();
     } catch (const DbError& e) {
         if (IsConnectionLost(e)) {
             ShowConnectionLost(e);
             return;
         }
-        ExecStatement(u"Rollback"_sql);
         ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
         ReloadAfterOperation();
         return;

@@ -296,17 +296,17 @@ void TfrmYF_MZCFFH::BtnConfirmClick()
     }
     int updated = 0;
     try {
+        Transaction tx;
         // Only while nobody checked it: of two checkers at once the first one stays.
         Query update(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0 and FHR000 is null"_sql, HisDatabase());
         update.ParamByName(u"FHR000"_s).SetAsString(CheckerNo);
         update.ParamByName(u"CFLSH0"_s).SetAsString(no);
         update.ExecSQL();
         updated = update.RowsAffected();
-        ExecStatement(u"Commit"_sql);
+        tx.Commit(u"Commit"_sql);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        ExecStatement(u"Rollback"_sql);
         ShowErrorDetail(u"错误\n操作失败,可能该处方已被处理了."_s, e.Message());
         return;
     }

@@ -1,6 +1,7 @@
 #include "UnitYF_MZCFTYKD.h"
 
 #include "DataGrid.h"
+#include "Database.h"
 #include "ExpandComboBox.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -418,7 +419,8 @@ bool TfrmYF_MZCFTYKD::PlaceOrder()
     const QString source = Current(u"CFLSH0"_s);
     QString returnNo;
     try {
-        QueryCFMX->ApplyUpdates();
+        Transaction tx;
+        WriteReturnQuantities(source);
         StoredProc proc(u"SP_YF_MZCFTY"_s, HisDatabase());
         proc.ParamByName(u"P_CFLSH0"_s).SetValue(source);
         proc.ParamByName(u"P_CZYBH0"_s).SetValue(orderedBy);
@@ -428,14 +430,13 @@ bool TfrmYF_MZCFTYKD::PlaceOrder()
         returnNo = proc.ParamByName(u"P_RET_CFLSH0"_s).AsString();
         ExecStatement(u"update YF_MZCF00 set THYY00 = :THYY00 where CFLSH0 = :CFLSH0"_sql,
             {{u"THYY00"_s, reason}, {u"CFLSH0"_s, source}});
-        ExecStatement(u"commit"_sql);
+        tx.Commit(u"commit"_sql);
         QueryCFMX->CommitUpdates();
     } catch (const DbError& e) {
         if (IsConnectionLost(e)) {
             ShowConnectionLost(e);
             return false;
         }
-        ExecStatement(u"Rollback"_sql);
         ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
         ReloadAfterOperation();
         return false;
@@ -452,17 +453,17 @@ void TfrmYF_MZCFTYKD::WithdrawReturn()
     if (!HasLines())
         return;
     try {
+        Transaction tx;
         StoredProc proc(u"SP_YF_MZCFCXTY"_s, HisDatabase());
         proc.ParamByName(u"P_CFLSH0"_s).SetValue(Current(u"CFLSH0"_s));
         proc.ExecProc();
-        ExecStatement(u"Commit"_sql);
+        tx.Commit(u"Commit"_sql);
         ShowMsg(u"撤销退药成功!"_s);
     } catch (const DbError& e) {
         if (IsConnectionLost(e)) {
             ShowConnectionLost(e);
             return;
         }
-        ExecStatement(u"Rollback"_sql);
         ShowErrorDetail(u"错误"_s, e.Message());
     }
     ReloadAfterOperation();

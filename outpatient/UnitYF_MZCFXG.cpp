@@ -91,6 +91,7 @@ void TfrmYF_MZCFXG::TBtnAddClick()
     }
     const QString number = Current(u"CFLSH0"_s);
     try {
+        Transaction tx;
         StoredProc proc(u"SP_YF_MZCFFY"_s, HisDatabase());
         proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
         proc.ParamByName(u"P_CFLSH0"_s).SetValue(number);
@@ -104,13 +105,12 @@ void TfrmYF_MZCFXG::TBtnAddClick()
         proc.ParamByName(u"P_CFZJE_CZFS"_s).SetValue(GetSysParam(u"YF_CFZJE_CZFS"_s, u"0"_s).trimmed().toInt());
         proc.ExecProc();
         // Charged and dispensed: kept at once rather than by some later commit.
-        ExecStatement(u"Commit"_sql);
+        tx.Commit(u"Commit"_sql);
     } catch (const DbError& e) {
         if (IsConnectionLost(e)) {
             ShowConnectionLost(e);
             return;
         }
-        ExecStatement(u"Rollback"_sql);
         ShowErrorDetail(u"错误"_s, e.Message());
         return;
     }
@@ -280,6 +280,7 @@ void TfrmYF_MZCFXG::BtnBackClick()
     if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
         return;
     try {
+        Transaction tx;
         if (QueryCFMX->GetState() != Query::State::Browse)
             QueryCFMX->Post();
         const int thbz = QueryCFMX->FieldIndex(u"THBZ00"_s);
@@ -287,9 +288,8 @@ void TfrmYF_MZCFXG::BtnBackClick()
         for (int record = 0; record < QueryCFMX->RecordCount(); ++record)
             HisDatabase()->Execute(u"UPDATE YF_MZCFMX SET THBZ00 = :THBZ00 WHERE CFID00 = :CFID00"_sql,
                 {{u"THBZ00"_s, QueryCFMX->AsStringAt(record, thbz)}, {u"CFID00"_s, QueryCFMX->AsStringAt(record, cfid)}});
-        ExecStatement(u"Commit"_sql);
+        tx.Commit(u"Commit"_sql);
     } catch (const std::exception&) {
-        ExecStatement(u"Rollback"_sql);
         ShowError(u"修改标志时出错."_s);
     }
 }

@@ -123,6 +123,8 @@ void TfrmYF_WBCFCX::WriteOff()
         return;
     const QString lsh = qryWBCF00->FieldByName(u"LSH000"_s).AsString();
     try {
+        // The procedure commits its own work after a success (Pcommit); anything else goes back.
+        Transaction tx;
         StoredProc proc(u"SP_YF_CXWBCF_WBCFJK"_s, HisDatabase());
         proc.ParamByName(u"Plsh000"_s).SetValue(lsh);
         proc.ParamByName(u"Pczy000"_s).SetValue(CurOperatorNo);
@@ -133,17 +135,16 @@ void TfrmYF_WBCFCX::WriteOff()
         SpResultMessage = proc.ParamByName(u"Ptsxx00"_s).AsString();
         SpResultDetail = proc.ParamByName(u"Pxxxx00"_s).AsString();
         if (SpResultFlag != u"1"_s) {
-            ExecStatement(u"Rollback"_sql);
+            tx.Rollback(u"Rollback"_sql);
             ShowErrorDetail(u"出错!"_s, SpResultMessage);
             return;
         }
+        tx.Commit();
     } catch (const DbError& e) {
-        if (IsConnectionLost(e)) {
+        if (IsConnectionLost(e))
             ShowConnectionLost(e);
-        } else {
-            ExecStatement(u"Rollback"_sql);
+        else
             ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
-        }
         return;
     }
     ShowTip(u"外部处方已冲销成功！"_s);

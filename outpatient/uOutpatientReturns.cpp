@@ -266,6 +266,13 @@ QString TfrmYF_MZCFTYBase::Current(const QString& field) const
     return HasRows() ? QueryMZCF->FieldByName(field).AsString() : QString();
 }
 
+void TfrmYF_MZCFTYBase::WriteReturnQuantities(const QString& source)
+{
+    HisDatabase()->Execute(
+        u"select CFLSH0 from YF_MZCF00 where CFLSH0 = :CFLSH0 for update"_sql, {{u"CFLSH0"_s, source}});
+    QueryCFMX->ApplyUpdates();
+}
+
 Sql TfrmYF_MZCFTYBase::LineSql() const
 {
     return u"SELECT CFLSH0,YPMC00,YPGG00,LSDJ00,YPZSL0,CFDW00,"

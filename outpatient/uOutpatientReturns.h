@@ -127,6 +127,11 @@ protected:
     static Sql KeyCondition(int mode);
     // Reads the card again and compares its patient with the row's; false stops the operation.
     bool CardMatchesRow();
+    // Writes the lines' return quantities (the cached update) of the source prescription `source`, its
+    // header locked first: the order in which the review and the return procedures take a prescription
+    // (header, lines, stock), so that a return order and the review of an earlier return of the same source
+    // wait for each other instead of deadlocking. Inside the caller's transaction; commits nothing.
+    void WriteReturnQuantities(const QString& source);
     // Ends an edit in the line grid and puts the cursor on the return quantity.
     void FocusReturnQuantity();
     // The grid the filter and "还原(&Z)" act on.

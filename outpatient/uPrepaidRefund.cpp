@@ -14,7 +14,7 @@ namespace {
 const QString kRecordProc = u"SP_SF_YBJSFHMST"_s;
 
 // Hands one charge document's card part to the charge desk; the procedure commits its own record.
-bool RecordUnrefundedCardPart(const QString& patientId, const QString& documentNo)
+bool RecordUnrefundedCardPart(const QString& patientId, const QString& documentNo, TRefundWork& work)
 {
     const QString failed = u"过程 "_s + kRecordProc + u" 执行失败"_s;
     try {
@@ -37,12 +37,12 @@ bool RecordUnrefundedCardPart(const QString& patientId, const QString& documentN
         SpResultFlag = u"0"_s;
         SpResultMessage = failed;
         SpResultDetail = e.Message();
-        ExecSQLNoCommit(u"Rollback"_sql);
+        work.Rollback(u"Rollback"_sql);
         ShowWarningDetail(e.Message(), failed);
         return false;
     }
     if (SpResultFlag != u"1"_s) {
-        ExecSQLNoCommit(u"Rollback"_sql);
+        work.Rollback(u"Rollback"_sql);
         ShowErrorDetail(SpResultMessage, SpResultDetail);
         return false;
     }
@@ -51,7 +51,7 @@ bool RecordUnrefundedCardPart(const QString& patientId, const QString& documentN
 
 } // namespace
 
-bool RefundReturnCardPayments(const QString& returnNo)
+bool RefundReturnCardPayments(const QString& returnNo, TRefundWork& work)
 {
     // The return's own charge document and its extra-fee document.
     Query parts(u"select BRID00,YKTID0,DJH000,-sum(MSTZF0) MSTTH0 from SF_DJZFFS where DJH000 in "
@@ -81,13 +81,13 @@ bool RefundReturnCardPayments(const QString& returnNo)
                 PrepaidCardTrans.AnswerC, 255, PrepaidCardTrans.AnswerA, 255, PrepaidCardTrans.AnswerB, 255);
         }
         if (tried && PrepaidCardTrans.Result == 0) {
-            ExecSQLNoCommit(u"Commit"_sql);
+            work.KeepRefund();
             continue;
         }
         const int refundResult = PrepaidCardTrans.Result;
         const QString answerB = ShortTextToString(PrepaidCardTrans.AnswerB);
         const QString answerA = ShortTextToString(PrepaidCardTrans.AnswerA);
-        if (!RecordUnrefundedCardPart(patientId, documentNo))
+        if (!RecordUnrefundedCardPart(patientId, documentNo, work))
             return false;
         // -1: the library was not called, its own message was shown.
         if (tried && refundResult != -1)

@@ -675,19 +675,21 @@ bool VoidUnchargedPrescription(const QString& number, bool alsoState5)
 
 void ReportFailedWrite(const QString& detail)
 {
-    ExecStatement(u"Rollback"_sql);
     ShowErrorDetail(u"错误\r\n操作失败,可能该处方已被处理了."_s, detail);
 }
 
 TGuardedWrite RunGuardedWrite(const std::function<bool()>& write)
 {
     try {
+        Transaction tx;
         if (!write()) {
+            tx.Rollback(u"Rollback"_sql);
             ReportFailedWrite({});
             return TGuardedWrite::NothingChanged;
         }
-        ExecStatement(u"Commit"_sql);
+        tx.Commit(u"Commit"_sql);
     } catch (const DbError& e) {
+        // Rolled back as the write left its scope.
         ReportFailedWrite(e.Message());
         return TGuardedWrite::Failed;
     }

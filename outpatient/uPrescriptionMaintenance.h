@@ -155,7 +155,7 @@ bool DeleteUnchargedPrescription(const QString& number);
 // not commit.
 bool VoidUnchargedPrescription(const QString& number, bool alsoState5);
 
-// "Rollback" and the failure box of a write ("错误" / "操作失败,可能该处方已被处理了.") with the detail.
+// The failure box of a write ("错误" / "操作失败,可能该处方已被处理了.") with the detail.
 void ReportFailedWrite(const QString& detail);
 
 #include <functional>
@@ -163,8 +163,8 @@ void ReportFailedWrite(const QString& detail);
 // How a guarded write on one prescription ended.
 enum class TGuardedWrite { Done, NothingChanged, Failed };
 // One guarded write in a transaction of its own: write answers false when the prescription was no longer in
-// the state it expects. Done: "Commit" sent. Otherwise ReportFailedWrite, with the database's message when
-// the write failed.
+// the state it expects. Done: "Commit" sent. Otherwise rolled back ("Rollback") and ReportFailedWrite, with
+// the database's message when the write failed; any other exception leaves it rolled back too.
 TGuardedWrite RunGuardedWrite(const std::function<bool()>& write);
 // Shows doneMessage after Done. True when the list is to be read again: after Done, and after NothingChanged
 // (another workstation moved the prescription on), not after a failure.

@@ -1,20 +1,21 @@
 #include "uPrescriptionReview.h"
 
 #include "DataGrid.h"
+#include "Database.h"
 #include "UnitYF_CFTHJM.h"
+#include "uCAManager.h"
 #include "uDLLDM.h"
 #include "uGridHelpers.h"
+#include "uHostBrowser.h"
 #include "uHostParams.h"
+#include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
 #include "uPassClient.h"
-#include "ufrmMessage.h"
-#include "uCAManager.h"
-#include "uHostBrowser.h"
-#include "uModuleGlobals.h"
 #include "uPatientRecordViewer.h"
 #include "uPubFunction.h"
 #include "uYFPubFunction.h"
 #include "ufrmCommonHTMLZSY.h"
+#include "ufrmMessage.h"
 
 #include <QLineEdit>
 #include <QSet>
@@ -30,15 +31,6 @@ namespace {
 
 const QStringList lineFlagTexts {u"0 正常"_s, u"1 错误"_s, u"2 缺药"_s, u"3 缺钱"_s, u"4 其他"_s};
 const QStringList lineFlagCodes {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
-
-// A rollback after a failure must not hide that failure.
-void RollBackQuietly(const Sql& statement)
-{
-    try {
-        ExecSQLOnNewQuery(statement);
-    } catch (const DbError&) {
-    }
-}
 
 // Opens on DBHis; a database error reaches the caller as it is, without a message box.
 std::unique_ptr<Query> Read(const Sql& sql, const QVariantMap& params)
@@ -191,6 +183,7 @@ int ScreenPrescriptions(const QStringList& numbers, const ScreeningColourCallbac
 bool MarkPrescriptionsReviewed(const QStringList& numbers, int reviewerNo)
 {
     try {
+        Transaction tx;
         for (const QString& item : numbers) {
             const QString number = item.trimmed();
             auto state = Read(u"select nvl(SHBZ00,'N') SHBZ00 from YF_MZCF00 where CFLSH0 =:CFLSH0"_sql,
@@ -202,10 +195,10 @@ bool MarkPrescriptionsReviewed(const QStringList& numbers, int reviewerNo)
                             u" where CFLSH0=:CFLSH0 and nvl(SHBZ00,'N')='N'"_sql,
                 {{u"FHR000"_s, reviewerNo}, {u"CFLSH0"_s, number}});
         }
-        ExecSQLOnNewQuery(u"Commit"_sql);
+        tx.Commit(u"Commit"_sql);
         return true;
     } catch (const DbError&) {
-        RollBackQuietly(u"RollBack"_sql);
+        // Rolled back as the block was left.
         return false;
     }
 }
@@ -249,15 +242,16 @@ bool SaveLineFlags(Query* lines)
     if (!lines || !lines->Active() || lines->IsEmpty())
         return true;
     try {
+        Transaction tx;
         lines->Post();
-        if (lines->CachedUpdates()) {
+        if (lines->CachedUpdates())
             lines->ApplyUpdates();
+        tx.Commit(u"Commit"_sql);
+        // Saved only once committed: a failed commit leaves the flags to be applied again.
+        if (lines->CachedUpdates())
             lines->CommitUpdates();
-        }
-        ExecSQLOnNewQuery(u"Commit"_sql);
         return true;
     } catch (const DbError&) {
-        RollBackQuietly(u"Rollback"_sql);
         if (lines->CachedUpdates())
             lines->CancelUpdates();
         ShowError(u"修改标志时出错."_s);

@@ -18,10 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Rolls back what the step left and shows the error as the review and cancel do.
-void RollBackAndShow(const QString& message)
+// Shows the error of a review or cancel; its work was rolled back when it left its scope.
+void ShowStepError(const QString& message)
 {
-    ExecStatement(u"Rollback"_sql);
     ShowErrorDetail(u"错误:"_s + message, message);
 }
 
@@ -41,25 +40,25 @@ bool RefuseNonReturnPrescription(const QString& prescriptionNo, const QString& s
 bool ReviewReturnWithRefund(const QString& returnNo, int operatorNo, const QString& checkerNo)
 {
     try {
+        TRefundWork work;
         StoredProc review(u"SP_YF_MZCFTYSH"_s, HisDatabase());
         review.ClearParams();
         review.ParamByName(u"P_CFLSH0"_s).SetAsString(returnNo);
         review.ParamByName(u"P_CZYBH0"_s).SetAsString(QString::number(operatorNo));
         review.ParamByName(u"P_FHRBH0"_s).SetAsString(checkerNo);
         review.ExecProc();
-        if (!RefundReturnCardPayments(returnNo))
+        if (!RefundReturnCardPayments(returnNo, work))
             return false;
         // Also a return without a one-card part is kept.
-        ExecStatement(u"Commit"_sql);
+        work.Commit(u"Commit"_sql);
         return true;
     } catch (const SilentAbort&) {
-        ExecStatement(u"Rollback"_sql);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        RollBackAndShow(e.Message());
+        ShowStepError(e.Message());
     } catch (const OutsideLibraryError& e) {
-        RollBackAndShow(e.Message());
+        ShowStepError(e.Message());
     }
     return false;
 }
@@ -67,6 +66,7 @@ bool ReviewReturnWithRefund(const QString& returnNo, int operatorNo, const QStri
 TReturnCancel CancelCompletedReturn(const QString& returnNo)
 {
     try {
+        Transaction tx;
         StoredProc cancel(u"SP_YF_MZCF00_FYTY"_s, HisDatabase());
         cancel.ClearParams();
         const QString operatorNo = QString::number(CurOperatorNo);
@@ -83,19 +83,18 @@ TReturnCancel CancelCompletedReturn(const QString& returnNo)
         cancel.ExecProc();
         const QString flag = cancel.ParamByName(u"PZXCGBZ"_s).AsString().trimmed();
         if (flag != u"1"_s) {
-            ExecSQLNoCommit(u"RollBack"_sql);
+            tx.Rollback(u"RollBack"_sql);
             ShowErrorDetail(u"门诊处方退药撤消操作失败！\r\n"_s + cancel.ParamByName(u"PTSXX00"_s).AsString(),
                 cancel.ParamByName(u"PXXXX00"_s).AsString());
             return TReturnCancel::Refused;
         }
-        ExecStatement(u"Commit"_sql);
+        tx.Commit(u"Commit"_sql);
         return TReturnCancel::Done;
     } catch (const SilentAbort&) {
-        ExecStatement(u"Rollback"_sql);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        RollBackAndShow(e.Message());
+        ShowStepError(e.Message());
     }
     return TReturnCancel::Failed;
 }

@@ -7,6 +7,12 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QScopeGuard>
+#include <QThread>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -327,6 +333,196 @@ TEST_F(MZCFTYKDTest, ADrugNoteIsConfirmedBeforeTheReturn)
 
     EXPECT_EQ(Shown().value(0), u"请核对胶囊板数\n请问是否继续退药？"_s);
     EXPECT_EQ(ReturnOf(u"0000009901"_s), QString());
+}
+
+// Another workstation on a thread and a connection of its own: reviews a waiting return when told to and
+// commits, or rolls back and keeps the error.
+class ReviewingWorkstation
+{
+public:
+    explicit ReviewingWorkstation(const TestDatabase& db)
+    {
+        std::promise<void> ready;
+        std::future<void> connected = ready.get_future();
+        thread_ = std::thread([this, &db, &ready] {
+            std::unique_ptr<Database> own;
+            try {
+                own = db.Connect();
+            } catch (...) {
+                ready.set_exception(std::current_exception());
+                return;
+            }
+            ready.set_value();
+            Serve(*own);
+        });
+        try {
+            connected.get();
+        } catch (...) {
+            thread_.join();
+            throw;
+        }
+    }
+    ~ReviewingWorkstation()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    // Starts the review of the return.
+    void Review(const QString& returnNo)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            job_ = returnNo;
+            done_ = false;
+        }
+        wake_.notify_all();
+    }
+    // Waits for the review: its error, empty when it was committed.
+    QString Outcome()
+    {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return done_; });
+        return error_;
+    }
+
+private:
+    void Serve(Database& db)
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || !job_.isEmpty(); });
+            if (stop_)
+                return;
+            const QString no = std::exchange(job_, QString());
+            lock.unlock();
+            QString error;
+            try {
+                db.Execute(u"call SP_YF_MZCFTYSH(:NO, 1003, 1003)"_sql, {{u"NO"_s, no}});
+                db.Execute(u"COMMIT"_sql);
+            } catch (const DbError& e) {
+                error = e.Message() + u" / "_s + e.ErrorDetail();
+                db.Execute(u"ROLLBACK"_sql);
+            }
+            lock.lock();
+            error_ = error;
+            done_ = true;
+            wake_.notify_all();
+        }
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    QString job_;
+    QString error_;
+    bool done_ = true;
+    bool stop_ = false;
+};
+
+TEST_F(MZCFTYKDTest, AnOrderRacingTheReviewOfAnEarlierReturnOfItsSourceEndsSoundly)
+{
+    constexpr int rounds = 200;
+    // A source per round as Prescription() makes them (ten boxes, dispensed today), all at once.
+    testDb->Exec(
+        u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
+        "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, SRRQ00, SRSJ00, JZRQ00, FYRQ00, "
+        "FYSJ00, FHR000, DJH000, DYCS00) select '000098' || (1000 + n), 401, 60002, 'MZ0000060002', 50002, "
+        "'陈二', '2', '19920820', '吴医生', 102, '0', '0', '2', '2', 'Y', 120, 1, to_char(sysdate(), 'yyyymmdd'), "
+        "'08:00:00', to_char(sysdate(), 'yyyymmdd'), to_char(sysdate(), 'yyyymmdd'), '09:00:00', 1003, "
+        "'SF000098' || (1000 + n), 0 from generate_series(0, :LAST) n"_sql,
+        {{u"LAST"_s, rounds - 1}});
+    testDb->Exec(
+        u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
+        "CSL000, JLDW00, PCMC00, YPYFMC, YYSJ00, YYSJDW, ZB0000, YBLB00, ZFBL00, HJJE00, SFZBY0, CXBZ00, "
+        "ZCXSL0, JYSL00, BCCXSL) select (1000 + n) * 10, '000098' || (1000 + n), 1001, '阿莫西林胶囊', "
+        "'0.25g*24粒', 12.00, 10, '盒', 24, 2, '粒', 'tid', '口服', 4, '天', 1, '7', 1, 120, 'N', 'Z', 0, 0, 0 "
+        "from generate_series(0, :LAST) n"_sql,
+        {{u"LAST"_s, rounds - 1}});
+    // The workstation that places the earlier returns and reads what was kept, on a connection of its own.
+    const std::unique_ptr<Database> desk = testDb->Connect();
+    const auto read = [&desk](const Sql& sql, const QVariantMap& params) {
+        Query q(sql, desk.get());
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.ParamByName(it.key()).SetAsString(it.value().toString());
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    ReviewingWorkstation other(*testDb);
+    OpenOrder();
+    // The review starts when the order begins to write, after a pause of the order that differs per round,
+    // so that either one gets to the source first.
+    const int pauses[] = {0, 0, 1, 2, 3, 5, 8, 12, 20, 40};
+    int pause = 0;
+    QString earlier;
+    bool armed = false;
+    connection->SetStatementObserver([&](const QString& sql) {
+        if (!armed
+            || (!sql.contains(u"for update"_s, Qt::CaseInsensitive)
+                && !sql.contains(u"update YF_MZCFMX set"_s, Qt::CaseInsensitive)))
+            return;
+        armed = false;
+        other.Review(earlier);
+        QThread::msleep(pause);
+    });
+    auto unobserve = qScopeGuard([] { connection->SetStatementObserver({}); });
+
+    int saved = 0;
+    int refused = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString no = u"000098"_s + QString::number(1000 + round);
+        Find(no);
+        ReturnQuantity(LineOf(no), 2);
+        Window()->edtTHYY->setText(u"医生停药"_s);
+        // An earlier return of three, placed at the other workstation after this one read the lines.
+        desk->Execute(u"update YF_MZCFMX set BCCXSL = 3 where CFLSH0 = :NO"_sql, {{u"NO"_s, no}});
+        desk->Execute(u"call SP_YF_MZCFTY(:NO, 1003, 1003, null, '1')"_sql, {{u"NO"_s, no}});
+        desk->Execute(u"COMMIT"_sql);
+        earlier = read(u"select max(CFLSH0) from YF_MZCF00 where BCCFH0 = :NO"_sql, {{u"NO"_s, no}});
+        prompter.Reset();
+        pause = pauses[round % std::size(pauses)];
+        armed = true;
+        Window()->TBtnAdd->click();
+        if (armed) {
+            armed = false;
+            ADD_FAILURE() << "the order wrote nothing: " << Shown().join(u'|').toStdString();
+            break;
+        }
+
+        const QString review = other.Outcome();
+        EXPECT_TRUE(review.isEmpty()) << review.toStdString();
+        EXPECT_FALSE(connection->InTransaction());
+        for (const auto& shown : prompter.Log()) {
+            for (const QString& text : {shown.request.text, shown.request.detail}) {
+                for (const QString& raw : {u"deadlock"_s, u"duplicate key"_s, u"记录正被另一个工作站使用"_s})
+                    EXPECT_FALSE(text.contains(raw, Qt::CaseInsensitive)) << text.toStdString();
+            }
+        }
+        // The earlier return's state, the source's return quantity waiting, its returns and what came back.
+        const QString kept = read(u"select (select CFZT00 from YF_MZCF00 where CFLSH0 = :EARLIER) || ' ' || BCCXSL "
+                                  "|| ' ' || (select count(*) from YF_MZCF00 where BCCFH0 = :NO) || ' ' || ZCXSL0 "
+                                  "from YF_MZCFMX where CFLSH0 = :NO"_sql,
+            {{u"NO"_s, no}, {u"EARLIER"_s, earlier}});
+        if (Shown().contains(u"退药完成，无需审核！"_s)) {
+            // The review came first: this order then found no return waiting.
+            ++saved;
+            EXPECT_EQ(kept.toStdString(), "5 0 2 5");
+        } else {
+            // This order came first and was refused in the module's words; the review then went on.
+            ++refused;
+            EXPECT_EQ(Shown().filter(u"还有未审核的退药"_s).size(), 1) << Shown().join(u'|').toStdString();
+            EXPECT_EQ(kept.toStdString(), "5 0 1 3");
+        }
+        if (HasFailure())
+            break;
+    }
+    // Both orders of the race occurred.
+    EXPECT_GT(saved, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

@@ -12,8 +12,9 @@ class PrepaidRefundTest : public ReturnReviewSuite
 TEST_F(PrepaidRefundTest, EachDocumentIsRefundedAfterOneBalanceQueryAndCommitted)
 {
     const QString r = Return(u"0"_s, {{u"D"_s, u"YKT-1"_s, -20}, {u"F"_s, u"YKT-1"_s, -5}});
+    TRefundWork work;
     PendingMark(r);
-    EXPECT_TRUE(RefundReturnCardPayments(r));
+    EXPECT_TRUE(RefundReturnCardPayments(r, work));
     EXPECT_EQ(CardCalls(), (QStringList {u"His_mst_querydefaultbalanc"_s, u"His_mst_payreturn"_s, u"His_mst_payreturn"_s}));
     const QList<QJsonObject> calls = Calls(u"HisQrnYkt"_s);
     EXPECT_EQ(calls[1][u"amount"_s].toDouble(), 20.0);
@@ -61,8 +62,9 @@ TEST_F(PrepaidRefundTest, CardPartsTheLibraryCannotGiveBackGoToTheChargeDesk)
         Setting(u"DLLMAP"_s, u"HisQrnYkt.dll"_s, c.dllmap.isEmpty() ? u"libHisQrnYkt.so"_s : c.dllmap);
         LoadSettings();
         const QString r = Return(u"0"_s, {{u"D"_s, u"YKT-1"_s, -20}, {u"F"_s, u"YKT-1"_s, -5}});
+        TRefundWork work;
         PendingMark(r);
-        EXPECT_TRUE(RefundReturnCardPayments(r));
+        EXPECT_TRUE(RefundReturnCardPayments(r, work));
         EXPECT_EQ(CardCalls(), c.calls);
         EXPECT_EQ(Shown(), c.shown);
         if (!prompter.Log().empty()) {
@@ -79,8 +81,9 @@ TEST_F(PrepaidRefundTest, RefusedRecordIsShownAndRolledBack)
     Setting(u"DLLMAP"_s, u"HisQrnYkt.dll"_s, u"libNoYkt.so"_s);
     LoadSettings();
     const QString r = Return(u"0"_s, {{u"D"_s, u"YKT-1"_s, 8}});
+    TRefundWork work;
     PendingMark(r);
-    EXPECT_FALSE(RefundReturnCardPayments(r));
+    EXPECT_FALSE(RefundReturnCardPayments(r, work));
     ASSERT_EQ(prompter.Log().size(), 2u);
     const auto& refusal = prompter.Log()[1].request;
     EXPECT_EQ(refusal.kind, PromptKind::Error);
@@ -94,7 +97,8 @@ TEST_F(PrepaidRefundTest, RefusedRecordIsShownAndRolledBack)
 TEST_F(PrepaidRefundTest, ReturnWithoutCardPartCallsNothing)
 {
     const QString r = Return();
-    EXPECT_TRUE(RefundReturnCardPayments(r));
+    TRefundWork work;
+    EXPECT_TRUE(RefundReturnCardPayments(r, work));
     EXPECT_TRUE(CardCalls().isEmpty());
     EXPECT_TRUE(Shown().isEmpty());
 }
