@@ -1037,7 +1037,7 @@ void TfrmYF_MZCFGJ::TBtnAddClick()
     if (GetSysParam(u"YF_MZCFGJSFLRZD"_s, u"N"_s) == u"N"_s
         && ((PrescriptionClass == u"2"_s && GetSysParam(u"YF_ZYCFKJSBXTXZYZHZD"_s, u"N"_s) != u"N"_s)
             || (PrescriptionClass == u"1"_s && GetSysParam(u"YF_CYCFKJSBXTXZYZHZD"_s, u"N"_s) != u"N"_s))) {
-        Transaction check;   // the check keeps nothing
+        Transaction check; // the check keeps nothing
         if (!CheckPrescribingLimits(check))
             return;
     }
@@ -1281,7 +1281,7 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
             u"SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, CurrentNo);
         // A voided prescription is as finished as a charged one.
         if (QStringList {u"1"_s, u"2"_s, u"3"_s, u"5"_s, u"6"_s}.contains(state)) {
-            tx.Rollback(u"Rollback"_sql);   // the diagnoses written above
+            tx.Rollback(u"Rollback"_sql); // the diagnoses written above
             ShowWarning(u"处方已处理,无法修改!"_s);
             return;
         }
@@ -1291,14 +1291,13 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
             if (EditMode == 2) {
                 // The header goes only while unprocessed, and the lines only with it: a charge since the
                 // check above leaves both.
-                if (!DeleteUnprocessedPrescription(tx,
-                        u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 in ('0', '4')"_sql, CurrentNo)) {
+                if (!DeleteUnprocessedPrescription(
+                        tx, u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 in ('0', '4')"_sql, CurrentNo)) {
                     ShowWarning(u"处方已处理,无法修改!"_s);
                     return;
                 }
             } else {
-                HisDatabase()->Execute(
-                    u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, CurrentNo}});
+                HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, CurrentNo}});
             }
             tx.Commit(u"Commit"_sql);
             QueryCFMX->CancelUpdates();

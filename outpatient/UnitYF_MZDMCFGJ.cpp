@@ -956,8 +956,7 @@ void TfrmYF_MZDMCFGJ::TBtnSaveClick()
                     return;
                 }
             } else {
-                HisDatabase()->Execute(
-                    u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, CurrentNo}});
+                HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, CurrentNo}});
             }
             tx.Commit(u"Commit"_sql);
             QueryCFMX->CancelUpdates();

@@ -1,12 +1,12 @@
 // The outpatient pricing window on a copy of the demo database: lines, checks, save, edit and delete.
 #include "DataGrid.h"
 #include "DbSuite.h"
-#include "MZCFFYFixture.h"
-#include "PricingFaults.h"
 #include "ExpandComboBox.h"
 #include "HostContextData.h"
 #include "InputEditBDE.h"
+#include "MZCFFYFixture.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "PricingFaults.h"
 #include "UnitYF_MZCFGJ.h"
 #include "UnitYF_MZCFGJ_Diagnoses.h"
 #include "UnitYF_MZCFXG.h"
@@ -188,7 +188,8 @@ public:
         delete form;
         form = nullptr;
         Transaction(connection).Rollback();
-        testDb->Exec(u"set lock_timeout = '5s'; delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 = 95001);"
+        testDb->Exec(u"set lock_timeout = '5s'; delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 "
+                     u"where BRID00 = 95001);"
                      "delete from YF_MZCF00 where BRID00 = 95001;"
                      "delete from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID = 95101);"
                      "delete from YJ_YW0000 where ZYGHID = 95101; delete from XT_TSXZGZ"_sql);
@@ -766,7 +767,8 @@ TEST_F(PricingSuite, ASaveOrDeleteFailingHalfWayLeavesNothingOpenOrLocked)
             if (c.fault == Fault::Database)
                 refusing = std::make_unique<LinesRefusedByDatabase>(*testDb);
             if (c.fault == Fault::Refusal && c.act == Act::Save)
-                testDb->Exec(u"insert into XT_TSXZGZ (GHZYID, SFZDZD, FHZ000, CWXX00) values (95101, null, 1, '欠费')"_sql);
+                testDb->Exec(
+                    u"insert into XT_TSXZGZ (GHZYID, SFZDZD, FHZ000, CWXX00) values (95101, null, 1, '欠费')"_sql);
             if (c.fault == Fault::Refusal && c.act == Act::Delete)
                 testDb->Exec(u"update YJ_YW0000 set XMZT00 = 2 where ZYGHID = 95101"_sql);
             if (c.fault == Fault::Exception) {

@@ -90,11 +90,13 @@ public:
         : db_(db)
     {
         db_->SetStatementObserver([this, &testDb, number](const QString& sql) {
-            static const QRegularExpression write(QStringLiteral("^\\s*(insert|update|delete)\\b.*\\bYF_MZCF(00|MX)\\b"),
+            static const QRegularExpression write(
+                QStringLiteral("^\\s*(insert|update|delete)\\b.*\\bYF_MZCF(00|MX)\\b"),
                 QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
             if (!charged_ && write.match(sql).hasMatch()) {
                 charged_ = true;
-                testDb.Exec(u"update YF_MZCF00 set CFZT00 = '1' where CFLSH0 = :N"_sql, {{QStringLiteral("N"), number}});
+                testDb.Exec(
+                    u"update YF_MZCF00 set CFZT00 = '1' where CFLSH0 = :N"_sql, {{QStringLiteral("N"), number}});
             }
         });
     }
