@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -851,6 +852,11 @@ void TfrmYF_MZCFGJ::RecalcHerbalLineQuantity()
         return;
     QString total;
     try {
+        // The function only reads: a transaction its call began is not left open behind it; one open
+        // before is the caller's.
+        std::optional<Transaction> own;
+        if (!HisDatabase()->InTransaction())
+            own.emplace();
         StoredProc f(u"SF_YS_LYLJS0"_s);
         f.ParamByName(u"P_YPNM00"_s).SetAsString(QueryCFMX->FieldByName(u"YPNM00"_s).AsString());
         f.ParamByName(u"P_MCSL00"_s).SetAsString(QueryCFMX->FieldByName(u"CSL000"_s).AsString());
@@ -1030,9 +1036,11 @@ void TfrmYF_MZCFGJ::TBtnAddClick()
     }
     if (GetSysParam(u"YF_MZCFGJSFLRZD"_s, u"N"_s) == u"N"_s
         && ((PrescriptionClass == u"2"_s && GetSysParam(u"YF_ZYCFKJSBXTXZYZHZD"_s, u"N"_s) != u"N"_s)
-            || (PrescriptionClass == u"1"_s && GetSysParam(u"YF_CYCFKJSBXTXZYZHZD"_s, u"N"_s) != u"N"_s))
-        && !CheckPrescribingLimits())
-        return;
+            || (PrescriptionClass == u"1"_s && GetSysParam(u"YF_CYCFKJSBXTXZYZHZD"_s, u"N"_s) != u"N"_s))) {
+        Transaction check; // the check keeps nothing
+        if (!CheckPrescribingLimits(check))
+            return;
+    }
     CurrentNo = NextDocumentNo(u"MZYF_MZCFH"_s).trimmed();
     UEdtCFH->setText(CurrentNo);
     SetEditMode(1);
@@ -1122,7 +1130,7 @@ Currency TfrmYF_MZCFGJ::PrescriptionTotal()
     return RoundedPrescriptionTotal(lines);
 }
 
-bool TfrmYF_MZCFGJ::CheckPrescribingLimits()
+bool TfrmYF_MZCFGJ::CheckPrescribingLimits(Transaction& tx)
 {
     StoredProc proc(u"SP_YF_CFGJTSXZ"_s);
     proc.Prepare();
@@ -1136,7 +1144,7 @@ bool TfrmYF_MZCFGJ::CheckPrescribingLimits()
     QString message = proc.ParamByName(u"V_MESSAGE"_s).AsString();
     if (answer == u"N"_s) {
         ShowWarning(message);
-        ExecSQLText(u"Rollback"_sql, false);
+        tx.Rollback(u"Rollback"_sql);
         return false;
     }
     if (!answer.contains(u"ASK"_s))
@@ -1151,7 +1159,7 @@ bool TfrmYF_MZCFGJ::CheckPrescribingLimits()
     const bool binding = GetSysParam(key, u"N"_s) == u"Y"_s;
     if (GetSysParam(u"YF_MZCFGJSFLRZD"_s, u"N"_s) == u"N"_s) {
         ShowWarning(message);
-        ExecSQLText(u"Rollback"_sql, false);
+        tx.Rollback(u"Rollback"_sql);
         return false;
     }
     if (binding)
@@ -1166,7 +1174,7 @@ bool TfrmYF_MZCFGJ::CheckPrescribingLimits()
         return false;
     }
     if (binding) {
-        ExecSQLText(u"Rollback"_sql, false);
+        tx.Rollback(u"Rollback"_sql);
         return false;
     }
     return true;
@@ -1199,7 +1207,7 @@ int TfrmYF_MZCFGJ::WriteHeader(const Currency& total)
             v);
 }
 
-bool TfrmYF_MZCFGJ::RunAfterPricingCheck()
+bool TfrmYF_MZCFGJ::RunAfterPricingCheck(Transaction& tx)
 {
     StoredProc proc(u"SP_XT_TSXZ00"_s);
     proc.Prepare();
@@ -1211,12 +1219,12 @@ bool TfrmYF_MZCFGJ::RunAfterPricingCheck()
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        ExecSQLText(u"Rollback"_sql, false);
+        tx.Rollback(u"Rollback"_sql);
         ShowErrorDetail(u"错误"_s, e.ErrorDetail());
         return false;
     }
     if (proc.ParamByName(u"V_RETURN"_s).AsInteger() != 0) {
-        ExecSQLText(u"Rollback"_sql, false);
+        tx.Rollback(u"Rollback"_sql);
         ShowErrorDetail(u"错误"_s, proc.ParamByName(u"V_ERROR0"_s).AsString());
         return false;
     }
@@ -1255,36 +1263,43 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
     const bool diagnoses = DiagnosesKept();
     if (diagnoses) {
         HandRegistrationToPanel();
-        if (!Panel3->CheckAndSaveDiagnoses())
+        if (!Panel3->CheckDiagnosesBeforeSave())
             return;
     }
+    // Everything below is one transaction: any stop before its commit undoes all of it.
+    Transaction tx;
+    if (diagnoses && !Panel3->WriteDiagnoses(tx))
+        return;
     if (diagnoses
         && ((PrescriptionClass == u"2"_s && GetSysParam(u"YF_ZYCFKJSBXTXZYZHZD"_s, u"N"_s) != u"N"_s)
             || (PrescriptionClass == u"1"_s && GetSysParam(u"YF_CYCFKJSBXTXZYZHZD"_s, u"N"_s) != u"N"_s))
-        && !CheckPrescribingLimits()) {
-        // Nothing of a stopped save stays pending for a later commit.
-        HisDatabase()->Execute(u"Rollback"_sql);
+        && !CheckPrescribingLimits(tx))
         return;
-    }
 
-    const QVariantMap number {{u"CFLSH0"_s, CurrentNo}};
     if (EditMode == 2) {
         const QString state = FirstValue(
             u"SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, CurrentNo);
         // A voided prescription is as finished as a charged one.
         if (QStringList {u"1"_s, u"2"_s, u"3"_s, u"5"_s, u"6"_s}.contains(state)) {
-            HisDatabase()->Execute(u"Rollback"_sql);   // the diagnoses written above
+            tx.Rollback(u"Rollback"_sql); // the diagnoses written above
             ShowWarning(u"处方已处理,无法修改!"_s);
             return;
         }
     }
     try {
         if (QueryCFMX->IsEmpty()) {
-            HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, number);
-            if (EditMode == 2)
-                HisDatabase()->Execute(
-                    u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 in ('0', '4')"_sql, number);
-            HisDatabase()->Execute(u"Commit"_sql);
+            if (EditMode == 2) {
+                // The header goes only while unprocessed, and the lines only with it: a charge since the
+                // check above leaves both.
+                if (!DeleteUnprocessedPrescription(
+                        tx, u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 in ('0', '4')"_sql, CurrentNo)) {
+                    ShowWarning(u"处方已处理,无法修改!"_s);
+                    return;
+                }
+            } else {
+                HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, CurrentNo}});
+            }
+            tx.Commit(u"Commit"_sql);
             QueryCFMX->CancelUpdates();
             UEdtCFH->clear();
             CurrentNo.clear();
@@ -1295,19 +1310,19 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
         }
         // The state is read again by the update itself: a charge in between leaves no row to update.
         if (WriteHeader(total) != 1) {
-            HisDatabase()->Execute(u"Rollback"_sql);
+            tx.Rollback(u"Rollback"_sql);
             ShowWarning(u"处方已处理,无法修改!"_s);
             return;
         }
-        ApplyLines(*QueryCFMX);
-        if (!RunAfterPricingCheck())
+        QueryCFMX->ApplyUpdates();
+        if (!RunAfterPricingCheck(tx))
             return;
         HandRegistrationToPanel();
-        if (!Panel3->SaveTcmFeeOrder(ChosenDoctorNo()))
+        if (!Panel3->SaveTcmFeeOrder(tx, ChosenDoctorNo()))
             return;
-        HisDatabase()->Execute(u"Commit"_sql);
+        CommitSavedLines(tx, *QueryCFMX, u"Commit"_sql);
     } catch (const DbError& e) {
-        RollbackAndShow(e, u"保存出错."_s);
+        RollbackAndShow(tx, e, u"保存出错."_s);
         EdtCFJE->setText(QString::asprintf("%1.2f", total.ToDouble()));
         PrescriptionLoaded = false;
         return;
@@ -1331,19 +1346,20 @@ void TfrmYF_MZCFGJ::TBtnDeleteClick()
     }
     if (!ConfirmYesNo(u"您真的要删除当前处方单吗？"_s, 3))
         return;
+    Transaction tx;
     try {
         // Only a prescription still unprocessed goes, lines and header together.
-        if (!DeleteUnprocessedPrescription(
+        if (!DeleteUnprocessedPrescription(tx,
                 u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 in ('0', '4')"_sql,
                 UEdtCFH->text().trimmed())) {
             ShowWarning(u"处方已处理,无法修改!"_s);
             return;
         }
-        if (!Panel3->CancelTcmFeeOrder())
+        if (!Panel3->CancelTcmFeeOrder(tx))
             return;
-        HisDatabase()->Execute(u"commit"_sql);
+        tx.Commit(u"commit"_sql);
     } catch (const DbError& e) {
-        RollbackAndShow(e, u"错误"_s);
+        RollbackAndShow(tx, e, u"错误"_s);
         return;
     }
     OpenPrescriptionHeader({});

@@ -106,7 +106,8 @@ public:
     bool ValidatePrescriptionLines();
     void SwitchLineUnit();
     void SetEditMode(int mode);
-    bool CheckPrescribingLimits();
+    // SP_YF_CFGJTSXZ's answer; a refusal rolls tx back ("Rollback").
+    bool CheckPrescribingLimits(Transaction& tx);
     void SetPrescriptionClass(const QString& cls);
 
     void TBtnAddClick();
@@ -146,7 +147,7 @@ private:
     void InsertSurchargeLine();
     int WriteHeader(const Currency& total);
     Currency PrescriptionTotal();
-    bool RunAfterPricingCheck();
+    bool RunAfterPricingCheck(Transaction& tx);
     bool PatientCardStillMatches(const QString& message);
     void FillRegistration(Query& row);
     void ReadInsurance();

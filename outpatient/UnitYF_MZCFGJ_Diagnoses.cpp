@@ -348,18 +348,24 @@ void TMZCFGJDiagnoses::SaveDiagnoses(bool western)
     }
 }
 
-bool TMZCFGJDiagnoses::CheckAndSaveDiagnoses()
+bool TMZCFGJDiagnoses::CheckDiagnosesBeforeSave()
 {
+    Transaction pending;
     if (!ValidateDiagnoses()) {
-        HisDatabase()->Execute(u"Rollback"_sql);
+        pending.Rollback(u"Rollback"_sql);
         return false;
     }
-    HisDatabase()->Execute(u"commit"_sql);
+    pending.Commit(u"commit"_sql);
+    return true;
+}
+
+bool TMZCFGJDiagnoses::WriteDiagnoses(Transaction& save)
+{
     try {
         SaveDiagnoses(true);
         SaveDiagnoses(false);
     } catch (const DbError& e) {
-        HisDatabase()->Execute(u"Rollback"_sql);
+        save.Rollback(u"Rollback"_sql);
         if (IsConnectionLost(e))
             throw;
         // A second box with "诊断名称不能重复！" or "诊断名称，诊断类别不能为空！" was meant to follow by a
@@ -619,7 +625,7 @@ bool TMZCFGJDiagnoses::CallFeeProcedure(
     return true;
 }
 
-bool TMZCFGJDiagnoses::SaveTcmFeeOrder(const QString& doctorStaffNo)
+bool TMZCFGJDiagnoses::SaveTcmFeeOrder(Transaction& save, const QString& doctorStaffNo)
 {
     savedFeeOrderNo_.clear();
     // A hidden or disabled combo (another class, or a fee already taken) leaves the order as it is.
@@ -634,7 +640,7 @@ bool TMZCFGJDiagnoses::SaveTcmFeeOrder(const QString& doctorStaffNo)
     try {
         CallFeeProcedure(operation, feeOrderNo_, operation == 3 ? feeItem_ : selectedFeeItem_, &returned);
     } catch (const DbError& e) {
-        HisDatabase()->Execute(u"Rollback"_sql);
+        save.Rollback(u"Rollback"_sql);
         if (IsConnectionLost(e))
             throw;
         ShowMsgDetail(u"提交中医辩证论治费不能成功！"_s, e.ErrorDetail());
@@ -653,14 +659,14 @@ void TMZCFGJDiagnoses::ChargeTcmFeeAfterSave()
         ChargeTcmFee(feeOrderNo_);
 }
 
-bool TMZCFGJDiagnoses::CancelTcmFeeOrder()
+bool TMZCFGJDiagnoses::CancelTcmFeeOrder(Transaction& del)
 {
     if (!FeeOffered() || feeOrderNo_.isEmpty())
         return true;
     try {
         CallFeeProcedure(3, feeOrderNo_, feeItem_, nullptr);
     } catch (const DbError& e) {
-        HisDatabase()->Execute(u"Rollback"_sql);
+        del.Rollback(u"Rollback"_sql);
         if (IsConnectionLost(e))
             throw;
         ShowMsgDetail(u"删除中医辩证论治费不能成功！"_s, e.ErrorDetail());
@@ -683,6 +689,7 @@ void TMZCFGJDiagnoses::ChargeTcmFee(const QString& orderNo)
         ShowMsg(u"查询不到员工号，不能收取中医辩证论治费."_s);
         return;
     }
+    Transaction tx;
     try {
         StoredProc& p = *SProcYWZX;
         p.SetDatabase(HisDatabase());
@@ -695,9 +702,9 @@ void TMZCFGJDiagnoses::ChargeTcmFee(const QString& orderNo)
         p.ParamByName(u"PZXMBZ"_s).SetAsInteger(0);
         p.ExecProc();
         // The charge is kept at once: nothing later in the save would commit it.
-        HisDatabase()->Execute(u"Commit"_sql);
+        tx.Commit(u"Commit"_sql);
     } catch (const DbError& e) {
-        HisDatabase()->Execute(u"RollBack"_sql);
+        tx.Rollback(u"RollBack"_sql);
         if (IsConnectionLost(e))
             throw;
         ShowErrorDetail(FormCaption + u"\r\n"_s + ExtractUserMessage(e.Message()), e.ErrorDetail());

@@ -9,8 +9,8 @@
 //   combo hidden or disabled means no fee is kept (western and patent prescriptions hide it);
 // - calls FillTcmFeeCombo at show when YS_XZZYBZLZ is "Y";
 // - enables the panel with its edit mode (setEnabled), and names its line grid (LineGrid) for Tab;
-// - in its save: CheckAndSaveDiagnoses (step of the diagnoses), SaveTcmFeeOrder before its "Commit",
-//   ChargeTcmFeeAfterSave after "保存成功!"; in its delete: CancelTcmFeeOrder before its "commit".
+// - in its save: CheckDiagnosesBeforeSave before its transaction, WriteDiagnoses and SaveTcmFeeOrder inside
+//   it, ChargeTcmFeeAfterSave after "保存成功!"; in its delete: CancelTcmFeeOrder before its "commit".
 
 #include "Database.h"
 
@@ -57,10 +57,13 @@ public:
     bool ValidateDiagnoses();
     // Writes the western (true) or TCM set of the registration; no commit. Raises DbError.
     void SaveDiagnoses(bool western);
-    // The diagnosis step of the window's save: a refusal sends "Rollback"; otherwise "commit", both sets
-    // written without commit; a database error sends "Rollback" and shows the caption with the error.
-    // False when the save must stop.
-    bool CheckAndSaveDiagnoses();
+    // The diagnosis check of the window's save, before its transaction: a refusal (its warning shown) rolls
+    // back what was pending on the connection ("Rollback") and answers false; otherwise the pending work is
+    // committed ("commit"), so that the save's own rollback undoes only the save.
+    bool CheckDiagnosesBeforeSave();
+    // Both sets written within the window's save; a database error rolls it back ("Rollback"), shows the
+    // caption with the error and answers false.
+    bool WriteDiagnoses(Transaction& save);
     // The lookups over the current name cell (Space in column 1).
     void ShowWesternDiagnosisLookup(const QString& text);
     void ShowTcmDiagnosisLookup(const QString& text);
@@ -69,13 +72,14 @@ public:
     // The registration's fee order and item, the combo and label state.
     void LoadTcmFeeState(const QString& registrationNo);
     // The fee step of the save: adds, changes or cancels the order as the combo says (doctor's staff
-    // number for a new order). On failure "Rollback" and "提交中医辩证论治费不能成功！"; false.
-    bool SaveTcmFeeOrder(const QString& doctorStaffNo);
+    // number for a new order); the procedure commits the save with it. On failure the save is rolled back
+    // ("Rollback") and "提交中医辩证论治费不能成功！" shown; false.
+    bool SaveTcmFeeOrder(Transaction& save, const QString& doctorStaffNo);
     // After the window's "Commit" and "保存成功!": offers to charge the order just saved, or the one kept.
     void ChargeTcmFeeAfterSave();
-    // The fee step of the delete: cancels the kept order. On failure "Rollback" and
-    // "删除中医辩证论治费不能成功！"; false.
-    bool CancelTcmFeeOrder();
+    // The fee step of the delete: cancels the kept order. On failure the delete is rolled back ("Rollback")
+    // and "删除中医辩证论治费不能成功！" shown; false.
+    bool CancelTcmFeeOrder(Transaction& del);
     // Asks and executes the order now (patients with a card in use); committed at once.
     void ChargeTcmFee(const QString& orderNo);
 

@@ -944,14 +944,21 @@ void TfrmYF_MZDMCFGJ::TBtnSaveClick()
     if (!ValidatePrescriptionLines())
         return;
     const Currency total = PrescriptionTotal();
-    const QVariantMap number {{u"CFLSH0"_s, CurrentNo}, {u"YFBMBH"_s, PharmacyDeptNo}};
+    Transaction tx;
     try {
         if (QueryCFMX->IsEmpty()) {
-            HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, CurrentNo}});
-            if (EditMode == 2)
-                HisDatabase()->Execute(
-                    u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and YFBMBH = :YFBMBH and CFZT00 = '0'"_sql, number);
-            HisDatabase()->Execute(u"Commit"_sql);
+            if (EditMode == 2) {
+                // The header goes only while unprocessed, and the lines only with it.
+                if (!DeleteUnprocessedPrescription(tx,
+                        u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 = '0' and CFXZ00 <> '0'"_sql,
+                        CurrentNo)) {
+                    ShowWarning(u"处方已处理,无法修改!"_s);
+                    return;
+                }
+            } else {
+                HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, CurrentNo}});
+            }
+            tx.Commit(u"Commit"_sql);
             QueryCFMX->CancelUpdates();
             UEdtCFH->clear();
             CurrentNo.clear();
@@ -984,16 +991,16 @@ void TfrmYF_MZDMCFGJ::TBtnSaveClick()
                 u"where CFLSH0 = :CFLSH0 and YFBMBH = :YFBMBH and CFZT00 = '0'"_sql,
                 v);
             if (updated != 1) {
-                HisDatabase()->Execute(u"Rollback"_sql);
+                tx.Rollback(u"Rollback"_sql);
                 ShowWarning(u"处方已处理,无法修改!"_s);
                 return;
             }
         }
         WriteIdentityNumber();
-        ApplyLines(*QueryCFMX);
-        HisDatabase()->Execute(u"Commit"_sql);
+        QueryCFMX->ApplyUpdates();
+        CommitSavedLines(tx, *QueryCFMX, u"Commit"_sql);
     } catch (const DbError& e) {
-        RollbackAndShow(e, u"保存出错."_s);
+        RollbackAndShow(tx, e, u"保存出错."_s);
         return;
     }
     ShowMsg(u"保存成功!"_s);
@@ -1013,18 +1020,19 @@ void TfrmYF_MZDMCFGJ::TBtnDeleteClick()
     }
     if (!ConfirmYesNo(u"您真的要删除当前处方单吗？"_s, 3))
         return;
+    Transaction tx;
     try {
         // Lines and header go together, only while the prescription is still unprocessed (the header was
         // found in this pharmacy just now).
-        if (!DeleteUnprocessedPrescription(
+        if (!DeleteUnprocessedPrescription(tx,
                 u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 = '0' and CFXZ00 <> '0'"_sql,
                 UEdtCFH->text().trimmed())) {
             ShowWarning(u"处方已处理,无法修改!"_s);
             return;
         }
-        HisDatabase()->Execute(u"commit"_sql);
+        tx.Commit(u"commit"_sql);
     } catch (const DbError& e) {
-        RollbackAndShow(e, u"错误"_s);
+        RollbackAndShow(tx, e, u"错误"_s);
         return;
     }
     OpenPrescriptionHeader({});

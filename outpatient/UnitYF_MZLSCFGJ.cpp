@@ -634,11 +634,12 @@ void TfrmYF_MZLSCFGJ::TBtnSaveClick()
         {u"ZYTS00"_s, herbal ? UEdtTS->text().trimmed() : u"1"_s}, {u"CZY000"_s, CurOperatorNo},
         {u"CFZJE0"_s, FixedText(total)}};
 
+    Transaction tx;
     if (EditMode == 1) {
         try {
             if (QueryCFMX->IsEmpty()) {
                 HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, number);
-                HisDatabase()->Execute(u"commit"_sql);
+                tx.Commit(u"commit"_sql);
                 QueryCFMX->CancelUpdates();
                 UEdtCFH->clear();
                 CurrentNo.clear();
@@ -653,10 +654,10 @@ void TfrmYF_MZLSCFGJ::TBtnSaveClick()
                 u":YSGZH0, :YSXM00, '1', :SSKS00, :GHKS00, :ZYTS00, '0', :CZY000, :CFZJE0, "
                 u"to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'))"_sql,
                 header);
-            ApplyLines(*QueryCFMX);
-            HisDatabase()->Execute(u"Commit"_sql);
+            QueryCFMX->ApplyUpdates();
+            CommitSavedLines(tx, *QueryCFMX, u"Commit"_sql);
         } catch (const DbError& e) {
-            RollbackAndShow(e, u"保存出错."_s);
+            RollbackAndShow(tx, e, u"保存出错."_s);
             return;
         }
         ShowMsg(u"保存成功!"_s);
@@ -669,11 +670,11 @@ void TfrmYF_MZLSCFGJ::TBtnSaveClick()
         if (QueryCFMX->IsEmpty()) {
             // The lines go only with their header, and the header only while it is unprocessed.
             if (!DeleteUnprocessedPrescription(
-                    u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 = '0'"_sql, CurrentNo)) {
+                    tx, u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 = '0'"_sql, CurrentNo)) {
                 StateChangedMeanwhile();
                 return;
             }
-            HisDatabase()->Execute(u"Commit"_sql);
+            tx.Commit(u"Commit"_sql);
             QueryCFMX->CancelUpdates();
             UEdtCFH->clear();
             CurrentNo.clear();
@@ -688,14 +689,14 @@ void TfrmYF_MZLSCFGJ::TBtnSaveClick()
                 u"where CFLSH0 = :CFLSH0 and YFBMBH = :YFBMBH and CFZT00 = '0' and BRID00 is null"_sql,
                 header)
             != 1) {
-            HisDatabase()->Execute(u"Rollback"_sql);
+            tx.Rollback(u"Rollback"_sql);
             StateChangedMeanwhile();
             return;
         }
-        ApplyLines(*QueryCFMX);
-        HisDatabase()->Execute(u"Commit"_sql);
+        QueryCFMX->ApplyUpdates();
+        CommitSavedLines(tx, *QueryCFMX, u"Commit"_sql);
     } catch (const DbError& e) {
-        RollbackAndShow(e, u"保存出错."_s);
+        RollbackAndShow(tx, e, u"保存出错."_s);
         EdtCFJE->setText(QString::asprintf("%1.2f", total.ToDouble()));
         return;
     }
@@ -713,17 +714,18 @@ void TfrmYF_MZLSCFGJ::TBtnDeleteClick()
     }
     if (!ConfirmYesNo(u"您真的要删除当前处方单吗？"_s, 3))
         return;
+    Transaction tx;
     try {
         // Only a prescription still unprocessed goes, lines and header together.
-        if (!DeleteUnprocessedPrescription(
+        if (!DeleteUnprocessedPrescription(tx,
                 u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 = '0' and BRID00 is null"_sql,
                 UEdtCFH->text().trimmed())) {
             ShowWarning(u"处方状态已发生变化，不得修改"_s);
             return;
         }
-        HisDatabase()->Execute(u"commit"_sql);
+        tx.Commit(u"commit"_sql);
     } catch (const DbError& e) {
-        RollbackAndShow(e, u"错误"_s);
+        RollbackAndShow(tx, e, u"错误"_s);
         return;
     }
     OpenPrescriptionHeader({});

@@ -433,28 +433,28 @@ void CheckHerbalDoseCount(QLineEdit* doseCountEdit)
     }
 }
 
-bool DeleteUnprocessedPrescription(const Sql& headerDelete, const QString& number)
+bool DeleteUnprocessedPrescription(Transaction& tx, const Sql& headerDelete, const QString& number)
 {
     const QVariantMap key {{u"CFLSH0"_s, number}};
     if (HisDatabase()->Execute(headerDelete, key) != 1) {
-        HisDatabase()->Execute(u"Rollback"_sql);
+        tx.Rollback(u"Rollback"_sql);
         return false;
     }
     HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, key);
     return true;
 }
 
-void ApplyLines(Query& lines)
+void CommitSavedLines(Transaction& tx, Query& lines, const Sql& text)
 {
-    lines.ApplyUpdates();
+    tx.Commit(text);
     lines.CommitUpdates();
 }
 
-void RollbackAndShow(const DbError& e, const QString& caption)
+void RollbackAndShow(Transaction& tx, const DbError& e, const QString& caption)
 {
     if (IsConnectionLost(e))
         throw;   // the error being handled, to the handler that reconnects
-    HisDatabase()->Execute(u"Rollback"_sql);
+    tx.Rollback(u"Rollback"_sql);
     ShowErrorDetail(caption, e.ErrorDetail());
 }
 

@@ -26,6 +26,7 @@ class QWidget;
 class TDBGridEh;
 class TGridColumn;
 class Query;
+class Transaction;
 class TDataGrid;
 class TInputEditBDE;
 class TUserMaskEdit;
@@ -149,14 +150,16 @@ void ExpandTypedPrescriptionNo(QLineEdit* numberEdit);
 bool DoctorGiven(TInputEditBDE* doctorEdit);
 // The herbal dose count when leaving its edit: a warning (and the text selected) when empty or not positive.
 void CheckHerbalDoseCount(QLineEdit* doseCountEdit);
-// Deletes a prescription still unprocessed: its header by headerDelete (bound :CFLSH0), then its lines. When
-// no header went (it was processed meanwhile) sends "Rollback" and answers false. The caller commits.
-bool DeleteUnprocessedPrescription(const Sql& headerDelete, const QString& number);
-// The cached lines written; the caller commits.
-void ApplyLines(Query& lines);
-// Inside the catch block of a write: a lost connection goes on up; any other error sends "Rollback" and is
-// shown under caption.
-void RollbackAndShow(const DbError& e, const QString& caption);
+// Deletes a prescription still unprocessed within tx: its header by headerDelete (bound :CFLSH0), then its
+// lines. When no header went (it was processed meanwhile) tx is rolled back ("Rollback") and the answer is
+// false. The caller commits.
+bool DeleteUnprocessedPrescription(Transaction& tx, const Sql& headerDelete, const QString& number);
+// Ends a save: tx committed with text, and only then the cached lines marked saved, so that lines of a save
+// refused or rolled back are written again by the next one.
+void CommitSavedLines(Transaction& tx, Query& lines, const Sql& text);
+// Inside the catch block of a write: a lost connection goes on up; any other error rolls tx back
+// ("Rollback") and is shown under caption.
+void RollbackAndShow(Transaction& tx, const DbError& e, const QString& caption);
 
 // Hands what was typed into a cell to the form instead of storing it as it stands. With a pattern the
 // cell's editor takes only text that matches it.

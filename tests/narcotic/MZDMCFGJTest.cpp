@@ -5,6 +5,7 @@
 #include "HostContextData.h"
 #include "InputEditBDE.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "PricingFaults.h"
 #include "StockFixture.h"
 #include "UnitYF_MZDMCFGJ.h"
 #include "UnitYF_Pub_Components.h"
@@ -435,6 +436,111 @@ TEST_F(NarcoticPricingSuite, DeleteTakesTheUnprocessedPrescriptionWithItsLines)
                      "(select count(*) from YF_MZCFMX where CFLSH0 = '0000960001')"_sql),
         u"0"_s);
     EXPECT_TRUE(form->UEdtCFH->text().isEmpty());
+}
+
+// Emptying a prescription being edited deletes it only while it is unprocessed: a charge that comes just
+// before the delete leaves header and lines as they are, and the window says so.
+TEST_F(NarcoticPricingSuite, EmptiedPrescriptionChargedJustBeforeTheDeleteIsKept)
+{
+    Prescription(u"0000960001"_s, u"1"_s);
+    Open();
+    form->UEdtCFH->setText(u"0000960001"_s);
+    form->UEdtCFHKeyDown();
+    form->TBtnEditClick();
+    ASSERT_EQ(form->EditMode, 2);
+    form->QueryCFMX->First();
+    form->QueryCFMX->Delete();
+    ASSERT_TRUE(form->QueryCFMX->IsEmpty());
+    prompter.Reset();
+    {
+        ChargedBeforeTheFirstWrite desk(connection, *testDb, u"0000960001"_s);
+        form->TBtnSaveClick();
+        EXPECT_TRUE(desk.Charged());
+    }
+    EXPECT_EQ(Shown(), QStringList {u"处方已处理,无法修改!"_s});
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(Scalar(u"select CFZT00 || '/' || (select count(*) from YF_MZCFMX where CFLSH0 = '0000960001')"
+                     " from YF_MZCF00 where CFLSH0 = '0000960001'"_sql),
+        u"1/1"_s);
+}
+
+// A save or delete that fails after its first write (or is refused at it) leaves nothing open: no
+// transaction on the module's connection, no row locked for another workstation, the line as stored.
+// A save that failed stores the change once the fault is gone.
+TEST_F(NarcoticPricingSuite, ASaveOrDeleteFailingHalfWayLeavesNothingOpenOrLocked)
+{
+    enum class Act { Save, Delete };
+    enum class Fault { Database, Charged, Exception };
+    struct Case
+    {
+        const char* what;
+        Act act;
+        Fault fault;
+        QStringList shown;
+    };
+    const QString question = u"您真的要删除当前处方单吗？"_s;
+    const QString processed = u"处方已处理,无法修改!"_s;
+    const QList<Case> cases = {
+        {"save, database error", Act::Save, Fault::Database, {u"保存出错."_s}},
+        {"save, charged just before it", Act::Save, Fault::Charged, {processed}},
+        {"save, exception", Act::Save, Fault::Exception, {}},
+        {"delete, database error", Act::Delete, Fault::Database, {question, u"错误"_s}},
+        {"delete, charged just before it", Act::Delete, Fault::Charged, {question, processed}},
+        {"delete, exception", Act::Delete, Fault::Exception, {question}},
+    };
+    const Sql stored = u"select h.CFZT00 || '/' || m.CSL000 || '/' || h.CFZJE0 from YF_MZCF00 h"
+                       " join YF_MZCFMX m on m.CFLSH0 = h.CFLSH0 where h.CFLSH0 = :N"_sql;
+    int serial = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString number = u"00009600"_s + QString::number(++serial);
+        const QVariantMap n {{u"N"_s, number}};
+        Prescription(number, u"1"_s);
+        Open();
+        form->UEdtCFH->setText(number);
+        form->UEdtCFHKeyDown();
+        prompter.Reset();
+        if (c.act == Act::Save) {
+            form->TBtnEditClick();
+            ASSERT_EQ(form->EditMode, 2);
+            form->QueryCFMX->First();
+            form->QueryCFMXCSL000SetText(u"5"_s);
+        } else {
+            prompter.PushButton(PromptButton::Yes);
+        }
+        const auto act = [&] { c.act == Act::Save ? form->TBtnSaveClick() : form->TBtnDeleteClick(); };
+        {
+            std::unique_ptr<LinesRefusedByDatabase> refusing;
+            std::unique_ptr<ChargedBeforeTheFirstWrite> desk;
+            if (c.fault == Fault::Database)
+                refusing = std::make_unique<LinesRefusedByDatabase>(*testDb);
+            if (c.fault == Fault::Charged)
+                desk = std::make_unique<ChargedBeforeTheFirstWrite>(connection, *testDb, number);
+            if (c.fault == Fault::Exception) {
+                ExceptionBeforeLineWrite failing(connection);
+                EXPECT_THROW(act(), std::runtime_error);
+                EXPECT_TRUE(failing.Thrown());
+            } else {
+                act();
+            }
+        }
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_FALSE(connection->InTransaction());
+        EXPECT_EQ(LinesLockableElsewhere(*testDb, number), 1);
+        EXPECT_EQ(Scalar(stored, n), (c.fault == Fault::Charged ? u"1"_s : u"0"_s) + u"/1/5"_s);
+
+        if (c.act == Act::Save && c.fault != Fault::Charged) {
+            prompter.Reset();
+            form->TBtnSaveClick();
+            EXPECT_TRUE(Shown().contains(u"保存成功!"_s)) << Shown().join(u" | "_s).toStdString();
+            EXPECT_FALSE(connection->InTransaction());
+            EXPECT_EQ(Scalar(stored, n).section(u'/', 0, 1), u"0/5"_s);
+        }
+        // A transaction a failed case left open (its check has failed already) does not stall the next.
+        Transaction(connection).Rollback();
+        delete form;
+        form = nullptr;
+    }
 }
 
 TEST_F(NarcoticPricingSuite, ClosingWhileAddingAsksFirst)

@@ -117,8 +117,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        if (connection->InTransaction())
-            connection->Rollback();
         DbSuite::TearDown();
     }
     // The host is the active window, as when a user works in it.
@@ -181,8 +179,25 @@ protected:
         Registration(60012, u"MZ0000060012"_s, u"50001"_s);
         panel->LoadTcmFeeState(u"MZ0000060012"_s);
         SelectFee(item);
-        EXPECT_TRUE(panel->SaveTcmFeeOrder(u"2001"_s));
+        EXPECT_TRUE(SaveFee(u"2001"_s));
         return panel->SavedTcmFeeOrderNo();
+    }
+    // The fee step of a save, or of a delete, in the window's transaction, committed when it succeeds.
+    bool SaveFee(const QString& doctor)
+    {
+        Transaction save;
+        if (!panel->SaveTcmFeeOrder(save, doctor))
+            return false;
+        save.Commit(u"Commit"_sql);
+        return true;
+    }
+    bool CancelFee()
+    {
+        Transaction del;
+        if (!panel->CancelTcmFeeOrder(del))
+            return false;
+        del.Commit(u"commit"_sql);
+        return true;
     }
 
     ModuleGlobalsSnapshot savedGlobals;
@@ -276,14 +291,16 @@ TEST_F(DiagnosesSuite, SaveWritesTheRowsAsTypedAndTheWindowsCommitKeepsThem)
     AddRow(w, u"4"_s, u"O'Brien 综合征"_s);
     AddRow(panel->QueryZyzd, u"1"_s, u"感冒"_s);
 
-    ASSERT_TRUE(panel->CheckAndSaveDiagnoses());
+    ASSERT_TRUE(panel->CheckDiagnosesBeforeSave());
+    Transaction save;
+    ASSERT_TRUE(panel->WriteDiagnoses(save));
     EXPECT_TRUE(Shown().isEmpty());
     // Nothing is seen elsewhere before the window's own "Commit".
     const Sql rows = u"select case when ZDXXID >= 100000 then 'new' else 'old' end, ZZDBZ0, ZDMC00, SFXYZD, GHID00,"
                      " GHH000, JZYS00, JZYSXM, case when ZDRQ00 = to_char(sysdate(), 'YYYYMMDD') then 'today' end"
                      " from YS_BRZDXX where GHID00 = 60001 order by SFXYZD desc, ZDXXID"_sql;
     EXPECT_EQ(Other(rows), u"old|3|急性上呼吸道感染|1|60001|MZ0000060001|||;old|4|胃炎|1|60001|MZ0000060001|||"_s);
-    connection->Execute(u"Commit"_sql);
+    save.Commit(u"Commit"_sql);
     EXPECT_EQ(Other(rows),
         u"old|3|上感'); delete from YS_BRZDXX; --|1|60001|MZ0000060001|||;"
         "new|4|O'Brien 综合征|1|60001|MZ0000060001|1001|张药师|today;"
@@ -301,7 +318,9 @@ TEST_F(DiagnosesSuite, AFailedSaveRollsBackEveryDiagnosisStatementAndShowsTheCap
     AddRow(w, u"4"_s, QString(201, u'长')); // longer than the column
     prompter.Reset();
 
-    EXPECT_FALSE(panel->CheckAndSaveDiagnoses());
+    ASSERT_TRUE(panel->CheckDiagnosesBeforeSave());
+    Transaction save;
+    EXPECT_FALSE(panel->WriteDiagnoses(save));
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
     EXPECT_TRUE(prompter.Log()[0].request.text.startsWith(u"门诊处方划价\r\n"_s));
@@ -455,21 +474,21 @@ TEST_F(DiagnosesSuite, FeeItemAddedChangedAndClearedKeepsOneOrderWithItsPrice)
     panel->LoadTcmFeeState(u"MZ0000060012"_s);
     EXPECT_EQ(panel->TcmFeeOrderNo(), order);
     SelectFee(u"9102"_s);
-    ASSERT_TRUE(panel->SaveTcmFeeOrder(u"2001"_s)); // operation 1
+    ASSERT_TRUE(SaveFee(u"2001"_s)); // operation 1
     EXPECT_EQ(panel->SavedTcmFeeOrderNo(), order);
     EXPECT_EQ(Other(live), order + u"|9102|0|2001|10"_s);
 
     // The same item again changes nothing; a hidden combo (another class) leaves the order alone.
     panel->LoadTcmFeeState(u"MZ0000060012"_s);
-    ASSERT_TRUE(panel->SaveTcmFeeOrder(u"2001"_s));
+    ASSERT_TRUE(SaveFee(u"2001"_s));
     EXPECT_TRUE(panel->SavedTcmFeeOrderNo().isEmpty());
     window->EComboZYBZLZ->hide();
     SelectFee(QString());
-    ASSERT_TRUE(panel->SaveTcmFeeOrder(u"2001"_s));
+    ASSERT_TRUE(SaveFee(u"2001"_s));
     EXPECT_EQ(Other(live), order + u"|9102|0|2001|10"_s);
 
     window->EComboZYBZLZ->show();
-    ASSERT_TRUE(panel->SaveTcmFeeOrder(u"2001"_s)); // blank: operation 3
+    ASSERT_TRUE(SaveFee(u"2001"_s)); // blank: operation 3
     EXPECT_EQ(Other(u"select count(*) from YJ_YW0000 where ZYGHID = 60012"_sql), u"0"_s);
     EXPECT_TRUE(Shown().isEmpty());
 }
@@ -480,10 +499,11 @@ TEST_F(DiagnosesSuite, AnOrderExecutedMeanwhileIsNotCancelledAndTheSaveRollsBack
     panel->LoadTcmFeeState(u"MZ0000060012"_s);
     testDb->Exec(u"update YJ_YW0000 set XMZT00 = 2 where YJDJH0 = :N"_sql, {{u"N"_s, order}});
     // The save wrote before its fee step.
+    Transaction save;
     connection->Execute(u"update YS_BRZDXX set ZDMC00 = '已改' where ZDXXID = 911"_sql);
     SelectFee(QString());
 
-    EXPECT_FALSE(panel->SaveTcmFeeOrder(u"2001"_s));
+    EXPECT_FALSE(panel->SaveTcmFeeOrder(save, u"2001"_s));
     EXPECT_EQ(Shown(), QStringList {u"提交中医辩证论治费不能成功！"_s});
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_EQ(Other(u"select ZDMC00 from YS_BRZDXX where ZDXXID = 911"_sql), u"高血压"_s);
@@ -491,7 +511,7 @@ TEST_F(DiagnosesSuite, AnOrderExecutedMeanwhileIsNotCancelledAndTheSaveRollsBack
 
     // Deleting the prescription does not cancel it either.
     prompter.Reset();
-    EXPECT_FALSE(panel->CancelTcmFeeOrder());
+    EXPECT_FALSE(CancelFee());
     EXPECT_EQ(Shown(), QStringList {u"删除中医辩证论治费不能成功！"_s});
 }
 
@@ -505,7 +525,7 @@ TEST_F(DiagnosesSuite, CancelOnDeleteRemovesAnUnpaidOrderAndReversesAPaidOne)
         if (paid)
             testDb->Exec(u"update YJ_YW0000 set SFDJH0 = 77 where YJDJH0 = :N"_sql, {{u"N"_s, order}});
         panel->LoadTcmFeeState(u"MZ0000060012"_s);
-        ASSERT_TRUE(panel->CancelTcmFeeOrder());
+        ASSERT_TRUE(CancelFee());
         EXPECT_EQ(Other(orders), paid ? u"9101|1|own|20;9101|-1|reverses|-20"_s : QString());
         panel->LoadTcmFeeState(u"MZ0000060012"_s);
         EXPECT_TRUE(panel->TcmFeeOrderNo().isEmpty());
@@ -537,7 +557,7 @@ TEST_F(DiagnosesSuite, ChargingNowExecutesTheOrderAndKeepsItAtOnce)
         Registration(60012, u"MZ0000060012"_s, u"50001"_s);
         panel->LoadTcmFeeState(u"MZ0000060012"_s);
         SelectFee(u"9101"_s);
-        ASSERT_TRUE(panel->SaveTcmFeeOrder(c.doctor));
+        ASSERT_TRUE(SaveFee(c.doctor));
         panel->PatientId = c.patient;
         prompter.Reset();
         prompter.PushButton(c.answer);

@@ -1,11 +1,12 @@
 // The outpatient pricing window on a copy of the demo database: lines, checks, save, edit and delete.
 #include "DataGrid.h"
 #include "DbSuite.h"
-#include "MZCFFYFixture.h"
 #include "ExpandComboBox.h"
 #include "HostContextData.h"
 #include "InputEditBDE.h"
+#include "MZCFFYFixture.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "PricingFaults.h"
 #include "StockFixture.h"
 #include "UnitYF_MZCFGJ.h"
 #include "UnitYF_MZCFGJ_Diagnoses.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
 #include <QTimer>
@@ -154,6 +156,46 @@ public:
         western->FieldByName(u"ZZDBZ0"_s).SetAsString(u"3"_s);
         western->FieldByName(u"ZDMC00"_s).SetAsString(name);
         western->Post();
+    }
+
+    // The prescription typed into the number box, loaded, and put into edit mode.
+    void OpenForEdit(const QString& number)
+    {
+        form->UEdtCFH->setText(number);
+        form->UEdtCFH->setFocus();
+        Key(form->UEdtCFH, Qt::Key_Return);
+        form->TBtnEditClick();
+    }
+
+    // A herbal prescription of one line (1201) for registration MZ0000095101 with the TCM fee 9101, saved.
+    QString SavedHerbalWithFee()
+    {
+        SysParam(u"YS_XZZYBZLZ"_s, u"Y"_s);
+        CurDeptName = u"中药房"_s;
+        Open();
+        StartFor(u"MZ0000095101"_s);
+        Doctor();
+        Choose(1201);
+        form->EComboZYBZLZ->setCurrentIndex(int(form->EComboZYBZLZ->Values.indexOf(u"9101"_s)));
+        form->TBtnSaveClick();
+        EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+        prompter.Reset();
+        return form->CurrentNo;
+    }
+
+    // No prescription, diagnosis or fee order of the registration left for the next case; a transaction a
+    // failed case left open (its check has failed already) does not stall the ones after it.
+    void ForgetRegistration95101()
+    {
+        delete form;
+        form = nullptr;
+        Transaction(connection).Rollback();
+        testDb->Exec(u"set lock_timeout = '5s'; delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 "
+                     u"where BRID00 = 95001);"
+                     "delete from YF_MZCF00 where BRID00 = 95001;"
+                     "delete from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID = 95101);"
+                     "delete from YJ_YW0000 where ZYGHID = 95101; delete from XT_TSXZGZ"_sql);
+        prompter.Reset();
     }
 
     QString Line(const QString& field) const { return form->QueryCFMX->FieldByName(field).AsString(); }
@@ -600,6 +642,161 @@ TEST_F(PricingSuite, DeleteRemovesLinesAndHeaderAfterTheQuestion)
                      "(select count(*) from YF_MZCFMX where CFLSH0 = :N)"_sql,
                   n),
         u"0"_s);
+}
+
+// A save that the after-pricing check or the TCM fee order refuses is undone whole, and its lines stay to
+// be written: the next save stores header and lines, not the header alone.
+TEST_F(PricingSuite, SavingAgainAfterARefusedSaveWritesTheLines)
+{
+    struct Case
+    {
+        const char* what;
+        Sql refusal, remedy;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"after-pricing check",
+            u"insert into XT_TSXZGZ (GHZYID, SFZDZD, FHZ000, CWXX00) values (95101, null, 1, '该病人欠费')"_sql,
+            u"delete from XT_TSXZGZ"_sql, u"错误"_s},
+        // Another workstation entered the registration's one fee meanwhile.
+        {"fee order",
+            u"insert into YJ_YW0000 (YJDJH0, ZLXMID, ZYHGHH, ZYGHID, MZZYBZ, SL0000, XMZT00)"
+            " values (95990, 9101, 'MZ0000095101', 95101, '0', 1, 0)"_sql,
+            u"delete from YJ_YW0000 where YJDJH0 = 95990"_sql, u"提交中医辩证论治费不能成功！"_s},
+    };
+    SysParam(u"YS_XZZYBZLZ"_s, u"Y"_s);
+    CurDeptName = u"中药房"_s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        StartFor(u"MZ0000095101"_s);
+        Doctor();
+        Choose(1201);
+        form->EComboZYBZLZ->setCurrentIndex(int(form->EComboZYBZLZ->Values.indexOf(u"9101"_s)));
+        const QVariantMap n {{u"N"_s, form->CurrentNo}};
+        const Sql stored = u"select (select count(*) from YF_MZCF00 where CFLSH0 = :N) || '/' ||"
+                           " (select count(*) from YF_MZCFMX where CFLSH0 = :N)"_sql;
+        testDb->Exec(c.refusal);
+        form->TBtnSaveClick();
+        EXPECT_EQ(Shown(), QStringList {c.shown});
+        EXPECT_EQ(form->EditMode, 1);
+        EXPECT_EQ(Scalar(stored, n), u"0/0"_s);
+
+        testDb->Exec(c.remedy);
+        prompter.Reset();
+        form->TBtnSaveClick();
+        EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+        EXPECT_FALSE(connection->InTransaction());
+        EXPECT_EQ(Scalar(stored, n), u"1/1"_s);
+        ForgetRegistration95101();
+    }
+}
+
+// Emptying a prescription being edited deletes it only while it is unprocessed: a charge that comes after
+// the window's state check, just before its delete, leaves header and lines as they are.
+TEST_F(PricingSuite, EmptiedPrescriptionChargedJustBeforeTheDeleteIsKept)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Choose(95901);
+    form->TBtnSaveClick();
+    const QString number = form->CurrentNo;
+    OpenForEdit(number);
+    ASSERT_EQ(form->EditMode, 2);
+    form->QueryCFMX->First();
+    form->QueryCFMX->Delete();
+    ASSERT_TRUE(form->QueryCFMX->IsEmpty());
+    prompter.Reset();
+    {
+        ChargedBeforeTheFirstWrite desk(connection, *testDb, number);
+        form->TBtnSaveClick();
+        EXPECT_TRUE(desk.Charged());
+    }
+    EXPECT_EQ(Shown(), QStringList {u"处方已处理,无法修改!"_s});
+    EXPECT_EQ(Scalar(u"select CFZT00 || '/' || (select count(*) from YF_MZCFMX where CFLSH0 = :N) from YF_MZCF00"
+                     " where CFLSH0 = :N"_sql,
+                  {{u"N"_s, number}}),
+        u"1/1"_s);
+}
+
+// A save or delete that fails after its first write leaves nothing open: no transaction on the module's
+// connection, no row locked for another workstation, the stored prescription and its fee as they were.
+// A save that failed stores the change once the fault is gone.
+TEST_F(PricingSuite, ASaveOrDeleteFailingHalfWayLeavesNothingOpenOrLocked)
+{
+    enum class Act { Save, Delete };
+    enum class Fault { Database, Refusal, Exception };
+    struct Case
+    {
+        const char* what;
+        Act act;
+        Fault fault;
+        QStringList shown;
+    };
+    const QString question = u"您真的要删除当前处方单吗？"_s;
+    const QList<Case> cases = {
+        {"save, database error", Act::Save, Fault::Database, {u"保存出错."_s}},
+        {"save, after-pricing check refuses", Act::Save, Fault::Refusal, {u"错误"_s}},
+        {"save, exception", Act::Save, Fault::Exception, {}},
+        {"delete, database error", Act::Delete, Fault::Database, {question, u"错误"_s}},
+        {"delete, fee order executed meanwhile", Act::Delete, Fault::Refusal,
+            {question, u"删除中医辩证论治费不能成功！"_s}},
+        {"delete, exception", Act::Delete, Fault::Exception, {question}},
+    };
+    const Sql stored = u"select h.CFZT00 || '/' || m.YPZSL0 || '/' || (select count(*) from YJ_YW0000 a"
+                       " where a.ZYGHID = 95101 and a.SL0000 > 0) from YF_MZCF00 h join YF_MZCFMX m"
+                       " on m.CFLSH0 = h.CFLSH0 where h.CFLSH0 = :N"_sql;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString number = SavedHerbalWithFee();
+        const QVariantMap n {{u"N"_s, number}};
+        const QString before = Scalar(stored, n);
+        ASSERT_EQ(before.section(u'/', 2), u"1"_s);
+        if (c.act == Act::Save) {
+            OpenForEdit(number);
+            ASSERT_EQ(form->EditMode, 2);
+            form->QueryCFMX->First();
+            form->QueryCFMXCSL000SetText(u"3"_s);
+            ASSERT_NE(Line(u"YPZSL0"_s), before.section(u'/', 1, 1));
+        } else {
+            form->UEdtCFH->setText(number);
+            prompter.PushButton(PromptButton::Yes);
+        }
+        const auto act = [&] { c.act == Act::Save ? form->TBtnSaveClick() : form->TBtnDeleteClick(); };
+        {
+            std::unique_ptr<LinesRefusedByDatabase> refusing;
+            if (c.fault == Fault::Database)
+                refusing = std::make_unique<LinesRefusedByDatabase>(*testDb);
+            if (c.fault == Fault::Refusal && c.act == Act::Save)
+                testDb->Exec(
+                    u"insert into XT_TSXZGZ (GHZYID, SFZDZD, FHZ000, CWXX00) values (95101, null, 1, '欠费')"_sql);
+            if (c.fault == Fault::Refusal && c.act == Act::Delete)
+                testDb->Exec(u"update YJ_YW0000 set XMZT00 = 2 where ZYGHID = 95101"_sql);
+            if (c.fault == Fault::Exception) {
+                ExceptionBeforeLineWrite failing(connection);
+                EXPECT_THROW(act(), std::runtime_error);
+                EXPECT_TRUE(failing.Thrown());
+            } else {
+                act();
+            }
+        }
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_FALSE(connection->InTransaction());
+        EXPECT_EQ(LinesLockableElsewhere(*testDb, number), 1);
+        EXPECT_EQ(Scalar(stored, n), before);
+
+        if (c.act == Act::Save) {
+            const QString typed = Line(u"YPZSL0"_s);
+            testDb->Exec(u"delete from XT_TSXZGZ"_sql);
+            prompter.Reset();
+            form->TBtnSaveClick();
+            EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+            EXPECT_FALSE(connection->InTransaction());
+            EXPECT_EQ(Scalar(stored, n), u"0/"_s + typed + u"/1"_s);
+        }
+        ForgetRegistration95101();
+    }
 }
 
 TEST_F(PricingSuite, CardHolderTypedByRegistrationIsRefused)

@@ -5,6 +5,7 @@
 #include "HostContextData.h"
 #include "InputEditBDE.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "PricingFaults.h"
 #include "StockFixture.h"
 #include "UnitYF_MZLSCFGJ.h"
 #include "UnitYF_Pub_Components.h"
@@ -461,6 +462,83 @@ TEST_F(WalkInSuite, ASaveTheDatabaseRefusesIsRolledBackAndShown)
     EXPECT_EQ(form->EditMode, 1);
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, number}}), u"0"_s);
+}
+
+// A save or delete that fails after its first write (or is refused at it) leaves nothing open: no
+// transaction on the module's connection, no row locked for another workstation, the lines as stored.
+// A save that failed stores the change once the fault is gone.
+TEST_F(WalkInSuite, ASaveOrDeleteFailingHalfWayLeavesNothingOpenOrLocked)
+{
+    enum class Act { Save, Delete };
+    enum class Fault { Database, Charged, Exception };
+    struct Case
+    {
+        const char* what;
+        Act act;
+        Fault fault;
+        QStringList shown;
+    };
+    const QString question = u"您真的要删除当前处方单吗？"_s;
+    const QString changed = u"处方状态已发生变化，不得修改"_s;
+    const QList<Case> cases = {
+        {"save, database error", Act::Save, Fault::Database, {u"保存出错."_s}},
+        {"save, charged just before it", Act::Save, Fault::Charged, {changed}},
+        {"save, exception", Act::Save, Fault::Exception, {}},
+        {"delete, database error", Act::Delete, Fault::Database, {question, u"错误"_s}},
+        {"delete, charged just before it", Act::Delete, Fault::Charged, {question, changed}},
+        {"delete, exception", Act::Delete, Fault::Exception, {question}},
+    };
+    const Sql lines = u"select string_agg(CSL000 || '/' || YPZSL0, ',' order by CSL000) from YF_MZCFMX"
+                      " where CFLSH0 = :N"_sql;
+    int serial = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString number = InsertWalkIn(u"95300000"_s + QString::number(++serial));
+        const QVariantMap n {{u"N"_s, number}};
+        Open();
+        prompter.Reset();
+        if (c.act == Act::Save) {
+            form->OpenForEdit(number);
+            ASSERT_EQ(form->EditMode, 2);
+            form->QueryCFMX->First();
+            form->QueryCFMXCSL000SetText(u"3"_s);
+        } else {
+            form->UEdtCFH->setText(number);
+            prompter.PushButton(PromptButton::Yes);
+        }
+        const auto act = [&] { c.act == Act::Save ? form->TBtnSaveClick() : form->TBtnDeleteClick(); };
+        {
+            std::unique_ptr<LinesRefusedByDatabase> refusing;
+            std::unique_ptr<ChargedBeforeTheFirstWrite> desk;
+            if (c.fault == Fault::Database)
+                refusing = std::make_unique<LinesRefusedByDatabase>(*testDb);
+            if (c.fault == Fault::Charged)
+                desk = std::make_unique<ChargedBeforeTheFirstWrite>(connection, *testDb, number);
+            if (c.fault == Fault::Exception) {
+                ExceptionBeforeLineWrite failing(connection);
+                EXPECT_THROW(act(), std::runtime_error);
+                EXPECT_TRUE(failing.Thrown());
+            } else {
+                act();
+            }
+        }
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_FALSE(connection->InTransaction());
+        EXPECT_EQ(LinesLockableElsewhere(*testDb, number), 2);
+        EXPECT_EQ(Scalar(lines, n), u"0/0,2/2"_s);
+        EXPECT_EQ(Scalar(u"select CFZT00 from YF_MZCF00 where CFLSH0 = :N"_sql, n),
+            c.fault == Fault::Charged ? u"1"_s : u"0"_s);
+
+        if (c.act == Act::Save && c.fault != Fault::Charged) {
+            prompter.Reset();
+            form->TBtnSaveClick();
+            EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+            EXPECT_FALSE(connection->InTransaction());
+            EXPECT_EQ(Scalar(lines, n), u"0/0,3/3"_s);
+        }
+        // A transaction a failed case left open (its check has failed already) does not stall the next.
+        Transaction(connection).Rollback();
+    }
 }
 
 } // namespace
