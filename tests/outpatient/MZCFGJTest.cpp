@@ -18,7 +18,6 @@
 #include "uModuleGlobals.h"
 #include "uModuleLifetime.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
