@@ -6,6 +6,7 @@
 #include "GridFilterFixture.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
