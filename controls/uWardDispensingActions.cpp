@@ -68,22 +68,18 @@ private:
     QVariantMap params_;
 };
 
-void Rollback()
-{
-    ExecSQLOnNewQuery(u"ROLLBACK"_sql);
-}
-
-// Runs step; a database error is rolled back and shown as message. False when it failed.
+// Runs step as one write block (it commits what it keeps); a database error is rolled back ("ROLLBACK")
+// before the message shows. False when it failed.
 template <class Step>
 bool Protected(Step step, const QString& message)
 {
     try {
-        step();
+        Transaction tx(HisDatabase());
+        step(tx);
         return true;
     } catch (const DbError& e) {
         if (e.ErrorKind() == DbError::Kind::ConnectionLost)
             throw;
-        Rollback();
         ShowErr(message);
         return false;
     }
@@ -151,7 +147,7 @@ bool OpenWardWindow(const QString& wardNo, const QString& wardName, const QStrin
     WardStatements s(QString::number(ward));
     bool takenElsewhere = false;
     const bool taken = Protected(
-        [&] {
+        [&](Transaction& tx) {
             // Only a waiting ward is taken: of two workstations choosing it, the second finds it taken.
             if (s.Exec(u"UPDATE BM_BQFYZT SET FYZT00='2'"
                        " WHERE YFBMBH=:YFBMBH"
@@ -159,7 +155,7 @@ bool OpenWardWindow(const QString& wardNo, const QString& wardName, const QStrin
                        "   AND FYZT00='1'"_sql)
                 == 0) {
                 takenElsewhere = true;
-                Rollback();
+                tx.Rollback();
                 return;
             }
             s.Exec(u"UPDATE YF_YZYPSQ SET FYBZ00='1'"
@@ -172,7 +168,7 @@ bool OpenWardWindow(const QString& wardNo, const QString& wardName, const QStrin
                 + (GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s) == u"Y"_s
                         ? u"  AND (SHRQ00<>'20991231'  OR SHRQ00 IS NULL)"_sql
                         : Sql()));
-            ExecSQLOnNewQuery(u"COMMIT"_sql);
+            tx.Commit();
         },
         u"修改病区发药状态时出错!"_s);
     if (!taken)
@@ -185,7 +181,7 @@ bool OpenWardWindow(const QString& wardNo, const QString& wardName, const QStrin
     // Open requests of discharged patients ('4' and '8' in ZY_BRXXB0) are voided, except discharge medication.
     if (GetSysParam(u"YF_YFSFZDZFCYBRFCYDY"_s, u"N"_s) == u"Y"_s
         && !Protected(
-            [&] {
+            [&](Transaction& tx) {
                 s.Exec(u"UPDATE YF_YZYPSQ a SET qlzt00='3' "
                        " WHERE a.YFBMBH=:YFBMBH"
                        "   AND a.BQBMBH=:BQBMBH"
@@ -195,7 +191,7 @@ bool OpenWardWindow(const QString& wardNo, const QString& wardName, const QStrin
                        "  select 1 from zy_brxxb0  where  a.zyid00=zyid00 "
                        "   and ((nvl(cyrq00,'20991231')<>'20991231') and (brzt00 in ('4','8')))) "
                        " and not exists(select 1 from bq_ypyzmx where a.yzmxid=yzmxid and trim(yzcllb)='出院带药' )"_sql);
-                ExecSQLOnNewQuery(u"COMMIT"_sql);
+                tx.Commit();
             },
             u"修改病区出院病人申请状态的药作废出错!"_s)) {
         UpdateWardDispensingState(ward);
@@ -269,33 +265,37 @@ bool OpenWardInjectionWindow(
 
 void ACT_YF_BQFYZTFWExecute(TAction&)
 {
-    // Part A: errors reach the caller.
+    // Part A: errors reach the caller, after the block they broke was rolled back.
     WardStatements all;
-    all.Exec(u"UPDATE BM_BQFYZT A SET FYZT00='1'"
-             " WHERE YFBMBH=:YFBMBH"
-             " AND FYZT00='0' AND  EXISTS(SELECT 1 FROM YF_YZYPSQ B "
-             " WHERE A.BQBMBH=B.BQBMBH AND B.QLZT00 IN ('0','1') AND B.CXBZ00='Z'"
-             " AND B.THBZ00='0' AND B.YFBMBH=:YFBMBH)"_sql);
-    all.Exec(u"UPDATE BM_BQFYZT A SET FYZT00='0'"
-             " WHERE YFBMBH=:YFBMBH"
-             " AND FYZT00='1'"
-             " AND NOT EXISTS(SELECT 1 FROM YF_YZYPSQ B "
-             " WHERE  A.BQBMBH=B.BQBMBH AND B.QLZT00 IN ('0','1') AND B.CXBZ00='Z'"
-             " AND B.THBZ00='0' AND B.YFBMBH=:YFBMBH)"_sql);
-    all.Exec(u"UPDATE YF_YZYPSQ A SET FYBZ00='0'"
-             " WHERE YFBMBH=:YFBMBH"
-             " AND FYBZ00<>'0' AND  EXISTS(SELECT 1 FROM BM_BQFYZT B "
-             " WHERE A.BQBMBH=B.BQBMBH AND  B.FYZT00<>'2'"
-             " AND B.YFBMBH=:YFBMBH)"_sql);
-    ExecSQLOnNewQuery(u"COMMIT"_sql);
+    {
+        Transaction tx(HisDatabase());
+        all.Exec(u"UPDATE BM_BQFYZT A SET FYZT00='1'"
+                 " WHERE YFBMBH=:YFBMBH"
+                 " AND FYZT00='0' AND  EXISTS(SELECT 1 FROM YF_YZYPSQ B "
+                 " WHERE A.BQBMBH=B.BQBMBH AND B.QLZT00 IN ('0','1') AND B.CXBZ00='Z'"
+                 " AND B.THBZ00='0' AND B.YFBMBH=:YFBMBH)"_sql);
+        all.Exec(u"UPDATE BM_BQFYZT A SET FYZT00='0'"
+                 " WHERE YFBMBH=:YFBMBH"
+                 " AND FYZT00='1'"
+                 " AND NOT EXISTS(SELECT 1 FROM YF_YZYPSQ B "
+                 " WHERE  A.BQBMBH=B.BQBMBH AND B.QLZT00 IN ('0','1') AND B.CXBZ00='Z'"
+                 " AND B.THBZ00='0' AND B.YFBMBH=:YFBMBH)"_sql);
+        all.Exec(u"UPDATE YF_YZYPSQ A SET FYBZ00='0'"
+                 " WHERE YFBMBH=:YFBMBH"
+                 " AND FYBZ00<>'0' AND  EXISTS(SELECT 1 FROM BM_BQFYZT B "
+                 " WHERE A.BQBMBH=B.BQBMBH AND  B.FYZT00<>'2'"
+                 " AND B.YFBMBH=:YFBMBH)"_sql);
+        tx.Commit();
+    }
     if (GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s) != u"N"_s) {
+        Transaction tx(HisDatabase());
         all.Exec(u"Update YF_YZYPSQ set SHSJ00=null "
                  " where YFBMBH=:YFBMBH"
                  " and QLZT00 IN('0','1')"
                  " and CXBZ00='Z' "
                  " and THBZ00='0' "
                  " and SHRQ00='20991231' and SHSJ00 is not null"_sql);
-        ExecSQLOnNewQuery(u"COMMIT"_sql);
+        tx.Commit();
     }
 
     TfrmYF_XZBQ chooser;
@@ -324,7 +324,7 @@ void ACT_YF_BQFYZTFWExecute(TAction&)
                                  " LIMIT 1"_sql)
                            .IsEmpty();
     Protected(
-        [&] {
+        [&](Transaction& tx) {
             if (!open) {
                 ward.Exec(u"UPDATE BM_BQFYZT SET FYZT00='0'"
                           " WHERE YFBMBH=:YFBMBH"
@@ -339,7 +339,7 @@ void ACT_YF_BQFYZTFWExecute(TAction&)
                           "   AND QLZT00 IN ('0','1')"
                           "   AND FYBZ00<>'0'"_sql);
             }
-            ExecSQLOnNewQuery(u"COMMIT"_sql);
+            tx.Commit();
             ShowTip(u"状态复位成功!"_s);
         },
         u"修改病区发药状态时出错!"_s);

@@ -150,21 +150,25 @@ void RunStatement(Query& query, const Sql& sql, const QVariantMap& params = {})
     query.ClearSQL();
 }
 
-// Runs a short operation of an action in one protected block: a database error is rolled back and shown
-// with its message, success shows the done text; the host's page closes either way.
+// Runs a short operation of an action as one write block: a database error is rolled back ("Rollback")
+// and shown with its message, success shows the done text; the host's page closes either way.
 void RunInlineOperation(const TAction& action, const QString& errorCaption, const QString& doneText,
-                        const std::function<void()>& operation)
+    const std::function<void(Transaction&)>& operation)
 {
     try {
-        operation();
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e)) {
-            // The server ended the transaction with the session: nothing is left to roll back.
-            ShowConnectionLost(e);
-        } else {
-            ExecStatement(u"Rollback"_sql);
-            ShowErrorDetail(errorCaption, e.Message());
+        Transaction tx(HisDatabase());
+        try {
+            operation(tx);
+        } catch (const DbError&) {
+            // On a lost connection the server ended the transaction with the session: this does nothing.
+            tx.Rollback(u"Rollback"_sql);
+            throw;
         }
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            ShowConnectionLost(e);
+        else
+            ShowErrorDetail(errorCaption, e.Message());
         CloseHostPageEx(action.objectName());
         return;
     }
@@ -337,7 +341,7 @@ void Tfrm_Action_YF_QPNV::ACT_YF_QXPDZTExecute(TAction& action)
     }
     if (!AskConfirm(u"您将取消本次的盘点过程,已经输入的盘点数据将会被删除.\r是否继续?"_s, u"警告"_s))
         return;
-    RunInlineOperation(action, u"系统出错.*"_s, u"取消盘点状态成功."_s, [&] {
+    RunInlineOperation(action, u"系统出错.*"_s, u"取消盘点状态成功."_s, [&](Transaction& tx) {
         RunStatement(cmd, u"Update BM_BMBM00 set FYBZ00='0'\n where BMBH00=:YFBMBH"_sql, dept);
         RunStatement(cmd,
             u"insert into YF_YPPDMX_BAK(yppdpc,ypnm00,ypbm00,ypmc00,ypgg00,pddw00,pddj00,zhl000,\n"
@@ -362,7 +366,7 @@ void Tfrm_Action_YF_QPNV::ACT_YF_QXPDZTExecute(TAction& action)
             " and SFQR00='N'"_sql,
             {{u"YFBMBH"_s, PharmacyDeptNo}, {u"SCRBH0"_s, CurOperatorNo}});
         RunStatement(cmd, u"Delete from YF_YPPD00\n where YFBMBH=:YFBMBH\n and SFQR00='N'"_sql, dept);
-        RunStatement(cmd, u"commit"_sql);
+        tx.Commit(u"commit"_sql);
     });
 }
 
@@ -373,7 +377,7 @@ void Tfrm_Action_YF_QPNV::ACT_YF_KCJZExecute(TAction& action)
         return;
     }
     Query& cmd = *DLLDM->qryCmd;
-    RunInlineOperation(action, u"错误"_s, u"结转成功!"_s, [&] {
+    RunInlineOperation(action, u"错误"_s, u"结转成功!"_s, [&](Transaction&) {
         cmd.Close();
         cmd.SetDatabase(HisDatabase());
         cmd.SetSQL(u"SELECT TO_CHAR(SYSDATE,'YYYYMMDD') DQRQXT,\n TO_CHAR(SYSDATE,'HH24:MI:SS') DQSJXT FROM DUAL"_sql);

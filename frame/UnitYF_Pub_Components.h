@@ -100,6 +100,7 @@ void ConvertBorrowToStockOut(const QString& Pyckdh0, const QString& Pcksllx, con
     const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit, QString& Pckdh00);
 
 // ---- Document numbers (errors reach the caller, which rolls back) ----
+// A call that began the transaction ends it; work open before the call stays open.
 
 // The next number of a kind such as "YFYPRKDH"; deptNo for the kinds numbered per department.
 QString NextDocumentNo(const QString& kind, const QString& deptNo = {});

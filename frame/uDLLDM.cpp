@@ -66,18 +66,30 @@ QString FirstValue(Query* q, bool asBlob)
     return q->Fields(0).AsString();
 }
 
+// Executes on a new query with named parameters; the server's error comes back as it is.
+void Run(const Sql& sql, const QVariantMap& params)
+{
+    Query q;
+    Bind(&q, sql, params);
+    q.ExecSQL();
+}
+
+// The box of a failed statement; the caller's step ends without a further message.
+[[noreturn]] void StatementFailed(const DbError& e)
+{
+    ShowError(QStringLiteral("执行语句错误！错误信息") + MessageOf(e));
+    throw SilentAbort();
+}
+
 // Executes on a new query with named parameters; no commit. A failure shows its box and aborts.
 void ExecWithParams(const Sql& sql, const QVariantMap& params)
 {
-    Query q;
     try {
-        Bind(&q, sql, params);
-        q.ExecSQL();
+        Run(sql, params);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        ShowError(QStringLiteral("执行语句错误！错误信息") + MessageOf(e));
-        throw SilentAbort();
+        StatementFailed(e);
     }
 }
 
@@ -222,24 +234,60 @@ bool OpenQuerySQL(Query* query, const Sql& sql, const QVariantMap& params)
 
 bool ExecSQLText(const Sql& sql, bool commit, const QVariantMap& params)
 {
-    ExecWithParams(sql, params);
-    if (commit) {
-        ExecWithParams(u"Commit"_sql, {});
+    if (!commit) {
+        ExecWithParams(sql, params);
+        return true;
     }
+    // The statement and its "Commit" are one write block: a failure undoes it before the box shows, so
+    // no row stays locked behind the box.
+    std::optional<DbError> failed;
+    {
+        Transaction block(HisDatabase());
+        try {
+            Run(sql, params);
+            block.Commit(u"Commit"_sql);
+        } catch (const DbError& e) {
+            if (IsConnectionLost(e))
+                throw;
+            failed = e;
+        }
+    }
+    if (failed)
+        StatementFailed(*failed);
     return true;
 }
 
 void ExecSQLTextSafe(const Sql& sql, bool commit, const QVariantMap& params)
 {
-    try {
-        ExecSQLText(sql, commit, params);
-    } catch (const DbError&) {
-        // Only a lost connection comes out as the error itself: the server ended the transaction with it.
-        throw;
-    } catch (...) {
-        ExecSQLText(u"RollBack"_sql, true);
-        throw SilentAbort();
+    std::optional<DbError> failed;
+    {
+        // With "Commit" the statement is a write block of its own; without, it joins the work already
+        // open, and its failure undoes all of that.
+        std::optional<Transaction> block;
+        if (commit)
+            block.emplace(HisDatabase());
+        try {
+            Run(sql, params);
+            if (block)
+                block->Commit(u"Commit"_sql);
+            return;
+        } catch (const DbError& e) {
+            // A lost connection comes out as the error itself: the server ended the transaction with it.
+            if (IsConnectionLost(e))
+                throw;
+            failed = e;
+        } catch (...) { }
+        if (!block)
+            block.emplace(HisDatabase());
+        block->Rollback(u"RollBack"_sql);
     }
+    // "Commit" follows the "RollBack" as it always has; inside a caller's transaction it keeps nothing of
+    // the caller's, whose scope ends with the abort below.
+    Transaction after(HisDatabase());
+    after.Commit(u"Commit"_sql);
+    if (failed)
+        StatementFailed(*failed);
+    throw SilentAbort();
 }
 
 void ExecStatement(const Sql& sql, const QVariantMap& params)

@@ -101,9 +101,12 @@ void ResetConnectionLostShown();
 std::unique_ptr<Query> OpenNewQuery(const Sql& sql, const QVariantMap& params = {});
 // Binds the query to DBHis with the statement as its one line and opens it.
 bool OpenQuerySQL(Query* query, const Sql& sql, const QVariantMap& params = {});
-// Executes on a new query, then "Commit" when asked.
+// Executes on a new query, then "Commit" when asked. With Commit the two are one write block (a
+// Transaction): a failure rolls back the work it would have committed before its box shows; inside a
+// caller's Transaction, "Commit" keeps the work for the caller's scope.
 bool ExecSQLText(const Sql& sql, bool commit, const QVariantMap& params = {});
-// ExecSQLText; on any failure "RollBack" and "Commit" are sent and the caller is silently aborted.
+// ExecSQLText; on any failure "RollBack" and "Commit" are sent, then the statement's box, and the caller
+// is silently aborted. Inside a caller's Transaction the rollback is the caller's scope's to do.
 void ExecSQLTextSafe(const Sql& sql, bool commit, const QVariantMap& params = {});
 void ExecStatement(const Sql& sql, const QVariantMap& params = {});
 void ExecSQLNoCommit(const Sql& sql, const QVariantMap& params = {});

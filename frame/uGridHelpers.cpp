@@ -205,6 +205,8 @@ void SaveGridEhLayout(const QString& formName, const QString& operatorNo, TDataG
 {
     if (!grid)
         return;
+    // One row per column: a failing insert rolls back the whole layout at once.
+    Transaction tx(HisDatabase(), Transaction::Kind::Whole);
     Query q(Sql(), HisDatabase());
     try {
         q.SetSQL(u"delete from XT_XSDBSX where CKMC00=:CKMC00 and DBMC00=:DBMC00 and YGBH00=:YGBH00"_sql);
@@ -226,13 +228,11 @@ void SaveGridEhLayout(const QString& formName, const QString& operatorNo, TDataG
             q.ParamByName(u"LXH000"_s).SetAsInteger(i);
             q.ExecSQL();
         }
-        q.SetSQL(u"commit"_sql);
-        q.ExecSQL();
+        tx.Commit(u"commit"_sql);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        q.SetSQL(u"Rollback"_sql);
-        q.ExecSQL();
+        tx.Rollback(u"Rollback"_sql);
     }
 }
 
@@ -343,6 +343,7 @@ void WriteModuleUsageLog(const QString& mode, QWidget* form, const QString& logN
     if (!DLLDM)
         return;
     Query* q = DLLDM->qryGeneral;
+    Transaction tx(HisDatabase());
     try {
         q->Close();
         if (mode == u"0"_s) {
@@ -361,13 +362,12 @@ void WriteModuleUsageLog(const QString& mode, QWidget* form, const QString& logN
         }
         q->ParamByName(u"LSH000"_s).SetAsString(logNo);
         q->ExecSQL();
-        q->SetSQL(u"Commit"_sql);
-        q->ExecSQL();
+        tx.Commit(u"Commit"_sql);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        q->SetSQL(u"RollBack"_sql);
-        q->ExecSQL();
+        // Undone before the box shows: no row stays locked behind it.
+        tx.Rollback(u"RollBack"_sql);
         ShowErrorDetail(u"写日志出错！"_s, e.Message());
     }
 }

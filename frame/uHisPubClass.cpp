@@ -231,9 +231,9 @@ bool TgtBGSZMasterItem::Save()
     const quint8 state = EditState;
     try {
         Database& db = LayoutDatabase();
-        {
-            // One save is one unit: a failing statement undoes all of it.
-            WholeTransaction whole(&db);
+        // One save is one unit: a failing statement undoes all of it.
+        Transaction tx(&db, Transaction::Kind::Whole);
+        try {
             switch (state) {
             case esNew:
                 MKDLL0 = ModuleFileName;
@@ -258,14 +258,12 @@ bool TgtBGSZMasterItem::Save()
             default:
                 break;
             }
-        }
-        db.Execute(u"Commit"_sql);
-    } catch (const std::exception& e) {
-        try {
-            if (Database* db = HisDatabase())
-                db->Execute(u"RollBack"_sql);
+            tx.Commit(u"Commit"_sql);
         } catch (...) {
+            tx.Rollback(u"RollBack"_sql);
+            throw;
         }
+    } catch (const std::exception& e) {
         ShowErrorDetail(u"保存模板出错"_s, u"错误信息"_s + ErrorMessageOf(e));
         return false;
     }
@@ -721,32 +719,38 @@ void TFilterTpMasterItem::SetTemplateId(int id)
 bool TFilterTpMasterItem::Save()
 {
     try {
-        switch (EditState) {
-        case tpsNew:
-            Run(u" Insert into XT_GLMB00(MBID00,MBMC00,MBLB00,MKDLL0,CTNAME,GDNAME,BMBH00,CJR000) "
-                u" values(:MBID00,:MBMC00,:MBLB00,:MKDLL0,:CTNAME,:GDNAME,:BMBH00,:CJR000) "_sql,
-                {{u"MBID00"_s, MBID00}, {u"MBMC00"_s, MBMC00}, {u"MBLB00"_s, MBLB00}, {u"MKDLL0"_s, ModuleFileName},
-                    {u"CTNAME"_s, CTNAME}, {u"GDNAME"_s, GDNAME}, {u"BMBH00"_s, BMBH00}, {u"CJR000"_s, CJR000}});
-            Rows.Save();
-            break;
-        case tpsChanged:
-            Run(u" Update XT_GLMB00 set MBMC00 = :MBMC00,XGR000 = :XGR000, "
-                u" XGRQSJ = to_char(sysdate,'yyyymmddhh24:mi:ss') where MBID00 = :MBID00 "_sql,
-                {{u"MBMC00"_s, MBMC00}, {u"XGR000"_s, XGR000}, {u"MBID00"_s, MBID00}});
-            Rows.Save();
-            break;
-        case tpsDeleted:
-            Run(u" Delete from XT_GLMBMX where MBID00 = :MBID00 "_sql, {{u"MBID00"_s, MBID00}});
-            Run(u" Delete from XT_GLMB00 where MBID00 = :MBID00 "_sql, {{u"MBID00"_s, MBID00}});
-            break;
-        default:
-            break;
+        // One save is one unit: a failing statement undoes all of it.
+        Transaction tx(HisDatabase(), Transaction::Kind::Whole);
+        try {
+            switch (EditState) {
+            case tpsNew:
+                Run(u" Insert into XT_GLMB00(MBID00,MBMC00,MBLB00,MKDLL0,CTNAME,GDNAME,BMBH00,CJR000) "
+                    u" values(:MBID00,:MBMC00,:MBLB00,:MKDLL0,:CTNAME,:GDNAME,:BMBH00,:CJR000) "_sql,
+                    {{u"MBID00"_s, MBID00}, {u"MBMC00"_s, MBMC00}, {u"MBLB00"_s, MBLB00}, {u"MKDLL0"_s, ModuleFileName},
+                        {u"CTNAME"_s, CTNAME}, {u"GDNAME"_s, GDNAME}, {u"BMBH00"_s, BMBH00}, {u"CJR000"_s, CJR000}});
+                Rows.Save();
+                break;
+            case tpsChanged:
+                Run(u" Update XT_GLMB00 set MBMC00 = :MBMC00,XGR000 = :XGR000, "
+                    u" XGRQSJ = to_char(sysdate,'yyyymmddhh24:mi:ss') where MBID00 = :MBID00 "_sql,
+                    {{u"MBMC00"_s, MBMC00}, {u"XGR000"_s, XGR000}, {u"MBID00"_s, MBID00}});
+                Rows.Save();
+                break;
+            case tpsDeleted:
+                Run(u" Delete from XT_GLMBMX where MBID00 = :MBID00 "_sql, {{u"MBID00"_s, MBID00}});
+                Run(u" Delete from XT_GLMB00 where MBID00 = :MBID00 "_sql, {{u"MBID00"_s, MBID00}});
+                break;
+            default:
+                break;
+            }
+            tx.Commit(u"Commit"_sql);
+        } catch (...) {
+            tx.Rollback(u"RollBack"_sql);
+            throw;
         }
-        Run(u"Commit"_sql, {});
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        ExecSQLOnNewQuery(u"RollBack"_sql);
         ShowErrorDetail(u"保存模板出错"_s, u"错误信息"_s + e.Message());
         return false;
     }

@@ -251,13 +251,14 @@ int LoginOperator(Query* q, const QString& systemCode, const QString& userCode, 
     }
 
     const auto commitOrAbort = [&](const Sql& sql, const QVariantMap& params) {
+        Transaction tx(q->GetDatabase());
         try {
             Run(q, sql, params, false);
-            Run(q, u"COMMIT"_sql, {}, false);
+            tx.Commit();
         } catch (const DbError& e) {
             if (e.ErrorKind() == DbError::Kind::ConnectionLost)
                 throw;
-            Run(q, u"ROLLBACK"_sql, {}, false);
+            tx.Rollback();
             throw SilentAbort();
         }
     };

@@ -326,25 +326,27 @@ void TgtCAManager::BindCertificateUser(const QString& staffNo)
     const QByteArray picture
         = IsPlainFileStem(staffNo) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const QVariantMap staff {{u"YGBH00"_s, staffNo}};
+    // A failing write is undone before its box shows.
+    Transaction tx(HisDatabase());
     try {
         const auto bound = OpenNewQuery(u" select B.XKH000,B.ZWXM00,B.DH0000 from BM_SZZSXX A,BM_YGBM00 B "
                                         "where A.YGBH00 = B.YGBH00 and A.YGBH00 = :YGBH00"_sql,
             staff);
         if (bound->IsEmpty()) {
             const auto person = OpenNewQuery(u"select ZWXM00, DH0000 from BM_YGBM00 where YGBH00 = :YGBH00"_sql, staff);
-            ExecStatement(u"insert into BM_SZZSXX (YGBH00,YGXM00,SJH000,DZQM00,XLH000,HXZ000 ) "
-                          "values (:YGBH00,:YGXM00,:SJH000,:DZQM00,'0','0') "_sql,
+            ExecSQLOnNewQuery(u"insert into BM_SZZSXX (YGBH00,YGXM00,SJH000,DZQM00,XLH000,HXZ000 ) "
+                              "values (:YGBH00,:YGXM00,:SJH000,:DZQM00,'0','0') "_sql,
                 {{u"YGBH00"_s, staffNo},
                     {u"YGXM00"_s, person->IsEmpty() ? QString() : person->FieldByName(u"ZWXM00"_s).AsString()},
                     {u"SJH000"_s, person->IsEmpty() ? QString() : person->FieldByName(u"DH0000"_s).AsString()},
                     {u"DZQM00"_s, picture}});
         } else {
-            ExecStatement(u" update BM_SZZSXX set DZQM00 = :DZQM00 where YGBH00 = :YGBH00 "_sql,
+            ExecSQLOnNewQuery(u" update BM_SZZSXX set DZQM00 = :DZQM00 where YGBH00 = :YGBH00 "_sql,
                 {{u"DZQM00"_s, picture}, {u"YGBH00"_s, staffNo}});
         }
-        ExecStatement(u"commit"_sql);
+        tx.Commit(u"commit"_sql);
     } catch (const DbError& e) {
-        ExecStatement(u"rollback"_sql);
+        tx.Rollback(u"rollback"_sql);
         ShowErrorAbort(u"执行语句错误！错误信息"_s + e.ErrorText());
     }
 }
@@ -356,21 +358,24 @@ void TgtCAManager::SaveSealToStaff(const QString& staffNo)
         = IsPlainFileStem(staffNo) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     const QString count
         = QueryFirstValue(u" select count(1) from BM_ZJ0000 where YGBH00 = :YGBH00"_sql, {{u"YGBH00"_s, staffNo}});
+    // A failing statement shows its own box and ends the step; the seal is undone as the block ends.
+    Transaction tx(HisDatabase());
     if (count == u"0"_s)
         ExecStatement(u" insert into BM_ZJ0000 ( YGBH00,DZQM00,CJR000 ) values ( :YGBH00,:DZQM00,:YGBH00 )"_sql,
             {{u"YGBH00"_s, staffNo}, {u"DZQM00"_s, picture}});
     else
         ExecStatement(u" update BM_ZJ0000 set DZQM00 = :DZQM00 where YGBH00 = :YGBH00 "_sql,
             {{u"DZQM00"_s, picture}, {u"YGBH00"_s, staffNo}});
-    ExecStatement(u"commit"_sql);
+    tx.Commit(u"commit"_sql);
 }
 
 void TgtCAManager::RecordSignature(const QString& data, const QString& answer)
 {
+    Transaction tx(HisDatabase());
     ExecStatement(u" insert into JK_WZTJK0(SID000,SCCJ00,PIC640,SIGN64,SCCZY0) values ( "
                   "SQ_JK_WZTJK0_SID000.NEXTVAL,'CA_DATAQM',:PIC640,:SIGN64,:SCCZY0)"_sql,
         {{u"PIC640"_s, data}, {u"SIGN64"_s, answer}, {u"SCCZY0"_s, OperatorNo()}});
-    ExecStatement(u"Commit"_sql);
+    tx.Commit(u"Commit"_sql);
 }
 
 int TgtCAManager::SignData(const QString& cflsh0, const QString& flag)
@@ -454,11 +459,12 @@ int TgtCAManager::SignForStaff(const QString& cflsh0, const QString& flag, const
             {u"P5"_s, QString(sid + u'|' + HashValue)}});
     if (!CallScene(u"CA_DATAQM"_s, u"05"_s, {}, data, false, u"CA签名认证请求失败!"_s))
         return 0;
+    Transaction tx(HisDatabase());
     ExecStatement(u" insert into JK_WZTJK0(SID000,SCCJ00,QRCID0,PIC640,SIGN64,SCCZY0) values "
                   "( :SID000,'CA_DATAQM',:QRCID0,:PIC640,:SIGN64,:SCCZY0)"_sql,
         {{u"SID000"_s, sid}, {u"QRCID0"_s, cflsh0}, {u"PIC640"_s, data}, {u"SIGN64"_s, HisGatewayClient->AnswerText},
             {u"SCCZY0"_s, staffNo}});
-    ExecStatement(u"Commit"_sql);
+    tx.Commit(u"Commit"_sql);
     return 1;
 }
 

@@ -511,14 +511,16 @@ bool TgtICKParam::RegisterOldCard(const QString& chipType, const QString& okText
     QString code = QueryFirstValue(u"select VALUE0 from XT_XTCS00 where NAME00 = 'IC_SFDM'"_sql);
     if (code.isEmpty() || QueryFirstValueFailed())
         code = Setting(u"ICK"_s, u"SFDMMR"_s).isEmpty() ? kDefaultIcSfdm : Setting(u"ICK"_s, u"SFDMMR"_s);
+    Transaction tx(HisDatabase());
     try {
         ExecSQLOnNewQuery(u"call SP_IC_ICKRK0(:ICKH00, :ICKNBH, '0', null, :XPLX00, :KMH000, :IC_SFDM, :CZYBH0)"_sql,
             {{u"ICKH00"_s, card}, {u"ICKNBH"_s, card}, {u"XPLX00"_s, chipType}, {u"KMH000"_s, card},
                 {u"IC_SFDM"_s, code}, {u"CZYBH0"_s, QString::number(HostContext ? HostContext->OperatorNo : 0)}});
-        ExecSQLOnNewQuery(u"COMMIT"_sql);
+        tx.Commit(u"COMMIT"_sql);
     } catch (const std::exception&) {
+        // Undone before the failure is told: the card's rows are not held locked behind a box.
+        tx.Rollback(u"RollBack"_sql);
         ShowOrLog(failText);
-        ExecSQLText(u"RollBack"_sql, false);
         return false;
     }
     cardNo = card;

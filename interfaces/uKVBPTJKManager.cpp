@@ -51,6 +51,15 @@ void SetShort(YfShortText target, const QString& text)
     YfSetShortText(target, text.toUtf8().left(255).constData());
 }
 
+// The library wrote its rows in the module's transaction: a payment or refund made keeps them with the
+// module's work ("commit"; inside a caller's write block, for that block to commit). A refused one leaves
+// both to the caller, which rolls back.
+void KeepPaidWork()
+{
+    Transaction tx(HisDatabase());
+    tx.Commit(u"commit"_sql);
+}
+
 } // namespace
 
 QString ShortTextToString(const YfShortText text)
@@ -92,7 +101,7 @@ int PayByPrepaidCard(const QString& key, double patientId, double amount, const 
         ModuleDbSession(), CurOperatorNo, CurDeptNo, keyText.constData(), patientId, amount, textText.constData(),
         answerC, sizeC, answerA, sizeA, answerB, sizeB);
     if (result == 0)
-        ExecStatement(u"commit"_sql);
+        KeepPaidWork();
     return result;
 }
 
@@ -109,7 +118,7 @@ int RefundToPrepaidCard(const QString& key, double patientId, double amount, con
         ModuleDbSession(), CurOperatorNo, CurDeptNo, keyText.constData(), patientId, amount, accountText.constData(),
         answerC, sizeC, answerA, sizeA, answerB, sizeB);
     if (result == 0)
-        ExecStatement(u"commit"_sql);
+        KeepPaidWork();
     return result;
 }
 

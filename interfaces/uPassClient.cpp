@@ -127,12 +127,14 @@ int ScreenLinesWithPass(const QStringList& patientTexts, const QList<PassLine>& 
     int highest = 0;
     for (int n = 1; n <= lines.size(); ++n) {
         const int code = PassLineWarning(QString::number(n)) + 1;
+        Transaction tx(HisDatabase());
         try {
             ExecSQLOnNewQuery(u"update YF_MZCF00 set TSYS00=:TSYS00 where CFLSH0=:CFLSH0"_sql,
                 {{u"TSYS00"_s, code}, {u"CFLSH0"_s, lines.at(n - 1).PrescriptionNo}});
-            ExecSQLOnNewQuery(u"commit"_sql);
+            tx.Commit(u"commit"_sql);
         } catch (const std::exception&) {
-            ExecSQLOnNewQuery(u"rollback"_sql);
+            // Undone before the box shows: the prescription is not held locked behind it.
+            tx.Rollback(u"rollback"_sql);
             ShowError(u"修改美康提示颜色时出错."_s);
             return highest;
         }

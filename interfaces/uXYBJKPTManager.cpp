@@ -946,6 +946,19 @@ bool ProcessInsuranceEPrescription(
     return true;
 }
 
+namespace {
+
+// The platform wrote the registration's rows in the module's transaction, beside the work the module had
+// open: a failed registration drops them all ("rollback"). Inside a caller's write block nothing is undone
+// here: the caller, answered the failure, leaves its block uncommitted and that rolls it all back.
+void DropRegistrationWork()
+{
+    Transaction tx(HisDatabase());
+    tx.Rollback(u"rollback"_sql);
+}
+
+} // namespace
+
 bool InsurancePreCheckPrescription(const TInsuranceVisit& visit, bool showMessages)
 {
     TgtXYBJKPTManager* manager = StepManager(visit, showMessages);
@@ -964,11 +977,11 @@ bool InsurancePreCheckPrescription(const TInsuranceVisit& visit, bool showMessag
             specialDiseaseNo = QueryFirstValueByParam(
                 u"select max(TSBZBH) from YF_MZCF00 where CFLSH0 = :ACFLSH0"_sql, u"ACFLSH0"_s, visit.PrescNo);
         if (manager->RegisterOutpatientVisit(visit, specialDiseaseNo, insuranceRegNo) != 0) {
-            ExecSQLNoCommit(u"rollback"_sql);
+            DropRegistrationWork();
             return false;
         }
         if (manager->UploadOutpatientVisit(visit, specialDiseaseNo, insuranceRegNo) != 0) {
-            ExecSQLNoCommit(u"rollback"_sql);
+            DropRegistrationWork();
             ShowMsg(u"就诊信息上传失败，确定后将撤销医保挂号！"_s);
             if (manager->CancelOutpatientRegistration(visit, insuranceRegNo) != 0)
                 ShowMsg(u"撤销医保挂号失败，如有必要请手动撤销医保挂号！\r\n医保挂号号："_s + insuranceRegNo);

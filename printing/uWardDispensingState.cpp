@@ -27,6 +27,7 @@ void UpdateWardDispensingState(int ward)
     const qint64 counter = q.FieldByName(u"Counter"_s).AsInteger();
     q.Close();
     try {
+        Transaction tx(HisDatabase());
         const auto exec = [&](const Sql& sql) {
             q.SetSQL(sql);
             bind();
@@ -46,11 +47,11 @@ void UpdateWardDispensingState(int ward)
                  " WHERE YFBMBH=:YFBMBH"
                  "   AND BQBMBH=:BQBMBH"_sql);
         }
-        ExecSQLOnNewQuery(u"COMMIT"_sql);
+        tx.Commit();
     } catch (const DbError& e) {
+        // The block was rolled back ("ROLLBACK") as it ended, before the box shows.
         if (e.ErrorKind() == DbError::Kind::ConnectionLost)
             throw;
-        ExecSQLOnNewQuery(u"ROLLBACK"_sql);
         ShowErr(u"修改病区发药状态时出错!"_s);
     }
 }

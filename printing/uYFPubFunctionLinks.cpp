@@ -68,16 +68,19 @@ void ExportGranulePrescription(const QString& OrderId, const QString& ExtractNo)
         QVariantMap values;
         for (const QString& column : headColumns)
             values.insert(column, head->FieldByName(column).AsString());
-        device->Execute(
-            u"insert into DATA_PRESCRIPTION (AUTOID,ID,REGISTER_ID,NAME,SEX,AGE,TELE,EMAIL,DEPARTMENT_NAME,"
-            "DOCTOR_NAME,PRESCRIPTION_NAME,PRESCRIBE_TIME,CREATOR_NAME,CREATION_TIME,VALUE_SN,VALUER_NAME,"
-            "VALUATION_TIME,PRICE,QUANTITY,QUANTITY_DAY,PRICE_TOTAL,PAYMENT_TYPE,PAYMENT_STATUS,DATA_SOURCE,"
-            "DEVICE_ID,PROCESS_STATUS,DESCRIPTION)values(null,:ID,:REGISTER_ID,:NAME,:SEX,:AGE,:TELE,:EMAIL,"
-            ":DEPARTMENT_NAME,:DOCTOR_NAME,:PRESCRIPTION_NAME,null,:CREATOR_NAME,null,:VALUE_SN,:VALUER_NAME,null,"
-            "null,:QUANTITY,:QUANTITY_DAY,:PRICE_TOTAL,:PAYMENT_TYPE,:PAYMENT_STATUS,:DATA_SOURCE,:DEVICE_ID,"
-            ":PROCESS_STATUS,:DESCRIPTION)"_sql,
-            values);
-        device->Execute(u"commit"_sql);
+        {
+            Transaction headBlock(device);
+            device->Execute(
+                u"insert into DATA_PRESCRIPTION (AUTOID,ID,REGISTER_ID,NAME,SEX,AGE,TELE,EMAIL,DEPARTMENT_NAME,"
+                "DOCTOR_NAME,PRESCRIPTION_NAME,PRESCRIBE_TIME,CREATOR_NAME,CREATION_TIME,VALUE_SN,VALUER_NAME,"
+                "VALUATION_TIME,PRICE,QUANTITY,QUANTITY_DAY,PRICE_TOTAL,PAYMENT_TYPE,PAYMENT_STATUS,DATA_SOURCE,"
+                "DEVICE_ID,PROCESS_STATUS,DESCRIPTION)values(null,:ID,:REGISTER_ID,:NAME,:SEX,:AGE,:TELE,:EMAIL,"
+                ":DEPARTMENT_NAME,:DOCTOR_NAME,:PRESCRIPTION_NAME,null,:CREATOR_NAME,null,:VALUE_SN,:VALUER_NAME,null,"
+                "null,:QUANTITY,:QUANTITY_DAY,:PRICE_TOTAL,:PAYMENT_TYPE,:PAYMENT_STATUS,:DATA_SOURCE,:DEVICE_ID,"
+                ":PROCESS_STATUS,:DESCRIPTION)"_sql,
+                values);
+            headBlock.Commit(u"commit"_sql);
+        }
 
         const auto lines = std::make_unique<Query>(
             u"select ID,NO,GRANULE_ID,GRANULE_NAME,DOSE_HERB,EQUIVALENT,DOSE,PRICE from VW_YF_CFMX01_QCF "
@@ -88,6 +91,8 @@ void ExportGranulePrescription(const QString& OrderId, const QString& ExtractNo)
         lines->Open();
         static const QStringList lineColumns {u"ID"_s, u"NO"_s, u"GRANULE_ID"_s, u"GRANULE_NAME"_s, u"DOSE_HERB"_s,
             u"EQUIVALENT"_s, u"DOSE"_s, u"PRICE"_s};
+        // All lines or none: a failing line rolls them back at once.
+        Transaction lineBlock(device, Transaction::Kind::Whole);
         for (lines->First(); !lines->Eof(); lines->Next()) {
             QVariantMap line;
             for (const QString& column : lineColumns)
@@ -97,12 +102,10 @@ void ExportGranulePrescription(const QString& OrderId, const QString& ExtractNo)
                             ":EQUIVALENT,:DOSE,:PRICE)"_sql,
                 line);
         }
-        device->Execute(u"commit"_sql);
+        lineBlock.Commit(u"commit"_sql);
     } catch (const std::exception& e) {
-        // The export never reports to the user; the head row may stand without its lines.
-        try {
-            device->Execute(u"rollback"_sql);
-        } catch (const std::exception&) { }
+        // The export never reports to the user; what failed was rolled back as its block ended, and the
+        // head row may stand without its lines.
         WriteLog(u"全成分颗粒处方导出失败 "_s + OrderId + u","_s + ExtractNo + u"："_s + ErrorText(e));
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QDateEdit>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>

@@ -4,6 +4,8 @@
 #include "BoundaryTestForms.h"
 #include "BoundaryTestHost.h"
 #include "UnitDLL_Action_YF_QPNV.h"
+#include "WriteBlockProbe.h"
+#include "uDLLDM.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,11 +13,21 @@ namespace {
 
 class ActionsTest : public BoundarySuite {
 protected:
+    static void SetUpTestSuite()
+    {
+        BoundarySuite::SetUpTestSuite();
+        // The cancellation's backup of the sheets, made to fail for the canceller 1201.
+        InstallHalfWay(*testDb, u"yf_yppd00_bak"_s, u"scrbh0"_s);
+    }
     void SetUp() override
     {
         BoundarySuite::SetUp();
         host.Dept(9031, u"门诊西药房"_s).Operator(1201, u"0001"_s, u"张药师"_s);
-        // The suite's database is shared by its tests: each starts from its own rows.
+        FreshRows();
+    }
+    // The suite's database is shared by its tests: each starts from its own rows.
+    static void FreshRows()
+    {
         testDb->Exec(u"delete from YF_YPPDMX where YPPDPC between 90001 and 90004;"
                      "delete from YF_YPPDMX_BAK where YPPDPC between 90001 and 90004;"
                      "delete from YF_YPPD00 where YFBMBH in (9031,9032);"
@@ -95,24 +107,44 @@ TEST_F(ActionsTest, CancelCountMovesTheOpenSheetsAsideAndRecordsWhoAndWhen)
         u"90001 1201 20240305 14:07:09,90002 1201 20240305 14:07:09"_s);
 }
 
-TEST_F(ActionsTest, CancelCountFailingInTheDatabaseRollsBackAndShowsTheError)
+TEST_F(ActionsTest, CancelCountFailingHalfWayIsRolledBackBeforeItsBoxAndHoldsNoRow)
 {
-    CountInProgress();
-    // A backup table that refuses the rows: the whole cancellation is undone.
-    testDb->Exec(u"alter table YF_YPPD00_BAK add constraint refuse check (SCRBH0 < 0) not valid"_sql);
-    prompter.PushButton(PromptButton::Yes);
-
+    // A first call makes the module's data module, whose statements the exception stops.
     EXPECT_TRUE(host.Show(u"ACT_YF_QXPDZT"_s));
-    testDb->Exec(u"alter table YF_YPPD00_BAK drop constraint refuse"_sql);
+    ASSERT_NE(DLLDM, nullptr);
+    for (HalfWay how : kEveryHalfWay) {
+        SCOPED_TRACE(HalfWayName(how));
+        FreshRows();
+        CountInProgress();
+        host.commands.clear();
+        BoxWatch watch(DLLDM->DBHis);
+        SetPromptService(&watch);
+        watch.PushButton(PromptButton::Yes);
+        {
+            // The backup of the sheets comes after the department and the lines were changed.
+            HalfWayFailure failure(*testDb, DLLDM->DBHis, how, u"yf_yppd00_bak"_s, u"1201"_s);
+            RunToTheEnd([&] { host.Show(u"ACT_YF_QXPDZT"_s); });
+        }
+        SetPromptService(&prompter);
 
-    ASSERT_EQ(prompter.Log().size(), 2u);
-    EXPECT_EQ(prompter.Log()[1].request.kind, PromptKind::Error);
-    EXPECT_EQ(prompter.Log()[1].request.text, u"系统出错.*"_s);
-    EXPECT_TRUE(prompter.Log()[1].request.detail.contains(u"refuse"_s));
-    EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_QXPDZT"_s});
-    EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_sql), u"3"_s);
-    EXPECT_EQ(Count(u"select count(*) from YF_YPPDMX where YPPDPC > 90000"_sql), u"4"_s);
-    EXPECT_EQ(Count(u"select count(*) from YF_YPPDMX_BAK where YPPDPC > 90000"_sql), u"0"_s);
+        if (how != HalfWay::Exception) {
+            ASSERT_EQ(watch.Log().size(), 2u);
+            EXPECT_EQ(watch.Log()[1].request.kind, PromptKind::Error);
+            EXPECT_EQ(watch.Log()[1].request.text, u"系统出错.*"_s);
+            EXPECT_TRUE(watch.Log()[1].request.detail.contains(
+                how == HalfWay::RefusedCheck ? u"t_half_way"_s : u"写入中途失败"_s));
+            EXPECT_EQ(host.commands,
+                QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_QXPDZT"_s});
+        }
+        EXPECT_FALSE(watch.AnyShownWhileOpen()) << "a box showed while the department row was held";
+        const LeftBehind seen = SeenFromAnotherWorkstation(
+            *testDb, connection->BackendPid(), u"select FYBZ00 from BM_BMBM00 where BMBH00=9031 for update nowait"_sql);
+        EXPECT_EQ(seen.sessionState, u"idle"_s);
+        EXPECT_TRUE(seen.rowFree);
+        EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_sql), u"3"_s);
+        EXPECT_EQ(Count(u"select count(*) from YF_YPPDMX where YPPDPC > 90000"_sql), u"4"_s);
+        EXPECT_EQ(Count(u"select count(*) from YF_YPPDMX_BAK where YPPDPC > 90000"_sql), u"0"_s);
+    }
 }
 
 class CarryOverTest : public ActionsTest {

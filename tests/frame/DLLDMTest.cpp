@@ -183,7 +183,7 @@ TEST_F(DLLDMTest, FirstValueReaders)
     EXPECT_TRUE(dm->qryGeneral->Active()) << "the plain reader leaves it open";
 }
 
-TEST_F(DLLDMTest, ExecSQLTextFailingWithCommitShowsOneBoxCommitsNothingAndAborts)
+TEST_F(DLLDMTest, ExecSQLTextFailingWithCommitShowsOneBoxAndRollsBackWhatItWouldHaveCommitted)
 {
     ExecSQLText("insert into t_dm (id, name) values (3, 'c')"_sql, false);
     sent.clear();
@@ -193,13 +193,30 @@ TEST_F(DLLDMTest, ExecSQLTextFailingWithCommitShowsOneBoxCommitsNothingAndAborts
     EXPECT_EQ(box.kind, PromptKind::Error);
     EXPECT_TRUE(box.text.startsWith(QStringLiteral("执行语句错误！错误信息invalid input syntax")))
         << box.text.toStdString();
-    EXPECT_EQ(sent, QStringList {u"update t_dm set id = 'x' where id = 3"_s}) << "no Commit after the failure";
+    EXPECT_EQ(sent, (QStringList {u"update t_dm set id = 'x' where id = 3"_s, u"ROLLBACK"_s}))
+        << "no Commit after the failure";
+    EXPECT_FALSE(connection->InTransaction()) << "the failed block holds no row";
     EXPECT_EQ(Count("id = 3"_sql), QStringLiteral("0"));
-    EXPECT_TRUE(connection->InTransaction()) << "the earlier insert is still pending";
 
-    ExecSQLText("update t_dm set name = 'd' where id = 3"_sql, true);
+    ExecSQLText("insert into t_dm (id, name) values (3, 'd')"_sql, true);
     EXPECT_EQ(sent.last(), u"Commit"_s);
     EXPECT_EQ(Count("id = 3 and name = 'd'"_sql), QStringLiteral("1"));
+}
+
+TEST_F(DLLDMTest, InsideACallersTransactionTheHelpersLeaveTheEndToItsScope)
+{
+    {
+        Transaction outer;
+        ExecSQLText("insert into t_dm (id, name) values (3, 'c')"_sql, true);
+        EXPECT_TRUE(connection->InTransaction()) << "the helper's Commit keeps the work for the outer scope";
+        EXPECT_EQ(Count("id = 3"_sql), QStringLiteral("0"));
+        EXPECT_THROW(ExecSQLTextSafe("update t_dm set id = 1 where id = 3"_sql, true), SilentAbort);
+        EXPECT_TRUE(connection->InTransaction()) << "the failure undid only its own statement";
+        outer.Commit();
+    }
+    EXPECT_FALSE(sent.contains(u"Commit"_s));
+    EXPECT_FALSE(sent.contains(u"RollBack"_s));
+    EXPECT_EQ(Count("id = 3 and name = 'c'"_sql), QStringLiteral("1"));
 }
 
 TEST_F(DLLDMTest, ExecSQLTextSafeRollsBackAndCommitsAfterAFailure)

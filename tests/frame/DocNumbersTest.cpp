@@ -40,6 +40,33 @@ TEST_F(DocNumbers, TypedShortNumbersAreCompletedForEveryKind)
     EXPECT_EQ(ExpandDocumentNo(u"YKRKDH"_s, u"A-7"_s), u"A-7"_s);
 }
 
+TEST_F(DocNumbers, ANumberCallEndsOnlyTheTransactionItBegan)
+{
+    NextDocumentNo(u"YFYPRKDH"_s);
+    ExpandDocumentNo(u"YFYPRKDH"_s, u"12"_s);
+    EXPECT_FALSE(connection->InTransaction()) << "typing a number holds the session in no transaction";
+
+    // The window's own open work stays open, and is not lost by a draw in the middle of it.
+    connection->Execute(u"insert into XT_CDJCRZ (LSH000) values (-5)"_sql);
+    NextDocumentNo(u"YFYPRKDH"_s);
+    ExpandDocumentNo(u"YFYPRKDH"_s, u"12"_s);
+    EXPECT_TRUE(connection->InTransaction());
+    Query mine(u"select count(*) from XT_CDJCRZ where LSH000 = -5"_sql);
+    mine.Open();
+    EXPECT_EQ(mine.Fields(0).AsString(), u"1"_s);
+    connection->Execute(u"ROLLBACK"_sql);
+
+    // A draw that opens a write block is kept with it.
+    {
+        Transaction tx;
+        EXPECT_EQ(NextDocumentNo(u"YFYPRKDH"_s).size(), 10);
+        connection->Execute(u"insert into XT_CDJCRZ (LSH000) values (-6)"_sql);
+        tx.Commit();
+    }
+    EXPECT_EQ(testDb->Scalar(u"select count(*) from XT_CDJCRZ where LSH000 = -6"_sql), u"1"_s);
+    testDb->Exec(u"delete from XT_CDJCRZ where LSH000 = -6"_sql);
+}
+
 TEST_F(DocNumbers, AnUnknownKindFailsWithAClearMessage)
 {
     try {

@@ -88,6 +88,28 @@ TEST_F(PrepaidCardTest, PaymentCommitsTheModulesWorkOnlyWhenPaid)
     connection->Execute(u"ROLLBACK"_sql);
 }
 
+TEST_F(PrepaidCardTest, InsideAWriteBlockThePaymentIsKeptForTheBlockToCommit)
+{
+    {
+        Transaction block;
+        PendingWrite(u"BLOCK"_s);
+        EXPECT_EQ(PayDueFromPrepaidCard(50001, 10), 0);
+        EXPECT_TRUE(connection->InTransaction());
+        EXPECT_NE(CommittedMark(), u"BLOCK"_s) << "the payment's commit is the block's to make";
+        block.Commit();
+    }
+    EXPECT_EQ(CommittedMark(), u"BLOCK"_s);
+
+    // Refused inside a block the caller then leaves uncommitted: nothing stays open or written.
+    {
+        Transaction block;
+        PendingWrite(u"REFUSED"_s);
+        EXPECT_EQ(PayDueFromPrepaidCard(50001, 1000), 4);
+    }
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(CommittedMark(), u"BLOCK"_s);
+}
+
 TEST_F(PrepaidCardTest, RefundGoesBackToTheCardAndCommits)
 {
     PendingWrite(u"REFUND"_s);

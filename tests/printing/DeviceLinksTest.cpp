@@ -1,3 +1,4 @@
+#include "../frame/WriteBlockProbe.h"
 #include "BridgeSuite.h"
 #include "UnitYF_Pub_Components.h"
 
@@ -160,21 +161,67 @@ TEST_F(DeviceLinks, AFailedConnectionWarnsAndLeavesTheLinkOff)
     }
 }
 
-TEST_F(DeviceLinks, AFailingExportIsLoggedAndReportsNothing)
+TEST_F(DeviceLinks, AnExportFailingHalfWayIsLoggedAndLeavesTheDeviceSessionClean)
 {
     AddLine({.id = 9601, .sheet = u"S1"_s, .drug = 9501, .order = 77, .extraction = 3, .drugClass = u"2"_s});
+    AddLine({.id = 9602, .sheet = u"S1"_s, .drug = 9502, .order = 77, .extraction = 3, .drugClass = u"2"_s});
     ConnectGranuleDevice();
     ASSERT_TRUE(GranuleLinkOn);
-    device->Execute(u"alter table DATA_PRESCRIPTION_DETAIL add constraint no_line check (DOSE < 0)"_sql);
-    device->Execute(u"commit"_sql);
-    ExportGranulePrescription(u"77"_s, u"3"_s);
-    device->Execute(u"alter table DATA_PRESCRIPTION_DETAIL drop constraint no_line"_sql);
-    device->Execute(u"commit"_sql);
-    EXPECT_TRUE(Shown().isEmpty());
-    // The head row was committed before the lines failed.
-    EXPECT_EQ(DeviceScalar(u"select count(*) from DATA_PRESCRIPTION"_sql), u"1"_s);
-    EXPECT_EQ(DeviceScalar(u"select count(*) from DATA_PRESCRIPTION_DETAIL"_sql), u"0"_s);
-    EXPECT_TRUE(Logged().contains(u"全成分颗粒处方导出失败 77,3"_s)) << Logged().toStdString();
+    Database* link = FrmYF_Pub_Components->DbFireBird;
+    // The second line is refused after the head row was committed and the first line written.
+    const std::pair<HalfWay, std::function<void()>> ways[] = {
+        {HalfWay::DatabaseError,
+            [&] {
+                device->Execute(u"create function no_line() returns trigger language plpgsql as $$ begin "
+                                "if new.GRANULE_NAME = '当归颗粒' then raise exception 'line refused'; end if; "_sql
+                                "return new; end $$"_sql);
+                device->Execute(u"create trigger no_line before insert on DATA_PRESCRIPTION_DETAIL "
+                                "for each row execute function no_line()"_sql);
+            }},
+        {HalfWay::RefusedCheck,
+            [&] {
+                device->Execute(u"alter table DATA_PRESCRIPTION_DETAIL add constraint no_line "
+                                "check (GRANULE_NAME <> '当归颗粒') not valid"_sql);
+            }},
+        {HalfWay::Exception,
+            [&] {
+                link->SetBoundStatementObserver([](const QString& sql, const Database::BoundValues& values) {
+                    if (!sql.contains(u"DATA_PRESCRIPTION_DETAIL"_s))
+                        return;
+                    for (const auto& v : values)
+                        if (v && *v == u"当归颗粒"_s.toUtf8())
+                            throw std::runtime_error("stopped half-way by the test");
+                });
+            }},
+    };
+    for (const auto& [how, arm] : ways) {
+        SCOPED_TRACE(HalfWayName(how));
+        device->Execute(u"delete from DATA_PRESCRIPTION_DETAIL"_sql);
+        device->Execute(u"delete from DATA_PRESCRIPTION"_sql);
+        arm();
+        device->Execute(u"commit"_sql);
+
+        ExportGranulePrescription(u"77"_s, u"3"_s);
+
+        link->SetBoundStatementObserver(nullptr);
+        device->Execute(u"drop trigger if exists no_line on DATA_PRESCRIPTION_DETAIL"_sql);
+        device->Execute(u"drop function if exists no_line()"_sql);
+        device->Execute(u"alter table DATA_PRESCRIPTION_DETAIL drop constraint if exists no_line"_sql);
+        device->Execute(u"commit"_sql);
+        EXPECT_TRUE(Shown().isEmpty());
+        // The head row was committed before the lines; the lines went together.
+        EXPECT_EQ(DeviceScalar(u"select count(*) from DATA_PRESCRIPTION"_sql), u"1"_s);
+        EXPECT_EQ(DeviceScalar(u"select count(*) from DATA_PRESCRIPTION_DETAIL"_sql), u"0"_s);
+        EXPECT_TRUE(Logged().contains(u"全成分颗粒处方导出失败 77,3"_s)) << Logged().toStdString();
+        // The device's own session is out of any transaction and holds no row.
+        EXPECT_FALSE(link->InTransaction());
+        Query state(u"select state from pg_stat_activity where pid = :PID"_sql, device.get());
+        state.ParamByName(u"PID"_s).SetValue(link->BackendPid());
+        state.Open();
+        EXPECT_EQ(state.Fields(0).AsString(), u"idle"_s);
+        EXPECT_EQ(DeviceScalar(u"select ID from DATA_PRESCRIPTION for update nowait"_sql), u"77-3"_s);
+        device->Execute(u"commit"_sql);
+    }
 }
 
 TEST_F(DeviceLinks, GranuleOrdersOfASheetGoToTheHostInterface)

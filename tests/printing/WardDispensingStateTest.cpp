@@ -1,5 +1,6 @@
 // Giving a ward free when its dispensing window closes.
 
+#include "../frame/WriteBlockProbe.h"
 #include "DbSuite.h"
 #include "HostContextData.h"
 #include "ModuleGlobalsSnapshot.h"
@@ -60,19 +61,42 @@ TEST_F(WardDispensingState, NoNormalOpenRequestEndsTheRun)
     EXPECT_TRUE(prompter.Log().empty());
 }
 
-TEST_F(WardDispensingState, ARejectedUpdateIsRolledBackAndShown)
+// The request lines refused after the ward was written (by the database, a check, or an exception of
+// the program before the update): rolled back before the box, nothing held.
+class WardStateHalfWay : public WardDispensingState, public ::testing::WithParamInterface<HalfWay>
 {
-    testDb->Exec(u"create or replace function yf_test_refuse_marks() returns trigger language plpgsql as "
-                 "$$ begin raise exception 'marks refused'; end $$;"
-                 "create trigger yf_test_refuse_marks before update of FYBZ00 on YF_YZYPSQ "
-                 "for each row when (new.YPQLPC = 990001) execute function yf_test_refuse_marks()"_sql);
-    UpdateWardDispensingState(9301);
-    testDb->Exec(u"drop trigger yf_test_refuse_marks on YF_YZYPSQ"_sql);
+protected:
+    static void SetUpTestSuite()
+    {
+        WardDispensingState::SetUpTestSuite();
+        InstallHalfWay(*testDb, u"yf_yzypsq"_s, u"ypqlpc"_s);
+    }
+};
+
+TEST_P(WardStateHalfWay, IsRolledBackBeforeItsBoxAndHoldsNoRow)
+{
+    BoxWatch watch(connection);
+    SetPromptService(&watch);
+    {
+        HalfWayFailure failure(
+            *testDb, connection, GetParam(), u"yf_yzypsq"_s, u"990001"_s, u"UPDATE YF_YZYPSQ SET FYBZ00='0'"_s);
+        RunToTheEnd([] { UpdateWardDispensingState(9301); });
+    }
+    const LeftBehind seen = SeenFromAnotherWorkstation(*testDb, connection->BackendPid(),
+        u"select FYZT00 from BM_BQFYZT where YFBMBH=9402 and BQBMBH=9301 for update nowait"_sql);
+    EXPECT_EQ(seen.sessionState, u"idle"_s);
+    EXPECT_TRUE(seen.rowFree);
     EXPECT_EQ(State(9301), u"2"_s);
     EXPECT_EQ(Marks(), u"1:1,2:1,3:1,4:1,5:1"_s);
-    ASSERT_EQ(prompter.Log().size(), 1u);
-    EXPECT_EQ(prompter.Log().front().request.kind, PromptKind::Error);
-    EXPECT_EQ(prompter.Log().front().request.text, u"修改病区发药状态时出错!"_s);
+    EXPECT_FALSE(watch.AnyShownWhileOpen());
+    if (GetParam() != HalfWay::Exception) {
+        ASSERT_EQ(watch.Log().size(), 1u);
+        EXPECT_EQ(watch.Log().front().request.kind, PromptKind::Error);
+        EXPECT_EQ(watch.Log().front().request.text, u"修改病区发药状态时出错!"_s);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Refused, WardStateHalfWay, ::testing::ValuesIn(kEveryHalfWay),
+    [](const ::testing::TestParamInfo<HalfWay>& param) { return HalfWayId(param.param); });
 
 } // namespace
