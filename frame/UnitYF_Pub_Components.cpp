@@ -1,12 +1,10 @@
 #include "UnitYF_Pub_Components.h"
 
-#include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uTextRules.h"
 
 #include <initializer_list>
-#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -254,29 +252,13 @@ void ConvertBorrowToStockOut(const QString& Pyckdh0, const QString& Pcksllx, con
         Pckdh00.clear();
 }
 
-namespace {
-
-// A number function writes nothing that a rollback would keep (a drawn number stays drawn: sequences
-// ignore rollback). When its call is what began the transaction, none is left open behind it; work that
-// was open before is the caller's and stays as it is.
-QString CallNumberFunction(StoredProc& proc)
-{
-    Database* db = HisDatabase();
-    std::optional<Transaction> own;
-    if (db && db->Connected() && !db->InTransaction())
-        own.emplace(db);
-    proc.ExecProc();
-    return proc.ParamByName(u"Result"_s).AsString();
-}
-
-} // namespace
-
 QString NextDocumentNo(const QString& kind, const QString& deptNo)
 {
     StoredProc& proc = FrmYF_Pub_Components->SF_YK_GETLSH;
     proc.ParamByName(u"P_LSH"_s).SetAsString(kind);
     proc.ParamByName(u"P_BMBH"_s).SetAsString(deptNo);
-    return CallNumberFunction(proc);
+    proc.ExecProc();
+    return proc.ParamByName(u"Result"_s).AsString();
 }
 
 QString ExpandDocumentNo(const QString& kind, const QString& typed)
@@ -284,5 +266,6 @@ QString ExpandDocumentNo(const QString& kind, const QString& typed)
     StoredProc& proc = FrmYF_Pub_Components->SF_YK_GETDJH;
     proc.ParamByName(u"P_LSH"_s).SetAsString(kind);
     proc.ParamByName(u"P_DJH"_s).SetAsString(TrimText(typed));
-    return TrimText(CallNumberFunction(proc));
+    proc.ExecProc();
+    return TrimText(proc.ParamByName(u"Result"_s).AsString());
 }

@@ -765,7 +765,9 @@ Transaction::Transaction(Database* db, Kind kind)
         savepoint_ = true;
     }
     epoch_ = d.epoch;
-    if (kind == Kind::Whole) {
+    // Nested, a failing statement must not take the outer scope's work with it: only the outermost scope
+    // may run without a savepoint per statement.
+    if (kind == Kind::Whole && depth_ == 1) {
         whole_ = std::make_unique<WholeTransaction>(db_);
     }
 }

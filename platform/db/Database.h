@@ -130,7 +130,8 @@ private:
 // work for the next window's "COMMIT". Inside another Transaction on the same database it is nested: its
 // Commit() keeps its work for the outer one to commit, leaving it uncommitted undoes only its own work.
 // Whole: no savepoint per statement for long write loops (see WholeTransaction); a failing statement then
-// rolls back everything at once.
+// rolls back everything at once. Nested in another scope, Whole is ignored: the outer scope's work stays
+// safe from the inner loop's failure.
 class Transaction
 {
 public:
