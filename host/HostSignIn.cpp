@@ -28,15 +28,14 @@ int HostSignIn(const HostDatabase& db, HostContextData& context, const QString& 
     Database database(db.Handle());
     int result = -1;
     try {
+        // What the check opened on the host's connection ends here, kept only where the check commits.
+        Transaction check(&database);
         Query q(Sql(), &database);
         result = LoginOperator(&q, HostSystemCode(db, context), badge, caption, password);
     } catch (...) {
-        database.Execute(u"ROLLBACK"_sql);
         HostContext = saved;
         throw;
     }
-    // The reads opened a transaction on the host's connection: it ends here.
-    database.Execute(u"ROLLBACK"_sql);
     HostContext = saved;
     return result;
 }

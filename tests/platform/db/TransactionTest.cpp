@@ -448,6 +448,22 @@ TEST_F(TransactionTest, ANestedTransactionUndoesOnlyItsOwnWork)
     }
     EXPECT_EQ(Committed(), QStringLiteral("5"));
 
+    // A loop nested as Whole cannot take the outer work with it when one of its statements fails.
+    testDb->Exec("delete from t_tx"_sql);
+    {
+        Transaction outer;
+        connection->Execute("insert into t_tx values (8, 'outer')"_sql);
+        try {
+            Transaction inner(Transaction::Kind::Whole);
+            connection->Execute("insert into t_tx values (9, 'inner')"_sql);
+            connection->Execute("insert into t_tx values (8, 'dup')"_sql);
+        } catch (const DbError&) {
+        }
+        EXPECT_TRUE(connection->InTransaction());
+        outer.Commit();
+    }
+    EXPECT_EQ(Committed(), QStringLiteral("8"));
+
     // A procedure that committed inside the nested scope took the savepoint with it; what came after is
     // the nested scope's own and goes on leaving it.
     testDb->Exec("delete from t_tx"_sql);
