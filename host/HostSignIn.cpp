@@ -28,14 +28,15 @@ int HostSignIn(const HostDatabase& db, HostContextData& context, const QString& 
     Database database(db.Handle());
     int result = -1;
     try {
-        // What the check opened on the host's connection ends here, kept only where the check commits.
-        Transaction check(&database);
         Query q(Sql(), &database);
         result = LoginOperator(&q, HostSystemCode(db, context), badge, caption, password);
     } catch (...) {
+        database.Rollback();
         HostContext = saved;
         throw;
     }
+    // The reads opened a transaction on the host's connection: it ends here (the check commits its own writes).
+    database.Rollback();
     HostContext = saved;
     return result;
 }
