@@ -307,11 +307,11 @@ int main(int argc, char** argv)
     std::printf("\n%-52s %8s %18s %8s\n", "", "median", "min-max", "goal");
     const auto ratio = [&](const char* what, int a, int b, const char* goal) {
         const auto [lo, hi] = spread(writerMs, a, b, false);
-        std::printf("%-52s %8.2f %8.2f-%-9.2f %8s\n", what, w[a] / w[b], lo, hi, goal);
+        std::printf("%-52s %8.2f %8.2f..%-8.2f %8s\n", what, w[a] / w[b], lo, hi, goal);
     };
     const auto lost = [&](const char* what, int a, const char* goal) {
         const auto [lo, hi] = spread(readerRate, a, raw, true);
-        std::printf("%-52s %7.1f%% %7.1f-%-7.1f%% %8s\n", what, 100.0 * (1.0 - r[a] / r[raw]), lo, hi, goal);
+        std::printf("%-52s %7.1f%% %7.1f..%-7.1f%% %8s\n", what, 100.0 * (1.0 - r[a] / r[raw]), lo, hi, goal);
     };
     ratio("writer time, scoped / raw", sc, raw, "<= 1.10");
     ratio("writer time, savepoints / raw", sp, raw, "-");
