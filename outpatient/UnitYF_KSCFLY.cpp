@@ -322,6 +322,8 @@ void TfrmYF_KSCFLY::TBtnFYClick()
     const QVariantMap workList {{u"SYSID0"_s, CurProcessIdNo}};
     QString collectionNo;
     try {
+        // One collection or none, without a savepoint per written row.
+        Transaction tx(Transaction::Kind::Whole);
         // Rows another collection of this process left behind never count.
         ExecSQLOnNewQuery(u"DELETE FROM YF_KSCFLY_TEMP WHERE SYSID0=:SYSID0"_sql, workList);
         WriteDeposits(drugs, dept);
@@ -349,7 +351,7 @@ void TfrmYF_KSCFLY::TBtnFYClick()
         proc.ExecProc();
         collectionNo = proc.ParamByName(u"P_LYDH00"_s).AsString();
         ExecSQLOnNewQuery(u"DELETE FROM YF_KSCFLY_TEMP WHERE SYSID0=:SYSID0"_sql, workList);
-        ExecStatement(u"Commit"_sql);
+        tx.Commit();
     } catch (const std::exception& e) {
         RollBackCollection(u"错误:"_s, e);
         return;

@@ -748,11 +748,13 @@ void TfrmYF_MZCFFY::OfferTcmFeeOrders(const QString& patientId)
         if (AskYesNo(text, 2) != 6)
             continue;
         try {
+            Transaction tx;
             SProcYWZX.SetDatabase(HisDatabase());
             CarryOutServiceOrder(SProcYWZX, *orders);
-            ExecSQLText(u"Commit"_sql, false);
+            tx.Commit();
         } catch (const DbError& e) {
-            ExecSQLText(u"Rollback"_sql, false);
+            if (IsConnectionLost(e))
+                throw;
             ShowErrorDetail(u"是否执行药房代录中药处方的中医辩证论治费:"_s + ExtractUserMessage(e.Message()), e.Message());
         }
     }

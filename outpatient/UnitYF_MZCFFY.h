@@ -276,6 +276,8 @@ private:
         int rowsAtStart = 0;
         QString checkerMode;
     };
+    // Each prescription in a transaction of its own. A run stopped by an error part-way says how many it
+    // dispensed before and which one stopped it, then lists the patient again.
     void DispenseEach(RunState& run);
     void UntickHeldPrescriptions();
     // The queue mode of CxCbox_PHYX: 0 none, 1 normal, 2 priority; -1 while the combo is hidden.

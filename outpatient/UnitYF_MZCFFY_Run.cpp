@@ -4,6 +4,7 @@
 
 #include "UnitYF_MZCFFY.h"
 
+#include "Database.h"
 #include "DifPassDllDeclare.h"
 #include "ESBServiceEx.h"
 #include "uBYJJKManager.h"
@@ -32,6 +33,7 @@
 #include <QGroupBox>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -309,28 +311,35 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
     if (labelMode != u"P"_s && labelMode != u"V"_s && labelMode != u"D"_s)
         labelMode = PrintMode;
     const QString deptNo = QString::number(PharmacyDeptNo);
-    bool anyDispensed = false;
+    int dispensed = 0;
     QString batch = u"0"_s;
     QStringList queued;
     bool stopped = false;
 
-    const auto finishQueue = [&] {
-        if (!queued.isEmpty() && (QueueMode() == 1 || QueueMode() == 2)) {
-            if (run.printDecision == u"Y"_s) {
-                ExecSQLNoCommit(u"update YF_CFDL00 set ZT0000='1',PHDYCS=nvl(PHDYCS,0)+1,"
-                                "DYRQ00=to_char(sysdate(),'YYYYMMDD'),DYSJ00=to_char(sysdate(),'HH24:MI:SS') "
-                                "where CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
-                    {{u"LIST"_s, queued.join(u',')}});
-            } else {
-                ExecSQLNoCommit(u"update YF_CFDL00 set PHDYCS=nvl(PHDYCS,0)+1 "
-                                "where CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
-                    {{u"LIST"_s, queued.join(u',')}});
-            }
-            ExecSQLNoCommit(u"Commit"_sql);
+    const auto updateQueueRows = [&] {
+        if (queued.isEmpty() || (QueueMode() != 1 && QueueMode() != 2))
+            return;
+        Transaction tx;
+        if (run.printDecision == u"Y"_s) {
+            ExecSQLNoCommit(u"update YF_CFDL00 set ZT0000='1',PHDYCS=nvl(PHDYCS,0)+1,"
+                            "DYRQ00=to_char(sysdate(),'YYYYMMDD'),DYSJ00=to_char(sysdate(),'HH24:MI:SS') "
+                            "where CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
+                {{u"LIST"_s, queued.join(u',')}});
+        } else {
+            ExecSQLNoCommit(u"update YF_CFDL00 set PHDYCS=nvl(PHDYCS,0)+1 "
+                            "where CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
+                {{u"LIST"_s, queued.join(u',')}});
         }
-        if (anyDispensed)
-            LoadPatientPrescriptions(CurrentPatientId,
-                GetSysParam(u"YF_MZSGFYCFXXBL"_s, u"0"_s) == u"1"_s ? u"1"_s : u"0"_s);
+        tx.Commit();
+    };
+    const auto reload = [&] {
+        LoadPatientPrescriptions(
+            CurrentPatientId, GetSysParam(u"YF_MZSGFYCFXXBL"_s, u"0"_s) == u"1"_s ? u"1"_s : u"0"_s);
+    };
+    const auto finishQueue = [&] {
+        updateQueueRows();
+        if (dispensed > 0)
+            reload();
     };
 
     for (int k = 1; k <= count; ++k) {
@@ -359,118 +368,141 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
         }
         if (batch == u"0"_s)
             batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
-        ExecSQLWith2Params(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql, u"KFPC00"_s, batch,
-            u"CFLSH0"_s, no);
-        if (run.checkerMode == u"Y"_s) {
-            ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
-                {{u"FHR000"_s, DispensingCheckerNo}, {u"CFLSH0"_s, no}});
-        } else if (run.checkerMode == u"M"_s) {
-            ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
-                {{u"FHR000"_s, IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString()},
-                    {u"CFLSH0"_s, no}});
-        }
 
+        // The prescription's own writes are kept together or not at all. A row another workstation holds,
+        // or a deposit that cannot be written, stops the run; a refusal of the dispensing itself is shown
+        // and the run goes on with the next prescription.
+        bool reachedProcedure = false;
+        bool dispensedThis = false;
         try {
+            Transaction tx(Transaction::Kind::Whole);
+            // The database's own error comes back here, not as a box of its own.
+            ExecSQLOnNewQuery(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql,
+                {{u"KFPC00"_s, batch}, {u"CFLSH0"_s, no}});
+            if (run.checkerMode == u"Y"_s) {
+                ExecSQLOnNewQuery(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
+                    {{u"FHR000"_s, DispensingCheckerNo}, {u"CFLSH0"_s, no}});
+            } else if (run.checkerMode == u"M"_s) {
+                ExecSQLOnNewQuery(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
+                    {{u"FHR000"_s, IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString()},
+                        {u"CFLSH0"_s, no}});
+            }
             if (GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == u"Y"_s) {
                 try {
                     RecordDepartmentBorrowing(no);
+                } catch (const DbError& e) {
+                    if (IsConnectionLost(e))
+                        throw;
+                    throw std::runtime_error("插入寄存表时出错.");
                 } catch (const std::exception&) {
-                    ExecStatement(u"Rollback"_sql);
-                    ShowError(u"插入寄存表时出错."_s);
-                    stopped = true;
-                    break;
+                    throw std::runtime_error("插入寄存表时出错.");
                 }
             }
+            reachedProcedure = true;
             RunDispensingProcedure(SP_YF_MZCFCL, no, run.dispenser, conversion, preparer);
-            DispensedSomething = true;
-            anyDispensed = true;
-            // Kept whatever the later steps of this prescription do: it is signed and announced next.
-            ExecStatement(u"Commit"_sql);
-
-            if (OutpatientMachineManager)
-                OutpatientMachineManager->SendOutpatientDispenseEvent(no, false);
-            if (btnScan->isVisibleTo(this))
-                TheCAManager()->SignPrescription(no, u"0"_s);
-            if (QueryFirstValueByParam(u" select  nvl(WGCFBZ,'0') from YF_MZCF00 where CFLSH0 = :CFLSH0 "_sql,
-                    u"CFLSH0"_s, no)
-                    == u"3"_s
-                && QueueMode() == 0)
-                PushSharedPharmacyDispenser(no);
-            const int mode = QueueMode();
-            if (queueState == -1 && (mode == 1 || mode == 2)) {
-                queued << no;
-                if (QueuePrescriptionForPreparation(no, mode, CurDeptName) == 1) {
-                    if (QueryFirstValue(u" select count(1) from YF_CFDL00 where cflsh0 = :CFLSH0"_sql,
-                            {{u"CFLSH0"_s, no}})
-                        == u"0"_s) {
-                        if (!ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3))
-                            run.printDecision = u"N"_s;
-                    } else {
-                        run.printDecision = run.agreedToPrint ? u"Y"_s : u"N"_s;
-                    }
-                } else if (!run.agreedToPrint && !ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3)) {
-                    run.printDecision = u"N"_s;
-                }
+            tx.Commit();
+            dispensedThis = true;
+        } catch (const std::exception& e) {
+            if (const auto* db = dynamic_cast<const DbError*>(&e); db && IsConnectionLost(*db))
+                throw;
+            if (!reachedProcedure) {
+                updateQueueRows();
+                ShowPartWayStop(dispensed, no, e);
+                reload();
+                return;
             }
-            const bool queuedBefore = queueState != -1;
-            const bool queueOn = mode == 1 || mode == 2;
-            if (conversion == u"N"_s) {
-                const QString noSheets = GetSysParam(u"YF_BDYCFFB"_s, u"N"_s);
-                if (noSheets != u"N"_s && noSheets.split(u',').contains(feeCategory))
-                    run.printDecision = u"N"_s;
-                if (GetSysParam(u"YS_GJFZGGQYPZL"_s, u"N"_s) == u"Y"_s && !queuedBefore && UsesPackingMachine && queueOn)
-                    run.printDecision = u"N"_s;
-                const bool herbalLines = herbalPharmacy
-                    && !OpenNewQuery(u" select a.* from YF_MZCFMX a,bm_yd0000 b where a.ypnm00=b.ypnm00 "
-                                     "and b.LBBH00 = '1' and a.cflsh0 = :CFLSH0"_sql,
-                        {{u"CFLSH0"_s, no}})
-                            ->Eof();
-                const auto label = [&] { PrintDispensingLabelReport(labelMode, no); };
-                if (run.printDecision == u"Y"_s) {
-                    if (separateLabel == u"1"_s && labelPrints && (!herbalPharmacy || herbalLines))
-                        label();
-                    if (GetSysParam(u"MZPY_ZYDJCFDYEWMBQ"_s, u"N"_s) != u"N"_s && mode == 0)
-                        PrintDecoctionQrLabelReport(PrintMode, no, kind, u"3"_s);
-                    PrintOutpatientPrescriptionReport(
-                        PrintMode, no, QString::number(count), QString::number(k), u" "_s, u" "_s);
-                    if (labelPrints) {
-                        if (!herbalPharmacy) {
-                            if (!queuedBefore && UsesPackingMachine && (queueOn || labelsBy == u"M"_s))
-                                PrintBgjLabelReport(PrintMode, no);
-                            PrintPrescriptionLabelSheetReport(PrintMode, no);
-                            if (separateLabel != u"1"_s)
-                                label();
-                        } else {
-                            if (separateLabel != u"1"_s && herbalLines)
-                                label();
-                            if (!queuedBefore && queueOn)
-                                PrintBgjLabelReport(PrintMode, no);
-                        }
-                    }
-                    if (PrintMode == u"P"_s)
-                        CountPrescriptionPrint(no);
-                } else if (herbalPharmacy && labelPrints && !queuedBefore && (queueOn || labelsBy == u"M"_s)) {
-                    PrintBgjLabelReport(PrintMode, no);
-                }
-            }
-            if (run.interfaceDirOk && DispensedSomething)
-                WriteInterfaceFile(no);
-            if (deptNo == MzpyPharmacyDeptNo
-                && QueryFirstValueByParam(u"select SF_PY_PYLBMC( :CFLSH0 ) from dual"_sql, u"CFLSH0"_s, no)
-                    == u"全成分"_s)
-                RequestGranuleInterfaceWrite(no, QString());
-            if (QString(u","_s + GetSysParam(u"YF_QYJYSJKYF"_s, u"0"_s) + u","_s).contains(QString(u","_s + deptNo + u","_s))
-                && kind == u"代煎"_s) {
-                if (!DispatchDecoctionByPrescription(deptNo, no, u"0"_s, u"0"_s, u"0"_s)) {
-                    stopped = true;
-                    break;
-                }
-                PrintDecoctionVouchers(no);
-            }
-        } catch (const SilentAbort&) {
-            DLLDM->DBHis->Rollback();
-        } catch (const std::exception&) {
             RollBackFailedStep();
+        }
+
+        if (dispensedThis) {
+            DispensedSomething = true;
+            ++dispensed;
+            try {
+                if (OutpatientMachineManager)
+                    OutpatientMachineManager->SendOutpatientDispenseEvent(no, false);
+                if (btnScan->isVisibleTo(this))
+                    TheCAManager()->SignPrescription(no, u"0"_s);
+                if (QueryFirstValueByParam(u" select  nvl(WGCFBZ,'0') from YF_MZCF00 where CFLSH0 = :CFLSH0 "_sql,
+                        u"CFLSH0"_s, no)
+                        == u"3"_s
+                    && QueueMode() == 0)
+                    PushSharedPharmacyDispenser(no);
+                const int mode = QueueMode();
+                if (queueState == -1 && (mode == 1 || mode == 2)) {
+                    queued << no;
+                    if (QueuePrescriptionForPreparation(no, mode, CurDeptName) == 1) {
+                        if (QueryFirstValue(u" select count(1) from YF_CFDL00 where cflsh0 = :CFLSH0"_sql,
+                                {{u"CFLSH0"_s, no}})
+                            == u"0"_s) {
+                            if (!ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3))
+                                run.printDecision = u"N"_s;
+                        } else {
+                            run.printDecision = run.agreedToPrint ? u"Y"_s : u"N"_s;
+                        }
+                    } else if (!run.agreedToPrint && !ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3)) {
+                        run.printDecision = u"N"_s;
+                    }
+                }
+                const bool queuedBefore = queueState != -1;
+                const bool queueOn = mode == 1 || mode == 2;
+                if (conversion == u"N"_s) {
+                    const QString noSheets = GetSysParam(u"YF_BDYCFFB"_s, u"N"_s);
+                    if (noSheets != u"N"_s && noSheets.split(u',').contains(feeCategory))
+                        run.printDecision = u"N"_s;
+                    if (GetSysParam(u"YS_GJFZGGQYPZL"_s, u"N"_s) == u"Y"_s && !queuedBefore && UsesPackingMachine
+                        && queueOn)
+                        run.printDecision = u"N"_s;
+                    const bool herbalLines = herbalPharmacy
+                        && !OpenNewQuery(u" select a.* from YF_MZCFMX a,bm_yd0000 b where a.ypnm00=b.ypnm00 "
+                                         "and b.LBBH00 = '1' and a.cflsh0 = :CFLSH0"_sql,
+                            {{u"CFLSH0"_s, no}})
+                                ->Eof();
+                    const auto label = [&] { PrintDispensingLabelReport(labelMode, no); };
+                    if (run.printDecision == u"Y"_s) {
+                        if (separateLabel == u"1"_s && labelPrints && (!herbalPharmacy || herbalLines))
+                            label();
+                        if (GetSysParam(u"MZPY_ZYDJCFDYEWMBQ"_s, u"N"_s) != u"N"_s && mode == 0)
+                            PrintDecoctionQrLabelReport(PrintMode, no, kind, u"3"_s);
+                        PrintOutpatientPrescriptionReport(
+                            PrintMode, no, QString::number(count), QString::number(k), u" "_s, u" "_s);
+                        if (labelPrints) {
+                            if (!herbalPharmacy) {
+                                if (!queuedBefore && UsesPackingMachine && (queueOn || labelsBy == u"M"_s))
+                                    PrintBgjLabelReport(PrintMode, no);
+                                PrintPrescriptionLabelSheetReport(PrintMode, no);
+                                if (separateLabel != u"1"_s)
+                                    label();
+                            } else {
+                                if (separateLabel != u"1"_s && herbalLines)
+                                    label();
+                                if (!queuedBefore && queueOn)
+                                    PrintBgjLabelReport(PrintMode, no);
+                            }
+                        }
+                        if (PrintMode == u"P"_s)
+                            CountPrescriptionPrint(no);
+                    } else if (herbalPharmacy && labelPrints && !queuedBefore && (queueOn || labelsBy == u"M"_s)) {
+                        PrintBgjLabelReport(PrintMode, no);
+                    }
+                }
+                if (run.interfaceDirOk)
+                    WriteInterfaceFile(no);
+                if (deptNo == MzpyPharmacyDeptNo
+                    && QueryFirstValueByParam(u"select SF_PY_PYLBMC( :CFLSH0 ) from dual"_sql, u"CFLSH0"_s, no)
+                        == u"全成分"_s)
+                    RequestGranuleInterfaceWrite(no, QString());
+                if (QString(u","_s + GetSysParam(u"YF_QYJYSJKYF"_s, u"0"_s) + u","_s)
+                        .contains(QString(u","_s + deptNo + u","_s))
+                    && kind == u"代煎"_s) {
+                    if (!DispatchDecoctionByPrescription(deptNo, no, u"0"_s, u"0"_s, u"0"_s)) {
+                        stopped = true;
+                        break;
+                    }
+                    PrintDecoctionVouchers(no);
+                }
+            } catch (const std::exception&) {
+                RollBackFailedStep();
+            }
         }
         ExamReminderShown = false;
 
@@ -487,9 +519,8 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
             finishQueue();
         CollectReminderShown = false;
         if (k < count) {
-            if (k < run.rowsAtStart && anyDispensed)
-                LoadPatientPrescriptions(CurrentPatientId,
-                    GetSysParam(u"YF_MZSGFYCFXXBL"_s, u"0"_s) == u"1"_s ? u"1"_s : u"0"_s);
+            if (k < run.rowsAtStart && dispensed > 0)
+                reload();
             else
                 ShowPendingPharmacyLamps();
         }
@@ -500,7 +531,7 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
     // A stop after some prescriptions were dispensed: theirs stays done, and the window says so.
     if (stopped)
         finishQueue();
-    if (anyDispensed) {
+    if (dispensed > 0) {
         ShowMsg(u"发药成功!"_s);
         if (cxgbDFYList->isVisibleTo(this))
             RefreshDispensingQueue();
@@ -535,9 +566,12 @@ void TfrmYF_MZCFFY::TBtnPrintClick()
         } else if (style == u"7"_s) {
             PrintOutpatientPrescriptionReport(PrintMode, no, u"(补打)"_s, u" "_s, u" "_s, u" "_s);
         } else if (style == u"8"_s && mark == u"0"_s) {
-            ExecSQLNoCommit(u" update yf_mzcf00 set PFR000=:PFR000 where cflsh0=:CFLSH0"_sql,
-                {{u"PFR000"_s, CurOperatorNo}, {u"CFLSH0"_s, no}});
-            ExecSQLNoCommit(u"commit"_sql);
+            {
+                Transaction tx;
+                ExecSQLNoCommit(u" update yf_mzcf00 set PFR000=:PFR000 where cflsh0=:CFLSH0"_sql,
+                    {{u"PFR000"_s, CurOperatorNo}, {u"CFLSH0"_s, no}});
+                tx.Commit();
+            }
             PrintOutpatientPrescriptionReport(PrintMode, no, u" "_s, u" "_s, u" "_s, u" "_s);
             if (PrintMode == u"P"_s)
                 CountPrescriptionPrint(no);

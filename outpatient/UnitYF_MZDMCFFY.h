@@ -176,9 +176,10 @@ private:
     bool RunChooseDispenser(int& dispenser);
     // The prepaid card pays what the account lacks; false after "余额不足" was shown.
     bool RunPayShortfall(double patientId, double total);
-    // One prescription, committed on its own; false when the run must end (a failed deposit write).
+    // One prescription, committed on its own with the service fees still due (feesDue: registrations,
+    // emptied once charged); false when the run must end (a refused fee, a failed deposit write).
     bool RunDispenseOne(const QString& no, int ordinal, int count, const QString& batch, int dispenser,
-        const QString& preparer);
+        const QString& preparer, QStringList& feesDue);
 
 public:
     // ---- end of the run ----

@@ -126,11 +126,8 @@ void TfrmYF_MZDMCFFY::PrintCheckedPrescriptions(const QString& mode, bool counts
         const QString no = QueryMZCF->FieldByName(u"CFLSH0"_s).AsString();
         PrintOutpatientPrescriptionReport(mode, no, u" "_s, u" "_s, u" "_s, u" "_s);
         // Only a real print is counted, not a preview or a design.
-        if (counts && mode == u"P"_s) {
-            ExecSQLText(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql, false,
-                {{u"CFLSH0"_s, no}});
-            ExecSQLText(u"commit"_sql, false);
-        }
+        if (counts && mode == u"P"_s)
+            CountPrescriptionPrint(no);
     }
 }
 

@@ -110,37 +110,34 @@ bool TfrmYF_MZDMCFFY::RunDocumentsConfirmed()
             return false;
         }
     }
+    // Nothing of the run is written yet: a No only ends it.
     if (EditSFZBH->text().trimmed().isEmpty() && EdtDBRSFZ->text().trimmed().isEmpty()
-        && !ConfirmYesNo(u"病人证件编号和代办人证件编号为空,是否继续发药"_s, 3)) {
-        ExecStatement(u"Rollback"_sql);
+        && !ConfirmYesNo(u"病人证件编号和代办人证件编号为空,是否继续发药"_s, 3))
         return false;
-    }
     const QString registrationNo = TextOf(*QueryBRZHXX, u"GHH000"_s);
     if (OpenNewQuery(u"select * from YS_BRZDXX where ZZDBZ0='3' and GHH000=:GHH000"_sql,
             {{u"GHH000"_s, registrationNo}})
             ->IsEmpty()
-        && !ConfirmYesNo(u"该病人西医诊断信息为空,是否继续发药"_s, 3)) {
-        ExecStatement(u"Rollback"_sql);
+        && !ConfirmYesNo(u"该病人西医诊断信息为空,是否继续发药"_s, 3))
         return false;
-    }
     return true;
 }
 
 void TfrmYF_MZDMCFFY::RunSaveLineCorrections()
 {
     try {
+        Transaction tx;
         if (QueryCFMX->Active() && (QueryCFMX->GetState() == Query::State::Edit))
             QueryCFMX->Post();
         const bool pending = QueryCFMX->Active() && QueryCFMX->CachedUpdates() && QueryCFMX->UpdatesPending();
         if (pending)
             QueryCFMX->ApplyUpdates();
-        ExecStatement(u"Commit"_sql);
+        tx.Commit();
         if (pending)
             QueryCFMX->CommitUpdates();
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        ExecStatement(u"Rollback"_sql);
         ShowErrorDetail(u"修改数据出错!"_s, e.Message());
     }
 }
@@ -173,11 +170,12 @@ bool TfrmYF_MZDMCFFY::RunPayShortfall(double patientId, double total)
     if (decision.kind != TPrepaidDecision::Pay)
         return true;
     // A refused payment is shown by the call and rolled back here; the run goes on.
+    Transaction tx;
     if (PayDueFromPrepaidCard(patientId, decision.amount) != 0) {
-        ExecStatement(u"Rollback"_sql);
+        tx.Rollback();
         return true;
     }
-    ExecStatement(u"Commit"_sql);
+    tx.Commit();
     PrepaidCardBalance =
         SafeStrToFloat(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s));
     return true;
@@ -238,78 +236,84 @@ void TfrmYF_MZDMCFFY::TBtnAddClick()
         total += UnpaidPharmacyServiceFee(registration);
     if (sumAmounts && total > 0 && !RunPayShortfall(runPatient.toDouble(), total))
         return;
-    // Charged in the run's transaction: kept by the first prescription's commit. A refusal was shown and
-    // ends the run with nothing of it charged.
-    try {
-        for (const QString& registration : registrations)
-            ChargePharmacyServiceFee(registration, false);
-    } catch (const SilentAbort&) {
-        ExecStatement(u"Rollback"_sql);
-        return;
-    }
 
+    // Asked before the service fee is charged, so that this stop leaves nothing charged or locked.
     const QString preparer = RunPreparerNo();
     if (btnScan->isVisibleTo(this) && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s
         && !IEdt_pfr->text().trimmed().isEmpty() && !TheCAManager()->CheckSignerLoggedIn(preparer))
         return;
 
-    // ---- Each prescription on its own ----
+    // ---- Each prescription on its own; the service fee goes with the first one dispensed ----
     const int count = int(numbers.size());
     const QString batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
+    QStringList feesDue = registrations;
     for (int k = 1; k <= count; ++k) {
-        if (!RunDispenseOne(numbers[k - 1], k, count, batch, dispenser, preparer))
+        if (!RunDispenseOne(numbers[k - 1], k, count, batch, dispenser, preparer, feesDue))
             return;
     }
 }
 
-bool TfrmYF_MZDMCFFY::RunDispenseOne(
-    const QString& no, int ordinal, int count, const QString& batch, int dispenser, const QString& preparer)
+bool TfrmYF_MZDMCFFY::RunDispenseOne(const QString& no, int ordinal, int count, const QString& batch, int dispenser,
+    const QString& preparer, QStringList& feesDue)
 {
     const QString site = RunSiteFormat();
     try {
-        // The batch is written only now that every check has passed, and goes with this prescription.
-        ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql,
-            {{u"KFPC00"_s, batch}, {u"CFLSH0"_s, no}});
-        SP_YF_MZCFCL.ClearParams();
-        SP_YF_MZCFCL.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
-        SP_YF_MZCFCL.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
-        SP_YF_MZCFCL.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-        SP_YF_MZCFCL.ParamByName(u"P_CZYBH0"_s).SetAsInteger(dispenser);
-        SP_YF_MZCFCL.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
-        SP_YF_MZCFCL.ParamByName(u"P_Ppfr00"_s).SetAsString(preparer);
-
-        const QString checker = EditFHR->text().trimmed();
-        if (!checker.isEmpty()) {
-            ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0 "_sql,
-                {{u"FHR000"_s, checker}, {u"CFLSH0"_s, no}});
-        }
-        if (site == u"24"_s) {
-            // The number typed belongs to one prescription; a later one of the run is not given an empty one.
-            const QString narcoticNo = Editdmcfbh->text().trimmed();
-            if (!narcoticNo.isEmpty()) {
-                ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET DMCFBH=:DMCFBH WHERE CFLSH0=:CFLSH0 "_sql,
-                    {{u"DMCFBH"_s, narcoticNo}, {u"CFLSH0"_s, no}});
-            }
-            ExecSQLNoCommit(u"UPDATE BM_BRXXB0 set BRZJBH=:BRZJBH WHERE BRID00=:BRID00 "_sql,
-                {{u"BRZJBH"_s, EditSFZBH->text().trimmed()}, {u"BRID00"_s, PatientId}});
-        }
-        if (GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == u"Y"_s) {
+        {
+            Transaction tx(Transaction::Kind::Whole);
+            // The service fee is charged in the transaction of the first prescription dispensed: one that
+            // fails takes the charge back with it and the next charges it again. A refusal was shown and
+            // ends the run.
             try {
-                RecordDepartmentBorrowing(no);
-            } catch (const DbError& e) {
-                if (IsConnectionLost(e))
-                    throw;
-                ExecStatement(u"Rollback"_sql);
-                ShowError(u"插入寄存表时出错."_s);
-                return false;
-            } catch (const std::exception&) {
-                ExecStatement(u"Rollback"_sql);
-                ShowError(u"插入寄存表时出错."_s);
+                for (const QString& registration : feesDue)
+                    ChargePharmacyServiceFee(registration, false);
+            } catch (const SilentAbort&) {
                 return false;
             }
+            // The batch is written only now that every check has passed, and goes with this prescription.
+            ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql,
+                {{u"KFPC00"_s, batch}, {u"CFLSH0"_s, no}});
+            SP_YF_MZCFCL.ClearParams();
+            SP_YF_MZCFCL.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
+            SP_YF_MZCFCL.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
+            SP_YF_MZCFCL.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+            SP_YF_MZCFCL.ParamByName(u"P_CZYBH0"_s).SetAsInteger(dispenser);
+            SP_YF_MZCFCL.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
+            SP_YF_MZCFCL.ParamByName(u"P_Ppfr00"_s).SetAsString(preparer);
+
+            const QString checker = EditFHR->text().trimmed();
+            if (!checker.isEmpty()) {
+                ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0 "_sql,
+                    {{u"FHR000"_s, checker}, {u"CFLSH0"_s, no}});
+            }
+            if (site == u"24"_s) {
+                // The number typed belongs to one prescription; a later one of the run is not given an empty one.
+                const QString narcoticNo = Editdmcfbh->text().trimmed();
+                if (!narcoticNo.isEmpty()) {
+                    ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET DMCFBH=:DMCFBH WHERE CFLSH0=:CFLSH0 "_sql,
+                        {{u"DMCFBH"_s, narcoticNo}, {u"CFLSH0"_s, no}});
+                }
+                ExecSQLNoCommit(u"UPDATE BM_BRXXB0 set BRZJBH=:BRZJBH WHERE BRID00=:BRID00 "_sql,
+                    {{u"BRZJBH"_s, EditSFZBH->text().trimmed()}, {u"BRID00"_s, PatientId}});
+            }
+            if (GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == u"Y"_s) {
+                try {
+                    RecordDepartmentBorrowing(no);
+                } catch (const DbError& e) {
+                    if (IsConnectionLost(e))
+                        throw;
+                    tx.Rollback();
+                    ShowError(u"插入寄存表时出错."_s);
+                    return false;
+                } catch (const std::exception&) {
+                    tx.Rollback();
+                    ShowError(u"插入寄存表时出错."_s);
+                    return false;
+                }
+            }
+            SP_YF_MZCFCL.ExecProc();
+            tx.Commit();
         }
-        SP_YF_MZCFCL.ExecProc();
-        ExecStatement(u"commit"_sql);
+        feesDue.clear();
         ShowMsg(u"发药成功!"_s);
 
         if (btnScan->isVisibleTo(this))
@@ -325,11 +329,8 @@ bool TfrmYF_MZDMCFFY::RunDispenseOne(
                 PrintDispensingLabelReport(u"P"_s, no);
             }
             // A preview is no print.
-            if (PrintMode == u"P"_s) {
-                ExecSQLNoCommit(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
-                    {{u"CFLSH0"_s, no}});
-                ExecStatement(u"commit"_sql);
-            }
+            if (PrintMode == u"P"_s)
+                CountPrescriptionPrint(no);
         }
         if (QueryMZCF->Active() && QueryMZCF->RecordCount() >= 2) {
             ListPatient();
@@ -337,17 +338,8 @@ bool TfrmYF_MZDMCFFY::RunDispenseOne(
             ShowPendingReminder();
             ClearForm();
         }
-    } catch (const SilentAbort&) {
-        DLLDM->DBHis->Rollback();
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        DLLDM->DBHis->Rollback();
-        ShowErrorDetail(e.Message(), e.Message());
-    } catch (const std::exception& e) {
-        DLLDM->DBHis->Rollback();
-        const QString message = QString::fromUtf8(e.what());
-        ShowErrorDetail(message, message);
+    } catch (const std::exception&) {
+        RollBackFailedStep();
     }
     return true;
 }

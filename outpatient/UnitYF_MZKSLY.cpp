@@ -250,7 +250,7 @@ void TFrmYF_MZKSLY::btnFYClick()
             params);
         {
             // Every prescription of the collection or none: a failure rolls back the whole transaction.
-            WholeTransaction whole(HisDatabase());
+            Transaction tx(Transaction::Kind::Whole);
             StoredProc proc(u"SP_YF_MZCFCL"_s, HisDatabase());
             for (; !prescriptions->Eof(); prescriptions->Next()) {
                 proc.ClearParams();
@@ -266,8 +266,8 @@ void TFrmYF_MZKSLY::btnFYClick()
             if (collector >= 0)
                 ExecSQLOnNewQuery(u"update YF_MZCF00 set LYR000=:LYR000 where LYDH00=:LYDH00"_sql,
                     {{u"LYR000"_s, collector}, {u"LYDH00"_s, collectionNo}});
+            tx.Commit();
         }
-        ExecSQLOnNewQuery(u"Commit"_sql);
     } catch (const std::exception& e) {
         RollBackCollection(u"错误:"_s, e);
         return;

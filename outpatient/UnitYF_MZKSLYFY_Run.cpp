@@ -120,6 +120,7 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
     const int limit = DayCount(GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s), 0);
     QString batch;
     bool anyDispensed = false;
+    int dispensed = 0;
     int handled = 0;
     for (const QString& no : numbers) {
         const QString queue = QueryFirstValue(u"SELECT ZT0000 FROM YF_CFDL00 WHERE CFLSH0=:CFLSH0 "_sql, {{u"CFLSH0"_s, no}});
@@ -130,33 +131,39 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
         try {
             if (batch.isEmpty())
                 batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
-            ExecSQLWith2Params(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql, u"KFPC00"_s, batch,
-                u"CFLSH0"_s, no);
-            if (checkerMode == u"Y"_s || checkerMode == u"M"_s) {
-                const QString checker = checkerMode == u"Y"_s
-                    ? DispensingCheckerNo
-                    : (IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString());
-                ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
-                    {{u"FHR000"_s, checker.isEmpty() ? QVariant() : QVariant(checker)}, {u"CFLSH0"_s, no}});
-            }
-            if (depositOn == u"Y"_s) {
-                // The deposit goes with the dispensing: kept by its commit, dropped with its failure.
-                try {
-                    RecordDepartmentBorrowing(no);
-                } catch (const DbError& e) {
-                    if (IsConnectionLost(e))
-                        throw;
-                    ExecStatement(u"Rollback"_sql);
-                    ShowError(u"插入寄存表时出错."_s);
-                    return;
-                }
-            }
             DispensedSomething = false;
-            RunDispensingProcedure(SP_YF_MZCFCL, no, dispenser, conversion, preparer);
-            // Kept whether or not the print below works.
-            ExecStatement(u"commit"_sql);
+            {
+                // The prescription's writes, kept together whether or not the print below works.
+                Transaction tx(Transaction::Kind::Whole);
+                ExecSQLWith2Params(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql, u"KFPC00"_s,
+                    batch, u"CFLSH0"_s, no);
+                if (checkerMode == u"Y"_s || checkerMode == u"M"_s) {
+                    const QString checker = checkerMode == u"Y"_s
+                        ? DispensingCheckerNo
+                        : (IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString());
+                    ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
+                        {{u"FHR000"_s, checker.isEmpty() ? QVariant() : QVariant(checker)}, {u"CFLSH0"_s, no}});
+                }
+                if (depositOn == u"Y"_s) {
+                    // The deposit goes with the dispensing: kept by its commit, dropped with its failure,
+                    // which ends the run.
+                    try {
+                        RecordDepartmentBorrowing(no);
+                    } catch (const DbError& e) {
+                        if (IsConnectionLost(e))
+                            throw;
+                        tx.Rollback();
+                        ShowError(PartWayStopText(dispensed, no, u"插入寄存表时出错."_s));
+                        TBtRefreshClick();
+                        return;
+                    }
+                }
+                RunDispensingProcedure(SP_YF_MZCFCL, no, dispenser, conversion, preparer);
+                tx.Commit();
+            }
             DispensedSomething = true;
             anyDispensed = true;
+            ++dispensed;
             if (printing) {
                 PrintOutpatientPrescriptionReport(PrintMode, no, u" "_s, u" "_s, u" "_s, u" "_s);
                 // A preview or a design is no print.
@@ -254,13 +261,13 @@ void TfrmYF_MZKSLYFY::OfferHerbalServiceFee(const QString& patientId)
         if (AskYesNo(text, 3) != MsgResult::Yes)
             continue;
         try {
-            CarryOutServiceOrder(SProcYWZX, *orders);
             // The order is carried out for good, whatever the window does next.
-            ExecStatement(u"Commit"_sql);
+            Transaction tx;
+            CarryOutServiceOrder(SProcYWZX, *orders);
+            tx.Commit();
         } catch (const DbError& e) {
             if (IsConnectionLost(e))
                 throw;
-            ExecStatement(u"RollBack"_sql);
             ShowErrorJoined(windowTitle(), ExtractUserMessage(e.Message()), e.Message());
         }
     }

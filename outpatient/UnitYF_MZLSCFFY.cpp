@@ -246,6 +246,8 @@ void TfrmYF_MZLSCFFY::TBtnAddClick()
         return;
     }
     try {
+        // Kept at once: the page may stay open long after.
+        Transaction tx;
         if (GetSysParam(u"YF_CFFYSFSH"_s, u"N"_s) == u"Y"_s)
             ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
                 {{u"FHR000"_s, DispensingCheckerNo}, {u"CFLSH0"_s, no}});
@@ -256,12 +258,10 @@ void TfrmYF_MZLSCFFY::TBtnAddClick()
         proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(CurOperatorNo);
         proc.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
         proc.ExecProc();
-        // Kept at once: the page may stay open long after.
-        ExecStatement(u"Commit"_sql);
+        tx.Commit();
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        ExecStatement(u"Rollback"_sql);
         ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
         return;
     }

@@ -310,20 +310,25 @@ void TfrmYF_WBCFFY::Dispense()
     if (lsh.isEmpty())
         return;
     try {
-        StoredProc proc(u"SP_YF_WBCFFY_WBCFJK"_s, HisDatabase());
-        proc.ParamByName(u"Popflag"_s).SetValue(0);
-        proc.ParamByName(u"Plsh000"_s).SetValue(lsh);
-        proc.ParamByName(u"Pfyr000"_s).SetValue(CurOperatorNo);
-        proc.ParamByName(u"Pfhr000"_s).SetValue(CurOperatorNo);
-        proc.ParamByName(u"Pczy000"_s).SetValue(CurOperatorNo);
-        proc.ParamByName(u"Pczyks0"_s).SetValue(CurDeptNo);
-        proc.ParamByName(u"Pcommit"_s).SetValue(u"Y"_s);
-        proc.ExecProc();
-        SpResultFlag = proc.ParamByName(u"Pzxcgbz"_s).AsString();
-        SpResultMessage = proc.ParamByName(u"Ptsxx00"_s).AsString();
-        SpResultDetail = proc.ParamByName(u"Pxxxx00"_s).AsString();
+        {
+            // The procedure commits its own work after a success ("Pcommit" "Y"); a refusal is rolled back.
+            Transaction tx;
+            StoredProc proc(u"SP_YF_WBCFFY_WBCFJK"_s, HisDatabase());
+            proc.ParamByName(u"Popflag"_s).SetValue(0);
+            proc.ParamByName(u"Plsh000"_s).SetValue(lsh);
+            proc.ParamByName(u"Pfyr000"_s).SetValue(CurOperatorNo);
+            proc.ParamByName(u"Pfhr000"_s).SetValue(CurOperatorNo);
+            proc.ParamByName(u"Pczy000"_s).SetValue(CurOperatorNo);
+            proc.ParamByName(u"Pczyks0"_s).SetValue(CurDeptNo);
+            proc.ParamByName(u"Pcommit"_s).SetValue(u"Y"_s);
+            proc.ExecProc();
+            SpResultFlag = proc.ParamByName(u"Pzxcgbz"_s).AsString();
+            SpResultMessage = proc.ParamByName(u"Ptsxx00"_s).AsString();
+            SpResultDetail = proc.ParamByName(u"Pxxxx00"_s).AsString();
+            if (SpResultFlag == u"1"_s)
+                tx.Commit();
+        }
         if (SpResultFlag != u"1"_s) {
-            ExecStatement(u"Rollback"_sql);
             ShowErrorDetail(u"出错!"_s, SpResultMessage);
         } else {
             ShowTip(u"发药成功！"_s);
@@ -331,12 +336,10 @@ void TfrmYF_WBCFFY::Dispense()
                 PrintPrescription();
         }
     } catch (const DbError& e) {
-        if (IsConnectionLost(e)) {
+        if (IsConnectionLost(e))
             ShowConnectionLost(e);
-        } else {
-            ExecStatement(u"Rollback"_sql);
+        else
             ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
-        }
     }
     ReopenAt(lsh);
 }
@@ -354,8 +357,10 @@ void TfrmYF_WBCFFY::PrintPrescription()
         ShowErrorDetail(u"打印出错"_s, QString::fromUtf8(e.what()));
         return;
     }
-    ExecSQLText(u"update YF_WBCFB0 A set CFZT00='7' where A.CFZT00 in ('0','1') and A.LSH000=:LSH000"_sql, true,
+    Transaction tx;
+    ExecStatement(u"update YF_WBCFB0 A set CFZT00='7' where A.CFZT00 in ('0','1') and A.LSH000=:LSH000"_sql,
         {{u"LSH000"_s, lsh}});
+    tx.Commit();
 }
 
 void TfrmYF_WBCFFY::PrintLabel()
@@ -370,8 +375,11 @@ void TfrmYF_WBCFFY::ConfirmDecoctionDone()
     const QString lsh = Current(u"LSH000"_s);
     if (lsh.isEmpty() || Current(u"DJZT00"_s) == u"1"_s)
         return;
-    if (!ExecSQLText(u" update YF_WBCFB0 set DJZT00 = '1' where LSH000 = :LSH000"_sql, true, {{u"LSH000"_s, lsh}}))
-        return;
+    {
+        Transaction tx;
+        ExecStatement(u" update YF_WBCFB0 set DJZT00 = '1' where LSH000 = :LSH000"_sql, {{u"LSH000"_s, lsh}});
+        tx.Commit();
+    }
     ShowInfo(u"代煎完成确认成功！"_s);
     ReopenAt(lsh);
 }
@@ -404,6 +412,7 @@ void TfrmYF_WBCFFY::SendToDecoction()
         {u"DJSL00"_s, EditDJS->text().trimmed()}};
     try {
         Database* db = HisDatabase();
+        Transaction tx(db);
         db->Execute(u"update YF_WBCFB0 set JYFA00 = :JYFA00, JYFABZ = :JYFABZ, JYBZL0 = :JYBZL0TEXT"
                     " where LSH000 = :LSH000"_sql,
             values);
@@ -414,14 +423,12 @@ void TfrmYF_WBCFFY::SendToDecoction()
             db->Execute(u"insert into YF_ZYDJJK (CFLSH0, JYFA00, JYBZL0, JYBZ00, MRCS00, DJSL00, FSCGBZ)"
                         " values (:CFLSH0, :JYFA00, :JYBZL0, :JYFABZ, :MRCS00, :DJSL00, '0')"_sql,
                 values);
-        db->Execute(u"commit"_sql);
+        tx.Commit();
     } catch (const DbError& e) {
-        if (IsConnectionLost(e)) {
+        if (IsConnectionLost(e))
             ShowConnectionLost(e);
-        } else {
-            ExecStatement(u"Rollback"_sql);
+        else
             ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
-        }
         return;
     }
     ReopenAt(lsh);
@@ -438,9 +445,13 @@ void TfrmYF_WBCFFY::SendToDecoction()
         ShowErrorDetail(u"发送失败,请检查代煎服务!"_s, e.Message());
         return;
     }
-    ExecSQLText(u"update YF_ZYDJJK set FSCGBZ='1',FSRQ00=to_char(sysdate,'YYYYMMDD'),"
-                " FSSJ00=to_char(sysdate,'HH24:MI:SS') where CFLSH0=:CFLSH0"_sql,
-        true, {{u"CFLSH0"_s, cflsh0}});
+    {
+        Transaction tx;
+        ExecStatement(u"update YF_ZYDJJK set FSCGBZ='1',FSRQ00=to_char(sysdate,'YYYYMMDD'),"
+                      " FSSJ00=to_char(sysdate,'HH24:MI:SS') where CFLSH0=:CFLSH0"_sql,
+            {{u"CFLSH0"_s, cflsh0}});
+        tx.Commit();
+    }
     ShowTip(u"发送成功!"_s);
 }
 

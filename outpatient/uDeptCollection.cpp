@@ -5,6 +5,7 @@
 #include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uOutpatientDispensing.h"
 #include "uPrescriptionTextSlips.h"
 #include "uStoreDocPrint.h"
 #include "ufrmMessage.h"
@@ -26,7 +27,9 @@ void RollBackCollection(const QString& prefix, const std::exception& error)
         ShowConnectionLost(*db);
         return;
     }
-    ExecStatement(u"RollBack"_sql);
+    // A caller whose transaction object went out of scope has nothing open any more; one that wrote
+    // without one has its work undone here.
+    UndoWorkLeftOpen();
     if (dynamic_cast<const SilentAbort*>(&error))
         return;
     const auto* db = dynamic_cast<const DbError*>(&error);

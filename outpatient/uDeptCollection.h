@@ -9,8 +9,8 @@
 // (YF_SFXYLYRQR not "Y", or the site format code "6"). False when the identity check did not pass.
 bool IdentifyDeptCollector(const QString& deptNo, int& staffNo, QString& name);
 
-// Sends "RollBack" and shows prefix + the error's text with the whole text as detail; an error already
-// shown (silent abort) only rolls back, a lost connection is shown once.
+// Rolls back what the failed collection left open and shows prefix + the error's text with the whole text
+// as detail; an error already shown (silent abort) only rolls back, a lost connection is shown once.
 void RollBackCollection(const QString& prefix, const std::exception& error);
 
 // The collection slip of a committed collection, after "是否打印处方?" when YF_PrintZYCFTS is "Y"; at site

@@ -132,15 +132,21 @@ double GetTcmSyndromeFeeAmount(const QString& registrationId)
 
 bool ChargePharmacyServiceFee(const QString& registrationId, bool commit)
 {
+    // A refusal leaves no order row locked behind its box; inside the caller's transaction only this
+    // charge is undone.
+    Transaction tx;
     auto orders = OpenRows(u"select distinct a.YJDJH0, a.YJKSBH, a.KDYS00 from YJ_YW0000 a, YJ_YWJJ00 b "
                            "where a.YJDJH0=b.YJDJH0 and nvl(a.SFDJH0,0)=0 and a.FJDJBZ='8' "
                            "and a.ZYGHID = :ZYGHID order by a.YJDJH0"_sql,
         {{u"ZYGHID"_s, registrationId}});
     for (; !orders->Eof(); orders->Next()) {
         QString message;
-        if (!ChargeServiceOrder(*orders, commit ? u"Y"_s : u"N"_s, message))
+        if (!ChargeServiceOrder(*orders, commit ? u"Y"_s : u"N"_s, message)) {
+            tx.Rollback();
             ShowErrorAbort(u"药事服务费失败，"_s + message);
+        }
     }
+    tx.Commit();
     return true;
 }
 
@@ -149,6 +155,7 @@ bool ChargeTcmSyndromeFee(const QString& registrationId)
     const QString ids = GetTcmSyndromeFeeItemIds();
     if (ids.isEmpty())
         return true;
+    Transaction tx;
     auto orders = OpenRows(u"select distinct a.YJDJH0, a.YJKSBH, a.KDYS00 from YJ_YW0000 a, YJ_YWJJ00 b "
                            "where a.YJDJH0=b.YJDJH0 and nvl(a.SFDJH0,0)=0 "
                            "and cast(a.ZLXMID as varchar) = any(string_to_array(:IDS, ',')) "
@@ -156,9 +163,12 @@ bool ChargeTcmSyndromeFee(const QString& registrationId)
         {{u"IDS"_s, ids}, {u"ZYGHID"_s, registrationId}});
     for (; !orders->Eof(); orders->Next()) {
         QString message;
-        if (!ChargeServiceOrder(*orders, u"N"_s, message))
+        if (!ChargeServiceOrder(*orders, u"N"_s, message)) {
+            tx.Rollback();
             ShowErrorAbort(u"扣取中药辨证论治费失败，"_s + message);
+        }
     }
+    tx.Commit();
     return true;
 }
 
@@ -199,6 +209,7 @@ int QueuePrescriptionForPreparation(const QString& prescriptionNo, int queueMode
 {
     const bool noWindows =
         GetSysParam(u"MZPY_SCPHDLSFAKQCKPJFP"_s, u"N"_s) == u"Y"_s || deptName.contains(u"中药"_s);
+    Transaction tx;
     StoredProc proc(u"SP_PY_SCPHDL"_s, HisDatabase());
     proc.ClearParams();
     proc.ParamByName(u"as_CFLSH0"_s).SetAsString(prescriptionNo);
@@ -210,8 +221,9 @@ int QueuePrescriptionForPreparation(const QString& prescriptionNo, int queueMode
     const QString userMessage = proc.ParamByName(u"as_YHMSG0"_s).AsString();
     const QString systemMessage = proc.ParamByName(u"as_SYSMSG"_s).AsString();
     if (!userMessage.trimmed().isEmpty()) {
+        // Undone before the box: also what the connection had not committed for the prescription.
+        tx.Rollback();
         ShowErrorWithDetail(u"错误"_s, userMessage + u" "_s + systemMessage, systemMessage);
-        ExecStatement(u"Rollback"_sql);
         return 0;
     }
     if (queueMode == 2) {
@@ -221,7 +233,7 @@ int QueuePrescriptionForPreparation(const QString& prescriptionNo, int queueMode
         ExecStatement(u"update YF_CFDL00 set CHECK0='N',ZT0000='0',PHBZ00='4' where CFLSH0=:CFLSH0 "_sql,
             {{u"CFLSH0"_s, prescriptionNo}});
     }
-    ExecStatement(u"Commit"_sql);
+    tx.Commit();
     return 1;
 }
 
@@ -482,14 +494,15 @@ bool SettlePrepaidPayment(double availableBalance, double& prepaidBalance, doubl
     if (decision.kind != TPrepaidDecision::Pay)
         return true;
     PrepaidCardTrans.Reset();
+    Transaction tx;
     const int result = PayByPrepaidCard(QString(), patientId.toDouble(), decision.amount, QString(),
         PrepaidCardTrans.AnswerC, sizeof PrepaidCardTrans.AnswerC, PrepaidCardTrans.AnswerA,
         sizeof PrepaidCardTrans.AnswerA, PrepaidCardTrans.AnswerB, sizeof PrepaidCardTrans.AnswerB);
     if (result != 0) {
+        tx.Rollback();
         ShowErrorDetail(ShortTextToString(PrepaidCardTrans.AnswerB), ShortTextToString(PrepaidCardTrans.AnswerA));
-        ExecSQLNoCommit(u"Rollback"_sql);
     } else {
-        ExecSQLNoCommit(u"Commit"_sql);
+        tx.Commit();
         prepaidBalance = SafeStrToFloat(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s));
     }
     return true;
@@ -520,25 +533,53 @@ void RunDispensingProcedure(StoredProc& procedure, const QString& prescriptionNo
 
 void CountPrescriptionPrint(const QString& prescriptionNo)
 {
+    Transaction tx;
     ExecSQLNoCommit(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
         {{u"CFLSH0"_s, prescriptionNo}});
-    ExecSQLNoCommit(u"commit"_sql);
+    tx.Commit();
+}
+
+void UndoWorkLeftOpen()
+{
+    Transaction leftOpen;
+    leftOpen.Rollback();
 }
 
 void RollBackFailedStep()
 {
     try {
         throw;
+    } catch (const SilentAbort&) {
+        UndoWorkLeftOpen();
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        DLLDM->DBHis->Rollback();
+        UndoWorkLeftOpen();
         ShowErrorDetail(e.Message(), e.Message());
     } catch (const std::exception& e) {
-        DLLDM->DBHis->Rollback();
+        UndoWorkLeftOpen();
         const QString message = QString::fromUtf8(e.what());
         ShowErrorDetail(message, message);
     }
+}
+
+QString PartWayStopText(int dispensedBefore, const QString& prescriptionNo, const QString& reason)
+{
+    const QString failed = u"处方"_s + prescriptionNo + u"发药失败:"_s + reason;
+    return dispensedBefore > 0 ? u"已发药"_s + QString::number(dispensedBefore) + u"张处方,"_s + failed : failed;
+}
+
+void ShowPartWayStop(int dispensedBefore, const QString& prescriptionNo, const std::exception& error)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&error)) {
+        if (IsConnectionLost(*db))
+            throw *db;
+        ShowErrorDetail(PartWayStopText(dispensedBefore, prescriptionNo, ExtractUserMessage(db->Message())),
+            db->ErrorDetail());
+        return;
+    }
+    const QString message = QString::fromUtf8(error.what());
+    ShowErrorDetail(PartWayStopText(dispensedBefore, prescriptionNo, message), message);
 }
 
 void CarryOutServiceOrder(StoredProc& procedure, Query& order)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 class Query;
 
@@ -22,9 +23,10 @@ double UnpaidPharmacyServiceFee(const QString& registrationId);
 QString GetTcmSyndromeFeeItemIds();
 // The unpaid TCM syndrome fee of the registration; 0 without item ids or order.
 double GetTcmSyndromeFeeAmount(const QString& registrationId);
-// Charge the registration's unpaid pharmacy service fee (committed by the procedure's own "Y", or left to
-// the caller's next "Commit" when commit is false) and its TCM syndrome fee (not committed). True when there
-// was nothing to charge or it was charged; a refusal shows its box and ends the caller's step (SilentAbort).
+// Charge the registration's unpaid pharmacy service fee (committed by the procedure's own "Y"; with commit
+// false kept for the caller's transaction) and its TCM syndrome fee (committed here). True when there was
+// nothing to charge or it was charged; a refusal is rolled back, shows its box and ends the caller's step
+// (SilentAbort).
 bool ChargePharmacyServiceFee(const QString& registrationId, bool commit = true);
 bool ChargeTcmSyndromeFee(const QString& registrationId);
 
@@ -42,7 +44,8 @@ struct TPrepaidDecision
 TPrepaidDecision DecidePrepaidPayment(double availableBalance, double prepaidBalance, double due);
 
 // The preparation queue: mode 1 "普通排号", 2 "优先排号" (any other: the row is left as the procedure wrote
-// it). 1 when queued and committed; 0 when refused: the refusal is shown and "Rollback" sent.
+// it). 1 when queued and committed; 0 when refused: the work open on the connection is rolled back and the
+// refusal shown.
 int QueuePrescriptionForPreparation(const QString& prescriptionNo, int queueMode, const QString& deptName);
 
 // The deposit document of the prescription's lines left at a department (JYSL00 > 0), confirmed at once.
@@ -97,9 +100,18 @@ void RunDispensingProcedure(StoredProc& procedure, const QString& prescriptionNo
     const QString& conversion, const QString& preparer);
 // One more print of the prescription (DYCS00), committed.
 void CountPrescriptionPrint(const QString& prescriptionNo);
-// Called inside a catch of a prescription's step: a lost connection goes on up; otherwise the step is
-// rolled back and its message shown.
+// Rolls back what a failed step left open on the module's connection: a peer's statements sent before its
+// own commit. Nothing when every write of the step ran in a scoped transaction.
+void UndoWorkLeftOpen();
+// Called inside a catch of a prescription's step: a lost connection goes on up; otherwise what the step
+// left open is rolled back and its message shown (nothing more for an error already shown).
 void RollBackFailedStep();
+// A run that stops at a prescription says how many of the run were dispensed before it, which one stopped
+// it and why: "已发药2张处方,处方X发药失败:" + reason (without the count when none was).
+QString PartWayStopText(int dispensedBefore, const QString& prescriptionNo, const QString& reason);
+// Shows that text for the error that stopped the run (the database's user text, its whole text behind
+// "详情"); a lost connection goes on up instead.
+void ShowPartWayStop(int dispensedBefore, const QString& prescriptionNo, const std::exception& error);
 // SP_YJ_YWZX00 carrying out one unit of the order (YJDJH0, XKH000, YJKSBH of the row); not committed.
 void CarryOutServiceOrder(StoredProc& procedure, Query& order);
 // The preparer must be chosen: false after "请选择一个配药人！" (the edit takes the focus).

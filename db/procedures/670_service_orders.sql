@@ -58,7 +58,9 @@ begin
 end
 $$;
 
--- Charges an unpaid order without carrying it out; "1" on success, else "0" and the reason.
+-- Charges an unpaid order without carrying it out; "1" on success, else "0" and the reason. Only the
+-- account's refusal of a short balance is such an answer; any other failure (a lock wait given up, a
+-- missing object) is raised as it stands, so that it is never shown as a short balance.
 create or replace procedure SP_YJ_YWSF00_NEW(
   Pyjdjh0 numeric,
   Pzxks00 numeric,
@@ -82,7 +84,10 @@ begin
   end if;
   begin
     perform yf_charge_service_order(Pyjdjh0);
-  exception when others then
+  exception when raise_exception then
+    if position('余额不足' in sqlerrm) = 0 then
+      raise;
+    end if;
     Pzxcgbz := '0'; Ptsxx00 := '病人账户余额不足,无法扣费!'; Pxxxx00 := sqlerrm;
     return;
   end;

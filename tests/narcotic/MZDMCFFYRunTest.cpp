@@ -5,6 +5,7 @@
 #include "MZDMCFFYFixture.h"
 #include "UnitYF_MZDMCFFY.h"
 #include "YF_MZCFFY_RunSuite.h"
+#include "uCAManager.h"
 #include "uFormHosting.h"
 #include "uICKManager.h"
 #include "uOperatorLogin.h"
@@ -517,6 +518,35 @@ TEST_F(NarcoticRunTest, TheServiceFeeJoinsTheTotalAndIsChargedWithTheFirstDispen
     EXPECT_EQ(RxValue(u"T31F1"_s, u"CFZT00"_sql), u"2"_s);
     EXPECT_NE(testDb->Scalar(u"select nvl(to_char(SFDJH0), '-') from YJ_YW0000 where YJDJH0 = 931001"_sql), u"-"_s);
     EXPECT_EQ(testDb->Scalar(u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql), u"7"_s);
+}
+
+TEST_F(NarcoticRunTest, ASignerNotLoggedInEndsTheRunWithTheServiceFeeNeitherChargedNorLocked)
+{
+    testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, BRXM00, XMZT00, ZYHGHH, ZYGHID, MZZYBZ, FJDJBZ, "
+                 "SL0000, ZXSL00, ZFJE00, KDYS00, KDKSBH, YJKSBH, KDRQ00) values (931101, 66, 50001, '刘一', 1, "
+                 "'MZ0000060001', 60001, '0', '8', 1, 0, 3, 2001, 101, 401, to_char(sysdate(), 'yyyymmdd'));"
+                 "insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (931101, 1, 3);"
+                 "update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1';"
+                 "insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('CA认证接口配置', 'CA_QYPYYMS', '1', '1')"_sql);
+    AddNarcotic(u"T31G1"_s);
+    Open();
+    form->btnScan->show(); // the preparer 1002 has no certificate binding
+
+    form->TBtnAddClick();
+    FreeCAManager();
+
+    ASSERT_FALSE(Shown().isEmpty());
+    EXPECT_TRUE(Shown().value(0).contains(u"扫码登录"_s)) << Shown().value(0).toStdString();
+    EXPECT_FALSE(Shown().contains(u"发药成功!"_s));
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(Dispensed(u"T31G1"_s), u"1/-/-/-/-/0"_s);
+    EXPECT_EQ(testDb->Scalar(u"select nvl(to_char(SFDJH0), '-') from YJ_YW0000 where YJDJH0 = 931101"_sql), u"-"_s);
+    EXPECT_EQ(testDb->Scalar(u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql), u"10"_s);
+    // Another workstation takes the rows the charge had locked at once.
+    for (const Sql& held : {u"select 1 from YJ_YW0000 where YJDJH0 = 931101 for update nowait"_sql,
+             u"select 1 from SF_BRZHXX where BRID00 = 50001 for update nowait"_sql,
+             u"select 1 from YF_MZCF00 where CFLSH0 = 'T31G1' for update nowait"_sql})
+        EXPECT_NO_THROW(testDb->Exec(held)) << held.Text().toStdString();
 }
 
 TEST_F(NarcoticRunTest, AFailingPrescriptionIsRolledBackWithItsBatchAndTheNextIsDispensed)

@@ -403,6 +403,30 @@ TEST_F(MZKSLYFYTest, ADepositedLineWritesAConfirmedDepositOnlyWhenDepositsAreOn)
     }
 }
 
+TEST_F(MZKSLYFYTest, ADepositThatCannotBeWrittenStopsTheRunSayingWhatWasDispensedBeforeIt)
+{
+    Patient(93297);
+    // The list runs in descending number: T32W2 first, then T32W1 with its deposit.
+    AddRx({.no = u"T32W1"_s, .patient = 93297, .quantity = 2, .deposit = 1});
+    AddRx({.no = u"T32W2"_s, .patient = 93297});
+    SysParam(u"YS_ZSDSYSFJY"_s, u"Y"_s);
+    testDb->Exec(u"create or replace function t32_no_deposit() returns trigger language plpgsql as $$ "
+                 "begin raise exception 't32_no_deposit:写入失败!*'; end $$;"
+                 "create trigger t32_no_deposit before insert on YF_KSJYMX for each row "
+                 "execute function t32_no_deposit()"_sql);
+    OpenPatient(93297, {u"T32W1"_s, u"T32W2"_s});
+    prompter.PushButton(PromptButton::No);
+
+    form->DispensePrescriptions();
+    testDb->Exec(u"drop trigger t32_no_deposit on YF_KSJYMX"_sql);
+
+    EXPECT_EQ(Shown(), (QStringList {u"是否打印处方?"_s, u"已发药1张处方,处方T32W1发药失败:插入寄存表时出错."_s}));
+    EXPECT_EQ(RxValue(u"T32W2"_s, u"CFZT00"_sql), u"2"_s);
+    EXPECT_EQ(RxValue(u"T32W1"_s, u"CFZT00 || nvl(to_char(KFPC00), '-')"_sql), u"1-"_s);
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_NO_THROW(testDb->Exec(u"select 1 from YF_MZCF00 where BRID00 = 93297 for update nowait"_sql));
+}
+
 TEST_F(MZKSLYFYTest, ThePrepaidCardPaysOnlyWhenItHasABalance)
 {
     struct Case

@@ -6,6 +6,7 @@
 #include "uOutpatientDispensing.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <thread>
 
@@ -22,11 +23,13 @@ protected:
                      "on conflict (BRID00) do update set ZHYE00 = :ZHYE00, DJJE00 = 0"_sql,
             {{u"ZHYE00"_s, balance}});
     }
-    // Calls the procedure on the module's connection; "" on success, else the database's message.
+    // Calls the procedure on the module's connection and commits (inside a caller's transaction: keeps it
+    // for that one); "" on success, else the database's message, nothing of it kept.
     QString Dispense(const QString& no, double pharmacy = 401, const QString& preparer = u"1002"_s,
         const QString& collection = {})
     {
         try {
+            Transaction tx;
             StoredProc proc(u"SP_YF_MZCFCL"_s, connection);
             proc.ClearParams();
             proc.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
@@ -38,9 +41,9 @@ protected:
             proc.ParamByName(u"P_Ppfr00"_s).SetAsString(preparer);
             proc.ParamByName(u"P_LYDH00"_s).SetAsString(collection);
             proc.ExecProc();
+            tx.Commit();
             return {};
         } catch (const DbError& e) {
-            connection->Execute(u"ROLLBACK"_sql);
             return e.Message();
         }
     }
@@ -75,7 +78,6 @@ TEST_F(DispensingStepsTest, DispensingTakesChargedPrescriptionsAndRefusesTheRest
         const double stockBefore = Stock(1001);
 
         const QString error = Dispense(no, c.pharmacy, u"1002"_s, u"LY01"_s);
-        connection->Execute(u"COMMIT"_sql);
 
         const QString account = testDb->Scalar(u"select ZHYE00 from SF_BRZHYE where BRID00 = 50001"_sql);
         EXPECT_DOUBLE_EQ(account.toDouble(), c.balanceAfter);
@@ -116,21 +118,22 @@ TEST_F(DispensingStepsTest, TwoWorkstationsDispensingOnePrescriptionAtOnceDispen
 {
     SetStock(1001, 480);
     AddRx({.no = u"T25RACE"_s, .lines = {Line {.quantity = 1}}});
+    Transaction holding;
     ASSERT_EQ(Dispense(u"T25RACE"_s), QString()); // holds the prescription, not committed yet
 
     QString otherError;
     std::thread other([&] {
         const std::unique_ptr<Database> second = testDb->Connect();
         try {
+            Transaction tx(second.get());
             second->Execute(u"call SP_YF_MZCFCL('T25RACE', '2', 401, 1003, 0, 'N', '1003')"_sql);
-            second->Execute(u"COMMIT"_sql);
+            tx.Commit();
         } catch (const DbError& e) {
             otherError = e.Message();
-            second->Execute(u"ROLLBACK"_sql);
         }
     });
     QThread::msleep(300); // the other workstation is now waiting for the row
-    connection->Execute(u"COMMIT"_sql);
+    holding.Commit();
     other.join();
 
     EXPECT_TRUE(otherError.contains(u"已发药"_s)) << otherError.toStdString();
@@ -158,6 +161,80 @@ TEST_F(DispensingStepsTest, QueueingNumbersTheDayAndARefusalIsShownAndRolledBack
     EXPECT_TRUE(prompter.Log()[0].request.text.contains(u"已在队列中"_s));
     EXPECT_EQ(RxValue(u"T25Q1"_s, u"BZ0000"_sql), u"饭后"_s);
     EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_CFDL00 where CFLSH0 = 'T25Q1'"_sql), u"1"_s);
+}
+
+TEST_F(DispensingStepsTest, TheServiceFeeIsRefusedAsAShortBalanceOnlyForAShortBalance)
+{
+    testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, KDYS00, "
+                 "XMZT00, KDRQ00, KDSJ00) values (925201, 50001, 60099, '0', '8', 77, 401, 101, 2001, 1, "
+                 "to_char(sysdate(), 'YYYYMMDD'), '08:00:00');"
+                 "insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (925201, 1, 3)"_sql);
+    // Another workstation holding the patient's account row for the length of one call.
+    std::unique_ptr<Database> other;
+    std::unique_ptr<Transaction> holding;
+    std::unique_ptr<Query> hold;
+    const auto holdAccount = [&] {
+        other = testDb->Connect();
+        holding = std::make_unique<Transaction>(other.get());
+        hold = std::make_unique<Query>(
+            u"select * from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1' for update"_sql, other.get());
+        hold->Open();
+    };
+    const auto release = [&] {
+        hold.reset();
+        holding.reset();
+        other.reset();
+    };
+    struct Case
+    {
+        const char* name;
+        double balance;
+        std::function<void()> arrange, undo;
+        QString answer; // flag|message, or "error " + SQLSTATE
+        QString charged; // SFDJH0 set / the balance after
+    };
+    const QList<Case> cases {
+        {"short balance", 1, [] {}, [] {}, u"0|病人账户余额不足,无法扣费!"_s, u"-/1"_s},
+        {"the account row held by another workstation", 10, holdAccount, release, u"error 55P03"_s, u"-/10"_s},
+        {"the document numbers missing", 10,
+            [] { testDb->Exec(u"alter sequence SQ_YJ_YW0000_SFDJH0 rename to SQ_YJ_SFDJH0_AWAY"_sql); },
+            [] { testDb->Exec(u"alter sequence SQ_YJ_SFDJH0_AWAY rename to SQ_YJ_YW0000_SFDJH0"_sql); },
+            u"error 42P01"_s, u"-/10"_s},
+        {"enough", 10, [] {}, [] {}, u"1|"_s, u"Y/7"_s},
+    };
+    connection->Execute(u"select set_config('lock_timeout', '300ms', false)"_sql);
+    const auto restore =
+        qScopeGuard([] { connection->Execute(u"select set_config('lock_timeout', '15s', false)"_sql); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testDb->Exec(u"update SF_BRZHXX set XJYE00 = :V where BRID00 = 50001 and JFLBID = '1'"_sql,
+            {{u"V"_s, c.balance}});
+        c.arrange();
+        QString answer, message;
+        try {
+            Transaction tx;
+            StoredProc proc(u"SP_YJ_YWSF00_NEW"_s, connection);
+            proc.ParamByName(u"Pyjdjh0"_s).SetAsString(u"925201"_s);
+            proc.ParamByName(u"Pzxks00"_s).SetAsString(u"401"_s);
+            proc.ParamByName(u"Pzxys00"_s).SetAsString(u"2001"_s);
+            proc.ParamByName(u"Pcommit"_s).SetAsString(u"Y"_s);
+            proc.ExecProc();
+            answer = proc.ParamByName(u"Pzxcgbz"_s).AsString() + u"|"_s + proc.ParamByName(u"Ptsxx00"_s).AsString();
+        } catch (const DbError& e) {
+            answer = u"error "_s + e.SqlState();
+            message = e.Message();
+        }
+        c.undo();
+
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_FALSE(message.contains(u"余额不足"_s)) << message.toStdString();
+        EXPECT_EQ(testDb->Scalar(u"select case when nvl(o.SFDJH0, 0) = 0 then '-' else 'Y' end || '/' || a.XJYE00 "
+                                 "from YJ_YW0000 o, SF_BRZHXX a where o.YJDJH0 = 925201 and a.BRID00 = 50001 "
+                                 "and a.JFLBID = '1'"_sql),
+            c.charged);
+        EXPECT_FALSE(connection->InTransaction());
+    }
+    testDb->Exec(u"delete from YJ_YWJJ00 where YJDJH0 = 925201; delete from YJ_YW0000 where YJDJH0 = 925201"_sql);
 }
 
 TEST_F(DispensingStepsTest, PrescriptionListsSplitAsTheWalkOverStarsDid)
@@ -218,8 +295,11 @@ TEST_F(DispensingStepsTest, DepositIsConfirmedOnItsOwnDocumentWithTheRemainderIn
 {
     AddRx({.no = u"T25DEP"_s,
         .lines = {Line {.quantity = 3, .factor = 24, .deposit = 2, .depositDept = u"101"_s}, Line {.drug = 1002}}});
-    RecordDepartmentBorrowing(u"T25DEP"_s);
-    connection->Execute(u"COMMIT"_sql);
+    {
+        Transaction tx;
+        RecordDepartmentBorrowing(u"T25DEP"_s);
+        tx.Commit();
+    }
 
     EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_KSJY00 h join YF_KSJYMX l on l.JYDH00 = h.JYDH00 "
                              "where h.BQBMBH = 101 and h.YFBMBH = 401 and h.JYZT00 = '1' and h.QRR000 = 1001 "
@@ -232,8 +312,11 @@ TEST_F(DispensingStepsTest, DepositIsConfirmedOnItsOwnDocumentWithTheRemainderIn
     // No line left at a department: no document.
     const QString before = testDb->Scalar(u"select count(*) from YF_KSJY00"_sql);
     AddRx({.no = u"T25NODEP"_s});
-    RecordDepartmentBorrowing(u"T25NODEP"_s);
-    connection->Execute(u"COMMIT"_sql);
+    {
+        Transaction tx;
+        RecordDepartmentBorrowing(u"T25NODEP"_s);
+        tx.Commit();
+    }
     EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_KSJY00"_sql), before);
 }
 

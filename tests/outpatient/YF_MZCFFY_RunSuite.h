@@ -46,7 +46,6 @@ protected:
     }
     void TearDown() override
     {
-        connection->Execute(u"ROLLBACK"_sql);
         HostContext = nullptr;
         delete DLLDM;
         DLLDM = nullptr;
@@ -55,6 +54,11 @@ protected:
         qunsetenv("YF_STANDIN_DIR");
         ResetReportNoticeShown();
         DbSuite::TearDown();
+        // A transaction a test left open has failed it above; undone now, so that it holds up no later test.
+        if (connection->Connected() && connection->InTransaction()) {
+            Transaction leftOpen;
+            leftOpen.Rollback();
+        }
     }
 
     // The host record as the module reads it on its next call.

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -92,6 +93,18 @@ protected:
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &press);
+    }
+    // The prescriptions the window lists, in its order.
+    QStringList Listed() const
+    {
+        QStringList numbers;
+        Query* q = form->QueryMZCF;
+        if (!q->Active())
+            return numbers;
+        const int field = q->FieldIndex(u"CFLSH0"_s);
+        for (int r = 0; r < q->RecordCount(); ++r)
+            numbers << q->AsStringAt(r, field);
+        return numbers;
     }
     // What the run left: state, batch, dispenser, preparer and print count, read by another workstation.
     QString Dispensed(const QString& no) const
@@ -311,6 +324,43 @@ TEST_F(DispensingRunTest, AFailingPrescriptionInTheMiddleIsRolledBackAndTheOther
     EXPECT_EQ(RxValue(u"T25F2"_s, u"CFZT00 || nvl(to_char(KFPC00), '-')"_sql), u"1-"_s);
     EXPECT_EQ(RxValue(u"T25F3"_s, u"CFZT00"_sql), u"2"_s);
     EXPECT_DOUBLE_EQ(Stock(1002), 5);
+}
+
+TEST_F(DispensingRunTest, ARowHeldByAnotherWorkstationStopsTheRunWhichSaysWhatItDispensedBeforeAndReloads)
+{
+    for (const QString& no : {u"T25W1"_s, u"T25W2"_s, u"T25W3"_s})
+        AddRx({.no = no});
+    Open({u"T25W1"_s, u"T25W2"_s, u"T25W3"_s});
+    const QStringList listed = Listed();
+    ASSERT_EQ(listed.size(), 3);
+    const double stock = Stock(1001);
+    // A short wait for the test; the module's connection waits 15 s.
+    connection->Execute(u"select set_config('lock_timeout', '300ms', false)"_sql);
+    const auto restore =
+        qScopeGuard([] { connection->Execute(u"select set_config('lock_timeout', '15s', false)"_sql); });
+    {
+        const std::unique_ptr<Database> other = testDb->Connect();
+        Transaction holding(other.get());
+        Query hold(u"select CFLSH0 from YF_MZCF00 where CFLSH0 = :CFLSH0 for update"_sql, other.get());
+        hold.ParamByName(u"CFLSH0"_s).SetAsString(listed[1]);
+        hold.Open();
+
+        form->DispensePrescriptions(false);
+    }
+
+    ASSERT_EQ(prompter.Log().size(), 1u) << Shown().join(u'|').toStdString();
+    EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
+    EXPECT_EQ(prompter.Log()[0].request.text,
+        u"已发药1张处方,处方"_s + listed[1] + u"发药失败:记录正被另一个工作站使用，请稍后再试"_s);
+    EXPECT_TRUE(prompter.Log()[0].request.detail.contains(u"lock timeout"_s))
+        << prompter.Log()[0].request.detail.toStdString();
+    EXPECT_EQ(RxValue(listed[0], u"CFZT00"_sql), u"2"_s);
+    for (const QString& no : {listed[1], listed[2]})
+        EXPECT_EQ(RxValue(no, u"CFZT00 || nvl(to_char(KFPC00), '-')"_sql), u"1-"_s) << no.toStdString();
+    EXPECT_DOUBLE_EQ(Stock(1001), stock - 24);
+    EXPECT_EQ(Listed(), (QStringList {listed[1], listed[2]}));
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_NO_THROW(testDb->Exec(u"select 1 from YF_MZCF00 where BRID00 = 50001 for update nowait"_sql));
 }
 
 TEST_F(DispensingRunTest, ReprintFollowsThePrintStyle)
