@@ -781,7 +781,8 @@ void TfrmYF_MZDMCFFY::ShowPendingReminder()
            u" OR (C.CFZT00 in ('0','4')"
            u" AND C.SRRQ00>=TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:BLTS as integer)),'YYYYMMDD')"
            u" AND C.BCCFH0 IS NULL))"
-           u" AND C.SFKSLY='N'"_sql;
+           u" AND C.SFKSLY='N'"_sql
+        + HasSomethingToHandOut();
     params[u"BLTS"_s] = DayCount(GetSysParam(u"YF_MZCFBLTS"_s, u"2"_s), 2);
     auto rows = OpenNewQuery(sql, params);
     QString result;

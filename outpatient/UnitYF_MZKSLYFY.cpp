@@ -663,7 +663,8 @@ void TfrmYF_MZKSLYFY::QueryPatientList(const QString& patientId, const QString& 
         } else {
             sql += u" AND ((C.CFZT00 = '1' AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 "
                    u"AND BRID00=:BRID00 AND CFZT00='0'))"
-                   u" OR (C.CFZT00 in ('0','4') AND C.BCCFH0 IS NULL))"_sql;
+                   u" OR (C.CFZT00 in ('0','4') AND C.BCCFH0 IS NULL))"_sql
+                + HasSomethingToHandOut();
             if (daysClause) {
                 sql += days;
                 params[u"CFTS"_s] = DayCount(edt_cfts->text(), 0);

@@ -39,6 +39,13 @@ int DayCount(const QString& text, int defaultValue)
     return ok ? n : defaultValue;
 }
 
+Sql HasSomethingToHandOut()
+{
+    return u" AND NOT (EXISTS (SELECT 1 FROM YF_MZCFMX R WHERE R.CFLSH0=C.CFLSH0 AND NVL(R.ZCXSL0,0)>0)"
+           u" AND NOT EXISTS (SELECT 1 FROM YF_MZCFMX R WHERE R.CFLSH0=C.CFLSH0 AND NVL(R.SFZBY0,'N')='N'"
+           u" AND NVL(R.YPZSL0,0)-NVL(R.ZCXSL0,0)>0))"_sql;
+}
+
 // SYSDATE-1/3-n: eight hours before the clock, n days earlier.
 Sql PendingCondition(bool chargeWindow, const Sql& patient)
 {
@@ -49,7 +56,7 @@ Sql PendingCondition(bool chargeWindow, const Sql& patient)
         + u" AND CFZT00='0'))"_sql
         + u" OR (C.CFZT00 in ('0','4')"_sql
         + u" AND C.SRRQ00>=TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:BLTS as integer)),'YYYYMMDD')"_sql
-        + u" AND C.BCCFH0 IS NULL))"_sql;
+        + u" AND C.BCCFH0 IS NULL))"_sql + HasSomethingToHandOut();
     return sql;
 }
 

@@ -23,6 +23,8 @@ int DayCount(const QString& text, int defaultValue);
 // applies, :YJZBLTS to bind (AddPendingParams). A charged one waits unless a priced follow-up points to it;
 // a priced or review-waiting one only within the days and when it is no follow-up itself.
 Sql PendingCondition(bool chargeWindow, const Sql& patient);
+// " AND …" leaving out a prescription (alias C) returned in full: the dispensing would refuse it.
+Sql HasSomethingToHandOut();
 void AddPendingParams(QVariantMap& params, bool chargeWindow);
 // Charged prescriptions count only within YF_MZCFYJZBLTS days of their charge.
 bool ChargeWindowApplies();

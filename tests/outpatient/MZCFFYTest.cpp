@@ -226,6 +226,8 @@ TEST_F(MZCFFYTest, PendingListTakesOnlyWhatMayBeDispensedHereAroundTheEightHourS
         {.no = u"J"_s, .patient = p, .entered = d10, .charged = d10, .collected = u"Y"_s},
         {.no = u"K"_s, .patient = p, .entered = d10, .charged = d10, .pharmacy = 403},
         {.no = u"L"_s, .patient = p, .entered = d08, .charged = d08},
+        // charged, then returned in full before it was handed out: nothing is left to dispense
+        {.no = u"M"_s, .patient = p, .entered = d10, .charged = d10, .time = u"09:07:00"_s},
     };
     for (Rx& rx : rows) {
         rx.no = u"91021000"_s + rx.no;
@@ -233,6 +235,7 @@ TEST_F(MZCFFYTest, PendingListTakesOnlyWhatMayBeDispensedHereAroundTheEightHourS
             rx.source = u"91021000"_s + rx.source;
         Prescription(rx);
     }
+    testDb->Exec(u"update YF_MZCFMX set ZCXSL0 = YPZSL0 where CFLSH0 = '91021000M'"_sql);
     const QList<ListCase> cases {
         {QTime(9, 0), {u"91021000F"_s, u"91021000E"_s, u"91021000A"_s}},
         {QTime(7, 0), {u"91021000F"_s, u"91021000E"_s, u"91021000B"_s, u"91021000A"_s}},
@@ -474,6 +477,9 @@ TEST_F(MZCFFYLampTest, LampsShowThePharmaciesWhereThePatientStillHasPrescription
     Prescription({.no = u"9200100002"_s, .patient = 92001, .entered = today, .charged = today, .pharmacy = 413});
     Prescription({.no = u"9200100003"_s, .patient = 92001, .state = u"2"_s, .entered = today, .charged = today,
         .dispensed = today, .pharmacy = 414});
+    // Charged at 415 and returned in full before it was handed out: nothing waits there.
+    Prescription({.no = u"9200100004"_s, .patient = 92001, .entered = today, .charged = today, .pharmacy = 415});
+    testDb->Exec(u"update YF_MZCFMX set ZCXSL0 = YPZSL0 where CFLSH0 = '9200100004'"_sql);
     Open();
 
     ReadCard(u"C92001"_s);
