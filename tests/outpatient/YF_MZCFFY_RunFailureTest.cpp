@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class HalfWayFailureTest : public DispensingRunSuite
+class RunHalfWayFailureTest : public DispensingRunSuite
 {
 protected:
     void SetUp() override
@@ -152,7 +152,7 @@ protected:
     QString escaped;
 };
 
-TEST_F(HalfWayFailureTest, ARunFailingHalfWayLeavesNoTransactionOpenAndNoRowHeld)
+TEST_F(RunHalfWayFailureTest, ARunFailingHalfWayLeavesNoTransactionOpenAndNoRowHeld)
 {
     QString a, b; // the case's two prescriptions, listed in this order
     struct Case
