@@ -41,9 +41,7 @@ int DayCount(const QString& text, int defaultValue)
 
 Sql HasSomethingToHandOut()
 {
-    return u" AND NOT (EXISTS (SELECT 1 FROM YF_MZCFMX R WHERE R.CFLSH0=C.CFLSH0 AND NVL(R.ZCXSL0,0)>0)"
-           u" AND NOT EXISTS (SELECT 1 FROM YF_MZCFMX R WHERE R.CFLSH0=C.CFLSH0 AND NVL(R.SFZBY0,'N')='N'"
-           u" AND NVL(R.YPZSL0,0)-NVL(R.ZCXSL0,0)>0))"_sql;
+    return u" AND NOT SF_YF_MZCFQBTY(C.CFLSH0)"_sql;
 }
 
 // SYSDATE-1/3-n: eight hours before the clock, n days earlier.

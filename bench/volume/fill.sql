@@ -131,7 +131,7 @@ select i, (select ypnm from vol_b) + i ypnm, kind, kidx,
                                                            || (array['片','粒','片'])[1 + form] end
          when '1' then (array['10g','5g','3g','0.3g'])[1 + form] || '*' || (array[6, 10, 12, 24])[1 + r2 / 4 % 4]
                        || (array['袋','粒','袋','支'])[1 + form]
-         else (array['饮片','炒制','蜜炙','醋制'])[1 + form] end spec,
+         else (array['饮片','炒制','蜜炙','醋制'])[1 + form] end gg,
        -- price of one outpatient unit
        case kind
          when '2' then round((0.02 + r3 * r3 * 0.4)::numeric, 3)
@@ -160,7 +160,7 @@ insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, YPTYM0, YPSPM0, PYSM00, L
                        SCCJBH, GHDWNM, YKBMBH, LSJ000, GJJ000, PFJ000,
                        JLDW00, ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000, ZJJLDW, ZJJL2J, K2ZJJL,
                        MZDJ00, DPDJ00, FSDJ00, WZDJ00, SJDJ00, DXSYBZ, PDXH00, QYRQ00, CYL000, PCID00, YFID00)
-select ypnm, 'V' || kind || lpad(i::text, 5, '0'), name, spec, generic, name, py, kind, yl, jx, ypczfl,
+select ypnm, 'V' || kind || lpad(i::text, 5, '0'), name, gg, generic, name, py, kind, yl, jx, ypczfl,
        sccj, 9001, 501, lsj, gjj, pfj,
        jldw, jldw, 1, kcdw, k2j, mzdw, m2j, jldw, 1, k2j,
        '0', '0', '0', '0', 0, 'N', 10000 + i, pg_temp.ymd((select today from vol_p) - 400), cyl, pcid, yfid
@@ -309,7 +309,7 @@ create temp table vol_mx as
 select q.*, round(lsdj * qty, 2) hjje,
        case when kind = '2' then zyts else greatest(1, floor(qty * m2j / (cyl * pcid))::int) end days
 from (
-  select r.key, r.n rxn, k, r.cflsh, d.ypnm, d.name, d.spec, d.unitp lsdj,
+  select r.key, r.n rxn, k, r.cflsh, d.ypnm, d.name, d.gg, d.unitp lsdj,
          round(d.gjj * d.m2j / d.k2j, 4) gjdj, round(d.pfj * d.m2j / d.k2j, 4) pfdj,
          case when d.kind = '2' then d.cyl * r.zyts
               else (1 + floor(random() * 3)::int) * case when d.mzdw = '支' then 2 else 1 end end qty,
@@ -327,12 +327,12 @@ from (
 create temp table vol_allmx as
 select u.*, (select cfid from vol_b) + row_number() over (order by rxn, k) cfid, null::bigint bccfid
 from (
-  select m.key, m.rxn, m.k, m.cflsh, m.ypnm, m.name, m.spec, m.lsdj, m.gjdj, m.pfdj, m.qty, m.mzdw, m.m2j, m.cyl,
+  select m.key, m.rxn, m.k, m.cflsh, m.ypnm, m.name, m.gg, m.lsdj, m.gjdj, m.pfdj, m.qty, m.mzdw, m.m2j, m.cyl,
          m.jldw, m.pcid, m.yfid, m.days, m.hjje, case when r.key is null then 0 else 1 end returned,
          null::bigint src_key
   from vol_mx m left join vol_rx r on r.src_key = m.key and m.k = 1
   union all
-  select r.key, r.n, 1, r.cflsh, m.ypnm, m.name, m.spec, m.lsdj, m.gjdj, m.pfdj, -1, m.mzdw, m.m2j, m.cyl,
+  select r.key, r.n, 1, r.cflsh, m.ypnm, m.name, m.gg, m.lsdj, m.gjdj, m.pfdj, -1, m.mzdw, m.m2j, m.cyl,
          m.jldw, m.pcid, m.yfid, m.days, -round(m.lsdj, 2), 0, r.src_key
   from vol_rx r join vol_mx m on m.key = r.src_key and m.k = 1
   where r.is_return
@@ -376,7 +376,7 @@ order by r.n;
 insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, PFDJ00, YPZSL0, CFDW00, ZHL000,
                        CSL000, JLDW00, PCMC00, YYTS00, YPYFMC, YYSJ00, YYSJDW, ZB0000, YBLB00, ZFBL00, HJJE00,
                        SFZBY0, CXBZ00, ZCXSL0, BCCXSL, JYSL00, BCCFID)
-select a.cfid, a.cflsh, a.ypnm, a.name, a.spec, a.lsdj, a.gjdj, a.pfdj, a.qty, a.mzdw, a.m2j,
+select a.cfid, a.cflsh, a.ypnm, a.name, a.gg, a.lsdj, a.gjdj, a.pfdj, a.qty, a.mzdw, a.m2j,
        a.cyl, a.jldw, (array['qd','bid','tid'])[a.pcid], a.days,
        case a.yfid when 1 then '口服' when 2 then '静脉滴注' else '水煎服' end, a.days, '天', a.k, '7', 1, a.hjje,
        'N', case when a.src_key is null then 'Z' else '-' end, a.returned, 0, 0, a.bccfid

@@ -34,6 +34,16 @@ begin
 end
 $$;
 
+-- An outpatient prescription returned in full: something of it was returned and nothing is left to hand
+-- out. The dispensing refuses it and the waiting lists leave it out.
+create or replace function SF_YF_MZCFQBTY(P_CFLSH0 varchar) returns boolean
+language sql stable as $$
+  select exists (select 1 from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0 and coalesce(r.ZCXSL0, 0) > 0)
+     and not exists (select 1 from YF_MZCFMX r
+                      where r.CFLSH0 = P_CFLSH0 and coalesce(r.SFZBY0, 'N') = 'N'
+                        and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0)
+$$;
+
 -- Takes the stock of an outpatient prescription's dispensable lines: what is not returned,
 -- (YPZSL0 - ZCXSL0) x ZHL000 dose units a line, in drug order so two runs never wait on each other in a
 -- circle. A prescription returned in full is refused; short stock raises as the stock routine does,
@@ -47,10 +57,7 @@ language plpgsql as $$
 declare
   v_line record;
 begin
-  if exists (select 1 from YF_MZCFMX where CFLSH0 = P_CFLSH0 and coalesce(ZCXSL0, 0) > 0)
-     and not exists (select 1 from YF_MZCFMX
-                      where CFLSH0 = P_CFLSH0 and coalesce(SFZBY0, 'N') = 'N'
-                        and coalesce(YPZSL0, 0) - coalesce(ZCXSL0, 0) > 0) then
+  if SF_YF_MZCFQBTY(P_CFLSH0) then
     raise exception '%:处方%已全部退药,不能发药!*', P_CALLER, P_CFLSH0;
   end if;
   for v_line in

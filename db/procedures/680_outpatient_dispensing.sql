@@ -76,7 +76,4 @@ create view VW_YF_MZCFFY as
   left join BM_YGBM00 y on y.YGBH00 = c.CZY000
   left join SQSF_CFSHJG s on s.CFLSH0 = c.CFLSH0
   where not (c.CFZT00 in ('0', '1', '4')
-             and exists (select 1 from YF_MZCFMX r where r.CFLSH0 = c.CFLSH0 and r.ZCXSL0 > 0)
-             and not exists (select 1 from YF_MZCFMX r
-                              where r.CFLSH0 = c.CFLSH0 and coalesce(r.SFZBY0, 'N') = 'N'
-                                and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0));
+             and SF_YF_MZCFQBTY(c.CFLSH0));

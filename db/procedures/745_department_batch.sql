@@ -19,10 +19,7 @@ create view VW_YF_MZKSLYMX as
          left join BM_YGBM00 g on g.YGBH00 = c.CZY000
    where c.SFKSLY = 'Y'
      and not (c.CFZT00 in ('0', '1', '4')
-              and exists (select 1 from YF_MZCFMX r where r.CFLSH0 = c.CFLSH0 and r.ZCXSL0 > 0)
-              and not exists (select 1 from YF_MZCFMX r
-                               where r.CFLSH0 = c.CFLSH0 and coalesce(r.SFZBY0, 'N') = 'N'
-                                 and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0));
+              and SF_YF_MZCFQBTY(c.CFLSH0));
 
 -- Dispenses one charged inpatient department-collection prescription into the collection: stock of the
 -- pharmacy falls by what is not returned, (YPZSL0 - ZCXSL0) x ZHL000 per line, in drug order; a

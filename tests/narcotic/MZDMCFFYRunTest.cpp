@@ -3,6 +3,7 @@
 // numbers; the checker of site "7"; the prepaid card; the card checks; the deposit and the service fee.
 
 #include "MZDMCFFYFixture.h"
+#include "ServiceFeeFixture.h"
 #include "UnitYF_MZDMCFFY.h"
 #include "YF_MZCFFY_RunSuite.h"
 #include "uCAManager.h"
@@ -483,11 +484,8 @@ TEST_F(NarcoticRunTest, ARefusedCardPaymentIsShownAndRolledBackAndTheRunGoesOn)
 
 TEST_F(NarcoticRunTest, TheServiceFeeJoinsTheTotalAndIsChargedWithTheFirstDispensing)
 {
-    testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, BRXM00, XMZT00, ZYHGHH, ZYGHID, MZZYBZ, FJDJBZ, "
-                 "SL0000, ZXSL00, ZFJE00, KDYS00, KDKSBH, YJKSBH, KDRQ00) values (931001, 66, 50001, '刘一', 1, "
-                 "'MZ0000060001', 60001, '0', '8', 1, 0, 3, 2001, 101, 401, to_char(sysdate(), 'yyyymmdd'));"
-                 "insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (931001, 1, 3);"
-                 "update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1'"_sql);
+    PlantServiceFee(*testDb, 931001);
+    testDb->Exec(u"update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1'"_sql);
     Account(10);
 
     // Refused: the run ends before any prescription.
@@ -522,11 +520,8 @@ TEST_F(NarcoticRunTest, TheServiceFeeJoinsTheTotalAndIsChargedWithTheFirstDispen
 
 TEST_F(NarcoticRunTest, ASignerNotLoggedInEndsTheRunWithTheServiceFeeNeitherChargedNorLocked)
 {
-    testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, BRXM00, XMZT00, ZYHGHH, ZYGHID, MZZYBZ, FJDJBZ, "
-                 "SL0000, ZXSL00, ZFJE00, KDYS00, KDKSBH, YJKSBH, KDRQ00) values (931101, 66, 50001, '刘一', 1, "
-                 "'MZ0000060001', 60001, '0', '8', 1, 0, 3, 2001, 101, 401, to_char(sysdate(), 'yyyymmdd'));"
-                 "insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (931101, 1, 3);"
-                 "update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1';"
+    PlantServiceFee(*testDb, 931101);
+    testDb->Exec(u"update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1';"
                  "insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('CA认证接口配置', 'CA_QYPYYMS', '1', '1')"_sql);
     AddNarcotic(u"T31G1"_s);
     Open();

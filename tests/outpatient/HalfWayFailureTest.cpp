@@ -258,9 +258,9 @@ TEST_F(HalfWayFailureTest, NothingIsKeptLeftOpenOrLocked)
             [](HalfWayFailureTest& t) {
                 const QString no = t.NewSource();
                 testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPZSL0, LSDJ00, SFZBY0, "
-                             "CXBZ00, ZCXSL0, BCCXSL) select CFID00 + 1, CFLSH0, 1002, '布洛芬缓释胶囊', 1, 10, 'N', "
-                             "'Z', 0, 0 from YF_MZCFMX where CFLSH0 = :NO"_sql,
-                    {{u"NO"_s, no}});
+                             "CXBZ00, ZCXSL0, BCCXSL) select CFID00 + 1, CFLSH0, :YP, :MC, 1, 10, 'N', 'Z', 0, 0 "
+                             "from YF_MZCFMX where CFLSH0 = :NO"_sql,
+                    {{u"NO"_s, no}, {u"YP"_s, 1002}, {u"MC"_s, u"布洛芬缓释胶囊"_s}});
                 t.Plant(u"create trigger yf_test_fault before update on YF_MZCFMX for each row "
                         "when (new.THBZ00 = '2' and old.YPNM00 = 1002) execute function yf_test_fault()"_sql,
                     u"YF_MZCFMX"_s);
@@ -299,8 +299,9 @@ TEST_F(HalfWayFailureTest, NothingIsKeptLeftOpenOrLocked)
         if (connection->InTransaction())
             connection->Rollback();
         Unplant();
-        if (!c.shown.isEmpty())
+        if (!c.shown.isEmpty()) {
             EXPECT_TRUE(Showed(c.shown)) << Shown().join(u'|').toStdString();
+        }
         EXPECT_EQ(Committed(c.kept, no).toStdString(), c.unchanged.toStdString());
     }
 }

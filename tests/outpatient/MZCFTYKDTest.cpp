@@ -430,11 +430,14 @@ TEST_F(MZCFTYKDTest, AnOrderRacingTheReviewOfAnEarlierReturnOfItsSourceEndsSound
     testDb->Exec(
         u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
         "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, SRRQ00, SRSJ00, JZRQ00, FYRQ00, "
-        "FYSJ00, FHR000, DJH000, DYCS00) select '000098' || (1000 + n), 401, 60002, 'MZ0000060002', 50002, "
-        "'陈二', '2', '19920820', '吴医生', 102, '0', '0', '2', '2', 'Y', 120, 1, to_char(sysdate(), 'yyyymmdd'), "
-        "'08:00:00', to_char(sysdate(), 'yyyymmdd'), to_char(sysdate(), 'yyyymmdd'), '09:00:00', 1003, "
-        "'SF000098' || (1000 + n), 0 from generate_series(0, :LAST) n"_sql,
-        {{u"LAST"_s, rounds - 1}});
+        "FYSJ00, FHR000, DJH000, DYCS00) select cast(:NO as varchar) || (1000 + n), :YF, :GHID, :GHH, :BRID, :XM, :XB, :CSRQ, "
+        ":YS, :KS, '0', '0', '2', '2', 'Y', :JE, 1, to_char(sysdate(), 'yyyymmdd'), :SRSJ, "
+        "to_char(sysdate(), 'yyyymmdd'), to_char(sysdate(), 'yyyymmdd'), :FYSJ, :FHR, cast(:DJ as varchar) || (1000 + n), 0 "
+        "from generate_series(0, :LAST) n"_sql,
+        {{u"NO"_s, u"000098"_s}, {u"YF"_s, 401}, {u"GHID"_s, 60002}, {u"GHH"_s, u"MZ0000060002"_s}, {u"BRID"_s, 50002},
+            {u"XM"_s, u"陈二"_s}, {u"XB"_s, u"2"_s}, {u"CSRQ"_s, u"19920820"_s}, {u"YS"_s, u"吴医生"_s}, {u"KS"_s, 102},
+            {u"JE"_s, 120}, {u"SRSJ"_s, u"08:00:00"_s}, {u"FYSJ"_s, u"09:00:00"_s}, {u"FHR"_s, 1003},
+            {u"DJ"_s, u"SF000098"_s}, {u"LAST"_s, rounds - 1}});
     testDb->Exec(
         u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
         "CSL000, JLDW00, PCMC00, YPYFMC, YYSJ00, YYSJDW, ZB0000, YBLB00, ZFBL00, HJJE00, SFZBY0, CXBZ00, "

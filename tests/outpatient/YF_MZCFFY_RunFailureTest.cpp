@@ -2,6 +2,7 @@
 // failing step had begun is rolled back, so the module's connection is left outside any transaction and
 // another workstation can take every row the run touched at once.
 
+#include "ServiceFeeFixture.h"
 #include "UnitYF_MZCFFY.h"
 #include "UnitYF_MZDMCFFY.h"
 #include "YF_MZCFFY_RunSuite.h"
@@ -111,10 +112,7 @@ protected:
     // An unpaid pharmacy service fee of 3 on the registration, and the patient's cash account.
     static void ServiceFee(double balance)
     {
-        testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, BRXM00, XMZT00, ZYHGHH, ZYGHID, MZZYBZ, FJDJBZ, "
-                     "SL0000, ZXSL00, ZFJE00, KDYS00, KDKSBH, YJKSBH, KDRQ00) values (925901, 66, 50001, '刘一', 1, "
-                     "'MZ0000060001', 60001, '0', '8', 1, 0, 3, 2001, 101, 401, to_char(sysdate(), 'yyyymmdd'));"
-                     "insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (925901, 1, 3)"_sql);
+        PlantServiceFee(*testDb, 925901);
         testDb->Exec(u"update SF_BRZHXX set XJYE00 = :V where BRID00 = 50001 and JFLBID = '1'"_sql, {{u"V"_s, balance}});
     }
     // A statement of the run that fails in the database from then on.
