@@ -40,6 +40,16 @@ const bool registered = [] {
     return true;
 }();
 
+} // namespace
+
+// A parameter's list SQL, kept with the template by the site's administrators.
+struct TemplateParameterListSql
+{
+    static Sql From(const QString& text) { return Sql::FromConfiguration(text, {}); }
+};
+
+namespace {
+
 // A list text of the template tables runs only as one query that writes nothing.
 std::unique_ptr<Query> OpenListSql(const QString& sql)
 {
@@ -48,7 +58,7 @@ std::unique_ptr<Query> OpenListSql(const QString& sql)
         return nullptr;
     }
     try {
-        auto q = std::make_unique<Query>(Sql::FromConfiguration(sql), HisDatabase());
+        auto q = std::make_unique<Query>(TemplateParameterListSql::From(sql), HisDatabase());
         q->Open();
         return q;
     } catch (const DbError&) {

@@ -22,6 +22,13 @@ QPointer<QWidget> PopupHostForm;
 
 using namespace InputEditState;
 
+// Table and column names and filters of the input-method tables, written by the site's administrators and
+// checked for their shape before they become SQL.
+struct InputMethodSql
+{
+    static Sql From(const QString& text) { return Sql::FromConfiguration(text, {}); }
+};
+
 namespace {
 
 const QRegularExpression& NamePattern()
@@ -40,7 +47,7 @@ Sql Name(const QString& name)
     const QString n = name.trimmed();
     if (!IsLookupName(n))
         RefuseName(u"name"_s, name);
-    return Sql::FromConfiguration(n);
+    return InputMethodSql::From(n);
 }
 
 // "TABLE" or "TABLE alias", blanks between.
@@ -49,7 +56,7 @@ Sql TableRef(const QString& table)
     const QStringList parts = table.simplified().split(u' ');
     if (parts.isEmpty() || parts.size() > 2 || !std::all_of(parts.begin(), parts.end(), IsLookupName))
         RefuseName(u"table"_s, table);
-    return Sql::FromConfiguration(parts.join(u' '));
+    return InputMethodSql::From(parts.join(u' '));
 }
 
 // "name", "name alias" or "name as alias".
@@ -60,7 +67,7 @@ Sql ColumnExpression(const QString& column)
         parts.removeAt(1);
     if (parts.isEmpty() || parts.size() > 2 || !std::all_of(parts.begin(), parts.end(), IsLookupName))
         RefuseName(u"column"_s, column);
-    return Sql::FromConfiguration(parts.join(u' '));
+    return InputMethodSql::From(parts.join(u' '));
 }
 
 // "name [asc|desc], ...".
@@ -74,7 +81,7 @@ Sql OrderList(const QString& order)
                 || parts[1].compare(u"desc"_s, Qt::CaseInsensitive) == 0);
         if (parts.isEmpty() || parts.size() > 2 || !IsLookupName(parts[0]) || (parts.size() == 2 && !direction))
             RefuseName(u"order"_s, order);
-        items.append(Sql::FromConfiguration(parts.join(u' ')));
+        items.append(InputMethodSql::From(parts.join(u' ')));
     }
     return Sql::Join(items, u","_sql);
 }
@@ -254,7 +261,7 @@ bool TQueryOption::SetConfiguredFilter(const QString& condition)
     if (c.contains(u';') || c.contains(u"--"_s) || c.contains(u"/*"_s) || c.count(u'\'') % 2 != 0
         || c.count(u'"') % 2 != 0)
         return false;
-    FilterStr = Sql::FromConfiguration(c);
+    FilterStr = InputMethodSql::From(c);
     return true;
 }
 

@@ -16,11 +16,6 @@ namespace {
 
 constexpr quint32 InfoBackgroundColor = 0xFF000018; // the workstation's info background (clInfoBk)
 
-Sql PlainName(const QString& name)
-{
-    return Sql::Identifier(name, IsLookupName(name) ? QStringList {name.trimmed()} : QStringList {});
-}
-
 } // namespace
 
 void BeginGridLookup(TInputEditBDE* edit, TDataGrid* grid, const QString& text)
@@ -67,7 +62,8 @@ bool FillExpandComboFromTable(TExpandComboBox* combo, const QString& table, cons
         return false;
     combo->clear();
     combo->Values.clear();
-    Sql sql = u"select "_sql + PlainName(textField) + u","_sql + PlainName(valueField) + u" from "_sql + PlainName(table);
+    Sql sql = u"select "_sql + Sql::PlainName(textField) + u","_sql + Sql::PlainName(valueField) + u" from "_sql
+        + Sql::PlainName(table);
     if (!where.IsEmpty())
         sql += u" where "_sql + where;
     const std::unique_ptr<Query> q = OpenNewQuery(sql, whereParams);

@@ -92,12 +92,6 @@ void JoinSelected(TDataGrid* grid, const QString& fieldName, const QString& sepa
     }
 }
 
-bool IsPlainName(const QString& name)
-{
-    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_$#]*$"_s);
-    return plain.match(name).hasMatch();
-}
-
 QString RangeDate(const QDate& a, const QDate& b, int which)
 {
     if (!a.isValid() || !b.isValid())
@@ -277,8 +271,8 @@ void ApplyGridSortToQuery(TDataGrid* grid)
     QList<Sql> keys;
     for (const TGridColumn* column : grid->SortMarkedColumns()) {
         const QString field = column->FieldName();
-        // Field names are the grid's own design; anything else is refused by Identifier.
-        const Sql name = Sql::Identifier(field, IsPlainName(field) ? QStringList {field} : QStringList {});
+        // Field names are the grid's own design; anything but a plain name is refused.
+        const Sql name = Sql::PlainName(field);
         keys << (column->SortOrder() == TSortOrder::Descending ? name + u" Desc"_sql : name);
     }
     q->SetLastSQLLine(keys.isEmpty() ? Sql() : u" ORDER BY "_sql + Sql::Join(keys, u","_sql));

@@ -62,9 +62,10 @@ void LoadHostContext(const HostDatabase& db, const QString& operatorNo, const QS
     if (!deptOk)
         throw std::runtime_error("the department number is not a number: " + deptNo.toStdString());
 
-    const QList<QStringList> staff
-        = db.Rows("select ZWXM00, coalesce(XKH000, '') from BM_YGBM00 where YGBH00 = $1::numeric"_sql,
-            {QString::number(op)});
+    const QList<QStringList> staff = db.Rows("select ZWXM00, coalesce(XKH000, ''),"
+                                             " case when CZBZ00 in (0, 1) then 'Y' else 'N' end,"
+                                             " coalesce(BMBH00::text, '') from BM_YGBM00 where YGBH00 = $1::numeric"_sql,
+        {QString::number(op)});
     if (staff.isEmpty())
         throw std::runtime_error("no staff member with the number " + std::to_string(op));
     const QList<QStringList> depts = db.Rows(
@@ -73,6 +74,23 @@ void LoadHostContext(const HostDatabase& db, const QString& operatorNo, const QS
         {QString::number(dept)});
     if (depts.isEmpty())
         throw std::runtime_error("no department with the number " + std::to_string(dept));
+    const std::string who = std::to_string(op) + " (" + staff.first().at(0).toStdString() + ")";
+    if (staff.first().at(2) != QStringLiteral("Y"))
+        throw std::runtime_error("staff member " + who + " is no longer active");
+    // The department rights of the identity check: the rights table when the site says so, else the
+    // staff member's own department.
+    const bool byRightsTable = db.Value("select coalesce(max(VALUE0), '0') from XT_XTCS00"
+                                        " where NAME00 = 'YF_SFYZQXSZFS'"_sql)
+        == QStringLiteral("1");
+    const bool allowed = byRightsTable
+        ? !db.Value("select 'Y' from XT_YHBMQX where YGBH00 = $1::numeric and BMBH00 = $2::numeric"_sql,
+                 {QString::number(op), QString::number(dept)})
+               .isEmpty()
+        : staff.first().at(3) == QString::number(dept);
+    if (!allowed) {
+        throw std::runtime_error("staff member " + who + " may not act for department " + std::to_string(dept)
+            + " (" + depts.first().at(0).toStdString() + ")");
+    }
 
     data.operatorNo = op;
     data.operatorName = staff.first().at(0);

@@ -100,6 +100,12 @@ QString TOutsideLibrary::CannotLoadText(const QString& windowsFileName)
     return u"不能加载"_s + windowsFileName + u"请拷贝该文件到应用程序目录下！"_s;
 }
 
+// The statements an outside library runs in the module's session: its own text, its values bound.
+struct OutsideLibrarySql
+{
+    static Sql From(const char* text) { return Sql::FromConfiguration(QString::fromUtf8(text), {}); }
+};
+
 namespace {
 
 void CopyError(const char* text, char* error, int32_t errorSize);
@@ -113,7 +119,7 @@ int32_t ExecuteInModuleSession(void*, const char* sql, const char* const* names,
             params.insert(QString::fromUtf8(names[i]), QString::fromUtf8(values[i] ? values[i] : ""));
         // The library's own statement, run as the library ran it on the handle it was given; its
         // values are parameters.
-        return HisDatabase()->Execute(Sql::FromConfiguration(QString::fromUtf8(sql)), params);
+        return HisDatabase()->Execute(OutsideLibrarySql::From(sql), params);
     } catch (const std::exception& e) {
         CopyError(e.what(), error, errorSize);
         return -1;
@@ -135,7 +141,7 @@ int32_t QueryInModuleSession(void*, const char* sql, const char* const* names, c
 {
     try {
         // The library's own query, its values bound as parameters; a failure goes back to the library.
-        auto query = std::make_unique<Query>(Sql::FromConfiguration(QString::fromUtf8(sql)), HisDatabase());
+        auto query = std::make_unique<Query>(OutsideLibrarySql::From(sql), HisDatabase());
         for (int32_t i = 0; i < count; ++i)
             query->ParamByName(QString::fromUtf8(names[i])).SetAsString(QString::fromUtf8(values[i] ? values[i] : ""));
         query->Open();

@@ -33,8 +33,8 @@ QString ShortText(const YfShortText text)
 // A column of the interface record of a sid ("" when there is none).
 QString RecordColumn(const QString& column, const QString& sid)
 {
-    static const QStringList columns {u"CERTID"_s, u"JASON2"_s, u"JASON3"_s, u"JASON6"_s, u"QRC640"_s, u"QRCID0"_s,
-        u"QRCEXT"_s, u"PIC640"_s, u"SIGN64"_s};
+    static const QList<Sql> columns {u"CERTID"_sql, u"JASON2"_sql, u"JASON3"_sql, u"JASON6"_sql, u"QRC640"_sql,
+        u"QRCID0"_sql, u"QRCEXT"_sql, u"PIC640"_sql, u"SIGN64"_sql};
     const auto query = OpenNewQuery(
         u"select "_sql + Sql::Identifier(column, columns) + u" from JK_WZTJK0 where SID000 = :SID000"_sql,
         {{u"SID000"_s, sid}});

@@ -199,7 +199,7 @@ QString TfrmYF_KSCFLY::DoctorNo() const
 Sql TfrmYF_KSCFLY::Conditions(QVariantMap& params, const QString& alias) const
 {
     Sql sql;
-    const Sql prefix = alias.isEmpty() ? Sql() : Sql::Identifier(alias, {u"V"_s}) + u"."_sql;
+    const Sql prefix = alias.isEmpty() ? Sql() : Sql::Identifier(alias, {u"V"_sql}) + u"."_sql;
     if (CheckBSRRQ->isChecked()) {
         QString from, to;
         DateRange(from, to);

@@ -291,7 +291,7 @@ void TfrmYF_KSCFMX::OpenLines(Query* list, Query* lines, const QString& table)
         u"SELECT YPMC00,YPGG00,CASE WHEN SUBSTR(CAST(CSL000 AS VARCHAR2(20)),1,1)='.' THEN '0' END"
         "||CAST(CSL000 AS VARCHAR2(20))||JLDW00 DJL000,PCMC00,CAST(YYSJ00 AS VARCHAR2(20))||YYSJDW YYTS00,"
         "YFSMMC||YPYFMC||ZJYFMC||XMYFMC YYFF00,YPZSL0,CFDW00,LSDJ00,ROUND(YPZSL0*LSDJ00,2) C_YPJE,ZB0000 FROM "_sql
-            + Sql::Identifier(table, {u"YF_MZCFMX"_s, u"YF_ZYCFMX"_s})
+            + Sql::Identifier(table, {u"YF_MZCFMX"_sql, u"YF_ZYCFMX"_sql})
             + u" WHERE CFLSH0=:CFLSH0 AND SFZBY0='N' AND CXBZ00='Z' ORDER BY CFID00"_sql,
         u"CFLSH0"_s, number);
 }

@@ -314,7 +314,7 @@ void TfrmYF_MZCFDY::BtnRefreshClick()
     TMZCFDYSearchState& s = MZCFDYSearchState;
     const Query::Bookmark mark = QueryMZCF->Active() ? QueryMZCF->GetBookmark() : Query::Bookmark(0);
     const QString dateColumn = RBtnJZ->isChecked() ? u"JZRQ00"_s : u"FYRQ00"_s;
-    const QStringList dateColumns {u"JZRQ00"_s, u"FYRQ00"_s};
+    const QList<Sql> dateColumns {u"JZRQ00"_sql, u"FYRQ00"_sql};
     QVariantMap params {{u"YFBMBH"_s, PharmacyDeptNo}};
     // The selection, written for the list (C) and for its sub-query (A).
     const auto selection = [&](const Sql& alias) {

@@ -235,7 +235,7 @@ bool TPrintTemplate::Load(const QString& sysId, int templateId)
 bool TPrintTemplate::OpenOwnSql(const QString& text, const QList<TSqlParamList>& params, std::unique_ptr<Query>& into)
 {
     try {
-        auto q = std::make_unique<Query>(Sql::FromConfiguration(text), db_);
+        auto q = std::make_unique<Query>(Sql::FromConfiguration(text, {}), db_);
         BindTemplateParams(*q, text, params);
         q->Open();
         q->First();

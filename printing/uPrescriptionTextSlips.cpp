@@ -1,5 +1,7 @@
 #include "uPrescriptionTextSlips.h"
 
+#include "uYFPubFunction.h"
+
 #include "Database.h"
 #include "Unit_TplReport.h"
 #include "uCurrency.h"
@@ -494,7 +496,9 @@ void ReportPrintModeRemoved(const QString&, QChar, QChar, QChar, QChar, int, int
 
 void PrintDecoctionSlipBySetting(const QString&, const QString&, int)
 {
-    // The report library's decoction slip was withdrawn: with its setting on there is still nothing to print.
+    // A template print prints no decoction slip of its own; the report library's one is withdrawn.
+    if (GetSysParam(u"YF_SFDYDJD"_s, u"Y"_s) != u"N"_s && GetSysParam(u"MZPY_MZDJDSFSYFR3DY"_s, u"N"_s) == u"Y"_s)
+        PrintDecoctionSlipFR3();
 }
 
 bool PrintPrescriptionByTemplate(const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint,

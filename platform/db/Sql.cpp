@@ -2,6 +2,8 @@
 
 #include "Database.h"
 
+#include <QRegularExpression>
+
 Sql Sql::Join(const QList<Sql>& parts, const Sql& separator)
 {
     Sql joined;
@@ -14,19 +16,32 @@ Sql Sql::Join(const QList<Sql>& parts, const Sql& separator)
     return joined;
 }
 
-Sql Sql::Identifier(const QString& name, const QStringList& allowed)
+Sql Sql::Identifier(const QString& name, const QList<Sql>& allowed)
 {
     const QString wanted = name.trimmed();
-    for (const QString& a : allowed) {
-        if (!wanted.isEmpty() && a.compare(wanted, Qt::CaseInsensitive) == 0) {
-            return Sql(a);
+    for (const Sql& a : allowed) {
+        if (!wanted.isEmpty() && a.text_.compare(wanted, Qt::CaseInsensitive) == 0) {
+            return a;
         }
     }
     throw DbError(DbError::Kind::Statement,
         QStringLiteral("'%1' is not one of the names this statement accepts").arg(name), QStringLiteral("42602"));
 }
 
-Sql Sql::FromConfiguration(const QString& text)
+Sql Sql::PlainName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*$"));
+    const QStringList parts = name.trimmed().split(u'.');
+    for (const QString& part : parts) {
+        if (parts.size() > 2 || !plain.match(part).hasMatch()) {
+            throw DbError(DbError::Kind::Statement, QStringLiteral("'%1' is not a plain name").arg(name),
+                QStringLiteral("42602"));
+        }
+    }
+    return Sql(parts.join(u'.'));
+}
+
+Sql Sql::FromConfiguration(const QString& text, ConfigurationKey)
 {
     return Sql(text);
 }

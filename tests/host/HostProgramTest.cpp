@@ -129,6 +129,19 @@ TEST_F(HostProgramTest, ALoginThatCannotBeMadeEndsTheHost)
     EXPECT_EQ(noStaff.exitCode, 2);
     EXPECT_TRUE(noStaff.errors.contains(QStringLiteral("987654")));
 
+    // Only an active staff member, for a department he may act for.
+    const struct
+    {
+        const char* operatorNo;
+        const char* reason;
+    } refused[] = {{"1099", "no longer active"}, {"2001", "may not act for department 401"},
+        {"1011", "may not act for department 401"}};
+    for (const auto& c : refused) {
+        const HostResult r = Host({"--operator", c.operatorNo, "--dept", "401"}, false);
+        EXPECT_EQ(r.exitCode, 2) << c.operatorNo;
+        EXPECT_TRUE(r.errors.contains(QString::fromUtf8(c.reason))) << c.operatorNo << ": " << r.errors.toStdString();
+    }
+
     const HostResult badOption = Host({"--bogus"});
     EXPECT_EQ(badOption.exitCode, 2);
     EXPECT_TRUE(badOption.errors.contains(QStringLiteral("usage")));

@@ -42,7 +42,7 @@ inline bool TerminateBackend(int pid)
 
 inline void AllowConnections(const QString& database, bool allow)
 {
-    const Sql name = Sql::Identifier(database, {database}); // a test database's own name
+    const Sql name = Sql::PlainName(database); // a test database's own name
     try {
         const std::unique_ptr<Database> db = Database::Open(QStringLiteral("dbname=postgres"));
         db->Execute("alter database "_sql + name + (allow ? " allow_connections true"_sql : " allow_connections false"_sql));

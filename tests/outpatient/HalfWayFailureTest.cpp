@@ -58,7 +58,7 @@ public:
     {
         for (const QString& table : std::exchange(planted_, {}))
             testDb->Exec(u"drop trigger yf_test_fault on "_sql
-                + Sql::Identifier(table, {u"YF_MZCF00"_s, u"YF_MZCFMX"_s, u"YF_YPKCXX"_s, u"YF_CFDL00"_s}));
+                + Sql::Identifier(table, {u"YF_MZCF00"_sql, u"YF_MZCFMX"_sql, u"YF_YPKCXX"_sql, u"YF_CFDL00"_sql}));
     }
     // What another workstation could not lock at once: 陈二's prescriptions and lines, and the pharmacy's
     // stock rows. Empty when nothing is held.

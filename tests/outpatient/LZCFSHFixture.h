@@ -123,8 +123,8 @@ protected:
     // What another workstation sees: only what was committed.
     QString Committed(const QString& column, const QString& number) const
     {
-        const Sql value = Sql::Identifier(column, {u"CFZTBZ"_s, u"YHSCRY"_s, u"SFRY00"_s, u"YJSCRY"_s, u"YHSCRQ"_s,
-            u"SFRQ00"_s, u"YJSCRQ"_s, u"PDF000"_s, u"count(*)"_s});
+        const Sql value = Sql::Identifier(column, {u"CFZTBZ"_sql, u"YHSCRY"_sql, u"SFRY00"_sql, u"YJSCRY"_sql, u"YHSCRQ"_sql,
+            u"SFRQ00"_sql, u"YJSCRQ"_sql, u"PDF000"_sql, u"count(*)"_sql});
         return testDb->Scalar(u"select "_sql + value + u" from YF_MZLZCF where CFLSH0 = :N"_sql, {{u"N"_s, number}});
     }
     QList<QJsonObject> Received(const QString& event) const

@@ -7,9 +7,19 @@ namespace {
 
 const QString kRows = u"select g ID, 'R' || g NAME, g * 1.5 AMT, mod(g, 2) GRP from generate_series(1, %1) g"_s;
 
+} // namespace
+
+// The rows a template's own SQL would give, as the template tables would hold it.
+struct ConfiguredSqlForTests
+{
+    static Sql Rows(int n) { return Sql::FromConfiguration(kRows.arg(n), {}); }
+};
+
+namespace {
+
 Sql RowsSql(int n)
 {
-    return Sql::FromConfiguration(kRows.arg(n));
+    return ConfiguredSqlForTests::Rows(n);
 }
 
 } // namespace

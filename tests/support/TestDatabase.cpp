@@ -81,10 +81,10 @@ TestDatabase::TestDatabase()
     name_ = QStringLiteral("yf_t_%1_%2").arg(getpid()).arg(++counter);
     Conn admin = ConnectTo(QStringLiteral("postgres"));
     // Names the test run made itself.
-    const Sql copy = Sql::Identifier(name_, {name_});
-    const Sql from = Sql::Identifier(QString::fromUtf8(tmpl), {QString::fromUtf8(tmpl)});
+    const Sql copy = Sql::PlainName(name_);
+    const Sql from = Sql::PlainName(QString::fromUtf8(tmpl));
     Run(admin.get(), "drop database if exists "_sql + copy);
-    Run(admin.get(), "create database "_sql + copy + " template \""_sql + from + "\""_sql);
+    Run(admin.get(), "create database "_sql + copy + " template "_sql + from);
     Conn own = ConnectTo(name_);
     Run(own.get(), "select yf_configure_database(:ZONE)"_sql,
         {{QStringLiteral("ZONE"), Zone().isEmpty() ? QStringLiteral("UTC") : Zone()}});
@@ -105,7 +105,7 @@ TestDatabase::~TestDatabase()
     }
     try {
         Conn admin = ConnectTo(QStringLiteral("postgres"));
-        Run(admin.get(), "drop database if exists "_sql + Sql::Identifier(name_, {name_}) + " with (force)"_sql);
+        Run(admin.get(), "drop database if exists "_sql + Sql::PlainName(name_) + " with (force)"_sql);
     } catch (...) {
     }
 }

@@ -96,7 +96,7 @@ TEST_F(ParamsTest, SequenceValuesThroughNextvalAndCurrval)
 
 TEST_F(ParamsTest, OnlyIdentifiersFromTheFixedListReachTheText)
 {
-    const QStringList columns {QStringLiteral("ID"), QStringLiteral("TXT")};
+    const QList<Sql> columns {"ID"_sql, "TXT"_sql};
     EXPECT_EQ(Sql::Identifier(QStringLiteral(" txt "), columns).Text(), QStringLiteral("TXT"));
     EXPECT_THROW(Sql::Identifier(QStringLiteral("txt; delete from t_param"), columns), DbError);
     EXPECT_THROW(Sql::Identifier(QString(), columns), DbError);

@@ -7,7 +7,8 @@ void UseSql(Database& db, Query& q, const QString& typed)
 #if defined(YF_CASE_LITERAL)
     Query literal(u"select 1 from dual where 1 = :A"_sql);
     q.SetSQL(u"select 1"_sql + u" from dual"_sql);
-    q.AddSQL(Sql::Identifier(typed, {QStringLiteral("ID")}));
+    q.AddSQL(Sql::Identifier(typed, {u"ID"_sql, "TXT"_sql}));
+    q.AddSQL(Sql::PlainName(typed));
     db.Execute(u"COMMIT"_sql);
 #elif defined(YF_CASE_QUERY)
     Query fromText(typed);
@@ -23,6 +24,14 @@ void UseSql(Database& db, Query& q, const QString& typed)
 #elif defined(YF_CASE_CHARS)
     const char* chars = "select 1";
     q.SetSQL(Sql(chars));
+#elif defined(YF_CASE_LITERAL_BY_NAME)
+    q.SetSQL(operator""_sql(typed.utf16(), std::size_t(typed.size())));
+#elif defined(YF_CASE_LITERAL_PIECE)
+    q.SetSQL(Sql::Literal(typed.utf16(), std::size_t(typed.size())));
+#elif defined(YF_CASE_CONFIGURATION)
+    q.SetSQL(Sql::FromConfiguration(typed, {}));
+#elif defined(YF_CASE_IDENTIFIER_ITSELF)
+    q.AddSQL(Sql::Identifier(typed, {typed}));
 #endif
     (void)db;
     (void)q;

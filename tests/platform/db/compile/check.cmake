@@ -1,5 +1,6 @@
 # Builds each case of SqlFromText.cpp: LITERAL must compile, every other case must not.
-foreach(case LITERAL QUERY SETSQL ADDSQL EXECUTE ASSIGN CHARS)
+foreach(case LITERAL QUERY SETSQL ADDSQL EXECUTE ASSIGN CHARS LITERAL_BY_NAME LITERAL_PIECE
+    CONFIGURATION IDENTIFIER_ITSELF)
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target sql_text_case_${case}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(case STREQUAL "LITERAL")
