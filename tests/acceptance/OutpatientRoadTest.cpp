@@ -1,7 +1,7 @@
 // One outpatient prescription from pricing to a return refunded to the card (whose cancel is then refused),
-// driven through yf-host as a pharmacist drives it, on a fresh copy of the demo database: each step is one host run of scripted key strokes, checked
-// from a second connection and from the stand-ins' logs. The road stops at the first difference and says in
-// which step and what it saw.
+// driven through yf-host as a pharmacist drives it, on a fresh copy of the demo database: each step is one
+// host run of scripted key strokes, checked from a second connection and from the stand-ins' logs. The road
+// stops at the first difference and says in which step and what it saw.
 
 #include "HostRun.h"
 #include "StockFixture.h"
