@@ -340,14 +340,16 @@ bool TfrmYF_MZCFTYKD::PlaceOrder()
         FocusReturnQuantity();
         return false;
     }
-    if (qAbs(total) < 0.0001 && Current(u"BCCFH0"_s).isEmpty()) {
+    const QString state = Current(u"CFZT00"_s);
+    // A charged prescription not yet handed out may come back without quantities: all of it does.
+    const bool undispensedRefund = state == u"1"_s && GetSysParam(u"YF_TYSFXSJZCF"_s, u"0"_s) == u"1"_s;
+    if (!undispensedRefund && qAbs(total) < 0.0001 && Current(u"BCCFH0"_s).isEmpty()) {
         ShowMsg(u"请输入冲销数量!"_s);
         DBGridEh1->setFocus();
         FocusReturnQuantity();
         return false;
     }
 
-    const QString state = Current(u"CFZT00"_s);
     if (Current(u"FYRQ00"_s) < Today() && state == u"2"_s
         && !ConfirmYesNo(u"所选择的处方非当日发药处方，请问是否继续退药申请?"_s, 3))
         return false;

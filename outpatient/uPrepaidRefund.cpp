@@ -13,15 +13,77 @@ namespace {
 
 const QString kRecordProc = u"SP_SF_YBJSFHMST"_s;
 
+} // namespace
+
+TReturnCardRefund::TReturnCardRefund(const QString& returnNo)
+    : returnNo_(returnNo)
+{
+    // The return's own charge document only: its extra-fee document is no drug's money.
+    Query parts(u"select BRID00,YKTID0,DJH000,-sum(MSTZF0) MSTTH0 from SF_DJZFFS where DJH000 in "
+                "(select DJH000 from YF_MZCF00 where CFLSH0=:CFLSH0 ) "
+                "and DJLX00='2' and MSTZF0<>0  group by BRID00,YKTID0,DJH000 order by DJH000,YKTID0"_sql,
+        HisDatabase());
+    parts.ParamByName(u"CFLSH0"_s).SetAsString(returnNo);
+    parts.Open();
+    for (parts.First(); !parts.Eof(); parts.Next())
+        parts_.append({parts.FieldByName(u"BRID00"_s).AsString(), parts.FieldByName(u"YKTID0"_s).AsString(),
+            parts.FieldByName(u"DJH000"_s).AsString(), parts.FieldByName(u"MSTTH0"_s).AsFloat()});
+}
+
+bool TReturnCardRefund::RecordAsked()
+{
+    if (parts_.isEmpty())
+        return true;
+    Transaction tx(HisDatabase());
+    // The return's row serialises two reviewers: the second sees the first one's record.
+    Query lock(u"select CFLSH0 from YF_MZCF00 where CFLSH0=:CFLSH0 for update"_sql, HisDatabase());
+    lock.ParamByName(u"CFLSH0"_s).SetAsString(returnNo_);
+    lock.Open();
+    Query asked(u"select count(*) N from YF_MZTYTF where CFLSH0=:CFLSH0"_sql, HisDatabase());
+    asked.ParamByName(u"CFLSH0"_s).SetAsString(returnNo_);
+    asked.Open();
+    if (asked.FieldByName(u"N"_s).AsInteger() > 0)
+        return false;
+    Query insert(u"insert into YF_MZTYTF (CFLSH0, DJH000, YKTID0, BRID00, JE0000, ZT0000, CZY000, DJRQ00, DJSJ00) "
+                 "values (:CFLSH0, :DJH000, :YKTID0, :BRID00, :JE0000, '0', :CZY000, "
+                 "to_char(sysdate,'YYYYMMDD'), to_char(sysdate,'HH24:MI:SS'))"_sql,
+        HisDatabase());
+    for (const Part& part : parts_) {
+        insert.ParamByName(u"CFLSH0"_s).SetAsString(returnNo_);
+        insert.ParamByName(u"DJH000"_s).SetAsString(part.documentNo);
+        insert.ParamByName(u"YKTID0"_s).SetAsString(part.account);
+        insert.ParamByName(u"BRID00"_s).SetAsString(part.patientId);
+        insert.ParamByName(u"JE0000"_s).SetAsString(QString::number(part.amount, 'f', 2));
+        insert.ParamByName(u"CZY000"_s).SetAsString(QString::number(CurOperatorNo));
+        insert.ExecSQL();
+    }
+    tx.Commit();
+    recorded_ = true;
+    return true;
+}
+
+void TReturnCardRefund::SetState(const Part& part, const QString& state)
+{
+    Query update(u"update YF_MZTYTF set ZT0000=:ZT0000 where CFLSH0=:CFLSH0 and DJH000=:DJH000 "
+                 "and coalesce(YKTID0,'')=coalesce(:YKTID0,'')"_sql,
+        HisDatabase());
+    update.ParamByName(u"ZT0000"_s).SetAsString(state);
+    update.ParamByName(u"CFLSH0"_s).SetAsString(returnNo_);
+    update.ParamByName(u"DJH000"_s).SetAsString(part.documentNo);
+    update.ParamByName(u"YKTID0"_s).SetAsString(part.account);
+    update.ExecSQL();
+}
+
 // Hands one charge document's card part to the charge desk; the procedure commits its own record.
-bool RecordUnrefundedCardPart(const QString& patientId, const QString& documentNo, TRefundWork& work)
+bool TReturnCardRefund::RecordUnrefunded(const Part& part, TRefundWork& work)
 {
     const QString failed = u"过程 "_s + kRecordProc + u" 执行失败"_s;
     try {
+        SetState(part, u"2"_s);
         StoredProc proc(kRecordProc, HisDatabase());
         proc.ClearParams();
-        proc.ParamByName(u"PBRID00"_s).SetAsString(patientId);
-        proc.ParamByName(u"PJZDH00"_s).SetAsString(documentNo);
+        proc.ParamByName(u"PBRID00"_s).SetAsString(part.patientId);
+        proc.ParamByName(u"PJZDH00"_s).SetAsString(part.documentNo);
         proc.ParamByName(u"PMZZYBZ"_s).SetAsString(u"0"_s);
         proc.ParamByName(u"PCZY000"_s).SetAsString(QString::number(CurOperatorNo));
         proc.ParamByName(u"PCZYKS0"_s).SetAsString(QString::number(CurDeptNo));
@@ -49,49 +111,59 @@ bool RecordUnrefundedCardPart(const QString& patientId, const QString& documentN
     return true;
 }
 
-} // namespace
-
-bool RefundReturnCardPayments(const QString& returnNo, TRefundWork& work)
+bool TReturnCardRefund::Pay(TRefundWork& work)
 {
-    // The return's own charge document and its extra-fee document.
-    Query parts(u"select BRID00,YKTID0,DJH000,-sum(MSTZF0) MSTTH0 from SF_DJZFFS where DJH000 in "
-                "(select DJH000 from YF_MZCF00 where CFLSH0=:CFLSH0 "
-                "union all select FJFDJH from YF_MZCF00 where CFLSH0=:CFLSH0) "
-                "and DJLX00='2' and MSTZF0<>0  group by BRID00,YKTID0,DJH000 order by DJH000,YKTID0"_sql,
-        HisDatabase());
-    parts.ParamByName(u"CFLSH0"_s).SetAsString(returnNo);
-    parts.Open();
-
     QString marker = u"-2"_s;
-    for (parts.First(); !parts.Eof(); parts.Next()) {
-        const QString patientId = parts.FieldByName(u"BRID00"_s).AsString();
-        const QString documentNo = parts.FieldByName(u"DJH000"_s).AsString();
+    for (Part& part : parts_) {
+        const double patientId = SafeStrToFloat(part.patientId);
         if (marker == u"-2"_s) {
             PrepaidCardTrans.Reset();
-            PrepaidCardTrans.Result = QueryPrepaidCardBalance(QString(), SafeStrToFloat(patientId),
-                PrepaidCardTrans.Balance, PrepaidCardTrans.SecondAmount, PrepaidCardTrans.AnswerA, 255,
-                PrepaidCardTrans.AnswerB, 255);
+            PrepaidCardTrans.Result = QueryPrepaidCardBalance(QString(), patientId, PrepaidCardTrans.Balance,
+                PrepaidCardTrans.SecondAmount, PrepaidCardTrans.AnswerA, 255, PrepaidCardTrans.AnswerB, 255);
             marker = PrepaidCardTrans.Result == 0 ? QString::number(PrepaidCardTrans.SecondAmount, 'f', 2) : u"-1"_s;
         }
         bool tried = false;
         if (SafeStrToFloat(marker) >= 0) {
             tried = true;
-            PrepaidCardTrans.Result = RefundToPrepaidCard(QString(), SafeStrToFloat(patientId),
-                parts.FieldByName(u"MSTTH0"_s).AsFloat(), parts.FieldByName(u"YKTID0"_s).AsString(),
+            // Unknown from here until the library answers.
+            part.mayBePaid = true;
+            PrepaidCardTrans.Result = RefundToPrepaidCard(QString(), patientId, part.amount, part.account,
                 PrepaidCardTrans.AnswerC, 255, PrepaidCardTrans.AnswerA, 255, PrepaidCardTrans.AnswerB, 255);
+            part.mayBePaid = PrepaidCardTrans.Result == 0;
         }
         if (tried && PrepaidCardTrans.Result == 0) {
+            // Paid: the mark stands or falls with the review.
+            SetState(part, u"1"_s);
             work.KeepRefund();
             continue;
         }
         const int refundResult = PrepaidCardTrans.Result;
         const QString answerB = ShortTextToString(PrepaidCardTrans.AnswerB);
         const QString answerA = ShortTextToString(PrepaidCardTrans.AnswerA);
-        if (!RecordUnrefundedCardPart(patientId, documentNo, work))
+        if (!RecordUnrefunded(part, work))
             return false;
         // -1: the library was not called, its own message was shown.
         if (tried && refundResult != -1)
             ShowErrorDetail(answerB, answerA);
     }
     return true;
+}
+
+void TReturnCardRefund::ForgetUnpaid()
+{
+    if (!recorded_)
+        return;
+    Transaction tx(HisDatabase());
+    Query drop(u"delete from YF_MZTYTF where CFLSH0=:CFLSH0 and DJH000=:DJH000 "
+               "and coalesce(YKTID0,'')=coalesce(:YKTID0,'') and ZT0000='0'"_sql,
+        HisDatabase());
+    for (const Part& part : parts_) {
+        if (part.mayBePaid)
+            continue;
+        drop.ParamByName(u"CFLSH0"_s).SetAsString(returnNo_);
+        drop.ParamByName(u"DJH000"_s).SetAsString(part.documentNo);
+        drop.ParamByName(u"YKTID0"_s).SetAsString(part.account);
+        drop.ExecSQL();
+    }
+    tx.Commit();
 }

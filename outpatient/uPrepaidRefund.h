@@ -3,6 +3,7 @@
 
 #include "Database.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -29,10 +30,42 @@ private:
     std::optional<Transaction> tx_;
 };
 
-// Gives back what the prepaid card paid on the return's charge documents: one balance query before the
-// first card account, then a refund per card account of each document (each accepted refund commits `work`).
-// The balance query's second amount is the refund marker: below 0, or a failed balance query, sends every
-// card part to the charge desk's record SP_SF_YBJSFHMST instead; so does a refused refund, whose answer
-// texts are then shown; that record commits itself. False when it was refused or failed: `work` rolled back
-// and the failure shown, the caller stops. Database errors of the look-up reach the caller.
-bool RefundReturnCardPayments(const QString& returnNo, TRefundWork& work);
+// What the prepaid card paid on the return's own charge document (DJH000), one part per card account,
+// and the record that makes the refund happen at most once: before the card library is asked, every part
+// is written as asked (YF_MZTYTF) and committed; an accepted refund marks its part paid in the review's
+// block; a part the library did not pay is handed to the charge desk's record SP_SF_YBJSFHMST.
+class TReturnCardRefund
+{
+public:
+    // Reads the card parts of the return's charge document.
+    explicit TReturnCardRefund(const QString& returnNo);
+
+    bool HasCardParts() const { return !parts_.isEmpty(); }
+    // Records the parts as asked and commits (call it with no write block open, before the review's): false
+    // (nothing written) when the return's refund was asked for before, whatever became of it.
+    bool RecordAsked();
+    // One balance query before the first part, then a refund per part (each accepted one marked paid and
+    // committed with `work`). The balance query's second amount is the refund marker: below 0, or a failed
+    // balance query, sends every part to the charge desk's record instead; so does a refused refund, whose
+    // answer texts are then shown; that record commits itself. False when it was refused or failed: `work`
+    // rolled back and the failure shown, the caller stops. Database errors reach the caller.
+    bool Pay(TRefundWork& work);
+    // After a failed review: drops, in a block of its own, the records of the parts the card library
+    // surely did not pay (never asked, or answered with a refusal); a part whose answer is not known stays
+    // asked for the charge desk to reconcile.
+    void ForgetUnpaid();
+
+private:
+    struct Part
+    {
+        QString patientId, account, documentNo;
+        double amount = 0;
+        bool mayBePaid = false; // the library was asked and did not refuse
+    };
+    bool RecordUnrefunded(const Part& part, TRefundWork& work);
+    void SetState(const Part& part, const QString& state);
+
+    QString returnNo_;
+    QList<Part> parts_;
+    bool recorded_ = false;
+};

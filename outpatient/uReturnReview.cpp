@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,6 +24,20 @@ namespace {
 void ShowStepError(const QString& message)
 {
     ShowErrorDetail(u"错误:"_s + message, message);
+}
+
+// After a failed review (its work already rolled back): the records of card parts surely not paid go.
+void ForgetUnpaidRefund(std::optional<TReturnCardRefund>& refund)
+{
+    if (!refund)
+        return;
+    try {
+        refund->ForgetUnpaid();
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        // A record that stays asks the charge desk to look: never a second payment.
+    }
 }
 
 } // namespace
@@ -39,26 +55,42 @@ bool RefuseNonReturnPrescription(const QString& prescriptionNo, const QString& s
 
 bool ReviewReturnWithRefund(const QString& returnNo, int operatorNo, const QString& checkerNo)
 {
+    std::optional<TReturnCardRefund> refund;
     try {
-        TRefundWork work;
-        StoredProc review(u"SP_YF_MZCFTYSH"_s, HisDatabase());
-        review.ClearParams();
-        review.ParamByName(u"P_CFLSH0"_s).SetAsString(returnNo);
-        review.ParamByName(u"P_CZYBH0"_s).SetAsString(QString::number(operatorNo));
-        review.ParamByName(u"P_FHRBH0"_s).SetAsString(checkerNo);
-        review.ExecProc();
-        if (!RefundReturnCardPayments(returnNo, work))
-            return false;
-        // Also a return without a one-card part is kept.
-        work.Commit(u"Commit"_sql);
-        return true;
+        refund.emplace(returnNo);
+        // Committed before anything else: whatever fails from here on, the card is not paid twice.
+        const bool firstAsk = refund->RecordAsked();
+        bool paid = true;
+        {
+            TRefundWork work;
+            StoredProc review(u"SP_YF_MZCFTYSH"_s, HisDatabase());
+            review.ClearParams();
+            review.ParamByName(u"P_CFLSH0"_s).SetAsString(returnNo);
+            review.ParamByName(u"P_CZYBH0"_s).SetAsString(QString::number(operatorNo));
+            review.ParamByName(u"P_FHRBH0"_s).SetAsString(checkerNo);
+            review.ExecProc();
+            if (!firstAsk) {
+                ShowMsg(u"退药处方"_s + returnNo + u"的一卡通退费已经办理过,本次不再退费,请到收费处核对!"_s);
+            } else {
+                paid = refund->Pay(work);
+            }
+            // Also a return without a one-card part is kept.
+            if (paid)
+                work.Commit(u"Commit"_sql);
+        }
+        if (!paid)
+            ForgetUnpaidRefund(refund);
+        return paid;
     } catch (const SilentAbort&) {
+        ForgetUnpaidRefund(refund);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
         ShowStepError(e.Message());
+        ForgetUnpaidRefund(refund);
     } catch (const OutsideLibraryError& e) {
         ShowStepError(e.Message());
+        ForgetUnpaidRefund(refund);
     }
     return false;
 }

@@ -8,8 +8,11 @@
 // no source prescription: true when it was refused so.
 bool RefuseNonReturnPrescription(const QString& prescriptionNo, const QString& sourceNo);
 
-// Reviews a waiting return through SP_YF_MZCFTYSH and gives back its one-card part, then commits. A
-// refusal or error is rolled back and shown ("错误:" + the message); false then.
+// Reviews a waiting return through SP_YF_MZCFTYSH and gives back its one-card part, then commits. The card
+// part is recorded as asked (and committed) before the review runs, so a return's card refund is paid at
+// most once: a second review of a return whose refund was asked for before pays nothing and says so. A
+// refusal or error is rolled back and shown ("错误:" + the message); false then. A lost connection reaches
+// the caller.
 bool ReviewReturnWithRefund(const QString& returnNo, int operatorNo, const QString& checkerNo);
 
 enum class TReturnCancel { Done, Refused, Failed };

@@ -15,6 +15,33 @@ language sql stable as $$
                     where m.CFID00 = P_CFID00 and j.JCLX00 = P_JCLX00), '')
 $$;
 
+-- The patient's own share of a quantity of an outpatient prescription line: the share the charge desk
+-- wrote for the line (ZFJE00, for its whole quantity) in proportion, else price x quantity x self-pay
+-- ratio taken to four decimals and rounded as the pricing window shows a line amount (YF_CFMXJE_CZFS
+-- '1' rounds up, else to the nearest; YF_CFMXJE_SRWS decimals, 2 by default).
+create or replace function SF_YF_MZCFZFJE(P_CFID00 numeric, P_SL numeric) returns numeric
+language plpgsql stable as $$
+declare
+  v_line YF_MZCFMX%rowtype;
+  v_value numeric;
+  v_digits integer;
+begin
+  select * into v_line from YF_MZCFMX where CFID00 = P_CFID00;
+  if not found then
+    return null;
+  end if;
+  if v_line.ZFJE00 is not null and coalesce(v_line.YPZSL0, 0) <> 0 then
+    return round(v_line.ZFJE00 * P_SL / v_line.YPZSL0, 2);
+  end if;
+  v_value := round(coalesce(v_line.LSDJ00, 0) * P_SL * coalesce(v_line.ZFBL00, 1), 4);
+  v_digits := least(greatest(coalesce(nullif(regexp_replace(SF_ZY_GET_XTCS00('YF_CFMXJE_SRWS', '2'), '[^0-9]', '', 'g'), '')::integer, 2), 0), 4);
+  if SF_ZY_GET_XTCS00('YF_CFMXJE_CZFS', '0') = '1' then
+    return round(sign(v_value) * ceil(abs(v_value) * power(10::numeric, v_digits)) / power(10::numeric, v_digits), v_digits);
+  end if;
+  return round(v_value, v_digits);
+end
+$$;
+
 -- Completes a waiting return: each source line's ZCXSL0 grows by what its return line gives back; when
 -- the source was dispensed the drugs go back into the pharmacy's stock (in dose units) and into the
 -- batches its lines were taken from; the return prescription becomes '5'. Locks the return, the source,
@@ -75,9 +102,12 @@ $$;
 
 -- Makes the return prescription of a source from its lines' BCCXSL (positive quantities in the line
 -- unit): a new number of kind MZYF_MZCFH_CX in state '0' with the negative total, BCCFH0 the source,
--- lines '-' with negative quantities, and a charge document whose parts give back the source's one-card
--- part first, up to the return's amount, the rest as cash. The source's BCCXSL is reset. P_CLBZ00 "1"
--- leaves the return for review; "0" or none completes it at once (SP_YF_MZCFTYWC).
+-- lines '-' with negative quantities, and a refund document of what the patient paid for the returned
+-- quantity (the lines' own share, never more than the source's documents took less what earlier returns
+-- gave back): the one-card part first, up to what the source took from each card account, the rest in the
+-- source's other payment kinds. A source charged but not dispensed ('1') with no quantity entered comes
+-- back whole. The source's BCCXSL is reset. P_CLBZ00 "1" leaves the return for review; "0" or none
+-- completes it at once (SP_YF_MZCFTYWC).
 create or replace procedure SP_YF_MZCFTY(
   P_CFLSH0 varchar,
   P_CZYBH0 numeric,
@@ -90,9 +120,11 @@ declare
   v_no varchar;
   v_djh varchar;
   v_total numeric;
+  v_refund numeric;
+  v_taken numeric;
   v_left numeric;
   v_part numeric;
-  v_card record;
+  v_kind record;
 begin
   select * into v_src from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
   if not found then
@@ -113,12 +145,21 @@ begin
     raise exception 'SP_YF_MZCFTY:冲销数量大于剩余数量,请重新输入!*';
   end if;
   if not exists (select 1 from YF_MZCFMX where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0) then
-    raise exception 'SP_YF_MZCFTY:请输入冲销数量!*';
+    if v_src.CFZT00 <> '1' then
+      raise exception 'SP_YF_MZCFTY:请输入冲销数量!*';
+    end if;
+    -- Nothing was handed out: the whole remaining prescription comes back.
+    update YF_MZCFMX set BCCXSL = YPZSL0 - coalesce(ZCXSL0, 0) - coalesce(JYSL00, 0)
+     where CFLSH0 = P_CFLSH0 and coalesce(SFZBY0, 'N') = 'N'
+       and YPZSL0 - coalesce(ZCXSL0, 0) - coalesce(JYSL00, 0) > 0;
+    if not found then
+      raise exception 'SP_YF_MZCFTY:请输入冲销数量!*';
+    end if;
   end if;
 
   v_no := SF_YK_GETLSH('MZYF_MZCFH_CX');
   v_djh := 'SF' || lpad(nextval('SQ_SF_DJH000')::text, 10, '0');
-  select -sum(round(LSDJ00 * BCCXSL, 2)) into v_total
+  select -sum(round(LSDJ00 * BCCXSL, 2)), sum(SF_YF_MZCFZFJE(CFID00, BCCXSL)) into v_total, v_refund
     from YF_MZCFMX where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0;
 
   insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, SSKS00,
@@ -138,7 +179,7 @@ begin
                          BCCXSL, JYSL00, PSLBID, PSID00, PSMC00, BCCFID)
   select nextval('SQ_YS_CFMX00_CFID00'), v_no, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, PFDJ00, -BCCXSL, CFDW00,
          ZHL000, CSL000, JLDW00, DJL000, PCMC00, YYTS00, YFSMMC, YPYFMC, ZJYFMC, XMYFMC, YYFF00, YYSJ00, YYSJDW,
-         ZQCD00, ZB0000, YBLB00, ZFBL00, -round(LSDJ00 * BCCXSL * coalesce(ZFBL00, 1), 2),
+         ZQCD00, ZB0000, YBLB00, ZFBL00, -SF_YF_MZCFZFJE(CFID00, BCCXSL),
          -round(LSDJ00 * BCCXSL, 2), 'N', '-', THBZ00, 0, BCCXSL, 0, PSLBID, PSID00, PSMC00, CFID00
     from YF_MZCFMX
    where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0
@@ -146,34 +187,44 @@ begin
 
   update YF_MZCFMX set BCCXSL = 0 where CFLSH0 = P_CFLSH0 and BCCXSL is distinct from 0;
 
-  -- What goes back: the one-card part of the source's document first, less what earlier returns of the
-  -- same source already gave back to that account; the rest in cash.
-  v_left := -v_total;
-  for v_card in
-    select z.BRID00, z.YKTID0, sum(z.MSTZF0) PAID
-      from SF_DJZFFS z
-     where z.DJH000 = v_src.DJH000 and z.DJLX00 = '2' and z.MSTZF0 > 0
-     group by z.BRID00, z.YKTID0
-     order by z.YKTID0
-  loop
-    exit when v_left <= 0;
-    select v_card.PAID + coalesce(sum(g.MSTZF0), 0) into v_part
-      from SF_DJZFFS g
-      join YF_MZCF00 r on r.DJH000 = g.DJH000
-     where r.BCCFH0 = P_CFLSH0 and r.CFLSH0 <> v_no and r.CFZT00 in ('0', '5')
-       and g.DJLX00 = '2' and g.YKTID0 is not distinct from v_card.YKTID0;
-    v_part := least(greatest(v_part, 0), v_left);
-    if v_part > 0 then
-      insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0)
-      values (v_djh, '2', v_card.BRID00, v_card.YKTID0, -v_part, -v_part);
-      v_left := v_left - v_part;
-    end if;
-  end loop;
-  if v_left > 0 then
+  -- What goes back, per payment kind and card account of the source's document: what it took there less
+  -- what earlier returns of the source (waiting or complete) gave back there; the one card first. The
+  -- insurance share was never the patient's, so it is not paid out.
+  select coalesce(sum(case when z.DJLX00 = '2' then z.MSTZF0 else z.ZFJE00 end), 0) into v_taken
+    from SF_DJZFFS z where z.DJH000 = v_src.DJH000;
+  if exists (select 1 from SF_DJZFFS z where z.DJH000 = v_src.DJH000) then
+    select v_taken + coalesce(sum(case when g.DJLX00 = '2' then g.MSTZF0 else g.ZFJE00 end), 0) into v_taken
+      from SF_DJZFFS g join YF_MZCF00 r on r.DJH000 = g.DJH000
+     where r.BCCFH0 = P_CFLSH0 and r.CFLSH0 <> v_no and r.CFZT00 in ('0', '5');
+    v_refund := least(v_refund, greatest(v_taken, 0));
+    v_left := v_refund;
+    for v_kind in
+      select z.DJLX00, z.BRID00, z.YKTID0, sum(case when z.DJLX00 = '2' then z.MSTZF0 else z.ZFJE00 end) PAID
+        from SF_DJZFFS z
+       where z.DJH000 = v_src.DJH000
+       group by z.DJLX00, z.BRID00, z.YKTID0
+       order by z.DJLX00 <> '2', z.DJLX00, z.YKTID0
+    loop
+      exit when v_left <= 0;
+      select v_kind.PAID + coalesce(sum(case when g.DJLX00 = '2' then g.MSTZF0 else g.ZFJE00 end), 0) into v_part
+        from SF_DJZFFS g
+        join YF_MZCF00 r on r.DJH000 = g.DJH000
+       where r.BCCFH0 = P_CFLSH0 and r.CFLSH0 <> v_no and r.CFZT00 in ('0', '5')
+         and g.DJLX00 = v_kind.DJLX00 and g.YKTID0 is not distinct from v_kind.YKTID0;
+      v_part := least(greatest(v_part, 0), v_left);
+      if v_part > 0 then
+        insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0)
+        values (v_djh, v_kind.DJLX00, v_kind.BRID00, v_kind.YKTID0, -v_part,
+                case when v_kind.DJLX00 = '2' then -v_part else 0 end);
+        v_left := v_left - v_part;
+      end if;
+    end loop;
+  elsif v_refund > 0 then
+    -- Charged without a payment document (the account at dispensing): the own share in cash.
     insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0)
-    values (v_djh, '1', v_src.BRID00, null, -v_left, 0);
+    values (v_djh, '1', v_src.BRID00, null, -v_refund, 0);
   end if;
-  insert into SF_BRFY00 (BRID00, DJH000, JZID00, JE0000) values (v_src.BRID00, v_djh, null, v_total);
+  insert into SF_BRFY00 (BRID00, DJH000, JZID00, JE0000) values (v_src.BRID00, v_djh, null, -coalesce(v_refund, 0));
 
   P_RET_CFLSH0 := v_no;
   if coalesce(nullif(trim(P_CLBZ00), ''), '0') = '0' then

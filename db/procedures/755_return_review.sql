@@ -34,9 +34,11 @@ $$;
 
 -- Operation 2 takes back a completed return ('5'): each source line's ZCXSL0 falls by what its return
 -- line gave back, the drugs leave the stock again exactly as the completion put them back (the same
--- batches and quantities, nothing when it put nothing back), whatever state the source is in now, and
--- the return becomes void ('3'). Answers PZXCGBZ 1, or 0 with the reason in PTSXX00 and what was found in
--- PXXXX00 (nothing written then).
+-- batches and quantities, nothing when it put nothing back), whatever state the source is in now, the
+-- refund goes with it (its document's rows, a record left for the charge desk) and the return becomes
+-- void ('3'). A refund already given back (to the one card, asked of the card library without a known
+-- answer, or by the charge desk) cannot be taken back here: the cancel is refused. Answers PZXCGBZ 1, or
+-- 0 with the reason in PTSXX00 and what was found in PXXXX00 (nothing written then).
 create or replace procedure SP_YF_MZCF00_FYTY(
   POPFLAG numeric,
   PCFLSH0 varchar,
@@ -75,6 +77,24 @@ begin
     PXXXX00 := 'SP_YF_MZCF00_FYTY:CFZT00=' || coalesce(v_rx.CFZT00, '') || ',BCCFH0=' || coalesce(v_rx.BCCFH0, '');
     return;
   end if;
+  -- The patient holds the money once it left: such a return stays.
+  if exists (select 1 from YF_MZTYTF where CFLSH0 = PCFLSH0 and ZT0000 = '1') then
+    PTSXX00 := '退药处方' || PCFLSH0 || '的退费已退到一卡通,不能撤消!';
+    PXXXX00 := 'SP_YF_MZCF00_FYTY:YF_MZTYTF.ZT0000=1';
+    return;
+  end if;
+  if exists (select 1 from YF_MZTYTF where CFLSH0 = PCFLSH0 and ZT0000 = '0') then
+    PTSXX00 := '退药处方' || PCFLSH0 || '的一卡通退费待收费处核对,不能撤消!';
+    PXXXX00 := 'SP_YF_MZCF00_FYTY:YF_MZTYTF.ZT0000=0';
+    return;
+  end if;
+  if v_rx.DJH000 is not null
+     and (exists (select 1 from SF_BRFY00 where DJH000 = v_rx.DJH000 and JZID00 is not null)
+          or exists (select 1 from SF_YBJSFHMST where JZDH00 = v_rx.DJH000 and CLBZ00 <> '0')) then
+    PTSXX00 := '退药处方' || PCFLSH0 || '的退费已由收费处办理,不能撤消!';
+    PXXXX00 := 'SP_YF_MZCF00_FYTY:DJH000=' || v_rx.DJH000;
+    return;
+  end if;
   perform 1 from YF_MZCF00 where CFLSH0 = v_rx.BCCFH0 for update;
 
   for v_line in
@@ -105,6 +125,13 @@ begin
       end;
     end if;
   end loop;
+
+  if v_rx.DJH000 is not null then
+    delete from SF_YBJSFHMST where JZDH00 = v_rx.DJH000 and CLBZ00 = '0';
+    delete from SF_DJZFFS where DJH000 = v_rx.DJH000;
+    delete from SF_BRFY00 where DJH000 = v_rx.DJH000;
+  end if;
+  delete from YF_MZTYTF where CFLSH0 = PCFLSH0;
 
   update YF_MZCF00
      set CFZT00 = '3',

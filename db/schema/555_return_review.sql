@@ -47,3 +47,20 @@ create table YF_YSFWTS (
   TSNR00 varchar2(400) not null,
   YXBZ00 varchar2(1)   not null default '1'   -- '1' in use
 );
+
+-- The one-card refund of a return's charge document, one row a card account, written and committed before
+-- the card library is asked, so that no failure can make a second review pay it again. ZT0000 '0' asked
+-- (whether the card got it is not known: the charge desk reconciles it), '1' paid, committed with the
+-- review, '2' not paid by the library and handed to the charge desk (SF_YBJSFHMST).
+create table YF_MZTYTF (
+  CFLSH0 varchar2(20) not null,       -- the return
+  DJH000 varchar2(20) not null,       -- its charge document
+  YKTID0 varchar2(40),
+  BRID00 numeric      not null,
+  JE0000 numeric      not null,       -- the amount to give back to the card
+  ZT0000 varchar2(1)  not null default '0',
+  CZY000 numeric,
+  DJRQ00 varchar2(8),
+  DJSJ00 varchar2(8)
+);
+create unique index YF_MZTYTF_KEY on YF_MZTYTF (CFLSH0, DJH000, coalesce(YKTID0, ''));

@@ -1,7 +1,7 @@
-// One outpatient prescription from pricing to a cancelled return, driven through yf-host as a pharmacist
-// drives it, on a fresh copy of the demo database: each step is one host run of scripted key strokes, checked
-// from a second connection and from the stand-ins' logs. The road stops at the first difference and says in
-// which step and what it saw.
+// One outpatient prescription from pricing to a return refunded to the card (whose cancel is then refused),
+// driven through yf-host as a pharmacist drives it, on a fresh copy of the demo database: each step is one
+// host run of scripted key strokes, checked from a second connection and from the stand-ins' logs. The road
+// stops at the first difference and says in which step and what it saw.
 
 #include "HostRun.h"
 #include "StockFixture.h"
@@ -249,6 +249,7 @@ private:
             && Expect(step, u"the printed report"_s, LastReport(), u"6"_s);
     }
 
+    // The review gave the card its money back: the return cannot be taken back any more, and stays whole.
     void ReturnCancel()
     {
         const QString step = u"step 6 (return cancel)"_s;
@@ -256,13 +257,13 @@ private:
         const QStringList shown = Host(step, u"ACT_YF_MZCFTYCX"_s, u"TfrmYF_MZCFTYCX"_s,
             u"type UEdtCFH "_s + return_ + u"\nkey UEdtCFH Enter\nwait 300\nkey DBGridEh2 F3\nwait 500\n"_s,
             u"yes,yes,ok,ok"_s);
-        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"退药撤消成功,是否打印退药撤消明细单?"_s))
+        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"门诊处方退药撤消操作失败！"_s)
+            || !ExpectShown(step, shown, u"退药处方"_s + return_ + u"的退费已退到一卡通,不能撤消!"_s))
             return;
-        Expect(step, u"the return has left '5'"_s,
-            Scalar(u"select (CFZT00 <> '5')::text from YF_MZCF00 where CFLSH0 = :R"_sql, {{u"R"_s, return_}}), u"true"_s)
-            && Expect(step, u"the source's returned quantity"_s, SourceReturned(), u"0"_s)
-            && Expect(step, u"the stock"_s, Stock(), QString::number(stock - 24))
-            && Expect(step, u"the printed report"_s, LastReport(), u"14"_s);
+        Expect(step, u"the return stays '5'"_s,
+            Scalar(u"select CFZT00 from YF_MZCF00 where CFLSH0 = :R"_sql, {{u"R"_s, return_}}), u"5"_s)
+            && Expect(step, u"the source's returned quantity"_s, SourceReturned(), u"1"_s)
+            && Expect(step, u"the stock"_s, Stock(), QString::number(stock));
     }
 
     const TestDatabase& db_;
@@ -284,7 +285,7 @@ protected:
     TestDatabase db;
 };
 
-TEST_F(OutpatientRoad, FromPricingToACancelledReturnTwiceOnOneDatabase)
+TEST_F(OutpatientRoad, FromPricingToAReturnRefundedToTheCardTwiceOnOneDatabase)
 {
     Road road(db);
     EXPECT_EQ(road.Run(), u""_s) << "first run";

@@ -161,6 +161,9 @@ TEST_F(MZCFTYKDTest, AReturnWaitingForReviewIsANegativePrescriptionWithItsRefund
 {
     SysParam(u"YF_TYSFFCKDYSH"_s, u"Y"_s);
     Prescription({.no = u"0000009301"_s, .quantity = 3, .cardPaid = 20});
+    // The rest of the 36.00 the desk took in cash.
+    testDb->Exec(u"insert into SF_DJZFFS (DJH000, DJLX00, BRID00, ZFJE00, MSTZF0) "
+                 "values ('SF0000009301', '1', 50002, 16, 0)"_sql);
     const QString stock = Stock();
     OpenOrder();
     Find(u"0000009301"_s);

@@ -32,7 +32,8 @@ TEST(ReturnReviewHostTest, EachActionOpensItsPage)
 TEST(ReturnReviewHostTest, DemoReturnIsReviewedByItsNumber)
 {
     TestDatabase db;
-    // 陈二 has no prepaid card in the demo: both card parts go to the charge desk's record.
+    // 陈二 has no prepaid card in the demo: the card part of the return's own document goes to the charge
+    // desk's record; its extra-fee document is no drug's money and is left alone.
     const HostResult run = RunHost(db, u"ACT_YF_MZCFTYSH"_s,
         {u"type UEdtCFH 0000005552"_s, u"key UEdtCFH Enter"_s, u"key DBGridEh2 F3"_s}, u"no"_s);
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
@@ -42,7 +43,7 @@ TEST(ReturnReviewHostTest, DemoReturnIsReviewedByItsNumber)
     EXPECT_EQ(db.Scalar(u"select CFZT00 from YF_MZCF00 where CFLSH0 = '0000005552'"_sql), u"5"_s);
     EXPECT_EQ(db.Scalar(u"select string_agg(JZDH00 || '=' || to_char(JE0000, 'fm990.00'), ',' order by JZDH00) "
                         "from SF_YBJSFHMST"_sql),
-        u"SF0000555201=20.00,SF0000555202=5.00"_s);
+        u"SF0000555201=20.00"_s);
 }
 
 TEST(ReturnReviewHostTest, DemoCompletedReturnIsCancelled)

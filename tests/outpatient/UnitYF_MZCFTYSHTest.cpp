@@ -29,6 +29,7 @@ protected:
 
 TEST_F(ReturnReviewWindowTest, ReviewCompletesTheReturnRefundsTheCardAndCommits)
 {
+    // The extra-fee document's card part is no drug's money: the review leaves it alone.
     const QString r = Return(u"0"_s, {{u"D"_s, u"YKT50002"_s, -20}, {u"F"_s, u"YKT50002"_s, -5}});
     const int stock = Stock();
     auto* form = OpenOn(r);
@@ -42,11 +43,10 @@ TEST_F(ReturnReviewWindowTest, ReviewCompletesTheReturnRefundsTheCardAndCommits)
     EXPECT_EQ(Stock(), stock + 24);
     EXPECT_EQ(testDb->Scalar(u"select to_char(TYSHR0, 'fm9999') from YF_MZCF00 where CFLSH0 = :R"_sql, {{u"R"_s, r}}),
         u"1001"_s);
-    EXPECT_EQ(CardCalls(), (QStringList {u"His_mst_querydefaultbalanc"_s, u"His_mst_payreturn"_s, u"His_mst_payreturn"_s}));
+    EXPECT_EQ(CardCalls(), (QStringList {u"His_mst_querydefaultbalanc"_s, u"His_mst_payreturn"_s}));
     const QList<QJsonObject> calls = Calls(u"HisQrnYkt"_s);
     EXPECT_EQ(calls[1][u"patientId"_s].toDouble(), 50002.0);
     EXPECT_EQ(calls[1][u"amount"_s].toDouble(), 20.0);
-    EXPECT_EQ(calls[2][u"amount"_s].toDouble(), 5.0);
     EXPECT_EQ(calls[1][u"text"_s].toString(), u"YKT50002"_s);
     EXPECT_EQ(Shown(), (QStringList {u"退药审核成功,是否打印退药明细单?"_s, u"请提醒病人到收费处领取退费。"_s}));
     EXPECT_EQ(Reports(), QStringList {QString(u"6 P|"_s + r)});
