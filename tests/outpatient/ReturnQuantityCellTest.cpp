@@ -48,13 +48,13 @@ TEST_F(ReturnQuantityCellTest, EachReturnWindowChecksTheTypedQuantityAtTheCell)
     struct Window
     {
         const char16_t* column;
-        std::function<void(ReturnsSuite&)> open;
+        std::function<void()> open;
         std::function<void(TfrmYF_MZCFTYBase*, const QString&)> type;
     };
     const Window windows[] = {
-        {u"退药数量", [](ReturnsSuite& s) { s.Open<TfrmYF_MZCFTYKD>(); },
+        {u"退药数量", [this] { Open<TfrmYF_MZCFTYKD>(); },
             [](TfrmYF_MZCFTYBase* f, const QString& t) { static_cast<TfrmYF_MZCFTYKD*>(f)->QueryCFMXBCCXSLSetText(t); }},
-        {u"冲销数量", [](ReturnsSuite& s) { s.Open<TfrmYF_MZCFDTTY>(); },
+        {u"冲销数量", [this] { Open<TfrmYF_MZCFDTTY>(); },
             [](TfrmYF_MZCFTYBase* f, const QString& t) { static_cast<TfrmYF_MZCFDTTY*>(f)->QueryCFMXBCCXSLSetText(t); }},
     };
     static int next = 0;
@@ -64,7 +64,7 @@ TEST_F(ReturnQuantityCellTest, EachReturnWindowChecksTheTypedQuantityAtTheCell)
             SCOPED_TRACE(QString::fromUtf16(w.column).toStdString() + " " + text.toStdString());
             const QString no = u"000000"_s + QString::number(8600 + ++next);
             Prescription({.no = no, .quantity = 4});
-            w.open(*this);
+            w.open();
             Find(no);
             ReturnQuantity(LineOf(no), 1);
             prompter.Reset();
