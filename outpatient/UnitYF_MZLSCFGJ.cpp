@@ -215,8 +215,8 @@ void TfrmYF_MZLSCFGJ::BuildLineGrid()
     g->SetFooterVisible(true);
     g->SetDataSet(QueryCFMX);
     // A quantity is a plain positive number: no sign, no exponent.
-    HandTypedTextToForm(
-        g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); }, QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
+    HandTypedTextToForm(g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); },
+        QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
 }
 
 void TfrmYF_MZLSCFGJ::FormCreate()

@@ -53,9 +53,13 @@ TEST_F(ReturnQuantityCellTest, EachReturnWindowChecksTheTypedQuantityAtTheCell)
     };
     const Window windows[] = {
         {u"退药数量", [this] { Open<TfrmYF_MZCFTYKD>(); },
-            [](TfrmYF_MZCFTYBase* f, const QString& t) { static_cast<TfrmYF_MZCFTYKD*>(f)->QueryCFMXBCCXSLSetText(t); }},
+            [](TfrmYF_MZCFTYBase* f, const QString& t) {
+                static_cast<TfrmYF_MZCFTYKD*>(f)->QueryCFMXBCCXSLSetText(t);
+            }},
         {u"冲销数量", [this] { Open<TfrmYF_MZCFDTTY>(); },
-            [](TfrmYF_MZCFTYBase* f, const QString& t) { static_cast<TfrmYF_MZCFDTTY*>(f)->QueryCFMXBCCXSLSetText(t); }},
+            [](TfrmYF_MZCFTYBase* f, const QString& t) {
+                static_cast<TfrmYF_MZCFDTTY*>(f)->QueryCFMXBCCXSLSetText(t);
+            }},
     };
     static int next = 0;
     for (const Window& w : windows) {
