@@ -24,12 +24,11 @@ qint64 PowerOfTen(int n)
     return p;
 }
 
-qint64 Saturate(__int128 value)
+// A rounded amount back in 64 bits; one that no longer fits is refused, never cut to the limit.
+qint64 Checked(__int128 value)
 {
-    if (value > std::numeric_limits<qint64>::max())
-        return std::numeric_limits<qint64>::max();
-    if (value < -__int128(std::numeric_limits<qint64>::max()))
-        return -std::numeric_limits<qint64>::max();
+    if (value > std::numeric_limits<qint64>::max() || value < std::numeric_limits<qint64>::min())
+        throw CurrencyRangeError();
     return qint64(value);
 }
 
@@ -83,7 +82,7 @@ Currency RoundAmount(quint8 mode, int digits, Currency value)
         std::snprintf(text, sizeof text, "%.15Lg", scaled / (long double)PowerOfTen(digits));
         rounded = (__int128)std::nearbyint(std::strtold(text, nullptr) * 10000.0L);
     }
-    return Currency::FromRaw(Saturate(negative ? -rounded : rounded));
+    return Currency::FromRaw(Checked(negative ? -rounded : rounded));
 }
 
 Currency SumRoundedAmounts(Query& query, const QString& qtyField, const QString& priceField, Currency factor)
@@ -104,6 +103,9 @@ Currency SumRoundedAmounts(Query& query, const QString& qtyField, const QString&
             sum += RoundAmount(RxLineRoundMode, RxLineAmountDigits, qty * price * factor);
             query.Next();
         }
+    } catch (const CurrencyRangeError&) {
+        restore();
+        throw;
     } catch (const std::exception&) {
         restore();
         ShowError(u"计算合计金额时出错!"_s);

@@ -16,12 +16,14 @@ double RoundHalfUp(int digits, double value);
 Currency CurrencyPowerOfTen(quint8 digits);
 
 // Rounds the magnitude to `digits` decimals and puts the sign back: mode 0 half up (a scaled fraction from
-// 0.4999501 rounds up), mode 1 up, away from zero; mode 1 never overflows for any amount money holds.
+// 0.4999501 rounds up), mode 1 up, away from zero. A result money cannot hold (rounding up next to the
+// limit) raises CurrencyRangeError.
 Currency RoundAmount(quint8 mode, int digits, Currency value);
 
 // The sum over all rows of qty x price x factor, each line rounded with the prescription-line mode and
 // decimals of the module settings. Position and controls of the data set are restored. A row that cannot
 // be read shows "计算合计金额时出错!" and ends the caller's step (SilentAbort): no partial total is returned.
+// A line or sum money cannot hold raises CurrencyRangeError.
 Currency SumRoundedAmounts(Query& query, const QString& qtyField, const QString& priceField, Currency factor);
 
 // The age text of a birth date ('YYYYMMDD') from the database function SF_BQ_CSRQTONL; "" for "".

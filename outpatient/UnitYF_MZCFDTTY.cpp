@@ -9,6 +9,7 @@
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uPricingShared.h"
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
@@ -40,6 +41,7 @@ TfrmYF_MZCFDTTY::TfrmYF_MZCFDTTY(QWidget* parent)
     AddLookupWidget(ECmbFYR, u"退药人"_s);
     AddLookupWidget(lblStatus);
 
+    HandTypedTextToForm(DBGridEh1, u"BCCXSL"_s, [this](const QString& t) { QueryCFMXBCCXSLSetText(t); });
     connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { OrderReturn(); }));
     connect(TbtnBackAll, &QToolButton::clicked, this, Guarded([this] { ReturnAll(); }));
 }
@@ -204,4 +206,9 @@ void TfrmYF_MZCFDTTY::PrintReturnPrescription(const QString& number)
         job.CopyNo = 2;
         PrintOutpatientPrescriptionByMode(job);
     }
+}
+
+void TfrmYF_MZCFDTTY::QueryCFMXBCCXSLSetText(const QString& text)
+{
+    SetTypedReturnQuantity(*QueryCFMX, text, u"冲销数量"_s);
 }

@@ -20,6 +20,8 @@ public:
 
     void OrderReturn();
     void ReturnAll();
+    // The return quantity typed into the current line's cell.
+    void QueryCFMXBCCXSLSetText(const QString& text);
     // Prints the return prescription by the outpatient print mode (and its second copy where set).
     static void PrintReturnPrescription(const QString& number);
 

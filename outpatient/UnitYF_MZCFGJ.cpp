@@ -51,13 +51,12 @@ enum LineColumn { cName = 0, cStrength, cDose, cDoseUnit, cUsage, cFreq, cDurati
     cPrice, cAmount, cInsurance, cRatio };
 
 // Rule Q: the dose over the factor, times the periods and the times per period, up to a whole unit.
-QString WholeUnits(const QString& dose, const QString& factor, Currency periods, Currency times)
+QString WholeUnits(const QString& dose, const QString& factor, const QString& periods, const QString& times)
 {
     const double f = factor.trimmed().toDouble();
     if (f <= 0)
         return {};
-    const Currency exact = Currency::FromDouble(dose.trimmed().toDouble() / f * periods.ToDouble() * times.ToDouble());
-    return FixedText(RoundAmount(1, 0, exact));
+    return RoundedUpQuantity(dose.trimmed().toDouble() / f * periods.trimmed().toDouble() * times.trimmed().toDouble());
 }
 
 const Sql LinesSql = u"select m.CFID00, m.CFLSH0, m.YPNM00, m.YPMC00, m.YPGG00, m.JLDW00, m.GJDJ00, m.LSDJ00, m.PFDJ00, "
@@ -298,16 +297,9 @@ void TfrmYF_MZCFGJ::BuildLineGrid()
             return 0x00C000;
         return std::nullopt;
     });
-    g->setItemDelegateForColumn(cDose, new TSetTextDelegate(g, [this](const QString& t) { QueryCFMXCSL000SetText(t); }));
-    g->setItemDelegateForColumn(
-        cDuration, new TSetTextDelegate(g, [this](const QString& t) { QueryCFMXYYSJ00SetText(t); }));
-    g->setItemDelegateForColumn(cTotal, new TSetTextDelegate(g, [this](const QString& t) {
-        if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
-            return;
-        EditCurrentLine(*QueryCFMX);
-        QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(t);
-        CalcLineTotal();
-    }));
+    HandTypedTextToForm(g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); });
+    HandTypedTextToForm(g, u"YYSJ00"_s, [this](const QString& t) { QueryCFMXYYSJ00SetText(t); });
+    HandTypedTextToForm(g, u"YPZSL0"_s, [this](const QString& t) { QueryCFMXYPZSL0SetText(t); });
 }
 
 void TfrmYF_MZCFGJ::FormCreate()
@@ -751,17 +743,19 @@ void TfrmYF_MZCFGJ::ApplyChosenDrug()
     IEdtYPMC->ResultValues.clear();
 }
 
+QString TfrmYF_MZCFGJ::LineTotal(const QString& dose) const
+{
+    const QString factor = QueryCFMX->FieldByName(u"ZHL000"_s).AsString();
+    if (PrescriptionClass == u"2"_s)
+        return WholeUnits(dose, factor, UEdtTS->text(), u"1"_s);
+    return WholeUnits(dose, factor, QueryCFMX->FieldByName(u"YYSJ00"_s).AsString(),
+        QueryCFMX->FieldByName(u"ZQCS00"_s).AsString());
+}
+
 void TfrmYF_MZCFGJ::CalcLineTotal()
 {
     EditCurrentLine(*QueryCFMX);
-    const QString dose = QueryCFMX->FieldByName(u"CSL000"_s).AsString();
-    const QString factor = QueryCFMX->FieldByName(u"ZHL000"_s).AsString();
-    QString total;
-    if (PrescriptionClass == u"2"_s)
-        total = WholeUnits(dose, factor, FixedValue(UEdtTS->text()), Currency::FromDouble(1));
-    else
-        total = WholeUnits(dose, factor, FixedValue(QueryCFMX->FieldByName(u"YYSJ00"_s).AsString()),
-            FixedValue(QueryCFMX->FieldByName(u"ZQCS00"_s).AsString()));
+    const QString total = LineTotal(QueryCFMX->FieldByName(u"CSL000"_s).AsString());
     if (!total.isEmpty())
         QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(total);
     CalcLineAmount();
@@ -779,6 +773,8 @@ void TfrmYF_MZCFGJ::QueryCFMXCSL000SetText(const QString& text)
 {
     if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
         return;
+    if (!AcceptTypedNumber(text, u"每次剂量"_s) || !WorkedOutQuantityFits(LineTotal(text), u"药品总数量"_s))
+        return;
     EditCurrentLine(*QueryCFMX);
     QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(text);
     CalcLineTotal();
@@ -788,14 +784,25 @@ void TfrmYF_MZCFGJ::QueryCFMXYYSJ00SetText(const QString& text)
 {
     if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
         return;
-    EditCurrentLine(*QueryCFMX);
-    QueryCFMX->FieldByName(u"YYSJ00"_s).SetAsString(text);
     // A typed duration counts for every class.
     const QString total = WholeUnits(QueryCFMX->FieldByName(u"CSL000"_s).AsString(),
-        QueryCFMX->FieldByName(u"ZHL000"_s).AsString(), FixedValue(text),
-        FixedValue(QueryCFMX->FieldByName(u"ZQCS00"_s).AsString()));
+        QueryCFMX->FieldByName(u"ZHL000"_s).AsString(), text, QueryCFMX->FieldByName(u"ZQCS00"_s).AsString());
+    if (!AcceptTypedNumber(text, u"持续用药"_s) || !WorkedOutQuantityFits(total, u"药品总数量"_s))
+        return;
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"YYSJ00"_s).SetAsString(text);
     if (!total.isEmpty())
         QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(total);
+    CalcLineAmount();
+}
+
+void TfrmYF_MZCFGJ::QueryCFMXYPZSL0SetText(const QString& text)
+{
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty() || !AcceptTypedNumber(text, u"药品总数量"_s))
+        return;
+    // A line holds whole units: a typed part of one is rounded up.
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(RoundedUpQuantity(text.trimmed().toDouble()));
     CalcLineAmount();
 }
 
@@ -831,8 +838,7 @@ void TfrmYF_MZCFGJ::IEdtPCExit()
         QueryCFMX->FieldByName(u"ZQCS00"_s).SetAsString(v.value(7));
         QueryCFMX->FieldByName(u"PCID00"_s).SetAsString(v.value(1));
         const QString total = WholeUnits(QueryCFMX->FieldByName(u"CSL000"_s).AsString(),
-            QueryCFMX->FieldByName(u"ZHL000"_s).AsString(), FixedValue(QueryCFMX->FieldByName(u"YYSJ00"_s).AsString()),
-            FixedValue(v.value(7)));
+            QueryCFMX->FieldByName(u"ZHL000"_s).AsString(), QueryCFMX->FieldByName(u"YYSJ00"_s).AsString(), v.value(7));
         if (!total.isEmpty())
             QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(total);
     }
@@ -887,7 +893,8 @@ void TfrmYF_MZCFGJ::RecalcHerbalLineQuantity()
 
 void TfrmYF_MZCFGJ::UEdtTSChange()
 {
-    if (UEdtTS->text().isEmpty() || !QueryCFMX->Active() || !DBGridEh1->Editable())
+    // A dose count that is no count leaves the lines as they are; leaving the edit and the save name it.
+    if (!HerbalDoseCountFault(UEdtTS->text()).isEmpty() || !QueryCFMX->Active() || !DBGridEh1->Editable())
         return;
     const int at = QueryCFMX->RecNo();
     if (QueryCFMX->GetState() != Query::State::Browse)
@@ -964,7 +971,16 @@ bool TfrmYF_MZCFGJ::ValidatePrescriptionLines()
 {
     if (!DoctorGiven(IEdtYS))
         return false;
-    if (UEdtDJS->text().trimmed().toInt() > UEdtTS->text().trimmed().toInt()) {
+    if (PrescriptionClass == u"2"_s) {
+        if (const QString fault = HerbalDoseCountFault(UEdtTS->text()); !fault.isEmpty()) {
+            ShowWarning(fault);
+            UEdtTS->setFocus();
+            return false;
+        }
+    }
+    const QString decoctions = UEdtDJS->text().trimmed();
+    if (!TypedNumberFault(decoctions, u"代煎数"_s, true).isEmpty() || decoctions.contains(u'.')
+        || decoctions.toDouble() > UEdtTS->text().trimmed().toDouble()) {
         ShowWarning(u"无效代煎数!"_s);
         UEdtDJS->setFocus();
         return false;
@@ -1258,6 +1274,9 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
         QueryCFMX->Post();
     DropEmptyLastLine(*QueryCFMX);
     if (!ValidatePrescriptionLines())
+        return;
+    if (!LinesHoldSaneAmounts(
+            *QueryCFMX, DBGridEh1, u"YPZSL0"_s, u"LSDJ00"_s, Currency::FromRaw(Currency::Scale), u"药品总数量"_s, cTotal))
         return;
     const Currency total = PrescriptionTotal();
     const bool diagnoses = DiagnosesKept();

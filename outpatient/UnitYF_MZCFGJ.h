@@ -101,6 +101,7 @@ public:
     void OpenPrescriptionLines(const QString& number);
     void ApplyChosenDrug();
     void CalcLineTotal();   // rule Q on the current line, then its amount
+    QString LineTotal(const QString& dose) const; // rule Q for the current line with this dose
     void CalcLineAmount();
     void RecalcHerbalLineQuantity();
     bool ValidatePrescriptionLines();
@@ -122,6 +123,7 @@ public:
     void UEdtTSChange();
     void QueryCFMXCSL000SetText(const QString& text);
     void QueryCFMXYYSJ00SetText(const QString& text);
+    void QueryCFMXYPZSL0SetText(const QString& text);
     void IEdtYPYFExit();
     void IEdtXMYFExit();
     void IEdtPCExit();

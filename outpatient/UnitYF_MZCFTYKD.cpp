@@ -12,6 +12,7 @@
 #include "uHostParams.h"
 #include "uICKManager.h"
 #include "uModuleGlobals.h"
+#include "uPricingShared.h"
 #include "uPubFunction.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
@@ -95,6 +96,7 @@ TfrmYF_MZCFTYKD::TfrmYF_MZCFTYKD(QWidget* parent)
         return std::nullopt;
     });
 
+    HandTypedTextToForm(DBGridEh1, u"BCCXSL"_s, [this](const QString& t) { QueryCFMXBCCXSLSetText(t); });
     Timer1 = new TTimer(this, u"Timer1"_s);
     Timer1->OnTimer = [this] { RunGuarded([this] { TimerTick(); }); };
 
@@ -469,4 +471,9 @@ void TfrmYF_MZCFTYKD::WithdrawReturn()
         ShowErrorDetail(u"错误"_s, e.Message());
     }
     ReloadAfterOperation();
+}
+
+void TfrmYF_MZCFTYKD::QueryCFMXBCCXSLSetText(const QString& text)
+{
+    SetTypedReturnQuantity(*QueryCFMX, text, u"退药数量"_s);
 }

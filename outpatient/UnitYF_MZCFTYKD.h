@@ -31,6 +31,8 @@ public:
     void WithdrawReturn();
     void ReasonLookupLeft();
     void TimerTick();
+    // The return quantity typed into the current line's cell.
+    void QueryCFMXBCCXSLSetText(const QString& text);
 
 protected:
     void OpenPrescriptionList(const QString& key, int mode) override;

@@ -60,11 +60,16 @@ QLabel* Static(QWidget* parent, const QString& name)
 // without a positive factor.
 QString WholeLineUnits(const QString& dose, const QString& factor, const QString& periods, const QString& times)
 {
-    const Currency f = FixedValue(factor);
-    if (f <= Currency {})
-        return {};
-    const Currency perUnit = Currency::FromDouble(FixedValue(dose).ToDouble() / f.ToDouble());
-    return FixedText(RoundAmount(1, 0, perUnit * FixedValue(periods) * FixedValue(times)));
+    try {
+        const Currency f = FixedValue(factor);
+        if (f <= Currency {})
+            return {};
+        const Currency perUnit = Currency::FromDouble(FixedValue(dose).ToDouble() / f.ToDouble());
+        return FixedText(RoundAmount(1, 0, perUnit * FixedValue(periods) * FixedValue(times)));
+    } catch (const CurrencyRangeError&) {
+        // Beyond what money holds: the figure itself, for the range check to name.
+        return RoundedUpQuantity(dose.toDouble() / factor.toDouble() * periods.toDouble() * times.toDouble());
+    }
 }
 
 } // namespace
@@ -265,9 +270,9 @@ void TfrmYF_MZDMCFGJ::BuildLineGrid()
             return 0x00C000;
         return std::nullopt;
     });
-    g->setItemDelegateForColumn(cDose, new TSetTextDelegate(g, [this](const QString& t) { QueryCFMXCSL000SetText(t); }));
-    g->setItemDelegateForColumn(
-        cDuration, new TSetTextDelegate(g, [this](const QString& t) { QueryCFMXYYSJ00SetText(t); }));
+    HandTypedTextToForm(g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); });
+    HandTypedTextToForm(g, u"YYSJ00"_s, [this](const QString& t) { QueryCFMXYYSJ00SetText(t); });
+    HandTypedTextToForm(g, u"YPZSL0"_s, [this](const QString& t) { QueryCFMXYPZSL0SetText(t); });
 }
 
 void TfrmYF_MZDMCFGJ::FormCreate()
@@ -743,7 +748,11 @@ void TfrmYF_MZDMCFGJ::CalcLineAmount()
 
 void TfrmYF_MZDMCFGJ::QueryCFMXCSL000SetText(const QString& text)
 {
-    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty() || !AcceptTypedNumber(text, u"每次剂量"_s))
+        return;
+    const QString total = WholeLineUnits(text, QueryCFMX->FieldByName(u"ZHL000"_s).AsString(),
+        QueryCFMX->FieldByName(u"YYSJ00"_s).AsString(), QueryCFMX->FieldByName(u"ZQCS00"_s).AsString());
+    if (!WorkedOutQuantityFits(total, u"药品总量"_s))
         return;
     EditCurrentLine(*QueryCFMX);
     QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(text);
@@ -752,11 +761,25 @@ void TfrmYF_MZDMCFGJ::QueryCFMXCSL000SetText(const QString& text)
 
 void TfrmYF_MZDMCFGJ::QueryCFMXYYSJ00SetText(const QString& text)
 {
-    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty() || !AcceptTypedNumber(text, u"持续用药"_s))
+        return;
+    const QString total = WholeLineUnits(QueryCFMX->FieldByName(u"CSL000"_s).AsString(),
+        QueryCFMX->FieldByName(u"ZHL000"_s).AsString(), text, QueryCFMX->FieldByName(u"ZQCS00"_s).AsString());
+    if (!WorkedOutQuantityFits(total, u"药品总量"_s))
         return;
     EditCurrentLine(*QueryCFMX);
     QueryCFMX->FieldByName(u"YYSJ00"_s).SetAsString(text);
     CalcLineTotal();
+}
+
+void TfrmYF_MZDMCFGJ::QueryCFMXYPZSL0SetText(const QString& text)
+{
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty() || !AcceptTypedNumber(text, u"药品总量"_s))
+        return;
+    // A line holds whole units: a typed part of one is rounded up.
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(RoundedUpQuantity(text.trimmed().toDouble()));
+    CalcLineAmount();
 }
 
 void TfrmYF_MZDMCFGJ::GoToNextLine()
@@ -820,7 +843,7 @@ bool TfrmYF_MZDMCFGJ::ValidatePrescriptionLines()
             return {u"药品名称不能为空!"_s, cName};
         if (QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed().isEmpty())
             return {u"数量不能为空!"_s, cDose};
-        if (total.isEmpty() || FixedValue(total) == Currency {})
+        if (total.isEmpty() || total.toDouble() == 0)
             return {u"数量不能为0或者空!"_s, cTotal};
         if (total.toDouble() > 999999999)
             return {u"数量超过有效范围[0..999999999]!"_s, cTotal};
@@ -942,6 +965,9 @@ void TfrmYF_MZDMCFGJ::TBtnSaveClick()
         QueryCFMX->Post();
     DropEmptyLastLine(*QueryCFMX);
     if (!ValidatePrescriptionLines())
+        return;
+    if (!LinesHoldSaneAmounts(
+            *QueryCFMX, DBGridEh1, u"YPZSL0"_s, u"LSDJ00"_s, Currency::FromRaw(Currency::Scale), u"数量"_s, cTotal))
         return;
     const Currency total = PrescriptionTotal();
     Transaction tx;

@@ -94,6 +94,7 @@ public:
     void SetEditMode(int mode);
     void QueryCFMXCSL000SetText(const QString& text);
     void QueryCFMXYYSJ00SetText(const QString& text);
+    void QueryCFMXYPZSL0SetText(const QString& text);
     // Enter in the grid: the next column or line.
     void DBGridEh1Enter();
     // A character typed in the grid; true when it was taken (a lookup opened or the character dropped).

@@ -215,9 +215,8 @@ void TfrmYF_MZLSCFGJ::BuildLineGrid()
     g->SetFooterVisible(true);
     g->SetDataSet(QueryCFMX);
     // A quantity is a plain positive number: no sign, no exponent.
-    g->setItemDelegateForColumn(cQuantity,
-        new TSetTextDelegate(
-            g, [this](const QString& t) { QueryCFMXCSL000SetText(t); }, QRegularExpression(u"[0-9]*\\.?[0-9]*"_s)));
+    HandTypedTextToForm(g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); },
+        QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
 }
 
 void TfrmYF_MZLSCFGJ::FormCreate()
@@ -324,7 +323,8 @@ void TfrmYF_MZLSCFGJ::CalcLineAmount()
 
 void TfrmYF_MZLSCFGJ::UEdtTSChange()
 {
-    if (UEdtTS->text().trimmed().isEmpty() || !QueryCFMX->Active() || !DBGridEh1->Editable())
+    // A dose count that is no count leaves the lines as they are; leaving the edit and the save name it.
+    if (!HerbalDoseCountFault(UEdtTS->text()).isEmpty() || !QueryCFMX->Active() || !DBGridEh1->Editable())
         return;
     const int at = QueryCFMX->RecNo();
     if (QueryCFMX->GetState() != Query::State::Browse)
@@ -413,7 +413,8 @@ void TfrmYF_MZLSCFGJ::ApplyChosenDrug()
 
 void TfrmYF_MZLSCFGJ::QueryCFMXCSL000SetText(const QString& text)
 {
-    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty() || !AcceptTypedNumber(text, u"数量"_s)
+        || !WorkedOutQuantityFits(QString::number(text.toDouble() * DoseFactor(), 'f', 4), u"数量"_s))
         return;
     EditCurrentLine(*QueryCFMX);
     QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(text);
@@ -484,6 +485,13 @@ bool TfrmYF_MZLSCFGJ::ValidatePrescriptionLines()
         EdtXM->setFocus();
         return false;
     }
+    if (PrescriptionClass == u"2"_s) {
+        if (const QString fault = HerbalDoseCountFault(UEdtTS->text()); !fault.isEmpty()) {
+            ShowWarning(fault);
+            UEdtTS->setFocus();
+            return false;
+        }
+    }
     if (QueryCFMX->GetState() != Query::State::Browse)
         QueryCFMX->Post();
     const Currency doses = Currency::FromDouble(DoseFactor());
@@ -492,6 +500,8 @@ bool TfrmYF_MZLSCFGJ::ValidatePrescriptionLines()
         const QString quantity = QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed();
         if (const QString fault = LineEntryFault(name, quantity, u"数量"_s); !fault.isEmpty())
             return {fault, name.isEmpty() ? cName : cQuantity};
+        if (quantity.toDouble() * doses.ToDouble() > double(MaxLineQuantity))
+            return {u"数量超过有效范围[0..999999999]!"_s, cQuantity};
         const Currency total = FixedValue(quantity) * doses;
         if (!StockCoversLine(*QueryCFMX, total))
             return {StockShortText(name), cQuantity};
@@ -625,6 +635,9 @@ void TfrmYF_MZLSCFGJ::TBtnSaveClick()
     if (SiteFormat4() && EdtXM->text().isEmpty())
         EdtXM->setText(u" "_s);
     if (!ValidatePrescriptionLines())
+        return;
+    if (!LinesHoldSaneAmounts(*QueryCFMX, DBGridEh1, u"YPZSL0"_s, u"LSDJ00"_s, Currency::FromRaw(Currency::Scale),
+            u"数量"_s, cQuantity))
         return;
     const Currency total = PrescriptionTotal();
     const bool herbal = PrescriptionClass == u"2"_s;

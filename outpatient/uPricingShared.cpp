@@ -19,6 +19,9 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
+#include <cmath>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 Currency FixedValue(const QString& text)
@@ -34,6 +37,96 @@ QString FixedText(Currency value)
     if (text.endsWith(u'.'))
         text.chop(1);
     return text;
+}
+
+QString TypedNumberFault(const QString& text, const QString& fieldName, bool zeroAllowed)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return zeroAllowed ? QString() : fieldName + u"不能为空!"_s;
+    // Plain decimals only: no exponent, no blanks, no thousands separators.
+    static const QRegularExpression plain(u"^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"_s);
+    const QRegularExpressionMatch m = plain.match(t);
+    if (!m.hasMatch())
+        return fieldName + u"必须为数字!"_s;
+    const double value = t.toDouble();
+    if (value < 0 || (value == 0 && !zeroAllowed))
+        return fieldName + (zeroAllowed ? u"不能小于0!"_s : u"必须大于0!"_s);
+    if (value > double(MaxLineQuantity))
+        return fieldName + u"超过有效范围[0..999999999]!"_s;
+    const qsizetype point = t.indexOf(u'.');
+    if (point >= 0 && t.size() - point - 1 > 4) {
+        // Trailing zeros hold nothing.
+        QString decimals = t.mid(point + 1);
+        while (decimals.endsWith(u'0'))
+            decimals.chop(1);
+        if (decimals.size() > 4)
+            return fieldName + u"最多4位小数!"_s;
+    }
+    return {};
+}
+
+bool AcceptTypedNumber(const QString& text, const QString& fieldName, bool zeroAllowed)
+{
+    const QString fault = TypedNumberFault(text, fieldName, zeroAllowed);
+    if (fault.isEmpty())
+        return true;
+    ShowWarning(fault);
+    return false;
+}
+
+QString HerbalDoseCountFault(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return u"中药贴数不能为空!"_s;
+    static const QRegularExpression whole(u"^[0-9]+$"_s);
+    if (!whole.match(t).hasMatch() || t.toDouble() < 1)
+        return u"中药贴数必须为大于1的整数!"_s;
+    if (t.toDouble() > double(MaxLineQuantity))
+        return u"中药贴数超过有效范围[0..999999999]!"_s;
+    return {};
+}
+
+QString RoundedUpQuantity(double exact)
+{
+    if (!std::isfinite(exact) || exact > double(MaxLineQuantity) || exact < -double(MaxLineQuantity))
+        return QString::number(exact, 'f', 0);
+    return FixedText(RoundAmount(1, 0, Currency::FromDouble(exact)));
+}
+
+bool WorkedOutQuantityFits(const QString& quantity, const QString& fieldName)
+{
+    if (quantity.isEmpty() || quantity.toDouble() <= double(MaxLineQuantity))
+        return true;
+    ShowWarning(fieldName + u"超过有效范围[0..999999999]!"_s);
+    return false;
+}
+
+bool LinesHoldSaneAmounts(Query& lines, TDataGrid* grid, const QString& qtyField, const QString& priceField,
+    Currency factor, const QString& quantityName, int qtyColumn)
+{
+    Currency sum;
+    return CheckEachLine(lines, grid, [&]() -> std::pair<QString, int> {
+        const QString quantity = lines.FieldByName(qtyField).AsString().trimmed();
+        bool isNumber = false;
+        const double value = quantity.toDouble(&isNumber);
+        if (!isNumber || !(value > 0))
+            return {quantityName + u"必须大于0!"_s, qtyColumn};
+        if (value > double(MaxLineQuantity))
+            return {quantityName + u"超过有效范围[0..999999999]!"_s, qtyColumn};
+        const std::optional<Currency> price = Currency::TryFromDouble(lines.FieldByName(priceField).AsFloat());
+        if (!price)
+            return {CurrencyRangeError().ErrorText(), qtyColumn};
+        if (*price < Currency {})
+            return {u"金额不能小于0!"_s, qtyColumn};
+        try {
+            sum += RoundAmount(RxLineRoundMode, RxLineAmountDigits, FixedValue(quantity) * *price * factor);
+        } catch (const CurrencyRangeError& e) {
+            return {e.ErrorText(), qtyColumn};
+        }
+        return {};
+    });
 }
 
 bool LineUnitPrice(const QString& perStockUnit, const QString& stockFactor, const QString& lineFactor, QString& price)
@@ -274,9 +367,9 @@ QString LineEntryFault(const QString& name, const QString& quantity, const QStri
         return u"药品名称不能为空!"_s;
     if (quantity.isEmpty())
         return quantityName + u"不能为空!"_s;
-    if (FixedValue(quantity) == Currency {})
+    if (quantity.toDouble() == 0)
         return quantityName + u"不能为0!"_s;
-    if (quantity.toDouble() > 999999999)
+    if (quantity.toDouble() > double(MaxLineQuantity))
         return quantityName + u"超过有效范围[0..999999999]!"_s;
     return {};
 }
@@ -284,14 +377,19 @@ QString LineEntryFault(const QString& name, const QString& quantity, const QStri
 bool CheckEachLine(Query& lines, TDataGrid* grid, const std::function<std::pair<QString, int>()>& check)
 {
     lines.DisableControls();
-    for (lines.First(); !lines.Eof(); lines.Next()) {
-        const auto [message, column] = check();
-        if (!message.isEmpty()) {
-            lines.EnableControls();
-            ShowWarning(message);
-            grid->SetCol(column);
-            return false;
+    try {
+        for (lines.First(); !lines.Eof(); lines.Next()) {
+            const auto [message, column] = check();
+            if (!message.isEmpty()) {
+                lines.EnableControls();
+                ShowWarning(message);
+                grid->SetCol(column);
+                return false;
+            }
         }
+    } catch (...) {
+        lines.EnableControls();
+        throw;
     }
     lines.EnableControls();
     return true;
@@ -424,11 +522,8 @@ bool DoctorGiven(TInputEditBDE* doctorEdit)
 
 void CheckHerbalDoseCount(QLineEdit* doseCountEdit)
 {
-    if (doseCountEdit->text().trimmed().isEmpty()) {
-        ShowWarning(u"中药贴数不能为空!"_s);
-        doseCountEdit->selectAll();
-    } else if (doseCountEdit->text().trimmed().toInt() <= 0) {
-        ShowWarning(u"中药贴数必须为大于1的整数!"_s);
+    if (const QString fault = HerbalDoseCountFault(doseCountEdit->text()); !fault.isEmpty()) {
+        ShowWarning(fault);
         doseCountEdit->selectAll();
     }
 }
@@ -456,6 +551,30 @@ void RollbackAndShow(Transaction& tx, const DbError& e, const QString& caption)
         throw;   // the error being handled, to the handler that reconnects
     tx.Rollback(u"Rollback"_sql);
     ShowErrorDetail(caption, e.ErrorDetail());
+}
+
+void HandTypedTextToForm(TDataGrid* grid, const QString& field, std::function<void(const QString&)> setText,
+    QRegularExpression allowed)
+{
+    auto* delegate = new TSetTextDelegate(grid, std::move(setText), std::move(allowed));
+    const auto place = [grid, delegate, field] {
+        for (int column = 0; column < grid->ColumnCount(); ++column)
+            if (grid->itemDelegateForColumn(column) == delegate)
+                grid->setItemDelegateForColumn(column, nullptr);
+        if (const int column = grid->ColumnIndexOfField(field); column >= 0)
+            grid->setItemDelegateForColumn(column, delegate);
+    };
+    place();
+    QObject::connect(grid->model(), &QAbstractItemModel::modelReset, delegate, place);
+}
+
+void SetTypedReturnQuantity(Query& lines, const QString& text, const QString& fieldName)
+{
+    if (!lines.Active() || lines.IsEmpty() || !AcceptTypedNumber(text, fieldName, true))
+        return;
+    EditCurrentLine(lines);
+    lines.FieldByName(u"BCCXSL"_s).SetAsString(text.trimmed());
+    lines.Post();
 }
 
 TSetTextDelegate::TSetTextDelegate(

@@ -31,7 +31,8 @@ class TDataGrid;
 class TInputEditBDE;
 class TUserMaskEdit;
 
-// A typed or stored quantity or price as a fixed-point value (4 decimals).
+// A typed or stored quantity or price as a fixed-point value (4 decimals); a value money cannot hold
+// raises CurrencyRangeError.
 Currency FixedValue(const QString& text);
 // The value without trailing zeros ("1.5", "3").
 QString FixedText(Currency value);
@@ -78,6 +79,32 @@ void SetFrequencyLookup(TInputEditBDE* edit);
 
 // The first column of the first row of a statement with one bound value ("" for none).
 QString FirstValue(const Sql& sql, const QString& name, const QString& value);
+
+// ---- Typed numbers ----
+
+// The most a line's quantity, dose or day count may be.
+inline constexpr qint64 MaxLineQuantity = 999999999;
+
+// What is wrong with a quantity, day count or price typed into the field called fieldName, "" when nothing:
+// it must be a plain decimal number above 0 (0 too when zeroAllowed, an empty text then counting as 0), at
+// most 999999999, with at most the 4 decimals the program keeps.
+QString TypedNumberFault(const QString& text, const QString& fieldName, bool zeroAllowed = false);
+// At the cell: a fault of the typed text is shown as a warning naming the field, and the answer is false
+// (the caller stores nothing).
+bool AcceptTypedNumber(const QString& text, const QString& fieldName, bool zeroAllowed = false);
+// The herbal dose count as typed: a whole number from 1 to 999999999; else the message, "" when fine.
+QString HerbalDoseCountFault(const QString& text);
+// A quantity worked out from typed values, up to a whole unit, as text; beyond what a line holds the figure
+// itself, which TypedNumberFault then refuses.
+QString RoundedUpQuantity(double exact);
+// A quantity worked out from typed values (RoundedUpQuantity) within what a line holds; else the warning
+// "<fieldName>超过有效范围[0..999999999]!" and false. An empty one (nothing worked out) fits.
+bool WorkedOutQuantityFits(const QString& quantity, const QString& fieldName);
+// Before a save, every line once more: its quantity (qtyField, called quantityName) above 0 and within
+// range, its price not below 0, and quantity x price x factor and the lines' sum held by money. The first
+// fault is shown as a warning with the cursor on that line's quantity column, and the answer is false.
+bool LinesHoldSaneAmounts(Query& lines, TDataGrid* grid, const QString& qtyField, const QString& priceField,
+    Currency factor, const QString& quantityName, int qtyColumn);
 
 // ---- Prescription lines ----
 
@@ -160,6 +187,15 @@ void CommitSavedLines(Transaction& tx, Query& lines, const Sql& text);
 // Inside the catch block of a write: a lost connection goes on up; any other error rolls tx back
 // ("Rollback") and is shown under caption.
 void RollbackAndShow(Transaction& tx, const DbError& e, const QString& caption);
+
+// The cells of field in grid hand what is typed to setText (TSetTextDelegate); the hand-over follows the
+// field when the grid's columns move (an operator's stored layout).
+void HandTypedTextToForm(TDataGrid* grid, const QString& field, std::function<void(const QString&)> setText,
+    QRegularExpression allowed = {});
+// A return quantity typed into the current line (field BCCXSL, called fieldName in the message): a number
+// from 0 (the line is not returned; empty counts as 0) as TypedNumberFault checks it, stored only when it
+// passes.
+void SetTypedReturnQuantity(Query& lines, const QString& text, const QString& fieldName);
 
 // Hands what was typed into a cell to the form instead of storing it as it stands. With a pattern the
 // cell's editor takes only text that matches it.

@@ -309,6 +309,96 @@ TEST_F(NarcoticPricingSuite, TheStockIsComparedWithTheLinesWholeQuantity)
     }
 }
 
+// What a person may type into a line's dose, days and total cells: no sensible quantity is refused at the cell
+// with the field's name and nothing of it is kept; a part of a unit ends as whole units of the total; what is
+// saved holds positive quantities and amounts only.
+TEST_F(NarcoticPricingSuite, TypedQuantitiesAreRefusedAtTheCellOrRoundedToWholeUnits)
+{
+    SetPharmacyStock(*testDb, 401, 96901, 100000);
+    const struct Cell {
+        const char16_t* field;
+        const char16_t* name;
+        void (TfrmYF_MZDMCFGJ::*type)(const QString&);
+        const char16_t* totalOfAHalf;
+    } cells[] = {
+        {u"CSL000", u"每次剂量", &TfrmYF_MZDMCFGJ::QueryCFMXCSL000SetText, u"1"}, // 0.5/10 x 3 = 0.15
+        {u"YYSJ00", u"持续用药", &TfrmYF_MZDMCFGJ::QueryCFMXYYSJ00SetText, u"2"}, // 25/10 x 0.5 = 1.25
+        {u"YPZSL0", u"药品总量", &TfrmYF_MZDMCFGJ::QueryCFMXYPZSL0SetText, u"1"},
+    };
+    const struct Typed {
+        const char16_t* text;
+        const char16_t* fault; // after the field's name; null: taken
+    } typed[] = {{u"-5", u"必须大于0!"}, {u"0", u"必须大于0!"}, {u"abc", u"必须为数字!"},
+        {u"99999999999999999999", u"超过有效范围[0..999999999]!"}, {u"1e308", u"必须为数字!"}, {u"0.5", nullptr}};
+    for (const Cell& cell : cells) {
+        for (const Typed& t : typed) {
+            const QString text = QString::fromUtf16(t.text);
+            const QString field = QString::fromUtf16(cell.field);
+            SCOPED_TRACE(field.toStdString() + " " + text.toStdString());
+            testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 = 96001);"
+                         "delete from YF_MZCF00 where BRID00 = 96001;"_sql);
+            delete form;
+            Open();
+            StartFor(u"MZ0000096101"_s);
+            Doctor(2001);
+            // 2.5 盒 a dose, once a day for 3 days.
+            TypeLine(96901, u"25"_s, u"qd"_s, u"3"_s);
+            ASSERT_EQ(Line(u"YPZSL0"_s), u"8"_s);
+            const QString before = Line(field);
+            prompter.Reset();
+
+            (form->*cell.type)(text);
+
+            if (t.fault) {
+                EXPECT_EQ(Shown(), QStringList {QString::fromUtf16(cell.name) + QString::fromUtf16(t.fault)});
+                EXPECT_EQ(Line(field), before);
+                EXPECT_EQ(Line(u"YPZSL0"_s), u"8"_s);
+            } else {
+                EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+                EXPECT_EQ(Line(u"YPZSL0"_s), QString::fromUtf16(cell.totalOfAHalf));
+            }
+            prompter.Reset();
+            form->TBtnSaveClick();
+            EXPECT_TRUE(Shown().contains(u"保存成功!"_s)) << Shown().join(u'|').toStdString();
+            EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 h join YF_MZCFMX m on m.CFLSH0 = h.CFLSH0 "
+                             "where h.BRID00 = 96001 and h.CFZJE0 > 0 and m.YPZSL0 > 0 and m.YPZSL0 <= 999999999 "
+                             "and m.CSL000 > 0 and m.YYSJ00 > 0"_sql),
+                u"1"_s);
+            EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where BRID00 = 96001"_sql), u"1"_s);
+        }
+    }
+}
+
+// A line that reached the save with a quantity or price no cell would take is refused before anything is
+// written.
+TEST_F(NarcoticPricingSuite, TheSaveRefusesLinesWithoutASensibleAmount)
+{
+    const struct Case {
+        const char16_t* total;
+        const char16_t* price;
+        const char16_t* message;
+    } cases[] = {
+        {u"-5", u"50", u"数量必须大于0!"},
+        {u"1", u"1000000000000000", u"金额超过有效范围!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.message).toStdString());
+        delete form;
+        Open();
+        StartFor(u"MZ0000096101"_s);
+        Doctor(2001);
+        TypeLine(96901, u"10"_s, u"qd"_s, u"1"_s);
+        form->QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(QString::fromUtf16(c.total));
+        form->QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(QString::fromUtf16(c.price));
+        form->QueryCFMX->Post();
+        prompter.Reset();
+        form->TBtnSaveClick();
+        EXPECT_EQ(Shown(), QStringList {QString::fromUtf16(c.message)});
+        EXPECT_EQ(form->EditMode, 1);
+        EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where BRID00 = 96001"_sql), u"0"_s);
+    }
+}
+
 TEST_F(NarcoticPricingSuite, TheTotalIsTheDoseOverTheFactorForAllDaysRoundedUp)
 {
     Open();

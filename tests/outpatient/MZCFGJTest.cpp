@@ -393,7 +393,10 @@ TEST_F(PricingSuite, LineChecksStopTheSaveWithTheirMessage)
              s.form->QueryCFMX->Append();
              s.Choose(95902);
          }},
-        {u"药品总数量不能为0!", 8, [](PricingSuite& s) { s.form->QueryCFMXYYSJ00SetText(u"0"_s); }},
+        {u"药品总数量不能为0!", 8, [](PricingSuite& s) {
+             s.form->QueryCFMX->Edit();
+             s.form->QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(u"0"_s);
+         }},
         {u"药品总数量超过有效范围[0..999999999]!", 8, [](PricingSuite& s) {
              s.form->QueryCFMX->Edit();
              s.form->QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(u"1000000000"_s);
@@ -924,6 +927,96 @@ TEST_F(PricingSuite, TypedNumberOpensOnlyPharmacyPrescriptions)
     Key(form->UEdtCFH, Qt::Key_Return);
     EXPECT_EQ(Shown(), QStringList {u"该处方单不存在！"_s});
     EXPECT_EQ(form->CurrentNo, number);
+}
+
+// What a person may type into a line's dose, days and total cells: no sensible quantity is refused at the cell
+// with the field's name and nothing of it is kept; a part of a unit ends as whole units of the total; what is
+// saved holds positive quantities and amounts only.
+TEST_F(PricingSuite, TypedQuantitiesAreRefusedAtTheCellOrRoundedToWholeUnits)
+{
+    const struct Cell {
+        const char16_t* field;
+        const char16_t* name;
+        void (TfrmYF_MZCFGJ::*type)(const QString&);
+        const char16_t* totalOfAHalf;
+    } cells[] = {
+        {u"CSL000", u"每次剂量", &TfrmYF_MZCFGJ::QueryCFMXCSL000SetText, u"2"}, // 0.5/10 x 7 x 3 = 1.05
+        {u"YYSJ00", u"持续用药", &TfrmYF_MZCFGJ::QueryCFMXYYSJ00SetText, u"1"}, // 2/10 x 0.5 x 3 = 0.3
+        {u"YPZSL0", u"药品总数量", &TfrmYF_MZCFGJ::QueryCFMXYPZSL0SetText, u"1"},
+    };
+    const struct Typed {
+        const char16_t* text;
+        const char16_t* fault; // after the field's name; null: taken
+    } typed[] = {{u"-5", u"必须大于0!"}, {u"0", u"必须大于0!"}, {u"abc", u"必须为数字!"},
+        {u"99999999999999999999", u"超过有效范围[0..999999999]!"}, {u"1e308", u"必须为数字!"}, {u"0.5", nullptr}};
+    for (const Cell& cell : cells) {
+        for (const Typed& t : typed) {
+            const QString text = QString::fromUtf16(t.text);
+            const QString field = QString::fromUtf16(cell.field);
+            SCOPED_TRACE(field.toStdString() + " " + text.toStdString());
+            Open();
+            StartFor(u"MZ0000095101"_s);
+            Doctor();
+            Choose(95901);
+            form->QueryCFMXYYSJ00SetText(u"7"_s);
+            ASSERT_EQ(Line(u"YPZSL0"_s), u"5"_s);
+            const QString before = Line(field);
+            prompter.Reset();
+
+            (form->*cell.type)(text);
+
+            if (t.fault) {
+                EXPECT_EQ(Shown(), QStringList {QString::fromUtf16(cell.name) + QString::fromUtf16(t.fault)});
+                EXPECT_EQ(Line(field), before);
+                EXPECT_EQ(Line(u"YPZSL0"_s), u"5"_s);
+            } else {
+                EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+                EXPECT_EQ(Line(u"YPZSL0"_s), QString::fromUtf16(cell.totalOfAHalf));
+            }
+            prompter.Reset();
+            form->TBtnSaveClick();
+            EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+            EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 h join YF_MZCFMX m on m.CFLSH0 = h.CFLSH0 "
+                             "where h.BRID00 = 95001 and h.CFZJE0 > 0 and m.YPZSL0 > 0 and m.YPZSL0 <= 999999999 "
+                             "and m.CSL000 > 0 and m.YYSJ00 > 0"_sql),
+                u"1"_s);
+            EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where BRID00 = 95001"_sql), u"1"_s);
+            ForgetRegistration95101();
+        }
+    }
+}
+
+// A line that reached the save with a quantity or price no cell would take (a stored value, a drug's price)
+// is refused before anything is written: a negative total, a line amount money cannot hold.
+TEST_F(PricingSuite, TheSaveRefusesLinesWithoutASensibleAmount)
+{
+    const struct Case {
+        const char16_t* total;
+        const char16_t* price;
+        const char16_t* message;
+    } cases[] = {
+        {u"-5", u"20", u"药品总数量必须大于0!"},
+        {u"5", u"1000000000000000", u"金额超过有效范围!"},
+        {u"5", u"-1", u"金额不能小于0!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.message).toStdString());
+        Open();
+        StartFor(u"MZ0000095101"_s);
+        Doctor();
+        Choose(95901);
+        form->QueryCFMX->Edit();
+        form->QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(QString::fromUtf16(c.total));
+        form->QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(QString::fromUtf16(c.price));
+        form->QueryCFMX->Post();
+        prompter.Reset();
+        form->TBtnSaveClick();
+        EXPECT_EQ(Shown(), QStringList {QString::fromUtf16(c.message)});
+        EXPECT_EQ(form->EditMode, 1);
+        EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where BRID00 = 95001"_sql), u"0"_s);
+        EXPECT_EQ(Scalar(u"select count(*) from YF_MZCFMX where CFLSH0 = :N"_sql, {{u"N"_s, form->CurrentNo}}), u"0"_s);
+        ForgetRegistration95101();
+    }
 }
 
 // The pricing window on a workstation with a card reader; patients with cards and registrations are made

@@ -163,6 +163,14 @@ public:
         return number;
     }
 
+    // The current line's quantity as it stands in the data set, not typed.
+    void StoredQuantity(const QString& quantity)
+    {
+        form->QueryCFMX->Edit();
+        form->QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(quantity);
+        form->QueryCFMX->Post();
+    }
+
     QStringList Shown() const
     {
         QStringList texts;
@@ -217,8 +225,9 @@ TEST_F(WalkInSuite, LineChecksStopTheSaveWithTheirMessage)
         {u"医生不能为空!", [](WalkInSuite& s) { s.form->IEdtYS->clear(); }},
         {u"科室不能为空!", [](WalkInSuite& s) { s.form->IEdtKS->clear(); }},
         {u"姓名不能为空!", [](WalkInSuite& s) { s.form->EdtXM->clear(); }},
-        {u"数量不能为0!", [](WalkInSuite& s) { s.Line(95304, u"0"_s); }},
-        {u"数量超过有效范围[0..999999999]!", [](WalkInSuite& s) { s.Line(95304, u"1000000000"_s); }},
+        // Stored so, past the cell, which refuses both.
+        {u"数量不能为0!", [](WalkInSuite& s) { s.StoredQuantity(u"0"_s); }},
+        {u"数量超过有效范围[0..999999999]!", [](WalkInSuite& s) { s.StoredQuantity(u"1000000000"_s); }},
         // 2 boxes of 10 tablets against 15 tablets in stock.
         {u"药品\"少量片\"库存不足!", [](WalkInSuite& s) { s.Line(95305, u"2"_s); }},
     };
@@ -389,6 +398,58 @@ TEST_F(WalkInSuite, SiteFormat4TakesTheDoctorsDepartmentAndABlankName)
                      "where CFLSH0 = :N"_sql,
                   {{u"N"_s, number}}),
         u"[ ]101/2001/吴医生"_s);
+}
+
+// What a person may type into the quantity cell: no sensible quantity is refused there with the field's name
+// and the line keeps what it had; a part of a box is taken as typed; what is saved holds positive quantities
+// and amounts only.
+TEST_F(WalkInSuite, TypedQuantitiesAreRefusedAtTheCell)
+{
+    const struct Typed {
+        const char16_t* text;
+        const char16_t* fault; // after "数量"; null: taken
+        const char16_t* saved;
+    } typed[] = {{u"-5", u"必须大于0!", u"2"}, {u"0", u"必须大于0!", u"2"}, {u"abc", u"必须为数字!", u"2"},
+        {u"99999999999999999999", u"超过有效范围[0..999999999]!", u"2"}, {u"1e308", u"必须为数字!", u"2"},
+        {u"0.5", nullptr, u"0.5"}};
+    for (const Typed& t : typed) {
+        const QString text = QString::fromUtf16(t.text);
+        SCOPED_TRACE(text.toStdString());
+        Open();
+        StartNew();
+        Line(95304, u"2"_s);
+        prompter.Reset();
+        form->QueryCFMXCSL000SetText(text);
+        if (t.fault) {
+            EXPECT_EQ(Shown(), QStringList {u"数量"_s + QString::fromUtf16(t.fault)});
+        } else {
+            EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+        }
+        prompter.Reset();
+        form->TBtnSaveClick();
+        EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+        const QVariantMap n {{u"N"_s, form->CurrentNo}};
+        EXPECT_EQ(Scalar(u"select YPZSL0 from YF_MZCFMX where CFLSH0 = :N"_sql, n), QString::fromUtf16(t.saved));
+        EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 h join YF_MZCFMX m on m.CFLSH0 = h.CFLSH0 "
+                         "where h.CFLSH0 = :N and h.CFZJE0 > 0 and m.CSL000 > 0 and m.YPZSL0 > 0"_sql, n),
+            u"1"_s);
+    }
+}
+
+// Past the cell (a stored value, a drug's price), the save still refuses a line without a sensible amount.
+TEST_F(WalkInSuite, TheSaveRefusesLinesWithoutASensibleAmount)
+{
+    Open();
+    StartNew();
+    Line(95304, u"2"_s);
+    form->QueryCFMX->Edit();
+    form->QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(u"1000000000000000"_s);
+    form->QueryCFMX->Post();
+    prompter.Reset();
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"金额超过有效范围!"_s});
+    EXPECT_EQ(form->EditMode, 1);
+    EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, form->CurrentNo}}), u"0"_s);
 }
 
 TEST_F(WalkInSuite, QuantityCellTakesNoSignOrExponent)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 TEST(Currency, FromFloatingPointIsTheNearestTenThousandth)
@@ -41,6 +44,56 @@ TEST(Currency, ProductIsRoundedToTenThousandthsHalfToEven)
         EXPECT_EQ((Currency::FromRaw(c.a) * Currency::FromRaw(c.b)).raw, c.product) << c.a << " * " << c.b;
     EXPECT_EQ(Currency::FromRaw(3) + Currency::FromRaw(4) - Currency::FromRaw(10), Currency::FromRaw(-3));
     EXPECT_LT(Currency::FromRaw(-1), Currency::FromRaw(0));
+}
+
+TEST(Currency, ConversionIsCheckedAtTheLimitsOfSixtyFourBits)
+{
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    // Doubles are 0.125 apart here: 922337203685477.5 is 9223372036854775000 ten-thousandths, the next one
+    // up (…477.625) is past 2^63.
+    const double largest = 922337203685477.5;
+    const double past = 922337203685477.625;
+    struct Case
+    {
+        double value;
+        bool held;
+    };
+    const Case cases[] = {
+        {largest, true}, {past, false}, {-largest, true}, {-past, false},
+        {99999999999999999999.0, false}, {1e308, false}, {-1e308, false},
+        {std::numeric_limits<double>::infinity(), false}, {std::numeric_limits<double>::quiet_NaN(), false},
+        {999999999.0, true},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Currency> converted = Currency::TryFromDouble(c.value);
+        EXPECT_EQ(converted.has_value(), c.held) << c.value;
+        if (c.held) {
+            EXPECT_EQ(Currency::FromDouble(c.value), *converted);
+            EXPECT_EQ(converted->raw < 0, c.value < 0) << c.value << " keeps its sign";
+        } else {
+            EXPECT_THROW(Currency::FromDouble(c.value), CurrencyRangeError) << c.value;
+        }
+    }
+    EXPECT_EQ(Currency::TryFromDouble(largest)->raw, 9223372036854775000LL);
+
+    // Sums, differences and products past the limit are refused, one short of it they are exact.
+    EXPECT_EQ((Currency::FromRaw(max - 1) + Currency::FromRaw(1)).raw, max);
+    EXPECT_THROW(Currency::FromRaw(max) + Currency::FromRaw(1), CurrencyRangeError);
+    EXPECT_THROW(Currency::FromRaw(min) - Currency::FromRaw(1), CurrencyRangeError);
+    EXPECT_THROW(-Currency::FromRaw(min), CurrencyRangeError);
+    Currency sum = Currency::FromRaw(max);
+    EXPECT_THROW(sum += Currency::FromRaw(1), CurrencyRangeError);
+    EXPECT_EQ(sum.raw, max) << "a refused sum leaves the total as it was";
+    // 999999999 units at 9222 each still fit; at 9223373 each they do not.
+    EXPECT_EQ((Currency::FromDouble(999999999) * Currency::FromDouble(9222)).raw, 9221999990778LL * Currency::Scale);
+    EXPECT_THROW(Currency::FromDouble(999999999) * Currency::FromDouble(9223373), CurrencyRangeError);
+    try {
+        (void)Currency::FromDouble(1e308);
+        FAIL() << "no error";
+    } catch (const CurrencyRangeError& e) {
+        EXPECT_EQ(e.ErrorText(), QStringLiteral("金额超过有效范围!"));
+    }
 }
 
 } // namespace
