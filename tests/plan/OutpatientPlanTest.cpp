@@ -2,6 +2,7 @@
 // reads the large tables through an index.
 
 #include "PlanCheck.h"
+#include "TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -123,6 +124,33 @@ TEST(StatementTrace, OneProgramsStatementsOnceEachWithoutTransactionControl)
     EXPECT_EQ(read[1].values.at(0), std::nullopt);
     EXPECT_EQ(read[2].sql, u"select F($1, $2)"_s);
     EXPECT_EQ(read[2].types, (std::vector<unsigned> {25, 0}));
+}
+
+// A parallel worker that meets orafce first inside a function takes the database's orafce settings without
+// a word on the client.
+TEST(ParallelWorkers, TakeTheOrafceSettingsWithoutWarnings)
+{
+    TestDatabase db;
+    db.Exec(u"create function yf_worker_probe(x text) returns text language plpgsql parallel safe as "
+            "$$ begin return oracle.nvl(x, 'a'); end $$"_sql);
+    PGconn* c = PQconnectdb(db.ConnInfo().toUtf8().constData());
+    ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+    QStringList notices;
+    PQsetNoticeProcessor(
+        c, [](void* to, const char* text) { static_cast<QStringList*>(to)->append(QString::fromUtf8(text).trimmed()); },
+        &notices);
+    PQclear(PQexec(c, "set force_parallel_mode = on"));
+    PGresult* r = PQexec(c, "select count(*) from BM_YD0000 where yf_worker_probe(YPMC00::text) = 'a'");
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    PQclear(r);
+    r = PQexec(c, "explain (costs off) select count(*) from BM_YD0000 where yf_worker_probe(YPMC00::text) = 'a'");
+    QString plan;
+    for (int i = 0; i < PQntuples(r); ++i)
+        plan += QString::fromUtf8(PQgetvalue(r, i, 0)) + u'\n';
+    PQclear(r);
+    PQfinish(c);
+    EXPECT_TRUE(plan.contains(u"Gather"_s)) << "the probe must run in a worker:\n" << plan.toStdString();
+    EXPECT_EQ(notices.join(u'\n').toStdString(), "");
 }
 
 } // namespace
