@@ -1,10 +1,11 @@
-// The outpatient windows on a year's worth of data: every statement the acceptance road's windows run
-// reads the large tables through an index.
+// The windows on a year's worth of data: every statement the windows run on the acceptance roads reads
+// the large tables through an index.
 
 #include "PlanCheck.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,13 +20,19 @@ namespace {
 // index; small enough to fill in well under a minute.
 constexpr double kScale = 0.25;
 
+// The roads of the acceptance program whose windows' statements are checked: a window joins by adding its road.
+const QStringList kRoads {u"OutpatientRoad.FromPricingToACancelledReturnTwiceOnOneDatabase"_s};
+
 class VolumePlans : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
         name_ = u"yf_plan_%1"_s.arg(QCoreApplication::applicationPid());
+        QElapsedTimer t;
+        t.start();
         failure_ = plancheck::FillVolumeCopy(name_, kScale);
+        std::fprintf(stderr, "volume copy at scale %.2f filled in %.1f s\n", kScale, t.elapsed() / 1000.0);
     }
     static void TearDownTestSuite() { plancheck::DropDatabase(name_); }
     void SetUp() override { ASSERT_EQ(failure_.toStdString(), "") << "the volume copy could not be made"; }
@@ -52,16 +59,20 @@ QString Listed(const std::vector<plancheck::Scan>& scans)
     return lines.join(u'\n');
 }
 
-TEST_F(VolumePlans, TheOutpatientRoadReadsNoLargeTableWhole)
+TEST_F(VolumePlans, TheAcceptanceRoadsReadNoLargeTableWhole)
 {
     QTemporaryDir dir;
     const QString trace = dir.filePath(u"statements.jsonl"_s);
-    const QString road = plancheck::RunRoad(QStringLiteral(YF_ROAD_PROGRAM),
-        {u"--gtest_filter=OutpatientRoad.FromPricingToACancelledReturnTwiceOnOneDatabase"_s}, name_, trace);
-    ASSERT_EQ(road.toStdString(), "") << "the road must pass on the volume copy for its statements to count";
+    QElapsedTimer t;
+    t.start();
+    const QString road = plancheck::RunRoad(
+        QStringLiteral(YF_ROAD_PROGRAM), {u"--gtest_filter="_s + kRoads.join(u':')}, name_, trace);
+    ASSERT_EQ(road.toStdString(), "") << "the roads must pass on the volume copy for their statements to count";
     const std::vector<TracedStatement> statements = plancheck::ReadTrace(trace, u"yf-host"_s);
     ASSERT_FALSE(statements.empty()) << "the host traced no statement";
+    std::fprintf(stderr, "roads run in %.1f s\n", t.restart() / 1000.0);
     const auto scans = plancheck::SequentialScans(ConnInfo(), statements);
+    std::fprintf(stderr, "%zu statements run again in %.1f s\n", statements.size(), t.elapsed() / 1000.0);
     EXPECT_TRUE(scans.empty()) << Listed(scans).toStdString();
 }
 
@@ -80,7 +91,7 @@ TEST_F(VolumePlans, ASequentialScanOfALargeTableIsNamedWithItsStatement)
         {"select CFZJE0 from YF_MZCF00 where CFLSH0 = $1", "1", ""},
         {"select count(*) from YF_MZCF00 where CFZJE0 = $1", "1.5", "yf_mzcf00"},
         {"select yf_plan_probe($1)", "1.5", "yf_mzcf00"},
-        {"update YF_MZCF00 set BZ0000 = 'x' where CFZJE0 > $1", "0", "yf_mzcf00"},
+        {"update YF_MZCF00 set BZ0000 = 'x' where CFZJE0 > $1", "300", "yf_mzcf00"},
         {"select count(*) from BM_YD0000 where YPNM00 + 0 = $1", "1", ""}, // a small table may be read whole
     };
     for (const Case& c : cases) {

@@ -19,6 +19,8 @@ using Conn = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 constexpr unsigned kTextOid = 25;
+// A text run with many values (a statement per line of a list) is tried with the first few.
+constexpr int kValueSets = 3;
 
 Result Exec(PGconn* c, const char* sql)
 {
@@ -111,6 +113,7 @@ std::vector<TracedStatement> ReadTrace(const QString& path, const QString& progr
         return out;
     }
     QSet<QByteArray> seen;
+    QHash<QString, int> sets; // value sets taken of each text
     static const QRegularExpression firstWord(QStringLiteral("^\\s*([A-Za-z]+)"));
     while (!file.atEnd()) {
         const QByteArray line = file.readLine().trimmed();
@@ -126,10 +129,12 @@ std::vector<TracedStatement> ReadTrace(const QString& path, const QString& progr
         }
         QJsonObject key = o;
         key.remove(u"program");
-        if (seen.contains(QJsonDocument(key).toJson(QJsonDocument::Compact))) {
+        const QByteArray whole = QJsonDocument(key).toJson(QJsonDocument::Compact);
+        if (seen.contains(whole) || sets.value(s.sql) >= kValueSets) {
             continue;
         }
-        seen.insert(QJsonDocument(key).toJson(QJsonDocument::Compact));
+        seen.insert(whole);
+        ++sets[s.sql];
         for (const QJsonValue& v : o.value(u"values").toArray()) {
             s.values.push_back(v.isNull() ? std::nullopt : std::optional<QByteArray>(v.toString().toUtf8()));
         }

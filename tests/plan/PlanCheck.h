@@ -19,8 +19,8 @@ struct TracedStatement
     std::vector<unsigned> types;                    // server type of each value, 0: the server infers it
 };
 
-// The statements one program (by its file name) ran, as traced, each text with each set of values once, in
-// the order first run; transaction and session statements left out.
+// The statements one program (by its file name) ran, as traced, in the order first run: each text with
+// each of its first three sets of values once; transaction and session statements left out.
 std::vector<TracedStatement> ReadTrace(const QString& path, const QString& program);
 
 // One sequential scan of a table holding more than the limit's rows.
