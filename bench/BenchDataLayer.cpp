@@ -1,5 +1,7 @@
 // The data layer against raw libpq on one database, side by side:
-//   10,000 single-row updates inside one transaction (goal: layer / raw <= 1.1);
+//   10,000 single-row updates inside one transaction against the same update prepared once, the way the
+//   layer runs a repeated write: a long write loop as Transaction::Kind::Whole (goal: layer / prepared raw
+//   <= 1.1); the same loop with a savepoint around every statement, and the unprepared raw figure, shown too;
 //   opening 50,000 rows of a wide table (goal: time <= 1.5x, memory <= 2x the raw result).
 // Usage: yf_bench_db "dbname=... host=..." [rounds]. Creates and drops its own tables bench_*.
 
@@ -85,16 +87,19 @@ double RawUpdates(PGconn* c, bool prepared)
     return Ms(start);
 }
 
-double LayerUpdates(Database& db)
+// A write loop as the module writes one: a Transaction of the kind given (a savepoint around every
+// statement, or none for a long loop whose failure undoes everything).
+double LayerUpdates(Database& db, Transaction::Kind kind)
 {
     const auto start = Clock::now();
+    Transaction tx(&db, kind);
     Query q("update bench_upd set qty = qty + 1 where id = :ID"_sql, &db);
     Param& id = q.ParamByName(QStringLiteral("ID"));
     for (int i = 1; i <= kUpdates; ++i) {
         id.SetAsInteger(i);
         q.ExecSQL();
     }
-    db.Execute("COMMIT"_sql);
+    tx.Commit();
     return Ms(start);
 }
 
@@ -134,10 +139,26 @@ OpenResult LayerOpen(Database& db)
     return {ms, after - before};
 }
 
-double Median(std::vector<double> v)
+// The median and the spread of a series of runs.
+struct Spread
+{
+    double median, min, max;
+};
+
+Spread Of(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+void Row(const char* what, const std::vector<double>& raw, const std::vector<double>& layer, const char* unit,
+    double scale, const char* goal)
+{
+    const Spread r = Of(raw), l = Of(layer);
+    char rt[64], lt[64];
+    std::snprintf(rt, sizeof rt, "%.1f (%.1f-%.1f)%s", r.median / scale, r.min / scale, r.max / scale, unit);
+    std::snprintf(lt, sizeof lt, "%.1f (%.1f-%.1f)%s", l.median / scale, l.min / scale, l.max / scale, unit);
+    std::printf("%-46s %26s %26s %7.2f %6s\n", what, rt, lt, l.median / r.median, goal);
 }
 
 } // namespace
@@ -160,19 +181,22 @@ int main(int argc, char** argv)
     std::unique_ptr<Database> db = Database::Open(QString::fromUtf8(argv[1]));
 
     PQclear(PQprepare(raw, "bench_upd", "update bench_upd set qty = qty + 1 where id = $1", 1, nullptr));
-    std::vector<double> rawUpd, rawPrepUpd, layerUpd, rawOpen, layerOpen, rawMem, layerMem;
+    std::vector<double> rawUpd, rawPrepUpd, layerUpd, layerSavepointUpd, rawOpen, layerOpen, rawMem, layerMem;
     RawUpdates(raw, false); // warm both sessions' caches once
-    LayerUpdates(*db);
+    LayerUpdates(*db, Transaction::Kind::Whole);
+    LayerUpdates(*db, Transaction::Kind::PerStatement);
     for (int i = 0; i < rounds; ++i) {
         // Each round in the other order, so neither side always meets a warmer server.
         const bool layerFirst = i % 2 == 1;
         if (layerFirst) {
-            layerUpd.push_back(LayerUpdates(*db));
+            layerUpd.push_back(LayerUpdates(*db, Transaction::Kind::Whole));
+            layerSavepointUpd.push_back(LayerUpdates(*db, Transaction::Kind::PerStatement));
         }
         rawUpd.push_back(RawUpdates(raw, false));
         rawPrepUpd.push_back(RawUpdates(raw, true));
         if (!layerFirst) {
-            layerUpd.push_back(LayerUpdates(*db));
+            layerUpd.push_back(LayerUpdates(*db, Transaction::Kind::Whole));
+            layerSavepointUpd.push_back(LayerUpdates(*db, Transaction::Kind::PerStatement));
         }
         OpenResult r {}, l {};
         if (layerFirst) {
@@ -188,18 +212,13 @@ int main(int argc, char** argv)
         layerMem.push_back(double(l.bytes));
     }
 
-    const double ru = Median(rawUpd), lu = Median(layerUpd);
-    const double ro = Median(rawOpen), lo = Median(layerOpen);
-    const double rm = Median(rawMem), lm = Median(layerMem);
-    std::printf("median of %d rounds\n", rounds);
-    std::printf("%-44s %10s %10s %8s %6s\n", "", "raw libpq", "layer", "ratio", "goal");
-    const double rp = Median(rawPrepUpd);
-    std::printf(
-        "%-44s %8.1fms %8.1fms %8.2f %6s\n", "10,000 single-row updates in one transaction", ru, lu, lu / ru, "1.10");
-    std::printf("%-44s %8.1fms %8.1fms %8.2f %6s\n", "  the same, raw statement prepared once", rp, lu, lu / rp, "-");
-    std::printf("%-44s %8.1fms %8.1fms %8.2f %6s\n", "open 50,000 rows x 20 columns: time", ro, lo, lo / ro, "1.50");
-    std::printf("%-44s %8.1fMB %8.1fMB %8.2f %6s\n", "open 50,000 rows x 20 columns: memory", rm / 1048576.0,
-        lm / 1048576.0, lm / rm, "2.00");
+    std::printf("median (min-max) of %d rounds\n", rounds);
+    std::printf("%-46s %26s %26s %7s %6s\n", "", "raw libpq", "layer", "ratio", "goal");
+    Row("10,000 updates in one transaction (prepared)", rawPrepUpd, layerUpd, "ms", 1, "1.10");
+    Row("  the same, raw statement not prepared", rawUpd, layerUpd, "ms", 1, "-");
+    Row("  a savepoint a statement, against prepared", rawPrepUpd, layerSavepointUpd, "ms", 1, "-");
+    Row("open 50,000 rows x 20 columns: time", rawOpen, layerOpen, "ms", 1, "1.50");
+    Row("open 50,000 rows x 20 columns: memory", rawMem, layerMem, "MB", 1048576.0, "2.00");
 
     Must(raw, "drop table if exists bench_upd; drop table if exists bench_wide");
     PQfinish(raw);

@@ -91,10 +91,15 @@ double Layout(Database& db, int& pages)
     return ms;
 }
 
-double Median(std::vector<double> v)
+struct Spread
+{
+    double median, min, max;
+};
+
+Spread Of(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v[v.size() / 2], v.front(), v.back()};
 }
 
 } // namespace
@@ -123,11 +128,11 @@ int main(int argc, char** argv)
             fetch.push_back(Fetch(*db));
         }
     }
-    const double f = Median(fetch), l = Median(layout);
-    std::printf("template layout, 2000 rows x 10 columns, %d pages (median of %d)\n", pages, rounds);
-    std::printf("  fetch through the data layer: %8.1f ms\n", f);
-    std::printf("  layout of the fetched rows:   %8.1f ms\n", l);
-    std::printf("  ratio layout / fetch:         %8.2f  (goal <= 2.00)\n", l / f);
+    const Spread f = Of(fetch), l = Of(layout);
+    std::printf("template layout, 2000 rows x 10 columns, %d pages: median (min-max) of %d rounds\n", pages, rounds);
+    std::printf("  fetch through the data layer: %8.1f ms (%.1f-%.1f)\n", f.median, f.min, f.max);
+    std::printf("  layout of the fetched rows:   %8.1f ms (%.1f-%.1f)\n", l.median, l.min, l.max);
+    std::printf("  ratio layout / fetch:         %8.2f  (goal <= 2.00)\n", l.median / f.median);
     db->Execute(u"delete from t_ctltemp where f_sysid = 'BENCH'"_sql);
     db->Execute(u"delete from t_CtlGrid where f_sysid = 'BENCH'"_sql);
     db->Execute(u"delete from t_CtlGridCol where f_sysid = 'BENCH'"_sql);

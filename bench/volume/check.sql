@@ -41,7 +41,10 @@ insert into vol_check values
   -- the batches of a drug add up to its stock
   ('stock differs from its batches',
    (select count(*) from YF_YPKCXX k
-     where k.YKKCSL <> (select sum(p.YKKCSL) from YF_PCKCMX p where p.YFBMBH = k.YFBMBH and p.YPNM00 = k.YPNM00))),
+     where k.YKKCSL <> (select sum(p.YKKCSL) from YF_PCKCMX p where p.YFBMBH = k.YFBMBH and p.YPNM00 = k.YPNM00))
+     + (select count(*) from YK_YPKCXX k
+         where k.KCSL00 is distinct from
+               (select sum(p.KCSL00) from YK_PCKCMX p where p.YKBMBH = k.YKBMBH and p.YPNM00 = k.YPNM00))),
   ('stock or batch of no drug',
    (select count(*) from (select YPNM00 from YF_YPKCXX union all select YPNM00 from YF_PCKCMX
                           union all select YPNM00 from YK_YPKCXX) s

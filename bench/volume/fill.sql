@@ -187,6 +187,11 @@ from vol_drug d join (select ypnm, sum(qty) qty from vol_batch group by ypnm) s 
 
 insert into YK_YPKCXX (YKBMBH, YPNM00, KCSL00)
 select 501, ypnm, (case kind when '2' then 20 + floor(r4 * 100) else 100 + floor(r4 * 2000) end) * k2j from vol_drug;
+-- One batch a drug in the store holds its whole stock (numbers from the batch sequence).
+insert into YK_PCKCMX (YKBMBH, YPNM00, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00, KCSL00)
+select k.YKBMBH, k.YPNM00, upper(left(d.py, 1)) || to_char((select today from vol_p), 'YYMM') || '01',
+       pg_temp.ymd((select today from vol_p) + 700), d.lsj, d.gjj, d.pfj, k.KCSL00
+from YK_YPKCXX k join vol_drug d on d.ypnm = k.YPNM00;
 
 -- ---------------------------------------------------------------- patients
 create temp table vol_pat as
@@ -474,7 +479,7 @@ select setval('SQ_YS_BRZDXX_ZDXXID', (select zdxx from vol_b) + (select count(*)
 commit;
 
 reset session_replication_role;
-analyze BM_YD0000, YF_YPKCXX, YF_PCKCMX, YK_YPKCXX, BM_BRXXB0, SF_BRZHYE, SF_BRZHXX, SF_BRXXB0, YS_BRZDXX,
+analyze BM_YD0000, YF_YPKCXX, YF_PCKCMX, YK_YPKCXX, YK_PCKCMX, BM_BRXXB0, SF_BRZHYE, SF_BRZHXX, SF_BRXXB0, YS_BRZDXX,
         YF_MZCF00, YF_MZCFMX, YS_CFXXB0, YF_CFDL00, SF_FYMX00, SF_JZB000, SF_BRFY00, SF_DJZFFS, YJ_YW0000, YJ_YWJJ00;
 
 select format('filled at scale %s in %s s', (select scale from vol_p),

@@ -21,6 +21,14 @@ begin
   execute format('alter database %I set orafce.timezone = %L', current_database(), zone);
   execute format('alter database %I set timezone = %L', current_database(), zone);
   execute format('alter database %I set datestyle = %L', current_database(), 'ISO, YMD');
+  -- orafce loaded when a session starts, not when a statement first needs it: a parallel worker loads the
+  -- session's libraries while it starts, where it may still take the orafce settings above; loading orafce
+  -- later, in the middle of a parallel plan, it cannot, and warns twice on the client.
+  begin
+    execute format('alter database %I set session_preload_libraries = %L', current_database(), 'orafce');
+  exception when insufficient_privilege then
+    null; -- only a superuser may name the libraries; the settings work without it
+  end;
 end
 $$;
 

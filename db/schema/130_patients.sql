@@ -17,6 +17,8 @@ create table BM_BRXXB0 (
   YBBRLB varchar2(4),
   BRJTDZ varchar2(200)
 );
+-- The case-number look-ups of the windows (a patient found by the number on his case book).
+create index BM_BRXXB0_BRBLH0 on BM_BRXXB0 (BRBLH0);
 
 -- Patient conversion entries: one valid now makes the dispensing forms ask whether to convert.
 create table BM_BRXTB0 (
@@ -48,6 +50,8 @@ create table SF_BRXXB0 (
   GHYXTS numeric                       -- validity in days
 );
 create index SF_BRXXB0_GHH000 on SF_BRXXB0 (GHH000);
+-- A patient's registrations: the account panel and the registration count of a day.
+create index SF_BRXXB0_BRID00 on SF_BRXXB0 (BRID00);
 
 create table ZY_BRXXB0 (
   ZYID00 numeric      not null primary key,
@@ -122,6 +126,8 @@ create table YS_BRZDXX (
   ZDRQ00 varchar2(8),
   ZDSJ00 varchar2(8)
 );
+-- The diagnoses of a registration number, read for every listed prescription (SF_XT_GETMZZD).
+create index YS_BRZDXX_GHH000 on YS_BRZDXX (GHH000);
 create sequence SQ_YS_BRZDXX_ZDXXID start with 100000;
 
 -- Charge lines of outpatient and inpatient charge documents.
@@ -169,6 +175,11 @@ create table YJ_YW0000 (
   KDRQ00 varchar2(8),
   SFDJH0 numeric                       -- charge document, 0 or NULL while unpaid
 );
+-- A patient's pending examinations (the reminder on every prescription), and the orders of one visit by
+-- its id or number (the unpaid service fees of a registration).
+create index YJ_YW0000_BRID00 on YJ_YW0000 (BRID00);
+create index YJ_YW0000_ZYGHID on YJ_YW0000 (ZYGHID);
+create index YJ_YW0000_ZYHGHH on YJ_YW0000 (ZYHGHH);
 
 -- An outpatient's registrations with the texts the dispensing forms show.
 create view VW_YF_MZBRZH as

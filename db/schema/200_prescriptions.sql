@@ -58,6 +58,14 @@ create table YF_MZCF00 (
 );
 create index YF_MZCF00_BRID00 on YF_MZCF00 (BRID00);
 create index YF_MZCF00_YFBMBH on YF_MZCF00 (YFBMBH, CFZT00);
+-- The pharmacy's lists by day: dispensed on a day (the dispensed-today list), entered in a period (the
+-- waiting list), charged in a period (the refresh by charge date); and a registration's prescriptions.
+create index YF_MZCF00_FYRQ00 on YF_MZCF00 (YFBMBH, FYRQ00);
+create index YF_MZCF00_SRRQ00 on YF_MZCF00 (YFBMBH, SRRQ00);
+create index YF_MZCF00_JZRQ00 on YF_MZCF00 (YFBMBH, JZRQ00);
+create index YF_MZCF00_GHH000 on YF_MZCF00 (GHH000);
+-- The returns made of a prescription (the return windows' look-ups, the lists' pending returns).
+create index YF_MZCF00_BCCFH0 on YF_MZCF00 (BCCFH0);
 
 -- Quantities YPZSL0, ZCXSL0, JYSL00, BCCXSL are in the line's unit CFDW00; ZHL000 converts it to
 -- dose units. Lines with SFZBY0 'Y' (brought by the patient) are never dispensed.
@@ -179,6 +187,10 @@ create table YF_CFDL00 (
   PYSJ00 varchar2(8),
   THBZ00 varchar2(10)
 );
+-- The call-out list reads the rows prepared and waiting to be called, every cycle: only those are in
+-- this index, so the queue rows of finished days stay out of its path. And a patient's queued rows.
+create index YF_CFDL00_CALLING on YF_CFDL00 (CFLSH0) where ZT0000 = '2';
+create index YF_CFDL00_BRID00 on YF_CFDL00 (BRID00);
 
 -- Print lines of an outpatient herbal prescription: one per line, name, dose and special usage.
 create view VW_YF_MZZYDY as

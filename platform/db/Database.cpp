@@ -342,6 +342,7 @@ dbi::Result Database::Impl::Run(
     for (size_t i = 0; i < declared.size() && i < types.size(); ++i) {
         types[i] = declared[i];
     }
+    dbi::TraceStatement(sql.text, values, types);
     std::optional<DbError> ambiguous; // thrown when reading everything as text does not help either
     bool allText = false;
     bool mayPrepare = true;

@@ -28,6 +28,9 @@ FieldKind KindOfBuiltinType(Oid oid);
 // (integers stay exact).
 QString NumberText(const QByteArray& raw);
 
+// Appends the statement to the file YF_STATEMENT_TRACE names, when it names one (StatementTrace.cpp).
+void TraceStatement(const QByteArray& text, const Values& values, const std::vector<Oid>& types);
+
 // Every error of kind ConnectionLost says this; what libpq or the server said is its detail.
 QString LostMessage();
 [[noreturn]] void ThrowLost(const QString& detail, const QString& sqlState = QStringLiteral("08006"));
