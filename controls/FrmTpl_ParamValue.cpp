@@ -1,5 +1,7 @@
 #include "FrmTpl_ParamValue.h"
 
+#include "ReportDatabase.h"
+
 #include "ExpandComboBox.h"
 #include "InputEditBDE.h"
 #include "uDLLDM.h"
@@ -40,7 +42,7 @@ const bool registered = [] {
     return true;
 }();
 
-// A list text of the template tables runs only as one query that writes nothing.
+// A list text of the template tables runs only as one query, as the report role that can write nothing.
 std::unique_ptr<Query> OpenListSql(const QString& sql)
 {
     if (!IsReadOnlyQuery(sql)) {
@@ -48,7 +50,8 @@ std::unique_ptr<Query> OpenListSql(const QString& sql)
         return nullptr;
     }
     try {
-        auto q = std::make_unique<Query>(Sql::FromConfiguration(sql), HisDatabase());
+        ReportRun run(HisDatabase());
+        auto q = std::make_unique<Query>(Sql::FromConfiguration(sql), run.Db());
         q->Open();
         return q;
     } catch (const DbError&) {
