@@ -148,11 +148,6 @@ std::unique_ptr<Database> TestDatabase::Connect() const
     return Database::Open(ConnInfo());
 }
 
-std::unique_ptr<Database> TestDatabase::ConnectAsOwner() const
-{
-    return Database::Open(u"dbname="_s + Quoted(name_));
-}
-
 void TestDatabase::Exec(const Sql& sql, const QVariantMap& params) const
 {
     Conn c = ConnectTo(name_);

@@ -26,8 +26,6 @@ public:
     QString ConnInfo() const;
     // Another workstation: a connection of its own through the data layer, as the module's role.
     std::unique_ptr<Database> Connect() const;
-    // The owner, through the data layer: only where a test needs what the module's role may not do.
-    std::unique_ptr<Database> ConnectAsOwner() const;
 
     static QString ModuleRole();
     static QString ReportRole();
