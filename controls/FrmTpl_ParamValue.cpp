@@ -1,5 +1,7 @@
 #include "FrmTpl_ParamValue.h"
 
+#include "ReportDatabase.h"
+
 #include "ExpandComboBox.h"
 #include "InputEditBDE.h"
 #include "uDLLDM.h"
@@ -50,7 +52,7 @@ struct TemplateParameterListSql
 
 namespace {
 
-// A list text of the template tables runs only as one query that writes nothing.
+// A list text of the template tables runs only as one query, as the report role that can write nothing.
 std::unique_ptr<Query> OpenListSql(const QString& sql)
 {
     if (!IsReadOnlyQuery(sql)) {
@@ -58,7 +60,8 @@ std::unique_ptr<Query> OpenListSql(const QString& sql)
         return nullptr;
     }
     try {
-        auto q = std::make_unique<Query>(TemplateParameterListSql::From(sql), HisDatabase());
+        ReportRun run(HisDatabase());
+        auto q = std::make_unique<Query>(TemplateParameterListSql::From(sql), run.Db());
         q->Open();
         return q;
     } catch (const DbError&) {

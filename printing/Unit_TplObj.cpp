@@ -1,5 +1,6 @@
 #include "Unit_TplObj.h"
 
+#include "ReportDatabase.h"
 #include "SqlText.h"
 #include "uModuleGlobals.h"
 
@@ -229,20 +230,34 @@ bool TPrintTemplate::Load(const QString& sysId, int templateId)
     LastError.clear();
     LastErrorDetail.clear();
     ClearElements();
-    return LoadElements();
+    const bool loaded = LoadElements();
+    // Its data sets hold their rows: the read-only run ends here, before a preview is shown.
+    report_.reset();
+    return loaded;
 }
 
 bool TPrintTemplate::OpenOwnSql(const QString& text, const QList<TSqlParamList>& params, std::unique_ptr<Query>& into)
 {
+    // Kept in the hospital's configuration: run as the report role, which can write nothing.
     try {
-        auto q = std::make_unique<Query>(Sql::FromConfiguration(text, {}), db_);
+        if (!report_)
+            report_ = std::make_unique<ReportRun>(db_);
+        auto q = std::make_unique<Query>(Sql::FromConfiguration(text, {}), report_->Db());
         BindTemplateParams(*q, text, params);
         q->Open();
         q->First();
         into = std::move(q);
         return true;
     } catch (const DbError& e) {
-        LastError = u"无效的SQL语句："_s + text;
+        const QString state = e.SqlState();
+        if (state == u"25006"_s || state == u"42501"_s) // wrote in the read-only run, or needed a right
+            LastError = u"自定义报表模板“"_s + NameCn + u"”（模板ID "_s + QString::number(TempId)
+                + u"）的SQL语句要修改数据或使用报表不能用的功能，不能执行！"_s;
+        else if (state == u"57014"_s)
+            LastError = u"自定义报表模板“"_s + NameCn + u"”的SQL语句执行超过"_s
+                + QString::number(kReportStatementTimeoutMs / 1000) + u"秒，已取消！"_s;
+        else
+            LastError = u"无效的SQL语句："_s + text;
         LastErrorDetail = e.Message() + u"\n"_s + e.Detail();
         return false;
     }
@@ -319,7 +334,8 @@ bool TPrintTemplate::LoadElements()
         }
     }
 
-    // A template SQL that could write is refused before anything of the template runs.
+    // A template SQL that is no plain query is refused before anything of the template runs (the first
+    // word; the report connection is what keeps the data safe).
     const QString refused = u"自定义报表模板“"_s + NameCn + u"”（模板ID "_s + QString::number(TempId)
         + u"）的SQL语句不是一条查询语句，不能执行！"_s;
     if (DataSrc == 0) {

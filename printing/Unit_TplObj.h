@@ -144,6 +144,8 @@ public:
 // Not owned; nullptr: a template that asks for parameters cannot be loaded.
 void SetTemplateParamForm(TemplateParamForm* form);
 
+class ReportRun;
+
 class TPrintTemplate
 {
 public:
@@ -202,6 +204,8 @@ private:
     bool OpenOwnSql(const QString& text, const QList<TSqlParamList>& params, std::unique_ptr<Query>& into);
 
     Database* db_;
+    // While Load runs the template's own SQL: the report connection's read-only run.
+    std::unique_ptr<ReportRun> report_;
     std::unique_ptr<Query> ownMain_, ownGrid_;
 };
 

@@ -2,8 +2,24 @@
 create extension if not exists orafce;
 set search_path = public, oracle, pg_catalog;
 
--- While a row is here, sysdate reads it instead of the real clock (tests pin time this way).
+-- While a row is here, sysdate reads it instead of the real clock (tests pin time this way). Every
+-- workstation's sysdate follows it, so only the owner writes it; a test role pins it through the two
+-- functions below, granted to that role alone (yf_grant_roles), never to the module's role.
 create table yf_clock (pinned timestamp(0) not null);
+
+create or replace function yf_pin_clock(at timestamp) returns void
+language sql security definer set search_path = public, pg_temp as $$
+  delete from yf_clock;
+  insert into yf_clock values (at);
+$$;
+
+create or replace function yf_unpin_clock() returns void
+language sql security definer set search_path = public, pg_temp as $$
+  delete from yf_clock;
+$$;
+
+revoke all on function yf_pin_clock(timestamp) from public;
+revoke all on function yf_unpin_clock() from public;
 
 -- orafce's date type, so that sysdate minus a date is a number of days as the module's statements
 -- expect ("TRUNC(SYSDATE-TO_DATE(...))"), not an interval.

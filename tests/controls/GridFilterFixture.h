@@ -53,8 +53,9 @@ protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        connection->Execute(u"create table GRID_FIXTURE (ID numeric primary key, MC varchar2(20), SL numeric, "
-                            u"RQ timestamp(0), BZ bytea)"_sql);
+        // The owner makes the table; the module's role fills it.
+        testDb->Exec(u"create table GRID_FIXTURE (ID numeric primary key, MC varchar2(20), SL numeric, "
+                     u"RQ timestamp(0), BZ bytea)"_sql);
         connection->Execute(u"insert into GRID_FIXTURE values "
                             u"(1, 'ABC', 10.00005, '2024-01-01 00:00:00', 'x'), "
                             u"(2, 'abd', 12, '2024-01-15 10:00:00', null), "

@@ -49,8 +49,9 @@ protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        connection->Execute(u"create table LOOKUP_FIXTURE (BM0000 char(6), MC0000 varchar(20), PYM000 varchar(10), "
-                            u"WBM000 varchar(10), XH0000 numeric)"_sql);
+        // The owner makes the table; the module's role fills it.
+        testDb->Exec(u"create table LOOKUP_FIXTURE (BM0000 char(6), MC0000 varchar(20), PYM000 varchar(10), "
+                     u"WBM000 varchar(10), XH0000 numeric)"_sql);
         // Codes are fixed-width; one wubi code is stored in upper case; one pinyin code holds a quote.
         connection->Execute(u"insert into LOOKUP_FIXTURE values ('101', '阿莫西林', 'amxl', 'bata', 1), "
                             u"('102', '阿司匹林', 'aspl', 'bnab', 2), ('201', '布洛芬', 'blf', 'DWAT', 3), "

@@ -160,14 +160,15 @@ TEST_F(HostProgramTest, APasswordGivenWithTheConnectionLeavesTheCommandLineAndIs
     const QString cases[] = {
         QStringLiteral("dbname=%1 password=secret123"),
         QStringLiteral("password = 'secret123' dbname=%1"),
-        QStringLiteral("postgresql://postgres:secret123@/%1"),
+        QStringLiteral("postgresql://%2:secret123@/%1"),
         QStringLiteral("postgresql:///%1?password=secret123&connect_timeout=20"),
     };
     for (const QString& conninfo : cases) {
         SCOPED_TRACE(conninfo.toStdString());
         QFile::remove(PromptLog());
         std::unique_ptr<QProcess> process
-            = Start({"--db", conninfo.arg(db->Name()), "--action", "ACT_YF_KCJZ", "--answers", "no", "--pause", "60"});
+            = Start({"--db", QString(conninfo).replace(QStringLiteral("%2"), TestDatabase::ModuleRole()).arg(db->Name()),
+                "--action", "ACT_YF_KCJZ", "--answers", "no", "--pause", "60"});
         // connected and at work: the question of the action is asked
         const bool working = WaitFor([&] { return !Lines(PromptLog()).isEmpty(); });
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(process->processId()));

@@ -145,8 +145,9 @@ TEST_F(WardSlipDispatchTest, InjectionDetailRoads)
 TEST_F(WardSlipDispatchTest, InjectionDetailAnsweredNoReadsNothing)
 {
     Settings({{u"YF_LYDSFFR3DY"_s, u"N"_s}, {u"YF_SFZYDRDY"_s, u"N"_s}});
-    // Without the request table any read would fail.
-    Exec(u"alter table YF_YZYPSQ rename to YF_YZYPSQ_AWAY"_sql);
+    // Any read of the request table fails: a column-less table of the session hides it (the module's role
+    // may not rename the real one).
+    Exec(u"create temporary table YF_YZYPSQ ()"_sql);
     prompter.PushButton(PromptButton::No);
     EXPECT_NO_THROW(PrintPatientInjectionDetail(u"LY0001"_s, u"内科病区"_s, u"刘护士"_s, u"1"_s, {}, u"0"_s));
     ASSERT_EQ(prompter.Log().size(), 1u);

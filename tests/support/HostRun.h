@@ -85,6 +85,8 @@ public:
         env.insert(QStringLiteral("YF_HOST_SETTINGS"), File(QStringLiteral("yf-host.ini")));
         env.insert(QStringLiteral("YF_LOG_DIR"), File(QStringLiteral("Log")));
         env.insert(QStringLiteral("YF_STANDIN_DIR"), standIns_);
+        // A conninfo that names no user connects as the module's role, as a workstation does.
+        env.insert(QStringLiteral("PGUSER"), TestDatabase::ModuleRole());
         host->setProcessEnvironment(env);
         host->start(QStringLiteral(YF_HOST_PROGRAM), args);
         return host;

@@ -9,6 +9,8 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct ConnCloser {
@@ -16,9 +18,25 @@ struct ConnCloser {
 };
 using Conn = std::unique_ptr<PGconn, ConnCloser>;
 
-Conn ConnectTo(const QString& dbname)
+QString RoleFrom(const char* variable, const QString& fallback)
 {
-    const QByteArray info = ("dbname=" + dbname).toUtf8();
+    const QString role = qEnvironmentVariable(variable).trimmed();
+    return role.isEmpty() ? fallback : role;
+}
+
+// Role names go into a conninfo quoted, so a blank or a quote in one cannot add a keyword.
+QString Quoted(const QString& value)
+{
+    QString out = value;
+    out.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + out + u'\'';
+}
+
+// As the owner (PGUSER) unless a role is named.
+Conn ConnectTo(const QString& dbname, const QString& role = {})
+{
+    const QByteArray info
+        = (u"dbname="_s + Quoted(dbname) + (role.isEmpty() ? QString() : u" user="_s + Quoted(role))).toUtf8();
     Conn c(PQconnectdb(info.constData()));
     if (PQstatus(c.get()) != CONNECTION_OK) {
         throw std::runtime_error("cannot connect to the test server (run the tests through scripts/test): "
@@ -110,9 +128,19 @@ TestDatabase::~TestDatabase()
     }
 }
 
+QString TestDatabase::ModuleRole()
+{
+    return RoleFrom("YF_MODULE_ROLE", QStringLiteral("yf_module"));
+}
+
+QString TestDatabase::ReportRole()
+{
+    return RoleFrom("YF_REPORT_ROLE", QStringLiteral("yf_report"));
+}
+
 QString TestDatabase::ConnInfo() const
 {
-    return QStringLiteral("dbname=") + name_;
+    return u"dbname="_s + Quoted(name_) + u" user="_s + Quoted(ModuleRole());
 }
 
 std::unique_ptr<Database> TestDatabase::Connect() const
@@ -132,14 +160,27 @@ QString TestDatabase::Scalar(const Sql& sql, const QVariantMap& params) const
     return Run(c.get(), sql, params);
 }
 
+namespace {
+
+QString TestRole()
+{
+    const QString role = qEnvironmentVariable("YF_TEST_ROLE").trimmed();
+    if (role.isEmpty())
+        throw std::runtime_error("YF_TEST_ROLE is not set: run the tests through scripts/test");
+    return role;
+}
+
+} // namespace
+
 void TestDatabase::PinClock(const QDateTime& at) const
 {
-    Exec("delete from yf_clock"_sql);
-    Exec("insert into yf_clock values (:AT)"_sql,
+    Conn c = ConnectTo(name_, TestRole());
+    Run(c.get(), "select yf_pin_clock(:AT)"_sql,
         {{QStringLiteral("AT"), at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
 }
 
 void TestDatabase::UnpinClock() const
 {
-    Exec("delete from yf_clock"_sql);
+    Conn c = ConnectTo(name_, TestRole());
+    Run(c.get(), "select yf_unpin_clock()"_sql);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // A fresh copy of the template database for one test suite. The test command builds the template
-// and exports PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB.
+// and exports PGHOST/PGPORT/PGUSER (the owner) and YF_TEMPLATE_DB.
+// The module's connections (ConnInfo, Connect) use the module's role, as at a site; Exec and Scalar are
+// the owner's connection, for fixtures the module's role may not make (tables, triggers, functions) and
+// for checks.
 
 #include <QDateTime>
 #include <QString>
@@ -19,17 +22,22 @@ public:
     TestDatabase& operator=(const TestDatabase&) = delete;
 
     const QString& Name() const { return name_; }
+    // As the module's role (YF_MODULE_ROLE, default yf_module).
     QString ConnInfo() const;
-    // Another workstation: a connection of its own through the data layer.
+    // Another workstation: a connection of its own through the data layer, as the module's role.
     std::unique_ptr<Database> Connect() const;
 
-    // Runs SQL outside the data layer, in its own committed transaction (fixtures, checks). Without
-    // values the text may hold several statements; with them it is one statement.
+    static QString ModuleRole();
+    static QString ReportRole();
+
+    // Runs SQL as the owner outside the data layer, in its own committed transaction (fixtures, checks).
+    // Without values the text may hold several statements; with them it is one statement.
     void Exec(const Sql& sql, const QVariantMap& params = {}) const;
     // First column of the first row, "" for no row or NULL.
     QString Scalar(const Sql& sql, const QVariantMap& params = {}) const;
 
-    // What sysdate reads in every connection of this database until unpinned.
+    // What sysdate reads in every connection of this database until unpinned; pinned as the test role
+    // (YF_TEST_ROLE), the one role besides the owner allowed to.
     void PinClock(const QDateTime& at) const;
     void UnpinClock() const;
 

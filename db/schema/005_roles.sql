@@ -1,0 +1,50 @@
+-- The roles the module and its reports connect as. Roles belong to the whole server: each is made once
+-- (several databases of one server share them) and granted its rights in every database db/load builds.
+--   module_role: reads and writes the tables, calls the procedures, draws from the sequences; no
+--                superuser, no file or server functions, cannot move the clock.
+--   report_role: reads the tables only, its transactions read-only by default; template and report SQL
+--                run as it, so a statement kept in the hospital's configuration cannot write.
+--   test_role:   '' except for the test command: may pin the clock, nothing else.
+-- Tables and sequences the owner makes later (a test's fixture, a site's own table) get the same rights.
+create or replace function yf_grant_roles(module_role text, report_role text, test_role text default '')
+returns void language plpgsql as $$
+declare
+  owner text := current_user;
+  r text;
+begin
+  if module_role = '' or report_role = '' or module_role = report_role or module_role = owner
+     or report_role = owner then
+    raise exception 'the module''s role and the report role must be two roles other than the owner %', owner;
+  end if;
+  foreach r in array array[module_role, report_role, nullif(test_role, '')] loop
+    continue when r is null;
+    if not exists (select 1 from pg_roles where rolname = r) then
+      begin
+        execute format('create role %I login nosuperuser nocreatedb nocreaterole noreplication', r);
+      exception when duplicate_object then
+        null; -- another load made it a moment ago
+      end;
+    end if;
+    execute format('grant connect on database %I to %I', current_database(), r);
+    execute format('grant usage on schema public to %I', r);
+  end loop;
+  execute format('alter role %I set default_transaction_read_only = on', report_role);
+  execute format('grant temporary on database %I to %I', current_database(), module_role);
+
+  execute format('grant select, insert, update, delete on all tables in schema public to %I', module_role);
+  execute format('grant usage, select on all sequences in schema public to %I', module_role);
+  execute format('grant select on all tables in schema public to %I', report_role);
+  execute format('alter default privileges for role %I in schema public '
+                 'grant select, insert, update, delete on tables to %I', owner, module_role);
+  execute format('alter default privileges for role %I in schema public '
+                 'grant usage, select on sequences to %I', owner, module_role);
+  execute format('alter default privileges for role %I in schema public grant select on tables to %I',
+                 owner, report_role);
+
+  execute format('revoke insert, update, delete, truncate on yf_clock from %I', module_role);
+  if test_role <> '' then
+    execute format('grant execute on function yf_pin_clock(timestamp), yf_unpin_clock() to %I', test_role);
+  end if;
+end
+$$;
+revoke all on function yf_grant_roles(text, text, text) from public;
