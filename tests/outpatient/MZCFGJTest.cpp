@@ -1,6 +1,7 @@
 // The outpatient pricing window on a copy of the demo database: lines, checks, save, edit and delete.
 #include "DataGrid.h"
 #include "DbSuite.h"
+#include "DisPlayInputBDE.h"
 #include "ExpandComboBox.h"
 #include "HostContextData.h"
 #include "InputEditBDE.h"
