@@ -643,7 +643,9 @@ void TInputEditBDE::OpenPopupList()
     if (typed.isEmpty())
         ResultValues.clear();
     // The text stays in the edit and grows there; the list shows at once, so no key typed meanwhile
-    // goes astray.
+    // goes astray. A blank that opened the list is no part of the search.
+    if (text() != typed)
+        setText(typed);
     popup_->SetInputText(typed);
     popup_->Tag = 1;
     popup_->ShowPopupList();

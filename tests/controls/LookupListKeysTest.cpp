@@ -46,6 +46,18 @@ TEST_F(LookupSuite, KeysTypedFastLandInOrderWhetherOrNotTheListShowsYet)
     EXPECT_EQ(form->enters[0].value(0).trimmed(), u"101"_s);
 }
 
+TEST_F(LookupSuite, ASpaceThatOpensTheListIsNoPartOfTheSearch)
+{
+    edit->SetInputFieldIndex(E::svBM);
+    edit->SetPPFX(E::pvQHPP);
+    Key(edit, Qt::Key_Space, u" "_s); // opens the list on every row
+    Settle();
+    ASSERT_TRUE(ListShown());
+    Type(edit, u"31"_s);
+    EXPECT_EQ(edit->text(), u"31"_s);
+    EXPECT_EQ(ListCodes(), QStringList({u"310"_s}));
+}
+
 TEST_F(LookupSuite, UpDownAndEnterActOnTheOpenListAndReachNoForm)
 {
     edit->SetInputFieldIndex(E::svPYM);

@@ -131,9 +131,10 @@ protected:
     {
         qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
         qputenv("QT_QPA_PLATFORM", "xcb");
-        host_ = run_.Start({u"--db"_s, db_->ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s,
+        const QStringList args {u"--db"_s, db_->ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s,
             u"--prompt-log"_s, run_.PromptLog(), u"--commands-log"_s, run_.CommandsLog(), u"--answers"_s, answers,
-            u"--action"_s, action});
+            u"--action"_s, action};
+        host_ = run_.Start(args + extraArgs_);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
         const QString pid = QString::number(host_->processId());
@@ -221,6 +222,7 @@ protected:
     std::unique_ptr<QProcess> host_;
     QString window_;
     QString dispensedBefore_;
+    QStringList extraArgs_; // after the action
 };
 
 TEST_F(RealKeys, F2StraightAfterTheDispensingWindowOpensReadsTheCard)
@@ -270,6 +272,59 @@ TEST_F(RealKeys, TabLeavesALookupEditForTheNextOne)
         EXPECT_EQ(row.section(u':', 1, 1), u"1031"_s) << row.toStdString() << "; " << HostErrors();
         EXPECT_EQ(row.section(u':', 2, 2), u"1003"_s) << row.toStdString() << "; " << HostErrors();
     }
+}
+
+// The grid filter of the dispensing window is a modal dialog; its value box is a lookup over the
+// prescription numbers. "1231" typed fast into it picks 0000001231, the filter keeps that row, and F3
+// dispenses it.
+TEST_F(RealKeys, ALookupInsideAModalDialogTakesTheKeysTypedIntoIt)
+{
+    db_->Exec(u"insert into XT_ZDZDDZ (ZDM000, ZDBMC0, SYXT00, SFYX00) values ('CFLSH0', 'DICT_X11_CFLSH', null, '1'); "
+              "insert into BM_SRF000 (SRFID0, ZDBMC0, SRZDB0, SRBM00, SRMC00, SRPYM0, SRWBM0, GLTJ00) values "
+              "(9101, 'DICT_X11_CFLSH', 'VW_YF_MZCFFY', 'CFLSH0', 'CFLSH0', 'CFLSH0', 'CFLSH0', 'BRID00 = 50001'); "
+              "insert into BM_SRFMX0 (SRFID0, ZDM000, XXBT00, XXKD00, SFKJ00, XH0000) values "
+              "(9101, 'CFLSH0', '处方号', 120, '是', 1); "
+              // The window's default filter: one row on the prescription number, its value to be chosen.
+              "insert into XT_GLMB00 (MBID00, MBMC00, MBLB00, MKDLL0, CTNAME, GDNAME, BMBH00) values "
+              "(9101, '默认查询条件', 0, 'libDLL_YF_QPNV.so', 'frmYF_MZCFFY', 'dbgMZCF', 401), "
+              "(9102, '默认查询条件', 0, 'libDLL_YF_QPNV.so', 'TfrmYF_MZCFFY', 'dbgMZCF', 401); "
+              "insert into XT_GLMBMX (MXID00, MBID00, MXXH00, MXZDID, MXZDMC, YXF000, ZDZ000, GXF000) values "
+              "(9101, 9101, 1, 'CFLSH0', '处方号', '等于', null, '并且'), "
+              "(9102, 9102, 1, 'CFLSH0', '处方号', '等于', null, '并且')"_sql);
+    // The card is read and the filter opened as a click would; the dialog stays open for the keys.
+    const QString script = run_.Write(u"open-filter.txt"_s, u"key dbgMZCF F2\nwait 1000\nclick btnFilter\nwait 60000\n"_s);
+    extraArgs_ = {u"--script"_s, script};
+    // The preparer's warning; yes to dispensing a prescription already prepared; the success.
+    Open(u"ACT_YF_MZCFFY"_s, u"TfrmYF_MZCFFY"_s, u"ok,yes,ok,ok,ok"_s);
+    NoteDispensed();
+    const QString pid = QString::number(host_->processId());
+    QString dialog;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QStringList shown = Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n');
+            dialog = shown.size() > 1 ? shown.last() : QString();
+            return !dialog.isEmpty();
+        },
+        30000))
+        << "the filter dialog did not open; " << HostErrors();
+    Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
+    // The value box of the first row, then Space opens its list.
+    Xdo({u"mousemove"_s, u"--window"_s, dialog, u"404"_s, u"79"_s, u"click"_s, u"1"_s});
+    Keys({u"space"_s});
+    Type(u"1231"_s);
+    Keys({u"Return"_s});
+    // 确定
+    Xdo({u"mousemove"_s, u"--window"_s, dialog, u"437"_s, u"335"_s, u"click"_s, u"1"_s});
+    ASSERT_TRUE(WaitFor(
+        [&] { return Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n').size() == 1; }, 10000))
+        << "the filter dialog is still open";
+    Xdo({u"windowfocus"_s, u"--sync"_s, window_});
+    Keys({u"F3"_s});
+    ASSERT_TRUE(WaitShown(u"请选择一个配药人！"_s)) << HostErrors();
+    Type(u"zwz"_s);
+    Keys({u"Return"_s, u"F3"_s});
+    ASSERT_TRUE(WaitFor([&] { return !DispensedNow().isEmpty(); }, 30000)) << "nothing was dispensed; " << HostErrors();
+    EXPECT_EQ(DispensedNow(), u"0000001231:1031:"_s) << HostErrors();
 }
 
 } // namespace
