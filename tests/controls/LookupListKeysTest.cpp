@@ -91,7 +91,7 @@ TEST_F(LookupSuite, TabLeavesTheEditWithOrWithoutAList)
     {
         bool listOpen;
         QStringList before; // the choice held when the key comes
-        QString text;       // what the edit shows afterwards
+        QString text; // what the edit shows afterwards
     };
     const Case cases[] = {
         {false, {u"310"_s, u"西咪替丁"_s}, u"310"_s},

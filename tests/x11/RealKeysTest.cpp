@@ -12,8 +12,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,8 +30,8 @@ public:
         static XDisplay display;
         return display;
     }
-    QString name;      // ":N", empty when there is none
-    QString noServer;  // why there is none
+    QString name; // ":N", empty when there is none
+    QString noServer; // why there is none
 
     ~XDisplay()
     {
@@ -53,7 +53,8 @@ private:
             return;
         }
         // Xvfb picks a free display and writes its number on standard output.
-        server_.start(xvfb, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s, u"tcp"_s});
+        server_.start(
+            xvfb, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s, u"tcp"_s});
         if (!server_.waitForStarted(10000) || !server_.waitForReadyRead(10000)) {
             noServer = u"Xvfb did not start: "_s + QString::fromUtf8(server_.readAllStandardError()).trimmed();
             return;
@@ -190,16 +191,14 @@ protected:
                 return true;
         return false;
     }
-    std::string HostErrors() const
-    {
-        return QString(u"prompts: "_s + Prompts().join(u" | "_s)).toStdString();
-    }
+    std::string HostErrors() const { return QString(u"prompts: "_s + Prompts().join(u" | "_s)).toStdString(); }
     // 刘一's prescriptions dispensed in this test: "CFLSH0:PFR000:FHR000", one a line.
     QString DispensedNow() const
     {
-        return db_->Scalar(u"select string_agg(CFLSH0 || ':' || coalesce(PFR000::text, '') || ':' || "
-                           "coalesce(FHR000::text, ''), chr(10) order by CFLSH0) from YF_MZCF00 "
-                           "where BRID00 = 50001 and CFZT00 = '2' and not (CFLSH0 = any(string_to_array(:BEFORE, ',')))"_sql,
+        return db_->Scalar(
+            u"select string_agg(CFLSH0 || ':' || coalesce(PFR000::text, '') || ':' || "
+            "coalesce(FHR000::text, ''), chr(10) order by CFLSH0) from YF_MZCF00 "
+            "where BRID00 = 50001 and CFZT00 = '2' and not (CFLSH0 = any(string_to_array(:BEFORE, ',')))"_sql,
             {{u"BEFORE"_s, dispensedBefore_}});
     }
     void NoteDispensed()
@@ -292,7 +291,8 @@ TEST_F(RealKeys, ALookupInsideAModalDialogTakesTheKeysTypedIntoIt)
               "(9101, 9101, 1, 'CFLSH0', '处方号', '等于', null, '并且'), "
               "(9102, 9102, 1, 'CFLSH0', '处方号', '等于', null, '并且')"_sql);
     // The card is read and the filter opened as a click would; the dialog stays open for the keys.
-    const QString script = run_.Write(u"open-filter.txt"_s, u"key dbgMZCF F2\nwait 1000\nclick btnFilter\nwait 60000\n"_s);
+    const QString script
+        = run_.Write(u"open-filter.txt"_s, u"key dbgMZCF F2\nwait 1000\nclick btnFilter\nwait 60000\n"_s);
     extraArgs_ = {u"--script"_s, script};
     // The preparer's warning; yes to dispensing a prescription already prepared; the success.
     Open(u"ACT_YF_MZCFFY"_s, u"TfrmYF_MZCFFY"_s, u"ok,yes,ok,ok,ok"_s);
@@ -316,7 +316,10 @@ TEST_F(RealKeys, ALookupInsideAModalDialogTakesTheKeysTypedIntoIt)
     // 确定
     Xdo({u"mousemove"_s, u"--window"_s, dialog, u"437"_s, u"335"_s, u"click"_s, u"1"_s});
     ASSERT_TRUE(WaitFor(
-        [&] { return Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n').size() == 1; }, 10000))
+        [&] {
+            return Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n').size() == 1;
+        },
+        10000))
         << "the filter dialog is still open";
     Xdo({u"windowfocus"_s, u"--sync"_s, window_});
     Keys({u"F3"_s});
