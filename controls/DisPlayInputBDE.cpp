@@ -63,17 +63,24 @@ QColor RowColour(const Query& q, int record, const QString& field)
 } // namespace
 
 TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE* edit)
-    // A window of its own: the keys typed here are the list's, not the edit's form's.
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
+    // Made apart and laid over the edit's window while shown: nothing of it takes the focus.
+    : QFrame(nullptr)
     , edit_(edit)
 {
     setObjectName(u"frmdisplayinputBDE"_s);
     setWindowTitle(u"辅助输入法提示"_s);
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::NoFocus);
     resize(400, 289);
 
     EditInput = new QLineEdit(this);
     EditInput->setObjectName(u"EditInput"_s);
     EditInput->setStyleSheet(u"QLineEdit { background: white; color: navy; }"_s);
+    EditInput->setReadOnly(true);
+    EditInput->setFocusPolicy(Qt::NoFocus);
+    // Focusing the box (a script does) focuses the edit.
+    EditInput->setFocusProxy(edit);
     StTxtResult = new QLabel(this);
     StTxtResult->setObjectName(u"StTxtResult"_s);
 
@@ -99,6 +106,7 @@ TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE* edit)
     TlBtnInputField->setMenu(PopupMenu2);
     TlBtnInputField->setPopupMode(QToolButton::MenuButtonPopup);
     TlBtnInputField->setAutoRaise(true);
+    TlBtnInputField->setFocusPolicy(Qt::NoFocus);
     TlBtnPPFX = new QToolButton(this);
     TlBtnPPFX->setObjectName(u"TlBtnPPFX"_s);
     TlBtnPPFX->setText(u"向后"_s);
@@ -106,13 +114,18 @@ TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE* edit)
     TlBtnPPFX->setMenu(PopupMenu1);
     TlBtnPPFX->setPopupMode(QToolButton::MenuButtonPopup);
     TlBtnPPFX->setAutoRaise(true);
+    TlBtnPPFX->setFocusPolicy(Qt::NoFocus);
 
     ActionPPFX = new QAction(this);
     ActionPPFX->setObjectName(u"ActionPPFX"_s);
     ActionPPFX->setShortcut(QKeySequence(u"Ctrl+P"_s));
+    // The edit hands these keys over (ListKeyPress); as shortcuts of the window they would take the
+    // form's own Ctrl+P.
+    ActionPPFX->setShortcutContext(Qt::WidgetShortcut);
     ActionInputField = new QAction(this);
     ActionInputField->setObjectName(u"ActionInputField"_s);
     ActionInputField->setShortcut(QKeySequence(u"Ctrl+M"_s));
+    ActionInputField->setShortcutContext(Qt::WidgetShortcut);
     addAction(ActionPPFX);
     addAction(ActionInputField);
 
@@ -156,9 +169,22 @@ TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE* edit)
         if (!text.contains(u' '))
             RefreshPopupList();
     });
+    // The list searches what the edit holds, as it grows.
+    connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (IsOpen())
+            EditInput->setText(text);
+    });
     connect(Query1, &Query::CurrentChanged, this, [this] { ShowCurrentRowResult(); });
     connect(Query1, &Query::DataChanged, this, [this] { ShowCurrentRowResult(); });
-    EditInput->installEventFilter(this);
+    ForwardKeysToEdit(EditInput);
+    hide();
+}
+
+void TfrmdisplayinputBDE::ForwardKeysToEdit(QWidget* widget)
+{
+    // Asked before any key preview of the window the list lies in.
+    widget->removeEventFilter(this);
+    widget->installEventFilter(this);
 }
 
 TfrmdisplayinputBDE::~TfrmdisplayinputBDE() = default;
@@ -201,35 +227,56 @@ bool TfrmdisplayinputBDE::event(QEvent* event)
         ShowPopupList();
         return true;
     }
-    return QWidget::event(event);
+    return QFrame::event(event);
 }
 
 void TfrmdisplayinputBDE::PlaceUnderEdit()
 {
-    const int w = edit_->DispWinWidth > 0 ? edit_->DispWinWidth : 400;
-    resize(w, height());
-    const QPoint p = edit_->mapToGlobal(QPoint(0, edit_->height()));
-    const QRect screen = edit_->screen() ? edit_->screen()->geometry() : QRect(0, 0, 1024, 768);
-    int left = p.x() + w < screen.width() ? p.x() - 1 : screen.width() - w;
+    // Within the edit's window: under the edit when it fits there, else over it, else on the side with
+    // more room, made shorter.
+    QWidget* window = parentWidget();
+    const QRect area = window ? window->rect() : QRect(0, 0, 1024, 768);
+    const int w = std::min(edit_->DispWinWidth > 0 ? edit_->DispWinWidth : 400, area.width());
+    int h = std::min(289, area.height());
+    const QPoint p = window ? edit_->mapTo(window, QPoint(0, edit_->height())) : QPoint(0, edit_->height());
+    int left = p.x() + w < area.width() ? p.x() - 1 : area.width() - w;
     if (left < 0)
-        left = 1;
+        left = 0;
+    const int over = p.y() - edit_->height(); // the edit's top
     int top;
-    if (p.y() + height() < screen.height())
-        top = NeedOffSetShow ? p.y() - 2 : p.y() - edit_->height() - 4;
-    else
-        top = p.y() - edit_->height() - height() - 2;
-    move(left, top);
+    if (p.y() + h < area.height()) {
+        top = NeedOffSetShow ? p.y() - 2 : over - 4;
+    } else if (over - h - 2 >= 0) {
+        top = over - h - 2;
+    } else if (area.height() - p.y() >= over) {
+        top = p.y();
+        h = area.height() - p.y();
+    } else {
+        top = 0;
+        h = std::max(0, over - 2);
+    }
+    setGeometry(left, std::max(0, top), w, h);
+}
+
+bool TfrmdisplayinputBDE::IsOpen() const
+{
+    return Tag == 1 && isVisible();
+}
+
+void TfrmdisplayinputBDE::HideList()
+{
+    hide();
+    Tag = 0;
+    qApp->removeEventFilter(this);
+    // Out of the window again, so that a window holds no hidden lists besides its own controls.
+    if (parentWidget())
+        setParent(nullptr);
 }
 
 void TfrmdisplayinputBDE::ShowPopupList()
 {
     if (Tag == 0) {
-        hide();
-        Tag = 0;
-        // The edit's form becomes active again before the Enter arrives, so its key preview hears it
-        // from the edit, as from the keyboard.
-        if (QWidget* host = edit_->window(); host->isVisible())
-            QApplication::setActiveWindow(host);
+        HideList();
         edit_->setFocus();
         QCoreApplication::postEvent(edit_, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s));
         return;
@@ -237,22 +284,37 @@ void TfrmdisplayinputBDE::ShowPopupList()
     if (!edit_->isVisible())
         return;
     InputEditState::PopupHostForm = QApplication::activeWindow() ? QApplication::activeWindow() : edit_->window();
-    showing_ = true;
+    QWidget* window = edit_->window();
+    if (parentWidget() != window) {
+        setParent(window);
+        // A dialog watches the keys of what is put into it; the list hands its keys to the edit first.
+        ForwardKeysToEdit(EditInput);
+        if (DbGridEhInputHint)
+            ForwardKeysToEdit(DbGridEhInputHint);
+    }
     PlaceUnderEdit();
+    Tag = 1;
     show();
     raise();
-    activateWindow();
-    Tag = 1;
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
     RefreshPopupList();
     Tag = 1;
-    EditInput->setFocus();
     EditInput->end(false);
-    showing_ = false;
+}
+
+void TfrmdisplayinputBDE::DismissPopup()
+{
+    if (!IsOpen())
+        return;
+    Tag = 0;
+    edit_->setText(edit_->ResultValues.value(0));
+    HideList();
 }
 
 void TfrmdisplayinputBDE::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    QFrame::showEvent(event);
     Query1->Close();
     if (!firstColumnBoldRead) {
         firstColumnBoldRead = true;
@@ -267,24 +329,6 @@ void TfrmdisplayinputBDE::showEvent(QShowEvent* event)
     }
     SetButtonsFromEdit();
     BuildPopupColumns();
-}
-
-void TfrmdisplayinputBDE::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
-        return;
-    if (isActiveWindow()) {
-        SetButtonsFromEdit();
-        return;
-    }
-    // Clicking elsewhere only hides the list: no Enter reaches the edit.
-    QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !isActiveWindow() && !showing_) {
-            hide();
-            Tag = 0;
-        }
-    });
 }
 
 void TfrmdisplayinputBDE::SetButtonsFromEdit()
@@ -334,7 +378,7 @@ void TfrmdisplayinputBDE::BuildPopupColumns()
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setFocusPolicy(Qt::ClickFocus);
+    grid->setFocusPolicy(Qt::NoFocus);
     grid->horizontalHeader()->setStretchLastSection(edit_->DispWinAutoFitColWidth);
     grid->horizontalHeader()->setStyleSheet(u"QHeaderView::section { background-color: white; }"_s);
     if (layout) {
@@ -378,7 +422,7 @@ void TfrmdisplayinputBDE::BuildPopupColumns()
     }
     if (Query1->Active())
         grid->SetDataSet(Query1);
-    grid->installEventFilter(this);
+    ForwardKeysToEdit(grid);
     connect(grid, &QAbstractItemView::doubleClicked, this, [this] { AcceptPopupRow(); });
     connect(grid, &QAbstractItemView::clicked, this,
         [this, grid](const QModelIndex& index) { popupCurrentRow_ = index.row() - std::max(0, grid->rowAt(0)); });
@@ -441,24 +485,62 @@ void TfrmdisplayinputBDE::AcceptPopupRow()
         QStringList values;
         for (int i = 0; i < Query1->FieldCount(); ++i)
             values.append(Query1->IsEmpty() ? QString() : Query1->Fields(i).AsString());
+        Tag = 0; // the chosen text is no search
         edit_->ResultValues = values;
         edit_->setText(values.value(0));
         edit_->end(false);
-        Tag = 0;
         ShowPopupList();
     } catch (const std::exception&) {
-        hide();
+        HideList();
     }
     edit_->setFocus();
 }
 
 void TfrmdisplayinputBDE::CancelPopup()
 {
-    if (!edit_->ResultValues.isEmpty())
-        edit_->setText(edit_->ResultValues.first());
+    // The text typed was only a search: the choice before it comes back (none: the edit is empty).
     Tag = 0;
+    edit_->setText(edit_->ResultValues.value(0));
     ShowPopupList();
     edit_->setFocus();
+}
+
+bool TfrmdisplayinputBDE::ListKeyPress(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (key == Qt::Key_M) {
+            StepInputField();
+            return true;
+        }
+        if (key == Qt::Key_P) {
+            StepMatchMode();
+            return true;
+        }
+        // Ctrl+digit picks a row on its release; it types nothing.
+        if (CtrlDigit(event) >= 0)
+            return true;
+    }
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        QKeyEvent copy(QEvent::KeyPress, key, event->modifiers() & ~Qt::KeypadModifier);
+        movingRow_ = true;
+        QApplication::sendEvent(DbGridEhInputHint, &copy);
+        movingRow_ = false;
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true; // acted on at the release
+    case Qt::Key_Space:
+        return KeySpaceMakeChoice && !(event->modifiers() & Qt::ControlModifier);
+    default:
+        return false;
+    }
 }
 
 bool TfrmdisplayinputBDE::HandleKeyRelease(QKeyEvent* event)
@@ -486,49 +568,40 @@ bool TfrmdisplayinputBDE::HandleKeyRelease(QKeyEvent* event)
     return false;
 }
 
+namespace {
+
+// The widget or one of its owners (a menu of the list belongs to the list).
+bool Within(QWidget* widget, const QWidget* owner)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (w == owner)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool TfrmdisplayinputBDE::eventFilter(QObject* watched, QEvent* event)
 {
     const bool input = watched == EditInput;
     const bool grid = watched == DbGridEhInputHint;
-    if (!input && !grid)
-        return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & Qt::ControlModifier) {
-            if (key->key() == Qt::Key_M) {
-                StepInputField();
-                return true;
-            }
-            if (key->key() == Qt::Key_P) {
-                StepMatchMode();
-                return true;
-            }
-            // Ctrl+digit picks a row on its release; it types nothing.
-            if (CtrlDigit(key) >= 0)
-                return true;
+    if (!input && !grid) {
+        // A click anywhere but on the list or its edit ends the list, as leaving the edit does.
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && IsOpen()) {
+            auto* target = static_cast<QWidget*>(watched);
+            if (!Within(target, this) && !Within(target, edit_))
+                DismissPopup();
         }
-        switch (key->key()) {
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-            if (input) {
-                QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
-                QApplication::sendEvent(DbGridEhInputHint, &copy);
-                return true;
-            }
-            return false;
-        default:
-            // The grid does nothing more with a key press than move its row.
-            return false;
-        }
+        return QFrame::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::KeyRelease) {
+    if (grid && movingRow_)
+        return false;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        // The edit types and hands the list its keys, whichever part of the list a key was sent to.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->isAutoRepeat())
-            return false;
-        const bool handled = HandleKeyRelease(key);
-        return handled || grid;
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+        QApplication::sendEvent(edit_, &copy);
+        return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return QFrame::eventFilter(watched, event);
 }

@@ -1,16 +1,20 @@
 #pragma once
-// The pop-up list of a lookup edit: a borderless window under the edit with its own input box that
-// re-queries the lookup table as the user types, lets the user switch the searched field and the match
-// mode, and writes the chosen row back into the edit. Closing it through accept or cancel always sends
-// the edit an Enter, so the edit's form learns of the result.
+// The pop-up list of a lookup edit: a borderless panel laid over the edit's own window, just under the
+// edit, that re-queries the lookup table as the text grows, lets the user switch the searched field and
+// the match mode, and writes the chosen row back into the edit. The focus stays in the edit the whole
+// time: the keys are typed there in the order they come, and the edit hands the list its keys (Up, Down,
+// Enter, Esc ...). Being part of the edit's window, the list works inside a modal dialog as anywhere.
+// Closing it through accept or cancel always sends the edit an Enter, so the edit's form learns of the
+// result.
 
 #include "DataGrid.h"
 #include "Database.h"
 
 #include <QEvent>
-#include <QWidget>
+#include <QFrame>
 
 class QAction;
+class QKeyEvent;
 class QActionGroup;
 class QLabel;
 class QLineEdit;
@@ -20,7 +24,7 @@ class QToolButton;
 class TInputEditBDE;
 struct TLookupStatement;
 
-class TfrmdisplayinputBDE : public QWidget
+class TfrmdisplayinputBDE : public QFrame
 {
     Q_OBJECT
 public:
@@ -30,6 +34,7 @@ public:
     explicit TfrmdisplayinputBDE(TInputEditBDE* edit);
     ~TfrmdisplayinputBDE() override;
 
+    // Shows the text searched (the edit's); keys that reach it go to the edit.
     QLineEdit* EditInput;
     QLabel* StTxtResult;
     QToolButton* TlBtnInputField;
@@ -59,6 +64,15 @@ public:
 
     // Shows (Tag 1) or hides (Tag 0) the list; hiding sends the edit an Enter.
     void ShowPopupList();
+    // Shown and not yet ended.
+    bool IsOpen() const;
+    // Ends the list without a choice and without an Enter (the edit is left, a click elsewhere): the
+    // edit shows the choice it had before the list opened.
+    void DismissPopup();
+    // A key pressed in the edit while the list is open: true when it is the list's (it goes no further).
+    bool ListKeyPress(QKeyEvent* event);
+    // A key released in the edit while the list is open: true when it was one of the list's keys.
+    bool HandleKeyRelease(QKeyEvent* event);
     void RefreshPopupList();
     void AcceptPopupRow();
     void CancelPopup();
@@ -79,7 +93,6 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void SetButtonsFromEdit();
@@ -87,12 +100,13 @@ private:
     void StepMatchMode();
     void SetInputField(int index);
     void SetMatchMode(int mode);
-    // Handles a key release of the input box or the grid; true when it was one of the list's keys.
-    bool HandleKeyRelease(QKeyEvent* event);
     void ShowCurrentRowResult();
     void PlaceUnderEdit();
+    // Hides the list and takes it out of the edit's window.
+    void HideList();
+    void ForwardKeysToEdit(QWidget* widget);
 
     TInputEditBDE* edit_;
     int popupCurrentRow_ = 0;
-    bool showing_ = false;
+    bool movingRow_ = false; // a key handed to the grid to move its row
 };

@@ -157,13 +157,17 @@ bool IsEnterKey(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Keys that go on to the edit and the form; every other key is swallowed at key-down.
+// Keys that go on to the edit and the form; every other key is swallowed at key-down. Tab and Esc go
+// on as from any edit: Tab leaves it, Esc is the window's (a dialog closes).
 bool KeyPasses(const QKeyEvent* event)
 {
     const int key = event->key();
     if (IsEnterKey(key) || IsDigitOrLetterKey(key) || (key >= Qt::Key_F1 && key <= Qt::Key_F12))
         return true;
     switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
     case Qt::Key_Space:
     case Qt::Key_Left:
     case Qt::Key_Down:
@@ -240,10 +244,15 @@ bool TInputEditKeyFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* edit = qobject_cast<TInputEditBDE*>(watched);
-    if (!edit || edit->ActAsEdit())
+    if (!edit)
+        return false;
+    // An open list takes its keys even from an edit that otherwise acts as a plain edit.
+    const bool list = edit->ListOpen();
+    if (!list && edit->ActAsEdit())
         return false;
     handled = event;
-    if (!edit->KeyDown(static_cast<QKeyEvent*>(event))) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!(list ? edit->ListKeyDown(key) : edit->KeyDown(key))) {
         handled = nullptr;
         return true;
     }
@@ -280,7 +289,7 @@ TInputEditBDE::TInputEditBDE(QWidget* parent, const QString& name)
 
 TInputEditBDE::~TInputEditBDE()
 {
-    delete popup_;
+    delete popup_.data(); // it may lie in another widget's window
     TInputEditKeyFilter::EditDestroyed();
 }
 
@@ -505,6 +514,44 @@ bool TInputEditBDE::LocateByInput(const QString& text)
     }
 }
 
+TfrmdisplayinputBDE* TInputEditBDE::PopupList() const
+{
+    return popup_;
+}
+
+bool TInputEditBDE::ListOpen() const
+{
+    return popup_ && popup_->IsOpen();
+}
+
+bool TInputEditBDE::ListKeyDown(QKeyEvent* event)
+{
+    LastLocateFound = false;
+    const int key = event->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        popup_->DismissPopup();
+        return true; // and the edit is left
+    }
+    if (popup_->ListKeyPress(event))
+        return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    // The text searched is edited as in any edit; the choice made before stays until the list ends.
+    switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    return typed.size() == 1 && CharPasses(typed.at(0)) && typed.at(0) != u'\r';
+}
+
 bool TInputEditBDE::KeyDown(QKeyEvent* event)
 {
     LastLocateFound = false;
@@ -524,19 +571,28 @@ bool TInputEditBDE::KeyDown(QKeyEvent* event)
 
 void TInputEditBDE::keyPressEvent(QKeyEvent* event)
 {
-    if (ActAsEdit()) {
+    const bool list = ListOpen();
+    if (ActAsEdit() && !list) {
         QLineEdit::keyPressEvent(event);
         return;
     }
     auto& filter = TInputEditKeyFilter::Instance();
     const bool stageDone = filter.handled == event;
     filter.handled = nullptr;
-    if (!stageDone && !KeyDown(event)) {
+    if (!stageDone && !(list ? ListKeyDown(event) : KeyDown(event))) {
         event->accept();
         return;
     }
+    const int key = event->key();
+    if (key == Qt::Key_Escape && !list) {
+        event->ignore(); // the window's
+        return;
+    }
+    const bool editing = list
+        && (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right
+            || key == Qt::Key_Home || key == Qt::Key_End);
     const QString typed = event->text();
-    if (!typed.isEmpty()) {
+    if (!typed.isEmpty() && !editing) {
         LastTypedChar = typed.at(0);
         if (typed.size() != 1 || !CharPasses(typed.at(0))) {
             event->accept();
@@ -548,7 +604,7 @@ void TInputEditBDE::keyPressEvent(QKeyEvent* event)
 
 void TInputEditBDE::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (ActAsEdit()) {
+    if (ActAsEdit() && !ListOpen()) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
@@ -557,6 +613,13 @@ void TInputEditBDE::inputMethodEvent(QInputMethodEvent* event)
 
 void TInputEditBDE::keyReleaseEvent(QKeyEvent* event)
 {
+    if (ListOpen()) {
+        // Typing goes on in the open list; only the list's own keys end it.
+        if (!event->isAutoRepeat())
+            popup_->HandleKeyRelease(event);
+        event->accept();
+        return;
+    }
     if (ActAsEdit() || event->isAutoRepeat()) {
         QLineEdit::keyReleaseEvent(event);
         return;
@@ -586,19 +649,31 @@ void TInputEditBDE::OpenPopupList()
     const QString typed = text().trimmed();
     if (typed.isEmpty())
         ResultValues.clear();
+    // The text stays in the edit and grows there; the list shows at once, so no key typed meanwhile
+    // goes astray. A blank that opened the list is no part of the search.
+    if (text() != typed)
+        setText(typed);
     popup_->SetInputText(typed);
-    setText(QString());
-    update();
     popup_->Tag = 1;
-    QCoreApplication::postEvent(popup_, new QEvent(TfrmdisplayinputBDE::ShowRequestEvent));
+    popup_->ShowPopupList();
     LookupHandledFlag = true;
 }
 
 void TInputEditBDE::focusOutEvent(QFocusEvent* event)
 {
+    // Leaving the edit ends its list without a choice; a menu of the list or another window does not.
+    if (ListOpen() && event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        popup_->DismissPopup();
     // Leaving the edit for another control looks the code up; a window losing the focus is no exit.
     if (!ActAsEdit() && !LookupHandledFlag && event->reason() != Qt::ActiveWindowFocusReason
         && event->reason() != Qt::PopupFocusReason)
         LocateByInput(text().trimmed());
     QLineEdit::focusOutEvent(event);
+}
+
+void TInputEditBDE::hideEvent(QHideEvent* event)
+{
+    if (ListOpen())
+        popup_->DismissPopup();
+    QLineEdit::hideEvent(event);
 }

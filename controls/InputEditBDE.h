@@ -101,7 +101,9 @@ public:
     bool IsSRMPYMContainBM() const { return isSRMPYMContainBM_; }
     void SetIsSRMPYMContainBM(bool on);
 
-    TfrmdisplayinputBDE* PopupList() const { return popup_; }
+    TfrmdisplayinputBDE* PopupList() const;
+    // The pop-up list is shown: the keys typed search it, and Up, Down, Enter, Esc act on it.
+    bool ListOpen() const;
 
     // The direct lookup of a typed code (only with EnterBh): true when exactly one row was found.
     bool LocateByInput(const QString& text);
@@ -122,11 +124,14 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     friend class TInputEditKeyFilter;
     // The key-down stage: false swallows the key (neither the edit nor the form sees it).
     bool KeyDown(QKeyEvent* event);
+    // The key-down stage while the list is open: false swallows the key.
+    bool ListKeyDown(QKeyEvent* event);
     void OpenPopupList();
     Sql SelectList() const;
 
@@ -138,7 +143,7 @@ private:
     bool needOffSetShow_ = true;
     bool keySpaceMakeChoice_ = false;
     bool isSRMPYMContainBM_ = false;
-    TfrmdisplayinputBDE* popup_ = nullptr;
+    QPointer<TfrmdisplayinputBDE> popup_;
 };
 
 // State shared by all lookup edits (one of them has the focus at a time).

@@ -190,7 +190,7 @@ private:
         QWidget* target = FindIn(modal, act.target);
         if (!target && !modal)
             target = FindIn(page_(), act.target);
-        // A lookup list that typing opened is a window of its own holding the focus: it takes the next acts.
+        // Else the window holding the focus: a lookup list that typing opened lies there, outside the page.
         if (!target && !modal)
             target = FindIn(QApplication::activeWindow(), act.target);
         if (!target)

@@ -58,7 +58,7 @@ TEST_F(LookupSuite, CodeMatchingTwoRowsOpensTheListWithTheCode)
 
     EXPECT_TRUE(ListShown());
     EXPECT_EQ(edit->PopupList()->EditInput->text(), u"20"_s);
-    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(edit->text(), u"20"_s); // the code stays where it was typed
     EXPECT_EQ(edit->ResultValues, QStringList({u"201"_s, u"布洛芬"_s}));
     EXPECT_EQ(ListCodes(), QStringList({u"201"_s, u"2010"_s}));
     EXPECT_TRUE(form->enters.isEmpty());
@@ -321,7 +321,7 @@ TEST_F(LookupSuite, KeyReleasedWithAModifierHeldOpensNoList)
     Settle();
     EXPECT_TRUE(ListShown());
     EXPECT_EQ(edit->PopupList()->EditInput->text(), u"Ab"_s);
-    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(edit->text(), u"Ab"_s);
 }
 
 TEST_F(LookupSuite, EnterInTheListTakesTheRowUntrimmedAndTellsTheForm)
@@ -375,7 +375,7 @@ TEST_F(LookupSuite, EscRestoresThePreviousChoiceAndStillSendsEnter)
     Type(edit, u"a"_s);
     Settle();
     ASSERT_TRUE(ListShown());
-    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(edit->text(), u"a"_s); // the search, typed in the edit
     Key(edit->PopupList()->EditInput, Qt::Key_Escape);
     Settle();
 
@@ -503,7 +503,9 @@ TEST_F(LookupSuite, ListOpensJustBelowTheEditOrOverIt)
         Type(edit, u"a"_s);
         Settle();
         ASSERT_TRUE(ListShown());
-        const QPoint under = edit->mapToGlobal(QPoint(0, edit->height()));
+        // The list lies in the edit's own window.
+        ASSERT_EQ(edit->PopupList()->parentWidget(), form);
+        const QPoint under = edit->mapTo(form, QPoint(0, edit->height()));
         EXPECT_EQ(edit->PopupList()->pos().y(), below ? under.y() - 2 : under.y() - edit->height() - 4);
         EXPECT_EQ(edit->PopupList()->pos().x(), under.x() - 1);
         Key(edit->PopupList()->EditInput, Qt::Key_Escape);

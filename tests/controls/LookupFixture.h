@@ -1,6 +1,6 @@
 #pragma once
 // A reference table of six rows and a module form holding one lookup edit over it, shown and active,
-// with the Enter keys its key preview saw.
+// with the Enter keys its key preview saw. The form is tall enough for the list under the edit.
 
 #include "DbSuite.h"
 #include "DisPlayInputBDE.h"
@@ -66,7 +66,7 @@ protected:
         HostContext = host.Context();
         TfrmdisplayinputBDE::ResetFirstColumnBold();
         form = CreateForm<TfrmYF_LookupTest>();
-        form->resize(400, 200);
+        form->resize(600, 500);
         form->show();
         edit = form->IEdt_yp;
         Configure(edit);

@@ -1,6 +1,7 @@
 // The outpatient pricing window on a copy of the demo database: lines, checks, save, edit and delete.
 #include "DataGrid.h"
 #include "DbSuite.h"
+#include "DisPlayInputBDE.h"
 #include "ExpandComboBox.h"
 #include "HostContextData.h"
 #include "InputEditBDE.h"
@@ -268,11 +269,8 @@ TEST_F(PricingSuite, DrugTypedInTheGridIsPickedFromTheLookupList)
     keys(form->DBGridEh1, Qt::Key_C, u"C"_s);
     ASSERT_TRUE(form->IEdtYPMC->isVisible());
     keys(form->IEdtYPMC, Qt::Key_S, u"S"_s);
-    QWidget* list = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"frmdisplayinputBDE"_s && w->isVisible())
-            list = w;
-    ASSERT_NE(list, nullptr) << "the lookup list is open";
+    QWidget* list = form->IEdtYPMC->PopupList();
+    ASSERT_TRUE(list->isVisible()) << "the lookup list is open";
     auto* input = list->findChild<QLineEdit*>(u"EditInput"_s);
     ASSERT_NE(input, nullptr);
     keys(input, Qt::Key_P, u"P"_s);

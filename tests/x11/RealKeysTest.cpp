@@ -1,0 +1,333 @@
+// yf-host shown on a virtual X display and typed into with real key events at a person's speed (35 ms a
+// key, xdotool), on a fresh copy of the demo database: the dispensing window as a pharmacist meets it.
+// What the keys did is read from the database, the prompt log and the card stand-in's calls.
+
+#include "HostRun.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kKeyDelayMs = 35;
+
+// The X display of the run: the test command's (YF_X11_DISPLAY), else a virtual one started here.
+class XDisplay
+{
+public:
+    static XDisplay& Get()
+    {
+        static XDisplay display;
+        return display;
+    }
+    QString name; // ":N", empty when there is none
+    QString noServer; // why there is none
+
+    ~XDisplay()
+    {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            server_.waitForFinished(5000);
+        }
+    }
+
+private:
+    XDisplay()
+    {
+        name = qEnvironmentVariable("YF_X11_DISPLAY");
+        if (!name.isEmpty())
+            return;
+        const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
+        if (xvfb.isEmpty()) {
+            noServer = u"Xvfb is not installed (scripts/setup installs it)"_s;
+            return;
+        }
+        // Xvfb picks a free display and writes its number on standard output.
+        server_.start(
+            xvfb, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s, u"tcp"_s});
+        if (!server_.waitForStarted(10000) || !server_.waitForReadyRead(10000)) {
+            noServer = u"Xvfb did not start: "_s + QString::fromUtf8(server_.readAllStandardError()).trimmed();
+            return;
+        }
+        name = u":"_s + QString::fromUtf8(server_.readLine()).trimmed();
+    }
+    QProcess server_;
+};
+
+// One run of xdotool on the display; its standard output.
+QString Xdo(const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess xdo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, XDisplay::Get().name);
+    xdo.setProcessEnvironment(env);
+    xdo.start(u"xdotool"_s, args);
+    const bool done = xdo.waitForFinished(30000);
+    if (exitCode)
+        *exitCode = done && xdo.exitStatus() == QProcess::NormalExit ? xdo.exitCode() : -1;
+    return QString::fromUtf8(xdo.readAllStandardOutput()).trimmed();
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+class RealKeys : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const XDisplay& display = XDisplay::Get();
+        if (display.name.isEmpty())
+            std::printf("no X server can start here: %s\n", qPrintable(display.noServer));
+    }
+
+    void SetUp() override
+    {
+        const XDisplay& display = XDisplay::Get();
+        if (display.name.isEmpty())
+            GTEST_SKIP() << "no X server can start here: " << display.noServer.toStdString();
+        ASSERT_FALSE(QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            << "xdotool is not installed (scripts/setup installs it)";
+        db_ = std::make_unique<TestDatabase>();
+        // 刘一's card in the reader, and the reader's settings of the workstation.
+        QDir().mkpath(run_.File(u"standin"_s));
+        run_.SetStandIns(run_.File(u"standin"_s));
+        run_.Write(u"standin/ICK_IO.json"_s,
+            uR"({"cards":[{"port":1,"kind":"SLE4442","code":0,"number":"C50001","second":"0000050001"}]})"_s);
+        run_.Write(u"yf-host.ini"_s, u"[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s);
+        // Enough in 刘一's account for the prescriptions charged to it at dispensing.
+        db_->Exec(u"update SF_BRZHYE set ZHYE00 = 1000, DJJE00 = 0 where BRID00 = 50001"_sql);
+    }
+
+    void TearDown() override
+    {
+        if (host_) {
+            host_->kill();
+            host_->waitForFinished(10000);
+        }
+    }
+
+    // The pharmacist 1001 of pharmacy 401 opens the action on the display; the prompts are answered in
+    // turn from the list. Returns once the window is shown and holds the X input focus.
+    void Open(const QString& action, const QString& form, const QString& answers)
+    {
+        qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        const QStringList args {u"--db"_s, db_->ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s,
+            u"--prompt-log"_s, run_.PromptLog(), u"--commands-log"_s, run_.CommandsLog(), u"--answers"_s, answers,
+            u"--action"_s, action};
+        host_ = run_.Start(args + extraArgs_);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
+        const QString pid = QString::number(host_->processId());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (const QString& line : HostRun::Lines(run_.CommandsLog()))
+                    if (line.startsWith(u"NEWDLLCONTAINERFORM@"_s) && line.contains(u',' + form + u','))
+                        return true;
+                return host_->state() == QProcess::NotRunning;
+            },
+            60000))
+            << "the host never opened " << form.toStdString();
+        ASSERT_EQ(host_->state(), QProcess::Running) << HostErrors();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                window_ = Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).section(u'\n', 0, 0);
+                return !window_.isEmpty();
+            },
+            30000))
+            << "no window of the host is shown";
+        int code = -1;
+        Xdo({u"windowfocus"_s, u"--sync"_s, window_}, &code);
+        ASSERT_EQ(code, 0) << "the host's window cannot take the focus";
+    }
+
+    void Keys(const QStringList& keys)
+    {
+        Xdo(QStringList {u"key"_s, u"--delay"_s, QString::number(kKeyDelayMs)} + keys);
+    }
+    void Type(const QString& text) { Xdo({u"type"_s, u"--delay"_s, QString::number(kKeyDelayMs), text}); }
+    // A click at a point of the window, as a person gives a window the focus.
+    void Click(int x, int y)
+    {
+        Xdo({u"mousemove"_s, u"--window"_s, window_, QString::number(x), QString::number(y), u"click"_s, u"1"_s});
+    }
+
+    QStringList Prompts() const { return HostRun::Lines(run_.PromptLog()); }
+    bool Shown(const QString& text, int times = 1) const
+    {
+        int seen = 0;
+        for (const QString& line : Prompts())
+            seen += line.contains(text) ? 1 : 0;
+        return seen >= times;
+    }
+    bool WaitShown(const QString& text, int times = 1, int ms = 20000) const
+    {
+        return WaitFor([&] { return Shown(text, times); }, ms);
+    }
+    bool CardRead() const
+    {
+        for (const QString& line : HostRun::Lines(QDir(run_.StandIns()).filePath(u"ICK_IO.calls.jsonl"_s)))
+            if (line.contains(u"\"ICK_DKH\""_s))
+                return true;
+        return false;
+    }
+    std::string HostErrors() const { return QString(u"prompts: "_s + Prompts().join(u" | "_s)).toStdString(); }
+    // 刘一's prescriptions dispensed in this test: "CFLSH0:PFR000:FHR000", one a line.
+    QString DispensedNow() const
+    {
+        return db_->Scalar(
+            u"select string_agg(CFLSH0 || ':' || coalesce(PFR000::text, '') || ':' || "
+            "coalesce(FHR000::text, ''), chr(10) order by CFLSH0) from YF_MZCF00 "
+            "where BRID00 = 50001 and CFZT00 = '2' and not (CFLSH0 = any(string_to_array(:BEFORE, ',')))"_sql,
+            {{u"BEFORE"_s, dispensedBefore_}});
+    }
+    void NoteDispensed()
+    {
+        dispensedBefore_ = db_->Scalar(
+            u"select coalesce(string_agg(CFLSH0, ','), '') from YF_MZCF00 where BRID00 = 50001 and CFZT00 = '2'"_sql);
+    }
+    // The window's focus is somewhere in the form and its patient is read: F2, 刘一's list shown.
+    void ReadTheCard()
+    {
+        // A click on the line grid gives the page the focus.
+        Click(640, 520);
+        Keys({u"F2"_s});
+        ASSERT_TRUE(WaitFor([&] { return CardRead(); }, 20000)) << "F2 read no card; " << HostErrors();
+        QThread::msleep(500);
+    }
+
+    std::unique_ptr<TestDatabase> db_;
+    HostRun run_;
+    std::unique_ptr<QProcess> host_;
+    QString window_;
+    QString dispensedBefore_;
+    QStringList extraArgs_; // after the action
+};
+
+TEST_F(RealKeys, F2StraightAfterTheDispensingWindowOpensReadsTheCard)
+{
+    Open(u"ACT_YF_MZCFFY"_s, u"TfrmYF_MZCFFY"_s, u"ok"_s);
+    Keys({u"F2"_s});
+    EXPECT_TRUE(WaitFor([&] { return CardRead(); }, 15000)) << "F2 read no card; " << HostErrors();
+    EXPECT_FALSE(Shown(u"卡参数设置错误"_s)) << HostErrors();
+}
+
+// The preparer's pinyin initials typed at typing speed, Enter, F3: the prescription records that preparer
+// (周物资 1031, the one row "zwz" finds; "z" alone finds others first).
+TEST_F(RealKeys, APreparerTypedFastThenF3IsThePrescriptionsPreparer)
+{
+    Open(u"ACT_YF_MZCFFY"_s, u"TfrmYF_MZCFFY"_s, u"ok,ok,ok,ok,ok,ok"_s);
+    ReadTheCard();
+    NoteDispensed();
+    // F3 without a preparer puts the focus in the preparer's edit.
+    Keys({u"F3"_s});
+    ASSERT_TRUE(WaitShown(u"请选择一个配药人！"_s)) << HostErrors();
+    Type(u"zwz"_s);
+    Keys({u"Return"_s, u"F3"_s});
+    ASSERT_TRUE(WaitFor([&] { return !DispensedNow().isEmpty(); }, 30000)) << "nothing was dispensed; " << HostErrors();
+    for (const QString& row : DispensedNow().split(u'\n'))
+        EXPECT_EQ(row.section(u':', 1, 1), u"1031"_s) << row.toStdString() << "; " << HostErrors();
+}
+
+// With the checker typed in the window: from the preparer's edit Shift+Tab reaches the checker's, and
+// Tab after the checker's choice reaches the preparer's again; each keeps what was typed into it.
+TEST_F(RealKeys, TabLeavesALookupEditForTheNextOne)
+{
+    db_->Exec(u"insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('YF_CFFYSFSH', 'M', '发药是否审核') "
+              "on conflict (NAME00) do update set VALUE0 = excluded.VALUE0"_sql);
+    Open(u"ACT_YF_MZCFFY"_s, u"TfrmYF_MZCFFY"_s, u"ok,ok,ok,ok,ok,ok"_s);
+    ReadTheCard();
+    NoteDispensed();
+    Keys({u"F3"_s});
+    ASSERT_TRUE(WaitShown(u"请选择一个配药人！"_s)) << HostErrors();
+    Keys({u"shift+Tab"_s});
+    Type(u"wfh"_s); // 王复核 1003
+    Keys({u"Return"_s, u"Tab"_s});
+    Type(u"zwz"_s); // 周物资 1031
+    Keys({u"Return"_s, u"F3"_s});
+    ASSERT_TRUE(WaitFor([&] { return !DispensedNow().isEmpty(); }, 30000)) << "nothing was dispensed; " << HostErrors();
+    EXPECT_FALSE(Shown(u"复核人不能为空！"_s)) << HostErrors();
+    for (const QString& row : DispensedNow().split(u'\n')) {
+        EXPECT_EQ(row.section(u':', 1, 1), u"1031"_s) << row.toStdString() << "; " << HostErrors();
+        EXPECT_EQ(row.section(u':', 2, 2), u"1003"_s) << row.toStdString() << "; " << HostErrors();
+    }
+}
+
+// The grid filter of the dispensing window is a modal dialog; its value box is a lookup over the
+// prescription numbers. "1231" typed fast into it picks 0000001231, the filter keeps that row, and F3
+// dispenses it.
+TEST_F(RealKeys, ALookupInsideAModalDialogTakesTheKeysTypedIntoIt)
+{
+    db_->Exec(u"insert into XT_ZDZDDZ (ZDM000, ZDBMC0, SYXT00, SFYX00) values ('CFLSH0', 'DICT_X11_CFLSH', null, '1'); "
+              "insert into BM_SRF000 (SRFID0, ZDBMC0, SRZDB0, SRBM00, SRMC00, SRPYM0, SRWBM0, GLTJ00) values "
+              "(9101, 'DICT_X11_CFLSH', 'VW_YF_MZCFFY', 'CFLSH0', 'CFLSH0', 'CFLSH0', 'CFLSH0', 'BRID00 = 50001'); "
+              "insert into BM_SRFMX0 (SRFID0, ZDM000, XXBT00, XXKD00, SFKJ00, XH0000) values "
+              "(9101, 'CFLSH0', '处方号', 120, '是', 1); "
+              // The window's default filter: one row on the prescription number, its value to be chosen.
+              "insert into XT_GLMB00 (MBID00, MBMC00, MBLB00, MKDLL0, CTNAME, GDNAME, BMBH00) values "
+              "(9101, '默认查询条件', 0, 'libDLL_YF_QPNV.so', 'frmYF_MZCFFY', 'dbgMZCF', 401), "
+              "(9102, '默认查询条件', 0, 'libDLL_YF_QPNV.so', 'TfrmYF_MZCFFY', 'dbgMZCF', 401); "
+              "insert into XT_GLMBMX (MXID00, MBID00, MXXH00, MXZDID, MXZDMC, YXF000, ZDZ000, GXF000) values "
+              "(9101, 9101, 1, 'CFLSH0', '处方号', '等于', null, '并且'), "
+              "(9102, 9102, 1, 'CFLSH0', '处方号', '等于', null, '并且')"_sql);
+    // The card is read and the filter opened as a click would; the dialog stays open for the keys.
+    const QString script
+        = run_.Write(u"open-filter.txt"_s, u"key dbgMZCF F2\nwait 1000\nclick btnFilter\nwait 60000\n"_s);
+    extraArgs_ = {u"--script"_s, script};
+    // The preparer's warning; yes to dispensing a prescription already prepared; the success.
+    Open(u"ACT_YF_MZCFFY"_s, u"TfrmYF_MZCFFY"_s, u"ok,yes,ok,ok,ok"_s);
+    NoteDispensed();
+    const QString pid = QString::number(host_->processId());
+    QString dialog;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QStringList shown = Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n');
+            dialog = shown.size() > 1 ? shown.last() : QString();
+            return !dialog.isEmpty();
+        },
+        30000))
+        << "the filter dialog did not open; " << HostErrors();
+    Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
+    // The value box of the first row, then Space opens its list.
+    Xdo({u"mousemove"_s, u"--window"_s, dialog, u"404"_s, u"79"_s, u"click"_s, u"1"_s});
+    Keys({u"space"_s});
+    Type(u"1231"_s);
+    Keys({u"Return"_s});
+    // 确定
+    Xdo({u"mousemove"_s, u"--window"_s, dialog, u"437"_s, u"335"_s, u"click"_s, u"1"_s});
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n').size() == 1;
+        },
+        10000))
+        << "the filter dialog is still open";
+    Xdo({u"windowfocus"_s, u"--sync"_s, window_});
+    Keys({u"F3"_s});
+    ASSERT_TRUE(WaitShown(u"请选择一个配药人！"_s)) << HostErrors();
+    Type(u"zwz"_s);
+    Keys({u"Return"_s, u"F3"_s});
+    ASSERT_TRUE(WaitFor([&] { return !DispensedNow().isEmpty(); }, 30000)) << "nothing was dispensed; " << HostErrors();
+    EXPECT_EQ(DispensedNow(), u"0000001231:1031:"_s) << HostErrors();
+}
+
+} // namespace
