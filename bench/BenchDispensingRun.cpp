@@ -4,8 +4,11 @@
 // database in the same state. Prints the statements (round trips) per prescription and, for each side, the
 // median of the rounds with min-max. Goals: window <= 1.2x its raw replay; with --volume, the window on
 // the volume copy <= 3x the demo's raw replay of the same run.
-// Usage: yf_bench_dispensing [rounds] [--volume DBNAME], with PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB set as
-// for the tests (DBNAME: a filled copy made by bench/volume/fill).
+// The pharmacist answers No to "是否打印处方?", so that the figure is the run's and the data layer's, not
+// the print library's (loaded for each request; the stand-in writes a PDF a sheet); --prints prints, the
+// sheets' rows read by the library and the prints counted.
+// Usage: yf_bench_dispensing [rounds] [--volume DBNAME] [--prints], with PGHOST/PGPORT/PGUSER and
+// YF_TEMPLATE_DB set as for the tests (DBNAME: a filled copy made by bench/volume/fill).
 
 #include "Database.h"
 #include "HostContextData.h"
@@ -83,7 +86,7 @@ void Prepare(const TestDatabase& db)
 
 // One workstation run: the window opened on the patient, F5 pressed. Returns the time of the run and
 // fills `sent` with every statement of the window, `runFrom` the first of the run.
-double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFrom)
+double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFrom, bool prints)
 {
     QTemporaryDir folder;
     qputenv("YF_STANDIN_DIR", folder.path().toLocal8Bit());
@@ -105,12 +108,17 @@ double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFro
     host.systemCode = u"2"_s;
     host.SetSysParam(u"YF_CFFYSFYXQBFY"_s, u"Y"_s);
     host.SetSysParam(u"YF_YFFYPLFYTS"_s, QString::number(kPrescriptions));
+    // Without --prints the pharmacist answers No to "是否打印处方?".
+    if (!prints)
+        host.SetSysParam(u"YF_PRINTMZCFTS"_s, u"M"_s);
     HostContext = host.Context();
     CurOperatorNo = 1001;
     CurDeptNo = 401;
     PharmacyDeptNo = 401;
     PrintMode = u"P"_s;
     ScriptedPrompter prompter;
+    if (!prints)
+        prompter.PushButton(PromptButton::No);
     SetPromptService(&prompter);
     connection->SetBoundStatementObserver([&sent](const QString& sql, const Database::BoundValues& values) {
         sent.push_back({sql.toUtf8(), values});
@@ -123,6 +131,8 @@ double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFro
     form->LoadPatientPrescriptions(u"50001"_s, u"0"_s);
     form->IEdt_pfr->setText(u"李配药"_s);
     form->IEdt_pfr->ResultValues = {u"李配药"_s, u"1002"_s};
+    // The window as the pharmacist has it when he presses F5: painted.
+    QCoreApplication::processEvents();
     runFrom = sent.size();
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
@@ -300,9 +310,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int rounds = 5;
     QByteArray volume;
+    bool prints = false;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--volume") == 0 && i + 1 < argc)
             volume = argv[++i];
+        else if (qstrcmp(argv[i], "--prints") == 0)
+            prints = true;
         else
             rounds = std::max(1, std::atoi(argv[i]));
     }
@@ -321,7 +334,7 @@ int main(int argc, char** argv)
                 TestDatabase db;
                 qputenv("YF_TEMPLATE_DB", demo);
                 Prepare(db);
-                ms = WindowRun(db, sent, runFrom);
+                ms = WindowRun(db, sent, runFrom, prints);
             }
             if (ms < 0)
                 return 1;
@@ -349,9 +362,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const Figures w = Summary(window), r = Summary(raw);
-    std::printf("dispense all, %d prescriptions%s: %zu statements, %.1f round trips per prescription (goal <= 8)\n",
-        kPrescriptions, volume.isEmpty() ? "" : qPrintable(u" on "_s + QString::fromUtf8(volume)), statements,
-        double(statements) / kPrescriptions);
+    std::printf("dispense all, %d prescriptions%s, %s: %zu statements, %.1f round trips per prescription "
+                "(goal <= 8)\n",
+        kPrescriptions, volume.isEmpty() ? "" : qPrintable(u" on "_s + QString::fromUtf8(volume)),
+        prints ? "printed" : "not printed", statements, double(statements) / kPrescriptions);
     std::printf("window %s, raw prepared replay %s, medians of %d: ratio %.2fx (goal <= 1.2x)\n", qPrintable(Shown(w)),
         qPrintable(Shown(r)), rounds, w.median / r.median);
     if (!volume.isEmpty()) {
