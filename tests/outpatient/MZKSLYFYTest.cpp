@@ -764,9 +764,11 @@ TEST_F(MZKSLYFYTest, TheSuspendedDrugQuestionReadsTheLinesOfThePrescriptionsDisp
     };
     const Case cases[] = {{1002, true, u"1"_s}, {1001, false, u"2"_s}};
     SysParam(u"YF_ZTYPFYSFTS"_s, u"Y"_s);
+    SetStock(1001, 4800);
+    SetStock(1002, 4800);
     int n = 0;
     for (const Case& c : cases) {
-        const int patient = 93290 + ++n;
+        const int patient = 93310 + ++n;
         SCOPED_TRACE(patient);
         Patient(patient);
         const QString shown = u"T32S%1A"_s.arg(n), ticked = u"T32S%1B"_s.arg(n);
@@ -787,7 +789,7 @@ TEST_F(MZKSLYFYTest, TheSuspendedDrugQuestionReadsTheLinesOfThePrescriptionsDisp
         form->DispensePrescriptions();
 
         EXPECT_EQ(Shown().contains(question), c.asked) << Shown().join(u'|').toStdString();
-        EXPECT_EQ(RxValue(ticked, u"CFZT00"_sql), c.ticked);
+        EXPECT_EQ(RxValue(ticked, u"CFZT00"_sql), c.ticked) << Shown().join(u'|').toStdString();
         EXPECT_EQ(RxValue(shown, u"CFZT00"_sql), u"1"_s);
         EXPECT_FALSE(connection->InTransaction());
         delete form.data();
