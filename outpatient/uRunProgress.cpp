@@ -69,6 +69,11 @@ bool TRunProgress::Done(int k)
 {
     if (!dialog_)
         return false;
+    // Drawn at most ten times a second: one drawing costs more than a prescription's statements on a
+    // quick server. A click waits for the next drawing, which lets it in.
+    if (drawn_.isValid() && drawn_.elapsed() < kRedrawMs)
+        return dialog_->wasCanceled();
+    drawn_.start();
     dialog_->setLabelText(ProgressText(k, count_));
     // A modal dialog shown lets the events in here, so a click on "取消" is seen.
     dialog_->setValue(k);

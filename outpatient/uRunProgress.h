@@ -3,6 +3,7 @@
 // check to the end, and on a run of many prescriptions a dialog with the count done, whose "取消" ends
 // the run between two prescriptions where the run may stop there.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QWidget>
@@ -39,6 +40,8 @@ public:
     bool Shown() const { return dialog_ != nullptr; }
 
 private:
+    static constexpr int kRedrawMs = 100;
     QPointer<QProgressDialog> dialog_;
+    QElapsedTimer drawn_;
     int count_ = 0;
 };
