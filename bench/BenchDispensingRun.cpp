@@ -1,13 +1,21 @@
-// The outpatient dispensing window's "全部发药" of 20 prescriptions of one patient against a raw libpq
-// replay of the statements that run sent (same texts, values and commits), each on a fresh copy of the
-// demo database in the same state (goal: window / raw <= 1.2).
-// Usage: yf_bench_dispensing [rounds], with PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB set as for the tests.
+// The outpatient dispensing window's "全部发药" of 20 prescriptions of one patient against the raw replay of
+// the statements that run sent (recorded by the data layer's statement observer: same texts, values and
+// commits), each statement prepared over libpq before the timed replay, each side on a fresh copy of the
+// database in the same state. Prints the statements (round trips) per prescription and, for each side, the
+// median of the rounds with min-max. Goals: window <= 1.2x its raw replay; with --volume, the window on
+// the volume copy <= 3x the demo's raw replay of the same run.
+// The pharmacist answers No to "是否打印处方?", so that the figure is the run's and the data layer's, not
+// the print library's (loaded for each request; the stand-in writes a PDF a sheet); --prints prints, the
+// sheets' rows read by the library and the prints counted.
+// Usage: yf_bench_dispensing [rounds] [--volume DBNAME] [--prints], with PGHOST/PGPORT/PGUSER and
+// YF_TEMPLATE_DB set as for the tests (DBNAME: a filled copy made by bench/volume/fill).
 
 #include "Database.h"
 #include "HostContextData.h"
 #include "InputEditBDE.h"
 #include "Prompt.h"
 #include "SqlText.h"
+#include "StockFixture.h"
 #include "TestDatabase.h"
 #include "UnitYF_MZCFFY.h"
 #include "uDLLDM.h"
@@ -27,6 +35,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <libpq-fe.h>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -54,8 +64,9 @@ void Prepare(const TestDatabase& db)
 {
     db.Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 = 50001);"
             "delete from YF_MZCF00 where BRID00 = 50001;"
-            "delete from YF_CFDL00 where BRID00 = 50001;"
-            "update YF_YPKCXX set YKKCSL = 4800 where YFBMBH = 401 and YPNM00 in (1001, 1002)"_sql);
+            "delete from YF_CFDL00 where BRID00 = 50001"_sql);
+    SetPharmacyStock(db, 401, 1001, 4800);
+    SetPharmacyStock(db, 401, 1002, 4800);
     for (int i = 1; i <= kPrescriptions; ++i) {
         const QString no = u"BENCH%1"_s.arg(i, 3, 10, QChar(u'0'));
         db.Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, "
@@ -75,7 +86,7 @@ void Prepare(const TestDatabase& db)
 
 // One workstation run: the window opened on the patient, F5 pressed. Returns the time of the run and
 // fills `sent` with every statement of the window, `runFrom` the first of the run.
-double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFrom)
+double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFrom, bool prints)
 {
     QTemporaryDir folder;
     qputenv("YF_STANDIN_DIR", folder.path().toLocal8Bit());
@@ -97,12 +108,17 @@ double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFro
     host.systemCode = u"2"_s;
     host.SetSysParam(u"YF_CFFYSFYXQBFY"_s, u"Y"_s);
     host.SetSysParam(u"YF_YFFYPLFYTS"_s, QString::number(kPrescriptions));
+    // Without --prints the pharmacist answers No to "是否打印处方?".
+    if (!prints)
+        host.SetSysParam(u"YF_PRINTMZCFTS"_s, u"M"_s);
     HostContext = host.Context();
     CurOperatorNo = 1001;
     CurDeptNo = 401;
     PharmacyDeptNo = 401;
     PrintMode = u"P"_s;
     ScriptedPrompter prompter;
+    if (!prints)
+        prompter.PushButton(PromptButton::No);
     SetPromptService(&prompter);
     connection->SetBoundStatementObserver([&sent](const QString& sql, const Database::BoundValues& values) {
         sent.push_back({sql.toUtf8(), values});
@@ -115,6 +131,8 @@ double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFro
     form->LoadPatientPrescriptions(u"50001"_s, u"0"_s);
     form->IEdt_pfr->setText(u"李配药"_s);
     form->IEdt_pfr->ResultValues = {u"李配药"_s, u"1002"_s};
+    // The window as the pharmacist has it when he presses F5: painted.
+    QCoreApplication::processEvents();
     runFrom = sent.size();
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
@@ -154,55 +172,133 @@ bool NeedsTransaction(const QByteArray& text)
     return text.startsWith("SELECT * FROM ") || text.endsWith("AS \"Result\"");
 }
 
-// Texts whose values the server cannot type by itself go as text, as the layer's retry sends them.
-void LearnTypes(PGconn* c, std::vector<Sent>& sent)
+// Every distinct text is prepared once on the replay connection, before the timed part: the floor is a
+// prepared statement. Values the server cannot type by itself go as text, as the layer's retry sends them.
+// A text that cannot be prepared (none is expected) runs unnamed.
+struct Replayer
 {
-    for (Sent& s : sent) {
-        PGresult* r = PQprepare(c, "", s.text.constData(), int(s.values.size()), nullptr);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            s.types.assign(s.values.size(), 25);
-        PQclear(r);
-    }
-}
+    PGconn* c = nullptr;
+    std::map<std::string, std::string> names; // text -> prepared name ("" when it could not be prepared)
 
-bool Replay(PGconn* c, const std::vector<Sent>& sent, size_t from, size_t to)
-{
-    for (size_t i = from; i < to; ++i) {
-        const Sent& s = sent[i];
-        QByteArray word = s.text.trimmed().toUpper();
+    void PrepareAll(std::vector<Sent>& sent)
+    {
+        for (Sent& s : sent) {
+            const QByteArray word = Word(s.text);
+            if (word == "BEGIN" || word == "COMMIT" || word == "ROLLBACK" || word == "COMMIT WORK"
+                || word == "ROLLBACK WORK")
+                continue;
+            const std::string key = s.text.toStdString();
+            if (auto it = names.find(key); it != names.end()) {
+                if (it->second.empty())
+                    s.types.assign(s.values.size(), 25);
+                continue;
+            }
+            const std::string name = "bench_" + std::to_string(names.size());
+            PGresult* r = PQprepare(c, name.c_str(), s.text.constData(), int(s.values.size()), nullptr);
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            if (ok) {
+                names[key] = name;
+                continue;
+            }
+            std::vector<Oid> text(s.values.size(), 25);
+            r = PQprepare(c, name.c_str(), s.text.constData(), int(text.size()), text.data());
+            const bool typed = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            names[key] = typed ? name : std::string();
+            s.types = text;
+        }
+    }
+
+    static QByteArray Word(const QByteArray& text)
+    {
+        QByteArray word = text.trimmed().toUpper();
         if (word.endsWith(';'))
             word = word.chopped(1).trimmed();
-        PGresult* r = nullptr;
-        if (word == "BEGIN" || word == "COMMIT" || word == "ROLLBACK" || word == "COMMIT WORK"
-            || word == "ROLLBACK WORK") {
-            if (word == "BEGIN" && PQtransactionStatus(c) != PQTRANS_IDLE)
-                continue;
-            r = PQexec(c, word.constData());
-        } else {
-            if (PQtransactionStatus(c) == PQTRANS_IDLE && NeedsTransaction(s.text))
-                PQclear(PQexec(c, "BEGIN"));
-            std::vector<const char*> values;
-            values.reserve(s.values.size());
-            for (const auto& v : s.values)
-                values.push_back(v ? v->constData() : nullptr);
-            r = PQexecParams(c, s.text.constData(), int(values.size()), s.types.empty() ? nullptr : s.types.data(),
-                values.data(), nullptr, nullptr, 0);
-        }
-        const ExecStatusType st = PQresultStatus(r);
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-            std::fprintf(stderr, "replay failed: %s\n%s\n", PQresultErrorMessage(r), s.text.constData());
-            PQclear(r);
-            return false;
-        }
-        PQclear(r);
+        return word;
     }
-    return true;
-}
 
-double Median(std::vector<double> v)
+    bool Replay(const std::vector<Sent>& sent, size_t from, size_t to)
+    {
+        for (size_t i = from; i < to; ++i) {
+            const Sent& s = sent[i];
+            const QByteArray word = Word(s.text);
+            PGresult* r = nullptr;
+            if (word == "BEGIN" || word == "COMMIT" || word == "ROLLBACK" || word == "COMMIT WORK"
+                || word == "ROLLBACK WORK") {
+                if (word == "BEGIN" && PQtransactionStatus(c) != PQTRANS_IDLE)
+                    continue;
+                r = PQexec(c, word.constData());
+            } else {
+                if (PQtransactionStatus(c) == PQTRANS_IDLE && NeedsTransaction(s.text))
+                    PQclear(PQexec(c, "BEGIN"));
+                std::vector<const char*> values;
+                values.reserve(s.values.size());
+                for (const auto& v : s.values)
+                    values.push_back(v ? v->constData() : nullptr);
+                const auto it = names.find(s.text.toStdString());
+                if (it != names.end() && !it->second.empty()) {
+                    r = PQexecPrepared(c, it->second.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
+                } else {
+                    r = PQexecParams(c, s.text.constData(), int(values.size()),
+                        s.types.empty() ? nullptr : s.types.data(), values.data(), nullptr, nullptr, 0);
+                }
+            }
+            const ExecStatusType st = PQresultStatus(r);
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+                std::fprintf(stderr, "replay failed: %s\n%s\n", PQresultErrorMessage(r), s.text.constData());
+                PQclear(r);
+                return false;
+            }
+            PQclear(r);
+        }
+        return true;
+    }
+};
+
+struct Figures
+{
+    double median = 0, min = 0, max = 0;
+};
+
+Figures Summary(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+QString Shown(const Figures& f)
+{
+    return QString::asprintf("%.1f ms (min %.1f, max %.1f)", f.median, f.min, f.max);
+}
+
+// The raw replay of the run's statements on a fresh copy of `templateDb` (empty: the demo template) in
+// the state the window found: every text is prepared and the window's opening replayed, untimed.
+double RawReplay(std::vector<Sent>& sent, size_t runFrom, const QByteArray& templateDb)
+{
+    const QByteArray demo = qgetenv("YF_TEMPLATE_DB");
+    if (!templateDb.isEmpty())
+        qputenv("YF_TEMPLATE_DB", templateDb);
+    double ms = -1;
+    {
+        TestDatabase copy;
+        qputenv("YF_TEMPLATE_DB", demo);
+        Prepare(copy);
+        Replayer replayer;
+        replayer.c = PQconnectdb(copy.ConnInfo().toUtf8().constData());
+        if (PQstatus(replayer.c) != CONNECTION_OK) {
+            std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(replayer.c));
+        } else {
+            replayer.PrepareAll(sent);
+            if (replayer.Replay(sent, 0, runFrom)) {
+                const auto from = Clock::now();
+                const bool ok = replayer.Replay(sent, runFrom, sent.size());
+                ms = ok ? Ms(from) : -1;
+            }
+        }
+        PQfinish(replayer.c);
+    }
+    return ms;
 }
 
 } // namespace
@@ -212,9 +308,20 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int rounds = 5;
+    QByteArray volume;
+    bool prints = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--volume") == 0 && i + 1 < argc)
+            volume = argv[++i];
+        else if (qstrcmp(argv[i], "--prints") == 0)
+            prints = true;
+        else
+            rounds = std::max(1, std::atoi(argv[i]));
+    }
     SetHostProgramFolder(QStringLiteral(YF_BIN_DIR));
-    std::vector<double> window, raw;
+    const QByteArray demo = qgetenv("YF_TEMPLATE_DB");
+    std::vector<double> window, raw, demoRaw;
     size_t statements = 0;
     try {
         for (int round = 0; round < rounds; ++round) {
@@ -222,42 +329,49 @@ int main(int argc, char** argv)
             size_t runFrom = 0;
             double ms = 0;
             {
+                if (!volume.isEmpty())
+                    qputenv("YF_TEMPLATE_DB", volume);
                 TestDatabase db;
+                qputenv("YF_TEMPLATE_DB", demo);
                 Prepare(db);
-                ms = WindowRun(db, sent, runFrom);
+                ms = WindowRun(db, sent, runFrom, prints);
             }
             if (ms < 0)
                 return 1;
-            TestDatabase copy;
-            Prepare(copy);
-            PGconn* c = PQconnectdb(copy.ConnInfo().toUtf8().constData());
-            if (PQstatus(c) != CONNECTION_OK) {
-                std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(c));
-                return 1;
-            }
-            LearnTypes(c, sent);
-            // The window's opening brings the copy to the state the run started from, untimed.
-            if (!Replay(c, sent, 0, runFrom))
-                return 1;
-            const auto from = Clock::now();
-            const bool ok = Replay(c, sent, runFrom, sent.size());
-            const double rawMs = Ms(from);
-            PQfinish(c);
-            if (!ok)
+            const double rawMs = RawReplay(sent, runFrom, volume);
+            if (rawMs < 0)
                 return 1;
             window.push_back(ms);
             raw.push_back(rawMs);
             statements = sent.size() - runFrom;
-            std::printf(
-                "round %d: window %.1f ms, raw replay %.1f ms (%zu statements)\n", round + 1, ms, rawMs, statements);
+            if (!volume.isEmpty()) {
+                const double demoMs = RawReplay(sent, runFrom, QByteArray());
+                if (demoMs < 0)
+                    return 1;
+                demoRaw.push_back(demoMs);
+                std::printf("round %d: window %.1f ms, raw replay %.1f ms, on the demo %.1f ms (%zu statements)\n",
+                    round + 1, ms, rawMs, demoMs, statements);
+            } else {
+                std::printf("round %d: window %.1f ms, raw replay %.1f ms (%zu statements)\n", round + 1, ms, rawMs,
+                    statements);
+            }
+            std::fflush(stdout);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    const double w = Median(window), r = Median(raw);
-    std::printf("dispense all, %d prescriptions, %zu statements: window %.1f ms, raw libpq %.1f ms (medians of %d), "
-                "ratio %.2fx (goal <= 1.2x)\n",
-        kPrescriptions, statements, w, r, rounds, w / r);
+    const Figures w = Summary(window), r = Summary(raw);
+    std::printf("dispense all, %d prescriptions%s, %s: %zu statements, %.1f round trips per prescription "
+                "(goal <= 8)\n",
+        kPrescriptions, volume.isEmpty() ? "" : qPrintable(u" on "_s + QString::fromUtf8(volume)),
+        prints ? "printed" : "not printed", statements, double(statements) / kPrescriptions);
+    std::printf("window %s, raw prepared replay %s, medians of %d: ratio %.2fx (goal <= 1.2x)\n", qPrintable(Shown(w)),
+        qPrintable(Shown(r)), rounds, w.median / r.median);
+    if (!volume.isEmpty()) {
+        const Figures d = Summary(demoRaw);
+        std::printf("against the demo's raw prepared replay %s: ratio %.2fx (goal <= 3x)\n", qPrintable(Shown(d)),
+            w.median / d.median);
+    }
     return 0;
 }

@@ -15,10 +15,12 @@
 #include "uHostParams.h"
 #include "uICKManager.h"
 #include "uKVBPTJKManager.h"
+#include "uLogFile.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
+#include "uRunProgress.h"
 #include "uWZTJK.h"
 #include "uYFPubFunction.h"
 #include "UnitYF_UserCheck.h"
@@ -31,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <stdexcept>
@@ -58,6 +61,86 @@ QString TextOf(Query& q, const QString& field)
     return q.FieldByName(field).AsString();
 }
 
+bool PreReviewPerPrescription()
+{
+    return PreReviewSystemOn() && GetDictValueList(u"是否合理用药"_s) == u"1"_s;
+}
+
+// The prescriptions a run takes, each followed by "*": in 全部发药 the selected rows (at most
+// YF_YFFYPLFYTS of them), else the ticked ones, else the current row; in 全部发药 with the pre-review per
+// prescription, every row that passes it. Nothing is asked or shown here.
+QString ChosenPrescriptionList(
+    TDataGrid* grid, Query* list, bool allMode, bool perPrescription, bool* currentOnly = nullptr)
+{
+    QString chosen;
+    if (allMode)
+        JoinSelectedRowValuesLimited(grid, u"CFLSH0"_s, u"*"_s, GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s).toInt(), chosen);
+    else
+        JoinCheckedRowValues(grid, u"CFLSH0"_s, u"*"_s, chosen);
+    if (currentOnly)
+        *currentOnly = chosen.isEmpty();
+    if (chosen.isEmpty())
+        chosen = TextOf(*list, u"CFLSH0"_s).trimmed() + u"*"_s;
+    if (allMode && perPrescription) {
+        chosen.clear();
+        const Query::Bookmark here = list->GetBookmark();
+        list->DisableControls();
+        for (list->First(); !list->Eof(); list->Next()) {
+            if (PreReviewPasses(TextOf(*list, u"SQSFZT"_s)))
+                chosen += TextOf(*list, u"CFLSH0"_s) + u"*"_s;
+        }
+        list->GotoBookmark(here);
+        list->EnableControls();
+    }
+    return chosen;
+}
+
+QStringList ChosenPrescriptions(TDataGrid* grid, Query* list, bool allMode, bool perPrescription)
+{
+    if (!list->Active() || list->IsEmpty())
+        return {};
+    return SplitPrescriptionList(ChosenPrescriptionList(grid, list, allMode, perPrescription));
+}
+
+// What the steps of each prescription read, for the whole run in one statement: the medicine kind, the
+// fee category of its registration, its queue state (-1 without a queue row), the shared-pharmacy mark
+// and whether it holds herbal lines. None of it is written by the run's own steps before it is used.
+struct TRunRow
+{
+    QString kind;
+    QString feeCategory;
+    int queueState = -1;
+    QString sharedMark;
+    bool herbalLines = false;
+};
+
+QHash<QString, TRunRow> ReadRunRows(const QStringList& numbers)
+{
+    QHash<QString, TRunRow> rows;
+    if (numbers.isEmpty())
+        return rows;
+    auto q = OpenNewQuery(
+        u"SELECT a.CFLSH0, SF_PY_PYLBMC(a.CFLSH0) as PYLBMC,"
+        " (SELECT B.FBBH00 FROM SF_BRXXB0 B WHERE B.GHID00=a.GHID00 LIMIT 1) FBBH00,"
+        " (SELECT decode(D.ZT0000,'a','0',D.ZT0000) FROM YF_CFDL00 D WHERE D.CFLSH0=a.CFLSH0 LIMIT 1) ZT0000,"
+        " nvl(a.WGCFBZ,'0') WGCFBZ,"
+        " (SELECT count(1) FROM YF_MZCFMX m, bm_yd0000 b WHERE m.ypnm00=b.ypnm00 and b.LBBH00 = '1'"
+        "   and m.cflsh0 = a.CFLSH0) ZYHS00"
+        " FROM YF_MZCF00 a WHERE a.CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
+        {{u"LIST"_s, numbers.join(u',')}});
+    for (; !q->Eof(); q->Next()) {
+        TRunRow row;
+        row.kind = TextOf(*q, u"PYLBMC"_s);
+        row.feeCategory = TextOf(*q, u"FBBH00"_s);
+        const QString queueText = TextOf(*q, u"ZT0000"_s);
+        row.queueState = queueText.isEmpty() ? -1 : queueText.toInt();
+        row.sharedMark = TextOf(*q, u"WGCFBZ"_s);
+        row.herbalLines = q->FieldByName(u"ZYHS00"_s).AsInteger() > 0;
+        rows.insert(TextOf(*q, u"CFLSH0"_s), row);
+    }
+    return rows;
+}
+
 } // namespace
 
 void TfrmYF_MZCFFY::TBtnAddClick()
@@ -80,7 +163,9 @@ int TfrmYF_MZCFFY::QueueMode() const
 
 bool TfrmYF_MZCFFY::CheckSuspendedDrugs()
 {
-    if (ConfirmSuspendedDrugs(*QueryCFMX))
+    // The lines of the prescriptions the run takes, read from the database: the line grid may still show
+    // another prescription's.
+    if (ConfirmSuspendedDrugs(ChosenPrescriptions(dbgMZCF, QueryMZCF, DispenseAllMode, PreReviewPerPrescription())))
         return true;
     dbgCFMX->SetCol(8);
     return false;
@@ -120,6 +205,7 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
 {
     DispenseAllMode = AllMode;
     const auto clearMode = qScopeGuard([this] { DispenseAllMode = false; });
+    const TRunBusyCursor busy(this);
 
     // ---- Checks: the first that fails ends the run with nothing written ----
     if (!PreparerChosen(IEdt_pfr))
@@ -161,32 +247,12 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
         return;
 
     // The prescriptions of the run.
-    QString list;
-    if (AllMode) {
-        JoinSelectedRowValuesLimited(dbgMZCF, u"CFLSH0"_s, u"*"_s,
-            GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s).toInt(), list);
-    } else {
-        JoinCheckedRowValues(dbgMZCF, u"CFLSH0"_s, u"*"_s, list);
-    }
-    if (list.isEmpty()) {
-        const QString state = TextOf(*QueryMZCF, u"SQSFZT"_s);
-        if (perPrescription && !PreReviewPasses(state)) {
-            ShowMsg(TextOf(*QueryMZCF, u"CFLSH0"_s) + u"的合理用药状态："_s + TextOf(*QueryMZCF, u"HLYYZT"_s)
-                + u",不允许发药"_s);
-            return;
-        }
-        list = TextOf(*QueryMZCF, u"CFLSH0"_s).trimmed() + u"*"_s;
-    }
-    if (AllMode && perPrescription) {
-        list.clear();
-        const Query::Bookmark here = QueryMZCF->GetBookmark();
-        QueryMZCF->DisableControls();
-        for (QueryMZCF->First(); !QueryMZCF->Eof(); QueryMZCF->Next()) {
-            if (PreReviewPasses(TextOf(*QueryMZCF, u"SQSFZT"_s)))
-                list += TextOf(*QueryMZCF, u"CFLSH0"_s) + u"*"_s;
-        }
-        QueryMZCF->GotoBookmark(here);
-        QueryMZCF->EnableControls();
+    bool currentOnly = false;
+    const QString list = ChosenPrescriptionList(dbgMZCF, QueryMZCF, AllMode, perPrescription, &currentOnly);
+    if (currentOnly && perPrescription && !PreReviewPasses(TextOf(*QueryMZCF, u"SQSFZT"_s))) {
+        ShowMsg(TextOf(*QueryMZCF, u"CFLSH0"_s) + u"的合理用药状态："_s + TextOf(*QueryMZCF, u"HLYYZT"_s)
+            + u",不允许发药"_s);
+        return;
     }
     const int rowsAtStart = QueryMZCF->RecordCount();
     const QStringList numbers = SplitPrescriptionList(list);
@@ -199,8 +265,14 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
             total += PrescriptionOwnShare(no);
     }
 
-    // Pass 2: the checks of each prescription.
+    // Pass 2: the checks of each prescription, on their rows read for the whole list at once.
     QStringList registrations; // of the run, in list order
+    std::unique_ptr<Query> rows;
+    if (!numbers.isEmpty()) {
+        rows = OpenNewQuery(u"SELECT CFLSH0,CFZT00,GHH000,GHID00,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,"
+                            "SRRQ00,PYLBBH,DJFSMC FROM VW_YF_MZCFFY WHERE CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
+            {{u"LIST"_s, numbers.join(u',')}});
+    }
     for (const QString& no : numbers) {
         if (DoctorCASignRequired == u"Y"_s) {
             if (DoctorCALoggedIn == u"0"_s) {
@@ -219,9 +291,15 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
                 && !ConfirmYesNo(u"该病人为["_s + names + u"]特殊病种病人，是否进行发药"_s, 3))
                 return;
         }
-        auto rx = OpenNewQuery(u"SELECT CFZT00,GHH000,GHID00,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,"
-                               "SRRQ00,PYLBBH,DJFSMC FROM VW_YF_MZCFFY WHERE CFLSH0=:CFLSH0"_sql,
-            {{u"CFLSH0"_s, no}});
+        // A number the list read found no row for is read alone, as the checks always read it.
+        std::unique_ptr<Query> alone;
+        Query* rx = rows.get();
+        if (!rows->Locate(u"CFLSH0"_s, {no})) {
+            alone = OpenNewQuery(u"SELECT CFZT00,GHH000,GHID00,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,"
+                                 "SRRQ00,PYLBBH,DJFSMC FROM VW_YF_MZCFFY WHERE CFLSH0=:CFLSH0"_sql,
+                {{u"CFLSH0"_s, no}});
+            rx = alone.get();
+        }
         const QString registration = TextOf(*rx, u"GHID00"_s);
         if (!registration.isEmpty() && !registrations.contains(registration))
             registrations << registration;
@@ -311,11 +389,24 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
     if (labelMode != u"P"_s && labelMode != u"V"_s && labelMode != u"D"_s)
         labelMode = PrintMode;
     const QString deptNo = QString::number(PharmacyDeptNo);
+    // Read once for the run: what each prescription's steps read, the conversion right and entry of the
+    // patient, and whether the preparer's certificate login is checked.
+    const QHash<QString, TRunRow> runRows = ReadRunRows(run.numbers);
+    const bool conversionApplies = PatientConversionApplies(CurrentPatientId);
+    const bool preparerLoginChecked = btnScan->isVisibleTo(this)
+        && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s;
     int dispensed = 0;
     QString batch = u"0"_s;
     QStringList queued;
+    QStringList printed; // counted in one statement when the run ends
     bool stopped = false;
+    TRunProgress progress(this, count, true);
 
+    const auto countPrints = [&] {
+        const QStringList done = printed;
+        printed.clear();
+        CountPrescriptionPrints(done);
+    };
     const auto updateQueueRows = [&] {
         if (queued.isEmpty() || (QueueMode() != 1 && QueueMode() != 2))
             return;
@@ -336,196 +427,201 @@ void TfrmYF_MZCFFY::DispenseEach(RunState& run)
         LoadPatientPrescriptions(
             CurrentPatientId, GetSysParam(u"YF_MZSGFYCFXXBL"_s, u"0"_s) == u"1"_s ? u"1"_s : u"0"_s);
     };
+    // The end of the run: its print counts and queue rows, then the patient's list once.
+    bool finished = false;
     const auto finishQueue = [&] {
+        if (finished)
+            return;
+        finished = true;
+        countPrints();
         updateQueueRows();
         if (dispensed > 0)
             reload();
     };
 
-    for (int k = 1; k <= count; ++k) {
-        const QString& no = run.numbers[k - 1];
-        auto head = OpenNewQuery(u"SELECT YPDLBH,ZYDJS0,SF_PY_PYLBMC(a.CFLSH0) as PYLBMC FROM YF_MZCF00 a "
-                                 "WHERE CFLSH0=:CFLSH0"_sql,
-            {{u"CFLSH0"_s, no}});
-        const QString kind = TextOf(*head, u"PYLBMC"_s);
-        const QString feeCategory = QueryFirstValue(
-            u"SELECT B.FBBH00 FROM SF_BRXXB0 B,YF_MZCF00 M WHERE B.GHID00=M.GHID00 AND CFLSH0=:CFLSH0"_sql,
-            {{u"CFLSH0"_s, no}});
-        const QString queueText = QueryFirstValue(
-            u"SELECT decode(ZT0000,'a','0',ZT0000) ZT0000 FROM YF_CFDL00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, no}});
-        const int queueState = queueText.isEmpty() ? -1 : queueText.toInt();
-        if (!ContinueDespiteQueueState(QString::number(queueState))) {
-            stopped = true;
-            break;
-        }
-        DispensedSomething = false;
-        const QString conversion = AskPatientConversion();
-        const QString preparer = PreparerNo(IEdt_pfr);
-        if (btnScan->isVisibleTo(this) && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s
-            && !TheCAManager()->CheckSignerLoggedIn(preparer)) {
-            stopped = true;
-            break;
-        }
-        if (batch == u"0"_s)
-            batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
+    try {
+        for (int k = 1; k <= count; ++k) {
+            const QString& no = run.numbers[k - 1];
+            const TRunRow row = runRows.value(no);
+            const QString& kind = row.kind;
+            const int queueState = row.queueState;
+            if (!ContinueDespiteQueueState(QString::number(queueState))) {
+                stopped = true;
+                break;
+            }
+            DispensedSomething = false;
+            const QString conversion = ::AskPatientConversion(conversionApplies);
+            const QString preparer = PreparerNo(IEdt_pfr);
+            if (preparerLoginChecked && !TheCAManager()->CheckSignerLoggedIn(preparer)) {
+                stopped = true;
+                break;
+            }
+            if (batch == u"0"_s)
+                batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
 
-        // The prescription's own writes are kept together or not at all. A row another workstation holds,
-        // or a deposit that cannot be written, stops the run; a refusal of the dispensing itself is shown
-        // and the run goes on with the next prescription.
-        bool reachedProcedure = false;
-        bool dispensedThis = false;
-        try {
-            Transaction tx(Transaction::Kind::Whole);
-            // The database's own error comes back here, not as a box of its own.
-            ExecSQLOnNewQuery(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql,
-                {{u"KFPC00"_s, batch}, {u"CFLSH0"_s, no}});
-            if (run.checkerMode == u"Y"_s) {
-                ExecSQLOnNewQuery(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
-                    {{u"FHR000"_s, DispensingCheckerNo}, {u"CFLSH0"_s, no}});
-            } else if (run.checkerMode == u"M"_s) {
-                ExecSQLOnNewQuery(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
-                    {{u"FHR000"_s, IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString()},
-                        {u"CFLSH0"_s, no}});
-            }
-            if (GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == u"Y"_s) {
-                try {
-                    RecordDepartmentBorrowing(no);
-                } catch (const DbError& e) {
-                    if (IsConnectionLost(e))
-                        throw;
-                    throw std::runtime_error("插入寄存表时出错.");
-                } catch (const std::exception&) {
-                    throw std::runtime_error("插入寄存表时出错.");
-                }
-            }
-            reachedProcedure = true;
-            RunDispensingProcedure(SP_YF_MZCFCL, no, run.dispenser, conversion, preparer);
-            tx.Commit();
-            dispensedThis = true;
-        } catch (const std::exception& e) {
-            if (const auto* db = dynamic_cast<const DbError*>(&e); db && IsConnectionLost(*db))
-                throw;
-            if (!reachedProcedure) {
-                updateQueueRows();
-                ShowPartWayStop(dispensed, no, e);
-                reload();
-                return;
-            }
-            RollBackFailedStep();
-        }
-
-        if (dispensedThis) {
-            DispensedSomething = true;
-            ++dispensed;
+            // The prescription's own writes are kept together or not at all. A row another workstation holds,
+            // or a deposit that cannot be written, stops the run; a refusal of the dispensing itself is shown
+            // and the run goes on with the next prescription.
+            bool reachedProcedure = false;
+            bool dispensedThis = false;
             try {
-                if (OutpatientMachineManager)
-                    OutpatientMachineManager->SendOutpatientDispenseEvent(no, false);
-                if (btnScan->isVisibleTo(this))
-                    TheCAManager()->SignPrescription(no, u"0"_s);
-                if (QueryFirstValueByParam(u" select  nvl(WGCFBZ,'0') from YF_MZCF00 where CFLSH0 = :CFLSH0 "_sql,
-                        u"CFLSH0"_s, no)
-                        == u"3"_s
-                    && QueueMode() == 0)
-                    PushSharedPharmacyDispenser(no);
-                const int mode = QueueMode();
-                if (queueState == -1 && (mode == 1 || mode == 2)) {
-                    queued << no;
-                    if (QueuePrescriptionForPreparation(no, mode, CurDeptName) == 1) {
-                        if (QueryFirstValue(u" select count(1) from YF_CFDL00 where cflsh0 = :CFLSH0"_sql,
-                                {{u"CFLSH0"_s, no}})
-                            == u"0"_s) {
-                            if (!ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3))
-                                run.printDecision = u"N"_s;
-                        } else {
-                            run.printDecision = run.agreedToPrint ? u"Y"_s : u"N"_s;
-                        }
-                    } else if (!run.agreedToPrint && !ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3)) {
-                        run.printDecision = u"N"_s;
+                Transaction tx(Transaction::Kind::Whole);
+                // The batch and the checker in one write; the database's own error comes back here, not as a
+                // box of its own.
+                if (run.checkerMode == u"Y"_s || run.checkerMode == u"M"_s) {
+                    const QString checker = run.checkerMode == u"Y"_s
+                        ? DispensingCheckerNo
+                        : (IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString());
+                    ExecSQLOnNewQuery(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00,FHR000=:FHR000 WHERE CFLSH0=:CFLSH0 "_sql,
+                        {{u"KFPC00"_s, batch}, {u"FHR000"_s, checker}, {u"CFLSH0"_s, no}});
+                } else {
+                    ExecSQLOnNewQuery(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql,
+                        {{u"KFPC00"_s, batch}, {u"CFLSH0"_s, no}});
+                }
+                if (GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == u"Y"_s) {
+                    try {
+                        RecordDepartmentBorrowing(no);
+                    } catch (const DbError& e) {
+                        if (IsConnectionLost(e))
+                            throw;
+                        throw std::runtime_error("插入寄存表时出错.");
+                    } catch (const std::exception&) {
+                        throw std::runtime_error("插入寄存表时出错.");
                     }
                 }
-                const bool queuedBefore = queueState != -1;
-                const bool queueOn = mode == 1 || mode == 2;
-                if (conversion == u"N"_s) {
-                    const QString noSheets = GetSysParam(u"YF_BDYCFFB"_s, u"N"_s);
-                    if (noSheets != u"N"_s && noSheets.split(u',').contains(feeCategory))
-                        run.printDecision = u"N"_s;
-                    if (GetSysParam(u"YS_GJFZGGQYPZL"_s, u"N"_s) == u"Y"_s && !queuedBefore && UsesPackingMachine
-                        && queueOn)
-                        run.printDecision = u"N"_s;
-                    const bool herbalLines = herbalPharmacy
-                        && !OpenNewQuery(u" select a.* from YF_MZCFMX a,bm_yd0000 b where a.ypnm00=b.ypnm00 "
-                                         "and b.LBBH00 = '1' and a.cflsh0 = :CFLSH0"_sql,
-                            {{u"CFLSH0"_s, no}})
-                                ->Eof();
-                    const auto label = [&] { PrintDispensingLabelReport(labelMode, no); };
-                    if (run.printDecision == u"Y"_s) {
-                        if (separateLabel == u"1"_s && labelPrints && (!herbalPharmacy || herbalLines))
-                            label();
-                        if (GetSysParam(u"MZPY_ZYDJCFDYEWMBQ"_s, u"N"_s) != u"N"_s && mode == 0)
-                            PrintDecoctionQrLabelReport(PrintMode, no, kind, u"3"_s);
-                        PrintOutpatientPrescriptionReport(
-                            PrintMode, no, QString::number(count), QString::number(k), u" "_s, u" "_s);
-                        if (labelPrints) {
-                            if (!herbalPharmacy) {
-                                if (!queuedBefore && UsesPackingMachine && (queueOn || labelsBy == u"M"_s))
-                                    PrintBgjLabelReport(PrintMode, no);
-                                PrintPrescriptionLabelSheetReport(PrintMode, no);
-                                if (separateLabel != u"1"_s)
-                                    label();
-                            } else {
-                                if (separateLabel != u"1"_s && herbalLines)
-                                    label();
-                                if (!queuedBefore && queueOn)
-                                    PrintBgjLabelReport(PrintMode, no);
-                            }
-                        }
-                        if (PrintMode == u"P"_s)
-                            CountPrescriptionPrint(no);
-                    } else if (herbalPharmacy && labelPrints && !queuedBefore && (queueOn || labelsBy == u"M"_s)) {
-                        PrintBgjLabelReport(PrintMode, no);
-                    }
+                reachedProcedure = true;
+                RunDispensingProcedure(SP_YF_MZCFCL, no, run.dispenser, conversion, preparer);
+                tx.Commit();
+                dispensedThis = true;
+            } catch (const std::exception& e) {
+                if (const auto* db = dynamic_cast<const DbError*>(&e); db && IsConnectionLost(*db))
+                    throw;
+                if (!reachedProcedure) {
+                    countPrints();
+                    updateQueueRows();
+                    ShowPartWayStop(dispensed, no, e);
+                    reload();
+                    return;
                 }
-                if (run.interfaceDirOk)
-                    WriteInterfaceFile(no);
-                if (deptNo == MzpyPharmacyDeptNo
-                    && QueryFirstValueByParam(u"select SF_PY_PYLBMC( :CFLSH0 ) from dual"_sql, u"CFLSH0"_s, no)
-                        == u"全成分"_s)
-                    RequestGranuleInterfaceWrite(no, QString());
-                if (QString(u","_s + GetSysParam(u"YF_QYJYSJKYF"_s, u"0"_s) + u","_s)
-                        .contains(QString(u","_s + deptNo + u","_s))
-                    && kind == u"代煎"_s) {
-                    if (!DispatchDecoctionByPrescription(deptNo, no, u"0"_s, u"0"_s, u"0"_s)) {
-                        stopped = true;
-                        break;
-                    }
-                    PrintDecoctionVouchers(no);
-                }
-            } catch (const std::exception&) {
                 RollBackFailedStep();
             }
-        }
-        ExamReminderShown = false;
 
-        const QString earlyEnd = GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s);
-        if (earlyEnd != u"N"_s && GetSysParam(u"YF_CFFYSFYXQBFY"_s, u"N"_s) != u"Y"_s) {
-            const int limit = GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s).toInt();
-            if ((limit > k) != DispenseAllMode) {
+            if (dispensedThis) {
+                DispensedSomething = true;
+                ++dispensed;
+                try {
+                    if (OutpatientMachineManager)
+                        OutpatientMachineManager->SendOutpatientDispenseEvent(no, false);
+                    if (btnScan->isVisibleTo(this))
+                        TheCAManager()->SignPrescription(no, u"0"_s);
+                    if (row.sharedMark == u"3"_s && QueueMode() == 0)
+                        PushSharedPharmacyDispenser(no);
+                    const int mode = QueueMode();
+                    if (queueState == -1 && (mode == 1 || mode == 2)) {
+                        queued << no;
+                        if (QueuePrescriptionForPreparation(no, mode, CurDeptName) == 1) {
+                            if (QueryFirstValue(u" select count(1) from YF_CFDL00 where cflsh0 = :CFLSH0"_sql,
+                                    {{u"CFLSH0"_s, no}})
+                                == u"0"_s) {
+                                if (!ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3))
+                                    run.printDecision = u"N"_s;
+                            } else {
+                                run.printDecision = run.agreedToPrint ? u"Y"_s : u"N"_s;
+                            }
+                        } else if (!run.agreedToPrint && !ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3)) {
+                            run.printDecision = u"N"_s;
+                        }
+                    }
+                    const bool queuedBefore = queueState != -1;
+                    const bool queueOn = mode == 1 || mode == 2;
+                    if (conversion == u"N"_s) {
+                        const QString noSheets = GetSysParam(u"YF_BDYCFFB"_s, u"N"_s);
+                        if (noSheets != u"N"_s && noSheets.split(u',').contains(row.feeCategory))
+                            run.printDecision = u"N"_s;
+                        if (GetSysParam(u"YS_GJFZGGQYPZL"_s, u"N"_s) == u"Y"_s && !queuedBefore && UsesPackingMachine
+                            && queueOn)
+                            run.printDecision = u"N"_s;
+                        const bool herbalLines = herbalPharmacy && row.herbalLines;
+                        const auto label = [&] { PrintDispensingLabelReport(labelMode, no); };
+                        if (run.printDecision == u"Y"_s) {
+                            if (separateLabel == u"1"_s && labelPrints && (!herbalPharmacy || herbalLines))
+                                label();
+                            if (GetSysParam(u"MZPY_ZYDJCFDYEWMBQ"_s, u"N"_s) != u"N"_s && mode == 0)
+                                PrintDecoctionQrLabelReport(PrintMode, no, kind, u"3"_s);
+                            PrintOutpatientPrescriptionReport(
+                                PrintMode, no, QString::number(count), QString::number(k), u" "_s, u" "_s);
+                            if (labelPrints) {
+                                if (!herbalPharmacy) {
+                                    if (!queuedBefore && UsesPackingMachine && (queueOn || labelsBy == u"M"_s))
+                                        PrintBgjLabelReport(PrintMode, no);
+                                    PrintPrescriptionLabelSheetReport(PrintMode, no);
+                                    if (separateLabel != u"1"_s)
+                                        label();
+                                } else {
+                                    if (separateLabel != u"1"_s && herbalLines)
+                                        label();
+                                    if (!queuedBefore && queueOn)
+                                        PrintBgjLabelReport(PrintMode, no);
+                                }
+                            }
+                            if (PrintMode == u"P"_s)
+                                printed << no;
+                        } else if (herbalPharmacy && labelPrints && !queuedBefore && (queueOn || labelsBy == u"M"_s)) {
+                            PrintBgjLabelReport(PrintMode, no);
+                        }
+                    }
+                    if (run.interfaceDirOk)
+                        WriteInterfaceFile(no);
+                    if (deptNo == MzpyPharmacyDeptNo && kind == u"全成分"_s)
+                        RequestGranuleInterfaceWrite(no, QString());
+                    if (QString(u","_s + GetSysParam(u"YF_QYJYSJKYF"_s, u"0"_s) + u","_s)
+                            .contains(QString(u","_s + deptNo + u","_s))
+                        && kind == u"代煎"_s) {
+                        if (!DispatchDecoctionByPrescription(deptNo, no, u"0"_s, u"0"_s, u"0"_s)) {
+                            stopped = true;
+                            break;
+                        }
+                        PrintDecoctionVouchers(no);
+                    }
+                } catch (const std::exception&) {
+                    RollBackFailedStep();
+                }
+            }
+            ExamReminderShown = false;
+
+            const QString earlyEnd = GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s);
+            if (earlyEnd != u"N"_s && GetSysParam(u"YF_CFFYSFYXQBFY"_s, u"N"_s) != u"Y"_s) {
+                const int limit = GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s).toInt();
+                if ((limit > k) != DispenseAllMode) {
+                    finishQueue();
+                    RemindPendingExaminations();
+                    break;
+                }
+            }
+            if (k == count)
                 finishQueue();
-                RemindPendingExaminations();
+            CollectReminderShown = false;
+            // The list of the patient is read again once, when the run ends; the lamps stand for it only
+            // where the list would not have been read again.
+            if (k < count && !(k < run.rowsAtStart && dispensed > 0))
+                ShowPendingPharmacyLamps();
+            dbgMZCF->setFocus();
+            RemindPendingExaminations();
+            // "取消" ends the run between two prescriptions, as a stop there does.
+            if (k < count && progress.Done(k)) {
+                stopped = true;
                 break;
             }
         }
-        if (k == count)
-            finishQueue();
-        CollectReminderShown = false;
-        if (k < count) {
-            if (k < run.rowsAtStart && dispensed > 0)
-                reload();
-            else
-                ShowPendingPharmacyLamps();
+    } catch (...) {
+        // What was printed is counted even when the run ends on an error; a second error goes to the log,
+        // the first one on up.
+        try {
+            countPrints();
+        } catch (const std::exception& e) {
+            WriteLog(u"处方打印次数未能记录: "_s + QString::fromUtf8(e.what()));
         }
-        dbgMZCF->setFocus();
-        RemindPendingExaminations();
+        throw;
     }
 
     // A stop after some prescriptions were dispensed: theirs stays done, and the window says so.

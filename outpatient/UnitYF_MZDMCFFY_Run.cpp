@@ -17,6 +17,7 @@
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
 #include "uPubFunction.h"
+#include "uRunProgress.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -183,6 +184,7 @@ bool TfrmYF_MZDMCFFY::RunPayShortfall(double patientId, double total)
 
 void TfrmYF_MZDMCFFY::TBtnAddClick()
 {
+    const TRunBusyCursor busy(this);
     // ---- Checks: the first that fails ends the run before anything of it is written ----
     if (IEdt_pfr->text().trimmed().isEmpty()) {
         ShowWarning(u"请选择一个配药人！"_s);
@@ -245,11 +247,27 @@ void TfrmYF_MZDMCFFY::TBtnAddClick()
 
     // ---- Each prescription on its own; the service fee goes with the first one dispensed ----
     const int count = int(numbers.size());
+    const int rowsAtStart = QueryMZCF->Active() ? QueryMZCF->RecordCount() : 0;
     const QString batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
     QStringList feesDue = registrations;
     for (int k = 1; k <= count; ++k) {
         if (!RunDispenseOne(numbers[k - 1], k, count, batch, dispenser, preparer, feesDue))
-            return;
+            break;
+    }
+
+    // The list is read again once for the run: the patient's list while a prescription of it is left,
+    // else the reminder and an empty window. Those this run dispensed carry its batch.
+    const int dispensed = QueryFirstValue(u"select count(1) from YF_MZCF00 where CFLSH0 = any(string_to_array(:LIST, ',')) "
+                                          "and KFPC00 = :KFPC00 and CFZT00 = '2'"_sql,
+        {{u"LIST"_s, numbers.join(u',')}, {u"KFPC00"_s, batch}})
+                              .toInt();
+    if (dispensed == 0)
+        return;
+    if (rowsAtStart - dispensed >= 1) {
+        ListPatient();
+    } else {
+        ShowPendingReminder();
+        ClearForm();
     }
 }
 
@@ -269,9 +287,23 @@ bool TfrmYF_MZDMCFFY::RunDispenseOne(const QString& no, int ordinal, int count, 
             } catch (const SilentAbort&) {
                 return false;
             }
-            // The batch is written only now that every check has passed, and goes with this prescription.
-            ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql,
-                {{u"KFPC00"_s, batch}, {u"CFLSH0"_s, no}});
+            // The batch is written only now that every check has passed, and goes with this prescription; the
+            // checker and the narcotic number in the same write.
+            Sql header = u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00"_sql;
+            QVariantMap values {{u"KFPC00"_s, batch}, {u"CFLSH0"_s, no}};
+            const QString checker = EditFHR->text().trimmed();
+            if (!checker.isEmpty()) {
+                header += u",FHR000=:FHR000"_sql;
+                values.insert(u"FHR000"_s, checker);
+            }
+            // The number typed belongs to one prescription; a later one of the run is not given an empty one.
+            const QString narcoticNo = site == u"24"_s ? Editdmcfbh->text().trimmed() : QString();
+            if (!narcoticNo.isEmpty()) {
+                header += u",DMCFBH=:DMCFBH"_sql;
+                values.insert(u"DMCFBH"_s, narcoticNo);
+            }
+            header += u" WHERE CFLSH0=:CFLSH0 "_sql;
+            ExecSQLNoCommit(header, values);
             SP_YF_MZCFCL.ClearParams();
             SP_YF_MZCFCL.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
             SP_YF_MZCFCL.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
@@ -280,18 +312,7 @@ bool TfrmYF_MZDMCFFY::RunDispenseOne(const QString& no, int ordinal, int count, 
             SP_YF_MZCFCL.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
             SP_YF_MZCFCL.ParamByName(u"P_Ppfr00"_s).SetAsString(preparer);
 
-            const QString checker = EditFHR->text().trimmed();
-            if (!checker.isEmpty()) {
-                ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0 "_sql,
-                    {{u"FHR000"_s, checker}, {u"CFLSH0"_s, no}});
-            }
             if (site == u"24"_s) {
-                // The number typed belongs to one prescription; a later one of the run is not given an empty one.
-                const QString narcoticNo = Editdmcfbh->text().trimmed();
-                if (!narcoticNo.isEmpty()) {
-                    ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET DMCFBH=:DMCFBH WHERE CFLSH0=:CFLSH0 "_sql,
-                        {{u"DMCFBH"_s, narcoticNo}, {u"CFLSH0"_s, no}});
-                }
                 ExecSQLNoCommit(u"UPDATE BM_BRXXB0 set BRZJBH=:BRZJBH WHERE BRID00=:BRID00 "_sql,
                     {{u"BRZJBH"_s, EditSFZBH->text().trimmed()}, {u"BRID00"_s, PatientId}});
             }
@@ -331,12 +352,6 @@ bool TfrmYF_MZDMCFFY::RunDispenseOne(const QString& no, int ordinal, int count, 
             // A preview is no print.
             if (PrintMode == u"P"_s)
                 CountPrescriptionPrint(no);
-        }
-        if (QueryMZCF->Active() && QueryMZCF->RecordCount() >= 2) {
-            ListPatient();
-        } else {
-            ShowPendingReminder();
-            ClearForm();
         }
     } catch (const std::exception&) {
         RollBackFailedStep();

@@ -17,7 +17,9 @@
 #include "uOutpatientDispensing.h"
 #include "uOutpatientLists.h"
 #include "uPrescriptionReview.h"
+#include "uLogFile.h"
 #include "uPubFunction.h"
+#include "uRunProgress.h"
 #include "uYFPubFunction.h"
 #include "UnitYF_UserCheck.h"
 #include "ufrmMessage.h"
@@ -25,6 +27,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QHash>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -58,11 +61,29 @@ void TfrmYF_MZKSLYFY::TbtnAllFYClick()
 void TfrmYF_MZKSLYFY::DispensePrescriptions()
 {
     const auto clearMode = qScopeGuard([this] { DispenseAllMode = false; });
+    const TRunBusyCursor busy(this);
+
+    // The prescriptions of the run: in 全部发药 the first YF_YFFYPLFYTS ticked rows, else every ticked row,
+    // else the current one.
+    const auto chosen = [this] {
+        if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
+            return QStringList();
+        QString list;
+        if (DispenseAllMode)
+            JoinCheckedRowValuesLimited(
+                dbgMZCF, u"CFLSH0"_s, u"*"_s, DayCount(GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s), 0), list);
+        else
+            JoinCheckedRowValues(dbgMZCF, u"CFLSH0"_s, u"*"_s, list);
+        if (list.isEmpty())
+            list = TextOf(*QueryMZCF, u"CFLSH0"_s).trimmed() + u"*"_s;
+        return SplitPrescriptionList(list);
+    };
 
     // ---- Checks: the first that fails ends the run with nothing written ----
     if (!PreparerChosen(IEdt_pfr))
         return;
-    if (GetSysParam(u"YF_ZTYPFYSFTS"_s, u"N"_s) == u"Y"_s && QueryCFMX->Active() && !ConfirmSuspendedDrugs(*QueryCFMX)) {
+    // The lines of the prescriptions the run takes, from the database, not those the line grid holds.
+    if (GetSysParam(u"YF_ZTYPFYSFTS"_s, u"N"_s) == u"Y"_s && !ConfirmSuspendedDrugs(chosen())) {
         DBGridEh1->SetCol(DBGridEh1->ColumnIndexOfField(u"YPZSL0"_s));
         return;
     }
@@ -74,15 +95,7 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
     if (!CheckInterfaceDirectory())
         return;
 
-    QString list;
-    if (DispenseAllMode)
-        JoinCheckedRowValuesLimited(
-            dbgMZCF, u"CFLSH0"_s, u"*"_s, DayCount(GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s), 0), list);
-    else
-        JoinCheckedRowValues(dbgMZCF, u"CFLSH0"_s, u"*"_s, list);
-    if (list.isEmpty())
-        list = TextOf(*QueryMZCF, u"CFLSH0"_s).trimmed() + u"*"_s;
-    const QStringList numbers = SplitPrescriptionList(list);
+    const QStringList numbers = chosen();
 
     const QString siteCode = OralSlipPrintStyle;
     const bool identified = LookupMode == TLookupMode::CardRead || LookupMode == TLookupMode::Swiped;
@@ -118,31 +131,64 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
     const QString depositOn = GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s);
     const QString limitOn = GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s);
     const int limit = DayCount(GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s), 0);
+    // Read once for the run: the queue states of its prescriptions and the patient's conversion entry.
+    QHash<QString, QString> queueStates;
+    {
+        auto states = OpenNewQuery(u"SELECT CFLSH0,ZT0000 FROM YF_CFDL00 WHERE CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
+            {{u"LIST"_s, numbers.join(u',')}});
+        for (; !states->Eof(); states->Next()) {
+            const QString no = TextOf(*states, u"CFLSH0"_s);
+            if (!queueStates.contains(no))
+                queueStates.insert(no, TextOf(*states, u"ZT0000"_s));
+        }
+    }
+    const bool conversionApplies = PatientConversionApplies(TextOf(*QueryMZCF, u"BRID00"_s));
     QString batch;
     bool anyDispensed = false;
     int dispensed = 0;
     int handled = 0;
-    for (const QString& no : numbers) {
-        const QString queue = QueryFirstValue(u"SELECT ZT0000 FROM YF_CFDL00 WHERE CFLSH0=:CFLSH0 "_sql, {{u"CFLSH0"_s, no}});
-        if (!ContinueDespiteQueueState(queue))
+    // Printed ones are counted in one statement when the run ends, also when it stops part-way.
+    QStringList printed;
+    const auto countPrints = [&printed] {
+        const QStringList done = printed;
+        printed.clear();
+        CountPrescriptionPrints(done);
+    };
+    const auto countPrintsOnError = qScopeGuard([&] {
+        if (printed.isEmpty())
             return;
-        const QString conversion = AskPatientConversion(TextOf(*QueryMZCF, u"BRID00"_s));
+        try {
+            countPrints();
+        } catch (const std::exception& e) {
+            WriteLog(u"处方打印次数未能记录: "_s + QString::fromUtf8(e.what()));
+        }
+    });
+    TRunProgress progress(this, int(numbers.size()), true);
+    for (const QString& no : numbers) {
+        if (!ContinueDespiteQueueState(queueStates.value(no))) {
+            countPrints();
+            return;
+        }
+        const QString conversion = AskPatientConversion(conversionApplies);
         const QString preparer = PreparerNo(IEdt_pfr);
         try {
             if (batch.isEmpty())
                 batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
             DispensedSomething = false;
             {
-                // The prescription's writes, kept together whether or not the print below works.
+                // The prescription's writes, kept together whether or not the print below works; the batch
+                // and the checker in one write.
                 Transaction tx(Transaction::Kind::Whole);
-                ExecSQLWith2Params(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql, u"KFPC00"_s,
-                    batch, u"CFLSH0"_s, no);
                 if (checkerMode == u"Y"_s || checkerMode == u"M"_s) {
                     const QString checker = checkerMode == u"Y"_s
                         ? DispensingCheckerNo
                         : (IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString());
-                    ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
-                        {{u"FHR000"_s, checker.isEmpty() ? QVariant() : QVariant(checker)}, {u"CFLSH0"_s, no}});
+                    ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00,FHR000=:FHR000 WHERE CFLSH0=:CFLSH0 "_sql,
+                        {{u"KFPC00"_s, batch}, {u"FHR000"_s, checker.isEmpty() ? QVariant() : QVariant(checker)},
+                            {u"CFLSH0"_s, no}});
+                } else {
+                    ExecSQLWith2Params(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql, u"KFPC00"_s,
+                        batch, u"CFLSH0"_s, no);
                 }
                 if (depositOn == u"Y"_s) {
                     // The deposit goes with the dispensing: kept by its commit, dropped with its failure,
@@ -153,6 +199,7 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
                         if (IsConnectionLost(e))
                             throw;
                         tx.Rollback();
+                        countPrints();
                         ShowError(PartWayStopText(dispensed, no, u"插入寄存表时出错."_s));
                         TBtRefreshClick();
                         return;
@@ -168,7 +215,7 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
                 PrintOutpatientPrescriptionReport(PrintMode, no, u" "_s, u" "_s, u" "_s, u" "_s);
                 // A preview or a design is no print.
                 if (PrintMode == u"P"_s)
-                    CountPrescriptionPrint(no);
+                    printed << no;
             }
         } catch (const std::exception&) {
             RollBackFailedStep();
@@ -180,8 +227,12 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
         if (limitOn != u"N"_s && GetSysParam(u"YF_CFFYSFYXQBFY"_s, u"N"_s) != u"Y"_s
             && (limit > handled) != DispenseAllMode)
             break;
+        // "取消" ends the run between two prescriptions, with its summary as after the last one.
+        if (handled < numbers.size() && progress.Done(handled))
+            break;
     }
 
+    countPrints();
     if (anyDispensed && printing)
         PrintDeptCollectionDispensingReport(PrintMode, QString(), QString(), u"0"_s, u"1"_s);
     if (anyDispensed)

@@ -377,16 +377,25 @@ bool PrintDecoctionVouchers(const QString& prescriptionNo)
     return true;
 }
 
-bool ConfirmSuspendedDrugs(Query& lines)
+bool ConfirmSuspendedDrugs(const QStringList& prescriptionNos)
 {
-    for (lines.First(); !lines.Eof(); lines.Next()) {
-        auto stock = OpenRows(u"SELECT PDXH00,ZTBZ00 FROM YF_YPKCXX WHERE YFBMBH=:YFBMBH AND YPNM00=:YPNM00"_sql,
-            {{u"YFBMBH"_s, PharmacyDeptNo}, {u"YPNM00"_s, lines.FieldByName(u"YPNM00"_s).AsString()}});
-        if (stock->Eof())
+    if (prescriptionNos.isEmpty())
+        return true;
+    // FOUND tells a line without a stock row (no question) from a row whose values are empty.
+    auto lines = OpenRows(u"select X.YPMC00, K.FOUND, K.PDXH00, K.ZTBZ00"
+                          " from YF_MZCFMX X"
+                          " join unnest(string_to_array(:LIST, ',')) with ordinality L(CFLSH0, N) on X.CFLSH0 = L.CFLSH0"
+                          " left join lateral (select 1 FOUND, S.PDXH00, S.ZTBZ00 from YF_YPKCXX S"
+                          "   where S.YFBMBH = :YFBMBH and S.YPNM00 = X.YPNM00 limit 1) K on true"
+                          " where X.SFZBY0 = 'N' and X.CXBZ00 = 'Z'"
+                          " order by L.N, X.ZB0000, X.CFID00"_sql,
+        {{u"LIST"_s, prescriptionNos.join(u',')}, {u"YFBMBH"_s, PharmacyDeptNo}});
+    for (; !lines->Eof(); lines->Next()) {
+        if (lines->FieldByName(u"FOUND"_s).IsNull())
             continue;
-        if (stock->FieldByName(u"PDXH00"_s).AsString() == u"0"_s && stock->FieldByName(u"ZTBZ00"_s).AsString() != u"0"_s
+        if (lines->FieldByName(u"PDXH00"_s).AsString() == u"0"_s && lines->FieldByName(u"ZTBZ00"_s).AsString() != u"0"_s
             && !ConfirmYesNo(
-                u"药品\""_s + lines.FieldByName(u"YPMC00"_s).AsString() + u"\"已经暂停使用,是否继续发药？"_s, 3))
+                u"药品\""_s + lines->FieldByName(u"YPMC00"_s).AsString() + u"\"已经暂停使用,是否继续发药？"_s, 3))
             return false;
     }
     return true;
@@ -417,17 +426,25 @@ bool CheckInterfaceDirectory()
 
 QString AskPatientConversion(const QString& patientId)
 {
+    return AskPatientConversion(PatientConversionApplies(patientId));
+}
+
+QString AskPatientConversion(bool applies)
+{
+    return applies && ConfirmYesNo(u"该病人是否转换?"_s, 3) ? u"Y"_s : u"N"_s;
+}
+
+bool PatientConversionApplies(const QString& patientId)
+{
     if (!OperatorHoldsModuleRight(u"2E3"_s))
-        return u"N"_s;
+        return false;
     // Started and not yet stopped; an entry without a stop date stays valid.
     const QString active = QueryFirstValue(
         u"select count(*)  V_COUNT0 from  BM_BRXTB0 "
         u" where to_char(sysdate,'YYYYMMDD')>=QYRQ00 and to_char(sysdate,'YYYYMMDDHH24:MI:SS')>=QYRQ00||nvl(QYSJ00,'00:00:00')"
         u" and (TZRQ00 is null or (TZRQ00>=to_char(sysdate,'YYYYMMDD') and TZRQ00||nvl(TZSJ00,'23:59:59')>=to_char(sysdate,'YYYYMMDDHH24:MI:SS'))) and BRID00=:BRID00"_sql,
         {{u"BRID00"_s, patientId}});
-    if (active.toInt() < 1)
-        return u"N"_s;
-    return ConfirmYesNo(u"该病人是否转换?"_s, 3) ? u"Y"_s : u"N"_s;
+    return active.toInt() >= 1;
 }
 
 // ---- Steps the outpatient and the department collection dispensing runs share ----
@@ -536,6 +553,16 @@ void CountPrescriptionPrint(const QString& prescriptionNo)
     Transaction tx;
     ExecSQLNoCommit(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
         {{u"CFLSH0"_s, prescriptionNo}});
+    tx.Commit();
+}
+
+void CountPrescriptionPrints(const QStringList& prescriptionNos)
+{
+    if (prescriptionNos.isEmpty())
+        return;
+    Transaction tx;
+    ExecSQLNoCommit(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0 = any(string_to_array(:LIST, ','))"_sql,
+        {{u"LIST"_s, prescriptionNos.join(u',')}});
     tx.Commit();
 }
 

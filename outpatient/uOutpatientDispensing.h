@@ -63,15 +63,20 @@ bool IsSafeInterfaceFileName(const QString& fileName);
 // Asks "是否需要打印代煎凭证?" when the prescription's fee document holds decoction fees, then prints them.
 bool PrintDecoctionVouchers(const QString& prescriptionNo);
 
-// Asks for each line of the prescription's lines (YPNM00, YPMC00) whose drug is stopped in this pharmacy
-// whether to go on ("…已经暂停使用,是否继续发药？"); false when the user says No.
-bool ConfirmSuspendedDrugs(Query& lines);
+// Asks for each line of the prescriptions (those the line list shows: SFZBY0 'N', CXBZ00 'Z'; in list
+// order, then group and line) whose drug is stopped in this pharmacy whether to go on ("…已经暂停使用,
+// 是否继续发药？"); false when the user says No. Read from the database in one statement, whatever a grid shows.
+bool ConfirmSuspendedDrugs(const QStringList& prescriptionNos);
 // With the machine interface on and a drug of this pharmacy that has an interface code, the interface
 // folder must take a file; false after "接口文件路径不存在!" or "无法连接服务器!".
 bool CheckInterfaceDirectory();
 // "Y" when the operator holds the conversion right '2E3', the patient's conversion entry is valid now and
 // the user agrees to "该病人是否转换?"; else "N".
 QString AskPatientConversion(const QString& patientId);
+// The two reads of that question, for a run that asks it for each prescription of one patient: whether
+// the right is held and the entry valid. AskPatientConversion(applies) then only asks.
+bool PatientConversionApplies(const QString& patientId);
+QString AskPatientConversion(bool applies);
 
 // ---- Steps the outpatient and the department collection dispensing runs share ----
 
@@ -100,6 +105,8 @@ void RunDispensingProcedure(StoredProc& procedure, const QString& prescriptionNo
     const QString& conversion, const QString& preparer);
 // One more print of the prescription (DYCS00), committed.
 void CountPrescriptionPrint(const QString& prescriptionNo);
+// One more print of each prescription of a run, in one statement, committed; nothing for an empty list.
+void CountPrescriptionPrints(const QStringList& prescriptionNos);
 // Rolls back what a failed step left open on the module's connection: a peer's statements sent before its
 // own commit. Nothing when every write of the step ran in a scoped transaction.
 void UndoWorkLeftOpen();

@@ -752,4 +752,48 @@ TEST_F(MZKSLYFYTest, ThePrintButtonFollowsTheRowAndTheDaysEditTakesOnlyDigits)
     EXPECT_EQ(form->edt_cfts->text(), u"35"_s);
 }
 
+// The suspended-drug question reads the lines of the prescriptions the run takes (the ticked one), not
+// those of the current row the line grid shows.
+TEST_F(MZKSLYFYTest, TheSuspendedDrugQuestionReadsTheLinesOfThePrescriptionsDispensed)
+{
+    struct Case
+    {
+        int suspended;
+        bool asked;
+        QString ticked; // state after the run, the question answered No
+    };
+    const Case cases[] = {{1002, true, u"1"_s}, {1001, false, u"2"_s}};
+    SysParam(u"YF_ZTYPFYSFTS"_s, u"Y"_s);
+    SetStock(1001, 4800);
+    SetStock(1002, 4800);
+    int n = 0;
+    for (const Case& c : cases) {
+        const int patient = 93310 + ++n;
+        SCOPED_TRACE(patient);
+        Patient(patient);
+        const QString shown = u"T32S%1A"_s.arg(n), ticked = u"T32S%1B"_s.arg(n);
+        AddRx({.no = shown, .patient = patient, .drug = 1001});
+        AddRx({.no = ticked, .patient = patient, .drug = 1002});
+        testDb->Exec(u"update YF_YPKCXX set ZTBZ00 = case when YPNM00 = :YP then '1' else '0' end, PDXH00 = 0 "
+                     "where YFBMBH = 401 and YPNM00 in (1001, 1002)"_sql,
+            {{u"YP"_s, c.suspended}});
+        OpenPatient(patient, {ticked});
+        ASSERT_TRUE(form->QueryMZCF->Locate(u"CFLSH0"_s, {shown}));
+        const QString question = u"药品\""_s
+            + testDb->Scalar(u"select YPMC00 from BM_YD0000 where YPNM00 = :YP"_sql, {{u"YP"_s, c.suspended}})
+            + u"\"已经暂停使用,是否继续发药？"_s;
+        if (c.asked)
+            prompter.PushButton(PromptButton::No);
+        prompter.PushButton(PromptButton::No); // "是否打印处方?"
+
+        form->DispensePrescriptions();
+
+        EXPECT_EQ(Shown().contains(question), c.asked) << Shown().join(u'|').toStdString();
+        EXPECT_EQ(RxValue(ticked, u"CFZT00"_sql), c.ticked) << Shown().join(u'|').toStdString();
+        EXPECT_EQ(RxValue(shown, u"CFZT00"_sql), u"1"_s);
+        EXPECT_FALSE(connection->InTransaction());
+        delete form.data();
+    }
+}
+
 } // namespace
