@@ -48,9 +48,9 @@ protected:
 
     void Account(double balance) const
     {
-        testDb->Exec(u"insert into SF_BRZHYE (BRID00, ZHYE00, DJJE00) values (50001, :ZHYE00, 0) "
-                     "on conflict (BRID00) do update set ZHYE00 = :ZHYE00, DJJE00 = 0"_sql,
-            {{u"ZHYE00"_s, balance}});
+        testDb->Exec(u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (50001, '1', :XJYE00) "
+                     "on conflict (BRID00, JFLBID) do update set XJYE00 = :XJYE00, MSTYE0 = 0"_sql,
+            {{u"XJYE00"_s, balance}});
     }
     // A charged narcotic prescription of 刘一, charged today.
     void AddNarcotic(const QString& no, const QList<Line>& lines = {Line {.drug = 1003, .quantity = 1, .factor = 10}})

@@ -263,8 +263,7 @@ TEST_F(DispensingRunTest, NormalQueueQueuesEachAndCountsTheQueuePrintAtTheEnd)
 
 TEST_F(DispensingRunTest, ShortMoneyStopsAndAPaidDifferenceIsCommitted)
 {
-    testDb->Exec(u"insert into SF_BRZHYE (BRID00, ZHYE00, DJJE00) values (50001, 10, 0) "
-                 "on conflict (BRID00) do update set ZHYE00 = 10, DJJE00 = 0"_sql);
+    testDb->Exec(u"update SF_BRZHXX set XJYE00 = 10, MSTYE0 = 0 where BRID00 = 50001 and JFLBID = '1'"_sql);
     struct Case
     {
         double due;
