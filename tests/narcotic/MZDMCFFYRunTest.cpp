@@ -421,13 +421,16 @@ TEST_F(NarcoticRunTest, PrepaidCardPaysWhatTheAccountLacks)
     const Case cases[] = {
         {15.00, u"发药成功!"_s, 5.00},
         {15.01, u"可用余额：15.00,未扣自付金额：15.01\r 余额不足：0.01"_s, 0},
-        {10.00005, u"发药成功!"_s, 0},
+        {10.00, u"发药成功!"_s, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.due);
+        Account(10);
         const QString no = u"T31M%1"_s.arg(++n);
+        // Priced, not charged: its own share is due now.
         AddNarcotic(no, {Line {.drug = 1003, .quantity = 1, .factor = 10, .ownShare = c.due}});
+        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = :NO"_sql, {{u"NO"_s, no}});
         Open();
         form->AvailableBalance = 10.00;
         form->PrepaidCardBalance = 5.00;
@@ -448,10 +451,10 @@ TEST_F(NarcoticRunTest, PrepaidCardPaysWhatTheAccountLacks)
         }
         const bool dispensed = c.shown == u"发药成功!"_s;
         EXPECT_EQ(RxValue(no, u"CFZT00 || '/' || case when KFPC00 is null then '-' else 'B' end"_sql),
-            dispensed ? u"2/B"_s : u"1/-"_s);
+            dispensed ? u"2/B"_s : u"0/-"_s);
         delete form;
         form = nullptr;
-        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = :NO and CFZT00 = '1'"_sql, {{u"NO"_s, no}});
+        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = :NO and CFZT00 = '0'"_sql, {{u"NO"_s, no}});
         Scenario(u"HisQrnYkt"_s, QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}}});
         QFile::remove(folder.filePath(u"HisQrnYkt.state.json"_s));
     }
@@ -465,6 +468,7 @@ TEST_F(NarcoticRunTest, ARefusedCardPaymentIsShownAndRolledBackAndTheRunGoesOn)
             {u"refuse"_s, QJsonObject {{u"code"_s, 3}, {u"message"_s, u"卡已挂失"_s}, {u"detail"_s, u"card lost"_s},
                               {u"functions"_s, QJsonArray {u"His_mst_pay"_s}}}}});
     AddNarcotic(u"T31P1"_s, {Line {.drug = 1003, .quantity = 1, .factor = 10, .ownShare = 15}});
+    testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = 'T31P1'"_sql);
     Open();
     form->AvailableBalance = 10.00;
     form->PrepaidCardBalance = 5.00;
@@ -488,20 +492,22 @@ TEST_F(NarcoticRunTest, TheServiceFeeJoinsTheTotalAndIsChargedWithTheFirstDispen
     testDb->Exec(u"update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1'"_sql);
     Account(10);
 
-    // Refused: the run ends before any prescription.
+    // Refused: the run ends before any prescription (no card to pay it: nothing was summed).
     testDb->Exec(u"update SF_BRZHXX set XJYE00 = 0 where BRID00 = 50001 and JFLBID = '1'"_sql);
     AddNarcotic(u"T31F1"_s);
     Open();
     form->AvailableBalance = 10.00;
-    form->PrepaidCardBalance = 5.00;
+    form->PrepaidCardBalance = 0;
     form->TBtnAddClick();
     EXPECT_EQ(Shown().value(0), u"药事服务费失败，病人账户余额不足,无法扣费!"_s);
     EXPECT_EQ(Dispensed(u"T31F1"_s), u"1/-/-/-/-/0"_s);
     EXPECT_EQ(testDb->Scalar(u"select nvl(to_char(SFDJH0), '-') from YJ_YW0000 where YJDJH0 = 931001"_sql), u"-"_s);
     EXPECT_FALSE(connection->InTransaction());
 
-    // 12 of the prescription and 3 of the fee: the card pays what the account's 10 lacks.
-    testDb->Exec(u"update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1'"_sql);
+    // 12 of the prescription, still to be charged, and 3 of the fee: the card pays what the account's 10
+    // lacks, and the account pays both.
+    testDb->Exec(u"update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1';"
+                 "update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = 'T31F1'"_sql);
     delete form;
     form = nullptr;
     QFile::remove(folder.filePath(u"HisQrnYkt.state.json"_s));
@@ -515,7 +521,7 @@ TEST_F(NarcoticRunTest, TheServiceFeeJoinsTheTotalAndIsChargedWithTheFirstDispen
     EXPECT_DOUBLE_EQ(Payments()[0][u"amount"_s].toDouble(), 5.00);
     EXPECT_EQ(RxValue(u"T31F1"_s, u"CFZT00"_sql), u"2"_s);
     EXPECT_NE(testDb->Scalar(u"select nvl(to_char(SFDJH0), '-') from YJ_YW0000 where YJDJH0 = 931001"_sql), u"-"_s);
-    EXPECT_EQ(testDb->Scalar(u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql), u"7"_s);
+    EXPECT_EQ(testDb->Scalar(u"select XJYE00::float8 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql), u"0"_s);
 }
 
 TEST_F(NarcoticRunTest, ASignerNotLoggedInEndsTheRunWithTheServiceFeeNeitherChargedNorLocked)

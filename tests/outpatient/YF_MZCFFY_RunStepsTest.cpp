@@ -273,7 +273,8 @@ TEST_F(DispensingStepsTest, PrepaidCardPaysOnlyWhatTheAccountLacksBeyondTheToler
 
 TEST_F(DispensingStepsTest, AmountsDueArePerPrescriptionAndPerRegistration)
 {
-    AddRx({.no = u"T25AMT"_s, .lines = {Line {.ownShare = 12.5}, Line {.drug = 1002, .factor = 20, .ownShare = 3.25}}});
+    AddRx({.no = u"T25AMT"_s, .state = u"0"_s,
+        .lines = {Line {.ownShare = 12.5}, Line {.drug = 1002, .factor = 20, .ownShare = 3.25}}});
     EXPECT_DOUBLE_EQ(PrescriptionOwnShare(u"T25AMT"_s), 15.75);
 
     testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, KDYS00, "
