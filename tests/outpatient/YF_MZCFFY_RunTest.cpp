@@ -302,6 +302,8 @@ TEST_F(DispensingRunTest, ShortMoneyStopsAndAPaidDifferenceIsCommitted)
         EXPECT_EQ(RxValue(no, u"CFZT00"_sql), c.shown == u"发药成功!"_s ? u"2"_s : u"0"_s);
         delete form;
         form = nullptr;
+        // One left waiting would be the next case's current row.
+        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = :NO and CFZT00 = '0'"_sql, {{u"NO"_s, no}});
     }
 }
 
