@@ -56,8 +56,8 @@ protected:
     {
         testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, KDYS00, "
                      "XMZT00, KDRQ00, KDSJ00) values (926001, 50001, 60001, '0', '8', 77, 401, 101, 2001, 1, "
-                     "to_char(sysdate(), 'YYYYMMDD'), '08:00:00');"
-                     "insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (926001, 1, :ZFJE00)"_sql,
+                     "to_char(sysdate(), 'YYYYMMDD'), '08:00:00')"_sql);
+        testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (926001, 1, :ZFJE00)"_sql,
             {{u"ZFJE00"_s, amount}});
     }
     void SetParam(const QString& name, const QString& value) const
@@ -180,8 +180,9 @@ TEST_F(OwnShareChargeTest, APricedPrescriptionDispensedAfterACardReadIsChargedIt
         EXPECT_EQ(testDb->Scalar(u"select sum(ZFJE00)::float8 || '/' || sum(HJJE00)::float8 from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql,
                       {{u"CFLSH0"_s, no}}),
             u"4.5/45"_s);
-        if (c.fee > 0)
+        if (c.fee > 0) {
             EXPECT_NE(testDb->Scalar(u"select nvl(SFDJH0, 0) from YJ_YW0000 where YJDJH0 = 926001"_sql), u"0"_s);
+        }
 
         // Dispensing it again charges nothing more.
         delete form;
