@@ -530,7 +530,7 @@ bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, cons
         tx.Rollback();
         ShowErrorDetail(ShortTextToString(PrepaidCardTrans.AnswerB), ShortTextToString(PrepaidCardTrans.AnswerA));
     } else {
-        tx.Commit(u"Commit"_sql);
+        tx.Commit();
         prepaidBalance = SafeStrToFloat(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s));
     }
     return true;

@@ -220,6 +220,9 @@ TEST_F(NarcoticRunTest, LineCorrectionsAreKeptAlsoWhenTheMoneyStopsTheRun)
 {
     Account(0);
     AddNarcotic(u"T31L1"_s);
+    // Priced, not yet charged: its own share is due.
+    testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = 'T31L1'"_sql);
+    SysParam(u"YF_FKCFJZ_SFC"_s, u"N"_s);
     Open();
     Query* lines = form->QueryCFMX;
     ASSERT_EQ(lines->RecordCount(), 1);
@@ -235,7 +238,7 @@ TEST_F(NarcoticRunTest, LineCorrectionsAreKeptAlsoWhenTheMoneyStopsTheRun)
     EXPECT_EQ(Shown().value(0), u"可用余额：5.00,未扣自付金额：12.00\r 余额不足：7.00"_s);
     EXPECT_EQ(testDb->Scalar(u"select YPSCCJ || '/' || YPSCPH from YF_MZCFMX where CFLSH0 = 'T31L1'"_sql),
         u"东北制药'二厂/M2401-B"_s);
-    EXPECT_EQ(Dispensed(u"T31L1"_s), u"1/-/-/-/-/0"_s);
+    EXPECT_EQ(Dispensed(u"T31L1"_s), u"0/-/-/-/-/0"_s);
     EXPECT_FALSE(lines->UpdatesPending());
     EXPECT_FALSE(connection->InTransaction());
 }
@@ -309,7 +312,14 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
             [&] { testDb->Exec(u"delete from YS_BRZDXX where GHH000 = 'MZ0000060001'"_sql); }, [] {},
             u"该病人西医诊断信息为空,是否继续发药"_s},
         {"dispenser not confirmed", [&] { SysParam(u"YF_MZCFSFZQR"_s, u"Y"_s); }, [] {}, u"发药人"_s},
-        {"money short", [] {},
+        {"money short",
+            [&] {
+                // Priced, not yet charged: their own share is due.
+                Account(0);
+                SysParam(u"YF_FKCFJZ_SFC"_s, u"N"_s);
+                testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 in (:A, :B)"_sql,
+                    {{u"A"_s, a}, {u"B"_s, b}});
+            },
             [&] {
                 form->AvailableBalance = 0;
                 form->PrepaidCardBalance = 5;
@@ -411,6 +421,7 @@ TEST_F(NarcoticRunTest, Site7AsksTheCheckerAndRecordsHim)
 
 TEST_F(NarcoticRunTest, PrepaidCardPaysWhatTheAccountLacks)
 {
+    SysParam(u"YF_FKCFJZ_SFC"_s, u"N"_s);
     Account(10);
     struct Case
     {
@@ -462,6 +473,7 @@ TEST_F(NarcoticRunTest, PrepaidCardPaysWhatTheAccountLacks)
 
 TEST_F(NarcoticRunTest, ARefusedCardPaymentIsShownAndRolledBackAndTheRunGoesOn)
 {
+    SysParam(u"YF_FKCFJZ_SFC"_s, u"N"_s);
     Account(10);
     Scenario(u"HisQrnYkt"_s,
         QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}},
@@ -477,17 +489,23 @@ TEST_F(NarcoticRunTest, ARefusedCardPaymentIsShownAndRolledBackAndTheRunGoesOn)
 
     form->TBtnAddClick();
 
+    // The run goes on; the account, not credited, cannot take the prescription's 15.
     ASSERT_GE(prompter.Log().size(), 2u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
     EXPECT_EQ(prompter.Log()[0].request.text, u"卡已挂失"_s);
-    EXPECT_EQ(prompter.Log()[1].request.text, u"发药成功!"_s);
+    EXPECT_TRUE(prompter.Log()[1].request.text.contains(u"余额不足"_s)) << prompter.Log()[1].request.text.toStdString();
     EXPECT_EQ(Payments().size(), 1);
     EXPECT_DOUBLE_EQ(form->PrepaidCardBalance, 5.00);
-    EXPECT_EQ(RxValue(u"T31P1"_s, u"CFZT00 || '/' || case when KFPC00 is null then '-' else 'B' end"_sql), u"2/B"_s);
+    EXPECT_EQ(RxValue(u"T31P1"_s, u"CFZT00"_sql), u"0"_s);
+    EXPECT_EQ(testDb->Scalar(u"select XJYE00::float8 || '/' || MSTYE0::float8 from SF_BRZHXX "
+                             "where BRID00 = 50001 and JFLBID = '1'"_sql),
+        u"10/0"_s);
+    EXPECT_FALSE(connection->InTransaction());
 }
 
 TEST_F(NarcoticRunTest, TheServiceFeeJoinsTheTotalAndIsChargedWithTheFirstDispensing)
 {
+    SysParam(u"YF_FKCFJZ_SFC"_s, u"N"_s);
     PlantServiceFee(*testDb, 931001);
     testDb->Exec(u"update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1'"_sql);
     Account(10);
