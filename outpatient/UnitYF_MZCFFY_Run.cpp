@@ -257,13 +257,8 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
     const int rowsAtStart = QueryMZCF->RecordCount();
     const QStringList numbers = SplitPrescriptionList(list);
 
-    // Pass 1: what the patient still owes for the prescriptions.
+    // Pass 1 happens under the patient's account lock, when the card pays (below).
     const bool sumAmounts = PrepaidCardBalance > 0 || GetSysParam(u"YF_MZCFFYSFQFFS"_s, u"0"_s) == u"1"_s;
-    double total = 0;
-    if (sumAmounts) {
-        for (const QString& no : numbers)
-            total += PrescriptionOwnShare(no);
-    }
 
     // Pass 2: the checks of each prescription, on their rows read for the whole list at once.
     QStringList registrations; // of the run, in list order
@@ -338,11 +333,21 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
 
     // ---- Money: service fees of every registration of the run, then the prepaid card ----
     DispensedSomething = false;
-    for (const QString& registration : registrations) {
-        total += UnpaidPharmacyServiceFee(registration);
-        total += GetTcmSyndromeFeeAmount(registration);
-    }
-    if (sumAmounts && !SettlePrepaidPayment(AvailableBalance, PrepaidCardBalance, total, TextOf(*QueryMZCF, u"BRID00"_s)))
+    // What the patient still owes: the prescriptions' own share (summed only when the card may pay) and the
+    // service fees of every registration of the run.
+    const auto amountDue = [&] {
+        double total = 0;
+        if (sumAmounts) {
+            for (const QString& no : numbers)
+                total += PrescriptionOwnShare(no);
+        }
+        for (const QString& registration : registrations) {
+            total += UnpaidPharmacyServiceFee(registration);
+            total += GetTcmSyndromeFeeAmount(registration);
+        }
+        return total;
+    };
+    if (sumAmounts && !SettlePrepaidPayment(TextOf(*QueryMZCF, u"BRID00"_s), PrepaidCardBalance, amountDue))
         return;
     for (const QString& registration : registrations) {
         ChargePharmacyServiceFee(registration);

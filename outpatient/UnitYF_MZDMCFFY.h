@@ -175,7 +175,7 @@ private:
     void RunSaveLineCorrections();
     bool RunChooseDispenser(int& dispenser);
     // The prepaid card pays what the account lacks; false after "余额不足" was shown.
-    bool RunPayShortfall(double patientId, double total);
+    bool RunPayShortfall(double patientId, const std::function<double()>& amountDue);
     // One prescription, committed on its own with the service fees still due (feesDue: registrations,
     // emptied once charged); false when the run must end (a refused fee, a failed deposit write).
     bool RunDispenseOne(const QString& no, int ordinal, int count, const QString& batch, int dispenser,

@@ -161,17 +161,25 @@ bool TfrmYF_MZDMCFFY::RunChooseDispenser(int& dispenser)
     return true;
 }
 
-bool TfrmYF_MZDMCFFY::RunPayShortfall(double patientId, double total)
+bool TfrmYF_MZDMCFFY::RunPayShortfall(double patientId, const std::function<double()>& amountDue)
 {
-    const TPrepaidDecision decision = DecidePrepaidPayment(AvailableBalance, PrepaidCardBalance, total);
+    // The account is held before the amount is worked out: a second workstation waits and then owes nothing.
+    Transaction tx;
+    const QString patient = QString::number(qint64(patientId));
+    const double available = LockPatientAccount(patient);
+    const double total = amountDue();
+    if (!(total > 0))
+        return true;
+    const TPrepaidDecision decision = DecidePrepaidPayment(available, PrepaidCardBalance, total);
     if (decision.kind == TPrepaidDecision::Short) {
+        tx.Rollback();
         ShowError(decision.message);
         return false;
     }
     if (decision.kind != TPrepaidDecision::Pay)
         return true;
     // A refused payment is shown by the call and rolled back here; the run goes on.
-    Transaction tx;
+    CreditPrepaidPayment(patient, decision.amount);
     if (PayDueFromPrepaidCard(patientId, decision.amount) != 0) {
         tx.Rollback();
         return true;
@@ -215,11 +223,6 @@ void TfrmYF_MZDMCFFY::TBtnAddClick()
     const QStringList numbers = SplitPrescriptionList(list);
 
     const bool sumAmounts = PrepaidCardBalance > 0 || GetSysParam(u"YF_MZCFFYSFQFFS"_s, u"0"_s) == u"1"_s;
-    double total = 0;
-    if (sumAmounts) {
-        for (const QString& no : numbers)
-            total += PrescriptionOwnShare(no);
-    }
     // Every registration of the run, not only the last prescription's, owes its fee.
     QStringList registrations;
     if (!RunPrescriptionChecksPass(numbers, registrations))
@@ -234,9 +237,15 @@ void TfrmYF_MZDMCFFY::TBtnAddClick()
         return;
 
     // ---- Money: the service fee joins the total, the prepaid card pays what the account lacks ----
-    for (const QString& registration : registrations)
-        total += UnpaidPharmacyServiceFee(registration);
-    if (sumAmounts && total > 0 && !RunPayShortfall(runPatient.toDouble(), total))
+    const auto amountDue = [&] {
+        double total = 0;
+        for (const QString& no : numbers)
+            total += PrescriptionOwnShare(no);
+        for (const QString& registration : registrations)
+            total += UnpaidPharmacyServiceFee(registration);
+        return total;
+    };
+    if (sumAmounts && !RunPayShortfall(runPatient.toDouble(), amountDue))
         return;
 
     // Asked before the service fee is charged, so that this stop leaves nothing charged or locked.

@@ -118,10 +118,13 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
 
     // ---- Payment of the patient's own share from the prepaid card ----
     if (PrepaidCardBalance > 0) {
-        double due = 0;
-        for (const QString& no : numbers)
-            due += PrescriptionOwnShare(no);
-        if (!SettlePrepaidPayment(AvailableBalance, PrepaidCardBalance, due, TextOf(*QueryMZCF, u"BRID00"_s)))
+        const auto amountDue = [&] {
+            double due = 0;
+            for (const QString& no : numbers)
+                due += PrescriptionOwnShare(no);
+            return due;
+        };
+        if (!SettlePrepaidPayment(TextOf(*QueryMZCF, u"BRID00"_s), PrepaidCardBalance, amountDue))
             return;
     }
 

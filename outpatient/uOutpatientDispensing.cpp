@@ -82,8 +82,32 @@ QStringList SplitPrescriptionList(const QString& list)
 
 double PrescriptionOwnShare(const QString& prescriptionNo)
 {
-    return FirstAmount(u"select nvl(sum(ZFJE00),0) ZFJE00 From VW_SF_CFMX00 where cflsh0=:CFLSH0 "_sql,
+    // A charged prescription was paid at the desk: only one still priced or awaiting review owes its share.
+    return FirstAmount(u"select nvl(sum(v.ZFJE00),0) ZFJE00 From VW_SF_CFMX00 v, YF_MZCF00 c "
+                       "where v.cflsh0=:CFLSH0 and c.CFLSH0=v.CFLSH0 and c.CFZT00 in ('0','4') "_sql,
         {{u"CFLSH0"_s, prescriptionNo}});
+}
+
+double LockPatientAccount(const QString& patientId)
+{
+    const QVariantMap patient {{u"BRID00"_s, patientId.trimmed()}};
+    const Sql lock = u"select XJYE00 from SF_BRZHXX where BRID00=:BRID00 and JFLBID='1' for update"_sql;
+    auto account = OpenRows(lock, patient);
+    if (account->Eof()) {
+        // A patient without an account gets its row, so that two first payments also queue on it.
+        ExecSQLNoCommit(u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (:BRID00, '1', 0) "
+                        "on conflict (BRID00, JFLBID) do nothing"_sql,
+            patient);
+        account = OpenRows(lock, patient);
+    }
+    return account->Eof() ? 0.0 : account->Fields(0).AsFloat();
+}
+
+void CreditPrepaidPayment(const QString& patientId, double amount)
+{
+    ExecSQLNoCommit(u"update SF_BRZHXX set XJYE00 = XJYE00 + :AMOUNT, MSTYE0 = MSTYE0 + :AMOUNT "
+                    "where BRID00=:BRID00 and JFLBID='1'"_sql,
+        {{u"BRID00"_s, patientId.trimmed()}, {u"AMOUNT"_s, Money(amount)}});
 }
 
 double UnpaidServiceItemsTotal(const QString& patientId)
@@ -501,17 +525,21 @@ bool ConfirmDispenser(int& dispenser)
     return VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), dispenser, name);
 }
 
-bool SettlePrepaidPayment(double availableBalance, double& prepaidBalance, double due, const QString& patientId)
+bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, const std::function<double()>& amountDue)
 {
-    const TPrepaidDecision decision = DecidePrepaidPayment(availableBalance, prepaidBalance, due);
+    Transaction tx;
+    const double available = LockPatientAccount(patientId);
+    const TPrepaidDecision decision = DecidePrepaidPayment(available, prepaidBalance, amountDue());
     if (decision.kind == TPrepaidDecision::Short) {
+        tx.Rollback();
         ShowError(decision.message);
         return false;
     }
     if (decision.kind != TPrepaidDecision::Pay)
         return true;
+    // Written before the card is called, so that nothing of ours can fail after the card has paid.
+    CreditPrepaidPayment(patientId, decision.amount);
     PrepaidCardTrans.Reset();
-    Transaction tx;
     const int result = PayByPrepaidCard(QString(), patientId.toDouble(), decision.amount, QString(),
         PrepaidCardTrans.AnswerC, sizeof PrepaidCardTrans.AnswerC, PrepaidCardTrans.AnswerA,
         sizeof PrepaidCardTrans.AnswerA, PrepaidCardTrans.AnswerB, sizeof PrepaidCardTrans.AnswerB);

@@ -6,13 +6,14 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 
 class Query;
 
 // The prescription numbers of a run's list, each followed by "*"; a text after the last "*" is no number.
 QStringList SplitPrescriptionList(const QString& list);
 
-// The patient's own share of the prescription's lines (VW_SF_CFMX00).
+// What the prescription still owes: its lines' own share (VW_SF_CFMX00) while it is uncharged ('0', '4').
 double PrescriptionOwnShare(const QString& prescriptionNo);
 // The unpaid medical-technology items of the patient ordered within the last two days and not reversed.
 double UnpaidServiceItemsTotal(const QString& patientId);
@@ -95,9 +96,17 @@ bool PrescriptionMayBeDispensed(Query& rx, const QString& prescriptionNo, const 
     bool identifiedByCard, QWidget* list);
 // The dispenser: the operator, or whom YF_MZCFSFZQR has confirm himself; false when he does not.
 bool ConfirmDispenser(int& dispenser);
-// Pays what the prepaid card owes for the run (DecidePrepaidPayment) and commits; a refusal by the card is
-// shown and rolled back. False, after the box, when the card's balance is short.
-bool SettlePrepaidPayment(double availableBalance, double& prepaidBalance, double due, const QString& patientId);
+// Holds the patient's cash account row (SF_BRZHXX kind '1') for the caller's transaction and answers its
+// balance; a patient without one gets an empty row to hold.
+double LockPatientAccount(const QString& patientId);
+// The prepaid card's payment goes into the held account, marked as the one-card's money; not committed.
+void CreditPrepaidPayment(const QString& patientId, double amount);
+// Pays by prepaid card what the patient's account lacks for the run (DecidePrepaidPayment). The account row
+// is held before amountDue is asked and against its balance then, so a second workstation paying for the
+// same patient waits, then finds the first one's payment in the account (or the prescriptions charged) and
+// pays nothing more. The payment and its credit commit together; a refusal by the card is shown and rolled
+// back and the run goes on. False, after the box, when card and account together fall short.
+bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, const std::function<double()>& amountDue);
 // A prescription queued as printed (1) or prepared (2) goes on only when the user agrees.
 bool ContinueDespiteQueueState(const QString& queueState);
 // SP_YF_MZCFCL dispensing the prescription in this pharmacy; not committed.

@@ -121,15 +121,17 @@ TPendingCharges PendingCharges(const QString& patientId)
 {
     const QVariantMap patient {{u"BRID00"_s, patientId}};
     TPendingCharges charges;
+    // What the cash account will be charged: the patient's own share, of the lines and of the orders.
     charges.prescriptions = SafeStrToFloat(QueryFirstValue(
-        u"select nvl(sum(a.CFZJE0),0) from VW_SF_YFMZCF a, SF_BRXXB0 g"
+        u"select nvl(sum(v.ZFJE00),0) from VW_SF_YFMZCF a, SF_BRXXB0 g, VW_SF_CFMX00 v"
         u" where a.BRID00=:BRID00 and a.BCCFH0 is null and a.CFZT00='0' and g.GHID00=a.GHID00"
+        u" and v.CFLSH0=a.CFLSH0"
         u" and to_date(g.GHRQ00,'YYYYMMDD') + make_interval(days => cast(nvl(g.GHYXTS,0) as integer)) >= SYSDATE"_sql,
         patient));
     charges.items = SafeStrToFloat(QueryFirstValue(
-        u"select nvl(sum(a.ZJE000),0) from VW_SF_YJYW00 a, SF_BRXXB0 g"
+        u"select nvl(sum(b.ZFJE00),0) from VW_SF_YJYW00 a, SF_BRXXB0 g, YJ_YWJJ00 b"
         u" where a.BRID00=:BRID00 and a.CXDJH0 is null and nvl(a.SFDJH0,0)+0 = 0 and a.XMZT00='1'"
-        u" and g.GHID00=a.ZYGHID"
+        u" and g.GHID00=a.ZYGHID and b.YJDJH0=a.YJDJH0"
         u" and to_date(g.GHRQ00,'YYYYMMDD') + make_interval(days => cast(nvl(g.GHYXTS,0) as integer)) >= SYSDATE"_sql,
         patient));
     charges.cash = QueryFirstValue(u"select XJYE00 from SF_BRZHXX where BRID00=:BRID00 and jflbid='1'"_sql, patient);

@@ -113,8 +113,9 @@ TReturnCancel CancelCompletedReturn(const QString& returnNo)
         cancel.ParamByName(u"PCZYKS0"_s).SetAsString(QString::number(CurDeptNo));
         cancel.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
         cancel.ExecProc();
+        // Only "0" is a refusal; any other answer is committed.
         const QString flag = cancel.ParamByName(u"PZXCGBZ"_s).AsString().trimmed();
-        if (flag != u"1"_s) {
+        if (flag == u"0"_s) {
             tx.Rollback(u"RollBack"_sql);
             ShowErrorDetail(u"门诊处方退药撤消操作失败！\r\n"_s + cancel.ParamByName(u"PTSXX00"_s).AsString(),
                 cancel.ParamByName(u"PXXXX00"_s).AsString());

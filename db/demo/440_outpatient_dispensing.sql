@@ -20,8 +20,7 @@ insert into BM_CKBM00 (CKBH00, CKMC00, YFBMBH, SFYX00) values (1, '1号窗口', 
 
 insert into BM_PS0000 (PSID00, PSMC00) values (1, '皮试'), (2, '自备');
 
--- 刘一: 10.00 in his account and in his cash account.
-insert into SF_BRZHYE (BRID00, ZHYE00, DJJE00) values (50001, 10.00, 0);
+-- 刘一: 10.00 in his cash account.
 insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (50001, '1', 10.00);
 
 insert into YS_MZBLWS (GHH000, GHID00, BRID00, YWGM00, FYWGM0) values

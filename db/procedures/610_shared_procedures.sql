@@ -1,7 +1,7 @@
 -- The workflow procedures of the shared components form, with their parameters in the order the
 -- module binds them (PostgreSQL folds the names to lower case; the module finds them in any case).
--- None commits: the data layer sends "COMMIT" after a call whose Pcommit is "Y" and that answered
--- success (raised nothing, PZXCGBZ "1"). A procedure that answers failure has written nothing: its
+-- None commits: the data layer sends "COMMIT" after a call whose Pcommit is "Y" and that answered no
+-- failure (raised nothing, PZXCGBZ not "0"). A procedure that answers failure has written nothing: its
 -- checks come before its writes, or an exception block undoes them.
 -- Until the subsystem that owns a procedure gives it its body, calling it fails with a clear message
 -- (the user text stands between the last colon and "!*") before anything is written; it never

@@ -99,8 +99,8 @@ begin
 end
 $$;
 
--- What the patient can spend: the account balance less the part held; 0 without an account.
+-- What the patient can spend: the cash balance of the account the pharmacy charges; 0 without one.
 create or replace function SF_SF_GETKYJE(P_BRID00 numeric) returns numeric
 language sql stable as $$
-  select coalesce((select ZHYE00 - DJJE00 from SF_BRZHYE where BRID00 = P_BRID00), 0)
+  select coalesce((select XJYE00 from SF_BRZHXX where BRID00 = P_BRID00 and JFLBID = '1'), 0)
 $$;

@@ -1,6 +1,7 @@
 -- Executing and charging service orders. Neither commits: the caller does after success.
 
--- Charges an unpaid order to the patient's cash account; answers the charge document.
+-- Charges an unpaid order to the patient's cash account, the one the prescriptions are charged to;
+-- answers the charge document.
 create or replace function yf_charge_service_order(p_yjdjh0 numeric) returns numeric
 language plpgsql as $$
 declare
@@ -17,7 +18,8 @@ begin
     if v_balance is null or v_balance < v_amount then
       raise exception 'yf_charge_service_order:病人账户余额不足,无法扣费!*';
     end if;
-    update SF_BRZHXX set XJYE00 = XJYE00 - v_amount
+    -- The fee takes the account's own money first; what the one-card paid in stays for the drugs.
+    update SF_BRZHXX set XJYE00 = XJYE00 - v_amount, MSTYE0 = least(MSTYE0, XJYE00 - v_amount)
      where BRID00 = v_order.BRID00 and JFLBID = '1';
   end if;
   v_document := nextval('SQ_YJ_YW0000_SFDJH0');

@@ -74,8 +74,67 @@ begin
 end
 $$;
 
+-- Charges an uncharged prescription (its header locked by the caller) to the patient's cash account:
+-- its own share, line by line as VW_SF_CFMX00 gives it, under a charge document of its own (fee lines,
+-- the patient's charge, and how it was paid: the one-card part, DJLX00 '2', out of what the prepaid card
+-- paid into the account and no charge has taken yet, the rest from the account, DJLX00 '1'). The lines
+-- keep the amount and share charged. A short balance refuses, under P_CALLER, and writes nothing.
+create or replace procedure yf_charge_prescription(p_rx YF_MZCF00, p_caller varchar)
+language plpgsql as $$
+declare
+  v_due numeric;
+  v_balance numeric;
+  v_card numeric := 0;
+  v_card_id varchar;
+  v_document varchar;
+begin
+  select coalesce(sum(ZFJE00), 0) into v_due from VW_SF_CFMX00 where CFLSH0 = p_rx.CFLSH0;
+  if v_due > 0 then
+    if p_rx.BRID00 is null then
+      raise exception '%:处方%未记账,不能发药!*', p_caller, p_rx.CFLSH0;
+    end if;
+    select XJYE00, MSTYE0 into v_balance, v_card
+      from SF_BRZHXX where BRID00 = p_rx.BRID00 and JFLBID = '1' for update;
+    if v_balance is null or v_balance < v_due then
+      raise exception '%:病人账户余额不足,处方%无法记账!*', p_caller, p_rx.CFLSH0;
+    end if;
+    v_card := least(greatest(coalesce(v_card, 0), 0), v_due);
+    update SF_BRZHXX set XJYE00 = XJYE00 - v_due, MSTYE0 = greatest(MSTYE0 - v_card, 0)
+     where BRID00 = p_rx.BRID00 and JFLBID = '1';
+  end if;
+
+  update YF_MZCFMX m
+     set HJJE00 = coalesce(m.HJJE00, SF_YF_CFMXZFJE(m.LSDJ00, m.YPZSL0, null, 1)),
+         ZFJE00 = v.ZFJE00
+    from VW_SF_CFMX00 v
+   where v.CFID00 = m.CFID00 and m.CFLSH0 = p_rx.CFLSH0;
+
+  if v_due <> 0 then
+    v_document := to_char(nextval('SQ_SF_DJH000'));
+    insert into SF_FYMX00 (DJH000, DJID00, BRID00, GHID00, XMBH00, XMMC00, HJJE00, CZYXM0)
+      select v_document, CFID00, p_rx.BRID00, p_rx.GHID00, to_char(YPNM00), YPMC00, ZFJE00, '药房'
+        from VW_SF_CFMX00 where CFLSH0 = p_rx.CFLSH0 order by CFID00;
+    insert into SF_BRFY00 (BRID00, DJH000, JE0000) values (p_rx.BRID00, v_document, v_due);
+    if v_card > 0 then
+      select ICKH00 into v_card_id from IC_YHXX00
+       where BRID00 = p_rx.BRID00 and ZT0000 = '1' order by ICKH00 limit 1;
+      insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0)
+        values (v_document, '2', p_rx.BRID00, v_card_id, v_card, v_card);
+    end if;
+    if v_due - v_card <> 0 then
+      insert into SF_DJZFFS (DJH000, DJLX00, BRID00, ZFJE00, MSTZF0)
+        values (v_document, '1', p_rx.BRID00, v_due - v_card, 0);
+    end if;
+  end if;
+  update YF_MZCF00
+     set DJH000 = coalesce(v_document, DJH000),
+         JZRQ00 = to_char(sysdate(), 'YYYYMMDD'), JZSJ00 = to_char(sysdate(), 'HH24:MI:SS')
+   where CFLSH0 = p_rx.CFLSH0;
+end
+$$;
+
 -- Dispenses one outpatient prescription of the pharmacy: a charged one ('1'), or one priced ('0') or
--- awaiting review ('4') after charging its own share to the patient's account. The header is locked
+-- awaiting review ('4') after charging its own share to the patient's cash account. The header is locked
 -- first, so of two workstations dispensing it at once one waits and then finds it dispensed. Stock falls
 -- by what is not returned, (YPZSL0 - ZCXSL0) x ZHL000 dose units per line; a prescription returned in
 -- full and short stock refuse the whole prescription. Refusals carry their user text before "!*".
@@ -91,7 +150,6 @@ create or replace procedure SP_YF_MZCFCL(
 language plpgsql as $$
 declare
   v_rx YF_MZCF00%rowtype;
-  v_due numeric;
   v_preparer numeric;
 begin
   select * into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
@@ -111,20 +169,7 @@ begin
   end if;
 
   if v_rx.CFZT00 in ('0', '4') then
-    select coalesce(sum(ZFJE00), 0) into v_due from VW_SF_CFMX00 where CFLSH0 = P_CFLSH0;
-    if v_due > 0 then
-      if v_rx.BRID00 is null then
-        raise exception 'SP_YF_MZCFCL:处方%未记账,不能发药!*', P_CFLSH0;
-      end if;
-      update SF_BRZHYE set ZHYE00 = ZHYE00 - v_due
-       where BRID00 = v_rx.BRID00 and ZHYE00 - DJJE00 >= v_due;
-      if not found then
-        raise exception 'SP_YF_MZCFCL:病人账户余额不足,处方%无法记账!*', P_CFLSH0;
-      end if;
-    end if;
-    update YF_MZCF00
-       set JZRQ00 = to_char(sysdate(), 'YYYYMMDD'), JZSJ00 = to_char(sysdate(), 'HH24:MI:SS')
-     where CFLSH0 = P_CFLSH0;
+    call yf_charge_prescription(v_rx, 'SP_YF_MZCFCL');
   end if;
 
   call SP_YF_MZCFCK(P_CFLSH0, P_YFBMBH, P_CZYBH0, 'SP_YF_MZCFCL');

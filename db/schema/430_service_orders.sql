@@ -1,10 +1,12 @@
 -- Outpatient accounts and the price lines of service orders, shared by the dispensing and pricing windows.
 
--- A patient's prepaid account per fee kind; kind '1' is the cash account the pharmacy charges.
+-- A patient's prepaid account per fee kind; kind '1' is the one account the pharmacy reads, checks and
+-- charges: prescriptions, service fees and the prepaid card's payments all go through its row.
 create table SF_BRZHXX (
   BRID00 numeric      not null,
   JFLBID varchar2(4)  not null,
   XJYE00 numeric      not null default 0,  -- cash balance
+  MSTYE0 numeric      not null default 0,  -- of it, what the one-card paid in and no charge has taken yet
   primary key (BRID00, JFLBID)
 );
 

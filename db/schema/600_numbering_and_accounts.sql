@@ -1,4 +1,4 @@
--- Document numbers, patient account balances and the character table of the wubi code.
+-- Document numbers and the character table of the wubi code.
 
 -- One sequence per number kind: a number drawn is never handed out again, also when the drawing
 -- transaction rolls back, and two workstations drawing at once never get the same one.
@@ -9,13 +9,6 @@ create sequence SQ_YF_YPCKD0_CKDH00;     -- "YF_CKDH00" pharmacy stock-out, borr
 create sequence SQ_YK_YPRKD0_RKDH00;     -- "YKRKDH" store receipts (returns to the store, write-offs)
 create sequence SQ_YK_YPQLD0_YPQLDH;     -- "YKYPQLDH" requisitions to a store
 create sequence SQ_YK_YPTJ00_YPTJPC;     -- "YKYPTJDH" price-change batches
-
--- A patient's account: the balance and the part held for unsettled charges.
-create table SF_BRZHYE (
-  BRID00 numeric not null primary key,
-  ZHYE00 numeric not null default 0,   -- balance
-  DJJE00 numeric not null default 0    -- held, not available
-);
 
 -- The wubi code of a character: its first key. Filled by the site with its character table.
 create table XT_HZWBM0 (

@@ -394,7 +394,8 @@ public:
     void ClearParams(); // clears values, keeps the list
 
     // Runs it; when the parameter "Pcommit" is "Y" (or SetCommitsItself(true)), sends "COMMIT" after a call
-    // that answered success: it raised nothing and, when it has the output flag "PZXCGBZ", answered "1".
+    // that answered no failure: it raised nothing and, when it has the output flag "PZXCGBZ", did not answer
+    // "0".
     // Signatures are read from the catalogue once per database.
     void ExecProc();
     void SetCommitsItself(bool on);

@@ -168,16 +168,17 @@ struct StoredProc::Impl
         return d;
     }
 
-    // A procedure answers failure by raising, or through its output flag "PZXCGBZ" ("1" is success).
-    bool AnsweredSuccess() const
+    // A procedure answers failure by raising, or through its output flag "PZXCGBZ" "0"; any other answer is
+    // no failure. What a caller does with a flag other than "0" and "1" is its own rule.
+    bool AnsweredFailure() const
     {
         for (const Param& p : params) {
             if (p.Direction() != ParamDirection::Input
                 && p.Name().compare(QLatin1StringView("PZXCGBZ"), Qt::CaseInsensitive) == 0) {
-                return p.AsString().trimmed() == QLatin1StringView("1");
+                return p.AsString().trimmed() == QLatin1StringView("0");
             }
         }
-        return true;
+        return false;
     }
 };
 
@@ -343,14 +344,14 @@ void StoredProc::ExecProc()
         }
     }
     // Procedures here never commit themselves: the commit their callers ask for is sent after a call
-    // that answered success; after a failure answer the caller rolls back.
+    // that did not answer failure; after a failure answer the caller rolls back.
     bool commit = d.commitsItself;
     for (const Param& p : d.params) {
         if (p.Name().compare(QLatin1StringView("Pcommit"), Qt::CaseInsensitive) == 0) {
             commit = commit || p.AsString() == QLatin1StringView("Y");
         }
     }
-    if (commit && d.AnsweredSuccess()) {
+    if (commit && !d.AnsweredFailure()) {
         db->Commit();
     }
 }

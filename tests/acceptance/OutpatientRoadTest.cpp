@@ -61,7 +61,7 @@ private:
     void Prepare()
     {
         failure_.clear();
-        db_.Exec(u"update SF_BRZHYE set ZHYE00 = 10.00, DJJE00 = 0 where BRID00 = 50001"_sql);
+        db_.Exec(u"update SF_BRZHXX set XJYE00 = 10.00, MSTYE0 = 0 where BRID00 = 50001 and JFLBID = '1'"_sql);
         QFile::remove(QDir(standins_).filePath(u"HisQrnYkt.state.json"_s));
         host_.Write(u"standin/HisQrnYkt.json"_s, uR"({"balances": {"50001": 20.0}, "second": 0})"_s);
     }

@@ -99,7 +99,7 @@ protected:
             u"(9901, 990001, 'B1', 2.5, 2, 30), (9901, 990001, 'B1', 2.5, 2, 20), (9901, 990001, 'B2', 3, 2, 50),"
             u"(9902, 990002, 'C1', 1, 1, 50);"
             u"insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values ('C1', 990001, '1'), ('C2', 990002, '2');"
-            u"insert into SF_BRZHYE (BRID00, ZHYE00, DJJE00) values (990001, 120.5, 20)"_sql);
+            u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (990001, '1', 100.5), (990001, '2', 20)"_sql);
     }
     void SetUp() override
     {

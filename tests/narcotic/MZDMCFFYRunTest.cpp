@@ -48,9 +48,9 @@ protected:
 
     void Account(double balance) const
     {
-        testDb->Exec(u"insert into SF_BRZHYE (BRID00, ZHYE00, DJJE00) values (50001, :ZHYE00, 0) "
-                     "on conflict (BRID00) do update set ZHYE00 = :ZHYE00, DJJE00 = 0"_sql,
-            {{u"ZHYE00"_s, balance}});
+        testDb->Exec(u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (50001, '1', :XJYE00) "
+                     "on conflict (BRID00, JFLBID) do update set XJYE00 = :XJYE00, MSTYE0 = 0"_sql,
+            {{u"XJYE00"_s, balance}});
     }
     // A charged narcotic prescription of 刘一, charged today.
     void AddNarcotic(const QString& no, const QList<Line>& lines = {Line {.drug = 1003, .quantity = 1, .factor = 10}})
@@ -220,6 +220,9 @@ TEST_F(NarcoticRunTest, LineCorrectionsAreKeptAlsoWhenTheMoneyStopsTheRun)
 {
     Account(0);
     AddNarcotic(u"T31L1"_s);
+    // Priced, not yet charged: its own share is due.
+    testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = 'T31L1'"_sql);
+    SysParam(u"YF_FKCFJZ_SFC"_s, u"N"_s);
     Open();
     Query* lines = form->QueryCFMX;
     ASSERT_EQ(lines->RecordCount(), 1);
@@ -235,7 +238,7 @@ TEST_F(NarcoticRunTest, LineCorrectionsAreKeptAlsoWhenTheMoneyStopsTheRun)
     EXPECT_EQ(Shown().value(0), u"可用余额：5.00,未扣自付金额：12.00\r 余额不足：7.00"_s);
     EXPECT_EQ(testDb->Scalar(u"select YPSCCJ || '/' || YPSCPH from YF_MZCFMX where CFLSH0 = 'T31L1'"_sql),
         u"东北制药'二厂/M2401-B"_s);
-    EXPECT_EQ(Dispensed(u"T31L1"_s), u"1/-/-/-/-/0"_s);
+    EXPECT_EQ(Dispensed(u"T31L1"_s), u"0/-/-/-/-/0"_s);
     EXPECT_FALSE(lines->UpdatesPending());
     EXPECT_FALSE(connection->InTransaction());
 }
@@ -309,7 +312,14 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
             [&] { testDb->Exec(u"delete from YS_BRZDXX where GHH000 = 'MZ0000060001'"_sql); }, [] {},
             u"该病人西医诊断信息为空,是否继续发药"_s},
         {"dispenser not confirmed", [&] { SysParam(u"YF_MZCFSFZQR"_s, u"Y"_s); }, [] {}, u"发药人"_s},
-        {"money short", [] {},
+        {"money short",
+            [&] {
+                // Priced, not yet charged: their own share is due.
+                Account(0);
+                SysParam(u"YF_FKCFJZ_SFC"_s, u"N"_s);
+                testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 in (:A, :B)"_sql,
+                    {{u"A"_s, a}, {u"B"_s, b}});
+            },
             [&] {
                 form->AvailableBalance = 0;
                 form->PrepaidCardBalance = 5;
@@ -411,6 +421,7 @@ TEST_F(NarcoticRunTest, Site7AsksTheCheckerAndRecordsHim)
 
 TEST_F(NarcoticRunTest, PrepaidCardPaysWhatTheAccountLacks)
 {
+    SysParam(u"YF_FKCFJZ_SFC"_s, u"N"_s);
     Account(10);
     struct Case
     {
@@ -421,13 +432,16 @@ TEST_F(NarcoticRunTest, PrepaidCardPaysWhatTheAccountLacks)
     const Case cases[] = {
         {15.00, u"发药成功!"_s, 5.00},
         {15.01, u"可用余额：15.00,未扣自付金额：15.01\r 余额不足：0.01"_s, 0},
-        {10.00005, u"发药成功!"_s, 0},
+        {10.00, u"发药成功!"_s, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.due);
+        Account(10);
         const QString no = u"T31M%1"_s.arg(++n);
+        // Priced, not charged: its own share is due now.
         AddNarcotic(no, {Line {.drug = 1003, .quantity = 1, .factor = 10, .ownShare = c.due}});
+        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = :NO"_sql, {{u"NO"_s, no}});
         Open();
         form->AvailableBalance = 10.00;
         form->PrepaidCardBalance = 5.00;
@@ -448,10 +462,10 @@ TEST_F(NarcoticRunTest, PrepaidCardPaysWhatTheAccountLacks)
         }
         const bool dispensed = c.shown == u"发药成功!"_s;
         EXPECT_EQ(RxValue(no, u"CFZT00 || '/' || case when KFPC00 is null then '-' else 'B' end"_sql),
-            dispensed ? u"2/B"_s : u"1/-"_s);
+            dispensed ? u"2/B"_s : u"0/-"_s);
         delete form;
         form = nullptr;
-        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = :NO and CFZT00 = '1'"_sql, {{u"NO"_s, no}});
+        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = :NO and CFZT00 = '0'"_sql, {{u"NO"_s, no}});
         Scenario(u"HisQrnYkt"_s, QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}}});
         QFile::remove(folder.filePath(u"HisQrnYkt.state.json"_s));
     }
@@ -459,12 +473,14 @@ TEST_F(NarcoticRunTest, PrepaidCardPaysWhatTheAccountLacks)
 
 TEST_F(NarcoticRunTest, ARefusedCardPaymentIsShownAndRolledBackAndTheRunGoesOn)
 {
+    SysParam(u"YF_FKCFJZ_SFC"_s, u"N"_s);
     Account(10);
     Scenario(u"HisQrnYkt"_s,
         QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}},
             {u"refuse"_s, QJsonObject {{u"code"_s, 3}, {u"message"_s, u"卡已挂失"_s}, {u"detail"_s, u"card lost"_s},
                               {u"functions"_s, QJsonArray {u"His_mst_pay"_s}}}}});
     AddNarcotic(u"T31P1"_s, {Line {.drug = 1003, .quantity = 1, .factor = 10, .ownShare = 15}});
+    testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = 'T31P1'"_sql);
     Open();
     form->AvailableBalance = 10.00;
     form->PrepaidCardBalance = 5.00;
@@ -473,35 +489,43 @@ TEST_F(NarcoticRunTest, ARefusedCardPaymentIsShownAndRolledBackAndTheRunGoesOn)
 
     form->TBtnAddClick();
 
+    // The run goes on; the account, not credited, cannot take the prescription's 15.
     ASSERT_GE(prompter.Log().size(), 2u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
     EXPECT_EQ(prompter.Log()[0].request.text, u"卡已挂失"_s);
-    EXPECT_EQ(prompter.Log()[1].request.text, u"发药成功!"_s);
+    EXPECT_TRUE(prompter.Log()[1].request.text.contains(u"余额不足"_s)) << prompter.Log()[1].request.text.toStdString();
     EXPECT_EQ(Payments().size(), 1);
     EXPECT_DOUBLE_EQ(form->PrepaidCardBalance, 5.00);
-    EXPECT_EQ(RxValue(u"T31P1"_s, u"CFZT00 || '/' || case when KFPC00 is null then '-' else 'B' end"_sql), u"2/B"_s);
+    EXPECT_EQ(RxValue(u"T31P1"_s, u"CFZT00"_sql), u"0"_s);
+    EXPECT_EQ(testDb->Scalar(u"select XJYE00::float8 || '/' || MSTYE0::float8 from SF_BRZHXX "
+                             "where BRID00 = 50001 and JFLBID = '1'"_sql),
+        u"10/0"_s);
+    EXPECT_FALSE(connection->InTransaction());
 }
 
 TEST_F(NarcoticRunTest, TheServiceFeeJoinsTheTotalAndIsChargedWithTheFirstDispensing)
 {
+    SysParam(u"YF_FKCFJZ_SFC"_s, u"N"_s);
     PlantServiceFee(*testDb, 931001);
     testDb->Exec(u"update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1'"_sql);
     Account(10);
 
-    // Refused: the run ends before any prescription.
+    // Refused: the run ends before any prescription (no card to pay it: nothing was summed).
     testDb->Exec(u"update SF_BRZHXX set XJYE00 = 0 where BRID00 = 50001 and JFLBID = '1'"_sql);
     AddNarcotic(u"T31F1"_s);
     Open();
     form->AvailableBalance = 10.00;
-    form->PrepaidCardBalance = 5.00;
+    form->PrepaidCardBalance = 0;
     form->TBtnAddClick();
     EXPECT_EQ(Shown().value(0), u"药事服务费失败，病人账户余额不足,无法扣费!"_s);
     EXPECT_EQ(Dispensed(u"T31F1"_s), u"1/-/-/-/-/0"_s);
     EXPECT_EQ(testDb->Scalar(u"select nvl(to_char(SFDJH0), '-') from YJ_YW0000 where YJDJH0 = 931001"_sql), u"-"_s);
     EXPECT_FALSE(connection->InTransaction());
 
-    // 12 of the prescription and 3 of the fee: the card pays what the account's 10 lacks.
-    testDb->Exec(u"update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1'"_sql);
+    // 12 of the prescription, still to be charged, and 3 of the fee: the card pays what the account's 10
+    // lacks, and the account pays both.
+    testDb->Exec(u"update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1';"
+                 "update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = 'T31F1'"_sql);
     delete form;
     form = nullptr;
     QFile::remove(folder.filePath(u"HisQrnYkt.state.json"_s));
@@ -515,7 +539,7 @@ TEST_F(NarcoticRunTest, TheServiceFeeJoinsTheTotalAndIsChargedWithTheFirstDispen
     EXPECT_DOUBLE_EQ(Payments()[0][u"amount"_s].toDouble(), 5.00);
     EXPECT_EQ(RxValue(u"T31F1"_s, u"CFZT00"_sql), u"2"_s);
     EXPECT_NE(testDb->Scalar(u"select nvl(to_char(SFDJH0), '-') from YJ_YW0000 where YJDJH0 = 931001"_sql), u"-"_s);
-    EXPECT_EQ(testDb->Scalar(u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql), u"7"_s);
+    EXPECT_EQ(testDb->Scalar(u"select XJYE00::float8 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql), u"0"_s);
 }
 
 TEST_F(NarcoticRunTest, ASignerNotLoggedInEndsTheRunWithTheServiceFeeNeitherChargedNorLocked)

@@ -353,9 +353,11 @@ TEST_F(MZCFFYTest, AmountPanelShowsWhatIsStillToChargeAgainstTheCash)
     SysParam(u"YF_MZCFFYSFXSDJZJE"_s, u"Y"_s);
     Patient(91041, u"郑十一"_s);
     const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
-    Prescription({.no = u"9104100001"_s, .patient = 91041, .state = u"0"_s, .entered = today, .total = 5});
+    // Insured: of the 10.00 priced the patient's own share is 5.00, of the order's 6.00 it is 3.00.
+    Prescription({.no = u"9104100001"_s, .patient = 91041, .state = u"0"_s, .entered = today, .total = 10});
+    testDb->Exec(u"update YF_MZCFMX set LSDJ00 = 10, ZFBL00 = 0.5 where CFLSH0 = '9104100001'"_sql);
     testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZYGHID, MZZYBZ, SFDJH0) values (9104101, 91041, 1, 91041, '0', 0)"_sql);
-    testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, JE0000, ZFJE00) values (9104101, 1, 3, 3)"_sql);
+    testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, JE0000, ZFJE00) values (9104101, 1, 6, 3)"_sql);
     const QList<AmountCase> cases {{"20", u"0.00"_s}, {"6", u"2.00"_s}, {"", u"8.00"_s}};
     for (const AmountCase& c : cases) {
         SCOPED_TRACE(c.cash);

@@ -235,7 +235,7 @@ TEST_F(MZKSLYFYTest, EveryCheckOfTheRunStopsBeforeAnythingIsWritten)
         {"no preparer", [this](const QString&, const QString&) { form->IEdt_pfr->clear(); }, u"请选择一个配药人！"_s},
         {"card of another patient",
             [this](const QString&, const QString&) {
-                form->LookupMode = TfrmYF_MZKSLYFY::TLookupMode::CardRead;
+                form->LookupMode = TfrmYF_MZKSLYFY::TLookupMode::Swiped; // the patient identified by his card
                 Scenario(u"ICK_IO"_s,
                     {{u"cards"_s,
                         QJsonArray {QJsonObject {{u"port"_s, 1}, {u"kind"_s, u"SLE4442"_s}, {u"code"_s, 0},
@@ -441,11 +441,13 @@ TEST_F(MZKSLYFYTest, ThePrepaidCardPaysOnlyWhenItHasABalance)
         const int patient = 93260 + ++n;
         const QString no = u"T32M%1"_s.arg(n);
         Patient(patient);
-        AddRx({.no = no, .patient = patient});
+        // Charged, it owes nothing; priced after a card read, its own share of 12 is due.
+        AddRx({.no = no, .patient = patient, .state = c.prepaid > 0 ? u"0"_s : u"1"_s});
         Scenario(u"HisQrnYkt"_s, QJsonObject {{u"balances"_s, QJsonObject {{QString::number(patient), c.prepaid}}}});
         OpenPatient(patient, {no});
         form->AvailableBalance = 0;
         form->PrepaidCardBalance = c.prepaid;
+        form->LookupMode = TfrmYF_MZKSLYFY::TLookupMode::Swiped; // the patient identified by his card
 
         form->DispensePrescriptions();
 

@@ -131,7 +131,6 @@ protected:
             {"YF_YPKCXX", u"select 1 from YF_YPKCXX where YFBMBH = 401 for update nowait"_sql},
             {"YJ_YW0000", u"select 1 from YJ_YW0000 where BRID00 = 50001 for update nowait"_sql},
             {"SF_BRZHXX", u"select 1 from SF_BRZHXX where BRID00 = 50001 for update nowait"_sql},
-            {"SF_BRZHYE", u"select 1 from SF_BRZHYE where BRID00 = 50001 for update nowait"_sql},
             {"BM_BRXXB0", u"select 1 from BM_BRXXB0 where BRID00 = 50001 for update nowait"_sql},
         };
         QStringList held;

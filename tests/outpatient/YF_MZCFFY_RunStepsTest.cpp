@@ -19,9 +19,9 @@ class DispensingStepsTest : public DispensingRunSuite
 protected:
     void Account(double balance) const
     {
-        testDb->Exec(u"insert into SF_BRZHYE (BRID00, ZHYE00, DJJE00) values (50001, :ZHYE00, 0) "
-                     "on conflict (BRID00) do update set ZHYE00 = :ZHYE00, DJJE00 = 0"_sql,
-            {{u"ZHYE00"_s, balance}});
+        testDb->Exec(u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (50001, '1', :XJYE00) "
+                     "on conflict (BRID00, JFLBID) do update set XJYE00 = :XJYE00, MSTYE0 = 0"_sql,
+            {{u"XJYE00"_s, balance}});
     }
     // Calls the procedure on the module's connection and commits (inside a caller's transaction: keeps it
     // for that one); "" on success, else the database's message, nothing of it kept.
@@ -79,7 +79,7 @@ TEST_F(DispensingStepsTest, DispensingTakesChargedPrescriptionsAndRefusesTheRest
 
         const QString error = Dispense(no, c.pharmacy, u"1002"_s, u"LY01"_s);
 
-        const QString account = testDb->Scalar(u"select ZHYE00 from SF_BRZHYE where BRID00 = 50001"_sql);
+        const QString account = testDb->Scalar(u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql);
         EXPECT_DOUBLE_EQ(account.toDouble(), c.balanceAfter);
         if (QString::fromUtf8(c.refusal).isEmpty()) {
             EXPECT_EQ(error, QString());
@@ -110,7 +110,7 @@ TEST_F(DispensingStepsTest, ShortStockOrAnEmptyAccountRefusesTheWholePrescriptio
     Account(5);
     AddRx({.no = u"T25POOR"_s, .state = u"0"_s, .lines = {Line {.quantity = 1, .ownShare = 12}}});
     EXPECT_TRUE(Dispense(u"T25POOR"_s).contains(u"余额不足"_s));
-    EXPECT_EQ(testDb->Scalar(u"select ZHYE00 from SF_BRZHYE where BRID00 = 50001"_sql), u"5"_s);
+    EXPECT_EQ(testDb->Scalar(u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql), u"5"_s);
     EXPECT_DOUBLE_EQ(Stock(1001), 480);
 }
 
@@ -273,7 +273,8 @@ TEST_F(DispensingStepsTest, PrepaidCardPaysOnlyWhatTheAccountLacksBeyondTheToler
 
 TEST_F(DispensingStepsTest, AmountsDueArePerPrescriptionAndPerRegistration)
 {
-    AddRx({.no = u"T25AMT"_s, .lines = {Line {.ownShare = 12.5}, Line {.drug = 1002, .factor = 20, .ownShare = 3.25}}});
+    AddRx({.no = u"T25AMT"_s, .state = u"0"_s,
+        .lines = {Line {.ownShare = 12.5}, Line {.drug = 1002, .factor = 20, .ownShare = 3.25}}});
     EXPECT_DOUBLE_EQ(PrescriptionOwnShare(u"T25AMT"_s), 15.75);
 
     testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, KDYS00, "

@@ -263,8 +263,6 @@ TEST_F(DispensingRunTest, NormalQueueQueuesEachAndCountsTheQueuePrintAtTheEnd)
 
 TEST_F(DispensingRunTest, ShortMoneyStopsAndAPaidDifferenceIsCommitted)
 {
-    testDb->Exec(u"insert into SF_BRZHYE (BRID00, ZHYE00, DJJE00) values (50001, 10, 0) "
-                 "on conflict (BRID00) do update set ZHYE00 = 10, DJJE00 = 0"_sql);
     struct Case
     {
         double due;
@@ -274,13 +272,15 @@ TEST_F(DispensingRunTest, ShortMoneyStopsAndAPaidDifferenceIsCommitted)
     const Case cases[] = {
         {15.01, u"可用余额：15.00,未扣自付金额：15.01\r 余额不足：0.01"_s, 0},
         {15.00, u"发药成功!"_s, 5.00},
-        {10.00005, u"发药成功!"_s, 0},
+        {10.00, u"发药成功!"_s, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.due);
+        testDb->Exec(u"update SF_BRZHXX set XJYE00 = 10, MSTYE0 = 0 where BRID00 = 50001 and JFLBID = '1'"_sql);
         const QString no = u"T25M%1"_s.arg(++n);
-        AddRx({.no = no, .lines = {Line {.ownShare = c.due}}});
+        // Priced, not charged: what it owes is due now.
+        AddRx({.no = no, .state = u"0"_s, .lines = {Line {.ownShare = c.due}}});
         QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
         Open({no});
         form->AvailableBalance = 10.00;
@@ -299,9 +299,11 @@ TEST_F(DispensingRunTest, ShortMoneyStopsAndAPaidDifferenceIsCommitted)
         } else {
             EXPECT_TRUE(pays.isEmpty());
         }
-        EXPECT_EQ(RxValue(no, u"CFZT00"_sql), c.shown == u"发药成功!"_s ? u"2"_s : u"1"_s);
+        EXPECT_EQ(RxValue(no, u"CFZT00"_sql), c.shown == u"发药成功!"_s ? u"2"_s : u"0"_s);
         delete form;
         form = nullptr;
+        // One left waiting would be the next case's current row.
+        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 = :NO and CFZT00 = '0'"_sql, {{u"NO"_s, no}});
     }
 }
 

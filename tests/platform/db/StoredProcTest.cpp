@@ -28,7 +28,7 @@ create procedure SP_T_FLAG(Pid in numeric, Pflag in varchar2, Pcommit in varchar
                            Pzxcgbz inout numeric, Ptsxx00 inout varchar2)
 language plpgsql as $$
 begin
-  if Pflag = '1' then
+  if Pflag is distinct from '0' then
     insert into t_sp values (Pid, 1);
     Ptsxx00 := '成功';
   else
@@ -159,14 +159,15 @@ TEST_F(StoredProcTest, ReferenceProceduresThatFailCommitNothingThoughPcommitIsY)
     }
 }
 
-TEST_F(StoredProcTest, PcommitYCommitsOnlyWhenTheFlagAnswersSuccess)
+TEST_F(StoredProcTest, PcommitYCommitsUnlessTheFlagAnswersFailure)
 {
     struct Case
     {
         const char* flag;
         bool committed;
     };
-    const Case cases[] = {{"1", true}, {"0", false}, {"", false}};
+    // "0" is the flag's one failure answer; what else a caller accepts is its own check.
+    const Case cases[] = {{"1", true}, {"0", false}, {"", true}, {"2", true}};
     int id = 80;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flag);

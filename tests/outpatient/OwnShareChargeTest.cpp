@@ -1,0 +1,247 @@
+// What a patient pays when a priced prescription is dispensed: the lines' own share as the pricing window
+// shows it, paid by the prepaid card where the cash account lacks it, charged once to the one account that
+// also pays the service fees, with its charge document; and two workstations paying for one patient.
+
+#include "UnitYF_MZCFFY.h"
+#include "YF_MZCFFY_RunSuite.h"
+#include "uFormHosting.h"
+#include "uHisPrivate.h"
+#include "uOutpatientDispensing.h"
+
+#include "InputEditBDE.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class OwnShareChargeTest : public DispensingRunSuite
+{
+protected:
+    void SetUp() override
+    {
+        DispensingRunSuite::SetUp();
+        testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 = 50001);"
+                     "delete from YF_MZCF00 where BRID00 = 50001;"
+                     "delete from YF_CFDL00 where BRID00 = 50001"_sql);
+        SetStock(1001, 4800);
+        Scenario(u"HisQrnYkt"_s, QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}}});
+    }
+    void TearDown() override
+    {
+        delete form;
+        form = nullptr;
+        DispensingRunSuite::TearDown();
+    }
+
+    void Account(double cash) const
+    {
+        testDb->Exec(u"update SF_BRZHXX set XJYE00 = :XJYE00, MSTYE0 = 0 where BRID00 = 50001 and JFLBID = '1'"_sql,
+            {{u"XJYE00"_s, cash}});
+    }
+    // A prescription as the pricing window saves it: price, quantity and self-pay ratio, no amounts.
+    void AddPriced(const QString& no, double price, double quantity, const QString& ratio, const QString& state = u"0"_s)
+    {
+        AddRx({.no = no, .state = state, .lines = {Line {.quantity = quantity}}});
+        testDb->Exec(u"update YF_MZCFMX set LSDJ00 = :LSDJ00, ZFBL00 = cast(nullif(:ZFBL00, '') as numeric), "
+                     "ZFJE00 = null, HJJE00 = null where CFLSH0 = :CFLSH0"_sql,
+            {{u"CFLSH0"_s, no}, {u"LSDJ00"_s, price}, {u"ZFBL00"_s, ratio}});
+    }
+    void ServiceFee(double amount) const
+    {
+        testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, KDYS00, "
+                     "XMZT00, KDRQ00, KDSJ00) values (926001, 50001, 60001, '0', '8', 77, 401, 101, 2001, 1, "
+                     "to_char(sysdate(), 'YYYYMMDD'), '08:00:00')"_sql);
+        testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (926001, 1, :ZFJE00)"_sql,
+            {{u"ZFJE00"_s, amount}});
+    }
+    void SetParam(const QString& name, const QString& value) const
+    {
+        testDb->Exec(u"update XT_XTCS00 set VALUE0 = :VALUE0 where NAME00 = :NAME00"_sql,
+            {{u"NAME00"_s, name}, {u"VALUE0"_s, value}});
+    }
+    void Open(double prepaid)
+    {
+        UseHost();
+        form = CreateForm<TfrmYF_MZCFFY>();
+        form->show();
+        form->CurrentPatientId = u"50001"_s;
+        form->AccountSource = 1;
+        form->LoadPatientPrescriptions(u"50001"_s, u"0"_s);
+        form->IEdt_pfr->setText(u"李配药"_s);
+        form->IEdt_pfr->ResultValues = {u"李配药"_s, u"1002"_s};
+        form->CxCbox_PHYX->setCurrentIndex(0);
+        form->AvailableBalance = GetAvailableBalance(u"50001"_s);
+        form->PrepaidCardBalance = prepaid;
+        prompter.Reset();
+    }
+    QList<double> CardPayments() const
+    {
+        QList<double> paid;
+        for (const QJsonObject& call : Calls(u"HisQrnYkt"_s))
+            if (call[u"function"_s].toString() == u"His_mst_pay"_s && call[u"result"_s].toInt() == 0)
+                paid << call[u"amount"_s].toDouble();
+        return paid;
+    }
+    // The account as "cash/one-card part".
+    QString AccountNow() const
+    {
+        return testDb->Scalar(u"select XJYE00::float8 || '/' || MSTYE0::float8 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql);
+    }
+    // The prescription's charge document: its charge, then each payment part "kind:amount:card".
+    QString ChargeDocument(const QString& no) const
+    {
+        return testDb->Scalar(
+            u"select (select string_agg(f.JE0000::float8::text, ',') from SF_BRFY00 f where f.DJH000 = c.DJH000) || ' ' || "
+            "(select string_agg(z.DJLX00 || ':' || z.ZFJE00::float8 || ':' || nvl(z.YKTID0, '-'), ',' order by z.DJLX00) "
+            "   from SF_DJZFFS z where z.DJH000 = c.DJH000) || ' lines ' || "
+            "(select sum(m.HJJE00)::float8 from SF_FYMX00 m where m.DJH000 = c.DJH000) "
+            "from YF_MZCF00 c where c.CFLSH0 = :CFLSH0"_sql,
+            {{u"CFLSH0"_s, no}});
+    }
+
+    TfrmYF_MZCFFY* form = nullptr;
+};
+
+TEST_F(OwnShareChargeTest, TheOwnShareIsTheWindowsLineAmountTimesTheRatioUnlessTheDeskWroteOne)
+{
+    struct Case
+    {
+        const char* name;
+        double price, quantity;
+        QString ratio, mode, digits, state;
+        QString deskShare; // ZFJE00 the charge desk wrote, empty: none
+        double owed;
+    };
+    const QList<Case> cases {
+        {"insured, ratio 0.1", 15, 3, u"0.1"_s, u"0"_s, u"2"_s, u"0"_s, {}, 4.50},
+        {"line amount 3.7035 shown as 3.70", 1.2345, 3, u"0.1"_s, u"0"_s, u"2"_s, u"0"_s, {}, 0.37},
+        {"rounded up: 3.71, then 0.371 up", 1.2345, 3, u"0.1"_s, u"1"_s, u"2"_s, u"0"_s, {}, 0.38},
+        {"no ratio pays the whole amount", 1.2345, 3, {}, u"0"_s, u"2"_s, u"0"_s, {}, 3.70},
+        {"awaiting review owes the same", 15, 3, u"0.2"_s, u"0"_s, u"2"_s, u"4"_s, {}, 9.00},
+        {"the desk's share stands", 15, 3, u"0.1"_s, u"0"_s, u"2"_s, u"0"_s, u"6.66"_s, 6.66},
+        {"charged at the desk owes nothing more", 15, 3, u"0.1"_s, u"0"_s, u"2"_s, u"1"_s, {}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetParam(u"YF_CFMXJE_CZFS"_s, c.mode);
+        SetParam(u"YF_CFMXJE_SRWS"_s, c.digits);
+        const QString no = u"T45OS%1"_s.arg(++n);
+        AddPriced(no, c.price, c.quantity, c.ratio, c.state);
+        if (!c.deskShare.isEmpty())
+            testDb->Exec(u"update YF_MZCFMX set ZFJE00 = :V where CFLSH0 = :CFLSH0"_sql,
+                {{u"CFLSH0"_s, no}, {u"V"_s, c.deskShare}});
+        EXPECT_DOUBLE_EQ(PrescriptionOwnShare(no), c.owed);
+    }
+}
+
+TEST_F(OwnShareChargeTest, APricedPrescriptionDispensedAfterACardReadIsChargedItsOwnShareOnce)
+{
+    struct Case
+    {
+        const char* name;
+        double cash, fee;
+        QList<double> cardPays;
+        QString account; // after the run
+        QString document; // of the prescription
+    };
+    const QList<Case> cases {
+        {"empty account: the card pays it all", 0, 0, {4.50}, u"0/0"_s, u"4.5 2:4.5:C50001 lines 4.5"_s},
+        {"the card pays what the account lacks", 2, 0, {2.50}, u"0/0"_s, u"4.5 1:2:-,2:2.5:C50001 lines 4.5"_s},
+        {"the account covers it", 10, 0, {}, u"5.5/0"_s, u"4.5 1:4.5:- lines 4.5"_s},
+        {"the service fee comes from the same account", 5, 3, {2.50}, u"0/0"_s,
+            u"4.5 1:2:-,2:2.5:C50001 lines 4.5"_s},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString no = u"T45CH%1"_s.arg(++n);
+        Account(c.cash);
+        testDb->Exec(u"delete from YJ_YWJJ00 where YJDJH0 = 926001; delete from YJ_YW0000 where YJDJH0 = 926001"_sql);
+        if (c.fee > 0)
+            ServiceFee(c.fee);
+        AddPriced(no, 15, 3, u"0.1"_s); // 45.00, own share 4.50
+        QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
+        Open(20);
+
+        form->DispensePrescriptions(false);
+
+        EXPECT_EQ(Shown().value(0), u"发药成功!"_s);
+        EXPECT_EQ(RxValue(no, u"CFZT00"_sql), u"2"_s);
+        EXPECT_EQ(CardPayments(), c.cardPays);
+        EXPECT_EQ(AccountNow(), c.account);
+        EXPECT_EQ(ChargeDocument(no), c.document);
+        EXPECT_EQ(testDb->Scalar(u"select sum(ZFJE00)::float8 || '/' || sum(HJJE00)::float8 from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql,
+                      {{u"CFLSH0"_s, no}}),
+            u"4.5/45"_s);
+        if (c.fee > 0) {
+            EXPECT_NE(testDb->Scalar(u"select nvl(SFDJH0, 0) from YJ_YW0000 where YJDJH0 = 926001"_sql), u"0"_s);
+        }
+
+        // Dispensing it again charges nothing more.
+        delete form;
+        form = nullptr;
+        Open(20);
+        QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
+        form->DispensePrescriptions(false);
+        EXPECT_TRUE(CardPayments().isEmpty());
+        EXPECT_EQ(AccountNow(), c.account);
+        EXPECT_EQ(testDb->Scalar(u"select count(*) from SF_BRFY00 f, YF_MZCF00 c where c.CFLSH0 = :CFLSH0 "
+                                 "and f.DJH000 = c.DJH000"_sql,
+                      {{u"CFLSH0"_s, no}}),
+            u"1"_s);
+        delete form;
+        form = nullptr;
+    }
+}
+
+TEST_F(OwnShareChargeTest, ASecondWorkstationWaitsForThePatientsAccountAndThenPaysNothing)
+{
+    Account(0);
+    AddPriced(u"T45TWO"_s, 15, 3, u"0.1"_s); // own share 4.50
+    Open(20);
+    QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
+
+    // The first workstation holds the account while its card pays 4.50 into it.
+    std::atomic<bool> held {false};
+    QString firstError;
+    std::thread first([&] {
+        try {
+            const std::unique_ptr<Database> other = testDb->Connect();
+            Transaction tx(other.get());
+            Query hold(u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1' for update"_sql, other.get());
+            hold.Open();
+            held = true;
+            QThread::msleep(700);
+            other->Execute(u"update SF_BRZHXX set XJYE00 = XJYE00 + 4.5, MSTYE0 = MSTYE0 + 4.5 "
+                           "where BRID00 = 50001 and JFLBID = '1'"_sql);
+            tx.Commit();
+        } catch (const std::exception& e) {
+            firstError = QString::fromUtf8(e.what());
+            held = true;
+        }
+    });
+    while (!held)
+        QThread::msleep(10);
+    QElapsedTimer waited;
+    waited.start();
+
+    form->DispensePrescriptions(false);
+    first.join();
+
+    ASSERT_EQ(firstError, QString());
+    EXPECT_GE(waited.elapsed(), 500) << "the second workstation did not wait for the account";
+    EXPECT_TRUE(CardPayments().isEmpty()) << "the card was paid a second time";
+    EXPECT_EQ(Shown().value(0), u"发药成功!"_s);
+    EXPECT_EQ(RxValue(u"T45TWO"_s, u"CFZT00"_sql), u"2"_s);
+    EXPECT_EQ(AccountNow(), u"0/0"_s);
+    EXPECT_EQ(ChargeDocument(u"T45TWO"_s), u"4.5 2:4.5:C50001 lines 4.5"_s);
+}
+
+} // namespace
