@@ -19,7 +19,7 @@ from (values
   ('YF_PCKCMX',  (select count(*) from YF_PCKCMX)),
   ('YK_YPKCXX',  (select count(*) from YK_YPKCXX)),
   ('BM_BRXXB0',  (select count(*) from BM_BRXXB0)),
-  ('SF_BRZHYE',  (select count(*) from SF_BRZHYE)),
+  ('SF_BRZHXX',  (select count(*) from SF_BRZHXX)),
   ('SF_BRXXB0',  (select count(*) from SF_BRXXB0)),
   ('YS_BRZDXX',  (select count(*) from YS_BRZDXX)),
   ('YF_MZCF00',  (select count(*) from YF_MZCF00)),

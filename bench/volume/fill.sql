@@ -217,9 +217,7 @@ select brid, 'BL' || brid, xm, xb, csrq, '身份证', '110101' || csrq || lpad((
        '北京市' || (array['东城区','西城区','朝阳区','海淀区','丰台区','石景山区'])[1 + i % 6] || (1 + i % 300) || '号'
 from vol_pat;
 
--- Four patients in ten keep money in their account (the account and its cash part agree).
-insert into SF_BRZHYE (BRID00, ZHYE00, DJJE00)
-select brid, round((10 + r * 500)::numeric, 2), 0 from vol_pat where r < 0.4;
+-- Four patients in ten keep money in their account.
 insert into SF_BRZHXX (BRID00, JFLBID, XJYE00)
 select brid, '1', round((10 + r * 500)::numeric, 2) from vol_pat where r < 0.4;
 
@@ -479,7 +477,7 @@ select setval('SQ_YS_BRZDXX_ZDXXID', (select zdxx from vol_b) + (select count(*)
 commit;
 
 reset session_replication_role;
-analyze BM_YD0000, YF_YPKCXX, YF_PCKCMX, YK_YPKCXX, YK_PCKCMX, BM_BRXXB0, SF_BRZHYE, SF_BRZHXX, SF_BRXXB0, YS_BRZDXX,
+analyze BM_YD0000, YF_YPKCXX, YF_PCKCMX, YK_YPKCXX, YK_PCKCMX, BM_BRXXB0, SF_BRZHXX, SF_BRXXB0, YS_BRZDXX,
         YF_MZCF00, YF_MZCFMX, YS_CFXXB0, YF_CFDL00, SF_FYMX00, SF_JZB000, SF_BRFY00, SF_DJZFFS, YJ_YW0000, YJ_YWJJ00;
 
 select format('filled at scale %s in %s s', (select scale from vol_p),

@@ -115,7 +115,7 @@ protected:
             uR"({"cards":[{"port":1,"kind":"SLE4442","code":0,"number":"C50001","second":"0000050001"}]})"_s);
         run_.Write(u"yf-host.ini"_s, u"[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s);
         // Enough in 刘一's account for the prescriptions charged to it at dispensing.
-        db_->Exec(u"update SF_BRZHYE set ZHYE00 = 1000, DJJE00 = 0 where BRID00 = 50001"_sql);
+        db_->Exec(u"update SF_BRZHXX set XJYE00 = 1000 where BRID00 = 50001 and JFLBID = '1'"_sql);
     }
 
     void TearDown() override
