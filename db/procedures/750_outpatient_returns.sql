@@ -15,16 +15,13 @@ language sql stable as $$
                     where m.CFID00 = P_CFID00 and j.JCLX00 = P_JCLX00), '')
 $$;
 
--- The patient's own share of a quantity of an outpatient prescription line: the share the charge desk
--- wrote for the line (ZFJE00, for its whole quantity) in proportion, else price x quantity x self-pay
--- ratio taken to four decimals and rounded as the pricing window shows a line amount (YF_CFMXJE_CZFS
--- '1' rounds up, else to the nearest; YF_CFMXJE_SRWS decimals, 2 by default).
+-- The patient's own share of a quantity of an outpatient prescription line: the share written for the
+-- line when it was charged (ZFJE00, for its whole quantity) in proportion, else the own share of that
+-- quantity as a charge would take it.
 create or replace function SF_YF_MZCFZFJE(P_CFID00 numeric, P_SL numeric) returns numeric
 language plpgsql stable as $$
 declare
   v_line YF_MZCFMX%rowtype;
-  v_value numeric;
-  v_digits integer;
 begin
   select * into v_line from YF_MZCFMX where CFID00 = P_CFID00;
   if not found then
@@ -33,12 +30,8 @@ begin
   if v_line.ZFJE00 is not null and coalesce(v_line.YPZSL0, 0) <> 0 then
     return round(v_line.ZFJE00 * P_SL / v_line.YPZSL0, 2);
   end if;
-  v_value := round(coalesce(v_line.LSDJ00, 0) * P_SL * coalesce(v_line.ZFBL00, 1), 4);
-  v_digits := least(greatest(coalesce(nullif(regexp_replace(SF_ZY_GET_XTCS00('YF_CFMXJE_SRWS', '2'), '[^0-9]', '', 'g'), '')::integer, 2), 0), 4);
-  if SF_ZY_GET_XTCS00('YF_CFMXJE_CZFS', '0') = '1' then
-    return round(sign(v_value) * ceil(abs(v_value) * power(10::numeric, v_digits)) / power(10::numeric, v_digits), v_digits);
-  end if;
-  return round(v_value, v_digits);
+  -- Not charged at the desk: the share the charge at dispensing takes.
+  return SF_YF_CFMXZFJE(v_line.LSDJ00, P_SL, null, v_line.ZFBL00);
 end
 $$;
 
