@@ -456,7 +456,7 @@ bool ApplyRowColours(const std::function<QString(const QString&)>& field, const 
 void LineCellColours(TDBGridEh* grid, Query* lines, Query* list, int record, QColor& background, QColor& text)
 {
     quint32 color = 0xFFFFFF;
-    GetGridEhStripeColor(grid, color);
+    GetGridEhStripeColor(grid, record, color);
     background = ColorFromWin(color);
     const int insured = lines->FieldIndex(u"YBLB00"_s);
     if (insured >= 0 && lines->AsStringAt(record, insured) != u"7"_s)
