@@ -274,6 +274,8 @@ TEST_F(MZCFFYTest, QueuedPrescriptionsAreToldOrAskedAbout)
     prompter.PushButton(PromptButton::No);
     EXPECT_FALSE(form->CheckQueuedPrescriptions(u"91061"_s, {}, u"1"_s));
     EXPECT_EQ(Shown(), QStringList {queued + u"\r是否继续发药?"_s});
+    ASSERT_FALSE(prompter.Log().empty());
+    EXPECT_EQ(prompter.Log().back().request.defaultButton, PromptButton::Yes);
 
     prompter.Reset();
     EXPECT_TRUE(form->CheckQueuedPrescriptions(u"91061"_s, u"9106100002"_s, u"1"_s));
