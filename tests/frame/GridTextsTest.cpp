@@ -141,8 +141,8 @@ TEST_F(GridTextsTest, ASlowStatementShowsTheBusyCursorUntilItsAnswerIsIn)
     const QList<Case> cases {
         {"a quick read", u"select 1"_sql, false, 0},
         {"a slow read", u"select pg_sleep(0.45)"_sql, false, 2},
-        {"a slow statement in a transaction", u"select pg_sleep(0.45) from XT_XSDBSX for update"_sql, true, 2},
-        {"a quick statement in a transaction", u"select 1 from XT_XSDBSX for update"_sql, true, 0},
+        {"a slow statement in a transaction", u"select pg_sleep(0.45)"_sql, true, 2},
+        {"a quick statement in a transaction", u"select 1"_sql, true, 0},
     };
     for (const Case& c : cases) {
         seen.clear();

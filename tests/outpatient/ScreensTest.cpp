@@ -13,6 +13,7 @@
 #include "WinColor.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QDir>
 #include <QFontMetrics>
 #include <functional>
@@ -52,31 +53,34 @@ protected:
             delete w;
         MZCFFYSuite::TearDown();
     }
-    // A patient with prescriptions of long numbers, two of them with lines of their own.
-    void LongNumberPatient()
+    // A patient with two prescriptions of long numbers ("MZ0000060" + id + "01"/"02"), the first with a
+    // line of its own; answers the two numbers, newest first.
+    QStringList LongNumberPatient(int id)
     {
-        Patient(93001, u"周二"_s);
+        Patient(id, u"周二"_s);
         const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
-        Prescription({.no = u"MZ00000600010001"_s, .patient = 93001, .entered = today, .charged = today,
-            .time = u"09:00:00"_s});
-        Prescription({.no = u"MZ00000600010002"_s, .patient = 93001, .entered = today, .charged = today,
-            .time = u"10:00:00"_s});
-        testDb->Exec(u"update YF_MZCFMX set YPMC00 = '布洛芬缓释胶囊' where CFLSH0 = 'MZ00000600010001'"_sql);
+        const QString first = u"MZ0000060"_s + QString::number(id) + u"01"_s;
+        const QString second = u"MZ0000060"_s + QString::number(id) + u"02"_s;
+        Prescription({.no = first, .patient = id, .entered = today, .charged = today, .time = u"09:00:00"_s});
+        Prescription({.no = second, .patient = id, .entered = today, .charged = today, .time = u"10:00:00"_s});
+        testDb->Exec(u"update YF_MZCFMX set YPMC00 = '布洛芬缓释胶囊' where CFLSH0 = :NO"_sql, {{u"NO"_s, first}});
+        return {second, first};
     }
+    static QString Card(int id) { return u"C"_s + QString::number(id); }
     QList<QPointer<QWidget>> extra;
 };
 
 TEST_F(ScreensTest, DispensingWindowTakesTheFocusAtOnceAndAgainWhenItsPageComesBack)
 {
-    LongNumberPatient();
+    const QStringList numbers = LongNumberPatient(93001);
     Open();
 
     // No click: the first edit of the window has the focus, so F2 reaches the window.
     ASSERT_EQ(form->focusWidget(), form->IEdt_pfr);
-    CardInReader(u"C93001"_s);
+    CardInReader(Card(93001));
     QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
     QApplication::sendEvent(form->focusWidget(), &f2);
-    EXPECT_EQ(Listed(), (QStringList {u"MZ00000600010002"_s, u"MZ00000600010001"_s}));
+    EXPECT_EQ(Listed(), numbers);
 
     // The page left with the focus in the list starts again from its initial focus.
     form->dbgCFMX->setFocus();
@@ -87,10 +91,10 @@ TEST_F(ScreensTest, DispensingWindowTakesTheFocusAtOnceAndAgainWhenItsPageComesB
 
 TEST_F(ScreensTest, DispensingLinesFollowTheCurrentPrescription)
 {
-    LongNumberPatient();
+    const QStringList numbers = LongNumberPatient(93002);
     Open();
-    ReadCard(u"C93001"_s);
-    ASSERT_EQ(Listed().size(), 2);
+    ReadCard(Card(93002));
+    ASSERT_EQ(Listed(), numbers);
     Query* lines = form->QueryCFMX;
 
     for (int row : {1, 0, 1}) {
@@ -100,16 +104,16 @@ TEST_F(ScreensTest, DispensingLinesFollowTheCurrentPrescription)
         ASSERT_EQ(lines->RecordCount(), 1);
         EXPECT_EQ(lines->FieldByName(u"CFLSH0"_s).AsString(), current) << row;
         EXPECT_EQ(lines->FieldByName(u"YPMC00"_s).AsString(),
-            current == u"MZ00000600010001"_s ? u"布洛芬缓释胶囊"_s : u"阿莫西林胶囊"_s);
+            current == numbers[1] ? u"布洛芬缓释胶囊"_s : u"阿莫西林胶囊"_s);
     }
 }
 
 TEST_F(ScreensTest, StripesBelongToTheRowsNotToTheCurrentRecord)
 {
-    LongNumberPatient();
+    LongNumberPatient(93003);
     StripesOn = true;
     Open();
-    ReadCard(u"C93001"_s);
+    ReadCard(Card(93003));
     ASSERT_EQ(Listed().size(), 2);
 
     for (int current : {1, 2}) {
@@ -126,10 +130,10 @@ TEST_F(ScreensTest, StripesBelongToTheRowsNotToTheCurrentRecord)
 
 TEST_F(ScreensTest, DispensingWindowShowsWholeNumbersAndDecodedCodes)
 {
-    LongNumberPatient();
+    LongNumberPatient(93004);
     Open();
     form->resize(1280, 800);
-    ReadCard(u"C93001"_s);
+    ReadCard(Card(93004));
     ASSERT_EQ(Listed().size(), 2);
 
     for (int row : {0, 1})
