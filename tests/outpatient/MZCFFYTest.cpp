@@ -142,7 +142,7 @@ TEST_F(MZCFFYTest, CardReadListsThePendingPrescriptionsOfThisPharmacyWithBothBal
     // those waiting to be called are his too.
     EXPECT_EQ(Listed(), (QStringList {u"LZ00000002"_s, u"0000001233"_s, u"0000001231"_s, u"0000000005"_s,
                             u"0000000002"_s, u"0000000001"_s}));
-    EXPECT_TRUE(form->EdtBRXX->text().startsWith(u"刘一 BL50001 1 "_s)) << form->EdtBRXX->text().toStdString();
+    EXPECT_TRUE(form->EdtBRXX->text().startsWith(u"刘一 BL50001 男 "_s)) << form->EdtBRXX->text().toStdString();
     EXPECT_TRUE(form->EdtBRXX->text().contains(u" 可用余额:12.34 "_s)) << form->EdtBRXX->text().toStdString();
     EXPECT_EQ(form->CurrentPatientId, u"50001"_s);
     EXPECT_TRUE(form->CardWasRead);
