@@ -8,6 +8,7 @@
 #include "uControlTexts.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
+#include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uModuleHooks.h"
@@ -16,8 +17,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -49,6 +54,56 @@ void SetFormColour(QWidget* form, quint32 colour)
 
 namespace {
 
+// A label captioned with an accelerator ("挂号号(&1)") leads to the control after it in its layout; without
+// such a control the caption is shown without the "&".
+void GiveLabelItsBuddy(QLabel* label)
+{
+    static const QRegularExpression accelerator(u"&([^&])"_s);
+    if (label->buddy() || label->textFormat() == Qt::RichText || !label->text().contains(accelerator))
+        return;
+    QWidget* next = nullptr;
+    if (QWidget* parent = label->parentWidget(); parent && parent->layout()) {
+        std::function<bool(QLayout*)> find = [&](QLayout* layout) {
+            bool after = false;
+            for (int i = 0; i < layout->count(); ++i) {
+                QLayoutItem* item = layout->itemAt(i);
+                if (QLayout* inner = item->layout()) {
+                    if (find(inner))
+                        return true;
+                    continue;
+                }
+                QWidget* w = item->widget();
+                if (!w)
+                    continue;
+                if (after && w->focusPolicy() != Qt::NoFocus) {
+                    next = w;
+                    return true;
+                }
+                after = after || w == label;
+            }
+            return false;
+        };
+        find(parent->layout());
+    }
+    if (next)
+        label->setBuddy(next);
+    else
+        label->setText(QString(label->text()).replace(accelerator, u"\\1"_s));
+}
+
+// A statement that keeps the window waiting shows the busy cursor until its answer is in.
+const bool busyCursorSet = [] {
+    Database::SetSlowWaitHook([](bool waiting) {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return;
+        if (waiting)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
+    return true;
+}();
+
 // Key preview: a module form sees a key before the control that has the focus.
 class KeyPreviewFilter : public QObject {
 protected:
@@ -56,6 +111,7 @@ protected:
     {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
+        NoteKeyPressTime(static_cast<QKeyEvent*>(event)->timestamp());
         auto* receiver = static_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();
         if (focus && receiver != focus)
@@ -199,6 +255,20 @@ void TBaseDLLForm::FormCreate()
     PrepareFormComponents(this, DefaultDatabase(), LookupDefaults);
     ApplyGridLayouts(this);
     ApplyControlRights(this);
+    for (TDataGrid* grid : findChildren<TDataGrid*>()) {
+        DecodeGridTexts(grid);
+        FitGridColumnsWhenLoaded(grid);
+        DrawTitleBandsOnce(grid);
+    }
+    // A label's "&" marks the key of the control beside it.
+    for (QLabel* label : findChildren<QLabel*>())
+        GiveLabelItsBuddy(label);
+    // Dates read as the pharmacy reads them, whatever the workstation's language.
+    for (QDateTimeEdit* edit : findChildren<QDateTimeEdit*>()) {
+        edit->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+        if (!edit->displayFormat().contains(u"yyyy"_s))
+            edit->setDisplayFormat(edit->inherits("QDateEdit") ? u"yyyy-MM-dd"_s : u"yyyy-MM-dd HH:mm:ss"_s);
+    }
 
     hide();
     OwnedObjects.clear();
@@ -286,8 +356,71 @@ void TBaseDLLForm::showEvent(QShowEvent* event)
     if (!created_)
         RunGuarded([this] { DoCreate(); });
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        RunGuarded([this] { FormShow(); });
+    if (event->spontaneous())
+        return;
+    // A page shown again starts from its initial focus, not from where the focus was when it was left.
+    if (QWidget* earlier = focusWidget(); earlier && !earlier->hasFocus())
+        earlier->clearFocus();
+    RunGuarded([this] { FormShow(); });
+    TakeInitialFocus();
+    // The host may still move the focus while it puts the page forward: look again once it is done.
+    QMetaObject::invokeMethod(this, [form = QPointer<TBaseDLLForm>(this)] {
+        if (!form || !form->isVisible() || QApplication::activeModalWidget())
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && form->isAncestorOf(focus))
+            return;
+        if (focus && focus->window() != form->window())
+            return;
+        if (QWidget* target = form->focusWidget(); target && target->isVisible() && target->isEnabled())
+            target->setFocus(Qt::OtherFocusReason);
+    }, Qt::QueuedConnection);
+}
+
+namespace {
+
+bool TakesFocus(const QWidget* w)
+{
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+}
+
+bool TakesTyping(const QWidget* w)
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(w);
+    if (!edit || edit->isReadOnly() || !TakesFocus(edit))
+        return false;
+    // The edit inside a date box or a combo box belongs to that box.
+    for (const QWidget* p = edit->parentWidget(); p; p = p->parentWidget())
+        if (p->inherits("QAbstractSpinBox") || p->inherits("QComboBox"))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QWidget* TBaseDLLForm::InitialFocusControl()
+{
+    QWidget* first = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!isAncestorOf(w) || !w->isVisible())
+            continue;
+        if (TakesTyping(w))
+            return w;
+        if (!first && TakesFocus(w))
+            first = w;
+    }
+    return first;
+}
+
+void TBaseDLLForm::TakeInitialFocus()
+{
+    QWidget* chosen = focusWidget();
+    if (!chosen || !isAncestorOf(chosen) || !chosen->isVisible() || !chosen->isEnabled()) {
+        chosen = nullptr;
+        RunGuarded([&] { chosen = InitialFocusControl(); });
+    }
+    if (chosen)
+        chosen->setFocus(Qt::OtherFocusReason);
 }
 
 void TBaseDLLForm::resizeEvent(QResizeEvent* event)

@@ -53,6 +53,9 @@ public:
     // Called (key preview) before the focused control sees a key; setting key to 0 consumes it.
     virtual void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
 
+    // The control that has the focus when the form is shown: what FormShow focused, else InitialFocusControl.
+    void TakeInitialFocus();
+
 protected:
     virtual void FormCreate();
     virtual void FormShow() {}
@@ -61,6 +64,9 @@ protected:
     virtual void FormDestroy();
     // The SQL check of the form's queries before they open; false refuses the opening.
     virtual bool CheckSqlSecurity();
+    // The control a shown form gives the focus to when FormShow chose none: the first visible edit that
+    // takes typing, else the first control that takes the focus.
+    virtual QWidget* InitialFocusControl();
 
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;

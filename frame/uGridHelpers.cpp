@@ -5,6 +5,15 @@
 #include "uModuleGlobals.h"
 #include "ufrmMessage.h"
 #include "uIniFile.h"
+#include "uPubFunction.h"
+#include "DataGrid.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -187,12 +196,13 @@ double SumDataSetField(Query* query, const QString& fieldName)
     return sum;
 }
 
-void GetGridEhStripeColor(TDataGrid* grid, quint32& color)
+void GetGridEhStripeColor(TDataGrid* grid, int record, quint32& color)
 {
     Query* q = OpenDataSet(grid);
     if (!q || q->IsEmpty() || !StripesOn)
         return;
-    color = grid->SumListRecNo() % 2 == 1 ? StripeOddColor : StripeEvenColor;
+    // record is the row being drawn (from 0): the first row is an odd one.
+    color = record % 2 == 0 ? StripeOddColor : StripeEvenColor;
 }
 
 void SaveGridEhLayout(const QString& formName, const QString& operatorNo, TDataGrid* grid)
@@ -258,8 +268,11 @@ void LoadGridEhLayout(const QString& formName, const QString& operatorNo, TDataG
         column->SetVisible(q.FieldByName(u"LSFXS0"_s).AsString() == u"1"_s);
         bool ok = false;
         const int width = q.FieldByName(u"LKD000"_s).AsString().trimmed().toInt(&ok);
-        if (ok)
+        if (ok) {
             column->SetWidth(width);
+            // The operator's own widths are kept: the grid no longer fits its columns to the rows.
+            grid->setProperty("SavedLayout", true);
+        }
     }
 }
 
@@ -364,4 +377,223 @@ void WriteModuleUsageLog(const QString& mode, QWidget* form, const QString& logN
         tx.Rollback(u"RollBack"_sql);
         ShowErrorDetail(u"写日志出错！"_s, e.Message());
     }
+}
+
+namespace {
+
+bool IsDateField(const QString& field)
+{
+    return field.endsWith(u"RQ00"_s, Qt::CaseInsensitive) || field.endsWith(u"RQ"_s, Qt::CaseInsensitive);
+}
+
+QString DecodedText(const QString& field, const QString& text)
+{
+    static const QRegularExpression day(u"^[12][0-9]{3}(0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])$"_s);
+    if (field.compare(u"XB0000"_s, Qt::CaseInsensitive) == 0)
+        // Views that already give the text keep it.
+        return text.trimmed() == u"1"_s || text.trimmed() == u"2"_s ? GetSexText(text.trimmed()) : text;
+    if (field.compare(u"YBLB00"_s, Qt::CaseInsensitive) == 0) {
+        static const QHash<QString, QString> classes {
+            {u"4"_s, u"甲类"_s}, {u"5"_s, u"乙类"_s}, {u"6"_s, u"民族"_s}, {u"7"_s, u"非医保"_s}};
+        return classes.value(text.trimmed(), text);
+    }
+    if (IsDateField(field)) {
+        const QString t = text.trimmed();
+        // The date a prescription that is not yet dispensed carries.
+        if (t.startsWith(u"20991231"_s) || t.startsWith(u"2099-12-31"_s))
+            return QString();
+        if (day.match(t).hasMatch())
+            return FormatDateText(t, u"0"_s);
+    }
+    return text;
+}
+
+bool DecodesField(const QString& field)
+{
+    return field.compare(u"XB0000"_s, Qt::CaseInsensitive) == 0 || field.compare(u"YBLB00"_s, Qt::CaseInsensitive) == 0
+        || IsDateField(field);
+}
+
+} // namespace
+
+void DecodeGridTexts(TDataGrid* grid)
+{
+    if (!grid || grid->property("TextsDecoded").toBool())
+        return;
+    grid->setProperty("TextsDecoded", true);
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        if (TGridColumn* c = grid->Column(i); c->FieldName().compare(u"LSDJ00"_s, Qt::CaseInsensitive) == 0
+            && c->DisplayFormat.isEmpty() && c->KeyList.isEmpty())
+            c->DisplayFormat = u"0.0000"_s;
+    auto previous = grid->OnGetContentStyle;
+    grid->OnGetContentStyle = [grid, previous](int record, int column, int role) -> QVariant {
+        const QVariant own = previous ? previous(record, column, role) : QVariant();
+        if (role != Qt::DisplayRole)
+            return own;
+        const TGridColumn* c = grid->Column(column);
+        Query* q = grid->DataSet();
+        if (!c || !q || !c->KeyList.isEmpty() || !DecodesField(c->FieldName()))
+            return own;
+        if (own.isValid())
+            return DecodedText(c->FieldName(), own.toString());
+        const int field = q->FieldIndex(c->FieldName());
+        if (field < 0)
+            return own;
+        return DecodedText(c->FieldName(), q->AsStringAt(record, field));
+    };
+}
+
+void FitGridColumnsToContent(TDataGrid* grid, int maxWidth)
+{
+    Query* q = grid ? grid->DataSet() : nullptr;
+    if (!grid || !q || !q->Active())
+        return;
+    QAbstractItemModel* model = grid->model();
+    const QFontMetrics cells(grid->font());
+    const QFontMetrics titles(grid->horizontalHeader()->font());
+    constexpr int padding = 12;
+    // Enough rows to see the texts a window shows, not the whole of a long list.
+    const int rows = qMin(model->rowCount(), 200);
+    for (int col = 0; col < grid->ColumnCount(); ++col) {
+        TGridColumn* c = grid->Column(col);
+        if (!c->Visible() || c->IsCheckBox())
+            continue;
+        int wanted = 0;
+        for (const QString& line : c->Caption().split(u'|'))
+            wanted = qMax(wanted, titles.horizontalAdvance(line));
+        for (int row = 0; row < rows; ++row)
+            wanted = qMax(wanted, cells.horizontalAdvance(model->index(row, col).data(Qt::DisplayRole).toString()));
+        wanted = qMin(wanted + padding, maxWidth);
+        if (wanted > c->Width())
+            c->SetWidth(wanted);
+    }
+}
+
+void FitGridColumnsWhenLoaded(TDataGrid* grid)
+{
+    if (!grid || grid->property("FitsColumns").toBool())
+        return;
+    grid->setProperty("FitsColumns", true);
+    const auto fit = [grid] {
+        if (!grid->property("SavedLayout").toBool())
+            FitGridColumnsToContent(grid);
+    };
+    QObject::connect(grid->model(), &QAbstractItemModel::modelReset, grid, fit);
+    QObject::connect(grid->model(), &QAbstractItemModel::layoutChanged, grid, fit);
+}
+
+QList<TTitleBand> TitleBands(TDataGrid* grid)
+{
+    QList<TTitleBand> bands;
+    if (!grid)
+        return bands;
+    QHeaderView* header = grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        const TGridColumn* c = grid->Column(column);
+        if (!c || header->isSectionHidden(column))
+            continue;
+        const QString caption = c->Caption();
+        const QString upper = caption.contains(u'|') ? caption.section(u'|', 0, 0) : QString();
+        if (!upper.isEmpty() && !bands.isEmpty() && bands.last().title == upper
+            && header->visualIndex(bands.last().lastColumn) < visual) {
+            // Only shown columns lie between: the band goes on.
+            bool joined = true;
+            for (int v = header->visualIndex(bands.last().lastColumn) + 1; v < visual; ++v)
+                joined = joined && header->isSectionHidden(header->logicalIndex(v));
+            if (joined) {
+                bands.last().lastColumn = column;
+                continue;
+            }
+        }
+        if (!upper.isEmpty())
+            bands << TTitleBand {upper, column, column};
+    }
+    return bands;
+}
+
+namespace {
+
+// Paints over the header where bands are: the upper title once, the lower titles beneath.
+class TitleBandOverlay : public QWidget
+{
+public:
+    TitleBandOverlay(TDataGrid* grid)
+        : QWidget(grid->horizontalHeader())
+        , grid_(grid)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QHeaderView* header = grid->horizontalHeader();
+        const auto follow = [this] { Follow(); };
+        QObject::connect(header, &QHeaderView::sectionResized, this, follow);
+        QObject::connect(header, &QHeaderView::sectionMoved, this, follow);
+        QObject::connect(header, &QHeaderView::geometriesChanged, this, follow);
+        QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+        header->installEventFilter(this);
+        Follow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            Follow();
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QHeaderView* header = grid_->horizontalHeader();
+        QPainter painter(this);
+        const int upperHeight = height() / 2;
+        for (const TTitleBand& band : TitleBands(grid_)) {
+            const int left = header->sectionViewportPosition(band.firstColumn);
+            const int right = header->sectionViewportPosition(band.lastColumn) + header->sectionSize(band.lastColumn);
+            for (int v = header->visualIndex(band.firstColumn); v <= header->visualIndex(band.lastColumn); ++v) {
+                const int column = header->logicalIndex(v);
+                if (header->isSectionHidden(column))
+                    continue;
+                QStyleOptionHeader lower;
+                lower.initFrom(header);
+                lower.rect = QRect(header->sectionViewportPosition(column), upperHeight, header->sectionSize(column),
+                    height() - upperHeight);
+                lower.text = grid_->Column(column)->Caption().section(u'|', 1);
+                lower.textAlignment = Qt::AlignCenter;
+                style()->drawControl(QStyle::CE_Header, &lower, &painter, header);
+            }
+            QStyleOptionHeader upper;
+            upper.initFrom(header);
+            upper.rect = QRect(left, 0, right - left, upperHeight);
+            upper.text = band.title;
+            upper.textAlignment = Qt::AlignCenter;
+            style()->drawControl(QStyle::CE_Header, &upper, &painter, header);
+        }
+    }
+
+private:
+    void Follow()
+    {
+        QHeaderView* header = grid_->horizontalHeader();
+        setGeometry(header->viewport()->geometry());
+        raise();
+        update();
+    }
+    TDataGrid* grid_;
+};
+
+} // namespace
+
+void DrawTitleBandsOnce(TDataGrid* grid)
+{
+    if (!grid || grid->horizontalHeader()->findChild<TitleBandOverlay*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    bool banded = false;
+    for (int i = 0; i < grid->ColumnCount() && !banded; ++i)
+        banded = grid->Column(i)->Caption().contains(u'|');
+    if (!banded)
+        return;
+    // Room for both lines of the titles.
+    const int lines = 2 * grid->horizontalHeader()->fontMetrics().height() + 10;
+    if (grid->horizontalHeader()->minimumHeight() < lines)
+        grid->horizontalHeader()->setMinimumHeight(lines);
+    new TitleBandOverlay(grid);
 }

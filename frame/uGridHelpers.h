@@ -35,9 +35,31 @@ void JoinSelectedRowValuesLimited(
 // The sum of the field over all rows (NULL counts 0). A value that is no number, a missing field or a
 // closed data set shows "计算合计金额时出错!" and ends the caller's step (SilentAbort): no part sum.
 double SumDataSetField(Query* query, const QString& fieldName);
-// With rows and StripesOn: StripeOddColor for an odd record number, else StripeEvenColor; otherwise
+// With rows and StripesOn: StripeOddColor for the drawn row record (from 0) when it is an odd row (the
+// first, third ...), else StripeEvenColor; otherwise
 // Color stays as it is.
-void GetGridEhStripeColor(TDataGrid* grid, quint32& color);
+void GetGridEhStripeColor(TDataGrid* grid, int record, quint32& color);
+// Codes the grid shows by their meaning, after any texts the form gives itself: sex XB0000 ("1" 男,
+// "2" 女), insurance class YBLB00 (4 甲类, 5 乙类, 6 民族, 7 非医保), dates kept as 'YYYYMMDD' in the
+// date columns (…RQ00) as 'YYYY-MM-DD' and the "not yet" date 2099-12-31 as nothing; unit prices LSDJ00
+// with four decimals unless the column has its own format.
+void DecodeGridTexts(TDataGrid* grid);
+// The width of every visible column at least that of its title and of its longest text among the rows
+// shown (at most maxWidth), so that no key number is cut.
+void FitGridColumnsToContent(TDataGrid* grid, int maxWidth = 360);
+// Fits the columns each time the grid's rows are loaded, unless the operator's saved layout set widths.
+void FitGridColumnsWhenLoaded(TDataGrid* grid);
+
+// Two-level titles "A|B": neighbouring shown columns whose upper title is the same form one band.
+struct TTitleBand
+{
+    QString title;
+    int firstColumn; // grid column indexes, in the order shown
+    int lastColumn;
+};
+QList<TTitleBand> TitleBands(TDataGrid* grid);
+// Draws each band's upper title once across its columns, the lower titles under it.
+void DrawTitleBandsOnce(TDataGrid* grid);
 
 // Replaces the grid's stored layout of this form and operator with its columns as they are now, then
 // "commit"; on any failure "Rollback", without a message.

@@ -105,3 +105,17 @@ void ConfigureLookupEdit(QWidget* edit, const TQueryOptionInfo& info)
     if (LookupEditConfigurer())
         LookupEditConfigurer()(edit, info);
 }
+
+namespace {
+quint64 keyPressTime = 0;
+}
+
+void NoteKeyPressTime(quint64 timestamp)
+{
+    keyPressTime = timestamp;
+}
+
+quint64 KeyPressTime()
+{
+    return keyPressTime;
+}

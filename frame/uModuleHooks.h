@@ -4,6 +4,7 @@
 // queries before they open, and the card reader's settings on every call. Without a registered step the
 // sequence skips it.
 
+#include <QtGlobal>
 #include <functional>
 
 class QWidget;
@@ -33,3 +34,9 @@ bool ReadStaffCard(int& staffNo);
 // step the controls register. It throws for settings the edit cannot take. Without one nothing is set.
 void SetLookupEditConfigurer(std::function<void(QWidget* edit, const TQueryOptionInfo& info)> configure);
 void ConfigureLookupEdit(QWidget* edit, const TQueryOptionInfo& info);
+
+// The window system's time (ms) of the key press the module's forms are handling now, 0 when the press
+// carried none. A swipe reader is told from typing by these times: keys typed while the window was busy
+// are handled in a burst, but keep the times they were pressed at.
+void NoteKeyPressTime(quint64 timestamp);
+quint64 KeyPressTime();

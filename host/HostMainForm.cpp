@@ -124,7 +124,7 @@ QList<HostAction> HostMainForm::ActionTable()
 
 void HostMainForm::BuildMenu()
 {
-    QMenu* system = menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    QMenu* system = menuBar()->addMenu(QStringLiteral("文件(&J)"));
     system->setObjectName(QStringLiteral("menuSystem"));
     system->addAction(QStringLiteral("退出(&X)"), this, &QWidget::close);
 

@@ -361,12 +361,18 @@ bool TgtICKParam::ReadMagneticCard(const QString& mode, const QString& outputKin
     }
     const QString text = lineEdit->text().trimmed();
     if (key != u'\r') {
-        if (text.size() <= 1)
+        if (text.size() <= 1) {
             SwipeStart = QDateTime::currentDateTime();
+            SwipeStartKeyTime = KeyPressTime();
+        }
         ClearResults();
         return false;
     }
-    const qint64 elapsedMs = SwipeStart.isValid() ? SwipeStart.msecsTo(QDateTime::currentDateTime()) : 1000000;
+    // The pace is that of the key presses, not of their handling: keys typed while the window was busy
+    // arrive together and would pass for a swipe.
+    qint64 elapsedMs = SwipeStart.isValid() ? SwipeStart.msecsTo(QDateTime::currentDateTime()) : 1000000;
+    if (const quint64 now = KeyPressTime(); SwipeStart.isValid() && SwipeStartKeyTime != 0 && now != 0)
+        elapsedMs = now >= SwipeStartKeyTime ? qint64(now - SwipeStartKeyTime) : 1000000;
     const QString kind = QueryFirstValue(u"select KLDH00 from IC_KLDM00 where KLDH00 in ('CK','JMCK') limit 1"_sql);
     if (kind.isEmpty() || QueryFirstValueFailed()) {
         ClearResults();

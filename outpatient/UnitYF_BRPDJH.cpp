@@ -262,7 +262,8 @@ void TfrmYF_BRPDJH::FormShow()
     callKind_ = GetSysParam(u"MZPY_JHLX"_s, u"0"_s);
     StartTimers();
     LoadLists();
-    DBGridEh1->setEnabled(false);
+    // The calling list takes no focus, yet reads and scrolls as any list.
+    DBGridEh1->setFocusPolicy(Qt::NoFocus);
     DeleteExchangeFiles();
 }
 

@@ -10,7 +10,9 @@
 #include "uOperatorLogin.h"
 #include "ufrmMessage.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,42 @@ namespace {
 const bool registered = RegisterForm<TfrmYF_FYFHQR>();
 
 const QString WrongSignIn = u"输入的用户名或口令不正确"_s;
+
+// A window of its own opened from the page: in the middle of the window the page is in.
+void CentreOn(QWidget* window, const QWidget* over)
+{
+    const QWidget* host = over ? over->window() : nullptr;
+    if (!host || host == window)
+        return;
+    const QRect area = host->frameGeometry();
+    QSize size = window->frameGeometry().size();
+    if (size.width() > area.width() || size.height() > area.height()) {
+        window->resize(qMin(window->width(), area.width()), qMin(window->height(), area.height()));
+        size = window->frameGeometry().size();
+    }
+    window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+// Enter on a button of the page presses it, as it does in a dialog.
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->isEnabled()) {
+                    button->click();
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -45,15 +83,23 @@ TfrmYF_FYFHQR::TfrmYF_FYFHQR(QWidget* parent)
     btnExit = new QPushButton(u"取消(&N)"_s, pnlBaseFormContainer);
     btnExit->setObjectName(u"btnExit"_s);
 
+    // The sign-in keeps its own size on a wide page.
+    for (QLineEdit* edit : {edtUser, edtPasswd})
+        edit->setFixedWidth(180);
+    auto* enterPresses = new EnterPresses(this);
+    for (QPushButton* button : {btnOK, btnExit})
+        button->installEventFilter(enterPresses);
+
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(u"用户名"_s, pnlBaseFormContainer), 0, 0);
     fields->addWidget(edtUser, 0, 1);
     fields->addWidget(new QLabel(u"口  令"_s, pnlBaseFormContainer), 1, 0);
     fields->addWidget(edtPasswd, 1, 1);
+    fields->setColumnStretch(2, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     buttons->addWidget(btnOK);
     buttons->addWidget(btnExit);
+    buttons->addStretch();
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
     layout->addWidget(Label1);
     layout->addLayout(fields);
@@ -115,6 +161,7 @@ void TfrmYF_FYFHQR::btnOKClick()
     if (CheckMode == 1) {
         auto* form = CreateForm<TfrmYF_MZCFFH>();
         form->show();
+        CentreOn(form, this);
         form->SetChecker(QString::number(staffNo));
         return;
     }
@@ -126,5 +173,7 @@ void TfrmYF_FYFHQR::btnOKClick()
         return;
     }
     DispensingCheckerNo = QString::number(staffNo);
-    CreateForm<TfrmYF_MZCFFY>()->show();
+    auto* form = CreateForm<TfrmYF_MZCFFY>();
+    form->show();
+    CentreOn(form, this);
 }

@@ -41,6 +41,7 @@ TfrmYF_KSCFSHTY::TfrmYF_KSCFSHTY(QWidget* parent)
     : TfrmYF_MZCFTYBase(parent)
 {
     setWindowTitle(u"科室处方审核退药"_s);
+    DBGridEh2->ColumnByField(u"CSRQ00"_s)->SetCaption(u"出身日期"_s);
     btnReadCARD = TBtnReadCard;
     btnReadCARD->setObjectName(u"btnReadCARD"_s);
     TBtnQuery = NewToolButton(pnlToolbar, u"TBtnReadCard"_s, u"查询(&Q)"_s);

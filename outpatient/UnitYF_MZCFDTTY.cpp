@@ -29,6 +29,7 @@ TfrmYF_MZCFDTTY::TfrmYF_MZCFDTTY(QWidget* parent)
     : TfrmYF_MZCFTYBase(parent)
 {
     setWindowTitle(u"门诊处方当天退药"_s);
+    DBGridEh2->ColumnByField(u"CSRQ00"_s)->SetCaption(u"出身日期"_s);
     btnElectricCard->setVisible(false);
     TBtnAdd = NewToolButton(pnlToolbar, u"TBtnAdd"_s, u"开单(&K)"_s);
     TbtnBackAll = NewToolButton(pnlToolbar, u"TbtnBackAll"_s, u"全部退药(&A)"_s);

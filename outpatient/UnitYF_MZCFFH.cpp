@@ -158,7 +158,8 @@ TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
         {u"ZB0000"_s, u"组别"_s, 40}, {u"YBLB00"_s, u"医保类别"_s, 60}, {u"ZFBL00"_s, u"自付比例"_s, 60}};
     for (const auto& [field, caption, width] : lineColumns)
         DBGridEh1->AddColumn(u"DBGridEh1"_s + field, field, caption, width);
-    DBGridEh1->ColumnByField(u"THBZ00"_s)->PickList = {u"0 正常"_s, u"1 错误"_s, u"2 缺药"_s, u"3 缺钱"_s, u"4 其他"_s};
+    DBGridEh1->ColumnByField(u"THBZ00"_s)->PickList = {u"正常"_s, u"错误"_s, u"缺药"_s, u"缺钱"_s, u"其他"_s};
+    DBGridEh1->ColumnByField(u"THBZ00"_s)->KeyList = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
     DBGridEh1->ColumnByField(u"YBLB00"_s)->PickList = {u"4 甲类"_s, u"5 乙类"_s, u"6 民族"_s, u"7 非医保"_s};
     DBGridEh1->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
     TGridColumn* amount = DBGridEh1->ColumnByField(u"C_YPJE"_s);

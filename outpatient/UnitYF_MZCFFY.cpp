@@ -273,7 +273,8 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     dbgCFMX->ColumnByField(u"SJSL00"_s)->SetVisible(false);
     dbgCFMX->ColumnByField(u"YPCSL0"_s)->SetVisible(false);
     SetUpLineFooters(dbgCFMX);
-    dbgCFMX->ColumnByField(u"THBZ00"_s)->PickList = {u"0 正常"_s, u"1 错误"_s, u"2 缺药"_s, u"3 缺钱"_s, u"4 其他"_s};
+    dbgCFMX->ColumnByField(u"THBZ00"_s)->PickList = {u"正常"_s, u"错误"_s, u"缺药"_s, u"缺钱"_s, u"其他"_s};
+    dbgCFMX->ColumnByField(u"THBZ00"_s)->KeyList = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(u"Splitter1"_s);
@@ -909,6 +910,10 @@ void TfrmYF_MZCFFY::MZCFRowChanged()
 {
     if (!TakeNewRow(QueryMZCF, handledRowKey_))
         return;
+    // The lines are those of the current prescription, whichever way the row was reached.
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty()
+        || QueryCFMX->FieldByName(u"CFLSH0"_s).AsString() != CurrentPrescriptionNo(QueryMZCF))
+        OpenPrescriptionLines();
     QueryMZCFAfterScroll();
     DS_MZCFDataChange();
 }
@@ -1031,7 +1036,7 @@ bool TfrmYF_MZCFFY::CheckQueuedPrescriptions(
         text += u"【"_s + QueryShare->FieldByName(u"FYCKMC"_s).AsString() + u"，"_s
             + QueryShare->FieldByName(u"DLXH00"_s).AsString() + u"】"_s;
     if (askFlag != u"0"_s)
-        return ConfirmYesNo(u"该病人已有处方在配药/发药队列中:"_s + u"\r"_s + text + u"\r"_s + u"是否继续发药?"_s, 2);
+        return ConfirmYesNo(u"该病人已有处方在配药/发药队列中:"_s + u"\r"_s + text + u"\r"_s + u"是否继续发药?"_s, 3);
     ShowMsg(u"该病人已有处方在配药/发药队列中:"_s + u"\r"_s + text);
     return true;
 }
@@ -1253,7 +1258,7 @@ void TfrmYF_MZCFFY::MZCFCellColors(int record, TGridColumn* column, QColor& back
         background = ColorFromWin(clSilver);
     } else {
         quint32 color = 0xFFFFFF;
-        GetGridEhStripeColor(dbgMZCF, color);
+        GetGridEhStripeColor(dbgMZCF, record, color);
         background = ColorFromWin(color);
     }
     const auto field = [q, record](const QString& name) {

@@ -28,6 +28,7 @@ TfrmYF_MZCFTYCX::TfrmYF_MZCFTYCX(QWidget* parent)
     : TfrmYF_MZCFTYBase(parent)
 {
     setWindowTitle(u"门诊处方退药撤消"_s);
+    DBGridEh2->ColumnByField(u"CSRQ00"_s)->SetCaption(u"出身日期"_s);
     TBtnAdd = NewToolButton(pnlToolbar, u"TBtnAdd"_s, u"撤消(&C)"_s);
     TBtnPrint = MakeToolButton(pnlToolbar, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnHelp = MakeToolButton(pnlToolbar, u"TBtnHelp"_s, TToolButtonKind::Help);

@@ -426,7 +426,7 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     DBGridEh2->OnGetCellColors = [this](int record, TGridColumn* column, QColor& background, QColor& text) {
         Q_UNUSED(column);
         quint32 color = 0xFFFFFF;
-        GetGridEhStripeColor(DBGridEh2, color);
+        GetGridEhStripeColor(DBGridEh2, record, color);
         background = ColorFromWin(color);
         if (!classColours_)
             return;
@@ -447,7 +447,7 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     DBGridEh1->OnGetCellColors = [this](int record, TGridColumn* column, QColor& background, QColor& text) {
         Q_UNUSED(column);
         quint32 color = 0xFFFFFF;
-        GetGridEhStripeColor(DBGridEh1, color);
+        GetGridEhStripeColor(DBGridEh1, record, color);
         background = ColorFromWin(color);
         const int insured = QueryCFMX->FieldIndex(u"YBLB00"_s);
         if (insured >= 0 && QueryCFMX->AsStringAt(record, insured) != u"7"_s)
@@ -481,6 +481,11 @@ void TfrmYF_MZDMCFFY::FormCreate()
     TBaseDLLForm::FormCreate();
     for (StoredProc* proc : {&SP_YF_MZCFCL, &SP_YJ_YWSF00_NEW})
         proc->SetDatabase(HisDatabase());
+}
+
+QWidget* TfrmYF_MZDMCFFY::InitialFocusControl()
+{
+    return UEdtGHH->isVisible() && UEdtGHH->isEnabled() ? UEdtGHH : TBaseDLLForm::InitialFocusControl();
 }
 
 void TfrmYF_MZDMCFFY::FormShow()

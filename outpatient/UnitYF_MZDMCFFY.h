@@ -189,6 +189,8 @@ protected:
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The status line asks for the registration number.
+    QWidget* InitialFocusControl() override;
 
 private:
     void AppendPharmacyRule(Sql& sql, QVariantMap& params) const;

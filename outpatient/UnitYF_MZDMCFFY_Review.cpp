@@ -44,7 +44,7 @@ void TfrmYF_MZDMCFFY::N2Click()
 {
     if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
         return;
-    if (!ConfirmYesNo(u"是否对选中的处方进行审核？"_s, 2))
+    if (!ConfirmYesNo(u"是否对选中的处方进行审核？"_s, 3))
         return;
     MarkPrescriptionsReviewed(SplitPrescriptionList(ReviewPrescriptionList()), CurOperatorNo);
     ListPatient();
@@ -118,7 +118,7 @@ void TfrmYF_MZDMCFFY::PrintCheckedPrescriptions(const QString& mode, bool counts
         }
         printingChecked_ = false;
     });
-    if (!ConfirmYesNo(u"是否打印勾选？"_s, 2))
+    if (!ConfirmYesNo(u"是否打印勾选？"_s, 3))
         return;
     for (QueryMZCF->First(); !QueryMZCF->Eof(); QueryMZCF->Next()) {
         if (QueryMZCF->FieldByName(u"NX"_s).AsString() != u"Y"_s)

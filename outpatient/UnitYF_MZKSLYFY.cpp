@@ -880,7 +880,7 @@ void TfrmYF_MZKSLYFY::MZCFCellColors(int record, TGridColumn* column, QColor& ba
         return;
     }
     quint32 color = 0xFFFFFF;
-    GetGridEhStripeColor(dbgMZCF, color);
+    GetGridEhStripeColor(dbgMZCF, record, color);
     background = ColorFromWin(color);
     if (ApplyRowColours(field, column, {ServerDateOnShow, passColours_, narcoticColours_}, background))
         text = Qt::black;

@@ -376,6 +376,12 @@ void AskPrepaidBalanceOnce(Query& account, const QString& patientId, QString& as
     balance = ::PrepaidCardBalance(SafeStrToFloat(patientId));
 }
 
+// The sex code of a patient row as a word; a word the row already gives stays.
+static QString SexWord(const QString& code)
+{
+    return code.trimmed() == u"1"_s || code.trimmed() == u"2"_s ? GetSexText(code.trimmed()) : code;
+}
+
 QString PatientLineText(Query& account, const QString& readCardNo, bool trimName, bool cardRead, double balance)
 {
     const QString cardOrCase = GetSysParam(u"YF_MZCFFYBRXXSFXSKH"_s, u"N"_s) == u"Y"_s
@@ -383,7 +389,7 @@ QString PatientLineText(Query& account, const QString& readCardNo, bool trimName
         : account.FieldByName(u"BRBLH0"_s).AsString();
     const QString name = account.FieldByName(u"XM0000"_s).AsString();
     QString line = (trimName ? name.trimmed() : name) + u" "_s + cardOrCase + u" "_s
-        + account.FieldByName(u"XB0000"_s).AsString() + u" "_s
+        + SexWord(account.FieldByName(u"XB0000"_s).AsString()) + u" "_s
         + GetAgeText(account.FieldByName(u"CSRQ00"_s).AsString());
     if (cardRead)
         line += u" 可用余额:"_s + QString::asprintf("%1.2f", balance);
@@ -458,7 +464,7 @@ bool ApplyRowColours(const std::function<QString(const QString&)>& field, const 
 void LineCellColours(TDBGridEh* grid, Query* lines, Query* list, int record, QColor& background, QColor& text)
 {
     quint32 color = 0xFFFFFF;
-    GetGridEhStripeColor(grid, color);
+    GetGridEhStripeColor(grid, record, color);
     background = ColorFromWin(color);
     const int insured = lines->FieldIndex(u"YBLB00"_s);
     if (insured >= 0 && lines->AsStringAt(record, insured) != u"7"_s)

@@ -30,6 +30,12 @@ QString U(Query& q, const QString& name)
 {
     return q.IsEmpty() ? QString() : q.FieldByName(name).AsString();
 }
+// The patient's sex as words; a text the row already gives stays.
+QString Sex(Query& q)
+{
+    const QString code = T(q, u"XB0000"_s);
+    return code == u"1"_s || code == u"2"_s ? GetSexText(code) : code;
+}
 double D(Query& q, const QString& name)
 {
     return q.IsEmpty() ? 0.0 : q.FieldByName(name).AsFloat();
@@ -97,15 +103,15 @@ void WriteDecoctionSlip(TPortFile& out, Query& q, DecoctionMember member, int ma
     out.Feed(1);
     if (inpatient)
         out.WriteLine(ML(m, 15, u"住院号:"_s + T(q, u"ZYH000"_s)) + L(10, u"床号:"_s + T(q, u"CH0000"_s))
-                      + L(15, u"姓名:"_s + T(q, u"BRXM00"_s)) + L(7, u"性别:"_s + T(q, u"XB0000"_s))
+                      + L(15, u"姓名:"_s + T(q, u"BRXM00"_s)) + L(7, u"性别:"_s + Sex(q))
                       + L(8, u"年龄:"_s + age) + R(15, u"处方号:"_s + T(q, u"CFLSH0"_s)));
     else if (form)
         out.WriteLine(L(10, u"挂号号:"_s + T(q, u"GHH000"_s)) + L(12, u"姓名:"_s + T(q, u"BRXM00"_s))
-                      + L(8, u"性别:"_s + T(q, u"XB0000"_s)) + L(10, u"年龄:"_s + age)
+                      + L(8, u"性别:"_s + Sex(q)) + L(10, u"年龄:"_s + age)
                       + R(15, u"处方号:"_s + T(q, u"CFLSH0"_s)));
     else
         out.WriteLine(L(15, u"挂号号:"_s + T(q, u"GHH000"_s)) + L(15, u"姓名:"_s + T(q, u"BRXM00"_s))
-                      + L(10, u"性别:"_s + T(q, u"XB0000"_s)) + L(10, u"年龄:"_s + age)
+                      + L(10, u"性别:"_s + Sex(q)) + L(10, u"年龄:"_s + age)
                       + R(20, u"处方号:"_s + T(q, u"CFLSH0"_s)));
     out.WriteLine(ML(m, 15, u"代煎剂数:"_s + U(q, u"ZYDJS0"_s)) + L(25, u"代煎费:"_s + fee)
                   + L(30, u"用法:"_s + U(q, u"YYFF00"_s)));
@@ -158,7 +164,7 @@ void PrintOutpatientSlip(
         out.WriteLine(L(12, u"药房:"_s + CurDeptName) + R(12, u"处方号:"_s + T(*q, u"CFLSH0"_s))
                       + R(12, u"病历号:"_s + T(*q, u"BRBLH0"_s)) + L(8, u"费别:"_s + T(*q, u"BRLBMC"_s)));
         out.WriteLine(L(14, u"挂号号:"_s + T(*q, u"GHH000"_s)) + L(12, u"姓名:"_s + T(*q, u"BRXM00"_s))
-                      + L(8, u"性别:"_s + T(*q, u"XB0000"_s)) + L(8, u"年龄:"_s + age)
+                      + L(8, u"性别:"_s + Sex(*q)) + L(8, u"年龄:"_s + age)
                       + (herbal ? L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s)) : QByteArray()));
         if (herbal)
             out.WriteLine(L(14, u"药品名称/规格"_s) + L(14, u"‖数量/用法"_s) + R(6, u"金额"_s));
@@ -168,7 +174,7 @@ void PrintOutpatientSlip(
         out.WriteLine(L(15, u"药房:"_s + CurDeptName) + R(15, u"处方号:"_s + T(*q, u"CFLSH0"_s))
                       + R(12, u"病历号:"_s + T(*q, u"BRBLH0"_s)) + R(15, u"费别:"_s + T(*q, u"BRLBMC"_s)));
         out.WriteLine(L(16, u"挂号号:"_s + T(*q, u"GHH000"_s)) + L(12, u"姓名:"_s + T(*q, u"BRXM00"_s))
-                      + L(8, u"性别:"_s + T(*q, u"XB0000"_s)) + L(8, u"年龄:"_s + age)
+                      + L(8, u"性别:"_s + Sex(*q)) + L(8, u"年龄:"_s + age)
                       + (herbal ? L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s) + u" 代煎剂数:"_s + U(*q, u"ZYDJS0"_s))
                                 : QByteArray()));
         if (herbal) {
@@ -354,7 +360,7 @@ void PrintInpatientPrescriptionText(const QString& CFLSH0, const QString& Narcot
                           : R(50, u"处方号:"_s + T(*q, u"CFLSH0"_s))));
     out.Rule(w, m);
     out.WriteLine(ML(m, 16, u"住院号:"_s + T(*q, u"ZYH000"_s)) + L(12, u"姓名:"_s + T(*q, u"BRXM00"_s))
-                  + L(8, u"床号:"_s + T(*q, u"CH0000"_s)) + L(8, u"性别:"_s + T(*q, u"XB0000"_s))
+                  + L(8, u"床号:"_s + T(*q, u"CH0000"_s)) + L(8, u"性别:"_s + Sex(*q))
                   + L(8, u"年龄:"_s + GetAgeText(T(*q, u"CSRQ00"_s)))
                   + (herbal ? L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s) + u" 代煎数:"_s + U(*q, u"ZYDJS0"_s))
                             : L(16, u" 所在病区:"_s + T(*q, u"SZBQ00"_s))));

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <atomic>
+#include <poll.h>
 #include <cmath>
 
 DbError::DbError(Kind kind, const QString& message, const QString& sqlState, const QString& detail)
@@ -212,6 +213,74 @@ std::shared_ptr<const sqltext::ParsedSql> Database::Impl::Parse(const QString& s
     auto p = std::make_shared<const sqltext::ParsedSql>(sqltext::Parse(sql));
     parsed.insert(sql, p);
     return p;
+}
+
+namespace {
+
+std::function<void(bool)>& SlowWaitHookRef()
+{
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
+// Waits for the answer to what was sent; past 300 ms the slow-wait hook hears of it until the scope ends.
+class SlowWait
+{
+public:
+    explicit SlowWait(PGconn* conn)
+    {
+        const auto& hook = SlowWaitHookRef();
+        if (!hook || !conn || PQconsumeInput(conn) == 0 || !PQisBusy(conn))
+            return;
+        pollfd fd {PQsocket(conn), POLLIN, 0};
+        if (fd.fd < 0 || poll(&fd, 1, 300) != 0)
+            return;
+        told_ = true;
+        hook(true);
+    }
+    ~SlowWait()
+    {
+        if (told_ && SlowWaitHookRef())
+            SlowWaitHookRef()(false);
+    }
+    SlowWait(const SlowWait&) = delete;
+    SlowWait& operator=(const SlowWait&) = delete;
+
+private:
+    bool told_ = false;
+};
+
+// PQexecParams / PQexecPrepared with the wait above; the last result, as they answer.
+PGresult* ExecWaiting(PGconn* conn, const char* name, const char* text, int n, const Oid* types,
+    const char* const* values, const int* lengths, const int* formats)
+{
+    if (!SlowWaitHookRef()) {
+        return name ? PQexecPrepared(conn, name, n, values, lengths, formats, 0)
+                    : PQexecParams(conn, text, n, types, values, lengths, formats, 0);
+    }
+    const int sent = name ? PQsendQueryPrepared(conn, name, n, values, lengths, formats, 0)
+                          : PQsendQueryParams(conn, text, n, types, values, lengths, formats, 0);
+    if (sent != 1)
+        return nullptr;
+    SlowWait wait(conn);
+    PGresult* last = nullptr;
+    while (PGresult* r = PQgetResult(conn)) {
+        PQclear(last);
+        last = r;
+    }
+    return last;
+}
+
+} // namespace
+
+void Database::SetSlowWaitHook(std::function<void(bool waiting)> hook)
+{
+    SlowWaitHookRef() = std::move(hook);
+}
+
+const std::function<void(bool waiting)>& Database::SlowWaitHook()
+{
+    return SlowWaitHookRef();
 }
 
 void Database::Impl::CheckThread() const
@@ -432,8 +501,8 @@ dbi::Result Database::Impl::RunOnce(const sqltext::ParsedSql& sql, const dbi::Va
     if (ts == PQTRANS_IDLE) {
         if (mode == Mode::Auto && sql.kind == sqltext::StatementKind::Read) {
             const dbi::Bound b(values);
-            const dbi::Result r = Wrap(PQexecParams(conn, sql.text.constData(), int(values.size()), types.data(),
-                b.values.data(), b.lengths.data(), b.formats.data(), 0));
+            const dbi::Result r = Wrap(ExecWaiting(conn, nullptr, sql.text.constData(), int(values.size()),
+                types.data(), b.values.data(), b.lengths.data(), b.formats.data()));
             if (!r || !Succeeded(r.get())) {
                 ThrowFrom(r.get());
             }
@@ -534,6 +603,7 @@ void Database::Impl::SendPipeline(
     if (!sent) {
         ThrowConnection();
     }
+    SlowWait wait(conn);
     for (int q = 0; q < queries; ++q) {
         PGresult* r = PQgetResult(conn);
         if (!r) {
@@ -573,10 +643,8 @@ dbi::Result Database::Impl::Pipeline(Frame frame, Sending& stmt, bool oneRow)
     dbi::Result results[4];
     if (queries == 1) {
         // A bare statement needs no pipeline: sent as a plain call, it costs what raw libpq costs.
-        results[0] = Wrap(stmt.name.isEmpty() ? PQexecParams(conn, stmt.text.constData(), n, stmt.types.data(),
-                              b.values.data(), b.lengths.data(), b.formats.data(), 0)
-                                              : PQexecPrepared(conn, stmt.name.constData(), n, b.values.data(),
-                                                  b.lengths.data(), b.formats.data(), 0));
+        results[0] = Wrap(ExecWaiting(conn, stmt.name.isEmpty() ? nullptr : stmt.name.constData(),
+            stmt.text.constData(), n, stmt.types.data(), b.values.data(), b.lengths.data(), b.formats.data()));
         if (!results[0]) {
             ThrowConnection();
         }

@@ -94,6 +94,11 @@ public:
     using BoundValues = std::vector<std::optional<QByteArray>>;
     void SetBoundStatementObserver(std::function<void(const QString& sql, const BoundValues& values)> observer);
 
+    // Told when a statement has waited 300 ms for the server (true) and again when its answer is in
+    // (false), on the thread of the wait; one hook for every database (the window's busy cursor).
+    static void SetSlowWaitHook(std::function<void(bool waiting)> hook);
+    static const std::function<void(bool waiting)>& SlowWaitHook();
+
     // The statement runner, for the data layer's own units (opaque elsewhere).
     struct Impl;
     Impl& Internals() const { return *d_; }

@@ -239,7 +239,9 @@ TEST_F(BaseFormTest, PreparationHidesHelpButtonsColoursEditsAndBindsQueries)
     EXPECT_NE(form->edtName->palette().color(QPalette::Base), QColor(255, 0, 0));
     EXPECT_EQ(form->qryList->GetDatabase(), DefaultDatabase());
     EXPECT_TRUE(static_cast<bool>(form->grid->OnGetContentStyle));   // the data module's row stripes
-    EXPECT_FALSE(static_cast<bool>(form->gridEh->OnGetContentStyle));
+    // The other grid only shows its codes by their meaning: no colours of its own.
+    ASSERT_TRUE(static_cast<bool>(form->gridEh->OnGetContentStyle));
+    EXPECT_FALSE(form->gridEh->OnGetContentStyle(0, 0, Qt::BackgroundRole).isValid());
 }
 
 TEST_F(BaseFormTest, SqlCheckRunsBeforeAQueryOfTheFormOpens)

@@ -117,23 +117,24 @@ TEST_F(GridHelpersTest, SumCountsNullAsZeroAndAFailedSumIsNoPartSum)
     }
 }
 
-TEST_F(GridHelpersTest, StripesFollowTheRecordNumberOnlyWhenSwitchedOn)
+TEST_F(GridHelpersTest, StripesFollowTheRowDrawnNotTheCurrentRecordOnlyWhenSwitchedOn)
 {
-    struct Case { bool on; int recNo; quint32 expected; };
-    for (const Case& c : {Case {true, 1, 0xFFC4C4}, Case {true, 2, 0xFFDDDD}, Case {true, 3, 0xFFC4C4},
-             Case {false, 1, 0x123456}}) {
+    // Every row is drawn while the current record stays where it is: each row keeps its own colour.
+    struct Case { bool on; int current; int row; quint32 expected; };
+    for (const Case& c : {Case {true, 1, 0, 0xFFC4C4}, Case {true, 1, 1, 0xFFDDDD}, Case {true, 1, 2, 0xFFC4C4},
+             Case {true, 2, 0, 0xFFC4C4}, Case {true, 3, 1, 0xFFDDDD}, Case {false, 1, 0, 0x123456}}) {
         StripesOn = c.on;
-        rows.SetRecNo(c.recNo);
+        rows.SetRecNo(c.current);
         quint32 color = 0x123456;
-        GetGridEhStripeColor(grid, color);
-        EXPECT_EQ(color, c.expected) << c.on << " " << c.recNo;
+        GetGridEhStripeColor(grid, c.row, color);
+        EXPECT_EQ(color, c.expected) << c.on << " " << c.current << " " << c.row;
     }
     StripesOn = true;
     Query empty(u"select 1 N where false"_sql);
     empty.Open();
     grid->SetDataSet(&empty);
     quint32 color = 0x123456;
-    GetGridEhStripeColor(grid, color);
+    GetGridEhStripeColor(grid, 0, color);
     EXPECT_EQ(color, 0x123456u);
 }
 

@@ -225,6 +225,8 @@ TEST_F(MZDMCFFYTest, ReviewLeavesReviewedAndSentBackPrescriptionsAlone)
     prompter.PushButton(PromptButton::No);
     dmForm->N2->trigger();
     EXPECT_EQ(Shown(), QStringList {u"是否对选中的处方进行审核？"_s});
+    ASSERT_FALSE(prompter.Log().empty());
+    EXPECT_EQ(prompter.Log().back().request.defaultButton, PromptButton::Yes);
     EXPECT_EQ(State(u"9690101"_s), u"N|-"_s);
 
     prompter.Reset();

@@ -142,7 +142,7 @@ TEST_F(MZCFFYTest, CardReadListsThePendingPrescriptionsOfThisPharmacyWithBothBal
     // those waiting to be called are his too.
     EXPECT_EQ(Listed(), (QStringList {u"LZ00000002"_s, u"0000001233"_s, u"0000001231"_s, u"0000000005"_s,
                             u"0000000002"_s, u"0000000001"_s}));
-    EXPECT_TRUE(form->EdtBRXX->text().startsWith(u"刘一 BL50001 1 "_s)) << form->EdtBRXX->text().toStdString();
+    EXPECT_TRUE(form->EdtBRXX->text().startsWith(u"刘一 BL50001 男 "_s)) << form->EdtBRXX->text().toStdString();
     EXPECT_TRUE(form->EdtBRXX->text().contains(u" 可用余额:12.34 "_s)) << form->EdtBRXX->text().toStdString();
     EXPECT_EQ(form->CurrentPatientId, u"50001"_s);
     EXPECT_TRUE(form->CardWasRead);
@@ -274,6 +274,8 @@ TEST_F(MZCFFYTest, QueuedPrescriptionsAreToldOrAskedAbout)
     prompter.PushButton(PromptButton::No);
     EXPECT_FALSE(form->CheckQueuedPrescriptions(u"91061"_s, {}, u"1"_s));
     EXPECT_EQ(Shown(), QStringList {queued + u"\r是否继续发药?"_s});
+    ASSERT_FALSE(prompter.Log().empty());
+    EXPECT_EQ(prompter.Log().back().request.defaultButton, PromptButton::Yes);
 
     prompter.Reset();
     EXPECT_TRUE(form->CheckQueuedPrescriptions(u"91061"_s, u"9106100002"_s, u"1"_s));

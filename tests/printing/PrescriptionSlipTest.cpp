@@ -269,3 +269,21 @@ TEST_F(PrescriptionSlipTest, NoCheckerRecorded)
     PrintOutpatientPrescriptionText(u"MZ0009"_s, u"0"_s, u"0"_s);
     EXPECT_TRUE(TakePortBytes().contains(ToGbk(u"发药人:FY01  复核人:    发药日期:"_s)));
 }
+
+namespace {
+
+TEST_F(PrescriptionSlipTest, SexKeptAsACodeIsPrintedAsAWordOnTheSlipAndItsReprint)
+{
+    WesternRx(false, u"MZ0001"_s);
+    struct Case { QString stored, printed; };
+    for (const Case& c : {Case {u"1"_s, u"性别:男"_s}, Case {u"2"_s, u"性别:女"_s}, Case {u"女"_s, u"性别:女"_s}}) {
+        HisDatabase()->Execute(u"update YF_MZCF00 set XB0000 = :XB where CFLSH0 = 'MZ0001'"_sql, {{u"XB"_s, c.stored}});
+        for (const QString& reprint : {u"0"_s, u"2"_s}) {
+            PrintOutpatientPrescriptionText(u"MZ0001"_s, u"0"_s, reprint);
+            const QByteArray slip = TakePortBytes();
+            EXPECT_TRUE(slip.contains(ToGbk(c.printed))) << c.stored.toStdString() << " " << reprint.toStdString();
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// What grids show of codes and how wide their columns open, and the busy cursor of a slow statement.
+
+#include "DbSuite.h"
+#include "uDLLDM.h"
+#include "uGridHelpers.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHeaderView>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class GridTextsTest : public DbSuite
+{
+protected:
+    void SetUp() override
+    {
+        DbSuite::SetUp();
+        connection->Rollback();
+        dm = std::make_unique<TDLLDM>(connection);
+        testDb->Exec(u"delete from XT_XSDBSX"_sql);
+        form.resize(800, 400);
+    }
+    void TearDown() override
+    {
+        dm.reset();
+        DbSuite::TearDown();
+    }
+    // A grid over the rows, a column per field with a narrow design width.
+    TDBGridEh* Grid(Query& rows, const QStringList& fields, const QString& name = u"dbgTexts"_s)
+    {
+        auto* grid = new TDBGridEh(&form, name);
+        grid->setGeometry(0, 0, 700, 300);
+        grid->SetDataSet(&rows);
+        for (const QString& f : fields)
+            grid->AddColumn(u"col"_s + f, f, f, 30);
+        return grid;
+    }
+    static QString Text(TDataGrid* grid, int row, const QString& field)
+    {
+        return grid->model()->index(row, grid->ColumnIndexOfField(field)).data(Qt::DisplayRole).toString();
+    }
+    QWidget form;
+    std::unique_ptr<TDLLDM> dm;
+};
+
+TEST_F(GridTextsTest, CodesAndDatesReadByTheirMeaning)
+{
+    struct Case { QString field, stored, shown; };
+    const QList<Case> cases {
+        {u"XB0000"_s, u"1"_s, u"男"_s}, {u"XB0000"_s, u"2"_s, u"女"_s}, {u"XB0000"_s, u"男"_s, u"男"_s},
+        {u"YBLB00"_s, u"4"_s, u"甲类"_s}, {u"YBLB00"_s, u"7"_s, u"非医保"_s}, {u"YBLB00"_s, u"X"_s, u"X"_s},
+        {u"SRRQ00"_s, u"20261213"_s, u"2026-12-13"_s}, {u"FYRQ00"_s, u"20991231"_s, QString()},
+        {u"FYRQ00"_s, u"20261213"_s, u"2026-12-13"_s}, {u"CFLSH0"_s, u"20261213"_s, u"20261213"_s},
+        {u"LSDJ00"_s, u"12"_s, u"12.0000"_s}, {u"LSDJ00"_s, u"0.125"_s, u"0.1250"_s},
+    };
+    const QStringList fields {u"XB0000"_s, u"YBLB00"_s, u"SRRQ00"_s, u"FYRQ00"_s, u"CFLSH0"_s, u"LSDJ00"_s};
+    for (const Case& c : cases) {
+        // One row with the value under the case's field name; prices as numbers, as the tables keep them.
+        const Sql type = c.field == u"LSDJ00"_s ? u"numeric"_sql : u"varchar"_sql;
+        Query row(u"select cast(:V as "_sql + type + u") "_sql + Sql::Identifier(c.field, fields), connection);
+        row.ParamByName(u"V"_s).SetAsString(c.stored);
+        row.Open();
+        auto* grid = new TDBGridEh(&form, u"dbgOne"_s);
+        grid->SetDataSet(&row);
+        grid->AddColumn(u"colOne"_s, c.field, c.field);
+        DecodeGridTexts(grid);
+        EXPECT_EQ(Text(grid, 0, c.field), c.shown) << c.field.toStdString() << " " << c.stored.toStdString();
+        delete grid;
+    }
+}
+
+TEST_F(GridTextsTest, ColumnsOpenWideEnoughForTheirTextsUnlessTheOperatorSavedWidths)
+{
+    Query rows(u"select * from (values ('WB20001231000001','1'),('MZ0000060001','2')) t(CFLSH0,XB0000)"_sql, connection);
+    TDBGridEh* grid = Grid(rows, {u"CFLSH0"_s, u"XB0000"_s});
+    DecodeGridTexts(grid);
+    FitGridColumnsWhenLoaded(grid);
+    rows.Open();
+    const QFontMetrics metrics(grid->font());
+    EXPECT_GE(grid->ColumnByField(u"CFLSH0"_s)->Width(), metrics.horizontalAdvance(u"WB20001231000001"_s));
+    EXPECT_LT(grid->ColumnByField(u"XB0000"_s)->Width(), grid->ColumnByField(u"CFLSH0"_s)->Width());
+
+    // The operator's own width stays, however long the texts.
+    SaveGridEhLayout(u"TfrmYF_TEXTS"_s, u"7"_s, grid);
+    testDb->Exec(u"update XT_XSDBSX set LKD000 = '40' where LZD000 = 'CFLSH0'"_sql);
+    rows.Close();
+    TDBGridEh* saved = Grid(rows, {u"CFLSH0"_s, u"XB0000"_s}, u"dbgTexts"_s);
+    FitGridColumnsWhenLoaded(saved);
+    LoadGridEhLayout(u"TfrmYF_TEXTS"_s, u"7"_s, saved);
+    rows.Open();
+    EXPECT_EQ(saved->ColumnByField(u"CFLSH0"_s)->Width(), 40);
+}
+
+TEST_F(GridTextsTest, TwoLevelTitlesMakeOneBandPerRunOfNeighbouringColumns)
+{
+    Query rows(u"select 1 A, 2 B, 3 C, 4 D, 5 E, 6 F"_sql, connection);
+    rows.Open();
+    auto* grid = new TDBGridEh(&form, u"dbgBands"_s);
+    grid->SetDataSet(&rows);
+    grid->AddColumn(u"colA"_s, u"A"_s, u"编码"_s);
+    grid->AddColumn(u"colB"_s, u"B"_s, u"每次剂量|数量"_s);
+    grid->AddColumn(u"colC"_s, u"C"_s, u"每次剂量|单位"_s);
+    grid->AddColumn(u"colD"_s, u"D"_s, u"持续用药|数量"_s);
+    grid->AddColumn(u"colE"_s, u"E"_s, u"持续用药|单位"_s);
+    grid->AddColumn(u"colF"_s, u"F"_s, u"每次剂量|备注"_s);
+    DrawTitleBandsOnce(grid);
+    form.show();
+
+    const auto spans = [grid] {
+        QStringList out;
+        for (const TTitleBand& b : TitleBands(grid))
+            out << b.title + u':' + QString::number(b.firstColumn) + u'-' + QString::number(b.lastColumn);
+        return out;
+    };
+    EXPECT_EQ(spans(), (QStringList {u"每次剂量:1-2"_s, u"持续用药:3-4"_s, u"每次剂量:5-5"_s}));
+    EXPECT_GE(grid->horizontalHeader()->height(), 2 * grid->horizontalHeader()->fontMetrics().height());
+
+    // A hidden column between two of a band does not split it; a shown one of another band does.
+    grid->Column(3)->SetVisible(false);
+    grid->Column(4)->SetVisible(false);
+    EXPECT_EQ(spans(), (QStringList {u"每次剂量:1-5"_s}));
+    grid->Column(4)->SetVisible(true);
+    EXPECT_EQ(spans(), (QStringList {u"每次剂量:1-2"_s, u"持续用药:4-4"_s, u"每次剂量:5-5"_s}));
+}
+
+TEST_F(GridTextsTest, ASlowStatementShowsTheBusyCursorUntilItsAnswerIsIn)
+{
+    ASSERT_TRUE(Database::SlowWaitHook()) << "the frame shows the busy cursor";
+    const auto frameHook = Database::SlowWaitHook();
+    struct Seen { bool waiting; bool busyCursor; };
+    QList<Seen> seen;
+    Database::SetSlowWaitHook([&](bool waiting) {
+        frameHook(waiting);
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        seen << Seen {waiting, cursor && cursor->shape() == Qt::WaitCursor};
+    });
+    struct Case { const char* name; Sql sql; bool inTransaction; int calls; };
+    const QList<Case> cases {
+        {"a quick read", u"select 1"_sql, false, 0},
+        {"a slow read", u"select pg_sleep(0.45)"_sql, false, 2},
+        {"a slow statement in a transaction", u"select pg_sleep(0.45)"_sql, true, 2},
+        {"a quick statement in a transaction", u"select 1"_sql, true, 0},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        if (c.inTransaction)
+            connection->StartTransaction();
+        Query q(c.sql, connection);
+        q.Open();
+        if (c.inTransaction)
+            connection->Rollback();
+        ASSERT_EQ(seen.size(), c.calls) << c.name;
+        if (c.calls == 2) {
+            EXPECT_TRUE(seen[0].waiting && seen[0].busyCursor) << c.name;
+            EXPECT_TRUE(!seen[1].waiting && !seen[1].busyCursor) << c.name;
+        }
+    }
+    Database::SetSlowWaitHook(frameHook);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
