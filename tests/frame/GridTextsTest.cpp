@@ -56,7 +56,7 @@ TEST_F(GridTextsTest, CodesAndDatesReadByTheirMeaning)
         {u"FYRQ00"_s, u"20261213"_s, u"2026-12-13"_s}, {u"CFLSH0"_s, u"20261213"_s, u"20261213"_s},
         {u"LSDJ00"_s, u"12"_s, u"12.0000"_s}, {u"LSDJ00"_s, u"0.125"_s, u"0.1250"_s},
     };
-    const QStringList fields {u"XB0000"_s, u"YBLB00"_s, u"SRRQ00"_s, u"FYRQ00"_s, u"CFLSH0"_s, u"LSDJ00"_s};
+    const QList<Sql> fields {u"XB0000"_sql, u"YBLB00"_sql, u"SRRQ00"_sql, u"FYRQ00"_sql, u"CFLSH0"_sql, u"LSDJ00"_sql};
     for (const Case& c : cases) {
         // One row with the value under the case's field name; prices as numbers, as the tables keep them.
         const Sql type = c.field == u"LSDJ00"_s ? u"numeric"_sql : u"varchar"_sql;

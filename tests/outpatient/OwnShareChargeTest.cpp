@@ -26,9 +26,7 @@ protected:
     void SetUp() override
     {
         DispensingRunSuite::SetUp();
-        testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 = 50001);"
-                     "delete from YF_MZCF00 where BRID00 = 50001;"
-                     "delete from YF_CFDL00 where BRID00 = 50001"_sql);
+        RemoveDemoPrescriptions();
         SetStock(1001, 4800);
         Scenario(u"HisQrnYkt"_s, QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}}});
     }
@@ -67,15 +65,7 @@ protected:
     }
     void Open(double prepaid)
     {
-        UseHost();
-        form = CreateForm<TfrmYF_MZCFFY>();
-        form->show();
-        form->CurrentPatientId = u"50001"_s;
-        form->AccountSource = 1;
-        form->LoadPatientPrescriptions(u"50001"_s, u"0"_s);
-        form->IEdt_pfr->setText(u"李配药"_s);
-        form->IEdt_pfr->ResultValues = {u"李配药"_s, u"1002"_s};
-        form->CxCbox_PHYX->setCurrentIndex(0);
+        form = OpenPatientWindow<TfrmYF_MZCFFY>();
         form->AvailableBalance = GetAvailableBalance(u"50001"_s);
         form->PrepaidCardBalance = prepaid;
         prompter.Reset();

@@ -51,15 +51,7 @@ protected:
     // The outpatient window with the patient's prescriptions listed, the given ones ticked, a preparer chosen.
     void RunOutpatient(const QStringList& ticked)
     {
-        UseHost();
-        outpatient = CreateForm<TfrmYF_MZCFFY>();
-        outpatient->show();
-        outpatient->CurrentPatientId = u"50001"_s;
-        outpatient->AccountSource = 1;
-        outpatient->LoadPatientPrescriptions(u"50001"_s, u"0"_s);
-        outpatient->IEdt_pfr->setText(u"李配药"_s);
-        outpatient->IEdt_pfr->ResultValues = {u"李配药"_s, u"1002"_s};
-        outpatient->CxCbox_PHYX->setCurrentIndex(0);
+        outpatient = OpenPatientWindow<TfrmYF_MZCFFY>();
         Query* q = outpatient->QueryMZCF;
         for (q->First(); !q->Eof(); q->Next()) {
             q->Edit();

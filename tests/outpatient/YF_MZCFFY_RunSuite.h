@@ -8,6 +8,7 @@
 #include "ModuleGlobalsSnapshot.h"
 #include "StockFixture.h"
 #include "uDLLDM.h"
+#include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
@@ -162,6 +163,28 @@ protected:
             .toDouble();
     }
     void SetStock(int drug, double quantity) const { SetPharmacyStock(*testDb, 401, drug, quantity); }
+    // 刘一's demo prescriptions stay out of a run's own fixtures.
+    void RemoveDemoPrescriptions() const
+    {
+        testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 = 50001);"
+                     "delete from YF_MZCF00 where BRID00 = 50001;"
+                     "delete from YF_CFDL00 where BRID00 = 50001"_sql);
+    }
+    // The dispensing window with 刘一's waiting prescriptions listed and 李配药 chosen as the preparer.
+    template <typename Form>
+    Form* OpenPatientWindow(int queueMode = 0)
+    {
+        UseHost();
+        auto* form = CreateForm<Form>();
+        form->show();
+        form->CurrentPatientId = u"50001"_s;
+        form->AccountSource = 1;
+        form->LoadPatientPrescriptions(u"50001"_s, u"0"_s);
+        form->IEdt_pfr->setText(u"李配药"_s);
+        form->IEdt_pfr->ResultValues = {u"李配药"_s, u"1002"_s};
+        form->CxCbox_PHYX->setCurrentIndex(queueMode);
+        return form;
+    }
 
     ModuleGlobalsSnapshot globals;
     QTemporaryDir folder;

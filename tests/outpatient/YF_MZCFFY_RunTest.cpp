@@ -28,9 +28,7 @@ protected:
     {
         DispensingRunSuite::SetUp();
         // The patient's demo prescriptions stay out of these runs.
-        testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 = 50001);"
-                     "delete from YF_MZCF00 where BRID00 = 50001;"
-                     "delete from YF_CFDL00 where BRID00 = 50001"_sql);
+        RemoveDemoPrescriptions();
         SetStock(1001, 4800);
         SetStock(1002, 4800);
         Scenario(u"HisQrnYkt"_s, QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}}});
@@ -45,15 +43,7 @@ protected:
     // The window showing the patient's waiting prescriptions, the given ones ticked, a preparer chosen.
     void Open(const QStringList& ticked = {}, int queueMode = 0)
     {
-        UseHost();
-        form = CreateForm<TfrmYF_MZCFFY>();
-        form->show();
-        form->CurrentPatientId = u"50001"_s;
-        form->AccountSource = 1;
-        form->LoadPatientPrescriptions(u"50001"_s, u"0"_s);
-        form->IEdt_pfr->setText(u"李配药"_s);
-        form->IEdt_pfr->ResultValues = {u"李配药"_s, u"1002"_s};
-        form->CxCbox_PHYX->setCurrentIndex(queueMode);
+        form = OpenPatientWindow<TfrmYF_MZCFFY>(queueMode);
         Tick(ticked);
         prompter.Reset();
         for (const QString& standin : {u"HisQrnYkt"_s, u"DLL_MZPY_PRNT"_s, u"ICK_IO"_s})
