@@ -55,9 +55,9 @@ create view VW_YF_XYDY_LINES as
                            || ' ' || coalesce(m.PCMC00, '') || ' ' || coalesce(m.YPYFMC, '')), 1, 164)
               as varchar2(164)) CFMX00,
          m.YPMC00, m.YPGG00, m.YPZSL0, m.CFDW00, m.CSL000, m.JLDW00, m.PCMC00, m.YPYFMC, m.LSDJ00, m.HJJE00
-  from (select '0' KIND, o.* from YF_MZCFMX o
+  from (select cast('0' as varchar2(1)) KIND, o.* from YF_MZCFMX o
         union all
-        select '1' KIND, i.* from YF_ZYCFMX i) m
+        select cast('1' as varchar2(1)) KIND, i.* from YF_ZYCFMX i) m
   where coalesce(m.SFZBY0, 'N') = 'N';
 
 create view VW_YF_MZXYDY as

@@ -187,7 +187,9 @@ private:
             && Expect(step, u"FYRQ00"_s, Rx(u"FYRQ00"_sql), Scalar(u"select to_char(sysdate(), 'YYYYMMDD')"_sql))
             && Expect(step, u"a dispensing run"_s, Rx(u"(KFPC00 is not null)::text"_sql), u"true"_s)
             && Expect(step, u"the stock"_s, Stock(), QString::number(stock - 48))
-            && Expect(step, u"the prepaid payment"_s, QString::number(pay.value(u"amount"_s).toDouble(), 'f', 2), u"14.00"_s)
+            // The desk took the one-card part when it charged the prescription: nothing is paid again here.
+            && Expect(step, u"a prepaid payment"_s, pay.isEmpty() ? u"none"_s : pay.value(u"amount"_s).toVariant().toString(),
+                u"none"_s)
             && Expect(step, u"the printed report"_s, LastReport(), u"1"_s);
     }
 
@@ -288,9 +290,9 @@ protected:
 TEST_F(OutpatientRoad, FromPricingToAReturnRefundedToTheCardTwiceOnOneDatabase)
 {
     Road road(db);
-    EXPECT_EQ(road.Run(), u""_s) << "first run";
+    EXPECT_EQ(road.Run().toStdString(), "") << "first run";
     db.PinClock(QDateTime(QDate::currentDate(), QTime(15, 30)));
-    EXPECT_EQ(road.Run(), u""_s) << "second run";
+    EXPECT_EQ(road.Run().toStdString(), "") << "second run";
 }
 
 TEST_F(OutpatientRoad, AWrongExpectationNamesItsStepAndWhatItSaw)

@@ -235,7 +235,7 @@ TEST_F(MZKSLYFYTest, EveryCheckOfTheRunStopsBeforeAnythingIsWritten)
         {"no preparer", [this](const QString&, const QString&) { form->IEdt_pfr->clear(); }, u"请选择一个配药人！"_s},
         {"card of another patient",
             [this](const QString&, const QString&) {
-                form->LookupMode = TfrmYF_MZKSLYFY::TLookupMode::Swiped; // the patient identified by his card
+                form->LookupMode = TfrmYF_MZKSLYFY::TLookupMode::CardRead;
                 Scenario(u"ICK_IO"_s,
                     {{u"cards"_s,
                         QJsonArray {QJsonObject {{u"port"_s, 1}, {u"kind"_s, u"SLE4442"_s}, {u"code"_s, 0},
