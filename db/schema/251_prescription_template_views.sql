@@ -44,7 +44,7 @@ create view VW_YF_ZYXYCF_MSQL as
 create view VW_YF_ZYCYCF_MSQL as
   select a.* from VW_YF_ZYXYCF_MSQL a;
 
--- A western or patent drug line: "#" marks an insured drug, then name/specification, quantity and usage.
+-- A western or patent drug line: "#" marks an insured drug, then name/packing, quantity and usage.
 -- Outpatient ('0') and inpatient ('1') lines print alike.
 create view VW_YF_XYDY_LINES as
   select m.KIND, m.CFLSH0, m.CFID00, cast(1 as numeric) CFXH00,

@@ -444,10 +444,13 @@ TEST_F(MZCFTYKDTest, AnOrderRacingTheReviewOfAnEarlierReturnOfItsSourceEndsSound
     testDb->Exec(
         u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
         "CSL000, JLDW00, PCMC00, YPYFMC, YYSJ00, YYSJDW, ZB0000, YBLB00, ZFBL00, HJJE00, SFZBY0, CXBZ00, "
-        "ZCXSL0, JYSL00, BCCXSL) select (1000 + n) * 10, '000098' || (1000 + n), 1001, '阿莫西林胶囊', "
-        "'0.25g*24粒', 12.00, 10, '盒', 24, 2, '粒', 'tid', '口服', 4, '天', 1, '7', 1, 120, 'N', 'Z', 0, 0, 0 "
+        "ZCXSL0, JYSL00, BCCXSL) select (1000 + n) * 10, cast(:NO as varchar) || (1000 + n), :YPNM, :YPMC, "
+        ":YPGG, :LSDJ, :SL, :DW, :ZHL, :CSL, :JLDW, :PC, :YF, :TS, :TSDW, :ZB, :YBLB, :ZFBL, :JE, 'N', 'Z', 0, 0, 0 "
         "from generate_series(0, :LAST) n"_sql,
-        {{u"LAST"_s, rounds - 1}});
+        {{u"NO"_s, u"000098"_s}, {u"YPNM"_s, 1001}, {u"YPMC"_s, u"阿莫西林胶囊"_s}, {u"YPGG"_s, u"0.25g*24粒"_s},
+            {u"LSDJ"_s, 12}, {u"SL"_s, 10}, {u"DW"_s, u"盒"_s}, {u"ZHL"_s, 24}, {u"CSL"_s, 2}, {u"JLDW"_s, u"粒"_s},
+            {u"PC"_s, u"tid"_s}, {u"YF"_s, u"口服"_s}, {u"TS"_s, 4}, {u"TSDW"_s, u"天"_s}, {u"ZB"_s, 1},
+            {u"YBLB"_s, u"7"_s}, {u"ZFBL"_s, 1}, {u"JE"_s, 120}, {u"LAST"_s, rounds - 1}});
     // The workstation that places the earlier returns and reads what was kept, on a connection of its own.
     const std::unique_ptr<Database> desk = testDb->Connect();
     const auto read = [&desk](const Sql& sql, const QVariantMap& params) {

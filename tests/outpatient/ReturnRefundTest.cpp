@@ -26,20 +26,36 @@ protected:
         const QVariantMap p {{u"NO"_s, no}, {u"DJH"_s, QString(u"SF"_s + no)}, {u"ID"_s, no.right(4).toInt() * 10}};
         testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
                      "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, SRRQ00, SRSJ00, JZRQ00, FYRQ00, "
-                     "FYSJ00, FHR000, DJH000, DYCS00) values (:NO, 401, 60002, 'MZ0000060002', 50002, '陈二', '2', "
-                     "'19920820', '吴医生', 102, '0', '0', '2', '2', 'Y', 210, 1, to_char(sysdate() - 1, 'yyyymmdd'), "
-                     "'08:00:00', to_char(sysdate() - 1, 'yyyymmdd'), to_char(sysdate() - 1, 'yyyymmdd'), '09:00:00', "
-                     "1003, :DJH, 0)"_sql,
-            p);
-        testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
-                     "ZB0000, YBLB00, ZFBL00, ZFJE00, SFZBY0, CXBZ00, ZCXSL0, JYSL00, BCCXSL) values "
-                     "(cast(:ID as numeric) + 1, :NO, 1001, '阿莫西林胶囊', '0.25g*24粒', 12.00, 10, '盒', 24, 1, '2', 0.1, "
-                     "null, 'N', 'Z', 0, 0, 0), "
-                     "(cast(:ID as numeric) + 2, :NO, 1101, '板蓝根颗粒', '10g*20袋', 15.00, 2, '盒', 20, 2, '2', 0.1, "
-                     "null, 'N', 'Z', 0, 0, 0), "
-                     "(cast(:ID as numeric) + 3, :NO, 1101, '板蓝根颗粒', '10g*20袋', 15.00, 4, '盒', 20, 3, '2', 0.1, "
-                     "2.00, 'N', 'Z', 0, 0, 0)"_sql,
-            p);
+                     "FYSJ00, FHR000, DJH000, DYCS00) values (:NO, :YF, :GHID, :GHH, :BRID, :XM, :XB, :CSRQ, :YS, :KS, "
+                     ":DL, :XZ, :SR, :ZT, :SH, :JE, :TS, to_char(sysdate() - 1, 'yyyymmdd'), :SRSJ, "
+                     "to_char(sysdate() - 1, 'yyyymmdd'), to_char(sysdate() - 1, 'yyyymmdd'), :FYSJ, :FHR, :DJH, 0)"_sql,
+            {{u"NO"_s, no}, {u"YF"_s, 401}, {u"GHID"_s, 60002}, {u"GHH"_s, u"MZ0000060002"_s}, {u"BRID"_s, 50002},
+                {u"XM"_s, u"陈二"_s}, {u"XB"_s, u"2"_s}, {u"CSRQ"_s, u"19920820"_s}, {u"YS"_s, u"吴医生"_s},
+                {u"KS"_s, 102}, {u"DL"_s, u"0"_s}, {u"XZ"_s, u"0"_s}, {u"SR"_s, u"2"_s}, {u"ZT"_s, u"2"_s},
+                {u"SH"_s, u"Y"_s}, {u"JE"_s, 210}, {u"TS"_s, 1}, {u"SRSJ"_s, u"08:00:00"_s},
+                {u"FYSJ"_s, u"09:00:00"_s}, {u"FHR"_s, 1003}, {u"DJH"_s, p.value(u"DJH"_s)}});
+        // Insured lines at a self-pay ratio of 0.1; the last one with the share the desk wrote.
+        const struct
+        {
+            int drug;
+            const char16_t *name, *packing;
+            double price, quantity;
+            int packs, group;
+            const char16_t* share; // the desk's, or empty
+        } lines[] = {{1001, u"阿莫西林胶囊", u"0.25g*24粒", 12.00, 10, 24, 1, u""},
+            {1101, u"板蓝根颗粒", u"10g*20袋", 15.00, 2, 20, 2, u""},
+            {1101, u"板蓝根颗粒", u"10g*20袋", 15.00, 4, 20, 3, u"2.00"}};
+        for (int i = 0; i < 3; ++i) {
+            const auto& l = lines[i];
+            testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, "
+                         "ZHL000, ZB0000, YBLB00, ZFBL00, ZFJE00, SFZBY0, CXBZ00, ZCXSL0, JYSL00, BCCXSL) values "
+                         "(:ID, :NO, :YPNM, :YPMC, :YPGG, :LSDJ, :SL, :DW, :ZHL, :ZB, :YBLB, :ZFBL, "
+                         "cast(nullif(cast(:ZFJE as varchar), '') as numeric), 'N', 'Z', 0, 0, 0)"_sql,
+                {{u"ID"_s, p.value(u"ID"_s).toInt() + i + 1}, {u"NO"_s, no}, {u"YPNM"_s, l.drug},
+                    {u"YPMC"_s, QString::fromUtf16(l.name)}, {u"YPGG"_s, QString::fromUtf16(l.packing)},
+                    {u"LSDJ"_s, l.price}, {u"SL"_s, l.quantity}, {u"DW"_s, u"盒"_s}, {u"ZHL"_s, l.packs},
+                    {u"ZB"_s, l.group}, {u"YBLB"_s, u"2"_s}, {u"ZFBL"_s, 0.1}, {u"ZFJE"_s, QString::fromUtf16(l.share)}});
+        }
         testDb->Exec(u"insert into SF_BRFY00 (BRID00, DJH000, JZID00, JE0000) values (50002, :DJH, null, 17)"_sql, p);
         testDb->Exec(u"insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0) values "
                      "(:DJH, '2', 50002, 'YKT50002', 12, 12), (:DJH, '1', 50002, null, 5, 0)"_sql,

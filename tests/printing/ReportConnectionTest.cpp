@@ -11,9 +11,10 @@ protected:
     {
         TemplateSuite::SetUp();
         // A function that writes, as a template's SQL might call one: it charges a prescription.
-        testDb->Exec(u"create or replace function t_report_charges(no varchar) returns varchar language plpgsql as $$"
-                     " begin update YF_MZCF00 set CFZT00 = '1' where CFLSH0 = no; return no; end $$"_sql);
         rx = testDb->Scalar(u"select CFLSH0 from YF_MZCF00 where CFZT00 = '0' order by CFLSH0 limit 1"_sql);
+        testDb->Exec(u"create or replace function t_report_charges() returns varchar language plpgsql as $$"
+                     " declare no varchar; begin select min(CFLSH0) into no from YF_MZCF00 where CFZT00 = '0';"
+                     " update YF_MZCF00 set CFZT00 = '1' where CFLSH0 = no; return no; end $$"_sql);
         ASSERT_FALSE(rx.isEmpty());
     }
     QString Sequence() const { return testDb->Scalar(u"select last_value from SQ_YJ_YW0000_SFDJH0"_sql); }
@@ -37,7 +38,7 @@ TEST_F(ReportConnectionTest, TemplateSqlThatWritesOrReadsFilesFailsAndChangesNot
     const Case cases[] = {
         {"moves a sequence", u"select setval('SQ_YJ_YW0000_SFDJH0', 424242) A from dual"_s, refused,
             u"permission denied"_s},
-        {"charges a prescription", u"select x.* from (select t_report_charges('"_s + rx + u"') A) x"_s, refused,
+        {"charges a prescription", u"select x.* from (select t_report_charges() A) x"_s, refused,
             u"read-only transaction"_s},
         {"reads a server file", u"select pg_read_file('/etc/hostname') A from dual"_s, refused,
             u"permission denied"_s},
@@ -86,7 +87,7 @@ TEST_F(ReportConnectionTest, AnEarlierRunCannotTurnTheNextOneWritable)
         ASSERT_TRUE(tpl.Load(u"T"_s, kId)) << tpl.LastError.toStdString();
     }
     SetUp();
-    Header(u"select x.* from (select t_report_charges('"_s + rx + u"') A) x"_s);
+    Header(u"select x.* from (select t_report_charges() A) x"_s);
     TPrintTemplate tpl;
     EXPECT_FALSE(tpl.Load(u"T"_s, kId));
     EXPECT_EQ(State(), u"0"_s);
