@@ -94,10 +94,10 @@ begin
   select nullif(K2J000, 0) into v_factor from BM_YD0000 where YPNM00 = P_YPNM00;
   if P_KCDD00 = 'YF' then
     insert into YF_YPMXZ0 (MXZID0, DJH000, YFBMBH, YPNM00, YKRKPC, KCLSH0, DJMXID, JZRQ00, JZSJ00, JZXZ00, ZY0000,
-                           RCLXBH, RCLXMC, SL0000, LSSLJE, CZY000)
+                           RCLXBH, RCLXMC, SL0000, LSSLJE, CZY000, SHRQ00, SHSJ00)
     values (nextval('SQ_YF_YPMXZ0_MXZID0'), coalesce(P_DJH000, ''), P_BMBH00, P_YPNM00, v_batch.YKRKPC, P_KCLSH0,
             P_DJMXID, v_day, v_time, case when P_SL0000 > 0 then 'R' else 'C' end, P_BDLXMC || ' ' || P_DJH000,
-            P_DJLX00, P_BDLXMC, P_SL0000, round(P_SL0000 / v_factor * v_batch.LSDJ00, 2), P_CZYBH0);
+            P_DJLX00, P_BDLXMC, P_SL0000, round(P_SL0000 / v_factor * v_batch.LSDJ00, 2), P_CZYBH0, v_day, v_time);
   else
     insert into YK_YPMXZ0 (MXZID0, DJH000, YKBMBH, YPNM00, YPRKPC, KCLSH0, DJMXID, SCPH00, YPSXRQ, JZRQ00, JZSJ00,
                            JZXZ00, ZY0000, RCLXBH, RCLXMC, SL0000, LSSLJE, CZY000)
@@ -132,6 +132,40 @@ begin
       insert into YK_PCKCMX (YKBMBH, YPNM00, LSDJ00, GJDJ00, PFDJ00, KCSL00)
       select P_BMBH00, P_YPNM00, d.LSJ000, d.GJJ000, d.PFJ000, 0
         from (select 1) one left join BM_YD0000 d on d.YPNM00 = P_YPNM00
+      returning KCLSH0 into v_batch;
+    end if;
+  end if;
+  return v_batch;
+end
+$$;
+
+-- The batch of a drug with this batch number, store batch and prices (per stock unit, compared to the
+-- cent), made empty when missing: a stock-in puts its lines into the batches it names.
+create or replace function yf_stock_named_batch(P_KCDD00 varchar, P_BMBH00 numeric, P_YPNM00 numeric,
+  P_SCPH00 varchar, P_YPSXRQ varchar, P_YKRKPC numeric, P_LSDJ00 numeric, P_GJDJ00 numeric, P_PFDJ00 numeric)
+returns numeric
+language plpgsql as $$
+declare
+  v_batch numeric;
+begin
+  if P_KCDD00 = 'YF' then
+    select min(KCLSH0) into v_batch from YF_PCKCMX
+     where YFBMBH = P_BMBH00 and YPNM00 = P_YPNM00 and nvl(SCPH00, ' ') = nvl(P_SCPH00, ' ')
+       and nvl(YKRKPC, 0) = nvl(P_YKRKPC, 0) and round(nvl(LSDJ00, 0), 2) = round(nvl(P_LSDJ00, 0), 2)
+       and round(nvl(GJDJ00, 0), 2) = round(nvl(P_GJDJ00, 0), 2);
+    if v_batch is null then
+      insert into YF_PCKCMX (YFBMBH, YPNM00, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00, YKRKPC, YKKCSL)
+      values (P_BMBH00, P_YPNM00, P_SCPH00, P_YPSXRQ, P_LSDJ00, P_GJDJ00, P_PFDJ00, nvl(P_YKRKPC, 0), 0)
+      returning KCLSH0 into v_batch;
+    end if;
+  else
+    select min(KCLSH0) into v_batch from YK_PCKCMX
+     where YKBMBH = P_BMBH00 and YPNM00 = P_YPNM00 and nvl(SCPH00, ' ') = nvl(P_SCPH00, ' ')
+       and nvl(YPRKPC, 0) = nvl(P_YKRKPC, 0) and round(nvl(LSDJ00, 0), 2) = round(nvl(P_LSDJ00, 0), 2)
+       and round(nvl(GJDJ00, 0), 2) = round(nvl(P_GJDJ00, 0), 2);
+    if v_batch is null then
+      insert into YK_PCKCMX (YKBMBH, YPNM00, YPRKPC, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00, KCSL00)
+      values (P_BMBH00, P_YPNM00, P_YKRKPC, P_SCPH00, P_YPSXRQ, P_LSDJ00, P_GJDJ00, P_PFDJ00, 0)
       returning KCLSH0 into v_batch;
     end if;
   end if;

@@ -126,22 +126,6 @@ begin
 end
 $$;
 
-create or replace procedure SP_YF_YPRKD0_AUDIT(
-  PRKDH00 varchar,
-  PQRRQ00 varchar,
-  PQRSJ00 varchar,
-  PCZY000 numeric,
-  PCZYKS0 numeric,
-  PCOMMIT varchar,
-  INOUT PZXCGBZ numeric,
-  INOUT PTSXX00 varchar,
-  INOUT PXXXX00 varchar)
-language plpgsql as $$
-begin
-  perform yf_not_open('SP_YF_YPRKD0_AUDIT');
-end
-$$;
-
 create or replace procedure SP_YK_YPQLD0_EDIT(
   POPFLAG numeric,
   INOUT PQLDH00 varchar,

@@ -1,0 +1,109 @@
+-- Booking of a pharmacy's stock-in documents. Neither procedure commits: the caller ends each document
+-- with "Commit" or "RollBack".
+
+-- Confirms an entered stock-in ('0') of a pharmacy that is neither counting ('3') nor changing prices ('5'):
+-- each line goes into the batch it names (batch number, store batch, prices per stock unit; made when
+-- missing) through the stock routine, which writes the 'R' ledger rows under the movement kind of the
+-- document's type. The document is locked first, so two confirmations of one document book it once; a
+-- refusal (flag 0 and the message) writes nothing.
+create or replace procedure SP_YF_YPRKD0_AUDIT(
+  PRKDH00 varchar,
+  PQRRQ00 varchar,
+  PQRSJ00 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+declare
+  v_doc record;
+  v_line record;
+  v_flag varchar;
+  v_kind varchar;
+  v_factor numeric;
+  v_batch numeric;
+begin
+  PZXCGBZ := 0;
+  PXXXX00 := null;
+  select RKDH00, YFBMBH, RKLXBH, RKZT00 into v_doc from YF_YPRKD0 where RKDH00 = PRKDH00 for update;
+  if not found then
+    PTSXX00 := '入库单' || coalesce(PRKDH00, '') || '不存在!';
+    return;
+  end if;
+  if v_doc.RKZT00 is distinct from '0' then
+    PTSXX00 := '所操作的入库单已经被确认,不能再次进行操作！';
+    return;
+  end if;
+  select FYBZ00 into v_flag from BM_BMBM00 where BMBH00 = v_doc.YFBMBH;
+  if v_flag = '3' then
+    PTSXX00 := '药房正在盘点,不能确认入库单!';
+    return;
+  elsif v_flag = '5' then
+    PTSXX00 := '药房正在调价,不能确认入库单!';
+    return;
+  end if;
+
+  -- The movement kind names the stock-in type in the ledger.
+  v_kind := 'RK' || coalesce(v_doc.RKLXBH, '00');
+  insert into YF_KCBDLX (BDLXBH, BDLXMC)
+  select v_kind, coalesce((select RKLXMC from BM_YFRKLX where RKLXBH = v_doc.RKLXBH), '药品入库')
+  on conflict (BDLXBH) do nothing;
+
+  begin
+    for v_line in
+      select X.YPRKPC, X.YPNM00, X.RKSL00, X.ZHL000, X.LSDJ00, X.GJDJ00, X.PFDJ00, X.SCPH00, X.YPSXRQ, X.YKRKPC,
+             D.K2J000
+        from YF_YPRKMX X
+        left join BM_YD0000 D on D.YPNM00 = X.YPNM00
+       where X.RKDH00 = PRKDH00 and nvl(X.CXBZ00, 'Z') = 'Z'
+       order by X.YPNM00, X.YPRKPC
+    loop
+      if nvl(v_line.ZHL000, 0) <= 0 or nvl(v_line.K2J000, 0) <= 0 then
+        PTSXX00 := '入库单' || PRKDH00 || '的药品' || coalesce(yf_stock_drug_name(v_line.YPNM00), '') || '没有单位换算!';
+        return;
+      end if;
+      -- Line prices are per the line's unit; batches keep them per stock unit.
+      v_factor := v_line.K2J000 / v_line.ZHL000;
+      v_batch := yf_stock_named_batch('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.SCPH00, v_line.YPSXRQ,
+                                      v_line.YKRKPC, round(v_line.LSDJ00 * v_factor, 4),
+                                      round(v_line.GJDJ00 * v_factor, 4), round(v_line.PFDJ00 * v_factor, 4));
+      call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.RKSL00 * v_line.ZHL000, v_batch, v_kind,
+                         PRKDH00, v_line.YPRKPC, PCZY000, 'SP_YF_YPRKD0_AUDIT', null, null);
+    end loop;
+  exception when sqlstate 'YF001' then
+    -- A batch or drug would go below nothing: everything booked above is undone with the block.
+    PTSXX00 := '入库后库存不能小于0,不能确认!';
+    PXXXX00 := SQLERRM;
+    return;
+  end;
+
+  update YF_YPRKD0
+     set RKZT00 = '1', QRR000 = PCZY000,
+         QRRQ00 = coalesce(PQRRQ00, to_char(sysdate(), 'YYYYMMDD')),
+         QRSJ00 = coalesce(PQRSJ00, to_char(sysdate(), 'HH24:MI:SS'))
+   where RKDH00 = PRKDH00;
+  PZXCGBZ := 1;
+  PTSXX00 := '确认成功';
+end
+$$;
+
+-- The split of a split-group stock-in before its confirmation: the group's products are booked as the
+-- document's lines, so it accepts an entered type '03' document of the pharmacy and refuses others.
+create or replace procedure SP_YF_YPCFCL(
+  P_YFBMBH numeric,
+  P_RKDH00 numeric,
+  P_QRR000 numeric,
+  INOUT P_MESSAGE varchar)
+language plpgsql as $$
+begin
+  perform 1 from YF_YPRKD0
+   where YFBMBH = P_YFBMBH and RKLXBH = '03' and RKZT00 = '0'
+     and RKDH00 ~ '^[0-9]+$' and RKDH00::numeric = P_RKDH00;
+  if not found then
+    raise exception 'SP_YF_YPCFCL:入库单%不是本药房待确认的拆分组入库单!*', P_RKDH00;
+  end if;
+  P_MESSAGE := null;
+end
+$$;
