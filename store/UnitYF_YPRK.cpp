@@ -1,0 +1,914 @@
+#include "UnitYF_YPRK.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "ToolButtons.h"
+#include "UnitPrintGrid.h"
+#include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uPricingShared.h"
+#include "uPubFunction.h"
+#include "uStockInBooking.h"
+#include "ufrmMessage.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_YPRK>();
+
+// Positions of the line grid's columns: keys and checks select columns by them.
+enum Col { cName = 0, cSpec, cCode, cCodeName, cUnit, cQty, cRetail, cRetailAmount, cBuy, cBuyAmount, cMargin,
+    cBatch, cExpiry, cRemark };
+
+// The fixed sources every hospital's stock-in may name besides its own departments.
+const Sql kHospitalSources = u" BMBH00 in ( select BMBH00 from BM_BMBM00 where YYID00=:YYID00"
+                             u" union all SELECT 99999  FROM DUAL union all SELECT 77777 FROM DUAL "
+                             u" union all SELECT 99998  FROM DUAL union all SELECT 66666 FROM DUAL )"_sql;
+
+QLabel* Caption(QWidget* parent, const QString& text)
+{
+    return new QLabel(text, parent);
+}
+
+} // namespace
+
+int& StoreUnitKindCounter()
+{
+    static int counter = 0;
+    return counter;
+}
+
+TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"药品入库"_s);
+    resize(1000, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
+    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
+    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
+    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnPrint, TBtnSave, TBtnCancel, TBtnExit})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    Panel1 = new QLabel(u"药房药品入库单"_s, pnlBaseFormContainer);
+    Panel1->setObjectName(u"Panel1"_s);
+    Panel1->setAlignment(Qt::AlignCenter);
+
+    auto* header = new QWidget(pnlBaseFormContainer);
+    UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
+    UMEdtRKDH->SetUserMaskType({TUserMaskValue::uvInt});
+    UMEdtRKDH->MaxLength = 8;
+    IEdtGHDW = new TInputEditBDE(header, u"IEdtGHDW"_s);
+    SetLookupTable(IEdtGHDW, u"VW_YF_YPGHDW"_s,
+        {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"BMBH00"_s,
+            u"0"_s, u"否"_s},
+        u"BH0000"_s, u"BMMC00"_s);
+    ECmbRKLX = new TExpandComboBox(header, u"ECmbRKLX"_s);
+    edt_LRRY = new TInputEditBDE(header, u"edt_LRRY"_s);
+    SetLookupTable(edt_LRRY, u"BM_YGBM00"_s,
+        {u"XKH000"_s, u"编号"_s, u"60"_s, u"是"_s, u"ZWXM00"_s, u"名称"_s, u"80"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s,
+            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"内码"_s, u"0"_s, u"否"_s},
+        u"XKH000"_s, u"ZWXM00"_s);
+    E_BZ0000 = new QLineEdit(header);
+    E_BZ0000->setObjectName(u"E_BZ0000"_s);
+    Label7 = Caption(header, u"拆分组"_s);
+    Label7->setObjectName(u"Label7"_s);
+    InputEditCFZ = new TInputEditBDE(header, u"InputEditCFZ"_s);
+    SetLookupTable(InputEditCFZ, u"VW_YF_YPCF00"_s,
+        {u"GZBH00"_s, u"拆分编号"_s, u"60"_s, u"是"_s, u"YPBM00"_s, u"编码"_s, u"70"_s, u"是"_s, u"YPMC00"_s,
+            u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"90"_s, u"是"_s, u"SL0000"_s, u"数量"_s, u"50"_s,
+            u"是"_s, u"DW0000"_s, u"单位"_s, u"40"_s, u"是"_s},
+        u"GZBH00"_s, u"YPMC00"_s);
+    auto* grid = new QGridLayout(header);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(Caption(header, u"入库单号"_s), 0, 0);
+    grid->addWidget(UMEdtRKDH, 0, 1);
+    grid->addWidget(Caption(header, u"供货部门"_s), 0, 2);
+    grid->addWidget(IEdtGHDW, 0, 3);
+    grid->addWidget(Caption(header, u"入库类型"_s), 0, 4);
+    grid->addWidget(ECmbRKLX, 0, 5);
+    grid->addWidget(Caption(header, u"领入人员"_s), 1, 0);
+    grid->addWidget(edt_LRRY, 1, 1);
+    grid->addWidget(Caption(header, u"备注"_s), 1, 2);
+    grid->addWidget(E_BZ0000, 1, 3);
+    grid->addWidget(Label7, 1, 4);
+    grid->addWidget(InputEditCFZ, 1, 5);
+
+    QueryYPRKMX = new Query({}, nullptr, this);
+    QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
+    // The window shows prices per stock unit; the table keeps them per the line's unit (4 decimals both ways).
+    QueryYPRKMX->SetSQL(
+        u"SELECT A.YPRKPC,A.RKDH00,A.YPNM00,A.YPMC00,A.YPGG00,A.RKSL00,A.RKDW00,A.ZHL000,"
+        u" round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) LSDJ00,round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) GJDJ00,"
+        u" A.SCPH00,A.YPSXRQ,A.BZ0000,A.YKRKPC,nvl(G.C_CFZH,'a') C_CFZH,nvl(G.SL0000,0) C_SL00,"
+        u" B.YPMLBZ,B.K2J000,B.GJBZBM,B.GJBZMC,"
+        u" round(A.LSDJ00*A.RKSL00*100+0.0000499)/100 C_RKJE,round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_GJJE,"
+        u" round(A.LSDJ00*A.RKSL00*100+0.0000499)/100-round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_JXCJ"
+        u" FROM YF_YPRKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00"
+        // A line of a split group names its group in the remark; the group gives its base quantity back.
+        u" LEFT JOIN (SELECT to_char(GZBH00) C_CFZH,YPNM00,SL0000 FROM VW_YF_YPCF00 WHERE YFBMBH=:YFBMBH) G"
+        u" ON G.C_CFZH=A.BZ0000 AND G.YPNM00=A.YPNM00"
+        u" WHERE A.RKDH00=:RKDH00 ORDER BY A.YPRKPC desc"_sql);
+    UpdateSQL1.InsertSQL =
+        u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
+        u"YPSXRQ,BZ0000,YKRKPC) values (SQ_YF_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:YPNM00,:YPMC00,:YPGG00,:RKSL00,"
+        u":RKDW00,:ZHL000,"
+        u"round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+        u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+        u"round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+        u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+        u":SCPH00,:YPSXRQ,:BZ0000,:YKRKPC)"_sql;
+    UpdateSQL1.ModifySQL =
+        u"update YF_YPRKMX set RKDH00=:RKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,RKSL00=:RKSL00,"
+        u"RKDW00=:RKDW00,ZHL000=:ZHL000,"
+        u"GJDJ00=round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+        u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+        u"LSDJ00=round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+        u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+        u"SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,BZ0000=:BZ0000,YKRKPC=:YKRKPC where YPRKPC=:OLD_YPRKPC"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from YF_YPRKMX where YPRKPC=:OLD_YPRKPC"_sql;
+    QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
+    QueryYPRKMX->SetCachedUpdates(true);
+
+    DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
+    DBGridEh1->SetDataSet(QueryYPRKMX);
+    DBGridEh1->SetFooterVisible(true);
+    DBGridEh1->SetStripes(true);
+    DBGridEh1->EnterMovesToNextColumn = false;
+    struct ColumnSpec
+    {
+        QString field, title;
+        bool readOnly;
+        int width;
+    };
+    const ColumnSpec columns[] = {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
+        {u"GJBZBM"_s, u"国家医保编码"_s, false, 100}, {u"GJBZMC"_s, u"国家医保名称"_s, false, 100},
+        {u"RKDW00"_s, u"单位"_s, true, 40}, {u"RKSL00"_s, u"数量"_s, false, 60},
+        {u"LSDJ00"_s, u"零售价|单价"_s, true, 70}, {u"C_RKJE"_s, u"零售价|金额"_s, true, 70},
+        {u"GJDJ00"_s, u"购进价|单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
+        {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"批号"_s, true, 80},
+        {u"YPSXRQ"_s, u"有效期"_s, false, 80}, {u"YPMLBZ"_s, u"药品目录备注"_s, true, 100}};
+    for (const ColumnSpec& s : columns) {
+        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + s.field, s.field, s.title, s.width);
+        c->ReadOnly = s.readOnly;
+        if (s.field == u"LSDJ00"_s || s.field == u"GJDJ00"_s)
+            c->DisplayFormat = u"0.0000"_s;
+        if (s.field.startsWith(u"C_"_s)) {
+            c->DisplayFormat = u"0.00"_s;
+            c->FooterKind = TFooterKind::Sum;
+            c->FooterFormat = u"0.00"_s;
+        }
+    }
+    DBGridEh1->Column(cName)->FooterKind = TFooterKind::Text;
+    DBGridEh1->Column(cName)->FooterText = u"合  计"_s;
+    DBGridEh1->Column(cSpec)->FooterKind = TFooterKind::Count;
+
+    IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
+    IEdtYPMC->hide();
+    IEdtYPMC->DispWinWidth = 720;
+    SetLookupTable(IEdtYPMC, u"VW_YF_YPPCKCTS"_s,
+        {u"CZFLMC"_s, u"类别"_s, u"50"_s, u"是"_s, u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s,
+            u"规格"_s, u"80"_s, u"是"_s, u"GJBZBM"_s, u"国家医保编码"_s, u"90"_s, u"是"_s, u"GJBZMC"_s,
+            u"国家医保名称"_s, u"90"_s, u"是"_s, u"YPBM00"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
+            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"0"_s, u"否"_s, u"YPNM00"_s, u"ypnm00"_s, u"0"_s, u"否"_s,
+            u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s, u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s,
+            u"零售价"_s, u"60"_s, u"是"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s, u"否"_s, u"M2J000"_s, u"M2J000"_s,
+            u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YKBMBH"_s, u"YKBMBH"_s, u"0"_s, u"否"_s,
+            u"YKKC00"_s, u"可用数量"_s, u"60"_s, u"是"_s, u"sjkcsl"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s,
+            u"商品名"_s, u"0"_s, u"否"_s, u"YPMLBZ"_s, u"药品目录备注"_s, u"0"_s, u"否"_s, u"SCPH00"_s, u"批号"_s,
+            u"70"_s, u"是"_s, u"YPSXRQ"_s, u"YPSXRQ"_s, u"0"_s, u"否"_s, u"YKRKPC"_s, u"YKRKPC"_s, u"0"_s, u"否"_s,
+            u"SCCJZW"_s, u"生产厂家"_s, u"100"_s, u"是"_s},
+        u"YPBM00"_s, u"YPMC00"_s);
+    IEdtYPMC->SetOrderField(u"YPBM00,KCLSH0 desc"_s);
+
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEh1);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel1);
+    layout->addWidget(header);
+    layout->addWidget(DBGridEh1, 1);
+
+    DBGridEh1->installEventFilter(this);
+    IEdtYPMC->installEventFilter(this);
+    IEdtGHDW->installEventFilter(this);
+    edt_LRRY->installEventFilter(this);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
+    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
+    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
+    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
+    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(ECmbRKLX, &QComboBox::currentIndexChanged, this, Guarded([this] { ApplyType(); }));
+}
+
+void TfrmYF_YPRK::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+}
+
+void TfrmYF_YPRK::FormShow()
+{
+    if (Setting_YF_SFXSGJJ == u"N"_s) {
+        for (int column : {cBuy, cBuyAmount, cMargin})
+            DBGridEh1->Column(column)->SetVisible(false);
+    }
+    // The order is the type's own, else its code read as a number.
+    Query types(u"SELECT * FROM BM_YFRKLX WHERE RKDLX0='Y' and RKLXBH<>'08'"
+                u" order by coalesce(PXXH00, case when RKLXBH ~ '^[0-9]+$' then cast(RKLXBH as numeric) end), RKLXBH"_sql);
+    types.Open();
+    QStringList names, codes;
+    for (types.First(); !types.Eof(); types.Next()) {
+        names << types.FieldByName(u"RKLXMC"_s).AsString();
+        codes << types.FieldByName(u"RKLXBH"_s).AsString();
+    }
+    {
+        const QSignalBlocker quiet(ECmbRKLX);
+        ECmbRKLX->clear();
+        ECmbRKLX->addItems(names);
+        ECmbRKLX->SetValues(codes);
+        ECmbRKLX->SetItemIndex(names.isEmpty() ? -1 : 0);
+    }
+    edt_LRRY->ResultValues = {CurOperatorCode, CurOperatorName, {}, {}, QString::number(CurOperatorNo)};
+    edt_LRRY->setText(CurOperatorName);
+    if (IsMaterialsDept(CurDeptKind)) {
+        Panel1->setText(u"物资入库单"_s);
+        ReplaceGridEhTitles(DBGridEh1, u"药品"_s, u"物资"_s);
+        ReplaceInputEditCaptions(IEdtYPMC, u"药品"_s, u"物资"_s);
+    }
+    InputEditCFZ->QueryOption.FilterStr = u" YFBMBH=:CFZYFBMBH"_sql;
+    InputEditCFZ->QueryOption.FilterParams = {{u"CFZYFBMBH"_s, PharmacyDeptNo}};
+    ApplyType();
+    SetMode(0);
+}
+
+void TfrmYF_YPRK::FormClose(TCloseAction& action)
+{
+    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
+        action = TCloseAction::caNone;
+        return;
+    }
+    TBaseDLLForm::FormClose(action);
+}
+
+QString TfrmYF_YPRK::TypeCode() const
+{
+    return ECmbRKLX->CurrentValue();
+}
+
+void TfrmYF_YPRK::SetMode(int mode)
+{
+    mode_ = mode;
+    const bool browse = mode == 0;
+    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnSelect, TBtnDelete, TBtnPrint, TBtnExit})
+        b->setEnabled(browse);
+    TBtnSave->setEnabled(!browse);
+    TBtnCancel->setEnabled(!browse);
+    UMEdtRKDH->setReadOnly(!browse);
+    for (QWidget* w : QList<QWidget*> {IEdtGHDW, ECmbRKLX, E_BZ0000, edt_LRRY})
+        w->setEnabled(!browse);
+    DBGridEh1->SetEditable(!browse);
+    if (browse) {
+        UMEdtRKDH->selectAll();
+        UMEdtRKDH->setFocus();
+        ShowModuleHint(u"浏览"_s);
+    } else {
+        ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"     F5--切换单位    Ctrl+Del键删除一行"_s);
+    }
+}
+
+void TfrmYF_YPRK::ApplyType()
+{
+    const QString type = TypeCode();
+    const bool split = type == u"03"_s;
+    Label7->setVisible(split);
+    InputEditCFZ->setVisible(split);
+    if (split) {
+        DBGridEh1->Column(cName)->ReadOnly = true;
+        DBGridEh1->Column(cQty)->ReadOnly = false;
+    } else if (type != u"06"_s) {
+        DBGridEh1->Column(cName)->ReadOnly = false;
+        DBGridEh1->Column(cQty)->ReadOnly = false;
+    }
+}
+
+bool TfrmYF_YPRK::DrugLookupOffered() const
+{
+    const QString type = TypeCode();
+    if (type == u"03"_s)
+        return false;
+    if (type == u"07"_s) {
+        const QString site = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
+        return site == u"12"_s || site == u"10"_s;
+    }
+    return true;
+}
+
+void TfrmYF_YPRK::OpenLines(const QString& number)
+{
+    QueryYPRKMX->Close();
+    QueryYPRKMX->ParamByName(u"RKDH00"_s).SetAsString(number);
+    QueryYPRKMX->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    QueryYPRKMX->Open();
+}
+
+void TfrmYF_YPRK::AppendLine()
+{
+    QueryYPRKMX->Append();
+    QueryYPRKMX->FieldByName(u"C_CFZH"_s).SetAsString(u"a"_s);
+    QueryYPRKMX->FieldByName(u"C_SL00"_s).SetAsString(u"0"_s);
+}
+
+void TfrmYF_YPRK::EditLine()
+{
+    if (QueryYPRKMX->GetState() == Query::State::Browse)
+        QueryYPRKMX->Edit();
+}
+
+void TfrmYF_YPRK::SelectColumn(int column)
+{
+    DBGridEh1->setFocus();
+    DBGridEh1->SetCol(column);
+}
+
+void TfrmYF_YPRK::TBtnAddClick()
+{
+    SetMode(1);
+    UMEdtRKDH->clear();
+    OpenLines({});
+    IEdtGHDW->setFocus();
+    AppendLine();
+}
+
+void TfrmYF_YPRK::TBtnEditClick()
+{
+    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    if (UMEdtRKDH->text().trimmed() != loadedNo_) {
+        QueryYPRKMX->Close();
+        ShowMsg(u"该入库单不存在！"_s);
+        return;
+    }
+    SetMode(2);
+    EditLine();
+}
+
+void TfrmYF_YPRK::LoadDocument()
+{
+    QString number = UMEdtRKDH->text().trimmed();
+    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
+        number = ExpandDocumentNo(u"YFYPRKDH"_s, number).trimmed();
+        UMEdtRKDH->setText(number);
+    }
+    Query head(u"SELECT R.RKLXBH,R.RKBMBH,G.BMBH00,G.BMMC00,(select ZWXM00 from BM_YGBM00 WHERE YGBH00=R.LYR000) LRRXM0,"
+               u"R.BZ0000,R.LYR000 FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
+               u" WHERE R.RKZT00='0' AND R.YFBMBH=:YFBMBH AND R.RKDH00=:RKDH00"_sql);
+    head.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    head.ParamByName(u"RKDH00"_s).SetAsString(number);
+    head.Open();
+    if (head.IsEmpty()) {
+        OpenLines(u"\x01"_s); // a number no document has: the grid empties
+        ShowMsg(u"该入库单不存在！"_s);
+        SetMode(0);
+        return;
+    }
+    loadedNo_ = number;
+    loadedSource_ = head.FieldByName(u"RKBMBH"_s).AsString();
+    OpenLines(number);
+    IEdtGHDW->ResultValues = {head.FieldByName(u"BMMC00"_s).AsString(), {}, {}, {}, loadedSource_};
+    IEdtGHDW->setText(head.FieldByName(u"BMMC00"_s).AsString());
+    edt_LRRY->ResultValues = {{}, head.FieldByName(u"LRRXM0"_s).AsString(), {}, {}, head.FieldByName(u"LYR000"_s).AsString()};
+    edt_LRRY->setText(head.FieldByName(u"LRRXM0"_s).AsString());
+    E_BZ0000->setText(head.FieldByName(u"BZ0000"_s).AsString());
+    {
+        const QSignalBlocker quiet(ECmbRKLX);
+        ECmbRKLX->SetItemIndex(int(ECmbRKLX->Values.indexOf(head.FieldByName(u"RKLXBH"_s).AsString())));
+    }
+    ApplyType();
+    if (head.FieldByName(u"RKLXBH"_s).AsString() == u"03"_s) {
+        Label7->show();
+        InputEditCFZ->show();
+    }
+    SetMode(0);
+}
+
+void TfrmYF_YPRK::ApplyChosenDrug()
+{
+    const QStringList v = IEdtYPMC->ResultValues;
+    if (v.size() >= 7) {
+        EditLine();
+        const std::pair<const char16_t*, int> taken[] = {{u"YPMC00", 18}, {u"YPGG00", 2}, {u"YPNM00", 8},
+            {u"RKDW00", 9}, {u"ZHL000", 10}, {u"GJDJ00", 14}, {u"LSDJ00", 11}, {u"YPMLBZ", 19}, {u"SCPH00", 20},
+            {u"YPSXRQ", 21}, {u"YKRKPC", 22}, {u"K2J000", 10}, {u"GJBZBM", 3}, {u"GJBZMC", 4}};
+        for (const auto& [field, at] : taken)
+            QueryYPRKMX->FieldByName(QString::fromUtf16(field)).SetAsString(v.value(at));
+        CalcLine();
+    }
+    IEdtYPMC->clear();
+    IEdtYPMC->ResultValues.clear();
+    IEdtYPMC->hide();
+}
+
+void TfrmYF_YPRK::CalcLine()
+{
+    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    EditLine();
+    const auto f = [this](const QString& name) { return QueryYPRKMX->FieldByName(name).AsString(); };
+    const QString retail = StoreLineAmount(f(u"LSDJ00"_s), f(u"RKSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
+    const QString buy = StoreLineAmount(f(u"GJDJ00"_s), f(u"RKSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
+    if (retail.isEmpty() || buy.isEmpty())
+        return;
+    QueryYPRKMX->FieldByName(u"C_RKJE"_s).SetAsString(retail);
+    QueryYPRKMX->FieldByName(u"C_GJJE"_s).SetAsString(buy);
+    QueryYPRKMX->FieldByName(u"C_JXCJ"_s).SetAsString(QString::number(retail.toDouble() - buy.toDouble(), 'f', 2));
+}
+
+void TfrmYF_YPRK::AddSplitGroup()
+{
+    if (InputEditCFZ->ResultValues.size() <= 3 || InputEditCFZ->text().trimmed().isEmpty())
+        return;
+    const QString group = InputEditCFZ->ResultValues.value(0);
+    if (QueryYPRKMX->Active()) {
+        for (int r = 0; r < QueryYPRKMX->RecordCount(); ++r)
+            if (QueryYPRKMX->AsStringAt(r, QueryYPRKMX->FieldIndex(u"C_CFZH"_s)) == group) {
+                ShowWarning(u"该组已存在，不能重复输入!"_s);
+                return;
+            }
+    }
+    if (!QueryYPRKMX->Active())
+        OpenLines({});
+    Query rows(u"SELECT * FROM VW_YF_YPCF00 WHERE YFBMBH=:YFBMBH AND GZBH00=:GZBH00 ORDER BY PXXH00, YPNM00"_sql);
+    rows.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    rows.ParamByName(u"GZBH00"_s).SetAsString(group);
+    rows.Open();
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        // The empty line Add left takes the first drug.
+        QueryYPRKMX->Last();
+        const bool emptyLast = !QueryYPRKMX->IsEmpty() && QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty();
+        if (emptyLast)
+            EditLine();
+        else
+            AppendLine();
+        const auto from = [&rows](const QString& name) { return rows.FieldByName(name).AsString(); };
+        QueryYPRKMX->FieldByName(u"YPMC00"_s).SetAsString(from(u"YPMC00"_s));
+        QueryYPRKMX->FieldByName(u"YPGG00"_s).SetAsString(from(u"YPGG00"_s));
+        QueryYPRKMX->FieldByName(u"YPNM00"_s).SetAsString(from(u"YPNM00"_s));
+        QueryYPRKMX->FieldByName(u"RKDW00"_s).SetAsString(from(u"DW0000"_s));
+        QueryYPRKMX->FieldByName(u"ZHL000"_s).SetAsString(from(u"ZHL000"_s));
+        QueryYPRKMX->FieldByName(u"GJDJ00"_s).SetAsString(from(u"GJJ000"_s));
+        QueryYPRKMX->FieldByName(u"LSDJ00"_s).SetAsString(from(u"LSJ000"_s));
+        QueryYPRKMX->FieldByName(u"RKSL00"_s).SetAsString(from(u"SL0000"_s));
+        QueryYPRKMX->FieldByName(u"C_CFZH"_s).SetAsString(from(u"GZBH00"_s));
+        QueryYPRKMX->FieldByName(u"BZ0000"_s).SetAsString(from(u"GZBH00"_s));
+        QueryYPRKMX->FieldByName(u"C_SL00"_s).SetAsString(from(u"SL0000"_s));
+        QueryYPRKMX->FieldByName(u"K2J000"_s).SetAsString(
+            QueryFirstValueByParam(u"select K2J000 from BM_YD0000 where YPNM00 = :YPNM00"_sql, u"YPNM00"_s, from(u"YPNM00"_s)));
+        CalcLine();
+        QueryYPRKMX->Post();
+    }
+    InputEditCFZ->clear();
+    InputEditCFZ->ResultValues.clear();
+}
+
+void TfrmYF_YPRK::SwitchLineUnit()
+{
+    if (mode_ == 0 || TypeCode() == u"03"_s || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    if (DBGridEh1->Col() == cCodeName) {
+        DBGridEh1->SetCol(cUnit);
+        DBGridEh1->SetCol(cCodeName);
+    }
+    const QString drug = QueryYPRKMX->FieldByName(u"YPNM00"_s).AsString();
+    if (drug.trimmed().isEmpty())
+        return;
+    const QList<TDrugUnit> units = DrugUnitCycle(drug);
+    if (units.size() < 4)
+        return;
+    const QString current = QueryYPRKMX->FieldByName(u"RKDW00"_s).AsString().trimmed();
+    int& counter = StoreUnitKindCounter();
+    for (int read = 0; read < 4; ++read) {
+        const TDrugUnit& candidate = units[counter];
+        counter = (counter + 1) % 4;
+        if (candidate.Unit.trimmed() != current) {
+            EditLine();
+            QueryYPRKMX->FieldByName(u"RKDW00"_s).SetAsString(candidate.Unit);
+            QueryYPRKMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
+            CalcLine();
+            return;
+        }
+    }
+}
+
+void TfrmYF_YPRK::GridEnter()
+{
+    if (mode_ == 0)
+        return;
+    const int col = DBGridEh1->Col();
+    if (QueryYPRKMX->GetState() != Query::State::Browse && col == cQty)
+        CalcLine();
+    switch (col) {
+    case cName:
+        SelectColumn(cQty);
+        return;
+    case cQty:
+        if (GetUserParam(u"YF_SFJBSR"_s, u"N"_s) == u"Y"_s && mode_ == 1) {
+            QueryYPRKMX->Post();
+            AppendLine();
+            SelectColumn(cName);
+        } else {
+            SelectColumn(cBuy);
+        }
+        return;
+    case cBuy:
+        SelectColumn(cBatch);
+        return;
+    case cBatch:
+        SelectColumn(cExpiry);
+        return;
+    default:
+        break;
+    }
+    for (int next = col + 1; next != col; ++next) {
+        if (next > cBuyAmount || next >= DBGridEh1->ColumnCount()) {
+            if (QueryYPRKMX->GetState() != Query::State::Browse)
+                QueryYPRKMX->Post();
+            QueryYPRKMX->Next();
+            if (QueryYPRKMX->Eof() && mode_ == 1)
+                AppendLine();
+            SelectColumn(cName);
+            return;
+        }
+        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
+            SelectColumn(next);
+            return;
+        }
+    }
+}
+
+bool TfrmYF_YPRK::CheckDocument()
+{
+    if (IEdtGHDW->text().trimmed().isEmpty()) {
+        ShowWarning(u"供货部门不能为空!"_s);
+        IEdtGHDW->setFocus();
+        return false;
+    }
+    if (QueryYPRKMX->GetState() != Query::State::Browse)
+        QueryYPRKMX->Post();
+    const bool quick = GetUserParam(u"YF_SFJBSR"_s, u"N"_s) == u"Y"_s;
+    const bool split = TypeCode() == u"03"_s;
+    QueryYPRKMX->DisableControls();
+    struct Enable
+    {
+        Query* q;
+        ~Enable() { q->EnableControls(); }
+    } enable {QueryYPRKMX};
+    QString previousMark;
+    double ratio = 0;
+    const auto refuse = [this](const QString& message, int column) {
+        ShowWarning(message);
+        QueryYPRKMX->EnableControls();
+        SelectColumn(column);
+        QueryYPRKMX->DisableControls();
+        return false;
+    };
+    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
+        const auto f = [this](const QString& name) { return QueryYPRKMX->FieldByName(name).AsString(); };
+        if (f(u"YPMC00"_s).trimmed().isEmpty())
+            return refuse(u"药品名称不能为空!"_s, cName);
+        if (f(u"RKSL00"_s).isEmpty())
+            return refuse(u"数量不能为空!"_s, cQty);
+        if (f(u"YPSXRQ"_s).isEmpty() && !quick)
+            return refuse(u"有效期不能为空!"_s, cExpiry);
+        if (!IsValidYYYYMMDD(f(u"YPSXRQ"_s).trimmed()) && !quick)
+            return refuse(u"有效期错误!"_s, cExpiry);
+        // A negative quantity passes here: the confirmation refuses stock below nothing.
+        if (f(u"RKSL00"_s).toDouble() > 999999999)
+            return refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
+        const double buy = f(u"GJDJ00"_s).toDouble();
+        if (buy < 0 || buy > 999999999)
+            return refuse(u"购进价|单价超过有效范围[0..999999999]!"_s, cBuy);
+        const QString mark = f(u"C_CFZH"_s);
+        const double base = f(u"C_SL00"_s).toDouble();
+        const double lineRatio = base == 0 ? 0 : std::nearbyint(f(u"RKSL00"_s).toDouble() / base * 100) / 100;
+        if (!previousMark.isEmpty() && previousMark != u"a"_s && previousMark == mark
+            && std::abs(lineRatio - ratio) > 0.0001)
+            return refuse(f(u"YPMC00"_s) + u"与同组成品药入库数量不成比例!"_s, cQty);
+        if (split)
+            ratio = lineRatio;
+        previousMark = mark;
+    }
+    return true;
+}
+
+void TfrmYF_YPRK::TBtnSaveClick()
+{
+    if (mode_ == 0)
+        return;
+    if (QueryYPRKMX->Active() && !QueryYPRKMX->IsEmpty()) {
+        if (QueryYPRKMX->GetState() != Query::State::Browse)
+            QueryYPRKMX->Post();
+        QueryYPRKMX->Last();
+        if (QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
+            try {
+                QueryYPRKMX->Delete();
+            } catch (const DbError&) {
+            }
+        }
+    }
+    if (!QueryYPRKMX->Active())
+        OpenLines({});
+    if (!CheckDocument())
+        return;
+    try {
+        const bool saved = mode_ == 1 ? SaveNew() : SaveLoaded();
+        Q_UNUSED(saved);
+    } catch (const DbError& e) {
+        ShowErrorDetail(e.ErrorText(), e.ErrorDetail());
+    }
+}
+
+bool TfrmYF_YPRK::SaveNew()
+{
+    if (QueryYPRKMX->IsEmpty()) {
+        QueryYPRKMX->CancelUpdates();
+        UMEdtRKDH->clear();
+        OpenLines({});
+        SetMode(0);
+        return false;
+    }
+    Transaction tx;
+    const QString number = NextDocumentNo(u"YFYPRKDH"_s).trimmed();
+    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
+        QueryYPRKMX->Edit();
+        QueryYPRKMX->FieldByName(u"RKDH00"_s).SetAsString(number);
+        QueryYPRKMX->Post();
+    }
+    const QString receiver = edt_LRRY->text().trimmed().isEmpty() ? u"-1"_s : edt_LRRY->ResultValues.value(4);
+    DefaultDatabase()->Execute(
+        u"INSERT INTO YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00,LYR000,BZ0000)"
+        u" VALUES (:RKDH00,:YFBMBH,:RKBMBH,:RKLXBH,:RKZT00,:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
+        u"TO_CHAR(SYSDATE,'HH24:MI:SS'),:LYR000,:BZ0000)"_sql,
+        {{u"RKDH00"_s, number}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"RKBMBH"_s, IEdtGHDW->ResultValues.value(4)},
+            {u"RKLXBH"_s, TypeCode()}, {u"RKZT00"_s, u"0"_s}, {u"CZY000"_s, CurOperatorNo},
+            {u"LYR000"_s, receiver.isEmpty() ? u"-1"_s : receiver}, {u"BZ0000"_s, E_BZ0000->text().trimmed()}});
+    QueryYPRKMX->ApplyUpdates();
+    tx.Commit();
+    QueryYPRKMX->CommitUpdates();
+    UMEdtRKDH->setText(number);
+    loadedNo_ = number;
+    ShowMsg(u"保存成功!"_s);
+    LoadDocument();
+    return true;
+}
+
+bool TfrmYF_YPRK::SaveLoaded()
+{
+    const QString number = UMEdtRKDH->text().trimmed();
+    Transaction tx;
+    if (LockStockInState(number) != u"0"_s) {
+        tx.Rollback();
+        ShowWarning(u"所操作的入库单已经被确认,不能再次进行操作！"_s);
+        QueryYPRKMX->CancelUpdates();
+        SetMode(0);
+        return false;
+    }
+    const QVariantMap key {{u"RKDH00"_s, number}};
+    if (QueryYPRKMX->IsEmpty()) {
+        DefaultDatabase()->Execute(u"delete from YF_YPRKMX where RKDH00=:RKDH00"_sql, key);
+        DefaultDatabase()->Execute(u"delete from YF_YPRKD0 where RKDH00=:RKDH00"_sql, key);
+        tx.Commit(u"Commit"_sql);
+        QueryYPRKMX->CancelUpdates();
+        UMEdtRKDH->clear();
+        loadedNo_.clear();
+        QueryYPRKMX->Close();
+        SetMode(0);
+        return true;
+    }
+    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
+        if (QueryYPRKMX->FieldByName(u"RKDH00"_s).AsString() != number) {
+            QueryYPRKMX->Edit();
+            QueryYPRKMX->FieldByName(u"RKDH00"_s).SetAsString(number);
+            QueryYPRKMX->Post();
+        }
+    }
+    const QString source = IEdtGHDW->ResultValues.isEmpty() ? loadedSource_ : IEdtGHDW->ResultValues.value(4);
+    DefaultDatabase()->Execute(u"UPDATE YF_YPRKD0 SET CZY000=:CZY000,RKBMBH=:RKBMBH,RKLXBH=:RKLXBH,BZ0000=:BZ0000"
+                               u" WHERE RKDH00=:RKDH00"_sql,
+        {{u"CZY000"_s, CurOperatorNo}, {u"RKBMBH"_s, source}, {u"RKLXBH"_s, TypeCode()},
+            {u"BZ0000"_s, E_BZ0000->text().trimmed()}, {u"RKDH00"_s, number}});
+    QueryYPRKMX->ApplyUpdates();
+    tx.Commit();
+    QueryYPRKMX->CommitUpdates();
+    ShowMsg(u"保存成功!"_s);
+    SetMode(0);
+    OpenLines(number);
+    return true;
+}
+
+void TfrmYF_YPRK::TBtnDeleteClick()
+{
+    if (mode_ != 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    const QString number = UMEdtRKDH->text().trimmed();
+    if (number != loadedNo_) {
+        QueryYPRKMX->Close();
+        ShowMsg(u"该入库单不存在！"_s);
+        return;
+    }
+    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+        return;
+    bool deleted = false;
+    try {
+        deleted = DeleteEnteredStockIn(number);
+    } catch (const DbError& e) {
+        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
+        return;
+    }
+    if (!deleted) {
+        ShowWarning(u"所操作的入库单已经被确认,不能删除！"_s);
+        SetMode(0);
+        return;
+    }
+    UMEdtRKDH->clear();
+    loadedNo_.clear();
+    QueryYPRKMX->Close();
+}
+
+void TfrmYF_YPRK::TBtnCancelClick()
+{
+    if (QueryYPRKMX->Active()) {
+        if (QueryYPRKMX->GetState() != Query::State::Browse)
+            QueryYPRKMX->Cancel();
+        QueryYPRKMX->CancelUpdates();
+    }
+    IEdtYPMC->hide();
+    SetMode(0);
+}
+
+void TfrmYF_YPRK::TBtnPrintClick()
+{
+    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    const QString today = GetServerDateDashed();
+    ShowPrintGridForm(DBGridEh1, u"入库类型："_s + ECmbRKLX->currentText() + u" 供货部门："_s + IEdtGHDW->text().trimmed(),
+        u"日期:"_s + today + u"    №"_s + UMEdtRKDH->text().trimmed(), u"主任：         科主管：    经办:"_s,
+        u"打印日期："_s + today);
+}
+
+void TfrmYF_YPRK::ReceiverKeyed()
+{
+    if (IEdtGHDW->text().trimmed().isEmpty()) {
+        edt_LRRY->QueryOption.FilterStr = Sql();
+        edt_LRRY->QueryOption.FilterParams.clear();
+        return;
+    }
+    edt_LRRY->QueryOption.FilterStr = u"(BMBH00=:LRBMBH00 or YGBH00=:LRYGBH00) "_sql;
+    edt_LRRY->QueryOption.FilterParams = {
+        {u"LRBMBH00"_s, IEdtGHDW->ResultValues.value(4)}, {u"LRYGBH00"_s, CurOperatorNo}};
+}
+
+void TfrmYF_YPRK::ReceiverLeft()
+{
+    if (edt_LRRY->ResultValues.isEmpty())
+        edt_LRRY->clear();
+    else
+        edt_LRRY->setText(edt_LRRY->ResultValues.value(1));
+}
+
+void TfrmYF_YPRK::SourceEntered()
+{
+    edt_LRRY->QueryOption.RecordNumber = LookupRowLimit;
+    IEdtGHDW->QueryOption.RecordNumber = LookupRowLimit;
+    if (GetSysParam(u"YK_SHFKSPBFBYQKS"_s, u"0"_s) == u"1"_s) {
+        IEdtGHDW->QueryOption.FilterStr = kHospitalSources;
+        IEdtGHDW->QueryOption.FilterParams = {{u"YYID00"_s, CurDeptHospitalId}};
+    }
+}
+
+bool TfrmYF_YPRK::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        bool consumed = false;
+        RunGuarded([&] {
+            const int col = DBGridEh1->Col();
+            const QString text = k->text();
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                GridEnter();
+                consumed = true;
+            } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
+                if (!QueryYPRKMX->IsEmpty())
+                    QueryYPRKMX->Delete();
+                consumed = true;
+            } else if (col >= cUnit && col <= cRetail && (text == u"e"_s || text == u"E"_s || text == u"-"_s)) {
+                consumed = true;
+            } else if (col == cName && text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
+                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && DrugLookupOffered()) {
+                IEdtYPMC->QueryOption.FilterStr = Sql();
+                IEdtYPMC->QueryOption.FilterParams.clear();
+                BeginGridDrugLookup(IEdtYPMC, DBGridEh1, text);
+                consumed = true;
+            }
+        });
+        if (consumed)
+            return true;
+    }
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
+        RunGuarded([this] { SwitchLineUnit(); });
+        return true;
+    }
+    if (watched == edt_LRRY && event->type() == QEvent::KeyPress)
+        RunGuarded([this] { ReceiverKeyed(); });
+    if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
+        RunGuarded([this] { SourceEntered(); });
+    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (watched == IEdtYPMC && IEdtYPMC->isVisible())
+            RunGuarded([this] { ApplyChosenDrug(); });
+        else if (watched == edt_LRRY)
+            RunGuarded([this] { ReceiverLeft(); });
+    }
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_YPRK::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if (mode_ != 0 && key == Qt::Key_Tab) {
+        HandleGridEhTabKey(this, DBGridEh1, key, shift);
+        return;
+    }
+    if (mode_ != 0 && (shift & Qt::AltModifier) && key == Qt::Key_1) {
+        ECmbRKLX->setFocus();
+        key = 0;
+        return;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus == UMEdtRKDH) {
+        if (mode_ == 0)
+            LoadDocument();
+        else
+            IEdtGHDW->setFocus();
+    } else if (focus == IEdtGHDW) {
+        ECmbRKLX->setFocus();
+    } else if (focus == ECmbRKLX) {
+        edt_LRRY->setFocus();
+    } else if (focus == edt_LRRY) {
+        ReceiverLeft();
+        E_BZ0000->setFocus();
+    } else if (focus == E_BZ0000) {
+        if (TypeCode() == u"03"_s)
+            InputEditCFZ->setFocus();
+        else
+            SelectColumn(cName);
+    } else if (focus == InputEditCFZ) {
+        AddSplitGroup();
+    } else if (focus == IEdtYPMC) {
+        ApplyChosenDrug();
+        SelectColumn(cQty);
+    } else {
+        return;
+    }
+    key = 0;
+}

@@ -1,0 +1,318 @@
+// Stock-in entry: lines from a batch, a split group or another unit, the checks, save, edit and delete while
+// the document stays entered.
+#include "StockInFixture.h"
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "InputEditBDE.h"
+#include "UnitYF_YPRK.h"
+#include "UserMaskEdit.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace {
+
+class StockInEntry : public StockInSuite
+{
+protected:
+    void SetUp() override
+    {
+        StockInSuite::SetUp();
+        form = CreateForm<TfrmYF_YPRK>();
+        form->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (form && form->Mode() != 0)
+            form->TBtnCancelClick();
+        delete form;
+        StockInSuite::TearDown();
+    }
+
+    Query& Lines() { return *form->QueryYPRKMX; }
+    void Set(const QString& field, const QString& value)
+    {
+        if (Lines().GetState() == Query::State::Browse)
+            Lines().Edit();
+        Lines().FieldByName(field).SetAsString(value);
+    }
+    QString Get(const QString& field) { return Lines().FieldByName(field).AsString(); }
+
+    void Source()
+    {
+        form->IEdtGHDW->ResultValues = {u"示范医药公司"_s, {}, {}, {}, u"9001"_s};
+        form->IEdtGHDW->setText(u"示范医药公司"_s);
+    }
+    // The drug lookup's row of a batch of the pharmacy, as the lookup hands it over.
+    void ChooseBatch(int batch)
+    {
+        Query row(u"select CZFLMC, YPMC00, YPGG00, GJBZBM, GJBZMC, YPBM00, PYSM00, WBSM00, YPNM00, KCDW00, K2J000,"
+                  " LSJ000, Z2J000, M2J000, GJJ000, YKBMBH, YKKC00, sjkcsl, SPM000, YPMLBZ, SCPH00, YPSXRQ, YKRKPC,"
+                  " SCCJZW from VW_YF_YPPCKCTS where KCLSH0 = :B"_sql);
+        row.ParamByName(u"B"_s).SetAsInteger(batch);
+        row.Open();
+        ASSERT_FALSE(row.IsEmpty());
+        QStringList values;
+        for (int i = 0; i < row.FieldCount(); ++i)
+            values << row.Fields(i).AsString();
+        form->IEdtYPMC->ResultValues = values;
+        form->ApplyChosenDrug();
+    }
+    // A new document with lines of batch A2401 of 1001 (kclsh 1), boxes each.
+    void NewDocument(const QList<QString>& boxes, const QString& expiry = u"20270228"_s)
+    {
+        form->TBtnAddClick();
+        Source();
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            if (i > 0)
+                Lines().Append();
+            ChooseBatch(1);
+            Set(u"RKSL00"_s, boxes[i]);
+            Set(u"YPSXRQ"_s, expiry);
+            form->CalcLine();
+            Lines().Post();
+        }
+    }
+    int Documents() const { return testDb->Scalar(u"select count(*) from YF_YPRKD0"_sql).toInt(); }
+    void Load(const QString& no)
+    {
+        form->UMEdtRKDH->setText(no);
+        form->LoadDocument();
+    }
+    // Another workstation confirms the document and commits.
+    void ConfirmedElsewhere(const QString& no)
+    {
+        std::unique_ptr<Database> other = testDb->Connect();
+        other->Execute(u"call SP_YF_YPRKD0_AUDIT(:N, null, null, 1002, 401, 'N', null, null, null)"_sql, {{u"N"_s, no}});
+        other->Execute(u"COMMIT"_sql);
+    }
+
+    TfrmYF_YPRK* form = nullptr;
+};
+
+TEST_F(StockInEntry, TwoLinesOfABatchAreSavedAsAnEnteredDocumentOfTheOperator)
+{
+    const int before = Documents();
+    NewDocument({u"2"_s, u"3"_s});
+    EXPECT_EQ(Get(u"YPMC00"_s), u"阿莫仙"_s);   // the trade name
+    EXPECT_EQ(Get(u"RKDW00"_s), u"盒"_s);
+    EXPECT_DOUBLE_EQ(Get(u"C_RKJE"_s).toDouble(), 36.0);
+    form->TBtnSaveClick();
+
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(form->Mode(), 0);
+    const QString no = form->UMEdtRKDH->text();
+    ASSERT_FALSE(no.isEmpty());
+    EXPECT_EQ(Documents(), before + 1);
+    // Read by the owner's connection: what another workstation sees once it is committed.
+    EXPECT_EQ(Scalar(u"select RKZT00 || ' ' || LYR000 || ' ' || RKBMBH || ' ' || RKLXBH || ' ' || CZY000 from YF_YPRKD0"
+                     " where RKDH00 = :N"_sql, no),
+        u"0 1001 9001 01 1001"_s);
+    EXPECT_EQ(Scalar(u"select string_agg(RKSL00 || RKDW00 || ' ' || ZHL000 || ' ' || LSDJ00 || ' ' || GJDJ00 || ' '"
+                     " || SCPH00 || ' ' || YKRKPC, ', ' order by RKSL00) from YF_YPRKMX where RKDH00 = :N"_sql, no),
+        u"2盒 24 12.0000 10.0000 A2401 1, 3盒 24 12.0000 10.0000 A2401 1"_s);
+    EXPECT_EQ(Lines().RecordCount(), 2);   // read back by the number
+}
+
+TEST_F(StockInEntry, RefusedChecksWriteNothingAndKeepTheMode)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no source", [this] { form->IEdtGHDW->clear(); }, u"供货部门不能为空!"_s},
+        {"no expiry", [this] { Set(u"YPSXRQ"_s, {}); }, u"有效期不能为空!"_s},
+        {"bad expiry", [this] { Set(u"YPSXRQ"_s, u"20261332"_s); }, u"有效期错误!"_s},
+        {"quantity", [this] { Set(u"RKSL00"_s, u"1000000000"_s); }, u"数量超过有效范围[0..999999999]!"_s},
+        {"purchase price", [this] { Set(u"GJDJ00"_s, u"-1"_s); },
+            u"购进价|单价超过有效范围[0..999999999]!"_s},
+    };
+    const int before = Documents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.Reset();
+        NewDocument({u"2"_s});
+        c.change();
+        if (Lines().GetState() != Query::State::Browse)
+            Lines().Post();
+        form->TBtnSaveClick();
+        EXPECT_EQ(Shown(), QStringList {c.message});
+        EXPECT_EQ(form->Mode(), 1);
+        EXPECT_EQ(Documents(), before);
+        form->TBtnCancelClick();
+    }
+}
+
+TEST_F(StockInEntry, QuickEntryLetsAnEmptyExpiryPass)
+{
+    UserParam(u"YF_SFJBSR"_s, u"Y"_s);
+    NewDocument({u"1"_s}, {});
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+}
+
+TEST_F(StockInEntry, SplitGroupsKeepTheirProportionAndComeOnce)
+{
+    const int before = Documents();
+    form->TBtnAddClick();
+    Source();
+    form->ECmbRKLX->SetItemIndex(int(form->ECmbRKLX->Values.indexOf(u"03"_s)));
+    EXPECT_TRUE(form->InputEditCFZ->isVisibleTo(form));
+    const auto chooseGroup = [this] {
+        form->InputEditCFZ->ResultValues = {u"1"_s, u"X0001"_s, u"阿莫西林胶囊"_s, u"0.25g*24粒"_s, u"2"_s, u"盒"_s};
+        form->InputEditCFZ->setText(u"1"_s);
+        form->AddSplitGroup();
+    };
+    chooseGroup();
+    ASSERT_EQ(Lines().RecordCount(), 2);
+    for (Lines().First(); !Lines().Eof(); Lines().Next()) {
+        Set(u"YPSXRQ"_s, u"20270228"_s);
+        Lines().Post();
+    }
+    chooseGroup();
+    EXPECT_EQ(Shown(), QStringList {u"该组已存在，不能重复输入!"_s});
+    EXPECT_EQ(Lines().RecordCount(), 2);
+
+    // One line scaled alone is out of proportion; both scaled alike pass.
+    prompter.Reset();
+    Lines().First();
+    Set(u"RKSL00"_s, u"4"_s);
+    Lines().Post();
+    form->TBtnSaveClick();
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown()[0].endsWith(u"与同组成品药入库数量不成比例!"_s)) << Shown()[0].toStdString();
+    EXPECT_EQ(Documents(), before);
+
+    prompter.Reset();
+    Lines().Last();
+    Set(u"RKSL00"_s, u"2"_s);
+    Lines().Post();
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    const QString no = form->UMEdtRKDH->text();
+    EXPECT_EQ(Scalar(u"select string_agg(YPNM00 || ':' || RKSL00 || ':' || BZ0000, ',' order by YPNM00) from YF_YPRKMX"
+                     " where RKDH00 = :N"_sql, no),
+        u"1001:4:1,1101:2:1"_s);
+
+    // Loaded again, the lines find their group's base quantity in their remark: the document can be saved.
+    prompter.Reset();
+    Load(no);
+    form->TBtnEditClick();
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+}
+
+TEST_F(StockInEntry, F5WalksTheModuleWideUnitCounterAndConvertsPricesOnStore)
+{
+    testDb->Exec(u"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, LSJ000, GJJ000, JLDW00, ZYFYDW, Z2J000,"
+                 " KCDW00, K2J000, MZFYDW, M2J000) values (96101, 'Q9', '测试针剂', '1ml', '0', 5, 4, '支', '支', 1, '支', 1,"
+                 " '支', 1)"_sql);
+    StoreUnitKindCounter() = 0;
+    NewDocument({u"1"_s});
+    Lines().Last();
+    form->SwitchLineUnit();
+    EXPECT_EQ(Get(u"RKDW00"_s) + Get(u"ZHL000"_s), u"粒1"_s);
+    EXPECT_EQ(StoreUnitKindCounter(), 1);
+    Set(u"RKSL00"_s, u"12"_s);
+    form->CalcLine();
+    EXPECT_DOUBLE_EQ(Get(u"C_RKJE"_s).toDouble(), 6.0);
+    EXPECT_EQ(Get(u"LSDJ00"_s), u"12"_s);   // shown per box
+
+    // The next line goes on from where the counter stopped: 盒 is its own unit, so 粒 (the dose unit) comes.
+    Lines().Post();
+    Lines().Append();
+    ChooseBatch(1);
+    Set(u"RKSL00"_s, u"1"_s);
+    Set(u"YPSXRQ"_s, u"20270228"_s);
+    form->SwitchLineUnit();
+    EXPECT_EQ(Get(u"RKDW00"_s), u"粒"_s);
+    EXPECT_EQ(StoreUnitKindCounter(), 3);
+
+    // A drug whose four units read alike keeps its unit; four reads bring the counter round.
+    Lines().Post();
+    Lines().Append();
+    Set(u"YPMC00"_s, u"测试针剂"_s);
+    Set(u"YPNM00"_s, u"96101"_s);
+    Set(u"RKDW00"_s, u"支"_s);
+    Set(u"ZHL000"_s, u"1"_s);
+    Set(u"K2J000"_s, u"1"_s);
+    form->SwitchLineUnit();
+    EXPECT_EQ(Get(u"RKDW00"_s) + Get(u"ZHL000"_s), u"支1"_s);
+    EXPECT_EQ(StoreUnitKindCounter(), 3);
+    Lines().Delete();
+
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(Scalar(u"select string_agg(RKSL00 || RKDW00 || '@' || LSDJ00, ',' order by RKSL00 desc) from YF_YPRKMX"
+                     " where RKDH00 = :N"_sql, form->UMEdtRKDH->text()),
+        u"12粒@0.5000,1粒@0.5000"_s);
+}
+
+TEST_F(StockInEntry, EditAndDeleteAfterAnotherWorkstationConfirmedWriteNothing)
+{
+    Entered(u"RKT0000001"_s, {2});
+    Load(u"RKT0000001"_s);
+    ASSERT_EQ(form->LoadedNumber(), u"RKT0000001"_s);
+    form->TBtnEditClick();
+    ASSERT_EQ(form->Mode(), 2);
+    Set(u"RKSL00"_s, u"5"_s);
+    Lines().Post();
+    ConfirmedElsewhere(u"RKT0000001"_s);
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"所操作的入库单已经被确认,不能再次进行操作！"_s});
+    EXPECT_EQ(form->Mode(), 0);
+    EXPECT_EQ(Scalar(u"select RKSL00 from YF_YPRKMX where RKDH00 = :N"_sql, u"RKT0000001"_s), u"2"_s);
+
+    Entered(u"RKT0000002"_s, {1});
+    Load(u"RKT0000002"_s);
+    ConfirmedElsewhere(u"RKT0000002"_s);
+    prompter.Reset();
+    prompter.PushButton(PromptButton::Yes);
+    form->TBtnDeleteClick();
+    EXPECT_EQ(Shown(), (QStringList {u"您真的要删除当前单据吗？"_s, u"所操作的入库单已经被确认,不能删除！"_s}));
+    EXPECT_EQ(Scalar(u"select count(*) from YF_YPRKMX where RKDH00 = :N"_sql, u"RKT0000002"_s), u"1"_s);
+    EXPECT_EQ(State(u"RKT0000002"_s), u"1"_s);
+}
+
+TEST_F(StockInEntry, DeletingAnEnteredDocumentAndEmptyingItOnEdit)
+{
+    Entered(u"RKT0000003"_s, {1});
+    Load(u"RKT0000003"_s);
+    prompter.PushButton(PromptButton::Yes);
+    form->TBtnDeleteClick();
+    EXPECT_EQ(Scalar(u"select count(*) from YF_YPRKD0 where RKDH00 = :N"_sql, u"RKT0000003"_s), u"0"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from YF_YPRKMX where RKDH00 = :N"_sql, u"RKT0000003"_s), u"0"_s);
+
+    // An edited document left without lines goes altogether.
+    Entered(u"RKT0000004"_s, {1, 2});
+    Load(u"RKT0000004"_s);
+    form->TBtnEditClick();
+    Lines().Cancel();
+    while (!Lines().IsEmpty())
+        Lines().Delete();
+    form->TBtnSaveClick();
+    EXPECT_EQ(Scalar(u"select count(*) from YF_YPRKD0 where RKDH00 = :N"_sql, u"RKT0000004"_s), u"0"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from YF_YPRKMX where RKDH00 = :N"_sql, u"RKT0000004"_s), u"0"_s);
+}
+
+TEST_F(StockInEntry, OpeningOffersTheTypesButTheTransferAndDefaultsTheReceiver)
+{
+    EXPECT_EQ(form->ECmbRKLX->Values, (QStringList {u"01"_s, u"03"_s, u"11"_s}));
+    EXPECT_EQ(form->edt_LRRY->text(), u"张药师"_s);
+    EXPECT_EQ(form->edt_LRRY->ResultValues.value(4), u"1001"_s);
+    EXPECT_TRUE(form->TBtnAdd->isEnabled());
+    EXPECT_FALSE(form->TBtnSave->isEnabled());
+    form->TBtnAddClick();
+    EXPECT_FALSE(form->TBtnAdd->isEnabled());
+    EXPECT_TRUE(form->TBtnSave->isEnabled());
+    // A document nobody entered.
+    form->TBtnCancelClick();
+    Load(u"9999999999"_s);
+    EXPECT_EQ(Shown(), QStringList {u"该入库单不存在！"_s});
+}
+
+} // namespace

@@ -1,0 +1,25 @@
+// The stock-in windows opened by their actions in the host program, as a pharmacist does.
+#include "HostRun.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(StockInHost, EachActionOpensItsWindowInThePharmacistsHost)
+{
+    TestDatabase db;
+    const struct
+    {
+        QString action, form;
+    } cases[] = {{u"ACT_YF_RKDSR"_s, u"TfrmYF_YPRK"_s}, {u"ACT_YF_RKSH"_s, u"TfrmYF_YPRKQR"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action.toStdString());
+        HostRun run;
+        const HostResult result = run.Action(db, c.action);
+        EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+        EXPECT_TRUE(result.Opened(c.form)) << result.commands.join(u'\n').toStdString();
+        EXPECT_TRUE(result.prompts.isEmpty()) << result.prompts.join(u'\n').toStdString();
+    }
+}
+
+} // namespace
