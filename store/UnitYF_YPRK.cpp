@@ -715,7 +715,7 @@ bool TfrmYF_YPRK::SaveLoaded()
     if (QueryYPRKMX->IsEmpty()) {
         DefaultDatabase()->Execute(u"delete from YF_YPRKMX where RKDH00=:RKDH00"_sql, key);
         DefaultDatabase()->Execute(u"delete from YF_YPRKD0 where RKDH00=:RKDH00"_sql, key);
-        tx.Commit(u"Commit"_sql);
+        tx.Commit();
         QueryYPRKMX->CancelUpdates();
         UMEdtRKDH->clear();
         loadedNo_.clear();

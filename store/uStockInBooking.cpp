@@ -43,7 +43,7 @@ bool DeleteEnteredStockIn(const QString& number)
     const QVariantMap key {{u"RKDH00"_s, number}};
     DefaultDatabase()->Execute(u"delete from YF_YPRKMX where RKDH00 = :RKDH00"_sql, key);
     DefaultDatabase()->Execute(u"delete from YF_YPRKD0 where RKDH00 = :RKDH00"_sql, key);
-    tx.Commit(u"commit"_sql);
+    tx.Commit();
     return true;
 }
 
@@ -52,7 +52,7 @@ bool SendBackStockIn(const QString& number)
     Transaction tx;
     const int rows = DefaultDatabase()->Execute(
         u"update YF_YPRKD0 set RKZT00 = '4' where RKDH00 = :RKDH00 and RKZT00 = '0'"_sql, {{u"RKDH00"_s, number}});
-    tx.Commit(u"commit"_sql);
+    tx.Commit();
     return rows == 1;
 }
 

@@ -129,8 +129,9 @@ TEST_F(PubComponents, FormHoldsEveryComponentUnderItsName)
 
 TEST_F(PubComponents, ARaisingProcedureAnswersFailedWithTheDatabaseTextAsDetail)
 {
-    AuditStockInDoc(u"0000000001"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s);
-    ExpectResults(u"0"_s, u"过程 SP_YF_YPRKD0_AUDIT 执行失败"_s, u"SP_YF_YPRKD0_AUDIT:该功能尚未开放!*"_s);
+    EditStoreRequisition(u"1"_s, u"0000000009"_s, u"501"_s, u"05"_s, u"401"_s, u"1001"_s, u"3"_s, {}, {}, u"N"_s, {}, {}, {},
+        u"1001"_s, u"9901"_s, u"N"_s, {}, {}, {}, {}, {}, {});
+    ExpectResults(u"0"_s, u"过程 SP_YK_YPQLD0_EDIT 执行失败"_s, u"SP_YK_YPQLD0_EDIT:该功能尚未开放!*"_s);
     EXPECT_TRUE(prompter.Log().empty()); // the wrapper shows nothing itself
 }
 
@@ -147,8 +148,9 @@ TEST_F(PubComponents, EveryCallOverwritesAllThreeResults)
     AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s);
     ExpectResults(u"1"_s, u"审核成功"_s, u"0000000003/20260301/1001"_s);
 
-    AuditStockInDoc(u"0000000001"_s, u""_s, u""_s, u"1001"_s, u"9901"_s, u"N"_s);
-    ExpectResults(u"0"_s, u"过程 SP_YF_YPRKD0_AUDIT 执行失败"_s, u"SP_YF_YPRKD0_AUDIT:该功能尚未开放!*"_s);
+    EditStoreRequisition(u"1"_s, u"0000000009"_s, u"501"_s, u"05"_s, u"401"_s, u"1001"_s, u"3"_s, {}, {}, u"N"_s, {}, {}, {},
+        u"1001"_s, u"9901"_s, u"N"_s, {}, {}, {}, {}, {}, {});
+    ExpectResults(u"0"_s, u"过程 SP_YK_YPQLD0_EDIT 执行失败"_s, u"SP_YK_YPQLD0_EDIT:该功能尚未开放!*"_s);
 
     // A procedure that leaves every output empty still replaces the previous answer.
     AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s);

@@ -137,8 +137,8 @@ TEST_F(StoredProcTest, ReferenceProceduresThatFailCommitNothingThoughPcommitIsY)
         std::vector<std::pair<const char*, const char*>> inputs;
     };
     const Case cases[] = {
-        {"SP_YF_YPRKD0_AUDIT",
-            {{"PRKDH00", "0000000001"}, {"PQRRQ00", "20240305"}, {"PQRSJ00", "10:00:00"}, {"PCZY000", "1201"},
+        {"SP_YF_YPCKD0_AUDIT",
+            {{"PCKDH00", "0000000001"}, {"PQRRQ00", "20240305"}, {"PQRSJ00", "10:00:00"}, {"PCZY000", "1201"},
                 {"PCZYKS0", "9031"}, {"PCOMMIT", "Y"}}},
         {"SP_YF_YKQLD0_COPY", {{"PYPQLDH", "0000000002"}, {"PCZY000", "1201"}, {"PCZYKS0", "9031"}, {"Pcommit", "Y"}}},
     };

@@ -49,6 +49,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("outpatient/uPricingShared.cpp"),
     QStringLiteral("outpatient/uReturnReview.cpp"),
     QStringLiteral("printing/uYFPubFunctionLinks.cpp"),
+    QStringLiteral("store/uStockInBooking.cpp"),
 };
 
 struct Finding
