@@ -7,6 +7,7 @@
 #include "UnitYF_YPRK.h"
 #include "UserMaskEdit.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -313,6 +314,81 @@ TEST_F(StockInEntry, OpeningOffersTheTypesButTheTransferAndDefaultsTheReceiver)
     form->TBtnCancelClick();
     Load(u"9999999999"_s);
     EXPECT_EQ(Shown(), QStringList {u"该入库单不存在！"_s});
+}
+
+TEST_F(StockInEntry, EnterMovesByColumnPositionAndWrapsToANewLine)
+{
+    NewDocument({u"1"_s});
+    Lines().Last();
+    const struct
+    {
+        int from, to;
+    } moves[] = {{0, 5}, {5, 8}, {8, 11}, {11, 12}};
+    for (const auto& m : moves) {
+        form->DBGridEh1->SetCol(m.from);
+        form->GridEnter();
+        EXPECT_EQ(form->DBGridEh1->Col(), m.to) << "from " << m.from;
+    }
+    // Past the last column that takes typing: column 0 of a new line.
+    form->DBGridEh1->SetCol(12);
+    form->GridEnter();
+    EXPECT_EQ(form->DBGridEh1->Col(), 0);
+    EXPECT_EQ(Lines().RecordCount(), 2);
+
+    // Quick entry: Enter in the quantity of a new document appends the next line at once.
+    UserParam(u"YF_SFJBSR"_s, u"Y"_s);
+    Set(u"YPMC00"_s, u"x"_s);
+    form->DBGridEh1->SetCol(5);
+    form->GridEnter();
+    EXPECT_EQ(form->DBGridEh1->Col(), 0);
+    EXPECT_EQ(Lines().RecordCount(), 3);
+}
+
+TEST_F(StockInEntry, KeysInTheGridOpenTheLookupSwitchUnitsAndSwallowWhatNoPriceTakes)
+{
+    const auto key = [this](QEvent::Type type, int code, const QString& text) {
+        QKeyEvent event(type, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(form->DBGridEh1, &event);
+    };
+    NewDocument({u"1"_s});
+    Lines().Last();
+    form->DBGridEh1->SetCol(5);
+    key(QEvent::KeyPress, Qt::Key_E, u"e"_s);
+    key(QEvent::KeyPress, Qt::Key_Minus, u"-"_s);
+    bool editorOpen = false;
+    for (QLineEdit* e : form->DBGridEh1->viewport()->findChildren<QLineEdit*>())
+        editorOpen = editorOpen || (e != form->IEdtYPMC && e->isVisible());
+    EXPECT_FALSE(editorOpen);
+    EXPECT_EQ(Get(u"RKSL00"_s), u"1"_s);
+    EXPECT_FALSE(form->IEdtYPMC->isVisible());
+
+    StoreUnitKindCounter() = 0;
+    key(QEvent::KeyRelease, Qt::Key_F5, {});
+    EXPECT_EQ(Get(u"RKDW00"_s), u"粒"_s);
+
+    Lines().Post();
+    Lines().Append();
+    form->DBGridEh1->SetCol(0);
+    key(QEvent::KeyPress, Qt::Key_A, u"a"_s);
+    EXPECT_TRUE(form->IEdtYPMC->isVisible());
+    EXPECT_EQ(form->IEdtYPMC->text(), u"a"_s);
+    form->IEdtYPMC->hide();
+
+    // A split-group document takes its lines from groups only.
+    form->ECmbRKLX->SetItemIndex(int(form->ECmbRKLX->Values.indexOf(u"03"_s)));
+    key(QEvent::KeyPress, Qt::Key_B, u"b"_s);
+    EXPECT_FALSE(form->IEdtYPMC->isVisible());
+}
+
+TEST_F(StockInEntry, ANewDocumentWithOnlyItsEmptyLineWritesNothing)
+{
+    const int before = Documents();
+    form->TBtnAddClick();
+    Source();
+    form->TBtnSaveClick();
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_EQ(form->Mode(), 0);
+    EXPECT_EQ(Documents(), before);
 }
 
 } // namespace
