@@ -372,6 +372,16 @@ TEST_F(StockInEntry, KeysInTheGridOpenTheLookupSwitchUnitsAndSwallowWhatNoPriceT
     key(QEvent::KeyPress, Qt::Key_A, u"a"_s);
     EXPECT_TRUE(form->IEdtYPMC->isVisible());
     EXPECT_EQ(form->IEdtYPMC->text(), u"a"_s);
+    // What its list offers: the batches of this pharmacy, the newest first within a drug.
+    const TLookupStatement popup = form->IEdtYPMC->BuildPopupSql(u"AMXL"_s, false, form->IEdtYPMC->OrderField());
+    Query offered(popup.sql);
+    for (auto it = popup.params.begin(); it != popup.params.end(); ++it)
+        offered.ParamByName(it.key()).SetValue(it.value());
+    offered.Open();
+    QStringList batches;
+    for (offered.First(); !offered.Eof(); offered.Next())
+        batches << offered.FieldByName(u"YPNM00"_s).AsString() + u'/' + offered.FieldByName(u"SCPH00"_s).AsString();
+    EXPECT_EQ(batches, (QStringList {u"1001/A2312"_s, u"1001/A2401"_s}));
     form->IEdtYPMC->hide();
 
     // A split-group document takes its lines from groups only.

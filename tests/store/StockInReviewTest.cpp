@@ -271,4 +271,21 @@ TEST_F(StockInReview, TwoWorkstationsConfirmingOneDocumentBookItOnce)
     EXPECT_EQ(Ledger(u"RKT0000081"_s), u"R 1 48 RK01 申领入库"_s);
 }
 
+TEST_F(StockInReview, FilterButtonsActOnTheGridFocusedLast)
+{
+    Entered(u"RKT0000091"_s, {1});
+    Open();
+    const struct
+    {
+        int key;
+        TDBGridEh* grid;
+    } cases[] = {{Qt::Key_2, form->DBGridEh1}, {Qt::Key_1, form->DBGridEh2}};
+    for (const auto& c : cases) {
+        int key = c.key;
+        form->FormKeyDown(key, Qt::AltModifier);
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(form->FilterGrid(), c.grid);
+    }
+}
+
 } // namespace
