@@ -405,7 +405,7 @@ void TfrmYF_YPRK::LoadDocument()
     head.ParamByName(u"RKDH00"_s).SetAsString(number);
     head.Open();
     if (head.IsEmpty()) {
-        OpenLines(u"\x01"_s); // a number no document has: the grid empties
+        OpenLines({});
         ShowMsg(u"该入库单不存在！"_s);
         SetMode(0);
         return;
@@ -659,21 +659,23 @@ void TfrmYF_YPRK::TBtnSaveClick()
     if (!CheckDocument())
         return;
     try {
-        const bool saved = mode_ == 1 ? SaveNew() : SaveLoaded();
-        Q_UNUSED(saved);
+        if (mode_ == 1)
+            SaveNew();
+        else
+            SaveLoaded();
     } catch (const DbError& e) {
         ShowErrorDetail(e.ErrorText(), e.ErrorDetail());
     }
 }
 
-bool TfrmYF_YPRK::SaveNew()
+void TfrmYF_YPRK::SaveNew()
 {
     if (QueryYPRKMX->IsEmpty()) {
         QueryYPRKMX->CancelUpdates();
         UMEdtRKDH->clear();
         OpenLines({});
         SetMode(0);
-        return false;
+        return;
     }
     Transaction tx;
     const QString number = NextDocumentNo(u"YFYPRKDH"_s).trimmed();
@@ -697,10 +699,9 @@ bool TfrmYF_YPRK::SaveNew()
     loadedNo_ = number;
     ShowMsg(u"保存成功!"_s);
     LoadDocument();
-    return true;
 }
 
-bool TfrmYF_YPRK::SaveLoaded()
+void TfrmYF_YPRK::SaveLoaded()
 {
     const QString number = UMEdtRKDH->text().trimmed();
     Transaction tx;
@@ -709,7 +710,7 @@ bool TfrmYF_YPRK::SaveLoaded()
         ShowWarning(u"所操作的入库单已经被确认,不能再次进行操作！"_s);
         QueryYPRKMX->CancelUpdates();
         SetMode(0);
-        return false;
+        return;
     }
     const QVariantMap key {{u"RKDH00"_s, number}};
     if (QueryYPRKMX->IsEmpty()) {
@@ -721,7 +722,7 @@ bool TfrmYF_YPRK::SaveLoaded()
         loadedNo_.clear();
         QueryYPRKMX->Close();
         SetMode(0);
-        return true;
+        return;
     }
     for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
         if (QueryYPRKMX->FieldByName(u"RKDH00"_s).AsString() != number) {
@@ -741,7 +742,6 @@ bool TfrmYF_YPRK::SaveLoaded()
     ShowMsg(u"保存成功!"_s);
     SetMode(0);
     OpenLines(number);
-    return true;
 }
 
 void TfrmYF_YPRK::TBtnDeleteClick()

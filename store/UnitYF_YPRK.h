@@ -89,8 +89,8 @@ private:
     void SourceEntered();
     bool DrugLookupOffered() const;
     void SelectColumn(int column);
-    bool SaveNew();
-    bool SaveLoaded();
+    void SaveNew();
+    void SaveLoaded();
 
     int mode_ = 0;
     QString loadedNo_;

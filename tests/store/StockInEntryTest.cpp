@@ -7,7 +7,9 @@
 #include "UnitYF_YPRK.h"
 #include "UserMaskEdit.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -399,6 +401,60 @@ TEST_F(StockInEntry, ANewDocumentWithOnlyItsEmptyLineWritesNothing)
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(form->Mode(), 0);
     EXPECT_EQ(Documents(), before);
+}
+
+TEST_F(StockInEntry, SourceAndReceiverLookupsKeepToTheHospitalAndTheSource)
+{
+    const auto offered = [](TInputEditBDE* edit, const QString& field) {
+        const TLookupStatement popup = edit->BuildPopupSql({}, false, edit->OrderField());
+        Query rows(popup.sql);
+        for (auto it = popup.params.begin(); it != popup.params.end(); ++it)
+            rows.ParamByName(it.key()).SetValue(it.value());
+        rows.Open();
+        QStringList values;
+        for (rows.First(); !rows.Eof(); rows.Next())
+            values << rows.FieldByName(field).AsString();
+        return values;
+    };
+    host.SetSysParam(u"YK_SHFKSPBFBYQKS"_s, u"1"_s);
+    HostContext = host.Context();
+    CurDeptHospitalId = u"1"_s;
+    LookupRowLimit = 500;
+    form->TBtnAddClick();
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(form->IEdtGHDW, &in);
+    const QStringList sources = offered(form->IEdtGHDW, u"BMBH00"_s);
+    EXPECT_TRUE(sources.contains(u"501"_s));
+    EXPECT_FALSE(sources.contains(u"9001"_s)) << "a supplier is no department of the hospital";
+
+    // The receiver: staff of the source department, or the operator.
+    form->IEdtGHDW->ResultValues = {u"住院药房"_s, {}, {}, {}, u"402"_s};
+    form->IEdtGHDW->setText(u"住院药房"_s);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, u"z"_s);
+    QCoreApplication::sendEvent(form->edt_LRRY, &typed);
+    QStringList receivers = offered(form->edt_LRRY, u"YGBH00"_s);
+    receivers.sort();
+    EXPECT_EQ(receivers, (QStringList {u"1001"_s, u"1011"_s, u"1012"_s}));
+}
+
+TEST_F(StockInEntry, ClosingUnsavedWorkAsksFirst)
+{
+    form->TBtnAddClick();
+    prompter.PushButton(PromptButton::No);
+    EXPECT_FALSE(form->CloseForm());
+    EXPECT_EQ(Shown(), QStringList {u"还未保存,您真的要退出吗？"_s});
+    EXPECT_EQ(form->Mode(), 1);
+}
+
+TEST_F(StockInEntry, AMaterialsDepartmentSaysMaterials)
+{
+    delete form;
+    CurDeptKind = u"kj"_s;
+    form = CreateForm<TfrmYF_YPRK>();
+    form->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Panel1->text(), u"物资入库单"_s);
+    EXPECT_EQ(form->DBGridEh1->Column(0)->Caption(), u"物资名称"_s);
 }
 
 } // namespace
