@@ -165,9 +165,9 @@ select a.*,
        cast(null as varchar2(100)) QCQQBZ,
        cast((select max(L.FYDLXH) from YF_CFDL00 L where a.MZZYBZ = '0' and L.CFLSH0 = a.CFLSH0) as varchar2(20)) FYDLXH,
        cast(R.SYDJID as varchar2(20)) SYDJID,
-       cast(R.SYDJRQ || ' ' || R.SYDJSJ as varchar2(20)) SYDJSJ,
+       cast(case when R.SYDJID is not null then R.SYDJRQ || ' ' || R.SYDJSJ end as varchar2(20)) SYDJSJ,
        cast((select Y.ZWXM00 from BM_YGBM00 Y where Y.YGBH00 = R.SYDJR0) as varchar2(50)) SYDJR0,
-       cast(R.SYJSRQ || ' ' || R.SYJSSJ as varchar2(20)) SYJSSJ,
+       cast(case when R.SYJSSJ is not null then R.SYJSRQ || ' ' || R.SYJSSJ end as varchar2(20)) SYJSSJ,
        cast((select Y.ZWXM00 from BM_YGBM00 Y where Y.YGBH00 = R.SYJSR0) as varchar2(50)) SYJSR0
   from YF_JYXXB0 a
   left join lateral (select '1' SFCYDY from YF_YZYPSQ Q
@@ -187,9 +187,9 @@ select a.JYDH00, a.TXM000, a.MZZYBZ, a.CFLSH0, a.YFBMBH, a.YYRQ00, a.GHH000, a.B
        S.ID0000,
        cast(case when a.SYCZY0 is null then '0' else '1' end as varchar2(1)) SYBZ00,
        cast(R.SYDJID as varchar2(20)) SYDJID,
-       cast(R.SYDJRQ || ' ' || R.SYDJSJ as varchar2(20)) SYDJSJ,
+       cast(case when R.SYDJID is not null then R.SYDJRQ || ' ' || R.SYDJSJ end as varchar2(20)) SYDJSJ,
        cast((select Y.ZWXM00 from BM_YGBM00 Y where Y.YGBH00 = R.SYDJR0) as varchar2(50)) SYDJR0,
-       cast(R.SYJSRQ || ' ' || R.SYJSSJ as varchar2(20)) SYJSSJ,
+       cast(case when R.SYJSSJ is not null then R.SYJSRQ || ' ' || R.SYJSSJ end as varchar2(20)) SYJSSJ,
        cast((select Y.ZWXM00 from BM_YGBM00 Y where Y.YGBH00 = R.SYJSR0) as varchar2(50)) SYJSR0
   from (select v.JYDH00, v.TXM000, v.MZZYBZ, v.CFLSH0, v.YFBMBH, v.YYRQ00, v.GHH000, v.BRID00, v.BRXM00, v.XB0000,
                v.CSRQ00, v.CH0000, v.ZYDJS0, v.ZYSFJJ, v.FYRQ00, v.FYSJ00, v.KDJFRQ, v.KDJFSJ, v.PFRQ00, v.LYRQ00,
