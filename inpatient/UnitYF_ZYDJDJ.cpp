@@ -1006,8 +1006,9 @@ void TfrmYF_ZYDJDJ::LoadQueryList()
                                : u" and BQBMBH <> all(string_to_array(cast(:FULLWARDS as varchar2), ',')::numeric[]) "_sql;
             return g;
         };
-        sql = u"select * from ("_sql + group(u"'1'"_sql, true) + u" union all "_sql + group(u"'0'"_sql, false)
-            + u" ) q order by TSBMBH ,MZZYBZ,MZFYXH,BQBMBH,CH0000 "_sql;
+        // Without a usable ward list every record belongs to the other group alone, listed once.
+        sql = u"select * from ("_sql + (wardGroups ? group(u"'1'"_sql, true) + u" union all "_sql : Sql())
+            + group(u"'0'"_sql, false) + u" ) q order by TSBMBH ,MZZYBZ,MZFYXH,BQBMBH,CH0000 "_sql;
     } else {
         sql = u" select decode(SYCZY0,NULL,'N','Y') SYBZ00,'N' SFXZ00,0 ID0000,a.* from VW_YF_JYXXB0 a where 1=1 "_sql;
         if (chkYYRQ->isChecked())

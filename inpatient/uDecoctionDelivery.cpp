@@ -93,8 +93,8 @@ bool TDecoctionDelivery::RegisterInpatient(const QList<TDeliveryRecord>& selecte
         // whole or its ward delivers whole; a pair registered already, here or by another room, is skipped.
         auto rows = OpenNewQuery(
             u"select a.JYDH00,a.ID0000,a.BQBMBH from vw_yf_jyxxb0_ex a where a.JYDH00 = "_sql + kDecoctionNos
-                + u" and (cast(a.CFLSH0 as numeric) in (select YZID00 from BQ_YZCFMX where ID0000 = "
-                  "any(string_to_array(cast(:SPLITS as varchar2), ',')::numeric[])) and (a.SFQS00 ='1' or a.BQBMBH = "
+                + u" and (a.CFLSH0 in (select cast(YZID00 as varchar2(20)) from BQ_YZCFMX where ID0000 = "
+                  "any(string_to_array(cast(:SPLITS as varchar2), ',')::numeric[]) and (a.SFQS00 ='1' or a.BQBMBH = "
                   "any(string_to_array(replace(cast(:FULLWARDS as varchar2), ' ', ''), ',')::numeric[]) )) "
                   "or a.ID0000 = any(string_to_array(cast(:SPLITS as varchar2), ',')::numeric[])) "
                   "and not exists(select 1 from YF_ZYSYXX where JYDH00=a.JYDH00 and BQCFID=a.ID0000) order by BQBMBH "_sql,
@@ -131,7 +131,7 @@ void TDecoctionDelivery::PrintWardRegisters(
         params);
     auto lists = OpenNewQuery(u"select distinct ID0000 from YF_YZYPSQ_TEMP where ID0000 = "
                               "any(string_to_array(cast(:WARDS as varchar2), ',')::numeric[]) order by ID0000"_sql,
-        params);
+        {{u"WARDS"_s, wards.join(u',')}});
     for (lists->First(); !lists->Eof(); lists->Next())
         print_(11, head + u'|' + lists->FieldByName(u"ID0000"_s).AsString());
 }

@@ -159,7 +159,7 @@ select a.*,
        cast(case when C.SFCYDY = '1' then '是' else '否' end as varchar2(4)) CYDYMC,
        cast(nvl(C.SFCYDY, '0') as varchar2(1)) SFCYDY,
        cast(case when a.MZZYBZ = '1'
-                 then (select max(Q.YPYFMC) from YF_YZYPSQ Q where Q.YZID00 = cast(a.CFLSH0 as numeric)
+                 then (select max(Q.YPYFMC) from YF_YZYPSQ Q where cast(Q.YZID00 as varchar2(20)) = a.CFLSH0
                           and Q.YYRQ00 = a.YYRQ00)
                  else (select max(M.YPYFMC) from YF_MZCFMX M where M.CFLSH0 = a.CFLSH0) end as varchar2(100)) YPYFMC,
        cast(null as varchar2(100)) QCQQBZ,
@@ -171,7 +171,7 @@ select a.*,
        cast((select Y.ZWXM00 from BM_YGBM00 Y where Y.YGBH00 = R.SYJSR0) as varchar2(50)) SYJSR0
   from YF_JYXXB0 a
   left join lateral (select '1' SFCYDY from YF_YZYPSQ Q
-                      where a.MZZYBZ = '1' and Q.YZID00 = cast(a.CFLSH0 as numeric) and Q.YZXZ00 = '3' limit 1) C on true
+                      where a.MZZYBZ = '1' and cast(Q.YZID00 as varchar2(20)) = a.CFLSH0 and Q.YZXZ00 = '3' limit 1) C on true
   left join lateral (select Z.SYDJID, Z.SYDJRQ, Z.SYDJSJ, Z.SYDJR0, Z.SYJSRQ, Z.SYJSSJ, Z.SYJSR0 from YF_ZYSYXX Z
                       where Z.JYDH00 = a.JYDH00 order by Z.SYDJID desc limit 1) R on true;
 
@@ -198,7 +198,7 @@ select a.JYDH00, a.TXM000, a.MZZYBZ, a.CFLSH0, a.YFBMBH, a.YYRQ00, a.GHH000, a.B
                v.FYRQSJ, v.LYRQSJ, v.LYCZY1, v.JYCZY1, v.JPRQSJ, v.JYRQSJ, v.EJRQSJ, v.JSRQSJ, v.SYRQSJ, v.KDJSJ0,
                v.DJSFMC, v.QSMC00, v.CYDYMC, v.SFCYDY, v.YPYFMC, v.QCQQBZ, v.FYDLXH
           from VW_YF_JYXXB0 v where v.MZZYBZ = '1') a
-  join BQ_YZCFMX S on S.YZID00 = cast(a.CFLSH0 as numeric)
+  join BQ_YZCFMX S on cast(S.YZID00 as varchar2(20)) = a.CFLSH0
   left join YF_ZYSYXX R on R.JYDH00 = a.JYDH00 and R.BQCFID = S.ID0000;
 
 -- Records of a pharmacy waiting for the decoction room's receipt.
