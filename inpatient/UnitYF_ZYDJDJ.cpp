@@ -607,6 +607,7 @@ void TfrmYF_ZYDJDJ::LoadWaitingList()
         sql += KindCondition() + u" order by a.MZZYBZ,a.MZFYXH,a.BQBMBH,a.CH0000 "_sql;
     }
     ClearCxTableFilter(cxGrid_ZYDJ);
+    cxGrid_ZYDJ->clearSelection();
     ReopenQuery(QueryMXBQ, sql, params);
     LoadWaitingListLines();
 }
@@ -1017,6 +1018,8 @@ void TfrmYF_ZYDJDJ::LoadQueryList()
             + u" order by a.MZZYBZ,a.MZFYXH,a.BQBMBH,a.CH0000 "_sql;
     }
     ClearCxTableFilter(cxGrid_ZYDJ1_CX);
+    // Rows of a new list start unselected.
+    cxGrid_ZYDJ1_CX->clearSelection();
     QueryMXBQ1_CX->CancelUpdates();
     ReopenQuery(QueryMXBQ1_CX, sql, params);
     cxGrid_ZYDJ1_CX->ColumnByField(u"BZ0000"_s)->PickList = [] {

@@ -86,7 +86,7 @@ TEST_F(DecoctionDeliveryTest, ThreeInpatientRecordsOfTwoWardsAreRegisteredUnderT
     form->cxGrid_ZYDJ1_CX->selectAll();
     form->cxBtSYPrint->click();
     ASSERT_EQ(prompter.Log().size(), 1u);
-    EXPECT_EQ(prompter.Log().back().request.text, u"所选记录已送药登记过，请使用送药登记补打进行打印"_s);
+    EXPECT_EQ(prompter.Log().back().request.text, u"所选记录已送药登记过，请使用送药登记补打进行打印"_s) << Shown().join(u',').toStdString();
     EXPECT_EQ(Registrations(), u"7601/76011,7602/76021,7603/76031"_s);
     EXPECT_EQ(Reports().size(), 2);
 }
