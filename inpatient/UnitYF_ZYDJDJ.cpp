@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "HandlerGuard.h"
+#include "InputEditBDE.h"
 #include "UnitYK_DYFS00.h"
 #include "uDLLDM.h"
 #include "uDecoctionDelivery.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,6 +147,45 @@ void OpenLines(Query* record, Query* lines)
             {{u"CFLSH0"_s, number}});
 }
 
+// A lookup edit laid over a box while the user types a name into it; hidden until then.
+TInputEditBDE* OverBox(QWidget* parent, const QString& name, const QString& table, const QStringList& fields,
+    const QString& code, const QString& label, const Sql& filter)
+{
+    auto* edit = new TInputEditBDE(parent, name);
+    edit->QueryOption.TableName = table;
+    edit->QueryOption.FieldList = fields;
+    edit->QueryOption.FieldNumber = int(fields.size() / 4);
+    edit->QueryOption.InputFieldBM = code;
+    edit->QueryOption.InputFieldMC = label;
+    edit->QueryOption.InputFieldPYM = u"PYSM00"_s;
+    edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    edit->QueryOption.FilterStr = filter;
+    edit->hide();
+    return edit;
+}
+
+// Starts a lookup over its box with the character typed there.
+void BeginLookup(TInputEditBDE* edit, QLineEdit* box, const QString& typed)
+{
+    edit->QueryOption.RecordNumber = LookupRowLimit;
+    edit->SetPPFX(LookupDirectFlag ? TInputEditBDE::pvQHPP : TInputEditBDE::pvXHPP);
+    edit->SetInputFieldIndex(TInputEditBDE::TSRMValue(std::min<int>(LookupFieldIndex, TInputEditBDE::svALL)));
+    edit->ResultValues.clear();
+    edit->setGeometry(box->geometry());
+    edit->raise();
+    edit->show();
+    edit->setText(typed);
+    edit->setFocus();
+}
+
+bool StartsLookup(QEvent* event, QString& typed)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    typed = static_cast<QKeyEvent*>(event)->text();
+    return typed.size() == 1 && (typed.at(0).isLetterOrNumber() || typed.at(0) == u' ');
+}
+
 } // namespace
 
 TfrmYF_ZYDJDJ::TfrmYF_ZYDJDJ(QWidget* parent)
@@ -259,7 +300,13 @@ void TfrmYF_ZYDJDJ::BuildOperationPage()
     cxCbb_CZLX00 = Combo(RzSP_YWCZ, u"cxCbb_CZLX00"_s, operations);
     cxCbb_MZZY = Combo(RzSP_YWCZ, u"cxCbb_MZZY"_s, {u"全部"_s, u"门诊"_s, u"住院"_s});
     cxTEd_CZYXM0 = Edit(RzSP_YWCZ, u"cxTEd_CZYXM0"_s);
-    cxTEd_CZYXM0->setReadOnly(true);
+    IptEdtSQYS = OverBox(RzSP_YWCZ, u"IptEdtSQYS"_s, u"BM_YGBM00"_s,
+        {u"ZWXM00"_s, u"医师姓名"_s, u"80"_s, u"是"_s, u"YGBH00"_s, u"内部号"_s, u"0"_s, u"否"_s, u"XKH000"_s,
+            u"胸卡号"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s,
+            u"60"_s, u"是"_s, u"BMBH00"_s, u"所在部门"_s, u"0"_s, u"否"_s},
+        u"XKH000"_s, u"ZWXM00"_s, u"CZBZ00<>'2' and YGXZ00 like '%4%'"_sql);
+    cxTEd_CZYXM0->installEventFilter(this);
+    connect(IptEdtSQYS, &QLineEdit::editingFinished, this, Guarded([this] { StaffChosen(); }));
     edtLocTXM = Edit(RzSP_YWCZ, u"edtLocTXM"_s);
     cxLb_CZLX = Named(new QLabel(RzSP_YWCZ), u"cxLb_CZLX"_s);
     cxLb_ZDS = Named(new QLabel(u"0"_s, RzSP_YWCZ), u"cxLb_ZDS"_s);
@@ -322,6 +369,13 @@ void TfrmYF_ZYDJDJ::BuildQueryPage()
     cxCbb_MZZYBZ = Combo(RzSizePanel7, u"cxCbb_MZZYBZ"_s, {u"门诊"_s, u"住院"_s});
     cxTEd_BQMC00 = Edit(RzSizePanel7, u"cxTEd_BQMC00"_s);
     cxTEd_BQMC00->setToolTip(u"病区操作"_s);
+    IptEdtSQKS = OverBox(RzSizePanel7, u"IptEdtSQKS"_s, u"BM_BMBM00"_s,
+        {u"BMMC00"_s, u"部门名称"_s, u"100"_s, u"是"_s, u"BMBH00"_s, u"内部号"_s, u"0"_s, u"否"_s, u"BH0000"_s,
+            u"部门编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s,
+            u"60"_s, u"是"_s},
+        u"BH0000"_s, u"BMMC00"_s, u"BMXZ00 in ('9','h')  and CZBZ00<>'2' and FLAG00='1'"_sql);
+    cxTEd_BQMC00->installEventFilter(this);
+    connect(IptEdtSQKS, &QLineEdit::editingFinished, this, Guarded([this] { WardChosen(); }));
     cxCbb_SFYS00 = Combo(RzSizePanel7, u"cxCbb_SFYS00"_s, {u"全部"_s, u"未送"_s, u"已送"_s});
     chk_wdybq = Check(RzSizePanel7, u"chk_wdybq"_s, u"未打印"_s);
     chk_ydybq = Check(RzSizePanel7, u"chk_ydybq"_s, u"已打印"_s);
@@ -457,6 +511,55 @@ void TfrmYF_ZYDJDJ::BuildButtonBar(QWidget* parent)
     duration(cxTEd_EJ, u"cxTEd_EJ"_s, u"4剂"_s);
     duration(cxTEd_EJ1, u"cxTEd_EJ1"_s, u"7剂"_s);
     duration(cxTEd_EJ2, u"cxTEd_EJ2"_s, u">7"_s);
+}
+
+bool TfrmYF_ZYDJDJ::eventFilter(QObject* watched, QEvent* event)
+{
+    QString typed;
+    if (watched == cxTEd_CZYXM0 && StartsLookup(event, typed)) {
+        BeginLookup(IptEdtSQYS, cxTEd_CZYXM0, typed);
+        return true;
+    }
+    if (watched == cxTEd_BQMC00 && StartsLookup(event, typed)) {
+        BeginLookup(IptEdtSQKS, cxTEd_BQMC00, typed);
+        return true;
+    }
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_ZYDJDJ::StaffChosen()
+{
+    if (IptEdtSQYS->isHidden())
+        return;
+    const QStringList values = IptEdtSQYS->ResultValues;
+    IptEdtSQYS->hide();
+    IptEdtSQYS->clear();
+    IptEdtSQYS->ResultValues.clear();
+    cxTEd_CZYXM0->setFocus();
+    if (values.size() <= 3)
+        return;
+    cxTEd_CZYXM0->setText(values.value(0) + u'|' + values.value(2));
+    stepOperator_ = values.value(1).toLongLong();
+    ResetStepCounter();
+}
+
+void TfrmYF_ZYDJDJ::WardChosen()
+{
+    if (IptEdtSQKS->isHidden())
+        return;
+    const QStringList values = IptEdtSQKS->ResultValues;
+    IptEdtSQKS->hide();
+    IptEdtSQKS->clear();
+    IptEdtSQKS->ResultValues.clear();
+    cxTEd_BQMC00->setFocus();
+    if (values.size() <= 3)
+        return;
+    cxTEd_BQMC00->setText(values.value(0));
+    if (values.value(1) != chosenWard_) {
+        ResetQueryScan();
+        chosenWard_ = values.value(1);
+    }
+    LoadQueryList();
 }
 
 QWidget* TfrmYF_ZYDJDJ::InitialFocusControl()

@@ -22,6 +22,7 @@ class QTabWidget;
 class QTimeEdit;
 class QToolButton;
 class TDataGrid;
+class TInputEditBDE;
 class TcxGridDBTableView;
 struct TDeliveryRecord;
 
@@ -68,6 +69,7 @@ public:
     QComboBox* cxCbb_CZLX00;
     QComboBox* cxCbb_MZZY;
     QLineEdit* cxTEd_CZYXM0;
+    TInputEditBDE* IptEdtSQYS; // the decoction staff by name, over cxTEd_CZYXM0 while typing
     QLineEdit* edtLocTXM;
     QLabel* cxLb_CZLX;
     QLabel* cxLb_ZDS;
@@ -79,6 +81,7 @@ public:
     QFrame* RzSizePanel7;
     QComboBox* cxCbb_MZZYBZ;
     QLineEdit* cxTEd_BQMC00;
+    TInputEditBDE* IptEdtSQKS; // the wards, over cxTEd_BQMC00 while typing
     QComboBox* cxCbb_SFYS00;
     QCheckBox* chk_wdybq;
     QCheckBox* chk_ydybq;
@@ -156,6 +159,7 @@ public:
 
 protected:
     void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* InitialFocusControl() override;
 
 private:
@@ -173,6 +177,8 @@ private:
     void ShowStepFailure(const QString& barcode, const TDecoctionStepResult& result);
     void SetBanner(QLabel* ward, QLabel* nameBed, QLabel* kind, QFrame* banner, const QString& barcode);
     void SelectAllClick();
+    void StaffChosen();
+    void WardChosen();
     void FilterClick();
     void RestoreClick();
     // The date condition of cbbRQ on the columns of its kind; its values go to params.

@@ -110,6 +110,26 @@ TEST_F(DecoctionDeliveryTest, AFullDeliveryWardListsApartAndTakesItsSplitAlong)
     EXPECT_EQ(Reports().size(), 1);   // the register goes by the record's own ward
 }
 
+TEST_F(DecoctionDeliveryTest, AChosenWardLimitsTheList)
+{
+    Record({.no = 7631, .level = 5, .kind = u"1"_s, .ward = 301, .split = 76311});
+    Record({.no = 7632, .level = 5, .kind = u"1"_s, .ward = 302, .split = 76321});
+    TfrmYF_ZYDJDJ* form = Open();
+    QueryPage(form, u"住院"_s);
+    ASSERT_EQ(form->QueryMXBQ1_CX->RecordCount(), 2);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, u"w"_s);
+    QCoreApplication::sendEvent(form->cxTEd_BQMC00, &typed);
+    ASSERT_FALSE(form->IptEdtSQKS->isHidden());
+    form->IptEdtSQKS->ResultValues = {u"外科病区"_s, u"302"_s, u"302"_s, u"WKBQ"_s, QString()};
+    Q_EMIT form->IptEdtSQKS->editingFinished();
+    EXPECT_EQ(form->cxTEd_BQMC00->text(), u"外科病区"_s);
+    EXPECT_EQ(Rows(form->QueryMXBQ1_CX), QStringList {u"7632"_s});
+    // A blank ward box lists every ward again.
+    form->cxTEd_BQMC00->clear();
+    form->TBtnRefresh->click();
+    EXPECT_EQ(form->QueryMXBQ1_CX->RecordCount(), 2);
+}
+
 TEST_F(DecoctionDeliveryTest, AnUncheckedRecordAsksFirstAndNoWritesNothing)
 {
     Record({.no = 7611, .level = 4, .kind = u"1"_s, .ward = 301, .split = 76111});

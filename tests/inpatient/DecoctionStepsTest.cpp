@@ -120,6 +120,29 @@ TEST_F(DecoctionStepsTest, AnAcceptedScanStampsShowsTheBannerAndLeavesTheWaiting
     EXPECT_TRUE(prompter.Log().empty());
 }
 
+TEST_F(DecoctionStepsTest, TypingANameOpensTheStaffLookupAndItsChoiceIsTheStepOperator)
+{
+    TfrmYF_ZYDJDJ* form = OpenAt(u"浸泡扫描"_s);
+    form->cxLb_ZDS->setText(u"4"_s);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, u"c"_s);
+    QCoreApplication::sendEvent(form->cxTEd_CZYXM0, &typed);
+    ASSERT_FALSE(form->IptEdtSQYS->isHidden());
+    EXPECT_EQ(form->IptEdtSQYS->text(), u"c"_s);
+    EXPECT_EQ(form->cxTEd_CZYXM0->text(), u"赵药师|ZY01"_s);
+    // The row the lookup's list gives: name, staff number, badge, initials.
+    form->IptEdtSQYS->ResultValues = {u"曹煎药"_s, u"1042"_s, u"13"_s, u"CJY"_s, QString(), u"402"_s};
+    Q_EMIT form->IptEdtSQYS->editingFinished();
+    EXPECT_TRUE(form->IptEdtSQYS->isHidden());
+    EXPECT_TRUE(form->IptEdtSQYS->text().isEmpty());
+    EXPECT_EQ(form->cxTEd_CZYXM0->text(), u"曹煎药|13"_s);
+    EXPECT_EQ(form->StepOperator(), 1042);
+    EXPECT_EQ(form->cxLb_ZDS->text(), u"0"_s);
+    // Leaving it without a choice changes nothing.
+    QCoreApplication::sendEvent(form->cxTEd_CZYXM0, &typed);
+    Q_EMIT form->IptEdtSQYS->editingFinished();
+    EXPECT_EQ(form->StepOperator(), 1042);
+}
+
 TEST_F(DecoctionStepsTest, ARefusedScanSaysNothingAndKeepsTheBarcodeSelected)
 {
     Record({.no = 7021, .level = 0});

@@ -5,6 +5,7 @@
 
 #include "CardSuite.h"
 #include "DataGrid.h"
+#include "InputEditBDE.h"
 #include "UnitYF_ZYDJDJ.h"
 #include "uFormHosting.h"
 #include "uYFPubFunction.h"
