@@ -114,7 +114,7 @@ bool TDecoctionDelivery::RegisterInpatient(const QList<TDeliveryRecord>& selecte
                     {u"BQCFID"_s, rows->FieldByName(u"ID0000"_s).AsString()}, {u"BQBMBH"_s, ward},
                     {u"SYDJRQ"_s, date}, {u"SYDJSJ"_s, time}, {u"SYDJR0"_s, CurOperatorNo}});
         }
-        tx.Commit(u"commit"_sql);
+        tx.Commit();
     }
     PrintWardRegisters(numbers, wards, head);
     return true;
@@ -160,7 +160,7 @@ bool TDecoctionDelivery::RegisterOutpatient(
                 + u" and not exists(select 1 from YF_ZYSYXX where JYDH00=a.JYDH00) on conflict (JYDH00, BQCFID) do nothing"_sql,
             {{u"SYDJID"_s, number}, {u"SYDJRQ"_s, date}, {u"SYDJSJ"_s, time}, {u"SYDJR0"_s, CurOperatorNo},
                 {u"JYDH00S"_s, toRegister.join(u',')}});
-        tx.Commit(u"commit"_sql);
+        tx.Commit();
     }
     Transaction tx;
     const qint64 id = GetSequenceNextVal(u"SQ_YF_YZYPSQ_TEMP_ID0000"_s);
@@ -226,7 +226,7 @@ void TDecoctionDelivery::PrintDeliveryLabels(
         if (prepare.ParamByName(u"PZXCGBZ"_s).AsString().trimmed() != u"1"_s)
             return;
     } catch (const DbError& e) {
-        tx.Rollback(u"Rollback"_sql);
+        tx.Rollback();
         ShowErrorDetail(e.Message(), e.Message());
         return;
     }
@@ -234,7 +234,7 @@ void TDecoctionDelivery::PrintDeliveryLabels(
     HisDatabase()->Execute(u" Update YF_JYXXB0 set DYCS00=nvl(DYCS00,0)+1 where JYDH00 in (select YZID00 from "
                           "YF_YZYPSQ_TEMP where ID0000=:ID0000) "_sql,
         {{u"ID0000"_s, id}});
-    tx.Commit(u" commit "_sql);
+    tx.Commit();
 }
 
 void TDecoctionDelivery::PrintFreeLabels(const QString& countText) const

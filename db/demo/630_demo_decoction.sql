@@ -1,11 +1,13 @@
 -- The decoction room of pharmacy 402: a decoction operator (badge 12, scanned as "Y12"), six dispensed
--- outpatient herbal prescriptions with decoction doses whose records stand at each step, and an inpatient
--- herbal order of ward 301 split to wards 301 and 302, checked and ready for delivery. Dispensed and
--- charged yesterday afternoon, so the receipt list from yesterday to today holds them.
+-- outpatient herbal prescriptions with decoction doses whose records stand at each step, and the record of
+-- an inpatient herbal order of ward 301 split to wards 301 and 302, checked and ready for delivery (the
+-- order's request lines stay out of the ward demo). Dispensed and charged yesterday afternoon, so the
+-- receipt list from yesterday to today holds them.
 
 insert into BM_YGBM00 (YGBH00, ZWXM00, BMBH00, XKH000, YHKL00, DLMM00, SFZBH0, CZBZ00, PYSM00, WBSM00, YGXZ00) values
   (1041, '孔煎药', 402, '12', null, null, null, 1, 'KJY', null, '4'),
   (1042, '曹煎药', 402, '13', null, null, null, 1, 'CJY', null, '4');
+insert into XT_YHBMQX (YGBH00, BMBH00) values (1041, 402), (1042, 402);
 
 insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, SSKS00, GHKS00,
                        YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, ZYDJS0, ZYMRCS, ZYSFJJ,
@@ -43,18 +45,7 @@ select 6300 + n, '00000000630' || n, '0', '000000630' || n, 402, to_char(sysdate
        case when n >= 6 then 1041 end, n, 0
   from generate_series(1, 6) n;
 
--- The inpatient order 630001 of 杨三 (ward 301), two herbs, split to wards 301 and 302.
-insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, SSKS00, YFBMBH, YZID00, YZMXID, TQDJH0,
-                       YYRQ00, CLBZ00, YZXZ00, YSGZH0, YPNM00, YPMC00, YPGG00, YPDLBH, LSDJ00, YPZSL0, QLDW00, ZHL000,
-                       CSL000, JLDW00, PCMC00, YPYFMC, HZBZ00, HJJE00, ZFJE00, ZYDJS0, QLZT00, CXBZ00, THBZ00, FYBZ00,
-                       SHR000, SHRQ00, SHSJ00, SHBZ00, SRRQ00, SRSJ00, JZRQ00, JZSJ00, FYR000, FYRQ00, FYSJ00, CZY000)
-select 630000 + h, 70001, 'ZY000001', '杨三', 'N01', 301, 201, 201, 402, 630001, 630000 + h, 1,
-       to_char(sysdate(), 'yyyymmdd'), '0', '0', 2002, 1200 + h, case h when 1 then '黄芪' else '当归' end, '饮片', '2',
-       0.70, 30, 'g', 1, 10, 'g', 'bid', '水煎服', 1, 21.00, 21.00, 3, '2', 'Z', '0', '0',
-       1011, to_char(sysdate() - 1, 'yyyymmdd'), '10:00:00', '1', to_char(sysdate() - 1, 'yyyymmdd'), '09:00:00',
-       to_char(sysdate() - 1, 'yyyymmdd'), '09:05:00', 1012, to_char(sysdate() - 1, 'yyyymmdd'), '14:00:00', 3001
-  from generate_series(1, 2) h;
-
+-- The inpatient order 630001 of 杨三 (ward 301), split to wards 301 and 302.
 insert into BQ_YZCFMX (ID0000, YZID00, BQBMBH) values (63001, 630001, 301), (63002, 630001, 302);
 
 insert into YF_JYXXB0 (JYDH00, TXM000, MZZYBZ, CFLSH0, YFBMBH, YYRQ00, BRID00, BRXM00, XB0000, CSRQ00, BQBMBH, CH0000,
