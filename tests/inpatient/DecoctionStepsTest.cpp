@@ -143,6 +143,19 @@ TEST_F(DecoctionStepsTest, TypingANameOpensTheStaffLookupAndItsChoiceIsTheStepOp
     EXPECT_EQ(form->StepOperator(), 1042);
 }
 
+TEST_F(DecoctionStepsTest, ARecordOutsideTheWaitingListIsStillSteppedWhenAccepted)
+{
+    Record({.no = 7041, .level = 1});
+    Record({.no = 7042, .level = 1, .dispensed = Day(-10), .feeDate = Day(-10)});   // before the dates shown
+    TfrmYF_ZYDJDJ* form = OpenAt(u"浸泡扫描"_s);
+    form->TBtnRefresh->click();
+    ASSERT_EQ(Rows(form->QueryMXBQ), QStringList {u"7041"_s});
+    Scan(form, Barcode({.no = 7042}));
+    EXPECT_EQ(form->cxLb_ZDS->text(), u"1"_s);
+    EXPECT_EQ(Column(7042, u"JPKSRQ"_s), Today());
+    EXPECT_EQ(Rows(form->QueryMXBQ), QStringList {u"7041"_s});
+}
+
 TEST_F(DecoctionStepsTest, ARefusedScanSaysNothingAndKeepsTheBarcodeSelected)
 {
     Record({.no = 7021, .level = 0});
