@@ -4,6 +4,7 @@
 
 #include "DecoctionSuite.h"
 #include "UnitYK_DYFS00.h"
+#include "HandlerGuard.h"
 #include "uDecoctionDelivery.h"
 
 #include <QApplication>
@@ -173,6 +174,20 @@ TEST_F(DecoctionDeliveryTest, TickedBagsAreRegisteredUnderOneNumberWithTheirWork
     EXPECT_EQ(lists, QStringList {u"7702:"_s + Today() + u":,7704:"_s + Today() + u':'});
     EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_YZYPSQ_TEMP"_sql), u"0"_s);
     EXPECT_EQ(Registrations(), u"7701/0,7702/0,7703/0,7704/0"_s);
+}
+
+TEST_F(DecoctionDeliveryTest, AFailedRegistrationIsShownAndLeavesNothing)
+{
+    Record({.no = 7721, .level = 5});
+    // A list the database cannot read as numbers fails the registration's statement.
+    EXPECT_FALSE(RunGuarded([&] {
+        TDecoctionDelivery(Recorder()).RegisterOutpatient({u"7721"_s}, {u"7721"_s, u"x"_s}, u"0|1|x"_s);
+    }));
+    ASSERT_EQ(prompter.Log().size(), 1u);
+    EXPECT_EQ(prompter.Log().front().request.kind, PromptKind::Error);
+    EXPECT_EQ(Registrations(), QString());
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_FALSE(connection->InTransaction());
 }
 
 TEST_F(DecoctionDeliveryTest, DeliveryLabelsPrintAndCountOnce)
