@@ -209,31 +209,6 @@ begin
 end
 $$;
 
-create or replace procedure SP_YF_ZYDJDJCZ(
-  POPFLAG varchar,
-  PTXM000 varchar,
-  PCZY000 numeric,
-  PXTCZY0 numeric,
-  PCZYKS0 numeric,
-  PCOMMIT varchar,
-  INOUT PZXCGBZ numeric,
-  INOUT PTSXX00 varchar,
-  INOUT PXXXX00 varchar,
-  PSFQX00 varchar,
-  PBZ0000 varchar,
-  Ptqfzsl numeric,
-  PJPSJ00 numeric,
-  PTJSJ00 numeric,
-  PEJSJ00 numeric,
-  PEJSJ01 numeric,
-  PEJSJ02 numeric,
-  PZXRQ00 varchar)
-language plpgsql as $$
-begin
-  perform yf_not_open('SP_YF_ZYDJDJCZ');
-end
-$$;
-
 create or replace procedure SP_YF_JPPSD(
   PMXBQID varchar,
   PCZY000 numeric,
@@ -314,20 +289,6 @@ create or replace procedure SP_YF_KSJYZCKD(
 language plpgsql as $$
 begin
   perform yf_not_open('SP_YF_KSJYZCKD');
-end
-$$;
-
-create or replace procedure SP_YF_ZYDJBQ_PRINT(
-  PID0000 numeric,
-  PCZY000 numeric,
-  PCZYKS0 numeric,
-  PCOMMIT varchar,
-  INOUT PZXCGBZ numeric,
-  INOUT PTSXX00 varchar,
-  INOUT PXXXX00 varchar)
-language plpgsql as $$
-begin
-  perform yf_not_open('SP_YF_ZYDJBQ_PRINT');
 end
 $$;
 

@@ -50,11 +50,11 @@ TEST_F(DemoHospital, HoldsAnOutpatientPrescriptionInEveryStateAndAnInpatientOne)
         "0");
     // Only the dispensed ones (of 401 with the refunded return of one, and 刘一's herbal one of yesterday in 403) have
     // left the "not dispensed" date: with 陈二's prescriptions that can come back (28xx), the sources of the returns
-    // (5551, 5553, 5555) and the completed return (5554), those waiting for a second check (5150x) and a
-    // department collection of today (5303).
+    // (5551, 5553, 5555) and the completed return (5554), those waiting for a second check (5150x), a
+    // department collection of today (5303) and the herbal ones of the decoction room (630x).
     EXPECT_EQ(Scalar("select string_agg(CFLSH0, ',' order by CFLSH0) from YF_MZCF00 where FYRQ00 <> '20991231'"_sql),
         "0000000003,0000000009,0000002801,0000002802,0000005303,0000005551,0000005553,0000005554,0000005555,"
-        "0000515002,0000515003");
+        "0000006301,0000006302,0000006303,0000006304,0000006305,0000006306,0000515002,0000515003");
 }
 
 TEST_F(DemoHospital, RightsViewGivesEachPharmacyStaffMemberTheirDepartments)
