@@ -167,7 +167,6 @@ struct TFormCreationFlags {
     QString DepositSlipFormMode = QStringLiteral("0"); // "1": the deposit slip form opens in query mode
     QString DialogAnswer = QStringLiteral("N"); // "Y"/"N" of the identity and print-copies dialogs; callers preset it
     QString WardCheckerName;                    // the checker confirmed on the ward oral road; read by the ward slips
-    QString DispensingCheckerNo = QStringLiteral("0"); // the outpatient checker signed in; written as FHR000
 
     void Reset() { *this = TFormCreationFlags(); }
 };
@@ -175,7 +174,6 @@ extern TFormCreationFlags FormCreationFlags;
 inline QString& ReturnOrderFormMode = FormCreationFlags.ReturnOrderFormMode;
 inline QString& DepositSlipFormMode = FormCreationFlags.DepositSlipFormMode;
 inline QString& DialogAnswer = FormCreationFlags.DialogAnswer;
-inline QString& DispensingCheckerNo = FormCreationFlags.DispensingCheckerNo;
 inline QString& WardCheckerName = FormCreationFlags.WardCheckerName;
 
 // ---- Outside device links ----

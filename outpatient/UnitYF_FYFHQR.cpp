@@ -172,8 +172,8 @@ void TfrmYF_FYFHQR::btnOKClick()
         edtUser->selectAll();
         return;
     }
-    DispensingCheckerNo = QString::number(staffNo);
     auto* form = CreateForm<TfrmYF_MZCFFY>();
+    form->SetChecker(QString::number(staffNo));
     form->show();
     CentreOn(form, this);
 }

@@ -239,9 +239,6 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     qryDFCFDL = new Query({}, nullptr, this);
     qryDFCFDL->setObjectName(u"qryDFCFDL"_s);
     qryDFCFDL->SetCachedUpdates(true);
-    SP_YF_MZCFCL.SetStoredProcName(u"SP_YF_MZCFCL"_s);
-    SP_PY_SCPHDL.SetStoredProcName(u"SP_PY_SCPHDL"_s);
-    SP_YJ_YWSF00_NEW.SetStoredProcName(u"SP_YJ_YWSF00_NEW"_s);
     SProcYWZX.SetStoredProcName(u"SP_YJ_YWZX00"_s);
     tmr1 = new TTimer(this, u"tmr1"_s);
     tmr1->SetInterval(30000);
@@ -411,8 +408,7 @@ void TfrmYF_MZCFFY::FormCreate()
 {
     TBaseDLLForm::FormCreate();
     SetUpReview();
-    for (StoredProc* proc : {&SP_YF_MZCFCL, &SP_PY_SCPHDL, &SP_YJ_YWSF00_NEW, &SProcYWZX})
-        proc->SetDatabase(HisDatabase());
+    SProcYWZX.SetDatabase(HisDatabase());
     // Dates of the list as dates; everything else as the module's grids show it.
     ShowListDatesAsDates(dbgMZCF, QueryMZCF);
 }

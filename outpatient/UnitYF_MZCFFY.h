@@ -42,7 +42,6 @@ public:
     ~TfrmYF_MZCFFY() override;
 
     // ---- Toolbar ----
-    QFrame* ToolBar1;
     QToolButton* TBtnReadCard;
     QToolButton* btnElectricCard;
     QToolButton* TBtRefresh;
@@ -50,18 +49,7 @@ public:
     QToolButton* TbtnAllFY;
     QToolButton* BtnBack;
     QToolButton* TBtnPrint;
-    QToolButton* btnFilter;
-    QMenu* pmBGCL;
-    QAction* Z1;
-    QAction* NSelectColumn;
-    QToolButton* btnDY;
-    QMenu* pmCFDY;
-    QAction* mniDY_MZCF_DY;
-    QAction* mniDY_MZCF_YL;
-    QAction* N4;
-    QToolButton* ToolButton2;
     QToolButton* btnFYSH;
-    QMenu* pmYPCL;
     QAction* N1;
     QAction* N2;
     QAction* N3;
@@ -69,57 +57,35 @@ public:
     QToolButton* btnLIS;
     QToolButton* btnDZSQD;
     QToolButton* btnScan;
-    QToolButton* TBtnExit;
 
     // ---- Amount panel ----
-    QFrame* pnlJEInfo;
     QCheckBox* ckWJZ;
     QFrame* plWJZ;
     QLineEdit* edCFJE00;
     QLineEdit* edYJDJE0;
     QLineEdit* E_CY;
-    QLineEdit* edXJYE00;
-
-    // ---- Billing dates ----
-    QFrame* PanelJZXX;
-    QDateEdit* StartDate_JZ;
-    QDateEdit* EndDate_JZ;
-    QCheckBox* chk_SXCF;
 
     // ---- Prescriptions, lines, patient ----
     TDBGridEh* dbgMZCF;
-    QSplitter* Splitter1;
     TDBGridEh* dbgCFMX;
-    QGroupBox* pnlFYBRXX;
-    QLabel* Label3;
     QLineEdit* EdtBRXX;
     QLineEdit* EdtGMS;
     QLabel* PanelGHH;
 
     // ---- Waiting list ----
     QGroupBox* cxgbDFYList;
-    QFrame* cxSplitterCFDL;
-    QPushButton* cxbtnCFDLRefresh;
-    QCheckBox* ck_ZDSX00;
-    TcxGridDBTableView* cxGridDFYCFDL;
 
     // ---- Entry panel ----
     QFrame* PanelFYXX;
     std::array<TALed*, 18> AL {};     // AL1..AL18
     std::array<QLabel*, 18> LB {};    // LB1..LB18
-    QLabel* Label2;
     TUserMaskEdit* UEdtGHH;
-    QLabel* Label1;
     TUserMaskEdit* UEdtCFH;
-    QLabel* LblBLH;
     TUserMaskEdit* UEdtBLH;
-    QLabel* Lbl_1;
     TInputEditBDE* IEdt_SHR;
-    QLabel* Label11;
     TInputEditBDE* IEdt_pfr;
     QLabel* LabelCFRQ;
     QDateEdit* StartDate_KF;
-    QDateEdit* EndDate_KF;
     QCheckBox* CheBYFY;
     QCheckBox* CheBSFQY;
     QFrame* Panel_cfts;
@@ -130,17 +96,7 @@ public:
     // ---- Data ----
     Query* QueryMZCF;
     Query* QueryCFMX;
-    UpdateSQL updCFMX;
-    Query* QueryBRZHXX;
-    Query* QueryShare;
-    Query* QueryMyShare;
-    Query* qryMKSCXX;
     Query* qryDFCFDL;
-    StoredProc SP_YF_MZCFCL;
-    StoredProc SP_PY_SCPHDL;
-    StoredProc SP_YJ_YWSF00_NEW;
-    StoredProc SProcYWZX;   // SP_YJ_YWZX00
-    QObject* ApplicationEvents;
     TTimer* tmr1;
     TTimer* tmrUpdate;
 
@@ -150,12 +106,68 @@ public:
     quint8 AccountSource = 0;         // 0 none, 1 card, 2 waiting queue
     double AvailableBalance = 0;
     double PrepaidCardBalance = 0;
-    QString DoctorCASignRequired;
     QString PreparerCardNo;
-    bool UsesPackingMachine = false;
     bool DispenseAllMode = false;
     bool DispensedSomething = false;
+    std::unique_ptr<TgtBYJJKManager> OutpatientMachineManager;
 
+private:
+    // ---- Toolbar ----
+    QFrame* ToolBar1;
+    QToolButton* btnFilter;
+    QMenu* pmBGCL;
+    QAction* Z1;
+    QAction* NSelectColumn;
+    QToolButton* btnDY;
+    QMenu* pmCFDY;
+    QAction* mniDY_MZCF_DY;
+    QAction* mniDY_MZCF_YL;
+    QAction* N4;
+    QToolButton* ToolButton2;
+    QMenu* pmYPCL;
+    QToolButton* TBtnExit;
+
+    // ---- Amount panel ----
+    QFrame* pnlJEInfo;
+    QLineEdit* edXJYE00;
+
+    // ---- Billing dates ----
+    QFrame* PanelJZXX;
+    QDateEdit* StartDate_JZ;
+    QDateEdit* EndDate_JZ;
+    QCheckBox* chk_SXCF;
+
+    // ---- Prescriptions, lines, patient ----
+    QSplitter* Splitter1;
+    QGroupBox* pnlFYBRXX;
+    QLabel* Label3;
+
+    // ---- Waiting list ----
+    QFrame* cxSplitterCFDL;
+    QPushButton* cxbtnCFDLRefresh;
+    QCheckBox* ck_ZDSX00;
+    TcxGridDBTableView* cxGridDFYCFDL;
+
+    // ---- Entry panel ----
+    QLabel* Label2;
+    QLabel* Label1;
+    QLabel* LblBLH;
+    QLabel* Lbl_1;
+    QLabel* Label11;
+    QDateEdit* EndDate_KF;
+
+    // ---- Data ----
+    UpdateSQL updCFMX;
+    Query* QueryBRZHXX;
+    Query* QueryShare;
+    Query* QueryMyShare;
+    Query* qryMKSCXX;
+    StoredProc SProcYWZX;   // SP_YJ_YWZX00
+    QObject* ApplicationEvents;
+
+    // ---- State the form keeps ----
+    QString DoctorCASignRequired;
+    bool UsesPackingMachine = false;
     QString CardReadMode = QStringLiteral("1");   // "1" ordinary card, "2" electronic health card
     QString ReadCardNo;                // the card number of the last read, for the patient line
     QString PrepaidAskedPatientId;     // the patient whose prepaid balance was asked last
@@ -168,7 +180,8 @@ public:
     QList<TALed*> Lamps;               // the lamps of the pharmacies, in pharmacy order
     QList<QLabel*> LampLabels;
     QString ServerDateOnShow;          // 'YYYYMMDD'
-    std::unique_ptr<TgtBYJJKManager> OutpatientMachineManager;
+
+public:
 
     // ---- Patient, card and lists ----
     void TBtnReadCardClick();
@@ -265,20 +278,14 @@ public:
     // "Y" when the operator may convert the patient, the patient has an active conversion and the user agrees.
     QString AskPatientConversion();
 
+    // The checker signed in before the window opened; written as FHR000 while YF_CFFYSFSH is "Y".
+    void SetChecker(const QString& staffNo) { checkerNo_ = staffNo; }
+    QString Checker() const { return checkerNo_; }
+
 private:
-    struct RunState
-    {
-        QStringList numbers;
-        int dispenser = 0;
-        QString printDecision;
-        bool agreedToPrint = false;
-        bool interfaceDirOk = false;
-        int rowsAtStart = 0;
-        QString checkerMode;
-    };
-    // Each prescription in a transaction of its own. A run stopped by an error part-way says how many it
-    // dispensed before and which one stopped it, then lists the patient again.
-    void DispenseEach(RunState& run);
+    // What the window shows and does while its dispensing run goes on.
+    class RunView;
+    QString checkerNo_ = QStringLiteral("0");
     void UntickHeldPrescriptions();
     // The queue mode of CxCbox_PHYX: 0 none, 1 normal, 2 priority; -1 while the combo is hidden.
     int QueueMode() const;

@@ -324,8 +324,6 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     qryBRID->setObjectName(u"qryBRID"_s);
     qryMKSCXX = new Query({}, nullptr, this);
     qryMKSCXX->setObjectName(u"qryMKSCXX"_s);
-    SP_YF_MZCFCL.SetStoredProcName(u"SP_YF_MZCFCL"_s);
-    SP_YJ_YWSF00_NEW.SetStoredProcName(u"SP_YJ_YWSF00_NEW"_s);
 
     // ---- Lists ----
     DBGridEh2 = new TDBGridEh(this, u"DBGridEh2"_s);
@@ -479,8 +477,6 @@ TfrmYF_MZDMCFFY::~TfrmYF_MZDMCFFY() = default;
 void TfrmYF_MZDMCFFY::FormCreate()
 {
     TBaseDLLForm::FormCreate();
-    for (StoredProc* proc : {&SP_YF_MZCFCL, &SP_YJ_YWSF00_NEW})
-        proc->SetDatabase(HisDatabase());
 }
 
 QWidget* TfrmYF_MZDMCFFY::InitialFocusControl()

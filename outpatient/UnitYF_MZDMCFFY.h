@@ -30,60 +30,27 @@ public:
     ~TfrmYF_MZDMCFFY() override;
 
     // ---- Toolbar ----
-    QFrame* ToolBar1;
-    QToolButton* TBtnReadCard;      // "读卡(F2)"
     QToolButton* btnInput;          // "手工输入卡号"
-    QToolButton* btnElectricCard;   // "电子健康卡"
     QToolButton* TBtnAdd;           // "发药(F3)"
-    QToolButton* btnFilter;         // "过滤(&F)"
-    QMenu* pmFilter;
-    QAction* Z1;                    // "还原(&Z)"
-    QToolButton* btnShow;           // "选项(&O)"
-    QToolButton* btnZLXX;
     QToolButton* btnScan;           // "CA扫码", hidden
-    QToolButton* btnLIS;
-    QToolButton* btnDZSQD;
     QToolButton* TBtnPrint;         // "补打(&P)", hidden and disabled
-    QToolButton* btnDY;             // "打印", hidden
-    QMenu* pmPrint;
-    QAction* mniDY_MZCF_DY;
-    QAction* mniDY_MZCF_YL;
-    QAction* N4;
-    QToolButton* Button1;           // "审核", hidden
-    QMenu* PopupMenu1;
     QAction* N1;                    // "用药审查"
     QAction* N2;                    // "用药审核"
-    QAction* N3;                    // "处方退回"
-    QFrame* Panel_cfts;
-    QCheckBox* chk_cfts;
-    QLineEdit* edt_cfts;
-    QToolButton* TBtnExit;
 
     // ---- Patient panel ----
-    QFrame* PanelBRXX;
     TUserMaskEdit* UEdtGHH;
     TUserMaskEdit* UEdtCFH;
     QLabel* stXM;
-    QLabel* stXB;
-    QLabel* stNL;
-    QLabel* stKS;
-    QLabel* stFB;
     QLabel* stYJJYE;
     QLabel* stFYR;
     QLineEdit* EdtDBR;
     QLineEdit* EdtDBRSFZ;
-    QLabel* LabelSFZBH;
     QLineEdit* EditSFZBH;
-    QLabel* Labeldmcfbh;
     QLineEdit* Editdmcfbh;          // at most 30 characters
     TInputEditBDE* IEdt_pfr;        // preparer over VW_YF_FHR000
-    TInputEditBDE* IEdtFHR;         // checker over VW_YF_YGYYBMQX, hidden
     QLineEdit* EditFHR;             // the checker's staff number, hidden
 
     // ---- Date panel ----
-    QDateEdit* StartDate_KF;
-    QDateEdit* EndDate_KF;
-    QCheckBox* CheBSFQY;            // " 是否抢药 ", hidden unless enabled on show
     QCheckBox* chk_YFY;             // "已发药"
     TInputEditBDE* IEdtCJ;          // manufacturer over BM_YPSCCJ, hidden
 
@@ -92,32 +59,75 @@ public:
     TDBGridEh* DBGridEh1;           // the lines of the current prescription
     Query* QueryMZCF;
     Query* QueryCFMX;
+
+    // ---- State the form keeps ----
+    QString PatientId;              // BRID00 of the patient listed
+    bool CardWasRead = false;       // on after a card read, off after a look-up by number
+    int ReadMode = 0;               // 0 registration number typed, 3 card read or case number swiped
+    QString ReadKind = QStringLiteral("1");          // the kind of the last card read
+    double AvailableBalance = 0;
+    double PrepaidCardBalance = 0;
+
+private:
+    // ---- Toolbar ----
+    QFrame* ToolBar1;
+    QToolButton* TBtnReadCard;      // "读卡(F2)"
+    QToolButton* btnElectricCard;   // "电子健康卡"
+    QToolButton* btnFilter;         // "过滤(&F)"
+    QMenu* pmFilter;
+    QAction* Z1;                    // "还原(&Z)"
+    QToolButton* btnShow;           // "选项(&O)"
+    QToolButton* btnZLXX;
+    QToolButton* btnLIS;
+    QToolButton* btnDZSQD;
+    QToolButton* btnDY;             // "打印", hidden
+    QMenu* pmPrint;
+    QAction* mniDY_MZCF_DY;
+    QAction* mniDY_MZCF_YL;
+    QAction* N4;
+    QToolButton* Button1;           // "审核", hidden
+    QMenu* PopupMenu1;
+    QAction* N3;                    // "处方退回"
+    QFrame* Panel_cfts;
+    QCheckBox* chk_cfts;
+    QLineEdit* edt_cfts;
+    QToolButton* TBtnExit;
+
+    // ---- Patient panel ----
+    QFrame* PanelBRXX;
+    QLabel* stXB;
+    QLabel* stNL;
+    QLabel* stKS;
+    QLabel* stFB;
+    QLabel* LabelSFZBH;
+    QLabel* Labeldmcfbh;
+    TInputEditBDE* IEdtFHR;         // checker over VW_YF_YGYYBMQX, hidden
+
+    // ---- Date panel ----
+    QDateEdit* StartDate_KF;
+    QDateEdit* EndDate_KF;
+    QCheckBox* CheBSFQY;            // " 是否抢药 ", hidden unless enabled on show
+
+    // ---- Lists ----
     UpdateSQL updCFMX;
     Query* QueryBRZHXX;
     Query* QueryShare;
     Query* qryBRID;
     Query* qryMKSCXX;
-    StoredProc SP_YF_MZCFCL;
-    StoredProc SP_YJ_YWSF00_NEW;
 
     // ---- State the form keeps ----
-    QString PatientId;              // BRID00 of the patient listed
     QString RegistrationNo;         // the GHH000 last listed
     QString PatientIdentityNo;      // BM_BRXXB0.BRZJBH
     QString AgentName;              // BM_BRXXB0.BRLXXM
     QString AgentIdentityNo;        // BM_BRXXB0.LXRSFZ
-    bool CardWasRead = false;       // on after a card read, off after a look-up by number
-    int ReadMode = 0;               // 0 registration number typed, 3 card read or case number swiped
     QString ReadKindRequest = QStringLiteral("1");   // "2" for one read after "电子健康卡"
-    QString ReadKind = QStringLiteral("1");          // the kind of the last card read
-    double AvailableBalance = 0;
     QString PrepaidPatientId;       // whose prepaid card balance was asked last
-    double PrepaidCardBalance = 0;
     bool ReminderShown = false;
     int LastFocusedGrid = 1;        // 1 prescriptions, 2 lines
     QString YJ_Medicalinfo;         // kept on show for the review buttons
     QString ApplicationFormMode;    // first letter of YJ_DZSQDDYDZ
 
+public:
     // ---- Finding the patient and listing ----
     Q_INVOKABLE void ReadCard() { TBtnReadCardClick(); }
     void TBtnReadCardClick();
@@ -174,12 +184,6 @@ private:
     // The manufacturer and batch corrections typed into the lines, committed on their own.
     void RunSaveLineCorrections();
     bool RunChooseDispenser(int& dispenser);
-    // The prepaid card pays what the account lacks; false after "余额不足" was shown.
-    bool RunPayShortfall(double patientId, const std::function<double()>& amountDue);
-    // One prescription, committed on its own with the service fees still due (feesDue: registrations,
-    // emptied once charged); false when the run must end (a refused fee, a failed deposit write).
-    bool RunDispenseOne(const QString& no, int ordinal, int count, const QString& batch, int dispenser,
-        const QString& preparer, QStringList& feesDue);
 
 public:
     // ---- end of the run ----

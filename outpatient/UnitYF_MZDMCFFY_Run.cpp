@@ -6,10 +6,12 @@
 
 #include "DataGrid.h"
 #include "InputEditBDE.h"
+#include "Prompt.h"
 #include "UnitYF_UserCheck.h"
 #include "uCAManager.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
+#include "uDispensingRun.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uICKManager.h"
@@ -161,35 +163,6 @@ bool TfrmYF_MZDMCFFY::RunChooseDispenser(int& dispenser)
     return true;
 }
 
-bool TfrmYF_MZDMCFFY::RunPayShortfall(double patientId, const std::function<double()>& amountDue)
-{
-    // The account is held before the amount is worked out: a second workstation waits and then owes nothing.
-    Transaction tx;
-    const QString patient = QString::number(qint64(patientId));
-    const double available = LockPatientAccount(patient);
-    const double total = amountDue();
-    if (!(total > 0))
-        return true;
-    const TPrepaidDecision decision = DecidePrepaidPayment(available, PrepaidCardBalance, total);
-    if (decision.kind == TPrepaidDecision::Short) {
-        tx.Rollback();
-        ShowError(decision.message);
-        return false;
-    }
-    if (decision.kind != TPrepaidDecision::Pay)
-        return true;
-    // A refused payment is shown by the call and rolled back here; the run goes on.
-    CreditPrepaidPayment(patient, decision.amount);
-    if (PayDueFromPrepaidCard(patientId, decision.amount) != 0) {
-        tx.Rollback();
-        return true;
-    }
-    tx.Commit();
-    PrepaidCardBalance =
-        SafeStrToFloat(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s));
-    return true;
-}
-
 void TfrmYF_MZDMCFFY::TBtnAddClick()
 {
     const TRunBusyCursor busy(this);
@@ -236,33 +209,33 @@ void TfrmYF_MZDMCFFY::TBtnAddClick()
     if (!RunChooseDispenser(dispenser))
         return;
 
-    // ---- Money: the service fee joins the total, the prepaid card pays what the account lacks ----
-    const auto amountDue = [&] {
-        double total = 0;
-        for (const QString& no : numbers)
-            total += PrescriptionOwnShare(no);
-        for (const QString& registration : registrations)
-            total += UnpaidPharmacyServiceFee(registration);
-        return total;
-    };
-    if (sumAmounts && !RunPayShortfall(runPatient.toDouble(), amountDue))
-        return;
-
-    // Asked before the service fee is charged, so that this stop leaves nothing charged or locked.
-    const QString preparer = RunPreparerNo();
-    if (btnScan->isVisibleTo(this) && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s
-        && !IEdt_pfr->text().trimmed().isEmpty() && !TheCAManager()->CheckSignerLoggedIn(preparer))
-        return;
-
-    // ---- Each prescription on its own; the service fee goes with the first one dispensed ----
-    const int count = int(numbers.size());
+    TNarcoticRunSettings settings;
+    settings.patientId = QString::number(qint64(runPatient.toDouble()));
+    settings.identityPatientId = PatientId;
+    settings.prepaidBalance = PrepaidCardBalance;
+    settings.sumAmounts = sumAmounts;
+    settings.site = RunSiteFormat();
+    settings.checkerNo = EditFHR->text().trimmed();
+    settings.narcoticNo = Editdmcfbh->text().trimmed();
+    settings.identityNo = EditSFZBH->text().trimmed();
+    settings.dispenser = dispenser;
+    settings.preparerNo = RunPreparerNo();
+    settings.caSigning = btnScan->isVisibleTo(this);
+    settings.preparerLoginChecked = settings.caSigning
+        && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s && !IEdt_pfr->text().trimmed().isEmpty();
+    settings.registrations = registrations;
     const int rowsAtStart = QueryMZCF->Active() ? QueryMZCF->RecordCount() : 0;
-    const QString batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
-    QStringList feesDue = registrations;
-    for (int k = 1; k <= count; ++k) {
-        if (!RunDispenseOne(numbers[k - 1], k, count, batch, dispenser, preparer, feesDue))
-            break;
-    }
+    TNarcoticDispensingRun run(settings, numbers, Prompt());
+    const QList<TRxResult> results = run.Run();
+    PrepaidCardBalance = run.PrepaidBalance();
+    const QString batch = run.Batch();
+    if (batch.isEmpty())
+        return;
+    // The narcotic number went with the first prescription dispensed.
+    if (settings.site == u"24"_s
+        && std::any_of(results.cbegin(), results.cend(),
+            [](const TRxResult& r) { return r.outcome == TRxOutcome::Dispensed; }))
+        Editdmcfbh->clear();
 
     // The list is read again once for the run: the patient's list while a prescription of it is left,
     // else the reminder and an empty window. Those this run dispensed carry its batch.
@@ -278,92 +251,4 @@ void TfrmYF_MZDMCFFY::TBtnAddClick()
         ShowPendingReminder();
         ClearForm();
     }
-}
-
-bool TfrmYF_MZDMCFFY::RunDispenseOne(const QString& no, int ordinal, int count, const QString& batch, int dispenser,
-    const QString& preparer, QStringList& feesDue)
-{
-    const QString site = RunSiteFormat();
-    try {
-        {
-            Transaction tx(Transaction::Kind::Whole);
-            // The service fee is charged in the transaction of the first prescription dispensed: one that
-            // fails takes the charge back with it and the next charges it again. A refusal was shown and
-            // ends the run.
-            try {
-                for (const QString& registration : feesDue)
-                    ChargePharmacyServiceFee(registration, false);
-            } catch (const SilentAbort&) {
-                return false;
-            }
-            // The batch is written only now that every check has passed, and goes with this prescription; the
-            // checker and the narcotic number in the same write.
-            Sql header = u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00"_sql;
-            QVariantMap values {{u"KFPC00"_s, batch}, {u"CFLSH0"_s, no}};
-            const QString checker = EditFHR->text().trimmed();
-            if (!checker.isEmpty()) {
-                header += u",FHR000=:FHR000"_sql;
-                values.insert(u"FHR000"_s, checker);
-            }
-            // The number typed belongs to one prescription; a later one of the run is not given an empty one.
-            const QString narcoticNo = site == u"24"_s ? Editdmcfbh->text().trimmed() : QString();
-            if (!narcoticNo.isEmpty()) {
-                header += u",DMCFBH=:DMCFBH"_sql;
-                values.insert(u"DMCFBH"_s, narcoticNo);
-            }
-            header += u" WHERE CFLSH0=:CFLSH0 "_sql;
-            ExecSQLNoCommit(header, values);
-            SP_YF_MZCFCL.ClearParams();
-            SP_YF_MZCFCL.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
-            SP_YF_MZCFCL.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
-            SP_YF_MZCFCL.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-            SP_YF_MZCFCL.ParamByName(u"P_CZYBH0"_s).SetAsInteger(dispenser);
-            SP_YF_MZCFCL.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
-            SP_YF_MZCFCL.ParamByName(u"P_Ppfr00"_s).SetAsString(preparer);
-
-            if (site == u"24"_s) {
-                ExecSQLNoCommit(u"UPDATE BM_BRXXB0 set BRZJBH=:BRZJBH WHERE BRID00=:BRID00 "_sql,
-                    {{u"BRZJBH"_s, EditSFZBH->text().trimmed()}, {u"BRID00"_s, PatientId}});
-            }
-            if (GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == u"Y"_s) {
-                try {
-                    RecordDepartmentBorrowing(no);
-                } catch (const DbError& e) {
-                    if (IsConnectionLost(e))
-                        throw;
-                    tx.Rollback();
-                    ShowError(u"插入寄存表时出错."_s);
-                    return false;
-                } catch (const std::exception&) {
-                    tx.Rollback();
-                    ShowError(u"插入寄存表时出错."_s);
-                    return false;
-                }
-            }
-            SP_YF_MZCFCL.ExecProc();
-            tx.Commit();
-        }
-        feesDue.clear();
-        ShowMsg(u"发药成功!"_s);
-
-        if (btnScan->isVisibleTo(this))
-            TheCAManager()->SignPrescription(no, u"0"_s);
-        if (site == u"24"_s)
-            Editdmcfbh->clear();
-        if (ConfirmYesNo(u"是否打印处方?"_s, 3)) {
-            PrintOutpatientPrescriptionReport(
-                PrintMode, no, QString::number(count), u" "_s, u" "_s, QString::number(ordinal));
-            if (GetSysParam(u"YF_CFSFDYBGJ"_s, u"N"_s) == u"Y"_s
-                && ConfirmYesNo(u"是否打印处方【标签汇总单】?"_s, 3)) {
-                PrintPrescriptionLabelSheetReport(u"P"_s, no);
-                PrintDispensingLabelReport(u"P"_s, no);
-            }
-            // A preview is no print.
-            if (PrintMode == u"P"_s)
-                CountPrescriptionPrint(no);
-        }
-    } catch (const std::exception&) {
-        RollBackFailedStep();
-    }
-    return true;
 }

@@ -103,7 +103,7 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
         auto rx = OpenNewQuery(u"SELECT CFZT00,GHH000,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,SRRQ00 "
                                u"FROM YF_MZCF00 WHERE CFLSH0=:CFLSH0"_sql,
             {{u"CFLSH0"_s, no}});
-        if (!PrescriptionMayBeDispensed(*rx, no, siteCode, identified, dbgMZCF))
+        if (!PrescriptionMayBeDispensed(*rx, no, siteCode, identified, [this] { dbgMZCF->setFocus(); }))
             return;
     }
     // The checker typed in the window is checked with the others, before anything is written.
@@ -184,7 +184,7 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
                 Transaction tx(Transaction::Kind::Whole);
                 if (checkerMode == u"Y"_s || checkerMode == u"M"_s) {
                     const QString checker = checkerMode == u"Y"_s
-                        ? DispensingCheckerNo
+                        ? checkerNo_
                         : (IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString());
                     ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00,FHR000=:FHR000 WHERE CFLSH0=:CFLSH0 "_sql,
                         {{u"KFPC00"_s, batch}, {u"FHR000"_s, checker.isEmpty() ? QVariant() : QVariant(checker)},

@@ -489,7 +489,8 @@ bool CardPatientMatches(const QString& listPatientId, QString* readPatientId)
 }
 
 bool PrescriptionMayBeDispensed(
-    Query& rx, const QString& prescriptionNo, const QString& siteCode, bool identifiedByCard, QWidget* list)
+    Query& rx, const QString& prescriptionNo, const QString& siteCode, bool identifiedByCard,
+    const std::function<void()>& focusList)
 {
     const QString state = rx.FieldByName(u"CFZT00"_s).AsString();
     if ((state == u"0"_s || state == u"4"_s) && !identifiedByCard) {
@@ -510,7 +511,8 @@ bool PrescriptionMayBeDispensed(
     }
     if (rx.FieldByName(u"SHBZ00"_s).AsString() != u"Y"_s && GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s) == u"Y"_s) {
         ShowWarning(u"处方"_s + prescriptionNo + u"未审核不允许发药,请先审核！"_s);
-        list->setFocus();
+        if (focusList)
+            focusList();
         return false;
     }
     return true;
@@ -525,20 +527,27 @@ bool ConfirmDispenser(int& dispenser)
     return VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), dispenser, name);
 }
 
-bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, const std::function<double()>& amountDue)
+TPrepaidDecision HoldPrepaidPayment(
+    Transaction& tx, const QString& patientId, double prepaidBalance, const std::function<double()>& amountDue)
 {
-    Transaction tx;
     const double available = LockPatientAccount(patientId);
     const TPrepaidDecision decision = DecidePrepaidPayment(available, prepaidBalance, amountDue());
     if (decision.kind == TPrepaidDecision::Short) {
         tx.Rollback();
         ShowError(decision.message);
-        return false;
+    } else if (decision.kind == TPrepaidDecision::Pay) {
+        // Written before the card is called, so that nothing of ours can fail after the card has paid.
+        CreditPrepaidPayment(patientId, decision.amount);
     }
+    return decision;
+}
+
+bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, const std::function<double()>& amountDue)
+{
+    Transaction tx;
+    const TPrepaidDecision decision = HoldPrepaidPayment(tx, patientId, prepaidBalance, amountDue);
     if (decision.kind != TPrepaidDecision::Pay)
-        return true;
-    // Written before the card is called, so that nothing of ours can fail after the card has paid.
-    CreditPrepaidPayment(patientId, decision.amount);
+        return decision.kind != TPrepaidDecision::Short;
     PrepaidCardTrans.Reset();
     const int result = PayByPrepaidCard(QString(), patientId.toDouble(), decision.amount, QString(),
         PrepaidCardTrans.AnswerC, sizeof PrepaidCardTrans.AnswerC, PrepaidCardTrans.AnswerA,
@@ -562,8 +571,42 @@ bool ContinueDespiteQueueState(const QString& queueState)
     return true;
 }
 
+TStatement DispensingHeaderUpdate(const QString& prescriptionNo, const QString& batch,
+    const std::optional<QString>& checker, const QString& narcoticNo)
+{
+    TStatement header {u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00"_sql, {{u"KFPC00"_s, batch}, {u"CFLSH0"_s, prescriptionNo}}};
+    if (checker) {
+        header.sql += u",FHR000=:FHR000"_sql;
+        header.params.insert(u"FHR000"_s, *checker);
+    }
+    if (!narcoticNo.isEmpty()) {
+        header.sql += u",DMCFBH=:DMCFBH"_sql;
+        header.params.insert(u"DMCFBH"_s, narcoticNo);
+    }
+    header.sql += u" WHERE CFLSH0=:CFLSH0 "_sql;
+    return header;
+}
+
+TDepositFailed::TDepositFailed()
+    : std::runtime_error("插入寄存表时出错.")
+{
+}
+
+void RecordDepositOrFail(const QString& prescriptionNo)
+{
+    try {
+        RecordDepartmentBorrowing(prescriptionNo);
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        throw TDepositFailed();
+    } catch (const std::exception&) {
+        throw TDepositFailed();
+    }
+}
+
 void RunDispensingProcedure(StoredProc& procedure, const QString& prescriptionNo, int dispenser,
-    const QString& conversion, const QString& preparer)
+    const std::optional<QString>& conversion, const QString& preparer)
 {
     procedure.ClearParams();
     procedure.ParamByName(u"P_CFLSH0"_s).SetAsString(prescriptionNo);
@@ -571,7 +614,8 @@ void RunDispensingProcedure(StoredProc& procedure, const QString& prescriptionNo
     procedure.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
     procedure.ParamByName(u"P_CZYBH0"_s).SetAsInteger(dispenser);
     procedure.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
-    procedure.ParamByName(u"P_SFHY00"_s).SetAsString(conversion);
+    if (conversion)
+        procedure.ParamByName(u"P_SFHY00"_s).SetAsString(*conversion);
     procedure.ParamByName(u"P_Ppfr00"_s).SetAsString(preparer);
     procedure.ExecProc();
 }

@@ -3,10 +3,15 @@
 // of a registration, the preparation queue, the deposit documents, the dispensing machine's interface
 // file and the decoction vouchers. Database errors reach the caller as DbError unless a line says otherwise.
 
+#include "Sql.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 
 class Query;
 
@@ -83,6 +88,7 @@ QString AskPatientConversion(bool applies);
 
 class QWidget;
 class StoredProc;
+class Transaction;
 class TInputEditBDE;
 
 // The card read again before dispensing must be the list's patient: false when the read fails or after
@@ -93,7 +99,7 @@ bool CardPatientMatches(const QString& listPatientId, QString* readPatientId = n
 // YF_CFFYSFTSFJRCF asked), expired ones of site 17, dispensed ones, unreviewed ones while the review is
 // on (focus goes to the list). The first that fails shows its box and answers false.
 bool PrescriptionMayBeDispensed(Query& rx, const QString& prescriptionNo, const QString& siteCode,
-    bool identifiedByCard, QWidget* list);
+    bool identifiedByCard, const std::function<void()>& focusList);
 // The dispenser: the operator, or whom YF_MZCFSFZQR has confirm himself; false when he does not.
 bool ConfirmDispenser(int& dispenser);
 // Holds the patient's cash account row (SF_BRZHXX kind '1') for the caller's transaction and answers its
@@ -107,11 +113,34 @@ void CreditPrepaidPayment(const QString& patientId, double amount);
 // pays nothing more. The payment and its credit commit together; a refusal by the card is shown and rolled
 // back and the run goes on. False, after the box, when card and account together fall short.
 bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, const std::function<double()>& amountDue);
+// The first half of that payment, for a run that pays by its own card call: holds the account in tx, asks
+// amountDue and decides; Short is rolled back and shown; Pay has its credit written in tx, the card still
+// to be called and tx still to be committed.
+TPrepaidDecision HoldPrepaidPayment(
+    Transaction& tx, const QString& patientId, double prepaidBalance, const std::function<double()>& amountDue);
 // A prescription queued as printed (1) or prepared (2) goes on only when the user agrees.
 bool ContinueDespiteQueueState(const QString& queueState);
+// A statement and its values.
+struct TStatement
+{
+    Sql sql;
+    QVariantMap params;
+};
+// The dispensing's write of the prescription's header: the batch, and the checker (when given, even
+// empty) and the narcotic number (when not empty) in the same write.
+TStatement DispensingHeaderUpdate(const QString& prescriptionNo, const QString& batch,
+    const std::optional<QString>& checker, const QString& narcoticNo);
+// The deposit left at a department could not be written: "插入寄存表时出错.".
+struct TDepositFailed : std::runtime_error
+{
+    TDepositFailed();
+};
+// RecordDepartmentBorrowing; any failure but a lost connection becomes TDepositFailed.
+void RecordDepositOrFail(const QString& prescriptionNo);
 // SP_YF_MZCFCL dispensing the prescription in this pharmacy; not committed.
+// Without a conversion flag the procedure takes its own default.
 void RunDispensingProcedure(StoredProc& procedure, const QString& prescriptionNo, int dispenser,
-    const QString& conversion, const QString& preparer);
+    const std::optional<QString>& conversion, const QString& preparer);
 // One more print of the prescription (DYCS00), committed.
 void CountPrescriptionPrint(const QString& prescriptionNo);
 // One more print of each prescription of a run, in one statement, committed; nothing for an empty list.

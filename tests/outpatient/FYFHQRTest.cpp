@@ -113,10 +113,8 @@ TEST_F(FYFHQRTest, CardSignInNeedsAStaffCardInUseAndTakesItsPassword)
 
 TEST_F(FYFHQRTest, TheOperatorCannotCheckHisOwnDispensing)
 {
-    DispensingCheckerNo = u"0"_s;
     SignIn(Open(0), u"yf01"_s, u"own pw"_s);
     EXPECT_EQ(Shown(), QStringList {u"复核人不能是发药人本人!"_s});
-    EXPECT_EQ(DispensingCheckerNo, u"0"_s);
     EXPECT_EQ(Opened<TfrmYF_MZCFFY>(), nullptr);
 }
 
@@ -131,9 +129,9 @@ TEST_F(FYFHQRTest, TheDispensingWindowItOpensRecordsTheCheckerOnTheNextDispensin
     AddRx({.no = u"T26C1"_s});
 
     SignIn(Open(0), u"FH61"_s, u"right pw"_s);
-    EXPECT_EQ(DispensingCheckerNo, u"9261"_s);
     TfrmYF_MZCFFY* form = Opened<TfrmYF_MZCFFY>();
     ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Checker(), u"9261"_s);
     EXPECT_TRUE(form->isVisible());
 
     form->CurrentPatientId = u"50001"_s;

@@ -181,8 +181,8 @@ TEST_F(DispensingRunOwnLinesTest, ShortRunWritesEachHeaderOnceAndCountsPrints)
 {
     AddListed({{u"MZHDR01"_s, 1001}, {u"MZHDR02"_s, 1002}, {u"MZHDR03"_s, 1001}});
     SysParam(u"YF_CFFYSFSH"_s, u"Y"_s);
-    DispensingCheckerNo = u"1003"_s;
     Open();
+    form->SetChecker(u"1003"_s);
     Tick({u"MZHDR01"_s, u"MZHDR02"_s, u"MZHDR03"_s});
     QStringList sent;
     connection->SetStatementObserver([&sent](const QString& sql) { sent << sql; });
