@@ -82,6 +82,7 @@ endfunction()
 # that each run every n-th case (GoogleTest's sharding), so that ctest runs a long program's cases in parallel.
 # Each process makes its own database copies (tests/support names them by process id): shards share only the
 # template.
+option(YF_TEST_SHARDS "Register the long test programs as several shards each" ON)
 function(yf_add_test name)
   cmake_parse_arguments(A "UNITY" "SHARDS" "SOURCES;LABELS;LIBS" ${ARGN})
   if(NOT A_SOURCES)
@@ -106,7 +107,7 @@ function(yf_add_test name)
     yf_unity_settings(${name})
   endif()
   set(environment "QT_QPA_PLATFORM=offscreen;YF_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
-  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+  if(NOT YF_TEST_SHARDS OR NOT A_SHARDS OR A_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
     set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${environment}")
     return()
