@@ -82,7 +82,9 @@ endfunction()
 # that each run every n-th case (GoogleTest's sharding), so that ctest runs a long program's cases in parallel.
 # Each process makes its own database copies (tests/support names them by process id): shards share only the
 # template.
-option(YF_TEST_SHARDS "Register the long test programs as several shards each" ON)
+# Off until every sharded program passes as shards under load: a shard runs only some of a suite's cases, which
+# shows cases that lean on what an earlier case left behind.
+option(YF_TEST_SHARDS "Register the long test programs as several shards each" OFF)
 function(yf_add_test name)
   cmake_parse_arguments(A "UNITY" "SHARDS" "SOURCES;LABELS;LIBS" ${ARGN})
   if(NOT A_SOURCES)
