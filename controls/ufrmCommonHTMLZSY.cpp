@@ -1,13 +1,12 @@
 #include "ufrmCommonHTMLZSY.h"
 
+#include "uBrowserEngine.h"
 #include "uHostBrowser.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QVariant>
 
 using namespace Qt::StringLiterals;
 
@@ -17,33 +16,25 @@ TfrmCommonHTMLZSY::TfrmCommonHTMLZSY(QWidget* parent)
     setObjectName(u"frmCommonHTMLZSY"_s);
     setWindowTitle(u"电子申请单"_s);
     resize(1000, 700);
-    // An off-the-record profile: the other system's sign-on cookies and cache never reach the disk.
-    profile_ = new QWebEngineProfile(this);
-    WebBrowser1 = new QWebEngineView(this);
-    WebBrowser1->setObjectName(u"WebBrowser1"_s);
-    auto* page = new QWebEnginePage(profile_, WebBrowser1);
-    QWebEngineSettings* settings = page->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    WebBrowser1->setPage(page);
+    TBrowserEngine& engine = BrowserEngine();
+    WebBrowser1 = engine.CreateView(
+        this, [this] { loaded_ = false; },
+        [this](bool ok) {
+            loaded_ = ok;
+            if (ok)
+                HideScrollBars();
+        });
+    QWidget* view = engine.Widget(WebBrowser1);
+    view->setObjectName(u"WebBrowser1"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(WebBrowser1);
-
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { loaded_ = false; });
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        loaded_ = ok;
-        if (ok)
-            HideScrollBars();
-    });
+    layout->addWidget(view);
 }
 
 TfrmCommonHTMLZSY::~TfrmCommonHTMLZSY()
 {
-    // The page must go before the profile it was made with.
-    delete WebBrowser1;
+    // The page must go before the profile it was made with (a child of this window).
+    BrowserEngine().DestroyView(WebBrowser1);
     WebBrowser1 = nullptr;
 }
 
@@ -51,7 +42,7 @@ bool TfrmCommonHTMLZSY::Navigate(const QString& url)
 {
     if (!IsWebUrl(url))
         return false;
-    WebBrowser1->load(QUrl(url.trimmed(), QUrl::StrictMode));
+    BrowserEngine().Load(WebBrowser1, QUrl(url.trimmed(), QUrl::StrictMode));
     return true;
 }
 
@@ -65,7 +56,7 @@ void TfrmCommonHTMLZSY::showEvent(QShowEvent* event)
 void TfrmCommonHTMLZSY::HideScrollBars()
 {
     // A page without a body or one that throws keeps its scroll bars; nothing is reported.
-    WebBrowser1->page()->runJavaScript(
+    BrowserEngine().RunScript(WebBrowser1,
         u"try { if (document.body) document.body.setAttribute('scroll', 'no');"
         " document.documentElement.style.overflow = 'hidden'; true; } catch (e) { false; }"_s,
         [self = QPointer<TfrmCommonHTMLZSY>(this)](const QVariant& done) {

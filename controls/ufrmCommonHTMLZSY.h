@@ -1,18 +1,19 @@
 #pragma once
 // A modal window that shows one page of another hospital system (an electronic application form, a
-// medical record) in an embedded browser with no way for the page's script to reach the module.
+// medical record) in an embedded browser with no way for the page's script to reach the module. The web
+// engine is loaded when the first such window opens (uBrowserEngine.h).
 
 #include "ModalDialog.h"
 
 #include <QString>
 
-class QWebEngineProfile;
 class QWebEngineView;
 
 class TfrmCommonHTMLZSY : public TModalDialog
 {
     Q_OBJECT
 public:
+    // Throws UserFacingError when the web engine cannot be loaded.
     explicit TfrmCommonHTMLZSY(QWidget* parent = nullptr);
     ~TfrmCommonHTMLZSY() override;
 
@@ -33,6 +34,5 @@ protected:
 private:
     void HideScrollBars();
 
-    QWebEngineProfile* profile_ = nullptr;
     bool loaded_ = false;
 };

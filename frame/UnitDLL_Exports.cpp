@@ -10,6 +10,7 @@
 #include "uModuleHooks.h"
 #include "uModuleLifetime.h"
 #include "uNeighbourServices.h"
+#include "uOperatorLogin.h"
 #include "ufrmMessage.h"
 #include "ufrmProcessMan.h"
 
@@ -105,4 +106,30 @@ void OperateDllNormalForm(intptr_t windowHandle, int32_t operation, const char* 
             break;
         }
     });
+}
+
+int32_t LoginDllOperator(void* databaseHandle, const char* systemCode, const char* badge, const char* password,
+                         const char* caption, const THostContext* hostContext)
+{
+    int32_t result = YF_LOGIN_NOT_CHECKED;
+    if (!databaseHandle)
+        return result;
+    // The routine reads the site's keys and the workstation settings of the caller's record, for this call only.
+    const THostContext* saved = HostContext;
+    RunHostCall([&] {
+        HostContext = hostContext;
+        Database database(static_cast<pg_conn*>(databaseHandle));
+        try {
+            Query q(Sql(), &database);
+            result = LoginOperator(&q, HostText(systemCode), HostText(badge), HostText(caption), HostText(password));
+        } catch (...) {
+            database.Rollback();
+            throw;
+        }
+        // The reads may have opened a transaction on the host's connection: it ends here (the routine commits
+        // its own writes).
+        database.Rollback();
+    });
+    HostContext = saved;
+    return result;
 }

@@ -2,6 +2,7 @@
 
 #include "HandlerGuard.h"
 #include "HostDatabase.h"
+#include "HostModule.h"
 #include "HostSettings.h"
 #include "HostWindow.h"
 #include "ListPrompter.h"
@@ -24,7 +25,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
-#include <dlfcn.h>
 
 // The action table is a resource of this static library: it registers only when asked.
 static void InitHostResources()
@@ -152,21 +152,12 @@ QString HostMainForm::CaptionOf(const QString& action) const
 
 bool HostMainForm::LoadModule(QString* error)
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libDLL_YF_QPNV.so"));
-    library_ = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library_) {
-        if (error)
-            *error = QStringLiteral("cannot load %1: %2").arg(path, QString::fromLocal8Bit(dlerror()));
+    library_ = LoadHostModule(error);
+    if (!library_)
         return false;
-    }
-    showForm_ = reinterpret_cast<TShowDLLNormalForm>(dlsym(library_, "ShowDLLNormalForm"));
-    operate_ = reinterpret_cast<TOperateDllNormalForm>(dlsym(library_, "OperateDllNormalForm"));
-    if (!showForm_ || !operate_) {
-        if (error)
-            *error = QStringLiteral("%1 lacks ShowDLLNormalForm or OperateDllNormalForm").arg(path);
-        return false;
-    }
-    return true;
+    showForm_ = reinterpret_cast<TShowDLLNormalForm>(HostModuleExport(library_, "ShowDLLNormalForm", error));
+    operate_ = reinterpret_cast<TOperateDllNormalForm>(HostModuleExport(library_, "OperateDllNormalForm", error));
+    return showForm_ && operate_;
 }
 
 void HostMainForm::UseModule(TShowDLLNormalForm showForm, TOperateDllNormalForm operate)

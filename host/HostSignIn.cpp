@@ -1,10 +1,10 @@
 #include "HostSignIn.h"
 
-#include "Database.h"
 #include "HostDatabase.h"
+#include "HostModule.h"
 #include "HostSettings.h"
-#include "uModuleGlobals.h"
-#include "uOperatorLogin.h"
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -16,27 +16,30 @@ QString HostSystemCode(const HostDatabase& db, const HostContextData& context)
     return db.Value("select coalesce(min(XTDM00), '') from XT_YYXT00"_sql);
 }
 
-int HostSignIn(const HostDatabase& db, HostContextData& context, const QString& badge, const QString& password,
-    const QString& caption)
+TLoginDllOperator ModuleLogin()
+{
+    QString error;
+    void* library = LoadHostModule(&error);
+    auto* login = reinterpret_cast<TLoginDllOperator>(HostModuleExport(library, "LoginDllOperator", &error));
+    if (!login)
+        throw std::runtime_error(error.toStdString());
+    return login;
+}
+
+int HostSignIn(TLoginDllOperator login, const HostDatabase& db, HostContextData& context, const QString& badge,
+    const QString& password, const QString& caption)
 {
     context.sysParams.clear();
     for (const QStringList& r :
         db.Rows("select NAME00, coalesce(VALUE0, '') from XT_XTCS00 order by NAME00"_sql))
         context.sysParams.append({r.at(0), r.at(1)});
-    const THostContext* saved = HostContext;
-    HostContext = context.Context();
-    Database database(db.Handle());
-    int result = -1;
-    try {
-        Query q(Sql(), &database);
-        result = LoginOperator(&q, HostSystemCode(db, context), badge, caption, password);
-    } catch (...) {
-        database.Rollback();
-        HostContext = saved;
-        throw;
-    }
-    // The reads opened a transaction on the host's connection: it ends here (the check commits its own writes).
-    database.Rollback();
-    HostContext = saved;
+    const QByteArray system = HostSystemCode(db, context).toUtf8();
+    const QByteArray who = badge.toUtf8();
+    const QByteArray typed = password.toUtf8();
+    const QByteArray road = caption.toUtf8();
+    const int result = login(db.Handle(), system.constData(), who.constData(), typed.constData(), road.constData(),
+        context.Context());
+    if (result == YF_LOGIN_NOT_CHECKED)
+        throw std::runtime_error("the operator's password could not be checked");
     return result;
 }

@@ -122,16 +122,16 @@ int main(int argc, char** argv)
                 operatorNo = preset;
             } else if (FindHostSetting(context.settings, QStringLiteral("LOGIN"), QStringLiteral("AUTOLOGIN")) == QStringLiteral("Y")) {
                 // The workstation keeps the hash of the operator's password, taken only on this road.
-                const int autoNo = HostSignIn(db, context, autoUser, QString(), QStringLiteral("自动登录"));
+                const int autoNo = HostSignIn(ModuleLogin(), db, context, autoUser, QString(), QStringLiteral("自动登录"));
                 if (autoNo >= 0)
                     operatorNo = QString::number(autoNo);
             }
-            // A person signs in with the operator's password, checked by the module's login routine.
+            // A person signs in with the operator's password, checked by the module's login export.
             while (!scripted && operatorNo.isEmpty()) {
                 LoginDialog login(staff, LoginDepts(db), preset, deptNo.isEmpty() ? DefaultDeptOf(db, preset) : deptNo);
                 if (login.ShowModal() != ModalResult::Ok)
                     return 1;
-                const int signedIn = HostSignIn(db, context, login.Badge(), login.Password());
+                const int signedIn = HostSignIn(ModuleLogin(), db, context, login.Badge(), login.Password());
                 if (signedIn < 0) {
                     PromptRequest refused;
                     refused.kind = PromptKind::Warning;

@@ -85,8 +85,18 @@ YF_EXPORT bool ShowDLLNormalForm(void* application, void* parentWidget, void* da
 /* Only the low byte of operation is read. 2 closes (handle 0: all), 5 applies a skin, 8 answers the version. */
 YF_EXPORT void OperateDllNormalForm(intptr_t windowHandle, int32_t operation, const char* param);
 
+/* Signs an operator in with the module's login routine on the host's connection (databaseHandle: the host's
+   PGconn*), reading the site's keys from hostContext's system parameters and its workstation settings; a
+   caption holding "自动登录" takes the workstation's automatic login. Returns the staff number, -1 ... -6 for
+   a refused sign-in, or YF_LOGIN_NOT_CHECKED when the check could not be made (the module showed why).
+   Leaves no transaction open on the connection. */
+#define YF_LOGIN_NOT_CHECKED (-100)
+YF_EXPORT int32_t LoginDllOperator(void* databaseHandle, const char* systemCode, const char* badge,
+                                   const char* password, const char* caption, const THostContext* hostContext);
+
 typedef bool (*TShowDLLNormalForm)(void*, void*, void*, const char*, const char*, const THostContext*);
 typedef void (*TOperateDllNormalForm)(intptr_t, int32_t, const char*);
+typedef int32_t (*TLoginDllOperator)(void*, const char*, const char*, const char*, const char*, const THostContext*);
 
 #ifdef __cplusplus
 }

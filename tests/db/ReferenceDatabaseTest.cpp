@@ -303,7 +303,7 @@ TEST_F(ReferenceSchema, BatchStockIsWrittenOnlyThroughItsStockColumn)
     EXPECT_EQ(Scalar("select SJKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql), "456");
     EXPECT_THROW(Exec("update YF_YPKCXX set SJKCSL = 0 where YFBMBH = 401 and YPNM00 = 1001"_sql), std::runtime_error);
     // No stock quantity can go below zero.
-    for (const Sql& negative : {"update YF_YPKCXX set YKKCSL = -1 where YFBMBH = 401 and YPNM00 = 1001"_sql,
+    for (const Sql negative : {"update YF_YPKCXX set YKKCSL = -1 where YFBMBH = 401 and YPNM00 = 1001"_sql,
              "update YF_PCKCMX set YKKCSL = -1 where KCLSH0 = 1"_sql,
              "update YK_YPKCXX set KCSL00 = -1 where YKBMBH = 501 and YPNM00 = 1001"_sql,
              "update YK_PCKCMX set KCSL00 = -1 where KCLSH0 = 1"_sql}) {

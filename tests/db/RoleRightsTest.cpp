@@ -107,7 +107,7 @@ TEST_F(RoleRightsTest, TheReportRoleOnlyReads)
     const std::unique_ptr<Database> bare
         = Database::Open(u"dbname="_s + rightsDb->Name() + u" user="_s + TestDatabase::ReportRole());
     for (Database* db : {run.Db(), bare.get()}) {
-        for (const Sql& sql : {u"select nextval('SQ_YJ_YW0000_SFDJH0') from dual"_sql,
+        for (const Sql sql : {u"select nextval('SQ_YJ_YW0000_SFDJH0') from dual"_sql,
                  u"with d as (update YF_MZCF00 set BZ0000 = 'x' returning 1) select count(*) from d"_sql,
                  u"select yf_pin_clock('2030-01-01') from dual"_sql}) {
             EXPECT_NE(Refusal(*db, sql), QString()) << sql.Text().toStdString();

@@ -1,7 +1,11 @@
-// yf-host in scripted mode, run as the program it is, on a copy of the demo database.
+// yf-host run as the program it is (in scripted mode but for its own sign-in), on a copy of the demo database.
 
+#include "HostContextData.h"
+#include "HostDatabase.h"
 #include "HostRun.h"
+#include "HostSignIn.h"
 #include "HostTestServer.h"
+#include "Prompt.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -13,6 +17,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -153,6 +159,31 @@ TEST_F(HostProgramTest, ALoginThatCannotBeMadeEndsTheHost)
         << noServer.prompts.join('\n').toStdString();
     EXPECT_FALSE(noServer.errors.contains(QStringLiteral("secret123")));
     EXPECT_FALSE(Written().contains(QStringLiteral("secret123")));
+}
+
+TEST_F(HostProgramTest, TheWorkstationsAutomaticLoginSignsInThroughTheModule)
+{
+    // A first sign-in moves the demo pharmacist to the current form, whose hash the workstation keeps.
+    TestDatabase own;
+    QString hash;
+    {
+        HostDatabase connection(own.ConnInfo());
+        ScriptedPrompter prompter;
+        SetPromptService(&prompter);
+        HostContextData context;
+        ASSERT_EQ(HostSignIn(&LoginDllOperator, connection, context, QStringLiteral("YF01"), {}), 1001);
+        SetPromptService(nullptr);
+        hash = connection.Value("select YHKL00 from BM_YGBM00 where YGBH00=1001"_sql);
+    }
+    ASSERT_EQ(hash.size(), 32);
+    own.Exec("update XT_YYXT00 set DLFS00='Z' where XTDM00='2'"_sql);
+    // No operator given and no script: the program signs in on its own, in the module, and opens its window.
+    const QString settings = u"[MAIN]\nDeptNo=401\n[LOGIN]\nAUTOLOGIN=Y\nAUTOUSER=YF01\nAUTOPASS="_s + hash + u"\n"_s;
+    ASSERT_FALSE(host.Write(QStringLiteral("yf-host.ini"), settings).isEmpty());
+    const QString shot = host.File(QStringLiteral("signed-in.png"));
+    const HostResult run = host.Run({"--db", own.ConnInfo(), "--screenshot", shot, "--quit"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_FALSE(QImage(shot).isNull()) << "the window opened after the sign-in";
 }
 
 TEST_F(HostProgramTest, APasswordGivenWithTheConnectionLeavesTheCommandLineAndIsNeverWritten)

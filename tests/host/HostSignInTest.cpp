@@ -1,4 +1,4 @@
-// The host's operator sign-in through the module's login routine, on the demo hospital.
+// The host's operator sign-in through the module's login export (the module linked in), on the demo hospital.
 
 #include "HostContextData.h"
 #include "HostDatabase.h"
@@ -22,13 +22,13 @@ TEST(HostSignIn, DemoStaffSignInMoveToTheNewFormAndLeaveNoTransactionOpen)
     HostContextData context;
 
     // Demo staff have no password yet: the first sign-in sets the badge as password.
-    EXPECT_EQ(HostSignIn(db, context, u"YF01"_s, {}), 1001);
+    EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"YF01"_s, {}), 1001);
     EXPECT_EQ(PQtransactionStatus(db.Handle()), PQTRANS_IDLE);
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log().front().request.text, u"用户YF01 已经启用新密码算法，原密码为空，请尽快修改密码。"_s);
-    EXPECT_EQ(HostSignIn(db, context, u"YF01"_s, u"wrong"_s), -4);
-    EXPECT_EQ(HostSignIn(db, context, u"yf01"_s, u"YF01"_s), 1001);
-    EXPECT_EQ(HostSignIn(db, context, u"YF99"_s, {}), -1);   // a cancelled staff member
+    EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"YF01"_s, u"wrong"_s), -4);
+    EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"yf01"_s, u"YF01"_s), 1001);
+    EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"YF99"_s, {}), -1);   // a cancelled staff member
     EXPECT_EQ(PQtransactionStatus(db.Handle()), PQTRANS_IDLE);
 
     // Automatic login with the hash the workstation keeps.
@@ -36,8 +36,8 @@ TEST(HostSignIn, DemoStaffSignInMoveToTheNewFormAndLeaveNoTransactionOpen)
     db.Value("update XT_YYXT00 set DLFS00='Z' where XTDM00='2' returning 1"_sql);
     context.settings = {{u"LOGIN"_s, u"AUTOLOGIN"_s, u"Y"_s}, {u"LOGIN"_s, u"AUTOUSER"_s, u"YF01"_s},
         {u"LOGIN"_s, u"AUTOPASS"_s, hash}};
-    EXPECT_EQ(HostSignIn(db, context, u"YF01"_s, {}, u"自动登录"_s), 1001);
-    EXPECT_EQ(HostSignIn(db, context, u"YF01"_s, hash), -4);
+    EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"YF01"_s, {}, u"自动登录"_s), 1001);
+    EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"YF01"_s, hash), -4);
     SetPromptService(nullptr);
 }
 

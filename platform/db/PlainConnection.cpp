@@ -1,7 +1,8 @@
-#include "HostDatabase.h"
+#include "PlainConnection.h"
 
 #include <cctype>
 #include <libpq-fe.h>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -106,7 +107,7 @@ QByteArray UriWithoutPassword(const QByteArray& text)
 
 } // namespace
 
-QByteArray HostDatabase::WithoutPassword(const QByteArray& conninfo)
+QByteArray PlainConnection::WithoutPassword(const QByteArray& conninfo)
 {
     const bool uri = conninfo.startsWith("postgresql://") || conninfo.startsWith("postgres://");
     const QByteArray out = uri ? UriWithoutPassword(conninfo) : KeywordsWithoutPassword(conninfo);
@@ -114,8 +115,9 @@ QByteArray HostDatabase::WithoutPassword(const QByteArray& conninfo)
     return HoldsPassword(out) ? QByteArray() : out;
 }
 
-HostDatabase::HostDatabase(const QString& conninfo, PasswordSource askPassword)
+PlainConnection::PlainConnection(const QString& conninfo, const QByteArray& applicationName, PasswordSource askPassword)
     : conninfo_(conninfo.toUtf8())
+    , applicationName_(applicationName)
 {
     conn_ = Connect();
     if (PQstatus(conn_) != CONNECTION_OK && PQconnectionNeedsPassword(conn_) && askPassword) {
@@ -135,19 +137,19 @@ HostDatabase::HostDatabase(const QString& conninfo, PasswordSource askPassword)
     }
 }
 
-HostDatabase::~HostDatabase()
+PlainConnection::~PlainConnection()
 {
     if (conn_)
         PQfinish(conn_);
 }
 
-pg_conn* HostDatabase::Connect() const
+pg_conn* PlainConnection::Connect() const
 {
     // Keywords before dbname are defaults the conninfo (expanded from dbname) may override.
-    // A server that is gone must not hold the window for long, neither connecting nor on a check (seconds,
+    // A server that is gone must not hold the program for long, neither connecting nor on a check (seconds,
     // milliseconds).
     std::vector<const char*> keys {"fallback_application_name", "tcp_user_timeout"};
-    std::vector<const char*> values {"yf-host", "10000"};
+    std::vector<const char*> values {applicationName_.constData(), "10000"};
     if (qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT")) {
         keys.push_back("connect_timeout");
         values.push_back("10");
@@ -169,12 +171,12 @@ pg_conn* HostDatabase::Connect() const
     return conn;
 }
 
-bool HostDatabase::InTransaction() const
+bool PlainConnection::InTransaction() const
 {
     return conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
-bool HostDatabase::Alive()
+bool PlainConnection::Alive()
 {
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
         return false;
@@ -185,7 +187,7 @@ bool HostDatabase::Alive()
     return PQstatus(conn_) == CONNECTION_OK;
 }
 
-bool HostDatabase::Reconnect(QString* error)
+bool PlainConnection::Reconnect(QString* error)
 {
     pg_conn* conn = Connect();
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -201,7 +203,7 @@ bool HostDatabase::Reconnect(QString* error)
     return true;
 }
 
-QList<QStringList> HostDatabase::Rows(const Sql& sql, const QStringList& params) const
+QList<QStringList> PlainConnection::Rows(const Sql& sql, const QStringList& params) const
 {
     std::vector<QByteArray> values;
     std::vector<const char*> pointers;
@@ -230,7 +232,7 @@ QList<QStringList> HostDatabase::Rows(const Sql& sql, const QStringList& params)
     return rows;
 }
 
-QString HostDatabase::Value(const Sql& sql, const QStringList& params) const
+QString PlainConnection::Value(const Sql& sql, const QStringList& params) const
 {
     const QList<QStringList> rows = Rows(sql, params);
     return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
