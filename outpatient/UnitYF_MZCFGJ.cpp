@@ -35,15 +35,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_MZCFGJ>();
 
-const Sql LinesSql = u"select m.CFID00, m.CFLSH0, m.YPNM00, m.YPMC00, m.YPGG00, m.JLDW00, m.GJDJ00, m.LSDJ00, m.PFDJ00, "
-                     u"m.CSL000, m.ZHL000, m.ZFBL00, m.YBLB00, m.YPZSL0, m.CFDW00, d.LBBH00 YPDLBH, m.YPYFMC, "
-                     u"m.PCMC00, m.YYSJ00, m.YYSJDW, m.ZJYFMC, m.XMYFMC, "
-                     u"(select p.ZQCS00 from BM_PC0000 p where p.PCMC00 = m.PCMC00 order by p.PCID00 limit 1) ZQCS00, "
-                     u"(select p.PCID00 from BM_PC0000 p where p.PCMC00 = m.PCMC00 order by p.PCID00 limit 1) PCID00, "
-                     u"cast(null as numeric) C_YPJE "
-                     u"from YF_MZCFMX m left join BM_YD0000 d on d.YPNM00 = m.YPNM00 "
-                     u"where m.CFLSH0 = :CFLSH0 order by m.CFID00"_sql;
-
 } // namespace
 
 TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
@@ -62,90 +53,42 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     EdtKS = ReadOnlyEdit(Panel1, u"EdtKS"_s);
     EdtCFJE = ReadOnlyEdit(Panel1, u"EdtCFJE"_s);
     UEdtBLH = new TUserMaskEdit(Panel1, u"UEdtBLH"_s);
-    LBTS = new QLabel(u"贴数"_s, Panel1);
-    LBTS->setObjectName(u"LBTS"_s);
-    UEdtTS = DigitsEdit(Panel1, u"UEdtTS"_s);
-    UEdtTS->setText(u"1"_s);
-    UpDown1 = new QSpinBox(Panel1);
-    UpDown1->setObjectName(u"UpDown1"_s);
-    UpDown1->setRange(1, 999);
-    LBDJS = new QLabel(u"代煎数"_s, Panel1);
-    LBDJS->setObjectName(u"LBDJS"_s);
-    UEdtDJS = DigitsEdit(Panel1, u"UEdtDJS"_s);
-    UEdtDJS->setText(u"1"_s);
-    UpDown2 = new QSpinBox(Panel1);
-    UpDown2->setObjectName(u"UpDown2"_s);
-    UpDown2->setRange(0, 999);
-    UpDown2->setValue(1);
-    ckBoxFJF = new QCheckBox(u"附加费"_s, Panel1);
-    ckBoxFJF->setObjectName(u"ckBoxFJF"_s);
+    MakeCountInputs(Panel1, u"贴数"_s, {u"LBTS"_s, u"UEdtTS"_s, u"UpDown1"_s}, 1, LBTS, UEdtTS, UpDown1);
+    MakeCountInputs(Panel1, u"代煎数"_s, {u"LBDJS"_s, u"UEdtDJS"_s, u"UpDown2"_s}, 0, LBDJS, UEdtDJS, UpDown2);
+    ckBoxFJF = SurchargeBox(Panel1);
     Label13 = new QLabel(u"整剂\r\n用法"_s, Panel1);
     Label13->setObjectName(u"Label13"_s);
     IEditZJYF = new TInputEditBDE(Panel1, u"IEditZJYF"_s);
-    SetLookupTable(IEditZJYF, u"VW_BM_YPZJYF"_s,
-        {u"ZJYFMC"_s, u"用法名称"_s, u"100"_s, u"是"_s, u"YFID00"_s, u"用法编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s},
-        u"YFID00"_s, u"ZJYFMC"_s);
+    SetSpelledLookup(IEditZJYF, u"VW_BM_YPZJYF"_s, {u"ZJYFMC"_s, u"用法名称"_s, 100}, {u"YFID00"_s, u"用法编号"_s, 60},
+        {u"拼音首码"_s, u"五笔首码"_s});
     Label14 = new QLabel(u"频次"_s, Panel1);
     Label14->setObjectName(u"Label14"_s);
     IEditPC = new TInputEditBDE(Panel1, u"IEditPC"_s);
-    SetLookupTable(IEditPC, u"VW_BM_PC0000"_s,
-        {u"PCMC00"_s, u"频次名称"_s, u"80"_s, u"是"_s, u"PCID00"_s, u"编号"_s, u"40"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"SM0000"_s, u"说明"_s, u"100"_s,
-            u"是"_s},
-        u"PCID00"_s, u"PCMC00"_s);
+    SetSpelledLookup(IEditPC, u"VW_BM_PC0000"_s, {u"PCMC00"_s, u"频次名称"_s, 80}, {u"PCID00"_s, u"编号"_s, 40},
+        {u"拼音"_s, u"五笔"_s}, {{u"SM0000"_s, u"说明"_s, 100}});
     lbl_zybzlz = new QLabel(u"中医辨证论治"_s, Panel1);
     lbl_zybzlz->setObjectName(u"lbl_zybzlz"_s);
     EComboZYBZLZ = new TExpandComboBox(Panel1, u"EComboZYBZLZ"_s);
     EComboZYBZLZ->setToolTip(u"中医辩证论治一次挂号只收取一次"_s);
-    int col = 0;
-    const auto add = [&](const QString& caption, QWidget* w) {
-        if (!caption.isEmpty())
-            header->addWidget(new QLabel(caption, Panel1), col / 16, col % 16), ++col;
-        header->addWidget(w, col / 16, col % 16);
-        ++col;
-    };
-    add(u"处方号"_s, UEdtCFH);
-    add(u"挂号号(&1)"_s, UEdtGHH);
-    add(u"姓名"_s, EdtXM);
-    add(u"性别"_s, EdtXB);
-    add(u"年龄"_s, EdtNL);
-    add(u"医生"_s, IEdtYS);
-    add(u"科室"_s, EdtKS);
-    add(u"处方金额"_s, EdtCFJE);
-    add(u"病历号(&5)"_s, UEdtBLH);
-    add({}, LBTS);
-    add({}, UEdtTS);
-    add({}, UpDown1);
-    add({}, LBDJS);
-    add({}, UEdtDJS);
-    add({}, UpDown2);
-    add({}, ckBoxFJF);
-    add({}, Label13);
-    add({}, IEditZJYF);
-    add({}, Label14);
-    add({}, IEditPC);
-    add({}, lbl_zybzlz);
-    add({}, EComboZYBZLZ);
+    LayOutHeader(header, 16,
+        {{u"处方号"_s, UEdtCFH}, {u"挂号号(&1)"_s, UEdtGHH}, {u"姓名"_s, EdtXM}, {u"性别"_s, EdtXB}, {u"年龄"_s, EdtNL},
+            {u"医生"_s, IEdtYS}, {u"科室"_s, EdtKS}, {u"处方金额"_s, EdtCFJE}, {u"病历号(&5)"_s, UEdtBLH}, {{}, LBTS},
+            {{}, UEdtTS}, {{}, UpDown1}, {{}, LBDJS}, {{}, UEdtDJS}, {{}, UpDown2}, {{}, ckBoxFJF}, {{}, Label13},
+            {{}, IEditZJYF}, {{}, Label14}, {{}, IEditPC}, {{}, lbl_zybzlz}, {{}, EComboZYBZLZ}});
 
     Panel3 = new TMZCFGJDiagnoses(pnlBaseFormContainer);
     Panel3->SetTcmFeeControls(EComboZYBZLZ, lbl_zybzlz);
     Panel3->FormCaption = windowTitle();
     RootLayout()->addWidget(Panel3);
 
-    BuildLines({.Select = LinesSql,
-        .Columns = u"CFLSH0, YPNM00, YPMC00, YPGG00, GJDJ00, LSDJ00, PFDJ00, CSL000, ZHL000, JLDW00, ZFBL00, YBLB00, "
-                   u"YPZSL0, CFDW00, YPYFMC, PCMC00, YYSJ00, YYSJDW, ZJYFMC, XMYFMC"_sql,
-        .Values = u":CFLSH0, :YPNM00, :YPMC00, :YPGG00, :GJDJ00, :LSDJ00, :PFDJ00, :CSL000, :ZHL000, :JLDW00, "
-                  u":ZFBL00, :YBLB00, :YPZSL0, :CFDW00, :YPYFMC, :PCMC00, :YYSJ00, :YYSJDW, :ZJYFMC, :XMYFMC"_sql,
+    BuildLines({.Fields = {u"CFLSH0"_s, u"YPNM00"_s, u"YPMC00"_s, u"YPGG00"_s, u"GJDJ00"_s, u"LSDJ00"_s, u"PFDJ00"_s,
+            u"CSL000"_s, u"ZHL000"_s, u"JLDW00"_s, u"ZFBL00"_s, u"YBLB00"_s, u"YPZSL0"_s, u"CFDW00"_s, u"YPYFMC"_s,
+            u"PCMC00"_s, u"YYSJ00"_s, u"YYSJDW"_s, u"ZJYFMC"_s, u"XMYFMC"_s},
+        .DoseFields = true,
+        .Unprocessed = u" and CFZT00 in ('0', '4')"_sql,
         .DrugTable = u"VW_YF_MZGJYPSRTS"_s,
-        .DrugColumns = {u"YPMC00"_s, u"YPGG00"_s, u"YPBM00"_s, u"PYSM00"_s, u"WBSM00"_s, u"YPNM00"_s, u"MZFYDW"_s,
-            u"K2J000"_s, u"LSJ000"_s, u"Z2J000"_s, u"M2J000"_s, u"GJJ000"_s, u"YKBMBH"_s, u"LBBH00"_s, u"YKKC00"_s,
-            u"YBLBMC"_s, u"ZFBL00"_s, u"YBLB00"_s, u"PCMC00"_s, u"ZQCD00"_s, u"ZQDW00"_s, u"CYL000"_s, u"JLDW00"_s,
-            u"YPYFMC"_s, u"ZQCS00"_s, u"SPM000"_s},
-        .DrugCaptions = {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"YPBM00"_s, u"编码"_s},
-            {u"PYSM00"_s, u"拼音"_s}, {u"WBSM00"_s, u"五笔"_s}, {u"YKKC00"_s, u"库存"_s}, {u"YBLBMC"_s, u"医保"_s},
-            {u"ZFBL00"_s, u"比率"_s}, {u"SPM000"_s, u"商品名"_s}},
+        .DrugColumns = {u"YBLBMC"_s, u"ZFBL00"_s, u"YBLB00"_s, u"PCMC00"_s, u"ZQCD00"_s, u"ZQDW00"_s, u"CYL000"_s,
+            u"JLDW00"_s, u"YPYFMC"_s, u"ZQCS00"_s, u"SPM000"_s},
         .ColumnAfterDrug = cDose,
         .QuantityName = u"药品总数量"_s,
         .QuantityColumn = cTotal});
@@ -153,22 +96,16 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     const auto afterUsage = [this] { return PrescriptionClass == u"2"_s ? int(cTotal) : int(cFreq); };
     AddUsageLookup(afterUsage);
     IEdtXMYF = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtXMYF"_s);
-    SetLookupTable(IEdtXMYF, u"VW_BM_YPXMYF"_s,
-        {u"XMYFMC"_s, u"用法名称"_s, u"100"_s, u"是"_s, u"YFID00"_s, u"用法编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s},
-        u"YFID00"_s, u"XMYFMC"_s);
+    SetSpelledLookup(IEdtXMYF, u"VW_BM_YPXMYF"_s, {u"XMYFMC"_s, u"用法名称"_s, 100}, {u"YFID00"_s, u"用法编码"_s, 60},
+        {u"拼音首码"_s, u"五笔首码"_s});
     AddLineLookup(IEdtXMYF, [this] { IEdtXMYFExit(); }, afterUsage);
     AddFrequencyLookup();
     UEdtGHH->installEventFilter(this);
     UEdtTS->installEventFilter(this);
     UEdtDJS->installEventFilter(this);
 
-    connect(RBtnXY, &QRadioButton::clicked, this, Guarded([this] { SetPrescriptionClass(u"0"_s); }));
-    connect(RBtnCY, &QRadioButton::clicked, this, Guarded([this] { SetPrescriptionClass(u"1"_s); }));
-    connect(RBtnZY, &QRadioButton::clicked, this, Guarded([this] { SetPrescriptionClass(u"2"_s); }));
+    ConnectClassButtons(this, RBtnXY, RBtnCY, RBtnZY, [this](const QString& cls) { SetPrescriptionClass(cls); });
     connect(UEdtTS, &QLineEdit::textChanged, this, Guarded([this] { UEdtTSChange(); }));
-    connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) { UEdtTS->setText(QString::number(v)); });
-    connect(UpDown2, &QSpinBox::valueChanged, this, [this](int v) { UEdtDJS->setText(QString::number(v)); });
 }
 
 TfrmYF_MZCFGJ::~TfrmYF_MZCFGJ() = default;
@@ -342,14 +279,8 @@ void TfrmYF_MZCFGJ::OpenFoundPrescription(const QString& number)
     if (!OpenPrescriptionHeader(number))
         return;
     const QString format = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
-    if (LoadedEntrySource_ != u"1"_s && format != u"3"_s) {
-        ShowWarning(u"非药房输入的处方,药房不能修改."_s);
-        UEdtCFH->setFocus();
-        UEdtCFH->selectAll();
+    if (!TakeOpenedPrescription(LoadedEntrySource_ == u"1"_s || format == u"3"_s, u"非药房输入的处方,药房不能修改."_s))
         return;
-    }
-    CurrentNo = UEdtCFH->text().trimmed();
-    OpenPrescriptionLines(CurrentNo);
     IEdtYS->setText(QueryCF00->FieldByName(u"YSXM00"_s).AsString());
     if (format == u"4"_s)
         EdtKS->setText(FirstValue(
@@ -396,11 +327,7 @@ void TfrmYF_MZCFGJ::HeaderOpened()
 
 void TfrmYF_MZCFGJ::UEdtCFHKeyDown()
 {
-    if (EditMode != 0) {
-        IEdtYS->setFocus();
-        return;
-    }
-    if (!OpenTypedPrescription())
+    if (!OpenTypedPrescription(IEdtYS))
         return;
     const QString format = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
     if (LoadedEntrySource_ != u"1"_s && format != u"3"_s) {
@@ -444,15 +371,7 @@ bool TfrmYF_MZCFGJ::DBGridEh1KeyPress(const QString& typed)
         BeginGridDrugLookup(IEdtYPMC, DBGridEh1, typed);
         return true;
     }
-    if (c == cUsage) {
-        PlaceLookupEditOverCell(PrescriptionClass == u"2"_s ? IEdtXMYF : IEdtYPYF, DBGridEh1, typed);
-        return true;
-    }
-    if (c == cFreq) {
-        PlaceLookupEditOverCell(IEdtPC, DBGridEh1, typed);
-        return true;
-    }
-    return false;
+    return PlaceUsageOrFrequency(c, PrescriptionClass == u"2"_s ? IEdtXMYF : IEdtYPYF, typed);
 }
 
 void TfrmYF_MZCFGJ::ApplyChosenDrug()
@@ -480,13 +399,7 @@ void TfrmYF_MZCFGJ::ApplyChosenDrug()
     QueryCFMX->FieldByName(u"YYSJ00"_s).SetAsString(v.value(19));
     QueryCFMX->FieldByName(u"YYSJDW"_s).SetAsString(u"*"_s + v.value(19) + v.value(20));
     QueryCFMX->FieldByName(u"ZQCS00"_s).SetAsString(v.value(24));
-    QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(v.value(6));
-    QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(v.value(16));
-    QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(v.value(17));
-    QueryCFMX->FieldByName(u"YPDLBH"_s).SetAsString(rowClass);
-    CalcLineTotal();
-    IEdtYPMC->clear();
-    IEdtYPMC->ResultValues.clear();
+    FinishChosenDrug(v, rowClass);
 }
 
 QString TfrmYF_MZCFGJ::WholeLineUnits(
@@ -560,23 +473,11 @@ void TfrmYF_MZCFGJ::RecalcHerbalLineQuantity()
 
 void TfrmYF_MZCFGJ::UEdtTSChange()
 {
-    // A dose count that is no count leaves the lines as they are; leaving the edit and the save name it.
-    if (!HerbalDoseCountFault(UEdtTS->text()).isEmpty() || !QueryCFMX->Active() || !DBGridEh1->Editable())
-        return;
-    const int at = QueryCFMX->RecNo();
-    if (QueryCFMX->GetState() != Query::State::Browse)
-        QueryCFMX->Post();
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next())
-        RecalcHerbalLineQuantity();
-    if (at > 0)
-        QueryCFMX->SetRecNo(at);
+    RecountForDoseCount(UEdtTS, *QueryCFMX, DBGridEh1, [this] { RecalcHerbalLineQuantity(); });
 }
 
-void TfrmYF_MZCFGJ::DBGridEh1Enter()
+void TfrmYF_MZCFGJ::EnterInLine(int c)
 {
-    if (EditMode == 0)
-        return;
-    const int c = DBGridEh1->Col();
     const bool herbal = PrescriptionClass == u"2"_s;
     switch (c) {
     case cName:
@@ -608,13 +509,8 @@ bool TfrmYF_MZCFGJ::ValidatePrescriptionLines()
 {
     if (!DoctorGiven(IEdtYS))
         return false;
-    if (PrescriptionClass == u"2"_s) {
-        if (const QString fault = HerbalDoseCountFault(UEdtTS->text()); !fault.isEmpty()) {
-            ShowWarning(fault);
-            UEdtTS->setFocus();
-            return false;
-        }
-    }
+    if (!HerbalDoseCountGiven(PrescriptionClass, UEdtTS))
+        return false;
     const QString decoctions = UEdtDJS->text().trimmed();
     if (!TypedNumberFault(decoctions, u"代煎数"_s, true).isEmpty() || decoctions.contains(u'.')
         || decoctions.toDouble() > UEdtTS->text().trimmed().toDouble()) {
@@ -782,28 +678,15 @@ bool TfrmYF_MZCFGJ::CheckPrescribingLimits(Transaction& tx)
 int TfrmYF_MZCFGJ::WriteHeader(const Currency& total)
 {
     const bool herbal = PrescriptionClass == u"2"_s;
-    QVariantMap v {{u"CFLSH0"_s, CurrentNo.trimmed()}, {u"YFBMBH"_s, PharmacyDeptNo},
-        {u"YPDLBH"_s, PrescriptionClass}, {u"GHID00"_s, RegistrationId}, {u"GHH000"_s, RegistrationNo},
-        {u"BRID00"_s, PatientId}, {u"BRXM00"_s, EdtXM->text()}, {u"XB0000"_s, EdtXB->text()},
-        {u"CSRQ00"_s, BirthDate}, {u"YSGZH0"_s, ChosenDoctorNo()}, {u"YSXM00"_s, IEdtYS->text()},
-        {u"SSKS00"_s, ChosenDoctorDept()}, {u"GHKS00"_s, RegistrationDept},
-        {u"ZYTS00"_s, herbal ? UEdtTS->text().trimmed() : u"1"_s},
-        {u"ZYDJS0"_s, herbal ? UEdtDJS->text().trimmed() : u"0"_s}, {u"CZY000"_s, CurOperatorNo},
-        {u"CFZJE0"_s, FixedText(total)}};
-    if (EditMode == 1)
-        return HisDatabase()->Execute(
-            u"insert into YF_MZCF00 (CFLSH0, YFBMBH, YPDLBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, "
-            u"YSXM00, CFSRBZ, ZYDJS0, SSKS00, GHKS00, ZYTS00, CFZT00, CZY000, CFZJE0, SRRQ00, SRSJ00) values "
-            u"(:CFLSH0, :YFBMBH, :YPDLBH, :GHID00, :GHH000, :BRID00, :BRXM00, :XB0000, :CSRQ00, :YSGZH0, :YSXM00, "
-            u"'1', :ZYDJS0, :SSKS00, :GHKS00, :ZYTS00, '0', :CZY000, :CFZJE0, to_char(sysdate(), 'YYYYMMDD'), "
-            u"to_char(sysdate(), 'HH24:MI:SS'))"_sql,
-            v);
-    return HisDatabase()->Execute(
-            u"update YF_MZCF00 set GHID00 = :GHID00, GHH000 = :GHH000, BRID00 = :BRID00, YPDLBH = :YPDLBH, "
-            u"BRXM00 = :BRXM00, XB0000 = :XB0000, CSRQ00 = :CSRQ00, YSGZH0 = :YSGZH0, YSXM00 = :YSXM00, "
-            u"SSKS00 = :SSKS00, ZYDJS0 = :ZYDJS0, ZYTS00 = :ZYTS00, CZY000 = :CZY000, CFZJE0 = :CFZJE0 "
-            u"where CFLSH0 = :CFLSH0 and YFBMBH = :YFBMBH and CFZT00 in ('0', '4')"_sql,
-            v);
+    return WriteHeaderRow({{u"CFLSH0"_s, CurrentNo.trimmed()}, {u"YFBMBH"_s, PharmacyDeptNo},
+                              {u"YPDLBH"_s, PrescriptionClass}, {u"GHID00"_s, RegistrationId},
+                              {u"GHH000"_s, RegistrationNo}, {u"BRID00"_s, PatientId}, {u"BRXM00"_s, EdtXM->text()},
+                              {u"XB0000"_s, EdtXB->text()}, {u"CSRQ00"_s, BirthDate}, {u"YSGZH0"_s, ChosenDoctorNo()},
+                              {u"YSXM00"_s, IEdtYS->text()}, {u"SSKS00"_s, ChosenDoctorDept()},
+                              {u"ZYTS00"_s, herbal ? UEdtTS->text().trimmed() : u"1"_s},
+                              {u"ZYDJS0"_s, herbal ? UEdtDJS->text().trimmed() : u"0"_s},
+                              {u"CZY000"_s, CurOperatorNo}, {u"CFZJE0"_s, FixedText(total)}},
+        {{u"GHKS00"_s, RegistrationDept}});
 }
 
 bool TfrmYF_MZCFGJ::RunAfterPricingCheck(Transaction& tx)
@@ -889,11 +772,6 @@ void TfrmYF_MZCFGJ::ShowSavedTotal(const Currency& total)
 {
     EdtCFJE->setText(QString::asprintf("%1.2f", total.ToDouble()));
     PrescriptionLoaded = false;
-}
-
-Sql TfrmYF_MZCFGJ::UnprocessedHeaderDelete() const
-{
-    return u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 in ('0', '4')"_sql;
 }
 
 bool TfrmYF_MZCFGJ::DeleteMore(Transaction& tx)

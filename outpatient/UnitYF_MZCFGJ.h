@@ -6,12 +6,6 @@
 
 #include <QString>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QSpinBox;
 class TExpandComboBox;
 class TMZCFGJDiagnoses;
 
@@ -70,50 +64,57 @@ public:
     void UEdtCFHKeyDown() override;
     void UEdtTSChange();
     void IEdtXMYFExit();
-    void DBGridEh1Enter() override;
     bool DBGridEh1KeyPress(const QString& typed) override;
 
 protected:
     void FormShow() override;
-    void BuildLineGrid() override;
-    Sql HeaderSql() const override;
-    void HeaderOpened() override;
     void ShowEditMode(bool browse) override;
     void EditStarted() override;
+
+    // The registration, and the diagnosis panel that follows it.
     Sql RegistrationSql() const override;
     bool FindsByCaseNumber(int kind) const override;
     void ShowRegistration(Query& row) override;
+    void HandRegistrationToPanel();
     void ReadInsurance() override;
     QStringList UnprocessedPrescriptions() override;
-    void OpenFoundPrescription(const QString& number) override;
     void OpenMaintenanceList() override;
     void StartNewPrescription() override;
+    void OpenFoundPrescription(const QString& number) override;
+    Sql HeaderSql() const override;
+    void HeaderOpened() override;
+    bool DiagnosesKept() const;
+    // The registration of the form state handed to the diagnosis panel, then its diagnoses opened.
+    void OpenDiagnoses(bool prepareRows);
+
+    // The lines: herbal ones without frequency and duration, their totals by the dose count.
+    void BuildLineGrid() override;
+    void ApplyClassLayout();
+    void EnterInLine(int column) override;
     QString WholeLineUnits(
         const QString& dose, const QString& factor, const QString& periods, const QString& times) const override;
     QString LineTotal(const QString& dose) const override;
     QString TotalQuantityName() const override;
+    void InsertSurchargeLine();
+
+    // The save: diagnoses and limits before the header, the after-pricing check and the fee order after the
+    // lines; the fee order goes with a deleted prescription.
+    bool LimitsChecked() const;
     bool ReadyToWrite() override;
     bool WriteBeforeHeader(Transaction& tx) override;
     int WriteHeader(const Currency& total) override;
     bool WriteAfterLines(Transaction& tx) override;
+    bool RunAfterPricingCheck(Transaction& tx);
     void Saved(const Currency& total) override;
     void SaveFailed(const Currency& total) override;
-    Sql UnprocessedHeaderDelete() const override;
+    void ShowSavedTotal(const Currency& total);
     bool DeleteMore(Transaction& tx) override;
     void Deleted() override;
+
     bool EnterInHeader(QWidget* focus) override;
+    void FocusDiagnosesOrLines();
     void EditLeft(QObject* watched) override;
 
 private:
-    void ApplyClassLayout();
-    void InsertSurchargeLine();
-    void ShowSavedTotal(const Currency& total);
-    bool LimitsChecked() const;
-    bool RunAfterPricingCheck(Transaction& tx);
-    bool DiagnosesKept() const;
-    // The registration of the form state handed to the diagnosis panel, then its diagnoses opened.
-    void OpenDiagnoses(bool prepareRows);
-    void HandRegistrationToPanel();
-    void FocusDiagnosesOrLines();
     QString LoadedEntrySource_;
 };

@@ -26,16 +26,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_MZDMCFGJ>();
 
-// Lines of 0 or less are not shown.
-const Sql LinesSql = u"select m.CFID00, m.CFLSH0, m.YPNM00, m.YPMC00, m.YPGG00, m.GJDJ00, m.LSDJ00, m.YPYFMC, "
-                     u"m.PFDJ00, m.CSL000, m.ZHL000, m.JLDW00, m.YPSCCJ, m.YPSCPH, m.KPHSS0, m.HSKPPH, m.ZFBL00, "
-                     u"m.YBLB00, m.YPZSL0, m.CFDW00, m.YYSJ00, m.YYSJDW, m.PCMC00, d.LBBH00 YPDLBH, "
-                     u"(select p.ZQCS00 from BM_PC0000 p where p.PCMC00 = m.PCMC00 order by p.PCID00 limit 1) ZQCS00, "
-                     u"(select p.PCID00 from BM_PC0000 p where p.PCMC00 = m.PCMC00 order by p.PCID00 limit 1) PCID00, "
-                     u"cast(null as numeric) C_YPJE "
-                     u"from YF_MZCFMX m left join BM_YD0000 d on d.YPNM00 = m.YPNM00 "
-                     u"where m.CFLSH0 = :CFLSH0 and m.CSL000 > 0 order by m.CFID00"_sql;
-
 QLabel* Static(QWidget* parent, const QString& name)
 {
     auto* label = new QLabel(parent);
@@ -69,19 +59,14 @@ TfrmYF_MZDMCFGJ::TfrmYF_MZDMCFGJ(QWidget* parent)
     auto* header = new QGridLayout(Panel1);
     UEdtGHH = new TUserMaskEdit(Panel1, u"UEdtGHH"_s);
     IEdtYS = new TInputEditBDE(Panel1, u"IEdtYS"_s);
-    SetLookupTable(IEdtYS, u"VW_YF_CFYS"_s,
-        {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"胸卡号"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
-            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"员工号"_s, u"60"_s, u"是"_s,
-            u"BMBH00"_s, u"科室"_s, u"60"_s, u"是"_s, u"CFJB00"_s, u"处方级别"_s, u"60"_s, u"是"_s, u"GZDJ00"_s,
-            u"贵重等级"_s, u"60"_s, u"是"_s, u"MZDJ00"_s, u"麻醉等级"_s, u"60"_s, u"是"_s, u"DPDJ00"_s,
-            u"毒品等级"_s, u"60"_s, u"是"_s, u"SJDJ00"_s, u"精神等级"_s, u"60"_s, u"是"_s},
-        u"XKH000"_s, u"ZWXM00"_s);
+    SetSpelledLookup(IEdtYS, u"VW_YF_CFYS"_s, {u"ZWXM00"_s, u"姓名"_s, 80}, {u"XKH000"_s, u"胸卡号"_s, 60},
+        {u"拼音"_s, u"五笔"_s},
+        {{u"YGBH00"_s, u"员工号"_s, 60}, {u"BMBH00"_s, u"科室"_s, 60}, {u"CFJB00"_s, u"处方级别"_s, 60},
+            {u"GZDJ00"_s, u"贵重等级"_s, 60}, {u"MZDJ00"_s, u"麻醉等级"_s, 60}, {u"DPDJ00"_s, u"毒品等级"_s, 60},
+            {u"SJDJ00"_s, u"精神等级"_s, 60}});
     IEdtBZ = new TInputEditBDE(Panel1, u"IEdtBZ"_s);
-    SetLookupTable(IEdtBZ, u"BM_DMZD00"_s,
-        {u"BZMC00"_s, u"病症名称"_s, u"120"_s, u"是"_s, u"BZBH00"_s, u"病症编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"BZID00"_s, u"ID"_s, u"0"_s,
-            u"否"_s},
-        u"BZBH00"_s, u"BZMC00"_s);
+    SetSpelledLookup(IEdtBZ, u"BM_DMZD00"_s, {u"BZMC00"_s, u"病症名称"_s, 120}, {u"BZBH00"_s, u"病症编号"_s, 60},
+        {u"拼音"_s, u"五笔"_s}, {{u"BZID00"_s, u"ID"_s, 0}});
     EdtDZ = new QLineEdit(Panel1);
     EdtDZ->setObjectName(u"EdtDZ"_s);
     EdtZJLXBH = new QLineEdit(Panel1);
@@ -92,48 +77,27 @@ TfrmYF_MZDMCFGJ::TfrmYF_MZDMCFGJ(QWidget* parent)
     stNL = Static(Panel1, u"stNL"_s);
     stKS = Static(Panel1, u"stKS"_s);
     stCFJE = Static(Panel1, u"stCFJE"_s);
-    int col = 0;
-    const auto add = [&](const QString& caption, QWidget* w) {
-        header->addWidget(new QLabel(caption, Panel1), col / 12, col % 12);
-        header->addWidget(w, col / 12, col % 12 + 1);
-        col += 2;
-    };
-    add(u"处方号"_s, UEdtCFH);
-    add(u"挂号号(&1)"_s, UEdtGHH);
-    add(u"姓名"_s, stXM);
-    add(u"性别"_s, stXB);
-    add(u"年龄"_s, stNL);
-    add(u"科室"_s, stKS);
-    add(u"医生"_s, IEdtYS);
-    add(u"病症"_s, IEdtBZ);
-    add(u"患者地址"_s, EdtDZ);
-    add(u"身份证号"_s, EdtZJLXBH);
-    add(u"病历号(&5)"_s, UEdtBLH);
-    add(u"处方金额"_s, stCFJE);
+    LayOutHeader(header, 12,
+        {{u"处方号"_s, UEdtCFH}, {u"挂号号(&1)"_s, UEdtGHH}, {u"姓名"_s, stXM}, {u"性别"_s, stXB}, {u"年龄"_s, stNL},
+            {u"科室"_s, stKS}, {u"医生"_s, IEdtYS}, {u"病症"_s, IEdtBZ}, {u"患者地址"_s, EdtDZ},
+            {u"身份证号"_s, EdtZJLXBH}, {u"病历号(&5)"_s, UEdtBLH}, {u"处方金额"_s, stCFJE}});
 
-    BuildLines({.Select = LinesSql,
-        .Columns = u"CFLSH0, YPNM00, YPMC00, YPGG00, GJDJ00, LSDJ00, YPYFMC, PFDJ00, CSL000, ZHL000, JLDW00, YPSCCJ, "
-                   u"YPSCPH, KPHSS0, HSKPPH, ZFBL00, YBLB00, YPZSL0, CFDW00, YYSJ00, YYSJDW, PCMC00"_sql,
-        .Values = u":CFLSH0, :YPNM00, :YPMC00, :YPGG00, :GJDJ00, :LSDJ00, :YPYFMC, :PFDJ00, :CSL000, :ZHL000, "
-                  u":JLDW00, :YPSCCJ, :YPSCPH, :KPHSS0, :HSKPPH, :ZFBL00, :YBLB00, :YPZSL0, :CFDW00, :YYSJ00, "
-                  u":YYSJDW, :PCMC00"_sql,
+    BuildLines({.Fields = {u"CFLSH0"_s, u"YPNM00"_s, u"YPMC00"_s, u"YPGG00"_s, u"GJDJ00"_s, u"LSDJ00"_s, u"YPYFMC"_s,
+            u"PFDJ00"_s, u"CSL000"_s, u"ZHL000"_s, u"JLDW00"_s, u"YPSCCJ"_s, u"YPSCPH"_s, u"KPHSS0"_s, u"HSKPPH"_s,
+            u"ZFBL00"_s, u"YBLB00"_s, u"YPZSL0"_s, u"CFDW00"_s, u"YYSJ00"_s, u"YYSJDW"_s, u"PCMC00"_s},
+        .DoseFields = true,
+        .Condition = u" and m.CSL000 > 0"_sql,   // lines of 0 or less are not shown
+        .Unprocessed = u" and CFZT00 = '0' and CFXZ00 <> '0'"_sql,
         .DrugTable = u"VW_YF_DMYPSRTS"_s,
-        .DrugColumns = {u"YPMC00"_s, u"YPGG00"_s, u"YPBM00"_s, u"PYSM00"_s, u"WBSM00"_s, u"YPNM00"_s, u"MZFYDW"_s,
-            u"K2J000"_s, u"LSJ000"_s, u"Z2J000"_s, u"M2J000"_s, u"GJJ000"_s, u"YKBMBH"_s, u"LBBH00"_s, u"YKKC00"_s,
-            u"YBLBMC"_s, u"ZFBL00"_s, u"YBLB00"_s, u"SPM000"_s, u"JLDW00"_s},
-        .DrugCaptions = {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"YPBM00"_s, u"编码"_s},
-            {u"PYSM00"_s, u"拼音"_s}, {u"WBSM00"_s, u"五笔"_s}, {u"YKKC00"_s, u"库存"_s}, {u"YBLBMC"_s, u"医保"_s},
-            {u"ZFBL00"_s, u"比率"_s}, {u"SPM000"_s, u"商品名"_s}},
+        .DrugColumns = {u"YBLBMC"_s, u"ZFBL00"_s, u"YBLB00"_s, u"SPM000"_s, u"JLDW00"_s},
         .ColumnAfterDrug = cDose,
         .QuantityName = u"数量"_s,
         .QuantityColumn = cTotal});
     AddUsageLookup([] { return int(cFreq); });
     AddFrequencyLookup();
     IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
-    SetLookupTable(IEdtCJ, u"BM_YPSCCJ"_s,
-        {u"SCCJZW"_s, u"生产厂家"_s, u"150"_s, u"是"_s, u"SCCJBH"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
-        u"SCCJBH"_s, u"SCCJZW"_s);
+    SetSpelledLookup(IEdtCJ, u"BM_YPSCCJ"_s, {u"SCCJZW"_s, u"生产厂家"_s, 150}, {u"SCCJBH"_s, u"编号"_s, 60},
+        {u"拼音"_s, u"五笔"_s});
     AddLineLookup(IEdtCJ, [this] { ApplyChosenMaker(); }, [] { return int(cBatch); });
     IEdtYS->installEventFilter(this);
     UEdtGHH->installEventFilter(this);
@@ -252,11 +216,7 @@ void TfrmYF_MZDMCFGJ::HeaderOpened()
 
 void TfrmYF_MZDMCFGJ::UEdtCFHKeyDown()
 {
-    if (EditMode != 0) {
-        IEdtBZ->setFocus();
-        return;
-    }
-    if (OpenTypedPrescription())
+    if (OpenTypedPrescription(IEdtBZ))
         ShowFoundPrescription();
 }
 
@@ -273,14 +233,9 @@ void TfrmYF_MZDMCFGJ::OpenFoundPrescription(const QString& number)
 
 void TfrmYF_MZDMCFGJ::ShowFoundPrescription()
 {
-    if (QueryCF00->FieldByName(u"CFSRBZ"_s).AsString() != u"1"_s) {
-        ShowWarning(u"该处方药房不能修改,只能由输入者修改."_s);
-        UEdtCFH->setFocus();
-        UEdtCFH->selectAll();
+    if (!TakeOpenedPrescription(
+            QueryCF00->FieldByName(u"CFSRBZ"_s).AsString() == u"1"_s, u"该处方药房不能修改,只能由输入者修改."_s))
         return;
-    }
-    CurrentNo = UEdtCFH->text().trimmed();
-    OpenPrescriptionLines(CurrentNo);
     IEdtBZ->setText(QueryCF00->FieldByName(u"BZMC00"_s).AsString());
     IEdtBZ->ResultValues.clear();
     stKS->setText(QueryCF00->FieldByName(u"BMMC00"_s).AsString().trimmed());
@@ -397,15 +352,7 @@ bool TfrmYF_MZDMCFGJ::DBGridEh1KeyPress(const QString& typed)
         BeginGridDrugLookup(IEdtYPMC, DBGridEh1, typed.trimmed());
         return true;
     }
-    if (c == cUsage) {
-        PlaceLookupEditOverCell(IEdtYPYF, DBGridEh1, typed.trimmed());
-        return true;
-    }
-    if (c == cFreq) {
-        PlaceLookupEditOverCell(IEdtPC, DBGridEh1, typed.trimmed());
-        return true;
-    }
-    return false;
+    return PlaceUsageOrFrequency(c, IEdtYPYF, typed.trimmed());
 }
 
 void TfrmYF_MZDMCFGJ::ApplyChosenDrug()
@@ -427,13 +374,7 @@ void TfrmYF_MZDMCFGJ::ApplyChosenDrug()
         DrugClass = rowClass;
     QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(18));
     QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(v.value(19));
-    QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(v.value(6));
-    QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(v.value(16));
-    QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(v.value(17));
-    QueryCFMX->FieldByName(u"YPDLBH"_s).SetAsString(rowClass);
-    CalcLineTotal();
-    IEdtYPMC->clear();
-    IEdtYPMC->ResultValues.clear();
+    FinishChosenDrug(v, rowClass);
 }
 
 void TfrmYF_MZDMCFGJ::ApplyChosenMaker()
@@ -459,11 +400,8 @@ QString TfrmYF_MZDMCFGJ::TotalQuantityName() const
     return u"药品总量"_s;
 }
 
-void TfrmYF_MZDMCFGJ::DBGridEh1Enter()
+void TfrmYF_MZDMCFGJ::EnterInLine(int c)
 {
-    if (EditMode == 0)
-        return;
-    const int c = DBGridEh1->Col();
     if (c == cName) {
         DBGridEh1->SetCol(cDose);
         return;
@@ -533,27 +471,15 @@ void TfrmYF_MZDMCFGJ::WriteIdentityNumber()
 
 int TfrmYF_MZDMCFGJ::WriteHeader(const Currency& total)
 {
-    const QVariantMap v {{u"CFLSH0"_s, CurrentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"YPDLBH"_s, DrugClass},
-        {u"GHID00"_s, RegistrationId}, {u"GHH000"_s, RegistrationNo}, {u"BRID00"_s, PatientId},
-        {u"BRXM00"_s, stXM->text()}, {u"XB0000"_s, stXB->text()}, {u"CSRQ00"_s, BirthDate},
-        {u"YSGZH0"_s, ChosenDoctorNo()}, {u"YSXM00"_s, IEdtYS->text()}, {u"SSKS00"_s, ChosenDoctorDept()},
-        {u"BZID00"_s, ChosenDisease()}, {u"BZMC00"_s, IEdtBZ->text()}, {u"BRDZ00"_s, EdtDZ->text()},
-        {u"GHKS00"_s, RegistrationDept}, {u"CZY000"_s, CurOperatorNo}, {u"CFZJE0"_s, FixedText(total)}};
-    const int written = EditMode == 1
-        ? HisDatabase()->Execute(
-              u"insert into YF_MZCF00 (CFLSH0, YFBMBH, YPDLBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, "
-              u"YSGZH0, YSXM00, BZID00, BZMC00, BRDZ00, CFXZ00, CFSRBZ, SSKS00, GHKS00, ZYTS00, CFZT00, CZY000, "
-              u"CFZJE0, SRRQ00, SRSJ00) values (:CFLSH0, :YFBMBH, :YPDLBH, :GHID00, :GHH000, :BRID00, :BRXM00, "
-              u":XB0000, :CSRQ00, :YSGZH0, :YSXM00, :BZID00, :BZMC00, :BRDZ00, '1', '1', :SSKS00, :GHKS00, 1, '0', "
-              u":CZY000, :CFZJE0, to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'))"_sql,
-              v)
-        : HisDatabase()->Execute(
-              u"update YF_MZCF00 set GHID00 = :GHID00, GHH000 = :GHH000, BRID00 = :BRID00, YPDLBH = :YPDLBH, "
-              u"BRXM00 = :BRXM00, XB0000 = :XB0000, CSRQ00 = :CSRQ00, YSGZH0 = :YSGZH0, YSXM00 = :YSXM00, "
-              u"SSKS00 = :SSKS00, BZID00 = :BZID00, BZMC00 = :BZMC00, BRDZ00 = :BRDZ00, GHKS00 = :GHKS00, "
-              u"ZYTS00 = 1, CZY000 = :CZY000, CFZJE0 = :CFZJE0 "
-              u"where CFLSH0 = :CFLSH0 and YFBMBH = :YFBMBH and CFZT00 = '0'"_sql,
-              v);
+    const int written = WriteHeaderRow(
+        {{u"CFLSH0"_s, CurrentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"YPDLBH"_s, DrugClass},
+            {u"GHID00"_s, RegistrationId}, {u"GHH000"_s, RegistrationNo}, {u"BRID00"_s, PatientId},
+            {u"BRXM00"_s, stXM->text()}, {u"XB0000"_s, stXB->text()}, {u"CSRQ00"_s, BirthDate},
+            {u"YSGZH0"_s, ChosenDoctorNo()}, {u"YSXM00"_s, IEdtYS->text()}, {u"SSKS00"_s, ChosenDoctorDept()},
+            {u"BZID00"_s, ChosenDisease()}, {u"BZMC00"_s, IEdtBZ->text()}, {u"BRDZ00"_s, EdtDZ->text()},
+            {u"GHKS00"_s, RegistrationDept}, {u"ZYTS00"_s, u"1"_s}, {u"CZY000"_s, CurOperatorNo},
+            {u"CFZJE0"_s, FixedText(total)}},
+        {{u"CFXZ00"_s, u"1"_s}});
     if (written == 1)
         WriteIdentityNumber();
     return written;
@@ -566,11 +492,6 @@ void TfrmYF_MZDMCFGJ::Saved(const Currency& total)
     OpenPrescriptionHeader(UEdtCFH->text());
     OpenPrescriptionLines(UEdtCFH->text());
     FocusRegistration();
-}
-
-Sql TfrmYF_MZDMCFGJ::UnprocessedHeaderDelete() const
-{
-    return u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 = '0' and CFXZ00 <> '0'"_sql;
 }
 
 void TfrmYF_MZDMCFGJ::Deleted()

@@ -7,9 +7,6 @@
 
 #include <QString>
 
-class QLabel;
-class QLineEdit;
-
 class TfrmYF_MZDMCFGJ : public TRegisteredPricingForm
 {
     Q_OBJECT
@@ -38,7 +35,6 @@ public:
     void ApplyChosenMaker();
     void IEdtYSExit();
     bool ValidatePrescriptionLines() override;
-    void DBGridEh1Enter() override;
     bool DBGridEh1KeyPress(const QString& typed) override;
     void TBtnAddClick() override;
     void UEdtCFHKeyDown() override;
@@ -46,35 +42,41 @@ public:
 protected:
     void FormShow() override;
     bool event(QEvent* event) override;
-    void BuildLineGrid() override;
-    Sql HeaderSql() const override;
-    void HeaderOpened() override;
     void ShowEditMode(bool browse) override;
-    Sql RegistrationSql() const override;
+
+    // The registration: a swiped card's case number taken to its patient; the address and identity number.
     bool FindsByCaseNumber(int kind) const override;
+    void LoadSwipedCase(const QString& caseNo) override;
+    Sql RegistrationSql() const override;
     void ShowRegistration(Query& row) override;
     void ReadInsurance() override;
     QStringList UnprocessedPrescriptions() override;
     void OpenFoundPrescription(const QString& number) override;
+    void ShowFoundPrescription();
     void OpenMaintenanceList() override;
-    void LoadSwipedCase(const QString& caseNo) override;
+    Sql HeaderSql() const override;
+    void HeaderOpened() override;
+    void ReadLoadedDoctorGrades();
+
+    // The lines, within the doctor's grades.
+    void BuildLineGrid() override;
+    void EnterInLine(int column) override;
     QString WholeLineUnits(
         const QString& dose, const QString& factor, const QString& periods, const QString& times) const override;
     QString TotalQuantityName() const override;
+    Sql GradeCondition() const;
+    QVariantMap GradeParams() const;
+    bool DrugWithinGrades(const QString& drug);
+
+    // The save: the header with the disease and address, and the patient's identity number.
     int WriteHeader(const Currency& total) override;
+    QString ChosenDisease() const;
+    void WriteIdentityNumber();
     void Saved(const Currency& total) override;
-    Sql UnprocessedHeaderDelete() const override;
     void Deleted() override;
     bool EnterInHeader(QWidget* focus) override;
     void EditLeft(QObject* watched) override;
 
 private:
-    void ShowFoundPrescription();
-    void ReadLoadedDoctorGrades();
-    bool DrugWithinGrades(const QString& drug);
-    Sql GradeCondition() const;
-    QVariantMap GradeParams() const;
-    void WriteIdentityNumber();
-    QString ChosenDisease() const;
     QString LoadedDisease_, LoadedDoctorName_;
 };

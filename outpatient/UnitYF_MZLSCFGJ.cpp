@@ -33,12 +33,6 @@ const bool registered = RegisterForm<TfrmYF_MZLSCFGJ>();
 
 enum LineColumn { cName = 0, cStrength, cUnit, cQuantity, cPrice, cAmount };
 
-// CSL000 is the quantity in the line unit JLDW00 (per dose for herbal lines); lines of 0 or less are
-// not shown.
-const Sql LinesSql = u"select CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, JLDW00, GJDJ00, LSDJ00, PFDJ00, CSL000, "
-                     u"ZHL000, YPZSL0, CFDW00, cast(null as numeric) C_YPJE "
-                     u"from YF_MZCFMX where CFLSH0 = :CFLSH0 and CSL000 > 0 order by CFID00"_sql;
-
 } // namespace
 
 TfrmYF_MZLSCFGJ::TfrmYF_MZLSCFGJ(QWidget* parent)
@@ -54,64 +48,35 @@ TfrmYF_MZLSCFGJ::TfrmYF_MZLSCFGJ(QWidget* parent)
     SetDoctorLookup(IEdtYS);
     IEdtYS->EnterBh = true;
     IEdtKS = new TInputEditBDE(Panel1, u"IEdtKS"_s);
-    SetLookupTable(IEdtKS, u"VW_YF_CFKS"_s,
-        {u"BMMC00"_s, u"供货部门名称"_s, u"100"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"50"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"部门编号"_s, u"0"_s,
-            u"否"_s},
-        u"BH0000"_s, u"BMMC00"_s);
+    SetPrescribingDeptLookup(IEdtKS);
     IEdtKS->EnterBh = true;
     EditGHKS = ReadOnlyEdit(Panel1, u"EditGHKS"_s);
     EditGHKS->hide();
     EdtCFJE = ReadOnlyEdit(Panel1, u"EdtCFJE"_s);
     RadioGroup1 = ClassRadioGroup(Panel1, RBtnXY, RBtnCY, RBtnZY);
-    LBTS = new QLabel(u"贴数"_s, Panel1);
-    LBTS->setObjectName(u"LBTS"_s);
-    UEdtTS = DigitsEdit(Panel1, u"UEdtTS"_s);
-    UEdtTS->setText(u"1"_s);
-    UpDown1 = new QSpinBox(Panel1);
-    UpDown1->setObjectName(u"UpDown1"_s);
-    UpDown1->setRange(1, 999);
-    ckBoxFJF = new QCheckBox(u"附加费"_s, Panel1);
-    ckBoxFJF->setObjectName(u"ckBoxFJF"_s);
-    int col = 0;
-    const auto add = [&](const QString& caption, QWidget* w) {
-        if (!caption.isEmpty())
-            header->addWidget(new QLabel(caption, Panel1), 0, col++);
-        header->addWidget(w, 0, col++);
-    };
-    add(u"处方号"_s, UEdtCFH);
-    add(u"姓名"_s, EdtXM);
-    add(u"医生"_s, IEdtYS);
-    add(u"科室"_s, IEdtKS);
-    add({}, EditGHKS);
-    add(u"处方金额"_s, EdtCFJE);
-    add({}, RadioGroup1);
-    add({}, LBTS);
-    add({}, UEdtTS);
-    add({}, UpDown1);
-    add({}, ckBoxFJF);
+    MakeCountInputs(Panel1, u"贴数"_s, {u"LBTS"_s, u"UEdtTS"_s, u"UpDown1"_s}, 1, LBTS, UEdtTS, UpDown1);
+    ckBoxFJF = SurchargeBox(Panel1);
+    // One row.
+    LayOutHeader(header, 100,
+        {{u"处方号"_s, UEdtCFH}, {u"姓名"_s, EdtXM}, {u"医生"_s, IEdtYS}, {u"科室"_s, IEdtKS}, {{}, EditGHKS},
+            {u"处方金额"_s, EdtCFJE}, {{}, RadioGroup1}, {{}, LBTS}, {{}, UEdtTS}, {{}, UpDown1}, {{}, ckBoxFJF}});
 
-    BuildLines({.Select = LinesSql,
-        .Columns = u"CFLSH0, YPNM00, YPMC00, YPGG00, GJDJ00, LSDJ00, PFDJ00, CSL000, ZHL000, JLDW00, YPZSL0, CFDW00"_sql,
-        .Values = u":CFLSH0, :YPNM00, :YPMC00, :YPGG00, :GJDJ00, :LSDJ00, :PFDJ00, :CSL000, :ZHL000, :JLDW00, "
-                  u":YPZSL0, :CFDW00"_sql,
+    BuildLines({.Fields = {u"CFLSH0"_s, u"YPNM00"_s, u"YPMC00"_s, u"YPGG00"_s, u"GJDJ00"_s, u"LSDJ00"_s, u"PFDJ00"_s,
+            u"CSL000"_s, u"ZHL000"_s, u"JLDW00"_s, u"YPZSL0"_s, u"CFDW00"_s},
+        // CSL000 is the quantity in the line unit JLDW00 (per dose for herbal lines); lines of 0 or less are
+        // not shown.
+        .Condition = u" and m.CSL000 > 0"_sql,
+        .Unprocessed = u" and CFZT00 = '0' and BRID00 is null"_sql,
+        .ProcessedMessage = u"处方状态已发生变化，不得修改"_s,
         .DrugTable = u"VW_YF_YPSRTS"_s,
-        .DrugColumns = {u"YPMC00"_s, u"YPGG00"_s, u"YPBM00"_s, u"PYSM00"_s, u"WBSM00"_s, u"YPNM00"_s, u"MZFYDW"_s,
-            u"K2J000"_s, u"LSJ000"_s, u"Z2J000"_s, u"M2J000"_s, u"GJJ000"_s, u"YKBMBH"_s, u"LBBH00"_s, u"YKKC00"_s,
-            u"SPM000"_s},
-        .DrugCaptions = {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"YPBM00"_s, u"编码"_s},
-            {u"PYSM00"_s, u"拼音"_s}, {u"WBSM00"_s, u"五笔"_s}, {u"YKKC00"_s, u"库存"_s}, {u"SPM000"_s, u"商品名"_s}},
+        .DrugColumns = {u"SPM000"_s},
         .ColumnAfterDrug = cQuantity,
         .QuantityName = u"数量"_s,
         .QuantityColumn = cQuantity});
+    ConnectClassButtons(this, RBtnXY, RBtnCY, RBtnZY, [this](const QString& cls) { SetPrescriptionClass(cls); });
+    connect(UEdtTS, &QLineEdit::textChanged, this, Guarded([this] { UEdtTSChange(); }));
     UEdtTS->installEventFilter(this);
     EdtXM->installEventFilter(this);
-
-    connect(RBtnXY, &QRadioButton::clicked, this, Guarded([this] { SetPrescriptionClass(u"0"_s); }));
-    connect(RBtnCY, &QRadioButton::clicked, this, Guarded([this] { SetPrescriptionClass(u"1"_s); }));
-    connect(RBtnZY, &QRadioButton::clicked, this, Guarded([this] { SetPrescriptionClass(u"2"_s); }));
-    connect(UEdtTS, &QLineEdit::textChanged, this, Guarded([this] { UEdtTSChange(); }));
-    connect(UpDown1, &QSpinBox::valueChanged, this, [this](int v) { UEdtTS->setText(QString::number(v)); });
 }
 
 TfrmYF_MZLSCFGJ::~TfrmYF_MZLSCFGJ() = default;
@@ -220,27 +185,15 @@ QString TfrmYF_MZLSCFGJ::LineUnitField() const
 
 void TfrmYF_MZLSCFGJ::UEdtTSChange()
 {
-    // A dose count that is no count leaves the lines as they are; leaving the edit and the save name it.
-    if (!HerbalDoseCountFault(UEdtTS->text()).isEmpty() || !QueryCFMX->Active() || !DBGridEh1->Editable())
-        return;
-    const int at = QueryCFMX->RecNo();
-    if (QueryCFMX->GetState() != Query::State::Browse)
-        QueryCFMX->Post();
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
+    RecountForDoseCount(UEdtTS, *QueryCFMX, DBGridEh1, [this] {
         CalcLineAmount();
         QueryCFMX->Post();
-    }
-    if (at > 0)
-        QueryCFMX->SetRecNo(at);
+    });
 }
 
 void TfrmYF_MZLSCFGJ::UEdtCFHKeyDown()
 {
-    if (EditMode != 0) {
-        IEdtYS->setFocus();
-        return;
-    }
-    if (!OpenTypedPrescription())
+    if (!OpenTypedPrescription(IEdtYS))
         return;
     CurrentNo = UEdtCFH->text().trimmed();
     const QString cls = QueryCF00->FieldByName(u"YPDLBH"_s).AsString();
@@ -313,11 +266,8 @@ void TfrmYF_MZLSCFGJ::QueryCFMXCSL000SetText(const QString& text)
     CalcLineAmount();
 }
 
-void TfrmYF_MZLSCFGJ::DBGridEh1Enter()
+void TfrmYF_MZLSCFGJ::EnterInLine(int c)
 {
-    if (EditMode == 0)
-        return;
-    const int c = DBGridEh1->Col();
     if (c == cName) {
         DBGridEh1->SetCol(cQuantity);
         return;
@@ -359,13 +309,8 @@ bool TfrmYF_MZLSCFGJ::ValidatePrescriptionLines()
         EdtXM->setFocus();
         return false;
     }
-    if (PrescriptionClass == u"2"_s) {
-        if (const QString fault = HerbalDoseCountFault(UEdtTS->text()); !fault.isEmpty()) {
-            ShowWarning(fault);
-            UEdtTS->setFocus();
-            return false;
-        }
-    }
+    if (!HerbalDoseCountGiven(PrescriptionClass, UEdtTS))
+        return false;
     if (QueryCFMX->GetState() != Query::State::Browse)
         QueryCFMX->Post();
     const Currency doses = Currency::FromDouble(DoseFactor());
@@ -457,14 +402,9 @@ Currency TfrmYF_MZLSCFGJ::PrescriptionTotal()
     return RoundedPrescriptionTotal(lines);
 }
 
-QString TfrmYF_MZLSCFGJ::ProcessedMessage() const
-{
-    return u"处方状态已发生变化，不得修改"_s;
-}
-
 void TfrmYF_MZLSCFGJ::RefuseProcessedPrescription()
 {
-    ShowWarning(ProcessedMessage());
+    TPricingFormBase::RefuseProcessedPrescription();
     QueryCFMX->CancelUpdates();
     SetEditMode(0);
 }
@@ -484,24 +424,12 @@ bool TfrmYF_MZLSCFGJ::SaveMayStart()
 
 int TfrmYF_MZLSCFGJ::WriteHeader(const Currency& total)
 {
-    const bool herbal = PrescriptionClass == u"2"_s;
-    const QVariantMap header {{u"CFLSH0"_s, CurrentNo}, {u"YFBMBH"_s, PharmacyDeptNo},
-        {u"YPDLBH"_s, PrescriptionClass}, {u"BRXM00"_s, EdtXM->text()}, {u"YSGZH0"_s, ChosenDoctorNo()},
-        {u"YSXM00"_s, IEdtYS->text()}, {u"SSKS00"_s, ChosenDoctorDept()}, {u"GHKS00"_s, ChosenDept()},
-        {u"ZYTS00"_s, herbal ? UEdtTS->text().trimmed() : u"1"_s}, {u"CZY000"_s, CurOperatorNo},
-        {u"CFZJE0"_s, FixedText(total)}};
-    if (EditMode == 1)
-        return HisDatabase()->Execute(
-            u"insert into YF_MZCF00 (CFLSH0, YFBMBH, YPDLBH, BRXM00, YSGZH0, YSXM00, CFSRBZ, SSKS00, GHKS00, "
-            u"ZYTS00, CFZT00, CZY000, CFZJE0, SRRQ00, SRSJ00) values (:CFLSH0, :YFBMBH, :YPDLBH, :BRXM00, "
-            u":YSGZH0, :YSXM00, '1', :SSKS00, :GHKS00, :ZYTS00, '0', :CZY000, :CFZJE0, "
-            u"to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'))"_sql,
-            header);
-    return HisDatabase()->Execute(
-        u"update YF_MZCF00 set YPDLBH = :YPDLBH, BRXM00 = :BRXM00, YSGZH0 = :YSGZH0, YSXM00 = :YSXM00, "
-        u"SSKS00 = :SSKS00, GHKS00 = :GHKS00, ZYTS00 = :ZYTS00, CZY000 = :CZY000, CFZJE0 = :CFZJE0 "
-        u"where CFLSH0 = :CFLSH0 and YFBMBH = :YFBMBH and CFZT00 = '0' and BRID00 is null"_sql,
-        header);
+    // A walk-in buyer: no patient, registration or birth date.
+    return WriteHeaderRow({{u"CFLSH0"_s, CurrentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"YPDLBH"_s, PrescriptionClass},
+        {u"BRXM00"_s, EdtXM->text()}, {u"YSGZH0"_s, ChosenDoctorNo()}, {u"YSXM00"_s, IEdtYS->text()},
+        {u"SSKS00"_s, ChosenDoctorDept()}, {u"GHKS00"_s, ChosenDept()},
+        {u"ZYTS00"_s, PrescriptionClass == u"2"_s ? UEdtTS->text().trimmed() : u"1"_s}, {u"CZY000"_s, CurOperatorNo},
+        {u"CFZJE0"_s, FixedText(total)}});
 }
 
 void TfrmYF_MZLSCFGJ::Saved(const Currency& total)
@@ -519,11 +447,6 @@ void TfrmYF_MZLSCFGJ::SaveFailed(const Currency& total)
         EdtCFJE->setText(QString::asprintf("%1.2f", total.ToDouble()));
 }
 
-Sql TfrmYF_MZLSCFGJ::UnprocessedHeaderDelete() const
-{
-    return u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0 and CFZT00 = '0' and BRID00 is null"_sql;
-}
-
 void TfrmYF_MZLSCFGJ::Deleted()
 {
     EdtCFJE->clear();
@@ -535,9 +458,7 @@ bool TfrmYF_MZLSCFGJ::FormShortcut(int& key, Qt::KeyboardModifiers shift)
 {
     if (!(shift & Qt::AltModifier) || key != Qt::Key_1)
         return false;
-    UEdtCFH->setFocus();
-    UEdtCFH->selectAll();
-    key = 0;
+    TakeKeyToEdit(key, UEdtCFH);
     return true;
 }
 

@@ -6,13 +6,6 @@
 
 #include <QString>
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QSpinBox;
-
 class TfrmYF_MZLSCFGJ : public TPricingFormBase
 {
     Q_OBJECT
@@ -44,7 +37,6 @@ public:
     bool ValidatePrescriptionLines() override;
     void SetPrescriptionClass(const QString& cls);
     void SwitchLineUnit() override;
-    void DBGridEh1Enter() override;
     bool DBGridEh1KeyPress(const QString& typed) override;
     void QueryCFMXCSL000SetText(const QString& text);
 
@@ -57,33 +49,39 @@ public:
 protected:
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void BuildLineGrid() override;
+    void ShowEditMode(bool browse) override;
+    void EditStarted() override;
+    bool SiteFormat4() const;
+
+    // The header: a buyer without a registration, and the prescribing department.
     Sql HeaderSql() const override;
     void HeaderOpened() override;
-    void ShowEditMode(bool browse) override;
+    QString ChosenDoctorNo() const;
+    QString ChosenDoctorDept() const;
+    QString ChosenDept() const;
+
+    // The lines: a quantity in the line's own unit (JLDW00), for herbal lines times the dose count.
+    void BuildLineGrid() override;
+    void EnterInLine(int column) override;
     Currency LineValue() const override;
     QString LineUnitField() const override;
-    void EditStarted() override;
+    int DoseFactor() const;
+    void UEdtTSChange();
+    void InsertSurchargeLine();
+
+    // The save: a prescription changed meanwhile is given up.
     bool SaveMayStart() override;
     Currency PrescriptionTotal() override;
     int WriteHeader(const Currency& total) override;
     void Saved(const Currency& total) override;
     void SaveFailed(const Currency& total) override;
-    Sql UnprocessedHeaderDelete() const override;
-    QString ProcessedMessage() const override;
     void RefuseProcessedPrescription() override;
     void Deleted() override;
+
     bool FormShortcut(int& key, Qt::KeyboardModifiers shift) override;
     bool EnterInHeader(QWidget* focus) override;
     void EditLeft(QObject* watched) override;
 
 private:
-    void InsertSurchargeLine();
-    void UEdtTSChange();
-    bool SiteFormat4() const;
-    int DoseFactor() const;
-    QString ChosenDoctorNo() const;
-    QString ChosenDoctorDept() const;
-    QString ChosenDept() const;
     QString LoadedDept_;
 };

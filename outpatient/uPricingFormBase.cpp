@@ -118,18 +118,37 @@ QVBoxLayout* TPricingFormBase::RootLayout() const
 
 void TPricingFormBase::BuildLines(const TPricingLineSet& lines)
 {
-    linesSql_ = lines.Select;
+    QList<Sql> selected {u"m.CFID00"_sql}, columns, values;
+    for (const QString& field : lines.Fields) {
+        selected << Sql::PlainName(u"m."_s + field);
+        columns << Sql::PlainName(field);
+        values << u":"_sql + Sql::PlainName(field);
+    }
+    linesSql_ = u"select "_sql + Sql::Join(selected, u", "_sql);
+    if (lines.DoseFields)
+        linesSql_
+            += u", d.LBBH00 YPDLBH, "
+               u"(select p.ZQCS00 from BM_PC0000 p where p.PCMC00 = m.PCMC00 order by p.PCID00 limit 1) ZQCS00, "
+               u"(select p.PCID00 from BM_PC0000 p where p.PCMC00 = m.PCMC00 order by p.PCID00 limit 1) PCID00"_sql;
+    linesSql_ += u", cast(null as numeric) C_YPJE from YF_MZCFMX m"_sql;
+    if (lines.DoseFields)
+        linesSql_ += u" left join BM_YD0000 d on d.YPNM00 = m.YPNM00"_sql;
+    linesSql_ += u" where m.CFLSH0 = :CFLSH0"_sql + lines.Condition + u" order by m.CFID00"_sql;
+    unprocessed_ = lines.Unprocessed;
+    processedMessage_ = lines.ProcessedMessage;
     quantityName_ = lines.QuantityName;
     quantityColumn_ = lines.QuantityColumn;
-    QueryCFMX = new Query(lines.Select, nullptr, this);
+    QueryCFMX = new Query(linesSql_, nullptr, this);
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
     DBNav->SetDataSet(QueryCFMX);
     QueryCF00 = new Query({}, nullptr, this);
     QueryCF00->setObjectName(u"QueryCF00"_s);
-    UpdateSQL1.InsertSQL = u"insert into YF_MZCFMX (CFID00, "_sql + lines.Columns
-        + u") values (nextval('SQ_YS_CFMX00_CFID00'), "_sql + lines.Values + u")"_sql;
-    UpdateSQL1.ModifySQL = u"update YF_MZCFMX set ("_sql + lines.Columns + u") = ("_sql + lines.Values
-        + u") where CFID00 = :OLD_CFID00"_sql;
+    const Sql columnList = Sql::Join(columns, u", "_sql);
+    const Sql valueList = Sql::Join(values, u", "_sql);
+    UpdateSQL1.InsertSQL = u"insert into YF_MZCFMX (CFID00, "_sql + columnList
+        + u") values (nextval('SQ_YS_CFMX00_CFID00'), "_sql + valueList + u")"_sql;
+    UpdateSQL1.ModifySQL
+        = u"update YF_MZCFMX set ("_sql + columnList + u") = ("_sql + valueList + u") where CFID00 = :OLD_CFID00"_sql;
     UpdateSQL1.DeleteSQL = u"delete from YF_MZCFMX where CFID00 = :OLD_CFID00"_sql;
     QueryCFMX->SetUpdateObject(&UpdateSQL1);
     QueryCFMX->SetCachedUpdates(true);
@@ -140,8 +159,11 @@ void TPricingFormBase::BuildLines(const TPricingLineSet& lines)
     DBGridEh1->installEventFilter(this);
 
     IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
-    SetLookupTable(IEdtYPMC, lines.DrugTable, DrugLookupFields(lines.DrugColumns, lines.DrugCaptions), u"YPBM00"_s,
-        u"YPMC00"_s);
+    const QHash<QString, QString> captions {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s},
+        {u"YPBM00"_s, u"编码"_s}, {u"PYSM00"_s, u"拼音"_s}, {u"WBSM00"_s, u"五笔"_s}, {u"YKKC00"_s, u"库存"_s},
+        {u"YBLBMC"_s, u"医保"_s}, {u"ZFBL00"_s, u"比率"_s}, {u"SPM000"_s, u"商品名"_s}};
+    SetLookupTable(IEdtYPMC, lines.DrugTable, DrugLookupFields(DrugLookupColumns(lines.DrugColumns), captions),
+        u"YPBM00"_s, u"YPMC00"_s);
     IEdtYPMC->DispWinWidth = 500;
     const int afterDrug = lines.ColumnAfterDrug;
     AddLineLookup(
@@ -151,6 +173,13 @@ void TPricingFormBase::BuildLines(const TPricingLineSet& lines)
             IEdtYPMC->hide();
         },
         [afterDrug] { return afterDrug; });
+}
+
+QStringList TPricingFormBase::DrugLookupColumns(const QStringList& more)
+{
+    return QStringList {u"YPMC00"_s, u"YPGG00"_s, u"YPBM00"_s, u"PYSM00"_s, u"WBSM00"_s, u"YPNM00"_s, u"MZFYDW"_s,
+               u"K2J000"_s, u"LSJ000"_s, u"Z2J000"_s, u"M2J000"_s, u"GJJ000"_s, u"YKBMBH"_s, u"LBBH00"_s, u"YKKC00"_s}
+    + more;
 }
 
 void TPricingFormBase::AddLineLookup(TInputEditBDE* edit, std::function<void()> apply, std::function<int()> column)
@@ -224,14 +253,31 @@ void TPricingFormBase::ClearLines()
     OpenPrescriptionLines({});
 }
 
-bool TPricingFormBase::OpenTypedPrescription()
+bool TPricingFormBase::OpenTypedPrescription(QWidget* next)
 {
+    if (EditMode != 0) {
+        next->setFocus();
+        return false;
+    }
     ExpandTypedPrescriptionNo(UEdtCFH);
     if (OpenPrescriptionHeader(UEdtCFH->text()))
         return true;
     ClearLines();
     ShowPrescriptionNotFound(UEdtCFH);
     return false;
+}
+
+bool TPricingFormBase::TakeOpenedPrescription(bool editable, const QString& refusal)
+{
+    if (!editable) {
+        ShowWarning(refusal);
+        UEdtCFH->setFocus();
+        UEdtCFH->selectAll();
+        return false;
+    }
+    CurrentNo = UEdtCFH->text().trimmed();
+    OpenPrescriptionLines(CurrentNo);
+    return true;
 }
 
 Currency TPricingFormBase::LineValue() const
@@ -275,6 +321,12 @@ void TPricingFormBase::SwitchLineUnit()
     QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
     QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(next->BuyPrice);
     CalcLineAmount();
+}
+
+void TPricingFormBase::DBGridEh1Enter()
+{
+    if (EditMode != 0)
+        EnterInLine(DBGridEh1->Col());
 }
 
 void TPricingFormBase::FocusLine(int column)
@@ -350,14 +402,39 @@ bool TPricingFormBase::SaveMayStart()
     return NumberUnchanged();
 }
 
-QString TPricingFormBase::ProcessedMessage() const
-{
-    return u"处方已处理,无法修改!"_s;
-}
-
 void TPricingFormBase::RefuseProcessedPrescription()
 {
-    ShowWarning(ProcessedMessage());
+    ShowWarning(processedMessage_);
+}
+
+Sql TPricingFormBase::HeaderDelete() const
+{
+    return u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0"_sql + unprocessed_;
+}
+
+int TPricingFormBase::WriteHeaderRow(const QVariantMap& values, const QVariantMap& insertOnly)
+{
+    QVariantMap all = values;
+    all.insert(insertOnly);
+    if (EditMode == 1) {
+        QList<Sql> columns, params;
+        for (const QString& column : all.keys()) {
+            columns << Sql::PlainName(column);
+            params << u":"_sql + Sql::PlainName(column);
+        }
+        return HisDatabase()->Execute(u"insert into YF_MZCF00 ("_sql + Sql::Join(columns, u", "_sql)
+                + u", CFSRBZ, CFZT00, SRRQ00, SRSJ00) values ("_sql + Sql::Join(params, u", "_sql)
+                + u", '1', '0', to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'))"_sql,
+            all);
+    }
+    QList<Sql> set;
+    for (const QString& column : values.keys())
+        if (column != u"CFLSH0"_s && column != u"YFBMBH"_s)
+            set << Sql::PlainName(column) + u" = :"_sql + Sql::PlainName(column);
+    // The state is read again by the update itself: a charge in between leaves no row to update.
+    return HisDatabase()->Execute(u"update YF_MZCF00 set "_sql + Sql::Join(set, u", "_sql)
+            + u" where CFLSH0 = :CFLSH0 and YFBMBH = :YFBMBH"_sql + unprocessed_,
+        values);
 }
 
 void TPricingFormBase::TBtnSaveClick()
@@ -384,7 +461,7 @@ void TPricingFormBase::TBtnSaveClick()
             if (EditMode == 2) {
                 // The header goes only while unprocessed, and the lines only with it: a charge since the
                 // prescription was opened leaves both.
-                if (!DeleteUnprocessedPrescription(tx, UnprocessedHeaderDelete(), CurrentNo)) {
+                if (!DeleteUnprocessedPrescription(tx, HeaderDelete(), CurrentNo)) {
                     RefuseProcessedPrescription();
                     return;
                 }
@@ -433,8 +510,8 @@ void TPricingFormBase::TBtnDeleteClick()
     Transaction tx;
     try {
         // Only a prescription still unprocessed goes, lines and header together.
-        if (!DeleteUnprocessedPrescription(tx, UnprocessedHeaderDelete(), UEdtCFH->text().trimmed())) {
-            ShowWarning(ProcessedMessage());
+        if (!DeleteUnprocessedPrescription(tx, HeaderDelete(), UEdtCFH->text().trimmed())) {
+            ShowWarning(processedMessage_);
             return;
         }
         if (!DeleteMore(tx))
@@ -453,6 +530,13 @@ void TPricingFormBase::TBtnDeleteClick()
 }
 
 // ---- Keys ----
+
+void TPricingFormBase::TakeKeyToEdit(int& key, QLineEdit* edit)
+{
+    edit->setFocus();
+    edit->selectAll();
+    key = 0;
+}
 
 bool TPricingFormBase::FormShortcut(int&, Qt::KeyboardModifiers)
 {
@@ -613,14 +697,16 @@ void TRegisteredPricingForm::AddUsageLookup(std::function<int()> column)
 {
     IEdtYPYF = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPYF"_s);
     SetUsageLookup(IEdtYPYF);
-    AddLineLookup(IEdtYPYF, [this] { IEdtYPYFExit(); }, std::move(column));
+    AddLineLookup(
+        IEdtYPYF, [this] { IEdtYPYFExit(); }, std::move(column));
 }
 
 void TRegisteredPricingForm::AddFrequencyLookup()
 {
     IEdtPC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtPC"_s);
     SetFrequencyLookup(IEdtPC);
-    AddLineLookup(IEdtPC, [this] { IEdtPCExit(); }, [] { return int(cDuration); });
+    AddLineLookup(
+        IEdtPC, [this] { IEdtPCExit(); }, [] { return int(cDuration); });
 }
 
 void TRegisteredPricingForm::ShowEditMode(bool browse)
@@ -887,6 +973,25 @@ void TRegisteredPricingForm::TakeChosenUsage(TInputEditBDE* edit, const QString&
     edit->hide();
 }
 
+bool TRegisteredPricingForm::PlaceUsageOrFrequency(int column, TInputEditBDE* usage, const QString& typed)
+{
+    if (column != cUsage && column != cFreq)
+        return false;
+    PlaceLookupEditOverCell(column == cUsage ? usage : IEdtPC, DBGridEh1, typed);
+    return true;
+}
+
+void TRegisteredPricingForm::FinishChosenDrug(const QStringList& values, const QString& rowClass)
+{
+    QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(values.value(6));
+    QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(values.value(16));
+    QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(values.value(17));
+    QueryCFMX->FieldByName(u"YPDLBH"_s).SetAsString(rowClass);
+    CalcLineTotal();
+    IEdtYPMC->clear();
+    IEdtYPMC->ResultValues.clear();
+}
+
 void TRegisteredPricingForm::IEdtPCExit()
 {
     const QStringList v = IEdtPC->ResultValues;
@@ -919,12 +1024,8 @@ bool TRegisteredPricingForm::FormShortcut(int& key, Qt::KeyboardModifiers shift)
     }
     if (!(shift & Qt::AltModifier))
         return false;
-    if (key == Qt::Key_1 || key == Qt::Key_5) {
-        QLineEdit* edit = key == Qt::Key_1 ? static_cast<QLineEdit*>(UEdtGHH) : UEdtBLH;
-        edit->setFocus();
-        edit->selectAll();
-        key = 0;
-    }
+    if (key == Qt::Key_1 || key == Qt::Key_5)
+        TakeKeyToEdit(key, key == Qt::Key_1 ? static_cast<QLineEdit*>(UEdtGHH) : UEdtBLH);
     return true;
 }
 

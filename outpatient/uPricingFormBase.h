@@ -27,26 +27,30 @@ class TUserMaskEdit;
 class QVBoxLayout;
 
 // The parts a pricing window has beyond the common ones, and the line keys it takes.
-struct TPricingFormParts {
-    bool ReadCardButton = false;      // "读卡(F2)" ahead of the document buttons
-    bool FilterButtons = false;       // "过滤(&F)" with its "还原(&Z)" item
-    bool ColumnButton = false;        // "选项(&O)": the line columns shown
-    bool ToolPanel = true;            // the toolbar inside Panel2
-    bool InsertKeyAddsLine = false;   // Ins inserts a line, and the entry hint says so
-    bool CellEditorKeepsEnter = false;   // Enter in a cell being typed into is the cell's own
+struct TPricingFormParts
+{
+    bool ReadCardButton = false; // "读卡(F2)" ahead of the document buttons
+    bool FilterButtons = false; // "过滤(&F)" with its "还原(&Z)" item
+    bool ColumnButton = false; // "选项(&O)": the line columns shown
+    bool ToolPanel = true; // the toolbar inside Panel2
+    bool InsertKeyAddsLine = false; // Ins inserts a line, and the entry hint says so
+    bool CellEditorKeepsEnter = false; // Enter in a cell being typed into is the cell's own
 };
 
-// The prescription lines of a window: how they are read and written, and its drug lookup.
-struct TPricingLineSet {
-    Sql Select;       // the lines of :CFLSH0
-    Sql Columns;      // the YF_MZCFMX columns UpdateSQL1 writes besides CFID00
-    Sql Values;       // the same columns as parameters
-    QString DrugTable;
-    QStringList DrugColumns;                // the lookup's values, in this order
-    QHash<QString, QString> DrugCaptions;   // the columns shown, with their captions
-    int ColumnAfterDrug = 0;                // where Enter in the drug lookup goes
-    QString QuantityName;                   // what the amount check before a save calls a line's quantity
-    int QuantityColumn = 0;                 // where it puts the cursor
+// The prescription of a window: how its lines are read and written, how its header goes, and its drug lookup.
+struct TPricingLineSet
+{
+    QStringList Fields {}; // the YF_MZCFMX columns read and written besides CFID00
+    // Each line also with its drug's class (YPDLBH) and its frequency's times and id (ZQCS00, PCID00).
+    bool DoseFields = false;
+    Sql Condition {}; // what narrows the lines of :CFLSH0 further
+    Sql Unprocessed {}; // what a header still unprocessed is (" and CFZT00 = '0'"), for its update and delete
+    QString ProcessedMessage = QStringLiteral("处方已处理,无法修改!"); // a save or delete finding it processed
+    QString DrugTable {};
+    QStringList DrugColumns {}; // the lookup's values after the common ones of DrugLookupColumns
+    int ColumnAfterDrug = 0; // where Enter in the drug lookup goes
+    QString QuantityName {}; // what the amount check before a save calls a line's quantity
+    int QuantityColumn = 0; // where it puts the cursor
 };
 
 class TPricingFormBase : public TBaseDLLForm
@@ -56,7 +60,7 @@ public:
     TPricingFormBase(QWidget* parent, const QString& caption, const TPricingFormParts& parts);
     ~TPricingFormBase() override;
 
-    QWidget* Panel2 = nullptr;   // with ToolPanel
+    QWidget* Panel2 = nullptr; // with ToolPanel
     QWidget* ToolBar1;
     QToolButton* TBtnReadCard = nullptr;
     QToolButton* TBtnAdd;
@@ -70,20 +74,20 @@ public:
     QToolButton* btnShow = nullptr;
     QToolButton* TBtnExit;
     QToolButton* TBtnHelp;
-    TDBNavigator* DBNav;   // over the lines
+    TDBNavigator* DBNav; // over the lines
 
-    QWidget* Panel1;                   // the header, laid out by the window
+    QWidget* Panel1; // the header, laid out by the window
     TUserMaskEdit* UEdtCFH;
-    TInputEditBDE* IEdtYS = nullptr;   // made by the window in its header
+    TInputEditBDE* IEdtYS = nullptr; // made by the window in its header
 
     TDBGridEh* DBGridEh1 = nullptr;
     TInputEditBDE* IEdtYPMC = nullptr;
 
-    Query* QueryCFMX = nullptr;   // the lines, cached updates written by UpdateSQL1
-    Query* QueryCF00 = nullptr;   // the header of a loaded prescription
+    Query* QueryCFMX = nullptr; // the lines, cached updates written by UpdateSQL1
+    Query* QueryCF00 = nullptr; // the header of a loaded prescription
     UpdateSQL UpdateSQL1;
 
-    int EditMode = 0;   // 0 browse, 1 add, 2 edit
+    int EditMode = 0; // 0 browse, 1 add, 2 edit
     QString CurrentNo;
 
     void SetEditMode(int mode);
@@ -96,8 +100,8 @@ public:
     virtual void ApplyChosenDrug() = 0;
     // F5: the current line on to its drug's next unit, with that unit's prices.
     virtual void SwitchLineUnit();
-    // Enter in the grid: the next column of the window's Enter table.
-    virtual void DBGridEh1Enter() = 0;
+    // Enter in the grid while a prescription is entered: the next column of the window's Enter table.
+    void DBGridEh1Enter();
     // A character typed in the grid; true when it was taken (a lookup opened or the character dropped).
     virtual bool DBGridEh1KeyPress(const QString& typed) = 0;
 
@@ -113,7 +117,11 @@ protected:
     // The queries, UpdateSQL1, the grid (BuildLineGrid) and the drug lookup, made after the window's header.
     void BuildLines(const TPricingLineSet& lines);
     QVBoxLayout* RootLayout() const;
+    // The drug lookup's values: drug, strength, codes, number, outpatient unit, factors, prices, store, class and
+    // stock (values 0 to 14), then more.
+    static QStringList DrugLookupColumns(const QStringList& more);
     virtual void BuildLineGrid() = 0;
+    virtual void EnterInLine(int column) = 0;
     // A lookup edit over the current cell: apply takes its choice into the line (and hides it), Enter then
     // returns to the grid at column().
     void AddLineLookup(TInputEditBDE* edit, std::function<void()> apply, std::function<int()> column);
@@ -122,7 +130,7 @@ protected:
     void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    virtual Sql HeaderSql() const = 0;   // bound :YFBMBH and :CFLSH0
+    virtual Sql HeaderSql() const = 0; // bound :YFBMBH and :CFLSH0
     virtual void HeaderOpened() { }
     // The window's own controls in this mode; browse when true.
     virtual void ShowEditMode(bool browse) = 0;
@@ -133,8 +141,12 @@ protected:
     virtual void EditStarted();
     // A new prescription begun: a new number, add mode, the doctor and what was loaded before emptied.
     void StartEntry();
-    // The number typed opened by Enter; else the lines emptied and "该处方单不存在！".
-    bool OpenTypedPrescription();
+    // Enter in the number edit: while a prescription is entered the focus moves on to next (false); else the
+    // number typed opened (true), or the lines emptied and "该处方单不存在！".
+    bool OpenTypedPrescription(QWidget* next);
+    // The prescription of the header just opened made current with its lines; refused with refusal (the number
+    // edit focused) when it is not editable here.
+    bool TakeOpenedPrescription(bool editable, const QString& refusal);
     void ClearLines();
     void FocusLine(int column);
     // The next column after column (up to lastColumn) that can be typed into, else the next line.
@@ -150,12 +162,12 @@ protected:
     virtual bool WriteBeforeHeader(Transaction&) { return true; }
     // The header inserted (add mode) or updated while unprocessed: the rows written.
     virtual int WriteHeader(const Currency& total) = 0;
+    // The header row from values by column: in add mode inserted with insertOnly as well, entered at the pharmacy
+    // in state '0' at the database's date and time; in edit mode updated while unprocessed.
+    int WriteHeaderRow(const QVariantMap& values, const QVariantMap& insertOnly = {});
     virtual bool WriteAfterLines(Transaction&) { return true; }
     virtual void Saved(const Currency& total) = 0;
     virtual void SaveFailed(const Currency&) { }
-    // The delete of the header while the prescription is unprocessed, bound :CFLSH0.
-    virtual Sql UnprocessedHeaderDelete() const = 0;
-    virtual QString ProcessedMessage() const;
     // A save refused because the prescription was processed meanwhile.
     virtual void RefuseProcessedPrescription();
     virtual bool DeleteMore(Transaction&) { return true; }
@@ -163,6 +175,8 @@ protected:
 
     // Keys the window handles before Enter; true when the key is done with.
     virtual bool FormShortcut(int& key, Qt::KeyboardModifiers shift);
+    // A shortcut's key taken: the edit focused with its text selected.
+    void TakeKeyToEdit(int& key, QLineEdit* edit);
     // Enter in the window's own edits; false when focus is none of them.
     virtual bool EnterInHeader(QWidget* focus) = 0;
     // A watched edit of the window left (not to a lookup list or another window).
@@ -171,7 +185,8 @@ protected:
     QString LoadedDoctorNo_, LoadedDoctorDept_;
 
 private:
-    struct LineLookup {
+    struct LineLookup
+    {
         TInputEditBDE* edit;
         std::function<void()> apply;
         std::function<int()> column;
@@ -180,9 +195,12 @@ private:
     QVBoxLayout* root_;
     TPricingFormParts parts_;
     Sql linesSql_;
+    Sql unprocessed_;
+    QString processedMessage_;
     QString quantityName_;
     int quantityColumn_ = 0;
     QList<LineLookup> lookups_;
+    Sql HeaderDelete() const;
 };
 
 // A pricing window for a registered outpatient: found by registration number, case number, IC card or a
@@ -196,20 +214,32 @@ public:
     ~TRegisteredPricingForm() override;
 
     // The line columns both windows begin with.
-    enum DoseColumn { cName = 0, cStrength, cDose, cDoseUnit, cUsage, cFreq, cDuration, cDurationUnit, cTotal, cUnit,
-        cPrice, cAmount };
+    enum DoseColumn {
+        cName = 0,
+        cStrength,
+        cDose,
+        cDoseUnit,
+        cUsage,
+        cFreq,
+        cDuration,
+        cDurationUnit,
+        cTotal,
+        cUnit,
+        cPrice,
+        cAmount
+    };
 
-    TUserMaskEdit* UEdtGHH = nullptr;   // made by the window in its header
+    TUserMaskEdit* UEdtGHH = nullptr; // made by the window in its header
     TUserMaskEdit* UEdtBLH = nullptr;
     TInputEditBDE* IEdtYPYF = nullptr;
     TInputEditBDE* IEdtPC = nullptr;
 
-    int LookupKind = 0;   // 0 registration number, 1 IC card, 2 case number, 3 swiped card
+    int LookupKind = 0; // 0 registration number, 1 IC card, 2 case number, 3 swiped card
     QString PatientId, RegistrationId, RegistrationNo, RegistrationDept, BirthDate, FeeClass;
     QString InsuranceCategory = QStringLiteral("0"), InsuredCategory = QStringLiteral("0");
 
     void LoadPatientRegistration(int kind, const QString& value);
-    void CalcLineTotal();   // the total quantity of the current line, then its amount
+    void CalcLineTotal(); // the total quantity of the current line, then its amount
     void QueryCFMXCSL000SetText(const QString& text);
     void QueryCFMXYYSJ00SetText(const QString& text);
     void QueryCFMXYPZSL0SetText(const QString& text);
@@ -230,6 +260,11 @@ protected:
     void AddFrequencyLookup();
     // A usage chosen in edit taken into field of the current line; the edit emptied and hidden.
     void TakeChosenUsage(TInputEditBDE* edit, const QString& field);
+    // A character typed in the usage column opens usage, in the frequency column the frequency lookup, with it.
+    bool PlaceUsageOrFrequency(int column, TInputEditBDE* usage, const QString& typed);
+    // The chosen drug (values of the drug lookup, rowClass its class) finished in the current line: its outpatient
+    // unit, self-pay ratio, insurance class and class, then its total and amount; the drug lookup emptied.
+    void FinishChosenDrug(const QStringList& values, const QString& rowClass);
     void ShowEditMode(bool browse) override;
     // The registration view's rows, as "g", with their where clause open for the search.
     virtual Sql RegistrationSql() const = 0;
