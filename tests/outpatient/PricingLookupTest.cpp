@@ -1,17 +1,7 @@
 // The walk-in pricing window's drug lookup used key by key, as on the other pricing windows: the lookup list
 // is a window of its own, and the edit losing the focus to it does not end the lookup.
-#include "DataGrid.h"
-#include "DbSuite.h"
 #include "DisPlayInputBDE.h"
-#include "HostContextData.h"
-#include "InputEditBDE.h"
-#include "ModuleGlobalsSnapshot.h"
-#include "StockFixture.h"
-#include "UnitYF_MZLSCFGJ.h"
-#include "UnitYF_Pub_Components.h"
-#include "uFormHosting.h"
-#include "uModuleGlobals.h"
-#include "uModuleLifetime.h"
+#include "WalkInPricingFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,41 +12,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class WalkInLookupSuite : public DbSuite
+// The walk-in suite with a drug found by its pinyin "CZP".
+class WalkInLookupSuite : public WalkInSuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        DbSuite::SetUpTestSuite();
+        WalkInSuite::SetUpTestSuite();
         testDb->Exec(
             u"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, YPSPM0, PYSM00, LBBH00, LSJ000, GJJ000, JLDW00,"
             " ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000) values "
             "(95391, 'WL1', '查找片', '1片', '查找片', 'CZP', '0', 10, 8, '片', '片', 1, '盒', 10, '盒', 10)"_sql);
         SetPharmacyStock(*testDb, 401, 95391, 100);
-    }
-
-    void SetUp() override
-    {
-        DbSuite::SetUp();
-        host.operatorNo = 1001;
-        host.deptNo = 401;
-        host.deptName = u"门诊药房"_s;
-        HostContext = host.Context();
-        CurOperatorNo = 1001;
-        CurDeptNo = 401;
-        CurDeptName = u"门诊药房"_s;
-        PharmacyDeptNo = 401;
-        RxLineRoundMode = 0;
-        RxLineAmountDigits = 2;
-        RxTotalAmountDigits = 2;
-        CreateSharedComponents();
-    }
-
-    void TearDown() override
-    {
-        delete form;
-        form = nullptr;
-        DbSuite::TearDown();
     }
 
     // Press and release, then the events that follow them.
@@ -69,22 +36,12 @@ protected:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
-
-    ModuleGlobalsSnapshot globals;
-    HostContextData host;
-    TfrmYF_MZLSCFGJ* form = nullptr;
 };
 
 TEST_F(WalkInLookupSuite, DrugTypedInTheGridIsPickedFromTheLookupList)
 {
-    form = CreateForm<TfrmYF_MZLSCFGJ>();
-    form->resize(1000, 600);
-    form->show();
-    QApplication::setActiveWindow(form);
-    QCoreApplication::processEvents();
-    form->ckBoxFJF->setChecked(false);
-    form->TBtnAddClick();
-    ASSERT_EQ(form->EditMode, 1);
+    Open();
+    StartNew();
     form->DBGridEh1->setFocus();
     form->DBGridEh1->SetCol(0);
     Keys(form->DBGridEh1, Qt::Key_C, u"C"_s);
