@@ -594,8 +594,22 @@ void TMZCFGJDiagnoses::LoadTcmFeeState(const QString& registrationNo)
         feeLabel_->setText(label);
 }
 
-bool TMZCFGJDiagnoses::CallFeeProcedure(
-    int operation, const QString& orderNo, const QString& item, QString* returnedOrderNo)
+bool TMZCFGJDiagnoses::CallFeeProcedure(Transaction& tx, int operation, const QString& orderNo,
+    const QString& item, QString* returnedOrderNo, const QString& failText)
+{
+    try {
+        RunFeeProcedure(operation, orderNo, item, returnedOrderNo);
+    } catch (const DbError& e) {
+        tx.Rollback(u"Rollback"_sql);
+        if (IsConnectionLost(e))
+            throw;
+        ShowMsgDetail(failText, e.ErrorDetail());
+        return false;
+    }
+    return true;
+}
+
+void TMZCFGJDiagnoses::RunFeeProcedure(int operation, const QString& orderNo, const QString& item, QString* returnedOrderNo)
 {
     StoredProc& p = *feeProc_;
     p.SetDatabase(HisDatabase());
@@ -622,7 +636,6 @@ bool TMZCFGJDiagnoses::CallFeeProcedure(
     p.ExecProc();
     if (returnedOrderNo)
         *returnedOrderNo = p.ParamByName(u"PYJDJH0"_s).AsString();
-    return true;
 }
 
 bool TMZCFGJDiagnoses::SaveTcmFeeOrder(Transaction& save, const QString& doctorStaffNo)
@@ -637,15 +650,9 @@ bool TMZCFGJDiagnoses::SaveTcmFeeOrder(Transaction& save, const QString& doctorS
         return true;
     const int operation = !feeItem_.isEmpty() && !selectedFeeItem_.isEmpty() ? 1 : !feeItem_.isEmpty() ? 3 : 2;
     QString returned;
-    try {
-        CallFeeProcedure(operation, feeOrderNo_, operation == 3 ? feeItem_ : selectedFeeItem_, &returned);
-    } catch (const DbError& e) {
-        save.Rollback(u"Rollback"_sql);
-        if (IsConnectionLost(e))
-            throw;
-        ShowMsgDetail(u"提交中医辩证论治费不能成功！"_s, e.ErrorDetail());
+    if (!CallFeeProcedure(save, operation, feeOrderNo_, operation == 3 ? feeItem_ : selectedFeeItem_, &returned,
+            u"提交中医辩证论治费不能成功！"_s))
         return false;
-    }
     if (operation != 3)
         savedFeeOrderNo_ = returned;
     return true;
@@ -663,16 +670,7 @@ bool TMZCFGJDiagnoses::CancelTcmFeeOrder(Transaction& del)
 {
     if (!FeeOffered() || feeOrderNo_.isEmpty())
         return true;
-    try {
-        CallFeeProcedure(3, feeOrderNo_, feeItem_, nullptr);
-    } catch (const DbError& e) {
-        del.Rollback(u"Rollback"_sql);
-        if (IsConnectionLost(e))
-            throw;
-        ShowMsgDetail(u"删除中医辩证论治费不能成功！"_s, e.ErrorDetail());
-        return false;
-    }
-    return true;
+    return CallFeeProcedure(del, 3, feeOrderNo_, feeItem_, nullptr, u"删除中医辩证论治费不能成功！"_s);
 }
 
 void TMZCFGJDiagnoses::ChargeTcmFee(const QString& orderNo)

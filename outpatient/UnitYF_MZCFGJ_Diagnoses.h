@@ -109,7 +109,11 @@ private:
     bool ValidateSet(Query* set, bool western);
     qint64 RegistrationIdForWrite() const;
     bool FeeOffered() const;
-    bool CallFeeProcedure(int operation, const QString& orderNo, const QString& item, QString* returnedOrderNo);
+    // The fee procedure within tx; a failure rolls tx back and shows failText with the error (a lost connection
+    // goes on up), and the answer is false.
+    bool CallFeeProcedure(Transaction& tx, int operation, const QString& orderNo, const QString& item,
+        QString* returnedOrderNo, const QString& failText);
+    void RunFeeProcedure(int operation, const QString& orderNo, const QString& item, QString* returnedOrderNo);
 
     qint64 openedRegistrationId_ = 0;
     QPointer<TExpandComboBox> feeCombo_;

@@ -13,11 +13,14 @@
 #include "ufrmMessage.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 
 #include <cmath>
 #include <optional>
@@ -231,6 +234,18 @@ void SetLookupTable(TInputEditBDE* edit, const QString& table, const QStringList
     edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
 }
 
+void SetSpelledLookup(TInputEditBDE* edit, const QString& table, const TLookupColumn& name, const TLookupColumn& code,
+    const QStringList& spellCaptions, const QList<TLookupColumn>& more)
+{
+    const QList<TLookupColumn> columns = QList<TLookupColumn> {name, code, {u"PYSM00"_s, spellCaptions.value(0), 60},
+                                             {u"WBSM00"_s, spellCaptions.value(1), 60}}
+        + more;
+    QStringList fields;
+    for (const TLookupColumn& c : columns)
+        fields << c.Field << c.Caption << QString::number(c.Width) << (c.Width > 0 ? u"是"_s : u"否"_s);
+    SetLookupTable(edit, table, fields, code.Field, name.Field);
+}
+
 void SetDoctorLookup(TInputEditBDE* edit)
 {
     SetLookupTable(edit, u"VW_YF_CFYS"_s,
@@ -238,6 +253,15 @@ void SetDoctorLookup(TInputEditBDE* edit)
             u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"员工号"_s, u"0"_s, u"否"_s,
             u"BMBH00"_s, u"科室"_s, u"0"_s, u"否"_s},
         u"XKH000"_s, u"ZWXM00"_s);
+}
+
+void SetPrescribingDeptLookup(TInputEditBDE* edit)
+{
+    SetLookupTable(edit, u"VW_YF_CFKS"_s,
+        {u"BMMC00"_s, u"供货部门名称"_s, u"100"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"50"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"部门编号"_s, u"0"_s,
+            u"否"_s},
+        u"BH0000"_s, u"BMMC00"_s);
 }
 
 void SetUsageLookup(TInputEditBDE* edit)
@@ -435,6 +459,19 @@ void DeleteCurrentLine(Query& lines, bool entering)
         lines.Delete();
 }
 
+void LayOutHeader(QGridLayout* grid, int columns, const QList<std::pair<QString, QWidget*>>& items)
+{
+    int cell = 0;
+    for (const auto& [caption, item] : items) {
+        if (!caption.isEmpty()) {
+            grid->addWidget(new QLabel(caption, grid->parentWidget()), cell / columns, cell % columns);
+            ++cell;
+        }
+        grid->addWidget(item, cell / columns, cell % columns);
+        ++cell;
+    }
+}
+
 QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name)
 {
     auto* edit = new QLineEdit(parent);
@@ -465,6 +502,61 @@ QGroupBox* ClassRadioGroup(QWidget* parent, QRadioButton*& western, QRadioButton
     classes->addWidget(patent);
     classes->addWidget(herbal);
     return group;
+}
+
+void ConnectClassButtons(QWidget* form, QRadioButton* western, QRadioButton* patent, QRadioButton* herbal,
+    const std::function<void(const QString&)>& choose)
+{
+    const QList<std::pair<QRadioButton*, QString>> classes {{western, u"0"_s}, {patent, u"1"_s}, {herbal, u"2"_s}};
+    for (const auto& [button, cls] : classes)
+        QObject::connect(button, &QRadioButton::clicked, form, Guarded([choose, cls] { choose(cls); }));
+}
+
+void MakeCountInputs(QWidget* parent, const QString& caption, const QStringList& names, int minimum, QLabel*& label,
+    TUserMaskEdit*& edit, QSpinBox*& upDown)
+{
+    label = new QLabel(caption, parent);
+    label->setObjectName(names.value(0));
+    edit = DigitsEdit(parent, names.value(1));
+    edit->setText(u"1"_s);
+    upDown = new QSpinBox(parent);
+    upDown->setObjectName(names.value(2));
+    upDown->setRange(minimum, 999);
+    upDown->setValue(1);
+    QObject::connect(upDown, &QSpinBox::valueChanged, edit, [edit](int v) { edit->setText(QString::number(v)); });
+}
+
+QCheckBox* SurchargeBox(QWidget* parent)
+{
+    auto* box = new QCheckBox(u"附加费"_s, parent);
+    box->setObjectName(u"ckBoxFJF"_s);
+    return box;
+}
+
+bool HerbalDoseCountGiven(const QString& cls, QLineEdit* doseCount)
+{
+    if (cls != u"2"_s)
+        return true;
+    const QString fault = HerbalDoseCountFault(doseCount->text());
+    if (fault.isEmpty())
+        return true;
+    ShowWarning(fault);
+    doseCount->setFocus();
+    return false;
+}
+
+void RecountForDoseCount(
+    const QLineEdit* doseCount, Query& lines, const TDataGrid* grid, const std::function<void()>& recount)
+{
+    if (!HerbalDoseCountFault(doseCount->text()).isEmpty() || !lines.Active() || !grid->Editable())
+        return;
+    const int at = lines.RecNo();
+    if (lines.GetState() != Query::State::Browse)
+        lines.Post();
+    for (lines.First(); !lines.Eof(); lines.Next())
+        recount();
+    if (at > 0)
+        lines.SetRecNo(at);
 }
 
 QString KnownClass(const QString& cls)

@@ -19,9 +19,12 @@
 
 class DbError;
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QSpinBox;
 class QWidget;
 class TDBGridEh;
 class TGridColumn;
@@ -70,8 +73,19 @@ const TDrugUnit* NextLineUnit(
 // A lookup edit over a table: FieldList in groups of four (column, caption, width, "是" shown).
 void SetLookupTable(TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code,
     const QString& name);
+// A column of a lookup edit; a width of 0 hides it.
+struct TLookupColumn {
+    QString Field, Caption;
+    int Width = 0;
+};
+// A lookup edit over a table by its name and its code, then the pinyin and wubi codes (PYSM00, WBSM00, 60 wide,
+// captioned by spellCaptions), then more columns.
+void SetSpelledLookup(TInputEditBDE* edit, const QString& table, const TLookupColumn& name, const TLookupColumn& code,
+    const QStringList& spellCaptions, const QList<TLookupColumn>& more = {});
 // The doctor lookup on VW_YF_CFYS: name, badge, pinyin, wubi, then hidden YGBH00 and BMBH00.
 void SetDoctorLookup(TInputEditBDE* edit);
+// The prescribing department lookup on VW_YF_CFKS: name, number, pinyin, wubi, then the hidden BMBH00.
+void SetPrescribingDeptLookup(TInputEditBDE* edit);
 // The usage lookup of a line on VW_BM_YPYF00: name, code, pinyin, wubi.
 void SetUsageLookup(TInputEditBDE* edit);
 // The frequency lookup of a line on VW_BM_PC0000, with its hidden period, unit and times (values 5-7).
@@ -149,6 +163,9 @@ void DeleteCurrentLine(Query& lines, bool entering);
 
 // ---- Header, save and delete ----
 
+// Header items placed row by row, columns cells a row: an item's caption (when it has one) as a label in a cell
+// of its own, then the item in the next cell.
+void LayOutHeader(QGridLayout* grid, int columns, const QList<std::pair<QString, QWidget*>>& items);
 // A header edit that shows what the window fills in.
 QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name);
 // A header edit that takes digits only.
@@ -156,6 +173,21 @@ TUserMaskEdit* DigitsEdit(QWidget* parent, const QString& name);
 // The class group "类别" with its western, patent and herbal buttons (RadioGroup1, RBtnXY, RBtnCY, RBtnZY).
 QGroupBox* ClassRadioGroup(QWidget* parent, QRadioButton*& western, QRadioButton*& patent, QRadioButton*& herbal);
 
+// The class buttons choose the class (western "0", patent "1", herbal "2") for form.
+void ConnectClassButtons(QWidget* form, QRadioButton* western, QRadioButton* patent, QRadioButton* herbal,
+    const std::function<void(const QString&)>& choose);
+// A count typed or stepped: the label (caption), a digits edit starting at "1" and its up-down from minimum to
+// 999 writing into it; names are the three object names.
+void MakeCountInputs(QWidget* parent, const QString& caption, const QStringList& names, int minimum, QLabel*& label,
+    TUserMaskEdit*& edit, QSpinBox*& upDown);
+// The herbal surcharge box "附加费" (ckBoxFJF).
+QCheckBox* SurchargeBox(QWidget* parent);
+// A herbal prescription's dose count is a count; else the warning, the edit focused and false.
+bool HerbalDoseCountGiven(const QString& cls, QLineEdit* doseCount);
+// A new dose count taken into every line by recount (the current line kept after); a dose count that is no
+// count leaves the lines as they are (leaving the edit and the save name it), as does a grid not being edited.
+void RecountForDoseCount(
+    const QLineEdit* doseCount, Query& lines, const TDataGrid* grid, const std::function<void()>& recount);
 // The class as stored, patent '1' and herbal '2' kept, anything else western '0'.
 QString KnownClass(const QString& cls);
 // The class shown by its three radio buttons, and the herbal surcharge box shown (and ticked by the user's

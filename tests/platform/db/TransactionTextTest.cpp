@@ -46,6 +46,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("outpatient/uPrepaidRefund.h"),
     QStringLiteral("outpatient/uPrescriptionMaintenance.cpp"),
     QStringLiteral("outpatient/uPrescriptionReview.cpp"),
+    QStringLiteral("outpatient/uPricingFormBase.cpp"),
     QStringLiteral("outpatient/uPricingShared.cpp"),
     QStringLiteral("outpatient/uReturnReview.cpp"),
     QStringLiteral("printing/uYFPubFunctionLinks.cpp"),

@@ -1,0 +1,1057 @@
+#include "uPricingFormBase.h"
+
+#include "DataGrid.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "ToolButtons.h"
+#include "UnitYF_Pub_Components.h"
+#include "UnitYF_XZGHKS.h"
+#include "UserMaskEdit.h"
+#include "uCardReading.h"
+#include "uDBNavigator.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uHisPrivate.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+TPricingFormBase::TPricingFormBase(QWidget* parent, const QString& caption, const TPricingFormParts& parts)
+    : TBaseDLLForm(parent)
+    , parts_(parts)
+{
+    setWindowTitle(caption);
+    root_ = new QVBoxLayout(pnlBaseFormContainer);
+    root_->setContentsMargins(0, 0, 0, 0);
+    if (parts.ToolPanel) {
+        Panel2 = new QWidget(pnlBaseFormContainer);
+        Panel2->setObjectName(u"Panel2"_s);
+    }
+    ToolBar1 = new QWidget(Panel2 ? Panel2 : pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    if (parts.ReadCardButton) {
+        TBtnReadCard = new QToolButton(ToolBar1);
+        TBtnReadCard->setObjectName(u"TBtnReadCard"_s);
+        TBtnReadCard->setText(u"读卡(F2)"_s);
+        tools->addWidget(TBtnReadCard);
+    }
+    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
+    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
+    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
+    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
+    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel})
+        tools->addWidget(b);
+    if (parts.FilterButtons) {
+        btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
+        pmFilter = new QMenu(this);
+        pmFilter->setObjectName(u"pmFilter"_s);
+        Z1 = pmFilter->addAction(u"还原(&Z)"_s);
+        Z1->setObjectName(u"Z1"_s);
+        btnFilter->setMenu(pmFilter);
+        btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+        tools->addWidget(btnFilter);
+        connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, DBGridEh1); }));
+        connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(DBGridEh1); }));
+    }
+    if (parts.ColumnButton) {
+        btnShow = MakeToolButton(ToolBar1, u"btnShow"_s, TToolButtonKind::Options);
+        tools->addWidget(btnShow);
+        connect(btnShow, &QToolButton::clicked, this, Guarded([this] { ShowGridEhColumnChooser(DBGridEh1, this); }));
+    }
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    TBtnHelp->hide();
+    tools->addWidget(TBtnExit);
+    tools->addWidget(TBtnHelp);
+    DBNav = new TDBNavigator(ToolBar1, u"DBNav"_s);
+    tools->addWidget(DBNav);
+    tools->addStretch(1);
+    if (Panel2) {
+        auto* top = new QHBoxLayout(Panel2);
+        top->setContentsMargins(0, 0, 0, 0);
+        top->addWidget(ToolBar1, 1);
+        root_->addWidget(Panel2);
+    } else {
+        root_->addWidget(ToolBar1);
+    }
+
+    Panel1 = new QWidget(pnlBaseFormContainer);
+    Panel1->setObjectName(u"Panel1"_s);
+    UEdtCFH = DigitsEdit(Panel1, u"UEdtCFH"_s);
+    root_->addWidget(Panel1);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
+    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
+    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
+    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
+    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+}
+
+TPricingFormBase::~TPricingFormBase() = default;
+
+QVBoxLayout* TPricingFormBase::RootLayout() const
+{
+    return root_;
+}
+
+void TPricingFormBase::BuildLines(const TPricingLineSet& lines)
+{
+    QList<Sql> selected {u"m.CFID00"_sql}, columns, values;
+    for (const QString& field : lines.Fields) {
+        selected << Sql::PlainName(u"m."_s + field);
+        columns << Sql::PlainName(field);
+        values << u":"_sql + Sql::PlainName(field);
+    }
+    linesSql_ = u"select "_sql + Sql::Join(selected, u", "_sql);
+    if (lines.DoseFields)
+        linesSql_
+            += u", d.LBBH00 YPDLBH, "
+               u"(select p.ZQCS00 from BM_PC0000 p where p.PCMC00 = m.PCMC00 order by p.PCID00 limit 1) ZQCS00, "
+               u"(select p.PCID00 from BM_PC0000 p where p.PCMC00 = m.PCMC00 order by p.PCID00 limit 1) PCID00"_sql;
+    linesSql_ += u", cast(null as numeric) C_YPJE from YF_MZCFMX m"_sql;
+    if (lines.DoseFields)
+        linesSql_ += u" left join BM_YD0000 d on d.YPNM00 = m.YPNM00"_sql;
+    linesSql_ += u" where m.CFLSH0 = :CFLSH0"_sql + lines.Condition + u" order by m.CFID00"_sql;
+    unprocessed_ = lines.Unprocessed;
+    processedMessage_ = lines.ProcessedMessage;
+    quantityName_ = lines.QuantityName;
+    quantityColumn_ = lines.QuantityColumn;
+    QueryCFMX = new Query(linesSql_, nullptr, this);
+    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+    DBNav->SetDataSet(QueryCFMX);
+    QueryCF00 = new Query({}, nullptr, this);
+    QueryCF00->setObjectName(u"QueryCF00"_s);
+    const Sql columnList = Sql::Join(columns, u", "_sql);
+    const Sql valueList = Sql::Join(values, u", "_sql);
+    UpdateSQL1.InsertSQL = u"insert into YF_MZCFMX (CFID00, "_sql + columnList
+        + u") values (nextval('SQ_YS_CFMX00_CFID00'), "_sql + valueList + u")"_sql;
+    UpdateSQL1.ModifySQL
+        = u"update YF_MZCFMX set ("_sql + columnList + u") = ("_sql + valueList + u") where CFID00 = :OLD_CFID00"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from YF_MZCFMX where CFID00 = :OLD_CFID00"_sql;
+    QueryCFMX->SetUpdateObject(&UpdateSQL1);
+    QueryCFMX->SetCachedUpdates(true);
+
+    DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
+    BuildLineGrid();
+    root_->addWidget(DBGridEh1, 1);
+    DBGridEh1->installEventFilter(this);
+
+    IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
+    const QHash<QString, QString> captions {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s},
+        {u"YPBM00"_s, u"编码"_s}, {u"PYSM00"_s, u"拼音"_s}, {u"WBSM00"_s, u"五笔"_s}, {u"YKKC00"_s, u"库存"_s},
+        {u"YBLBMC"_s, u"医保"_s}, {u"ZFBL00"_s, u"比率"_s}, {u"SPM000"_s, u"商品名"_s}};
+    SetLookupTable(IEdtYPMC, lines.DrugTable, DrugLookupFields(DrugLookupColumns(lines.DrugColumns), captions),
+        u"YPBM00"_s, u"YPMC00"_s);
+    IEdtYPMC->DispWinWidth = 500;
+    const int afterDrug = lines.ColumnAfterDrug;
+    AddLineLookup(
+        IEdtYPMC,
+        [this] {
+            ApplyChosenDrug();
+            IEdtYPMC->hide();
+        },
+        [afterDrug] { return afterDrug; });
+}
+
+QStringList TPricingFormBase::DrugLookupColumns(const QStringList& more)
+{
+    return QStringList {u"YPMC00"_s, u"YPGG00"_s, u"YPBM00"_s, u"PYSM00"_s, u"WBSM00"_s, u"YPNM00"_s, u"MZFYDW"_s,
+               u"K2J000"_s, u"LSJ000"_s, u"Z2J000"_s, u"M2J000"_s, u"GJJ000"_s, u"YKBMBH"_s, u"LBBH00"_s, u"YKKC00"_s}
+    + more;
+}
+
+void TPricingFormBase::AddLineLookup(TInputEditBDE* edit, std::function<void()> apply, std::function<int()> column)
+{
+    edit->hide();
+    edit->installEventFilter(this);
+    lookups_.append({edit, std::move(apply), std::move(column)});
+}
+
+void TPricingFormBase::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    SetEditMode(0);
+}
+
+void TPricingFormBase::FormClose(TCloseAction& action)
+{
+    if (!MayCloseUnsaved(EditMode)) {
+        action = TCloseAction::caNone;
+        return;
+    }
+    TBaseDLLForm::FormClose(action);
+}
+
+void TPricingFormBase::SetEditMode(int mode)
+{
+    EditMode = mode;
+    const bool browse = mode == 0;
+    for (QWidget* w : QList<QWidget*> {TBtnAdd, TBtnEdit, TBtnDelete, TBtnExit})
+        w->setEnabled(browse);
+    TBtnSave->setEnabled(!browse);
+    TBtnCancel->setEnabled(!browse);
+    UEdtCFH->setReadOnly(!browse);
+    IEdtYS->setEnabled(!browse);
+    DBGridEh1->SetEditable(!browse);
+    ShowEditMode(browse);
+    if (browse) {
+        UEdtCFH->selectAll();
+        UEdtCFH->setFocus();
+        ShowModuleHint(u"浏览"_s);
+        return;
+    }
+    const QString keys = parts_.InsertKeyAddsLine ? u"| F5--切换单位 Ctrl+Del键删除一行 Ins 插入一行"_s
+                                                  : u"     F5--切换单位    Ctrl+Del键删除一行"_s;
+    ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + keys);
+}
+
+// ---- Header and lines ----
+
+bool TPricingFormBase::OpenPrescriptionHeader(const QString& number)
+{
+    QueryCF00->Close();
+    QueryCF00->SetSQL(HeaderSql());
+    QueryCF00->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    QueryCF00->ParamByName(u"CFLSH0"_s).SetAsString(number.trimmed());
+    QueryCF00->Open();
+    LoadedDoctorNo_ = QueryCF00->FieldByName(u"YSGZH0"_s).AsString();
+    LoadedDoctorDept_ = QueryCF00->FieldByName(u"SSKS00"_s).AsString();
+    HeaderOpened();
+    return !QueryCF00->IsEmpty();
+}
+
+void TPricingFormBase::OpenPrescriptionLines(const QString& number)
+{
+    // The amount of each line as the module's line rounding gives it.
+    OpenLinesWithAmounts(*QueryCFMX, linesSql_, number, [this] { CalcLineAmount(); });
+}
+
+void TPricingFormBase::ClearLines()
+{
+    OpenPrescriptionLines({});
+}
+
+bool TPricingFormBase::OpenTypedPrescription(QWidget* next)
+{
+    if (EditMode != 0) {
+        next->setFocus();
+        return false;
+    }
+    ExpandTypedPrescriptionNo(UEdtCFH);
+    if (OpenPrescriptionHeader(UEdtCFH->text()))
+        return true;
+    ClearLines();
+    ShowPrescriptionNotFound(UEdtCFH);
+    return false;
+}
+
+bool TPricingFormBase::TakeOpenedPrescription(bool editable, const QString& refusal)
+{
+    if (!editable) {
+        ShowWarning(refusal);
+        UEdtCFH->setFocus();
+        UEdtCFH->selectAll();
+        return false;
+    }
+    CurrentNo = UEdtCFH->text().trimmed();
+    OpenPrescriptionLines(CurrentNo);
+    return true;
+}
+
+Currency TPricingFormBase::LineValue() const
+{
+    return FixedValue(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString())
+        * FixedValue(QueryCFMX->FieldByName(u"YPZSL0"_s).AsString());
+}
+
+void TPricingFormBase::CalcLineAmount()
+{
+    EditCurrentLine(*QueryCFMX);
+    const Currency amount = RoundAmount(RxLineRoundMode, RxLineAmountDigits, LineValue());
+    QueryCFMX->FieldByName(u"C_YPJE"_s).SetAsFloat(amount.ToDouble());
+}
+
+QString TPricingFormBase::LineUnitField() const
+{
+    return u"CFDW00"_s;
+}
+
+void TPricingFormBase::SwitchLineUnit()
+{
+    if (EditMode == 0 || !QueryCFMX->Active() || QueryCFMX->IsEmpty())
+        return;
+    const QString drug = QueryCFMX->FieldByName(u"YPNM00"_s).AsString();
+    if (drug.isEmpty())
+        return;
+    const QList<TDrugUnit> units = DrugUnitCycle(drug);
+    if (units.isEmpty())
+        return;
+    // The cycle goes on from the line's own unit, so every line walks all of its drug's units; the dose
+    // unit is never one F5 gives.
+    const QString unitField = LineUnitField();
+    const TDrugUnit* next = NextLineUnit(units, QueryCFMX->FieldByName(unitField).AsString(),
+        FixedValue(QueryCFMX->FieldByName(u"ZHL000"_s).AsString()), QueryCFMX->FieldByName(u"JLDW00"_s).AsString());
+    if (!next)
+        return;
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(unitField).SetAsString(next->Unit);
+    QueryCFMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    QueryCFMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
+    QueryCFMX->FieldByName(u"GJDJ00"_s).SetAsString(next->BuyPrice);
+    CalcLineAmount();
+}
+
+void TPricingFormBase::DBGridEh1Enter()
+{
+    if (EditMode != 0)
+        EnterInLine(DBGridEh1->Col());
+}
+
+void TPricingFormBase::FocusLine(int column)
+{
+    DBGridEh1->setFocus();
+    DBGridEh1->SetCol(column);
+}
+
+void TPricingFormBase::GoToNextLine()
+{
+    MoveToNextLine(*QueryCFMX, DBGridEh1, EditMode == 1, 0);
+}
+
+void TPricingFormBase::NextColumnOrLine(int column, int lastColumn)
+{
+    if (const int next = NextEntryColumn(DBGridEh1, column, lastColumn); next >= 0)
+        DBGridEh1->SetCol(next);
+    else
+        GoToNextLine();
+}
+
+// ---- New, edit, save, delete ----
+
+void TPricingFormBase::StartEntry()
+{
+    CurrentNo = NextDocumentNo(u"MZYF_MZCFH"_s).trimmed();
+    UEdtCFH->setText(CurrentNo);
+    SetEditMode(1);
+    IEdtYS->clear();
+    IEdtYS->ResultValues.clear();
+    // Nothing of a prescription loaded before goes into the new one.
+    LoadedDoctorNo_.clear();
+    LoadedDoctorDept_.clear();
+}
+
+void TPricingFormBase::TBtnEditClick()
+{
+    if (!QueryCFMX->Active())
+        return;
+    if (!IsOpenPrescription(UEdtCFH, CurrentNo)) {
+        ClearLines();
+        ShowMsg(u"该处方单不存在！"_s);
+        return;
+    }
+    OpenPrescriptionLines(CurrentNo);
+    SetEditMode(2);
+    EditStarted();
+}
+
+void TPricingFormBase::EditStarted()
+{
+    FocusLine(0);
+}
+
+void TPricingFormBase::TBtnCancelClick()
+{
+    QueryCFMX->CancelUpdates();
+    ClearLines();
+    SetEditMode(0);
+}
+
+bool TPricingFormBase::NumberUnchanged()
+{
+    if (UEdtCFH->text().trimmed() == CurrentNo)
+        return true;
+    ShowWarning(u"处方号不对！"_s);
+    UEdtCFH->setText(CurrentNo);
+    return false;
+}
+
+bool TPricingFormBase::SaveMayStart()
+{
+    return NumberUnchanged();
+}
+
+void TPricingFormBase::RefuseProcessedPrescription()
+{
+    ShowWarning(processedMessage_);
+}
+
+Sql TPricingFormBase::HeaderDelete() const
+{
+    return u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0"_sql + unprocessed_;
+}
+
+int TPricingFormBase::WriteHeaderRow(const QVariantMap& values, const QVariantMap& insertOnly)
+{
+    QVariantMap all = values;
+    all.insert(insertOnly);
+    if (EditMode == 1) {
+        QList<Sql> columns, params;
+        for (const QString& column : all.keys()) {
+            columns << Sql::PlainName(column);
+            params << u":"_sql + Sql::PlainName(column);
+        }
+        return HisDatabase()->Execute(u"insert into YF_MZCF00 ("_sql + Sql::Join(columns, u", "_sql)
+                + u", CFSRBZ, CFZT00, SRRQ00, SRSJ00) values ("_sql + Sql::Join(params, u", "_sql)
+                + u", '1', '0', to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'))"_sql,
+            all);
+    }
+    QList<Sql> set;
+    for (const QString& column : values.keys())
+        if (column != u"CFLSH0"_s && column != u"YFBMBH"_s)
+            set << Sql::PlainName(column) + u" = :"_sql + Sql::PlainName(column);
+    // The state is read again by the update itself: a charge in between leaves no row to update.
+    return HisDatabase()->Execute(u"update YF_MZCF00 set "_sql + Sql::Join(set, u", "_sql)
+            + u" where CFLSH0 = :CFLSH0 and YFBMBH = :YFBMBH"_sql + unprocessed_,
+        values);
+}
+
+void TPricingFormBase::TBtnSaveClick()
+{
+    if (!SaveMayStart())
+        return;
+    if (QueryCFMX->GetState() != Query::State::Browse)
+        QueryCFMX->Post();
+    DropEmptyLastLine(*QueryCFMX);
+    if (!ValidatePrescriptionLines())
+        return;
+    if (!LinesHoldSaneAmounts(*QueryCFMX, DBGridEh1, u"YPZSL0"_s, u"LSDJ00"_s, Currency::FromRaw(Currency::Scale),
+            quantityName_, quantityColumn_))
+        return;
+    const Currency total = PrescriptionTotal();
+    if (!ReadyToWrite())
+        return;
+    // Everything below is one transaction: any stop before its commit undoes all of it.
+    Transaction tx;
+    if (!WriteBeforeHeader(tx))
+        return;
+    try {
+        if (QueryCFMX->IsEmpty()) {
+            if (EditMode == 2) {
+                // The header goes only while unprocessed, and the lines only with it: a charge since the
+                // prescription was opened leaves both.
+                if (!DeleteUnprocessedPrescription(tx, HeaderDelete(), CurrentNo)) {
+                    RefuseProcessedPrescription();
+                    return;
+                }
+                tx.Commit(u"Commit"_sql);
+            } else {
+                HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, CurrentNo}});
+                tx.Commit(u"commit"_sql);
+            }
+            QueryCFMX->CancelUpdates();
+            UEdtCFH->clear();
+            CurrentNo.clear();
+            OpenPrescriptionHeader({});
+            ClearLines();
+            SetEditMode(0);
+            return;
+        }
+        // The state is read again by the header's own update: a charge in between leaves no row to update.
+        if (WriteHeader(total) != 1) {
+            tx.Rollback(u"Rollback"_sql);
+            RefuseProcessedPrescription();
+            return;
+        }
+        QueryCFMX->ApplyUpdates();
+        if (!WriteAfterLines(tx))
+            return;
+        CommitSavedLines(tx, *QueryCFMX, u"Commit"_sql);
+    } catch (const DbError& e) {
+        RollbackAndShow(tx, e, u"保存出错."_s);
+        SaveFailed(total);
+        return;
+    }
+    ShowMsg(u"保存成功!"_s);
+    Saved(total);
+}
+
+void TPricingFormBase::TBtnDeleteClick()
+{
+    if (!PatientCardStillMatches())
+        return;
+    if (!OpenPrescriptionHeader(UEdtCFH->text())) {
+        ShowPrescriptionNotFound(UEdtCFH);
+        return;
+    }
+    if (!ConfirmYesNo(u"您真的要删除当前处方单吗？"_s, 3))
+        return;
+    Transaction tx;
+    try {
+        // Only a prescription still unprocessed goes, lines and header together.
+        if (!DeleteUnprocessedPrescription(tx, HeaderDelete(), UEdtCFH->text().trimmed())) {
+            ShowWarning(processedMessage_);
+            return;
+        }
+        if (!DeleteMore(tx))
+            return;
+        tx.Commit(u"commit"_sql);
+    } catch (const DbError& e) {
+        RollbackAndShow(tx, e, u"错误"_s);
+        return;
+    }
+    OpenPrescriptionHeader({});
+    UEdtCFH->clear();
+    IEdtYS->clear();
+    CurrentNo.clear();
+    Deleted();
+    ClearLines();
+}
+
+// ---- Keys ----
+
+void TPricingFormBase::TakeKeyToEdit(int& key, QLineEdit* edit)
+{
+    edit->setFocus();
+    edit->selectAll();
+    key = 0;
+}
+
+bool TPricingFormBase::FormShortcut(int&, Qt::KeyboardModifiers)
+{
+    return false;
+}
+
+void TPricingFormBase::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    QWidget* focus = focusWidget();
+    if (key == Qt::Key_Tab) {
+        HandleGridEhTabKey(this, DBGridEh1, key, shift);
+        return;
+    }
+    if (FormShortcut(key, shift))
+        return;
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    bool handled = true;
+    RunGuarded([&] {
+        for (const LineLookup& lookup : lookups_)
+            if (focus == lookup.edit) {
+                lookup.apply();
+                FocusLine(lookup.column());
+                return;
+            }
+        handled = EnterInHeader(focus);
+    });
+    if (handled)
+        key = 0;
+}
+
+bool TPricingFormBase::LineKeyPress(QKeyEvent* k)
+{
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (parts_.CellEditorKeepsEnter) {
+            // A cell being typed into stores its text and moves on by itself; moving here as well would
+            // close its editor under it.
+            QWidget* editor = QApplication::focusWidget();
+            const bool lookup = std::any_of(
+                lookups_.cbegin(), lookups_.cend(), [editor](const LineLookup& l) { return l.edit == editor; });
+            if (editor && editor != DBGridEh1 && DBGridEh1->isAncestorOf(editor) && !lookup)
+                return false;
+        }
+        DBGridEh1Enter();
+        return true;
+    }
+    if (k->key() == Qt::Key_Insert && parts_.InsertKeyAddsLine) {
+        if (EditMode == 0)
+            return false;
+        QueryCFMX->Insert();
+        return true;
+    }
+    if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
+        DeleteCurrentLine(*QueryCFMX, EditMode != 0);
+        return true;
+    }
+    if (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+        return false;
+    return DBGridEh1KeyPress(k->text());
+}
+
+bool TPricingFormBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (DBGridEh1 && watched == DBGridEh1) {
+        if (event->type() == QEvent::KeyPress) {
+            bool consumed = false;
+            RunGuarded([&] { consumed = LineKeyPress(static_cast<QKeyEvent*>(event)); });
+            return consumed;
+        }
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
+            RunGuarded([this] { SwitchLineUnit(); });
+            return true;
+        }
+    }
+    // The lookup list opening takes the focus into a window of its own: the edit's lookup is not over.
+    if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            RunGuarded([&] {
+                for (const LineLookup& lookup : lookups_)
+                    if (watched == lookup.edit) {
+                        if (lookup.edit->isVisible())
+                            lookup.apply();
+                        return;
+                    }
+                EditLeft(watched);
+            });
+        }
+    }
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+// ---- A registered outpatient ----
+
+namespace {
+
+TPricingFormParts WithCardButton(TPricingFormParts parts)
+{
+    parts.ReadCardButton = true;
+    return parts;
+}
+
+} // namespace
+
+TRegisteredPricingForm::TRegisteredPricingForm(QWidget* parent, const QString& caption, TPricingFormParts parts)
+    : TPricingFormBase(parent, caption, WithCardButton(parts))
+{
+    connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { TBtnReadCardClick(); }));
+}
+
+TRegisteredPricingForm::~TRegisteredPricingForm() = default;
+
+void TRegisteredPricingForm::AddDoseColumns()
+{
+    TDBGridEh* g = DBGridEh1;
+    TGridColumn* name = AddLineColumn(g, u"YPMC00"_s, u"药品名称"_s, 160, false);
+    name->FooterText = u"合  计"_s;
+    name->FooterKind = TFooterKind::Text;
+    AddLineColumn(g, u"YPGG00"_s, u"规格"_s, 80, true)->FooterKind = TFooterKind::Count;
+    AddLineColumn(g, u"CSL000"_s, u"每次剂量|数量"_s, 50, false);
+    AddLineColumn(g, u"JLDW00"_s, u"每次剂量|单位"_s, 40, true);
+    AddLineColumn(g, u"YPYFMC"_s, u"用法"_s, 70, false);
+    AddLineColumn(g, u"PCMC00"_s, u"频次"_s, 50, false);
+    AddLineColumn(g, u"YYSJ00"_s, u"持续用药|数量"_s, 50, false);
+    AddLineColumn(g, u"YYSJDW"_s, u"持续用药|单位"_s, 40, true);
+    AddLineColumn(g, u"YPZSL0"_s, u"药品总量|数量"_s, 60, false);
+    AddLineColumn(g, u"CFDW00"_s, u"药品总量|单位"_s, 40, true);
+    AddLineColumn(g, u"LSDJ00"_s, u"零售价"_s, 60, true);
+    TGridColumn* amount = AddLineColumn(g, u"C_YPJE"_s, u"金额"_s, 70, true);
+    amount->FooterKind = TFooterKind::Sum;
+    amount->FooterFormat = u"0.00"_s;
+}
+
+void TRegisteredPricingForm::FinishLineGrid()
+{
+    TDBGridEh* g = DBGridEh1;
+    TGridColumn* insurance = AddLineColumn(g, u"YBLB00"_s, u"医保类别"_s, 60, true);
+    insurance->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s, u"医保"_s};
+    insurance->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s};
+    AddLineColumn(g, u"ZFBL00"_s, u"自付比率"_s, 50, true);
+    g->SetFooterVisible(true);
+    g->SetStripes(true);
+    g->SetDataSet(QueryCFMX);
+    // Lines of insured drugs in green.
+    g->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
+        const int f = q.FieldIndex(u"YBLB00"_s);
+        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
+            return 0x00C000;
+        return std::nullopt;
+    });
+    HandTypedTextToForm(g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); });
+    HandTypedTextToForm(g, u"YYSJ00"_s, [this](const QString& t) { QueryCFMXYYSJ00SetText(t); });
+    HandTypedTextToForm(g, u"YPZSL0"_s, [this](const QString& t) { QueryCFMXYPZSL0SetText(t); });
+}
+
+void TRegisteredPricingForm::AddUsageLookup(std::function<int()> column)
+{
+    IEdtYPYF = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPYF"_s);
+    SetUsageLookup(IEdtYPYF);
+    AddLineLookup(
+        IEdtYPYF, [this] { IEdtYPYFExit(); }, std::move(column));
+}
+
+void TRegisteredPricingForm::AddFrequencyLookup()
+{
+    IEdtPC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtPC"_s);
+    SetFrequencyLookup(IEdtPC);
+    AddLineLookup(
+        IEdtPC, [this] { IEdtPCExit(); }, [] { return int(cDuration); });
+}
+
+void TRegisteredPricingForm::ShowEditMode(bool browse)
+{
+    UEdtGHH->setReadOnly(!browse);
+}
+
+// ---- Patient look-up ----
+
+void TRegisteredPricingForm::LoadPatientRegistration(int kind, const QString& rawValue)
+{
+    LookupKind = kind;
+    const bool byCase = FindsByCaseNumber(kind);
+    Sql sql = RegistrationSql();
+    if (kind == 0)
+        sql += u"g.GHH000 = :V"_sql;
+    else if (byCase)
+        sql += u"g.BRBLH0 = :V"_sql;
+    else
+        sql += u"g.BRID00 = :V"_sql;
+    sql += u" order by g.GHH000"_sql;
+    Query q(sql);
+    q.ParamByName(u"V"_s).SetAsString(rawValue.trimmed());
+    q.Open();
+    if (q.IsEmpty()) {
+        QLineEdit* focus = byCase ? static_cast<QLineEdit*>(UEdtBLH) : UEdtGHH;
+        ShowMsg(kind == 0 ? u"该挂号号不存在或已经失效！"_s
+                : byCase  ? u"该病历号不存在或无有效的挂号！"_s
+                          : u"该病人卡未挂号！"_s);
+        focus->setFocus();
+        focus->selectAll();
+        return;
+    }
+    // A card holder of another fee class is priced by the card, unless the number typed is a registration.
+    if ((kind == 0 || kind == 2) && HasActiveCardAccount(q.FieldByName(u"BRID00"_s).AsString())
+        && q.FieldByName(u"FBBH00"_s).AsString().trimmed() != GetSysParam(u"XT_BRBYKFB"_s, u"1"_s)
+        && !ExistsRegistration(UEdtGHH->text().trimmed())) {
+        ShowWarning(u"该病人是持卡病人,只能读卡操作!"_s);
+        return;
+    }
+    if (kind != 0 && q.RecordCount() > 1) {
+        TfrmYF_XZGHKS chooser(this);
+        for (q.First(); !q.Eof(); q.Next())
+            chooser.LBox->addItem(TfrmYF_XZGHKS::RegistrationLine(q.FieldByName(u"XM0000"_s).AsString(),
+                q.FieldByName(u"GHH000"_s).AsString(), q.FieldByName(u"GHKSMC"_s).AsString()));
+        chooser.LBox->setCurrentRow(0);
+        if (chooser.ShowModal() == ModalResult::Cancel || chooser.LBox->currentRow() < 0)
+            return;
+        q.SetRecNo(chooser.LBox->currentRow() + 1);
+    }
+    PatientId = q.FieldByName(u"BRID00"_s).AsString();
+    RegistrationNo = q.FieldByName(u"GHH000"_s).AsString().trimmed();
+    UEdtGHH->setText(RegistrationNo);
+    RegistrationDept = q.FieldByName(u"GHKS00"_s).AsString();
+    RegistrationId = q.FieldByName(u"GHID00"_s).AsString();
+    FeeClass = q.FieldByName(u"FBBH00"_s).AsString().trimmed();
+    BirthDate = q.FieldByName(u"CSRQ00"_s).AsString();
+    ShowRegistration(q);
+    ReadInsurance();
+    OfferUnprocessedPrescriptions();
+}
+
+void TRegisteredPricingForm::TakeInsurance(Query& row, const QString& categoryField)
+{
+    InsuranceCategory = row.IsEmpty() ? QString() : row.FieldByName(categoryField).AsString().trimmed();
+    InsuredCategory = row.IsEmpty() ? QString() : row.FieldByName(u"YBBRLB"_s).AsString().trimmed();
+    if (!row.IsEmpty())
+        FeeClass = row.FieldByName(u"FBBH00"_s).AsString().trimmed();
+    if (InsuranceCategory.isEmpty())
+        InsuranceCategory = u"0"_s;
+    if (InsuredCategory.isEmpty())
+        InsuredCategory = u"0"_s;
+}
+
+void TRegisteredPricingForm::OfferUnprocessedPrescriptions()
+{
+    const QStringList found = UnprocessedPrescriptions();
+    if (!found.isEmpty() && ConfirmYesNo(u"该挂号号已经存在处方,是否将原处方调出修改?"_s, 3)) {
+        if (found.size() == 1)
+            OpenFoundPrescription(found.first());
+        else
+            OpenMaintenanceList();
+        return;
+    }
+    StartNewPrescription();
+}
+
+TBaseDLLForm* TRegisteredPricingForm::OpenMaintenanceWindow(const QString& className)
+{
+    // A module without the maintenance window shows nothing.
+    TBaseDLLForm* list = CreateFormByClassName(className);
+    if (!list)
+        return nullptr;
+    list->setProperty("StartDate", QDate::currentDate().addDays(-10));
+    list->setProperty("RegistrationNo", RegistrationNo);
+    list->setProperty("PatientId", PatientId);
+    return list;
+}
+
+void TRegisteredPricingForm::StartNewPrescription()
+{
+    TBtnAddClick();
+}
+
+void TRegisteredPricingForm::UEdtGHHKeyDown()
+{
+    if (EditMode != 0) {
+        UEdtCFH->setFocus();
+        return;
+    }
+    // A card swiped into the edit leaves the case number there. The reader empties the edit on Enter
+    // before it knows whether the text was swiped: a typed registration number is put back.
+    const QString typed = UEdtGHH->text();
+    QChar key = u'\r';
+    if (ReadSwipedCard(u"2"_s, u"2"_s, UEdtGHH, key)) {
+        const QString caseNo = UEdtGHH->text().trimmed();
+        UEdtGHH->clear();
+        LoadSwipedCase(caseNo);
+        return;
+    }
+    UEdtGHH->setText(typed);
+    LoadPatientRegistration(0, typed);
+}
+
+void TRegisteredPricingForm::LoadSwipedCase(const QString& caseNo)
+{
+    LoadPatientRegistration(3, caseNo);
+}
+
+void TRegisteredPricingForm::UEdtBLHKeyDown()
+{
+    LoadPatientRegistration(2, UEdtBLH->text());
+}
+
+void TRegisteredPricingForm::TBtnReadCardClick()
+{
+    QString cardNo, patientId, faceNo;
+    int staffNo = 0;
+    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, {}))
+        return;
+    LoadPatientRegistration(1, patientId);
+}
+
+bool TRegisteredPricingForm::PatientCardStillMatches()
+{
+    if (LookupKind != 1)
+        return true;
+    QString cardNo, patientId, faceNo;
+    int staffNo = 0;
+    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, {}))
+        return false;
+    // Another patient's card does not save or delete this patient's prescription.
+    if (patientId.trimmed() != PatientId.trimmed()) {
+        ShowWarning(u"处方病人与卡病人不一致,无法保存!"_s);
+        return false;
+    }
+    return true;
+}
+
+bool TRegisteredPricingForm::SaveMayStart()
+{
+    if (!PatientCardStillMatches())
+        return false;
+    if (UEdtGHH->text().trimmed() != RegistrationNo) {
+        ShowWarning(u"挂号号不对！"_s);
+        UEdtGHH->setText(RegistrationNo);
+        return false;
+    }
+    return NumberUnchanged();
+}
+
+Currency TRegisteredPricingForm::PrescriptionTotal()
+{
+    const Currency lines = SumRoundedAmounts(*QueryCFMX, u"YPZSL0"_s, u"LSDJ00"_s, Currency::FromDouble(1));
+    if (InsuranceCategory != u"0"_s)
+        return RoundAmount(quint8(GetSysParam(u"YF_CFZJE_CZFS_YB"_s, u"0"_s).toInt()),
+            GetSysParam(u"YF_CFZJE_SRWS_YB"_s, u"2"_s).toInt(), lines);
+    return RoundedPrescriptionTotal(lines);
+}
+
+QString TRegisteredPricingForm::ChosenDoctorNo() const
+{
+    return IEdtYS->ResultValues.size() > 4 ? IEdtYS->ResultValues.value(4) : LoadedDoctorNo_;
+}
+
+QString TRegisteredPricingForm::ChosenDoctorDept() const
+{
+    return IEdtYS->ResultValues.size() > 5 ? IEdtYS->ResultValues.value(5) : LoadedDoctorDept_;
+}
+
+void TRegisteredPricingForm::FocusRegistration()
+{
+    UEdtGHH->setFocus();
+    UEdtGHH->selectAll();
+}
+
+// ---- Quantities ----
+
+QString TRegisteredPricingForm::LineTotal(const QString& dose) const
+{
+    return WholeLineUnits(dose, QueryCFMX->FieldByName(u"ZHL000"_s).AsString(),
+        QueryCFMX->FieldByName(u"YYSJ00"_s).AsString(), QueryCFMX->FieldByName(u"ZQCS00"_s).AsString());
+}
+
+void TRegisteredPricingForm::CalcLineTotal()
+{
+    EditCurrentLine(*QueryCFMX);
+    const QString total = LineTotal(QueryCFMX->FieldByName(u"CSL000"_s).AsString());
+    if (!total.isEmpty())
+        QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(total);
+    CalcLineAmount();
+}
+
+void TRegisteredPricingForm::QueryCFMXCSL000SetText(const QString& text)
+{
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
+        return;
+    if (!AcceptTypedNumber(text, u"每次剂量"_s) || !WorkedOutQuantityFits(LineTotal(text), TotalQuantityName()))
+        return;
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(text);
+    CalcLineTotal();
+}
+
+void TRegisteredPricingForm::QueryCFMXYYSJ00SetText(const QString& text)
+{
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
+        return;
+    // A typed duration counts for every class.
+    const QString total = WholeLineUnits(QueryCFMX->FieldByName(u"CSL000"_s).AsString(),
+        QueryCFMX->FieldByName(u"ZHL000"_s).AsString(), text, QueryCFMX->FieldByName(u"ZQCS00"_s).AsString());
+    if (!AcceptTypedNumber(text, u"持续用药"_s) || !WorkedOutQuantityFits(total, TotalQuantityName()))
+        return;
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"YYSJ00"_s).SetAsString(text);
+    if (!total.isEmpty())
+        QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(total);
+    CalcLineAmount();
+}
+
+void TRegisteredPricingForm::QueryCFMXYPZSL0SetText(const QString& text)
+{
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty() || !AcceptTypedNumber(text, TotalQuantityName()))
+        return;
+    // A line holds whole units: a typed part of one is rounded up.
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(RoundedUpQuantity(text.trimmed().toDouble()));
+    CalcLineAmount();
+}
+
+void TRegisteredPricingForm::IEdtYPYFExit()
+{
+    TakeChosenUsage(IEdtYPYF, u"YPYFMC"_s);
+}
+
+void TRegisteredPricingForm::TakeChosenUsage(TInputEditBDE* edit, const QString& field)
+{
+    if (edit->ResultValues.size() > 3) {
+        EditCurrentLine(*QueryCFMX);
+        QueryCFMX->FieldByName(field).SetAsString(edit->ResultValues.value(0));
+    }
+    edit->ResultValues.clear();
+    edit->clear();
+    edit->hide();
+}
+
+bool TRegisteredPricingForm::PlaceUsageOrFrequency(int column, TInputEditBDE* usage, const QString& typed)
+{
+    if (column != cUsage && column != cFreq)
+        return false;
+    PlaceLookupEditOverCell(column == cUsage ? usage : IEdtPC, DBGridEh1, typed);
+    return true;
+}
+
+void TRegisteredPricingForm::FinishChosenDrug(const QStringList& values, const QString& rowClass)
+{
+    QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(values.value(6));
+    QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(values.value(16));
+    QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(values.value(17));
+    QueryCFMX->FieldByName(u"YPDLBH"_s).SetAsString(rowClass);
+    CalcLineTotal();
+    IEdtYPMC->clear();
+    IEdtYPMC->ResultValues.clear();
+}
+
+void TRegisteredPricingForm::IEdtPCExit()
+{
+    const QStringList v = IEdtPC->ResultValues;
+    if (v.size() > 3) {
+        EditCurrentLine(*QueryCFMX);
+        QueryCFMX->FieldByName(u"PCMC00"_s).SetAsString(v.value(0));
+        QueryCFMX->FieldByName(u"YYSJDW"_s).SetAsString(u"*"_s + v.value(5) + v.value(6));
+        QueryCFMX->FieldByName(u"ZQCS00"_s).SetAsString(v.value(7));
+        QueryCFMX->FieldByName(u"PCID00"_s).SetAsString(v.value(1));
+        // The period's times per period count, whatever the class.
+        const QString total = WholeLineUnits(QueryCFMX->FieldByName(u"CSL000"_s).AsString(),
+            QueryCFMX->FieldByName(u"ZHL000"_s).AsString(), QueryCFMX->FieldByName(u"YYSJ00"_s).AsString(), v.value(7));
+        if (!total.isEmpty())
+            QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(total);
+        CalcLineAmount();
+    }
+    IEdtPC->ResultValues.clear();
+    IEdtPC->clear();
+    IEdtPC->hide();
+}
+
+// ---- Keys ----
+
+bool TRegisteredPricingForm::FormShortcut(int& key, Qt::KeyboardModifiers shift)
+{
+    if (key == Qt::Key_F2) {
+        key = 0;
+        RunGuarded([this] { TBtnReadCardClick(); });
+        return true;
+    }
+    if (!(shift & Qt::AltModifier))
+        return false;
+    if (key == Qt::Key_1 || key == Qt::Key_5)
+        TakeKeyToEdit(key, key == Qt::Key_1 ? static_cast<QLineEdit*>(UEdtGHH) : UEdtBLH);
+    return true;
+}
+
+bool TRegisteredPricingForm::EnterInHeader(QWidget* focus)
+{
+    if (focus == UEdtGHH)
+        UEdtGHHKeyDown();
+    else if (focus == UEdtCFH)
+        UEdtCFHKeyDown();
+    else if (focus == UEdtBLH)
+        UEdtBLHKeyDown();
+    else
+        return false;
+    return true;
+}
+
+bool TRegisteredPricingForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every typed character reaches the swipe reader: it tells a swipe from typing by the time since the
+    // first one.
+    if (watched == UEdtGHH && event->type() == QEvent::KeyPress && EditMode == 0) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (!text.isEmpty() && text.at(0) != u'\r') {
+            QChar key = text.at(0);
+            RunGuarded([&] { ReadSwipedCard(u"2"_s, u"2"_s, UEdtGHH, key); });
+        }
+    }
+    return TPricingFormBase::eventFilter(watched, event);
+}
