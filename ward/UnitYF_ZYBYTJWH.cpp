@@ -295,7 +295,9 @@ void TfrmYF_ZYBYTJWH::LoadConditionSet(const QString& id)
         u"select a.*,(select bmmc00 from bm_bmbm00 where bmbh00=a.BYBMBH) BYBMMC,decode(a.LB0000,'0','全院','1','科室') LBMC00,"
         " decode(a.HFRXX0,'0','默认','1','登录人','2','弹窗选择','默认') HFRXXM, "
         " decode(a.TJRXX0,'0','默认','1','登录人','2','弹窗选择','默认') TJRXXM, "
-        " decode(a.SFBZLC,'0','标准','2','待发药','3','已领药','4','已核发','5','已调剂') BYLCMC from YF_BYTJ00 a "
+        // Five pairs are more than the database's decode takes.
+        " case a.SFBZLC when '0' then '标准' when '2' then '待发药' when '3' then '已领药' when '4' then '已核发'"
+        " when '5' then '已调剂' end BYLCMC from YF_BYTJ00 a "
         " where (LB0000='0' or LB0000='1' and BYBMBH=:BYBMBH ) and ID0000=:ID0000 "_sql,
         {{u"BYBMBH"_s, PharmacyDeptNo}, {u"ID0000"_s, id}});
     ShowHeader();

@@ -42,8 +42,8 @@ protected:
     // A row of a lookup's view as the lookup hands it over: name, code, wubi, pinyin, internal number.
     QStringList LookupRow(const QString& view, const QString& name) const
     {
-        return Value(Sql::PlainName(u"select MC0000||'|'||BH0000||'|'||WBSM00||'|'||PYSM00||'|'||NBBH00 from "_s + view
-                                    + u" where MC0000 = :MC"_s),
+        return Value(u"select MC0000||'|'||BH0000||'|'||WBSM00||'|'||PYSM00||'|'||NBBH00 from "_sql + Sql::PlainName(view)
+                + u" where MC0000 = :MC"_sql,
             {{u"MC"_s, name}})
             .split(u'|');
     }

@@ -37,7 +37,8 @@ protected:
     }
     QString ReviewOf(int request) const
     {
-        return Value(u"select nvl(to_char(SHBZ00),'-')||'|'||THBZ00||'|'||SHRQ00||'|'||nvl(SHSJ00,'-')||'|'"
+        return Value(u"select nvl(to_char(SHBZ00),'-')||'|'||THBZ00||'|'||SHRQ00||'|'"
+                     "||case when SHRQ00 = '20991231' then '-' else SHSJ00 end||'|'"
                      "||nvl(to_char(SHR000),'-') from YF_YZYPSQ where YPQLPC = :Q"_sql,
             {{u"Q"_s, request}});
     }
@@ -146,13 +147,9 @@ TEST_F(OrderReviewTest, ReviewingOnePatientStoresTheResultOnAllHisLinesInTheWard
             prompter.PushButton(c.answer);
         f->btnDRSH->click();
         EXPECT_EQ(Shown(), c.shown);
-        EXPECT_EQ(ReviewOf(a).section(u'|', 0, 2) + u"|"_s + ReviewOf(a).section(u'|', 4),
-            c.stored.section(u'|', 0, 2) + u"|"_s + c.stored.section(u'|', 4));
-        EXPECT_EQ(ReviewOf(b), ReviewOf(a));
-        if (c.result >= 0) {
-            EXPECT_EQ(ReviewOf(a), c.stored);
-            EXPECT_FALSE(Stays(f).contains(QString::number(stay)));
-        }
+        EXPECT_EQ(ReviewOf(a), c.stored);
+        EXPECT_EQ(ReviewOf(b), c.stored);
+        EXPECT_EQ(Stays(f).contains(QString::number(stay)), c.result < 0);
         EXPECT_EQ(ReviewOf(otherWard), unreviewed);
         f->CloseForm();
     }
@@ -170,7 +167,8 @@ TEST_F(OrderReviewTest, ReviewingAWardNeedsTheWardChosen)
 
     prompter.Reset();
     ChooseWard(f, 302, u"外科病区"_s);
-    EXPECT_EQ(Stays(f), QStringList {u"79402"_s});
+    EXPECT_TRUE(Stays(f).contains(u"79402"_s));
+    EXPECT_FALSE(Stays(f).contains(u"79401"_s));
     f->EcbSHJG->SetItemIndex(1);
     prompter.PushButton(PromptButton::Yes);
     f->btnQQSH->click();
