@@ -171,6 +171,19 @@ TEST_F(ConditionSetWindowTest, GroupNumbersFollowTheLargestGroupLeft)
     f->TBtnDel_MX->click();
     f->TBtnIns_ZB->click();
     EXPECT_EQ(f->Query_ZYBYMX->FieldByName(u"ZB0000"_s).AsString(), u"3"_s);
+
+    // Enter in the last column asks: Yes a new group, No a line of the current group.
+    const int last = f->DBGridEh_ZYBYMX->ColumnIndexOfField(u"TJFJYF"_s);
+    for (const auto& [answer, group] : {std::pair {PromptButton::Yes, u"4"_s}, std::pair {PromptButton::No, u"4"_s}}) {
+        prompter.Reset();
+        prompter.PushButton(answer);
+        const int count = f->Query_ZYBYMX->RecordCount();
+        f->DBGridEh_ZYBYMX->SetCol(last);
+        f->GridEnter();
+        EXPECT_EQ(Shown(), QStringList {u"增加 【新条件组】=Y,【组内条件】=N "_s});
+        EXPECT_EQ(f->Query_ZYBYMX->RecordCount(), count + 1);
+        EXPECT_EQ(f->Query_ZYBYMX->FieldByName(u"ZB0000"_s).AsString(), group);
+    }
 }
 
 // Each check stops the save with its warning and writes nothing; the accepted shapes save.
@@ -287,6 +300,34 @@ TEST_F(ConditionSetWindowTest, EditRenumbersTheLinesAndStampsTheChangeAndDeleteR
     EXPECT_EQ(Value(u"select count(*) from YF_BYTJMX where BYTJID = 810"_sql), u"0"_s);
     EXPECT_EQ(Node(f, u"已改条件"_s), nullptr);
     EXPECT_TRUE(f->CurrentSetId.isEmpty());
+}
+
+TEST_F(ConditionSetWindowTest, AFailedSaveRollsBackShowsTheErrorAndKeepsTheEdits)
+{
+    auto* f = OpenWindow();
+    Choose(f, u"长期口服"_s);
+    f->TBtnIns->click();
+    const QString tooLong(120, QChar(u'名'));
+    f->edtMC0000->setText(tooLong);
+    f->TBtnIns_ZB->click();
+    PickItem(f, u"医嘱属性"_s);
+    const int before = SetCount();
+    const QString lines = Value(u"select count(*) from YF_BYTJMX"_sql);
+    f->TBtnSave->click();
+    ASSERT_EQ(prompter.Log().size(), 1u);
+    EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
+    EXPECT_EQ(prompter.Log()[0].request.text, u"错误"_s);
+    EXPECT_FALSE(prompter.Log()[0].request.detail.isEmpty());
+    EXPECT_EQ(SetCount(), before);
+    EXPECT_EQ(Value(u"select count(*) from YF_BYTJMX"_sql), lines);
+    // Still adding, with the edits in place: a shorter name saves.
+    EXPECT_EQ(f->EditMode, 1);
+    EXPECT_EQ(f->Query_ZYBYMX->RecordCount(), 1);
+    prompter.Reset();
+    f->edtMC0000->setText(u"短名"_s);
+    f->TBtnSave->click();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(SetCount(), before + 1);
 }
 
 TEST_F(ConditionSetWindowTest, CancelDropsTheEditsAndShowsTheStoredSet)

@@ -49,6 +49,8 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("outpatient/uPricingShared.cpp"),
     QStringLiteral("outpatient/uReturnReview.cpp"),
     QStringLiteral("printing/uYFPubFunctionLinks.cpp"),
+    QStringLiteral("ward/uConditionSets.cpp"),
+    QStringLiteral("ward/uOrderReview.cpp"),
 };
 
 struct Finding
