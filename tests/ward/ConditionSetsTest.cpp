@@ -10,7 +10,9 @@
 #include "UnitYF_ZYBYTJWH.h"
 #include "uConditionSets.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -171,6 +173,18 @@ TEST_F(ConditionSetWindowTest, GroupNumbersFollowTheLargestGroupLeft)
     f->TBtnDel_MX->click();
     f->TBtnIns_ZB->click();
     EXPECT_EQ(f->Query_ZYBYMX->FieldByName(u"ZB0000"_s).AsString(), u"3"_s);
+
+    // A letter typed into the "过滤条件" cell opens its lookup over the cell with the letter.
+    QApplication::setActiveWindow(f);
+    f->DBGridEh_ZYBYMX->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), f->DBGridEh_ZYBYMX);
+    f->DBGridEh_ZYBYMX->SetCol(f->DBGridEh_ZYBYMX->ColumnIndexOfField(u"GLMC00"_s));
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, u"Y"_s);
+    QApplication::sendEvent(f->DBGridEh_ZYBYMX, &typed);
+    EXPECT_TRUE(f->IEdtGLTJ->isVisible());
+    EXPECT_EQ(f->IEdtGLTJ->text(), u"y"_s);
+    f->IEdtGLTJExit();
+    EXPECT_FALSE(f->IEdtGLTJ->isVisible());
 
     // Enter in the last column asks: Yes a new group, No a line of the current group.
     const int last = f->DBGridEh_ZYBYMX->ColumnIndexOfField(u"TJFJYF"_s);

@@ -250,6 +250,25 @@ TEST_F(OrderScreeningTest, EachOrderIsSentOnceAndItsFirstLineTakesTheLevelPlusOn
     EXPECT_EQ(f->DBGridEh1->CellBackground(3, column), QColor(Qt::blue));
 }
 
+TEST_F(OrderScreeningTest, TheWardScreeningSendsEveryPatientWithHisOwnLines)
+{
+    SysParam(u"YF_SFSYPASSXT"_s, u"Y"_s);
+    Scenario(u"PassClient"_s, {{u"levels"_s, QJsonArray {0, 4}}});
+    TwoOrders(79551);
+    TwoOrders(79552);
+    auto* f = Open<TfrmYF_YZSH>();
+    ChooseWard(f, 301, u"内科病区"_s);
+    const int patients = f->QueryFKY->RecordCount();
+    ASSERT_GE(patients, 2);
+    f->btnAllPass->click();
+    EXPECT_EQ(PassCalls(u"PassSetPatient"_s).size(), patients);
+    EXPECT_EQ(Commands().count(402), patients);
+    for (int stay : {79551, 79552}) {
+        EXPECT_EQ(Colour((stay * 10 + 1) * 10 + 1), u"1"_s) << stay;
+        EXPECT_EQ(Colour((stay * 10 + 2) * 10 + 1), u"5"_s) << stay;
+    }
+}
+
 TEST_F(OrderScreeningTest, AClientNotReadySendsAndWritesNothing)
 {
     SysParam(u"YF_SFSYPASSXT"_s, u"Y"_s);
