@@ -705,6 +705,16 @@ void TfrmYF_ZYBYTJWH::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         } else if (focus == DBGridEh_ZYBYMX) {
             key = 0;
             GridEnter();
+        } else if (focus && focus != IEdtBYBM && focus->parentWidget() == edtMC0000->parentWidget()
+                   && focus != DBGridEh_ZYBYMX) {
+            // The other header fields: on to the next one that takes the focus.
+            for (QWidget* next = focus->nextInFocusChain(); next && next != focus; next = next->nextInFocusChain()) {
+                if (next->isEnabled() && next->isVisible() && (next->focusPolicy() & Qt::TabFocus)) {
+                    key = 0;
+                    next->setFocus();
+                    break;
+                }
+            }
         }
         return;
     }
