@@ -4,9 +4,28 @@
 
 -- Dispensing conditions of ward sheets (YF_YPCKD0.BYTJID).
 create table if not exists YF_BYTJ00 (
-  ID0000 numeric not null primary key,
+  ID0000 numeric not null primary key,  -- SQ_YF_BYTJ00_ID0000
   MC0000 varchar2(100),                -- name, e.g. '出院带药'
-  MXDYHZ varchar2(1)
+  MXDYHZ varchar2(2),                  -- detail layout: '0' prescription, '1' one line per item, '2' discharge
+  LB0000 varchar2(1),                  -- '0' whole hospital, '1' the department BYBMBH only
+  BYBMBH numeric,
+  PXXH00 varchar2(20),                 -- sort key in every list of sets
+  SFYX00 varchar2(1) default 'Y',      -- 'N' withdrawn
+  SFBZLC varchar2(1) default '0',      -- step the sheets start at: '0' standard, '2', '3', '4', '5'
+  DYHZ00 varchar2(1),                  -- print the summary sheet 'Y'/'N'
+  TSDYHZ varchar2(1),                  -- '1' ask before, '0' print without asking
+  DYMX00 varchar2(1),                  -- print the detail sheet
+  TSDYMX varchar2(1),
+  MXDYPX varchar2(100),                -- detail print order, kept for the site
+  DYLSH0 varchar2(1),                  -- sheet-number label
+  DYYPBQ varchar2(1),                  -- drug labels
+  SFDTBY varchar2(1),                  -- '1' one order on one date per run
+  HFRXX0 varchar2(1),                  -- checker-issuer: '0' default, '1' operator, '2' chosen in a check
+  TJRXX0 varchar2(1),                  -- preparer, same values
+  CJR000 numeric,
+  XGR000 numeric,
+  XGRQSJ varchar2(16),                 -- 'YYYYMMDDHH24:MI:SS'
+  BYFHBZ varchar2(1)                   -- '1' the dispensing run asks the checker's identity
 );
 
 -- One row per line of a ward sheet. YFLBID '0' oral usage; MJBZ00 '1' narcotic, '2' psychotropic,

@@ -41,6 +41,7 @@ public:
         friend struct TemplateParameterListSql; // a template parameter's list, from the template tables
         friend struct InputMethodSql; // table and column names of the input-method tables
         friend struct OutsideLibrarySql; // statements an outside library runs in the module's session
+        friend struct DispensingConditionSql; // a condition set's filter, built by SF_YF_BYTJMX from its lines
         friend struct ConfiguredSqlForTests; // tests that stand for the configuration tables
     };
 

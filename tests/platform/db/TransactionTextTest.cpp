@@ -51,6 +51,8 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("outpatient/uReturnReview.cpp"),
     QStringLiteral("printing/uYFPubFunctionLinks.cpp"),
     QStringLiteral("store/uStockInBooking.cpp"),
+    QStringLiteral("ward/uConditionSets.cpp"),
+    QStringLiteral("ward/uOrderReview.cpp"),
 };
 
 struct Finding
