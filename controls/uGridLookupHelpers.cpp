@@ -82,3 +82,15 @@ bool FillExpandComboFromTable(TExpandComboBox* combo, const QString& table, cons
         combo->SetItemIndex(itemIndex);
     return false;
 }
+
+void SetLookupTable(TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code,
+    const QString& name)
+{
+    edit->QueryOption.TableName = table;
+    edit->QueryOption.FieldList = fields;
+    edit->QueryOption.FieldNumber = int(fields.size() / 4);
+    edit->QueryOption.InputFieldBM = code;
+    edit->QueryOption.InputFieldMC = name;
+    edit->QueryOption.InputFieldPYM = u"PYSM00"_s;
+    edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
+}

@@ -5,6 +5,7 @@
 #include "Database.h"
 
 #include <QString>
+#include <QStringList>
 
 class TDataGrid;
 class TExpandComboBox;
@@ -19,6 +20,10 @@ void BeginGridDrugLookupAnyStore(TInputEditBDE* edit, TDataGrid* grid, const QSt
 // As BeginGridDrugLookupAnyStore, with the edit's filter limited to the login pharmacy first (added
 // to what the filter holds, with " and " between).
 void BeginGridDrugLookup(TInputEditBDE* edit, TDataGrid* grid, const QString& text);
+
+// A lookup edit over a table: FieldList in groups of four (column, caption, width, "是" shown).
+void SetLookupTable(TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code,
+    const QString& name);
 
 // Nothing when Table, TextField or ValueField is empty; otherwise the combo is refilled from
 // "select TextField,ValueField from Table [where Where]" (names must be plain SQL names), Items with the

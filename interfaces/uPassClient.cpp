@@ -160,3 +160,15 @@ QColor PassWarningColour(int code)
         return {};
     }
 }
+
+QString ScreeningFrequency(const QString& frequencyId)
+{
+    if (frequencyId.trimmed().isEmpty())
+        return u"1"_s;
+    auto frequency = OpenNewQuery(u"select ZQCS00, HSZQCD FROM BM_PC0000 WHERE PCID00=:PCID00"_sql,
+        {{u"PCID00"_s, frequencyId.trimmed()}});
+    if (frequency->IsEmpty())
+        return u"1"_s;
+    return QString::number(frequency->FieldByName(u"ZQCS00"_s).AsFloat() * 24, 'g', 15) + u"/"_s
+        + frequency->FieldByName(u"HSZQCD"_s).AsString();
+}

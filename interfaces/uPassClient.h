@@ -32,3 +32,7 @@ int ScreenLinesWithPass(const QStringList& patientTexts, const QList<PassLine>& 
 
 // The colour of a colour code (1 blue, 2 yellow, 3 red, 4 black, 5 the warning yellow); invalid for others.
 QColor PassWarningColour(int code);
+
+// The frequency text of a line for the client: ZQCS00 × 24 + "/" + HSZQCD of BM_PC0000, "1" when the
+// frequency is blank or unknown.
+QString ScreeningFrequency(const QString& frequencyId);

@@ -31,8 +31,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_BRPDJH>();
 
-const QString kInputFile = u"InPutFile.txt"_s;
-const QString kOutputFile = u"OutPutFile.txt"_s;
 
 // The prescriptions of the pharmacy waiting to be called, with their queue number, window and case number.
 Sql WaitingRows()
@@ -104,13 +102,6 @@ int NumberParam(const QString& name, int defaultValue)
         return value;
     WriteLog(u"系统参数"_s + name + u"的值\""_s + text + u"\"不是数字,取默认值"_s + QString::number(defaultValue));
     return defaultValue;
-}
-
-// A host setting of section OTHER; empty when the host gives none.
-QString OtherSetting(const QString& key)
-{
-    const THostSettingItem* item = FindHostSetting(HostContext, u"OTHER"_s, key);
-    return item ? HostText(item->Value).trimmed() : QString();
 }
 
 } // namespace
@@ -215,12 +206,12 @@ TfrmYF_BRPDJH::TfrmYF_BRPDJH(QWidget* parent)
 
 QString TfrmYF_BRPDJH::InputFilePath() const
 {
-    return QDir(exchangeFolder_).filePath(kInputFile);
+    return speech_.InputFilePath();
 }
 
 QString TfrmYF_BRPDJH::OutputFilePath() const
 {
-    return QDir(exchangeFolder_).filePath(kOutputFile);
+    return speech_.OutputFilePath();
 }
 
 bool TfrmYF_BRPDJH::WaitingForSpeech() const
@@ -237,19 +228,7 @@ TDBGridEh* TfrmYF_BRPDJH::FocusedGridOfShownTab() const
 
 void TfrmYF_BRPDJH::FormShow()
 {
-    // The exchange folder and the speech program are configured workstation paths; neither is looked
-    // for in the working folder.
-    exchangeFolder_ = OtherSetting(u"SPEAKDIR"_s);
-    if (exchangeFolder_.isEmpty())
-        exchangeFolder_ = HostProgramFolder();
-    speechProgram_ = OtherSetting(u"SPEAKEXE"_s);
-    if (speechProgram_.isEmpty())
-        speechProgram_ = HostFilePath(u"Speak"_s);
-    else if (QFileInfo(speechProgram_).isRelative())
-        speechProgram_ = HostProgramFolder() + speechProgram_;
-    bool ok = false;
-    const int waitSeconds = OtherSetting(u"SPEAKWAIT"_s).toInt(&ok);
-    waitLimitMs_ = ok && waitSeconds > 0 ? waitSeconds * 1000 : 30000;
+    speech_ = TSpeechProgram::FromHostSettings(QString());
 
     const QSignalBlocker quiet(PageControl1);
     PageControl1->setCurrentWidget(TabSheetJHZ);
@@ -342,10 +321,7 @@ void TfrmYF_BRPDJH::StopTimers()
 
 void TfrmYF_BRPDJH::DeleteExchangeFiles()
 {
-    if (exchangeFolder_.isEmpty())
-        return;
-    QFile::remove(InputFilePath());
-    QFile::remove(OutputFilePath());
+    speech_.DeleteFiles();
 }
 
 void TfrmYF_BRPDJH::CancelWait()
@@ -356,24 +332,12 @@ void TfrmYF_BRPDJH::CancelWait()
 
 bool TfrmYF_BRPDJH::WriteSpeechText(const QString& text)
 {
-    QFile file(InputFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray line = ToGbk(text) + "\r\n";
-    return file.write(line) == line.size();
+    return speech_.WriteText(text);
 }
 
 bool TfrmYF_BRPDJH::StartSpeechProgram()
 {
-    if (!QFileInfo(speechProgram_).isExecutable()) {
-        WriteLog(u"语音程序不存在或不能运行: "_s + speechProgram_);
-        return false;
-    }
-    if (!QProcess::startDetached(speechProgram_, {u"-f"_s, kInputFile, u"-o"_s, kOutputFile}, exchangeFolder_)) {
-        WriteLog(u"语音程序启动失败: "_s + speechProgram_);
-        return false;
-    }
-    return true;
+    return speech_.Start(false);
 }
 
 // The speech program answers by writing the output file. The input file stays until then, so a program
@@ -388,11 +352,11 @@ void TfrmYF_BRPDJH::WaitForSpeech(std::function<void()> then)
 void TfrmYF_BRPDJH::TimerWaitTimer()
 {
     const bool answered = QFile::exists(OutputFilePath());
-    if (!answered && waited_.elapsed() < waitLimitMs_)
+    if (!answered && waited_.elapsed() < speech_.WaitLimitMs)
         return;
     TimerWait->stop();
     if (!answered)
-        WriteLog(u"语音程序"_s + QString::number(waitLimitMs_ / 1000) + u"秒内没有应答,继续下一个"_s);
+        WriteLog(u"语音程序"_s + QString::number(speech_.WaitLimitMs / 1000) + u"秒内没有应答,继续下一个"_s);
     DeleteExchangeFiles();
     if (auto then = std::exchange(afterSpeech_, nullptr))
         then();

@@ -4,6 +4,7 @@
 // file; the other waiting prescriptions can be called again by hand. Reads the database only.
 
 #include "uBaseDLLForm.h"
+#include "uSpeechProgram.h"
 
 #include <QElapsedTimer>
 #include <functional>
@@ -74,9 +75,7 @@ private:
     void ReopenLines(Query* list, Query* lines);
     TDBGridEh* FocusedGridOfShownTab() const;
 
-    QString exchangeFolder_;
-    QString speechProgram_;
-    int waitLimitMs_ = 30000;
+    TSpeechProgram speech_;
     int callCount_ = 4;
     QString callKind_ = QStringLiteral("0");
     QElapsedTimer waited_;

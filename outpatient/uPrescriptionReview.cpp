@@ -48,11 +48,6 @@ QString DashedDate(const QString& date)
     return date.mid(0, 4) + u"-"_s + date.mid(4, 2) + u"-"_s + date.mid(6, 2);
 }
 
-QString NumberText(double value)
-{
-    return QString::number(value, 'g', 15);
-}
-
 const QString applicationFormDictionary = u"电子病历与电子申请单配置"_s;
 
 QString UrlValue(const QString& value)
@@ -85,18 +80,6 @@ QString ChosenPrescriptionList(TDataGrid* grid, bool selectedMode)
     if (chosen.isEmpty())
         chosen = list->FieldByName(u"CFLSH0"_s).AsString().trimmed() + u"*"_s;
     return chosen;
-}
-
-QString ScreeningFrequency(const QString& frequencyId)
-{
-    if (frequencyId.trimmed().isEmpty())
-        return u"1"_s;
-    auto frequency = OpenNewQuery(u"select ZQCS00, HSZQCD FROM BM_PC0000 WHERE PCID00=:PCID00"_sql,
-        {{u"PCID00"_s, frequencyId.trimmed()}});
-    if (frequency->IsEmpty())
-        return u"1"_s;
-    return NumberText(frequency->FieldByName(u"ZQCS00"_s).AsFloat() * 24) + u"/"_s
-        + frequency->FieldByName(u"HSZQCD"_s).AsString();
 }
 
 QString ScreeningEndDate(const QDate& today, const QString& time, const QString& unit)

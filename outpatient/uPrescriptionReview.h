@@ -28,9 +28,6 @@ using ScreeningColourCallback = std::function<void(const QString& prescriptionNo
 // Answers the highest colour code stored, 0 when nothing was screened.
 int ScreenPrescriptions(const QStringList& numbers, const ScreeningColourCallback& coloured = {});
 
-// The frequency text of a line for the client: ZQCS00 × 24 + "/" + HSZQCD of BM_PC0000, "1" when the
-// frequency is blank or unknown.
-QString ScreeningFrequency(const QString& frequencyId);
 // The end date of a line ('YYYY-MM-DD'): today plus the usage time in "小时" (whole days, hours / 24 +
 // 0.499 rounded), "天" or "周"; today for any other unit or no time.
 QString ScreeningEndDate(const QDate& today, const QString& time, const QString& unit);

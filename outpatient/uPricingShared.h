@@ -1,11 +1,13 @@
 #pragma once
 // What the outpatient pricing windows share: quantities as fixed-point values, a drug's price in a line
-// unit, the pharmacy's stock, the drug's units for F5, the herbal surcharge item, the class a window
+// unit, the pharmacy's stock, the herbal surcharge item, the class a window
 // starts with, the set-up of their lookup edits, and the handling of the prescription lines (QueryCFMX
 // with its cached updates): opening, the Enter table, the checks before a save and the save itself.
 
 #include "Sql.h"
 #include "uCurrency.h"
+#include "uDrugUnits.h"
+#include "uGridLookupHelpers.h"
 
 #include <QHash>
 #include <QList>
@@ -57,22 +59,6 @@ struct TZYFJXM {
 };
 TZYFJXM ReadSurchargeItem();
 
-// One unit of a drug with its factor in dose units and its prices, as the database rounds them.
-struct TDrugUnit {
-    QString Unit, Factor, RetailPrice, BuyPrice;
-};
-// The drug's units in the order F5 walks them: outpatient ward unit, stock unit, dose unit, outpatient
-// unit. Empty when the drug has no row.
-QList<TDrugUnit> DrugUnitCycle(const QString& drug);
-
-// The unit F5 moves a line on to: the first of the cycle after the line's own (unit with factor) that has a
-// name, is not otherUnit and is not the line's own; null when there is none.
-const TDrugUnit* NextLineUnit(
-    const QList<TDrugUnit>& units, const QString& unit, const Currency& factor, const QString& otherUnit);
-
-// A lookup edit over a table: FieldList in groups of four (column, caption, width, "是" shown).
-void SetLookupTable(TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code,
-    const QString& name);
 // A column of a lookup edit; a width of 0 hides it.
 struct TLookupColumn {
     QString Field, Caption;

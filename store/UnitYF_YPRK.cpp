@@ -16,7 +16,7 @@
 #include "uGridLookupHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
-#include "uPricingShared.h"
+#include "uDrugUnits.h"
 #include "uPubFunction.h"
 #include "uStockInBooking.h"
 #include "ufrmMessage.h"

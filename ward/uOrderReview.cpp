@@ -3,7 +3,6 @@
 #include "Database.h"
 #include "uDLLDM.h"
 #include "uPassClient.h"
-#include "uPrescriptionReview.h"
 
 #include <QDate>
 #include <QMap>

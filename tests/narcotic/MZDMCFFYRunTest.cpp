@@ -562,7 +562,7 @@ TEST_F(NarcoticRunTest, ASignerNotLoggedInEndsTheRunWithTheServiceFeeNeitherChar
     EXPECT_EQ(testDb->Scalar(u"select nvl(to_char(SFDJH0), '-') from YJ_YW0000 where YJDJH0 = 931101"_sql), u"-"_s);
     EXPECT_EQ(testDb->Scalar(u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql), u"10"_s);
     // Another workstation takes the rows the charge had locked at once.
-    for (const Sql& held : {u"select 1 from YJ_YW0000 where YJDJH0 = 931101 for update nowait"_sql,
+    for (const Sql held : {u"select 1 from YJ_YW0000 where YJDJH0 = 931101 for update nowait"_sql,
              u"select 1 from SF_BRZHXX where BRID00 = 50001 for update nowait"_sql,
              u"select 1 from YF_MZCF00 where CFLSH0 = 'T31G1' for update nowait"_sql})
         EXPECT_NO_THROW(testDb->Exec(held)) << held.Text().toStdString();

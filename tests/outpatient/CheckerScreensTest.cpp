@@ -48,9 +48,9 @@ TEST_F(CheckerScreensTest, SignInGoesOnByEnterKeepsItsSizeAndCentresTheCheckingW
     EXPECT_EQ(signIn->focusWidget(), signIn->edtUser);
     EXPECT_LE(signIn->edtUser->width(), 300);
     EXPECT_LE(signIn->edtPasswd->width(), 300);
-    const QString folder = QDir(QStringLiteral(YF_BIN_DIR)).absoluteFilePath(u"../screens"_s);
-    QDir().mkpath(folder);
-    page->grab().save(QDir(folder).filePath(u"sign-in.png"_s));
+    const QString screens = QDir(QStringLiteral(YF_BIN_DIR)).absoluteFilePath(u"../screens"_s);
+    QDir().mkpath(screens);
+    page->grab().save(QDir(screens).filePath(u"sign-in.png"_s));
 
     // Enter in each edit, then Enter on the button it leads to.
     signIn->edtUser->setText(u"fh71"_s);

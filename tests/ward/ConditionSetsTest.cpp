@@ -158,8 +158,11 @@ TEST_F(ConditionSetWindowTest, GroupNumbersFollowTheLargestGroupLeft)
         {{u"5"_s, u"1"_s}, u"6"_s}};
     for (const Case& c : cases) {
         QList<TConditionLine> lines;
-        for (const QString& g : c.groups)
-            lines.append(TConditionLine {.Group = g});
+        for (const QString& g : c.groups) {
+            TConditionLine line;
+            line.Group = g;
+            lines.append(line);
+        }
         EXPECT_EQ(NextGroupNumber(lines), c.next) << c.groups.join(u',').toStdString();
     }
 
