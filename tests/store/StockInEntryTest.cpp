@@ -434,7 +434,12 @@ TEST_F(StockInEntry, SourceAndReceiverLookupsKeepToTheHospitalAndTheSource)
     QCoreApplication::sendEvent(form->edt_LRRY, &typed);
     QStringList receivers = offered(form->edt_LRRY, u"YGBH00"_s);
     receivers.sort();
-    EXPECT_EQ(receivers, (QStringList {u"1001"_s, u"1011"_s, u"1012"_s}));
+    // The operator 1001 (of 401) and the staff of 402, whoever the demo gives that pharmacy.
+    QStringList expected = testDb->Scalar(u"select '1001,' || string_agg(YGBH00::text, ',' order by YGBH00) "
+                                          "from BM_YGBM00 where BMBH00 = 402"_sql).split(u',');
+    expected.sort();
+    EXPECT_TRUE(expected.contains(u"1011"_s));
+    EXPECT_EQ(receivers, expected);
 }
 
 TEST_F(StockInEntry, ClosingUnsavedWorkAsksFirst)
