@@ -165,7 +165,6 @@ inline int& FormMinHeight = Environment.FormMinHeight;
 struct TFormCreationFlags {
     QString ReturnOrderFormMode = QStringLiteral("0"); // "1": the ward return order form opens in query mode
     QString DepositSlipFormMode = QStringLiteral("0"); // "1": the deposit slip form opens in query mode
-    QString DialogAnswer = QStringLiteral("N"); // "Y"/"N" of the identity and print-copies dialogs; callers preset it
     QString WardCheckerName;                    // the checker confirmed on the ward oral road; read by the ward slips
     QString DispensingCheckerNo = QStringLiteral("0"); // the outpatient checker signed in; written as FHR000
 
@@ -174,7 +173,6 @@ struct TFormCreationFlags {
 extern TFormCreationFlags FormCreationFlags;
 inline QString& ReturnOrderFormMode = FormCreationFlags.ReturnOrderFormMode;
 inline QString& DepositSlipFormMode = FormCreationFlags.DepositSlipFormMode;
-inline QString& DialogAnswer = FormCreationFlags.DialogAnswer;
 inline QString& DispensingCheckerNo = FormCreationFlags.DispensingCheckerNo;
 inline QString& WardCheckerName = FormCreationFlags.WardCheckerName;
 

@@ -180,13 +180,14 @@ bool TfrmYF_MZDMCFFY::RunPayShortfall(double patientId, const std::function<doub
         return true;
     // A refused payment is shown by the call and rolled back here; the run goes on.
     CreditPrepaidPayment(patient, decision.amount);
-    if (PayDueFromPrepaidCard(patientId, decision.amount) != 0) {
+    const pTransinf paid = PayDueFromPrepaidCard(patientId, decision.amount);
+    if (paid.Result != 0) {
         tx.Rollback();
         return true;
     }
     tx.Commit();
     PrepaidCardBalance =
-        SafeStrToFloat(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s));
+        SafeStrToFloat(GetDelimitedItem(ShortTextToString(paid.AnswerC), u","_s, 3, u"0"_s));
     return true;
 }
 
