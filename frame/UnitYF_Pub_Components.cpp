@@ -9,8 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-TFrmYF_Pub_Components* FrmYF_Pub_Components = nullptr;
-
 TFrmYF_Pub_Components::TFrmYF_Pub_Components(QWidget* parent)
     : TBaseDLLForm(parent)
     , SF_YK_GETDJH(u"SF_YK_GETDJH"_s)

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "QueryModel.h"
 #include "uBaseDLLForm.h"
+#include "uModuleGlobals.h"
 
 #include <QList>
 #include <QString>
@@ -58,7 +59,7 @@ private:
 };
 
 // Created once by the module's first call, shared by every form.
-extern TFrmYF_Pub_Components* FrmYF_Pub_Components;
+inline TFrmYF_Pub_Components*& FrmYF_Pub_Components = ModuleContext().FrmYF_Pub_Components;
 
 // A workflow procedure's answer, returned with its call: the flag PZXCGBZ ("0" failed, "1" done), the
 // message PTSXX00 and the detail PXXXX00, each as text. A wrapper whose call raised answers "0",
