@@ -1,7 +1,5 @@
 #include "UnitYK_DYFS00.h"
 
-#include "uModuleGlobals.h"
-
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,10 +9,9 @@
 
 using namespace Qt::StringLiterals;
 
-int PrintCopiesCount = 0;
-
-TfrmYK_DYFS00::TfrmYK_DYFS00(QWidget* parent)
+TfrmYK_DYFS00::TfrmYK_DYFS00(bool allowZero, QWidget* parent)
     : TModalDialog(parent)
+    , allowZero_(allowZero)
 {
     setObjectName(u"frmYK_DYFS00"_s);
     setWindowTitle(u"打印份数设置"_s);
@@ -51,17 +48,24 @@ TfrmYK_DYFS00::TfrmYK_DYFS00(QWidget* parent)
     connect(btn_QX, &QPushButton::clicked, this, [this] { btn_QXClick(); });
 }
 
+TPrintCopiesAnswer TfrmYK_DYFS00::Execute()
+{
+    answer_ = TPrintCopiesAnswer();
+    ShowModal();
+    return answer_;
+}
+
 void TfrmYK_DYFS00::btn_QRClick()
 {
     const QString t = edt_DYFS->text().trimmed();
-    PrintCopiesCount = t.isEmpty() ? 1 : t.toInt();
-    DialogAnswer = PrintCopiesCount == 0 ? u"N"_s : u"Y"_s;
+    answer_.Count = t.isEmpty() ? 1 : t.toInt();
+    answer_.Answer = answer_.Count == 0 ? u"N"_s : u"Y"_s;
     SetModalResult(ModalResult::Ok);
 }
 
 void TfrmYK_DYFS00::btn_QXClick()
 {
-    PrintCopiesCount = 0;
+    answer_.Count = 0;
     SetModalResult(ModalResult::Cancel);
 }
 
@@ -73,7 +77,7 @@ bool TfrmYK_DYFS00::eventFilter(QObject* watched, QEvent* event)
         if (!typed.isEmpty()) {
             const QChar c = typed.at(0);
             const bool passes = c == u'\b' || c == u'\r' || c == u'\x1b' || (c >= u'1' && c <= u'9')
-                || (c == u'0' && DialogAnswer == u"K"_s);
+                || (c == u'0' && allowZero_);
             if (!passes || typed.size() != 1)
                 return true;
         }

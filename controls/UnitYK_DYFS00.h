@@ -1,6 +1,5 @@
 #pragma once
-// The print-copies dialog. Its answers are module-wide: DialogAnswer "Y" (or "N" for no copies) and
-// PrintCopiesCount. A caller that presets DialogAnswer to "K" lets the copies box take 0.
+// The print-copies dialog: Execute answers whether to print and how many copies.
 
 #include "ModalDialog.h"
 
@@ -8,13 +7,22 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-extern int PrintCopiesCount;
+// "Y" when confirmed with a count above 0, otherwise "N"; Count is 0 unless confirmed.
+struct TPrintCopiesAnswer
+{
+    QString Answer = QStringLiteral("N");
+    int Count = 0;
+};
 
 class TfrmYK_DYFS00 : public TModalDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmYK_DYFS00(QWidget* parent = nullptr);
+    // allowZero lets the copies box take 0 (a caller that may print nothing); otherwise 1 to 9 only.
+    explicit TfrmYK_DYFS00(bool allowZero = false, QWidget* parent = nullptr);
+
+    // Shows the dialog modally and answers what was chosen.
+    TPrintCopiesAnswer Execute();
 
     QLabel* Label1;
     QLineEdit* edt_DYFS;
@@ -27,4 +35,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool allowZero_;
+    TPrintCopiesAnswer answer_;
 };

@@ -1,10 +1,11 @@
 #pragma once
 // The hidden form holding the stored procedures, number functions and queries every business form
-// shares, the wrappers that call the workflow procedures, and the answer of the last wrapper call.
+// shares, and the wrappers that call the workflow procedures.
 
 #include "Database.h"
 #include "QueryModel.h"
 #include "uBaseDLLForm.h"
+#include "uModuleGlobals.h"
 
 #include <QList>
 #include <QString>
@@ -58,18 +59,27 @@ private:
 };
 
 // Created once by the module's first call, shared by every form.
-extern TFrmYF_Pub_Components* FrmYF_Pub_Components;
+inline TFrmYF_Pub_Components*& FrmYF_Pub_Components = ModuleContext().FrmYF_Pub_Components;
 
-// The answer of the last wrapper call; every call overwrites all three. Flag "0" means failed.
-extern QString SpResultFlag; // PZXCGBZ
-extern QString SpResultMessage; // PTSXX00, or "过程 <name> 执行失败" when the call raised
-extern QString SpResultDetail; // PXXXX00, or the database's text when the call raised
+// A workflow procedure's answer, returned with its call: the flag PZXCGBZ ("0" failed, "1" done), the
+// message PTSXX00 and the detail PXXXX00, each as text. A wrapper whose call raised answers "0",
+// "过程 <name> 执行失败" and the database's text.
+struct TSpResult
+{
+    QString Flag;
+    QString Message;
+    QString Detail;
+
+    bool Failed() const { return Flag == u"0"; }
+};
+// The answer of a procedure that has run: its outputs PZXCGBZ, PTSXX00 and PXXXX00 (any letter case).
+TSpResult SpResultOf(StoredProc& proc);
 
 // ---- Wrappers: arguments are texts (numbers as decimal text), set by name; they never raise. ----
-// The caller checks SpResultFlag, shows the message and detail, and sends "RollBack" itself.
+// The caller checks the answer, shows the message and detail, and sends "RollBack" itself.
 
 // Popflag "0" insert, "1" update, "2" delete.
-void EditStockOutLine(const QString& Popflag, const QString& Pckdh00, const QString& Pypckpc, const QString& Pypqlpc,
+[[nodiscard]] TSpResult EditStockOutLine(const QString& Popflag, const QString& Pckdh00, const QString& Pypckpc, const QString& Pypqlpc,
     const QString& Pypnm00, const QString& Pypmc00, const QString& Pypgg00, const QString& Pckdw00,
     const QString& Pgjdj00, const QString& Plsdj00, const QString& Ppfdj00, const QString& Pcksl00,
     const QString& Pzhl000, const QString& Pcxbz00, const QString& Pcxckpc, const QString& Pbz0000,
@@ -77,26 +87,27 @@ void EditStockOutLine(const QString& Popflag, const QString& Pckdh00, const QStr
     const QString& Pczyks0, const QString& Pcommit, const QString& Pykrkpc);
 // Deletes the removed lines, then inserts the rows without a line id (YPCKPC empty or 0) and updates
 // the rows whose id is kept; a kept id that is also removed counts as removed only. Stops at the first
-// failure. Nothing is committed.
-void SaveStockOutLines(const QString& outNo, const QList<double>& removedIds, QList<double> keptIds, Query& lines);
-void AuditStockOutDoc(const QString& Pckdh00, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pczy000,
+// failure and answers it, else the last call's answer (an empty flag when nothing was sent). Nothing is
+// committed.
+[[nodiscard]] TSpResult SaveStockOutLines(const QString& outNo, const QList<double>& removedIds, QList<double> keptIds, Query& lines);
+[[nodiscard]] TSpResult AuditStockOutDoc(const QString& Pckdh00, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pczy000,
     const QString& Pczyks0, const QString& Pcommit);
-void AuditStockInDoc(const QString& Prkdh00, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pczy000,
+[[nodiscard]] TSpResult AuditStockInDoc(const QString& Prkdh00, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pczy000,
     const QString& Pczyks0, const QString& Pcommit);
-void EditStoreRequisition(const QString& Popflag, const QString& Pqldh00, const QString& Pykbmbh,
+[[nodiscard]] TSpResult EditStoreRequisition(const QString& Popflag, const QString& Pqldh00, const QString& Pykbmbh,
     const QString& Pcklxbh, const QString& Pckqxbh, const QString& Plyrbh0, const QString& Pqlzt00,
     const QString& Pqlrq00, const QString& Pqlsj00, const QString& Psfsh00, const QString& Pzkje00,
     const QString& Pbz0000, const QString& Prkdh00, const QString& Pczy000, const QString& Pczyks0,
     const QString& Pcommit, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pqrrbh0,
     const QString& Pshrq00, const QString& Pshsj00, const QString& Psfyjd0);
 // Psyspid is the login process number, Pqrrbh0 the confirmer.
-void ConfirmRequisitionStockOut(const QString& Pypqldh, const QString& Psyspid, const QString& Pqrrbh0,
+[[nodiscard]] TSpResult ConfirmRequisitionStockOut(const QString& Pypqldh, const QString& Psyspid, const QString& Pqrrbh0,
     const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit);
 // newNo receives the copy's number (PNEWDJH).
-void CopyStoreRequisition(
+[[nodiscard]] TSpResult CopyStoreRequisition(
     const QString& Pypqldh, const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit, QString& newNo);
 // Pckdh00: in, the stock-out number to use or empty; out, the number used ("" when the call failed).
-void ConvertBorrowToStockOut(const QString& Pyckdh0, const QString& Pcksllx, const QString& Pckmxc0,
+[[nodiscard]] TSpResult ConvertBorrowToStockOut(const QString& Pyckdh0, const QString& Pcksllx, const QString& Pckmxc0,
     const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit, QString& Pckdh00);
 
 // ---- Document numbers (errors reach the caller, which rolls back) ----

@@ -60,14 +60,8 @@ TfrmYF_UserCheck::TfrmYF_UserCheck(QWidget* parent)
     layout->addWidget(GroupBox1);
     layout->addLayout(buttons);
 
-    connect(BtnConfirm, &QPushButton::clicked, this, [this] {
-        DialogAnswer = u"Y"_s;
-        SetModalResult(ModalResult::Ok);
-    });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] {
-        DialogAnswer = u"N"_s;
-        SetModalResult(ModalResult::Cancel);
-    });
+    connect(BtnConfirm, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Ok); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
 }
 
 void TfrmYF_UserCheck::showEvent(QShowEvent* event)
@@ -98,9 +92,8 @@ PromptReply TfrmYF_UserCheck::Execute(const PromptRequest& request)
     TfrmYF_UserCheck dialog;
     dialog.setWindowTitle(request.caption);
     dialog.LbUser->setText(request.text);
-    DialogAnswer = u"N"_s;
-    dialog.ShowModal();
-    if (DialogAnswer != u"Y"_s)
+    // Confirmed only by its confirm button: every other way of closing answers Cancel.
+    if (dialog.ShowModal() != ModalResult::Ok)
         return {PromptButton::Cancel, {}, -1, {}};
     return {PromptButton::Ok, dialog.EdtUser->text(), -1, dialog.EdtPasswd->text()};
 }
@@ -125,7 +118,6 @@ bool AskIdentity(const QString& caption, const QString& roleLabel, Typed& typed)
     request.caption = caption;
     request.text = roleLabel;
     request.buttons = int(PromptButton::Ok) | int(PromptButton::Cancel);
-    DialogAnswer = u"N"_s;
     const PromptReply reply = Prompt().Ask(request);
     if (reply.button != PromptButton::Ok)
         return false;

@@ -13,20 +13,23 @@
 
 using namespace Qt::StringLiterals;
 
-constinit THostCall HostCall;
-TModuleIdentity ModuleIdentity;
-TModuleEnvironment Environment;
-TFormCreationFlags FormCreationFlags;
-TDeviceLinks DeviceLinks;
+TModuleContext& ModuleContext()
+{
+    static TModuleContext context;
+    return context;
+}
 
-Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV = nullptr;
-
-void ResetLoadedModuleGlobals()
+void TModuleContext::ResetLoaded()
 {
     Environment.Reset();
     PharmacySettings.Reset();
     FormCreationFlags.Reset();
     DeviceLinks.Reset();
+}
+
+void ResetLoadedModuleGlobals()
+{
+    ModuleContext().ResetLoaded();
 }
 
 namespace {

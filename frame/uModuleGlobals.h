@@ -1,6 +1,7 @@
 #pragma once
-// Module-wide state: the host record of the current call, the environment copied from it on the first
-// call, the pharmacy settings and the flags of form creation. Everything runs on the UI thread.
+// Module-wide state, held by one module context: the host record of the current call, the environment
+// copied from it on the first call, the pharmacy settings, the flags of form creation and the module's
+// shared objects. Everything runs on the UI thread.
 
 #include "DLL_YF_QPNV.h"
 
@@ -12,11 +13,11 @@
 #include <cstdint>
 
 class Tfrm_Action_YF_QPNV;
+class TFrmYF_Pub_Components;
 
-// The module globals are grouped by subject; each group has one Reset that gives back the values of a
-// freshly loaded library. Close-all resets what the first call loads (environment, pharmacy settings,
-// form-creation flags); the host call and the module identity are set again by every call. The names
-// the code uses are references to the members (HostContext is HostCall.HostContext).
+// The state is grouped by subject; each group has one Reset that gives back the values of a freshly
+// loaded library. Close-all resets what the first call loads (environment, pharmacy settings,
+// form-creation flags); the host call and the module identity are set again by every call.
 
 // ---- Host call ----
 struct THostCall {
@@ -28,13 +29,6 @@ struct THostCall {
 
     void Reset() { *this = THostCall(); }
 };
-// Constant-initialized: library attach sets OwnApplication before other globals are constructed.
-extern constinit THostCall HostCall;
-inline const THostContext*& HostContext = HostCall.HostContext;
-inline QPointer<QWidget>& HostParentControl = HostCall.HostParentControl;
-inline intptr_t& ParentWindowOverride = HostCall.ParentWindowOverride;
-inline bool& CreatingEmbeddedForm = HostCall.CreatingEmbeddedForm;
-inline QObject*& OwnApplication = HostCall.OwnApplication;
 
 // ---- Module identity ----
 struct TModuleIdentity {
@@ -44,10 +38,6 @@ struct TModuleIdentity {
 
     void Reset() { *this = TModuleIdentity(); }
 };
-extern TModuleIdentity ModuleIdentity;
-inline QString& ModuleFileName = ModuleIdentity.ModuleFileName;
-inline QString& ModuleSystemId = ModuleIdentity.ModuleSystemId;
-inline QString& HostSystemVersion = ModuleIdentity.HostSystemVersion;
 
 // ---- Environment: copied from the host record by LoadModuleEnvironment ----
 struct TLookupDefaults {
@@ -115,66 +105,18 @@ struct TModuleEnvironment {
 
     void Reset() { *this = TModuleEnvironment(); }
 };
-extern TModuleEnvironment Environment;
-inline int32_t& CurOperatorNo = Environment.CurOperatorNo;
-inline QString& CurOperatorCode = Environment.CurOperatorCode;
-inline QString& CurOperatorName = Environment.CurOperatorName;
-inline int32_t& CurDeptNo = Environment.CurDeptNo;
-inline QString& CurDeptName = Environment.CurDeptName;
-inline QString& CurHospitalId = Environment.CurHospitalId;
-inline QString& CurHospitalName = Environment.CurHospitalName;
-inline QString& PrintHospitalName = Environment.PrintHospitalName;
-inline QString& CurProcessId = Environment.CurProcessId;
-inline int32_t& CurProcessIdNo = Environment.CurProcessIdNo;
-inline QString& CurSystemCode = Environment.CurSystemCode;
-inline QString& CurIPAddress = Environment.CurIPAddress;
-inline QString& CurMACAddress = Environment.CurMACAddress;
-inline QString& CurComputerName = Environment.CurComputerName;
-inline QString& LoginType = Environment.LoginType;
-inline QString& OutpatientRxDir = Environment.OutpatientRxDir;
-inline QString& WardOrderRxDir = Environment.WardOrderRxDir;
-inline QString& LocalHospitalId = Environment.LocalHospitalId;
-inline QString& CurDeptKind = Environment.CurDeptKind;
-inline QString& CurDeptHospitalId = Environment.CurDeptHospitalId;
-inline QString& HospitalShortName = Environment.HospitalShortName;
-inline QString& SqlSecurityParam = Environment.SqlSecurityParam;
-inline QString& SqlSecurityLevel = Environment.SqlSecurityLevel;
-inline QStringList& SqlForbiddenWords = Environment.SqlForbiddenWords;
-inline quint32& InputEditColor = Environment.InputEditColor;
-inline quint32& ReadOnlyEditColor = Environment.ReadOnlyEditColor;
-inline quint32& FormBackColor = Environment.FormBackColor;
-inline quint32& GridEhColor = Environment.GridEhColor;
-inline quint32& DBGridColor = Environment.DBGridColor;
-inline quint32& CxOddRowColor = Environment.CxOddRowColor;
-inline quint32& CxEvenRowColor = Environment.CxEvenRowColor;
-inline quint32& TreeViewColor = Environment.TreeViewColor;
-inline quint32& StripeOddColor = Environment.StripeOddColor;
-inline quint32& StripeEvenColor = Environment.StripeEvenColor;
-inline QString& PrintMode = Environment.PrintMode;
-inline int32_t& LookupRowLimit = Environment.LookupRowLimit;
-inline bool& LookupDirectFlag = Environment.LookupDirectFlag;
-inline QString& ChineseImeName = Environment.ChineseImeName;
-inline quint8& LookupFieldIndex = Environment.LookupFieldIndex;
-inline TLookupDefaults& LookupDefaults = Environment.LookupDefaults;
-inline int& ContainerMarginWidth = Environment.ContainerMarginWidth;
-inline int& ContainerMarginHeight = Environment.ContainerMarginHeight;
-inline int& FormMinWidth = Environment.FormMinWidth;
-inline int& FormMinHeight = Environment.FormMinHeight;
 
 // ---- Modes read by forms when they are created ----
 struct TFormCreationFlags {
     QString ReturnOrderFormMode = QStringLiteral("0"); // "1": the ward return order form opens in query mode
     QString DepositSlipFormMode = QStringLiteral("0"); // "1": the deposit slip form opens in query mode
-    QString DialogAnswer = QStringLiteral("N"); // "Y"/"N" of the identity and print-copies dialogs; callers preset it
     QString WardCheckerName;                    // the checker confirmed on the ward oral road; read by the ward slips
+    // The checker last signed in for dispensing: the walk-in and department-collection windows write him as
+    // FHR000 (the dispensing window gets its own from the sign-in that opens it).
+    QString DispensingCheckerNo = QStringLiteral("0");
 
     void Reset() { *this = TFormCreationFlags(); }
 };
-extern TFormCreationFlags FormCreationFlags;
-inline QString& ReturnOrderFormMode = FormCreationFlags.ReturnOrderFormMode;
-inline QString& DepositSlipFormMode = FormCreationFlags.DepositSlipFormMode;
-inline QString& DialogAnswer = FormCreationFlags.DialogAnswer;
-inline QString& WardCheckerName = FormCreationFlags.WardCheckerName;
 
 // ---- Outside device links ----
 struct TDeviceLinks {
@@ -183,12 +125,8 @@ struct TDeviceLinks {
 
     void Reset() { *this = TDeviceLinks(); }
 };
-extern TDeviceLinks DeviceLinks;
-inline bool& GranuleLinkOn = DeviceLinks.GranuleLinkOn;
-inline bool& DrugUseComponentReady = DeviceLinks.DrugUseComponentReady;
 
 // ---- Module objects (others: DLLDM in uDLLDM.h, FrmYF_Pub_Components, managers in uNeighbourServices.h) ----
-extern Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV;
 
 // ---- Pharmacy settings (LoadPharmacySettings) ----
 struct TSysLocParam {
@@ -251,7 +189,100 @@ private:
         return values;
     }
 };
-extern TPharmacySettings PharmacySettings;
+
+// ---- The module context ----
+// The module's state as one object, made on first use: every global name above is a reference into it,
+// so the library's own start (which records OwnApplication) may run before any other global is made.
+struct TModuleContext {
+    THostCall HostCall;
+    TModuleIdentity ModuleIdentity;
+    TModuleEnvironment Environment;
+    TPharmacySettings PharmacySettings;
+    TFormCreationFlags FormCreationFlags;
+    TDeviceLinks DeviceLinks;
+
+    // Module objects (others: DLLDM in uDLLDM.h, the managers in uNeighbourServices.h).
+    Tfrm_Action_YF_QPNV* frm_Action_YF_QPNV = nullptr;
+    TFrmYF_Pub_Components* FrmYF_Pub_Components = nullptr;
+
+    // Gives back the values of a freshly loaded library to what the first call loads: the environment,
+    // the pharmacy settings, the form-creation flags and the device links (close-all).
+    void ResetLoaded();
+};
+TModuleContext& ModuleContext();
+
+// The names the code uses, references into the context (HostContext is ModuleContext().HostCall.HostContext).
+inline THostCall& HostCall = ModuleContext().HostCall;
+inline const THostContext*& HostContext = HostCall.HostContext;
+inline QPointer<QWidget>& HostParentControl = HostCall.HostParentControl;
+inline intptr_t& ParentWindowOverride = HostCall.ParentWindowOverride;
+inline bool& CreatingEmbeddedForm = HostCall.CreatingEmbeddedForm;
+inline QObject*& OwnApplication = HostCall.OwnApplication;
+
+inline TModuleIdentity& ModuleIdentity = ModuleContext().ModuleIdentity;
+inline QString& ModuleFileName = ModuleIdentity.ModuleFileName;
+inline QString& ModuleSystemId = ModuleIdentity.ModuleSystemId;
+inline QString& HostSystemVersion = ModuleIdentity.HostSystemVersion;
+
+inline TModuleEnvironment& Environment = ModuleContext().Environment;
+inline int32_t& CurOperatorNo = Environment.CurOperatorNo;
+inline QString& CurOperatorCode = Environment.CurOperatorCode;
+inline QString& CurOperatorName = Environment.CurOperatorName;
+inline int32_t& CurDeptNo = Environment.CurDeptNo;
+inline QString& CurDeptName = Environment.CurDeptName;
+inline QString& CurHospitalId = Environment.CurHospitalId;
+inline QString& CurHospitalName = Environment.CurHospitalName;
+inline QString& PrintHospitalName = Environment.PrintHospitalName;
+inline QString& CurProcessId = Environment.CurProcessId;
+inline int32_t& CurProcessIdNo = Environment.CurProcessIdNo;
+inline QString& CurSystemCode = Environment.CurSystemCode;
+inline QString& CurIPAddress = Environment.CurIPAddress;
+inline QString& CurMACAddress = Environment.CurMACAddress;
+inline QString& CurComputerName = Environment.CurComputerName;
+inline QString& LoginType = Environment.LoginType;
+inline QString& OutpatientRxDir = Environment.OutpatientRxDir;
+inline QString& WardOrderRxDir = Environment.WardOrderRxDir;
+inline QString& LocalHospitalId = Environment.LocalHospitalId;
+inline QString& CurDeptKind = Environment.CurDeptKind;
+inline QString& CurDeptHospitalId = Environment.CurDeptHospitalId;
+inline QString& HospitalShortName = Environment.HospitalShortName;
+inline QString& SqlSecurityParam = Environment.SqlSecurityParam;
+inline QString& SqlSecurityLevel = Environment.SqlSecurityLevel;
+inline QStringList& SqlForbiddenWords = Environment.SqlForbiddenWords;
+inline quint32& InputEditColor = Environment.InputEditColor;
+inline quint32& ReadOnlyEditColor = Environment.ReadOnlyEditColor;
+inline quint32& FormBackColor = Environment.FormBackColor;
+inline quint32& GridEhColor = Environment.GridEhColor;
+inline quint32& DBGridColor = Environment.DBGridColor;
+inline quint32& CxOddRowColor = Environment.CxOddRowColor;
+inline quint32& CxEvenRowColor = Environment.CxEvenRowColor;
+inline quint32& TreeViewColor = Environment.TreeViewColor;
+inline quint32& StripeOddColor = Environment.StripeOddColor;
+inline quint32& StripeEvenColor = Environment.StripeEvenColor;
+inline QString& PrintMode = Environment.PrintMode;
+inline int32_t& LookupRowLimit = Environment.LookupRowLimit;
+inline bool& LookupDirectFlag = Environment.LookupDirectFlag;
+inline QString& ChineseImeName = Environment.ChineseImeName;
+inline quint8& LookupFieldIndex = Environment.LookupFieldIndex;
+inline TLookupDefaults& LookupDefaults = Environment.LookupDefaults;
+inline int& ContainerMarginWidth = Environment.ContainerMarginWidth;
+inline int& ContainerMarginHeight = Environment.ContainerMarginHeight;
+inline int& FormMinWidth = Environment.FormMinWidth;
+inline int& FormMinHeight = Environment.FormMinHeight;
+
+inline TFormCreationFlags& FormCreationFlags = ModuleContext().FormCreationFlags;
+inline QString& ReturnOrderFormMode = FormCreationFlags.ReturnOrderFormMode;
+inline QString& DepositSlipFormMode = FormCreationFlags.DepositSlipFormMode;
+inline QString& DispensingCheckerNo = FormCreationFlags.DispensingCheckerNo;
+inline QString& WardCheckerName = FormCreationFlags.WardCheckerName;
+
+inline TDeviceLinks& DeviceLinks = ModuleContext().DeviceLinks;
+inline bool& GranuleLinkOn = DeviceLinks.GranuleLinkOn;
+inline bool& DrugUseComponentReady = DeviceLinks.DrugUseComponentReady;
+
+inline Tfrm_Action_YF_QPNV*& frm_Action_YF_QPNV = ModuleContext().frm_Action_YF_QPNV;
+
+inline TPharmacySettings& PharmacySettings = ModuleContext().PharmacySettings;
 inline qint64& PharmacyDeptNo = PharmacySettings.PharmacyDeptNo;
 inline QString& HostExeFolder = PharmacySettings.HostExeFolder;
 inline TSysLocParam& SysLocParam = PharmacySettings.SysLocParam;

@@ -36,8 +36,6 @@ std::array<QString, 30> DefaultRxSlipLayout()
     return layout;
 }
 
-TPharmacySettings PharmacySettings;
-
 namespace {
 
 int TextToIntDef(const QString& text, int defaultValue)

@@ -13,8 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-pTransinf PrepaidCardTrans;
-
 namespace {
 
 const QString kYkt = u"HisQrnYkt.dll"_s;
@@ -122,33 +120,39 @@ int RefundToPrepaidCard(const QString& key, double patientId, double amount, con
     return result;
 }
 
+pTransinf QueryPrepaidCard(double patientId)
+{
+    pTransinf answer;
+    answer.Result = QueryPrepaidCardBalance(
+        QString(), patientId, answer.Balance, answer.SecondAmount, answer.AnswerA, 255, answer.AnswerB, 255);
+    return answer;
+}
+
 double PrepaidCardBalance(double patientId)
 {
-    PrepaidCardTrans.Reset();
-    PrepaidCardTrans.Result = QueryPrepaidCardBalance(QString(), patientId, PrepaidCardTrans.Balance,
-        PrepaidCardTrans.SecondAmount, PrepaidCardTrans.AnswerA, 255, PrepaidCardTrans.AnswerB, 255);
-    return PrepaidCardTrans.Result == 0 ? PrepaidCardTrans.Balance : 0.0;
+    const pTransinf answer = QueryPrepaidCard(patientId);
+    return answer.Result == 0 ? answer.Balance : 0.0;
 }
 
-int PayDueFromPrepaidCard(double patientId, double amount)
+pTransinf PayDueFromPrepaidCard(double patientId, double amount)
 {
-    PrepaidCardTrans.Reset();
+    pTransinf answer;
     const double due = QString::number(amount, 'f', 2).toDouble();
-    PrepaidCardTrans.Result = PayByPrepaidCard(QString(), patientId, due, QString(), PrepaidCardTrans.AnswerC, 255,
-        PrepaidCardTrans.AnswerA, 255, PrepaidCardTrans.AnswerB, 255);
-    if (PrepaidCardTrans.Result != 0 && PrepaidCardTrans.Result != -1)
-        ShowErrorDetail(ShortTextToString(PrepaidCardTrans.AnswerB), ShortTextToString(PrepaidCardTrans.AnswerA));
-    return PrepaidCardTrans.Result;
+    answer.Result = PayByPrepaidCard(
+        QString(), patientId, due, QString(), answer.AnswerC, 255, answer.AnswerA, 255, answer.AnswerB, 255);
+    if (answer.Result != 0 && answer.Result != -1)
+        ShowErrorDetail(ShortTextToString(answer.AnswerB), ShortTextToString(answer.AnswerA));
+    return answer;
 }
 
-int RefundPrepaidCardPayment(double patientId, double amount, const QString& accountId)
+pTransinf RefundPrepaidCardPayment(double patientId, double amount, const QString& accountId)
 {
-    PrepaidCardTrans.Reset();
-    PrepaidCardTrans.Result = RefundToPrepaidCard(QString(), patientId, amount, accountId, PrepaidCardTrans.AnswerC,
-        255, PrepaidCardTrans.AnswerA, 255, PrepaidCardTrans.AnswerB, 255);
-    if (PrepaidCardTrans.Result != 0 && PrepaidCardTrans.Result != -1)
-        ShowErrorDetail(ShortTextToString(PrepaidCardTrans.AnswerB), ShortTextToString(PrepaidCardTrans.AnswerA));
-    return PrepaidCardTrans.Result;
+    pTransinf answer;
+    answer.Result = RefundToPrepaidCard(
+        QString(), patientId, amount, accountId, answer.AnswerC, 255, answer.AnswerA, 255, answer.AnswerB, 255);
+    if (answer.Result != 0 && answer.Result != -1)
+        ShowErrorDetail(ShortTextToString(answer.AnswerB), ShortTextToString(answer.AnswerA));
+    return answer;
 }
 
 int CallUnifiedPrepayment(double funcCode, const QString& text, double patientId, const QString& kind,

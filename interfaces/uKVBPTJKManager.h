@@ -8,7 +8,7 @@
 
 #include <QString>
 
-// The answers of the last prepaid call, shared with the forms that read them.
+// The answer of one prepaid call: the forms' road below returns it with the call.
 struct pTransinf
 {
     double Balance = 0; // available prepaid balance
@@ -17,10 +17,7 @@ struct pTransinf
     YfShortText AnswerB {}; // message text of an answer
     int Result = 0; // 0 = success
     YfShortText AnswerC {}; // first answer of payment and refund ("x,y,<new balance>")
-
-    void Reset() { *this = pTransinf(); }
 };
-extern pTransinf PrepaidCardTrans;
 // A length-prefixed answer as text.
 QString ShortTextToString(const YfShortText text);
 
@@ -33,13 +30,16 @@ int PayByPrepaidCard(const QString& key, double patientId, double amount, const 
 int RefundToPrepaidCard(const QString& key, double patientId, double amount, const QString& accountId,
     YfShortText answerC, int sizeC, YfShortText answerA, int sizeA, YfShortText answerB, int sizeB);
 
-// The forms' road through PrepaidCardTrans. The card's balance, 0 when the query did not answer 0.
+// The forms' road: each call answers its own record (Result 0 success, -1 not called).
+// The balance query: on 0 Balance and SecondAmount hold the card's amounts.
+pTransinf QueryPrepaidCard(double patientId);
+// The card's balance, 0 when the query did not answer 0.
 double PrepaidCardBalance(double patientId);
 // Pays the amount still due, rounded to two decimals; a refusal shows answer B with answer A as its
-// detail. Answers the result (0 paid, -1 not called).
-int PayDueFromPrepaidCard(double patientId, double amount);
+// detail. Answer C of a payment made holds the new balance.
+pTransinf PayDueFromPrepaidCard(double patientId, double amount);
 // Refunds a card payment to the one-card account; a refusal is shown the same way.
-int RefundPrepaidCardPayment(double patientId, double amount, const QString& accountId);
+pTransinf RefundPrepaidCardPayment(double patientId, double amount, const QString& accountId);
 
 // The platform's call; -1 without calling when the platform is off for the kind (dictionary
 // "澄岭预交金统一平台" Open_MZ / Open_ZY other than "Y" and "M") or the library is missing.

@@ -172,8 +172,9 @@ void TfrmYF_FYFHQR::btnOKClick()
         edtUser->selectAll();
         return;
     }
+    DispensingCheckerNo = QString::number(staffNo);
     auto* form = CreateForm<TfrmYF_MZCFFY>();
-    form->SetChecker(QString::number(staffNo));
+    form->SetChecker(DispensingCheckerNo);
     form->show();
     CentreOn(form, this);
 }

@@ -156,7 +156,6 @@ public:
 
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
     // The checker written as FHR000 while YF_CFFYSFSH is "Y": given by the window that opens this one.
-    void SetChecker(const QString& staffNo) { checkerNo_ = staffNo; }
     // Arrow keys and the wheel over the prescription grid; true when the event was handled.
     bool GridEventsMessage(QObject* watched, QEvent* event);
 
@@ -189,5 +188,4 @@ private:
     bool passColours_ = false;     // the drug-use client colours the case numbers
     bool narcoticColours_ = false;
     QObject* gridEvents_ = nullptr;
-    QString checkerNo_ = QStringLiteral("0");
 };

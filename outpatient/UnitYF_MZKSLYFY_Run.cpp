@@ -184,7 +184,7 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
                 Transaction tx(Transaction::Kind::Whole);
                 if (checkerMode == u"Y"_s || checkerMode == u"M"_s) {
                     const QString checker = checkerMode == u"Y"_s
-                        ? checkerNo_
+                        ? DispensingCheckerNo
                         : (IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString());
                     ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00,FHR000=:FHR000 WHERE CFLSH0=:CFLSH0 "_sql,
                         {{u"KFPC00"_s, batch}, {u"FHR000"_s, checker.isEmpty() ? QVariant() : QVariant(checker)},

@@ -250,7 +250,7 @@ void TfrmYF_MZLSCFFY::TBtnAddClick()
         Transaction tx;
         if (GetSysParam(u"YF_CFFYSFSH"_s, u"N"_s) == u"Y"_s)
             ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
-                {{u"FHR000"_s, checkerNo_}, {u"CFLSH0"_s, no}});
+                {{u"FHR000"_s, DispensingCheckerNo}, {u"CFLSH0"_s, no}});
         StoredProc proc(u"SP_YF_MZCFCL"_s, HisDatabase());
         proc.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
         proc.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);

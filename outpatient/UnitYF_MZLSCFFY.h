@@ -34,7 +34,6 @@ public:
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
     // The checker written as FHR000 while YF_CFFYSFSH is "Y": given by the window that opens this one.
-    void SetChecker(const QString& staffNo) { checkerNo_ = staffNo; }
 
 protected:
     void FormShow() override;
@@ -46,5 +45,4 @@ private:
     void CloseLists();
     bool PrintsFR3() const;
     QString LoadedNo; // the number F3 dispenses; the number box must still show it
-    QString checkerNo_ = QStringLiteral("0");
 };

@@ -131,12 +131,10 @@ void TfrmYF_WBCFCX::WriteOff()
         proc.ParamByName(u"Pczyks0"_s).SetValue(CurDeptNo);
         proc.ParamByName(u"Pcommit"_s).SetValue(u"Y"_s);
         proc.ExecProc();
-        SpResultFlag = proc.ParamByName(u"Pzxcgbz"_s).AsString();
-        SpResultMessage = proc.ParamByName(u"Ptsxx00"_s).AsString();
-        SpResultDetail = proc.ParamByName(u"Pxxxx00"_s).AsString();
-        if (SpResultFlag != u"1"_s) {
+        const TSpResult answer = SpResultOf(proc);
+        if (answer.Flag != u"1"_s) {
             tx.Rollback(u"Rollback"_sql);
-            ShowErrorDetail(u"出错!"_s, SpResultMessage);
+            ShowErrorDetail(u"出错!"_s, answer.Message);
             return;
         }
         tx.Commit();

@@ -310,6 +310,7 @@ void TfrmYF_WBCFFY::Dispense()
     if (lsh.isEmpty())
         return;
     try {
+        TSpResult answer;
         {
             // The procedure commits its own work after a success ("Pcommit" "Y"); a refusal is rolled back.
             Transaction tx;
@@ -322,14 +323,12 @@ void TfrmYF_WBCFFY::Dispense()
             proc.ParamByName(u"Pczyks0"_s).SetValue(CurDeptNo);
             proc.ParamByName(u"Pcommit"_s).SetValue(u"Y"_s);
             proc.ExecProc();
-            SpResultFlag = proc.ParamByName(u"Pzxcgbz"_s).AsString();
-            SpResultMessage = proc.ParamByName(u"Ptsxx00"_s).AsString();
-            SpResultDetail = proc.ParamByName(u"Pxxxx00"_s).AsString();
-            if (SpResultFlag == u"1"_s)
+            answer = SpResultOf(proc);
+            if (answer.Flag == u"1"_s)
                 tx.Commit();
         }
-        if (SpResultFlag != u"1"_s) {
-            ShowErrorDetail(u"出错!"_s, SpResultMessage);
+        if (answer.Flag != u"1"_s) {
+            ShowErrorDetail(u"出错!"_s, answer.Message);
         } else {
             ShowTip(u"发药成功！"_s);
             if (ConfirmYesNo(u"是否打印发药单！"_s, 3))

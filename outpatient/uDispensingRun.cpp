@@ -548,13 +548,13 @@ bool TNarcoticDispensingRun::PayShortfall()
     if (decision.kind != TPrepaidDecision::Pay)
         return decision.kind != TPrepaidDecision::Short;
     // A refused payment is shown by the call and rolled back here; the run goes on.
-    if (PayDueFromPrepaidCard(patient.toDouble(), decision.amount) != 0) {
+    const pTransinf paid = PayDueFromPrepaidCard(patient.toDouble(), decision.amount);
+    if (paid.Result != 0) {
         tx.Rollback();
         return true;
     }
     tx.Commit();
-    settings_.prepaidBalance =
-        SafeStrToFloat(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s));
+    settings_.prepaidBalance = SafeStrToFloat(GetDelimitedItem(ShortTextToString(paid.AnswerC), u","_s, 3, u"0"_s));
     return true;
 }
 

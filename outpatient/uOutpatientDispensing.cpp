@@ -548,16 +548,15 @@ bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, cons
     const TPrepaidDecision decision = HoldPrepaidPayment(tx, patientId, prepaidBalance, amountDue);
     if (decision.kind != TPrepaidDecision::Pay)
         return decision.kind != TPrepaidDecision::Short;
-    PrepaidCardTrans.Reset();
-    const int result = PayByPrepaidCard(QString(), patientId.toDouble(), decision.amount, QString(),
-        PrepaidCardTrans.AnswerC, sizeof PrepaidCardTrans.AnswerC, PrepaidCardTrans.AnswerA,
-        sizeof PrepaidCardTrans.AnswerA, PrepaidCardTrans.AnswerB, sizeof PrepaidCardTrans.AnswerB);
+    pTransinf card;
+    const int result = PayByPrepaidCard(QString(), patientId.toDouble(), decision.amount, QString(), card.AnswerC,
+        sizeof card.AnswerC, card.AnswerA, sizeof card.AnswerA, card.AnswerB, sizeof card.AnswerB);
     if (result != 0) {
         tx.Rollback();
-        ShowErrorDetail(ShortTextToString(PrepaidCardTrans.AnswerB), ShortTextToString(PrepaidCardTrans.AnswerA));
+        ShowErrorDetail(ShortTextToString(card.AnswerB), ShortTextToString(card.AnswerA));
     } else {
         tx.Commit();
-        prepaidBalance = SafeStrToFloat(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s));
+        prepaidBalance = SafeStrToFloat(GetDelimitedItem(ShortTextToString(card.AnswerC), u","_s, 3, u"0"_s));
     }
     return true;
 }

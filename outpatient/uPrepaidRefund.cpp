@@ -78,6 +78,7 @@ void TReturnCardRefund::SetState(const Part& part, const QString& state)
 bool TReturnCardRefund::RecordUnrefunded(const Part& part, TRefundWork& work)
 {
     const QString failed = u"过程 "_s + kRecordProc + u" 执行失败"_s;
+    TSpResult answer;
     try {
         SetState(part, u"2"_s);
         StoredProc proc(kRecordProc, HisDatabase());
@@ -90,22 +91,17 @@ bool TReturnCardRefund::RecordUnrefunded(const Part& part, TRefundWork& work)
         proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
         proc.ParamByName(u"PFLAG00"_s).SetAsString(u"3"_s);
         proc.ExecProc();
-        SpResultFlag = proc.ParamByName(u"PZXCGBZ"_s).AsString().trimmed();
-        SpResultMessage = proc.ParamByName(u"PTSXX00"_s).AsString();
-        SpResultDetail = proc.ParamByName(u"PXXXX00"_s).AsString();
+        answer = SpResultOf(proc);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        SpResultFlag = u"0"_s;
-        SpResultMessage = failed;
-        SpResultDetail = e.Message();
         work.Rollback(u"Rollback"_sql);
         ShowWarningDetail(e.Message(), failed);
         return false;
     }
-    if (SpResultFlag != u"1"_s) {
+    if (answer.Flag.trimmed() != u"1"_s) {
         work.Rollback(u"Rollback"_sql);
-        ShowErrorDetail(SpResultMessage, SpResultDetail);
+        ShowErrorDetail(answer.Message, answer.Detail);
         return false;
     }
     return true;
@@ -114,32 +110,31 @@ bool TReturnCardRefund::RecordUnrefunded(const Part& part, TRefundWork& work)
 bool TReturnCardRefund::Pay(TRefundWork& work)
 {
     QString marker = u"-2"_s;
+    pTransinf card;
     for (Part& part : parts_) {
         const double patientId = SafeStrToFloat(part.patientId);
         if (marker == u"-2"_s) {
-            PrepaidCardTrans.Reset();
-            PrepaidCardTrans.Result = QueryPrepaidCardBalance(QString(), patientId, PrepaidCardTrans.Balance,
-                PrepaidCardTrans.SecondAmount, PrepaidCardTrans.AnswerA, 255, PrepaidCardTrans.AnswerB, 255);
-            marker = PrepaidCardTrans.Result == 0 ? QString::number(PrepaidCardTrans.SecondAmount, 'f', 2) : u"-1"_s;
+            card = QueryPrepaidCard(patientId);
+            marker = card.Result == 0 ? QString::number(card.SecondAmount, 'f', 2) : u"-1"_s;
         }
         bool tried = false;
         if (SafeStrToFloat(marker) >= 0) {
             tried = true;
             // Unknown from here until the library answers.
             part.mayBePaid = true;
-            PrepaidCardTrans.Result = RefundToPrepaidCard(QString(), patientId, part.amount, part.account,
-                PrepaidCardTrans.AnswerC, 255, PrepaidCardTrans.AnswerA, 255, PrepaidCardTrans.AnswerB, 255);
-            part.mayBePaid = PrepaidCardTrans.Result == 0;
+            card.Result = RefundToPrepaidCard(QString(), patientId, part.amount, part.account, card.AnswerC, 255,
+                card.AnswerA, 255, card.AnswerB, 255);
+            part.mayBePaid = card.Result == 0;
         }
-        if (tried && PrepaidCardTrans.Result == 0) {
+        if (tried && card.Result == 0) {
             // Paid: the mark stands or falls with the review.
             SetState(part, u"1"_s);
             work.KeepRefund();
             continue;
         }
-        const int refundResult = PrepaidCardTrans.Result;
-        const QString answerB = ShortTextToString(PrepaidCardTrans.AnswerB);
-        const QString answerA = ShortTextToString(PrepaidCardTrans.AnswerA);
+        const int refundResult = card.Result;
+        const QString answerB = ShortTextToString(card.AnswerB);
+        const QString answerA = ShortTextToString(card.AnswerA);
         if (!RecordUnrefunded(part, work))
             return false;
         // -1: the library was not called, its own message was shown.

@@ -193,48 +193,54 @@ TEST(PrintCopiesDialog, AnswersCopiesAndTheYesNoText)
 {
     struct Case
     {
-        const char16_t* preset;
+        bool allowZero;
         const char16_t* typed; // after clearing the box
         int count;
         const char16_t* answer;
     };
     const Case cases[] = {
-        {u"N", u"", 1, u"Y"},
-        {u"N", u"3", 3, u"Y"},
-        {u"K", u"0", 0, u"N"},
-        {u"N", u"0", 1, u"Y"}, // 0 cannot be typed: the box stays blank
-        {u"N", u"10", 1, u"Y"}, // and so 10 cannot be entered either
-        {u"K", u"10", 10, u"Y"},
-        {u"N", u"2a-", 2, u"Y"},
+        {false, u"", 1, u"Y"},
+        {false, u"3", 3, u"Y"},
+        {true, u"0", 0, u"N"},
+        {false, u"0", 1, u"Y"}, // 0 cannot be typed: the box stays blank
+        {false, u"10", 1, u"Y"}, // and so 10 cannot be entered either
+        {true, u"10", 10, u"Y"},
+        {false, u"2a-", 2, u"Y"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.preset).toStdString() + " " + QString::fromUtf16(c.typed).toStdString());
-        DialogAnswer = QString::fromUtf16(c.preset);
-        PrintCopiesCount = -1;
-        TfrmYK_DYFS00 dialog;
+        SCOPED_TRACE(std::to_string(c.allowZero) + " " + QString::fromUtf16(c.typed).toStdString());
+        TfrmYK_DYFS00 dialog(c.allowZero);
         WhenShown(&dialog, [&] {
             dialog.edt_DYFS->clear();
             for (QChar ch : QString::fromUtf16(c.typed))
                 Press(dialog.edt_DYFS, ch.isDigit() ? Qt::Key_0 + (ch.unicode() - u'0') : Qt::Key_unknown, QString(ch));
             dialog.btn_QR->click();
         });
-        EXPECT_EQ(dialog.ShowModal(), ModalResult::Ok);
-        EXPECT_EQ(PrintCopiesCount, c.count);
-        EXPECT_EQ(DialogAnswer, QString::fromUtf16(c.answer));
+        const TPrintCopiesAnswer answer = dialog.Execute();
+        EXPECT_EQ(dialog.ModalResult(), ModalResult::Ok);
+        EXPECT_EQ(answer.Count, c.count);
+        EXPECT_EQ(answer.Answer, QString::fromUtf16(c.answer));
     }
-    DialogAnswer = u"N"_s;
 }
 
-TEST(PrintCopiesDialog, StartsAtOneAndItsHiddenCancelGivesNoCopies)
+TEST(PrintCopiesDialog, StartsAtOneAndEveryOtherWayOutGivesNoCopies)
 {
     TfrmYK_DYFS00 dialog;
     EXPECT_EQ(dialog.edt_DYFS->text(), u"1"_s);
     EXPECT_TRUE(dialog.btn_QX->isHidden());
-    DialogAnswer = u"N"_s;
     WhenShown(&dialog, [&] { dialog.btn_QX->click(); });
-    dialog.ShowModal();
-    EXPECT_EQ(PrintCopiesCount, 0);
-    EXPECT_EQ(DialogAnswer, u"N"_s);
+    TPrintCopiesAnswer answer = dialog.Execute();
+    EXPECT_EQ(answer.Count, 0);
+    EXPECT_EQ(answer.Answer, u"N"_s);
+
+    // Confirmed once, then closed with Esc: nothing of the first answer is left.
+    WhenShown(&dialog, [&] { dialog.btn_QR->click(); });
+    ASSERT_EQ(dialog.Execute().Count, 1);
+    WhenShown(&dialog, [&] { Press(dialog.edt_DYFS, Qt::Key_Escape, u"\x1b"_s); });
+    answer = dialog.Execute();
+    EXPECT_EQ(dialog.ModalResult(), ModalResult::Cancel);
+    EXPECT_EQ(answer.Count, 0);
+    EXPECT_EQ(answer.Answer, u"N"_s);
 }
 
 TEST(WardChooser, ReturnsTheChosenWardAndOrderKind)

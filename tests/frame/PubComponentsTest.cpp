@@ -76,11 +76,11 @@ protected:
             u"select string_agg(op || ':' || coalesce(ypckpc::text, '') || ':' || "
             u"coalesce(ypnm::text, '') || ':' || coalesce(cxbz, ''), ' ' order by seq) from yf_edit_log"_sql);
     }
-    void ExpectResults(const QString& flag, const QString& message, const QString& detail)
+    static void ExpectResult(const TSpResult& result, const QString& flag, const QString& message, const QString& detail)
     {
-        EXPECT_EQ(SpResultFlag, flag);
-        EXPECT_EQ(SpResultMessage, message);
-        EXPECT_EQ(SpResultDetail, detail);
+        EXPECT_EQ(result.Flag, flag);
+        EXPECT_EQ(result.Message, message);
+        EXPECT_EQ(result.Detail, detail);
     }
     ModuleGlobalsSnapshot savedGlobals;
 };
@@ -129,38 +129,42 @@ TEST_F(PubComponents, FormHoldsEveryComponentUnderItsName)
 
 TEST_F(PubComponents, ARaisingProcedureAnswersFailedWithTheDatabaseTextAsDetail)
 {
-    EditStoreRequisition(u"1"_s, u"0000000009"_s, u"501"_s, u"05"_s, u"401"_s, u"1001"_s, u"3"_s, {}, {}, u"N"_s, {}, {}, {},
-        u"1001"_s, u"9901"_s, u"N"_s, {}, {}, {}, {}, {}, {});
-    ExpectResults(u"0"_s, u"过程 SP_YK_YPQLD0_EDIT 执行失败"_s, u"SP_YK_YPQLD0_EDIT:该功能尚未开放!*"_s);
+    ExpectResult(EditStoreRequisition(u"1"_s, u"0000000009"_s, u"501"_s, u"05"_s, u"401"_s, u"1001"_s, u"3"_s, {}, {},
+                     u"N"_s, {}, {}, {}, u"1001"_s, u"9901"_s, u"N"_s, {}, {}, {}, {}, {}, {}),
+        u"0"_s, u"过程 SP_YK_YPQLD0_EDIT 执行失败"_s, u"SP_YK_YPQLD0_EDIT:该功能尚未开放!*"_s);
     EXPECT_TRUE(prompter.Log().empty()); // the wrapper shows nothing itself
 }
 
 TEST_F(PubComponents, FailedBorrowConversionEmptiesItsNumber)
 {
     QString number = u"0000000042"_s;
-    ConvertBorrowToStockOut(u"0000000007"_s, u"1"_s, u""_s, u"1001"_s, u"9901"_s, u"N"_s, number);
+    const TSpResult result
+        = ConvertBorrowToStockOut(u"0000000007"_s, u"1"_s, u""_s, u"1001"_s, u"9901"_s, u"N"_s, number);
     EXPECT_EQ(number, u""_s);
-    ExpectResults(u"0"_s, u"过程 SP_YF_JYDZCKD 执行失败"_s, u"SP_YF_JYDZCKD:该功能尚未开放!*"_s);
+    ExpectResult(result, u"0"_s, u"过程 SP_YF_JYDZCKD 执行失败"_s, u"SP_YF_JYDZCKD:该功能尚未开放!*"_s);
 }
 
-TEST_F(PubComponents, EveryCallOverwritesAllThreeResults)
+TEST_F(PubComponents, EveryCallAnswersAllThreeOfItsOwnResults)
 {
-    AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s);
-    ExpectResults(u"1"_s, u"审核成功"_s, u"0000000003/20260301/1001"_s);
+    ExpectResult(AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s),
+        u"1"_s, u"审核成功"_s, u"0000000003/20260301/1001"_s);
 
-    EditStoreRequisition(u"1"_s, u"0000000009"_s, u"501"_s, u"05"_s, u"401"_s, u"1001"_s, u"3"_s, {}, {}, u"N"_s, {}, {}, {},
-        u"1001"_s, u"9901"_s, u"N"_s, {}, {}, {}, {}, {}, {});
-    ExpectResults(u"0"_s, u"过程 SP_YK_YPQLD0_EDIT 执行失败"_s, u"SP_YK_YPQLD0_EDIT:该功能尚未开放!*"_s);
+    ExpectResult(EditStoreRequisition(u"1"_s, u"0000000009"_s, u"501"_s, u"05"_s, u"401"_s, u"1001"_s, u"3"_s, {}, {},
+                     u"N"_s, {}, {}, {}, u"1001"_s, u"9901"_s, u"N"_s, {}, {}, {}, {}, {}, {}),
+        u"0"_s, u"过程 SP_YK_YPQLD0_EDIT 执行失败"_s, u"SP_YK_YPQLD0_EDIT:该功能尚未开放!*"_s);
 
-    // A procedure that leaves every output empty still replaces the previous answer.
-    AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s);
-    ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s);
-    ExpectResults(u""_s, u""_s, u""_s);
+    // A procedure that leaves every output empty answers empty texts, nothing of a call before it.
+    ExpectResult(AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s),
+        u"1"_s, u"审核成功"_s, u"0000000003/20260301/1001"_s);
+    const TSpResult empty
+        = ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s);
+    ExpectResult(empty, u""_s, u""_s, u""_s);
+    EXPECT_FALSE(empty.Failed());
 
     QString newNo = u"stale"_s;
-    CopyStoreRequisition(u"0000000009"_s, u"1001"_s, u"9901"_s, u"N"_s, newNo);
+    const TSpResult copied = CopyStoreRequisition(u"0000000009"_s, u"1001"_s, u"9901"_s, u"N"_s, newNo);
     EXPECT_EQ(newNo, u"0000000009-1"_s);
-    ExpectResults(u"1"_s, u"复制成功"_s, u""_s);
+    ExpectResult(copied, u"1"_s, u"复制成功"_s, u""_s);
 }
 
 TEST_F(PubComponents, SaveStockOutLinesDeletesInsertsAndUpdatesByTheIdLists)
@@ -169,7 +173,7 @@ TEST_F(PubComponents, SaveStockOutLinesDeletesInsertsAndUpdatesByTheIdLists)
                 u"(9, 990003, '片剂C', 5, 'Z', ''), (5, 990004, '片剂D', 6, 'Z', '')) "
                 u"v(YPCKPC, YPNM00, YPMC00, CKSL00, CXBZ00, YKRKPC)"_sql);
     lines.Open();
-    SaveStockOutLines(u"0000000100"_s, {5}, {5, 7}, lines);
+    const TSpResult result = SaveStockOutLines(u"0000000100"_s, {5}, {5, 7}, lines);
     connection->Execute(u"COMMIT"_sql);
 
     // Line 5 deleted once and not updated; 7 updated; the new row inserted; 9 left alone.
@@ -178,18 +182,19 @@ TEST_F(PubComponents, SaveStockOutLinesDeletesInsertsAndUpdatesByTheIdLists)
                              u"from yf_edit_log"_sql),
         u"1001/9901/N/0000000100"_s);
     EXPECT_EQ(testDb->Scalar(u"select ykrkpc from yf_edit_log where op = 1"_sql), u"11"_s);
-    EXPECT_EQ(SpResultFlag, u"1"_s);
+    // The answer of the last line sent.
+    ExpectResult(result, u"1"_s, u"保存成功"_s, u""_s);
 }
 
 TEST_F(PubComponents, SaveStockOutLinesSendsZWithoutAMarkFieldAndStopsAtTheFirstFailure)
 {
     Query lines(u"select * from (values (0, 990001, 2), (0, 666, 1), (0, 990003, 1)) v(YPCKPC, YPNM00, CKSL00)"_sql);
     lines.Open();
-    SaveStockOutLines(u"0000000101"_s, {}, {}, lines);
+    const TSpResult result = SaveStockOutLines(u"0000000101"_s, {}, {}, lines);
     connection->Execute(u"COMMIT"_sql);
 
     EXPECT_EQ(Calls(), u"0::990001:Z 0::666:Z"_s);
-    ExpectResults(u"0"_s, u"药品已停用"_s, u"line 666"_s);
+    ExpectResult(result, u"0"_s, u"药品已停用"_s, u"line 666"_s);
 }
 
 TEST_F(PubComponents, SaveStockOutLinesStopsWhenADeleteFails)
@@ -201,14 +206,26 @@ TEST_F(PubComponents, SaveStockOutLinesStopsWhenADeleteFails)
         u"begin if new.op = 2 then raise exception 'SP_YF_YPCKMX_EDIT:明细已确认,不能删除!*'; end if; "
         u"return new; end $$; "
         u"create trigger yf_fail_deletes before insert on yf_edit_log for each row execute function yf_fail_deletes()"_sql);
-    SaveStockOutLines(u"0000000102"_s, {3, 4}, {}, lines);
+    const TSpResult result = SaveStockOutLines(u"0000000102"_s, {3, 4}, {}, lines);
     connection->Execute(u"COMMIT"_sql);
     testDb->Exec(u"drop trigger yf_fail_deletes on yf_edit_log"_sql);
 
     EXPECT_EQ(Calls(), u""_s);
-    EXPECT_EQ(SpResultFlag, u"0"_s);
-    EXPECT_EQ(SpResultMessage, u"过程 SP_YF_YPCKMX_EDIT 执行失败"_s);
-    EXPECT_TRUE(SpResultDetail.contains(u"明细已确认,不能删除!*"_s));
+    EXPECT_EQ(result.Flag, u"0"_s);
+    EXPECT_EQ(result.Message, u"过程 SP_YF_YPCKMX_EDIT 执行失败"_s);
+    EXPECT_TRUE(result.Detail.contains(u"明细已确认,不能删除!*"_s));
+}
+
+TEST_F(PubComponents, SaveStockOutLinesWithNothingToSendAnswersNoFailure)
+{
+    // A failed call just before does not make the next save look failed.
+    ASSERT_TRUE(AuditStockInDoc(u"0000000001"_s, {}, {}, u"1001"_s, u"9901"_s, u"N"_s).Failed());
+    Query lines(u"select * from (values (9, 990001, 2)) v(YPCKPC, YPNM00, CKSL00)"_sql);
+    lines.Open();
+    const TSpResult result = SaveStockOutLines(u"0000000103"_s, {0}, {}, lines);
+    EXPECT_EQ(Calls(), u""_s);
+    EXPECT_FALSE(result.Failed());
+    EXPECT_EQ(result.Flag, u""_s);
 }
 
 TEST_F(PubComponents, ProceduresOfLaterSubsystemsNeverReportSuccess)
@@ -294,19 +311,20 @@ TEST_F(SharedComponentsForm, EveryProcedureIsDeclaredWithItsParametersInOrder)
 // clearly until the work they belong to gives them their body.
 TEST_F(SharedComponentsForm, ReplacedProceduresAlsoFailUntilTheyHaveTheirBody)
 {
-    AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s);
-    EXPECT_EQ(SpResultFlag, u"0"_s);
-    EXPECT_EQ(SpResultDetail, u"SP_YF_YPCKD0_AUDIT:该功能尚未开放!*"_s);
-    ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s);
-    EXPECT_EQ(SpResultDetail, u"SP_YF_YPSLCKQR:该功能尚未开放!*"_s);
+    const TSpResult audited
+        = AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s);
+    EXPECT_EQ(audited.Flag, u"0"_s);
+    EXPECT_EQ(audited.Detail, u"SP_YF_YPCKD0_AUDIT:该功能尚未开放!*"_s);
+    EXPECT_EQ(ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s).Detail,
+        u"SP_YF_YPSLCKQR:该功能尚未开放!*"_s);
     QString newNo = u"stale"_s;
-    CopyStoreRequisition(u"0000000009"_s, u"1001"_s, u"9901"_s, u"N"_s, newNo);
-    EXPECT_EQ(SpResultDetail, u"SP_YF_YKQLD0_COPY:该功能尚未开放!*"_s);
-    EditStockOutLine(u"0"_s, u"0000000100"_s, {}, {}, u"990001"_s, {}, {}, {}, {}, {}, {}, u"1"_s, {}, u"Z"_s, {},
-        {}, {}, {}, {}, u"1001"_s, u"9901"_s, u"N"_s, {});
-    EXPECT_EQ(SpResultFlag, u"0"_s);
-    EXPECT_EQ(SpResultMessage, u"过程 SP_YF_YPCKMX_EDIT 执行失败"_s);
-    EXPECT_EQ(SpResultDetail, u"SP_YF_YPCKMX_EDIT:该功能尚未开放!*"_s);
+    EXPECT_EQ(CopyStoreRequisition(u"0000000009"_s, u"1001"_s, u"9901"_s, u"N"_s, newNo).Detail,
+        u"SP_YF_YKQLD0_COPY:该功能尚未开放!*"_s);
+    const TSpResult edited = EditStockOutLine(u"0"_s, u"0000000100"_s, {}, {}, u"990001"_s, {}, {}, {}, {}, {}, {},
+        u"1"_s, {}, u"Z"_s, {}, {}, {}, {}, {}, u"1001"_s, u"9901"_s, u"N"_s, {});
+    EXPECT_EQ(edited.Flag, u"0"_s);
+    EXPECT_EQ(edited.Message, u"过程 SP_YF_YPCKMX_EDIT 执行失败"_s);
+    EXPECT_EQ(edited.Detail, u"SP_YF_YPCKMX_EDIT:该功能尚未开放!*"_s);
     connection->Execute(u"ROLLBACK"_sql);
 }
 

@@ -137,7 +137,6 @@ TEST_F(StaffIdentity, CancelAnswersFalseWithoutABox)
     prompter.PushButton(PromptButton::Cancel);
     EXPECT_FALSE(Verify(u"401"_s));
     EXPECT_EQ(prompter.Log().size(), 1u);
-    EXPECT_EQ(DialogAnswer, u"N"_s);
 }
 
 TEST_F(StaffIdentity, TheCardRoadTakesTheCardsStaffMember)
@@ -243,11 +242,12 @@ TEST_F(StaffIdentity, TheDialogTakesBadgeAndPasswordWithEnter)
     EXPECT_EQ(reply.button, PromptButton::Ok);
     EXPECT_EQ(reply.text, u"lg01"_s);
     EXPECT_EQ(reply.secret, u"pw1"_s);
-    EXPECT_EQ(DialogAnswer, u"Y"_s);
 
     WhenDialogUp([](TfrmYF_UserCheck* dialog) { dialog->BtnCancel->click(); });
     EXPECT_EQ(TfrmYF_UserCheck::Execute(request).button, PromptButton::Cancel);
-    EXPECT_EQ(DialogAnswer, u"N"_s);
+    // Closed any other way it is not confirmed either.
+    WhenDialogUp([](TfrmYF_UserCheck* dialog) { dialog->close(); });
+    EXPECT_EQ(TfrmYF_UserCheck::Execute(request).button, PromptButton::Cancel);
 }
 
 } // namespace

@@ -33,10 +33,10 @@ TEST_F(PrepaidCardTest, MissingLibraryIsToldAndNothingIsCalled)
     LoadSettings();
     const QString text = u"未找到HisQrnYkt.dll请拷贝该文件到应用程序目录下！"_s;
     EXPECT_EQ(PrepaidCardBalance(50001), 0.0);
-    EXPECT_EQ(PrepaidCardTrans.Result, -1);
-    EXPECT_EQ(PayDueFromPrepaidCard(50001, 10), -1);
-    EXPECT_EQ(RefundPrepaidCardPayment(50001, 10, u"A1"_s), -1);
-    EXPECT_EQ(Shown(), (QStringList {text, text, text}));
+    EXPECT_EQ(QueryPrepaidCard(50001).Result, -1);
+    EXPECT_EQ(PayDueFromPrepaidCard(50001, 10).Result, -1);
+    EXPECT_EQ(RefundPrepaidCardPayment(50001, 10, u"A1"_s).Result, -1);
+    EXPECT_EQ(Shown(), (QStringList {text, text, text, text}));
 }
 
 TEST_F(PrepaidCardTest, BalanceQueryAnswersBothAmountsWithTheCallPrefix)
@@ -44,7 +44,10 @@ TEST_F(PrepaidCardTest, BalanceQueryAnswersBothAmountsWithTheCallPrefix)
     Setting(u"OTHER"_s, u"YKTZDBM"_s, u"350100123"_s);
     LoadSettings();
     EXPECT_EQ(PrepaidCardBalance(50001), 100.0);
-    EXPECT_EQ(PrepaidCardTrans.SecondAmount, 7.5);
+    const pTransinf answer = QueryPrepaidCard(50001);
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(answer.Balance, 100.0);
+    EXPECT_EQ(answer.SecondAmount, 7.5);
     const QJsonObject call = Calls(u"HisQrnYkt"_s).constLast();
     EXPECT_EQ(call[u"function"_s].toString(), u"His_mst_querydefaultbalanc"_s);
     EXPECT_EQ(call[u"version"_s].toString(), u"9.0"_s);
@@ -64,22 +67,25 @@ TEST_F(PrepaidCardTest, BalanceQueryAnswersBothAmountsWithTheCallPrefix)
 
     // No card: the library's code, a balance of 0, nothing shown.
     EXPECT_EQ(PrepaidCardBalance(50002), 0.0);
-    EXPECT_EQ(PrepaidCardTrans.Result, 2);
+    EXPECT_EQ(QueryPrepaidCard(50002).Result, 2);
     EXPECT_TRUE(Shown().isEmpty());
 }
 
 TEST_F(PrepaidCardTest, PaymentCommitsTheModulesWorkOnlyWhenPaid)
 {
     PendingWrite(u"PAID"_s);
-    EXPECT_EQ(PayDueFromPrepaidCard(50001, 30.004), 0);
+    const pTransinf paid = PayDueFromPrepaidCard(50001, 30.004);
+    EXPECT_EQ(paid.Result, 0);
     EXPECT_EQ(CommittedMark(), u"PAID"_s);
     EXPECT_EQ(Calls(u"HisQrnYkt"_s).constLast()[u"amount"_s].toDouble(), 30.0);
-    EXPECT_EQ(GetDelimitedItem(ShortTextToString(PrepaidCardTrans.AnswerC), u","_s, 3, u"0"_s), u"70.00"_s);
+    EXPECT_EQ(GetDelimitedItem(ShortTextToString(paid.AnswerC), u","_s, 3, u"0"_s), u"70.00"_s);
     EXPECT_EQ(PrepaidCardBalance(50001), 70.0);
 
     // More than the balance: refused, shown with the library's two texts, nothing committed.
     PendingWrite(u"UNPAID"_s);
-    EXPECT_EQ(PayDueFromPrepaidCard(50001, 80), 4);
+    const pTransinf refused = PayDueFromPrepaidCard(50001, 80);
+    EXPECT_EQ(refused.Result, 4);
+    EXPECT_EQ(ShortTextToString(refused.AnswerB), u"余额不足"_s);
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
     EXPECT_EQ(prompter.Log()[0].request.text, u"余额不足"_s);
@@ -93,7 +99,7 @@ TEST_F(PrepaidCardTest, InsideAWriteBlockThePaymentIsKeptForTheBlockToCommit)
     {
         Transaction block;
         PendingWrite(u"BLOCK"_s);
-        EXPECT_EQ(PayDueFromPrepaidCard(50001, 10), 0);
+        EXPECT_EQ(PayDueFromPrepaidCard(50001, 10).Result, 0);
         EXPECT_TRUE(connection->InTransaction());
         EXPECT_NE(CommittedMark(), u"BLOCK"_s) << "the payment's commit is the block's to make";
         block.Commit();
@@ -104,7 +110,7 @@ TEST_F(PrepaidCardTest, InsideAWriteBlockThePaymentIsKeptForTheBlockToCommit)
     {
         Transaction block;
         PendingWrite(u"REFUSED"_s);
-        EXPECT_EQ(PayDueFromPrepaidCard(50001, 1000), 4);
+        EXPECT_EQ(PayDueFromPrepaidCard(50001, 1000).Result, 4);
     }
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_EQ(CommittedMark(), u"BLOCK"_s);
@@ -113,7 +119,7 @@ TEST_F(PrepaidCardTest, InsideAWriteBlockThePaymentIsKeptForTheBlockToCommit)
 TEST_F(PrepaidCardTest, RefundGoesBackToTheCardAndCommits)
 {
     PendingWrite(u"REFUND"_s);
-    EXPECT_EQ(RefundPrepaidCardPayment(50001, 12.5, u"YKT-9"_s), 0);
+    EXPECT_EQ(RefundPrepaidCardPayment(50001, 12.5, u"YKT-9"_s).Result, 0);
     EXPECT_EQ(CommittedMark(), u"REFUND"_s);
     const QJsonObject call = Calls(u"HisQrnYkt"_s).constLast();
     EXPECT_EQ(call[u"function"_s].toString(), u"His_mst_payreturn"_s);
@@ -123,7 +129,7 @@ TEST_F(PrepaidCardTest, RefundGoesBackToTheCardAndCommits)
     Scenario(u"HisQrnYkt"_s,
         {{u"refuse"_s, QJsonObject {{u"code"_s, 9}, {u"message"_s, u"账户冻结"_s}, {u"detail"_s, u"卡已挂失"_s}}}});
     PendingWrite(u"NOREFUND"_s);
-    EXPECT_EQ(RefundPrepaidCardPayment(50001, 1, u"YKT-9"_s), 9);
+    EXPECT_EQ(RefundPrepaidCardPayment(50001, 1, u"YKT-9"_s).Result, 9);
     EXPECT_EQ(CommittedMark(), u"REFUND"_s);
     EXPECT_EQ(prompter.Log().back().request.text, u"账户冻结"_s);
     EXPECT_EQ(prompter.Log().back().request.detail, u"卡已挂失"_s);

@@ -132,6 +132,7 @@ TEST_F(FYFHQRTest, TheDispensingWindowItOpensRecordsTheCheckerOnTheNextDispensin
     TfrmYF_MZCFFY* form = Opened<TfrmYF_MZCFFY>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Checker(), u"9261"_s);
+    EXPECT_EQ(DispensingCheckerNo, u"9261"_s) << "the walk-in and collection windows write the same checker";
     EXPECT_TRUE(form->isVisible());
 
     form->CurrentPatientId = u"50001"_s;

@@ -128,7 +128,7 @@ TEST_F(MZLSCFFYTest, AVoidOrReturnPrescriptionGetsTheProcedureRefusal)
 TEST_F(MZLSCFFYTest, TheCheckerSignedInIsRecordedWhenAsked)
 {
     SysParam(u"YF_CFFYSFSH"_s, u"Y"_s);
-    form->SetChecker(u"1003"_s);
+    DispensingCheckerNo = u"1003"_s;
     Prescription(u"2610000041"_s, u"1"_s, {});
     Load(u"2610000041"_s);
     F3();

@@ -133,7 +133,6 @@ TEST_F(WBCFFYTest, ARefusedDispensingShowsTheProceduresReasonAndRollsBack)
     EXPECT_EQ(shown.request.kind, PromptKind::Error);
     EXPECT_EQ(shown.request.text, u"出错!"_s);
     EXPECT_TRUE(shown.request.detail.contains(u"该外部处方不是未发药状态,不能发药!"_s)) << shown.request.detail.toStdString();
-    EXPECT_EQ(SpResultFlag, u"0"_s);
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_EQ(testDb->Scalar(u"select CFZT00 || nvl(JYFABZ, '-') || nvl(FYRQ00, '-') from YF_WBCFB0 where LSH000 = 31"_sql),
         u"3--"_s);
