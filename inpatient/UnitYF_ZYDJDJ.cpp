@@ -1268,13 +1268,11 @@ void TfrmYF_ZYDJDJ::RegisterReportClick()
 
 void TfrmYF_ZYDJDJ::DeliverySheetClick()
 {
-    DialogAnswer = u"K"_s;
-    PrintCopiesCount = 1;
-    TfrmYK_DYFS00 dialog(this);
-    dialog.ShowModal();
-    if (DialogAnswer != u"Y"_s || PrintCopiesCount <= 0)
+    TfrmYK_DYFS00 dialog(true, this);
+    const TPrintCopiesAnswer copies = dialog.Execute();
+    if (copies.Answer != u"Y"_s || copies.Count <= 0)
         return;
-    for (int i = 0; i < PrintCopiesCount; ++i)
+    for (int i = 0; i < copies.Count; ++i)
         PrintDecoctionDeliverySheetReport(PrintMode);
 }
 

@@ -95,13 +95,14 @@ TStockInOutcome TStockInConfirmRun::ConfirmOne(const QString& number)
             split.ParamByName(u"P_MESSAGE"_s).SetAsString({});
             split.ExecProc();
         }
-        AuditStockInDoc(number, GetServerDateText(u"YYYYMMDD"_s), GetServerDateText(u"HH24:MI:SS"_s),
-            QString::number(settings_.OperatorNo), QString::number(settings_.DeptNo), u"N"_s);
-        if (SpResultFlag == u"0"_s) {
+        const TSpResult audit = AuditStockInDoc(number, GetServerDateText(u"YYYYMMDD"_s),
+            GetServerDateText(u"HH24:MI:SS"_s), QString::number(settings_.OperatorNo),
+            QString::number(settings_.DeptNo), u"N"_s);
+        if (audit.Flag == u"0"_s) {
             tx.Rollback(u"RollBack"_sql);
             outcome.Result = TStockInOutcome::Refused;
-            outcome.Message = SpResultMessage;
-            outcome.Detail = SpResultDetail;
+            outcome.Message = audit.Message;
+            outcome.Detail = audit.Detail;
             return outcome;
         }
         tx.Commit(u"Commit"_sql);
