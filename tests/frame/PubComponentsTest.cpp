@@ -219,7 +219,9 @@ TEST_F(PubComponents, SaveStockOutLinesStopsWhenADeleteFails)
 TEST_F(PubComponents, SaveStockOutLinesWithNothingToSendAnswersNoFailure)
 {
     // A failed call just before does not make the next save look failed.
-    ASSERT_TRUE(AuditStockInDoc(u"0000000001"_s, {}, {}, u"1001"_s, u"9901"_s, u"N"_s).Failed());
+    ASSERT_TRUE(EditStoreRequisition(u"1"_s, u"0000000009"_s, u"501"_s, u"05"_s, u"401"_s, u"1001"_s, u"3"_s, {}, {},
+        u"N"_s, {}, {}, {}, u"1001"_s, u"9901"_s, u"N"_s, {}, {}, {}, {}, {}, {})
+                    .Failed());
     Query lines(u"select * from (values (9, 990001, 2)) v(YPCKPC, YPNM00, CKSL00)"_sql);
     lines.Open();
     const TSpResult result = SaveStockOutLines(u"0000000103"_s, {0}, {}, lines);
