@@ -520,6 +520,14 @@ bool TfrmYF_ZYDJDJ::eventFilter(QObject* watched, QEvent* event)
         BeginLookup(IptEdtSQYS, cxTEd_CZYXM0, typed);
         return true;
     }
+    // Enter goes on to the barcode, never out of the scan bar.
+    if (watched == cxTEd_CZYXM0 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            edtLocTXM->setFocus();
+            return true;
+        }
+    }
     if (watched == cxTEd_BQMC00 && StartsLookup(event, typed)) {
         BeginLookup(IptEdtSQKS, cxTEd_BQMC00, typed);
         return true;

@@ -4,6 +4,7 @@
 #include "DecoctionSuite.h"
 #include "uDecoctionSteps.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +142,13 @@ TEST_F(DecoctionStepsTest, TypingANameOpensTheStaffLookupAndItsChoiceIsTheStepOp
     QCoreApplication::sendEvent(form->cxTEd_CZYXM0, &typed);
     Q_EMIT form->IptEdtSQYS->editingFinished();
     EXPECT_EQ(form->StepOperator(), 1042);
+    // Enter in the box goes on to the barcode.
+    form->show();
+    form->activateWindow();
+    form->cxTEd_CZYXM0->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->cxTEd_CZYXM0, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtLocTXM);
 }
 
 TEST_F(DecoctionStepsTest, ARecordOutsideTheWaitingListIsStillSteppedWhenAccepted)
