@@ -22,14 +22,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_MZCFXG>();
 
-QToolButton* TextButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    return button;
-}
-
 } // namespace
 
 TfrmYF_MZCFXG::TfrmYF_MZCFXG(QWidget* parent)
@@ -39,8 +31,8 @@ TfrmYF_MZCFXG::TfrmYF_MZCFXG(QWidget* parent)
 
     TBtnAdd->hide();   // the host's control rights may show it
     TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    BtnConfirm = TextButton(ToolBar1, u"BtnConfirm"_s, u"审核(&Q)"_s);
-    BtnBack = TextButton(ToolBar1, u"BtnBack"_s, u"疑退(&B)"_s);
+    BtnConfirm = MakeTextButton(ToolBar1, u"BtnConfirm"_s, u"审核(&Q)"_s);
+    BtnBack = MakeTextButton(ToolBar1, u"BtnBack"_s, u"疑退(&B)"_s);
     BtnBack->setToolTip(u"错误退回|在状态栏选择退回原因"_s);
     TBtnPrint->hide();
     PlaceToolButtons({TBtnReadCard, TBtnAdd, TBtnEdit, TBtnDelete, TBtnRevoke, BtnConfirm, BtnBack, TBtnLocate,

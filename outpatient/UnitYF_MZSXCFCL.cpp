@@ -31,14 +31,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_MZSXCFCL>();
 
-QToolButton* TextButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    return button;
-}
-
 QDateEdit* DateEdit(QWidget* parent, const QString& name)
 {
     auto* edit = new QDateEdit(QDate::currentDate(), parent);
@@ -59,8 +51,8 @@ TfrmYF_MZSXCFCL::TfrmYF_MZSXCFCL(QWidget* parent)
     ToolBar1 = new QWidget(pnlBaseFormContainer);
     ToolBar1->setObjectName(u"ToolBar1"_s);
     TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnRevoke = TextButton(ToolBar1, u"TBtnRevoke"_s, u"作废(&V)"_s);
-    TBtnLocate = TextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
+    TBtnRevoke = MakeTextButton(ToolBar1, u"TBtnRevoke"_s, u"作废(&V)"_s);
+    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
     TBtnLocate->hide();
     BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);

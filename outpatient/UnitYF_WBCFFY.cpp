@@ -36,15 +36,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_WBCFFY>();
 
-QToolButton* TextButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 QDateEdit* DateEdit(QWidget* parent, const QString& name)
 {
     auto* edit = new QDateEdit(QDate::currentDate(), parent);
@@ -81,10 +72,10 @@ TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
     resize(1000, 640);
 
     TBtRefresh = MakeToolButton(pnlBaseFormContainer, u"TBtRefresh"_s, TToolButtonKind::Query);
-    btnFYSH = TextButton(pnlBaseFormContainer, u"btnFYSH"_s, u"代煎完成(&S)"_s);
-    TBtnAdd = TextButton(pnlBaseFormContainer, u"TBtnAdd"_s, u"发药(F3)"_s);
-    btnDY = TextButton(pnlBaseFormContainer, u"btnDY"_s, u"打印处方"_s);
-    btnPrintBQ = TextButton(pnlBaseFormContainer, u"btnPrintBQ"_s, u"打印标签"_s);
+    btnFYSH = MakeTextButton(pnlBaseFormContainer, u"btnFYSH"_s, u"代煎完成(&S)"_s);
+    TBtnAdd = MakeTextButton(pnlBaseFormContainer, u"TBtnAdd"_s, u"发药(F3)"_s);
+    btnDY = MakeTextButton(pnlBaseFormContainer, u"btnDY"_s, u"打印处方"_s);
+    btnPrintBQ = MakeTextButton(pnlBaseFormContainer, u"btnPrintBQ"_s, u"打印标签"_s);
     TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);
     PNL = new QWidget(pnlBaseFormContainer);
     PNL->setObjectName(u"PNL"_s);

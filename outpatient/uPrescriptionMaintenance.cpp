@@ -70,14 +70,6 @@ QDateEdit* DateEdit(QWidget* parent, const QString& name)
     return edit;
 }
 
-QToolButton* TextButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    return button;
-}
-
 } // namespace
 
 TPrescriptionMaintenanceForm::TPrescriptionMaintenanceForm(QWidget* parent, const Sql& kindCondition)
@@ -88,11 +80,11 @@ TPrescriptionMaintenanceForm::TPrescriptionMaintenanceForm(QWidget* parent, cons
 
     ToolBar1 = new QWidget(pnlBaseFormContainer);
     ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnReadCard = TextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
-    TBtnAdd = TextButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
+    TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
+    TBtnAdd = MakeTextButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
     TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnRevoke = TextButton(ToolBar1, u"TBtnRevoke"_s, u"作废(&V)"_s);
-    TBtnLocate = TextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
+    TBtnRevoke = MakeTextButton(ToolBar1, u"TBtnRevoke"_s, u"作废(&V)"_s);
+    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
     TBtnLocate->hide();
     BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);

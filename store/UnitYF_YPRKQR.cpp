@@ -28,14 +28,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_YPRKQR>();
 
-QToolButton* TextButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    return button;
-}
-
 } // namespace
 
 TfrmYF_YPRKQR::TfrmYF_YPRKQR(QWidget* parent)
@@ -46,11 +38,11 @@ TfrmYF_YPRKQR::TfrmYF_YPRKQR(QWidget* parent)
 
     ToolBar1 = new QWidget(pnlBaseFormContainer);
     ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnLocate = TextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
+    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
     TBtnLocate->hide();
     TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
-    btnSelectAll = TextButton(ToolBar1, u"btnSelectAll"_s, u"全选"_s);
-    btnBack = TextButton(ToolBar1, u"btnBack"_s, u"退回(&B)"_s);
+    btnSelectAll = MakeTextButton(ToolBar1, u"btnSelectAll"_s, u"全选"_s);
+    btnBack = MakeTextButton(ToolBar1, u"btnBack"_s, u"退回(&B)"_s);
     btnBack->hide();
     BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);

@@ -29,15 +29,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_YZSH>();
 
-QToolButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
 } // namespace
 
 TfrmYF_YZSH::TfrmYF_YZSH(QWidget* parent)
@@ -54,10 +45,10 @@ TfrmYF_YZSH::TfrmYF_YZSH(QWidget* parent)
     Z1->setObjectName(u"Z1"_s);
     btnFilter->setMenu(pmFilter);
     btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    btnSinglePass = Button(c, u"btnSinglePass"_s, u"单人用药审查(&Q)"_s);
-    btnAllPass = Button(c, u"btnAllPass"_s, u"全区用药审查(&W)"_s);
-    btnDRSH = Button(c, u"btnDRSH"_s, u"单人审核(&D)"_s);
-    btnQQSH = Button(c, u"btnQQSH"_s, u"全区审核(&Y)"_s);
+    btnSinglePass = MakeTextButton(c, u"btnSinglePass"_s, u"单人用药审查(&Q)"_s);
+    btnAllPass = MakeTextButton(c, u"btnAllPass"_s, u"全区用药审查(&W)"_s);
+    btnDRSH = MakeTextButton(c, u"btnDRSH"_s, u"单人审核(&D)"_s);
+    btnQQSH = MakeTextButton(c, u"btnQQSH"_s, u"全区审核(&Y)"_s);
     TBtnExit = MakeToolButton(c, u"TBtnExit"_s, TToolButtonKind::Exit);
 
     edBqBm = new TInputEditBDE(c, u"edBqBm"_s);

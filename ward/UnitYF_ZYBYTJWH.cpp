@@ -83,15 +83,6 @@ QCheckBox* Check(QWidget* parent, const QString& name, const QString& caption)
     return box;
 }
 
-QToolButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
 void SelectText(QComboBox* combo, const QString& text)
 {
     combo->setCurrentIndex(combo->findText(text));
@@ -105,12 +96,12 @@ TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
     setWindowTitle(u"住院摆药条件维护"_s);
     resize(1100, 700);
     QWidget* c = pnlBaseFormContainer;
-    TBtnRefresh = Button(c, u"TBtnRefresh"_s, u"刷新(&R)"_s);
-    TBtnIns = Button(c, u"TBtnIns"_s, u"增加(&A)"_s);
-    TBtnEdit = Button(c, u"TBtnEdit"_s, u"修改(&M)"_s);
-    TBtnDel = Button(c, u"TBtnDel"_s, u"删除(&D)"_s);
-    TBtnSave = Button(c, u"TBtnSave"_s, u"保存(&S)"_s);
-    TBtnCancel = Button(c, u"TBtnCancel"_s, u"取消(&C)"_s);
+    TBtnRefresh = MakeTextButton(c, u"TBtnRefresh"_s, u"刷新(&R)"_s);
+    TBtnIns = MakeTextButton(c, u"TBtnIns"_s, u"增加(&A)"_s);
+    TBtnEdit = MakeTextButton(c, u"TBtnEdit"_s, u"修改(&M)"_s);
+    TBtnDel = MakeTextButton(c, u"TBtnDel"_s, u"删除(&D)"_s);
+    TBtnSave = MakeTextButton(c, u"TBtnSave"_s, u"保存(&S)"_s);
+    TBtnCancel = MakeTextButton(c, u"TBtnCancel"_s, u"取消(&C)"_s);
     TBtnExit = MakeToolButton(c, u"TBtnExit"_s, TToolButtonKind::Exit);
     auto* toolbar = new QHBoxLayout;
     for (QToolButton* b : {TBtnRefresh, TBtnIns, TBtnEdit, TBtnDel, TBtnSave, TBtnCancel, TBtnExit})
@@ -163,9 +154,9 @@ TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
         boxes->addWidget(b);
     boxes->addStretch();
 
-    TBtnIns_ZB = Button(right, u"TBtnIns_ZB"_s, u"增加组(&Z)"_s);
-    TBtnIns_MX = Button(right, u"TBtnIns_MX"_s, u"增加(&X)"_s);
-    TBtnDel_MX = Button(right, u"TBtnDel_MX"_s, u"删除"_s);
+    TBtnIns_ZB = MakeTextButton(right, u"TBtnIns_ZB"_s, u"增加组(&Z)"_s);
+    TBtnIns_MX = MakeTextButton(right, u"TBtnIns_MX"_s, u"增加(&X)"_s);
+    TBtnDel_MX = MakeTextButton(right, u"TBtnDel_MX"_s, u"删除"_s);
     auto* lineBar = new QHBoxLayout;
     for (QToolButton* b : {TBtnIns_ZB, TBtnIns_MX, TBtnDel_MX})
         lineBar->addWidget(b);

@@ -42,3 +42,12 @@ QToolButton* MakeToolButton(QWidget* parent, const QString& objectName, TToolBut
     button->setAutoRaise(true);
     return button;
 }
+
+QToolButton* MakeTextButton(QWidget* parent, const QString& objectName, const QString& caption)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setText(caption);
+    return button;
+}

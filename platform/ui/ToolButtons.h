@@ -14,3 +14,5 @@ enum class TToolButtonKind { Add, Delete, Edit, Save, Cancel, Confirm, Query, Fi
 QString ToolButtonCaption(TToolButtonKind kind);
 // A text button named objectName with the kind's caption.
 QToolButton* MakeToolButton(QWidget* parent, const QString& objectName, TToolButtonKind kind);
+// A text button named objectName with its own caption.
+QToolButton* MakeTextButton(QWidget* parent, const QString& objectName, const QString& caption);
