@@ -565,6 +565,16 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
             groups << i;
         }
     }
+    // Each column's expression is parsed and its fields found once for all the rows.
+    std::vector<TTplCellReader> cells, groupKeys;
+    cells.reserve(size_t(drawn.size()));
+    for (int i : drawn) {
+        cells.emplace_back(tpl_, grid.Cols.at(i));
+    }
+    groupKeys.reserve(size_t(groups.size()));
+    for (int i : groups) {
+        groupKeys.emplace_back(tpl_, grid.Cols.at(i));
+    }
     double y = y0;
     double lastHeight = grid.DetailHeight;
     int n = 0;
@@ -585,15 +595,15 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
         ++n;
         double h = grid.DetailHeight;
         texts.clear();
-        for (int i : drawn) {
-            const TxxGridCol& col = grid.Cols.at(i);
-            texts << tpl_.GetCellText(col);
+        for (qsizetype p = 0; p < drawn.size(); ++p) {
+            const TxxGridCol& col = grid.Cols.at(drawn.at(p));
+            texts << cells[size_t(p)].Text();
             h = std::max(h, MeasureWrappedText(texts.last(), col.Width - 10, grid.DetailHeight));
         }
         keys.clear();
         bool keyed = false;
-        for (int i : groups) {
-            keys << tpl_.GetCellText(grid.Cols.at(i));
+        for (const TTplCellReader& key : groupKeys) {
+            keys << key.Text();
             keyed = keyed || !keys.last().isEmpty();
         }
         double x = x0;
@@ -619,7 +629,7 @@ void TTplLayout::DrawGridRows(TxxGrid& grid, double dx, double dy)
         y += h;
         if (keyed) {
             for (qsizetype g = 0; g < groups.size(); ++g) {
-                if (tpl_.GetCellText(grid.Cols.at(groups.at(g))) != keys.at(g)) {
+                if (groupKeys[size_t(g)].Text() != keys.at(g)) {
                     Line(x0, y, right, y);
                     break;
                 }

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -99,11 +100,46 @@ void BindTemplateParams(Query& q, const QString& text, const QList<TSqlParamList
     }
 }
 
+// The number a trimmed text reads as, as QString::toDouble reads it. Plain decimals ("-12.50"), which
+// grid cells hold by the thousand, are read without the locale machinery; the result is the same.
+bool ReadNumber(QStringView text, double& value)
+{
+    constexpr qsizetype kPlainMax = 40;
+    const qsizetype n = text.size();
+    bool plain = n > 0 && n <= kPlainMax;
+    qsizetype i = plain && text.at(0) == u'-' ? 1 : 0;
+    const qsizetype intStart = i;
+    while (plain && i < n && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9') {
+        ++i;
+    }
+    plain = plain && i > intStart;
+    if (plain && i < n) {
+        plain = text.at(i) == u'.';
+        const qsizetype fracStart = ++i;
+        while (plain && i < n && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9') {
+            ++i;
+        }
+        plain = plain && i == n && i > fracStart;
+    }
+    if (plain) {
+        char ascii[kPlainMax];
+        for (qsizetype k = 0; k < n; ++k) {
+            ascii[k] = char(text.at(k).unicode());
+        }
+        const auto [end, error] = std::from_chars(ascii, ascii + n, value);
+        if (error == std::errc() && end == ascii + n) {
+            return true;
+        }
+    }
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok;
+}
+
 double FieldNumber(Field* f, double def)
 {
-    bool ok = false;
-    const double v = f->AsString().trimmed().toDouble(&ok);
-    return ok ? v : def;
+    double v = 0;
+    return ReadNumber(f->AsString().trimmed(), v) ? v : def;
 }
 
 } // namespace
@@ -154,9 +190,8 @@ bool FontItalic(const QString& style)
 
 double TextToFloatDef(const QString& text, double def)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : def;
+    double v = 0;
+    return ReadNumber(text.trimmed(), v) ? v : def;
 }
 
 QString TplNumberText(double value)
@@ -635,59 +670,75 @@ QString TPrintTemplate::EvaluateVariable(const QString& text)
     return {};
 }
 
-QString TPrintTemplate::EvaluateFieldExpression(Query* data, const QString& text) const
+TFieldExpression TPrintTemplate::ParseFieldExpression(Query* data, const QString& text)
 {
     static const QString ops[] = {u"+"_s, u"-"_s, u"*"_s, u"/"_s, u"||"_s};
-    QString op;
+    TFieldExpression e;
+    e.Text = text;
     for (const QString& o : ops) {
         if (text.contains(o)) {
-            op = o;
+            e.Op = o;
             break;
         }
     }
-    auto field = [data](const QString& part) -> Field* { return data ? data->FindField(part.trimmed()) : nullptr; };
+    e.Parts = e.Op.isEmpty() ? QStringList {text} : text.split(e.Op);
+    for (const QString& part : std::as_const(e.Parts)) {
+        e.Fields << (data ? data->FindField(part.trimmed()) : nullptr);
+    }
+    return e;
+}
+
+QString TPrintTemplate::EvaluateFieldExpression(Query* data, const QString& text) const
+{
+    return EvaluateFieldExpression(ParseFieldExpression(data, text));
+}
+
+QString TPrintTemplate::EvaluateFieldExpression(const TFieldExpression& e) const
+{
+    const QString& op = e.Op;
+    const QStringList& parts = e.Parts;
+    const QList<Field*>& fields = e.Fields;
     if (op.isEmpty()) {
-        if (Field* f = field(text)) {
+        if (Field* f = fields.first()) {
             return RightTrimmed(f->AsString());
         }
-        return GetRowValue(text.trimmed().toInt());
+        return GetRowValue(e.Text.trimmed().toInt());
     }
-    const QStringList parts = text.split(op);
     if (op == u"||") {
         QString out;
-        for (const QString& part : parts) {
-            Field* f = field(part);
-            out += f ? f->AsString().trimmed() : part;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            Field* f = fields.at(i);
+            out += f ? f->AsString().trimmed() : parts.at(i);
         }
         return out;
     }
     double result = 0;
     if (op == u"+") {
-        for (const QString& part : parts) {
-            if (Field* f = field(part)) {
+        for (Field* f : fields) {
+            if (f) {
                 result += FieldNumber(f, 0);
             }
         }
     } else if (op == u"-") {
-        Field* first = field(parts.first());
+        Field* first = fields.first();
         result = first ? FieldNumber(first, 0) : 0;
-        for (qsizetype i = 1; i < parts.size(); ++i) {
-            if (Field* f = field(parts.at(i))) {
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            if (Field* f = fields.at(i)) {
                 result -= FieldNumber(f, 0);
             }
         }
     } else if (op == u"*") {
         result = 1;
-        for (const QString& part : parts) {
-            if (Field* f = field(part)) {
+        for (Field* f : fields) {
+            if (f) {
                 result *= FieldNumber(f, 0);
             }
         }
     } else {
-        Field* first = field(parts.first());
+        Field* first = fields.first();
         result = first ? FieldNumber(first, 0) : 0;
-        for (qsizetype i = 1; i < parts.size(); ++i) {
-            if (Field* f = field(parts.at(i))) {
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            if (Field* f = fields.at(i)) {
                 const double divisor = FieldNumber(f, 1);
                 if (divisor != 0) {
                     result = TplRound2(result / divisor);
@@ -734,4 +785,29 @@ QString TPrintTemplate::GetCellText(const TxxGridCol& col)
         return v;
     }
     return EvaluateFieldExpression(GridData, col.Field);
+}
+
+TTplCellReader::TTplCellReader(TPrintTemplate& tpl, const TxxGridCol& col)
+    : tpl_(&tpl)
+    , col_(col)
+{
+    // A text that may name a variable (page number, date) is read afresh on every row.
+    const QString& text = col.Field;
+    const bool variable = text.size() > 3 && text.at(2) == u'_';
+    if (!text.isEmpty() && !variable && tpl.GridData && tpl.GridData->Active()) {
+        data_ = tpl.GridData;
+        expression_ = TPrintTemplate::ParseFieldExpression(data_, text);
+        parsed_ = true;
+    }
+}
+
+QString TTplCellReader::Text() const
+{
+    if (!parsed_ || tpl_->GridData != data_) {
+        return tpl_->GetCellText(col_);
+    }
+    if (!data_->Active() || data_->Eof()) {
+        return {};
+    }
+    return tpl_->EvaluateFieldExpression(expression_);
 }

@@ -126,6 +126,16 @@ struct TxxGrid
     int FooterReserve = 0;
 };
 
+// A field expression of a data set ("A", "A+B", "A||B"), split and its fields found once: a grid reads
+// the same expression on every row. Valid while the data set stays open with the same fields.
+struct TFieldExpression
+{
+    QString Text;
+    QString Op; // "+", "-", "*", "/", "||" or empty
+    QStringList Parts; // the text split at Op (the text itself without one)
+    QList<Field*> Fields; // one a part; nullptr where the data set has no such field
+};
+
 // The template parameter form: fills display texts and values of the parameters that get a control and
 // may choose another grid SQL from t_SQLlist. False when cancelled.
 class TemplateParamForm
@@ -162,6 +172,8 @@ public:
 
     QString EvaluateVariable(const QString& text);
     QString EvaluateFieldExpression(Query* data, const QString& text) const;
+    static TFieldExpression ParseFieldExpression(Query* data, const QString& text);
+    QString EvaluateFieldExpression(const TFieldExpression& expression) const;
     QString GetRowValue(int n) const;
     QString GetLabelText(const TxxLabel& label);
     QString GetEditText(const TxxEdit& edit);
@@ -207,6 +219,22 @@ private:
     // While Load runs the template's own SQL: the report connection's read-only run.
     std::unique_ptr<ReportRun> report_;
     std::unique_ptr<Query> ownMain_, ownGrid_;
+};
+
+// What GetCellText gives for a column, row after row of the grid data, with the column's expression
+// parsed once when the column cannot name a variable. Valid while the grid data stays open.
+class TTplCellReader
+{
+public:
+    TTplCellReader(TPrintTemplate& tpl, const TxxGridCol& col);
+    QString Text() const;
+
+private:
+    TPrintTemplate* tpl_;
+    TxxGridCol col_;
+    bool parsed_ = false;
+    Query* data_ = nullptr; // the grid data the expression was parsed against
+    TFieldExpression expression_;
 };
 
 // Text helpers of the template tables.

@@ -8,6 +8,63 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Op lists of finished documents, kept (emptied) for the next one: the allocator gives freed memory
+// back to the system, and a run of many pages would otherwise fault its memory in afresh, page by page.
+struct SpareOps
+{
+    std::vector<std::vector<TplDrawOp>> lists;
+    size_t bytes = 0;
+};
+constexpr size_t kSpareBytes = size_t(16) << 20;
+
+SpareOps& Spares()
+{
+    thread_local SpareOps spares;
+    return spares;
+}
+
+std::vector<TplDrawOp> TakeOps(size_t capacity)
+{
+    std::vector<TplDrawOp> ops;
+    SpareOps& spares = Spares();
+    if (!spares.lists.empty()) {
+        ops = std::move(spares.lists.back());
+        spares.lists.pop_back();
+        spares.bytes -= ops.capacity() * sizeof(TplDrawOp);
+    }
+    ops.reserve(capacity);
+    return ops;
+}
+
+void GiveBack(std::vector<TplDrawOp>& ops)
+{
+    SpareOps& spares = Spares();
+    const size_t bytes = ops.capacity() * sizeof(TplDrawOp);
+    ops.clear();
+    if (bytes > 0 && spares.bytes + bytes <= kSpareBytes) {
+        spares.bytes += bytes;
+        spares.lists.push_back(std::move(ops));
+    }
+    ops = {};
+}
+
+} // namespace
+
+TTplPageRecorder::~TTplPageRecorder()
+{
+    ReleasePages();
+}
+
+void TTplPageRecorder::ReleasePages()
+{
+    for (TplPage& page : pages_) {
+        GiveBack(page.ops);
+    }
+    pages_.clear();
+}
+
 void TTplPageRecorder::SetPaperSize(int width, int height, int orientation)
 {
     width_ = width > 0 ? width : 2100;
@@ -17,8 +74,9 @@ void TTplPageRecorder::SetPaperSize(int width, int height, int orientation)
 
 void TTplPageRecorder::BeginDocument()
 {
-    pages_.clear();
+    ReleasePages();
     pages_.emplace_back();
+    pages_.back().ops = TakeOps(0);
     fonts_.clear();
     open_ = true;
 }
@@ -27,7 +85,7 @@ void TTplPageRecorder::NewPage()
 {
     const size_t previous = pages_.empty() ? 0 : pages_.back().ops.size();
     pages_.emplace_back();
-    pages_.back().ops.reserve(previous);
+    pages_.back().ops = TakeOps(previous);
 }
 
 void TTplPageRecorder::EndDocument()

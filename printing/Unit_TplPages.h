@@ -40,6 +40,11 @@ struct TplPage
 class TTplPageRecorder
 {
 public:
+    TTplPageRecorder() = default;
+    TTplPageRecorder(const TTplPageRecorder&) = default;
+    TTplPageRecorder& operator=(const TTplPageRecorder&) = default;
+    ~TTplPageRecorder();
+
     void SetPaperSize(int width, int height, int orientation);
     int PaperWidth() const { return width_; }
     int PaperHeight() const { return height_; }
@@ -67,6 +72,7 @@ public:
 
 private:
     TplDrawOp& Add(TplDrawOp::Kind kind);
+    void ReleasePages();
     std::vector<TplPage> pages_;
     QStringList fonts_;
     std::shared_ptr<SheetBook> sheetCopy_;

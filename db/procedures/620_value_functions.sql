@@ -68,35 +68,51 @@ begin
 end
 $$;
 
--- The age of a birth date 'YYYYMMDD' (or 'YYYY-MM-DD') on the database clock: whole years + "岁", under
--- one year whole months + "月", under one month days + "天". NULL for an empty or invalid date.
-create or replace function SF_BQ_CSRQTONL(P_CSRQ varchar) returns varchar
-language plpgsql stable as $$
+-- The age of a birth date 'YYYYMMDD' (or 'YYYY-MM-DD') on the day P_TODAY: whole years + "岁", under one
+-- year whole months + "月", under one month days + "天". NULL for an empty or invalid date or one after
+-- P_TODAY. Lists pass the day once for all their rows (the clock is read per call otherwise).
+create or replace function SF_BQ_CSRQTONL(P_CSRQ varchar, P_TODAY pg_catalog.date) returns varchar
+language plpgsql immutable as $$
 declare
-  digits text := regexp_replace(coalesce(P_CSRQ, ''), '[^0-9]', '', 'g');
+  digits text := P_CSRQ;
+  y int;
+  m int;
+  d int;
   birth pg_catalog.date;
-  today pg_catalog.date := sysdate()::pg_catalog.date;
   span interval;
 begin
-  if length(digits) <> 8 then
+  if digits is null or digits !~ '^[0-9]{8}$' then
+    digits := regexp_replace(coalesce(P_CSRQ, ''), '[^0-9]', '', 'g');
+    if length(digits) <> 8 then
+      return null;
+    end if;
+  end if;
+  y := pg_catalog.substr(digits, 1, 4)::int;
+  m := pg_catalog.substr(digits, 5, 2)::int;
+  d := pg_catalog.substr(digits, 7, 2)::int;
+  -- A date that is no calendar day is checked here, not caught as an error (which costs a subtransaction).
+  if y < 1 or m < 1 or m > 12 or d < 1
+     or d > extract(day from pg_catalog.make_date(y, m, 1) + interval '1 month - 1 day') then
     return null;
   end if;
-  begin
-    birth := pg_catalog.to_date(digits, 'YYYYMMDD');
-  exception when others then
-    return null;
-  end;
-  if to_char(birth, 'YYYYMMDD') <> digits or birth > today then
+  birth := pg_catalog.make_date(y, m, d);
+  if birth > P_TODAY then
     return null;
   end if;
-  span := age(today, birth);
+  span := age(P_TODAY, birth);
   if extract(year from span) >= 1 then
     return extract(year from span)::int || '岁';
   elsif extract(month from span) >= 1 then
     return extract(month from span)::int || '月';
   end if;
-  return (today - birth) || '天';
+  return (P_TODAY - birth) || '天';
 end
+$$;
+
+-- The same on the database clock's day.
+create or replace function SF_BQ_CSRQTONL(P_CSRQ varchar) returns varchar
+language sql stable as $$
+  select SF_BQ_CSRQTONL(P_CSRQ, sysdate()::pg_catalog.date)
 $$;
 
 -- What the patient can spend: the cash balance of the account the pharmacy charges; 0 without one.

@@ -36,12 +36,16 @@ $$;
 
 -- An outpatient prescription returned in full: something of it was returned and nothing is left to hand
 -- out. The dispensing refuses it and the waiting lists leave it out.
+-- In plpgsql: its two probes keep their plans across the rows of a list (a SQL function sets its
+-- statement up afresh for every row).
 create or replace function SF_YF_MZCFQBTY(P_CFLSH0 varchar) returns boolean
-language sql stable as $$
-  select exists (select 1 from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0 and coalesce(r.ZCXSL0, 0) > 0)
+language plpgsql stable as $$
+begin
+  return exists (select 1 from YF_MZCFMX r where r.CFLSH0 = P_CFLSH0 and coalesce(r.ZCXSL0, 0) > 0)
      and not exists (select 1 from YF_MZCFMX r
                       where r.CFLSH0 = P_CFLSH0 and coalesce(r.SFZBY0, 'N') = 'N'
-                        and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0)
+                        and coalesce(r.YPZSL0, 0) - coalesce(r.ZCXSL0, 0) > 0);
+end
 $$;
 
 -- Takes the stock of an outpatient prescription's dispensable lines: what is not returned,

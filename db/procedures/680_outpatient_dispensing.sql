@@ -1,6 +1,7 @@
 -- The outpatient dispensing window's functions and its list of prescriptions (which reads the age function).
 
--- Diagnosis text of a registration: its diagnoses, the main one first, joined with ",".
+-- Diagnosis text of a registration: its diagnoses, the main one first, joined with ",". The dispensing
+-- list below spells the same query out.
 create or replace function SF_XT_GETMZZD(P_GHH000 varchar) returns varchar
 language sql stable as $$
   select string_agg(nvl(ZDMC00, ZDMSMC), ',' order by case when ZZDBZ0 = '3' then 0 else 1 end, ZDXXID)
@@ -42,7 +43,7 @@ $$;
 create view VW_YF_MZCFFY as
   select cast('N' as varchar2(1)) NX,
          c.TSYS00, c.CFLSH0, c.GHH000, c.GHID00, c.BRID00, c.BRXM00, c.XB0000, c.CSRQ00,
-         cast(SF_BQ_CSRQTONL(c.CSRQ00) as varchar2(20)) BRNL00,
+         cast(SF_BQ_CSRQTONL(c.CSRQ00, (select sysdate()::pg_catalog.date)) as varchar2(20)) BRNL00,
          cast(null as varchar2(30)) BRLXDH,
          coalesce(g.BRBLH0, p.BRBLH0) BRBLH0,
          c.YSXM00,
@@ -54,7 +55,11 @@ create view VW_YF_MZCFFY as
          c.YPDLBH, y.ZWXM00 LRY000,
          c.SHBZ00,
          cast(case c.SHBZ00 when 'Y' then '审核' when 'M' then '退回' else '未审核' end as varchar2(10)) SHQK00,
-         cast(SF_XT_GETMZZD(c.GHH000) as varchar2(1000)) ZZDMC0,
+         -- SF_XT_GETMZZD spelled out: read in the list's own plan, not a function call per row.
+         cast((select string_agg(nvl(d.ZDMC00, d.ZDMSMC), ','
+                                 order by case when d.ZZDBZ0 = '3' then 0 else 1 end, d.ZDXXID)
+                 from YS_BRZDXX d
+                where d.GHH000 = c.GHH000 and nvl(d.ZDMC00, d.ZDMSMC) is not null) as varchar2(1000)) ZZDMC0,
          cast(null as varchar2(100)) PSJG00,
          c.CFDGS0, c.BZ0000,
          s.HLYYZT, s.SQSFZT,

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QPdfWriter>
+#include <cmath>
 
 namespace {
 
@@ -196,6 +197,67 @@ TEST_F(TemplateVariableTest, VariablesAndFieldExpressions)
         const QString got = c.expression ? tpl.EvaluateFieldExpression(&data, c.text) : tpl.EvaluateVariable(c.text);
         EXPECT_EQ(got, c.expected) << c.text.toStdString();
     }
+}
+
+// Texts read as numbers (sums of a column, footer expressions) come out as QString::toDouble reads them,
+// plain decimals and everything else alike.
+TEST_F(TemplateVariableTest, NumbersAreReadAsQtReadsThem)
+{
+    const QString texts[] = {u"12.5"_s, u" -0.25 "_s, u"007"_s, u"-0"_s, u"0.1"_s, u"123456789012345678901234567890"_s,
+        u"3.14159265358979323846264338327950288"_s, u"1e3"_s, u"+4"_s, u"1."_s, u".5"_s, u"-"_s, u"1.2.3"_s,
+        u"12a"_s, u"１２"_s, u""_s, u"  "_s, u"inf"_s, u"1,5"_s, u"0x10"_s, u"9e999"_s};
+    for (const QString& text : texts) {
+        bool ok = false;
+        const double qt = text.trimmed().toDouble(&ok);
+        const double got = TextToFloatDef(text, -7);
+        if (ok) {
+            EXPECT_EQ(got, qt) << text.toStdString();
+            EXPECT_EQ(std::signbit(got), std::signbit(qt)) << text.toStdString();
+        } else {
+            EXPECT_EQ(got, -7) << text.toStdString();
+        }
+    }
+}
+
+// A grid reads each column through a reader made once for all rows: row by row, and past the last row,
+// it gives what GetCellText gives, for fields, expressions, row values and variables.
+TEST_F(TemplateVariableTest, CellReaderGivesWhatGetCellTextGivesOnEveryRow)
+{
+    TPrintTemplate tpl;
+    tpl.RowValues = {u"one  "_s, u"two"_s};
+    Query data(u"select g A, g * 2.5 B, case when g = 2 then null else 'n' || g || '  ' end T"
+               " from generate_series(1, 3) g"_sql);
+    data.Open();
+    tpl.GridData = &data;
+    const QString fields[] = {u"A"_s, u"b"_s, u" T "_s, u"A+B"_s, u"B-A-Q"_s, u"A*B"_s, u"B/A"_s, u"T||号||A"_s,
+        u"2"_s, u"Q"_s, u"XT_PAGE"_s, u"DY_1"_s, u"A_B"_s, QString()};
+    std::vector<TxxGridCol> cols;
+    std::vector<TTplCellReader> readers;
+    for (const QString& field : fields) {
+        TxxGridCol col;
+        col.Field = field;
+        cols.push_back(col);
+    }
+    for (const TxxGridCol& col : cols) {
+        readers.emplace_back(tpl, col);
+    }
+    int rows = 0;
+    for (data.First();; data.Next()) {
+        tpl.PageCounter = rows + 1;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            EXPECT_EQ(readers[i].Text(), tpl.GetCellText(cols[i])) << cols[i].Field.toStdString() << " row " << rows;
+        }
+        if (data.Eof()) {
+            break;
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, 3);
+    data.First();
+    EXPECT_EQ(readers[7].Text(), u"n1号1"_s);
+    EXPECT_EQ(readers[10].Text(), u"第4页"_s);
+    tpl.GridData = nullptr;
+    EXPECT_EQ(readers[0].Text(), tpl.GetCellText(cols[0]));
 }
 
 class TemplateLayoutTest : public TemplateSuite
