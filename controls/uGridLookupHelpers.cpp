@@ -18,13 +18,18 @@ constexpr quint32 InfoBackgroundColor = 0xFF000018; // the workstation's info ba
 
 } // namespace
 
+void ApplyLookupDefaults(TInputEditBDE* edit)
+{
+    edit->QueryOption.RecordNumber = LookupRowLimit;
+    edit->SetPPFX(LookupDirectFlag ? TInputEditBDE::pvQHPP : TInputEditBDE::pvXHPP);
+    edit->SetInputFieldIndex(TInputEditBDE::TSRMValue(std::min<int>(LookupFieldIndex, TInputEditBDE::svALL)));
+}
+
 void BeginGridLookup(TInputEditBDE* edit, TDataGrid* grid, const QString& text)
 {
     if (!edit)
         return;
-    edit->QueryOption.RecordNumber = LookupRowLimit;
-    edit->SetPPFX(LookupDirectFlag ? TInputEditBDE::pvQHPP : TInputEditBDE::pvXHPP);
-    edit->SetInputFieldIndex(TInputEditBDE::TSRMValue(std::min<int>(LookupFieldIndex, TInputEditBDE::svALL)));
+    ApplyLookupDefaults(edit);
     PlaceLookupEditOnGridCell(edit, grid, text);
 }
 

@@ -11,6 +11,8 @@ class TDataGrid;
 class TExpandComboBox;
 class TInputEditBDE;
 
+// The operator's lookup defaults: row limit, match mode, searched field.
+void ApplyLookupDefaults(TInputEditBDE* edit);
 // The edit takes the operator's lookup defaults (row limit, match mode, searched field), then lies
 // over the grid's current cell with Text and the focus.
 void BeginGridLookup(TInputEditBDE* edit, TDataGrid* grid, const QString& text);

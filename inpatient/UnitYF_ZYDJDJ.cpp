@@ -8,6 +8,7 @@
 #include "uDecoctionDelivery.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridLookupHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
@@ -152,13 +153,7 @@ TInputEditBDE* OverBox(QWidget* parent, const QString& name, const QString& tabl
     const QString& code, const QString& label, const Sql& filter)
 {
     auto* edit = new TInputEditBDE(parent, name);
-    edit->QueryOption.TableName = table;
-    edit->QueryOption.FieldList = fields;
-    edit->QueryOption.FieldNumber = int(fields.size() / 4);
-    edit->QueryOption.InputFieldBM = code;
-    edit->QueryOption.InputFieldMC = label;
-    edit->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    SetLookupTable(edit, table, fields, code, label);
     edit->QueryOption.FilterStr = filter;
     edit->hide();
     return edit;
@@ -167,9 +162,7 @@ TInputEditBDE* OverBox(QWidget* parent, const QString& name, const QString& tabl
 // Starts a lookup over its box with the character typed there.
 void BeginLookup(TInputEditBDE* edit, QLineEdit* box, const QString& typed)
 {
-    edit->QueryOption.RecordNumber = LookupRowLimit;
-    edit->SetPPFX(LookupDirectFlag ? TInputEditBDE::pvQHPP : TInputEditBDE::pvXHPP);
-    edit->SetInputFieldIndex(TInputEditBDE::TSRMValue(std::min<int>(LookupFieldIndex, TInputEditBDE::svALL)));
+    ApplyLookupDefaults(edit);
     edit->ResultValues.clear();
     edit->setGeometry(box->geometry());
     edit->raise();

@@ -4,6 +4,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "uPubFunction.h"
 #include "uStoreDocPrint.h"
+#include "uTextRules.h"
 
 #include <cmath>
 
@@ -84,10 +85,7 @@ TStockInOutcome TStockInConfirmRun::ConfirmOne(const QString& number)
         kind.ParamByName(u"RKDH00"_s).SetAsString(number);
         kind.Open();
         if (!kind.IsEmpty() && kind.FieldByName(u"RKLXBH"_s).AsString() == u"03"_s) {
-            bool isNumber = false;
-            const qint64 asNumber = number.trimmed().toLongLong(&isNumber);
-            if (!isNumber)
-                throw DbError(DbError::Kind::Statement, u"'"_s + number + u"' is not a valid integer value"_s);
+            const qint64 asNumber = TextToInt64(number.trimmed());
             StoredProc split(u"SP_YF_YPCFCL"_s);
             split.ParamByName(u"P_YFBMBH"_s).SetAsInteger(settings_.Pharmacy);
             split.ParamByName(u"P_RKDH00"_s).SetAsInteger(asNumber);
