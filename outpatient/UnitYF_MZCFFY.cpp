@@ -89,7 +89,19 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     setObjectName(u"frmYF_MZCFFY"_s);
     setWindowTitle(u"门诊处方发药"_s);
 
-    // ---- Toolbar ----
+    BuildToolbar();
+    BuildEntryPanel();
+    BuildAmountPanels();
+    BuildData();
+    BuildGrids();
+    BuildWaitingList();
+    BuildPatientPanelAndLayout();
+    Wire();
+}
+
+// The toolbar, its menus and buttons.
+void TfrmYF_MZCFFY::BuildToolbar()
+{
     ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(u"ToolBar1"_s);
     TBtnReadCard = NewToolButtonNamed(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
@@ -133,8 +145,11 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
              btnDY, ToolButton2, btnFYSH, btnZLXX, btnLIS, btnDZSQD, btnScan, TBtnExit})
         toolLayout->addWidget(b);
     toolLayout->addStretch(1);
+}
 
-    // ---- Entry panel: lamps, numbers, staff, dates, switches ----
+// Lamps, numbers, staff, dates, switches.
+void TfrmYF_MZCFFY::BuildEntryPanel()
+{
     PanelFYXX = new QFrame(this);
     PanelFYXX->setObjectName(u"PanelFYXX"_s);
     QHBoxLayout* lampRow = BuildLampRow(PanelFYXX, AL, LB);
@@ -199,13 +214,15 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     entryLayout->setContentsMargins(2, 2, 2, 2);
     entryLayout->addLayout(lampRow);
     entryLayout->addLayout(entryRow);
+}
 
-    // ---- Amount panel ----
+// The amounts due and the billing dates.
+void TfrmYF_MZCFFY::BuildAmountPanels()
+{
     pnlJEInfo = new QFrame(this);
     pnlJEInfo->setObjectName(u"pnlJEInfo"_s);
     BuildPendingChargesPanel(pnlJEInfo, {ckWJZ, plWJZ, edCFJE00, edYJDJE0, E_CY, edXJYE00});
 
-    // ---- Billing dates ----
     PanelJZXX = new QFrame(this);
     PanelJZXX->setObjectName(u"PanelJZXX"_s);
     StartDate_JZ = NewDayEdit(PanelJZXX, u"StartDate_JZ"_s);
@@ -220,8 +237,10 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     jzLayout->addWidget(EndDate_JZ);
     jzLayout->addWidget(chk_SXCF);
     jzLayout->addStretch(1);
+}
 
-    // ---- Data ----
+void TfrmYF_MZCFFY::BuildData()
+{
     QueryMZCF = new Query({}, nullptr, this);
     QueryMZCF->setObjectName(u"QueryMZCF"_s);
     QueryCFMX = new Query({}, nullptr, this);
@@ -243,8 +262,11 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     tmr1 = new TTimer(this, u"tmr1"_s);
     tmr1->SetInterval(30000);
     tmrUpdate = new TTimer(this, u"tmrUpdate"_s);
+}
 
-    // ---- Grids ----
+// The prescription list and its lines.
+void TfrmYF_MZCFFY::BuildGrids()
+{
     dbgMZCF = NewPrescriptionGrid(this, QueryMZCF, u"选择"_s, {{u"CFLSH0"_s, u"处方号"_s, 110},
         {u"BRXM00"_s, u"病人姓名"_s, 70}, {u"BRBLH0"_s, u"病历号"_s, 90}, {u"CFZTMC"_s, u"处方状态"_s, 60},
         {u"SHQK00"_s, u"审核情况"_s, 60}, {u"HLYYZT"_s, u"合理用药"_s, 60}, {u"SRRQ00"_s, u"处方日期"_s, 80},
@@ -277,8 +299,10 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     Splitter1->setObjectName(u"Splitter1"_s);
     Splitter1->addWidget(dbgMZCF);
     Splitter1->addWidget(dbgCFMX);
+}
 
-    // ---- Waiting list ----
+void TfrmYF_MZCFFY::BuildWaitingList()
+{
     cxgbDFYList = new QGroupBox(u"待发药处方列表"_s, this);
     cxgbDFYList->setObjectName(u"cxgbDFYList"_s);
     cxbtnCFDLRefresh = new QPushButton(u"刷新(&Q)"_s, cxgbDFYList);
@@ -308,8 +332,11 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     cxSplitterCFDL->setObjectName(u"cxSplitterCFDL"_s);
     cxSplitterCFDL->setFrameShape(QFrame::VLine);
     cxSplitterCFDL->hide();
+}
 
-    // ---- Patient ----
+// The patient panel and the window's layout.
+void TfrmYF_MZCFFY::BuildPatientPanelAndLayout()
+{
     pnlFYBRXX = new QGroupBox(u"病人信息"_s, this);
     pnlFYBRXX->setObjectName(u"pnlFYBRXX"_s);
     Label3 = NewLabel(pnlFYBRXX, u"Label3"_s, u"病人信息"_s);
@@ -346,8 +373,11 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     ApplicationEvents->setObjectName(u"ApplicationEvents"_s);
     dbgMZCF->installEventFilter(ApplicationEvents);
     dbgMZCF->viewport()->installEventFilter(ApplicationEvents);
+}
 
-    // ---- Wiring (the dispensing run wires TBtnAdd, TbtnAllFY and the reprint) ----
+// The dispensing run wires TBtnAdd, TbtnAllFY and the reprint itself.
+void TfrmYF_MZCFFY::Wire()
+{
     connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { TBtnReadCardClick(); }));
     connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
     connect(TbtnAllFY, &QToolButton::clicked, this, Guarded([this] { TbtnAllFYClick(); }));
@@ -396,6 +426,7 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
         QueueCellColors(record, column, background, text);
     };
 }
+
 
 TfrmYF_MZCFFY::~TfrmYF_MZCFFY()
 {

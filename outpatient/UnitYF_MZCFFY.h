@@ -249,6 +249,15 @@ protected:
     void FormDestroy() override;
 
 private:
+    // The constructor's parts, in the order it calls them.
+    void BuildToolbar();
+    void BuildEntryPanel();
+    void BuildAmountPanels();
+    void BuildData();
+    void BuildGrids();
+    void BuildWaitingList();
+    void BuildPatientPanelAndLayout();
+    void Wire();
     void SetUpReview();
     QHash<QToolButton*, bool> enabledBeforeLineFlags_;   // toolbar states while "疑退(&B)" edits
     void MZCFRowChanged();

@@ -25,13 +25,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString TextOf(Query& q, const QString& field)
-{
-    return q.FieldByName(field).AsString();
-}
-
 // What the steps of each prescription read, for the whole run in one statement: the medicine kind, the
 // fee category of its registration, its queue state (-1 without a queue row), the shared-pharmacy mark
 // and whether it holds herbal lines. None of it is written by the run's own steps before it is used.
@@ -43,6 +36,13 @@ struct TRunRow
     QString sharedMark;
     bool herbalLines = false;
 };
+
+namespace {
+
+QString TextOf(Query& q, const QString& field)
+{
+    return q.FieldByName(field).AsString();
+}
 
 QHash<QString, TRunRow> ReadRunRows(const QStringList& numbers)
 {
@@ -294,215 +294,121 @@ bool TOutpatientDispensingRun::Prepare()
     return true;
 }
 
-void TOutpatientDispensingRun::DispenseEach()
+// What the prescriptions of one run share: read once before the first, counted as they go.
+struct TOutpatientDispensingRun::TEachState
 {
-    const TOutpatientRunSettings& s = settings_;
-    const int count = int(numbers_.size());
-    const bool herbalPharmacy = CurDeptName.contains(u"中药"_s);
-    const bool labelPrints = s.labelsBy == u"Y"_s || s.labelsBy == u"M"_s;
-    const QString separateLabel = GetDictValue(u"药房报表个性化配置"_s, u"SFXDYBGJ"_s, u"0"_s);
-    QString labelMode = GetDictValue(u"药房报表个性化配置"_s, u"PrintMZPY_FYBQ2"_s, PrintMode);
-    if (labelMode != u"P"_s && labelMode != u"V"_s && labelMode != u"D"_s)
-        labelMode = PrintMode;
-    const QString deptNo = QString::number(PharmacyDeptNo);
-    // Read once for the run: what each prescription's steps read, the conversion right and entry of the
-    // patient, and whether the preparer's certificate login is checked.
-    const QHash<QString, TRunRow> runRows = ReadRunRows(numbers_);
-    const bool conversionApplies = PatientConversionApplies(s.patientId);
-    const bool preparerLoginChecked
-        = s.caSigning && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s;
-    const bool agreedToPrint = agreedToPrint_ && s.printAsk == u"M"_s;
-    const int mode = s.queueMode;
-    const bool queueOn = mode == 1 || mode == 2;
-    StoredProc dispensing(u"SP_YF_MZCFCL"_s, HisDatabase());
+    TEachState(const TOutpatientRunSettings& s, const QStringList& numbers, bool agreedToPrintAtStart)
+        : count(int(numbers.size()))
+        , herbalPharmacy(CurDeptName.contains(u"中药"_s))
+        , labelPrints(s.labelsBy == u"Y"_s || s.labelsBy == u"M"_s)
+        , separateLabel(GetDictValue(u"药房报表个性化配置"_s, u"SFXDYBGJ"_s, u"0"_s))
+        , labelMode(GetDictValue(u"药房报表个性化配置"_s, u"PrintMZPY_FYBQ2"_s, PrintMode))
+        , deptNo(QString::number(PharmacyDeptNo))
+        // What each prescription's steps read, the conversion right and entry of the patient, and whether
+        // the preparer's certificate login is checked.
+        , runRows(ReadRunRows(numbers))
+        , conversionApplies(PatientConversionApplies(s.patientId))
+        , preparerLoginChecked(
+              s.caSigning && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s)
+        , agreedToPrint(agreedToPrintAtStart && s.printAsk == u"M"_s)
+        , mode(s.queueMode)
+        , queueOn(mode == 1 || mode == 2)
+    {
+        if (labelMode != u"P"_s && labelMode != u"V"_s && labelMode != u"D"_s)
+            labelMode = PrintMode;
+    }
+
+    const int count;
+    const bool herbalPharmacy;
+    const bool labelPrints;
+    const QString separateLabel;
+    QString labelMode;
+    const QString deptNo;
+    const QHash<QString, TRunRow> runRows;
+    const bool conversionApplies;
+    const bool preparerLoginChecked;
+    const bool agreedToPrint;
+    const int mode;
+    const bool queueOn;
+    StoredProc dispensing{u"SP_YF_MZCFCL"_s, HisDatabase()};
     int dispensed = 0;
     QString batch = u"0"_s;
     QStringList queued;
     QStringList printed; // counted in one statement when the run ends
-    bool stopped = false;
-    view_.EachStarts(count);
-
-    const auto countPrints = [&] {
-        const QStringList done = printed;
-        printed.clear();
-        CountPrescriptionPrints(done);
-    };
-    const auto updateQueueRows = [&] {
-        if (queued.isEmpty() || !queueOn)
-            return;
-        Transaction tx;
-        if (printDecision_ == u"Y"_s) {
-            ExecSQLNoCommit(u"update YF_CFDL00 set ZT0000='1',PHDYCS=nvl(PHDYCS,0)+1,"
-                            "DYRQ00=to_char(sysdate(),'YYYYMMDD'),DYSJ00=to_char(sysdate(),'HH24:MI:SS') "
-                            "where CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
-                {{u"LIST"_s, queued.join(u',')}});
-        } else {
-            ExecSQLNoCommit(u"update YF_CFDL00 set PHDYCS=nvl(PHDYCS,0)+1 "
-                            "where CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
-                {{u"LIST"_s, queued.join(u',')}});
-        }
-        tx.Commit();
-    };
-    const auto reload = [&] { view_.ListAgain(s.reloadDispensed ? u"1"_s : u"0"_s); };
-    // The end of the run: its print counts and queue rows, then the patient's list once.
     bool finished = false;
-    const auto finishQueue = [&] {
-        if (finished)
-            return;
-        finished = true;
-        countPrints();
-        updateQueueRows();
-        if (dispensed > 0)
-            reload();
-    };
+};
 
+void TOutpatientDispensingRun::CountPrints(TEachState& e)
+{
+    const QStringList done = e.printed;
+    e.printed.clear();
+    CountPrescriptionPrints(done);
+}
+
+void TOutpatientDispensingRun::UpdateQueueRows(const TEachState& e)
+{
+    if (e.queued.isEmpty() || !e.queueOn)
+        return;
+    Transaction tx;
+    if (printDecision_ == u"Y"_s) {
+        ExecSQLNoCommit(u"update YF_CFDL00 set ZT0000='1',PHDYCS=nvl(PHDYCS,0)+1,"
+                        "DYRQ00=to_char(sysdate(),'YYYYMMDD'),DYSJ00=to_char(sysdate(),'HH24:MI:SS') "
+                        "where CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
+            {{u"LIST"_s, e.queued.join(u',')}});
+    } else {
+        ExecSQLNoCommit(u"update YF_CFDL00 set PHDYCS=nvl(PHDYCS,0)+1 "
+                        "where CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
+            {{u"LIST"_s, e.queued.join(u',')}});
+    }
+    tx.Commit();
+}
+
+void TOutpatientDispensingRun::ListAgain()
+{
+    view_.ListAgain(settings_.reloadDispensed ? u"1"_s : u"0"_s);
+}
+
+// The end of the run: its print counts and queue rows, then the patient's list once.
+void TOutpatientDispensingRun::FinishQueue(TEachState& e)
+{
+    if (e.finished)
+        return;
+    e.finished = true;
+    CountPrints(e);
+    UpdateQueueRows(e);
+    if (e.dispensed > 0)
+        ListAgain();
+}
+
+void TOutpatientDispensingRun::DispenseEach()
+{
+    const TOutpatientRunSettings& s = settings_;
+    TEachState e(s, numbers_, agreedToPrint_);
+    bool stopped = false;
+    view_.EachStarts(e.count);
     try {
-        for (int k = 1; k <= count; ++k) {
-            const QString& no = numbers_[k - 1];
-            const TRunRow row = runRows.value(no);
-            const QString& kind = row.kind;
-            const int queueState = row.queueState;
-            if (!ContinueDespiteQueueState(QString::number(queueState))) {
+        for (int k = 1; k <= e.count; ++k) {
+            const TStepEnd end = DispenseOne(e, k);
+            if (end == TStepEnd::RunLeft)
+                return;
+            if (end == TStepEnd::RunStopped) {
                 stopped = true;
                 break;
-            }
-            view_.PrescriptionStarted();
-            const QString conversion = AskPatientConversion(conversionApplies);
-            if (preparerLoginChecked && !TheCAManager()->CheckSignerLoggedIn(s.preparerNo)) {
-                stopped = true;
-                break;
-            }
-            if (batch == u"0"_s)
-                batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
-
-            // The prescription's own writes are kept together or not at all. A row another workstation holds,
-            // or a deposit that cannot be written, stops the run; a refusal of the dispensing itself is shown
-            // and the run goes on with the next prescription.
-            bool reachedProcedure = false;
-            bool dispensedThis = false;
-            try {
-                Transaction tx(Transaction::Kind::Whole);
-                // The batch and the checker in one write; the database's own error comes back here, not as a
-                // box of its own.
-                std::optional<QString> checker;
-                if (s.checkerMode == u"Y"_s || s.checkerMode == u"M"_s)
-                    checker = s.checkerNo;
-                const TStatement header = DispensingHeaderUpdate(no, batch, checker, QString());
-                ExecSQLOnNewQuery(header.sql, header.params);
-                if (s.recordDeposits)
-                    RecordDepositOrFail(no);
-                reachedProcedure = true;
-                RunDispensingProcedure(dispensing, no, dispenser_, conversion, s.preparerNo);
-                tx.Commit();
-                dispensedThis = true;
-            } catch (const std::exception& e) {
-                if (const auto* db = dynamic_cast<const DbError*>(&e); db && IsConnectionLost(*db))
-                    throw;
-                if (!reachedProcedure) {
-                    Record(no, TRxOutcome::Stopped, ErrorText(e));
-                    countPrints();
-                    updateQueueRows();
-                    ShowPartWayStop(dispensed, no, e);
-                    reload();
-                    return;
-                }
-                Record(no, TRxOutcome::Refused, ErrorText(e));
-                RollBackFailedStep();
-            }
-
-            if (dispensedThis) {
-                Record(no, TRxOutcome::Dispensed);
-                view_.PrescriptionDispensed();
-                ++dispensed;
-                try {
-                    if (machine_)
-                        machine_->SendOutpatientDispenseEvent(no, false);
-                    if (s.caSigning)
-                        TheCAManager()->SignPrescription(no, u"0"_s);
-                    if (row.sharedMark == u"3"_s && mode == 0)
-                        PushSharedPharmacyDispenser(no);
-                    if (queueState == -1 && queueOn) {
-                        queued << no;
-                        if (QueuePrescriptionForPreparation(no, mode, CurDeptName) == 1) {
-                            if (QueryFirstValue(u" select count(1) from YF_CFDL00 where cflsh0 = :CFLSH0"_sql,
-                                    {{u"CFLSH0"_s, no}})
-                                == u"0"_s) {
-                                if (!ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3))
-                                    printDecision_ = u"N"_s;
-                            } else {
-                                printDecision_ = agreedToPrint ? u"Y"_s : u"N"_s;
-                            }
-                        } else if (!agreedToPrint && !ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3)) {
-                            printDecision_ = u"N"_s;
-                        }
-                    }
-                    const bool queuedBefore = queueState != -1;
-                    if (conversion == u"N"_s) {
-                        if (s.noSheetFeeCategories != u"N"_s
-                            && s.noSheetFeeCategories.split(u',').contains(row.feeCategory))
-                            printDecision_ = u"N"_s;
-                        if (!s.packerTakesSheets && !queuedBefore && s.usesPackingMachine && queueOn)
-                            printDecision_ = u"N"_s;
-                        const bool herbalLines = herbalPharmacy && row.herbalLines;
-                        const auto label = [&] { PrintDispensingLabelReport(labelMode, no); };
-                        if (printDecision_ == u"Y"_s) {
-                            if (separateLabel == u"1"_s && labelPrints && (!herbalPharmacy || herbalLines))
-                                label();
-                            if (s.decoctionQrLabel && mode == 0)
-                                PrintDecoctionQrLabelReport(PrintMode, no, kind, u"3"_s);
-                            PrintOutpatientPrescriptionReport(
-                                PrintMode, no, QString::number(count), QString::number(k), u" "_s, u" "_s);
-                            if (labelPrints) {
-                                if (!herbalPharmacy) {
-                                    if (!queuedBefore && s.usesPackingMachine && (queueOn || s.labelsBy == u"M"_s))
-                                        PrintBgjLabelReport(PrintMode, no);
-                                    PrintPrescriptionLabelSheetReport(PrintMode, no);
-                                    if (separateLabel != u"1"_s)
-                                        label();
-                                } else {
-                                    if (separateLabel != u"1"_s && herbalLines)
-                                        label();
-                                    if (!queuedBefore && queueOn)
-                                        PrintBgjLabelReport(PrintMode, no);
-                                }
-                            }
-                            if (PrintMode == u"P"_s)
-                                printed << no;
-                        } else if (herbalPharmacy && labelPrints && !queuedBefore
-                            && (queueOn || s.labelsBy == u"M"_s)) {
-                            PrintBgjLabelReport(PrintMode, no);
-                        }
-                    }
-                    if (s.interfaceDirOk)
-                        WriteInterfaceFile(no);
-                    if (deptNo == MzpyPharmacyDeptNo && kind == u"全成分"_s)
-                        RequestGranuleInterfaceWrite(no, QString());
-                    if (QString(u","_s + s.decoctionPharmacies + u","_s).contains(QString(u","_s + deptNo + u","_s))
-                        && kind == u"代煎"_s) {
-                        if (!DispatchDecoctionByPrescription(deptNo, no, u"0"_s, u"0"_s, u"0"_s)) {
-                            stopped = true;
-                            break;
-                        }
-                        PrintDecoctionVouchers(no);
-                    }
-                } catch (const std::exception&) {
-                    RollBackFailedStep();
-                }
             }
             view_.PrescriptionEnded();
 
             if (s.endsEarly && (s.batchLimit > k) != s.allMode) {
-                finishQueue();
+                FinishQueue(e);
                 view_.EndedEarly();
                 break;
             }
-            if (k == count)
-                finishQueue();
+            if (k == e.count)
+                FinishQueue(e);
             // The list of the patient is read again once, when the run ends; the lamps stand for it only
             // where the list would not have been read again.
-            view_.BetweenPrescriptions(k < count && !(k < s.rowsAtStart && dispensed > 0));
+            view_.BetweenPrescriptions(k < e.count && !(k < s.rowsAtStart && e.dispensed > 0));
             // "取消" ends the run between two prescriptions, as a stop there does.
-            if (k < count && view_.Cancelled(k)) {
+            if (k < e.count && view_.Cancelled(k)) {
                 stopped = true;
                 break;
             }
@@ -511,16 +417,156 @@ void TOutpatientDispensingRun::DispenseEach()
         // What was printed is counted even when the run ends on an error; a second error goes to the log,
         // the first one on up.
         try {
-            countPrints();
-        } catch (const std::exception& e) {
-            WriteLog(u"处方打印次数未能记录: "_s + QString::fromUtf8(e.what()));
+            CountPrints(e);
+        } catch (const std::exception& ex) {
+            WriteLog(u"处方打印次数未能记录: "_s + QString::fromUtf8(ex.what()));
         }
         throw;
     }
 
     // A stop after some prescriptions were dispensed: theirs stays done.
     if (stopped)
-        finishQueue();
+        FinishQueue(e);
+}
+
+TOutpatientDispensingRun::TStepEnd TOutpatientDispensingRun::DispenseOne(TEachState& e, int k)
+{
+    const TOutpatientRunSettings& s = settings_;
+    const QString& no = numbers_[k - 1];
+    const TRunRow row = e.runRows.value(no);
+    if (!ContinueDespiteQueueState(QString::number(row.queueState)))
+        return TStepEnd::RunStopped;
+    view_.PrescriptionStarted();
+    const QString conversion = AskPatientConversion(e.conversionApplies);
+    if (e.preparerLoginChecked && !TheCAManager()->CheckSignerLoggedIn(s.preparerNo))
+        return TStepEnd::RunStopped;
+    if (e.batch == u"0"_s)
+        e.batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
+
+    // The prescription's own writes are kept together or not at all. A row another workstation holds,
+    // or a deposit that cannot be written, stops the run; a refusal of the dispensing itself is shown
+    // and the run goes on with the next prescription.
+    bool reachedProcedure = false;
+    try {
+        Transaction tx(Transaction::Kind::Whole);
+        // The batch and the checker in one write; the database's own error comes back here, not as a
+        // box of its own.
+        std::optional<QString> checker;
+        if (s.checkerMode == u"Y"_s || s.checkerMode == u"M"_s)
+            checker = s.checkerNo;
+        const TStatement header = DispensingHeaderUpdate(no, e.batch, checker, QString());
+        ExecSQLOnNewQuery(header.sql, header.params);
+        if (s.recordDeposits)
+            RecordDepositOrFail(no);
+        reachedProcedure = true;
+        RunDispensingProcedure(e.dispensing, no, dispenser_, conversion, s.preparerNo);
+        tx.Commit();
+    } catch (const std::exception& ex) {
+        if (const auto* db = dynamic_cast<const DbError*>(&ex); db && IsConnectionLost(*db))
+            throw;
+        if (!reachedProcedure) {
+            Record(no, TRxOutcome::Stopped, ErrorText(ex));
+            CountPrints(e);
+            UpdateQueueRows(e);
+            ShowPartWayStop(e.dispensed, no, ex);
+            ListAgain();
+            return TStepEnd::RunLeft;
+        }
+        Record(no, TRxOutcome::Refused, ErrorText(ex));
+        RollBackFailedStep();
+        return TStepEnd::Next;
+    }
+
+    Record(no, TRxOutcome::Dispensed);
+    view_.PrescriptionDispensed();
+    ++e.dispensed;
+    try {
+        if (!AfterDispensed(e, k, row, conversion))
+            return TStepEnd::RunStopped;
+    } catch (const std::exception&) {
+        RollBackFailedStep();
+    }
+    return TStepEnd::Next;
+}
+
+// The machine, the signature, the queue, the prints, the interface file and the decoction order of a
+// dispensed prescription; false when the decoction order stops the run.
+bool TOutpatientDispensingRun::AfterDispensed(TEachState& e, int k, const TRunRow& row, const QString& conversion)
+{
+    const TOutpatientRunSettings& s = settings_;
+    const QString& no = numbers_[k - 1];
+    if (machine_)
+        machine_->SendOutpatientDispenseEvent(no, false);
+    if (s.caSigning)
+        TheCAManager()->SignPrescription(no, u"0"_s);
+    if (row.sharedMark == u"3"_s && e.mode == 0)
+        PushSharedPharmacyDispenser(no);
+    if (row.queueState == -1 && e.queueOn) {
+        e.queued << no;
+        if (QueuePrescriptionForPreparation(no, e.mode, CurDeptName) == 1) {
+            if (QueryFirstValue(u" select count(1) from YF_CFDL00 where cflsh0 = :CFLSH0"_sql, {{u"CFLSH0"_s, no}})
+                == u"0"_s) {
+                if (!ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3))
+                    printDecision_ = u"N"_s;
+            } else {
+                printDecision_ = e.agreedToPrint ? u"Y"_s : u"N"_s;
+            }
+        } else if (!e.agreedToPrint && !ConfirmYesNo(u"处方排队失败,是否继续打印处方?"_s, 3)) {
+            printDecision_ = u"N"_s;
+        }
+    }
+    if (conversion == u"N"_s)
+        PrintDispensed(e, k, row);
+    if (s.interfaceDirOk)
+        WriteInterfaceFile(no);
+    if (e.deptNo == MzpyPharmacyDeptNo && row.kind == u"全成分"_s)
+        RequestGranuleInterfaceWrite(no, QString());
+    if (QString(u","_s + s.decoctionPharmacies + u","_s).contains(QString(u","_s + e.deptNo + u","_s))
+        && row.kind == u"代煎"_s) {
+        if (!DispatchDecoctionByPrescription(e.deptNo, no, u"0"_s, u"0"_s, u"0"_s))
+            return false;
+        PrintDecoctionVouchers(no);
+    }
+    return true;
+}
+
+void TOutpatientDispensingRun::PrintDispensed(TEachState& e, int k, const TRunRow& row)
+{
+    const TOutpatientRunSettings& s = settings_;
+    const QString& no = numbers_[k - 1];
+    const bool queuedBefore = row.queueState != -1;
+    if (s.noSheetFeeCategories != u"N"_s && s.noSheetFeeCategories.split(u',').contains(row.feeCategory))
+        printDecision_ = u"N"_s;
+    if (!s.packerTakesSheets && !queuedBefore && s.usesPackingMachine && e.queueOn)
+        printDecision_ = u"N"_s;
+    const bool herbalLines = e.herbalPharmacy && row.herbalLines;
+    const auto label = [&] { PrintDispensingLabelReport(e.labelMode, no); };
+    if (printDecision_ != u"Y"_s) {
+        if (e.herbalPharmacy && e.labelPrints && !queuedBefore && (e.queueOn || s.labelsBy == u"M"_s))
+            PrintBgjLabelReport(PrintMode, no);
+        return;
+    }
+    if (e.separateLabel == u"1"_s && e.labelPrints && (!e.herbalPharmacy || herbalLines))
+        label();
+    if (s.decoctionQrLabel && e.mode == 0)
+        PrintDecoctionQrLabelReport(PrintMode, no, row.kind, u"3"_s);
+    PrintOutpatientPrescriptionReport(PrintMode, no, QString::number(e.count), QString::number(k), u" "_s, u" "_s);
+    if (e.labelPrints) {
+        if (!e.herbalPharmacy) {
+            if (!queuedBefore && s.usesPackingMachine && (e.queueOn || s.labelsBy == u"M"_s))
+                PrintBgjLabelReport(PrintMode, no);
+            PrintPrescriptionLabelSheetReport(PrintMode, no);
+            if (e.separateLabel != u"1"_s)
+                label();
+        } else {
+            if (e.separateLabel != u"1"_s && herbalLines)
+                label();
+            if (!queuedBefore && e.queueOn)
+                PrintBgjLabelReport(PrintMode, no);
+        }
+    }
+    if (PrintMode == u"P"_s)
+        e.printed << no;
 }
 
 TNarcoticDispensingRun::TNarcoticDispensingRun(TNarcoticRunSettings settings, QStringList numbers, PromptService& prompt)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class PromptService;
+struct TRunRow; // what one prescription's steps read, for the whole run at once
 class TgtBYJJKManager;
 
 // What happened to one prescription of a run.
@@ -116,8 +117,20 @@ public:
     double PrepaidBalance() const { return settings_.prepaidBalance; }
 
 private:
+    struct TEachState;
+    // How one prescription's turn ends the loop: it goes on, it stops (what was done is finished), or the
+    // run is left at once (a part-way stop already shown and finished).
+    enum class TStepEnd { Next, RunStopped, RunLeft };
+
     bool Prepare();
     void DispenseEach();
+    TStepEnd DispenseOne(TEachState& e, int k);
+    bool AfterDispensed(TEachState& e, int k, const TRunRow& row, const QString& conversion);
+    void PrintDispensed(TEachState& e, int k, const TRunRow& row);
+    void CountPrints(TEachState& e);
+    void UpdateQueueRows(const TEachState& e);
+    void FinishQueue(TEachState& e);
+    void ListAgain();
     bool CheckEach(QStringList& registrations);
     void Record(const QString& no, TRxOutcome outcome, const QString& reason = {});
 
