@@ -177,13 +177,12 @@ TfrmYF_YPTJ::TfrmYF_YPTJ(QWidget* parent)
     SetLookupTable(IEdtYPMC, u"VW_YF_YPTJSRTS"_s,
         {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
             u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s,
-            u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s,
-            u"K2J000"_s, u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"LSJ000"_s, u"0"_s, u"否"_s, u"Z2J000"_s,
-            u"Z2J000"_s, u"0"_s, u"否"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s,
-            u"0"_s, u"否"_s, u"SJKCSL"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"100"_s, u"是"_s,
-            u"ZHL000"_s, u"转化率"_s, u"0"_s, u"否"_s, u"YPJCL0"_s, u"加乘率"_s, u"0"_s, u"否"_s, u"YKKCSL"_s,
-            u"YKKCSL"_s, u"0"_s, u"否"_s, u"SJKC00"_s, u"库存"_s, u"60"_s, u"是"_s, u"YPMLBZ"_s,
-            u"药品目录备注"_s, u"100"_s, u"是"_s},
+            u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
+            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"LSJ000"_s, u"0"_s, u"否"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s,
+            u"否"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"SJKCSL"_s,
+            u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"100"_s, u"是"_s, u"ZHL000"_s, u"转化率"_s, u"0"_s,
+            u"否"_s, u"YPJCL0"_s, u"加乘率"_s, u"0"_s, u"否"_s, u"YKKCSL"_s, u"YKKCSL"_s, u"0"_s, u"否"_s, u"SJKC00"_s,
+            u"库存"_s, u"60"_s, u"是"_s, u"YPMLBZ"_s, u"药品目录备注"_s, u"100"_s, u"是"_s},
         u"YPBM00"_s, u"YPMC00"_s);
 
     DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
@@ -315,9 +314,8 @@ void TfrmYF_YPTJ::ApplyChosenDrug()
     if (v.size() > 13) {
         if (QueryTJMX->GetState() == Query::State::Browse)
             QueryTJMX->Edit();
-        const auto set = [this](const QString& field, const QString& value) {
-            QueryTJMX->FieldByName(field).SetAsString(value);
-        };
+        const auto set
+            = [this](const QString& field, const QString& value) { QueryTJMX->FieldByName(field).SetAsString(value); };
         set(u"YXBMBH"_s, u"0"_s);
         set(u"YPMC00"_s, v.value(13));
         set(u"YPGG00"_s, v.value(1));
@@ -562,8 +560,7 @@ bool TfrmYF_YPTJ::eventFilter(QObject* watched, QEvent* event)
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
                 GridEnter();
                 consumed = true;
-            } else if (DBGridEh1->Col() == pcName && text.size() == 1
-                && (text[0].isLetterOrNumber() || text[0] == u' ')
+            } else if (DBGridEh1->Col() == pcName && text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
                 && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
                 IEdtYPMC->QueryOption.FilterStr = u" YFBMBH=:TJYFBMBH  and SFKYYY='N' and "_sql;
                 IEdtYPMC->QueryOption.FilterParams = {{u"TJYFBMBH"_s, PharmacyDeptNo}};

@@ -155,8 +155,8 @@ void TfrmYF_YPTJSH::OpenLines()
     QueryTJMX->Close();
     QueryTJMX->ParamByName(u"YPTJPC"_s).SetAsString(CurrentNumber());
     QueryTJMX->ParamByName(u"YKBMBH"_s)
-        .SetAsString(QueryTJDH->Active() && !QueryTJDH->IsEmpty() ? QueryTJDH->FieldByName(u"YKBMBH"_s).AsString()
-                                                                  : QString());
+        .SetAsString(
+            QueryTJDH->Active() && !QueryTJDH->IsEmpty() ? QueryTJDH->FieldByName(u"YKBMBH"_s).AsString() : QString());
     QueryTJMX->Open();
 }
 

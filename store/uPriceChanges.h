@@ -10,8 +10,22 @@
 
 // Positions of the sixteen columns of a price-change line grid (entry and review).
 enum TPriceChangeColumn {
-    pcName = 0, pcSpec, pcUnit, pcOldBuy, pcNewBuy, pcDiscount, pcBuyDiff, pcOldRetail, pcNewRetail,
-    pcRetailDiff, pcBookStock, pcActualStock, pcBuyGain, pcRetailGain, pcRemark, pcCatalogueRemark
+    pcName = 0,
+    pcSpec,
+    pcUnit,
+    pcOldBuy,
+    pcNewBuy,
+    pcDiscount,
+    pcBuyDiff,
+    pcOldRetail,
+    pcNewRetail,
+    pcRetailDiff,
+    pcBookStock,
+    pcActualStock,
+    pcBuyGain,
+    pcRetailGain,
+    pcRemark,
+    pcCatalogueRemark
 };
 
 // round((new - old) x 10000 + 0.0000449) / 10000, ties to the even neighbour.

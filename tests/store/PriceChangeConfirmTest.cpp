@@ -1,7 +1,7 @@
 // The pharmacy's confirmation of its lines of a confirmed price change: the batches offered, the lines with
 // their unrounded difference and amount, all lines confirmed at once, a second confirmation harmless.
-#include "PriceChangeFixture.h"
 #include "DataGrid.h"
+#include "PriceChangeFixture.h"
 #include "UnitYF_YPTJQR.h"
 #include "uPriceChanges.h"
 
@@ -83,8 +83,8 @@ TEST_F(PriceChangePharmacy, ThePharmacyConfirmsAllItsLinesOnceAndTheBoxEmpties)
 TEST_F(PriceChangePharmacy, LinesShowTheAmountRoundedToTheEvenCentLossesInRed)
 {
     const QString no = Confirmed({{1101, 15, 15.01}, {1001, 12, 11.5}});
-    testDb->Exec(u"update YK_YPTJMX set SJKC00 = 2.5 where YPTJPC = :N and YXBMBH = 401 and YPNM00 = 1101"_sql,
-        {{u"N"_s, no}});
+    testDb->Exec(
+        u"update YK_YPTJMX set SJKC00 = 2.5 where YPTJPC = :N and YXBMBH = 401 and YPNM00 = 1101"_sql, {{u"N"_s, no}});
     Open();
     form->CmbTJPC->setCurrentIndex(int(Offered().indexOf(no)));
     Query& lines = *form->QueryTJMX;
@@ -106,6 +106,38 @@ TEST_F(PriceChangePharmacy, WithNothingToConfirmTheBoxIsEmptyAndConfirmDoesNothi
     EXPECT_FALSE(form->QueryTJMX->Active());
     form->TBtnConfirmClick();
     EXPECT_TRUE(Shown().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PriceChangePharmacy, TheRevealedEditPathSavesACheckedActualStock)
+{
+    const QString no = Confirmed({{1101, 15, 15.2}});
+    Open();
+    form->CmbTJPC->setCurrentIndex(int(Offered().indexOf(no)));
+    ASSERT_EQ(form->QueryTJMX->RecordCount(), 1);
+    const struct
+    {
+        QString stock, message, stored;
+    } cases[] = {
+        {u"-1"_s, u"实际库存为无效数据!"_s, u"20.0000"_s},
+        {u""_s, u"实际库存不能为空!"_s, u"20.0000"_s},
+        {u"18"_s, u"保存成功!"_s, u"18"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stock.toStdString());
+        prompter.Reset();
+        form->TBtnEditClick();
+        ASSERT_EQ(form->Mode(), 2);
+        form->QueryTJMX->FieldByName(u"SJKC00"_s).SetAsString(c.stock);
+        form->TBtnSaveClick();
+        EXPECT_EQ(Shown(), QStringList {c.message});
+        EXPECT_EQ(Scalar(u"select SJKC00 from YK_YPTJMX where YPTJPC = :N and YXBMBH = 401"_sql, no), c.stored);
+        if (form->Mode() == 2)
+            form->TBtnCancelClick();
+    }
 }
 
 } // namespace

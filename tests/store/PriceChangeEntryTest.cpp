@@ -1,8 +1,8 @@
 // Price-change entry: the rounding of differences and adjustment amounts, the checks, the save of a new
 // and of a loaded batch with the department's lines derived again, and deletion while unconfirmed.
-#include "PriceChangeFixture.h"
 #include "DataGrid.h"
 #include "InputEditBDE.h"
+#include "PriceChangeFixture.h"
 #include "UnitYF_YPTJ.h"
 #include "uPriceChanges.h"
 
@@ -57,10 +57,13 @@ TEST(PriceChangeChecks, TheFirstFailureInLineOrderRepeatsLast)
         {"same price", {with([](auto& l) { l.NewRetail = u"15.00"_s; })}, u"药品:板蓝根现零售价与原零售价相同!"_s, 0},
         {"zero", {with([](auto& l) { l.NewRetail = u"0"_s; })}, u"零售价|现价为无效数据!"_s, 0},
         {"not a number", {with([](auto& l) { l.NewRetail = u"abc"_s; })}, u"零售价|现价为无效数据!"_s, 0},
-        {"too high", {with([](auto& l) { l.NewRetail = u"1000000000"_s; l.Ceiling = 0; })},
+        {"too high", {with([](auto& l) {
+             l.NewRetail = u"1000000000"_s;
+             l.Ceiling = 0;
+         })},
             u"零售价|现价为无效数据!"_s, 0},
-        {"above the ceiling", {with([](auto& l) { l.NewRetail = u"18.01"_s; })},
-            u"零售价|现价不能高于政府最高定价!"_s, 0},
+        {"above the ceiling", {with([](auto& l) { l.NewRetail = u"18.01"_s; })}, u"零售价|现价不能高于政府最高定价!"_s,
+            0},
         {"no stock", {with([](auto& l) { l.ActualStock = {}; })}, u"实际库存不能为空!"_s, 0},
         {"negative stock", {with([](auto& l) { l.ActualStock = u"-1"_s; })}, u"实际库存为无效数据!"_s, 0},
         {"no batch", {other, with([](auto& l) { l.NoBatch = true; })}, u"板蓝根在本药房无批次库存!"_s, 1},
@@ -76,7 +79,11 @@ TEST(PriceChangeChecks, TheFirstFailureInLineOrderRepeatsLast)
         EXPECT_EQ(refusal->Line, c.line);
     }
     // A ceiling of 0 is none.
-    EXPECT_FALSE(CheckPriceChangeLines({with([](auto& l) { l.NewRetail = u"25"_s; l.Ceiling = 0; }), other}));
+    EXPECT_FALSE(CheckPriceChangeLines({with([](auto& l) {
+                                            l.NewRetail = u"25"_s;
+                                            l.Ceiling = 0;
+                                        }),
+        other}));
 }
 
 class PriceChangeEntry : public PriceChangeSuite
@@ -157,7 +164,8 @@ TEST_F(PriceChangeEntry, ASavedBatchHasItsEnteredAndItsDepartmentsLines)
     ASSERT_EQ(no.size(), 10);
     // Read by another connection: what another workstation sees once it is committed.
     EXPECT_EQ(Scalar(u"select YKBMBH || ' ' || CZYBH0 || ' ' || BZ0000 || ' ' || SFQR00 from YK_YPTJ00"
-                     " where YPTJPC = :N"_sql, no),
+                     " where YPTJPC = :N"_sql,
+                  no),
         u"501 1021 物价局文件 N"_s);
     EXPECT_EQ(BatchLines(no, 0), u"1001:100.00:11.50 1101:100.00:17.00"_s);
     EXPECT_EQ(BatchLines(no, 501), u"1001:100.00:11.50 1101:100.00:17.00"_s);
@@ -256,7 +264,8 @@ TEST_F(PriceChangeEntry, AnEditedBatchIsDerivedAgainAndDeletedWhenEmptied)
 TEST_F(PriceChangeEntry, DeleteActsOnlyWhileTheBatchIsUnconfirmed)
 {
     const QString open = Batch({{1101, 15, 16}});
-    testDb->Exec(u"insert into YK_YPTJMX (TJMXPC, YPTJPC, YXBMBH, YPNM00, SFQR00) values (7299, :N, 402, 1101, 'N')"_sql,
+    testDb->Exec(
+        u"insert into YK_YPTJMX (TJMXPC, YPTJPC, YXBMBH, YPNM00, SFQR00) values (7299, :N, 402, 1101, 'N')"_sql,
         {{u"N"_s, open}});
     Load(open);
     prompter.PushButton(PromptButton::Yes);
@@ -295,6 +304,44 @@ TEST_F(PriceChangeEntry, DeleteActsOnlyWhileTheBatchIsUnconfirmed)
     Load(u"0000000001"_s);
     EXPECT_EQ(Shown(), QStringList {u"该调价单不存在！"_s});
     EXPECT_FALSE(Lines().Active());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PriceChangeEntry, EnterMovesByPositionAndAppendsAfterTheRemark)
+{
+    NewBatch({{1101, u"17"_s}});
+    const struct
+    {
+        int from, to;
+    } steps[] = {{pcName, pcNewBuy}, {pcNewBuy, pcNewRetail}, {pcNewRetail, pcRemark}, {pcOldRetail, pcOldRetail}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.from);
+        form->DBGridEh1->SetCol(s.from);
+        form->GridEnter();
+        EXPECT_EQ(form->DBGridEh1->Col(), s.to);
+    }
+    form->DBGridEh1->SetCol(pcRemark);
+    form->GridEnter();
+    EXPECT_EQ(Lines().RecordCount(), 2);
+    EXPECT_EQ(form->DBGridEh1->Col(), pcName);
+}
+
+TEST_F(PriceChangeEntry, AFailedSaveRollsBackAndKeepsTheLines)
+{
+    const int before = Batches();
+    NewBatch({{1101, u"17"_s}});
+    Set(u"BZ0000"_s, QString(401, u'备')); // longer than the column holds
+    Lines().Post();
+    form->TBtnSaveClick();
+    ASSERT_EQ(prompter.Log().size(), 1u);
+    EXPECT_EQ(prompter.Log()[0].request.text, u"错误\n保存出错,可能是输入药品重复."_s);
+    EXPECT_FALSE(prompter.Log()[0].request.detail.isEmpty());
+    EXPECT_EQ(Batches(), before);
+    EXPECT_EQ(form->Mode(), 1);
+    EXPECT_EQ(Lines().RecordCount(), 1);
 }
 
 } // namespace

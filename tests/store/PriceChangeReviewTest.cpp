@@ -1,8 +1,8 @@
 // Price-change review: the department confirms its batch, the new prices take effect in the drug and in
 // every pharmacy's batches at the old price, the sheet prints on request, and two workstations confirming
 // one batch change the prices once.
-#include "PriceChangeFixture.h"
 #include "DataGrid.h"
+#include "PriceChangeFixture.h"
 #include "UnitYF_YPTJ.h"
 #include "UnitYF_YPTJSH.h"
 #include "uPrintCanvas.h"
@@ -102,7 +102,8 @@ TEST_F(PriceChangeReview, AConfirmedBatchPutsItsPricesIntoEffectAndLeavesTheList
 
     EXPECT_EQ(Shown(), (QStringList {u"该调价单将被确认,是否继续?"_s, u"调价确认成功!"_s, u"是否打印调价单?"_s}));
     EXPECT_EQ(Scalar(u"select SFQR00 || ' ' || length(QRRQ00) || ' ' || length(QRSJ00) from YK_YPTJ00"
-                     " where YPTJPC = :N"_sql, no),
+                     " where YPTJPC = :N"_sql,
+                  no),
         u"Y 8 8"_s);
     EXPECT_EQ(Scalar(u"select round(LSJ000, 2) || ' ' || round(GJJ000, 2) from BM_YD0000 where YPNM00 = 1002"_sql),
         u"88.00 72.00"_s);
@@ -175,7 +176,8 @@ TEST_F(PriceChangeReview, TwoWorkstationsConfirmingOneBatchChangeThePricesOnce)
 
     ASSERT_EQ(prompter.Log().size(), 2u);
     EXPECT_EQ(prompter.Log()[1].request.text, u"错误"_s);
-    EXPECT_TRUE(prompter.Log()[1].request.detail.contains(u"已经确认"_s)) << prompter.Log()[1].request.detail.toStdString();
+    EXPECT_TRUE(prompter.Log()[1].request.detail.contains(u"已经确认"_s))
+        << prompter.Log()[1].request.detail.toStdString();
     EXPECT_EQ(RetailPrice(1001), u"12.60"_s);
     EXPECT_EQ(Scalar(u"select count(*) from YF_YPMXZ0 where DJH000 = :N"_sql, no),
         Scalar(u"select count(*) from YF_PCKCMX where YPNM00 = 1001 and round(LSDJ00, 2) = 12.6 and YKKCSL > 0"_sql));
