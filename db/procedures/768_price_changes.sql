@@ -1,0 +1,111 @@
+-- Price changes. Neither procedure commits: the entry commits its save, and the review's call of
+-- SP_YF_YPTJ is followed by the "COMMIT" the stored-procedure class sends.
+
+-- A department's stock of a drug in dose units: a pharmacy's, else a store's.
+create or replace function yf_price_change_stock(P_BMBH00 numeric, P_YPNM00 numeric) returns numeric
+language sql stable as $$
+  select coalesce((select YKKCSL from YF_YPKCXX where YFBMBH = P_BMBH00 and YPNM00 = P_YPNM00),
+                  (select KCSL00 from YK_YPKCXX where YKBMBH = P_BMBH00 and YPNM00 = P_YPNM00), 0)
+$$;
+
+-- Replaces the department's lines of the batch by copies of the entered lines (YXBMBH 0), with the
+-- department's stock in each line's unit (ZHL000 dose units a unit) as book and actual stock.
+create or replace procedure SP_YF_YPDPCTJSY(P_YPTJPC varchar, P_YFBMBH numeric)
+language plpgsql as $$
+begin
+  if P_YFBMBH is null or P_YFBMBH = 0 then
+    raise exception 'SP_YF_YPDPCTJSY:部门不能为空!*';
+  end if;
+  delete from YK_YPTJMX where YPTJPC = P_YPTJPC and YXBMBH = P_YFBMBH;
+  insert into YK_YPTJMX (TJMXPC, YPTJPC, YXBMBH, YPNM00, YPMC00, YPGG00, TJDW00, ZHL000, ZMKC00, SJKC00, KL0000,
+                         YPFDJ0, XPFDJ0, GJPJDJ, YLSDJ0, XLSDJ0, SFQR00, BZ0000)
+  select nextval('SQ_YK_YPTJMX_TJMXPC'), m.YPTJPC, P_YFBMBH, m.YPNM00, m.YPMC00, m.YPGG00, m.TJDW00, m.ZHL000,
+         s.QTY, s.QTY, m.KL0000, m.YPFDJ0, m.XPFDJ0, m.GJPJDJ, m.YLSDJ0, m.XLSDJ0, 'N', m.BZ0000
+    from YK_YPTJMX m
+    cross join lateral (select round(yf_price_change_stock(P_YFBMBH, m.YPNM00) / nullif(m.ZHL000, 0), 4) QTY) s
+   where m.YPTJPC = P_YPTJPC and m.YXBMBH = 0
+   order by m.TJMXPC;
+end
+$$;
+
+-- Confirms a batch for the department that entered it and puts its prices into effect. The batch is
+-- locked first: of two confirmations at once the second finds it confirmed and raises. Per drug of the
+-- batch (its entered line, else the department's): the drug's prices LSJ000/GJJ000, and every pharmacy's
+-- batch rows at the old retail price take the new prices, each batch in stock booked as a 'T' ledger row
+-- with the gain on its stock. Every other pharmacy holding a drug of the batch gets its lines to confirm.
+create or replace procedure SP_YF_YPTJ(P_YPTJPC varchar, P_YFBMBH numeric, P_QRRBH0 numeric)
+language plpgsql as $$
+declare
+  v_head record;
+  v_line record;
+  v_batch record;
+  v_pharmacy numeric;
+  v_day varchar := to_char(sysdate(), 'YYYYMMDD');
+  v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
+  v_factor numeric;
+  v_old_retail numeric;
+  v_new_retail numeric;
+  v_old_buy numeric;
+  v_new_buy numeric;
+  v_units numeric;
+begin
+  select * into v_head from YK_YPTJ00 where YPTJPC = P_YPTJPC for update;
+  if not found then
+    raise exception 'SP_YF_YPTJ:调价单%不存在!*', coalesce(P_YPTJPC, '');
+  end if;
+  if v_head.SFQR00 = 'Y' then
+    raise exception 'SP_YF_YPTJ:调价单%已经确认,不能再次确认!*', P_YPTJPC;
+  end if;
+  update YK_YPTJ00 set SFQR00 = 'Y', QRRQ00 = v_day, QRSJ00 = v_time where YPTJPC = P_YPTJPC;
+
+  for v_pharmacy in
+    select distinct k.YFBMBH from YF_YPKCXX k
+     where k.YKKCSL > 0 and k.YFBMBH <> v_head.YKBMBH
+       and k.YPNM00 in (select YPNM00 from YK_YPTJMX where YPTJPC = P_YPTJPC and YXBMBH = 0)
+     order by k.YFBMBH
+  loop
+    call SP_YF_YPDPCTJSY(P_YPTJPC, v_pharmacy);
+  end loop;
+
+  for v_line in
+    select distinct on (m.YPNM00) m.*
+      from YK_YPTJMX m
+     where m.YPTJPC = P_YPTJPC and (m.YXBMBH = 0 or m.YXBMBH = v_head.YKBMBH)
+     order by m.YPNM00, m.YXBMBH, m.TJMXPC
+  loop
+    -- Line prices are per the line's unit; the drug and its batches keep them per stock unit.
+    select nullif(K2J000, 0) into v_factor from BM_YD0000 where YPNM00 = v_line.YPNM00;
+    v_factor := coalesce(v_factor / nullif(v_line.ZHL000, 0), 1);
+    v_old_retail := round(v_line.YLSDJ0 * v_factor, 4);
+    v_new_retail := round(v_line.XLSDJ0 * v_factor, 4);
+    v_old_buy := round(v_line.YPFDJ0 * v_factor, 4);
+    v_new_buy := round(v_line.XPFDJ0 * v_factor, 4);
+    update BM_YD0000 set LSJ000 = v_new_retail, GJJ000 = coalesce(v_new_buy, GJJ000)
+     where YPNM00 = v_line.YPNM00;
+    -- The drug rows first, in department order, as every stock change of the drug takes them.
+    perform 1 from YF_YPKCXX where YPNM00 = v_line.YPNM00 order by YFBMBH for update;
+    for v_batch in
+      select p.KCLSH0, p.YFBMBH, p.YKRKPC, p.YKKCSL, p.LSDJ00, p.GJDJ00, d.K2J000
+        from YF_PCKCMX p join BM_YD0000 d on d.YPNM00 = p.YPNM00
+       where p.YPNM00 = v_line.YPNM00 and round(p.LSDJ00, 4) = v_old_retail
+       order by p.YFBMBH, p.KCLSH0
+    loop
+      update YF_PCKCMX
+         set LSDJ00 = v_new_retail,
+             GJDJ00 = case when v_new_buy is not null and v_new_buy <> coalesce(v_old_buy, v_new_buy)
+                           then v_new_buy else GJDJ00 end
+       where KCLSH0 = v_batch.KCLSH0;
+      if v_batch.YKKCSL > 0 then
+        v_units := v_batch.YKKCSL / nullif(v_batch.K2J000, 0);
+        insert into YF_YPMXZ0 (MXZID0, DJH000, YFBMBH, YPNM00, YKRKPC, KCLSH0, DJMXID, JZRQ00, JZSJ00, JZXZ00,
+                               ZY0000, RCLXBH, RCLXMC, SL0000, GJSLJE, GJFCJE, LSSLJE, CZY000, SHRQ00, SHSJ00)
+        values (nextval('SQ_YF_YPMXZ0_MXZID0'), P_YPTJPC, v_batch.YFBMBH, v_line.YPNM00, v_batch.YKRKPC,
+                v_batch.KCLSH0, v_line.TJMXPC, v_day, v_time, 'T', '调价', '07', '调价', v_batch.YKKCSL,
+                case when v_new_buy is not null and v_new_buy <> coalesce(v_old_buy, v_new_buy)
+                     then round(v_units * (v_new_buy - v_batch.GJDJ00), 2) else 0 end,
+                0, round(v_units * (v_new_retail - v_batch.LSDJ00), 2), P_QRRBH0, v_day, v_time);
+      end if;
+    end loop;
+  end loop;
+end
+$$;

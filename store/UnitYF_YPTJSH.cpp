@@ -1,0 +1,191 @@
+#include "UnitYF_YPTJSH.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "Database.h"
+#include "DbGridEhFilter.h"
+#include "HandlerGuard.h"
+#include "ToolButtons.h"
+#include "UnitYF_YPTJ.h"
+#include "uDBNavigator.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uModuleGlobals.h"
+#include "uPriceChangeSheet.h"
+#include "uPriceChanges.h"
+#include "uPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_YPTJSH>();
+
+} // namespace
+
+TfrmYF_YPTJSH::TfrmYF_YPTJSH(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"调价单审核"_s);
+    resize(1000, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
+    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
+    TBtnLocate->hide();
+    TBtnRefresh = MakeToolButton(ToolBar1, u"TBtnRefresh"_s, TToolButtonKind::Query);
+    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
+    auto* filterMenu = new QMenu(this);
+    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
+    Z1->setObjectName(u"Z1"_s);
+    TBtnFilter->setMenu(filterMenu);
+    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnPrint->hide();
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    TBtnHelp->hide();
+
+    QueryTJDH = new Query({}, nullptr, this);
+    QueryTJDH->setObjectName(u"QueryTJDH"_s);
+    QueryTJDH->SetSQL(u"SELECT T.YPTJPC,T.YKBMBH,T.TJDWH0,T.SWRQ00,T.TJRQ00,G.ZWXM00,T.BZ0000"
+                      u" FROM YK_YPTJ00 T LEFT JOIN BM_YGBM00 G ON T.CZYBH0=G.YGBH00"
+                      u" WHERE T.YKBMBH=:YFBMBH AND T.SFQR00='N' ORDER BY T.YPTJPC"_sql);
+    QueryTJMX = new Query({}, nullptr, this);
+    QueryTJMX->setObjectName(u"QueryTJMX"_s);
+    QueryTJMX->SetSQL(u"select A.*,B.YPMLBZ,"_sql + PriceChangeAmountColumns()
+        + u" from YK_YPTJMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00"
+          u" where A.YPTJPC=:YPTJPC and A.YXBMBH=:YKBMBH order by A.TJMXPC"_sql);
+    // What is typed into the lines stays on screen; nothing of it is saved.
+    QueryTJMX->SetCachedUpdates(true);
+
+    DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryTJDH);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnConfirm, TBtnLocate, TBtnRefresh, TBtnFilter, TBtnSelect, TBtnPrint, TBtnExit, TBtnHelp})
+        tools->addWidget(b);
+    tools->addWidget(DBNavigator1);
+    tools->addStretch();
+
+    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
+    DBGridEhTJDH = new TDBGridEh(grids, u"DBGridEhTJDH"_s);
+    DBGridEhTJDH->SetDataSet(QueryTJDH);
+    DBGridEhTJDH->SetMultiSelect(true);
+    DBGridEhTJDH->SetFooterVisible(true);
+    DBGridEhTJDH->SetStripes(true);
+    TGridColumn* c = DBGridEhTJDH->AddColumn(u"colYPTJPC"_s, u"YPTJPC"_s, u"调价单号"_s, 100);
+    c->FooterKind = TFooterKind::Text;
+    c->FooterText = u"合计"_s;
+    c = DBGridEhTJDH->AddColumn(u"colTJRQ00"_s, u"TJRQ00"_s, u"输入日期"_s, 90);
+    c->FooterKind = TFooterKind::Count;
+    DBGridEhTJDH->AddColumn(u"colBZ0000"_s, u"BZ0000"_s, u"调价依据"_s, 200);
+    DBGridEhTJDH->AddColumn(u"colZWXM00"_s, u"ZWXM00"_s, u"操作员"_s, 80);
+    DBGridEhTJMX = new TDBGridEh(grids, u"DBGridEhTJMX"_s);
+    DBGridEhTJMX->SetDataSet(QueryTJMX);
+    AddPriceChangeColumns(DBGridEhTJMX);
+    grids->addWidget(DBGridEhTJDH);
+    grids->addWidget(DBGridEhTJMX);
+
+    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
+    DbGridEhFilter1->SetDbGridEh(DBGridEhTJDH);
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEhTJMX);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(grids, 1);
+
+    lastGrid_ = DBGridEhTJDH;
+    DBGridEhTJDH->installEventFilter(this);
+    DBGridEhTJMX->installEventFilter(this);
+
+    connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
+    connect(TBtnLocate, &QToolButton::clicked, this, Guarded([this] { DbGridEhFilter1->FilterSelectedColumn(); }));
+    connect(TBtnRefresh, &QToolButton::clicked, this, Guarded([this] { TBtnRefreshClick(); }));
+    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, lastGrid_); }));
+    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(lastGrid_); }));
+    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] {
+        DBgridEhAgent1->AgentCreate();
+        DBgridEhAgent1->ShowColumnChooser();
+    }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(QueryTJDH, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
+}
+
+void TfrmYF_YPTJSH::FormShow()
+{
+    TBtnRefreshClick();
+}
+
+void TfrmYF_YPTJSH::FormClose(TCloseAction& action)
+{
+    TBaseDLLForm::FormClose(action);
+    if (action == TCloseAction::caNone)
+        return;
+    QueryTJMX->Close();
+    QueryTJDH->Close();
+}
+
+bool TfrmYF_YPTJSH::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == DBGridEhTJDH || watched == DBGridEhTJMX))
+        lastGrid_ = static_cast<TDBGridEh*>(watched);
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+QString TfrmYF_YPTJSH::CurrentNumber() const
+{
+    if (!QueryTJDH->Active() || QueryTJDH->IsEmpty())
+        return {};
+    return QueryTJDH->FieldByName(u"YPTJPC"_s).AsString();
+}
+
+void TfrmYF_YPTJSH::OpenLines()
+{
+    QueryTJMX->Close();
+    QueryTJMX->ParamByName(u"YPTJPC"_s).SetAsString(CurrentNumber());
+    QueryTJMX->ParamByName(u"YKBMBH"_s)
+        .SetAsString(
+            QueryTJDH->Active() && !QueryTJDH->IsEmpty() ? QueryTJDH->FieldByName(u"YKBMBH"_s).AsString() : QString());
+    QueryTJMX->Open();
+}
+
+void TfrmYF_YPTJSH::TBtnRefreshClick()
+{
+    ClearGridEhFilter(DBGridEhTJDH);
+    QueryTJDH->Close();
+    QueryTJDH->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    QueryTJDH->Open();
+    ClearGridEhFilter(DBGridEhTJMX);
+    OpenLines();
+    DbGridEhFilter1->ClearFilter();
+}
+
+void TfrmYF_YPTJSH::TBtnConfirmClick()
+{
+    const QString number = CurrentNumber();
+    if (number.isEmpty())
+        return;
+    if (!ConfirmYesNo(u"该调价单将被确认,是否继续?"_s, 3))
+        return;
+    try {
+        ConfirmPriceChange(number, PharmacyDeptNo, CurOperatorNo);
+    } catch (const DbError& e) {
+        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
+        return;
+    }
+    ShowMsg(u"调价确认成功!"_s);
+    if (ConfirmYesNo(u"是否打印调价单?"_s, 3))
+        PrintPriceChangeSheet(number, QString::number(PharmacyDeptNo), CurDeptName, false);
+    TBtnRefreshClick();
+}
