@@ -852,10 +852,8 @@ void TfrmYF_YPCKD::EndLine()
     }
     if (!CheckLine())
         return;
-    int posted = 0;
-    for (int r = 0; r < QueryYPCKMX->RecordCount(); ++r)
-        if (!QueryYPCKMX->AsStringAt(r, QueryYPCKMX->FieldIndex(u"YPMC00"_s)).trimmed().isEmpty())
-            ++posted;
+    // The lines before the one being ended.
+    const int posted = QueryYPCKMX->RecordCount() - 1;
     if (GetSysParam(u"YK_RCKTJDSFKZSRHS"_s, u"Y"_s) == u"Y"_s && posted >= Setting_YK_RCKTJDDYHS - 1) {
         ShowWarning(u"一张单据最多允许输入"_s + QString::number(Setting_YK_RCKTJDDYHS) + u"条药品!"_s);
         edtYPMC00->setFocus();
@@ -1045,9 +1043,13 @@ void TfrmYF_YPCKD::TBtnSaveClick()
     ResetRemarkEditor();
     removedIds_.clear();
     changedIds_.clear();
-    for (Query* q : {QueryYPCKMX, QueryYPCKD})
-        if (q->Active())
-            q->CancelUpdates();
+    for (Query* q : {QueryYPCKMX, QueryYPCKD}) {
+        if (!q->Active())
+            continue;
+        if (q->GetState() != Query::State::Browse)
+            q->Cancel();
+        q->CancelUpdates();
+    }
     SetEditMode(0);
     scrolling_ = true;
     QueryYPCKD->Close();

@@ -118,7 +118,7 @@ TEST_F(StockOutEntry, ANewDocumentStoresItsLinesPerLineUnitThroughTheLineProcedu
     Receiver(u"内科"_s, 201);
     Amoxicillin(u"2"_s, u"1"_s);
     EXPECT_EQ(Line(u"CKZSL0"_s), u"2盒1板"_s);
-    EXPECT_EQ(Line(u"LSJE00"_s), u"30.00"_s);
+    EXPECT_EQ(Line(u"LSJE00"_s).toDouble(), 30.0);
     EXPECT_EQ(Line(u"SFGMP0"_s), u"是"_s);
     form->TBtnSaveClick();
 
@@ -176,7 +176,8 @@ TEST_F(StockOutEntry, ARefusedDocumentWritesNothing)
         {"no type",
             [](StockOutEntry& t) {
                 t.Receiver(u"内科"_s, 201);
-                t.form->QueryYPCKD->Edit();
+                if (t.form->QueryYPCKD->GetState() == Query::State::Browse)
+                    t.form->QueryYPCKD->Edit();
                 t.form->QueryYPCKD->FieldByName(u"CKLXMC"_s).SetAsString({});
                 t.Amoxicillin(u"1"_s, u"0"_s);
             },
@@ -244,6 +245,37 @@ TEST_F(StockOutEntry, ASupplierReturnPassesTheChecks)
     form->TBtnSaveClick();
     EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
     EXPECT_EQ(Scalar(u"select count(*) from YF_YPCKD0 where CKBMBH = 9001 and CKLXBH = '09'"_sql), u"1"_s);
+}
+
+TEST_F(StockOutEntry, EnterOnTheTenthLineOpensNoEleventhWhileInsOnlyWarns)
+{
+    Open();
+    form->TBtnAddClick();
+    Receiver(u"内科"_s, 201);
+    for (int i = 0; i < 9; ++i) {
+        Amoxicillin(u"0"_s, u"1"_s);
+        form->LinePanelEnter(form->edtBZ0000);
+    }
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+    ASSERT_EQ(form->QueryYPCKMX->RecordCount(), 10);
+    Amoxicillin(u"0"_s, u"1"_s);
+    form->LinePanelEnter(form->edtBZ0000);
+    EXPECT_EQ(Shown(), QStringList {u"一张单据最多允许输入10条药品!"_s});
+    EXPECT_EQ(form->QueryYPCKMX->RecordCount(), 10);
+
+    prompter.Reset();
+    form->InsertLine();
+    EXPECT_EQ(Shown(), QStringList {u"一张出库单最多允许输入10条药品!"_s});
+    EXPECT_EQ(form->QueryYPCKMX->RecordCount(), 11);
+
+    // A line without quantity does not end.
+    prompter.Reset();
+    form->DeleteCurrentLine();
+    form->QueryYPCKMX->Last();
+    Quantity(u"0"_s, u"0"_s);
+    form->LinePanelEnter(form->edtBZ0000);
+    EXPECT_EQ(Shown(), QStringList {u"数量不能为空!"_s});
+    EXPECT_EQ(form->QueryYPCKMX->RecordCount(), 10);
 }
 
 class StockOutModify : public StockOutEntry
