@@ -602,8 +602,7 @@ void TfrmYF_YPCKD::SetTypeName(const QString& name)
 {
     if (!QueryYPCKD->Active() || QueryYPCKD->IsEmpty())
         return;
-    const QString code = QueryFirstValueByParam(
-        u"SELECT CKLXBH FROM BM_YFCKLX WHERE CKDLX0='Y'  and CKLXMC=:CKLXMC "_sql, u"CKLXMC"_s, name);
+    const QString code = StockOutValue(u"SELECT CKLXBH FROM BM_YFCKLX WHERE CKDLX0='Y'  and CKLXMC=:CKLXMC "_sql, {{u"CKLXMC"_s, name}});
     SetHeader(u"CKLXMC"_s, name);
     SetHeader(u"CKLXBH"_s, code);
     const QString receiver = HeaderText(u"CKBMBH"_s);
@@ -930,8 +929,7 @@ bool TfrmYF_YPCKD::CheckDocument()
         CxGrid_YPCKD->SetCol(CxGrid_YPCKD->ColumnIndexOfField(u"CKLXMC"_s));
         return false;
     }
-    const QString code = QueryFirstValueByParam(
-        u"SELECT CKLXBH FROM BM_YFCKLX WHERE CKDLX0='Y'  and CKLXMC=:CKLXMC "_sql, u"CKLXMC"_s, HeaderText(u"CKLXMC"_s));
+    const QString code = StockOutValue(u"SELECT CKLXBH FROM BM_YFCKLX WHERE CKDLX0='Y'  and CKLXMC=:CKLXMC "_sql, {{u"CKLXMC"_s, HeaderText(u"CKLXMC"_s)}});
     SetHeader(u"CKLXBH"_s, code);
     if (code == u"04"_s && HeaderText(u"CKBMBH"_s) != loss) {
         ShowMsg(u"报损操作收货方必须为 '报损出库'! "_s);
@@ -956,8 +954,7 @@ bool TfrmYF_YPCKD::CheckDocument()
         return false;
     }
     if (code == u"11"_s) {
-        const QString kind = QueryFirstValueByParam(
-            u"select BMXZ00 from BM_BMBM00 where BMBH00=:BMBH00"_sql, u"BMBH00"_s, HeaderText(u"CKBMBH"_s)).trimmed();
+        const QString kind = StockOutValue(u"select BMXZ00 from BM_BMBM00 where BMBH00=:BMBH00"_sql, {{u"BMBH00"_s, HeaderText(u"CKBMBH"_s)}}).trimmed();
         if (kind != u"2"_s && kind != u"3"_s && !IsMaterialsDept(kind)) {
             ShowMsg(Materials() ? u"调拨必须在库房之间进行!"_s : u"调拨必须在药房之间进行!"_s);
             toReceiver();

@@ -218,9 +218,8 @@ void TfrmYF_YPCKQR::InitMode(int mode)
             pnlFilter->hide();
             Panel1->show();
         }
-        lossesApart_ = QueryFirstValueByParam(u" select to_char(Count(1)) from XT_MKJG00 where XTDM00 =:XTDM00"
-                                              u" and MKNBMC='ACT_YF_BSCKDSH'"_sql,
-                           u"XTDM00"_s, materials ? u"K"_s : u"2"_s)
+        lossesApart_ = StockOutValue(u" select to_char(Count(1)) from XT_MKJG00 where XTDM00 =:XTDM00"
+                                              u" and MKNBMC='ACT_YF_BSCKDSH'"_sql, {{u"XTDM00"_s, materials ? u"K"_s : u"2"_s}})
             != u"0"_s;
         if (materials) {
             ReplaceGridEhTitles(DBGridEh2, u"药品"_s, u"物资"_s);

@@ -154,6 +154,15 @@ QString CellText(const FreeXL_CellValue& cell)
 
 } // namespace
 
+QString StockOutValue(const Sql& sql, const QVariantMap& params)
+{
+    Query q(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.ParamByName(it.key()).SetAsString(it.value().toString());
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
 bool SplitStockOutQuantity(const QString& packs, const QString& rest, const TStockOutUnits& units, TStockOutSplit& out)
 {
     double p = 0, r = 0;
@@ -293,8 +302,8 @@ TStockOutOutcome ConfirmStockOut(const QString& number, const TStockOutConfirmSe
     out.Number = number;
     try {
         Transaction tx;
-        const QString type = QueryFirstValueByParam(
-            u"select CKLXBH from YF_YPCKD0 where CKDH00 = :CKDH00"_sql, u"CKDH00"_s, number);
+        const QString type
+            = StockOutValue(u"select CKLXBH from YF_YPCKD0 where CKDH00 = :CKDH00"_sql, {{u"CKDH00"_s, number}});
         QStringList rights;
         for (const QString& entry : settings.LossRights.split(u','))
             rights << entry.trimmed();
@@ -419,10 +428,11 @@ TStockOutOutcome ImportStockOut(const QList<TStockOutImportRow>& rows, qint64 ph
 {
     TStockOutOutcome out;
     for (const TStockOutImportRow& row : rows) {
-        const QString count = QueryFirstValueByParams(
-            u"SELECT COUNT(*) RECORD FROM VW_YF_YPKCXX WHERE YFBMBH=:YFBMBH AND YPBM00=:YPBM00"_sql,
-            {{u"YFBMBH"_s, pharmacy}, {u"YPBM00"_s, row.Code.trimmed()}});
-        if (count.toInt() <= 0) {
+        Query stocked(u"SELECT COUNT(*) RECORD FROM VW_YF_YPKCXX WHERE YFBMBH=:YFBMBH AND YPBM00=:YPBM00"_sql);
+        stocked.ParamByName(u"YFBMBH"_s).SetAsInteger(pharmacy);
+        stocked.ParamByName(u"YPBM00"_s).SetAsString(row.Code.trimmed());
+        stocked.Open();
+        if (stocked.FieldByName(u"RECORD"_s).AsFloat() <= 0) {
             out.Result = TStockOutOutcome::Refused;
             out.Message = u"药品："_s + row.Name + u"未隶属于本药房！"_s;
             return out;

@@ -6,8 +6,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class Query;
+class Sql;
+
+// The first column of the first row as text ("" for no row); a failed read raises.
+QString StockOutValue(const Sql& sql, const QVariantMap& params);
 
 // The loss receiver of a loss document (type "04").
 inline constexpr int kLossReceiver = 88888;

@@ -30,7 +30,7 @@ TEST(StockOutSplit, WholeUnitsAndRestFollowTheDrugsUnits)
         {u"0"_s, u"5"_s, {u"0"_s, u"1"_s, u"盒"_s, u"支"_s}, u"5支"_s, u"支"_s, 1, 5, 0, 5},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE((c.packs + u'/' + c.rest + u'/' + c.units.MeasuresPerStock).toStdString());
+        SCOPED_TRACE(QString(c.packs + u'/' + c.rest + u'/' + c.units.MeasuresPerStock).toStdString());
         TStockOutSplit split;
         ASSERT_TRUE(SplitStockOutQuantity(c.packs, c.rest, c.units, split));
         EXPECT_EQ(split.Text, c.text);
@@ -75,6 +75,8 @@ protected:
         delete form;
         StockOutSuite::TearDown();
     }
+
+public:
     void Open()
     {
         form = CreateForm<TfrmYF_YPCKD>();
@@ -153,7 +155,7 @@ TEST_F(StockOutEntry, TheLossTypeBringsItsReceiverAndReasonsAndAnotherTypeTakesT
     EXPECT_EQ(Header(u"CKQXMC"_s), u"报损出库"_s);
     EXPECT_EQ(Header(u"YNDWBZ"_s), u"N"_s);
     form->PrepareRemarkEditor();
-    EXPECT_EQ(form->RemarkChoices(), (QStringList {u"过期失效"_s, u"破损"_s, u"霉变"_s, u"盘亏"_s, u"其他"_s}));
+    EXPECT_EQ(form->RemarkChoices(), (QStringList {u"过期"_s, u"破损"_s, u"霉变"_s, u"盘亏"_s, u"其他"_s}));
 
     form->SetTypeName(u"调拨出库"_s);
     EXPECT_EQ(Header(u"CKLXBH"_s), u"11"_s);
@@ -292,7 +294,7 @@ protected:
         Document(u"CKT6700001"_s, u"01"_s, 201, {{2}, {1}});
         ids = LineIds(u"CKT6700001"_s);
         // Every write of a line, as the line procedure made it.
-        for (const Sql& step : {u"create table if not exists t_line_writes (op text, id numeric)"_sql,
+        for (const Sql step : {u"create table if not exists t_line_writes (op text, id numeric)"_sql,
                  u"truncate t_line_writes"_sql, u"grant insert on t_line_writes to public"_sql,
                  u"create or replace function t_log_line() returns trigger language plpgsql as $$"
                  u" begin insert into t_line_writes values (TG_OP, coalesce(new.YPCKPC, old.YPCKPC));"

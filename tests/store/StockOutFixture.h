@@ -78,9 +78,12 @@ protected:
         for (const LineSpec& l : lines)
             testDb->Exec(u"insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKSL00, CKDW00, ZHL000,"
                          " GJDJ00, LSDJ00, CKJE00, YKRKPC, SCPH00, CXBZ00) select nextval('SQ_YF_YPCKMX_YPCKPC'), :N,"
-                         " YPNM00, YPMC00, YPGG00, :Q, :U, :F, round(GJJ000 * :F / K2J000, 4), :P, :Q * :P, :B,"
-                         " case when :B = 0 then null else (select SCPH00 from YF_PCKCMX where YFBMBH = 401"
-                         " and YPNM00 = :D and YKRKPC = :B limit 1) end, 'Z' from BM_YD0000 where YPNM00 = :D"_sql,
+                         " YPNM00, YPMC00, YPGG00, cast(:Q as numeric), :U, cast(:F as numeric),"
+                         " round(GJJ000 * cast(:F as numeric) / K2J000, 4), cast(:P as numeric),"
+                         " cast(:Q as numeric) * cast(:P as numeric), cast(:B as numeric),"
+                         " case when cast(:B as numeric) = 0 then null else (select SCPH00 from YF_PCKCMX"
+                         " where YFBMBH = 401 and YPNM00 = cast(:D as numeric) and YKRKPC = cast(:B as numeric)"
+                         " limit 1) end, 'Z' from BM_YD0000 where YPNM00 = cast(:D as numeric)"_sql,
                 {{u"N"_s, no}, {u"Q"_s, l.quantity}, {u"U"_s, l.unit}, {u"F"_s, l.factor}, {u"P"_s, l.retail},
                     {u"B"_s, l.storeBatch}, {u"D"_s, l.drug}});
     }
