@@ -200,7 +200,7 @@ begin
       insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, PFDJ00,
                              SCPH00, YPSXRQ, YKRKPC)
       values (nextval('SQ_YF_YPRKMX_YPRKPC'), v_stock_in, v_moved.YPNM00, v_moved.YPMC00, v_moved.YPGG00,
-              round(v_moved.QTY / v_moved.ZHL000, 4), v_moved.CKDW00, v_moved.ZHL000,
+              trim_scale(round(v_moved.QTY / v_moved.ZHL000, 6)), v_moved.CKDW00, v_moved.ZHL000,
               round(v_moved.GJDJ00 * v_moved.ZHL000 / v_moved.K2J000, 4),
               round(v_moved.LSDJ00 * v_moved.ZHL000 / v_moved.K2J000, 4),
               round(v_moved.PFDJ00 * v_moved.ZHL000 / v_moved.K2J000, 4),

@@ -76,7 +76,7 @@ TEST_F(StockOutReview, ConfirmingBooksTheStockOutWithLedgerRowsAndPrintsTheSlip)
     EXPECT_EQ(form->QueryYPCKMX->FieldByName(u"CKZSL0"_s).AsString(), u"5板"_s);
     EXPECT_EQ(form->QueryYPCKMX->FieldByName(u"C_CKJE"_s).AsFloat(), 30.0);
 
-    Answer({PromptButton::Yes});
+    Answer({PromptButton::Ok, PromptButton::Yes});
     form->TBtnConfirm->click();
 
     EXPECT_EQ(Shown(), (QStringList {u"确认成功!"_s, u"是否打印?"_s}));
@@ -103,7 +103,8 @@ TEST_F(StockOutReview, TheBookingRefusesShortStockAndQuantitiesNotAboveNothing)
         double quantity;
         QString message;
     } cases[] = {
-        {u"CKT6700021"_s, 999, u"出库单确认操作失败！\n库存不足,不能确认!"_s},
+        // The box shows the procedure's own words about the drug.
+        {u"CKT6700021"_s, 999, u"阿莫西林胶囊库存不足!"_s},
         {u"CKT6700022"_s, 0, u"出库单确认操作失败！\n阿莫西林胶囊的出库数量必须大于0!"_s},
         {u"CKT6700023"_s, -1, u"出库单确认操作失败！\n阿莫西林胶囊的出库数量必须大于0!"_s},
     };
@@ -141,7 +142,7 @@ TEST_F(StockOutReview, ALossNeedsTheOperatorInTheRightsListAndARefusalKeepsThePr
     prompter.Reset();
     CurOperatorNo = 1001;
     CurOperatorCode = u"YF01"_s;
-    Answer({PromptButton::No});
+    Answer({PromptButton::Ok, PromptButton::No});
     form->TBtnConfirm->click();
     EXPECT_EQ(Shown(), (QStringList {u"确认成功!"_s, u"是否打印?"_s}));
     EXPECT_EQ(State(u"CKT6700031"_s), u"1"_s);
