@@ -33,55 +33,6 @@ begin
 end
 $$;
 
-create or replace procedure SP_YF_YPCKMX_EDIT(
-  POPFLAG numeric,
-  PCKDH00 varchar,
-  INOUT PYPCKPC numeric,
-  PYPQLPC numeric,
-  PYPNM00 numeric,
-  PYPMC00 varchar,
-  PYPGG00 varchar,
-  PCKDW00 varchar,
-  PGJDJ00 numeric,
-  PLSDJ00 numeric,
-  PPFDJ00 numeric,
-  PCKSL00 numeric,
-  PZHL000 numeric,
-  PCXBZ00 varchar,
-  PCXCKPC numeric,
-  PBZ0000 varchar,
-  PSCPH00 varchar,
-  PYPSXRQ varchar,
-  PCKJE00 numeric,
-  PCZY000 numeric,
-  PCZYKS0 numeric,
-  Pykrkpc varchar,
-  PCOMMIT varchar,
-  INOUT PZXCGBZ numeric,
-  INOUT PTSXX00 varchar,
-  INOUT PXXXX00 varchar)
-language plpgsql as $$
-begin
-  perform yf_not_open('SP_YF_YPCKMX_EDIT');
-end
-$$;
-
-create or replace procedure SP_YF_YPCKD0_AUDIT(
-  PCKDH00 varchar,
-  PQRRQ00 varchar,
-  PQRSJ00 varchar,
-  PCZY000 numeric,
-  PCZYKS0 numeric,
-  PCOMMIT varchar,
-  INOUT PZXCGBZ numeric,
-  INOUT PTSXX00 varchar,
-  INOUT PXXXX00 varchar)
-language plpgsql as $$
-begin
-  perform yf_not_open('SP_YF_YPCKD0_AUDIT');
-end
-$$;
-
 create or replace procedure SP_YF_PDZDHB(
   PYPPDPC numeric,
   PCZY000 numeric,

@@ -313,20 +313,11 @@ TEST_F(SharedComponentsForm, EveryProcedureIsDeclaredWithItsParametersInOrder)
 // clearly until the work they belong to gives them their body.
 TEST_F(SharedComponentsForm, ReplacedProceduresAlsoFailUntilTheyHaveTheirBody)
 {
-    const TSpResult audited
-        = AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s);
-    EXPECT_EQ(audited.Flag, u"0"_s);
-    EXPECT_EQ(audited.Detail, u"SP_YF_YPCKD0_AUDIT:该功能尚未开放!*"_s);
     EXPECT_EQ(ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s).Detail,
         u"SP_YF_YPSLCKQR:该功能尚未开放!*"_s);
     QString newNo = u"stale"_s;
     EXPECT_EQ(CopyStoreRequisition(u"0000000009"_s, u"1001"_s, u"9901"_s, u"N"_s, newNo).Detail,
         u"SP_YF_YKQLD0_COPY:该功能尚未开放!*"_s);
-    const TSpResult edited = EditStockOutLine(u"0"_s, u"0000000100"_s, {}, {}, u"990001"_s, {}, {}, {}, {}, {}, {},
-        u"1"_s, {}, u"Z"_s, {}, {}, {}, {}, {}, u"1001"_s, u"9901"_s, u"N"_s, {});
-    EXPECT_EQ(edited.Flag, u"0"_s);
-    EXPECT_EQ(edited.Message, u"过程 SP_YF_YPCKMX_EDIT 执行失败"_s);
-    EXPECT_EQ(edited.Detail, u"SP_YF_YPCKMX_EDIT:该功能尚未开放!*"_s);
     connection->Execute(u"ROLLBACK"_sql);
 }
 

@@ -1,0 +1,291 @@
+-- Stock-out documents of a pharmacy: line edits while entered, the booking, and the reversal of booked
+-- lines. None commits: the caller ends its work with "Commit" or "RollBack" (the reversal's caller has
+-- the data layer send "COMMIT" after it).
+
+-- The movement kind a stock-out type books under in the ledger, made when missing.
+create or replace function yf_stock_out_kind(P_CKLXBH varchar) returns varchar
+language plpgsql as $$
+declare
+  v_kind varchar := 'CK' || coalesce(P_CKLXBH, '00');
+begin
+  insert into YF_KCBDLX (BDLXBH, BDLXMC)
+  select v_kind, coalesce((select CKLXMC from BM_YFCKLX where CKLXBH = P_CKLXBH), '药品出库')
+  on conflict (BDLXBH) do nothing;
+  return v_kind;
+end
+$$;
+
+-- Inserts (POPFLAG 0; PYPCKPC answers the new line id), updates (1) or deletes (2) one line of an
+-- entered document. The header is locked first; a document no longer entered ('0') is refused with
+-- nothing written.
+create or replace procedure SP_YF_YPCKMX_EDIT(
+  POPFLAG numeric,
+  PCKDH00 varchar,
+  INOUT PYPCKPC numeric,
+  PYPQLPC numeric,
+  PYPNM00 numeric,
+  PYPMC00 varchar,
+  PYPGG00 varchar,
+  PCKDW00 varchar,
+  PGJDJ00 numeric,
+  PLSDJ00 numeric,
+  PPFDJ00 numeric,
+  PCKSL00 numeric,
+  PZHL000 numeric,
+  PCXBZ00 varchar,
+  PCXCKPC numeric,
+  PBZ0000 varchar,
+  PSCPH00 varchar,
+  PYPSXRQ varchar,
+  PCKJE00 numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  Pykrkpc varchar,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+declare
+  v_state varchar;
+  v_rows integer;
+  v_batch numeric;
+begin
+  PZXCGBZ := 0;
+  PXXXX00 := null;
+  select CKZT00 into v_state from YF_YPCKD0 where CKDH00 = PCKDH00 for update;
+  if not found then
+    PTSXX00 := '出库单' || coalesce(PCKDH00, '') || '不存在!';
+    return;
+  end if;
+  if v_state is distinct from '0' then
+    PTSXX00 := '所操作的出库单已经被确认,不能再次进行操作！';
+    return;
+  end if;
+  if nvl(trim(Pykrkpc), '') <> '' then
+    if trim(Pykrkpc) !~ '^[0-9]+$' then
+      PTSXX00 := '批次' || Pykrkpc || '无效!';
+      return;
+    end if;
+    v_batch := trim(Pykrkpc)::numeric;
+  end if;
+
+  if POPFLAG = 0 then
+    PYPCKPC := nextval('SQ_YF_YPCKMX_YPCKPC');
+    insert into YF_YPCKMX (YPCKPC, CKDH00, YPQLPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00,
+                           PFDJ00, CKJE00, YKRKPC, SCPH00, YPSXRQ, CXBZ00, CXCKPC, BZ0000)
+    values (PYPCKPC, PCKDH00, PYPQLPC, PYPNM00, PYPMC00, PYPGG00, PCKDW00, PZHL000, PCKSL00, PGJDJ00, PLSDJ00,
+            PPFDJ00, PCKJE00, nvl(v_batch, 0), PSCPH00, PYPSXRQ, nvl(PCXBZ00, 'Z'), PCXCKPC, PBZ0000);
+  elsif POPFLAG = 1 then
+    update YF_YPCKMX
+       set YPQLPC = PYPQLPC, YPNM00 = PYPNM00, YPMC00 = PYPMC00, YPGG00 = PYPGG00, CKDW00 = PCKDW00,
+           ZHL000 = PZHL000, CKSL00 = PCKSL00, GJDJ00 = PGJDJ00, LSDJ00 = PLSDJ00, PFDJ00 = PPFDJ00,
+           CKJE00 = PCKJE00, YKRKPC = nvl(v_batch, 0), SCPH00 = PSCPH00, YPSXRQ = PYPSXRQ,
+           CXBZ00 = nvl(PCXBZ00, 'Z'), CXCKPC = PCXCKPC, BZ0000 = PBZ0000
+     where YPCKPC = PYPCKPC and CKDH00 = PCKDH00;
+    get diagnostics v_rows = row_count;
+    if v_rows = 0 then
+      PTSXX00 := '出库明细' || coalesce(PYPCKPC::text, '') || '不存在!';
+      return;
+    end if;
+  elsif POPFLAG = 2 then
+    delete from YF_YPCKMX where YPCKPC = PYPCKPC and CKDH00 = PCKDH00;
+  else
+    PTSXX00 := '操作类型' || coalesce(POPFLAG::text, '') || '无效!';
+    return;
+  end if;
+  PZXCGBZ := 1;
+  PTSXX00 := '操作成功';
+end
+$$;
+
+-- Confirms an entered stock-out ('0') of a pharmacy that is neither counting ('3') nor changing prices
+-- ('5'): each line leaves its batch (a line chosen by variety leaves the batches that expire first)
+-- through the stock routine, which writes the 'C' ledger rows; the document gets '1' and the confirmer.
+-- A transfer ('11') writes the receiving pharmacy's stock-in '08' in '0' with the batches moved. The
+-- document is locked first, so two confirmations book it once; a refusal writes nothing.
+create or replace procedure SP_YF_YPCKD0_AUDIT(
+  PCKDH00 varchar,
+  PQRRQ00 varchar,
+  PQRSJ00 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+declare
+  v_doc record;
+  v_line record;
+  v_moved record;
+  v_flag varchar;
+  v_kind varchar;
+  v_batch numeric;
+  v_stock_in varchar;
+begin
+  PZXCGBZ := 0;
+  PXXXX00 := null;
+  select CKDH00, YFBMBH, CKBMBH, CKLXBH, CKZT00 into v_doc from YF_YPCKD0 where CKDH00 = PCKDH00 for update;
+  if not found then
+    PTSXX00 := '出库单' || coalesce(PCKDH00, '') || '不存在!';
+    return;
+  end if;
+  if v_doc.CKZT00 is distinct from '0' then
+    PTSXX00 := '所操作的出库单已经被确认,不能再次进行操作！';
+    return;
+  end if;
+  select FYBZ00 into v_flag from BM_BMBM00 where BMBH00 = v_doc.YFBMBH;
+  if v_flag = '3' then
+    PTSXX00 := '药房正在盘点,不能确认出库单!';
+    return;
+  elsif v_flag = '5' then
+    PTSXX00 := '药房正在调价,不能确认出库单!';
+    return;
+  end if;
+  select YPMC00 into v_line from YF_YPCKMX
+   where CKDH00 = PCKDH00 and nvl(CXBZ00, 'Z') = 'Z' and (nvl(CKSL00, 0) <= 0 or nvl(ZHL000, 0) <= 0)
+   order by YPCKPC limit 1;
+  if found then
+    PTSXX00 := v_line.YPMC00 || '的出库数量必须大于0!';
+    return;
+  end if;
+
+  v_kind := yf_stock_out_kind(v_doc.CKLXBH);
+  begin
+    for v_line in
+      select YPCKPC, YPNM00, CKSL00, ZHL000, SCPH00, YKRKPC, LSDJ00, GJDJ00
+        from YF_YPCKMX
+       where CKDH00 = PCKDH00 and nvl(CXBZ00, 'Z') = 'Z'
+       order by YPNM00, YPCKPC
+    loop
+      v_batch := null;
+      if nvl(v_line.YKRKPC, 0) <> 0 then
+        -- A line chosen by batch leaves that batch (the one with the most stock when prices split it).
+        select KCLSH0 into v_batch from YF_PCKCMX
+         where YFBMBH = v_doc.YFBMBH and YPNM00 = v_line.YPNM00 and YKRKPC = v_line.YKRKPC
+           and nvl(SCPH00, ' ') = nvl(v_line.SCPH00, ' ')
+         order by YKKCSL desc, KCLSH0 limit 1;
+        if v_batch is null then
+          PTSXX00 := yf_stock_drug_name(v_line.YPNM00) || '批次' || coalesce(v_line.SCPH00, '') || '不存在,不能确认!';
+          return;
+        end if;
+      end if;
+      call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, -(v_line.CKSL00 * v_line.ZHL000), v_batch, v_kind,
+                         PCKDH00, v_line.YPCKPC, PCZY000, 'SP_YF_YPCKD0_AUDIT', null, null);
+    end loop;
+  exception when sqlstate 'YF001' then
+    -- Short stock: everything booked above is undone with the block.
+    PTSXX00 := '库存不足,不能确认!';
+    PXXXX00 := SQLERRM;
+    return;
+  end;
+
+  if v_doc.CKLXBH = '11' then
+    v_stock_in := SF_YK_GETLSH('YFYPRKDH');
+    insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00, LYR000, YPQLDH)
+    values (v_stock_in, v_doc.CKBMBH, v_doc.YFBMBH, '08', '0', PCZY000, to_char(sysdate(), 'YYYYMMDD'),
+            to_char(sysdate(), 'HH24:MI:SS'), -1, PCKDH00);
+    -- One stock-in line per batch a line left, in the line's unit; prices per line unit as lines keep them.
+    for v_moved in
+      select X.YPNM00, X.YPMC00, X.YPGG00, X.CKDW00, X.ZHL000, P.SCPH00, P.YPSXRQ, P.YKRKPC, P.LSDJ00, P.GJDJ00,
+             P.PFDJ00, D.K2J000, -M.SL0000 QTY
+        from YF_DJPCMX M
+        join YF_YPCKMX X on X.YPCKPC = M.DJMXID
+        join YF_PCKCMX P on P.KCLSH0 = M.KCLSH0
+        join BM_YD0000 D on D.YPNM00 = X.YPNM00
+       where M.DJLX00 = v_kind and M.DJH000 = PCKDH00 and M.KCDD00 = 'YF' and M.SL0000 < 0
+       order by M.PCMXID
+    loop
+      insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, PFDJ00,
+                             SCPH00, YPSXRQ, YKRKPC)
+      values (nextval('SQ_YF_YPRKMX_YPRKPC'), v_stock_in, v_moved.YPNM00, v_moved.YPMC00, v_moved.YPGG00,
+              trim_scale(round(v_moved.QTY / v_moved.ZHL000, 6)), v_moved.CKDW00, v_moved.ZHL000,
+              round(v_moved.GJDJ00 * v_moved.ZHL000 / v_moved.K2J000, 4),
+              round(v_moved.LSDJ00 * v_moved.ZHL000 / v_moved.K2J000, 4),
+              round(v_moved.PFDJ00 * v_moved.ZHL000 / v_moved.K2J000, 4),
+              v_moved.SCPH00, v_moved.YPSXRQ, v_moved.YKRKPC);
+    end loop;
+  end if;
+
+  update YF_YPCKD0
+     set CKZT00 = '1', QRR000 = PCZY000,
+         QRRQ00 = coalesce(PQRRQ00, to_char(sysdate(), 'YYYYMMDD')),
+         QRSJ00 = coalesce(PQRSJ00, to_char(sysdate(), 'HH24:MI:SS'))
+   where CKDH00 = PCKDH00;
+  PZXCGBZ := 1;
+  PTSXX00 := '确认成功';
+end
+$$;
+
+-- Reverses lines of a confirmed stock-out: PS_YPCKPC lists the line ids, each followed by '*'. A new
+-- confirmed document (P_OUT_CKDH) holds one negative line per reversed line (CXBZ00 '-', CXCKPC the
+-- line); the originals get 'F' and their stock goes back into the batches they left. The document and
+-- the lines are locked first, so two reversals of one line book it once. Raises on every refusal.
+create or replace procedure SP_YF_CKPCCX(
+  P_BCCKDH varchar,
+  PS_YPCKPC varchar,
+  P_SFCP numeric,
+  P_CZYBH0 numeric,
+  INOUT P_OUT_CKDH varchar)
+language plpgsql as $$
+declare
+  v_doc record;
+  v_line record;
+  v_id text;
+  v_ids numeric[] := '{}';
+  v_kind varchar;
+  v_back varchar;
+  v_new numeric;
+begin
+  select * into v_doc from YF_YPCKD0 where CKDH00 = P_BCCKDH for update;
+  if not found or v_doc.CKZT00 = '0' then
+    raise exception 'SP_YF_CKPCCX:出库单%不存在或未确认,不能冲销!*', coalesce(P_BCCKDH, '');
+  end if;
+  foreach v_id in array string_to_array(coalesce(PS_YPCKPC, ''), '*') loop
+    continue when trim(v_id) = '';
+    if trim(v_id) !~ '^[0-9]+$' then
+      raise exception 'SP_YF_CKPCCX:出库批次%无效!*', v_id;
+    end if;
+    v_ids := v_ids || trim(v_id)::numeric;
+  end loop;
+  if cardinality(v_ids) = 0 then
+    raise exception 'SP_YF_CKPCCX:请先选择需要冲销的出库批次!*';
+  end if;
+  for v_line in
+    select YPCKPC, YPMC00, CXBZ00 from YF_YPCKMX where CKDH00 = P_BCCKDH and YPCKPC = any (v_ids)
+     order by YPNM00, YPCKPC for update
+  loop
+    if nvl(v_line.CXBZ00, 'Z') <> 'Z' then
+      raise exception 'SP_YF_CKPCCX:%的出库批次%已经冲销,不能再次冲销!*', v_line.YPMC00, v_line.YPCKPC;
+    end if;
+  end loop;
+  if (select count(*) from YF_YPCKMX where CKDH00 = P_BCCKDH and YPCKPC = any (v_ids))
+     <> (select count(distinct x) from unnest(v_ids) x) then
+    raise exception 'SP_YF_CKPCCX:出库批次不属于出库单%!*', P_BCCKDH;
+  end if;
+
+  v_kind := yf_stock_out_kind(v_doc.CKLXBH);
+  insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('CKCX', '出库冲销') on conflict (BDLXBH) do nothing;
+  v_back := SF_YK_GETLSH('YF_CKDH00');
+  insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000, QRR000, QRRQ00,
+                         QRSJ00, BZ0000)
+  values (v_back, v_doc.YFBMBH, v_doc.CKBMBH, v_doc.CKLXBH, P_CZYBH0, '1', to_char(sysdate(), 'YYYYMMDD'),
+          to_char(sysdate(), 'HH24:MI:SS'), v_doc.LYR000, P_CZYBH0, to_char(sysdate(), 'YYYYMMDD'),
+          to_char(sysdate(), 'HH24:MI:SS'), '冲销' || P_BCCKDH);
+  for v_line in
+    select * from YF_YPCKMX where CKDH00 = P_BCCKDH and YPCKPC = any (v_ids) order by YPNM00, YPCKPC
+  loop
+    v_new := nextval('SQ_YF_YPCKMX_YPCKPC');
+    insert into YF_YPCKMX (YPCKPC, CKDH00, YPQLPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00,
+                           PFDJ00, CKJE00, YKRKPC, SCPH00, YPSXRQ, CXBZ00, CXCKPC, BZ0000)
+    values (v_new, v_back, v_line.YPQLPC, v_line.YPNM00, v_line.YPMC00, v_line.YPGG00, v_line.CKDW00, v_line.ZHL000,
+            -v_line.CKSL00, v_line.GJDJ00, v_line.LSDJ00, v_line.PFDJ00, -v_line.CKJE00, v_line.YKRKPC,
+            v_line.SCPH00, v_line.YPSXRQ, '-', v_line.YPCKPC, v_line.BZ0000);
+    update YF_YPCKMX set CXBZ00 = 'F' where YPCKPC = v_line.YPCKPC;
+    call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.CKSL00 * v_line.ZHL000, null, 'CKCX', v_back,
+                       v_new, P_CZYBH0, 'SP_YF_CKPCCX', v_kind, v_line.YPCKPC);
+  end loop;
+  P_OUT_CKDH := v_back;
+end
+$$;

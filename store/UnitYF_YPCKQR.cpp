@@ -1,0 +1,442 @@
+#include "UnitYF_YPCKQR.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "Database.h"
+#include "DbGridEhFilter.h"
+#include "ExpandComboBox.h"
+#include "FileDialogs.h"
+#include "HandlerGuard.h"
+#include "ToolButtons.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
+#include "uStockInBooking.h"
+#include "uStockOutBooking.h"
+#include "uStoreDocPrint.h"
+#include "uYFPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_YPCKQR>();
+
+const Sql kListColumns = u"SELECT R.CKLXBH,R.CKDH00,L.CKLXMC,G.BMMC00,Y.ZWXM00,R.SRRQ00||R.SRSJ00 SRRQ00,R.CKBMBH"
+                         u" FROM YF_YPCKD0 R JOIN VW_YF_YPCKFX G ON R.CKBMBH=G.BMBH00"
+                         u" LEFT JOIN BM_YFCKLX L ON L.CKLXBH=R.CKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"_sql;
+// The confirmation date stands in the date column of mode 2.
+const Sql kReviewColumns = u"SELECT R.CKLXBH,R.CKDH00,L.CKLXMC,G.BMMC00,Y.ZWXM00,R.QRRQ00||R.QRSJ00 SRRQ00,R.CKBMBH"
+                           u" FROM YF_YPCKD0 R JOIN VW_YF_YPCKFX G ON R.CKBMBH=G.BMBH00"
+                           u" LEFT JOIN BM_YFCKLX L ON L.CKLXBH=R.CKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"_sql;
+
+} // namespace
+
+TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"药品出库单审核"_s);
+    resize(1000, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
+    TBtnLocate->hide();
+    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
+    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
+    TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
+    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
+    auto* filterMenu = new QMenu(this);
+    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
+    Z1->setObjectName(u"Z1"_s);
+    TBtnFilter->setMenu(filterMenu);
+    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnImport = MakeTextButton(ToolBar1, u"TBtnImport"_s, u"导入(&E)"_s);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b :
+        {TBtnLocate, TBtnConfirm, TBtnDelete, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnImport, TBtnExit})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    Panel1 = new QLabel(u"药品出库单"_s, pnlBaseFormContainer);
+    Panel1->setObjectName(u"Panel1"_s);
+    Panel1->setAlignment(Qt::AlignCenter);
+    pnlFilter = new QWidget(pnlBaseFormContainer);
+    pnlFilter->setObjectName(u"pnlFilter"_s);
+    dtpStart = new QDateEdit(pnlFilter);
+    dtpStart->setObjectName(u"dtpStart"_s);
+    dtpStart->setDisplayFormat(u"yyyy-MM-dd"_s);
+    dtpEnd = new QDateEdit(pnlFilter);
+    dtpEnd->setObjectName(u"dtpEnd"_s);
+    dtpEnd->setDisplayFormat(u"yyyy-MM-dd"_s);
+    CmbSLDW = new TExpandComboBox(pnlFilter, u"CmbSLDW"_s);
+    auto* filterRow = new QHBoxLayout(pnlFilter);
+    filterRow->setContentsMargins(0, 0, 0, 0);
+    filterRow->addWidget(new QLabel(u"出库日期:"_s, pnlFilter));
+    filterRow->addWidget(dtpStart);
+    filterRow->addWidget(new QLabel(u"--"_s, pnlFilter));
+    filterRow->addWidget(dtpEnd);
+    filterRow->addWidget(new QLabel(u"领用部门"_s, pnlFilter));
+    filterRow->addWidget(CmbSLDW);
+    filterRow->addStretch();
+
+    QueryYPCKD = new Query({}, nullptr, this);
+    QueryYPCKD->setObjectName(u"QueryYPCKD"_s);
+    QueryYPCKMX = new Query({}, nullptr, this);
+    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
+    // Lines keep prices per their unit; the grid shows them per stock unit, so the amounts are the line's
+    // quantity times its own price.
+    QueryYPCKMX->SetSQL(
+        u"SELECT X.YPCKPC,X.CKDH00,X.YPNM00,X.YPMC00,X.YPGG00,X.CKDW00,X.CKSL00,X.ZHL000,X.SCPH00,X.BZ0000,"
+        u" D.K2J000,D.GJBZBM,D.GJBZMC,"
+        u" round(X.LSDJ00*D.K2J000/nullif(X.ZHL000,0),4) LSDJ00,round(X.GJDJ00*D.K2J000/nullif(X.ZHL000,0),4) GJDJ00,"
+        u" coalesce(case when X.CKSL00>=1 then to_char(trunc(X.CKSL00))||trim(X.CKDW00) end,'')"
+        u" ||coalesce(case when X.CKSL00-trunc(X.CKSL00)<>0 then"
+        u" to_char(trunc((X.CKSL00-trunc(X.CKSL00))*X.ZHL000/nullif(D.ZJJL2J,0)))||trim(D.ZJJLDW) end,'') CKZSL0,"
+        u" round(X.CKSL00*X.LSDJ00*100+0.0000499)/100 C_CKJE,round(X.CKSL00*X.GJDJ00*100+0.0000499)/100 C_GJJE,"
+        u" round(X.CKSL00*X.LSDJ00*100+0.0000499)/100-round(X.CKSL00*X.GJDJ00*100+0.0000499)/100 C_JXCJ"
+        u" FROM YF_YPCKMX X JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00 WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
+
+    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
+    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
+    DBGridEh1->SetDataSet(QueryYPCKD);
+    DBGridEh1->SetFooterVisible(true);
+    DBGridEh1->SetStripes(true);
+    TGridColumn* c = DBGridEh1->AddColumn(u"colCKDH00"_s, u"CKDH00"_s, u"出库单号"_s, 100);
+    c->FooterKind = TFooterKind::Text;
+    c->FooterText = u"合计:"_s;
+    c = DBGridEh1->AddColumn(u"colCKLXMC"_s, u"CKLXMC"_s, u"出库类型"_s, 90);
+    c->FooterKind = TFooterKind::Count;
+    DBGridEh1->AddColumn(u"colBMMC00"_s, u"BMMC00"_s, u"领用部门"_s, 140);
+    DBGridEh1->AddColumn(u"colZWXM00"_s, u"ZWXM00"_s, u"操作员"_s, 70);
+    DBGridEh1->AddColumn(u"colSRRQ00"_s, u"SRRQ00"_s, u"输入日期"_s, 130);
+
+    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
+    DBGridEh2->SetDataSet(QueryYPCKMX);
+    DBGridEh2->SetFooterVisible(true);
+    DBGridEh2->SetStripes(true);
+    struct Spec
+    {
+        QString field, caption, format;
+        TFooterKind footer;
+    };
+    for (const Spec& s : {Spec {u"YPMC00"_s, u"药品名称"_s, {}, TFooterKind::Text},
+             Spec {u"YPGG00"_s, u"规格"_s, {}, TFooterKind::Count},
+             Spec {u"GJBZBM"_s, u"国家医保编码"_s, {}, TFooterKind::None},
+             Spec {u"GJBZMC"_s, u"国家医保名称"_s, {}, TFooterKind::None},
+             Spec {u"CKDW00"_s, u"单位"_s, {}, TFooterKind::None}, Spec {u"CKZSL0"_s, u"数量"_s, {}, TFooterKind::None},
+             Spec {u"GJDJ00"_s, u"购进价|单价"_s, u"0.0000"_s, TFooterKind::None},
+             Spec {u"C_GJJE"_s, u"购进价|金额"_s, u"0.00"_s, TFooterKind::Sum},
+             Spec {u"LSDJ00"_s, u"零售价|单价"_s, u"0.0000"_s, TFooterKind::None},
+             Spec {u"C_CKJE"_s, u"零售价|金额 "_s, u"0.00"_s, TFooterKind::Sum},
+             Spec {u"C_JXCJ"_s, u"进销差价"_s, u"0.00"_s, TFooterKind::Sum},
+             Spec {u"SCPH00"_s, u"生产批号"_s, {}, TFooterKind::None},
+             Spec {u"BZ0000"_s, u"备注"_s, {}, TFooterKind::None}}) {
+        c = DBGridEh2->AddColumn(u"col"_s + s.field, s.field, s.caption, 80);
+        c->DisplayFormat = s.format;
+        c->FooterKind = s.footer;
+        c->FooterFormat = s.format;
+        if (s.footer == TFooterKind::Text)
+            c->FooterText = u"合计"_s;
+    }
+    DBGridEh2->ColumnByField(u"CKDW00"_s)->SetVisible(false);
+
+    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
+    DbGridEhFilter1->SetDbGridEh(DBGridEh1);
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEh2);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel1);
+    layout->addWidget(pnlFilter);
+    layout->addWidget(grids, 1);
+
+    lastGrid_ = DBGridEh1;
+    DBGridEh1->installEventFilter(this);
+    DBGridEh2->installEventFilter(this);
+
+    connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
+    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
+    connect(TBtnQuery, &QToolButton::clicked, this, Guarded([this] { TBtnQueryClick(); }));
+    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, lastGrid_); }));
+    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(lastGrid_); }));
+    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnImport, &QToolButton::clicked, this, Guarded([this] { TBtnImportClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(QueryYPCKD, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
+    connect(CmbSLDW, &QComboBox::activated, this, Guarded([this] { CmbSLDWChange(); }));
+}
+
+void TfrmYF_YPCKQR::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+    const bool site8 = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"8"_s;
+    TBtnDelete->setVisible(site8);
+    TBtnImport->setVisible(site8);
+    if (Setting_YF_SFXSGJJ == u"N"_s)
+        for (const QString& field : {u"GJDJ00"_s, u"C_GJJE"_s, u"C_JXCJ"_s})
+            DBGridEh2->ColumnByField(field)->SetVisible(false);
+    if (GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s) == u"N"_s)
+        DBGridEh2->ColumnByField(u"SCPH00"_s)->SetVisible(false);
+}
+
+void TfrmYF_YPCKQR::InitMode(int mode)
+{
+    RunGuarded([&] {
+        mode_ = mode;
+        const bool materials = IsMaterialsDept(CurDeptKind);
+        if (mode == 1)
+            Panel1->setText(u"药品报损出库单"_s);
+        if (mode == 2) {
+            dtpStart->setDate(GetMonthFirstDay(QDateTime::currentDateTime()).date());
+            dtpEnd->setDate(GetServerDateTime().date());
+            DBGridEh1->ColumnByField(u"SRRQ00"_s)->SetCaption(u"确认日期"_s);
+            Panel1->hide();
+            pnlFilter->show();
+        } else {
+            pnlFilter->hide();
+            Panel1->show();
+        }
+        lossesApart_ = StockOutValue(u" select to_char(Count(1)) from XT_MKJG00 where XTDM00 =:XTDM00"
+                                              u" and MKNBMC='ACT_YF_BSCKDSH'"_sql, {{u"XTDM00"_s, materials ? u"K"_s : u"2"_s}})
+            != u"0"_s;
+        if (materials) {
+            ReplaceGridEhTitles(DBGridEh2, u"药品"_s, u"物资"_s);
+            Panel1->setText(mode == 1 && lossesApart_ ? u"物资报损出库单"_s : u"物资出库单"_s);
+        }
+        Sql list = kListColumns
+            + u" WHERE R.YFBMBH=:YFBMBH AND R.CKZT00='0' AND instr(R.BZ0000||' ','调拨未确认')<=0 AND L.CKDLX0='Y'"_sql;
+        if (lossesApart_)
+            list += mode == 0 ? u" and R.CKLXBH <> '04' "_sql : u" and R.CKLXBH = '04' "_sql;
+        QueryYPCKD->Close();
+        QueryYPCKD->SetSQL(list + u" ORDER BY G.BMMC00,L.CKLXMC"_sql);
+        TBtnQueryClick();
+    });
+}
+
+void TfrmYF_YPCKQR::OpenList(bool byReceiver)
+{
+    Sql review = kReviewColumns
+        + u" WHERE R.YFBMBH=:YFBMBH AND R.CKZT00='1' AND R.SFR000 is null AND R.QRRQ00 between :D1 and :D2"_sql;
+    if (byReceiver)
+        review += u" and (R.CKBMBH=:SLDW or -1=:SLDW)"_sql;
+    QueryYPCKD->Close();
+    QueryYPCKD->SetSQL(review + u" ORDER BY G.BMMC00,L.CKLXMC"_sql);
+    QueryYPCKD->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    QueryYPCKD->ParamByName(u"D1"_s).SetAsString(dtpStart->date().toString(u"yyyyMMdd"_s));
+    QueryYPCKD->ParamByName(u"D2"_s).SetAsString(dtpEnd->date().toString(u"yyyyMMdd"_s));
+    if (byReceiver) {
+        const QString value = CmbSLDW->CurrentValue().isEmpty() ? u"-1"_s : CmbSLDW->CurrentValue();
+        QueryYPCKD->ParamByName(u"SLDW"_s).SetAsString(value);
+    }
+    QueryYPCKD->Open();
+}
+
+void TfrmYF_YPCKQR::TBtnQueryClick()
+{
+    DBGridEh2->setFocus();
+    ClearGridEhFilter(DBGridEh1);
+    if (mode_ != 2) {
+        QueryYPCKD->Close();
+        QueryYPCKD->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+        QueryYPCKD->Open();
+    } else {
+        OpenList(false);
+        const QString shown = CmbSLDW->currentText();
+        QStringList names {u"全部"_s}, values {u"-1"_s};
+        for (int r = 0; r < QueryYPCKD->RecordCount(); ++r) {
+            names << QueryYPCKD->AsStringAt(r, QueryYPCKD->FieldIndex(u"BMMC00"_s));
+            values << QueryYPCKD->AsStringAt(r, QueryYPCKD->FieldIndex(u"CKBMBH"_s));
+        }
+        const QSignalBlocker quiet(CmbSLDW);
+        CmbSLDW->clear();
+        CmbSLDW->addItems(names);
+        CmbSLDW->SetValues(values);
+        CmbSLDW->SetItemIndex(shown.isEmpty() ? 0 : int(names.indexOf(shown)));
+    }
+    ClearGridEhFilter(DBGridEh2);
+    OpenLines();
+    DbGridEhFilter1->ClearFilter();
+}
+
+void TfrmYF_YPCKQR::CmbSLDWChange()
+{
+    if (mode_ != 2)
+        return;
+    if (CmbSLDW->currentIndex() < 0 && CmbSLDW->count() > 0)
+        CmbSLDW->SetItemIndex(0);
+    OpenList(true);
+    ClearGridEhFilter(DBGridEh1);
+    OpenLines();
+}
+
+QString TfrmYF_YPCKQR::CurrentNumber() const
+{
+    if (!QueryYPCKD->Active() || QueryYPCKD->IsEmpty())
+        return {};
+    return QueryYPCKD->FieldByName(u"CKDH00"_s).AsString();
+}
+
+QString TfrmYF_YPCKQR::CurrentType() const
+{
+    if (!QueryYPCKD->Active() || QueryYPCKD->IsEmpty())
+        return {};
+    return QueryYPCKD->FieldByName(u"CKLXBH"_s).AsString();
+}
+
+void TfrmYF_YPCKQR::OpenLines()
+{
+    QueryYPCKMX->Close();
+    QueryYPCKMX->ParamByName(u"CKDH00"_s).SetAsString(CurrentNumber());
+    QueryYPCKMX->Open();
+}
+
+void TfrmYF_YPCKQR::TBtnConfirmClick()
+{
+    if (CurrentNumber().isEmpty() || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    const QString number = CurrentNumber();
+    if (mode_ == 2) {
+        if (!ConfirmYesNo(u"单据号:"_s + number + u"将被审核,是否继续?"_s, 3))
+            return;
+        const TStockOutOutcome reviewed = ReviewStockOut(number, PharmacyDeptNo, CurOperatorNo);
+        if (reviewed.Result == TStockOutOutcome::Done)
+            ShowMsg(u"确认成功!"_s);
+        else if (reviewed.Result == TStockOutOutcome::NotEntered)
+            ShowWarning(reviewed.Message);
+        else
+            ShowErrorDetail(u"错误"_s, reviewed.Message + (reviewed.Detail.isEmpty() ? QString() : u"\n"_s + reviewed.Detail));
+        TBtnQueryClick();
+        return;
+    }
+    TStockOutConfirmSettings settings;
+    settings.BatchStockControl = GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s);
+    settings.LossRights = GetSysParam(u"YF_BSCKSHQXWH"_s, u"N"_s);
+    settings.OperatorCode = CurOperatorCode;
+    settings.OperatorNo = CurOperatorNo;
+    settings.DeptNo = CurDeptNo;
+    const TStockOutOutcome confirmed = ConfirmStockOut(number, settings);
+    switch (confirmed.Result) {
+    case TStockOutOutcome::Done:
+        ShowMsg(u"确认成功!"_s);
+        if (ConfirmYesNo(u"是否打印?"_s, 3))
+            Print(false);
+        TBtnQueryClick();
+        break;
+    case TStockOutOutcome::NoRight:
+        ShowWarning(confirmed.Message);
+        break;
+    case TStockOutOutcome::Refused:
+        ShowErrorDetail(u"出库单确认操作失败！\n"_s + confirmed.Message + confirmed.Detail, confirmed.Detail);
+        break;
+    default:
+        ShowErrorDetail(u"错误"_s, confirmed.Message + (confirmed.Detail.isEmpty() ? QString() : u"\n"_s + confirmed.Detail));
+        break;
+    }
+}
+
+void TfrmYF_YPCKQR::Print(bool reprint)
+{
+    const QString number = CurrentNumber().trimmed();
+    if (CurrentType() == u"04"_s)
+        PrintLossReport(number, reprint);
+    else if (IsMaterialsDept(CurDeptKind))
+        PrintStockOutReport(number, PrintMode, CurOperatorName);
+    else if (CustomReportIds[2] != u"N"_s)
+        PrintStockOutByTemplate(number, reprint);
+    else
+        PrintStockOutSlip(number, reprint);
+}
+
+void TfrmYF_YPCKQR::TBtnPrintClick()
+{
+    if (!QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    Print(false);
+}
+
+void TfrmYF_YPCKQR::TBtnDeleteClick()
+{
+    if (CurrentNumber().isEmpty() || !ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+        return;
+    const TStockOutOutcome deleted = DeleteStockOut(CurrentNumber());
+    if (deleted.Result == TStockOutOutcome::NotEntered)
+        ShowWarning(deleted.Message);
+    else if (deleted.Result == TStockOutOutcome::Failed)
+        ShowErrorDetail(u"错误"_s, deleted.Message);
+    TBtnQueryClick();
+}
+
+void TfrmYF_YPCKQR::TBtnImportClick()
+{
+    FileDialogRequest request;
+    request.save = false;
+    request.fileName = HostExeFolder + u"OperRecord/"_s;
+    request.filters = {u"Doc files (*.xls)"_s};
+    if (!AskFileName(request))
+        return;
+    ImportFile(request.fileName);
+}
+
+void TfrmYF_YPCKQR::ImportFile(const QString& path)
+{
+    QList<TStockOutImportRow> rows;
+    QString error;
+    if (!ReadStockOutWorkbook(path, rows, error)) {
+        ShowErrorDetail(u"导入错误"_s, error);
+        return;
+    }
+    // The receiving department of imported documents is the site's own.
+    const QString receiver = GetSysParam(u"YF_CKDDRSHBM"_s, {}).trimmed();
+    if (receiver.isEmpty()) {
+        ShowWarning(u"请先设置出库单导入的收货部门!"_s);
+        return;
+    }
+    const TStockOutOutcome imported = ImportStockOut(rows, PharmacyDeptNo, receiver, CurOperatorNo);
+    if (imported.Result == TStockOutOutcome::Done)
+        ShowMsg(u"导入成功!"_s);
+    else if (imported.Result == TStockOutOutcome::Refused)
+        ShowWarning(imported.Message);
+    else
+        ShowErrorDetail(u"导入错误"_s, imported.Message + (imported.Detail.isEmpty() ? QString() : u"\n"_s + imported.Detail));
+    TBtnQueryClick();
+}
+
+bool TfrmYF_YPCKQR::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
+        lastGrid_ = static_cast<TDBGridEh*>(watched);
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_YPCKQR::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if ((shift & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
+        TDBGridEh* grid = key == Qt::Key_1 ? DBGridEh1 : DBGridEh2;
+        grid->setFocus();
+        lastGrid_ = grid;
+        key = 0;
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// Review of the pharmacy's stock-out documents in one of three modes: 0 confirms entered documents, 1
+// confirms loss documents, 2 stamps the reviewer on confirmed ones of a period. A site of format "8" also
+// deletes entered documents and imports one from a workbook.
+
+#include "uBaseDLLForm.h"
+
+class QAction;
+class QDateEdit;
+class QLabel;
+class QToolButton;
+class Query;
+class TDBGridEh;
+class TDBgridEhAgent;
+class TDbGridEhFilter;
+class TExpandComboBox;
+
+class TfrmYF_YPCKQR : public TBaseDLLForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmYF_YPCKQR(QWidget* parent = nullptr);
+
+    QWidget* ToolBar1;
+    QToolButton* TBtnLocate;
+    QToolButton* TBtnConfirm;
+    QToolButton* TBtnDelete;
+    QToolButton* TBtnQuery;
+    QToolButton* TBtnFilter;
+    QAction* Z1;
+    QToolButton* TBtnSelect;
+    QToolButton* TBtnPrint;
+    QToolButton* TBtnImport;
+    QToolButton* TBtnExit;
+    QLabel* Panel1; // the title (modes 0 and 1)
+    QWidget* pnlFilter; // the period and receiver (mode 2)
+    QDateEdit* dtpStart;
+    QDateEdit* dtpEnd;
+    TExpandComboBox* CmbSLDW;
+    TDBGridEh* DBGridEh1; // the documents
+    TDBGridEh* DBGridEh2; // the lines of the current document
+    Query* QueryYPCKD;
+    Query* QueryYPCKMX;
+    TDbGridEhFilter* DbGridEhFilter1;
+    TDBgridEhAgent* DBgridEhAgent1;
+
+    Q_INVOKABLE void InitMode(int mode);
+    int Mode() const { return mode_; }
+    bool LossesApart() const { return lossesApart_; }
+
+    void TBtnQueryClick();
+    void TBtnConfirmClick();
+    void TBtnDeleteClick();
+    void TBtnPrintClick();
+    void TBtnImportClick();
+    // The workbook chosen for the import.
+    void ImportFile(const QString& path);
+    void CmbSLDWChange();
+
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+
+protected:
+    void FormCreate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OpenList(bool byReceiver);
+    void OpenLines();
+    void Print(bool reprint);
+    QString CurrentNumber() const;
+    QString CurrentType() const;
+    int mode_ = 0;
+    bool lossesApart_ = false;
+    TDBGridEh* lastGrid_ = nullptr;
+};
