@@ -37,3 +37,17 @@ insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, S
    1, '袋', 'tid', '冲服', 1, 2.25, 2.25, '1', 'Z', '0', '0',
    null, '20991231', null, '0', to_char(sysdate(), 'yyyymmdd'), '08:05:00', to_char(sysdate(), 'yyyymmdd'), '08:10:00', 3001)
 on conflict do nothing;
+
+-- A self-supplied line of 杨三 beside his reviewed oral line (same extraction and date).
+insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, SSKS00, YFBMBH, YZID00, YZMXID, TQDJH0,
+                       YYRQ00, CLBZ00, YZXZ00, YSGZH0, YPNM00, YPMC00, YPGG00, YPDLBH, LSDJ00, YPZSL0, QLDW00, ZHL000,
+                       CSL000, JLDW00, PCMC00, YPYFMC, HZBZ00, HJJE00, ZFJE00, QLZT00, CXBZ00, THBZ00, FYBZ00, ZBYBZ0,
+                       SHR000, SHRQ00, SHSJ00, SHBZ00, SRRQ00, SRSJ00, JZRQ00, JZSJ00, CZY000) values
+  (6101, 70001, 'ZY000001', '杨三', 'N01', 301, 201, 201, 402, 1, 1, 1,
+   to_char(sysdate(), 'yyyymmdd'), '0', '0', 2002, 1101, '板蓝根颗粒', '10g*20袋', '1', 0.75, 3, '袋', 1,
+   1, '袋', 'tid', '冲服', 1, 0, 0, '1', 'Z', '0', '0', '1',
+   1011, to_char(sysdate(), 'yyyymmdd'), '07:30:00', '1', to_char(sysdate(), 'yyyymmdd'), '07:00:00', to_char(sysdate(), 'yyyymmdd'), '07:05:00', 3001);
+
+-- The pharmacy service fee every review charges once per order (price in BH0001).
+insert into BM_TYZD00 (ZDMC00, BH0000, BH0001, MC0000, YXBZ00, LBBZ00, XSXH00) values
+  ('药事服务费', '6101', '1.50', '住院药事服务费', '1', '0', 1);
