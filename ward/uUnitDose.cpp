@@ -533,7 +533,7 @@ TActionResult TUnitDoseActions::SaveBatchChanges(const QList<std::pair<QString, 
             return {false, ExtractUserMessage(e.Message()), e.ErrorDetail()};
         }
     }
-    tx.Commit(u"commit"_sql);
+    tx.Commit();
     return {true, u"保存成功!"_s, {}};
 }
 
