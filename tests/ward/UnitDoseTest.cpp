@@ -56,11 +56,12 @@ protected:
             testDb->Exec(u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00, "
                          "YZMXID, TQDJH0, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, LSDJ00, YPZSL0, QLDW00, HZBZ00, PSPC00, "
                          "HJJE00, ZFJE00, QLZT00, CXBZ00, THBZ00, SHRQ00, SRRQ00, SRSJ00) values (:Q, :ZY, 'ZY' || :ZYT, "
-                         "'病人' || :ZYT, :CH, 301, 201, 402, :YZ, :Q, :YZ, :RQ, :CL, :XZ, :YP, '药' || :YP, 0.5, 3, '粒', "
+                         "'病人' || :ZYT, :CH, 301, 201, 402, :YZ, :Q, :YZ, :RQ, :CL, :XZ, :YP, '药' || :YPT, 0.5, 3, '粒', "
                          ":HZ, :PC, :JE, :JE, :ZT, 'Z', '0', '20991231', :SR, :SJ)"_sql,
                 {{u"Q"_s, l.id}, {u"ZY"_s, stay}, {u"ZYT"_s, QString::number(stay)}, {u"CH"_s, bed}, {u"YZ"_s, l.order},
                     {u"RQ"_s, QString::fromLatin1(l.date)}, {u"CL"_s, QString::fromLatin1(l.kind)},
-                    {u"XZ"_s, QString::fromLatin1(l.orderKind)}, {u"YP"_s, l.drug}, {u"HZ"_s, l.oral},
+                    {u"XZ"_s, QString::fromLatin1(l.orderKind)}, {u"YP"_s, l.drug},
+                    {u"YPT"_s, QString::number(l.drug)}, {u"HZ"_s, l.oral},
                     {u"PC"_s, l.batch ? QString::fromLatin1(l.batch) : QString()}, {u"JE"_s, l.amount},
                     {u"ZT"_s, QString::fromLatin1(l.state)}, {u"SR"_s, QString::fromLatin1(l.extracted)},
                     {u"SJ"_s, QString::fromLatin1(l.extractedAt)}});
@@ -94,11 +95,18 @@ protected:
         ASSERT_GE(record, 0) << line;
         f->cxGridDB_BYMXCellClick(record);
     }
+    // The window under "<全部>" (the inpatient pharmacy starts with its packing set).
+    TfrmYF_BQZYBY* OpenAll()
+    {
+        auto* f = Open<TfrmYF_BQZYBY>();
+        f->cbbBYTJ->setCurrentIndex(f->cbbBYTJ->findText(u"<全部>"_s));
+        return f;
+    }
     // The patient's node in "按病人".
     TfrmYF_BQZYBY* OpenAtPatient(int stay, const QString& bed)
     {
         SysParam(u"YF_BQBYMRXX"_s, u"1"_s);
-        auto* f = Open<TfrmYF_BQZYBY>();
+        auto* f = OpenAll();
         ChooseNode(f, bed + u" 病人"_s + QString::number(stay) + u" ZY"_s + QString::number(stay));
         return f;
     }
@@ -162,7 +170,9 @@ TEST_F(UnitDoseTest, TheFilterListsTheLinesOfTheSetTheAllSettingAndTheDateItem)
         QStringList expected;
         for (int n : c.listed)
             expected << QString::number(6100100 + n);
-        EXPECT_EQ(Listed(&q), expected);
+        QStringList listed = Listed(&q);
+        listed.sort();
+        EXPECT_EQ(listed, expected);
     }
     testDb->Exec(u"update BM_YD0000 set BYFL00 = null where YPNM00 = 1101"_sql);
 }
@@ -174,18 +184,20 @@ TEST_F(UnitDoseTest, SelfSuppliedLinesShowOnlyWithTheSettingAndBesideAnOpenLine)
     context.PharmacyNo = 402;
     context.PharmacyKind = u"3"_s;
     const TNodeBYDHInfo patient {u"内科"_s, u"201"_s, u"70001"_s, u"3"_s};
+    TFilterChoice all;
+    all.AllSetting = u"4"_s;
     for (const bool shown : {false, true}) {
         SCOPED_TRACE(shown);
         context.ShowSelfSupplied = shown;
         QVariantMap params;
-        Query q(RequestListSql(context, TUnitDoseFilter(TFilterChoice {u"0"_s, u"<全部>"_s, u"4"_s}), patient, false, params));
+        Query q(RequestListSql(context, TUnitDoseFilter(all), patient, false, params));
         for (auto it = params.cbegin(); it != params.cend(); ++it)
             q.ParamByName(it.key()).SetValue(it.value());
         q.Open();
         EXPECT_EQ(Listed(&q).contains(u"6101"_s), shown);
         EXPECT_TRUE(Listed(&q).contains(u"1"_s));
         // Own-drug lines never count as a patient of the node.
-        EXPECT_EQ(RequestListPatientCount(context, TUnitDoseFilter(TFilterChoice {u"0"_s, u"<全部>"_s, u"4"_s}), patient, false),
+        EXPECT_EQ(RequestListPatientCount(context, TUnitDoseFilter(all), patient, false),
             u"1"_s);
     }
 }
@@ -211,7 +223,7 @@ TEST_F(UnitDoseTest, TheRootListsLinesOnlyWhenTheSettingAllowsIt)
     for (const auto& [setting, listed] : {std::pair {u"N"_s, false}, std::pair {u"Y"_s, true}}) {
         SCOPED_TRACE(setting.toStdString());
         SysParam(u"YF_ZYBYZYLYFSFSX"_s, setting);
-        auto* f = Open<TfrmYF_BQZYBY>();
+        auto* f = OpenAll();
         ChooseNode(f, u"住院药房"_s);
         EXPECT_EQ(f->CurrentNode.Level, u"1"_s);
         EXPECT_EQ(Listed(f->QueryBYMX).contains(u"7001"_s), listed);
@@ -222,7 +234,9 @@ TEST_F(UnitDoseTest, TheRootListsLinesOnlyWhenTheSettingAllowsIt)
 
 TEST_F(UnitDoseTest, TheWorkstationsDefaultSetIsChosenWhileItExists)
 {
-    for (const auto& [name, chosen] : {std::pair {u"长期口服"_s, u"长期口服"_s}, std::pair {u"已删除的条件"_s, u"<全部>"_s}}) {
+    // Without a default the inpatient pharmacy takes its packing set.
+    for (const auto& [name, chosen] : {std::pair {u"长期口服"_s, u"长期口服"_s}, std::pair {u"已删除的条件"_s, u"<全部>"_s},
+             std::pair {QString(), u"非配针剂[长期/临时]"_s}}) {
         SCOPED_TRACE(name.toStdString());
         QFile ini(HostProgramFolder() + u"login.ini"_s);
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -249,7 +263,7 @@ TEST_F(UnitDoseTest, EachModeButtonBuildsItsTreeAndChoosesItsNode)
         {&TfrmYF_BQZYBY::RadioBtnSSBQ, u"住院病区列表"_s, u"外科病区"_s, u"内科病区"_s},
         {&TfrmYF_BQZYBY::RadioBtnSSKS, u"住院科室列表"_s, u"内科"_s, u"内科"_s},
     };
-    auto* f = Open<TfrmYF_BQZYBY>();
+    auto* f = OpenAll();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.root.toStdString() + " " + c.chosen.toStdString());
         // A fresh choice, not the department remembered from the mode before.
@@ -283,8 +297,8 @@ TEST_F(UnitDoseTest, EachModeButtonBuildsItsTreeAndChoosesItsNode)
 
 TEST_F(UnitDoseTest, ATypedInpatientNumberIsLookedForAsItStands)
 {
-    auto* f = Open<TfrmYF_BQZYBY>();
-    for (const auto& [typed, found] : {std::pair {u"ZY' or '1'='1"_s, false}, std::pair {u"ZY000004"_s, true}}) {
+    auto* f = OpenAll();
+    for (const auto& [typed, found] : {std::pair {u"ZY000004"_s, true}, std::pair {u"ZY' or '1'='1"_s, false}}) {
         SCOPED_TRACE(typed.toStdString());
         prompter.Reset();
         f->cbbZYH->setCurrentText(typed);
@@ -292,10 +306,11 @@ TEST_F(UnitDoseTest, ATypedInpatientNumberIsLookedForAsItStands)
         EXPECT_TRUE(Shown().isEmpty());
         EXPECT_EQ(NodeTexts(f).contains(u"N03 吴六 ZY000004"_s), found) << NodeTexts(f).join(u',').toStdString();
         EXPECT_EQ(NodeTexts(f).size(), found ? 3 : 1);
+        // Found: his node is chosen with his lines and panel.
+        EXPECT_EQ(Listed(f->QueryBYMX), found ? (QStringList {u"7001"_s, u"7002"_s}) : QStringList());
+        EXPECT_EQ(f->EditXM->text(), found ? u"吴六"_s : QString());
+        EXPECT_EQ(f->EditCH->text(), found ? u"N03"_s : QString());
     }
-    EXPECT_EQ(Listed(f->QueryBYMX), (QStringList {u"7001"_s, u"7002"_s}));
-    EXPECT_EQ(f->EditXM->text(), u"吴六"_s);
-    EXPECT_EQ(f->EditCH->text(), u"N03"_s);
 }
 
 // ---- Selection ----
@@ -499,7 +514,7 @@ TEST_F(UnitDoseTest, ReturningLinesNeedsAReasonAndTakesThemOffTheList)
     prompter.PushButton(PromptButton::Yes);
     f->btnTH->click();
     ASSERT_EQ(Shown().size(), 3);
-    EXPECT_EQ(Shown().value(2), u"药品药1001已摆药或已退回,不能退回病区"_s);
+    EXPECT_EQ(Shown().value(2), u"药品药1001已摆药或已退回,不能退回病区!"_s);
     EXPECT_EQ(Of(u"select THBZ00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6170102), u"0"_s);
 }
 
@@ -544,7 +559,7 @@ TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
     CurDeptHospitalId = u"H01"_s;
     Stay(61901, u"T91"_s, {{6190101, 61911}});
     Stay(61902, u"T92"_s, {{6190201, 61921}});
-    auto* f = Open<TfrmYF_BQZYBY>();
+    auto* f = OpenAll();
     EXPECT_TRUE(f->btnHLYYJC->isVisibleTo(f));
     QList<QStringList> calls;
     QString answer;
