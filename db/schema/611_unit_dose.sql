@@ -37,7 +37,7 @@ create view VW_YF_ZYBRXX as
               end as varchar2(20)) NL0000,
          cast(0 as numeric) KYJE00,
          b.BRZJBH,
-         (select max(c.ICKH00) from IC_YHXX00 c where c.BRID00 = z.BRID00 and c.ZT0000 = '1') ICKH00,
+         cast((select max(c.ICKH00) from IC_YHXX00 c where c.BRID00 = z.BRID00 and c.ZT0000 = '1') as varchar2(40)) ICKH00,
          cast(case z.FBBH00 when '1' then '自费' when '2' then '医保' else z.FBBH00 end as varchar2(20)) FBXX00
     from ZY_BRXXB0 z
     left join BM_BRXXB0 b on b.BRID00 = z.BRID00;
