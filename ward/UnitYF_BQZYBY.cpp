@@ -23,6 +23,7 @@
 #include "ufrmMessage.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -370,6 +371,9 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     (new QVBoxLayout(c))->addWidget(split);
 
     cxtwBYD->OnClick = [this](TTreeNode*) { cxtwBYDClick(); };
+    cxtwBYD->installEventFilter(this);
+    EditZZ->installEventFilter(this);
+    edtGMS->installEventFilter(this);
     connect(cxGridDB_BYMX, &QAbstractItemView::clicked, this,
         Guarded([this](const QModelIndex& index) { cxGridDB_BYMXCellClick(cxGridDB_BYMX->RecordOfRow(index.row())); }));
     for (QRadioButton* b : {RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS, RadioBtnSSBQ, RadioBtnWBYBQ})
@@ -411,6 +415,18 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
             DBGridEhYZMX->viewport()->update();
     });
     connect(btnTC, &QToolButton::clicked, this, [this] { CloseForm(); });
+}
+
+bool TfrmYF_BQZYBY::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cxtwBYD && event->type() == QEvent::KeyRelease)
+        RunGuarded([this] { cxtwBYDClick(); });
+    else if ((watched == EditZZ || watched == edtGMS) && event->type() == QEvent::MouseButtonRelease) {
+        const QString text = static_cast<QLineEdit*>(watched)->text();
+        if (watched == EditZZ || !text.trimmed().isEmpty())
+            RunGuarded([&] { ShowInfo(text); });
+    }
+    return TBaseDLLForm::eventFilter(watched, event);
 }
 
 // ---- Creation and show ----

@@ -137,6 +137,8 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    // Key-up in the tree loads the list; a click on the diagnosis or allergy edit shows its text.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TTreeButton CheckedButton() const;

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -284,10 +285,12 @@ TEST_F(UnitDoseTest, EachModeButtonBuildsItsTreeAndChoosesItsNode)
     EXPECT_EQ(f->CurrentNode.Level, u"3"_s);
     EXPECT_TRUE(NodeTexts(f).contains(u"N03 吴六 ZY000004"_s));
 
-    // A refresh chooses the ward chosen before.
+    // A refresh chooses the ward chosen before; moving in the tree by key loads the list too.
     f->RadioBtnWBYBQ->setChecked(true);
     f->ModeButtonClick();
-    ChooseNode(f, u"外科病区"_s);
+    f->cxtwBYD->SetSelected(f->cxtwBYD->FindNode([](TTreeNode* n) { return n->Text() == u"外科病区"_s; }));
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(f->cxtwBYD, &up);
     EXPECT_EQ(Listed(f->QueryBYMX), QStringList {u"3"_s});
     f->btnRefresh1->click();
     EXPECT_EQ(f->cxtwBYD->Selected()->Text(), u"外科病区"_s);
