@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -313,6 +314,12 @@ TEST_F(UnitDoseTest, ATypedInpatientNumberIsLookedForAsItStands)
         EXPECT_EQ(Listed(f->QueryBYMX), found ? (QStringList {u"7001"_s, u"7002"_s}) : QStringList());
         EXPECT_EQ(f->EditXM->text(), found ? u"吴六"_s : QString());
         EXPECT_EQ(f->EditCH->text(), found ? u"N03"_s : QString());
+        if (found) {
+            QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                Qt::NoModifier);
+            QCoreApplication::sendEvent(f->EditZZ, &click);
+            EXPECT_EQ(Shown(), QStringList {u"肺炎"_s});
+        }
     }
 }
 
