@@ -23,8 +23,8 @@
 #include "ufrmMessage.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -264,7 +264,8 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
         Query* q = QueryBYMX;
         if (Selection.HasLine(q->AsStringAt(record, q->FieldIndex(u"YPQLPC"_s))))
             text = Qt::white;
-        if (column && column->FieldName() == u"YPDJMC"_s && q->AsStringAt(record, q->FieldIndex(u"YPDJMC"_s)) == u"高危"_s)
+        if (column && column->FieldName() == u"YPDJMC"_s
+            && q->AsStringAt(record, q->FieldIndex(u"YPDJMC"_s)) == u"高危"_s)
             text = Qt::red;
         if (column && column->FieldName() == u"PSPC00"_s
             && q->AsStringAt(record, q->FieldIndex(u"BZ0000"_s)).contains(u"旧"_s))
@@ -524,7 +525,8 @@ void TfrmYF_BQZYBY::FormShow()
         if (PharmacyKind == u"2"_s && CurDeptName.contains(u"中"_s) && !tjr.contains(u'|'))
             showTjr = true;
         else
-            showTjr = InCommaList(ParamField(GetSysParam(u"YF_MZYFBQFYTJRQR"_s, u"N|0"_s), 1), QString::number(CurDeptNo));
+            showTjr
+                = InCommaList(ParamField(GetSysParam(u"YF_MZYFBQFYTJRQR"_s, u"N|0"_s), 1), QString::number(CurDeptNo));
     }
     labTJR->setVisible(showTjr);
     IEdt_tjr->setVisible(showTjr);
@@ -535,7 +537,8 @@ void TfrmYF_BQZYBY::FormShow()
 
     const QString medicalInfo = GetSysParam(u"YJ_Medicalinfo"_s);
     const QString infoKind = ParamField(medicalInfo, 1);
-    btnZLJL->setText(QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}.contains(infoKind) ? u"360患者视图"_s : u"诊疗记录"_s);
+    btnZLJL->setText(
+        QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}.contains(infoKind) ? u"360患者视图"_s : u"诊疗记录"_s);
     btnZLJL->setVisible(medicalInfo != u"N"_s);
 
     const QString deptNo = QString::number(CurDeptNo);
@@ -626,7 +629,8 @@ TTreeButton TfrmYF_BQZYBY::CheckedButton() const
 void TfrmYF_BQZYBY::BuildTree(TTreeKey keyMode, const QString& key)
 {
     TTreeNode* before = cxtwBYD->Selected();
-    const QString remembered = before && before->DataAs<TNodeBYDHInfo>() ? before->DataAs<TNodeBYDHInfo>()->DeptNo : QString();
+    const QString remembered
+        = before && before->DataAs<TNodeBYDHInfo>() ? before->DataAs<TNodeBYDHInfo>()->DeptNo : QString();
     treeKey_ = keyMode;
     const TTreeContent content = BuildTreeContent(Context(), ConditionFilter, CheckedButton(), keyMode, key);
     building_ = true;
@@ -636,7 +640,8 @@ void TfrmYF_BQZYBY::BuildTree(TTreeKey keyMode, const QString& key)
     for (const TTreeDepartment& dept : content.Departments) {
         TTreeNode* node = cxtwBYD->AddChild(root, dept.Node.Name, dept.Node);
         for (const TNodeBYDHInfo& patient : dept.Patients)
-            cxtwBYD->AddChild(node, patient.Name, TNodeBYDHInfo {dept.Node.Name, patient.DeptNo, patient.StayId, u"3"_s});
+            cxtwBYD->AddChild(
+                node, patient.Name, TNodeBYDHInfo {dept.Node.Name, patient.DeptNo, patient.StayId, u"3"_s});
     }
     cxtwBYD->EndUpdate();
     building_ = false;
@@ -714,7 +719,8 @@ void TfrmYF_BQZYBY::LoadRequestList()
 
 void TfrmYF_BQZYBY::ClearPatientPanel()
 {
-    for (QLineEdit* e : {EditKH, EditSFZH, EditXM, EditXB, EditNL, EditFB, EditYE, EditZYH, EditYS, EditZZ, EditCH, edtGMS}) {
+    for (QLineEdit* e :
+        {EditKH, EditSFZH, EditXM, EditXB, EditNL, EditFB, EditYE, EditZYH, EditYS, EditZZ, EditCH, edtGMS}) {
         if (e == EditKH && !cardMode_)
             continue;
         e->clear();
@@ -738,7 +744,9 @@ void TfrmYF_BQZYBY::ShowPatientPanel(const QString& stayId)
         return;
     auto field = [this](const QString& name) { return QueryBRXX->FieldByName(name).AsString(); };
     EditXM->setText(field(u"XM0000"_s));
-    EditXB->setText(field(u"XB0000"_s) == u"1"_s ? u"男"_s : field(u"XB0000"_s) == u"2"_s ? u"女"_s : field(u"XB0000"_s));
+    EditXB->setText(field(u"XB0000"_s) == u"1"_s ? u"男"_s
+            : field(u"XB0000"_s) == u"2"_s       ? u"女"_s
+                                                 : field(u"XB0000"_s));
     EditNL->setText(field(u"NL0000"_s));
     EditFB->setText(field(u"FBXX00"_s));
     EditYE->setText(field(u"KYJE00"_s));
@@ -893,8 +901,8 @@ void TfrmYF_BQZYBY::cxButtonSearchClick()
         patientId = q.FieldByName(u"BRID00"_s).AsString();
         PatientSearchZyid = q.FieldByName(u"ZYID00"_s).AsString();
     }
-    for (QWidget* w : std::initializer_list<QWidget*> {btnZYBR, btnCX, cbbZYH, RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS,
-             RadioBtnSSBQ, RadioBtnWBYBQ})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             btnZYBR, btnCX, cbbZYH, RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS, RadioBtnSSBQ, RadioBtnWBYBQ})
         w->setEnabled(false);
     BuildTree(TTreeKey::PatientId, patientId.isEmpty() ? u"0"_s : patientId);
 }
@@ -903,8 +911,8 @@ void TfrmYF_BQZYBY::cxButtonClearClick()
 {
     cbbZYH->setCurrentText({});
     ClearPatientPanel();
-    for (QWidget* w : std::initializer_list<QWidget*> {btnZYBR, btnCX, cbbZYH, RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS,
-             RadioBtnSSBQ, RadioBtnWBYBQ})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             btnZYBR, btnCX, cbbZYH, RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS, RadioBtnSSBQ, RadioBtnWBYBQ})
         w->setEnabled(true);
     BuildTree();
 }
@@ -998,8 +1006,9 @@ void TfrmYF_BQZYBY::btnTJMXClick()
         e->clear();
     for (QCheckBox* b : {cxCB_DYHZ, cxCB_DYMX, cxCB_YX, cxCB_LSBQ})
         b->setChecked(false);
-    Query q(u"select a.*,(select bmmc00 from bm_bmbm00 where bmbh00=a.BYBMBH) BYBMMC,decode(a.LB0000,'0','全院','1',"
-            "'科室') LBMC00 from YF_BYTJ00 a  where (LB0000='0' or LB0000='1' and BYBMBH=:BYBMBH ) and ID0000=:ID0000 "_sql);
+    Query q(
+        u"select a.*,(select bmmc00 from bm_bmbm00 where bmbh00=a.BYBMBH) BYBMMC,decode(a.LB0000,'0','全院','1',"
+        "'科室') LBMC00 from YF_BYTJ00 a  where (LB0000='0' or LB0000='1' and BYBMBH=:BYBMBH ) and ID0000=:ID0000 "_sql);
     q.ParamByName(u"BYBMBH"_s).SetAsInteger(PharmacyDeptNo);
     q.ParamByName(u"ID0000"_s).SetAsString(SetId());
     q.Open();
@@ -1098,7 +1107,8 @@ void TfrmYF_BQZYBY::btnSFBBSClick()
         ShowInfo(u"您未选择单据!"_s);
         return;
     }
-    const TActionResult result = TUnitDoseActions(CurOperatorNo, CurDeptNo).ReviewAndMark(Selection.Orders(), Selection.Lines());
+    const TActionResult result
+        = TUnitDoseActions(CurOperatorNo, CurDeptNo).ReviewAndMark(Selection.Orders(), Selection.Lines());
     ClearSelection();
     ShowActionResult(result);
     LoadRequestList();

@@ -23,13 +23,14 @@ QString ParamField(const QString& value, int index)
 
 namespace {
 
-const Sql kOtherSetText =
-    u"  and a.YZXZ00='0' and a.PSPC00 is null and Exists (select 1 from BM_YD0000 QT where ypnm00=a.YPNM00 and "
-    "QT.BYFL00='1'   and QT.MZDJ00='0' and QT.DPDJ00='0' and QT.SJDJ00='0' and ( (a.CLBZ00='1' or a.CLBZ00='0' and "
-    "a.SFBT00='1') and Exists (select 1 from VW_YK_YDYZSX where NBBH00=QT.YPYZSX and MC0000='西药拆分药')     or "
-    "Exists (select 1 from VW_YK_YDYZSX where NBBH00=QT.YPYZSX and MC0000='西药整装药')     or QT.LBBH00='1' and (not "
-    "Exists (select 1 from VW_YK_YDYZSX where NBBH00=QT.YPYZSX and MC0000='西药拆分药') or (a.CLBZ00='1' or "
-    "a.CLBZ00='0' and a.SFBT00='1'))  )) "_sql;
+const Sql kOtherSetText
+    = u"  and a.YZXZ00='0' and a.PSPC00 is null and Exists (select 1 from BM_YD0000 QT where ypnm00=a.YPNM00 and "
+      "QT.BYFL00='1'   and QT.MZDJ00='0' and QT.DPDJ00='0' and QT.SJDJ00='0' and ( (a.CLBZ00='1' or a.CLBZ00='0' and "
+      "a.SFBT00='1') and Exists (select 1 from VW_YK_YDYZSX where NBBH00=QT.YPYZSX and MC0000='西药拆分药')     or "
+      "Exists (select 1 from VW_YK_YDYZSX where NBBH00=QT.YPYZSX and MC0000='西药整装药')     or QT.LBBH00='1' and "
+      "(not "
+      "Exists (select 1 from VW_YK_YDYZSX where NBBH00=QT.YPYZSX and MC0000='西药拆分药') or (a.CLBZ00='1' or "
+      "a.CLBZ00='0' and a.SFBT00='1'))  )) "_sql;
 // The psychotropic grade is a number here.
 const Sql kAllNotGraded = u" and a.YZXZ00='0' and Exists (select 1 from BM_YD0000 where YPNM00=a.YPNM00 and "
                           "DPDJ00='0' and MZDJ00='0' and SJDJ00<>1) "_sql;
@@ -161,8 +162,8 @@ void Bind(Query& q, const QVariantMap& params)
 
 } // namespace
 
-TTreeContent BuildTreeContent(const TUnitDoseContext& c, const TUnitDoseFilter& filter, TTreeButton button,
-    TTreeKey keyMode, const QString& key)
+TTreeContent BuildTreeContent(
+    const TUnitDoseContext& c, const TUnitDoseFilter& filter, TTreeButton button, TTreeKey keyMode, const QString& key)
 {
     TTreeContent tree;
     QVariantMap params {{u"YFBMBH"_s, c.PharmacyNo}};

@@ -111,8 +111,8 @@ TTreeContent BuildTreeContent(const TUnitDoseContext& context, const TUnitDoseFi
 Sql RequestListSql(const TUnitDoseContext& context, const TUnitDoseFilter& filter, const TNodeBYDHInfo& node,
     bool wards, QVariantMap& params);
 // The distinct stays the node lists, own-drug lines never counted; "0" when the count fails.
-QString RequestListPatientCount(const TUnitDoseContext& context, const TUnitDoseFilter& filter,
-    const TNodeBYDHInfo& node, bool wards);
+QString RequestListPatientCount(
+    const TUnitDoseContext& context, const TUnitDoseFilter& filter, const TNodeBYDHInfo& node, bool wards);
 
 // One list row as the selection reads it.
 struct TRequestRow
@@ -200,7 +200,7 @@ QString GetInpatientIdsOfLines(const QStringList& lines);
 
 // The outside drug-use check of one patient's lines. The checker gets the five texts of the service
 // and answers its reply.
-using TDrugUseChecker = std::function<QString(const QString& p0, const QString& mzzybz, const QString& mode,
-    const QString& hospitalId, const QString& stayId)>;
+using TDrugUseChecker = std::function<QString(
+    const QString& p0, const QString& mzzybz, const QString& mode, const QString& hospitalId, const QString& stayId)>;
 // The message the check ends with.
 QString CheckDrugUseOfLines(const QStringList& lines, const QString& hospitalId, const TDrugUseChecker& checker);

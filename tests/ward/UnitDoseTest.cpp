@@ -14,9 +14,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -55,18 +55,18 @@ protected:
             testDb->Exec(u"insert into BQ_YPYZ00 (YZID00, ZYID00, BQBMBH, ZDMC00, SFRQ00) values (:YZ, :ZY, 301, "
                          "'肺炎', '20991231') on conflict do nothing"_sql,
                 {{u"YZ"_s, l.order}, {u"ZY"_s, stay}});
-            testDb->Exec(u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00, "
-                         "YZMXID, TQDJH0, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, LSDJ00, YPZSL0, QLDW00, HZBZ00, PSPC00, "
-                         "HJJE00, ZFJE00, QLZT00, CXBZ00, THBZ00, SHRQ00, SRRQ00, SRSJ00) values (:Q, :ZY, 'ZY' || :ZYT, "
-                         "'病人' || :ZYT, :CH, 301, 201, 402, :YZ, :Q, :YZ, :RQ, :CL, :XZ, :YP, '药' || :YPT, 0.5, 3, '粒', "
-                         ":HZ, :PC, :JE, :JE, :ZT, 'Z', '0', '20991231', :SR, :SJ)"_sql,
+            testDb->Exec(
+                u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00, "
+                "YZMXID, TQDJH0, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, LSDJ00, YPZSL0, QLDW00, HZBZ00, PSPC00, "
+                "HJJE00, ZFJE00, QLZT00, CXBZ00, THBZ00, SHRQ00, SRRQ00, SRSJ00) values (:Q, :ZY, 'ZY' || :ZYT, "
+                "'病人' || :ZYT, :CH, 301, 201, 402, :YZ, :Q, :YZ, :RQ, :CL, :XZ, :YP, '药' || :YPT, 0.5, 3, '粒', "
+                ":HZ, :PC, :JE, :JE, :ZT, 'Z', '0', '20991231', :SR, :SJ)"_sql,
                 {{u"Q"_s, l.id}, {u"ZY"_s, stay}, {u"ZYT"_s, QString::number(stay)}, {u"CH"_s, bed}, {u"YZ"_s, l.order},
                     {u"RQ"_s, QString::fromLatin1(l.date)}, {u"CL"_s, QString::fromLatin1(l.kind)},
-                    {u"XZ"_s, QString::fromLatin1(l.orderKind)}, {u"YP"_s, l.drug},
-                    {u"YPT"_s, QString::number(l.drug)}, {u"HZ"_s, l.oral},
-                    {u"PC"_s, l.batch ? QString::fromLatin1(l.batch) : QString()}, {u"JE"_s, l.amount},
-                    {u"ZT"_s, QString::fromLatin1(l.state)}, {u"SR"_s, QString::fromLatin1(l.extracted)},
-                    {u"SJ"_s, QString::fromLatin1(l.extractedAt)}});
+                    {u"XZ"_s, QString::fromLatin1(l.orderKind)}, {u"YP"_s, l.drug}, {u"YPT"_s, QString::number(l.drug)},
+                    {u"HZ"_s, l.oral}, {u"PC"_s, l.batch ? QString::fromLatin1(l.batch) : QString()},
+                    {u"JE"_s, l.amount}, {u"ZT"_s, QString::fromLatin1(l.state)},
+                    {u"SR"_s, QString::fromLatin1(l.extracted)}, {u"SJ"_s, QString::fromLatin1(l.extractedAt)}});
         }
     }
     static QStringList Listed(Query* q)
@@ -124,11 +124,9 @@ TEST_F(UnitDoseTest, TheFilterListsTheLinesOfTheSetTheAllSettingAndTheDateItem)
     Stay(61001, u"T01"_s,
         {{6100101, 61011, 1001, "0", "0", 1, "20310310", nullptr, "20310309", "08:00:00"},
             {6100102, 61012, 1002, "1", "0", 0, "20310311", nullptr, "20310309", "09:30:01"},
-            {6100103, 61013, 1001, "1", "3", 1, "20310310"},
-            {6100104, 61014, 1001, "0", "0", 1, "20310309", "P1"},
+            {6100103, 61013, 1001, "1", "3", 1, "20310310"}, {6100104, 61014, 1001, "0", "0", 1, "20310309", "P1"},
             {6100105, 61015, 1003, "0", "0", 0, "20310310", nullptr, "20310309", "09:29:59"},
-            {6100106, 61016, 1101, "0", "0", 1, "20310310"},
-            {6100107, 61017, 1001, "0", "0", 1, "20310310", "P2"}});
+            {6100106, 61016, 1101, "0", "0", 1, "20310310"}, {6100107, 61017, 1001, "0", "0", 1, "20310310", "P2"}});
     struct Case
     {
         const char* setId;
@@ -199,8 +197,7 @@ TEST_F(UnitDoseTest, SelfSuppliedLinesShowOnlyWithTheSettingAndBesideAnOpenLine)
         EXPECT_EQ(Listed(&q).contains(u"6101"_s), shown);
         EXPECT_TRUE(Listed(&q).contains(u"1"_s));
         // Own-drug lines never count as a patient of the node.
-        EXPECT_EQ(RequestListPatientCount(context, TUnitDoseFilter(all), patient, false),
-            u"1"_s);
+        EXPECT_EQ(RequestListPatientCount(context, TUnitDoseFilter(all), patient, false), u"1"_s);
     }
 }
 
@@ -237,8 +234,8 @@ TEST_F(UnitDoseTest, TheRootListsLinesOnlyWhenTheSettingAllowsIt)
 TEST_F(UnitDoseTest, TheWorkstationsDefaultSetIsChosenWhileItExists)
 {
     // Without a default the inpatient pharmacy takes its packing set.
-    for (const auto& [name, chosen] : {std::pair {u"长期口服"_s, u"长期口服"_s}, std::pair {u"已删除的条件"_s, u"<全部>"_s},
-             std::pair {QString(), u"非配针剂[长期/临时]"_s}}) {
+    for (const auto& [name, chosen] : {std::pair {u"长期口服"_s, u"长期口服"_s},
+             std::pair {u"已删除的条件"_s, u"<全部>"_s}, std::pair {QString(), u"非配针剂[长期/临时]"_s}}) {
         SCOPED_TRACE(name.toStdString());
         QFile ini(HostProgramFolder() + u"login.ini"_s);
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -254,7 +251,7 @@ TEST_F(UnitDoseTest, EachModeButtonBuildsItsTreeAndChoosesItsNode)
 {
     struct Case
     {
-        QRadioButton* TfrmYF_BQZYBY::* button;
+        QRadioButton* TfrmYF_BQZYBY::*button;
         QString root;
         QString contained;
         QString chosen;
@@ -375,7 +372,8 @@ TEST_F(UnitDoseTest, SelectAllSkipsUnchargedLinesWhenAskedAndCanKeepTheLinesInAW
     ASSERT_FALSE(f->WorkListId.isEmpty());
     // Committed: another workstation sees the list.
     auto other = testDb->Connect();
-    Query q(u"select string_agg(YPQLPC::text, ',' order by YPQLPC) from TMP_YPQLPC where ID0000 = :ID"_sql, other.get());
+    Query q(
+        u"select string_agg(YPQLPC::text, ',' order by YPQLPC) from TMP_YPQLPC where ID0000 = :ID"_sql, other.get());
     q.ParamByName(u"ID"_s).SetAsString(f->WorkListId);
     q.Open();
     EXPECT_EQ(q.Fields(0).AsString(), u"6120101,6120102"_s);
@@ -492,7 +490,8 @@ TEST_F(UnitDoseTest, ReviewWithMarkingMarksTheChosenLinesReviewedBefore)
     f->btnSFBBS->click();
     EXPECT_TRUE(Shown().isEmpty());
     for (int line : {6160101, 6160102})
-        EXPECT_EQ(Of(u"select SHR000||'|'||SHRQ00||'|'||SHSJ00||'|'||SHBZ00 from YF_YZYPSQ where YPQLPC = :ID"_sql, line),
+        EXPECT_EQ(
+            Of(u"select SHR000||'|'||SHRQ00||'|'||SHSJ00||'|'||SHBZ00 from YF_YZYPSQ where YPQLPC = :ID"_sql, line),
             u"1011|20310310|09:30:00|1"_s);
     EXPECT_EQ(Of(u"select count(*) from ZY_FYMX00 where ZYID00 = :ID"_sql, 61601), u"1"_s);
 }
@@ -548,8 +547,9 @@ TEST_F(UnitDoseTest, ABatchChangeSavesTheTypedBatchesAtOnce)
     f->btnPCXG->click();
     EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
     EXPECT_EQ(f->QueryBYMX->FieldByName(u"YPQLPC"_s).AsString(), u"6180103"_s);
-    EXPECT_EQ(Of(u"select string_agg(YPQLPC||'='||nvl(PSPC00, '-'), ',' order by YPQLPC) from YF_YZYPSQ where ZYID00 = :ID"_sql,
-                  61801),
+    EXPECT_EQ(
+        Of(u"select string_agg(YPQLPC||'='||nvl(PSPC00, '-'), ',' order by YPQLPC) from YF_YZYPSQ where ZYID00 = :ID"_sql,
+            61801),
         u"6180101=P3,6180102=-,6180103=P4"_s);
 
     // One refused line undoes the others.
