@@ -49,5 +49,5 @@ insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, S
    1011, to_char(sysdate(), 'yyyymmdd'), '07:30:00', '1', to_char(sysdate(), 'yyyymmdd'), '07:00:00', to_char(sysdate(), 'yyyymmdd'), '07:05:00', 3001);
 
 -- The pharmacy service fee every review charges once per order (price in BH0001).
-insert into BM_TYZD00 (ZDMC00, BH0000, BH0001, MC0000, YXBZ00, LBBZ00, XSXH00) values
-  ('药事服务费', '6101', '1.50', '住院药事服务费', '1', '0', 1);
+insert into BM_TYZD00 (ZDMC00, BH0000, BH0001, MC0000, YXBZ00, XSXH00) values
+  ('药事服务费', '6101', '1.50', '住院药事服务费', '1', 1);
