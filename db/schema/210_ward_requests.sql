@@ -48,8 +48,8 @@ create table YF_YZYPSQ (
   CXBZ00 varchar2(1)  default 'Z',     -- 'Z' normal, '-' return request
   THBZ00 varchar2(1)  default '0',     -- '0' normal (only these are dispensed), '4' refused at review
   FYBZ00 varchar2(1)  default '0',     -- '1' taken by a dispensing window
-  BYTJ00 varchar2(1),                  -- dispensing route
-  ZBYBZ0 varchar2(1),
+  BYTJ00 varchar2(1)  default '0',     -- dispensing route
+  ZBYBZ0 varchar2(1)  default '0',     -- '1' the patient's own drug, not dispensed
   SHR000 numeric,
   SHRQ00 varchar2(8)  default '20991231',  -- not reviewed yet
   SHSJ00 varchar2(20),                 -- while unreviewed the claim marker of a review window

@@ -149,8 +149,9 @@ TEST_F(DemoHospital, WardsWaitingForTheOralAndTheInjectionRoads)
           "AND A.BQBMBH=B.BQBMBH AND B.HZBZ00='0')"_sql;
     EXPECT_EQ(Scalar(oral), "301,302");
     EXPECT_EQ(Scalar(injection), "301");
-    // Only the injection line waits for its review.
-    EXPECT_EQ(Scalar("select string_agg(YPQLPC::text, ',') from YF_YZYPSQ where SHRQ00 = '20991231'"_sql), "2");
+    // The injection line and the two oral lines of the third inpatient wait for their review.
+    EXPECT_EQ(Scalar("select string_agg(YPQLPC::text, ',' order by YPQLPC) from YF_YZYPSQ where SHRQ00 = '20991231'"_sql),
+        "2,7001,7002");
 }
 
 TEST_F(DemoHospital, DictionariesAndSettingsAreAtTheirDefaults)
@@ -224,8 +225,8 @@ TEST_F(DemoHospital, CodesComparedQuotedOrBareFindTheSameRows)
         Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>2"_sql), "2");
     EXPECT_EQ(
         Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>'2'"_sql), "2");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH=402 and HZBZ00=1"_sql), "3");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH='402' and HZBZ00='1'"_sql), "3");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH=402 and HZBZ00=1"_sql), "6");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH='402' and HZBZ00='1'"_sql), "6");
     EXPECT_EQ(Scalar("select count(*) from SF_BRXXB0 where GHH000='MZ0000060001' and LBBH00='0'"_sql), "1");
     EXPECT_EQ(Scalar("select count(*) from SF_BRXXB0 where lbbh00 in (2,4,6,8)"_sql), "0");
     EXPECT_EQ(Scalar("select count(*) from VW_YF_DMYPSRTS where YFBMBH=401 and (MZDJ00<='1' and DPDJ00<='0' "_sql
@@ -238,7 +239,7 @@ TEST_F(DemoHospital, NvlOnTextColumnsTreatsEmptyTextAsNull)
     EXPECT_EQ(
         Scalar("select nvl(SHRQ00, '20991231') || '|' || nvl(SHSJ00, ' ') || '|' from YF_YZYPSQ where YPQLPC = 2"_sql),
         "20991231| |");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "3");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "4");
     EXPECT_EQ(Scalar("select nvl('', ' ') || '|'"_sql), " |");
     EXPECT_EQ(
         Scalar("select to_char(wm_concat(MC0000)) MC0000 from BM_TYZD00 where YXBZ00= '1' and ZDMC00 = '费别'"_sql)
@@ -257,7 +258,7 @@ const Sql kDischargeCleanUp
 TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
 {
     Exec(kDischargeCleanUp);
-    EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql), "11,21,31,43");
+    EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql), "11,21,31,43,61011,70011,70021");
 }
 
 TEST_F(ReferenceSchema, DischargeMedicationIsKeptByTheCleanUp)

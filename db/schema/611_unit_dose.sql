@@ -1,0 +1,54 @@
+-- What the unit-dose dispensing window reads: the open normal request lines of stays in hospital, the
+-- patient panel, and the work list a large selection travels in.
+
+-- Open ('0' not charged, '1' charged), normal, not refused lines of patients in hospital, with the
+-- drug's classes, the order's diagnosis and the names the list shows.
+create view VW_YF_ZYBYXX as
+  select a.*,
+         z.BRID00,
+         a.HJJE00 YPJE00,
+         cast('0' as varchar2(1)) SFBT00,
+         case when nvl(a.SHRQ00, '20991231') <> '20991231' then r.ZWXM00 end SFRXM0,
+         case when nvl(a.SHRQ00, '20991231') <> '20991231' then cast('TRUE' as varchar2(5))
+              else cast('FALSE' as varchar2(5)) end JCBZ00,
+         s.ZWXM00 YSXM00,
+         o.ZDMC00,
+         d.LBBH00, d.YPYZSX, d.BYFL00, d.MZDJ00, d.DPDJ00, d.SJDJ00,
+         case when nvl(d.WZDJ00, '0') <> '0' then cast('高危' as varchar2(10)) end YPDJMC,
+         cast(null as varchar2(200)) CWTSXX,
+         cast(null as varchar2(100)) BYTJMC
+    from YF_YZYPSQ a
+    join ZY_BRXXB0 z on z.ZYID00 = a.ZYID00
+    left join BQ_YPYZ00 o on o.YZID00 = a.YZID00
+    left join BM_YD0000 d on d.YPNM00 = a.YPNM00
+    left join BM_YGBM00 r on r.YGBH00 = a.SHR000
+    left join BM_YGBM00 s on s.YGBH00 = a.YSGZH0
+   where a.QLZT00 in ('0', '1')
+     and a.CXBZ00 = 'Z'
+     and a.THBZ00 = '0'
+     and substr(z.BRZT00, 1, 1) in ('1', '2', '3');
+
+-- The patient panel of a stay: age in whole years on the database clock, the newest card in use,
+-- the fee class and the balance the stay may still spend (no deposit account here: 0).
+create view VW_YF_ZYBRXX as
+  select z.ZYID00, z.ZYH000, z.BRID00, z.XM0000, z.XB0000, z.RYCWH0, z.RYZD00 ZDMC00, z.SXYSXM, z.DQBQ00, z.DQKS00,
+         cast(case when z.CSRQ00 ~ '^[0-9]{8}$'
+                   then extract(year from age(sysdate()::date, to_date(z.CSRQ00, 'YYYYMMDD')::date))::int || '岁'
+              end as varchar2(20)) NL0000,
+         cast(0 as numeric) KYJE00,
+         b.BRZJBH,
+         cast((select max(c.ICKH00) from IC_YHXX00 c where c.BRID00 = z.BRID00 and c.ZT0000 = '1') as varchar2(40)) ICKH00,
+         cast(case z.FBBH00 when '1' then '自费' when '2' then '医保' else z.FBBH00 end as varchar2(20)) FBXX00
+    from ZY_BRXXB0 z
+    left join BM_BRXXB0 b on b.BRID00 = z.BRID00;
+
+-- The selection of one select-all, rows keyed by a number drawn from the sequence.
+create table TMP_YPQLPC (
+  ID0000 numeric not null,
+  YPQLPC numeric not null
+);
+create index TMP_YPQLPC_ID0000 on TMP_YPQLPC (ID0000);
+create sequence SQ_TMP_YPQLPC_ID0000;
+
+-- Lines of one ward or department as the window's tree and list find them.
+create index YF_YZYPSQ_UNIT_DOSE on YF_YZYPSQ (YFBMBH, DQKS00, ZYID00);

@@ -1,0 +1,609 @@
+// The unit-dose dispensing window: the condition filter, the tree and list, the choice of lines, and the
+// review, return, batch and drug-use actions on them.
+
+#include "WardSuite.h"
+
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "TreeView.h"
+#include "UnitYF_BQZYBY.h"
+#include "uHostParams.h"
+#include "uUnitDose.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// One open request line of pharmacy 402 in ward 301 (department 201).
+struct Line
+{
+    int id;
+    int order;
+    int drug = 1001;
+    const char* kind = "0"; // CLBZ00
+    const char* orderKind = "0"; // YZXZ00
+    int oral = 1; // HZBZ00
+    const char* date = "20310310"; // YYRQ00
+    const char* batch = nullptr; // PSPC00
+    const char* extracted = "20310310"; // SRRQ00
+    const char* extractedAt = "09:00:00"; // SRSJ00
+    const char* state = "1"; // QLZT00
+    double amount = 1.5;
+};
+
+class UnitDoseTest : public WardSuite
+{
+protected:
+    // A stay in bed bedNo of ward 301 with its lines.
+    void Stay(int stay, const QString& bed, const QList<Line>& lines)
+    {
+        testDb->Exec(u"insert into ZY_BRXXB0 (ZYID00, ZYH000, BRID00, XM0000, XB0000, CSRQ00, DQBQ00, DQKS00, RYCWH0, "
+                     "RYZD00, BRZT00) values (:ZY, 'ZY' || :ZYT, :ZY, '病人' || :ZYT, '1', '19600102', 301, 201, :CH, "
+                     "'肺炎', '2') on conflict do nothing"_sql,
+            {{u"ZY"_s, stay}, {u"ZYT"_s, QString::number(stay)}, {u"CH"_s, bed}});
+        for (const Line& l : lines) {
+            testDb->Exec(u"insert into BQ_YPYZ00 (YZID00, ZYID00, BQBMBH, ZDMC00, SFRQ00) values (:YZ, :ZY, 301, "
+                         "'肺炎', '20991231') on conflict do nothing"_sql,
+                {{u"YZ"_s, l.order}, {u"ZY"_s, stay}});
+            testDb->Exec(
+                u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00, "
+                "YZMXID, TQDJH0, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, LSDJ00, YPZSL0, QLDW00, HZBZ00, PSPC00, "
+                "HJJE00, ZFJE00, QLZT00, CXBZ00, THBZ00, SHRQ00, SRRQ00, SRSJ00) values (:Q, :ZY, 'ZY' || :ZYT, "
+                "'病人' || :ZYT, :CH, 301, 201, 402, :YZ, :Q, :YZ, :RQ, :CL, :XZ, :YP, '药' || :YPT, 0.5, 3, '粒', "
+                ":HZ, :PC, :JE, :JE, :ZT, 'Z', '0', '20991231', :SR, :SJ)"_sql,
+                {{u"Q"_s, l.id}, {u"ZY"_s, stay}, {u"ZYT"_s, QString::number(stay)}, {u"CH"_s, bed}, {u"YZ"_s, l.order},
+                    {u"RQ"_s, QString::fromLatin1(l.date)}, {u"CL"_s, QString::fromLatin1(l.kind)},
+                    {u"XZ"_s, QString::fromLatin1(l.orderKind)}, {u"YP"_s, l.drug}, {u"YPT"_s, QString::number(l.drug)},
+                    {u"HZ"_s, l.oral}, {u"PC"_s, l.batch ? QString::fromLatin1(l.batch) : QString()},
+                    {u"JE"_s, l.amount}, {u"ZT"_s, QString::fromLatin1(l.state)},
+                    {u"SR"_s, QString::fromLatin1(l.extracted)}, {u"SJ"_s, QString::fromLatin1(l.extractedAt)}});
+        }
+    }
+    static QStringList Listed(Query* q)
+    {
+        QStringList lines;
+        for (int r = 0; q->Active() && r < q->RecordCount(); ++r)
+            lines << q->AsStringAt(r, q->FieldIndex(u"YPQLPC"_s));
+        return lines;
+    }
+    static QStringList NodeTexts(TfrmYF_BQZYBY* f)
+    {
+        QStringList texts;
+        for (TTreeNode* n : f->cxtwBYD->Nodes())
+            texts << n->Text();
+        return texts;
+    }
+    static void ChooseNode(TfrmYF_BQZYBY* f, const QString& text)
+    {
+        TTreeNode* node = f->cxtwBYD->FindNode([&](TTreeNode* n) { return n->Text() == text; });
+        ASSERT_TRUE(node) << text.toStdString();
+        f->cxtwBYD->SetSelected(node);
+        f->cxtwBYDClick();
+    }
+    // Clicks the list row of the request line.
+    static void ClickLine(TfrmYF_BQZYBY* f, int line)
+    {
+        const int record = int(Listed(f->QueryBYMX).indexOf(QString::number(line)));
+        ASSERT_GE(record, 0) << line;
+        f->cxGridDB_BYMXCellClick(record);
+    }
+    // The window under "<全部>" (the inpatient pharmacy starts with its packing set).
+    TfrmYF_BQZYBY* OpenAll()
+    {
+        auto* f = Open<TfrmYF_BQZYBY>();
+        f->cbbBYTJ->setCurrentIndex(f->cbbBYTJ->findText(u"<全部>"_s));
+        return f;
+    }
+    // The patient's node in "按病人".
+    TfrmYF_BQZYBY* OpenAtPatient(int stay, const QString& bed)
+    {
+        SysParam(u"YF_BQBYMRXX"_s, u"1"_s);
+        auto* f = OpenAll();
+        ChooseNode(f, bed + u" 病人"_s + QString::number(stay) + u" ZY"_s + QString::number(stay));
+        return f;
+    }
+    QString Of(const Sql& sql, int id) const { return Value(sql, {{u"ID"_s, id}}); }
+};
+
+// ---- The condition filter ----
+
+TEST_F(UnitDoseTest, TheFilterListsTheLinesOfTheSetTheAllSettingAndTheDateItem)
+{
+    // 1101 is a packing drug of the "其他" set; 1003 is graded.
+    testDb->Exec(u"update BM_YD0000 set BYFL00 = '1' where YPNM00 = 1101"_sql);
+    Stay(61001, u"T01"_s,
+        {{6100101, 61011, 1001, "0", "0", 1, "20310310", nullptr, "20310309", "08:00:00"},
+            {6100102, 61012, 1002, "1", "0", 0, "20310311", nullptr, "20310309", "09:30:01"},
+            {6100103, 61013, 1001, "1", "3", 1, "20310310"}, {6100104, 61014, 1001, "0", "0", 1, "20310309", "P1"},
+            {6100105, 61015, 1003, "0", "0", 0, "20310310", nullptr, "20310309", "09:29:59"},
+            {6100106, 61016, 1101, "0", "0", 1, "20310310"}, {6100107, 61017, 1001, "0", "0", 1, "20310310", "P2"}});
+    struct Case
+    {
+        const char* setId;
+        const char* setName;
+        const char* all;
+        TMedicationDate date;
+        QList<int> listed;
+    };
+    const Case cases[] = {
+        {"0", "<全部>", "0", TMedicationDate::Any, {1, 2, 5, 6, 7}},
+        {"0", "<全部>", "4", TMedicationDate::Any, {1, 2, 3, 5, 6, 7}},
+        {"0", "<全部>", "1", TMedicationDate::Any, {1, 2, 6, 7}},
+        {"0", "<全部>", "2", TMedicationDate::Any, {1, 2, 6, 7}},
+        {"0", "<全部>", "0", TMedicationDate::Today, {1, 5, 6, 7}},
+        {"0", "<全部>", "0", TMedicationDate::Tomorrow, {2}},
+        // 24 hours before 09:30 on the 10th: 09:29:59 of the 9th is in, 09:30:01 out.
+        {"0", "<全部>", "4", TMedicationDate::Over24Hours, {1, 5}},
+        {"1", "长期口服", "0", TMedicationDate::Any, {1, 6, 7}},
+        {"2", "出院带药", "0", TMedicationDate::Any, {3}},
+        {"4", "全院临时医嘱", "4", TMedicationDate::Today, {3}},
+        {"99", "其他", "0", TMedicationDate::Any, {6}},
+    };
+    TUnitDoseContext context;
+    context.PharmacyNo = 402;
+    context.PharmacyKind = u"3"_s;
+    const TNodeBYDHInfo patient {u"内科"_s, u"201"_s, u"61001"_s, u"3"_s};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setName) + " " + c.all + " " + std::to_string(int(c.date)));
+        TFilterChoice choice;
+        choice.SetId = QString::fromLatin1(c.setId);
+        choice.SetName = QString::fromUtf8(c.setName);
+        choice.AllSetting = QString::fromLatin1(c.all);
+        choice.PharmacyKind = u"3"_s;
+        choice.LoginDeptName = u"住院药房"_s;
+        choice.Date = c.date;
+        QVariantMap params;
+        Query q(RequestListSql(context, TUnitDoseFilter(choice), patient, false, params));
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.ParamByName(it.key()).SetValue(it.value());
+        q.Open();
+        QStringList expected;
+        for (int n : c.listed)
+            expected << QString::number(6100100 + n);
+        QStringList listed = Listed(&q);
+        listed.sort();
+        EXPECT_EQ(listed, expected);
+    }
+    testDb->Exec(u"update BM_YD0000 set BYFL00 = null where YPNM00 = 1101"_sql);
+}
+
+TEST_F(UnitDoseTest, SelfSuppliedLinesShowOnlyWithTheSettingAndBesideAnOpenLine)
+{
+    // The demo's own-drug line of 杨三 (6101) sits beside his open line 1 of the same extraction.
+    TUnitDoseContext context;
+    context.PharmacyNo = 402;
+    context.PharmacyKind = u"3"_s;
+    const TNodeBYDHInfo patient {u"内科"_s, u"201"_s, u"70001"_s, u"3"_s};
+    TFilterChoice all;
+    all.AllSetting = u"4"_s;
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        context.ShowSelfSupplied = shown;
+        QVariantMap params;
+        Query q(RequestListSql(context, TUnitDoseFilter(all), patient, false, params));
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.ParamByName(it.key()).SetValue(it.value());
+        q.Open();
+        EXPECT_EQ(Listed(&q).contains(u"6101"_s), shown);
+        EXPECT_TRUE(Listed(&q).contains(u"1"_s));
+        // Own-drug lines never count as a patient of the node.
+        EXPECT_EQ(RequestListPatientCount(context, TUnitDoseFilter(all), patient, false), u"1"_s);
+    }
+}
+
+// ---- Settings, tree and list ----
+
+TEST_F(UnitDoseTest, APharmacyWithoutOpenLinesShowsTheRootAndAnEmptyList)
+{
+    CurDeptNo = 401;
+    CurDeptName = u"门诊药房"_s;
+    PharmacyDeptNo = 401;
+    auto* f = Open<TfrmYF_BQZYBY>();
+    EXPECT_TRUE(f->RadioBtnWBYBQ->isChecked());
+    EXPECT_EQ(NodeTexts(f), QStringList {u"门诊药房"_s});
+    EXPECT_EQ(f->CurrentNode.Level, u"1"_s);
+    EXPECT_EQ(f->QueryBYMX->RecordCount(), 0);
+    EXPECT_EQ(f->PatientCount(), u"0"_s);
+    EXPECT_TRUE(Shown().isEmpty());
+}
+
+TEST_F(UnitDoseTest, TheRootListsLinesOnlyWhenTheSettingAllowsIt)
+{
+    for (const auto& [setting, listed] : {std::pair {u"N"_s, false}, std::pair {u"Y"_s, true}}) {
+        SCOPED_TRACE(setting.toStdString());
+        SysParam(u"YF_ZYBYZYLYFSFSX"_s, setting);
+        auto* f = OpenAll();
+        ChooseNode(f, u"住院药房"_s);
+        EXPECT_EQ(f->CurrentNode.Level, u"1"_s);
+        EXPECT_EQ(Listed(f->QueryBYMX).contains(u"7001"_s), listed);
+        EXPECT_EQ(f->QueryBYMX->RecordCount() > 0, listed);
+        f->CloseForm();
+    }
+}
+
+TEST_F(UnitDoseTest, TheWorkstationsDefaultSetIsChosenWhileItExists)
+{
+    // Without a default the inpatient pharmacy takes its packing set.
+    for (const auto& [name, chosen] : {std::pair {u"长期口服"_s, u"长期口服"_s},
+             std::pair {u"已删除的条件"_s, u"<全部>"_s}, std::pair {QString(), u"非配针剂[长期/临时]"_s}}) {
+        SCOPED_TRACE(name.toStdString());
+        QFile ini(HostProgramFolder() + u"login.ini"_s);
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write((u"[YF]\r\n默认摆药条件="_s + name + u"\r\n"_s).toUtf8());
+        ini.close();
+        auto* f = Open<TfrmYF_BQZYBY>();
+        EXPECT_EQ(f->cbbBYTJ->currentText(), chosen);
+        f->CloseForm();
+    }
+}
+
+TEST_F(UnitDoseTest, EachModeButtonBuildsItsTreeAndChoosesItsNode)
+{
+    struct Case
+    {
+        QRadioButton* TfrmYF_BQZYBY::*button;
+        QString root;
+        QString contained;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {&TfrmYF_BQZYBY::RadioBtnWBYBQ, u"住院药房"_s, u"外科病区"_s, u"内科病区"_s},
+        {&TfrmYF_BQZYBY::RadioBtnBR, u"住院药房"_s, u"N01 杨三 ZY000001"_s, u"N01 杨三 ZY000001"_s},
+        {&TfrmYF_BQZYBY::RadioBtnSSBQ, u"住院病区列表"_s, u"外科病区"_s, u"内科病区"_s},
+        {&TfrmYF_BQZYBY::RadioBtnSSKS, u"住院科室列表"_s, u"内科"_s, u"内科"_s},
+    };
+    auto* f = OpenAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root.toStdString() + " " + c.chosen.toStdString());
+        // A fresh choice, not the department remembered from the mode before.
+        f->cxtwBYD->SetSelected(nullptr);
+        (f->*c.button)->setChecked(true);
+        f->ModeButtonClick();
+        const QStringList nodes = NodeTexts(f);
+        EXPECT_EQ(nodes.value(0), c.root);
+        EXPECT_TRUE(nodes.contains(c.contained)) << nodes.join(u',').toStdString();
+        ASSERT_TRUE(f->cxtwBYD->Selected());
+        EXPECT_EQ(f->cxtwBYD->Selected()->Text(), c.chosen);
+    }
+    // Open lines of a patient list under his department by bed.
+    f->cxtwBYD->SetSelected(nullptr);
+    f->RadioBtnBR->setChecked(true);
+    f->ModeButtonClick();
+    EXPECT_EQ(f->CurrentNode.StayId, u"70001"_s);
+    EXPECT_EQ(f->CurrentNode.Level, u"3"_s);
+    EXPECT_TRUE(NodeTexts(f).contains(u"N03 吴六 ZY000004"_s));
+
+    // A refresh chooses the ward chosen before; moving in the tree by key loads the list too.
+    f->RadioBtnWBYBQ->setChecked(true);
+    f->ModeButtonClick();
+    f->cxtwBYD->SetSelected(f->cxtwBYD->FindNode([](TTreeNode* n) { return n->Text() == u"外科病区"_s; }));
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(f->cxtwBYD, &up);
+    EXPECT_EQ(Listed(f->QueryBYMX), QStringList {u"3"_s});
+    f->btnRefresh1->click();
+    EXPECT_EQ(f->cxtwBYD->Selected()->Text(), u"外科病区"_s);
+    EXPECT_EQ(f->CurrentNode.DeptNo, u"302"_s);
+    EXPECT_EQ(f->PatientCount(), u"1"_s);
+}
+
+TEST_F(UnitDoseTest, ATypedInpatientNumberIsLookedForAsItStands)
+{
+    auto* f = OpenAll();
+    for (const auto& [typed, found] : {std::pair {u"ZY000004"_s, true}, std::pair {u"ZY' or '1'='1"_s, false}}) {
+        SCOPED_TRACE(typed.toStdString());
+        prompter.Reset();
+        f->cbbZYH->setCurrentText(typed);
+        f->btnCX->click();
+        EXPECT_TRUE(Shown().isEmpty());
+        EXPECT_EQ(NodeTexts(f).contains(u"N03 吴六 ZY000004"_s), found) << NodeTexts(f).join(u',').toStdString();
+        EXPECT_EQ(NodeTexts(f).size(), found ? 3 : 1);
+        // Found: his node is chosen with his lines and panel.
+        EXPECT_EQ(Listed(f->QueryBYMX), found ? (QStringList {u"7001"_s, u"7002"_s}) : QStringList());
+        EXPECT_EQ(f->EditXM->text(), found ? u"吴六"_s : QString());
+        EXPECT_EQ(f->EditCH->text(), found ? u"N03"_s : QString());
+        if (found) {
+            QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                Qt::NoModifier);
+            QCoreApplication::sendEvent(f->EditZZ, &click);
+            EXPECT_EQ(Shown(), QStringList {u"肺炎"_s});
+        }
+    }
+}
+
+// ---- Selection ----
+
+TEST_F(UnitDoseTest, AClickChoosesTheOrdersLinesOfTheClickedDateOnly)
+{
+    Stay(61101, u"T11"_s,
+        {{6110101, 61111, 1001, "0", "0", 1, "20310310", nullptr, "20310310", "09:00:00", "1", 1.5},
+            {6110102, 61111, 1002, "0", "0", 1, "20310310", nullptr, "20310310", "09:00:00", "1", 2.25},
+            {6110103, 61111, 1001, "0", "0", 1, "20310311", nullptr, "20310310", "09:00:00", "1", 4},
+            {6110104, 61112, 1001, "0", "0", 1, "20310310", nullptr, "20310310", "09:00:00", "1", 1}});
+    auto* f = OpenAtPatient(61101, u"T11"_s);
+    ClickLine(f, 6110101);
+    EXPECT_EQ(f->Selection.Orders(), QStringList {u"61111"_s});
+    EXPECT_EQ(f->Selection.Lines(), (QStringList {u"6110101"_s, u"6110102"_s}));
+    EXPECT_EQ(f->lb_HJJE00->text(), u"药品费用:3.75"_s);
+    EXPECT_EQ(f->lb_ZFJE00->text(), u"自付:3.75"_s);
+    // Another date of the same order: the order leaves, the first date's lines stay.
+    ClickLine(f, 6110103);
+    EXPECT_TRUE(f->Selection.Orders().isEmpty());
+    EXPECT_EQ(f->Selection.Lines(), (QStringList {u"6110101"_s, u"6110102"_s}));
+    EXPECT_EQ(f->lb_HJJE00->text(), u"药品费用:3.75"_s);
+    // The same date again: the order and its lines come and go together.
+    ClickLine(f, 6110104);
+    ClickLine(f, 6110104);
+    EXPECT_EQ(f->Selection.Lines(), (QStringList {u"6110101"_s, u"6110102"_s}));
+    EXPECT_EQ(f->lb_HJJE00->text(), u"药品费用:3.75"_s);
+    EXPECT_EQ(f->EditXM->text(), u"病人61101"_s);
+}
+
+TEST_F(UnitDoseTest, SelectAllSkipsUnchargedLinesWhenAskedAndCanKeepTheLinesInAWorkList)
+{
+    Stay(61201, u"T21"_s,
+        {{6120101, 61211, 1001, "0", "0", 1, "20310310", nullptr, "20310310", "09:00:00", "0", 1.5},
+            {6120102, 61212, 1001, "0", "0", 1, "20310310", nullptr, "20310310", "09:00:00", "0", 2}});
+    auto* f = OpenAtPatient(61201, u"T21"_s);
+    f->cxCB_YJZ->setChecked(true);
+    f->btnXZ->click();
+    EXPECT_EQ(f->btnXZ->text(), u"全不选(&N)"_s);
+    EXPECT_TRUE(f->Selection.IsEmpty());
+    EXPECT_EQ(f->lb_HJJE00->text(), u"药品费用:0.00"_s);
+    f->btnXZ->click();
+    EXPECT_EQ(f->btnXZ->text(), u"全选(&A)"_s);
+
+    SysParam(u"YF_QXSFLSBCLFS"_s, u"Y"_s);
+    f->cxCB_YJZ->setChecked(false);
+    f->btnXZ->click();
+    EXPECT_EQ(f->Selection.Lines(), (QStringList {u"6120101"_s, u"6120102"_s}));
+    EXPECT_EQ(f->lb_HJJE00->text(), u"药品费用:3.50"_s);
+    EXPECT_EQ(f->SelectionStoredInWorkList, u"1"_s);
+    EXPECT_EQ(f->WorkListCondition, u"<全部>"_s);
+    ASSERT_FALSE(f->WorkListId.isEmpty());
+    // Committed: another workstation sees the list.
+    auto other = testDb->Connect();
+    Query q(
+        u"select string_agg(YPQLPC::text, ',' order by YPQLPC) from TMP_YPQLPC where ID0000 = :ID"_sql, other.get());
+    q.ParamByName(u"ID"_s).SetAsString(f->WorkListId);
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), u"6120101,6120102"_s);
+}
+
+TEST_F(UnitDoseTest, TheTimerRefreshesOnlyWhileNothingIsChosen)
+{
+    Stay(61301, u"T31"_s, {{6130101, 61311}});
+    auto* f = OpenAtPatient(61301, u"T31"_s);
+    f->cxCB_ZDSXJG->click();
+    EXPECT_TRUE(f->TimerZDSXJG->isActive());
+    EXPECT_EQ(f->TimerZDSXJG->interval(), 60000);
+    ClickLine(f, 6130101);
+    Stay(61301, u"T31"_s, {{6130102, 61312}});
+    f->TimerZDSXJGTimer();
+    EXPECT_EQ(Listed(f->QueryBYMX), QStringList {u"6130101"_s});
+    EXPECT_FALSE(f->Selection.IsEmpty());
+    ClickLine(f, 6130101);
+    f->TimerZDSXJGTimer();
+    EXPECT_TRUE(Listed(f->QueryBYMX).contains(u"6130102"_s));
+
+    // Seconds that are no whole number: the message, and the timer as it was.
+    for (const QString& typed : {u"abc"_s, u"1.5"_s}) {
+        prompter.Reset();
+        f->EditZDSXJG->setText(typed);
+        f->EditZDSXJGExit();
+        ASSERT_EQ(Shown().size(), 1);
+        EXPECT_TRUE(Shown().value(0).contains(u"刷新间隔秒数"_s));
+        EXPECT_TRUE(Shown().value(0).contains(typed));
+        EXPECT_TRUE(f->TimerZDSXJG->isActive());
+        EXPECT_EQ(f->TimerZDSXJG->interval(), 60000);
+    }
+    prompter.Reset();
+    f->EditZDSXJG->setText(u"15"_s);
+    f->EditZDSXJGExit();
+    EXPECT_EQ(f->TimerZDSXJG->interval(), 15000);
+    f->cxCB_ZDSXJG->click();
+    EXPECT_FALSE(f->TimerZDSXJG->isActive());
+}
+
+// ---- Review, return, batch change, drug-use check ----
+
+TEST_F(UnitDoseTest, AReviewStampsOrdersAndLinesAndChargesTheFeeOncePerOrder)
+{
+    Stay(61401, u"T41"_s, {{6140101, 61411}, {6140102, 61412}, {6140103, 61411}});
+    auto* f = OpenAtPatient(61401, u"T41"_s);
+    f->btnCFJC->click();
+    EXPECT_EQ(Shown(), QStringList {u"您未选择摆药单据!"_s});
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        prompter.Reset();
+        ClickLine(f, 6140101);
+        ClickLine(f, 6140102);
+        // Asked again on reviewed orders: the caption is the window's state.
+        f->btnCFJC->setText(u"审方(&C)"_s);
+        prompter.PushButton(PromptButton::Yes);
+        f->btnCFJC->click();
+        EXPECT_EQ(Shown(), QStringList {u"在选中的所有摆药单据,是否对未检查的记录进行【审方】?"_s});
+        EXPECT_TRUE(f->Selection.IsEmpty());
+    }
+    // Committed: seen from the fixture's connection.
+    EXPECT_EQ(Of(u"select SFR000||'|'||SFRQ00||'|'||SFSJ00 from BQ_YPYZ00 where YZID00 = :ID"_sql, 61411),
+        u"1011|20310310|09:30:00"_s);
+    EXPECT_EQ(Of(u"select SHR000||'|'||SHRQ00||'|'||SHSJ00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6140102),
+        u"1011|20310310|09:30:00"_s);
+    EXPECT_EQ(Of(u"select count(*)||'|'||sum(HJJE00)||'|'||max(XMMC00) from ZY_FYMX00 where ZYID00 = :ID"_sql, 61401),
+        u"2|3.00|住院药事服务费"_s);
+
+    // Undo leaves a line of the order already on a sheet reviewed.
+    testDb->Exec(u"update YF_YZYPSQ set CKDH00 = 'BY1', FYRQ00 = '20310310' where YPQLPC = 6140103"_sql);
+    prompter.Reset();
+    ClickLine(f, 6140101);
+    EXPECT_EQ(f->btnCFJC->text(), u"取消审方(&C)"_s);
+    prompter.PushButton(PromptButton::Yes);
+    f->btnCFJC->click();
+    EXPECT_EQ(Shown(), QStringList {u"在选中的所有摆药单据,是否对已检查的记录进行【取消审方】?"_s});
+    EXPECT_EQ(Of(u"select nvl(SFRQ00, '-') from BQ_YPYZ00 where YZID00 = :ID"_sql, 61411), u"-"_s);
+    EXPECT_EQ(Of(u"select nvl(SHRQ00, '-')||SHBZ00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6140101), u"-0"_s);
+    EXPECT_EQ(Of(u"select SHRQ00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6140103), u"20310310"_s);
+    EXPECT_EQ(Of(u"select SHRQ00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6140102), u"20310310"_s);
+}
+
+TEST_F(UnitDoseTest, ARefusedFeeShowsItsReasonAndLeavesNothingOfTheReview)
+{
+    Stay(61501, u"T51"_s, {{6150101, 61511}});
+    auto* f = OpenAtPatient(61501, u"T51"_s);
+    ClickLine(f, 6150101);
+    // Discharged while the list was open.
+    testDb->Exec(u"update ZY_BRXXB0 set BRZT00 = '4' where ZYID00 = 61501"_sql);
+    prompter.PushButton(PromptButton::Yes);
+    f->btnCFJC->click();
+    ASSERT_EQ(Shown().size(), 2);
+    EXPECT_EQ(Shown().value(1), u"病人ZY61501不在院,不能收取药事服务费，审方已撤销!"_s);
+    auto other = testDb->Connect();
+    Query q(u"select nvl(o.SFRQ00, '-')||'|'||l.SHRQ00||'|'||(select count(*) from ZY_FYMX00 where ZYID00 = 61501) "
+            "from BQ_YPYZ00 o join YF_YZYPSQ l on l.YZID00 = o.YZID00 where l.YPQLPC = 6150101"_sql,
+        other.get());
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), u"20991231|20991231|0"_s);
+    testDb->Exec(u"update ZY_BRXXB0 set BRZT00 = '2' where ZYID00 = 61501"_sql);
+}
+
+TEST_F(UnitDoseTest, ReviewWithMarkingMarksTheChosenLinesReviewedBefore)
+{
+    SysParam(u"YF_ZYBYSFXYSFZBY"_s, u"402|Y"_s);
+    Stay(61601, u"T61"_s, {{6160101, 61611}, {6160102, 61611}});
+    testDb->Exec(u"update YF_YZYPSQ set SHR000 = 1003, SHRQ00 = '20310301', SHSJ00 = '08:00:00', SHBZ00 = '0' "
+                 "where YPQLPC = 6160101"_sql);
+    auto* f = OpenAtPatient(61601, u"T61"_s);
+    EXPECT_TRUE(f->btnSFBBS->isVisible());
+    EXPECT_EQ(f->btnCFJC->text(), u"取消审方(&C)"_s);
+    ClickLine(f, 6160101);
+    f->btnSFBBS->click();
+    EXPECT_TRUE(Shown().isEmpty());
+    for (int line : {6160101, 6160102})
+        EXPECT_EQ(
+            Of(u"select SHR000||'|'||SHRQ00||'|'||SHSJ00||'|'||SHBZ00 from YF_YZYPSQ where YPQLPC = :ID"_sql, line),
+            u"1011|20310310|09:30:00|1"_s);
+    EXPECT_EQ(Of(u"select count(*) from ZY_FYMX00 where ZYID00 = :ID"_sql, 61601), u"1"_s);
+}
+
+TEST_F(UnitDoseTest, ReturningLinesNeedsAReasonAndTakesThemOffTheList)
+{
+    Stay(61701, u"T71"_s, {{6170101, 61711}, {6170102, 61712}});
+    auto* f = OpenAtPatient(61701, u"T71"_s);
+    ClickLine(f, 6170101);
+    prompter.PushText(u"  "_s);
+    f->btnTH->click();
+    EXPECT_EQ(Shown().value(1), u"请先输入或选择退回原因！"_s);
+    EXPECT_EQ(Of(u"select THBZ00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6170101), u"0"_s);
+
+    prompter.Reset();
+    prompter.PushText(u"剂量有误"_s);
+    prompter.PushButton(PromptButton::Yes);
+    f->btnTH->click();
+    EXPECT_EQ(Shown().value(1), u"是否对选中的摆药单据,进行【退回】病区操作?"_s);
+    EXPECT_EQ(Of(u"select THBZ00||'|'||TYYY00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6170101), u"4|剂量有误"_s);
+    EXPECT_EQ(Listed(f->QueryBYMX), QStringList {u"6170102"_s});
+    EXPECT_TRUE(f->Selection.IsEmpty());
+
+    // A line dispensed meanwhile refuses the return; nothing is written.
+    ClickLine(f, 6170102);
+    testDb->Exec(u"update YF_YZYPSQ set QLZT00 = '2', CKDH00 = 'BY2' where YPQLPC = 6170102"_sql);
+    prompter.Reset();
+    prompter.PushText(u"剂量有误"_s);
+    prompter.PushButton(PromptButton::Yes);
+    f->btnTH->click();
+    ASSERT_EQ(Shown().size(), 3);
+    EXPECT_EQ(Shown().value(2), u"药品药1001已摆药或已退回,不能退回病区!"_s);
+    EXPECT_EQ(Of(u"select THBZ00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6170102), u"0"_s);
+}
+
+TEST_F(UnitDoseTest, ABatchChangeSavesTheTypedBatchesAtOnce)
+{
+    Stay(61801, u"T81"_s, {{6180101, 61811, 1001, "0", "0", 1, "20310310", "P1"}, {6180102, 61812}, {6180103, 61813}});
+    auto* f = OpenAtPatient(61801, u"T81"_s);
+    // Nothing typed: nothing saved, still the message.
+    f->btnPCXG->click();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+
+    auto type = [f](int line, const QString& batch) {
+        f->QueryBYMX->SetRecNo(int(Listed(f->QueryBYMX).indexOf(QString::number(line))) + 1);
+        f->QueryBYMX->Edit();
+        f->QueryBYMX->FieldByName(u"NEWPC0"_s).SetAsString(batch);
+        f->QueryBYMX->Post();
+    };
+    type(6180101, u"P3"_s);
+    type(6180103, u"P4"_s);
+    prompter.Reset();
+    f->btnPCXG->click();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(f->QueryBYMX->FieldByName(u"YPQLPC"_s).AsString(), u"6180103"_s);
+    EXPECT_EQ(
+        Of(u"select string_agg(YPQLPC||'='||nvl(PSPC00, '-'), ',' order by YPQLPC) from YF_YZYPSQ where ZYID00 = :ID"_sql,
+            61801),
+        u"6180101=P3,6180102=-,6180103=P4"_s);
+
+    // One refused line undoes the others.
+    testDb->Exec(u"update YF_YZYPSQ set CKDH00 = 'BY3' where YPQLPC = 6180103"_sql);
+    type(6180101, u"P5"_s);
+    type(6180103, u"P6"_s);
+    prompter.Reset();
+    f->btnPCXG->click();
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown().value(0).contains(u"不能调整配送批次"_s));
+    EXPECT_EQ(Of(u"select PSPC00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6180101), u"P3"_s);
+}
+
+TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
+{
+    SysParam(u"ZYJP_ZYBYSFKFHZYY"_s, u"Y,402"_s);
+    CurDeptHospitalId = u"H01"_s;
+    Stay(61901, u"T91"_s, {{6190101, 61911}});
+    Stay(61902, u"T92"_s, {{6190201, 61921}});
+    auto* f = OpenAll();
+    EXPECT_TRUE(f->btnHLYYJC->isVisibleTo(f));
+    QList<QStringList> calls;
+    QString answer;
+    f->DrugUseChecker = [&](const QString& a, const QString& b, const QString& c, const QString& d, const QString& e) {
+        calls << QStringList {a, b, c, d, e};
+        return answer;
+    };
+    ChooseNode(f, u"内科病区"_s);
+    ClickLine(f, 6190101);
+    ClickLine(f, 6190201);
+    f->btnHLYYJC->click();
+    EXPECT_EQ(Shown(), QStringList {u"合理用药检查只能针对单个病人"_s});
+    EXPECT_TRUE(calls.isEmpty());
+
+    ClickLine(f, 6190201);
+    const struct
+    {
+        QString answer;
+        QString shown;
+    } cases[] = {
+        {u"<result><error_info>剂量过大</error_info></result>"_s, u"合理用药检查存在以下问题：剂量过大"_s},
+        {u"<result><error_info></error_info></result>"_s, u"本次检查未发现问题"_s},
+        {QString(), u"本次检查未发现问题"_s},
+    };
+    for (const auto& c : cases) {
+        prompter.Reset();
+        calls.clear();
+        answer = c.answer;
+        f->btnHLYYJC->click();
+        EXPECT_EQ(Shown(), QStringList {c.shown});
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls[0], (QStringList {QString(), u"1"_s, u"sqgydll"_s, u"H01"_s, u"61901"_s}));
+    }
+    CurDeptHospitalId.clear();
+}
+
+} // namespace

@@ -1,0 +1,1180 @@
+#include "UnitYF_BQZYBY.h"
+
+#include "DataGrid.h"
+#include "Database.h"
+#include "ExpandComboBox.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "ModalDialog.h"
+#include "ToolButtons.h"
+#include "TreeView.h"
+#include "UnitHLYYService.h"
+#include "UnitYF_ZYBYTJWH.h"
+#include "WinColor.h"
+#include "uCardReading.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uPharmacySettings.h"
+#include "uPubFunction.h"
+#include "ufrmInputBox.h"
+#include "ufrmMessage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_BQZYBY>();
+
+const QString kAll = u"<全部>"_s;
+const QString kSelectAll = u"全选(&A)"_s;
+const QString kSelectNone = u"全不选(&N)"_s;
+const QString kReview = u"审方(&C)"_s;
+const QString kUndoReview = u"取消审方(&C)"_s;
+constexpr quint32 kSelectedColour = 0x00B98310;
+constexpr quint32 kCheckedColour = 0x0056FB1D;
+constexpr quint32 kSearchKeyColour = 0x00A3FFFC;
+
+QLineEdit* MakeEdit(QWidget* parent, const QString& name, bool readOnly = true)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(readOnly);
+    return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* button = new QRadioButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace
+
+TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
+    : TBaseDLLForm(parent)
+    , DrugUseChecker([](const QString& p0, const QString& mzzybz, const QString& mode, const QString& hospitalId,
+                         const QString& stayId) {
+        QString answer;
+        THlyyService::CheckDrugUseByService(p0, mzzybz, mode, hospitalId, stayId, answer);
+        return answer;
+    })
+{
+    setWindowTitle(u"住院摆药"_s);
+    resize(1280, 760);
+    QWidget* c = pnlBaseFormContainer;
+
+    // Left: the tree and its modes.
+    auto* left = new QWidget(c);
+    cxtwBYD = new TTreeView(left, u"cxtwBYD"_s);
+    RadioBtnBR = MakeRadio(left, u"RadioBtnBR"_s, u"按病人"_s);
+    RadioBtnSSKS = MakeRadio(left, u"RadioBtnSSKS"_s, u"所有科室"_s);
+    RadioBtnWBYKS = MakeRadio(left, u"RadioBtnWBYKS"_s, u"未摆药科室"_s);
+    RadioBtnSSBQ = MakeRadio(left, u"RadioBtnSSBQ"_s, u"所有病区"_s);
+    RadioBtnWBYBQ = MakeRadio(left, u"RadioBtnWBYBQ"_s, u"未摆药病区"_s);
+    RadioBtnWBYBQ->setChecked(true);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->addWidget(cxtwBYD, 1);
+    for (QRadioButton* b : {RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS, RadioBtnSSBQ, RadioBtnWBYBQ})
+        leftLayout->addWidget(b);
+
+    // Top panel.
+    Panel6 = new QWidget(c);
+    Panel6->setObjectName(u"Panel6"_s);
+    Label1 = new QLabel(u"就诊卡号"_s, Panel6);
+    Label1->setObjectName(u"Label1"_s);
+    EditKH = MakeEdit(Panel6, u"EditKH"_s);
+    EditSFZH = MakeEdit(Panel6, u"EditSFZH"_s);
+    EditXM = MakeEdit(Panel6, u"EditXM"_s);
+    cbbBYTJ = new TExpandComboBox(Panel6, u"cbbBYTJ"_s);
+    btnTJMX = MakeButton(Panel6, u"btnTJMX"_s, u"<<"_s);
+    btnSZ = MakeButton(Panel6, u"btnSZ"_s, u"设置"_s);
+    cxCB_BYTJMR = MakeCheck(Panel6, u"cxCB_BYTJMR"_s, u"默认"_s);
+    btnRefresh1 = MakeButton(Panel6, u"btnRefresh1"_s, u"刷新"_s);
+    cxButtonSearch = MakeButton(Panel6, u"cxButtonSearch"_s, u"+"_s);
+    cxButtonClear = MakeButton(Panel6, u"cxButtonClear"_s, u"---"_s);
+    cxbtnKHZYH = MakeButton(Panel6, u"cxbtnKHZYH"_s, u"&z"_s);
+    cxbtnKHZYH->setVisible(false);
+    labTJR = new QLabel(u"调剂人"_s, Panel6);
+    labTJR->setObjectName(u"labTJR"_s);
+    IEdt_tjr = new TInputEditBDE(Panel6, u"IEdt_tjr"_s);
+    IEdt_tjr->QueryOption.TableName = u"BM_YGBM00"_s;
+    IEdt_tjr->QueryOption.FieldList = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"工号"_s, u"60"_s,
+        u"是"_s, u"YGBH00"_s, u"编号"_s, u"0"_s, u"否"_s};
+    IEdt_tjr->QueryOption.FieldNumber = 3;
+
+    Panel7 = new QWidget(Panel6);
+    Panel7->setObjectName(u"Panel7"_s);
+    EditXB = MakeEdit(Panel7, u"EditXB"_s);
+    EditNL = MakeEdit(Panel7, u"EditNL"_s);
+    EditFB = MakeEdit(Panel7, u"EditFB"_s);
+    EditYE = MakeEdit(Panel7, u"EditYE"_s);
+    EditZYH = MakeEdit(Panel7, u"EditZYH"_s);
+    EditYS = MakeEdit(Panel7, u"EditYS"_s);
+    EditZZ = MakeEdit(Panel7, u"EditZZ"_s);
+    EditCH = MakeEdit(Panel7, u"EditCH"_s);
+    lbl_GMS = new QLabel(u"过敏史"_s, Panel7);
+    lbl_GMS->setObjectName(u"lbl_GMS"_s);
+    edtGMS = MakeEdit(Panel7, u"edtGMS"_s);
+    lbl_GMS->setVisible(false);
+    edtGMS->setVisible(false);
+    cbbZYH = new QComboBox(Panel7);
+    cbbZYH->setObjectName(u"cbbZYH"_s);
+    cbbZYH->setEditable(true);
+    btnCX = MakeButton(Panel7, u"btnCX"_s, u"查询"_s);
+    btnZYBR = MakeButton(Panel7, u"btnZYBR"_s, u"在院.."_s);
+
+    auto* top = new QGridLayout(Panel6);
+    top->addWidget(Label1, 0, 0);
+    top->addWidget(EditKH, 0, 1);
+    top->addWidget(cxbtnKHZYH, 0, 2);
+    top->addWidget(cxButtonSearch, 0, 3);
+    top->addWidget(cxButtonClear, 0, 4);
+    top->addWidget(new QLabel(u"身份证号"_s, Panel6), 0, 5);
+    top->addWidget(EditSFZH, 0, 6);
+    top->addWidget(new QLabel(u"姓名"_s, Panel6), 0, 7);
+    top->addWidget(EditXM, 0, 8);
+    top->addWidget(new QLabel(u"摆药条件"_s, Panel6), 1, 0);
+    top->addWidget(cbbBYTJ, 1, 1);
+    top->addWidget(btnTJMX, 1, 2);
+    top->addWidget(btnSZ, 1, 3);
+    top->addWidget(cxCB_BYTJMR, 1, 4);
+    top->addWidget(btnRefresh1, 1, 5);
+    top->addWidget(labTJR, 1, 7);
+    top->addWidget(IEdt_tjr, 1, 8);
+    auto* panel = new QGridLayout(Panel7);
+    const QList<std::pair<QString, QWidget*>> fields {{u"性别"_s, EditXB}, {u"年龄"_s, EditNL}, {u"费别"_s, EditFB},
+        {u"可用"_s, EditYE}, {u"住院号"_s, EditZYH}, {u"医生"_s, EditYS}, {u"诊断"_s, EditZZ}, {u"床号"_s, EditCH}};
+    for (int i = 0; i < fields.size(); ++i) {
+        panel->addWidget(new QLabel(fields[i].first, Panel7), 0, 2 * i);
+        panel->addWidget(fields[i].second, 0, 2 * i + 1);
+    }
+    panel->addWidget(lbl_GMS, 1, 0);
+    panel->addWidget(edtGMS, 1, 1, 1, 5);
+    panel->addWidget(cbbZYH, 1, 6, 1, 3);
+    panel->addWidget(btnCX, 1, 9);
+    panel->addWidget(btnZYBR, 1, 10);
+    top->addWidget(Panel7, 2, 0, 1, 9);
+
+    // Beside the list.
+    cxCbb_YYRQ = new QComboBox(c);
+    cxCbb_YYRQ->setObjectName(u"cxCbb_YYRQ"_s);
+    cxCbb_YYRQ->addItems({u"用药日期"_s, u"今日"_s, u"明日"_s, u"超24小时未摆药医嘱"_s});
+    lb_HJJE00 = new QLabel(u"药品费用:0.00"_s, c);
+    lb_HJJE00->setObjectName(u"lb_HJJE00"_s);
+    lb_ZFJE00 = new QLabel(u"自付:0.00"_s, c);
+    lb_ZFJE00->setObjectName(u"lb_ZFJE00"_s);
+    cxCB_ZDSXJG = MakeCheck(c, u"cxCB_ZDSXJG"_s, u"刷新间隔秒数"_s);
+    EditZDSXJG = MakeEdit(c, u"EditZDSXJG"_s, false);
+    EditZDSXJG->setText(u"60"_s);
+    cxCB_YJZ = MakeCheck(c, u"cxCB_YJZ"_s, u"已扣费"_s);
+    TimerZDSXJG = new QTimer(this);
+    TimerZDSXJG->setObjectName(u"TimerZDSXJG"_s);
+    TimerZDSXJG->setInterval(60000);
+
+    // The request list and its buttons.
+    pgcYW = new QTabWidget(c);
+    pgcYW->setObjectName(u"pgcYW"_s);
+    cxtsBYMX = new QWidget;
+    cxtsBYMX->setObjectName(u"cxtsBYMX"_s);
+    cxtsYZMX = new QWidget;
+    cxtsYZMX->setObjectName(u"cxtsYZMX"_s);
+    cxtsJYGH = new QWidget;
+    cxtsJYGH->setObjectName(u"cxtsJYGH"_s);
+    cxtsLYMX = new QWidget;
+    cxtsLYMX->setObjectName(u"cxtsLYMX"_s);
+    pgcYW->addTab(cxtsBYMX, u"摆药明细"_s);
+    pgcYW->addTab(cxtsYZMX, u"医嘱明细"_s);
+    pgcYW->addTab(cxtsJYGH, u"寄存归还"_s);
+    pgcYW->addTab(cxtsLYMX, u"发药明细"_s);
+
+    QueryBYMX = new Query({}, nullptr, this);
+    QueryBYMX->setObjectName(u"QueryBYMX"_s);
+    QueryBRXX = new Query({}, nullptr, this);
+    QueryBRXX->setObjectName(u"QueryBRXX"_s);
+    cxGridDB_BYMX = new TcxGridDBBandedTableView(cxtsBYMX, u"cxGridDB_BYMX"_s);
+    cxGridDB_BYMX->SetDataSet(QueryBYMX);
+    cxGridDB_BYMX->SetShowRowNumbers(true);
+    cxGridDB_BYMX->SetFooterVisible(true);
+    cxGridDB_BYMX->SetEditable(true);
+    TGridColumn* bed = cxGridDB_BYMX->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
+    bed->FooterKind = TFooterKind::Text;
+    cxGridDB_BYMX->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 60);
+    cxGridDB_BYMX->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
+    cxGridDB_BYMX->AddColumn(u"colYZID00"_s, u"YZID00"_s, u"医嘱号"_s, 60);
+    cxGridDB_BYMX->AddColumn(u"colYYRQ00"_s, u"YYRQ00"_s, u"用药日期"_s, 70);
+    cxGridDB_BYMX->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 150);
+    cxGridDB_BYMX->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"规格"_s, 80);
+    cxGridDB_BYMX->AddColumn(u"colYPDJMC"_s, u"YPDJMC"_s, u"等级"_s, 40);
+    cxGridDB_BYMX->AddColumn(u"colCSL000"_s, u"CSL000"_s, u"次量"_s, 40);
+    cxGridDB_BYMX->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"频次"_s, 40);
+    cxGridDB_BYMX->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 40);
+    cxGridDB_BYMX->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
+    cxGridDB_BYMX->AddColumn(u"colYPJE00"_s, u"YPJE00"_s, u"金额"_s, 60)->FooterKind = TFooterKind::Sum;
+    cxGridDB_BYMX->AddColumn(u"colPSPC00"_s, u"PSPC00"_s, u"批次"_s, 50);
+    cxGridDB_BYMX->AddColumn(u"colNEWPC0"_s, u"NEWPC0"_s, u"新批次"_s, 50);
+    cxGridDB_BYMX->AddColumn(u"colSFRXM0"_s, u"SFRXM0"_s, u"审方人"_s, 60);
+    cxGridDB_BYMX->AddColumn(u"colFYSBYY"_s, u"FYSBYY"_s, u"发药失败原因"_s, 120);
+    cxGridDB_BYMX->ColumnsChanged();
+    for (TGridColumn* column : cxGridDB_BYMX->Columns())
+        column->ReadOnly = column->FieldName() != u"NEWPC0"_s;
+    cxGridDB_BYMX->AddRowColorRule([this](Query& q, int record) -> std::optional<quint32> {
+        if (Selection.HasLine(q.AsStringAt(record, q.FieldIndex(u"YPQLPC"_s))))
+            return kSelectedColour;
+        if (q.AsStringAt(record, q.FieldIndex(u"JCBZ00"_s)) == u"TRUE"_s
+            && (!InCommaList(ParamField(AutoReviewSetting, 0), QString::number(CurDeptNo))
+                || q.AsStringAt(record, q.FieldIndex(u"SHBZ00"_s)) == u"1"_s))
+            return kCheckedColour;
+        return std::nullopt;
+    });
+    cxGridDB_BYMX->OnGetCellColors = [this](int record, TGridColumn* column, QColor&, QColor& text) {
+        Query* q = QueryBYMX;
+        if (Selection.HasLine(q->AsStringAt(record, q->FieldIndex(u"YPQLPC"_s))))
+            text = Qt::white;
+        if (column && column->FieldName() == u"YPDJMC"_s
+            && q->AsStringAt(record, q->FieldIndex(u"YPDJMC"_s)) == u"高危"_s)
+            text = Qt::red;
+        if (column && column->FieldName() == u"PSPC00"_s
+            && q->AsStringAt(record, q->FieldIndex(u"BZ0000"_s)).contains(u"旧"_s))
+            text = Qt::red;
+    };
+    DBGridEhYZMX = new TDBGridEh(cxtsYZMX, u"DBGridEhYZMX"_s);
+    DBGridEhYZMX->SetDataSet(QueryBYMX);
+    DBGridEhYZMX->AddColumn(u"colYZYZID00"_s, u"YZID00"_s, u"医嘱号"_s, 60);
+    DBGridEhYZMX->AddColumn(u"colYZBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 60);
+    DBGridEhYZMX->AddColumn(u"colYZYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 150);
+    DBGridEhYZMX->AddColumn(u"colYZYYRQ00"_s, u"YYRQ00"_s, u"用药日期"_s, 70);
+    DBGridEhYZMX->ColumnsChanged();
+
+    btnXZ = MakeTextButton(cxtsBYMX, u"btnXZ"_s, kSelectAll);
+    btnCFJC = MakeTextButton(cxtsBYMX, u"btnCFJC"_s, kReview);
+    btnSFBBS = MakeTextButton(cxtsBYMX, u"btnSFBBS"_s, u"审方并标识"_s);
+    btnSFBBS->setVisible(false);
+    btnTH = MakeTextButton(cxtsBYMX, u"btnTH"_s, u"退回(&T)"_s);
+    btnPCXG = MakeTextButton(cxtsBYMX, u"btnPCXG"_s, u"批次调整"_s);
+    btnHLYYJC = MakeTextButton(cxtsBYMX, u"btnHLYYJC"_s, u"合理用药检查"_s);
+    btnZBY = MakeTextButton(cxtsBYMX, u"btnZBY"_s, u"转包药"_s);
+    btnZSG = MakeTextButton(cxtsBYMX, u"btnZSG"_s, u"转手工"_s);
+    btnSX = MakeTextButton(cxtsBYMX, u"btnSX"_s, u"刷新(&F)"_s);
+    btnGL = MakeTextButton(cxtsBYMX, u"btnGL"_s, u"过滤"_s);
+    pmGL = new QMenu(btnGL);
+    menuHY = pmGL->addAction(u"还原(&Z)"_s);
+    menuHY->setObjectName(u"menuHY"_s);
+    btnGL->setMenu(pmGL);
+    btnGL->setPopupMode(QToolButton::MenuButtonPopup);
+    btnLXZ = MakeTextButton(cxtsBYMX, u"btnLXZ"_s, u"列选择"_s);
+    btnZLJL = MakeTextButton(cxtsBYMX, u"btnZLJL"_s, u"诊疗记录"_s);
+    btn_LIS = MakeTextButton(cxtsBYMX, u"btn_LIS"_s, u"检验结果"_s);
+    btnDZSQD = MakeTextButton(cxtsBYMX, u"btnDZSQD"_s, u"电子申请单"_s);
+    btnTC = MakeTextButton(cxtsBYMX, u"btnTC"_s, u"退出"_s);
+    pmBYMX = new QMenu(cxGridDB_BYMX);
+    menuHLYY = pmBYMX->addAction(u"查看合理用药警示信息"_s);
+    menuHLYY->setObjectName(u"menuHLYY"_s);
+    N3601 = pmBYMX->addAction(u"查看患者360视图"_s);
+    N3601->setObjectName(u"N3601"_s);
+    cxGridDB_BYMX->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxGridDB_BYMX, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { pmBYMX->popup(cxGridDB_BYMX->viewport()->mapToGlobal(at)); });
+
+    auto* buttons = new QHBoxLayout;
+    for (QToolButton* b : {btnXZ, btnCFJC, btnSFBBS, btnTH, btnPCXG, btnHLYYJC, btnZBY, btnZSG, btnSX, btnGL, btnLXZ,
+             btnZLJL, btn_LIS, btnDZSQD, btnTC})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto* listLayout = new QVBoxLayout(cxtsBYMX);
+    listLayout->addLayout(buttons);
+    listLayout->addWidget(cxGridDB_BYMX, 1);
+    (new QVBoxLayout(cxtsYZMX))->addWidget(DBGridEhYZMX);
+
+    // The set's detail panel.
+    pnlBYTJMX = new QWidget(c);
+    pnlBYTJMX->setObjectName(u"pnlBYTJMX"_s);
+    pnlBYTJMX->setVisible(false);
+    cxTextEditLB = MakeEdit(pnlBYTJMX, u"cxTextEditLB"_s);
+    cxTextEditKS = MakeEdit(pnlBYTJMX, u"cxTextEditKS"_s);
+    cxTextEditPXXH = MakeEdit(pnlBYTJMX, u"cxTextEditPXXH"_s);
+    cxCB_DYHZ = MakeCheck(pnlBYTJMX, u"cxCB_DYHZ"_s, u"打印汇总"_s);
+    cxCB_DYMX = MakeCheck(pnlBYTJMX, u"cxCB_DYMX"_s, u"打印明细"_s);
+    cxCB_YX = MakeCheck(pnlBYTJMX, u"cxCB_YX"_s, u"有效"_s);
+    cxCB_LSBQ = MakeCheck(pnlBYTJMX, u"cxCB_LSBQ"_s, u"流水标签"_s);
+    QueryBYTJMX = new Query({}, nullptr, this);
+    QueryBYTJMX->setObjectName(u"QueryBYTJMX"_s);
+    DBGridBYTJMX = new TDBGridEh(pnlBYTJMX, u"DBGridBYTJMX"_s);
+    DBGridBYTJMX->SetDataSet(QueryBYTJMX);
+    DBGridBYTJMX->AddColumn(u"colZB0000"_s, u"ZB0000"_s, u"组"_s, 30);
+    DBGridBYTJMX->AddColumn(u"colGLMC00"_s, u"GLMC00"_s, u"过滤条件"_s, 90);
+    DBGridBYTJMX->AddColumn(u"colSFFZ00"_s, u"SFFZ00"_s, u"非"_s, 30);
+    DBGridBYTJMX->AddColumn(u"colTJMC00"_s, u"TJMC00"_s, u"条件值"_s, 90);
+    DBGridBYTJMX->AddColumn(u"colGXF000"_s, u"GXF000"_s, u"关系符"_s, 50);
+    DBGridBYTJMX->AddColumn(u"colTJFJYF"_s, u"TJFJYF"_s, u"条件附加语法"_s, 120);
+    DBGridBYTJMX->ColumnsChanged();
+    auto* detail = new QGridLayout(pnlBYTJMX);
+    detail->addWidget(cxTextEditLB, 0, 0);
+    detail->addWidget(cxTextEditKS, 0, 1);
+    detail->addWidget(cxTextEditPXXH, 0, 2);
+    detail->addWidget(cxCB_DYHZ, 1, 0);
+    detail->addWidget(cxCB_DYMX, 1, 1);
+    detail->addWidget(cxCB_YX, 1, 2);
+    detail->addWidget(cxCB_LSBQ, 1, 3);
+    detail->addWidget(DBGridBYTJMX, 2, 0, 1, 4);
+
+    auto* side = new QHBoxLayout;
+    side->addWidget(cxCbb_YYRQ);
+    side->addWidget(lb_HJJE00);
+    side->addWidget(lb_ZFJE00);
+    side->addWidget(cxCB_ZDSXJG);
+    side->addWidget(EditZDSXJG);
+    side->addWidget(cxCB_YJZ);
+    side->addStretch();
+    auto* right = new QWidget(c);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->addWidget(Panel6);
+    rightLayout->addWidget(pnlBYTJMX);
+    rightLayout->addLayout(side);
+    rightLayout->addWidget(pgcYW, 1);
+    auto* split = new QSplitter(Qt::Horizontal, c);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    (new QVBoxLayout(c))->addWidget(split);
+
+    cxtwBYD->OnClick = [this](TTreeNode*) { cxtwBYDClick(); };
+    cxtwBYD->installEventFilter(this);
+    EditZZ->installEventFilter(this);
+    edtGMS->installEventFilter(this);
+    connect(cxGridDB_BYMX, &QAbstractItemView::clicked, this,
+        Guarded([this](const QModelIndex& index) { cxGridDB_BYMXCellClick(cxGridDB_BYMX->RecordOfRow(index.row())); }));
+    for (QRadioButton* b : {RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS, RadioBtnSSBQ, RadioBtnWBYBQ})
+        connect(b, &QRadioButton::clicked, this, Guarded([this] { ModeButtonClick(); }));
+    connect(btnXZ, &QToolButton::clicked, this, Guarded([this] { btnXZClick(); }));
+    connect(btnZYBR, &QPushButton::clicked, this, Guarded([this] { btnZYBRClick(); }));
+    connect(btnCX, &QPushButton::clicked, this, Guarded([this] { btnCXClick(); }));
+    connect(cxbtnKHZYH, &QPushButton::clicked, this, Guarded([this] { cxbtnKHZYHClick(); }));
+    connect(cxButtonSearch, &QPushButton::clicked, this, Guarded([this] { cxButtonSearchClick(); }));
+    connect(cxButtonClear, &QPushButton::clicked, this, Guarded([this] { cxButtonClearClick(); }));
+    connect(EditKH, &QLineEdit::returnPressed, this, Guarded([this] {
+        if (!cardMode_ && InCommaList(ParamField(IssueSetting, 1), SetId()))
+            cxButtonSearchClick();
+    }));
+    connect(btnRefresh1, &QPushButton::clicked, this, Guarded([this] { RefreshClick(); }));
+    connect(btnSX, &QToolButton::clicked, this, Guarded([this] { RefreshClick(); }));
+    connect(cbbBYTJ, &QComboBox::currentIndexChanged, this, Guarded([this] { ConditionChanged(); }));
+    connect(cxCbb_YYRQ, &QComboBox::currentIndexChanged, this, Guarded([this] { ConditionChanged(); }));
+    connect(cxCB_BYTJMR, &QCheckBox::clicked, this, Guarded([this] { cxCB_BYTJMRClick(); }));
+    connect(btnSZ, &QPushButton::clicked, this, Guarded([this] { btnSZClick(); }));
+    connect(btnTJMX, &QPushButton::clicked, this, Guarded([this] { btnTJMXClick(); }));
+    connect(cxCB_ZDSXJG, &QCheckBox::clicked, this, Guarded([this] { cxCB_ZDSXJGClick(); }));
+    connect(EditZDSXJG, &QLineEdit::editingFinished, this, Guarded([this] { EditZDSXJGExit(); }));
+    connect(TimerZDSXJG, &QTimer::timeout, this, Guarded([this] { TimerZDSXJGTimer(); }));
+    connect(btnCFJC, &QToolButton::clicked, this, Guarded([this] { btnCFJCClick(); }));
+    connect(btnSFBBS, &QToolButton::clicked, this, Guarded([this] { btnSFBBSClick(); }));
+    connect(btnTH, &QToolButton::clicked, this, Guarded([this] { btnTHClick(); }));
+    connect(btnPCXG, &QToolButton::clicked, this, Guarded([this] { btnPCXGClick(); }));
+    connect(btnHLYYJC, &QToolButton::clicked, this, Guarded([this] { btnHLYYJCClick(); }));
+    connect(menuHLYY, &QAction::triggered, this, Guarded([this] { menuHLYYClick(); }));
+    connect(btnGL, &QToolButton::clicked, this, Guarded([this] {
+        ShowCxBandedFilterDialog(this, cxGridDB_BYMX);
+        ClearSelection();
+    }));
+    connect(menuHY, &QAction::triggered, this, Guarded([this] { ClearCxBandedFilter(cxGridDB_BYMX); }));
+    connect(btnLXZ, &QToolButton::clicked, this, Guarded([this] { ShowCxColumnChooser(cxGridDB_BYMX, this); }));
+    connect(pgcYW, &QTabWidget::currentChanged, this, [this](int index) {
+        if (pgcYW->widget(index) == cxtsYZMX)
+            DBGridEhYZMX->viewport()->update();
+    });
+    connect(btnTC, &QToolButton::clicked, this, [this] { CloseForm(); });
+}
+
+bool TfrmYF_BQZYBY::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cxtwBYD && event->type() == QEvent::KeyRelease)
+        RunGuarded([this] { cxtwBYDClick(); });
+    else if ((watched == EditZZ || watched == edtGMS) && event->type() == QEvent::MouseButtonRelease) {
+        const QString text = static_cast<QLineEdit*>(watched)->text();
+        if (watched == EditZZ || !text.trimmed().isEmpty())
+            RunGuarded([&] { ShowInfo(text); });
+    }
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+// ---- Creation and show ----
+
+void TfrmYF_BQZYBY::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    building_ = true;
+    const QString deptNo = QString::number(CurDeptNo);
+    PerPatientSheets = InCommaList(GetSysParam(u"YF_BRBYYFBH"_s, u"N"_s), deptNo);
+    {
+        Query q(u"select * from bm_bmbm00 where bmbh00=:BMBH00"_sql);
+        q.ParamByName(u"BMBH00"_s).SetAsInteger(PharmacyDeptNo);
+        q.Open();
+        PharmacyKind = q.IsEmpty() ? QString() : q.FieldByName(u"BMXZ00"_s).AsString();
+    }
+    MzpyPrepWindowNo = ReadIniValue({}, u"MZPY"_s, u"CKBH_PY"_s, MzpyPrepWindowNo);
+    DefaultConditionName = ReadIniValue({}, u"YF"_s, u"默认摆药条件"_s, {});
+    LoadConditionSets();
+    if (PharmacyKind == u"3"_s) {
+        const int packing = cbbBYTJ->findText(u"非配针剂[长期/临时]"_s);
+        if (packing >= 0) {
+            RadioBtnSSBQ->setChecked(true);
+            cbbBYTJ->setCurrentIndex(packing);
+        }
+    }
+    if (!DefaultConditionName.isEmpty()) {
+        const int chosen = cbbBYTJ->findText(DefaultConditionName);
+        cbbBYTJ->setCurrentIndex(chosen >= 0 ? chosen : cbbBYTJ->findText(kAll));
+    }
+    BuildConditionFilter();
+    IssueSetting = GetSysParam(u"YF_SFQYLYQR"_s, u"0"_s);
+    building_ = false;
+    BuildTree();
+    const QString service = GetSysParam(u"ZYJP_ZYBYSFKFHZYY"_s, u"N"_s);
+    btnHLYYJC->setVisible(InCommaList(service, u"Y"_s) && InCommaList(service, deptNo));
+    const QString view360 = GetSysParam(u"YF_HZ360STDZ"_s);
+    N3601->setVisible(view360.contains(u"Y,"_s) || view360.contains(u"M,"_s));
+}
+
+void TfrmYF_BQZYBY::LoadConditionSets()
+{
+    const bool was = building_;
+    building_ = true;
+    cbbBYTJ->clear();
+    QStringList values;
+    Query q(u"select * from YF_BYTJ00 where SFYX00='Y' and (LB0000='0' or LB0000='1' and BYBMBH=:BYBMBH ) order by "
+            "PXXH00,ID0000 "_sql);
+    q.ParamByName(u"BYBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        cbbBYTJ->addItem(q.FieldByName(u"MC0000"_s).AsString().trimmed());
+        values << q.FieldByName(u"ID0000"_s).AsString().trimmed();
+    }
+    cbbBYTJ->addItem(kAll);
+    values << u"0"_s;
+    cbbBYTJ->SetValues(values);
+    cbbBYTJ->setCurrentIndex(cbbBYTJ->count() - 1);
+    building_ = was;
+}
+
+void TfrmYF_BQZYBY::FormShow()
+{
+    building_ = true;
+    const bool charged = GetSysParam(u"YF_ZYBYSFXSWKFD"_s, u"Y"_s) == u"M"_s;
+    cxCB_YJZ->setVisible(charged);
+    cxCB_YJZ->setChecked(charged);
+    ClearSelection();
+    pgcYW->setCurrentIndex(0);
+    pgcYW->setTabVisible(pgcYW->indexOf(cxtsJYGH), false);
+    DepartmentDispensing = u"0"_s;
+    SelectionStoredInWorkList = u"0"_s;
+    AutoReviewSetting = GetSysParam(u"YF_ZYBYSFXYSFZBY"_s, u"N|Y"_s);
+
+    if (ParamField(GetSysParam(u"YF_ZYBYSFZDGXSX"_s, u"N|30"_s), 0) == u"Y"_s) {
+        const QString seconds = ParamField(GetSysParam(u"YF_ZYBYSFZDGXSX"_s, u"N|60"_s), 1).trimmed();
+        bool whole = false;
+        seconds.toInt(&whole);
+        EditZDSXJG->setText(whole ? seconds : u"30"_s);
+        cxCB_ZDSXJG->setChecked(true);
+        ApplyRefreshInterval();
+    }
+
+    const QString mode = GetSysParam(u"YF_BQBYMRXX"_s, u"0"_s);
+    QRadioButton* button = mode == u"1"_s ? RadioBtnBR
+        : mode == u"2"_s                  ? RadioBtnSSKS
+        : mode == u"3"_s                  ? RadioBtnWBYKS
+        : mode == u"4"_s                  ? RadioBtnSSBQ
+                                          : RadioBtnWBYBQ;
+    button->setChecked(true);
+
+    const QString tjr = GetSysParam(u"YF_MZYFBQFYTJRQR"_s, u"N"_s);
+    bool showTjr = false;
+    if (ParamField(tjr, 0) == u"Y"_s) {
+        if (PharmacyKind == u"2"_s && CurDeptName.contains(u"中"_s) && !tjr.contains(u'|'))
+            showTjr = true;
+        else
+            showTjr
+                = InCommaList(ParamField(GetSysParam(u"YF_MZYFBQFYTJRQR"_s, u"N|0"_s), 1), QString::number(CurDeptNo));
+    }
+    labTJR->setVisible(showTjr);
+    IEdt_tjr->setVisible(showTjr);
+    if (showTjr) {
+        IEdt_tjr->QueryOption.FilterStr = u" 1=1 and CZBZ00='1' and  BMBH00 = :TJRBMBH"_sql;
+        IEdt_tjr->QueryOption.FilterParams = {{u"TJRBMBH"_s, CurDeptNo}};
+    }
+
+    const QString medicalInfo = GetSysParam(u"YJ_Medicalinfo"_s);
+    const QString infoKind = ParamField(medicalInfo, 1);
+    btnZLJL->setText(
+        QStringList {u"1"_s, u"2"_s, u"3"_s, u"4"_s}.contains(infoKind) ? u"360患者视图"_s : u"诊疗记录"_s);
+    btnZLJL->setVisible(medicalInfo != u"N"_s);
+
+    const QString deptNo = QString::number(CurDeptNo);
+    if (InCommaList(ParamField(AutoReviewSetting, 0), deptNo)) {
+        btnSFBBS->setVisible(true);
+        btnCFJC->setText(kUndoReview);
+    }
+    if (InCommaList(ParamField(IssueSetting, 0), deptNo)) {
+        cxbtnKHZYH->setVisible(true);
+        PatientSearchZyid = u"0"_s;
+    } else {
+        pgcYW->setTabVisible(pgcYW->indexOf(cxtsLYMX), false);
+    }
+    const bool allergies = GetSysParam(u"YJ_SFXSYWGMSHFYWGMS"_s, u"0"_s) == u"1"_s;
+    lbl_GMS->setVisible(allergies);
+    edtGMS->setVisible(allergies);
+    {
+        Query q(u"select 1 from xt_yyxt00 where  xtdm00='J'"_sql);
+        q.Open();
+        btn_LIS->setVisible(!q.IsEmpty() && q.Fields(0).AsString() == u"1"_s);
+    }
+    SelectAllAfterLoad = GetSysParam(u"YF_ZYBYSFQX"_s, u"0"_s);
+    btnDZSQD->setVisible(GetSysParam(u"YJ_DZSQDDYDZ"_s, u"N"_s).left(1) == u"K"_s);
+    const QString selfSupplied = GetSysParam(u"YF_ZYBYSFXSZBY"_s, u"0"_s);
+    if (ParamField(selfSupplied, 0) != u"1"_s)
+        ShowSelfSupplied = false;
+    else
+        ShowSelfSupplied = !selfSupplied.contains(u'|') || InCommaList(ParamField(selfSupplied, 1), deptNo);
+    building_ = false;
+    ModeButtonClick();
+    if (SelectAllAfterLoad == u"1"_s)
+        btnXZClick();
+    cxtwBYD->setFocus();
+}
+
+// ---- Settings, filter, tree and list ----
+
+QString TfrmYF_BQZYBY::SetId() const
+{
+    return cbbBYTJ->CurrentValue().isEmpty() ? u"0"_s : cbbBYTJ->CurrentValue();
+}
+
+QString TfrmYF_BQZYBY::SetName() const
+{
+    return cbbBYTJ->currentText();
+}
+
+TUnitDoseContext TfrmYF_BQZYBY::Context() const
+{
+    TUnitDoseContext context;
+    context.PharmacyNo = PharmacyDeptNo;
+    context.LoginDeptNo = QString::number(CurDeptNo);
+    context.LoginDeptName = CurDeptName;
+    context.PharmacyKind = PharmacyKind;
+    context.HospitalId = CurDeptHospitalId;
+    context.ShowSelfSupplied = ShowSelfSupplied;
+    context.HospitalClauseSetting = GetSysParam(u"XT_SFQYBRAFYFKCZMS"_s, u"0"_s);
+    context.RootListSetting = GetSysParam(u"YF_ZYBYZYLYFSFSX"_s, u"N"_s);
+    return context;
+}
+
+void TfrmYF_BQZYBY::BuildConditionFilter()
+{
+    TFilterChoice choice;
+    choice.SetId = SetId();
+    choice.SetName = SetName();
+    choice.AllSetting = GetSysParam(u"YF_ZYBYTJQB"_s, u"0"_s);
+    choice.PharmacyKind = PharmacyKind;
+    choice.LoginDeptName = CurDeptName;
+    choice.Date = TMedicationDate(qMax(0, cxCbb_YYRQ->currentIndex()));
+    ConditionFilter = TUnitDoseFilter(choice);
+    CheckerRequired = CheckerRequiredOf(choice.SetId);
+}
+
+TTreeButton TfrmYF_BQZYBY::CheckedButton() const
+{
+    if (RadioBtnBR->isChecked())
+        return TTreeButton::Patients;
+    if (RadioBtnSSKS->isChecked())
+        return TTreeButton::AllDepartments;
+    if (RadioBtnWBYKS->isChecked())
+        return TTreeButton::OpenDepartments;
+    if (RadioBtnSSBQ->isChecked())
+        return TTreeButton::AllWards;
+    return TTreeButton::OpenWards;
+}
+
+void TfrmYF_BQZYBY::BuildTree(TTreeKey keyMode, const QString& key)
+{
+    TTreeNode* before = cxtwBYD->Selected();
+    const QString remembered
+        = before && before->DataAs<TNodeBYDHInfo>() ? before->DataAs<TNodeBYDHInfo>()->DeptNo : QString();
+    treeKey_ = keyMode;
+    const TTreeContent content = BuildTreeContent(Context(), ConditionFilter, CheckedButton(), keyMode, key);
+    building_ = true;
+    cxtwBYD->BeginUpdate();
+    cxtwBYD->Clear();
+    TTreeNode* root = cxtwBYD->AddChild(nullptr, content.Root.Name, content.Root);
+    for (const TTreeDepartment& dept : content.Departments) {
+        TTreeNode* node = cxtwBYD->AddChild(root, dept.Node.Name, dept.Node);
+        for (const TNodeBYDHInfo& patient : dept.Patients)
+            cxtwBYD->AddChild(
+                node, patient.Name, TNodeBYDHInfo {dept.Node.Name, patient.DeptNo, patient.StayId, u"3"_s});
+    }
+    cxtwBYD->EndUpdate();
+    building_ = false;
+    ChooseNodeAfterBuild(keyMode, remembered);
+    LoadRequestList();
+}
+
+void TfrmYF_BQZYBY::ChooseNodeAfterBuild(TTreeKey keyMode, const QString& remembered)
+{
+    const QList<TTreeNode*> nodes = cxtwBYD->Nodes();
+    TTreeNode* root = nodes.value(0);
+    const QString deptNo = QString::number(CurDeptNo);
+    const bool issueDept = InCommaList(ParamField(IssueSetting, 0), deptNo);
+    if (!root || root->Count() == 0) {
+        cxtwBYD->SetSelected(root);
+        return;
+    }
+    if (PerPatientSheets && !issueDept) {
+        cxtwBYD->SetSelected(root);
+        root->Expand(false);
+        return;
+    }
+    nodes.value(1)->Expand(false);
+    if (nodes.size() < 3)
+        cxtwBYD->SetSelected(nodes.value(nodes.size() - 1));
+    else if (keyMode == TTreeKey::None && CheckedButton() != TTreeButton::Patients)
+        cxtwBYD->SetSelected(nodes.value(1));
+    else
+        cxtwBYD->SetSelected(nodes.value(2));
+    if (!remembered.isEmpty() && !issueDept) {
+        TTreeNode* again = cxtwBYD->FindNode([&](TTreeNode* n) {
+            const TNodeBYDHInfo* info = n->DataAs<TNodeBYDHInfo>();
+            return info && info->DeptNo == remembered;
+        });
+        if (again)
+            cxtwBYD->SetSelected(again);
+    }
+}
+
+void TfrmYF_BQZYBY::LoadRequestList()
+{
+    SelectionStoredInWorkList = u"0"_s;
+    btnXZ->setText(kSelectAll);
+    ClearSelection();
+    TTreeNode* node = cxtwBYD->Selected();
+    CurrentNode = node && node->DataAs<TNodeBYDHInfo>() ? *node->DataAs<TNodeBYDHInfo>() : TNodeBYDHInfo {};
+    ShowPatientPanel(CurrentNode.StayId);
+    cache_.clear();
+
+    const QString setId = SetId();
+    const QString name = SetName();
+    btnPCXG->setEnabled(setId == u"0"_s || (name.contains(u"配"_s) && !name.contains(u"非"_s)));
+    btnZBY->setEnabled(setId == u"0"_s);
+    btnZSG->setEnabled(setId == u"0"_s);
+
+    if (CurrentNode.Level.isEmpty()) {
+        QueryBYMX->Close();
+        patientCount_ = u"0"_s;
+        cxGridDB_BYMX->Column(0)->FooterText = patientCount_;
+        return;
+    }
+    const bool wards = treeKey_ == TTreeKey::None
+        && (CheckedButton() == TTreeButton::AllWards || CheckedButton() == TTreeButton::OpenWards);
+    const TUnitDoseContext context = Context();
+    patientCount_ = RequestListPatientCount(context, ConditionFilter, CurrentNode, wards);
+    cxGridDB_BYMX->Column(0)->FooterText = patientCount_;
+    QVariantMap params;
+    const Sql sql = RequestListSql(context, ConditionFilter, CurrentNode, wards, params);
+    ReopenQuery(QueryBYMX, sql, params);
+    cache_ = ReadRequestRows(*QueryBYMX);
+    if (!QueryBYMX->IsEmpty())
+        QueryBYMX->First();
+    ShowAmounts();
+}
+
+void TfrmYF_BQZYBY::ClearPatientPanel()
+{
+    for (QLineEdit* e :
+        {EditKH, EditSFZH, EditXM, EditXB, EditNL, EditFB, EditYE, EditZYH, EditYS, EditZZ, EditCH, edtGMS}) {
+        if (e == EditKH && !cardMode_)
+            continue;
+        e->clear();
+        e->setToolTip({});
+    }
+}
+
+void TfrmYF_BQZYBY::ShowPatientPanel(const QString& stayId)
+{
+    ClearPatientPanel();
+    if (stayId.toDouble() <= 0)
+        return;
+    ReopenQuery(QueryBRXX,
+        u"SELECT X.ZYH000,X.XM0000,X.XB0000,X.RYCWH0,X.KYJE00,X.ZDMC00,X.SXYSXM,X.NL0000,X.BRZJBH,X.ICKH00,X.FBXX00,"
+        "X.BRID00,  SF_YF_GETZYBRZDXX(X.ZYID00,'1') SYZDMC,(select max(ZDMC00) from BQ_YPYZ00 where YZID00=:YZID00) "
+        "DMZD00, (select YSXM00 from VW_YF_ZYBYXX where YZID00=:YZID00 limit 1) KDYSXM,  '1' MZZYBZ,'N' JZBZ00,"
+        "X.ZYH000 ZYHGHH,X.ZYID00 ZYGHID,(select DQKS00 from YF_YZYPSQ where YZID00=:YZID00 limit 1) KDKSBH FROM  "
+        "VW_YF_ZYBRXX X where X.ZYID00=:ZYID00"_sql,
+        {{u"YZID00"_s, clickedOrder_}, {u"ZYID00"_s, stayId}});
+    if (QueryBRXX->IsEmpty())
+        return;
+    auto field = [this](const QString& name) { return QueryBRXX->FieldByName(name).AsString(); };
+    EditXM->setText(field(u"XM0000"_s));
+    EditXB->setText(field(u"XB0000"_s) == u"1"_s ? u"男"_s
+            : field(u"XB0000"_s) == u"2"_s       ? u"女"_s
+                                                 : field(u"XB0000"_s));
+    EditNL->setText(field(u"NL0000"_s));
+    EditFB->setText(field(u"FBXX00"_s));
+    EditYE->setText(field(u"KYJE00"_s));
+    EditZYH->setText(field(u"ZYH000"_s));
+    EditCH->setText(field(u"RYCWH0"_s));
+    EditSFZH->setText(field(u"BRZJBH"_s));
+    if (cardMode_)
+        EditKH->setText(field(u"ICKH00"_s));
+    EditYS->setText(field(u"SXYSXM"_s));
+    QString diagnosis;
+    if (QueryBYMX->Active() && !QueryBYMX->IsEmpty())
+        diagnosis = QueryBYMX->FieldByName(u"ZDMC00"_s).AsString().trimmed();
+    if (diagnosis.isEmpty())
+        diagnosis = field(u"DMZD00"_s).trimmed();
+    if (diagnosis.isEmpty())
+        diagnosis = field(u"SYZDMC"_s);
+    EditZZ->setText(diagnosis);
+    EditZZ->setToolTip(diagnosis);
+}
+
+// ---- Selection ----
+
+void TfrmYF_BQZYBY::ClearSelection()
+{
+    Selection.Clear();
+    ShowAmounts();
+}
+
+void TfrmYF_BQZYBY::ShowAmounts()
+{
+    lb_HJJE00->setText(u"药品费用:"_s + Selection.AmountText());
+    lb_ZFJE00->setText(u"自付:"_s + Selection.SelfPaidText());
+    cxGridDB_BYMX->viewport()->update();
+}
+
+bool TfrmYF_BQZYBY::ListOpen() const
+{
+    return QueryBYMX->Active() && !QueryBYMX->IsEmpty();
+}
+
+void TfrmYF_BQZYBY::cxGridDB_BYMXCellClick(int record)
+{
+    if (!ListOpen() || record < 0 || record >= QueryBYMX->RecordCount())
+        return;
+    QueryBYMX->SetRecNo(record + 1);
+    auto field = [this](const QString& name) { return QueryBYMX->FieldByName(name).AsString(); };
+    clickedOrder_ = field(u"YZID00"_s);
+    clickedLine_ = field(u"YZMXID"_s);
+    Selection.ToggleOrderLines(cache_, clickedOrder_, field(u"YYRQ00"_s));
+    ShowAmounts();
+    ShowPatientPanel(field(u"ZYID00"_s));
+    if (!InCommaList(ParamField(AutoReviewSetting, 0), QString::number(CurDeptNo)))
+        btnCFJC->setText(field(u"SFRXM0"_s).trimmed().isEmpty() ? kReview : kUndoReview);
+}
+
+void TfrmYF_BQZYBY::btnXZClick()
+{
+    if (!ListOpen())
+        return;
+    if (btnXZ->text() == kSelectNone) {
+        btnXZ->setText(kSelectAll);
+        ClearSelection();
+        SelectionStoredInWorkList = u"0"_s;
+        cxGridDB_BYMX->clearSelection();
+        return;
+    }
+    btnXZ->setText(kSelectNone);
+    ClearSelection();
+    SelectAllLines();
+}
+
+void TfrmYF_BQZYBY::SelectAllLines()
+{
+    const QStringList added = Selection.SelectAllLines(cache_, cxCB_YJZ->isChecked());
+    ShowAmounts();
+    if (GetSysParam(u"YF_QXSFLSBCLFS"_s, u"N"_s) == u"Y"_s) {
+        try {
+            WorkListId = StoreWorkList(added);
+            SelectionStoredInWorkList = u"1"_s;
+            WorkListCondition = SetName();
+        } catch (const DbError& e) {
+            ShowError(u"执行语句错误！错误信息"_s + e.Message());
+        }
+    }
+    cxGridDB_BYMX->clearSelection();
+}
+
+// ---- Patient search ----
+
+void TfrmYF_BQZYBY::btnZYBRClick()
+{
+    const double stay = SelectInpatientByDialog(0, 0, 0, CurDeptHospitalId, {}, {}, {});
+    const QString id = QString::number(qint64(stay));
+    ShowPatientPanel(id);
+    BuildTree(TTreeKey::StayId, id);
+    if (SelectAllAfterLoad == u"1"_s)
+        btnXZClick();
+}
+
+void TfrmYF_BQZYBY::btnCXClick()
+{
+    const QString number = cbbZYH->currentText().trimmed();
+    if (!number.isEmpty() && cbbZYH->findText(number) < 0)
+        cbbZYH->addItem(number);
+    BuildTree(TTreeKey::InpatientNo, number);
+    if (SelectAllAfterLoad == u"1"_s)
+        btnXZClick();
+}
+
+void TfrmYF_BQZYBY::SetSearchKeyMode(bool inpatientNo)
+{
+    cardMode_ = !inpatientNo;
+    Label1->setText(inpatientNo ? u"住院号"_s : u"就诊卡号"_s);
+    EditKH->setReadOnly(!inpatientNo);
+    SetWidgetColor(EditKH, inpatientNo ? kSearchKeyColour : 0x00FFFFFF);
+    cxbtnKHZYH->setText(inpatientNo ? u"&Z"_s : u"&z"_s);
+    EditKH->clear();
+    if (EditKH->isVisible() && EditKH->isEnabled())
+        EditKH->setFocus();
+}
+
+void TfrmYF_BQZYBY::cxbtnKHZYHClick()
+{
+    SetSearchKeyMode(cardMode_);
+}
+
+void TfrmYF_BQZYBY::cxButtonSearchClick()
+{
+    PatientSearchZyid = u"0"_s;
+    QString patientId = u"0"_s;
+    if (cardMode_) {
+        const QString card = ReadPatientCardNo(u"1"_s, 0, {});
+        EditKH->setText(card);
+        if (card.trimmed().isEmpty())
+            return;
+        Query q(u"SELECT * FROM IC_YHXX00 WHERE ICKH00=:ICKH00 "_sql);
+        q.ParamByName(u"ICKH00"_s).SetAsString(card);
+        q.Open();
+        if (!q.IsEmpty())
+            patientId = q.FieldByName(u"BRID00"_s).AsString();
+    } else {
+        if (!InCommaList(ParamField(IssueSetting, 1), SetId()))
+            return;
+        const QString number = EditKH->text().trimmed();
+        cxButtonClearClick();
+        EditKH->setText(number);
+        Query q(u"select * from zy_brxxb0 where ZYH000 =:ZYH000  order by ZYID00 desc"_sql);
+        q.ParamByName(u"ZYH000"_s).SetAsString(number);
+        q.Open();
+        if (q.IsEmpty())
+            return;
+        patientId = q.FieldByName(u"BRID00"_s).AsString();
+        PatientSearchZyid = q.FieldByName(u"ZYID00"_s).AsString();
+    }
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             btnZYBR, btnCX, cbbZYH, RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS, RadioBtnSSBQ, RadioBtnWBYBQ})
+        w->setEnabled(false);
+    BuildTree(TTreeKey::PatientId, patientId.isEmpty() ? u"0"_s : patientId);
+}
+
+void TfrmYF_BQZYBY::cxButtonClearClick()
+{
+    cbbZYH->setCurrentText({});
+    ClearPatientPanel();
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             btnZYBR, btnCX, cbbZYH, RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS, RadioBtnSSBQ, RadioBtnWBYBQ})
+        w->setEnabled(true);
+    BuildTree();
+}
+
+// ---- Other controls ----
+
+void TfrmYF_BQZYBY::cxtwBYDClick()
+{
+    if (building_)
+        return;
+    LoadRequestList();
+    if (SetName().contains(u"出院带药"_s) && !CurDeptHospitalId.isEmpty()
+        && CurDeptHospitalId == GetSysParam(u"YF_ZYBYTSYYDM"_s))
+        btnXZClick();
+    if (SelectAllAfterLoad == u"1"_s && btnXZ->text() == kSelectAll)
+        btnXZClick();
+}
+
+void TfrmYF_BQZYBY::ModeButtonClick()
+{
+    if (building_)
+        return;
+    ClearCxBandedFilter(cxGridDB_BYMX);
+    ClearPatientPanel();
+    BuildTree();
+}
+
+void TfrmYF_BQZYBY::RefreshClick()
+{
+    if (building_)
+        return;
+    if (RadioBtnSSBQ->isChecked() && treeKey_ == TTreeKey::None)
+        LoadRequestList();
+    else
+        BuildTree();
+    if (SelectAllAfterLoad == u"1"_s)
+        btnXZClick();
+}
+
+void TfrmYF_BQZYBY::ConditionChanged()
+{
+    if (building_)
+        return;
+    ClearCxBandedFilter(cxGridDB_BYMX);
+    BuildConditionFilter();
+    {
+        const QSignalBlocker block(cxCB_BYTJMR);
+        cxCB_BYTJMR->setChecked(SetName() == DefaultConditionName);
+    }
+    btnRefresh1->click();
+    if (InCommaList(ParamField(IssueSetting, 0), QString::number(CurDeptNo)))
+        SetSearchKeyMode(InCommaList(ParamField(IssueSetting, 1), SetId()));
+}
+
+void TfrmYF_BQZYBY::cxCB_BYTJMRClick()
+{
+    if (!cxCB_BYTJMR->isChecked())
+        return;
+    DefaultConditionName = SetName();
+    WriteLoginIniValue({}, u"YF"_s, u"默认摆药条件"_s, DefaultConditionName);
+}
+
+void TfrmYF_BQZYBY::btnSZClick()
+{
+    const QString name = SetName();
+    {
+        TModalDialog dialog(this);
+        dialog.setWindowTitle(u"摆药条件维护"_s);
+        auto* maintenance = CreateForm<TfrmYF_ZYBYTJWH>();
+        maintenance->setParent(&dialog);
+        (new QVBoxLayout(&dialog))->addWidget(maintenance);
+        maintenance->show();
+        dialog.ShowModal();
+    }
+    LoadConditionSets();
+    const int chosen = cbbBYTJ->findText(name);
+    {
+        const QSignalBlocker block(cbbBYTJ);
+        cbbBYTJ->setCurrentIndex(chosen >= 0 ? chosen : cbbBYTJ->count() - 1);
+    }
+    ConditionChanged();
+}
+
+void TfrmYF_BQZYBY::btnTJMXClick()
+{
+    if (pnlBYTJMX->isVisible()) {
+        pnlBYTJMX->setVisible(false);
+        return;
+    }
+    for (QLineEdit* e : {cxTextEditLB, cxTextEditKS, cxTextEditPXXH})
+        e->clear();
+    for (QCheckBox* b : {cxCB_DYHZ, cxCB_DYMX, cxCB_YX, cxCB_LSBQ})
+        b->setChecked(false);
+    Query q(
+        u"select a.*,(select bmmc00 from bm_bmbm00 where bmbh00=a.BYBMBH) BYBMMC,decode(a.LB0000,'0','全院','1',"
+        "'科室') LBMC00 from YF_BYTJ00 a  where (LB0000='0' or LB0000='1' and BYBMBH=:BYBMBH ) and ID0000=:ID0000 "_sql);
+    q.ParamByName(u"BYBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    q.ParamByName(u"ID0000"_s).SetAsString(SetId());
+    q.Open();
+    if (!q.IsEmpty()) {
+        cxTextEditLB->setText(q.FieldByName(u"LBMC00"_s).AsString());
+        cxTextEditKS->setText(q.FieldByName(u"BYBMMC"_s).AsString());
+        cxTextEditPXXH->setText(q.FieldByName(u"PXXH00"_s).AsString());
+        cxCB_DYHZ->setChecked(q.FieldByName(u"DYHZ00"_s).AsString() == u"Y"_s);
+        cxCB_DYMX->setChecked(q.FieldByName(u"DYMX00"_s).AsString() == u"Y"_s);
+        cxCB_LSBQ->setChecked(q.FieldByName(u"DYLSH0"_s).AsString() == u"Y"_s);
+        cxCB_YX->setChecked(q.FieldByName(u"SFYX00"_s).AsString() == u"Y"_s);
+    }
+    ReopenQuery(QueryBYTJMX, u"select a.* from YF_BYTJMX a where a.BYTJID=:BYTJID order by ZB0000,LSH000 "_sql,
+        {{u"BYTJID"_s, SetId()}});
+    pnlBYTJMX->setVisible(true);
+}
+
+bool TfrmYF_BQZYBY::ApplyRefreshInterval()
+{
+    bool whole = false;
+    const int seconds = EditZDSXJG->text().trimmed().toInt(&whole);
+    if (!whole) {
+        // The timer keeps the interval and state it had.
+        ShowWarning(u"“"_s + EditZDSXJG->text() + u"”不是有效的整数，请重新输入刷新间隔秒数"_s);
+        const QSignalBlocker block(cxCB_ZDSXJG);
+        cxCB_ZDSXJG->setChecked(TimerZDSXJG->isActive());
+        return false;
+    }
+    TimerZDSXJG->setInterval(seconds * 1000);
+    if (cxCB_ZDSXJG->isChecked())
+        TimerZDSXJG->start();
+    return true;
+}
+
+void TfrmYF_BQZYBY::cxCB_ZDSXJGClick()
+{
+    if (!cxCB_ZDSXJG->isChecked()) {
+        TimerZDSXJG->stop();
+        return;
+    }
+    ApplyRefreshInterval();
+}
+
+void TfrmYF_BQZYBY::EditZDSXJGExit()
+{
+    ApplyRefreshInterval();
+}
+
+void TfrmYF_BQZYBY::TimerZDSXJGTimer()
+{
+    if (Selection.Orders().isEmpty() && Selection.Lines().isEmpty())
+        btnSX->click();
+}
+
+// ---- Review, return, batch change, checks ----
+
+void TfrmYF_BQZYBY::ShowActionResult(const TActionResult& result)
+{
+    if (result.Message.isEmpty())
+        return;
+    if (result.Ok)
+        ShowInfo(result.Message);
+    else
+        ShowErrorDetail(result.Message, result.Detail);
+}
+
+void TfrmYF_BQZYBY::btnCFJCClick()
+{
+    if (!ListOpen())
+        return;
+    if (Selection.Orders().isEmpty()) {
+        ShowInfo(u"您未选择摆药单据!"_s);
+        return;
+    }
+    const bool review = btnCFJC->text() == kReview;
+    const QString action = review ? u"审方"_s : u"取消审方"_s;
+    const QString question = review ? u"在选中的所有摆药单据,是否对未检查的记录进行【"_s + action + u"】?"_s
+                                    : u"在选中的所有摆药单据,是否对已检查的记录进行【"_s + action + u"】?"_s;
+    TActionResult result;
+    if (ConfirmYesNo(question, 1))
+        result = review ? TUnitDoseActions(CurOperatorNo, CurDeptNo).Review(Selection.Orders())
+                        : TUnitDoseActions(CurOperatorNo, CurDeptNo).UndoReview(Selection.Orders());
+    ClearSelection();
+    btnXZ->setText(kSelectAll);
+    if (!InCommaList(ParamField(AutoReviewSetting, 0), QString::number(CurDeptNo)))
+        btnCFJC->setText(kReview);
+    ShowActionResult(result);
+    LoadRequestList();
+}
+
+void TfrmYF_BQZYBY::btnSFBBSClick()
+{
+    if (!ListOpen())
+        return;
+    if (Selection.Orders().isEmpty()) {
+        ShowInfo(u"您未选择单据!"_s);
+        return;
+    }
+    const TActionResult result
+        = TUnitDoseActions(CurOperatorNo, CurDeptNo).ReviewAndMark(Selection.Orders(), Selection.Lines());
+    ClearSelection();
+    ShowActionResult(result);
+    LoadRequestList();
+}
+
+void TfrmYF_BQZYBY::btnTHClick()
+{
+    if (!ListOpen())
+        return;
+    if (Selection.Lines().isEmpty()) {
+        ShowInfo(u"您未选择摆药单据!"_s);
+        return;
+    }
+    QString reason;
+    InputPick(u"请输入或选择退回原因"_s, u"退回原因"_s, GetDictValueList(u"审方退回原因"_s), u"|"_s, reason);
+    if (reason.trimmed().isEmpty()) {
+        ShowWarning(u"请先输入或选择退回原因！"_s);
+        return;
+    }
+    if (!ConfirmYesNo(u"是否对选中的摆药单据,进行【退回】病区操作?"_s, 1)) {
+        LoadRequestList();
+        return;
+    }
+    const TActionResult result = TUnitDoseActions(CurOperatorNo, CurDeptNo).ReturnToWard(Selection.Lines(), reason);
+    if (!result.Ok) {
+        ShowErrorDetail(result.Message, result.Detail);
+        return;
+    }
+    ClearSelection();
+    LoadRequestList();
+}
+
+void TfrmYF_BQZYBY::btnPCXGClick()
+{
+    if (pgcYW->currentWidget() != cxtsBYMX || !QueryBYMX->Active())
+        return;
+    const QString current = QueryBYMX->IsEmpty() ? QString() : QueryBYMX->FieldByName(u"YPQLPC"_s).AsString();
+    QList<std::pair<QString, QString>> changes;
+    const int line = QueryBYMX->FieldIndex(u"YPQLPC"_s), batch = QueryBYMX->FieldIndex(u"NEWPC0"_s);
+    for (int r = 0; r < QueryBYMX->RecordCount(); ++r) {
+        const QString typed = QueryBYMX->AsStringAt(r, batch).trimmed();
+        if (!typed.isEmpty())
+            changes.append({QueryBYMX->AsStringAt(r, line), typed});
+    }
+    const TActionResult result = TUnitDoseActions(CurOperatorNo, CurDeptNo).SaveBatchChanges(changes);
+    ShowActionResult(result);
+    if (!result.Ok)
+        return;
+    for (int r = 0; r < QueryBYMX->RecordCount(); ++r)
+        if (QueryBYMX->AsStringAt(r, line) == current) {
+            QueryBYMX->SetRecNo(r + 1);
+            break;
+        }
+}
+
+void TfrmYF_BQZYBY::btnHLYYJCClick()
+{
+    if (!ListOpen())
+        return;
+    ShowInfo(CheckDrugUseOfLines(Selection.Lines(), CurDeptHospitalId, DrugUseChecker));
+}
+
+void TfrmYF_BQZYBY::menuHLYYClick()
+{
+    if (!ListOpen() || QueryBYMX->FieldByName(u"TSYS00"_s).AsString().trimmed().isEmpty())
+        return;
+    ShowInfo(u"医嘱号【"_s + QueryBYMX->FieldByName(u"YZID00"_s).AsString() + u"】的合理用药警示信息为【"_s
+        + QueryBYMX->FieldByName(u"CWTSXX"_s).AsString() + u"】"_s);
+}

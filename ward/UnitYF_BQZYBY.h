@@ -1,0 +1,158 @@
+#pragma once
+// The unit-dose dispensing window: the ward, department or patient tree under the chosen condition
+// set, the open request lines of the chosen node, the patient panel, the choice of orders and lines,
+// and the review, return and batch actions on them.
+
+#include "uBaseDLLForm.h"
+#include "uUnitDose.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class Query;
+class TDBGridEh;
+class TExpandComboBox;
+class TInputEditBDE;
+class TTreeNode;
+class TTreeView;
+class TcxGridDBBandedTableView;
+
+class TfrmYF_BQZYBY : public TBaseDLLForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmYF_BQZYBY(QWidget* parent = nullptr);
+
+    // Left: the tree and its mode buttons.
+    TTreeView* cxtwBYD;
+    QRadioButton *RadioBtnBR, *RadioBtnSSKS, *RadioBtnWBYKS, *RadioBtnSSBQ, *RadioBtnWBYBQ;
+    // Top panel.
+    QWidget* Panel6;
+    QLabel* Label1;
+    QLineEdit *EditKH, *EditSFZH, *EditXM;
+    TExpandComboBox* cbbBYTJ;
+    QPushButton *btnTJMX, *btnSZ, *btnRefresh1, *cxButtonSearch, *cxButtonClear, *cxbtnKHZYH;
+    QCheckBox* cxCB_BYTJMR;
+    QLabel* labTJR;
+    TInputEditBDE* IEdt_tjr;
+    // Patient panel.
+    QWidget* Panel7;
+    QLineEdit *EditXB, *EditNL, *EditFB, *EditYE, *EditZYH, *EditYS, *EditZZ, *EditCH, *edtGMS;
+    QLabel* lbl_GMS;
+    QComboBox* cbbZYH;
+    QPushButton *btnCX, *btnZYBR;
+    // Beside the list.
+    QComboBox* cxCbb_YYRQ;
+    QLabel *lb_HJJE00, *lb_ZFJE00;
+    QCheckBox *cxCB_ZDSXJG, *cxCB_YJZ;
+    QLineEdit* EditZDSXJG;
+    QTimer* TimerZDSXJG;
+    // Pages.
+    QTabWidget* pgcYW;
+    QWidget *cxtsBYMX, *cxtsYZMX, *cxtsJYGH, *cxtsLYMX;
+    TcxGridDBBandedTableView* cxGridDB_BYMX;
+    TDBGridEh* DBGridEhYZMX;
+    Query* QueryBYMX;
+    Query* QueryBRXX; // the patient panel's query, kept open
+    QToolButton *btnXZ, *btnCFJC, *btnSFBBS, *btnTH, *btnPCXG, *btnHLYYJC, *btnZBY, *btnZSG, *btnSX, *btnGL, *btnLXZ,
+        *btnTC, *btnZLJL, *btn_LIS, *btnDZSQD;
+    QMenu *pmGL, *pmBYMX;
+    QAction *menuHY, *menuHLYY, *N3601;
+    // The set's detail panel.
+    QWidget* pnlBYTJMX;
+    QLineEdit *cxTextEditLB, *cxTextEditKS, *cxTextEditPXXH;
+    QCheckBox *cxCB_DYHZ, *cxCB_DYMX, *cxCB_YX, *cxCB_LSBQ;
+    TDBGridEh* DBGridBYTJMX;
+    Query* QueryBYTJMX;
+
+    // Window state read by the run and the other actions.
+    TUnitDoseSelection Selection;
+    QString SelectionStoredInWorkList = QStringLiteral("0");
+    QString WorkListId, WorkListCondition;
+    TNodeBYDHInfo CurrentNode;
+    QString PharmacyKind;
+    bool PerPatientSheets = false;
+    TUnitDoseFilter ConditionFilter;
+    QString CheckerRequired = QStringLiteral("0");
+    QString DepartmentDispensing = QStringLiteral("0");
+    QString AutoReviewSetting, IssueSetting;
+    QString PatientSearchZyid = QStringLiteral("0");
+    bool ShowSelfSupplied = false;
+    QString SelectAllAfterLoad = QStringLiteral("0");
+    QString LastRunId;
+    QString DefaultConditionName;
+    // The patient count of the chosen node, shown in the list's first footer.
+    QString PatientCount() const { return patientCount_; }
+    // The set chosen in the combo: its id ("0" for "<全部>") and name.
+    QString SetId() const;
+    QString SetName() const;
+    TUnitDoseContext Context() const;
+
+    void BuildConditionFilter();
+    void BuildTree(TTreeKey keyMode = TTreeKey::None, const QString& key = {});
+    void LoadRequestList();
+    void ShowPatientPanel(const QString& stayId);
+    void ClearPatientPanel();
+    void ClearSelection();
+    void SelectAllLines();
+    void LoadConditionSets();
+
+    // Handlers.
+    void cxGridDB_BYMXCellClick(int record);
+    void btnXZClick();
+    void btnZYBRClick();
+    void btnCXClick();
+    void cxbtnKHZYHClick();
+    void SetSearchKeyMode(bool inpatientNo);
+    void cxButtonSearchClick();
+    void cxButtonClearClick();
+    void cxtwBYDClick();
+    void ModeButtonClick();
+    void RefreshClick();
+    void ConditionChanged();
+    void cxCB_BYTJMRClick();
+    void btnSZClick();
+    void btnTJMXClick();
+    void cxCB_ZDSXJGClick();
+    void EditZDSXJGExit();
+    void TimerZDSXJGTimer();
+    void btnCFJCClick();
+    void btnSFBBSClick();
+    void btnTHClick();
+    void btnPCXGClick();
+    void btnHLYYJCClick();
+    void menuHLYYClick();
+
+    // The drug-use check's service; tests replace it.
+    TDrugUseChecker DrugUseChecker;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    // Key-up in the tree loads the list; a click on the diagnosis or allergy edit shows its text.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TTreeButton CheckedButton() const;
+    bool ListOpen() const;
+    void ShowAmounts();
+    void ChooseNodeAfterBuild(TTreeKey keyMode, const QString& rememberedDept);
+    void ReloadAfterSearch();
+    bool ApplyRefreshInterval();
+    void ShowActionResult(const TActionResult& result);
+
+    QList<TRequestRow> cache_; // one per list row, in list order
+    QString clickedOrder_, clickedLine_;
+    QString patientCount_ = QStringLiteral("0");
+    bool cardMode_ = true;
+    TTreeKey treeKey_ = TTreeKey::None;
+    bool building_ = false;
+};
