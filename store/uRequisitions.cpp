@@ -182,7 +182,11 @@ int TakeBackSync(const QString& link, qint64 pharmacy, const QString& start, con
         params.insert(u"JZRQ"_s, end);
     }
     sql += u")"_sql;
-    return DefaultDatabase()->Execute(sql, params);
+    // Committed at once: the sync must not stay pending on the shared connection for a later commit.
+    Transaction tx;
+    const int rows = DefaultDatabase()->Execute(sql, params);
+    tx.Commit();
+    return rows;
 }
 
 QString GenerateRequisitionPlan(qint64 store, qint64 pharmacy, int operatorNo, const QString& category,
@@ -239,14 +243,24 @@ TReceiptOutcome ConfirmRequisitionReceipt(const QString& number, qint64 pharmacy
     return outcome;
 }
 
+namespace {
+
+// Batches keep their dates as 'YYYYMMDD'; a date typed with separators is taken as well.
+bool IsBatchDate(const QString& text)
+{
+    return IsValidYYYYMMDD(text) || IsOracleDateText(text);
+}
+
+} // namespace
+
 TBatchRefusal CheckBatchCorrections(const QList<TBatchCorrection>& lines)
 {
     for (int row = 0; row < lines.size(); ++row) {
         const QString sterilised = lines[row].Sterilised.trimmed();
         const QString expiry = lines[row].Expiry.trimmed();
-        if (!sterilised.isEmpty() && !IsOracleDateText(sterilised))
+        if (!sterilised.isEmpty() && !IsBatchDate(sterilised))
             return {u"输入的灭菌日期非有效日期格式！"_s, u"SCRQ00"_s, row, false};
-        if (!expiry.isEmpty() && !IsOracleDateText(expiry))
+        if (!expiry.isEmpty() && !IsBatchDate(expiry))
             return {u"输入的失效日期非有效日期格式！"_s, u"YPSXRQ"_s, row, false};
         if (!sterilised.isEmpty() && sterilised > expiry)
             return {u"失效日期不能小于灭菌日期!"_s, u"SCRQ00"_s, row, true};

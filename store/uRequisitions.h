@@ -56,7 +56,7 @@ void SendRequisitions(const QStringList& numbers, const QString& link);
 QString RemoteStoreLink(const QString& siteCode);
 
 // Requisitions of this pharmacy that were sent but that the remote store has taken back ("3" there) are
-// "3" here again; `start`/`end` ('YYYYMMDD') narrow them to a period when given. Leaves the work open.
+// "3" here again; `start`/`end` ('YYYYMMDD') narrow them to a period when given. Committed by itself.
 int TakeBackSync(const QString& link, qint64 pharmacy, const QString& start = {}, const QString& end = {});
 
 // Draws a requisition plan of the pharmacy's drugs below their lower limit: its number, "0" when none
