@@ -7,6 +7,7 @@
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_YPSRDSR.h"
+#include "UserMaskEdit.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridHelpers.h"

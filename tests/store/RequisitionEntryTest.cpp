@@ -6,6 +6,7 @@
 #include "UnitYF_SLJHSC.h"
 #include "UnitYF_YPRK.h"
 #include "UnitYF_YPSRDSR.h"
+#include "UserMaskEdit.h"
 #include "ExpandComboBox.h"
 
 #include <QPushButton>

@@ -7,6 +7,7 @@
 #include "UnitYF_SLDXG.h"
 #include "UnitYF_SLRKQR.h"
 #include "UnitYF_YPSRDSR.h"
+#include "UserMaskEdit.h"
 #include "uPrintCanvas.h"
 
 #include <QDateEdit>
