@@ -109,7 +109,7 @@ begin
   insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, PFDJ00,
                          SCPH00, YPSXRQ, YKRKPC, BZ0000)
   select nextval('SQ_YF_YPRKMX_YPRKPC'), v_no, x.YPNM00, x.YPMC00, x.YPGG00,
-         (a.CKSL00 * x.ZHL000 + nvl(a.JLCKSL, 0)) / x.ZHL000, x.QLDW00, x.ZHL000, x.GJDJ00, x.QLDJ00, x.PFDJ00,
+         round((a.CKSL00 * x.ZHL000 + nvl(a.JLCKSL, 0)) / x.ZHL000, 4), x.QLDW00, x.ZHL000, x.GJDJ00, x.QLDJ00, x.PFDJ00,
          coalesce(r.SCPH00, b.SCPH00), coalesce(r.YPSXRQ, b.YPSXRQ), a.YPRKPC,
          case when not exists (select 1 from YF_PCKCMX p
                                 where p.YFBMBH = P_YFBMBH and p.YPNM00 = x.YPNM00 and p.YKRKPC = a.YPRKPC)

@@ -223,9 +223,11 @@ TEST_F(RequisitionEntry, DeleteRemovesOnlyThisPharmacysSavedRequisition)
 
 TEST_F(RequisitionEntry, PickUpWithNothingShortLoadsNothing)
 {
-    testDb->Exec(u"update YF_YPKCXX set KCXX00 = 0 where YFBMBH = 401"_sql);
+    ShortDrugs(2);
+    // At their lower limit: not short.
+    testDb->Exec(u"update YF_YPKCXX set KCXX00 = 0 where YPNM00 between 660001 and 669999"_sql);
     Open();
-    form->PickUpPlan(501, {}, {}, {});
+    form->PickUpPlan(501, u"8"_s, {}, {});
     EXPECT_EQ(Shown(), QStringList {u"库存充足,无须申领."_s});
     EXPECT_EQ(form->Mode(), 0);
     EXPECT_EQ(testDb->Scalar(u"select count(*) from YK_YPQLD0 where QLZT00 = '3'"_sql), u"0"_s);
@@ -233,11 +235,12 @@ TEST_F(RequisitionEntry, PickUpWithNothingShortLoadsNothing)
 
 TEST_F(RequisitionEntry, APlanOrdersUpToTheUpperLimitInTheChosenClassOnly)
 {
-    OnlyMadeUpDrugsShort(2);
-    // One in another category is not offered with category '0'.
+    ShortDrugs(3);
+    // One in another category, one the store does not keep: neither is offered.
     testDb->Exec(u"update BM_YD0000 set LBBH00 = '1' where YPNM00 = 660002"_sql);
+    testDb->Exec(u"delete from YK_YPKCXX where YPNM00 = 660003"_sql);
     testDb->Exec(u"update YF_YPKCXX set KCXX00 = 5, KCSX00 = 20.5 where YFBMBH = 401 and YPNM00 = 660001"_sql);
-    const QString plan = GenerateRequisitionPlan(501, 401, 1001, u"0"_s, {}, {});
+    const QString plan = GenerateRequisitionPlan(501, 401, 1001, u"8"_s, {}, {});
     ASSERT_NE(plan, u"0"_s);
     EXPECT_EQ(testDb->Scalar(u"select string_agg(YPNM00 || ' ' || QLSL00 || trim(QLDW00) || ' ' || ZHL000 || ' ' || QLDJ00,"
                              " ',') from YK_YPQLMX where YPQLDH = :N"_sql,
@@ -261,9 +264,9 @@ TEST_F(RequisitionEntry, CancelDeletesAPlanTooLongForOneRequisitionAndKeepsAShor
         testDb->Exec(u"delete from YK_YPKCXX where YPNM00 between 660001 and 669999"_sql);
         testDb->Exec(u"delete from YF_YPKCXX where YPNM00 between 660001 and 669999"_sql);
         testDb->Exec(u"delete from BM_YD0000 where YPNM00 between 660001 and 669999"_sql);
-        OnlyMadeUpDrugsShort(c.drugs);
+        ShortDrugs(c.drugs);
         Open();
-        form->PickUpPlan(501, {}, {}, {});
+        form->PickUpPlan(501, u"8"_s, {}, {});
         const QString plan = form->PendingPlan();
         ASSERT_FALSE(plan.isEmpty());
         EXPECT_EQ(form->Mode(), 1);
@@ -287,9 +290,9 @@ TEST_F(RequisitionEntry, CancelDeletesAPlanTooLongForOneRequisitionAndKeepsAShor
 
 TEST_F(RequisitionEntry, ASavedPlanIsReplacedByNewRequisitions)
 {
-    OnlyMadeUpDrugsShort(12);
+    ShortDrugs(12);
     Open();
-    form->PickUpPlan(501, {}, {}, {});
+    form->PickUpPlan(501, u"8"_s, {}, {});
     const QString plan = form->PendingPlan();
     ASSERT_EQ(form->QuerySLMX->RecordCount(), 12);
     Answer({PromptButton::No});
@@ -315,9 +318,9 @@ TEST_F(RequisitionEntry, APlanThatIsNoLongerThisPharmacysUnsentRequisitionIsNotD
 
 TEST_F(RequisitionEntry, AnEmptiedPlanSavedKeepsItsHeaderWithoutLines)
 {
-    OnlyMadeUpDrugsShort(3);
+    ShortDrugs(3);
     Open();
-    form->PickUpPlan(501, {}, {}, {});
+    form->PickUpPlan(501, u"8"_s, {}, {});
     const QString plan = form->PendingPlan();
     while (!form->QuerySLMX->IsEmpty())
         form->QuerySLMX->Delete();

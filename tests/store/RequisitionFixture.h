@@ -13,6 +13,27 @@ protected:
         StockInSuite::SetUp();
         Setting_YK_RCKTJDDYHS = 10;
         SysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
+        SysParam(u"YF_DBLINK"_s, u"N"_s);
+        SysParam(u"YF_HJLSFXSSFJE"_s, u"Y"_s);
+        // The tests of a suite share one database: each starts from the demo's requisitions.
+        testDb->Exec(u"delete from YF_YPRKMX where RKDH00 in (select RKDH00 from YF_YPRKD0 where RKLXBH = '01'"
+                     " and BZ0000 = '申领单' || YPQLDH)"_sql);
+        testDb->Exec(u"delete from YF_YPRKD0 where RKLXBH = '01' and BZ0000 = '申领单' || YPQLDH"_sql);
+        testDb->Exec(u"delete from YK_YPQLMX where YPQLDH <> '0000006601'"_sql);
+        testDb->Exec(u"delete from YK_YPQLD0 where YPQLDH <> '0000006601'"_sql);
+        testDb->Exec(u"update YK_YPQLD0 set QLZT00 = '1', RKDH00 = null, LYFS00 = null, CKLXBH = '05'"
+                     " where YPQLDH = '0000006601'"_sql);
+        testDb->Exec(u"update YK_YPQLMX set CXBZ00 = 'Z', QLSL00 = case YPQLPC when 6601 then 10 else 5 end"
+                     " where YPQLDH = '0000006601'"_sql);
+        testDb->Exec(u"update YF_YPKCXX set ZTBZ00 = '0' where YFBMBH = 401"_sql);
+        testDb->Exec(u"update YK_YPRKMX set SCPH00 = 'A2401', SCRQ00 = '20250301', YPSXRQ = '20270228',"
+                     " SCCJBH = 'SC001', SCCJZW = '华北制药' where YPRKPC = 1"_sql);
+        testDb->Exec(u"update YK_YPMXZ0 set SCPH00 = 'A2401', YPSXRQ = '20270228' where YPRKPC = 1"_sql);
+        testDb->Exec(u"update YK_YPRKMX set SCCJBH = 'SC004', SCCJZW = '医疗器械厂' where YPRKPC = 7"_sql);
+        testDb->Exec(u"update BM_YD0000 set SCCJBH = 'SC004' where YPNM00 = 1901"_sql);
+        testDb->Exec(u"delete from YK_YPKCXX where YPNM00 between 660001 and 669999"_sql);
+        testDb->Exec(u"delete from YF_YPKCXX where YPNM00 between 660001 and 669999"_sql);
+        testDb->Exec(u"delete from BM_YD0000 where YPNM00 between 660001 and 669999"_sql);
     }
 
     void SysParam(const QString& name, const QString& value)
@@ -51,26 +72,20 @@ protected:
                 {{u"N"_s, no}, {u"D"_s, 660000 + i}, {u"M"_s, u"药品"_s + QString::number(i)}});
     }
 
-    // `count` drugs 660001 … of 401 without stock and below their lower limit, kept by the store 501.
+    // `count` drugs 660001 … of 401 in the category '8' of their own, without stock and below their lower
+    // limit, kept by the store 501.
     void ShortDrugs(int count)
     {
         for (int i = 1; i <= count; ++i) {
             const QVariantMap d {{u"D"_s, 660000 + i}, {u"M"_s, u"短缺药"_s + QString::number(i)}};
             testDb->Exec(u"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, YLBH00, JXBH00, LSJ000, GJJ000,"
                          " PFJ000, JLDW00, ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000, YKBMBH, PDXH00)"
-                         " values (:D, 'T' || :D, :M, '10片', '0', 'A01', '01', 10, 8, 9, '片', '片', 1, '盒', 10, '盒', 10,"
+                         " values (:D, 'T' || :D, :M, '10片', '8', 'A01', '01', 10, 8, 9, '片', '片', 1, '盒', 10, '盒', 10,"
                          " 501, 100)"_sql,
                 d);
             testDb->Exec(u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, KCXX00, KCSX00) values (401, :D, 0, 5, 20)"_sql, d);
             testDb->Exec(u"insert into YK_YPKCXX (YKBMBH, YPNM00, KCSL00) values (501, :D, 0)"_sql, d);
         }
-    }
-
-    // Only the made-up drugs are short; the demo drugs stand above their limits.
-    void OnlyMadeUpDrugsShort(int count)
-    {
-        testDb->Exec(u"update YF_YPKCXX set KCXX00 = 0 where YFBMBH = 401"_sql);
-        ShortDrugs(count);
     }
 
     QString State(const QString& no) const
@@ -90,6 +105,8 @@ protected:
     void RemoteStore(const QString& link = u"yklink"_s)
     {
         testDb->Exec(u"call yf_store_link_create(:L)"_sql, {{u"L"_s, link}});
+        testDb->Exec(u"delete from yklink.YK_YPQLMX"_sql);
+        testDb->Exec(u"delete from yklink.YK_YPQLD0"_sql);
         SysParam(u"YF_ZJKFDDDYGS"_s, u"8"_s);
         SysParam(u"YF_DBLINK"_s, link);
     }

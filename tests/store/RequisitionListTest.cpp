@@ -8,9 +8,11 @@
 #include "UnitYF_SLRKQR.h"
 #include "UnitYF_YPSRDSR.h"
 #include "UserMaskEdit.h"
+#include "uFormHosting.h"
 #include "uPrintCanvas.h"
 
 #include <QDateEdit>
+#include <QToolButton>
 #include <atomic>
 #include <thread>
 
@@ -50,7 +52,9 @@ protected:
     {
         delete list;
         delete receipt;
-        for (TBaseDLLForm* f : ModuleForms())
+        // The entry windows Edit opened are windows of their own.
+        const QList<TBaseDLLForm*> open = ModuleForms();
+        for (TBaseDLLForm* f : open)
             if (qobject_cast<TfrmYF_YPSRDSR*>(f))
                 delete f;
         SetPrintCanvasTarget({});
@@ -198,12 +202,15 @@ TEST_F(RequisitionList, ConfirmWritesTheStockInOfTheIssuedBatchesAfterTheSuspend
 
 TEST_F(RequisitionList, ABatchNewToThePharmacyIsMarked)
 {
-    const QString known = testDb->Scalar(u"select count(*) from YF_PCKCMX where YFBMBH = 401 and YPNM00 = 1001 and YKRKPC = 1"_sql);
+    // The pharmacy has never had the store's batch 1 (its own batch of it is set apart for the test).
+    testDb->Exec(u"update YF_PCKCMX set YKRKPC = -1 where YFBMBH = 401 and YKRKPC = 1"_sql);
     const TReceiptOutcome outcome = ConfirmRequisitionReceipt(u"0000006601"_s, 401, 1001, {});
+    testDb->Exec(u"update YF_PCKCMX set YKRKPC = 1 where YFBMBH = 401 and YKRKPC = -1"_sql);
     ASSERT_TRUE(outcome.Ok()) << outcome.Error.toStdString();
-    EXPECT_EQ(testDb->Scalar(u"select coalesce(BZ0000, '-') from YF_YPRKMX where RKDH00 = :N and YPNM00 = 1001"_sql,
+    EXPECT_EQ(testDb->Scalar(u"select string_agg(YPNM00 || ':' || coalesce(BZ0000, '-'), ',' order by YPNM00)"
+                             " from YF_YPRKMX where RKDH00 = :N"_sql,
                   {{u"N"_s, outcome.StockIn}}),
-        known == u"0"_s ? u"新批次"_s : u"-"_s);
+        u"1001:新批次,1101:-"_s);
     testDb->Exec(u"update YK_YPQLD0 set QLZT00 = '1' where YPQLDH = '0000006601'"_sql);
     testDb->Exec(u"delete from YF_YPRKMX where RKDH00 = :N"_sql, {{u"N"_s, outcome.StockIn}});
     testDb->Exec(u"delete from YF_YPRKD0 where RKDH00 = :N"_sql, {{u"N"_s, outcome.StockIn}});
