@@ -55,7 +55,7 @@ protected:
     {
         QList<TRequisitionLine> lines;
         for (int i = 1; i <= count; ++i)
-            lines << TRequisitionLine {QString::number(660000 + i), u"药品"_s + QString::number(i), u"规格"_s, u"盒"_s,
+            lines << TRequisitionLine {QString::number(660000 + i), QString(u"药品"_s + QString::number(i)), u"规格"_s, u"盒"_s,
                 u"2"_s, u"10"_s, u"1.5"_s, u"1.2"_s, u"1.3"_s, {}};
         return lines;
     }
@@ -69,7 +69,7 @@ protected:
         for (int i = 1; i <= lines; ++i)
             testDb->Exec(u"insert into YK_YPQLMX (YPQLPC, YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, QLSL00, ZHL000, QLDJ00,"
                          " GJDJ00) values (nextval('SQ_YK_YPQLMX_YPQLPC'), :N, :D, :M, '规格', '盒', 2, 10, 1.5, 1.2)"_sql,
-                {{u"N"_s, no}, {u"D"_s, 660000 + i}, {u"M"_s, u"药品"_s + QString::number(i)}});
+                {{u"N"_s, no}, {u"D"_s, 660000 + i}, {u"M"_s, QString(u"药品"_s + QString::number(i))}});
     }
 
     // `count` drugs 660001 … of 401 in the category '8' of their own, without stock and below their lower
@@ -77,7 +77,7 @@ protected:
     void ShortDrugs(int count)
     {
         for (int i = 1; i <= count; ++i) {
-            const QVariantMap d {{u"D"_s, 660000 + i}, {u"M"_s, u"短缺药"_s + QString::number(i)}};
+            const QVariantMap d {{u"D"_s, 660000 + i}, {u"M"_s, QString(u"短缺药"_s + QString::number(i))}};
             testDb->Exec(u"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, YLBH00, JXBH00, LSJ000, GJJ000,"
                          " PFJ000, JLDW00, ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000, YKBMBH, PDXH00)"
                          " values (:D, 'T' || :D, :M, '10片', '8', 'A01', '01', 10, 8, 9, '片', '片', 1, '盒', 10, '盒', 10,"

@@ -281,7 +281,7 @@ TEST_F(RequisitionList, BatchCorrectionsAreCheckedBeforeAnythingIsWritten)
         {u""_s, u""_s, u""_s, u""_s},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE((c.sterilised + u"/"_s + c.expiry).toStdString());
+        SCOPED_TRACE(QString(c.sterilised + u"/"_s + c.expiry).toStdString());
         const TBatchRefusal r = CheckBatchCorrections({line(u"20250101"_s, u"20260101"_s), line(c.sterilised, c.expiry)});
         EXPECT_EQ(r.Message, c.message);
         EXPECT_EQ(r.Field, c.field);
