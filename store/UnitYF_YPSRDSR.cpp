@@ -10,7 +10,6 @@
 #include "UnitYF_SLJHSC.h"
 #include "UnitYF_YPRK.h"
 #include "UserMaskEdit.h"
-#include "uDLLDM.h"
 #include "uDrugUnits.h"
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
@@ -43,6 +42,15 @@ enum Col { cName = 0, cSpec, cUnit, cQty, cRetail, cRetailAmount, cBuy, cBuyAmou
 QString PadRight(const QString& text, int width)
 {
     return text.size() >= width ? text : text.leftJustified(width, u' ');
+}
+
+// The kind of the chosen supplier ("6" a drug store).
+QString DeptKind(const QString& dept)
+{
+    Query q(u"SELECT BMXZ00 FROM BM_BMBM00 WHERE BMBH00=:BMBH00"_sql);
+    q.ParamByName(u"BMBH00"_s).SetAsString(dept);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString().trimmed();
 }
 
 QString ErrorTextOf(const std::exception& e)
@@ -433,8 +441,7 @@ void TfrmYF_YPSRDSR::TakeLookupDrug()
         try {
             EditLine();
             const QString store = v.value(12).trimmed();
-            const QString kind = QueryFirstValueByParam(
-                u"SELECT BMXZ00 FROM BM_BMBM00 WHERE BMBH00=:BMBH00"_sql, u"BMBH00"_s, CmbYK->CurrentValue());
+            const QString kind = DeptKind(CmbYK->CurrentValue());
             bool take = true;
             if (!store.isEmpty() && kind == u"6"_s) {
                 if (storeNo_ == 0)
@@ -792,8 +799,7 @@ bool TfrmYF_YPSRDSR::eventFilter(QObject* watched, QEvent* event)
             } else if (DBGridEh1->Col() == cName && text.size() == 1 && text[0].unicode() < 128
                 && (text[0].isLetterOrNumber() || text[0] == u' ')
                 && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
-                const QString kind = QueryFirstValueByParam(
-                    u"SELECT BMXZ00 FROM BM_BMBM00 WHERE BMBH00=:BMBH00"_sql, u"BMBH00"_s, CmbYK->CurrentValue());
+                const QString kind = DeptKind(CmbYK->CurrentValue());
                 if (kind == u"6"_s) {
                     // The chosen store's drugs of this pharmacy, not suspended at the store.
                     IEdtYPMC->QueryOption.FilterStr = u"YKBMBH=:SLYKBMBH and YKZTBZ<>'1'"_sql;

@@ -78,7 +78,8 @@ TRequisitionRefusal CheckRequisition(const QList<TRequisitionLine>& lines, int m
     for (const TRequisitionLine& line : lines)
         drugs << line.Drug.trimmed();
     QString repeated;
-    if (FindDuplicateText(drugs, repeated)) {
+    // False names the first repeated text.
+    if (!FindDuplicateText(drugs, repeated)) {
         const int row = int(drugs.indexOf(repeated));
         return {u"药品\""_s + lines[row].Name.trimmed() + u"\"重复输入!"_s, row, 0};
     }

@@ -80,7 +80,7 @@ protected:
             const QVariantMap d {{u"D"_s, 660000 + i}, {u"M"_s, QString(u"短缺药"_s + QString::number(i))}};
             testDb->Exec(u"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, YLBH00, JXBH00, LSJ000, GJJ000,"
                          " PFJ000, JLDW00, ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000, YKBMBH, PDXH00)"
-                         " values (:D, 'T' || :D, :M, '10片', '8', 'A01', '01', 10, 8, 9, '片', '片', 1, '盒', 10, '盒', 10,"
+                         " values (cast(:D as numeric), 'T' || cast(:D as text), :M, '10片', '8', 'A01', '01', 10, 8, 9, '片', '片', 1, '盒', 10, '盒', 10,"
                          " 501, 100)"_sql,
                 d);
             testDb->Exec(u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, KCXX00, KCSX00) values (401, :D, 0, 5, 20)"_sql, d);

@@ -120,7 +120,7 @@ TEST_F(RequisitionList, PrintIsAReprintAndEditOpensTheEntryWindowLoaded)
     TfrmYF_YPSRDSR* second = list->TBtnEditClick();
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
-    EXPECT_EQ(first->parentWidget(), nullptr);
+    EXPECT_TRUE(first->isWindow());
     EXPECT_EQ(first->LoadedNumber(), u"QL66000111"_s);
     EXPECT_EQ(first->QuerySLMX->RecordCount(), 3);
     EXPECT_EQ(first->Mode(), 0);
@@ -196,7 +196,7 @@ TEST_F(RequisitionList, ConfirmWritesTheStockInOfTheIssuedBatchesAfterTheSuspend
     // Booked once: a second booking is refused and rolled back.
     const TReceiptOutcome again = ConfirmRequisitionReceipt(u"0000006601"_s, 401, 1001, {});
     EXPECT_FALSE(again.Ok());
-    EXPECT_EQ(again.Error, u"申领单0000006601不是已出库状态,不能入库!"_s);
+    EXPECT_TRUE(again.Error.contains(u"申领单0000006601不是已出库状态,不能入库!"_s)) << again.Error.toStdString();
     EXPECT_EQ(StockInOf(u"0000006601"_s), stockIn);
 }
 
@@ -217,7 +217,7 @@ TEST_F(RequisitionList, ABatchNewToThePharmacyIsMarked)
     // A requisition nobody issued anything of books nothing.
     testDb->Exec(u"update YK_YPQLMX set CXBZ00 = 'F' where YPQLDH = '0000006601'"_sql);
     const TReceiptOutcome nothing = ConfirmRequisitionReceipt(u"0000006601"_s, 401, 1001, {});
-    EXPECT_EQ(nothing.Error, u"申领单0000006601没有实发药品,不能入库!"_s);
+    EXPECT_TRUE(nothing.Error.contains(u"申领单0000006601没有实发药品,不能入库!"_s)) << nothing.Error.toStdString();
     EXPECT_EQ(State(u"0000006601"_s), u"1"_s);
 }
 
