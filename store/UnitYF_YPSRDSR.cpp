@@ -558,11 +558,7 @@ void TfrmYF_YPSRDSR::TBtnSaveClick()
     try {
         if (mode_ == 1 && lines.isEmpty()) {
             // An emptied plan loses its lines; its header stays a saved requisition.
-            Transaction tx;
-            DefaultDatabase()->Execute(u"delete from YK_YPQLMX where YPQLDH=:YPQLDH and exists (select 1 from"
-                                       u" YK_YPQLD0 where YPQLDH=:YPQLDH and CKQXBH=:CKQXBH and QLZT00='3')"_sql,
-                {{u"YPQLDH"_s, number}, {u"CKQXBH"_s, PharmacyDeptNo}});
-            tx.Commit(u"commit"_sql);
+            EmptySavedRequisition(number, PharmacyDeptNo);
             UMEdtSLDH->clear();
             SetEditMode(0);
             return;

@@ -131,6 +131,15 @@ bool SaveLoadedRequisition(const QString& number, const QList<TRequisitionLine>&
     return true;
 }
 
+void EmptySavedRequisition(const QString& number, qint64 pharmacy)
+{
+    Transaction tx;
+    DefaultDatabase()->Execute(u"delete from YK_YPQLMX where YPQLDH=:YPQLDH and exists (select 1 from"
+                               u" YK_YPQLD0 where YPQLDH=:YPQLDH and CKQXBH=:CKQXBH and QLZT00='3')"_sql,
+        {{u"YPQLDH"_s, number}, {u"CKQXBH"_s, pharmacy}});
+    tx.Commit(u"commit"_sql);
+}
+
 bool DeleteSavedRequisition(const QString& number, qint64 pharmacy)
 {
     Transaction tx;

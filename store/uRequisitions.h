@@ -44,6 +44,9 @@ QStringList SaveNewRequisitions(const QList<TRequisitionLine>& lines, qint64 sto
 // when it is no longer this pharmacy's requisition in "3".
 bool SaveLoadedRequisition(const QString& number, const QList<TRequisitionLine>& lines, qint64 pharmacy, int operatorNo);
 
+// Deletes the lines of a saved requisition of this pharmacy in "3"; its header stays.
+void EmptySavedRequisition(const QString& number, qint64 pharmacy);
+
 // Deletes a saved requisition of this pharmacy, lines and header; false when it is not one in "3".
 bool DeleteSavedRequisition(const QString& number, qint64 pharmacy);
 

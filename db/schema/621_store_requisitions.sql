@@ -45,12 +45,13 @@ create view VW_YK_ZJPCKC as
 -- The drug lookup of a requisition: the pharmacy's drugs (YFBMBH) with each store that keeps them
 -- (YKBMBH); stock in stock units, YKYPKC/YAOKKC the store's, SJKCSL/YAOFKC the pharmacy's.
 create view VW_YF_YPSLSRTS1 as
-  select case when f.ZTBZ00 = '1' then 'clRed' else 'clBlack' end COLOR,
+  select cast(case when f.ZTBZ00 = '1' then 'clRed' else 'clBlack' end as varchar2(10)) COLOR,
          d.YPBM00, d.YPMC00, d.YPGG00, d.PYSM00, d.WBSM00, d.YPNM00, d.KCDW00, d.K2J000, d.LSJ000, d.Z2J000,
          d.M2J000, d.GJJ000, k.YKBMBH, round(k.KCSL00 / nullif(d.K2J000, 0), 3) YKYPKC,
          round(f.SJKCSL / nullif(d.K2J000, 0), 3) SJKCSL, coalesce(d.YPSPM0, d.YPMC00) SPM000, d.PFJ000,
          s.SCCJZW SCCJ00, round(k.KCSL00 / nullif(d.K2J000, 0), 3) YAOKKC,
-         round(f.SJKCSL / nullif(d.K2J000, 0), 3) YAOFKC, d.YPMLBZ, f.YFBMBH, '0' YKZTBZ
+         round(f.SJKCSL / nullif(d.K2J000, 0), 3) YAOFKC, d.YPMLBZ, f.YFBMBH,
+         cast('0' as varchar2(1)) YKZTBZ
   from YF_YPKCXX f
   join BM_YD0000 d on d.YPNM00 = f.YPNM00
   left join YK_YPKCXX k on k.YPNM00 = f.YPNM00
