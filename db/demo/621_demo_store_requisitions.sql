@@ -17,11 +17,11 @@ values ('0000006601', 501, 401, '05', 1001, 1001, to_char(sysdate() - 1, 'YYYYMM
         to_char(sysdate(), 'YYYYMMDD'), '10:00:00', 1021, 'CK00006601');
 insert into YK_YPQLMX (YPQLPC, YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, QLSL00, SFSL00, ZHL000, QLDJ00, GJDJ00,
                        PFDJ00, CXBZ00) values
-  (6601, '0000006601', 1001, '阿莫仙', '0.25g*24粒', '盒', 10, 10, 24, 12.00, 10.00, 11.00, 'Z'),
+  (6601, '0000006601', 1002, '西力欣', '0.75g', '盒', 10, 10, 10, 85.00, 70.00, 78.00, 'Z'),
   (6602, '0000006601', 1101, '板蓝根', '10g*20袋', '盒', 5, 5, 20, 15.00, 12.00, 13.50, 'Z');
 
--- The store's issue of the two lines from its batches 1 and 4.
-call SP_YK_KCBD00(501, 1001, -240, 1, 'YKQL', 'CK00006601', 6601, 1021, 'demo');
+-- The store's issue of the two lines from its batches 2 and 4.
+call SP_YK_KCBD00(501, 1002, -100, 2, 'YKQL', 'CK00006601', 6601, 1021, 'demo');
 call SP_YK_KCBD00(501, 1101, -100, 4, 'YKQL', 'CK00006601', 6602, 1021, 'demo');
 
 update YK_YPRKMX r set PCKCSL = (select round(sum(b.KCSL00) / r.ZHL000, 3) from YK_PCKCMX b where b.YPRKPC = r.YPRKPC)

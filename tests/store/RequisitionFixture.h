@@ -1,5 +1,6 @@
 #pragma once
-// Requisitions of pharmacy 401 to the drug store 501: builders of saved requisitions, of drugs short in
+// Requisitions of pharmacy 401 to the drug store 501 (the demo's 0000006601: 10 boxes of 1002 from the
+// store's batch 2 and 5 boxes of 1101 from batch 4, issued today): builders of saved requisitions, of drugs short in
 // the pharmacy, of the remote store's schema, and readers of what reached the database.
 
 #include "StockInFixture.h"
@@ -26,9 +27,9 @@ protected:
         testDb->Exec(u"update YK_YPQLMX set CXBZ00 = 'Z', QLSL00 = case YPQLPC when 6601 then 10 else 5 end"
                      " where YPQLDH = '0000006601'"_sql);
         testDb->Exec(u"update YF_YPKCXX set ZTBZ00 = '0' where YFBMBH = 401"_sql);
-        testDb->Exec(u"update YK_YPRKMX set SCPH00 = 'A2401', SCRQ00 = '20250301', YPSXRQ = '20270228',"
-                     " SCCJBH = 'SC001', SCCJZW = '华北制药' where YPRKPC = 1"_sql);
-        testDb->Exec(u"update YK_YPMXZ0 set SCPH00 = 'A2401', YPSXRQ = '20270228' where YPRKPC = 1"_sql);
+        testDb->Exec(u"update YK_YPRKMX set SCPH00 = 'T2401', SCRQ00 = '20250301', YPSXRQ = '20270228',"
+                     " SCCJBH = 'SC002', SCCJZW = '东北制药' where YPRKPC = 2"_sql);
+        testDb->Exec(u"update YK_YPMXZ0 set SCPH00 = 'T2401', YPSXRQ = '20270228' where YPRKPC = 2"_sql);
         testDb->Exec(u"update YK_YPRKMX set SCCJBH = 'SC004', SCCJZW = '医疗器械厂' where YPRKPC = 7"_sql);
         testDb->Exec(u"update BM_YD0000 set SCCJBH = 'SC004' where YPNM00 = 1901"_sql);
         testDb->Exec(u"delete from YK_YPKCXX where YPNM00 between 660001 and 669999"_sql);

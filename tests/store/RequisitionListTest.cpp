@@ -147,8 +147,8 @@ TEST_F(RequisitionList, ReceiptListsIssuedRequisitionsButNotReturnsPickUpsOrReve
     // The issued lines with the store's batches, amounts by the issued quantity.
     EXPECT_EQ(Column(receipt->QuerySLMX, u"QLZSL0"_s), (QStringList {u"10盒"_s, u"5盒"_s}));
     EXPECT_EQ(Column(receipt->QuerySLMX, u"SFZSL0"_s), (QStringList {u"10盒"_s, u"5盒"_s}));
-    EXPECT_EQ(Column(receipt->QuerySLMX, u"PH0000"_s), (QStringList {u"A2401"_s, u"B2401"_s}));
-    EXPECT_EQ(Column(receipt->QuerySLMX, u"C_QLJE"_s), (QStringList {u"120"_s, u"75"_s}));
+    EXPECT_EQ(Column(receipt->QuerySLMX, u"PH0000"_s), (QStringList {u"T2401"_s, u"B2401"_s}));
+    EXPECT_EQ(Column(receipt->QuerySLMX, u"C_QLJE"_s), (QStringList {u"850"_s, u"75"_s}));
 }
 
 TEST_F(RequisitionList, AmountsFollowTheRequestedQuantityWhenTheSettingSaysSo)
@@ -158,7 +158,7 @@ TEST_F(RequisitionList, AmountsFollowTheRequestedQuantityWhenTheSettingSaysSo)
     {
         QString setting;
         QStringList amounts;
-    } cases[] = {{u"Y"_s, {u"120"_s, u"75"_s}}, {u"N"_s, {u"144"_s, u"75"_s}}};
+    } cases[] = {{u"Y"_s, {u"850"_s, u"75"_s}}, {u"N"_s, {u"1020"_s, u"75"_s}}};
     for (const auto& c : cases) {
         SysParam(u"YF_HJLSFXSSFJE"_s, c.setting);
         OpenReceipt();
@@ -171,7 +171,7 @@ TEST_F(RequisitionList, AmountsFollowTheRequestedQuantityWhenTheSettingSaysSo)
 TEST_F(RequisitionList, ConfirmWritesTheStockInOfTheIssuedBatchesAfterTheSuspendedDrugNotice)
 {
     testDb->Exec(u"update YF_YPKCXX set ZTBZ00 = '1' where YFBMBH = 401 and YPNM00 = 1101"_sql);
-    const int stock = DrugStock(1001).toInt();
+    const int stock = DrugStock(1002).toInt();
     OpenReceipt();
     Answer({PromptButton::Yes, PromptButton::No});
     receipt->TBtnConfirmClick();
@@ -187,10 +187,10 @@ TEST_F(RequisitionList, ConfirmWritesTheStockInOfTheIssuedBatchesAfterTheSuspend
                              " || LSDJ00 || ' ' || SCPH00 || ' ' || YPSXRQ || ' ' || YKRKPC, ',' order by YPRKPC)"
                              " from YF_YPRKMX where RKDH00 = :N"_sql,
                   {{u"N"_s, stockIn}}),
-        u"1001 10.0000盒 24 12.00 A2401 20270228 1,1101 5.0000盒 20 15.00 B2401 20270228 4"_s);
+        u"1002 10.0000盒 10 85.00 T2401 20270228 2,1101 5.0000盒 20 15.00 B2401 20270228 4"_s);
     EXPECT_EQ(State(u"0000006601"_s), u"2"_s);
     // Entered only: the stock rises when the stock-in is confirmed.
-    EXPECT_EQ(DrugStock(1001).toInt(), stock);
+    EXPECT_EQ(DrugStock(1002).toInt(), stock);
     EXPECT_TRUE(Column(receipt->QuerySLDH, u"YPQLDH"_s).isEmpty());
 
     // Booked once: a second booking is refused and rolled back.
@@ -202,15 +202,15 @@ TEST_F(RequisitionList, ConfirmWritesTheStockInOfTheIssuedBatchesAfterTheSuspend
 
 TEST_F(RequisitionList, ABatchNewToThePharmacyIsMarked)
 {
-    // The pharmacy has never had the store's batch 1 (its own batch of it is set apart for the test).
-    testDb->Exec(u"update YF_PCKCMX set YKRKPC = -1 where YFBMBH = 401 and YKRKPC = 1"_sql);
+    // The pharmacy has never had the store's batch 2 (its own batch of it is set apart for the test).
+    testDb->Exec(u"update YF_PCKCMX set YKRKPC = -1 where YFBMBH = 401 and YKRKPC = 2"_sql);
     const TReceiptOutcome outcome = ConfirmRequisitionReceipt(u"0000006601"_s, 401, 1001, {});
-    testDb->Exec(u"update YF_PCKCMX set YKRKPC = 1 where YFBMBH = 401 and YKRKPC = -1"_sql);
+    testDb->Exec(u"update YF_PCKCMX set YKRKPC = 2 where YFBMBH = 401 and YKRKPC = -1"_sql);
     ASSERT_TRUE(outcome.Ok()) << outcome.Error.toStdString();
     EXPECT_EQ(testDb->Scalar(u"select string_agg(YPNM00 || ':' || coalesce(BZ0000, '-'), ',' order by YPNM00)"
                              " from YF_YPRKMX where RKDH00 = :N"_sql,
                   {{u"N"_s, outcome.StockIn}}),
-        u"1001:新批次,1101:-"_s);
+        u"1002:新批次,1101:-"_s);
     testDb->Exec(u"update YK_YPQLD0 set QLZT00 = '1' where YPQLDH = '0000006601'"_sql);
     testDb->Exec(u"delete from YF_YPRKMX where RKDH00 = :N"_sql, {{u"N"_s, outcome.StockIn}});
     testDb->Exec(u"delete from YF_YPRKD0 where RKDH00 = :N"_sql, {{u"N"_s, outcome.StockIn}});
@@ -301,7 +301,7 @@ TEST_F(RequisitionList, AMaterialsDepartmentCorrectsADeliveredBatch)
         q->Post();
     q->First();
     q->Edit();
-    q->FieldByName(u"PH0000"_s).SetAsString(u"A2401X"_s);
+    q->FieldByName(u"PH0000"_s).SetAsString(u"T2401X"_s);
     q->FieldByName(u"YPSXRQ"_s).SetAsString(u"20280101"_s);
     q->FieldByName(u"SCCJBH"_s).SetAsString(u"SC003"_s);
     q->FieldByName(u"SCCJZW"_s).SetAsString(u"中药饮片厂"_s);
@@ -311,19 +311,19 @@ TEST_F(RequisitionList, AMaterialsDepartmentCorrectsADeliveredBatch)
     Answer({PromptButton::No});
     receipt->TBtnSaveClick();
     EXPECT_EQ(receipt->Mode(), 2);
-    EXPECT_EQ(testDb->Scalar(u"select SCPH00 from YK_YPRKMX where YPRKPC = 1"_sql), u"A2401"_s);
+    EXPECT_EQ(testDb->Scalar(u"select SCPH00 from YK_YPRKMX where YPRKPC = 2"_sql), u"T2401"_s);
 
     Answer({PromptButton::Yes});
     receipt->TBtnSaveClick();
     EXPECT_EQ(receipt->Mode(), 0);
     EXPECT_EQ(testDb->Scalar(u"select SCPH00 || ' ' || YPSXRQ || ' ' || SCCJBH || ' ' || SCCJZW from YK_YPRKMX"
-                             " where YPRKPC = 1"_sql),
-        u"A2401X 20280101 SC003 中药饮片厂"_s);
-    EXPECT_EQ(testDb->Scalar(u"select string_agg(distinct SCPH00 || ' ' || YPSXRQ, ',') from YK_YPMXZ0 where YPRKPC = 1"_sql),
-        u"A2401X 20280101"_s);
+                             " where YPRKPC = 2"_sql),
+        u"T2401X 20280101 SC003 中药饮片厂"_s);
+    EXPECT_EQ(testDb->Scalar(u"select string_agg(distinct SCPH00 || ' ' || YPSXRQ, ',') from YK_YPMXZ0 where YPRKPC = 2"_sql),
+        u"T2401X 20280101"_s);
     // The other line was not changed; a drug (not a material) keeps its maker.
     EXPECT_EQ(testDb->Scalar(u"select SCPH00 from YK_YPRKMX where YPRKPC = 4"_sql), u"B2401"_s);
-    EXPECT_EQ(testDb->Scalar(u"select SCCJBH from BM_YD0000 where YPNM00 = 1001"_sql), u"SC001"_s);
+    EXPECT_EQ(testDb->Scalar(u"select SCCJBH from BM_YD0000 where YPNM00 = 1002"_sql), u"SC002"_s);
 }
 
 TEST_F(RequisitionList, AMaterialsMakerFollowsItsCorrectedBatch)
