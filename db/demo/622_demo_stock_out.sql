@@ -11,10 +11,6 @@ on conflict do nothing;
 insert into BM_YPSX00 (SXBH00, SXMC00) values ('6701', 'GMP');
 insert into BM_YDTSSX (YPNM00, SXBH00) values (1001, '6701');
 
-insert into BM_YPJX00 (JXBH00, LBBH00, JXMC00) values
-  ('01', '0', '胶囊剂'), ('02', '0', '注射剂'), ('03', '1', '颗粒剂'), ('04', '2', '饮片')
-on conflict do nothing;
-
 insert into XT_MKJG00 (XTDM00, MKNBMC, MKMC00) values
   ('2', 'ACT_YF_CKDSR', '出库单输入'),
   ('2', 'ACT_YF_CKDSH', '出库单审核'),

@@ -20,14 +20,6 @@ create table BM_YDTSSX (
   primary key (YPNM00, SXBH00)
 );
 
--- Dosage forms by drug class.
-create table if not exists BM_YPJX00 (
-  JXBH00 varchar2(10)  not null,
-  LBBH00 varchar2(2)   not null,
-  JXMC00 varchar2(50),
-  primary key (JXBH00, LBBH00)
-);
-
 -- Every drug a pharmacy stocks, suspended or not, for lookups by variety: prices per stock unit, YKKC00
 -- the stock in stock units.
 create view VW_YF_YPSRTS_ALL as
