@@ -1,5 +1,5 @@
--- Stock-out documents: the loss reasons offered on a loss document, the GMP attribute of 阿莫西林胶囊,
--- dosage forms of the demo drugs, and a module structure in which losses are confirmed with the others.
+-- Stock-out documents: the loss reasons offered on a loss document, the GMP attribute of 阿莫西林胶囊
+-- and a module structure in which losses are confirmed with the others.
 
 -- 过期 and 破损 come with the settings' demo rows.
 insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00, LBBZ00, XSXH00) values
