@@ -486,8 +486,7 @@ void TfrmYF_KSJYHS::SaveNew()
         return;
     }
     Transaction tx;
-    const QString number =
-        QueryFirstValueByParams(u"select SQ_YF_KSJY00_JYDH00.NEXTVAL JYDH00 from DUAL"_sql, {}).trimmed();
+    const QString number = NextWardSlipNumber();
     UMEdtRKDH->setText(number);
     for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
         QueryKSJYMX->Edit();

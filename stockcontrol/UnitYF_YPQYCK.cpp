@@ -413,8 +413,7 @@ void TfrmYF_YPQYCK::SaveNew()
         return;
     }
     Transaction tx;
-    const QString number =
-        QueryFirstValueByParams(u"select SQ_YF_KSJY00_JYDH00.NEXTVAL JYDH00 from DUAL"_sql, {}).trimmed();
+    const QString number = NextWardSlipNumber();
     for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
         QueryKSJYMX->Edit();
         QueryKSJYMX->FieldByName(u"JYDH00"_s).SetAsString(number);

@@ -27,6 +27,13 @@ void MarkPickup(const QString& number, const QString& state, int operatorNo, int
 
 } // namespace
 
+QString NextWardSlipNumber()
+{
+    Query q(u"select SQ_YF_KSJY00_JYDH00.NEXTVAL JYDH00 from DUAL"_sql);
+    q.Open();
+    return q.FieldByName(u"JYDH00"_s).AsString().trimmed();
+}
+
 QString LockWardSlipState(const QString& number, qint64 pharmacy, const QString& kind)
 {
     bool ok = false;

@@ -16,6 +16,9 @@ inline constexpr char16_t kRecoveryRemark[] = u"寄存药品回收";
 inline constexpr char16_t kDepositKind[] = u"0";
 inline constexpr char16_t kPickupKind[] = u"1";
 
+// The next slip number (also the sequence of line keys), drawn inside the caller's transaction.
+QString NextWardSlipNumber();
+
 // The state of one of the pharmacy's slips of a kind, read with a row lock inside the caller's transaction:
 // "" when there is none. Every write to a slip takes it first and writes only while it is "0".
 QString LockWardSlipState(const QString& number, qint64 pharmacy, const QString& kind);

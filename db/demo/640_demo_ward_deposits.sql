@@ -18,4 +18,4 @@ insert into YF_KSJYMX (JYLSH0, JYDH00, YPNM00, YPMC00, YPGG00, DW0000, ZHL000, G
   (7914, 7904, 1001, '阿莫西林胶囊', '0.25g*24粒', '盒', 24, 10.00, 12.00, 2, 48, 'A2401', '20270228');
 
 -- Slips made from here on number after the demo's, so the newest slip is always the highest number.
-select setval('SQ_YF_KSJY00_JYDH00', greatest(8000, (select last_value from SQ_YF_KSJY00_JYDH00)));
+do $$ begin perform setval('SQ_YF_KSJY00_JYDH00', greatest(8000, (select last_value from SQ_YF_KSJY00_JYDH00))); end $$;

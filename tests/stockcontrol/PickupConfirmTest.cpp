@@ -112,7 +112,7 @@ TEST_F(PickupConfirm, TwoLinesOfOneDrugBeyondTheDepositsAreRefusedWhole)
     form->TBtnConfirmClick();
     ASSERT_EQ(prompter.Log().size(), 2u);
     EXPECT_EQ(prompter.Log()[1].request.kind, PromptKind::Error);
-    EXPECT_EQ(Shown()[1], u"病区寄存的注射用头孢呋辛钠不足,不能取药"_s);
+    EXPECT_EQ(Shown()[1], u"病区寄存的注射用头孢呋辛钠不足,不能取药!"_s);
     EXPECT_EQ(Head(991401, u"JYZT00 || ' ' || coalesce(to_char(QRR000), '-')"_sql), u"0 -"_s);
     EXPECT_EQ(Remaining(), u"991111:30 991112:20 991113:48"_s);
     EXPECT_EQ(Listed(), QStringList {u"991401"_s});

@@ -30,9 +30,9 @@ protected:
         Setting_YF_SFXSGJJ = u"Y"_s;
         HostContext = host.Context();
         FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
-        // The demo's slips are not the tests'.
-        testDb->Exec(u"delete from YF_KSJYMX where JYDH00 between 7900 and 7999"_sql);
-        testDb->Exec(u"delete from YF_KSJY00 where JYDH00 between 7900 and 7999"_sql);
+        // Each test sees only its own slips: the demo's and an earlier test's are gone.
+        testDb->Exec(u"delete from YF_KSJYMX"_sql);
+        testDb->Exec(u"delete from YF_KSJY00"_sql);
     }
     void TearDown() override
     {
@@ -67,12 +67,12 @@ protected:
             {{u"N"_s, no}, {u"P"_s, pharmacy}, {u"W"_s, ward}, {u"K"_s, kind}, {u"S"_s, state}, {u"B"_s, remark},
                 {u"T"_s, time}});
     }
-    // A line of 注射用头孢呋辛钠 (1002, ten vials a box) in boxes; remaining in vials (dose units) or null.
+    // A line of 注射用头孢呋辛钠 (1002, ten vials a box; 85 a box) in boxes; remaining in vials (dose units) or null.
     void Line(int key, int no, double boxes, const QString& remaining = {}, int drug = 1002)
     {
         testDb->Exec(u"insert into YF_KSJYMX (JYLSH0, JYDH00, YPNM00, YPMC00, YPGG00, DW0000, ZHL000, GJDJ00, LSDJ00,"
-                     " JCSL00, SYJCSL, SCPH00, YPSXRQ) select :L, :N, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, GJJ000,"
-                     " LSJ000, :Q, :R, 'T2401', '20270228' from BM_YD0000 where YPNM00 = :D"_sql,
+                     " JCSL00, SYJCSL, SCPH00, YPSXRQ) select :L, :N, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, trunc(GJJ000),"
+                     " trunc(LSJ000), :Q, :R, 'T2401', '20270228' from BM_YD0000 where YPNM00 = :D"_sql,
             {{u"L"_s, key}, {u"N"_s, no}, {u"Q"_s, boxes}, {u"R"_s, remaining}, {u"D"_s, drug}});
     }
     // The ward's remaining deposit of the drug at the pharmacy, in boxes, as the balance view reads it.
