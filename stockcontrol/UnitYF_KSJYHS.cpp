@@ -15,7 +15,6 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
-#include "uStockInBooking.h"
 #include "uWardDeposits.h"
 #include "ufrmMessage.h"
 
@@ -188,11 +187,19 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
 }
 
+void TfrmYF_KSJYHS::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+}
+
 void TfrmYF_KSJYHS::FormShow()
 {
     TBaseDLLForm::FormShow();
-    pharmacyKind_ = QueryFirstValueByParam(u"select BMXZ00 from BM_BMBM00 where BMBH00 = :BMBH00"_sql, u"BMBH00"_s,
-        QString::number(PharmacyDeptNo));
+    Query kind(u"select BMXZ00 from BM_BMBM00 where BMBH00 = :BMBH00"_sql);
+    kind.ParamByName(u"BMBH00"_s).SetAsString(QString::number(PharmacyDeptNo));
+    kind.Open();
+    pharmacyKind_ = kind.IsEmpty() ? QString() : kind.FieldByName(u"BMXZ00"_s).AsString().trimmed();
     if (Setting_YF_SFXSGJJ == u"N"_s) {
         for (int col : {cBuy, cBuyAmount, cMargin})
             DBGridEh1->Column(col)->SetVisible(false);
@@ -330,8 +337,8 @@ void TfrmYF_KSJYHS::CalcLine()
         return;
     EditLine();
     const auto f = [this](const QString& name) { return QueryKSJYMX->FieldByName(name).AsString(); };
-    const QString retail = StoreLineAmount(f(u"LSDJ00"_s), f(u"JCSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
-    const QString buy = StoreLineAmount(f(u"GJDJ00"_s), f(u"JCSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
+    const QString retail = WardLineAmount(f(u"LSDJ00"_s), f(u"JCSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
+    const QString buy = WardLineAmount(f(u"GJDJ00"_s), f(u"JCSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
     if (retail.isEmpty() || buy.isEmpty())
         return;
     QueryKSJYMX->FieldByName(u"C_RKJE"_s).SetAsString(retail);
@@ -451,12 +458,13 @@ bool TfrmYF_KSJYHS::CheckSlip()
 
 void TfrmYF_KSJYHS::TBtnSaveClick()
 {
-    if (mode_ == 0 || !QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
+    // An emptied slip is saved too: that deletes it.
+    if (mode_ == 0 || !QueryKSJYMX->Active())
         return;
     if (QueryKSJYMX->GetState() != Query::State::Browse)
         QueryKSJYMX->Post();
     QueryKSJYMX->Last();
-    if (QueryKSJYMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
+    if (!QueryKSJYMX->IsEmpty() && QueryKSJYMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
         try {
             QueryKSJYMX->Delete();
         } catch (const DbError&) {

@@ -63,6 +63,7 @@ public:
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
+    void FormCreate() override;
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,7 +77,7 @@ private:
     void DepartmentEntered();
     void SaveNew();
     void SaveLoaded();
-    bool InpatientPharmacy() const { return pharmacyKind_ == u"3"; }
+    bool InpatientPharmacy() const { return pharmacyKind_ == QStringLiteral("3"); }
 
     int mode_ = 0;
     QString loadedNo_;

@@ -14,7 +14,6 @@
 #include "uGridLookupHelpers.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
-#include "uStockInBooking.h"
 #include "uWardDeposits.h"
 #include "ufrmMessage.h"
 
@@ -227,7 +226,7 @@ void TfrmYF_YPQYCK::CalcLine()
     if (!QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
         return;
     // Prices and quantities are per stock unit: the factors cancel.
-    const QString amount = StoreLineAmount(QueryKSJYMX->FieldByName(u"LSDJ00"_s).AsString(),
+    const QString amount = WardLineAmount(QueryKSJYMX->FieldByName(u"LSDJ00"_s).AsString(),
         QueryKSJYMX->FieldByName(u"JCSL00"_s).AsString(), u"1"_s, u"1"_s);
     if (amount.isEmpty())
         return;

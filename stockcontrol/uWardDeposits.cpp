@@ -5,6 +5,8 @@
 #include "uDLLDM.h"
 #include "UserMessage.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,6 +28,18 @@ void MarkPickup(const QString& number, const QString& state, int operatorNo, int
 }
 
 } // namespace
+
+QString WardLineAmount(const QString& stockUnitPrice, const QString& quantity, const QString& factor,
+    const QString& stockFactor)
+{
+    bool ok = false;
+    const double stock = stockFactor.trimmed().toDouble(&ok);
+    if (!ok || stock <= 0)
+        return {};
+    const double value = stockUnitPrice.trimmed().toDouble() * quantity.trimmed().toDouble()
+        * factor.trimmed().toDouble() / stock;
+    return QString::number(std::nearbyint(value * 100 + 0.0000499) / 100, 'f', 2);
+}
 
 QString NextWardSlipNumber()
 {

@@ -3,8 +3,6 @@
 // takes, the delete of a new slip, the deposit balance of a ward, and the three confirmations (a deposit,
 // a pick-up drawn on the deposits, the settlement of a recovery slip).
 
-#include "Sql.h"
-
 #include <QString>
 
 #include <optional>
@@ -15,6 +13,11 @@ inline constexpr char16_t kRecoveryRemark[] = u"寄存药品回收";
 // Kinds of slip (JYLXBH).
 inline constexpr char16_t kDepositKind[] = u"0";
 inline constexpr char16_t kPickupKind[] = u"1";
+
+// Amount of a line to the cent: price per stock unit x quantity x factor / stock factor, in cents plus
+// 0.0000499, an exact half to the even neighbour. Empty when the stock factor is no positive number.
+QString WardLineAmount(const QString& stockUnitPrice, const QString& quantity, const QString& factor,
+    const QString& stockFactor);
 
 // The next slip number (also the sequence of line keys), drawn inside the caller's transaction.
 QString NextWardSlipNumber();

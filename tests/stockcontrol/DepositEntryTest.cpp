@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <cmath>
+#include <functional>
+
 namespace {
 
 class DepositEntry : public WardDepositSuite
@@ -255,7 +258,7 @@ TEST_F(DepositEntry, OnlyANewDepositOfThisPharmacyIsLoaded)
     for (int no : {990101, 990102, 990103})
         Line(no + 10, no, 1);
     Open();
-    for (const QString no : {u"990101"_s, u"990102"_s, u"990103"_s, u"12x"_s}) {
+    for (const QString& no : {u"990101"_s, u"990102"_s, u"990103"_s, u"12x"_s}) {
         SCOPED_TRACE(no.toStdString());
         prompter.Reset();
         Load(no);

@@ -4,6 +4,7 @@
 #include "WardDepositFixture.h"
 #include "DataGrid.h"
 #include "UnitYF_QYDQR.h"
+#include "uWardDeposits.h"
 
 #include <QToolButton>
 #include <atomic>

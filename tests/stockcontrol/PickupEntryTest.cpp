@@ -163,7 +163,7 @@ TEST_F(PickupEntry, OnlyANewPickupSlipIsLoadedChangedOrDeleted)
     Slip(991001, u"1"_s, u"0"_s);
     Line(991011, 991001, 1);
     // A deposit slip and a confirmed pick-up are not this window's.
-    for (const QString no : {u"990801"_s, u"991002"_s}) {
+    for (const QString& no : {u"990801"_s, u"991002"_s}) {
         if (no == u"991002"_s)
             Slip(991002, u"1"_s, u"1"_s);
         prompter.Reset();
