@@ -50,6 +50,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("outpatient/uPricingShared.cpp"),
     QStringLiteral("outpatient/uReturnReview.cpp"),
     QStringLiteral("printing/uYFPubFunctionLinks.cpp"),
+    QStringLiteral("stockcontrol/uWardDeposits.cpp"),
     QStringLiteral("store/uRequisitions.cpp"),
     QStringLiteral("store/uStockInBooking.cpp"),
     QStringLiteral("ward/uConditionSets.cpp"),

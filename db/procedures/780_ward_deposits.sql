@@ -1,0 +1,97 @@
+-- Confirmation of ward deposits and of pick-ups drawn on them. Neither procedure commits: the caller (or
+-- the stored-procedure class for "Pcommit" "Y") ends the work. Both lock their slip first, so two
+-- workstations confirming one slip confirm it once.
+
+-- Confirms a new deposit ('0' of kind '0') of the pharmacy PCZYKS0: state '1' with the confirmer and time;
+-- each line's remaining deposit SYJCSL starts at the deposited quantity in dose units. A refusal (flag 0
+-- and the message) writes nothing.
+create or replace procedure SP_YF_KSJYQR(
+  PJYDH00 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+declare
+  v_slip record;
+begin
+  PZXCGBZ := 0;
+  PXXXX00 := null;
+  if PJYDH00 is null or PJYDH00 !~ '^\s*[0-9]{1,18}\s*$' then
+    PTSXX00 := '寄存单' || coalesce(PJYDH00, '') || '不存在!';
+    return;
+  end if;
+  select JYDH00, YFBMBH, JYLXBH, JYZT00 into v_slip from YF_KSJY00 where JYDH00 = trim(PJYDH00)::numeric for update;
+  if not found or v_slip.JYLXBH is distinct from '0' or v_slip.YFBMBH is distinct from PCZYKS0 then
+    PTSXX00 := '寄存单' || trim(PJYDH00) || '不存在!';
+    return;
+  end if;
+  if v_slip.JYZT00 is distinct from '0' then
+    PTSXX00 := '寄存单' || trim(PJYDH00) || '已经确认,不能再次确认!';
+    return;
+  end if;
+  update YF_KSJY00
+     set JYZT00 = '1', QRR000 = PCZY000, QRRQ00 = to_char(sysdate(), 'YYYYMMDD'),
+         QRSJ00 = to_char(sysdate(), 'HH24:MI:SS')
+   where JYDH00 = v_slip.JYDH00;
+  update YF_KSJYMX set SYJCSL = nvl(JCSL00, 0) * nvl(ZHL000, 0) where JYDH00 = v_slip.JYDH00;
+  PZXCGBZ := 1;
+  PTSXX00 := '确认成功!';
+end;
+$$;
+
+-- The stock effect of a new pick-up slip ('0' of kind '1'): the ward's remaining deposits at the slip's
+-- pharmacy fall drug by drug, oldest confirmed deposit first, by the slip's total of the drug in dose units.
+-- Raises with its user text (nothing written) when the slip is not new, a total is not above 0, or the
+-- deposits do not cover a total. The caller marks the slip confirmed.
+create or replace procedure SP_YF_JSKSJY(P_JYDH00 varchar)
+language plpgsql as $$
+declare
+  v_slip record;
+  v_drug record;
+  v_line record;
+  v_left numeric;
+  v_take numeric;
+begin
+  if P_JYDH00 is null or P_JYDH00 !~ '^\s*[0-9]{1,18}\s*$' then
+    raise exception 'SP_YF_JSKSJY:取药单%不存在!*', coalesce(P_JYDH00, '');
+  end if;
+  select JYDH00, YFBMBH, BQBMBH, JYLXBH, JYZT00 into v_slip
+    from YF_KSJY00 where JYDH00 = trim(P_JYDH00)::numeric for update;
+  if not found or v_slip.JYLXBH is distinct from '1' then
+    raise exception 'SP_YF_JSKSJY:取药单%不存在!*', trim(P_JYDH00);
+  end if;
+  if v_slip.JYZT00 is distinct from '0' then
+    raise exception 'SP_YF_JSKSJY:取药单%已经确认,不能再次确认!*', trim(P_JYDH00);
+  end if;
+  for v_drug in
+    select YPNM00, max(YPMC00) YPMC00, sum(nvl(JCSL00, 0) * nvl(ZHL000, 0)) QTY
+      from YF_KSJYMX where JYDH00 = v_slip.JYDH00
+     group by YPNM00 order by YPNM00
+  loop
+    if v_drug.QTY <= 0 then
+      raise exception 'SP_YF_JSKSJY:%的取药数量必须大于0!*', coalesce(v_drug.YPMC00, '');
+    end if;
+    v_left := v_drug.QTY;
+    for v_line in
+      select M.JYLSH0, M.SYJCSL
+        from YF_KSJYMX M
+        join YF_KSJY00 J on J.JYDH00 = M.JYDH00
+       where J.YFBMBH = v_slip.YFBMBH and J.BQBMBH = v_slip.BQBMBH and J.JYLXBH = '0' and J.JYZT00 = '1'
+         and M.YPNM00 = v_drug.YPNM00 and M.SYJCSL > 0
+       order by J.QRRQ00, J.QRSJ00, M.JYLSH0
+       for update of M
+    loop
+      exit when v_left <= 0;
+      v_take := least(v_left, v_line.SYJCSL);
+      update YF_KSJYMX set SYJCSL = SYJCSL - v_take where JYLSH0 = v_line.JYLSH0;
+      v_left := v_left - v_take;
+    end loop;
+    if v_left > 0 then
+      raise exception 'SP_YF_JSKSJY:病区寄存的%不足,不能取药!*', coalesce(v_drug.YPMC00, '');
+    end if;
+  end loop;
+end;
+$$;

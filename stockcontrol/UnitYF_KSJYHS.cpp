@@ -1,0 +1,685 @@
+#include "UnitYF_KSJYHS.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "ToolButtons.h"
+#include "UserMaskEdit.h"
+#include "uDLLDM.h"
+#include "uDrugUnits.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
+#include "uWardDeposits.h"
+#include "ufrmMessage.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_KSJYHS>();
+
+// Positions of the line grid's columns: keys and checks select columns by them.
+enum Col { cName = 0, cSpec, cUnit, cQty, cRetail, cRetailAmount, cBuy, cBuyAmount, cMargin, cBatch, cExpiry, cRemark };
+
+const QString kGone = u"该入库单不存在！"_s;
+
+// The unit F5 starts from, for the whole run of the program: 0 inpatient, 1 stock, 2 dose, 3 outpatient unit.
+int& DepositUnitCounter()
+{
+    static int counter = 0;
+    return counter;
+}
+
+} // namespace
+
+TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"科室寄存输入"_s);
+    resize(1000, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
+    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
+    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnPrint->hide();
+    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
+    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnPrint, TBtnSave, TBtnCancel, TBtnExit})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    auto* header = new QWidget(pnlBaseFormContainer);
+    UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
+    UMEdtRKDH->SetUserMaskType({TUserMaskValue::uvInt});
+    UMEdtRKDH->MaxLength = 8;
+    IEdtGHDW = new TInputEditBDE(header, u"IEdtGHDW"_s);
+    SetLookupTable(IEdtGHDW, u"VW_YF_YPGHDW"_s,
+        {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"BMBH00"_s,
+            u"0"_s, u"否"_s},
+        u"BH0000"_s, u"BMMC00"_s);
+    edt_LRRY = new TInputEditBDE(header, u"edt_LRRY"_s);
+    SetLookupTable(edt_LRRY, u"BM_YGBM00"_s,
+        {u"XKH000"_s, u"编号"_s, u"60"_s, u"是"_s, u"ZWXM00"_s, u"名称"_s, u"80"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s,
+            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"内码"_s, u"0"_s, u"否"_s},
+        u"XKH000"_s, u"ZWXM00"_s);
+    E_BZ0000 = new QLineEdit(header);
+    E_BZ0000->setObjectName(u"E_BZ0000"_s);
+    auto* grid = new QGridLayout(header);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const std::pair<QString, QWidget*> fields[] = {{u"寄存单号"_s, UMEdtRKDH}, {u"寄存部门"_s, IEdtGHDW},
+        {u"寄存人员"_s, edt_LRRY}, {u"备注"_s, E_BZ0000}};
+    int at = 0;
+    for (const auto& [caption, edit] : fields) {
+        grid->addWidget(new QLabel(caption, header), 0, at++);
+        grid->addWidget(edit, 0, at++);
+    }
+
+    QueryKSJYMX = new Query({}, nullptr, this);
+    QueryKSJYMX->setObjectName(u"QueryKSJYMX"_s);
+    // Prices are per stock unit; a line's amount follows its unit through ZHL000/K2J000.
+    QueryKSJYMX->SetSQL(
+        u"SELECT A.*,B.YPMLBZ,B.K2J000,"
+        u" round(A.LSDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100 C_RKJE,"
+        u" round(A.GJDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100 C_GJJE,"
+        u" round(A.LSDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100"
+        u"-round(A.GJDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100 C_JXCJ"
+        u" FROM YF_KSJYMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.JYDH00=:JYDH00 ORDER BY A.JYLSH0"_sql);
+    UpdateSQL1.InsertSQL =
+        u"insert into YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,JCSL00,DW0000,ZHL000,GJDJ00,LSDJ00,SCPH00,YPSXRQ)"
+        u" values (SQ_YF_KSJY00_JYDH00.NEXTVAL,:JYDH00,:YPNM00,:YPMC00,:YPGG00,:JCSL00,:DW0000,:ZHL000,:GJDJ00,"
+        u":LSDJ00,:SCPH00,:YPSXRQ)"_sql;
+    UpdateSQL1.ModifySQL =
+        u"update YF_KSJYMX set JYDH00=:JYDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,JCSL00=:JCSL00,"
+        u"DW0000=:DW0000,ZHL000=:ZHL000,GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ"
+        u" where JYLSH0=:OLD_JYLSH0"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from YF_KSJYMX where JYLSH0=:OLD_JYLSH0"_sql;
+    QueryKSJYMX->SetUpdateObject(&UpdateSQL1);
+    QueryKSJYMX->SetCachedUpdates(true);
+
+    DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
+    DBGridEh1->SetDataSet(QueryKSJYMX);
+    DBGridEh1->SetFooterVisible(true);
+    DBGridEh1->SetStripes(true);
+    DBGridEh1->EnterMovesToNextColumn = false;
+    struct ColumnSpec
+    {
+        QString field, title;
+        bool readOnly;
+        int width;
+    };
+    const ColumnSpec columns[] = {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
+        {u"DW0000"_s, u"单位"_s, true, 40}, {u"JCSL00"_s, u"数量"_s, false, 60},
+        {u"LSDJ00"_s, u"零售价|库存单价"_s, true, 70}, {u"C_RKJE"_s, u"零售价|金额 "_s, true, 70},
+        {u"GJDJ00"_s, u"购进价|库存单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
+        {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"批号"_s, false, 80},
+        {u"YPSXRQ"_s, u"有效期"_s, false, 80}, {u"YPMLBZ"_s, u"药品目录备注"_s, false, 100}};
+    for (const ColumnSpec& s : columns) {
+        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + s.field, s.field, s.title, s.width);
+        c->ReadOnly = s.readOnly;
+        if (s.field == u"LSDJ00"_s || s.field == u"GJDJ00"_s)
+            c->DisplayFormat = u"0.0000"_s;
+        if (s.field.startsWith(u"C_"_s)) {
+            c->DisplayFormat = u"0.00"_s;
+            c->FooterKind = TFooterKind::Sum;
+            c->FooterFormat = u"0.00"_s;
+        }
+    }
+    DBGridEh1->Column(cName)->FooterKind = TFooterKind::Text;
+    DBGridEh1->Column(cName)->FooterText = u"合  计"_s;
+    DBGridEh1->Column(cSpec)->FooterKind = TFooterKind::Count;
+
+    IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
+    IEdtYPMC->hide();
+    IEdtYPMC->DispWinWidth = 560;
+    SetLookupTable(IEdtYPMC, u"VW_YF_YPPCKCTS"_s,
+        {u"CZFLMC"_s, u"类别"_s, u"50"_s, u"是"_s, u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s,
+            u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s,
+            u"是"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"sjkcsl"_s, u"库存"_s, u"60"_s, u"是"_s, u"SCPH00"_s,
+            u"批号"_s, u"70"_s, u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s,
+            u"否"_s, u"K2J000"_s, u"K2J000"_s, u"0"_s, u"否"_s, u"ZYFYDW"_s, u"ZYFYDW"_s, u"0"_s, u"否"_s, u"Z2J000"_s,
+            u"Z2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"SPM000"_s, u"商品名"_s, u"0"_s,
+            u"否"_s, u"YPMLBZ"_s, u"药品目录备注"_s, u"0"_s, u"否"_s, u"YPSXRQ"_s, u"YPSXRQ"_s, u"0"_s, u"否"_s},
+        u"YPBM00"_s, u"YPMC00"_s);
+    IEdtYPMC->SetOrderField(u"YPBM00,KCLSH0 desc"_s);
+
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEh1);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(header);
+    layout->addWidget(DBGridEh1, 1);
+
+    DBGridEh1->installEventFilter(this);
+    IEdtYPMC->installEventFilter(this);
+    IEdtGHDW->installEventFilter(this);
+    edt_LRRY->installEventFilter(this);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
+    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
+    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
+    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
+    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
+    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+}
+
+void TfrmYF_KSJYHS::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+}
+
+void TfrmYF_KSJYHS::FormShow()
+{
+    TBaseDLLForm::FormShow();
+    Query kind(u"select BMXZ00 from BM_BMBM00 where BMBH00 = :BMBH00"_sql);
+    kind.ParamByName(u"BMBH00"_s).SetAsString(QString::number(PharmacyDeptNo));
+    kind.Open();
+    pharmacyKind_ = kind.IsEmpty() ? QString() : kind.FieldByName(u"BMXZ00"_s).AsString().trimmed();
+    if (Setting_YF_SFXSGJJ == u"N"_s) {
+        for (int col : {cBuy, cBuyAmount, cMargin})
+            DBGridEh1->Column(col)->SetVisible(false);
+    }
+    edt_LRRY->ResultValues = {CurOperatorCode, CurOperatorName, {}, {}, QString::number(CurOperatorNo)};
+    edt_LRRY->setText(CurOperatorName);
+    SetMode(0);
+}
+
+void TfrmYF_KSJYHS::FormClose(TCloseAction& action)
+{
+    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
+        action = TCloseAction::caNone;
+        return;
+    }
+    TBaseDLLForm::FormClose(action);
+}
+
+void TfrmYF_KSJYHS::SetMode(int mode)
+{
+    mode_ = mode;
+    const bool browse = mode == 0;
+    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnSelect, TBtnDelete, TBtnPrint, TBtnExit})
+        b->setEnabled(browse);
+    TBtnSave->setEnabled(!browse);
+    TBtnCancel->setEnabled(!browse);
+    UMEdtRKDH->setReadOnly(!browse);
+    for (QWidget* w : QList<QWidget*> {IEdtGHDW, E_BZ0000, edt_LRRY})
+        w->setEnabled(!browse);
+    DBGridEh1->SetEditable(!browse);
+    if (browse) {
+        UMEdtRKDH->selectAll();
+        UMEdtRKDH->setFocus();
+        ShowModuleHint(u"浏览"_s);
+    } else {
+        ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"     F5--切换单位    Ctrl+Del键删除一行"_s);
+    }
+}
+
+void TfrmYF_KSJYHS::OpenLines(const QString& number)
+{
+    QueryKSJYMX->Close();
+    QueryKSJYMX->ParamByName(u"JYDH00"_s).SetAsString(number);
+    QueryKSJYMX->Open();
+}
+
+void TfrmYF_KSJYHS::EditLine()
+{
+    if (QueryKSJYMX->GetState() == Query::State::Browse)
+        QueryKSJYMX->Edit();
+}
+
+void TfrmYF_KSJYHS::SelectColumn(int column)
+{
+    DBGridEh1->setFocus();
+    DBGridEh1->SetCol(column);
+}
+
+void TfrmYF_KSJYHS::TBtnAddClick()
+{
+    SetMode(1);
+    UMEdtRKDH->clear();
+    OpenLines({});
+    IEdtGHDW->setFocus();
+    QueryKSJYMX->Append();
+}
+
+void TfrmYF_KSJYHS::TBtnEditClick()
+{
+    if (!QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
+        return;
+    if (UMEdtRKDH->text().trimmed().compare(loadedNo_, Qt::CaseInsensitive) != 0 || loadedNo_.isEmpty()) {
+        QueryKSJYMX->Close();
+        ShowMsg(kGone);
+        return;
+    }
+    SetMode(2);
+    EditLine();
+}
+
+void TfrmYF_KSJYHS::LoadSlip()
+{
+    const QString number = UMEdtRKDH->text().trimmed();
+    // A pick-up slip is not loaded here: its header is never rewritten with a depositing person.
+    Query head(u"SELECT R.BQBMBH,G.BMBH00,G.BMMC00,(select ZWXM00 from BM_YGBM00 WHERE YGBH00=R.QYR000) ZWXM00,"
+               u"R.BZ0000,R.QYR000 FROM YF_KSJY00 R LEFT JOIN VW_YF_YPGHDW G ON R.BQBMBH=G.BMBH00"
+               u" WHERE R.JYZT00='0' AND R.JYLXBH='0' AND R.YFBMBH=:YFBMBH AND R.JYDH00=:JYDH00"_sql);
+    head.ParamByName(u"YFBMBH"_s).SetAsString(QString::number(PharmacyDeptNo));
+    head.ParamByName(u"JYDH00"_s).SetAsString(number);
+    bool numeric = false;
+    number.toLongLong(&numeric);
+    if (numeric)
+        head.Open();
+    if (!numeric || head.IsEmpty()) {
+        OpenLines({});
+        ShowMsg(kGone);
+        return;
+    }
+    loadedNo_ = number;
+    loadedWard_ = head.FieldByName(u"BQBMBH"_s).AsString();
+    loadedPerson_ = head.FieldByName(u"QYR000"_s).AsString();
+    OpenLines(number);
+    const QString ward = head.FieldByName(u"BMMC00"_s).AsString();
+    IEdtGHDW->ResultValues = {ward, {}, {}, {}, loadedWard_};
+    IEdtGHDW->setText(ward);
+    const QString person = head.FieldByName(u"ZWXM00"_s).AsString();
+    edt_LRRY->ResultValues = {{}, person, {}, {}, loadedPerson_};
+    edt_LRRY->setText(person);
+    E_BZ0000->setText(head.FieldByName(u"BZ0000"_s).AsString());
+    SetMode(0);
+}
+
+void TfrmYF_KSJYHS::ApplyChosenDrug()
+{
+    const QStringList v = IEdtYPMC->ResultValues;
+    if (v.size() >= 17) {
+        EditLine();
+        // The inpatient pharmacy deposits in the inpatient dispensing unit.
+        const bool inpatient = InpatientPharmacy();
+        const std::pair<const char16_t*, int> taken[] = {{u"YPMC00", 14}, {u"YPGG00", 2}, {u"YPNM00", 8},
+            {u"DW0000", inpatient ? 11 : 9}, {u"ZHL000", inpatient ? 12 : 10}, {u"GJDJ00", 13}, {u"LSDJ00", 5},
+            {u"YPMLBZ", 15}, {u"SCPH00", 7}, {u"YPSXRQ", 16}, {u"K2J000", 10}};
+        for (const auto& [field, index] : taken)
+            QueryKSJYMX->FieldByName(QString::fromUtf16(field)).SetAsString(v.value(index));
+        CalcLine();
+    }
+    IEdtYPMC->clear();
+    IEdtYPMC->ResultValues.clear();
+    IEdtYPMC->hide();
+}
+
+void TfrmYF_KSJYHS::CalcLine()
+{
+    if (!QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
+        return;
+    EditLine();
+    const auto f = [this](const QString& name) { return QueryKSJYMX->FieldByName(name).AsString(); };
+    const QString retail = WardLineAmount(f(u"LSDJ00"_s), f(u"JCSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
+    const QString buy = WardLineAmount(f(u"GJDJ00"_s), f(u"JCSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
+    if (retail.isEmpty() || buy.isEmpty())
+        return;
+    QueryKSJYMX->FieldByName(u"C_RKJE"_s).SetAsString(retail);
+    QueryKSJYMX->FieldByName(u"C_GJJE"_s).SetAsString(buy);
+    QueryKSJYMX->FieldByName(u"C_JXCJ"_s).SetAsString(QString::number(retail.toDouble() - buy.toDouble(), 'f', 2));
+}
+
+void TfrmYF_KSJYHS::SwitchLineUnit()
+{
+    if (mode_ == 0 || InpatientPharmacy() || !QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
+        return;
+    if (DBGridEh1->Col() == cQty) {
+        DBGridEh1->SetCol(cRetail);
+        DBGridEh1->SetCol(cQty);
+    }
+    const QString drug = QueryKSJYMX->FieldByName(u"YPNM00"_s).AsString();
+    if (drug.trimmed().isEmpty())
+        return;
+    const QList<TDrugUnit> units = DrugUnitCycle(drug);
+    if (units.size() < 4)
+        return;
+    const QString current = QueryKSJYMX->FieldByName(u"DW0000"_s).AsString().trimmed();
+    int& counter = DepositUnitCounter();
+    for (int read = 0; read < 4; ++read) {
+        const TDrugUnit& candidate = units[counter];
+        counter = (counter + 1) % 4;
+        if (candidate.Unit.trimmed() != current) {
+            EditLine();
+            QueryKSJYMX->FieldByName(u"DW0000"_s).SetAsString(candidate.Unit);
+            QueryKSJYMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
+            CalcLine();
+            return;
+        }
+    }
+}
+
+void TfrmYF_KSJYHS::GridEnter()
+{
+    if (mode_ == 0)
+        return;
+    const int col = DBGridEh1->Col();
+    if (QueryKSJYMX->GetState() != Query::State::Browse && col == cQty)
+        CalcLine();
+    switch (col) {
+    case cName:
+        SelectColumn(cQty);
+        return;
+    case cQty:
+        if (GetUserParam(u"YF_SFJBSR"_s, u"N"_s) == u"Y"_s && mode_ == 1) {
+            QueryKSJYMX->Post();
+            QueryKSJYMX->Append();
+            SelectColumn(cName);
+        } else {
+            SelectColumn(cBuy);
+        }
+        return;
+    case cBuy:
+        SelectColumn(cBatch);
+        return;
+    case cBatch:
+        SelectColumn(cExpiry);
+        return;
+    default:
+        break;
+    }
+    for (int next = col + 1;; ++next) {
+        if (next >= DBGridEh1->ColumnCount()) {
+            if (QueryKSJYMX->GetState() != Query::State::Browse)
+                QueryKSJYMX->Post();
+            QueryKSJYMX->Next();
+            if (QueryKSJYMX->Eof() && mode_ == 1)
+                QueryKSJYMX->Append();
+            SelectColumn(cName);
+            return;
+        }
+        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
+            SelectColumn(next);
+            return;
+        }
+    }
+}
+
+bool TfrmYF_KSJYHS::CheckSlip()
+{
+    if (IEdtGHDW->text().trimmed().isEmpty()) {
+        ShowWarning(u"供货部门不能为空!"_s);
+        IEdtGHDW->setFocus();
+        return false;
+    }
+    if (QueryKSJYMX->GetState() != Query::State::Browse)
+        QueryKSJYMX->Post();
+    const bool quick = GetUserParam(u"YF_SFJBSR"_s, u"N"_s) == u"Y"_s;
+    const auto refuse = [this](const QString& message, int column) {
+        ShowWarning(message);
+        SelectColumn(column);
+        return false;
+    };
+    for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
+        const auto f = [this](const QString& name) { return QueryKSJYMX->FieldByName(name).AsString(); };
+        if (f(u"YPMC00"_s).trimmed().isEmpty())
+            return refuse(u"药品名称不能为空!"_s, cName);
+        if (f(u"JCSL00"_s).isEmpty())
+            return refuse(u"数量不能为空!"_s, cQty);
+        if (!quick && f(u"YPSXRQ"_s).trimmed().isEmpty())
+            return refuse(u"有效期不能为空!"_s, cExpiry);
+        if (!quick && !IsValidYYYYMMDD(f(u"YPSXRQ"_s).trimmed()))
+            return refuse(u"有效期错误!"_s, cExpiry);
+        // A negative quantity passes: a deposit line may correct an earlier one.
+        if (f(u"JCSL00"_s).toDouble() > 999999999)
+            return refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
+        const double buy = f(u"GJDJ00"_s).toDouble();
+        if (buy <= 0 || buy > 999999999)
+            return refuse(u"购进价|单价超过有效范围[0..999999999]!"_s, cBuy);
+    }
+    return true;
+}
+
+void TfrmYF_KSJYHS::TBtnSaveClick()
+{
+    // An emptied slip is saved too: that deletes it.
+    if (mode_ == 0 || !QueryKSJYMX->Active())
+        return;
+    if (QueryKSJYMX->GetState() != Query::State::Browse)
+        QueryKSJYMX->Post();
+    QueryKSJYMX->Last();
+    if (!QueryKSJYMX->IsEmpty() && QueryKSJYMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
+        try {
+            QueryKSJYMX->Delete();
+        } catch (const DbError&) {
+        }
+    }
+    if (!CheckSlip())
+        return;
+    try {
+        if (mode_ == 1)
+            SaveNew();
+        else
+            SaveLoaded();
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        ShowErrorDetail(e.ErrorText(), e.ErrorDetail());
+    }
+}
+
+void TfrmYF_KSJYHS::SaveNew()
+{
+    if (QueryKSJYMX->IsEmpty()) {
+        QueryKSJYMX->CancelUpdates();
+        UMEdtRKDH->clear();
+        OpenLines({});
+        SetMode(0);
+        return;
+    }
+    Transaction tx;
+    const QString number = NextWardSlipNumber();
+    UMEdtRKDH->setText(number);
+    for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
+        QueryKSJYMX->Edit();
+        QueryKSJYMX->FieldByName(u"JYDH00"_s).SetAsString(number);
+        QueryKSJYMX->Post();
+    }
+    const QString person = edt_LRRY->text().trimmed().isEmpty() ? QString() : edt_LRRY->ResultValues.value(4);
+    DefaultDatabase()->Execute(
+        u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,BZ0000,CZRQ00,CZSJ00,QYR000)"
+        u" VALUES (:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,:BZ0000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
+        u"TO_CHAR(SYSDATE,'HH24:MI:SS'),:QYR000)"_sql,
+        {{u"JYDH00"_s, number}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, IEdtGHDW->ResultValues.value(4)},
+            {u"CZY000"_s, CurOperatorNo}, {u"BZ0000"_s, E_BZ0000->text().trimmed()},
+            {u"QYR000"_s, person.isEmpty() ? u"-1"_s : person}});
+    QueryKSJYMX->ApplyUpdates();
+    tx.Commit();
+    QueryKSJYMX->CommitUpdates();
+    ShowMsg(u"保存成功!"_s);
+    LoadSlip();
+}
+
+void TfrmYF_KSJYHS::SaveLoaded()
+{
+    const QString number = loadedNo_;
+    if (QueryKSJYMX->IsEmpty()) {
+        if (!DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kDepositKind)))
+            ShowMsg(kGone);
+        QueryKSJYMX->CancelUpdates();
+        UMEdtRKDH->clear();
+        loadedNo_.clear();
+        QueryKSJYMX->Close();
+        SetMode(0);
+        return;
+    }
+    Transaction tx;
+    if (LockWardSlipState(number, PharmacyDeptNo, QString::fromUtf16(kDepositKind)) != u"0"_s) {
+        tx.Rollback();
+        QueryKSJYMX->CancelUpdates();
+        QueryKSJYMX->Close();
+        SetMode(0);
+        ShowMsg(kGone);
+        return;
+    }
+    for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
+        if (QueryKSJYMX->FieldByName(u"JYDH00"_s).AsString() != number) {
+            QueryKSJYMX->Edit();
+            QueryKSJYMX->FieldByName(u"JYDH00"_s).SetAsString(number);
+            QueryKSJYMX->Post();
+        }
+    }
+    const QString ward = IEdtGHDW->ResultValues.value(4, loadedWard_);
+    const QString person = edt_LRRY->text().trimmed().isEmpty() ? u"-1"_s : edt_LRRY->ResultValues.value(4, loadedPerson_);
+    DefaultDatabase()->Execute(u"UPDATE YF_KSJY00 SET CZY000=:CZY000,BQBMBH=:BQBMBH,QYR000=:QYR000,BZ0000=:BZ0000 "
+                               u" WHERE JYDH00=:JYDH00 "_sql,
+        {{u"CZY000"_s, CurOperatorNo}, {u"BQBMBH"_s, ward.isEmpty() ? loadedWard_ : ward},
+            {u"QYR000"_s, person.isEmpty() ? u"-1"_s : person}, {u"BZ0000"_s, E_BZ0000->text().trimmed()},
+            {u"JYDH00"_s, number}});
+    QueryKSJYMX->ApplyUpdates();
+    tx.Commit();
+    QueryKSJYMX->CommitUpdates();
+    ShowMsg(u"保存成功!"_s);
+    UMEdtRKDH->setText(number);
+    LoadSlip();
+}
+
+void TfrmYF_KSJYHS::TBtnDeleteClick()
+{
+    if (mode_ != 0 || !QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
+        return;
+    const QString number = UMEdtRKDH->text();
+    if (number != loadedNo_ || loadedNo_.isEmpty()) {
+        QueryKSJYMX->Close();
+        ShowMsg(kGone);
+        return;
+    }
+    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+        return;
+    bool deleted = false;
+    try {
+        deleted = DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kDepositKind));
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
+        return;
+    }
+    UMEdtRKDH->clear();
+    loadedNo_.clear();
+    QueryKSJYMX->Close();
+    if (!deleted)
+        ShowMsg(kGone);
+}
+
+void TfrmYF_KSJYHS::TBtnCancelClick()
+{
+    if (QueryKSJYMX->Active()) {
+        if (QueryKSJYMX->GetState() != Query::State::Browse)
+            QueryKSJYMX->Cancel();
+        QueryKSJYMX->CancelUpdates();
+    }
+    IEdtYPMC->hide();
+    SetMode(0);
+}
+
+void TfrmYF_KSJYHS::PersonLeft()
+{
+    if (edt_LRRY->ResultValues.isEmpty())
+        edt_LRRY->clear();
+    else
+        edt_LRRY->setText(edt_LRRY->ResultValues.value(1));
+}
+
+void TfrmYF_KSJYHS::DepartmentEntered()
+{
+    IEdtGHDW->QueryOption.RecordNumber = LookupRowLimit;
+}
+
+bool TfrmYF_KSJYHS::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        bool consumed = false;
+        RunGuarded([&] {
+            const QString text = k->text();
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                GridEnter();
+                consumed = true;
+            } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
+                if (!QueryKSJYMX->IsEmpty())
+                    QueryKSJYMX->Delete();
+                consumed = true;
+            } else if (DBGridEh1->Col() == cName && text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
+                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+                IEdtYPMC->QueryOption.FilterStr = Sql();
+                IEdtYPMC->QueryOption.FilterParams.clear();
+                BeginGridDrugLookup(IEdtYPMC, DBGridEh1, text);
+                consumed = true;
+            }
+        });
+        if (consumed)
+            return true;
+    }
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
+        RunGuarded([this] { SwitchLineUnit(); });
+        return true;
+    }
+    if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
+        RunGuarded([this] { DepartmentEntered(); });
+    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (watched == IEdtYPMC && IEdtYPMC->isVisible())
+            RunGuarded([this] { ApplyChosenDrug(); });
+        else if (watched == edt_LRRY)
+            RunGuarded([this] { PersonLeft(); });
+    }
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_KSJYHS::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if (mode_ != 0 && key == Qt::Key_Tab) {
+        HandleGridEhTabKey(this, DBGridEh1, key, shift);
+        return;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus == UMEdtRKDH) {
+        if (mode_ == 0)
+            LoadSlip();
+        else
+            IEdtGHDW->setFocus();
+    } else if (focus == IEdtGHDW) {
+        edt_LRRY->setFocus();
+    } else if (focus == edt_LRRY) {
+        PersonLeft();
+        SelectColumn(cName);
+    } else if (focus == E_BZ0000) {
+        SelectColumn(cName);
+    } else if (focus == IEdtYPMC) {
+        ApplyChosenDrug();
+        SelectColumn(cQty);
+    } else {
+        return;
+    }
+    key = 0;
+}

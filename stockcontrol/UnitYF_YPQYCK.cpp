@@ -1,0 +1,579 @@
+#include "UnitYF_YPQYCK.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "ToolButtons.h"
+#include "UnitPrintGrid.h"
+#include "UserMaskEdit.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
+#include "uWardDeposits.h"
+#include "ufrmMessage.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_YPQYCK>();
+
+enum Col { cName = 0, cSpec, cUnit, cQty, cRetail, cAmount };
+
+const QString kGone = u"该出库单不存在！"_s;
+
+} // namespace
+
+TfrmYF_YPQYCK::TfrmYF_YPQYCK(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"病区取药单输入"_s);
+    resize(900, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
+    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
+    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnPrint->hide();
+    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
+    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    TBtnHelp->hide();
+    // Bound to no data set: they move nothing.
+    TBtnFirst = MakeTextButton(ToolBar1, u"TBtnFirst"_s, u"首记录"_s);
+    TBtnPrior = MakeTextButton(ToolBar1, u"TBtnPrior"_s, u"上一记录"_s);
+    TBtnNext = MakeTextButton(ToolBar1, u"TBtnNext"_s, u"下一记录"_s);
+    TBtnLast = MakeTextButton(ToolBar1, u"TBtnLast"_s, u"末记录"_s);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnPrint, TBtnSave, TBtnCancel, TBtnExit,
+             TBtnHelp, TBtnFirst, TBtnPrior, TBtnNext, TBtnLast})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    Panel1 = new QLabel(u"病区取药单"_s, pnlBaseFormContainer);
+    Panel1->setObjectName(u"Panel1"_s);
+    Panel1->setAlignment(Qt::AlignCenter);
+
+    auto* header = new QWidget(pnlBaseFormContainer);
+    UMEdtCKDH = new TUserMaskEdit(header, u"UMEdtCKDH"_s);
+    UMEdtCKDH->SetUserMaskType({TUserMaskValue::uvInt});
+    UMEdtCKDH->MaxLength = 8;
+    IEdtLYBM = new TInputEditBDE(header, u"IEdtLYBM"_s);
+    SetLookupTable(IEdtLYBM, u"VW_YF_YPCKFX"_s,
+        {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"BMBH00"_s,
+            u"0"_s, u"否"_s},
+        u"BH0000"_s, u"BMMC00"_s);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addWidget(new QLabel(u"取药单号"_s, header));
+    headerLayout->addWidget(new QLabel(u"(&1)"_s, header));
+    headerLayout->addWidget(UMEdtCKDH);
+    headerLayout->addWidget(new QLabel(u"取药部门"_s, header));
+    headerLayout->addWidget(IEdtLYBM);
+    headerLayout->addStretch();
+
+    QueryKSJYMX = new Query({}, nullptr, this);
+    QueryKSJYMX->setObjectName(u"QueryKSJYMX"_s);
+    QueryKSJYMX->SetSQL(u"SELECT A.*,round(A.LSDJ00*A.JCSL00*100+0.0000499)/100 C_CKJE FROM YF_KSJYMX A"
+                        u" WHERE A.JYDH00=:JYDH00 ORDER BY A.JYLSH0"_sql);
+    UpdateSQL1.InsertSQL = u"insert into YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00)"
+                           u" values (SQ_YF_KSJY00_JYDH00.NEXTVAL,:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,:ZHL000,"
+                           u":LSDJ00,:JCSL00)"_sql;
+    UpdateSQL1.ModifySQL = u"update YF_KSJYMX set JYDH00=:JYDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,"
+                           u"DW0000=:DW0000,ZHL000=:ZHL000,LSDJ00=:LSDJ00,JCSL00=:JCSL00 where JYLSH0=:OLD_JYLSH0"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from YF_KSJYMX where JYLSH0=:OLD_JYLSH0"_sql;
+    QueryKSJYMX->SetUpdateObject(&UpdateSQL1);
+    QueryKSJYMX->SetCachedUpdates(true);
+
+    DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
+    DBGridEh1->SetDataSet(QueryKSJYMX);
+    DBGridEh1->SetFooterVisible(true);
+    DBGridEh1->SetStripes(true);
+    DBGridEh1->EnterMovesToNextColumn = false;
+    for (const auto& [field, caption, readOnly] : {std::tuple {u"YPMC00"_s, u"药品名称"_s, true},
+             {u"YPGG00"_s, u"规格"_s, true}, {u"DW0000"_s, u"单位"_s, true}, {u"JCSL00"_s, u"取药数量"_s, false},
+             {u"LSDJ00"_s, u"零售价|单价"_s, true}, {u"C_CKJE"_s, u"零售价|金额 "_s, true}})
+        DBGridEh1->AddColumn(u"col"_s + field, field, caption, field == u"YPMC00"_s ? 140 : 70)->ReadOnly = readOnly;
+    DBGridEh1->Column(cName)->FooterKind = TFooterKind::Text;
+    DBGridEh1->Column(cName)->FooterText = u"合计"_s;
+    DBGridEh1->Column(cSpec)->FooterKind = TFooterKind::Count;
+    DBGridEh1->Column(cRetail)->DisplayFormat = u"0.0000"_s;
+    DBGridEh1->Column(cAmount)->DisplayFormat = u"0.00"_s;
+    DBGridEh1->Column(cAmount)->FooterKind = TFooterKind::Sum;
+    DBGridEh1->Column(cAmount)->FooterFormat = u"0.00"_s;
+
+    IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
+    IEdtYPMC->hide();
+    IEdtYPMC->DispWinWidth = 500;
+    SetLookupTable(IEdtYPMC, u"VW_YF_KSJCXX"_s,
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s, u"编码"_s,
+            u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s,
+            u"KCDW00"_s, u"单位"_s, u"40"_s, u"是"_s, u"KSJCSL"_s, u"寄存数量"_s, u"60"_s, u"是"_s, u"YPNM00"_s,
+            u"YPNM00"_s, u"0"_s, u"否"_s, u"K2J000"_s, u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"LSJ000"_s, u"0"_s,
+            u"否"_s},
+        u"YPBM00"_s, u"YPMC00"_s);
+
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEh1);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel1);
+    layout->addWidget(header);
+    layout->addWidget(DBGridEh1, 1);
+
+    DBGridEh1->installEventFilter(this);
+    IEdtYPMC->installEventFilter(this);
+    IEdtLYBM->installEventFilter(this);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
+    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
+    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
+    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
+    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+}
+
+void TfrmYF_YPQYCK::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+}
+
+void TfrmYF_YPQYCK::FormShow()
+{
+    TBaseDLLForm::FormShow();
+    SetMode(0);
+}
+
+void TfrmYF_YPQYCK::FormClose(TCloseAction& action)
+{
+    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
+        action = TCloseAction::caNone;
+        return;
+    }
+    TBaseDLLForm::FormClose(action);
+}
+
+void TfrmYF_YPQYCK::SetMode(int mode)
+{
+    mode_ = mode;
+    const bool browse = mode == 0;
+    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnSelect, TBtnDelete, TBtnPrint, TBtnExit})
+        b->setEnabled(browse);
+    TBtnSave->setEnabled(!browse);
+    TBtnCancel->setEnabled(!browse);
+    UMEdtCKDH->setReadOnly(!browse);
+    IEdtLYBM->setEnabled(mode == 1);
+    DBGridEh1->SetEditable(!browse);
+    if (browse) {
+        UMEdtCKDH->selectAll();
+        UMEdtCKDH->setFocus();
+        ShowModuleHint(u"浏览"_s);
+    } else {
+        ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"     F5--切换单位    Ctrl+Del键删除一行"_s);
+    }
+}
+
+QString TfrmYF_YPQYCK::Ward() const
+{
+    if (mode_ == 1)
+        return IEdtLYBM->text().trimmed().isEmpty() ? QString() : IEdtLYBM->ResultValues.value(4);
+    return loadedWard_;
+}
+
+void TfrmYF_YPQYCK::OpenLines(const QString& number)
+{
+    QueryKSJYMX->Close();
+    QueryKSJYMX->ParamByName(u"JYDH00"_s).SetAsString(number);
+    QueryKSJYMX->Open();
+}
+
+void TfrmYF_YPQYCK::EditLine()
+{
+    if (QueryKSJYMX->GetState() == Query::State::Browse)
+        QueryKSJYMX->Edit();
+}
+
+void TfrmYF_YPQYCK::SelectColumn(int column)
+{
+    DBGridEh1->setFocus();
+    DBGridEh1->SetCol(column);
+}
+
+void TfrmYF_YPQYCK::CalcLine()
+{
+    if (!QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
+        return;
+    // Prices and quantities are per stock unit: the factors cancel.
+    const QString amount = WardLineAmount(QueryKSJYMX->FieldByName(u"LSDJ00"_s).AsString(),
+        QueryKSJYMX->FieldByName(u"JCSL00"_s).AsString(), u"1"_s, u"1"_s);
+    if (amount.isEmpty())
+        return;
+    EditLine();
+    QueryKSJYMX->FieldByName(u"C_CKJE"_s).SetAsString(amount);
+}
+
+void TfrmYF_YPQYCK::TBtnAddClick()
+{
+    SetMode(1);
+    UMEdtCKDH->clear();
+    IEdtLYBM->clear();
+    IEdtLYBM->ResultValues.clear();
+    loadedNo_.clear();
+    loadedWard_.clear();
+    OpenLines({});
+    IEdtLYBM->setFocus();
+    QueryKSJYMX->Append();
+}
+
+void TfrmYF_YPQYCK::TBtnEditClick()
+{
+    if (!QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
+        return;
+    if (UMEdtCKDH->text().trimmed() != loadedNo_ || loadedNo_.isEmpty()) {
+        QueryKSJYMX->Close();
+        ShowMsg(kGone);
+        return;
+    }
+    SetMode(2);
+    EditLine();
+}
+
+void TfrmYF_YPQYCK::LoadSlip()
+{
+    const QString number = UMEdtCKDH->text().trimmed();
+    bool numeric = false;
+    number.toLongLong(&numeric);
+    // Only pick-up slips: a deposit's lines carry batches and prices this window would not keep.
+    Query head(u"SELECT R.BQBMBH,G.BMMC00 FROM YF_KSJY00 R LEFT JOIN VW_YF_YPCKFX G ON R.BQBMBH=G.BMBH00"
+               u" WHERE R.JYZT00='0' AND R.JYLXBH='1' AND R.YFBMBH=:YFBMBH AND R.JYDH00=:JYDH00"_sql);
+    head.ParamByName(u"YFBMBH"_s).SetAsString(QString::number(PharmacyDeptNo));
+    head.ParamByName(u"JYDH00"_s).SetAsString(number);
+    if (numeric)
+        head.Open();
+    if (!numeric || head.IsEmpty()) {
+        OpenLines({});
+        ShowMsg(kGone);
+        return;
+    }
+    loadedNo_ = number;
+    loadedWard_ = head.FieldByName(u"BQBMBH"_s).AsString();
+    OpenLines(number);
+    IEdtLYBM->ResultValues = {head.FieldByName(u"BMMC00"_s).AsString(), {}, {}, {}, loadedWard_};
+    IEdtLYBM->setText(head.FieldByName(u"BMMC00"_s).AsString());
+    SetMode(0);
+}
+
+bool TfrmYF_YPQYCK::GridTyped(const QString& text)
+{
+    if (mode_ == 0 || text.isEmpty() || !text[0].isPrint())
+        return false;
+    if (Ward().isEmpty()) {
+        ShowWarning(u"请选择取药部门!"_s);
+        IEdtLYBM->setFocus();
+        return true;
+    }
+    if (DBGridEh1->Col() != cName || !(text[0].isLetterOrNumber() || text[0] == u' '))
+        return false;
+    IEdtYPMC->QueryOption.FilterStr = u" BQBMBH=:LOOKUP_BQBMBH"_sql;
+    IEdtYPMC->QueryOption.FilterParams = {{u"LOOKUP_BQBMBH"_s, Ward()}};
+    BeginGridDrugLookup(IEdtYPMC, DBGridEh1, text);
+    return true;
+}
+
+void TfrmYF_YPQYCK::ApplyChosenDrug()
+{
+    const QStringList v = IEdtYPMC->ResultValues;
+    if (v.size() >= 10) {
+        EditLine();
+        const std::pair<const char16_t*, int> taken[] = {
+            {u"YPMC00", 0}, {u"YPGG00", 1}, {u"YPNM00", 7}, {u"DW0000", 5}, {u"ZHL000", 8}, {u"LSDJ00", 9}};
+        for (const auto& [field, index] : taken)
+            QueryKSJYMX->FieldByName(QString::fromUtf16(field)).SetAsString(v.value(index));
+        CalcLine();
+    }
+    IEdtYPMC->clear();
+    IEdtYPMC->ResultValues.clear();
+    IEdtYPMC->hide();
+}
+
+void TfrmYF_YPQYCK::GridEnter()
+{
+    if (mode_ == 0)
+        return;
+    const int col = DBGridEh1->Col();
+    if (col == cName) {
+        SelectColumn(cQty);
+        return;
+    }
+    if (QueryKSJYMX->GetState() != Query::State::Browse) {
+        CalcLine();
+        QueryKSJYMX->Post();
+    }
+    QueryKSJYMX->Next();
+    if (QueryKSJYMX->Eof() && mode_ == 1)
+        QueryKSJYMX->Append();
+    SelectColumn(cName);
+}
+
+bool TfrmYF_YPQYCK::CheckSlip()
+{
+    if (IEdtLYBM->text().trimmed().isEmpty()) {
+        ShowWarning(u"取药部门不能为空!"_s);
+        IEdtLYBM->setFocus();
+        return false;
+    }
+    if (QueryKSJYMX->GetState() != Query::State::Browse)
+        QueryKSJYMX->Post();
+    const auto refuse = [this](const QString& message, int column) {
+        ShowWarning(message);
+        SelectColumn(column);
+        return false;
+    };
+    const QString ward = Ward();
+    for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
+        const auto f = [this](const QString& name) { return QueryKSJYMX->FieldByName(name).AsString(); };
+        if (f(u"YPMC00"_s).trimmed().isEmpty())
+            return refuse(u"药品名称不能为空!"_s, cName);
+        if (f(u"JCSL00"_s).isEmpty())
+            return refuse(u"JCSL00不能为空!"_s, cQty);
+        const double quantity = f(u"JCSL00"_s).toDouble();
+        if (quantity > 999999999)
+            return refuse(u"JCSL00超过有效范围[0..999999999]!"_s, cQty);
+        // Each line alone against the balance; the confirmation refuses a drug's total beyond it.
+        const std::optional<double> left = DepositLeftAfter(PharmacyDeptNo, ward, f(u"YPNM00"_s), quantity);
+        if (left && *left < 0)
+            return refuse(u"病区寄存数不足,无法保存!"_s, cQty);
+    }
+    return true;
+}
+
+void TfrmYF_YPQYCK::TBtnSaveClick()
+{
+    if (mode_ == 0)
+        return;
+    if (QueryKSJYMX->Active() && !QueryKSJYMX->IsEmpty()) {
+        if (QueryKSJYMX->GetState() != Query::State::Browse)
+            QueryKSJYMX->Post();
+        QueryKSJYMX->Last();
+        if (QueryKSJYMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
+            try {
+                QueryKSJYMX->Delete();
+            } catch (const DbError&) {
+            }
+        }
+    }
+    if (!QueryKSJYMX->Active())
+        OpenLines({});
+    if (!CheckSlip())
+        return;
+    try {
+        if (mode_ == 1)
+            SaveNew();
+        else
+            SaveLoaded();
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
+    }
+}
+
+void TfrmYF_YPQYCK::SaveNew()
+{
+    if (QueryKSJYMX->IsEmpty()) {
+        // Nothing was written for the slip: there is nothing to take back.
+        QueryKSJYMX->CancelUpdates();
+        UMEdtCKDH->clear();
+        IEdtLYBM->clear();
+        IEdtLYBM->ResultValues.clear();
+        SetMode(0);
+        return;
+    }
+    Transaction tx;
+    const QString number = NextWardSlipNumber();
+    for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
+        QueryKSJYMX->Edit();
+        QueryKSJYMX->FieldByName(u"JYDH00"_s).SetAsString(number);
+        QueryKSJYMX->Post();
+    }
+    DefaultDatabase()->Execute(u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00)"
+                               u" VALUES (:JYDH00,:YFBMBH,:BQBMBH,'1','0',:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
+                               u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
+        {{u"JYDH00"_s, number}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, Ward()}, {u"CZY000"_s, CurOperatorNo}});
+    QueryKSJYMX->ApplyUpdates();
+    tx.Commit();
+    QueryKSJYMX->CommitUpdates();
+    UMEdtCKDH->setText(number);
+    ShowMsg(u"保存成功!"_s);
+    LoadSlip();
+}
+
+void TfrmYF_YPQYCK::SaveLoaded()
+{
+    const QString number = loadedNo_;
+    if (QueryKSJYMX->IsEmpty()) {
+        if (!DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kPickupKind)))
+            ShowMsg(kGone);
+        QueryKSJYMX->CancelUpdates();
+        UMEdtCKDH->clear();
+        loadedNo_.clear();
+        QueryKSJYMX->Close();
+        SetMode(0);
+        return;
+    }
+    Transaction tx;
+    if (LockWardSlipState(number, PharmacyDeptNo, QString::fromUtf16(kPickupKind)) != u"0"_s) {
+        tx.Rollback();
+        QueryKSJYMX->CancelUpdates();
+        QueryKSJYMX->Close();
+        SetMode(0);
+        ShowMsg(kGone);
+        return;
+    }
+    for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
+        if (QueryKSJYMX->FieldByName(u"JYDH00"_s).AsString() != number) {
+            QueryKSJYMX->Edit();
+            QueryKSJYMX->FieldByName(u"JYDH00"_s).SetAsString(number);
+            QueryKSJYMX->Post();
+        }
+    }
+    QueryKSJYMX->ApplyUpdates();
+    tx.Commit();
+    QueryKSJYMX->CommitUpdates();
+    ShowMsg(u"保存成功!"_s);
+    SetMode(0);
+    OpenLines(number);
+}
+
+void TfrmYF_YPQYCK::TBtnDeleteClick()
+{
+    if (mode_ != 0 || !QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
+        return;
+    const QString number = UMEdtCKDH->text();
+    if (number != loadedNo_ || loadedNo_.isEmpty()) {
+        QueryKSJYMX->Close();
+        ShowMsg(kGone);
+        return;
+    }
+    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+        return;
+    bool deleted = false;
+    try {
+        deleted = DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kPickupKind));
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
+        return;
+    }
+    UMEdtCKDH->clear();
+    IEdtLYBM->clear();
+    loadedNo_.clear();
+    loadedWard_.clear();
+    QueryKSJYMX->Close();
+    if (!deleted)
+        ShowMsg(kGone);
+}
+
+void TfrmYF_YPQYCK::TBtnCancelClick()
+{
+    if (QueryKSJYMX->Active()) {
+        if (QueryKSJYMX->GetState() != Query::State::Browse)
+            QueryKSJYMX->Cancel();
+        QueryKSJYMX->CancelUpdates();
+    }
+    IEdtYPMC->hide();
+    SetMode(0);
+}
+
+void TfrmYF_YPQYCK::TBtnPrintClick()
+{
+    if (!QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
+        return;
+    const QString today = GetServerDateDashed();
+    ShowPrintGridForm(DBGridEh1, u"日期:"_s + today, u"出库类型： 领用部门："_s + IEdtLYBM->text().trimmed() + u"    编号:"_s
+            + UMEdtCKDH->text().trimmed() + u"  第: &[Page] 页"_s,
+        u"主任：         科主管：    经办:"_s, u"打印日期："_s + today);
+}
+
+bool TfrmYF_YPQYCK::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        bool consumed = false;
+        RunGuarded([&] {
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                GridEnter();
+                consumed = true;
+            } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
+                if (!QueryKSJYMX->IsEmpty())
+                    QueryKSJYMX->Delete();
+                consumed = true;
+            } else if (!(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+                consumed = GridTyped(k->text());
+            }
+        });
+        if (consumed)
+            return true;
+    }
+    if (watched == IEdtLYBM && event->type() == QEvent::FocusIn)
+        RunGuarded([this] { IEdtLYBM->QueryOption.RecordNumber = LookupRowLimit; });
+    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+        && watched == IEdtYPMC && IEdtYPMC->isVisible())
+        RunGuarded([this] { ApplyChosenDrug(); });
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_YPQYCK::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if (mode_ != 0 && key == Qt::Key_Tab) {
+        HandleGridEhTabKey(this, DBGridEh1, key, shift);
+        return;
+    }
+    if (mode_ != 0 && (shift & Qt::AltModifier) && key == Qt::Key_1) {
+        UMEdtCKDH->setFocus();
+        key = 0;
+        return;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus == UMEdtCKDH) {
+        if (mode_ == 0)
+            LoadSlip();
+        else
+            IEdtLYBM->setFocus();
+    } else if (focus == IEdtLYBM) {
+        SelectColumn(cName);
+    } else if (focus == IEdtYPMC) {
+        ApplyChosenDrug();
+        SelectColumn(cQty);
+    } else {
+        return;
+    }
+    key = 0;
+}

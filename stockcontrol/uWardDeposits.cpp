@@ -1,0 +1,158 @@
+#include "uWardDeposits.h"
+
+#include "Database.h"
+#include "UnitYF_Pub_Components.h"
+#include "uDLLDM.h"
+#include "UserMessage.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPickupGone = u"该出库单不存在！"_s;
+
+TWardSlipOutcome FailedWith(const DbError& e)
+{
+    return {TWardSlipOutcome::Failed, ExtractUserMessage(e.ErrorText()), e.ErrorDetail()};
+}
+
+// Marks a locked pick-up slip confirmed ("1") or settled ("2"); QYR000 the collecting or settling person.
+void MarkPickup(const QString& number, const QString& state, int operatorNo, int personNo)
+{
+    DefaultDatabase()->Execute(u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00=:JYZT00,QYR000=:QYR000,"
+                               u"QRRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),QRSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS')"
+                               u" WHERE JYDH00=:JYDH00"_sql,
+        {{u"QRR000"_s, operatorNo}, {u"JYZT00"_s, state}, {u"QYR000"_s, personNo}, {u"JYDH00"_s, number}});
+}
+
+} // namespace
+
+QString WardLineAmount(const QString& stockUnitPrice, const QString& quantity, const QString& factor,
+    const QString& stockFactor)
+{
+    bool ok = false;
+    const double stock = stockFactor.trimmed().toDouble(&ok);
+    if (!ok || stock <= 0)
+        return {};
+    const double value = stockUnitPrice.trimmed().toDouble() * quantity.trimmed().toDouble()
+        * factor.trimmed().toDouble() / stock;
+    return QString::number(std::nearbyint(value * 100 + 0.0000499) / 100, 'f', 2);
+}
+
+QString NextWardSlipNumber()
+{
+    Query q(u"select SQ_YF_KSJY00_JYDH00.NEXTVAL JYDH00 from DUAL"_sql);
+    q.Open();
+    return q.FieldByName(u"JYDH00"_s).AsString().trimmed();
+}
+
+QString LockWardSlipState(const QString& number, qint64 pharmacy, const QString& kind)
+{
+    bool ok = false;
+    number.trimmed().toLongLong(&ok);
+    if (!ok)
+        return {};
+    Query q(u"SELECT JYZT00 FROM YF_KSJY00 WHERE JYDH00=:JYDH00 AND YFBMBH=:YFBMBH AND JYLXBH=:JYLXBH FOR UPDATE"_sql);
+    q.ParamByName(u"JYDH00"_s).SetAsString(number.trimmed());
+    q.ParamByName(u"YFBMBH"_s).SetAsString(QString::number(pharmacy));
+    q.ParamByName(u"JYLXBH"_s).SetAsString(kind);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.FieldByName(u"JYZT00"_s).AsString();
+}
+
+bool DeleteNewWardSlip(const QString& number, qint64 pharmacy, const QString& kind)
+{
+    Transaction tx;
+    if (LockWardSlipState(number, pharmacy, kind) != u"0"_s)
+        return false;
+    const QVariantMap key {{u"JYDH00"_s, number.trimmed()}};
+    DefaultDatabase()->Execute(u"DELETE FROM YF_KSJYMX WHERE JYDH00=:JYDH00"_sql, key);
+    DefaultDatabase()->Execute(u"DELETE FROM YF_KSJY00 WHERE JYDH00=:JYDH00"_sql, key);
+    tx.Commit(u"Commit"_sql);
+    return true;
+}
+
+std::optional<double> DepositLeftAfter(qint64 pharmacy, const QString& ward, const QString& drug, double quantity)
+{
+    Query q(u"SELECT NVL(KSJCSL,0)-CAST(:SL AS numeric) SJKCSL FROM VW_YF_KSJCXX"
+            u" WHERE YFBMBH=:YFBMBH AND YPNM00=:YPNM00 AND BQBMBH=:BQBMBH"_sql);
+    q.ParamByName(u"SL"_s).SetAsFloat(quantity);
+    q.ParamByName(u"YFBMBH"_s).SetAsString(QString::number(pharmacy));
+    q.ParamByName(u"YPNM00"_s).SetAsString(drug);
+    q.ParamByName(u"BQBMBH"_s).SetAsString(ward);
+    q.Open();
+    if (q.IsEmpty())
+        return std::nullopt;
+    return q.FieldByName(u"SJKCSL"_s).AsFloat();
+}
+
+TWardSlipOutcome ConfirmDeposit(const QString& number, int operatorNo, int deptNo)
+{
+    Transaction tx;
+    try {
+        StoredProc proc(u"SP_YF_KSJYQR"_s);
+        proc.ParamByName(u"PJYDH00"_s).SetAsString(number.trimmed());
+        proc.ParamByName(u"PCZY000"_s).SetAsString(QString::number(operatorNo));
+        proc.ParamByName(u"PCZYKS0"_s).SetAsString(QString::number(deptNo));
+        proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
+        proc.ExecProc();
+        const TSpResult answer = SpResultOf(proc);
+        if (answer.Flag.trimmed() != u"1"_s) {
+            tx.Rollback(u"Rollback"_sql);
+            return {TWardSlipOutcome::Refused, answer.Message, answer.Detail};
+        }
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        tx.Rollback(u"Rollback"_sql);
+        return FailedWith(e);
+    }
+    return {TWardSlipOutcome::Done, {}, {}};
+}
+
+TWardSlipOutcome ConfirmPickup(const QString& number, qint64 pharmacy, int operatorNo, int collectorNo)
+{
+    Transaction tx;
+    try {
+        if (LockWardSlipState(number, pharmacy, QString::fromUtf16(kPickupKind)) != u"0"_s) {
+            tx.Rollback(u"RollBack"_sql);
+            return {TWardSlipOutcome::Refused, kPickupGone, {}};
+        }
+        StoredProc proc(u"SP_YF_JSKSJY"_s);
+        proc.ParamByName(u"P_JYDH00"_s).SetAsString(number.trimmed());
+        proc.ExecProc();
+        MarkPickup(number.trimmed(), u"1"_s, operatorNo, collectorNo);
+        tx.Commit(u"Commit"_sql);
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        tx.Rollback(u"RollBack"_sql);
+        return FailedWith(e);
+    }
+    return {TWardSlipOutcome::Done, {}, {}};
+}
+
+TWardSlipOutcome SettleRecovery(const QString& number, qint64 pharmacy, int operatorNo, int settlerNo)
+{
+    Transaction tx;
+    try {
+        if (LockWardSlipState(number, pharmacy, QString::fromUtf16(kPickupKind)) != u"0"_s) {
+            tx.Rollback(u"RollBack"_sql);
+            return {TWardSlipOutcome::Refused, kPickupGone, {}};
+        }
+        DefaultDatabase()->Execute(u"UPDATE YF_KSJYMX SET SYJCSL=0 WHERE JYDH00 IN(SELECT JYDH00 FROM YF_KSJY00"
+                                   u" WHERE JYLXBH='0' AND YFBMBH=:YFBMBH AND BQBMBH=(SELECT BQBMBH FROM YF_KSJY00"
+                                   u" WHERE JYDH00=:JYDH00)) AND SYJCSL>0"_sql,
+            {{u"YFBMBH"_s, QString::number(pharmacy)}, {u"JYDH00"_s, number.trimmed()}});
+        MarkPickup(number.trimmed(), u"2"_s, operatorNo, settlerNo);
+        tx.Commit(u"Commit"_sql);
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        tx.Rollback(u"RollBack"_sql);
+        return FailedWith(e);
+    }
+    return {TWardSlipOutcome::Done, {}, {}};
+}

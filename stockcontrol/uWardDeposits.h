@@ -1,0 +1,57 @@
+#pragma once
+// What the ward deposit and pick-up windows share without a window: the state lock every write to a slip
+// takes, the delete of a new slip, the deposit balance of a ward, and the three confirmations (a deposit,
+// a pick-up drawn on the deposits, the settlement of a recovery slip).
+
+#include <QString>
+
+#include <optional>
+
+// The remark that makes a pick-up slip a recovery of the ward's deposits.
+inline constexpr char16_t kRecoveryRemark[] = u"寄存药品回收";
+
+// Kinds of slip (JYLXBH).
+inline constexpr char16_t kDepositKind[] = u"0";
+inline constexpr char16_t kPickupKind[] = u"1";
+
+// Amount of a line to the cent: price per stock unit x quantity x factor / stock factor, in cents plus
+// 0.0000499, an exact half to the even neighbour. Empty when the stock factor is no positive number.
+QString WardLineAmount(const QString& stockUnitPrice, const QString& quantity, const QString& factor,
+    const QString& stockFactor);
+
+// The next slip number (also the sequence of line keys), drawn inside the caller's transaction.
+QString NextWardSlipNumber();
+
+// The state of one of the pharmacy's slips of a kind, read with a row lock inside the caller's transaction:
+// "" when there is none. Every write to a slip takes it first and writes only while it is "0".
+QString LockWardSlipState(const QString& number, qint64 pharmacy, const QString& kind);
+
+// Deletes a new slip, lines and header, in one transaction ended with "Commit"; false (nothing written)
+// when it is no longer new.
+bool DeleteNewWardSlip(const QString& number, qint64 pharmacy, const QString& kind);
+
+// The ward's remaining deposit of the drug at the pharmacy less the quantity, both in the stock unit;
+// nothing when the drug has no balance row.
+std::optional<double> DepositLeftAfter(qint64 pharmacy, const QString& ward, const QString& drug, double quantity);
+
+// What became of a confirmation.
+struct TWardSlipOutcome
+{
+    enum Kind { Done, Refused, Failed };
+    Kind Result = Failed;
+    QString Message; // the refusal's text, or the database's error text
+    QString Detail;
+};
+
+// Confirms a new deposit through SP_YF_KSJYQR, which the data layer commits; a refusal is rolled back and
+// leaves the slip as it was.
+TWardSlipOutcome ConfirmDeposit(const QString& number, int operatorNo, int deptNo);
+
+// Confirms a new pick-up slip: SP_YF_JSKSJY lowers the ward's deposits, the slip becomes "1" with the
+// confirmer and the collector, and "Commit" ends it; any failure sends "RollBack" and changes nothing.
+TWardSlipOutcome ConfirmPickup(const QString& number, qint64 pharmacy, int operatorNo, int collectorNo);
+
+// Settles a new recovery slip: the ward's remaining deposits at this pharmacy go to 0 (another pharmacy's
+// deposits are its own record of drugs it still holds), the slip becomes "2" with the settling person;
+// "Commit", or "RollBack" on any failure.
+TWardSlipOutcome SettleRecovery(const QString& number, qint64 pharmacy, int operatorNo, int settlerNo);
