@@ -55,7 +55,7 @@ begin
      and FYBZ00 = '1' and QLZT00 in ('0', '1') and CXBZ00 = 'Z' and THBZ00 = '0'
      and HZBZ00 = cast(P_HZBZ00 as numeric)
      and (coalesce(P_ZYID00, 0) = 0 or ZYID00 = P_ZYID00)
-     and (P_CLBZ00 is null or CLBZ00 = P_CLBZ00)
+     and (nullif(trim(P_CLBZ00), '') is null or CLBZ00 = trim(P_CLBZ00))
      and (v_drugs is null or YPNM00 = any (v_drugs))
    order by YPQLPC
      for update) chosen;
@@ -89,7 +89,8 @@ begin
                   coalesce(nullif(v_line.ZHL000, 0), 1), 0, v_line.LSDJ00, 0, 0, 'Z');
         end if;
         update YF_YPCKMX
-           set CKSL00 = CKSL00 + v_line.YPZSL0 * coalesce(nullif(v_line.ZHL000, 0), 1) / ZHL000,
+           set CKSL00 = CKSL00 + case when ZHL000 = coalesce(nullif(v_line.ZHL000, 0), 1) then v_line.YPZSL0
+                                      else round(v_line.YPZSL0 * coalesce(nullif(v_line.ZHL000, 0), 1) / ZHL000, 4) end,
                CKJE00 = CKJE00 + round(v_line.YPZSL0 * v_line.LSDJ00, 2)
          where YPCKPC = v_line_id;
         call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -(v_line.YPZSL0 * coalesce(nullif(v_line.ZHL000, 0), 1)),
