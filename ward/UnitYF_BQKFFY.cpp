@@ -236,7 +236,7 @@ void TfrmYF_BQKFFY::LoadLines()
         "   AND CXBZ00='Z'"
         " ORDER BY SRRQ00,SRSJ00,decode(YPDLBH,'2',cast(YZID00 as varchar2(20)),YPMC00),YZMXID"_sql,
         {{u"ZYID00"_s, stay}, {u"BQBMBH"_s, WardId}, {u"YFBMBH"_s, PharmacyDeptNo},
-            {u"CLBZ00"_s, OrderKind + u"%"_s}, {u"CZFS"_s, int(OrderLineRoundMode)},
+            {u"CLBZ00"_s, QString(OrderKind + u"%"_s)}, {u"CZFS"_s, int(OrderLineRoundMode)},
             {u"SRWS"_s, int(OrderLineAmountDigits)}});
 }
 

@@ -4,6 +4,7 @@
 #include "GbkText.h"
 #include "UnitYF_UserCheck.h"
 #include "Unit_TplReport.h"
+#include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uWardSlipDispatch.h"

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "GbkText.h"
+#include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
