@@ -149,8 +149,9 @@ TEST_F(DemoHospital, WardsWaitingForTheOralAndTheInjectionRoads)
           "AND A.BQBMBH=B.BQBMBH AND B.HZBZ00='0')"_sql;
     EXPECT_EQ(Scalar(oral), "301,302");
     EXPECT_EQ(Scalar(injection), "301");
-    // Only the injection line waits for its review.
-    EXPECT_EQ(Scalar("select string_agg(YPQLPC::text, ',') from YF_YZYPSQ where SHRQ00 = '20991231'"_sql), "2");
+    // The injection line and 吴六's two oral lines wait for their review.
+    EXPECT_EQ(Scalar("select string_agg(YPQLPC::text, ',' order by YPQLPC) from YF_YZYPSQ where SHRQ00 = '20991231'"_sql),
+        "2,7001,7002");
 }
 
 TEST_F(DemoHospital, DictionariesAndSettingsAreAtTheirDefaults)
@@ -257,7 +258,7 @@ const Sql kDischargeCleanUp
 TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
 {
     Exec(kDischargeCleanUp);
-    EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql), "11,21,31,43");
+    EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql), "11,21,31,43,70011,70021");
 }
 
 TEST_F(ReferenceSchema, DischargeMedicationIsKeptByTheCleanUp)
