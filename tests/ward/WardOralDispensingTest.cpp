@@ -187,7 +187,10 @@ TEST_F(WardOralDispensingTest, TheActionOpensTheChosenWardWithItsPatientsAndTheK
     EXPECT_EQ(Names(w), (QStringList {u"杨三"_s, u"吴六"_s}));
     EXPECT_EQ(WardState(), u"2"_s);
     Choose(w, u"吴六"_s);
-    EXPECT_EQ(Lines(w), (QStringList {u"7001"_s, u"7002"_s}));
+    // Lines of one extraction time by drug name as the database orders it.
+    EXPECT_EQ(Lines(w), Value(u"select string_agg(YPQLPC::text, ',' order by YPMC00) from YF_YZYPSQ"
+                              " where YPQLPC in (7001, 7002)"_sql)
+                            .split(u','));
     EXPECT_EQ(w->DBGridEh1->FooterValue(w->DBGridEh1->ColumnByField(u"C_YPJE"_s)), u"5.25"_s);
     w->CloseForm();
     EXPECT_EQ(WardState(), u"1"_s);
@@ -333,8 +336,11 @@ TEST_F(WardOralDispensingTest, ASelectionDispensesEachPatientWithHisOwnCheckAndS
         Choose(w, name);
         w->QueryBRXX->SelectedRows() << w->QueryBRXX->GetBookmark();
     }
-    CollectorSigns();
-    CollectorSigns();
+    // Each patient: his collector signs, then "发药成功!".
+    for (int patient = 0; patient < 2; ++patient) {
+        CollectorSigns();
+        prompter.PushButton(PromptButton::Ok);
+    }
     w->ToolButton2->click();
 
     EXPECT_EQ(IdentityChecks(), 2);
