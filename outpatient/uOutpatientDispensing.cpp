@@ -427,18 +427,27 @@ bool ConfirmSuspendedDrugs(const QStringList& prescriptionNos)
 
 bool CheckInterfaceDirectory()
 {
+    return CheckInterfaceDirectory(OutpatientRxDir, false);
+}
+
+bool CheckInterfaceDirectory(const QString& folder, bool makeFolder)
+{
     if (GetSysParam(u"YK_QYNBFJK"_s, u"N"_s) != u"Y"_s)
         return true;
-    const QString count = QueryFirstValue(u" select COUNT(*) from yf_ypkcxx X,bm_yd0000 D where X.ypnm00= D.ypnm00"
-                                          " and jkbh00  is  not null AND YFBMBH=:YFBMBH"_sql,
+    const QString count = QueryFirstValue(u" select COUNT(*) from dual where exists (select 1 from yf_ypkcxx X,"
+                                          "bm_yd0000 D where X.ypnm00= D.ypnm00"
+                                          " and jkbh00  is  not null AND YFBMBH=:YFBMBH)"_sql,
         {{u"YFBMBH"_s, PharmacyDeptNo}});
     if (count.toInt() < 1)
         return true;
-    if (OutpatientRxDir.trimmed().isEmpty() || OutpatientRxDir == u"0"_s) {
+    if (folder.trimmed().isEmpty() || folder == u"0"_s) {
         ShowError(u"接口文件路径不存在!"_s);
         return false;
     }
-    QFile probe(QDir(OutpatientRxDir).filePath(u"Temp.TXT"_s));
+    // A folder that cannot be made fails the probe below.
+    if (makeFolder)
+        QDir().mkpath(folder);
+    QFile probe(QDir(folder).filePath(u"Temp.TXT"_s));
     if (!probe.open(QIODevice::WriteOnly)) {
         ShowError(u"无法连接服务器!"_s);
         return false;

@@ -76,6 +76,8 @@ bool ConfirmSuspendedDrugs(const QStringList& prescriptionNos);
 // With the machine interface on and a drug of this pharmacy that has an interface code, the interface
 // folder must take a file; false after "接口文件路径不存在!" or "无法连接服务器!".
 bool CheckInterfaceDirectory();
+// The same check of another interface folder; makeFolder creates it first when it is missing.
+bool CheckInterfaceDirectory(const QString& folder, bool makeFolder);
 // "Y" when the operator holds the conversion right '2E3', the patient's conversion entry is valid now and
 // the user agrees to "该病人是否转换?"; else "N".
 QString AskPatientConversion(const QString& patientId);

@@ -1,0 +1,121 @@
+-- Ward dispensing of marked request lines into one collection slip (the oral, injection and per-patient
+-- windows). Never commits: the caller sends "COMMIT" after a call that answered a slip number.
+
+-- The user text of a raised error: between the last ':' and '!*', else the whole text.
+create or replace function yf_ward_reason(P_TEXT varchar) returns varchar
+language sql immutable as $$
+  select case when strpos(P_TEXT, '!*') > 0
+              then regexp_replace(split_part(P_TEXT, '!*', 1), '^.*:', '')
+              else P_TEXT end
+$$;
+
+-- Dispenses the marked (FYBZ00 '1'), open, normal lines of status '0' of the ward chosen by the drug list
+-- (numbers joined by '*', empty: every drug), the stay (0: every patient), the order kind (empty: both)
+-- and the route (HZBZ00). Lines are locked first, so of two callers for one ward the second finds them
+-- dispensed. A patient whose drug is short keeps all his lines and is named in P_MESSAGE (entries
+-- joined by ','); nothing dispensed answers an empty slip number.
+create or replace procedure SP_YF_BQYZFY(
+  P_YPNM00 varchar,
+  P_YFBMBH numeric,
+  P_BQBMBH numeric,
+  P_ZYID00 numeric,
+  P_CLBZ00 varchar,
+  P_HZBZ00 varchar,
+  P_CZYBH0 numeric,
+  P_LYRBH0 numeric,
+  INOUT P_CKDH00 varchar,
+  INOUT P_MESSAGE varchar)
+language plpgsql as $$
+declare
+  v_drugs numeric[];
+  v_chosen numeric[];
+  v_patient record;
+  v_line record;
+  v_slip varchar;
+  v_line_id numeric;
+  v_lines integer := 0;
+  v_day varchar := to_char(sysdate(), 'YYYYMMDD');
+  v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
+  v_message varchar := '';
+begin
+  P_CKDH00 := null;
+  P_MESSAGE := null;
+  if nullif(trim(P_YPNM00), '') is not null then
+    select array_agg(cast(trim(d) as numeric)) into v_drugs
+      from unnest(string_to_array(P_YPNM00, '*')) d
+     where trim(d) ~ '^[0-9]+$';
+    if v_drugs is null then
+      return;
+    end if;
+  end if;
+
+  select array_agg(YPQLPC) into v_chosen from (
+  select YPQLPC from YF_YZYPSQ
+   where YFBMBH = P_YFBMBH and BQBMBH = P_BQBMBH
+     and FYBZ00 = '1' and QLZT00 in ('0', '1') and CXBZ00 = 'Z' and THBZ00 = '0'
+     and HZBZ00 = cast(P_HZBZ00 as numeric)
+     and (coalesce(P_ZYID00, 0) = 0 or ZYID00 = P_ZYID00)
+     and (nullif(trim(P_CLBZ00), '') is null or CLBZ00 = trim(P_CLBZ00))
+     and (v_drugs is null or YPNM00 = any (v_drugs))
+   order by YPQLPC
+     for update) chosen;
+  if v_chosen is null then
+    return;
+  end if;
+
+  for v_patient in
+    select Q.ZYID00, max(Q.BRXM00) BRXM00, max(Q.CH0000) CH0000
+      from YF_YZYPSQ Q
+     where Q.YPQLPC = any (v_chosen)
+     group by Q.ZYID00
+     order by max(Q.CH0000), Q.ZYID00
+  loop
+    begin
+      if v_slip is null then
+        v_slip := SF_YK_GETLSH('YF_CKDH00');
+      end if;
+      -- Drugs in drug order, as every stock change takes them.
+      for v_line in
+        select Q.* from YF_YZYPSQ Q
+         where Q.YPQLPC = any (v_chosen) and Q.ZYID00 = v_patient.ZYID00
+         order by Q.YPNM00, Q.YPQLPC
+      loop
+        select YPCKPC into v_line_id from YF_YPCKMX where CKDH00 = v_slip and YPNM00 = v_line.YPNM00;
+        if v_line_id is null then
+          v_line_id := nextval('SQ_YF_YPCKMX_YPCKPC');
+          insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, LSDJ00, CKJE00,
+                                 YKRKPC, CXBZ00)
+          values (v_line_id, v_slip, v_line.YPNM00, v_line.YPMC00, v_line.YPGG00, v_line.QLDW00,
+                  coalesce(nullif(v_line.ZHL000, 0), 1), 0, v_line.LSDJ00, 0, 0, 'Z');
+        end if;
+        update YF_YPCKMX
+           set CKSL00 = CKSL00 + case when ZHL000 = coalesce(nullif(v_line.ZHL000, 0), 1) then v_line.YPZSL0
+                                      else round(v_line.YPZSL0 * coalesce(nullif(v_line.ZHL000, 0), 1) / ZHL000, 4) end,
+               CKJE00 = CKJE00 + round(v_line.YPZSL0 * v_line.LSDJ00, 2)
+         where YPCKPC = v_line_id;
+        call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -(v_line.YPZSL0 * coalesce(nullif(v_line.ZHL000, 0), 1)),
+                          null, 'ZYFY', v_slip, v_line_id, P_CZYBH0, 'SP_YF_BQYZFY');
+        update YF_YZYPSQ
+           set QLZT00 = '2', CKDH00 = v_slip, FYR000 = P_CZYBH0, FYRQ00 = v_day, FYSJ00 = v_time
+         where YPQLPC = v_line.YPQLPC;
+        v_lines := v_lines + 1;
+        v_line_id := null;
+      end loop;
+    exception when sqlstate 'YF001' then
+      -- Short stock: the patient's block is undone and his lines stay open.
+      v_lines := (select count(*) from YF_YZYPSQ where CKDH00 = v_slip);
+      v_message := v_message || case when v_message = '' then '' else ',' end
+                   || coalesce(v_patient.CH0000, '') || '床' || coalesce(v_patient.BRXM00, '')
+                   || '(' || yf_ward_reason(SQLERRM) || ')';
+    end;
+  end loop;
+
+  if v_lines > 0 then
+    insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000, FYR000, FYRQ00,
+                           FYSJ00)
+    values (v_slip, P_YFBMBH, P_BQBMBH, '01', P_CZYBH0, '1', v_day, v_time, P_LYRBH0, P_CZYBH0, v_day, v_time);
+    P_CKDH00 := v_slip;
+  end if;
+  P_MESSAGE := nullif(v_message, '');
+end
+$$;

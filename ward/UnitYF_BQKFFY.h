@@ -1,0 +1,89 @@
+#pragma once
+// Ward oral dispensing: the patients of one taken ward with oral lines marked for this run, the chosen
+// patient's lines and their statuses, and the dispensing of a patient, a selection or the whole ward into
+// collection slips that are printed and handed to the dispensing devices.
+
+#include "Database.h"
+#include "uBaseDLLForm.h"
+#include "uWardOralDispensing.h"
+
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class QToolButton;
+class TDBGridEh;
+
+class TfrmYF_BQKFFY : public TBaseDLLForm
+{
+    Q_OBJECT
+    Q_PROPERTY(int WardNo MEMBER WardId)
+    Q_PROPERTY(QString WardName MEMBER WardName)
+    Q_PROPERTY(QString OrderKind MEMBER OrderKind)
+public:
+    explicit TfrmYF_BQKFFY(QWidget* parent = nullptr);
+
+    int WardId = 0;
+    QString WardName;
+    QString OrderKind;               // empty all, "0" long-term, "1" short-term (CLBZ00)
+    QString SummaryPrintFlag = QStringLiteral("0");
+
+    QToolButton *TBtnFY, *ToolButton2, *TBtnQQFY, *TBtnDRDY, *TtnQQDY, *ToolButton1, *TBtnExit, *TBtnHelp;
+    QMenu* PopupMenu1;
+    QAction *N1, *N2;                // "全区打印(&V)", "单人打印(&X)" of the oral cards: no effect
+    TDBGridEh* DBGridEh2;            // patients, multi-select
+    TDBGridEh* DBGridEh1;            // the chosen patient's lines; only the status is editable
+    Query* QueryBRXX;
+    Query* QueryFKYMX;
+    UpdateSQL updFKYMX;
+
+    // Where the slips go; tests put recorders here.
+    TWardOralPrinter Printer = TWardOralPrinter::Default();
+
+    Q_INVOKABLE void RefreshPatientList();
+    void LoadLines();
+    // The cached status changes of the lines, committed; false after "修改标志时出错.".
+    bool SaveLineStatuses();
+    void PrintDispensedSlips(const QString& slipList, const QString& collectorName, const QString& mode);
+    void ExportSlipToGranuleDevice(const QString& slipNo);
+
+    void TBtnFYClick();
+    void ToolButton2Click();
+    void TBtnQQFYClick();
+    void TBtnDRDYClick();
+    void TtnQQDYClick();
+
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose(TCloseAction& action) override;
+    bool event(QEvent* event) override;
+
+private:
+    // What the checks before a run found: whether to go on, the collector, and the folder check.
+    struct RunStart
+    {
+        bool Go = false;
+        bool FolderChecked = true;
+        int CollectorNo = -1;
+        QString CollectorName;
+        QString Year;                // 'YYYY' of the database date, for the order files
+    };
+    RunStart CheckBeforeDispensing();
+    void DispenseCurrentPatient();
+    // "是否打印处方?" when asked for, then the slip; false when the user said No.
+    bool PrintSlip(const QString& slipNo, const QString& collectorName);
+    void HandOffToDevices(const QString& slipNo, const RunStart& start);
+    TWardOralDispensing Run() const;
+    QString PrintModeText() const;
+    QString Patient(const char* field) const;
+    void CloseWhenDone();
+
+    bool selectionRunning_ = false;  // SelectionDispensing "1"
+    bool closeAfterRun_ = false;
+};
+
+// The open ward oral dispensing window, if any.
+inline QPointer<TfrmYF_BQKFFY> frmYF_BQKFFY;
