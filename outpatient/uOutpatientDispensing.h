@@ -63,8 +63,6 @@ void RecordDepartmentBorrowing(const QString& prescriptionNo);
 // copied in whole. Throws std::runtime_error naming the file when it cannot be made (no birth year, no
 // folder, no write).
 void WriteInterfaceFile(const QString& prescriptionNo);
-// A name for the file from database values: refuses separators and "..".
-bool IsSafeInterfaceFileName(const QString& fileName);
 
 // Asks "是否需要打印代煎凭证?" when the prescription's fee document holds decoction fees, then prints them.
 bool PrintDecoctionVouchers(const QString& prescriptionNo);
@@ -76,8 +74,6 @@ bool ConfirmSuspendedDrugs(const QStringList& prescriptionNos);
 // With the machine interface on and a drug of this pharmacy that has an interface code, the interface
 // folder must take a file; false after "接口文件路径不存在!" or "无法连接服务器!".
 bool CheckInterfaceDirectory();
-// The same check of another interface folder; makeFolder creates it first when it is missing.
-bool CheckInterfaceDirectory(const QString& folder, bool makeFolder);
 // "Y" when the operator holds the conversion right '2E3', the patient's conversion entry is valid now and
 // the user agrees to "该病人是否转换?"; else "N".
 QString AskPatientConversion(const QString& patientId);

@@ -6,7 +6,7 @@
 #include "uHostParams.h"
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
-#include "uOutpatientDispensing.h"
+#include "uInterfaceFolder.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 

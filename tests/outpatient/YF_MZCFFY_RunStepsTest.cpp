@@ -3,6 +3,7 @@
 
 #include "GbkText.h"
 #include "YF_MZCFFY_RunSuite.h"
+#include "uInterfaceFolder.h"
 #include "uOutpatientDispensing.h"
 
 #include <QElapsedTimer>
