@@ -45,7 +45,8 @@ Sql ListSql(bool registrationOrder)
 {
     const Sql select
         = u"SELECT C.CFLSH0,C.GHH000,C.BRXM00,B.BRBLH0,C.XB0000,C.CSRQ00,C.YSXM00,M.BMMC00 AS GHKS00,C.ZYTS00,F.FBMC00,"
-          " C.SRRQ00,C.JZRQ00,C.JZSJ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.DJH000,C.FYRQ00,C.FYSJ00,G.ZWXM00 AS LRY000,C.ZYDJS0,"
+          " C.SRRQ00,C.JZRQ00,C.JZSJ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.DJH000,C.FYRQ00,C.FYSJ00,G.ZWXM00 AS "
+          "LRY000,C.ZYDJS0,"
           " C.BCCFH0||TRIM(C.BZ0000) AS BZ0000,H.ZWXM00 AS FYR000,"
           " (Select ZWXM00 FROM BM_YGBM00 i Where i.YGBH00=C.PFR000) PFR000,"
           " (SELECT substr(Trim(ZDMC00),1,100) FROM YS_BRZDXX WHERE GHH000=C.GHH000 AND ZZDBZ0='3' limit 1) as ZZDMC0,"
@@ -59,7 +60,8 @@ Sql ListSql(bool registrationOrder)
           " WHERE C.YFBMBH=:YFBMBH AND C.YPDLBH='2' AND C.ZYDJS0>0 AND C.FYRQ00>=:KSRQ00 AND C.FYRQ00<=:JSRQ00"
           " AND C.CFZT00='2' AND C.CFBDCS IS NULL\n"_sql;
     if (registrationOrder)
-        return select + u" and J.PFRQ00='20991231' and J.QXDJRQ='20991231'\n ORDER BY C.JZRQ00 DESC,J.QYRQ00,J.QYSJ00"_sql;
+        return select
+            + u" and J.PFRQ00='20991231' and J.QXDJRQ='20991231'\n ORDER BY C.JZRQ00 DESC,J.QYRQ00,J.QYSJ00"_sql;
     return select + u" ORDER BY C.JZRQ00 DESC,CFLSH0"_sql;
 }
 
@@ -288,9 +290,8 @@ void TfrmPY_DJZYCFDY::TBtnRefreshClick()
     QDate start = StartDate->date(), end = EndDate->date();
     if (end < start)
         std::swap(start, end);
-    const QString current = QueryMZCF->Active() && !QueryMZCF->IsEmpty()
-                                ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString()
-                                : QString();
+    const QString current
+        = QueryMZCF->Active() && !QueryMZCF->IsEmpty() ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString() : QString();
     ClearGridEhFilter(DBGridEh2);
     ClearGridEhFilter(DBGridEh1);
     QueryMZCF->Close();

@@ -6,17 +6,17 @@
 #include "DbGridEhFilter.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
+#include "uCurrency.h"
 #include "uDBNavigator.h"
 #include "uDLLDM.h"
 #include "uDecoctionPrints.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
-#include "uHostParams.h"
 #include "uHisPrivate.h"
+#include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
-#include "uCurrency.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
@@ -81,7 +81,8 @@ void FillLineAmounts(Query* lines)
         try {
             const Currency product = Currency::FromDouble(
                 lines->FieldByName(u"YPZSL0"_s).AsFloat() * lines->FieldByName(u"LSDJ00"_s).AsFloat());
-            lines->FieldByName(u"C_YPJE"_s).SetAsFloat(RoundAmount(RxLineRoundMode, RxLineAmountDigits, product).ToDouble());
+            lines->FieldByName(u"C_YPJE"_s)
+                .SetAsFloat(RoundAmount(RxLineRoundMode, RxLineAmountDigits, product).ToDouble());
         } catch (const std::exception&) {
             lines->FieldByName(u"C_YPJE"_s).Clear();
         }
@@ -121,8 +122,8 @@ TfrmYF_ZYPFQR::TfrmYF_ZYPFQR(QWidget* parent)
     // The marks live in the list only; nothing is written back.
     QueryMZCF->SetCachedUpdates(true);
     // The amount column is filled in after each opening.
-    QueryCFMX = new Query(u"SELECT X.*, cast(null as numeric) C_YPJE FROM ("_sql + DecoctionLinesSql() + u") X"_sql,
-        nullptr, this);
+    QueryCFMX = new Query(
+        u"SELECT X.*, cast(null as numeric) C_YPJE FROM ("_sql + DecoctionLinesSql() + u") X"_sql, nullptr, this);
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
     DBNav = new TDBNavigator(toolbar, u"DBNav"_s, QueryMZCF);
 

@@ -51,8 +51,7 @@ bool ClaimDecoctionPrint(const QString& number)
 
 TDecoctionPrintRun::TDecoctionPrintRun(Settings settings)
     : settings_(std::move(settings))
-{
-}
+{ }
 
 QStringList TDecoctionPrintRun::Run(const QList<Item>& items) const
 {

@@ -18,7 +18,7 @@ struct TDecoctionPrintInterval
     static constexpr int ShownWithoutRow = 3;
     static constexpr int TimerWithoutRowMs = 30000;
     bool Stored = false; // the row exists
-    QString Text;        // its value as stored
+    QString Text; // its value as stored
 
     static TDecoctionPrintInterval Read();
     // A whole number of seconds from 0 to 9999, blanks around allowed; nothing for any other text.

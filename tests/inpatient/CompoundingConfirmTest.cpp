@@ -65,15 +65,15 @@ TEST_F(CompoundingConfirmTest, TheListHoldsPrintedDispensedDecoctionPrescription
 {
     Waiting(u"9900000001"_s, 8101, u"10:10:00"_s, u"16:00:00"_s);
     Waiting(u"9900000002"_s, 8102, u"10:59:59"_s, u"08:00:00"_s);
-    Prescription({.no = u"9900000003"_s});                                  // not printed yet
+    Prescription({.no = u"9900000003"_s}); // not printed yet
     DecoctionRecord({.jydh = 8103, .no = u"9900000003"_s});
-    Waiting(u"9900000004"_s, 8104, u"09:59:59"_s);                          // before the period
-    Waiting(u"9900000005"_s, 8105, u"11:00:01"_s);                          // after it
-    Prescription({.no = u"9900000006"_s, .printed = true});                 // compounded already
+    Waiting(u"9900000004"_s, 8104, u"09:59:59"_s); // before the period
+    Waiting(u"9900000005"_s, 8105, u"11:00:01"_s); // after it
+    Prescription({.no = u"9900000006"_s, .printed = true}); // compounded already
     DecoctionRecord({.jydh = 8106, .no = u"9900000006"_s, .compounded = true});
-    Prescription({.no = u"9900000007"_s, .printed = true});                 // cancelled
+    Prescription({.no = u"9900000007"_s, .printed = true}); // cancelled
     DecoctionRecord({.jydh = 8107, .no = u"9900000007"_s, .cancelled = true});
-    Prescription({.no = u"9900000008"_s, .printed = true});                 // no decoction record
+    Prescription({.no = u"9900000008"_s, .printed = true}); // no decoction record
     Prescription({.no = u"9900000009"_s, .printed = true, .state = u"1"_s});
     DecoctionRecord({.jydh = 8109, .no = u"9900000009"_s});
     Prescription({.no = u"9900000010"_s, .printed = true, .pharmacy = 401});

@@ -68,7 +68,8 @@ TEST_F(DecoctionPrintTest, ATickMarksEachWaitingPrescriptionAndPrintsItByTheStyl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style.toStdString() + (c.secondCopy ? " with a second copy" : ""));
-        testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 like '99%'; delete from YF_MZCF00 where CFLSH0 like '99%'"_sql);
+        testDb->Exec(
+            u"delete from YF_MZCFMX where CFLSH0 like '99%'; delete from YF_MZCF00 where CFLSH0 like '99%'"_sql);
         TwoWaiting();
         Setting_YF_MZCFSFTD = c.style;
         RxSlipLayout[18] = c.secondCopy ? u"Y"_s : u"N"_s;
@@ -127,7 +128,8 @@ TEST_F(DecoctionPrintTest, TwoWorkstationsTickingAtOncePrintEachPrescriptionOnce
     std::thread other([&] {
         auto db = Database::Open(testDb->ConnInfo());
         Transaction tx(db.get());
-        Query claim(u"update YF_MZCF00 set CFBDCS=nvl(CFBDCS,0)+1 where CFLSH0=:CFLSH0 and CFBDCS is null"_sql, db.get());
+        Query claim(
+            u"update YF_MZCF00 set CFBDCS=nvl(CFBDCS,0)+1 where CFLSH0=:CFLSH0 and CFBDCS is null"_sql, db.get());
         claim.ParamByName(u"CFLSH0"_s).SetAsString(kA);
         claim.ExecSQL();
         otherMarked = claim.RowsAffected();
@@ -231,11 +233,11 @@ TEST_F(DecoctionPrintTest, TheIntervalIsReadAndStoredAsWholeSeconds)
 TEST_F(DecoctionPrintTest, TheListHoldsTheUnprintedDecoctionPrescriptionsOfThePharmacy)
 {
     const QString c = u"9900000003"_s, d = u"9900000004"_s, e = u"9900000005"_s;
-    Prescription({.no = kA});                                            // record compounded
-    Prescription({.no = kB});                                            // record cancelled
-    Prescription({.no = c});                                             // waits, picked up at 15:00
-    Prescription({.no = d});                                             // waits, picked up at 09:00
-    Prescription({.no = e});                                             // no record yet
+    Prescription({.no = kA}); // record compounded
+    Prescription({.no = kB}); // record cancelled
+    Prescription({.no = c}); // waits, picked up at 15:00
+    Prescription({.no = d}); // waits, picked up at 09:00
+    Prescription({.no = e}); // no record yet
     Prescription({.no = u"9900000006"_s, .printed = true});
     Prescription({.no = u"9900000007"_s, .state = u"1"_s});
     Prescription({.no = u"9900000008"_s, .drugClass = u"0"_s});
