@@ -19,6 +19,7 @@
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
+#include "uPrescriptionStylePrint.h"
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
 #include "uRunProgress.h"
@@ -352,21 +353,12 @@ void TfrmYF_MZCFFY::TBtnPrintClick()
     const int doses = TextOf(*head, u"ZYDJS0"_s).toInt();
     const QString style = Setting_YF_MZCFSFTD;
     const auto once = [&] {
-        if (style == u"Y"_s) {
-            PrintOutpatientPrescriptionOnForm(no, u"0"_s, mark, u"1"_s);
-        } else if (style == u"N"_s) {
-            PrintOutpatientPrescriptionText(no, u"0"_s, mark, u"1"_s);
-        } else if (style == u"3"_s) {
-            PrintOutpatientPrescriptionMode3(no, u"0"_s, reprint);
-        } else if (style == u"4"_s) {
-            PrintOutpatientPrescriptionMode4(no, u'0', u'0', reprint, drugClass, doses, 1);
-        } else if (style == u"5"_s) {
-            ReportPrintModeRemoved(no, u'0', u'0', reprint, drugClass, doses, 1);
-        } else if (style == u"6"_s) {
-            PrintPrescriptionByTemplate(no, u'0', u'0', reprint, drugClass, doses, 1);
-        } else if (style == u"7"_s) {
+        // This window prints styles "7" and "8" through the report print; the others as every window does.
+        if (style == u"7"_s) {
             PrintOutpatientPrescriptionReport(PrintMode, no, u"(补打)"_s, u" "_s, u" "_s, u" "_s);
-        } else if (style == u"8"_s && mark == u"0"_s) {
+        } else if (style == u"8"_s) {
+            if (mark != u"0"_s)
+                return;
             {
                 Transaction tx;
                 ExecSQLNoCommit(u" update yf_mzcf00 set PFR000=:PFR000 where cflsh0=:CFLSH0"_sql,
@@ -376,6 +368,8 @@ void TfrmYF_MZCFFY::TBtnPrintClick()
             PrintOutpatientPrescriptionReport(PrintMode, no, u" "_s, u" "_s, u" "_s, u" "_s);
             if (PrintMode == u"P"_s)
                 CountPrescriptionPrint(no);
+        } else {
+            PrintOutpatientPrescriptionByStyle(style, {no, u'0', reprint, drugClass, doses, 1});
         }
     };
     once();

@@ -9,6 +9,7 @@
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uPrescriptionStylePrint.h"
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
@@ -212,17 +213,11 @@ void TfrmYF_MZCFXG::PrintAfterReview(const QString& number, const QString& drugC
     if (GetSysParam(u"YF_BDYCFFB"_s, u"N"_s) == u"N"_s)
         return;
     const QString mode = Setting_YF_MZCFSFTD;
-    const QChar cls = drugClass.isEmpty() ? u'0' : drugClass.at(0);
-    if (mode == u"Y"_s) {
-        PrintOutpatientPrescriptionOnForm(number, u"0"_s, u"0"_s, u"1"_s);
-    } else if (mode == u"N"_s) {
-        PrintOutpatientPrescriptionText(number, u"0"_s, u"0"_s, u"1"_s);
-    } else if (mode == u"5"_s) {
-        ReportPrintModeRemoved(number, u'0', u'0', u'0', cls, decoctions, 1);
-    } else if (mode == u"6"_s) {
-        PrintPrescriptionByTemplate(number, u'0', u'0', u'0', cls, decoctions, 1);
-        if (RxSlipLayout[18] == u"Y"_s)
-            PrintPrescriptionByTemplate(number, u'0', u'0', u'0', cls, decoctions, 2);
+    TStylePrintJob job {number, u'0', u'0', drugClass.isEmpty() ? u'0' : drugClass.at(0), decoctions, 1};
+    PrintOutpatientPrescriptionByStyle(mode, job);
+    if (mode == u"6"_s && SecondPrescriptionCopyAsked()) {
+        job.CopyNo = 2;
+        PrintOutpatientPrescriptionByStyle(mode, job);
     }
 }
 

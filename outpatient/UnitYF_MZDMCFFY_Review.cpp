@@ -9,6 +9,7 @@
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
 #include "uPrescriptionReview.h"
+#include "uPrescriptionStylePrint.h"
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
 #include "uYFPubFunction.h"
@@ -70,25 +71,9 @@ void TfrmYF_MZDMCFFY::TBtnPrintClick()
     const QChar drugClass = classText.isEmpty() ? u'0' : classText.at(0);
     const int doses = head->FieldByName(u"ZYDJS0"_s).AsString().toInt();
     // Everything listed here is a narcotic prescription: its slip carries the narcotic title.
-    const QString narcotic = u"1"_s;
-    const QChar narcoticFlag = u'1';
+    const TStylePrintJob job {no, u'1', reprint, drugClass, doses, 1};
     const QString style = Setting_YF_MZCFSFTD;
-    const auto once = [&] {
-        if (style == u"Y"_s)
-            PrintOutpatientPrescriptionOnForm(no, narcotic, mark, u"1"_s);
-        else if (style == u"N"_s)
-            PrintOutpatientPrescriptionText(no, narcotic, mark, u"1"_s);
-        else if (style == u"3"_s)
-            PrintOutpatientPrescriptionMode3(no, narcotic, reprint);
-        else if (style == u"4"_s)
-            PrintOutpatientPrescriptionMode4(no, u'0', narcoticFlag, reprint, drugClass, doses, 1);
-        else if (style == u"5"_s)
-            ReportPrintModeRemoved(no, u'0', narcoticFlag, reprint, drugClass, doses, 1);
-        else if (style == u"6"_s)
-            PrintPrescriptionByTemplate(no, u'0', narcoticFlag, reprint, drugClass, doses, 1);
-        else if (style == u"7"_s)
-            PrintPrescriptionFR3(no, u'0', narcoticFlag, reprint, drugClass, doses, 1);
-    };
+    const auto once = [&] { PrintOutpatientPrescriptionByStyle(style, job); };
     once();
     if (GetDelimitedFieldEx(GetSysParam(u"YF_CFDYGSCS2"_s, u"宋体,10,7,14,Y,10,5,Y,N,N"_s) + u","_s, u","_s, 10)
             == u"Y"_s

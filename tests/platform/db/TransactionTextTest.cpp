@@ -25,6 +25,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("frame/uDLLDM.cpp"),
     QStringLiteral("frame/uGridHelpers.cpp"),
     QStringLiteral("frame/uHisPubClass.cpp"),
+    QStringLiteral("inpatient/uDecoctionPrints.cpp"),
     QStringLiteral("interfaces/uCAManager.cpp"),
     QStringLiteral("interfaces/uICKManager.cpp"),
     QStringLiteral("interfaces/uKVBPTJKManager.cpp"),
