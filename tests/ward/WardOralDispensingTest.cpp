@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
