@@ -12,12 +12,14 @@
 #include "UnitYF_ZYDMCFGJ.h"
 #include "UserMaskEdit.h"
 #include "uFormHosting.h"
+#include "uModuleLifetime.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include <initializer_list>
 #include <utility>
@@ -75,6 +77,7 @@ protected:
         CardSuite::TearDown();
     }
 
+public:
     void SysParam(const QString& name, const QString& value)
     {
         host.SetSysParam(name, value);

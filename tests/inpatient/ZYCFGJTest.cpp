@@ -148,6 +148,27 @@ TEST_F(InpatientPricingSuite, HerbalLinesCountTheDosesAndAreSeenFromAnotherConne
     }
 }
 
+TEST_F(InpatientPricingSuite, ANewHerbalPrescriptionStartsWithTheSurchargeLineWhenTicked)
+{
+    SysParam(u"YF_ZYFJF_YPNM00"_s, u"1299"_s);
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked);
+        TfrmYF_ZYCFGJ* form = OpenOrdinary();
+        form->RBtnZY->click();
+        EXPECT_TRUE(form->ckBoxFJF->isVisible());
+        EXPECT_TRUE(form->ckBoxFJF->isChecked());
+        form->ckBoxFJF->setChecked(ticked);
+        StartFor(form);
+        Query& lines = *form->QueryCFMX;
+        ASSERT_EQ(lines.RecordCount(), ticked ? 2 : 1);
+        lines.First();
+        EXPECT_EQ(lines.FieldByName(u"YPNM00"_s).AsString() + u"/"_s + lines.FieldByName(u"YPMC00"_s).AsString()
+                + u"/"_s + lines.FieldByName(u"CSL000"_s).AsString() + u"/"_s + lines.FieldByName(u"LSDJ00"_s).AsString()
+                + u"/"_s + lines.FieldByName(u"ZFBL00"_s).AsString() + u"/"_s + lines.FieldByName(u"YBLB00"_s).AsString(),
+            ticked ? u"1299/中药附加费/1/2/1/7"_s : u"/////"_s);
+    }
+}
+
 TEST_F(InpatientPricingSuite, ChecksStopTheSaveAndWriteNothing)
 {
     const struct Case {
