@@ -125,20 +125,20 @@ void TfrmYF_ZYCFGJ::FormShow()
     SurchargeItem = ReadSurchargeItem();
     if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"4"_s)
         IEdtYS->QueryOption.FilterStr = u"ygxz00 like '%1%' "_sql;
-    // A window opened for an edit before it is shown keeps its prescription.
-    if (EditMode != 0)
+    const QString typing = GetSysParam(u"XT_ZYXTSFSYZLK"_s, u"1"_s);
+    const bool typed = typing == u"0"_s || typing == u"3"_s || typing == u"2"_s;
+    // Patients come only from the card or from a loaded prescription when nothing may be typed.
+    for (QLineEdit* e : {UEdtZYH, EdtCH}) {
+        e->setEnabled(typed);
+        e->setReadOnly(!typed || EditMode != 0);
+    }
+    if (typing == u"2"_s)
+        TBtnReadCard->hide();
+    // A window given a prescription before it is shown keeps it.
+    if (EditMode != 0 || !CurrentNo.isEmpty())
         return;
     SetEditMode(0);
     SetPrescriptionClass(ClassOfDepartmentName(CurDeptName));
-    const QString typing = GetSysParam(u"XT_ZYXTSFSYZLK"_s, u"1"_s);
-    const bool typed = typing == u"0"_s || typing == u"3"_s || typing == u"2"_s;
-    for (QLineEdit* e : {UEdtZYH, EdtCH}) {
-        e->setEnabled(typed);
-        e->setReadOnly(!typed);
-    }
-    // Patients come only from the card or from a loaded prescription when nothing may be typed.
-    if (typing == u"2"_s)
-        TBtnReadCard->hide();
     if (typed)
         UEdtZYH->setFocus();
     else

@@ -138,15 +138,16 @@ void TfrmYF_ZYDMCFGJ::FormShow()
     const QString kind = GetSysParam(u"YF_DMCFQTJF"_s, u"N"_s);
     if (kind != u"N"_s)
         setWindowTitle(u"住院"_s + kind + u"处方划价"_s);
-    if (EditMode != 0)
-        return;
-    SetEditMode(0);
     const QString typing = GetSysParam(u"XT_ZYXTSFSYZLK"_s, u"1"_s);
     const bool typed = typing == u"0"_s || typing == u"3"_s || typing == u"2"_s;
     UEdtZYH->setEnabled(typed);
-    UEdtZYH->setReadOnly(!typed);
+    UEdtZYH->setReadOnly(!typed || EditMode != 0);
     if (typing == u"2"_s)
         TBtnReadCard->hide();
+    // A window given a prescription before it is shown keeps it.
+    if (EditMode != 0 || !CurrentNo.isEmpty())
+        return;
+    SetEditMode(0);
     if (typed)
         UEdtZYH->setFocus();
     else

@@ -171,12 +171,10 @@ QString TInpatientPricingForm::AgeText() const
     return BirthDate.trimmed().isEmpty() ? QString() : GetAgeText(BirthDate);
 }
 
-void TInpatientPricingForm::OpenForEdit(const QString& number)
+void TInpatientPricingForm::OpenNumber(const QString& number)
 {
     UEdtCFH->setText(number.trimmed());
     UEdtCFHKeyDown();
-    if (!CurrentNo.isEmpty() && CurrentNo == number.trimmed())
-        TBtnEditClick();
 }
 
 QString TInpatientPricingForm::ChosenDoctorNo() const

@@ -29,8 +29,9 @@ public:
     // new prescription for him; false (with the message) when there is none.
     bool LoadInpatient(int kind, const QString& value);
     void TBtnReadCardClick();
-    // The prescription typed in the number edit opened as by Enter, then taken into a modification.
-    Q_INVOKABLE void OpenForEdit(const QString& number);
+    // Another window's road in: the number put into the number edit and Enter run on it, so the prescription
+    // is loaded ready for "修改(&E)".
+    Q_INVOKABLE void OpenNumber(const QString& number);
     virtual void UEdtCFHKeyDown() = 0;
 
     // The unit-cycle positions of F5, one per window class, kept while the module is loaded.

@@ -275,8 +275,16 @@ TEST_F(InpatientPricingSuite, ModificationAndDeletionKeepToTheLoadedUnprocessedP
     const QVariantMap n {{u"N"_s, demo}};
     // Billed by the ward's account on another connection after it was opened: the save is refused and
     // writes nothing.
-    TfrmYF_ZYCFGJ* form = OpenOrdinary();
-    form->OpenForEdit(demo);
+    // Opened as the modification list opens it: by class name, the number pushed in and Enter run.
+    delete ordinary;
+    ordinary = qobject_cast<TfrmYF_ZYCFGJ*>(CreateFormByClassName(u"TfrmYF_ZYCFGJ"_s));
+    ASSERT_TRUE(ordinary);
+    TfrmYF_ZYCFGJ* form = ordinary;
+    ASSERT_TRUE(QMetaObject::invokeMethod(form, "OpenNumber", Q_ARG(QString, demo)));
+    form->show();
+    EXPECT_EQ(form->EditMode, 0);
+    EXPECT_EQ(form->CurrentNo, demo);
+    form->TBtnEditClick();
     ASSERT_EQ(form->EditMode, 2);
     EXPECT_EQ(form->EdtXM->text(), u"黄四"_s);
     ASSERT_EQ(form->QueryCFMX->RecordCount(), 1);
@@ -316,7 +324,8 @@ TEST_F(InpatientPricingSuite, ModificationAndDeletionKeepToTheLoadedUnprocessedP
 
     // All its lines removed and saved: header and lines go.
     form = OpenOrdinary();
-    form->OpenForEdit(demo);
+    form->OpenNumber(demo);
+    form->TBtnEditClick();
     ASSERT_EQ(form->EditMode, 2);
     form->DBGridEh1->setFocus();
     QKeyEvent ctrlDel(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);

@@ -125,7 +125,8 @@ TEST_F(InpatientPricingSuite, TwoWorkstationsModifyingAndDispensingOneWins)
     ASSERT_EQ(Scalar(u"select CFZT00 from YF_ZYCF00 where CFLSH0 = :N"_sql, n), u"0"_s);
 
     // The modification is saved first: the dispensing that follows finds the new quantity.
-    form->OpenForEdit(number);
+    form->OpenNumber(number);
+    form->TBtnEditClick();
     ASSERT_EQ(form->EditMode, 2);
     form->IEdtYSExit();
     form->QueryCFMXCSL000SetText(u"2"_s);
@@ -141,7 +142,8 @@ TEST_F(InpatientPricingSuite, TwoWorkstationsModifyingAndDispensingOneWins)
 
     // Dispensed before the next modification is saved: the save is refused, the dispensed line stays.
     testDb->Exec(u"update YF_ZYCF00 set CFZT00 = '0' where CFLSH0 = :N"_sql, n);
-    form->OpenForEdit(number);
+    form->OpenNumber(number);
+    form->TBtnEditClick();
     ASSERT_EQ(form->EditMode, 2);
     form->IEdtYSExit();
     form->QueryCFMXCSL000SetText(u"3"_s);
