@@ -15,6 +15,7 @@
 #include "uModuleGlobals.h"
 #include "ufrmMessage.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -245,6 +246,13 @@ void TfrmYF_ZYDMCFGJ::UEdtZYHKeyDown()
 
 void TfrmYF_ZYDMCFGJ::IEdtYSExit()
 {
+    TakeDoctorGrades();
+    if (NarcoticGrade == u"0"_s && ToxicGrade == u"0"_s && PsychotropicGrade == u"0"_s)
+        ShowWarning(u"该医生无毒麻处方权!"_s);
+}
+
+void TfrmYF_ZYDMCFGJ::TakeDoctorGrades()
+{
     const QStringList& v = IEdtYS->ResultValues;
     if (v.size() > 10) {
         NarcoticGrade = v.value(8).trimmed();
@@ -255,8 +263,6 @@ void TfrmYF_ZYDMCFGJ::IEdtYSExit()
     } else {
         NarcoticGrade = ToxicGrade = PsychotropicGrade = u"0"_s;
     }
-    if (NarcoticGrade == u"0"_s && ToxicGrade == u"0"_s && PsychotropicGrade == u"0"_s)
-        ShowWarning(u"该医生无毒麻处方权!"_s);
 }
 
 QString TfrmYF_ZYDMCFGJ::ChosenDiagnosis() const
@@ -437,6 +443,8 @@ bool TfrmYF_ZYDMCFGJ::ValidatePrescriptionLines()
 {
     if (!DoctorGiven(IEdtYS))
         return false;
+    // The doctor standing in the edit is the one checked, also when the edit was never left.
+    TakeDoctorGrades();
     if (QueryCFMX->GetState() != Query::State::Browse)
         QueryCFMX->Post();
     return CheckEachLine(*QueryCFMX, DBGridEh1, [this]() -> std::pair<QString, int> {
@@ -556,8 +564,8 @@ void TfrmYF_ZYDMCFGJ::EditLeft(QObject* watched)
 {
     if (watched == IEdtYS && EditMode != 0)
         IEdtYSExit();
-    else if (watched == ECmbYF)
-        ECmbYFExit();
+    else if (watched == ECmbYF && !ECmbYF->view()->isVisible())
+        ECmbYFExit(); // its own list opening is no leaving
 }
 
 bool TfrmYF_ZYDMCFGJ::eventFilter(QObject* watched, QEvent* event)

@@ -51,6 +51,9 @@ public:
     void ApplyChosenDrug() override;
     void ApplyChosenMaker();
     void IEdtYSExit();
+    // The grades of the doctor in the doctor edit: those of the look-up's choice, those of the loaded
+    // prescription's doctor, else none.
+    void TakeDoctorGrades();
     // The usage combo over the current line's usage cell, dropped down, with the line's usage chosen.
     void PlaceUsageCombo();
     // The combo's text written into the line's usage; the combo hidden.

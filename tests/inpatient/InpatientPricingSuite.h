@@ -6,6 +6,7 @@
 #include "CardSuite.h"
 #include "DataGrid.h"
 #include "InputEditBDE.h"
+#include "ModuleGlobalsSnapshot.h"
 #include "StockFixture.h"
 #include "UnitYF_Pub_Components.h"
 #include "UnitYF_ZYCFGJ.h"
@@ -107,12 +108,12 @@ public:
         return narcotic;
     }
 
-    // The card in the reader's first port.
-    void CardInReader(const QString& cardNo)
+    // The card in the reader's first port: its number and its internal number.
+    void CardInReader(const QString& cardNo, const QString& internalNo)
     {
         Scenario(u"ICK_IO"_s,
             {{u"cards"_s, QJsonArray {QJsonObject {{u"port"_s, 1}, {u"kind"_s, u"SLE4442"_s}, {u"code"_s, 0},
-                              {u"number"_s, cardNo}, {u"second"_s, cardNo}}}}});
+                              {u"number"_s, cardNo}, {u"second"_s, internalNo}}}}});
     }
 
     // 杨三 (ZY000001) loaded, a new prescription started and 郑医生 chosen.
@@ -166,6 +167,23 @@ public:
         form->QueryCFMX->Post();
     }
 
+    // An ordinary prescription of 黄四 entered at pharmacy 402 and still in state '0', with one line of 2 bags
+    // of 板蓝根颗粒 at 0.75 (committed).
+    QString Entered(const QString& number)
+    {
+        const QVariantMap n {{u"N"_s, number}};
+        testDb->Exec(u"insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, ZYH000, BRID00, BRXM00, XB0000, CSRQ00, CH0000,"
+                     " DQBQ00, DQKS00, SSKS00, YSGZH0, YSXM00, YPDLBH, CFSRBZ, CFZT00, CFZJE0, ZYTS00, ZYDJS0, CZY000)"
+                     " values (:N, 402, 70002, 'ZY000002', 50004, '黄四', '2', '19701111', 'W01', 302, 202, 201, 2002,"
+                     " '郑医生', '1', '1', '0', 1.5, 1, 0, 1011)"_sql,
+            n);
+        testDb->Exec(u"insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, YPZSL0, CFDW00,"
+                     " ZHL000, CSL000, JLDW00, YBLB00, ZFBL00) values (nextval('SQ_YF_ZYCFMX_CFID00'), :N, 1101,"
+                     " '板蓝根颗粒', '10g*20袋', 0.75, 0.6, 2, '袋', 1, 2, '袋', '7', 1)"_sql,
+            n);
+        return number;
+    }
+
     static void Key(QWidget* target, int key, QEvent::Type type = QEvent::KeyPress)
     {
         QKeyEvent event(type, key, Qt::NoModifier);
@@ -174,6 +192,7 @@ public:
 
     QString Scalar(const Sql& sql, const QVariantMap& params = {}) const { return testDb->Scalar(sql, params); }
 
+    ModuleGlobalsSnapshot saved;
     TfrmYF_ZYCFGJ* ordinary = nullptr;
     TfrmYF_ZYDMCFGJ* narcotic = nullptr;
 };

@@ -31,7 +31,7 @@ TEST_F(InpatientPricingSuite, AnInpatientIsFoundByNumberOrCardAndGetsANewPrescri
     } cases[] = {
         {0, u"ZY999999", u"该住院号不存在！"},
         {0, u"ZY000003", u"该住院号不存在！"}, // discharged
-        {1, u"C50001", u"该病人卡未进行住院登记！"}, // an outpatient's card
+        {1, u"50001", u"该病人卡未进行住院登记！"}, // an outpatient's card
     };
     for (const Case& c : cases) {
         const QString value = QString::fromUtf16(c.value);
@@ -39,7 +39,7 @@ TEST_F(InpatientPricingSuite, AnInpatientIsFoundByNumberOrCardAndGetsANewPrescri
         OpenOrdinary();
         prompter.Reset();
         if (c.kind == 1) {
-            CardInReader(value);
+            CardInReader(u"C"_s + value, u"00000"_s + value);
             ordinary->TBtnReadCard->click();
         } else {
             EXPECT_FALSE(ordinary->LoadInpatient(c.kind, value));
@@ -52,7 +52,7 @@ TEST_F(InpatientPricingSuite, AnInpatientIsFoundByNumberOrCardAndGetsANewPrescri
     // 杨三's own card finds him.
     OpenOrdinary();
     prompter.Reset();
-    CardInReader(u"C50003"_s);
+    CardInReader(u"C50003"_s, u"0000050003"_s);
     ordinary->TBtnReadCard->click();
     EXPECT_EQ(ordinary->InpatientNo, u"ZY000001"_s);
     EXPECT_EQ(ordinary->LookupKind, 1);
@@ -239,7 +239,7 @@ TEST_F(InpatientPricingSuite, F5GoesOnFromTheWindowClasssPosition)
     StartFor(form);
     Line(form, 96303, u"2"_s);
     ASSERT_EQ(form->QueryCFMX->FieldByName(u"JLDW00"_s).AsString(), u"板"_s);
-    const auto step = [&](TfrmYF_ZYCFGJ* f) {
+    const auto step = [&](TfrmYF_ZYCFGJ* f) -> QString {
         f->DBGridEh1->setFocus();
         Key(f->DBGridEh1, Qt::Key_F5, QEvent::KeyRelease);
         Query& q = *f->QueryCFMX;
@@ -271,8 +271,8 @@ TEST_F(InpatientPricingSuite, F5GoesOnFromTheWindowClasssPosition)
 
 TEST_F(InpatientPricingSuite, ModificationAndDeletionKeepToTheLoadedUnprocessedPrescription)
 {
-    const QString demo = u"0000006301"_s;
-    const QVariantMap n {{u"N"_s, demo}};
+    const QString entered = Entered(u"0009630001"_s);
+    const QVariantMap n {{u"N"_s, entered}};
     // Billed by the ward's account on another connection after it was opened: the save is refused and
     // writes nothing.
     // Opened as the modification list opens it: by class name, the number pushed in and Enter run.
@@ -280,10 +280,10 @@ TEST_F(InpatientPricingSuite, ModificationAndDeletionKeepToTheLoadedUnprocessedP
     ordinary = qobject_cast<TfrmYF_ZYCFGJ*>(CreateFormByClassName(u"TfrmYF_ZYCFGJ"_s));
     ASSERT_TRUE(ordinary);
     TfrmYF_ZYCFGJ* form = ordinary;
-    ASSERT_TRUE(QMetaObject::invokeMethod(form, "OpenNumber", Q_ARG(QString, demo)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(form, "OpenNumber", Q_ARG(QString, entered)));
     form->show();
     EXPECT_EQ(form->EditMode, 0);
-    EXPECT_EQ(form->CurrentNo, demo);
+    EXPECT_EQ(form->CurrentNo, entered);
     form->TBtnEditClick();
     ASSERT_EQ(form->EditMode, 2);
     EXPECT_EQ(form->EdtXM->text(), u"黄四"_s);
@@ -308,23 +308,23 @@ TEST_F(InpatientPricingSuite, ModificationAndDeletionKeepToTheLoadedUnprocessedP
     for (const bool loadFirst : {true, false}) {
         form = OpenOrdinary();
         if (loadFirst) {
-            form->UEdtCFH->setText(demo);
+            form->UEdtCFH->setText(entered);
             form->UEdtCFHKeyDown();
-            ASSERT_EQ(form->CurrentNo, demo);
+            ASSERT_EQ(form->CurrentNo, entered);
             form->UEdtCFH->setText(u"0000000001"_s);
         } else {
-            form->UEdtCFH->setText(demo);
+            form->UEdtCFH->setText(entered);
         }
         prompter.Reset();
         prompter.PushButton(PromptButton::Yes);
         form->TBtnDeleteClick();
         EXPECT_EQ(Shown(), QStringList {u"该处方单不存在！"_s});
-        EXPECT_EQ(Scalar(u"select count(*) from YF_ZYCF00 where CFLSH0 in ('0000006301', '0000000001')"_sql), u"2"_s);
+        EXPECT_EQ(Scalar(u"select count(*) from YF_ZYCF00 where CFLSH0 in (:N, '0000000001')"_sql, n), u"2"_s);
     }
 
     // All its lines removed and saved: header and lines go.
     form = OpenOrdinary();
-    form->OpenNumber(demo);
+    form->OpenNumber(entered);
     form->TBtnEditClick();
     ASSERT_EQ(form->EditMode, 2);
     form->DBGridEh1->setFocus();
@@ -342,11 +342,13 @@ TEST_F(InpatientPricingSuite, ModificationAndDeletionKeepToTheLoadedUnprocessedP
 
 TEST_F(InpatientPricingSuite, ALoadedPrescriptionIsDeletedAfterTheQuestion)
 {
-    const QVariantMap n {{u"N"_s, u"0000006301"_s}};
+    const QVariantMap n {{u"N"_s, Entered(u"0009630002"_s)}};
     TfrmYF_ZYCFGJ* form = OpenOrdinary();
-    form->UEdtCFH->setText(u"6301"_s);
+    // The operator's setting completes a short number.
+    OperatorAutoMatch = true;
+    form->UEdtCFH->setText(u"9630002"_s);
     form->UEdtCFHKeyDown();
-    ASSERT_EQ(form->CurrentNo, u"0000006301"_s);
+    ASSERT_EQ(form->CurrentNo, u"0009630002"_s);
     EXPECT_TRUE(form->RBtnCY->isChecked());
     prompter.PushButton(PromptButton::No);
     form->TBtnDeleteClick();
