@@ -130,11 +130,14 @@ void TPricingFormBase::BuildLines(const TPricingLineSet& lines)
             += u", d.LBBH00 YPDLBH, "
                u"(select p.ZQCS00 from BM_PC0000 p where p.PCMC00 = m.PCMC00 order by p.PCID00 limit 1) ZQCS00, "
                u"(select p.PCID00 from BM_PC0000 p where p.PCMC00 = m.PCMC00 order by p.PCID00 limit 1) PCID00"_sql;
-    linesSql_ += u", cast(null as numeric) C_YPJE from YF_MZCFMX m"_sql;
+    linesSql_ += u", cast(null as numeric) C_YPJE from "_sql + lines.LineTable + u" m"_sql;
     if (lines.DoseFields)
         linesSql_ += u" left join BM_YD0000 d on d.YPNM00 = m.YPNM00"_sql;
     linesSql_ += u" where m.CFLSH0 = :CFLSH0"_sql + lines.Condition + u" order by m.CFID00"_sql;
     unprocessed_ = lines.Unprocessed;
+    headerTable_ = lines.HeaderTable;
+    lineTable_ = lines.LineTable;
+    numberKind_ = lines.NumberKind;
     processedMessage_ = lines.ProcessedMessage;
     quantityName_ = lines.QuantityName;
     quantityColumn_ = lines.QuantityColumn;
@@ -145,11 +148,11 @@ void TPricingFormBase::BuildLines(const TPricingLineSet& lines)
     QueryCF00->setObjectName(u"QueryCF00"_s);
     const Sql columnList = Sql::Join(columns, u", "_sql);
     const Sql valueList = Sql::Join(values, u", "_sql);
-    UpdateSQL1.InsertSQL = u"insert into YF_MZCFMX (CFID00, "_sql + columnList
-        + u") values (nextval('SQ_YS_CFMX00_CFID00'), "_sql + valueList + u")"_sql;
-    UpdateSQL1.ModifySQL
-        = u"update YF_MZCFMX set ("_sql + columnList + u") = ("_sql + valueList + u") where CFID00 = :OLD_CFID00"_sql;
-    UpdateSQL1.DeleteSQL = u"delete from YF_MZCFMX where CFID00 = :OLD_CFID00"_sql;
+    UpdateSQL1.InsertSQL = u"insert into "_sql + lines.LineTable + u" (CFID00, "_sql + columnList + u") values ("_sql
+        + lines.NextLineId + u", "_sql + valueList + u")"_sql;
+    UpdateSQL1.ModifySQL = u"update "_sql + lines.LineTable + u" set ("_sql + columnList + u") = ("_sql + valueList
+        + u") where CFID00 = :OLD_CFID00"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from "_sql + lines.LineTable + u" where CFID00 = :OLD_CFID00"_sql;
     QueryCFMX->SetUpdateObject(&UpdateSQL1);
     QueryCFMX->SetCachedUpdates(true);
 
@@ -259,7 +262,7 @@ bool TPricingFormBase::OpenTypedPrescription(QWidget* next)
         next->setFocus();
         return false;
     }
-    ExpandTypedPrescriptionNo(UEdtCFH);
+    ExpandTypedPrescriptionNo(UEdtCFH, numberKind_);
     if (OpenPrescriptionHeader(UEdtCFH->text()))
         return true;
     ClearLines();
@@ -352,7 +355,7 @@ void TPricingFormBase::NextColumnOrLine(int column, int lastColumn)
 
 void TPricingFormBase::StartEntry()
 {
-    CurrentNo = NextDocumentNo(u"MZYF_MZCFH"_s).trimmed();
+    CurrentNo = NextDocumentNo(numberKind_).trimmed();
     UEdtCFH->setText(CurrentNo);
     SetEditMode(1);
     IEdtYS->clear();
@@ -409,7 +412,7 @@ void TPricingFormBase::RefuseProcessedPrescription()
 
 Sql TPricingFormBase::HeaderDelete() const
 {
-    return u"delete from YF_MZCF00 where CFLSH0 = :CFLSH0"_sql + unprocessed_;
+    return u"delete from "_sql + headerTable_ + u" where CFLSH0 = :CFLSH0"_sql + unprocessed_;
 }
 
 int TPricingFormBase::WriteHeaderRow(const QVariantMap& values, const QVariantMap& insertOnly)
@@ -422,7 +425,7 @@ int TPricingFormBase::WriteHeaderRow(const QVariantMap& values, const QVariantMa
             columns << Sql::PlainName(column);
             params << u":"_sql + Sql::PlainName(column);
         }
-        return HisDatabase()->Execute(u"insert into YF_MZCF00 ("_sql + Sql::Join(columns, u", "_sql)
+        return HisDatabase()->Execute(u"insert into "_sql + headerTable_ + u" ("_sql + Sql::Join(columns, u", "_sql)
                 + u", CFSRBZ, CFZT00, SRRQ00, SRSJ00) values ("_sql + Sql::Join(params, u", "_sql)
                 + u", '1', '0', to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'))"_sql,
             all);
@@ -432,7 +435,7 @@ int TPricingFormBase::WriteHeaderRow(const QVariantMap& values, const QVariantMa
         if (column != u"CFLSH0"_s && column != u"YFBMBH"_s)
             set << Sql::PlainName(column) + u" = :"_sql + Sql::PlainName(column);
     // The state is read again by the update itself: a charge in between leaves no row to update.
-    return HisDatabase()->Execute(u"update YF_MZCF00 set "_sql + Sql::Join(set, u", "_sql)
+    return HisDatabase()->Execute(u"update "_sql + headerTable_ + u" set "_sql + Sql::Join(set, u", "_sql)
             + u" where CFLSH0 = :CFLSH0 and YFBMBH = :YFBMBH"_sql + unprocessed_,
         values);
 }
@@ -461,13 +464,14 @@ void TPricingFormBase::TBtnSaveClick()
             if (EditMode == 2) {
                 // The header goes only while unprocessed, and the lines only with it: a charge since the
                 // prescription was opened leaves both.
-                if (!DeleteUnprocessedPrescription(tx, HeaderDelete(), CurrentNo)) {
+                if (!DeleteUnprocessedPrescription(tx, HeaderDelete(), CurrentNo, lineTable_)) {
                     RefuseProcessedPrescription();
                     return;
                 }
                 tx.Commit(u"Commit"_sql);
             } else {
-                HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, CurrentNo}});
+                HisDatabase()->Execute(u"delete from "_sql + lineTable_ + u" where CFLSH0 = :CFLSH0"_sql,
+                    {{u"CFLSH0"_s, CurrentNo}});
                 tx.Commit(u"commit"_sql);
             }
             QueryCFMX->CancelUpdates();
@@ -499,6 +503,8 @@ void TPricingFormBase::TBtnSaveClick()
 
 void TPricingFormBase::TBtnDeleteClick()
 {
+    if (!MayDelete())
+        return;
     if (!PatientCardStillMatches())
         return;
     if (!OpenPrescriptionHeader(UEdtCFH->text())) {
@@ -510,7 +516,7 @@ void TPricingFormBase::TBtnDeleteClick()
     Transaction tx;
     try {
         // Only a prescription still unprocessed goes, lines and header together.
-        if (!DeleteUnprocessedPrescription(tx, HeaderDelete(), UEdtCFH->text().trimmed())) {
+        if (!DeleteUnprocessedPrescription(tx, HeaderDelete(), UEdtCFH->text().trimmed(), lineTable_)) {
             ShowWarning(processedMessage_);
             return;
         }

@@ -51,6 +51,11 @@ struct TPricingLineSet
     int ColumnAfterDrug = 0; // where Enter in the drug lookup goes
     QString QuantityName {}; // what the amount check before a save calls a line's quantity
     int QuantityColumn = 0; // where it puts the cursor
+    // Where the prescription lives: header and line tables, the next line id and the number kind.
+    Sql HeaderTable = u"YF_MZCF00"_sql;
+    Sql LineTable = u"YF_MZCFMX"_sql;
+    Sql NextLineId = u"nextval('SQ_YS_CFMX00_CFID00')"_sql;
+    QString NumberKind = QStringLiteral("MZYF_MZCFH");
 };
 
 class TPricingFormBase : public TBaseDLLForm
@@ -170,6 +175,8 @@ protected:
     virtual void SaveFailed(const Currency&) { }
     // A save refused because the prescription was processed meanwhile.
     virtual void RefuseProcessedPrescription();
+    // A deletion may go on (the window's own guard before the question).
+    virtual bool MayDelete() { return true; }
     virtual bool DeleteMore(Transaction&) { return true; }
     virtual void Deleted() = 0;
 
@@ -196,6 +203,9 @@ private:
     TPricingFormParts parts_;
     Sql linesSql_;
     Sql unprocessed_;
+    Sql headerTable_ = u"YF_MZCF00"_sql;
+    Sql lineTable_ = u"YF_MZCFMX"_sql;
+    QString numberKind_ = QStringLiteral("MZYF_MZCFH");
     QString processedMessage_;
     QString quantityName_;
     int quantityColumn_ = 0;

@@ -549,10 +549,10 @@ void ShowPrescriptionNotFound(QLineEdit* numberEdit)
     numberEdit->selectAll();
 }
 
-void ExpandTypedPrescriptionNo(QLineEdit* numberEdit)
+void ExpandTypedPrescriptionNo(QLineEdit* numberEdit, const QString& kind)
 {
     if (OperatorAutoMatch && !numberEdit->text().trimmed().isEmpty())
-        numberEdit->setText(ExpandDocumentNo(u"MZYF_MZCFH"_s, numberEdit->text().trimmed()).trimmed());
+        numberEdit->setText(ExpandDocumentNo(kind, numberEdit->text().trimmed()).trimmed());
 }
 
 bool DoctorGiven(TInputEditBDE* doctorEdit)
@@ -572,14 +572,14 @@ void CheckHerbalDoseCount(QLineEdit* doseCountEdit)
     }
 }
 
-bool DeleteUnprocessedPrescription(Transaction& tx, const Sql& headerDelete, const QString& number)
+bool DeleteUnprocessedPrescription(Transaction& tx, const Sql& headerDelete, const QString& number, const Sql& lineTable)
 {
     const QVariantMap key {{u"CFLSH0"_s, number}};
     if (HisDatabase()->Execute(headerDelete, key) != 1) {
         tx.Rollback(u"Rollback"_sql);
         return false;
     }
-    HisDatabase()->Execute(u"delete from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql, key);
+    HisDatabase()->Execute(u"delete from "_sql + lineTable + u" where CFLSH0 = :CFLSH0"_sql, key);
     return true;
 }
 

@@ -189,16 +189,17 @@ bool MayCloseUnsaved(int editMode);
 
 // "该处方单不存在！", then the number edit focused with its text selected.
 void ShowPrescriptionNotFound(QLineEdit* numberEdit);
-// The number typed completed as the operator's setting says (OperatorAutoMatch).
-void ExpandTypedPrescriptionNo(QLineEdit* numberEdit);
+// The number typed completed as the operator's setting says (OperatorAutoMatch), among kind's numbers.
+void ExpandTypedPrescriptionNo(QLineEdit* numberEdit, const QString& kind = QStringLiteral("MZYF_MZCFH"));
 // A doctor was chosen; else the warning and the doctor edit focused.
 bool DoctorGiven(TInputEditBDE* doctorEdit);
 // The herbal dose count when leaving its edit: a warning (and the text selected) when empty or not positive.
 void CheckHerbalDoseCount(QLineEdit* doseCountEdit);
 // Deletes a prescription still unprocessed within tx: its header by headerDelete (bound :CFLSH0), then its
-// lines. When no header went (it was processed meanwhile) tx is rolled back ("Rollback") and the answer is
-// false. The caller commits.
-bool DeleteUnprocessedPrescription(Transaction& tx, const Sql& headerDelete, const QString& number);
+// lines in lineTable. When no header went (it was processed meanwhile) tx is rolled back ("Rollback") and the
+// answer is false. The caller commits.
+bool DeleteUnprocessedPrescription(
+    Transaction& tx, const Sql& headerDelete, const QString& number, const Sql& lineTable = u"YF_MZCFMX"_sql);
 // Ends a save: tx committed with text, and only then the cached lines marked saved, so that lines of a save
 // refused or rolled back are written again by the next one.
 void CommitSavedLines(Transaction& tx, Query& lines, const Sql& text);

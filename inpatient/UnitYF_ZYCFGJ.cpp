@@ -1,0 +1,491 @@
+#include "UnitYF_ZYCFGJ.h"
+
+#include "DataGrid.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uHisPrivate.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "ufrmMessage.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_ZYCFGJ>();
+
+// What is wrong with a decoction count as typed, "" when nothing.
+QString DecoctionCountFault(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return u"代煎数不能为空!"_s;
+    static const QRegularExpression whole(u"^[0-9]+$"_s);
+    if (!whole.match(t).hasMatch() || t.toDouble() > double(MaxLineQuantity))
+        return u"代煎数必须为大于等于0的整数!"_s;
+    return {};
+}
+
+} // namespace
+
+TfrmYF_ZYCFGJ::TfrmYF_ZYCFGJ(QWidget* parent)
+    : TInpatientPricingForm(parent, u"住院处方划价"_s, {})
+{
+    auto* header = new QGridLayout(Panel1);
+    UEdtZYH = new QLineEdit(Panel1);
+    UEdtZYH->setObjectName(u"UEdtZYH"_s);
+    EdtCH = new QLineEdit(Panel1);
+    EdtCH->setObjectName(u"EdtCH"_s);
+    EdtXM = ReadOnlyEdit(Panel1, u"EdtXM"_s);
+    EdtXB = ReadOnlyEdit(Panel1, u"EdtXB"_s);
+    EdtNL = ReadOnlyEdit(Panel1, u"EdtNL"_s);
+    IEdtYS = new TInputEditBDE(Panel1, u"IEdtYS"_s);
+    SetDoctorLookup(IEdtYS);
+    IEdtYS->EnterBh = true;
+    EdtCFJE = ReadOnlyEdit(Panel1, u"EdtCFJE"_s);
+    RadioGroup1 = ClassRadioGroup(Panel1, RBtnXY, RBtnCY, RBtnZY);
+    MakeCountInputs(Panel1, u"贴数"_s, {u"LBTS"_s, u"UEdtTS"_s, u"UpDown1"_s}, 1, LBTS, UEdtTS, UpDown1);
+    MakeCountInputs(Panel1, u"代煎数"_s, {u"LBDJS"_s, u"UEdtDJS"_s, u"UpDown2"_s}, 0, LBDJS, UEdtDJS, UpDown2);
+    ckBoxFJF = SurchargeBox(Panel1);
+    LayOutHeader(header, 12,
+        {{u"处方号"_s, UEdtCFH}, {u"住院号(&1)"_s, UEdtZYH}, {u"床号"_s, EdtCH}, {u"姓名"_s, EdtXM},
+            {u"性别"_s, EdtXB}, {u"年龄"_s, EdtNL}, {u"医生"_s, IEdtYS}, {u"处方金额"_s, EdtCFJE}, {{}, RadioGroup1},
+            {{}, LBTS}, {{}, UEdtTS}, {{}, UpDown1}, {{}, LBDJS}, {{}, UEdtDJS}, {{}, UpDown2}, {{}, ckBoxFJF}});
+    PatientEditOnFailure = UEdtZYH;
+
+    BuildLines(InpatientLines({}, u"VW_YF_YPSRTS"_s, cQuantity, false));
+    ConnectClassButtons(this, RBtnXY, RBtnCY, RBtnZY, [this](const QString& cls) { SetPrescriptionClass(cls); });
+    connect(UEdtTS, &QLineEdit::textChanged, this, Guarded([this] { UEdtTSChange(); }));
+    for (QWidget* w : QList<QWidget*> {UEdtTS, UEdtDJS, IEdtYS})
+        w->installEventFilter(this);
+}
+
+TfrmYF_ZYCFGJ::~TfrmYF_ZYCFGJ() = default;
+
+int& TfrmYF_ZYCFGJ::UnitPosition() const
+{
+    return OrdinaryUnitPosition;
+}
+
+void TfrmYF_ZYCFGJ::BuildLineGrid()
+{
+    auto* g = DBGridEh1;
+    TGridColumn* name = AddLineColumn(g, u"YPMC00"_s, u"药品名称"_s, 160, true);
+    name->FooterKind = TFooterKind::Text;
+    name->FooterText = u"合  计"_s;
+    AddLineColumn(g, u"YPGG00"_s, u"规格"_s, 80, true)->FooterKind = TFooterKind::Count;
+    AddLineColumn(g, u"JLDW00"_s, u"单位"_s, 40, true);
+    AddLineColumn(g, u"CSL000"_s, u"数量"_s, 60, false);
+    AddLineColumn(g, u"LSDJ00"_s, u"单价"_s, 60, true)->DisplayFormat = u"0.0000"_s;
+    TGridColumn* amount = AddLineColumn(g, u"C_YPJE"_s, u"金额"_s, 70, true);
+    amount->DisplayFormat = u"0.00"_s;
+    amount->FooterKind = TFooterKind::Sum;
+    amount->FooterFormat = u"0.00"_s;
+    TGridColumn* insurance = AddLineColumn(g, u"YBLB00"_s, u"医保类别"_s, 60, true);
+    insurance->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s, u"医保"_s};
+    insurance->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s};
+    AddLineColumn(g, u"ZFBL00"_s, u"自付比率"_s, 50, true);
+    g->SetFooterVisible(true);
+    g->SetStripes(true);
+    g->SetDataSet(QueryCFMX);
+    // Lines of insured drugs in green.
+    g->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
+        const int f = q.FieldIndex(u"YBLB00"_s);
+        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
+            return 0x00C000;
+        return std::nullopt;
+    });
+    // A quantity is a plain positive number: no sign, no exponent.
+    HandTypedTextToForm(g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); },
+        QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
+}
+
+// ---- Showing and modes ----
+
+void TfrmYF_ZYCFGJ::FormShow()
+{
+    SurchargeItem = ReadSurchargeItem();
+    if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"4"_s)
+        IEdtYS->QueryOption.FilterStr = u"ygxz00 like '%1%' "_sql;
+    const QString typing = GetSysParam(u"XT_ZYXTSFSYZLK"_s, u"1"_s);
+    const bool typed = typing == u"0"_s || typing == u"3"_s || typing == u"2"_s;
+    // Patients come only from the card or from a loaded prescription when nothing may be typed.
+    for (QLineEdit* e : {UEdtZYH, EdtCH}) {
+        e->setEnabled(typed);
+        e->setReadOnly(!typed || EditMode != 0);
+    }
+    if (typing == u"2"_s)
+        TBtnReadCard->hide();
+    // A window given a prescription before it is shown keeps it.
+    if (EditMode != 0 || !CurrentNo.isEmpty())
+        return;
+    SetEditMode(0);
+    SetPrescriptionClass(ClassOfDepartmentName(CurDeptName));
+    if (typed)
+        UEdtZYH->setFocus();
+    else
+        UEdtCFH->setFocus();
+}
+
+void TfrmYF_ZYCFGJ::SetPrescriptionClass(const QString& cls)
+{
+    PrescriptionClass = cls;
+    ShowClassChoice(cls, RBtnXY, RBtnCY, RBtnZY, ckBoxFJF);
+    for (QWidget* w : QList<QWidget*> {LBTS, UEdtTS, UpDown1, LBDJS, UEdtDJS, UpDown2})
+        w->setVisible(cls == u"2"_s);
+}
+
+void TfrmYF_ZYCFGJ::ShowEditMode(bool browse)
+{
+    for (QWidget* w : QList<QWidget*> {RBtnXY, RBtnCY, RBtnZY})
+        w->setEnabled(browse);
+    if (UEdtZYH->isEnabled())
+        for (QLineEdit* e : {UEdtZYH, EdtCH})
+            e->setReadOnly(!browse);
+    for (QWidget* w : QList<QWidget*> {UEdtTS, UpDown1, UEdtDJS, UpDown2})
+        w->setEnabled(!browse);
+}
+
+void TfrmYF_ZYCFGJ::ShowPatient()
+{
+    EdtCH->setText(Bed);
+    EdtXM->setText(PatientName);
+    EdtXB->setText(PatientSex);
+    EdtNL->setText(AgeText());
+}
+
+// ---- Opening by number ----
+
+Sql TfrmYF_ZYCFGJ::HeaderSql() const
+{
+    return u"select C.CFZJE0, C.YSGZH0, C.CH0000, C.SSKS00, C.YSXM00, C.ZYTS00, C.ZYDJS0, C.ZYID00, C.ZYH000, "
+           u"C.BRID00, C.BRXM00, C.XB0000, C.CSRQ00, C.YPDLBH, C.CFSRBZ from YF_ZYCF00 C "
+           u"where C.CFZT00 = '0' and nvl(C.CFXZ00, '0') = '0' and C.YFBMBH = :YFBMBH and C.CFLSH0 = :CFLSH0"_sql;
+}
+
+void TfrmYF_ZYCFGJ::OpenPrescriptionLines(const QString& number)
+{
+    ClearGridEhFilter(DBGridEh1);
+    TInpatientPricingForm::OpenPrescriptionLines(number);
+}
+
+void TfrmYF_ZYCFGJ::UEdtCFHKeyDown()
+{
+    if (!OpenTypedPrescription(IEdtYS))
+        return;
+    CurrentNo = UEdtCFH->text().trimmed();
+    Query& h = *QueryCF00;
+    RememberedClass = KnownClass(h.FieldByName(u"YPDLBH"_s).AsString().trimmed());
+    SetPrescriptionClass(RememberedClass);
+    UEdtTS->setText(h.FieldByName(u"ZYTS00"_s).AsString());
+    UEdtDJS->setText(h.FieldByName(u"ZYDJS0"_s).AsString());
+    OpenPrescriptionLines(CurrentNo);
+    IEdtYS->setText(h.FieldByName(u"YSXM00"_s).AsString());
+    IEdtYS->ResultValues.clear();
+    EdtCFJE->setText(QString::asprintf("%1.2f", h.FieldByName(u"CFZJE0"_s).AsFloat()));
+    TakeHeaderPatient();
+    // The bed the prescription was written for is shown; a new one goes to the bed the patient is in now.
+    EdtCH->setText(h.FieldByName(u"CH0000"_s).AsString().trimmed());
+}
+
+void TfrmYF_ZYCFGJ::UEdtZYHKeyDown()
+{
+    if (EditMode != 0) {
+        UEdtCFH->setFocus();
+        return;
+    }
+    LoadInpatient(0, UEdtZYH->text());
+}
+
+void TfrmYF_ZYCFGJ::EdtCHKeyDown()
+{
+    if (EditMode != 0) {
+        UEdtCFH->setFocus();
+        return;
+    }
+    LoadInpatient(2, EdtCH->text());
+}
+
+// ---- Lines ----
+
+int TfrmYF_ZYCFGJ::DoseFactor() const
+{
+    return PrescriptionClass == u"2"_s && UEdtTS->isVisibleTo(this) ? UEdtTS->text().trimmed().toInt() : 1;
+}
+
+Currency TfrmYF_ZYCFGJ::LineValue() const
+{
+    return FixedValue(QueryCFMX->FieldByName(u"CSL000"_s).AsString())
+        * FixedValue(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString()) * Currency::FromDouble(DoseFactor());
+}
+
+void TfrmYF_ZYCFGJ::UEdtTSChange()
+{
+    RecountForDoseCount(UEdtTS, *QueryCFMX, DBGridEh1, [this] {
+        CalcLineAmount();
+        QueryCFMX->Post();
+    });
+}
+
+bool TfrmYF_ZYCFGJ::DBGridEh1KeyPress(const QString& typed)
+{
+    if (EditMode == 0 || typed.isEmpty())
+        return false;
+    const QChar c = typed.at(0);
+    const int column = DBGridEh1->Col();
+    if (column == cQuantity)
+        return c == u'-' || c == u'E' || c == u'e';
+    if (column != cName || !(c.isLetterOrNumber() || c == u' '))
+        return false;
+    // The pick list keeps to the prescription's class unless classes may be mixed, and to the patient's
+    // insurance classes for an insured patient.
+    const bool anyClass = GetSysParam(u"YF_CFSFYXLBHK"_s, u"N"_s) == u"Y"_s;
+    TQueryOption& o = IEdtYPMC->QueryOption;
+    o.TableName = Insured() ? u"VW_YF_YBYPSRTS"_s : u"VW_YF_YPSRTS"_s;
+    o.FilterStr = anyClass ? Sql() : u"LBBH00 = :RX_LBBH00 and "_sql;
+    o.FilterParams.clear();
+    if (!anyClass)
+        o.FilterParams.insert(u"RX_LBBH00"_s, PrescriptionClass);
+    if (Insured()) {
+        o.FilterStr += u"YBZXLB = :RX_YBZXLB and FBBH00 = :RX_FBBH00 and YBBRLB = :RX_YBBRLB and "_sql;
+        o.FilterParams.insert(u"RX_YBZXLB"_s, InsuranceCategory);
+        o.FilterParams.insert(u"RX_FBBH00"_s, FeeClass);
+        o.FilterParams.insert(u"RX_YBBRLB"_s, InsuredCategory);
+    }
+    BeginGridDrugLookup(IEdtYPMC, DBGridEh1, typed);
+    return true;
+}
+
+void TfrmYF_ZYCFGJ::ApplyChosenDrug()
+{
+    const QStringList v = IEdtYPMC->ResultValues;
+    if (v.size() <= 6)
+        return;
+    IEdtYPMC->ResultValues.clear();
+    const QString rowClass = v.value(13).trimmed();
+    if (!PrescriptionClass.isEmpty() && rowClass != PrescriptionClass
+        && GetSysParam(u"YF_CFSFYXLBHK"_s, u"N"_s) == u"N"_s) {
+        DBGridEh1->SetCol(cName);
+        return;
+    }
+    if (PrescriptionClass.isEmpty())
+        PrescriptionClass = rowClass;
+    // The line's unit is the outpatient unit: M2J000 dose units make it.
+    if (!TakeChosenDrug(*QueryCFMX, v, CurrentNo))
+        return;
+    QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(18));
+    QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(v.value(6));
+    QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(v.value(16));
+    QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(v.value(17));
+    CalcLineAmount();
+    IEdtYPMC->clear();
+}
+
+void TfrmYF_ZYCFGJ::QueryCFMXCSL000SetText(const QString& text)
+{
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty() || !AcceptTypedNumber(text, u"数量"_s)
+        || !WorkedOutQuantityFits(QString::number(text.toDouble() * DoseFactor(), 'f', 4), u"数量"_s))
+        return;
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(text.trimmed());
+    CalcLineAmount();
+}
+
+void TfrmYF_ZYCFGJ::EnterInLine(int c)
+{
+    if (c == cName) {
+        DBGridEh1->SetCol(cQuantity);
+        return;
+    }
+    if (c == cQuantity) {
+        DBGridEh1->SetCol(cPrice); // the typed quantity is posted
+        if (StockAllowsNextLine(
+                *QueryCFMX, DBGridEh1, FixedValue(QueryCFMX->FieldByName(u"CSL000"_s).AsString()), cQuantity))
+            GoToNextLine();
+        return;
+    }
+    NextColumnOrLine(c, cQuantity);
+}
+
+bool TfrmYF_ZYCFGJ::ValidatePrescriptionLines()
+{
+    if (!DoctorGiven(IEdtYS))
+        return false;
+    const bool herbal = PrescriptionClass == u"2"_s && UEdtTS->isVisibleTo(this);
+    if (herbal) {
+        if (!HerbalDoseCountGiven(PrescriptionClass, UEdtTS))
+            return false;
+        if (const QString fault = DecoctionCountFault(UEdtDJS->text()); !fault.isEmpty()) {
+            ShowWarning(fault);
+            UEdtDJS->setFocus();
+            return false;
+        }
+        if (UEdtTS->text().trimmed().toLongLong() < UEdtDJS->text().trimmed().toLongLong()) {
+            ShowWarning(u"无效代煎数!"_s);
+            UEdtDJS->setFocus();
+            return false;
+        }
+    }
+    if (QueryCFMX->GetState() != Query::State::Browse)
+        QueryCFMX->Post();
+    const Currency doses = Currency::FromDouble(DoseFactor());
+    return CheckEachLine(*QueryCFMX, DBGridEh1, [&]() -> std::pair<QString, int> {
+        const QString name = QueryCFMX->FieldByName(u"YPMC00"_s).AsString().trimmed();
+        const QString quantity = QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed();
+        if (const QString fault = LineEntryFault(name, quantity, u"数量"_s); !fault.isEmpty())
+            return {fault, name.isEmpty() ? cName : cQuantity};
+        if (quantity.toDouble() * doses.ToDouble() > double(MaxLineQuantity))
+            return {u"数量超过有效范围[0..999999999]!"_s, cQuantity};
+        QueryCFMX->Edit();
+        QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(FixedText(FixedValue(quantity) * doses));
+        QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(QueryCFMX->FieldByName(u"JLDW00"_s).AsString());
+        QueryCFMX->Post();
+        return {};
+    });
+}
+
+// ---- New, edit, save, delete ----
+
+void TfrmYF_ZYCFGJ::TBtnAddClick()
+{
+    if (InpatientNo.isEmpty()) {
+        ShowMsg(u"请输入住院号."_s);
+        if (UEdtZYH->isEnabled())
+            UEdtZYH->setFocus();
+        return;
+    }
+    StartEntry();
+    EdtCFJE->clear();
+    UEdtDJS->setText(u"0"_s);
+    RememberedClass = PrescriptionClass;
+    OpenPrescriptionLines(CurrentNo);
+    IEdtYS->setFocus();
+    QueryCFMX->Append();
+    if (SurchargeLineWanted(PrescriptionClass, ckBoxFJF)) {
+        FillSurchargeLine(*QueryCFMX, SurchargeItem, CurrentNo);
+        QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(u"1"_s);
+        QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(u"7"_s);
+        CalcLineAmount();
+        QueryCFMX->Append();
+    }
+    DBGridEh1->SetCol(cName);
+}
+
+void TfrmYF_ZYCFGJ::EditStarted()
+{
+    SetPrescriptionClass(KnownClass(RememberedClass));
+    FocusLine(cName);
+}
+
+void TfrmYF_ZYCFGJ::TBtnCancelClick()
+{
+    // The header on screen stays as it was.
+    QueryCFMX->CancelUpdates();
+    SetEditMode(0);
+}
+
+Currency TfrmYF_ZYCFGJ::PrescriptionTotal()
+{
+    return TotalOfLines(Currency::FromDouble(DoseFactor()));
+}
+
+int TfrmYF_ZYCFGJ::WriteHeader(const Currency& total)
+{
+    const bool herbal = PrescriptionClass == u"2"_s;
+    QVariantMap values = HeaderValues(total, PrescriptionClass);
+    values.insert(u"ZYTS00"_s, herbal ? UEdtTS->text().trimmed() : u"1"_s);
+    values.insert(u"ZYDJS0"_s, herbal ? UEdtDJS->text().trimmed() : u"0"_s);
+    return WriteHeaderRow(values, {{u"CH0000"_s, Bed}, {u"DQBQ00"_s, WardNo}, {u"DQKS00"_s, DeptNo}});
+}
+
+void TfrmYF_ZYCFGJ::Saved(const Currency& total)
+{
+    if (EditMode == 2)
+        OpenPrescriptionLines(CurrentNo);
+    RememberedClass = PrescriptionClass;
+    SetEditMode(0);
+    EdtCFJE->setText(QString::asprintf("%1.2f", total.ToDouble()));
+    if (UEdtZYH->isEnabled())
+        UEdtZYH->setFocus();
+}
+
+void TfrmYF_ZYCFGJ::Deleted()
+{
+    EdtCFJE->clear();
+}
+
+// ---- Keys ----
+
+bool TfrmYF_ZYCFGJ::FormShortcut(int& key, Qt::KeyboardModifiers shift)
+{
+    if (!(shift & Qt::AltModifier) || key != Qt::Key_1)
+        return false;
+    TakeKeyToEdit(key, UEdtZYH);
+    return true;
+}
+
+bool TfrmYF_ZYCFGJ::EnterInHeader(QWidget* focus)
+{
+    const bool herbal = PrescriptionClass == u"2"_s && UEdtTS->isVisible();
+    if (focus == UEdtCFH)
+        UEdtCFHKeyDown();
+    else if (focus == UEdtZYH)
+        UEdtZYHKeyDown();
+    else if (focus == EdtCH)
+        EdtCHKeyDown();
+    else if (focus == IEdtYS) {
+        if (herbal) {
+            UEdtTS->setFocus();
+            UEdtTS->selectAll();
+        } else {
+            FocusLine(cName);
+        }
+    } else if (focus == UEdtTS) {
+        UEdtDJS->setFocus();
+        UEdtDJS->selectAll();
+    } else if (focus == UEdtDJS)
+        FocusLine(cName);
+    else
+        return false;
+    return true;
+}
+
+void TfrmYF_ZYCFGJ::EditLeft(QObject* watched)
+{
+    if (EditMode == 0)
+        return;
+    if (watched == UEdtTS && UEdtTS->isVisible())
+        CheckHerbalDoseCount(UEdtTS);
+    else if (watched == UEdtDJS && UEdtDJS->isVisible()) {
+        if (const QString fault = DecoctionCountFault(UEdtDJS->text()); !fault.isEmpty()) {
+            ShowWarning(fault);
+            UEdtDJS->selectAll();
+        }
+    }
+}
+
+bool TfrmYF_ZYCFGJ::eventFilter(QObject* watched, QEvent* event)
+{
+    // The operator's lookup settings hold for the doctor as for the drugs.
+    if (watched == IEdtYS && event->type() == QEvent::FocusIn)
+        RunGuarded([this] { ApplyLookupDefaults(IEdtYS); });
+    return TInpatientPricingForm::eventFilter(watched, event);
+}

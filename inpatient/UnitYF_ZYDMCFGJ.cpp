@@ -1,0 +1,576 @@
+#include "UnitYF_ZYDMCFGJ.h"
+
+#include "DataGrid.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uHisPrivate.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "ufrmMessage.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_ZYDMCFGJ>();
+
+QLabel* Static(QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setMinimumWidth(60);
+    return label;
+}
+
+} // namespace
+
+TfrmYF_ZYDMCFGJ::TfrmYF_ZYDMCFGJ(QWidget* parent)
+    : TInpatientPricingForm(parent, u"住院毒麻处方划价"_s, {.FilterButtons = true})
+{
+    auto* header = new QGridLayout(Panel1);
+    UEdtZYH = new QLineEdit(Panel1);
+    UEdtZYH->setObjectName(u"UEdtZYH"_s);
+    IEdtBZ = new TInputEditBDE(Panel1, u"IEdtBZ"_s);
+    SetSpelledLookup(IEdtBZ, u"BM_DMZD00"_s, {u"BZMC00"_s, u"病症名称"_s, 120}, {u"BZBH00"_s, u"病症编号"_s, 60},
+        {u"拼音"_s, u"五笔"_s}, {{u"BZID00"_s, u"ID"_s, 0}});
+    IEdtYS = new TInputEditBDE(Panel1, u"IEdtYS"_s);
+    SetSpelledLookup(IEdtYS, u"VW_YF_CFYS"_s, {u"ZWXM00"_s, u"姓名"_s, 80}, {u"XKH000"_s, u"胸卡号"_s, 60},
+        {u"拼音"_s, u"五笔"_s},
+        {{u"YGBH00"_s, u"员工号"_s, 60}, {u"BMBH00"_s, u"科室"_s, 60}, {u"CFJB00"_s, u"处方级别"_s, 60},
+            {u"GZDJ00"_s, u"贵重等级"_s, 60}, {u"MZDJ00"_s, u"麻醉等级"_s, 60}, {u"DPDJ00"_s, u"毒品等级"_s, 60},
+            {u"SJDJ00"_s, u"精神等级"_s, 60}});
+    EdtDZ = new QLineEdit(Panel1);
+    EdtDZ->setObjectName(u"EdtDZ"_s);
+    stXM = Static(Panel1, u"stXM"_s);
+    stXB = Static(Panel1, u"stXB"_s);
+    stNL = Static(Panel1, u"stNL"_s);
+    stCFJE = Static(Panel1, u"stCFJE"_s);
+    LayOutHeader(header, 12,
+        {{u"处方号"_s, UEdtCFH}, {u"住院号(&1)"_s, UEdtZYH}, {u"姓名"_s, stXM}, {u"性别"_s, stXB}, {u"年龄"_s, stNL},
+            {u"病症"_s, IEdtBZ}, {u"医生"_s, IEdtYS}, {u"患者地址"_s, EdtDZ}, {u"处方金额"_s, stCFJE}});
+    PatientEditOnFailure = UEdtZYH;
+
+    BuildLines(InpatientLines({u"YPYFMC"_s, u"YPSCCJ"_s, u"YPSCPH"_s, u"KPHSS0"_s, u"HSKPPH"_s}, u"VW_YF_DMYPSRTS"_s,
+        cQuantity, true));
+    ECmbYF = new QComboBox(DBGridEh1->viewport());
+    ECmbYF->setObjectName(u"ECmbYF"_s);
+    ECmbYF->hide();
+    {
+        const std::unique_ptr<Query> usages = OpenNewQuery(u"select YPYFMC from VW_BM_YPYF00 order by YPYFMC"_sql, {});
+        for (usages->First(); !usages->Eof(); usages->Next())
+            ECmbYF->addItem(usages->FieldByName(u"YPYFMC"_s).AsString());
+        ECmbYF->setCurrentIndex(ECmbYF->count() > 0 ? 0 : -1);
+    }
+    ECmbYF->installEventFilter(this);
+    IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
+    SetSpelledLookup(IEdtCJ, u"BM_YPSCCJ"_s, {u"SCCJZW"_s, u"生产厂家"_s, 150}, {u"SCCJBH"_s, u"编号"_s, 60},
+        {u"拼音"_s, u"五笔"_s});
+    AddLineLookup(IEdtCJ, [this] { ApplyChosenMaker(); }, [] { return int(cBatch); });
+    for (QWidget* w : QList<QWidget*> {IEdtYS, IEdtBZ})
+        w->installEventFilter(this);
+}
+
+TfrmYF_ZYDMCFGJ::~TfrmYF_ZYDMCFGJ() = default;
+
+int& TfrmYF_ZYDMCFGJ::UnitPosition() const
+{
+    return NarcoticUnitPosition;
+}
+
+void TfrmYF_ZYDMCFGJ::BuildLineGrid()
+{
+    auto* g = DBGridEh1;
+    TGridColumn* name = AddLineColumn(g, u"YPMC00"_s, u"药品名称"_s, 160, true);
+    name->FooterKind = TFooterKind::Text;
+    name->FooterText = u"合  计"_s;
+    AddLineColumn(g, u"YPGG00"_s, u"规格"_s, 80, true)->FooterKind = TFooterKind::Count;
+    AddLineColumn(g, u"JLDW00"_s, u"单位"_s, 40, true);
+    AddLineColumn(g, u"CSL000"_s, u"数量"_s, 60, false);
+    AddLineColumn(g, u"LSDJ00"_s, u"单价"_s, 60, true)->DisplayFormat = u"0.0000"_s;
+    TGridColumn* amount = AddLineColumn(g, u"C_YPJE"_s, u"金额"_s, 70, true);
+    amount->DisplayFormat = u"0.00"_s;
+    amount->FooterKind = TFooterKind::Sum;
+    amount->FooterFormat = u"0.00"_s;
+    AddLineColumn(g, u"YPYFMC"_s, u"用法"_s, 70, false);
+    AddLineColumn(g, u"YPSCCJ"_s, u"生产厂家"_s, 100, false);
+    AddLineColumn(g, u"YPSCPH"_s, u"生产批号"_s, 70, false);
+    AddLineColumn(g, u"KPHSS0"_s, u"空瓶回收数"_s, 60, false);
+    AddLineColumn(g, u"HSKPPH"_s, u"回收空瓶批号"_s, 70, false);
+    TGridColumn* insurance = AddLineColumn(g, u"YBLB00"_s, u"医保类别"_s, 60, true);
+    insurance->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s, u"医保"_s};
+    insurance->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s};
+    AddLineColumn(g, u"ZFBL00"_s, u"自付比率"_s, 50, true);
+    g->SetFooterVisible(true);
+    g->SetStripes(true);
+    g->SetDataSet(QueryCFMX);
+    g->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
+        const int f = q.FieldIndex(u"YBLB00"_s);
+        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
+            return 0x00C000;
+        return std::nullopt;
+    });
+    HandTypedTextToForm(g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); },
+        QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
+    HandTypedTextToForm(g, u"KPHSS0"_s, [this](const QString& t) { QueryCFMXKPHSS0SetText(t); },
+        QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
+}
+
+// ---- Showing and modes ----
+
+void TfrmYF_ZYDMCFGJ::FormShow()
+{
+    const QString kind = GetSysParam(u"YF_DMCFQTJF"_s, u"N"_s);
+    if (kind != u"N"_s)
+        setWindowTitle(u"住院"_s + kind + u"处方划价"_s);
+    const QString typing = GetSysParam(u"XT_ZYXTSFSYZLK"_s, u"1"_s);
+    const bool typed = typing == u"0"_s || typing == u"3"_s || typing == u"2"_s;
+    UEdtZYH->setEnabled(typed);
+    UEdtZYH->setReadOnly(!typed || EditMode != 0);
+    if (typing == u"2"_s)
+        TBtnReadCard->hide();
+    // A window given a prescription before it is shown keeps it.
+    if (EditMode != 0 || !CurrentNo.isEmpty())
+        return;
+    SetEditMode(0);
+    if (typed)
+        UEdtZYH->setFocus();
+    else
+        UEdtCFH->setFocus();
+}
+
+void TfrmYF_ZYDMCFGJ::ShowEditMode(bool browse)
+{
+    if (UEdtZYH->isEnabled())
+        UEdtZYH->setReadOnly(!browse);
+    IEdtBZ->setEnabled(!browse);
+    EdtDZ->setReadOnly(browse);
+    if (browse)
+        ECmbYF->hide();
+}
+
+void TfrmYF_ZYDMCFGJ::ShowPatient()
+{
+    stXM->setText(PatientName);
+    stXB->setText(PatientSex);
+    stNL->setText(AgeText());
+}
+
+Sql TfrmYF_ZYDMCFGJ::InsuranceSql() const
+{
+    // A patient without an insurance class row keeps his address.
+    return u"select A.BRJTDZ, B.YBZXLB as YBLB00, A.YBBRLB, A.FBBH00 from BM_BRXXB0 A "
+           u"left join IC_YBBRLB B on A.YBLB00 = B.YBLB00 and B.FBBH00 = A.FBBH00 "
+           u"where A.BRID00 = cast(:BRID00 as numeric)"_sql;
+}
+
+void TfrmYF_ZYDMCFGJ::InsuranceRead(Query& row)
+{
+    EdtDZ->setText(row.FieldByName(u"BRJTDZ"_s).AsString());
+}
+
+// ---- Opening by number ----
+
+Sql TfrmYF_ZYDMCFGJ::HeaderSql() const
+{
+    return u"select C.CFZJE0, C.YSGZH0, C.SSKS00, C.YSXM00, C.ZYTS00, C.ZYID00, C.ZYH000, C.BRID00, C.BRXM00, "
+           u"C.XB0000, C.CSRQ00, C.YPDLBH, C.BZID00, C.BRDZ00, C.BZMC00, C.CFSRBZ from YF_ZYCF00 C "
+           u"where C.CFZT00 = '0' and nvl(C.CFXZ00, '0') <> '0' and C.YFBMBH = :YFBMBH and C.CFLSH0 = :CFLSH0"_sql;
+}
+
+void TfrmYF_ZYDMCFGJ::HeaderOpened()
+{
+    LoadedDiagnosis_ = QueryCF00->FieldByName(u"BZID00"_s).AsString();
+}
+
+void TfrmYF_ZYDMCFGJ::OpenPrescriptionLines(const QString& number)
+{
+    ClearGridEhFilter(DBGridEh1);
+    TInpatientPricingForm::OpenPrescriptionLines(number);
+}
+
+void TfrmYF_ZYDMCFGJ::UEdtCFHKeyDown()
+{
+    if (!OpenTypedPrescription(IEdtBZ))
+        return;
+    CurrentNo = UEdtCFH->text().trimmed();
+    Query& h = *QueryCF00;
+    DrugClass = h.FieldByName(u"YPDLBH"_s).AsString().trimmed();
+    OpenPrescriptionLines(CurrentNo);
+    IEdtYS->setText(h.FieldByName(u"YSXM00"_s).AsString());
+    IEdtYS->ResultValues.clear();
+    LoadedDoctorName_ = IEdtYS->text();
+    IEdtBZ->setText(h.FieldByName(u"BZMC00"_s).AsString());
+    IEdtBZ->ResultValues.clear();
+    EdtDZ->setText(h.FieldByName(u"BRDZ00"_s).AsString());
+    stCFJE->setText(QString::asprintf("%1.2f", h.FieldByName(u"CFZJE0"_s).AsFloat()));
+    TakeHeaderPatient();
+    ReadLoadedDoctorGrades();
+}
+
+// The grades of the loaded prescription's doctor, so a modification is checked against them.
+void TfrmYF_ZYDMCFGJ::ReadLoadedDoctorGrades()
+{
+    const std::unique_ptr<Query> doctor = OpenNewQuery(
+        u"select MZDJ00, DPDJ00, SJDJ00 from VW_YF_CFYS where YGBH00 = cast(:YGBH00 as numeric)"_sql,
+        {{u"YGBH00"_s, LoadedDoctorNo_.isEmpty() ? u"-1"_s : LoadedDoctorNo_}});
+    NarcoticGrade = doctor->IsEmpty() ? u"0"_s : doctor->FieldByName(u"MZDJ00"_s).AsString().trimmed();
+    ToxicGrade = doctor->IsEmpty() ? u"0"_s : doctor->FieldByName(u"DPDJ00"_s).AsString().trimmed();
+    PsychotropicGrade = doctor->IsEmpty() ? u"0"_s : doctor->FieldByName(u"SJDJ00"_s).AsString().trimmed();
+}
+
+void TfrmYF_ZYDMCFGJ::UEdtZYHKeyDown()
+{
+    if (EditMode != 0) {
+        UEdtCFH->setFocus();
+        return;
+    }
+    LoadInpatient(0, UEdtZYH->text());
+}
+
+void TfrmYF_ZYDMCFGJ::IEdtYSExit()
+{
+    TakeDoctorGrades();
+    if (NarcoticGrade == u"0"_s && ToxicGrade == u"0"_s && PsychotropicGrade == u"0"_s)
+        ShowWarning(u"该医生无毒麻处方权!"_s);
+}
+
+void TfrmYF_ZYDMCFGJ::TakeDoctorGrades()
+{
+    const QStringList& v = IEdtYS->ResultValues;
+    if (v.size() > 10) {
+        NarcoticGrade = v.value(8).trimmed();
+        ToxicGrade = v.value(9).trimmed();
+        PsychotropicGrade = v.value(10).trimmed();
+    } else if (EditMode == 2 && !LoadedDoctorNo_.isEmpty() && IEdtYS->text() == LoadedDoctorName_) {
+        ReadLoadedDoctorGrades(); // the loaded prescription's doctor kept
+    } else {
+        NarcoticGrade = ToxicGrade = PsychotropicGrade = u"0"_s;
+    }
+}
+
+QString TfrmYF_ZYDMCFGJ::ChosenDiagnosis() const
+{
+    if (IEdtBZ->ResultValues.size() > 4)
+        return IEdtBZ->ResultValues.value(4);
+    return EditMode == 2 ? LoadedDiagnosis_ : QString();
+}
+
+// ---- Grades ----
+
+// A drug is within the doctor's grades when its narcotic and toxic grades are at most the doctor's (as
+// texts) and its psychotropic grade is 0 or, for a doctor graded above 0, at least the doctor's.
+Sql TfrmYF_ZYDMCFGJ::GradeCondition() const
+{
+    Sql sql = u"(MZDJ00 <= :DM_MZDJ00 and DPDJ00 <= :DM_DPDJ00 and ((SJDJ00 >= cast(:DM_SJDJ00 as numeric) "
+              u"and cast(:DM_SJDJ00 as numeric) > 0) or SJDJ00 = 0)) and "_sql;
+    if (Insured())
+        sql += u"YBZXLB = :DM_YBZXLB and FBBH00 = :DM_FBBH00 and YBBRLB = :DM_YBBRLB and "_sql;
+    return sql;
+}
+
+QVariantMap TfrmYF_ZYDMCFGJ::GradeParams() const
+{
+    // A grade that is no number counts as none.
+    static const QRegularExpression number(u"^[0-9]+(\\.[0-9]+)?$"_s);
+    QVariantMap p {{u"DM_MZDJ00"_s, NarcoticGrade}, {u"DM_DPDJ00"_s, ToxicGrade},
+        {u"DM_SJDJ00"_s, number.match(PsychotropicGrade).hasMatch() ? PsychotropicGrade : u"0"_s}};
+    if (Insured()) {
+        p.insert(u"DM_YBZXLB"_s, InsuranceCategory);
+        p.insert(u"DM_FBBH00"_s, FeeClass);
+        p.insert(u"DM_YBBRLB"_s, InsuredCategory);
+    }
+    return p;
+}
+
+bool TfrmYF_ZYDMCFGJ::DrugWithinGrades(const QString& drug)
+{
+    const Sql view = Insured() ? u"VW_YF_YBDMYPSRTS"_sql : u"VW_YF_DMYPSRTS"_sql;
+    QVariantMap p = GradeParams();
+    p.insert(u"YFBMBH"_s, PharmacyDeptNo);
+    p.insert(u"YPNM00"_s, drug);
+    const std::unique_ptr<Query> q = OpenNewQuery(u"select count(1) COUNT0 from "_sql + view + u" where "_sql
+            + GradeCondition() + u"YFBMBH = :YFBMBH and YPNM00 = cast(:YPNM00 as numeric)"_sql,
+        p);
+    return q->FieldByName(u"COUNT0"_s).AsInteger() > 0;
+}
+
+// ---- Lines ----
+
+Currency TfrmYF_ZYDMCFGJ::LineValue() const
+{
+    return FixedValue(QueryCFMX->FieldByName(u"CSL000"_s).AsString())
+        * FixedValue(QueryCFMX->FieldByName(u"LSDJ00"_s).AsString());
+}
+
+bool TfrmYF_ZYDMCFGJ::DBGridEh1KeyPress(const QString& typed)
+{
+    if (EditMode == 0 || typed.isEmpty())
+        return false;
+    const QChar key = typed.at(0);
+    const int c = DBGridEh1->Col();
+    if (c == cQuantity)
+        return key == u'-' || key == u'E' || key == u'e';
+    if (c == cUsage) {
+        PlaceUsageCombo();
+        return true;
+    }
+    if (c == cMaker) {
+        if (key != u' ')
+            return false;
+        BeginGridLookup(IEdtCJ, DBGridEh1, {});
+        return true;
+    }
+    if (c != cName || !(key.isLetterOrNumber() || key == u' '))
+        return false;
+    IEdtYPMC->QueryOption.TableName = Insured() ? u"VW_YF_YBDMYPSRTS"_s : u"VW_YF_DMYPSRTS"_s;
+    IEdtYPMC->QueryOption.FilterStr = GradeCondition();
+    IEdtYPMC->QueryOption.FilterParams = GradeParams();
+    BeginGridDrugLookup(IEdtYPMC, DBGridEh1, typed);
+    return true;
+}
+
+void TfrmYF_ZYDMCFGJ::ApplyChosenDrug()
+{
+    const QStringList v = IEdtYPMC->ResultValues;
+    if (v.size() <= 6 || IEdtYPMC->text().isEmpty())
+        return;
+    IEdtYPMC->ResultValues.clear();
+    const QString rowClass = v.value(13).trimmed();
+    // A drug of another class than the prescription's is not taken.
+    if (!DrugClass.isEmpty() && DrugClass != rowClass) {
+        DBGridEh1->SetCol(cName);
+        return;
+    }
+    if (!TakeChosenDrug(*QueryCFMX, v, CurrentNo))
+        return;
+    if (DrugClass.isEmpty())
+        DrugClass = rowClass;
+    // A controlled drug is written under its full name, not the short trade name of the pick list.
+    QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(0));
+    QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(v.value(6));
+    QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(v.value(16));
+    QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(v.value(17));
+    CalcLineAmount();
+    IEdtYPMC->clear();
+}
+
+void TfrmYF_ZYDMCFGJ::ApplyChosenMaker()
+{
+    if (IEdtCJ->ResultValues.size() > 3 && QueryCFMX->Active() && !QueryCFMX->IsEmpty()) {
+        EditCurrentLine(*QueryCFMX);
+        QueryCFMX->FieldByName(u"YPSCCJ"_s).SetAsString(IEdtCJ->text());
+    }
+    IEdtCJ->ResultValues.clear();
+    IEdtCJ->clear();
+    IEdtCJ->hide();
+}
+
+void TfrmYF_ZYDMCFGJ::PlaceUsageCombo()
+{
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
+        return;
+    const QModelIndex cell = DBGridEh1->currentIndex();
+    if (cell.isValid())
+        ECmbYF->setGeometry(DBGridEh1->visualRect(cell));
+    const int at = ECmbYF->findText(QueryCFMX->FieldByName(u"YPYFMC"_s).AsString());
+    if (at >= 0)
+        ECmbYF->setCurrentIndex(at);
+    ECmbYF->show();
+    ECmbYF->setFocus();
+    ECmbYF->showPopup();
+}
+
+void TfrmYF_ZYDMCFGJ::ECmbYFExit()
+{
+    if (!ECmbYF->isVisible())
+        return;
+    ECmbYF->hidePopup();
+    ECmbYF->hide();
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
+        return;
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"YPYFMC"_s).SetAsString(ECmbYF->currentText());
+}
+
+void TfrmYF_ZYDMCFGJ::QueryCFMXCSL000SetText(const QString& text)
+{
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty() || !AcceptTypedNumber(text, u"数量"_s))
+        return;
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"CSL000"_s).SetAsString(text.trimmed());
+    CalcLineAmount();
+}
+
+void TfrmYF_ZYDMCFGJ::QueryCFMXKPHSS0SetText(const QString& text)
+{
+    if (!QueryCFMX->Active() || QueryCFMX->IsEmpty() || !AcceptTypedNumber(text, u"空瓶回收数"_s, true))
+        return;
+    EditCurrentLine(*QueryCFMX);
+    QueryCFMX->FieldByName(u"KPHSS0"_s).SetAsString(text.trimmed());
+}
+
+void TfrmYF_ZYDMCFGJ::EnterInLine(int c)
+{
+    if (c == cName) {
+        DBGridEh1->SetCol(cQuantity);
+        return;
+    }
+    if (c >= cEmptiesBatch) {
+        GoToNextLine();
+        return;
+    }
+    NextColumnOrLine(c, cEmptiesBatch);
+}
+
+bool TfrmYF_ZYDMCFGJ::ValidatePrescriptionLines()
+{
+    if (!DoctorGiven(IEdtYS))
+        return false;
+    // The doctor standing in the edit is the one checked, also when the edit was never left.
+    TakeDoctorGrades();
+    if (QueryCFMX->GetState() != Query::State::Browse)
+        QueryCFMX->Post();
+    return CheckEachLine(*QueryCFMX, DBGridEh1, [this]() -> std::pair<QString, int> {
+        const QString name = QueryCFMX->FieldByName(u"YPMC00"_s).AsString().trimmed();
+        const QString quantity = QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed();
+        if (const QString fault = LineEntryFault(name, quantity, u"数量"_s); !fault.isEmpty())
+            return {fault, name.isEmpty() ? cName : cQuantity};
+        // What the line gives out, in dose units, against the pharmacy's stock.
+        if (!StockCoversLine(*QueryCFMX, FixedValue(quantity)))
+            return {StockShortText(name), cQuantity};
+        if (!DrugWithinGrades(QueryCFMX->FieldByName(u"YPNM00"_s).AsString()))
+            return {u"药品\""_s + name + u"\"该医生无权开!"_s, cQuantity};
+        QueryCFMX->Edit();
+        QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(quantity);
+        QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(QueryCFMX->FieldByName(u"JLDW00"_s).AsString());
+        QueryCFMX->Post();
+        return {};
+    });
+}
+
+// ---- New, save, delete ----
+
+void TfrmYF_ZYDMCFGJ::TBtnAddClick()
+{
+    if (InpatientNo.isEmpty()) {
+        ShowMsg(u"请输入住院号."_s);
+        if (UEdtZYH->isEnabled())
+            UEdtZYH->setFocus();
+        return;
+    }
+    StartEntry();
+    stCFJE->clear();
+    IEdtBZ->ResultValues.clear();
+    LoadedDiagnosis_.clear();
+    LoadedDoctorName_.clear();
+    NarcoticGrade = ToxicGrade = PsychotropicGrade = u"0"_s;
+    DrugClass.clear();
+    OpenPrescriptionLines(CurrentNo);
+    IEdtBZ->setFocus();
+    QueryCFMX->Append();
+    DBGridEh1->SetCol(cName);
+}
+
+void TfrmYF_ZYDMCFGJ::TBtnCancelClick()
+{
+    ECmbYF->hide();
+    QueryCFMX->CancelUpdates();
+    SetEditMode(0);
+}
+
+bool TfrmYF_ZYDMCFGJ::SaveMayStart()
+{
+    // A usage still being chosen is written first.
+    ECmbYFExit();
+    return TInpatientPricingForm::SaveMayStart();
+}
+
+Currency TfrmYF_ZYDMCFGJ::PrescriptionTotal()
+{
+    return TotalOfLines(Currency::FromDouble(1));
+}
+
+int TfrmYF_ZYDMCFGJ::WriteHeader(const Currency& total)
+{
+    QVariantMap values = HeaderValues(total, DrugClass);
+    values.insert(u"BZID00"_s, ChosenDiagnosis());
+    values.insert(u"BZMC00"_s, IEdtBZ->text());
+    values.insert(u"BRDZ00"_s, EdtDZ->text());
+    values.insert(u"ZYTS00"_s, u"1"_s);
+    return WriteHeaderRow(
+        values, {{u"CFXZ00"_s, u"1"_s}, {u"CH0000"_s, Bed}, {u"DQBQ00"_s, WardNo}, {u"DQKS00"_s, DeptNo}});
+}
+
+void TfrmYF_ZYDMCFGJ::Saved(const Currency& total)
+{
+    SetEditMode(0);
+    stCFJE->setText(QString::asprintf("%1.2f", total.ToDouble()));
+}
+
+void TfrmYF_ZYDMCFGJ::Deleted()
+{
+    stCFJE->clear();
+    IEdtBZ->clear();
+}
+
+// ---- Keys ----
+
+bool TfrmYF_ZYDMCFGJ::FormShortcut(int& key, Qt::KeyboardModifiers shift)
+{
+    if (!(shift & Qt::AltModifier) || key != Qt::Key_1)
+        return false;
+    TakeKeyToEdit(key, UEdtZYH);
+    return true;
+}
+
+bool TfrmYF_ZYDMCFGJ::EnterInHeader(QWidget* focus)
+{
+    if (focus == UEdtCFH)
+        UEdtCFHKeyDown();
+    else if (focus == UEdtZYH)
+        UEdtZYHKeyDown();
+    else if (focus == IEdtBZ)
+        IEdtYS->setFocus();
+    else if (focus == IEdtYS)
+        EdtDZ->setFocus();
+    else if (focus == EdtDZ)
+        FocusLine(cName);
+    else if (focus == ECmbYF) {
+        ECmbYFExit();
+        FocusLine(cUsage);
+    } else
+        return false;
+    return true;
+}
+
+void TfrmYF_ZYDMCFGJ::EditLeft(QObject* watched)
+{
+    if (watched == IEdtYS && EditMode != 0)
+        IEdtYSExit();
+    else if (watched == ECmbYF && !ECmbYF->view()->isVisible())
+        ECmbYFExit(); // its own list opening is no leaving
+}
+
+bool TfrmYF_ZYDMCFGJ::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == IEdtYS || watched == IEdtBZ) && event->type() == QEvent::FocusIn)
+        RunGuarded([watched] { ApplyLookupDefaults(static_cast<TInputEditBDE*>(watched)); });
+    return TInpatientPricingForm::eventFilter(watched, event);
+}
