@@ -53,6 +53,7 @@ begin
   select YPQLPC from YF_YZYPSQ
    where YFBMBH = P_YFBMBH and BQBMBH = P_BQBMBH
      and FYBZ00 = '1' and QLZT00 in ('0', '1') and CXBZ00 = 'Z' and THBZ00 = '0'
+     and nvl(ZBYBZ0, '0') = '0' -- the patient's own drugs never leave the pharmacy's stock
      and HZBZ00 = cast(P_HZBZ00 as numeric)
      and (coalesce(P_ZYID00, 0) = 0 or ZYID00 = P_ZYID00)
      and (nullif(trim(P_CLBZ00), '') is null or CLBZ00 = trim(P_CLBZ00))

@@ -51,10 +51,12 @@ TEST_F(DemoHospital, HoldsAnOutpatientPrescriptionInEveryStateAndAnInpatientOne)
     // Only the dispensed ones (of 401 with the refunded return of one, and 刘一's herbal one of yesterday in 403) have
     // left the "not dispensed" date: with 陈二's prescriptions that can come back (28xx), the sources of the returns
     // (5551, 5553, 5555) and the completed return (5554), those waiting for a second check (5150x), a
-    // department collection of today (5303) and the herbal ones of the decoction room (630x).
+    // department collection of today (5303), the herbal ones of the decoction room (630x) and those of the
+    // decoction prints (640x).
     EXPECT_EQ(Scalar("select string_agg(CFLSH0, ',' order by CFLSH0) from YF_MZCF00 where FYRQ00 <> '20991231'"_sql),
         "0000000003,0000000009,0000002801,0000002802,0000005303,0000005551,0000005553,0000005554,0000005555,"
-        "0000006301,0000006302,0000006303,0000006304,0000006305,0000006306,0000515002,0000515003");
+        "0000006301,0000006302,0000006303,0000006304,0000006305,0000006306,0000006401,0000006402,0000006403,"
+        "0000006404,0000515002,0000515003");
 }
 
 TEST_F(DemoHospital, RightsViewGivesEachPharmacyStaffMemberTheirDepartments)
@@ -103,8 +105,10 @@ TEST_F(DemoHospital, StockOfADrugIsTheSumOfItsBatches)
                "AND SCPH00='A2401' AND Round(LSDJ00,2)=12.00 AND  Round(GJDJ00,2)=10.00"_sql),
         "9.000");
     // Two outpatient drugs come in two batches with different expiry dates.
-    EXPECT_EQ(Scalar("select string_agg(YPNM00 || ':' || n, ',' order by YPNM00) from (select YPNM00, count(distinct YPSXRQ) n"
-                     " from YF_PCKCMX where YFBMBH = 401 group by YPNM00 having count(distinct YPSXRQ) > 1) x"_sql),
+    EXPECT_EQ(
+        Scalar(
+            "select string_agg(YPNM00 || ':' || n, ',' order by YPNM00) from (select YPNM00, count(distinct YPSXRQ) n"
+            " from YF_PCKCMX where YFBMBH = 401 group by YPNM00 having count(distinct YPSXRQ) > 1) x"_sql),
         "1001:2,1101:2");
     EXPECT_EQ(Scalar("select count(*) from YK_YPKCXX k where k.KCSL00 <> (select sum(p.KCSL00) from YK_PCKCMX p"
                      " where p.YKBMBH = k.YKBMBH and p.YPNM00 = k.YPNM00)"_sql),
@@ -150,7 +154,8 @@ TEST_F(DemoHospital, WardsWaitingForTheOralAndTheInjectionRoads)
     EXPECT_EQ(Scalar(oral), "301,302");
     EXPECT_EQ(Scalar(injection), "301");
     // The injection line and the two oral lines of the third inpatient wait for their review.
-    EXPECT_EQ(Scalar("select string_agg(YPQLPC::text, ',' order by YPQLPC) from YF_YZYPSQ where SHRQ00 = '20991231'"_sql),
+    EXPECT_EQ(
+        Scalar("select string_agg(YPQLPC::text, ',' order by YPQLPC) from YF_YZYPSQ where SHRQ00 = '20991231'"_sql),
         "2,7001,7002");
 }
 
@@ -258,7 +263,8 @@ const Sql kDischargeCleanUp
 TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
 {
     Exec(kDischargeCleanUp);
-    EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql), "11,21,31,43,61011,70011,70021");
+    EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql),
+        "11,21,31,43,61011,70011,70021");
 }
 
 TEST_F(ReferenceSchema, DischargeMedicationIsKeptByTheCleanUp)

@@ -167,12 +167,13 @@ TEST_F(PriceChangeEntry, ASavedBatchHasItsEnteredAndItsDepartmentsLines)
                      " where YPTJPC = :N"_sql,
                   no),
         u"501 1021 物价局文件 N"_s);
-    EXPECT_EQ(BatchLines(no, 0), u"1001:100.00:11.50 1101:100.00:17.00"_s);
-    EXPECT_EQ(BatchLines(no, 501), u"1001:100.00:11.50 1101:100.00:17.00"_s);
+    // The store holds 95 boxes of 板蓝根颗粒: the demo requisition took 5 of its 100.
+    EXPECT_EQ(BatchLines(no, 0), u"1001:100.00:11.50 1101:95.00:17.00"_s);
+    EXPECT_EQ(BatchLines(no, 501), u"1001:100.00:11.50 1101:95.00:17.00"_s);
     // The window shows the department's lines with their amounts; the cheaper drug loses, in red.
     ASSERT_EQ(Lines().RecordCount(), 2);
     Lines().Locate(u"YPNM00"_s, {1101});
-    EXPECT_EQ(Get(u"C_TJSY"_s), u"200"_s);
+    EXPECT_EQ(Get(u"C_TJSY"_s), u"190"_s);
     Lines().Locate(u"YPNM00"_s, {1001});
     EXPECT_EQ(Get(u"C_TJSY"_s), u"-50"_s);
     const int red = Lines().RecNo() - 1;
@@ -248,7 +249,7 @@ TEST_F(PriceChangeEntry, AnEditedBatchIsDerivedAgainAndDeletedWhenEmptied)
     EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
     // Entered once each, as edited; the department's stock read again.
     EXPECT_EQ(BatchLines(no, 0), u"1001:100.00:13.00 1101:7.00:17.50"_s);
-    EXPECT_EQ(BatchLines(no, 501), u"1001:100.00:13.00 1101:100.00:17.50"_s);
+    EXPECT_EQ(BatchLines(no, 501), u"1001:100.00:13.00 1101:95.00:17.50"_s);
     EXPECT_EQ(Scalar(u"select BZ0000 from YK_YPTJ00 where YPTJPC = :N"_sql, no), u"新文件"_s);
 
     prompter.Reset();
@@ -292,7 +293,7 @@ TEST_F(PriceChangeEntry, DeleteActsOnlyWhileTheBatchIsUnconfirmed)
             form->TBtnDeleteClick();
             EXPECT_EQ(Shown(), (QStringList {u"真的要删除吗?"_s, u"该调价单不存在！"_s}));
         }
-        EXPECT_EQ(BatchLines(no, 501), u"1101:100.00:16.00"_s);
+        EXPECT_EQ(BatchLines(no, 501), u"1101:95.00:16.00"_s);
         EXPECT_EQ(BatchLines(no, 0), u"1101:0.00:16.00"_s);
         EXPECT_EQ(form->Mode(), 0);
     }

@@ -137,9 +137,9 @@ TEST_F(StoredProcTest, ReferenceProceduresThatFailCommitNothingThoughPcommitIsY)
         std::vector<std::pair<const char*, const char*>> inputs;
     };
     const Case cases[] = {
-        {"SP_YF_YPCKD0_AUDIT",
-            {{"PCKDH00", "0000000001"}, {"PQRRQ00", "20240305"}, {"PQRSJ00", "10:00:00"}, {"PCZY000", "1201"},
-                {"PCZYKS0", "9031"}, {"PCOMMIT", "Y"}}},
+        {"SP_YF_PCKCMX_DISABLE_AYPLB",
+            {{"Pyfbmbh", "401"}, {"Pczflmc", "西药"}, {"Pgylx00", "0"}, {"Pczy000", "1201"}, {"Pczyks0", "9031"},
+                {"Pcommit", "Y"}}},
         {"SP_YF_YKQLD0_COPY", {{"PYPQLDH", "0000000002"}, {"PCZY000", "1201"}, {"PCZYKS0", "9031"}, {"Pcommit", "Y"}}},
     };
     int id = 70;
@@ -180,8 +180,8 @@ TEST_F(StoredProcTest, PcommitYCommitsUnlessTheFlagAnswersFailure)
         sp.ExecProc();
         EXPECT_EQ(sp.ParamByName(QStringLiteral("PZXCGBZ")).AsString(), QString::fromLatin1(c.flag));
         EXPECT_EQ(connection->InTransaction(), !c.committed);
-        EXPECT_EQ(testDb->Scalar("select count(*) from t_sp"_sql),
-            c.committed ? QStringLiteral("2") : QStringLiteral("0"));
+        EXPECT_EQ(
+            testDb->Scalar("select count(*) from t_sp"_sql), c.committed ? QStringLiteral("2") : QStringLiteral("0"));
         connection->Execute("RollBack"_sql);
     }
 }
@@ -222,8 +222,8 @@ TEST_F(StoredProcTest, AProcedureMadeAgainWithOtherArgumentsIsReadAgain)
     before.ExecProc();
     connection->Execute("commit"_sql);
     testDb->Exec("drop procedure SP_T_CHANGE(numeric);"
-                                "create procedure SP_T_CHANGE(Pa in numeric, Pb in varchar2) language plpgsql as"
-                                " $$ begin insert into t_sp values (Pa, length(Pb)); end $$"_sql);
+                 "create procedure SP_T_CHANGE(Pa in numeric, Pb in varchar2) language plpgsql as"
+                 " $$ begin insert into t_sp values (Pa, length(Pb)); end $$"_sql);
 
     StoredProc after(QStringLiteral("SP_T_CHANGE"));
     after.ParamByName(QStringLiteral("Pa")).SetAsInteger(2);
@@ -234,7 +234,7 @@ TEST_F(StoredProcTest, AProcedureMadeAgainWithOtherArgumentsIsReadAgain)
     after.ExecProc();
     connection->Execute("commit"_sql);
     EXPECT_EQ(testDb->Scalar("select string_agg(id || ':' || coalesce(qty::text, '-'), ',' order by id)"
-                                            " from t_sp"_sql),
+                             " from t_sp"_sql),
         QStringLiteral("1:0,2:-,3:3"));
 }
 
