@@ -292,7 +292,8 @@ int main(int argc, char** argv)
     const auto spread = [&](const std::vector<double>* v, int a, int b, bool lost) {
         double lo = 1e300, hi = -1e300;
         for (int i = 0; i < rounds; ++i) {
-            const double x = lost ? 100.0 * (1.0 - v[a][size_t(i)] / v[b][size_t(i)]) : v[a][size_t(i)] / v[b][size_t(i)];
+            const double x
+                = lost ? 100.0 * (1.0 - v[a][size_t(i)] / v[b][size_t(i)]) : v[a][size_t(i)] / v[b][size_t(i)];
             lo = std::min(lo, x);
             hi = std::max(hi, x);
         }

@@ -133,8 +133,8 @@ int main(int argc, char** argv)
     std::printf("  fetch through the data layer: %8.1f ms (%.1f-%.1f)\n", f.median, f.min, f.max);
     std::printf("  layout of the fetched rows:   %8.1f ms (%.1f-%.1f)\n", l.median, l.min, l.max);
     std::printf("  ratio layout / fetch:         %8.2f  (goal <= 2.00)\n", l.median / f.median);
-    std::printf("  first round of the process:   fetch %.1f ms, layout %.1f ms (fonts and op lists cold)\n",
-        coldFetch, coldLayout);
+    std::printf("  first round of the process:   fetch %.1f ms, layout %.1f ms (fonts and op lists cold)\n", coldFetch,
+        coldLayout);
     db->Execute(u"delete from t_ctltemp where f_sysid = 'BENCH'"_sql);
     db->Execute(u"delete from t_CtlGrid where f_sysid = 'BENCH'"_sql);
     db->Execute(u"delete from t_CtlGridCol where f_sysid = 'BENCH'"_sql);

@@ -73,7 +73,7 @@ bool Measure(const QString& templateDb, int rounds, Figures (&out)[kActions])
     host.deptName = u"门诊西药房"_s;
     host.systemCode = u"2"_s;
     host.SetSysParam(u"YF_MZSGFYSFXSDFCFDL"_s, u"1"_s); // the waiting list beside the prescriptions
-    host.SetSysParam(u"YF_SFARQXZCFFY"_s, u"Y"_s);      // lists by date
+    host.SetSysParam(u"YF_SFARQXZCFFY"_s, u"Y"_s); // lists by date
     HostContext = host.Context();
     CurOperatorNo = 1001;
     CurDeptNo = 401;
@@ -170,8 +170,8 @@ int main(int argc, char** argv)
         char vt[64], dt[64];
         std::snprintf(vt, sizeof vt, "%.1f (%.1f-%.1f)", v.Median(), v.Min(), v.Max());
         std::snprintf(dt, sizeof dt, "%.1f (%.1f-%.1f)", d.Median(), d.Min(), d.Max());
-        std::printf("%-54s %24s %24s %7.2f %6s %6d/%-6d\n", kNames[a], vt, dt, v.Median() / d.Median(), "1.50", v.rows,
-            d.rows);
+        std::printf(
+            "%-54s %24s %24s %7.2f %6s %6d/%-6d\n", kNames[a], vt, dt, v.Median() / d.Median(), "1.50", v.rows, d.rows);
     }
     return 0;
 }

@@ -121,8 +121,8 @@ void ApplyInputMethod(QWidget* widget, const TQueryOptionInfo& info)
             Name(*field);
     }
     if (!option.SetConfiguredFilter(info.GLTJ00))
-        throw DbError(DbError::Kind::Statement,
-            u"'%1' is not one condition for a lookup"_s.arg(info.GLTJ00), u"42601"_s);
+        throw DbError(
+            DbError::Kind::Statement, u"'%1' is not one condition for a lookup"_s.arg(info.GLTJ00), u"42601"_s);
     option.TableName = info.SRZDB0.simplified();
     option.InputFieldBM = info.SRBM00.trimmed();
     option.InputFieldMC = info.SRMC00.trimmed();

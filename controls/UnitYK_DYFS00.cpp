@@ -76,8 +76,8 @@ bool TfrmYK_DYFS00::eventFilter(QObject* watched, QEvent* event)
         const QString typed = key->text();
         if (!typed.isEmpty()) {
             const QChar c = typed.at(0);
-            const bool passes = c == u'\b' || c == u'\r' || c == u'\x1b' || (c >= u'1' && c <= u'9')
-                || (c == u'0' && allowZero_);
+            const bool passes
+                = c == u'\b' || c == u'\r' || c == u'\x1b' || (c >= u'1' && c <= u'9') || (c == u'0' && allowZero_);
             if (!passes || typed.size() != 1)
                 return true;
         }

@@ -14,7 +14,9 @@ namespace {
 class EngineNotLoaded : public UserFacingError
 {
 public:
-    explicit EngineNotLoaded(const QString& detail) : detail_(detail) { }
+    explicit EngineNotLoaded(const QString& detail)
+        : detail_(detail)
+    { }
     QString ErrorText() const override { return u"浏览器组件加载失败，不能打开网页"_s; }
     QString ErrorDetail() const override { return detail_; }
 

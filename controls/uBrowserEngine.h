@@ -17,8 +17,8 @@ public:
     virtual ~TBrowserEngine() = default;
     // A view in parent on an off-the-record profile of its own (made as a child of parent, so the other system's
     // cookies and cache never reach the disk), with script windows, local file access and plug-ins off.
-    virtual QWebEngineView* CreateView(QWidget* parent, std::function<void()> loadStarted,
-        std::function<void(bool ok)> loadFinished)
+    virtual QWebEngineView* CreateView(
+        QWidget* parent, std::function<void()> loadStarted, std::function<void(bool ok)> loadFinished)
         = 0;
     virtual QWidget* Widget(QWebEngineView* view) = 0;
     virtual void Load(QWebEngineView* view, const QUrl& url) = 0;

@@ -3,17 +3,17 @@
 #include "GbkText.h"
 
 #include "InputEditBDE.h"
-#include "UserMessage.h"
 #include "UnitPrintGrid.h"
+#include "UserMessage.h"
 #include "uBaseDLLForm.h"
+#include "uDLLDM.h"
+#include "uICKManager.h"
+#include "uModuleGlobals.h"
+#include "ufrmCommonZYBRCX.h"
 #include "ufrmDBGridFilter.h"
 #include "ufrmEhColumnSet.h"
-#include "ufrmcxColumnSet.h"
-#include "ufrmCommonZYBRCX.h"
-#include "uICKManager.h"
-#include "uDLLDM.h"
-#include "uModuleGlobals.h"
 #include "ufrmMessage.h"
+#include "ufrmcxColumnSet.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -129,8 +129,8 @@ TcxGridPrintParam GridPrintPageTexts(const TcxGridPrintParam& param, int page, i
 {
     TcxGridPrintParam texts = param;
     if (texts.FooterLeft.isEmpty())
-        texts.FooterLeft = u"  制表人:"_s + CurOperatorName + u'/' + CurOperatorCode + u"      制表日期:"_s +
-                           printed.toString(u"yyyy-MM-dd HH:mm:ss"_s);
+        texts.FooterLeft = u"  制表人:"_s + CurOperatorName + u'/' + CurOperatorCode + u"      制表日期:"_s
+            + printed.toString(u"yyyy-MM-dd HH:mm:ss"_s);
     if (texts.FooterCenter.isEmpty())
         texts.FooterCenter = u"页码:第%1页 共%2页"_s.arg(page).arg(pages);
     return texts;
@@ -220,8 +220,8 @@ void PrintGridPages(QPrinter* printer, TDataGrid* grid, const TcxGridPrintParam&
             }
             footerDone = true;
         }
-        DrawLine(p, QRect(page.left(), page.bottom() - line, page.width(), line), texts.FooterLeft,
-            texts.FooterCenter, texts.FooterRight);
+        DrawLine(p, QRect(page.left(), page.bottom() - line, page.width(), line), texts.FooterLeft, texts.FooterCenter,
+            texts.FooterRight);
     }
 }
 
@@ -272,8 +272,8 @@ void FillIDTypeCombo(QComboBox* combo, bool addEmpty, const QString& insuranceKi
 {
     if (!combo)
         return;
-    FillCodedCombo(combo, u"select BH0000,MC0000 from VW_BM_SFRZLX where YBJKLX=:YBJKLX order by XSXH00"_sql,
-        addEmpty, true, {}, {}, {{u"YBJKLX"_s, insuranceKind}});
+    FillCodedCombo(combo, u"select BH0000,MC0000 from VW_BM_SFRZLX where YBJKLX=:YBJKLX order by XSXH00"_sql, addEmpty,
+        true, {}, {}, {{u"YBJKLX"_s, insuranceKind}});
     const int index = selectCode.isEmpty() ? -1 : IndexOfComboItemCode(combo, selectCode);
     if (index >= 0)
         combo->setCurrentIndex(index);

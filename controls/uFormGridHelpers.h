@@ -24,7 +24,7 @@ struct TcxGridPrintParam
     QString FooterLeft, FooterCenter, FooterRight;
 };
 
-// ---- Filters and sorting ----
+// Filters and sorting
 // Filter off, filter text and record callback gone; nothing for nil.
 void ClearDataSetFilter(Query* dataSet);
 void ClearDBGridFilter(TDataGrid* grid);
@@ -43,10 +43,10 @@ void ShowCxColumnChooser(TDataGrid* view, QWidget* form);
 void ShowGridEhColumnChooser(TDBGridEh* grid, QWidget* form);
 
 // The grid print form for a grid whose data set is open; otherwise "请先进行数据查询".
-void PrintGridChecked(TDataGrid* grid, const QString& title, const QString& subTitle = {},
-    const QString& footer1 = {}, const QString& footer2 = {});
+void PrintGridChecked(TDataGrid* grid, const QString& title, const QString& subTitle = {}, const QString& footer1 = {},
+    const QString& footer2 = {});
 
-// ---- Preview ----
+// Preview
 // The texts one printed page carries: empty footer texts give the maker line "  制表人:" + operator
 // name + "/" + login code + "      制表日期:" + the print date and time, and the page counter.
 TcxGridPrintParam GridPrintPageTexts(const TcxGridPrintParam& param, int page, int pages, const QDateTime& printed);
@@ -57,7 +57,7 @@ void PrintGridPages(QPrinter* printer, TDataGrid* grid, const TcxGridPrintParam&
 void PreviewCxGrid(TDataGrid* grid, const TcxGridPrintParam& param);
 void PreviewCxTableView(TcxGridDBTableView* view, const TcxGridPrintParam& param);
 
-// ---- Coded combos: entries show a name and carry a code ----
+// Coded combos: entries show a name and carry a code
 struct TCodedItem
 {
     QString Text;
@@ -79,7 +79,7 @@ QString GetComboItemCode(QComboBox* combo, const QString& defaultCode);
 // Index of the first entry whose code equals Code exactly; -1 when none.
 int IndexOfComboItemCode(QComboBox* combo, const QString& code);
 
-// ---- Row numbers ----
+// Row numbers
 // Draws a row's indicator cell: filled, framed in the button highlight and shadow colours, the number
 // RowIndex + 1 centred in black. False (nothing drawn) when RowIndex is not a row's (below 0).
 bool DrawIndicatorRowNumber(QPainter* painter, const QRect& cell, int rowIndex);
@@ -94,7 +94,7 @@ protected:
 };
 void ShowIndicatorRowNumbers(TDataGrid* grid);
 
-// ---- Texts ----
+// Texts
 // The user's part of an error text, by the message boxes' rule.
 QString ExtractErrorMessage(const QString& text);
 QString ExtractMessageText(const QString& text);
@@ -114,7 +114,7 @@ void ReplaceInputEditCaptions(TInputEditBDE* edit, const QString& oldText, const
 // Whether an ordinary outpatient registration (LBBH00 '0') with this number exists.
 bool ExistsRegistration(const QString& regNo);
 
-// ---- Choosers ----
+// Choosers
 // The inpatient chooser, after the card reader (when there is one) forgets its last card: the chosen
 // stay's ZYID00, or -1.
 double SelectInpatientByDialog(int category, int rootDeptNo, int feeCategory, const QString& hospitalIds,

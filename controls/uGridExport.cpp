@@ -57,8 +57,8 @@ void ExportCxGrid(TDataGrid* grid, const QString& fileName)
     request.caption = u"导出到"_s;
     request.fileName = RemoveFileNameChars(fileName);
     // The Excel kind is written in the current workbook format (.xlsx).
-    request.filters = QStringList {u"Excel文件   (*.xlsx)"_s, u"XML文件   (*.xml)"_s, u"文本文件   (*.txt)"_s,
-        u"网页文件   (*.html)"_s};
+    request.filters = QStringList {
+        u"Excel文件   (*.xlsx)"_s, u"XML文件   (*.xml)"_s, u"文本文件   (*.txt)"_s, u"网页文件   (*.html)"_s};
     if (!AskFileName(request)) {
         return;
     }
@@ -71,9 +71,9 @@ void ExportCxGrid(TDataGrid* grid, const QString& fileName)
     CopyGrid(*grid, book);
     QString error;
     const bool saved = kind == 0 ? book.SaveXlsx(target, &error)
-        : kind == 1             ? book.SaveXml(target, &error)
-        : kind == 2             ? book.SaveDelimited(target, u'\t', &error)
-                                : book.SaveHtml(target, &error);
+        : kind == 1              ? book.SaveXml(target, &error)
+        : kind == 2              ? book.SaveDelimited(target, u'\t', &error)
+                                 : book.SaveHtml(target, &error);
     if (!saved) {
         ShowErrorDetail(u"导出失败：\n"_s + target, error);
     }

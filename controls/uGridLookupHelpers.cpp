@@ -60,8 +60,8 @@ void BeginGridDrugLookup(TInputEditBDE* edit, TDataGrid* grid, const QString& te
     BeginGridDrugLookupAnyStore(edit, grid, text);
 }
 
-bool FillExpandComboFromTable(TExpandComboBox* combo, const QString& table, const Sql& where,
-    const QString& textField, const QString& valueField, int itemIndex, bool addBlank, const QVariantMap& whereParams)
+bool FillExpandComboFromTable(TExpandComboBox* combo, const QString& table, const Sql& where, const QString& textField,
+    const QString& valueField, int itemIndex, bool addBlank, const QVariantMap& whereParams)
 {
     if (!combo || table.isEmpty() || textField.isEmpty() || valueField.isEmpty())
         return false;
@@ -88,8 +88,8 @@ bool FillExpandComboFromTable(TExpandComboBox* combo, const QString& table, cons
     return false;
 }
 
-void SetLookupTable(TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code,
-    const QString& name)
+void SetLookupTable(
+    TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code, const QString& name)
 {
     edit->QueryOption.TableName = table;
     edit->QueryOption.FieldList = fields;

@@ -24,13 +24,12 @@ void BeginGridDrugLookupAnyStore(TInputEditBDE* edit, TDataGrid* grid, const QSt
 void BeginGridDrugLookup(TInputEditBDE* edit, TDataGrid* grid, const QString& text);
 
 // A lookup edit over a table: FieldList in groups of four (column, caption, width, "是" shown).
-void SetLookupTable(TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code,
-    const QString& name);
+void SetLookupTable(
+    TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code, const QString& name);
 
 // Nothing when Table, TextField or ValueField is empty; otherwise the combo is refilled from
 // "select TextField,ValueField from Table [where Where]" (names must be plain SQL names), Items with the
 // texts, Values with the codes, after an empty pair when AddBlank, and ItemIndex (0 or more) is chosen.
 // Always false.
-bool FillExpandComboFromTable(TExpandComboBox* combo, const QString& table, const Sql& where,
-    const QString& textField, const QString& valueField, int itemIndex, bool addBlank,
-    const QVariantMap& whereParams = {});
+bool FillExpandComboFromTable(TExpandComboBox* combo, const QString& table, const Sql& where, const QString& textField,
+    const QString& valueField, int itemIndex, bool addBlank, const QVariantMap& whereParams = {});

@@ -85,7 +85,8 @@ void ShowHospitalRecord(Query* query, QString inOutFlag, double patientId, doubl
             const QString otherDepts = GetDictValue(recordDict, u"KDKSWJZKS"_s, QString());
             if (!QString(u","_s + otherDepts + u","_s).contains(QString(u","_s + dept + u","_s)))
                 url = GetDictValue(recordDict, u"MZDZBL_URL"_s, QString())
-                      + u"isCloseBtn=N&isPrintBtn=Y&printView=1&reportTitle=门诊病历&registerSN="_s + UrlValue(registerNo);
+                    + u"isCloseBtn=N&isPrintBtn=Y&printView=1&reportTitle=门诊病历&registerSN="_s
+                    + UrlValue(registerNo);
             else
                 url = GetDictValue(recordDict, u"JZDZBL_URL"_s, QString()) + u"pid="_s + UrlValue(patient);
         } else {
@@ -110,8 +111,7 @@ void ShowHospitalRecord(Query* query, QString inOutFlag, double patientId, doubl
 bool ReadLocalToken(QString& token)
 {
     const QString path = HostFilePath(u"LocalSet.ini"_s);
-    if (QFile::exists(path)
-        && (QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
+    if (QFile::exists(path) && (QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
         ShowWarning(u"LocalSet.ini 其他用户可以读取，不能使用其中的单点登录令牌"_s);
         return false;
     }
@@ -140,9 +140,8 @@ void ShowPatientView(Query* query, const QString& setting, double patientId)
     }
 
     if (mode == u"1"_s || mode == u"2"_s || mode == u"3"_s) {
-        const QString url = base + u"?patient_index_id="_s + NumberText(patientId)
-                            + u"&patient_index_type=id&staff="_s + UrlValue(CurOperatorCode) + u"&dept="_s
-                            + QString::number(CurDeptNo) + u"&sys=his"_s;
+        const QString url = base + u"?patient_index_id="_s + NumberText(patientId) + u"&patient_index_type=id&staff="_s
+            + UrlValue(CurOperatorCode) + u"&dept="_s + QString::number(CurDeptNo) + u"&sys=his"_s;
         if (!IsWebUrl(url)) {
             RecordFailed();
             return;
@@ -164,14 +163,14 @@ void ShowPatientView(Query* query, const QString& setting, double patientId)
             return;
         const QString domain = GetDictValue(u"集成平台关联配置"_s, CurSystemCode + u"_TDY_YID"_s, u" "_s);
         OpenUrlInHostBrowser(base + u"?token="_s + UrlValue(token) + u"&readDomainId="_s + UrlValue(domain)
-                                 + u"&identifyId="_s + UrlValue(identityNo),
-                             patientViewCaption);
+                + u"&identifyId="_s + UrlValue(identityNo),
+            patientViewCaption);
         return;
     }
     OpenWithDesktop(base + NumberText(patientId));
 }
 
-}   // namespace
+} // namespace
 
 void ShowPatientRecordViewer(Query* query, QString inOutFlag, double patientId, double visitId)
 {

@@ -70,8 +70,7 @@ private:
 
 // Runs step as one write block (it commits what it keeps); a database error is rolled back ("ROLLBACK")
 // before the message shows. False when it failed.
-template <class Step>
-bool Protected(Step step, const QString& message)
+template <class Step> bool Protected(Step step, const QString& message)
 {
     try {
         Transaction tx(HisDatabase());
@@ -137,8 +136,8 @@ void ChooseWardAndOpen(bool oral)
         OpenWardInjectionWindow(ward, wardName, orderKind, u"N"_s); // oral drugs by drug summary
 }
 
-bool OpenWardWindow(const QString& wardNo, const QString& wardName, const QString& orderKind,
-    const QString& className, const QString& injectionFlag)
+bool OpenWardWindow(const QString& wardNo, const QString& wardName, const QString& orderKind, const QString& className,
+    const QString& injectionFlag)
 {
     bool wardNoValid = false;
     const int ward = wardNo.trimmed().toInt(&wardNoValid);
@@ -182,15 +181,16 @@ bool OpenWardWindow(const QString& wardNo, const QString& wardName, const QStrin
     if (GetSysParam(u"YF_YFSFZDZFCYBRFCYDY"_s, u"N"_s) == u"Y"_s
         && !Protected(
             [&](Transaction& tx) {
-                s.Exec(u"UPDATE YF_YZYPSQ a SET qlzt00='3' "
-                       " WHERE a.YFBMBH=:YFBMBH"
-                       "   AND a.BQBMBH=:BQBMBH"
-                       "   AND a.QLZT00 IN ('0')"
-                       "   AND a.CXBZ00='Z'"
-                       "   and exists ("
-                       "  select 1 from zy_brxxb0  where  a.zyid00=zyid00 "
-                       "   and ((nvl(cyrq00,'20991231')<>'20991231') and (brzt00 in ('4','8')))) "
-                       " and not exists(select 1 from bq_ypyzmx where a.yzmxid=yzmxid and trim(yzcllb)='出院带药' )"_sql);
+                s.Exec(
+                    u"UPDATE YF_YZYPSQ a SET qlzt00='3' "
+                    " WHERE a.YFBMBH=:YFBMBH"
+                    "   AND a.BQBMBH=:BQBMBH"
+                    "   AND a.QLZT00 IN ('0')"
+                    "   AND a.CXBZ00='Z'"
+                    "   and exists ("
+                    "  select 1 from zy_brxxb0  where  a.zyid00=zyid00 "
+                    "   and ((nvl(cyrq00,'20991231')<>'20991231') and (brzt00 in ('4','8')))) "
+                    " and not exists(select 1 from bq_ypyzmx where a.yzmxid=yzmxid and trim(yzcllb)='出院带药' )"_sql);
                 tx.Commit();
             },
             u"修改病区出院病人申请状态的药作废出错!"_s)) {

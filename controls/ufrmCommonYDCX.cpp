@@ -141,8 +141,8 @@ void TfrmCommonYDCX::PrepareForDepartment()
             cxGrid_CXYP->ColumnByField(u"WZXH00"_s)->SetVisible(true);
         }
     }
-    cxGrid_CXYP->ColumnByField(u"KCSL00"_s)->SetVisible(
-        StockDeptNo > 0 && GetSysParam(u"YF_TYYPSSSSFXSKCSL"_s, u"0"_s) == u"1"_s);
+    cxGrid_CXYP->ColumnByField(u"KCSL00"_s)
+        ->SetVisible(StockDeptNo > 0 && GetSysParam(u"YF_TYYPSSSSFXSKCSL"_s, u"0"_s) == u"1"_s);
     prepared_ = true;
 }
 
@@ -260,8 +260,8 @@ bool TfrmCommonYDCX::FormKeyDown(QKeyEvent* event)
     return TModalDialog::FormKeyDown(event);
 }
 
-bool ShowDrugLookup(const QString& initialText, QString& categoryCode, QString& drugNo, int stockDeptNo, int mode,
-    int drugFlag)
+bool ShowDrugLookup(
+    const QString& initialText, QString& categoryCode, QString& drugNo, int stockDeptNo, int mode, int drugFlag)
 {
     TfrmCommonYDCX dialog;
     dialog.StockDeptNo = stockDeptNo;

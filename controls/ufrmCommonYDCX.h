@@ -52,5 +52,5 @@ private:
 };
 
 // Shows the lookup seeded with the text; true with the answers when closed with OK.
-bool ShowDrugLookup(const QString& initialText, QString& categoryCode, QString& drugNo, int stockDeptNo, int mode,
-    int drugFlag);
+bool ShowDrugLookup(
+    const QString& initialText, QString& categoryCode, QString& drugNo, int stockDeptNo, int mode, int drugFlag);

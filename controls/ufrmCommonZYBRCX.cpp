@@ -1,8 +1,8 @@
 #include "ufrmCommonZYBRCX.h"
 
 #include "DataGrid.h"
-#include "HandlerGuard.h"
 #include "Database.h"
+#include "HandlerGuard.h"
 #include "TreeView.h"
 #include "uDLLDM.h"
 #include "uDrugCategoryTrees.h"
@@ -288,20 +288,38 @@ void TfrmCommonZYBRCX::RefreshInpatientList()
         params[u"CYRQED"_s] = cxdeCYRQED->date().toString(u"yyyyMMdd"_s);
     }
     switch (cxcbbBRZYLB->currentIndex()) {
-    case 1: sql += u" and a.BRZT00 = '1'"_sql; break;
-    case 2: sql += u" and a.BRZT00 like '2%' "_sql; break;
+    case 1:
+        sql += u" and a.BRZT00 = '1'"_sql;
+        break;
+    case 2:
+        sql += u" and a.BRZT00 like '2%' "_sql;
+        break;
     case 3:
-    case 8: sql += u" and a.BRZT00 = '3'"_sql; break;
-    case 4: sql += u" and (a.BRZT00 >= '1' and a.BRZT00 <= '3')"_sql; break;
-    case 5: sql += u" and a.BRZT00 = '4'"_sql; break;
-    case 6: sql += u" and a.BRZT00 = '5'"_sql; break;
-    case 7: sql += u" and a.BRZT00 in ('4','5')"_sql; break;
-    case 9: sql += u" and a.BRZT00 like '2%' and FBBH00='3' "_sql; break;
+    case 8:
+        sql += u" and a.BRZT00 = '3'"_sql;
+        break;
+    case 4:
+        sql += u" and (a.BRZT00 >= '1' and a.BRZT00 <= '3')"_sql;
+        break;
+    case 5:
+        sql += u" and a.BRZT00 = '4'"_sql;
+        break;
+    case 6:
+        sql += u" and a.BRZT00 = '5'"_sql;
+        break;
+    case 7:
+        sql += u" and a.BRZT00 in ('4','5')"_sql;
+        break;
+    case 9:
+        sql += u" and a.BRZT00 like '2%' and FBBH00='3' "_sql;
+        break;
     case 10:
         sql += u" and a.BRZT00 like '2%' and exists (select 1 from ZY_JZB000 where ZYID00=a.ZYID00 and JSLX00='3'"
                " and JZZT00='0' and HJJE00>0) "_sql;
         break;
-    case 11: sql += u" and (a.BRZT00 >= '2' and a.BRZT00 <= '3')"_sql; break;
+    case 11:
+        sql += u" and (a.BRZT00 >= '2' and a.BRZT00 <= '3')"_sql;
+        break;
     case 12:
         sql += u" and exists ( select 1 from YF_YPCKD0 n, yf_yzypsq m where n.ckdh00 = m.ckdh00 and"
                " n.CKLXBH='03' and n.YFBMBH = :CURDEPT and m.QLZT00 in ('2','4','5','6') AND m.THBZ00='0' "_sql;
@@ -312,8 +330,11 @@ void TfrmCommonZYBRCX::RefreshInpatientList()
         params[u"QRRQST"_s] = cxdeQRRQST->date().toString(u"yyyyMMdd"_s);
         params[u"QRRQED"_s] = cxdeQRRQED->date().toString(u"yyyyMMdd"_s);
         break;
-    case 13: sql += u" and (a.BRZT00 like '2%' or a.BRZT00 = '3')"_sql; break;
-    default: break;
+    case 13:
+        sql += u" and (a.BRZT00 like '2%' or a.BRZT00 = '3')"_sql;
+        break;
+    default:
+        break;
     }
     const QString search = cxedtBRSS->text().trimmed();
     if (!search.isEmpty()) {
@@ -334,7 +355,8 @@ void TfrmCommonZYBRCX::RefreshInpatientList()
         params[u"YBZYH0"_s] = insuranceNo;
     }
     const QString wards = IntegerList(WardList);
-    const Sql wardClause = u" and a.DQBQ00 = any(cast(string_to_array(cast(:WARDS as varchar2), ',') as numeric[]))"_sql;
+    const Sql wardClause
+        = u" and a.DQBQ00 = any(cast(string_to_array(cast(:WARDS as varchar2), ',') as numeric[]))"_sql;
     const bool wardsGiven = !wards.isEmpty() && WardList.trimmed() != u"-1"_s;
     if (GetSysParam(u"XT_SFQYBRAFYFKCZMS"_s, u"0"_s) == u"1"_s) {
         const QString hospitals = IntegerList(HospitalIds);

@@ -19,14 +19,16 @@ using TActionOperation = std::function<void(TAction&)>;
 void RegisterActionOperation(const QString& actionName, TActionOperation operation);
 
 // The certificate-authority sign-ins the outpatient dispensing action may ask for.
-struct TCASignIn {
+struct TCASignIn
+{
     std::function<bool(const QString& staffCode)> LoginDoctorCAByQrCode;
     // The sign-in dialog with the operator's name and code; true when it ended with OK.
     std::function<bool(const QString& operatorName, const QString& operatorCode)> ShowCALoginDialog;
 };
 void SetCASignIn(TCASignIn signIn);
 
-class Tfrm_Action_YF_QPNV : public TBaseDLLForm {
+class Tfrm_Action_YF_QPNV : public TBaseDLLForm
+{
     Q_OBJECT
 public:
     explicit Tfrm_Action_YF_QPNV(QWidget* parent = nullptr);

@@ -22,7 +22,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Library attach and detach.
-struct LibraryLifetime {
+struct LibraryLifetime
+{
     LibraryLifetime() { OwnApplication = QCoreApplication::instance(); }
     ~LibraryLifetime()
     {
@@ -33,8 +34,7 @@ struct LibraryLifetime {
                 FreeFrmProcessMan();
             }
             RemoveKeyPreview();
-        } catch (...) {
-        }
+        } catch (...) { }
     }
 };
 LibraryLifetime libraryLifetime;
@@ -57,7 +57,7 @@ bool RunHostCall(const std::function<void()>& call)
 } // namespace
 
 bool ShowDLLNormalForm(void* application, void* parentWidget, void* databaseHandle, const char* actionName,
-                       const char* actionParam, const THostContext* hostContext)
+    const char* actionParam, const THostContext* hostContext)
 {
     bool result = false;
     const QString action = HostText(actionName);
@@ -98,9 +98,9 @@ void OperateDllNormalForm(intptr_t windowHandle, int32_t operation, const char* 
             break;
         case 8:
             if (HostHasMainForm())
-                SendCopyDataText(u"GETDLLFILEVERSION@"_s + u"<DllDBVerNo>TYBB</DllDBVerNo>"_s +
-                                 u"<DllFileVerNo></DllFileVerNo>"_s + u"<DllFileSysId>2</DllFileSysId>"_s +
-                                 u"<DllOperateParm>"_s + text + u"</"_s + u"DllOperateParm"_s + u">"_s);
+                SendCopyDataText(u"GETDLLFILEVERSION@"_s + u"<DllDBVerNo>TYBB</DllDBVerNo>"_s
+                    + u"<DllFileVerNo></DllFileVerNo>"_s + u"<DllFileSysId>2</DllFileSysId>"_s + u"<DllOperateParm>"_s
+                    + text + u"</"_s + u"DllOperateParm"_s + u">"_s);
             break;
         default:
             break;
@@ -109,7 +109,7 @@ void OperateDllNormalForm(intptr_t windowHandle, int32_t operation, const char* 
 }
 
 int32_t LoginDllOperator(void* databaseHandle, const char* systemCode, const char* badge, const char* password,
-                         const char* caption, const THostContext* hostContext)
+    const char* caption, const THostContext* hostContext)
 {
     int32_t result = YF_LOGIN_NOT_CHECKED;
     if (!databaseHandle)

@@ -135,12 +135,12 @@ QString FieldText(Query& lines, const QString& name, const QString& defaultValue
 
 } // namespace
 
-TSpResult EditStockOutLine(const QString& Popflag, const QString& Pckdh00, const QString& Pypckpc, const QString& Pypqlpc,
-    const QString& Pypnm00, const QString& Pypmc00, const QString& Pypgg00, const QString& Pckdw00,
-    const QString& Pgjdj00, const QString& Plsdj00, const QString& Ppfdj00, const QString& Pcksl00,
-    const QString& Pzhl000, const QString& Pcxbz00, const QString& Pcxckpc, const QString& Pbz0000,
-    const QString& Pscph00, const QString& Pypsxrq, const QString& Pckje00, const QString& Pczy000,
-    const QString& Pczyks0, const QString& Pcommit, const QString& Pykrkpc)
+TSpResult EditStockOutLine(const QString& Popflag, const QString& Pckdh00, const QString& Pypckpc,
+    const QString& Pypqlpc, const QString& Pypnm00, const QString& Pypmc00, const QString& Pypgg00,
+    const QString& Pckdw00, const QString& Pgjdj00, const QString& Plsdj00, const QString& Ppfdj00,
+    const QString& Pcksl00, const QString& Pzhl000, const QString& Pcxbz00, const QString& Pcxckpc,
+    const QString& Pbz0000, const QString& Pscph00, const QString& Pypsxrq, const QString& Pckje00,
+    const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit, const QString& Pykrkpc)
 {
     return RunWrapper(&TFrmYF_Pub_Components::SP_YF_YPCKMX_EDIT, u"SP_YF_YPCKMX_EDIT"_s,
         {{u"Popflag"_s, Popflag}, {u"Pckdh00"_s, Pckdh00}, {u"Pypckpc"_s, Pypckpc}, {u"Pypqlpc"_s, Pypqlpc},
@@ -148,7 +148,8 @@ TSpResult EditStockOutLine(const QString& Popflag, const QString& Pckdh00, const
             {u"Pgjdj00"_s, Pgjdj00}, {u"Plsdj00"_s, Plsdj00}, {u"Ppfdj00"_s, Ppfdj00}, {u"Pcksl00"_s, Pcksl00},
             {u"Pzhl000"_s, Pzhl000}, {u"Pcxbz00"_s, Pcxbz00}, {u"Pcxckpc"_s, Pcxckpc}, {u"Pbz0000"_s, Pbz0000},
             {u"Pscph00"_s, Pscph00}, {u"Pypsxrq"_s, Pypsxrq}, {u"Pckje00"_s, Pckje00}, {u"Pczy000"_s, Pczy000},
-            {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}, {u"Pykrkpc"_s, Pykrkpc}}).result;
+            {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}, {u"Pykrkpc"_s, Pykrkpc}})
+        .result;
 }
 
 TSpResult SaveStockOutLines(const QString& outNo, const QList<double>& removedIds, QList<double> keptIds, Query& lines)
@@ -163,8 +164,8 @@ TSpResult SaveStockOutLines(const QString& outNo, const QList<double>& removedId
     for (double removed : removedIds) {
         if (removed <= 0)
             continue;
-        last = EditStockOutLine(u"2"_s, outNo, FloatToText(removed), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
-            {}, {}, operatorNo, deptNo, u"N"_s, {});
+        last = EditStockOutLine(u"2"_s, outNo, FloatToText(removed), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+            {}, {}, {}, operatorNo, deptNo, u"N"_s, {});
         if (last.Failed())
             return last;
     }
@@ -197,20 +198,22 @@ TSpResult SaveStockOutLines(const QString& outNo, const QList<double>& removedId
     return last;
 }
 
-TSpResult AuditStockOutDoc(const QString& Pckdh00, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pczy000,
-    const QString& Pczyks0, const QString& Pcommit)
+TSpResult AuditStockOutDoc(const QString& Pckdh00, const QString& Pqrrq00, const QString& Pqrsj00,
+    const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit)
 {
     return RunWrapper(&TFrmYF_Pub_Components::SP_YF_YPCKD0_AUDIT, u"SP_YF_YPCKD0_AUDIT"_s,
         {{u"Pckdh00"_s, Pckdh00}, {u"Pqrrq00"_s, Pqrrq00}, {u"Pqrsj00"_s, Pqrsj00}, {u"Pczy000"_s, Pczy000},
-            {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}}).result;
+            {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}})
+        .result;
 }
 
-TSpResult AuditStockInDoc(const QString& Prkdh00, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pczy000,
-    const QString& Pczyks0, const QString& Pcommit)
+TSpResult AuditStockInDoc(const QString& Prkdh00, const QString& Pqrrq00, const QString& Pqrsj00,
+    const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit)
 {
     return RunWrapper(&TFrmYF_Pub_Components::SP_YF_YPRKD0_AUDIT, u"SP_YF_YPRKD0_AUDIT"_s,
         {{u"Prkdh00"_s, Prkdh00}, {u"Pqrrq00"_s, Pqrrq00}, {u"Pqrsj00"_s, Pqrsj00}, {u"Pczy000"_s, Pczy000},
-            {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}}).result;
+            {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}})
+        .result;
 }
 
 TSpResult EditStoreRequisition(const QString& Popflag, const QString& Pqldh00, const QString& Pykbmbh,
@@ -226,7 +229,8 @@ TSpResult EditStoreRequisition(const QString& Popflag, const QString& Pqldh00, c
             {u"Pqlsj00"_s, Pqlsj00}, {u"Psfsh00"_s, Psfsh00}, {u"Pzkje00"_s, Pzkje00}, {u"Pbz0000"_s, Pbz0000},
             {u"Prkdh00"_s, Prkdh00}, {u"Pczy000"_s, Pczy000}, {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit},
             {u"Pqrrq00"_s, Pqrrq00}, {u"Pqrsj00"_s, Pqrsj00}, {u"Pqrrbh0"_s, Pqrrbh0}, {u"Pshrq00"_s, Pshrq00},
-            {u"Pshsj00"_s, Pshsj00}, {u"Psfyjd0"_s, Psfyjd0}}).result;
+            {u"Pshsj00"_s, Pshsj00}, {u"Psfyjd0"_s, Psfyjd0}})
+        .result;
 }
 
 TSpResult ConfirmRequisitionStockOut(const QString& Pypqldh, const QString& Psyspid, const QString& Pqrrbh0,
@@ -234,7 +238,8 @@ TSpResult ConfirmRequisitionStockOut(const QString& Pypqldh, const QString& Psys
 {
     return RunWrapper(&TFrmYF_Pub_Components::SP_YF_YPSLCKQR, u"SP_YF_YPSLCKQR"_s,
         {{u"Pypqldh"_s, Pypqldh}, {u"Psyspid"_s, Psyspid}, {u"Pqrrbh0"_s, Pqrrbh0}, {u"Pczy000"_s, Pczy000},
-            {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}}).result;
+            {u"Pczyks0"_s, Pczyks0}, {u"Pcommit"_s, Pcommit}})
+        .result;
 }
 
 TSpResult CopyStoreRequisition(

@@ -75,25 +75,26 @@ struct TSpResult
 // The answer of a procedure that has run: its outputs PZXCGBZ, PTSXX00 and PXXXX00 (any letter case).
 TSpResult SpResultOf(StoredProc& proc);
 
-// ---- Wrappers: arguments are texts (numbers as decimal text), set by name; they never raise. ----
+// Wrappers: arguments are texts (numbers as decimal text), set by name; they never raise.
 // The caller checks the answer, shows the message and detail, and sends "RollBack" itself.
 
 // Popflag "0" insert, "1" update, "2" delete.
-[[nodiscard]] TSpResult EditStockOutLine(const QString& Popflag, const QString& Pckdh00, const QString& Pypckpc, const QString& Pypqlpc,
-    const QString& Pypnm00, const QString& Pypmc00, const QString& Pypgg00, const QString& Pckdw00,
-    const QString& Pgjdj00, const QString& Plsdj00, const QString& Ppfdj00, const QString& Pcksl00,
-    const QString& Pzhl000, const QString& Pcxbz00, const QString& Pcxckpc, const QString& Pbz0000,
-    const QString& Pscph00, const QString& Pypsxrq, const QString& Pckje00, const QString& Pczy000,
-    const QString& Pczyks0, const QString& Pcommit, const QString& Pykrkpc);
+[[nodiscard]] TSpResult EditStockOutLine(const QString& Popflag, const QString& Pckdh00, const QString& Pypckpc,
+    const QString& Pypqlpc, const QString& Pypnm00, const QString& Pypmc00, const QString& Pypgg00,
+    const QString& Pckdw00, const QString& Pgjdj00, const QString& Plsdj00, const QString& Ppfdj00,
+    const QString& Pcksl00, const QString& Pzhl000, const QString& Pcxbz00, const QString& Pcxckpc,
+    const QString& Pbz0000, const QString& Pscph00, const QString& Pypsxrq, const QString& Pckje00,
+    const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit, const QString& Pykrkpc);
 // Deletes the removed lines, then inserts the rows without a line id (YPCKPC empty or 0) and updates
 // the rows whose id is kept; a kept id that is also removed counts as removed only. Stops at the first
 // failure and answers it, else the last call's answer (an empty flag when nothing was sent). Nothing is
 // committed.
-[[nodiscard]] TSpResult SaveStockOutLines(const QString& outNo, const QList<double>& removedIds, QList<double> keptIds, Query& lines);
-[[nodiscard]] TSpResult AuditStockOutDoc(const QString& Pckdh00, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pczy000,
-    const QString& Pczyks0, const QString& Pcommit);
-[[nodiscard]] TSpResult AuditStockInDoc(const QString& Prkdh00, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pczy000,
-    const QString& Pczyks0, const QString& Pcommit);
+[[nodiscard]] TSpResult SaveStockOutLines(
+    const QString& outNo, const QList<double>& removedIds, QList<double> keptIds, Query& lines);
+[[nodiscard]] TSpResult AuditStockOutDoc(const QString& Pckdh00, const QString& Pqrrq00, const QString& Pqrsj00,
+    const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit);
+[[nodiscard]] TSpResult AuditStockInDoc(const QString& Prkdh00, const QString& Pqrrq00, const QString& Pqrsj00,
+    const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit);
 [[nodiscard]] TSpResult EditStoreRequisition(const QString& Popflag, const QString& Pqldh00, const QString& Pykbmbh,
     const QString& Pcklxbh, const QString& Pckqxbh, const QString& Plyrbh0, const QString& Pqlzt00,
     const QString& Pqlrq00, const QString& Pqlsj00, const QString& Psfsh00, const QString& Pzkje00,
@@ -101,8 +102,8 @@ TSpResult SpResultOf(StoredProc& proc);
     const QString& Pcommit, const QString& Pqrrq00, const QString& Pqrsj00, const QString& Pqrrbh0,
     const QString& Pshrq00, const QString& Pshsj00, const QString& Psfyjd0);
 // Psyspid is the login process number, Pqrrbh0 the confirmer.
-[[nodiscard]] TSpResult ConfirmRequisitionStockOut(const QString& Pypqldh, const QString& Psyspid, const QString& Pqrrbh0,
-    const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit);
+[[nodiscard]] TSpResult ConfirmRequisitionStockOut(const QString& Pypqldh, const QString& Psyspid,
+    const QString& Pqrrbh0, const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit);
 // newNo receives the copy's number (PNEWDJH).
 [[nodiscard]] TSpResult CopyStoreRequisition(
     const QString& Pypqldh, const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit, QString& newNo);
@@ -110,7 +111,7 @@ TSpResult SpResultOf(StoredProc& proc);
 [[nodiscard]] TSpResult ConvertBorrowToStockOut(const QString& Pyckdh0, const QString& Pcksllx, const QString& Pckmxc0,
     const QString& Pczy000, const QString& Pczyks0, const QString& Pcommit, QString& Pckdh00);
 
-// ---- Document numbers (errors reach the caller, which rolls back) ----
+// Document numbers (errors reach the caller, which rolls back)
 // A call that began the transaction ends it; work open before the call stays open.
 
 // The next number of a kind such as "YFYPRKDH"; deptNo for the kinds numbered per department.

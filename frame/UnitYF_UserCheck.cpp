@@ -8,8 +8,8 @@
 #include "uModuleGlobals.h"
 #include "uModuleHooks.h"
 #include "uOperatorLogin.h"
-#include "ufrmMessage.h"
 #include "uTextRules.h"
+#include "ufrmMessage.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -105,7 +105,8 @@ const bool identityWindowSet = [] {
     return true;
 }();
 
-struct Typed {
+struct Typed
+{
     QString badge;
     QString password;
 };
@@ -218,8 +219,8 @@ bool VerifyStaffIdentity(
         if (rights->IsEmpty())
             return Refuse();
     }
-    auto staff = Open(u"SELECT BMBH00,ZWXM00 FROM BM_YGBM00 WHERE CZBZ00<>'2' AND YGBH00=:YGBH00"_sql,
-        {{u"YGBH00"_s, cardStaff}});
+    auto staff = Open(
+        u"SELECT BMBH00,ZWXM00 FROM BM_YGBM00 WHERE CZBZ00<>'2' AND YGBH00=:YGBH00"_sql, {{u"YGBH00"_s, cardStaff}});
     if (staff->IsEmpty())
         return Refuse();
     // Without the rights view the person's own department must be one of the list ("0": any).
@@ -269,8 +270,8 @@ bool VerifyStaffByDeptRight(
         {{u"YGBH00"_s, cardStaff}, {u"BMBH00"_s, dept}});
     if (rights->IsEmpty())
         return Refuse();
-    auto staff = Open(u"SELECT BMBH00,ZWXM00 FROM BM_YGBM00 WHERE CZBZ00<>'2' AND YGBH00=:YGBH00"_sql,
-        {{u"YGBH00"_s, cardStaff}});
+    auto staff = Open(
+        u"SELECT BMBH00,ZWXM00 FROM BM_YGBM00 WHERE CZBZ00<>'2' AND YGBH00=:YGBH00"_sql, {{u"YGBH00"_s, cardStaff}});
     if (staff->IsEmpty())
         return Refuse();
     staffNo = cardStaff;

@@ -35,8 +35,8 @@ protected:
 
 // Caption "身份验证" and a role ("发药人", "领药人", "复核人" ...); DeptList one department number, a comma
 // list, or "0" for any. On true StaffNo and Name are the person's.
-bool VerifyStaffIdentity(const QString& caption, const QString& roleLabel, const QString& deptList, int& staffNo,
-    QString& name);
+bool VerifyStaffIdentity(
+    const QString& caption, const QString& roleLabel, const QString& deptList, int& staffNo, QString& name);
 bool VerifyStaffByDeptRight(
     const QString& caption, const QString& roleLabel, const QString& deptNo, int& staffNo, QString& name);
 // The person signed in holds rights in the current system; the third argument is not used.

@@ -22,8 +22,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QRegularExpression>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -105,7 +105,8 @@ const bool busyCursorSet = [] {
 }();
 
 // Key preview: a module form sees a key before the control that has the focus.
-class KeyPreviewFilter : public QObject {
+class KeyPreviewFilter : public QObject
+{
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -175,7 +176,8 @@ quint32 OperatorFormColor()
     return quint32(value & 0xFFFFFFFF);
 }
 
-TBaseDLLForm::TBaseDLLForm(QWidget* parent) : QWidget(parent ? parent : OwnerWindow(), Qt::Window)
+TBaseDLLForm::TBaseDLLForm(QWidget* parent)
+    : QWidget(parent ? parent : OwnerWindow(), Qt::Window)
 {
     setWindowTitle(u"BaseDLLForm"_s);
     QFont formFont(u"宋体"_s);
@@ -220,7 +222,7 @@ void TBaseDLLForm::DoCreate()
     try {
         FormCreate();
     } catch (...) {
-        destroyed_ = true;   // a form that failed to build was never there for the host
+        destroyed_ = true; // a form that failed to build was never there for the host
         throw;
     }
 }
@@ -305,18 +307,15 @@ void TBaseDLLForm::FormClose(TCloseAction& action)
 void TBaseDLLForm::FormDestroy()
 {
     if (HostHasMainForm())
-        SendCopyDataText(u"CLOSEMAINFORMACTIVEPAGE@"_s + ModuleFileName + u',' + ClassName() + u',' +
-                         QString::number(ParentWnd));
+        SendCopyDataText(
+            u"CLOSEMAINFORMACTIVEPAGE@"_s + ModuleFileName + u',' + ClassName() + u',' + QString::number(ParentWnd));
     try {
         OwnedObjects.clear();
         GridFilters.reset();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
-void TBaseDLLForm::FormKeyDown(int&, Qt::KeyboardModifiers)
-{
-}
+void TBaseDLLForm::FormKeyDown(int&, Qt::KeyboardModifiers) { }
 
 bool TBaseDLLForm::CheckSqlSecurity()
 {
@@ -325,8 +324,8 @@ bool TBaseDLLForm::CheckSqlSecurity()
 
 void TBaseDLLForm::AnnounceEmbeddedForm(intptr_t parentHandle)
 {
-    SendCopyDataText(u"NEWDLLCONTAINERFORM@"_s + ModuleFileName + u',' + ClassName() + u',' +
-                     QString::number(parentHandle) + u',' + QString::number(WindowHandle()));
+    SendCopyDataText(u"NEWDLLCONTAINERFORM@"_s + ModuleFileName + u',' + ClassName() + u','
+        + QString::number(parentHandle) + u',' + QString::number(WindowHandle()));
 }
 
 bool TBaseDLLForm::CloseForm()
@@ -364,17 +363,20 @@ void TBaseDLLForm::showEvent(QShowEvent* event)
     RunGuarded([this] { FormShow(); });
     TakeInitialFocus();
     // The host may still move the focus while it puts the page forward: look again once it is done.
-    QMetaObject::invokeMethod(this, [form = QPointer<TBaseDLLForm>(this)] {
-        if (!form || !form->isVisible() || QApplication::activeModalWidget())
-            return;
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && form->isAncestorOf(focus))
-            return;
-        if (focus && focus->window() != form->window())
-            return;
-        if (QWidget* target = form->focusWidget(); target && target->isVisible() && target->isEnabled())
-            target->setFocus(Qt::OtherFocusReason);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [form = QPointer<TBaseDLLForm>(this)] {
+            if (!form || !form->isVisible() || QApplication::activeModalWidget())
+                return;
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && form->isAncestorOf(focus))
+                return;
+            if (focus && focus->window() != form->window())
+                return;
+            if (QWidget* target = form->focusWidget(); target && target->isVisible() && target->isEnabled())
+                target->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 namespace {
@@ -461,7 +463,7 @@ void TBaseDLLForm::closeEvent(QCloseEvent* event)
     }
 }
 
-// ---- Control rights and component preparation ----
+// Control rights and component preparation
 
 QObjectList OwnedComponents(QObject* container)
 {
@@ -481,7 +483,8 @@ QObjectList OwnedComponents(QObject* container)
     return result;
 }
 
-std::vector<std::unique_ptr<TgtGNMKKJ>> GetFormControlSettings(const THostParamSet* paramSet, const QString& formClassName)
+std::vector<std::unique_ptr<TgtGNMKKJ>> GetFormControlSettings(
+    const THostParamSet* paramSet, const QString& formClassName)
 {
     std::vector<std::unique_ptr<TgtGNMKKJ>> list;
     if (!paramSet || !paramSet->ControlRights)
@@ -515,8 +518,8 @@ QString ClassNameOf(QWidget* form)
 
 bool IsTabPage(QWidget* widget)
 {
-    return qobject_cast<QStackedWidget*>(widget->parentWidget()) &&
-           qobject_cast<QTabWidget*>(widget->parentWidget()->parentWidget());
+    return qobject_cast<QStackedWidget*>(widget->parentWidget())
+        && qobject_cast<QTabWidget*>(widget->parentWidget()->parentWidget());
 }
 
 void ApplyRight(QObject* component, const TgtGNMKKJ& right)
@@ -624,8 +627,8 @@ void PrepareFormComponents(QWidget* container, Database* database, const TLookup
             SetColour(tree, QPalette::Base, TreeViewColor);
             continue;
         }
-        if (qobject_cast<QGroupBox*>(component) || qobject_cast<QToolBar*>(component) ||
-            component->metaObject() == &QFrame::staticMetaObject) {
+        if (qobject_cast<QGroupBox*>(component) || qobject_cast<QToolBar*>(component)
+            || component->metaObject() == &QFrame::staticMetaObject) {
             static_cast<QWidget*>(component)->setAutoFillBackground(false);
             continue;
         }

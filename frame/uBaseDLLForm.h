@@ -7,15 +7,15 @@
 // first). Closing a form frees it; FormDestroy runs while the whole object still stands.
 // Every descendant declares Q_OBJECT: its class name is its meta-object's.
 
-#include "uPubCollection.h"
 #include "uBaseDLLFrame.h"
+#include "uPubCollection.h"
 
 #include <QFrame>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Database;
@@ -24,7 +24,8 @@ struct TLookupDefaults;
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
-class TBaseDLLForm : public QWidget {
+class TBaseDLLForm : public QWidget
+{
     Q_OBJECT
 public:
     explicit TBaseDLLForm(QWidget* parent = nullptr);
@@ -32,14 +33,14 @@ public:
 
     QFrame* pnlBaseFormContainer = nullptr;
 
-    intptr_t ParentWnd = 0;         // the window the form is embedded in or shown under
-    QString KeyText;                // reuse key of ShowFormInHost
+    intptr_t ParentWnd = 0; // the window the form is embedded in or shown under
+    QString KeyText; // reuse key of ShowFormInHost
     std::vector<std::unique_ptr<QObject>> OwnedObjects;
-    quint8 ShowMode = 0;            // 0 not embedded, 1 embedded page, 3 centred in ParentWnd, 4 under a window
+    quint8 ShowMode = 0; // 0 not embedded, 1 embedded page, 3 centred in ParentWnd, 4 under a window
     std::unique_ptr<TFilterItemList> GridFilters;
     QString ActionParam;
 
-    QString ClassName() const;      // the most derived class
+    QString ClassName() const; // the most derived class
     intptr_t WindowHandle() const;
     bool Created() const { return created_; }
 
@@ -58,7 +59,7 @@ public:
 
 protected:
     virtual void FormCreate();
-    virtual void FormShow() {}
+    virtual void FormShow() { }
     virtual void FormResize();
     virtual void FormClose(TCloseAction& action);
     virtual void FormDestroy();
@@ -83,8 +84,7 @@ private:
 };
 
 // Builds a form and runs its creation step; a form whose creation fails is freed and the error passed on.
-template <class T, class... Args>
-T* CreateForm(Args&&... args)
+template <class T, class... Args> T* CreateForm(Args&&... args)
 {
     auto* form = new T(std::forward<Args>(args)...);
     try {
@@ -97,7 +97,8 @@ T* CreateForm(Args&&... args)
 }
 
 // One control right of a form class.
-class TgtGNMKKJ {
+class TgtGNMKKJ
+{
 public:
     QString ControlName;
     QString RightText1;
@@ -108,7 +109,8 @@ public:
 };
 
 // The rights of one form class (class name without regard to case), in the host's order.
-std::vector<std::unique_ptr<TgtGNMKKJ>> GetFormControlSettings(const THostParamSet* paramSet, const QString& formClassName);
+std::vector<std::unique_ptr<TgtGNMKKJ>> GetFormControlSettings(
+    const THostParamSet* paramSet, const QString& formClassName);
 // Applies the host's rights to the components of a form or frame by name; the last of two rights wins.
 void ApplyControlRights(QWidget* form);
 // Binds data sets, colours controls and sets the lookup defaults of the components the container owns.

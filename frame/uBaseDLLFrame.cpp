@@ -11,7 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
-TBaseDLLFrame::TBaseDLLFrame(QWidget* parent) : QWidget(parent)
+TBaseDLLFrame::TBaseDLLFrame(QWidget* parent)
+    : QWidget(parent)
 {
     QFont frameFont(u"宋体"_s);
     frameFont.setPixelSize(14);

@@ -4,12 +4,12 @@
 #include "uBaseDLLForm.h"
 #include "uFormHosting.h"
 
+#include "uTextRules.h"
 #include <QGroupBox>
 #include <QHash>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include "uTextRules.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +25,7 @@ QHash<QString, QString>& TextsInForce()
 
 const QList<QPair<QString, QString>>& ControlTextTable()
 {
-    static const QList<QPair<QString, QString>> table{
+    static const QList<QPair<QString, QString>> table {
         {u"scxGridNoDataInfoText"_s, u""_s},
         {u"scxGridGroupByBoxCaption"_s, u"拖放列到这里以便按该列进行分组"_s},
         {u"cxSGridSortColumnAsc"_s, u"升序排列"_s},
@@ -151,8 +151,8 @@ void ApplySkinName(const QString& skinName)
 {
     for (TBaseDLLForm* form : ModuleForms()) {
         for (QObject* component : OwnedComponents(form)) {
-            if (qobject_cast<QPushButton*>(component) || qobject_cast<QGroupBox*>(component) ||
-                qobject_cast<TcxGridDBTableView*>(component))
+            if (qobject_cast<QPushButton*>(component) || qobject_cast<QGroupBox*>(component)
+                || qobject_cast<TcxGridDBTableView*>(component))
                 component->setProperty("SkinName", skinName);
         }
     }

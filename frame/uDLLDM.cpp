@@ -110,7 +110,7 @@ void Reopen(Query* query, const Sql& sql, const QVariantMap& params)
 
 } // namespace
 
-// --- TDLLDM ------------------------------------------------------------------------------------------
+// TDLLDM
 
 TDLLDM::TDLLDM(pg_conn* hostConnection, QObject* parent)
     : QObject(parent)
@@ -176,7 +176,7 @@ const TcxStyle& TDLLDM::cxGridDBTableViewStylesGetContentStyle(int recordIndex) 
     return recordIndex % 2 != 0 ? cxSingle : cxDouble;
 }
 
-// --- routines ----------------------------------------------------------------------------------------
+// routines
 
 Database* HisDatabase()
 {

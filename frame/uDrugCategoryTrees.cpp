@@ -39,16 +39,16 @@ TgtYPFLNodeInfo* CategoryData(TTreeNode* node)
 Sql CategoryHierarchy(const Sql& source, const Sql& start, const Sql& siblingKeys)
 {
     return u"with recursive T as ("
-           " select a.*, 1 as LVL from "_sql +
-           source + u" a where "_sql + start +
-           u" union all"
-           " select a.*, T.LVL + 1 from "_sql +
-           source +
-           u" a join T on a.FLBBH0 = T.YPFLBH)"
-           " search depth first by "_sql +
-           siblingKeys +
-           u" set ORD"
-           " cycle YPFLBH set IS_CYCLE using CYCLE_PATH "_sql;
+           " select a.*, 1 as LVL from "_sql
+        + source + u" a where "_sql + start
+        + u" union all"
+          " select a.*, T.LVL + 1 from "_sql
+        + source
+        + u" a join T on a.FLBBH0 = T.YPFLBH)"
+          " search depth first by "_sql
+        + siblingKeys
+        + u" set ORD"
+          " cycle YPFLBH set IS_CYCLE using CYCLE_PATH "_sql;
 }
 
 const Sql CategoryColumns = u"a.LBBH00, a.LVL as LEVEL, a.FLBBH0, a.YPFLBH, a.YPFLMC, a.YPNM00, a.PYSM00, "
@@ -151,8 +151,8 @@ bool MakesDrugRoot(const QString& rootCodes)
 {
     static const QStringList lists {u"##"_s, u"A,B"_s, u"B,A"_s, u"A,C01"_s, u"C01,A"_s, u"B,C01"_s, u"C01,B"_s,
         u"A,B,C01"_s, u"A,C01,B"_s, u"B,A,C01"_s, u"B,C01,A"_s, u"C01,A,B"_s, u"C01,B,A"_s, u"C01"_s, u"WZ"_s};
-    return GetSysParam(u"YK_YPYJJDYPLBWH"_s, u"0"_s).contains(rootCodes) ||
-           lists.contains(rootCodes, Qt::CaseInsensitive);
+    return GetSysParam(u"YK_YPYJJDYPLBWH"_s, u"0"_s).contains(rootCodes)
+        || lists.contains(rootCodes, Qt::CaseInsensitive);
 }
 
 TTreeNode* AddMadeUpRoot(TTreeView* tree, const QString& text, const QString& code)
@@ -240,9 +240,8 @@ void BuildDrugCategoryTree(TTreeView* tree, int mode, const QString& rootCodes)
                  " from BM_YD0000 a,BM_WZQTXX b  where a.YPNM00=b.YPNM00 and b.BZBZ00='2' "_sql);
     } else {
         const Sql start = codes == u"##"_s ? u"a.FLBBH0 = "_sql + CodeList : u"a.YPFLBH = "_sql + CodeList;
-        q.SetSQL(CategoryHierarchy(u"VW_BM_YPFLTREEVIEW"_sql, start, u"YPFLBH"_sql) + u" select "_sql +
-                 CategoryColumns +
-                 u" from T a where not a.IS_CYCLE and a.FLAG00 <= :MODE order by LVL, FLBBH0, YPFLBH"_sql);
+        q.SetSQL(CategoryHierarchy(u"VW_BM_YPFLTREEVIEW"_sql, start, u"YPFLBH"_sql) + u" select "_sql + CategoryColumns
+            + u" from T a where not a.IS_CYCLE and a.FLAG00 <= :MODE order by LVL, FLBBH0, YPFLBH"_sql);
         q.ParamByName(u"CODES"_s).SetAsString(codes);
         q.ParamByName(u"MODE"_s).SetAsInteger(mode);
     }
@@ -250,8 +249,8 @@ void BuildDrugCategoryTree(TTreeView* tree, int mode, const QString& rootCodes)
 
     const QString kind = CurDeptKind.left(1);
     TTreeNode* lastRoot = nullptr;
-    if ((kind == u"2"_s || kind == u"3"_s || kind == u"6"_s || kind == u"z"_s) && mode != 3 && mode != 4 &&
-        MakesDrugRoot(codes))
+    if ((kind == u"2"_s || kind == u"3"_s || kind == u"6"_s || kind == u"z"_s) && mode != 3 && mode != 4
+        && MakesDrugRoot(codes))
         lastRoot = AddMadeUpRoot(tree, u"药品分类"_s, u"##"_s);
     if (CurDeptKind == u"c"_s || codes.contains(u"KF"_s)) {
         const bool firstIsMaterials = !q.IsEmpty() && q.FieldByName(u"YPFLBH"_s).AsString().trimmed() == u"WZ"_s;
@@ -310,11 +309,11 @@ void ExpandDrugCategoryNode(TTreeView* tree, TTreeNode* node, bool hideStopped)
         filter = u" and (a.FLAG00='2' and (exists (select 1 from YK_YPKCXX where YPNM00=a.YPNM00 and YKBMBH=:DEPT)"
                  " or a.YKBMBH=:DEPT) or a.FLAG00<>'2')"_sql;
     }
-    const Sql rows = CategoryHierarchy(u"VW_BM_YPZDFL"_sql, u"a.FLBBH0 = "_sql + CodeList, siblings) +
-                     u" select A.LBBH00, A.LEVEL, A.FLBBH0, A.YPFLBH, A.YPFLMC, A.YPNM00, A.PYSM00, A.ZT0000, A.FLAG00,"
-                       " A.WZSX00 from (select "_sql +
-                     CategoryColumns + u", a.ORD from T a where not a.IS_CYCLE"_sql +
-                     filter + u") A"_sql + (hideStopped ? u" where ZT0000 <> -1"_sql : Sql()) + u" order by ORD"_sql;
+    const Sql rows = CategoryHierarchy(u"VW_BM_YPZDFL"_sql, u"a.FLBBH0 = "_sql + CodeList, siblings)
+        + u" select A.LBBH00, A.LEVEL, A.FLBBH0, A.YPFLBH, A.YPFLMC, A.YPNM00, A.PYSM00, A.ZT0000, A.FLAG00,"
+          " A.WZSX00 from (select "_sql
+        + CategoryColumns + u", a.ORD from T a where not a.IS_CYCLE"_sql + filter + u") A"_sql
+        + (hideStopped ? u" where ZT0000 <> -1"_sql : Sql()) + u" order by ORD"_sql;
     Query q(rows, HisDatabase());
     q.ParamByName(u"CODES"_s).SetAsString(group->YPFLBH);
     if (!filter.IsEmpty() && group->NodeMode != u"1"_s)
@@ -401,11 +400,12 @@ void BuildWardDeptTree(TTreeView* tree, int rootDeptNo, const QString& hospitalI
     tree->Clear();
 
     const bool listGiven = !rootDeptList.isEmpty() && rootDeptList != u"-1"_s;
-    const Sql byList =
-        u"a.BMBH00 = any(cast(string_to_array(replace(cast(:ROOTS as varchar2), ' ', ''), ',') as numeric[]))"_sql;
+    const Sql byList
+        = u"a.BMBH00 = any(cast(string_to_array(replace(cast(:ROOTS as varchar2), ' ', ''), ',') as numeric[]))"_sql;
     const Sql byNo = u"a.BMBH00 = :ROOT"_sql;
-    const Sql inHospitals = u" and (a.YYID00 = '0' or a.YYID00 = "
-                            "any(cast(string_to_array(replace(cast(:IDS as varchar2), ' ', ''), ',') as numeric[])))"_sql;
+    const Sql inHospitals
+        = u" and (a.YYID00 = '0' or a.YYID00 = "
+          "any(cast(string_to_array(replace(cast(:IDS as varchar2), ' ', ''), ',') as numeric[])))"_sql;
     Sql start = byNo;
     Sql filter;
     QVariantMap params {{u"ROOTS"_s, rootDeptList}, {u"ROOT"_s, rootDeptNo}};
@@ -426,14 +426,14 @@ void BuildWardDeptTree(TTreeView* tree, int rootDeptNo, const QString& hospitalI
         start = listGiven ? byList : byNo;
     }
     Query q(u"with recursive T as ("
-            " select a.*, 1 as LVL from VW_BM_BQKSDZ a where "_sql +
-                start +
-                u" union all"
-                " select a.*, T.LVL + 1 from VW_BM_BQKSDZ a join T on a.PRBMBH = T.BMBH00)"
-                " cycle BMBH00 set IS_CYCLE using CYCLE_PATH"
-                " select a.PRBMBH, a.BMBH00, a.BH0000, a.BMMC00, a.BMXZ00, a.PYSM00, a.WBSM00 from T a"
-                " where not a.IS_CYCLE"_sql +
-                filter + u" order by a.PRBMBH, a.BH0000"_sql,
+            " select a.*, 1 as LVL from VW_BM_BQKSDZ a where "_sql
+            + start
+            + u" union all"
+              " select a.*, T.LVL + 1 from VW_BM_BQKSDZ a join T on a.PRBMBH = T.BMBH00)"
+              " cycle BMBH00 set IS_CYCLE using CYCLE_PATH"
+              " select a.PRBMBH, a.BMBH00, a.BH0000, a.BMMC00, a.BMXZ00, a.PYSM00, a.WBSM00 from T a"
+              " where not a.IS_CYCLE"_sql
+            + filter + u" order by a.PRBMBH, a.BH0000"_sql,
         HisDatabase());
     for (int i = 0; i < q.ParamCount(); ++i)
         q.Params(i).SetValue(params.value(q.Params(i).Name().toUpper()));

@@ -25,7 +25,9 @@ QList<TDrugUnit> DrugUnitCycle(const QString& drug)
 const TDrugUnit* NextLineUnit(
     const QList<TDrugUnit>& units, const QString& unit, const Currency& factor, const QString& otherUnit)
 {
-    const auto isLineUnit = [&](const TDrugUnit& u) { return u.Unit == unit && Currency::FromDouble(u.Factor.trimmed().toDouble()) == factor; };
+    const auto isLineUnit = [&](const TDrugUnit& u) {
+        return u.Unit == unit && Currency::FromDouble(u.Factor.trimmed().toDouble()) == factor;
+    };
     const int count = int(units.size());
     int at = -1;
     for (int step = 0; step < count && at < 0; ++step)

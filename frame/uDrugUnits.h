@@ -7,7 +7,8 @@
 #include <QString>
 
 // One unit of a drug with its factor in dose units and its prices, as the database rounds them.
-struct TDrugUnit {
+struct TDrugUnit
+{
     QString Unit, Factor, RetailPrice, BuyPrice;
 };
 // The drug's units in the order F5 walks them: outpatient ward unit, stock unit, dose unit, outpatient

@@ -41,9 +41,13 @@ intptr_t& LastHandle()
 }
 
 // Keeps an embedded page the size of the widget it sits in.
-class PageSizer : public QObject {
+class PageSizer : public QObject
+{
 public:
-    PageSizer(QWidget* parent, QWidget* page) : QObject(page), parent_(parent), page_(page)
+    PageSizer(QWidget* parent, QWidget* page)
+        : QObject(page)
+        , parent_(parent)
+        , page_(page)
     {
         parent->installEventFilter(this);
     }

@@ -1,12 +1,12 @@
 #include "uGridHelpers.h"
 
+#include "DataGrid.h"
 #include "uDLLDM.h"
 #include "uHostParams.h"
-#include "uModuleGlobals.h"
-#include "ufrmMessage.h"
 #include "uIniFile.h"
+#include "uModuleGlobals.h"
 #include "uPubFunction.h"
-#include "DataGrid.h"
+#include "ufrmMessage.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

@@ -55,7 +55,7 @@ bool TgtBaseBM_BRXXB0::CheckIDCardNo(const QString& idNo, bool showMsg)
     return false;
 }
 
-// ---- Grid layouts ----
+// Grid layouts
 
 TgtBGSZManager* GridSettingsManager = nullptr;
 
@@ -154,8 +154,8 @@ void TgtBGSZDetailList::SetLayoutId(double id)
 void TgtBGSZDetailList::Load(double id)
 {
     Clear();
-    Query q(u"select * from XT_BGSZMX where BGSZID = :BGSZID order by BDINDX,BDCLDX,CLINDX,MXID00"_sql,
-        &LayoutDatabase());
+    Query q(
+        u"select * from XT_BGSZMX where BGSZID = :BGSZID order by BDINDX,BDCLDX,CLINDX,MXID00"_sql, &LayoutDatabase());
     q.ParamByName(u"BGSZID"_s).SetAsFloat(id);
     q.Open();
     for (; !q.Eof(); q.Next()) {
@@ -182,8 +182,8 @@ void TgtBGSZDetailList::Save()
         db.Execute(u"insert into XT_BGSZMX(MXID00,BGSZID,CLFDNM,SFXS00,CLINDX,CLCPNM,CLWDTH,BDINDX,BDCLDX) "_sql
                    u" values(:MXID00,:BGSZID,:CLFDNM,:SFXS00,:CLINDX,:CLCPNM,:CLWDTH,:BDINDX,:BDCLDX)"_sql,
             {{u"MXID00"_s, c->MXID00}, {u"BGSZID"_s, c->BGSZID}, {u"CLFDNM"_s, c->CLFDNM}, {u"SFXS00"_s, c->SFXS00},
-                {u"CLINDX"_s, c->CLINDX}, {u"CLCPNM"_s, c->CLCPNM}, {u"CLWDTH"_s, c->CLWDTH},
-                {u"BDINDX"_s, c->BDINDX}, {u"BDCLDX"_s, c->BDCLDX}});
+                {u"CLINDX"_s, c->CLINDX}, {u"CLCPNM"_s, c->CLCPNM}, {u"CLWDTH"_s, c->CLWDTH}, {u"BDINDX"_s, c->BDINDX},
+                {u"BDCLDX"_s, c->BDCLDX}});
     }
 }
 
@@ -217,8 +217,7 @@ void TgtBGSZDetailList::SetColumn(const QString& fieldName, const QString& visib
 
 TgtBGSZMasterItem::TgtBGSZMasterItem()
     : XTDM00(CurSystemCode)
-{
-}
+{ }
 
 void TgtBGSZMasterItem::SetLayoutId(double id)
 {
@@ -241,8 +240,8 @@ bool TgtBGSZMasterItem::Save()
                            u"MKNBMC,BZ0000) values(:BGSZID,:MKDLL0,:CTNAME,:GDNAME,:GDTYPE,:YGBH00,:BMBH00,:BGSZLB,"_sql
                            u":XTDM00,:MKNBMC,:BZ0000) "_sql,
                     {{u"BGSZID"_s, BGSZID}, {u"MKDLL0"_s, MKDLL0}, {u"CTNAME"_s, CTNAME}, {u"GDNAME"_s, GDNAME},
-                        {u"GDTYPE"_s, int(GDTYPE)}, {u"YGBH00"_s, YGBH00}, {u"BMBH00"_s, BMBH00},
-                        {u"BGSZLB"_s, BGSZLB}, {u"XTDM00"_s, XTDM00}, {u"MKNBMC"_s, MKNBMC}, {u"BZ0000"_s, BZ0000}});
+                        {u"GDTYPE"_s, int(GDTYPE)}, {u"YGBH00"_s, YGBH00}, {u"BMBH00"_s, BMBH00}, {u"BGSZLB"_s, BGSZLB},
+                        {u"XTDM00"_s, XTDM00}, {u"MKNBMC"_s, MKNBMC}, {u"BZ0000"_s, BZ0000}});
                 Columns.Save();
                 break;
             case esChanged:
@@ -316,8 +315,7 @@ void TgtBGSZMasterItem::ApplyToGridEh(TDataGrid* grid)
 
 TgtBGSZMasterList::TgtBGSZMasterList()
     : ModuleName(ModuleFileName)
-{
-}
+{ }
 
 void TgtBGSZMasterList::SetOperator(int operatorNo)
 {
@@ -432,8 +430,7 @@ void TgtBGSZMasterList::ApplyToGridEh(const QString& formName, TDataGrid* grid)
 TgtBGSZManager::TgtBGSZManager()
     : ModuleName(ModuleFileName)
     , SystemCode(CurSystemCode)
-{
-}
+{ }
 
 void TgtBGSZManager::LoadForOperator(int operatorNo)
 {
@@ -507,7 +504,8 @@ bool TgtBGSZManager::SaveGridSettings(QWidget* form, TDataGrid* grid, bool saveN
                     const int clIndex = running++;
                     TGridColumn* c = inBand[place];
                     if (named(c))
-                        item->Columns.SetColumn(c->FieldName(), visible(c), c->Caption(), clIndex, c->Width(), band, place);
+                        item->Columns.SetColumn(
+                            c->FieldName(), visible(c), c->Caption(), clIndex, c->Width(), band, place);
                 }
             }
         } else {
@@ -537,7 +535,9 @@ bool TgtBGSZManager::RestoreDefaults(QWidget* form, TDataGrid* grid)
     if (!item)
         return false;
     if (AskYesNo(u"确定要删除当前表格设置的记忆信息，还原回表格的初始设置吗？"_s + u'\n'
-                + u"（包括表格列的顺序、是否可见、宽度等信息）"_s, 3) != MsgResult::Yes)
+                + u"（包括表格列的顺序、是否可见、宽度等信息）"_s,
+            3)
+        != MsgResult::Yes)
         return false;
     const quint8 state = item->EditState;
     item->EditState = esDeleted;
@@ -590,7 +590,7 @@ void FreeGridSettingsManager()
     ownedGridSettingsManager.reset();
 }
 
-// ---- Input methods of lookup edits ----
+// Input methods of lookup edits
 
 void TQueryOptionInfo::FindDictTable(const QString& fieldName, QString& tableName)
 {
@@ -637,7 +637,8 @@ void TQueryOptionInfo::LoadInputMethod(const QString& tableName)
     GLTJ00 = q.FieldByName(u"GLTJ00"_s).AsString();
     q.Close();
 
-    Query columns(u"select ZDM000,XXBT00,XXKD00,SFKJ00,XH0000 from BM_SRFMX0 where SRFID0 = :SRFID0 order by XH0000"_sql,
+    Query columns(
+        u"select ZDM000,XXBT00,XXKD00,SFKJ00,XH0000 from BM_SRFMX0 where SRFID0 = :SRFID0 order by XH0000"_sql,
         &LayoutDatabase());
     columns.ParamByName(u"SRFID0"_s).SetAsInteger(id);
     columns.Open();
@@ -659,7 +660,7 @@ void TQueryOptionInfo::ApplyTo(QWidget* edit) const
     }
 }
 
-// ---- Saved grid filter templates ----
+// Saved grid filter templates
 
 namespace {
 

@@ -24,13 +24,14 @@ public:
     static bool CheckIDCardNo(const QString& idNo, bool showMsg);
 };
 
-// ---- Grid layouts remembered per operator (XT_BGSZJY, one row per grid; XT_BGSZMX, one per column) ----
+// Grid layouts remembered per operator (XT_BGSZJY, one row per grid; XT_BGSZMX, one per column)
 
 // Edit state of a stored item: as loaded, new (insert), changed (update), to be deleted.
 enum : quint8 { esLoaded = 0, esNew = 1, esChanged = 2, esDeleted = 3 };
 
 // One column of a remembered layout; found again by its field name.
-class TgtBGSZDetailItem : public TBaseItem {
+class TgtBGSZDetailItem : public TBaseItem
+{
 public:
     double MXID00 = 0;
     double BGSZID = 0;
@@ -43,7 +44,8 @@ public:
     int BDCLDX = 0;
 };
 
-class TgtBGSZDetailList : public TTypedList<TgtBGSZDetailItem> {
+class TgtBGSZDetailList : public TTypedList<TgtBGSZDetailItem>
+{
 public:
     double BGSZID = -1.0;
 
@@ -60,7 +62,8 @@ public:
 };
 
 // The layout of one grid (form name and grid name, without regard to case).
-class TgtBGSZMasterItem : public TBaseItem {
+class TgtBGSZMasterItem : public TBaseItem
+{
 public:
     TgtBGSZMasterItem();
     int BMBH00 = -1;
@@ -91,7 +94,8 @@ public:
     void ApplyToGridEh(TDataGrid* grid);
 };
 
-class TgtBGSZMasterList : public TTypedList<TgtBGSZMasterItem> {
+class TgtBGSZMasterList : public TTypedList<TgtBGSZMasterItem>
+{
 public:
     TgtBGSZMasterList();
     int OperatorNo = -1;
@@ -103,7 +107,8 @@ public:
     void Load(int operatorNo);
     TgtBGSZMasterItem* FindGrid(const QString& formName, const QString& gridName) const;
     // A new item (state new) with a new layout id.
-    TgtBGSZMasterItem* AddGrid(const QString& formName, const QString& gridName, const QString& keyText, quint8 gridKind);
+    TgtBGSZMasterItem* AddGrid(
+        const QString& formName, const QString& gridName, const QString& keyText, quint8 gridKind);
     bool HasFormSettings(const QString& formName) const;
     // Drops the items never written (after a failed save).
     void RemoveUnsaved();
@@ -113,7 +118,8 @@ public:
 };
 
 // The operator's layouts, held in memory and kept in step with the tables.
-class TgtBGSZManager {
+class TgtBGSZManager
+{
 public:
     TgtBGSZManager();
     int OperatorNo = -1;
@@ -144,10 +150,11 @@ void FreeGridSettingsManager();
 double NewGridLayoutId();
 double NewGridColumnId();
 
-// ---- Input methods of lookup edits (XT_ZDZDDZ, VW_BM_SRF000, BM_SRFMX0) ----
+// Input methods of lookup edits (XT_ZDZDDZ, VW_BM_SRF000, BM_SRFMX0)
 
 // One column of an input method's pick list.
-struct TOpFieldItem {
+struct TOpFieldItem
+{
     QString ZDM000;
     QString XXBT00;
     int XXKD00 = 0;
@@ -155,7 +162,8 @@ struct TOpFieldItem {
 };
 
 // Reads which dictionary serves a field and how its lookup edit searches it.
-class TQueryOptionInfo {
+class TQueryOptionInfo
+{
 public:
     QString FieldName;
     int SRFID0 = -1; // -1: no input method loaded
@@ -179,7 +187,7 @@ public:
     void ApplyTo(QWidget* edit) const;
 };
 
-// ---- Saved grid filter templates (XT_GLMB00, rows in XT_GLMBMX) ----
+// Saved grid filter templates (XT_GLMB00, rows in XT_GLMBMX)
 
 // One row of a template: field, operator, value and relation as the filter dialog shows them.
 class TFilterTpDetailItem : public TBaseItem

@@ -1,12 +1,12 @@
 #include "uHostBrowser.h"
 
+#include "uBaseDLLForm.h"
 #include "uFormHosting.h"
 #include "uModuleGlobals.h"
 #include "uModuleHooks.h"
 #include "uPubFunction.h"
 #include "ufrmHintMessage.h"
 #include "ufrmMessage.h"
-#include "uBaseDLLForm.h"
 
 #include <QDesktopServices>
 #include <QLineEdit>

@@ -184,10 +184,11 @@ QString ReadExeIni(const QString& iniFile, const QString& section, const QString
     return TIniFile(path).ReadString(section, key, defaultValue);
 }
 
-void WriteHostIniValue(const QString& iniFile, const QString& section, const QString& key, const QString& value, bool flag)
+void WriteHostIniValue(
+    const QString& iniFile, const QString& section, const QString& key, const QString& value, bool flag)
 {
     if (!HostHasMainForm())
         return;
-    SendCopyDataText(u"SETMYPARAMVALUE@"_s + iniFile + u',' + section + u',' + key + u',' + value + u',' +
-                     (flag ? u"-1"_s : u"0"_s));
+    SendCopyDataText(u"SETMYPARAMVALUE@"_s + iniFile + u',' + section + u',' + key + u',' + value + u','
+        + (flag ? u"-1"_s : u"0"_s));
 }

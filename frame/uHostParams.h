@@ -17,7 +17,8 @@ QString GetSysParam(const QString& name, const QString& defaultValue = {});
 QString GetUserParam(const QString& name, const QString& defaultValue = {});
 
 void GetHostParamValue(const THostParamSet* paramSet, const QString& name, const QString& defaultValue, QString& value);
-void GetHostParamValue2(const THostParamSet* paramSet, const QString& name, const QString& defaultValue, QString& value);
+void GetHostParamValue2(
+    const THostParamSet* paramSet, const QString& name, const QString& defaultValue, QString& value);
 
 // Every valid value of a dictionary joined by ',' ("" when none).
 QString GetDictValueList(const QString& dictName);
@@ -43,4 +44,5 @@ QString HostFilePath(const QString& fileName);
 // shows "找不到<path> 文件" and gives Default.
 QString ReadExeIni(const QString& iniFile, const QString& section, const QString& key, const QString& defaultValue);
 // Asks the host to store a workstation setting ("SETMYPARAMVALUE@"); the module never writes it itself.
-void WriteHostIniValue(const QString& iniFile, const QString& section, const QString& key, const QString& value, bool flag);
+void WriteHostIniValue(
+    const QString& iniFile, const QString& section, const QString& key, const QString& value, bool flag);

@@ -19,34 +19,38 @@ class TFrmYF_Pub_Components;
 // loaded library. Close-all resets what the first call loads (environment, pharmacy settings,
 // form-creation flags); the host call and the module identity are set again by every call.
 
-// ---- Host call ----
-struct THostCall {
-    const THostContext* HostContext = nullptr;  // replaced on every ShowDLLNormalForm call; the host keeps it alive
-    QPointer<QWidget> HostParentControl;        // default parent of embedded pages
-    intptr_t ParentWindowOverride = 0;          // non-zero only while ShowFormUnderWindow builds a form
-    bool CreatingEmbeddedForm = false;          // true only while ShowFormInHost builds a form
-    QObject* OwnApplication = nullptr;          // the application object seen at library attach
+// Host call
+struct THostCall
+{
+    const THostContext* HostContext = nullptr; // replaced on every ShowDLLNormalForm call; the host keeps it alive
+    QPointer<QWidget> HostParentControl; // default parent of embedded pages
+    intptr_t ParentWindowOverride = 0; // non-zero only while ShowFormUnderWindow builds a form
+    bool CreatingEmbeddedForm = false; // true only while ShowFormInHost builds a form
+    QObject* OwnApplication = nullptr; // the application object seen at library attach
 
     void Reset() { *this = THostCall(); }
 };
 
-// ---- Module identity ----
-struct TModuleIdentity {
-    QString ModuleFileName;                     // file name of this library without folder
-    QString ModuleSystemId;                     // "2"
-    QString HostSystemVersion;                  // stays empty
+// Module identity
+struct TModuleIdentity
+{
+    QString ModuleFileName; // file name of this library without folder
+    QString ModuleSystemId; // "2"
+    QString HostSystemVersion; // stays empty
 
     void Reset() { *this = TModuleIdentity(); }
 };
 
-// ---- Environment: copied from the host record by LoadModuleEnvironment ----
-struct TLookupDefaults {
+// Environment: copied from the host record by LoadModuleEnvironment
+struct TLookupDefaults
+{
     int32_t RowLimit = 100;
-    bool DirectFlag = true;                     // true: match anywhere; false: from the start
-    quint8 FieldIndex = 2;                      // 0 code, 1 name, 2 pinyin, 3 wubi, 4 all
+    bool DirectFlag = true; // true: match anywhere; false: from the start
+    quint8 FieldIndex = 2; // 0 code, 1 name, 2 pinyin, 3 wubi, 4 all
 };
 
-struct TModuleEnvironment {
+struct TModuleEnvironment
+{
     int32_t CurOperatorNo = 0;
     QString CurOperatorCode;
     QString CurOperatorName;
@@ -56,25 +60,25 @@ struct TModuleEnvironment {
     QString CurHospitalName;
     QString PrintHospitalName;
     QString CurProcessId;
-    int32_t CurProcessIdNo = 0;                 // 0 when the process id is not a number
+    int32_t CurProcessIdNo = 0; // 0 when the process id is not a number
     QString CurSystemCode;
     QString CurIPAddress;
     QString CurMACAddress;
     QString CurComputerName;
 
     // Host settings; a missing one reads "0".
-    QString LoginType;                          // MAIN/LoginType: "IC" = staff card login
-    QString OutpatientRxDir;                    // OTHER/MZCFLJ
-    QString WardOrderRxDir;                     // OTHER/BQYZCFLJ
-    QString LocalHospitalId;                    // OTHER/YYID00
+    QString LoginType; // MAIN/LoginType: "IC" = staff card login
+    QString OutpatientRxDir; // OTHER/MZCFLJ
+    QString WardOrderRxDir; // OTHER/BQYZCFLJ
+    QString LocalHospitalId; // OTHER/YYID00
 
     // Department reads: "-1" when the query failed, "" when it found no row.
     QString CurDeptKind;
     QString CurDeptHospitalId;
     QString HospitalShortName;
 
-    QString SqlSecurityParam;                   // "level;word,word,..."
-    QString SqlSecurityLevel;                   // "1" switches the SQL check on
+    QString SqlSecurityParam; // "level;word,word,..."
+    QString SqlSecurityLevel; // "1" switches the SQL check on
     QStringList SqlForbiddenWords;
 
     // Colours in the workstation's byte order $00BBGGRR; $FF0000nn names system colour nn.
@@ -86,10 +90,10 @@ struct TModuleEnvironment {
     quint32 CxOddRowColor = 0xFDEBDD;
     quint32 CxEvenRowColor = 0xFFFFFF;
     quint32 TreeViewColor = 0xFFFFFF;
-    quint32 StripeOddColor = 0xFFC4C4;          // document grids' odd records (with StripesOn)
+    quint32 StripeOddColor = 0xFFC4C4; // document grids' odd records (with StripesOn)
     quint32 StripeEvenColor = 0xFFDDDD;
 
-    QString PrintMode = QStringLiteral("P");    // "P" print, "V" preview, "D" design
+    QString PrintMode = QStringLiteral("P"); // "P" print, "V" preview, "D" design
 
     int32_t LookupRowLimit = 100;
     bool LookupDirectFlag = true;
@@ -106,11 +110,12 @@ struct TModuleEnvironment {
     void Reset() { *this = TModuleEnvironment(); }
 };
 
-// ---- Modes read by forms when they are created ----
-struct TFormCreationFlags {
+// Modes read by forms when they are created
+struct TFormCreationFlags
+{
     QString ReturnOrderFormMode = QStringLiteral("0"); // "1": the ward return order form opens in query mode
     QString DepositSlipFormMode = QStringLiteral("0"); // "1": the deposit slip form opens in query mode
-    QString WardCheckerName;                    // the checker confirmed on the ward oral road; read by the ward slips
+    QString WardCheckerName; // the checker confirmed on the ward oral road; read by the ward slips
     // The checker last signed in for dispensing: the walk-in and department-collection windows write him as
     // FHR000 (the dispensing window gets its own from the sign-in that opens it).
     QString DispensingCheckerNo = QStringLiteral("0");
@@ -118,38 +123,41 @@ struct TFormCreationFlags {
     void Reset() { *this = TFormCreationFlags(); }
 };
 
-// ---- Outside device links ----
-struct TDeviceLinks {
-    bool GranuleLinkOn = false;                 // the granule device's database (DbFireBird) is connected
-    bool DrugUseComponentReady = false;         // the screening component's type-1 call was made
+// Outside device links
+struct TDeviceLinks
+{
+    bool GranuleLinkOn = false; // the granule device's database (DbFireBird) is connected
+    bool DrugUseComponentReady = false; // the screening component's type-1 call was made
 
     void Reset() { *this = TDeviceLinks(); }
 };
 
-// ---- Module objects (others: DLLDM in uDLLDM.h, FrmYF_Pub_Components, managers in uNeighbourServices.h) ----
+// Module objects (others: DLLDM in uDLLDM.h, FrmYF_Pub_Components, managers in uNeighbourServices.h)
 
-// ---- Pharmacy settings (LoadPharmacySettings) ----
-struct TSysLocParam {
-    QString Print_MR;       // general output
-    QString Print_HZCF;     // summary prescriptions
-    QString Print_ZYMXCF;   // inpatient detail prescriptions
-    QString Print_MZMXCF;   // outpatient detail prescriptions
-    QString Print_LSHBQ;    // serial-number labels
+// Pharmacy settings (LoadPharmacySettings)
+struct TSysLocParam
+{
+    QString Print_MR; // general output
+    QString Print_HZCF; // summary prescriptions
+    QString Print_ZYMXCF; // inpatient detail prescriptions
+    QString Print_MZMXCF; // outpatient detail prescriptions
+    QString Print_LSHBQ; // serial-number labels
 };
 
 // Entries 1 to 18 of the prescription slip layout hold their defaults; entry 0 is unused.
 std::array<QString, 30> DefaultRxSlipLayout();
 
-struct TPharmacySettings {
-    qint64 PharmacyDeptNo = 0;                  // "YFBMBH" of nearly every statement
-    QString HostExeFolder;                      // with a trailing separator
+struct TPharmacySettings
+{
+    qint64 PharmacyDeptNo = 0; // "YFBMBH" of nearly every statement
+    QString HostExeFolder; // with a trailing separator
     TSysLocParam SysLocParam;
-    QString LzcfshAutoRefresh = QStringLiteral("N");     // Login.ini YF/LZCFSH_ZSXSDZ, "Y"/"N"
+    QString LzcfshAutoRefresh = QStringLiteral("N"); // Login.ini YF/LZCFSH_ZSXSDZ, "Y"/"N"
     QString LzcfshRefreshInterval = QStringLiteral("20"); // Login.ini YF/LZCFSH_SXSJSD, seconds as text
     quint8 RxLineAmountDigits = 2;
     quint8 OrderLineAmountDigits = 2;
     quint8 RxTotalAmountDigits = 2;
-    quint8 RxLineRoundMode = 0;                 // 0 half up, 1 up
+    quint8 RxLineRoundMode = 0; // 0 half up, 1 up
     quint8 OrderLineRoundMode = 0;
     QString Setting_YF_MZCFSFTD = QStringLiteral("N");
     QString Setting_YF_SFXSGJJ = QStringLiteral("N");
@@ -171,12 +179,12 @@ struct TPharmacySettings {
     std::array<QString, 8> CustomReportIds = FilledWith<8>(QStringLiteral("N"));
     std::array<int32_t, 2> OralListPageSettings {0, 0};
     std::array<QString, 30> RxSlipLayout = DefaultRxSlipLayout();
-    QString MzpyPharmacyDeptNo;                 // Login.ini MZPY/QCFYFBMBH
-    QString MzpyPrepWindowNo;                   // Login.ini MZPY/CKBH_PY
-    QString MzpyDispenseWindowNo;               // Login.ini MZPY/CKBH_FY
-    QString ReviewReturnReasons;                // values joined by '|'
-    QString DecoctionLabelDrugNames;            // values joined by '|'
-    QString WardPackerNames;                    // values joined by '|'
+    QString MzpyPharmacyDeptNo; // Login.ini MZPY/QCFYFBMBH
+    QString MzpyPrepWindowNo; // Login.ini MZPY/CKBH_PY
+    QString MzpyDispenseWindowNo; // Login.ini MZPY/CKBH_FY
+    QString ReviewReturnReasons; // values joined by '|'
+    QString DecoctionLabelDrugNames; // values joined by '|'
+    QString WardPackerNames; // values joined by '|'
     QString PrepayPlatformOpenMZ = QStringLiteral("N");
 
     void Reset() { *this = TPharmacySettings(); }
@@ -190,10 +198,11 @@ private:
     }
 };
 
-// ---- The module context ----
+// The module context
 // The module's state as one object, made on first use: every global name above is a reference into it,
 // so the library's own start (which records OwnApplication) may run before any other global is made.
-struct TModuleContext {
+struct TModuleContext
+{
     THostCall HostCall;
     TModuleIdentity ModuleIdentity;
     TModuleEnvironment Environment;

@@ -84,7 +84,7 @@ bool CreateDataModule(void* databaseHandle)
     if (!databaseHandle)
         return false;
     try {
-        new TDLLDM(static_cast<pg_conn*>(databaseHandle));   // becomes DLLDM
+        new TDLLDM(static_cast<pg_conn*>(databaseHandle)); // becomes DLLDM
         return DLLDM != nullptr;
     } catch (const std::exception&) {
         return false;
@@ -104,7 +104,7 @@ void RebindDataModule(void* databaseHandle)
 {
     const std::unique_ptr<TDLLDM> previous(DLLDM);
     Database* previousDb = previous->DBHis;
-    new TDLLDM(static_cast<pg_conn*>(databaseHandle));   // becomes DLLDM and the default database
+    new TDLLDM(static_cast<pg_conn*>(databaseHandle)); // becomes DLLDM and the default database
     // Pages may still read or write while they close: on the new connection, never on the old one.
     QList<QObject*> owners {frm_Action_YF_QPNV, FrmYF_Pub_Components};
     for (TBaseDLLForm* form : ModuleForms())
@@ -122,7 +122,7 @@ void RebindDataModule(void* databaseHandle)
 
 void FreeDataModule()
 {
-    delete DLLDM;   // clears DLLDM and the default database
+    delete DLLDM; // clears DLLDM and the default database
     DLLDM = nullptr;
 }
 

@@ -11,9 +11,12 @@
 #include <functional>
 
 // What the frame holds of a manager: its kind, and a destructor the frame can call.
-class TNeighbourService {
+class TNeighbourService
+{
 public:
-    explicit TNeighbourService(const QString& kind = {}) : Kind(kind) {}
+    explicit TNeighbourService(const QString& kind = {})
+        : Kind(kind)
+    { }
     virtual ~TNeighbourService() = default;
     QString Kind;
 };
@@ -24,7 +27,7 @@ void SetNeighbourServiceFactory(const QString& className, TNeighbourServiceFacto
 // The registered class, or a plain neighbour service of that kind when none is registered.
 TNeighbourService* NewNeighbourService(const QString& className, const QString& kind);
 
-extern TNeighbourService* CardPayPlatformManager;   // a TgtKVBPTJKManager, kind "0"
+extern TNeighbourService* CardPayPlatformManager; // a TgtKVBPTJKManager, kind "0"
 extern TNeighbourService* DispensingMachineManager; // a TgtBYJJKManager, kind "1"
-extern TNeighbourService* CAManager;                // a TgtCAManager, made on demand by the forms
+extern TNeighbourService* CAManager; // a TgtCAManager, made on demand by the forms
 extern TNeighbourService* InsurancePlatformManager; // a TgtXYBJKPTManager, kind the visit kind

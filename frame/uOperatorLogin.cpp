@@ -3,9 +3,9 @@
 #include "Database.h"
 #include "GbkText.h"
 #include "UserFacingError.h"
-#include "ufrmMessage.h"
 #include "uHostParams.h"
 #include "uTextRules.h"
+#include "ufrmMessage.h"
 
 #include <QCryptographicHash>
 #include <nettle/des.h>
@@ -17,7 +17,9 @@ namespace {
 class MissingLoginSetting : public UserFacingError
 {
 public:
-    explicit MissingLoginSetting(const QString& name) : name_(name) { }
+    explicit MissingLoginSetting(const QString& name)
+        : name_(name)
+    { }
     QString ErrorText() const override { return u"未设置系统参数"_s + name_ + u"，无法验证密码"_s; }
 
 private:
@@ -273,7 +275,8 @@ int LoginOperator(Query* q, const QString& systemCode, const QString& userCode, 
             {{u"YHKL00"_s, GetOperatorPasswordHash(staffNo, newPassword)}, {u"YGBH00"_s, staffNo}});
         // The new password is never shown: when it was empty the person is asked to change it.
         ShowTip(u"用户"_s + userCode + u" 已经启用新密码算法，"_s
-            + (mode == u"0"_s && newPassword == user && typed.isEmpty() ? u"原密码为空，请尽快修改密码。"_s : u"密码不变。"_s));
+            + (mode == u"0"_s && newPassword == user && typed.isEmpty() ? u"原密码为空，请尽快修改密码。"_s
+                                                                        : u"密码不变。"_s));
     }
     return int(staffNo);
 }

@@ -15,9 +15,8 @@ namespace {
 // Entries 1 to 18 of the slip layout before the two parameters are split into it.
 const std::array<QString, 18>& SlipLayoutDefaults()
 {
-    static const std::array<QString, 18> defaults{u"171"_s, u"102"_s, u"10"_s, u"10"_s, u"5"_s, u"5"_s,
-                                                  u"82"_s,  u"135"_s, u"宋体"_s, u"10"_s, u"7"_s, u"14"_s,
-                                                  u"Y"_s,   u"10"_s,  u"5"_s,  u"Y"_s,  u"N"_s, u"N"_s};
+    static const std::array<QString, 18> defaults {u"171"_s, u"102"_s, u"10"_s, u"10"_s, u"5"_s, u"5"_s, u"82"_s,
+        u"135"_s, u"宋体"_s, u"10"_s, u"7"_s, u"14"_s, u"Y"_s, u"10"_s, u"5"_s, u"Y"_s, u"N"_s, u"N"_s};
     return defaults;
 }
 
@@ -177,13 +176,14 @@ void LoadPharmacySettings()
     }
 
     StoreDocFlags.fill(u"N"_s);
-    const QStringList storeDoc =
-        SplitSetting(GetSysParam(u"YF_RCKZDYGS"_s, u"N;N;N;N;N;N;N;N;N;N;N;N;N;N"_s), u';', int(StoreDocFlags.size()));
+    const QStringList storeDoc = SplitSetting(
+        GetSysParam(u"YF_RCKZDYGS"_s, u"N;N;N;N;N;N;N;N;N;N;N;N;N;N"_s), u';', int(StoreDocFlags.size()));
     for (int i = 0; i < storeDoc.size(); ++i)
         StoreDocFlags[size_t(i)] = storeDoc[i];
 
     CustomReportIds.fill(u"N"_s);
-    const QStringList reportIds = SplitSetting(GetSysParam(u"YF_ZDYBBDYID"_s, u"N"_s), u',', int(CustomReportIds.size()));
+    const QStringList reportIds
+        = SplitSetting(GetSysParam(u"YF_ZDYBBDYID"_s, u"N"_s), u',', int(CustomReportIds.size()));
     for (int i = 0; i < reportIds.size(); ++i)
         CustomReportIds[size_t(i)] = reportIds[i];
 
@@ -194,9 +194,9 @@ void LoadPharmacySettings()
         OralListPageSettings[size_t(i)] = TextToIntDef(pages[i], 0);
 
     SetSlipLayoutDefaults(RxSlipLayout);
-    const QStringList slip = SplitSetting(GetSysParam(u"YF_CFDYGSCS"_s, u"171,102,10,10,5,5,82,135"_s) + u',' +
-                                              GetSysParam(u"YF_CFDYGSCS2"_s, u"宋体,10,7,14,Y,10,5,Y,N,N"_s),
-                                          u',', int(RxSlipLayout.size()) - 1);
+    const QStringList slip = SplitSetting(GetSysParam(u"YF_CFDYGSCS"_s, u"171,102,10,10,5,5,82,135"_s) + u','
+            + GetSysParam(u"YF_CFDYGSCS2"_s, u"宋体,10,7,14,Y,10,5,Y,N,N"_s),
+        u',', int(RxSlipLayout.size()) - 1);
     for (int i = 0; i < slip.size(); ++i)
         RxSlipLayout[size_t(i) + 1] = slip[i];
 

@@ -7,7 +7,8 @@
 
 class TBaseList;
 
-class TBaseItem {
+class TBaseItem
+{
 public:
     virtual ~TBaseItem() = default;
     TBaseList* Collection() const { return collection_; }
@@ -18,14 +19,15 @@ private:
     TBaseList* collection_ = nullptr;
 };
 
-class TBaseList {
+class TBaseList
+{
 public:
     TBaseList() = default;
     virtual ~TBaseList() = default;
     TBaseList(const TBaseList&) = delete;
     TBaseList& operator=(const TBaseList&) = delete;
 
-    TBaseItem* Add();                    // a new item of the list's item class, appended
+    TBaseItem* Add(); // a new item of the list's item class, appended
     TBaseItem* GetItem(int index) const; // nullptr out of range
     int Count() const { return int(items_.size()); }
     int IndexOf(const TBaseItem* item) const;
@@ -40,8 +42,8 @@ private:
 };
 
 // A typed list: Add and GetItem answer the item class.
-template <class Item>
-class TTypedList : public TBaseList {
+template <class Item> class TTypedList : public TBaseList
+{
 public:
     Item* Add() { return static_cast<Item*>(TBaseList::Add()); }
     Item* GetItem(int index) const { return static_cast<Item*>(TBaseList::GetItem(index)); }
@@ -51,7 +53,8 @@ protected:
 };
 
 // One row of a grid filter set on a form.
-class TFilterItem : public TBaseItem {
+class TFilterItem : public TBaseItem
+{
 public:
     QString FormName;
     QString GridName;
@@ -62,4 +65,6 @@ public:
     QString RelationText;
 };
 
-class TFilterItemList : public TTypedList<TFilterItem> {};
+class TFilterItemList : public TTypedList<TFilterItem>
+{
+};

@@ -87,7 +87,7 @@ Query& SharedQuery(Query* TDLLDM::*member)
 
 } // namespace
 
-// ---- Text fields and lists ----
+// Text fields and lists
 
 QStringList SplitToStringList(const QString& text, QChar /*delimiter*/)
 {
@@ -201,7 +201,7 @@ bool FindDuplicateText(const QStringList& values, QString& duplicate)
     return true;
 }
 
-// ---- Tags ----
+// Tags
 
 QString GetTagValue(const QString& xml, const QString& name)
 {
@@ -233,7 +233,7 @@ QString MakeTag(const QString& prefix, const QString& name, const QString& value
     return prefix + u'<' + tag + u'>' + TrimText(value) + u"</"_s + tag + u'>';
 }
 
-// ---- Dates and times ----
+// Dates and times
 
 QString DateToYYYYMMDD(const QDateTime& date)
 {
@@ -406,7 +406,7 @@ QString NormalizeTimeText(const QString& text)
     }
 }
 
-// ---- Values from the database server ----
+// Values from the database server
 
 QString GetServerDateText(const QString& format)
 {
@@ -476,7 +476,7 @@ QString GetSpellCode(const QString& text, const QString& kind)
     }
 }
 
-// ---- Numbers ----
+// Numbers
 
 bool FloatEqual(double a, double b)
 {
@@ -551,7 +551,7 @@ QString GetFieldTextDef(Query& dataSet, const QString& fieldName, const QString&
     }
 }
 
-// ---- Identity numbers, files and the module ----
+// Identity numbers, files and the module
 
 QString ConvertIdNo15To18(const QString& idNo)
 {
@@ -577,9 +577,9 @@ void SaveTextToFile(const QString& text, const QString& fileName)
     const QByteArray line = ToGbk(text) + "\r\n";
     // An outside program reads the file next: a write that did not happen must not pass as done.
     if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.flush())
-        throw std::runtime_error(u"Cannot create file \"%1\". %2"_s
-                                     .arg(QDir::toNativeSeparators(fileName), file.errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            u"Cannot create file \"%1\". %2"_s.arg(QDir::toNativeSeparators(fileName), file.errorString())
+                .toStdString());
 }
 
 QString ReadIniValue(const QString& fileName, const QString& section, const QString& key, const QString& defaultValue)

@@ -15,7 +15,7 @@ class Query;
 class QIODevice;
 class QObject;
 
-// ---- Text fields and lists (case-sensitive unless said) ----
+// Text fields and lists (case-sensitive unless said)
 
 // Comma-text items: an item ends at ',' or at a blank, a double-quoted item may hold both ("" stands for
 // one quote), a trailing ',' adds an empty item. The delimiter argument does not change this.
@@ -37,7 +37,7 @@ QString IifText(const QString& a, const QString& b, const QString& ifSame, const
 // True when all values differ; otherwise duplicate is the first value that occurs again later.
 bool FindDuplicateText(const QStringList& values, QString& duplicate);
 
-// ---- Tags of service messages ----
+// Tags of service messages
 
 // The text between <Name> and </Name> (name trimmed); "null" in any letter case gives "".
 QString GetTagValue(const QString& xml, const QString& name);
@@ -48,7 +48,7 @@ void AppendTag(QString& xml, const QString& name, const QString& value);
 // prefix + <NAME>trimmed value</NAME> (name upper-cased, not trimmed).
 QString MakeTag(const QString& prefix, const QString& name, const QString& value);
 
-// ---- Dates and times ----
+// Dates and times
 
 QString DateToYYYYMMDD(const QDateTime& date);
 // The year as written (no padding), month and day padded to two digits.
@@ -80,7 +80,7 @@ void DateFieldGetText(Field& field, QString& text, bool displayText);
 // an empty text and any other text of 8 or more characters give "01:00:00".
 QString NormalizeTimeText(const QString& text);
 
-// ---- Values from the database server (errors pass to the caller unless said) ----
+// Values from the database server (errors pass to the caller unless said)
 
 // The server clock through To_Char with the format (blank: "yyyy-MM-dd").
 QString GetServerDateText(const QString& format);
@@ -95,7 +95,7 @@ qint64 GetSequenceNextVal(const QString& seqName);
 // "错误：" + the message and gives "".
 QString GetSpellCode(const QString& text, const QString& kind);
 
-// ---- Numbers: amounts and quantities are compared with the tolerance 0.0001 ----
+// Numbers: amounts and quantities are compared with the tolerance 0.0001
 
 bool FloatEqual(double a, double b);
 bool FloatNotEqual(double a, double b);
@@ -122,7 +122,7 @@ void StreamToText(QIODevice* stream, QString& text);
 // caller.
 void GetDeptRegistrationFlag(int deptNo, QString& flag);
 
-// ---- Identity numbers, files and the module ----
+// Identity numbers, files and the module
 
 // A 15-digit resident identity number widened to 18: "19" after the area code and the check character
 // (upper-case "X" for remainder 2); "" when the text is not 15 digits.

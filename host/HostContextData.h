@@ -54,7 +54,7 @@ public:
     QString macAddress;
     QString computerName;
     QString processId;
-    intptr_t reportDllContext = 0;              // passed on to the report-file print libraries
+    intptr_t reportDllContext = 0; // passed on to the report-file print libraries
     // Lists keep their order; the module takes the first entry of a name.
     Params sysParams;
     Params sysParamsFallback;

@@ -13,11 +13,11 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QRegularExpression>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextStream>
@@ -359,7 +359,8 @@ namespace {
 // A sign-on token in an address is a password: it is neither logged nor shown.
 QString WithoutToken(QString text)
 {
-    static const QRegularExpression token(QStringLiteral("([?&]token=)[^&,]*"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression token(
+        QStringLiteral("([?&]token=)[^&,]*"), QRegularExpression::CaseInsensitiveOption);
     return text.replace(token, QStringLiteral("\\1***"));
 }
 } // namespace

@@ -2,10 +2,11 @@
 
 QString HostUsage()
 {
-    return QStringLiteral("usage: yf-host [--offscreen] [--db CONNINFO] [--operator NO] [--dept NO]\n"
-                          "               [--action NAME[:PARAM]]... [--operate HANDLE:OPERATION:PARAM]...\n"
-                          "               [--pause SECONDS]... [--script FILE]... [--answers LIST] [--prompt-log FILE]\n"
-                          "               [--commands-log FILE] [--screenshot FILE] [--quit]\n");
+    return QStringLiteral(
+        "usage: yf-host [--offscreen] [--db CONNINFO] [--operator NO] [--dept NO]\n"
+        "               [--action NAME[:PARAM]]... [--operate HANDLE:OPERATION:PARAM]...\n"
+        "               [--pause SECONDS]... [--script FILE]... [--answers LIST] [--prompt-log FILE]\n"
+        "               [--commands-log FILE] [--screenshot FILE] [--quit]\n");
 }
 
 std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* error)

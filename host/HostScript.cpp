@@ -1,6 +1,5 @@
 #include "HostScript.h"
 
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -32,8 +31,8 @@ std::optional<QKeyCombination> ParseKey(const QString& text)
     }
     static const QList<std::pair<QString, Qt::Key>> named {{QStringLiteral("Enter"), Qt::Key_Return},
         {QStringLiteral("Space"), Qt::Key_Space}, {QStringLiteral("Esc"), Qt::Key_Escape},
-        {QStringLiteral("Tab"), Qt::Key_Tab}, {QStringLiteral("Up"), Qt::Key_Up}, {QStringLiteral("Down"), Qt::Key_Down},
-        {QStringLiteral("Delete"), Qt::Key_Delete}};
+        {QStringLiteral("Tab"), Qt::Key_Tab}, {QStringLiteral("Up"), Qt::Key_Up},
+        {QStringLiteral("Down"), Qt::Key_Down}, {QStringLiteral("Delete"), Qt::Key_Delete}};
     for (const auto& [name, key] : named)
         if (rest.compare(name, Qt::CaseInsensitive) == 0)
             return QKeyCombination(modifiers, key);
@@ -55,11 +54,16 @@ QString KeyText(QKeyCombination key)
     if (key.keyboardModifiers() & (Qt::AltModifier | Qt::ControlModifier))
         return {};
     switch (key.key()) {
-    case Qt::Key_Return: return QStringLiteral("\r");
-    case Qt::Key_Space: return QStringLiteral(" ");
-    case Qt::Key_Escape: return QString(QChar(27));
-    case Qt::Key_Tab: return QStringLiteral("\t");
-    default: break;
+    case Qt::Key_Return:
+        return QStringLiteral("\r");
+    case Qt::Key_Space:
+        return QStringLiteral(" ");
+    case Qt::Key_Escape:
+        return QString(QChar(27));
+    case Qt::Key_Tab:
+        return QStringLiteral("\t");
+    default:
+        break;
     }
     if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9)
         return QString(QChar('0' + (key.key() - Qt::Key_0)));
@@ -113,8 +117,7 @@ public:
         , name_(name)
         , page_(page)
         , transactionOpen_(transactionOpen)
-    {
-    }
+    { }
 
     bool Run(QString* error)
     {
@@ -129,7 +132,10 @@ public:
     }
 
 private:
-    void Schedule(int ms) { QTimer::singleShot(ms, this, [this] { Tick(); }); }
+    void Schedule(int ms)
+    {
+        QTimer::singleShot(ms, this, [this] { Tick(); });
+    }
 
     void Finish()
     {
@@ -368,8 +374,8 @@ std::optional<std::vector<HostScriptAct>> LoadHostScript(const QString& path, QS
     return ParseHostScript(QString::fromUtf8(file.readAll()), path, error);
 }
 
-bool RunHostScript(const std::vector<HostScriptAct>& acts, const QString& name,
-    const std::function<QWidget*()>& page, QString* error, const std::function<bool()>& transactionOpen)
+bool RunHostScript(const std::vector<HostScriptAct>& acts, const QString& name, const std::function<QWidget*()>& page,
+    QString* error, const std::function<bool()>& transactionOpen)
 {
     ScriptRun run(acts, name, page, transactionOpen);
     return run.Run(error);

@@ -40,5 +40,5 @@ std::optional<std::vector<HostScriptAct>> ParseHostScript(const QString& text, c
 // still open when the script ends is closed and also fails the run. transactionOpen, when given, is asked
 // after each act that leaves no modal window behind: work the act left open on the module's connection
 // fails the run there.
-bool RunHostScript(const std::vector<HostScriptAct>& acts, const QString& name,
-    const std::function<QWidget*()>& page, QString* error, const std::function<bool()>& transactionOpen = {});
+bool RunHostScript(const std::vector<HostScriptAct>& acts, const QString& name, const std::function<QWidget*()>& page,
+    QString* error, const std::function<bool()>& transactionOpen = {});

@@ -30,15 +30,14 @@ int HostSignIn(TLoginDllOperator login, const HostDatabase& db, HostContextData&
     const QString& password, const QString& caption)
 {
     context.sysParams.clear();
-    for (const QStringList& r :
-        db.Rows("select NAME00, coalesce(VALUE0, '') from XT_XTCS00 order by NAME00"_sql))
+    for (const QStringList& r : db.Rows("select NAME00, coalesce(VALUE0, '') from XT_XTCS00 order by NAME00"_sql))
         context.sysParams.append({r.at(0), r.at(1)});
     const QByteArray system = HostSystemCode(db, context).toUtf8();
     const QByteArray who = badge.toUtf8();
     const QByteArray typed = password.toUtf8();
     const QByteArray road = caption.toUtf8();
-    const int result = login(db.Handle(), system.constData(), who.constData(), typed.constData(), road.constData(),
-        context.Context());
+    const int result = login(
+        db.Handle(), system.constData(), who.constData(), typed.constData(), road.constData(), context.Context());
     if (result == YF_LOGIN_NOT_CHECKED)
         throw std::runtime_error("the operator's password could not be checked");
     return result;

@@ -14,8 +14,7 @@ LoginDialog::LoginDialog(
     auto* layout = new QFormLayout(this);
     cbOperator = new QComboBox(this);
     cbOperator->setObjectName(QStringLiteral("cbOperator"));
-    for (const StaffChoice& s : staff)
-    {
+    for (const StaffChoice& s : staff) {
         cbOperator->addItem(QStringLiteral("%1  %2").arg(s.badge, s.name), s.no);
         cbOperator->setItemData(cbOperator->count() - 1, s.badge, Qt::UserRole + 1);
     }

@@ -117,12 +117,15 @@ int main(int argc, char** argv)
                 preset = staff.first().no;
             if (deptNo.isEmpty())
                 deptNo = FindHostSetting(context.settings, QStringLiteral("MAIN"), QStringLiteral("DeptNo"));
-            const QString autoUser = FindHostSetting(context.settings, QStringLiteral("LOGIN"), QStringLiteral("AUTOUSER"));
+            const QString autoUser
+                = FindHostSetting(context.settings, QStringLiteral("LOGIN"), QStringLiteral("AUTOUSER"));
             if (scripted) {
                 operatorNo = preset;
-            } else if (FindHostSetting(context.settings, QStringLiteral("LOGIN"), QStringLiteral("AUTOLOGIN")) == QStringLiteral("Y")) {
+            } else if (FindHostSetting(context.settings, QStringLiteral("LOGIN"), QStringLiteral("AUTOLOGIN"))
+                == QStringLiteral("Y")) {
                 // The workstation keeps the hash of the operator's password, taken only on this road.
-                const int autoNo = HostSignIn(ModuleLogin(), db, context, autoUser, QString(), QStringLiteral("自动登录"));
+                const int autoNo
+                    = HostSignIn(ModuleLogin(), db, context, autoUser, QString(), QStringLiteral("自动登录"));
                 if (autoNo >= 0)
                     operatorNo = QString::number(autoNo);
             }
@@ -176,7 +179,8 @@ int main(int argc, char** argv)
             } else if (step.kind == HostStep::Kind::Script) {
                 const auto acts = LoadHostScript(step.param, &error);
                 if (!acts
-                    || !RunHostScript(*acts, step.param, [&] { return window.LastAnnouncedPage(); }, &error,
+                    || !RunHostScript(
+                        *acts, step.param, [&] { return window.LastAnnouncedPage(); }, &error,
                         [&] { return db.InTransaction(); })) {
                     Fail(error);
                     window.CloseModuleForms();

@@ -66,9 +66,9 @@ TfrmYF_ZYCFGJ::TfrmYF_ZYCFGJ(QWidget* parent)
     MakeCountInputs(Panel1, u"代煎数"_s, {u"LBDJS"_s, u"UEdtDJS"_s, u"UpDown2"_s}, 0, LBDJS, UEdtDJS, UpDown2);
     ckBoxFJF = SurchargeBox(Panel1);
     LayOutHeader(header, 12,
-        {{u"处方号"_s, UEdtCFH}, {u"住院号(&1)"_s, UEdtZYH}, {u"床号"_s, EdtCH}, {u"姓名"_s, EdtXM},
-            {u"性别"_s, EdtXB}, {u"年龄"_s, EdtNL}, {u"医生"_s, IEdtYS}, {u"处方金额"_s, EdtCFJE}, {{}, RadioGroup1},
-            {{}, LBTS}, {{}, UEdtTS}, {{}, UpDown1}, {{}, LBDJS}, {{}, UEdtDJS}, {{}, UpDown2}, {{}, ckBoxFJF}});
+        {{u"处方号"_s, UEdtCFH}, {u"住院号(&1)"_s, UEdtZYH}, {u"床号"_s, EdtCH}, {u"姓名"_s, EdtXM}, {u"性别"_s, EdtXB},
+            {u"年龄"_s, EdtNL}, {u"医生"_s, IEdtYS}, {u"处方金额"_s, EdtCFJE}, {{}, RadioGroup1}, {{}, LBTS},
+            {{}, UEdtTS}, {{}, UpDown1}, {{}, LBDJS}, {{}, UEdtDJS}, {{}, UpDown2}, {{}, ckBoxFJF}});
     PatientEditOnFailure = UEdtZYH;
 
     BuildLines(InpatientLines({}, u"VW_YF_YPSRTS"_s, cQuantity, false));
@@ -114,11 +114,12 @@ void TfrmYF_ZYCFGJ::BuildLineGrid()
         return std::nullopt;
     });
     // A quantity is a plain positive number: no sign, no exponent.
-    HandTypedTextToForm(g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); },
+    HandTypedTextToForm(
+        g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); },
         QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
 }
 
-// ---- Showing and modes ----
+// Showing and modes
 
 void TfrmYF_ZYCFGJ::FormShow()
 {
@@ -172,7 +173,7 @@ void TfrmYF_ZYCFGJ::ShowPatient()
     EdtNL->setText(AgeText());
 }
 
-// ---- Opening by number ----
+// Opening by number
 
 Sql TfrmYF_ZYCFGJ::HeaderSql() const
 {
@@ -224,7 +225,7 @@ void TfrmYF_ZYCFGJ::EdtCHKeyDown()
     LoadInpatient(2, EdtCH->text());
 }
 
-// ---- Lines ----
+// Lines
 
 int TfrmYF_ZYCFGJ::DoseFactor() const
 {
@@ -362,7 +363,7 @@ bool TfrmYF_ZYCFGJ::ValidatePrescriptionLines()
     });
 }
 
-// ---- New, edit, save, delete ----
+// New, edit, save, delete
 
 void TfrmYF_ZYCFGJ::TBtnAddClick()
 {
@@ -432,7 +433,7 @@ void TfrmYF_ZYCFGJ::Deleted()
     EdtCFJE->clear();
 }
 
-// ---- Keys ----
+// Keys
 
 bool TfrmYF_ZYCFGJ::FormShortcut(int& key, Qt::KeyboardModifiers shift)
 {

@@ -56,8 +56,7 @@ QPushButton* Button(QWidget* parent, const QString& name, const QString& caption
     return button;
 }
 
-template <class W>
-W* Named(W* widget, const QString& name)
+template <class W> W* Named(W* widget, const QString& name)
 {
     widget->setObjectName(name);
     return widget;
@@ -194,8 +193,8 @@ TfrmYF_ZYDJDJ::TfrmYF_ZYDJDJ(QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*> {cbbRQ, chkJSRQ, cxDate_KSRQ, cxDate_KSSJ})
         conditions->addWidget(w);
     conditions->addWidget(new QLabel(u"--"_s, pnlBaseFormContainer));
-    for (QWidget* w : std::initializer_list<QWidget*> {cxDate_JSRQ, cxDate_JSSJ, chkYYRQ, cxDate_YYRQ, TBtnRefresh,
-             cxCB_Sound, btnDJSYD})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             cxDate_JSRQ, cxDate_JSSJ, chkYYRQ, cxDate_YYRQ, TBtnRefresh, cxCB_Sound, btnDJSYD})
         conditions->addWidget(w);
     conditions->addStretch();
     layout->addLayout(conditions);
@@ -210,9 +209,9 @@ TfrmYF_ZYDJDJ::TfrmYF_ZYDJDJ(QWidget* parent)
     layout->addWidget(pcbq, 1);
     BuildButtonBar(pnlBaseFormContainer);
     auto* buttons = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*> {cxBtYWCZ, cxBtSY, cxBtDJPrint, cxBtSYPrint, cxBtSYBDPrint,
-             cxBtSYBQ, cxBtZDYBQ, cxTEd_ZDYBQ, btn_HZBQ, TBtnSave, btnSelectAll, btnFilter, btnRestore, TBtnExit,
-             cxCB_YWSJ, RSPnlYWSJ})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {cxBtYWCZ, cxBtSY, cxBtDJPrint, cxBtSYPrint, cxBtSYBDPrint, cxBtSYBQ, cxBtZDYBQ,
+            cxTEd_ZDYBQ, btn_HZBQ, TBtnSave, btnSelectAll, btnFilter, btnRestore, TBtnExit, cxCB_YWSJ, RSPnlYWSJ})
         buttons->addWidget(w);
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -306,13 +305,12 @@ void TfrmYF_ZYDJDJ::BuildOperationPage()
     cxCB_TQFZSL = Check(RzSP_YWCZ, u"cxCB_TQFZSL"_s, u"前"_s);
     cxTEd_TQFZSL = Edit(RzSP_YWCZ, u"cxTEd_TQFZSL"_s);
     cxTEd_TQFZSL->setToolTip(u"提前分钟数"_s);
-    cxTEd_TQFZSL->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"[A-Za-z0-9 ]*"_s), cxTEd_TQFZSL));
+    cxTEd_TQFZSL->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[A-Za-z0-9 ]*"_s), cxTEd_TQFZSL));
     cxCbb_SBTM = Combo(RzSP_YWCZ, u"cxCbb_SBTM"_s, {});
     cxCbb_SBTM->setEditable(true);
     auto* scanBar = new QHBoxLayout(RzSP_YWCZ);
-    for (QWidget* w : std::initializer_list<QWidget*> {SpeedButton1, cxCbb_CZLX00, cxCbb_MZZY, cxTEd_CZYXM0, edtLocTXM,
-             cxLb_CZLX, cxLb_ZDS})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             SpeedButton1, cxCbb_CZLX00, cxCbb_MZZY, cxTEd_CZYXM0, edtLocTXM, cxLb_CZLX, cxLb_ZDS})
         scanBar->addWidget(w);
     scanBar->addWidget(new QLabel(u"张"_s, RzSP_YWCZ));
     for (QWidget* w : std::initializer_list<QWidget*> {cxCB_TQFZSL, cxTEd_TQFZSL, cxCbb_SBTM})
@@ -386,8 +384,8 @@ void TfrmYF_ZYDJDJ::BuildQueryPage()
     bar->addWidget(chk_wdybq);
     bar->addWidget(chk_ydybq);
     bar->addWidget(new QLabel(u"送药登记:"_s, RzSizePanel7));
-    for (QWidget* w : std::initializer_list<QWidget*> {chk_wsydj, chk_ysydj, SpeedButton3, edtLocTXM_CX, cxLb_CZLX_CX,
-             cxLb_ZDS_CX})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {chk_wsydj, chk_ysydj, SpeedButton3, edtLocTXM_CX, cxLb_CZLX_CX, cxLb_ZDS_CX})
         bar->addWidget(w);
     bar->addWidget(new QLabel(u"袋"_s, RzSizePanel7));
     bar->addStretch();
@@ -450,8 +448,8 @@ void TfrmYF_ZYDJDJ::BuildQueryPage()
     connect(cxCbb_SFYS00, &QComboBox::currentIndexChanged, this, Guarded([this] { QueryKindChanged(); }));
     auto labelFilter = [this] {
         labelFilter_ = chk_wdybq->isChecked() == chk_ydybq->isChecked() ? u"0"_s
-            : chk_wdybq->isChecked()                                     ? u"1"_s
-                                                                         : u"2"_s;
+            : chk_wdybq->isChecked()                                    ? u"1"_s
+                                                                        : u"2"_s;
         RefreshClick();
     };
     connect(chk_wdybq, &QCheckBox::clicked, this, Guarded(labelFilter));
@@ -464,8 +462,10 @@ void TfrmYF_ZYDJDJ::BuildQueryPage()
         registrationFilter_ = state;
         RefreshClick();
     };
-    connect(chk_wsydj, &QCheckBox::clicked, this, Guarded([=, this] { registrationFilter(chk_wsydj, chk_ysydj, u"1"_s); }));
-    connect(chk_ysydj, &QCheckBox::clicked, this, Guarded([=, this] { registrationFilter(chk_ysydj, chk_wsydj, u"2"_s); }));
+    connect(
+        chk_wsydj, &QCheckBox::clicked, this, Guarded([=, this] { registrationFilter(chk_wsydj, chk_ysydj, u"1"_s); }));
+    connect(
+        chk_ysydj, &QCheckBox::clicked, this, Guarded([=, this] { registrationFilter(chk_ysydj, chk_wsydj, u"2"_s); }));
     connect(cxCB_MXYZ, &QCheckBox::toggled, this, Guarded([this](bool on) {
         cxGrid_MXYP_CX->setVisible(on);
         LoadQueryListLines();
@@ -1107,8 +1107,9 @@ void TfrmYF_ZYDJDJ::LoadQueryList()
                      "and nvl(a.SYRQ00,'20991231') <> '20991231')) "_sql;
             g += dates + u" and a.MZZYBZ = '1' and a.SFCYDY<>'1' "_sql + filters;
             if (wardGroups)
-                g += fullWards ? u" and BQBMBH = any(string_to_array(cast(:FULLWARDS as varchar2), ',')::numeric[]) "_sql
-                               : u" and BQBMBH <> all(string_to_array(cast(:FULLWARDS as varchar2), ',')::numeric[]) "_sql;
+                g += fullWards
+                    ? u" and BQBMBH = any(string_to_array(cast(:FULLWARDS as varchar2), ',')::numeric[]) "_sql
+                    : u" and BQBMBH <> all(string_to_array(cast(:FULLWARDS as varchar2), ',')::numeric[]) "_sql;
             return g;
         };
         // Without a usable ward list every record belongs to the other group alone, listed once.
@@ -1195,9 +1196,10 @@ QList<TDeliveryRecord> TfrmYF_ZYDJDJ::SelectedQueryRecords()
     Query* list = QueryMXBQ1_CX;
     for (Query::Bookmark mark : QList<Query::Bookmark>(list->SelectedRows())) {
         list->GotoBookmark(mark);
-        records << TDeliveryRecord {list->FieldByName(u"JYDH00"_s).AsString(), list->FieldByName(u"BQBMBH"_s).AsString(),
-            list->FieldByName(u"ID0000"_s).AsString(), list->FieldByName(u"SYDJID"_s).AsString(),
-            list->FieldByName(u"SYDJSJ"_s).AsString(), list->FieldByName(u"SYRQ00"_s).AsString()};
+        records << TDeliveryRecord {list->FieldByName(u"JYDH00"_s).AsString(),
+            list->FieldByName(u"BQBMBH"_s).AsString(), list->FieldByName(u"ID0000"_s).AsString(),
+            list->FieldByName(u"SYDJID"_s).AsString(), list->FieldByName(u"SYDJSJ"_s).AsString(),
+            list->FieldByName(u"SYRQ00"_s).AsString()};
     }
     return records;
 }
@@ -1280,7 +1282,7 @@ void TfrmYF_ZYDJDJ::DeliverySheetClick()
 void TfrmYF_ZYDJDJ::SelectAllClick()
 {
     TDataGrid* grid = pcbq->currentWidget() == TS_DJCX ? static_cast<TDataGrid*>(cxGrid_ZYDJ1_CX)
-                                                        : static_cast<TDataGrid*>(cxGrid_ZYDJ);
+                                                       : static_cast<TDataGrid*>(cxGrid_ZYDJ);
     if (btnSelectAll->text() == u"全选(&A)"_s) {
         grid->selectAll();
         btnSelectAll->setText(u"全弃(&C)"_s);

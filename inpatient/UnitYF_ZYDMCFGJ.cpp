@@ -67,8 +67,8 @@ TfrmYF_ZYDMCFGJ::TfrmYF_ZYDMCFGJ(QWidget* parent)
             {u"病症"_s, IEdtBZ}, {u"医生"_s, IEdtYS}, {u"患者地址"_s, EdtDZ}, {u"处方金额"_s, stCFJE}});
     PatientEditOnFailure = UEdtZYH;
 
-    BuildLines(InpatientLines({u"YPYFMC"_s, u"YPSCCJ"_s, u"YPSCPH"_s, u"KPHSS0"_s, u"HSKPPH"_s}, u"VW_YF_DMYPSRTS"_s,
-        cQuantity, true));
+    BuildLines(InpatientLines(
+        {u"YPYFMC"_s, u"YPSCCJ"_s, u"YPSCPH"_s, u"KPHSS0"_s, u"HSKPPH"_s}, u"VW_YF_DMYPSRTS"_s, cQuantity, true));
     ECmbYF = new QComboBox(DBGridEh1->viewport());
     ECmbYF->setObjectName(u"ECmbYF"_s);
     ECmbYF->hide();
@@ -82,7 +82,8 @@ TfrmYF_ZYDMCFGJ::TfrmYF_ZYDMCFGJ(QWidget* parent)
     IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
     SetSpelledLookup(IEdtCJ, u"BM_YPSCCJ"_s, {u"SCCJZW"_s, u"生产厂家"_s, 150}, {u"SCCJBH"_s, u"编号"_s, 60},
         {u"拼音"_s, u"五笔"_s});
-    AddLineLookup(IEdtCJ, [this] { ApplyChosenMaker(); }, [] { return int(cBatch); });
+    AddLineLookup(
+        IEdtCJ, [this] { ApplyChosenMaker(); }, [] { return int(cBatch); });
     for (QWidget* w : QList<QWidget*> {IEdtYS, IEdtBZ})
         w->installEventFilter(this);
 }
@@ -126,13 +127,15 @@ void TfrmYF_ZYDMCFGJ::BuildLineGrid()
             return 0x00C000;
         return std::nullopt;
     });
-    HandTypedTextToForm(g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); },
+    HandTypedTextToForm(
+        g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); },
         QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
-    HandTypedTextToForm(g, u"KPHSS0"_s, [this](const QString& t) { QueryCFMXKPHSS0SetText(t); },
+    HandTypedTextToForm(
+        g, u"KPHSS0"_s, [this](const QString& t) { QueryCFMXKPHSS0SetText(t); },
         QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
 }
 
-// ---- Showing and modes ----
+// Showing and modes
 
 void TfrmYF_ZYDMCFGJ::FormShow()
 {
@@ -185,7 +188,7 @@ void TfrmYF_ZYDMCFGJ::InsuranceRead(Query& row)
     EdtDZ->setText(row.FieldByName(u"BRJTDZ"_s).AsString());
 }
 
-// ---- Opening by number ----
+// Opening by number
 
 Sql TfrmYF_ZYDMCFGJ::HeaderSql() const
 {
@@ -227,9 +230,9 @@ void TfrmYF_ZYDMCFGJ::UEdtCFHKeyDown()
 // The grades of the loaded prescription's doctor, so a modification is checked against them.
 void TfrmYF_ZYDMCFGJ::ReadLoadedDoctorGrades()
 {
-    const std::unique_ptr<Query> doctor = OpenNewQuery(
-        u"select MZDJ00, DPDJ00, SJDJ00 from VW_YF_CFYS where YGBH00 = cast(:YGBH00 as numeric)"_sql,
-        {{u"YGBH00"_s, LoadedDoctorNo_.isEmpty() ? u"-1"_s : LoadedDoctorNo_}});
+    const std::unique_ptr<Query> doctor
+        = OpenNewQuery(u"select MZDJ00, DPDJ00, SJDJ00 from VW_YF_CFYS where YGBH00 = cast(:YGBH00 as numeric)"_sql,
+            {{u"YGBH00"_s, LoadedDoctorNo_.isEmpty() ? u"-1"_s : LoadedDoctorNo_}});
     NarcoticGrade = doctor->IsEmpty() ? u"0"_s : doctor->FieldByName(u"MZDJ00"_s).AsString().trimmed();
     ToxicGrade = doctor->IsEmpty() ? u"0"_s : doctor->FieldByName(u"DPDJ00"_s).AsString().trimmed();
     PsychotropicGrade = doctor->IsEmpty() ? u"0"_s : doctor->FieldByName(u"SJDJ00"_s).AsString().trimmed();
@@ -272,7 +275,7 @@ QString TfrmYF_ZYDMCFGJ::ChosenDiagnosis() const
     return EditMode == 2 ? LoadedDiagnosis_ : QString();
 }
 
-// ---- Grades ----
+// Grades
 
 // A drug is within the doctor's grades when its narcotic and toxic grades are at most the doctor's (as
 // texts) and its psychotropic grade is 0 or, for a doctor graded above 0, at least the doctor's.
@@ -311,7 +314,7 @@ bool TfrmYF_ZYDMCFGJ::DrugWithinGrades(const QString& drug)
     return q->FieldByName(u"COUNT0"_s).AsInteger() > 0;
 }
 
-// ---- Lines ----
+// Lines
 
 Currency TfrmYF_ZYDMCFGJ::LineValue() const
 {
@@ -465,7 +468,7 @@ bool TfrmYF_ZYDMCFGJ::ValidatePrescriptionLines()
     });
 }
 
-// ---- New, save, delete ----
+// New, save, delete
 
 void TfrmYF_ZYDMCFGJ::TBtnAddClick()
 {
@@ -530,7 +533,7 @@ void TfrmYF_ZYDMCFGJ::Deleted()
     IEdtBZ->clear();
 }
 
-// ---- Keys ----
+// Keys
 
 bool TfrmYF_ZYDMCFGJ::FormShortcut(int& key, Qt::KeyboardModifiers shift)
 {

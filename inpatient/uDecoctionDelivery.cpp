@@ -53,8 +53,7 @@ void AddOnce(QStringList& list, const QString& value)
 
 TDecoctionDelivery::TDecoctionDelivery(Printer print)
     : print_(print ? std::move(print) : Printer(DefaultPrint))
-{
-}
+{ }
 
 QString TDecoctionDelivery::FullDeliveryWards()
 {
@@ -91,8 +90,8 @@ bool TDecoctionDelivery::RegisterInpatient(const QList<TDeliveryRecord>& selecte
         Transaction tx;
         // A record goes with its own split, and with every selected split of its order when it is delivered
         // whole or its ward delivers whole; a pair registered already, here or by another room, is skipped.
-        auto rows = OpenNewQuery(
-            u"select a.JYDH00,a.ID0000,a.BQBMBH from vw_yf_jyxxb0_ex a where a.JYDH00 = "_sql + kDecoctionNos
+        auto rows = OpenNewQuery(u"select a.JYDH00,a.ID0000,a.BQBMBH from vw_yf_jyxxb0_ex a where a.JYDH00 = "_sql
+                + kDecoctionNos
                 + u" and (a.CFLSH0 in (select cast(YZID00 as varchar2(20)) from BQ_YZCFMX where ID0000 = "
                   "any(string_to_array(cast(:SPLITS as varchar2), ',')::numeric[]) and (a.SFQS00 ='1' or a.BQBMBH = "
                   "any(string_to_array(replace(cast(:FULLWARDS as varchar2), ' ', ''), ',')::numeric[]) )) "
@@ -111,8 +110,8 @@ bool TDecoctionDelivery::RegisterInpatient(const QList<TDeliveryRecord>& selecte
                 u"insert into YF_ZYSYXX(SYDJID,JYDH00,BQCFID,BQBMBH,MZZYBZ,SYDJRQ,SYDJSJ,SYDJR0) values "
                 "(:SYDJID,:JYDH00,:BQCFID,:BQBMBH,'1',:SYDJRQ,:SYDJSJ,:SYDJR0) on conflict (JYDH00, BQCFID) do nothing"_sql,
                 {{u"SYDJID"_s, number}, {u"JYDH00"_s, rows->FieldByName(u"JYDH00"_s).AsString()},
-                    {u"BQCFID"_s, rows->FieldByName(u"ID0000"_s).AsString()}, {u"BQBMBH"_s, ward},
-                    {u"SYDJRQ"_s, date}, {u"SYDJSJ"_s, time}, {u"SYDJR0"_s, CurOperatorNo}});
+                    {u"BQCFID"_s, rows->FieldByName(u"ID0000"_s).AsString()}, {u"BQBMBH"_s, ward}, {u"SYDJRQ"_s, date},
+                    {u"SYDJSJ"_s, time}, {u"SYDJR0"_s, CurOperatorNo}});
         }
         tx.Commit();
     }
@@ -126,7 +125,8 @@ void TDecoctionDelivery::PrintWardRegisters(
     // The lists stand only for the reports; leaving the scope takes them back, and nothing else.
     Transaction tx;
     const QVariantMap params {{u"JYDH00S"_s, decoctionNos.join(u',')}, {u"WARDS"_s, wards.join(u',')}};
-    HisDatabase()->Execute(u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00) select BQBMBH,JYDH00 from YF_JYXXB0 where JYDH00 = "_sql
+    HisDatabase()->Execute(
+        u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00) select BQBMBH,JYDH00 from YF_JYXXB0 where JYDH00 = "_sql
             + kDecoctionNos + u" and BQBMBH = any(string_to_array(cast(:WARDS as varchar2), ',')::numeric[])"_sql,
         params);
     auto lists = OpenNewQuery(u"select distinct ID0000 from YF_YZYPSQ_TEMP where ID0000 = "
@@ -164,8 +164,9 @@ bool TDecoctionDelivery::RegisterOutpatient(
     }
     Transaction tx;
     const qint64 id = GetSequenceNextVal(u"SQ_YF_YZYPSQ_TEMP_ID0000"_s);
-    HisDatabase()->Execute(u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00,YYRQ00) select :ID0000,JYDH00,YYRQ00 from YF_JYXXB0 "
-                          "where JYDH00 = "_sql
+    HisDatabase()->Execute(
+        u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00,YYRQ00) select :ID0000,JYDH00,YYRQ00 from YF_JYXXB0 "
+        "where JYDH00 = "_sql
             + kDecoctionNos,
         {{u"ID0000"_s, id}, {u"JYDH00S"_s, toRegister.join(u',')}});
     print_(10, head + u'|' + QString::number(id));
@@ -196,7 +197,8 @@ void TDecoctionDelivery::Reprint(const QList<TDeliveryRecord>& selected, bool in
     Transaction tx;
     const qint64 id = GetSequenceNextVal(u"SQ_YF_YZYPSQ_TEMP_ID0000"_s);
     HisDatabase()->Execute(
-        u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00) select :ID0000,JYDH00 from YF_JYXXB0 where JYDH00 = "_sql + kDecoctionNos,
+        u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00) select :ID0000,JYDH00 from YF_JYXXB0 where JYDH00 = "_sql
+            + kDecoctionNos,
         {{u"ID0000"_s, id}, {u"JYDH00S"_s, numbers.join(u',')}});
     print_(10, head + u'|' + QString::number(id));
 }
@@ -211,8 +213,9 @@ void TDecoctionDelivery::PrintDeliveryLabels(
     // The list, the label rows and the print count are one block: committed together after the print.
     Transaction tx;
     const qint64 id = GetSequenceNextVal(u"SQ_YF_YZYPSQ_TEMP_ID0000"_s);
-    HisDatabase()->Execute(u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00,YYRQ00) select :ID0000,JYDH00,YYRQ00 from YF_JYXXB0 "
-                          "where JYDH00 = "_sql
+    HisDatabase()->Execute(
+        u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00,YYRQ00) select :ID0000,JYDH00,YYRQ00 from YF_JYXXB0 "
+        "where JYDH00 = "_sql
             + kDecoctionNos,
         {{u"ID0000"_s, id}, {u"JYDH00S"_s, decoctionNos.join(u',')}});
     try {
@@ -232,7 +235,7 @@ void TDecoctionDelivery::PrintDeliveryLabels(
     }
     print_(13, QString::number(id) + u'|' + labelFilter + u'|' + kind);
     HisDatabase()->Execute(u" Update YF_JYXXB0 set DYCS00=nvl(DYCS00,0)+1 where JYDH00 in (select YZID00 from "
-                          "YF_YZYPSQ_TEMP where ID0000=:ID0000) "_sql,
+                           "YF_YZYPSQ_TEMP where ID0000=:ID0000) "_sql,
         {{u"ID0000"_s, id}});
     tx.Commit();
 }
@@ -254,7 +257,7 @@ void TDecoctionDelivery::PrintFreeLabels(const QString& countText) const
     Transaction tx;
     const qint64 id = GetSequenceNextVal(u"SQ_YF_YZYPSQ_TEMP_ID0000"_s);
     HisDatabase()->Execute(u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00,YPMC00) select :ID0000,0,:YPMC00 "
-                          "from generate_series(1, cast(:N as integer))"_sql,
+                           "from generate_series(1, cast(:N as integer))"_sql,
         {{u"ID0000"_s, id}, {u"YPMC00"_s, name}, {u"N"_s, count}});
     print_(13, QString::number(id) + u"|0|9"_s);
 }

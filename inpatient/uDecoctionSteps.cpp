@@ -34,8 +34,8 @@ void SetOptional(Param& param, const std::optional<QString>& value)
 
 } // namespace
 
-TDecoctionStepResult RunDecoctionProcedure(const QString& stepCode, const QString& barcode, const QString& executionDate,
-    const QString& commitFlag, qint64 stepOperator, const TDecoctionStepOptions& options)
+TDecoctionStepResult RunDecoctionProcedure(const QString& stepCode, const QString& barcode,
+    const QString& executionDate, const QString& commitFlag, qint64 stepOperator, const TDecoctionStepOptions& options)
 {
     TDecoctionStepResult result;
     try {
@@ -69,8 +69,7 @@ TDecoctionStepRun::TDecoctionStepRun(QString stepCode, qint64 stepOperator, TDec
     : stepCode_(std::move(stepCode))
     , stepOperator_(stepOperator)
     , options_(std::move(options))
-{
-}
+{ }
 
 TDecoctionStepRun::Outcome TDecoctionStepRun::Run(const QList<Row>& rows) const
 {

@@ -13,8 +13,8 @@ struct TDecoctionScan
 {
     bool Badge = false;
     QString BadgeNo; // every "Y" removed
-    QString Kind;    // "1" inpatient, anything else outpatient
-    QString Number;  // CFLSH0: the rest with one leading "0" removed
+    QString Kind; // "1" inpatient, anything else outpatient
+    QString Number; // CFLSH0: the rest with one leading "0" removed
 
     static TDecoctionScan Read(const QString& scanned);
     // "1" for an inpatient record, "0" for any other kind.
@@ -31,18 +31,18 @@ struct TDecoctionStepOptions
 
 struct TDecoctionStepResult
 {
-    bool Done = false;     // the procedure answered "1"
-    QString Flag;          // PZXCGBZ as text
-    QString Text;          // PTSXX00
-    bool Failed = false;   // a database error; the caller's transaction is rolled back
-    QString ErrorText;     // its user text
+    bool Done = false; // the procedure answered "1"
+    QString Flag; // PZXCGBZ as text
+    QString Text; // PTSXX00
+    bool Failed = false; // a database error; the caller's transaction is rolled back
+    QString ErrorText; // its user text
     QString ErrorDetail;
 };
 
 // One call of SP_YF_ZYDJDJCZ. Commit "Y" commits the step when it is done; "N" leaves it to the caller.
 // A database error is caught and answered, never raised.
-TDecoctionStepResult RunDecoctionProcedure(const QString& stepCode, const QString& barcode, const QString& executionDate,
-    const QString& commitFlag, qint64 stepOperator, const TDecoctionStepOptions& options);
+TDecoctionStepResult RunDecoctionProcedure(const QString& stepCode, const QString& barcode,
+    const QString& executionDate, const QString& commitFlag, qint64 stepOperator, const TDecoctionStepOptions& options);
 
 // The step over records in turn, as one write block: all of them are committed by one "COMMIT", or, at the
 // first record the procedure refuses or fails on, nothing of the run is kept.
@@ -56,9 +56,9 @@ public:
     };
     struct Outcome
     {
-        int Done = 0;                       // records stepped and committed
-        int FailedRow = -1;                 // index of the record that stopped the run, -1 for none
-        TDecoctionStepResult Failure;       // what that record answered
+        int Done = 0; // records stepped and committed
+        int FailedRow = -1; // index of the record that stopped the run, -1 for none
+        TDecoctionStepResult Failure; // what that record answered
     };
 
     TDecoctionStepRun(QString stepCode, qint64 stepOperator, TDecoctionStepOptions options);

@@ -44,9 +44,9 @@ TPricingLineSet TInpatientPricingForm::InpatientLines(
     QStringList more, const QString& drugTable, int quantityColumn, bool narcotic)
 {
     TPricingLineSet lines;
-    lines.Fields = QStringList {u"CFLSH0"_s, u"YPNM00"_s, u"YPMC00"_s, u"YPGG00"_s, u"JLDW00"_s, u"GJDJ00"_s,
-                       u"LSDJ00"_s, u"PFDJ00"_s, u"CSL000"_s, u"ZHL000"_s, u"ZFBL00"_s, u"YBLB00"_s, u"YPZSL0"_s,
-                       u"CFDW00"_s}
+    lines.Fields
+        = QStringList {u"CFLSH0"_s, u"YPNM00"_s, u"YPMC00"_s, u"YPGG00"_s, u"JLDW00"_s, u"GJDJ00"_s, u"LSDJ00"_s,
+              u"PFDJ00"_s, u"CSL000"_s, u"ZHL000"_s, u"ZFBL00"_s, u"YBLB00"_s, u"YPZSL0"_s, u"CFDW00"_s}
         + more;
     // Lines of 0 or less are not shown.
     lines.Condition = u" and m.CSL000 > 0"_sql;
@@ -65,12 +65,13 @@ TPricingLineSet TInpatientPricingForm::InpatientLines(
     return lines;
 }
 
-// ---- The inpatient ----
+// The inpatient
 
 bool TInpatientPricingForm::LoadInpatient(int kind, const QString& value)
 {
     LookupKind = kind;
-    Sql sql = u"select ZYID00, BRID00, ZYH000, XM0000, XB0000, CSRQ00, DQBQ00, DQKS00, RYCWH0 from ZY_BRXXB0 where "_sql;
+    Sql sql
+        = u"select ZYID00, BRID00, ZYH000, XM0000, XB0000, CSRQ00, DQBQ00, DQKS00, RYCWH0 from ZY_BRXXB0 where "_sql;
     if (kind == 1)
         sql += u"BRID00 = cast(:V as numeric)"_sql;
     else if (kind == 2)
@@ -86,7 +87,9 @@ bool TInpatientPricingForm::LoadInpatient(int kind, const QString& value)
     q.ParamByName(u"V"_s).SetAsString(kind == 1 && !digits.match(typed).hasMatch() ? u"-1"_s : typed);
     q.Open();
     if (q.IsEmpty()) {
-        ShowMsg(kind == 1 ? u"该病人卡未进行住院登记！"_s : kind == 2 ? u"该床号没有在院病人！"_s : u"该住院号不存在！"_s);
+        ShowMsg(kind == 1   ? u"该病人卡未进行住院登记！"_s
+                : kind == 2 ? u"该床号没有在院病人！"_s
+                            : u"该住院号不存在！"_s);
         if (PatientEditOnFailure) {
             PatientEditOnFailure->setFocus();
             PatientEditOnFailure->selectAll();
@@ -152,9 +155,9 @@ void TInpatientPricingForm::TakeHeaderPatient()
     PatientSex = h.FieldByName(u"XB0000"_s).AsString().trimmed();
     BirthDate = h.FieldByName(u"CSRQ00"_s).AsString();
     // A prescription entered next for this patient goes to the ward, department and bed he is in now.
-    const std::unique_ptr<Query> stay = OpenNewQuery(
-        u"select DQBQ00, DQKS00, RYCWH0 from ZY_BRXXB0 where ZYID00 = cast(:ZYID00 as numeric)"_sql,
-        {{u"ZYID00"_s, StayId.isEmpty() ? u"-1"_s : StayId}});
+    const std::unique_ptr<Query> stay
+        = OpenNewQuery(u"select DQBQ00, DQKS00, RYCWH0 from ZY_BRXXB0 where ZYID00 = cast(:ZYID00 as numeric)"_sql,
+            {{u"ZYID00"_s, StayId.isEmpty() ? u"-1"_s : StayId}});
     WardNo = stay->FieldByName(u"DQBQ00"_s).AsString();
     DeptNo = stay->FieldByName(u"DQKS00"_s).AsString();
     Bed = stay->FieldByName(u"RYCWH0"_s).AsString().trimmed();
@@ -191,7 +194,7 @@ QString TInpatientPricingForm::ChosenDoctorDept() const
     return EditMode == 2 ? LoadedDoctorDept_ : QString();
 }
 
-// ---- Lines ----
+// Lines
 
 void TInpatientPricingForm::SwitchLineUnit()
 {
@@ -231,7 +234,7 @@ void TInpatientPricingForm::SwitchLineUnit()
     CalcLineAmount();
 }
 
-// ---- Save and delete ----
+// Save and delete
 
 bool TInpatientPricingForm::PatientCardStillMatches()
 {

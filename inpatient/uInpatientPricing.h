@@ -41,7 +41,8 @@ public:
 protected:
     // The lines of an inpatient prescription, with the window's own columns added to the common ones.
     // A header still unprocessed is in state '0' and of the window's class (narcotic or ordinary).
-    static TPricingLineSet InpatientLines(QStringList more, const QString& drugTable, int quantityColumn, bool narcotic);
+    static TPricingLineSet InpatientLines(
+        QStringList more, const QString& drugTable, int quantityColumn, bool narcotic);
     // The patient's name, sex and age shown.
     virtual void ShowPatient() = 0;
     // The insurance row of the patient (execution class as YBLB00, YBBRLB, FBBH00 and what more the window reads).

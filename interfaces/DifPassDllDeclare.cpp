@@ -148,8 +148,8 @@ QString DetailsDocument(const QString& body)
     return text;
 }
 
-int OutpatientScreening(const QString& scope, const QString& patientId, const QString& dateOverride,
-    const QString& prescriptionNo)
+int OutpatientScreening(
+    const QString& scope, const QString& patientId, const QString& dateOverride, const QString& prescriptionNo)
 {
     const auto header = OpenNewQuery(
         u"select a.*,(select ZYJSZC from bm_ygbm00 where ygbh00=a.YSGZH0) as ZYJSZC,"
@@ -206,8 +206,8 @@ int OutpatientScreening(const QString& scope, const QString& patientId, const QS
         xml.Leaf(u"reason"_s);
         xml.Leaf(u"is_current"_s, u"1"_s);
         xml.Leaf(u"pres_type"_s);
-        xml.Leaf(u"pres_time"_s,
-            DashedDate(Value(*prescriptions, u"SRRQ00"_s)) + u' ' + Value(*prescriptions, u"SRSJ00"_s));
+        xml.Leaf(
+            u"pres_time"_s, DashedDate(Value(*prescriptions, u"SRRQ00"_s)) + u' ' + Value(*prescriptions, u"SRSJ00"_s));
         xml.Open(u"medicine_data"_s);
         const auto lines = OpenNewQuery(
             u"select (select PCID00 from bm_pc0000 where PCMC00=a.PCMC00 order by PCID00 limit 1) as FREQ_CODE,"
@@ -244,8 +244,8 @@ int WardScreening(const QString& scope, const QString& batchId)
     for (patients->First(); !patients->Eof(); patients->Next()) {
         Query& p = *patients;
         const QString inpatientId = Value(p, u"zyid00"_s);
-        const QString base = DrugUseBaseXml(
-            Value(p, u"DQKS00"_s), QString(), Value(p, u"SXYS00"_s), QString(), Value(p, u"ZYJSZC"_s));
+        const QString base
+            = DrugUseBaseXml(Value(p, u"DQKS00"_s), QString(), Value(p, u"SXYS00"_s), QString(), Value(p, u"ZYJSZC"_s));
         DetailsHeader d;
         d.hospFlag = u"ip"_s;
         d.treatCode = Value(p, u"zyh000"_s);
@@ -263,11 +263,11 @@ int WardScreening(const QString& scope, const QString& batchId)
             {{u"ZYID00"_s, inpatientId}});
         WritePatient(xml, d, *diagnoses, u"ZDM000"_s);
         xml.Open(u"prescription_data"_s);
-        const auto orders = OpenNewQuery(
-            u"select distinct a.YZID00,a.SRRQ00,a.SRSJ00,a.CLBZ00,decode(a.CLBZ00,'0','L','T') CLBZMC "
-            "from yf_yzypsq a,YF_YZYPSQ_TEMP b where a.ypqlpc=b.yzid00 and a.zyid00=:ZYID00 and "
-            "b.ID0000=:ID0000 order by a.YZID00"_sql,
-            {{u"ZYID00"_s, inpatientId}, {u"ID0000"_s, batchId}});
+        const auto orders
+            = OpenNewQuery(u"select distinct a.YZID00,a.SRRQ00,a.SRSJ00,a.CLBZ00,decode(a.CLBZ00,'0','L','T') CLBZMC "
+                           "from yf_yzypsq a,YF_YZYPSQ_TEMP b where a.ypqlpc=b.yzid00 and a.zyid00=:ZYID00 and "
+                           "b.ID0000=:ID0000 order by a.YZID00"_sql,
+                {{u"ZYID00"_s, inpatientId}, {u"ID0000"_s, batchId}});
         for (orders->First(); !orders->Eof(); orders->Next()) {
             const QString orderId = Value(*orders, u"YZID00"_s);
             xml.Open(u"prescription"_s);
@@ -275,14 +275,13 @@ int WardScreening(const QString& scope, const QString& batchId)
             xml.Leaf(u"reason"_s);
             xml.Leaf(u"is_current"_s, u"1"_s);
             xml.Leaf(u"pres_type"_s, Value(*orders, u"CLBZMC"_s));
-            xml.Leaf(u"pres_time"_s,
-                DashedDate(Value(*orders, u"SRRQ00"_s)) + u' ' + Value(*orders, u"SRSJ00"_s));
+            xml.Leaf(u"pres_time"_s, DashedDate(Value(*orders, u"SRRQ00"_s)) + u' ' + Value(*orders, u"SRSJ00"_s));
             xml.Open(u"medicine_data"_s);
-            const auto lines = OpenNewQuery(
-                u"select PCID00 as FREQ_CODE,YFID00 as ADMIN_CODE, null medicine_days,null PZWH00, a.* "
-                "from yf_yzypsq a,YF_YZYPSQ_TEMP b where a.ypqlpc=b.yzid00 and a.yzid00=:YZID00 and "
-                "b.ID0000=:ID0000 and a.cxbz00='Z' order by a.YZMXID"_sql,
-                {{u"YZID00"_s, orderId}, {u"ID0000"_s, batchId}});
+            const auto lines
+                = OpenNewQuery(u"select PCID00 as FREQ_CODE,YFID00 as ADMIN_CODE, null medicine_days,null PZWH00, a.* "
+                               "from yf_yzypsq a,YF_YZYPSQ_TEMP b where a.ypqlpc=b.yzid00 and a.yzid00=:YZID00 and "
+                               "b.ID0000=:ID0000 and a.cxbz00='Z' order by a.YZMXID"_sql,
+                    {{u"YZID00"_s, orderId}, {u"ID0000"_s, batchId}});
             for (lines->First(); !lines->Eof(); lines->Next()) {
                 MedicineLine m;
                 m.group = Value(*lines, u"YZID00"_s);
@@ -362,8 +361,9 @@ int CallDrugUseComponent(int type, const QString& baseXml, const QString& detail
 
 QString GetDrugUseEsbContent(const QString& prescriptionNo, const QString& inpatientFlag, double hospitalId)
 {
-    const auto query = OpenNewQuery(u"select SF_SQSF_HLYY_ESB_Content(:CFLSH0, :MZZYBZ, :YYID00) as content from dual"_sql,
-        {{u"CFLSH0"_s, prescriptionNo}, {u"MZZYBZ"_s, inpatientFlag}, {u"YYID00"_s, hospitalId}});
+    const auto query
+        = OpenNewQuery(u"select SF_SQSF_HLYY_ESB_Content(:CFLSH0, :MZZYBZ, :YYID00) as content from dual"_sql,
+            {{u"CFLSH0"_s, prescriptionNo}, {u"MZZYBZ"_s, inpatientFlag}, {u"YYID00"_s, hospitalId}});
     return query->IsEmpty() ? QString() : query->FieldByName(u"content"_s).AsString().trimmed();
 }
 

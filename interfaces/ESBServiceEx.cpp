@@ -65,8 +65,8 @@ QString ServiceBusDefaultEndpoint()
     return ServerAddress() + Setting(u"ESBENDPOINTPATH"_s, u"/services/Service.ServiceHttpSoap11Endpoint"_s);
 }
 
-QByteArray ServiceApplyEnvelope(const QString& messageName, const QString& messageContent,
-    const QString& messageType, const QString& targetMessageName, const QString& systemName, const QString& reSend)
+QByteArray ServiceApplyEnvelope(const QString& messageName, const QString& messageContent, const QString& messageType,
+    const QString& targetMessageName, const QString& systemName, const QString& reSend)
 {
     const QString ns = ServiceBusNamespace();
     QDomDocument doc;
@@ -77,9 +77,9 @@ QByteArray ServiceApplyEnvelope(const QString& messageName, const QString& messa
     envelope.appendChild(body);
     QDomElement apply = doc.createElementNS(ns, u"ServiceApply"_s);
     body.appendChild(apply);
-    const std::pair<QString, QString> parts[] = {{u"messageName"_s, messageName},
-        {u"messageContent"_s, messageContent}, {u"messageType"_s, messageType},
-        {u"targetMessageName"_s, targetMessageName}, {u"systemName"_s, systemName}, {u"reSend"_s, reSend}};
+    const std::pair<QString, QString> parts[]
+        = {{u"messageName"_s, messageName}, {u"messageContent"_s, messageContent}, {u"messageType"_s, messageType},
+            {u"targetMessageName"_s, targetMessageName}, {u"systemName"_s, systemName}, {u"reSend"_s, reSend}};
     for (const auto& [name, value] : parts) {
         QDomElement part = doc.createElementNS(ns, name);
         // The writer escapes the value; the content is itself an XML text.

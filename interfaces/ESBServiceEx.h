@@ -40,7 +40,7 @@ public:
 };
 
 // Site values of the bus, host settings in section OTHER with the built-in defaults.
-QString ServiceBusNamespace();  // ESBNAMESPACE
+QString ServiceBusNamespace(); // ESBNAMESPACE
 QString ServiceBusDefaultWsdl(); // ESBSERVER + ESBWSDLPATH ("/services/Service?wsdl")
 QString ServiceBusDefaultEndpoint(); // ESBSERVER + ESBENDPOINTPATH ("/services/Service.ServiceHttpSoap11Endpoint")
 
@@ -63,8 +63,8 @@ private:
 std::unique_ptr<ServicePortType> GetServicePortType(bool useWsdl, const QString& address);
 
 // The SOAP body of a ServiceApply request (what goes on the wire).
-QByteArray ServiceApplyEnvelope(const QString& messageName, const QString& messageContent,
-    const QString& messageType, const QString& targetMessageName, const QString& systemName, const QString& reSend);
+QByteArray ServiceApplyEnvelope(const QString& messageName, const QString& messageContent, const QString& messageType,
+    const QString& targetMessageName, const QString& systemName, const QString& reSend);
 // The soap:address of service "Service", port "ServiceHttpSoap11Endpoint" ("" when none).
 QString SoapAddressFromWsdl(const QByteArray& wsdl);
 // The soap:address of the named service and port ("" when none).

@@ -67,8 +67,7 @@ void THlyyService::CallEsb(const QString& content, QString& answer)
         return;
     try {
         const auto port = GetServicePortType(true, address);
-        const ReturnData data
-            = port->ServiceApply(Param.Mode, content, u"XML"_s, QString(), u"HIS"_s, QString());
+        const ReturnData data = port->ServiceApply(Param.Mode, content, u"XML"_s, QString(), u"HIS"_s, QString());
         if (data.Code == u"1"_s)
             answer = data.Message;
     } catch (const ServiceError&) {
@@ -129,10 +128,10 @@ void THlyyService::BuildInpatientXml(QString& xml)
         Cdata(xml, name, patient->IsEmpty() ? QString() : Col(*patient, name));
     xml += u"</ipt_patient>"_s;
 
-    const auto orders = OpenNewQuery(
-        u"select A.* from VW_YF_YZCFLSCFXX A  where A.ZYID00=:ZYID00 and A.QLZT00 in('0','1') and "
-        "A.CXBZ00='Z' and A.THBZ00='0' order by A.SHRQ00 desc,A.CLBZ00,A.YZID00,A.YZMXID"_sql,
-        {{u"ZYID00"_s, inpatientId}});
+    const auto orders
+        = OpenNewQuery(u"select A.* from VW_YF_YZCFLSCFXX A  where A.ZYID00=:ZYID00 and A.QLZT00 in('0','1') and "
+                       "A.CXBZ00='Z' and A.THBZ00='0' order by A.SHRQ00 desc,A.CLBZ00,A.YZID00,A.YZMXID"_sql,
+            {{u"ZYID00"_s, inpatientId}});
     xml += u"<orders>"_s;
     for (orders->First(); !orders->Eof(); orders->Next()) {
         Query& o = *orders;
@@ -168,14 +167,14 @@ void THlyyService::BuildInpatientXml(QString& xml)
             Cdata(xml, u"specification"_s, Col(o, u"YPGG00"_s));
             Cdata(xml, u"unit_price"_s, Col(o, u"LSDJ00"_s));
             Cdata(xml, u"despensing_num"_s, Col(o, u"YPZSL0"_s));
-            for (const QString& name : {u"fee_total"_s, u"check_time"_s, u"check_nurse_id"_s,
-                     u"check_nurse_name"_s, u"end_time"_s, u"special_prompt"_s, u"skin_test_flag"_s,
-                     u"skin_test_result"_s, u"skin_test_time"_s})
+            for (const QString& name :
+                {u"fee_total"_s, u"check_time"_s, u"check_nurse_id"_s, u"check_nurse_name"_s, u"end_time"_s,
+                    u"special_prompt"_s, u"skin_test_flag"_s, u"skin_test_result"_s, u"skin_test_time"_s})
                 Cdata(xml, name);
             Cdata(xml, u"drug_return_flag"_s, u"0"_s);
             Cdata(xml, u"urgent_flag"_s, u"0"_s);
-            for (const QString& name : {u"infusion_speed"_s, u"limit_time"_s, u"therapeutic_regimen"_s,
-                     u"exe_dept_id"_s, u"exe_dept_name"_s})
+            for (const QString& name :
+                {u"infusion_speed"_s, u"limit_time"_s, u"therapeutic_regimen"_s, u"exe_dept_id"_s, u"exe_dept_name"_s})
                 Cdata(xml, name);
             xml += u"</medical_order_item>"_s;
         } else {
@@ -210,8 +209,7 @@ void THlyyService::BuildInpatientXml(QString& xml)
     for (diagnoses->First(); !diagnoses->Eof(); diagnoses->Next()) {
         Query& d = *diagnoses;
         const QString date = Col(d, u"ZDRQ00"_s);
-        const QString dashed
-            = date.size() == 8 ? date.left(4) + u'-' + date.mid(4, 2) + u'-' + date.mid(6, 2) : date;
+        const QString dashed = date.size() == 8 ? date.left(4) + u'-' + date.mid(4, 2) + u'-' + date.mid(6, 2) : date;
         xml += u"<ipt_diagnosis>"_s;
         Cdata(xml, u"diag_id"_s, Col(d, u"ID0000"_s));
         Cdata(xml, u"diag_dept_id"_s, Col(d, u"DQKS00"_s));
@@ -224,7 +222,8 @@ void THlyyService::BuildInpatientXml(QString& xml)
         Cdata(xml, u"diag_type"_s, Col(d, u"ZDLBMC"_s));
         Cdata(xml, u"diag_name"_s, Col(d, u"ZDMC00"_s));
         Cdata(xml, u"diag_code"_s, Col(d, u"ZDM000"_s));
-        Cdata(xml, u"diag_code_type"_s, Col(d, u"ZDFS00"_s) == u"0"_s || Col(d, u"ZDFS00"_s).isEmpty() ? u"2"_s : u"1"_s);
+        Cdata(
+            xml, u"diag_code_type"_s, Col(d, u"ZDFS00"_s) == u"0"_s || Col(d, u"ZDFS00"_s).isEmpty() ? u"2"_s : u"1"_s);
         Cdata(xml, u"disease_classification"_s);
         Cdata(xml, u"disease_staging"_s);
         Cdata(xml, u"disease_score"_s);

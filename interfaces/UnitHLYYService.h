@@ -7,11 +7,11 @@
 
 struct THlyyParam
 {
-    QString P0;         // prescription number (outpatient content)
-    QString MZZYBZ;     // "1": the inpatient document
-    QString Mode;       // "hj4To3" or "sqgydll"
+    QString P0; // prescription number (outpatient content)
+    QString MZZYBZ; // "1": the inpatient document
+    QString Mode; // "hj4To3" or "sqgydll"
     QString HospitalId; // YYID00
-    QString EventNo;    // inpatient id ZYID00
+    QString EventNo; // inpatient id ZYID00
     QString Spare1, Spare2;
 };
 

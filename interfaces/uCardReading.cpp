@@ -1,8 +1,8 @@
 #include "uCardReading.h"
 
 #include "uICKManager.h"
-#include "ufrmMessage.h"
 #include "uModuleHooks.h"
+#include "ufrmMessage.h"
 
 using namespace Qt::StringLiterals;
 

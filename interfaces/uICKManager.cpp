@@ -1,8 +1,8 @@
 #include "uICKManager.h"
 
+#include "GbkText.h"
 #include "ICK_IO.h"
 #include "uDLLDM.h"
-#include "GbkText.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uModuleHooks.h"

@@ -76,7 +76,7 @@ public:
     QString CardNo, InternalNo, CardFaceNo, PatientId, CaseNo;
     QString KindRead, KindPrefix, KindCategory;
     QDateTime SwipeStart;
-    quint64 SwipeStartKeyTime = 0;   // the window system's time of that key, 0 when it gave none
+    quint64 SwipeStartKeyTime = 0; // the window system's time of that key, 0 when it gave none
     QString LastCardNo, LastPatientId, LastCardFaceNo;
     int LastStaffNo = 0;
     QString HealthOrderNo, VisitKind = QStringLiteral("01"), IdCode, EcToken, IdNo, IdType, UserName, Region,

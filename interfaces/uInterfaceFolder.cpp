@@ -12,8 +12,8 @@ using namespace Qt::StringLiterals;
 
 bool IsSafeInterfaceFileName(const QString& fileName)
 {
-    return !fileName.isEmpty() && !fileName.contains(u'/') && !fileName.contains(u'\\')
-        && !fileName.contains(u".."_s) && !fileName.contains(QChar(0));
+    return !fileName.isEmpty() && !fileName.contains(u'/') && !fileName.contains(u'\\') && !fileName.contains(u".."_s)
+        && !fileName.contains(QChar(0));
 }
 
 bool CheckInterfaceDirectory(const QString& folder, bool makeFolder)

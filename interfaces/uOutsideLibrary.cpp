@@ -135,9 +135,9 @@ void CopyError(const char* text, char* error, int32_t errorSize)
     }
 }
 
-int32_t QueryInModuleSession(void*, const char* sql, const char* const* names, const char* const* values,
-    int32_t count, void (*row)(void* sink, const char* const* columns, int32_t columnCount), void* sink,
-    char* error, int32_t errorSize)
+int32_t QueryInModuleSession(void*, const char* sql, const char* const* names, const char* const* values, int32_t count,
+    void (*row)(void* sink, const char* const* columns, int32_t columnCount), void* sink, char* error,
+    int32_t errorSize)
 {
     try {
         // The library's own query, its values bound as parameters; a failure goes back to the library.

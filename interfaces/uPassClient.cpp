@@ -91,8 +91,8 @@ void PassAddDrug(const QStringList& twelveTexts)
         return;
     const auto t = Texts(twelveTexts, 12);
     b.addDrug(t[0].constData(), t[1].constData(), t[2].constData(), t[3].constData(), t[4].constData(),
-        t[5].constData(), t[6].constData(), t[7].constData(), t[8].constData(), t[9].constData(),
-        t[10].constData(), t[11].constData());
+        t[5].constData(), t[6].constData(), t[7].constData(), t[8].constData(), t[9].constData(), t[10].constData(),
+        t[11].constData());
 }
 
 void PassRunCommand(int code)
@@ -165,8 +165,8 @@ QString ScreeningFrequency(const QString& frequencyId)
 {
     if (frequencyId.trimmed().isEmpty())
         return u"1"_s;
-    auto frequency = OpenNewQuery(u"select ZQCS00, HSZQCD FROM BM_PC0000 WHERE PCID00=:PCID00"_sql,
-        {{u"PCID00"_s, frequencyId.trimmed()}});
+    auto frequency = OpenNewQuery(
+        u"select ZQCS00, HSZQCD FROM BM_PC0000 WHERE PCID00=:PCID00"_sql, {{u"PCID00"_s, frequencyId.trimmed()}});
     if (frequency->IsEmpty())
         return u"1"_s;
     return QString::number(frequency->FieldByName(u"ZQCS00"_s).AsFloat() * 24, 'g', 15) + u"/"_s

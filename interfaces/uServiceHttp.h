@@ -9,9 +9,9 @@
 
 struct HttpResult
 {
-    long Status = 0;      // HTTP status, 0 when nothing was received
-    QByteArray Body;      // the answer's body as received
-    QString ErrorText;    // why the request failed, empty when it was delivered
+    long Status = 0; // HTTP status, 0 when nothing was received
+    QByteArray Body; // the answer's body as received
+    QString ErrorText; // why the request failed, empty when it was delivered
     bool Delivered() const { return ErrorText.isEmpty(); }
 };
 

@@ -31,7 +31,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_BRPDJH>();
 
-
 // The prescriptions of the pharmacy waiting to be called, with their queue number, window and case number.
 Sql WaitingRows()
 {

@@ -14,9 +14,9 @@ class TFrmYF_CFTHJM : public TModalDialog
 public:
     explicit TFrmYF_CFTHJM(QWidget* parent = nullptr);
 
-    QLineEdit* EdtCFLSH;          // the prescription numbers, each followed by "*"
-    TExpandComboBox* EcbCFYHYY;   // "退回原因": texts with their codes
-    QLineEdit* EdtTHBZ;           // "退回备注"
+    QLineEdit* EdtCFLSH; // the prescription numbers, each followed by "*"
+    TExpandComboBox* EcbCFYHYY; // "退回原因": texts with their codes
+    QLineEdit* EdtTHBZ; // "退回备注"
     QPushButton* btnOK;
     QPushButton* btnClose;
 

@@ -12,8 +12,8 @@
 
 #include <QAbstractButton>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,7 +43,8 @@ void CentreOn(QWidget* window, const QWidget* over)
 }
 
 // Enter on a button of the page presses it, as it does in a dialog.
-class EnterPresses : public QObject {
+class EnterPresses : public QObject
+{
 public:
     using QObject::QObject;
 

@@ -30,12 +30,12 @@ public:
     QCheckBox* CheckBSRRQ;
     QCheckBox* CheckBYS;
     TExpandComboBox* Ecmb_YS;
-    TDBGridEh* DBGridEh2;   // departments
+    TDBGridEh* DBGridEh2; // departments
     QTabWidget* PageControl1;
     QWidget* TAB_PT;
     QWidget* TAB_MZ;
-    TDBGridEh* DBGridEh1;   // ordinary drugs
-    TDBGridEh* DBGridEh3;   // narcotic drugs
+    TDBGridEh* DBGridEh1; // ordinary drugs
+    TDBGridEh* DBGridEh3; // narcotic drugs
 
     Query* qryKS;
     Query* qryPTYP;
@@ -55,7 +55,7 @@ protected:
 private:
     // The prescribing dates 'YYYYMMDD', the earlier first; "00000000" and "99999999" when no date is given.
     void DateRange(QString& from, QString& to) const;
-    QString DoctorNo() const;   // the chosen doctor's staff number, "" for none
+    QString DoctorNo() const; // the chosen doctor's staff number, "" for none
     // The date and doctor conditions of the list and the summaries, their values added to params.
     Sql Conditions(QVariantMap& params, const QString& alias) const;
     QString DeptNo() const;

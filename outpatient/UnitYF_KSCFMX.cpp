@@ -15,8 +15,8 @@
 #include "uPrescriptionTextSlips.h"
 #include "ufrmMessage.h"
 
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
@@ -30,7 +30,8 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_KSCFMX>();
 
-TDBGridEh* Grid(QWidget* parent, const QString& name, Query* data, const QList<std::tuple<QString, QString, int>>& columns)
+TDBGridEh* Grid(
+    QWidget* parent, const QString& name, Query* data, const QList<std::tuple<QString, QString, int>>& columns)
 {
     auto* grid = new TDBGridEh(parent, name);
     grid->SetDataSet(data);
@@ -162,7 +163,8 @@ TfrmYF_KSCFMX::TfrmYF_KSCFMX(QWidget* parent)
         ShowCodes(list);
         connect(list, &TDataGrid::SortMarkingChanged, this, Guarded([list] { ApplyGridSortToQuery(list); }));
     }
-    for (auto [tab, list, lines] : {std::tuple {TAB_ZYCF, DBGridEh2, DBGridEh1}, std::tuple {TAB_MZCF, DBGridEh3, DBGridEh4}}) {
+    for (auto [tab, list, lines] :
+        {std::tuple {TAB_ZYCF, DBGridEh2, DBGridEh1}, std::tuple {TAB_MZCF, DBGridEh3, DBGridEh4}}) {
         auto* split = new QSplitter(Qt::Vertical, tab);
         split->addWidget(list);
         split->addWidget(lines);
@@ -337,7 +339,8 @@ void TfrmYF_KSCFMX::TbtnFYClick()
     if (!collectionNo.isEmpty()) {
         ShowMsg(u"发药成功!"_s);
         // The collection stands: a failed print is shown and the lists are still read again.
-        RunGuarded([&] { PrintDeptCollectionSlips(collectionNo, DeptNo, PageControl1->currentIndex(), collectorName); });
+        RunGuarded(
+            [&] { PrintDeptCollectionSlips(collectionNo, DeptNo, PageControl1->currentIndex(), collectorName); });
     }
     BtnRefreshClick();
 }

@@ -20,10 +20,10 @@ public:
     explicit TfrmYF_KSCFMX(QWidget* parent = nullptr);
 
     // Set by the opener before the refresh.
-    QString DeptNo;                  // the collecting department
-    QString DeptName;                // read on every refresh
+    QString DeptNo; // the collecting department
+    QString DeptName; // read on every refresh
     QString CollectionFilter = QStringLiteral("*"); // "*": open prescriptions; else a collection number
-    QString DateFrom, DateTo;        // 'YYYYMMDD', empty for no date condition
+    QString DateFrom, DateTo; // 'YYYYMMDD', empty for no date condition
 
     QToolButton* TBtnReadCard;
     QToolButton* BtnRefresh;
@@ -36,10 +36,10 @@ public:
     QTabWidget* PageControl1;
     QWidget* TAB_ZYCF;
     QWidget* TAB_MZCF;
-    TDBGridEh* DBGridEh2;   // inpatient prescriptions
-    TDBGridEh* DBGridEh1;   // their lines
-    TDBGridEh* DBGridEh3;   // outpatient prescriptions
-    TDBGridEh* DBGridEh4;   // their lines
+    TDBGridEh* DBGridEh2; // inpatient prescriptions
+    TDBGridEh* DBGridEh1; // their lines
+    TDBGridEh* DBGridEh3; // outpatient prescriptions
+    TDBGridEh* DBGridEh4; // their lines
     TDbGridEhFilter* DbGridEhFilter1;
 
     Query* qryZYCF;

@@ -14,8 +14,8 @@
 #include "ufrmMessage.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -68,7 +68,8 @@ TfrmYF_KSCFSHTY::TfrmYF_KSCFSHTY(QWidget* parent)
     const QList<QAction*> items = pmPrint->actions();
     const QString modes[] = {u"P"_s, u"V"_s, u"D"_s};
     for (int i = 0; i < items.size(); ++i)
-        connect(items[i], &QAction::triggered, this, [this, mode = modes[i]] { RunGuarded([this, mode] { PrintDetail(mode); }); });
+        connect(items[i], &QAction::triggered, this,
+            [this, mode = modes[i]] { RunGuarded([this, mode] { PrintDetail(mode); }); });
 }
 
 void TfrmYF_KSCFSHTY::FormShow()

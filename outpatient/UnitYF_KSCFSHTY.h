@@ -16,7 +16,7 @@ public:
     // The look-up bar's card read is "读卡(F2)" btnReadCARD here; TBtnReadCard names "查询(&Q)".
     QToolButton* btnReadCARD;
     QToolButton* TBtnQuery; // objectName TBtnReadCard
-    QToolButton* TBtnAdd;   // "审核退药(&T)"
+    QToolButton* TBtnAdd; // "审核退药(&T)"
     QToolButton* TBtnPrint;
     QMenu* pmPrint;
     QToolButton* TBtnHelp;

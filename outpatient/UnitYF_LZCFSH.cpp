@@ -194,9 +194,9 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
              Col {u"CFZJE0", u"金额", 70}, Col {u"SRRQ00", u"开方日期", 80}, Col {u"JZRQ00", u"记账日期", 80},
              Col {u"FYRQ00", u"发药日期", 80}, Col {u"ZDXX00", u"诊断", 150}, Col {u"YHSCRQ", u"预核验日期", 80},
              Col {u"YHSCSJ", u"预核验时间", 70}, Col {u"YHSCR0", u"预核验人", 70}, Col {u"YJSCRQ", u"原件上传日期", 80},
-             Col {u"YJSCSJ", u"原件上传时间", 70}, Col {u"YJSCR0", u"原件上传人", 70},
-             Col {u"CFCXRQ", u"撤销日期", 80}, Col {u"CFCXSJ", u"撤销时间", 70}, Col {u"CXR000", u"撤销人", 70},
-             Col {u"CJRQ00", u"创建日期", 80}, Col {u"CJSJ00", u"创建时间", 70}}) {
+             Col {u"YJSCSJ", u"原件上传时间", 70}, Col {u"YJSCR0", u"原件上传人", 70}, Col {u"CFCXRQ", u"撤销日期", 80},
+             Col {u"CFCXSJ", u"撤销时间", 70}, Col {u"CXR000", u"撤销人", 70}, Col {u"CJRQ00", u"创建日期", 80},
+             Col {u"CJSJ00", u"创建时间", 70}}) {
         const QString field = QString::fromUtf16(c.field);
         DBGridEh2->AddColumn(u"col"_s + field, field, QString::fromUtf16(c.caption), c.width);
     }
@@ -286,7 +286,8 @@ void TfrmYF_LZCFSH::FormCreate()
         if (!signedIn) {
             // The page is closed once the host has placed it.
             closing_ = true;
-            QMetaObject::invokeMethod(this, [this] { CloseForm(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { CloseForm(); }, Qt::QueuedConnection);
         }
     }
     Gateway = std::make_unique<TBaseHisGatewayInteface>(u"1"_s, u"LZCFJK\\"_s);
@@ -512,8 +513,8 @@ void TfrmYF_LZCFSH::ElectricCardClick()
 
 void TfrmYF_LZCFSH::ReadCardClick()
 {
-    const QString extra = MakeTag(MakeTag(QString(), u"DKLX00"_s, CardKind == u"2"_s ? u"2"_s : u"1"_s),
-        u"SFDDAJ"_s, u"1"_s);
+    const QString extra
+        = MakeTag(MakeTag(QString(), u"DKLX00"_s, CardKind == u"2"_s ? u"2"_s : u"1"_s), u"SFDDAJ"_s, u"1"_s);
     cxcbbSFRZLX->setCurrentIndex(IndexOfComboItemCode(cxcbbSFRZLX, CardKind == u"2"_s ? u"06"_s : u"01"_s));
     CardKind = u"1"_s;
     QString cardNo, patientId, cardFaceNo;

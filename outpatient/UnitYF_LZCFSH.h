@@ -40,7 +40,7 @@ public:
     QToolButton* btnFilter;
     QToolButton* TBtnPrint;
     QToolButton* BtnSelect;
-    TDBNavigator* DBNav;               // over the prescription list
+    TDBNavigator* DBNav; // over the prescription list
     QToolButton* TBtnExit;
     QLineEdit* EdtBLH;
     QLineEdit* EdtGHH;
@@ -125,4 +125,3 @@ private:
 // The circulated-prescription review's folder of prescription originals: login.ini [YF] LZCFPDFML, a
 // folder below the host program unless absolute; default "流转处方PDF". Without a trailing separator.
 QString CirculatedPdfFolder();
-

@@ -9,8 +9,8 @@
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
-#include "uPricingShared.h"
 #include "uPrescriptionTextSlips.h"
+#include "uPricingShared.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -195,8 +195,8 @@ void TfrmYF_MZCFDTTY::OrderReturn()
 
 void TfrmYF_MZCFDTTY::PrintReturnPrescription(const QString& number)
 {
-    const QString classText = QueryFirstValueByParam(
-        u"SELECT YPDLBH FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, number);
+    const QString classText
+        = QueryFirstValueByParam(u"SELECT YPDLBH FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, number);
     TPrescriptionPrint job;
     job.CFLSH0 = number;
     job.DrugClass = classText.isEmpty() ? u'0' : classText.at(0);

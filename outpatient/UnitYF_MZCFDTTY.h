@@ -13,9 +13,9 @@ class TfrmYF_MZCFDTTY : public TfrmYF_MZCFTYBase
 public:
     explicit TfrmYF_MZCFDTTY(QWidget* parent = nullptr);
 
-    QToolButton* TBtnAdd;      // "开单(&K)"
-    QToolButton* TbtnBackAll;  // "全部退药(&A)"
-    TExpandComboBox* ECmbFYR;  // "退药人"
+    QToolButton* TBtnAdd; // "开单(&K)"
+    QToolButton* TbtnBackAll; // "全部退药(&A)"
+    TExpandComboBox* ECmbFYR; // "退药人"
     QLabel* lblStatus;
 
     void OrderReturn();

@@ -273,8 +273,8 @@ void TfrmYF_MZCFDY::FillCombos()
     // database keeps further categories such as materials).
     bool ok = false;
     const int category = GetUserParam(u"YF_TJCXYPLB"_s, QString()).trimmed().toInt(&ok);
-    ECmb_YPLB->setCurrentIndex(ok && category >= 0 && category < ECmb_YPLB->count() ? category
-                                                                                   : ECmb_YPLB->count() - 1);
+    ECmb_YPLB->setCurrentIndex(
+        ok && category >= 0 && category < ECmb_YPLB->count() ? category : ECmb_YPLB->count() - 1);
 
     ECmbRQ->clear();
     ECmbRQ->Values.clear();

@@ -17,11 +17,12 @@ class TExpandComboBox;
 class TUserMaskEdit;
 
 // What the last search found; kept while the module is loaded, across uses of the window.
-struct TMZCFDYSearchState {
+struct TMZCFDYSearchState
+{
     QString PatientId;
     QString RegistrationNo;
-    bool CardRead = false;              // set by a card read, cleared at the end of every refresh
-    bool RegistrationLookup = false;    // set after a look-up by registration number
+    bool CardRead = false; // set by a card read, cleared at the end of every refresh
+    bool RegistrationLookup = false; // set after a look-up by registration number
 
     void Reset() { *this = TMZCFDYSearchState(); }
 };
@@ -55,8 +56,8 @@ public:
     QRadioButton* RBtnJZ;
     TUserMaskEdit* UEdtGHH;
 
-    TDBGridEh* DBGridEh2;   // the prescriptions
-    TDBGridEh* DBGridEh1;   // the lines of the current one
+    TDBGridEh* DBGridEh2; // the prescriptions
+    TDBGridEh* DBGridEh1; // the lines of the current one
     Query* QueryMZCF;
     Query* QueryCFMX;
 

@@ -6,6 +6,7 @@
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
+#include "uDBNavigator.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
@@ -13,7 +14,6 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
-#include "uDBNavigator.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -58,7 +58,10 @@ QString StateName(const QString& code)
 class EnterKeyFilter : public QObject
 {
 public:
-    EnterKeyFilter(QObject* parent, std::function<void()> handler) : QObject(parent), handler_(std::move(handler)) { }
+    EnterKeyFilter(QObject* parent, std::function<void()> handler)
+        : QObject(parent)
+        , handler_(std::move(handler))
+    { }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override

@@ -7,8 +7,8 @@
 #include "InputEditBDE.h"
 #include "Timer.h"
 #include "ToolButtons.h"
-#include "UserMessage.h"
 #include "UserMaskEdit.h"
+#include "UserMessage.h"
 #include "WinColor.h"
 #include "uBYJJKManager.h"
 #include "uCAManager.h"
@@ -41,11 +41,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QRegularExpression>
-#include <QScopeGuard>
 
 #include <limits>
 
@@ -176,8 +176,8 @@ void TfrmYF_MZCFFY::BuildEntryPanel()
     for (TInputEditBDE* edit : {IEdt_SHR, IEdt_pfr}) {
         edit->QueryOption.TableName = u"VW_YF_FHR000"_s;
         edit->QueryOption.FieldNumber = 3;
-        edit->QueryOption.FieldList = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"YGBH00"_s, u"工号"_s, u"60"_s, u"是"_s,
-            u"XKH000"_s, u"卡号"_s, u"80"_s, u"是"_s};
+        edit->QueryOption.FieldList = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"YGBH00"_s, u"工号"_s, u"60"_s,
+            u"是"_s, u"XKH000"_s, u"卡号"_s, u"80"_s, u"是"_s};
         edit->QueryOption.InputFieldBM = u"XKH000"_s;
         edit->QueryOption.InputFieldMC = u"ZWXM00"_s;
         edit->QueryOption.InputFieldPYM = u"PYSM00"_s;
@@ -203,8 +203,8 @@ void TfrmYF_MZCFFY::BuildEntryPanel()
     CxCbox_PHYX->setObjectName(u"CxCbox_PHYX"_s);
     CxCbox_PHYX->addItems({u"不参与排号"_s, u"普通排号"_s, u"优先排号"_s});
     auto* entryRow = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*> {Label2, UEdtGHH, Label1, UEdtCFH, LblBLH, UEdtBLH, Lbl_1, IEdt_SHR,
-             Label11, IEdt_pfr, LabelCFRQ, StartDate_KF})
+    for (QWidget* w : std::initializer_list<QWidget*> {Label2, UEdtGHH, Label1, UEdtCFH, LblBLH, UEdtBLH, Lbl_1,
+             IEdt_SHR, Label11, IEdt_pfr, LabelCFRQ, StartDate_KF})
         entryRow->addWidget(w);
     entryRow->addWidget(new QLabel(u"~"_s, PanelFYXX));
     for (QWidget* w : std::initializer_list<QWidget*> {EndDate_KF, CheBYFY, CheBSFQY, Panel_cfts, CxCbox_PHYX})
@@ -267,28 +267,28 @@ void TfrmYF_MZCFFY::BuildData()
 // The prescription list and its lines.
 void TfrmYF_MZCFFY::BuildGrids()
 {
-    dbgMZCF = NewPrescriptionGrid(this, QueryMZCF, u"选择"_s, {{u"CFLSH0"_s, u"处方号"_s, 110},
-        {u"BRXM00"_s, u"病人姓名"_s, 70}, {u"BRBLH0"_s, u"病历号"_s, 90}, {u"CFZTMC"_s, u"处方状态"_s, 60},
-        {u"SHQK00"_s, u"审核情况"_s, 60}, {u"HLYYZT"_s, u"合理用药"_s, 60}, {u"SRRQ00"_s, u"处方日期"_s, 80},
-        {u"SRSJ00"_s, u"处方时间"_s, 60}, {u"JZRQ00"_s, u"记帐日期"_s, 80}, {u"CFZJE0"_s, u"金额"_s, 70},
-        {u"YSXM00"_s, u"医生"_s, 60}, {u"GHKS00"_s, u"挂号科室"_s, 80}, {u"ZYTS00"_s, u"剂数"_s, 40},
-        {u"ZYDJS0"_s, u"代煎数"_s, 50}, {u"ZZDMC0"_s, u"诊断"_s, 120}, {u"PSJG00"_s, u"皮试"_s, 60},
-        {u"PYLBBH"_s, u"类别"_s, 60}, {u"DJFSMC"_s, u"代煎方式"_s, 70}, {u"YFBMMC"_s, u"药房"_s, 80},
-        {u"DYCS00"_s, u"打印次数"_s, 50}, {u"GHH000"_s, u"挂号号"_s, 90}});
+    dbgMZCF = NewPrescriptionGrid(this, QueryMZCF, u"选择"_s,
+        {{u"CFLSH0"_s, u"处方号"_s, 110}, {u"BRXM00"_s, u"病人姓名"_s, 70}, {u"BRBLH0"_s, u"病历号"_s, 90},
+            {u"CFZTMC"_s, u"处方状态"_s, 60}, {u"SHQK00"_s, u"审核情况"_s, 60}, {u"HLYYZT"_s, u"合理用药"_s, 60},
+            {u"SRRQ00"_s, u"处方日期"_s, 80}, {u"SRSJ00"_s, u"处方时间"_s, 60}, {u"JZRQ00"_s, u"记帐日期"_s, 80},
+            {u"CFZJE0"_s, u"金额"_s, 70}, {u"YSXM00"_s, u"医生"_s, 60}, {u"GHKS00"_s, u"挂号科室"_s, 80},
+            {u"ZYTS00"_s, u"剂数"_s, 40}, {u"ZYDJS0"_s, u"代煎数"_s, 50}, {u"ZZDMC0"_s, u"诊断"_s, 120},
+            {u"PSJG00"_s, u"皮试"_s, 60}, {u"PYLBBH"_s, u"类别"_s, 60}, {u"DJFSMC"_s, u"代煎方式"_s, 70},
+            {u"YFBMMC"_s, u"药房"_s, 80}, {u"DYCS00"_s, u"打印次数"_s, 50}, {u"GHH000"_s, u"挂号号"_s, 90}});
     dbgMZCF->ColumnByField(u"CFZJE0"_s)->DisplayFormat = u"0.00"_s;
 
     dbgCFMX = new TDBGridEh(this, u"dbgCFMX"_s);
     dbgCFMX->SetDataSet(QueryCFMX);
-    AddGridColumns(dbgCFMX, {{u"YPMC00"_s, u"药品名称"_s, 160},
-        {u"YPGG00"_s, u"规格"_s, 90}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"YPZSL0"_s, u"数量"_s, 50},
-        {u"SJSL00"_s, u"实际数量"_s, 60}, {u"CFDW00"_s, u"单位"_s, 40}, {u"C_YPJE"_s, u"金额"_s, 70},
-        {u"CSL000"_s, u"次数量"_s, 50}, {u"YPCSL0"_s, u"饮片次量"_s, 60}, {u"JLDW00"_s, u"单位"_s, 40},
-        {u"PCMC00"_s, u"频次"_s, 60}, {u"YPYFMC"_s, u"用法"_s, 80}, {u"YYFF00"_s, u"用法"_s, 100},
-        {u"YYTS00"_s, u"天数"_s, 50}, {u"ZB0000"_s, u"组别"_s, 40}, {u"YBLB00"_s, u"医保"_s, 50},
-        {u"ZFBL00"_s, u"自付"_s, 40}, {u"THBZ00"_s, u"状态"_s, 50}, {u"JYSL00"_s, u"寄药数"_s, 50},
-        {u"GWDJ00"_s, u"高危等级"_s, 90}, {u"SFGW00"_s, u"等级"_s, 40}, {u"YBYYXZ"_s, u"医保用药限制"_s, 120},
-        {u"GJBZBM"_s, u"国家医保编码"_s, 120}, {u"GJBZMC"_s, u"国家医保名称"_s, 120},
-        {u"JJSL00"_s, u"计价数量"_s, 80}, {u"SCCJZW"_s, u"厂家"_s, 100}});
+    AddGridColumns(dbgCFMX,
+        {{u"YPMC00"_s, u"药品名称"_s, 160}, {u"YPGG00"_s, u"规格"_s, 90}, {u"LSDJ00"_s, u"单价"_s, 60},
+            {u"YPZSL0"_s, u"数量"_s, 50}, {u"SJSL00"_s, u"实际数量"_s, 60}, {u"CFDW00"_s, u"单位"_s, 40},
+            {u"C_YPJE"_s, u"金额"_s, 70}, {u"CSL000"_s, u"次数量"_s, 50}, {u"YPCSL0"_s, u"饮片次量"_s, 60},
+            {u"JLDW00"_s, u"单位"_s, 40}, {u"PCMC00"_s, u"频次"_s, 60}, {u"YPYFMC"_s, u"用法"_s, 80},
+            {u"YYFF00"_s, u"用法"_s, 100}, {u"YYTS00"_s, u"天数"_s, 50}, {u"ZB0000"_s, u"组别"_s, 40},
+            {u"YBLB00"_s, u"医保"_s, 50}, {u"ZFBL00"_s, u"自付"_s, 40}, {u"THBZ00"_s, u"状态"_s, 50},
+            {u"JYSL00"_s, u"寄药数"_s, 50}, {u"GWDJ00"_s, u"高危等级"_s, 90}, {u"SFGW00"_s, u"等级"_s, 40},
+            {u"YBYYXZ"_s, u"医保用药限制"_s, 120}, {u"GJBZBM"_s, u"国家医保编码"_s, 120},
+            {u"GJBZMC"_s, u"国家医保名称"_s, 120}, {u"JJSL00"_s, u"计价数量"_s, 80}, {u"SCCJZW"_s, u"厂家"_s, 100}});
     dbgCFMX->ColumnByField(u"SJSL00"_s)->SetVisible(false);
     dbgCFMX->ColumnByField(u"YPCSL0"_s)->SetVisible(false);
     SetUpLineFooters(dbgCFMX);
@@ -426,7 +426,6 @@ void TfrmYF_MZCFFY::Wire()
         QueueCellColors(record, column, background, text);
     };
 }
-
 
 TfrmYF_MZCFFY::~TfrmYF_MZCFFY()
 {
@@ -671,8 +670,8 @@ void TfrmYF_MZCFFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 bool TfrmYF_MZCFFY::ApplicationEventsMessage(QObject* watched, QEvent* event)
 {
     bool scrolled = false;
-    const bool swallowed =
-        HandleListEvents(watched, event, {dbgMZCF, dbgCFMX, edt_cfts, LastFocusedGrid, forwardingKey_}, scrolled);
+    const bool swallowed
+        = HandleListEvents(watched, event, {dbgMZCF, dbgCFMX, edt_cfts, LastFocusedGrid, forwardingKey_}, scrolled);
     if (scrolled && QueryMZCF->Active() && !QueryMZCF->IsEmpty()) {
         dbgMZCF->SetCol(qMin(1, dbgMZCF->ColumnCount() - 1));
         dbgMZCFCellClick();
@@ -680,7 +679,7 @@ bool TfrmYF_MZCFFY::ApplicationEventsMessage(QObject* watched, QEvent* event)
     return swallowed;
 }
 
-// ---- Card and patient ----
+// Card and patient
 
 void TfrmYF_MZCFFY::btnElectricCardClick()
 {
@@ -761,12 +760,12 @@ void TfrmYF_MZCFFY::OfferTcmFeeOrders(const QString& patientId)
 {
     if (!CurDeptName.contains(u"中药"_s))
         return;
-    auto orders = OpenNewQuery(
-        u"select distinct a.YJDJH0,a.KDRQ00,a.LRXM00,a.YJKSBH,d.XKH000,a.ZLXMJC from YJ_YW0000 a,YS_ZYBZLZ b,BM_YGBM00 d"
-        u" where a.BRID00=:BRID00"
-        u" and a.KDRQ00>=TO_CHAR(SYSDATE - interval '7 days','YYYYMMDD')"
-        u" and a.ZLXMID=b.ZLXMID and a.KDYS00=d.YGBH00"
-        u" and nvl(a.XMZT00,0) in (0,1) and a.CXDJH0 is null"_sql,
+    auto orders = OpenNewQuery(u"select distinct a.YJDJH0,a.KDRQ00,a.LRXM00,a.YJKSBH,d.XKH000,a.ZLXMJC from YJ_YW0000 "
+                               u"a,YS_ZYBZLZ b,BM_YGBM00 d"
+                               u" where a.BRID00=:BRID00"
+                               u" and a.KDRQ00>=TO_CHAR(SYSDATE - interval '7 days','YYYYMMDD')"
+                               u" and a.ZLXMID=b.ZLXMID and a.KDYS00=d.YGBH00"
+                               u" and nvl(a.XMZT00,0) in (0,1) and a.CXDJH0 is null"_sql,
         {{u"BRID00"_s, patientId}});
     for (orders->First(); !orders->Eof(); orders->Next()) {
         const QString text = u"是否执行药房代录中药处方的中医辩证论治费:"_s + u"\n\n"_s + u"  开具日期:        "_s
@@ -783,7 +782,8 @@ void TfrmYF_MZCFFY::OfferTcmFeeOrders(const QString& patientId)
         } catch (const DbError& e) {
             if (IsConnectionLost(e))
                 throw;
-            ShowErrorDetail(u"是否执行药房代录中药处方的中医辩证论治费:"_s + ExtractUserMessage(e.Message()), e.Message());
+            ShowErrorDetail(
+                u"是否执行药房代录中药处方的中医辩证论治费:"_s + ExtractUserMessage(e.Message()), e.Message());
         }
     }
 }
@@ -896,8 +896,7 @@ void TfrmYF_MZCFFY::ShowPatientAccount(const QString& patientId)
     }
 
     AvailableBalance = GetAvailableBalance(patientId);
-    QString line =
-        PatientLineText(*QueryBRZHXX, ReadCardNo, true, CardWasRead, AvailableBalance + PrepaidCardBalance);
+    QString line = PatientLineText(*QueryBRZHXX, ReadCardNo, true, CardWasRead, AvailableBalance + PrepaidCardBalance);
     const QString insurance = QueryBRZHXX->FieldByName(u"YBLXMC"_s).AsString();
     if (!insurance.trimmed().isEmpty())
         line += u"("_s + insurance + u")"_s;
@@ -991,9 +990,8 @@ void TfrmYF_MZCFFY::TBtRefreshClick()
 
 void TfrmYF_MZCFFY::QueryPrescriptionsByChargeDate(const QString& from, const QString& to)
 {
-    const QString previous = QueryMZCF->Active() && !QueryMZCF->IsEmpty()
-        ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString()
-        : QString();
+    const QString previous
+        = QueryMZCF->Active() && !QueryMZCF->IsEmpty() ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString() : QString();
     QVariantMap params {{u"KSRQ"_s, from}, {u"JSRQ"_s, to}};
     Sql sql = u" select * from VW_YF_MZCFFY c where 1=1 "_sql;
     const bool dispensed = CheBYFY->isChecked();
@@ -1070,18 +1068,22 @@ bool TfrmYF_MZCFFY::CheckQueuedPrescriptions(
 
 int TfrmYF_MZCFFY::GetPreReviewState(int mode, const QString& patientId)
 {
-    auto system = OpenNewQuery(u"select trim(MC0000) MC0000 from BM_TYZD00 where ZDMC00 = '事前审方-事前审方系统' and BZ0000 = '是否启用审方系统' "_sql);
+    auto system = OpenNewQuery(
+        u"select trim(MC0000) MC0000 from BM_TYZD00 where ZDMC00 = '事前审方-事前审方系统' and BZ0000 = '是否启用审方系统' "_sql);
     if (system->IsEmpty() || system->FieldByName(u"MC0000"_s).AsString() == u"0"_s)
         return 0;
     const QVariantMap patient {{u"BRID00"_s, patientId}};
     if (mode == 1) {
-        if (!OpenNewQuery(u"select * from VW_SQSF_DSCFDL where BRID00 = :BRID00 and SQSFZT = '3' "_sql, patient)->IsEmpty())
+        if (!OpenNewQuery(u"select * from VW_SQSF_DSCFDL where BRID00 = :BRID00 and SQSFZT = '3' "_sql, patient)
+                 ->IsEmpty())
             return 2;
-        if (!OpenNewQuery(u"select * from VW_SQSF_DSCFDL where BRID00 = :BRID00 and SQSFZT in ('1', '4')"_sql, patient)->IsEmpty())
+        if (!OpenNewQuery(u"select * from VW_SQSF_DSCFDL where BRID00 = :BRID00 and SQSFZT in ('1', '4')"_sql, patient)
+                 ->IsEmpty())
             return 1;
         return 0;
     }
-    auto others = OpenNewQuery(u"select distinct(B.BMMC00) YFMC00,BRXM00 from VW_SQSF_DSCFDL a,BM_BMBM00 b where a.BRID00 = :BRID00 and SQSFZT in ('1', '4','3') and a.YFBMBH=b.BMBH00 and a.YFBMBH<>:YFBMBH  "_sql,
+    auto others = OpenNewQuery(
+        u"select distinct(B.BMMC00) YFMC00,BRXM00 from VW_SQSF_DSCFDL a,BM_BMBM00 b where a.BRID00 = :BRID00 and SQSFZT in ('1', '4','3') and a.YFBMBH=b.BMBH00 and a.YFBMBH<>:YFBMBH  "_sql,
         {{u"BRID00"_s, patientId}, {u"YFBMBH"_s, PharmacyDeptNo}});
     if (!others->IsEmpty()) {
         QStringList names;
@@ -1095,7 +1097,7 @@ int TfrmYF_MZCFFY::GetPreReviewState(int mode, const QString& patientId)
     return 0;
 }
 
-// ---- Check boxes, tools, timers ----
+// Check boxes, tools, timers
 
 void TfrmYF_MZCFFY::CheBYFYClick()
 {
@@ -1165,7 +1167,7 @@ void TfrmYF_MZCFFY::tmrUpdateTimer()
         EndDate_KF->setDate(today);
 }
 
-// ---- Waiting list, lamps, reminders, amounts ----
+// Waiting list, lamps, reminders, amounts
 
 void TfrmYF_MZCFFY::RefreshDispensingQueue()
 {
@@ -1275,7 +1277,7 @@ void TfrmYF_MZCFFY::ckWJZClick()
     ShowPendingChargesIn({ckWJZ, plWJZ, edCFJE00, edYJDJE0, E_CY, edXJYE00}, CurrentPatientId);
 }
 
-// ---- Colours ----
+// Colours
 
 void TfrmYF_MZCFFY::MZCFCellColors(int record, TGridColumn* column, QColor& background, QColor& text)
 {

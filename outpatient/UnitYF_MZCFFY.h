@@ -41,7 +41,7 @@ public:
     explicit TfrmYF_MZCFFY(QWidget* parent = nullptr);
     ~TfrmYF_MZCFFY() override;
 
-    // ---- Toolbar ----
+    // Toolbar
     QToolButton* TBtnReadCard;
     QToolButton* btnElectricCard;
     QToolButton* TBtRefresh;
@@ -58,27 +58,27 @@ public:
     QToolButton* btnDZSQD;
     QToolButton* btnScan;
 
-    // ---- Amount panel ----
+    // Amount panel
     QCheckBox* ckWJZ;
     QFrame* plWJZ;
     QLineEdit* edCFJE00;
     QLineEdit* edYJDJE0;
     QLineEdit* E_CY;
 
-    // ---- Prescriptions, lines, patient ----
+    // Prescriptions, lines, patient
     TDBGridEh* dbgMZCF;
     TDBGridEh* dbgCFMX;
     QLineEdit* EdtBRXX;
     QLineEdit* EdtGMS;
     QLabel* PanelGHH;
 
-    // ---- Waiting list ----
+    // Waiting list
     QGroupBox* cxgbDFYList;
 
-    // ---- Entry panel ----
+    // Entry panel
     QFrame* PanelFYXX;
-    std::array<TALed*, 18> AL {};     // AL1..AL18
-    std::array<QLabel*, 18> LB {};    // LB1..LB18
+    std::array<TALed*, 18> AL {}; // AL1..AL18
+    std::array<QLabel*, 18> LB {}; // LB1..LB18
     TUserMaskEdit* UEdtGHH;
     TUserMaskEdit* UEdtCFH;
     TUserMaskEdit* UEdtBLH;
@@ -93,17 +93,17 @@ public:
     QLineEdit* edt_cfts;
     QComboBox* CxCbox_PHYX;
 
-    // ---- Data ----
+    // Data
     Query* QueryMZCF;
     Query* QueryCFMX;
     Query* qryDFCFDL;
     TTimer* tmr1;
     TTimer* tmrUpdate;
 
-    // ---- State the form keeps ----
+    // State the form keeps
     QString CurrentPatientId;
     bool CardWasRead = false;
-    quint8 AccountSource = 0;         // 0 none, 1 card, 2 waiting queue
+    quint8 AccountSource = 0; // 0 none, 1 card, 2 waiting queue
     double AvailableBalance = 0;
     double PrepaidCardBalance = 0;
     QString PreparerCardNo;
@@ -112,7 +112,7 @@ public:
     std::unique_ptr<TgtBYJJKManager> OutpatientMachineManager;
 
 private:
-    // ---- Toolbar ----
+    // Toolbar
     QFrame* ToolBar1;
     QToolButton* btnFilter;
     QMenu* pmBGCL;
@@ -127,28 +127,28 @@ private:
     QMenu* pmYPCL;
     QToolButton* TBtnExit;
 
-    // ---- Amount panel ----
+    // Amount panel
     QFrame* pnlJEInfo;
     QLineEdit* edXJYE00;
 
-    // ---- Billing dates ----
+    // Billing dates
     QFrame* PanelJZXX;
     QDateEdit* StartDate_JZ;
     QDateEdit* EndDate_JZ;
     QCheckBox* chk_SXCF;
 
-    // ---- Prescriptions, lines, patient ----
+    // Prescriptions, lines, patient
     QSplitter* Splitter1;
     QGroupBox* pnlFYBRXX;
     QLabel* Label3;
 
-    // ---- Waiting list ----
+    // Waiting list
     QFrame* cxSplitterCFDL;
     QPushButton* cxbtnCFDLRefresh;
     QCheckBox* ck_ZDSX00;
     TcxGridDBTableView* cxGridDFYCFDL;
 
-    // ---- Entry panel ----
+    // Entry panel
     QLabel* Label2;
     QLabel* Label1;
     QLabel* LblBLH;
@@ -156,34 +156,33 @@ private:
     QLabel* Label11;
     QDateEdit* EndDate_KF;
 
-    // ---- Data ----
+    // Data
     UpdateSQL updCFMX;
     Query* QueryBRZHXX;
     Query* QueryShare;
     Query* QueryMyShare;
     Query* qryMKSCXX;
-    StoredProc SProcYWZX;   // SP_YJ_YWZX00
+    StoredProc SProcYWZX; // SP_YJ_YWZX00
     QObject* ApplicationEvents;
 
-    // ---- State the form keeps ----
+    // State the form keeps
     QString DoctorCASignRequired;
     bool UsesPackingMachine = false;
-    QString CardReadMode = QStringLiteral("1");   // "1" ordinary card, "2" electronic health card
-    QString ReadCardNo;                // the card number of the last read, for the patient line
-    QString PrepaidAskedPatientId;     // the patient whose prepaid balance was asked last
+    QString CardReadMode = QStringLiteral("1"); // "1" ordinary card, "2" electronic health card
+    QString ReadCardNo; // the card number of the last read, for the patient line
+    QString PrepaidAskedPatientId; // the patient whose prepaid balance was asked last
     QString DispensingWindowName;
     QString YJ_Medicalinfo;
-    QString ApplicationFormMode;       // first character of YJ_DZSQDDYDZ
-    int LastFocusedGrid = 1;           // 1 prescriptions, 2 lines
+    QString ApplicationFormMode; // first character of YJ_DZSQDDYDZ
+    int LastFocusedGrid = 1; // 1 prescriptions, 2 lines
     bool CollectReminderShown = false;
     bool ExamReminderShown = false;
-    QList<TALed*> Lamps;               // the lamps of the pharmacies, in pharmacy order
+    QList<TALed*> Lamps; // the lamps of the pharmacies, in pharmacy order
     QList<QLabel*> LampLabels;
-    QString ServerDateOnShow;          // 'YYYYMMDD'
+    QString ServerDateOnShow; // 'YYYYMMDD'
 
 public:
-
-    // ---- Patient, card and lists ----
+    // Patient, card and lists
     void TBtnReadCardClick();
     void btnElectricCardClick();
     void LoadPatientPrescriptions(const QString& patientId, const QString& kind);
@@ -197,13 +196,13 @@ public:
     bool CheckQueuedPrescriptions(const QString& patientId, const QString& prescriptionNo, const QString& askFlag);
     int GetPreReviewState(int mode, const QString& patientId);
 
-    // ---- Waiting list, lamps, reminders, amounts ----
+    // Waiting list, lamps, reminders, amounts
     void RefreshDispensingQueue();
     void ShowPendingPharmacyLamps();
     void RemindPendingExaminations();
     void ckWJZClick();
 
-    // ---- Events ----
+    // Events
     void QueryMZCFAfterScroll();
     void DS_MZCFDataChange();
     void qryDFCFDLAfterScroll();
@@ -223,7 +222,7 @@ public:
 
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
-    // ---- Review menu, doubtful return and links: UnitYF_MZCFFY_Review.cpp ----
+    // Review menu, doubtful return and links: UnitYF_MZCFFY_Review.cpp
     void btnFYSHClick();
     void N1Click();
     void N2Click();
@@ -259,18 +258,18 @@ private:
     void BuildPatientPanelAndLayout();
     void Wire();
     void SetUpReview();
-    QHash<QToolButton*, bool> enabledBeforeLineFlags_;   // toolbar states while "疑退(&B)" edits
+    QHash<QToolButton*, bool> enabledBeforeLineFlags_; // toolbar states while "疑退(&B)" edits
     void MZCFRowChanged();
     void OpenPrescriptionLines();
     void MZCFCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
     void CFMXCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
     void QueueCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
     void ShowAllergies(const QString& registrationNo);
-    QString handledRowKey_;            // the prescription row whose change was handled last
+    QString handledRowKey_; // the prescription row whose change was handled last
     bool queueLoading_ = false;
     bool inDataChange_ = false;
     bool forwardingKey_ = false;
-    bool passColours_ = false;         // the drug-use client colours the case numbers
+    bool passColours_ = false; // the drug-use client colours the case numbers
     bool narcoticColours_ = false;
 
 public:

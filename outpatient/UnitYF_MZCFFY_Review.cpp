@@ -36,7 +36,6 @@
 
 using namespace Qt::StringLiterals;
 
-
 void TfrmYF_MZCFFY::SetUpReview()
 {
     // The menu comes up beside the mouse, not under the button.

@@ -4,14 +4,19 @@
 
 #include "UnitYF_MZCFFY.h"
 
+#include "DataGrid.h"
 #include "Database.h"
 #include "DifPassDllDeclare.h"
 #include "ESBServiceEx.h"
+#include "InputEditBDE.h"
+#include "Prompt.h"
+#include "UnitYF_UserCheck.h"
 #include "uBYJJKManager.h"
 #include "uCAManager.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
 #include "uDispensingRun.h"
+#include "uGridHelpers.h"
 #include "uHisGateway.h"
 #include "uHostParams.h"
 #include "uICKManager.h"
@@ -25,12 +30,7 @@
 #include "uRunProgress.h"
 #include "uWZTJK.h"
 #include "uYFPubFunction.h"
-#include "UnitYF_UserCheck.h"
 #include "ufrmMessage.h"
-#include "uGridHelpers.h"
-#include "DataGrid.h"
-#include "InputEditBDE.h"
-#include "Prompt.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -98,7 +98,8 @@ QString ChosenPrescriptionList(
 {
     QString chosen;
     if (allMode)
-        JoinSelectedRowValuesLimited(grid, u"CFLSH0"_s, u"*"_s, GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s).toInt(), chosen);
+        JoinSelectedRowValuesLimited(
+            grid, u"CFLSH0"_s, u"*"_s, GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s).toInt(), chosen);
     else
         JoinCheckedRowValues(grid, u"CFLSH0"_s, u"*"_s, chosen);
     if (currentOnly)
@@ -192,7 +193,7 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
     const auto clearMode = qScopeGuard([this] { DispenseAllMode = false; });
     const TRunBusyCursor busy(this);
 
-    // ---- Checks: the first that fails ends the run with nothing written ----
+    // Checks: the first that fails ends the run with nothing written
     if (!PreparerChosen(IEdt_pfr))
         return;
     const bool preReviewOn = PreReviewSystemOn();
@@ -270,8 +271,8 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
     const auto keepBalance = qScopeGuard([&] { PrepaidCardBalance = run.PrepaidBalance(); });
     const QList<TRxResult> results = run.Run();
     // A run stopped part-way has said so and listed the patient again.
-    const bool stoppedPartWay = std::any_of(results.cbegin(), results.cend(),
-        [](const TRxResult& r) { return r.outcome == TRxOutcome::Stopped; });
+    const bool stoppedPartWay = std::any_of(
+        results.cbegin(), results.cend(), [](const TRxResult& r) { return r.outcome == TRxOutcome::Stopped; });
     if (run.DispensedCount() > 0 && !stoppedPartWay) {
         ShowMsg(u"发药成功!"_s);
         if (cxgbDFYList->isVisibleTo(this))
@@ -281,8 +282,7 @@ void TfrmYF_MZCFFY::DispensePrescriptions(bool AllMode)
 
 TfrmYF_MZCFFY::RunView::RunView(TfrmYF_MZCFFY& form)
     : form_(form)
-{
-}
+{ }
 
 TfrmYF_MZCFFY::RunView::~RunView() = default;
 

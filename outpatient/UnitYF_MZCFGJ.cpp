@@ -82,8 +82,8 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     RootLayout()->addWidget(Panel3);
 
     BuildLines({.Fields = {u"CFLSH0"_s, u"YPNM00"_s, u"YPMC00"_s, u"YPGG00"_s, u"GJDJ00"_s, u"LSDJ00"_s, u"PFDJ00"_s,
-            u"CSL000"_s, u"ZHL000"_s, u"JLDW00"_s, u"ZFBL00"_s, u"YBLB00"_s, u"YPZSL0"_s, u"CFDW00"_s, u"YPYFMC"_s,
-            u"PCMC00"_s, u"YYSJ00"_s, u"YYSJDW"_s, u"ZJYFMC"_s, u"XMYFMC"_s},
+                    u"CSL000"_s, u"ZHL000"_s, u"JLDW00"_s, u"ZFBL00"_s, u"YBLB00"_s, u"YPZSL0"_s, u"CFDW00"_s,
+                    u"YPYFMC"_s, u"PCMC00"_s, u"YYSJ00"_s, u"YYSJDW"_s, u"ZJYFMC"_s, u"XMYFMC"_s},
         .DoseFields = true,
         .Unprocessed = u" and CFZT00 in ('0', '4')"_sql,
         .DrugTable = u"VW_YF_MZGJYPSRTS"_s,
@@ -98,7 +98,8 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     IEdtXMYF = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtXMYF"_s);
     SetSpelledLookup(IEdtXMYF, u"VW_BM_YPXMYF"_s, {u"XMYFMC"_s, u"用法名称"_s, 100}, {u"YFID00"_s, u"用法编码"_s, 60},
         {u"拼音首码"_s, u"五笔首码"_s});
-    AddLineLookup(IEdtXMYF, [this] { IEdtXMYFExit(); }, afterUsage);
+    AddLineLookup(
+        IEdtXMYF, [this] { IEdtXMYFExit(); }, afterUsage);
     AddFrequencyLookup();
     UEdtGHH->installEventFilter(this);
     UEdtTS->installEventFilter(this);
@@ -151,8 +152,8 @@ void TfrmYF_MZCFGJ::SetPrescriptionClass(const QString& cls)
 void TfrmYF_MZCFGJ::ApplyClassLayout()
 {
     const bool herbal = PrescriptionClass == u"2"_s;
-    for (QWidget* w : QList<QWidget*> {LBTS, UEdtTS, UpDown1, LBDJS, UEdtDJS, UpDown2, Label13, IEditZJYF, Label14,
-             IEditPC})
+    for (QWidget* w :
+        QList<QWidget*> {LBTS, UEdtTS, UpDown1, LBDJS, UEdtDJS, UpDown2, Label13, IEditZJYF, Label14, IEditPC})
         w->setVisible(herbal);
     const bool fee = herbal && GetSysParam(u"YS_XZZYBZLZ"_s, u"N"_s) == u"Y"_s;
     lbl_zybzlz->setVisible(fee);
@@ -187,7 +188,7 @@ void TfrmYF_MZCFGJ::ShowEditMode(bool browse)
     }
 }
 
-// ---- Diagnoses ----
+// Diagnoses
 
 bool TfrmYF_MZCFGJ::DiagnosesKept() const
 {
@@ -210,7 +211,7 @@ void TfrmYF_MZCFGJ::OpenDiagnoses(bool prepareRows)
     Panel3->OpenDiagnoses(Panel3->RegistrationId, prepareRows ? Panel3->ChooseOpenMode() : u"0"_s);
 }
 
-// ---- Patient look-up ----
+// Patient look-up
 
 Sql TfrmYF_MZCFGJ::RegistrationSql() const
 {
@@ -283,8 +284,8 @@ void TfrmYF_MZCFGJ::OpenFoundPrescription(const QString& number)
         return;
     IEdtYS->setText(QueryCF00->FieldByName(u"YSXM00"_s).AsString());
     if (format == u"4"_s)
-        EdtKS->setText(FirstValue(
-            u"select BMMC00 from VW_YF_CFKS where BMBH00 = :BMBH00"_sql, u"BMBH00"_s, LoadedDoctorDept_));
+        EdtKS->setText(
+            FirstValue(u"select BMMC00 from VW_YF_CFKS where BMBH00 = :BMBH00"_sql, u"BMBH00"_s, LoadedDoctorDept_));
     else
         EdtKS->setText(QueryCF00->FieldByName(u"BMMC00"_s).AsString());
     EdtCFJE->setText(QString::asprintf("%1.2f", QueryCF00->FieldByName(u"CFZJE0"_s).AsFloat()));
@@ -335,8 +336,7 @@ void TfrmYF_MZCFGJ::UEdtCFHKeyDown()
         return;
     }
     OpenFoundPrescription(UEdtCFH->text().trimmed());
-    UEdtBLH->setText(FirstValue(
-        u"select BRBLH0 from BM_BRXXB0 where BRID00 = :BRID00"_sql, u"BRID00"_s, PatientId));
+    UEdtBLH->setText(FirstValue(u"select BRBLH0 from BM_BRXXB0 where BRID00 = :BRID00"_sql, u"BRID00"_s, PatientId));
     if (QueryCFMX->Active() && !QueryCFMX->IsEmpty()) {
         QueryCFMX->First();
         IEditZJYF->setText(QueryCFMX->FieldByName(u"ZJYFMC"_s).AsString());
@@ -344,7 +344,7 @@ void TfrmYF_MZCFGJ::UEdtCFHKeyDown()
     }
 }
 
-// ---- Lines ----
+// Lines
 
 bool TfrmYF_MZCFGJ::DBGridEh1KeyPress(const QString& typed)
 {
@@ -562,7 +562,7 @@ bool TfrmYF_MZCFGJ::ValidatePrescriptionLines()
     return true;
 }
 
-// ---- New, edit, save, delete ----
+// New, edit, save, delete
 
 void TfrmYF_MZCFGJ::InsertSurchargeLine()
 {
@@ -631,9 +631,10 @@ bool TfrmYF_MZCFGJ::CheckPrescribingLimits(Transaction& tx)
     proc.Prepare();
     proc.ParamByName(u"V_BRID00"_s).SetAsString(PatientId);
     proc.ParamByName(u"V_GHID00"_s).SetAsString(RegistrationId);
-    proc.ParamByName(u"V_ZYCFBZ"_s).SetAsString(PrescriptionClass == u"2"_s ? u"Y"_s
-            : PrescriptionClass == u"1"_s                                    ? u"YN"_s
-                                                                             : u"N"_s);
+    proc.ParamByName(u"V_ZYCFBZ"_s)
+        .SetAsString(PrescriptionClass == u"2"_s ? u"Y"_s
+                : PrescriptionClass == u"1"_s    ? u"YN"_s
+                                                 : u"N"_s);
     proc.ExecProc();
     const QString answer = proc.ParamByName(u"V_RETURN"_s).AsString();
     QString message = proc.ParamByName(u"V_MESSAGE"_s).AsString();
@@ -678,14 +679,14 @@ bool TfrmYF_MZCFGJ::CheckPrescribingLimits(Transaction& tx)
 int TfrmYF_MZCFGJ::WriteHeader(const Currency& total)
 {
     const bool herbal = PrescriptionClass == u"2"_s;
-    return WriteHeaderRow({{u"CFLSH0"_s, CurrentNo.trimmed()}, {u"YFBMBH"_s, PharmacyDeptNo},
-                              {u"YPDLBH"_s, PrescriptionClass}, {u"GHID00"_s, RegistrationId},
-                              {u"GHH000"_s, RegistrationNo}, {u"BRID00"_s, PatientId}, {u"BRXM00"_s, EdtXM->text()},
-                              {u"XB0000"_s, EdtXB->text()}, {u"CSRQ00"_s, BirthDate}, {u"YSGZH0"_s, ChosenDoctorNo()},
-                              {u"YSXM00"_s, IEdtYS->text()}, {u"SSKS00"_s, ChosenDoctorDept()},
-                              {u"ZYTS00"_s, herbal ? UEdtTS->text().trimmed() : u"1"_s},
-                              {u"ZYDJS0"_s, herbal ? UEdtDJS->text().trimmed() : u"0"_s},
-                              {u"CZY000"_s, CurOperatorNo}, {u"CFZJE0"_s, FixedText(total)}},
+    return WriteHeaderRow(
+        {{u"CFLSH0"_s, CurrentNo.trimmed()}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"YPDLBH"_s, PrescriptionClass},
+            {u"GHID00"_s, RegistrationId}, {u"GHH000"_s, RegistrationNo}, {u"BRID00"_s, PatientId},
+            {u"BRXM00"_s, EdtXM->text()}, {u"XB0000"_s, EdtXB->text()}, {u"CSRQ00"_s, BirthDate},
+            {u"YSGZH0"_s, ChosenDoctorNo()}, {u"YSXM00"_s, IEdtYS->text()}, {u"SSKS00"_s, ChosenDoctorDept()},
+            {u"ZYTS00"_s, herbal ? UEdtTS->text().trimmed() : u"1"_s},
+            {u"ZYDJS0"_s, herbal ? UEdtDJS->text().trimmed() : u"0"_s}, {u"CZY000"_s, CurOperatorNo},
+            {u"CFZJE0"_s, FixedText(total)}},
         {{u"GHKS00"_s, RegistrationDept}});
 }
 
@@ -713,7 +714,7 @@ bool TfrmYF_MZCFGJ::RunAfterPricingCheck(Transaction& tx)
     return true;
 }
 
-// ---- Save and delete ----
+// Save and delete
 
 bool TfrmYF_MZCFGJ::ReadyToWrite()
 {
@@ -731,8 +732,8 @@ bool TfrmYF_MZCFGJ::WriteBeforeHeader(Transaction& tx)
     if (diagnoses && LimitsChecked() && !CheckPrescribingLimits(tx))
         return false;
     if (EditMode == 2) {
-        const QString state = FirstValue(
-            u"SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, CurrentNo);
+        const QString state
+            = FirstValue(u"SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, CurrentNo);
         // A voided prescription is as finished as a charged one.
         if (QStringList {u"1"_s, u"2"_s, u"3"_s, u"5"_s, u"6"_s}.contains(state)) {
             tx.Rollback(u"Rollback"_sql); // the diagnoses written above
@@ -787,7 +788,7 @@ void TfrmYF_MZCFGJ::Deleted()
     OpenDiagnoses(false);
 }
 
-// ---- Keys ----
+// Keys
 
 void TfrmYF_MZCFGJ::FocusDiagnosesOrLines()
 {
@@ -807,8 +808,8 @@ bool TfrmYF_MZCFGJ::EnterInHeader(QWidget* focus)
     if (focus == IEdtYS) {
         if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"4"_s && IEdtYS->ResultValues.size() > 5) {
             RegistrationDept = IEdtYS->ResultValues.value(5);
-            EdtKS->setText(FirstValue(
-                u"select BMMC00 from BM_BMBM00 where BMBH00 = :BMBH00"_sql, u"BMBH00"_s, RegistrationDept));
+            EdtKS->setText(
+                FirstValue(u"select BMMC00 from BM_BMBM00 where BMBH00 = :BMBH00"_sql, u"BMBH00"_s, RegistrationDept));
         }
         if (PrescriptionClass == u"2"_s && UEdtTS->isVisible())
             IEditZJYF->setFocus();

@@ -40,11 +40,11 @@ public:
     QLabel* lbl_zybzlz;
     TExpandComboBox* EComboZYBZLZ;
 
-    TMZCFGJDiagnoses* Panel3;   // the diagnosis panel
+    TMZCFGJDiagnoses* Panel3; // the diagnosis panel
     TInputEditBDE* IEdtXMYF;
 
     // Form state.
-    QString PrescriptionClass = QStringLiteral("0");   // '0' western, '1' patent, '2' herbal
+    QString PrescriptionClass = QStringLiteral("0"); // '0' western, '1' patent, '2' herbal
     QString RememberedClass;
     bool PrescriptionLoaded = false;
     TZYFJXM SurchargeItem;

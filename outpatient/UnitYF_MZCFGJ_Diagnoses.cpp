@@ -95,9 +95,8 @@ TMZCFGJDiagnoses::TMZCFGJDiagnoses(QWidget* parent)
                         const QStringList& codes) {
         auto* grid = new TDBGridEh(this, name);
         TGridColumn* category = grid->AddColumn(name + u"Column1"_s, u"ZZDBZ0"_s, u"类别"_s, 50);
-        category->EditorFactory = [texts, codes](QWidget* p) -> QWidget* {
-            return new TDiagnosisCategoryEditor(p, texts, codes);
-        };
+        category->EditorFactory
+            = [texts, codes](QWidget* p) -> QWidget* { return new TDiagnosisCategoryEditor(p, texts, codes); };
         grid->AddColumn(name + u"Column2"_s, u"ZDMC00"_s, nameCaption, 200);
         grid->AddColumn(name + u"Column3"_s, u"SFYZ00"_s, u"疑诊"_s, 36)->SetCheckBox(u"1"_s, u"0"_s);
         // The category is kept as its code and shown as its text.
@@ -116,7 +115,8 @@ TMZCFGJDiagnoses::TMZCFGJDiagnoses(QWidget* parent)
         layout->addWidget(grid);
         return grid;
     };
-    DbgridEhXyzd = makeGrid(u"DbgridEhXyzd"_s, QueryXyzd, u"西医诊断名称"_s, WesternCategoryTexts, WesternCategoryCodes);
+    DbgridEhXyzd
+        = makeGrid(u"DbgridEhXyzd"_s, QueryXyzd, u"西医诊断名称"_s, WesternCategoryTexts, WesternCategoryCodes);
     DbGridEhZyzd = makeGrid(u"DbGridEhZyzd"_s, QueryZyzd, u"中医诊断名称"_s, TcmCategoryTexts, TcmCategoryCodes);
 
     auto makeLookup = [&](const QString& name, const QString& table, const QStringList& fields,
@@ -136,14 +136,14 @@ TMZCFGJDiagnoses::TMZCFGJDiagnoses(QWidget* parent)
     };
     InpEdtXyzd = makeLookup(u"InpEdtXyzd"_s, u"vw_ys_jbzdzd"_s,
         {u"JBMC00"_s, u"疾病名称"_s, u"200"_s, u"是"_s, u"ICD900"_s, u"诊断码"_s, u"80"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音首码"_s, u"80"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"80"_s, u"是"_s, u"SFCRB0"_s,
-            u"是否传染病"_s, u"0"_s, u"否"_s},
+            u"拼音首码"_s, u"80"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"80"_s, u"是"_s, u"SFCRB0"_s, u"是否传染病"_s,
+            u"0"_s, u"否"_s},
         u"ICD900"_s, u"JBMC00"_s);
     InpEdtXyzd->QueryOption.ColorFieldName = u"colour"_s;
     InpEdtXyzd->SetOrderField(u"BZ0000"_s);
     InpEdtZyZhzd = makeLookup(u"InpEdtZyZhzd"_s, u"vw_bm_zyzhzd"_s,
-        {u"ZHMC00"_s, u"症候诊断名称"_s, u"200"_s, u"是"_s, u"ZHBH00"_s, u"症候诊断码"_s, u"80"_s, u"是"_s,
-            u"PYSM00"_s, u"拼音首码"_s, u"80"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"80"_s, u"是"_s},
+        {u"ZHMC00"_s, u"症候诊断名称"_s, u"200"_s, u"是"_s, u"ZHBH00"_s, u"症候诊断码"_s, u"80"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音首码"_s, u"80"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"80"_s, u"是"_s},
         u"ZHBH00"_s, u"ZHMC00"_s);
     InpEdtZyjbzd = makeLookup(u"InpEdtZyjbzd"_s, u"vw_bm_zyjbzd"_s,
         {u"JBMC00"_s, u"疾病名称"_s, u"200"_s, u"是"_s, u"JBBH00"_s, u"诊断码"_s, u"80"_s, u"是"_s, u"PYSM00"_s,
@@ -174,7 +174,7 @@ void TMZCFGJDiagnoses::FillTcmFeeCombo()
         feeCombo_, u"VW_YS_ZYBZLZ"_s, u" 1=1 order by XSXH00 "_sql, u"ZLXMJC"_s, u"ZLXMID"_s, 0, true);
 }
 
-// ---- Diagnoses ----
+// Diagnoses
 
 void TMZCFGJDiagnoses::OpenDiagnoses(qint64 registrationId, const QString& mode)
 {
@@ -310,9 +310,7 @@ void TMZCFGJDiagnoses::SaveDiagnoses(bool western)
         set->Post();
     const QString kind = western ? u"1"_s : u"0"_s;
     const int id = set->FieldIndex(u"ZDXXID"_s);
-    auto value = [set](int record, const QString& field) {
-        return set->AsStringAt(record, set->FieldIndex(field));
-    };
+    auto value = [set](int record, const QString& field) { return set->AsStringAt(record, set->FieldIndex(field)); };
 
     QStringList storedIds {u"-1"_s};
     for (int r = 0; r < set->RecordCount(); ++r)
@@ -381,7 +379,7 @@ qint64 TMZCFGJDiagnoses::RegistrationIdForWrite() const
     return RegistrationId > 0 ? RegistrationId : openedRegistrationId_;
 }
 
-// ---- Entering ----
+// Entering
 
 void TMZCFGJDiagnoses::ShowWesternDiagnosisLookup(const QString& text)
 {
@@ -403,7 +401,7 @@ bool TMZCFGJDiagnoses::eventFilter(QObject* watched, QEvent* event)
             if (watched == DbgridEhXyzd || watched == DbGridEhZyzd) {
                 handled = GridKeyPress(static_cast<TDataGrid*>(watched), key);
             } else if (auto* edit = qobject_cast<TInputEditBDE*>(watched);
-                edit && (edit == InpEdtXyzd || edit == InpEdtZyZhzd || edit == InpEdtZyjbzd)) {
+                       edit && (edit == InpEdtXyzd || edit == InpEdtZyZhzd || edit == InpEdtZyjbzd)) {
                 if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                     TDataGrid* grid = edit == InpEdtXyzd ? static_cast<TDataGrid*>(DbgridEhXyzd) : DbGridEhZyzd;
                     InpEdtXyzdExit(edit);
@@ -555,7 +553,7 @@ bool TMZCFGJDiagnoses::EComboZYBZLZKeyPress(QKeyEvent* key)
     return !key->text().isEmpty() && key->text().at(0).isPrint();
 }
 
-// ---- TCM syndrome-differentiation fee ----
+// TCM syndrome-differentiation fee
 
 bool TMZCFGJDiagnoses::FeeOffered() const
 {
@@ -594,8 +592,8 @@ void TMZCFGJDiagnoses::LoadTcmFeeState(const QString& registrationNo)
         feeLabel_->setText(label);
 }
 
-bool TMZCFGJDiagnoses::CallFeeProcedure(Transaction& tx, int operation, const QString& orderNo,
-    const QString& item, QString* returnedOrderNo, const QString& failText)
+bool TMZCFGJDiagnoses::CallFeeProcedure(Transaction& tx, int operation, const QString& orderNo, const QString& item,
+    QString* returnedOrderNo, const QString& failText)
 {
     try {
         RunFeeProcedure(operation, orderNo, item, returnedOrderNo);
@@ -609,7 +607,8 @@ bool TMZCFGJDiagnoses::CallFeeProcedure(Transaction& tx, int operation, const QS
     return true;
 }
 
-void TMZCFGJDiagnoses::RunFeeProcedure(int operation, const QString& orderNo, const QString& item, QString* returnedOrderNo)
+void TMZCFGJDiagnoses::RunFeeProcedure(
+    int operation, const QString& orderNo, const QString& item, QString* returnedOrderNo)
 {
     StoredProc& p = *feeProc_;
     p.SetDatabase(HisDatabase());

@@ -47,7 +47,7 @@ public:
     // Fills the combo from VW_YS_ZYBZLZ in XSXH00 order, blank first entry chosen.
     void FillTcmFeeCombo();
 
-    // ---- Diagnoses ----
+    // Diagnoses
     // Mode "0" opens, "1" prepares rows to be written anew (copied from the patient's last earlier
     // registration when YF_SFMRBRSYCZD is "Y"), "2" opens for editing.
     void OpenDiagnoses(qint64 registrationId, const QString& mode);
@@ -68,7 +68,7 @@ public:
     void ShowWesternDiagnosisLookup(const QString& text);
     void ShowTcmDiagnosisLookup(const QString& text);
 
-    // ---- TCM syndrome-differentiation fee ----
+    // TCM syndrome-differentiation fee
     // The registration's fee order and item, the combo and label state.
     void LoadTcmFeeState(const QString& registrationNo);
     // The fee step of the save: adds, changes or cancels the order as the combo says (doctor's staff

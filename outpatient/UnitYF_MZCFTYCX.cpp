@@ -41,7 +41,8 @@ TfrmYF_MZCFTYCX::TfrmYF_MZCFTYCX(QWidget* parent)
     connect(TBtnPrint, &QToolButton::clicked, this, [this] { RunGuarded([this] { PrintCancel(); }); });
     // "还原(&Z)" clears the filter of the grid's data set here.
     disconnect(miRestore, nullptr, this, nullptr);
-    connect(miRestore, &QAction::triggered, this, [this] { RunGuarded([this] { ClearDataSetFilter(FilterGrid()->DataSet()); }); });
+    connect(miRestore, &QAction::triggered, this,
+        [this] { RunGuarded([this] { ClearDataSetFilter(FilterGrid()->DataSet()); }); });
 }
 
 void TfrmYF_MZCFTYCX::FormShow()

@@ -11,7 +11,7 @@ class TfrmYF_MZCFTYCX : public TfrmYF_MZCFTYBase
 public:
     explicit TfrmYF_MZCFTYCX(QWidget* parent = nullptr);
 
-    QToolButton* TBtnAdd;   // "撤消(&C)"
+    QToolButton* TBtnAdd; // "撤消(&C)"
     QToolButton* TBtnPrint; // "打印(&P)"
     QToolButton* TBtnHelp;
 

@@ -20,8 +20,8 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -63,8 +63,8 @@ TfrmYF_MZCFTYKD::TfrmYF_MZCFTYKD(QWidget* parent)
     edtTHYY->setMinimumWidth(160);
     IEdt_THYY = new TInputEditBDE(pnlLookup, u"IEdt_THYY"_s);
     IEdt_THYY->QueryOption.TableName = u"BM_TYZD00"_s;
-    IEdt_THYY->QueryOption.FieldList = {u"MC0000"_s, u"名称"_s, u"160"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s,
-        u"70"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"70"_s, u"是"_s};
+    IEdt_THYY->QueryOption.FieldList = {u"MC0000"_s, u"名称"_s, u"160"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"70"_s,
+        u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"70"_s, u"是"_s};
     IEdt_THYY->QueryOption.FieldNumber = 3;
     IEdt_THYY->QueryOption.RecordNumber = 30;
     IEdt_THYY->QueryOption.FilterStr = u"ZDMC00 = '退回原因'"_sql;
@@ -157,7 +157,7 @@ void TfrmYF_MZCFTYKD::OpenPrescriptionList(const QString& key, int mode)
            "  OR (C.FYRQ00 between :D1 and :D2) "
            " or (C.SRRQ00 between :D1 and :D2 and C.CFZJE0<0 and C.CFZT00='0') )  "_sql;
     sql += GetSysParam(u"YF_TYSFXSJZCF"_s, u"0"_s) == u"1"_s ? u" AND ((C.CFZT00 IN ('1','2')"_sql
-                                                                 : u" AND ((C.CFZT00 IN ('2')"_sql;
+                                                             : u" AND ((C.CFZT00 IN ('2')"_sql;
     // A source with a return waiting for review is not offered again, however it was looked up.
     sql += u" AND EXISTS(SELECT 1 FROM YF_MZCFMX X "
            "     WHERE X.CFLSH0=C.CFLSH0 AND X.SFZBY0='N'"
@@ -292,8 +292,8 @@ void TfrmYF_MZCFTYKD::OrderReturn()
 int TfrmYF_MZCFTYKD::DaysSinceDispensing() const
 {
     return QueryFirstValueByParam(
-        u"SELECT trunc(cast(sysdate() as date) - cast(TO_DATE(:FYRQ00,'YYYYMMDD') as date)) TS0000 FROM DUAL"_sql, u"FYRQ00"_s,
-        Current(u"FYRQ00"_s))
+        u"SELECT trunc(cast(sysdate() as date) - cast(TO_DATE(:FYRQ00,'YYYYMMDD') as date)) TS0000 FROM DUAL"_sql,
+        u"FYRQ00"_s, Current(u"FYRQ00"_s))
         .toInt();
 }
 
@@ -387,10 +387,10 @@ bool TfrmYF_MZCFTYKD::PlaceOrder()
     for (int record = 0; record < QueryCFMX->RecordCount(); ++record) {
         if (QueryCFMX->AsStringAt(record, QueryCFMX->FieldIndex(u"BCCXSL"_s)).toDouble() <= 0)
             continue;
-        const QString note = QueryFirstValueByParam(
-            u"select substr(SF_YF_FHMZCFYPJCXX(:CFID00,'3'),1,100) from dual"_sql, u"CFID00"_s,
-            QueryCFMX->AsStringAt(record, QueryCFMX->FieldIndex(u"CFID00"_s)))
-                                 .trimmed();
+        const QString note
+            = QueryFirstValueByParam(u"select substr(SF_YF_FHMZCFYPJCXX(:CFID00,'3'),1,100) from dual"_sql, u"CFID00"_s,
+                QueryCFMX->AsStringAt(record, QueryCFMX->FieldIndex(u"CFID00"_s)))
+                  .trimmed();
         if (!note.isEmpty())
             notes << note;
     }
@@ -416,8 +416,7 @@ bool TfrmYF_MZCFTYKD::PlaceOrder()
     }
     const QString review = GetSysParam(u"YF_TYSFFCKDYSH"_s, u"N"_s);
     QString completes = u"0"_s;
-    if (review == u"Y"_s
-        || (review == u"M"_s && GetServerDateText(u"YYYYMMDD"_s) != Current(u"SRRQ00"_s)))
+    if (review == u"Y"_s || (review == u"M"_s && GetServerDateText(u"YYYYMMDD"_s) != Current(u"SRRQ00"_s)))
         completes = u"1"_s;
 
     const QString source = Current(u"CFLSH0"_s);

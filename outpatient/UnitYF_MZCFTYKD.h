@@ -15,15 +15,15 @@ class TfrmYF_MZCFTYKD : public TfrmYF_MZCFTYBase
 public:
     explicit TfrmYF_MZCFTYKD(QWidget* parent = nullptr);
 
-    QToolButton* TBtnAdd;      // "退药(&K)"
-    QToolButton* TbtnBackAll;  // "全部退药(&A)"
+    QToolButton* TBtnAdd; // "退药(&K)"
+    QToolButton* TbtnBackAll; // "全部退药(&A)"
     QToolButton* TbtnRollBack; // "撤销(&R)"
-    TExpandComboBox* ECmbFYR;  // "退药人"
-    QLineEdit* edtTHYY;        // "退回原因"
-    TInputEditBDE* IEdt_THYY;  // the reason look-up laid over edtTHYY on Space
+    TExpandComboBox* ECmbFYR; // "退药人"
+    QLineEdit* edtTHYY; // "退回原因"
+    TInputEditBDE* IEdt_THYY; // the reason look-up laid over edtTHYY on Space
     QDateEdit* StartDate;
     QDateEdit* EndDate;
-    TTimer* Timer1;            // keeps the end date on today
+    TTimer* Timer1; // keeps the end date on today
 
     // "退药(&K)"; also the second half of "全部退药(&A)".
     void OrderReturn();

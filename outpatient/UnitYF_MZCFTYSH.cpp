@@ -55,7 +55,8 @@ TfrmYF_MZCFTYSH::TfrmYF_MZCFTYSH(QWidget* parent)
     const QList<QAction*> items = pmPrint->actions();
     const QString modes[] = {u"P"_s, u"V"_s, u"D"_s};
     for (int i = 0; i < items.size(); ++i)
-        connect(items[i], &QAction::triggered, this, [this, mode = modes[i]] { RunGuarded([this, mode] { PrintDetail(mode); }); });
+        connect(items[i], &QAction::triggered, this,
+            [this, mode = modes[i]] { RunGuarded([this, mode] { PrintDetail(mode); }); });
 }
 
 void TfrmYF_MZCFTYSH::FormShow()

@@ -12,7 +12,7 @@ class TfrmYF_MZCFTYSH : public TfrmYF_MZCFTYBase
 public:
     explicit TfrmYF_MZCFTYSH(QWidget* parent = nullptr);
 
-    QToolButton* TBtnAdd;   // "审核(&K)"
+    QToolButton* TBtnAdd; // "审核(&K)"
     QToolButton* TBtnPrint; // "打印(&P)"
     QMenu* pmPrint;
     QToolButton* TBtnHelp;

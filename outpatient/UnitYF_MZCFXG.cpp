@@ -30,7 +30,7 @@ TfrmYF_MZCFXG::TfrmYF_MZCFXG(QWidget* parent)
 {
     setWindowTitle(u"门诊处方修改"_s);
 
-    TBtnAdd->hide();   // the host's control rights may show it
+    TBtnAdd->hide(); // the host's control rights may show it
     TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
     BtnConfirm = MakeTextButton(ToolBar1, u"BtnConfirm"_s, u"审核(&Q)"_s);
     BtnBack = MakeTextButton(ToolBar1, u"BtnBack"_s, u"疑退(&B)"_s);
@@ -54,7 +54,7 @@ void TfrmYF_MZCFXG::FormShow()
     DBGridEh2->ColumnByField(u"YSXM00"_s)->SetVisible(GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) != u"3"_s);
 }
 
-// ---- Writes ----
+// Writes
 
 void TfrmYF_MZCFXG::TBtnAddClick()
 {
@@ -130,8 +130,8 @@ void TfrmYF_MZCFXG::TBtnEditClick()
         return;
     }
     const QString registration = Current(u"GHH000"_s).trimmed();
-    const QString pricingClass = registration.isEmpty() || registration == u"0"_s ? u"TfrmYF_MZLSCFGJ"_s
-                                                                                    : u"TfrmYF_MZCFGJ"_s;
+    const QString pricingClass
+        = registration.isEmpty() || registration == u"0"_s ? u"TfrmYF_MZLSCFGJ"_s : u"TfrmYF_MZCFGJ"_s;
     // The number typed, Enter, then its edit button.
     TBaseDLLForm* pricing = OpenCurrentInPricingWindow(pricingClass);
     if (!pricing)
@@ -190,12 +190,12 @@ void TfrmYF_MZCFXG::BtnConfirmClick()
     QString drugClass;
     int decoctions = 0;
     const TGuardedWrite outcome = RunGuardedWrite([&] {
-        if (HisDatabase()->Execute(u"UPDATE YF_MZCF00 SET CFZT00='0' WHERE CFLSH0 = :CFLSH0 AND CFZT00='4'"_sql,
-                {{u"CFLSH0"_s, number}})
+        if (HisDatabase()->Execute(
+                u"UPDATE YF_MZCF00 SET CFZT00='0' WHERE CFLSH0 = :CFLSH0 AND CFZT00='4'"_sql, {{u"CFLSH0"_s, number}})
             == 0)
             return false;
-        auto again = OpenNewQuery(
-            u"select YPDLBH, ZYDJS0 from YF_MZCF00 where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, number}});
+        auto again
+            = OpenNewQuery(u"select YPDLBH, ZYDJS0 from YF_MZCF00 where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, number}});
         drugClass = again->FieldByName(u"YPDLBH"_s).AsString();
         decoctions = again->FieldByName(u"ZYDJS0"_s).AsInteger();
         return true;
@@ -274,7 +274,8 @@ void TfrmYF_MZCFXG::BtnBackClick()
         const int cfid = QueryCFMX->FieldIndex(u"CFID00"_s);
         for (int record = 0; record < QueryCFMX->RecordCount(); ++record)
             HisDatabase()->Execute(u"UPDATE YF_MZCFMX SET THBZ00 = :THBZ00 WHERE CFID00 = :CFID00"_sql,
-                {{u"THBZ00"_s, QueryCFMX->AsStringAt(record, thbz)}, {u"CFID00"_s, QueryCFMX->AsStringAt(record, cfid)}});
+                {{u"THBZ00"_s, QueryCFMX->AsStringAt(record, thbz)},
+                    {u"CFID00"_s, QueryCFMX->AsStringAt(record, cfid)}});
         tx.Commit(u"Commit"_sql);
     } catch (const std::exception&) {
         ShowError(u"修改标志时出错."_s);

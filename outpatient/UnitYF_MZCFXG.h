@@ -15,7 +15,7 @@ public:
     QToolButton* BtnConfirm;
     QToolButton* BtnBack;
 
-    bool EditingFlags = false;   // doubtful-return editing of the lines
+    bool EditingFlags = false; // doubtful-return editing of the lines
 
     void TBtnAddClick() override;
     void TBtnEditClick() override;

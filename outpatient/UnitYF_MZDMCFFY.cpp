@@ -36,10 +36,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -145,7 +145,7 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     setObjectName(u"frmYF_MZDMCFFY"_s);
     setWindowTitle(u"门诊毒麻处方发药"_s);
 
-    // ---- Toolbar ----
+    // Toolbar
     ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(u"ToolBar1"_s);
     TBtnReadCard = NewButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
@@ -200,7 +200,7 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
         toolLayout->addWidget(w);
     toolLayout->addStretch(1);
 
-    // ---- Patient panel ----
+    // Patient panel
     PanelBRXX = new QFrame(this);
     PanelBRXX->setObjectName(u"PanelBRXX"_s);
     UEdtGHH = new TUserMaskEdit(PanelBRXX, u"UEdtGHH"_s);
@@ -240,9 +240,9 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     IEdtFHR = new TInputEditBDE(PanelBRXX, u"IEdtFHR"_s);
     IEdtFHR->QueryOption.TableName = u"VW_YF_YGYYBMQX"_s;
     IEdtFHR->QueryOption.FieldNumber = 5;
-    IEdtFHR->QueryOption.FieldList = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"卡号"_s, u"80"_s,
-        u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"否"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"否"_s, u"YGBH00"_s,
-        u"工号"_s, u"60"_s, u"是"_s};
+    IEdtFHR->QueryOption.FieldList
+        = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"卡号"_s, u"80"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
+            u"60"_s, u"否"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"否"_s, u"YGBH00"_s, u"工号"_s, u"60"_s, u"是"_s};
     IEdtFHR->QueryOption.InputFieldBM = u"XKH000"_s;
     IEdtFHR->QueryOption.InputFieldMC = u"ZWXM00"_s;
     IEdtFHR->QueryOption.InputFieldPYM = u"PYSM00"_s;
@@ -280,7 +280,7 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     addPair(1, QString(), IEdtFHR);
     addPair(1, QString(), EditFHR);
 
-    // ---- Date panel ----
+    // Date panel
     auto* datePanel = new QFrame(this);
     datePanel->setObjectName(u"PanelRQ"_s);
     StartDate_KF = NewDateEdit(datePanel, u"StartDate_KF"_s);
@@ -309,7 +309,7 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     dateLayout->addWidget(chk_YFY);
     dateLayout->addStretch(1);
 
-    // ---- Data ----
+    // Data
     QueryMZCF = new Query({}, nullptr, this);
     QueryMZCF->setObjectName(u"QueryMZCF"_s);
     QueryCFMX = new Query({}, nullptr, this);
@@ -325,7 +325,7 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     qryMKSCXX = new Query({}, nullptr, this);
     qryMKSCXX->setObjectName(u"qryMKSCXX"_s);
 
-    // ---- Lists ----
+    // Lists
     DBGridEh2 = new TDBGridEh(this, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryMZCF);
     DBGridEh2->AddColumn(u"DBGridEh2NX"_s, u"NX"_s, u"选"_s, 30)->SetCheckBox(u"Y"_s, u"N"_s);
@@ -393,7 +393,7 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     layout->addWidget(datePanel);
     layout->addWidget(splitter, 1);
 
-    // ---- Wiring ----
+    // Wiring
     connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { TBtnReadCardClick(); }));
     connect(btnInput, &QToolButton::clicked, this, Guarded([this] { btnInputClick(); }));
     connect(btnElectricCard, &QToolButton::clicked, this, Guarded([this] { btnElectricCardClick(); }));
@@ -467,8 +467,8 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     };
 
     // The number edits drop Enter as a character: it is taken here, before them.
-    for (QWidget* w : std::initializer_list<QWidget*> {DBGridEh2, DBGridEh1, UEdtGHH, UEdtCFH, IEdtCJ, Editdmcfbh,
-             EditSFZBH, IEdtFHR})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             DBGridEh2, DBGridEh1, UEdtGHH, UEdtCFH, IEdtCJ, Editdmcfbh, EditSFZBH, IEdtFHR})
         w->installEventFilter(this);
 }
 
@@ -579,15 +579,15 @@ void TfrmYF_MZDMCFFY::FormClose(TCloseAction& action)
     QueryCFMX->Close();
 }
 
-// ---- Listing ----
+// Listing
 
 // The pharmacy rule: this pharmacy's prescriptions only, unless prescriptions may be taken over from
 // another pharmacy here and "是否抢药" is ticked.
 void TfrmYF_MZDMCFFY::AppendPharmacyRule(Sql& sql, QVariantMap& params) const
 {
     const QString grabbing = GetSysParam(u"YF_SFYXYFQY"_s, u"N"_s);
-    const bool mayGrab = OralSlipPrintStyle == u"4"_s || grabbing == Yes
-        || ListHolds(grabbing, QString::number(PharmacyDeptNo));
+    const bool mayGrab
+        = OralSlipPrintStyle == u"4"_s || grabbing == Yes || ListHolds(grabbing, QString::number(PharmacyDeptNo));
     if (mayGrab && CheBSFQY->isChecked())
         return;
     sql += u" AND C.YFBMBH=:YFBMBH"_sql;
@@ -662,15 +662,15 @@ void TfrmYF_MZDMCFFY::AfterListOpened()
 
 void TfrmYF_MZDMCFFY::OpenLines()
 {
-    const QString number = QueryMZCF->Active() && !QueryMZCF->IsEmpty()
-        ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString()
-        : QString();
+    const QString number
+        = QueryMZCF->Active() && !QueryMZCF->IsEmpty() ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString() : QString();
     // The amounts are the window's own: neither cached nor written.
     QueryCFMX->SetCachedUpdates(false);
     QueryCFMX->SetUpdateObject(nullptr);
     OpenWith(QueryCFMX,
         u"SELECT X.CFID00,X.CFLSH0,X.YPNM00,X.YPMC00,X.YPGG00,X.LSDJ00,X.YPZSL0,X.CFDW00,"
-        u" (case when substr(trim(to_char(X.CSL000)),1,1)='.' then '0' else '' end)||trim(to_char(X.CSL000))||X.JLDW00 DJL000,"
+        u" (case when substr(trim(to_char(X.CSL000)),1,1)='.' then '0' else '' end)||trim(to_char(X.CSL000))||X.JLDW00 "
+        u"DJL000,"
         u" X.PCMC00,trim(nvl(X.YFSMMC,'')||nvl(X.YPYFMC,'')||nvl(X.ZJYFMC,'')||nvl(X.XMYFMC,'')) YYFF00,"
         u" (X.YYSJ00*nvl(X.ZQCD00,1))||X.YYSJDW YYTS00,X.YPZSL0-nvl(X.JYSL00,0) SJSL00,X.JYSL00,X.ZHL000,X.YBLB00,"
         u" X.ZFBL00,X.YPSCCJ,X.YPSCPH,X.KPHSS0,X.HSKPPH,B.GJBZBM,B.GJBZMC,X.ZB0000,cast(null as numeric) C_YPJE"
@@ -685,9 +685,8 @@ void TfrmYF_MZDMCFFY::OpenLines()
 
 void TfrmYF_MZDMCFFY::MZCFRowChanged()
 {
-    const QString key = QueryMZCF->Active() && !QueryMZCF->IsEmpty()
-        ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString()
-        : QString();
+    const QString key
+        = QueryMZCF->Active() && !QueryMZCF->IsEmpty() ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString() : QString();
     if (key == handledRowKey_ || inRowChange_ || printingChecked_)
         return;
     handledRowKey_ = key;
@@ -780,7 +779,8 @@ void TfrmYF_MZDMCFFY::ShowPendingReminder()
     }
     sql += u" AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 AND D.BRID00=:BRID00 AND D.CFZT00='0'))"
            u" OR (C.CFZT00 in ('0','4')"
-           u" AND C.SRRQ00>=TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:BLTS as integer)),'YYYYMMDD')"
+           u" AND C.SRRQ00>=TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:BLTS as "
+           u"integer)),'YYYYMMDD')"
            u" AND C.BCCFH0 IS NULL))"
            u" AND C.SFKSLY='N'"_sql
         + HasSomethingToHandOut();
@@ -799,7 +799,7 @@ void TfrmYF_MZDMCFFY::ShowPendingReminder()
     ReminderShown = true;
 }
 
-// ---- Finding the patient ----
+// Finding the patient
 
 void TfrmYF_MZDMCFFY::TBtnReadCardClick()
 {
@@ -875,8 +875,8 @@ bool TfrmYF_MZDMCFFY::CardHolderRefused(const QString& patientId, const QString&
 
 void TfrmYF_MZDMCFFY::ReadIdentityTexts(const QString& patientId)
 {
-    auto texts = OpenNewQuery(u"select BRZJBH,BRLXXM,LXRSFZ from bm_brxxb0 where brid00=:BRID00"_sql,
-        {{u"BRID00"_s, patientId}});
+    auto texts = OpenNewQuery(
+        u"select BRZJBH,BRLXXM,LXRSFZ from bm_brxxb0 where brid00=:BRID00"_sql, {{u"BRID00"_s, patientId}});
     PatientIdentityNo = texts->FieldByName(u"BRZJBH"_s).AsString();
     AgentName = texts->FieldByName(u"BRLXXM"_s).AsString();
     AgentIdentityNo = texts->FieldByName(u"LXRSFZ"_s).AsString();
@@ -885,8 +885,8 @@ void TfrmYF_MZDMCFFY::ReadIdentityTexts(const QString& patientId)
 // The look-up by registration number; answers false when nothing was listed.
 bool TfrmYF_MZDMCFFY::FindByRegistration(bool cardHolderRule)
 {
-    auto registration = OpenNewQuery(u"SELECT BRID00,FBBH00 FROM SF_BRXXB0 WHERE GHH000=:GHH000"_sql,
-        {{u"GHH000"_s, UEdtGHH->text().trimmed()}});
+    auto registration = OpenNewQuery(
+        u"SELECT BRID00,FBBH00 FROM SF_BRXXB0 WHERE GHH000=:GHH000"_sql, {{u"GHH000"_s, UEdtGHH->text().trimmed()}});
     if (registration->IsEmpty()) {
         ShowMsg(u"该挂号号不存在！"_s);
         ClearForm();
@@ -911,8 +911,8 @@ void TfrmYF_MZDMCFFY::UEdtGHHKeyDown(int& key)
     QChar swipeKey = u'\r';
     if (ReadSwipedCard(u"2"_s, u"2"_s, UEdtGHH, swipeKey)) {
         const QString caseNo = UEdtGHH->text().trimmed();
-        auto patient = OpenNewQuery(u"SELECT BRID00,BRZJBH,BRLXXM,LXRSFZ FROM BM_BRXXB0 WHERE BRBLH0=:BRBLH0"_sql,
-            {{u"BRBLH0"_s, caseNo}});
+        auto patient = OpenNewQuery(
+            u"SELECT BRID00,BRZJBH,BRLXXM,LXRSFZ FROM BM_BRXXB0 WHERE BRBLH0=:BRBLH0"_sql, {{u"BRBLH0"_s, caseNo}});
         PatientId = patient->FieldByName(u"BRID00"_s).AsString();
         PatientIdentityNo = patient->FieldByName(u"BRZJBH"_s).AsString();
         AgentName = patient->FieldByName(u"BRLXXM"_s).AsString();
@@ -944,8 +944,7 @@ void TfrmYF_MZDMCFFY::UEdtCFHKeyDown(int& key)
     const QString number = UEdtCFH->text().trimmed();
     if (number.isEmpty())
         return;
-    auto prescription = OpenNewQuery(u"SELECT BRID00 FROM YF_MZCF00 WHERE CFLSH0=:CFLSH0"_sql,
-        {{u"CFLSH0"_s, number}});
+    auto prescription = OpenNewQuery(u"SELECT BRID00 FROM YF_MZCF00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, number}});
     if (prescription->IsEmpty()) {
         ShowMsg(u"该处方号不存在！"_s);
         ClearForm();
@@ -956,8 +955,8 @@ void TfrmYF_MZDMCFFY::UEdtCFHKeyDown(int& key)
     PatientId = prescription->FieldByName(u"BRID00"_s).AsString();
     if (ICKParam)
         ICKParam->PatientId = PatientId;
-    const QString fee = QueryFirstValue(u"SELECT FBBH00 FROM SF_BRXXB0 WHERE BRID00=:BRID00"_sql,
-        {{u"BRID00"_s, PatientId}});
+    const QString fee
+        = QueryFirstValue(u"SELECT FBBH00 FROM SF_BRXXB0 WHERE BRID00=:BRID00"_sql, {{u"BRID00"_s, PatientId}});
     if (GetSysParam(u"YF_DMFYSFXZDKCZ"_s, u"1"_s) != u"0"_s && CardHolderRefused(PatientId, fee))
         return;
     ShowAccount(PatientId);
@@ -1001,7 +1000,7 @@ void TfrmYF_MZDMCFFY::chk_YFYClick()
     TBtnPrint->setEnabled(true);
 }
 
-// ---- Filter, columns, keys ----
+// Filter, columns, keys
 
 TDBGridEh* TfrmYF_MZDMCFFY::LastGrid() const
 {
@@ -1115,7 +1114,7 @@ bool TfrmYF_MZDMCFFY::PanelKeyPress(QObject* watched, QKeyEvent* key)
     }
     if (watched == DBGridEh1) {
         if (QWidget* focus = QApplication::focusWidget(); focus && focus != DBGridEh1 && DBGridEh1->isAncestorOf(focus))
-            return false;   // an open cell editor's keys
+            return false; // an open cell editor's keys
         if (key->key() == Qt::Key_Space && DBGridEh1->Col() == ManufacturerColumn() && QueryCFMX->Active()
             && !QueryCFMX->IsEmpty()) {
             BeginGridLookup(IEdtCJ, DBGridEh1, QString());
@@ -1172,8 +1171,7 @@ void TfrmYF_MZDMCFFY::IEdtCJExit()
 void TfrmYF_MZDMCFFY::PrepareCheckerLookup()
 {
     if (OralSlipPrintStyle == u"3"_s)
-        IEdtFHR->QueryOption.FilterStr
-            = u"YGBH00 in (select YGBH00 from VW_XT_YHBMQX where BMBH00=:FHRBMBH)"_sql;
+        IEdtFHR->QueryOption.FilterStr = u"YGBH00 in (select YGBH00 from VW_XT_YHBMQX where BMBH00=:FHRBMBH)"_sql;
     else
         IEdtFHR->QueryOption.FilterStr = u"BMBH00=:FHRBMBH"_sql;
     IEdtFHR->QueryOption.FilterParams = {{u"FHRBMBH"_s, PharmacyDeptNo}};

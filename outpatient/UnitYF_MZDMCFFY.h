@@ -29,15 +29,15 @@ public:
     explicit TfrmYF_MZDMCFFY(QWidget* parent = nullptr);
     ~TfrmYF_MZDMCFFY() override;
 
-    // ---- Toolbar ----
-    QToolButton* btnInput;          // "手工输入卡号"
-    QToolButton* TBtnAdd;           // "发药(F3)"
-    QToolButton* btnScan;           // "CA扫码", hidden
-    QToolButton* TBtnPrint;         // "补打(&P)", hidden and disabled
-    QAction* N1;                    // "用药审查"
-    QAction* N2;                    // "用药审核"
+    // Toolbar
+    QToolButton* btnInput; // "手工输入卡号"
+    QToolButton* TBtnAdd; // "发药(F3)"
+    QToolButton* btnScan; // "CA扫码", hidden
+    QToolButton* TBtnPrint; // "补打(&P)", hidden and disabled
+    QAction* N1; // "用药审查"
+    QAction* N2; // "用药审核"
 
-    // ---- Patient panel ----
+    // Patient panel
     TUserMaskEdit* UEdtGHH;
     TUserMaskEdit* UEdtCFH;
     QLabel* stXM;
@@ -46,54 +46,54 @@ public:
     QLineEdit* EdtDBR;
     QLineEdit* EdtDBRSFZ;
     QLineEdit* EditSFZBH;
-    QLineEdit* Editdmcfbh;          // at most 30 characters
-    TInputEditBDE* IEdt_pfr;        // preparer over VW_YF_FHR000
-    QLineEdit* EditFHR;             // the checker's staff number, hidden
+    QLineEdit* Editdmcfbh; // at most 30 characters
+    TInputEditBDE* IEdt_pfr; // preparer over VW_YF_FHR000
+    QLineEdit* EditFHR; // the checker's staff number, hidden
 
-    // ---- Date panel ----
-    QCheckBox* chk_YFY;             // "已发药"
-    TInputEditBDE* IEdtCJ;          // manufacturer over BM_YPSCCJ, hidden
+    // Date panel
+    QCheckBox* chk_YFY; // "已发药"
+    TInputEditBDE* IEdtCJ; // manufacturer over BM_YPSCCJ, hidden
 
-    // ---- Lists ----
-    TDBGridEh* DBGridEh2;           // the prescriptions, first column NX "选"
-    TDBGridEh* DBGridEh1;           // the lines of the current prescription
+    // Lists
+    TDBGridEh* DBGridEh2; // the prescriptions, first column NX "选"
+    TDBGridEh* DBGridEh1; // the lines of the current prescription
     Query* QueryMZCF;
     Query* QueryCFMX;
 
-    // ---- State the form keeps ----
-    QString PatientId;              // BRID00 of the patient listed
-    bool CardWasRead = false;       // on after a card read, off after a look-up by number
-    int ReadMode = 0;               // 0 registration number typed, 3 card read or case number swiped
-    QString ReadKind = QStringLiteral("1");          // the kind of the last card read
+    // State the form keeps
+    QString PatientId; // BRID00 of the patient listed
+    bool CardWasRead = false; // on after a card read, off after a look-up by number
+    int ReadMode = 0; // 0 registration number typed, 3 card read or case number swiped
+    QString ReadKind = QStringLiteral("1"); // the kind of the last card read
     double AvailableBalance = 0;
     double PrepaidCardBalance = 0;
 
 private:
-    // ---- Toolbar ----
+    // Toolbar
     QFrame* ToolBar1;
-    QToolButton* TBtnReadCard;      // "读卡(F2)"
-    QToolButton* btnElectricCard;   // "电子健康卡"
-    QToolButton* btnFilter;         // "过滤(&F)"
+    QToolButton* TBtnReadCard; // "读卡(F2)"
+    QToolButton* btnElectricCard; // "电子健康卡"
+    QToolButton* btnFilter; // "过滤(&F)"
     QMenu* pmFilter;
-    QAction* Z1;                    // "还原(&Z)"
-    QToolButton* btnShow;           // "选项(&O)"
+    QAction* Z1; // "还原(&Z)"
+    QToolButton* btnShow; // "选项(&O)"
     QToolButton* btnZLXX;
     QToolButton* btnLIS;
     QToolButton* btnDZSQD;
-    QToolButton* btnDY;             // "打印", hidden
+    QToolButton* btnDY; // "打印", hidden
     QMenu* pmPrint;
     QAction* mniDY_MZCF_DY;
     QAction* mniDY_MZCF_YL;
     QAction* N4;
-    QToolButton* Button1;           // "审核", hidden
+    QToolButton* Button1; // "审核", hidden
     QMenu* PopupMenu1;
-    QAction* N3;                    // "处方退回"
+    QAction* N3; // "处方退回"
     QFrame* Panel_cfts;
     QCheckBox* chk_cfts;
     QLineEdit* edt_cfts;
     QToolButton* TBtnExit;
 
-    // ---- Patient panel ----
+    // Patient panel
     QFrame* PanelBRXX;
     QLabel* stXB;
     QLabel* stNL;
@@ -101,34 +101,34 @@ private:
     QLabel* stFB;
     QLabel* LabelSFZBH;
     QLabel* Labeldmcfbh;
-    TInputEditBDE* IEdtFHR;         // checker over VW_YF_YGYYBMQX, hidden
+    TInputEditBDE* IEdtFHR; // checker over VW_YF_YGYYBMQX, hidden
 
-    // ---- Date panel ----
+    // Date panel
     QDateEdit* StartDate_KF;
     QDateEdit* EndDate_KF;
-    QCheckBox* CheBSFQY;            // " 是否抢药 ", hidden unless enabled on show
+    QCheckBox* CheBSFQY; // " 是否抢药 ", hidden unless enabled on show
 
-    // ---- Lists ----
+    // Lists
     UpdateSQL updCFMX;
     Query* QueryBRZHXX;
     Query* QueryShare;
     Query* qryBRID;
     Query* qryMKSCXX;
 
-    // ---- State the form keeps ----
-    QString RegistrationNo;         // the GHH000 last listed
-    QString PatientIdentityNo;      // BM_BRXXB0.BRZJBH
-    QString AgentName;              // BM_BRXXB0.BRLXXM
-    QString AgentIdentityNo;        // BM_BRXXB0.LXRSFZ
-    QString ReadKindRequest = QStringLiteral("1");   // "2" for one read after "电子健康卡"
-    QString PrepaidPatientId;       // whose prepaid card balance was asked last
+    // State the form keeps
+    QString RegistrationNo; // the GHH000 last listed
+    QString PatientIdentityNo; // BM_BRXXB0.BRZJBH
+    QString AgentName; // BM_BRXXB0.BRLXXM
+    QString AgentIdentityNo; // BM_BRXXB0.LXRSFZ
+    QString ReadKindRequest = QStringLiteral("1"); // "2" for one read after "电子健康卡"
+    QString PrepaidPatientId; // whose prepaid card balance was asked last
     bool ReminderShown = false;
-    int LastFocusedGrid = 1;        // 1 prescriptions, 2 lines
-    QString YJ_Medicalinfo;         // kept on show for the review buttons
-    QString ApplicationFormMode;    // first letter of YJ_DZSQDDYDZ
+    int LastFocusedGrid = 1; // 1 prescriptions, 2 lines
+    QString YJ_Medicalinfo; // kept on show for the review buttons
+    QString ApplicationFormMode; // first letter of YJ_DZSQDDYDZ
 
 public:
-    // ---- Finding the patient and listing ----
+    // Finding the patient and listing
     Q_INVOKABLE void ReadCard() { TBtnReadCardClick(); }
     void TBtnReadCardClick();
     void btnElectricCardClick();
@@ -151,7 +151,7 @@ public:
     // F3 does what the button would: only while "发药(F3)" is shown and enabled.
     bool RunKeyAllowed() const;
 
-    // ---- Review menu, prints and links: UnitYF_MZDMCFFY_Review.cpp ----
+    // Review menu, prints and links: UnitYF_MZDMCFFY_Review.cpp
     void Button1Click();
     void N1Click();
     void N2Click();
@@ -168,7 +168,7 @@ public:
     // each one printed (mode "P").
     void PrintCheckedPrescriptions(const QString& mode, bool counts);
 
-    // ---- Dispensing run: UnitYF_MZDMCFFY_Run.cpp ----
+    // Dispensing run: UnitYF_MZDMCFFY_Run.cpp
     void TBtnAddClick();
 
 private:
@@ -186,7 +186,7 @@ private:
     bool RunChooseDispenser(int& dispenser);
 
 public:
-    // ---- end of the run ----
+    // end of the run
 
 protected:
     void FormCreate() override;
@@ -215,8 +215,8 @@ private:
     void IEdtCJExit();
     void IEdtFHRKeyPress();
     void PrepareCheckerLookup();
-    QString handledRowKey_;            // the list row whose change was handled last
+    QString handledRowKey_; // the list row whose change was handled last
     bool inRowChange_ = false;
-    bool classColours_ = false;        // rows coloured by prescription class
-    bool printingChecked_ = false;     // the print of the ticked rows walks the list
+    bool classColours_ = false; // rows coloured by prescription class
+    bool printingChecked_ = false; // the print of the ticked rows walks the list
 };

@@ -37,7 +37,8 @@ void TfrmYF_MZDMCFFY::N1Click()
 {
     const QString list = ReviewPrescriptionList();
     if (!list.isEmpty())
-        ScreenPrescriptions(SplitPrescriptionList(list), [this](const QString&, int) { DBGridEh2->viewport()->update(); });
+        ScreenPrescriptions(
+            SplitPrescriptionList(list), [this](const QString&, int) { DBGridEh2->viewport()->update(); });
     ListPatient();
 }
 

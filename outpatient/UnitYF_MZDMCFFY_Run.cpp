@@ -55,8 +55,8 @@ bool TfrmYF_MZDMCFFY::RunCardChecksPass()
         return true;
     if (CardWasRead) {
         // The card is read again as it was read for the list: a health card as a health card.
-        const QString parameter =
-            MakeTag(MakeTag(QString(), u"DKLX00"_s, ReadKind == u"2"_s ? u"2"_s : u"1"_s), u"SFDDAJ"_s, u"1"_s);
+        const QString parameter
+            = MakeTag(MakeTag(QString(), u"DKLX00"_s, ReadKind == u"2"_s ? u"2"_s : u"1"_s), u"SFDDAJ"_s, u"1"_s);
         QString cardNo, cardPatient, faceNo;
         int staffNo = 0;
         if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, cardPatient, faceNo, false, parameter))
@@ -118,8 +118,8 @@ bool TfrmYF_MZDMCFFY::RunDocumentsConfirmed()
         && !ConfirmYesNo(u"病人证件编号和代办人证件编号为空,是否继续发药"_s, 3))
         return false;
     const QString registrationNo = TextOf(*QueryBRZHXX, u"GHH000"_s);
-    if (OpenNewQuery(u"select * from YS_BRZDXX where ZZDBZ0='3' and GHH000=:GHH000"_sql,
-            {{u"GHH000"_s, registrationNo}})
+    if (OpenNewQuery(
+            u"select * from YS_BRZDXX where ZZDBZ0='3' and GHH000=:GHH000"_sql, {{u"GHH000"_s, registrationNo}})
             ->IsEmpty()
         && !ConfirmYesNo(u"该病人西医诊断信息为空,是否继续发药"_s, 3))
         return false;
@@ -166,7 +166,7 @@ bool TfrmYF_MZDMCFFY::RunChooseDispenser(int& dispenser)
 void TfrmYF_MZDMCFFY::TBtnAddClick()
 {
     const TRunBusyCursor busy(this);
-    // ---- Checks: the first that fails ends the run before anything of it is written ----
+    // Checks: the first that fails ends the run before anything of it is written
     if (IEdt_pfr->text().trimmed().isEmpty()) {
         ShowWarning(u"请选择一个配药人！"_s);
         IEdt_pfr->setFocus();
@@ -222,7 +222,8 @@ void TfrmYF_MZDMCFFY::TBtnAddClick()
     settings.preparerNo = RunPreparerNo();
     settings.caSigning = btnScan->isVisibleTo(this);
     settings.preparerLoginChecked = settings.caSigning
-        && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s && !IEdt_pfr->text().trimmed().isEmpty();
+        && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s
+        && !IEdt_pfr->text().trimmed().isEmpty();
     settings.registrations = registrations;
     const int rowsAtStart = QueryMZCF->Active() ? QueryMZCF->RecordCount() : 0;
     TNarcoticDispensingRun run(settings, numbers, Prompt());
@@ -232,17 +233,18 @@ void TfrmYF_MZDMCFFY::TBtnAddClick()
     if (batch.isEmpty())
         return;
     // The narcotic number went with the first prescription dispensed.
-    if (settings.site == u"24"_s
-        && std::any_of(results.cbegin(), results.cend(),
-            [](const TRxResult& r) { return r.outcome == TRxOutcome::Dispensed; }))
+    if (settings.site == u"24"_s && std::any_of(results.cbegin(), results.cend(), [](const TRxResult& r) {
+            return r.outcome == TRxOutcome::Dispensed;
+        }))
         Editdmcfbh->clear();
 
     // The list is read again once for the run: the patient's list while a prescription of it is left,
     // else the reminder and an empty window. Those this run dispensed carry its batch.
-    const int dispensed = QueryFirstValue(u"select count(1) from YF_MZCF00 where CFLSH0 = any(string_to_array(:LIST, ',')) "
-                                          "and KFPC00 = :KFPC00 and CFZT00 = '2'"_sql,
-        {{u"LIST"_s, numbers.join(u',')}, {u"KFPC00"_s, batch}})
-                              .toInt();
+    const int dispensed
+        = QueryFirstValue(u"select count(1) from YF_MZCF00 where CFLSH0 = any(string_to_array(:LIST, ',')) "
+                          "and KFPC00 = :KFPC00 and CFZT00 = '2'"_sql,
+            {{u"LIST"_s, numbers.join(u',')}, {u"KFPC00"_s, batch}})
+              .toInt();
     if (dispensed == 0)
         return;
     if (rowsAtStart - dispensed >= 1) {

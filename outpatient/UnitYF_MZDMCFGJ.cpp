@@ -82,23 +82,25 @@ TfrmYF_MZDMCFGJ::TfrmYF_MZDMCFGJ(QWidget* parent)
             {u"科室"_s, stKS}, {u"医生"_s, IEdtYS}, {u"病症"_s, IEdtBZ}, {u"患者地址"_s, EdtDZ},
             {u"身份证号"_s, EdtZJLXBH}, {u"病历号(&5)"_s, UEdtBLH}, {u"处方金额"_s, stCFJE}});
 
-    BuildLines({.Fields = {u"CFLSH0"_s, u"YPNM00"_s, u"YPMC00"_s, u"YPGG00"_s, u"GJDJ00"_s, u"LSDJ00"_s, u"YPYFMC"_s,
-            u"PFDJ00"_s, u"CSL000"_s, u"ZHL000"_s, u"JLDW00"_s, u"YPSCCJ"_s, u"YPSCPH"_s, u"KPHSS0"_s, u"HSKPPH"_s,
-            u"ZFBL00"_s, u"YBLB00"_s, u"YPZSL0"_s, u"CFDW00"_s, u"YYSJ00"_s, u"YYSJDW"_s, u"PCMC00"_s},
-        .DoseFields = true,
-        .Condition = u" and m.CSL000 > 0"_sql,   // lines of 0 or less are not shown
-        .Unprocessed = u" and CFZT00 = '0' and CFXZ00 <> '0'"_sql,
-        .DrugTable = u"VW_YF_DMYPSRTS"_s,
-        .DrugColumns = {u"YBLBMC"_s, u"ZFBL00"_s, u"YBLB00"_s, u"SPM000"_s, u"JLDW00"_s},
-        .ColumnAfterDrug = cDose,
-        .QuantityName = u"数量"_s,
-        .QuantityColumn = cTotal});
+    BuildLines(
+        {.Fields = {u"CFLSH0"_s, u"YPNM00"_s, u"YPMC00"_s, u"YPGG00"_s, u"GJDJ00"_s, u"LSDJ00"_s, u"YPYFMC"_s,
+             u"PFDJ00"_s, u"CSL000"_s, u"ZHL000"_s, u"JLDW00"_s, u"YPSCCJ"_s, u"YPSCPH"_s, u"KPHSS0"_s, u"HSKPPH"_s,
+             u"ZFBL00"_s, u"YBLB00"_s, u"YPZSL0"_s, u"CFDW00"_s, u"YYSJ00"_s, u"YYSJDW"_s, u"PCMC00"_s},
+            .DoseFields = true,
+            .Condition = u" and m.CSL000 > 0"_sql, // lines of 0 or less are not shown
+            .Unprocessed = u" and CFZT00 = '0' and CFXZ00 <> '0'"_sql,
+            .DrugTable = u"VW_YF_DMYPSRTS"_s,
+            .DrugColumns = {u"YBLBMC"_s, u"ZFBL00"_s, u"YBLB00"_s, u"SPM000"_s, u"JLDW00"_s},
+            .ColumnAfterDrug = cDose,
+            .QuantityName = u"数量"_s,
+            .QuantityColumn = cTotal});
     AddUsageLookup([] { return int(cFreq); });
     AddFrequencyLookup();
     IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
     SetSpelledLookup(IEdtCJ, u"BM_YPSCCJ"_s, {u"SCCJZW"_s, u"生产厂家"_s, 150}, {u"SCCJBH"_s, u"编号"_s, 60},
         {u"拼音"_s, u"五笔"_s});
-    AddLineLookup(IEdtCJ, [this] { ApplyChosenMaker(); }, [] { return int(cBatch); });
+    AddLineLookup(
+        IEdtCJ, [this] { ApplyChosenMaker(); }, [] { return int(cBatch); });
     IEdtYS->installEventFilter(this);
     UEdtGHH->installEventFilter(this);
 }
@@ -137,7 +139,7 @@ void TfrmYF_MZDMCFGJ::ShowEditMode(bool browse)
     IEdtBZ->setEnabled(!browse);
 }
 
-// ---- Registration ----
+// Registration
 
 Sql TfrmYF_MZDMCFGJ::RegistrationSql() const
 {
@@ -174,10 +176,10 @@ void TfrmYF_MZDMCFGJ::ReadInsurance()
 
 QStringList TfrmYF_MZDMCFGJ::UnprocessedPrescriptions()
 {
-    const std::unique_ptr<Query> q = OpenNewQuery(
-        u"select CFLSH0 from YF_MZCF00 where GHH000 = :GHH000 and CFZT00 = '0' and CFZJE0 > 0 "
-        u"and CFXZ00 <> '0' and YFBMBH = :YFBMBH and BRID00 is not null order by CFLSH0"_sql,
-        {{u"GHH000"_s, RegistrationNo}, {u"YFBMBH"_s, PharmacyDeptNo}});
+    const std::unique_ptr<Query> q
+        = OpenNewQuery(u"select CFLSH0 from YF_MZCF00 where GHH000 = :GHH000 and CFZT00 = '0' and CFZJE0 > 0 "
+                       u"and CFXZ00 <> '0' and YFBMBH = :YFBMBH and BRID00 is not null order by CFLSH0"_sql,
+            {{u"GHH000"_s, RegistrationNo}, {u"YFBMBH"_s, PharmacyDeptNo}});
     QStringList numbers;
     for (q->First(); !q->Eof(); q->Next())
         numbers << q->FieldByName(u"CFLSH0"_s).AsString();
@@ -194,12 +196,12 @@ void TfrmYF_MZDMCFGJ::OpenMaintenanceList()
 
 void TfrmYF_MZDMCFGJ::LoadSwipedCase(const QString& caseNo)
 {
-    const std::unique_ptr<Query> q =
-        OpenNewQuery(u"select BRID00 from BM_BRXXB0 where BRBLH0 = :BRBLH0"_sql, {{u"BRBLH0"_s, caseNo}});
+    const std::unique_ptr<Query> q
+        = OpenNewQuery(u"select BRID00 from BM_BRXXB0 where BRBLH0 = :BRBLH0"_sql, {{u"BRBLH0"_s, caseNo}});
     LoadPatientRegistration(3, q->FieldByName(u"BRID00"_s).AsString());
 }
 
-// ---- Opening by number ----
+// Opening by number
 
 Sql TfrmYF_MZDMCFGJ::HeaderSql() const
 {
@@ -275,7 +277,7 @@ void TfrmYF_MZDMCFGJ::IEdtYSExit()
         ToxicGrade = v.value(9).trimmed();
         PsychotropicGrade = v.value(10).trimmed();
     } else if (EditMode == 2 && !LoadedDoctorNo_.isEmpty() && IEdtYS->text() == LoadedDoctorName_) {
-        ReadLoadedDoctorGrades();   // the loaded prescription's doctor kept
+        ReadLoadedDoctorGrades(); // the loaded prescription's doctor kept
     } else {
         NarcoticGrade = ToxicGrade = PsychotropicGrade = u"0"_s;
     }
@@ -290,7 +292,7 @@ QString TfrmYF_MZDMCFGJ::ChosenDisease() const
     return EditMode == 2 ? LoadedDisease_ : QString();
 }
 
-// ---- Grades ----
+// Grades
 
 // A drug is within the doctor's grades when its narcotic and toxic grades are at most the doctor's (as
 // texts) and its psychotropic grade is 0 or, for a doctor graded above 0, at least the doctor's.
@@ -327,7 +329,7 @@ bool TfrmYF_MZDMCFGJ::DrugWithinGrades(const QString& drug)
     return q->FieldByName(u"COUNT0"_s).AsInteger() > 0;
 }
 
-// ---- Lines ----
+// Lines
 
 bool TfrmYF_MZDMCFGJ::DBGridEh1KeyPress(const QString& typed)
 {
@@ -439,7 +441,7 @@ bool TfrmYF_MZDMCFGJ::ValidatePrescriptionLines()
     });
 }
 
-// ---- New, save, delete ----
+// New, save, delete
 
 void TfrmYF_MZDMCFGJ::TBtnAddClick()
 {
@@ -499,7 +501,7 @@ void TfrmYF_MZDMCFGJ::Deleted()
     stCFJE->clear();
 }
 
-// ---- Keys ----
+// Keys
 
 bool TfrmYF_MZDMCFGJ::EnterInHeader(QWidget* focus)
 {

@@ -26,7 +26,7 @@ public:
     QLabel* stCFJE;
     TInputEditBDE* IEdtCJ;
 
-    QString DrugClass;   // empty until the first drug
+    QString DrugClass; // empty until the first drug
     // The doctor's narcotic, toxic and psychotropic grades, "0" until a doctor is chosen.
     QString NarcoticGrade = QStringLiteral("0"), ToxicGrade = QStringLiteral("0"),
             PsychotropicGrade = QStringLiteral("0");

@@ -27,8 +27,8 @@ TfrmYF_MZDMCFXG::TfrmYF_MZDMCFXG(QWidget* parent)
     btnSHow = new QToolButton(ToolBar1);
     btnSHow->setObjectName(u"btnSHow"_s);
     btnSHow->setText(u"选项(&O)"_s);
-    PlaceToolButtons({TBtnReadCard, TBtnEdit, TBtnAdd, TBtnRevoke, TBtnLocate, BtnRefresh, btnFilter, btnSHow,
-        TBtnPrint, TBtnExit});
+    PlaceToolButtons(
+        {TBtnReadCard, TBtnEdit, TBtnAdd, TBtnRevoke, TBtnLocate, BtnRefresh, btnFilter, btnSHow, TBtnPrint, TBtnExit});
 
     BuildNarcoticListColumns(DBGridEh2, QueryCF00);
     BuildNarcoticLineColumns(DBGridEh1, QueryCFMX);

@@ -11,7 +11,7 @@ class TfrmYF_MZDMCFXG : public TPrescriptionMaintenanceForm
 public:
     explicit TfrmYF_MZDMCFXG(QWidget* parent = nullptr);
 
-    QToolButton* btnSHow;   // "选项(&O)": columns of the last focused grid
+    QToolButton* btnSHow; // "选项(&O)": columns of the last focused grid
 
     void TBtnAddClick() override;
     void TBtnEditClick() override;

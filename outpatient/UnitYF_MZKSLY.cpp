@@ -240,10 +240,9 @@ void TFrmYF_MZKSLY::btnFYClick()
         collectionNo = number->FieldByName(u"LYDH00"_s).AsString();
         QVariantMap params {{u"YFBMBH"_s, PharmacyDeptNo}, {u"KS"_s, dept}};
         const Sql dates = DateCondition(params, u"SRRQ00"_sql);
-        auto prescriptions = OpenNewQuery(
-            u" select CFLSH0 from YF_MZCF00 where FYRQ00='20991231' "
-            " and   CFZT00='1' and SFKSLY='Y' "
-            " and YFBMBH=:YFBMBH"_sql
+        auto prescriptions = OpenNewQuery(u" select CFLSH0 from YF_MZCF00 where FYRQ00='20991231' "
+                                          " and   CFZT00='1' and SFKSLY='Y' "
+                                          " and YFBMBH=:YFBMBH"_sql
                 + (narcotic ? u" and CFXZ00<>'0' "_sql : u" and CFXZ00='0' "_sql)
                 + u" and ((LYKS00 is null and GHKS00=:KS) or (LYKS00 is not null and LYKS00=:KS))"_sql + dates
                 + u" order by CFLSH0"_sql,

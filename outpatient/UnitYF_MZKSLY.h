@@ -28,13 +28,13 @@ public:
     QDateEdit* CxDateStartDate;
     QDateEdit* CxDateEndDate;
     QCheckBox* CheckBoxSRRQ;
-    TcxGridDBTableView* cxGridLYBM;     // departments
+    TcxGridDBTableView* cxGridLYBM; // departments
     QTabWidget* cxpgcntrlYPHZ;
     QWidget* cxtbshtPTYP;
     QWidget* cxtbshtMZYP;
-    TcxGridDBTableView* cxGridPTYP;     // ordinary drugs
-    TcxGridDBTableView* cxGridMZYP;     // narcotic drugs
-    TcxGridDBTableView* cxGridMZYPMX;   // the patients of the current narcotic drug
+    TcxGridDBTableView* cxGridPTYP; // ordinary drugs
+    TcxGridDBTableView* cxGridMZYP; // narcotic drugs
+    TcxGridDBTableView* cxGridMZYPMX; // the patients of the current narcotic drug
 
     Query* qryLYBM;
     Query* qryPTYP;

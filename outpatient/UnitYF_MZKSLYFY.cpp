@@ -101,7 +101,7 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     setObjectName(u"frmYF_MZKSLYFY"_s);
     setWindowTitle(u"门诊科室领药发药"_s);
 
-    // ---- Toolbar ----
+    // Toolbar
     ToolBar1 = Named(new QFrame(this), u"ToolBar1"_s);
     TBtnReadCard = NewToolButtonNamed(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
     btnelectricCard = NewToolButtonNamed(ToolBar1, u"btnelectricCard"_s, u"电子健康卡"_s);
@@ -124,12 +124,12 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     TBtnExit = NewToolButtonNamed(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
     auto* toolLayout = new QHBoxLayout(ToolBar1);
     toolLayout->setContentsMargins(2, 2, 2, 2);
-    for (QToolButton* b : {TBtnReadCard, btnelectricCard, TBtRefresh, btnFilter, TBtnAdd, TbtnAllFY, BtnBack,
-             TBtnPrint, btnDY, btnFYSH, TBtnExit})
+    for (QToolButton* b : {TBtnReadCard, btnelectricCard, TBtRefresh, btnFilter, TBtnAdd, TbtnAllFY, BtnBack, TBtnPrint,
+             btnDY, btnFYSH, TBtnExit})
         toolLayout->addWidget(b);
     toolLayout->addStretch(1);
 
-    // ---- Information panel ----
+    // Information panel
     PanelFYXX = Named(new QFrame(this), u"PanelFYXX"_s);
     QHBoxLayout* lampRow = BuildLampRow(PanelFYXX, AL, LB);
     edt_GHH = Named(new QLineEdit(PanelFYXX), u"edt_GHH"_s);
@@ -181,12 +181,12 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
 
     auto* entryRow = new QHBoxLayout;
     entryRow->addWidget(new QLabel(u"挂号号"_s, PanelFYXX));
-    for (QWidget* w : std::initializer_list<QWidget*> {edt_GHH, UEdtGHH, UEdtCFH, UEdtBLH, Lbl_pfr, IEdt_pfr, Lbl_SHR,
-             IEdt_SHR, LabelCFRQ, StartDate_KF})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             edt_GHH, UEdtGHH, UEdtCFH, UEdtBLH, Lbl_pfr, IEdt_pfr, Lbl_SHR, IEdt_SHR, LabelCFRQ, StartDate_KF})
         entryRow->addWidget(w);
     entryRow->addWidget(new QLabel(u"--"_s, PanelFYXX));
-    for (QWidget* w : std::initializer_list<QWidget*> {EndDate_KF, CheBYFY, CheBSFQY, Panel_cfts, Chk_MZCF,
-             CxCbox_PHYX, PanelJZXX})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {EndDate_KF, CheBYFY, CheBSFQY, Panel_cfts, Chk_MZCF, CxCbox_PHYX, PanelJZXX})
         entryRow->addWidget(w);
     entryRow->addStretch(1);
     auto* patientRow = new QHBoxLayout;
@@ -200,7 +200,7 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     panelLayout->addWidget(EdtGMS);
     panelLayout->addLayout(lampRow);
 
-    // ---- Data ----
+    // Data
     QueryMZCF = Named(new Query({}, nullptr, this), u"QueryMZCF"_s);
     QueryCFMX = Named(new Query({}, nullptr, this), u"QueryCFMX"_s);
     updCFMX.ModifySQL = u"update YF_MZCFMX set  THBZ00 = :THBZ00 where  CFID00 = :OLD_CFID00"_sql;
@@ -208,14 +208,15 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     SP_YF_MZCFCL.SetStoredProcName(u"SP_YF_MZCFCL"_s);
     SProcYWZX.SetStoredProcName(u"SP_YJ_YWZX00"_s);
 
-    // ---- Grids ----
-    dbgMZCF = NewPrescriptionGrid(this, QueryMZCF, u"选"_s, {{u"BRBLH0"_s, u"病历号"_s, 90},
-        {u"CFLSH0"_s, u"处方号"_s, 100}, {u"BRXM00"_s, u"病人姓名"_s, 70}, {u"GHH000"_s, u"挂号号"_s, 100},
-        {u"YSXM00"_s, u"医生"_s, 60}, {u"PYLBBH"_s, u"类别"_s, 60}, {u"ZYTS00"_s, u"剂数"_s, 40},
-        {u"ZYDJS0"_s, u"代煎数"_s, 50}, {u"SRRQ00"_s, u"处方日期"_s, 80}, {u"SHQK00"_s, u"审核标志"_s, 60},
-        {u"JZRQ00"_s, u"记账日期"_s, 80}, {u"CFZJE0"_s, u"金额"_s, 70}, {u"CFZT00"_s, u"状态"_s, 60},
-        {u"LRY000"_s, u"录入员"_s, 60}, {u"ZZDMC0"_s, u"诊断"_s, 150}, {u"FYRQ00"_s, u"发药日期"_s, 80},
-        {u"FYSJ00"_s, u"发药时间"_s, 60}, {u"PSJG00"_s, u"皮试结果"_s, 100}, {u"GHKS00"_s, u"开单科室"_s, 80}});
+    // Grids
+    dbgMZCF = NewPrescriptionGrid(this, QueryMZCF, u"选"_s,
+        {{u"BRBLH0"_s, u"病历号"_s, 90}, {u"CFLSH0"_s, u"处方号"_s, 100}, {u"BRXM00"_s, u"病人姓名"_s, 70},
+            {u"GHH000"_s, u"挂号号"_s, 100}, {u"YSXM00"_s, u"医生"_s, 60}, {u"PYLBBH"_s, u"类别"_s, 60},
+            {u"ZYTS00"_s, u"剂数"_s, 40}, {u"ZYDJS0"_s, u"代煎数"_s, 50}, {u"SRRQ00"_s, u"处方日期"_s, 80},
+            {u"SHQK00"_s, u"审核标志"_s, 60}, {u"JZRQ00"_s, u"记账日期"_s, 80}, {u"CFZJE0"_s, u"金额"_s, 70},
+            {u"CFZT00"_s, u"状态"_s, 60}, {u"LRY000"_s, u"录入员"_s, 60}, {u"ZZDMC0"_s, u"诊断"_s, 150},
+            {u"FYRQ00"_s, u"发药日期"_s, 80}, {u"FYSJ00"_s, u"发药时间"_s, 60}, {u"PSJG00"_s, u"皮试结果"_s, 100},
+            {u"GHKS00"_s, u"开单科室"_s, 80}});
     dbgMZCF->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Text;
     dbgMZCF->ColumnByField(u"CFLSH0"_s)->FooterText = u"合  计"_s;
     dbgMZCF->ColumnByField(u"YSXM00"_s)->FooterKind = TFooterKind::Count;
@@ -228,12 +229,13 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
 
     DBGridEh1 = new TDBGridEh(this, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryCFMX);
-    AddGridColumns(DBGridEh1, {{u"THBZ00"_s, u"标志"_s, 50},
-        {u"YPMC00"_s, u"药品名称"_s, 160}, {u"YPGG00"_s, u"规格"_s, 90}, {u"CSL000"_s, u"次数量"_s, 50},
-        {u"JLDW00"_s, u"单位"_s, 40}, {u"PCMC00"_s, u"频次"_s, 60}, {u"YYTS00"_s, u"天数"_s, 50},
-        {u"YYFF00"_s, u"用法"_s, 100}, {u"YPZSL0"_s, u"数量"_s, 50}, {u"SJSL00"_s, u"实际数量"_s, 60},
-        {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"C_YPJE"_s, u"金额"_s, 70},
-        {u"ZB0000"_s, u"组别"_s, 40}, {u"YBLB00"_s, u"医保"_s, 50}, {u"ZFBL00"_s, u"自付"_s, 40}});
+    AddGridColumns(DBGridEh1,
+        {{u"THBZ00"_s, u"标志"_s, 50}, {u"YPMC00"_s, u"药品名称"_s, 160}, {u"YPGG00"_s, u"规格"_s, 90},
+            {u"CSL000"_s, u"次数量"_s, 50}, {u"JLDW00"_s, u"单位"_s, 40}, {u"PCMC00"_s, u"频次"_s, 60},
+            {u"YYTS00"_s, u"天数"_s, 50}, {u"YYFF00"_s, u"用法"_s, 100}, {u"YPZSL0"_s, u"数量"_s, 50},
+            {u"SJSL00"_s, u"实际数量"_s, 60}, {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60},
+            {u"C_YPJE"_s, u"金额"_s, 70}, {u"ZB0000"_s, u"组别"_s, 40}, {u"YBLB00"_s, u"医保"_s, 50},
+            {u"ZFBL00"_s, u"自付"_s, 40}});
     SetUpLineFlagColumn(DBGridEh1);
     SetUpLineFooters(DBGridEh1);
     DBGridEh1->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
@@ -243,7 +245,7 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     splitter->addWidget(dbgMZCF);
     splitter->addWidget(DBGridEh1);
 
-    // ---- Account panel ----
+    // Account panel
     Panel3 = Named(new QFrame(this), u"Panel3"_s);
     BuildPendingChargesPanel(Panel3, {ckWJZ, plWJZ, edCFJE00, edYJDJE0, E_CY, edXJYE00});
 
@@ -260,13 +262,14 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     for (QObject* watched : std::initializer_list<QObject*> {dbgMZCF, dbgMZCF->viewport(), DBGridEh1, edt_cfts})
         watched->installEventFilter(gridEvents_);
 
-    // ---- Wiring ----
+    // Wiring
     connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { TBtnReadCardClick(); }));
     connect(btnelectricCard, &QToolButton::clicked, this, Guarded([this] { btnelectricCardClick(); }));
     connect(TBtRefresh, &QToolButton::clicked, this, Guarded([this] { TBtRefreshClick(); }));
     connect(btnFilter, &QToolButton::clicked, this,
         Guarded([this] { ShowGridEhFilterDialog(this, LastFocusedGrid == 2 ? DBGridEh1 : dbgMZCF); }));
-    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(LastFocusedGrid == 2 ? DBGridEh1 : dbgMZCF); }));
+    connect(Z1, &QAction::triggered, this,
+        Guarded([this] { ClearGridEhFilter(LastFocusedGrid == 2 ? DBGridEh1 : dbgMZCF); }));
     connect(NSelectColumn, &QAction::triggered, this,
         Guarded([this] { ShowGridEhColumnChooser(LastFocusedGrid == 2 ? DBGridEh1 : dbgMZCF, this); }));
     connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
@@ -405,14 +408,14 @@ void TfrmYF_MZKSLYFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 bool TfrmYF_MZKSLYFY::GridEventsMessage(QObject* watched, QEvent* event)
 {
     bool scrolled = false;
-    const bool swallowed =
-        HandleListEvents(watched, event, {dbgMZCF, DBGridEh1, edt_cfts, LastFocusedGrid, forwardingKey_}, scrolled);
+    const bool swallowed
+        = HandleListEvents(watched, event, {dbgMZCF, DBGridEh1, edt_cfts, LastFocusedGrid, forwardingKey_}, scrolled);
     if (scrolled)
         SpecialDiseaseCheck();
     return swallowed;
 }
 
-// ---- Card and look-ups ----
+// Card and look-ups
 
 void TfrmYF_MZKSLYFY::btnelectricCardClick()
 {
@@ -498,7 +501,8 @@ void TfrmYF_MZKSLYFY::UEdtGHHEnter()
         return;
     LookupMode = TLookupMode::Typed;
     CaseNumberLookup = false;
-    auto registration = OpenNewQuery(u"SELECT BRID00,FBBH00 FROM SF_BRXXB0 WHERE GHH000=:GHH000"_sql, {{u"GHH000"_s, number}});
+    auto registration
+        = OpenNewQuery(u"SELECT BRID00,FBBH00 FROM SF_BRXXB0 WHERE GHH000=:GHH000"_sql, {{u"GHH000"_s, number}});
     if (registration->IsEmpty()) {
         ShowMsg(u"该挂号号不存在！"_s);
         UEdtGHH->clear();
@@ -517,8 +521,9 @@ void TfrmYF_MZKSLYFY::UEdtBLHEnter()
     const QString number = UEdtBLH->text().trimmed();
     if (number.isEmpty() || number == u"0"_s)
         return;
-    auto registration = OpenNewQuery(u"SELECT BRID00,FBBH00,GHH000 FROM SF_BRXXB0 WHERE BRBLH0=:BRBLH0 ORDER BY GHID00 DESC"_sql,
-        {{u"BRBLH0"_s, number}});
+    auto registration
+        = OpenNewQuery(u"SELECT BRID00,FBBH00,GHH000 FROM SF_BRXXB0 WHERE BRBLH0=:BRBLH0 ORDER BY GHID00 DESC"_sql,
+            {{u"BRBLH0"_s, number}});
     if (registration->IsEmpty()) {
         ShowMsg(u"该病历号不存在！"_s);
         UEdtBLH->clear();
@@ -579,7 +584,7 @@ void TfrmYF_MZKSLYFY::UEdtCFHEnter()
     OpenLines();
 }
 
-// ---- Patient and list ----
+// Patient and list
 
 void TfrmYF_MZKSLYFY::LoadPatient(const QString& patientId, const QString& mode, const QString& registrationNo)
 {
@@ -610,8 +615,7 @@ void TfrmYF_MZKSLYFY::QueryPatientList(const QString& patientId, const QString& 
     const bool daysClause = Panel_cfts->isVisible() && chk_cfts->isChecked();
     const Sql days = u" and ((C.CFZT00='1' and C.SRRQ00>=TO_CHAR(SYSDATE - interval '8 hours' - "
                      u"make_interval(days => cast(:CFTS as integer)),'YYYYMMDD')) or (C.CFZT00<>'1') )"_sql;
-    const Sql todayDispensed =
-        u" AND C.CFZT00 = '2' AND C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') AND C.YFBMBH=:YFBMBH"_sql;
+    const Sql todayDispensed = u" AND C.CFZT00 = '2' AND C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') AND C.YFBMBH=:YFBMBH"_sql;
     QVariantMap params {{u"BRID00"_s, patientId}};
     Sql sql;
     if (OralSlipPrintStyle != u"23"_s) {
@@ -697,7 +701,8 @@ bool TfrmYF_MZKSLYFY::ShowPatientLine(const QString& patientId, const QString& r
 
     AvailableBalance = GetAvailableBalance(patientId);
     EdtBRXX->setText(PatientLineText(*QueryBRZHXX, ReadCardNo, false,
-        LookupMode == TLookupMode::CardRead || LookupMode == TLookupMode::Swiped, AvailableBalance + PrepaidCardBalance));
+        LookupMode == TLookupMode::CardRead || LookupMode == TLookupMode::Swiped,
+        AvailableBalance + PrepaidCardBalance));
     PanelGHH->setText(RegistrationCountText(patientId, *QueryBRZHXX));
     return true;
 }
@@ -769,7 +774,7 @@ void TfrmYF_MZKSLYFY::TBtRefreshClick()
     UEdtGHH->setText(QueryMZCF->FieldByName(u"GHH000"_s).AsString());
 }
 
-// ---- Row change, after scroll, aliases ----
+// Row change, after scroll, aliases
 
 void TfrmYF_MZKSLYFY::RowChanged()
 {
@@ -805,8 +810,8 @@ void TfrmYF_MZKSLYFY::QueryMZCFAfterScroll()
 
 void TfrmYF_MZKSLYFY::LinesAfterScroll()
 {
-    const QString drug = QueryCFMX->Active() && !QueryCFMX->IsEmpty() ? QueryCFMX->FieldByName(u"YPNM00"_s).AsString()
-                                                                       : QString();
+    const QString drug
+        = QueryCFMX->Active() && !QueryCFMX->IsEmpty() ? QueryCFMX->FieldByName(u"YPNM00"_s).AsString() : QString();
     if (drug.isEmpty() || drug == handledLineKey_)
         return;
     handledLineKey_ = drug;
@@ -823,7 +828,7 @@ void TfrmYF_MZKSLYFY::SpecialDiseaseCheck()
     NoticeSpecialDiseasePatient(QueryMZCF);
 }
 
-// ---- Check boxes and account ----
+// Check boxes and account
 
 void TfrmYF_MZKSLYFY::CheBYFYClick()
 {
@@ -849,7 +854,7 @@ void TfrmYF_MZKSLYFY::ckWJZClick()
     ShowPendingChargesIn({ckWJZ, plWJZ, edCFJE00, edYJDJE0, E_CY, edXJYE00}, CurrentPatientId);
 }
 
-// ---- Reminder and lamps ----
+// Reminder and lamps
 
 void TfrmYF_MZKSLYFY::RemindOrLightLamps()
 {
@@ -867,7 +872,7 @@ void TfrmYF_MZKSLYFY::RemindOrLightLamps()
     }
 }
 
-// ---- Colours ----
+// Colours
 
 void TfrmYF_MZKSLYFY::MZCFCellColors(int record, TGridColumn* column, QColor& background, QColor& text)
 {

@@ -32,7 +32,7 @@ public:
     explicit TfrmYF_MZKSLYFY(QWidget* parent = nullptr);
     ~TfrmYF_MZKSLYFY() override;
 
-    // ---- Toolbar ----
+    // Toolbar
     QFrame* ToolBar1;
     QToolButton* TBtnReadCard;
     QToolButton* btnelectricCard;
@@ -53,7 +53,7 @@ public:
     QAction* N3;
     QToolButton* TBtnExit;
 
-    // ---- Information panel ----
+    // Information panel
     QFrame* PanelFYXX;
     QLineEdit* edt_GHH;
     QLineEdit* EdtBRXX;
@@ -81,7 +81,7 @@ public:
     QFrame* PanelJZXX;
     QCheckBox* chk_SXCF;
 
-    // ---- Lists and account ----
+    // Lists and account
     TDBGridEh* dbgMZCF;
     TDBGridEh* DBGridEh1;
     QFrame* Panel3;
@@ -92,7 +92,7 @@ public:
     QLineEdit* E_CY;
     QLineEdit* edXJYE00;
 
-    // ---- Data ----
+    // Data
     Query* QueryMZCF;
     Query* QueryCFMX;
     UpdateSQL updCFMX;
@@ -100,7 +100,7 @@ public:
     StoredProc SP_YF_MZCFCL;
     StoredProc SProcYWZX; // SP_YJ_YWZX00
 
-    // ---- State ----
+    // State
     enum class TLookupMode { Typed, CardRead, Swiped };
     QString CurrentPatientId;
     TLookupMode LookupMode = TLookupMode::Typed;
@@ -109,16 +109,16 @@ public:
     QString ReadCardNo;
     double AvailableBalance = 0;
     double PrepaidCardBalance = 0;
-    QString PrepaidAskedPatientId;             // the patient the prepaid balance belongs to
+    QString PrepaidAskedPatientId; // the patient the prepaid balance belongs to
     bool ReminderShown = false;
-    int LastFocusedGrid = 1;                   // 1 prescriptions, 2 lines
-    QString ServerDateOnShow;                  // 'YYYYMMDD'
+    int LastFocusedGrid = 1; // 1 prescriptions, 2 lines
+    QString ServerDateOnShow; // 'YYYYMMDD'
     bool DispenseAllMode = false;
     bool DispensedSomething = false;
     QList<TALed*> Lamps;
     QList<QLabel*> LampLabels;
 
-    // ---- Patient and lists ----
+    // Patient and lists
     void TBtnReadCardClick();
     void btnelectricCardClick();
     void edt_GHHEnter();
@@ -137,12 +137,12 @@ public:
     void SpecialDiseaseCheck();
     void RemindOrLightLamps();
 
-    // ---- Dispensing run (UnitYF_MZKSLYFY_Run.cpp) ----
+    // Dispensing run (UnitYF_MZKSLYFY_Run.cpp)
     void TBtnAddClick();
     void TbtnAllFYClick();
     void DispensePrescriptions();
 
-    // ---- Review, doubtful return, herbal fee, prints (UnitYF_MZKSLYFY_Run.cpp) ----
+    // Review, doubtful return, herbal fee, prints (UnitYF_MZKSLYFY_Run.cpp)
     void btnFYSHClick();
     void N1Click();
     void N2Click();
@@ -176,7 +176,8 @@ private:
     void DS_MZCFDataChange();
     void LinesAfterScroll();
     // A typed look-up of a card holder; true when refused.
-    bool CardHolderRefused(const QString& patientId, const QString& feeClass, const QString& registrationNo, bool always);
+    bool CardHolderRefused(
+        const QString& patientId, const QString& feeClass, const QString& registrationNo, bool always);
     void ReloadAfterReview();
     void MZCFCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
     void CFMXCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
@@ -185,7 +186,7 @@ private:
     bool inDataChange_ = false;
     bool forwardingKey_ = false;
     bool editingMarks_ = false;
-    bool passColours_ = false;     // the drug-use client colours the case numbers
+    bool passColours_ = false; // the drug-use client colours the case numbers
     bool narcoticColours_ = false;
     QObject* gridEvents_ = nullptr;
 };

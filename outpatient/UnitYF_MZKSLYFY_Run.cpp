@@ -6,6 +6,7 @@
 
 #include "DataGrid.h"
 #include "InputEditBDE.h"
+#include "UnitYF_UserCheck.h"
 #include "UserMessage.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
@@ -13,15 +14,14 @@
 #include "uHostParams.h"
 #include "uICKManager.h"
 #include "uKVBPTJKManager.h"
+#include "uLogFile.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
 #include "uOutpatientLists.h"
 #include "uPrescriptionReview.h"
-#include "uLogFile.h"
 #include "uPubFunction.h"
 #include "uRunProgress.h"
 #include "uYFPubFunction.h"
-#include "UnitYF_UserCheck.h"
 #include "ufrmMessage.h"
 
 #include <QCheckBox>
@@ -57,7 +57,6 @@ void TfrmYF_MZKSLYFY::TbtnAllFYClick()
     DispensePrescriptions();
 }
 
-
 void TfrmYF_MZKSLYFY::DispensePrescriptions()
 {
     const auto clearMode = qScopeGuard([this] { DispenseAllMode = false; });
@@ -79,7 +78,7 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
         return SplitPrescriptionList(list);
     };
 
-    // ---- Checks: the first that fails ends the run with nothing written ----
+    // Checks: the first that fails ends the run with nothing written
     if (!PreparerChosen(IEdt_pfr))
         return;
     // The lines of the prescriptions the run takes, from the database, not those the line grid holds.
@@ -116,7 +115,7 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
     if (GetSysParam(u"YF_SFZJFY"_s, u"Y"_s) == u"N"_s && !ConfirmYesNo(u"是否发药?"_s, 3))
         return;
 
-    // ---- Payment of the patient's own share from the prepaid card ----
+    // Payment of the patient's own share from the prepaid card
     if (PrepaidCardBalance > 0) {
         const auto amountDue = [&] {
             double due = 0;
@@ -130,15 +129,16 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
 
     const bool printing = ConfirmYesNo(u"是否打印处方?"_s, 3);
 
-    // ---- Each prescription ----
+    // Each prescription
     const QString depositOn = GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s);
     const QString limitOn = GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s);
     const int limit = DayCount(GetSysParam(u"YF_YFFYPLFYTS"_s, u"0"_s), 0);
     // Read once for the run: the queue states of its prescriptions and the patient's conversion entry.
     QHash<QString, QString> queueStates;
     {
-        auto states = OpenNewQuery(u"SELECT CFLSH0,ZT0000 FROM YF_CFDL00 WHERE CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
-            {{u"LIST"_s, numbers.join(u',')}});
+        auto states
+            = OpenNewQuery(u"SELECT CFLSH0,ZT0000 FROM YF_CFDL00 WHERE CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
+                {{u"LIST"_s, numbers.join(u',')}});
         for (; !states->Eof(); states->Next()) {
             const QString no = TextOf(*states, u"CFLSH0"_s);
             if (!queueStates.contains(no))
@@ -243,7 +243,7 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
     TBtRefreshClick();
 }
 
-// ---- Review pop-up ----
+// Review pop-up
 
 void TfrmYF_MZKSLYFY::btnFYSHClick()
 {
@@ -258,7 +258,7 @@ void TfrmYF_MZKSLYFY::ReloadAfterReview()
         LoadPatient(CurrentPatientId, u"0"_s);
 }
 
-// ---- Doubtful return marks ----
+// Doubtful return marks
 
 void TfrmYF_MZKSLYFY::BtnBackClick()
 {
@@ -293,19 +293,21 @@ void TfrmYF_MZKSLYFY::BtnBackClick()
     QueryCFMX->SetCachedUpdates(false);
 }
 
-// ---- Herbal service fee ----
+// Herbal service fee
 
 void TfrmYF_MZKSLYFY::OfferHerbalServiceFee(const QString& patientId)
 {
     if (!CurDeptName.contains(u"中药"_s))
         return;
     auto orders = OpenNewQuery(
-        u"select distinct a.YJDJH0,a.KDRQ00,a.LRXM00,a.YJKSBH,d.XKH000,a.ZLXMJC from YJ_YW0000 a,YS_ZYBZLZ b,BM_YGBM00 d"
+        u"select distinct a.YJDJH0,a.KDRQ00,a.LRXM00,a.YJKSBH,d.XKH000,a.ZLXMJC from YJ_YW0000 a,YS_ZYBZLZ b,BM_YGBM00 "
+        u"d"
         u" where a.BRID00=:BRID00"
         u" and a.KDRQ00>=to_char(sysdate - interval '7 days','YYYYMMDD') and a.zlxmid=b.zlxmid and a.mzzybz='0'"
         u" and a.sl0000>0 and a.SL0000>nvl(a.ZXSL00,0) and a.XMZT00<2"
         u" and d.YGBH00=a.KDYS00 and not exists(select 1 from yj_yw0000 where zyghid=a.zyghid and cxdjh0=a.yjdjh0)"
-        u" and exists (select 1 from YF_MZCF00 c where c.GHH000=a.ZYHGHH and c.YPDLBH='2' and c.CFSRBZ='1' and c.THBZ00='0')"
+        u" and exists (select 1 from YF_MZCF00 c where c.GHH000=a.ZYHGHH and c.YPDLBH='2' and c.CFSRBZ='1' and "
+        u"c.THBZ00='0')"
         u" order by a.YJDJH0 desc"_sql,
         {{u"BRID00"_s, patientId}});
     for (orders->First(); !orders->Eof(); orders->Next()) {
@@ -327,7 +329,7 @@ void TfrmYF_MZKSLYFY::OfferHerbalServiceFee(const QString& patientId)
     }
 }
 
-// ---- Prints ----
+// Prints
 
 void TfrmYF_MZKSLYFY::TBtnPrintClick()
 {
@@ -344,5 +346,6 @@ void TfrmYF_MZKSLYFY::btnDYClick()
 {
     if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())
         return;
-    PrintDeptCollectionDispensingReport(PrintMode, QString(), QString(), u"0"_s, CheBYFY->isChecked() ? u"1"_s : u"0"_s);
+    PrintDeptCollectionDispensingReport(
+        PrintMode, QString(), QString(), u"0"_s, CheBYFY->isChecked() ? u"1"_s : u"0"_s);
 }

@@ -15,8 +15,8 @@ public:
 
     // Set by the opener before the refresh.
     QString DeptNo;
-    QString Mode = QStringLiteral("*");   // "*": waiting prescriptions only
-    QString DateFrom, DateTo;             // 'YYYYMMDD'; no date condition without a start
+    QString Mode = QStringLiteral("*"); // "*": waiting prescriptions only
+    QString DateFrom, DateTo; // 'YYYYMMDD'; no date condition without a start
 
     QPushButton* btnRefresh;
     QPushButton* btnTC;

@@ -8,6 +8,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "UserMessage.h"
+#include "uDBNavigator.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
@@ -15,7 +16,6 @@
 #include "uPubFunction.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
-#include "uDBNavigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -62,7 +62,7 @@ TfrmYF_MZLSCFGJ::TfrmYF_MZLSCFGJ(QWidget* parent)
             {u"处方金额"_s, EdtCFJE}, {{}, RadioGroup1}, {{}, LBTS}, {{}, UEdtTS}, {{}, UpDown1}, {{}, ckBoxFJF}});
 
     BuildLines({.Fields = {u"CFLSH0"_s, u"YPNM00"_s, u"YPMC00"_s, u"YPGG00"_s, u"GJDJ00"_s, u"LSDJ00"_s, u"PFDJ00"_s,
-            u"CSL000"_s, u"ZHL000"_s, u"JLDW00"_s, u"YPZSL0"_s, u"CFDW00"_s},
+                    u"CSL000"_s, u"ZHL000"_s, u"JLDW00"_s, u"YPZSL0"_s, u"CFDW00"_s},
         // CSL000 is the quantity in the line unit JLDW00 (per dose for herbal lines); lines of 0 or less are
         // not shown.
         .Condition = u" and m.CSL000 > 0"_sql,
@@ -101,7 +101,8 @@ void TfrmYF_MZLSCFGJ::BuildLineGrid()
     g->SetFooterVisible(true);
     g->SetDataSet(QueryCFMX);
     // A quantity is a plain positive number: no sign, no exponent.
-    HandTypedTextToForm(g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); },
+    HandTypedTextToForm(
+        g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); },
         QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
 }
 
@@ -144,7 +145,7 @@ void TfrmYF_MZLSCFGJ::ShowEditMode(bool browse)
         w->setEnabled(!browse);
 }
 
-// ---- Header and lines ----
+// Header and lines
 
 Sql TfrmYF_MZLSCFGJ::HeaderSql() const
 {
@@ -223,7 +224,7 @@ void TfrmYF_MZLSCFGJ::OpenForEdit(const QString& number)
         TBtnEditClick();
 }
 
-// ---- Line entry ----
+// Line entry
 
 bool TfrmYF_MZLSCFGJ::DBGridEh1KeyPress(const QString& typed)
 {
@@ -273,7 +274,7 @@ void TfrmYF_MZLSCFGJ::EnterInLine(int c)
         return;
     }
     if (c == cQuantity) {
-        DBGridEh1->SetCol(cPrice);   // the typed quantity is posted
+        DBGridEh1->SetCol(cPrice); // the typed quantity is posted
         if (StockAllowsNextLine(
                 *QueryCFMX, DBGridEh1, FixedValue(QueryCFMX->FieldByName(u"CSL000"_s).AsString()), cQuantity))
             GoToNextLine();
@@ -332,7 +333,7 @@ bool TfrmYF_MZLSCFGJ::ValidatePrescriptionLines()
     });
 }
 
-// ---- New, edit, save, delete ----
+// New, edit, save, delete
 
 void TfrmYF_MZLSCFGJ::InsertSurchargeLine()
 {
@@ -413,8 +414,8 @@ bool TfrmYF_MZLSCFGJ::SaveMayStart()
 {
     if (!NumberUnchanged())
         return false;
-    const QString state = FirstValue(
-        u"select CFZT00 from YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, CurrentNo);
+    const QString state
+        = FirstValue(u"select CFZT00 from YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, CurrentNo);
     if (!state.isNull() && state != u"0"_s) {
         RefuseProcessedPrescription();
         return false;
@@ -452,7 +453,7 @@ void TfrmYF_MZLSCFGJ::Deleted()
     EdtCFJE->clear();
 }
 
-// ---- Keys ----
+// Keys
 
 bool TfrmYF_MZLSCFGJ::FormShortcut(int& key, Qt::KeyboardModifiers shift)
 {

@@ -27,9 +27,9 @@ public:
     QCheckBox* ckBoxFJF;
 
     // Form state.
-    QString PrescriptionClass = QStringLiteral("0");   // '0' western, '1' patent, '2' herbal
+    QString PrescriptionClass = QStringLiteral("0"); // '0' western, '1' patent, '2' herbal
     QString RememberedClass;
-    QString RememberedDept;                            // the department under site format "4"
+    QString RememberedDept; // the department under site format "4"
     TZYFJXM SurchargeItem;
 
     void OpenPrescriptionLines(const QString& number) override;

@@ -5,6 +5,7 @@
 #include "DbGridEhFilter.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
+#include "uDBNavigator.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
@@ -14,7 +15,6 @@
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
-#include "uDBNavigator.h"
 
 #include <QDateEdit>
 #include <QEvent>

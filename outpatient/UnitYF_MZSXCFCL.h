@@ -30,8 +30,8 @@ public:
     TDBNavigator* DBNavigator1;
     QDateEdit* StartDate;
     QDateEdit* EndDate;
-    TDBGridEh* DBGridEh2;   // the prescriptions
-    TDBGridEh* DBGridEh1;   // the lines of the current prescription
+    TDBGridEh* DBGridEh2; // the prescriptions
+    TDBGridEh* DBGridEh1; // the lines of the current prescription
     Query* QueryCF00;
     Query* QueryCFMX;
     TDbGridEhFilter* DbGridEhFilter1;

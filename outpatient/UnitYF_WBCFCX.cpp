@@ -110,9 +110,8 @@ void TfrmYF_WBCFCX::Search()
 
 void TfrmYF_WBCFCX::OpenLines()
 {
-    const QString lsh = qryWBCF00->Active() && !qryWBCF00->IsEmpty()
-        ? qryWBCF00->FieldByName(u"LSH000"_s).AsString()
-        : QString();
+    const QString lsh
+        = qryWBCF00->Active() && !qryWBCF00->IsEmpty() ? qryWBCF00->FieldByName(u"LSH000"_s).AsString() : QString();
     ReopenQueryByParam(
         qryWBCFMX, u" select * from yf_wbcfmx where lsh000= :lsh000 order by CFID00"_sql, u"lsh000"_s, lsh);
 }

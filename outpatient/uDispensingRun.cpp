@@ -155,13 +155,12 @@ TOutpatientDispensingRun::TOutpatientDispensingRun(TOutpatientRunSettings settin
     , view_(view)
     , machine_(machine)
     , results_(NotReachedYet(numbers_))
-{
-}
+{ }
 
 int TOutpatientDispensingRun::DispensedCount() const
 {
-    return int(std::count_if(results_.cbegin(), results_.cend(),
-        [](const TRxResult& r) { return r.outcome == TRxOutcome::Dispensed; }));
+    return int(std::count_if(
+        results_.cbegin(), results_.cend(), [](const TRxResult& r) { return r.outcome == TRxOutcome::Dispensed; }));
 }
 
 void TOutpatientDispensingRun::Record(const QString& no, TRxOutcome outcome, const QString& reason)
@@ -182,8 +181,9 @@ bool TOutpatientDispensingRun::CheckEach(QStringList& registrations)
     // The checks of each prescription, on their rows read for the whole list at once.
     std::unique_ptr<Query> rows;
     if (!numbers_.isEmpty()) {
-        rows = OpenNewQuery(u"SELECT CFLSH0,CFZT00,GHH000,GHID00,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,"
-                            "SRRQ00,PYLBBH,DJFSMC FROM VW_YF_MZCFFY WHERE CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
+        rows = OpenNewQuery(
+            u"SELECT CFLSH0,CFZT00,GHH000,GHID00,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,"
+            "SRRQ00,PYLBBH,DJFSMC FROM VW_YF_MZCFFY WHERE CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
             {{u"LIST"_s, numbers_.join(u',')}});
     }
     for (const QString& no : numbers_) {
@@ -193,15 +193,15 @@ bool TOutpatientDispensingRun::CheckEach(QStringList& registrations)
                 return false;
             }
             SignWithDoctorCA(no, QString::number(CurOperatorNo));
-            SignWithDoctorCA(no, QueryFirstValue(u" select ygbh00 from bm_ygbm00 where xkh000=:XKH000"_sql,
-                                     {{u"XKH000"_s, settings_.preparerCardNo}}));
+            SignWithDoctorCA(no,
+                QueryFirstValue(u" select ygbh00 from bm_ygbm00 where xkh000=:XKH000"_sql,
+                    {{u"XKH000"_s, settings_.preparerCardNo}}));
             if (DoctorCALoggedIn == u"0"_s)
                 return false;
         }
         if (settings_.askSpecialDiseases) {
             const QString names = GetSpecialDiseaseNames(no);
-            if (!names.isEmpty()
-                && !ConfirmYesNo(u"该病人为["_s + names + u"]特殊病种病人，是否进行发药"_s, 3))
+            if (!names.isEmpty() && !ConfirmYesNo(u"该病人为["_s + names + u"]特殊病种病人，是否进行发药"_s, 3))
                 return false;
         }
         // A number the list read found no row for is read alone, as the checks always read it.
@@ -225,8 +225,9 @@ bool TOutpatientDispensingRun::CheckEach(QStringList& registrations)
                 return false;
             }
             const QString request = GetDrugUseEsbContent(no, u"0"_s, CurDeptHospitalId.toDouble());
-            const ReturnData answer = GetServicePortType(true, settings_.drugUseServiceUrl)
-                                          ->ServiceApply(u"engineAsync"_s, request, u"XML"_s, QString(), u"HIS"_s, QString());
+            const ReturnData answer
+                = GetServicePortType(true, settings_.drugUseServiceUrl)
+                      ->ServiceApply(u"engineAsync"_s, request, u"XML"_s, QString(), u"HIS"_s, QString());
             if (answer.Code == u"1"_s) {
                 const QString warnings = FormatDrugUseWarnings(answer.Message);
                 if (!warnings.isEmpty() && !ConfirmYesNo(warnings + u"是否强制保存?"_s, 3))
@@ -308,8 +309,7 @@ struct TOutpatientDispensingRun::TEachState
         // the preparer's certificate login is checked.
         , runRows(ReadRunRows(numbers))
         , conversionApplies(PatientConversionApplies(s.patientId))
-        , preparerLoginChecked(
-              s.caSigning && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s)
+        , preparerLoginChecked(s.caSigning && GetDictValue(u"CA认证接口配置"_s, u"CA_QYPYYMS"_s, u"0"_s) == u"1"_s)
         , agreedToPrint(agreedToPrintAtStart && s.printAsk == u"M"_s)
         , mode(s.queueMode)
         , queueOn(mode == 1 || mode == 2)
@@ -330,7 +330,7 @@ struct TOutpatientDispensingRun::TEachState
     const bool agreedToPrint;
     const int mode;
     const bool queueOn;
-    StoredProc dispensing{u"SP_YF_MZCFCL"_s, HisDatabase()};
+    StoredProc dispensing {u"SP_YF_MZCFCL"_s, HisDatabase()};
     int dispensed = 0;
     QString batch = u"0"_s;
     QStringList queued;
@@ -569,13 +569,13 @@ void TOutpatientDispensingRun::PrintDispensed(TEachState& e, int k, const TRunRo
         e.printed << no;
 }
 
-TNarcoticDispensingRun::TNarcoticDispensingRun(TNarcoticRunSettings settings, QStringList numbers, PromptService& prompt)
+TNarcoticDispensingRun::TNarcoticDispensingRun(
+    TNarcoticRunSettings settings, QStringList numbers, PromptService& prompt)
     : settings_(std::move(settings))
     , numbers_(std::move(numbers))
     , prompt_(prompt)
     , results_(NotReachedYet(numbers_))
-{
-}
+{ }
 
 bool TNarcoticDispensingRun::PayShortfall()
 {
@@ -678,8 +678,7 @@ bool TNarcoticDispensingRun::DispenseOne(const QString& no, int ordinal, int cou
         if (ConfirmYesNo(u"是否打印处方?"_s, 3)) {
             PrintOutpatientPrescriptionReport(
                 PrintMode, no, QString::number(count), u" "_s, u" "_s, QString::number(ordinal));
-            if (GetSysParam(u"YF_CFSFDYBGJ"_s, u"N"_s) == u"Y"_s
-                && ConfirmYesNo(u"是否打印处方【标签汇总单】?"_s, 3)) {
+            if (GetSysParam(u"YF_CFSFDYBGJ"_s, u"N"_s) == u"Y"_s && ConfirmYesNo(u"是否打印处方【标签汇总单】?"_s, 3)) {
                 PrintPrescriptionLabelSheetReport(u"P"_s, no);
                 PrintDispensingLabelReport(u"P"_s, no);
             }

@@ -81,22 +81,22 @@ class TDispensingRunView
 public:
     virtual ~TDispensingRunView() = default;
     // The patient's list is read again (kind "1" the dispensed list, "0" the waiting one).
-    virtual void ListAgain(const QString& /*kind*/) {}
+    virtual void ListAgain(const QString& /*kind*/) { }
     // A prescription failed a check because it is not reviewed: the list takes the focus.
-    virtual void FocusList() {}
+    virtual void FocusList() { }
     // With the checker typed in the window he must be there (asked after the dispenser).
     virtual bool CheckerGiven(const QString& /*checkerMode*/) { return true; }
     // The checks and the payment passed: the prescriptions are dispensed one by one from now.
-    virtual void EachStarts(int /*count*/) {}
+    virtual void EachStarts(int /*count*/) { }
     // A prescription's turn begins (dispensed: whether it was).
-    virtual void PrescriptionStarted() {}
-    virtual void PrescriptionDispensed() {}
+    virtual void PrescriptionStarted() { }
+    virtual void PrescriptionDispensed() { }
     // After each prescription's steps, before the run decides whether to go on.
-    virtual void PrescriptionEnded() {}
+    virtual void PrescriptionEnded() { }
     // The run ends early by the date rule.
-    virtual void EndedEarly() {}
+    virtual void EndedEarly() { }
     // Between two prescriptions: showLamps when the list was not read again.
-    virtual void BetweenPrescriptions(bool /*showLamps*/) {}
+    virtual void BetweenPrescriptions(bool /*showLamps*/) { }
     // The k-th prescription is done; true when the user asked to stop.
     virtual bool Cancelled(int /*k*/) { return false; }
 };

@@ -232,8 +232,7 @@ TPrepaidDecision DecidePrepaidPayment(double availableBalance, double prepaidBal
 
 int QueuePrescriptionForPreparation(const QString& prescriptionNo, int queueMode, const QString& deptName)
 {
-    const bool noWindows =
-        GetSysParam(u"MZPY_SCPHDLSFAKQCKPJFP"_s, u"N"_s) == u"Y"_s || deptName.contains(u"中药"_s);
+    const bool noWindows = GetSysParam(u"MZPY_SCPHDLSFAKQCKPJFP"_s, u"N"_s) == u"Y"_s || deptName.contains(u"中药"_s);
     Transaction tx;
     StoredProc proc(u"SP_PY_SCPHDL"_s, HisDatabase());
     proc.ClearParams();
@@ -279,9 +278,10 @@ void RecordDepartmentBorrowing(const QString& prescriptionNo)
     for (; !lines->Eof(); lines->Next()) {
         const double quantity = lines->FieldByName(u"JYSL00"_s).AsFloat();
         const double factor = lines->FieldByName(u"ZHL000"_s).AsFloat();
-        ExecSQLOnNewQuery(u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,SYJCSL) "
-                          "VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
-                          ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
+        ExecSQLOnNewQuery(
+            u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,SYJCSL) "
+            "VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
+            ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
             {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, lines->FieldByName(u"YPNM00"_s).AsString()},
                 {u"YPMC00"_s, lines->FieldByName(u"YPMC00"_s).AsString()},
                 {u"YPGG00"_s, lines->FieldByName(u"YPGG00"_s).AsString()},
@@ -330,9 +330,9 @@ void WriteInterfaceFile(const QString& prescriptionNo)
         throw std::runtime_error(QString(u"病人没有出生日期,无法写接口文件"_s + fileName).toStdString());
     const int age = GetServerDateText(u"YYYY"_s).toInt() - birthYear;
 
-    QStringList lines {field(u"CFLSH0"_s), field(u"FYRQ00"_s), field(u"BRBLH0"_s), field(u"BRXM00"_s), field(u"YSGZH0"_s),
-        field(u"YSXM00"_s), u"0"_s, u"2"_s, field(u"TS0000"_s), field(u"YPYFMC"_s), QString(), field(u"BZ0000"_s),
-        field(u"XB0000"_s), QString::number(age)};
+    QStringList lines {field(u"CFLSH0"_s), field(u"FYRQ00"_s), field(u"BRBLH0"_s), field(u"BRXM00"_s),
+        field(u"YSGZH0"_s), field(u"YSXM00"_s), u"0"_s, u"2"_s, field(u"TS0000"_s), field(u"YPYFMC"_s), QString(),
+        field(u"BZ0000"_s), field(u"XB0000"_s), QString::number(age)};
     auto drugs = OpenRows(u" select N.YPMC00 YPMC00,N.CSL000 MRSL00,D.JKBH00 JKBH00,D.NSBL00"
                           " FROM  YF_MZCF00 M,YF_MZCFMX N,BM_YD0000 D"
                           " WHERE M.CFLSH0=N.CFLSH0 AND N.YPNM00=D.YPNM00 AND N.CFLSH0=:CFLSH0"
@@ -344,8 +344,8 @@ void WriteInterfaceFile(const QString& prescriptionNo)
     }
     const QString text = lines.join(u"\r\n"_s) + u"\r\n"_s;
     // The workstation's code page for the device: OTHER/MZCFWJBM "UTF-8", otherwise GBK.
-    const QByteArray bytes = GetHostSettingText(u"OTHER"_s, u"MZCFWJBM"_s).trimmed().compare(u"UTF-8"_s,
-                                 Qt::CaseInsensitive) == 0
+    const QByteArray bytes
+        = GetHostSettingText(u"OTHER"_s, u"MZCFWJBM"_s).trimmed().compare(u"UTF-8"_s, Qt::CaseInsensitive) == 0
         ? text.toUtf8()
         : ToGbk(text);
 
@@ -401,14 +401,15 @@ bool ConfirmSuspendedDrugs(const QStringList& prescriptionNos)
     if (prescriptionNos.isEmpty())
         return true;
     // FOUND tells a line without a stock row (no question) from a row whose values are empty.
-    auto lines = OpenRows(u"select X.YPMC00, K.FOUND, K.PDXH00, K.ZTBZ00"
-                          " from YF_MZCFMX X"
-                          " join unnest(string_to_array(:LIST, ',')) with ordinality L(CFLSH0, N) on X.CFLSH0 = L.CFLSH0"
-                          " left join lateral (select 1 FOUND, S.PDXH00, S.ZTBZ00 from YF_YPKCXX S"
-                          "   where S.YFBMBH = :YFBMBH and S.YPNM00 = X.YPNM00 limit 1) K on true"
-                          " where X.SFZBY0 = 'N' and X.CXBZ00 = 'Z'"
-                          " order by L.N, X.ZB0000, X.CFID00"_sql,
-        {{u"LIST"_s, prescriptionNos.join(u',')}, {u"YFBMBH"_s, PharmacyDeptNo}});
+    auto lines
+        = OpenRows(u"select X.YPMC00, K.FOUND, K.PDXH00, K.ZTBZ00"
+                   " from YF_MZCFMX X"
+                   " join unnest(string_to_array(:LIST, ',')) with ordinality L(CFLSH0, N) on X.CFLSH0 = L.CFLSH0"
+                   " left join lateral (select 1 FOUND, S.PDXH00, S.ZTBZ00 from YF_YPKCXX S"
+                   "   where S.YFBMBH = :YFBMBH and S.YPNM00 = X.YPNM00 limit 1) K on true"
+                   " where X.SFZBY0 = 'N' and X.CXBZ00 = 'Z'"
+                   " order by L.N, X.ZB0000, X.CFID00"_sql,
+            {{u"LIST"_s, prescriptionNos.join(u',')}, {u"YFBMBH"_s, PharmacyDeptNo}});
     for (; !lines->Eof(); lines->Next()) {
         if (lines->FieldByName(u"FOUND"_s).IsNull())
             continue;
@@ -442,13 +443,14 @@ bool PatientConversionApplies(const QString& patientId)
     // Started and not yet stopped; an entry without a stop date stays valid.
     const QString active = QueryFirstValue(
         u"select count(*)  V_COUNT0 from  BM_BRXTB0 "
-        u" where to_char(sysdate,'YYYYMMDD')>=QYRQ00 and to_char(sysdate,'YYYYMMDDHH24:MI:SS')>=QYRQ00||nvl(QYSJ00,'00:00:00')"
+        u" where to_char(sysdate,'YYYYMMDD')>=QYRQ00 and "
+        u"to_char(sysdate,'YYYYMMDDHH24:MI:SS')>=QYRQ00||nvl(QYSJ00,'00:00:00')"
         u" and (TZRQ00 is null or (TZRQ00>=to_char(sysdate,'YYYYMMDD') and TZRQ00||nvl(TZSJ00,'23:59:59')>=to_char(sysdate,'YYYYMMDDHH24:MI:SS'))) and BRID00=:BRID00"_sql,
         {{u"BRID00"_s, patientId}});
     return active.toInt() >= 1;
 }
 
-// ---- Steps the outpatient and the department collection dispensing runs share ----
+// Steps the outpatient and the department collection dispensing runs share
 
 bool CardPatientMatches(const QString& listPatientId, QString* readPatientId)
 {
@@ -465,9 +467,8 @@ bool CardPatientMatches(const QString& listPatientId, QString* readPatientId)
     return true;
 }
 
-bool PrescriptionMayBeDispensed(
-    Query& rx, const QString& prescriptionNo, const QString& siteCode, bool identifiedByCard,
-    const std::function<void()>& focusList)
+bool PrescriptionMayBeDispensed(Query& rx, const QString& prescriptionNo, const QString& siteCode,
+    bool identifiedByCard, const std::function<void()>& focusList)
 {
     const QString state = rx.FieldByName(u"CFZT00"_s).AsString();
     if ((state == u"0"_s || state == u"4"_s) && !identifiedByCard) {
@@ -550,7 +551,8 @@ bool ContinueDespiteQueueState(const QString& queueState)
 TStatement DispensingHeaderUpdate(const QString& prescriptionNo, const QString& batch,
     const std::optional<QString>& checker, const QString& narcoticNo)
 {
-    TStatement header {u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00"_sql, {{u"KFPC00"_s, batch}, {u"CFLSH0"_s, prescriptionNo}}};
+    TStatement header {
+        u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00"_sql, {{u"KFPC00"_s, batch}, {u"CFLSH0"_s, prescriptionNo}}};
     if (checker) {
         header.sql += u",FHR000=:FHR000"_sql;
         header.params.insert(u"FHR000"_s, *checker);
@@ -565,8 +567,7 @@ TStatement DispensingHeaderUpdate(const QString& prescriptionNo, const QString& 
 
 TDepositFailed::TDepositFailed()
     : std::runtime_error("插入寄存表时出错.")
-{
-}
+{ }
 
 void RecordDepositOrFail(const QString& prescriptionNo)
 {
@@ -599,8 +600,8 @@ void RunDispensingProcedure(StoredProc& procedure, const QString& prescriptionNo
 void CountPrescriptionPrint(const QString& prescriptionNo)
 {
     Transaction tx;
-    ExecSQLNoCommit(u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql,
-        {{u"CFLSH0"_s, prescriptionNo}});
+    ExecSQLNoCommit(
+        u"update yf_mzcf00 set dycs00=nvl(dycs00,0)+1 where cflsh0=:CFLSH0"_sql, {{u"CFLSH0"_s, prescriptionNo}});
     tx.Commit();
 }
 
@@ -649,8 +650,8 @@ void ShowPartWayStop(int dispensedBefore, const QString& prescriptionNo, const s
     if (const auto* db = dynamic_cast<const DbError*>(&error)) {
         if (IsConnectionLost(*db))
             throw *db;
-        ShowErrorDetail(PartWayStopText(dispensedBefore, prescriptionNo, ExtractUserMessage(db->Message())),
-            db->ErrorDetail());
+        ShowErrorDetail(
+            PartWayStopText(dispensedBefore, prescriptionNo, ExtractUserMessage(db->Message())), db->ErrorDetail());
         return;
     }
     const QString message = QString::fromUtf8(error.what());

@@ -82,7 +82,7 @@ QString AskPatientConversion(const QString& patientId);
 bool PatientConversionApplies(const QString& patientId);
 QString AskPatientConversion(bool applies);
 
-// ---- Steps the outpatient and the department collection dispensing runs share ----
+// Steps the outpatient and the department collection dispensing runs share
 
 class QWidget;
 class StoredProc;

@@ -51,8 +51,7 @@ Sql PendingCondition(bool chargeWindow, const Sql& patient)
     if (chargeWindow)
         sql += u" AND C.JZRQ00>TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:YJZBLTS as integer)),'YYYYMMDD')"_sql;
     sql += u" AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 AND BRID00="_sql + patient
-        + u" AND CFZT00='0'))"_sql
-        + u" OR (C.CFZT00 in ('0','4')"_sql
+        + u" AND CFZT00='0'))"_sql + u" OR (C.CFZT00 in ('0','4')"_sql
         + u" AND C.SRRQ00>=TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:BLTS as integer)),'YYYYMMDD')"_sql
         + u" AND C.BCCFH0 IS NULL))"_sql + HasSomethingToHandOut();
     return sql;
@@ -109,11 +108,12 @@ QString AllergyLineText(const QString& registrationNo)
 bool OperatorHoldsModuleRight(const QString& moduleCode)
 {
     // A module marked '0' grants no right.
-    const QString found = QueryFirstValue(u" select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=:XTDM00 and MKDM00=:MKDM00 and ( "
-                            u" (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00 "
-                            u" where XTDM00=:XTDM00 and ZBDM00 in ( select ZBDM00 from "
-                            u" VW_XT_YHZB00 where YGBH00=:YGBH00))))"_sql,
-        {{u"XTDM00"_s, CurSystemCode}, {u"MKDM00"_s, moduleCode}, {u"YGBH00"_s, CurOperatorNo}});
+    const QString found
+        = QueryFirstValue(u" select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=:XTDM00 and MKDM00=:MKDM00 and ( "
+                          u" (BZ0000<>'0' and MKDM00 in (select MKDM00 from XT_ZBQX00 "
+                          u" where XTDM00=:XTDM00 and ZBDM00 in ( select ZBDM00 from "
+                          u" VW_XT_YHZB00 where YGBH00=:YGBH00))))"_sql,
+            {{u"XTDM00"_s, CurSystemCode}, {u"MKDM00"_s, moduleCode}, {u"YGBH00"_s, CurOperatorNo}});
     return !found.isEmpty() && !QueryFirstValueFailed();
 }
 
@@ -138,7 +138,7 @@ TPendingCharges PendingCharges(const QString& patientId)
     return charges;
 }
 
-// ---- What the outpatient and the department collection dispensing windows build and show alike ----
+// What the outpatient and the department collection dispensing windows build and show alike
 
 namespace {
 
@@ -311,8 +311,8 @@ QPair<QDate, QDate> PrescriptionDateRange()
     auto window = OpenNewQuery(u"SELECT SYSDATE - make_interval(days => cast(:DAYS as integer)) + interval '1 day' "
                                u"as NEXT_DAY,SYSDATE NOW_DAY FROM DUAL"_sql,
         {{u"DAYS"_s, DayCount(GetSysParam(u"YF_MZCFBLTS"_s, u"1"_s), 1)}});
-    return {window->FieldByName(u"NEXT_DAY"_s).AsDateTime().date(),
-        window->FieldByName(u"NOW_DAY"_s).AsDateTime().date()};
+    return {
+        window->FieldByName(u"NEXT_DAY"_s).AsDateTime().date(), window->FieldByName(u"NOW_DAY"_s).AsDateTime().date()};
 }
 
 void ShowReviewCommands(
@@ -508,8 +508,7 @@ bool RunKeyAllowedOn(QWidget* form, QWidget* button)
 TEventForwarder::TEventForwarder(QObject* parent, std::function<bool(QObject*, QEvent*)> handler)
     : QObject(parent)
     , handler_(std::move(handler))
-{
-}
+{ }
 
 bool TEventForwarder::eventFilter(QObject* watched, QEvent* event)
 {

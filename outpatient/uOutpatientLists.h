@@ -50,7 +50,7 @@ struct TPendingCharges
 };
 TPendingCharges PendingCharges(const QString& patientId);
 
-// ---- What the outpatient and the department collection dispensing windows build and show alike ----
+// What the outpatient and the department collection dispensing windows build and show alike
 
 class QAction;
 class QCheckBox;
@@ -117,8 +117,8 @@ void FillLineAmounts(Query* lines);
 // The dates of the list when the window is shown: YF_MZCFBLTS days back (the first of them) to today.
 QPair<QDate, QDate> PrescriptionDateRange();
 // The review button and its menu as the pharmacist review and the drug-use screening are on.
-void ShowReviewCommands(QToolButton* button, TGridColumn* reviewColumn, QAction* screen, QAction* review,
-    QAction* sendBack);
+void ShowReviewCommands(
+    QToolButton* button, TGridColumn* reviewColumn, QAction* screen, QAction* review, QAction* sendBack);
 // The "天内处方" panel shown, ticked and filled while YF_MZCFFYYJZCFBLTS is set; false when hidden.
 bool SetUpDaysPanel(QFrame* panel, QCheckBox* check, QLineEdit* days);
 // The operator as the preparer while YF_YFCFFYSFMRPYR says so.
@@ -227,8 +227,8 @@ void OpenPrescriptionLinesOf(Query* list, Query* lines, UpdateSQL& update, const
 enum class TRowRegistration { None, Unknown, Found };
 TRowRegistration FindRowRegistration(Query* list, QLineEdit* registrationEdit, QString& patientId);
 // The run's buttons: "发药(F3)", the hidden "全部发药(F5)" and "疑退(&B)", the disabled "补打(&P)".
-void BuildRunButtons(QWidget* toolbar, QToolButton*& dispense, QToolButton*& dispenseAll, QToolButton*& back,
-    QToolButton*& print);
+void BuildRunButtons(
+    QWidget* toolbar, QToolButton*& dispense, QToolButton*& dispenseAll, QToolButton*& back, QToolButton*& print);
 // The events a dispensing window watches: only digits into the days edit, the grid last focused (1 the list,
 // 2 the lines), the list's scroll (ForwardListScroll, scrolled then true). True when the event is swallowed.
 struct TListEvents

@@ -6,6 +6,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uCardReading.h"
+#include "uDBNavigator.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uHisPrivate.h"
@@ -14,7 +15,6 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
-#include "uDBNavigator.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -34,9 +34,8 @@ namespace {
 
 QString StateCaption(const QString& state)
 {
-    static const QHash<QString, QString> captions {{u"0"_s, u"未记账"_s}, {u"1"_s, u"已记账"_s},
-        {u"2"_s, u"已发药"_s}, {u"3"_s, u"作废"_s}, {u"4"_s, u"未审核"_s}, {u"5"_s, u"退药(负方)"_s},
-        {u"6"_s, u"退费(负方) "_s}};
+    static const QHash<QString, QString> captions {{u"0"_s, u"未记账"_s}, {u"1"_s, u"已记账"_s}, {u"2"_s, u"已发药"_s},
+        {u"3"_s, u"作废"_s}, {u"4"_s, u"未审核"_s}, {u"5"_s, u"退药(负方)"_s}, {u"6"_s, u"退费(负方) "_s}};
     return captions.value(state, state);
 }
 
@@ -132,11 +131,11 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
         const char16_t* caption;
         int width;
     };
-    for (const Col& c : {Col {u"CFLSH0", u"处方号", 100}, Col {u"GHH000", u"挂号号", 110},
-             Col {u"BRXM00", u"姓名", 70}, Col {u"XB0000", u"性别", 40}, Col {u"CSRQ00", u"年龄", 60},
-             Col {u"YSXM00", u"医生", 70}, Col {u"GHKSMC", u"科室", 80}, Col {u"SRRQ00", u"开方日期", 80},
-             Col {u"JZRQ00", u"记账日期", 80}, Col {u"FYRQ00", u"发药日期", 80}, Col {u"CFZT00", u"状态", 60},
-             Col {u"ZYTS00", u"贴数", 40}, Col {u"CFZJE0", u"处方金额", 80}, Col {u"BCCFH0", u"被冲处方号", 100}}) {
+    for (const Col& c : {Col {u"CFLSH0", u"处方号", 100}, Col {u"GHH000", u"挂号号", 110}, Col {u"BRXM00", u"姓名", 70},
+             Col {u"XB0000", u"性别", 40}, Col {u"CSRQ00", u"年龄", 60}, Col {u"YSXM00", u"医生", 70},
+             Col {u"GHKSMC", u"科室", 80}, Col {u"SRRQ00", u"开方日期", 80}, Col {u"JZRQ00", u"记账日期", 80},
+             Col {u"FYRQ00", u"发药日期", 80}, Col {u"CFZT00", u"状态", 60}, Col {u"ZYTS00", u"贴数", 40},
+             Col {u"CFZJE0", u"处方金额", 80}, Col {u"BCCFH0", u"被冲处方号", 100}}) {
         const QString field = QString::fromUtf16(c.field);
         DBGridEh2->AddColumn(u"col2"_s + field, field, QString::fromUtf16(c.caption), c.width);
     }
@@ -504,10 +503,13 @@ bool TfrmYF_MZCFTYBase::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == DBGridEh2->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // A click on the list goes on to the return quantity of the lines.
-        QMetaObject::invokeMethod(this, [this] {
-            DBGridEh1->setFocus();
-            FocusReturnQuantity();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                DBGridEh1->setFocus();
+                FocusReturnQuantity();
+            },
+            Qt::QueuedConnection);
     }
     if (watched == EdtGHH && event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);

@@ -24,11 +24,13 @@ class TUserMaskEdit;
 // How a return window last found its patient, kept per window class for the module's life (also after
 // the window closes): LookupFlag 0 typed, 1 card read (the operations read the card again), 3 swiped;
 // CardPatientId the patient of the last card read or swipe.
-struct TReturnLookupState {
+struct TReturnLookupState
+{
     quint8 LookupFlag = 0;
     QString CardPatientId;
 };
-struct TReturnLookupStates {
+struct TReturnLookupStates
+{
     QHash<QString, TReturnLookupState> ByClass;
 
     void Reset() { *this = TReturnLookupStates(); }
@@ -50,27 +52,27 @@ public:
 
     // Toolbar: derived windows put their own buttons in with AddToolButton.
     QWidget* pnlToolbar;
-    QToolButton* TBtnReadCard;    // "读卡(F2)"
+    QToolButton* TBtnReadCard; // "读卡(F2)"
     QToolButton* btnElectricCard; // "电子健康卡"
-    QToolButton* btnFilter;       // "过滤(&F)", drop-down "还原(&Z)"
+    QToolButton* btnFilter; // "过滤(&F)", drop-down "还原(&Z)"
     QMenu* pm1;
     QAction* miRestore;
-    QToolButton* TBtnExit;        // "退出(&X)"
-    TDBNavigator* DBNavigator1;   // over the list, after "退出(&X)"
+    QToolButton* TBtnExit; // "退出(&X)"
+    TDBNavigator* DBNavigator1; // over the list, after "退出(&X)"
 
     // Look-up bar: derived windows put their own fields in with AddLookupWidget.
     QWidget* pnlLookup;
-    QLineEdit* EdtGHH;            // registration number, or a swiped card
-    TUserMaskEdit* UEdtCFH;       // prescription number
-    QWidget* pnlBLH;              // hidden unless the window shows the case number
-    QLineEdit* EdtBLH;            // case number
+    QLineEdit* EdtGHH; // registration number, or a swiped card
+    TUserMaskEdit* UEdtCFH; // prescription number
+    QWidget* pnlBLH; // hidden unless the window shows the case number
+    QLineEdit* EdtBLH; // case number
 
-    Query* QueryMZCF;             // the list
-    Query* QueryCFMX;             // the current list row's lines (cached; only BCCXSL is written)
-    TDBGridEh* DBGridEh2;         // the list grid
-    TDBGridEh* DBGridEh1;         // the line grid
-    TGridColumn* colBCCXSL;       // the return quantity, captioned by each window
-    TGridColumn* colAmount;       // "金额", C_YPJE unless a window shows another field
+    Query* QueryMZCF; // the list
+    Query* QueryCFMX; // the current list row's lines (cached; only BCCXSL is written)
+    TDBGridEh* DBGridEh2; // the list grid
+    TDBGridEh* DBGridEh1; // the line grid
+    TGridColumn* colBCCXSL; // the return quantity, captioned by each window
+    TGridColumn* colAmount; // "金额", C_YPJE unless a window shows another field
 
     // The look-up state of this window class.
     TReturnLookupState& LookupState() const;
@@ -78,7 +80,7 @@ public:
     QString CardPatientId() const { return LookupState().CardPatientId; }
 
     QString ReadKind = QStringLiteral("1"); // "2" for the next read after the health card button
-    TDBGridEh* ActiveGrid = nullptr;        // the grid that last had the focus; none counts as the list
+    TDBGridEh* ActiveGrid = nullptr; // the grid that last had the focus; none counts as the list
 
     // The look-up bar's actions, as the user triggers them.
     void PrescriptionNoEntered();
@@ -103,7 +105,7 @@ public:
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
-    // ---- What each window gives ----
+    // What each window gives
     // Opens QueryMZCF for the key by the mode; OpenList does the common part.
     virtual void OpenPrescriptionList(const QString& key, int mode) = 0;
     // The line query, with the parameters :CFLSH0, :CZFS and :SRWS (line amount rounding) available.

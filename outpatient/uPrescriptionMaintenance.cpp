@@ -9,8 +9,8 @@
 #include "uCardReading.h"
 #include "uDBNavigator.h"
 #include "uDLLDM.h"
-#include "uFormHosting.h"
 #include "uFormGridHelpers.h"
+#include "uFormHosting.h"
 #include "uGridHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
@@ -444,8 +444,8 @@ void TPrescriptionMaintenanceForm::RestoreFilterClick()
 
 const QList<QPair<QString, QString>>& LineFlagNames()
 {
-    static const QList<QPair<QString, QString>> names {{u"0"_s, u"正常"_s}, {u"1"_s, u"错误"_s}, {u"2"_s, u"缺药"_s},
-        {u"3"_s, u"缺钱"_s}, {u"4"_s, u"其他"_s}};
+    static const QList<QPair<QString, QString>> names {
+        {u"0"_s, u"正常"_s}, {u"1"_s, u"错误"_s}, {u"2"_s, u"缺药"_s}, {u"3"_s, u"缺钱"_s}, {u"4"_s, u"其他"_s}};
     return names;
 }
 
@@ -522,11 +522,11 @@ void ShowLineCodesAndInsured(TDBGridEh* grid, Query* lines)
 
 void BuildPrescriptionListColumns(TDBGridEh* grid, Query* list)
 {
-    const ColumnDef columns[] = {{u"CFLSH0", u"处方号", 100}, {u"GHH000", u"挂号号", 110}, {u"BRXM00", u"姓名", 70},
-        {u"XB0000", u"性别", 40}, {u"NL0000", u"年龄", 50}, {u"YSXM00", u"医生", 70}, {u"GHKSMC", u"科室", 80},
-        {u"SRRQ00", u"开方日期", 80}, {u"JZRQ00", u"记账日期", 80}, {u"CFZT00", u"状态", 60},
-        {u"DJH000", u"单据号", 100}, {u"ZYTS00", u"贴数", 40}, {u"ZYDJS0", u"代煎数", 50},
-        {u"CFZJE0", u"金额", 70}, {u"LRY000", u"录入员", 70}};
+    const ColumnDef columns[]
+        = {{u"CFLSH0", u"处方号", 100}, {u"GHH000", u"挂号号", 110}, {u"BRXM00", u"姓名", 70}, {u"XB0000", u"性别", 40},
+            {u"NL0000", u"年龄", 50}, {u"YSXM00", u"医生", 70}, {u"GHKSMC", u"科室", 80}, {u"SRRQ00", u"开方日期", 80},
+            {u"JZRQ00", u"记账日期", 80}, {u"CFZT00", u"状态", 60}, {u"DJH000", u"单据号", 100},
+            {u"ZYTS00", u"贴数", 40}, {u"ZYDJS0", u"代煎数", 50}, {u"CFZJE0", u"金额", 70}, {u"LRY000", u"录入员", 70}};
     for (const ColumnDef& c : columns) {
         const QString field = QString::fromUtf16(c.field);
         grid->AddColumn(grid->objectName() + field, field, QString::fromUtf16(c.caption), c.width);
@@ -554,7 +554,8 @@ void BuildPrescriptionLineColumns(TDBGridEh* grid, Query* lines, bool depositCol
             << ColumnDef {u"YBLB00", u"医保类别", 60} << ColumnDef {u"ZFBL00", u"自付比率", 50};
     for (const ColumnDef& c : columns) {
         const QString field = QString::fromUtf16(c.field);
-        TGridColumn* column = grid->AddColumn(grid->objectName() + field, field, QString::fromUtf16(c.caption), c.width);
+        TGridColumn* column
+            = grid->AddColumn(grid->objectName() + field, field, QString::fromUtf16(c.caption), c.width);
         column->ReadOnly = field != u"THBZ00"_s;
     }
     if (depositColumns)
@@ -564,9 +565,8 @@ void BuildPrescriptionLineColumns(TDBGridEh* grid, Query* lines, bool depositCol
     amount->DisplayFormat = u"0.00"_s;
     amount->FooterKind = TFooterKind::Sum;
     amount->FooterFormat = u"0.00"_s;
-    grid->ColumnByField(u"THBZ00"_s)->EditorFactory = [](QWidget* parent) -> QWidget* {
-        return new TCodeListEditor(parent, LineFlagNames());
-    };
+    grid->ColumnByField(u"THBZ00"_s)->EditorFactory
+        = [](QWidget* parent) -> QWidget* { return new TCodeListEditor(parent, LineFlagNames()); };
     grid->SetFooterVisible(true);
     grid->SetDataSet(lines);
     grid->SetStripes(true);
@@ -575,11 +575,11 @@ void BuildPrescriptionLineColumns(TDBGridEh* grid, Query* lines, bool depositCol
 
 void BuildNarcoticListColumns(TDBGridEh* grid, Query* list)
 {
-    const ColumnDef columns[] = {{u"CFLSH0", u"处方号", 100}, {u"GHH000", u"挂号号", 110}, {u"BRXM00", u"姓名", 70},
-        {u"XB0000", u"性别", 40}, {u"NL0000", u"年龄", 50}, {u"YSXM00", u"医生", 70}, {u"GHKSMC", u"科室", 80},
-        {u"SRRQ00", u"开方日期", 80}, {u"JZRQ00", u"记账日期", 80}, {u"DJH000", u"记账单据号", 100},
-        {u"ZYTS00", u"贴数", 40}, {u"CFZJE0", u"金额", 70}, {u"LRY000", u"录入员", 70}, {u"BZMC00", u"病症", 100},
-        {u"BRDZ00", u"地址", 150}};
+    const ColumnDef columns[]
+        = {{u"CFLSH0", u"处方号", 100}, {u"GHH000", u"挂号号", 110}, {u"BRXM00", u"姓名", 70}, {u"XB0000", u"性别", 40},
+            {u"NL0000", u"年龄", 50}, {u"YSXM00", u"医生", 70}, {u"GHKSMC", u"科室", 80}, {u"SRRQ00", u"开方日期", 80},
+            {u"JZRQ00", u"记账日期", 80}, {u"DJH000", u"记账单据号", 100}, {u"ZYTS00", u"贴数", 40},
+            {u"CFZJE0", u"金额", 70}, {u"LRY000", u"录入员", 70}, {u"BZMC00", u"病症", 100}, {u"BRDZ00", u"地址", 150}};
     for (const ColumnDef& c : columns) {
         const QString field = QString::fromUtf16(c.field);
         grid->AddColumn(grid->objectName() + field, field, QString::fromUtf16(c.caption), c.width);
@@ -651,7 +651,8 @@ void GiveBackTakenOverLines(const QString& number, const QString& source)
 bool DeleteUnchargedPrescription(const QString& number)
 {
     const QVariantMap params {{u"CFLSH0"_s, number}};
-    if (HisDatabase()->Execute(u"DELETE FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0 AND CFZT00 IN ('0','4')"_sql, params) == 0)
+    if (HisDatabase()->Execute(u"DELETE FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0 AND CFZT00 IN ('0','4')"_sql, params)
+        == 0)
         return false;
     HisDatabase()->Execute(u"DELETE FROM YF_MZCFMX WHERE CFLSH0 = :CFLSH0"_sql, params);
     return true;
@@ -660,8 +661,9 @@ bool DeleteUnchargedPrescription(const QString& number)
 bool VoidUnchargedPrescription(const QString& number, bool alsoState5)
 {
     const QVariantMap params {{u"CFLSH0"_s, number}};
-    const Sql sql = alsoState5 ? u"UPDATE YF_MZCF00 SET CFZT00='3' WHERE CFLSH0 = :CFLSH0 AND CFZT00 IN ('0','4','5')"_sql
-                               : u"UPDATE YF_MZCF00 SET CFZT00='3' WHERE CFLSH0 = :CFLSH0 AND CFZT00 IN ('0','4')"_sql;
+    const Sql sql = alsoState5
+        ? u"UPDATE YF_MZCF00 SET CFZT00='3' WHERE CFLSH0 = :CFLSH0 AND CFZT00 IN ('0','4','5')"_sql
+        : u"UPDATE YF_MZCF00 SET CFZT00='3' WHERE CFLSH0 = :CFLSH0 AND CFZT00 IN ('0','4')"_sql;
     return HisDatabase()->Execute(sql, params) > 0;
 }
 

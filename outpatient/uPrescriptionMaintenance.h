@@ -61,16 +61,16 @@ public:
     QDateEdit* StartDate;
     QDateEdit* EndDate;
     TUserMaskEdit* UEdtGHH;
-    TDBGridEh* DBGridEh2;   // the prescriptions
-    TDBGridEh* DBGridEh1;   // the lines of the current prescription
+    TDBGridEh* DBGridEh2; // the prescriptions
+    TDBGridEh* DBGridEh1; // the lines of the current prescription
     Query* QueryCF00;
     Query* QueryCFMX;
     TDbGridEhFilter* DbGridEhFilter1;
 
     // Form state.
-    QString PatientFilter = QStringLiteral("*");   // a patient id, "*" for none
-    int ReadMode = 0;    // 0 registration number typed, 1 IC card read, 3 magnetic card swiped
-    int LastGrid = 1;    // 1 the list, 2 the lines
+    QString PatientFilter = QStringLiteral("*"); // a patient id, "*" for none
+    int ReadMode = 0; // 0 registration number typed, 1 IC card read, 3 magnetic card swiped
+    int LastGrid = 1; // 1 the list, 2 the lines
 
     Q_INVOKABLE void RunQuery() { BtnRefreshClick(); }
     void BtnRefreshClick();
@@ -120,7 +120,7 @@ protected:
     // Reprints the current prescription's slip by the print mode, narcotic "1" with the narcotic title.
     void ReprintCurrent(const QString& narcotic);
 
-    QWidget* FocusOnRefresh = nullptr;   // what a refresh focuses first (the registration box by default)
+    QWidget* FocusOnRefresh = nullptr; // what a refresh focuses first (the registration box by default)
 
 private:
     Sql KindCondition;

@@ -110,8 +110,7 @@ int ScreenPrescriptions(const QStringList& numbers, const ScreeningColourCallbac
         const QString number = item.trimmed();
         if (number.isEmpty())
             continue;
-        auto owner = OpenNewQuery(
-            u"select BRID00 from yf_mzcf00 where cflsh0=:CFLSH0"_sql, {{u"CFLSH0"_s, number}});
+        auto owner = OpenNewQuery(u"select BRID00 from yf_mzcf00 where cflsh0=:CFLSH0"_sql, {{u"CFLSH0"_s, number}});
         const QString patient = owner->IsEmpty() ? QString() : owner->FieldByName(u"BRID00"_s).AsString();
         // Each patient once, with all his lines: the first of his prescriptions stands for him.
         if (screened.contains(patient))
@@ -124,7 +123,8 @@ int ScreenPrescriptions(const QStringList& numbers, const ScreeningColourCallbac
             {{u"CFLSH0"_s, number}});
         if (rows->IsEmpty())
             continue;
-        const auto text = [&rows](const char* field) { return rows->FieldByName(QString::fromLatin1(field)).AsString(); };
+        const auto text
+            = [&rows](const char* field) { return rows->FieldByName(QString::fromLatin1(field)).AsString(); };
         rows->First();
         const QStringList patientTexts {text("ICKH00"), text("GHH000"), text("BRXM00"), text("XB0000"),
             DashedDate(text("CSRQ00")), QString(), QString(), text("GHKS00") + u"/"_s + text("GHKSMC"),
@@ -140,8 +140,7 @@ int ScreenPrescriptions(const QStringList& numbers, const ScreeningColourCallbac
                 {ordinal, text("YPNM00"), text("YPMC00"), text("CSL000"), text("JLDW00"),
                     ScreeningFrequency(text("PCID00")), todayText,
                     ScreeningEndDate(today, text("YYSJ00"), text("YYSJDW").trimmed()), text("YPYFMC"),
-                    group.isEmpty() ? ordinal : u"ZB"_s + group, u"0"_s,
-                    text("YSGZH0") + u"/"_s + text("YSXM00")}});
+                    group.isEmpty() ? ordinal : u"ZB"_s + group, u"0"_s, text("YSGZH0") + u"/"_s + text("YSXM00")}});
         }
         const int code = ScreenLinesWithPass(patientTexts, lines);
         if (code == 0)
@@ -154,8 +153,8 @@ int ScreenPrescriptions(const QStringList& numbers, const ScreeningColourCallbac
             if (done.contains(line.PrescriptionNo))
                 continue;
             done << line.PrescriptionNo;
-            const QString stored = QueryFirstValue(u"select TSYS00 from YF_MZCF00 where CFLSH0=:CFLSH0"_sql,
-                {{u"CFLSH0"_s, line.PrescriptionNo}});
+            const QString stored = QueryFirstValue(
+                u"select TSYS00 from YF_MZCF00 where CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, line.PrescriptionNo}});
             if (!QueryFirstValueFailed() && stored.toInt() > 0)
                 coloured(line.PrescriptionNo, stored.toInt());
         }
@@ -169,13 +168,13 @@ bool MarkPrescriptionsReviewed(const QStringList& numbers, int reviewerNo)
         Transaction tx;
         for (const QString& item : numbers) {
             const QString number = item.trimmed();
-            auto state = Read(u"select nvl(SHBZ00,'N') SHBZ00 from YF_MZCF00 where CFLSH0 =:CFLSH0"_sql,
-                {{u"CFLSH0"_s, number}});
+            auto state = Read(
+                u"select nvl(SHBZ00,'N') SHBZ00 from YF_MZCF00 where CFLSH0 =:CFLSH0"_sql, {{u"CFLSH0"_s, number}});
             if (state->IsEmpty() || state->FieldByName(u"SHBZ00"_s).AsString() != u"N"_s)
                 continue;
             // Still unreviewed when written: a mark set meanwhile elsewhere stays.
             ExecSQLOnNewQuery(u"Update YF_MZCF00 set FHR000=:FHR000,SHBZ00='Y' "
-                            u" where CFLSH0=:CFLSH0 and nvl(SHBZ00,'N')='N'"_sql,
+                              u" where CFLSH0=:CFLSH0 and nvl(SHBZ00,'N')='N'"_sql,
                 {{u"FHR000"_s, reviewerNo}, {u"CFLSH0"_s, number}});
         }
         tx.Commit(u"Commit"_sql);
@@ -292,9 +291,8 @@ void ShowTreatmentRecordsOf(const QString& patientId)
             ShowMsg(u"诊疗记录信息未配置正确"_s);
         return;
     }
-    const QString url = address + u"?patient_index_id="_s + UrlValue(patientId)
-        + u"&patient_index_type=id&staff="_s + UrlValue(CurOperatorCode) + u"&dept="_s
-        + QString::number(CurDeptNo) + u"&sys=his"_s;
+    const QString url = address + u"?patient_index_id="_s + UrlValue(patientId) + u"&patient_index_type=id&staff="_s
+        + UrlValue(CurOperatorCode) + u"&dept="_s + QString::number(CurDeptNo) + u"&sys=his"_s;
     if (!IsWebUrl(url)) {
         ShowMsg(u"诊疗记录信息未配置正确"_s);
         return;
@@ -314,8 +312,7 @@ void ShowApplicationForm(Query* list, QWidget* parent)
     QString url;
     if (!ListHoldsItem(GetDictValue(applicationFormDictionary, u"KDKSWJZKS"_s, QString()), department))
         url = GetDictValue(applicationFormDictionary, u"MZDZSQD_URL"_s, QString()).trimmed()
-            + u"module=outpord&action=ExamOrder&method=getExamOpenXmlMain&registerSN="_s + registration
-            + u"&isTPL=Y"_s;
+            + u"module=outpord&action=ExamOrder&method=getExamOpenXmlMain&registerSN="_s + registration + u"&isTPL=Y"_s;
     else
         url = GetDictValue(applicationFormDictionary, u"JZDZSQD_URL"_s, QString()).trimmed()
             + u"module=outpord&action=ExamOrder&method=getExamOpenXmlMain&pid="_s + patient + u"&registerSN="_s

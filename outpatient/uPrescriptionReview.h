@@ -56,7 +56,7 @@ bool SaveLineFlags(Query* lines);
 // False when the list is empty: nothing was screened and the window need not reload.
 bool ScreenChosenPrescriptions(const QString& list, TDataGrid* grid);
 
-// ---- The links of the dispensing windows' toolbars ----
+// The links of the dispensing windows' toolbars
 
 // "LIS": the laboratory results of the registration, through the outside viewer (its own messages).
 void ShowRegistrationLisResults(const QString& registrationNo);

@@ -230,7 +230,7 @@ void TPricingFormBase::SetEditMode(int mode)
     ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + keys);
 }
 
-// ---- Header and lines ----
+// Header and lines
 
 bool TPricingFormBase::OpenPrescriptionHeader(const QString& number)
 {
@@ -351,7 +351,7 @@ void TPricingFormBase::NextColumnOrLine(int column, int lastColumn)
         GoToNextLine();
 }
 
-// ---- New, edit, save, delete ----
+// New, edit, save, delete
 
 void TPricingFormBase::StartEntry()
 {
@@ -470,8 +470,8 @@ void TPricingFormBase::TBtnSaveClick()
                 }
                 tx.Commit(u"Commit"_sql);
             } else {
-                HisDatabase()->Execute(u"delete from "_sql + lineTable_ + u" where CFLSH0 = :CFLSH0"_sql,
-                    {{u"CFLSH0"_s, CurrentNo}});
+                HisDatabase()->Execute(
+                    u"delete from "_sql + lineTable_ + u" where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, CurrentNo}});
                 tx.Commit(u"commit"_sql);
             }
             QueryCFMX->CancelUpdates();
@@ -535,7 +535,7 @@ void TPricingFormBase::TBtnDeleteClick()
     ClearLines();
 }
 
-// ---- Keys ----
+// Keys
 
 void TPricingFormBase::TakeKeyToEdit(int& key, QLineEdit* edit)
 {
@@ -636,7 +636,7 @@ bool TPricingFormBase::eventFilter(QObject* watched, QEvent* event)
     return TBaseDLLForm::eventFilter(watched, event);
 }
 
-// ---- A registered outpatient ----
+// A registered outpatient
 
 namespace {
 
@@ -720,7 +720,7 @@ void TRegisteredPricingForm::ShowEditMode(bool browse)
     UEdtGHH->setReadOnly(!browse);
 }
 
-// ---- Patient look-up ----
+// Patient look-up
 
 void TRegisteredPricingForm::LoadPatientRegistration(int kind, const QString& rawValue)
 {
@@ -909,7 +909,7 @@ void TRegisteredPricingForm::FocusRegistration()
     UEdtGHH->selectAll();
 }
 
-// ---- Quantities ----
+// Quantities
 
 QString TRegisteredPricingForm::LineTotal(const QString& dose) const
 {
@@ -1019,7 +1019,7 @@ void TRegisteredPricingForm::IEdtPCExit()
     IEdtPC->hide();
 }
 
-// ---- Keys ----
+// Keys
 
 bool TRegisteredPricingForm::FormShortcut(int& key, Qt::KeyboardModifiers shift)
 {

@@ -516,8 +516,8 @@ QString KnownClass(const QString& cls)
     return cls == u"2"_s || cls == u"1"_s ? cls : u"0"_s;
 }
 
-void ShowClassChoice(const QString& cls, QRadioButton* western, QRadioButton* patent, QRadioButton* herbal,
-    QCheckBox* surcharge)
+void ShowClassChoice(
+    const QString& cls, QRadioButton* western, QRadioButton* patent, QRadioButton* herbal, QCheckBox* surcharge)
 {
     western->setChecked(cls == u"0"_s);
     patent->setChecked(cls == u"1"_s);
@@ -572,7 +572,8 @@ void CheckHerbalDoseCount(QLineEdit* doseCountEdit)
     }
 }
 
-bool DeleteUnprocessedPrescription(Transaction& tx, const Sql& headerDelete, const QString& number, const Sql& lineTable)
+bool DeleteUnprocessedPrescription(
+    Transaction& tx, const Sql& headerDelete, const QString& number, const Sql& lineTable)
 {
     const QVariantMap key {{u"CFLSH0"_s, number}};
     if (HisDatabase()->Execute(headerDelete, key) != 1) {
@@ -592,13 +593,13 @@ void CommitSavedLines(Transaction& tx, Query& lines, const Sql& text)
 void RollbackAndShow(Transaction& tx, const DbError& e, const QString& caption)
 {
     if (IsConnectionLost(e))
-        throw;   // the error being handled, to the handler that reconnects
+        throw; // the error being handled, to the handler that reconnects
     tx.Rollback(u"Rollback"_sql);
     ShowErrorDetail(caption, e.ErrorDetail());
 }
 
-void HandTypedTextToForm(TDataGrid* grid, const QString& field, std::function<void(const QString&)> setText,
-    QRegularExpression allowed)
+void HandTypedTextToForm(
+    TDataGrid* grid, const QString& field, std::function<void(const QString&)> setText, QRegularExpression allowed)
 {
     auto* delegate = new TSetTextDelegate(grid, std::move(setText), std::move(allowed));
     const auto place = [grid, delegate, field] {

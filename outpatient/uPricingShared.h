@@ -12,9 +12,9 @@
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
-#include <QStyledItemDelegate>
 #include <QString>
 #include <QStringList>
+#include <QStyledItemDelegate>
 
 #include <functional>
 #include <utility>
@@ -53,14 +53,16 @@ Currency PharmacyStock(const QString& drug);
 QString ClassOfDepartmentName(const QString& departmentName);
 
 // The herbal surcharge item of YF_ZYFJF_YPNM00 ("0": none, all empty).
-struct TZYFJXM {
+struct TZYFJXM
+{
     QString Name, Strength, Unit;
     Currency Factor, BuyPrice, RetailPrice;
 };
 TZYFJXM ReadSurchargeItem();
 
 // A column of a lookup edit; a width of 0 hides it.
-struct TLookupColumn {
+struct TLookupColumn
+{
     QString Field, Caption;
     int Width = 0;
 };
@@ -80,7 +82,7 @@ void SetFrequencyLookup(TInputEditBDE* edit);
 // The first column of the first row of a statement with one bound value ("" for none).
 QString FirstValue(const Sql& sql, const QString& name, const QString& value);
 
-// ---- Typed numbers ----
+// Typed numbers
 
 // The most a line's quantity, dose or day count may be.
 inline constexpr qint64 MaxLineQuantity = 999999999;
@@ -106,7 +108,7 @@ bool WorkedOutQuantityFits(const QString& quantity, const QString& fieldName);
 bool LinesHoldSaneAmounts(Query& lines, TDataGrid* grid, const QString& qtyField, const QString& priceField,
     Currency factor, const QString& quantityName, int qtyColumn);
 
-// ---- Prescription lines ----
+// Prescription lines
 
 // The current line put in edit state unless it is already being edited or inserted.
 void EditCurrentLine(Query& lines);
@@ -147,7 +149,7 @@ QStringList DrugLookupFields(const QStringList& columns, const QHash<QString, QS
 // Ctrl+Del in the line grid: the current line goes while a prescription is being entered.
 void DeleteCurrentLine(Query& lines, bool entering);
 
-// ---- Header, save and delete ----
+// Header, save and delete
 
 // Header items placed row by row, columns cells a row: an item's caption (when it has one) as a label in a cell
 // of its own, then the item in the next cell.
@@ -178,8 +180,8 @@ void RecountForDoseCount(
 QString KnownClass(const QString& cls);
 // The class shown by its three radio buttons, and the herbal surcharge box shown (and ticked by the user's
 // YF_ZYFJF) only for a herbal class while YF_ZYFJF_YPNM00 names the item.
-void ShowClassChoice(const QString& cls, QRadioButton* western, QRadioButton* patent, QRadioButton* herbal,
-    QCheckBox* surcharge);
+void ShowClassChoice(
+    const QString& cls, QRadioButton* western, QRadioButton* patent, QRadioButton* herbal, QCheckBox* surcharge);
 // A new herbal prescription starts with the surcharge line: ticked, and an item set.
 bool SurchargeLineWanted(const QString& cls, const QCheckBox* surcharge);
 // The number in the edit is the prescription open in the window.

@@ -107,8 +107,10 @@ TReturnCancel CancelCompletedReturn(const QString& returnNo)
         cancel.ParamByName(u"PFYR000"_s).SetAsString(operatorNo);
         cancel.ParamByName(u"PFHR000"_s).SetAsString(operatorNo);
         cancel.ParamByName(u"PFLAG00"_s).SetAsString(u"0"_s);
-        cancel.ParamByName(u"PFYRQ00"_s).SetAsString(QueryFirstValue(u" SELECT to_char(sysdate,'YYYYMMDD') FROM DUAL "_sql));
-        cancel.ParamByName(u"PFYSJ00"_s).SetAsString(QueryFirstValue(u" SELECT to_char(sysdate,'HH24:MI:SS') FROM DUAL "_sql));
+        cancel.ParamByName(u"PFYRQ00"_s)
+            .SetAsString(QueryFirstValue(u" SELECT to_char(sysdate,'YYYYMMDD') FROM DUAL "_sql));
+        cancel.ParamByName(u"PFYSJ00"_s)
+            .SetAsString(QueryFirstValue(u" SELECT to_char(sysdate,'HH24:MI:SS') FROM DUAL "_sql));
         cancel.ParamByName(u"PCZY000"_s).SetAsString(operatorNo);
         cancel.ParamByName(u"PCZYKS0"_s).SetAsString(QString::number(CurDeptNo));
         cancel.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
@@ -137,8 +139,8 @@ QToolButton* NewReturnPrintButton(QWidget* parent, QMenu*& menu)
     QToolButton* button = MakeToolButton(parent, u"TBtnPrint"_s, TToolButtonKind::Print);
     menu = new QMenu(button);
     menu->setObjectName(u"pmPrint"_s);
-    const std::pair<QString, QString> items[] = {
-        {u"miPrint"_s, u"打印处方"_s}, {u"miPreview"_s, u"预览处方"_s}, {u"miDesign"_s, u"设计处方"_s}};
+    const std::pair<QString, QString> items[]
+        = {{u"miPrint"_s, u"打印处方"_s}, {u"miPreview"_s, u"预览处方"_s}, {u"miDesign"_s, u"设计处方"_s}};
     for (const auto& [name, caption] : items)
         menu->addAction(caption)->setObjectName(name);
     button->setMenu(menu);
@@ -148,8 +150,7 @@ QToolButton* NewReturnPrintButton(QWidget* parent, QMenu*& menu)
 
 QString ReturnStateCaption(const QString& state)
 {
-    static const QHash<QString, QString> captions {{u"0"_s, u"未记账"_s}, {u"1"_s, u"已记账"_s},
-        {u"2"_s, u"已发药"_s}, {u"3"_s, u"作废"_s}, {u"4"_s, u"未审核"_s}, {u"5"_s, u"退药(负方)"_s},
-        {u"6"_s, u"退费(负方) "_s}};
+    static const QHash<QString, QString> captions {{u"0"_s, u"未记账"_s}, {u"1"_s, u"已记账"_s}, {u"2"_s, u"已发药"_s},
+        {u"3"_s, u"作废"_s}, {u"4"_s, u"未审核"_s}, {u"5"_s, u"退药(负方)"_s}, {u"6"_s, u"退费(负方) "_s}};
     return captions.value(state, state);
 }

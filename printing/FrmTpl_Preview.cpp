@@ -51,7 +51,7 @@ QImage PageImage(const TTplPageRecorder& pages, int index, double scale)
 
 } // namespace
 
-// ---- The page canvas ----
+// The page canvas
 
 TPrintPreview::TPrintPreview(const TTplPageRecorder& pages, QWidget* parent)
     : QScrollArea(parent)
@@ -135,7 +135,7 @@ void TPrintPreview::Render()
     canvas_->resize(image.size());
 }
 
-// ---- Page ranges ----
+// Page ranges
 
 TplPageRange ParsePrintPageRange(const QString& text)
 {
@@ -156,7 +156,7 @@ TplPageRange ParsePrintPageRange(const QString& text)
     return {number(t.left(dash)), number(t.mid(dash + 1))};
 }
 
-// ---- The window ----
+// The window
 
 TFrm_Tpl_Preview::TFrm_Tpl_Preview(
     const TTplPageRecorder& pages, const TPrintTemplate& tpl, TplAfterPrint afterPrint, QWidget* parent)
@@ -431,7 +431,8 @@ void TFrm_Tpl_Preview::PrintByTag(int tag)
     pnlPrintPage->setParent(&dialog);
     layout->addWidget(pnlPrintPage);
     pnlPrintPage->show();
-    const auto okConn = connect(btnPrint, &QPushButton::clicked, &dialog, [&dialog] { dialog.SetModalResult(ModalResult::Ok); });
+    const auto okConn
+        = connect(btnPrint, &QPushButton::clicked, &dialog, [&dialog] { dialog.SetModalResult(ModalResult::Ok); });
     const auto cancelConn
         = connect(Button1, &QPushButton::clicked, &dialog, [&dialog] { dialog.SetModalResult(ModalResult::Cancel); });
     const int result = dialog.ShowModal();
@@ -483,10 +484,10 @@ void TFrm_Tpl_Preview::PrintPages(int first, int last)
         printed = PrintTplPageRange(pages_, *device, first, last, [this, first, count](int page) {
             const int done = page - first + 1;
             setWindowTitle(QStringLiteral("%1 - 打印共%2页，当前正在打印第%3页。（完成%%4）...")
-                    .arg(QApplication::applicationDisplayName())
-                    .arg(count)
-                    .arg(done)
-                    .arg(done * 100 / count));
+                               .arg(QApplication::applicationDisplayName())
+                               .arg(count)
+                               .arg(done)
+                               .arg(done * 100 / count));
             repaint();
         });
     }
@@ -537,7 +538,8 @@ void TFrm_Tpl_Preview::ExportSheet()
     }
 }
 
-void ShowTemplatePreviewWindow(const TTplPageRecorder& pages, const TPrintTemplate& tpl, const TplAfterPrint& afterPrint)
+void ShowTemplatePreviewWindow(
+    const TTplPageRecorder& pages, const TPrintTemplate& tpl, const TplAfterPrint& afterPrint)
 {
     int again = 0;
     {

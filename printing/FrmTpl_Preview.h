@@ -68,8 +68,8 @@ class TFrm_Tpl_Preview : public TModalDialog
 {
     Q_OBJECT
 public:
-    TFrm_Tpl_Preview(const TTplPageRecorder& pages, const TPrintTemplate& tpl, TplAfterPrint afterPrint,
-        QWidget* parent = nullptr);
+    TFrm_Tpl_Preview(
+        const TTplPageRecorder& pages, const TPrintTemplate& tpl, TplAfterPrint afterPrint, QWidget* parent = nullptr);
     ~TFrm_Tpl_Preview() override;
 
     TPrintPreview* PrintPreview;
@@ -132,4 +132,5 @@ private:
 
 // The preview of a run, shown modally and maximised; runs the template's preview again when the
 // operator asked for a new query.
-void ShowTemplatePreviewWindow(const TTplPageRecorder& pages, const TPrintTemplate& tpl, const TplAfterPrint& afterPrint);
+void ShowTemplatePreviewWindow(
+    const TTplPageRecorder& pages, const TPrintTemplate& tpl, const TplAfterPrint& afterPrint);

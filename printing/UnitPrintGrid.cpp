@@ -101,9 +101,8 @@ TfrmPrintGrid::TfrmPrintGrid(QWidget* parent)
     ToolBtnPercent = tool(u"ToolBtnPercent"_s, u"百分数格式"_s, [this] { NumberFormat(SheetNumberFormat::Percent); });
     ToolBtnFixed = tool(u"ToolBtnFixed"_s, u"千分符格式"_s, [this] { NumberFormat(SheetNumberFormat::Fixed); });
     ToolBtnNoBorder = tool(u"ToolBtnNoBorder"_s, u"清除边框"_s, [this] {
-        Book->EditFormat(F1Book1->Selection(), [](SheetFormat& f) {
-            f.left = f.right = f.top = f.bottom = SheetLine::None;
-        });
+        Book->EditFormat(
+            F1Book1->Selection(), [](SheetFormat& f) { f.left = f.right = f.top = f.bottom = SheetLine::None; });
         F1Book1->Refresh();
     });
     ToolBtnFillBorder = tool(u"ToolBtnFillBorder"_s, u"生成内外边框"_s, [this] {
@@ -227,7 +226,8 @@ void TfrmPrintGrid::FillPrintGridSheet()
     headerRow_ = firstDataRow_ - 1;
     const QList<TGridColumn*> columns = grid->Columns();
     const int colCount = int(columns.size());
-    const int titleSize = grid->horizontalHeader()->font().pointSize() > 0 ? grid->horizontalHeader()->font().pointSize() : 9;
+    const int titleSize
+        = grid->horizontalHeader()->font().pointSize() > 0 ? grid->horizontalHeader()->font().pointSize() : 9;
     const int cellSize = cx ? 11 : (grid->font().pointSize() > 0 ? grid->font().pointSize() : 9);
     int totalWidth = 0;
     for (int c = 1; c <= colCount; ++c) {
@@ -239,7 +239,8 @@ void TfrmPrintGrid::FillPrintGridSheet()
         Book->SetColWidth(c, col->Width() * 38);
         totalWidth += col->Width() * 38;
         QString caption = col->Caption();
-        if (grid->Kind() == TGridKind::BandedTableView && col->BandIndex >= 0 && col->BandIndex < grid->Bands().size()) {
+        if (grid->Kind() == TGridKind::BandedTableView && col->BandIndex >= 0
+            && col->BandIndex < grid->Bands().size()) {
             caption = grid->Bands().at(col->BandIndex)->Caption() + u'|' + caption;
         }
         Book->SetText(headerRow_, c, caption);

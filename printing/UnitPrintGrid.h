@@ -79,8 +79,8 @@ private:
 };
 
 // Stores the five values in GridPrintData and shows the form modally.
-void ShowPrintGridForm(QObject* grid, const QString& title, const QString& subTitle = {},
-    const QString& footer1 = {}, const QString& footer2 = {});
+void ShowPrintGridForm(QObject* grid, const QString& title, const QString& subTitle = {}, const QString& footer1 = {},
+    const QString& footer2 = {});
 
 // The starting workbook read before every fill when it is there: F1Book.xlsx beside the host program.
 QString PrintGridStartingWorkbook();

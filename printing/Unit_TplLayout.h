@@ -56,8 +56,8 @@ private:
     bool IsDrawn(const TxxGrid& grid, int index) const;
     bool HasColumnsBeyondWindow(const TxxGrid& grid) const;
     // The footer texts drawn go to `texts` (one per drawn column) when asked.
-    bool DrawFooterRow(TxxGrid& grid, const QList<int>& drawn, double x0, double y, bool total,
-        QStringList* texts = nullptr);
+    bool DrawFooterRow(
+        TxxGrid& grid, const QList<int>& drawn, double x0, double y, bool total, QStringList* texts = nullptr);
     void LayOutGridAt(TxxGrid& grid, double dx, double dy);
     double CellWidth() const;
     double CellHeight() const;

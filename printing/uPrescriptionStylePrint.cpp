@@ -24,7 +24,8 @@ bool PrintOutpatientPrescriptionByStyle(const QString& style, const TStylePrintJ
         PrintPrescriptionByTemplate(
             job.CFLSH0, u'0', job.Narcotic, job.Reprint, job.DrugClass, job.DecoctionCount, job.CopyNo);
     else if (style == u"7"_s)
-        PrintPrescriptionFR3(job.CFLSH0, u'0', job.Narcotic, job.Reprint, job.DrugClass, job.DecoctionCount, job.CopyNo);
+        PrintPrescriptionFR3(
+            job.CFLSH0, u'0', job.Narcotic, job.Reprint, job.DrugClass, job.DecoctionCount, job.CopyNo);
     else
         return false;
     return true;

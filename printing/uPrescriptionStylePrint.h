@@ -6,13 +6,14 @@
 #include <QChar>
 #include <QString>
 
-struct TStylePrintJob {
+struct TStylePrintJob
+{
     QString CFLSH0;
-    QChar Narcotic = u'0';  // '1': the narcotic slip
-    QChar Reprint = u'0';   // '1': a reprint (the template print previews it)
+    QChar Narcotic = u'0'; // '1': the narcotic slip
+    QChar Reprint = u'0'; // '1': a reprint (the template print previews it)
     QChar DrugClass = u'0'; // first character of YPDLBH, '2' herbal
     int DecoctionCount = 0; // ZYDJS0
-    int CopyNo = 1;         // 2: titled as the second copy by the template print
+    int CopyNo = 1; // 2: titled as the second copy by the template print
 };
 
 // Prints the job by the style; false for a style it does not know (nothing printed, nothing shown).

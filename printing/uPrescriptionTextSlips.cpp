@@ -56,7 +56,7 @@ QString DecoctionFee(bool inpatient, Query& q, const QString& CFLSH0)
 {
     const Sql table = inpatient ? u"ZY_FYMX00"_sql : u"SF_FYMX00"_sql;
     auto fee = OpenNewQuery(u"Select HJJE00 from "_sql + table
-                                + u" where DJH000=:DJH000 AND XMBH00=:XMBH00 AND BEIZHU=:CFLSH0 AND CXBZ00='Z'"_sql,
+            + u" where DJH000=:DJH000 AND XMBH00=:XMBH00 AND BEIZHU=:CFLSH0 AND CXBZ00='Z'"_sql,
         {{u"DJH000"_s, T(q, u"FJFDJH"_s)}, {u"XMBH00"_s, GetSysParam(u"YF_ZYJYF_SFDM"_s, u"2810"_s)},
             {u"CFLSH0"_s, CFLSH0}});
     if (fee->IsEmpty())
@@ -86,8 +86,7 @@ int FormLineCount()
         const int n = TextToInt(text);
         if (n > 0)
             return n;
-    } catch (const ConvertError&) {
-    }
+    } catch (const ConvertError&) { }
     ShowErrorAbort(u"系统参数YF_MZCFTDHS（处方单每页行数）的值“"_s + text + u"”不是正整数，处方没有打印！"_s);
 }
 
@@ -103,27 +102,25 @@ void WriteDecoctionSlip(TPortFile& out, Query& q, DecoctionMember member, int ma
     out.Feed(1);
     if (inpatient)
         out.WriteLine(ML(m, 15, u"住院号:"_s + T(q, u"ZYH000"_s)) + L(10, u"床号:"_s + T(q, u"CH0000"_s))
-                      + L(15, u"姓名:"_s + T(q, u"BRXM00"_s)) + L(7, u"性别:"_s + Sex(q))
-                      + L(8, u"年龄:"_s + age) + R(15, u"处方号:"_s + T(q, u"CFLSH0"_s)));
+            + L(15, u"姓名:"_s + T(q, u"BRXM00"_s)) + L(7, u"性别:"_s + Sex(q)) + L(8, u"年龄:"_s + age)
+            + R(15, u"处方号:"_s + T(q, u"CFLSH0"_s)));
     else if (form)
         out.WriteLine(L(10, u"挂号号:"_s + T(q, u"GHH000"_s)) + L(12, u"姓名:"_s + T(q, u"BRXM00"_s))
-                      + L(8, u"性别:"_s + Sex(q)) + L(10, u"年龄:"_s + age)
-                      + R(15, u"处方号:"_s + T(q, u"CFLSH0"_s)));
+            + L(8, u"性别:"_s + Sex(q)) + L(10, u"年龄:"_s + age) + R(15, u"处方号:"_s + T(q, u"CFLSH0"_s)));
     else
         out.WriteLine(L(15, u"挂号号:"_s + T(q, u"GHH000"_s)) + L(15, u"姓名:"_s + T(q, u"BRXM00"_s))
-                      + L(10, u"性别:"_s + Sex(q)) + L(10, u"年龄:"_s + age)
-                      + R(20, u"处方号:"_s + T(q, u"CFLSH0"_s)));
+            + L(10, u"性别:"_s + Sex(q)) + L(10, u"年龄:"_s + age) + R(20, u"处方号:"_s + T(q, u"CFLSH0"_s)));
     out.WriteLine(ML(m, 15, u"代煎剂数:"_s + U(q, u"ZYDJS0"_s)) + L(25, u"代煎费:"_s + fee)
-                  + L(30, u"用法:"_s + U(q, u"YYFF00"_s)));
+        + L(30, u"用法:"_s + U(q, u"YYFF00"_s)));
     out.WriteLine(ML(m, 70, u"服药时间:"_s));
     out.WriteLine(inpatient ? ML(m, 70, u"备注:"_s) : G(u"备注:"_s));
     out.Feed(1);
     if (form)
         out.WriteLine(L(10, u"医师:"_s + T(q, u"YSXM00"_s)) + L(10, u"调剂:"_s) + L(8, u"煎药:"_s)
-                      + R(25, u"打印日期:"_s + GetServerDateDisplay()));
+            + R(25, u"打印日期:"_s + GetServerDateDisplay()));
     else
         out.WriteLine(ML(m, 13, u"医师:"_s + T(q, u"YSXM00"_s)) + L(13, u"调剂:"_s) + L(13, u"煎药:"_s)
-                      + R(31, u"打印日期:"_s + NowText()));
+            + R(31, u"打印日期:"_s + NowText()));
 }
 
 void PrintOutpatientSlip(
@@ -134,57 +131,57 @@ void PrintOutpatientSlip(
 
     // A line whose drug row is missing still prints: the drug table is joined on the side. Texts are
     // joined with concat, which skips an empty (NULL) part where || of trimmed texts would give NULL.
-    auto q = OpenNewQuery(
-        u"SELECT C.CFLSH0,C.GHH000,C.BRXM00,C.XB0000,H.BRLBMC,H.BRBLH0,"
-        "C.CSRQ00,C.YSXM00,C.ZYTS00,C.BZMC00,C.BRDZ00,D.EYPMC0,"
-        "C.SRRQ00,C.JZRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,"
-        "C.DJH000,C.FYRQ00,C.FYSJ00,C.ZYDJS0,C.FJFDJH,"
-        "concat(C.BCCFH0,TRIM(C.BZ0000)) AS BZ0000,Y.XKH000,G.XKH000 FHRXKH,"
-        "X.YPMC00,X.YPGG00,X.LSDJ00,X.YPZSL0,X.CFDW00,X.PCMC00,X.YBLB00,"
-        "concat(DECODE(SUBSTR(trim_scale(X.CSL000)::varchar,1,1),'.','0',''),trim_scale(X.CSL000),"
-        "'(',trim(X.JLDW00),')') AS DJL000,"
-        "concat(TRIM(X.YFSMMC),TRIM(X.YPYFMC),TRIM(X.XMYFMC)) as YYFF00,"
-        "concat(trim_scale(X.YYSJ00),TRIM(X.YYSJDW)) AS YYTS00,X.ZB0000,"
-        "SF_YF_EXROUND(X.YPZSL0*X.LSDJ00,:MODE,:DIGITS) AS C_YPJE"
-        " FROM YF_MZCF00 C join YF_MZCFMX X on C.CFLSH0=X.CFLSH0"
-        " join VW_YF_BRJBXX H on C.BRID00=H.BRID00"
-        " left join BM_YD0000 D on D.YPNM00=X.YPNM00"
-        " left join BM_YGBM00 Y on C.FYR000=Y.YGBH00"
-        " left join BM_YGBM00 G on C.FHR000=G.YGBH00"
-        " WHERE C.CFLSH0=:CFLSH0 AND X.SFZBY0='N'"
-        " ORDER BY X.ZB0000,X.CFID00"_sql,
+    auto q = OpenNewQuery(u"SELECT C.CFLSH0,C.GHH000,C.BRXM00,C.XB0000,H.BRLBMC,H.BRBLH0,"
+                          "C.CSRQ00,C.YSXM00,C.ZYTS00,C.BZMC00,C.BRDZ00,D.EYPMC0,"
+                          "C.SRRQ00,C.JZRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,"
+                          "C.DJH000,C.FYRQ00,C.FYSJ00,C.ZYDJS0,C.FJFDJH,"
+                          "concat(C.BCCFH0,TRIM(C.BZ0000)) AS BZ0000,Y.XKH000,G.XKH000 FHRXKH,"
+                          "X.YPMC00,X.YPGG00,X.LSDJ00,X.YPZSL0,X.CFDW00,X.PCMC00,X.YBLB00,"
+                          "concat(DECODE(SUBSTR(trim_scale(X.CSL000)::varchar,1,1),'.','0',''),trim_scale(X.CSL000),"
+                          "'(',trim(X.JLDW00),')') AS DJL000,"
+                          "concat(TRIM(X.YFSMMC),TRIM(X.YPYFMC),TRIM(X.XMYFMC)) as YYFF00,"
+                          "concat(trim_scale(X.YYSJ00),TRIM(X.YYSJDW)) AS YYTS00,X.ZB0000,"
+                          "SF_YF_EXROUND(X.YPZSL0*X.LSDJ00,:MODE,:DIGITS) AS C_YPJE"
+                          " FROM YF_MZCF00 C join YF_MZCFMX X on C.CFLSH0=X.CFLSH0"
+                          " join VW_YF_BRJBXX H on C.BRID00=H.BRID00"
+                          " left join BM_YD0000 D on D.YPNM00=X.YPNM00"
+                          " left join BM_YGBM00 Y on C.FYR000=Y.YGBH00"
+                          " left join BM_YGBM00 G on C.FHR000=G.YGBH00"
+                          " WHERE C.CFLSH0=:CFLSH0 AND X.SFZBY0='N'"
+                          " ORDER BY X.ZB0000,X.CFID00"_sql,
         {{u"CFLSH0"_s, CFLSH0}, {u"MODE"_s, int(RxLineRoundMode)}, {u"DIGITS"_s, int(RxLineAmountDigits)}});
     TPortFile out;
     const bool herbal = T(*q, u"YPDLBH"_s) == u"2"_s;
     const QString age = GetAgeText(T(*q, u"CSRQ00"_s));
 
-    out.WriteLine(R(50, L(32, PrintHospitalName + (Narcotic == u"1"_s ? u"门诊麻醉处方单"_s : u"门诊处方单"_s)
-                                 + (reprint ? u"(补打)"_s : QString()))));
+    out.WriteLine(R(50,
+        L(32,
+            PrintHospitalName + (Narcotic == u"1"_s ? u"门诊麻醉处方单"_s : u"门诊处方单"_s)
+                + (reprint ? u"(补打)"_s : QString()))));
     if (form) {
         out.WriteLine(L(12, u"药房:"_s + CurDeptName) + R(12, u"处方号:"_s + T(*q, u"CFLSH0"_s))
-                      + R(12, u"病历号:"_s + T(*q, u"BRBLH0"_s)) + L(8, u"费别:"_s + T(*q, u"BRLBMC"_s)));
+            + R(12, u"病历号:"_s + T(*q, u"BRBLH0"_s)) + L(8, u"费别:"_s + T(*q, u"BRLBMC"_s)));
         out.WriteLine(L(14, u"挂号号:"_s + T(*q, u"GHH000"_s)) + L(12, u"姓名:"_s + T(*q, u"BRXM00"_s))
-                      + L(8, u"性别:"_s + Sex(*q)) + L(8, u"年龄:"_s + age)
-                      + (herbal ? L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s)) : QByteArray()));
+            + L(8, u"性别:"_s + Sex(*q)) + L(8, u"年龄:"_s + age)
+            + (herbal ? L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s)) : QByteArray()));
         if (herbal)
             out.WriteLine(L(14, u"药品名称/规格"_s) + L(14, u"‖数量/用法"_s) + R(6, u"金额"_s));
         else
             out.WriteLine(L(22, u"药品名称/规格"_s) + L(8, u"‖数量"_s) + L(24, u"详细用法"_s));
     } else {
         out.WriteLine(L(15, u"药房:"_s + CurDeptName) + R(15, u"处方号:"_s + T(*q, u"CFLSH0"_s))
-                      + R(12, u"病历号:"_s + T(*q, u"BRBLH0"_s)) + R(15, u"费别:"_s + T(*q, u"BRLBMC"_s)));
+            + R(12, u"病历号:"_s + T(*q, u"BRBLH0"_s)) + R(15, u"费别:"_s + T(*q, u"BRLBMC"_s)));
         out.WriteLine(L(16, u"挂号号:"_s + T(*q, u"GHH000"_s)) + L(12, u"姓名:"_s + T(*q, u"BRXM00"_s))
-                      + L(8, u"性别:"_s + Sex(*q)) + L(8, u"年龄:"_s + age)
-                      + (herbal ? L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s) + u" 代煎剂数:"_s + U(*q, u"ZYDJS0"_s))
-                                : QByteArray()));
+            + L(8, u"性别:"_s + Sex(*q)) + L(8, u"年龄:"_s + age)
+            + (herbal ? L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s) + u" 代煎剂数:"_s + U(*q, u"ZYDJS0"_s)) : QByteArray()));
         if (herbal) {
-            const QString name = GetSysParam(u"YF_CFSFDYYW"_s, u"N"_s) != u"N"_s ? u"药品名称(英文)/规格"_s
-                                                                                   : u"药品名称/规格"_s;
+            const QString name
+                = GetSysParam(u"YF_CFSFDYYW"_s, u"N"_s) != u"N"_s ? u"药品名称(英文)/规格"_s : u"药品名称/规格"_s;
             const QByteArray half = L(14, name) + L(14, u"数量/用法"_s) + R(6, u"金额"_s);
             out.WriteLine(half + "  " + half);
         } else {
-            out.WriteLine(L(22, u"药品名称/规格"_s) + L(8, u"数量"_s) + L(24, u"详细用法"_s) + R(8, u"单价"_s)
-                          + R(8, u"金额"_s));
+            out.WriteLine(
+                L(22, u"药品名称/规格"_s) + L(8, u"数量"_s) + L(24, u"详细用法"_s) + R(8, u"单价"_s) + R(8, u"金额"_s));
         }
     }
     out.Feed(1);
@@ -192,8 +189,8 @@ void PrintOutpatientSlip(
     auto usage = [&](Query& r) -> QString {
         if (herbal)
             return T(r, u"DJL000"_s) + u'x' + T(r, u"ZYTS00"_s) + u'/' + T(r, u"YYFF00"_s);
-        QString text = QStringList {T(r, u"DJL000"_s), T(r, u"PCMC00"_s), T(r, u"YYTS00"_s), T(r, u"YYFF00"_s)}
-                           .join(u'/');
+        QString text
+            = QStringList {T(r, u"DJL000"_s), T(r, u"PCMC00"_s), T(r, u"YYTS00"_s), T(r, u"YYFF00"_s)}.join(u'/');
         if (T(r, u"ZB0000"_s) != u"0"_s)
             text += u'/' + T(r, u"ZB0000"_s);
         return text;
@@ -220,7 +217,7 @@ void PrintOutpatientSlip(
                 out.WriteLine(pair);
         } else {
             out.WriteLine(L(22, DrugText(*q)) + L(8, quantity(*q)) + L(24, usage(*q)) + R(8, T(*q, u"LSDJ00"_s))
-                          + F(8, D(*q, u"C_YPJE"_s)));
+                + F(8, D(*q, u"C_YPJE"_s)));
         }
     }
     if (form) {
@@ -236,9 +233,9 @@ void PrintOutpatientSlip(
     out.Feed(1);
     QByteArray totalLine = L(28, total);
     if (reprint)
-        totalLine += form ? R(25, u"发药日期:"_s + CompactDateToDisplay(T(*q, u"FYRQ00"_s)))
-                          : R(42, u"发药日期:"_s + CompactDateToDisplay(T(*q, u"FYRQ00"_s)) + u' '
-                                      + T(*q, u"FYSJ00"_s));
+        totalLine += form
+            ? R(25, u"发药日期:"_s + CompactDateToDisplay(T(*q, u"FYRQ00"_s)))
+            : R(42, u"发药日期:"_s + CompactDateToDisplay(T(*q, u"FYRQ00"_s)) + u' ' + T(*q, u"FYSJ00"_s));
     out.WriteLine(totalLine);
     if (Narcotic == u"1"_s) {
         out.WriteLine(L(18, u"病    症:"_s + T(*q, u"BZMC00"_s)));
@@ -247,15 +244,15 @@ void PrintOutpatientSlip(
     const QString dateLabel = reprint ? u"打印日期:"_s : u"发药日期:"_s;
     if (form) {
         out.WriteLine(L(12, u"医师:"_s + T(*q, u"YSXM00"_s))
-                      + L(22, u"/发药人:"_s + T(*q, u"XKH000"_s) + u" 复核人:"_s + T(*q, u"FHRXKH"_s))
-                      + R(15, dateLabel + GetServerDateDisplay()));
+            + L(22, u"/发药人:"_s + T(*q, u"XKH000"_s) + u" 复核人:"_s + T(*q, u"FHRXKH"_s))
+            + R(15, dateLabel + GetServerDateDisplay()));
         out.Feed(PageFlag == u"0"_s ? 1 : 4);
         if (decoction)
             WriteDecoctionSlip(out, *q, DecoctionMember::OutpatientForm, 0, fee);
     } else {
         out.WriteLine(L(18, u"医师:"_s + T(*q, u"YSXM00"_s))
-                      + L(22, u"发药人:"_s + T(*q, u"XKH000"_s) + u"  复核人:"_s + T(*q, u"FHRXKH"_s))
-                      + R(30, dateLabel + NowText()));
+            + L(22, u"发药人:"_s + T(*q, u"XKH000"_s) + u"  复核人:"_s + T(*q, u"FHRXKH"_s))
+            + R(30, dateLabel + NowText()));
         out.Feed(4);
         if (decoction)
             WriteDecoctionSlip(out, *q, DecoctionMember::OutpatientPlain, 0, fee);
@@ -279,8 +276,8 @@ QVariantMap ParamsNamedBy(const Sql& sql, const QVariantMap& values)
     return named;
 }
 
-void EngineMasterDetailReport(const Sql& masterSql, const Sql& lineSql, const QVariantMap& params,
-    const QString& mode, const QString& systemId, int templateId)
+void EngineMasterDetailReport(const Sql& masterSql, const Sql& lineSql, const QVariantMap& params, const QString& mode,
+    const QString& systemId, int templateId)
 {
     RunMasterDetailTemplateReport(masterSql, lineSql, mode, QString::number(templateId), {}, systemId,
         ParamsNamedBy(masterSql, params), ParamsNamedBy(lineSql, params));
@@ -299,8 +296,8 @@ void ShowNotPrinted(const QString& reason)
 
 } // namespace
 
-void PrintOutpatientPrescriptionText(const QString& CFLSH0, const QString& Narcotic, const QString& Reprint,
-    const QString&)
+void PrintOutpatientPrescriptionText(
+    const QString& CFLSH0, const QString& Narcotic, const QString& Reprint, const QString&)
 {
     PrintOutpatientSlip(false, CFLSH0, Narcotic, Reprint, u"1"_s);
 }
@@ -320,10 +317,10 @@ void PrintInpatientPrescriptionText(const QString& CFLSH0, const QString& Narcot
     const bool wide = code6 || code18;
 
     const Sql names = code1 ? u"SUBSTR(X.YPMC00,1,8) YPMC00,SUBSTR(X.YPGG00,1,5) YPGG00,"_sql
-                      : code6 ? u"SUBSTR(X.YPMC00,1,10) YPMC00,X.YPGG00,"_sql
-                              : u"X.YPMC00,X.YPGG00,"_sql;
-    const Sql frequency = wide ? u"(SELECT M.SM0000 FROM BM_PC0000 M WHERE M.PCMC00=X.PCMC00) PCMC00,"_sql
-                               : u"X.PCMC00,"_sql;
+        : code6             ? u"SUBSTR(X.YPMC00,1,10) YPMC00,X.YPGG00,"_sql
+                            : u"X.YPMC00,X.YPGG00,"_sql;
+    const Sql frequency
+        = wide ? u"(SELECT M.SM0000 FROM BM_PC0000 M WHERE M.PCMC00=X.PCMC00) PCMC00,"_sql : u"X.PCMC00,"_sql;
     auto q = OpenNewQuery(u"SELECT C.CFLSH0,C.ZYH000,C.CH0000,C.BRXM00,C.XB0000,"
                           "C.CSRQ00,C.YSXM00,C.ZYTS00,C.BZMC00,C.BRDZ00,"
                           "C.SRRQ00,C.JZRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.ZYDJS0,"
@@ -331,16 +328,16 @@ void PrintInpatientPrescriptionText(const QString& CFLSH0, const QString& Narcot
                           "(SELECT M.BMMC00 FROM BM_BMBM00 M WHERE M.BMBH00=C.DQBQ00) SZBQ00,"
                           "concat(C.BCCFH0,TRIM(C.BZ0000)) AS BZ0000,C.FJFDJH,"
                           "SF_XT_GETZYZD(C.ZYID00) as RYZD00,"_sql
-                              + names + frequency
-                              + u"X.LSDJ00,X.YPZSL0,X.CFDW00,X.YBLB00,"
-                                "concat(DECODE(SUBSTR(trim_scale(X.CSL000)::varchar,1,1),'.','0',''),"
-                                "trim_scale(X.CSL000),X.JLDW00) AS DJL000,"
-                                "concat(TRIM(X.YFSMMC),TRIM(X.YPYFMC),TRIM(X.XMYFMC)) as YYFF00,"
-                                "concat(trim_scale(X.YYSJ00),TRIM(X.YYSJDW)) AS YYTS00,X.ZB0000,"
-                                "SF_YF_EXROUND(X.YPZSL0*X.LSDJ00,:MODE,:DIGITS) AS C_YPJE"
-                                " FROM YF_ZYCF00 C,YF_ZYCFMX X"
-                                " WHERE C.CFLSH0=X.CFLSH0 AND C.CFLSH0=:CFLSH0"
-                                " ORDER BY X.ZB0000,X.CFID00"_sql,
+            + names + frequency
+            + u"X.LSDJ00,X.YPZSL0,X.CFDW00,X.YBLB00,"
+              "concat(DECODE(SUBSTR(trim_scale(X.CSL000)::varchar,1,1),'.','0',''),"
+              "trim_scale(X.CSL000),X.JLDW00) AS DJL000,"
+              "concat(TRIM(X.YFSMMC),TRIM(X.YPYFMC),TRIM(X.XMYFMC)) as YYFF00,"
+              "concat(trim_scale(X.YYSJ00),TRIM(X.YYSJDW)) AS YYTS00,X.ZB0000,"
+              "SF_YF_EXROUND(X.YPZSL0*X.LSDJ00,:MODE,:DIGITS) AS C_YPJE"
+              " FROM YF_ZYCF00 C,YF_ZYCFMX X"
+              " WHERE C.CFLSH0=X.CFLSH0 AND C.CFLSH0=:CFLSH0"
+              " ORDER BY X.ZB0000,X.CFID00"_sql,
         {{u"CFLSH0"_s, CFLSH0}, {u"MODE"_s, int(RxLineRoundMode)}, {u"DIGITS"_s, int(RxLineAmountDigits)}});
     TPortFile out;
     const int w = wide ? 92 : 81;
@@ -355,22 +352,23 @@ void PrintInpatientPrescriptionText(const QString& CFLSH0, const QString& Narcot
     }
     out.WriteLine(MR(m, 50, PrintHospitalName + title + (Reprint == u"1"_s ? u"(补打)"_s : QString())));
     out.WriteLine(ML(m, 20, u"领药药房:"_s + CurDeptName)
-                  + (GetSysParam(u"YF_SFZJRYZD"_s, u"N"_s) == u"Y"_s
-                          ? R(35, u"处方号:"_s + T(*q, u"CFLSH0"_s) + u"    诊断："_s + T(*q, u"RYZD00"_s))
-                          : R(50, u"处方号:"_s + T(*q, u"CFLSH0"_s))));
+        + (GetSysParam(u"YF_SFZJRYZD"_s, u"N"_s) == u"Y"_s
+                ? R(35, u"处方号:"_s + T(*q, u"CFLSH0"_s) + u"    诊断："_s + T(*q, u"RYZD00"_s))
+                : R(50, u"处方号:"_s + T(*q, u"CFLSH0"_s))));
     out.Rule(w, m);
     out.WriteLine(ML(m, 16, u"住院号:"_s + T(*q, u"ZYH000"_s)) + L(12, u"姓名:"_s + T(*q, u"BRXM00"_s))
-                  + L(8, u"床号:"_s + T(*q, u"CH0000"_s)) + L(8, u"性别:"_s + Sex(*q))
-                  + L(8, u"年龄:"_s + GetAgeText(T(*q, u"CSRQ00"_s)))
-                  + (herbal ? L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s) + u" 代煎数:"_s + U(*q, u"ZYDJS0"_s))
-                            : L(16, u" 所在病区:"_s + T(*q, u"SZBQ00"_s))));
+        + L(8, u"床号:"_s + T(*q, u"CH0000"_s)) + L(8, u"性别:"_s + Sex(*q))
+        + L(8, u"年龄:"_s + GetAgeText(T(*q, u"CSRQ00"_s)))
+        + (herbal ? L(8, u" 贴数:"_s + U(*q, u"ZYTS00"_s) + u" 代煎数:"_s + U(*q, u"ZYDJS0"_s))
+                  : L(16, u" 所在病区:"_s + T(*q, u"SZBQ00"_s))));
     out.Rule(w, m);
     if (herbal) {
         const QByteArray half = code3 ? ML(m, 14, u"药品名称"_s) + L(14, u"剂量/用法"_s) + R(1, u" "_s)
                                       : ML(m, 14, u"药品名称/规格"_s) + L(14, u"数量/用法"_s) + R(6, u"金额"_s);
         out.WriteLine(half + "  " + half);
     } else {
-        QByteArray heading = ML(m, code6 ? 35 : 24, u"药品名称/规格"_s) + L(8, u"数量"_s) + L(wide ? 28 : 24, u"详细用法"_s);
+        QByteArray heading
+            = ML(m, code6 ? 35 : 24, u"药品名称/规格"_s) + L(8, u"数量"_s) + L(wide ? 28 : 24, u"详细用法"_s);
         if (code1)
             heading += R(8, u"单价(元)"_s) + R(13, u"金额 皮试"_s);
         else if (code6)
@@ -385,12 +383,11 @@ void PrintInpatientPrescriptionText(const QString& CFLSH0, const QString& Narcot
     QByteArray pair;
     for (q->First(); !q->Eof(); q->Next(), ++row) {
         if (herbal) {
-            const QByteArray cell = code3 ? ML(m, 14, T(*q, u"YPMC00"_s))
-                                                + L(14, T(*q, u"DJL000"_s) + u'/' + T(*q, u"YYFF00"_s)) + R(1, u" "_s)
-                                          : ML(m, 14, DrugText(*q))
-                                                + L(14, T(*q, u"DJL000"_s) + u'x' + T(*q, u"ZYTS00"_s) + u'/'
-                                                            + T(*q, u"YYFF00"_s))
-                                                + F(6, D(*q, u"C_YPJE"_s));
+            const QByteArray cell = code3
+                ? ML(m, 14, T(*q, u"YPMC00"_s)) + L(14, T(*q, u"DJL000"_s) + u'/' + T(*q, u"YYFF00"_s)) + R(1, u" "_s)
+                : ML(m, 14, DrugText(*q))
+                    + L(14, T(*q, u"DJL000"_s) + u'x' + T(*q, u"ZYTS00"_s) + u'/' + T(*q, u"YYFF00"_s))
+                    + F(6, D(*q, u"C_YPJE"_s));
             pair = row % 2 == 1 ? cell : pair + "  " + cell;
             if (row % 2 == 0 || row == q->RecordCount()) {
                 out.WriteLine(pair);
@@ -399,8 +396,8 @@ void PrintInpatientPrescriptionText(const QString& CFLSH0, const QString& Narcot
             continue;
         }
         const QChar sep = wide ? u' ' : u'/';
-        QString usage = QStringList {T(*q, u"DJL000"_s), T(*q, u"PCMC00"_s), T(*q, u"YYTS00"_s), T(*q, u"YYFF00"_s)}
-                            .join(sep);
+        QString usage
+            = QStringList {T(*q, u"DJL000"_s), T(*q, u"PCMC00"_s), T(*q, u"YYTS00"_s), T(*q, u"YYFF00"_s)}.join(sep);
         if (T(*q, u"ZB0000"_s) != u"0"_s)
             usage += sep + T(*q, u"ZB0000"_s);
         const QString quantity = wide ? QString(T(*q, u"YPZSL0"_s) + u' ' + T(*q, u"CFDW00"_s))
@@ -428,10 +425,11 @@ void PrintInpatientPrescriptionText(const QString& CFLSH0, const QString& Narcot
     }
     const QString dateText = (Reprint == u"1"_s ? u"打印日期:"_s : u"发药日期:"_s) + NowText();
     if (code1)
-        out.WriteLine(ML(m, 12, u"医师:"_s + T(*q, u"YSXM00"_s)) + L(15, u"发药人:"_s) + R(36, dateText + u" 配方人："_s));
+        out.WriteLine(
+            ML(m, 12, u"医师:"_s + T(*q, u"YSXM00"_s)) + L(15, u"发药人:"_s) + R(36, dateText + u" 配方人："_s));
     else
         out.WriteLine(ML(m, 18, u"医师:"_s + T(*q, u"YSXM00"_s))
-                      + L(22, u"发药人:"_s + CurOperatorName + u"领药人:"_s + CollectorName) + R(30, dateText));
+            + L(22, u"发药人:"_s + CurOperatorName + u"领药人:"_s + CollectorName) + R(30, dateText));
     out.Feed(FeedFlag == u"0"_s ? 1 : 4);
     if (decoction)
         WriteDecoctionSlip(out, *q, DecoctionMember::Inpatient, m, fee);
@@ -458,25 +456,25 @@ void PrintDeptBorrowingSlip(const QString& CKDH00, bool Reprint)
     out.Feed(1);
     out.WriteLine(R(64, L(32, PrintHospitalName + CurDeptName + u"借药单"_s + (Reprint ? u"(补打)"_s : QString()))));
     out.WriteLine(R(26, L(14, u"日期:"_s + CompactDateToDisplay(T(*q, u"QRRQ00"_s))))
-                  + R(35, u"借药部门:"_s + T(*q, u"BMMC00"_s)) + R(10, u"       №"_s + CKDH00));
+        + R(35, u"借药部门:"_s + T(*q, u"BMMC00"_s)) + R(10, u"       №"_s + CKDH00));
     out.Rule(w, 12);
     out.WriteLine(R(34, L(22, u"药品名称/规格"_s)) + L(8, u"单位"_s) + L(8, u"数量"_s) + R(10, u"单价(元)"_s)
-                  + R(12, u"金额(元)"_s));
+        + R(12, u"金额(元)"_s));
     out.Rule(w, 12);
     Currency total;
     for (q->First(); !q->Eof(); q->Next()) {
         out.WriteLine(R(34, L(22, T(*q, u"YPMC00"_s) + u'/' + T(*q, u"YPGG00"_s))) + L(8, U(*q, u"CKDW00"_s))
-                      + L(8, U(*q, u"CKSL00"_s)) + F(10, D(*q, u"LSDJ00"_s)) + F(12, D(*q, u"C_LSJE"_s)));
+            + L(8, U(*q, u"CKSL00"_s)) + F(10, D(*q, u"LSDJ00"_s)) + F(12, D(*q, u"C_LSJE"_s)));
         out.Rule(w, 12);
         total += Currency::FromDouble(D(*q, u"C_LSJE"_s));
     }
     out.WriteLine(R(30, L(18, u"合计金额:"_s + QString::fromLatin1(F(0, total.ToDouble())))));
     out.WriteLine(R(27, L(15, u"主任："_s)) + L(15, u"经办:"_s) + L(15, u"借药人："_s)
-                  + R(15, u"打印日期："_s + GetServerDateDisplay()));
+        + R(15, u"打印日期："_s + GetServerDateDisplay()));
     out.Close();
 }
 
-// ---- Print modes ----
+// Print modes
 
 void SetMasterDetailTemplateReport(TMasterDetailTemplateReport report)
 {
@@ -507,8 +505,8 @@ void PrintDecoctionSlipBySetting(const QString&, const QString&, int)
         PrintDecoctionSlipFR3();
 }
 
-bool PrintPrescriptionByTemplate(const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint,
-    QChar DrugClass, int DecoctionCount, int CopyNo)
+bool PrintPrescriptionByTemplate(
+    const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint, QChar DrugClass, int DecoctionCount, int CopyNo)
 {
     ExecStatement(u"delete from  yf_cflsh0 "_sql);
     const QString code = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
@@ -537,23 +535,24 @@ bool PrintPrescriptionByTemplate(const QString& CFLSH0, QChar Kind, QChar Narcot
                 title = reprint ? u")||'住院处方笺(补打)' TITLE,"_sql : u")||'住院处方笺' TITLE,"_sql;
             const Sql copy = CopyNo == 1 ? u"'第一联' LS0000,"_sql : u"'第二联' LS0000,"_sql;
             const Sql kindText = Narcotic == u'1' ? u"'毒麻处方' CFXZ00,"_sql
-                                 : Kind == u'0'
-                                     ? u"decode(instr(GHKS00,'儿'),0,decode(instr(GHKS00,'急'),0,'普通处方','急诊处方'),'儿科处方') CFXZ00,"_sql
-                                     : u"decode(instr(DQBQ00,'儿'),0,decode(instr(DQBQ00,'急'),0,'普通处方','急诊处方'),'儿科处方') CFXZ00,"_sql;
+                : Kind == u'0'
+                ? u"decode(instr(GHKS00,'儿'),0,decode(instr(GHKS00,'急'),0,'普通处方','急诊处方'),'儿科处方') CFXZ00,"_sql
+                : u"decode(instr(DQBQ00,'儿'),0,decode(instr(DQBQ00,'急'),0,'普通处方','急诊处方'),'儿科处方') CFXZ00,"_sql;
             static const Sql masterViews[4] = {u" a.* from VW_YF_MZXYCF_MSQL a where CFLSH0=:CFLSH0"_sql,
                 u"a.* from VW_YF_ZYXYCF_MSQL a where CFLSH0=:CFLSH0"_sql,
                 u"a.* from VW_YF_MZZYCF_MSQL a where a.CFLSH0=:CFLSH0"_sql,
                 u"a.* from VW_YF_ZYCYCF_MSQL a where CFLSH0=:CFLSH0"_sql};
-            static const Sql lineViews[4] = {
-                u"VW_YF_MZXYDY"_sql, u"VW_YF_ZYXYDY"_sql, u"VW_YF_MZZYDY"_sql, u"VW_YF_ZYZYDY"_sql};
-            const Sql master = u"SELECT SF_XT_GETYYMC(:DEPTNO"_sql + title + copy + kindText + masterViews[position - 1];
+            static const Sql lineViews[4]
+                = {u"VW_YF_MZXYDY"_sql, u"VW_YF_ZYXYDY"_sql, u"VW_YF_MZZYDY"_sql, u"VW_YF_ZYZYDY"_sql};
+            const Sql master
+                = u"SELECT SF_XT_GETYYMC(:DEPTNO"_sql + title + copy + kindText + masterViews[position - 1];
             ExecStatement(u" insert into yf_cflsh0 values(:CFLSH0)"_sql, {{u"CFLSH0"_s, CFLSH0}});
             const Sql lines = u"select Y.CFID00,Y.CFMX00 CFMX00  from "_sql + lineViews[position - 1]
-                              + u" Y,(select ZB0000,CFID00,to_char(row_number() over ())||'.' ROWN00 from "_sql
-                              + (Kind == u'0' ? u" YF_MZCFMX"_sql : u" YF_ZYCFMX"_sql)
-                              + u"  where CFLSH0=:CFLSH0) X"
-                                " where Y.CFLSH0=:CFLSH0 and Y.CFID00>0 and X.CFID00=Y.CFID00"_sql
-                              + (Kind == u'0' ? u" order by ZB0000,CFID00,CFXH00"_sql : u" order by ZB0000,CFID00"_sql);
+                + u" Y,(select ZB0000,CFID00,to_char(row_number() over ())||'.' ROWN00 from "_sql
+                + (Kind == u'0' ? u" YF_MZCFMX"_sql : u" YF_ZYCFMX"_sql)
+                + u"  where CFLSH0=:CFLSH0) X"
+                  " where Y.CFLSH0=:CFLSH0 and Y.CFID00>0 and X.CFID00=Y.CFID00"_sql
+                + (Kind == u'0' ? u" order by ZB0000,CFID00,CFXH00"_sql : u" order by ZB0000,CFID00"_sql);
             int templateId = 0;
             bool ok = false;
             templateId = id.toInt(&ok);
@@ -610,10 +609,11 @@ void PrintInpatientPrescriptionByMode(const TPrescriptionPrint& job, bool depart
                 job.CFLSH0, u'1', job.Narcotic, job.Reprint, job.DrugClass, job.DecoctionCount, job.CopyNo))
             ShowNotPrinted(u"系统参数YF_CFZDYID没有为这类处方设置打印模板！"_s);
     } else if (mode == u"7"_s) {
-        PrintPrescriptionFR3(job.CFLSH0, u'1', job.Narcotic, job.Reprint, job.DrugClass, job.DecoctionCount, job.CopyNo);
+        PrintPrescriptionFR3(
+            job.CFLSH0, u'1', job.Narcotic, job.Reprint, job.DrugClass, job.DecoctionCount, job.CopyNo);
         ShowNotPrinted(u"打印模式“7”不打印处方，请切换打印模式！"_s);
     } else {
-        PrintInpatientPrescriptionText(job.CFLSH0, QString(job.Narcotic), QString(job.Reprint), job.FeedFlag,
-            job.CollectorName);
+        PrintInpatientPrescriptionText(
+            job.CFLSH0, QString(job.Narcotic), QString(job.Reprint), job.FeedFlag, job.CollectorName);
     }
 }

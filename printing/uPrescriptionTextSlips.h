@@ -22,13 +22,14 @@ void PrintInpatientPrescriptionText(const QString& CFLSH0, const QString& Narcot
 void PrintDeptBorrowingSlip(const QString& CKDH00, bool Reprint);
 
 // One prescription to print through the print mode.
-struct TPrescriptionPrint {
+struct TPrescriptionPrint
+{
     QString CFLSH0;
-    QChar Narcotic = u'0';      // '1' narcotic
-    QChar Reprint = u'0';       // '1' reprint (template: preview), '2' reprint printed at once
-    QChar DrugClass = u'0';     // first character of YPDLBH, '2' herbal
-    int DecoctionCount = 0;     // ZYDJS0
-    int CopyNo = 1;             // any other value: the second copy
+    QChar Narcotic = u'0'; // '1' narcotic
+    QChar Reprint = u'0'; // '1' reprint (template: preview), '2' reprint printed at once
+    QChar DrugClass = u'0'; // first character of YPDLBH, '2' herbal
+    int DecoctionCount = 0; // ZYDJS0
+    int CopyNo = 1; // any other value: the second copy
     QString PageFlag = QStringLiteral("1");
     QString FeedFlag = QStringLiteral("1");
     QString CollectorName;
@@ -41,18 +42,18 @@ void PrintInpatientPrescriptionByMode(const TPrescriptionPrint& job, bool depart
 
 // Through a template; Kind '0' outpatient, '1' inpatient. False when no template is set for the kind
 // (nothing printed).
-bool PrintPrescriptionByTemplate(const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint,
-    QChar DrugClass, int DecoctionCount, int CopyNo);
+bool PrintPrescriptionByTemplate(
+    const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint, QChar DrugClass, int DecoctionCount, int CopyNo);
 void PrintDecoctionSlipBySetting(const QString& CFLSH0, const QString& Reprint, int Kind);
 // Modes whose prints were withdrawn: they print nothing.
 void PrintOutpatientPrescriptionMode3(const QString& CFLSH0, const QString& text, QChar Reprint);
-void PrintOutpatientPrescriptionMode4(const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint,
-    QChar DrugClass, int DecoctionCount, int CopyNo);
-void PrintPrescriptionFR3(const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint, QChar DrugClass,
-    int DecoctionCount, int CopyNo);
+void PrintOutpatientPrescriptionMode4(
+    const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint, QChar DrugClass, int DecoctionCount, int CopyNo);
+void PrintPrescriptionFR3(
+    const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint, QChar DrugClass, int DecoctionCount, int CopyNo);
 // Shows "该打印模式代码已经拿掉，请切换打印模式！".
-void ReportPrintModeRemoved(const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint, QChar DrugClass,
-    int DecoctionCount, int CopyNo);
+void ReportPrintModeRemoved(
+    const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint, QChar DrugClass, int DecoctionCount, int CopyNo);
 
 // The master/detail template print of the template engine: master and line SQL with their bound values
 // (each statement gets the ones it names), mode "0" preview or "1" print at once, the system id and the

@@ -16,7 +16,7 @@
 
 using namespace Qt::StringLiterals;
 
-// ---- Row primitive and page handling ----
+// Row primitive and page handling
 
 int PrintScaleX(const TPrintCanvas& canvas)
 {
@@ -127,7 +127,7 @@ QString FixedText(int width, double value)
     return PadLeft(width, QString::number(value, 'f', 2));
 }
 
-// ---- Documents ----
+// Documents
 
 namespace {
 

@@ -1,17 +1,17 @@
 #include "uTextPortPrinter.h"
 
 #include "Database.h"
+#include "GbkText.h"
+#include "TermPrint.h"
 #include "uHostParams.h"
 #include "uLogFile.h"
 #include "uOutsideLibrary.h"
 #include "ufrmMessage.h"
-#include "GbkText.h"
-#include "TermPrint.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QBuffer>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -67,7 +67,7 @@ TPortFile::TPortFile()
         // A slip per file; the sequence keeps two slips of one millisecond apart.
         static int sequence = 0;
         target_ = folder + QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss-zzz"_s)
-                  + u"-%1.txt"_s.arg(++sequence, 4, 10, QChar(u'0'));
+            + u"-%1.txt"_s.arg(++sequence, 4, 10, QChar(u'0'));
         mode |= QIODevice::NewOnly;
     } else {
         target_ = setting;
@@ -140,11 +140,12 @@ void TPortFile::Close()
     out->close();
 }
 
-// ---- The channel ----
+// The channel
 
 namespace {
 
-struct TPortPrinterState {
+struct TPortPrinterState
+{
     bool terminal = false;
     std::unique_ptr<TOutsideLibrary> library;
     decltype(&ST_Assign) assign = nullptr;

@@ -48,7 +48,7 @@ QString KeyList(const QString& keys)
     return items.join(QChar(31));
 }
 
-// ---- The injection collection slip of a stock-out document ----
+// The injection collection slip of a stock-out document
 
 struct TInjectionSection
 {

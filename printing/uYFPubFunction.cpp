@@ -96,7 +96,7 @@ bool ShowDispensingFR3Report(quint8 reportNo, const QString& params)
     return ShowFR3Report(kDispensingLibrary, reportNo, params);
 }
 
-// ---- Outpatient-dispensing library ----
+// Outpatient-dispensing library
 
 void PrintOutpatientPrescriptionReport(const QString& Mode, const QString& CFLSH0, const QString& Mark,
     const QString& P4, const QString& P5, const QString& P6)
@@ -150,7 +150,7 @@ void PrintReturnCancelReport(const QString& Mode, const QString& CFLSH0)
     ShowDispensingFR3Report(14, Join({Mode, CFLSH0}));
 }
 
-// ---- Pharmacy library ----
+// Pharmacy library
 
 void PrintPrescriptionSummaryReport(const QString& A, const QString& B, const QString& C)
 {
@@ -382,7 +382,7 @@ void PrintDecoctionSummaryLabelReport(const QString& Mode, const QString& Ids)
     ShowPharmacyFR3Report(31, Join({Mode, Ids}));
 }
 
-// ---- Withdrawn ----
+// Withdrawn
 
 void PrintWardRequisitionFR3(const QString&, const QString&, const QString&)
 {

@@ -8,7 +8,7 @@
 #include <array>
 #include <functional>
 
-// ---- Bridges: the library is loaded from the host folder for each call and freed after it ----
+// Bridges: the library is loaded from the host folder for each call and freed after it
 
 // The pharmacy print library DLL_YF_PRNT.dll.
 bool ShowPharmacyFR3Report(quint8 reportNo, const QString& params);
@@ -19,7 +19,7 @@ bool ShowDispensingFR3Report(quint8 reportNo, const QString& params);
 // notice comes back after the event loop has run) and writes the log every time.
 void ResetReportNoticeShown();
 
-// ---- Reports of the outpatient-dispensing library ----
+// Reports of the outpatient-dispensing library
 void PrintOutpatientPrescriptionReport(const QString& Mode, const QString& CFLSH0, const QString& Mark,
     const QString& P4, const QString& P5, const QString& P6); // 1
 void PrintPrescriptionLabelSheetReport(const QString& Mode, const QString& CFLSH0); // 3
@@ -35,7 +35,7 @@ void PrintExternalPrescriptionReport(const QString& Mode, const QString& LSH000)
 void PrintExternalPrescriptionLabelReport(const QString& Mode, const QString& LSH000); // 13
 void PrintReturnCancelReport(const QString& Mode, const QString& CFLSH0); // 14
 
-// ---- Reports of the pharmacy library ----
+// Reports of the pharmacy library
 // Always previewed.
 void PrintPrescriptionSummaryReport(const QString& A, const QString& B, const QString& C); // 0
 void PrintDecoctionVoucherReport(const QString& YJDJH0, const QString& Mode, const QString& P3); // 4
@@ -75,7 +75,7 @@ void PrintPharmacyDeliveryLabelReport(const QString& CKDH00, const QString& Mode
 void PrintDispensingBarcodeReport(const QString& CKDH00, const QString& Mode, const QString& P3); // 29
 void PrintDecoctionSummaryLabelReport(const QString& Mode, const QString& Ids); // 31
 
-// ---- Report prints that were withdrawn: they print nothing and say so ----
+// Report prints that were withdrawn: they print nothing and say so
 void PrintWardRequisitionFR3(const QString& Text1, const QString& Text2, const QString& Text3);
 void PrintWardDispensingFR3(
     const QString& Value1, const QString& Value2, const QString& Value3, const QString& Value4, const QString& Value5);
@@ -92,7 +92,7 @@ using TOralMedicationCardPrinter = std::function<void(const QString& Keys, const
     const QString& TemplateId, const QString& Mode, const QString& AsNeeded, const QString& KeyKind)>;
 void SetOralMedicationCardPrinter(TOralMedicationCardPrinter print);
 
-// ---- Granule device, decoction service, laboratory viewer ----
+// Granule device, decoction service, laboratory viewer
 
 // The ward oral dispensing form's step on creation: in the workstation's granule pharmacy (Login.ini
 // MZPY/QCFYFBMBH equal to the login department) connects the device database and sets GranuleLinkOn;

@@ -96,10 +96,10 @@ TfrmYF_KSJYDQR::TfrmYF_KSJYDQR(QWidget* parent)
     DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryKSJY);
     DBGridEh2->SetStripes(true);
-    for (const auto& [field, caption, width] : {std::tuple {u"JYDH00"_s, u"寄药单号"_s, 80},
-             {u"BMMC00"_s, u"寄药部门"_s, 120}, {u"JCRYXM"_s, u"寄存人员"_s, 70}, {u"ZWXM00"_s, u"录入员"_s, 70},
-             {u"CZRQSJ"_s, u"录入日期"_s, 130}, {u"QRRXM0"_s, u"确认人"_s, 70}, {u"QRRQSJ"_s, u"确认时间"_s, 130},
-             {u"BZ0000"_s, u"备注"_s, 160}})
+    for (const auto& [field, caption, width] :
+        {std::tuple {u"JYDH00"_s, u"寄药单号"_s, 80}, {u"BMMC00"_s, u"寄药部门"_s, 120},
+            {u"JCRYXM"_s, u"寄存人员"_s, 70}, {u"ZWXM00"_s, u"录入员"_s, 70}, {u"CZRQSJ"_s, u"录入日期"_s, 130},
+            {u"QRRXM0"_s, u"确认人"_s, 70}, {u"QRRQSJ"_s, u"确认时间"_s, 130}, {u"BZ0000"_s, u"备注"_s, 160}})
         DBGridEh2->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
     DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryKSJYMX);

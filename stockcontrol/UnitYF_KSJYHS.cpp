@@ -89,8 +89,8 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
     E_BZ0000->setObjectName(u"E_BZ0000"_s);
     auto* grid = new QGridLayout(header);
     grid->setContentsMargins(0, 0, 0, 0);
-    const std::pair<QString, QWidget*> fields[] = {{u"寄存单号"_s, UMEdtRKDH}, {u"寄存部门"_s, IEdtGHDW},
-        {u"寄存人员"_s, edt_LRRY}, {u"备注"_s, E_BZ0000}};
+    const std::pair<QString, QWidget*> fields[]
+        = {{u"寄存单号"_s, UMEdtRKDH}, {u"寄存部门"_s, IEdtGHDW}, {u"寄存人员"_s, edt_LRRY}, {u"备注"_s, E_BZ0000}};
     int at = 0;
     for (const auto& [caption, edit] : fields) {
         grid->addWidget(new QLabel(caption, header), 0, at++);
@@ -107,14 +107,14 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
         u" round(A.LSDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100"
         u"-round(A.GJDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100 C_JXCJ"
         u" FROM YF_KSJYMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.JYDH00=:JYDH00 ORDER BY A.JYLSH0"_sql);
-    UpdateSQL1.InsertSQL =
-        u"insert into YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,JCSL00,DW0000,ZHL000,GJDJ00,LSDJ00,SCPH00,YPSXRQ)"
-        u" values (SQ_YF_KSJY00_JYDH00.NEXTVAL,:JYDH00,:YPNM00,:YPMC00,:YPGG00,:JCSL00,:DW0000,:ZHL000,:GJDJ00,"
-        u":LSDJ00,:SCPH00,:YPSXRQ)"_sql;
-    UpdateSQL1.ModifySQL =
-        u"update YF_KSJYMX set JYDH00=:JYDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,JCSL00=:JCSL00,"
-        u"DW0000=:DW0000,ZHL000=:ZHL000,GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ"
-        u" where JYLSH0=:OLD_JYLSH0"_sql;
+    UpdateSQL1.InsertSQL
+        = u"insert into YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,JCSL00,DW0000,ZHL000,GJDJ00,LSDJ00,SCPH00,YPSXRQ)"
+          u" values (SQ_YF_KSJY00_JYDH00.NEXTVAL,:JYDH00,:YPNM00,:YPMC00,:YPGG00,:JCSL00,:DW0000,:ZHL000,:GJDJ00,"
+          u":LSDJ00,:SCPH00,:YPSXRQ)"_sql;
+    UpdateSQL1.ModifySQL
+        = u"update YF_KSJYMX set JYDH00=:JYDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,JCSL00=:JCSL00,"
+          u"DW0000=:DW0000,ZHL000=:ZHL000,GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ"
+          u" where JYLSH0=:OLD_JYLSH0"_sql;
     UpdateSQL1.DeleteSQL = u"delete from YF_KSJYMX where JYLSH0=:OLD_JYLSH0"_sql;
     QueryKSJYMX->SetUpdateObject(&UpdateSQL1);
     QueryKSJYMX->SetCachedUpdates(true);
@@ -467,8 +467,7 @@ void TfrmYF_KSJYHS::TBtnSaveClick()
     if (!QueryKSJYMX->IsEmpty() && QueryKSJYMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
         try {
             QueryKSJYMX->Delete();
-        } catch (const DbError&) {
-        }
+        } catch (const DbError&) { }
     }
     if (!CheckSlip())
         return;
@@ -546,7 +545,8 @@ void TfrmYF_KSJYHS::SaveLoaded()
         }
     }
     const QString ward = IEdtGHDW->ResultValues.value(4, loadedWard_);
-    const QString person = edt_LRRY->text().trimmed().isEmpty() ? u"-1"_s : edt_LRRY->ResultValues.value(4, loadedPerson_);
+    const QString person
+        = edt_LRRY->text().trimmed().isEmpty() ? u"-1"_s : edt_LRRY->ResultValues.value(4, loadedPerson_);
     DefaultDatabase()->Execute(u"UPDATE YF_KSJY00 SET CZY000=:CZY000,BQBMBH=:BQBMBH,QYR000=:QYR000,BZ0000=:BZ0000 "
                                u" WHERE JYDH00=:JYDH00 "_sql,
         {{u"CZY000"_s, CurOperatorNo}, {u"BQBMBH"_s, ward.isEmpty() ? loadedWard_ : ward},
@@ -637,13 +637,15 @@ bool TfrmYF_KSJYHS::eventFilter(QObject* watched, QEvent* event)
         if (consumed)
             return true;
     }
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
         RunGuarded([this] { SwitchLineUnit(); });
         return true;
     }
     if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
         RunGuarded([this] { DepartmentEntered(); });
-    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    const auto reason
+        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
     if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         if (watched == IEdtYPMC && IEdtYPMC->isVisible())
             RunGuarded([this] { ApplyChosenDrug(); });

@@ -90,9 +90,9 @@ TfrmYF_QYDQR::TfrmYF_QYDQR(QWidget* parent)
     DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryQYD);
     DBGridEh2->SetStripes(true);
-    for (const auto& [field, caption, width] : {std::tuple {u"JYDH00"_s, u"取药单号"_s, 80},
-             {u"BMMC00"_s, u"取药部门"_s, 120}, {u"ZWXM00"_s, u"操作员"_s, 70}, {u"CZRQ00"_s, u"输入日期"_s, 80},
-             {u"BZ0000"_s, u"备注"_s, 160}})
+    for (const auto& [field, caption, width] :
+        {std::tuple {u"JYDH00"_s, u"取药单号"_s, 80}, {u"BMMC00"_s, u"取药部门"_s, 120}, {u"ZWXM00"_s, u"操作员"_s, 70},
+            {u"CZRQ00"_s, u"输入日期"_s, 80}, {u"BZ0000"_s, u"备注"_s, 160}})
         DBGridEh2->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
     DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryQYDMX);

@@ -124,11 +124,11 @@ TfrmYF_YPQYCK::TfrmYF_YPQYCK(QWidget* parent)
     IEdtYPMC->hide();
     IEdtYPMC->DispWinWidth = 500;
     SetLookupTable(IEdtYPMC, u"VW_YF_KSJCXX"_s,
-        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s, u"编码"_s,
-            u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s,
-            u"KCDW00"_s, u"单位"_s, u"40"_s, u"是"_s, u"KSJCSL"_s, u"寄存数量"_s, u"60"_s, u"是"_s, u"YPNM00"_s,
-            u"YPNM00"_s, u"0"_s, u"否"_s, u"K2J000"_s, u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"LSJ000"_s, u"0"_s,
-            u"否"_s},
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
+            u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s,
+            u"是"_s, u"KCDW00"_s, u"单位"_s, u"40"_s, u"是"_s, u"KSJCSL"_s, u"寄存数量"_s, u"60"_s, u"是"_s,
+            u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"K2J000"_s, u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s,
+            u"LSJ000"_s, u"0"_s, u"否"_s},
         u"YPBM00"_s, u"YPMC00"_s);
 
     DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
@@ -307,8 +307,8 @@ void TfrmYF_YPQYCK::ApplyChosenDrug()
     const QStringList v = IEdtYPMC->ResultValues;
     if (v.size() >= 10) {
         EditLine();
-        const std::pair<const char16_t*, int> taken[] = {
-            {u"YPMC00", 0}, {u"YPGG00", 1}, {u"YPNM00", 7}, {u"DW0000", 5}, {u"ZHL000", 8}, {u"LSDJ00", 9}};
+        const std::pair<const char16_t*, int> taken[]
+            = {{u"YPMC00", 0}, {u"YPGG00", 1}, {u"YPNM00", 7}, {u"DW0000", 5}, {u"ZHL000", 8}, {u"LSDJ00", 9}};
         for (const auto& [field, index] : taken)
             QueryKSJYMX->FieldByName(QString::fromUtf16(field)).SetAsString(v.value(index));
         CalcLine();
@@ -380,8 +380,7 @@ void TfrmYF_YPQYCK::TBtnSaveClick()
         if (QueryKSJYMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
             try {
                 QueryKSJYMX->Delete();
-            } catch (const DbError&) {
-            }
+            } catch (const DbError&) { }
         }
     }
     if (!QueryKSJYMX->Active())
@@ -513,8 +512,9 @@ void TfrmYF_YPQYCK::TBtnPrintClick()
     if (!QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
         return;
     const QString today = GetServerDateDashed();
-    ShowPrintGridForm(DBGridEh1, u"日期:"_s + today, u"出库类型： 领用部门："_s + IEdtLYBM->text().trimmed() + u"    编号:"_s
-            + UMEdtCKDH->text().trimmed() + u"  第: &[Page] 页"_s,
+    ShowPrintGridForm(DBGridEh1, u"日期:"_s + today,
+        u"出库类型： 领用部门："_s + IEdtLYBM->text().trimmed() + u"    编号:"_s + UMEdtCKDH->text().trimmed()
+            + u"  第: &[Page] 页"_s,
         u"主任：         科主管：    经办:"_s, u"打印日期："_s + today);
 }
 
@@ -540,7 +540,8 @@ bool TfrmYF_YPQYCK::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == IEdtLYBM && event->type() == QEvent::FocusIn)
         RunGuarded([this] { IEdtLYBM->QueryOption.RecordNumber = LookupRowLimit; });
-    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    const auto reason
+        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
     if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
         && watched == IEdtYPMC && IEdtYPMC->isVisible())
         RunGuarded([this] { ApplyChosenDrug(); });

@@ -2,8 +2,8 @@
 
 #include "Database.h"
 #include "UnitYF_Pub_Components.h"
-#include "uDLLDM.h"
 #include "UserMessage.h"
+#include "uDLLDM.h"
 
 #include <cmath>
 
@@ -29,15 +29,15 @@ void MarkPickup(const QString& number, const QString& state, int operatorNo, int
 
 } // namespace
 
-QString WardLineAmount(const QString& stockUnitPrice, const QString& quantity, const QString& factor,
-    const QString& stockFactor)
+QString WardLineAmount(
+    const QString& stockUnitPrice, const QString& quantity, const QString& factor, const QString& stockFactor)
 {
     bool ok = false;
     const double stock = stockFactor.trimmed().toDouble(&ok);
     if (!ok || stock <= 0)
         return {};
-    const double value = stockUnitPrice.trimmed().toDouble() * quantity.trimmed().toDouble()
-        * factor.trimmed().toDouble() / stock;
+    const double value
+        = stockUnitPrice.trimmed().toDouble() * quantity.trimmed().toDouble() * factor.trimmed().toDouble() / stock;
     return QString::number(std::nearbyint(value * 100 + 0.0000499) / 100, 'f', 2);
 }
 

@@ -16,8 +16,8 @@ inline constexpr char16_t kPickupKind[] = u"1";
 
 // Amount of a line to the cent: price per stock unit x quantity x factor / stock factor, in cents plus
 // 0.0000499, an exact half to the even neighbour. Empty when the stock factor is no positive number.
-QString WardLineAmount(const QString& stockUnitPrice, const QString& quantity, const QString& factor,
-    const QString& stockFactor);
+QString WardLineAmount(
+    const QString& stockUnitPrice, const QString& quantity, const QString& factor, const QString& stockFactor);
 
 // The next slip number (also the sequence of line keys), drawn inside the caller's transaction.
 QString NextWardSlipNumber();

@@ -170,8 +170,7 @@ void TfrmYF_CKCX::LoadDocument()
 
 void TfrmYF_CKCX::TBtnReverseClick()
 {
-    if (UMEdtSLDH->text().trimmed() != loadedNo_ || loadedNo_.isEmpty() || !QuerySLMX->Active()
-        || QuerySLMX->IsEmpty())
+    if (UMEdtSLDH->text().trimmed() != loadedNo_ || loadedNo_.isEmpty() || !QuerySLMX->Active() || QuerySLMX->IsEmpty())
         return;
     if (loadedType_ == u"03"_s) {
         ShowTip(u"处方出库不允许出库错误更正，请到退药菜单进行退药操作！"_s);

@@ -75,7 +75,8 @@ TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
     auto* tools = new QHBoxLayout(ToolBar1);
     tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnLocate, BtnRefresh, btnFilter, BtnSelect, TBtnEdit, TBtnSend, TBtnPrint, TBtnOutput, TBtnExit})
+    for (QToolButton* b :
+        {TBtnLocate, BtnRefresh, btnFilter, BtnSelect, TBtnEdit, TBtnSend, TBtnPrint, TBtnOutput, TBtnExit})
         tools->addWidget(b);
     tools->addStretch();
 
@@ -101,10 +102,11 @@ TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
                       u"  AND Q.YKBMBH=M.BMBH00 ORDER BY Q.YPQLDH"_sql);
     QuerySLMX = new Query({}, nullptr, this);
     QuerySLMX->setObjectName(u"QuerySLMX"_s);
-    QuerySLMX->SetSQL(u"select x.*,(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz,"
-                      u" round(x.QLSL00*x.QLDJ00*100+0.0000499)/100 C_QLJE, round(x.QLSL00*x.GJDJ00*100+0.0000499)/100 C_GJJE,"
-                      u" round(x.QLSL00*x.QLDJ00*100+0.0000499)/100-round(x.QLSL00*x.GJDJ00*100+0.0000499)/100 C_JXCJ"
-                      u" from YK_YPQLMX x WHERE x.YPQLDH=:YPQLDH ORDER BY x.YPQLPC"_sql);
+    QuerySLMX->SetSQL(
+        u"select x.*,(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz,"
+        u" round(x.QLSL00*x.QLDJ00*100+0.0000499)/100 C_QLJE, round(x.QLSL00*x.GJDJ00*100+0.0000499)/100 C_GJJE,"
+        u" round(x.QLSL00*x.QLDJ00*100+0.0000499)/100-round(x.QLSL00*x.GJDJ00*100+0.0000499)/100 C_JXCJ"
+        u" from YK_YPQLMX x WHERE x.YPQLDH=:YPQLDH ORDER BY x.YPQLPC"_sql);
     // What is typed into the lines is never stored.
     QuerySLMX->SetCachedUpdates(true);
     QueryCFDY = new Query({}, nullptr, this);
@@ -146,9 +148,9 @@ TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetStripes(true);
     const std::pair<QString, QString> columns[] = {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s},
-        {u"QLDW00"_s, u"单位"_s}, {u"QLSL00"_s, u"数量"_s}, {u"QLDJ00"_s, u"零售价|单价"_s}, {u"C_QLJE"_s, u"零售价|金额"_s},
-        {u"GJDJ00"_s, u"购进价|单价"_s}, {u"C_GJJE"_s, u"购进价|金额"_s}, {u"C_JXCJ"_s, u"进销差价"_s},
-        {u"BZ0000"_s, u"备注"_s}, {u"YPMLBZ"_s, u"药品目录备注"_s}};
+        {u"QLDW00"_s, u"单位"_s}, {u"QLSL00"_s, u"数量"_s}, {u"QLDJ00"_s, u"零售价|单价"_s},
+        {u"C_QLJE"_s, u"零售价|金额"_s}, {u"GJDJ00"_s, u"购进价|单价"_s}, {u"C_GJJE"_s, u"购进价|金额"_s},
+        {u"C_JXCJ"_s, u"进销差价"_s}, {u"BZ0000"_s, u"备注"_s}, {u"YPMLBZ"_s, u"药品目录备注"_s}};
     for (const auto& [field, caption] : columns) {
         TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + field, field, caption, 80);
         if (field.startsWith(u"C_"_s)) {

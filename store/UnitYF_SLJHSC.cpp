@@ -144,7 +144,10 @@ void TfrmYF_SLJHSC::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
     TBaseDLLForm::FormKeyDown(key, shift);
     if (!(shift & Qt::AltModifier))
         return;
-    TExpandComboBox* target = key == Qt::Key_1 ? ECmb_YPLB : key == Qt::Key_2 ? ECmb_YPYL : key == Qt::Key_3 ? ECmb_YPJX : nullptr;
+    TExpandComboBox* target = key == Qt::Key_1 ? ECmb_YPLB
+        : key == Qt::Key_2                     ? ECmb_YPYL
+        : key == Qt::Key_3                     ? ECmb_YPJX
+                                               : nullptr;
     if (target) {
         target->setFocus();
         key = 0;

@@ -74,8 +74,8 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
     TBtnHelp->hide();
     auto* tools = new QHBoxLayout(ToolBar1);
     tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnQuery, TBtnFilter, TBtnCancel, TBtnPrint,
-             TBtnExit, TBtnHelp})
+    for (QToolButton* b :
+        {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnQuery, TBtnFilter, TBtnCancel, TBtnPrint, TBtnExit, TBtnHelp})
         tools->addWidget(b);
     tools->addStretch();
 
@@ -107,7 +107,8 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
         u" X.CKJE00,round(X.CKSL00*X.LSDJ00,2)-round(X.CKSL00*X.GJDJ00,2) JXCJ00,"
         u" trunc(cast(SF_YF_GETYPKCZLXX(X.CKSL00*X.ZHL000,13,D.K2J000,D.ZJJL2J,D.KCDW00,D.ZJJLDW,D.JLDW00) as numeric))"
         u" JJCKSL,D.KCDW00,"
-        u" cast(SF_YF_GETYPKCZLXX(X.CKSL00*X.ZHL000,14,D.K2J000,D.ZJJL2J,D.KCDW00,D.ZJJLDW,D.JLDW00) as numeric) JLCKSL,"
+        u" cast(SF_YF_GETYPKCZLXX(X.CKSL00*X.ZHL000,14,D.K2J000,D.ZJJL2J,D.KCDW00,D.ZJJLDW,D.JLDW00) as numeric) "
+        u"JLCKSL,"
         u" D.ZJJLDW JLCKDW,D.K2ZJJL,D.ZJJL2J,D.K2J000,"
         u" SF_YF_GETYPKCZLXX(X.CKSL00*X.ZHL000,2,D.K2J000,D.ZJJL2J,D.KCDW00,D.ZJJLDW,D.JLDW00) CKZSL0,"
         u" X.SCPH00,X.YPSXRQ,X.YKRKPC,case when nvl(X.YKRKPC,0)=0 then 'Y' else 'N' end SFZLCK,"
@@ -166,10 +167,10 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
         {u"LSJE00"_s, u"金额"_s, 3, false}, {u"JXCJ00"_s, u"进销差价"_s, 4, false},
         {u"JJCKSL"_s, u"计价数量"_s, 4, false}, {u"KCDW00"_s, u"计价单位"_s, 4, false},
         {u"JLCKSL"_s, u"计量数量"_s, 4, false}, {u"JLCKDW"_s, u"计量单位"_s, 4, false},
-        {u"SCPH00"_s, u"批号"_s, 4, false}, {u"YPBM00"_s, u"药品编码"_s, 4, false},
-        {u"YPJXMC"_s, u"剂型"_s, 4, false}, {u"KCSL00"_s, u"库存数量"_s, 4, false},
-        {u"SFGMP0"_s, u"GMP?"_s, 4, false}, {u"YPSXRQ"_s, u"失效日期"_s, 4, true},
-        {u"YKBMMC"_s, u"所属药库"_s, 4, false}, {u"BZ0000"_s, u"备注"_s, 4, false}};
+        {u"SCPH00"_s, u"批号"_s, 4, false}, {u"YPBM00"_s, u"药品编码"_s, 4, false}, {u"YPJXMC"_s, u"剂型"_s, 4, false},
+        {u"KCSL00"_s, u"库存数量"_s, 4, false}, {u"SFGMP0"_s, u"GMP?"_s, 4, false},
+        {u"YPSXRQ"_s, u"失效日期"_s, 4, true}, {u"YKBMMC"_s, u"所属药库"_s, 4, false},
+        {u"BZ0000"_s, u"备注"_s, 4, false}};
     for (const LineSpec& s : lineColumns) {
         TGridColumn* c = CxGrid_YPCKMX->AddColumn(u"col"_s + s.field, s.field, s.caption, 80);
         c->BandIndex = s.band;
@@ -229,8 +230,8 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
     const QList<std::pair<QString, QWidget*>> cells {{u"*药品名称:"_s, edtYPMC00}, {u"药品规格:"_s, lblYPGG00},
         {u"包装规格:"_s, lblK2ZJJL}, {u"剂型:"_s, lblYPJXMC}, {u"药品编码:"_s, lblYPBM00}, {u"药品批号:"_s, lblSCPH00},
         {u"GMP标志"_s, lblSFGMP0}, {QString(), chkSFZLCK}, {u"库存数量:"_s, lblKCSL00}, {u"购 进 价:"_s, lblGJDJ00},
-        {u"零 售 价:"_s, lblLSDJ00}, {u"出库数量:"_s, lblCKZSL0}, {u"*计价数量:"_s, edtJJCKSL},
-        {QString(), lblKCDW00}, {u"*余    数:"_s, edtJLCKSL}, {QString(), lblJLCKDW}, {u"备注:"_s, edtBZ0000}};
+        {u"零 售 价:"_s, lblLSDJ00}, {u"出库数量:"_s, lblCKZSL0}, {u"*计价数量:"_s, edtJJCKSL}, {QString(), lblKCDW00},
+        {u"*余    数:"_s, edtJLCKSL}, {QString(), lblJLCKDW}, {u"备注:"_s, edtBZ0000}};
     int at = 0;
     for (const auto& [caption, widget] : cells) {
         form->addWidget(new QLabel(caption, panel), at / 6, (at % 6) * 2);
@@ -291,8 +292,8 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
     layout->addWidget(grids, 1);
     layout->addWidget(panel);
 
-    for (QWidget* w : QList<QWidget*> {CxGrid_YPCKD, CxGrid_YPCKMX, edtYPMC00, IEdtYPMC, IEdtYPMC1, IEdtLYBM,
-             IEdtTHDW, IEdtJLR})
+    for (QWidget* w :
+        QList<QWidget*> {CxGrid_YPCKD, CxGrid_YPCKMX, edtYPMC00, IEdtYPMC, IEdtYPMC1, IEdtLYBM, IEdtTHDW, IEdtJLR})
         w->installEventFilter(this);
     lastGrid_ = CxGrid_YPCKD;
 
@@ -303,9 +304,8 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
     connect(TBtnQuery, &QToolButton::clicked, this, Guarded([this] { TBtnQueryClick(); }));
     connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
-    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] {
-        ShowCxBandedFilterDialog(this, static_cast<TcxGridDBBandedTableView*>(lastGrid_));
-    }));
+    connect(TBtnFilter, &QToolButton::clicked, this,
+        Guarded([this] { ShowCxBandedFilterDialog(this, static_cast<TcxGridDBBandedTableView*>(lastGrid_)); }));
     connect(Z1, &QAction::triggered, this,
         Guarded([this] { ClearCxBandedFilter(static_cast<TcxGridDBBandedTableView*>(lastGrid_)); }));
     connect(QueryYPCKD, &Query::CurrentChanged, this, Guarded([this] { HeaderRowChanged(); }));
@@ -334,8 +334,9 @@ void TfrmYF_YPCKD::FormShow()
     for (const QString& field : {u"PFDJ00"_s, u"PFJE00"_s})
         CxGrid_YPCKMX->ColumnByField(field)->SetVisible(wholesale);
 
-    Query types(Materials() ? u"SELECT * FROM BM_YFCKLX WHERE CKDLX0='Y' ORDER BY decode(CKLXMC,'让售出库',0,SXH000),CKLXBH"_sql
-                            : u"SELECT * FROM BM_YFCKLX WHERE CKDLX0='Y' ORDER BY SXH000,CKLXBH"_sql);
+    Query types(Materials()
+            ? u"SELECT * FROM BM_YFCKLX WHERE CKDLX0='Y' ORDER BY decode(CKLXMC,'让售出库',0,SXH000),CKLXBH"_sql
+            : u"SELECT * FROM BM_YFCKLX WHERE CKDLX0='Y' ORDER BY SXH000,CKLXBH"_sql);
     types.Open();
     QStringList names;
     for (types.First(); !types.Eof(); types.Next()) {
@@ -602,7 +603,8 @@ void TfrmYF_YPCKD::SetTypeName(const QString& name)
 {
     if (!QueryYPCKD->Active() || QueryYPCKD->IsEmpty())
         return;
-    const QString code = StockOutValue(u"SELECT CKLXBH FROM BM_YFCKLX WHERE CKDLX0='Y'  and CKLXMC=:CKLXMC "_sql, {{u"CKLXMC"_s, name}});
+    const QString code = StockOutValue(
+        u"SELECT CKLXBH FROM BM_YFCKLX WHERE CKDLX0='Y'  and CKLXMC=:CKLXMC "_sql, {{u"CKLXMC"_s, name}});
     SetHeader(u"CKLXMC"_s, name);
     SetHeader(u"CKLXBH"_s, code);
     const QString receiver = HeaderText(u"CKBMBH"_s);
@@ -621,7 +623,8 @@ void TfrmYF_YPCKD::PrepareRemarkEditor()
 {
     remarkChoices_.clear();
     if (HeaderText(u"CKLXMC"_s) == kLossName) {
-        Query reasons(u"select * from BM_TYZD00 where ZDMC00='报损出库报损原因维护配置' and YXBZ00='1' ORDER BY XSXH00"_sql);
+        Query reasons(
+            u"select * from BM_TYZD00 where ZDMC00='报损出库报损原因维护配置' and YXBZ00='1' ORDER BY XSXH00"_sql);
         reasons.Open();
         for (reasons.First(); !reasons.Eof(); reasons.Next())
             remarkChoices_ << reasons.FieldByName(u"MC0000"_s).AsString();
@@ -646,8 +649,9 @@ void TfrmYF_YPCKD::PrepareReceiverFilter()
             IEdtLYBM->QueryOption.FilterStr = u" bmxz00 in ('2','3') "_sql;
             IEdtLYBM->QueryOption.FilterParams.clear();
         } else if (type == u"科室申领"_s) {
-            IEdtLYBM->QueryOption.FilterStr = u" bmxz00 in ('0','1','5','7','a','A') and exists ( select 1 from "
-                                              u"bm_bmbm00 where BMBH00= VW_YK_YPCKFX.BMBH00 and YYID00 = :CKYYID00)"_sql;
+            IEdtLYBM->QueryOption.FilterStr
+                = u" bmxz00 in ('0','1','5','7','a','A') and exists ( select 1 from "
+                  u"bm_bmbm00 where BMBH00= VW_YK_YPCKFX.BMBH00 and YYID00 = :CKYYID00)"_sql;
             IEdtLYBM->QueryOption.FilterParams = {{u"CKYYID00"_s, CurDeptHospitalId}};
         }
     } else if (GetSysParam(u"YK_SHFKSPBFBYQKS"_s, u"0"_s) == u"1"_s) {
@@ -812,8 +816,8 @@ bool TfrmYF_YPCKD::CheckStock(bool focus)
             return refuse(name + u"库存不足无法出库"_s);
     }
     if (batchControl == u"Y"_s) {
-        const double perLine = LineText(u"ZHL000"_s).toDouble()
-            / (LineText(u"ZJJL2J"_s).toDouble() * LineText(u"K2ZJJL"_s).toDouble());
+        const double perLine
+            = LineText(u"ZHL000"_s).toDouble() / (LineText(u"ZJJL2J"_s).toDouble() * LineText(u"K2ZJJL"_s).toDouble());
         const auto price = [&](const QString& f) { return QString::number(LineText(f).toDouble() * perLine, 'g', 15); };
         if (!HasEnoughBatchStock(drug, qty, factor, LineText(u"SCPH00"_s), price(u"LSDJ00"_s), price(u"GJDJ00"_s)))
             return refuse(name + u"药品:"_s + name.trimmed() + u" ["_s + LineText(u"SCPH00"_s).trimmed()
@@ -929,7 +933,8 @@ bool TfrmYF_YPCKD::CheckDocument()
         CxGrid_YPCKD->SetCol(CxGrid_YPCKD->ColumnIndexOfField(u"CKLXMC"_s));
         return false;
     }
-    const QString code = StockOutValue(u"SELECT CKLXBH FROM BM_YFCKLX WHERE CKDLX0='Y'  and CKLXMC=:CKLXMC "_sql, {{u"CKLXMC"_s, HeaderText(u"CKLXMC"_s)}});
+    const QString code = StockOutValue(u"SELECT CKLXBH FROM BM_YFCKLX WHERE CKDLX0='Y'  and CKLXMC=:CKLXMC "_sql,
+        {{u"CKLXMC"_s, HeaderText(u"CKLXMC"_s)}});
     SetHeader(u"CKLXBH"_s, code);
     if (code == u"04"_s && HeaderText(u"CKBMBH"_s) != loss) {
         ShowMsg(u"报损操作收货方必须为 '报损出库'! "_s);
@@ -954,7 +959,9 @@ bool TfrmYF_YPCKD::CheckDocument()
         return false;
     }
     if (code == u"11"_s) {
-        const QString kind = StockOutValue(u"select BMXZ00 from BM_BMBM00 where BMBH00=:BMBH00"_sql, {{u"BMBH00"_s, HeaderText(u"CKBMBH"_s)}}).trimmed();
+        const QString kind = StockOutValue(
+            u"select BMXZ00 from BM_BMBM00 where BMBH00=:BMBH00"_sql, {{u"BMBH00"_s, HeaderText(u"CKBMBH"_s)}})
+                                 .trimmed();
         if (kind != u"2"_s && kind != u"3"_s && !IsMaterialsDept(kind)) {
             ShowMsg(Materials() ? u"调拨必须在库房之间进行!"_s : u"调拨必须在药房之间进行!"_s);
             toReceiver();

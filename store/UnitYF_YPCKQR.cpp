@@ -40,9 +40,10 @@ const Sql kListColumns = u"SELECT R.CKLXBH,R.CKDH00,L.CKLXMC,G.BMMC00,Y.ZWXM00,R
                          u" FROM YF_YPCKD0 R JOIN VW_YF_YPCKFX G ON R.CKBMBH=G.BMBH00"
                          u" LEFT JOIN BM_YFCKLX L ON L.CKLXBH=R.CKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"_sql;
 // The confirmation date stands in the date column of mode 2.
-const Sql kReviewColumns = u"SELECT R.CKLXBH,R.CKDH00,L.CKLXMC,G.BMMC00,Y.ZWXM00,R.QRRQ00||R.QRSJ00 SRRQ00,R.CKBMBH"
-                           u" FROM YF_YPCKD0 R JOIN VW_YF_YPCKFX G ON R.CKBMBH=G.BMBH00"
-                           u" LEFT JOIN BM_YFCKLX L ON L.CKLXBH=R.CKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"_sql;
+const Sql kReviewColumns
+    = u"SELECT R.CKLXBH,R.CKDH00,L.CKLXMC,G.BMMC00,Y.ZWXM00,R.QRRQ00||R.QRSJ00 SRRQ00,R.CKBMBH"
+      u" FROM YF_YPCKD0 R JOIN VW_YF_YPCKFX G ON R.CKBMBH=G.BMBH00"
+      u" LEFT JOIN BM_YFCKLX L ON L.CKLXBH=R.CKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"_sql;
 
 } // namespace
 
@@ -219,7 +220,8 @@ void TfrmYF_YPCKQR::InitMode(int mode)
             Panel1->show();
         }
         lossesApart_ = StockOutValue(u" select to_char(Count(1)) from XT_MKJG00 where XTDM00 =:XTDM00"
-                                              u" and MKNBMC='ACT_YF_BSCKDSH'"_sql, {{u"XTDM00"_s, materials ? u"K"_s : u"2"_s}})
+                                     u" and MKNBMC='ACT_YF_BSCKDSH'"_sql,
+                           {{u"XTDM00"_s, materials ? u"K"_s : u"2"_s}})
             != u"0"_s;
         if (materials) {
             ReplaceGridEhTitles(DBGridEh2, u"药品"_s, u"物资"_s);
@@ -326,7 +328,8 @@ void TfrmYF_YPCKQR::TBtnConfirmClick()
         else if (reviewed.Result == TStockOutOutcome::NotEntered)
             ShowWarning(reviewed.Message);
         else
-            ShowErrorDetail(u"错误"_s, reviewed.Message + (reviewed.Detail.isEmpty() ? QString() : u"\n"_s + reviewed.Detail));
+            ShowErrorDetail(
+                u"错误"_s, reviewed.Message + (reviewed.Detail.isEmpty() ? QString() : u"\n"_s + reviewed.Detail));
         TBtnQueryClick();
         return;
     }
@@ -351,7 +354,8 @@ void TfrmYF_YPCKQR::TBtnConfirmClick()
         ShowErrorDetail(u"出库单确认操作失败！\n"_s + confirmed.Message + confirmed.Detail, confirmed.Detail);
         break;
     default:
-        ShowErrorDetail(u"错误"_s, confirmed.Message + (confirmed.Detail.isEmpty() ? QString() : u"\n"_s + confirmed.Detail));
+        ShowErrorDetail(
+            u"错误"_s, confirmed.Message + (confirmed.Detail.isEmpty() ? QString() : u"\n"_s + confirmed.Detail));
         break;
     }
 }
@@ -419,7 +423,8 @@ void TfrmYF_YPCKQR::ImportFile(const QString& path)
     else if (imported.Result == TStockOutOutcome::Refused)
         ShowWarning(imported.Message);
     else
-        ShowErrorDetail(u"导入错误"_s, imported.Message + (imported.Detail.isEmpty() ? QString() : u"\n"_s + imported.Detail));
+        ShowErrorDetail(
+            u"导入错误"_s, imported.Message + (imported.Detail.isEmpty() ? QString() : u"\n"_s + imported.Detail));
     TBtnQueryClick();
 }
 

@@ -10,13 +10,13 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uDLLDM.h"
+#include "uDrugUnits.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
 #include "uGridLookupHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
-#include "uDrugUnits.h"
 #include "uPubFunction.h"
 #include "uStockInBooking.h"
 #include "ufrmMessage.h"
@@ -39,8 +39,22 @@ namespace {
 const bool registered = RegisterForm<TfrmYF_YPRK>();
 
 // Positions of the line grid's columns: keys and checks select columns by them.
-enum Col { cName = 0, cSpec, cCode, cCodeName, cUnit, cQty, cRetail, cRetailAmount, cBuy, cBuyAmount, cMargin,
-    cBatch, cExpiry, cRemark };
+enum Col {
+    cName = 0,
+    cSpec,
+    cCode,
+    cCodeName,
+    cUnit,
+    cQty,
+    cRetail,
+    cRetailAmount,
+    cBuy,
+    cBuyAmount,
+    cMargin,
+    cBatch,
+    cExpiry,
+    cRemark
+};
 
 // The fixed sources every hospital's stock-in may name besides its own departments.
 const Sql kHospitalSources = u" BMBH00 in ( select BMBH00 from BM_BMBM00 where YYID00=:YYID00"
@@ -142,23 +156,23 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
         u" LEFT JOIN (SELECT to_char(GZBH00) C_CFZH,YPNM00,SL0000 FROM VW_YF_YPCF00 WHERE YFBMBH=:YFBMBH) G"
         u" ON G.C_CFZH=A.BZ0000 AND G.YPNM00=A.YPNM00"
         u" WHERE A.RKDH00=:RKDH00 ORDER BY A.YPRKPC desc"_sql);
-    UpdateSQL1.InsertSQL =
-        u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-        u"YPSXRQ,BZ0000,YKRKPC) values (SQ_YF_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:YPNM00,:YPMC00,:YPGG00,:RKSL00,"
-        u":RKDW00,:ZHL000,"
-        u"round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
-        u" where YPNM00=cast(:YPNM00 as numeric)),4),"
-        u"round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
-        u" where YPNM00=cast(:YPNM00 as numeric)),4),"
-        u":SCPH00,:YPSXRQ,:BZ0000,:YKRKPC)"_sql;
-    UpdateSQL1.ModifySQL =
-        u"update YF_YPRKMX set RKDH00=:RKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,RKSL00=:RKSL00,"
-        u"RKDW00=:RKDW00,ZHL000=:ZHL000,"
-        u"GJDJ00=round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
-        u" where YPNM00=cast(:YPNM00 as numeric)),4),"
-        u"LSDJ00=round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
-        u" where YPNM00=cast(:YPNM00 as numeric)),4),"
-        u"SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,BZ0000=:BZ0000,YKRKPC=:YKRKPC where YPRKPC=:OLD_YPRKPC"_sql;
+    UpdateSQL1.InsertSQL
+        = u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
+          u"YPSXRQ,BZ0000,YKRKPC) values (SQ_YF_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:YPNM00,:YPMC00,:YPGG00,:RKSL00,"
+          u":RKDW00,:ZHL000,"
+          u"round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+          u"round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+          u":SCPH00,:YPSXRQ,:BZ0000,:YKRKPC)"_sql;
+    UpdateSQL1.ModifySQL
+        = u"update YF_YPRKMX set RKDH00=:RKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,RKSL00=:RKSL00,"
+          u"RKDW00=:RKDW00,ZHL000=:ZHL000,"
+          u"GJDJ00=round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+          u"LSDJ00=round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+          u"SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,BZ0000=:BZ0000,YKRKPC=:YKRKPC where YPRKPC=:OLD_YPRKPC"_sql;
     UpdateSQL1.DeleteSQL = u"delete from YF_YPRKMX where YPRKPC=:OLD_YPRKPC"_sql;
     QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
     QueryYPRKMX->SetCachedUpdates(true);
@@ -205,12 +219,12 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
             u"国家医保名称"_s, u"90"_s, u"是"_s, u"YPBM00"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
             u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"0"_s, u"否"_s, u"YPNM00"_s, u"ypnm00"_s, u"0"_s, u"否"_s,
             u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s, u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s,
-            u"零售价"_s, u"60"_s, u"是"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s, u"否"_s, u"M2J000"_s, u"M2J000"_s,
-            u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YKBMBH"_s, u"YKBMBH"_s, u"0"_s, u"否"_s,
-            u"YKKC00"_s, u"可用数量"_s, u"60"_s, u"是"_s, u"sjkcsl"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s,
-            u"商品名"_s, u"0"_s, u"否"_s, u"YPMLBZ"_s, u"药品目录备注"_s, u"0"_s, u"否"_s, u"SCPH00"_s, u"批号"_s,
-            u"70"_s, u"是"_s, u"YPSXRQ"_s, u"YPSXRQ"_s, u"0"_s, u"否"_s, u"YKRKPC"_s, u"YKRKPC"_s, u"0"_s, u"否"_s,
-            u"SCCJZW"_s, u"生产厂家"_s, u"100"_s, u"是"_s},
+            u"零售价"_s, u"60"_s, u"是"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s, u"否"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s,
+            u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YKBMBH"_s, u"YKBMBH"_s, u"0"_s, u"否"_s, u"YKKC00"_s,
+            u"可用数量"_s, u"60"_s, u"是"_s, u"sjkcsl"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"0"_s,
+            u"否"_s, u"YPMLBZ"_s, u"药品目录备注"_s, u"0"_s, u"否"_s, u"SCPH00"_s, u"批号"_s, u"70"_s, u"是"_s,
+            u"YPSXRQ"_s, u"YPSXRQ"_s, u"0"_s, u"否"_s, u"YKRKPC"_s, u"YKRKPC"_s, u"0"_s, u"否"_s, u"SCCJZW"_s,
+            u"生产厂家"_s, u"100"_s, u"是"_s},
         u"YPBM00"_s, u"YPMC00"_s);
     IEdtYPMC->SetOrderField(u"YPBM00,KCLSH0 desc"_s);
 
@@ -252,8 +266,9 @@ void TfrmYF_YPRK::FormShow()
             DBGridEh1->Column(column)->SetVisible(false);
     }
     // The order is the type's own, else its code read as a number.
-    Query types(u"SELECT * FROM BM_YFRKLX WHERE RKDLX0='Y' and RKLXBH<>'08'"
-                u" order by coalesce(PXXH00, case when RKLXBH ~ '^[0-9]+$' then cast(RKLXBH as numeric) end), RKLXBH"_sql);
+    Query types(
+        u"SELECT * FROM BM_YFRKLX WHERE RKDLX0='Y' and RKLXBH<>'08'"
+        u" order by coalesce(PXXH00, case when RKLXBH ~ '^[0-9]+$' then cast(RKLXBH as numeric) end), RKLXBH"_sql);
     types.Open();
     QStringList names, codes;
     for (types.First(); !types.Eof(); types.Next()) {
@@ -398,9 +413,10 @@ void TfrmYF_YPRK::LoadDocument()
         number = ExpandDocumentNo(u"YFYPRKDH"_s, number).trimmed();
         UMEdtRKDH->setText(number);
     }
-    Query head(u"SELECT R.RKLXBH,R.RKBMBH,G.BMBH00,G.BMMC00,(select ZWXM00 from BM_YGBM00 WHERE YGBH00=R.LYR000) LRRXM0,"
-               u"R.BZ0000,R.LYR000 FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
-               u" WHERE R.RKZT00='0' AND R.YFBMBH=:YFBMBH AND R.RKDH00=:RKDH00"_sql);
+    Query head(
+        u"SELECT R.RKLXBH,R.RKBMBH,G.BMBH00,G.BMMC00,(select ZWXM00 from BM_YGBM00 WHERE YGBH00=R.LYR000) LRRXM0,"
+        u"R.BZ0000,R.LYR000 FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
+        u" WHERE R.RKZT00='0' AND R.YFBMBH=:YFBMBH AND R.RKDH00=:RKDH00"_sql);
     head.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
     head.ParamByName(u"RKDH00"_s).SetAsString(number);
     head.Open();
@@ -415,7 +431,8 @@ void TfrmYF_YPRK::LoadDocument()
     OpenLines(number);
     IEdtGHDW->ResultValues = {head.FieldByName(u"BMMC00"_s).AsString(), {}, {}, {}, loadedSource_};
     IEdtGHDW->setText(head.FieldByName(u"BMMC00"_s).AsString());
-    edt_LRRY->ResultValues = {{}, head.FieldByName(u"LRRXM0"_s).AsString(), {}, {}, head.FieldByName(u"LYR000"_s).AsString()};
+    edt_LRRY->ResultValues
+        = {{}, head.FieldByName(u"LRRXM0"_s).AsString(), {}, {}, head.FieldByName(u"LYR000"_s).AsString()};
     edt_LRRY->setText(head.FieldByName(u"LRRXM0"_s).AsString());
     E_BZ0000->setText(head.FieldByName(u"BZ0000"_s).AsString());
     {
@@ -483,7 +500,8 @@ void TfrmYF_YPRK::AddSplitGroup()
     for (rows.First(); !rows.Eof(); rows.Next()) {
         // The empty line Add left takes the first drug.
         QueryYPRKMX->Last();
-        const bool emptyLast = !QueryYPRKMX->IsEmpty() && QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty();
+        const bool emptyLast
+            = !QueryYPRKMX->IsEmpty() && QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty();
         if (emptyLast)
             EditLine();
         else
@@ -500,8 +518,9 @@ void TfrmYF_YPRK::AddSplitGroup()
         QueryYPRKMX->FieldByName(u"C_CFZH"_s).SetAsString(from(u"GZBH00"_s));
         QueryYPRKMX->FieldByName(u"BZ0000"_s).SetAsString(from(u"GZBH00"_s));
         QueryYPRKMX->FieldByName(u"C_SL00"_s).SetAsString(from(u"SL0000"_s));
-        QueryYPRKMX->FieldByName(u"K2J000"_s).SetAsString(
-            QueryFirstValueByParam(u"select K2J000 from BM_YD0000 where YPNM00 = :YPNM00"_sql, u"YPNM00"_s, from(u"YPNM00"_s)));
+        QueryYPRKMX->FieldByName(u"K2J000"_s)
+            .SetAsString(QueryFirstValueByParam(
+                u"select K2J000 from BM_YD0000 where YPNM00 = :YPNM00"_sql, u"YPNM00"_s, from(u"YPNM00"_s)));
         CalcLine();
         QueryYPRKMX->Post();
     }
@@ -650,8 +669,7 @@ void TfrmYF_YPRK::TBtnSaveClick()
         if (QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
             try {
                 QueryYPRKMX->Delete();
-            } catch (const DbError&) {
-            }
+            } catch (const DbError&) { }
         }
     }
     if (!QueryYPRKMX->Active())
@@ -789,7 +807,8 @@ void TfrmYF_YPRK::TBtnPrintClick()
     if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
         return;
     const QString today = GetServerDateDashed();
-    ShowPrintGridForm(DBGridEh1, u"入库类型："_s + ECmbRKLX->currentText() + u" 供货部门："_s + IEdtGHDW->text().trimmed(),
+    ShowPrintGridForm(DBGridEh1,
+        u"入库类型："_s + ECmbRKLX->currentText() + u" 供货部门："_s + IEdtGHDW->text().trimmed(),
         u"日期:"_s + today + u"    №"_s + UMEdtRKDH->text().trimmed(), u"主任：         科主管：    经办:"_s,
         u"打印日期："_s + today);
 }
@@ -802,8 +821,8 @@ void TfrmYF_YPRK::ReceiverKeyed()
         return;
     }
     edt_LRRY->QueryOption.FilterStr = u"(BMBH00=:LRBMBH00 or YGBH00=:LRYGBH00) "_sql;
-    edt_LRRY->QueryOption.FilterParams = {
-        {u"LRBMBH00"_s, IEdtGHDW->ResultValues.value(4)}, {u"LRYGBH00"_s, CurOperatorNo}};
+    edt_LRRY->QueryOption.FilterParams
+        = {{u"LRBMBH00"_s, IEdtGHDW->ResultValues.value(4)}, {u"LRYGBH00"_s, CurOperatorNo}};
 }
 
 void TfrmYF_YPRK::ReceiverLeft()
@@ -852,7 +871,8 @@ bool TfrmYF_YPRK::eventFilter(QObject* watched, QEvent* event)
         if (consumed)
             return true;
     }
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
         RunGuarded([this] { SwitchLineUnit(); });
         return true;
     }
@@ -860,7 +880,8 @@ bool TfrmYF_YPRK::eventFilter(QObject* watched, QEvent* event)
         RunGuarded([this] { ReceiverKeyed(); });
     if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
         RunGuarded([this] { SourceEntered(); });
-    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    const auto reason
+        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
     if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         if (watched == IEdtYPMC && IEdtYPMC->isVisible())
             RunGuarded([this] { ApplyChosenDrug(); });

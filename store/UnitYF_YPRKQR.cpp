@@ -273,7 +273,8 @@ void TfrmYF_YPRKQR::TBtnConfirmClick()
             ShowErrorDetail(u"入库单确认操作失败！\n"_s + outcome.Message, outcome.Detail);
             break;
         case TStockInOutcome::Failed:
-            ShowErrorDetail(u"错误"_s, outcome.Message + (outcome.Detail.isEmpty() ? QString() : u"\n"_s + outcome.Detail));
+            ShowErrorDetail(
+                u"错误"_s, outcome.Message + (outcome.Detail.isEmpty() ? QString() : u"\n"_s + outcome.Detail));
             break;
         case TStockInOutcome::Confirmed:
             BtnRefreshClick();

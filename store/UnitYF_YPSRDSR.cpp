@@ -36,8 +36,22 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_YPSRDSR>();
 
-enum Col { cName = 0, cSpec, cUnit, cQty, cRetail, cRetailAmount, cBuy, cBuyAmount, cMargin, cStoreStock, cStockUnit,
-    cOwnStock, cRemarkCatalogue, cRemark };
+enum Col {
+    cName = 0,
+    cSpec,
+    cUnit,
+    cQty,
+    cRetail,
+    cRetailAmount,
+    cBuy,
+    cBuyAmount,
+    cMargin,
+    cStoreStock,
+    cStockUnit,
+    cOwnStock,
+    cRemarkCatalogue,
+    cRemark
+};
 
 QString PadRight(const QString& text, int width)
 {
@@ -151,15 +165,16 @@ TfrmYF_YPSRDSR::TfrmYF_YPSRDSR(QWidget* parent)
     IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
     IEdtYPMC->hide();
     SetLookupTable(IEdtYPMC, u"VW_YF_YPSLSRTS1"_s,
-        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPBM00"_s, u"编码"_s, u"50"_s, u"是"_s, u"YPGG00"_s, u"规格"_s,
-            u"70"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s,
-            u"YPNM00"_s, u"YPNM00"_s, u"30"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"10"_s, u"否"_s, u"K2J000"_s,
-            u"K2J000"_s, u"30"_s, u"否"_s, u"LSJ000"_s, u"零售价"_s, u"70"_s, u"是"_s, u"Z2J000"_s, u"Z2J000"_s, u"10"_s,
-            u"否"_s, u"M2J000"_s, u"M2J000"_s, u"10"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"40"_s, u"否"_s,
-            u"YKBMBH"_s, u"YKBMBH"_s, u"40"_s, u"否"_s, u"YKYPKC"_s, u"药库库存"_s, u"60"_s, u"是"_s, u"SJKCSL"_s,
-            u"药房库存"_s, u"60"_s, u"否"_s, u"SPM000"_s, u"商品名"_s, u"80"_s, u"是"_s, u"PFJ000"_s, u"PFJ000"_s,
-            u"40"_s, u"否"_s, u"SCCJ00"_s, u"生产厂家"_s, u"50"_s, u"是"_s, u"YAOKKC"_s, u"YAOKKC"_s, u"40"_s, u"否"_s,
-            u"YAOFKC"_s, u"YAOFKC"_s, u"40"_s, u"否"_s, u"YPMLBZ"_s, u"药品目录备注"_s, u"40"_s, u"是"_s},
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPBM00"_s, u"编码"_s, u"50"_s, u"是"_s, u"YPGG00"_s,
+            u"规格"_s, u"70"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s,
+            u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"30"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"10"_s, u"否"_s,
+            u"K2J000"_s, u"K2J000"_s, u"30"_s, u"否"_s, u"LSJ000"_s, u"零售价"_s, u"70"_s, u"是"_s, u"Z2J000"_s,
+            u"Z2J000"_s, u"10"_s, u"否"_s, u"M2J000"_s, u"M2J000"_s, u"10"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s,
+            u"40"_s, u"否"_s, u"YKBMBH"_s, u"YKBMBH"_s, u"40"_s, u"否"_s, u"YKYPKC"_s, u"药库库存"_s, u"60"_s, u"是"_s,
+            u"SJKCSL"_s, u"药房库存"_s, u"60"_s, u"否"_s, u"SPM000"_s, u"商品名"_s, u"80"_s, u"是"_s, u"PFJ000"_s,
+            u"PFJ000"_s, u"40"_s, u"否"_s, u"SCCJ00"_s, u"生产厂家"_s, u"50"_s, u"是"_s, u"YAOKKC"_s, u"YAOKKC"_s,
+            u"40"_s, u"否"_s, u"YAOFKC"_s, u"YAOFKC"_s, u"40"_s, u"否"_s, u"YPMLBZ"_s, u"药品目录备注"_s, u"40"_s,
+            u"是"_s},
         u"YPBM00"_s, u"YPMC00"_s);
 
     Panel5 = new QFrame(DBGridEh1->viewport());
@@ -424,9 +439,8 @@ QList<TRequisitionLine> TfrmYF_YPSRDSR::Lines()
         return lines;
     if (QuerySLMX->GetState() != Query::State::Browse)
         QuerySLMX->Post();
-    const auto at = [this](int row, const QString& name) {
-        return QuerySLMX->AsStringAt(row, QuerySLMX->FieldIndex(name));
-    };
+    const auto at
+        = [this](int row, const QString& name) { return QuerySLMX->AsStringAt(row, QuerySLMX->FieldIndex(name)); };
     for (int r = 0; r < QuerySLMX->RecordCount(); ++r)
         lines << TRequisitionLine {at(r, u"YPNM00"_s), at(r, u"YPMC00"_s), at(r, u"YPGG00"_s), at(r, u"QLDW00"_s),
             at(r, u"QLSL00"_s), at(r, u"ZHL000"_s), at(r, u"QLDJ00"_s), at(r, u"GJDJ00"_s), at(r, u"PFDJ00"_s),
@@ -454,8 +468,8 @@ void TfrmYF_YPSRDSR::TakeLookupDrug()
             }
             if (take) {
                 const std::pair<const char16_t*, int> taken[] = {{u"YPMC00", 15}, {u"YPGG00", 2}, {u"YPNM00", 5},
-                    {u"QLDW00", 6}, {u"ZHL000", 7}, {u"QLDJ00", 8}, {u"GJDJ00", 11}, {u"PFDJ00", 16},
-                    {u"SJKCSL", 18}, {u"KCSL00", 19}, {u"KCDW00", 6}, {u"YPMLBZ", 20}};
+                    {u"QLDW00", 6}, {u"ZHL000", 7}, {u"QLDJ00", 8}, {u"GJDJ00", 11}, {u"PFDJ00", 16}, {u"SJKCSL", 18},
+                    {u"KCSL00", 19}, {u"KCDW00", 6}, {u"YPMLBZ", 20}};
                 QuerySLMX->FieldByName(u"YPQLDH"_s).SetAsString(NumberText());
                 for (const auto& [field, pos] : taken)
                     QuerySLMX->FieldByName(QString::fromUtf16(field)).SetAsString(v.value(pos));
@@ -542,8 +556,7 @@ void TfrmYF_YPSRDSR::TBtnSaveClick()
             && QuerySLMX->FieldByName(u"QLSL00"_s).AsString().isEmpty()) {
             try {
                 QuerySLMX->Delete();
-            } catch (const DbError&) {
-            }
+            } catch (const DbError&) { }
         }
     }
     const QList<TRequisitionLine> lines = Lines();
@@ -654,8 +667,7 @@ void TfrmYF_YPSRDSR::TBtnCancelClick()
             DeleteSavedRequisition(NumberText(), PharmacyDeptNo);
             UMEdtSLDH->clear();
             LoadLines({});
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) { }
     }
     SetEditMode(0);
 }
@@ -711,7 +723,8 @@ void TfrmYF_YPSRDSR::TBtnTQClick()
     PickUpPlan(store, category, pharmacologyClass, form);
 }
 
-void TfrmYF_YPSRDSR::PickUpPlan(qint64 store, const QString& category, const QString& pharmacologyClass, const QString& form)
+void TfrmYF_YPSRDSR::PickUpPlan(
+    qint64 store, const QString& category, const QString& pharmacologyClass, const QString& form)
 {
     QString plan;
     try {

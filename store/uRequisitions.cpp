@@ -86,8 +86,8 @@ TRequisitionRefusal CheckRequisition(const QList<TRequisitionLine>& lines, int m
     return {};
 }
 
-QStringList SaveNewRequisitions(const QList<TRequisitionLine>& lines, qint64 store, qint64 pharmacy, int operatorNo,
-    int limit, const QString& plan)
+QStringList SaveNewRequisitions(
+    const QList<TRequisitionLine>& lines, qint64 store, qint64 pharmacy, int operatorNo, int limit, const QString& plan)
 {
     // A limit below one would never start a second requisition.
     const int perRequisition = limit > 0 ? limit : 1;
@@ -96,11 +96,10 @@ QStringList SaveNewRequisitions(const QList<TRequisitionLine>& lines, qint64 sto
     for (int i = 0; i < lines.size(); ++i) {
         if (i % perRequisition == 0) {
             numbers << DrawRequisitionNumber(store);
-            DefaultDatabase()->Execute(
-                u"INSERT INTO YK_YPQLD0"
-                u"      (YPQLDH,YKBMBH,CKQXBH,CZYBH0,LYRBH0,QLZT00,CKLXBH,QLRQ00,QLSJ00)"
-                u"VALUES(:YPQLDH,:YKBMBH,:CKQXBH,:CZYBH0,:LYRBH0,'3',"
-                u"'05',TO_CHAR(SYSDATE,'YYYYMMDD'),TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
+            DefaultDatabase()->Execute(u"INSERT INTO YK_YPQLD0"
+                                       u"      (YPQLDH,YKBMBH,CKQXBH,CZYBH0,LYRBH0,QLZT00,CKLXBH,QLRQ00,QLSJ00)"
+                                       u"VALUES(:YPQLDH,:YKBMBH,:CKQXBH,:CZYBH0,:LYRBH0,'3',"
+                                       u"'05',TO_CHAR(SYSDATE,'YYYYMMDD'),TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
                 {{u"YPQLDH"_s, numbers.last()}, {u"YKBMBH"_s, store}, {u"CKQXBH"_s, pharmacy},
                     {u"CZYBH0"_s, operatorNo}, {u"LYRBH0"_s, operatorNo}});
         }
@@ -183,8 +182,7 @@ int TakeBackSync(const QString& link, qint64 pharmacy, const QString& start, con
 {
     Sql sql = u"UPDATE YK_YPQLD0 SET QLZT00='3' WHERE QLZT00='0' AND CKQXBH=:YFBMBH"
               u" AND YPQLDH IN (SELECT YPQLDH FROM "_sql
-        + LinkTable(link, u"YK_YPQLD0"_sql)
-        + u" WHERE SF_YF_DYFYNMZH(CKQXBH,'BMBH','0')=:YFBMBH AND QLZT00='3'"_sql;
+        + LinkTable(link, u"YK_YPQLD0"_sql) + u" WHERE SF_YF_DYFYNMZH(CKQXBH,'BMBH','0')=:YFBMBH AND QLZT00='3'"_sql;
     QVariantMap params {{u"YFBMBH"_s, pharmacy}};
     if (!start.isEmpty()) {
         sql += u" AND QLRQ00>=:QSRQ AND QLRQ00<=:JZRQ"_sql;
@@ -239,8 +237,8 @@ TReceiptOutcome ConfirmRequisitionReceipt(const QString& number, qint64 pharmacy
         booking.ExecProc();
         const QString stockIn = booking.ParamByName(u"p_YPRKDH"_s).AsString().trimmed().left(100);
         if (!link.isEmpty())
-            DefaultDatabase()->Execute(u"UPDATE "_sql + LinkTable(link, u"YK_YPQLD0"_sql)
-                    + u" SET QLZT00='2' WHERE YPQLDH=:YPQLDH"_sql,
+            DefaultDatabase()->Execute(
+                u"UPDATE "_sql + LinkTable(link, u"YK_YPQLD0"_sql) + u" SET QLZT00='2' WHERE YPQLDH=:YPQLDH"_sql,
                 {{u"YPQLDH"_s, number}});
         tx.Commit(u"Commit"_sql);
         outcome.StockIn = stockIn;
@@ -289,8 +287,7 @@ void SaveBatchCorrections(const QList<TBatchCorrection>& lines)
                 {u"YPRKPC"_s, line.Batch}});
         DefaultDatabase()->Execute(u"update BM_YD0000 set SCCJBH=:SCCJBH where LBBH00='9' and YPNM00=:YPNM00"_sql,
             {{u"SCCJBH"_s, line.MakerCode.trimmed()}, {u"YPNM00"_s, line.Drug}});
-        DefaultDatabase()->Execute(
-            u"update YK_YPMXZ0 set SCPH00=:SCPH00, YPSXRQ=:YPSXRQ where YPRKPC=:YPRKPC"_sql,
+        DefaultDatabase()->Execute(u"update YK_YPMXZ0 set SCPH00=:SCPH00, YPSXRQ=:YPSXRQ where YPRKPC=:YPRKPC"_sql,
             {{u"SCPH00"_s, line.Number}, {u"YPSXRQ"_s, line.Expiry}, {u"YPRKPC"_s, line.Batch}});
     }
     tx.Commit(u"Commit"_sql);

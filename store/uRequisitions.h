@@ -42,7 +42,8 @@ QStringList SaveNewRequisitions(const QList<TRequisitionLine>& lines, qint64 sto
 
 // Replaces the lines of a saved requisition of this pharmacy and its operator; false (nothing written)
 // when it is no longer this pharmacy's requisition in "3".
-bool SaveLoadedRequisition(const QString& number, const QList<TRequisitionLine>& lines, qint64 pharmacy, int operatorNo);
+bool SaveLoadedRequisition(
+    const QString& number, const QList<TRequisitionLine>& lines, qint64 pharmacy, int operatorNo);
 
 // Deletes the lines of a saved requisition of this pharmacy in "3"; its header stays.
 void EmptySavedRequisition(const QString& number, qint64 pharmacy);

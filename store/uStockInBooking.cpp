@@ -15,15 +15,15 @@ bool IsMaterialsDept(const QString& kind)
     return !kind.isEmpty() && u"kj"_s.contains(kind);
 }
 
-QString StoreLineAmount(const QString& stockUnitPrice, const QString& quantity, const QString& factor,
-    const QString& stockFactor)
+QString StoreLineAmount(
+    const QString& stockUnitPrice, const QString& quantity, const QString& factor, const QString& stockFactor)
 {
     bool ok = false;
     const double stock = stockFactor.trimmed().toDouble(&ok);
     if (!ok || stock <= 0)
         return {};
-    const double value = stockUnitPrice.trimmed().toDouble() * quantity.trimmed().toDouble()
-        * factor.trimmed().toDouble() / stock;
+    const double value
+        = stockUnitPrice.trimmed().toDouble() * quantity.trimmed().toDouble() * factor.trimmed().toDouble() / stock;
     // nearbyint rounds an exact half to the even neighbour, as the amounts always were.
     return QString::number(std::nearbyint(value * 100 + 0.0000499) / 100, 'f', 2);
 }
@@ -59,8 +59,7 @@ bool SendBackStockIn(const QString& number)
 
 TStockInConfirmRun::TStockInConfirmRun(const Settings& settings)
     : settings_(settings)
-{
-}
+{ }
 
 QList<TStockInOutcome> TStockInConfirmRun::Run(const QStringList& numbers)
 {
@@ -93,9 +92,9 @@ TStockInOutcome TStockInConfirmRun::ConfirmOne(const QString& number)
             split.ParamByName(u"P_MESSAGE"_s).SetAsString({});
             split.ExecProc();
         }
-        const TSpResult audit = AuditStockInDoc(number, GetServerDateText(u"YYYYMMDD"_s),
-            GetServerDateText(u"HH24:MI:SS"_s), QString::number(settings_.OperatorNo),
-            QString::number(settings_.DeptNo), u"N"_s);
+        const TSpResult audit
+            = AuditStockInDoc(number, GetServerDateText(u"YYYYMMDD"_s), GetServerDateText(u"HH24:MI:SS"_s),
+                QString::number(settings_.OperatorNo), QString::number(settings_.DeptNo), u"N"_s);
         if (audit.Flag == u"0"_s) {
             tx.Rollback(u"RollBack"_sql);
             outcome.Result = TStockInOutcome::Refused;

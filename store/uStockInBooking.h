@@ -13,8 +13,8 @@ bool IsMaterialsDept(const QString& kind);
 
 // Amount of a line: round(price x quantity x factor / stock factor x 100 + 0.0000499) / 100, ties to the
 // even neighbour; prices per stock unit. Empty when the stock factor is no positive number.
-QString StoreLineAmount(const QString& stockUnitPrice, const QString& quantity, const QString& factor,
-    const QString& stockFactor);
+QString StoreLineAmount(
+    const QString& stockUnitPrice, const QString& quantity, const QString& factor, const QString& stockFactor);
 
 // The state of a stock-in document read with a row lock, inside the caller's transaction: "" when it is gone.
 // Every write to a document takes it first and writes only while it is "0".

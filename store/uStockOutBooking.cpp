@@ -2,10 +2,10 @@
 
 #include "Database.h"
 #include "UnitYF_Pub_Components.h"
+#include "UserFacingError.h"
 #include "uDLLDM.h"
 #include "uPubFunction.h"
 #include "uTextRules.h"
-#include "UserFacingError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,8 +89,7 @@ void DeleteReceivingStockIn(const QString& number)
     DefaultDatabase()->Execute(u"delete from YF_YPRKMX where RKDH00 in (select RKDH00 from YF_YPRKD0"
                                u" where YPQLDH=:YPQLDH and RKLXBH='08' and RKZT00='0')"_sql,
         key);
-    DefaultDatabase()->Execute(
-        u"delete from YF_YPRKD0 where YPQLDH=:YPQLDH and RKLXBH='08' and RKZT00='0'"_sql, key);
+    DefaultDatabase()->Execute(u"delete from YF_YPRKD0 where YPQLDH=:YPQLDH and RKLXBH='08' and RKZT00='0'"_sql, key);
 }
 
 struct LockedHeader
@@ -201,8 +200,8 @@ double StockOutAmount(const TStockOutSplit& split, const QString& measuresPerSto
     return std::nearbyint((split.Rest / f + split.Whole) * stockUnitPrice * 100 + 0.0000499) / 100;
 }
 
-TStockOutOutcome SaveStockOut(const TStockOutHeader& header, const QList<double>& removedIds,
-    const QList<double>& changedIds, Query& lines)
+TStockOutOutcome SaveStockOut(
+    const TStockOutHeader& header, const QList<double>& removedIds, const QList<double>& changedIds, Query& lines)
 {
     TStockOutOutcome out;
     out.Number = header.Number;
@@ -314,15 +313,14 @@ TStockOutOutcome ConfirmStockOut(const QString& number, const TStockOutConfirmSe
             return out;
         }
         if (settings.BatchStockControl == u"N"_s) {
-            DefaultDatabase()->Execute(
-                u"UPDATE YF_YPCKMX X SET LSDJ00=(SELECT ROUND(D.LSJ000*X.ZHL000/D.K2J000,4)"
-                u" FROM BM_YD0000 D WHERE X.YPNM00=D.YPNM00) WHERE CKDH00=:CKDH00"
-                u" and exists (select 1 from YF_YPCKD0 where CKDH00=:CKDH00 and CKZT00='0')"_sql,
+            DefaultDatabase()->Execute(u"UPDATE YF_YPCKMX X SET LSDJ00=(SELECT ROUND(D.LSJ000*X.ZHL000/D.K2J000,4)"
+                                       u" FROM BM_YD0000 D WHERE X.YPNM00=D.YPNM00) WHERE CKDH00=:CKDH00"
+                                       u" and exists (select 1 from YF_YPCKD0 where CKDH00=:CKDH00 and CKZT00='0')"_sql,
                 {{u"CKDH00"_s, number}});
         }
-        const TSpResult audit = AuditStockOutDoc(number, GetServerDateText(u"YYYYMMDD"_s),
-            GetServerDateText(u"HH24:MI:SS"_s), QString::number(settings.OperatorNo),
-            QString::number(settings.DeptNo), u"N"_s);
+        const TSpResult audit
+            = AuditStockOutDoc(number, GetServerDateText(u"YYYYMMDD"_s), GetServerDateText(u"HH24:MI:SS"_s),
+                QString::number(settings.OperatorNo), QString::number(settings.DeptNo), u"N"_s);
         if (audit.Failed()) {
             tx.Rollback();
             out.Result = TStockOutOutcome::Refused;
@@ -389,7 +387,8 @@ bool ReadStockOutWorkbook(const QString& path, QList<TStockOutImportRow>& rows, 
 {
     rows.clear();
     const QFileInfo info(path);
-    if (!info.exists() || info.isSymLink() || !info.isFile() || info.suffix().compare(u"xls"_s, Qt::CaseInsensitive) != 0) {
+    if (!info.exists() || info.isSymLink() || !info.isFile()
+        || info.suffix().compare(u"xls"_s, Qt::CaseInsensitive) != 0) {
         error = u"文件"_s + path + u"不是有效的xls文件!"_s;
         return false;
     }
@@ -423,8 +422,8 @@ bool ReadStockOutWorkbook(const QString& path, QList<TStockOutImportRow>& rows, 
     return true;
 }
 
-TStockOutOutcome ImportStockOut(const QList<TStockOutImportRow>& rows, qint64 pharmacy, const QString& receiver,
-    int operatorNo)
+TStockOutOutcome ImportStockOut(
+    const QList<TStockOutImportRow>& rows, qint64 pharmacy, const QString& receiver, int operatorNo)
 {
     TStockOutOutcome out;
     for (const TStockOutImportRow& row : rows) {

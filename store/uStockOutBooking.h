@@ -72,8 +72,8 @@ struct TStockOutOutcome
 // then the lines through the line procedure (removed ids deleted, changed ids updated, lines without id
 // inserted). Lines hold prices per stock unit; the table keeps them per the line's unit. A changed
 // transfer loses its unconfirmed receiving stock-in. On success the lines carry the number.
-TStockOutOutcome SaveStockOut(const TStockOutHeader& header, const QList<double>& removedIds,
-    const QList<double>& changedIds, Query& lines);
+TStockOutOutcome SaveStockOut(
+    const TStockOutHeader& header, const QList<double>& removedIds, const QList<double>& changedIds, Query& lines);
 
 // Deletes an entered document with its lines (a transfer also its unconfirmed receiving stock-in).
 TStockOutOutcome DeleteStockOut(const QString& number);
@@ -107,5 +107,5 @@ struct TStockOutImportRow
 bool ReadStockOutWorkbook(const QString& path, QList<TStockOutImportRow>& rows, QString& error);
 // Writes the rows as one entered prescription stock-out ("03") of the pharmacy to the receiver; each code
 // must be stocked by the pharmacy (else Refused with "药品：" + name + "未隶属于本药房！", nothing written).
-TStockOutOutcome ImportStockOut(const QList<TStockOutImportRow>& rows, qint64 pharmacy, const QString& receiver,
-    int operatorNo);
+TStockOutOutcome ImportStockOut(
+    const QList<TStockOutImportRow>& rows, qint64 pharmacy, const QString& receiver, int operatorNo);

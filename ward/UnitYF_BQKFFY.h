@@ -25,14 +25,14 @@ public:
 
     int WardId = 0;
     QString WardName;
-    QString OrderKind;               // empty all, "0" long-term, "1" short-term (CLBZ00)
+    QString OrderKind; // empty all, "0" long-term, "1" short-term (CLBZ00)
     QString SummaryPrintFlag = QStringLiteral("0");
 
     QToolButton *TBtnFY, *ToolButton2, *TBtnQQFY, *TBtnDRDY, *TtnQQDY, *ToolButton1, *TBtnExit, *TBtnHelp;
     QMenu* PopupMenu1;
-    QAction *N1, *N2;                // "全区打印(&V)", "单人打印(&X)" of the oral cards: no effect
-    TDBGridEh* DBGridEh2;            // patients, multi-select
-    TDBGridEh* DBGridEh1;            // the chosen patient's lines; only the status is editable
+    QAction *N1, *N2; // "全区打印(&V)", "单人打印(&X)" of the oral cards: no effect
+    TDBGridEh* DBGridEh2; // patients, multi-select
+    TDBGridEh* DBGridEh1; // the chosen patient's lines; only the status is editable
     Query* QueryBRXX;
     Query* QueryFKYMX;
     UpdateSQL updFKYMX;
@@ -69,7 +69,7 @@ private:
         bool FolderChecked = true;
         int CollectorNo = -1;
         QString CollectorName;
-        QString Year;                // 'YYYY' of the database date, for the order files
+        QString Year; // 'YYYY' of the database date, for the order files
     };
     RunStart CheckBeforeDispensing();
     void DispenseCurrentPatient();
@@ -81,7 +81,7 @@ private:
     QString Patient(const char* field) const;
     void CloseWhenDone();
 
-    bool selectionRunning_ = false;  // SelectionDispensing "1"
+    bool selectionRunning_ = false; // SelectionDispensing "1"
     bool closeAfterRun_ = false;
 };
 

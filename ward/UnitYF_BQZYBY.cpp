@@ -430,7 +430,7 @@ bool TfrmYF_BQZYBY::eventFilter(QObject* watched, QEvent* event)
     return TBaseDLLForm::eventFilter(watched, event);
 }
 
-// ---- Creation and show ----
+// Creation and show
 
 void TfrmYF_BQZYBY::FormCreate()
 {
@@ -574,7 +574,7 @@ void TfrmYF_BQZYBY::FormShow()
     cxtwBYD->setFocus();
 }
 
-// ---- Settings, filter, tree and list ----
+// Settings, filter, tree and list
 
 QString TfrmYF_BQZYBY::SetId() const
 {
@@ -767,7 +767,7 @@ void TfrmYF_BQZYBY::ShowPatientPanel(const QString& stayId)
     EditZZ->setToolTip(diagnosis);
 }
 
-// ---- Selection ----
+// Selection
 
 void TfrmYF_BQZYBY::ClearSelection()
 {
@@ -834,7 +834,7 @@ void TfrmYF_BQZYBY::SelectAllLines()
     cxGridDB_BYMX->clearSelection();
 }
 
-// ---- Patient search ----
+// Patient search
 
 void TfrmYF_BQZYBY::btnZYBRClick()
 {
@@ -917,7 +917,7 @@ void TfrmYF_BQZYBY::cxButtonClearClick()
     BuildTree();
 }
 
-// ---- Other controls ----
+// Other controls
 
 void TfrmYF_BQZYBY::cxtwBYDClick()
 {
@@ -1063,7 +1063,7 @@ void TfrmYF_BQZYBY::TimerZDSXJGTimer()
         btnSX->click();
 }
 
-// ---- Review, return, batch change, checks ----
+// Review, return, batch change, checks
 
 void TfrmYF_BQZYBY::ShowActionResult(const TActionResult& result)
 {

@@ -372,7 +372,7 @@ void TfrmYF_YZSH::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
     } else if (key == Qt::Key_Insert || (key == Qt::Key_Delete && (shift & Qt::ControlModifier))) {
         key = 0;
     } else if ((key == Qt::Key_Tab || key == Qt::Key_Down) && QueryFKYMX->Active()
-               && QueryFKYMX->RecNo() >= QueryFKYMX->RecordCount()) {
+        && QueryFKYMX->RecNo() >= QueryFKYMX->RecordCount()) {
         key = 0;
     }
 }

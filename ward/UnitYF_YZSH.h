@@ -24,11 +24,11 @@ public:
 
     QToolButton *btnRefresh, *btnFilter, *btnSinglePass, *btnAllPass, *btnDRSH, *btnQQSH, *TBtnExit;
     QMenu* pmFilter;
-    QAction* Z1;                    // "还原(&Z)"
-    TInputEditBDE* edBqBm;          // the ward filter
-    TExpandComboBox* EcbSHJG;       // "合格" '1', "不合格" '2'
-    TDBGridEh* DBGridEh2;           // patients
-    TDBGridEh* DBGridEh1;           // the chosen patient's lines
+    QAction* Z1; // "还原(&Z)"
+    TInputEditBDE* edBqBm; // the ward filter
+    TExpandComboBox* EcbSHJG; // "合格" '1', "不合格" '2'
+    TDBGridEh* DBGridEh2; // patients
+    TDBGridEh* DBGridEh1; // the chosen patient's lines
     Query* QueryFKY;
     Query* QueryFKYMX;
 
@@ -62,8 +62,8 @@ private:
     QString Patient(const char* field) const;
 
     TOrderReview review_;
-    QString wardNo_;                // BMBH00 of the ward filter; empty: every ward
+    QString wardNo_; // BMBH00 of the ward filter; empty: every ward
     QString passMode_ = QStringLiteral("N");
-    bool passReady_ = false;        // the screening client answered ready when the window was shown
+    bool passReady_ = false; // the screening client answered ready when the window was shown
     QPointer<TDBGridEh> lastGrid_;
 };

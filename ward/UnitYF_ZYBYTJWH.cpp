@@ -46,8 +46,8 @@ const TValueTable valueTables[] = {{u"医嘱大类", u"VW_YF_BYTJYZDL", true}, {
     {u"医嘱属性", u"VW_YF_BYTJYZSX", false}, {u"打印剂型", u"VW_YK_YDBYFL", true},
     {u"针剂药品打印类别", u"VW_YK_YDZSDYLB", false}, {u"用药方法", u"VW_YF_BYTJYPYF", false},
     {u"优先标志", u"VW_YF_BYTJYXBZ", false}, {u"项目类别", u"VW_YK_YDYZSX", false},
-    {u"用法大类", u"VW_YF_YFLB00", false}, {u"药品剂型", u"VW_YF_YPJX00", false},
-    {u"摆药类型", u"VW_YK_YDYPYF", false}, {u"其它", u"VW_YF_QTTJ00", false}};
+    {u"用法大类", u"VW_YF_YFLB00", false}, {u"药品剂型", u"VW_YF_YPJX00", false}, {u"摆药类型", u"VW_YK_YDYPYF", false},
+    {u"其它", u"VW_YF_QTTJ00", false}};
 
 const TValueTable* ValueTableOf(const QString& item)
 {
@@ -245,8 +245,8 @@ void TfrmYF_ZYBYTJWH::LoadConditionTree()
     for (; !sets->Eof(); sets->Next()) {
         const QString valid = sets->FieldByName(u"SFYX00"_s).AsString();
         TTreeNode* node = tree->AddChild(root, sets->FieldByName(u"MC0000"_s).AsString(),
-            TNodeBYTJInfo {valid, sets->FieldByName(u"ID0000"_s).AsString(), sets->FieldByName(u"MC0000"_s).AsString(),
-                u"1"_s});
+            TNodeBYTJInfo {
+                valid, sets->FieldByName(u"ID0000"_s).AsString(), sets->FieldByName(u"MC0000"_s).AsString(), u"1"_s});
         // Withdrawn sets carry their own icon.
         node->ImageIndex = valid == u"N"_s ? 1 : 0;
         if (valid == u"N"_s)
@@ -283,7 +283,8 @@ void TfrmYF_ZYBYTJWH::LoadConditionSet(const QString& id)
 {
     Query_ZYBYMX->Close();
     ReopenQuery(Query_ZYBYTJ,
-        u"select a.*,(select bmmc00 from bm_bmbm00 where bmbh00=a.BYBMBH) BYBMMC,decode(a.LB0000,'0','全院','1','科室') LBMC00,"
+        u"select a.*,(select bmmc00 from bm_bmbm00 where bmbh00=a.BYBMBH) "
+        u"BYBMMC,decode(a.LB0000,'0','全院','1','科室') LBMC00,"
         " decode(a.HFRXX0,'0','默认','1','登录人','2','弹窗选择','默认') HFRXXM, "
         " decode(a.TJRXX0,'0','默认','1','登录人','2','弹窗选择','默认') TJRXXM, "
         // Five pairs are more than the database's decode takes.
@@ -299,7 +300,9 @@ void TfrmYF_ZYBYTJWH::ShowHeader()
 {
     Query* q = Query_ZYBYTJ;
     const bool any = q->Active() && !q->IsEmpty();
-    const auto text = [q, any](const char* field) { return any ? q->FieldByName(QString::fromLatin1(field)).AsString() : QString(); };
+    const auto text = [q, any](const char* field) {
+        return any ? q->FieldByName(QString::fromLatin1(field)).AsString() : QString();
+    };
     edtMC0000->setText(text("MC0000"));
     SelectText(cxcbbLB0000, text("LBMC00"));
     deptNo_ = text("BYBMBH");
@@ -340,9 +343,9 @@ void TfrmYF_ZYBYTJWH::SetEditMode(int mode)
         b->setEnabled(browsing);
     for (QToolButton* b : {TBtnSave, TBtnCancel, TBtnIns_ZB, TBtnIns_MX, TBtnDel_MX})
         b->setEnabled(!browsing);
-    for (QWidget* w : QList<QWidget*> {edtMC0000, cxcbbLB0000, IEdtBYBM, edtPXXH00, chkSFYX00, cxcbbSFBZLC, chkDYHZ00,
-             chkTSDYHZ, chkDYMX00, chkTSDYMX, cxcbbMXDYHZ, edtMXDYPX, chkDYLSH0, chkDYYPBQ, chkSFDTBY, cxcbbHFRXX0,
-             cxcbbTJRXX0})
+    for (QWidget* w :
+        QList<QWidget*> {edtMC0000, cxcbbLB0000, IEdtBYBM, edtPXXH00, chkSFYX00, cxcbbSFBZLC, chkDYHZ00, chkTSDYHZ,
+            chkDYMX00, chkTSDYMX, cxcbbMXDYHZ, edtMXDYPX, chkDYLSH0, chkDYYPBQ, chkSFDTBY, cxcbbHFRXX0, cxcbbTJRXX0})
         w->setEnabled(!browsing);
     DBGridEh_ZYBYMX->SetEditable(!browsing);
 }
@@ -468,8 +471,8 @@ void TfrmYF_ZYBYTJWH::FocusCheckField(const TConditionCheck& check)
     case TConditionField::Relation:
     case TConditionField::Item:
         Query_ZYBYMX->SetRecNo(check.Line + 1);
-        DBGridEh_ZYBYMX->SetCol(DBGridEh_ZYBYMX->ColumnIndexOfField(
-            check.Field == TConditionField::Relation ? u"GXF000"_s : u"GLMC00"_s));
+        DBGridEh_ZYBYMX->SetCol(
+            DBGridEh_ZYBYMX->ColumnIndexOfField(check.Field == TConditionField::Relation ? u"GXF000"_s : u"GLMC00"_s));
         DBGridEh_ZYBYMX->setFocus();
         break;
     }
@@ -697,7 +700,7 @@ void TfrmYF_ZYBYTJWH::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
             key = 0;
             GridEnter();
         } else if (focus && focus != IEdtBYBM && focus->parentWidget() == edtMC0000->parentWidget()
-                   && focus != DBGridEh_ZYBYMX) {
+            && focus != DBGridEh_ZYBYMX) {
             // The other header fields: on to the next one that takes the focus.
             for (QWidget* next = focus->nextInFocusChain(); next && next != focus; next = next->nextInFocusChain()) {
                 if (next->isEnabled() && next->isVisible() && (next->focusPolicy() & Qt::TabFocus)) {

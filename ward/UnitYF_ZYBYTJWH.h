@@ -35,24 +35,24 @@ public:
     QToolButton *TBtnRefresh, *TBtnIns, *TBtnEdit, *TBtnDel, *TBtnSave, *TBtnCancel, *TBtnExit;
     QToolButton *TBtnIns_ZB, *TBtnIns_MX, *TBtnDel_MX;
     TTreeView* cxTreeView_ZYBYTJ;
-    QLineEdit* edtMC0000;           // "条件名称"
-    QComboBox* cxcbbLB0000;         // "类别"
-    TInputEditBDE* IEdtBYBM;        // the department, by name
-    QLineEdit* edtPXXH00;           // "排序序号"
-    QCheckBox* chkSFYX00;           // "有效"
-    QComboBox* cxcbbSFBZLC;         // "流程"
+    QLineEdit* edtMC0000; // "条件名称"
+    QComboBox* cxcbbLB0000; // "类别"
+    TInputEditBDE* IEdtBYBM; // the department, by name
+    QLineEdit* edtPXXH00; // "排序序号"
+    QCheckBox* chkSFYX00; // "有效"
+    QComboBox* cxcbbSFBZLC; // "流程"
     QCheckBox *chkDYHZ00, *chkTSDYHZ, *chkDYMX00, *chkTSDYMX, *chkDYLSH0, *chkDYYPBQ, *chkSFDTBY;
-    QComboBox* cxcbbMXDYHZ;         // "明细格式", the code as item data
-    QLineEdit* edtMXDYPX;           // "明细打印排序"
-    QComboBox* cxcbbHFRXX0;         // "核发人选项"
-    QComboBox* cxcbbTJRXX0;         // "调剂人选项"
+    QComboBox* cxcbbMXDYHZ; // "明细格式", the code as item data
+    QLineEdit* edtMXDYPX; // "明细打印排序"
+    QComboBox* cxcbbHFRXX0; // "核发人选项"
+    QComboBox* cxcbbTJRXX0; // "调剂人选项"
     TDBGridEh* DBGridEh_ZYBYMX;
     TInputEditBDE* IEdtGLTJ;
     TInputEditBDE* IEdtTJMC;
     Query* Query_ZYBYTJ;
     Query* Query_ZYBYMX;
 
-    int EditMode = 0;               // 0 browsing, 1 adding, 2 editing the loaded set
+    int EditMode = 0; // 0 browsing, 1 adding, 2 editing the loaded set
     QString CurrentSetId;
 
     void LoadConditionTree();
@@ -97,5 +97,5 @@ private:
     void EndLookup(TInputEditBDE* edit);
 
     QString askSummary_, askDetail_; // '1'/'0' once ticked or cleared; empty on a new set until then
-    QString deptNo_;                 // BYBMBH of the set shown
+    QString deptNo_; // BYBMBH of the set shown
 };

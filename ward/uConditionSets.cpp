@@ -19,8 +19,8 @@ std::optional<QString> CodeOf(const QString& text, const QList<std::pair<QString
     return std::nullopt;
 }
 
-const QList<std::pair<QString, QString>> personChoices {{u"默认"_s, u"0"_s}, {u"登录人"_s, u"1"_s},
-    {u"弹窗选择"_s, u"2"_s}};
+const QList<std::pair<QString, QString>> personChoices {
+    {u"默认"_s, u"0"_s}, {u"登录人"_s, u"1"_s}, {u"弹窗选择"_s, u"2"_s}};
 
 void Exec(const Sql& sql, const QVariantMap& params)
 {
@@ -43,8 +43,9 @@ std::optional<TConditionCheck> ValidateConditionSet(TConditionSet& set, const QL
     } else {
         return TConditionCheck {u"类别 选择有误!"_s, TConditionField::Scope};
     }
-    const auto flow = CodeOf(set.FlowText, {{u"标准"_s, u"0"_s}, {u"待发药"_s, u"2"_s}, {u"已领药"_s, u"3"_s},
-                                               {u"已核发"_s, u"4"_s}, {u"已调剂"_s, u"5"_s}});
+    const auto flow = CodeOf(set.FlowText,
+        {{u"标准"_s, u"0"_s}, {u"待发药"_s, u"2"_s}, {u"已领药"_s, u"3"_s}, {u"已核发"_s, u"4"_s},
+            {u"已调剂"_s, u"5"_s}});
     if (!flow)
         return TConditionCheck {u"流程 选择有误!"_s, TConditionField::Flow};
     set.Flow = *flow;
@@ -66,8 +67,8 @@ std::optional<TConditionCheck> ValidateConditionSet(TConditionSet& set, const QL
         if (!relation.isEmpty()) {
             for (int j = 0; j < i; ++j) {
                 if (lines.at(j).Group == line.Group && lines.at(j).Relation.trimmed() != relation)
-                    return TConditionCheck {u"组【"_s + line.Group + u"】关系符 要一致，请重新修改!"_s,
-                        TConditionField::Relation, i};
+                    return TConditionCheck {
+                        u"组【"_s + line.Group + u"】关系符 要一致，请重新修改!"_s, TConditionField::Relation, i};
             }
         }
         if (line.ItemName.trimmed().isEmpty())
@@ -108,9 +109,8 @@ QString TConditionSetStore::Save(const TConditionSet& set, const QList<TConditio
                     {u"DYHZ00"_s, set.PrintSummary}, {u"DYMX00"_s, set.PrintDetail}, {u"PXXH00"_s, set.SortKey},
                     {u"SFYX00"_s, set.Valid}, {u"SFBZLC"_s, set.Flow}, {u"CJR000"_s, op},
                     {u"DYLSH0"_s, set.NumberLabel}, {u"MXDYHZ"_s, layout}, {u"MXDYPX"_s, set.DetailOrder},
-                    {u"SFDTBY"_s, set.SinglePrescription}, {u"TSDYHZ"_s, set.AskSummary},
-                    {u"TSDYMX"_s, set.AskDetail}, {u"DYYPBQ"_s, set.DrugLabels}, {u"HFRXX0"_s, set.Checker},
-                    {u"TJRXX0"_s, set.Preparer}});
+                    {u"SFDTBY"_s, set.SinglePrescription}, {u"TSDYHZ"_s, set.AskSummary}, {u"TSDYMX"_s, set.AskDetail},
+                    {u"DYYPBQ"_s, set.DrugLabels}, {u"HFRXX0"_s, set.Checker}, {u"TJRXX0"_s, set.Preparer}});
         } else {
             Exec(u"update YF_BYTJ00 set "
                  "MC0000=:MC0000,LB0000=:LB0000,BYBMBH=:BYBMBH,DYHZ00=:DYHZ00,DYMX00=:DYMX00,TSDYHZ=:TSDYHZ,"
@@ -121,10 +121,9 @@ QString TConditionSetStore::Save(const TConditionSet& set, const QList<TConditio
                 {{u"ID0000"_s, id}, {u"MC0000"_s, set.Name}, {u"LB0000"_s, set.Scope}, {u"BYBMBH"_s, set.DeptNo},
                     {u"DYHZ00"_s, set.PrintSummary}, {u"DYMX00"_s, set.PrintDetail}, {u"TSDYHZ"_s, set.AskSummary},
                     {u"TSDYMX"_s, set.AskDetail}, {u"HFRXX0"_s, set.Checker}, {u"TJRXX0"_s, set.Preparer},
-                    {u"PXXH00"_s, set.SortKey}, {u"SFYX00"_s, set.Valid}, {u"SFBZLC"_s, set.Flow},
-                    {u"XGR000"_s, op}, {u"DYLSH0"_s, set.NumberLabel}, {u"MXDYHZ"_s, layout},
-                    {u"MXDYPX"_s, set.DetailOrder}, {u"SFDTBY"_s, set.SinglePrescription},
-                    {u"DYYPBQ"_s, set.DrugLabels}});
+                    {u"PXXH00"_s, set.SortKey}, {u"SFYX00"_s, set.Valid}, {u"SFBZLC"_s, set.Flow}, {u"XGR000"_s, op},
+                    {u"DYLSH0"_s, set.NumberLabel}, {u"MXDYHZ"_s, layout}, {u"MXDYPX"_s, set.DetailOrder},
+                    {u"SFDTBY"_s, set.SinglePrescription}, {u"DYYPBQ"_s, set.DrugLabels}});
             Exec(u"DELETE FROM YF_BYTJMX WHERE BYTJID = :BYTJID"_sql, {{u"BYTJID"_s, id}});
         }
         for (const TConditionLine& line : lines)
@@ -132,10 +131,9 @@ QString TConditionSetStore::Save(const TConditionSet& set, const QList<TConditio
                  "(LSH000,BYTJID,ZB0000,GLID00,GLMC00,SFFZ00,TJID00,TJMC00,GXF000,TJFJYF,CJR000) VALUES "
                  "(SQ_YF_BYTJMX_LSH000.Nextval,:BYTJID,:ZB0000,:GLID00,:GLMC00,:SFFZ00,:TJID00,:TJMC00,:GXF000,"
                  ":TJFJYF,:CJR000 )"_sql,
-                {{u"BYTJID"_s, id}, {u"ZB0000"_s, line.Group}, {u"GLID00"_s, line.ItemId},
-                    {u"GLMC00"_s, line.ItemName}, {u"SFFZ00"_s, line.Negated}, {u"TJID00"_s, line.ValueId},
-                    {u"TJMC00"_s, line.ValueName}, {u"GXF000"_s, line.Relation}, {u"TJFJYF"_s, line.Extra},
-                    {u"CJR000"_s, op}});
+                {{u"BYTJID"_s, id}, {u"ZB0000"_s, line.Group}, {u"GLID00"_s, line.ItemId}, {u"GLMC00"_s, line.ItemName},
+                    {u"SFFZ00"_s, line.Negated}, {u"TJID00"_s, line.ValueId}, {u"TJMC00"_s, line.ValueName},
+                    {u"GXF000"_s, line.Relation}, {u"TJFJYF"_s, line.Extra}, {u"CJR000"_s, op}});
         tx.Commit(u"COMMIT"_sql);
     } catch (...) {
         tx.Rollback(u"RollBack"_sql);

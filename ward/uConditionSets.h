@@ -18,17 +18,17 @@ class ReportRun;
 // ("科室", "标准", "默认" …); the codes follow from them in ValidateConditionSet.
 struct TConditionSet
 {
-    QString Id;                 // empty until saved
-    QString Name;               // MC0000
-    QString ScopeText;          // "全院" / "科室"
-    QString DeptNo, DeptName;   // BYBMBH, its name
-    QString SortKey;            // PXXH00
+    QString Id; // empty until saved
+    QString Name; // MC0000
+    QString ScopeText; // "全院" / "科室"
+    QString DeptNo, DeptName; // BYBMBH, its name
+    QString SortKey; // PXXH00
     QString Valid = QStringLiteral("Y");
-    QString FlowText;           // "标准", "待发药", "已领药", "已核发", "已调剂"
+    QString FlowText; // "标准", "待发药", "已领药", "已核发", "已调剂"
     QString PrintSummary = QStringLiteral("N"), AskSummary;
     QString PrintDetail = QStringLiteral("N"), AskDetail;
-    QString DetailLayout;       // MXDYHZ code; empty when none is chosen
-    QString DetailOrder;        // MXDYPX
+    QString DetailLayout; // MXDYHZ code; empty when none is chosen
+    QString DetailOrder; // MXDYPX
     QString NumberLabel = QStringLiteral("N");
     QString DrugLabels = QStringLiteral("Y");
     QString SinglePrescription = QStringLiteral("0");
@@ -41,12 +41,12 @@ struct TConditionSet
 // One filter line (YF_BYTJMX).
 struct TConditionLine
 {
-    QString Group;              // ZB0000 as text
-    QString ItemId, ItemName;   // GLID00, GLMC00
+    QString Group; // ZB0000 as text
+    QString ItemId, ItemName; // GLID00, GLMC00
     QString Negated = QStringLiteral("N");
     QString ValueId, ValueName; // TJID00, TJMC00
-    QString Relation;           // "并且" / "或者"
-    QString Extra;              // TJFJYF
+    QString Relation; // "并且" / "或者"
+    QString Extra; // TJFJYF
 };
 
 // Where a failed check puts the focus.
@@ -56,7 +56,7 @@ struct TConditionCheck
 {
     QString Message;
     TConditionField Field;
-    int Line = -1;              // the line at fault for Relation and Item
+    int Line = -1; // the line at fault for Relation and Item
 };
 
 // The checks before a save, in their order; the first failure is answered. Sets the codes of the scope,
@@ -88,6 +88,6 @@ private:
 // only here and only in a read-only run: select (ending in a where clause) + " and " + the condition.
 struct DispensingConditionSql
 {
-    static std::unique_ptr<Query> Open(ReportRun& run, const Sql& select, const QString& alias,
-        const QString& setId, const QVariantMap& params = {});
+    static std::unique_ptr<Query> Open(
+        ReportRun& run, const Sql& select, const QString& alias, const QString& setId, const QVariantMap& params = {});
 };

@@ -37,8 +37,7 @@ QString ErrorText(const std::exception& e)
 }
 
 // The statements of one step in one transaction: "commit" after, "Rollback" on a failure.
-template <class F>
-std::optional<QString> Committed(Database* db, F&& statements)
+template <class F> std::optional<QString> Committed(Database* db, F&& statements)
 {
     Transaction tx(db);
     try {
@@ -157,10 +156,11 @@ void TOrderScreening::SendOrder(const QString& orderId, int orderNumber) const
         {{u"YZID00"_s, orderId}});
     const QString number = QString::number(orderNumber);
     for (; !rows->Eof(); rows->Next()) {
-        const auto text = [&rows](const char* field) { return rows->FieldByName(QString::fromLatin1(field)).AsString(); };
+        const auto text
+            = [&rows](const char* field) { return rows->FieldByName(QString::fromLatin1(field)).AsString(); };
         PassAddDrug({number, text("YPNM00"), text("YPMC00"), text("MCSL00"), text("JLDW00"),
-            ScreeningFrequency(text("PCID00")), text("KSRQ00"), text("JSRQ00"), text("YPYFMC"), number,
-            text("CLBZ00"), text("KZYS00") + u"/"_s + text("KZYSXM")});
+            ScreeningFrequency(text("PCID00")), text("KSRQ00"), text("JSRQ00"), text("YPYFMC"), number, text("CLBZ00"),
+            text("KZYS00") + u"/"_s + text("KZYSXM")});
     }
 }
 

@@ -27,8 +27,8 @@ public:
     // The review result on every unreviewed line of the patient's stay in the ward (stayId empty: of the
     // whole ward), whichever window claimed them: reviewer, result 1 passed or 2 failed, today's date
     // and time, and THBZ00 '4' when the failed lines go back to the ward.
-    std::optional<QString> Review(const QString& stayId, const QString& wardNo, int result, bool returned,
-        int reviewerNo);
+    std::optional<QString> Review(
+        const QString& stayId, const QString& wardNo, int result, bool returned, int reviewerNo);
 
 private:
     qint64 pharmacyNo_;
@@ -39,8 +39,8 @@ private:
 // One request line shown in the review window.
 struct TReviewLine
 {
-    QString RequestNo;   // YPQLPC
-    QString OrderId;     // YZID00
+    QString RequestNo; // YPQLPC
+    QString OrderId; // YZID00
 };
 
 // The drug-use screening of the review window through the rational-drug-use client. Mode is the system

@@ -16,29 +16,26 @@ TWardOralPrinter TWardOralPrinter::Default()
 {
     TWardOralPrinter p;
     p.RequisitionSlip = [](const QStringList& a) {
-        PrintWardRequisitionSlip(a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5), a.value(6),
-            a.value(7), a.value(8));
+        PrintWardRequisitionSlip(
+            a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5), a.value(6), a.value(7), a.value(8));
     };
     p.RequisitionSlipLayout2 = [](const QStringList& a) {
-        PrintWardRequisitionSlipLayout2(a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5),
-            a.value(6));
-    };
-    p.SummaryRequisition = [](const QStringList& a) {
-        PrintWardSummaryRequisition(
+        PrintWardRequisitionSlipLayout2(
             a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5), a.value(6));
     };
-    p.UndispensedTemplate = [](const Sql& sql, const QVariantMap& params, const QString& mode,
-                                const QString& templateId) {
-        RunTemplateReport(sql, mode, templateId, {}, {}, params);
+    p.SummaryRequisition = [](const QStringList& a) {
+        PrintWardSummaryRequisition(a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5), a.value(6));
     };
-    p.UndispensedText = [](const QString& message, const QString& wardName) {
-        PrintUndispensedPatients(message, wardName);
-    };
+    p.UndispensedTemplate
+        = [](const Sql& sql, const QVariantMap& params, const QString& mode, const QString& templateId) {
+              RunTemplateReport(sql, mode, templateId, {}, {}, params);
+          };
+    p.UndispensedText
+        = [](const QString& message, const QString& wardName) { PrintUndispensedPatients(message, wardName); };
     return p;
 }
 
-TWardOralDispensing::TWardOralDispensing(
-    int wardId, const QString& wardName, const QString& orderKind, Database* db)
+TWardOralDispensing::TWardOralDispensing(int wardId, const QString& wardName, const QString& orderKind, Database* db)
     : wardId_(wardId)
     , wardName_(wardName)
     , orderKind_(orderKind)
@@ -59,8 +56,8 @@ TWardDispensing TWardOralDispensing::Dispense(qint64 stayId, int collectorNo) co
     proc.ParamByName(u"P_CZYBH0"_s).SetValue(CurOperatorNo);
     proc.ParamByName(u"P_LYRBH0"_s).SetValue(collectorNo);
     proc.ExecProc();
-    TWardDispensing result {proc.ParamByName(u"P_CKDH00"_s).AsString().trimmed(),
-        proc.ParamByName(u"P_MESSAGE"_s).AsString().trimmed()};
+    TWardDispensing result {
+        proc.ParamByName(u"P_CKDH00"_s).AsString().trimmed(), proc.ParamByName(u"P_MESSAGE"_s).AsString().trimmed()};
     // Nothing dispensed holds nothing to keep.
     if (!result.SlipNo.isEmpty())
         tx.Commit();
@@ -127,8 +124,9 @@ void TWardOralDispensing::PrintUndispensed(const QString& message, const QString
     }
     // The ward name and the pieces are values of the report, never part of its text.
     const QStringList pieces = UndispensedPieces(message);
-    Printer.UndispensedTemplate(u"select cast(:BQBMMC as varchar2(100)) BQBMMC,cast(:WFYXX0 as varchar2(60)) WFYXX0,"
-                                "cast(:WFYXX1 as varchar2(60)) WFYXX1,cast(:WFYXX2 as varchar2(60)) WFYXX2 from dual"_sql,
+    Printer.UndispensedTemplate(
+        u"select cast(:BQBMMC as varchar2(100)) BQBMMC,cast(:WFYXX0 as varchar2(60)) WFYXX0,"
+        "cast(:WFYXX1 as varchar2(60)) WFYXX1,cast(:WFYXX2 as varchar2(60)) WFYXX2 from dual"_sql,
         {{u"BQBMMC"_s, wardName_.isEmpty() ? u" "_s : wardName_}, {u"WFYXX0"_s, pieces.value(0)},
             {u"WFYXX1"_s, pieces.value(1)}, {u"WFYXX2"_s, pieces.value(2)}},
         mode, templateId);

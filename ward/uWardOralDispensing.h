@@ -32,8 +32,8 @@ struct TWardOralPrinter
 // What one dispensing call answered.
 struct TWardDispensing
 {
-    QString SlipNo;   // empty: nothing was dispensed
-    QString Message;  // the patients left undispensed and why; empty when all went through
+    QString SlipNo; // empty: nothing was dispensed
+    QString Message; // the patients left undispensed and why; empty when all went through
 };
 
 class TWardOralDispensing
@@ -51,8 +51,8 @@ public:
 
     // The slips of the list (each number followed by "*") by YF_BQKFDDYHZ; summaryFlag "2" lets the mode
     // "M" print the summary once, after which it is "0".
-    void PrintDispensedSlips(const QString& slipList, const QString& collectorName, const QString& mode,
-        QString& summaryFlag) const;
+    void PrintDispensedSlips(
+        const QString& slipList, const QString& collectorName, const QString& mode, QString& summaryFlag) const;
     // The pending requests of a patient (empty stay: of the ward).
     void PrintPendingRequests(const QString& stayId, const QString& mode) const;
     // The patients a whole-ward run left: the template YF_KFFYWFYBRXXZDYID, or the text list when it is "N".

@@ -4,9 +4,9 @@
 #include "GbkText.h"
 #include "uDLLDM.h"
 #include "uHostParams.h"
+#include "uInterfaceFolder.h"
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
-#include "uInterfaceFolder.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 

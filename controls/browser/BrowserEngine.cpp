@@ -15,8 +15,8 @@ namespace {
 class WebEngine final : public TBrowserEngine
 {
 public:
-    QWebEngineView* CreateView(QWidget* parent, std::function<void()> loadStarted,
-        std::function<void(bool ok)> loadFinished) override
+    QWebEngineView* CreateView(
+        QWidget* parent, std::function<void()> loadStarted, std::function<void(bool ok)> loadFinished) override
     {
         auto* profile = new QWebEngineProfile(parent); // no storage name: off the record
         auto* view = new QWebEngineView(parent);

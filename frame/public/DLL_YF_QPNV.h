@@ -12,12 +12,14 @@ extern "C" {
 
 #define YF_EXPORT __attribute__((visibility("default")))
 
-typedef struct THostParam {
+typedef struct THostParam
+{
     const char* Name;
     const char* Value;
 } THostParam;
 
-typedef struct THostControlRight {
+typedef struct THostControlRight
+{
     const char* FormClassName;
     const char* ControlName;
     const char* RightText1;
@@ -27,18 +29,20 @@ typedef struct THostControlRight {
     bool Enabled;
 } THostControlRight;
 
-typedef struct THostParamSet {
+typedef struct THostParamSet
+{
     const THostParam* UserParams;
     int32_t UserParamCount;
-    const THostParam* SysParams;            /* searched first */
+    const THostParam* SysParams; /* searched first */
     int32_t SysParamCount;
-    const THostParam* SysParamsFallback;    /* searched only when the first list gives nothing */
+    const THostParam* SysParamsFallback; /* searched only when the first list gives nothing */
     int32_t SysParamFallbackCount;
     const THostControlRight* ControlRights;
     int32_t ControlRightCount;
 } THostParamSet;
 
-typedef struct THostSettingItem {
+typedef struct THostSettingItem
+{
     const char* Key;
     const char* Value;
     const char* Section;
@@ -48,7 +52,8 @@ typedef struct THostSettingItem {
    the host has no main form, and senders then do nothing. */
 typedef void (*THostCommandSender)(void* hostData, const char* text);
 
-typedef struct THostContext {
+typedef struct THostContext
+{
     int32_t OperatorNo;
     const char* OperatorCode;
     const char* OperatorName;
@@ -80,7 +85,7 @@ typedef struct THostContext {
 /* application: the host's QApplication; parentWidget: the QWidget pages are embedded in;
    databaseHandle: the host's PGconn*. True when an action with a handler was found and run. */
 YF_EXPORT bool ShowDLLNormalForm(void* application, void* parentWidget, void* databaseHandle, const char* actionName,
-                                 const char* actionParam, const THostContext* hostContext);
+    const char* actionParam, const THostContext* hostContext);
 
 /* Only the low byte of operation is read. 2 closes (handle 0: all), 5 applies a skin, 8 answers the version. */
 YF_EXPORT void OperateDllNormalForm(intptr_t windowHandle, int32_t operation, const char* param);
@@ -92,7 +97,7 @@ YF_EXPORT void OperateDllNormalForm(intptr_t windowHandle, int32_t operation, co
    Leaves no transaction open on the connection. */
 #define YF_LOGIN_NOT_CHECKED (-100)
 YF_EXPORT int32_t LoginDllOperator(void* databaseHandle, const char* systemCode, const char* badge,
-                                   const char* password, const char* caption, const THostContext* hostContext);
+    const char* password, const char* caption, const THostContext* hostContext);
 
 typedef bool (*TShowDLLNormalForm)(void*, void*, void*, const char*, const char*, const THostContext*);
 typedef void (*TOperateDllNormalForm)(intptr_t, int32_t, const char*);

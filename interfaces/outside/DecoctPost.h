@@ -13,10 +13,9 @@ extern "C" {
    the operator number, the module's session and the application's window (0 when none). Answers 0 when
    the service took the prescription; otherwise non-zero with the library's message in error
    (zero-terminated, cut to errorSize). */
-typedef int32_t (*TDecoctSendByCF)(const YfShortText department, const YfShortText prescription,
-                                   const YfShortText kind, const YfShortText order, const YfShortText extraction,
-                                   int32_t operatorNo, YfDbSession* session, intptr_t window, char* error,
-                                   int32_t errorSize);
+typedef int32_t (*TDecoctSendByCF)(const YfShortText department, const YfShortText prescription, const YfShortText kind,
+    const YfShortText order, const YfShortText extraction, int32_t operatorNo, YfDbSession* session, intptr_t window,
+    char* error, int32_t errorSize);
 
 #ifdef __cplusplus
 }

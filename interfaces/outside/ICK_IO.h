@@ -16,8 +16,8 @@ typedef int32_t (*TCK_DKH)(const char* flag, const char* kind, const char* typed
    each point at a buffer of 141 bytes holding 140 "0"; the driver writes its zero-terminated answer there,
    or points them at texts of its own that stay valid until its next call. Answers 0 when the card was
    read; 21 the card is not valid, 23 and above another kind may be tried, 24 no card. */
-typedef uint8_t (*TICK_DKH)(const char* flag, int32_t port, const char* model, const char* kind, char** number,
-                            char** second);
+typedef uint8_t (*TICK_DKH)(
+    const char* flag, int32_t port, const char* model, const char* kind, char** number, char** second);
 
 #ifdef __cplusplus
 }

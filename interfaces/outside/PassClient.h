@@ -12,8 +12,8 @@ extern "C" {
 typedef int32_t (*TPassStart)(const char* text);
 typedef void (*TPassSetPatient)(const char*, const char*, const char*, const char*, const char*, const char*,
     const char*, const char*, const char*, const char*);
-typedef void (*TPassAddDrug)(const char*, const char*, const char*, const char*, const char*, const char*,
-    const char*, const char*, const char*, const char*, const char*, const char*);
+typedef void (*TPassAddDrug)(const char*, const char*, const char*, const char*, const char*, const char*, const char*,
+    const char*, const char*, const char*, const char*, const char*);
 typedef void (*TPassRunCommand)(int32_t code);
 typedef int32_t (*TPassLineWarning)(const char* lineNo);
 

@@ -14,8 +14,8 @@ extern "C" {
    params: the fields of the report joined by "|" (UTF-8, zero-terminated), NULL when empty; which field
    holds the print mode ("P" print, "V" preview, "D" design) depends on the report. Answers non-zero when
    the report was shown or printed. */
-typedef uint8_t (*TShowFR3PrintModalForm)(intptr_t application, YfDbSession* session, intptr_t hostValue,
-                                          uint8_t reportNo, const char* params);
+typedef uint8_t (*TShowFR3PrintModalForm)(
+    intptr_t application, YfDbSession* session, intptr_t hostValue, uint8_t reportNo, const char* params);
 
 #ifdef __cplusplus
 }

@@ -17,15 +17,16 @@ typedef unsigned char YfShortText[256];
    module's later "COMMIT" or "ROLLBACK" keeps or drops it with the module's own work. Values are bound
    to the ":NAME" parameters of the statement (an empty value is NULL). Answers the rows affected, or -1
    with the server's message in error (zero-terminated, cut to errorSize). */
-typedef struct YfDbSession {
+typedef struct YfDbSession
+{
     void* context;
     int32_t (*execute)(void* context, const char* sql, const char* const* names, const char* const* values,
-                       int32_t count, char* error, int32_t errorSize);
+        int32_t count, char* error, int32_t errorSize);
     /* Reads one query in the same session: row is called once per row with its column texts (NULL as
        ""), in select order. Answers the number of rows, or -1 with the server's message in error. */
-    int32_t (*query)(void* context, const char* sql, const char* const* names, const char* const* values,
-                     int32_t count, void (*row)(void* sink, const char* const* columns, int32_t columnCount),
-                     void* sink, char* error, int32_t errorSize);
+    int32_t (*query)(void* context, const char* sql, const char* const* names, const char* const* values, int32_t count,
+        void (*row)(void* sink, const char* const* columns, int32_t columnCount), void* sink, char* error,
+        int32_t errorSize);
 } YfDbSession;
 
 static inline void YfSetShortText(YfShortText target, const char* text)

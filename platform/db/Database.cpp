@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <atomic>
-#include <poll.h>
 #include <cmath>
+#include <poll.h>
 
 DbError::DbError(Kind kind, const QString& message, const QString& sqlState, const QString& detail)
     : std::runtime_error(message.toStdString())
@@ -199,7 +199,7 @@ FieldKind KindOfBuiltinType(Oid oid)
 
 } // namespace dbi
 
-// --- statement runner --------------------------------------------------------------------------
+// statement runner
 
 std::shared_ptr<const sqltext::ParsedSql> Database::Impl::Parse(const QString& sql)
 {
@@ -751,7 +751,7 @@ std::vector<FieldKind> Database::Impl::KindsOf(const PGresult* r)
     return out;
 }
 
-// --- Database ------------------------------------------------------------------------------------
+// Database
 
 Database::Database(pg_conn* borrowed)
     : conn_(borrowed)

@@ -423,7 +423,7 @@ struct Query::Impl
         return *parsed;
     }
 
-    // --- notifications ---
+    // notifications
     void NotifyData()
     {
         if (disabled > 0) {
@@ -450,7 +450,7 @@ struct Query::Impl
     }
     void NotifyState() { Q_EMIT q->StateChanged(); }
 
-    // --- cells ---
+    // cells
     CellView Cell(int rowIndex, int f) const
     {
         const Row& r = rows[size_t(rowIndex)];
@@ -522,7 +522,7 @@ struct Query::Impl
         return -1;
     }
 
-    // --- filter ---
+    // filter
     bool CompareCell(const FilterNode& n, const CellView& c, FieldKind kind) const
     {
         if (c.null) {
@@ -753,7 +753,7 @@ struct Query::Impl
     }
 };
 
-// --- Field -----------------------------------------------------------------------------------------
+// Field
 
 // A field kept across a Close or a reopen with fewer columns reads as a NULL of no name, never out of range.
 QString Field::FieldName() const
@@ -858,7 +858,7 @@ void Field::Clear()
     owner_->d_->SetCell(index_, dbi::Value());
 }
 
-// --- Query -----------------------------------------------------------------------------------------
+// Query
 
 Query::Query(const Sql& sql, Database* db, QObject* parent)
     : QObject(parent)

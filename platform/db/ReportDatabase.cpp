@@ -114,6 +114,5 @@ ReportRun::~ReportRun()
     try {
         if (c.report.get() == db_ && db_->InTransaction())
             db_->Rollback();
-    } catch (...) {
-    }
+    } catch (...) { }
 }

@@ -35,9 +35,8 @@ void TraceStatement(const QByteArray& text, const Values& values, const std::vec
     for (size_t i = 0; i < values.size(); ++i) {
         oids.append(qint64(i < types.size() ? types[i] : 0));
     }
-    const QString program = QCoreApplication::instance()
-        ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
-        : QString();
+    const QString program
+        = QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : QString();
     const QJsonObject line {{QStringLiteral("program"), program}, {QStringLiteral("sql"), QString::fromUtf8(text)},
         {QStringLiteral("values"), vals}, {QStringLiteral("types"), oids}};
     file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');

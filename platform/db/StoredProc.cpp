@@ -54,12 +54,12 @@ std::shared_ptr<const dbi::ProcSignature> ReadSignature(Database* db, const QStr
     }
     Query find(
         "select p.oid::int8 as oid, n.nspname, p.proname, p.prokind, p.prorettype::int8 as rettype,"
-            " (select typcategory from pg_type where oid = p.prorettype) as retcat, p.provolatile,"
-            " exists (select 1 from unnest(p.proargmodes) m where m in ('o', 'b', 't')) as has_out"
-            " from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
-            " where p.proname::text in (:NAME, lower(:NAME)) and p.prokind in ('f', 'p')"
-            " and ((:SCHEMA is null and pg_function_is_visible(p.oid)) or n.nspname::text in (:SCHEMA, lower(:SCHEMA)))"
-            " order by p.pronargs desc, p.oid"_sql,
+        " (select typcategory from pg_type where oid = p.prorettype) as retcat, p.provolatile,"
+        " exists (select 1 from unnest(p.proargmodes) m where m in ('o', 'b', 't')) as has_out"
+        " from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
+        " where p.proname::text in (:NAME, lower(:NAME)) and p.prokind in ('f', 'p')"
+        " and ((:SCHEMA is null and pg_function_is_visible(p.oid)) or n.nspname::text in (:SCHEMA, lower(:SCHEMA)))"
+        " order by p.pronargs desc, p.oid"_sql,
         db);
     find.ParamByName(QStringLiteral("NAME")).SetAsString(routine);
     find.ParamByName(QStringLiteral("SCHEMA")).SetAsString(schema);
@@ -74,18 +74,18 @@ std::shared_ptr<const dbi::ProcSignature> ReadSignature(Database* db, const QStr
         + QuoteName(find.FieldByName(QStringLiteral("PRONAME")).AsString());
     sig->isFunction = find.FieldByName(QStringLiteral("PROKIND")).AsString() == QLatin1StringView("f");
     // The server refuses a write inside a stable or immutable function: such a call only reads.
-    sig->readOnly = sig->isFunction && find.FieldByName(QStringLiteral("PROVOLATILE")).AsString() != QLatin1StringView("v");
+    sig->readOnly
+        = sig->isFunction && find.FieldByName(QStringLiteral("PROVOLATILE")).AsString() != QLatin1StringView("v");
     const bool hasOut = find.FieldByName(QStringLiteral("HAS_OUT")).AsString() == QLatin1StringView("t");
     const Oid returnType = Oid(find.FieldByName(QStringLiteral("RETTYPE")).AsLargeInt());
     const char resultCategory = FirstChar(find.FieldByName(QStringLiteral("RETCAT")).AsString(), 'S');
 
-    Query args(
-        "select a.ord, coalesce(a.name, '') as name, coalesce(a.mode, 'i') as mode, a.typ::int8 as typ,"
-                       " t.typcategory from pg_proc p,"
-                       " unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargmodes, p.proargnames)"
-                       "   with ordinality as a(typ, mode, name, ord)"
-                       " left join pg_type t on t.oid = a.typ"
-                       " where p.oid = :OID::oid and a.typ is not null order by a.ord"_sql,
+    Query args("select a.ord, coalesce(a.name, '') as name, coalesce(a.mode, 'i') as mode, a.typ::int8 as typ,"
+               " t.typcategory from pg_proc p,"
+               " unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargmodes, p.proargnames)"
+               "   with ordinality as a(typ, mode, name, ord)"
+               " left join pg_type t on t.oid = a.typ"
+               " where p.oid = :OID::oid and a.typ is not null order by a.ord"_sql,
         db);
     args.ParamByName(QStringLiteral("OID")).SetAsString(oid);
     args.Open();

@@ -6,9 +6,12 @@
 
 #include <QString>
 
-class TIniFile {
+class TIniFile
+{
 public:
-    explicit TIniFile(const QString& fileName) : fileName_(fileName) {}
+    explicit TIniFile(const QString& fileName)
+        : fileName_(fileName)
+    { }
     const QString& FileName() const { return fileName_; }
 
     // The value, or Default when the file, section or key is missing.
@@ -26,7 +29,8 @@ private:
 // at its first read, and later reads answer from what was read then (a change made to the file by
 // another program is seen by the next load); writes through TIniFile are seen at once. Caches nest:
 // the outermost one decides. UI thread only.
-class TIniFileCache {
+class TIniFileCache
+{
 public:
     TIniFileCache();
     ~TIniFileCache();

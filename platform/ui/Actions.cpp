@@ -1,7 +1,8 @@
 #include "Actions.h"
 
 TAction::TAction(const QString& name, const QString& caption, const QString& category, QObject* parent)
-    : QAction(caption, parent), Category(category)
+    : QAction(caption, parent)
+    , Category(category)
 {
     setObjectName(name);
 }

@@ -7,7 +7,8 @@
 #include <functional>
 
 // An action: component name (objectName), caption (text), category, hint and execute handler.
-class TAction : public QAction {
+class TAction : public QAction
+{
     Q_OBJECT
 public:
     TAction(const QString& name, const QString& caption, const QString& category, QObject* parent);
@@ -19,13 +20,14 @@ public:
     void Execute();
 };
 
-class TActionList : public QObject {
+class TActionList : public QObject
+{
     Q_OBJECT
 public:
     using QObject::QObject;
     TAction* Add(const QString& name, const QString& caption, const QString& category);
     const QList<TAction*>& Actions() const { return actions_; }
-    TAction* FindAction(const QString& name) const;   // without regard to case
+    TAction* FindAction(const QString& name) const; // without regard to case
 
 private:
     QList<TAction*> actions_;

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <numeric>
 
-// ---- Number patterns ----
+// Number patterns
 
 QString FormatFloatText(const QString& pattern, double value)
 {
@@ -67,7 +67,7 @@ QString FormatFloatText(const QString& pattern, double value)
     return prefix + text + suffix;
 }
 
-// ---- The table model of a grid: its columns over the data set's records ----
+// The table model of a grid: its columns over the data set's records
 
 class GridModel : public QAbstractTableModel
 {
@@ -205,7 +205,7 @@ private:
     std::vector<int> order_; // view row -> record index while the grid sorts its rows itself
 };
 
-// ---- The strips above (bands) and below (footers) the columns ----
+// The strips above (bands) and below (footers) the columns
 
 class GridStrip : public QWidget
 {
@@ -274,7 +274,7 @@ private:
     bool footer_;
 };
 
-// ---- Cell editors: a pick list or the column's own editor widget ----
+// Cell editors: a pick list or the column's own editor widget
 
 class GridDelegate : public QStyledItemDelegate
 {
@@ -307,8 +307,8 @@ public:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const QString text = index.data(Qt::EditRole).toString();
             const TGridColumn* column = grid_->Column(index.column());
-            const int at = column && !column->KeyList.isEmpty() ? int(column->KeyList.indexOf(text))
-                                                                : combo->findText(text);
+            const int at
+                = column && !column->KeyList.isEmpty() ? int(column->KeyList.indexOf(text)) : combo->findText(text);
             if (at >= 0)
                 combo->setCurrentIndex(at);
             else if (combo->isEditable())
@@ -337,7 +337,7 @@ private:
     TDataGrid* grid_;
 };
 
-// ---- Columns and bands ----
+// Columns and bands
 
 TGridColumn::TGridColumn(TDataGrid* grid, const QString& name, const QString& fieldName)
     : QObject(grid)
@@ -420,7 +420,7 @@ int TGridBand::Index() const
     return int(grid_->bands_.indexOf(const_cast<TGridBand*>(this)));
 }
 
-// ---- The grid ----
+// The grid
 
 TDataGrid::TDataGrid(QWidget* parent, const QString& name, TGridKind kind)
     : QTableView(parent)
@@ -608,7 +608,7 @@ void TDataGrid::SetChecked(int record, TGridColumn* column, bool checked)
     Q_EMIT CheckChanged(record, column);
 }
 
-// ---- Columns ----
+// Columns
 
 TGridColumn* TDataGrid::AddColumn(const QString& name, const QString& fieldName, const QString& caption, int width)
 {
@@ -746,7 +746,7 @@ void TDataGrid::SyncColumnOrderFromHeader()
         SetCol(current->Index());
 }
 
-// ---- Cursor and cells ----
+// Cursor and cells
 
 int TDataGrid::Col() const
 {
@@ -844,7 +844,7 @@ QString TDataGrid::CellText(int record, int column) const
     return dataSet_->DisplayTextAt(record, field);
 }
 
-// ---- Footers ----
+// Footers
 
 void TDataGrid::SetFooterVisible(bool on)
 {
@@ -876,7 +876,7 @@ QString TDataGrid::FooterValue(const TGridColumn* column) const
     }
 }
 
-// ---- Colours ----
+// Colours
 
 void TDataGrid::SetStripes(bool on, quint32 oddColor, quint32 evenColor)
 {
@@ -936,7 +936,7 @@ QColor TDataGrid::CellTextColor(int record, int column) const
     return text;
 }
 
-// ---- Rows ----
+// Rows
 
 void TDataGrid::SetShowRowNumbers(bool on)
 {
@@ -987,7 +987,7 @@ void TDataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
         edit(currentIndex());
 }
 
-// ---- Sorting ----
+// Sorting
 
 void TDataGrid::OnTitleClicked(int section)
 {
@@ -1067,7 +1067,7 @@ void TDataGrid::SortLocally()
     });
 }
 
-// ---- Geometry of the band and footer strips ----
+// Geometry of the band and footer strips
 
 int TDataGrid::BandStripHeight() const
 {

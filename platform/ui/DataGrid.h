@@ -150,7 +150,7 @@ public:
     void SetDataSet(Query* dataSet);
     Query* DataSet() const { return dataSet_; }
 
-    // ---- Columns ----
+    // Columns
     // A column of the kind's class (TColumnEh for GridEh, TcxGridDBColumn, TcxGridDBBandedColumn).
     TGridColumn* AddColumn(const QString& name, const QString& fieldName, const QString& caption, int width = 64);
     int ColumnCount() const { return int(columns_.size()); }
@@ -162,11 +162,11 @@ public:
     // Columns for every field of the open data set, named after the fields.
     void AddColumnsForFields();
 
-    // ---- Bands (banded views) ----
+    // Bands (banded views)
     TGridBand* AddBand(const QString& caption);
     const QList<TGridBand*>& Bands() const { return bands_; }
 
-    // ---- Cursor and cells ----
+    // Cursor and cells
     // Current column (index among the columns) and record (0-based record index, -1 when none).
     int Col() const;
     void SetCol(int column);
@@ -179,7 +179,7 @@ public:
     // Lays a widget of the form over the current cell (width + 3), shows it and gives it the focus.
     void PlaceOverCurrentCell(QWidget* editor, const QString& text = {});
 
-    // ---- Multi-selection, kept in order on the data set (its SelectedRows bookmarks) ----
+    // Multi-selection, kept in order on the data set (its SelectedRows bookmarks)
     void SetMultiSelect(bool on);
     bool MultiSelect() const { return multiSelect_; }
     QList<Query::Bookmark> SelectedRows() const;
@@ -187,13 +187,13 @@ public:
     QList<int> CheckedRecords(const TGridColumn* column) const;
     void SetChecked(int record, TGridColumn* column, bool checked);
 
-    // ---- Footers ----
+    // Footers
     void SetFooterVisible(bool on);
     bool FooterVisible() const { return footerVisible_; }
     // The footer text of a column as shown (sum formatted, count, or the fixed text).
     QString FooterValue(const TGridColumn* column) const;
 
-    // ---- Colours ----
+    // Colours
     // Alternating record colours: odd record numbers oddColor, even ones evenColor.
     void SetStripes(bool on, quint32 oddColor = 0xFFC4C4, quint32 evenColor = 0xFFDDDD);
     // A field of the data set that holds each row's background colour.
@@ -208,14 +208,14 @@ public:
     QColor CellBackground(int record, int column) const;
     QColor CellTextColor(int record, int column) const;
 
-    // ---- Rows ----
+    // Rows
     void SetShowRowNumbers(bool on);
     void SetEditable(bool on);
     bool Editable() const { return editable_; }
     // Enter moves to the next editable visible column (then the next row's first one).
     bool EnterMovesToNextColumn = true;
 
-    // ---- Sorting by the column titles ----
+    // Sorting by the column titles
     void SetTitleSort(TTitleSort mode) { titleSort_ = mode; }
     TTitleSort TitleSort() const { return titleSort_; }
     // Marks (or clears) a column's sort; adding keeps the other marks (a Ctrl-click).

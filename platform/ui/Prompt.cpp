@@ -6,7 +6,8 @@
 
 namespace {
 
-class CancellingPrompter : public PromptService {
+class CancellingPrompter : public PromptService
+{
 public:
     PromptReply Ask(const PromptRequest&) override { return {}; }
 };
@@ -21,8 +22,8 @@ PromptService& Fallback()
     if (scripted)
         return *scripted;
     if (qEnvironmentVariableIsSet("YF_PROMPT_ANSWERS") || qEnvironmentVariableIsSet("YF_PROMPT_LOG")) {
-        scripted = std::make_unique<ListPrompter>(qEnvironmentVariable("YF_PROMPT_ANSWERS"),
-                                                  qEnvironmentVariable("YF_PROMPT_LOG"));
+        scripted = std::make_unique<ListPrompter>(
+            qEnvironmentVariable("YF_PROMPT_ANSWERS"), qEnvironmentVariable("YF_PROMPT_LOG"));
         return *scripted;
     }
     if (dialogs && qEnvironmentVariable("YF_PROMPT_MODE") != QStringLiteral("none"))
@@ -35,14 +36,22 @@ PromptService& Fallback()
 QString PromptKindName(PromptKind kind)
 {
     switch (kind) {
-    case PromptKind::Information: return QStringLiteral("Information");
-    case PromptKind::Warning: return QStringLiteral("Warning");
-    case PromptKind::Error: return QStringLiteral("Error");
-    case PromptKind::Question: return QStringLiteral("Question");
-    case PromptKind::Input: return QStringLiteral("Input");
-    case PromptKind::Choice: return QStringLiteral("Choice");
-    case PromptKind::IdentityCheck: return QStringLiteral("IdentityCheck");
-    case PromptKind::Hint: return QStringLiteral("Hint");
+    case PromptKind::Information:
+        return QStringLiteral("Information");
+    case PromptKind::Warning:
+        return QStringLiteral("Warning");
+    case PromptKind::Error:
+        return QStringLiteral("Error");
+    case PromptKind::Question:
+        return QStringLiteral("Question");
+    case PromptKind::Input:
+        return QStringLiteral("Input");
+    case PromptKind::Choice:
+        return QStringLiteral("Choice");
+    case PromptKind::IdentityCheck:
+        return QStringLiteral("IdentityCheck");
+    case PromptKind::Hint:
+        return QStringLiteral("Hint");
     }
     return {};
 }

@@ -10,34 +10,37 @@ enum class PromptKind { Information, Warning, Error, Question, Input, Choice, Id
 
 enum class PromptButton : int { None = 0, Ok = 1, Cancel = 2, Yes = 4, No = 8, Abort = 16, Retry = 32, Ignore = 64 };
 
-struct PromptRequest {
+struct PromptRequest
+{
     PromptKind kind = PromptKind::Information;
     QString caption;
     QString text;
-    QString detail;                 // shown behind "详情>>"; blank hides the button
+    QString detail; // shown behind "详情>>"; blank hides the button
     int buttons = int(PromptButton::Ok);
     PromptButton defaultButton = PromptButton::Ok;
-    QStringList choices;            // Choice: the entries offered
-    QString value;                  // Input: the starting text; Choice: the entry preselected
-    int scrollBars = 0;             // message boxes: 0 none, 1 both, 2 horizontal, 3 vertical
-    bool fixedList = false;         // Choice: only an entry of the list can be taken
-    int maxLength = 0;              // Input: longest text accepted, 0 for the window's own limit
-    QString lookup;                 // Input: where the value is picked from ("staff"); empty for free text
-    int autoCloseMs = 0;            // Hint: closes itself after this many milliseconds
-    bool showConfirm = false;       // Hint: shows its OK button
+    QStringList choices; // Choice: the entries offered
+    QString value; // Input: the starting text; Choice: the entry preselected
+    int scrollBars = 0; // message boxes: 0 none, 1 both, 2 horizontal, 3 vertical
+    bool fixedList = false; // Choice: only an entry of the list can be taken
+    int maxLength = 0; // Input: longest text accepted, 0 for the window's own limit
+    QString lookup; // Input: where the value is picked from ("staff"); empty for free text
+    int autoCloseMs = 0; // Hint: closes itself after this many milliseconds
+    bool showConfirm = false; // Hint: shows its OK button
 };
 
-struct PromptReply {
+struct PromptReply
+{
     PromptButton button = PromptButton::Cancel;
-    QString text;                   // Input and IdentityCheck: what was entered
-    int choiceIndex = -1;           // Choice: the entry picked
-    QString secret;                 // IdentityCheck: the password typed (never logged)
+    QString text; // Input and IdentityCheck: what was entered
+    int choiceIndex = -1; // Choice: the entry picked
+    QString secret; // IdentityCheck: the password typed (never logged)
 };
 
 // "Information", "Warning" ...: the kind as scripts and logs write it.
 QString PromptKindName(PromptKind kind);
 
-class PromptService {
+class PromptService
+{
 public:
     virtual ~PromptService() = default;
     virtual PromptReply Ask(const PromptRequest& request) = 0;
@@ -53,12 +56,14 @@ void SetPromptService(PromptService* service);
 void RegisterDialogPromptService(PromptService* service);
 
 // Answers from a script in the order asked and records every prompt shown.
-class ScriptedPrompter : public PromptService {
+class ScriptedPrompter : public PromptService
+{
 public:
-    struct Shown {
+    struct Shown
+    {
         PromptRequest request;
         PromptReply reply;
-        bool scripted;              // false when no answer was left and the prompt was cancelled
+        bool scripted; // false when no answer was left and the prompt was cancelled
     };
 
     void Push(PromptReply reply) { answers_.push_back(reply); }

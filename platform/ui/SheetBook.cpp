@@ -315,9 +315,10 @@ lxw_format* XlsxFormat(lxw_workbook* wb, QHash<QString, lxw_format*>& made, cons
     case SheetHAlign::General:
         break;
     }
-    format_set_align(x, f.vAlign == SheetVAlign::Top ? LXW_ALIGN_VERTICAL_TOP
-            : f.vAlign == SheetVAlign::Center       ? LXW_ALIGN_VERTICAL_CENTER
-                                                    : LXW_ALIGN_VERTICAL_BOTTOM);
+    format_set_align(x,
+        f.vAlign == SheetVAlign::Top          ? LXW_ALIGN_VERTICAL_TOP
+            : f.vAlign == SheetVAlign::Center ? LXW_ALIGN_VERTICAL_CENTER
+                                              : LXW_ALIGN_VERTICAL_BOTTOM);
     if (f.wrap) {
         format_set_text_wrap(x);
     }
@@ -718,7 +719,7 @@ bool SheetBook::LoadXlsx(const QString& fileName, QString* error)
     return true;
 }
 
-// ---- The view ----
+// The view
 
 class SheetModel : public QAbstractTableModel
 {
@@ -862,7 +863,7 @@ bool PrintSheet(const SheetBook& book, QPagedPaintDevice& device)
     const SheetRange area = book.PrintArea.IsValid()
         ? book.PrintArea
         : SheetRange {1, 1, std::max(1, std::max(book.MaxRow(), book.LastRow())),
-              std::max(1, std::max(book.MaxCol(), book.LastCol()))};
+            std::max(1, std::max(book.MaxCol(), book.LastCol()))};
     // Device units per twip and per 1/256 character (a character of about 7 points).
     const double unit = device.logicalDpiY() / 1440.0;
     const double colUnit = device.logicalDpiX() * 7.0 / 72.0 / 256.0;
@@ -902,7 +903,8 @@ bool PrintSheet(const SheetBook& book, QPagedPaintDevice& device)
                 const int v2 = f.vAlign == SheetVAlign::Top ? Qt::AlignTop
                     : f.vAlign == SheetVAlign::Center       ? Qt::AlignVCenter
                                                             : Qt::AlignBottom;
-                p.drawText(cell.adjusted(2, 1, -2, -1), h2 | v2 | (f.wrap ? Qt::TextWordWrap : 0), book.DisplayText(r, c));
+                p.drawText(
+                    cell.adjusted(2, 1, -2, -1), h2 | v2 | (f.wrap ? Qt::TextWordWrap : 0), book.DisplayText(r, c));
                 p.setPen(QColor(f.borderColor));
                 if (f.top != SheetLine::None) {
                     p.drawLine(cell.topLeft(), cell.topRight());

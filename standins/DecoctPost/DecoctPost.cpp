@@ -17,7 +17,8 @@ YF_STANDIN_EXPORT int32_t DecoctSendByCF(const YfShortText department, const YfS
     const QString fail = StandinScenario(kName).value(QStringLiteral("fail")).toString();
     RecordStandinCall(kName,
         {{QStringLiteral("function"), QStringLiteral("DecoctSendByCF")},
-            {QStringLiteral("department"), ShortTextString(department)}, {QStringLiteral("prescription"), ShortTextString(prescription)},
+            {QStringLiteral("department"), ShortTextString(department)},
+            {QStringLiteral("prescription"), ShortTextString(prescription)},
             {QStringLiteral("kind"), ShortTextString(kind)}, {QStringLiteral("order"), ShortTextString(order)},
             {QStringLiteral("extraction"), ShortTextString(extraction)}, {QStringLiteral("operatorNo"), operatorNo},
             {QStringLiteral("session"), session != nullptr}, {QStringLiteral("window"), window != 0},

@@ -29,7 +29,8 @@ YF_STANDIN_EXPORT int32_t His_ReadCard_Public(intptr_t window, YfDbSession* sess
         {QStringLiteral("operatorNo"), operatorNo}, {QStringLiteral("operatorName"), ShortTextString(operatorName)},
         {QStringLiteral("deptNo"), deptNo}, {QStringLiteral("reserved"), reserved},
         {QStringLiteral("empty1"), ShortTextString(empty1)}, {QStringLiteral("empty2"), ShortTextString(empty2)},
-        {QStringLiteral("request"), QString::fromUtf8(request ? request : "")}, {QStringLiteral("yes"), ShortTextString(yes)},
+        {QStringLiteral("request"), QString::fromUtf8(request ? request : "")},
+        {QStringLiteral("yes"), ShortTextString(yes)},
         {QStringLiteral("sizes"), QStringLiteral("%1,%2,%3,%4").arg(size1).arg(size2).arg(size3).arg(size4)}};
     const int32_t result = scenario.value(QStringLiteral("result")).toInt(0);
     const QString order = scenario.value(QStringLiteral("order")).toString();

@@ -64,7 +64,8 @@ int32_t Refusal(const char* function, const QJsonObject& scenario, const QJsonOb
         return refuse.value(QStringLiteral("code")).toInt(1);
     }
     if (!balances.contains(PatientKey(patientId))) {
-        AnswerShortText(answerA, sizeA, QStringLiteral("病人") + PatientKey(patientId) + QStringLiteral("无一卡通账户"));
+        AnswerShortText(
+            answerA, sizeA, QStringLiteral("病人") + PatientKey(patientId) + QStringLiteral("无一卡通账户"));
         AnswerShortText(answerB, sizeB, QStringLiteral("无此卡"));
         return 2;
     }
@@ -96,7 +97,8 @@ int32_t Move(const char* function, double sign, const char* version, const char*
         const double after = balance + sign * amount;
         balances.insert(PatientKey(patientId), after);
         SaveBalances(balances);
-        AnswerShortText(answerC, sizeC, QStringLiteral("%1,%2,%3").arg(function).arg(amount, 0, 'f', 2).arg(after, 0, 'f', 2));
+        AnswerShortText(
+            answerC, sizeC, QStringLiteral("%1,%2,%3").arg(function).arg(amount, 0, 'f', 2).arg(after, 0, 'f', 2));
     }
     call.insert(QStringLiteral("result"), result);
     RecordStandinCall(kName, call);
@@ -115,7 +117,8 @@ YF_STANDIN_EXPORT int32_t His_mst_querydefaultbalanc(YF_YKT_PREFIX, const char* 
         "His_mst_querydefaultbalanc", version, zero, terminal, flag, session, operatorNo, deptNo, key, patientId);
     AnswerShortText(answerA, sizeA, QString());
     AnswerShortText(answerB, sizeB, QString());
-    const int32_t result = Refusal("His_mst_querydefaultbalanc", scenario, balances, patientId, answerA, sizeA, answerB, sizeB);
+    const int32_t result
+        = Refusal("His_mst_querydefaultbalanc", scenario, balances, patientId, answerA, sizeA, answerB, sizeB);
     *balance = result == 0 ? balances.value(PatientKey(patientId)).toDouble() : 0.0;
     *second = result == 0 ? scenario.value(QStringLiteral("second")).toDouble() : 0.0;
     call.insert(QStringLiteral("result"), result);

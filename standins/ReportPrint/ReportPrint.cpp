@@ -124,7 +124,8 @@ QString OriginalsFolder()
     const QString folder = OwnFolder();
     QString value;
     const QStringList inis = QDir(folder).entryList({QStringLiteral("login.ini")}, QDir::Files | QDir::CaseSensitive);
-    const QStringList anyCase = QDir(folder).entryList({QStringLiteral("[Ll][Oo][Gg][Ii][Nn].[Ii][Nn][Ii]")}, QDir::Files);
+    const QStringList anyCase
+        = QDir(folder).entryList({QStringLiteral("[Ll][Oo][Gg][Ii][Nn].[Ii][Nn][Ii]")}, QDir::Files);
     QFile ini(QDir(folder).filePath(inis.isEmpty() ? anyCase.value(0) : inis.first()));
     if (!ini.fileName().endsWith(u'/') && ini.open(QIODevice::ReadOnly)) {
         QString section;

@@ -1,8 +1,8 @@
 // Stand-in terminal printing library. Scenario: "rewrite": the result of ST_Rewrite (default 1).
 // Every call is logged; a line's bytes are logged as hex, since they are GBK.
 
-#include "StandinSupport.h"
 #include "TermPrint.h"
+#include "StandinSupport.h"
 
 namespace {
 
@@ -23,8 +23,9 @@ YF_STANDIN_EXPORT int32_t ST_Assign(const char* port)
 YF_STANDIN_EXPORT int32_t ST_Rewrite(int32_t handle)
 {
     const int32_t result = StandinScenario(kName).value(QStringLiteral("rewrite")).toInt(1);
-    RecordStandinCall(kName, {{QStringLiteral("function"), QStringLiteral("ST_Rewrite")},
-                                 {QStringLiteral("handle"), handle}, {QStringLiteral("result"), result}});
+    RecordStandinCall(kName,
+        {{QStringLiteral("function"), QStringLiteral("ST_Rewrite")}, {QStringLiteral("handle"), handle},
+            {QStringLiteral("result"), result}});
     return result;
 }
 

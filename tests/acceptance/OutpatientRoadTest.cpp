@@ -67,13 +67,14 @@ private:
     }
 
     // One host run of the action with the script's acts; the prompts it showed, or empty after a failure.
-    QStringList Host(const QString& step, const QString& action, const QString& form, const QString& script,
-        const QString& answers)
+    QStringList Host(
+        const QString& step, const QString& action, const QString& form, const QString& script, const QString& answers)
     {
         const HostResult run = host_.Action(db_, action, script, answers);
         if (run.exitCode != 0) {
-            Fail(step, u"the host ended with %1: %2 (prompts: %3)"_s.arg(run.exitCode)
-                           .arg(run.errors.trimmed().right(400), run.prompts.join(u" | "_s)));
+            Fail(step,
+                u"the host ended with %1: %2 (prompts: %3)"_s.arg(run.exitCode)
+                    .arg(run.errors.trimmed().right(400), run.prompts.join(u" | "_s)));
             return {};
         }
         if (!run.Opened(form))
@@ -128,7 +129,8 @@ private:
         const QStringList shown = Host(step, u"ACT_YF_MZCFGJ"_s, u"TfrmYF_MZCFGJ"_s,
             u"key UEdtGHH F2\n"
             "type IEdtYS W\nwait 200\ntype EditInput YS\nwait 200\nkey EditInput Enter\nwait 200\n"
-            "type DBGridEh1 A\ntype IEdtYPMC M\nwait 200\ntype EditInput XLJN\nwait 200\nkey EditInput Enter\nwait 200\n"
+            "type DBGridEh1 A\ntype IEdtYPMC M\nwait 200\ntype EditInput XLJN\nwait 200\nkey EditInput Enter\nwait "
+            "200\n"
             "cell DBGridEh1 1 YYSJ00\ntype DBGridEh1 5\nkey DBGridEh1 Enter\nwait 200\n"
             "click TBtnSave\nwait 300\n"_s,
             u"no,ok"_s);
@@ -142,7 +144,8 @@ private:
             return;
         }
         Expect(step, u"CFZT00"_s, Rx(u"CFZT00"_sql), u"0"_s) && Expect(step, u"CFSRBZ"_s, Rx(u"CFSRBZ"_sql), u"1"_s)
-            && Expect(step, u"CFXZ00"_s, Rx(u"CFXZ00"_sql), u"0"_s) && Expect(step, u"SFKSLY"_s, Rx(u"SFKSLY"_sql), u"N"_s)
+            && Expect(step, u"CFXZ00"_s, Rx(u"CFXZ00"_sql), u"0"_s)
+            && Expect(step, u"SFKSLY"_s, Rx(u"SFKSLY"_sql), u"N"_s)
             && Expect(step, u"CFZJE0"_s, Rx(u"to_char(CFZJE0, 'FM999990.00')"_sql), total)
             && Expect(step, u"the lines"_s,
                 Scalar(u"select count(*) || ' ' || min(YPZSL0) || ' ' || min(SFZBY0) || ' ' || min(CXBZ00) || ' ' || "
@@ -188,8 +191,8 @@ private:
             && Expect(step, u"a dispensing run"_s, Rx(u"(KFPC00 is not null)::text"_sql), u"true"_s)
             && Expect(step, u"the stock"_s, Stock(), QString::number(stock - 48))
             // The desk took the one-card part when it charged the prescription: nothing is paid again here.
-            && Expect(step, u"a prepaid payment"_s, pay.isEmpty() ? u"none"_s : pay.value(u"amount"_s).toVariant().toString(),
-                u"none"_s)
+            && Expect(step, u"a prepaid payment"_s,
+                pay.isEmpty() ? u"none"_s : pay.value(u"amount"_s).toVariant().toString(), u"none"_s)
             && Expect(step, u"the printed report"_s, LastReport(), u"1"_s);
     }
 
@@ -199,9 +202,10 @@ private:
         db_.Exec(u"insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('YF_TYSFFCKDYSH', 'Y', '退药是否需要审核') "
                  "on conflict (NAME00) do update set VALUE0 = excluded.VALUE0"_sql);
         const QStringList shown = Host(step, u"ACT_YF_MZCFTYKD"_s, u"TfrmYF_MZCFTYKD"_s,
-            u"type UEdtCFH "_s + source_ + u"\nkey UEdtCFH Enter\nwait 300\n"
-            "cell DBGridEh1 1 BCCXSL\ntype DBGridEh1 1\nkey DBGridEh1 Enter\nwait 200\n"
-            "type edtTHYY YSTY\nkey DBGridEh1 F3\nwait 500\n"_s,
+            u"type UEdtCFH "_s + source_
+                + u"\nkey UEdtCFH Enter\nwait 300\n"
+                  "cell DBGridEh1 1 BCCXSL\ntype DBGridEh1 1\nkey DBGridEh1 Enter\nwait 200\n"
+                  "type edtTHYY YSTY\nkey DBGridEh1 F3\nwait 500\n"_s,
             u"yes,ok,ok,ok"_s);
         if (!failure_.isEmpty() || !ExpectShown(step, shown, u"退药后还需审核！"_s))
             return;
@@ -211,7 +215,9 @@ private:
             Scalar(u"select CFZT00 || ' ' || to_char(CFZJE0, 'FM999990.00') from YF_MZCF00 where CFLSH0 = :R"_sql, r),
             u"0 -12.00"_s)
             && Expect(step, u"its lines"_s,
-                Scalar(u"select count(*) || ' ' || min(CXBZ00) || ' ' || min(YPZSL0) from YF_MZCFMX where CFLSH0 = :R"_sql, r),
+                Scalar(
+                    u"select count(*) || ' ' || min(CXBZ00) || ' ' || min(YPZSL0) from YF_MZCFMX where CFLSH0 = :R"_sql,
+                    r),
                 u"1 - -1"_s)
             && Expect(step, u"its one-card refund part"_s,
                 Scalar(u"select to_char(sum(MSTZF0), 'FM999990.00') from SF_DJZFFS where DJLX00 = '2' and DJH000 = "
@@ -222,13 +228,11 @@ private:
     }
 
     // The last report the print library of the outpatient pharmacy was asked for.
-    QString LastReport() const
-    {
-        return QString::number(LastCall(u"DLL_MZPY_PRNT"_s, {}).value(u"report"_s).toInt());
-    }
+    QString LastReport() const { return QString::number(LastCall(u"DLL_MZPY_PRNT"_s, {}).value(u"report"_s).toInt()); }
     QString SourceReturned() const
     {
-        return Scalar(u"select to_char(sum(ZCXSL0), 'FM999990') from YF_MZCFMX where CFLSH0 = :N"_sql, {{u"N"_s, source_}});
+        return Scalar(
+            u"select to_char(sum(ZCXSL0), 'FM999990') from YF_MZCFMX where CFLSH0 = :N"_sql, {{u"N"_s, source_}});
     }
 
     void ReturnReview()
@@ -246,7 +250,8 @@ private:
             && Expect(step, u"the source's returned quantity"_s, SourceReturned(), u"1"_s)
             && Expect(step, u"the stock"_s, Stock(), QString::number(stock + 24))
             && Expect(step, u"the refund to the card"_s,
-                QString::number(refund.value(u"amount"_s).toDouble(), 'f', 2) + u" "_s + refund.value(u"text"_s).toString(),
+                QString::number(refund.value(u"amount"_s).toDouble(), 'f', 2) + u" "_s
+                    + refund.value(u"text"_s).toString(),
                 u"12.00 YKT50001"_s)
             && Expect(step, u"the printed report"_s, LastReport(), u"6"_s);
     }
@@ -271,8 +276,8 @@ private:
     const TestDatabase& db_;
     HostRun host_;
     QString standins_;
-    QString source_;    // the prescription priced on this road
-    QString return_;    // the return made of it
+    QString source_; // the prescription priced on this road
+    QString return_; // the return made of it
     QString failure_;
 };
 

@@ -13,7 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TframeColumnProbe : public TBaseDLLFrame {
+class TframeColumnProbe : public TBaseDLLFrame
+{
     Q_OBJECT
 public:
     explicit TframeColumnProbe(QWidget* parent = nullptr)
@@ -27,7 +28,8 @@ public:
     TDBGridEh* dbgPart;
 };
 
-class TfrmYF_ColumnProbe : public TBaseDLLForm {
+class TfrmYF_ColumnProbe : public TBaseDLLForm
+{
     Q_OBJECT
 public:
     explicit TfrmYF_ColumnProbe(QWidget* parent = nullptr)
@@ -41,15 +43,16 @@ public:
         dbgList->AddColumn(u"colPrice"_s, u"LSDJ00"_s, u"零售价"_s);
         layout->addWidget(dbgList);
         bvList = new TcxGridDBBandedTableView(pnlBaseFormContainer, u"bvList"_s);
-        const struct {
+        const struct
+        {
             const char16_t* field;
             const char16_t* caption;
             int band, place;
         } columns[] = {{u"PFDJ00", u"批发价", 1, 1}, {u"YPMC00", u"名称", 0, 0}, {u"LSDJ00", u"零售价", 1, 0},
             {u"YPGG00", u"规格", 0, 1}};
         for (const auto& c : columns) {
-            TGridColumn* column = bvList->AddColumn(u"bv"_s + QString::fromUtf16(c.field), QString::fromUtf16(c.field),
-                QString::fromUtf16(c.caption));
+            TGridColumn* column = bvList->AddColumn(
+                u"bv"_s + QString::fromUtf16(c.field), QString::fromUtf16(c.field), QString::fromUtf16(c.caption));
             column->BandIndex = c.band;
             column->ColIndex = c.place;
         }
@@ -69,8 +72,7 @@ public:
 };
 
 // Runs act on the modal dialog of type D once it is up; a dialog act leaves open is rejected.
-template <class D>
-void WhenUp(std::function<void(D*)> act)
+template <class D> void WhenUp(std::function<void(D*)> act)
 {
     auto* poll = new QTimer;
     poll->setInterval(5);

@@ -97,8 +97,8 @@ TEST_F(ColumnSetTest, UncheckedColumnIsHiddenAndCancelChangesNothing)
 TEST_F(ColumnSetTest, BandedViewListsBandByBandAndHidesABandLeftEmpty)
 {
     WhenUp<TfrmcxColumnSet>([&](TfrmcxColumnSet* d) {
-        EXPECT_EQ(Items(d), QStringList({u"+名称--【药品】"_s, u"+规格--【药品】"_s, u"+零售价--【价格】"_s,
-                                u"+批发价--【价格】"_s}));
+        EXPECT_EQ(Items(d),
+            QStringList({u"+名称--【药品】"_s, u"+规格--【药品】"_s, u"+零售价--【价格】"_s, u"+批发价--【价格】"_s}));
         Check(d, 2, false);
         Check(d, 3, false);
         d->cxbtnOK->click();
@@ -129,8 +129,8 @@ TEST_F(ColumnSetTest, SavedChoiceIsAppliedToANewInstanceOfTheForm)
         d->cxbtnOK->click();
     });
     ShowEhColumnSetDialog(form->dbgList, form);
-    EXPECT_EQ(Count("select count(*) from XT_BGSZJY where GDNAME = 'dbgList' and CTNAME = 'frmYF_ColumnProbe'"_sql),
-        u"1"_s);
+    EXPECT_EQ(
+        Count("select count(*) from XT_BGSZJY where GDNAME = 'dbgList' and CTNAME = 'frmYF_ColumnProbe'"_sql), u"1"_s);
     WhenUp<TfrmcxColumnSet>([&](TfrmcxColumnSet* d) {
         Check(d, 1, false);
         d->cxcbxSaveSet->setChecked(true);
@@ -144,8 +144,8 @@ TEST_F(ColumnSetTest, SavedChoiceIsAppliedToANewInstanceOfTheForm)
         d->cxbtnOK->click();
     });
     ShowEhColumnSetDialog(form->frame->dbgPart, form->frame);
-    EXPECT_EQ(Count("select count(*) from XT_BGSZJY where GDNAME = 'dbgPart' and CTNAME = 'frameColumnProbe'"_sql),
-        u"1"_s);
+    EXPECT_EQ(
+        Count("select count(*) from XT_BGSZJY where GDNAME = 'dbgPart' and CTNAME = 'frameColumnProbe'"_sql), u"1"_s);
 
     TfrmYF_ColumnProbe* again = NewForm();
     EXPECT_EQ(Shown(again->dbgList), u"YPGG00,LSDJ00"_s);

@@ -5,10 +5,9 @@
 #include "DbGridEhFilterDlg.h"
 #include "GridFilterFixture.h"
 
-#include <QLabel>
 #include <QDateEdit>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -194,7 +193,7 @@ TEST_F(ColumnFilter, ByteColumnsAndClosedDataSetsAreNotFiltered)
     EXPECT_FALSE(form->qryMain->Filtered());
 }
 
-// ---- Column chooser ----
+// Column chooser
 
 class ColumnChooser : public GridFilterSuite
 {

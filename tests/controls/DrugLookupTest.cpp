@@ -28,24 +28,25 @@ protected:
         DbSuite::SetUp();
         CurDeptNo = 9402;
         HostContext = host.Context();
-        testDb->Exec(u"delete from YF_YPKCXX where YPNM00 between 96001 and 96009;"
-                     "delete from YF_PCKCMX where YPNM00 between 96001 and 96009;"
-                     "delete from YK_YPKCXX where YPNM00 between 96001 and 96009;"
-                     "delete from YK_PCKCMX where YPNM00 between 96001 and 96009;"
-                     "delete from KS_YPKCXX where YPNM00 between 96001 and 96009;"
-                     "delete from BM_YD0000 where YPNM00 between 96001 and 96009;"
-                     "delete from BM_YPYL00 where YLBH00 in ('QT1','QT11','QTW');"
-                     "insert into BM_YPYL00(YLBH00,SJYLBH,LBBH00,YLMC00) values ('QT1','##','0','测试类'),"
-                     "('QT11','QT1','0','测试子类'),('QTW','WZ','9','测试物资类');"
-                     "insert into BM_YD0000(YPNM00,YPBM00,YPMC00,PYSM00,LBBH00,YLBH00,TZRQ00) values "
-                     "(96001,'Q1','测试阿莫','qqzam','0','QT11',null),(96002,'Q2','测试停用','qqztz','0','QT11','20240101'),"
-                     "(96003,'Q3','测试暂停','qqzzt','0','QT11',null),(96004,'Q4','测试纱布','qqzsb','9','QTW',null),"
-                     "(96005,'Q5','测试棉签','xqqzmq','9','QTW',null);"
-                     "insert into YF_YPKCXX(YFBMBH,YPNM00,YKKCSL,ZTBZ00) values (9402,96001,10,'0'),(9402,96003,5,'1');"
-                     "insert into YF_PCKCMX(YFBMBH,YPNM00,YKKCSL) values (9402,96001,10),(9402,96003,5);"
-                     "insert into YK_YPKCXX(YKBMBH,YPNM00,KCSL00) values (9402,96004,3);"
-                     "insert into YK_PCKCMX(YKBMBH,YPNM00,KCSL00) values (9402,96004,3);"
-                     "insert into KS_YPKCXX(YFBMBH,YPNM00,SFQL00) values (9402,96005,'Y')"_sql);
+        testDb->Exec(
+            u"delete from YF_YPKCXX where YPNM00 between 96001 and 96009;"
+            "delete from YF_PCKCMX where YPNM00 between 96001 and 96009;"
+            "delete from YK_YPKCXX where YPNM00 between 96001 and 96009;"
+            "delete from YK_PCKCMX where YPNM00 between 96001 and 96009;"
+            "delete from KS_YPKCXX where YPNM00 between 96001 and 96009;"
+            "delete from BM_YD0000 where YPNM00 between 96001 and 96009;"
+            "delete from BM_YPYL00 where YLBH00 in ('QT1','QT11','QTW');"
+            "insert into BM_YPYL00(YLBH00,SJYLBH,LBBH00,YLMC00) values ('QT1','##','0','测试类'),"
+            "('QT11','QT1','0','测试子类'),('QTW','WZ','9','测试物资类');"
+            "insert into BM_YD0000(YPNM00,YPBM00,YPMC00,PYSM00,LBBH00,YLBH00,TZRQ00) values "
+            "(96001,'Q1','测试阿莫','qqzam','0','QT11',null),(96002,'Q2','测试停用','qqztz','0','QT11','20240101'),"
+            "(96003,'Q3','测试暂停','qqzzt','0','QT11',null),(96004,'Q4','测试纱布','qqzsb','9','QTW',null),"
+            "(96005,'Q5','测试棉签','xqqzmq','9','QTW',null);"
+            "insert into YF_YPKCXX(YFBMBH,YPNM00,YKKCSL,ZTBZ00) values (9402,96001,10,'0'),(9402,96003,5,'1');"
+            "insert into YF_PCKCMX(YFBMBH,YPNM00,YKKCSL) values (9402,96001,10),(9402,96003,5);"
+            "insert into YK_YPKCXX(YKBMBH,YPNM00,KCSL00) values (9402,96004,3);"
+            "insert into YK_PCKCMX(YKBMBH,YPNM00,KCSL00) values (9402,96004,3);"
+            "insert into KS_YPKCXX(YFBMBH,YPNM00,SFQL00) values (9402,96005,'Y')"_sql);
     }
     void TearDown() override
     {
@@ -85,14 +86,10 @@ TEST_F(DrugLookupSuite, ListsByDepartmentKindModeAndStock)
         {u"2", 1, 0, 0, -1, "96001"}, // a pharmacy hides stopped drugs and those it paused
         {u"2", 0, 0, 0, -1, "96001,96002,96003"},
         {u"2", 0, 9402, 0, -1, "96001,96003"}, // only what the stock department holds
-        {u"z", 1, 0, 0, -1, "96001"},
-        {u"6", 1, 0, 0, -1, "96001"},
-        {u"c", 1, 0, 0, -1, "96004,96005"},
+        {u"z", 1, 0, 0, -1, "96001"}, {u"6", 1, 0, 0, -1, "96001"}, {u"c", 1, 0, 0, -1, "96004,96005"},
         {u"c", 0, 0, 0, -1, "96004"}, // checked: what the store keeps
-        {u"k", 0, 0, 0, -1, "96004,96005"},
-        {u"0", 1, 0, 1, -1, "96001,96003"}, // drugs for a clinical department
-        {u"0", 1, 0, 0, -1, "96004,96005"},
-        {u"0", 2, 0, 0, 0, "96004,96005"},
+        {u"k", 0, 0, 0, -1, "96004,96005"}, {u"0", 1, 0, 1, -1, "96001,96003"}, // drugs for a clinical department
+        {u"0", 1, 0, 0, -1, "96004,96005"}, {u"0", 2, 0, 0, 0, "96004,96005"},
         {u"0", 2, 0, 0, 1, "96005"}, // requisitioned before
     };
     for (const LookupCase& c : cases) {

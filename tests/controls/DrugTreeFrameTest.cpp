@@ -28,17 +28,18 @@ protected:
     {
         DbSuite::SetUp();
         CurDeptNo = 9402;
-        testDb->Exec(u"delete from YK_RKMXX0 where YPNM00 between 96001 and 96009;"
-                     "delete from BM_YD0000 where YPNM00 between 96001 and 96009;"
-                     "delete from BM_YPTYM0 where TYMBH0 in ('QTY1','QTY4');"
-                     "delete from BM_YPYL00 where YLBH00 in ('QT1','QTW');"
-                     "insert into BM_YPYL00(YLBH00,SJYLBH,LBBH00,YLMC00) values ('QT1','##','0','测试类'),"
-                     "('QTW','##','9','测试物资类');"
-                     "insert into BM_YPTYM0(TYMBH0,YPTYM0,YXFLM0) values ('QTY1','阿莫','QT1'),('QTY4','纱布','QTW');"
-                     "insert into BM_YD0000(YPNM00,YPBM00,YPMC00,PYSM00,LBBH00,YLBH00,TYMBH0,QYRQ00,TXM000,YKBMBH) values "
-                     "(96001,'Q1','测试阿莫','aqqz','0','QT1','QTY1','20200101',null,9402),"
-                     "(96004,'Q4','测试纱布','qqzsb','9','QTW','QTY4','20200101','6901234',9402);"
-                     "insert into YK_RKMXX0(YPNM00,CODE) values (96001,'JG0001')"_sql);
+        testDb->Exec(
+            u"delete from YK_RKMXX0 where YPNM00 between 96001 and 96009;"
+            "delete from BM_YD0000 where YPNM00 between 96001 and 96009;"
+            "delete from BM_YPTYM0 where TYMBH0 in ('QTY1','QTY4');"
+            "delete from BM_YPYL00 where YLBH00 in ('QT1','QTW');"
+            "insert into BM_YPYL00(YLBH00,SJYLBH,LBBH00,YLMC00) values ('QT1','##','0','测试类'),"
+            "('QTW','##','9','测试物资类');"
+            "insert into BM_YPTYM0(TYMBH0,YPTYM0,YXFLM0) values ('QTY1','阿莫','QT1'),('QTY4','纱布','QTW');"
+            "insert into BM_YD0000(YPNM00,YPBM00,YPMC00,PYSM00,LBBH00,YLBH00,TYMBH0,QYRQ00,TXM000,YKBMBH) values "
+            "(96001,'Q1','测试阿莫','aqqz','0','QT1','QTY1','20200101',null,9402),"
+            "(96004,'Q4','测试纱布','qqzsb','9','QTW','QTY4','20200101','6901234',9402);"
+            "insert into YK_RKMXX0(YPNM00,CODE) values (96001,'JG0001')"_sql);
     }
 
     static double SelectedDrug(TFramePubYPJGTree* frame)
@@ -62,7 +63,8 @@ TEST_F(DrugTreeFrameSuite, TypingALetterOpensTheLookupSeededAndSelectsTheDrug)
 {
     CurDeptKind = u"2"_s;
     int clicks = 0;
-    TFramePubYPJGTree* frame = CreateDrugTreeFrame(nullptr, &panel, 0, [&](TTreeView*) { ++clicks; }, u"##"_s, 0, 0, 0);
+    TFramePubYPJGTree* frame = CreateDrugTreeFrame(
+        nullptr, &panel, 0, [&](TTreeView*) { ++clicks; }, u"##"_s, 0, 0, 0);
     ASSERT_EQ(frame->parentWidget(), &panel);
     EXPECT_TRUE(frame->cxedtTXM000->isHidden()) << "a pharmacy has no barcode box";
     QString seeded;

@@ -33,7 +33,8 @@ protected:
         connection->Rollback();
         dm = std::make_unique<TDLLDM>(connection);
         form.resize(600, 400);
-        rows.SetSQL(u"select * from (values ('A','阿莫西林',1.5),('B','头孢',2.0),('C','布洛芬',3.25)) t(CODE,YPMC00,AMT)"_sql);
+        rows.SetSQL(
+            u"select * from (values ('A','阿莫西林',1.5),('B','头孢',2.0),('C','布洛芬',3.25)) t(CODE,YPMC00,AMT)"_sql);
         rows.Open();
     }
     void TearDown() override
@@ -112,9 +113,14 @@ TEST_F(FormGridHelpersTest, CodedCombosCarryTheirCodes)
 
 TEST_F(FormGridHelpersTest, RegistrationNumbersAreLookedUpAsValues)
 {
-    testDb->Exec(u"delete from SF_BRXXB0 where GHID00 between 990001 and 990009;"
-                 "insert into SF_BRXXB0 (GHID00, GHH000, LBBH00) values (990001,'G990001',0), (990002,'G990002',1)"_sql);
-    struct Case { QString regNo; bool exists; };
+    testDb->Exec(
+        u"delete from SF_BRXXB0 where GHID00 between 990001 and 990009;"
+        "insert into SF_BRXXB0 (GHID00, GHH000, LBBH00) values (990001,'G990001',0), (990002,'G990002',1)"_sql);
+    struct Case
+    {
+        QString regNo;
+        bool exists;
+    };
     for (const Case& c : {Case {u"G990001"_s, true}, Case {u"G990002"_s, false}, Case {u"G990009"_s, false},
              Case {u"x' or '1'='1"_s, false}})
         EXPECT_EQ(ExistsRegistration(c.regNo), c.exists) << c.regNo.toStdString();
@@ -141,7 +147,8 @@ TEST_F(FormGridHelpersTest, CaptionsOfViewsAndLookupFieldsAreReplacedOtherGridsK
     EXPECT_EQ(eh->Column(0)->Caption(), u"物资名称"_s);
 
     TInputEditBDE edit(&form, u"IEdt_yp"_s);
-    edit.QueryOption.FieldList = {u"YPMC00"_s, u"药品名称"_s, u"120"_s, u"是"_s, u"药品规格"_s, u"药品规格"_s, u"80"_s, u"是"_s};
+    edit.QueryOption.FieldList
+        = {u"YPMC00"_s, u"药品名称"_s, u"120"_s, u"是"_s, u"药品规格"_s, u"药品规格"_s, u"80"_s, u"是"_s};
     ReplaceInputEditCaptions(&edit, u"药品"_s, u"物资"_s);
     EXPECT_EQ(edit.QueryOption.FieldList,
         (QStringList {u"YPMC00"_s, u"物资名称"_s, u"120"_s, u"是"_s, u"药品规格"_s, u"物资规格"_s, u"80"_s, u"是"_s}));
@@ -149,7 +156,11 @@ TEST_F(FormGridHelpersTest, CaptionsOfViewsAndLookupFieldsAreReplacedOtherGridsK
 
 TEST_F(FormGridHelpersTest, ErrorTextsShowTheUsersPart)
 {
-    struct Case { QString text; QString shown; };
+    struct Case
+    {
+        QString text;
+        QString shown;
+    };
     for (const Case& c : {Case {u"ERROR:  P0001: 库存不足!*SP_YF_KC line 12"_s, u" 库存不足!"_s},
              Case {u"无标记的错误"_s, u"无标记的错误"_s}}) {
         EXPECT_EQ(ExtractErrorMessage(c.text), c.shown);
@@ -269,23 +280,25 @@ TEST_F(FormGridHelpersTest, DrugLookupOverACellIsLimitedToThePharmacy)
     EXPECT_EQ(rows.RecNo(), 2);
 
     BeginGridDrugLookup(edit, &grid, u"tou"_s);
-    EXPECT_EQ(edit->QueryOption.FilterStr.Text().count(u" YFBMBH=:LOOKUP_YFBMBH"_s), 2) << "a second call adds the condition again";
+    EXPECT_EQ(edit->QueryOption.FilterStr.Text().count(u" YFBMBH=:LOOKUP_YFBMBH"_s), 2)
+        << "a second call adds the condition again";
 }
 
 TEST_F(FormGridHelpersTest, ExpandComboIsFilledFromATableWithPlainNamesOnly)
 {
-    testDb->Exec(u"delete from BM_BMBM00 where BMBH00 in (9701,9702);"
-                 "insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (9701,'一号药房','2'), (9702,'二号药房','2')"_sql);
+    testDb->Exec(
+        u"delete from BM_BMBM00 where BMBH00 in (9701,9702);"
+        "insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00) values (9701,'一号药房','2'), (9702,'二号药房','2')"_sql);
     TExpandComboBox combo(&form, u"ECmb"_s);
-    EXPECT_FALSE(FillExpandComboFromTable(&combo, u"BM_BMBM00"_s, u"BMBH00 in (9701,9702) order by BMBH00"_sql,
-        u"BMMC00"_s, u"BMBH00"_s, 1, true));
+    EXPECT_FALSE(FillExpandComboFromTable(
+        &combo, u"BM_BMBM00"_s, u"BMBH00 in (9701,9702) order by BMBH00"_sql, u"BMMC00"_s, u"BMBH00"_s, 1, true));
     EXPECT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.Values, (QStringList {u""_s, u"9701"_s, u"9702"_s}));
     EXPECT_EQ(combo.currentText(), u"一号药房"_s);
     EXPECT_EQ(combo.CurrentValue(), u"9701"_s);
 
-    EXPECT_THROW(FillExpandComboFromTable(&combo, u"BM_BMBM00 a; drop table BM_BMBM00"_s, Sql(), u"BMMC00"_s,
-                     u"BMBH00"_s, 0, false),
+    EXPECT_THROW(FillExpandComboFromTable(
+                     &combo, u"BM_BMBM00 a; drop table BM_BMBM00"_s, Sql(), u"BMMC00"_s, u"BMBH00"_s, 0, false),
         DbError);
     EXPECT_FALSE(FillExpandComboFromTable(&combo, QString(), Sql(), u"BMMC00"_s, u"BMBH00"_s, 0, false));
     EXPECT_EQ(testDb->Scalar(u"select count(*) from BM_BMBM00 where BMBH00 in (9701,9702)"_sql), u"2"_s);

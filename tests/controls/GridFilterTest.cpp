@@ -5,7 +5,6 @@
 #include "InputEditBDE.h"
 #include "ufrmDBGridFilter.h"
 
-#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -290,7 +289,7 @@ TEST_F(GridFilter, NullTestsDisableTheValueAndCombosTakeNoTyping)
     EXPECT_EQ(row->RelationText(), u"并且"_s);
 }
 
-// ---- Templates ----
+// Templates
 
 TEST_F(GridFilter, NamedTemplateSavedListedChosenAndDeleted)
 {

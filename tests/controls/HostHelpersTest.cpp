@@ -36,8 +36,8 @@ TEST(TextHelpers, SplitTextToListKeepsTheLastPiece)
 
 TEST(TextHelpers, SexTextOfEachCode)
 {
-    const std::pair<QString, QString> cases[] = {
-        {u"1"_s, u"男"_s}, {u"2"_s, u"女"_s}, {u"0"_s, u"未知"_s}, {u""_s, u"未知"_s}, {u" 1"_s, u"未知"_s}};
+    const std::pair<QString, QString> cases[]
+        = {{u"1"_s, u"男"_s}, {u"2"_s, u"女"_s}, {u"0"_s, u"未知"_s}, {u""_s, u"未知"_s}, {u" 1"_s, u"未知"_s}};
     for (const auto& [code, text] : cases)
         EXPECT_EQ(GetSexText(code), text) << code.toStdString();
 }

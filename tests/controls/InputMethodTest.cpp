@@ -35,27 +35,25 @@ protected:
 
 TEST_F(InputMethodTest, DictionaryTableFollowsTheDepartmentKind)
 {
-    const struct {
+    const struct
+    {
         const char16_t* field;
         const char16_t* deptKind;
         const char16_t* table;
     } cases[] = {
         {u"KSBH00", u"2", u"DICT_LISTED"}, // a listed entry comes before the one for every kind
-        {u"KSBH00", u" 3 ", u"DICT_LISTED"},
-        {u"KSBH00", u"23", u"DICT_ALL"},   // kind 23 is not kind 2 or 3
-        {u"KSBH00", u"", u"DICT_ALL"},
-        {u"YGBH00", u"2", u""},            // not valid
-        {u"ZZZZ00", u"2", u""},            // no entry
-        {u"   ", u"2", u""},
-        {u"KSBH00' or '1'='1", u"2", u""}, // a name with a quote is a name
+        {u"KSBH00", u" 3 ", u"DICT_LISTED"}, {u"KSBH00", u"23", u"DICT_ALL"}, // kind 23 is not kind 2 or 3
+        {u"KSBH00", u"", u"DICT_ALL"}, {u"YGBH00", u"2", u""}, // not valid
+        {u"ZZZZ00", u"2", u""}, // no entry
+        {u"   ", u"2", u""}, {u"KSBH00' or '1'='1", u"2", u""}, // a name with a quote is a name
     };
     for (const auto& c : cases) {
         CurDeptKind = QString::fromUtf16(c.deptKind);
         TQueryOptionInfo info;
         QString table = u"stale"_s;
         info.FindDictTable(QString::fromUtf16(c.field), table);
-        EXPECT_EQ(table, QString::fromUtf16(c.table)) << QString::fromUtf16(c.field).toStdString() << " kind "
-                                                      << CurDeptKind.toStdString();
+        EXPECT_EQ(table, QString::fromUtf16(c.table))
+            << QString::fromUtf16(c.field).toStdString() << " kind " << CurDeptKind.toStdString();
         EXPECT_EQ(info.FieldName, QString::fromUtf16(c.field));
     }
 }

@@ -5,7 +5,6 @@
 #include "RecordingHost.h"
 #include "uModuleGlobals.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
@@ -115,8 +114,8 @@ TEST_F(ParamFormTest, ReadsEveryKindOfValue)
     form.ControlOf(4)->findChild<QTimeEdit*>()->setTime(QTime(8, 5, 9));
     QString other = u"left over"_s;
     form.ReadValues(other);
-    const QList<QPair<QString, QString>> expected {{u"阿莫西林"_s, u"阿莫西林"_s}, {u"7"_s, u"7"_s},
-        {u"女"_s, u"2"_s}, {u"2026年03月05日"_s, u"20260305"_s}, {u"2026年03月06日 08:05:09"_s, u"2026030608:05:09"_s},
+    const QList<QPair<QString, QString>> expected {{u"阿莫西林"_s, u"阿莫西林"_s}, {u"7"_s, u"7"_s}, {u"女"_s, u"2"_s},
+        {u"2026年03月05日"_s, u"20260305"_s}, {u"2026年03月06日 08:05:09"_s, u"2026030608:05:09"_s},
         {u"门诊药房"_s, u"301"_s}};
     for (int i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(params[i].Param.DisplayText, expected[i].first) << i;

@@ -26,7 +26,8 @@
 using namespace Qt::StringLiterals;
 
 // Serves one tall and wide page to every request, on 127.0.0.1 only.
-class LoopbackPageServer : public QObject {
+class LoopbackPageServer : public QObject
+{
     Q_OBJECT
 public:
     LoopbackPageServer()
@@ -39,7 +40,7 @@ public:
                     const QByteArray body = "<!DOCTYPE html><html><body style='margin:0'>"
                                             "<div style='width:4000px;height:6000px'>申请单</div></body></html>";
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -53,7 +54,8 @@ private:
     QTcpServer server_;
 };
 
-class DesktopProbe : public QObject {
+class DesktopProbe : public QObject
+{
     Q_OBJECT
 public:
     DesktopProbe()
@@ -117,22 +119,22 @@ TEST(PageViewer, LoadedPageShowsWithoutScrollBars)
     bool hidden = false;
     QObject::connect(&viewer, &TfrmCommonHTMLZSY::ScrollBarsHidden, [&] { hidden = true; });
     viewer.resize(400, 300);
-    viewer.show();   // before the page is there: nothing to do yet, no error
+    viewer.show(); // before the page is there: nothing to do yet, no error
     ASSERT_TRUE(viewer.Navigate(server.Url()));
     ASSERT_TRUE(WaitFor([&] { return hidden; })) << "page not loaded";
 
     const QVariantList state = RunScript(viewer.WebBrowser1,
-                                         u"[getComputedStyle(document.documentElement).overflow,"
-                                         " document.body.getAttribute('scroll'),"
-                                         " window.innerWidth - document.documentElement.clientWidth,"
-                                         " window.innerHeight - document.documentElement.clientHeight,"
-                                         " document.body.innerText]"_s)
+        u"[getComputedStyle(document.documentElement).overflow,"
+        " document.body.getAttribute('scroll'),"
+        " window.innerWidth - document.documentElement.clientWidth,"
+        " window.innerHeight - document.documentElement.clientHeight,"
+        " document.body.innerText]"_s)
                                    .toList();
     ASSERT_EQ(state.size(), 5);
     EXPECT_EQ(state[0].toString(), u"hidden"_s);
     EXPECT_EQ(state[1].toString(), u"no"_s);
-    EXPECT_EQ(state[2].toInt(), 0);   // no vertical bar takes width
-    EXPECT_EQ(state[3].toInt(), 0);   // no horizontal bar takes height
+    EXPECT_EQ(state[2].toInt(), 0); // no vertical bar takes width
+    EXPECT_EQ(state[3].toInt(), 0); // no horizontal bar takes height
     EXPECT_EQ(state[4].toString(), u"申请单"_s);
 }
 
@@ -146,14 +148,16 @@ TEST(PageViewer, OnlyWebAddressesAreLoaded)
     EXPECT_FALSE(viewer.DocumentLoaded());
 }
 
-class RecordViewerTest : public DbSuite {
+class RecordViewerTest : public DbSuite
+{
 protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 in ('电子病历与电子申请单配置','集成平台关联配置');"
-                     "delete from BM_BRXXB0 where BRID00 in (880001, 880002);"
-                     "insert into BM_BRXXB0(BRID00, XM0000, BRZJBH) values (880001, '病历甲', '110101199001010011');"_sql);
+        testDb->Exec(
+            u"delete from BM_TYZD00 where ZDMC00 in ('电子病历与电子申请单配置','集成平台关联配置');"
+            "delete from BM_BRXXB0 where BRID00 in (880001, 880002);"
+            "insert into BM_BRXXB0(BRID00, XM0000, BRZJBH) values (880001, '病历甲', '110101199001010011');"_sql);
     }
     void SetUp() override
     {
@@ -184,7 +188,7 @@ protected:
     void Dict(const QString& dict, const QString& code, const QString& value)
     {
         testDb->Exec(u"insert into BM_TYZD00(ZDMC00, BH0000, MC0000, YXBZ00) values (:D, :C, :V, '1')"_sql,
-                     {{u"D"_s, dict}, {u"C"_s, code}, {u"V"_s, value}});
+            {{u"D"_s, dict}, {u"C"_s, code}, {u"V"_s, value}});
     }
     // A one-row record list as the dispensing windows hand it over.
     std::unique_ptr<Query> RecordRow(const QString& flag, const QString& dept)
@@ -237,23 +241,26 @@ TEST_F(RecordViewerTest, SwitchedOffOnlyShowsTheHint)
     SysParam(u"YJ_Medicalinfo"_s, u"N"_s);
     DesktopProbe desktop;
     ShowPatientRecordViewer(nullptr, u"0"_s, 880001, 0);
-    EXPECT_EQ(Messages(), QStringList{u"还未开通查看病历功能"_s});
+    EXPECT_EQ(Messages(), QStringList {u"还未开通查看病历功能"_s});
     EXPECT_EQ(prompter.Log()[0].request.autoCloseMs, 1000);
     EXPECT_TRUE(commands.isEmpty());
     EXPECT_TRUE(desktop.opened.isEmpty());
 }
 
-struct HospitalCase {
-    const char* flag;          // passed; empty: the record list's MZZYBZ
+struct HospitalCase
+{
+    const char* flag; // passed; empty: the record list's MZZYBZ
     const char* listFlag;
     const char* dept;
-    const char* outDirect;     // MZDZBL_CJ
-    const char* inDirect;      // ZYDZBL_CJ
+    const char* outDirect; // MZDZBL_CJ
+    const char* inDirect; // ZYDZBL_CJ
     double visitId;
     const char* url;
 };
 
-class HospitalRecordTest : public RecordViewerTest, public ::testing::WithParamInterface<HospitalCase> {};
+class HospitalRecordTest : public RecordViewerTest, public ::testing::WithParamInterface<HospitalCase>
+{
+};
 
 TEST_P(HospitalRecordTest, RecordPageOfTheVisitOpensInTheViewer)
 {
@@ -268,24 +275,24 @@ TEST_P(HospitalRecordTest, RecordPageOfTheVisitOpensInTheViewer)
     Dict(dict, u"KDKSWJZKS"_s, u"3101,3105"_s);
     auto list = RecordRow(QString::fromUtf8(c.listFlag), QString::fromUtf8(c.dept));
 
-    const QString url = ViewerUrl([&] { ShowPatientRecordViewer(list.get(), QString::fromUtf8(c.flag), 880002, c.visitId); });
+    const QString url
+        = ViewerUrl([&] { ShowPatientRecordViewer(list.get(), QString::fromUtf8(c.flag), 880002, c.visitId); });
     EXPECT_EQ(url, QString::fromUtf8(c.url));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, HospitalRecordTest,
+INSTANTIATE_TEST_SUITE_P(Pages, HospitalRecordTest,
     ::testing::Values(
-        HospitalCase{"0", "1", "3102", "0", "0", 0,
-                     "http://127.0.0.1:9/mz?isCloseBtn=N&isPrintBtn=Y&printView=1&reportTitle=门诊病历&registerSN=G%267"},
-        HospitalCase{"0", "1", "3105", "0", "0", 0, "http://127.0.0.1:9/jz?pid=880001"},   // listed department
-        HospitalCase{"0", "1", "310", "0", "0", 0,                                         // not a part of 3101
-                     "http://127.0.0.1:9/mz?isCloseBtn=N&isPrintBtn=Y&printView=1&reportTitle=门诊病历&registerSN=G%267"},
-        HospitalCase{"0", "1", "3105", "1", "0", 0, "http://127.0.0.1:9/mz?880002"},
-        HospitalCase{"1", "0", "3105", "0", "0", 7788, "http://127.0.0.1:9/zy?ipid=7788"},
-        HospitalCase{"1", "0", "3105", "0", "0", 0, "http://127.0.0.1:9/zy?ipid=5501"},   // visit of the list
-        HospitalCase{"1", "0", "3105", "0", "1", 7788, "http://127.0.0.1:9/zy?880002"},
-        HospitalCase{"", "1", "3105", "0", "0", 0, "http://127.0.0.1:9/zy?ipid=5501"},     // flag from the list
-        HospitalCase{"", "0", "3105", "0", "0", 0, "http://127.0.0.1:9/jz?pid=880001"}));
+        HospitalCase {"0", "1", "3102", "0", "0", 0,
+            "http://127.0.0.1:9/mz?isCloseBtn=N&isPrintBtn=Y&printView=1&reportTitle=门诊病历&registerSN=G%267"},
+        HospitalCase {"0", "1", "3105", "0", "0", 0, "http://127.0.0.1:9/jz?pid=880001"}, // listed department
+        HospitalCase {"0", "1", "310", "0", "0", 0, // not a part of 3101
+            "http://127.0.0.1:9/mz?isCloseBtn=N&isPrintBtn=Y&printView=1&reportTitle=门诊病历&registerSN=G%267"},
+        HospitalCase {"0", "1", "3105", "1", "0", 0, "http://127.0.0.1:9/mz?880002"},
+        HospitalCase {"1", "0", "3105", "0", "0", 7788, "http://127.0.0.1:9/zy?ipid=7788"},
+        HospitalCase {"1", "0", "3105", "0", "0", 0, "http://127.0.0.1:9/zy?ipid=5501"}, // visit of the list
+        HospitalCase {"1", "0", "3105", "0", "1", 7788, "http://127.0.0.1:9/zy?880002"},
+        HospitalCase {"", "1", "3105", "0", "0", 0, "http://127.0.0.1:9/zy?ipid=5501"}, // flag from the list
+        HospitalCase {"", "0", "3105", "0", "0", 0, "http://127.0.0.1:9/jz?pid=880001"}));
 
 TEST_F(RecordViewerTest, HospitalRecordNeedsAListWhenTheVisitIsNotGiven)
 {
@@ -304,19 +311,22 @@ TEST_F(RecordViewerTest, NonWebRecordPageIsRefused)
     Dict(u"电子病历与电子申请单配置"_s, u"MZDZBL_CJ"_s, u"1"_s);
     Dict(u"电子病历与电子申请单配置"_s, u"MZDZBL_URL"_s, u"file:///etc/"_s);
     EXPECT_TRUE(ViewerUrl([&] { ShowPatientRecordViewer(nullptr, u"0"_s, 880001, 0); }).isEmpty());
-    EXPECT_EQ(Messages(), QStringList{u"查看病历有误"_s});
+    EXPECT_EQ(Messages(), QStringList {u"查看病历有误"_s});
 }
 
-struct ViewCase {
+struct ViewCase
+{
     const char* setting;
     double patientId;
     bool withList;
-    const char* command;   // to the host; empty: none
-    const char* opened;    // by the desktop's handler; empty: none
+    const char* command; // to the host; empty: none
+    const char* opened; // by the desktop's handler; empty: none
     const char* message;
 };
 
-class PatientViewTest : public RecordViewerTest, public ::testing::WithParamInterface<ViewCase> {};
+class PatientViewTest : public RecordViewerTest, public ::testing::WithParamInterface<ViewCase>
+{
+};
 
 TEST_P(PatientViewTest, PatientViewGoesWhereItsModeSays)
 {
@@ -328,36 +338,34 @@ TEST_P(PatientViewTest, PatientViewGoesWhereItsModeSays)
     ShowPatientRecordViewer(c.withList ? list.get() : nullptr, u"0"_s, c.patientId, 0);
 
     const QString command = QString::fromUtf8(c.command);
-    EXPECT_EQ(commands, command.isEmpty() ? QStringList() : QStringList{command});
+    EXPECT_EQ(commands, command.isEmpty() ? QStringList() : QStringList {command});
     const QString opened = QString::fromUtf8(c.opened);
-    EXPECT_EQ(desktop.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+    EXPECT_EQ(desktop.opened, opened.isEmpty() ? QStringList() : QStringList {opened});
     const QString message = QString::fromUtf8(c.message);
-    EXPECT_EQ(Messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    EXPECT_EQ(Messages(), message.isEmpty() ? QStringList() : QStringList {message});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, PatientViewTest,
-    ::testing::Values(
-        ViewCase{"http://pv.local/v|1", 880002, false,
-                 "OPENCHROMEBROWSER@http://pv.local/v?patient_index_id=880002&patient_index_type=id&staff=0001"
-                 "&dept=9402&sys=his,360患者视图",
-                 "", ""},
-        ViewCase{"http://pv.local/v|1", 5, true,   // the list's patient wins
-                 "OPENCHROMEBROWSER@http://pv.local/v?patient_index_id=880001&patient_index_type=id&staff=0001"
-                 "&dept=9402&sys=his,360患者视图",
-                 "", ""},
-        ViewCase{"http://pv.local/v|3", 880002, false, "",
-                 "http://pv.local/v?patient_index_id=880002&patient_index_type=id&staff=0001&dept=9402&sys=his", ""},
-        ViewCase{"file:///usr/bin/xterm|3", 880002, false, "", "", "查看病历有误"},
-        ViewCase{"/usr/bin/xterm|1", 880002, false, "", "", "查看病历有误"},
-        ViewCase{"http://pv.local/v|4|T0K", 880001, false,
-                 "OPENCHROMEBROWSER@http://pv.local/v?token=T0K&readDomainId=D9&identifyId=110101199001010011,"
-                 "360患者视图",
-                 "", ""},
-        ViewCase{"http://pv.local/v|4|T0K", 0, false, "", "", ""},   // no patient: nothing
-        ViewCase{"ftp://pv.local/v|4|T0K", 880001, false, "", "", "查看病历有误"},
-        ViewCase{"http://pv.local/p?id=|9", 880002, false, "", "http://pv.local/p?id=880002", ""},
-        ViewCase{"smb://share/x|9", 880002, false, "", "", "查看病历有误"}));
+INSTANTIATE_TEST_SUITE_P(Modes, PatientViewTest,
+    ::testing::Values(ViewCase {"http://pv.local/v|1", 880002, false,
+                          "OPENCHROMEBROWSER@http://pv.local/v?patient_index_id=880002&patient_index_type=id&staff=0001"
+                          "&dept=9402&sys=his,360患者视图",
+                          "", ""},
+        ViewCase {"http://pv.local/v|1", 5, true, // the list's patient wins
+            "OPENCHROMEBROWSER@http://pv.local/v?patient_index_id=880001&patient_index_type=id&staff=0001"
+            "&dept=9402&sys=his,360患者视图",
+            "", ""},
+        ViewCase {"http://pv.local/v|3", 880002, false, "",
+            "http://pv.local/v?patient_index_id=880002&patient_index_type=id&staff=0001&dept=9402&sys=his", ""},
+        ViewCase {"file:///usr/bin/xterm|3", 880002, false, "", "", "查看病历有误"},
+        ViewCase {"/usr/bin/xterm|1", 880002, false, "", "", "查看病历有误"},
+        ViewCase {"http://pv.local/v|4|T0K", 880001, false,
+            "OPENCHROMEBROWSER@http://pv.local/v?token=T0K&readDomainId=D9&identifyId=110101199001010011,"
+            "360患者视图",
+            "", ""},
+        ViewCase {"http://pv.local/v|4|T0K", 0, false, "", "", ""}, // no patient: nothing
+        ViewCase {"ftp://pv.local/v|4|T0K", 880001, false, "", "", "查看病历有误"},
+        ViewCase {"http://pv.local/p?id=|9", 880002, false, "", "http://pv.local/p?id=880002", ""},
+        ViewCase {"smb://share/x|9", 880002, false, "", "", "查看病历有误"}));
 
 TEST_F(RecordViewerTest, TokenIsNotTakenFromAFileOthersCanRead)
 {
@@ -378,11 +386,12 @@ TEST_F(RecordViewerTest, TokenIsNotTakenFromAFileOthersCanRead)
 
     QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ShowPatientRecordViewer(nullptr, u"0"_s, 880001, 0);
-    EXPECT_EQ(commands, QStringList{u"OPENCHROMEBROWSER@http://pv.local/v?token=SECRET1&readDomainId=%20"
-                                    "&identifyId=110101199001010011,360患者视图"_s});
+    EXPECT_EQ(commands,
+        QStringList {u"OPENCHROMEBROWSER@http://pv.local/v?token=SECRET1&readDomainId=%20"
+                     "&identifyId=110101199001010011,360患者视图"_s});
     SetHostProgramFolder({});
 }
 
-}   // namespace
+} // namespace
 
 #include "RecordViewerTest.moc"

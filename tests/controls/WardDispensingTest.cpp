@@ -49,10 +49,10 @@ TEST_F(WardDispensing, TheChosenWardIsTakenAndItsWindowOpens)
     });
     Run(&ACT_YF_BQKFFYExecute);
 
-    EXPECT_EQ(offered, QStringList {u"内科九病区"_s});   // the injection ward has no oral request
+    EXPECT_EQ(offered, QStringList {u"内科九病区"_s}); // the injection ward has no oral request
     EXPECT_EQ(WardState(9301), u"2"_s);
     EXPECT_EQ(WardState(9302), u"1"_s);
-    EXPECT_EQ(Marks(), u"1:1,2:1,3:0,4:0,5:0"_s);   // refused lines and another pharmacy's stay free
+    EXPECT_EQ(Marks(), u"1:1,2:1,3:0,4:0,5:0"_s); // refused lines and another pharmacy's stay free
     const auto windows = OpenWindows<TfrmYF_BQKFFY>();
     ASSERT_EQ(windows.size(), 1);
     TfrmYF_BQKFFY* w = windows.first();
@@ -160,12 +160,13 @@ TEST_F(WardDispensing, TheResetRecomputesStatesAndFreesAStoppedWard)
     Run(&ACT_YF_BQFYZTFWExecute);
 
     EXPECT_EQ(offered, (QStringList {u"内科九病区"_s, u"骨科九病区"_s}));
-    EXPECT_EQ(WardState(9302), u"1"_s);   // idle with open requests: waiting
-    EXPECT_EQ(WardState(9303), u"0"_s);   // waiting without requests: idle
-    EXPECT_EQ(WardState(9301), u"2"_s);   // still taken: not chosen
-    EXPECT_EQ(WardState(9304), u"0"_s);   // no open request of this pharmacy that is not refused
-    EXPECT_EQ(Shown(), (QStringList {u"确保其他工作站退出对该病区的发药,否则发药过程将被取消.\r是否继续?"_s, u"状态复位成功!"_s}));
-    EXPECT_EQ(Scalar(u"select FYBZ00 from YF_YZYPSQ where YPQLPC=990003"_sql), u"0"_s);   // its ward is not taken
+    EXPECT_EQ(WardState(9302), u"1"_s); // idle with open requests: waiting
+    EXPECT_EQ(WardState(9303), u"0"_s); // waiting without requests: idle
+    EXPECT_EQ(WardState(9301), u"2"_s); // still taken: not chosen
+    EXPECT_EQ(WardState(9304), u"0"_s); // no open request of this pharmacy that is not refused
+    EXPECT_EQ(Shown(),
+        (QStringList {u"确保其他工作站退出对该病区的发药,否则发药过程将被取消.\r是否继续?"_s, u"状态复位成功!"_s}));
+    EXPECT_EQ(Scalar(u"select FYBZ00 from YF_YZYPSQ where YPQLPC=990003"_sql), u"0"_s); // its ward is not taken
     EXPECT_EQ(Scalar(u"select FYBZ00 from YF_YZYPSQ where YPQLPC=990001"_sql), u"1"_s);
 
     // The chosen ward with open requests goes back to waiting and its lines are freed; the refused

@@ -71,21 +71,22 @@ protected:
         CurDeptNo = 9402;
         RegisterForm<TfrmYF_BQKFFY>();
         RegisterForm<TfrmYF_BQZJFY>();
-        testDb->Exec(u"delete from YF_YZYPSQ where YPQLPC between 990001 and 990099;"
-                     "delete from BM_BQFYZT where YFBMBH in (9402,9403);"
-                     "delete from ZY_BRXXB0 where ZYID00 between 99001 and 99009;"
-                     "delete from BQ_YPYZMX where YZMXID between 99001 and 99009;"
-                     "delete from BM_BMBM00 where BMBH00 between 9301 and 9309;"
-                     "insert into BM_BMBM00(BMBH00,BMMC00,BMXZ00) values (9301,'内科九病区','9'),(9302,'外科九病区','9'),"
-                     "(9303,'儿科九病区','9'),(9304,'骨科九病区','9');"
-                     "insert into BM_BQFYZT(YFBMBH,BQBMBH,BQBMMC,FYZT00) values (9402,9301,'内科九病区','1'),"
-                     "(9402,9302,'外科九病区','1'),(9403,9301,'内科九病区','1');"
-                     "insert into YF_YZYPSQ(YPQLPC,BQBMBH,YFBMBH,QLZT00,HZBZ00,THBZ00,CXBZ00,FYBZ00,SHRQ00) values "
-                     "(990001,9301,9402,'0',1,'0','Z','0','20240301'),"
-                     "(990002,9301,9402,'1',1,'0','Z','0','20991231'),"
-                     "(990003,9302,9402,'0',0,'0','Z','0','20240301'),"
-                     "(990004,9301,9402,'0',1,'4','Z','0','20240301'),"
-                     "(990005,9301,9403,'0',1,'0','Z','0','20240301')"_sql);
+        testDb->Exec(
+            u"delete from YF_YZYPSQ where YPQLPC between 990001 and 990099;"
+            "delete from BM_BQFYZT where YFBMBH in (9402,9403);"
+            "delete from ZY_BRXXB0 where ZYID00 between 99001 and 99009;"
+            "delete from BQ_YPYZMX where YZMXID between 99001 and 99009;"
+            "delete from BM_BMBM00 where BMBH00 between 9301 and 9309;"
+            "insert into BM_BMBM00(BMBH00,BMMC00,BMXZ00) values (9301,'内科九病区','9'),(9302,'外科九病区','9'),"
+            "(9303,'儿科九病区','9'),(9304,'骨科九病区','9');"
+            "insert into BM_BQFYZT(YFBMBH,BQBMBH,BQBMMC,FYZT00) values (9402,9301,'内科九病区','1'),"
+            "(9402,9302,'外科九病区','1'),(9403,9301,'内科九病区','1');"
+            "insert into YF_YZYPSQ(YPQLPC,BQBMBH,YFBMBH,QLZT00,HZBZ00,THBZ00,CXBZ00,FYBZ00,SHRQ00) values "
+            "(990001,9301,9402,'0',1,'0','Z','0','20240301'),"
+            "(990002,9301,9402,'1',1,'0','Z','0','20991231'),"
+            "(990003,9302,9402,'0',0,'0','Z','0','20240301'),"
+            "(990004,9301,9402,'0',1,'4','Z','0','20240301'),"
+            "(990005,9301,9403,'0',1,'0','Z','0','20240301')"_sql);
     }
     void TearDown() override
     {
@@ -112,8 +113,7 @@ protected:
         return testDb->Scalar(u"select string_agg((YPQLPC-990000)::text||':'||FYBZ00, ',' order by YPQLPC) "
                               "from YF_YZYPSQ where YPQLPC between 990001 and 990099"_sql);
     }
-    template <class T>
-    QList<T*> OpenWindows() const
+    template <class T> QList<T*> OpenWindows() const
     {
         QList<T*> found;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -124,12 +124,11 @@ protected:
 
     ModuleGlobalsSnapshot savedGlobals;
     HostContextData host;
-    QObject polls;   // the dialog watches of one test end with it
+    QObject polls; // the dialog watches of one test end with it
 };
 
 // Runs act on the modal dialog of type D once it is up; closes it if act leaves it open.
-template <class D>
-void WhenDialogUp(QObject* owner, std::function<void(D*)> act)
+template <class D> void WhenDialogUp(QObject* owner, std::function<void(D*)> act)
 {
     auto* poll = new QTimer(owner);
     poll->setInterval(5);

@@ -96,8 +96,8 @@ TEST_F(RoleRightsTest, TheReportRoleOnlyReads)
 {
     const std::unique_ptr<Database> module = rightsDb->Connect();
     ReportRun run(module.get());
-    Query who(u"select current_user U, current_setting('transaction_read_only') R, count(*) N from YF_MZCF00"_sql,
-        run.Db());
+    Query who(
+        u"select current_user U, current_setting('transaction_read_only') R, count(*) N from YF_MZCF00"_sql, run.Db());
     who.Open();
     EXPECT_EQ(who.FieldByName(u"U"_s).AsString(), TestDatabase::ReportRole());
     EXPECT_EQ(who.FieldByName(u"R"_s).AsString(), u"on"_s);

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-class SchemaConventions : public ::testing::Test {
+class SchemaConventions : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite() { db = new TestDatabase; }
     static void TearDownTestSuite() { delete db; }
@@ -39,9 +40,10 @@ TEST_F(SchemaConventions, ColumnsOfTablesAndViewsAreVarchar2OrNumeric)
 {
     // A text-typed column would concatenate NULL to NULL, unlike every varchar2 column. Pictures are bytes.
     EXPECT_EQ(
-        db->Scalar("select coalesce(string_agg(table_name || '.' || column_name || ':' || udt_name, ','), '') "
-                   "from information_schema.columns where table_schema = 'public' "_sql
-                   "and table_name not in ('yf_clock', 'yf_probe') and udt_name not in ('varchar2', 'numeric', 'bytea')"_sql),
+        db->Scalar(
+            "select coalesce(string_agg(table_name || '.' || column_name || ':' || udt_name, ','), '') "
+            "from information_schema.columns where table_schema = 'public' "_sql
+            "and table_name not in ('yf_clock', 'yf_probe') and udt_name not in ('varchar2', 'numeric', 'bytea')"_sql),
         "");
     EXPECT_EQ(
         db->Scalar("select YBLBMC || YBZXLB || SFKYYY from VW_YF_DMYPSRTS where YFBMBH = 401 and YPNM00 = 1003"_sql),

@@ -74,8 +74,8 @@ TEST_F(ServiceOrders, ChargingWithoutCarryingOutAnswersItsFlag)
     EXPECT_EQ(charge(91), "1");
     EXPECT_EQ(Order(91), "1/0/true");
     EXPECT_EQ(Balance(), "3.50");
-    EXPECT_EQ(charge(91), "0");  // already paid
-    EXPECT_EQ(charge(93), "0");  // more than the account holds
+    EXPECT_EQ(charge(91), "0"); // already paid
+    EXPECT_EQ(charge(93), "0"); // more than the account holds
     EXPECT_EQ(Order(93), "1/0/false");
     EXPECT_EQ(charge(999), "0");
     EXPECT_EQ(Balance(), "3.50");

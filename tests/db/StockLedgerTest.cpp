@@ -42,16 +42,18 @@ public:
     QString Prescription(const QString& state, const Lines& lines, const QString& collectedBy = {})
     {
         const QString no = u"SL%1"_s.arg(++serial, 8, 10, QChar(u'0'));
-        db->Exec("insert into YF_MZCF00 (CFLSH0, YFBMBH, BRID00, BRXM00, GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00,"
-                 " CFZJE0, SRRQ00, SRSJ00, FYRQ00, CZY000, SFKSLY, LYKS00) values (:NO, 401, 50001, '刘一', 101, '0', '0',"
-                 " '1', :ZT, 'Y', 0, to_char(sysdate(), 'yyyymmdd'), '08:00:00', '20991231', 1001, :KSLY, :LYKS)"_sql,
+        db->Exec(
+            "insert into YF_MZCF00 (CFLSH0, YFBMBH, BRID00, BRXM00, GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00,"
+            " CFZJE0, SRRQ00, SRSJ00, FYRQ00, CZY000, SFKSLY, LYKS00) values (:NO, 401, 50001, '刘一', 101, '0', '0',"
+            " '1', :ZT, 'Y', 0, to_char(sysdate(), 'yyyymmdd'), '08:00:00', '20991231', 1001, :KSLY, :LYKS)"_sql,
             {{u"NO"_s, no}, {u"ZT"_s, state}, {u"KSLY"_s, collectedBy.isEmpty() ? u"N"_s : u"Y"_s},
                 {u"LYKS"_s, collectedBy.isEmpty() ? u"101"_s : collectedBy}});
         for (const auto& [drug, units] : lines) {
-            db->Exec("insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, SFZBY0,"
-                     " CXBZ00, ZCXSL0, BCCXSL, JYSL00) select nextval('SQ_YS_CFMX00_CFID00'), :NO, YPNM00, YPMC00, YPGG00,"
-                     " round(LSJ000 / K2J000 * M2J000, 2), cast(:N as numeric), MZFYDW, M2J000, 'N', 'Z', 0, 0, 0"
-                     " from BM_YD0000 where YPNM00 = cast(:D as numeric)"_sql,
+            db->Exec(
+                "insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, SFZBY0,"
+                " CXBZ00, ZCXSL0, BCCXSL, JYSL00) select nextval('SQ_YS_CFMX00_CFID00'), :NO, YPNM00, YPMC00, YPGG00,"
+                " round(LSJ000 / K2J000 * M2J000, 2), cast(:N as numeric), MZFYDW, M2J000, 'N', 'Z', 0, 0, 0"
+                " from BM_YD0000 where YPNM00 = cast(:D as numeric)"_sql,
                 {{u"NO"_s, no}, {u"N"_s, units}, {u"D"_s, drug}});
         }
         return no;
@@ -75,7 +77,8 @@ public:
     QString Return(const QString& source, const Lines& units, bool review = false) const
     {
         for (const auto& [drug, n] : units) {
-            db->Exec("update YF_MZCFMX set BCCXSL = cast(:N as numeric) where CFLSH0 = :NO and YPNM00 = cast(:D as numeric)"_sql,
+            db->Exec(
+                "update YF_MZCFMX set BCCXSL = cast(:N as numeric) where CFLSH0 = :NO and YPNM00 = cast(:D as numeric)"_sql,
                 {{u"NO"_s, source}, {u"N"_s, n}, {u"D"_s, drug}});
         }
         const QString refused = Call("call SP_YF_MZCFTY(:NO, 1001, null, null, :CLBZ)"_sql,
@@ -90,8 +93,8 @@ public:
     // The cancel's flag: "1" done, "0" refused.
     QString Cancel(const QString& ret) const
     {
-        return db->Scalar("call SP_YF_MZCF00_FYTY(2, :NO, 1001, null, null, 0, null, null, 1001, 401, 'N')"_sql,
-            {{u"NO"_s, ret}});
+        return db->Scalar(
+            "call SP_YF_MZCF00_FYTY(2, :NO, 1001, null, null, 0, null, null, 1001, 401, 'N')"_sql, {{u"NO"_s, ret}});
     }
 
     QString Stock(int drug) const
@@ -109,21 +112,24 @@ public:
     // The ledger entries of a document: kind, drug, batch and signed quantity each.
     QString Ledger(const QString& no) const
     {
-        return db->Scalar("select string_agg(RCLXBH || ' ' || YPNM00 || ' ' || KCLSH0 || ' ' || to_char(SL0000, 'FMS9999990'),"
-                          " ', ' order by MXZID0) from YF_YPMXZ0 where DJH000 = :NO"_sql,
+        return db->Scalar(
+            "select string_agg(RCLXBH || ' ' || YPNM00 || ' ' || KCLSH0 || ' ' || to_char(SL0000, 'FMS9999990'),"
+            " ', ' order by MXZID0) from YF_YPMXZ0 where DJH000 = :NO"_sql,
             {{u"NO"_s, no}});
     }
     // What the ledger booked for the drug at pharmacy 401 since the demo was loaded.
     int LedgerSum(int drug) const
     {
-        return db->Scalar("select coalesce(sum(SL0000), 0) from YF_YPMXZ0 where YFBMBH = 401 and YPNM00 = :D"
-                          " and MXZID0 >= 100000"_sql,
-                     {{u"D"_s, drug}})
+        return db
+            ->Scalar("select coalesce(sum(SL0000), 0) from YF_YPMXZ0 where YFBMBH = 401 and YPNM00 = :D"
+                     " and MXZID0 >= 100000"_sql,
+                {{u"D"_s, drug}})
             .toInt();
     }
     QString Returned(const QString& source) const
     {
-        return db->Scalar("select string_agg(to_char(ZCXSL0, 'FM990'), ',' order by YPNM00) from YF_MZCFMX where CFLSH0 = :NO"_sql,
+        return db->Scalar(
+            "select string_agg(to_char(ZCXSL0, 'FM990'), ',' order by YPNM00) from YF_MZCFMX where CFLSH0 = :NO"_sql,
             {{u"NO"_s, source}});
     }
 
@@ -160,7 +166,8 @@ TEST_F(StockLedger, APrescriptionHandsOutWhatIsNotReturnedAndNothingWhenAllCameB
 {
     // A charged prescription (not dispensed) returned in part or in full before it is dispensed; collected by
     // department 102, so the department lists see it too.
-    const struct {
+    const struct
+    {
         const char* what;
         Lines returned;
         bool listed;
@@ -178,8 +185,10 @@ TEST_F(StockLedger, APrescriptionHandsOutWhatIsNotReturnedAndNothingWhenAllCameB
         if (!c.returned.empty())
             Return(rx, c.returned);
         const QVariantMap p {{u"NO"_s, rx}};
-        EXPECT_EQ(db->Scalar("select count(*) from VW_YF_MZCFFY where CFLSH0 = :NO"_sql, p), c.listed ? u"1"_s : u"0"_s);
-        EXPECT_EQ(db->Scalar("select count(*) from VW_YF_MZKSLYMX where CFLSH0 = :NO"_sql, p), c.listed ? u"1"_s : u"0"_s);
+        EXPECT_EQ(
+            db->Scalar("select count(*) from VW_YF_MZCFFY where CFLSH0 = :NO"_sql, p), c.listed ? u"1"_s : u"0"_s);
+        EXPECT_EQ(
+            db->Scalar("select count(*) from VW_YF_MZKSLYMX where CFLSH0 = :NO"_sql, p), c.listed ? u"1"_s : u"0"_s);
         // The department's drug list counts what is left to hand out.
         EXPECT_EQ(db->Scalar("select string_agg(YPNM00 || ':' || to_char(YPZSL0, 'FM90'), ' ' order by YPNM00)"
                              " from VW_YF_KSCFLY where CFLSH0 = :NO"_sql,
@@ -195,7 +204,8 @@ TEST_F(StockLedger, APrescriptionHandsOutWhatIsNotReturnedAndNothingWhenAllCameB
         }
         EXPECT_EQ(Stock(1001).toInt(), stock1001.toInt() - c.taken1001);
         EXPECT_EQ(Stock(1101).toInt(), stock1101.toInt() - c.taken1101);
-        EXPECT_EQ(Ledger(rx).count(u"MZFY"_s), (c.taken1001 ? 1 : 0) + (c.taken1101 ? 1 : 0)) << Ledger(rx).toStdString();
+        EXPECT_EQ(Ledger(rx).count(u"MZFY"_s), (c.taken1001 ? 1 : 0) + (c.taken1101 ? 1 : 0))
+            << Ledger(rx).toStdString();
     }
 }
 
@@ -203,7 +213,8 @@ TEST_F(StockLedger, ACancelledReturnTakesBackExactlyWhatItPutBack)
 {
     // One box of two comes back and the return is cancelled; at the end the shelf has lost what was handed
     // out, in total and in the batches (batch 11 expires first).
-    const struct {
+    const struct
+    {
         const char* order;
         std::function<QString(StockLedger&, const QString&)> steps; // answers the return made
         int handedOut;
@@ -257,14 +268,18 @@ TEST_F(StockLedger, TheRoutineKeepsDrugRowBatchesAndLedgerTogetherAtPharmacyAndS
     };
 
     // The store: a batch expiring before batch 1 empties first.
-    db->Exec("insert into YK_PCKCMX (KCLSH0, YKBMBH, YPNM00, YPRKPC, SCPH00, YPSXRQ, KCSL00) values (50, 501, 1001, 0, 'A2311', '20261231', 100);"
+    db->Exec("insert into YK_PCKCMX (KCLSH0, YKBMBH, YPNM00, YPRKPC, SCPH00, YPSXRQ, KCSL00) values (50, 501, 1001, 0, "
+             "'A2311', '20261231', 100);"
              "update YK_YPKCXX set KCSL00 = KCSL00 + 100 where YKBMBH = 501 and YPNM00 = 1001"_sql);
     EXPECT_EQ(move("SP_YK_KCBD00"_sql, 501, 1001, -150, {}), QString());
-    EXPECT_EQ(db->Scalar("select string_agg(KCLSH0 || ':' || KCSL00, ' ' order by KCLSH0) from YK_PCKCMX where YKBMBH = 501 and YPNM00 = 1001"_sql),
+    EXPECT_EQ(
+        db->Scalar(
+            "select string_agg(KCLSH0 || ':' || KCSL00, ' ' order by KCLSH0) from YK_PCKCMX where YKBMBH = 501 and YPNM00 = 1001"_sql),
         u"1:2350 50:0"_s);
     EXPECT_EQ(db->Scalar("select KCSL00 from VW_YK_YPKCXX where YKBMBH = 501 and YPNM00 = 1001"_sql), u"2350"_s);
-    EXPECT_EQ(db->Scalar("select string_agg(YPRKPC || ' ' || SCPH00 || ' ' || SL0000 || ' ' || JZXZ00, ', ' order by MXZID0)"
-                         " from YK_YPMXZ0 where DJH000 = 'T1'"_sql),
+    EXPECT_EQ(
+        db->Scalar("select string_agg(YPRKPC || ' ' || SCPH00 || ' ' || SL0000 || ' ' || JZXZ00, ', ' order by MXZID0)"
+                   " from YK_YPMXZ0 where DJH000 = 'T1'"_sql),
         u"0 A2311 -100 C, 1 A2401 -50 C"_s);
     EXPECT_EQ(move("SP_YK_KCBD00"_sql, 501, 1001, 30, u"50"_s), QString());
     EXPECT_EQ(db->Scalar("select KCSL00 from YK_PCKCMX where KCLSH0 = 50"_sql), u"30"_s);
@@ -286,14 +301,14 @@ TEST_F(StockLedger, TheRoutineKeepsDrugRowBatchesAndLedgerTogetherAtPharmacyAndS
     EXPECT_EQ(Stock(1901), u"150"_s);
     EXPECT_TRUE(move("SP_YF_KCBD00"_sql, 401, 1901, 5, u"1"_s).contains(u"T:一次性注射器没有批次1!*"_s));
     EXPECT_TRUE(Call("call SP_YF_KCBD00(401, 1001, 1, null, 'NONE', 'T2', 1, 1001, 'T')"_sql, {})
-            .contains(u"T:库存变动类型NONE不存在!*"_s));
+                    .contains(u"T:库存变动类型NONE不存在!*"_s));
 
     // A move back names the line it undoes: into that line's batches (a put-back without one would make a
     // batch without number), and no more than the line moved.
     EXPECT_EQ(Call("call SP_YF_KCBD00(401, 1101, -30, null, 'TEST', 'T3', 7, 1001, 'T')"_sql, {}), QString());
     EXPECT_EQ(Batches(1101), u"4:170 12:200"_s);
     EXPECT_TRUE(Call("call SP_YF_KCBD00(401, 1101, 31, null, 'TEST', 'T4', 8, 1001, 'T', 'TEST', 7)"_sql, {})
-            .contains(u"T:板蓝根颗粒的退回数量大于发出数量!*"_s));
+                    .contains(u"T:板蓝根颗粒的退回数量大于发出数量!*"_s));
     EXPECT_EQ(Call("call SP_YF_KCBD00(401, 1101, 30, null, 'TEST', 'T4', 8, 1001, 'T', 'TEST', 7)"_sql, {}), QString());
     EXPECT_EQ(Batches(1101), u"4:200 12:200"_s);
     EXPECT_EQ(db->Scalar("select count(*) from YF_YPMXZ0 where DJH000 = 'T1'"_sql), u"2"_s);
@@ -313,7 +328,7 @@ TEST(StockInvariant, ABrokenStockFailsTheSuiteThatLeavesIt)
         "pharmacy 401 drug 1001: drug row 480, batches 408");
 }
 
-// ---- Two workstations at once ----
+// Two workstations at once
 
 // Rounds of two workstations, each on a connection of its own in a thread of its own, started together.
 // `prepare` runs before each round and `check` after both ended, on the test's thread with its own
@@ -401,13 +416,15 @@ protected:
     {
         const QString no = u"RC%1"_s.arg(++serial, 8, 10, QChar(u'0'));
         Transaction tx(&own);
-        own.Execute("insert into YF_MZCF00 (CFLSH0, YFBMBH, BRID00, BRXM00, GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00,"
-                    " CFZJE0, SRRQ00, SRSJ00, FYRQ00, CZY000, SFKSLY) values (:NO, 401, 50001, '刘一', 101, '0', '0', '1',"
-                    " :ZT, 'Y', 24, to_char(sysdate(), 'yyyymmdd'), '08:00:00', to_char(sysdate(), 'yyyymmdd'), 1001, 'N')"_sql,
+        own.Execute(
+            "insert into YF_MZCF00 (CFLSH0, YFBMBH, BRID00, BRXM00, GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00,"
+            " CFZJE0, SRRQ00, SRSJ00, FYRQ00, CZY000, SFKSLY) values (:NO, 401, 50001, '刘一', 101, '0', '0', '1',"
+            " :ZT, 'Y', 24, to_char(sysdate(), 'yyyymmdd'), '08:00:00', to_char(sysdate(), 'yyyymmdd'), 1001, 'N')"_sql,
             {{u"NO"_s, no}, {u"ZT"_s, state}});
-        own.Execute("insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, SFZBY0,"
-                    " CXBZ00, ZCXSL0, BCCXSL, JYSL00) select nextval('SQ_YS_CFMX00_CFID00'), :NO, YPNM00, YPMC00, YPGG00,"
-                    " 12, 2, KCDW00, K2J000, 'N', 'Z', 0, 0, 0 from BM_YD0000 where YPNM00 = cast(:D as numeric)"_sql,
+        own.Execute(
+            "insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, SFZBY0,"
+            " CXBZ00, ZCXSL0, BCCXSL, JYSL00) select nextval('SQ_YS_CFMX00_CFID00'), :NO, YPNM00, YPMC00, YPGG00,"
+            " 12, 2, KCDW00, K2J000, 'N', 'Z', 0, 0, 0 from BM_YD0000 where YPNM00 = cast(:D as numeric)"_sql,
             {{u"NO"_s, no}, {u"D"_s, drug}});
         tx.Commit();
         return no;
@@ -450,7 +467,8 @@ TEST_F(StockRaces, AReturnOfOneOfTwoBoxesAgainstTheDispensingOfTheSamePrescripti
             EXPECT_EQ(dispensed, QString()) << "round " << r;
             EXPECT_EQ(Int(own, "select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql), before - 24)
                 << "round " << r;
-            EXPECT_EQ(First(own, "select CFZT00 || ZCXSL0 from YF_MZCF00 join YF_MZCFMX using (CFLSH0) where CFLSH0 = :NO"_sql,
+            EXPECT_EQ(First(own,
+                          "select CFZT00 || ZCXSL0 from YF_MZCF00 join YF_MZCFMX using (CFLSH0) where CFLSH0 = :NO"_sql,
                           {{u"NO"_s, sources[r]}}),
                 u"21"_s)
                 << "round " << r;
@@ -480,9 +498,10 @@ TEST_F(StockRaces, TwoReturnsRestockADrugThePharmacyHasNoRowFor)
         [&](Database& own, int r, const QString& a, const QString& b) {
             EXPECT_EQ(a, QString()) << "round " << r;
             EXPECT_EQ(b, QString()) << "round " << r;
-            EXPECT_EQ(First(own, "select YKKCSL || ' ' || (select count(*) || ' ' || sum(YKKCSL) from YF_PCKCMX p"
-                                 " where p.YFBMBH = k.YFBMBH and p.YPNM00 = k.YPNM00)"
-                                 " from YF_YPKCXX k where YFBMBH = 401 and YPNM00 = 1002"_sql),
+            EXPECT_EQ(First(own,
+                          "select YKKCSL || ' ' || (select count(*) || ' ' || sum(YKKCSL) from YF_PCKCMX p"
+                          " where p.YFBMBH = k.YFBMBH and p.YPNM00 = k.YPNM00)"
+                          " from YF_YPKCXX k where YFBMBH = 401 and YPNM00 = 1002"_sql),
                 u"20 1 20"_s)
                 << "round " << r;
             ExpectInvariant(own, r);
@@ -511,7 +530,8 @@ TEST_F(StockRaces, AReturnOrderAgainstTheReviewOfAnEarlierReturnOfTheSameSource)
             own.Execute("update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = :NO"_sql, {{u"NO"_s, source}});
             own.Execute("call SP_YF_MZCFTY(:NO, 1001, null, null, '1')"_sql, {{u"NO"_s, source}});
             tx.Commit();
-            rounds.emplace_back(source, First(own, "select CFLSH0 from YF_MZCF00 where BCCFH0 = :NO"_sql, {{u"NO"_s, source}}));
+            rounds.emplace_back(
+                source, First(own, "select CFLSH0 from YF_MZCF00 where BCCFH0 = :NO"_sql, {{u"NO"_s, source}}));
             before = Int(own, "select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql);
         },
         [&](Database& own, int r, const QString& ordered, const QString& reviewed) {
@@ -519,7 +539,8 @@ TEST_F(StockRaces, AReturnOrderAgainstTheReviewOfAnEarlierReturnOfTheSameSource)
             EXPECT_EQ(reviewed, QString()) << "round " << r;
             const bool second = ordered.isEmpty();
             if (!second) {
-                EXPECT_TRUE(ordered.contains(u"还有未审核的退药,不能再退药!*"_s)) << "round " << r << ": " << ordered.toStdString();
+                EXPECT_TRUE(ordered.contains(u"还有未审核的退药,不能再退药!*"_s))
+                    << "round " << r << ": " << ordered.toStdString();
             }
             EXPECT_EQ(Int(own, "select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql),
                 before + (second ? 48 : 24))
@@ -531,7 +552,7 @@ TEST_F(StockRaces, AReturnOrderAgainstTheReviewOfAnEarlierReturnOfTheSameSource)
         });
 }
 
-// ---- Nothing else writes a stock quantity ----
+// Nothing else writes a stock quantity
 
 TEST(StockWriters, OnlyTheStockRoutineChangesAStockQuantity)
 {
@@ -542,19 +563,22 @@ TEST(StockWriters, OnlyTheStockRoutineChangesAStockQuantity)
     const QString quantity = u"(YKKCSL|KCSL00)"_s;
     // Within one statement: no ';' in between, and in C++ text no further than a few lines of literals.
     const QList<QRegularExpression> writes {
-        QRegularExpression(u"\\bupdate\\s+"_s + tables + u"\\b[^;]{0,300}?\\bset\\b[^;]{0,300}?\\b"_s + quantity + u"\\b"_s,
+        QRegularExpression(
+            u"\\bupdate\\s+"_s + tables + u"\\b[^;]{0,300}?\\bset\\b[^;]{0,300}?\\b"_s + quantity + u"\\b"_s,
             QRegularExpression::CaseInsensitiveOption),
         QRegularExpression(u"\\binsert\\s+into\\s+"_s + tables + u"\\s*\\([^)]*\\b"_s + quantity + u"\\b"_s,
             QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(u"\\b(delete\\s+(from\\s+)?|truncate\\s+(table\\s+)?|merge\\s+into\\s+)"_s + tables + u"\\b"_s,
+        QRegularExpression(
+            u"\\b(delete\\s+(from\\s+)?|truncate\\s+(table\\s+)?|merge\\s+into\\s+)"_s + tables + u"\\b"_s,
             QRegularExpression::CaseInsensitiveOption),
     };
     const QString routine = u"db/procedures/605_stock_moves.sql"_s;
     QStringList found;
-    for (const QString& folder : {u"db/schema"_s, u"db/procedures"_s, u"frame"_s, u"controls"_s, u"printing"_s,
-             u"interfaces"_s, u"outpatient"_s, u"ward"_s, u"inpatient"_s, u"store"_s, u"stockcontrol"_s,
-             u"platform"_s, u"host"_s}) {
-        QDirIterator it(root + u'/' + folder, {u"*.sql"_s, u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
+    for (const QString& folder :
+        {u"db/schema"_s, u"db/procedures"_s, u"frame"_s, u"controls"_s, u"printing"_s, u"interfaces"_s, u"outpatient"_s,
+            u"ward"_s, u"inpatient"_s, u"store"_s, u"stockcontrol"_s, u"platform"_s, u"host"_s}) {
+        QDirIterator it(
+            root + u'/' + folder, {u"*.sql"_s, u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             const QString relative = QDir(root).relativeFilePath(path);

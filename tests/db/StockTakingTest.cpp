@@ -34,13 +34,15 @@ public:
     void Outpatient(const QString& no, const QString& state) const
     {
         const QVariantMap p {{u"NO"_s, no}, {u"ZT"_s, state}};
-        db->Exec("insert into YF_MZCF00 (CFLSH0, YFBMBH, BRID00, BRXM00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, CFZJE0, SRRQ00,"
-                 " CZY000) values (:NO, 401, 50001, '刘一', '0', '0', '1', :ZT, 0, to_char(sysdate(), 'yyyymmdd'), 1001)"_sql,
+        db->Exec(
+            "insert into YF_MZCF00 (CFLSH0, YFBMBH, BRID00, BRXM00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, CFZJE0, SRRQ00,"
+            " CZY000) values (:NO, 401, 50001, '刘一', '0', '0', '1', :ZT, 0, to_char(sysdate(), 'yyyymmdd'), 1001)"_sql,
             p);
-        db->Exec("insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, CFDW00, ZHL000, SFZBY0, CXBZ00)"
-                 " values (nextval('SQ_YS_CFMX00_CFID00'), :NO, 1001, '阿莫西林胶囊', 0, 1, '盒', 24, 'N', 'Z'),"
-                 " (nextval('SQ_YS_CFMX00_CFID00'), :NO, 1001, '阿莫西林胶囊', 0, 2, '盒', 24, 'N', 'Z'),"
-                 " (nextval('SQ_YS_CFMX00_CFID00'), :NO, 1101, '板蓝根颗粒', 0, 5, '袋', 1, 'Y', 'Z')"_sql,
+        db->Exec(
+            "insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, CFDW00, ZHL000, SFZBY0, CXBZ00)"
+            " values (nextval('SQ_YS_CFMX00_CFID00'), :NO, 1001, '阿莫西林胶囊', 0, 1, '盒', 24, 'N', 'Z'),"
+            " (nextval('SQ_YS_CFMX00_CFID00'), :NO, 1001, '阿莫西林胶囊', 0, 2, '盒', 24, 'N', 'Z'),"
+            " (nextval('SQ_YS_CFMX00_CFID00'), :NO, 1101, '板蓝根颗粒', 0, 5, '袋', 1, 'Y', 'Z')"_sql,
             p);
     }
     // A charged inpatient department-collection prescription: the same lines, and one of 1101 taken back
@@ -48,15 +50,17 @@ public:
     void Inpatient(const QString& no) const
     {
         const QVariantMap p {{u"NO"_s, no}, {u"ZYH"_s, QString(u"ZY"_s + no)}};
-        db->Exec("insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, ZYH000, BRXM00, DQKS00, YPDLBH, CFXZ00, SFKSLY, LYKS00,"
-                 " CFZT00, CFZJE0, SRRQ00, CZY000) values (:NO, 401, 70001, :ZYH, '住院', 201, '0', '0', 'Y', 201,"
-                 " '1', 0, to_char(sysdate(), 'yyyymmdd'), 1011)"_sql,
+        db->Exec(
+            "insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, ZYH000, BRXM00, DQKS00, YPDLBH, CFXZ00, SFKSLY, LYKS00,"
+            " CFZT00, CFZJE0, SRRQ00, CZY000) values (:NO, 401, 70001, :ZYH, '住院', 201, '0', '0', 'Y', 201,"
+            " '1', 0, to_char(sysdate(), 'yyyymmdd'), 1011)"_sql,
             p);
-        db->Exec("insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, CFDW00, ZHL000, SFZBY0, CXBZ00)"
-                 " values (nextval('SQ_YF_ZYCFMX_CFID00'), :NO, 1001, '阿莫西林胶囊', 0, 1, '盒', 24, 'N', 'Z'),"
-                 " (nextval('SQ_YF_ZYCFMX_CFID00'), :NO, 1001, '阿莫西林胶囊', 0, 2, '盒', 24, 'N', 'Z'),"
-                 " (nextval('SQ_YF_ZYCFMX_CFID00'), :NO, 1101, '板蓝根颗粒', 0, 5, '袋', 1, 'Y', 'Z'),"
-                 " (nextval('SQ_YF_ZYCFMX_CFID00'), :NO, 1101, '板蓝根颗粒', 0, 5, '袋', 1, 'N', '-')"_sql,
+        db->Exec(
+            "insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, CFDW00, ZHL000, SFZBY0, CXBZ00)"
+            " values (nextval('SQ_YF_ZYCFMX_CFID00'), :NO, 1001, '阿莫西林胶囊', 0, 1, '盒', 24, 'N', 'Z'),"
+            " (nextval('SQ_YF_ZYCFMX_CFID00'), :NO, 1001, '阿莫西林胶囊', 0, 2, '盒', 24, 'N', 'Z'),"
+            " (nextval('SQ_YF_ZYCFMX_CFID00'), :NO, 1101, '板蓝根颗粒', 0, 5, '袋', 1, 'Y', 'Z'),"
+            " (nextval('SQ_YF_ZYCFMX_CFID00'), :NO, 1101, '板蓝根颗粒', 0, 5, '袋', 1, 'N', '-')"_sql,
             p);
     }
     // Marks the first line of 1001 (one box) as returned: the prescription then hands out two boxes; with
@@ -69,11 +73,16 @@ public:
             db->Exec("update YF_ZYCFMX set ZCXSL0 = YPZSL0 where CFLSH0 = :NO"_sql, p);
             return;
         }
-        db->Exec("update YF_MZCFMX set ZCXSL0 = 1 where CFID00 = (select min(CFID00) from YF_MZCFMX where CFLSH0 = :NO)"_sql, p);
-        db->Exec("update YF_ZYCFMX set ZCXSL0 = 1 where CFID00 = (select min(CFID00) from YF_ZYCFMX where CFLSH0 = :NO)"_sql, p);
+        db->Exec(
+            "update YF_MZCFMX set ZCXSL0 = 1 where CFID00 = (select min(CFID00) from YF_MZCFMX where CFLSH0 = :NO)"_sql,
+            p);
+        db->Exec(
+            "update YF_ZYCFMX set ZCXSL0 = 1 where CFID00 = (select min(CFID00) from YF_ZYCFMX where CFLSH0 = :NO)"_sql,
+            p);
     }
 
-    struct Case {
+    struct Case
+    {
         const char* procedure;
         Sql call;
         std::function<void(const StockTaking&, const QString&)> add;
@@ -158,7 +167,8 @@ TEST_F(StockTaking, EachDispensingLeavesWhatWasReturnedAndRefusesAPrescriptionRe
         EXPECT_EQ(Stock(1001), u"52"_s);
 
         const QString refused = Call(c.call, whole);
-        EXPECT_TRUE(refused.contains(QString::fromLatin1(c.procedure) + u":处方"_s + whole + u"已全部退药,不能发药!*"_s))
+        EXPECT_TRUE(
+            refused.contains(QString::fromLatin1(c.procedure) + u":处方"_s + whole + u"已全部退药,不能发药!*"_s))
             << refused.toStdString();
         EXPECT_EQ(Stock(1001), u"52"_s);
         EXPECT_NE(State(whole), u"2"_s);

@@ -11,7 +11,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ActionsTest : public BoundarySuite {
+class ActionsTest : public BoundarySuite
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -64,8 +65,8 @@ TEST_F(ActionsTest, CancelCountOutsideCountStateSaysSoAndWritesNothing)
 {
     EXPECT_TRUE(host.Show(u"ACT_YF_QXPDZT"_s));
 
-    EXPECT_EQ(Shown(), QStringList{u"现在不是盘点状态,不必进行该操作."_s});
-    EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_QXPDZT"_s});
+    EXPECT_EQ(Shown(), QStringList {u"现在不是盘点状态,不必进行该操作."_s});
+    EXPECT_EQ(host.commands, QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_QXPDZT"_s});
     EXPECT_EQ(Count(u"select count(*) from YF_YPPD00_BAK where YFBMBH in (9031,9032)"_sql), u"0"_s);
 }
 
@@ -91,8 +92,9 @@ TEST_F(ActionsTest, CancelCountMovesTheOpenSheetsAsideAndRecordsWhoAndWhen)
 
     EXPECT_TRUE(host.Show(u"ACT_YF_QXPDZT"_s));
 
-    EXPECT_EQ(Shown(), (QStringList{u"您将取消本次的盘点过程,已经输入的盘点数据将会被删除.\r是否继续?"_s, u"取消盘点状态成功."_s}));
-    EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_QXPDZT"_s});
+    EXPECT_EQ(Shown(),
+        (QStringList {u"您将取消本次的盘点过程,已经输入的盘点数据将会被删除.\r是否继续?"_s, u"取消盘点状态成功."_s}));
+    EXPECT_EQ(host.commands, QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_QXPDZT"_s});
     EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_sql), u"0"_s);
     EXPECT_EQ(Count(u"select string_agg(YPPDPC::text, ',' order by YPPDPC) from YF_YPPD00 where YPPDPC > 90000"_sql),
         u"90003,90004"_s);
@@ -147,7 +149,8 @@ TEST_F(ActionsTest, CancelCountFailingHalfWayIsRolledBackBeforeItsBoxAndHoldsNoR
     }
 }
 
-class CarryOverTest : public ActionsTest {
+class CarryOverTest : public ActionsTest
+{
 protected:
     void SetUp() override
     {
@@ -174,7 +177,7 @@ TEST_F(CarryOverTest, AnsweredYesRunsTheProcedureWithDepartmentOperatorAndServer
     // Read from another connection: the carry-over is committed.
     EXPECT_EQ(Count(u"select yfbmbh||' '||czybh0||' '||dqrq00||' '||dqsj00 from kcjz_calls"_sql),
         u"9031 1201 20240331 23:50:01"_s);
-    EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});
+    EXPECT_EQ(host.commands, QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});
 }
 
 TEST_F(CarryOverTest, AnsweredNoClosesThePageAndRunsNothing)
@@ -183,9 +186,9 @@ TEST_F(CarryOverTest, AnsweredNoClosesThePageAndRunsNothing)
 
     EXPECT_TRUE(host.Show(u"ACT_YF_KCJZ"_s));
 
-    EXPECT_EQ(Shown(), QStringList{u"是否现在结转本月库存?"_s});
+    EXPECT_EQ(Shown(), QStringList {u"是否现在结转本月库存?"_s});
     EXPECT_EQ(Count(u"select count(*) from kcjz_calls"_sql), u"0"_s);
-    EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});
+    EXPECT_EQ(host.commands, QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});
 }
 
 TEST_F(CarryOverTest, ProcedureFailureIsShownWithItsMessageAndThePageCloses)
@@ -203,18 +206,20 @@ TEST_F(CarryOverTest, ProcedureFailureIsShownWithItsMessageAndThePageCloses)
     EXPECT_EQ(prompter.Log()[1].request.text, u"错误"_s);
     EXPECT_TRUE(prompter.Log()[1].request.detail.contains(u"本月已结转"_s));
     EXPECT_EQ(Count(u"select count(*) from kcjz_calls"_sql), u"0"_s);
-    EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});
+    EXPECT_EQ(host.commands, QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});
 }
 
-struct StoppedServerCase {
+struct StoppedServerCase
+{
     const char* action;
-    Sql state;   // what the data says afterwards, read from another connection
+    Sql state; // what the data says afterwards, read from another connection
     const char* unchanged;
 };
 
 // The module on a connection of its own, which ends (as when the server stops) while the user answers
 // the action's question.
-class ServerStopsDuringActionTest : public CarryOverTest, public ::testing::WithParamInterface<StoppedServerCase> {
+class ServerStopsDuringActionTest : public CarryOverTest, public ::testing::WithParamInterface<StoppedServerCase>
+{
 protected:
     void SetUp() override
     {
@@ -243,39 +248,42 @@ TEST_P(ServerStopsDuringActionTest, OneMessageSaysSoAndTheActionEndsAsUsual)
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Question);
     ExpectConnectionLostBox(prompter.Log()[1].request);
     EXPECT_EQ(host.commands,
-              QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,"_s + QString::fromUtf8(stopped.action)});
+        QStringList {
+            u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,"_s + QString::fromUtf8(stopped.action)});
     EXPECT_EQ(Count(stopped.state), QString::fromUtf8(stopped.unchanged));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Actions, ServerStopsDuringActionTest,
-    ::testing::Values(
-        StoppedServerCase{"ACT_YF_QXPDZT",
+INSTANTIATE_TEST_SUITE_P(Actions, ServerStopsDuringActionTest,
+    ::testing::Values(StoppedServerCase {"ACT_YF_QXPDZT",
                           "select FYBZ00 || '/' || (select count(*) from YF_YPPD00_BAK where YFBMBH=9031) "
                           "from BM_BMBM00 where BMBH00=9031"_sql,
                           "3/0"},
-        StoppedServerCase{"ACT_YF_KCJZ", "select count(*) from kcjz_calls"_sql, "0"}),
+        StoppedServerCase {"ACT_YF_KCJZ", "select count(*) from kcjz_calls"_sql, "0"}),
     [](const ::testing::TestParamInfo<StoppedServerCase>& param) { return std::string(param.param.action); });
 
 TEST_F(ActionsTest, InputCountActionIsNotImplemented)
 {
     EXPECT_TRUE(host.Show(u"ACT_YF_SRSYPPD"_s));
 
-    EXPECT_EQ(Shown(), QStringList{ModuleFileName + u"中<输入式药品盘点--ACT_YF_SRSYPPD>模块功能未实现"_s});
-    EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_SRSYPPD"_s});
+    EXPECT_EQ(Shown(), QStringList {ModuleFileName + u"中<输入式药品盘点--ACT_YF_SRSYPPD>模块功能未实现"_s});
+    EXPECT_EQ(
+        host.commands, QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_SRSYPPD"_s});
 }
 
-struct DispensingRoad {
-    const char* checkerParam;   // YF_CFFYSFSH
-    const char* caParam;        // YF_WZTCAJK
-    int qrResult;               // -1: no CA service; 0 fails, 1 signs in
+struct DispensingRoad
+{
+    const char* checkerParam; // YF_CFFYSFSH
+    const char* caParam; // YF_WZTCAJK
+    int qrResult; // -1: no CA service; 0 fails, 1 signs in
     bool dialogOk;
-    const char* expectedClass;  // "" when no page opens
+    const char* expectedClass; // "" when no page opens
     const char* expectedKey;
-    const char* signIns;        // the sign-ins asked for, joined by ','
+    const char* signIns; // the sign-ins asked for, joined by ','
 };
 
-class DispensingRoadTest : public ActionsTest, public ::testing::WithParamInterface<DispensingRoad> {};
+class DispensingRoadTest : public ActionsTest, public ::testing::WithParamInterface<DispensingRoad>
+{
+};
 
 TEST_P(DispensingRoadTest, OpensThePageTheRoadLeadsTo)
 {
@@ -290,10 +298,10 @@ TEST_P(DispensingRoadTest, OpensThePageTheRoadLeadsTo)
                          signIns << u"qr:"_s + code;
                          return road.qrResult == 1;
                      },
-                     [&](const QString& name, const QString& code) {
-                         signIns << u"dialog:"_s + name + u'/' + code;
-                         return road.dialogOk;
-                     }});
+            [&](const QString& name, const QString& code) {
+                signIns << u"dialog:"_s + name + u'/' + code;
+                return road.dialogOk;
+            }});
     }
 
     EXPECT_TRUE(host.Show(u"ACT_YF_MZCFFY"_s));
@@ -308,17 +316,15 @@ TEST_P(DispensingRoadTest, OpensThePageTheRoadLeadsTo)
     EXPECT_EQ(signIns.join(u','), QString::fromUtf8(road.signIns));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, DispensingRoadTest,
-    ::testing::Values(DispensingRoad{"", "", -1, false, "TfrmYF_MZCFFY", "ACT_YF_MZCFFY", ""},
-                      DispensingRoad{"Y", "N;Y", 1, true, "TfrmYF_FYFHQR", "", ""},
-                      DispensingRoad{"N", "N;N", 1, true, "TfrmYF_MZCFFY", "ACT_YF_MZCFFY", ""},
-                      // A value without a second field does not ask for the signature.
-                      DispensingRoad{"", "Y", 1, true, "TfrmYF_MZCFFY", "ACT_YF_MZCFFY", ""},
-                      DispensingRoad{"", "N;Y", 1, false, "TfrmYF_MZCFFY", "", "qr:0001"},
-                      DispensingRoad{"", "N;Y", 0, true, "TfrmYF_MZCFFY", "ACT_YF_MZCFFY",
-                                     "qr:0001,dialog:张药师/0001"},
-                      DispensingRoad{"", "N;Y", 0, false, "", "", "qr:0001,dialog:张药师/0001"}));
+INSTANTIATE_TEST_SUITE_P(Roads, DispensingRoadTest,
+    ::testing::Values(DispensingRoad {"", "", -1, false, "TfrmYF_MZCFFY", "ACT_YF_MZCFFY", ""},
+        DispensingRoad {"Y", "N;Y", 1, true, "TfrmYF_FYFHQR", "", ""},
+        DispensingRoad {"N", "N;N", 1, true, "TfrmYF_MZCFFY", "ACT_YF_MZCFFY", ""},
+        // A value without a second field does not ask for the signature.
+        DispensingRoad {"", "Y", 1, true, "TfrmYF_MZCFFY", "ACT_YF_MZCFFY", ""},
+        DispensingRoad {"", "N;Y", 1, false, "TfrmYF_MZCFFY", "", "qr:0001"},
+        DispensingRoad {"", "N;Y", 0, true, "TfrmYF_MZCFFY", "ACT_YF_MZCFFY", "qr:0001,dialog:张药师/0001"},
+        DispensingRoad {"", "N;Y", 0, false, "", "", "qr:0001,dialog:张药师/0001"}));
 
 TEST_F(ActionsTest, DispensingWithSignatureButNoSignatureServiceIsNotImplemented)
 {
@@ -326,7 +332,7 @@ TEST_F(ActionsTest, DispensingWithSignatureButNoSignatureServiceIsNotImplemented
 
     EXPECT_TRUE(host.Show(u"ACT_YF_MZCFFY"_s));
 
-    EXPECT_EQ(Shown(), QStringList{ModuleFileName + u"中<门诊处方发药--ACT_YF_MZCFFY>模块功能未实现"_s});
+    EXPECT_EQ(Shown(), QStringList {ModuleFileName + u"中<门诊处方发药--ACT_YF_MZCFFY>模块功能未实现"_s});
     EXPECT_TRUE(ModuleForms().isEmpty());
 }
 
@@ -347,12 +353,13 @@ TEST_F(ActionsTest, CheckerSignInSetsTheCheckModeOfItsRoad)
 TEST_F(ActionsTest, WardRoadRunsTheOperationItsUnitGaveOrSaysItIsNotThere)
 {
     EXPECT_TRUE(host.Show(u"ACT_YF_BQKFFY"_s));
-    EXPECT_EQ(Shown(), QStringList{ModuleFileName + u"中<病区口服发药--ACT_YF_BQKFFY>模块功能未实现"_s});
+    EXPECT_EQ(Shown(), QStringList {ModuleFileName + u"中<病区口服发药--ACT_YF_BQKFFY>模块功能未实现"_s});
 
     QStringList ran;
-    RegisterActionOperation(u"ACT_YF_BQKFFY"_s, [&](TAction& action) { ran << action.objectName() + u'/' + action.Hint; });
+    RegisterActionOperation(
+        u"ACT_YF_BQKFFY"_s, [&](TAction& action) { ran << action.objectName() + u'/' + action.Hint; });
     EXPECT_TRUE(host.Show(u"ACT_YF_BQKFFY"_s, u"w"_s));
-    EXPECT_EQ(ran, QStringList{u"ACT_YF_BQKFFY/w"_s});
+    EXPECT_EQ(ran, QStringList {u"ACT_YF_BQKFFY/w"_s});
 }
 
 } // namespace

@@ -24,10 +24,12 @@
 using namespace Qt::StringLiterals;
 
 // A frame with a button of the same name as one of the form's.
-class TframeTestPart : public TBaseDLLFrame {
+class TframeTestPart : public TBaseDLLFrame
+{
     Q_OBJECT
 public:
-    explicit TframeTestPart(QWidget* parent = nullptr) : TBaseDLLFrame(parent)
+    explicit TframeTestPart(QWidget* parent = nullptr)
+        : TBaseDLLFrame(parent)
     {
         TBtnSave = new QPushButton(u"保存"_s, pnlBaseFormContainer);
         TBtnSave->setObjectName(u"TBtnSave"_s);
@@ -35,10 +37,12 @@ public:
     QPushButton* TBtnSave;
 };
 
-class TfrmYF_TestRights : public TBaseDLLForm {
+class TfrmYF_TestRights : public TBaseDLLForm
+{
     Q_OBJECT
 public:
-    explicit TfrmYF_TestRights(QWidget* parent = nullptr) : TBaseDLLForm(parent)
+    explicit TfrmYF_TestRights(QWidget* parent = nullptr)
+        : TBaseDLLForm(parent)
     {
         resize(613, 476);
         auto* layout = new QVBoxLayout(pnlBaseFormContainer);
@@ -65,8 +69,8 @@ public:
         gridEh = new TDBGridEh(pnlBaseFormContainer, u"dbgMain"_s);
         frame = CreateFrame<TframeTestPart>(pnlBaseFormContainer);
         frame->setObjectName(u"framePart"_s);
-        for (QWidget* w : std::initializer_list<QWidget*>{TBtnSave, TBtnDelete, edtName, edtReadOnly, edtInput, TBtnHelp,
-                                                          TBtnGuide, gbSkin, pgcMain, grid, gridEh, frame})
+        for (QWidget* w : std::initializer_list<QWidget*> {TBtnSave, TBtnDelete, edtName, edtReadOnly, edtInput,
+                 TBtnHelp, TBtnGuide, gbSkin, pgcMain, grid, gridEh, frame})
             layout->addWidget(w);
         actSave = new QAction(u"保存"_s, this);
         actSave->setObjectName(u"actSave"_s);
@@ -118,8 +122,7 @@ protected:
     }
 
 private:
-    template <class W>
-    W* Named(W* widget, const QString& name)
+    template <class W> W* Named(W* widget, const QString& name)
     {
         widget->setObjectName(name);
         return widget;
@@ -128,7 +131,8 @@ private:
 
 namespace {
 
-class BaseFormTest : public DbSuite {
+class BaseFormTest : public DbSuite
+{
 protected:
     void SetUp() override
     {
@@ -157,7 +161,7 @@ protected:
 
 TEST_F(BaseFormTest, RightsHideAndDisableNamedComponents)
 {
-    host.Right(u"tfrmyf_testrights"_s, u"TBtnSave"_s, false, true)   // class name in other letter case
+    host.Right(u"tfrmyf_testrights"_s, u"TBtnSave"_s, false, true) // class name in other letter case
         .Right(u"TfrmYF_TestRights"_s, u"tbtndelete"_s, true, false)
         .Right(u"TfrmYF_TestRights"_s, u"actSave"_s, false, false)
         .Right(u"TfrmYF_TestRights"_s, u"mnuPrint"_s, true, false)
@@ -195,7 +199,8 @@ TEST_F(BaseFormTest, TabSheetHiddenByARightLosesItsTab)
 
 TEST_F(BaseFormTest, OfTwoRightsForOneControlTheLastWins)
 {
-    host.Right(u"TfrmYF_TestRights"_s, u"TBtnSave"_s, false, false).Right(u"TfrmYF_TestRights"_s, u"TBtnSave"_s, true, true);
+    host.Right(u"TfrmYF_TestRights"_s, u"TBtnSave"_s, false, false)
+        .Right(u"TfrmYF_TestRights"_s, u"TBtnSave"_s, true, true);
     TfrmYF_TestRights* form = Create();
     form->show();
     EXPECT_TRUE(form->TBtnSave->isVisible());
@@ -213,7 +218,9 @@ TEST_F(BaseFormTest, FrameTakesTheRightsOfItsOwnClass)
 
 TEST_F(BaseFormTest, RightsListKeepsTheHostOrderAndTexts)
 {
-    host.Right(u"TfrmA"_s, u"b1"_s, false, true).Right(u"TFRMa"_s, u"b2"_s, true, false).Right(u"TfrmB"_s, u"b3"_s, true, true);
+    host.Right(u"TfrmA"_s, u"b1"_s, false, true)
+        .Right(u"TFRMa"_s, u"b2"_s, true, false)
+        .Right(u"TfrmB"_s, u"b3"_s, true, true);
     const auto rights = GetFormControlSettings(HostContext->Params, u"TfrmA"_s);
     ASSERT_EQ(rights.size(), 2u);
     EXPECT_EQ(rights[0]->ControlName, u"b1"_s);
@@ -232,13 +239,13 @@ TEST_F(BaseFormTest, PreparationHidesHelpButtonsColoursEditsAndBindsQueries)
     TfrmYF_TestRights* form = Create();
     form->show();
 
-    EXPECT_FALSE(form->TBtnHelp->isVisible());        // by its name
-    EXPECT_FALSE(form->TBtnGuide->isVisible());       // by its caption
+    EXPECT_FALSE(form->TBtnHelp->isVisible()); // by its name
+    EXPECT_FALSE(form->TBtnGuide->isVisible()); // by its caption
     EXPECT_EQ(form->edtReadOnly->palette().color(QPalette::Base), QColor(255, 0, 0));
-    EXPECT_EQ(form->edtInput->palette().color(QPalette::Base), QColor(0, 255, 0));   // tag 999 wins
+    EXPECT_EQ(form->edtInput->palette().color(QPalette::Base), QColor(0, 255, 0)); // tag 999 wins
     EXPECT_NE(form->edtName->palette().color(QPalette::Base), QColor(255, 0, 0));
     EXPECT_EQ(form->qryList->GetDatabase(), DefaultDatabase());
-    EXPECT_TRUE(static_cast<bool>(form->grid->OnGetContentStyle));   // the data module's row stripes
+    EXPECT_TRUE(static_cast<bool>(form->grid->OnGetContentStyle)); // the data module's row stripes
     // The other grid only shows its codes by their meaning: no colours of its own.
     ASSERT_TRUE(static_cast<bool>(form->gridEh->OnGetContentStyle));
     EXPECT_FALSE(form->gridEh->OnGetContentStyle(0, 0, Qt::BackgroundRole).isValid());
@@ -255,19 +262,22 @@ TEST_F(BaseFormTest, SqlCheckRunsBeforeAQueryOfTheFormOpens)
     EXPECT_THROW(form->qryList->Open(), SilentAbort);
     SetSqlSecurityCheck({});
     form->qryList->Open();
-    SetSqlSecurityCheck(CheckFormSqlSecurity);   // the module's own check, for the tests after this one
+    SetSqlSecurityCheck(CheckFormSqlSecurity); // the module's own check, for the tests after this one
 
-    EXPECT_EQ(checked, QList<QWidget*>{form});
+    EXPECT_EQ(checked, QList<QWidget*> {form});
     EXPECT_TRUE(form->qryList->Active());
 }
 
-struct ColourCase {
+struct ColourCase
+{
     const char* use;
     const char* colour;
     QRgb expected;
 };
 
-class FormColourTest : public BaseFormTest, public ::testing::WithParamInterface<ColourCase> {};
+class FormColourTest : public BaseFormTest, public ::testing::WithParamInterface<ColourCase>
+{
+};
 
 TEST_P(FormColourTest, SchemeOfTheOperatorOrTheFormColour)
 {
@@ -281,12 +291,9 @@ TEST_P(FormColourTest, SchemeOfTheOperatorOrTheFormColour)
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, FormColourTest,
-                         ::testing::Values(ColourCase{"Y", "$0000FF", qRgb(255, 0, 0)},
-                                           ColourCase{"Y", "255", qRgb(255, 0, 0)},
-                                           ColourCase{"Y", "red", qRgb(192, 192, 192)},
-                                           ColourCase{"N", "$0000FF", qRgb(192, 192, 192)},
-                                           ColourCase{"", "$0000FF", qRgb(192, 192, 192)},
-                                           ColourCase{"y", "$0000FF", qRgb(192, 192, 192)}));
+    ::testing::Values(ColourCase {"Y", "$0000FF", qRgb(255, 0, 0)}, ColourCase {"Y", "255", qRgb(255, 0, 0)},
+        ColourCase {"Y", "red", qRgb(192, 192, 192)}, ColourCase {"N", "$0000FF", qRgb(192, 192, 192)},
+        ColourCase {"", "$0000FF", qRgb(192, 192, 192)}, ColourCase {"y", "$0000FF", qRgb(192, 192, 192)}));
 
 TEST_F(BaseFormTest, EmbeddedContainerKeepsTheMinimumOfASmallScreen)
 {
@@ -314,15 +321,16 @@ TEST_F(BaseFormTest, FormNotEmbeddedFillsItsContainer)
 
 TEST_F(BaseFormTest, FormCentredInItsWindowRoundsHalvesToEven)
 {
-    struct Case {
+    struct Case
+    {
         QSize window;
         QSize form;
         QPoint expected;
     };
     const Case cases[] = {
-        {{1001, 701}, {600, 400}, {200, 150}},   // 200.5 and 150.5 go down to the even number
-        {{1003, 703}, {600, 400}, {202, 152}},   // 201.5 and 151.5 go up
-        {{500, 300}, {600, 400}, {-50, -50}},    // a larger form stands out on both sides
+        {{1001, 701}, {600, 400}, {200, 150}}, // 200.5 and 150.5 go down to the even number
+        {{1003, 703}, {600, 400}, {202, 152}}, // 201.5 and 151.5 go up
+        {{500, 300}, {600, 400}, {-50, -50}}, // a larger form stands out on both sides
     };
     for (const Case& c : cases) {
         QWidget window;
@@ -352,7 +360,7 @@ TEST_F(BaseFormTest, FormSeesKeysFirstAndMaySwallowThem)
     QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
     QApplication::sendEvent(form->edtName, &a);
 
-    EXPECT_EQ(form->keysSeen, (QList<int>{Qt::Key_F2, Qt::Key_A}));
+    EXPECT_EQ(form->keysSeen, (QList<int> {Qt::Key_F2, Qt::Key_A}));
     EXPECT_EQ(form->edtName->text(), u"a"_s);
 }
 
@@ -372,8 +380,9 @@ TEST_F(BaseFormTest, ClosingFreesTheFormAndTellsTheHost)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(watch);
     // Closing also frees the frame on it, which tells the host with parent 0 as well.
-    EXPECT_EQ(host.commands, (QStringList{u"CLOSEMAINFORMACTIVEPAGE@libDLL_YF_QPNV.so,TfrmYF_TestRights,0"_s,
-                                          u"CLOSEMAINFORMACTIVEPAGE@libDLL_YF_QPNV.so,TframeTestPart,0"_s}));
+    EXPECT_EQ(host.commands,
+        (QStringList {u"CLOSEMAINFORMACTIVEPAGE@libDLL_YF_QPNV.so,TfrmYF_TestRights,0"_s,
+            u"CLOSEMAINFORMACTIVEPAGE@libDLL_YF_QPNV.so,TframeTestPart,0"_s}));
 }
 
 TEST_F(BaseFormTest, FormShownUnderAWindowIsPlacedInsideItAndReused)
@@ -394,7 +403,7 @@ TEST_F(BaseFormTest, FormShownUnderAWindowIsPlacedInsideItAndReused)
     EXPECT_EQ(first->ParentWnd, handle);
     EXPECT_EQ(ParentWindowOverride, 0);
     EXPECT_FALSE(first->isHidden());
-    EXPECT_TRUE(host.commands.isEmpty());   // not announced: it is no page of the host
+    EXPECT_TRUE(host.commands.isEmpty()); // not announced: it is no page of the host
     delete first;
 }
 
@@ -404,15 +413,15 @@ TEST_F(BaseFormTest, HostCommandTextsOfTheSenders)
     CloseHostActiveForm(u"ACT_YF_WEB"_s);
     ChangeHostPageCaption(u"ACT_YF_WEB"_s, u"患者视图"_s);
 
-    EXPECT_EQ(host.commands, (QStringList{u"OPENDLLFORMBYACTION@ACT_YF_KCYJ,"_s,
-                                          u"CLOSEDLLACTIVEFORM@libDLL_YF_QPNV.so,None,ACT_YF_WEB"_s,
-                                          u"CHANGEACTIVEPAGECAPTION@libDLL_YF_QPNV.so,None,ACT_YF_WEB,患者视图"_s}));
+    EXPECT_EQ(host.commands,
+        (QStringList {u"OPENDLLFORMBYACTION@ACT_YF_KCYJ,"_s, u"CLOSEDLLACTIVEFORM@libDLL_YF_QPNV.so,None,ACT_YF_WEB"_s,
+            u"CHANGEACTIVEPAGECAPTION@libDLL_YF_QPNV.so,None,ACT_YF_WEB,患者视图"_s}));
 }
 
 TEST_F(BaseFormTest, SkinReachesButtonsGroupBoxesAndTableViewsOfOpenForms)
 {
     TfrmYF_TestRights* form = Create();
-    auto* loose = new QPushButton;   // not on a module form
+    auto* loose = new QPushButton; // not on a module form
     host.Operate(0, 5, u"Caramel"_s);
 
     EXPECT_EQ(form->TBtnSave->property("SkinName").toString(), u"Caramel"_s);
@@ -442,11 +451,11 @@ TEST_F(BaseFormTest, BandedColumnsAreFoundByPlaceAndByField)
     EXPECT_EQ(FindBandedColumnByPos(&view, 0, 0), name);
     EXPECT_EQ(FindBandedColumnByPos(&view, 0, 1), sizeColumn);
     EXPECT_EQ(FindBandedColumnByPos(&view, 1, 0), count);
-    EXPECT_EQ(FindBandedColumnByPos(&view, 2, 0), nullptr);   // band index equal to the number of bands
+    EXPECT_EQ(FindBandedColumnByPos(&view, 2, 0), nullptr); // band index equal to the number of bands
     EXPECT_EQ(FindBandedColumnByPos(&view, 0, -1), nullptr);
     EXPECT_EQ(FindBandedColumnByPos(nullptr, 0, 0), nullptr);
     EXPECT_EQ(FindBandedColumnByField(&view, u"ypsl00"_s), count);
-    EXPECT_EQ(FindBandedColumnByField(&view, u"  "_s), nullptr);   // even though a column has no field
+    EXPECT_EQ(FindBandedColumnByField(&view, u"  "_s), nullptr); // even though a column has no field
     EXPECT_EQ(FindBandedColumnByField(&view, u"NOFIELD"_s), nullptr);
 }
 

@@ -10,7 +10,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class BoundaryTest : public BoundarySuite {
+class BoundaryTest : public BoundarySuite
+{
 protected:
     QString Module() const { return ModuleFileName; }
     QStringList CommandsStartingWith(const QString& word) const
@@ -33,15 +34,15 @@ TEST_F(BoundaryTest, UnknownActionShowsNotFoundClosesThePageAndAnswersFalse)
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Information);
     EXPECT_EQ(prompter.Log()[0].request.text, Module() + u"找不到菜单对应的功能模块"_s);
-    EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + Module() + u",None,XYZ"_s});
+    EXPECT_EQ(host.commands, QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + Module() + u",None,XYZ"_s});
 }
 
 TEST_F(BoundaryTest, ActionWithoutHandlerNamesItsCaptionInQuotes)
 {
     EXPECT_FALSE(host.Show(u"J_YPSRTJ"_s));
 
-    EXPECT_EQ(Shown(), QStringList{Module() + u"找不到菜单\"病区药品收入统计\"对应的功能模块"_s});
-    EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + Module() + u",None,J_YPSRTJ"_s});
+    EXPECT_EQ(Shown(), QStringList {Module() + u"找不到菜单\"病区药品收入统计\"对应的功能模块"_s});
+    EXPECT_EQ(host.commands, QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + Module() + u",None,J_YPSRTJ"_s});
 }
 
 TEST_F(BoundaryTest, ActionNameInLowerCaseIsFound)
@@ -90,8 +91,9 @@ TEST_F(BoundaryTest, VersionReplyIsOneTextWithTheParameterInItsTag)
 
     host.Operate(0, 8, u"abc"_s);
 
-    EXPECT_EQ(host.commands, QStringList{u"GETDLLFILEVERSION@<DllDBVerNo>TYBB</DllDBVerNo><DllFileVerNo></DllFileVerNo>"
-                                         "<DllFileSysId>2</DllFileSysId><DllOperateParm>abc</DllOperateParm>"_s});
+    EXPECT_EQ(host.commands,
+        QStringList {u"GETDLLFILEVERSION@<DllDBVerNo>TYBB</DllDBVerNo><DllFileVerNo></DllFileVerNo>"
+                     "<DllFileSysId>2</DllFileSysId><DllOperateParm>abc</DllOperateParm>"_s});
 }
 
 TEST_F(BoundaryTest, HostWithoutMainFormReceivesNothing)
@@ -114,8 +116,8 @@ TEST_F(BoundaryTest, ActionOpenedTwiceIsAnnouncedOnceAndShownAgain)
 
     const QString parentHandle = QString::number(WindowHandleOf(&host.parent));
     EXPECT_EQ(CommandsStartingWith(u"NEWDLLCONTAINERFORM@"_s),
-              QStringList{u"NEWDLLCONTAINERFORM@"_s + Module() + u",TfrmYF_YPKCYJ,"_s + parentHandle + u',' +
-                          QString::number(page->WindowHandle())});
+        QStringList {u"NEWDLLCONTAINERFORM@"_s + Module() + u",TfrmYF_YPKCYJ,"_s + parentHandle + u','
+            + QString::number(page->WindowHandle())});
     EXPECT_EQ(ModuleForms().size(), 1);
     EXPECT_TRUE(page->isVisible());
     EXPECT_EQ(page->parentWidget(), &host.parent);
@@ -149,9 +151,9 @@ TEST_F(BoundaryTest, ReviewActionsSetTheModeAlsoOnTheReusedPage)
     host.Show(u"ACT_YF_KSJYQR"_s);
 
     ASSERT_EQ(ModuleForms().size(), 3);
-    EXPECT_EQ(qobject_cast<TfrmYF_YPCKQR*>(ModuleForms()[0])->modes, (QList<int>{0, 0}));
-    EXPECT_EQ(qobject_cast<TfrmYF_YPCKQR*>(ModuleForms()[1])->modes, (QList<int>{1}));
-    EXPECT_EQ(qobject_cast<TfrmYF_KSJYQR*>(ModuleForms()[2])->captions, QStringList{u"科室借药确认"_s});
+    EXPECT_EQ(qobject_cast<TfrmYF_YPCKQR*>(ModuleForms()[0])->modes, (QList<int> {0, 0}));
+    EXPECT_EQ(qobject_cast<TfrmYF_YPCKQR*>(ModuleForms()[1])->modes, (QList<int> {1}));
+    EXPECT_EQ(qobject_cast<TfrmYF_KSJYQR*>(ModuleForms()[2])->captions, QStringList {u"科室借药确认"_s});
 }
 
 TEST_F(BoundaryTest, ClosingAPageByItsHandleSendsThePageCloseCommand)
@@ -161,13 +163,14 @@ TEST_F(BoundaryTest, ClosingAPageByItsHandleSendsThePageCloseCommand)
     const intptr_t handle = ModuleForms()[0]->WindowHandle();
     host.commands.clear();
 
-    host.Operate(handle, 258);   // only the low byte counts: 2
+    host.Operate(handle, 258); // only the low byte counts: 2
     FlushClosedForms();
 
     ASSERT_EQ(ModuleForms().size(), 1);
     EXPECT_EQ(ModuleForms()[0]->ClassName(), u"TfrmYF_YPCKQR"_s);
-    EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGE@"_s + Module() + u",TfrmYF_YPKCYJ,"_s +
-                                         QString::number(WindowHandleOf(&host.parent))});
+    EXPECT_EQ(host.commands,
+        QStringList {u"CLOSEMAINFORMACTIVEPAGE@"_s + Module() + u",TfrmYF_YPKCYJ,"_s
+            + QString::number(WindowHandleOf(&host.parent))});
 }
 
 TEST_F(BoundaryTest, PageClosedByItselfTellsTheHost)
@@ -179,8 +182,9 @@ TEST_F(BoundaryTest, PageClosedByItselfTellsTheHost)
     FlushClosedForms();
 
     EXPECT_TRUE(ModuleForms().isEmpty());
-    EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGE@"_s + Module() + u",TfrmYF_YPKCYJ,"_s +
-                                         QString::number(WindowHandleOf(&host.parent))});
+    EXPECT_EQ(host.commands,
+        QStringList {u"CLOSEMAINFORMACTIVEPAGE@"_s + Module() + u",TfrmYF_YPKCYJ,"_s
+            + QString::number(WindowHandleOf(&host.parent))});
 }
 
 TEST_F(BoundaryTest, CloseWithAHandleOfNoFormChangesNothing)
@@ -272,7 +276,7 @@ TEST_F(BoundaryTest, DataModuleThatCannotBeMadeEndsTheCall)
 {
     EXPECT_FALSE(host.ShowOn(nullptr, u"ACT_YF_KCYJ"_s));
 
-    EXPECT_EQ(Shown(), QStringList{u"◆ 创建DLL的数据模块出错!"_s});
+    EXPECT_EQ(Shown(), QStringList {u"◆ 创建DLL的数据模块出错!"_s});
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
     EXPECT_TRUE(ModuleForms().isEmpty());
     EXPECT_EQ(frm_Action_YF_QPNV, nullptr);
@@ -283,8 +287,8 @@ TEST_F(BoundaryTest, ActionWhoseFormIsNotBuiltYetSaysSoAndClosesThePage)
 {
     EXPECT_TRUE(host.Show(u"ACT_YF_RKSH"_s));
 
-    EXPECT_EQ(Shown(), QStringList{Module() + u"中<入库单审核--ACT_YF_RKSH>模块功能未实现"_s});
-    EXPECT_EQ(host.commands, QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + Module() + u",None,ACT_YF_RKSH"_s});
+    EXPECT_EQ(Shown(), QStringList {Module() + u"中<入库单审核--ACT_YF_RKSH>模块功能未实现"_s});
+    EXPECT_EQ(host.commands, QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + Module() + u",None,ACT_YF_RKSH"_s});
     EXPECT_TRUE(ModuleForms().isEmpty());
 }
 
@@ -303,7 +307,7 @@ TEST_F(BoundaryTest, PageWithoutParentGivesTheMessageAndNoForm)
     const QByteArray name = "ACT_YF_KCYJ";
     EXPECT_TRUE(ShowDLLNormalForm(nullptr, nullptr, connection->Handle(), name.constData(), nullptr, host.Context()));
 
-    EXPECT_EQ(Shown(), QStringList{u"找不到存放窗口的面板"_s});
+    EXPECT_EQ(Shown(), QStringList {u"找不到存放窗口的面板"_s});
     EXPECT_TRUE(ModuleForms().isEmpty());
 }
 
@@ -312,13 +316,13 @@ TEST_F(BoundaryTest, ReviewActionWithoutParentLeavesTheModeAlone)
     const QByteArray name = "ACT_YF_CKDSH";
     EXPECT_TRUE(ShowDLLNormalForm(nullptr, nullptr, connection->Handle(), name.constData(), nullptr, host.Context()));
 
-    EXPECT_EQ(Shown(), QStringList{u"找不到存放窗口的面板"_s});
+    EXPECT_EQ(Shown(), QStringList {u"找不到存放窗口的面板"_s});
     EXPECT_TRUE(ModuleForms().isEmpty());
 }
 
 TEST_F(BoundaryTest, PagesAreKeptApartByKeyWithoutRegardToCase)
 {
-    host.Show(u"XYZ"_s);   // the module is set up
+    host.Show(u"XYZ"_s); // the module is set up
     HostParentControl = &host.parent;
     TBaseDLLForm* noKey = ShowFormInHost<TfrmYF_MZCFFY>(nullptr, QString(), QString());
     TBaseDLLForm* keyed = ShowFormInHost<TfrmYF_MZCFFY>(nullptr, u"ACT_YF_MZCFFY"_s, u"p"_s);
@@ -327,7 +331,7 @@ TEST_F(BoundaryTest, PagesAreKeptApartByKeyWithoutRegardToCase)
     ASSERT_TRUE(noKey && keyed);
     EXPECT_NE(noKey, keyed);
     EXPECT_EQ(again, keyed);
-    EXPECT_EQ(keyed->ActionParam, u"p"_s);   // a reused page keeps its parameter
+    EXPECT_EQ(keyed->ActionParam, u"p"_s); // a reused page keeps its parameter
     EXPECT_EQ(ModuleForms().size(), 2);
 }
 

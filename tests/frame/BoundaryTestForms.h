@@ -10,32 +10,44 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-class TfrmYF_YPKCYJ : public TBaseDLLForm {
+class TfrmYF_YPKCYJ : public TBaseDLLForm
+{
     Q_OBJECT
 public:
-    explicit TfrmYF_YPKCYJ(QWidget* parent = nullptr) : TBaseDLLForm(parent) {}
+    explicit TfrmYF_YPKCYJ(QWidget* parent = nullptr)
+        : TBaseDLLForm(parent)
+    { }
 };
 
-class TfrmYF_YPCKQR : public TBaseDLLForm {
+class TfrmYF_YPCKQR : public TBaseDLLForm
+{
     Q_OBJECT
 public:
-    explicit TfrmYF_YPCKQR(QWidget* parent = nullptr) : TBaseDLLForm(parent) {}
+    explicit TfrmYF_YPCKQR(QWidget* parent = nullptr)
+        : TBaseDLLForm(parent)
+    { }
     Q_INVOKABLE void InitMode(int mode) { modes << mode; }
     QList<int> modes;
 };
 
-class TfrmYF_KSJYQR : public TBaseDLLForm {
+class TfrmYF_KSJYQR : public TBaseDLLForm
+{
     Q_OBJECT
 public:
-    explicit TfrmYF_KSJYQR(QWidget* parent = nullptr) : TBaseDLLForm(parent) {}
+    explicit TfrmYF_KSJYQR(QWidget* parent = nullptr)
+        : TBaseDLLForm(parent)
+    { }
     Q_INVOKABLE void InitMode(const QString& caption) { captions << caption; }
     QStringList captions;
 };
 
-class TfrmYF_BQTYKD : public TBaseDLLForm {
+class TfrmYF_BQTYKD : public TBaseDLLForm
+{
     Q_OBJECT
 public:
-    explicit TfrmYF_BQTYKD(QWidget* parent = nullptr) : TBaseDLLForm(parent) {}
+    explicit TfrmYF_BQTYKD(QWidget* parent = nullptr)
+        : TBaseDLLForm(parent)
+    { }
     QString modeAtCreation;
 
 protected:
@@ -46,25 +58,34 @@ protected:
     }
 };
 
-class TfrmYF_FYFHQR : public TBaseDLLForm {
+class TfrmYF_FYFHQR : public TBaseDLLForm
+{
     Q_OBJECT
     Q_PROPERTY(int CheckMode MEMBER CheckMode)
 public:
-    explicit TfrmYF_FYFHQR(QWidget* parent = nullptr) : TBaseDLLForm(parent) {}
+    explicit TfrmYF_FYFHQR(QWidget* parent = nullptr)
+        : TBaseDLLForm(parent)
+    { }
     int CheckMode = -1;
 };
 
-class TfrmYF_MZCFFY : public TBaseDLLForm {
+class TfrmYF_MZCFFY : public TBaseDLLForm
+{
     Q_OBJECT
 public:
-    explicit TfrmYF_MZCFFY(QWidget* parent = nullptr) : TBaseDLLForm(parent) {}
+    explicit TfrmYF_MZCFFY(QWidget* parent = nullptr)
+        : TBaseDLLForm(parent)
+    { }
 };
 
 // A form whose creation fails in the database.
-class TfrmYF_YPTJQR : public TBaseDLLForm {
+class TfrmYF_YPTJQR : public TBaseDLLForm
+{
     Q_OBJECT
 public:
-    explicit TfrmYF_YPTJQR(QWidget* parent = nullptr) : TBaseDLLForm(parent) {}
+    explicit TfrmYF_YPTJQR(QWidget* parent = nullptr)
+        : TBaseDLLForm(parent)
+    { }
 
 protected:
     void FormCreate() override
@@ -76,7 +97,8 @@ protected:
 };
 
 // Registers the test pages for one test and removes them again.
-class TestFormClasses {
+class TestFormClasses
+{
 public:
     TestFormClasses()
     {
@@ -91,7 +113,7 @@ public:
     ~TestFormClasses()
     {
         for (const char* name : {"TfrmYF_YPKCYJ", "TfrmYF_YPCKQR", "TfrmYF_KSJYQR", "TfrmYF_BQTYKD", "TfrmYF_FYFHQR",
-                                 "TfrmYF_MZCFFY", "TfrmYF_YPTJQR"})
+                 "TfrmYF_MZCFFY", "TfrmYF_YPTJQR"})
             UnregisterFormClass(QString::fromLatin1(name));
     }
 };

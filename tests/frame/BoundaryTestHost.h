@@ -7,9 +7,9 @@
 #include "DbSuite.h"
 #include "HostContextData.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
-#include "uDLLDM.h"
 #include "uModuleGlobals.h"
 
 #include <QCoreApplication>
@@ -18,7 +18,8 @@
 #include <QWidget>
 #include <functional>
 
-class BoundaryTestHost {
+class BoundaryTestHost
+{
 public:
     BoundaryTestHost()
     {
@@ -93,8 +94,7 @@ public:
         const QByteArray name = action.toUtf8();
         const QByteArray p = param.toUtf8();
         return ShowDLLNormalForm(QCoreApplication::instance(), &parent, databaseHandle,
-                                 action.isNull() ? nullptr : name.constData(), param.isEmpty() ? nullptr : p.constData(),
-                                 context);
+            action.isNull() ? nullptr : name.constData(), param.isEmpty() ? nullptr : p.constData(), context);
     }
     void Operate(intptr_t handle, int32_t operation, const QString& param = {})
     {
@@ -102,9 +102,9 @@ public:
         OperateDllNormalForm(handle, operation, param.isEmpty() ? nullptr : p.constData());
     }
 
-    void* connectionHandle = nullptr;   // the host's PGconn
+    void* connectionHandle = nullptr; // the host's PGconn
     QStringList commands;
-    std::function<void(const QString&)> onCommand;   // the host's reaction (may call the module again)
+    std::function<void(const QString&)> onCommand; // the host's reaction (may call the module again)
     QWidget parent;
 
 private:
@@ -125,9 +125,12 @@ private:
 
 // Answers from a script and runs a step of the test as a prompt comes up: the moment a user would, for
 // instance, see the server stop.
-class PromptWithStep : public PromptService {
+class PromptWithStep : public PromptService
+{
 public:
-    explicit PromptWithStep(PromptService& answers) : answers_(answers) {}
+    explicit PromptWithStep(PromptService& answers)
+        : answers_(answers)
+    { }
     PromptReply Ask(const PromptRequest& request) override
     {
         if (onPrompt)
@@ -166,7 +169,8 @@ inline QStringList ShownTexts(const ScriptedPrompter& prompter)
 // Base of the suites that drive the module through its exports: a test host per test, the ini folder
 // of the host program in a temporary folder, the module globals of a fresh library, and every module
 // form closed and the globals given back after each test.
-class BoundarySuite : public DbSuite {
+class BoundarySuite : public DbSuite
+{
 protected:
     void SetUp() override
     {
@@ -195,7 +199,8 @@ protected:
 // Base of the suites that call the readers directly: the test host's record in force, its program
 // folder in a temporary folder, a data module on the suite's connection and the module globals of a
 // fresh library, given back after each test.
-class HostRecordSuite : public DbSuite {
+class HostRecordSuite : public DbSuite
+{
 protected:
     void SetUp() override
     {

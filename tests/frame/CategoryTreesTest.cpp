@@ -95,7 +95,14 @@ protected:
 
 TEST_F(CategoryTreesTest, MadeUpRootsDependOnTheDepartmentKindAndTheRootCodes)
 {
-    struct Case { QString kind; QString codes; QString param; QString firstTop; QStringList underRoot; };
+    struct Case
+    {
+        QString kind;
+        QString codes;
+        QString param;
+        QString firstTop;
+        QStringList underRoot;
+    };
     const Case cases[] = {
         {u"2"_s, u"A,B"_s, u"0"_s, u"药品分类"_s, {u"抗微生物药(A)"_s, u"中成药(B)"_s}},
         {u"2"_s, u"A,D"_s, u"0"_s, u"抗微生物药(A)"_s, {}},
@@ -138,10 +145,15 @@ TEST_F(CategoryTreesTest, AGroupIsReadOnceOnItsFirstExpansionWithImagesPerKind)
     EXPECT_EQ(reads, 1);
 
     // Items only where the department holds stock (乙) or is their store (甲, 丁, 戊); 丙 belongs elsewhere.
-    EXPECT_EQ(Outline(), (QStringList {u"测试二类(T8)"_s, u"测试大类(T9)"_s, u"  测试小类"_s, u"    测试细类"_s,
-                             u"      丁药(T9B4)"_s, u"      戊药(T9B5)"_s, u"    甲药(T9A1)"_s, u"    乙药(T9A2)"_s}));
+    EXPECT_EQ(Outline(),
+        (QStringList {u"测试二类(T8)"_s, u"测试大类(T9)"_s, u"  测试小类"_s, u"    测试细类"_s, u"      丁药(T9B4)"_s,
+            u"      戊药(T9B5)"_s, u"    甲药(T9A1)"_s, u"    乙药(T9A2)"_s}));
     EXPECT_TRUE(group->isExpanded());
-    struct Image { QString text; int index; };
+    struct Image
+    {
+        QString text;
+        int index;
+    };
     for (const Image& i : {Image {u"测试小类"_s, 2}, Image {u"甲药(T9A1)"_s, 3}, Image {u"丁药(T9B4)"_s, 4},
              Image {u"戊药(T9B5)"_s, 5}}) {
         ASSERT_TRUE(NodeText(i.text)) << i.text.toStdString();
@@ -155,12 +167,18 @@ TEST_F(CategoryTreesTest, AGroupIsReadOnceOnItsFirstExpansionWithImagesPerKind)
 
 TEST_F(CategoryTreesTest, MaterialGroupsListEverythingWithSiblingsByPinyinWhenAsked)
 {
-    struct Case { QString param; QStringList outline; };
+    struct Case
+    {
+        QString param;
+        QStringList outline;
+    };
     const Case cases[] = {
-        {u"0"_s, {u"测试大类(T9)"_s, u"  测试小类"_s, u"    测试细类"_s, u"      丁药(T9B4)"_s, u"      戊药(T9B5)"_s,
-                     u"    甲药(T9A1)"_s, u"    乙药(T9A2)"_s, u"    丙药(T9A3)"_s}},
-        {u"1"_s, {u"测试大类(T9)"_s, u"  测试小类"_s, u"    丙药(T9A3)"_s, u"    甲药(T9A1)"_s, u"    乙药(T9A2)"_s,
-                     u"    测试细类"_s, u"      丁药(T9B4)"_s, u"      戊药(T9B5)"_s}},
+        {u"0"_s,
+            {u"测试大类(T9)"_s, u"  测试小类"_s, u"    测试细类"_s, u"      丁药(T9B4)"_s, u"      戊药(T9B5)"_s,
+                u"    甲药(T9A1)"_s, u"    乙药(T9A2)"_s, u"    丙药(T9A3)"_s}},
+        {u"1"_s,
+            {u"测试大类(T9)"_s, u"  测试小类"_s, u"    丙药(T9A3)"_s, u"    甲药(T9A1)"_s, u"    乙药(T9A2)"_s,
+                u"    测试细类"_s, u"      丁药(T9B4)"_s, u"      戊药(T9B5)"_s}},
     };
     for (const Case& c : cases) {
         SysParam(u"WZ_ZDWH_WZFLPYBX"_s, c.param);
@@ -205,13 +223,20 @@ TEST_F(CategoryTreesTest, ATreeClosedOrRebuiltWhileBuildingIsLeftAlone)
                  " select 'TZ'||lpad(n::text,3,'0'), '##', '0', '大类'||n from generate_series(1,250) n"_sql);
     QObject context;
     // Rebuilt from a handler run while the first build yields: the second build's tree stands.
-    QMetaObject::invokeMethod(&context, [&] { BuildDrugCategoryTree(tree, 0, u"T9,T8"_s); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&] { BuildDrugCategoryTree(tree, 0, u"T9,T8"_s); }, Qt::QueuedConnection);
     BuildDrugCategoryTree(tree, 0, u"##"_s);
     EXPECT_EQ(TopTexts(), (QStringList {u"测试二类(T8)"_s, u"测试大类(T9)"_s}));
 
     // The form closed while its tree is being built.
     const QPointer<TTreeView> alive(tree);
-    QMetaObject::invokeMethod(&context, [&] { delete holder; holder = nullptr; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            delete holder;
+            holder = nullptr;
+        },
+        Qt::QueuedConnection);
     BuildDrugCategoryTree(tree, 0, u"##"_s);
     EXPECT_FALSE(alive);
     testDb->Exec(u"delete from BM_YPYL00 where YLBH00 like 'TZ%'"_sql);
@@ -219,11 +244,16 @@ TEST_F(CategoryTreesTest, ATreeClosedOrRebuiltWhileBuildingIsLeftAlone)
 
 TEST_F(CategoryTreesTest, MaterialsDepartmentsGetTheirClassesAsRootCodes)
 {
-    struct Case { QString kind; QString param; int dept; int store; QString codes; };
+    struct Case
+    {
+        QString kind;
+        QString param;
+        int dept;
+        int store;
+        QString codes;
+    };
     const Case cases[] = {
-        {u"2"_s, u"0"_s, 9499, 0, u"A,B"_s},
-        {u"c"_s, u"0"_s, 9499, 0, u"WZT1"_s},
-        {u"c"_s, u"0"_s, 9498, 0, u"WZ"_s},
+        {u"2"_s, u"0"_s, 9499, 0, u"A,B"_s}, {u"c"_s, u"0"_s, 9499, 0, u"WZT1"_s}, {u"c"_s, u"0"_s, 9498, 0, u"WZ"_s},
         {u"c"_s, u"0"_s, 9498, 9499, u"WZT1"_s},
         {u"c"_s, u"1"_s, 9499, 0, u"WZ"_s}, // no material class hangs under '##'
     };
@@ -242,7 +272,11 @@ TEST_F(CategoryTreesTest, AWardLandsUnderItsParentWhateverTheOrderOfTheRows)
     EXPECT_EQ(Outline(), (QStringList {u"全院"_s, u"  内科"_s, u"    内科一病区"_s, u"      监护室"_s, u"  外科"_s}));
     EXPECT_EQ(tree->Selected(), tree->topLevelItem(0));
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
-    struct Image { QString text; int index; };
+    struct Image
+    {
+        QString text;
+        int index;
+    };
     for (const Image& i : {Image {u"内科一病区"_s, 1}, Image {u"监护室"_s, 1}, Image {u"内科"_s, 2}})
         EXPECT_EQ(NodeText(i.text)->ImageIndex, i.index) << i.text.toStdString();
     const TgtBQKSDZNodeInfo* ward = NodeText(u"内科一病区"_s)->DataAs<TgtBQKSDZNodeInfo>();
@@ -253,7 +287,15 @@ TEST_F(CategoryTreesTest, AWardLandsUnderItsParentWhateverTheOrderOfTheRows)
 
 TEST_F(CategoryTreesTest, WardTreeRootsAndFiltersFollowTheParameter)
 {
-    struct Case { QString param; QString hospitals; QString yjhtbz; QString list; QString hospital; QStringList outline; };
+    struct Case
+    {
+        QString param;
+        QString hospitals;
+        QString yjhtbz;
+        QString list;
+        QString hospital;
+        QStringList outline;
+    };
     const Case cases[] = {
         {u"0"_s, u"0"_s, {}, u"9510, 9530"_s, u"1"_s, {u"外科"_s, u"内科一病区"_s, u"  监护室"_s}},
         {u"1"_s, u"0"_s, u"2"_s, {}, u"1"_s, {u"全院"_s, u"  内科"_s, u"    内科一病区"_s, u"  外科"_s}},

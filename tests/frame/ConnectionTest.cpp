@@ -3,8 +3,8 @@
 
 #include "BoundaryTestForms.h"
 #include "BoundaryTestHost.h"
-#include "UnitYF_Pub_Components.h"
 #include "UnitDLL_Action_YF_QPNV.h"
+#include "UnitYF_Pub_Components.h"
 #include "uModuleHooks.h"
 
 using namespace Qt::StringLiterals;
@@ -35,9 +35,8 @@ protected:
         BoundarySuite::SetUp();
         host.connectionHandle = station->Handle();
         host.Dept(9041, u"门诊西药房"_s);
-        testDb->Exec(
-            u"delete from BM_BMBM00 where BMBH00 = 9041;"
-            "insert into BM_BMBM00(BMBH00,BMMC00,BMXZ00,FYBZ00) values (9041,'门诊西药房','2','3')"_sql);
+        testDb->Exec(u"delete from BM_BMBM00 where BMBH00 = 9041;"
+                     "insert into BM_BMBM00(BMBH00,BMMC00,BMXZ00,FYBZ00) values (9041,'门诊西药房','2','3')"_sql);
         testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 = :ZDMC00"_sql, {{u"ZDMC00"_s, u"澄岭预交金统一平台"_s}});
         testDb->Exec(u"insert into BM_TYZD00(ZDMC00,BH0000,MC0000,YXBZ00) values (:ZDMC00,'Open_MZ','Y','1')"_sql,
             {{u"ZDMC00"_s, u"澄岭预交金统一平台"_s}});

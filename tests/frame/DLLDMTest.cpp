@@ -104,10 +104,7 @@ TEST_F(DLLDMTest, LostConnectionGivesTheRoutinesAnswersAndBoxesNotACrash)
             {"ExecSQLText", [] { ExecSQLText("update t_dm set name = name"_sql, true); }},
             {"ExecSQLTextSafe", [] { ExecSQLTextSafe("update t_dm set name = name"_sql, true); }},
             {"ExecSQLWithParam",
-                [] {
-                    ExecSQLWithParam(
-                        "update t_dm set name = :N"_sql, QStringLiteral("N"), QStringLiteral("x"));
-                }},
+                [] { ExecSQLWithParam("update t_dm set name = :N"_sql, QStringLiteral("N"), QStringLiteral("x")); }},
             {"OpenNewQuery", [] { OpenNewQuery("select * from t_dm"_sql); }},
             {"ExecSQLOnNewQuery", [] { ExecSQLOnNewQuery("commit"_sql); }},
         };

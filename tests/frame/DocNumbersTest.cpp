@@ -78,12 +78,14 @@ TEST_F(DocNumbers, AnUnknownKindFailsWithAClearMessage)
     connection->Execute(u"ROLLBACK"_sql);
 }
 
-struct LastNumberCase {
+struct LastNumberCase
+{
     const char* name;
-    bool lastNumberHeld;   // a document entered by hand already holds 9999999999
+    bool lastNumberHeld; // a document entered by hand already holds 9999999999
 };
 
-class DocNumbersAtTheEnd : public SharedComponentsForm, public ::testing::WithParamInterface<LastNumberCase> {
+class DocNumbersAtTheEnd : public SharedComponentsForm, public ::testing::WithParamInterface<LastNumberCase>
+{
 protected:
     void TearDown() override
     {

@@ -29,7 +29,8 @@ protected:
         form.resize(600, 400);
         grid = new TDBGridEh(&form, u"dbgMX"_s);
         grid->setGeometry(0, 0, 500, 300);
-        rows.SetSQL(u"select * from (values ('A','Y','1.5',1),('X','N',null,2),('B','Y','2.25',3)) t(CODE,CHK,AMT,N)"_sql);
+        rows.SetSQL(
+            u"select * from (values ('A','Y','1.5',1),('X','N',null,2),('B','Y','2.25',3)) t(CODE,CHK,AMT,N)"_sql);
         rows.AddSQL(Sql());
         rows.Open();
         grid->SetDataSet(&rows);
@@ -67,7 +68,11 @@ protected:
 
 TEST_F(GridHelpersTest, CheckedRowsAreJoinedWithATrailingSeparator)
 {
-    struct Case { int limit; QString expected; };
+    struct Case
+    {
+        int limit;
+        QString expected;
+    };
     // -1: no limit.
     for (const Case& c : {Case {-1, u"A,B,"_s}, Case {1, u"A,"_s}, Case {9, u"A,B,"_s}, Case {0, u""_s}}) {
         QString result = u"old"_s;
@@ -120,7 +125,13 @@ TEST_F(GridHelpersTest, SumCountsNullAsZeroAndAFailedSumIsNoPartSum)
 TEST_F(GridHelpersTest, StripesFollowTheRowDrawnNotTheCurrentRecordOnlyWhenSwitchedOn)
 {
     // Every row is drawn while the current record stays where it is: each row keeps its own colour.
-    struct Case { bool on; int current; int row; quint32 expected; };
+    struct Case
+    {
+        bool on;
+        int current;
+        int row;
+        quint32 expected;
+    };
     for (const Case& c : {Case {true, 1, 0, 0xFFC4C4}, Case {true, 1, 1, 0xFFDDDD}, Case {true, 1, 2, 0xFFC4C4},
              Case {true, 2, 0, 0xFFC4C4}, Case {true, 3, 1, 0xFFDDDD}, Case {false, 1, 0, 0x123456}}) {
         StripesOn = c.on;
@@ -152,7 +163,12 @@ TEST_F(GridHelpersTest, TabMovesThroughVisibleCellsAcrossRecordsOnlyInTheFocused
     EXPECT_EQ(grid->Col(), 1) << "a grid without the focus only swallows the key";
 
     grid->setFocus();
-    struct Step { Qt::KeyboardModifiers shift; int col; int recNo; };
+    struct Step
+    {
+        Qt::KeyboardModifiers shift;
+        int col;
+        int recNo;
+    };
     const Step steps[] = {
         {Qt::NoModifier, 3, 1}, // the hidden AMT is passed over
         {Qt::NoModifier, 0, 2}, // past the last column: next record, first column
@@ -291,7 +307,12 @@ TEST_F(GridHelpersTest, FocusFollowsTheWorkstationFile)
     form.show();
     drug->setFocus();
 
-    struct Case { QString control; QString mode; QString result; };
+    struct Case
+    {
+        QString control;
+        QString mode;
+        QString result;
+    };
     for (const Case& c : {Case {u"edtPrice"_s, u"1"_s, u"2"_s}, Case {u"edtNone"_s, u"1"_s, u"0"_s},
              Case {u"edtDrug"_s, u"2"_s, u"0"_s}, Case {u"edtDrug"_s, u"1"_s, u"1"_s}}) {
         QString result = u"x"_s;
@@ -305,7 +326,11 @@ TEST_F(GridHelpersTest, FocusFollowsTheWorkstationFile)
 TEST_F(GridHelpersTest, DateRangeGivesTheEarlierOrTheLater)
 {
     QDateEdit from(QDate(2024, 3, 9)), to(QDate(2024, 2, 28));
-    struct Case { int which; QString expected; };
+    struct Case
+    {
+        int which;
+        QString expected;
+    };
     for (const Case& c : {Case {0, u"20240228"_s}, Case {1, u"20240309"_s}, Case {2, u"kept"_s}}) {
         QString result = u"kept"_s;
         GetPickerRangeDate(&from, &to, c.which, result);

@@ -8,7 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-class TfrmYF_LayoutProbe : public TBaseDLLForm {
+class TfrmYF_LayoutProbe : public TBaseDLLForm
+{
     Q_OBJECT
 public:
     explicit TfrmYF_LayoutProbe(QWidget* parent = nullptr)
@@ -28,7 +29,8 @@ public:
         bvList = new TcxGridDBBandedTableView(pnlBaseFormContainer, u"bvList"_s);
         bvList->AddBand(u"药品"_s);
         bvList->AddBand(u"价格"_s);
-        const struct {
+        const struct
+        {
             const char16_t* field;
             const char16_t* caption;
             int band, place;

@@ -78,8 +78,9 @@ TEST_F(GridLayoutTest, SaveWritesOneLayoutRowAndOneRowPerNamedColumn)
                     "||'|'||XTDM00||'|'||MKNBMC||'|'||nvl(BZ0000,'-')||'|'||SFYX00 from XT_BGSZJY"_sql),
         u"libDLL_YF_QPNV.so|frmYF_LayoutProbe|dbgList|1|1001|-1|0|YF|KEY1|-|1"_s);
     // The column without a field name is not stored.
-    EXPECT_EQ(Count("select string_agg(CLFDNM||':'||SFXS00||':'||CLINDX||':'||CLWDTH||':'||CLCPNM||':'||BDINDX||BDCLDX, "_sql
-                    "' ' order by CLINDX) from XT_BGSZMX m join XT_BGSZJY j on j.BGSZID = m.BGSZID"_sql),
+    EXPECT_EQ(
+        Count("select string_agg(CLFDNM||':'||SFXS00||':'||CLINDX||':'||CLWDTH||':'||CLCPNM||':'||BDINDX||BDCLDX, "_sql
+              "' ' order by CLINDX) from XT_BGSZMX m join XT_BGSZJY j on j.BGSZID = m.BGSZID"_sql),
         u"YPMC00:1:0:120:药品名称:00 YPGG00:0:1:80:规格:00 LSDJ00:1:3:95:零售价:00"_s);
     EXPECT_TRUE(GridSettingsManager->HasGridSettings(form, form->dbgList));
     EXPECT_FALSE(GridSettingsManager->HasGridSettings(form, form->tvList));
@@ -158,7 +159,8 @@ TEST_F(GridLayoutTest, RestoreAnsweredYesDeletesTheLayoutAndNoKeepsIt)
     EXPECT_FALSE(GridSettingsManager->HasGridSettings(form, form->tvList));
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown[0], u"确定要删除当前表格设置的记忆信息，还原回表格的初始设置吗？\n（包括表格列的顺序、是否可见、宽度等信息）"_s);
+    EXPECT_EQ(shown[0],
+        u"确定要删除当前表格设置的记忆信息，还原回表格的初始设置吗？\n（包括表格列的顺序、是否可见、宽度等信息）"_s);
     EXPECT_EQ(shown[2], u"还原初始设置成功，需要重新打开表格对应窗体模块才生效"_s);
     // Nothing stored any more: nothing to restore.
     EXPECT_FALSE(GridSettingsManager->RestoreDefaults(form, form->tvList));

@@ -48,13 +48,23 @@ protected:
 
 TEST_F(GridTextsTest, CodesAndDatesReadByTheirMeaning)
 {
-    struct Case { QString field, stored, shown; };
+    struct Case
+    {
+        QString field, stored, shown;
+    };
     const QList<Case> cases {
-        {u"XB0000"_s, u"1"_s, u"男"_s}, {u"XB0000"_s, u"2"_s, u"女"_s}, {u"XB0000"_s, u"男"_s, u"男"_s},
-        {u"YBLB00"_s, u"4"_s, u"甲类"_s}, {u"YBLB00"_s, u"7"_s, u"非医保"_s}, {u"YBLB00"_s, u"X"_s, u"X"_s},
-        {u"SRRQ00"_s, u"20261213"_s, u"2026-12-13"_s}, {u"FYRQ00"_s, u"20991231"_s, QString()},
-        {u"FYRQ00"_s, u"20261213"_s, u"2026-12-13"_s}, {u"CFLSH0"_s, u"20261213"_s, u"20261213"_s},
-        {u"LSDJ00"_s, u"12"_s, u"12.0000"_s}, {u"LSDJ00"_s, u"0.125"_s, u"0.1250"_s},
+        {u"XB0000"_s, u"1"_s, u"男"_s},
+        {u"XB0000"_s, u"2"_s, u"女"_s},
+        {u"XB0000"_s, u"男"_s, u"男"_s},
+        {u"YBLB00"_s, u"4"_s, u"甲类"_s},
+        {u"YBLB00"_s, u"7"_s, u"非医保"_s},
+        {u"YBLB00"_s, u"X"_s, u"X"_s},
+        {u"SRRQ00"_s, u"20261213"_s, u"2026-12-13"_s},
+        {u"FYRQ00"_s, u"20991231"_s, QString()},
+        {u"FYRQ00"_s, u"20261213"_s, u"2026-12-13"_s},
+        {u"CFLSH0"_s, u"20261213"_s, u"20261213"_s},
+        {u"LSDJ00"_s, u"12"_s, u"12.0000"_s},
+        {u"LSDJ00"_s, u"0.125"_s, u"0.1250"_s},
     };
     const QList<Sql> fields {u"XB0000"_sql, u"YBLB00"_sql, u"SRRQ00"_sql, u"FYRQ00"_sql, u"CFLSH0"_sql, u"LSDJ00"_sql};
     for (const Case& c : cases) {
@@ -74,7 +84,8 @@ TEST_F(GridTextsTest, CodesAndDatesReadByTheirMeaning)
 
 TEST_F(GridTextsTest, ColumnsOpenWideEnoughForTheirTextsUnlessTheOperatorSavedWidths)
 {
-    Query rows(u"select * from (values ('WB20001231000001','1'),('MZ0000060001','2')) t(CFLSH0,XB0000)"_sql, connection);
+    Query rows(
+        u"select * from (values ('WB20001231000001','1'),('MZ0000060001','2')) t(CFLSH0,XB0000)"_sql, connection);
     TDBGridEh* grid = Grid(rows, {u"CFLSH0"_s, u"XB0000"_s});
     DecodeGridTexts(grid);
     FitGridColumnsWhenLoaded(grid);
@@ -130,14 +141,24 @@ TEST_F(GridTextsTest, ASlowStatementShowsTheBusyCursorUntilItsAnswerIsIn)
 {
     ASSERT_TRUE(Database::SlowWaitHook()) << "the frame shows the busy cursor";
     const auto frameHook = Database::SlowWaitHook();
-    struct Seen { bool waiting; bool busyCursor; };
+    struct Seen
+    {
+        bool waiting;
+        bool busyCursor;
+    };
     QList<Seen> seen;
     Database::SetSlowWaitHook([&](bool waiting) {
         frameHook(waiting);
         const QCursor* cursor = QGuiApplication::overrideCursor();
         seen << Seen {waiting, cursor && cursor->shape() == Qt::WaitCursor};
     });
-    struct Case { const char* name; Sql sql; bool inTransaction; int calls; };
+    struct Case
+    {
+        const char* name;
+        Sql sql;
+        bool inTransaction;
+        int calls;
+    };
     const QList<Case> cases {
         {"a quick read", u"select 1"_sql, false, 0},
         {"a slow read", u"select pg_sleep(0.45)"_sql, false, 2},

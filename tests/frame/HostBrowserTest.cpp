@@ -12,10 +12,12 @@
 
 using namespace Qt::StringLiterals;
 
-class TfrmYF_TestGuard : public TBaseDLLForm {
+class TfrmYF_TestGuard : public TBaseDLLForm
+{
     Q_OBJECT
 public:
-    explicit TfrmYF_TestGuard(QWidget* parent = nullptr) : TBaseDLLForm(parent)
+    explicit TfrmYF_TestGuard(QWidget* parent = nullptr)
+        : TBaseDLLForm(parent)
     {
         auto* layout = new QVBoxLayout(pnlBaseFormContainer);
         edtCode = new QLineEdit;
@@ -38,7 +40,8 @@ public:
 };
 
 // Records the urls the desktop's handler was given instead of starting a program.
-class DesktopHandlerProbe : public QObject {
+class DesktopHandlerProbe : public QObject
+{
     Q_OBJECT
 public:
     DesktopHandlerProbe()
@@ -60,7 +63,8 @@ public Q_SLOTS:
 
 namespace {
 
-class HostBrowserTest : public DbSuite {
+class HostBrowserTest : public DbSuite
+{
 protected:
     void SetUp() override
     {
@@ -101,8 +105,9 @@ TEST_F(HostBrowserTest, HostBrowserCommandCarriesTheCaptionOnlyWhenItIsNotBlank)
 {
     OpenUrlInHostBrowser(u"http://emr.local/view?id=7"_s, u"360患者视图"_s);
     OpenUrlInHostBrowser(u"http://emr.local/view?id=8"_s, u"  "_s);
-    EXPECT_EQ(host.commands, (QStringList{u"OPENCHROMEBROWSER@http://emr.local/view?id=7,360患者视图"_s,
-                                          u"OPENCHROMEBROWSER@http://emr.local/view?id=8"_s}));
+    EXPECT_EQ(host.commands,
+        (QStringList {u"OPENCHROMEBROWSER@http://emr.local/view?id=7,360患者视图"_s,
+            u"OPENCHROMEBROWSER@http://emr.local/view?id=8"_s}));
 }
 
 TEST_F(HostBrowserTest, HostWithoutMainFormGetsNoBrowserCommand)
@@ -117,21 +122,24 @@ TEST_F(HostBrowserTest, BrowserPageIsClosedReopenedOnTheUrlAndCaptioned)
 {
     OpenUrlInBrowserPage(u"http://emr.local/p?a=1&b=2"_s, u"360患者视图"_s);
     EXPECT_EQ(host.commands,
-              (QStringList{u"CLOSEDLLACTIVEFORM@libDLL_YF_QPNV.so,None,ACT_GGMK_WEBBROWSER"_s,
-                           u"OPENDLLFORMBYACTION@ACT_GGMK_WEBBROWSER,<URLSTR>http://emr.local/p?a=1&b=2</URLSTR>"_s,
-                           u"CHANGEACTIVEPAGECAPTION@libDLL_YF_QPNV.so,None,ACT_GGMK_WEBBROWSER,360患者视图"_s}));
+        (QStringList {u"CLOSEDLLACTIVEFORM@libDLL_YF_QPNV.so,None,ACT_GGMK_WEBBROWSER"_s,
+            u"OPENDLLFORMBYACTION@ACT_GGMK_WEBBROWSER,<URLSTR>http://emr.local/p?a=1&b=2</URLSTR>"_s,
+            u"CHANGEACTIVEPAGECAPTION@libDLL_YF_QPNV.so,None,ACT_GGMK_WEBBROWSER,360患者视图"_s}));
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Hint);
     EXPECT_EQ(prompter.Log()[0].request.text, u"将跳转到内嵌谷歌浏览器页签显示"_s);
     EXPECT_EQ(prompter.Log()[0].request.autoCloseMs, 300);
 }
 
-struct UrlCase {
+struct UrlCase
+{
     const char* url;
     bool web;
 };
 
-class WebUrlTest : public ::testing::TestWithParam<UrlCase> {};
+class WebUrlTest : public ::testing::TestWithParam<UrlCase>
+{
+};
 
 TEST_P(WebUrlTest, OnlyHttpAndHttpsWithAHostCount)
 {
@@ -139,15 +147,10 @@ TEST_P(WebUrlTest, OnlyHttpAndHttpsWithAHostCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, WebUrlTest,
-                         ::testing::Values(UrlCase{"http://10.1.2.3:8080/emr?pid=", true},
-                                           UrlCase{"HTTPS://emr.example/view", true},
-                                           UrlCase{"  http://emr.example/  ", true},
-                                           UrlCase{"file:///etc/passwd", false},
-                                           UrlCase{"/usr/bin/xterm", false},
-                                           UrlCase{"ftp://emr.example/", false},
-                                           UrlCase{"javascript:alert(1)", false},
-                                           UrlCase{"http:///nohost", false},
-                                           UrlCase{"", false}));
+    ::testing::Values(UrlCase {"http://10.1.2.3:8080/emr?pid=", true}, UrlCase {"HTTPS://emr.example/view", true},
+        UrlCase {"  http://emr.example/  ", true}, UrlCase {"file:///etc/passwd", false},
+        UrlCase {"/usr/bin/xterm", false}, UrlCase {"ftp://emr.example/", false},
+        UrlCase {"javascript:alert(1)", false}, UrlCase {"http:///nohost", false}, UrlCase {"", false}));
 
 TEST_F(HostBrowserTest, DesktopHandlerGetsWebUrlsOnly)
 {
@@ -155,18 +158,21 @@ TEST_F(HostBrowserTest, DesktopHandlerGetsWebUrlsOnly)
     EXPECT_TRUE(OpenUrlWithDefaultHandler(u"https://emr.example/view?pid=5"_s));
     EXPECT_FALSE(OpenUrlWithDefaultHandler(u"file:///etc/passwd"_s));
     EXPECT_FALSE(OpenUrlWithDefaultHandler(u"/bin/sh"_s));
-    EXPECT_EQ(probe.opened, QStringList{u"https://emr.example/view?pid=5"_s});
+    EXPECT_EQ(probe.opened, QStringList {u"https://emr.example/view?pid=5"_s});
 }
 
-struct GuardCase {
+struct GuardCase
+{
     const char* param;
     const char* code;
     const char* name;
-    bool shown;          // the shown (read-only) edit holds the code's text instead
-    const char* blockedEdit;   // empty: the query opens
+    bool shown; // the shown (read-only) edit holds the code's text instead
+    const char* blockedEdit; // empty: the query opens
 };
 
-class SqlGuardTest : public HostBrowserTest, public ::testing::WithParamInterface<GuardCase> {};
+class SqlGuardTest : public HostBrowserTest, public ::testing::WithParamInterface<GuardCase>
+{
+};
 
 TEST_P(SqlGuardTest, ForbiddenWordInAnEditableEditStopsTheQuery)
 {
@@ -190,27 +196,25 @@ TEST_P(SqlGuardTest, ForbiddenWordInAnEditableEditStopsTheQuery)
     }
     EXPECT_THROW(form->qryList->Open(), SilentAbort);
     EXPECT_FALSE(form->qryList->Active());
-    EXPECT_EQ(Messages(), QStringList{u"编辑框中含有非法字符"_s});
+    EXPECT_EQ(Messages(), QStringList {u"编辑框中含有非法字符"_s});
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Information);
     ASSERT_NE(form->focusWidget(), nullptr);
     EXPECT_EQ(form->focusWidget()->objectName(), blocked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Guard, SqlGuardTest,
-    ::testing::Values(GuardCase{"1;drop", "DROP x", "", false, "edtCode"},
-                      GuardCase{"1;drop", "drop x", "", true, ""},                 // read-only edit passes
-                      GuardCase{"1;truncate,drop", " x ", "a Drop b", false, "edtName"},
-                      GuardCase{"1;, ,delete", "DELETE", "", false, "edtCode"},    // empty words never match
-                      GuardCase{"1; drop ", "xdropx", "", false, "edtCode"},       // word trimmed, found inside
-                      GuardCase{"0;drop", "drop", "", false, ""},                  // switched off
-                      GuardCase{"2;drop", "drop", "", false, ""},
-                      GuardCase{"1;drop", "select", "name", false, ""}));
+INSTANTIATE_TEST_SUITE_P(Guard, SqlGuardTest,
+    ::testing::Values(GuardCase {"1;drop", "DROP x", "", false, "edtCode"},
+        GuardCase {"1;drop", "drop x", "", true, ""}, // read-only edit passes
+        GuardCase {"1;truncate,drop", " x ", "a Drop b", false, "edtName"},
+        GuardCase {"1;, ,delete", "DELETE", "", false, "edtCode"}, // empty words never match
+        GuardCase {"1; drop ", "xdropx", "", false, "edtCode"}, // word trimmed, found inside
+        GuardCase {"0;drop", "drop", "", false, ""}, // switched off
+        GuardCase {"2;drop", "drop", "", false, ""}, GuardCase {"1;drop", "select", "name", false, ""}));
 
 TEST_F(HostBrowserTest, GuardIsOffWithoutTheParameter)
 {
     GuardOn(u"0"_s);
-    SqlForbiddenWords = {u"drop"_s};   // a stale list is not examined
+    SqlForbiddenWords = {u"drop"_s}; // a stale list is not examined
     auto* form = CreateForm<TfrmYF_TestGuard>();
     form->edtCode->setText(u"drop"_s);
     EXPECT_TRUE(CheckFormSqlSecurity(form));
@@ -219,6 +223,6 @@ TEST_F(HostBrowserTest, GuardIsOffWithoutTheParameter)
     EXPECT_FALSE(CheckIllegalChars(form, nullptr));
 }
 
-}   // namespace
+} // namespace
 
 #include "HostBrowserTest.moc"

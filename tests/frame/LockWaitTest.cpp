@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class LockWaitTest : public BoundarySuite {
+class LockWaitTest : public BoundarySuite
+{
 protected:
     void SetUp() override
     {
@@ -44,13 +45,15 @@ protected:
 
 TEST_F(LockWaitTest, CancellingTheCountGivesUpOnAHeldRowAndWritesNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Sql held;
     };
     const Case cases[] = {
         {"the department row it updates first", "select * from BM_BMBM00 where BMBH00 = 9041 for update"_sql},
-        {"a count sheet it deletes last, after four writes", "select * from YF_YPPD00 where YPPDPC = 90012 for update"_sql},
+        {"a count sheet it deletes last, after four writes",
+            "select * from YF_YPPD00 where YPPDPC = 90012 for update"_sql},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,8 +76,8 @@ TEST_F(LockWaitTest, CancellingTheCountGivesUpOnAHeldRowAndWritesNothing)
         EXPECT_EQ(prompter.Log()[1].request.text, u"系统出错.*"_s);
         EXPECT_TRUE(prompter.Log()[1].request.detail.contains(u"记录正被另一个工作站使用，请稍后再试"_s))
             << prompter.Log()[1].request.detail.toStdString();
-        EXPECT_EQ(host.commands,
-                  QStringList{u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_QXPDZT"_s});
+        EXPECT_EQ(
+            host.commands, QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_QXPDZT"_s});
         EXPECT_FALSE(connection->InTransaction());
         EXPECT_EQ(testDb->Scalar(u"select FYBZ00 from BM_BMBM00 where BMBH00 = 9041"_sql), u"3"_s);
         EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_YPPD00 where YFBMBH = 9041"_sql), u"2"_s);

@@ -9,7 +9,6 @@
 #include "uLogFile.h"
 #include "ufrmMessage.h"
 
-#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QLabel>

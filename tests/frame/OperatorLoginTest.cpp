@@ -95,7 +95,8 @@ TEST_F(OperatorLogin, EncodingCutsThePasswordIntoEightCharacterPieces)
 {
     const QString head = DesEcbHex("Ward Key", "1001");
     const QByteArray pieceKey = Md5Hex("1001").left(8).toLatin1();
-    struct Case {
+    struct Case
+    {
         QString password;
         int pieces;
     };
@@ -133,7 +134,8 @@ TEST_F(OperatorLogin, TheStoredFormDecodes)
 
 TEST_F(OperatorLogin, ResultCodesOfEveryMode)
 {
-    struct Case {
+    struct Case
+    {
         const char* system;
         const char* user;
         const char* password;
@@ -145,25 +147,25 @@ TEST_F(OperatorLogin, ResultCodesOfEveryMode)
         {"92", "0", "pw1", -3},
         {"93", "0", "pw1", -6},
         {"91", "NOBODY", "pw1", -1},
-        {"91", "LG04", "pw4", -1},          // cancelled staff
+        {"91", "LG04", "pw4", -1}, // cancelled staff
         {"91", "lg01", " pw1 ", 9101},
         {"91", "LG01", "bad", -4},
-        {"91", "LG02", "old2", 9102},       // not moved yet: the older form
+        {"91", "LG02", "old2", 9102}, // not moved yet: the older form
         {"92", "LG01", "pw1", 9101},
         {"92", "LG01", "bad", -5},
-        {"92", "LG03", "", -3},             // no staff card
-        {"93", "LG01", "", -6},             // card-only mode without a card read
-        {"94", "LG01", "pw1", 9101},        // automatic mode without the automatic login: mode "0"
+        {"92", "LG03", "", -3}, // no staff card
+        {"93", "LG01", "", -6}, // card-only mode without a card read
+        {"94", "LG01", "pw1", 9101}, // automatic mode without the automatic login: mode "0"
         {"91", "X' or '1'='1", "pw1", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.system) + "/" + c.user + "/" + c.password);
-        EXPECT_EQ(Login(QString::fromUtf8(c.system), QString::fromUtf8(c.user), QString::fromUtf8(c.password)),
-            c.expected);
+        EXPECT_EQ(
+            Login(QString::fromUtf8(c.system), QString::fromUtf8(c.user), QString::fromUtf8(c.password)), c.expected);
     }
     EXPECT_EQ(Login(u"93"_s, u"LG01"_s, {}, {}, LoginRoad::CardRead), 9101);
     EXPECT_EQ(Scalar(u"select count(*) from BM_YGBM00 where YGBH00 between 9101 and 9109 and YHKL00 is not null"_sql),
-        u"3"_s);   // LG02 was moved to the new form on its way
+        u"3"_s); // LG02 was moved to the new form on its way
 }
 
 TEST_F(OperatorLogin, AMovedStaffMemberSignsInWithTheNewFormAndOthersStillSignIn)
@@ -183,7 +185,7 @@ TEST_F(OperatorLogin, AMovedStaffMemberSignsInWithTheNewFormAndOthersStillSignIn
     EXPECT_EQ(Login(u"95"_s, u"LG03"_s, u""_s), 9103);
     EXPECT_EQ(prompter.Log().front().request.text, u"用户LG03 已经启用新密码算法，原密码为空，请尽快修改密码。"_s);
     EXPECT_EQ(Scalar(u"select YHKL00 from BM_YGBM00 where YGBH00=9103"_sql), Hash(9103, u"LG03"_s));
-    EXPECT_EQ(Login(u"95"_s, u"LG05"_s, u""_s), 9105);   // the no-password value of the older form
+    EXPECT_EQ(Login(u"95"_s, u"LG05"_s, u""_s), 9105); // the no-password value of the older form
 }
 
 TEST_F(OperatorLogin, TheFirstCardSignInDoesNotLockOutStaffNotMovedYet)

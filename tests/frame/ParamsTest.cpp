@@ -2,8 +2,8 @@
 // call derives from the host record.
 
 #include "BoundaryTestHost.h"
-#include "uDLLDM.h"
 #include "uControlTexts.h"
+#include "uDLLDM.h"
 
 #include <QFile>
 
@@ -11,21 +11,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ParamsTest : public HostRecordSuite {
+class ParamsTest : public HostRecordSuite
+{
 protected:
     QStringList Shown() const { return ShownTexts(prompter); }
 };
 
-struct SysParamCase {
+struct SysParamCase
+{
     const char* name;
-    std::vector<std::pair<const char*, const char*>> first;      // value nullptr: no value
+    std::vector<std::pair<const char*, const char*>> first; // value nullptr: no value
     std::vector<std::pair<const char*, const char*>> fallback;
     const char* key;
     const char* defaultValue;
     const char* expected;
 };
 
-class SysParamTest : public ParamsTest, public ::testing::WithParamInterface<SysParamCase> {};
+class SysParamTest : public ParamsTest, public ::testing::WithParamInterface<SysParamCase>
+{
+};
 
 TEST_P(SysParamTest, FindsTheValueByTheLookupRules)
 {
@@ -38,20 +42,18 @@ TEST_P(SysParamTest, FindsTheValueByTheLookupRules)
     EXPECT_EQ(GetSysParam(QString::fromUtf8(c.key), QString::fromUtf8(c.defaultValue)), QString::fromUtf8(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lookup, SysParamTest,
-    ::testing::Values(
-        SysParamCase{"found", {{"YF_A", "1"}}, {}, "YF_A", "d", "1"},
-        SysParamCase{"trimmedKeyOtherCase", {{"yf_a", "1"}}, {}, "  YF_A ", "d", "1"},
-        SysParamCase{"entryNameNotTrimmed", {{" YF_A", "1"}}, {}, "YF_A", "d", "d"},
-        SysParamCase{"emptyFirstFallbackDecides", {{"YF_A", ""}}, {{"YF_A", "Y"}}, "YF_A", "d", "Y"},
-        SysParamCase{"missingFirstFallbackDecides", {}, {{"YF_A", "Y"}}, "YF_A", "d", "Y"},
-        SysParamCase{"bothEmptyGiveDefault", {{"YF_A", ""}}, {{"YF_A", nullptr}}, "YF_A", "d", "d"},
-        SysParamCase{"firstEntryDecidesEvenEmpty", {{"YF_A", ""}, {"YF_A", "2"}}, {}, "YF_A", "d", "d"},
-        SysParamCase{"firstEntryEmptyFallbackUsed", {{"YF_A", ""}, {"YF_A", "2"}}, {{"YF_A", "F"}}, "YF_A", "d", "F"},
-        SysParamCase{"firstListWins", {{"YF_A", "1"}}, {{"YF_A", "2"}}, "YF_A", "d", "1"},
-        SysParamCase{"blankValueIsAValue", {{"YF_A", " "}}, {{"YF_A", "2"}}, "YF_A", "d", " "},
-        SysParamCase{"notFound", {{"YF_B", "1"}}, {}, "YF_A", "N", "N"}),
+INSTANTIATE_TEST_SUITE_P(Lookup, SysParamTest,
+    ::testing::Values(SysParamCase {"found", {{"YF_A", "1"}}, {}, "YF_A", "d", "1"},
+        SysParamCase {"trimmedKeyOtherCase", {{"yf_a", "1"}}, {}, "  YF_A ", "d", "1"},
+        SysParamCase {"entryNameNotTrimmed", {{" YF_A", "1"}}, {}, "YF_A", "d", "d"},
+        SysParamCase {"emptyFirstFallbackDecides", {{"YF_A", ""}}, {{"YF_A", "Y"}}, "YF_A", "d", "Y"},
+        SysParamCase {"missingFirstFallbackDecides", {}, {{"YF_A", "Y"}}, "YF_A", "d", "Y"},
+        SysParamCase {"bothEmptyGiveDefault", {{"YF_A", ""}}, {{"YF_A", nullptr}}, "YF_A", "d", "d"},
+        SysParamCase {"firstEntryDecidesEvenEmpty", {{"YF_A", ""}, {"YF_A", "2"}}, {}, "YF_A", "d", "d"},
+        SysParamCase {"firstEntryEmptyFallbackUsed", {{"YF_A", ""}, {"YF_A", "2"}}, {{"YF_A", "F"}}, "YF_A", "d", "F"},
+        SysParamCase {"firstListWins", {{"YF_A", "1"}}, {{"YF_A", "2"}}, "YF_A", "d", "1"},
+        SysParamCase {"blankValueIsAValue", {{"YF_A", " "}}, {{"YF_A", "2"}}, "YF_A", "d", " "},
+        SysParamCase {"notFound", {{"YF_B", "1"}}, {}, "YF_A", "N", "N"}),
     [](const ::testing::TestParamInfo<SysParamCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ParamsTest, UserParametersComeFromTheUserListOnly)
@@ -80,7 +82,7 @@ TEST_F(ParamsTest, HostSettingsMatchSectionAndKeyWithoutCaseAndReadZeroWhenMissi
 
     EXPECT_EQ(GetHostSettingText(u"main"_s, u"LOGINTYPE"_s), u"IC"_s);
     EXPECT_EQ(GetHostSettingText(u"OTHER"_s, u"mzcflj"_s), u"/rx"_s);
-    EXPECT_EQ(GetHostSettingText(u"MAIN"_s, u" LoginType "_s), u"0"_s);   // the key is compared as passed
+    EXPECT_EQ(GetHostSettingText(u"MAIN"_s, u" LoginType "_s), u"0"_s); // the key is compared as passed
     EXPECT_EQ(GetHostSettingText(u"OTHER"_s, u"LoginType"_s), u"0"_s);
     EXPECT_EQ(FindHostSetting(HostContext, u"MAIN"_s, u"  "_s), nullptr);
     QVariant missing = u"x"_s;
@@ -88,7 +90,8 @@ TEST_F(ParamsTest, HostSettingsMatchSectionAndKeyWithoutCaseAndReadZeroWhenMissi
     EXPECT_EQ(missing, QVariant(0));
 }
 
-class DictionaryTest : public ParamsTest {
+class DictionaryTest : public ParamsTest
+{
 protected:
     void SetUp() override
     {
@@ -105,11 +108,11 @@ TEST_F(DictionaryTest, ValueOfOneCodeFollowsTheDefaultRules)
 {
     EXPECT_EQ(GetDictValue(u"测试字典"_s, u"A"_s, u"0"_s), u"甲"_s);
     EXPECT_EQ(GetDictValue(u" 测试字典 "_s, u" B "_s, u"0"_s), u"乙"_s);
-    EXPECT_EQ(GetDictValue(u"测试字典"_s, u"C"_s, u"0"_s), u"丙"_s);        // the valid flag is not looked at
-    EXPECT_EQ(GetDictValue(u"测试字典"_s, u"D"_s, u"0"_s), u"0"_s);         // blank value: the default
-    EXPECT_EQ(GetDictValue(u"测试字典"_s, u"D"_s, u" 0 "_s), u"0"_s);       // ... trimmed
-    EXPECT_EQ(GetDictValue(u"测试字典"_s, u"Z"_s, u" 0"_s), u" 0"_s);       // no row: the default as passed
-    EXPECT_EQ(GetDictValue(u"测试'引号"_s, u"Q"_s, u""_s), u"引"_s);         // names are bound, not spliced
+    EXPECT_EQ(GetDictValue(u"测试字典"_s, u"C"_s, u"0"_s), u"丙"_s); // the valid flag is not looked at
+    EXPECT_EQ(GetDictValue(u"测试字典"_s, u"D"_s, u"0"_s), u"0"_s); // blank value: the default
+    EXPECT_EQ(GetDictValue(u"测试字典"_s, u"D"_s, u" 0 "_s), u"0"_s); // ... trimmed
+    EXPECT_EQ(GetDictValue(u"测试字典"_s, u"Z"_s, u" 0"_s), u" 0"_s); // no row: the default as passed
+    EXPECT_EQ(GetDictValue(u"测试'引号"_s, u"Q"_s, u""_s), u"引"_s); // names are bound, not spliced
     EXPECT_TRUE(Shown().isEmpty());
 }
 
@@ -148,7 +151,7 @@ TEST_F(ParamsTest, MissingIniFileSaysWhereItLookedAndGivesTheDefault)
 {
     EXPECT_EQ(ReadExeIni(u"yfcksetfocus.ini"_s, u"A"_s, u"B"_s, u"d"_s), u"d"_s);
 
-    EXPECT_EQ(Shown(), QStringList{u"找不到"_s + HostProgramFolder() + u"yfcksetfocus.ini 文件"_s});
+    EXPECT_EQ(Shown(), QStringList {u"找不到"_s + HostProgramFolder() + u"yfcksetfocus.ini 文件"_s});
 }
 
 TEST_F(ParamsTest, HostStoresWorkstationSettingsOnRequest)
@@ -159,13 +162,14 @@ TEST_F(ParamsTest, HostStoresWorkstationSettingsOnRequest)
     WriteHostIniValue(u"Login.ini"_s, u"YF"_s, u"Y"_s, u"2"_s, true);
 
     EXPECT_EQ(host.commands,
-              (QStringList{u"SETMYPARAMVALUE@Login.ini,YF,X,1,-1"_s, u"SETMYPARAMVALUE@Login.ini,YF,LZCFSH_SXSJSD,30,0"_s}));
+        (QStringList {u"SETMYPARAMVALUE@Login.ini,YF,X,1,-1"_s, u"SETMYPARAMVALUE@Login.ini,YF,LZCFSH_SXSJSD,30,0"_s}));
     EXPECT_FALSE(QFile::exists(folder.path() + u"/Login.ini"_s));
 }
 
-// ---- The environment of the first call ----
+// The environment of the first call
 
-class EnvironmentTest : public ParamsTest {
+class EnvironmentTest : public ParamsTest
+{
 protected:
     void SetUp() override
     {
@@ -193,7 +197,7 @@ TEST_F(EnvironmentTest, RecordFieldsSettingsAndDepartmentAreCopied)
     EXPECT_EQ(CurProcessIdNo, 4711);
     EXPECT_EQ(LoginType, u"IC"_s);
     EXPECT_EQ(LocalHospitalId, u"9901"_s);
-    EXPECT_EQ(OutpatientRxDir, u"0"_s);   // a missing setting reads "0"
+    EXPECT_EQ(OutpatientRxDir, u"0"_s); // a missing setting reads "0"
     EXPECT_EQ(CurDeptKind, u"2"_s);
     EXPECT_EQ(CurDeptHospitalId, u"9901"_s);
     EXPECT_EQ(HospitalShortName, u"一院"_s);
@@ -215,12 +219,15 @@ TEST_F(EnvironmentTest, DepartmentReadsGiveEmptyForNoRowAndMinusOneForAFailure)
     EXPECT_TRUE(Shown().isEmpty());
 }
 
-struct LookupCase {
-    const char* fieldParam;    // FZSRF0, nullptr: missing
+struct LookupCase
+{
+    const char* fieldParam; // FZSRF0, nullptr: missing
     int expectedIndex;
 };
 
-class LookupFieldTest : public EnvironmentTest, public ::testing::WithParamInterface<LookupCase> {};
+class LookupFieldTest : public EnvironmentTest, public ::testing::WithParamInterface<LookupCase>
+{
+};
 
 TEST_P(LookupFieldTest, FieldNameSelectsTheIndex)
 {
@@ -232,9 +239,8 @@ TEST_P(LookupFieldTest, FieldNameSelectsTheIndex)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, LookupFieldTest,
-                         ::testing::Values(LookupCase{"编码", 0}, LookupCase{"名称", 1}, LookupCase{"五笔码", 3},
-                                           LookupCase{"所有", 4}, LookupCase{"拼音码", 2}, LookupCase{nullptr, 2},
-                                           LookupCase{"other", 2}));
+    ::testing::Values(LookupCase {"编码", 0}, LookupCase {"名称", 1}, LookupCase {"五笔码", 3}, LookupCase {"所有", 4},
+        LookupCase {"拼音码", 2}, LookupCase {nullptr, 2}, LookupCase {"other", 2}));
 
 TEST_F(EnvironmentTest, LookupDefaultsFollowTheUserParameters)
 {
@@ -247,8 +253,8 @@ TEST_F(EnvironmentTest, LookupDefaultsFollowTheUserParameters)
 
 TEST_F(EnvironmentTest, PrintModeKeepsOnlyTheExactLetters)
 {
-    const std::vector<std::pair<QString, QString>> cases{{u"V"_s, u"V"_s}, {u"D"_s, u"D"_s}, {u"v"_s, u"P"_s},
-                                                         {u"X"_s, u"P"_s}, {QString(), u"P"_s}};
+    const std::vector<std::pair<QString, QString>> cases {
+        {u"V"_s, u"V"_s}, {u"D"_s, u"D"_s}, {u"v"_s, u"P"_s}, {u"X"_s, u"P"_s}, {QString(), u"P"_s}};
     for (const auto& [setting, expected] : cases) {
         BoundaryTestHost fresh;
         if (!setting.isNull())
@@ -276,7 +282,7 @@ TEST_F(EnvironmentTest, SqlSecurityParameterSplitsIntoLevelAndWords)
     host.SysParam(u"XT_SQLPLUSSECURLEVEL"_s, u"1;drop,truncate"_s);
     LoadModuleEnvironment();
     EXPECT_EQ(SqlSecurityLevel, u"1"_s);
-    EXPECT_EQ(SqlForbiddenWords, (QStringList{u"drop"_s, u"truncate"_s}));
+    EXPECT_EQ(SqlForbiddenWords, (QStringList {u"drop"_s, u"truncate"_s}));
 }
 
 TEST_F(EnvironmentTest, ColoursAreIntegersOrTheirDefaults)
@@ -289,7 +295,7 @@ TEST_F(EnvironmentTest, ColoursAreIntegersOrTheirDefaults)
     EXPECT_EQ(ReadOnlyEditColor, 0xA3FEFCu);
     EXPECT_EQ(FormBackColor, 0xFF000018u);
     EXPECT_EQ(CxOddRowColor, 0xFFFFFFu);
-    EXPECT_EQ(dataModule->cxSingle.Color, 0xFFFFFFu);   // the data module's stripes follow
+    EXPECT_EQ(dataModule->cxSingle.Color, 0xFFFFFFu); // the data module's stripes follow
 }
 
 TEST_F(EnvironmentTest, GridTextsAreInChineseAfterTheLoad)
@@ -301,12 +307,14 @@ TEST_F(EnvironmentTest, GridTextsAreInChineseAfterTheLoad)
     EXPECT_EQ(ControlText(u"sdxScaling"_s), u"缩放"_s);
 }
 
-struct ScreenCase {
+struct ScreenCase
+{
     int width;
     int marginWidth, marginHeight, minHeight;
 };
 
-class ScreenMetricsTest : public ::testing::TestWithParam<ScreenCase> {
+class ScreenMetricsTest : public ::testing::TestWithParam<ScreenCase>
+{
 protected:
     ModuleGlobalsSnapshot savedGlobals;
 };
@@ -321,8 +329,7 @@ TEST_P(ScreenMetricsTest, MarginsAndMinimumsFollowTheScreenWidth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ScreenMetricsTest,
-                         ::testing::Values(ScreenCase{800, 4, 24, 470}, ScreenCase{1024, 4, 4, 500},
-                                           ScreenCase{1280, 2, 2, 550}, ScreenCase{1680, 2, 2, 550},
-                                           ScreenCase{640, 2, 2, 550}));
+    ::testing::Values(ScreenCase {800, 4, 24, 470}, ScreenCase {1024, 4, 4, 500}, ScreenCase {1280, 2, 2, 550},
+        ScreenCase {1680, 2, 2, 550}, ScreenCase {640, 2, 2, 550}));
 
 } // namespace

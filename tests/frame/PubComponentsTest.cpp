@@ -76,7 +76,8 @@ protected:
             u"select string_agg(op || ':' || coalesce(ypckpc::text, '') || ':' || "
             u"coalesce(ypnm::text, '') || ':' || coalesce(cxbz, ''), ' ' order by seq) from yf_edit_log"_sql);
     }
-    static void ExpectResult(const TSpResult& result, const QString& flag, const QString& message, const QString& detail)
+    static void ExpectResult(
+        const TSpResult& result, const QString& flag, const QString& message, const QString& detail)
     {
         EXPECT_EQ(result.Flag, flag);
         EXPECT_EQ(result.Message, message);
@@ -146,16 +147,16 @@ TEST_F(PubComponents, FailedBorrowConversionEmptiesItsNumber)
 
 TEST_F(PubComponents, EveryCallAnswersAllThreeOfItsOwnResults)
 {
-    ExpectResult(AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s),
-        u"1"_s, u"审核成功"_s, u"0000000003/20260301/1001"_s);
+    ExpectResult(AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s), u"1"_s,
+        u"审核成功"_s, u"0000000003/20260301/1001"_s);
 
     ExpectResult(EditStoreRequisition(u"1"_s, u"0000000009"_s, u"501"_s, u"05"_s, u"401"_s, u"1001"_s, u"3"_s, {}, {},
                      u"N"_s, {}, {}, {}, u"1001"_s, u"9901"_s, u"N"_s, {}, {}, {}, {}, {}, {}),
         u"0"_s, u"过程 SP_YK_YPQLD0_EDIT 执行失败"_s, u"SP_YK_YPQLD0_EDIT:该功能尚未开放!*"_s);
 
     // A procedure that leaves every output empty answers empty texts, nothing of a call before it.
-    ExpectResult(AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s),
-        u"1"_s, u"审核成功"_s, u"0000000003/20260301/1001"_s);
+    ExpectResult(AuditStockOutDoc(u"0000000003"_s, u"20260301"_s, u"08:00:00"_s, u"1001"_s, u"9901"_s, u"N"_s), u"1"_s,
+        u"审核成功"_s, u"0000000003/20260301/1001"_s);
     const TSpResult empty
         = ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s);
     ExpectResult(empty, u""_s, u""_s, u""_s);
@@ -235,9 +236,9 @@ TEST_F(PubComponents, ProceduresOfLaterSubsystemsNeverReportSuccess)
     for (auto member : {&TFrmYF_Pub_Components::SP_YF_ZLKCYPCKC, &TFrmYF_Pub_Components::SP_YF_YPKCJZ,
              &TFrmYF_Pub_Components::SP_YF_PDZDHB, &TFrmYF_Pub_Components::SP_YF_YPPDQR,
              &TFrmYF_Pub_Components::SP_YF_BGPDZT, &TFrmYF_Pub_Components::SP_YK_YPQLD0_EDIT,
-             &TFrmYF_Pub_Components::SP_YF_JPSCHZBQ, &TFrmYF_Pub_Components::SP_YF_JPPSD, &TFrmYF_Pub_Components::SP_YF_JCDXJY,
-             &TFrmYF_Pub_Components::SP_YF_KSJCZRKD, &TFrmYF_Pub_Components::SP_YF_KSJYZCKD,
-             &TFrmYF_Pub_Components::SP_YF_MZCFZRKD,
+             &TFrmYF_Pub_Components::SP_YF_JPSCHZBQ, &TFrmYF_Pub_Components::SP_YF_JPPSD,
+             &TFrmYF_Pub_Components::SP_YF_JCDXJY, &TFrmYF_Pub_Components::SP_YF_KSJCZRKD,
+             &TFrmYF_Pub_Components::SP_YF_KSJYZCKD, &TFrmYF_Pub_Components::SP_YF_MZCFZRKD,
              &TFrmYF_Pub_Components::SP_YF_PCKCMX_DISABLE_AYPLB}) {
         StoredProc& proc = FrmYF_Pub_Components->*member;
         SCOPED_TRACE(proc.StoredProcName().toStdString());
@@ -266,7 +267,8 @@ TEST_F(SharedComponentsForm, EveryProcedureIsDeclaredWithItsParametersInOrder)
         {&TFrmYF_Pub_Components::SP_YF_YPCKMX_EDIT,
             u"POPFLAG:n PCKDH00:t PYPCKPC:n> PYPQLPC:n PYPNM00:n PYPMC00:t PYPGG00:t PCKDW00:t PGJDJ00:n PLSDJ00:n "
             u"PPFDJ00:n PCKSL00:n PZHL000:n PCXBZ00:t PCXCKPC:n PBZ0000:t PSCPH00:t PYPSXRQ:t PCKJE00:n PCZY000:n "
-            u"PCZYKS0:n PYKRKPC:t PCOMMIT:t "_s + answer},
+            u"PCZYKS0:n PYKRKPC:t PCOMMIT:t "_s
+                + answer},
         {&TFrmYF_Pub_Components::SP_YF_YPCKD0_AUDIT, u"PCKDH00:t PQRRQ00:t PQRSJ00:t "_s + who + u' ' + answer},
         {&TFrmYF_Pub_Components::SP_YF_PDZDHB, u"PYPPDPC:n "_s + who + u' ' + answer},
         {&TFrmYF_Pub_Components::SP_YF_YPPDQR, u"PYPPDPC:n "_s + who + u' ' + answer + u" PSFYQR0:t"_s},
@@ -275,8 +277,7 @@ TEST_F(SharedComponentsForm, EveryProcedureIsDeclaredWithItsParametersInOrder)
         {&TFrmYF_Pub_Components::SP_YK_YPQLD0_EDIT,
             u"POPFLAG:n PQLDH00:t> PYKBMBH:n PCKLXBH:t PCKQXBH:n PLYRBH0:n PQLZT00:t PQLRQ00:t PQLSJ00:t PSFSH00:t "
             u"PZKJE00:n PBZ0000:t PRKDH00:t "_s
-                + who + u' ' + answer
-                + u" PQRRQ00:t PQRSJ00:t PQRRBH0:n PSHRQ00:t PSHSJ00:t PSFYJD0:t"_s},
+                + who + u' ' + answer + u" PQRRQ00:t PQRSJ00:t PQRRBH0:n PSHRQ00:t PSHSJ00:t PSFYJD0:t"_s},
         {&TFrmYF_Pub_Components::SP_YF_YPSLCKQR, u"PYPQLDH:t PSYSPID:n PQRRBH0:n "_s + who + u' ' + answer},
         {&TFrmYF_Pub_Components::SP_YF_YKQLD0_COPY, u"PYPQLDH:t "_s + who + u" PNEWDJH:t> "_s + answer},
         {&TFrmYF_Pub_Components::SP_YF_JPSCHZBQ,
@@ -286,12 +287,10 @@ TEST_F(SharedComponentsForm, EveryProcedureIsDeclaredWithItsParametersInOrder)
                 + u" PSFQX00:t PBZ0000:t PTQFZSL:n PJPSJ00:n PTJSJ00:n PEJSJ00:n PEJSJ01:n PEJSJ02:n PZXRQ00:t"_s},
         {&TFrmYF_Pub_Components::SP_YF_JPPSD, u"PMXBQID:t "_s + who + u" PPSDH00:t> "_s + answer},
         {&TFrmYF_Pub_Components::SP_YF_JCDXJY, u"PYFBMBH:n "_s + who + u' ' + answer + u" PKSBMBH:n PJYJZRQ:t"_s},
-        {&TFrmYF_Pub_Components::SP_YF_JYDZCKD,
-            u"PYCKDH0:t PCKSLLX:t PCKMXC0:t "_s + who + u" PCKDH00:t> "_s + answer},
+        {&TFrmYF_Pub_Components::SP_YF_JYDZCKD, u"PYCKDH0:t PCKSLLX:t PCKMXC0:t "_s + who + u" PCKDH00:t> "_s + answer},
         {&TFrmYF_Pub_Components::SP_YF_KSJCZRKD,
             u"PRKDH00:t> PYFBMBH:n PRKBMBH:n PTEMPID:n PYPNMC0:t "_s + who + u' ' + answer},
-        {&TFrmYF_Pub_Components::SP_YF_KSJYZCKD,
-            u"PCKDH00:t> PYFBMBH:n PCKBMBH:n PTEMPID:n "_s + who + u' ' + answer},
+        {&TFrmYF_Pub_Components::SP_YF_KSJYZCKD, u"PCKDH00:t> PYFBMBH:n PCKBMBH:n PTEMPID:n "_s + who + u' ' + answer},
         {&TFrmYF_Pub_Components::SP_YF_ZYDJBQ_PRINT, u"PID0000:n "_s + who + u' ' + answer},
         {&TFrmYF_Pub_Components::SP_YF_MZCFZRKD, u"PRKDH00:t> PCFLSH0:t PRKDBZ0:t "_s + who + u' ' + answer},
         {&TFrmYF_Pub_Components::SP_YF_PCKCMX_DISABLE_AYPLB,

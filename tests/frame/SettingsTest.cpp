@@ -15,9 +15,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Counts the opens of the files of one folder, as the kernel reports them.
-class FileOpens {
+class FileOpens
+{
 public:
-    explicit FileOpens(const QString& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    explicit FileOpens(const QString& folder)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         // Closes are watched too: the kernel merges equal events that follow each other.
         if (fd_ >= 0 && inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN | IN_CLOSE) < 0) {
@@ -53,7 +55,8 @@ private:
     int fd_;
 };
 
-class SettingsTest : public HostRecordSuite {
+class SettingsTest : public HostRecordSuite
+{
 protected:
     void SetUp() override
     {
@@ -62,7 +65,7 @@ protected:
         testDb->Exec(u"delete from XT_YHCS00 where YGBH00=1301"_sql);
         testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 = any(string_to_array(:NAMES, '|'))"_sql,
             {{u"NAMES"_s, u"审方退回原因|代煎标签药品名称|住院片剂包药机编号名称|澄岭预交金统一平台"_s}});
-        LoadModuleEnvironment();   // the settings follow the environment of the same call
+        LoadModuleEnvironment(); // the settings follow the environment of the same call
     }
     void WriteLoginIni(const QByteArray& text) { WriteFile(u"Login.ini"_s, text); }
     QString Slip(int from, int to) const
@@ -74,13 +77,16 @@ protected:
     }
 };
 
-struct CollectListCase {
+struct CollectListCase
+{
     const char* value;
     const char* flag1;
     const char* flag3;
 };
 
-class CollectListTest : public SettingsTest, public ::testing::WithParamInterface<CollectListCase> {};
+class CollectListTest : public SettingsTest, public ::testing::WithParamInterface<CollectListCase>
+{
+};
 
 TEST_P(CollectListTest, FlagsFollowTheLengthOfTheValue)
 {
@@ -95,12 +101,10 @@ TEST_P(CollectListTest, FlagsFollowTheLengthOfTheValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, CollectListTest,
-                         ::testing::Values(CollectListCase{"Y", "Y", "Y"}, CollectListCase{"M", "N", "N"},
-                                           CollectListCase{"MNY", "M", "Y"}, CollectListCase{"YNN", "Y", "N"},
-                                           CollectListCase{"NNM", "N", "N"},
-                                           // other lengths leave both flags as they were
-                                           CollectListCase{"YY", "kept1", "kept3"},
-                                           CollectListCase{"YNYN", "kept1", "kept3"}));
+    ::testing::Values(CollectListCase {"Y", "Y", "Y"}, CollectListCase {"M", "N", "N"},
+        CollectListCase {"MNY", "M", "Y"}, CollectListCase {"YNN", "Y", "N"}, CollectListCase {"NNM", "N", "N"},
+        // other lengths leave both flags as they were
+        CollectListCase {"YY", "kept1", "kept3"}, CollectListCase {"YNYN", "kept1", "kept3"}));
 
 TEST_F(SettingsTest, StoreDocumentFlagsSplitAtSemicolons)
 {
@@ -136,7 +140,7 @@ TEST_F(SettingsTest, SlipLayoutTakesTheDefaultsThenBothParameters)
 
     EXPECT_EQ(RxSlipLayout[0], QString());
     EXPECT_EQ(Slip(1, 12), u"200,100,宋体,10,7,14,Y,10,5,Y,N,N"_s);
-    EXPECT_EQ(Slip(13, 18), u"Y,10,5,Y,N,N"_s);   // the first pass's values stay
+    EXPECT_EQ(Slip(13, 18), u"Y,10,5,Y,N,N"_s); // the first pass's values stay
 
     BoundaryTestHost defaults;
     HostContext = defaults.Context();
@@ -144,12 +148,15 @@ TEST_F(SettingsTest, SlipLayoutTakesTheDefaultsThenBothParameters)
     EXPECT_EQ(Slip(1, 18), u"171,102,10,10,5,5,82,135,宋体,10,7,14,Y,10,5,Y,N,N"_s);
 }
 
-struct PageCase {
+struct PageCase
+{
     const char* value;
     int first, second;
 };
 
-class OralListPageTest : public SettingsTest, public ::testing::WithParamInterface<PageCase> {};
+class OralListPageTest : public SettingsTest, public ::testing::WithParamInterface<PageCase>
+{
+};
 
 TEST_P(OralListPageTest, TwoIntegerFieldsWithZeroForAnythingElse)
 {
@@ -161,12 +168,12 @@ TEST_P(OralListPageTest, TwoIntegerFieldsWithZeroForAnythingElse)
 
     EXPECT_EQ(OralListPageSettings[0], GetParam().first);
     EXPECT_EQ(OralListPageSettings[1], GetParam().second);
-    EXPECT_EQ(PrepayPlatformOpenMZ, u"Y"_s);   // the load went on to its end
+    EXPECT_EQ(PrepayPlatformOpenMZ, u"Y"_s); // the load went on to its end
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, OralListPageTest,
-                         ::testing::Values(PageCase{"3,5", 3, 5}, PageCase{"4", 4, 0}, PageCase{" 6 , 7 ,8", 6, 7},
-                                           PageCase{"x,7", 0, 7}, PageCase{"2,", 2, 0}, PageCase{"$A,1", 10, 1}));
+    ::testing::Values(PageCase {"3,5", 3, 5}, PageCase {"4", 4, 0}, PageCase {" 6 , 7 ,8", 6, 7},
+        PageCase {"x,7", 0, 7}, PageCase {"2,", 2, 0}, PageCase {"$A,1", 10, 1}));
 
 TEST_F(SettingsTest, InpatientCheckParameterGivesFlagAndRest)
 {

@@ -5,7 +5,6 @@
 #include "uModuleHooks.h"
 #include "uOperatorLogin.h"
 
-#include <QLabel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -50,10 +49,7 @@ protected:
             {{u"NO"_s, no}, {u"NAME"_s, QString(u"员工"_s + badge)}, {u"DEPT"_s, dept}, {u"BADGE"_s, badge},
                 {u"HASH"_s, GetOperatorPasswordHash(no, password)}});
     }
-    void Type(const QString& badge, const QString& password)
-    {
-        prompter.Push({PromptButton::Ok, badge, -1, password});
-    }
+    void Type(const QString& badge, const QString& password) { prompter.Push({PromptButton::Ok, badge, -1, password}); }
     bool Verify(const QString& depts)
     {
         staffNo = -1;
@@ -86,12 +82,13 @@ void WhenDialogUp(std::function<void(TfrmYF_UserCheck*)> act)
 
 TEST_F(StaffIdentity, TheDialogRoadChecksDepartmentThenPassword)
 {
-    struct Case {
+    struct Case
+    {
         const char* rightsParam;
         const char* badge;
         const char* password;
         const char* depts;
-        const char* shown;   // "" for accepted
+        const char* shown; // "" for accepted
     };
     const Case cases[] = {
         {"0", "lg01", "pw1", "401", ""},
@@ -122,7 +119,8 @@ TEST_F(StaffIdentity, TheDialogRoadChecksDepartmentThenPassword)
         EXPECT_EQ(asked.text, u"发药人"_s);
         if (accepted) {
             EXPECT_EQ(prompter.Log().size(), 1u);
-            EXPECT_EQ(Staff(), QString::fromUtf8(c.badge).toUpper() == u"LG01"_s ? u"9101/员工LG01"_s : u"9102/员工LG02"_s);
+            EXPECT_EQ(
+                Staff(), QString::fromUtf8(c.badge).toUpper() == u"LG01"_s ? u"9101/员工LG01"_s : u"9102/员工LG02"_s);
         } else {
             EXPECT_EQ(ShownTexts(prompter).mid(1), QStringList {QString::fromUtf8(c.shown)});
             EXPECT_EQ(staffNo, -1);
@@ -149,15 +147,21 @@ TEST_F(StaffIdentity, TheCardRoadTakesTheCardsStaffMember)
         no = 9102;
         return cardThere;
     });
-    struct Case {
+    struct Case
+    {
         const char* rightsParam;
         const char* depts;
         bool accepted;
     };
     const Case cases[] = {
-        {"0", "402", true}, {"0", "0", true}, {"0", "401,402", true}, {"0", "401", false},
-        {"0", "403", false},   // a right on 403 is not the own department
-        {"1", "403", true}, {"1", "401,403", true}, {"1", "402", false},
+        {"0", "402", true},
+        {"0", "0", true},
+        {"0", "401,402", true},
+        {"0", "401", false},
+        {"0", "403", false}, // a right on 403 is not the own department
+        {"1", "403", true},
+        {"1", "401,403", true},
+        {"1", "402", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.rightsParam) + "/" + c.depts);
@@ -194,7 +198,8 @@ TEST_F(StaffIdentity, OneDepartmentThroughTheRightsView)
 
 TEST_F(StaffIdentity, SystemRightNeedsAGroupOfTheSystemAndThePassword)
 {
-    struct Case {
+    struct Case
+    {
         const char* badge;
         const char* password;
         bool accepted;
@@ -204,7 +209,7 @@ TEST_F(StaffIdentity, SystemRightNeedsAGroupOfTheSystemAndThePassword)
         {"LG01", "pw1", true, ""},
         {"LG01", "bad", false, "密码不对!"},
         {"LG02", "pw2", false, "对不起，您的权限不够!"},
-        {"ADMIN", "pw", false, "密码不对!"},   // the administrator passes the right, not the sign-in
+        {"ADMIN", "pw", false, "密码不对!"}, // the administrator passes the right, not the sign-in
         {"x') or ('1'='1", "pw1", false, "对不起，您的权限不够!"},
     };
     for (const Case& c : cases) {

@@ -98,8 +98,7 @@ TEST(DateTexts, ConversionsAndChecks)
     const int thisYear = QDate::currentDate().year();
     for (int offset : {-50, -40, -1, 0, 10, 49}) {
         const int year = thisYear + offset;
-        EXPECT_EQ(TextToDateTime(u"%1-3-1"_s.arg(year % 100, 2, 10, QChar(u'0'))).date(), QDate(year, 3, 1))
-            << offset;
+        EXPECT_EQ(TextToDateTime(u"%1-3-1"_s.arg(year % 100, 2, 10, QChar(u'0'))).date(), QDate(year, 3, 1)) << offset;
     }
     EXPECT_THROW(TextToDateTime(u"20240105"_s), ConvertError);
 
@@ -381,7 +380,7 @@ TEST(ModuleHint, GoesToTheHostStatusLineOnlyWhenTheHostHasAMainForm)
     HostContext = host.Context();
     ShowModuleHint(u"浏览"_s);
     ShowModuleHint(u""_s);
-    EXPECT_EQ(host.Commands(), (QStringList{u"SHOWMODULEHINT@浏览"_s, u"SHOWMODULEHINT@"_s}));
+    EXPECT_EQ(host.Commands(), (QStringList {u"SHOWMODULEHINT@浏览"_s, u"SHOWMODULEHINT@"_s}));
 
     host.hasMainForm = false;
     host.ClearCommands();

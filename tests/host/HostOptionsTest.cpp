@@ -13,8 +13,8 @@ TEST(HostOptions, StepsKeepTheirOrderAndParameters)
         = ParseHostOptions({"--offscreen", "--db", "dbname=x host=/tmp", "--operator", "1001", "--dept", "401",
                                "--action", "ACT_YF_MZCFFY", "--operate", "last:8:abc", "--action",
                                "ACT_GGMK_WEBBROWSER:<URLSTR>http://a:80/b</URLSTR>", "--operate", "123:2:", "--pause",
-                               "7", "--script", "road.txt", "--answers", "yes,text:甲,cancel", "--prompt-log", "p.log", "--commands-log",
-                               "c.log", "--screenshot", "s.png", "--quit"},
+                               "7", "--script", "road.txt", "--answers", "yes,text:甲,cancel", "--prompt-log", "p.log",
+                               "--commands-log", "c.log", "--screenshot", "s.png", "--quit"},
             &error);
     ASSERT_TRUE(options) << error.toStdString();
     EXPECT_TRUE(options->offscreen);

@@ -16,7 +16,7 @@ public:
         auto* label = new QLabel(QStringLiteral("入库单审核"), this);
         label->setObjectName(QStringLiteral("lblTitle"));
     }
-    static inline bool keepOpen = false;   // as a form with unsaved work whose user says No
+    static inline bool keepOpen = false; // as a form with unsaved work whose user says No
 
 protected:
     void FormClose(TCloseAction& action) override

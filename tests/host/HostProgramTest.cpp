@@ -197,8 +197,8 @@ TEST_F(HostProgramTest, APasswordGivenWithTheConnectionLeavesTheCommandLineAndIs
     for (const QString& conninfo : cases) {
         SCOPED_TRACE(conninfo.toStdString());
         QFile::remove(PromptLog());
-        std::unique_ptr<QProcess> process
-            = Start({"--db", QString(conninfo).replace(QStringLiteral("%2"), TestDatabase::ModuleRole()).arg(db->Name()),
+        std::unique_ptr<QProcess> process = Start(
+            {"--db", QString(conninfo).replace(QStringLiteral("%2"), TestDatabase::ModuleRole()).arg(db->Name()),
                 "--action", "ACT_YF_KCJZ", "--answers", "no", "--pause", "60"});
         // connected and at work: the question of the action is asked
         const bool working = WaitFor([&] { return !Lines(PromptLog()).isEmpty(); });
@@ -221,7 +221,8 @@ TEST_F(HostProgramTest, TheNextActionRunsOnANewConnectionOnceTheServerIsBack)
 {
     // Each run of the carry-over procedure notes the server process it ran in.
     TestDatabase own;
-    own.Exec("create table HOST_TEST_CALLS (PID integer, AT timestamp default clock_timestamp());"
+    own.Exec(
+        "create table HOST_TEST_CALLS (PID integer, AT timestamp default clock_timestamp());"
         "create or replace procedure SP_YF_YPKCJZ(P_YFBMBH numeric, P_CZYBH0 numeric, P_DQRQ00 varchar,"
         " P_DQSJ00 varchar) language plpgsql as $$ begin insert into HOST_TEST_CALLS (PID) values (pg_backend_pid());"_sql
         " end $$"_sql);

@@ -1,9 +1,9 @@
 // The host's script acts: each line reaches the component it names as a person's key or click would,
 // also inside a modal window an act opened, and a target that cannot be used stops the run at its line.
 
+#include "HostScript.h"
 #include "DataGrid.h"
 #include "DbSuite.h"
-#include "HostScript.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,10 +24,7 @@ public:
     QStringList keys;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        keys << QKeySequence(event->keyCombination()).toString();
-    }
+    void keyPressEvent(QKeyEvent* event) override { keys << QKeySequence(event->keyCombination()).toString(); }
 };
 
 class HostScriptTest : public DbSuite
@@ -92,7 +89,8 @@ protected:
         const auto acts = ParseHostScript(script, QStringLiteral("road.txt"), &error);
         if (!acts)
             return error;
-        RunHostScript(*acts, QStringLiteral("road.txt"), [this] { return page.get(); }, &error);
+        RunHostScript(
+            *acts, QStringLiteral("road.txt"), [this] { return page.get(); }, &error);
         return error;
     }
 
@@ -145,8 +143,9 @@ TEST_F(HostScriptTest, ATargetThatCannotBeUsedStopsTheRunAtItsLine)
         {"click btnAsk\ntype edtReason a\n", "road.txt:2: the window it opened is still open at the end of the script",
             QDialog::Rejected},
         // Lines that are no act are refused before anything runs.
-        {"type UEdtCFH 9\nkey keys F13\n", "road.txt:2: key needs NAME KEY (F1..F12, Enter, Space, Esc, Tab, Up, Down, "
-                                           "Delete, Alt+digit ...)"},
+        {"type UEdtCFH 9\nkey keys F13\n",
+            "road.txt:2: key needs NAME KEY (F1..F12, Enter, Space, Esc, Tab, Up, Down, "
+            "Delete, Alt+digit ...)"},
         {"cell dbgMZCF 0 YPSL00\n", "road.txt:1: cell needs GRID ROW FIELD (ROW from 1)"},
         {"press btnAsk\n", "road.txt:1: unknown act: press"},
     };

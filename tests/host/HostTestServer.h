@@ -45,7 +45,8 @@ inline void AllowConnections(const QString& database, bool allow)
     const Sql name = Sql::PlainName(database); // a test database's own name
     try {
         const std::unique_ptr<Database> db = Database::Open(QStringLiteral("dbname=postgres"));
-        db->Execute("alter database "_sql + name + (allow ? " allow_connections true"_sql : " allow_connections false"_sql));
+        db->Execute(
+            "alter database "_sql + name + (allow ? " allow_connections true"_sql : " allow_connections false"_sql));
         db->Execute("COMMIT"_sql);
     } catch (const DbError& e) {
         ADD_FAILURE() << e.Message().toStdString() << " " << e.Detail().toStdString();

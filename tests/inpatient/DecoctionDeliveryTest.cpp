@@ -3,8 +3,8 @@
 // 保存, the spoken check-off, and two rooms registering the same bags.
 
 #include "DecoctionSuite.h"
-#include "UnitYK_DYFS00.h"
 #include "HandlerGuard.h"
+#include "UnitYK_DYFS00.h"
 #include "uDecoctionDelivery.h"
 
 #include <QApplication>
@@ -41,8 +41,8 @@ protected:
         return [this](int report, const QString& params) {
             printed << QString::number(report) + u' ' + params;
             Query rows(u"select coalesce(string_agg(YZID00 || ':' || coalesce(YYRQ00, '') || ':' || "
-                              "coalesce(YPMC00, ''), ',' order by YZID00), '') from YF_YZYPSQ_TEMP where ID0000 = "
-                              "cast(:ID as numeric)"_sql,
+                       "coalesce(YPMC00, ''), ',' order by YZID00), '') from YF_YZYPSQ_TEMP where ID0000 = "
+                       "cast(:ID as numeric)"_sql,
                 connection);
             rows.ParamByName(u"ID"_s).SetAsString(params.section(u'|', report == 13 ? 0 : -1, report == 13 ? 0 : -1));
             rows.Open();
@@ -74,8 +74,10 @@ TEST_F(DecoctionDeliveryTest, ThreeInpatientRecordsOfTwoWardsAreRegisteredUnderT
     const QStringList reports = Reports();
     ASSERT_EQ(reports.size(), 2);
     const QString head = u"11 P|1|1|"_s;
-    EXPECT_TRUE(reports[0].startsWith(head) && reports[0].endsWith(u'|' + Today() + u"|301"_s)) << reports[0].toStdString();
-    EXPECT_TRUE(reports[1].startsWith(head) && reports[1].endsWith(u'|' + Today() + u"|302"_s)) << reports[1].toStdString();
+    EXPECT_TRUE(reports[0].startsWith(head) && reports[0].endsWith(u'|' + Today() + u"|301"_s))
+        << reports[0].toStdString();
+    EXPECT_TRUE(reports[1].startsWith(head) && reports[1].endsWith(u'|' + Today() + u"|302"_s))
+        << reports[1].toStdString();
     EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_YZYPSQ_TEMP"_sql), u"0"_s);
     EXPECT_EQ(Column(7604, u"BZ0000"_s), u"另一窗口"_s);
     EXPECT_FALSE(connection->InTransaction());
@@ -87,14 +89,16 @@ TEST_F(DecoctionDeliveryTest, ThreeInpatientRecordsOfTwoWardsAreRegisteredUnderT
     form->cxGrid_ZYDJ1_CX->selectAll();
     form->cxBtSYPrint->click();
     ASSERT_EQ(prompter.Log().size(), 1u);
-    EXPECT_EQ(prompter.Log().back().request.text, u"所选记录已送药登记过，请使用送药登记补打进行打印"_s) << Shown().join(u',').toStdString();
+    EXPECT_EQ(prompter.Log().back().request.text, u"所选记录已送药登记过，请使用送药登记补打进行打印"_s)
+        << Shown().join(u',').toStdString();
     EXPECT_EQ(Registrations(), u"7601/76011,7602/76021,7603/76031"_s);
     EXPECT_EQ(Reports().size(), 2);
 }
 
 TEST_F(DecoctionDeliveryTest, AFullDeliveryWardListsApartAndTakesItsSplitAlong)
 {
-    testDb->Exec(u"update BM_TYZD00 set MC0000 = '302,303' where ZDMC00 = '中药代煎_需要全送病区部门' and BH0000 = '402'"_sql);
+    testDb->Exec(
+        u"update BM_TYZD00 set MC0000 = '302,303' where ZDMC00 = '中药代煎_需要全送病区部门' and BH0000 = '402'"_sql);
     Record({.no = 7621, .level = 5, .kind = u"1"_s, .ward = 301, .split = 76211});
     testDb->Exec(u"insert into BQ_YZCFMX (ID0000, YZID00, BQBMBH) values (76212, 7621, 302)"_sql);
     Record({.no = 7622, .level = 5, .kind = u"1"_s, .ward = 301, .split = 76221});
@@ -108,7 +112,7 @@ TEST_F(DecoctionDeliveryTest, AFullDeliveryWardListsApartAndTakesItsSplitAlong)
     form->cxBtSYPrint->click();
     EXPECT_EQ(Registrations(), u"7621/76211,7621/76212"_s);
     EXPECT_EQ(Numbers(), u"2"_s);
-    EXPECT_EQ(Reports().size(), 1);   // the register goes by the record's own ward
+    EXPECT_EQ(Reports().size(), 1); // the register goes by the record's own ward
 }
 
 TEST_F(DecoctionDeliveryTest, AChosenWardLimitsTheList)
@@ -156,7 +160,7 @@ TEST_F(DecoctionDeliveryTest, TickedBagsAreRegisteredUnderOneNumberWithTheirWork
     ASSERT_EQ(form->QueryMXBQ1_CX->RecordCount(), 3);
     ScanBag(form, Barcode({.no = 7701}));
     ScanBag(form, Barcode({.no = 7703}));
-    ScanBag(form, Barcode({.no = 7703}));   // a bag scanned twice counts twice
+    ScanBag(form, Barcode({.no = 7703})); // a bag scanned twice counts twice
     EXPECT_EQ(form->cxLb_ZDS_CX->text(), u"3"_s);
     form->cxBtSY->click();
     EXPECT_EQ(Registrations(), u"7701/0,7703/0"_s);
@@ -204,8 +208,9 @@ TEST_F(DecoctionDeliveryTest, DeliveryLabelsPrintAndCountOnce)
     EXPECT_EQ(reports[0], u"13 P|"_s + id + u"|0|0|"_s);
     EXPECT_EQ(testDb->Scalar(u"select string_agg(JYDH00 || ':' || DYCS00, ',' order by JYDH00) from YF_JYXXB0"_sql),
         u"7711:1,7712:1"_s);
-    EXPECT_EQ(testDb->Scalar(u"select string_agg(JYDH00 || '', ',' order by JYDH00) from YF_ZYDJBQ where ID0000 = :ID"_sql,
-                  {{u"ID"_s, id}}),
+    EXPECT_EQ(
+        testDb->Scalar(u"select string_agg(JYDH00 || '', ',' order by JYDH00) from YF_ZYDJBQ where ID0000 = :ID"_sql,
+            {{u"ID"_s, id}}),
         u"7711,7712"_s);
     EXPECT_FALSE(connection->InTransaction());
 }

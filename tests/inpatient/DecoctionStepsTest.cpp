@@ -23,11 +23,11 @@ TEST(DecoctionScanRead, BadgesAndBarcodesAreToldApart)
         QString badgeNo, kind, number;
     };
     const QList<Case> cases {
-        {u"12345"_s, true, u"12345"_s, {}, {}},           // five characters: a badge whatever it holds
+        {u"12345"_s, true, u"12345"_s, {}, {}}, // five characters: a badge whatever it holds
         {u"Y12"_s, true, u"12"_s, {}, {}},
-        {u"Y0001234Y5"_s, true, u"00012345"_s, {}, {}},  // any length, every "Y" removed
+        {u"Y0001234Y5"_s, true, u"00012345"_s, {}, {}}, // any length, every "Y" removed
         {u"000000006301"_s, false, {}, u"0"_s, u"0000006301"_s},
-        {u"100123"_s, false, {}, u"1"_s, u"0123"_s},     // only one leading "0" goes
+        {u"100123"_s, false, {}, u"1"_s, u"0123"_s}, // only one leading "0" goes
         {u" 10630001 "_s, false, {}, u"1"_s, u"630001"_s},
     };
     for (const Case& c : cases) {
@@ -53,7 +53,10 @@ protected:
         form->edtLocTXM->setText(text);
         PressEnter(form->edtLocTXM);
     }
-    QStringList Commits() const { return statements.filter(QRegularExpression(u"^\\s*commit\\s*$"_s, QRegularExpression::CaseInsensitiveOption)); }
+    QStringList Commits() const
+    {
+        return statements.filter(QRegularExpression(u"^\\s*commit\\s*$"_s, QRegularExpression::CaseInsensitiveOption));
+    }
     void WatchStatements()
     {
         connection->SetStatementObserver([this](const QString& sql) { statements << sql; });
@@ -63,8 +66,8 @@ protected:
 
 TEST_F(DecoctionStepsTest, ScansAnswerAsTheyShould)
 {
-    Record({.no = 7001, .level = 1});   // received: soaks
-    Record({.no = 7002, .level = 0});   // not received: refused
+    Record({.no = 7001, .level = 1}); // received: soaks
+    Record({.no = 7002, .level = 0}); // not received: refused
     struct Case
     {
         QString operation;
@@ -154,7 +157,7 @@ TEST_F(DecoctionStepsTest, TypingANameOpensTheStaffLookupAndItsChoiceIsTheStepOp
 TEST_F(DecoctionStepsTest, ARecordOutsideTheWaitingListIsStillSteppedWhenAccepted)
 {
     Record({.no = 7041, .level = 1});
-    Record({.no = 7042, .level = 1, .dispensed = Day(-10), .feeDate = Day(-10)});   // before the dates shown
+    Record({.no = 7042, .level = 1, .dispensed = Day(-10), .feeDate = Day(-10)}); // before the dates shown
     TfrmYF_ZYDJDJ* form = OpenAt(u"浸泡扫描"_s);
     form->TBtnRefresh->click();
     ASSERT_EQ(Rows(form->QueryMXBQ), QStringList {u"7041"_s});
@@ -181,7 +184,7 @@ TEST_F(DecoctionStepsTest, ADatabaseErrorShowsFailedInTheBannerAndAddsToTheFailu
 {
     Record({.no = 7031, .level = 1});
     TfrmYF_ZYDJDJ* form = OpenAt(u"浸泡扫描"_s);
-    form->cxTEd_TQFZSL->setText(u"abc"_s);   // minutes in advance the database cannot read as a number
+    form->cxTEd_TQFZSL->setText(u"abc"_s); // minutes in advance the database cannot read as a number
     const QString barcode = Barcode({.no = 7031});
     Scan(form, barcode);
     EXPECT_TRUE(form->lb_BQ->text().startsWith(u"失败,"_s)) << form->lb_BQ->text().toStdString();
@@ -238,7 +241,8 @@ TEST_F(DecoctionStepsTest, DurationsGoOnlyWhileAutomaticIsTicked)
         bool untick;
         QString soaking;
     };
-    const QList<Case> cases {{u"N"_s, false, {}}, {u"Y,30,40,50,60,70"_s, false, u"30"_s}, {u"Y,30,40,50,60,70"_s, true, {}}};
+    const QList<Case> cases {
+        {u"N"_s, false, {}}, {u"Y,30,40,50,60,70"_s, false, u"30"_s}, {u"Y,30,40,50,60,70"_s, true, {}}};
     int no = 7300;
     for (const Case& c : cases) {
         Record({.no = ++no, .level = 1});

@@ -10,13 +10,13 @@
 #include "uFormHosting.h"
 #include "uYFPubFunction.h"
 
-#include <QCoreApplication>
-#include <QDate>
-#include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,14 +83,17 @@ protected:
         int level = 1;
         QString kind = u"0"_s;
         int ward = 101;
-        QString dispensed = Day(-1);       // FYRQ00
-        QString feeDate = Day(-1);         // KDJFRQ
-        QString feeTime = u"15:00:00"_s;   // KDJFSJ
+        QString dispensed = Day(-1); // FYRQ00
+        QString feeDate = Day(-1); // KDJFRQ
+        QString feeTime = u"15:00:00"_s; // KDJFSJ
         bool cancelled = false;
-        int split = 0;                     // inpatient: the ward split made for the record (its own ward)
+        int split = 0; // inpatient: the ward split made for the record (its own ward)
     };
     static QString Barcode(const Rec& r) { return r.kind + u'0' + Number(r); }
-    static QString Number(const Rec& r) { return r.kind == u"1"_s ? QString::number(r.no) : QStringLiteral("%1").arg(r.no, 10, 10, QLatin1Char('0')); }
+    static QString Number(const Rec& r)
+    {
+        return r.kind == u"1"_s ? QString::number(r.no) : QStringLiteral("%1").arg(r.no, 10, 10, QLatin1Char('0'));
+    }
     void Record(const Rec& r)
     {
         const QString done = Day(-1);
@@ -101,18 +104,18 @@ protected:
                      " :NAME, :WARD, :BED, 3, :FYRQ, '14:00:00', :KDJFRQ, :KDJFSJ, '1', :LY, '15:30:00', 1041,"
                      " :JP, :TJ, :EJ, :SY, '17:40:00', 1041, :QX, :NO, 0)"_sql,
             {{u"NO"_s, r.no}, {u"TXM"_s, Barcode(r)}, {u"KIND"_s, r.kind}, {u"CFLSH0"_s, Number(r)},
-                {u"TODAY"_s, Today()}, {u"NAME"_s, QString(u"病人"_s + QString::number(r.no))}, {u"WARD"_s, r.ward}, {u"BED"_s, QString(u"B"_s + QString::number(r.no))},
-                {u"FYRQ"_s, r.dispensed}, {u"KDJFRQ"_s, r.feeDate}, {u"KDJFSJ"_s, r.feeTime}, {u"LY"_s, step(1)},
-                {u"JP"_s, step(2)}, {u"TJ"_s, step(3)}, {u"EJ"_s, step(4)}, {u"SY"_s, step(5)},
-                {u"QX"_s, r.cancelled ? done : u"20991231"_s}});
+                {u"TODAY"_s, Today()}, {u"NAME"_s, QString(u"病人"_s + QString::number(r.no))}, {u"WARD"_s, r.ward},
+                {u"BED"_s, QString(u"B"_s + QString::number(r.no))}, {u"FYRQ"_s, r.dispensed}, {u"KDJFRQ"_s, r.feeDate},
+                {u"KDJFSJ"_s, r.feeTime}, {u"LY"_s, step(1)}, {u"JP"_s, step(2)}, {u"TJ"_s, step(3)},
+                {u"EJ"_s, step(4)}, {u"SY"_s, step(5)}, {u"QX"_s, r.cancelled ? done : u"20991231"_s}});
         if (r.split)
             testDb->Exec(u"insert into BQ_YZCFMX (ID0000, YZID00, BQBMBH) values (:ID, :NO, :WARD)"_sql,
                 {{u"ID"_s, r.split}, {u"NO"_s, r.no}, {u"WARD"_s, r.ward}});
     }
     QString Column(int no, const QString& column) const
     {
-        return testDb->Scalar(u"select "_sql + Sql::PlainName(column) + u" from YF_JYXXB0 where JYDH00 = :NO"_sql,
-            {{u"NO"_s, no}});
+        return testDb->Scalar(
+            u"select "_sql + Sql::PlainName(column) + u" from YF_JYXXB0 where JYDH00 = :NO"_sql, {{u"NO"_s, no}});
     }
 
     TfrmYF_ZYDJDJ* Open()

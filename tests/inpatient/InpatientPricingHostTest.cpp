@@ -10,8 +10,8 @@ namespace {
 
 TEST(InpatientPricingHost, EachActionOpensItsWindow)
 {
-    const std::pair<QString, QString> actions[] = {
-        {u"ACT_YF_ZYCFGJ"_s, u"TfrmYF_ZYCFGJ"_s}, {u"ACT_YF_ZYBRMZCFHJ"_s, u"TfrmYF_ZYDMCFGJ"_s}};
+    const std::pair<QString, QString> actions[]
+        = {{u"ACT_YF_ZYCFGJ"_s, u"TfrmYF_ZYCFGJ"_s}, {u"ACT_YF_ZYBRMZCFHJ"_s, u"TfrmYF_ZYDMCFGJ"_s}};
     TestDatabase db;
     for (const auto& [action, form] : actions) {
         SCOPED_TRACE(action.toStdString());

@@ -36,14 +36,17 @@ protected:
         testDb->Exec(
             u"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, YPSPM0, PYSM00, LBBH00, LSJ000, GJJ000, JLDW00,"
             " ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000, MZDJ00, DPDJ00, FSDJ00, SJDJ00) values "
-            "(96301, 'P1', '测草', '饮片', '测草', 'CC', '2', 1.2345, 1, 'g', 'g', 1, 'g', 1, 'g', 1, '0', '0', '0', 0),"
-            "(96302, 'P2', '测西片', '1片', '测西片', 'CXP', '0', 1.2345, 1, '片', '片', 1, '片', 1, '片', 1, '0', '0', "
+            "(96301, 'P1', '测草', '饮片', '测草', 'CC', '2', 1.2345, 1, 'g', 'g', 1, 'g', 1, 'g', 1, '0', '0', '0', "
+            "0),"
+            "(96302, 'P2', '测西片', '1片', '测西片', 'CXP', '0', 1.2345, 1, '片', '片', 1, '片', 1, '片', 1, '0', "
+            "'0', "
             "'0', 0),"
-            "(96303, 'P3', '换算针', '10mg', '换算针', 'HSZ', '0', 3.3333, 2.2222, 'mg', '支', 10, '盒', 100, '板', 50, "
+            "(96303, 'P3', '换算针', '10mg', '换算针', 'HSZ', '0', 3.3333, 2.2222, 'mg', '支', 10, '盒', 100, '板', "
+            "50, "
             "'0', '0', '0', 0),"
             "(96304, 'P4', '精二片', '1片', '精二片', 'JEP', '0', 2, 1, '片', '片', 1, '片', 1, '片', 1, '0', '0', '0', 2)"_sql);
-        for (const auto& [drug, quantity] : std::initializer_list<std::pair<int, int>> {
-                 {96301, 10000}, {96302, 10000}, {96303, 100000}, {96304, 100}})
+        for (const auto& [drug, quantity] :
+            std::initializer_list<std::pair<int, int>> {{96301, 10000}, {96302, 10000}, {96303, 100000}, {96304, 100}})
             SetPharmacyStock(*testDb, 402, drug, quantity);
     }
 
@@ -85,8 +88,7 @@ public:
         HostContext = host.Context();
     }
 
-    template <class Form>
-    Form* Show()
+    template <class Form> Form* Show()
     {
         Form* form = CreateForm<Form>();
         form->resize(1100, 600);
@@ -112,21 +114,20 @@ public:
     void CardInReader(const QString& cardNo, const QString& internalNo)
     {
         Scenario(u"ICK_IO"_s,
-            {{u"cards"_s, QJsonArray {QJsonObject {{u"port"_s, 1}, {u"kind"_s, u"SLE4442"_s}, {u"code"_s, 0},
-                              {u"number"_s, cardNo}, {u"second"_s, internalNo}}}}});
+            {{u"cards"_s,
+                QJsonArray {QJsonObject {{u"port"_s, 1}, {u"kind"_s, u"SLE4442"_s}, {u"code"_s, 0},
+                    {u"number"_s, cardNo}, {u"second"_s, internalNo}}}}});
     }
 
     // 杨三 (ZY000001) loaded, a new prescription started and 郑医生 chosen.
-    template <class Form>
-    void StartFor(Form* form, const QString& inpatientNo = u"ZY000001"_s)
+    template <class Form> void StartFor(Form* form, const QString& inpatientNo = u"ZY000001"_s)
     {
         ASSERT_TRUE(form->LoadInpatient(0, inpatientNo)) << Shown().join(u'|').toStdString();
         ASSERT_EQ(form->EditMode, 1);
-        ChooseDoctor(form, {u"郑医生"_s, u"YS02"_s, u"ZYS"_s, QString(), u"2002"_s, u"201"_s, u"0"_s, u"0"_s, u"1"_s,
-                               u"1"_s, u"1"_s});
+        ChooseDoctor(form,
+            {u"郑医生"_s, u"YS02"_s, u"ZYS"_s, QString(), u"2002"_s, u"201"_s, u"0"_s, u"0"_s, u"1"_s, u"1"_s, u"1"_s});
     }
-    template <class Form>
-    void ChooseDoctor(Form* form, const QStringList& values)
+    template <class Form> void ChooseDoctor(Form* form, const QStringList& values)
     {
         form->IEdtYS->setText(values.value(0));
         form->IEdtYS->ResultValues = values;
@@ -159,8 +160,7 @@ public:
     }
 
     // A field of the current line as it stands in the data set, not typed.
-    template <class Form>
-    void Stored(Form* form, const QString& field, const QString& value)
+    template <class Form> void Stored(Form* form, const QString& field, const QString& value)
     {
         EditCurrentLine(*form->QueryCFMX);
         form->QueryCFMX->FieldByName(field).SetAsString(value);

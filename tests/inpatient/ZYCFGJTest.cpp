@@ -24,13 +24,13 @@ TEST_F(InpatientPricingSuite, AnInpatientIsFoundByNumberOrCardAndGetsANewPrescri
     EXPECT_NE(Scalar(u"select last_value from SQ_YF_ZYCF00_CFLSH0"_sql), before);
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
 
-    const struct Case {
+    const struct Case
+    {
         int kind;
         const char16_t* value;
         const char16_t* message;
     } cases[] = {
-        {0, u"ZY999999", u"该住院号不存在！"},
-        {0, u"ZY000003", u"该住院号不存在！"}, // discharged
+        {0, u"ZY999999", u"该住院号不存在！"}, {0, u"ZY000003", u"该住院号不存在！"}, // discharged
         {1, u"50001", u"该病人卡未进行住院登记！"}, // an outpatient's card
     };
     for (const Case& c : cases) {
@@ -71,7 +71,8 @@ TEST_F(InpatientPricingSuite, InpatientAndBedNumbersAreTypedOnlyWhereTheSiteAllo
     EXPECT_EQ(form->EditMode, 0);
 
     SysParam(u"XT_ZYXTSFSYZLK"_s, u"0"_s);
-    const struct Case {
+    const struct Case
+    {
         bool bed;
         const char16_t* typed;
         const char16_t* message; // null: 杨三 loaded
@@ -102,7 +103,8 @@ TEST_F(InpatientPricingSuite, InpatientAndBedNumbersAreTypedOnlyWhereTheSiteAllo
 
 TEST_F(InpatientPricingSuite, HerbalLinesCountTheDosesAndAreSeenFromAnotherConnection)
 {
-    const struct Case {
+    const struct Case
+    {
         bool herbal;
         const char16_t* amount;
         const char16_t* stored; // CSL000/YPZSL0 CFDW00, header total, ZYTS00, ZYDJS0
@@ -122,8 +124,8 @@ TEST_F(InpatientPricingSuite, HerbalLinesCountTheDosesAndAreSeenFromAnotherConne
         }
         Line(form, c.herbal ? 96301 : 96302, u"2"_s);
         EXPECT_EQ(form->QueryCFMX->FieldByName(u"LSDJ00"_s).AsString(), u"1.2345"_s);
-        EXPECT_EQ(QString::number(form->QueryCFMX->FieldByName(u"C_YPJE"_s).AsFloat(), 'f', 2),
-            QString::fromUtf16(c.amount));
+        EXPECT_EQ(
+            QString::number(form->QueryCFMX->FieldByName(u"C_YPJE"_s).AsFloat(), 'f', 2), QString::fromUtf16(c.amount));
         const QString number = form->CurrentNo;
         prompter.Reset();
         form->TBtnSaveClick();
@@ -131,12 +133,13 @@ TEST_F(InpatientPricingSuite, HerbalLinesCountTheDosesAndAreSeenFromAnotherConne
         EXPECT_EQ(form->EditMode, 0);
         // What another workstation sees: the header entered here, an ordinary one, in state '0'.
         const std::unique_ptr<Database> other = testDb->Connect();
-        Query q(u"select (select string_agg(m.YPNM00 || ':' || m.CSL000 || '/' || m.YPZSL0 || m.CFDW00, ',') "
-                "from YF_ZYCFMX m where m.CFLSH0 = h.CFLSH0) || ';' || h.CFZJE0 || '/' || h.YPDLBH || '/' || h.ZYTS00 "
-                "|| '/' || h.ZYDJS0 S, h.CFZT00 || h.CFSRBZ || h.CFXZ00 || '/' || h.ZYH000 || '/' || h.CH0000 || '/' "
-                "|| h.DQBQ00 || '/' || h.YSGZH0 || '/' || h.SSKS00 || '/' || h.CZY000 || '/' || h.SRRQ00 || h.SRSJ00 R, "
-                "(select min(CFID00) from YF_ZYCFMX m where m.CFLSH0 = h.CFLSH0) ID from YF_ZYCF00 h "
-                "where h.CFLSH0 = :N"_sql,
+        Query q(
+            u"select (select string_agg(m.YPNM00 || ':' || m.CSL000 || '/' || m.YPZSL0 || m.CFDW00, ',') "
+            "from YF_ZYCFMX m where m.CFLSH0 = h.CFLSH0) || ';' || h.CFZJE0 || '/' || h.YPDLBH || '/' || h.ZYTS00 "
+            "|| '/' || h.ZYDJS0 S, h.CFZT00 || h.CFSRBZ || h.CFXZ00 || '/' || h.ZYH000 || '/' || h.CH0000 || '/' "
+            "|| h.DQBQ00 || '/' || h.YSGZH0 || '/' || h.SSKS00 || '/' || h.CZY000 || '/' || h.SRRQ00 || h.SRSJ00 R, "
+            "(select min(CFID00) from YF_ZYCFMX m where m.CFLSH0 = h.CFLSH0) ID from YF_ZYCF00 h "
+            "where h.CFLSH0 = :N"_sql,
             other.get());
         q.ParamByName(u"N"_s).SetAsString(number);
         q.Open();
@@ -163,15 +166,17 @@ TEST_F(InpatientPricingSuite, ANewHerbalPrescriptionStartsWithTheSurchargeLineWh
         ASSERT_EQ(lines.RecordCount(), ticked ? 2 : 1);
         lines.First();
         EXPECT_EQ(lines.FieldByName(u"YPNM00"_s).AsString() + u"/"_s + lines.FieldByName(u"YPMC00"_s).AsString()
-                + u"/"_s + lines.FieldByName(u"CSL000"_s).AsString() + u"/"_s + lines.FieldByName(u"LSDJ00"_s).AsString()
-                + u"/"_s + lines.FieldByName(u"ZFBL00"_s).AsString() + u"/"_s + lines.FieldByName(u"YBLB00"_s).AsString(),
+                + u"/"_s + lines.FieldByName(u"CSL000"_s).AsString() + u"/"_s
+                + lines.FieldByName(u"LSDJ00"_s).AsString() + u"/"_s + lines.FieldByName(u"ZFBL00"_s).AsString()
+                + u"/"_s + lines.FieldByName(u"YBLB00"_s).AsString(),
             ticked ? u"1299/中药附加费/1/2/1/7"_s : u"/////"_s);
     }
 }
 
 TEST_F(InpatientPricingSuite, ChecksStopTheSaveAndWriteNothing)
 {
-    const struct Case {
+    const struct Case
+    {
         const char16_t* message;
         std::function<void(InpatientPricingSuite&, TfrmYF_ZYCFGJ*)> prepare;
     } cases[] = {
@@ -250,8 +255,9 @@ TEST_F(InpatientPricingSuite, F5GoesOnFromTheWindowClasssPosition)
     QStringList walked;
     for (int i = 0; i < 5; ++i)
         walked << step(form);
-    EXPECT_EQ(walked, (QStringList {u"支/10/0.3333/0.67"_s, u"盒/100/3.3333/6.67"_s, u"mg/1/0.0333/0.07"_s,
-                          u"板/50/1.6667/3.33"_s, u"支/10/0.3333/0.67"_s}));
+    EXPECT_EQ(walked,
+        (QStringList {u"支/10/0.3333/0.67"_s, u"盒/100/3.3333/6.67"_s, u"mg/1/0.0333/0.07"_s, u"板/50/1.6667/3.33"_s,
+            u"支/10/0.3333/0.67"_s}));
 
     // A second window of the class goes on where the first left off; the narcotic window keeps its own.
     const int narcoticBefore = TInpatientPricingForm::NarcoticUnitPosition;
@@ -299,7 +305,8 @@ TEST_F(InpatientPricingSuite, ModificationAndDeletionKeepToTheLoadedUnprocessedP
     EXPECT_EQ(Shown(), QStringList {u"处方已处理,无法修改!"_s});
     EXPECT_EQ(form->EditMode, 2);
     EXPECT_EQ(Scalar(u"select h.CFZT00 || '/' || h.CFZJE0 || '/' || m.CSL000 from YF_ZYCF00 h "
-                     "join YF_ZYCFMX m on m.CFLSH0 = h.CFLSH0 where h.CFLSH0 = :N"_sql, n),
+                     "join YF_ZYCFMX m on m.CFLSH0 = h.CFLSH0 where h.CFLSH0 = :N"_sql,
+                  n),
         u"1/1.5/2"_s);
     form->TBtnCancelClick();
 
@@ -336,7 +343,8 @@ TEST_F(InpatientPricingSuite, ModificationAndDeletionKeepToTheLoadedUnprocessedP
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
     EXPECT_EQ(form->EditMode, 0);
     EXPECT_EQ(Scalar(u"select (select count(*) from YF_ZYCF00 where CFLSH0 = :N) + "
-                     "(select count(*) from YF_ZYCFMX where CFLSH0 = :N)"_sql, n),
+                     "(select count(*) from YF_ZYCFMX where CFLSH0 = :N)"_sql,
+                  n),
         u"0"_s);
 }
 
@@ -357,7 +365,8 @@ TEST_F(InpatientPricingSuite, ALoadedPrescriptionIsDeletedAfterTheQuestion)
     form->TBtnDeleteClick();
     EXPECT_EQ(Shown(), (QStringList {u"您真的要删除当前处方单吗？"_s, u"您真的要删除当前处方单吗？"_s}));
     EXPECT_EQ(Scalar(u"select (select count(*) from YF_ZYCF00 where CFLSH0 = :N) + "
-                     "(select count(*) from YF_ZYCFMX where CFLSH0 = :N)"_sql, n),
+                     "(select count(*) from YF_ZYCFMX where CFLSH0 = :N)"_sql,
+                  n),
         u"0"_s);
     // A billed prescription cannot be loaded at all.
     prompter.Reset();
@@ -370,7 +379,8 @@ TEST_F(InpatientPricingSuite, AnInsuredInpatientGetsTheInsuredPickListAndTotal)
 {
     SysParam(u"YF_CFZJE_CZFS_YB"_s, u"1"_s);
     SysParam(u"YF_CFZJE_SRWS_YB"_s, u"0"_s);
-    const struct Case {
+    const struct Case
+    {
         const char16_t* inpatient;
         const char16_t* view;
         const char16_t* total;

@@ -6,8 +6,8 @@
 
 namespace {
 
-const QStringList kNoGrades {u"何医生"_s, u"YS63"_s, u"HYS"_s, QString(), u"6301"_s, u"201"_s, u"0"_s, u"0"_s,
-    u"0"_s, u"0"_s, u"0"_s};
+const QStringList kNoGrades {
+    u"何医生"_s, u"YS63"_s, u"HYS"_s, QString(), u"6301"_s, u"201"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
 
 TEST_F(InpatientPricingSuite, ADoctorWithoutGradesIsWarnedAndRefusedAtTheSave)
 {
@@ -92,7 +92,8 @@ TEST_F(InpatientPricingSuite, ANarcoticPrescriptionIsSavedWithItsDiagnosisAddres
 // A psychotropic drug of grade 2 for doctors of each psychotropic grade: at least 1 and not above the drug's.
 TEST_F(InpatientPricingSuite, APsychotropicDrugOfGrade2PassesForDoctorGrades1And2Only)
 {
-    const struct Case {
+    const struct Case
+    {
         const char16_t* grade;
         bool passes;
     } cases[] = {{u"0", false}, {u"1", true}, {u"2", true}, {u"3", false}};
@@ -137,7 +138,8 @@ TEST_F(InpatientPricingSuite, TwoWorkstationsModifyingAndDispensingOneWins)
     dispensing->Execute(u"update YF_ZYCF00 set CFZT00 = '2' where CFLSH0 = :N and CFZT00 = '0'"_sql, n);
     dispensing->Execute(u"commit"_sql);
     EXPECT_EQ(Scalar(u"select h.CFZT00 || '/' || m.CSL000 from YF_ZYCF00 h join YF_ZYCFMX m on m.CFLSH0 = h.CFLSH0 "
-                     "where h.CFLSH0 = :N"_sql, n),
+                     "where h.CFLSH0 = :N"_sql,
+                  n),
         u"2/2"_s);
 
     // Dispensed before the next modification is saved: the save is refused, the dispensed line stays.
@@ -153,7 +155,8 @@ TEST_F(InpatientPricingSuite, TwoWorkstationsModifyingAndDispensingOneWins)
     form->TBtnSaveClick();
     EXPECT_EQ(Shown(), QStringList {u"处方已处理,无法修改!"_s});
     EXPECT_EQ(Scalar(u"select h.CFZT00 || '/' || m.CSL000 from YF_ZYCF00 h join YF_ZYCFMX m on m.CFLSH0 = h.CFLSH0 "
-                     "where h.CFLSH0 = :N"_sql, n),
+                     "where h.CFLSH0 = :N"_sql,
+                  n),
         u"2/2"_s);
     form->TBtnCancelClick();
 }

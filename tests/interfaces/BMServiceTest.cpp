@@ -52,15 +52,15 @@ TEST_F(BMServiceTest, EachOperationSendsItsPartsInOrderWithItsSoapActionAndReads
             [&](BMServiceSoap& s) { return s.AddPrescriptionToHomeDataBase_RetStr(prescription); }, u"收到<1>"_s,
             u"收到<1>"_s, {u"str="_s + prescription}},
         {u"AddPrescriptionToHomeDataBase"_s,
-            [&](BMServiceSoap& s) { return s.AddPrescriptionToHomeDataBase(u"x"_s) ? u"yes"_s : u"no"_s; },
-            u"true"_s, u"yes"_s, {u"str=x"_s}},
+            [&](BMServiceSoap& s) { return s.AddPrescriptionToHomeDataBase(u"x"_s) ? u"yes"_s : u"no"_s; }, u"true"_s,
+            u"yes"_s, {u"str=x"_s}},
         {u"AddPrescriptionToHomeDataBase"_s,
-            [&](BMServiceSoap& s) { return s.AddPrescriptionToHomeDataBase(u"y"_s) ? u"yes"_s : u"no"_s; },
-            u"false"_s, u"no"_s, {u"str=y"_s}},
-        {u"GetDelegateFormId"_s, [](BMServiceSoap& s) { return s.GetDelegateFormId(u"C1"_s, u"城东"_s); },
-            u"F-9"_s, u"F-9"_s, {u"clientId=C1"_s, u"clientName=城东"_s}},
-        {u"GetPrescriptionByID"_s, [](BMServiceSoap& s) { return s.GetPrescriptionByID(u"C1"_s, u"EP7"_s); },
-            u"<p/>"_s, u"<p/>"_s, {u"ClientNo=C1"_s, u"EP_NO=EP7"_s}},
+            [&](BMServiceSoap& s) { return s.AddPrescriptionToHomeDataBase(u"y"_s) ? u"yes"_s : u"no"_s; }, u"false"_s,
+            u"no"_s, {u"str=y"_s}},
+        {u"GetDelegateFormId"_s, [](BMServiceSoap& s) { return s.GetDelegateFormId(u"C1"_s, u"城东"_s); }, u"F-9"_s,
+            u"F-9"_s, {u"clientId=C1"_s, u"clientName=城东"_s}},
+        {u"GetPrescriptionByID"_s, [](BMServiceSoap& s) { return s.GetPrescriptionByID(u"C1"_s, u"EP7"_s); }, u"<p/>"_s,
+            u"<p/>"_s, {u"ClientNo=C1"_s, u"EP_NO=EP7"_s}},
     };
     const auto service = GetBMServiceSoap(false, Endpoint());
     for (const Case& c : cases) {

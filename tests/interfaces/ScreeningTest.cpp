@@ -68,8 +68,8 @@ protected:
 TEST_F(ScreeningTest, FirstScreeningSignsInThenScreensAndLaterOnesOnlyScreen)
 {
     Scenario(QStringLiteral("RXSC_UI"), {{QStringLiteral("result"), 7}});
-    EXPECT_EQ(ScreenPrescriptionDrugUse(QStringLiteral("0"), QStringLiteral("50001"), {},
-                  QStringLiteral("0000000002"), {}),
+    EXPECT_EQ(
+        ScreenPrescriptionDrugUse(QStringLiteral("0"), QStringLiteral("50001"), {}, QStringLiteral("0000000002"), {}),
         7);
     EXPECT_EQ(ComponentTypes(), (QList<int> {1, 6}));
     EXPECT_EQ(Kept(1, QStringLiteral("details")), QByteArray("<details_xml><doct_pwd></doct_pwd></details_xml>"));
@@ -96,8 +96,8 @@ TEST_F(ScreeningTest, DetailsDocumentIsGb18030WithoutDeclarationOrLineBreaks)
     EXPECT_TRUE(text.contains(QStringLiteral("<hosp_flag>op</hosp_flag><treat_type>100</treat_type>"
                                              "<treat_code>MZ0000060001</treat_code><bed_no></bed_no>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<birth>1980-05-15</birth>")));
-    EXPECT_TRUE(text.contains(QStringLiteral(
-        "<diagnose><type>2</type><name>急性上呼吸道感染</name><code>J06.900</code></diagnose>")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("<diagnose><type>2</type><name>急性上呼吸道感染</name><code>J06.900</code></diagnose>")));
     // The patient's prescriptions of the day, not another patient's.
     EXPECT_TRUE(text.contains(QStringLiteral("<prescription><id>0000000001</id>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<prescription><id>0000000002</id>")));
@@ -117,8 +117,8 @@ TEST_F(ScreeningTest, PatientWithoutDiagnosesHasOneEmptyDiagnose)
     ScreenPrescriptionDrugUse(QStringLiteral("0"), QStringLiteral("50001"), {}, QStringLiteral("0000000002"), {});
     bool ok = false;
     const QString text = FromGb18030(Kept(6, QStringLiteral("details")), ok);
-    EXPECT_TRUE(text.contains(QStringLiteral(
-        "<diagnose_data><diagnose><type></type><name></name><code></code></diagnose></diagnose_data>")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("<diagnose_data><diagnose><type></type><name></name><code></code></diagnose></diagnose_data>")));
 }
 
 TEST_F(ScreeningTest, ValuesAreEscapedInTheDocuments)
@@ -135,7 +135,8 @@ TEST_F(ScreeningTest, MissingComponentIsSilentAndUnknownPrescriptionMakesNoCall)
     EXPECT_EQ(CallDrugUseComponent(6, QStringLiteral("<base_xml/>"), QStringLiteral("<details_xml/>"), nullptr), -1);
     EXPECT_TRUE(Shown().isEmpty());
     SetHostProgramFolder(folder.filePath(QStringLiteral("host")));
-    EXPECT_EQ(ScreenPrescriptionDrugUse(QStringLiteral("0"), QStringLiteral("50001"), {}, QStringLiteral("NONE"), {}), 0);
+    EXPECT_EQ(
+        ScreenPrescriptionDrugUse(QStringLiteral("0"), QStringLiteral("50001"), {}, QStringLiteral("NONE"), {}), 0);
     EXPECT_TRUE(Calls(QStringLiteral("RXSC_UI")).isEmpty());
 }
 
@@ -163,18 +164,20 @@ TEST_F(ScreeningTest, EsbContentComesFromTheDatabase)
 TEST_F(ScreeningTest, BusCheckOfAPrescriptionGivesTheWarningsText)
 {
     StartServer();
-    const QString findings = QStringLiteral("<recipe_id>0000000002</recipe_id><infos><info><drug_name>甲</drug_name>"
+    const QString findings = QStringLiteral(
+        "<recipe_id>0000000002</recipe_id><infos><info><drug_name>甲</drug_name>"
         "<severity>2</severity><error_info>e1</error_info><advice>a1</advice></info><info><drug_name>乙</drug_name>"
         "<severity>4</severity><error_info>e2</error_info><advice>a2</advice></info></infos>");
     server->Script({{QStringLiteral("ServiceApply"),
-        QJsonArray {QJsonObject {{QStringLiteral("code"), QStringLiteral("1")}, {QStringLiteral("message"), findings}}}}});
+        QJsonArray {
+            QJsonObject {{QStringLiteral("code"), QStringLiteral("1")}, {QStringLiteral("message"), findings}}}}});
     const auto port = GetServicePortType(true, server->Url() + QStringLiteral("services/Service?wsdl"));
     const ReturnData data = port->ServiceApply(QStringLiteral("engineAsync"),
         GetDrugUseEsbContent(QStringLiteral("0000000002"), QStringLiteral("0"), 1), QStringLiteral("XML"), {},
         QStringLiteral("HIS"), {});
     ASSERT_EQ(data.Code, QStringLiteral("1"));
-    EXPECT_EQ(FormatDrugUseWarnings(data.Message),
-        QStringLiteral("处方流水号:0000000002 甲(等级:2) e1a1 乙(等级:4) e2a2"));
+    EXPECT_EQ(
+        FormatDrugUseWarnings(data.Message), QStringLiteral("处方流水号:0000000002 甲(等级:2) e1a1 乙(等级:4) e2a2"));
 }
 
 TEST_F(ScreeningTest, FormPostSendsUrlEncodedUtf8AndGivesTheReplyUnchanged)
@@ -185,8 +188,8 @@ TEST_F(ScreeningTest, FormPostSendsUrlEncodedUtf8AndGivesTheReplyUnchanged)
     const QString reply = QStringLiteral("<result><error_info>剂量 & 频次</error_info></result>");
     server->Script({{QStringLiteral("form"), QJsonArray {QJsonObject {{QStringLiteral("body"), reply}}}}});
     QString answer;
-    THlyyService::CheckDrugUseByService(QStringLiteral("0000000002"), QStringLiteral("0"), QStringLiteral("sqgydll"),
-        QStringLiteral("1"), {}, answer);
+    THlyyService::CheckDrugUseByService(
+        QStringLiteral("0000000002"), QStringLiteral("0"), QStringLiteral("sqgydll"), QStringLiteral("1"), {}, answer);
     EXPECT_EQ(answer, reply);
     const auto received = server->Received();
     ASSERT_EQ(received.size(), 1);
@@ -209,8 +212,8 @@ TEST_F(ScreeningTest, FormPostFailureShowsTheErrorAndAnswersNothing)
     server->Script({{QStringLiteral("form"),
         QJsonArray {QJsonObject {{QStringLiteral("body"), QStringLiteral("x")}, {QStringLiteral("status"), 500}}}}});
     QString answer = QStringLiteral("old");
-    THlyyService::CheckDrugUseByService(QStringLiteral("0000000002"), QStringLiteral("0"), QStringLiteral("sqgydll"),
-        QStringLiteral("1"), {}, answer);
+    THlyyService::CheckDrugUseByService(
+        QStringLiteral("0000000002"), QStringLiteral("0"), QStringLiteral("sqgydll"), QStringLiteral("1"), {}, answer);
     EXPECT_EQ(answer, QString());
     EXPECT_EQ(Shown(), QStringList {QStringLiteral("服务返回HTTP 500")});
 }
@@ -224,25 +227,30 @@ TEST_F(ScreeningTest, PlatformModeAsksTheBusAndGivesTheQrContent)
         QJsonArray {QJsonObject {{QStringLiteral("code"), QStringLiteral("1")},
             {QStringLiteral("message"), QStringLiteral("<qrcode_content>QR-42</qrcode_content>")}}}}});
     QString answer;
-    THlyyService::CheckDrugUseByService(QStringLiteral("0000000002"), QStringLiteral("0"), QStringLiteral("hj4To3"),
-        QStringLiteral("1"), {}, answer);
+    THlyyService::CheckDrugUseByService(
+        QStringLiteral("0000000002"), QStringLiteral("0"), QStringLiteral("hj4To3"), QStringLiteral("1"), {}, answer);
     EXPECT_EQ(answer, QStringLiteral("QR-42"));
     QStringList requests;
     for (const QJsonObject& r : server->Received())
         requests << r.value(QStringLiteral("eventid")).toString();
     EXPECT_EQ(requests, (QStringList {QStringLiteral("wsdl"), QStringLiteral("ServiceApply")}));
-    EXPECT_TRUE(server->Received().last().value(QStringLiteral("request")).toString().contains(
-        QStringLiteral(">hj4To3</messageName>")));
+    EXPECT_TRUE(server->Received()
+                    .last()
+                    .value(QStringLiteral("request"))
+                    .toString()
+                    .contains(QStringLiteral(">hj4To3</messageName>")));
 
     // A code other than "1" and a fault both give nothing.
-    server->Script({{QStringLiteral("ServiceApply"), QJsonArray {QJsonObject {{QStringLiteral("code"), QStringLiteral("0")},
-        {QStringLiteral("message"), QStringLiteral("<qrcode_content>QR-42</qrcode_content>")}}}}});
-    THlyyService::CheckDrugUseByService(QStringLiteral("0000000002"), QStringLiteral("0"), QStringLiteral("hj4To3"),
-        QStringLiteral("1"), {}, answer);
+    server->Script({{QStringLiteral("ServiceApply"),
+        QJsonArray {QJsonObject {{QStringLiteral("code"), QStringLiteral("0")},
+            {QStringLiteral("message"), QStringLiteral("<qrcode_content>QR-42</qrcode_content>")}}}}});
+    THlyyService::CheckDrugUseByService(
+        QStringLiteral("0000000002"), QStringLiteral("0"), QStringLiteral("hj4To3"), QStringLiteral("1"), {}, answer);
     EXPECT_EQ(answer, QString());
-    server->Script({{QStringLiteral("ServiceApply"), QJsonArray {QJsonObject {{QStringLiteral("fault"), QStringLiteral("x")}}}}});
-    THlyyService::CheckDrugUseByService(QStringLiteral("0000000002"), QStringLiteral("0"), QStringLiteral("hj4To3"),
-        QStringLiteral("1"), {}, answer);
+    server->Script(
+        {{QStringLiteral("ServiceApply"), QJsonArray {QJsonObject {{QStringLiteral("fault"), QStringLiteral("x")}}}}});
+    THlyyService::CheckDrugUseByService(
+        QStringLiteral("0000000002"), QStringLiteral("0"), QStringLiteral("hj4To3"), QStringLiteral("1"), {}, answer);
     EXPECT_EQ(answer, QString());
 }
 
@@ -256,8 +264,8 @@ TEST_F(ScreeningTest, PlatformModeWithoutBusMakesNoCall)
         QJsonArray {QJsonObject {{QStringLiteral("code"), QStringLiteral("1")},
             {QStringLiteral("message"), QStringLiteral("<qrcode_content>Q</qrcode_content>")}}}}});
     QString answer = QStringLiteral("old");
-    THlyyService::CheckDrugUseByService(QStringLiteral("0000000002"), QStringLiteral("0"), QStringLiteral("hj4To3"),
-        QStringLiteral("1"), {}, answer);
+    THlyyService::CheckDrugUseByService(
+        QStringLiteral("0000000002"), QStringLiteral("0"), QStringLiteral("hj4To3"), QStringLiteral("1"), {}, answer);
     EXPECT_EQ(answer, QString());
     EXPECT_TRUE(server->Received().isEmpty());
 }
@@ -285,8 +293,7 @@ TEST_F(ScreeningTest, PassLevelsAreStoredPlusOneAndCommittedLineByLine)
     LoadSettings();
     Scenario(QStringLiteral("PassClient"), {{QStringLiteral("levels"), QJsonArray {2, 0}}});
     QStringList patient {QStringLiteral("C50001"), QStringLiteral("MZ0000060001"), QStringLiteral("刘一")};
-    const QList<PassLine> lines {
-        {QStringLiteral("0000000001"), {QStringLiteral("1"), QStringLiteral("1001")}},
+    const QList<PassLine> lines {{QStringLiteral("0000000001"), {QStringLiteral("1"), QStringLiteral("1001")}},
         {QStringLiteral("0000000002"), {QStringLiteral("2"), QStringLiteral("1101")}}};
     EXPECT_EQ(ScreenLinesWithPass(patient, lines), 3);
     // Committed: another session sees both.
@@ -299,10 +306,10 @@ TEST_F(ScreeningTest, PassLevelsAreStoredPlusOneAndCommittedLineByLine)
             entry += QString::number(call.value(QStringLiteral("code")).toInt());
         sequence << entry;
     }
-    EXPECT_EQ(sequence, (QStringList {QStringLiteral("PassStart"), QStringLiteral("PassRunCommand402"),
-                            QStringLiteral("PassSetPatient"), QStringLiteral("PassAddDrug"), QStringLiteral("PassAddDrug"),
-                            QStringLiteral("PassRunCommand3"), QStringLiteral("PassLineWarning"),
-                            QStringLiteral("PassLineWarning")}));
+    EXPECT_EQ(sequence,
+        (QStringList {QStringLiteral("PassStart"), QStringLiteral("PassRunCommand402"),
+            QStringLiteral("PassSetPatient"), QStringLiteral("PassAddDrug"), QStringLiteral("PassAddDrug"),
+            QStringLiteral("PassRunCommand3"), QStringLiteral("PassLineWarning"), QStringLiteral("PassLineWarning")}));
     const auto calls = Calls(QStringLiteral("PassClient"));
     EXPECT_EQ(calls[2].value(QStringLiteral("texts")).toArray().size(), 10);
     EXPECT_EQ(calls[2].value(QStringLiteral("texts")).toArray().at(2).toString(), QStringLiteral("刘一"));
@@ -327,10 +334,11 @@ TEST_F(ScreeningTest, InpatientDocumentCarriesOrdersAndDiagnosesInCdata)
     Exec(u"insert into BQ_BRZDXX (ID0000, ZYID00, ZDFS00, ZDLB00, ZDM000, ZDMC00, LRR000, ZDRQ00, ZDSJ00) "
          "values (9001, 70001, '1', 'A', 'J18.900', '肺炎]]>', 2002, '20260101', '09:00:00')"_sql);
     Exec(u"insert into XT_ZDLB00 (BH0000, MC0000) values ('A', '入院诊断')"_sql);
-    server->Script({{QStringLiteral("form"), QJsonArray {QJsonObject {{QStringLiteral("body"), QStringLiteral("ok")}}}}});
+    server->Script(
+        {{QStringLiteral("form"), QJsonArray {QJsonObject {{QStringLiteral("body"), QStringLiteral("ok")}}}}});
     QString answer;
-    THlyyService::CheckDrugUseByService({}, QStringLiteral("1"), QStringLiteral("sqgydll"), QStringLiteral("1"),
-        QStringLiteral("70001"), answer);
+    THlyyService::CheckDrugUseByService(
+        {}, QStringLiteral("1"), QStringLiteral("sqgydll"), QStringLiteral("1"), QStringLiteral("70001"), answer);
     EXPECT_EQ(answer, QStringLiteral("ok"));
     const QString xml = server->Received().value(0).value(QStringLiteral("xml")).toString();
     ASSERT_TRUE(xml.startsWith(QStringLiteral("<root><base><hospital_code><![CDATA[H0042]]></hospital_code>"
@@ -354,10 +362,11 @@ TEST_F(ScreeningTest, InpatientWithoutOrdersStillSendsEmptyOrdersAndTheCallersHo
     host.SetSysParam(QStringLiteral("ZYJP_HLYYSTRSERVERIP"), server->Url() + QStringLiteral("form/check"));
     LoadSettings();
     Exec(u"delete from YF_YZYPSQ where ZYID00 = 70001"_sql);
-    server->Script({{QStringLiteral("form"), QJsonArray {QJsonObject {{QStringLiteral("body"), QStringLiteral("ok")}}}}});
+    server->Script(
+        {{QStringLiteral("form"), QJsonArray {QJsonObject {{QStringLiteral("body"), QStringLiteral("ok")}}}}});
     QString answer;
-    THlyyService::CheckDrugUseByService({}, QStringLiteral("1"), QStringLiteral("sqgydll"), QStringLiteral("77"),
-        QStringLiteral("70001"), answer);
+    THlyyService::CheckDrugUseByService(
+        {}, QStringLiteral("1"), QStringLiteral("sqgydll"), QStringLiteral("77"), QStringLiteral("70001"), answer);
     const QString xml = server->Received().value(0).value(QStringLiteral("xml")).toString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<hospital_code><![CDATA[77]]></hospital_code>")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<orders></orders><ipt_diagnoses>")));
@@ -367,7 +376,8 @@ TEST_F(ScreeningTest, WardBatchIsScreenedPatientByPatient)
 {
     Exec(u"insert into YF_YZYPSQ_TEMP (ID0000, YZID00) values (900, 1), (900, 2)"_sql);
     Exec(u"update YF_YZYPSQ set PCID00 = '3', YFID00 = 'PO' where YPQLPC = 1"_sql);
-    Exec(u"insert into BQ_BRZDXX (ID0000, ZYID00, ZDFS00, ZDM000, ZDMC00) values (9002, 70001, '1', 'J18.900', '肺炎')"_sql);
+    Exec(
+        u"insert into BQ_BRZDXX (ID0000, ZYID00, ZDFS00, ZDM000, ZDMC00) values (9002, 70001, '1', 'J18.900', '肺炎')"_sql);
     ScreenPrescriptionDrugUse(QStringLiteral("1"), {}, {}, {}, QStringLiteral("900"));
     EXPECT_EQ(ComponentTypes(), (QList<int> {1, 6}));
     bool ok = false;
@@ -375,12 +385,15 @@ TEST_F(ScreeningTest, WardBatchIsScreenedPatientByPatient)
     ASSERT_TRUE(ok);
     EXPECT_TRUE(text.contains(QStringLiteral("<hosp_flag>ip</hosp_flag><treat_type></treat_type>"
                                              "<treat_code>ZY000001</treat_code><bed_no>N01</bed_no>")));
-    EXPECT_TRUE(text.contains(QStringLiteral("<diagnose><type>2</type><name>肺炎</name><code>J18.900</code></diagnose>")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("<diagnose><type>2</type><name>肺炎</name><code>J18.900</code></diagnose>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<is_current>1</is_current><pres_type>L</pres_type>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<is_current>1</is_current><pres_type>T</pres_type>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<freq>3</freq><administer>PO</administer>")));
     const QString day = testDb->Scalar(u"select to_char(sysdate(), 'YYYY-MM-DD')"_sql);
-    EXPECT_TRUE(text.contains(QStringLiteral("<begin_time>%1 00:00:01</begin_time><end_time>%1 23:59:59</end_time>").arg(day)));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("<begin_time>%1 00:00:01</begin_time><end_time>%1 23:59:59</end_time>").arg(day)));
     const QString base = FromGb18030(Kept(6, QStringLiteral("base")), ok);
-    EXPECT_TRUE(base.contains(QStringLiteral("<dept_code>201</dept_code><dept_name></dept_name><doct><code>2002</code><name></name>")));
+    EXPECT_TRUE(base.contains(
+        QStringLiteral("<dept_code>201</dept_code><dept_name></dept_name><doct><code>2002</code><name></name>")));
 }

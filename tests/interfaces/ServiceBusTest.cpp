@@ -31,11 +31,13 @@ protected:
 
 TEST_F(ServiceBusTest, WsdlGivesTheSoap11EndpointOfServiceAndTheCallCarriesAllSixParts)
 {
-    Bus({QJsonObject {{QStringLiteral("code"), QStringLiteral("1")}, {QStringLiteral("message"), QStringLiteral("<a>好</a>")}}});
+    Bus({QJsonObject {
+        {QStringLiteral("code"), QStringLiteral("1")}, {QStringLiteral("message"), QStringLiteral("<a>好</a>")}}});
     const auto port = GetServicePortType(true, Wsdl());
     EXPECT_EQ(port->Endpoint(), server->Url() + QStringLiteral("services/Service.ServiceHttpSoap11Endpoint"));
-    const ReturnData answer = port->ServiceApply(QStringLiteral("engineAsync"), QStringLiteral("<req a=\"1\">药&amp;</req>"),
-        QStringLiteral("XML"), QString(), QStringLiteral("HIS"), QString());
+    const ReturnData answer
+        = port->ServiceApply(QStringLiteral("engineAsync"), QStringLiteral("<req a=\"1\">药&amp;</req>"),
+            QStringLiteral("XML"), QString(), QStringLiteral("HIS"), QString());
     EXPECT_EQ(answer.Code, QStringLiteral("1"));
     EXPECT_EQ(answer.Message, QStringLiteral("<a>好</a>"));
 
@@ -53,12 +55,13 @@ TEST_F(ServiceBusTest, WsdlGivesTheSoap11EndpointOfServiceAndTheCallCarriesAllSi
         parts << e.localName();
         values << e.text();
     }
-    EXPECT_EQ(parts, (QStringList {QStringLiteral("messageName"), QStringLiteral("messageContent"),
-                         QStringLiteral("messageType"), QStringLiteral("targetMessageName"),
-                         QStringLiteral("systemName"), QStringLiteral("reSend")}));
+    EXPECT_EQ(parts,
+        (QStringList {QStringLiteral("messageName"), QStringLiteral("messageContent"), QStringLiteral("messageType"),
+            QStringLiteral("targetMessageName"), QStringLiteral("systemName"), QStringLiteral("reSend")}));
     // The content arrives as the caller gave it, escaped by the writer.
-    EXPECT_EQ(values, (QStringList {QStringLiteral("engineAsync"), QStringLiteral("<req a=\"1\">药&amp;</req>"),
-                          QStringLiteral("XML"), QString(), QStringLiteral("HIS"), QString()}));
+    EXPECT_EQ(values,
+        (QStringList {QStringLiteral("engineAsync"), QStringLiteral("<req a=\"1\">药&amp;</req>"),
+            QStringLiteral("XML"), QString(), QStringLiteral("HIS"), QString()}));
 }
 
 TEST_F(ServiceBusTest, FaultReachesTheCallerWithItsPayload)
@@ -67,8 +70,8 @@ TEST_F(ServiceBusTest, FaultReachesTheCallerWithItsPayload)
         {QStringLiteral("faultstring"), QStringLiteral("Server Error")}}});
     const auto port = GetServicePortType(true, Wsdl());
     try {
-        port->ServiceApply(QStringLiteral("engineAsync"), QStringLiteral("x"), QStringLiteral("XML"), {},
-            QStringLiteral("HIS"), {});
+        port->ServiceApply(
+            QStringLiteral("engineAsync"), QStringLiteral("x"), QStringLiteral("XML"), {}, QStringLiteral("HIS"), {});
         FAIL() << "no fault";
     } catch (const ServiceApplyFault& fault) {
         EXPECT_EQ(fault.payload, QStringLiteral("消息格式错误"));
@@ -81,11 +84,12 @@ TEST_F(ServiceBusTest, SilentServerEndsWithinTheConfiguredTimeout)
     Setting(QStringLiteral("OTHER"), QStringLiteral("SERVICETIMEOUT"), QStringLiteral("1"));
     LoadSettings();
     Bus({QJsonObject {{QStringLiteral("delay"), 4}, {QStringLiteral("code"), QStringLiteral("1")}}});
-    const auto port = GetServicePortType(false, server->Url() + QStringLiteral("services/Service.ServiceHttpSoap11Endpoint"));
+    const auto port
+        = GetServicePortType(false, server->Url() + QStringLiteral("services/Service.ServiceHttpSoap11Endpoint"));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_THROW(port->ServiceApply(QStringLiteral("engineAsync"), {}, QStringLiteral("XML"), {},
-                     QStringLiteral("HIS"), {}),
+    EXPECT_THROW(
+        port->ServiceApply(QStringLiteral("engineAsync"), {}, QStringLiteral("XML"), {}, QStringLiteral("HIS"), {}),
         ServiceError);
     EXPECT_LT(clock.elapsed(), 3500);
 }

@@ -81,14 +81,20 @@ protected:
     void ChargedNarcotic(const QString& no, int patient, const QString& reviewed = u"N"_s)
     {
         const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
-        Prescription({.no = no, .patient = patient, .entered = today, .charged = today, .reviewed = reviewed,
-            .narcotic = u"1"_s, .narcoticClass = u"1"_s});
+        Prescription({.no = no,
+            .patient = patient,
+            .entered = today,
+            .charged = today,
+            .reviewed = reviewed,
+            .narcotic = u"1"_s,
+            .narcoticClass = u"1"_s});
         EnteredBy(no);
     }
     // The list shows only prescriptions entered by a known operator.
     void EnteredBy(const QString& no, int operatorNo = 1001)
     {
-        testDb->Exec(u"update YF_MZCF00 set CZY000 = :CZY where CFLSH0 = :NO"_sql, {{u"CZY"_s, operatorNo}, {u"NO"_s, no}});
+        testDb->Exec(
+            u"update YF_MZCF00 set CZY000 = :CZY where CFLSH0 = :NO"_sql, {{u"CZY"_s, operatorNo}, {u"NO"_s, no}});
     }
 
     // 刘一's card of the demo database.

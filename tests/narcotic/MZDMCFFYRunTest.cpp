@@ -122,8 +122,9 @@ protected:
         ICKParam = new TgtICKParam;
         ICKParam->LoadCardReaderSettings(HostContext);
         Scenario(u"ICK_IO"_s,
-            {{u"cards"_s, QJsonArray {QJsonObject {{u"port"_s, 1}, {u"kind"_s, u"SLE4442"_s}, {u"code"_s, 0},
-                              {u"number"_s, card}, {u"second"_s, card}}}}});
+            {{u"cards"_s,
+                QJsonArray {QJsonObject {{u"port"_s, 1}, {u"kind"_s, u"SLE4442"_s}, {u"code"_s, 0}, {u"number"_s, card},
+                    {u"second"_s, card}}}}});
     }
     // The health-card platform answering the card of the given patient, with or without an order number.
     void HealthCardOf(int patient, const QString& order)
@@ -211,8 +212,7 @@ TEST_F(NarcoticRunTest, UntickedRowsStayAndWithNoneTickedTheCurrentOneIsDispense
     prompter.PushButton(PromptButton::Yes);
     form->TBtnAddClick();
     EXPECT_EQ(RxValue(u"T31B1"_s, u"CFZT00 || '/' || DYCS00"_sql), u"2/1"_s);
-    EXPECT_EQ(Shown().mid(0, 3),
-        (QStringList {u"发药成功!"_s, u"是否打印处方?"_s, u"是否打印处方【标签汇总单】?"_s}));
+    EXPECT_EQ(Shown().mid(0, 3), (QStringList {u"发药成功!"_s, u"是否打印处方?"_s, u"是否打印处方【标签汇总单】?"_s}));
     EXPECT_EQ(Reports(), (QStringList {u"1 P|T31B1| ||1| |1"_s, u"3 P|T31B1"_s, u"4 P|T31B1"_s}));
 }
 
@@ -249,7 +249,7 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
     struct Case
     {
         const char* name;
-        std::function<void()> data;  // before the window lists
+        std::function<void()> data; // before the window lists
         std::function<void()> arrange; // on the open window
         QString text;
     };
@@ -263,14 +263,17 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
             },
             u"发药病人与卡病人不一致,请重新读卡!"_s},
         {"uncharged without the card",
-            [&] { testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = :A"_sql, {{u"A"_s, a}}); }, [] {},
-            u"非读卡发药,请先到收费处记账"_s},
+            [&] {
+                testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = :A"_sql, {{u"A"_s, a}});
+            },
+            [] {}, u"非读卡发药,请先到收费处记账"_s},
         {"refused by the pre-review",
             [&] {
                 testDb->Exec(u"insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, BZ0000, YXBZ00) values "
                              "('事前审方-事前审方系统', 'SFQY', '1', '是否启用审方系统', '1')"_sql);
                 testDb->Exec(u"insert into SQSF_CFSHJG (CFLSH0, SQSFZT) select CFLSH0, '3' from YF_MZCF00 "
-                             "where CFLSH0 = :B"_sql, {{u"B"_s, b}});
+                             "where CFLSH0 = :B"_sql,
+                    {{u"B"_s, b}});
             },
             [] {}, u"该病人有处方未被审核通过，请联系医生"_s},
         {"still under pre-review",
@@ -278,14 +281,16 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
                 testDb->Exec(u"insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, BZ0000, YXBZ00) values "
                              "('事前审方-事前审方系统', 'SFQY', '1', '是否启用审方系统', '1')"_sql);
                 testDb->Exec(u"insert into SQSF_CFSHJG (CFLSH0, SQSFZT) select CFLSH0, '4' from YF_MZCF00 "
-                             "where CFLSH0 = :B"_sql, {{u"B"_s, b}});
+                             "where CFLSH0 = :B"_sql,
+                    {{u"B"_s, b}});
             },
             [] {}, u"该病人还有药品处方还在审核中，请过5分钟再次尝试"_s},
         {"written before today, not confirmed",
             [&] {
                 SysParam(u"YF_CFFYSFTSFJRCF"_s, u"Y"_s);
                 testDb->Exec(u"update YF_MZCF00 set SRRQ00 = to_char(sysdate() - 1, 'yyyymmdd') "
-                             "where CFLSH0 = :B"_sql, {{u"B"_s, b}});
+                             "where CFLSH0 = :B"_sql,
+                    {{u"B"_s, b}});
             },
             [] {}, u"该处方不是今天处方,是否发药并打印?"_s},
         {"not reviewed",
@@ -317,8 +322,8 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
                 // Priced, not yet charged: their own share is due.
                 Account(0);
                 SysParam(u"YF_FKCFJZ_SFC"_s, u"N"_s);
-                testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 in (:A, :B)"_sql,
-                    {{u"A"_s, a}, {u"B"_s, b}});
+                testDb->Exec(
+                    u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 in (:A, :B)"_sql, {{u"A"_s, a}, {u"B"_s, b}});
             },
             [&] {
                 form->AvailableBalance = 0;
@@ -361,8 +366,7 @@ TEST_F(NarcoticRunTest, EveryStopComesBeforeAnyWriteOfTheRun)
         UseHost();
         OralSlipPrintStyle = u"0"_s;
         testDb->Exec(u"delete from SQSF_CFSHJG; delete from BM_TYZD00 where ZDMC00 = '事前审方-事前审方系统'"_sql);
-        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 in (:A, :B)"_sql,
-            {{u"A"_s, a}, {u"B"_s, b}});
+        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '3' where CFLSH0 in (:A, :B)"_sql, {{u"A"_s, a}, {u"B"_s, b}});
         if (testDb->Scalar(u"select count(*) from YS_BRZDXX"_sql) != diagnoses)
             testDb->Exec(u"insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00) values "
                          "(1, 60001, 'MZ0000060001', '3', '急性上呼吸道感染')"_sql);
@@ -477,8 +481,9 @@ TEST_F(NarcoticRunTest, ARefusedCardPaymentIsShownAndRolledBackAndTheRunGoesOn)
     Account(10);
     Scenario(u"HisQrnYkt"_s,
         QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}},
-            {u"refuse"_s, QJsonObject {{u"code"_s, 3}, {u"message"_s, u"卡已挂失"_s}, {u"detail"_s, u"card lost"_s},
-                              {u"functions"_s, QJsonArray {u"His_mst_pay"_s}}}}});
+            {u"refuse"_s,
+                QJsonObject {{u"code"_s, 3}, {u"message"_s, u"卡已挂失"_s}, {u"detail"_s, u"card lost"_s},
+                    {u"functions"_s, QJsonArray {u"His_mst_pay"_s}}}}});
     AddNarcotic(u"T31P1"_s, {Line {.drug = 1003, .quantity = 1, .factor = 10, .ownShare = 15}});
     testDb->Exec(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = 'T31P1'"_sql);
     Open();
@@ -539,14 +544,16 @@ TEST_F(NarcoticRunTest, TheServiceFeeJoinsTheTotalAndIsChargedWithTheFirstDispen
     EXPECT_DOUBLE_EQ(Payments()[0][u"amount"_s].toDouble(), 5.00);
     EXPECT_EQ(RxValue(u"T31F1"_s, u"CFZT00"_sql), u"2"_s);
     EXPECT_NE(testDb->Scalar(u"select nvl(to_char(SFDJH0), '-') from YJ_YW0000 where YJDJH0 = 931001"_sql), u"-"_s);
-    EXPECT_EQ(testDb->Scalar(u"select XJYE00::float8 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql), u"0"_s);
+    EXPECT_EQ(
+        testDb->Scalar(u"select XJYE00::float8 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql), u"0"_s);
 }
 
 TEST_F(NarcoticRunTest, ASignerNotLoggedInEndsTheRunWithTheServiceFeeNeitherChargedNorLocked)
 {
     PlantServiceFee(*testDb, 931101);
-    testDb->Exec(u"update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1';"
-                 "insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('CA认证接口配置', 'CA_QYPYYMS', '1', '1')"_sql);
+    testDb->Exec(
+        u"update SF_BRZHXX set XJYE00 = 10 where BRID00 = 50001 and JFLBID = '1';"
+        "insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('CA认证接口配置', 'CA_QYPYYMS', '1', '1')"_sql);
     AddNarcotic(u"T31G1"_s);
     Open();
     form->btnScan->show(); // the preparer 1002 has no certificate binding
@@ -633,9 +640,9 @@ TEST_F(NarcoticRunTest, TheCardIsCheckedAsItWasReadUnlessTheHealthCardGaveAnOrde
     struct Case
     {
         const char* name;
-        QString order;        // of the health card read that found the patient
+        QString order; // of the health card read that found the patient
         QString readKind;
-        int cardPatient;      // whose card the reader or the platform now gives
+        int cardPatient; // whose card the reader or the platform now gives
         bool dispensed;
         int healthCardReads;
     };
@@ -695,8 +702,10 @@ TEST_F(NarcoticRunByCardTest, F3AfterACardReadDispensesOnlyWhileTheSameCardIsInT
     const auto states = [&] {
         QStringList values;
         for (const QString& no : listed)
-            values << testDb->Scalar(u"select CFZT00 || nvl(to_char(KFPC00), '-') from YF_MZCF00 where CFLSH0 = :NO"_sql,
-                {{u"NO"_s, no}}).left(2);
+            values << testDb
+                          ->Scalar(u"select CFZT00 || nvl(to_char(KFPC00), '-') from YF_MZCF00 where CFLSH0 = :NO"_sql,
+                              {{u"NO"_s, no}})
+                          .left(2);
         return values;
     };
 

@@ -3,12 +3,12 @@
 
 #include "MZDMCFFYFixture.h"
 
+#include "InputEditBDE.h"
+#include "TestDatabase.h"
 #include "uHisPrivate.h"
 #include "uModuleGlobals.h"
 #include "uPassClient.h"
 #include "uPrescriptionTextSlips.h"
-#include "InputEditBDE.h"
-#include "TestDatabase.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -42,7 +42,7 @@ protected:
     }
 };
 
-// ---- Card-face number ----
+// Card-face number
 
 struct FaceCase
 {
@@ -88,7 +88,7 @@ TEST_F(MZDMCFFYTest, CardFaceNumberListsThePatientWithoutCountingAsACardRead)
     EXPECT_EQ(dmForm->stYJJYE->text(), u"0"_s) << "the balance is shown only after a card read";
 }
 
-// ---- Card read ----
+// Card read
 
 TEST_F(MZDMCFFYTest, CardReadListsTheNarcoticPrescriptionsAllTickedWithTheAccount)
 {
@@ -132,7 +132,7 @@ TEST_F(MZDMCFFYTest, AnUntickedPrescriptionIsLeftOutOfTheChosenList)
     EXPECT_FALSE(chosen.contains(u"0000000007"_s));
 }
 
-// ---- Registration and prescription numbers ----
+// Registration and prescription numbers
 
 TEST_F(MZDMCFFYTest, ACardHolderTypedByNumberIsFoundByCardOnly)
 {
@@ -147,7 +147,8 @@ TEST_F(MZDMCFFYTest, ACardHolderTypedByNumberIsFoundByCardOnly)
         TUserMaskEdit* edit;
         const char* number;
     };
-    const NumberCase cases[] = {{"registration", dmForm->UEdtGHH, "GH96801"}, {"prescription", dmForm->UEdtCFH, "9680101"}};
+    const NumberCase cases[]
+        = {{"registration", dmForm->UEdtGHH, "GH96801"}, {"prescription", dmForm->UEdtCFH, "9680101"}};
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.name);
         prompter.Reset();
@@ -186,8 +187,8 @@ TEST_F(MZDMCFFYTest, PrescriptionNumbers)
     {
         const char* name;
         const char* number;
-        const char* message;   // "" none
-        const char* listed;    // "" nothing
+        const char* message; // "" none
+        const char* listed; // "" nothing
     };
     const RxCase cases[] = {
         {"ordinary prescription", "0000000002", "无可发药处方，请核对处方是否过期！", ""},
@@ -207,7 +208,7 @@ TEST_F(MZDMCFFYTest, PrescriptionNumbers)
     EXPECT_EQ(dmForm->stXM->text(), u"刘一"_s);
 }
 
-// ---- Review menu ----
+// Review menu
 
 TEST_F(MZDMCFFYTest, ReviewLeavesReviewedAndSentBackPrescriptionsAlone)
 {
@@ -269,7 +270,7 @@ TEST_F(MZDMCFFYTest, TwoPrescriptionsOfOnePatientAreScreenedOnce)
     EXPECT_EQ(testDb->Scalar(level, {{u"NO"_s, u"9690202"_s}}), u"1"_s);
 }
 
-// ---- Reprint ----
+// Reprint
 
 TEST_F(MZDMCFFYTest, AReprintByTemplateIsTitledAsANarcoticSlip)
 {
@@ -284,8 +285,14 @@ TEST_F(MZDMCFFYTest, AReprintByTemplateIsTitledAsANarcoticSlip)
     });
     Patient(97001, u"补打甲"_s);
     const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
-    Prescription({.no = u"9700101"_s, .patient = 97001, .state = u"2"_s, .entered = today, .charged = today,
-        .dispensed = today, .narcotic = u"1"_s, .narcoticClass = u"1"_s});
+    Prescription({.no = u"9700101"_s,
+        .patient = 97001,
+        .state = u"2"_s,
+        .entered = today,
+        .charged = today,
+        .dispensed = today,
+        .narcotic = u"1"_s,
+        .narcoticClass = u"1"_s});
     EnteredBy(u"9700101"_s);
     OpenNarcotic();
     ReadNarcoticCard(u"C97001"_s);
@@ -301,7 +308,7 @@ TEST_F(MZDMCFFYTest, AReprintByTemplateIsTitledAsANarcoticSlip)
     EXPECT_EQ(modes, QStringList {u"9700101|0|12"_s});
 }
 
-// ---- F3 ----
+// F3
 
 TEST_F(MZDMCFFYTest, TheRunKeyFollowsTheButton)
 {
@@ -341,7 +348,7 @@ TEST_F(MZDMCFFYTest, F3DoesNothingWhileTheButtonIsHiddenOrDisabled)
     }
 }
 
-// ---- Reminder ----
+// Reminder
 
 TEST_F(MZDMCFFYTest, WithoutAPatientTheDispensedSwitchListsNothingQuietly)
 {
@@ -354,13 +361,17 @@ TEST_F(MZDMCFFYTest, WithoutAPatientTheDispensedSwitchListsNothingQuietly)
     EXPECT_FALSE(dmForm->QueryMZCF->Active());
 }
 
-
 TEST_F(MZDMCFFYTest, APrescriptionWaitingElsewhereIsRemindedOnce)
 {
     Patient(97301, u"提醒甲"_s);
     const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
-    Prescription({.no = u"9730101"_s, .patient = 97301, .entered = today, .charged = today, .pharmacy = 402,
-        .narcotic = u"1"_s, .narcoticClass = u"0"_s});
+    Prescription({.no = u"9730101"_s,
+        .patient = 97301,
+        .entered = today,
+        .charged = today,
+        .pharmacy = 402,
+        .narcotic = u"1"_s,
+        .narcoticClass = u"0"_s});
     EnteredBy(u"9730101"_s);
     const QString pharmacy = testDb->Scalar(u"select trim(BMMC00) from BM_BMBM00 where BMBH00 = 402"_sql);
     ASSERT_FALSE(pharmacy.isEmpty());
@@ -379,7 +390,7 @@ TEST_F(MZDMCFFYTest, APrescriptionWaitingElsewhereIsRemindedOnce)
     EXPECT_EQ(Shown().size(), 1);
 }
 
-// ---- Keys of the line grid ----
+// Keys of the line grid
 
 TEST_F(MZDMCFFYTest, SpaceInTheManufacturerColumnPicksTheLinesManufacturer)
 {
@@ -416,7 +427,7 @@ TEST_F(MZDMCFFYTest, SpaceInTheManufacturerColumnPicksTheLinesManufacturer)
     EXPECT_EQ(dmForm->QueryCFMX->FieldByName(u"YPSCCJ"_s).AsString(), u"某制药厂"_s);
 }
 
-// ---- The action in the host ----
+// The action in the host
 
 TEST(NarcoticDispensingHost, ThePageOpensAndTellsAnOrdinaryPrescriptionIsNotDispensedHere)
 {

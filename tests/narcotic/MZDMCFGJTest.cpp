@@ -41,13 +41,16 @@ protected:
             " 0, '0', 101, to_char(sysdate(), 'yyyymmdd'), 3);"
             "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, YPSPM0, PYSM00, LBBH00, LSJ000, GJJ000, JLDW00,"
             " ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000, MZDJ00, DPDJ00, SJDJ00, FSDJ00) values "
-            "(96901, 'DM1', '测试吗啡片', '10mg', '测试吗啡片', 'CSMFP', '0', 50, 40, '支', '支', 1, '盒', 10, '盒', 10,"
+            "(96901, 'DM1', '测试吗啡片', '10mg', '测试吗啡片', 'CSMFP', '0', 50, 40, '支', '支', 1, '盒', 10, '盒', "
+            "10,"
             " '1', '0', 0, '0'),"
-            "(96902, 'DM2', '测试芬太尼', '0.1mg', '测试芬太尼', 'CSFTN', '0', 30, 20, '支', '支', 1, '盒', 10, '支', 1,"
+            "(96902, 'DM2', '测试芬太尼', '0.1mg', '测试芬太尼', 'CSFTN', '0', 30, 20, '支', '支', 1, '盒', 10, '支', "
+            "1,"
             " '2', '0', 0, '0'),"
             "(96903, 'DM3', '测试可待因', '15mg', '测试可待因', 'CSKDY', '1', 20, 10, '片', '片', 1, '盒', 10, '片', 1,"
             " '1', '0', 0, '0')"_sql);
-        for (const auto& [drug, quantity] : std::initializer_list<std::pair<int, int>> {{96901, 15}, {96902, 100}, {96903, 100}})
+        for (const auto& [drug, quantity] :
+            std::initializer_list<std::pair<int, int>> {{96901, 15}, {96902, 100}, {96903, 100}})
             SetPharmacyStock(*testDb, 401, drug, quantity);
     }
 
@@ -183,9 +186,10 @@ public:
                      "'MZ0000096101', 96001, '测试丙', '1', 2001, '吴医生', 101, '0', '1', :S, :Z, 5, "
                      "to_char(sysdate(), 'YYYYMMDD'))"_sql,
             {{u"N"_s, number}, {u"S"_s, source}, {u"Z"_s, state}});
-        testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, YPZSL0, CFDW00,"
-                     " ZHL000, CSL000, JLDW00, YBLB00, ZFBL00, PCMC00, YYSJ00, YYSJDW) values (nextval('SQ_YS_CFMX00_CFID00'),"
-                     " :N, 96901, '测试吗啡片', '10mg', 50, 40, 1, '盒', 10, 1, '支', '7', 1, 'qd', 1, '*1天')"_sql,
+        testDb->Exec(
+            u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, YPZSL0, CFDW00,"
+            " ZHL000, CSL000, JLDW00, YBLB00, ZFBL00, PCMC00, YYSJ00, YYSJDW) values (nextval('SQ_YS_CFMX00_CFID00'),"
+            " :N, 96901, '测试吗啡片', '10mg', 50, 40, 1, '盒', 10, 1, '支', '7', 1, 'qd', 1, '*1天')"_sql,
             {{u"N"_s, number}});
     }
 
@@ -196,7 +200,8 @@ public:
 
 TEST_F(NarcoticPricingSuite, LeavingTheDoctorWarnsOnlyADoctorWithoutAnyGrade)
 {
-    const struct {
+    const struct
+    {
         int staff;
         bool warned;
         const char16_t* narcotic;
@@ -279,15 +284,16 @@ TEST_F(NarcoticPricingSuite, TheSaveWritesANarcoticPrescriptionAndTheIdentityNum
                      "min(ZHL000) || ' ' || min(YYSJDW) from YF_MZCFMX where CFLSH0 = :N"_sql,
                   {{u"N"_s, number}}),
         u"1 96901 1 盒 10 *1天"_s);
-    EXPECT_EQ(Scalar(u"select BRZJLX || '/' || BRZJBH from BM_BRXXB0 where BRID00 = 96001"_sql),
-        u"身份证/110101'19700101"_s);
+    EXPECT_EQ(
+        Scalar(u"select BRZJLX || '/' || BRZJBH from BM_BRXXB0 where BRID00 = 96001"_sql), u"身份证/110101'19700101"_s);
     EXPECT_EQ(form->stCFJE->text(), u"50.00"_s);
 }
 
 TEST_F(NarcoticPricingSuite, TheStockIsComparedWithTheLinesWholeQuantity)
 {
     // A dose of 2 支 from a 盒 of 10 once a day for 3 days is one 盒: 10 支 go out, not one dose's 20.
-    const struct {
+    const struct
+    {
         int stock;
         bool saved;
     } cases[] = {{15, true}, {10, true}, {5, false}};
@@ -315,7 +321,8 @@ TEST_F(NarcoticPricingSuite, TheStockIsComparedWithTheLinesWholeQuantity)
 TEST_F(NarcoticPricingSuite, TypedQuantitiesAreRefusedAtTheCellOrRoundedToWholeUnits)
 {
     SetPharmacyStock(*testDb, 401, 96901, 100000);
-    const struct Cell {
+    const struct Cell
+    {
         const char16_t* field;
         const char16_t* name;
         void (TfrmYF_MZDMCFGJ::*type)(const QString&);
@@ -325,7 +332,8 @@ TEST_F(NarcoticPricingSuite, TypedQuantitiesAreRefusedAtTheCellOrRoundedToWholeU
         {u"YYSJ00", u"持续用药", &TfrmYF_MZDMCFGJ::QueryCFMXYYSJ00SetText, u"2"}, // 25/10 x 0.5 = 1.25
         {u"YPZSL0", u"药品总量", &TfrmYF_MZDMCFGJ::QueryCFMXYPZSL0SetText, u"1"},
     };
-    const struct Typed {
+    const struct Typed
+    {
         const char16_t* text;
         const char16_t* fault; // after the field's name; null: taken
     } typed[] = {{u"-5", u"必须大于0!"}, {u"0", u"必须大于0!"}, {u"abc", u"必须为数字!"},
@@ -373,7 +381,8 @@ TEST_F(NarcoticPricingSuite, TypedQuantitiesAreRefusedAtTheCellOrRoundedToWholeU
 // written.
 TEST_F(NarcoticPricingSuite, TheSaveRefusesLinesWithoutASensibleAmount)
 {
-    const struct Case {
+    const struct Case
+    {
         const char16_t* total;
         const char16_t* price;
         const char16_t* message;
@@ -431,7 +440,8 @@ TEST_F(NarcoticPricingSuite, OpeningByNumberTakesOnlyThePharmacysOwnPrescription
     Prescription(u"0000960001"_s, u"1"_s);
     Prescription(u"0000960002"_s, u"2"_s);
     Prescription(u"0000960003"_s, u"1"_s, u"1"_s);
-    const struct {
+    const struct
+    {
         const char16_t* number;
         const char16_t* shown;
         int lines;
@@ -700,7 +710,8 @@ namespace {
 
 TEST_F(NarcoticPricingSuite, AFaultyLineStopsTheSaveAtItsColumn)
 {
-    const struct {
+    const struct
+    {
         const char16_t* dose;
         const char16_t* total;
         const char16_t* shown;

@@ -2,8 +2,8 @@
 // dispensing and pricing windows it opens, the reprint and the hand-over from a pricing window.
 #include "DataGrid.h"
 #include "DbSuite.h"
-#include "MZDMCFFYFixture.h"
 #include "HostContextData.h"
+#include "MZDMCFFYFixture.h"
 #include "ModuleGlobalsSnapshot.h"
 #include "UnitYF_MZDMCFGJ.h"
 #include "UnitYF_MZDMCFXG.h"
@@ -197,9 +197,9 @@ TEST_F(NarcoticMaintenanceSuite, ListsOnlyUnprocessedPositiveNarcoticPrescriptio
     const QString reg = u"MZ0000095399"_s;
     for (const char* state : {"0", "1", "2", "3", "4", "5"})
         Add({.no = u"DXL000000"_s + QLatin1String(state), .registration = reg, .state = QString::fromLatin1(state)});
-    Add({.no = u"DXL0000006"_s, .registration = reg, .state = u"5"_s, .total = -12});   // a completed return
-    Add({.no = u"DXL0000007"_s, .registration = reg, .kind = u"0"_s});                 // ordinary
-    Add({.no = u"DXL0000008"_s, .registration = reg, .kind = u"2"_s});                 // psychotropic
+    Add({.no = u"DXL0000006"_s, .registration = reg, .state = u"5"_s, .total = -12}); // a completed return
+    Add({.no = u"DXL0000007"_s, .registration = reg, .kind = u"0"_s}); // ordinary
+    Add({.no = u"DXL0000008"_s, .registration = reg, .kind = u"2"_s}); // psychotropic
     Add({.no = u"DXL0000009"_s, .registration = reg, .daysAgo = 2});
     Open();
     Search(reg);
@@ -242,12 +242,13 @@ TEST_F(NarcoticMaintenanceSuite, ThePricingWindowsHandOverListsThePatientsPrescr
 
 TEST_F(NarcoticMaintenanceSuite, VoidAnswersByStateAndEntrySourceWhateverTheAmount)
 {
-    const struct {
+    const struct
+    {
         const char16_t* no;
         const char16_t* state;
         const char16_t* entrySource;
         double total;
-        const char16_t* rowReads;   // the state the loaded row shows, empty for the stored one
+        const char16_t* rowReads; // the state the loaded row shows, empty for the stored one
         const char16_t* message;
         const char16_t* stateAfter;
     } cases[] = {
@@ -261,8 +262,11 @@ TEST_F(NarcoticMaintenanceSuite, VoidAnswersByStateAndEntrySourceWhateverTheAmou
     };
     for (const auto& c : cases) {
         const QString no = QString::fromUtf16(c.no);
-        Add({.no = no, .registration = no, .state = QString::fromUtf16(c.state),
-            .entrySource = QString::fromUtf16(c.entrySource), .total = c.total});
+        Add({.no = no,
+            .registration = no,
+            .state = QString::fromUtf16(c.state),
+            .entrySource = QString::fromUtf16(c.entrySource),
+            .total = c.total});
         Open();
         Search(no);
         ASSERT_EQ(Listed(), QStringList {no});
@@ -376,8 +380,8 @@ TEST_F(NarcoticMaintenanceCardSuite, DispenseOpensTheNarcoticDispensingWindowWit
 {
     Patient(95401, u"毒麻乙"_s);
     const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
-    Prescription({.no = u"DXC0000005"_s, .patient = 95401, .state = u"5"_s, .entered = today, .narcotic = u"1"_s,
-        .total = 12});
+    Prescription(
+        {.no = u"DXC0000005"_s, .patient = 95401, .state = u"5"_s, .entered = today, .narcotic = u"1"_s, .total = 12});
     auto* maintenance = CreateForm<TfrmYF_MZDMCFXG>();
     maintenance->show();
     QApplication::setActiveWindow(maintenance);

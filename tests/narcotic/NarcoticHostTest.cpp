@@ -13,9 +13,10 @@ protected:
     void SetUp() override
     {
         // 刘一's card in the reader, and the reader's settings of the workstation.
-        ASSERT_FALSE(run.Write(u"ICK_IO.json"_s,
-                            uR"({"cards":[{"port":1,"kind":"SLE4442","code":0,"number":"C50001","second":"0000050001"}]})"_s)
-                         .isEmpty());
+        ASSERT_FALSE(
+            run.Write(u"ICK_IO.json"_s,
+                   uR"({"cards":[{"port":1,"kind":"SLE4442","code":0,"number":"C50001","second":"0000050001"}]})"_s)
+                .isEmpty());
         ASSERT_FALSE(run.Write(u"yf-host.ini"_s, u"[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s).isEmpty());
     }
 

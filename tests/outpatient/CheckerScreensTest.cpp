@@ -39,7 +39,7 @@ TEST_F(CheckerScreensTest, SignInGoesOnByEnterKeepsItsSizeAndCentresTheCheckingW
     page->resize(1280, 800);
     page->move(100, 50);
     auto* signIn = CreateForm<TfrmYF_FYFHQR>(page.data());
-    signIn->setParent(page.data(), Qt::Widget);   // embedded as the host's pages are
+    signIn->setParent(page.data(), Qt::Widget); // embedded as the host's pages are
     signIn->CheckMode = 1;
     signIn->setGeometry(page->rect());
     page->show();

@@ -16,9 +16,9 @@ TEST(DeptBatchHost, TheCollectionPagesOpenAndF3CollectsTheDemoDepartment)
     HostRun host;
     const QString script = host.Write(u"script.txt"_s, u"click TBtnRefresh\nkey DBGridEh1 F3\n"_s);
     ASSERT_FALSE(script.isEmpty());
-    const HostResult run = host.Run(host.Arguments(db)
-        << u"--answers"_s << u"ok"_s << u"--action"_s << u"ACT_YF_MZKSLY"_s << u"--action"_s << u"ACT_YF_KSCFLY"_s
-        << u"--script"_s << script);
+    const HostResult run
+        = host.Run(host.Arguments(db) << u"--answers"_s << u"ok"_s << u"--action"_s << u"ACT_YF_MZKSLY"_s
+                                      << u"--action"_s << u"ACT_YF_KSCFLY"_s << u"--script"_s << script);
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     const QString sent = run.commands.join(u'\n');
     EXPECT_TRUE(sent.contains(u"NEWDLLCONTAINERFORM@libDLL_YF_QPNV.so,TFrmYF_MZKSLY"_s)) << sent.toStdString();
@@ -27,6 +27,7 @@ TEST(DeptBatchHost, TheCollectionPagesOpenAndF3CollectsTheDemoDepartment)
     EXPECT_EQ(db.Scalar(u"select string_agg(CFLSH0 || ':' || CFZT00, ',' order by CFLSH0) from YF_MZCF00"
                         " where CFLSH0 in ('0000005401', '0000005402', '0000005403')"_sql),
         u"0000005401:2,0000005402:2,0000005403:1"_s);
-    EXPECT_EQ(db.Scalar(u"select count(distinct LYDH00) from YF_MZCF00 where CFLSH0 in ('0000005401', '0000005402')"_sql),
+    EXPECT_EQ(
+        db.Scalar(u"select count(distinct LYDH00) from YF_MZCF00 where CFLSH0 in ('0000005401', '0000005402')"_sql),
         u"1"_s);
 }

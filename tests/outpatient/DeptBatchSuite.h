@@ -36,8 +36,8 @@ protected:
         StoreDocFlags[13] = u"25"_s;
         SetMasterDetailTemplateReport([this](const Sql&, const Sql&, const QVariantMap& params, const QString& mode,
                                           const QString& systemId, int templateId) {
-            slips << params.value(u"LYDH00"_s).toString() + u'|' + params.value(u"KDKS00"_s).toString() + u'|'
-                    + mode + u'|' + systemId + u'|' + QString::number(templateId) + u'|' + Waiting();
+            slips << params.value(u"LYDH00"_s).toString() + u'|' + params.value(u"KDKS00"_s).toString() + u'|' + mode
+                    + u'|' + systemId + u'|' + QString::number(templateId) + u'|' + Waiting();
         });
         connection->SetBoundStatementObserver([this](const QString& sql, const Database::BoundValues& values) {
             QStringList texts;
@@ -72,7 +72,8 @@ protected:
                      " values (:NO, :NAME, :DEPT, :BADGE, :HASH, 1)"_sql,
             {{u"NO"_s, no}, {u"NAME"_s, QString(u"领药"_s + badge)}, {u"DEPT"_s, dept}, {u"BADGE"_s, badge},
                 {u"HASH"_s, GetOperatorPasswordHash(no, badge.toLower())}});
-        testDb->Exec(u"insert into XT_YHBMQX (YGBH00, BMBH00) values (:NO, :DEPT)"_sql, {{u"NO"_s, no}, {u"DEPT"_s, dept}});
+        testDb->Exec(
+            u"insert into XT_YHBMQX (YGBH00, BMBH00) values (:NO, :DEPT)"_sql, {{u"NO"_s, no}, {u"DEPT"_s, dept}});
     }
     // The collector signs in with his badge; his password is the badge in lower case.
     void CollectorSignsIn(const QString& badge) { prompter.Push({PromptButton::Ok, badge, -1, badge.toLower()}); }
@@ -83,26 +84,26 @@ protected:
     struct Rx
     {
         QString no;
-        int registeredAt = 101;    // GHKS00
-        int collectedBy = 0;       // LYKS00, 0 for none
-        QString kind = u"0"_s;     // CFXZ00
+        int registeredAt = 101; // GHKS00
+        int collectedBy = 0; // LYKS00, 0 for none
+        QString kind = u"0"_s; // CFXZ00
         int drug = 1001;
         double quantity = 1;
-        int daysAgo = 0;           // SRRQ00
+        int daysAgo = 0; // SRRQ00
         QString state = u"1"_s;
         int doctor = 2001;
     };
     void Outpatient(const Rx& rx)
     {
-        const QVariantMap p {{u"NO"_s, rx.no}, {u"GHKS"_s, rx.registeredAt},
-            {u"LYKS"_s, rx.collectedBy}, {u"XZ"_s, rx.kind},
-            {u"YP"_s, rx.drug}, {u"SL"_s, rx.quantity}, {u"SR"_s, Day(rx.daysAgo)}, {u"JZ"_s, Day(rx.daysAgo)}, {u"ZT"_s, rx.state},
-            {u"YS"_s, rx.doctor}, {u"GHH"_s, QString(u"GH"_s + rx.no)}, {u"XM"_s, QString(u"病人"_s + rx.no)},
-            {u"YSXM"_s, QString(u"医生"_s + QString::number(rx.doctor))}};
-        testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHH000, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, GHKS00,"
-                     " YPDLBH, CFXZ00, CFSRBZ, CFZT00, CFZJE0, SRRQ00, SRSJ00, JZRQ00, FYRQ00, CZY000, SFKSLY, LYKS00)"
-                     " values (:NO, 401, :GHH, :XM, '1', '19800101', :YS, :YSXM, :GHKS, '0', :XZ,"
-                     " '2', :ZT, 10, :SR, '09:00:00', :JZ, '20991231', 2001, 'Y', nullif(cast(:LYKS as numeric), 0))"_sql,
+        const QVariantMap p {{u"NO"_s, rx.no}, {u"GHKS"_s, rx.registeredAt}, {u"LYKS"_s, rx.collectedBy},
+            {u"XZ"_s, rx.kind}, {u"YP"_s, rx.drug}, {u"SL"_s, rx.quantity}, {u"SR"_s, Day(rx.daysAgo)},
+            {u"JZ"_s, Day(rx.daysAgo)}, {u"ZT"_s, rx.state}, {u"YS"_s, rx.doctor}, {u"GHH"_s, QString(u"GH"_s + rx.no)},
+            {u"XM"_s, QString(u"病人"_s + rx.no)}, {u"YSXM"_s, QString(u"医生"_s + QString::number(rx.doctor))}};
+        testDb->Exec(
+            u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHH000, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, GHKS00,"
+            " YPDLBH, CFXZ00, CFSRBZ, CFZT00, CFZJE0, SRRQ00, SRSJ00, JZRQ00, FYRQ00, CZY000, SFKSLY, LYKS00)"
+            " values (:NO, 401, :GHH, :XM, '1', '19800101', :YS, :YSXM, :GHKS, '0', :XZ,"
+            " '2', :ZT, 10, :SR, '09:00:00', :JZ, '20991231', 2001, 'Y', nullif(cast(:LYKS as numeric), 0))"_sql,
             p);
         testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000,"
                      " CSL000, JLDW00, SFZBY0, CXBZ00) select nextval('SQ_YS_CFMX00_CFID00'), :NO, YPNM00, YPMC00,"
@@ -112,8 +113,8 @@ protected:
     // A charged inpatient department-collection prescription of pharmacy 401 collected by the department.
     void Inpatient(const QString& no, int collectedBy, const QString& kind = u"0"_s)
     {
-        const QVariantMap p {{u"NO"_s, no}, {u"LYKS"_s, collectedBy}, {u"XZ"_s, kind}, {u"ZYH"_s, QString(u"ZY"_s + no)},
-            {u"XM"_s, QString(u"住院"_s + no)}};
+        const QVariantMap p {{u"NO"_s, no}, {u"LYKS"_s, collectedBy}, {u"XZ"_s, kind},
+            {u"ZYH"_s, QString(u"ZY"_s + no)}, {u"XM"_s, QString(u"住院"_s + no)}};
         testDb->Exec(u"insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, ZYH000, BRXM00, DQKS00, YPDLBH, CFXZ00, SFKSLY,"
                      " LYKS00, CFZT00, CFZJE0, SRRQ00, JZRQ00, FYRQ00, CZY000) values (:NO, 401, 70001, :ZYH,"
                      " :XM, 201, '0', :XZ, 'Y', :LYKS, '1', 5, to_char(sysdate(), 'yyyymmdd'),"
@@ -171,6 +172,6 @@ protected:
         DeptBatchSuite* suite_;
     };
 
-    QStringList slips;        // "LYDH00|KDKS00|mode|system|template|still waiting"
-    QStringList statements;   // "sql <= value;value"
+    QStringList slips; // "LYDH00|KDKS00|mode|system|template|still waiting"
+    QStringList statements; // "sql <= value;value"
 };

@@ -243,7 +243,8 @@ TEST(DispensingHeaderUpdateTest, WritesTheCheckerAndTheNarcoticNumberOnlyWhenGiv
         {std::nullopt, {}, u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_s, {u"CFLSH0"_s, u"KFPC00"_s}},
         {u""_s, {}, u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00,FHR000=:FHR000 WHERE CFLSH0=:CFLSH0 "_s,
             {u"CFLSH0"_s, u"FHR000"_s, u"KFPC00"_s}},
-        {u"1003"_s, u"MZ-7"_s, u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00,FHR000=:FHR000,DMCFBH=:DMCFBH WHERE CFLSH0=:CFLSH0 "_s,
+        {u"1003"_s, u"MZ-7"_s,
+            u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00,FHR000=:FHR000,DMCFBH=:DMCFBH WHERE CFLSH0=:CFLSH0 "_s,
             {u"CFLSH0"_s, u"DMCFBH"_s, u"FHR000"_s, u"KFPC00"_s}},
         {std::nullopt, u"MZ-7"_s, u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00,DMCFBH=:DMCFBH WHERE CFLSH0=:CFLSH0 "_s,
             {u"CFLSH0"_s, u"DMCFBH"_s, u"KFPC00"_s}},
@@ -253,7 +254,8 @@ TEST(DispensingHeaderUpdateTest, WritesTheCheckerAndTheNarcoticNumberOnlyWhenGiv
         const TStatement header = DispensingHeaderUpdate(u"RX1"_s, u"77"_s, c.checker, c.narcoticNo);
         EXPECT_EQ(header.sql.Text(), c.sql);
         EXPECT_EQ(header.params.keys(), c.params);
-        EXPECT_EQ(header.params.value(u"CFLSH0"_s).toString() + header.params.value(u"KFPC00"_s).toString(), u"RX177"_s);
+        EXPECT_EQ(
+            header.params.value(u"CFLSH0"_s).toString() + header.params.value(u"KFPC00"_s).toString(), u"RX177"_s);
         if (c.checker) {
             EXPECT_EQ(header.params.value(u"FHR000"_s).toString(), *c.checker);
         }

@@ -3,8 +3,8 @@
 // nothing is kept, no transaction stays open on the module's connection and another workstation can lock
 // every row the write touched at once.
 
-#include "ReturnsSuite.h"
 #include "ExpandComboBox.h"
+#include "ReturnsSuite.h"
 #include "UnitYF_CFTHJM.h"
 #include "UnitYF_MZCFDTTY.h"
 #include "UnitYF_MZCFTYKD.h"

@@ -11,8 +11,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -77,10 +77,10 @@ protected:
     // What the review should list for the patient: circulated, of this pharmacy, entered today.
     QStringList PatientsCirculated(int patient) const
     {
-        const QString numbers = testDb->Scalar(
-            u"select string_agg(CFLSH0, ',' order by CFLSH0 desc) from YF_MZCF00 where BRID00 = :P "
-            "and WGCFBZ = '2' and YFBMBH = 401 and SRRQ00 = to_char(sysdate(), 'yyyymmdd')"_sql,
-            {{u"P"_s, patient}});
+        const QString numbers
+            = testDb->Scalar(u"select string_agg(CFLSH0, ',' order by CFLSH0 desc) from YF_MZCF00 where BRID00 = :P "
+                             "and WGCFBZ = '2' and YFBMBH = 401 and SRRQ00 = to_char(sysdate(), 'yyyymmdd')"_sql,
+                {{u"P"_s, patient}});
         return numbers.split(u',', Qt::SkipEmptyParts);
     }
     QString ComboCode() const { return GetComboItemCode(form->cxcbbSFRZLX, QString()); }
@@ -108,12 +108,11 @@ TEST_F(LZCFSHCardTest, EachCardRoadNarrowsToThePatientAndKeepsItsCertificate)
             u"01"_s, u"01"_s, u"M5000200"_s},
         {"the IC card gives the social security card", Road::CardButton, u"C50001"_s, 50001, {}, false, u"01"_s,
             u"03"_s, u"C50001"_s},
-        {"F2 reads the IC card as well", Road::CardKey, u"C50002"_s, 50002, {}, false, u"01"_s, u"03"_s,
-            u"C50002"_s},
-        {"the health card of the voucher service gives its token", Road::HealthCard, u"C50001"_s, 50001,
-            u"FJ-YBPZ"_s, false, u"06"_s, u"01"_s, u"ECT-C50001-4"_s},
-        {"a face scan gives its visit type", Road::HealthCard, u"C50002"_s, 50002, u"FJ-YBPZ"_s, true, u"06"_s,
-            u"03"_s, u"ECT-C50002-5"_s},
+        {"F2 reads the IC card as well", Road::CardKey, u"C50002"_s, 50002, {}, false, u"01"_s, u"03"_s, u"C50002"_s},
+        {"the health card of the voucher service gives its token", Road::HealthCard, u"C50001"_s, 50001, u"FJ-YBPZ"_s,
+            false, u"06"_s, u"01"_s, u"ECT-C50001-4"_s},
+        {"a face scan gives its visit type", Road::HealthCard, u"C50002"_s, 50002, u"FJ-YBPZ"_s, true, u"06"_s, u"03"_s,
+            u"ECT-C50002-5"_s},
         // After 陈二's face scan: 刘一's health card of another service carries no certificate, not 陈二's.
         {"another voucher service gives no certificate", Road::HealthCard, u"C50001"_s, 50001, u"XM-YBPZ"_s, false,
             u"06"_s, {}, {}},
@@ -145,7 +144,8 @@ TEST_F(LZCFSHCardTest, EachCardRoadNarrowsToThePatientAndKeepsItsCertificate)
             Key(Qt::Key_F2);
             break;
         case Road::HealthCard:
-            HealthCardShown(c.card, u"ORD-"_s + QString::number(index), u"ECT-"_s + c.card + u'-' + QString::number(index));
+            HealthCardShown(
+                c.card, u"ORD-"_s + QString::number(index), u"ECT-"_s + c.card + u'-' + QString::number(index));
             if (c.faceScan) {
                 QTimer::singleShot(50, [] {
                     auto* dialog = qobject_cast<TfrmCommonSMJZLXXZ*>(QApplication::activeModalWidget());

@@ -84,15 +84,15 @@ TEST_F(LZCFSHCertificateTest, LoginAtCreationThenThePreCheckIsSigned)
         }
         const QString number = u"T810000"_s + QString::number(++index).rightJustified(3, u'0');
         Prescription(number);
-        server->Script({{u"CA_Authorize"_s,
-                            One(ServiceAnswer(u"200"_s, {{u"qrCodeImg"_s, picture}, {u"qrCode"_s, u"QR-LZ"_s}}))},
-            {u"CA_tokeninfo"_s,
-                One(ServiceAnswer(u"200"_s,
-                    {{u"resultCode"_s, u"0"_s}, {u"qrCodeStatus"_s, u"LoginQrCodeBeenScan"_s},
-                        {u"userIdCardNum"_s, operatorIdNo}, {u"userName"_s, u"张药师"_s}}))},
-            {u"CA_SignPicture"_s, One(ServiceAnswer(u"200"_s, {{u"picData"_s, picture}}))},
-            {u"YF_RX_UPLOADCHK"_s, One(Ok())}, {u"YF_RX_FILEUPD"_s, One(Ok())},
-            {u"CA_DATAQM"_s, One(ServiceAnswer(u"200"_s, {{u"signValue"_s, u"SV-LZ"_s}}))}});
+        server->Script(
+            {{u"CA_Authorize"_s, One(ServiceAnswer(u"200"_s, {{u"qrCodeImg"_s, picture}, {u"qrCode"_s, u"QR-LZ"_s}}))},
+                {u"CA_tokeninfo"_s,
+                    One(ServiceAnswer(u"200"_s,
+                        {{u"resultCode"_s, u"0"_s}, {u"qrCodeStatus"_s, u"LoginQrCodeBeenScan"_s},
+                            {u"userIdCardNum"_s, operatorIdNo}, {u"userName"_s, u"张药师"_s}}))},
+                {u"CA_SignPicture"_s, One(ServiceAnswer(u"200"_s, {{u"picData"_s, picture}}))},
+                {u"YF_RX_UPLOADCHK"_s, One(Ok())}, {u"YF_RX_FILEUPD"_s, One(Ok())},
+                {u"CA_DATAQM"_s, One(ServiceAnswer(u"200"_s, {{u"signValue"_s, u"SV-LZ"_s}}))}});
 
         // Made: the login (a scan at the window's first poll) and the operator's signature picture.
         form = CreateForm<TfrmYF_LZCFSH>();
@@ -111,8 +111,8 @@ TEST_F(LZCFSHCertificateTest, LoginAtCreationThenThePreCheckIsSigned)
         QFile saved(HostFile(u"1001.jpg"_s));
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
         EXPECT_EQ(saved.readAll(), SmallPicture());
-        EXPECT_EQ(testDb->Scalar(u"select count(*) from BM_SZZSXX where YGBH00 = 1001 and DZQM00 is not null"_sql),
-            u"1"_s);
+        EXPECT_EQ(
+            testDb->Scalar(u"select count(*) from BM_SZZSXX where YGBH00 = 1001 and DZQM00 is not null"_sql), u"1"_s);
         EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
         auto* manager = dynamic_cast<TgtCAManager*>(CAManager);
         ASSERT_NE(manager, nullptr);
@@ -128,7 +128,8 @@ TEST_F(LZCFSHCertificateTest, LoginAtCreationThenThePreCheckIsSigned)
         EXPECT_EQ(signedData[u"idCardNo"_s].toString(), operatorIdNo);
         EXPECT_EQ(QByteArray::fromBase64(signedData[u"inData"_s].toString().toLatin1()), number.toLatin1());
         // The signature is on record for every workstation.
-        EXPECT_EQ(testDb->Scalar(u"select PIC640 from JK_WZTJK0 where SCCJ00 = 'CA_DATAQM' and SCCZY0 = 1001"_sql), data);
+        EXPECT_EQ(
+            testDb->Scalar(u"select PIC640 from JK_WZTJK0 where SCCJ00 = 'CA_DATAQM' and SCCZY0 = 1001"_sql), data);
         EXPECT_EQ(Committed(u"CFZTBZ"_s, number), u"2"_s);
 
         // Closing: the module's manager goes back through its owner unless the module keeps it.

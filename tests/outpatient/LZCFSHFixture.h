@@ -3,8 +3,8 @@
 // stand-ins: the general service platform (loopback test server), the report library that makes the
 // originals and the insurance library; small builders of circulated prescriptions (committed).
 
-#include "GatewaySuite.h"
 #include "DataGrid.h"
+#include "GatewaySuite.h"
 #include "UnitYF_LZCFSH.h"
 #include "UnitYF_Pub_Components.h"
 #include "uBaseDLLForm.h"
@@ -45,7 +45,8 @@ protected:
             if (!command.startsWith(u"SETMYPARAMVALUE@"_s))
                 return;
             const QStringList a = command.mid(16).split(u',');
-            TIniFile(HostFile(QFileInfo(a.at(0)).fileName())).WriteString(a.at(1), a.at(2), a.mid(3, a.size() - 4).join(u','));
+            TIniFile(HostFile(QFileInfo(a.at(0)).fileName()))
+                .WriteString(a.at(1), a.at(2), a.mid(3, a.size() - 4).join(u','));
         };
         TIniFile(HostFile(u"login.ini"_s)).WriteString(u"NEWYBJK"_s, u"MZNewYBJK_OPEN"_s, u"Y"_s);
         TIniFile(HostFile(u"LocalSet.ini"_s)).WriteString(u"LocalConfig"_s, u"Created"_s, u"1"_s);
@@ -101,7 +102,8 @@ protected:
                      "'盒', 1, 1)"_sql,
             {{u"N"_s, number}});
         if (!state.isEmpty())
-            testDb->Exec(u"insert into YF_MZLZCF (CFLSH0, CFZTBZ) values (:N, :S)"_sql, {{u"N"_s, number}, {u"S"_s, state}});
+            testDb->Exec(
+                u"insert into YF_MZLZCF (CFLSH0, CFZTBZ) values (:N, :S)"_sql, {{u"N"_s, number}, {u"S"_s, state}});
     }
     void Open()
     {
@@ -123,8 +125,9 @@ protected:
     // What another workstation sees: only what was committed.
     QString Committed(const QString& column, const QString& number) const
     {
-        const Sql value = Sql::Identifier(column, {u"CFZTBZ"_sql, u"YHSCRY"_sql, u"SFRY00"_sql, u"YJSCRY"_sql, u"YHSCRQ"_sql,
-            u"SFRQ00"_sql, u"YJSCRQ"_sql, u"PDF000"_sql, u"count(*)"_sql});
+        const Sql value = Sql::Identifier(column,
+            {u"CFZTBZ"_sql, u"YHSCRY"_sql, u"SFRY00"_sql, u"YJSCRY"_sql, u"YHSCRQ"_sql, u"SFRQ00"_sql, u"YJSCRQ"_sql,
+                u"PDF000"_sql, u"count(*)"_sql});
         return testDb->Scalar(u"select "_sql + value + u" from YF_MZLZCF where CFLSH0 = :N"_sql, {{u"N"_s, number}});
     }
     QList<QJsonObject> Received(const QString& event) const
@@ -142,10 +145,7 @@ protected:
             codes << call[u"function"_s].toString();
         return codes;
     }
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        form->FormKeyDown(key, modifiers);
-    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { form->FormKeyDown(key, modifiers); }
 
     TfrmYF_LZCFSH* form = nullptr;
 };

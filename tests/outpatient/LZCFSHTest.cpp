@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -37,10 +37,10 @@ TEST_F(LZCFSHTest, PreCheckUploadsTheOriginalAndCommitsEachStep)
     form->TBtnAdd->click();
 
     EXPECT_EQ(server->ReceivedEvents(), (QStringList {u"YF_RX_UPLOADCHK"_s, u"YF_RX_FILEUPD"_s}));
-    EXPECT_EQ(GetTagValue(Received(u"YF_RX_UPLOADCHK"_s).value(0)[u"request"_s].toString(), u"cflsh0"_s),
-        u"T100000001"_s);
-    EXPECT_EQ(GetTagValue(Received(u"YF_RX_FILEUPD"_s).value(0)[u"request"_s].toString(), u"cflsh0"_s),
-        u"T100000001"_s);
+    EXPECT_EQ(
+        GetTagValue(Received(u"YF_RX_UPLOADCHK"_s).value(0)[u"request"_s].toString(), u"cflsh0"_s), u"T100000001"_s);
+    EXPECT_EQ(
+        GetTagValue(Received(u"YF_RX_FILEUPD"_s).value(0)[u"request"_s].toString(), u"cflsh0"_s), u"T100000001"_s);
     EXPECT_EQ(Shown(), (QStringList {u"预核验成功！"_s, u"原件上传成功"_s}));
     // Committed: another workstation sees the review and the upload by this operator.
     EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T100000001"_s), u"2"_s);
@@ -96,8 +96,7 @@ TEST_F(LZCFSHTest, ANumberThatIsNoFileNameMakesNoOriginal)
     Open();
     Select(u"T25/../x"_s);
     form->TBtnAdd->click();
-    EXPECT_EQ(Shown(),
-        (QStringList {u"预核验成功！"_s, u"上传PDfY文件到数据库错误:处方号不能用作文件名:T25/../x"_s}));
+    EXPECT_EQ(Shown(), (QStringList {u"预核验成功！"_s, u"上传PDfY文件到数据库错误:处方号不能用作文件名:T25/../x"_s}));
     EXPECT_EQ(server->ReceivedEvents(), QStringList {u"YF_RX_UPLOADCHK"_s});
     EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T25/../x"_s), u"1"_s);
     EXPECT_TRUE(Committed(u"PDF000"_s, u"T25/../x"_s).isEmpty());
@@ -161,7 +160,10 @@ TEST_F(LZCFSHTest, PrintingThePrescriptionWithoutAnEarlierChoicePrintsIt)
         QStringList made;
         for (const QString& lib : {u"DLL_YF_PRNT"_s, u"DLL_MZPY_PRNT"_s})
             for (const QJsonObject& call : Calls(lib))
-                made << QStringLiteral("%1:%2:%3").arg(lib).arg(call[u"report"_s].toInt()).arg(call[u"mode"_s].toString());
+                made << QStringLiteral("%1:%2:%3")
+                            .arg(lib)
+                            .arg(call[u"report"_s].toInt())
+                            .arg(call[u"mode"_s].toString());
         return made;
     };
     form->miPrintPrescription->trigger();
@@ -192,8 +194,7 @@ TEST_F(LZCFSHTest, ButtonsFollowTheReviewState)
     Open();
     // The list asks the platform about the first uploaded prescription only.
     EXPECT_EQ(server->ReceivedEvents(), QStringList {u"YF_RX_QUERY"_s});
-    EXPECT_EQ(GetTagValue(Received(u"YF_RX_QUERY"_s).value(0)[u"request"_s].toString(), u"cflsh0"_s),
-        u"T300000002"_s);
+    EXPECT_EQ(GetTagValue(Received(u"YF_RX_QUERY"_s).value(0)[u"request"_s].toString(), u"cflsh0"_s), u"T300000002"_s);
     for (const Case& c : cases) {
         Select(u"T30000000"_s + c.state);
         EXPECT_EQ(form->TBtnAdd->isEnabled(), c.add) << c.state.toStdString();
@@ -309,8 +310,8 @@ TEST_F(LZCFSHInsuranceTest, PreCheckSignsAndUploadsInOrder)
 TEST_F(LZCFSHInsuranceTest, RevocationChecksTheUseFirst)
 {
     Prescription(u"T800000001"_s, u"2"_s);
-    Scenario(kInsuranceLib,
-        {{u"answers"_s, QJsonObject {{u"gjybjk_7107"_s, QJsonObject {{u"rxUsedStasCodg"_s, u"2"_s}}}}}});
+    Scenario(
+        kInsuranceLib, {{u"answers"_s, QJsonObject {{u"gjybjk_7107"_s, QJsonObject {{u"rxUsedStasCodg"_s, u"2"_s}}}}}});
     Open();
     Select(u"T800000001"_s);
     EXPECT_TRUE(form->btnUsedStas->isEnabled());

@@ -28,8 +28,8 @@ protected:
     void Find(const QString& no)
     {
         Enter(Window()->UEdtCFH, no);
-        ASSERT_TRUE(Window()->QueryMZCF->Locate(u"CFLSH0"_s, {no})) << no.toStdString() << ' '
-                                                                     << Listed().join(u',').toStdString();
+        ASSERT_TRUE(Window()->QueryMZCF->Locate(u"CFLSH0"_s, {no}))
+            << no.toStdString() << ' ' << Listed().join(u',').toStdString();
     }
     QString PortPath() const { return folder.filePath(u"port.prn"_s); }
     QByteArray TakePortBytes()
@@ -66,7 +66,8 @@ struct PrintCase
 };
 
 class MZCFDTTYPrintTest : public MZCFDTTYTest, public ::testing::WithParamInterface<PrintCase>
-{ };
+{
+};
 
 TEST_P(MZCFDTTYPrintTest, TheOrderCompletesAtOnceAndPrintsByTheMode)
 {

@@ -3,16 +3,16 @@
 #include "DataGrid.h"
 #include "DbSuite.h"
 #include "ExpandComboBox.h"
-#include "ModuleGlobalsSnapshot.h"
 #include "HostContextData.h"
+#include "ModuleGlobalsSnapshot.h"
 #include "UnitYF_MZCFDY.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
-#include "uTextPortPrinter.h"
 #include "uModuleLifetime.h"
+#include "uTextPortPrinter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,7 +48,8 @@ protected:
             "('9520000004', 401, 95201, 'MZ0000095201', 50001, '刘一', 101, 2001, '0', '0', '2', '0', 12, 1, 0,"
             " to_char(sysdate(), 'yyyymmdd'), null, '20991231', 2001),"
             "('9520000005', 401, 95202, 'MZ0000095202', 50002, '陈二', 201, 2001, '0', '0', '2', '2', 12, 1, 0,"
-            " to_char(sysdate() - 2, 'yyyymmdd'), to_char(sysdate() - 3, 'yyyymmdd'), to_char(sysdate() - 2, 'yyyymmdd'),"
+            " to_char(sysdate() - 2, 'yyyymmdd'), to_char(sysdate() - 3, 'yyyymmdd'), to_char(sysdate() - 2, "
+            "'yyyymmdd'),"
             " 2001),"
             "('9520000006', 401, 95202, 'MZ0000095202', 50002, '陈二', 201, 2001, '0', '0', '2', '1', 12, 1, 0,"
             " to_char(sysdate() - 2, 'yyyymmdd'), to_char(sysdate() - 2, 'yyyymmdd'), '20991231', 2001);"
@@ -154,7 +155,7 @@ protected:
 TEST_F(ReprintSuite, RegistrationListsItsPrescriptionsWithLinesNotWhollyReturned)
 {
     Open();
-    form->ECmbCFKS->setCurrentIndex(1);   // 门诊内科; "<其他>" leaves the configured departments out
+    form->ECmbCFKS->setCurrentIndex(1); // 门诊内科; "<其他>" leaves the configured departments out
     LookUp(u"MZ0000095201"_s);
     EXPECT_EQ(Listed(), (QStringList {u"9520000001"_s, u"9520000003"_s}));
     EXPECT_TRUE(MZCFDYSearchState.RegistrationLookup);
@@ -180,8 +181,9 @@ TEST_F(ReprintSuite, AfterALookupTheRefreshListsTheChosenDayAndDepartment)
     LookUp(u"MZ0000095202"_s);
     // Department 201 falls under "<其他>".
     ASSERT_EQ(Listed(), (QStringList {u"9520000005"_s, u"9520000006"_s}));
-    form->ECmbRQ->setCurrentIndex(1);   // 前2天
-    const struct {
+    form->ECmbRQ->setCurrentIndex(1); // 前2天
+    const struct
+    {
         bool byCharge;
         QStringList listed;
     } cases[] = {{false, {u"9520000005"_s}}, {true, {u"9520000006"_s}}};
@@ -193,7 +195,8 @@ TEST_F(ReprintSuite, AfterALookupTheRefreshListsTheChosenDayAndDepartment)
     // A configured department lists only its own (the demo's of 101 among them), none of 201's.
     form->ECmbCFKS->setCurrentIndex(1);
     for (const QString& no : Listed())
-        EXPECT_EQ(testDb->Scalar(u"select GHKS00 from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, no}}), u"101"_s) << no.toStdString();
+        EXPECT_EQ(testDb->Scalar(u"select GHKS00 from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, no}}), u"101"_s)
+            << no.toStdString();
 }
 
 TEST_F(ReprintSuite, WithoutConfiguredDaysNothingIsListed)
@@ -211,7 +214,7 @@ TEST_F(ReprintSuite, OtherDepartmentsListNothingWhenTheSettingHoldsOnlyDays)
 {
     SysParam(u"YF_MZCFDYMRSJFW"_s, u"3"_s);
     Open();
-    EXPECT_EQ(form->ECmbRQ->count(), 0);   // "3" is the department part: no days
+    EXPECT_EQ(form->ECmbRQ->count(), 0); // "3" is the department part: no days
     SysParam(u"YF_MZCFDYMRSJFW"_s, u";3"_s);
     Open();
     EXPECT_EQ(form->ECmbRQ->count(), 3);

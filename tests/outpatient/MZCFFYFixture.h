@@ -2,9 +2,9 @@
 // The outpatient dispensing window on a workstation of pharmacy 401 with a card reader: the window, the
 // card in the reader, system parameters, and small builders of patients and prescriptions (committed).
 
+#include "DataGrid.h"
 #include "GatewaySuite.h"
 #include "UnitYF_MZCFFY.h"
-#include "DataGrid.h"
 #include "UserMaskEdit.h"
 #include "uCAManager.h"
 
@@ -92,10 +92,11 @@ protected:
                      "values (:ID, :BL, :XM, '1', '19900101', '1')"_sql,
             p);
         if (registered)
-            testDb->Exec(u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, "
-                     "YBZXLB, THBZ00, GHKS00, GHY000, GHRQ00, GHSJ00, GHYXTS) values (:ID, :GHH, :ID, :BL, :XM, '1', "
-                     "'19900101', '1', 0, '0', '0', :KS, 1001, to_char(sysdate(), 'yyyymmdd'), '08:00:00', 3)"_sql,
-            p);
+            testDb->Exec(
+                u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, "
+                "YBZXLB, THBZ00, GHKS00, GHY000, GHRQ00, GHSJ00, GHYXTS) values (:ID, :GHH, :ID, :BL, :XM, '1', "
+                "'19900101', '1', 0, '0', '0', :KS, 1001, to_char(sysdate(), 'yyyymmdd'), '08:00:00', 3)"_sql,
+                p);
         testDb->Exec(
             u"insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ZT0000) values (:CARD, :CARD, :CARD, :ID, '1')"_sql,
             p);
@@ -108,26 +109,27 @@ protected:
         QString no {};
         int patient = 0;
         QString state = u"1"_s;
-        QString entered {};        // SRRQ00
-        QString charged {};        // JZRQ00
+        QString entered {}; // SRRQ00
+        QString charged {}; // JZRQ00
         QString dispensed = u"20991231"_s;
         int pharmacy = 401;
         QString reviewed = u"Y"_s;
-        QString source {};         // BCCFH0
+        QString source {}; // BCCFH0
         QString narcotic = u"0"_s; // CFXZ00
         QString collected = u"N"_s;
-        QString narcoticClass {};  // CFDGS0
-        QString registration {};  // GHH000, "GH" + patient when empty
+        QString narcoticClass {}; // CFDGS0
+        QString registration {}; // GHH000, "GH" + patient when empty
         QString time = u"09:00:00"_s;
         double total = 10;
     };
     void Prescription(const Rx& rx)
     {
         const QString reg = rx.registration.isEmpty() ? u"GH"_s + QString::number(rx.patient) : rx.registration;
-        testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
-                     "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, SRRQ00, SRSJ00, JZRQ00, FYRQ00, BCCFH0, "
-                     "SFKSLY, CFDGS0, DYCS00) select :NO, :YF, :ID, :GHH, :ID, XM0000, '1', '19900101', '吴医生', 101, "
-                     "'0', :XZ, '2', :ZT, :SH, :JE, :SR, :SJ, :JZ, :FY, :BC, :LY, :DGS, 0 from BM_BRXXB0 where BRID00 = :ID"_sql,
+        testDb->Exec(
+            u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
+            "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, SRRQ00, SRSJ00, JZRQ00, FYRQ00, BCCFH0, "
+            "SFKSLY, CFDGS0, DYCS00) select :NO, :YF, :ID, :GHH, :ID, XM0000, '1', '19900101', '吴医生', 101, "
+            "'0', :XZ, '2', :ZT, :SH, :JE, :SR, :SJ, :JZ, :FY, :BC, :LY, :DGS, 0 from BM_BRXXB0 where BRID00 = :ID"_sql,
             {{u"NO"_s, rx.no}, {u"YF"_s, rx.pharmacy}, {u"ID"_s, rx.patient}, {u"GHH"_s, reg}, {u"XZ"_s, rx.narcotic},
                 {u"ZT"_s, rx.state}, {u"SH"_s, rx.reviewed}, {u"JE"_s, rx.total}, {u"SR"_s, rx.entered},
                 {u"SJ"_s, rx.time}, {u"JZ"_s, rx.charged}, {u"FY"_s, rx.dispensed}, {u"BC"_s, rx.source},

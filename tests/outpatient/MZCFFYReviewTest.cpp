@@ -44,8 +44,8 @@ protected:
     // A charged prescription of today with its one line taken three times a day for four days.
     void Charged(const QString& no, int patient, const QString& reviewed = u"Y"_s, const QString& time = u"09:00:00"_s)
     {
-        Prescription({.no = no, .patient = patient, .entered = today, .charged = today, .reviewed = reviewed,
-            .time = time});
+        Prescription(
+            {.no = no, .patient = patient, .entered = today, .charged = today, .reviewed = reviewed, .time = time});
         testDb->Exec(u"update YF_MZCFMX set PCMC00 = 'tid', YYSJ00 = 4, YYSJDW = '天', YPYFMC = '口服', ZB0000 = 1 "
                      "where CFLSH0 = :NO"_sql,
             {{u"NO"_s, no}});
@@ -104,7 +104,7 @@ protected:
     QStringList statements;
 };
 
-// ---- Screening ----
+// Screening
 
 TEST_F(MZCFFYReviewTest, ScreeningEndDatesAndFrequencies)
 {
@@ -172,7 +172,7 @@ TEST_F(MZCFFYReviewTest, ScreeningStoresEachLinesLevelOncePerPatientAndColoursTh
     EXPECT_EQ(form->dbgMZCF->CellBackground(RecordOf(u"9610202"_s), caseColumn), QColor(Qt::blue));
 }
 
-// ---- Review ----
+// Review
 
 TEST_F(MZCFFYReviewTest, ReviewMarksOnlyUnreviewedPrescriptionsWithOneCommit)
 {
@@ -196,7 +196,7 @@ TEST_F(MZCFFYReviewTest, ReviewMarksOnlyUnreviewedPrescriptionsWithOneCommit)
     EXPECT_EQ(Sent(u"Commit"_s), 1);
 }
 
-// ---- Send-back through the window ----
+// Send-back through the window
 
 TEST_F(MZCFFYReviewTest, SendBackWithoutAListAsksForAChoice)
 {
@@ -221,18 +221,19 @@ TEST_F(MZCFFYReviewTest, SentBackPrescriptionsLeaveTheReloadedList)
     prompter.Reset();
     prompter.PushButton(PromptButton::Ok);
     QString offered;
-    const bool shown = WithModal<TFrmYF_CFTHJM>([this] { form->N3->trigger(); }, [&](TFrmYF_CFTHJM* dialog) {
-        offered = dialog->EdtCFLSH->text();
-        dialog->EcbCFYHYY->setCurrentIndex(0);
-        dialog->btnOK->click();
-    });
+    const bool shown = WithModal<TFrmYF_CFTHJM>([this] { form->N3->trigger(); },
+        [&](TFrmYF_CFTHJM* dialog) {
+            offered = dialog->EdtCFLSH->text();
+            dialog->EcbCFYHYY->setCurrentIndex(0);
+            dialog->btnOK->click();
+        });
     ASSERT_TRUE(shown);
     EXPECT_EQ(offered, u"9630101*9630103*"_s);
     EXPECT_EQ(Shown(), (QStringList {u"是否将处方9630101,9630103退回医生桌面？"_s, u"处方已退回医生处"_s}));
     EXPECT_EQ(Listed(), QStringList {u"9630102"_s});
 }
 
-// ---- Line flags ----
+// Line flags
 
 TEST_F(MZCFFYReviewTest, LineFlagModeTogglesAndCommitsEvenWithoutAChange)
 {
@@ -279,7 +280,7 @@ TEST_F(MZCFFYReviewTest, APickedFlagReachesTheLine)
     EXPECT_EQ(Value(u"select THBZ00 from YF_MZCFMX where CFLSH0 = :NO"_sql, u"9640201"_s), u"2"_s);
 }
 
-// ---- Links ----
+// Links
 
 TEST_F(MZCFFYReviewTest, LaboratoryResultsOfTheRowsRegistration)
 {
@@ -299,10 +300,10 @@ TEST_F(MZCFFYReviewTest, LaboratoryResultsOfTheRowsRegistration)
 struct RecordCase
 {
     const char* name;
-    const char* address;      // SQSF_ZLJLDZ
-    const char* browser;      // YF_ZYBYSFSXZLJL
-    bool refused;             // "诊疗记录信息未配置正确"
-    const char* command;      // what the host receives, "" none
+    const char* address; // SQSF_ZLJLDZ
+    const char* browser; // YF_ZYBYSFSXZLJL
+    bool refused; // "诊疗记录信息未配置正确"
+    const char* command; // what the host receives, "" none
 };
 
 TEST_F(MZCFFYReviewTest, TreatmentRecordsOpenOnlyConfiguredWebAddresses)
@@ -311,8 +312,9 @@ TEST_F(MZCFFYReviewTest, TreatmentRecordsOpenOnlyConfiguredWebAddresses)
     Charged(u"9660101"_s, 96601);
     const RecordCase cases[] = {
         {"not configured", "N", "Y,1", true, ""},
-        {"host browser", "http://emr.test/zl", "Y,1",
-            false, "OPENCHROMEBROWSER@http://emr.test/zl?patient_index_id=96601&patient_index_type=id&staff=YF01&dept=401&sys=his"},
+        {"host browser", "http://emr.test/zl", "Y,1", false,
+            "OPENCHROMEBROWSER@http://emr.test/"
+            "zl?patient_index_id=96601&patient_index_type=id&staff=YF01&dept=401&sys=his"},
         {"a file in the host browser", "file:///bin/sh", "Y,1", true, ""},
         {"a file by the desktop", "file:///bin/sh", "Y,0", true, ""},
     };
@@ -330,7 +332,8 @@ TEST_F(MZCFFYReviewTest, TreatmentRecordsOpenOnlyConfiguredWebAddresses)
         for (const QString& command : commands)
             if (command.startsWith(u"OPENCHROMEBROWSER@"_s))
                 browserCommands << command;
-        EXPECT_EQ(browserCommands, QString::fromUtf8(c.command).isEmpty() ? QStringList() : QStringList {QString::fromUtf8(c.command)});
+        EXPECT_EQ(browserCommands,
+            QString::fromUtf8(c.command).isEmpty() ? QStringList() : QStringList {QString::fromUtf8(c.command)});
         delete form.data();
     }
 }
@@ -353,8 +356,10 @@ TEST_F(MZCFFYReviewTest, ApplicationFormsOfEmergencyDepartmentsGoToTheirOwnServi
         QString url;
     };
     const QList<FormCase> cases {
-        {101, u"http://127.0.0.1:9/mz?module=outpord&action=ExamOrder&method=getExamOpenXmlMain&registerSN=GH96701&isTPL=Y"_s},
-        {106, u"http://127.0.0.1:9/jz?module=outpord&action=ExamOrder&method=getExamOpenXmlMain&pid=96701&registerSN=GH96701&isTPL=Y"_s},
+        {101,
+            u"http://127.0.0.1:9/mz?module=outpord&action=ExamOrder&method=getExamOpenXmlMain&registerSN=GH96701&isTPL=Y"_s},
+        {106,
+            u"http://127.0.0.1:9/jz?module=outpord&action=ExamOrder&method=getExamOpenXmlMain&pid=96701&registerSN=GH96701&isTPL=Y"_s},
     };
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.department);
@@ -362,11 +367,12 @@ TEST_F(MZCFFYReviewTest, ApplicationFormsOfEmergencyDepartmentsGoToTheirOwnServi
         Open();
         ReadCard(u"C96701"_s);
         QString url, caption;
-        const bool shown = WithModal<TfrmCommonHTMLZSY>([this] { form->btnDZSQD->click(); }, [&](TfrmCommonHTMLZSY* viewer) {
-            url = viewer->WebBrowser1->page()->requestedUrl().toString();
-            caption = viewer->windowTitle();
-            viewer->done(0);
-        });
+        const bool shown = WithModal<TfrmCommonHTMLZSY>([this] { form->btnDZSQD->click(); },
+            [&](TfrmCommonHTMLZSY* viewer) {
+                url = viewer->WebBrowser1->page()->requestedUrl().toString();
+                caption = viewer->windowTitle();
+                viewer->done(0);
+            });
         EXPECT_TRUE(shown);
         EXPECT_EQ(url, c.url);
         EXPECT_EQ(caption, u"电子申请单"_s);

@@ -7,8 +7,8 @@
 #include "ALed.h"
 #include "DataGrid.h"
 #include "InputEditBDE.h"
-#include "Timer.h"
 #include "TestDatabase.h"
+#include "Timer.h"
 #include "uBYJJKManager.h"
 #include "uModuleLifetime.h"
 
@@ -25,9 +25,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 class MZCFFYTest : public MZCFFYSuite
-{ };
+{
+};
 
-// ---- Set-up ----
+// Set-up
 
 struct SetupCase
 {
@@ -41,8 +42,7 @@ TEST_F(MZCFFYTest, SetUpFollowsTheParameters)
     const QList<SetupCase> cases {
         {"all-dispense button", [this] { SysParam(u"YF_CFFYSFYXQBFY"_s, u"Y"_s); },
             [this] { EXPECT_TRUE(form->TbtnAllFY->isVisible()); }},
-        {"all-dispense button off", [] {},
-            [this] { EXPECT_FALSE(form->TbtnAllFY->isVisible()); }},
+        {"all-dispense button off", [] {}, [this] { EXPECT_FALSE(form->TbtnAllFY->isVisible()); }},
         {"checker typed in the window", [this] { SysParam(u"YF_CFFYSFSH"_s, u"M"_s); },
             [this] { EXPECT_TRUE(form->IEdt_SHR->isVisible()); }},
         {"checker from the sign-in", [this] { SysParam(u"YF_CFFYSFSH"_s, u"Y"_s); },
@@ -128,7 +128,7 @@ TEST_F(MZCFFYTest, CertificateScanLogsTheOperatorInWhenTheSiteAsksForIt)
     ClearDict(u"CA认证接口地址"_s);
 }
 
-// ---- Card, account and list ----
+// Card, account and list
 
 TEST_F(MZCFFYTest, CardReadListsThePendingPrescriptionsOfThisPharmacyWithBothBalances)
 {
@@ -140,8 +140,9 @@ TEST_F(MZCFFYTest, CardReadListsThePendingPrescriptionsOfThisPharmacyWithBothBal
 
     // 0000000007 is a narcotic one and 0000000008 waits in the herbal pharmacy; the circulated one and
     // those waiting to be called are his too.
-    EXPECT_EQ(Listed(), (QStringList {u"LZ00000002"_s, u"0000001233"_s, u"0000001231"_s, u"0000000005"_s,
-                            u"0000000002"_s, u"0000000001"_s}));
+    EXPECT_EQ(Listed(),
+        (QStringList {
+            u"LZ00000002"_s, u"0000001233"_s, u"0000001231"_s, u"0000000005"_s, u"0000000002"_s, u"0000000001"_s}));
     EXPECT_TRUE(form->EdtBRXX->text().startsWith(u"刘一 BL50001 男 "_s)) << form->EdtBRXX->text().toStdString();
     EXPECT_TRUE(form->EdtBRXX->text().contains(u" 可用余额:12.34 "_s)) << form->EdtBRXX->text().toStdString();
     EXPECT_EQ(form->CurrentPatientId, u"50001"_s);
@@ -164,7 +165,11 @@ TEST_F(MZCFFYTest, CardOfAPatientWithNothingWaitingSaysWhy)
     Patient(91001, u"王五"_s);
     Patient(91002, u"赵六"_s);
     const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
-    Prescription({.no = u"9100100001"_s, .patient = 91001, .state = u"2"_s, .entered = today, .charged = today,
+    Prescription({.no = u"9100100001"_s,
+        .patient = 91001,
+        .state = u"2"_s,
+        .entered = today,
+        .charged = today,
         .dispensed = today});
     Open();
 
@@ -183,7 +188,10 @@ TEST_F(MZCFFYTest, PrescriptionOfAnUnknownRegistrationClearsTheDisplay)
     testDb->PinClock(QDateTime(QDate(2031, 5, 20), QTime(10, 0)));
     // A card of a patient who has no registration, and a priced prescription naming an unknown one.
     Patient(91011, u"钱七"_s, false);
-    Prescription({.no = u"9101100001"_s, .patient = 91011, .state = u"0"_s, .entered = u"20310520"_s,
+    Prescription({.no = u"9101100001"_s,
+        .patient = 91011,
+        .state = u"0"_s,
+        .entered = u"20310520"_s,
         .registration = u"GH-NONE"_s});
     Open();
 
@@ -250,7 +258,7 @@ TEST_F(MZCFFYTest, PendingListTakesOnlyWhatMayBeDispensedHereAroundTheEightHourS
     }
 }
 
-// ---- The checks the dispensing run asks of the window ----
+// The checks the dispensing run asks of the window
 
 TEST_F(MZCFFYTest, QueuedPrescriptionsAreToldOrAskedAbout)
 {
@@ -313,16 +321,22 @@ TEST_F(MZCFFYTest, PreReviewStateOfThePatient)
     testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 = '事前审方-事前审方系统'"_sql);
 }
 
-// ---- Waiting list and amounts ----
+// Waiting list and amounts
 
 TEST_F(MZCFFYTest, WaitingListTakesItsFirstPatientAndAnEmptyRefreshClearsTheDisplay)
 {
     testDb->PinClock(QDateTime(QDate(2032, 1, 10), QTime(10, 0)));
     Patient(91031, u"周九"_s);
     Patient(91032, u"吴十"_s);
-    Prescription({.no = u"9103100001"_s, .patient = 91031, .entered = u"20320110"_s, .charged = u"20320110"_s,
+    Prescription({.no = u"9103100001"_s,
+        .patient = 91031,
+        .entered = u"20320110"_s,
+        .charged = u"20320110"_s,
         .time = u"09:00:00"_s});
-    Prescription({.no = u"9103200001"_s, .patient = 91032, .entered = u"20320110"_s, .charged = u"20320110"_s,
+    Prescription({.no = u"9103200001"_s,
+        .patient = 91032,
+        .entered = u"20320110"_s,
+        .charged = u"20320110"_s,
         .time = u"09:30:00"_s});
     SysParam(u"YF_MZSGFYSFXSDFCFDL"_s, u"1"_s);
 
@@ -358,7 +372,8 @@ TEST_F(MZCFFYTest, AmountPanelShowsWhatIsStillToChargeAgainstTheCash)
     // Insured: of the 10.00 priced the patient's own share is 5.00, of the order's 6.00 it is 3.00.
     Prescription({.no = u"9104100001"_s, .patient = 91041, .state = u"0"_s, .entered = today, .total = 10});
     testDb->Exec(u"update YF_MZCFMX set LSDJ00 = 10, ZFBL00 = 0.5 where CFLSH0 = '9104100001'"_sql);
-    testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZYGHID, MZZYBZ, SFDJH0) values (9104101, 91041, 1, 91041, '0', 0)"_sql);
+    testDb->Exec(
+        u"insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, ZYGHID, MZZYBZ, SFDJH0) values (9104101, 91041, 1, 91041, '0', 0)"_sql);
     testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, JE0000, ZFJE00) values (9104101, 1, 6, 3)"_sql);
     const QList<AmountCase> cases {{"20", u"0.00"_s}, {"6", u"2.00"_s}, {"", u"8.00"_s}};
     for (const AmountCase& c : cases) {
@@ -378,13 +393,13 @@ TEST_F(MZCFFYTest, AmountPanelShowsWhatIsStillToChargeAgainstTheCash)
     }
 }
 
-// ---- TCM fee offer ----
+// TCM fee offer
 
 struct TcmCase
 {
     const char* name;
     const char* cash;
-    int state;          // of the order afterwards (1 ordered, 2 executed), read by another workstation
+    int state; // of the order afterwards (1 ordered, 2 executed), read by another workstation
     QStringList shown;
 };
 
@@ -404,11 +419,14 @@ TEST_F(MZCFFYTest, TcmFeeOfferAnsweredYesExecutesTheOrderCommitted)
         SCOPED_TRACE(c.name);
         const int patient = 91051 + n++;
         Patient(patient, u"冯十二"_s);
-        Prescription({.no = QString::number(patient) + u"01"_s, .patient = patient, .entered = today, .charged = today});
-        const QVariantMap p {{u"ID"_s, patient}, {u"DJ"_s, patient * 10}, {u"DAY"_s, today}, {u"CASH"_s, QString::fromUtf8(c.cash)}};
+        Prescription(
+            {.no = QString::number(patient) + u"01"_s, .patient = patient, .entered = today, .charged = today});
+        const QVariantMap p {
+            {u"ID"_s, patient}, {u"DJ"_s, patient * 10}, {u"DAY"_s, today}, {u"CASH"_s, QString::fromUtf8(c.cash)}};
         // 9101 is the demo's TCM syndrome-differentiation item.
-        testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, XMZT00, ZYGHID, MZZYBZ, SFDJH0, KDYS00, YJKSBH, "
-                     "KDRQ00, LRXM00, ZLXMJC) values (:DJ, 9101, :ID, 1, :ID, '0', 0, 2001, 401, :DAY, '吴医生', '中医辨证论治')"_sql,
+        testDb->Exec(
+            u"insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, XMZT00, ZYGHID, MZZYBZ, SFDJH0, KDYS00, YJKSBH, "
+            "KDRQ00, LRXM00, ZLXMJC) values (:DJ, 9101, :ID, 1, :ID, '0', 0, 2001, 401, :DAY, '吴医生', '中医辨证论治')"_sql,
             p);
         testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, JE0000, ZFJE00) values (:DJ, 1, 12, 12)"_sql, p);
         testDb->Exec(u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (:ID, '1', :CASH)"_sql, p);
@@ -426,7 +444,7 @@ TEST_F(MZCFFYTest, TcmFeeOfferAnsweredYesExecutesTheOrderCommitted)
     }
 }
 
-// ---- The certificate manager's life ----
+// The certificate manager's life
 
 TEST_F(MZCFFYTest, ClosingThePageFreesTheCertificateManagerThroughItsOwner)
 {
@@ -456,7 +474,7 @@ TEST_F(MZCFFYTest, ClosingThePageFreesTheCertificateManagerThroughItsOwner)
     ClearDict(u"CA认证接口地址"_s);
 }
 
-// ---- Lamps and reminders: a hospital of eight outpatient pharmacies ----
+// Lamps and reminders: a hospital of eight outpatient pharmacies
 
 class MZCFFYLampTest : public MZCFFYSuite
 {
@@ -479,8 +497,13 @@ TEST_F(MZCFFYLampTest, LampsShowThePharmaciesWhereThePatientStillHasPrescription
     const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
     Prescription({.no = u"9200100001"_s, .patient = 92001, .entered = today, .charged = today, .pharmacy = 403});
     Prescription({.no = u"9200100002"_s, .patient = 92001, .entered = today, .charged = today, .pharmacy = 413});
-    Prescription({.no = u"9200100003"_s, .patient = 92001, .state = u"2"_s, .entered = today, .charged = today,
-        .dispensed = today, .pharmacy = 414});
+    Prescription({.no = u"9200100003"_s,
+        .patient = 92001,
+        .state = u"2"_s,
+        .entered = today,
+        .charged = today,
+        .dispensed = today,
+        .pharmacy = 414});
     // Charged at 415 and returned in full before it was handed out: nothing waits there.
     Prescription({.no = u"9200100004"_s, .patient = 92001, .entered = today, .charged = today, .pharmacy = 415});
     testDb->Exec(u"update YF_MZCFMX set ZCXSL0 = YPZSL0 where CFLSH0 = '9200100004'"_sql);
@@ -507,7 +530,11 @@ TEST_F(MZCFFYLampTest, WithoutLampsTheReminderNamesThePharmaciesOncePerPatient)
     const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
     Prescription({.no = u"9201100001"_s, .patient = 92011, .entered = today, .charged = today, .pharmacy = 403});
     // A narcotic one of this pharmacy: not in this window's list, but still to collect.
-    Prescription({.no = u"9201100002"_s, .patient = 92011, .entered = today, .charged = today, .narcotic = u"1"_s,
+    Prescription({.no = u"9201100002"_s,
+        .patient = 92011,
+        .entered = today,
+        .charged = today,
+        .narcotic = u"1"_s,
         .narcoticClass = u"0"_s});
     Open();
 
@@ -530,11 +557,12 @@ TEST_F(MZCFFYLampTest, ExaminationReminderNamesTheListedDepartmentsAndLeavesOutW
     ReadCard(u"C92021"_s);
 
     EXPECT_EQ(Shown(),
-        (QStringList {u"该病人在:\r门诊药房 \r还有项目未执行，请及时到医技系统确认。"_s, u"当前病人无待发药的处方!"_s}));
+        (QStringList {
+            u"该病人在:\r门诊药房 \r还有项目未执行，请及时到医技系统确认。"_s, u"当前病人无待发药的处方!"_s}));
     EXPECT_TRUE(Logged().contains(u"x) or 1=1 --"_s));
 }
 
-// ---- The host's road ----
+// The host's road
 
 TEST(MZCFFYHostTest, TheHostOpensTheWindowByItsAction)
 {

@@ -13,8 +13,8 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -86,7 +86,8 @@ protected:
     {
         DbSuite::SetUp();
         testDb->Exec(
-            u"delete from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID between 60001 and 60099);"
+            u"delete from YJ_YWJJ00 where YJDJH0 in (select YJDJH0 from YJ_YW0000 where ZYGHID between 60001 and "
+            u"60099);"
             "delete from YJ_YW0000 where ZYGHID between 60001 and 60099 and YJDJH0 >= 1000;"
             "delete from YS_BRZDXX where GHID00 between 60001 and 60099;"
             "delete from SF_BRXXB0 where GHID00 between 60011 and 60099;"
@@ -244,8 +245,8 @@ TEST_F(DiagnosesSuite, ChecksRefuseAMissingCategoryAndASecondMainWesternDiagnosi
         {"two main", {{u"3"_s, u"高血压"_s}, {u"3"_s, u"胃炎"_s}}, {}, u"西医的主要诊断只能有一个！"_s},
         {"western category", {{u" "_s, u"高血压"_s}}, {}, u"西医诊断类别必须填写！"_s},
         {"tcm category", {}, {{u""_s, u"感冒"_s}}, u"中医诊断类别必须填写！"_s},
-        {"two main tcm, nameless rows", {{u"3"_s, u"高血压"_s}, {u"3"_s, u" "_s}}, {{u"1"_s, u"感冒"_s}, {u"1"_s, u"咳嗽"_s}},
-            {}},
+        {"two main tcm, nameless rows", {{u"3"_s, u"高血压"_s}, {u"3"_s, u" "_s}},
+            {{u"1"_s, u"感冒"_s}, {u"1"_s, u"咳嗽"_s}}, {}},
     };
     SysParam(u"YF_SFMRBRSYCZD"_s, u"N"_s);
     for (const Case& c : cases) {
@@ -382,8 +383,11 @@ TEST_F(DiagnosesSuite, EnterOnTheLastCellAppendsARowOfTheNextCategory)
 {
     ShowActive();
     const QList<std::tuple<bool, QString, QString>> cases = {
-        {true, u"3"_s, u"4"_s}, {true, u"4"_s, u"5"_s}, {true, u"5"_s, u"3"_s},
-        {false, u"1"_s, u"2"_s}, {false, u"2"_s, u"1"_s},
+        {true, u"3"_s, u"4"_s},
+        {true, u"4"_s, u"5"_s},
+        {true, u"5"_s, u"3"_s},
+        {false, u"1"_s, u"2"_s},
+        {false, u"2"_s, u"1"_s},
     };
     Registration(60012, u"MZ0000060012"_s, u"50001"_s);
     for (const auto& [western, last, next] : cases) {
@@ -442,13 +446,15 @@ TEST_F(DiagnosesSuite, FeeStateFollowsTheRegistrationsLiveOrder)
     };
     const QList<Case> cases = {
         {"none", u"select 1"_sql, u"中医辨证论治"_s, {}, true},
-        {"entered", u"insert into YJ_YW0000 (YJDJH0, ZLXMID, XMZT00, ZYHGHH, ZYGHID, MZZYBZ, SL0000)"
-                    " values (5001, 9102, 0, 'MZ0000060012', 60012, '0', 1)"_sql,
+        {"entered",
+            u"insert into YJ_YW0000 (YJDJH0, ZLXMID, XMZT00, ZYHGHH, ZYGHID, MZZYBZ, SL0000)"
+            " values (5001, 9102, 0, 'MZ0000060012', 60012, '0', 1)"_sql,
             u"中医辨证论治(已录入)"_s, u"9102"_s, true},
-        {"executed", u"update YJ_YW0000 set XMZT00 = 2 where YJDJH0 = 5001"_sql, u"中医辨证论治(已收取)"_s,
-            u"9102"_s, false},
-        {"cancelled by a reversing order", u"insert into YJ_YW0000 (YJDJH0, ZLXMID, XMZT00, ZYHGHH, ZYGHID, MZZYBZ,"
-                                           " SL0000, CXDJH0) values (5002, 9102, 0, 'MZ0000060012', 60012, '0', -1, 5001)"_sql,
+        {"executed", u"update YJ_YW0000 set XMZT00 = 2 where YJDJH0 = 5001"_sql, u"中医辨证论治(已收取)"_s, u"9102"_s,
+            false},
+        {"cancelled by a reversing order",
+            u"insert into YJ_YW0000 (YJDJH0, ZLXMID, XMZT00, ZYHGHH, ZYGHID, MZZYBZ,"
+            " SL0000, CXDJH0) values (5002, 9102, 0, 'MZ0000060012', 60012, '0', -1, 5001)"_sql,
             u"中医辨证论治"_s, {}, true},
     };
     for (const Case& c : cases) {
@@ -517,7 +523,8 @@ TEST_F(DiagnosesSuite, AnOrderExecutedMeanwhileIsNotCancelledAndTheSaveRollsBack
 
 TEST_F(DiagnosesSuite, CancelOnDeleteRemovesAnUnpaidOrderAndReversesAPaidOne)
 {
-    const Sql orders = u"select ZLXMID, SL0000, case when CXDJH0 is null then 'own' else 'reverses' end, ZFJE00 from YJ_YW0000 where ZYGHID = 60012 order by YJDJH0"_sql;
+    const Sql orders
+        = u"select ZLXMID, SL0000, case when CXDJH0 is null then 'own' else 'reverses' end, ZFJE00 from YJ_YW0000 where ZYGHID = 60012 order by YJDJH0"_sql;
     for (const bool paid : {false, true}) {
         SCOPED_TRACE(paid ? "paid" : "unpaid");
         testDb->Exec(u"delete from YJ_YWJJ00 where YJDJH0 >= 1000; delete from YJ_YW0000 where ZYGHID = 60012"_sql);

@@ -14,7 +14,8 @@ TEST(PricingHost, TheActionOpensThePricingPageInBrowseMode)
     EXPECT_TRUE(run.Opened(QStringLiteral("TfrmYF_MZCFGJ"))) << run.commands.join(QLatin1Char('\n')).toStdString();
     bool browsing = false;
     for (const QString& line : run.commands)
-        browsing = browsing || (line.startsWith(QStringLiteral("SHOWMODULEHINT@")) && line.contains(QStringLiteral("浏览")));
+        browsing
+            = browsing || (line.startsWith(QStringLiteral("SHOWMODULEHINT@")) && line.contains(QStringLiteral("浏览")));
     EXPECT_TRUE(browsing) << run.commands.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(run.prompts.isEmpty()) << run.prompts.join(QLatin1Char('\n')).toStdString();
 }
@@ -27,7 +28,8 @@ TEST(PricingHost, AScriptedEndWithUnsavedWorkLeavesTheHostCleanly)
     const HostResult run = HostRun().Action(db, QStringLiteral("ACT_YF_MZCFGJ"),
         QStringLiteral("type UEdtGHH MZ0000060001\nkey UEdtGHH Enter\n"), QStringLiteral("no"));
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_TRUE(run.Shown(QStringLiteral("还未保存,您真的要退出吗？"))) << run.prompts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(run.Shown(QStringLiteral("还未保存,您真的要退出吗？")))
+        << run.prompts.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -46,15 +46,22 @@ protected:
         DbSuite::SetUpTestSuite();
         testDb->Exec(
             u"insert into BM_BRXXB0 (BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, YBLB00) values "
-            "(95001, 'BL95001', '测试甲', '1', '19900101', '1', '0'), (95002, 'BL95002', '测试乙', '2', '19850505', '2', '1');"
-            "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, THBZ00, GHKS00,"
+            "(95001, 'BL95001', '测试甲', '1', '19900101', '1', '0'), (95002, 'BL95002', '测试乙', '2', '19850505', "
+            "'2', '1');"
+            "insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, THBZ00, "
+            "GHKS00,"
             " GHRQ00, GHYXTS) values "
-            "(95101, 'MZ0000095101', 95001, 'BL95001', '测试甲', '1', '19900101', '1', 0, '0', 101, to_char(sysdate(), 'yyyymmdd'), 3),"
-            "(95102, 'MZ0000095102', 95002, 'BL95002', '测试乙', '2', '19850505', '2', 0, '0', 102, to_char(sysdate(), 'yyyymmdd'), 3);"
-            "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, YPSPM0, PYSM00, LBBH00, LSJ000, GJJ000, JLDW00, ZYFYDW, Z2J000,"
+            "(95101, 'MZ0000095101', 95001, 'BL95001', '测试甲', '1', '19900101', '1', 0, '0', 101, to_char(sysdate(), "
+            "'yyyymmdd'), 3),"
+            "(95102, 'MZ0000095102', 95002, 'BL95002', '测试乙', '2', '19850505', '2', 0, '0', 102, to_char(sysdate(), "
+            "'yyyymmdd'), 3);"
+            "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, YPSPM0, PYSM00, LBBH00, LSJ000, GJJ000, JLDW00, "
+            "ZYFYDW, Z2J000,"
             " KCDW00, K2J000, MZFYDW, M2J000, CYL000, PCID00, YFID00) values "
-            "(95901, 'T1', '测试片', '0.1g*10', '测试片', 'CSP', '0', 20, 16, '片', '片', 1, '盒', 10, '盒', 10, 2, 3, 1),"
-            "(95902, 'T2', '换算片', '10mg', '换算片', 'HSP', '0', 3.3333, 2.2222, 'mg', '片', 10, '瓶', 1000, '板', 100, 10, 3, 1),"
+            "(95901, 'T1', '测试片', '0.1g*10', '测试片', 'CSP', '0', 20, 16, '片', '片', 1, '盒', 10, '盒', 10, 2, 3, "
+            "1),"
+            "(95902, 'T2', '换算片', '10mg', '换算片', 'HSP', '0', 3.3333, 2.2222, 'mg', '片', 10, '瓶', 1000, '板', "
+            "100, 10, 3, 1),"
             "(95903, 'T3', '定价针', '1ml', '定价针', 'DJZ', '0', 12.345, 10, '支', '支', 1, '支', 1, '支', 1, 1, 4, 3)"_sql);
         for (int drug : {95901, 95902, 95903})
             SetPharmacyStock(*testDb, 401, drug, 100000);
@@ -75,10 +82,11 @@ protected:
         PharmacyDeptNo = 401;
         // Kept by the module, not a page: closing the pages leaves it.
         CreateSharedComponents();
-        testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 in (95001, 95002));"
-                     "delete from YF_MZCF00 where BRID00 in (95001, 95002);"
-                     "delete from YS_BRZDXX where GHID00 in (95101, 95102);"
-                     "delete from XT_TSXZGZ; delete from YF_CFGJTSXZ;"_sql);
+        testDb->Exec(
+            u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 in (95001, 95002));"
+            "delete from YF_MZCF00 where BRID00 in (95001, 95002);"
+            "delete from YS_BRZDXX where GHID00 in (95101, 95102);"
+            "delete from XT_TSXZGZ; delete from YF_CFGJTSXZ;"_sql);
     }
 
     void TearDown() override
@@ -217,11 +225,12 @@ public:
 
 TEST_F(PricingSuite, DepartmentNameGivesTheStartingClass)
 {
-    const struct {
+    const struct
+    {
         const char16_t* name;
         const char16_t* cls;
-    } cases[] = {{u"中药房", u"2"}, {u"心中药房", u"0"}, {u"中药住院药房", u"0"}, {u"成药房", u"1"},
-        {u"草药房", u"2"}, {u"门诊药房", u"0"}};
+    } cases[] = {{u"中药房", u"2"}, {u"心中药房", u"0"}, {u"中药住院药房", u"0"}, {u"成药房", u"1"}, {u"草药房", u"2"},
+        {u"门诊药房", u"0"}};
     for (const auto& c : cases)
         EXPECT_EQ(TfrmYF_MZCFGJ::ClassOfDepartment(QString::fromUtf16(c.name)), QString::fromUtf16(c.cls))
             << QString::fromUtf16(c.name).toStdString();
@@ -245,7 +254,7 @@ TEST_F(PricingSuite, TotalQuantityIsRoundedUpToWholeUnits)
     form->QueryCFMXYYSJ00SetText(u"7"_s);
     EXPECT_EQ(Line(u"YPZSL0"_s), u"5"_s);
     form->QueryCFMXCSL000SetText(u"3"_s);
-    EXPECT_EQ(Line(u"YPZSL0"_s), u"7"_s);   // 3/10 x 7 x 3 = 6.3
+    EXPECT_EQ(Line(u"YPZSL0"_s), u"7"_s); // 3/10 x 7 x 3 = 6.3
     EXPECT_EQ(Line(u"C_YPJE"_s).toDouble(), 140.0);
 }
 
@@ -379,36 +388,42 @@ TEST_F(PricingSuite, DrugOfAnotherClassIsRefusedUnlessMixingIsAllowed)
 
 TEST_F(PricingSuite, LineChecksStopTheSaveWithTheirMessage)
 {
-    const struct Case {
+    const struct Case
+    {
         const char16_t* message;
         int column;
         std::function<void(PricingSuite&)> prepare;
     } cases[] = {
         {u"医生不能为空!", -1, [](PricingSuite& s) { s.form->IEdtYS->clear(); }},
-        {u"药品名称不能为空!", 0, [](PricingSuite& s) {
-             s.form->QueryCFMX->Edit();
-             s.form->QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(u" "_s);
-             s.form->QueryCFMX->Append();
-             s.Choose(95902);
-         }},
-        {u"药品总数量不能为0!", 8, [](PricingSuite& s) {
-             s.form->QueryCFMX->Edit();
-             s.form->QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(u"0"_s);
-         }},
-        {u"药品总数量超过有效范围[0..999999999]!", 8, [](PricingSuite& s) {
-             s.form->QueryCFMX->Edit();
-             s.form->QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(u"1000000000"_s);
-         }},
-        {u"药品\"阿莫西林胶囊\"库存不足!", 8, [](PricingSuite& s) {
-             s.form->QueryCFMX->Delete();
-             s.Choose(1001);
-             s.form->QueryCFMXYYSJ00SetText(u"100"_s);
-         }},
-        {u"药品\"阿莫西林胶囊\"库存不足!", 8, [](PricingSuite& s) {
-             s.form->QueryCFMX->Delete();
-             s.Choose(1001);
-             s.testDb->Exec(u"update YF_YPKCXX set YPNM00 = -1001 where YFBMBH = 401 and YPNM00 = 1001"_sql);
-         }},
+        {u"药品名称不能为空!", 0,
+            [](PricingSuite& s) {
+                s.form->QueryCFMX->Edit();
+                s.form->QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(u" "_s);
+                s.form->QueryCFMX->Append();
+                s.Choose(95902);
+            }},
+        {u"药品总数量不能为0!", 8,
+            [](PricingSuite& s) {
+                s.form->QueryCFMX->Edit();
+                s.form->QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(u"0"_s);
+            }},
+        {u"药品总数量超过有效范围[0..999999999]!", 8,
+            [](PricingSuite& s) {
+                s.form->QueryCFMX->Edit();
+                s.form->QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(u"1000000000"_s);
+            }},
+        {u"药品\"阿莫西林胶囊\"库存不足!", 8,
+            [](PricingSuite& s) {
+                s.form->QueryCFMX->Delete();
+                s.Choose(1001);
+                s.form->QueryCFMXYYSJ00SetText(u"100"_s);
+            }},
+        {u"药品\"阿莫西林胶囊\"库存不足!", 8,
+            [](PricingSuite& s) {
+                s.form->QueryCFMX->Delete();
+                s.Choose(1001);
+                s.testDb->Exec(u"update YF_YPKCXX set YPNM00 = -1001 where YFBMBH = 401 and YPNM00 = 1001"_sql);
+            }},
     };
     for (const Case& c : cases) {
         Open();
@@ -491,16 +506,18 @@ TEST_F(PricingSuite, SaveWritesHeaderLinesAndDiagnosesInOneCommit)
     EXPECT_EQ(form->EditMode, 0);
     // Another workstation sees it.
     const QVariantMap n {{u"N"_s, number}};
-    EXPECT_EQ(Scalar(u"select CFZT00 || CFSRBZ || CFXZ00 || '/' || YPDLBH || '/' || GHID00 || '/' || YSGZH0 || '/' "
-                     "|| SSKS00 || '/' || CFZJE0 || '/' || ZYTS00 || '/' || CZY000 from YF_MZCF00 where CFLSH0 = :N"_sql,
-                  n),
+    EXPECT_EQ(
+        Scalar(u"select CFZT00 || CFSRBZ || CFXZ00 || '/' || YPDLBH || '/' || GHID00 || '/' || YSGZH0 || '/' "
+               "|| SSKS00 || '/' || CFZJE0 || '/' || ZYTS00 || '/' || CZY000 from YF_MZCF00 where CFLSH0 = :N"_sql,
+            n),
         u"010/0/95101/2001/101/100/1/1001"_s);
     // The line's id is the one the sequence drew last.
     EXPECT_EQ(Scalar(u"select CFID00 from YF_MZCFMX where CFLSH0 = :N"_sql, n),
         Scalar(u"select last_value from SQ_YS_CFMX00_CFID00 where is_called"_sql));
-    EXPECT_EQ(Scalar(u"select YPNM00 || '/' || YPZSL0 || '/' || CFDW00 || '/' || PCMC00 || '/' || YPYFMC from YF_MZCFMX "
-                     "where CFLSH0 = :N"_sql,
-                  n),
+    EXPECT_EQ(
+        Scalar(u"select YPNM00 || '/' || YPZSL0 || '/' || CFDW00 || '/' || PCMC00 || '/' || YPYFMC from YF_MZCFMX "
+               "where CFLSH0 = :N"_sql,
+            n),
         u"95901/5/盒/tid/口服"_s);
     EXPECT_EQ(form->EdtCFJE->text(), u"100.00"_s);
     EXPECT_EQ(Scalar(u"select ZZDBZ0 || ZDMC00 || SFXYZD || GHH000 || JZYS00 from YS_BRZDXX where GHID00 = 95101"_sql),
@@ -513,7 +530,8 @@ TEST_F(PricingSuite, TotalsRoundByTheInsuranceSettings)
     SysParam(u"YF_CFZJE_SRWS_YB"_s, u"1"_s);
     SysParam(u"YF_CFZJE_CZFS_YB"_s, u"1"_s);
     SysParam(u"YF_CFZJE_CZFS"_s, u"0"_s);
-    const struct {
+    const struct
+    {
         const char16_t* registration;
         int patient;
         const char16_t* total;
@@ -559,7 +577,8 @@ TEST_F(PricingSuite, PrescribingLimitAnswers)
 {
     SysParam(u"YF_ZYCFKJSBXTXZYZHZD"_s, u"Y"_s);
     CurDeptName = u"中药房"_s;
-    testDb->Exec(u"insert into YF_CFGJTSXZ (BRID00, ZYCFBZ, FHZ000, TSXX00) values (95001, 'Y', 'N', '本月中药处方已达上限')"_sql);
+    testDb->Exec(
+        u"insert into YF_CFGJTSXZ (BRID00, ZYCFBZ, FHZ000, TSXX00) values (95001, 'Y', 'N', '本月中药处方已达上限')"_sql);
     Open();
     StartFor(u"MZ0000095101"_s);
     EXPECT_EQ(Shown(), QStringList {u"本月中药处方已达上限"_s});
@@ -834,8 +853,9 @@ TEST_F(PricingSuite, UnprocessedPrescriptionsOfTheRegistrationAreOffered)
     EXPECT_EQ(form->IEdtYS->text(), u"吴医生"_s);
 
     // Two: the maintenance list of the registration, when the module has it.
-    testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YPDLBH, CFSRBZ, CFZT00, CFZJE0, SRRQ00) "
-                 "values ('9500000002', 401, 95101, 'MZ0000095101', 95001, '0', '1', '0', 5, to_char(sysdate(), 'yyyymmdd'))"_sql);
+    testDb->Exec(
+        u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, YPDLBH, CFSRBZ, CFZT00, CFZJE0, SRRQ00) "
+        "values ('9500000002', 401, 95101, 'MZ0000095101', 95001, '0', '1', '0', 5, to_char(sysdate(), 'yyyymmdd'))"_sql);
     delete form;
     Open();
     prompter.Reset();
@@ -885,8 +905,8 @@ TEST_F(PricingSuite, HerbalSaveKeepsTheFeeOrderAndDeleteCancelsIt)
     form->TBtnSaveClick();
     EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
     EXPECT_EQ(Scalar(openOrders), u"1"_s);
-    EXPECT_EQ(Scalar(u"select KDYS00 || '/' || ZLXMID from YJ_YW0000 where ZYHGHH = 'MZ0000095101'"_sql),
-        u"2001/9101"_s);
+    EXPECT_EQ(
+        Scalar(u"select KDYS00 || '/' || ZLXMID from YJ_YW0000 where ZYHGHH = 'MZ0000095101'"_sql), u"2001/9101"_s);
     EXPECT_EQ(form->lbl_zybzlz->text(), u"中医辨证论治(已录入)"_s);
 
     prompter.Reset();
@@ -932,7 +952,8 @@ TEST_F(PricingSuite, TypedNumberOpensOnlyPharmacyPrescriptions)
 // saved holds positive quantities and amounts only.
 TEST_F(PricingSuite, TypedQuantitiesAreRefusedAtTheCellOrRoundedToWholeUnits)
 {
-    const struct Cell {
+    const struct Cell
+    {
         const char16_t* field;
         const char16_t* name;
         void (TfrmYF_MZCFGJ::*type)(const QString&);
@@ -942,7 +963,8 @@ TEST_F(PricingSuite, TypedQuantitiesAreRefusedAtTheCellOrRoundedToWholeUnits)
         {u"YYSJ00", u"持续用药", &TfrmYF_MZCFGJ::QueryCFMXYYSJ00SetText, u"1"}, // 2/10 x 0.5 x 3 = 0.3
         {u"YPZSL0", u"药品总数量", &TfrmYF_MZCFGJ::QueryCFMXYPZSL0SetText, u"1"},
     };
-    const struct Typed {
+    const struct Typed
+    {
         const char16_t* text;
         const char16_t* fault; // after the field's name; null: taken
     } typed[] = {{u"-5", u"必须大于0!"}, {u"0", u"必须大于0!"}, {u"abc", u"必须为数字!"},
@@ -988,7 +1010,8 @@ TEST_F(PricingSuite, TypedQuantitiesAreRefusedAtTheCellOrRoundedToWholeUnits)
 // is refused before anything is written: a negative total, a line amount money cannot hold.
 TEST_F(PricingSuite, TheSaveRefusesLinesWithoutASensibleAmount)
 {
-    const struct Case {
+    const struct Case
+    {
         const char16_t* total;
         const char16_t* price;
         const char16_t* message;
@@ -1085,8 +1108,8 @@ protected:
 struct ChooserCase
 {
     const char* name;
-    int kind;   // 1 IC card, 2 case number
-    int row;    // chosen row, -1 Cancel
+    int kind; // 1 IC card, 2 case number
+    int row; // chosen row, -1 Cancel
 };
 
 TEST_F(PricingCardSuite, PatientWithSeveralRegistrationsChoosesOneOrKeepsTheFormAsItWas)
@@ -1115,8 +1138,9 @@ TEST_F(PricingCardSuite, PatientWithSeveralRegistrationsChoosesOneOrKeepsTheForm
             pricing->UEdtBLHKeyDown();
         }
         const QStringList numbers {u"GH"_s + id, u"GHB"_s + id};
-        EXPECT_EQ(chooserLines, (QStringList {TfrmYF_XZGHKS::RegistrationLine(name, numbers[0], DeptName(101)),
-                                    TfrmYF_XZGHKS::RegistrationLine(name, numbers[1], DeptName(102))}));
+        EXPECT_EQ(chooserLines,
+            (QStringList {TfrmYF_XZGHKS::RegistrationLine(name, numbers[0], DeptName(101)),
+                TfrmYF_XZGHKS::RegistrationLine(name, numbers[1], DeptName(102))}));
         EXPECT_EQ(pricing->LookupKind, c.kind);
         if (c.row < 0) {
             EXPECT_TRUE(pricing->RegistrationNo.isEmpty()) << pricing->RegistrationNo.toStdString();
@@ -1135,8 +1159,8 @@ TEST_F(PricingCardSuite, PatientWithSeveralRegistrationsChoosesOneOrKeepsTheForm
 struct CardCheckCase
 {
     const char* name;
-    bool del;        // delete, else save
-    bool otherCard;  // another patient's card in the reader at the check
+    bool del; // delete, else save
+    bool otherCard; // another patient's card in the reader at the check
 };
 
 TEST_F(PricingCardSuite, PatientFoundByCardIsReadAgainBeforeSaveAndDelete)
@@ -1166,7 +1190,7 @@ TEST_F(PricingCardSuite, PatientFoundByCardIsReadAgainBeforeSaveAndDelete)
         OpenPricing();
         prompter.Reset();
         if (c.del)
-            prompter.PushButton(PromptButton::Yes);   // open the waiting prescription
+            prompter.PushButton(PromptButton::Yes); // open the waiting prescription
         CardInReader(u"C"_s + id);
         pricing->TBtnReadCard->click();
         ASSERT_EQ(pricing->LookupKind, 1);
@@ -1182,8 +1206,7 @@ TEST_F(PricingCardSuite, PatientFoundByCardIsReadAgainBeforeSaveAndDelete)
             pricing->IEdtYS->ResultValues = {u"吴医生"_s, u"YS01"_s, u"WYS"_s, QString(), u"2001"_s, u"101"_s};
             pricing->TBtnSaveClick();
         }
-        const QString left
-            = testDb->Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, no}});
+        const QString left = testDb->Scalar(u"select count(*) from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, no}});
         if (c.otherCard) {
             EXPECT_EQ(Shown(), QStringList {u"处方病人与卡病人不一致,无法保存!"_s});
             EXPECT_EQ(pricing->EditMode, c.del ? 0 : 1);

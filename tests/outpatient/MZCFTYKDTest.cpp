@@ -25,8 +25,8 @@ protected:
     void Find(const QString& no)
     {
         Enter(Window()->UEdtCFH, no);
-        ASSERT_TRUE(Window()->QueryMZCF->Locate(u"CFLSH0"_s, {no})) << no.toStdString() << ' '
-                                                                     << Listed().join(u',').toStdString();
+        ASSERT_TRUE(Window()->QueryMZCF->Locate(u"CFLSH0"_s, {no}))
+            << no.toStdString() << ' ' << Listed().join(u',').toStdString();
     }
     QString BCCXSL(const QString& no) const
     {
@@ -97,7 +97,8 @@ struct Refusal
 };
 
 class MZCFTYKDRefusalTest : public MZCFTYKDTest, public ::testing::WithParamInterface<Refusal>
-{ };
+{
+};
 
 TEST_P(MZCFTYKDRefusalTest, RefusesAndWritesNothing)
 {
@@ -108,7 +109,10 @@ TEST_P(MZCFTYKDRefusalTest, RefusesAndWritesNothing)
     testDb->Exec(u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, FBBH00, LBBH00, GHKS00, GHRQ00) "
                  "values (:ID, :GHH, 50002, 'BL50002', '陈二', :FB, 0, 102, to_char(sysdate(), 'yyyymmdd'))"_sql,
         {{u"ID"_s, 90000 + next}, {u"GHH"_s, registration}, {u"FB"_s, r.feeCategory}});
-    Prescription({.no = no, .quantity = 4, .chargedDaysAgo = r.chargedDaysAgo, .dispensedDaysAgo = r.dispensedDaysAgo,
+    Prescription({.no = no,
+        .quantity = 4,
+        .chargedDaysAgo = r.chargedDaysAgo,
+        .dispensedDaysAgo = r.dispensedDaysAgo,
         .registration = registration});
     if (!r.parameter.isEmpty())
         SysParam(r.parameter, r.value);
@@ -175,16 +179,18 @@ TEST_F(MZCFTYKDTest, AReturnWaitingForReviewIsANegativePrescriptionWithItsRefund
     const QString back = ReturnOf(u"0000009301"_s);
     ASSERT_FALSE(back.isEmpty());
     EXPECT_EQ(Committed(u"select CFZT00 || ' ' || CFZJE0 from YF_MZCF00 where CFLSH0 = :NO"_sql, back), u"0 -24.00"_s);
-    EXPECT_EQ(Committed(u"select string_agg(CXBZ00 || YPZSL0, ',') from YF_MZCFMX where CFLSH0 = :NO"_sql, back),
-        u"--2"_s);
+    EXPECT_EQ(
+        Committed(u"select string_agg(CXBZ00 || YPZSL0, ',') from YF_MZCFMX where CFLSH0 = :NO"_sql, back), u"--2"_s);
     // 24.00 back: the card paid 20.00 of the source, so 20.00 to the card and 4.00 in cash.
-    EXPECT_EQ(Committed(u"select string_agg(DJLX00 || ':' || round(MSTZF0, 2) || ':' || round(ZFJE00, 2), ',' order by DJLX00) "
-                        "from SF_DJZFFS where DJH000 = (select DJH000 from YF_MZCF00 where CFLSH0 = :NO)"_sql,
-                  back),
+    EXPECT_EQ(
+        Committed(
+            u"select string_agg(DJLX00 || ':' || round(MSTZF0, 2) || ':' || round(ZFJE00, 2), ',' order by DJLX00) "
+            "from SF_DJZFFS where DJH000 = (select DJH000 from YF_MZCF00 where CFLSH0 = :NO)"_sql,
+            back),
         u"1:0.00:-4.00,2:-20.00:-20.00"_s);
     EXPECT_EQ(Committed(u"select THYY00 from YF_MZCF00 where CFLSH0 = :NO"_sql, u"0000009301"_s), u"药品不良反应"_s);
-    EXPECT_EQ(Committed(u"select ZCXSL0 || '/' || BCCXSL from YF_MZCFMX where CFLSH0 = :NO"_sql, u"0000009301"_s),
-        u"0/0"_s);
+    EXPECT_EQ(
+        Committed(u"select ZCXSL0 || '/' || BCCXSL from YF_MZCFMX where CFLSH0 = :NO"_sql, u"0000009301"_s), u"0/0"_s);
     EXPECT_EQ(Stock(), stock);
     // The waiting return is listed, its source not while it waits, even typed by number.
     Find(back);
@@ -195,14 +201,15 @@ TEST_F(MZCFTYKDTest, AReturnWaitingForReviewIsANegativePrescriptionWithItsRefund
 struct Completion
 {
     const char* name;
-    QString review;       // YF_TYSFFCKDYSH
+    QString review; // YF_TYSFFCKDYSH
     int prescribedDaysAgo;
-    QString state;        // of the return
+    QString state; // of the return
     QString message;
 };
 
 class MZCFTYKDCompletionTest : public MZCFTYKDTest, public ::testing::WithParamInterface<Completion>
-{ };
+{
+};
 
 TEST_P(MZCFTYKDCompletionTest, CompletesOrWaitsByTheSetting)
 {
@@ -430,13 +437,14 @@ TEST_F(MZCFTYKDTest, AnOrderRacingTheReviewOfAnEarlierReturnOfItsSourceEndsSound
 {
     constexpr int rounds = 200;
     // A source per round as Prescription() makes them (ten boxes, dispensed today), all at once.
-    testDb->Exec(
-        u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
-        "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, SRRQ00, SRSJ00, JZRQ00, FYRQ00, "
-        "FYSJ00, FHR000, DJH000, DYCS00) select cast(:NO as varchar) || (1000 + n), :YF, :GHID, :GHH, :BRID, :XM, :XB, :CSRQ, "
-        ":YS, :KS, '0', '0', '2', '2', 'Y', :JE, 1, to_char(sysdate(), 'yyyymmdd'), :SRSJ, "
-        "to_char(sysdate(), 'yyyymmdd'), to_char(sysdate(), 'yyyymmdd'), :FYSJ, :FHR, cast(:DJ as varchar) || (1000 + n), 0 "
-        "from generate_series(0, :LAST) n"_sql,
+    testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
+                 "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, SRRQ00, SRSJ00, JZRQ00, FYRQ00, "
+                 "FYSJ00, FHR000, DJH000, DYCS00) select cast(:NO as varchar) || (1000 + n), :YF, :GHID, :GHH, :BRID, "
+                 ":XM, :XB, :CSRQ, "
+                 ":YS, :KS, '0', '0', '2', '2', 'Y', :JE, 1, to_char(sysdate(), 'yyyymmdd'), :SRSJ, "
+                 "to_char(sysdate(), 'yyyymmdd'), to_char(sysdate(), 'yyyymmdd'), :FYSJ, :FHR, cast(:DJ as varchar) || "
+                 "(1000 + n), 0 "
+                 "from generate_series(0, :LAST) n"_sql,
         {{u"NO"_s, u"000098"_s}, {u"YF"_s, 401}, {u"GHID"_s, 60002}, {u"GHH"_s, u"MZ0000060002"_s}, {u"BRID"_s, 50002},
             {u"XM"_s, u"陈二"_s}, {u"XB"_s, u"2"_s}, {u"CSRQ"_s, u"19920820"_s}, {u"YS"_s, u"吴医生"_s}, {u"KS"_s, 102},
             {u"JE"_s, 120}, {u"SRSJ"_s, u"08:00:00"_s}, {u"FYSJ"_s, u"09:00:00"_s}, {u"FHR"_s, 1003},

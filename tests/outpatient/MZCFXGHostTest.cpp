@@ -45,8 +45,8 @@ TEST(MaintenanceHost, TheCleanUpVoidsTheFollowUpAndGivesItsDrugBack)
     const QString row = db.Scalar(u"select count(*) from YF_MZCF00 where YFBMBH = 401 and CFZT00 in ('0','4')"
                                   " and SRRQ00 > to_char(sysdate() - 366, 'yyyymmdd')"
                                   " and SRRQ00 <= to_char(sysdate(), 'yyyymmdd') and CFLSH0 <= 'XG00000002'"_sql);
-    const HostResult road = HostRun().Action(db, u"ACT_YF_MZSXCFQL"_s,
-        u"key StartDate Down\nclick BtnRefresh\n"_s + DownTo(row) + u"click TBtnRevoke\n"_s);
+    const HostResult road = HostRun().Action(
+        db, u"ACT_YF_MZSXCFQL"_s, u"key StartDate Down\nclick BtnRefresh\n"_s + DownTo(row) + u"click TBtnRevoke\n"_s);
     EXPECT_EQ(road.exitCode, 0) << road.errors.toStdString();
     EXPECT_TRUE(road.Opened(u"TfrmYF_MZSXCFCL"_s)) << road.commands.join(u'\n').toStdString();
     EXPECT_TRUE(road.Shown(u"处方已成功作废."_s)) << road.prompts.join(u'\n').toStdString();

@@ -104,16 +104,17 @@ protected:
     {
         testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, YPDLBH, CFXZ00, CFSRBZ,"
                      " CFZT00, CFZJE0, BCCFH0, SRRQ00, CZY000) values (:CFLSH0, :YFBMBH, case when :GHH000 = '0' then"
-                     " null else 95211 end, :GHH000, cast(nullif(:BRID00, '') as numeric), '维护甲', '0', :CFXZ00, :CFSRBZ, :CFZT00, :CFZJE0,"
+                     " null else 95211 end, :GHH000, cast(nullif(:BRID00, '') as numeric), '维护甲', '0', :CFXZ00, "
+                     ":CFSRBZ, :CFZT00, :CFZJE0,"
                      " :BCCFH0, to_char(sysdate() - cast(:DAYS as integer), 'yyyymmdd'), 1001)"_sql,
             {{u"CFLSH0"_s, rx.no}, {u"YFBMBH"_s, rx.pharmacy}, {u"GHH000"_s, rx.registration},
                 {u"BRID00"_s, rx.patient}, {u"CFXZ00"_s, rx.kind}, {u"CFSRBZ"_s, rx.entrySource},
-                {u"CFZT00"_s, rx.state}, {u"CFZJE0"_s, rx.total}, {u"BCCFH0"_s, rx.followed},
-                {u"DAYS"_s, rx.daysAgo}});
+                {u"CFZT00"_s, rx.state}, {u"CFZJE0"_s, rx.total}, {u"BCCFH0"_s, rx.followed}, {u"DAYS"_s, rx.daysAgo}});
         for (int drug : rx.drugs)
-            testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, CFDW00, ZHL000,"
-                         " YBLB00, SFZBY0, CXBZ00) select nextval('SQ_YS_CFMX00_CFID00'), :CFLSH0, YPNM00, YPMC00, 12, 1,"
-                         " '盒', 1, '7', 'N', :CXBZ00 from BM_YD0000 where YPNM00 = :YPNM00"_sql,
+            testDb->Exec(
+                u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, CFDW00, ZHL000,"
+                " YBLB00, SFZBY0, CXBZ00) select nextval('SQ_YS_CFMX00_CFID00'), :CFLSH0, YPNM00, YPMC00, 12, 1,"
+                " '盒', 1, '7', 'N', :CXBZ00 from BM_YD0000 where YPNM00 = :YPNM00"_sql,
                 {{u"CFLSH0"_s, rx.no}, {u"YPNM00"_s, drug}, {u"CXBZ00"_s, rx.lineFlag}});
     }
 
@@ -206,8 +207,8 @@ TEST_F(MaintenanceSuite, ListsTheRegistrationsUnprocessedOrdinaryPositivePrescri
     const QString reg = u"MZ0000095299"_s;
     for (const char* state : {"0", "1", "2", "3", "4", "5"})
         Add({.no = u"XGL000000"_s + QLatin1String(state), .registration = reg, .state = QString::fromLatin1(state)});
-    Add({.no = u"XGL0000006"_s, .registration = reg, .total = -12});       // a return prescription
-    Add({.no = u"XGL0000007"_s, .registration = reg, .kind = u"1"_s});     // narcotic
+    Add({.no = u"XGL0000006"_s, .registration = reg, .total = -12}); // a return prescription
+    Add({.no = u"XGL0000007"_s, .registration = reg, .kind = u"1"_s}); // narcotic
     Add({.no = u"XGL0000008"_s, .registration = reg, .pharmacy = 402});
     Add({.no = u"XGL0000009"_s, .registration = reg, .daysAgo = 3});
     Open();
@@ -227,7 +228,7 @@ TEST_F(MaintenanceSuite, ACardHoldersRegistrationIsRefusedUnlessTheListWasShown)
 {
     Add({.no = u"XGC0000001"_s, .registration = u"MZ0000095298"_s});
     testDb->Exec(u"insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values ('C95201', 95201, '1')"_sql);
-    host.SetSysParam(u"XT_BRBYKFB"_s, u"9"_s);   // the registration's fee class '1' is not exempt
+    host.SetSysParam(u"XT_BRBYKFB"_s, u"9"_s); // the registration's fee class '1' is not exempt
     HostContext = host.Context();
     Open();
     Search(u"MZ0000095298"_s);
@@ -246,11 +247,12 @@ TEST_F(MaintenanceSuite, ACardHoldersRegistrationIsRefusedUnlessTheListWasShown)
 
 TEST_F(MaintenanceSuite, VoidAnswersByStateEntrySourceAndAmount)
 {
-    const struct {
+    const struct
+    {
         const char16_t* no;
         const char16_t* entrySource;
         double total;
-        const char16_t* rowReads;   // the state the loaded row shows, empty for the stored one
+        const char16_t* rowReads; // the state the loaded row shows, empty for the stored one
         const char16_t* message;
         const char16_t* stateAfter;
     } cases[] = {
@@ -279,7 +281,8 @@ TEST_F(MaintenanceSuite, VoidAnswersByStateEntrySourceAndAmount)
 TEST_F(MaintenanceSuite, DeleteAnswersByStateEntrySourceAndAmount)
 {
     // Unlike the void, the delete takes only what the list shows unreviewed or priced ('4', '0').
-    const struct {
+    const struct
+    {
         const char16_t* no;
         const char16_t* entrySource;
         double total;
@@ -316,7 +319,8 @@ TEST_F(MaintenanceSuite, AWriteTheDatabaseRefusesIsRolledBackAndShownWithItsMess
                  " raise exception 'write refused here'; end $$;"
                  "create trigger TEST_REFUSE_WRITE before update or delete on YF_MZCF00 for each row"
                  " when (old.CFLSH0 like 'XGW%') execute function TEST_REFUSE_WRITE()"_sql);
-    const struct {
+    const struct
+    {
         const char16_t* no;
         const char16_t* state;
         QToolButton* TfrmYF_MZCFXG::*button;
@@ -344,7 +348,8 @@ TEST_F(MaintenanceSuite, AWriteTheDatabaseRefusesIsRolledBackAndShownWithItsMess
 TEST_F(MaintenanceSuite, AWriteThatFindsThePrescriptionMovedOnChangesNothing)
 {
     // Charged on another workstation after the list was loaded: void, delete and review find nothing to do.
-    const struct {
+    const struct
+    {
         const char16_t* no;
         const char16_t* state;
         QToolButton* TfrmYF_MZCFXG::*button;
@@ -369,7 +374,10 @@ TEST_F(MaintenanceSuite, AWriteThatFindsThePrescriptionMovedOnChangesNothing)
 
 TEST_F(MaintenanceSuite, DeletingAFollowUpGivesItsDrugsBackToTheSource)
 {
-    Add({.no = u"XGD0000001"_s, .registration = u"MZ0000095296"_s, .state = u"2"_s, .drugs = {1001, 1101},
+    Add({.no = u"XGD0000001"_s,
+        .registration = u"MZ0000095296"_s,
+        .state = u"2"_s,
+        .drugs = {1001, 1101},
         .lineFlag = u"+"_s});
     Add({.no = u"XGD0000002"_s, .registration = u"MZ0000095296"_s, .followed = u"XGD0000001"_s});
     Open();
@@ -399,17 +407,20 @@ TEST_F(MaintenanceSuite, ReviewMovesAwaitingToPricedAndNamesPharmaciesStillAwait
     // A patient of its own, so that only these are awaiting review.
     Add({.no = u"XGR0000001"_s, .registration = u"MZ0000095294"_s, .state = u"4"_s, .patient = u"95203"_s});
     Add({.no = u"XGR0000002"_s, .registration = u"MZ0000095294"_s, .state = u"0"_s, .patient = u"95203"_s});
-    Add({.no = u"XGR0000003"_s, .registration = u"MZ0000095293"_s, .state = u"4"_s, .pharmacy = 402,
+    Add({.no = u"XGR0000003"_s,
+        .registration = u"MZ0000095293"_s,
+        .state = u"4"_s,
+        .pharmacy = 402,
         .patient = u"95203"_s});
-    const QString otherPharmacy
-        = testDb->Scalar(u"select trim(BMMC00) from BM_BMBM00 where BMBH00 = 402"_sql);
+    const QString otherPharmacy = testDb->Scalar(u"select trim(BMMC00) from BM_BMBM00 where BMBH00 = 402"_sql);
     Open();
     Search(u"MZ0000095294"_s);
     Select(u"XGR0000001"_s);
     form->BtnConfirm->click();
     EXPECT_EQ(State(u"XGR0000001"_s), u"0"_s);
-    EXPECT_EQ(Shown(), (QStringList {u"处方已成功审核."_s,
-                           u"该病人在:'"_s + otherPharmacy + u"'还有处方未审核，请提醒病人及时审核."_s}));
+    EXPECT_EQ(Shown(),
+        (QStringList {
+            u"处方已成功审核."_s, u"该病人在:'"_s + otherPharmacy + u"'还有处方未审核，请提醒病人及时审核."_s}));
 
     prompter.Reset();
     Select(u"XGR0000002"_s);
@@ -422,7 +433,8 @@ TEST_F(MaintenanceSuite, DispenseKeyChargesAndDispensesOnlyThroughItsButton)
 {
     Add({.no = u"XGS0000001"_s, .registration = u"MZ0000095292"_s, .state = u"5"_s, .total = 0});
     Add({.no = u"XGS0000002"_s, .registration = u"MZ0000095292"_s, .state = u"0"_s});
-    const QString stockBefore = testDb->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql);
+    const QString stockBefore
+        = testDb->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql);
     Open();
     Search(u"MZ0000095292"_s);
     Select(u"XGS0000001"_s);
@@ -452,22 +464,27 @@ TEST_F(MaintenanceSuite, DispenseKeyChargesAndDispensesOnlyThroughItsButton)
 
 TEST_F(MaintenanceSuite, ChargeAndDispenseRefusesWhatItMayNotDispense)
 {
-    const struct {
+    const struct
+    {
         const char16_t* no;
         const char16_t* state;
         double total;
         int pharmacy;
         const char16_t* message;
-    } cases[] = {{u"XGP0000001", u"1", 12, 401, u"的状态不允许发药"},
-        {u"XGP0000002", u"2", 12, 401, u"已发药,不能再发药"}, {u"XGP0000003", u"5", -12, 401, u"退药处方XGP0000003不能发药"},
-        {u"XGP0000004", u"5", 12, 402, u"不属于本药房,不能发药"}};
+    } cases[]
+        = {{u"XGP0000001", u"1", 12, 401, u"的状态不允许发药"}, {u"XGP0000002", u"2", 12, 401, u"已发药,不能再发药"},
+            {u"XGP0000003", u"5", -12, 401, u"退药处方XGP0000003不能发药"},
+            {u"XGP0000004", u"5", 12, 402, u"不属于本药房,不能发药"}};
     for (const auto& c : cases) {
         const QString no = QString::fromUtf16(c.no);
-        Add({.no = no, .registration = no, .state = QString::fromUtf16(c.state), .total = c.total,
+        Add({.no = no,
+            .registration = no,
+            .state = QString::fromUtf16(c.state),
+            .total = c.total,
             .pharmacy = c.pharmacy});
         try {
-            testDb->Exec(u"call SP_YF_MZCFFY(401, :N, 1001, null, '9999999997', '西药费', 2, 2, 0, 0)"_sql,
-                {{u"N"_s, no}});
+            testDb->Exec(
+                u"call SP_YF_MZCFFY(401, :N, 1001, null, '9999999997', '西药费', 2, 2, 0, 0)"_sql, {{u"N"_s, no}});
             ADD_FAILURE() << "dispensed " << no.toStdString();
         } catch (const std::exception& e) {
             const QString text = QString::fromUtf8(e.what());

@@ -42,7 +42,8 @@ TEST(DeptCollectionHost, TheActionOpensTheDepartmentCollectionPage)
     bool announced = false;
     for (const QString& line : sent)
         announced = announced
-            || (line.startsWith(QStringLiteral("NEWDLLCONTAINERFORM@")) && line.contains(QStringLiteral(",TfrmYF_MZKSLYFY,")));
+            || (line.startsWith(QStringLiteral("NEWDLLCONTAINERFORM@"))
+                && line.contains(QStringLiteral(",TfrmYF_MZKSLYFY,")));
     EXPECT_TRUE(announced) << sent.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(Lines(prompts).isEmpty()) << Lines(prompts).join(QLatin1Char('\n')).toStdString();
 }

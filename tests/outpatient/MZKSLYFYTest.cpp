@@ -2,24 +2,24 @@
 // the checks of the run (each writing nothing), the run with its prints, failures, queue state, deposit and
 // payment, the review, the herbal service fee and the special-disease notice.
 
-#include "GatewaySuite.h"
-#include "StockFixture.h"
-#include "UnitYF_MZKSLYFY.h"
-#include "UnitYF_CFTHJM.h"
-#include "ExpandComboBox.h"
 #include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "GatewaySuite.h"
 #include "InputEditBDE.h"
+#include "StockFixture.h"
+#include "UnitYF_CFTHJM.h"
+#include "UnitYF_MZKSLYFY.h"
 #include "UserMessage.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QLabel>
+#include <QHash>
 #include <QJsonArray>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -91,7 +91,8 @@ protected:
         Query* q = form->QueryMZCF;
         for (q->First(); !q->Eof(); q->Next()) {
             q->Edit();
-            q->FieldByName(u"NX"_s).SetAsString(numbers.contains(q->FieldByName(u"CFLSH0"_s).AsString()) ? u"Y"_s : u"N"_s);
+            q->FieldByName(u"NX"_s).SetAsString(
+                numbers.contains(q->FieldByName(u"CFLSH0"_s).AsString()) ? u"Y"_s : u"N"_s);
             q->Post();
         }
         q->First();
@@ -110,7 +111,8 @@ protected:
     }
     QString RxValue(const QString& no, const Sql& column) const
     {
-        return testDb->Scalar(u"select "_sql + column + u" from YF_MZCF00 where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, no}});
+        return testDb->Scalar(
+            u"select "_sql + column + u" from YF_MZCF00 where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, no}});
     }
 
     // A patient with an active card "C" + id and a registration "GH" + id of today.
@@ -121,12 +123,14 @@ protected:
         testDb->Exec(u"insert into BM_BRXXB0 (BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00) "
                      "values (:ID, :BL, '科领', '1', '19900101', '1')"_sql,
             p);
-        testDb->Exec(u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, "
-                     "YBZXLB, THBZ00, GHKS00, GHY000, GHRQ00, GHSJ00, GHYXTS) values (:ID, :GHH, :ID, :BL, '科领', '1', "
-                     "'19900101', '1', 0, '0', '0', 102, 1001, to_char(sysdate(), 'yyyymmdd'), '08:00:00', 3)"_sql,
+        testDb->Exec(
+            u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, "
+            "YBZXLB, THBZ00, GHKS00, GHY000, GHRQ00, GHSJ00, GHYXTS) values (:ID, :GHH, :ID, :BL, '科领', '1', "
+            "'19900101', '1', 0, '0', '0', 102, 1001, to_char(sysdate(), 'yyyymmdd'), '08:00:00', 3)"_sql,
             p);
         testDb->Exec(
-            u"insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ZT0000) values (:CARD, :CARD, :CARD, :ID, '1')"_sql, p);
+            u"insert into IC_YHXX00 (ICKH00, ICKNBH, KMH000, BRID00, ZT0000) values (:CARD, :CARD, :CARD, :ID, '1')"_sql,
+            p);
     }
     struct Rx
     {
@@ -136,7 +140,7 @@ protected:
         int drug = 1001;
         double quantity = 1;
         double deposit = 0; // JYSL00 for 门诊外科
-        QString remark {};  // BZ0000
+        QString remark {}; // BZ0000
     };
     // Committed, as the charging side leaves it: a department collection prescription of today.
     void AddRx(const Rx& rx)
@@ -148,10 +152,11 @@ protected:
                      "to_char(sysdate(), 'yyyymmdd'), '20991231', 2001, 0, 'Y', 102, :BZ)"_sql,
             {{u"NO"_s, rx.no}, {u"ID"_s, rx.patient}, {u"GHH"_s, QString(u"GH"_s + QString::number(rx.patient))},
                 {u"ZT"_s, rx.state}, {u"BZ"_s, rx.remark}});
-        testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
-                     "CSL000, JLDW00, YBLB00, SFZBY0, CXBZ00, ZFJE00, JYSL00, JYKS00) select "
-                     "nextval('SQ_YS_CFMX00_CFID00'), :NO, YPNM00, YPMC00, YPGG00, 12, :Q, '盒', 24, 2, JLDW00, '7', 'N', "
-                     "'Z', 12, :JY, cast(nullif(:JYKS, '') as numeric) from BM_YD0000 where YPNM00 = :YP"_sql,
+        testDb->Exec(
+            u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
+            "CSL000, JLDW00, YBLB00, SFZBY0, CXBZ00, ZFJE00, JYSL00, JYKS00) select "
+            "nextval('SQ_YS_CFMX00_CFID00'), :NO, YPNM00, YPMC00, YPGG00, 12, :Q, '盒', 24, 2, JLDW00, '7', 'N', "
+            "'Z', 12, :JY, cast(nullif(:JYKS, '') as numeric) from BM_YD0000 where YPNM00 = :YP"_sql,
             {{u"NO"_s, rx.no}, {u"Q"_s, rx.quantity}, {u"JY"_s, rx.deposit},
                 {u"JYKS"_s, rx.deposit > 0 ? u"102"_s : QString()}, {u"YP"_s, rx.drug}});
     }
@@ -190,13 +195,14 @@ TEST_F(MZKSLYFYTest, LookUpsListTheDepartmentCollectionPrescriptionsOfThePatient
     EXPECT_EQ(form->QueryCFMX->RecordCount(), 1);
 
     // Dispensed today here, yesterday here, and today by another pharmacy: only the first is listed.
-    testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, GHKS00, CFXZ00, CFZT00, "
-                 "SRRQ00, JZRQ00, FYRQ00, CZY000, SFKSLY) values "
-                 "('T32Y1', 401, 60002, 'MZ0000060002', 50002, '陈二', 102, '0', '2', to_char(sysdate() - interval '1 day', "
-                 "'yyyymmdd'), to_char(sysdate() - interval '1 day', 'yyyymmdd'), to_char(sysdate() - interval '1 day', "
-                 "'yyyymmdd'), 2001, 'Y'),"
-                 "('T32Y2', 402, 60002, 'MZ0000060002', 50002, '陈二', 102, '0', '2', to_char(sysdate(), 'yyyymmdd'), "
-                 "to_char(sysdate(), 'yyyymmdd'), to_char(sysdate(), 'yyyymmdd'), 2001, 'Y')"_sql);
+    testDb->Exec(
+        u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, GHKS00, CFXZ00, CFZT00, "
+        "SRRQ00, JZRQ00, FYRQ00, CZY000, SFKSLY) values "
+        "('T32Y1', 401, 60002, 'MZ0000060002', 50002, '陈二', 102, '0', '2', to_char(sysdate() - interval '1 day', "
+        "'yyyymmdd'), to_char(sysdate() - interval '1 day', 'yyyymmdd'), to_char(sysdate() - interval '1 day', "
+        "'yyyymmdd'), 2001, 'Y'),"
+        "('T32Y2', 402, 60002, 'MZ0000060002', 50002, '陈二', 102, '0', '2', to_char(sysdate(), 'yyyymmdd'), "
+        "to_char(sysdate(), 'yyyymmdd'), to_char(sysdate(), 'yyyymmdd'), 2001, 'Y')"_sql);
     form->StartDate_KF->setDate(form->StartDate_KF->date().addDays(-3));
     form->CheBYFY->click();
     EXPECT_EQ(form->LabelCFRQ->text(), u"发药日期"_s);
@@ -276,7 +282,8 @@ TEST_F(MZKSLYFYTest, EveryCheckOfTheRunStopsBeforeAnythingIsWritten)
 
         EXPECT_EQ(Shown().value(0), c.text);
         for (const QString& no : {a, b})
-            EXPECT_EQ(RxValue(no, u"nvl(to_char(KFPC00), '-') || nvl(to_char(FHR000), '-') || CFZT00 || DYCS00"_sql).left(2),
+            EXPECT_EQ(
+                RxValue(no, u"nvl(to_char(KFPC00), '-') || nvl(to_char(FHR000), '-') || CFZT00 || DYCS00"_sql).left(2),
                 u"--"_s)
                 << no.toStdString();
         EXPECT_NE(RxValue(a, u"CFZT00"_sql), u"2"_s);
@@ -360,7 +367,8 @@ TEST_F(MZKSLYFYTest, APrintedQueueStateAnsweredNoEndsTheRunAtOnce)
 {
     Patient(93241);
     AddRx({.no = u"T32Q1"_s, .patient = 93241});
-    testDb->Exec(u"insert into YF_CFDL00 (CFLSH0, YFBMBH, BRID00, FYDLXH, ZT0000) values ('T32Q1', 401, 93241, 1, '1')"_sql);
+    testDb->Exec(
+        u"insert into YF_CFDL00 (CFLSH0, YFBMBH, BRID00, FYDLXH, ZT0000) values ('T32Q1', 401, 93241, 1, '1')"_sql);
     OpenPatient(93241, {u"T32Q1"_s});
     prompter.PushButton(PromptButton::Yes);
     prompter.PushButton(PromptButton::No);
@@ -495,7 +503,8 @@ TEST_F(MZKSLYFYTest, ConversionIsOfferedOnlyForAnEntryValidNowAndWithTheRight)
         bool asked;
     };
     const Case cases[] = {
-        {"valid without a stop", u"insert into BM_BRXTB0 values (93299, '20000101', '00:00:00', null, null)"_sql, 1001, true},
+        {"valid without a stop", u"insert into BM_BRXTB0 values (93299, '20000101', '00:00:00', null, null)"_sql, 1001,
+            true},
         {"valid until tomorrow",
             u"insert into BM_BRXTB0 values (93299, '20000101', '00:00:00', to_char(sysdate() + interval '1 day', "
             "'yyyymmdd'), '00:00:00')"_sql,
@@ -576,7 +585,8 @@ TEST_F(MZKSLYFYTest, SendBackGoesThroughTheSharedDialogAndLeavesTheList)
 
     EXPECT_EQ(offered, u"T32B3*T32B1*"_s);
     for (const QString& no : {u"T32B1"_s, u"T32B3"_s})
-        EXPECT_EQ(RxValue(no, u"SHBZ00 || '/' || THBZ00 || '/' || THYY00"_sql), u"M/2/先交费'再取药"_s) << no.toStdString();
+        EXPECT_EQ(RxValue(no, u"SHBZ00 || '/' || THBZ00 || '/' || THYY00"_sql), u"M/2/先交费'再取药"_s)
+            << no.toStdString();
     EXPECT_EQ(RxValue(u"T32B2"_s, u"nvl(SHBZ00, 'N')"_sql), u"Y"_s);
     EXPECT_EQ(Listed(), QStringList {u"T32B2:N"_s});
 }
@@ -607,10 +617,11 @@ TEST_F(MZKSLYFYTest, TheHerbalServiceFeeAnsweredYesIsCarriedOutAndCommitted)
 {
     Patient(93291);
     AddRx({.no = u"T32H1"_s, .patient = 93291});
-    testDb->Exec(u"update YF_MZCF00 set YPDLBH = '2', CFSRBZ = '1', THBZ00 = '0' where CFLSH0 = 'T32H1';"
-                 "insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, XMZT00, ZYHGHH, ZYGHID, MZZYBZ, SL0000, ZXSL00, KDYS00, "
-                 "YJKSBH, KDRQ00, LRXM00, ZLXMJC, SFDJH0) select 932911, ZLXMID, 93291, 1, 'GH93291', 93291, '0', 1, 0, "
-                 "2001, 101, to_char(sysdate(), 'yyyymmdd'), '张药师', ZLXMJC, 5 from YS_ZYBZLZ order by ZLXMID limit 1"_sql);
+    testDb->Exec(
+        u"update YF_MZCF00 set YPDLBH = '2', CFSRBZ = '1', THBZ00 = '0' where CFLSH0 = 'T32H1';"
+        "insert into YJ_YW0000 (YJDJH0, ZLXMID, BRID00, XMZT00, ZYHGHH, ZYGHID, MZZYBZ, SL0000, ZXSL00, KDYS00, "
+        "YJKSBH, KDRQ00, LRXM00, ZLXMJC, SFDJH0) select 932911, ZLXMID, 93291, 1, 'GH93291', 93291, '0', 1, 0, "
+        "2001, 101, to_char(sysdate(), 'yyyymmdd'), '张药师', ZLXMJC, 5 from YS_ZYBZLZ order by ZLXMID limit 1"_sql);
     SysParam(u"YS_XZZYBZLZ"_s, u"Y"_s);
     CurDeptName = u"中药房"_s;
     Open();
@@ -646,9 +657,10 @@ TEST_F(MZKSLYFYTest, ThePatientLineShowsTheCaseOrTheCardNumberAndCountsTheDaysRe
     Patient(93301);
     AddRx({.no = u"T33P1"_s, .patient = 93301});
     // A second registration of the same day and registrar; the first (THBZ00 '0') is not counted.
-    testDb->Exec(u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, "
-                 "YBZXLB, THBZ00, GHKS00, GHY000, GHRQ00, GHSJ00, GHYXTS) values (93302, 'GH93302', 93301, 'BL93301', "
-                 "'科领', '1', '19900101', '1', 0, '0', '1', 102, 1001, to_char(sysdate(), 'yyyymmdd'), '09:00:00', 3)"_sql);
+    testDb->Exec(
+        u"insert into SF_BRXXB0 (GHID00, GHH000, BRID00, BRBLH0, XM0000, XB0000, CSRQ00, FBBH00, LBBH00, "
+        "YBZXLB, THBZ00, GHKS00, GHY000, GHRQ00, GHSJ00, GHYXTS) values (93302, 'GH93302', 93301, 'BL93301', "
+        "'科领', '1', '19900101', '1', 0, '0', '1', 102, 1001, to_char(sysdate(), 'yyyymmdd'), '09:00:00', 3)"_sql);
     struct Case
     {
         QString cardInLine;
@@ -679,8 +691,7 @@ TEST_F(MZKSLYFYTest, RowsAreColouredByNarcoticClassAndLinesByInsuranceWithTheirA
     }
     testDb->Exec(u"update YF_MZCFMX set YBLB00 = '4' where CFLSH0 = 'T33K1'"_sql);
     const QColor note = QApplication::palette().color(QPalette::ToolTipBase);
-    const QHash<QString, QColor> narcotic {
-        {u"T33K1"_s, Qt::magenta}, {u"T33K2"_s, Qt::cyan}, {u"T33K3"_s, note}};
+    const QHash<QString, QColor> narcotic {{u"T33K1"_s, Qt::magenta}, {u"T33K2"_s, Qt::cyan}, {u"T33K3"_s, note}};
 
     for (const QString& on : {u"Y"_s, u"N"_s}) {
         SCOPED_TRACE(on.toStdString());

@@ -80,7 +80,8 @@ TEST_F(WalkInSuite, HerbalLinesStoreDosesTimesQuantityAndTheSumOfRoundedLines)
 
 TEST_F(WalkInSuite, LineChecksStopTheSaveWithTheirMessage)
 {
-    const struct Case {
+    const struct Case
+    {
         const char16_t* message;
         std::function<void(WalkInSuite&)> prepare;
     } cases[] = {
@@ -189,9 +190,8 @@ TEST_F(WalkInSuite, SavingAPrescriptionChargedMeanwhileIsRefused)
     prompter.Reset();
     form->UEdtCFH->setText(number);
     prompter.PushButton(PromptButton::Yes);
-    PromptWithStep charging(prompter, [&] {
-        testDb->Exec(u"update YF_MZCF00 set CFZT00 = '1' where CFLSH0 = :N"_sql, n);
-    });
+    PromptWithStep charging(
+        prompter, [&] { testDb->Exec(u"update YF_MZCF00 set CFZT00 = '1' where CFLSH0 = :N"_sql, n); });
     SetPromptService(&charging);
     form->TBtnDeleteClick();
     SetPromptService(&prompter);
@@ -233,8 +233,9 @@ TEST_F(WalkInSuite, F5WalksEveryUnitOfTheDrugIncludingTheDoseUnit)
                 + QString::number(q.FieldByName(u"LSDJ00"_s).AsFloat(), 'f', 4) + u"/"_s
                 + QString::number(q.FieldByName(u"C_YPJE"_s).AsFloat(), 'f', 2);
     }
-    EXPECT_EQ(walked, (QStringList {u"片/10/0.0333/0.07"_s, u"瓶/1000/3.3333/6.67"_s, u"mg/1/0.0033/0.01"_s,
-                          u"板/100/0.3333/0.67"_s}));
+    EXPECT_EQ(walked,
+        (QStringList {
+            u"片/10/0.0333/0.07"_s, u"瓶/1000/3.3333/6.67"_s, u"mg/1/0.0033/0.01"_s, u"板/100/0.3333/0.67"_s}));
 }
 
 TEST_F(WalkInSuite, SiteFormat4TakesTheDoctorsDepartmentAndABlankName)
@@ -267,7 +268,8 @@ TEST_F(WalkInSuite, SiteFormat4TakesTheDoctorsDepartmentAndABlankName)
 // and amounts only.
 TEST_F(WalkInSuite, TypedQuantitiesAreRefusedAtTheCell)
 {
-    const struct Typed {
+    const struct Typed
+    {
         const char16_t* text;
         const char16_t* fault; // after "数量"; null: taken
         const char16_t* saved;
@@ -293,7 +295,8 @@ TEST_F(WalkInSuite, TypedQuantitiesAreRefusedAtTheCell)
         const QVariantMap n {{u"N"_s, form->CurrentNo}};
         EXPECT_EQ(Scalar(u"select YPZSL0 from YF_MZCFMX where CFLSH0 = :N"_sql, n), QString::fromUtf16(t.saved));
         EXPECT_EQ(Scalar(u"select count(*) from YF_MZCF00 h join YF_MZCFMX m on m.CFLSH0 = h.CFLSH0 "
-                         "where h.CFLSH0 = :N and h.CFZJE0 > 0 and m.CSL000 > 0 and m.YPZSL0 > 0"_sql, n),
+                         "where h.CFLSH0 = :N and h.CFZJE0 > 0 and m.CSL000 > 0 and m.YPZSL0 > 0"_sql,
+                      n),
             u"1"_s);
     }
 }
@@ -330,7 +333,8 @@ TEST_F(WalkInSuite, QuantityCellTakesNoSignOrExponent)
 // quantity a new line at the end while adding; under site format "4" a line the stock does not cover stays.
 TEST_F(WalkInSuite, EnterWalksTheLineAndStopsOnAShortStockOnlyUnderSiteFormat4)
 {
-    const struct Case {
+    const struct Case
+    {
         const char* format;
         const char* quantity;
         bool stays;

@@ -42,9 +42,10 @@ protected:
             {{u"CFLSH0"_s, no}, {u"CFXZ00"_s, kind}, {u"CFZT00"_s, state}, {u"BCCFH0"_s, followed},
                 {u"DAYS"_s, daysAgo}});
         for (int drug : drugs)
-            testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, ZHL000, SFZBY0, CXBZ00)"
-                         " select nextval('SQ_YS_CFMX00_CFID00'), :CFLSH0, YPNM00, YPMC00, 12, 1, 1, 'N', :CXBZ00"
-                         " from BM_YD0000 where YPNM00 = :YPNM00"_sql,
+            testDb->Exec(
+                u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, LSDJ00, YPZSL0, ZHL000, SFZBY0, CXBZ00)"
+                " select nextval('SQ_YS_CFMX00_CFID00'), :CFLSH0, YPNM00, YPMC00, 12, 1, 1, 'N', :CXBZ00"
+                " from BM_YD0000 where YPNM00 = :YPNM00"_sql,
                 {{u"CFLSH0"_s, no}, {u"YPNM00"_s, drug}, {u"CXBZ00"_s, lineFlag}});
     }
 
@@ -83,7 +84,8 @@ protected:
     QString Scalar(const Sql& sql, const QString& no) const { return testDb->Scalar(sql, {{u"N"_s, no}}); }
     QString Flags(const QString& no) const
     {
-        return Scalar(u"select string_agg(YPNM00 || CXBZ00, ',' order by YPNM00) from YF_MZCFMX where CFLSH0 = :N"_sql, no);
+        return Scalar(
+            u"select string_agg(YPNM00 || CXBZ00, ',' order by YPNM00) from YF_MZCFMX where CFLSH0 = :N"_sql, no);
     }
 
     ModuleGlobalsSnapshot saved;
@@ -93,12 +95,12 @@ protected:
 TEST_F(CleanUpSuite, ListsUnchargedPrescriptionsOfEveryKindInThePeriod)
 {
     Add(u"QL00000001"_s, u"0"_s, u"0"_s, 40);
-    Add(u"QL00000002"_s, u"4"_s, u"1"_s, 41);   // narcotic, awaiting review
+    Add(u"QL00000002"_s, u"4"_s, u"1"_s, 41); // narcotic, awaiting review
     Add(u"QL00000003"_s, u"1"_s, u"0"_s, 40);
     Add(u"QL00000004"_s, u"2"_s, u"0"_s, 40);
     Add(u"QL00000005"_s, u"3"_s, u"0"_s, 40);
-    Add(u"QL00000006"_s, u"0"_s, u"0"_s, 45);   // before the period
-    Search(40, 42);   // the end before the start is taken the other way round
+    Add(u"QL00000006"_s, u"0"_s, u"0"_s, 45); // before the period
+    Search(40, 42); // the end before the start is taken the other way round
     EXPECT_EQ(Listed(), (QStringList {u"QL00000001"_s, u"QL00000002"_s}));
 
     // The narcotic one is cleaned up like any other.
@@ -151,7 +153,8 @@ TEST_F(CleanUpSuite, AChargedRowIsNeitherVoidedNorDeleted)
     form->QueryCF00->Edit();
     form->QueryCF00->FieldByName(u"CFZT00"_s).SetAsString(u"1"_s);
     form->QueryCF00->Post();
-    const struct {
+    const struct
+    {
         QToolButton* button;
         const char16_t* message;
     } cases[] = {{form->TBtnRevoke, u"该处方已记账,不能作废."}, {form->TBtnDelete, u"该处方已记账,不能删除."}};

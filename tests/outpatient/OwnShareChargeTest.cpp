@@ -43,7 +43,8 @@ protected:
             {{u"XJYE00"_s, cash}});
     }
     // A prescription as the pricing window saves it: price, quantity and self-pay ratio, no amounts.
-    void AddPriced(const QString& no, double price, double quantity, const QString& ratio, const QString& state = u"0"_s)
+    void AddPriced(
+        const QString& no, double price, double quantity, const QString& ratio, const QString& state = u"0"_s)
     {
         AddRx({.no = no, .state = state, .lines = {Line {.quantity = quantity}}});
         testDb->Exec(u"update YF_MZCFMX set LSDJ00 = :LSDJ00, ZFBL00 = cast(nullif(:ZFBL00, '') as numeric), "
@@ -55,8 +56,8 @@ protected:
         testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, KDYS00, "
                      "XMZT00, KDRQ00, KDSJ00) values (926001, 50001, 60001, '0', '8', 77, 401, 101, 2001, 1, "
                      "to_char(sysdate(), 'YYYYMMDD'), '08:00:00')"_sql);
-        testDb->Exec(u"insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (926001, 1, :ZFJE00)"_sql,
-            {{u"ZFJE00"_s, amount}});
+        testDb->Exec(
+            u"insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (926001, 1, :ZFJE00)"_sql, {{u"ZFJE00"_s, amount}});
     }
     void SetParam(const QString& name, const QString& value) const
     {
@@ -81,17 +82,19 @@ protected:
     // The account as "cash/one-card part".
     QString AccountNow() const
     {
-        return testDb->Scalar(u"select XJYE00::float8 || '/' || MSTYE0::float8 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql);
+        return testDb->Scalar(
+            u"select XJYE00::float8 || '/' || MSTYE0::float8 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql);
     }
     // The prescription's charge document: its charge, then each payment part "kind:amount:card".
     QString ChargeDocument(const QString& no) const
     {
-        return testDb->Scalar(
-            u"select (select string_agg(f.JE0000::float8::text, ',') from SF_BRFY00 f where f.DJH000 = c.DJH000) || ' ' || "
-            "(select string_agg(z.DJLX00 || ':' || z.ZFJE00::float8 || ':' || nvl(z.YKTID0, '-'), ',' order by z.DJLX00) "
-            "   from SF_DJZFFS z where z.DJH000 = c.DJH000) || ' lines ' || "
-            "(select sum(m.HJJE00)::float8 from SF_FYMX00 m where m.DJH000 = c.DJH000) "
-            "from YF_MZCF00 c where c.CFLSH0 = :CFLSH0"_sql,
+        return testDb->Scalar(u"select (select string_agg(f.JE0000::float8::text, ',') from SF_BRFY00 f where f.DJH000 "
+                              u"= c.DJH000) || ' ' || "
+                              "(select string_agg(z.DJLX00 || ':' || z.ZFJE00::float8 || ':' || nvl(z.YKTID0, '-'), "
+                              "',' order by z.DJLX00) "
+                              "   from SF_DJZFFS z where z.DJH000 = c.DJH000) || ' lines ' || "
+                              "(select sum(m.HJJE00)::float8 from SF_FYMX00 m where m.DJH000 = c.DJH000) "
+                              "from YF_MZCF00 c where c.CFLSH0 = :CFLSH0"_sql,
             {{u"CFLSH0"_s, no}});
     }
 
@@ -145,8 +148,7 @@ TEST_F(OwnShareChargeTest, APricedPrescriptionDispensedAfterACardReadIsChargedIt
         {"empty account: the card pays it all", 0, 0, {4.50}, u"0/0"_s, u"4.5 2:4.5:C50001 lines 4.5"_s},
         {"the card pays what the account lacks", 2, 0, {2.50}, u"0/0"_s, u"4.5 1:2:-,2:2.5:C50001 lines 4.5"_s},
         {"the account covers it", 10, 0, {}, u"5.5/0"_s, u"4.5 1:4.5:- lines 4.5"_s},
-        {"the service fee comes from the same account", 5, 3, {2.50}, u"0/0"_s,
-            u"4.5 1:2:-,2:2.5:C50001 lines 4.5"_s},
+        {"the service fee comes from the same account", 5, 3, {2.50}, u"0/0"_s, u"4.5 1:2:-,2:2.5:C50001 lines 4.5"_s},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -167,8 +169,10 @@ TEST_F(OwnShareChargeTest, APricedPrescriptionDispensedAfterACardReadIsChargedIt
         EXPECT_EQ(CardPayments(), c.cardPays);
         EXPECT_EQ(AccountNow(), c.account);
         EXPECT_EQ(ChargeDocument(no), c.document);
-        EXPECT_EQ(testDb->Scalar(u"select sum(ZFJE00)::float8 || '/' || sum(HJJE00)::float8 from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql,
-                      {{u"CFLSH0"_s, no}}),
+        EXPECT_EQ(
+            testDb->Scalar(
+                u"select sum(ZFJE00)::float8 || '/' || sum(HJJE00)::float8 from YF_MZCFMX where CFLSH0 = :CFLSH0"_sql,
+                {{u"CFLSH0"_s, no}}),
             u"4.5/45"_s);
         if (c.fee > 0) {
             EXPECT_NE(testDb->Scalar(u"select nvl(SFDJH0, 0) from YJ_YW0000 where YJDJH0 = 926001"_sql), u"0"_s);
@@ -205,7 +209,8 @@ TEST_F(OwnShareChargeTest, ASecondWorkstationWaitsForThePatientsAccountAndThenPa
         try {
             const std::unique_ptr<Database> other = testDb->Connect();
             Transaction tx(other.get());
-            Query hold(u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1' for update"_sql, other.get());
+            Query hold(
+                u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1' for update"_sql, other.get());
             hold.Open();
             held = true;
             QThread::msleep(700);

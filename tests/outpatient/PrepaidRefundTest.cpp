@@ -33,7 +33,8 @@ TEST_F(PrepaidRefundTest, EachCardAccountOfTheOwnDocumentIsRefundedAfterOneBalan
     // Two card accounts on the return's document; the extra-fee document is no drug's money.
     const QString r = Return(u"0"_s, {{u"D"_s, u"YKT-1"_s, -20}, {u"D"_s, u"YKT-2"_s, -3}, {u"F"_s, u"YKT-1"_s, -5}});
     EXPECT_TRUE(Pay(r));
-    EXPECT_EQ(CardCalls(), (QStringList {u"His_mst_querydefaultbalanc"_s, u"His_mst_payreturn"_s, u"His_mst_payreturn"_s}));
+    EXPECT_EQ(
+        CardCalls(), (QStringList {u"His_mst_querydefaultbalanc"_s, u"His_mst_payreturn"_s, u"His_mst_payreturn"_s}));
     const QList<QJsonObject> calls = Calls(u"HisQrnYkt"_s);
     EXPECT_EQ(calls[1][u"amount"_s].toDouble(), 20.0);
     EXPECT_EQ(calls[2][u"amount"_s].toDouble(), 3.0);

@@ -7,7 +7,8 @@
 namespace {
 
 class ProcedureFlagTest : public ReturnReviewSuite
-{ };
+{
+};
 
 TEST_F(ProcedureFlagTest, TheReturnCancelFailsOnlyOnAZeroFlag)
 {

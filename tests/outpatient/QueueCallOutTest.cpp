@@ -4,8 +4,8 @@
 #include "DataGrid.h"
 #include "DbSuite.h"
 #include "GbkText.h"
-#include "HostRun.h"
 #include "HostContextData.h"
+#include "HostRun.h"
 #include "ModuleGlobalsSnapshot.h"
 #include "UnitYF_BRPDJH.h"
 #include "uFormHosting.h"
@@ -270,9 +270,10 @@ TEST(QueueCallOutHost, TheActionOpensTheWindowAndItCallsTheDemoQueue)
     HostRun host;
     const QString exchange = host.File(u"exchange"_s);
     QDir().mkpath(exchange);
-    ASSERT_FALSE(host.Write(u"yf-host.ini"_s,
-                         u"[OTHER]\nSPEAKDIR="_s + exchange + u"\nSPEAKEXE="_s + QStringLiteral(YF_BIN_DIR "/Speak") + u"\n"_s)
-                     .isEmpty());
+    ASSERT_FALSE(
+        host.Write(u"yf-host.ini"_s,
+                u"[OTHER]\nSPEAKDIR="_s + exchange + u"\nSPEAKEXE="_s + QStringLiteral(YF_BIN_DIR "/Speak") + u"\n"_s)
+            .isEmpty());
     const HostResult run
         = host.Run(host.Arguments(db) << u"--action"_s << u"ACT_YF_BRPDJH"_s << u"--pause"_s << u"4"_s);
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();

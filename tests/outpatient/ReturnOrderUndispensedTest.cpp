@@ -7,7 +7,8 @@
 namespace {
 
 class ReturnOrderUndispensedTest : public ReturnsSuite
-{ };
+{
+};
 
 TEST_F(ReturnOrderUndispensedTest, NoQuantityReturnsAnUndispensedPrescriptionWholeAndIsRefusedOtherwise)
 {
@@ -16,9 +17,9 @@ TEST_F(ReturnOrderUndispensedTest, NoQuantityReturnsAnUndispensedPrescriptionWho
     {
         QString no;
         QString state;
-        QString shown;      // the message that ends the order
-        QString returned;   // the source line's ZCXSL0 afterwards
-        QString refund;     // the return's refund document, empty for no return
+        QString shown; // the message that ends the order
+        QString returned; // the source line's ZCXSL0 afterwards
+        QString refund; // the return's refund document, empty for no return
     };
     const Case cases[] = {
         {u"0000009611"_s, u"1"_s, u"退药完成，无需审核！"_s, u"4"_s, u"1:-48.00"_s},
@@ -39,9 +40,10 @@ TEST_F(ReturnOrderUndispensedTest, NoQuantityReturnsAnUndispensedPrescriptionWho
         EXPECT_TRUE(Shown().contains(c.shown)) << Shown().join(u'|').toStdString();
         EXPECT_EQ(Committed(u"select ZCXSL0 || '/' || BCCXSL from YF_MZCFMX where CFLSH0 = :NO"_sql, c.no),
             c.returned + u"/0"_s);
-        EXPECT_EQ(Committed(u"select string_agg(z.DJLX00 || ':' || to_char(z.ZFJE00, 'fm990.00'), ',') from YF_MZCF00 r "
-                            "join SF_DJZFFS z on z.DJH000 = r.DJH000 where r.BCCFH0 = :NO"_sql,
-                      c.no),
+        EXPECT_EQ(
+            Committed(u"select string_agg(z.DJLX00 || ':' || to_char(z.ZFJE00, 'fm990.00'), ',') from YF_MZCF00 r "
+                      "join SF_DJZFFS z on z.DJH000 = r.DJH000 where r.BCCFH0 = :NO"_sql,
+                c.no),
             c.refund);
         delete window;
     }

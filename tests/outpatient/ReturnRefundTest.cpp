@@ -24,16 +24,17 @@ protected:
     {
         const QString no = u"00000094%1"_s.arg(++serial_, 2, 10, QChar(u'0'));
         const QVariantMap p {{u"NO"_s, no}, {u"DJH"_s, QString(u"SF"_s + no)}, {u"ID"_s, no.right(4).toInt() * 10}};
-        testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
-                     "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, SRRQ00, SRSJ00, JZRQ00, FYRQ00, "
-                     "FYSJ00, FHR000, DJH000, DYCS00) values (:NO, :YF, :GHID, :GHH, :BRID, :XM, :XB, :CSRQ, :YS, :KS, "
-                     ":DL, :XZ, :SR, :ZT, :SH, :JE, :TS, to_char(sysdate() - 1, 'yyyymmdd'), :SRSJ, "
-                     "to_char(sysdate() - 1, 'yyyymmdd'), to_char(sysdate() - 1, 'yyyymmdd'), :FYSJ, :FHR, :DJH, 0)"_sql,
+        testDb->Exec(
+            u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
+            "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, SRRQ00, SRSJ00, JZRQ00, FYRQ00, "
+            "FYSJ00, FHR000, DJH000, DYCS00) values (:NO, :YF, :GHID, :GHH, :BRID, :XM, :XB, :CSRQ, :YS, :KS, "
+            ":DL, :XZ, :SR, :ZT, :SH, :JE, :TS, to_char(sysdate() - 1, 'yyyymmdd'), :SRSJ, "
+            "to_char(sysdate() - 1, 'yyyymmdd'), to_char(sysdate() - 1, 'yyyymmdd'), :FYSJ, :FHR, :DJH, 0)"_sql,
             {{u"NO"_s, no}, {u"YF"_s, 401}, {u"GHID"_s, 60002}, {u"GHH"_s, u"MZ0000060002"_s}, {u"BRID"_s, 50002},
                 {u"XM"_s, u"陈二"_s}, {u"XB"_s, u"2"_s}, {u"CSRQ"_s, u"19920820"_s}, {u"YS"_s, u"吴医生"_s},
                 {u"KS"_s, 102}, {u"DL"_s, u"0"_s}, {u"XZ"_s, u"0"_s}, {u"SR"_s, u"2"_s}, {u"ZT"_s, u"2"_s},
-                {u"SH"_s, u"Y"_s}, {u"JE"_s, 210}, {u"TS"_s, 1}, {u"SRSJ"_s, u"08:00:00"_s},
-                {u"FYSJ"_s, u"09:00:00"_s}, {u"FHR"_s, 1003}, {u"DJH"_s, p.value(u"DJH"_s)}});
+                {u"SH"_s, u"Y"_s}, {u"JE"_s, 210}, {u"TS"_s, 1}, {u"SRSJ"_s, u"08:00:00"_s}, {u"FYSJ"_s, u"09:00:00"_s},
+                {u"FHR"_s, 1003}, {u"DJH"_s, p.value(u"DJH"_s)}});
         // Insured lines at a self-pay ratio of 0.1; the last one with the share the desk wrote.
         const struct
         {
@@ -54,7 +55,8 @@ protected:
                 {{u"ID"_s, p.value(u"ID"_s).toInt() + i + 1}, {u"NO"_s, no}, {u"YPNM"_s, l.drug},
                     {u"YPMC"_s, QString::fromUtf16(l.name)}, {u"YPGG"_s, QString::fromUtf16(l.packing)},
                     {u"LSDJ"_s, l.price}, {u"SL"_s, l.quantity}, {u"DW"_s, u"盒"_s}, {u"ZHL"_s, l.packs},
-                    {u"ZB"_s, l.group}, {u"YBLB"_s, u"2"_s}, {u"ZFBL"_s, 0.1}, {u"ZFJE"_s, QString::fromUtf16(l.share)}});
+                    {u"ZB"_s, l.group}, {u"YBLB"_s, u"2"_s}, {u"ZFBL"_s, 0.1},
+                    {u"ZFJE"_s, QString::fromUtf16(l.share)}});
         }
         testDb->Exec(u"insert into SF_BRFY00 (BRID00, DJH000, JZID00, JE0000) values (50002, :DJH, null, 17)"_sql, p);
         testDb->Exec(u"insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0) values "
@@ -126,17 +128,17 @@ TEST_F(ReturnRefundTest, PartialReturnsGiveBackTheOwnShareCardFirstAndTheReviewP
     {
         const char* name;
         QList<double> quantities;
-        QString refund;        // the refund document
-        QString grossAmount;   // CFZJE0 of the return
-        QStringList card;      // what the review asked the card library to give back
+        QString refund; // the refund document
+        QString grossAmount; // CFZJE0 of the return
+        QStringList card; // what the review asked the card library to give back
     };
     const Step steps[] = {
         {"half of line 1: its own share, all from the card", {5}, u"2:-6.00:-6.00 charge -6.00"_s, u"-60.00"_s,
             {u"6.00"_s}},
-        {"the rest of line 1, line 2 and half of line 3 (the desk's share): the card's last 6.00, then cash",
-            {5, 2, 2}, u"1:0.00:-4.00,2:-6.00:-6.00 charge -10.00"_s, u"-120.00"_s, {u"6.00"_s}},
-        {"the rest of line 3: the card gave all back already", {0, 0, 2}, u"1:0.00:-1.00 charge -1.00"_s,
-            u"-30.00"_s, {}},
+        {"the rest of line 1, line 2 and half of line 3 (the desk's share): the card's last 6.00, then cash", {5, 2, 2},
+            u"1:0.00:-4.00,2:-6.00:-6.00 charge -10.00"_s, u"-120.00"_s, {u"6.00"_s}},
+        {"the rest of line 3: the card gave all back already", {0, 0, 2}, u"1:0.00:-1.00 charge -1.00"_s, u"-30.00"_s,
+            {}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -144,8 +146,8 @@ TEST_F(ReturnRefundTest, PartialReturnsGiveBackTheOwnShareCardFirstAndTheReviewP
         QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
         const QString back = OrderReturn(source, step.quantities);
         EXPECT_EQ(Refund(back), step.refund);
-        EXPECT_EQ(testDb->Scalar(u"select to_char(CFZJE0, 'fm9990.00') from YF_MZCF00 where CFLSH0 = :R"_sql,
-                      {{u"R"_s, back}}),
+        EXPECT_EQ(testDb->Scalar(
+                      u"select to_char(CFZJE0, 'fm9990.00') from YF_MZCF00 where CFLSH0 = :R"_sql, {{u"R"_s, back}}),
             step.grossAmount);
         EXPECT_TRUE(ReviewReturnWithRefund(back, 1001, u"1001"_s));
         EXPECT_EQ(State(back), u"5"_s);
@@ -212,9 +214,7 @@ TEST_F(ReturnRefundTest, CancelOfAReturnWhoseRefundLeftIsRefusedAndChangesNothin
     };
     const Case cases[] = {
         {"paid to the card by the review",
-            [](ReturnRefundTest&, const QString& back) {
-                ASSERT_TRUE(ReviewReturnWithRefund(back, 1001, u"1001"_s));
-            },
+            [](ReturnRefundTest&, const QString& back) { ASSERT_TRUE(ReviewReturnWithRefund(back, 1001, u"1001"_s)); },
             u"退药处方%1的退费已退到一卡通,不能撤消!"_s},
         {"asked of the card library without an answer",
             [](ReturnRefundTest& t, const QString& back) {
@@ -274,8 +274,8 @@ TEST_F(ReturnRefundTest, TheConnectionLostWhileTheReviewCommitsPaysTheCardOnce)
         {u"-X"_s, u"-q"_s, u"-d"_s, testDb->ConnInfo(), u"-c"_s,
             u"do $$ declare i int := 0; begin "
             "while i < 600 and not exists (select 1 from pg_stat_activity where pid = %1 and wait_event = 'PgSleep') "
-            "loop perform pg_sleep(0.05); i := i + 1; end loop; perform pg_terminate_backend(%1, 5000); end $$"_s
-                .arg(pid)});
+            "loop perform pg_sleep(0.05); i := i + 1; end loop; perform pg_terminate_backend(%1, 5000); end $$"_s.arg(
+                pid)});
     ASSERT_TRUE(killer.waitForStarted(10000));
     bool lost = false;
     try {

@@ -27,8 +27,7 @@ protected:
     }
 
     // The window shown, as the host embeds it.
-    template <class T>
-    T* Open()
+    template <class T> T* Open()
     {
         T* form = CreateForm<T>();
         window = form;
@@ -57,19 +56,16 @@ protected:
     };
     struct Rx
     {
-        QString state = u"0"_s;       // of the return
+        QString state = u"0"_s; // of the return
         QList<Part> parts {};
-        int patient = 50002;          // 50001 (registration 60001) or 50002 (60002) of the demo
+        int patient = 50002; // 50001 (registration 60001) or 50002 (60002) of the demo
         QString sourceState = u"2"_s;
-        int enteredDaysAgo = 0;       // the return's SRRQ00
+        int enteredDaysAgo = 0; // the return's SRRQ00
     };
     // A source prescription dispensed yesterday with one line of drug 1001 (quantity 2, one returned when
     // the return is complete), and its return of one; answers the return's number. The return's
     // documents are "D" + its number and "F" + its number (extra fee).
-    QString Return(const QString& state = u"0"_s, const QList<Part>& parts = {})
-    {
-        return Return(Rx {state, parts});
-    }
+    QString Return(const QString& state = u"0"_s, const QList<Part>& parts = {}) { return Return(Rx {state, parts}); }
     QString Return(const Rx& rx)
     {
         const int n = ++serial_;
@@ -86,23 +82,26 @@ protected:
                      "to_char(sysdate() - 1, 'yyyymmdd'), 1003, null, null, null from SF_BRXXB0 g where g.GHID00 = :GH "
                      "union all "
                      "select :R, 401, g.GHID00, g.GHH000, g.BRID00, g.XM0000, '2', '19920820', '吴医生', g.GHKS00, "
-                     "'0', '2', :ZT, -12, to_char(sysdate() - cast(:AGO as integer), 'yyyymmdd'), to_char(sysdate(), 'yyyymmdd'), "
+                     "'0', '2', :ZT, -12, to_char(sysdate() - cast(:AGO as integer), 'yyyymmdd'), to_char(sysdate(), "
+                     "'yyyymmdd'), "
                      "'20991231', 1003, :S, :DJ, :FJ from SF_BRXXB0 g where g.GHID00 = :GH"_sql,
             p);
         testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
                      "ZB0000, ZFBL00, SFZBY0, CXBZ00, ZCXSL0, BCCXSL, BCCFID) values "
-                     "(880000 + :ID, :S, 1001, '阿莫西林胶囊', '0.25g*24粒', 12, 2, '盒', 24, 1, 1, 'N', 'Z', :RETURNED, 0, null), "
+                     "(880000 + :ID, :S, 1001, '阿莫西林胶囊', '0.25g*24粒', 12, 2, '盒', 24, 1, 1, 'N', 'Z', "
+                     ":RETURNED, 0, null), "
                      "(880001 + :ID, :R, 1001, '阿莫西林胶囊', '0.25g*24粒', 12, -1, '盒', 24, 1, 1, 'N', '-', 0, 0, "
                      "880000 + :ID)"_sql,
             p);
         // The batch the dispensed source's box came from and, for a complete return, went back into.
-        testDb->Exec(u"with taken as (insert into YF_DJPCMX (KCDD00, BMBH00, YPNM00, KCLSH0, DJLX00, DJH000, DJMXID, "
-                     "SL0000, SYSL00) select 'YF', 401, 1001, b.KCLSH0, 'MZFY', :S, 880000 + cast(:ID as numeric), -48, "
-                     "48 - 24 * cast(:RETURNED as numeric) from (select KCLSH0 from YF_PCKCMX where YFBMBH = 401 and "
-                     "YPNM00 = 1001 order by YPSXRQ, KCLSH0 limit 1) b where :SZT = '2' returning PCMXID, KCLSH0) "
-                     "insert into YF_DJPCMX (KCDD00, BMBH00, YPNM00, KCLSH0, DJLX00, DJH000, DJMXID, SL0000, SYSL00, YPCMID) "
-                     "select 'YF', 401, 1001, KCLSH0, 'MZTY', :R, 880001 + cast(:ID as numeric), 24, 24, PCMXID from taken "
-                     "where cast(:RETURNED as numeric) = 1"_sql,
+        testDb->Exec(
+            u"with taken as (insert into YF_DJPCMX (KCDD00, BMBH00, YPNM00, KCLSH0, DJLX00, DJH000, DJMXID, "
+            "SL0000, SYSL00) select 'YF', 401, 1001, b.KCLSH0, 'MZFY', :S, 880000 + cast(:ID as numeric), -48, "
+            "48 - 24 * cast(:RETURNED as numeric) from (select KCLSH0 from YF_PCKCMX where YFBMBH = 401 and "
+            "YPNM00 = 1001 order by YPSXRQ, KCLSH0 limit 1) b where :SZT = '2' returning PCMXID, KCLSH0) "
+            "insert into YF_DJPCMX (KCDD00, BMBH00, YPNM00, KCLSH0, DJLX00, DJH000, DJMXID, SL0000, SYSL00, YPCMID) "
+            "select 'YF', 401, 1001, KCLSH0, 'MZTY', :R, 880001 + cast(:ID as numeric), 24, 24, PCMXID from taken "
+            "where cast(:RETURNED as numeric) = 1"_sql,
             p);
         for (const Part& part : rx.parts)
             testDb->Exec(u"insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0) "
@@ -124,7 +123,8 @@ protected:
     }
     int Stock() const
     {
-        return testDb->Scalar(u"select to_char(YKKCSL, 'fm99990') from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql)
+        return testDb
+            ->Scalar(u"select to_char(YKKCSL, 'fm99990') from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql)
             .toInt();
     }
     // A system parameter as the host passes it from the next call on.

@@ -23,7 +23,8 @@ TEST(ReturnReviewHostTest, EachActionOpensItsPage)
         SCOPED_TRACE(form.toStdString());
         const HostResult run = RunHost(db, u"ACT_YF_"_s + form.mid(7), {}, {});
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        EXPECT_FALSE(run.commands.filter(QString(u"NEWDLLCONTAINERFORM@libDLL_YF_QPNV.so,"_s + form + u","_s)).isEmpty())
+        EXPECT_FALSE(
+            run.commands.filter(QString(u"NEWDLLCONTAINERFORM@libDLL_YF_QPNV.so,"_s + form + u","_s)).isEmpty())
             << run.commands.join(u'\n').toStdString();
         EXPECT_TRUE(run.prompts.isEmpty()) << run.prompts.join(u'\n').toStdString();
     }

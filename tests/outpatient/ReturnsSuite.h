@@ -2,12 +2,12 @@
 // The outpatient return windows on a workstation of pharmacy 401 with a card reader: a window, system
 // parameters, the card in the reader, and a builder of dispensed prescriptions of 陈二 (committed).
 
-#include "GatewaySuite.h"
 #include "DataGrid.h"
+#include "GatewaySuite.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
-#include "uOutpatientReturns.h"
 #include "uModuleLifetime.h"
+#include "uOutpatientReturns.h"
 
 #include <QApplication>
 #include <QDate>
@@ -104,7 +104,7 @@ protected:
         int chargedDaysAgo = 0;
         int dispensedDaysAgo = 0;
         QString state = u"2"_s;
-        QString shared {};            // WGCFBZ
+        QString shared {}; // WGCFBZ
         QString registration = u"MZ0000060002"_s;
         double cardPaid = 0;
     };
@@ -114,22 +114,22 @@ protected:
         const double total = s.quantity * 12;
         const QVariantMap p {{u"NO"_s, s.no}, {u"GHH"_s, s.registration}, {u"ZT"_s, s.state}, {u"JE"_s, total},
             {u"SR"_s, s.prescribedDaysAgo}, {u"JZ"_s, s.chargedDaysAgo}, {u"FY"_s, s.dispensedDaysAgo},
-            {u"WG"_s, s.shared}, {u"DJH"_s, QString(u"SF"_s + s.no)},
-            {u"DISP"_s, s.state == u"2"_s ? u"1"_s : u"0"_s}};
-        testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
-                     "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, SRRQ00, SRSJ00, JZRQ00, FYRQ00, "
-                     "FYSJ00, FHR000, WGCFBZ, DJH000, DYCS00) values (:NO, 401, 60002, :GHH, 50002, '陈二', '2', "
-                     "'19920820', '吴医生', 102, '0', '0', '2', :ZT, 'Y', :JE, 1, "
-                     "to_char(sysdate() - cast(:SR as int), 'yyyymmdd'), '08:00:00', to_char(sysdate() - cast(:JZ as int), 'yyyymmdd'), "
-                     "case when :DISP = '1' then to_char(sysdate() - cast(:FY as int), 'yyyymmdd') else '20991231' end, "
-                     "'09:00:00', 1003, :WG, :DJH, 0)"_sql,
+            {u"WG"_s, s.shared}, {u"DJH"_s, QString(u"SF"_s + s.no)}, {u"DISP"_s, s.state == u"2"_s ? u"1"_s : u"0"_s}};
+        testDb->Exec(
+            u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSXM00, "
+            "GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, SRRQ00, SRSJ00, JZRQ00, FYRQ00, "
+            "FYSJ00, FHR000, WGCFBZ, DJH000, DYCS00) values (:NO, 401, 60002, :GHH, 50002, '陈二', '2', "
+            "'19920820', '吴医生', 102, '0', '0', '2', :ZT, 'Y', :JE, 1, "
+            "to_char(sysdate() - cast(:SR as int), 'yyyymmdd'), '08:00:00', to_char(sysdate() - cast(:JZ as int), "
+            "'yyyymmdd'), "
+            "case when :DISP = '1' then to_char(sysdate() - cast(:FY as int), 'yyyymmdd') else '20991231' end, "
+            "'09:00:00', 1003, :WG, :DJH, 0)"_sql,
             p);
         testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
                      "CSL000, JLDW00, PCMC00, YPYFMC, YYSJ00, YYSJDW, ZB0000, YBLB00, ZFBL00, HJJE00, SFZBY0, CXBZ00, "
                      "ZCXSL0, JYSL00, BCCXSL) values (:ID, :NO, 1001, '阿莫西林胶囊', '0.25g*24粒', 12.00, :SL, '盒', "
                      "24, 2, '粒', 'tid', '口服', 4, '天', 1, '7', 1, :JE, 'N', 'Z', :TH, 0, 0)"_sql,
-            {{u"ID"_s, LineOf(s.no)}, {u"NO"_s, s.no}, {u"SL"_s, s.quantity}, {u"JE"_s, total},
-                {u"TH"_s, s.returned}});
+            {{u"ID"_s, LineOf(s.no)}, {u"NO"_s, s.no}, {u"SL"_s, s.quantity}, {u"JE"_s, total}, {u"TH"_s, s.returned}});
         if (s.cardPaid > 0)
             testDb->Exec(u"insert into SF_DJZFFS (DJH000, DJLX00, BRID00, YKTID0, ZFJE00, MSTZF0) "
                          "values (:DJH, '2', 50002, 'YKT50002', :JE, :JE)"_sql,

@@ -1,6 +1,7 @@
 // The outpatient windows as the pharmacist meets them: where the focus is, what the grids show and how
 // wide, the sign-in page; each window is also written as a picture to build/screens/ at 1280×800.
 
+#include "InputEditBDE.h"
 #include "MZCFFYFixture.h"
 #include "UnitYF_KSCFSHTY.h"
 #include "UnitYF_MZCFDTTY.h"
@@ -8,14 +9,13 @@
 #include "UnitYF_MZCFTYCX.h"
 #include "UnitYF_MZCFTYKD.h"
 #include "UnitYF_MZCFTYSH.h"
-#include "InputEditBDE.h"
-#include "uModuleGlobals.h"
 #include "WinColor.h"
+#include "uModuleGlobals.h"
 
 #include <QDateEdit>
-#include <QLabel>
 #include <QDir>
 #include <QFontMetrics>
+#include <QLabel>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -137,7 +137,8 @@ TEST_F(ScreensTest, DispensingWindowShowsWholeNumbersAndDecodedCodes)
     ASSERT_EQ(Listed().size(), 2);
 
     for (int row : {0, 1})
-        EXPECT_TRUE(ShownWhole(form->dbgMZCF, row, u"CFLSH0"_s)) << CellText(form->dbgMZCF, row, u"CFLSH0"_s).toStdString();
+        EXPECT_TRUE(ShownWhole(form->dbgMZCF, row, u"CFLSH0"_s))
+            << CellText(form->dbgMZCF, row, u"CFLSH0"_s).toStdString();
     EXPECT_EQ(CellText(form->dbgCFMX, 0, u"YBLB00"_s), u"非医保"_s);
     EXPECT_EQ(CellText(form->dbgCFMX, 0, u"LSDJ00"_s), u"12.0000"_s);
     EXPECT_TRUE(ShownWhole(form->dbgCFMX, 0, u"YPMC00"_s));
@@ -174,7 +175,12 @@ TEST_F(ScreensTest, PricingAndReturnWindowsOpenReadable)
 
 TEST_F(ScreensTest, BirthDateColumnIsCaptionedAsEachReturnWindowSays)
 {
-    struct Case { const char* window; std::function<TfrmYF_MZCFTYBase*()> make; QString caption; };
+    struct Case
+    {
+        const char* window;
+        std::function<TfrmYF_MZCFTYBase*()> make;
+        QString caption;
+    };
     const QList<Case> cases {
         {"return order", [] { return CreateForm<TfrmYF_MZCFTYKD>(); }, u"年龄"_s},
         {"return review", [] { return CreateForm<TfrmYF_MZCFTYSH>(); }, u"年龄"_s},

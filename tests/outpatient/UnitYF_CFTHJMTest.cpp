@@ -36,7 +36,8 @@ protected:
             Prescription({.no = no, .patient = patient, .entered = today, .charged = today});
             testDb->Exec(u"insert into YS_CFXXB0 (CFLSH0, BRID00, THBZ00) values (:NO, :ID, '0')"_sql,
                 {{u"NO"_s, no}, {u"ID"_s, patient}});
-            testDb->Exec(u"insert into YF_CFDL00 (CFLSH0, YFBMBH, BRID00, ZT0000, THBZ00) values (:NO, 401, :ID, '0', '0')"_sql,
+            testDb->Exec(
+                u"insert into YF_CFDL00 (CFLSH0, YFBMBH, BRID00, ZT0000, THBZ00) values (:NO, 401, :ID, '0', '0')"_sql,
                 {{u"NO"_s, no}, {u"ID"_s, patient}});
             numbers << no;
         }
@@ -87,7 +88,8 @@ TEST_F(CFTHJMTest, SendingBackTwoWritesReasonAndRemarkEverywhereAndCommits)
     prompter.PushButton(PromptButton::Ok);
     dialog->btnOK->click();
 
-    EXPECT_EQ(Shown(), (QStringList {u"是否将处方"_s + numbers.join(u","_s) + u"退回医生桌面？"_s, u"处方已退回医生处"_s}));
+    EXPECT_EQ(
+        Shown(), (QStringList {u"是否将处方"_s + numbers.join(u","_s) + u"退回医生桌面？"_s, u"处方已退回医生处"_s}));
     for (const QString& no : numbers) {
         SCOPED_TRACE(no.toStdString());
         EXPECT_EQ(Header(no), u"M|3|"_s + remark);
@@ -119,7 +121,8 @@ TEST_F(CFTHJMTest, AFailedSendBackKeepsNothingAndShowsTheDatabaseError)
 {
     const QStringList numbers = TwoPrescriptions(96003);
     // The second prescription's queue row refuses the reason: the first one's writes must go too.
-    testDb->Exec(u"alter table YF_CFDL00 add constraint CK_REVIEW_TEST check (CFLSH0 <> '9600302' or THBZ00 = '0')"_sql);
+    testDb->Exec(
+        u"alter table YF_CFDL00 add constraint CK_REVIEW_TEST check (CFLSH0 <> '9600302' or THBZ00 = '0')"_sql);
     Dialog(numbers);
     dialog->EcbCFYHYY->setCurrentIndex(0);
     prompter.PushButton(PromptButton::Ok);

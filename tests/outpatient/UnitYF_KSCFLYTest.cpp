@@ -1,10 +1,10 @@
 // Department collection by drug summary: the query, deposits, partial collection, the procedure's call and
 // what the collection leaves in the database.
 
-#include "DeptBatchSuite.h"
-#include "DataGrid.h"
-#include "StockFixture.h"
 #include "UnitYF_KSCFLY.h"
+#include "DataGrid.h"
+#include "DeptBatchSuite.h"
+#include "StockFixture.h"
 #include "UnitYF_KSCFMX.h"
 
 #include <QCheckBox>
@@ -37,9 +37,10 @@ protected:
     }
     QString DepositDocuments() const
     {
-        return testDb->Scalar(u"select coalesce(string_agg(h.BQBMBH || ':' || h.JYZT00 || ':' || coalesce(h.QRR000::text, '-')"
-                              " || ':' || m.YPNM00 || ':' || m.JCSL00 || ':' || m.SYJCSL, ',' order by m.YPNM00), '')"
-                              " from YF_KSJY00 h join YF_KSJYMX m on m.JYDH00 = h.JYDH00"_sql);
+        return testDb->Scalar(
+            u"select coalesce(string_agg(h.BQBMBH || ':' || h.JYZT00 || ':' || coalesce(h.QRR000::text, '-')"
+            " || ':' || m.YPNM00 || ':' || m.JCSL00 || ':' || m.SYJCSL, ',' order by m.YPNM00), '')"
+            " from YF_KSJY00 h join YF_KSJYMX m on m.JYDH00 = h.JYDH00"_sql);
     }
 };
 
@@ -47,8 +48,8 @@ TEST_F(KSCFLYTest, AllDaysGoToTheProcedureAndTheBatchIsCommittedUnderOneNumberBe
 {
     Outpatient({.no = u"K101"_s});
     Outpatient({.no = u"K102"_s, .registeredAt = 102, .collectedBy = 101, .drug = 1101, .daysAgo = 40});
-    Outpatient({.no = u"K103"_s, .kind = u"1"_s, .drug = 1003});   // narcotic: another collection
-    Outpatient({.no = u"K104"_s, .registeredAt = 102});             // another department
+    Outpatient({.no = u"K103"_s, .kind = u"1"_s, .drug = 1003}); // narcotic: another collection
+    Outpatient({.no = u"K104"_s, .registeredAt = 102}); // another department
     WatchingPrompter watching(this);
     SetPromptService(&watching);
     CollectorSignsIn(u"LY41"_s);
@@ -69,14 +70,15 @@ TEST_F(KSCFLYTest, AllDaysGoToTheProcedureAndTheBatchIsCommittedUnderOneNumberBe
     EXPECT_EQ(watching.seen, QStringList {u"发药成功! @K103,K104"_s});
     EXPECT_EQ(slips, QStringList {number + u"|101|1|2|25|K103,K104"_s});
     EXPECT_FALSE(connection->InTransaction());
-    EXPECT_EQ(form->qryKS->RecordCount(), 2);   // 101 (narcotic left) and 102
+    EXPECT_EQ(form->qryKS->RecordCount(), 2); // 101 (narcotic left) and 102
 }
 
 TEST_F(KSCFLYTest, DepositQuantitiesWriteOneConfirmedDocumentInDoseUnits)
 {
     SysParam(u"YF_SFXYLYRQR"_s, u"N"_s);
     SysParam(u"YF_SFZJKSJYGN"_s, u"Y"_s);
-    const struct {
+    const struct
+    {
         QString no;
         QString quantity;
         QString documents;
@@ -98,7 +100,7 @@ TEST_F(KSCFLYTest, PartialCollectionTakesThePrescriptionsOfTheTickedDrugsOnly)
 {
     SysParam(u"YF_SFXYLYRQR"_s, u"N"_s);
     SysParam(u"YF_KSCFLYSFYXBFFY"_s, u"Y"_s);
-    testDb->Exec(u"insert into YF_KSCFLY_TEMP (SYSID0, YPNM00) values (4242, 1101)"_sql);   // left by a crash
+    testDb->Exec(u"insert into YF_KSCFLY_TEMP (SYSID0, YPNM00) values (4242, 1101)"_sql); // left by a crash
     Outpatient({.no = u"K301"_s, .drug = 1001});
     Outpatient({.no = u"K302"_s, .drug = 1101});
     TfrmYF_KSCFLY* form = Open();
@@ -171,7 +173,8 @@ TEST_F(KSCFLYTest, ARefusedCollectorWritesNothing)
     prompter.PushButton(PromptButton::Ok);
     for (int attempt = 0; attempt < 3; ++attempt)
         form->TBtnFY->click();
-    EXPECT_EQ(Shown(), (QStringList {u"领药人"_s, u"对不起，您的权限不够!"_s, u"领药人"_s, u"密码不对!"_s, u"领药人"_s}));
+    EXPECT_EQ(
+        Shown(), (QStringList {u"领药人"_s, u"对不起，您的权限不够!"_s, u"领药人"_s, u"密码不对!"_s, u"领药人"_s}));
     EXPECT_EQ(Waiting(), u"K601"_s);
     EXPECT_EQ(DepositDocuments(), QString());
     EXPECT_TRUE(CallsOf(u"SP_YF_KSCFLY"_s).isEmpty());
@@ -185,7 +188,7 @@ TEST_F(KSCFLYTest, TheDetailOpensUnderTheWindowForTheDepartmentAndDates)
     TfrmYF_KSCFLY* form = Open();
     form->CheckBSRRQ->setChecked(true);
     form->StartDate->setDate(QDate::currentDate());
-    form->EndDate->setDate(QDate::currentDate().addDays(-1));   // reversed: swapped
+    form->EndDate->setDate(QDate::currentDate().addDays(-1)); // reversed: swapped
     Choose(form, 101);
     form->TBtnMX->click();
     auto* detail = form->findChild<TfrmYF_KSCFMX*>();

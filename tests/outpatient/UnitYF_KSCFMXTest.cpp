@@ -1,9 +1,9 @@
 // The department collection detail: the viewer, the kind filter of both tabs and the collection of the
 // listed prescriptions of one tab.
 
+#include "UnitYF_KSCFMX.h"
 #include "DeptBatchSuite.h"
 #include "ExpandComboBox.h"
-#include "UnitYF_KSCFMX.h"
 
 #include <QTabWidget>
 #include <QToolButton>
@@ -48,7 +48,8 @@ TEST_F(KSCFMXTest, BothTabsFilterTheKindTheSameWay)
     Inpatient(u"Z202"_s, 101, u"1"_s);
     Inpatient(u"Z203"_s, 102, u"1"_s);
     TfrmYF_KSCFMX* form = Open(101);
-    const struct {
+    const struct
+    {
         int entry;
         QStringList inpatient, outpatient;
     } cases[] {{0, {u"Z201"_s, u"Z202"_s}, {u"M201"_s, u"M202"_s}}, {1, {u"Z201"_s}, {u"M201"_s}},

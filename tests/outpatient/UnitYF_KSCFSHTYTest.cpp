@@ -1,9 +1,9 @@
 // The department return review: waiting returns of the dates whose patient has a department order asking
 // for a refund, and their review.
 
+#include "UnitYF_KSCFSHTY.h"
 #include "DataGrid.h"
 #include "ReturnReviewFixture.h"
-#include "UnitYF_KSCFSHTY.h"
 
 #include <QDateEdit>
 #include <QToolButton>

@@ -1,9 +1,9 @@
 // Cancel of a completed outpatient return: the procedure's operation 2 and the window around it.
 
+#include "UnitYF_MZCFTYCX.h"
 #include "DataGrid.h"
 #include "ReturnReviewFixture.h"
 #include "StockFixture.h"
-#include "UnitYF_MZCFTYCX.h"
 #include "uReturnReview.h"
 
 #include <QToolButton>
@@ -11,7 +11,8 @@
 namespace {
 
 class ReturnCancelTest : public ReturnReviewSuite
-{ };
+{
+};
 
 TEST_F(ReturnCancelTest, CompletedReturnIsTakenBackAndCommitted)
 {
@@ -64,7 +65,8 @@ TEST_F(ReturnCancelTest, RefusalIsShownOnTwoLinesAndRolledBack)
 TEST_F(ReturnCancelTest, OnlyPrescriptionsThatAreNoReturnAreRefused)
 {
     // Lines of a prescription without a source that add up to 0.
-    testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, BRID00, CFZT00, CFZJE0) values ('8899000001', 401, 50002, '5', 0)"_sql);
+    testDb->Exec(
+        u"insert into YF_MZCF00 (CFLSH0, YFBMBH, BRID00, CFZT00, CFZJE0) values ('8899000001', 401, 50002, '5', 0)"_sql);
     testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPZSL0) values (889901, '8899000001', 1001, 1), "
                  "(889902, '8899000001', 1001, -1)"_sql);
     const QString r = Return(u"5"_s);

@@ -1,9 +1,9 @@
 // The review window of waiting outpatient returns: its list, the review with the one-card refund, the
 // print question and the tip after it.
 
+#include "UnitYF_MZCFTYSH.h"
 #include "DataGrid.h"
 #include "ReturnReviewFixture.h"
-#include "UnitYF_MZCFTYSH.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 // Outpatient department drug collection: what one collection takes, its one number, the collector, the
 // slip report, a failure, and the detail window.
 
+#include "UnitYF_MZKSLY.h"
 #include "DeptBatchSuite.h"
 #include "StockFixture.h"
-#include "UnitYF_MZKSLY.h"
 #include "UnitYF_MZKSLYMX.h"
 #include "uYFPubFunction.h"
 
@@ -47,7 +47,7 @@ TEST_F(MZKSLYTest, TheOrdinaryTabCollectsTheDepartmentsOrdinaryPrescriptionsUnde
     SysParam(u"YF_MZCFSFZQR"_s, u"Y"_s);
     Outpatient({.no = u"L101"_s, .daysAgo = 30});
     Outpatient({.no = u"L102"_s, .registeredAt = 102, .collectedBy = 101, .drug = 1101});
-    Outpatient({.no = u"L103"_s, .registeredAt = 101, .collectedBy = 102});   // 102 collects it
+    Outpatient({.no = u"L103"_s, .registeredAt = 101, .collectedBy = 102}); // 102 collects it
     Outpatient({.no = u"L104"_s, .kind = u"1"_s, .drug = 1003});
     TFrmYF_MZKSLY* form = Open();
     form->CheckBoxSRRQ->setChecked(false);

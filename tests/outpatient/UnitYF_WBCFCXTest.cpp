@@ -1,8 +1,8 @@
 // The write-off window of external prescriptions, and both external prescription actions opened by the
 // host program on the demo database.
 
-#include "HostRun.h"
 #include "UnitYF_WBCFCX.h"
+#include "HostRun.h"
 #include "WBCFSuite.h"
 
 #include <QDateEdit>
@@ -73,8 +73,8 @@ TEST(WBCFHostTest, BothActionsOpenTheirWindowsInTheHost)
 {
     TestDatabase db;
     HostRun host;
-    const HostResult run = host.Run(
-        host.Arguments(db) << u"--action"_s << u"ACT_YF_WBCFFY"_s << u"--action"_s << u"ACT_YF_WBCFCX"_s);
+    const HostResult run
+        = host.Run(host.Arguments(db) << u"--action"_s << u"ACT_YF_WBCFFY"_s << u"--action"_s << u"ACT_YF_WBCFCX"_s);
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     const QString sent = run.commands.join(u'\n');
     EXPECT_TRUE(sent.contains(u"NEWDLLCONTAINERFORM@libDLL_YF_QPNV.so,TfrmYF_WBCFFY"_s)) << sent.toStdString();

@@ -34,10 +34,7 @@ protected:
             keys << q->FieldByName(u"LSH000"_s).AsString();
         return keys;
     }
-    static void Select(TfrmYF_WBCFFY* form, int lsh)
-    {
-        ASSERT_TRUE(form->qryWBCF00->Locate(u"LSH000"_s, {lsh}));
-    }
+    static void Select(TfrmYF_WBCFFY* form, int lsh) { ASSERT_TRUE(form->qryWBCF00->Locate(u"LSH000"_s, {lsh})); }
     QString DecoctionLog() const
     {
         QFile file(HostFile(u"代煎LOG/"_s + Today() + u".txt"_s));
@@ -132,9 +129,11 @@ TEST_F(WBCFFYTest, ARefusedDispensingShowsTheProceduresReasonAndRollsBack)
     const auto& shown = prompter.Log().front();
     EXPECT_EQ(shown.request.kind, PromptKind::Error);
     EXPECT_EQ(shown.request.text, u"出错!"_s);
-    EXPECT_TRUE(shown.request.detail.contains(u"该外部处方不是未发药状态,不能发药!"_s)) << shown.request.detail.toStdString();
+    EXPECT_TRUE(shown.request.detail.contains(u"该外部处方不是未发药状态,不能发药!"_s))
+        << shown.request.detail.toStdString();
     EXPECT_FALSE(connection->InTransaction());
-    EXPECT_EQ(testDb->Scalar(u"select CFZT00 || nvl(JYFABZ, '-') || nvl(FYRQ00, '-') from YF_WBCFB0 where LSH000 = 31"_sql),
+    EXPECT_EQ(
+        testDb->Scalar(u"select CFZT00 || nvl(JYFABZ, '-') || nvl(FYRQ00, '-') from YF_WBCFB0 where LSH000 = 31"_sql),
         u"3--"_s);
     EXPECT_TRUE(Reports().isEmpty());
 }
@@ -168,7 +167,8 @@ TEST_F(WBCFFYTest, SendingIsRefusedInOrderAndWritesNothingUntilEverythingIsChose
         ASSERT_EQ(Shown(), QStringList {c.refusal});
         EXPECT_EQ(prompter.Log().front().request.kind, PromptKind::Warning);
     }
-    EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_WBCFB0 where JYFA00 is not null or JYBZL0 is not null"_sql), u"0"_s);
+    EXPECT_EQ(
+        testDb->Scalar(u"select count(*) from YF_WBCFB0 where JYFA00 is not null or JYBZL0 is not null"_sql), u"0"_s);
     EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_ZYDJJK"_sql), u"0"_s);
     EXPECT_TRUE(DecoctionCalls().isEmpty());
     EXPECT_TRUE(DecoctionLog().isEmpty());

@@ -53,8 +53,8 @@ protected:
         testDb->Exec(u"insert into YF_WBCFB0 (LSH000, WBYYMC, CFLSH0, BRXM00, YFBMBH, ZYTS00, CFZJE0, SFDJ00,"
                      " CZRQ00, CZSJ00, FYRQ00, CFZT00) values (:LSH000, '城东社区', :CFLSH0, :BRXM00, 401, 3, 42,"
                      " '1', :CZRQ00, '08:00:00', :FYRQ00, :CFZT00)"_sql,
-            {{u"LSH000"_s, lsh}, {u"CFLSH0"_s, number}, {u"BRXM00"_s, name}, {u"CZRQ00"_s, entered}, {u"FYRQ00"_s, dispensed},
-                {u"CFZT00"_s, state}});
+            {{u"LSH000"_s, lsh}, {u"CFLSH0"_s, number}, {u"BRXM00"_s, name}, {u"CZRQ00"_s, entered},
+                {u"FYRQ00"_s, dispensed}, {u"CFZT00"_s, state}});
         testDb->Exec(u"insert into YF_WBCFMX (CFID00, LSH000, CFLSH0, YPNM00, YPMC00, CSL000, YPZSL0)"
                      " select 10 * :LSH000 + n, :LSH000, :CFLSH0, 1200 + n, m, 10, 30"
                      " from (values (1, '黄芪'), (2, '当归')) v(n, m)"_sql,
@@ -65,8 +65,7 @@ protected:
         return testDb->Scalar(u"select CFZT00 from YF_WBCFB0 where LSH000 = :L"_sql, {{u"L"_s, lsh}});
     }
 
-    template <class T>
-    T* Open()
+    template <class T> T* Open()
     {
         T* form = CreateForm<T>();
         form->show();

@@ -40,7 +40,8 @@ protected:
             "(95301, 'W1', '散甲', '饮片', '散甲', 'SJ', '2', 0.0333, 0.02, 'g', 'g', 1, 'g', 1, 'g', 1),"
             "(95302, 'W2', '散乙', '饮片', '散乙', 'SY', '2', 0.0333, 0.02, 'g', 'g', 1, 'g', 1, 'g', 1),"
             "(95303, 'W3', '散丙', '饮片', '散丙', 'SB', '2', 0.0333, 0.02, 'g', 'g', 1, 'g', 1, 'g', 1),"
-            "(95304, 'W4', '换算片', '10mg', '换算片', 'HSP', '0', 3.3333, 2.2222, 'mg', '片', 10, '瓶', 1000, '板', 100),"
+            "(95304, 'W4', '换算片', '10mg', '换算片', 'HSP', '0', 3.3333, 2.2222, 'mg', '片', 10, '瓶', 1000, '板', "
+            "100),"
             "(95305, 'W5', '少量片', '1片', '少量片', 'SLP', '0', 10, 8, '片', '片', 1, '盒', 10, '盒', 10)"_sql);
         for (const auto& [drug, quantity] : std::initializer_list<std::pair<int, int>> {
                  {95301, 10000}, {95302, 10000}, {95303, 10000}, {95304, 100000}, {95305, 15}})
@@ -130,9 +131,10 @@ public:
     // A walk-in prescription of pharmacy 401 in state '0' with one line of 2 boxes of 阿莫西林胶囊.
     QString InsertWalkIn(const QString& number)
     {
-        testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, BRXM00, YSGZH0, YSXM00, SSKS00, GHKS00, YPDLBH, CFSRBZ,"
-                     " CFZT00, CFZJE0, ZYTS00, CZY000) values (:N, 401, '赵散客', 2001, '吴医生', 101, 101, '0', '1', '0',"
-                     " 24, 1, 1001)"_sql,
+        testDb->Exec(
+            u"insert into YF_MZCF00 (CFLSH0, YFBMBH, BRXM00, YSGZH0, YSXM00, SSKS00, GHKS00, YPDLBH, CFSRBZ,"
+            " CFZT00, CFZJE0, ZYTS00, CZY000) values (:N, 401, '赵散客', 2001, '吴医生', 101, 101, '0', '1', '0',"
+            " 24, 1, 1001)"_sql,
             {{u"N"_s, number}});
         testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, YPZSL0, CFDW00,"
                      " ZHL000, CSL000, JLDW00) values (nextval('SQ_YS_CFMX00_CFID00'), :N, 1001, '阿莫西林胶囊',"

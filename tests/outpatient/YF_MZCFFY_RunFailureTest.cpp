@@ -55,7 +55,8 @@ protected:
         Query* q = outpatient->QueryMZCF;
         for (q->First(); !q->Eof(); q->Next()) {
             q->Edit();
-            q->FieldByName(u"NX"_s).SetAsString(ticked.contains(q->FieldByName(u"CFLSH0"_s).AsString()) ? u"Y"_s : u"N"_s);
+            q->FieldByName(u"NX"_s).SetAsString(
+                ticked.contains(q->FieldByName(u"CFLSH0"_s).AsString()) ? u"Y"_s : u"N"_s);
             q->Post();
         }
         q->First();
@@ -105,15 +106,16 @@ protected:
     static void ServiceFee(double balance)
     {
         PlantServiceFee(*testDb, 925901);
-        testDb->Exec(u"update SF_BRZHXX set XJYE00 = :V where BRID00 = 50001 and JFLBID = '1'"_sql, {{u"V"_s, balance}});
+        testDb->Exec(
+            u"update SF_BRZHXX set XJYE00 = :V where BRID00 = 50001 and JFLBID = '1'"_sql, {{u"V"_s, balance}});
     }
     // A statement of the run that fails in the database from then on.
     static void FailingTrigger(const Sql& table, const Sql& when)
     {
         testDb->Exec(u"create or replace function t25_fails() returns trigger language plpgsql as $$ "
                      "begin raise exception 't25_fails:写入失败!*'; end $$"_sql);
-        testDb->Exec(u"create trigger t25_fails before insert or update on "_sql + table
-            + u" for each row when ("_sql + when + u") execute function t25_fails()"_sql);
+        testDb->Exec(u"create trigger t25_fails before insert or update on "_sql + table + u" for each row when ("_sql
+            + when + u") execute function t25_fails()"_sql);
     }
     // The tables whose rows of this patient and pharmacy another workstation cannot lock at once.
     static QStringList HeldTables()
@@ -155,12 +157,21 @@ TEST_F(RunHalfWayFailureTest, ARunFailingHalfWayLeavesNoTransactionOpenAndNoRowH
     };
     const QList<Case> cases {
         {"outpatient, database error in the dispensing procedure", [&] { SetStock(1002, 0); },
-            [&] { RunOutpatient({a, b}); }, u"a"_s, u"库存不足"_s},
+            [&] {
+                RunOutpatient({a, b});
+            },
+            u"a"_s, u"库存不足"_s},
         {"outpatient, database error writing the batch before the dispensing",
             [&] { FailingTrigger(u"YF_MZCF00"_sql, u"new.CFLSH0 like 'T25V%B' and new.KFPC00 is not null"_sql); },
-            [&] { RunOutpatient({a, b}); }, u"a"_s, u"已发药1张处方,处方%2发药失败:写入失败!"_s},
-        {"outpatient, service fee refused", [&] { ServiceFee(0); }, [&] { RunOutpatient({a, b}); }, u"-"_s,
-            u"药事服务费失败，病人账户余额不足,无法扣费!"_s},
+            [&] {
+                RunOutpatient({a, b});
+            },
+            u"a"_s, u"已发药1张处方,处方%2发药失败:写入失败!"_s},
+        {"outpatient, service fee refused", [&] { ServiceFee(0); },
+            [&] {
+                RunOutpatient({a, b});
+            },
+            u"-"_s, u"药事服务费失败，病人账户余额不足,无法扣费!"_s},
         {"outpatient, the account held past the lock wait while the fee is charged",
             [&] {
                 ServiceFee(10);
@@ -182,7 +193,10 @@ TEST_F(RunHalfWayFailureTest, ARunFailingHalfWayLeavesNoTransactionOpenAndNoRowH
                 testDb->Exec(u"update BM_YD0000 set JKBH00 = 'JK' || YPNM00 where YPNM00 in (1001, 1002)"_sql);
                 testDb->Exec(u"update YF_MZCF00 set CSRQ00 = null where CFLSH0 = :B"_sql, {{u"B"_s, b}});
             },
-            [&] { RunOutpatient({a, b}); }, u"ab"_s, u"病人没有出生日期"_s},
+            [&] {
+                RunOutpatient({a, b});
+            },
+            u"ab"_s, u"病人没有出生日期"_s},
         {"narcotic, signer not logged in after the money",
             [&] {
                 ServiceFee(10);

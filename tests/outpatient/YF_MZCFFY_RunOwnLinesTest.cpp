@@ -68,7 +68,8 @@ protected:
         const Query::Bookmark here = q->GetBookmark();
         for (q->First(); !q->Eof(); q->Next()) {
             q->Edit();
-            q->FieldByName(u"NX"_s).SetAsString(numbers.contains(q->FieldByName(u"CFLSH0"_s).AsString()) ? u"Y"_s : u"N"_s);
+            q->FieldByName(u"NX"_s).SetAsString(
+                numbers.contains(q->FieldByName(u"CFLSH0"_s).AsString()) ? u"Y"_s : u"N"_s);
             q->Post();
         }
         q->GotoBookmark(here);
@@ -112,8 +113,9 @@ TEST_F(DispensingRunOwnLinesTest, SuspendedDrugCheckReadsTheDispensedPrescriptio
     SysParam(u"YF_ZTYPFYSFTS"_s, u"Y"_s);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testDb->Exec(u"delete from YF_MZCFMX where CFLSH0 like 'MZOWN%'; delete from YF_MZCF00 where CFLSH0 like 'MZOWN%';"
-                     "update YF_YPKCXX set ZTBZ00 = '0' where YFBMBH = 401"_sql);
+        testDb->Exec(
+            u"delete from YF_MZCFMX where CFLSH0 like 'MZOWN%'; delete from YF_MZCF00 where CFLSH0 like 'MZOWN%';"
+            "update YF_YPKCXX set ZTBZ00 = '0' where YFBMBH = 401"_sql);
         AddListed({{u"MZOWN01"_s, 1001}, {u"MZOWN02"_s, 1002}});
         Suspend(c.suspended);
         delete form;

@@ -26,8 +26,8 @@ protected:
     }
     // Calls the procedure on the module's connection and commits (inside a caller's transaction: keeps it
     // for that one); "" on success, else the database's message, nothing of it kept.
-    QString Dispense(const QString& no, double pharmacy = 401, const QString& preparer = u"1002"_s,
-        const QString& collection = {})
+    QString Dispense(
+        const QString& no, double pharmacy = 401, const QString& preparer = u"1002"_s, const QString& collection = {})
     {
         try {
             Transaction tx;
@@ -80,7 +80,8 @@ TEST_F(DispensingStepsTest, DispensingTakesChargedPrescriptionsAndRefusesTheRest
 
         const QString error = Dispense(no, c.pharmacy, u"1002"_s, u"LY01"_s);
 
-        const QString account = testDb->Scalar(u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql);
+        const QString account
+            = testDb->Scalar(u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql);
         EXPECT_DOUBLE_EQ(account.toDouble(), c.balanceAfter);
         if (QString::fromUtf8(c.refusal).isEmpty()) {
             EXPECT_EQ(error, QString());
@@ -103,7 +104,8 @@ TEST_F(DispensingStepsTest, ShortStockOrAnEmptyAccountRefusesTheWholePrescriptio
 {
     SetStock(1001, 480);
     SetStock(1002, 10);
-    AddRx({.no = u"T25SHORT"_s, .lines = {Line {.drug = 1001, .quantity = 1}, Line {.drug = 1002, .quantity = 1, .factor = 20}}});
+    AddRx({.no = u"T25SHORT"_s,
+        .lines = {Line {.drug = 1001, .quantity = 1}, Line {.drug = 1002, .quantity = 1, .factor = 20}}});
     EXPECT_TRUE(Dispense(u"T25SHORT"_s).contains(u"库存不足!*"_s));
     EXPECT_DOUBLE_EQ(Stock(1001), 480);
     EXPECT_EQ(RxValue(u"T25SHORT"_s, u"CFZT00"_sql), u"1"_s);
@@ -204,12 +206,12 @@ TEST_F(DispensingStepsTest, TheServiceFeeIsRefusedAsAShortBalanceOnlyForAShortBa
         {"enough", 10, [] {}, [] {}, u"1|"_s, u"Y/7"_s},
     };
     connection->Execute(u"select set_config('lock_timeout', '300ms', false)"_sql);
-    const auto restore =
-        qScopeGuard([] { connection->Execute(u"select set_config('lock_timeout', '15s', false)"_sql); });
+    const auto restore
+        = qScopeGuard([] { connection->Execute(u"select set_config('lock_timeout', '15s', false)"_sql); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testDb->Exec(u"update SF_BRZHXX set XJYE00 = :V where BRID00 = 50001 and JFLBID = '1'"_sql,
-            {{u"V"_s, c.balance}});
+        testDb->Exec(
+            u"update SF_BRZHXX set XJYE00 = :V where BRID00 = 50001 and JFLBID = '1'"_sql, {{u"V"_s, c.balance}});
         c.arrange();
         QString answer, message;
         try {
@@ -274,18 +276,20 @@ TEST_F(DispensingStepsTest, PrepaidCardPaysOnlyWhatTheAccountLacksBeyondTheToler
 
 TEST_F(DispensingStepsTest, AmountsDueArePerPrescriptionAndPerRegistration)
 {
-    AddRx({.no = u"T25AMT"_s, .state = u"0"_s,
+    AddRx({.no = u"T25AMT"_s,
+        .state = u"0"_s,
         .lines = {Line {.ownShare = 12.5}, Line {.drug = 1002, .factor = 20, .ownShare = 3.25}}});
     EXPECT_DOUBLE_EQ(PrescriptionOwnShare(u"T25AMT"_s), 15.75);
 
-    testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, KDYS00, "
-                 "XMZT00, SFDJH0, KDRQ00, KDSJ00) values "
-                 "(925001, 50001, 60001, '0', '8', 77, 401, 101, 2001, 1, null, to_char(sysdate(), 'YYYYMMDD'), '08:00:00'),"
-                 "(925002, 50001, 60001, '0', null, 88, 401, 101, 2001, 1, 0, to_char(sysdate(), 'YYYYMMDD'), '08:00:00'),"
-                 "(925003, 50001, 60002, '0', '8', 77, 401, 101, 2001, 1, null, to_char(sysdate(), 'YYYYMMDD'), '08:00:00');"
-                 "insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (925001, 1, 3.00), (925002, 1, 4.50), "
-                 "(925003, 1, 9.00);"
-                 "insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('中医辩证论治费', '88', '辨证论治', '1')"_sql);
+    testDb->Exec(
+        u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, FJDJBZ, ZLXMID, YJKSBH, KDKSBH, KDYS00, "
+        "XMZT00, SFDJH0, KDRQ00, KDSJ00) values "
+        "(925001, 50001, 60001, '0', '8', 77, 401, 101, 2001, 1, null, to_char(sysdate(), 'YYYYMMDD'), '08:00:00'),"
+        "(925002, 50001, 60001, '0', null, 88, 401, 101, 2001, 1, 0, to_char(sysdate(), 'YYYYMMDD'), '08:00:00'),"
+        "(925003, 50001, 60002, '0', '8', 77, 401, 101, 2001, 1, null, to_char(sysdate(), 'YYYYMMDD'), '08:00:00');"
+        "insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (925001, 1, 3.00), (925002, 1, 4.50), "
+        "(925003, 1, 9.00);"
+        "insert into BM_TYZD00 (ZDMC00, BH0000, MC0000, YXBZ00) values ('中医辩证论治费', '88', '辨证论治', '1')"_sql);
     EXPECT_DOUBLE_EQ(UnpaidPharmacyServiceFee(u"60001"_s), 3.00);
     EXPECT_DOUBLE_EQ(UnpaidPharmacyServiceFee(u"60002"_s), 9.00);
     EXPECT_EQ(GetTcmSyndromeFeeItemIds(), u"88"_s);
@@ -352,7 +356,8 @@ protected:
 TEST_F(InterfaceFileTest, HeaderAndFiveLinesPerInterfaceDrugInTheWorkstationsCodePage)
 {
     AddRx({.no = u"T25JK1"_s,
-        .lines = {Line {.drug = 1001, .dose = 2}, Line {.drug = 1003, .factor = 1}, Line {.drug = 1002, .factor = 20, .dose = 1}}});
+        .lines = {Line {.drug = 1001, .dose = 2}, Line {.drug = 1003, .factor = 1},
+            Line {.drug = 1002, .factor = 20, .dose = 1}}});
     ASSERT_EQ(Dispense(u"T25JK1"_s), QString());
     WriteInterfaceFile(u"T25JK1"_s);
 

@@ -130,21 +130,22 @@ protected:
     // Committed, as the charging side leaves it.
     void AddRx(const Rx& rx) const
     {
-        testDb->Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, "
-                     "YSXM00, SSKS00, GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, ZYDJS0, SRRQ00, "
-                     "SRSJ00, CZY000, DYCS00, BZ0000) "
-                     "select :CFLSH0, 401, :GHID00, g.GHH000, :BRID00, b.XM0000, b.XB0000, nullif(:CSRQ00, ''), 2001, '吴医生', "
-                     "101, 101, '0', '0', '2', :CFZT00, :SHBZ00, 12, 1, 0, "
-                     "coalesce(nullif(:SRRQ00, ''), to_char(sysdate(), 'yyyymmdd')), '09:00:00', 2001, 0, '饭后' "
-                     "from BM_BRXXB0 b, SF_BRXXB0 g where b.BRID00 = :BRID00 and g.GHID00 = :GHID00"_sql,
-            {{u"CFLSH0"_s, rx.no}, {u"GHID00"_s, rx.registration}, {u"BRID00"_s, rx.patient},
-                {u"CSRQ00"_s, rx.birth}, {u"CFZT00"_s, rx.state}, {u"SHBZ00"_s, rx.reviewed},
-                {u"SRRQ00"_s, rx.date}});
+        testDb->Exec(
+            u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, "
+            "YSXM00, SSKS00, GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, ZYDJS0, SRRQ00, "
+            "SRSJ00, CZY000, DYCS00, BZ0000) "
+            "select :CFLSH0, 401, :GHID00, g.GHH000, :BRID00, b.XM0000, b.XB0000, nullif(:CSRQ00, ''), 2001, '吴医生', "
+            "101, 101, '0', '0', '2', :CFZT00, :SHBZ00, 12, 1, 0, "
+            "coalesce(nullif(:SRRQ00, ''), to_char(sysdate(), 'yyyymmdd')), '09:00:00', 2001, 0, '饭后' "
+            "from BM_BRXXB0 b, SF_BRXXB0 g where b.BRID00 = :BRID00 and g.GHID00 = :GHID00"_sql,
+            {{u"CFLSH0"_s, rx.no}, {u"GHID00"_s, rx.registration}, {u"BRID00"_s, rx.patient}, {u"CSRQ00"_s, rx.birth},
+                {u"CFZT00"_s, rx.state}, {u"SHBZ00"_s, rx.reviewed}, {u"SRRQ00"_s, rx.date}});
         for (const Line& l : rx.lines) {
             testDb->Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, "
                          "ZHL000, CSL000, JLDW00, PCMC00, YPYFMC, ZFBL00, ZFJE00, HJJE00, JYSL00, JYKS00) "
                          "select nextval('SQ_YS_CFMX00_CFID00'), :CFLSH0, d.YPNM00, d.YPMC00, d.YPGG00, 12, :YPZSL0, "
-                         "'盒', :ZHL000, :CSL000, d.JLDW00, 'tid', '口服', 1, :ZFJE00, :ZFJE00, :JYSL00, cast(nullif(:JYKS00, '') as numeric) "
+                         "'盒', :ZHL000, :CSL000, d.JLDW00, 'tid', '口服', 1, :ZFJE00, :ZFJE00, :JYSL00, "
+                         "cast(nullif(:JYKS00, '') as numeric) "
                          "from BM_YD0000 d where d.YPNM00 = :YPNM00"_sql,
                 {{u"CFLSH0"_s, rx.no}, {u"YPNM00"_s, l.drug}, {u"YPZSL0"_s, l.quantity}, {u"ZHL000"_s, l.factor},
                     {u"CSL000"_s, l.dose}, {u"ZFJE00"_s, l.ownShare}, {u"JYSL00"_s, l.deposit},
@@ -153,13 +154,13 @@ protected:
     }
     QString RxValue(const QString& no, const Sql& column) const
     {
-        return testDb->Scalar(u"select "_sql + column + u" from YF_MZCF00 where CFLSH0 = :CFLSH0"_sql,
-            {{u"CFLSH0"_s, no}});
+        return testDb->Scalar(
+            u"select "_sql + column + u" from YF_MZCF00 where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, no}});
     }
     double Stock(int drug) const
     {
-        return testDb->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = :YPNM00"_sql,
-            {{u"YPNM00"_s, drug}})
+        return testDb
+            ->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = :YPNM00"_sql, {{u"YPNM00"_s, drug}})
             .toDouble();
     }
     void SetStock(int drug, double quantity) const { SetPharmacyStock(*testDb, 401, drug, quantity); }
@@ -171,8 +172,7 @@ protected:
                      "delete from YF_CFDL00 where BRID00 = 50001"_sql);
     }
     // The dispensing window with 刘一's waiting prescriptions listed and 李配药 chosen as the preparer.
-    template <typename Form>
-    Form* OpenPatientWindow(int queueMode = 0)
+    template <typename Form> Form* OpenPatientWindow(int queueMode = 0)
     {
         UseHost();
         auto* form = CreateForm<Form>();

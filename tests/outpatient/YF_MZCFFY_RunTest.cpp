@@ -11,8 +11,8 @@
 #include "InputEditBDE.h"
 
 #include <QApplication>
-#include <QJsonArray>
 #include <QComboBox>
+#include <QJsonArray>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -63,15 +63,17 @@ protected:
         ICKParam = new TgtICKParam;
         ICKParam->LoadCardReaderSettings(HostContext);
         Scenario(u"ICK_IO"_s,
-            {{u"cards"_s, QJsonArray {QJsonObject {{u"port"_s, 1}, {u"kind"_s, u"SLE4442"_s}, {u"code"_s, 0},
-                              {u"number"_s, u"1350100009902"_s}, {u"second"_s, u"1350100009902"_s}}}}});
+            {{u"cards"_s,
+                QJsonArray {QJsonObject {{u"port"_s, 1}, {u"kind"_s, u"SLE4442"_s}, {u"code"_s, 0},
+                    {u"number"_s, u"1350100009902"_s}, {u"second"_s, u"1350100009902"_s}}}}});
     }
     void Tick(const QStringList& numbers)
     {
         Query* q = form->QueryMZCF;
         for (q->First(); !q->Eof(); q->Next()) {
             q->Edit();
-            q->FieldByName(u"NX"_s).SetAsString(numbers.contains(q->FieldByName(u"CFLSH0"_s).AsString()) ? u"Y"_s : u"N"_s);
+            q->FieldByName(u"NX"_s).SetAsString(
+                numbers.contains(q->FieldByName(u"CFLSH0"_s).AsString()) ? u"Y"_s : u"N"_s);
             q->Post();
         }
         q->First();
@@ -143,13 +145,12 @@ TEST_F(DispensingRunTest, EveryStopComesBeforeAnyWrite)
             [this] {
                 SysParam(u"YF_YWKFYJDSFYXFY"_s, u"N"_s);
                 testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, ZYGHID, MZZYBZ, ZLXMID, YJKSBH, KDKSBH, "
-                               "KDYS00, XMZT00, KDRQ00, KDSJ00) values (925101, 50001, 60001, '0', 66, 101, 101, "
-                               "2001, 1, to_char(sysdate(), 'YYYYMMDD'), '08:00:00');"
-                               "insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (925101, 1, 8)"_sql);
+                             "KDYS00, XMZT00, KDRQ00, KDSJ00) values (925101, 50001, 60001, '0', 66, 101, 101, "
+                             "2001, 1, to_char(sysdate(), 'YYYYMMDD'), '08:00:00');"
+                             "insert into YJ_YWJJ00 (YJDJH0, XH0000, ZFJE00) values (925101, 1, 8)"_sql);
             },
             u"余额不足，有收费项目未执行扣费，请至收费处缴费"_s},
-        {"screening without the bus address",
-            [this] { SysParam(u"YF_MZCFFYSFHLYY"_s, u"1"_s); },
+        {"screening without the bus address", [this] { SysParam(u"YF_MZCFFYSFHLYY"_s, u"1"_s); },
             u"未配置集成平台合理用药服务器地址"_s},
     };
     int n = 0;
@@ -167,7 +168,8 @@ TEST_F(DispensingRunTest, EveryStopComesBeforeAnyWrite)
 
         EXPECT_EQ(Shown().value(0), c.text);
         for (const QString& no : {a, b})
-            EXPECT_EQ(RxValue(no, u"nvl(to_char(KFPC00), '-') || nvl(to_char(FYR000), '-')"_sql), u"--"_s) << no.toStdString();
+            EXPECT_EQ(RxValue(no, u"nvl(to_char(KFPC00), '-') || nvl(to_char(FYR000), '-')"_sql), u"--"_s)
+                << no.toStdString();
         EXPECT_DOUBLE_EQ(Stock(1001), stock);
         EXPECT_TRUE(Calls(u"HisQrnYkt"_s).isEmpty());
         EXPECT_TRUE(Reports().isEmpty());
@@ -204,10 +206,10 @@ TEST_F(DispensingRunTest, TwoTickedWithoutQueueAreDispensedInOneBatchPrintedAndC
         EXPECT_EQ(RxValue(other, u"CFZT00"_sql), u"1"_s);
         EXPECT_DOUBLE_EQ(Stock(1001), stock1 - 24);
         EXPECT_DOUBLE_EQ(Stock(1002), stock2 - 40);
-        EXPECT_EQ(Reports(), (QStringList {u"1 "_s + mode + u"|"_s + a + u"| ||2|1| "_s,
-                                 u"1 "_s + mode + u"|"_s + b + u"| ||2|2| "_s}));
-        EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_CFDL00 where CFLSH0 in (:A, :B)"_sql,
-                      {{u"A"_s, a}, {u"B"_s, b}}),
+        EXPECT_EQ(Reports(),
+            (QStringList {u"1 "_s + mode + u"|"_s + a + u"| ||2|1| "_s, u"1 "_s + mode + u"|"_s + b + u"| ||2|2| "_s}));
+        EXPECT_EQ(
+            testDb->Scalar(u"select count(*) from YF_CFDL00 where CFLSH0 in (:A, :B)"_sql, {{u"A"_s, a}, {u"B"_s, b}}),
             u"0"_s);
         EXPECT_FALSE(connection->InTransaction());
         delete form;
@@ -246,7 +248,8 @@ TEST_F(DispensingRunTest, NormalQueueQueuesEachAndCountsTheQueuePrintAtTheEnd)
 
     ASSERT_GE(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
-    EXPECT_TRUE(prompter.Log()[0].request.text.contains(u"已在队列中"_s)) << prompter.Log()[0].request.text.toStdString();
+    EXPECT_TRUE(prompter.Log()[0].request.text.contains(u"已在队列中"_s))
+        << prompter.Log()[0].request.text.toStdString();
     EXPECT_EQ(Shown().constLast(), u"发药成功!"_s);
     EXPECT_EQ(RxValue(u"T25PQ3"_s, u"CFZT00"_sql), u"2"_s);
 }
@@ -328,8 +331,8 @@ TEST_F(DispensingRunTest, ARowHeldByAnotherWorkstationStopsTheRunWhichSaysWhatIt
     const double stock = Stock(1001);
     // A short wait for the test; the module's connection waits 15 s.
     connection->Execute(u"select set_config('lock_timeout', '300ms', false)"_sql);
-    const auto restore =
-        qScopeGuard([] { connection->Execute(u"select set_config('lock_timeout', '15s', false)"_sql); });
+    const auto restore
+        = qScopeGuard([] { connection->Execute(u"select set_config('lock_timeout', '15s', false)"_sql); });
     {
         const std::unique_ptr<Database> other = testDb->Connect();
         Transaction holding(other.get());

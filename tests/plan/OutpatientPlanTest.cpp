@@ -65,8 +65,8 @@ TEST_F(VolumePlans, TheAcceptanceRoadsReadNoLargeTableWhole)
     const QString trace = dir.filePath(u"statements.jsonl"_s);
     QElapsedTimer t;
     t.start();
-    const QString road = plancheck::RunRoad(
-        QStringLiteral(YF_ROAD_PROGRAM), {u"--gtest_filter="_s + kRoads.join(u':')}, name_, trace);
+    const QString road
+        = plancheck::RunRoad(QStringLiteral(YF_ROAD_PROGRAM), {u"--gtest_filter="_s + kRoads.join(u':')}, name_, trace);
     ASSERT_EQ(road.toStdString(), "") << "the roads must pass on the volume copy for their statements to count";
     const std::vector<TracedStatement> statements = plancheck::ReadTrace(trace, u"yf-host"_s);
     ASSERT_FALSE(statements.empty()) << "the host traced no statement";

@@ -51,8 +51,8 @@ Result ExecTraced(PGconn* c, const QByteArray& text, const TracedStatement& s)
         types[i] = s.types[i];
     }
     const auto run = [&] {
-        return Result(PQexecParams(c, text.constData(), int(values.size()), types.data(), values.data(), nullptr,
-                          nullptr, 0),
+        return Result(
+            PQexecParams(c, text.constData(), int(values.size()), types.data(), values.data(), nullptr, nullptr, 0),
             &PQclear);
     };
     Exec(c, "SAVEPOINT yf_plan");
@@ -92,9 +92,9 @@ QString OneLine(const QString& sql)
 
 const QSet<QString>& SessionWords()
 {
-    static const QSet<QString> words {u"begin"_s, u"commit"_s, u"rollback"_s, u"savepoint"_s, u"release"_s,
-        u"set"_s, u"show"_s, u"reset"_s, u"deallocate"_s, u"discard"_s, u"start"_s, u"end"_s, u"lock"_s,
-        u"listen"_s, u"unlisten"_s, u"notify"_s};
+    static const QSet<QString> words {u"begin"_s, u"commit"_s, u"rollback"_s, u"savepoint"_s, u"release"_s, u"set"_s,
+        u"show"_s, u"reset"_s, u"deallocate"_s, u"discard"_s, u"start"_s, u"end"_s, u"lock"_s, u"listen"_s,
+        u"unlisten"_s, u"notify"_s};
     return words;
 }
 
@@ -146,8 +146,8 @@ std::vector<TracedStatement> ReadTrace(const QString& path, const QString& progr
     return out;
 }
 
-std::vector<Scan> SequentialScans(const QString& conninfo, const std::vector<TracedStatement>& statements,
-    qint64 minRows)
+std::vector<Scan> SequentialScans(
+    const QString& conninfo, const std::vector<TracedStatement>& statements, qint64 minRows)
 {
     std::vector<Scan> scans;
     Conn c(PQconnectdb(conninfo.toUtf8().constData()), &PQfinish);
@@ -155,16 +155,19 @@ std::vector<Scan> SequentialScans(const QString& conninfo, const std::vector<Tra
         scans.push_back({u"(connection)"_s, QString::fromUtf8(PQerrorMessage(c.get())).trimmed(), 0});
         return scans;
     }
-    PQsetNoticeProcessor(c.get(), [](void*, const char*) { }, nullptr);
+    PQsetNoticeProcessor(
+        c.get(), [](void*, const char*) {}, nullptr);
     Exec(c.get(), "set statement_timeout = '30s'; set lock_timeout = '5s'; set client_min_messages = error");
     // The planner's row counts, as read once before the statements run.
     QHash<QString, qint64> rows;
     {
-        const Result r = Exec(c.get(), "select c.relname, c.reltuples::bigint from pg_class c join pg_namespace n "
-                                       "on n.oid = c.relnamespace where c.relkind in ('r', 'p') "
-                                       "and n.nspname not in ('pg_catalog', 'information_schema')");
+        const Result r = Exec(c.get(),
+            "select c.relname, c.reltuples::bigint from pg_class c join pg_namespace n "
+            "on n.oid = c.relnamespace where c.relkind in ('r', 'p') "
+            "and n.nspname not in ('pg_catalog', 'information_schema')");
         for (int i = 0; i < PQntuples(r.get()); ++i) {
-            rows.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), QByteArray(PQgetvalue(r.get(), i, 1)).toLongLong());
+            rows.insert(
+                QString::fromUtf8(PQgetvalue(r.get(), i, 0)), QByteArray(PQgetvalue(r.get(), i, 1)).toLongLong());
         }
     }
     for (const TracedStatement& s : statements) {
@@ -186,7 +189,8 @@ std::vector<Scan> SequentialScans(const QString& conninfo, const std::vector<Tra
         {
             const Result r = Exec(c.get(), counts);
             for (int i = 0; i < PQntuples(r.get()); ++i) {
-                before.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), QByteArray(PQgetvalue(r.get(), i, 1)).toLongLong());
+                before.insert(
+                    QString::fromUtf8(PQgetvalue(r.get(), i, 0)), QByteArray(PQgetvalue(r.get(), i, 1)).toLongLong());
             }
         }
         ExecTraced(c.get(), s.sql.toUtf8(), s);
@@ -252,8 +256,8 @@ void DropDatabase(const QString& name)
     Finished(p, 60, u"psql"_s);
 }
 
-QString RunRoad(const QString& program, const QStringList& arguments, const QString& templateDb,
-    const QString& tracePath)
+QString RunRoad(
+    const QString& program, const QStringList& arguments, const QString& templateDb, const QString& tracePath)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

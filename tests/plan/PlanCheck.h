@@ -16,7 +16,7 @@ struct TracedStatement
 {
     QString sql;
     std::vector<std::optional<QByteArray>> values; // server text form; nullopt is NULL
-    std::vector<unsigned> types;                    // server type of each value, 0: the server infers it
+    std::vector<unsigned> types; // server type of each value, 0: the server infers it
 };
 
 // The statements one program (by its file name) ran, as traced, in the order first run: each text with
@@ -35,8 +35,8 @@ struct Scan
 // Runs each statement on the database in a transaction of its own that is rolled back, and returns the
 // sequential scans of tables above `minRows` rows (the planner's count) it made: counted by the server
 // for the transaction, so scans inside functions count too; a statement that fails is explained instead.
-std::vector<Scan> SequentialScans(const QString& conninfo, const std::vector<TracedStatement>& statements,
-    qint64 minRows = 10000);
+std::vector<Scan> SequentialScans(
+    const QString& conninfo, const std::vector<TracedStatement>& statements, qint64 minRows = 10000);
 
 // bench/volume/fill into `name` at `scale` from the template YF_TEMPLATE_DB; "" or what went wrong.
 QString FillVolumeCopy(const QString& name, double scale);
@@ -44,7 +44,7 @@ void DropDatabase(const QString& name);
 
 // Runs a road program (its own arguments after) with YF_TEMPLATE_DB set to `templateDb` and its statements
 // traced to `tracePath`; "" when it passed, else its exit and the end of its output.
-QString RunRoad(const QString& program, const QStringList& arguments, const QString& templateDb,
-    const QString& tracePath);
+QString RunRoad(
+    const QString& program, const QStringList& arguments, const QString& templateDb, const QString& tracePath);
 
 } // namespace plancheck

@@ -57,14 +57,14 @@ TEST_F(BorrowingSlipTest, SlipLinesAndRules)
             lines[2]);
         for (int i : {3, 5, 7, 9, 11})
             EXPECT_EQ(rule, lines[i]) << i;
-        EXPECT_EQ(R(34, L(22, u"头孢克洛/0.25g*6"_s)) + L(8, u"盒"_s) + L(8, u"3"_s) + "     18.60       55.80\r",
-            lines[6]);
+        EXPECT_EQ(
+            R(34, L(22, u"头孢克洛/0.25g*6"_s)) + L(8, u"盒"_s) + L(8, u"3"_s) + "     18.60       55.80\r", lines[6]);
         // Given back in full: its lent quantity, an amount of 0.00, nothing added.
-        EXPECT_EQ(R(34, L(22, u"阿莫西林/0.25g*24"_s)) + L(8, u"盒"_s) + L(8, u"2"_s) + "     12.50        0.00\r",
-            lines[8]);
+        EXPECT_EQ(
+            R(34, L(22, u"阿莫西林/0.25g*24"_s)) + L(8, u"盒"_s) + L(8, u"2"_s) + "     12.50        0.00\r", lines[8]);
         EXPECT_EQ(R(30, L(18, u"合计金额:59.60"_s)) + "\r", lines[12]);
         EXPECT_EQ(R(27, L(15, u"主任："_s)) + L(15, u"经办:"_s) + L(15, u"借药人："_s)
-                      + R(15, u"打印日期：2026-03-05"_s) + "\r",
+                + R(15, u"打印日期：2026-03-05"_s) + "\r",
             lines[13]);
     }
 }

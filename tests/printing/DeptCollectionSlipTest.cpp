@@ -8,10 +8,11 @@ class DeptCollectionSlipTest : public StoreDocSuite
 
 TEST_F(DeptCollectionSlipTest, TheTemplateEntryDecidesAndAReprintIsPreviewedWithItsMark)
 {
-    const struct {
+    const struct
+    {
         QString entry;
         bool reprint;
-        QString expected;   // "mode|system|template|mark", empty for nothing printed
+        QString expected; // "mode|system|template|mark", empty for nothing printed
     } cases[] {{u"N"_s, false, QString()}, {u"N"_s, true, QString()}, {u"31"_s, false, u"1|2|31| "_s},
         {u"31"_s, true, u"0|2|31|(补打)"_s}};
     for (const auto& c : cases) {

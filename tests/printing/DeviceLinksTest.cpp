@@ -27,9 +27,19 @@ protected:
     // Herbal lines of sheet S1 with decoctions: orders 80 and 82.
     void AddTwoDecoctionOrders()
     {
-        AddLine({.id = 9601, .sheet = u"S1"_s, .drug = 9503, .order = 80, .extraction = 1, .drugClass = u"2"_s,
+        AddLine({.id = 9601,
+            .sheet = u"S1"_s,
+            .drug = 9503,
+            .order = 80,
+            .extraction = 1,
+            .drugClass = u"2"_s,
             .decoctions = 7});
-        AddLine({.id = 9602, .sheet = u"S1"_s, .drug = 9503, .order = 82, .extraction = 2, .drugClass = u"2"_s,
+        AddLine({.id = 9602,
+            .sheet = u"S1"_s,
+            .drug = 9503,
+            .order = 82,
+            .extraction = 2,
+            .drugClass = u"2"_s,
             .decoctions = 5});
     }
     static void SetUpTestSuite()

@@ -1,7 +1,7 @@
 // The port printer channel: the road chosen at every open, the terminal library through its stand-in.
 
-#include "PrintSuite.h"
 #include "GbkText.h"
+#include "PrintSuite.h"
 #include "uTextPortPrinter.h"
 
 #include <QDir>

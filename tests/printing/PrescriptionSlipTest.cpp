@@ -97,7 +97,8 @@ TEST_F(PrescriptionSlipTest, OutpatientSlipsMatchTheirGoldenBytes)
     HerbalRx(false, u"MZ0004"_s, 3, 2);
     InsertDecoctionFee(false, u"MZ0004"_s, u"12.5"_s);
 
-    struct Case {
+    struct Case
+    {
         const char* golden;
         QString number, narcotic, reprint;
     } cases[] = {
@@ -174,13 +175,14 @@ TEST_F(PrescriptionSlipTest, HerbalDecoctionWithAndWithoutItsChargeLine)
 TEST_F(PrescriptionSlipTest, FormSlipPaging)
 {
     SysParam(u"YF_MZCFTDHS"_s, u"14"_s);
-    struct Case {
+    struct Case
+    {
         int lines;
         QString pageFlag;
         int marksAfter; // drug line the first "(续下页)" follows, 0 for none
-        int padding;    // feeds between the last drug line (or mark) and the total's feed
-    } cases[] = {{20, u"1"_s, 13, 6}, {13, u"1"_s, 13, 13}, {5, u"1"_s, 0, 7}, {20, u"0"_s, 0, 0},
-        {11, u"0"_s, 0, 1}, {12, u"0"_s, 0, 0}};
+        int padding; // feeds between the last drug line (or mark) and the total's feed
+    } cases[] = {{20, u"1"_s, 13, 6}, {13, u"1"_s, 13, 13}, {5, u"1"_s, 0, 7}, {20, u"0"_s, 0, 0}, {11, u"0"_s, 0, 1},
+        {12, u"0"_s, 0, 0}};
     int n = 0;
     for (const Case& c : cases) {
         const QString number = u"MZF%1"_s.arg(++n);
@@ -249,10 +251,13 @@ TEST_F(PrescriptionSlipTest, InpatientTitles)
 {
     WesternRx(true, u"ZY0001"_s);
     Setting_YF_LYDQBKGS = 0;
-    struct Case {
+    struct Case
+    {
         QString narcotic, classWord, reprint, title;
-    } cases[] = {{u"1"_s, u"N"_s, u"0"_s, u"示范医院住院麻醉处方单"_s}, {u"1"_s, u"精一"_s, u"0"_s, u"示范医院住院精一处方单"_s},
-        {u"0"_s, u"精一"_s, u"1"_s, u"示范医院住院零散处方单(补打)"_s}, {u"0"_s, u"N"_s, u"2"_s, u"示范医院住院零散处方单"_s}};
+    } cases[] = {{u"1"_s, u"N"_s, u"0"_s, u"示范医院住院麻醉处方单"_s},
+        {u"1"_s, u"精一"_s, u"0"_s, u"示范医院住院精一处方单"_s},
+        {u"0"_s, u"精一"_s, u"1"_s, u"示范医院住院零散处方单(补打)"_s},
+        {u"0"_s, u"N"_s, u"2"_s, u"示范医院住院零散处方单"_s}};
     for (const Case& c : cases) {
         SysParam(u"YF_DMCFQTJF"_s, c.classWord);
         PrintInpatientPrescriptionText(u"ZY0001"_s, c.narcotic, c.reprint, u"1"_s, {});
@@ -275,7 +280,10 @@ namespace {
 TEST_F(PrescriptionSlipTest, SexKeptAsACodeIsPrintedAsAWordOnTheSlipAndItsReprint)
 {
     WesternRx(false, u"MZ0001"_s);
-    struct Case { QString stored, printed; };
+    struct Case
+    {
+        QString stored, printed;
+    };
     for (const Case& c : {Case {u"1"_s, u"性别:男"_s}, Case {u"2"_s, u"性别:女"_s}, Case {u"女"_s, u"性别:女"_s}}) {
         HisDatabase()->Execute(u"update YF_MZCF00 set XB0000 = :XB where CFLSH0 = 'MZ0001'"_sql, {{u"XB"_s, c.stored}});
         for (const QString& reprint : {u"0"_s, u"2"_s}) {

@@ -67,11 +67,12 @@ protected:
     {
         Header({}, 0, 0, 0, 1);
         Label(1, {}, u"N"_s);
-        SetTemplatePreviewShower([this](const TTplPageRecorder& p, const TPrintTemplate& tpl, const TplAfterPrint& after) {
-            pages = std::make_unique<TTplPageRecorder>(p);
-            tplId = tpl.TempId;
-            afterPrint = after;
-        });
+        SetTemplatePreviewShower(
+            [this](const TTplPageRecorder& p, const TPrintTemplate& tpl, const TplAfterPrint& after) {
+                pages = std::make_unique<TTplPageRecorder>(p);
+                tplId = tpl.TempId;
+                afterPrint = after;
+            });
         ASSERT_TRUE(PrintTemplateReport(u"select 'N' || g N from generate_series(1, 5) g"_sql, u"0"_s,
             QString::number(kId), [this] { ++printedRuns; }));
         ASSERT_TRUE(pages);
@@ -321,7 +322,8 @@ TEST_F(PreviewTest, CancelledOrFailedExportSaysSo)
         QString file;
         const char16_t* message;
     };
-    for (const Case& c : {Case {false, {}, u"没有保存文件。"}, Case {true, u"/no/such/folder/x.xlsx"_s, u"文件保存失败"}}) {
+    for (const Case& c :
+        {Case {false, {}, u"没有保存文件。"}, Case {true, u"/no/such/folder/x.xlsx"_s, u"文件保存失败"}}) {
         prompter.Reset();
         SetFileDialogHook([&c](FileDialogRequest& r) {
             r.fileName = c.file;
@@ -349,9 +351,8 @@ TEST_F(PreviewTest, TwoLevelHeaderCopiesAsTwoRowsMergedAsDrawnAndEveryPageFollow
     Col(0, u"药品|名称"_s, u"NAME"_s);
     Col(1, u"药品|规格"_s, u"GG"_s);
     std::shared_ptr<SheetBook> copy;
-    SetTemplatePreviewShower([&copy](const TTplPageRecorder& p, const TPrintTemplate&, const TplAfterPrint&) {
-        copy = p.SheetCopy();
-    });
+    SetTemplatePreviewShower(
+        [&copy](const TTplPageRecorder& p, const TPrintTemplate&, const TplAfterPrint&) { copy = p.SheetCopy(); });
     ASSERT_TRUE(PrintTemplateReport(u"select 1 X from dual"_sql, u"0"_s, QString::number(kId)));
     ASSERT_TRUE(copy);
     const SheetBook& b = *copy;

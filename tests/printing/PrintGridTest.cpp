@@ -23,9 +23,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         SetHostProgramFolder(dir.path() + u'/');
         HostContext = host.Context();
-        data = std::make_unique<Query>(
-            u"select '阿莫西林' YPMC, '12.5%' BL, 3 SL, null BZ from dual union all"
-            " select 'b12' YPMC, '7' BL, 4 SL, 'x' BZ from dual"_sql);
+        data = std::make_unique<Query>(u"select '阿莫西林' YPMC, '12.5%' BL, 3 SL, null BZ from dual union all"
+                                       " select 'b12' YPMC, '7' BL, 4 SL, 'x' BZ from dual"_sql);
         data->Open();
     }
     void TearDown() override
@@ -78,7 +77,8 @@ TEST_F(PrintGridTest, HeaderRowFollowsTitleAndSubtitle)
         int headerRow;
     };
     auto grid = MakeGrid<TDBGridEh>();
-    for (const Case& c : {Case {u"", u"", 1}, Case {u"月报", u"", 2}, Case {u"", u"药房", 2}, Case {u"月报", u"药房", 3}}) {
+    for (const Case& c :
+        {Case {u"", u"", 1}, Case {u"月报", u"", 2}, Case {u"", u"药房", 2}, Case {u"月报", u"药房", 3}}) {
         TfrmPrintGrid form;
         Fill(form, grid.get(), QString::fromUtf16(c.title), QString::fromUtf16(c.subTitle));
         SheetBook& b = *form.Book;

@@ -16,7 +16,8 @@ TPrescriptionPrint Prescription(const QString& serialNo)
 class PrintModeTest : public PrintSuite
 {
 protected:
-    struct TemplateCall {
+    struct TemplateCall
+    {
         QString master, lines, mode, systemId;
         QVariantMap params;
         int templateId;
@@ -59,7 +60,8 @@ TEST_F(PrintModeTest, OutpatientModes)
 {
     SysParam(u"YF_CFZDYID"_s, u"12"_s);
     const QString notPrinted = u"处方没有打印：打印模式“%1”不打印处方，请切换打印模式！"_s;
-    struct Case {
+    struct Case
+    {
         QString mode, outcome;
     } cases[] = {{u"N"_s, u"slip"_s}, {u"Y"_s, u"slip"_s}, {u"3"_s, notPrinted.arg(u"3"_s)},
         {u"4"_s, notPrinted.arg(u"4"_s)}, {u"5"_s, u"该打印模式代码已经拿掉，请切换打印模式！"_s},
@@ -77,7 +79,8 @@ TEST_F(PrintModeTest, InpatientTemplateModeGivesWayToTheTextSlipAtSomeSites)
 {
     SysParam(u"YF_ZYCFSFTD"_s, u"6"_s);
     SysParam(u"YF_CFZDYID"_s, u"N, 15"_s);
-    struct Case {
+    struct Case
+    {
         QString code;
         bool departmentForm;
         QString outcome;
@@ -128,12 +131,14 @@ TEST_F(PrintModeTest, TemplateModeWithoutTemplateTellsTheUserOnce)
 TEST_F(PrintModeTest, TemplatePrintPieces)
 {
     SysParam(u"YF_CFZDYID"_s, u"12,13,14,15"_s);
-    struct Case {
+    struct Case
+    {
         QChar kind, narcotic, reprint, drugClass;
         int copy;
         const char16_t *title, *copyText, *classText, *view, *mode;
     } cases[] = {
-        {u'0', u'0', u'0', u'0', 1, u")||'处方笺' TITLE,", u"'第一联'", u"instr(GHKS00,'儿')", u"VW_YF_MZXYCF_MSQL", u"1"},
+        {u'0', u'0', u'0', u'0', 1, u")||'处方笺' TITLE,", u"'第一联'", u"instr(GHKS00,'儿')", u"VW_YF_MZXYCF_MSQL",
+            u"1"},
         {u'0', u'1', u'1', u'2', 2, u")||'门诊处方笺(补打)' TITLE,", u"'第二联'", u"'毒麻处方' CFXZ00",
             u"VW_YF_MZZYCF_MSQL", u"0"},
         {u'1', u'0', u'2', u'2', 1, u")||'住院处方笺(补打)' TITLE,", u"'第一联'", u"instr(DQBQ00,'儿')",
@@ -181,8 +186,9 @@ protected:
 TEST_F(PrintListTest, EachConnectionKeepsItsOwnPrintList)
 {
     QString listed;
-    SetMasterDetailTemplateReport(
-        [&](const Sql&, const Sql&, const QVariantMap&, const QString&, const QString&, int) { listed = List(connection); });
+    SetMasterDetailTemplateReport([&](const Sql&, const Sql&, const QVariantMap&, const QString&, const QString&, int) {
+        listed = List(connection);
+    });
     // A second workstation on its own connection: one number committed, then another pending.
     auto other = Database::Open(testDb->ConnInfo());
     other->Execute(u"insert into yf_cflsh0 values ('OTHER1')"_sql);

@@ -207,7 +207,7 @@ TEST_F(ReportBridge, PreviewWritesAPaperListingTheSheetLines)
     EXPECT_TRUE(QFile::exists(calls[0].value(u"pdf"_s).toString()));
 }
 
-// ---- Report 6: printed by the library, or as oral medication cards ----
+// Report 6: printed by the library, or as oral medication cards
 
 class WardDetailSheet : public BridgeSuite
 {

@@ -34,14 +34,14 @@ TEST_F(ReportConnectionTest, TemplateSqlThatWritesOrReadsFilesFailsAndChangesNot
         QString message;
         QString detail; // in LastErrorDetail
     };
-    const QString refused = u"自定义报表模板“测试模板”（模板ID 901）的SQL语句要修改数据或使用报表不能用的功能，不能执行！"_s;
+    const QString refused
+        = u"自定义报表模板“测试模板”（模板ID 901）的SQL语句要修改数据或使用报表不能用的功能，不能执行！"_s;
     const Case cases[] = {
         {"moves a sequence", u"select setval('SQ_YJ_YW0000_SFDJH0', 424242) A from dual"_s, refused,
             u"permission denied"_s},
         {"charges a prescription", u"select x.* from (select t_report_charges() A) x"_s, refused,
             u"read-only transaction"_s},
-        {"reads a server file", u"select pg_read_file('/etc/hostname') A from dual"_s, refused,
-            u"permission denied"_s},
+        {"reads a server file", u"select pg_read_file('/etc/hostname') A from dual"_s, refused, u"permission denied"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

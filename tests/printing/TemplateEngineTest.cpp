@@ -204,8 +204,8 @@ TEST_F(TemplateVariableTest, VariablesAndFieldExpressions)
 TEST_F(TemplateVariableTest, NumbersAreReadAsQtReadsThem)
 {
     const QString texts[] = {u"12.5"_s, u" -0.25 "_s, u"007"_s, u"-0"_s, u"0.1"_s, u"123456789012345678901234567890"_s,
-        u"3.14159265358979323846264338327950288"_s, u"1e3"_s, u"+4"_s, u"1."_s, u".5"_s, u"-"_s, u"1.2.3"_s,
-        u"12a"_s, u"１２"_s, u""_s, u"  "_s, u"inf"_s, u"1,5"_s, u"0x10"_s, u"9e999"_s};
+        u"3.14159265358979323846264338327950288"_s, u"1e3"_s, u"+4"_s, u"1."_s, u".5"_s, u"-"_s, u"1.2.3"_s, u"12a"_s,
+        u"１２"_s, u""_s, u"  "_s, u"inf"_s, u"1,5"_s, u"0x10"_s, u"9e999"_s};
     for (const QString& text : texts) {
         bool ok = false;
         const double qt = text.trimmed().toDouble(&ok);
@@ -229,8 +229,8 @@ TEST_F(TemplateVariableTest, CellReaderGivesWhatGetCellTextGivesOnEveryRow)
                " from generate_series(1, 3) g"_sql);
     data.Open();
     tpl.GridData = &data;
-    const QString fields[] = {u"A"_s, u"b"_s, u" T "_s, u"A+B"_s, u"B-A-Q"_s, u"A*B"_s, u"B/A"_s, u"T||号||A"_s,
-        u"2"_s, u"Q"_s, u"XT_PAGE"_s, u"DY_1"_s, u"A_B"_s, QString()};
+    const QString fields[] = {u"A"_s, u"b"_s, u" T "_s, u"A+B"_s, u"B-A-Q"_s, u"A*B"_s, u"B/A"_s, u"T||号||A"_s, u"2"_s,
+        u"Q"_s, u"XT_PAGE"_s, u"DY_1"_s, u"A_B"_s, QString()};
     std::vector<TxxGridCol> cols;
     std::vector<TTplCellReader> readers;
     for (const QString& field : fields) {

@@ -25,10 +25,10 @@ protected:
                      "(9402,9302,'外科九病区','2');"
                      "insert into YF_YZYPSQ(YPQLPC,BQBMBH,YFBMBH,QLZT00,HZBZ00,THBZ00,CXBZ00,FYBZ00) values "
                      "(990001,9301,9402,'0',1,'0','Z','1'),"
-                     "(990002,9301,9402,'1',1,'4','-','1'),"   // open but refused and a return: still freed
-                     "(990003,9301,9402,'2',1,'0','Z','1'),"   // dispensed: keeps its mark
-                     "(990004,9302,9402,'0',1,'4','Z','1'),"   // only refused ...
-                     "(990005,9302,9402,'1',1,'0','-','1')"_sql);   // ... and return requests
+                     "(990002,9301,9402,'1',1,'4','-','1')," // open but refused and a return: still freed
+                     "(990003,9301,9402,'2',1,'0','Z','1')," // dispensed: keeps its mark
+                     "(990004,9302,9402,'0',1,'4','Z','1')," // only refused ...
+                     "(990005,9302,9402,'1',1,'0','-','1')"_sql); // ... and return requests
     }
     QString State(int ward) const
     {
@@ -57,7 +57,7 @@ TEST_F(WardDispensingState, NoNormalOpenRequestEndsTheRun)
     UpdateWardDispensingState(9302);
     EXPECT_EQ(State(9302), u"3"_s);
     EXPECT_EQ(Marks(), u"1:1,2:1,3:1,4:1,5:1"_s);
-    UpdateWardDispensingState(9309);   // a ward without a state row
+    UpdateWardDispensingState(9309); // a ward without a state row
     EXPECT_TRUE(prompter.Log().empty());
 }
 

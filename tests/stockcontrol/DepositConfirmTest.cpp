@@ -1,8 +1,8 @@
 // Deposit confirmation and query: the lists of each mode, the confirmation through its procedure and what it
 // starts the remaining deposit at, a refusal, and two workstations confirming one deposit.
-#include "WardDepositFixture.h"
 #include "DataGrid.h"
 #include "UnitYF_KSJYDQR.h"
+#include "WardDepositFixture.h"
 
 #include <QDateEdit>
 #include <QToolButton>
@@ -46,7 +46,7 @@ protected:
 TEST_F(DepositConfirm, AConfirmedDepositStartsItsRemainderInDoseUnitsAndMovesToTheQueryList)
 {
     Slip(990301, u"0"_s, u"0"_s);
-    Line(990311, 990301, 2);       // boxes of ten vials
+    Line(990311, 990301, 2); // boxes of ten vials
     testDb->Exec(u"insert into YF_KSJYMX (JYLSH0, JYDH00, YPNM00, YPMC00, DW0000, ZHL000, GJDJ00, LSDJ00, JCSL00)"
                  " values (990312, 990301, 1002, '注射用头孢呋辛钠', '支', 1, 70, 85, 3)"_sql);
     Open(u"0"_s);
@@ -181,7 +181,8 @@ TEST_F(DepositConfirm, TwoWorkstationsConfirmingOneDepositConfirmItOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         waiting = pid != 0
             && testDb->Scalar(u"select count(*) from pg_stat_activity where pid = :P and wait_event_type = 'Lock'"_sql,
-                   {{u"P"_s, int(pid)}}) == u"1"_s;
+                   {{u"P"_s, int(pid)}})
+                == u"1"_s;
     }
     EXPECT_TRUE(waiting) << "the second confirmation did not wait for the first";
     first->Execute(u"COMMIT"_sql);

@@ -1,10 +1,10 @@
 // Deposit entry: lines from the pharmacy's batches in the unit its kind takes, the checks, save of a new and
 // of a loaded slip, delete, and a slip confirmed or retyped after it was loaded.
-#include "WardDepositFixture.h"
 #include "DataGrid.h"
 #include "InputEditBDE.h"
 #include "UnitYF_KSJYHS.h"
 #include "UserMaskEdit.h"
+#include "WardDepositFixture.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -113,8 +113,9 @@ TEST_F(DepositEntry, TheInpatientPharmacySavesANewDepositInTheInpatientUnit)
     ASSERT_FALSE(no.isEmpty());
     EXPECT_EQ(form->LoadedNumber(), no);
     EXPECT_EQ(Slips(), before + 1);
-    EXPECT_EQ(Head(no, u"JYLXBH || ' ' || JYZT00 || ' ' || YFBMBH || ' ' || BQBMBH || ' ' || CZY000 || ' ' || QYR000"
-                       " || ' ' || BZ0000 || ' ' || length(CZRQ00 || CZSJ00)"_sql),
+    EXPECT_EQ(Head(no,
+                  u"JYLXBH || ' ' || JYZT00 || ' ' || YFBMBH || ' ' || BQBMBH || ' ' || CZY000 || ' ' || QYR000"
+                  " || ' ' || BZ0000 || ' ' || length(CZRQ00 || CZSJ00)"_sql),
         u"0 0 402 301 1011 -1 夜间寄存 16"_s);
     // The remaining deposit starts only when the slip is confirmed.
     EXPECT_EQ(LinesOf(no), u"5支 1 85 70 T2401 20270228 -"_s);
@@ -173,8 +174,7 @@ TEST_F(DepositEntry, RefusedChecksWriteNothingAndKeepTheMode)
         {"bad expiry", u"N"_s, [this] { Set(u"YPSXRQ"_s, u"20271332"_s); }, u"有效期错误!"_s},
         {"quantity too big", u"N"_s, [this] { Set(u"JCSL00"_s, u"1000000000"_s); },
             u"数量超过有效范围[0..999999999]!"_s},
-        {"purchase price 0", u"N"_s, [this] { Set(u"GJDJ00"_s, u"0"_s); },
-            u"购进价|单价超过有效范围[0..999999999]!"_s},
+        {"purchase price 0", u"N"_s, [this] { Set(u"GJDJ00"_s, u"0"_s); }, u"购进价|单价超过有效范围[0..999999999]!"_s},
         {"no expiry, quick entry", u"Y"_s, [this] { Set(u"YPSXRQ"_s, {}); }, {}},
         {"bad expiry, quick entry", u"Y"_s, [this] { Set(u"YPSXRQ"_s, u"2027"_s); }, {}},
     };

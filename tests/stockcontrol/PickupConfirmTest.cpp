@@ -1,9 +1,9 @@
 // Pick-up confirmation and settlement: the collecting person's identity, the deposits drawn oldest first,
 // a total beyond the deposits refused whole, the recovery slip's settlement at this pharmacy only, delete, and
 // two workstations confirming one pick-up slip.
-#include "WardDepositFixture.h"
 #include "DataGrid.h"
 #include "UnitYF_QYDQR.h"
+#include "WardDepositFixture.h"
 #include "uWardDeposits.h"
 
 #include <QToolButton>
@@ -242,7 +242,8 @@ TEST_F(PickupConfirm, TwoWorkstationsConfirmingOnePickupDrawTheDepositsOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         waiting = pid != 0
             && testDb->Scalar(u"select count(*) from pg_stat_activity where pid = :P and wait_event_type = 'Lock'"_sql,
-                   {{u"P"_s, int(pid)}}) == u"1"_s;
+                   {{u"P"_s, int(pid)}})
+                == u"1"_s;
     }
     EXPECT_TRUE(waiting) << "the second confirmation did not wait for the first";
     first->Execute(u"COMMIT"_sql);

@@ -1,10 +1,10 @@
 // Pick-up entry: a department before any drug, each line against the ward's remaining deposit, save of a new
 // and of a loaded slip (lines only), delete.
-#include "WardDepositFixture.h"
 #include "DataGrid.h"
 #include "InputEditBDE.h"
 #include "UnitYF_YPQYCK.h"
 #include "UserMaskEdit.h"
+#include "WardDepositFixture.h"
 
 #include <QToolButton>
 

@@ -63,10 +63,11 @@ protected:
     {
         // A slip past "0" was confirmed by the pharmacist at the time it was entered.
         const bool confirmed = state != u"0"_s;
-        testDb->Exec(u"insert into YF_KSJY00 (JYDH00, YFBMBH, BQBMBH, JYLXBH, JYZT00, CZY000, CZRQ00, CZSJ00, QYR000,"
-                     " BZ0000, QRR000, QRRQ00, QRSJ00) values (:N, :P, :W, :K, :S, 1011, to_char(sysdate(), 'YYYYMMDD'),"
-                     " :T, 3001, :B, cast(nullif(cast(:QR as text), '') as numeric),"
-                     " case when cast(:C as int) = 1 then to_char(sysdate(), 'YYYYMMDD') end, nullif(cast(:QT as text), ''))"_sql,
+        testDb->Exec(
+            u"insert into YF_KSJY00 (JYDH00, YFBMBH, BQBMBH, JYLXBH, JYZT00, CZY000, CZRQ00, CZSJ00, QYR000,"
+            " BZ0000, QRR000, QRRQ00, QRSJ00) values (:N, :P, :W, :K, :S, 1011, to_char(sysdate(), 'YYYYMMDD'),"
+            " :T, 3001, :B, cast(nullif(cast(:QR as text), '') as numeric),"
+            " case when cast(:C as int) = 1 then to_char(sysdate(), 'YYYYMMDD') end, nullif(cast(:QT as text), ''))"_sql,
             {{u"N"_s, no}, {u"P"_s, pharmacy}, {u"W"_s, ward}, {u"K"_s, kind}, {u"S"_s, state}, {u"B"_s, remark},
                 {u"T"_s, time}, {u"QR"_s, confirmed ? u"1011"_s : QString()}, {u"C"_s, confirmed ? 1 : 0},
                 {u"QT"_s, confirmed ? time : QString()}});
@@ -74,9 +75,10 @@ protected:
     // A line of 注射用头孢呋辛钠 (1002, ten vials a box; 85 a box) in boxes; remaining in vials (dose units) or null.
     void Line(int key, int no, double boxes, const QString& remaining = {}, int drug = 1002)
     {
-        testDb->Exec(u"insert into YF_KSJYMX (JYLSH0, JYDH00, YPNM00, YPMC00, YPGG00, DW0000, ZHL000, GJDJ00, LSDJ00,"
-                     " JCSL00, SYJCSL, SCPH00, YPSXRQ) select :L, :N, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, trunc(GJJ000),"
-                     " trunc(LSJ000), :Q, cast(nullif(cast(:R as text), '') as numeric), 'T2401', '20270228' from BM_YD0000 where YPNM00 = :D"_sql,
+        testDb->Exec(
+            u"insert into YF_KSJYMX (JYLSH0, JYDH00, YPNM00, YPMC00, YPGG00, DW0000, ZHL000, GJDJ00, LSDJ00,"
+            " JCSL00, SYJCSL, SCPH00, YPSXRQ) select :L, :N, YPNM00, YPMC00, YPGG00, KCDW00, K2J000, trunc(GJJ000),"
+            " trunc(LSJ000), :Q, cast(nullif(cast(:R as text), '') as numeric), 'T2401', '20270228' from BM_YD0000 where YPNM00 = :D"_sql,
             {{u"L"_s, key}, {u"N"_s, no}, {u"Q"_s, boxes}, {u"R"_s, remaining}, {u"D"_s, drug}});
     }
     // The ward's remaining deposit of the drug at the pharmacy, in boxes, as the balance view reads it.

@@ -1,13 +1,13 @@
 // Requisition entry: checks, the save split by the line limit, sending, the plan drawn from the stock
 // limits and what Cancel and a later save do with it, the store of a requisition, and F5.
-#include "RequisitionFixture.h"
 #include "DataGrid.h"
+#include "ExpandComboBox.h"
 #include "InputEditBDE.h"
+#include "RequisitionFixture.h"
 #include "UnitYF_SLJHSC.h"
 #include "UnitYF_YPRK.h"
 #include "UnitYF_YPSRDSR.h"
 #include "UserMaskEdit.h"
-#include "ExpandComboBox.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -39,9 +39,9 @@ protected:
             q->Append();
         else
             q->Edit();
-        for (const auto& [field, value] : {std::pair {u"YPNM00"_s, drug}, {u"YPMC00"_s, name}, {u"YPGG00"_s, u"规格"_s},
-                 {u"QLDW00"_s, u"盒"_s}, {u"ZHL000"_s, u"10"_s}, {u"QLDJ00"_s, u"1.5"_s}, {u"GJDJ00"_s, u"1.2"_s},
-                 {u"QLSL00"_s, quantity}})
+        for (const auto& [field, value] :
+            {std::pair {u"YPNM00"_s, drug}, {u"YPMC00"_s, name}, {u"YPGG00"_s, u"规格"_s}, {u"QLDW00"_s, u"盒"_s},
+                {u"ZHL000"_s, u"10"_s}, {u"QLDJ00"_s, u"1.5"_s}, {u"GJDJ00"_s, u"1.2"_s}, {u"QLSL00"_s, quantity}})
             q->FieldByName(field).SetAsString(value);
         q->Post();
     }
@@ -52,8 +52,9 @@ protected:
     }
     QStringList SavedNumbers() const
     {
-        return testDb->Scalar(u"select string_agg(YPQLDH, ',' order by YPQLDH) from YK_YPQLD0 where CKQXBH = 401"
-                              " and YPQLDH in (select YPQLDH from YK_YPQLMX where YPNM00 between 660001 and 669999)"_sql)
+        return testDb
+            ->Scalar(u"select string_agg(YPQLDH, ',' order by YPQLDH) from YK_YPQLD0 where CKQXBH = 401"
+                     " and YPQLDH in (select YPQLDH from YK_YPQLMX where YPNM00 between 660001 and 669999)"_sql)
             .split(u',', Qt::SkipEmptyParts);
     }
 
@@ -79,8 +80,9 @@ TEST_F(RequisitionEntry, ChecksRefuseTheFirstBadLineNamingItsColumn)
         {"too large", {line(u"1"_s, u"甲"_s, u"1000000000"_s)}, 1, u"数量为无效数据!"_s, 0, 3},
         {"too small", {line(u"1"_s, u"甲"_s, u"-1000000000"_s)}, 1, u"数量为无效数据!"_s, 0, 3},
         {"no name", {line(u"1"_s, u"甲"_s, u"1"_s), line(u"2"_s, u" "_s, u"1"_s)}, 1, u"药品名称不能为空!"_s, 1, 0},
-        {"same drug twice", {line(u"1"_s, u"甲"_s, u"1"_s), line(u"2"_s, u"乙"_s, u"1"_s), line(u"2"_s, u"乙"_s, u"3"_s)},
-            1, u"药品\"乙\"重复输入!"_s, 1, 0},
+        {"same drug twice",
+            {line(u"1"_s, u"甲"_s, u"1"_s), line(u"2"_s, u"乙"_s, u"1"_s), line(u"2"_s, u"乙"_s, u"3"_s)}, 1,
+            u"药品\"乙\"重复输入!"_s, 1, 0},
         {"negative passes", {line(u"1"_s, u"甲"_s, u"-5"_s)}, 1, u""_s, -1, -1},
     };
     for (const auto& c : cases) {
@@ -106,21 +108,23 @@ TEST_F(RequisitionEntry, TwentyThreeLinesAreSavedAsThreeRequisitionsAndSentAtOnc
 
     const QStringList numbers = SavedNumbers();
     ASSERT_EQ(numbers.size(), 3);
-    EXPECT_EQ(Shown(), (QStringList {u"保存成功，生成如下审领单："_s + numbers.join(u","_s) + u"。是否直接发送?"_s,
-                           u"发送成功!"_s}));
+    EXPECT_EQ(Shown(),
+        (QStringList {u"保存成功，生成如下审领单："_s + numbers.join(u","_s) + u"。是否直接发送?"_s, u"发送成功!"_s}));
     EXPECT_EQ(LineCount(numbers[0]), 10);
     EXPECT_EQ(LineCount(numbers[1]), 10);
     EXPECT_EQ(LineCount(numbers[2]), 3);
     for (const QString& no : numbers) {
         EXPECT_EQ(State(no), u"0"_s);
-        EXPECT_EQ(testDb->Scalar(u"select CKLXBH || ' ' || YKBMBH || ' ' || CZYBH0 || ' ' || LYRBH0 || ' ' || length(QLRQ00)"
-                                 " from YK_YPQLD0 where YPQLDH = :N"_sql,
-                      {{u"N"_s, no}}),
+        EXPECT_EQ(
+            testDb->Scalar(u"select CKLXBH || ' ' || YKBMBH || ' ' || CZYBH0 || ' ' || LYRBH0 || ' ' || length(QLRQ00)"
+                           " from YK_YPQLD0 where YPQLDH = :N"_sql,
+                {{u"N"_s, no}}),
             u"05 501 1001 1001 8"_s);
     }
     // Lines keep the grid's order across the three.
-    EXPECT_EQ(testDb->Scalar(u"select string_agg(YPNM00::text, ',' order by YPQLPC) from YK_YPQLMX where YPQLDH = :N"_sql,
-                  {{u"N"_s, numbers[2]}}),
+    EXPECT_EQ(
+        testDb->Scalar(u"select string_agg(YPNM00::text, ',' order by YPQLPC) from YK_YPQLMX where YPQLDH = :N"_sql,
+            {{u"N"_s, numbers[2]}}),
         u"660021,660022,660023"_s);
     EXPECT_EQ(form->Mode(), 0);
 }
@@ -189,7 +193,8 @@ TEST_F(RequisitionEntry, ALoadedRequisitionIsChangedAndRefusedPastTheLimit)
     EXPECT_EQ(Shown().last(), u"请领单保存成功，是否直接发送?"_s);
     EXPECT_EQ(form->Mode(), 0);
     EXPECT_EQ(LineCount(u"QL66000001"_s), 5);
-    EXPECT_EQ(testDb->Scalar(u"select QLSL00 from YK_YPQLMX where YPQLDH = 'QL66000001' and YPNM00 = 660001"_sql), u"-5"_s);
+    EXPECT_EQ(
+        testDb->Scalar(u"select QLSL00 from YK_YPQLMX where YPQLDH = 'QL66000001' and YPNM00 = 660001"_sql), u"-5"_s);
     EXPECT_EQ(State(u"QL66000001"_s), u"3"_s);
 }
 
@@ -242,9 +247,10 @@ TEST_F(RequisitionEntry, APlanOrdersUpToTheUpperLimitInTheChosenClassOnly)
     testDb->Exec(u"update YF_YPKCXX set KCXX00 = 5, KCSX00 = 20.5 where YFBMBH = 401 and YPNM00 = 660001"_sql);
     const QString plan = GenerateRequisitionPlan(501, 401, 1001, u"8"_s, {}, {});
     ASSERT_NE(plan, u"0"_s);
-    EXPECT_EQ(testDb->Scalar(u"select string_agg(YPNM00 || ' ' || QLSL00 || trim(QLDW00) || ' ' || ZHL000 || ' ' || QLDJ00,"
-                             " ',') from YK_YPQLMX where YPQLDH = :N"_sql,
-                  {{u"N"_s, plan}}),
+    EXPECT_EQ(
+        testDb->Scalar(u"select string_agg(YPNM00 || ' ' || QLSL00 || trim(QLDW00) || ' ' || ZHL000 || ' ' || QLDJ00,"
+                       " ',') from YK_YPQLMX where YPQLDH = :N"_sql,
+            {{u"N"_s, plan}}),
         u"660001 21盒 10 10"_s);
     EXPECT_EQ(testDb->Scalar(u"select QLZT00 || ' ' || CKLXBH || ' ' || YKBMBH || ' ' || CKQXBH from YK_YPQLD0"
                              " where YPQLDH = :N"_sql,

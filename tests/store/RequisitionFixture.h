@@ -56,20 +56,22 @@ protected:
     {
         QList<TRequisitionLine> lines;
         for (int i = 1; i <= count; ++i)
-            lines << TRequisitionLine {QString::number(660000 + i), QString(u"药品"_s + QString::number(i)), u"规格"_s, u"盒"_s,
-                u"2"_s, u"10"_s, u"1.5"_s, u"1.2"_s, u"1.3"_s, {}};
+            lines << TRequisitionLine {QString::number(660000 + i), QString(u"药品"_s + QString::number(i)), u"规格"_s,
+                u"盒"_s, u"2"_s, u"10"_s, u"1.5"_s, u"1.2"_s, u"1.3"_s, {}};
         return lines;
     }
 
     // A saved requisition ("3") of 401 to 501 dated `day` with `lines` made-up lines.
     void Saved(const QString& no, int lines, const QString& day = {}, const QString& state = u"3"_s)
     {
-        testDb->Exec(u"insert into YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CKLXBH, CZYBH0, LYRBH0, QLRQ00, QLSJ00, QLZT00)"
-                     " values (:N, 501, 401, '05', 1001, 1001, coalesce(nullif(cast(:D as text), ''), to_char(sysdate(), 'YYYYMMDD')), '08:00:00', :S)"_sql,
+        testDb->Exec(
+            u"insert into YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CKLXBH, CZYBH0, LYRBH0, QLRQ00, QLSJ00, QLZT00)"
+            " values (:N, 501, 401, '05', 1001, 1001, coalesce(nullif(cast(:D as text), ''), to_char(sysdate(), 'YYYYMMDD')), '08:00:00', :S)"_sql,
             {{u"N"_s, no}, {u"D"_s, day}, {u"S"_s, state}});
         for (int i = 1; i <= lines; ++i)
-            testDb->Exec(u"insert into YK_YPQLMX (YPQLPC, YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, QLSL00, ZHL000, QLDJ00,"
-                         " GJDJ00) values (nextval('SQ_YK_YPQLMX_YPQLPC'), :N, :D, :M, '规格', '盒', 2, 10, 1.5, 1.2)"_sql,
+            testDb->Exec(
+                u"insert into YK_YPQLMX (YPQLPC, YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, QLSL00, ZHL000, QLDJ00,"
+                " GJDJ00) values (nextval('SQ_YK_YPQLMX_YPQLPC'), :N, :D, :M, '规格', '盒', 2, 10, 1.5, 1.2)"_sql,
                 {{u"N"_s, no}, {u"D"_s, 660000 + i}, {u"M"_s, QString(u"药品"_s + QString::number(i))}});
     }
 
@@ -79,12 +81,15 @@ protected:
     {
         for (int i = 1; i <= count; ++i) {
             const QVariantMap d {{u"D"_s, 660000 + i}, {u"M"_s, QString(u"短缺药"_s + QString::number(i))}};
-            testDb->Exec(u"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, YLBH00, JXBH00, LSJ000, GJJ000,"
-                         " PFJ000, JLDW00, ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000, YKBMBH, PDXH00)"
-                         " values (cast(:D as numeric), 'T' || cast(:D as text), :M, '10片', '8', 'A01', '01', 10, 8, 9, '片', '片', 1, '盒', 10, '盒', 10,"
-                         " 501, 100)"_sql,
+            testDb->Exec(
+                u"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, YLBH00, JXBH00, LSJ000, GJJ000,"
+                " PFJ000, JLDW00, ZYFYDW, Z2J000, KCDW00, K2J000, MZFYDW, M2J000, YKBMBH, PDXH00)"
+                " values (cast(:D as numeric), 'T' || cast(:D as text), :M, '10片', '8', 'A01', '01', 10, 8, 9, '片', "
+                "'片', 1, '盒', 10, '盒', 10,"
+                " 501, 100)"_sql,
                 d);
-            testDb->Exec(u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, KCXX00, KCSX00) values (401, :D, 0, 5, 20)"_sql, d);
+            testDb->Exec(
+                u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, KCXX00, KCSX00) values (401, :D, 0, 5, 20)"_sql, d);
             testDb->Exec(u"insert into YK_YPKCXX (YKBMBH, YPNM00, KCSL00) values (501, :D, 0)"_sql, d);
         }
     }

@@ -1,9 +1,9 @@
 // The list of saved requisitions and the receipt of the store's deliveries: what each lists, the reprint,
 // the entry window opened loaded, the booking of a delivery and its refusals, the batch correction, the
 // remote store's copies, and both windows opened by their actions in the host.
-#include "RequisitionFixture.h"
 #include "DataGrid.h"
 #include "HostRun.h"
+#include "RequisitionFixture.h"
 #include "UnitYF_SLDXG.h"
 #include "UnitYF_SLRKQR.h"
 #include "UnitYF_YPSRDSR.h"
@@ -74,7 +74,8 @@ protected:
     }
     QString StockInOf(const QString& requisition) const
     {
-        return testDb->Scalar(u"select string_agg(RKDH00, ',') from YF_YPRKD0 where YPQLDH = :N"_sql, {{u"N"_s, requisition}});
+        return testDb->Scalar(
+            u"select string_agg(RKDH00, ',') from YF_YPRKD0 where YPQLDH = :N"_sql, {{u"N"_s, requisition}});
     }
 
     TfrmYF_SLDXG* list = nullptr;
@@ -103,7 +104,8 @@ TEST_F(RequisitionList, OnlyTodaysSavedRequisitionsOfThePharmacyAreListedAtFirst
 TEST_F(RequisitionList, PrintIsAReprintAndEditOpensTheEntryWindowLoaded)
 {
     TRecordingPrintCanvas canvas;
-    SetPrintCanvasTarget([&canvas]() -> std::unique_ptr<TPrintCanvas> { return std::make_unique<ForwardCanvas>(canvas); });
+    SetPrintCanvasTarget(
+        [&canvas]() -> std::unique_ptr<TPrintCanvas> { return std::make_unique<ForwardCanvas>(canvas); });
     Saved(u"QL66000111"_s, 3);
     Saved(u"QL66000112"_s, 1);
     OpenList();
@@ -138,7 +140,8 @@ TEST_F(RequisitionList, ReceiptListsIssuedRequisitionsButNotReturnsPickUpsOrReve
              std::pair {u"QL66000122"_s, u"update YK_YPQLD0 set LYFS00 = '4'"_sql},
              std::pair {u"QL66000123"_s, u"update YK_YPQLMX set CXBZ00 = 'F'"_sql}}) {
         Saved(no, 1, {}, u"1"_s);
-        testDb->Exec(u"update YK_YPQLD0 set QRRQ00 = to_char(sysdate(), 'YYYYMMDD') where YPQLDH = :N"_sql, {{u"N"_s, no}});
+        testDb->Exec(
+            u"update YK_YPQLD0 set QRRQ00 = to_char(sysdate(), 'YYYYMMDD') where YPQLDH = :N"_sql, {{u"N"_s, no}});
         testDb->Exec(change + u" where YPQLDH = :N"_sql, {{u"N"_s, no}});
     }
     OpenReceipt();
@@ -175,18 +178,20 @@ TEST_F(RequisitionList, ConfirmWritesTheStockInOfTheIssuedBatchesAfterTheSuspend
     OpenReceipt();
     Answer({PromptButton::Yes, PromptButton::No});
     receipt->TBtnConfirmClick();
-    EXPECT_EQ(Shown(), (QStringList {u"确定要对申领单：0000006601 进行入库？"_s, u"[板蓝根]药品在本药房已被停用，请及时启用"_s,
-                           u"确认成功!"_s, u"是否打印?"_s}));
+    EXPECT_EQ(Shown(),
+        (QStringList {u"确定要对申领单：0000006601 进行入库？"_s, u"[板蓝根]药品在本药房已被停用，请及时启用"_s,
+            u"确认成功!"_s, u"是否打印?"_s}));
     const QString stockIn = StockInOf(u"0000006601"_s);
     ASSERT_FALSE(stockIn.isEmpty());
     EXPECT_EQ(testDb->Scalar(u"select RKLXBH || ' ' || RKZT00 || ' ' || RKBMBH || ' ' || YFBMBH from YF_YPRKD0"
                              " where RKDH00 = :N"_sql,
                   {{u"N"_s, stockIn}}),
         u"01 0 501 401"_s);
-    EXPECT_EQ(testDb->Scalar(u"select string_agg(YPNM00 || ' ' || round(RKSL00, 4) || trim(RKDW00) || ' ' || ZHL000 || ' '"
-                             " || LSDJ00 || ' ' || SCPH00 || ' ' || YPSXRQ || ' ' || YKRKPC, ',' order by YPRKPC)"
-                             " from YF_YPRKMX where RKDH00 = :N"_sql,
-                  {{u"N"_s, stockIn}}),
+    EXPECT_EQ(
+        testDb->Scalar(u"select string_agg(YPNM00 || ' ' || round(RKSL00, 4) || trim(RKDW00) || ' ' || ZHL000 || ' '"
+                       " || LSDJ00 || ' ' || SCPH00 || ' ' || YPSXRQ || ' ' || YKRKPC, ',' order by YPRKPC)"
+                       " from YF_YPRKMX where RKDH00 = :N"_sql,
+            {{u"N"_s, stockIn}}),
         u"1002 10.0000盒 10 85.00 T2401 20270228 2,1101 5.0000盒 20 15.00 B2401 20270228 4"_s);
     EXPECT_EQ(State(u"0000006601"_s), u"2"_s);
     // Entered only: the stock rises when the stock-in is confirmed.
@@ -254,7 +259,8 @@ TEST_F(RequisitionList, TwoWorkstationsConfirmingOneRequisitionBookItOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         waiting = pid != 0
             && testDb->Scalar(u"select count(*) from pg_stat_activity where pid = :P and wait_event_type = 'Lock'"_sql,
-                   {{u"P"_s, int(pid)}}) == u"1"_s;
+                   {{u"P"_s, int(pid)}})
+                == u"1"_s;
     }
     EXPECT_TRUE(waiting) << "the second booking did not wait for the first";
     first->Execute(u"COMMIT"_sql);
@@ -282,7 +288,8 @@ TEST_F(RequisitionList, BatchCorrectionsAreCheckedBeforeAnythingIsWritten)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.sterilised + u"/"_s + c.expiry).toStdString());
-        const TBatchRefusal r = CheckBatchCorrections({line(u"20250101"_s, u"20260101"_s), line(c.sterilised, c.expiry)});
+        const TBatchRefusal r
+            = CheckBatchCorrections({line(u"20250101"_s, u"20260101"_s), line(c.sterilised, c.expiry)});
         EXPECT_EQ(r.Message, c.message);
         EXPECT_EQ(r.Field, c.field);
         EXPECT_EQ(r.Row, c.message.isEmpty() ? -1 : 1);
@@ -319,7 +326,8 @@ TEST_F(RequisitionList, AMaterialsDepartmentCorrectsADeliveredBatch)
     EXPECT_EQ(testDb->Scalar(u"select SCPH00 || ' ' || YPSXRQ || ' ' || SCCJBH || ' ' || SCCJZW from YK_YPRKMX"
                              " where YPRKPC = 2"_sql),
         u"T2401X 20280101 SC003 中药饮片厂"_s);
-    EXPECT_EQ(testDb->Scalar(u"select string_agg(distinct SCPH00 || ' ' || YPSXRQ, ',') from YK_YPMXZ0 where YPRKPC = 2"_sql),
+    EXPECT_EQ(
+        testDb->Scalar(u"select string_agg(distinct SCPH00 || ' ' || YPSXRQ, ',') from YK_YPMXZ0 where YPRKPC = 2"_sql),
         u"T2401X 20280101"_s);
     // The other line was not changed; a drug (not a material) keeps its maker.
     EXPECT_EQ(testDb->Scalar(u"select SCPH00 from YK_YPRKMX where YPRKPC = 4"_sql), u"B2401"_s);
@@ -328,8 +336,8 @@ TEST_F(RequisitionList, AMaterialsDepartmentCorrectsADeliveredBatch)
 
 TEST_F(RequisitionList, AMaterialsMakerFollowsItsCorrectedBatch)
 {
-    SaveBatchCorrections({TBatchCorrection {u"7"_s, u"1901"_s, u"S2401"_s, u"20250301"_s, u"20300228"_s, u"SC001"_s,
-        u"华北制药"_s}});
+    SaveBatchCorrections(
+        {TBatchCorrection {u"7"_s, u"1901"_s, u"S2401"_s, u"20250301"_s, u"20300228"_s, u"SC001"_s, u"华北制药"_s}});
     EXPECT_EQ(testDb->Scalar(u"select SCCJBH from BM_YD0000 where YPNM00 = 1901"_sql), u"SC001"_s);
     EXPECT_EQ(testDb->Scalar(u"select SCCJZW from YK_YPRKMX where YPRKPC = 7"_sql), u"华北制药"_s);
 }

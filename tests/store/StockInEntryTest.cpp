@@ -1,9 +1,9 @@
 // Stock-in entry: lines from a batch, a split group or another unit, the checks, save, edit and delete while
 // the document stays entered.
-#include "StockInFixture.h"
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
 #include "InputEditBDE.h"
+#include "StockInFixture.h"
 #include "UnitYF_YPRK.h"
 #include "UserMaskEdit.h"
 
@@ -87,7 +87,8 @@ protected:
     void ConfirmedElsewhere(const QString& no)
     {
         std::unique_ptr<Database> other = testDb->Connect();
-        other->Execute(u"call SP_YF_YPRKD0_AUDIT(:N, null, null, 1002, 401, 'N', null, null, null)"_sql, {{u"N"_s, no}});
+        other->Execute(
+            u"call SP_YF_YPRKD0_AUDIT(:N, null, null, 1002, 401, 'N', null, null, null)"_sql, {{u"N"_s, no}});
         other->Execute(u"COMMIT"_sql);
     }
 
@@ -98,7 +99,7 @@ TEST_F(StockInEntry, TwoLinesOfABatchAreSavedAsAnEnteredDocumentOfTheOperator)
 {
     const int before = Documents();
     NewDocument({u"2"_s, u"3"_s});
-    EXPECT_EQ(Get(u"YPMC00"_s), u"阿莫仙"_s);   // the trade name
+    EXPECT_EQ(Get(u"YPMC00"_s), u"阿莫仙"_s); // the trade name
     EXPECT_EQ(Get(u"RKDW00"_s), u"盒"_s);
     EXPECT_DOUBLE_EQ(Get(u"C_RKJE"_s).toDouble(), 36.0);
     form->TBtnSaveClick();
@@ -110,12 +111,14 @@ TEST_F(StockInEntry, TwoLinesOfABatchAreSavedAsAnEnteredDocumentOfTheOperator)
     EXPECT_EQ(Documents(), before + 1);
     // Read by the owner's connection: what another workstation sees once it is committed.
     EXPECT_EQ(Scalar(u"select RKZT00 || ' ' || LYR000 || ' ' || RKBMBH || ' ' || RKLXBH || ' ' || CZY000 from YF_YPRKD0"
-                     " where RKDH00 = :N"_sql, no),
+                     " where RKDH00 = :N"_sql,
+                  no),
         u"0 1001 9001 01 1001"_s);
     EXPECT_EQ(Scalar(u"select string_agg(RKSL00 || RKDW00 || ' ' || ZHL000 || ' ' || LSDJ00 || ' ' || GJDJ00 || ' '"
-                     " || SCPH00 || ' ' || YKRKPC, ', ' order by RKSL00) from YF_YPRKMX where RKDH00 = :N"_sql, no),
+                     " || SCPH00 || ' ' || YKRKPC, ', ' order by RKSL00) from YF_YPRKMX where RKDH00 = :N"_sql,
+                  no),
         u"2盒 24 12.0000 10.0000 A2401 1, 3盒 24 12.0000 10.0000 A2401 1"_s);
-    EXPECT_EQ(Lines().RecordCount(), 2);   // read back by the number
+    EXPECT_EQ(Lines().RecordCount(), 2); // read back by the number
 }
 
 TEST_F(StockInEntry, RefusedChecksWriteNothingAndKeepTheMode)
@@ -131,8 +134,7 @@ TEST_F(StockInEntry, RefusedChecksWriteNothingAndKeepTheMode)
         {"no expiry", [this] { Set(u"YPSXRQ"_s, {}); }, u"有效期不能为空!"_s},
         {"bad expiry", [this] { Set(u"YPSXRQ"_s, u"20261332"_s); }, u"有效期错误!"_s},
         {"quantity", [this] { Set(u"RKSL00"_s, u"1000000000"_s); }, u"数量超过有效范围[0..999999999]!"_s},
-        {"purchase price", [this] { Set(u"GJDJ00"_s, u"-1"_s); },
-            u"购进价|单价超过有效范围[0..999999999]!"_s},
+        {"purchase price", [this] { Set(u"GJDJ00"_s, u"-1"_s); }, u"购进价|单价超过有效范围[0..999999999]!"_s},
     };
     const int before = Documents();
     for (const Case& c : cases) {
@@ -198,7 +200,8 @@ TEST_F(StockInEntry, SplitGroupsKeepTheirProportionAndComeOnce)
     EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
     const QString no = form->UMEdtRKDH->text();
     EXPECT_EQ(Scalar(u"select string_agg(YPNM00 || ':' || RKSL00 || ':' || BZ0000, ',' order by YPNM00) from YF_YPRKMX"
-                     " where RKDH00 = :N"_sql, no),
+                     " where RKDH00 = :N"_sql,
+                  no),
         u"1001:4:1,1101:2:1"_s);
 
     // Loaded again, the lines find their group's base quantity in their remark: the document can be saved.
@@ -211,9 +214,10 @@ TEST_F(StockInEntry, SplitGroupsKeepTheirProportionAndComeOnce)
 
 TEST_F(StockInEntry, F5WalksTheModuleWideUnitCounterAndConvertsPricesOnStore)
 {
-    testDb->Exec(u"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, LSJ000, GJJ000, JLDW00, ZYFYDW, Z2J000,"
-                 " KCDW00, K2J000, MZFYDW, M2J000) values (96101, 'Q9', '测试针剂', '1ml', '0', 5, 4, '支', '支', 1, '支', 1,"
-                 " '支', 1)"_sql);
+    testDb->Exec(
+        u"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, LSJ000, GJJ000, JLDW00, ZYFYDW, Z2J000,"
+        " KCDW00, K2J000, MZFYDW, M2J000) values (96101, 'Q9', '测试针剂', '1ml', '0', 5, 4, '支', '支', 1, '支', 1,"
+        " '支', 1)"_sql);
     StoreUnitKindCounter() = 0;
     NewDocument({u"1"_s});
     Lines().Last();
@@ -223,7 +227,7 @@ TEST_F(StockInEntry, F5WalksTheModuleWideUnitCounterAndConvertsPricesOnStore)
     Set(u"RKSL00"_s, u"12"_s);
     form->CalcLine();
     EXPECT_DOUBLE_EQ(Get(u"C_RKJE"_s).toDouble(), 6.0);
-    EXPECT_EQ(Get(u"LSDJ00"_s), u"12"_s);   // shown per box
+    EXPECT_EQ(Get(u"LSDJ00"_s), u"12"_s); // shown per box
 
     // The next line goes on from where the counter stopped: 盒 is its own unit, so 粒 (the dose unit) comes.
     Lines().Post();
@@ -251,7 +255,8 @@ TEST_F(StockInEntry, F5WalksTheModuleWideUnitCounterAndConvertsPricesOnStore)
     form->TBtnSaveClick();
     EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
     EXPECT_EQ(Scalar(u"select string_agg(RKSL00 || RKDW00 || '@' || LSDJ00, ',' order by RKSL00 desc) from YF_YPRKMX"
-                     " where RKDH00 = :N"_sql, form->UMEdtRKDH->text()),
+                     " where RKDH00 = :N"_sql,
+                  form->UMEdtRKDH->text()),
         u"12粒@0.5000,1粒@0.5000"_s);
 }
 
@@ -435,8 +440,10 @@ TEST_F(StockInEntry, SourceAndReceiverLookupsKeepToTheHospitalAndTheSource)
     QStringList receivers = offered(form->edt_LRRY, u"YGBH00"_s);
     receivers.sort();
     // The operator 1001 (of 401) and the staff of 402, whoever the demo gives that pharmacy.
-    QStringList expected = testDb->Scalar(u"select '1001,' || string_agg(YGBH00::text, ',' order by YGBH00) "
-                                          "from BM_YGBM00 where BMBH00 = 402"_sql).split(u',');
+    QStringList expected = testDb
+                               ->Scalar(u"select '1001,' || string_agg(YGBH00::text, ',' order by YGBH00) "
+                                        "from BM_YGBM00 where BMBH00 = 402"_sql)
+                               .split(u',');
     expected.sort();
     EXPECT_TRUE(expected.contains(u"1011"_s));
     EXPECT_EQ(receivers, expected);

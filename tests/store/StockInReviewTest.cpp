@@ -1,7 +1,7 @@
 // Stock-in review: confirmation of the selected documents through the booking procedure, its refusals, the
 // voucher, the send-back of a materials department, and two workstations confirming one document.
-#include "StockInFixture.h"
 #include "DataGrid.h"
+#include "StockInFixture.h"
 #include "UnitYF_YPRKQR.h"
 #include "uPrintCanvas.h"
 #include "uStockInBooking.h"
@@ -63,11 +63,13 @@ TEST_F(StockInReview, AllSelectedDocumentsAreBookedIntoTheirBatchesWithLedgerRow
     form->btnSelectAll->click();
     form->TBtnConfirm->click();
 
-    EXPECT_EQ(Shown(), (QStringList {u"以下单据号将被审核确认:RKT0000011,RKT0000012,是否继续?"_s, u"确认成功后是否打印?"_s,
-                           u"确认成功!"_s}));
+    EXPECT_EQ(Shown(),
+        (QStringList {
+            u"以下单据号将被审核确认:RKT0000011,RKT0000012,是否继续?"_s, u"确认成功后是否打印?"_s, u"确认成功!"_s}));
     for (const QString& no : {u"RKT0000011"_s, u"RKT0000012"_s}) {
         EXPECT_EQ(Scalar(u"select RKZT00 || ' ' || QRR000 || ' ' || length(QRRQ00) || ' ' || length(QRSJ00)"
-                         " from YF_YPRKD0 where RKDH00 = :N"_sql, no),
+                         " from YF_YPRKD0 where RKDH00 = :N"_sql,
+                      no),
             u"1 1001 8 8"_s);
     }
     // 6 boxes of 24: raised by RKSL00 x ZHL000 in dose units, drug and batch alike.
@@ -217,7 +219,8 @@ TEST_F(StockInReview, SendBackIsForMaterialsDepartmentsAndSaysWhenNothingChanged
     testDb->Exec(u"update YF_YPRKD0 set RKZT00 = '1' where RKDH00 = 'RKT0000072'"_sql);
     Answer({PromptButton::Yes});
     form->btnBack->click();
-    EXPECT_EQ(Shown(), (QStringList {u"单号:[RKT0000072]是否要退回？"_s, u"所操作的入库单已经被确认,不能再次进行操作！"_s}));
+    EXPECT_EQ(
+        Shown(), (QStringList {u"单号:[RKT0000072]是否要退回？"_s, u"所操作的入库单已经被确认,不能再次进行操作！"_s}));
     EXPECT_EQ(State(u"RKT0000072"_s), u"1"_s);
 }
 
@@ -258,7 +261,8 @@ TEST_F(StockInReview, TwoWorkstationsConfirmingOneDocumentBookItOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         waiting = pid != 0
             && testDb->Scalar(u"select count(*) from pg_stat_activity where pid = :P and wait_event_type = 'Lock'"_sql,
-                   {{u"P"_s, int(pid)}}) == u"1"_s;
+                   {{u"P"_s, int(pid)}})
+                == u"1"_s;
     }
     EXPECT_TRUE(waiting) << "the second confirmation did not wait for the first";
     first->Execute(u"COMMIT"_sql);

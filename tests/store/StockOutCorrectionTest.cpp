@@ -1,8 +1,8 @@
 // Stock-out correction: the selected lines of a confirmed document reversed by one procedure call, the
 // stock back in the batches it left, prescription stock-outs refused, and two workstations reversing one
 // line at once.
-#include "StockOutFixture.h"
 #include "DataGrid.h"
+#include "StockOutFixture.h"
 #include "UnitYF_CKCX.h"
 #include "UserMaskEdit.h"
 #include "uStockOutBooking.h"
@@ -46,7 +46,8 @@ protected:
         bool first = true;
         for (int row : rows) {
             selection->setCurrentIndex(form->DBGridEh1->model()->index(row, 0),
-                (first ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) | QItemSelectionModel::Rows);
+                (first ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
+                    | QItemSelectionModel::Rows);
             first = false;
         }
     }
@@ -88,8 +89,8 @@ TEST_F(StockOutCorrection, TheSelectedLinesAreReversedAndTheirStockComesBack)
                      " from YF_YPCKMX where CKDH00 = :N"_sql,
                   reversal),
         ids[0] + u" -1 -, "_s + ids[2] + u" -1 -"_s);
-    EXPECT_EQ(Scalar(u"select string_agg(CXBZ00, '' order by YPCKPC) from YF_YPCKMX where CKDH00 = :N"_sql,
-                  u"6700000101"_s),
+    EXPECT_EQ(
+        Scalar(u"select string_agg(CXBZ00, '' order by YPCKPC) from YF_YPCKMX where CKDH00 = :N"_sql, u"6700000101"_s),
         u"FZF"_s);
     EXPECT_EQ(Stock(401, 1001), drug - 24);
     EXPECT_EQ(Stock(401, 1101), other);
@@ -168,7 +169,8 @@ TEST_F(StockOutCorrection, TwoWorkstationsReversingOneLineBookItOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         waiting = pid != 0
             && testDb->Scalar(u"select count(*) from pg_stat_activity where pid = :P and wait_event_type = 'Lock'"_sql,
-                   {{u"P"_s, int(pid)}}) == u"1"_s;
+                   {{u"P"_s, int(pid)}})
+                == u"1"_s;
     }
     EXPECT_TRUE(waiting) << "the second reversal did not wait for the first";
     first->Execute(u"COMMIT"_sql);

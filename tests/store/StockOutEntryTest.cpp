@@ -1,7 +1,7 @@
 // Stock-out entry: the quantity split, the loss receiver, the document checks, and the save and delete of
 // new and changed documents, also when another workstation confirmed the document meanwhile.
-#include "StockOutFixture.h"
 #include "InputEditBDE.h"
+#include "StockOutFixture.h"
 #include "UnitYF_YPCKD.h"
 #include "uStockOutBooking.h"
 
@@ -309,7 +309,10 @@ protected:
         testDb->Exec(u"drop trigger if exists t_log_line on YF_YPCKMX"_sql);
         StockOutEntry::TearDown();
     }
-    QString Writes() const { return Scalar(u"select string_agg(op || ' ' || id, ', ' order by op, id) from t_line_writes"_sql); }
+    QString Writes() const
+    {
+        return Scalar(u"select string_agg(op || ' ' || id, ', ' order by op, id) from t_line_writes"_sql);
+    }
     // The document's lines in order: quantity and unit.
     QString Lines() const
     {
@@ -363,12 +366,14 @@ TEST_F(StockOutModify, ADocumentConfirmedElsewhereIsNeitherChangedNorDeleted)
     form->QueryYPCKMX->First();
     Quantity(u"4"_s, u"0"_s);
     testDb->Exec(u"update YF_YPCKD0 set CKZT00 = '1' where CKDH00 = 'CKT6700001'"_sql);
-    const QString header = Scalar(u"select SRRQ00 || SRSJ00 || CZY000 from YF_YPCKD0 where CKDH00 = :N"_sql, u"CKT6700001"_s);
+    const QString header
+        = Scalar(u"select SRRQ00 || SRSJ00 || CZY000 from YF_YPCKD0 where CKDH00 = :N"_sql, u"CKT6700001"_s);
     form->TBtnSaveClick();
     EXPECT_EQ(Shown(), QStringList {u"所操作的出库单已经被确认,不能再次进行操作！"_s});
     EXPECT_EQ(Writes(), u""_s);
     EXPECT_EQ(Lines(), u"2盒, 1盒"_s);
-    EXPECT_EQ(Scalar(u"select SRRQ00 || SRSJ00 || CZY000 from YF_YPCKD0 where CKDH00 = :N"_sql, u"CKT6700001"_s), header);
+    EXPECT_EQ(
+        Scalar(u"select SRRQ00 || SRSJ00 || CZY000 from YF_YPCKD0 where CKDH00 = :N"_sql, u"CKT6700001"_s), header);
 
     // Deleting from another window's stale list: the same answer, nothing gone.
     prompter.Reset();
@@ -397,8 +402,8 @@ TEST_F(StockOutModify, DeletingATransferTakesItsUnconfirmedReceivingStockInOnly)
     EXPECT_EQ(Shown(), QStringList {u"您真的要删除当前单据吗？"_s});
     EXPECT_EQ(Scalar(u"select count(*) from YF_YPCKD0 where CKDH00 = 'CKT6700001'"_sql), u"0"_s);
     EXPECT_EQ(Scalar(u"select count(*) from YF_YPCKMX where CKDH00 = 'CKT6700001'"_sql), u"0"_s);
-    EXPECT_EQ(Scalar(u"select string_agg(RKDH00, ',') from YF_YPRKD0 where YPQLDH = 'CKT6700001'"_sql),
-        u"RKT6700002"_s);
+    EXPECT_EQ(
+        Scalar(u"select string_agg(RKDH00, ',') from YF_YPRKD0 where YPQLDH = 'CKT6700001'"_sql), u"RKT6700002"_s);
     EXPECT_EQ(Scalar(u"select string_agg(distinct RKDH00, ',') from YF_YPRKMX where RKDH00 like 'RKT67%'"_sql),
         u"RKT6700002"_s);
 }

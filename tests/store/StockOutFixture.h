@@ -92,8 +92,9 @@ protected:
     QString State(const QString& no) const { return Scalar(u"select CKZT00 from YF_YPCKD0 where CKDH00 = :N"_sql, no); }
     int Stock(int pharmacy, int drug) const
     {
-        return testDb->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = :P and YPNM00 = :D"_sql,
-                   {{u"P"_s, pharmacy}, {u"D"_s, drug}})
+        return testDb
+            ->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = :P and YPNM00 = :D"_sql,
+                {{u"P"_s, pharmacy}, {u"D"_s, drug}})
             .toInt();
     }
     // The document's ledger rows of 401: kind and dose units.

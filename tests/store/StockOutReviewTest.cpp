@@ -1,16 +1,16 @@
 // Stock-out review: confirmation through the booking procedure with its slip, the loss right, the review
 // of mode 2, a transfer received by the other pharmacy, the workbook import, and two workstations
 // confirming one document.
-#include "StockOutFixture.h"
 #include "ExpandComboBox.h"
+#include "StockOutFixture.h"
 #include "UnitYF_YPCKQR.h"
 #include "uPrintCanvas.h"
 #include "uStockOutBooking.h"
 
 #include <QDateEdit>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <atomic>
 #include <thread>
@@ -239,8 +239,8 @@ TEST_F(StockOutReview, ATransferConfirmedHereIsReceivedThereWithTheSameBatches)
 
     PharmacyDeptNo = 402;
     CurDeptNo = 402;
-    const TSpResult received = AuditStockInDoc(stockIn.section(u' ', 0, 0), u"20261213"_s, u"10:00:00"_s, u"1011"_s,
-        u"402"_s, u"N"_s);
+    const TSpResult received
+        = AuditStockInDoc(stockIn.section(u' ', 0, 0), u"20261213"_s, u"10:00:00"_s, u"1011"_s, u"402"_s, u"N"_s);
     ASSERT_EQ(received.Flag, u"1"_s) << received.Message.toStdString();
     connection->Execute(u"COMMIT"_sql);
 
@@ -266,7 +266,10 @@ protected:
         SysParam(u"YF_ZJKFDDDYGS"_s, u"8"_s);
         SysParam(u"YF_CKDDRSHBM"_s, u"201"_s);
     }
-    static QString Book(const char* name) { return QStringLiteral(YF_STORE_TEST_DATA) + u'/' + QString::fromUtf8(name); }
+    static QString Book(const char* name)
+    {
+        return QStringLiteral(YF_STORE_TEST_DATA) + u'/' + QString::fromUtf8(name);
+    }
     int Documents() const { return Scalar(u"select count(*) from YF_YPCKD0"_sql).toInt(); }
 };
 
@@ -305,8 +308,8 @@ TEST_F(StockOutImport, OnlyARegularWorkbookIsRead)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a workbook");
     text.close();
-    for (const QString& path : {Book("missing.xls"), QStringLiteral(YF_STORE_TEST_DATA), Book("../StockOutFixture.h"),
-             text.fileName()}) {
+    for (const QString& path :
+        {Book("missing.xls"), QStringLiteral(YF_STORE_TEST_DATA), Book("../StockOutFixture.h"), text.fileName()}) {
         EXPECT_FALSE(ReadStockOutWorkbook(path, rows, error)) << path.toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
@@ -348,7 +351,8 @@ TEST_F(StockOutReview, TwoWorkstationsConfirmingOneDocumentBookItOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
         waiting = pid != 0
             && testDb->Scalar(u"select count(*) from pg_stat_activity where pid = :P and wait_event_type = 'Lock'"_sql,
-                   {{u"P"_s, int(pid)}}) == u"1"_s;
+                   {{u"P"_s, int(pid)}})
+                == u"1"_s;
     }
     EXPECT_TRUE(waiting) << "the second confirmation did not wait for the first";
     first->Execute(u"COMMIT"_sql);

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-class DbSuite : public ::testing::Test {
+class DbSuite : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {

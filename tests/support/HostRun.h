@@ -15,8 +15,8 @@
 struct HostResult
 {
     int exitCode = -1;
-    QString errors;       // standard error
-    QStringList prompts;  // the prompt log, a line a message
+    QString errors; // standard error
+    QStringList prompts; // the prompt log, a line a message
     QStringList commands; // the commands log, a line a command to the host
 
     // The host was told to open a page of this form class.
@@ -43,8 +43,7 @@ public:
     // Stand-ins read their scenarios from, and record their calls in, the run's folder unless told otherwise.
     HostRun()
         : standIns_(dir_.path())
-    {
-    }
+    { }
 
     QString Folder() const { return dir_.path(); }
     QString File(const QString& name) const { return dir_.filePath(name); }
@@ -104,8 +103,7 @@ public:
             host.waitForFinished();
             ADD_FAILURE() << why.toStdString();
             result.errors = why + u'\n';
-        }
-        else if (host.exitStatus() == QProcess::NormalExit)
+        } else if (host.exitStatus() == QProcess::NormalExit)
             result.exitCode = host.exitCode();
         result.errors += QString::fromUtf8(host.readAllStandardError());
         result.prompts = Lines(PromptLog());

@@ -5,7 +5,8 @@
 
 #include "uModuleGlobals.h"
 
-class ModuleGlobalsSnapshot {
+class ModuleGlobalsSnapshot
+{
 public:
     ModuleGlobalsSnapshot() = default;
     ~ModuleGlobalsSnapshot() { Restore(); }

@@ -9,23 +9,26 @@ namespace {
 
 Sql InvariantQuery()
 {
-    return
-        "select string_agg(line, chr(10) order by line) from ("
-        " select 'pharmacy ' || coalesce(k.YFBMBH, b.YFBMBH) || ' drug ' || coalesce(k.YPNM00, b.YPNM00)"
-        "        || ': drug row ' || coalesce(k.YKKCSL::text, 'none') || ', batches ' || coalesce(b.QTY::text, 'none')"
-        "        || case when b.LOW < 0 then ', a batch at ' || b.LOW else '' end line"
-        "   from YF_YPKCXX k"
-        "   full join (select YFBMBH, YPNM00, sum(YKKCSL) QTY, min(YKKCSL) LOW from YF_PCKCMX group by YFBMBH, YPNM00) b"
-        "     on b.YFBMBH = k.YFBMBH and b.YPNM00 = k.YPNM00"
-        "  where coalesce(k.YKKCSL, 0) <> coalesce(b.QTY, 0) or k.YKKCSL < 0 or b.LOW < 0"
-        " union all"
-        " select 'store ' || coalesce(k.YKBMBH, b.YKBMBH) || ' drug ' || coalesce(k.YPNM00, b.YPNM00)"
-        "        || ': drug row ' || coalesce(k.KCSL00::text, 'none') || ', batches ' || coalesce(b.QTY::text, 'none')"
-        "        || case when b.LOW < 0 then ', a batch at ' || b.LOW else '' end"
-        "   from YK_YPKCXX k"
-        "   full join (select YKBMBH, YPNM00, sum(KCSL00) QTY, min(KCSL00) LOW from YK_PCKCMX group by YKBMBH, YPNM00) b"
-        "     on b.YKBMBH = k.YKBMBH and b.YPNM00 = k.YPNM00"
-        "  where coalesce(k.KCSL00, 0) <> coalesce(b.QTY, 0) or k.KCSL00 < 0 or b.LOW < 0) x"_sql;
+    return "select string_agg(line, chr(10) order by line) from ("
+           " select 'pharmacy ' || coalesce(k.YFBMBH, b.YFBMBH) || ' drug ' || coalesce(k.YPNM00, b.YPNM00)"
+           "        || ': drug row ' || coalesce(k.YKKCSL::text, 'none') || ', batches ' || coalesce(b.QTY::text, "
+           "'none')"
+           "        || case when b.LOW < 0 then ', a batch at ' || b.LOW else '' end line"
+           "   from YF_YPKCXX k"
+           "   full join (select YFBMBH, YPNM00, sum(YKKCSL) QTY, min(YKKCSL) LOW from YF_PCKCMX group by YFBMBH, "
+           "YPNM00) b"
+           "     on b.YFBMBH = k.YFBMBH and b.YPNM00 = k.YPNM00"
+           "  where coalesce(k.YKKCSL, 0) <> coalesce(b.QTY, 0) or k.YKKCSL < 0 or b.LOW < 0"
+           " union all"
+           " select 'store ' || coalesce(k.YKBMBH, b.YKBMBH) || ' drug ' || coalesce(k.YPNM00, b.YPNM00)"
+           "        || ': drug row ' || coalesce(k.KCSL00::text, 'none') || ', batches ' || coalesce(b.QTY::text, "
+           "'none')"
+           "        || case when b.LOW < 0 then ', a batch at ' || b.LOW else '' end"
+           "   from YK_YPKCXX k"
+           "   full join (select YKBMBH, YPNM00, sum(KCSL00) QTY, min(KCSL00) LOW from YK_PCKCMX group by YKBMBH, "
+           "YPNM00) b"
+           "     on b.YKBMBH = k.YKBMBH and b.YPNM00 = k.YPNM00"
+           "  where coalesce(k.KCSL00, 0) <> coalesce(b.QTY, 0) or k.KCSL00 < 0 or b.LOW < 0) x"_sql;
 }
 
 QStringList Lines(const QString& rows)
@@ -91,15 +94,17 @@ void SetStoreStock(const TestDatabase& db, int store, int drug, double quantity)
     db.Exec("insert into YK_YPKCXX (YKBMBH, YPNM00, KCSL00) values (cast(:S as numeric), cast(:D as numeric), 0)"
             " on conflict (YKBMBH, YPNM00) do nothing"_sql,
         p);
-    db.Exec("insert into YK_PCKCMX (YKBMBH, YPNM00, KCSL00) select cast(:S as numeric), cast(:D as numeric), 0"
-            " where not exists (select 1 from YK_PCKCMX where YKBMBH = cast(:S as numeric) and YPNM00 = cast(:D as numeric))"_sql,
+    db.Exec(
+        "insert into YK_PCKCMX (YKBMBH, YPNM00, KCSL00) select cast(:S as numeric), cast(:D as numeric), 0"
+        " where not exists (select 1 from YK_PCKCMX where YKBMBH = cast(:S as numeric) and YPNM00 = cast(:D as numeric))"_sql,
         p);
     db.Exec("update YK_PCKCMX b set KCSL00 = case when b.KCLSH0 = (select f.KCLSH0 from YK_PCKCMX f"
             "   where f.YKBMBH = b.YKBMBH and f.YPNM00 = b.YPNM00"
             "   order by replace(f.YPSXRQ, '-', '') nulls last, f.KCLSH0 limit 1) then cast(:Q as numeric) else 0 end"
             " where b.YKBMBH = cast(:S as numeric) and b.YPNM00 = cast(:D as numeric)"_sql,
         p);
-    db.Exec("update YK_YPKCXX set KCSL00 = cast(:Q as numeric) where YKBMBH = cast(:S as numeric) and YPNM00 = cast(:D as numeric)"_sql,
+    db.Exec(
+        "update YK_YPKCXX set KCSL00 = cast(:Q as numeric) where YKBMBH = cast(:S as numeric) and YPNM00 = cast(:D as numeric)"_sql,
         p);
 }
 

@@ -13,7 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct ConnCloser {
+struct ConnCloser
+{
     void operator()(PGconn* c) const { PQfinish(c); }
 };
 using Conn = std::unique_ptr<PGconn, ConnCloser>;
@@ -40,7 +41,7 @@ Conn ConnectTo(const QString& dbname, const QString& role = {})
     Conn c(PQconnectdb(info.constData()));
     if (PQstatus(c.get()) != CONNECTION_OK) {
         throw std::runtime_error("cannot connect to the test server (run the tests through scripts/test): "
-                                 + std::string(PQerrorMessage(c.get())));
+            + std::string(PQerrorMessage(c.get())));
     }
     return c;
 }
@@ -124,8 +125,7 @@ TestDatabase::~TestDatabase()
     try {
         Conn admin = ConnectTo(QStringLiteral("postgres"));
         Run(admin.get(), "drop database if exists "_sql + Sql::PlainName(name_) + " with (force)"_sql);
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 QString TestDatabase::ModuleRole()

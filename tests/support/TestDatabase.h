@@ -14,10 +14,11 @@
 
 class Database;
 
-class TestDatabase {
+class TestDatabase
+{
 public:
-    TestDatabase();   // creates the copy; fails the test run with a clear message when there is no template
-    ~TestDatabase();  // checks the stock invariant (StockFixture.h), a failure of the suite when broken; drops it
+    TestDatabase(); // creates the copy; fails the test run with a clear message when there is no template
+    ~TestDatabase(); // checks the stock invariant (StockFixture.h), a failure of the suite when broken; drops it
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
 

@@ -26,7 +26,7 @@ struct XlsxContent
     QString Attr(const QString& cell, const char* name) const
     {
         const QJsonValue v = Cell(cell).value(QString::fromLatin1(name));
-        return v.isBool() ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+        return v.isBool()  ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
             : v.isDouble() ? QString::number(v.toDouble())
                            : v.toString();
     }

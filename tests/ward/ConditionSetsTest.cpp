@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -44,8 +44,8 @@ protected:
     // A row of a lookup's view as the lookup hands it over: name, code, wubi, pinyin, internal number.
     QStringList LookupRow(const QString& view, const QString& name) const
     {
-        return Value(u"select MC0000||'|'||BH0000||'|'||WBSM00||'|'||PYSM00||'|'||NBBH00 from "_sql + Sql::PlainName(view)
-                + u" where MC0000 = :MC"_sql,
+        return Value(u"select MC0000||'|'||BH0000||'|'||WBSM00||'|'||PYSM00||'|'||NBBH00 from "_sql
+                + Sql::PlainName(view) + u" where MC0000 = :MC"_sql,
             {{u"MC"_s, name}})
             .split(u'|');
     }
@@ -225,8 +225,8 @@ TEST_F(ConditionSetWindowTest, ChecksBeforeTheSave)
         {"blank then a relation", {{item, {}}, {item, u"并且"_s}}, {}, u"组【0】关系符 要一致，请重新修改!"_s, -1},
         {"blank item in the middle", {{item, {}}, {{}, {}}, {item, {}}}, {}, u"过滤条件 不能为空!"_s, -1},
         {"trailing blank item dropped", {{item, {}}, {{}, {}}}, {}, u"保存成功!"_s, 1},
-        {"no scope", {{item, {}}}, [](TfrmYF_ZYBYTJWH* f) { f->cxcbbLB0000->setCurrentIndex(-1); },
-            u"类别 选择有误!"_s, -1},
+        {"no scope", {{item, {}}}, [](TfrmYF_ZYBYTJWH* f) { f->cxcbbLB0000->setCurrentIndex(-1); }, u"类别 选择有误!"_s,
+            -1},
         {"no workflow", {{item, {}}}, [](TfrmYF_ZYBYTJWH* f) { f->cxcbbSFBZLC->setCurrentIndex(-1); },
             u"流程 选择有误!"_s, -1},
         {"no name", {{item, {}}}, [](TfrmYF_ZYBYTJWH* f) { f->edtMC0000->clear(); }, u"条件名称 不能为空!"_s, -1},
@@ -279,12 +279,14 @@ TEST_F(ConditionSetWindowTest, ChecksBeforeTheSave)
 
 TEST_F(ConditionSetWindowTest, EditRenumbersTheLinesAndStampsTheChangeAndDeleteRemovesBoth)
 {
-    testDb->Exec(u"insert into YF_BYTJ00 (ID0000, MC0000, LB0000, BYBMBH, PXXH00, SFYX00, SFBZLC, MXDYHZ, HFRXX0, "
-                 "TJRXX0, DYYPBQ, BYFHBZ, CJR000) values (810, '待改条件', '1', 402, '9', 'Y', '4', '0', '1', '2', 'Y', '1', 1012)"_sql);
-    testDb->Exec(u"insert into YF_BYTJMX (LSH000, BYTJID, ZB0000, GLID00, GLMC00, SFFZ00, TJID00, TJMC00, GXF000) values "
-                 "(81, 810, 0, '03', '医嘱属性', 'N', '0', '长期医嘱', '或者'), "
-                 "(82, 810, 0, '03', '医嘱属性', 'N', '1', '临时医嘱', '或者'), "
-                 "(83, 810, 1, '14', '配送批次', 'Y', null, null, null)"_sql);
+    testDb->Exec(
+        u"insert into YF_BYTJ00 (ID0000, MC0000, LB0000, BYBMBH, PXXH00, SFYX00, SFBZLC, MXDYHZ, HFRXX0, "
+        "TJRXX0, DYYPBQ, BYFHBZ, CJR000) values (810, '待改条件', '1', 402, '9', 'Y', '4', '0', '1', '2', 'Y', '1', 1012)"_sql);
+    testDb->Exec(
+        u"insert into YF_BYTJMX (LSH000, BYTJID, ZB0000, GLID00, GLMC00, SFFZ00, TJID00, TJMC00, GXF000) values "
+        "(81, 810, 0, '03', '医嘱属性', 'N', '0', '长期医嘱', '或者'), "
+        "(82, 810, 0, '03', '医嘱属性', 'N', '1', '临时医嘱', '或者'), "
+        "(83, 810, 1, '14', '配送批次', 'Y', null, null, null)"_sql);
     const QString lines = LinesOf(u"810"_s);
     auto* f = OpenWindow();
     Choose(f, u"待改条件"_s);
@@ -361,7 +363,7 @@ TEST_F(ConditionSetWindowTest, CancelDropsTheEditsAndShowsTheStoredSet)
     EXPECT_EQ(Value(u"select MC0000 from YF_BYTJ00 where ID0000 = 2"_sql), u"出院带药"_s);
 }
 
-// ---- The condition of a set over the request lines ----
+// The condition of a set over the request lines
 
 class ConditionFunctionTest : public WardSuite
 {
@@ -384,8 +386,9 @@ protected:
         // group:item:value id:value name:relation:negated:extra, lines joined by ";"
         for (const QString& line : lines.split(u';', Qt::SkipEmptyParts)) {
             const QStringList p = line.split(u':');
-            testDb->Exec(u"insert into YF_BYTJMX (LSH000, BYTJID, ZB0000, GLMC00, TJID00, TJMC00, GXF000, SFFZ00, TJFJYF) "
-                         "values (:L, :ID, :G, :I, :VI, :VN, :R, :N, :X)"_sql,
+            testDb->Exec(
+                u"insert into YF_BYTJMX (LSH000, BYTJID, ZB0000, GLMC00, TJID00, TJMC00, GXF000, SFFZ00, TJFJYF) "
+                "values (:L, :ID, :G, :I, :VI, :VN, :R, :N, :X)"_sql,
                 {{u"L"_s, id * 100 + ++n}, {u"ID"_s, id}, {u"G"_s, p.value(0)}, {u"I"_s, p.value(1)},
                     {u"VI"_s, p.value(2)}, {u"VN"_s, p.value(3)}, {u"R"_s, p.value(4)},
                     {u"N"_s, p.value(5).isEmpty() ? u"N"_s : p.value(5)}, {u"X"_s, p.value(6)}});
@@ -414,8 +417,8 @@ TEST_F(ConditionFunctionTest, EachSetSelectsTheLinesItsConditionNames)
     };
     const Case cases[] = {
         {"long-term non-injection", u"0:医嘱属性:0:长期医嘱:并且;0:打印剂型:1:非注射剂:并且"_s, {u"9001"_s}},
-        {"two groups, or inside the first", u"0:医嘱属性:0:长期医嘱:或者;0:医嘱属性:1:临时医嘱:或者;1:打印剂型:0:注射剂"_s,
-            {u"9002"_s, u"9003"_s}},
+        {"two groups, or inside the first",
+            u"0:医嘱属性:0:长期医嘱:或者;0:医嘱属性:1:临时医嘱:或者;1:打印剂型:0:注射剂"_s, {u"9002"_s, u"9003"_s}},
         {"negated discharge medication", u"0:医嘱属性:3:出院带药::Y"_s, {u"9001"_s, u"9002"_s, u"9004"_s}},
         {"typed batch holding a quote", u"0:配送批次::A'1"_s, {u"9002"_s}},
         {"any batch", u"0:配送批次::"_s, {u"9002"_s, u"9004"_s}},
@@ -443,12 +446,14 @@ TEST_F(ConditionFunctionTest, TheConditionRunsOnlyWhereNothingCanBeWritten)
     Set(960, u"0:医嘱属性:0:长期医嘱:::and nextval('SQ_TEMP_SHSJ00') > 0"_s);
     {
         ReportRun run;
-        EXPECT_THROW(DispensingConditionSql::Open(run, u"select YPQLPC from YF_YZYPSQ a where 1=1"_sql, u"a"_s, u"960"_s),
+        EXPECT_THROW(
+            DispensingConditionSql::Open(run, u"select YPQLPC from YF_YZYPSQ a where 1=1"_sql, u"a"_s, u"960"_s),
             DbError);
     }
     ReportRun run;
     // An alias that is no plain name is refused by the function itself.
-    EXPECT_THROW(DispensingConditionSql::Open(run, u"select YPQLPC from YF_YZYPSQ a where 1=1"_sql, u"a;drop"_s, u"1"_s),
+    EXPECT_THROW(
+        DispensingConditionSql::Open(run, u"select YPQLPC from YF_YZYPSQ a where 1=1"_sql, u"a;drop"_s, u"1"_s),
         DbError);
 }
 

@@ -29,7 +29,8 @@ protected:
                          "QLZT00, CXBZ00, THBZ00, SHRQ00, SHSJ00) values (:Q, :ZY, 'ZY' || :ZYT, '病人' || :ZYT, "
                          "'B' || :ZYT, :BQ, 402, :YZ, :Q, 1001, '阿莫西林胶囊', '0.25g', 0.5, 3, '粒', 0.5, 'g', "
                          "'tid', '口服', '1', 'Z', '0', '20991231', :CLAIM)"_sql,
-                {{u"Q"_s, request}, {u"ZY"_s, stay}, {u"ZYT"_s, QString::number(stay)}, {u"BQ"_s, ward}, {u"YZ"_s, order}, {u"CLAIM"_s, claim}});
+                {{u"Q"_s, request}, {u"ZY"_s, stay}, {u"ZYT"_s, QString::number(stay)}, {u"BQ"_s, ward},
+                    {u"YZ"_s, order}, {u"CLAIM"_s, claim}});
     }
     QString Claim(int request) const
     {
@@ -118,9 +119,9 @@ TEST_F(OrderReviewTest, ReviewingOnePatientStoresTheResultOnAllHisLinesInTheWard
     struct Case
     {
         const char* name;
-        int result;             // item of the result combo, -1 none
+        int result; // item of the result combo, -1 none
         PromptButton answer;
-        QString stored;         // SHBZ00|THBZ00|SHRQ00|SHSJ00|SHR000 of each line
+        QString stored; // SHBZ00|THBZ00|SHRQ00|SHSJ00|SHR000 of each line
         QStringList shown;
     };
     const QString unreviewed = u"-|0|20991231|-|-"_s;
@@ -178,7 +179,7 @@ TEST_F(OrderReviewTest, ReviewingAWardNeedsTheWardChosen)
     EXPECT_TRUE(Stays(f).isEmpty());
 }
 
-// ---- Screening ----
+// Screening
 
 class OrderScreeningTest : public OrderReviewTest
 {
@@ -193,13 +194,16 @@ protected:
     void TwoOrders(int stay)
     {
         const int first = stay * 10 + 1, second = stay * 10 + 2;
-        Stay(stay, 301, {{first * 10 + 1, first}, {first * 10 + 2, first}, {first * 10 + 3, first}, {second * 10 + 1, second}});
-        testDb->Exec(u"insert into BQ_YPYZ00 (YZID00, ZYID00, BQBMBH, QYRQ00, CLBZ00, PCID00, YPYFMC, KZYS00) values "
-                     "(:A, :ZY, 301, '20310309', '0', 3, '口服', 2002), (:B, :ZY, 301, '20310309', '1', 999, '静滴', 2002)"_sql,
+        Stay(stay, 301,
+            {{first * 10 + 1, first}, {first * 10 + 2, first}, {first * 10 + 3, first}, {second * 10 + 1, second}});
+        testDb->Exec(
+            u"insert into BQ_YPYZ00 (YZID00, ZYID00, BQBMBH, QYRQ00, CLBZ00, PCID00, YPYFMC, KZYS00) values "
+            "(:A, :ZY, 301, '20310309', '0', 3, '口服', 2002), (:B, :ZY, 301, '20310309', '1', 999, '静滴', 2002)"_sql,
             {{u"A"_s, first}, {u"B"_s, second}, {u"ZY"_s, stay}});
-        testDb->Exec(u"insert into BQ_YPYZMX (YZMXID, YZID00, YPNM00, YPMC00, MCSL00, JLDW00) values "
-                     "(:A * 10 + 1, :A, 1001, '阿莫西林胶囊', 0.5, 'g'), (:A * 10 + 2, :A, 1002, '头孢呋辛', 0.75, 'g'), "
-                     "(:A * 10 + 3, :A, 1101, '板蓝根颗粒', 10, 'g'), (:B * 10 + 1, :B, 1002, '头孢呋辛', 1.5, 'g')"_sql,
+        testDb->Exec(
+            u"insert into BQ_YPYZMX (YZMXID, YZID00, YPNM00, YPMC00, MCSL00, JLDW00) values "
+            "(:A * 10 + 1, :A, 1001, '阿莫西林胶囊', 0.5, 'g'), (:A * 10 + 2, :A, 1002, '头孢呋辛', 0.75, 'g'), "
+            "(:A * 10 + 3, :A, 1101, '板蓝根颗粒', 10, 'g'), (:B * 10 + 1, :B, 1002, '头孢呋辛', 1.5, 'g')"_sql,
             {{u"A"_s, first}, {u"B"_s, second}});
     }
     QString Colour(int request) const
@@ -228,17 +232,18 @@ TEST_F(OrderScreeningTest, EachOrderIsSentOnceAndItsFirstLineTakesTheLevelPlusOn
     EXPECT_EQ(Commands(), (QList<int> {402, 3}));
     const QList<QJsonObject> patients = PassCalls(u"PassSetPatient"_s);
     ASSERT_EQ(patients.size(), 1);
-    EXPECT_EQ(Texts(patients[0]), (QStringList {u"MRN79501"_s, u"79501"_s, u"病人79501"_s, u"1"_s, u"1960-01-02"_s,
-                                      {}, {}, u"201/内科"_s, u"2002/郑医生"_s, {}}));
+    EXPECT_EQ(Texts(patients[0]),
+        (QStringList {u"MRN79501"_s, u"79501"_s, u"病人79501"_s, u"1"_s, u"1960-01-02"_s, {}, {}, u"201/内科"_s,
+            u"2002/郑医生"_s, {}}));
     const QList<QJsonObject> drugs = PassCalls(u"PassAddDrug"_s);
     ASSERT_EQ(drugs.size(), 4);
-    EXPECT_EQ(Texts(drugs[0]), (QStringList {u"1"_s, u"1001"_s, u"阿莫西林胶囊"_s, u"0.5"_s, u"g"_s, u"72/24"_s,
-                                   u"2031-03-10"_s, u"2031-03-10"_s, u"口服"_s, u"1"_s, u"0"_s, u"2002/郑医生"_s}));
+    EXPECT_EQ(Texts(drugs[0]),
+        (QStringList {u"1"_s, u"1001"_s, u"阿莫西林胶囊"_s, u"0.5"_s, u"g"_s, u"72/24"_s, u"2031-03-10"_s,
+            u"2031-03-10"_s, u"口服"_s, u"1"_s, u"0"_s, u"2002/郑医生"_s}));
     EXPECT_EQ(Texts(drugs[1]).value(0), u"1"_s);
     EXPECT_EQ(Texts(drugs[2]).value(0), u"1"_s);
     // A frequency without its row goes as "1".
-    EXPECT_EQ(Texts(drugs[3]).mid(0, 6),
-        (QStringList {u"2"_s, u"1002"_s, u"头孢呋辛"_s, u"1.5"_s, u"g"_s, u"1"_s}));
+    EXPECT_EQ(Texts(drugs[3]).mid(0, 6), (QStringList {u"2"_s, u"1002"_s, u"头孢呋辛"_s, u"1.5"_s, u"g"_s, u"1"_s}));
     // Committed: seen from the owner's connection.
     EXPECT_EQ(Colour(795011 * 10 + 1), u"3"_s);
     EXPECT_EQ(Colour(795011 * 10 + 2), u"-"_s);

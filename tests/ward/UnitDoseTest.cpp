@@ -115,7 +115,7 @@ protected:
     QString Of(const Sql& sql, int id) const { return Value(sql, {{u"ID"_s, id}}); }
 };
 
-// ---- The condition filter ----
+// The condition filter
 
 TEST_F(UnitDoseTest, TheFilterListsTheLinesOfTheSetTheAllSettingAndTheDateItem)
 {
@@ -201,7 +201,7 @@ TEST_F(UnitDoseTest, SelfSuppliedLinesShowOnlyWithTheSettingAndBesideAnOpenLine)
     }
 }
 
-// ---- Settings, tree and list ----
+// Settings, tree and list
 
 TEST_F(UnitDoseTest, APharmacyWithoutOpenLinesShowsTheRootAndAnEmptyList)
 {
@@ -320,7 +320,7 @@ TEST_F(UnitDoseTest, ATypedInpatientNumberIsLookedForAsItStands)
     }
 }
 
-// ---- Selection ----
+// Selection
 
 TEST_F(UnitDoseTest, AClickChoosesTheOrdersLinesOfTheClickedDateOnly)
 {
@@ -414,7 +414,7 @@ TEST_F(UnitDoseTest, TheTimerRefreshesOnlyWhileNothingIsChosen)
     EXPECT_FALSE(f->TimerZDSXJG->isActive());
 }
 
-// ---- Review, return, batch change, drug-use check ----
+// Review, return, batch change, drug-use check
 
 TEST_F(UnitDoseTest, AReviewStampsOrdersAndLinesAndChargesTheFeeOncePerOrder)
 {

@@ -67,14 +67,13 @@ protected:
         w->Printer.RequisitionSlip = [this](const QStringList& a) { prints << u"slip:"_s + a.join(u'|'); };
         w->Printer.RequisitionSlipLayout2 = [this](const QStringList& a) { prints << u"layout2:"_s + a.join(u'|'); };
         w->Printer.SummaryRequisition = [this](const QStringList& a) { prints << u"summary:"_s + a.join(u'|'); };
-        w->Printer.UndispensedTemplate = [this](const Sql&, const QVariantMap& p, const QString& mode,
-                                             const QString& id) {
-            prints << u"template:"_s + id + u'|' + mode + u'|' + p.value(u"BQBMMC"_s).toString() + u'|'
-                    + p.value(u"WFYXX0"_s).toString();
-        };
-        w->Printer.UndispensedText = [this](const QString& message, const QString& ward) {
-            prints << u"list:"_s + ward + u'|' + message;
-        };
+        w->Printer.UndispensedTemplate
+            = [this](const Sql&, const QVariantMap& p, const QString& mode, const QString& id) {
+                  prints << u"template:"_s + id + u'|' + mode + u'|' + p.value(u"BQBMMC"_s).toString() + u'|'
+                          + p.value(u"WFYXX0"_s).toString();
+              };
+        w->Printer.UndispensedText
+            = [this](const QString& message, const QString& ward) { prints << u"list:"_s + ward + u'|' + message; };
     }
     static QStringList Names(const TfrmYF_BQKFFY* w)
     {
@@ -150,11 +149,11 @@ protected:
 };
 
 class WardOralDispensingTest : public WardOralBase
-{ };
+{
+};
 
 // Runs act on the modal dialog of type D once it is up; closes it if act leaves it open.
-template <class D>
-void WhenDialogUp(QObject* owner, std::function<void(D*)> act)
+template <class D> void WhenDialogUp(QObject* owner, std::function<void(D*)> act)
 {
     auto* poll = new QTimer(owner);
     poll->setInterval(5);
@@ -189,9 +188,10 @@ TEST_F(WardOralDispensingTest, TheActionOpensTheChosenWardWithItsPatientsAndTheK
     EXPECT_EQ(WardState(), u"2"_s);
     Choose(w, u"吴六"_s);
     // Lines of one extraction time by drug name as the database orders it.
-    EXPECT_EQ(Lines(w), Value(u"select string_agg(YPQLPC::text, ',' order by YPMC00) from YF_YZYPSQ"
-                              " where YPQLPC in (7001, 7002)"_sql)
-                            .split(u','));
+    EXPECT_EQ(Lines(w),
+        Value(u"select string_agg(YPQLPC::text, ',' order by YPMC00) from YF_YZYPSQ"
+              " where YPQLPC in (7001, 7002)"_sql)
+            .split(u','));
     EXPECT_EQ(w->DBGridEh1->FooterValue(w->DBGridEh1->ColumnByField(u"C_YPJE"_s)), u"5.25"_s);
     w->CloseForm();
     EXPECT_EQ(WardState(), u"1"_s);
@@ -295,8 +295,8 @@ TEST_F(WardOralDispensingTest, TheWholeWardLeavesAShortPatientListedAndPrintsWho
         const QString slip = Slip(1);
         ASSERT_FALSE(slip.isEmpty());
         EXPECT_EQ(Shown(), (QStringList {u"N03床吴六(板蓝根颗粒库存不足)"_s, u"发药成功!"_s}));
-        EXPECT_EQ(prints,
-            (QStringList {u"slip:"_s + slip + u"|内科病区||0|||1|0|1"_s, QString::fromUtf8(c.undispensed)}));
+        EXPECT_EQ(
+            prints, (QStringList {u"slip:"_s + slip + u"|内科病区||0|||1|0|1"_s, QString::fromUtf8(c.undispensed)}));
         EXPECT_EQ(LineState(1), u"2|slip|1011"_s);
         EXPECT_EQ(LineState(7001), u"1|-|-"_s);
         EXPECT_EQ(Stock(1001), 234);
@@ -421,7 +421,7 @@ TEST_F(WardOralDispensingTest, PrintedSlipsFollowTheSlipStyle)
 
 TEST(WardOralPieces, TheUndispensedMessageIsCutIntoThreePiecesOfWholeCharacters)
 {
-    const QString han(65, QChar(0x5434));   // 130 GBK bytes
+    const QString han(65, QChar(0x5434)); // 130 GBK bytes
     const struct
     {
         QString message;
@@ -495,10 +495,7 @@ protected:
         SysParam(u"YK_QYNBFJK"_s, u"Y"_s);
         testDb->PinClock(QDateTime(QDate(2024, 5, 6), QTime(9, 30)));
     }
-    QStringList Files() const
-    {
-        return QDir(folder.filePath(u"orders"_s)).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList Files() const { return QDir(folder.filePath(u"orders"_s)).entryList(QDir::Files, QDir::Name); }
     QByteArray Bytes(const QString& name) const
     {
         QFile f(QDir(folder.filePath(u"orders"_s)).filePath(name));
@@ -537,15 +534,15 @@ TEST_F(WardOrderFilesTest, AFolderThatCannotTakeTheFilesStopsTheRunBeforeAnythin
 
 TEST_F(WardOrderFilesTest, EachOrderOfTheSlipGetsItsFileInTheMachinesCodePage)
 {
-    WardOrderRxDir = folder.filePath(u"orders"_s);   // made by the check
+    WardOrderRxDir = folder.filePath(u"orders"_s); // made by the check
     TfrmYF_BQKFFY* w = OpenWard();
     ASSERT_NE(w, nullptr);
     Choose(w, u"吴六"_s);
     w->TBtnFY->click();
     ASSERT_FALSE(Slip(7001).isEmpty());
     EXPECT_EQ(Files(), (QStringList {u"ZY000004700170012024-05-06.TXT"_s, u"ZY000004700270022024-05-06.TXT"_s}));
-    const QStringList head {u"2024-05-06"_s, DeptName(201), u"N03"_s, u"ZY000004"_s, u"吴六"_s, u"郑医生"_s, u"2"_s,
-        QString()};
+    const QStringList head {
+        u"2024-05-06"_s, DeptName(201), u"N03"_s, u"ZY000004"_s, u"吴六"_s, u"郑医生"_s, u"2"_s, QString()};
     const QStringList tail {QString(), QString(), u"1"_s, u"74"_s, DeptName(301)};
     const QStringList first = QStringList {u"70017001"_s} + head + QStringList {u"口服"_s} + tail
         + QStringList {u"JK6201"_s, u"阿莫西林胶囊"_s, u"2"_s, QString(), QString()};
@@ -605,8 +602,9 @@ protected:
     static void TearDownTestSuite()
     {
         QProcess psql;
-        psql.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"-d"_s, u"postgres"_s, u"-c"_s,
-                                  u"drop database if exists "_s + deviceDb + u" with (force)"_s});
+        psql.start(u"psql"_s,
+            {u"-X"_s, u"-q"_s, u"-d"_s, u"postgres"_s, u"-c"_s,
+                u"drop database if exists "_s + deviceDb + u" with (force)"_s});
         psql.waitForFinished(60000);
         WardOralBase::TearDownTestSuite();
     }

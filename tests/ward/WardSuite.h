@@ -40,8 +40,7 @@ protected:
         GatewaySuite::TearDown();
     }
 
-    template <class T>
-    T* Open()
+    template <class T> T* Open()
     {
         T* form = CreateForm<T>();
         windows << form;

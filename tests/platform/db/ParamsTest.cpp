@@ -10,7 +10,8 @@ protected:
     static void SetUpTestSuite()
     {
         DbSuite::SetUpTestSuite();
-        testDb->Exec("create table t_param (id numeric, txt varchar2(200), amount numeric(12,4), d date, num numeric)"_sql);
+        testDb->Exec(
+            "create table t_param (id numeric, txt varchar2(200), amount numeric(12,4), d date, num numeric)"_sql);
         testDb->Exec("create sequence SQ_T_PARAM_ID start with 41"_sql);
         testDb->Exec("select yf_attach_empty_string_triggers()"_sql);
     }

@@ -340,8 +340,8 @@ TEST_F(TransactionTest, NoSessionWaitsForALockForever)
     for (const auto& [session, bound] : sessions) {
         SCOPED_TRACE(session);
         std::unique_ptr<Database> own = testDb->Connect();
-        own->Execute("select set_config('lock_timeout', :V, false)"_sql,
-            {{QStringLiteral("V"), QString::fromLatin1(session)}});
+        own->Execute(
+            "select set_config('lock_timeout', :V, false)"_sql, {{QStringLiteral("V"), QString::fromLatin1(session)}});
         Database module(own->Handle()); // the module binding the host's connection
         Query q("select current_setting('lock_timeout') as t"_sql, &module);
         q.Open();
@@ -404,8 +404,7 @@ TEST_F(TransactionTest, ATransactionKeepsItsWorkOnlyWhenCommitted)
             Transaction tx;
             connection->Execute("insert into t_tx values (1, 'a')"_sql);
             c.leave(tx);
-        } catch (const std::runtime_error&) {
-        }
+        } catch (const std::runtime_error&) { }
         EXPECT_FALSE(connection->InTransaction());
         EXPECT_EQ(Committed(), QString::fromLatin1(c.kept));
     }
@@ -428,8 +427,7 @@ TEST_F(TransactionTest, ANestedTransactionUndoesOnlyItsOwnWork)
             Transaction inner;
             connection->Execute("insert into t_tx values (3, 'undone')"_sql);
             throw std::runtime_error("refused");
-        } catch (const std::runtime_error&) {
-        }
+        } catch (const std::runtime_error&) { }
         outer.Commit();
     }
     EXPECT_EQ(Committed(), QStringLiteral("1,2"));
@@ -457,8 +455,7 @@ TEST_F(TransactionTest, ANestedTransactionUndoesOnlyItsOwnWork)
             Transaction inner(Transaction::Kind::Whole);
             connection->Execute("insert into t_tx values (9, 'inner')"_sql);
             connection->Execute("insert into t_tx values (8, 'dup')"_sql);
-        } catch (const DbError&) {
-        }
+        } catch (const DbError&) { }
         EXPECT_TRUE(connection->InTransaction());
         outer.Commit();
     }
@@ -504,8 +501,7 @@ TEST_F(TransactionTest, AWholeTransactionWritesWithoutSavepointsAndAFailureLeave
         connection->Execute("insert into t_tx values (71, 'x')"_sql);
         connection->Execute("insert into t_tx values (1, 'dup')"_sql);
         ADD_FAILURE() << "a duplicate key was accepted";
-    } catch (const DbError&) {
-    }
+    } catch (const DbError&) { }
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_EQ(testDb->Scalar("select count(*) from t_tx"_sql), QStringLiteral("70"));
     // Out of the scope a failed statement undoes only itself again.
@@ -571,6 +567,5 @@ TEST_F(TransactionTest, TheHandlerGuardRollsBackWhatAFailedHandlerLeftOpen)
     connection->Execute("commit"_sql);
     EXPECT_EQ(Committed(), QStringLiteral("1,3"));
 }
-
 
 } // namespace

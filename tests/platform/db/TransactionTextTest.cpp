@@ -67,8 +67,8 @@ struct Finding
 // Every line of the folders' C++ sources that breaks a rule, as "file:line".
 std::vector<Finding> Scan(const QString& root, QStringList* textPlaces)
 {
-    static const QRegularExpression text(
-        QStringLiteral(R"re(u?"\s*(commit|rollback)(\s+work)?\s*;?\s*"_sql)re"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression text(QStringLiteral(R"re(u?"\s*(commit|rollback)(\s+work)?\s*;?\s*"_sql)re"),
+        QRegularExpression::CaseInsensitiveOption);
     // The text is an argument of a transaction's Commit/Rollback, or of a routine that hands it to one.
     static const QRegularExpression passed(QStringLiteral(R"re((^|\W)(Commit|Rollback)\w*\([^()]*$)re"));
     static const QRegularExpression direct(QStringLiteral(R"re(StartTransaction\(|->\s*(Commit|Rollback)\(\s*\))re"));
@@ -120,21 +120,22 @@ TEST(TransactionText, TheScanSeesEachWayOfEndingByHand)
     ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("outpatient/sub")));
     QFile file(root.filePath(QStringLiteral("outpatient/sub/Unit.cpp")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("ExecSQLOnNewQuery(u\"COMMIT\"_sql);\n"         // 1 by hand
-               "q.SetSQL(u\" RollBack; \"_sql);\n"             // 2 by hand
-               "HisDatabase()->Commit();\n"                     // 3 the database itself
-               "db.StartTransaction();\n"                       // 4
-               "tx.Commit();\n"                                 // through the object
-               "tx.Rollback(u\"RollBack\"_sql);\n"             // 6 a text passed on, not listed
-               "Tag(request, u\"COMMIT\"_s, u\"Y\"_s);\n"       // a tag of a message, no statement
-               "auto s = u\"commit_log\"_sql;\n");              // another word
+    file.write("ExecSQLOnNewQuery(u\"COMMIT\"_sql);\n" // 1 by hand
+               "q.SetSQL(u\" RollBack; \"_sql);\n" // 2 by hand
+               "HisDatabase()->Commit();\n" // 3 the database itself
+               "db.StartTransaction();\n" // 4
+               "tx.Commit();\n" // through the object
+               "tx.Rollback(u\"RollBack\"_sql);\n" // 6 a text passed on, not listed
+               "Tag(request, u\"COMMIT\"_s, u\"Y\"_s);\n" // a tag of a message, no statement
+               "auto s = u\"commit_log\"_sql;\n"); // another word
     file.close();
     QStringList unlisted;
     QStringList places;
     for (const Finding& f : Scan(root.path(), &unlisted))
         places.append(f.place);
-    EXPECT_EQ(places, (QStringList {QStringLiteral("outpatient/sub/Unit.cpp:1"), QStringLiteral("outpatient/sub/Unit.cpp:2"),
-                          QStringLiteral("outpatient/sub/Unit.cpp:3"), QStringLiteral("outpatient/sub/Unit.cpp:4")}));
+    EXPECT_EQ(places,
+        (QStringList {QStringLiteral("outpatient/sub/Unit.cpp:1"), QStringLiteral("outpatient/sub/Unit.cpp:2"),
+            QStringLiteral("outpatient/sub/Unit.cpp:3"), QStringLiteral("outpatient/sub/Unit.cpp:4")}));
     EXPECT_EQ(unlisted, QStringList {QStringLiteral("outpatient/sub/Unit.cpp:6")});
 }
 

@@ -60,9 +60,15 @@ TEST(Currency, ConversionIsCheckedAtTheLimitsOfSixtyFourBits)
         bool held;
     };
     const Case cases[] = {
-        {largest, true}, {past, false}, {-largest, true}, {-past, false},
-        {99999999999999999999.0, false}, {1e308, false}, {-1e308, false},
-        {std::numeric_limits<double>::infinity(), false}, {std::numeric_limits<double>::quiet_NaN(), false},
+        {largest, true},
+        {past, false},
+        {-largest, true},
+        {-past, false},
+        {99999999999999999999.0, false},
+        {1e308, false},
+        {-1e308, false},
+        {std::numeric_limits<double>::infinity(), false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
         {999999999.0, true},
     };
     for (const Case& c : cases) {
