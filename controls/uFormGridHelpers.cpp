@@ -438,3 +438,28 @@ double SelectInpatientByDialog(int category, int rootDeptNo, int feeCategory, co
         ICKParam->ClearLastCard();
     return SelectInpatient(category, rootDeptNo, feeCategory, hospitalIds, sshtbzFlag, yjhtbzFlag, wardList);
 }
+
+TDBGridEh* NewDocumentLineGrid(
+    QWidget* parent, Query* lines, std::initializer_list<TLineColumn> columns, const QStringList& priceFields)
+{
+    auto* grid = new TDBGridEh(parent, u"DBGridEh1"_s);
+    grid->SetDataSet(lines);
+    grid->SetFooterVisible(true);
+    grid->SetStripes(true);
+    grid->EnterMovesToNextColumn = false;
+    for (const TLineColumn& s : columns) {
+        TGridColumn* c = grid->AddColumn(u"col"_s + s.field, s.field, s.title, s.width);
+        c->ReadOnly = s.readOnly;
+        if (priceFields.contains(s.field))
+            c->DisplayFormat = u"0.0000"_s;
+        if (s.field.startsWith(u"C_"_s)) {
+            c->DisplayFormat = u"0.00"_s;
+            c->FooterKind = TFooterKind::Sum;
+            c->FooterFormat = u"0.00"_s;
+        }
+    }
+    grid->Column(0)->FooterKind = TFooterKind::Text;
+    grid->Column(0)->FooterText = u"合  计"_s;
+    grid->Column(1)->FooterKind = TFooterKind::Count;
+    return grid;
+}

@@ -10,6 +10,9 @@
 #include <QHeaderView>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <initializer_list>
 
 class QComboBox;
 class QPainter;
@@ -93,6 +96,19 @@ protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };
 void ShowIndicatorRowNumbers(TDataGrid* grid);
+
+// A column of a stock document's line grid.
+struct TLineColumn
+{
+    QString field, title;
+    bool readOnly;
+    int width;
+};
+// A stock document's line grid over lines: footer and stripes on, Enter stays in its column; the unit prices
+// (priceFields) show four decimals, the amounts (fields starting "C_") two with their sum in the footer; the
+// first column's footer reads "合  计" and the second counts the lines.
+TDBGridEh* NewDocumentLineGrid(
+    QWidget* parent, Query* lines, std::initializer_list<TLineColumn> columns, const QStringList& priceFields);
 
 // Texts
 // The user's part of an error text, by the message boxes' rule.

@@ -119,37 +119,14 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
     QueryKSJYMX->SetUpdateObject(&UpdateSQL1);
     QueryKSJYMX->SetCachedUpdates(true);
 
-    DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryKSJYMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
-    DBGridEh1->EnterMovesToNextColumn = false;
-    struct ColumnSpec
-    {
-        QString field, title;
-        bool readOnly;
-        int width;
-    };
-    const ColumnSpec columns[] = {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
-        {u"DW0000"_s, u"单位"_s, true, 40}, {u"JCSL00"_s, u"数量"_s, false, 60},
-        {u"LSDJ00"_s, u"零售价|库存单价"_s, true, 70}, {u"C_RKJE"_s, u"零售价|金额 "_s, true, 70},
-        {u"GJDJ00"_s, u"购进价|库存单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
-        {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"批号"_s, false, 80},
-        {u"YPSXRQ"_s, u"有效期"_s, false, 80}, {u"YPMLBZ"_s, u"药品目录备注"_s, false, 100}};
-    for (const ColumnSpec& s : columns) {
-        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + s.field, s.field, s.title, s.width);
-        c->ReadOnly = s.readOnly;
-        if (s.field == u"LSDJ00"_s || s.field == u"GJDJ00"_s)
-            c->DisplayFormat = u"0.0000"_s;
-        if (s.field.startsWith(u"C_"_s)) {
-            c->DisplayFormat = u"0.00"_s;
-            c->FooterKind = TFooterKind::Sum;
-            c->FooterFormat = u"0.00"_s;
-        }
-    }
-    DBGridEh1->Column(cName)->FooterKind = TFooterKind::Text;
-    DBGridEh1->Column(cName)->FooterText = u"合  计"_s;
-    DBGridEh1->Column(cSpec)->FooterKind = TFooterKind::Count;
+    DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryKSJYMX,
+        {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
+            {u"DW0000"_s, u"单位"_s, true, 40}, {u"JCSL00"_s, u"数量"_s, false, 60},
+            {u"LSDJ00"_s, u"零售价|库存单价"_s, true, 70}, {u"C_RKJE"_s, u"零售价|金额 "_s, true, 70},
+            {u"GJDJ00"_s, u"购进价|库存单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
+            {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"批号"_s, false, 80},
+            {u"YPSXRQ"_s, u"有效期"_s, false, 80}, {u"YPMLBZ"_s, u"药品目录备注"_s, false, 100}},
+        {u"LSDJ00"_s, u"GJDJ00"_s});
 
     IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
     IEdtYPMC->hide();
@@ -495,11 +472,7 @@ void TfrmYF_KSJYHS::SaveNew()
     Transaction tx;
     const QString number = NextWardSlipNumber();
     UMEdtRKDH->setText(number);
-    for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
-        QueryKSJYMX->Edit();
-        QueryKSJYMX->FieldByName(u"JYDH00"_s).SetAsString(number);
-        QueryKSJYMX->Post();
-    }
+    StampSlipNumber(*QueryKSJYMX, number);
     const QString person = edt_LRRY->text().trimmed().isEmpty() ? QString() : edt_LRRY->ResultValues.value(4);
     DefaultDatabase()->Execute(
         u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,BZ0000,CZRQ00,CZSJ00,QYR000)"
@@ -537,13 +510,7 @@ void TfrmYF_KSJYHS::SaveLoaded()
         ShowMsg(kGone);
         return;
     }
-    for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
-        if (QueryKSJYMX->FieldByName(u"JYDH00"_s).AsString() != number) {
-            QueryKSJYMX->Edit();
-            QueryKSJYMX->FieldByName(u"JYDH00"_s).SetAsString(number);
-            QueryKSJYMX->Post();
-        }
-    }
+    StampSlipNumber(*QueryKSJYMX, number);
     const QString ward = IEdtGHDW->ResultValues.value(4, loadedWard_);
     const QString person
         = edt_LRRY->text().trimmed().isEmpty() ? u"-1"_s : edt_LRRY->ResultValues.value(4, loadedPerson_);

@@ -412,11 +412,7 @@ void TfrmYF_YPQYCK::SaveNew()
     }
     Transaction tx;
     const QString number = NextWardSlipNumber();
-    for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
-        QueryKSJYMX->Edit();
-        QueryKSJYMX->FieldByName(u"JYDH00"_s).SetAsString(number);
-        QueryKSJYMX->Post();
-    }
+    StampSlipNumber(*QueryKSJYMX, number);
     DefaultDatabase()->Execute(u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00)"
                                u" VALUES (:JYDH00,:YFBMBH,:BQBMBH,'1','0',:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
                                u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
@@ -451,13 +447,7 @@ void TfrmYF_YPQYCK::SaveLoaded()
         ShowMsg(kGone);
         return;
     }
-    for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
-        if (QueryKSJYMX->FieldByName(u"JYDH00"_s).AsString() != number) {
-            QueryKSJYMX->Edit();
-            QueryKSJYMX->FieldByName(u"JYDH00"_s).SetAsString(number);
-            QueryKSJYMX->Post();
-        }
-    }
+    StampSlipNumber(*QueryKSJYMX, number);
     QueryKSJYMX->ApplyUpdates();
     tx.Commit();
     QueryKSJYMX->CommitUpdates();

@@ -48,6 +48,17 @@ QString NextWardSlipNumber()
     return q.FieldByName(u"JYDH00"_s).AsString().trimmed();
 }
 
+void StampSlipNumber(Query& lines, const QString& number)
+{
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        if (lines.FieldByName(u"JYDH00"_s).AsString() != number) {
+            lines.Edit();
+            lines.FieldByName(u"JYDH00"_s).SetAsString(number);
+            lines.Post();
+        }
+    }
+}
+
 QString LockWardSlipState(const QString& number, qint64 pharmacy, const QString& kind)
 {
     bool ok = false;

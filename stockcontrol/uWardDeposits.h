@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class Query;
+
 // The remark that makes a pick-up slip a recovery of the ward's deposits.
 inline constexpr char16_t kRecoveryRemark[] = u"寄存药品回收";
 
@@ -21,6 +23,8 @@ QString WardLineAmount(
 
 // The next slip number (also the sequence of line keys), drawn inside the caller's transaction.
 QString NextWardSlipNumber();
+// Puts the slip number on every cached line that does not carry it yet.
+void StampSlipNumber(Query& lines, const QString& number);
 
 // The state of one of the pharmacy's slips of a kind, read with a row lock inside the caller's transaction:
 // "" when there is none. Every write to a slip takes it first and writes only while it is "0".

@@ -177,38 +177,15 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
     QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
     QueryYPRKMX->SetCachedUpdates(true);
 
-    DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryYPRKMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
-    DBGridEh1->EnterMovesToNextColumn = false;
-    struct ColumnSpec
-    {
-        QString field, title;
-        bool readOnly;
-        int width;
-    };
-    const ColumnSpec columns[] = {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
-        {u"GJBZBM"_s, u"国家医保编码"_s, false, 100}, {u"GJBZMC"_s, u"国家医保名称"_s, false, 100},
-        {u"RKDW00"_s, u"单位"_s, true, 40}, {u"RKSL00"_s, u"数量"_s, false, 60},
-        {u"LSDJ00"_s, u"零售价|单价"_s, true, 70}, {u"C_RKJE"_s, u"零售价|金额"_s, true, 70},
-        {u"GJDJ00"_s, u"购进价|单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
-        {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"批号"_s, true, 80},
-        {u"YPSXRQ"_s, u"有效期"_s, false, 80}, {u"YPMLBZ"_s, u"药品目录备注"_s, true, 100}};
-    for (const ColumnSpec& s : columns) {
-        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + s.field, s.field, s.title, s.width);
-        c->ReadOnly = s.readOnly;
-        if (s.field == u"LSDJ00"_s || s.field == u"GJDJ00"_s)
-            c->DisplayFormat = u"0.0000"_s;
-        if (s.field.startsWith(u"C_"_s)) {
-            c->DisplayFormat = u"0.00"_s;
-            c->FooterKind = TFooterKind::Sum;
-            c->FooterFormat = u"0.00"_s;
-        }
-    }
-    DBGridEh1->Column(cName)->FooterKind = TFooterKind::Text;
-    DBGridEh1->Column(cName)->FooterText = u"合  计"_s;
-    DBGridEh1->Column(cSpec)->FooterKind = TFooterKind::Count;
+    DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX,
+        {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
+            {u"GJBZBM"_s, u"国家医保编码"_s, false, 100}, {u"GJBZMC"_s, u"国家医保名称"_s, false, 100},
+            {u"RKDW00"_s, u"单位"_s, true, 40}, {u"RKSL00"_s, u"数量"_s, false, 60},
+            {u"LSDJ00"_s, u"零售价|单价"_s, true, 70}, {u"C_RKJE"_s, u"零售价|金额"_s, true, 70},
+            {u"GJDJ00"_s, u"购进价|单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
+            {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"批号"_s, true, 80},
+            {u"YPSXRQ"_s, u"有效期"_s, false, 80}, {u"YPMLBZ"_s, u"药品目录备注"_s, true, 100}},
+        {u"LSDJ00"_s, u"GJDJ00"_s});
 
     IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
     IEdtYPMC->hide();

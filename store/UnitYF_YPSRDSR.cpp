@@ -11,6 +11,7 @@
 #include "UnitYF_YPRK.h"
 #include "UserMaskEdit.h"
 #include "uDrugUnits.h"
+#include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
 #include "uGridLookupHelpers.h"
@@ -127,38 +128,15 @@ TfrmYF_YPSRDSR::TfrmYF_YPSRDSR(QWidget* parent)
     // Typed lines stay in memory until Save writes them.
     QuerySLMX->SetCachedUpdates(true);
 
-    DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QuerySLMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
-    DBGridEh1->EnterMovesToNextColumn = false;
-    struct ColumnSpec
-    {
-        QString field, title;
-        bool readOnly;
-        int width;
-    };
-    const ColumnSpec columns[] = {{u"YPMC00"_s, u"药品名称"_s, true, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
-        {u"QLDW00"_s, u"单位"_s, true, 40}, {u"QLSL00"_s, u"数量"_s, false, 60},
-        {u"QLDJ00"_s, u"零售价|单价"_s, true, 70}, {u"C_QLJE"_s, u"零售价|金额 "_s, true, 70},
-        {u"GJDJ00"_s, u"购进价|单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
-        {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SJKCSL"_s, u"药库库存"_s, false, 70},
-        {u"KCDW00"_s, u"库存单位"_s, false, 50}, {u"KCSL00"_s, u"本药房库存"_s, false, 70},
-        {u"YPMLBZ"_s, u"药品目录备注 "_s, false, 100}, {u"BZ0000"_s, u"备注"_s, false, 100}};
-    for (const ColumnSpec& s : columns) {
-        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + s.field, s.field, s.title, s.width);
-        c->ReadOnly = s.readOnly;
-        if (s.field == u"QLDJ00"_s || s.field == u"GJDJ00"_s)
-            c->DisplayFormat = u"0.0000"_s;
-        if (s.field.startsWith(u"C_"_s)) {
-            c->DisplayFormat = u"0.00"_s;
-            c->FooterKind = TFooterKind::Sum;
-            c->FooterFormat = u"0.00"_s;
-        }
-    }
-    DBGridEh1->Column(cName)->FooterKind = TFooterKind::Text;
-    DBGridEh1->Column(cName)->FooterText = u"合  计"_s;
-    DBGridEh1->Column(cSpec)->FooterKind = TFooterKind::Count;
+    DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QuerySLMX,
+        {{u"YPMC00"_s, u"药品名称"_s, true, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
+            {u"QLDW00"_s, u"单位"_s, true, 40}, {u"QLSL00"_s, u"数量"_s, false, 60},
+            {u"QLDJ00"_s, u"零售价|单价"_s, true, 70}, {u"C_QLJE"_s, u"零售价|金额 "_s, true, 70},
+            {u"GJDJ00"_s, u"购进价|单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
+            {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SJKCSL"_s, u"药库库存"_s, false, 70},
+            {u"KCDW00"_s, u"库存单位"_s, false, 50}, {u"KCSL00"_s, u"本药房库存"_s, false, 70},
+            {u"YPMLBZ"_s, u"药品目录备注 "_s, false, 100}, {u"BZ0000"_s, u"备注"_s, false, 100}},
+        {u"QLDJ00"_s, u"GJDJ00"_s});
     DBGridEh1->Column(cStoreStock)->SetVisible(false);
     DBGridEh1->Column(cOwnStock)->SetVisible(false);
 
