@@ -204,8 +204,9 @@ void TfrmYF_BQKFFY::RefreshPatientList()
         sql += u"AND CLBZ00=:CLBZ00 "_sql;
         params.insert(u"CLBZ00"_s, OrderKind);
     }
+    // The patient's own drugs are never dispensed here, so they keep no one listed.
     sql += u"AND QLZT00 IN ('0','1') AND HZBZ00='1' "
-           "AND FYBZ00='1' AND CXBZ00='Z' "
+           "AND FYBZ00='1' AND CXBZ00='Z' AND nvl(ZBYBZ0,'0')='0' "
            "ORDER BY CH0000"_sql;
     ReopenQuery(QueryBRXX, sql, params);
     LoadLines();
@@ -234,6 +235,7 @@ void TfrmYF_BQKFFY::LoadLines()
         "   AND HZBZ00='1'"
         "   AND FYBZ00='1'"
         "   AND CXBZ00='Z'"
+        "   AND nvl(ZBYBZ0,'0')='0'"
         " ORDER BY SRRQ00,SRSJ00,decode(YPDLBH,'2',cast(YZID00 as varchar2(20)),YPMC00),YZMXID"_sql,
         {{u"ZYID00"_s, stay}, {u"BQBMBH"_s, WardId}, {u"YFBMBH"_s, PharmacyDeptNo},
             {u"CLBZ00"_s, QString(OrderKind + u"%"_s)}, {u"CZFS"_s, int(OrderLineRoundMode)},

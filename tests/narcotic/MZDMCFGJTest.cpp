@@ -205,7 +205,7 @@ TEST_F(NarcoticPricingSuite, LeavingTheDoctorWarnsOnlyADoctorWithoutAnyGrade)
         int staff;
         bool warned;
         const char16_t* narcotic;
-    } cases[] = {{2002, true, u"0"}, {2001, false, u"1"}};
+    } cases[] = {{6301, true, u"0"}, {2001, false, u"1"}};
     Open();
     StartFor(u"MZ0000096101"_s);
     ASSERT_EQ(form->EditMode, 1);
@@ -251,7 +251,7 @@ TEST_F(NarcoticPricingSuite, ADoctorWithoutGradesMayPrescribeNothing)
 {
     Open();
     StartFor(u"MZ0000096101"_s);
-    Doctor(2002);
+    Doctor(6301); // 何医生 holds no grade
     TypeLine(96901, u"10"_s, u"qd"_s, u"1"_s);
     prompter.Reset();
     form->TBtnSaveClick();
