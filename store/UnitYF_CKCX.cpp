@@ -84,18 +84,19 @@ TfrmYF_CKCX::TfrmYF_CKCX(QWidget* parent)
     DBGridEh1->SetMultiSelect(true);
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetStripes(true);
-    struct Spec
+    struct ColumnDef
     {
         QString field, caption, format;
         bool sum;
     };
-    for (const Spec& s : {Spec {u"YPMC00"_s, u"药品名称"_s, {}, false}, Spec {u"YPGG00"_s, u"规格"_s, {}, false},
-             Spec {u"CKDW00"_s, u"单位"_s, {}, false}, Spec {u"CKSL00"_s, u"数量"_s, {}, false},
-             Spec {u"LSDJ00"_s, u"零售价|单价"_s, u"0.0000"_s, false},
-             Spec {u"C_QLJE"_s, u"零售价|金额 "_s, u"0.00"_s, true},
-             Spec {u"GJDJ00"_s, u"购进价|单价"_s, u"0.0000"_s, false},
-             Spec {u"C_GJJE"_s, u"购进价|金额"_s, u"0.00"_s, true}, Spec {u"C_JXCJ"_s, u"进销差价"_s, u"0.00"_s, true},
-             Spec {u"YPCKPC"_s, u"YPCKPC"_s, {}, false}}) {
+    for (const ColumnDef& s :
+        {ColumnDef {u"YPMC00"_s, u"药品名称"_s, {}, false}, ColumnDef {u"YPGG00"_s, u"规格"_s, {}, false},
+            ColumnDef {u"CKDW00"_s, u"单位"_s, {}, false}, ColumnDef {u"CKSL00"_s, u"数量"_s, {}, false},
+            ColumnDef {u"LSDJ00"_s, u"零售价|单价"_s, u"0.0000"_s, false},
+            ColumnDef {u"C_QLJE"_s, u"零售价|金额 "_s, u"0.00"_s, true},
+            ColumnDef {u"GJDJ00"_s, u"购进价|单价"_s, u"0.0000"_s, false},
+            ColumnDef {u"C_GJJE"_s, u"购进价|金额"_s, u"0.00"_s, true},
+            ColumnDef {u"C_JXCJ"_s, u"进销差价"_s, u"0.00"_s, true}, ColumnDef {u"YPCKPC"_s, u"YPCKPC"_s, {}, false}}) {
         TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + s.field, s.field, s.caption, 80);
         c->ReadOnly = true;
         c->DisplayFormat = s.format;

@@ -128,16 +128,16 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
     CxGrid_YPCKD->SetDataSet(QueryYPCKD);
     CxGrid_YPCKD->SetFooterVisible(true);
     CxGrid_YPCKD->SetShowRowNumbers(true);
-    struct Spec
+    struct ColumnDef
     {
         QString field, caption;
         int width;
         bool readOnly;
     };
-    for (const Spec& s : {Spec {u"CKDH00"_s, u"出库单号"_s, 100, true}, Spec {u"CKLXMC"_s, u"出库类型"_s, 90, false},
-             Spec {u"CKQXMC"_s, u"收货方"_s, 140, false}, Spec {u"BZ0000"_s, u"备注"_s, 160, false},
-             Spec {u"LYRXM0"_s, u"经领人"_s, 70, false}, Spec {u"QLRQSJ"_s, u"开单日期"_s, 130, true},
-             Spec {u"CZYXM0"_s, u"操作员"_s, 70, true}}) {
+    for (const ColumnDef& s : {ColumnDef {u"CKDH00"_s, u"出库单号"_s, 100, true},
+             ColumnDef {u"CKLXMC"_s, u"出库类型"_s, 90, false}, ColumnDef {u"CKQXMC"_s, u"收货方"_s, 140, false},
+             ColumnDef {u"BZ0000"_s, u"备注"_s, 160, false}, ColumnDef {u"LYRXM0"_s, u"经领人"_s, 70, false},
+             ColumnDef {u"QLRQSJ"_s, u"开单日期"_s, 130, true}, ColumnDef {u"CZYXM0"_s, u"操作员"_s, 70, true}}) {
         TGridColumn* c = CxGrid_YPCKD->AddColumn(u"col"_s + s.field, s.field, s.caption, s.width);
         c->ReadOnly = s.readOnly;
     }

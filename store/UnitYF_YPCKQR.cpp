@@ -134,23 +134,24 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
     DBGridEh2->SetDataSet(QueryYPCKMX);
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetStripes(true);
-    struct Spec
+    struct ColumnDef
     {
         QString field, caption, format;
         TFooterKind footer;
     };
-    for (const Spec& s : {Spec {u"YPMC00"_s, u"药品名称"_s, {}, TFooterKind::Text},
-             Spec {u"YPGG00"_s, u"规格"_s, {}, TFooterKind::Count},
-             Spec {u"GJBZBM"_s, u"国家医保编码"_s, {}, TFooterKind::None},
-             Spec {u"GJBZMC"_s, u"国家医保名称"_s, {}, TFooterKind::None},
-             Spec {u"CKDW00"_s, u"单位"_s, {}, TFooterKind::None}, Spec {u"CKZSL0"_s, u"数量"_s, {}, TFooterKind::None},
-             Spec {u"GJDJ00"_s, u"购进价|单价"_s, u"0.0000"_s, TFooterKind::None},
-             Spec {u"C_GJJE"_s, u"购进价|金额"_s, u"0.00"_s, TFooterKind::Sum},
-             Spec {u"LSDJ00"_s, u"零售价|单价"_s, u"0.0000"_s, TFooterKind::None},
-             Spec {u"C_CKJE"_s, u"零售价|金额 "_s, u"0.00"_s, TFooterKind::Sum},
-             Spec {u"C_JXCJ"_s, u"进销差价"_s, u"0.00"_s, TFooterKind::Sum},
-             Spec {u"SCPH00"_s, u"生产批号"_s, {}, TFooterKind::None},
-             Spec {u"BZ0000"_s, u"备注"_s, {}, TFooterKind::None}}) {
+    for (const ColumnDef& s : {ColumnDef {u"YPMC00"_s, u"药品名称"_s, {}, TFooterKind::Text},
+             ColumnDef {u"YPGG00"_s, u"规格"_s, {}, TFooterKind::Count},
+             ColumnDef {u"GJBZBM"_s, u"国家医保编码"_s, {}, TFooterKind::None},
+             ColumnDef {u"GJBZMC"_s, u"国家医保名称"_s, {}, TFooterKind::None},
+             ColumnDef {u"CKDW00"_s, u"单位"_s, {}, TFooterKind::None},
+             ColumnDef {u"CKZSL0"_s, u"数量"_s, {}, TFooterKind::None},
+             ColumnDef {u"GJDJ00"_s, u"购进价|单价"_s, u"0.0000"_s, TFooterKind::None},
+             ColumnDef {u"C_GJJE"_s, u"购进价|金额"_s, u"0.00"_s, TFooterKind::Sum},
+             ColumnDef {u"LSDJ00"_s, u"零售价|单价"_s, u"0.0000"_s, TFooterKind::None},
+             ColumnDef {u"C_CKJE"_s, u"零售价|金额 "_s, u"0.00"_s, TFooterKind::Sum},
+             ColumnDef {u"C_JXCJ"_s, u"进销差价"_s, u"0.00"_s, TFooterKind::Sum},
+             ColumnDef {u"SCPH00"_s, u"生产批号"_s, {}, TFooterKind::None},
+             ColumnDef {u"BZ0000"_s, u"备注"_s, {}, TFooterKind::None}}) {
         c = DBGridEh2->AddColumn(u"col"_s + s.field, s.field, s.caption, 80);
         c->DisplayFormat = s.format;
         c->FooterKind = s.footer;

@@ -290,6 +290,51 @@ begin
 end
 $$;
 
+-- A price change of a drug: its batches at the old retail price take the new prices (the buying price only
+-- when it changed), and each batch in stock gets a 'T' ledger row of the gain. Quantities stay.
+create or replace procedure yf_stock_reprice(
+  P_YPNM00 numeric,
+  P_OLD_RETAIL numeric,
+  P_NEW_RETAIL numeric,
+  P_OLD_BUY numeric,
+  P_NEW_BUY numeric,
+  P_DJH000 varchar,
+  P_DJMXID numeric,
+  P_CZY000 numeric,
+  P_DAY varchar,
+  P_TIME varchar)
+language plpgsql as $$
+declare
+  v_batch record;
+  v_units numeric;
+begin
+  -- The drug rows first, in department order, as every stock change of the drug takes them.
+  perform 1 from YF_YPKCXX where YPNM00 = P_YPNM00 order by YFBMBH for update;
+  for v_batch in
+    select p.KCLSH0, p.YFBMBH, p.YKRKPC, p.YKKCSL, p.LSDJ00, p.GJDJ00, d.K2J000
+      from YF_PCKCMX p join BM_YD0000 d on d.YPNM00 = p.YPNM00
+     where p.YPNM00 = P_YPNM00 and round(p.LSDJ00, 4) = P_OLD_RETAIL
+     order by p.YFBMBH, p.KCLSH0
+  loop
+    update YF_PCKCMX
+       set LSDJ00 = P_NEW_RETAIL,
+           GJDJ00 = case when P_NEW_BUY is not null and P_NEW_BUY <> coalesce(P_OLD_BUY, P_NEW_BUY)
+                         then P_NEW_BUY else GJDJ00 end
+     where KCLSH0 = v_batch.KCLSH0;
+    if v_batch.YKKCSL > 0 then
+      v_units := v_batch.YKKCSL / nullif(v_batch.K2J000, 0);
+      insert into YF_YPMXZ0 (MXZID0, DJH000, YFBMBH, YPNM00, YKRKPC, KCLSH0, DJMXID, JZRQ00, JZSJ00, JZXZ00,
+                             ZY0000, RCLXBH, RCLXMC, SL0000, GJSLJE, GJFCJE, LSSLJE, CZY000, SHRQ00, SHSJ00)
+      values (nextval('SQ_YF_YPMXZ0_MXZID0'), P_DJH000, v_batch.YFBMBH, P_YPNM00, v_batch.YKRKPC,
+              v_batch.KCLSH0, P_DJMXID, P_DAY, P_TIME, 'T', '调价', '07', '调价', v_batch.YKKCSL,
+              case when P_NEW_BUY is not null and P_NEW_BUY <> coalesce(P_OLD_BUY, P_NEW_BUY)
+                   then round(v_units * (P_NEW_BUY - v_batch.GJDJ00), 2) else 0 end,
+              0, round(v_units * (P_NEW_RETAIL - v_batch.LSDJ00), 2), P_CZY000, P_DAY, P_TIME);
+    end if;
+  end loop;
+end
+$$;
+
 -- A pharmacy's stock change (see yf_stock_move).
 create or replace procedure SP_YF_KCBD00(
   P_YFBMBH numeric,

@@ -38,7 +38,6 @@ language plpgsql as $$
 declare
   v_head record;
   v_line record;
-  v_batch record;
   v_pharmacy numeric;
   v_day varchar := to_char(sysdate(), 'YYYYMMDD');
   v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
@@ -47,7 +46,6 @@ declare
   v_new_retail numeric;
   v_old_buy numeric;
   v_new_buy numeric;
-  v_units numeric;
 begin
   select * into v_head from YK_YPTJ00 where YPTJPC = P_YPTJPC for update;
   if not found then
@@ -82,30 +80,8 @@ begin
     v_new_buy := round(v_line.XPFDJ0 * v_factor, 4);
     update BM_YD0000 set LSJ000 = v_new_retail, GJJ000 = coalesce(v_new_buy, GJJ000)
      where YPNM00 = v_line.YPNM00;
-    -- The drug rows first, in department order, as every stock change of the drug takes them.
-    perform 1 from YF_YPKCXX where YPNM00 = v_line.YPNM00 order by YFBMBH for update;
-    for v_batch in
-      select p.KCLSH0, p.YFBMBH, p.YKRKPC, p.YKKCSL, p.LSDJ00, p.GJDJ00, d.K2J000
-        from YF_PCKCMX p join BM_YD0000 d on d.YPNM00 = p.YPNM00
-       where p.YPNM00 = v_line.YPNM00 and round(p.LSDJ00, 4) = v_old_retail
-       order by p.YFBMBH, p.KCLSH0
-    loop
-      update YF_PCKCMX
-         set LSDJ00 = v_new_retail,
-             GJDJ00 = case when v_new_buy is not null and v_new_buy <> coalesce(v_old_buy, v_new_buy)
-                           then v_new_buy else GJDJ00 end
-       where KCLSH0 = v_batch.KCLSH0;
-      if v_batch.YKKCSL > 0 then
-        v_units := v_batch.YKKCSL / nullif(v_batch.K2J000, 0);
-        insert into YF_YPMXZ0 (MXZID0, DJH000, YFBMBH, YPNM00, YKRKPC, KCLSH0, DJMXID, JZRQ00, JZSJ00, JZXZ00,
-                               ZY0000, RCLXBH, RCLXMC, SL0000, GJSLJE, GJFCJE, LSSLJE, CZY000, SHRQ00, SHSJ00)
-        values (nextval('SQ_YF_YPMXZ0_MXZID0'), P_YPTJPC, v_batch.YFBMBH, v_line.YPNM00, v_batch.YKRKPC,
-                v_batch.KCLSH0, v_line.TJMXPC, v_day, v_time, 'T', '调价', '07', '调价', v_batch.YKKCSL,
-                case when v_new_buy is not null and v_new_buy <> coalesce(v_old_buy, v_new_buy)
-                     then round(v_units * (v_new_buy - v_batch.GJDJ00), 2) else 0 end,
-                0, round(v_units * (v_new_retail - v_batch.LSDJ00), 2), P_QRRBH0, v_day, v_time);
-      end if;
-    end loop;
+    call yf_stock_reprice(v_line.YPNM00, v_old_retail, v_new_retail, v_old_buy, v_new_buy, P_YPTJPC,
+                          v_line.TJMXPC, P_QRRBH0, v_day, v_time);
   end loop;
 end
 $$;
