@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
 #include "uDLLDM.h"
@@ -28,15 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QDateEdit* NewDateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
 
 // A comma list of department or hospital numbers, keeping only the items that are whole numbers.
 QString IntegerList(const QString& text)
@@ -69,8 +61,8 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
     cxTreeViewBQKSDZ = new TTreeView(grpBQKS, u"cxTreeViewBQKSDZ"_s);
     pnlCYDate = new QWidget(grpBQKS);
     pnlCYDate->setObjectName(u"pnlCYDate"_s);
-    cxdeCYRQST = NewDateEdit(pnlCYDate, u"cxdeCYRQST"_s);
-    cxdeCYRQED = NewDateEdit(pnlCYDate, u"cxdeCYRQED"_s);
+    cxdeCYRQST = MakeDateEdit(pnlCYDate, u"cxdeCYRQST"_s);
+    cxdeCYRQED = MakeDateEdit(pnlCYDate, u"cxdeCYRQED"_s);
     btnCYQuery = new QPushButton(u"查询"_s, pnlCYDate);
     btnCYQuery->setObjectName(u"btnCYQuery"_s);
     auto* cyLayout = new QGridLayout(pnlCYDate);
@@ -83,8 +75,8 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
     pnlCYDate->hide();
     pnlBYDate = new QWidget(grpBQKS);
     pnlBYDate->setObjectName(u"pnlBYDate"_s);
-    cxdeQRRQST = NewDateEdit(pnlBYDate, u"cxdeQRRQST"_s);
-    cxdeQRRQED = NewDateEdit(pnlBYDate, u"cxdeQRRQED"_s);
+    cxdeQRRQST = MakeDateEdit(pnlBYDate, u"cxdeQRRQST"_s);
+    cxdeQRRQED = MakeDateEdit(pnlBYDate, u"cxdeQRRQED"_s);
     auto* byLayout = new QGridLayout(pnlBYDate);
     byLayout->addWidget(new QLabel(u"摆药时间"_s, pnlBYDate), 0, 0, 1, 2);
     byLayout->addWidget(new QLabel(u"起"_s, pnlBYDate), 1, 0);

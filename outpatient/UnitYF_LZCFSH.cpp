@@ -2,8 +2,10 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "Timer.h"
+#include "ToolButtons.h"
 #include "UnitYF_LZCFSH_YBXZXX.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
@@ -59,24 +61,6 @@ void ExecCommitted(const Sql& sql, const QVariantMap& params)
 const QString kPreCheckCaption = u"预核验(&Y)"_s;
 const QString kUploadCaption = u"原件上传(&Y)"_s;
 
-QToolButton* NewButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
-QDateEdit* NewDateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
 // The pre-check's insurance step by the review state: new or revoked pre-checks, a pre-checked one is
 // signed and uploaded, an uploaded one revoked.
 QString InsuranceStep(const QString& state)
@@ -112,17 +96,17 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
 
     auto* toolbar = new QWidget(panel);
     toolbar->setObjectName(u"pnlToolbar"_s);
-    btnReadCARD = NewButton(toolbar, u"btnReadCARD"_s, u"读卡(F2)"_s);
-    btnElectricCard = NewButton(toolbar, u"btnElectricCard"_s, u"电子健康卡"_s);
-    TBtnReadCard = NewButton(toolbar, u"TBtnReadCard"_s, u"查询(&Q)"_s);
-    TBtnAdd = NewButton(toolbar, u"TBtnAdd"_s, u"预核验(&S)"_s);
-    btnCancel = NewButton(toolbar, u"btnCancel"_s, u"撤消(&C)"_s);
-    btnUsedStas = NewButton(toolbar, u"btnUsedStas"_s, u"使用状态查询"_s);
-    btnYBQD = NewButton(toolbar, u"btnYBQD"_s, u"医保签到"_s);
-    btnFilter = NewButton(toolbar, u"btnFilter"_s, u"过滤(&F)"_s);
-    TBtnPrint = NewButton(toolbar, u"TBtnPrint"_s, u"设计原件(&P)"_s);
-    BtnSelect = NewButton(toolbar, u"BtnSelect"_s, u"选项(&O)"_s);
-    TBtnExit = NewButton(toolbar, u"TBtnExit"_s, u"退出(&X)"_s);
+    btnReadCARD = MakeTextButton(toolbar, u"btnReadCARD"_s, u"读卡(F2)"_s);
+    btnElectricCard = MakeTextButton(toolbar, u"btnElectricCard"_s, u"电子健康卡"_s);
+    TBtnReadCard = MakeTextButton(toolbar, u"TBtnReadCard"_s, u"查询(&Q)"_s);
+    TBtnAdd = MakeTextButton(toolbar, u"TBtnAdd"_s, u"预核验(&S)"_s);
+    btnCancel = MakeTextButton(toolbar, u"btnCancel"_s, u"撤消(&C)"_s);
+    btnUsedStas = MakeTextButton(toolbar, u"btnUsedStas"_s, u"使用状态查询"_s);
+    btnYBQD = MakeTextButton(toolbar, u"btnYBQD"_s, u"医保签到"_s);
+    btnFilter = MakeTextButton(toolbar, u"btnFilter"_s, u"过滤(&F)"_s);
+    TBtnPrint = MakeTextButton(toolbar, u"TBtnPrint"_s, u"设计原件(&P)"_s);
+    BtnSelect = MakeTextButton(toolbar, u"BtnSelect"_s, u"选项(&O)"_s);
+    TBtnExit = MakeTextButton(toolbar, u"TBtnExit"_s, u"退出(&X)"_s);
     auto* toolLayout = new QHBoxLayout(toolbar);
     toolLayout->setContentsMargins(0, 0, 0, 0);
     for (QToolButton* b : {btnReadCARD, btnElectricCard, TBtnReadCard, TBtnAdd, btnCancel, btnUsedStas, btnYBQD,
@@ -139,8 +123,8 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
     EdtGHH = new QLineEdit(search);
     EdtGHH->setObjectName(u"EdtGHH"_s);
     UEdtCFH = new TUserMaskEdit(search, u"UEdtCFH"_s);
-    dtpFrom = NewDateEdit(search, u"dtpFrom"_s);
-    dtpEnd = NewDateEdit(search, u"dtpEnd"_s);
+    dtpFrom = MakeDateEdit(search, u"dtpFrom"_s);
+    dtpEnd = MakeDateEdit(search, u"dtpEnd"_s);
     ck_Refresh = new QCheckBox(u"自动刷新"_s, search);
     ck_Refresh->setObjectName(u"ck_Refresh"_s);
     cxSpinEdit1 = new QSpinBox(search);

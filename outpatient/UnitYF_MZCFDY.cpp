@@ -33,15 +33,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_MZCFDY>();
 
-QToolButton* NewButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 // The configured departments as an array value: numbers, and a null for an entry that is none (so that
 // "not among them" finds nothing, as a list holding an empty entry does).
 // The first character of a code, '0' for none.
@@ -71,23 +62,23 @@ TfrmYF_MZCFDY::TfrmYF_MZCFDY(QWidget* parent)
 
     ToolBar1 = new QWidget(pnlBaseFormContainer);
     ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnReadCard = NewButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
-    TBtnSearch = NewButton(ToolBar1, u"TBtnSearch"_s, u"查找(&L)"_s);
+    TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
+    TBtnSearch = MakeTextButton(ToolBar1, u"TBtnSearch"_s, u"查找(&L)"_s);
     TBtnSearch->hide();
-    BtnRefresh = NewButton(ToolBar1, u"BtnRefresh"_s, u"查询(&R)"_s);
-    btnFilter = NewButton(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
+    BtnRefresh = MakeTextButton(ToolBar1, u"BtnRefresh"_s, u"查询(&R)"_s);
+    btnFilter = MakeTextButton(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
     pmFilter = new QMenu(this);
     pmFilter->setObjectName(u"pmFilter"_s);
     Z1 = pmFilter->addAction(u"还原(&Z)"_s);
     Z1->setObjectName(u"Z1"_s);
     btnFilter->setMenu(pmFilter);
     btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    btnShow = NewButton(ToolBar1, u"btnShow"_s, u"选项(&O)"_s);
-    TBtnPrint = NewButton(ToolBar1, u"TBtnPrint"_s, u"打印(&P)"_s);
-    TBtnPrint1 = NewButton(ToolBar1, u"TBtnPrint1"_s, u"连续打印"_s);
-    ToolButton1 = NewButton(ToolBar1, u"ToolButton1"_s, u"不干胶打印(&BP)"_s);
+    btnShow = MakeTextButton(ToolBar1, u"btnShow"_s, u"选项(&O)"_s);
+    TBtnPrint = MakeTextButton(ToolBar1, u"TBtnPrint"_s, u"打印(&P)"_s);
+    TBtnPrint1 = MakeTextButton(ToolBar1, u"TBtnPrint1"_s, u"连续打印"_s);
+    ToolButton1 = MakeTextButton(ToolBar1, u"ToolButton1"_s, u"不干胶打印(&BP)"_s);
     ToolButton1->hide();
-    TBtnExit = NewButton(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
+    TBtnExit = MakeTextButton(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
     auto* tools = new QHBoxLayout(ToolBar1);
     tools->setContentsMargins(2, 2, 2, 2);
     for (QToolButton* b :

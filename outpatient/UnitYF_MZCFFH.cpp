@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
@@ -30,23 +31,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool registered = RegisterForm<TfrmYF_MZCFFH>();
-
-QDateEdit* NewDateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-QToolButton* NewButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    return button;
-}
 
 QString StateName(const QString& code)
 {
@@ -107,12 +91,12 @@ TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
     setWindowTitle(u"门诊处方复核"_s);
     resize(1100, 650);
 
-    BtnConfirm = NewButton(pnlBaseFormContainer, u"BtnConfirm"_s, u"复核(&Q)"_s);
-    TBtnLocate = NewButton(pnlBaseFormContainer, u"TBtnLocate"_s, u"查找(&L)"_s);
-    BtnRefresh = NewButton(pnlBaseFormContainer, u"BtnRefresh"_s, u"刷新(&R)"_s);
+    BtnConfirm = MakeTextButton(pnlBaseFormContainer, u"BtnConfirm"_s, u"复核(&Q)"_s);
+    TBtnLocate = MakeTextButton(pnlBaseFormContainer, u"TBtnLocate"_s, u"查找(&L)"_s);
+    BtnRefresh = MakeTextButton(pnlBaseFormContainer, u"BtnRefresh"_s, u"刷新(&R)"_s);
     TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);
-    StartDate = NewDateEdit(pnlBaseFormContainer, u"StartDate"_s);
-    EndDate = NewDateEdit(pnlBaseFormContainer, u"EndDate"_s);
+    StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
+    EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
     UEdtCFH = new TUserMaskEdit(pnlBaseFormContainer, u"UEdtCFH"_s);
     UEdtCFH->SetUserMaskType({TUserMaskValue::uvInt});
 

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "Timer.h"
@@ -29,15 +30,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool registered = RegisterForm<TfrmYF_MZCFTYKD>();
-
-QDateEdit* NewDateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
 
 QString Today()
 {
@@ -74,8 +66,8 @@ TfrmYF_MZCFTYKD::TfrmYF_MZCFTYKD(QWidget* parent)
     IEdt_THYY->QueryOption.InputFieldWBM = u"WBSM00"_s;
     IEdt_THYY->SetInputFieldIndex(TInputEditBDE::svPYM);
     IEdt_THYY->setVisible(false);
-    StartDate = NewDateEdit(pnlLookup, u"StartDate"_s);
-    EndDate = NewDateEdit(pnlLookup, u"EndDate"_s);
+    StartDate = MakeDateEdit(pnlLookup, u"StartDate"_s);
+    EndDate = MakeDateEdit(pnlLookup, u"EndDate"_s);
     AddLookupWidget(ECmbFYR, u"退药人"_s);
     AddLookupWidget(edtTHYY, u"退回原因"_s);
     AddLookupWidget(StartDate, u"日期："_s);

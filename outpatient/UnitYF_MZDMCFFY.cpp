@@ -2,6 +2,7 @@
 
 #include "Components.h"
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -47,15 +48,6 @@ namespace {
 
 const QString Yes = u"Y"_s;
 
-QToolButton* NewButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 QLabel* NewLabel(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* label = new QLabel(caption, parent);
@@ -82,15 +74,6 @@ QAction* NewMenuItem(QMenu* menu, const QString& name, const QString& caption)
     QAction* item = menu->addAction(caption);
     item->setObjectName(name);
     return item;
-}
-
-QDateEdit* NewDateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
 }
 
 // Whether the ","-list holds the item, matched as ","+item+",".
@@ -148,26 +131,26 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     // Toolbar
     ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnReadCard = NewButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
-    btnInput = NewButton(ToolBar1, u"btnInput"_s, u"手工输入卡号"_s);
-    btnElectricCard = NewButton(ToolBar1, u"btnElectricCard"_s, u"电子健康卡"_s);
-    TBtnAdd = NewButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
-    btnFilter = NewButton(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
+    TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
+    btnInput = MakeTextButton(ToolBar1, u"btnInput"_s, u"手工输入卡号"_s);
+    btnElectricCard = MakeTextButton(ToolBar1, u"btnElectricCard"_s, u"电子健康卡"_s);
+    TBtnAdd = MakeTextButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
+    btnFilter = MakeTextButton(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
     pmFilter = new QMenu(this);
     pmFilter->setObjectName(u"pmFilter"_s);
     Z1 = NewMenuItem(pmFilter, u"Z1"_s, u"还原(&Z)"_s);
     btnFilter->setMenu(pmFilter);
     btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    btnShow = NewButton(ToolBar1, u"btnShow"_s, u"选项(&O)"_s);
-    btnZLXX = NewButton(ToolBar1, u"btnZLXX"_s, u"诊疗记录"_s);
-    btnScan = NewButton(ToolBar1, u"btnScan"_s, u"CA扫码"_s);
+    btnShow = MakeTextButton(ToolBar1, u"btnShow"_s, u"选项(&O)"_s);
+    btnZLXX = MakeTextButton(ToolBar1, u"btnZLXX"_s, u"诊疗记录"_s);
+    btnScan = MakeTextButton(ToolBar1, u"btnScan"_s, u"CA扫码"_s);
     btnScan->hide();
-    btnLIS = NewButton(ToolBar1, u"btnLIS"_s, u"LIS"_s);
-    btnDZSQD = NewButton(ToolBar1, u"btnDZSQD"_s, u"申请单"_s);
-    TBtnPrint = NewButton(ToolBar1, u"TBtnPrint"_s, u"补打(&P)"_s);
+    btnLIS = MakeTextButton(ToolBar1, u"btnLIS"_s, u"LIS"_s);
+    btnDZSQD = MakeTextButton(ToolBar1, u"btnDZSQD"_s, u"申请单"_s);
+    TBtnPrint = MakeTextButton(ToolBar1, u"TBtnPrint"_s, u"补打(&P)"_s);
     TBtnPrint->hide();
     TBtnPrint->setEnabled(false);
-    btnDY = NewButton(ToolBar1, u"btnDY"_s, u"打印"_s);
+    btnDY = MakeTextButton(ToolBar1, u"btnDY"_s, u"打印"_s);
     pmPrint = new QMenu(this);
     pmPrint->setObjectName(u"pmPrint"_s);
     mniDY_MZCF_DY = NewMenuItem(pmPrint, u"mniDY_MZCF_DY"_s, u"打印门诊处方"_s);
@@ -176,7 +159,7 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     btnDY->setMenu(pmPrint);
     btnDY->setPopupMode(QToolButton::MenuButtonPopup);
     btnDY->hide();
-    Button1 = NewButton(ToolBar1, u"Button1"_s, u"审核"_s);
+    Button1 = MakeTextButton(ToolBar1, u"Button1"_s, u"审核"_s);
     Button1->hide();
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
@@ -192,7 +175,7 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     cftsLayout->setContentsMargins(0, 0, 0, 0);
     cftsLayout->addWidget(edt_cfts);
     cftsLayout->addWidget(chk_cfts);
-    TBtnExit = NewButton(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
+    TBtnExit = MakeTextButton(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
     auto* toolLayout = new QHBoxLayout(ToolBar1);
     toolLayout->setContentsMargins(2, 2, 2, 2);
     for (QWidget* w : std::initializer_list<QWidget*> {TBtnReadCard, btnInput, btnElectricCard, TBtnAdd, btnFilter,
@@ -283,8 +266,8 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     // Date panel
     auto* datePanel = new QFrame(this);
     datePanel->setObjectName(u"PanelRQ"_s);
-    StartDate_KF = NewDateEdit(datePanel, u"StartDate_KF"_s);
-    EndDate_KF = NewDateEdit(datePanel, u"EndDate_KF"_s);
+    StartDate_KF = MakeDateEdit(datePanel, u"StartDate_KF"_s);
+    EndDate_KF = MakeDateEdit(datePanel, u"EndDate_KF"_s);
     CheBSFQY = NewCheck(datePanel, u"CheBSFQY"_s, u" 是否抢药 "_s);
     CheBSFQY->hide();
     chk_YFY = NewCheck(datePanel, u"chk_YFY"_s, u"已发药"_s);

@@ -29,14 +29,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_MZLSCFFY>();
 
-QToolButton* NewButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    return button;
-}
-
 } // namespace
 
 TfrmYF_MZLSCFFY::TfrmYF_MZLSCFFY(QWidget* parent)
@@ -45,7 +37,7 @@ TfrmYF_MZLSCFFY::TfrmYF_MZLSCFFY(QWidget* parent)
     setWindowTitle(u"门诊零散处方发药"_s);
     resize(1000, 600);
 
-    TBtnAdd = NewButton(pnlBaseFormContainer, u"TBtnAdd"_s, u"发药(F3)"_s);
+    TBtnAdd = MakeTextButton(pnlBaseFormContainer, u"TBtnAdd"_s, u"发药(F3)"_s);
     TBtnPrint = MakeToolButton(pnlBaseFormContainer, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);
     UEdtCFH = new TUserMaskEdit(pnlBaseFormContainer, u"UEdtCFH"_s);

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_YPSRDSR.h"
@@ -31,15 +32,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool registered = RegisterForm<TfrmYF_SLDXG>();
-
-QDateEdit* NewDateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return edit;
-}
 
 QString ErrorTextOf(const std::exception& e)
 {
@@ -81,8 +73,8 @@ TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
     tools->addStretch();
 
     auto* dates = new QWidget(pnlBaseFormContainer);
-    DTPStart = NewDateEdit(dates, u"DTPStart"_s);
-    DTPEnd = NewDateEdit(dates, u"DTPEnd"_s);
+    DTPStart = MakeDateEdit(dates, u"DTPStart"_s);
+    DTPEnd = MakeDateEdit(dates, u"DTPEnd"_s);
     auto* dateLayout = new QHBoxLayout(dates);
     dateLayout->setContentsMargins(0, 0, 0, 0);
     dateLayout->addWidget(new QLabel(u"申领日期"_s, dates));

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -34,15 +35,6 @@ namespace {
 const bool registered = RegisterForm<TfrmYF_SLRKQR>();
 
 const QStringList kBatchFields {u"PH0000"_s, u"SCRQ00"_s, u"YPSXRQ"_s, u"SCCJZW"_s};
-
-QDateEdit* NewDateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return edit;
-}
 
 QString ErrorTextOf(const std::exception& e)
 {
@@ -87,8 +79,8 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
     auto* dates = new QWidget(pnlBaseFormContainer);
     LblDate = new QLabel(u"药库出库日期"_s, dates);
     LblDate->setObjectName(u"LblDate"_s);
-    DTPStart = NewDateEdit(dates, u"DTPStart"_s);
-    DTPEnd = NewDateEdit(dates, u"DTPEnd"_s);
+    DTPStart = MakeDateEdit(dates, u"DTPStart"_s);
+    DTPEnd = MakeDateEdit(dates, u"DTPEnd"_s);
     auto* dateLayout = new QHBoxLayout(dates);
     dateLayout->setContentsMargins(0, 0, 0, 0);
     dateLayout->addWidget(LblDate);
