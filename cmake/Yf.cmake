@@ -81,10 +81,9 @@ endfunction()
 # test folder, registered with CTest as one test carrying the labels, or with SHARDS as n tests (name_1of4 ...)
 # that each run every n-th case (GoogleTest's sharding), so that ctest runs a long program's cases in parallel.
 # Each process makes its own database copies (tests/support names them by process id): shards share only the
-# template.
-# Off until every sharded program passes as shards under load: a shard runs only some of a suite's cases, which
-# shows cases that lean on what an earlier case left behind.
-option(YF_TEST_SHARDS "Register the long test programs as several shards each" OFF)
+# template. A shard runs only some of a suite's cases: a case that leans on what an earlier one left behind
+# fails there.
+option(YF_TEST_SHARDS "Register the long test programs as several shards each" ON)
 function(yf_add_test name)
   cmake_parse_arguments(A "UNITY" "SHARDS" "SOURCES;LABELS;LIBS" ${ARGN})
   if(NOT A_SOURCES)
