@@ -240,7 +240,7 @@ TRunOutcome TUnitDoseRun::Run()
     if (!collectorConfirmed && (siteCode.isEmpty() || CurDeptHospitalId != siteCode)
         && ParamField(GetSysParam(u"YF_BYSFTCBYXX"_s, u"Y"_s), 0) != u"N"_s
         && ParamField(in_.AutoReviewSetting, 1) != u"N"_s) {
-        if (AskYesNo(u"确认进行摆药?"_s, int(PromptButton::Yes)) != int(PromptButton::Yes)) {
+        if (!ConfirmYesNo(u"确认进行摆药?"_s, 1)) {
             review->Rollback();
             if (reviewed && host_.Refresh)
                 host_.Refresh();
@@ -310,10 +310,12 @@ TRunOutcome TUnitDoseRun::Run()
                 if (host_.ReloadList)
                     host_.ReloadList();
             }
+            // The patient's lines still open after the run are those of other sets; the usage category is
+            // oral ('0') or other ('1') as the report bridges read it.
             if (in_.Node.Level == u"3"_s) {
                 Query rest(u" SELECT  1 FROM VW_YF_ZYBYXX B WHERE B.YFBMBH = :YFBMBH and B.ZYID00 = :ZYID00 "
                            "and exists (  SELECT 1 FROM BM_TYZD00 where ZDMC00='未摆药药品提示' and YXBZ00='1' and "
-                           "BH0000 = to_char(B.yflbid) ) "_sql);
+                           "BH0000 = case when B.HZBZ00 = 1 then '0' else '1' end ) "_sql);
                 rest.ParamByName(u"YFBMBH"_s).SetValue(CurDeptNo);
                 rest.ParamByName(u"ZYID00"_s).SetAsString(in_.Node.StayId);
                 rest.Open();
@@ -542,7 +544,7 @@ bool TUnitDoseRun::DispensePatients()
                              : u"select SF_YF_GETYZBQ(:ID0000,:CZY000)  BQBMBH from dual"_sql,
             {{u"ID0000"_s, LastRunId}, {u"CZY000"_s, DispenserNo}});
     // A department run matches its rows by the patient's department.
-    const Sql groupColumn = byDepartment ? u" and DQKS00=:GROUP"_sql : u" and BQBMBH=:GROUP"_sql;
+    const Sql groupColumn = byDepartment ? u" and DQKS00=:GRP"_sql : u" and BQBMBH=:GRP"_sql;
     auto addSheet = [this](const QString& number) {
         SheetNumbers += number + u',';
         QuotedSheetList += (QuotedSheetList.isEmpty() ? QString() : u","_s) + Quoted(number);
@@ -559,7 +561,7 @@ bool TUnitDoseRun::DispensePatients()
     };
 
     for (const QString& group : groups.split(u',', Qt::SkipEmptyParts)) {
-        const QVariantMap groupParams {{u"ID0000"_s, LastRunId}, {u"CZY000"_s, DispenserNo}, {u"GROUP"_s, group}};
+        const QVariantMap groupParams {{u"ID0000"_s, LastRunId}, {u"CZY000"_s, DispenserNo}, {u"GRP"_s, group}};
         if (!in_.PerPatientSheets) {
             const QString number = newSheetNumber();
             QVariantMap p = groupParams;
@@ -571,7 +573,7 @@ bool TUnitDoseRun::DispensePatients()
         }
         Query patients(u"select distinct ZYID00,BZ0000 from YF_ZYFYJL a where a.ID0000=:ID0000 and "
                        "a.CZY000=:CZY000"_sql
-            + (byDepartment ? u" and a.DQKS00=:GROUP order by ZYID00"_sql : u" and a.BQBMBH=:GROUP order by ZYID00"_sql));
+            + (byDepartment ? u" and a.DQKS00=:GRP order by ZYID00"_sql : u" and a.BQBMBH=:GRP order by ZYID00"_sql));
         for (auto it = groupParams.cbegin(); it != groupParams.cend(); ++it)
             patients.ParamByName(it.key()).SetValue(it.value());
         patients.Open();
@@ -786,7 +788,7 @@ bool TUnitDoseRun::PrintDecoctionVouchers()
     vouchers.Open();
     if (vouchers.IsEmpty())
         return true;
-    if (AskYesNo(u"是否需要打印代煎凭证?"_s, int(PromptButton::Yes)) != int(PromptButton::Yes))
+    if (!ConfirmYesNo(u"是否需要打印代煎凭证?"_s, 1))
         return false;
     const int pause = GetSysParam(u"YF_BYDJDYTDSJ"_s, u"0"_s).toInt();
     for (vouchers.First(); !vouchers.Eof(); vouchers.Next()) {
@@ -839,7 +841,9 @@ void TUnitDoseRun::PrintDispensingSheets()
                 WriteLogEx(u"住院摆药打印日志"_s, u"进入住院摆药单打印:"_s + sheet);
             const QVariantMap p {{u"CKDH00"_s, number}};
             if (!all && in_.PackingButtonsEnabled
-                && Value(u"select count(1) from yf_yzypsq where CKDH00=:CKDH00 and BYTJ00<>'1' limit 1"_sql, p)
+                && Value(u"select count(1) from (select 1 from yf_yzypsq where CKDH00=:CKDH00 and BYTJ00<>'1' "
+                         "limit 1) x"_sql,
+                       p)
                     != u"1"_s)
                 continue; // every line went to the packing machine
             QString sheetDept;
@@ -850,8 +854,8 @@ void TUnitDoseRun::PrintDispensingSheets()
                 DYLSH0 = u"Y"_s;
             bool decoction = false;
             if (GetDictValue(u"药房报表个性化配置"_s, u"DJCFSFDYLSHBQ"_s, u"1"_s) == u"0"_s)
-                decoction = Value(u"select count(1) from yf_yzypsq where CKDH00=:CKDH00 and nvl(ZYDJS0, 0) > 0 and "
-                                  "BYTJ00<>'1' limit 1"_sql,
+                decoction = Value(u"select count(1) from (select 1 from yf_yzypsq where CKDH00=:CKDH00 and "
+                                  "nvl(ZYDJS0, 0) > 0 and BYTJ00<>'1' limit 1) x"_sql,
                                 p)
                     == u"1"_s;
             if (DYLSH0 == u"Y"_s && !InCommaList(codes, u"1"_s) && !decoction) {
@@ -895,11 +899,11 @@ void TUnitDoseRun::PrintDispensingSheets()
             bool summary = false;
             if (DYHZ00 != u"Y"_s) {
                 summary = all && in_.PharmacyKind == u"2"_s && !CurDeptName.contains(u"中"_s)
-                    && AskYesNo(u"是否打印汇总摆药单？"_s, int(PromptButton::Yes)) == int(PromptButton::Yes);
+                    && ConfirmYesNo(u"是否打印汇总摆药单？"_s, 1);
             } else {
                 summary = TSDYHZ == u"0"_s
                     || (TSDYHZ == u"1"_s
-                        && AskYesNo(u"是否打印汇总摆药单？"_s, int(PromptButton::Yes)) == int(PromptButton::Yes));
+                        && ConfirmYesNo(u"是否打印汇总摆药单？"_s, 1));
             }
             if (summary) {
                 Printer.Report(7, {u"0"_s, u"0"_s, sheet, PrintMode, in_.PharmacyKind + u'|' + runFlag});
@@ -908,13 +912,13 @@ void TUnitDoseRun::PrintDispensingSheets()
             if (DYMX00 == u"Y"_s
                 && (TSDYMX == u"0"_s
                     || (TSDYMX == u"1"_s
-                        && AskYesNo(u"是否打印明细摆药单？"_s, int(PromptButton::Yes)) == int(PromptButton::Yes)))) {
+                        && ConfirmYesNo(u"是否打印明细摆药单？"_s, 1)))) {
                 const QString layout = MXDYHZ == u"1"_s ? u"1"_s : MXDYHZ == u"2"_s ? u"2"_s : u"0"_s;
                 Printer.Report(6, {u"0"_s, layout, sheet, PrintMode, u"0"_s, QString(), QString()});
                 pauseAfter();
             }
             if (PackingDialogDone
-                && AskYesNo(u"是否打印药房_配送标签？"_s, int(PromptButton::Yes)) == int(PromptButton::Yes))
+                && ConfirmYesNo(u"是否打印药房_配送标签？"_s, 1))
                 Printer.Report(27, {sheet, PrintMode, in_.PharmacyKind});
             ExecCommitted(u"update yf_ypckd0 set dycs00=nvl(dycs00,0)+1 where ckdh00=:CKDH00 "_sql, p);
         }
