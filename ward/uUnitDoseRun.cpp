@@ -340,11 +340,12 @@ TRunOutcome TUnitDoseRun::Run()
 bool TUnitDoseRun::ReviewIfAsked(Transaction&)
 {
     const QVariantMap params {{u"LINES"_s, in_.Lines.join(u',')}, {u"ORDERS"_s, in_.Orders.join(u',')}};
+    // An order counts as reviewed once its review date is set ('20991231' stands for none).
     const QString open
         = Value(u" select count(1) as CountNum from YF_YZYPSQ A  where A.YPQLPC = "
                 "any(string_to_array(:LINES, ',')::numeric[]) and nvl(SHRQ00,'20991231')='20991231' and A.YZID00 "
                 "not in ( select B.YZID00 from BQ_YPYZ00 B where B.YZID00 = "
-                "any(string_to_array(:ORDERS, ',')::numeric[]) and nvl(B.SFRQ00,0)<>0 )"_sql,
+                "any(string_to_array(:ORDERS, ',')::numeric[]) and nvl(B.SFRQ00,'20991231')<>'20991231' )"_sql,
             params);
     if (open.toInt() > 0 && ParamField(in_.AutoReviewSetting, 1) != u"N"_s) {
         PromptRequest ask;
@@ -519,8 +520,8 @@ void TUnitDoseRun::ReleaseMarkedLines()
 
 QString TUnitDoseRun::ShiftStepTime(const QString& stepDate, const QString& stepTime, const QString& format) const
 {
-    return Value(u"select to_char(sysdate + (to_timestamp(:RQSJ00,'yyyy-mm-dd hh24:mi:ss') - "
-                 "to_timestamp(:BYSJ00,'yyyy-mm-dd hh24:mi:ss')),:FLAG00 ) from dual"_sql,
+    return Value(u"select to_char(sysdate + (to_timestamp(:RQSJ00,'yyyymmdd hh24:mi:ss') - "
+                 "to_timestamp(:BYSJ00,'yyyymmdd hh24:mi:ss')),:FLAG00 ) from dual"_sql,
         {{u"RQSJ00"_s, QString(stepDate + u' ' + stepTime)}, {u"BYSJ00"_s, QString(RunDate + u' ' + RunTime)}, {u"FLAG00"_s, format}});
 }
 

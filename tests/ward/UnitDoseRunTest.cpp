@@ -724,7 +724,7 @@ TEST_F(UnitDoseRunTest, ASettledDischargeStayWithNothingOpenIsPushedToTheOutside
     ClearDict(u"床边结算参数设置"_s);
 
     const QList<QJsonObject> received = server->Received();
-    ASSERT_EQ(received.size(), 1);
+    ASSERT_EQ(received.size(), 1) << Shown().join(u"|"_s).toStdString();
     EXPECT_EQ(received[0].value(u"eventid"_s).toString(), u"YF00_FYH0_0010"_s);
     EXPECT_TRUE(QJsonDocument(received[0]).toJson().contains("81181"));
 }
