@@ -221,10 +221,11 @@ TRunOutcome TUnitDoseRun::Run()
     // The automatic review, the collector and the confirmation hold the review open: it is kept with
     // the run record, or undone when the run stops before it.
     std::optional<Transaction> review(std::in_place);
+    Transaction& reviewScope = *review;
     bool reviewed = false;
     const QString autoReview = ParamField(in_.AutoReviewSetting, 0);
     if (autoReview == u"Y"_s || InCommaList(autoReview, deptNo)) {
-        if (!ReviewIfAsked(*review))
+        if (!ReviewIfAsked(reviewScope))
             return TRunOutcome::Stopped;
         reviewed = true;
     }
@@ -241,7 +242,7 @@ TRunOutcome TUnitDoseRun::Run()
         && ParamField(GetSysParam(u"YF_BYSFTCBYXX"_s, u"Y"_s), 0) != u"N"_s
         && ParamField(in_.AutoReviewSetting, 1) != u"N"_s) {
         if (!ConfirmYesNo(u"确认进行摆药?"_s, 1)) {
-            review->Rollback();
+            reviewScope.Rollback();
             if (reviewed && host_.Refresh)
                 host_.Refresh();
             return TRunOutcome::Stopped;
@@ -252,7 +253,7 @@ TRunOutcome TUnitDoseRun::Run()
     RunTime = ServerNow("HH24:MI:SS");
     if (!WriteRunRecord())
         return TRunOutcome::Stopped;
-    review->Commit(); // ended with the run record's commit
+    reviewScope.Commit(); // ended with the run record's commit
     review.reset(); // every later write block ends on its own
 
     // From here on lines marked for the outside machine go back to normal whatever way the run ends.
