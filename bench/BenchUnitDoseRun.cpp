@@ -62,20 +62,24 @@ void Prepare(const TestDatabase& db)
     db.Exec(u"update YF_BYTJ00 set SFBZLC = '4', HFRXX0 = '0', DYHZ00 = 'N', DYMX00 = 'Y', TSDYMX = '0', "
             "DYYPBQ = 'N', DYLSH0 = 'N' where ID0000 = 4"_sql);
     db.Exec(u"insert into ZY_BRXXB0 (ZYID00, ZYH000, BRID00, XM0000, XB0000, CSRQ00, DQBQ00, DQKS00, RYCWH0, RYZD00, "
-            "BRZT00) select s, 'B' || s, s, '病人' || s, '1', '19600102', 301, 201, 'B' || (s - :FIRST), '肺炎', '2' "
-            "from generate_series(:FIRST, :LAST) s"_sql,
+            "BRZT00) select s, 'B' || s, s, '病人' || s, '1', '19600102', 301, 201, 'B' || (s - cast(:FIRST as "
+            "integer)), '肺炎', '2' "
+            "from generate_series(cast(:FIRST as integer), cast(:LAST as integer)) s"_sql,
         {{u"FIRST"_s, kFirstStay}, {u"LAST"_s, kFirstStay + kPatients - 1}});
     db.Exec(u"insert into BQ_YPYZ00 (YZID00, ZYID00, BQBMBH, ZDMC00, SFR000, SFRQ00) select s * 10 + l, s, 301, "
-            "'肺炎', 1011, to_char(sysdate(), 'yyyymmdd') from generate_series(:FIRST, :LAST) s, "
-            "generate_series(1, :LINES) l"_sql,
+            "'肺炎', 1011, to_char(sysdate(), 'yyyymmdd') from generate_series(cast(:FIRST as integer), cast(:LAST as "
+            "integer)) s, "
+            "generate_series(1, cast(:LINES as integer)) l"_sql,
         {{u"FIRST"_s, kFirstStay}, {u"LAST"_s, kFirstStay + kPatients - 1}, {u"LINES"_s, kLines}});
     db.Exec(u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00, YZMXID, "
             "TQDJH0, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, LSDJ00, YPZSL0, QLDW00, ZHL000, HZBZ00, HJJE00, ZFJE00, "
             "QLZT00, CXBZ00, THBZ00, ZBYBZ0, SHR000, SHRQ00, SHSJ00, SHBZ00) select s * 10 + l, s, 'B' || s, '病人' || "
-            "s, 'B' || (s - :FIRST), 301, 201, 402, s * 10 + l, s * 10 + l, s * 10 + l, to_char(sysdate(), 'yyyymmdd'), "
+            "s, 'B' || (s - cast(:FIRST as integer)), 301, 201, 402, s * 10 + l, s * 10 + l, s * 10 + l, "
+            "to_char(sysdate(), 'yyyymmdd'), "
             "'1', '0', 1000 + 1 + l % 2, '药', 0.5, 2, '粒', 1, 1, 1, 1, '1', 'Z', '0', '0', 1011, "
-            "to_char(sysdate(), 'yyyymmdd'), '08:00:00', '1' from generate_series(:FIRST, :LAST) s, "
-            "generate_series(1, :LINES) l"_sql,
+            "to_char(sysdate(), 'yyyymmdd'), '08:00:00', '1' from generate_series(cast(:FIRST as integer), cast(:LAST "
+            "as integer)) s, "
+            "generate_series(1, cast(:LINES as integer)) l"_sql,
         {{u"FIRST"_s, kFirstStay}, {u"LAST"_s, kFirstStay + kPatients - 1}, {u"LINES"_s, kLines}});
 }
 
@@ -317,8 +321,8 @@ int main(int argc, char** argv)
             workstation.push_back(ms);
             raw.push_back(rawMs);
             statements = sent.size() - runFrom;
-            std::printf("round %d: run %.1f ms, raw replay %.1f ms (%zu statements)\n", round + 1, ms, rawMs,
-                statements);
+            std::printf(
+                "round %d: run %.1f ms, raw replay %.1f ms (%zu statements)\n", round + 1, ms, rawMs, statements);
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {

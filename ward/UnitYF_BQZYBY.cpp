@@ -1275,9 +1275,8 @@ void TfrmYF_BQZYBY::btnBYClick()
     host.Refresh = [this] { RefreshClick(); };
     host.HandOffToPackingMachine
         = [this](const QString& mode, bool& handed) { return HandOffToPackingMachine(mode, handed); };
-    host.PreparerLookup = [this] {
-        return IEdt_tjr->text().trimmed().isEmpty() ? QString() : IEdt_tjr->ResultValues.value(2);
-    };
+    host.PreparerLookup
+        = [this] { return IEdt_tjr->text().trimmed().isEmpty() ? QString() : IEdt_tjr->ResultValues.value(2); };
     host.FocusPreparerLookup = [this] { IEdt_tjr->setFocus(); };
     host.ShowBorrowReturns = [this] { return ShowBorrowReturns(); };
     host.RefreshAndChoose = [this](const QString& name) {
@@ -1337,8 +1336,7 @@ void TfrmYF_BQZYBY::btnZSGClick()
     bool handed = false;
     try {
         HandOffToPackingMachine(u"2"_s, handed);
-    } catch (const DbError&) {
-    }
+    } catch (const DbError&) { }
     LoadRequestList();
 }
 

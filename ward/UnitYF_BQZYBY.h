@@ -65,8 +65,8 @@ public:
     TDBGridEh* DBGridEhYZMX;
     Query* QueryBYMX;
     Query* QueryBRXX; // the patient panel's query, kept open
-    QToolButton *btnBY, *btnXZ, *btnCFJC, *btnSFBBS, *btnTH, *btnPCXG, *btnHLYYJC, *btnZBY, *btnZSG, *btnSX, *btnGL, *btnLXZ,
-        *btnTC, *btnZLJL, *btn_LIS, *btnDZSQD;
+    QToolButton *btnBY, *btnXZ, *btnCFJC, *btnSFBBS, *btnTH, *btnPCXG, *btnHLYYJC, *btnZBY, *btnZSG, *btnSX, *btnGL,
+        *btnLXZ, *btnTC, *btnZLJL, *btn_LIS, *btnDZSQD;
     QMenu *pmGL, *pmBYMX;
     QAction *menuHY, *menuHLYY, *N3601, *menuYYJL, *menuYZXX;
     // The borrowed-stock returns of a run ("寄存归还").

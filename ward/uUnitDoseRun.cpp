@@ -85,8 +85,8 @@ TUnitDosePrinter TUnitDosePrinter::Default()
             PrintDecoctionVoucherReport(a.value(0), a.value(1), a.value(2));
             break;
         case 6:
-            PrintWardDispensingDetailReport(a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5),
-                a.value(6));
+            PrintWardDispensingDetailReport(
+                a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5), a.value(6));
             break;
         case 7:
             PrintWardDispensingSummaryReport(a.value(0), a.value(1), a.value(2), a.value(3), a.value(4));
@@ -132,8 +132,7 @@ TUnitDoseOutside TUnitDoseOutside::Default()
     TUnitDoseOutside o;
     o.MachineTakesRun = [](const QString& setName) {
         TgtBYJJKManager* manager = FrameMachineManager();
-        return manager && manager->IsInpatientEnabled()
-            && InCommaList(manager->DSFBYJK_ZYBYTJ, setName)
+        return manager && manager->IsInpatientEnabled() && InCommaList(manager->DSFBYJK_ZYBYTJ, setName)
             && InCommaList(manager->DSFBYJK_YFBMBH, QString::number(CurDeptNo));
     };
     o.SendWardPackingEvent = [](const QString& sheet) {
@@ -364,11 +363,14 @@ bool TUnitDoseRun::ReviewIfAsked(Transaction&)
     // 10 to 15 whole seconds before the server's clock: the site's stamp.
     const QString seconds = Value(u"select trunc(dbms_random.value(10,16)) from dual "_sql);
     const QVariantMap stamp {{u"CZY"_s, DispenserNo}, {u"SECS"_s, seconds}, {u"ORDERS"_s, in_.Orders.join(u',')}};
-    Exec(u" Update BQ_YPYZ00 set SFR000=:CZY,SFRQ00=to_char(sysdate - cast(:SECS as integer) * interval '1 second','YYYYMMDD'),"
-         "SFSJ00=to_char(sysdate - cast(:SECS as integer) * interval '1 second','HH24:MI:SS')  where nvl(SFRQ00,'20991231')='20991231'"
+    Exec(u" Update BQ_YPYZ00 set SFR000=:CZY,SFRQ00=to_char(sysdate - cast(:SECS as integer) * interval '1 "
+         u"second','YYYYMMDD'),"
+         "SFSJ00=to_char(sysdate - cast(:SECS as integer) * interval '1 second','HH24:MI:SS')  where "
+         "nvl(SFRQ00,'20991231')='20991231'"
          " and YZID00 = any(string_to_array(:ORDERS, ',')::numeric[])"_sql,
         stamp);
-    Exec(u" Update YF_YZYPSQ set SHR000=:CZY,SHRQ00=to_char(sysdate - cast(:SECS as integer) * interval '1 second','YYYYMMDD'),"
+    Exec(u" Update YF_YZYPSQ set SHR000=:CZY,SHRQ00=to_char(sysdate - cast(:SECS as integer) * interval '1 "
+         u"second','YYYYMMDD'),"
          "SHSJ00=to_char(sysdate - cast(:SECS as integer) * interval '1 second','HH24:MI:SS'),SHBZ00='1'  where ( "
          "nvl(SHRQ00,'20991231')='20991231' and nvl(FYRQ00,'20991231')='20991231')  and YZID00 = "
          "any(string_to_array(:ORDERS, ',')::numeric[])"_sql,
@@ -475,8 +477,8 @@ QString TUnitDoseRun::ChoosePreparer()
 bool TUnitDoseRun::ChooseChecker()
 {
     CheckerNo = 0;
-    const QString choice = Value(u"select nvl(HFRXX0,'0') from YF_BYTJ00 where SFBZLC = '4' and ID0000=:ID0000"_sql,
-        {{u"ID0000"_s, in_.SetId}});
+    const QString choice = Value(
+        u"select nvl(HFRXX0,'0') from YF_BYTJ00 where SFBZLC = '4' and ID0000=:ID0000"_sql, {{u"ID0000"_s, in_.SetId}});
     if (in_.CheckerRequired == u"1"_s || choice == u"2"_s) {
         QString name;
         if (!VerifyStaffIdentity(u"身份验证"_s, u"复核人"_s, QString::number(PharmacyDeptNo), CheckerNo, name))
@@ -495,8 +497,8 @@ void TUnitDoseRun::ChoosePackingMachine()
     if (!Outside.MachineTakesRun || !Outside.MachineTakesRun(in_.SetName.trimmed()))
         return;
     QString chosen;
-    InputPickFixed(u"请输入或选择包药机"_s, u"包药机"_s, WardPackerNames, u"|"_s,
-        WardPackerNames.section(u'|', 0, 0), chosen);
+    InputPickFixed(
+        u"请输入或选择包药机"_s, u"包药机"_s, WardPackerNames, u"|"_s, WardPackerNames.section(u'|', 0, 0), chosen);
     PackingMachineNo = chosen.section(u'.', 0, 0).trimmed();
     if (PackingMachineNo.isEmpty())
         PackingMachineNo = u"0"_s;
@@ -523,13 +525,13 @@ QString TUnitDoseRun::ShiftStepTime(const QString& stepDate, const QString& step
 {
     return Value(u"select to_char(sysdate + (to_timestamp(:RQSJ00,'yyyymmdd hh24:mi:ss') - "
                  "to_timestamp(:BYSJ00,'yyyymmdd hh24:mi:ss')),:FLAG00 ) from dual"_sql,
-        {{u"RQSJ00"_s, QString(stepDate + u' ' + stepTime)}, {u"BYSJ00"_s, QString(RunDate + u' ' + RunTime)}, {u"FLAG00"_s, format}});
+        {{u"RQSJ00"_s, QString(stepDate + u' ' + stepTime)}, {u"BYSJ00"_s, QString(RunDate + u' ' + RunTime)},
+            {u"FLAG00"_s, format}});
 }
 
 bool TUnitDoseRun::DispensePatients()
 {
-    const QString variant
-        = Value(u"select SFBZLC from YF_BYTJ00 where ID0000=:ID0000"_sql, {{u"ID0000"_s, in_.SetId}});
+    const QString variant = Value(u"select SFBZLC from YF_BYTJ00 where ID0000=:ID0000"_sql, {{u"ID0000"_s, in_.SetId}});
     const QString grouping = GetSysParam(u"YF_SFBTSZYBRXX"_s, u"N"_s).trimmed();
     const QString groupFlag = grouping.contains(u';') ? grouping.section(u';', 0, 0) : grouping;
     const QString groupSets = grouping.contains(u';') ? grouping.section(u';', 1) : grouping;
@@ -541,10 +543,9 @@ bool TUnitDoseRun::DispensePatients()
     int succeeded = 0, failed = 0;
     const QString deptNo = QString::number(CurDeptNo);
 
-    const QString groups
-        = Value(byDepartment ? u"select SF_YF_GETYZKS(:ID0000,:CZY000)  BQBMBH from dual"_sql
-                             : u"select SF_YF_GETYZBQ(:ID0000,:CZY000)  BQBMBH from dual"_sql,
-            {{u"ID0000"_s, LastRunId}, {u"CZY000"_s, DispenserNo}});
+    const QString groups = Value(byDepartment ? u"select SF_YF_GETYZKS(:ID0000,:CZY000)  BQBMBH from dual"_sql
+                                              : u"select SF_YF_GETYZBQ(:ID0000,:CZY000)  BQBMBH from dual"_sql,
+        {{u"ID0000"_s, LastRunId}, {u"CZY000"_s, DispenserNo}});
     // A department run matches its rows by the patient's department.
     const Sql groupColumn = byDepartment ? u" and DQKS00=:GRP"_sql : u" and BQBMBH=:GRP"_sql;
     auto addSheet = [this](const QString& number) {
@@ -568,9 +569,8 @@ bool TUnitDoseRun::DispensePatients()
             const QString number = newSheetNumber();
             QVariantMap p = groupParams;
             p.insert(u"CKDH00"_s, number);
-            ExecCommitted(u"update YF_ZYFYJL set CKDH00=:CKDH00 where ID0000=:ID0000 and CZY000=:CZY000"_sql
-                    + groupColumn,
-                p);
+            ExecCommitted(
+                u"update YF_ZYFYJL set CKDH00=:CKDH00 where ID0000=:ID0000 and CZY000=:CZY000"_sql + groupColumn, p);
             addSheet(number);
         }
         Query patients(u"select distinct ZYID00,BZ0000 from YF_ZYFYJL a where a.ID0000=:ID0000 and "
@@ -605,7 +605,8 @@ bool TUnitDoseRun::DispensePatients()
                 proc.ParamByName(u"PZYID00"_s).SetAsString(stay);
                 proc.ParamByName(u"PYFBMBH"_s).SetValue(PharmacyDeptNo);
                 proc.ParamByName(u"PBQBMBH"_s).SetAsString(group);
-                proc.ParamByName(u"PLYRBH0"_s).SetAsString(CollectorNo == -1 ? QString() : QString::number(CollectorNo));
+                proc.ParamByName(u"PLYRBH0"_s)
+                    .SetAsString(CollectorNo == -1 ? QString() : QString::number(CollectorNo));
                 proc.ParamByName(u"PCZY000"_s).SetValue(DispenserNo);
                 proc.ParamByName(u"PCZYKS0"_s).SetValue(CurDeptNo);
                 proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
@@ -758,8 +759,8 @@ void TUnitDoseRun::PushSettledPatients(const QString& stays)
     if (GetDictValue(u"床边结算参数设置"_s, u"open_yf"_s, u"0"_s) == u"0"_s)
         return;
     for (const QString& stay : stays.split(u',', Qt::SkipEmptyParts)) {
-        const QString ward = Value(u"select dqbq00 from zy_brxxb0 where zyid00 = :ZYID00 and cydjrq is not null"_sql,
-            {{u"ZYID00"_s, stay}});
+        const QString ward = Value(
+            u"select dqbq00 from zy_brxxb0 where zyid00 = :ZYID00 and cydjrq is not null"_sql, {{u"ZYID00"_s, stay}});
         if (ward.isEmpty())
             continue;
         if (Value(u"select SF_ZY_CHCEK_CBJS(:CZY,:KS,:ZYID00,:BQ) from dual"_sql,
@@ -831,7 +832,8 @@ void TUnitDoseRun::PrintDispensingSheets()
     };
     const bool western = in_.PharmacyKind == u"2"_s && CurDeptName.contains(u"西"_s);
 
-    if (DYHZ00 == u"Y"_s || DYMX00 == u"Y"_s || DYLSH0 == u"Y"_s || PackingDialogDone || in_.LabelConditions != u"0"_s) {
+    if (DYHZ00 == u"Y"_s || DYMX00 == u"Y"_s || DYLSH0 == u"Y"_s || PackingDialogDone
+        || in_.LabelConditions != u"0"_s) {
         struct ClearPacking
         {
             bool& flag;
@@ -850,8 +852,7 @@ void TUnitDoseRun::PrintDispensingSheets()
                 continue; // every line went to the packing machine
             QString sheetDept;
             if (in_.LabelConditions != u"0"_s)
-                sheetDept = Value(
-                    u"select DQKS00 from yf_yzypsq where CKDH00=:CKDH00 and BYTJ00<>'1' limit 1"_sql, p);
+                sheetDept = Value(u"select DQKS00 from yf_yzypsq where CKDH00=:CKDH00 and BYTJ00<>'1' limit 1"_sql, p);
             if (all && western)
                 DYLSH0 = u"Y"_s;
             bool decoction = false;
@@ -903,24 +904,19 @@ void TUnitDoseRun::PrintDispensingSheets()
                 summary = all && in_.PharmacyKind == u"2"_s && !CurDeptName.contains(u"中"_s)
                     && ConfirmYesNo(u"是否打印汇总摆药单？"_s, 1);
             } else {
-                summary = TSDYHZ == u"0"_s
-                    || (TSDYHZ == u"1"_s
-                        && ConfirmYesNo(u"是否打印汇总摆药单？"_s, 1));
+                summary = TSDYHZ == u"0"_s || (TSDYHZ == u"1"_s && ConfirmYesNo(u"是否打印汇总摆药单？"_s, 1));
             }
             if (summary) {
                 Printer.Report(7, {u"0"_s, u"0"_s, sheet, PrintMode, in_.PharmacyKind + u'|' + runFlag});
                 pauseAfter();
             }
             if (DYMX00 == u"Y"_s
-                && (TSDYMX == u"0"_s
-                    || (TSDYMX == u"1"_s
-                        && ConfirmYesNo(u"是否打印明细摆药单？"_s, 1)))) {
+                && (TSDYMX == u"0"_s || (TSDYMX == u"1"_s && ConfirmYesNo(u"是否打印明细摆药单？"_s, 1)))) {
                 const QString layout = MXDYHZ == u"1"_s ? u"1"_s : MXDYHZ == u"2"_s ? u"2"_s : u"0"_s;
                 Printer.Report(6, {u"0"_s, layout, sheet, PrintMode, u"0"_s, QString(), QString()});
                 pauseAfter();
             }
-            if (PackingDialogDone
-                && ConfirmYesNo(u"是否打印药房_配送标签？"_s, 1))
+            if (PackingDialogDone && ConfirmYesNo(u"是否打印药房_配送标签？"_s, 1))
                 Printer.Report(27, {sheet, PrintMode, in_.PharmacyKind});
             ExecCommitted(u"update yf_ypckd0 set dycs00=nvl(dycs00,0)+1 where ckdh00=:CKDH00 "_sql, p);
         }
@@ -982,8 +978,8 @@ QString ApplyIssuedQuantity(TBorrowReturnRow& row, double typed)
     return message;
 }
 
-int SaveBorrowReturns(const QList<TBorrowReturnRow>& rows, const QString& quotedSheets, QString& message,
-    QString& detail)
+int SaveBorrowReturns(
+    const QList<TBorrowReturnRow>& rows, const QString& quotedSheets, QString& message, QString& detail)
 {
     Transaction tx(Transaction::Kind::Whole);
     for (int i = 0; i < rows.size(); ++i) {

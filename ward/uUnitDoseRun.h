@@ -157,8 +157,8 @@ struct TBorrowReturnRow
 QString ApplyIssuedQuantity(TBorrowReturnRow& row, double typed);
 // Books every row against the run's sheets in one transaction; the first failure undoes them all and
 // answers its row's index and message (-1 when all were booked and committed).
-int SaveBorrowReturns(const QList<TBorrowReturnRow>& rows, const QString& quotedSheets, QString& message,
-    QString& detail);
+int SaveBorrowReturns(
+    const QList<TBorrowReturnRow>& rows, const QString& quotedSheets, QString& message, QString& detail);
 
 // The packing-machine hand-off of chosen request lines: a work list in YF_YZYPSQ_TEMP and SP_YF_YZZDBY
 // with the machine ("0" manual dispensing). Done: committed. Refused: the procedure's message, nothing

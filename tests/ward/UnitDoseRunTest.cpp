@@ -4,8 +4,8 @@
 
 #include "WardSuite.h"
 
-#include "StockFixture.h"
 #include "ExpandComboBox.h"
+#include "StockFixture.h"
 #include "TreeView.h"
 #include "UnitYF_BQZYBRYYJL.h"
 #include "UnitYF_BQZYBY.h"
@@ -50,14 +50,16 @@ protected:
                      "'肺炎', '2') on conflict do nothing"_sql,
             {{u"ZY"_s, stay}, {u"ZYT"_s, QString::number(stay)}, {u"CH"_s, bed}});
         for (const auto& [line, drug] : lineDrugs) {
-            testDb->Exec(u"insert into BQ_YPYZ00 (YZID00, ZYID00, BQBMBH, ZDMC00, SFR000, SFRQ00) values (:Q, :ZY, 301, "
-                         "'肺炎', 1011, '20310310')"_sql,
+            testDb->Exec(
+                u"insert into BQ_YPYZ00 (YZID00, ZYID00, BQBMBH, ZDMC00, SFR000, SFRQ00) values (:Q, :ZY, 301, "
+                "'肺炎', 1011, '20310310')"_sql,
                 {{u"Q"_s, line}, {u"ZY"_s, stay}});
             testDb->Exec(
                 u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00, "
                 "YZMXID, TQDJH0, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, LSDJ00, YPZSL0, QLDW00, ZHL000, HZBZ00, "
                 "HJJE00, ZFJE00, QLZT00, CXBZ00, THBZ00, ZBYBZ0, SHR000, SHRQ00, SHSJ00, SHBZ00) values (:Q, :ZY, "
-                "'ZY' || :ZYT, '病人' || :ZYT, :CH, 301, 201, 402, :Q, :Q, :Q, '20310310', '0', '0', :YP, '药', 0.5, 2, "
+                "'ZY' || :ZYT, '病人' || :ZYT, :CH, 301, 201, 402, :Q, :Q, :Q, '20310310', '0', '0', :YP, '药', 0.5, "
+                "2, "
                 "'粒', 1, 1, 1, 1, '1', 'Z', '0', :OWN, 1011, '20310310', '08:00:00', '1')"_sql,
                 {{u"Q"_s, line}, {u"ZY"_s, stay}, {u"ZYT"_s, QString::number(stay)}, {u"CH"_s, bed}, {u"YP"_s, drug},
                     {u"OWN"_s, QString::fromLatin1(own)}});
@@ -231,8 +233,7 @@ TEST_F(UnitDoseRunTest, APatientShortOfStockKeepsHisLinesOpenAndIsNamedWithTheRe
     const QString reason = Value(u"select FYSBYY from YF_ZYFYJL where ZYID00 = 81022"_sql);
     EXPECT_TRUE(reason.contains(u"库存不足"_s)) << reason.toStdString();
     EXPECT_EQ(Value(u"select count(*) from YF_ZYFYJL where ZYID00 = 81021 and FYSBYY is not null"_sql), u"0"_s);
-    EXPECT_EQ(Shown().value(1),
-        u"成功发药1个病人;\r发药失败1个病人,如下:R22床 病人81022,"_s + reason + u"\r"_s);
+    EXPECT_EQ(Shown().value(1), u"成功发药1个病人;\r发药失败1个病人,如下:R22床 病人81022,"_s + reason + u"\r"_s);
     EXPECT_EQ(Line(u"QLZT00 || ':' || coalesce(CKDH00, '-')"_sql, 8102201), u"1:-"_s);
     EXPECT_EQ(Line(u"QLZT00"_sql, 8102101), u"2"_s);
     EXPECT_DOUBLE_EQ(Stock(1002), before);
@@ -297,8 +298,8 @@ TEST_F(UnitDoseRunTest, APharmacyListedForPatientSheetsGivesEveryPatientASheetOf
     ASSERT_EQ(sheets.size(), 2);
     EXPECT_NE(sheets[0], sheets[1]);
     EXPECT_EQ(Line(u"CKDH00"_sql, 8105101), Line(u"CKDH00"_sql, 8105102));
-    EXPECT_EQ(Value(u"select count(distinct CKDH00) from YF_YZYPSQ where YPQLPC between 8105101 and 8105201"_sql),
-        u"2"_s);
+    EXPECT_EQ(
+        Value(u"select count(distinct CKDH00) from YF_YZYPSQ where YPQLPC between 8105101 and 8105201"_sql), u"2"_s);
     EXPECT_EQ(Reports(), QList<int>({16, 6, 16, 6}));
 }
 
@@ -344,10 +345,11 @@ TEST_F(UnitDoseRunTest, TheSetsWorkflowVariantMovesTheNewSheet)
         Answer({PromptButton::Yes, PromptButton::Ok, PromptButton::No});
         auto run = MakeRun(Input(u"4"_s, u"全院临时医嘱"_s, {line}));
         ASSERT_EQ(run->Run(), TRunOutcome::Dispensed);
-        EXPECT_EQ(Value(u"select DJZT00 || '|' || coalesce(TJR000::text, '') || ':' || coalesce(HDR000::text, '') || ':' "
-                        "|| case when DJZT00 = '2' then coalesce(FYR000::text, '') else '' end || ':' || "
-                        "coalesce(LYQRSJ, '') from YF_YPCKD0 where CKDH00 = :S"_sql,
-                      {{u"S"_s, run->SheetNumbers.chopped(1)}}),
+        EXPECT_EQ(
+            Value(u"select DJZT00 || '|' || coalesce(TJR000::text, '') || ':' || coalesce(HDR000::text, '') || ':' "
+                  "|| case when DJZT00 = '2' then coalesce(FYR000::text, '') else '' end || ':' || "
+                  "coalesce(LYQRSJ, '') from YF_YPCKD0 where CKDH00 = :S"_sql,
+                {{u"S"_s, run->SheetNumbers.chopped(1)}}),
             QString::fromLatin1(c.state) + u'|' + QString::fromLatin1(c.stamps));
         ++line;
     }
@@ -696,8 +698,7 @@ TEST_F(UnitDoseRunTest, TheReturnsOfARunAreBookedAgainstTheWardsBalanceAndCommit
     row.GivenBack = 5;
     EXPECT_EQ(SaveBorrowReturns({row}, run->QuotedSheetList, message, detail), 0);
     EXPECT_TRUE(message.contains(u"请领数量"_s)) << message.toStdString();
-    EXPECT_EQ(Value(u"select JYZSL0 from YF_KSJYHZ where YFBMBH = 402 and KSBMBH = 301 and YPNM00 = 1001"_sql),
-        u"2"_s);
+    EXPECT_EQ(Value(u"select JYZSL0 from YF_KSJYHZ where YFBMBH = 402 and KSBMBH = 301 and YPNM00 = 1001"_sql), u"2"_s);
     testDb->Exec(u"update YF_KSJYHZ set JYZSL0 = 4 where YFBMBH = 402 and KSBMBH = 301 and YPNM00 = 1001"_sql);
 }
 
@@ -785,8 +786,8 @@ TEST_F(UnitDoseRunTest, TwoRunsOverOneWardAtOnceDispenseEveryLineOnceAndMoveTheS
     EXPECT_EQ(Value(u"select string_agg(distinct CKDH00, ',') from YF_YZYPSQ where YPQLPC in (8119101, 8119201)"_sql),
         u"W2"_s);
     EXPECT_DOUBLE_EQ(before - Stock(1001), 4);
-    EXPECT_EQ(Value(u"select count(distinct FYSBYY) from YF_ZYFYJL where ID0000 = :ID"_sql,
-                  {{u"ID"_s, run->LastRunId}}),
+    EXPECT_EQ(
+        Value(u"select count(distinct FYSBYY) from YF_ZYFYJL where ID0000 = :ID"_sql, {{u"ID"_s, run->LastRunId}}),
         u"1"_s);
 }
 
@@ -801,8 +802,7 @@ TEST_F(UnitDoseRunTest, TheRunButtonDispensesTheChosenPatientsLinesAndReloadsThe
     SysParam(u"YF_BQBYMRXX"_s, u"1"_s);
     auto* f = Open<TfrmYF_BQZYBY>();
     f->cbbBYTJ->setCurrentIndex(f->cbbBYTJ->findText(u"长期口服"_s));
-    TTreeNode* node
-        = f->cxtwBYD->FindNode([](TTreeNode* n) { return n->Text() == u"R201 病人81201 ZY81201"_s; });
+    TTreeNode* node = f->cxtwBYD->FindNode([](TTreeNode* n) { return n->Text() == u"R201 病人81201 ZY81201"_s; });
     ASSERT_TRUE(node);
     f->cxtwBYD->SetSelected(node);
     f->cxtwBYDClick();
@@ -814,8 +814,9 @@ TEST_F(UnitDoseRunTest, TheRunButtonDispensesTheChosenPatientsLinesAndReloadsThe
     f->btnBYClick();
     ClearDict(u"未摆药药品提示"_s);
 
-    EXPECT_EQ(Shown(), QStringList({u"确认进行摆药?"_s, u"发药全部成功!共1个病人"_s, u"是否打印汇总摆药单？"_s,
-                           u"该病人还有其它摆药条件的药品未进行摆药"_s}));
+    EXPECT_EQ(Shown(),
+        QStringList({u"确认进行摆药?"_s, u"发药全部成功!共1个病人"_s, u"是否打印汇总摆药单？"_s,
+            u"该病人还有其它摆药条件的药品未进行摆药"_s}));
     ASSERT_TRUE(f->LastRun);
     EXPECT_EQ(f->LastRunId, f->LastRun->LastRunId);
     EXPECT_EQ(Line(u"QLZT00"_sql, 8120101), u"2"_s);
