@@ -9,6 +9,8 @@
 #include "ToolButtons.h"
 #include "TreeView.h"
 #include "UnitHLYYService.h"
+#include "UnitYF_BQZYBRYYJL.h"
+#include "UnitYF_FDPLSPJ.h"
 #include "UnitYF_ZYBYTJWH.h"
 #include "WinColor.h"
 #include "uCardReading.h"
@@ -279,6 +281,7 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     DBGridEhYZMX->AddColumn(u"colYZYYRQ00"_s, u"YYRQ00"_s, u"用药日期"_s, 70);
     DBGridEhYZMX->ColumnsChanged();
 
+    btnBY = MakeTextButton(cxtsBYMX, u"btnBY"_s, u"摆药(&L)"_s);
     btnXZ = MakeTextButton(cxtsBYMX, u"btnXZ"_s, kSelectAll);
     btnCFJC = MakeTextButton(cxtsBYMX, u"btnCFJC"_s, kReview);
     btnSFBBS = MakeTextButton(cxtsBYMX, u"btnSFBBS"_s, u"审方并标识"_s);
@@ -305,19 +308,56 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     menuHLYY->setObjectName(u"menuHLYY"_s);
     N3601 = pmBYMX->addAction(u"查看患者360视图"_s);
     N3601->setObjectName(u"N3601"_s);
+    menuYYJL = pmBYMX->addAction(u"用药记录"_s);
+    menuYYJL->setObjectName(u"menuYYJL"_s);
+    menuYZXX = pmBYMX->addAction(u"医嘱信息"_s);
+    menuYZXX->setObjectName(u"menuYZXX"_s);
     cxGridDB_BYMX->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(cxGridDB_BYMX, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { pmBYMX->popup(cxGridDB_BYMX->viewport()->mapToGlobal(at)); });
 
     auto* buttons = new QHBoxLayout;
-    for (QToolButton* b : {btnXZ, btnCFJC, btnSFBBS, btnTH, btnPCXG, btnHLYYJC, btnZBY, btnZSG, btnSX, btnGL, btnLXZ,
-             btnZLJL, btn_LIS, btnDZSQD, btnTC})
+    for (QToolButton* b : {btnBY, btnXZ, btnCFJC, btnSFBBS, btnTH, btnPCXG, btnHLYYJC, btnZBY, btnZSG, btnSX, btnGL,
+             btnLXZ, btnZLJL, btn_LIS, btnDZSQD, btnTC})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* listLayout = new QVBoxLayout(cxtsBYMX);
     listLayout->addLayout(buttons);
     listLayout->addWidget(cxGridDB_BYMX, 1);
     (new QVBoxLayout(cxtsYZMX))->addWidget(DBGridEhYZMX);
+
+    // The borrowed-stock returns of a run.
+    QueryJYGH = new Query({}, nullptr, this);
+    QueryJYGH->setObjectName(u"QueryJYGH"_s);
+    cxGrid_JYGH = new TcxGridDBBandedTableView(cxtsJYGH, u"cxGrid_JYGH"_s);
+    cxGrid_JYGH->SetDataSet(QueryJYGH);
+    cxGrid_JYGH->SetShowRowNumbers(true);
+    cxGrid_JYGH->SetFooterVisible(true);
+    cxGrid_JYGH->SetEditable(true);
+    const QList<std::pair<QString, QString>> returnColumns {{u"BQMC00"_s, u"病区"_s}, {u"YPMC00"_s, u"药品"_s},
+        {u"YPGG00"_s, u"规格"_s}, {u"QLDW00"_s, u"单位"_s}, {u"ZHL000"_s, u"系数"_s}, {u"QLSL00"_s, u"请领数量"_s},
+        {u"JYSL00"_s, u"借药数量"_s}, {u"SFSL00"_s, u"实发数量"_s}, {u"GHSL00"_s, u"归还数量"_s},
+        {u"JCSL00"_s, u"寄存数量"_s}};
+    for (const auto& [field, caption] : returnColumns) {
+        TGridColumn* column = cxGrid_JYGH->AddColumn(u"colJY"_s + field, field, caption, 70);
+        column->ReadOnly = field != u"SFSL00"_s;
+    }
+    cxGrid_JYGH->Column(0)->FooterKind = TFooterKind::Text;
+    cxGrid_JYGH->Column(0)->FooterText = u"合计:"_s;
+    cxGrid_JYGH->ColumnsChanged();
+    cxGrid_JYGH->OnGetCellColors = [this](int record, TGridColumn*, QColor&, QColor& text) {
+        if (QueryJYGH->AsStringAt(record, QueryJYGH->FieldIndex(u"JYSL00"_s)).toDouble() != 0)
+            text = Qt::red;
+    };
+    BtnSave = MakeButton(cxtsJYGH, u"BtnSave"_s, u"确认"_s);
+    BtnCanCel = MakeButton(cxtsJYGH, u"BtnCanCel"_s, u"取消"_s);
+    auto* returnButtons = new QHBoxLayout;
+    returnButtons->addStretch();
+    returnButtons->addWidget(BtnSave);
+    returnButtons->addWidget(BtnCanCel);
+    auto* returnsLayout = new QVBoxLayout(cxtsJYGH);
+    returnsLayout->addWidget(cxGrid_JYGH, 1);
+    returnsLayout->addLayout(returnButtons);
 
     // The set's detail panel.
     pnlBYTJMX = new QWidget(c);
@@ -399,6 +439,27 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     connect(cxCB_ZDSXJG, &QCheckBox::clicked, this, Guarded([this] { cxCB_ZDSXJGClick(); }));
     connect(EditZDSXJG, &QLineEdit::editingFinished, this, Guarded([this] { EditZDSXJGExit(); }));
     connect(TimerZDSXJG, &QTimer::timeout, this, Guarded([this] { TimerZDSXJGTimer(); }));
+    connect(btnBY, &QToolButton::clicked, this, Guarded([this] { btnBYClick(); }));
+    connect(menuYYJL, &QAction::triggered, this, Guarded([this] {
+        if (ListOpen())
+            TfrmYF_BQZYBRYYJL::ShowForDrug(QueryBYMX->FieldByName(u"ZYID00"_s).AsString(),
+                QueryBYMX->FieldByName(u"YPNM00"_s).AsString(), QueryBYMX->FieldByName(u"YPMC00"_s).AsString());
+    }));
+    connect(menuYZXX, &QAction::triggered, this, Guarded([this] {
+        if (ListOpen())
+            TfrmYF_BQYZXX::ShowForOrder(QueryBYMX->FieldByName(u"YZID00"_s).AsString(),
+                QueryBYMX->FieldByName(u"CH0000"_s).AsString(), QueryBYMX->FieldByName(u"BRXM00"_s).AsString());
+    }));
+    connect(btnZBY, &QToolButton::clicked, this, Guarded([this] { btnZBYClick(); }));
+    connect(btnZSG, &QToolButton::clicked, this, Guarded([this] { btnZSGClick(); }));
+    connect(BtnSave, &QPushButton::clicked, this, Guarded([this] { BtnSaveClick(); }));
+    connect(BtnCanCel, &QPushButton::clicked, this, Guarded([this] { BtnCanCelClick(); }));
+    connect(QueryJYGH, &Query::RecordChanged, this, [this](int row) {
+        if (editingReturns_ || !QueryJYGH->Active())
+            return;
+        const double typed = QueryJYGH->AsStringAt(row, QueryJYGH->FieldIndex(u"SFSL00"_s)).toDouble();
+        RunGuarded([&] { EditIssuedQuantity(row, typed); });
+    });
     connect(btnCFJC, &QToolButton::clicked, this, Guarded([this] { btnCFJCClick(); }));
     connect(btnSFBBS, &QToolButton::clicked, this, Guarded([this] { btnSFBBSClick(); }));
     connect(btnTH, &QToolButton::clicked, this, Guarded([this] { btnTHClick(); }));
@@ -446,6 +507,7 @@ void TfrmYF_BQZYBY::FormCreate()
     }
     MzpyPrepWindowNo = ReadIniValue({}, u"MZPY"_s, u"CKBH_PY"_s, MzpyPrepWindowNo);
     DefaultConditionName = ReadIniValue({}, u"YF"_s, u"默认摆药条件"_s, {});
+    PrintLog = ReadIniValue({}, u"YF"_s, u"BYDYRZ"_s, u"N"_s) == u"Y"_s;
     LoadConditionSets();
     if (PharmacyKind == u"3"_s) {
         const int packing = cbbBYTJ->findText(u"非配针剂[长期/临时]"_s);
@@ -1177,4 +1239,203 @@ void TfrmYF_BQZYBY::menuHLYYClick()
         return;
     ShowInfo(u"医嘱号【"_s + QueryBYMX->FieldByName(u"YZID00"_s).AsString() + u"】的合理用药警示信息为【"_s
         + QueryBYMX->FieldByName(u"CWTSXX"_s).AsString() + u"】"_s);
+}
+
+// The run and what follows it
+
+void TfrmYF_BQZYBY::btnBYClick()
+{
+    if (!ListOpen())
+        return;
+    TTreeNode* node = cxtwBYD->Selected();
+    if (node && node->DataAs<TNodeBYDHInfo>())
+        CurrentNode = *node->DataAs<TNodeBYDHInfo>();
+    TUnitDoseRunInput in;
+    in.SetId = SetId();
+    in.SetName = SetName();
+    in.Orders = Selection.Orders();
+    in.Lines = Selection.Lines();
+    in.Node = CurrentNode;
+    in.UnbookedDepartmentsChecked = RadioBtnWBYKS->isChecked();
+    in.PerPatientSheets = PerPatientSheets;
+    in.PharmacyKind = PharmacyKind;
+    in.AutoReviewSetting = AutoReviewSetting;
+    in.CheckerRequired = CheckerRequired;
+    in.IssueSetting = IssueSetting;
+    in.SelectionStoredInWorkList = SelectionStoredInWorkList;
+    in.WorkListId = WorkListId;
+    in.WorkListCondition = WorkListCondition;
+    in.PackingButtonsEnabled = btnZBY->isEnabled() || btnZSG->isEnabled();
+    in.LabelConditions = LabelConditions;
+    in.LabelDepartments = LabelDepartments;
+    in.PrintLog = PrintLog;
+
+    TUnitDoseRunHost host;
+    host.ReloadList = [this] { LoadRequestList(); };
+    host.Refresh = [this] { RefreshClick(); };
+    host.HandOffToPackingMachine
+        = [this](const QString& mode, bool& handed) { return HandOffToPackingMachine(mode, handed); };
+    host.PreparerLookup
+        = [this] { return IEdt_tjr->text().trimmed().isEmpty() ? QString() : IEdt_tjr->ResultValues.value(2); };
+    host.FocusPreparerLookup = [this] { IEdt_tjr->setFocus(); };
+    host.ShowBorrowReturns = [this] { return ShowBorrowReturns(); };
+    host.RefreshAndChoose = [this](const QString& name) {
+        RefreshClick();
+        TTreeNode* again = cxtwBYD->FindNode([&](TTreeNode* n) { return n->Text() == name; });
+        if (again) {
+            cxtwBYD->SetSelected(again);
+            cxtwBYDClick();
+        }
+    };
+    LastRun = std::make_unique<TUnitDoseRun>(in, host);
+    LastRun->Printer = RunPrinter;
+    LastRun->Outside = RunOutside;
+    LastRun->Run();
+    if (!LastRun->LastRunId.isEmpty()) {
+        LastRunId = LastRun->LastRunId;
+        SelectionStoredInWorkList = u"0"_s;
+    }
+    DepartmentDispensing = LastRun->DepartmentDispensing;
+}
+
+bool TfrmYF_BQZYBY::HandOffToPackingMachine(const QString& mode, bool& handedOver)
+{
+    handedOver = false;
+    if (!ListOpen())
+        return false;
+    if (Selection.Lines().isEmpty()) {
+        ShowInfo(u"对不起,您未选择任何摆药单据!"_s);
+        return false;
+    }
+    const QString name = SetName();
+    if (name == u"其他"_s || name.contains(u"针剂"_s) || name.contains(u"注射剂"_s))
+        return true;
+    auto dialog = std::make_unique<TfrmYF_FDPLSPJ>(mode, this);
+    ReopenQuery(dialog->QueryFDPLSPJ, PackingCandidatesSql(mode),
+        {{u"ID0000"_s, LastRun && !LastRun->LastRunId.isEmpty() ? LastRun->LastRunId : LastRunId}});
+    if (dialog->QueryFDPLSPJ->IsEmpty())
+        return true;
+    dialog->ShowModal();
+    handedOver = dialog->HandOffDone;
+    return true;
+}
+
+void TfrmYF_BQZYBY::btnZBYClick()
+{
+    bool handed = false;
+    try {
+        HandOffToPackingMachine(u"1"_s, handed);
+    } catch (const DbError&) {
+        // The button's errors stay quiet: the list shows what happened.
+    }
+    LoadRequestList();
+}
+
+void TfrmYF_BQZYBY::btnZSGClick()
+{
+    bool handed = false;
+    try {
+        HandOffToPackingMachine(u"2"_s, handed);
+    } catch (const DbError&) { }
+    LoadRequestList();
+}
+
+void TfrmYF_BQZYBY::ShowTabSheet(const QString& tabName, const QString& otherTabName, bool hide)
+{
+    for (int i = 0; i < pgcYW->count(); ++i) {
+        QWidget* tab = pgcYW->widget(i);
+        if (tab->objectName().compare(tabName, Qt::CaseInsensitive) != 0)
+            continue;
+        pgcYW->setTabVisible(i, !hide);
+        if (!hide)
+            pgcYW->setCurrentIndex(i);
+    }
+    if (hide)
+        for (int i = 0; i < pgcYW->count(); ++i)
+            if (pgcYW->widget(i)->objectName().compare(otherTabName, Qt::CaseInsensitive) == 0)
+                pgcYW->setCurrentIndex(i);
+}
+
+bool TfrmYF_BQZYBY::ShowBorrowReturns()
+{
+    Sql sql;
+    QVariantMap params;
+    if (!LastRun || !LastRun->BorrowReturnsSql(sql, params))
+        return false;
+    editingReturns_ = true;
+    ReopenQuery(QueryJYGH, sql, params);
+    editingReturns_ = false;
+    if (QueryJYGH->IsEmpty())
+        return false;
+    ShowTabSheet(u"cxtsJYGH"_s, {}, false);
+    cxGrid_JYGH->setFocus();
+    cxGrid_JYGH->SetCol(cxGrid_JYGH->ColumnIndexOfField(u"SFSL00"_s));
+    return true;
+}
+
+namespace {
+
+TBorrowReturnRow ReturnRowAt(Query* q, int record)
+{
+    auto at = [&](const char* field) { return q->AsStringAt(record, q->FieldIndex(QString::fromLatin1(field))); };
+    TBorrowReturnRow row;
+    row.Ward = at("BQBMBH");
+    row.Drug = at("YPNM00");
+    row.Unit = at("QLDW00");
+    row.Factor = at("ZHL000");
+    row.Requested = at("QLSL00").toDouble();
+    row.Borrowed = at("JYSL00").toDouble();
+    row.Issued = at("SFSL00").toDouble();
+    row.GivenBack = at("GHSL00").toDouble();
+    row.Deposited = at("JCSL00").toDouble();
+    row.Changed = at("SFSGTZ");
+    return row;
+}
+
+} // namespace
+
+void TfrmYF_BQZYBY::EditIssuedQuantity(int record, double value)
+{
+    if (!QueryJYGH->Active() || record < 0 || record >= QueryJYGH->RecordCount())
+        return;
+    TBorrowReturnRow row = ReturnRowAt(QueryJYGH, record);
+    const QString refused = ApplyIssuedQuantity(row, value);
+    editingReturns_ = true;
+    QueryJYGH->SetRecNo(record + 1);
+    QueryJYGH->Edit();
+    QueryJYGH->FieldByName(u"SFSL00"_s).SetAsFloat(row.Issued);
+    QueryJYGH->FieldByName(u"GHSL00"_s).SetAsFloat(row.GivenBack);
+    QueryJYGH->FieldByName(u"JCSL00"_s).SetAsFloat(row.Deposited);
+    QueryJYGH->FieldByName(u"SFSGTZ"_s).SetAsString(row.Changed);
+    QueryJYGH->Post();
+    editingReturns_ = false;
+    if (!refused.isEmpty())
+        ShowError(refused);
+}
+
+void TfrmYF_BQZYBY::BtnSaveClick()
+{
+    if (!LastRun || !QueryJYGH->Active())
+        return;
+    QList<TBorrowReturnRow> rows;
+    for (int r = 0; r < QueryJYGH->RecordCount(); ++r)
+        rows << ReturnRowAt(QueryJYGH, r);
+    QString message, detail;
+    const int failed = SaveBorrowReturns(rows, LastRun->QuotedSheetList, message, detail);
+    if (failed >= 0) {
+        ShowErrorDetail(message, detail);
+        QueryJYGH->SetRecNo(failed + 1);
+        return;
+    }
+    ShowTabSheet(u"cxtsJYGH"_s, u"cxtsBYMX"_s, true);
+    LastRun->PrintDispensingSheets();
+    LoadRequestList();
+}
+
+void TfrmYF_BQZYBY::BtnCanCelClick()
+{
+    ShowTabSheet(u"cxtsJYGH"_s, u"cxtsBYMX"_s, true);
+    if (LastRun)
+        LastRun->PrintDispensingSheets();
+    LoadRequestList();
 }

@@ -5,6 +5,9 @@
 
 #include "uBaseDLLForm.h"
 #include "uUnitDose.h"
+#include "uUnitDoseRun.h"
+
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -62,10 +65,14 @@ public:
     TDBGridEh* DBGridEhYZMX;
     Query* QueryBYMX;
     Query* QueryBRXX; // the patient panel's query, kept open
-    QToolButton *btnXZ, *btnCFJC, *btnSFBBS, *btnTH, *btnPCXG, *btnHLYYJC, *btnZBY, *btnZSG, *btnSX, *btnGL, *btnLXZ,
-        *btnTC, *btnZLJL, *btn_LIS, *btnDZSQD;
+    QToolButton *btnBY, *btnXZ, *btnCFJC, *btnSFBBS, *btnTH, *btnPCXG, *btnHLYYJC, *btnZBY, *btnZSG, *btnSX, *btnGL,
+        *btnLXZ, *btnTC, *btnZLJL, *btn_LIS, *btnDZSQD;
     QMenu *pmGL, *pmBYMX;
-    QAction *menuHY, *menuHLYY, *N3601;
+    QAction *menuHY, *menuHLYY, *N3601, *menuYYJL, *menuYZXX;
+    // The borrowed-stock returns of a run ("寄存归还").
+    TcxGridDBBandedTableView* cxGrid_JYGH;
+    Query* QueryJYGH;
+    QPushButton *BtnSave, *BtnCanCel;
     // The set's detail panel.
     QWidget* pnlBYTJMX;
     QLineEdit *cxTextEditLB, *cxTextEditKS, *cxTextEditPXXH;
@@ -89,6 +96,14 @@ public:
     QString SelectAllAfterLoad = QStringLiteral("0");
     QString LastRunId;
     QString DefaultConditionName;
+    QString LabelConditions = QStringLiteral("0");
+    QString LabelDepartments;
+    bool PrintLog = false;
+    // The last run: its sheets and state, for the returns tab and its prints.
+    std::unique_ptr<TUnitDoseRun> LastRun;
+    // Where a run prints and which outside systems it reaches; tests replace them.
+    TUnitDosePrinter RunPrinter = TUnitDosePrinter::Default();
+    TUnitDoseOutside RunOutside = TUnitDoseOutside::Default();
     // The patient count of the chosen node, shown in the list's first footer.
     QString PatientCount() const { return patientCount_; }
     // The set chosen in the combo: its id ("0" for "<全部>") and name.
@@ -130,6 +145,17 @@ public:
     void btnPCXGClick();
     void btnHLYYJCClick();
     void menuHLYYClick();
+    void btnBYClick();
+    // The packing dialog in a mode over the last run's lines; false: nothing selected or the list closed.
+    bool HandOffToPackingMachine(const QString& mode, bool& handedOver);
+    void btnZBYClick();
+    void btnZSGClick();
+    bool ShowBorrowReturns();
+    void ShowTabSheet(const QString& tabName, const QString& otherTabName, bool hide);
+    // The issued quantity typed into a returns row; the message shown when it was refused.
+    void EditIssuedQuantity(int record, double value);
+    void BtnSaveClick();
+    void BtnCanCelClick();
 
     // The drug-use check's service; tests replace it.
     TDrugUseChecker DrugUseChecker;
@@ -155,4 +181,5 @@ private:
     bool cardMode_ = true;
     TTreeKey treeKey_ = TTreeKey::None;
     bool building_ = false;
+    bool editingReturns_ = false;
 };

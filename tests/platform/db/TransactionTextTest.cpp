@@ -56,6 +56,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("store/uStockInBooking.cpp"),
     QStringLiteral("ward/uConditionSets.cpp"),
     QStringLiteral("ward/uOrderReview.cpp"),
+    QStringLiteral("ward/uUnitDoseRun.cpp"),
 };
 
 struct Finding
