@@ -341,7 +341,7 @@ QList<TDepositRow> TfrmYF_BQZJFY::DepositRows(bool selectedOnly) const
         TDepositRow r;
         r.DrugNo = q->FieldByName(u"YPNM00"_s).AsString();
         r.Name = q->FieldByName(u"YPMC00"_s).AsString();
-        r.Spec = q->FieldByName(u"YPGG00"_s).AsString();
+        r.Size = q->FieldByName(u"YPGG00"_s).AsString();
         r.Unit = q->FieldByName(u"QLDW00"_s).AsString();
         r.Factor = q->FieldByName(u"ZHL000"_s).IsNull() ? 1 : q->FieldByName(u"ZHL000"_s).AsFloat();
         r.Price = q->FieldByName(u"LSDJ00"_s).AsFloat();

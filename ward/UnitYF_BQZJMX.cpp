@@ -108,8 +108,8 @@ TfrmYF_BQZJMX::TfrmYF_BQZJMX(QWidget* parent)
     });
 
     auto* toolbar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*> {TBtnDRFY, TBtnDRDY, TBtnQQDY, TBtnExit, TBtnHelp, CheBSFDYMX,
-             DBNavigator1})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {TBtnDRFY, TBtnDRDY, TBtnQQDY, TBtnExit, TBtnHelp, CheBSFDYMX, DBNavigator1})
         toolbar->addWidget(w);
     toolbar->addStretch();
     auto* split = new QSplitter(Qt::Horizontal, c);
@@ -222,9 +222,8 @@ void TfrmYF_BQZJMX::LoadLines()
         "  AND nvl(ZBYBZ0,'0')='0'"
         " ORDER BY YZID00,YPNM00"_sql,
         {{u"ZYID00"_s, QueryBRXX->FieldByName(u"ZYID00"_s).AsString()}, {u"BQBMBH"_s, WardNo()},
-            {u"YFBMBH"_s, PharmacyDeptNo}, {u"CLBZ00"_s, QString(OrderKind + u"%"_s)},
-            {u"HZBZ00"_s, Route().toInt()}, {u"CZFS"_s, int(OrderLineRoundMode)},
-            {u"SRWS"_s, int(OrderLineAmountDigits)}});
+            {u"YFBMBH"_s, PharmacyDeptNo}, {u"CLBZ00"_s, QString(OrderKind + u"%"_s)}, {u"HZBZ00"_s, Route().toInt()},
+            {u"CZFS"_s, int(OrderLineRoundMode)}, {u"SRWS"_s, int(OrderLineAmountDigits)}});
 }
 
 bool TfrmYF_BQZJMX::SaveLineStatuses()

@@ -74,9 +74,9 @@ QString TWardInjectionDispensing::WriteDeposit(const QList<TDepositRow>& deposit
                 u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,SYJCSL) "
                 "VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
                 ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
-                {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, row.DrugNo}, {u"YPMC00"_s, row.Name},
-                    {u"YPGG00"_s, row.Spec}, {u"DW0000"_s, row.Unit}, {u"ZHL000"_s, row.Factor},
-                    {u"LSDJ00"_s, row.Price}, {u"JCSL00"_s, row.Deposit}, {u"SYJCSL"_s, row.Deposit * row.Factor}});
+                {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, row.DrugNo}, {u"YPMC00"_s, row.Name}, {u"YPGG00"_s, row.Size},
+                    {u"DW0000"_s, row.Unit}, {u"ZHL000"_s, row.Factor}, {u"LSDJ00"_s, row.Price},
+                    {u"JCSL00"_s, row.Deposit}, {u"SYJCSL"_s, row.Deposit * row.Factor}});
         Exec(db_,
             u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00='1',"
             "QRRQ00=TO_CHAR(SYSDATE(),'YYYYMMDD'),QRSJ00=TO_CHAR(SYSDATE(),'HH24:MI:SS') "
@@ -103,7 +103,8 @@ TWardDispensing TWardInjectionDispensing::CallProcedure(const QString& drugList,
     proc.ParamByName(u"P_CZYBH0"_s).SetValue(CurOperatorNo);
     proc.ParamByName(u"P_LYRBH0"_s).SetValue(collectorNo);
     proc.ExecProc();
-    return {proc.ParamByName(u"P_CKDH00"_s).AsString().trimmed(), proc.ParamByName(u"P_MESSAGE"_s).AsString().trimmed()};
+    return {
+        proc.ParamByName(u"P_CKDH00"_s).AsString().trimmed(), proc.ParamByName(u"P_MESSAGE"_s).AsString().trimmed()};
 }
 
 TSummaryDispensing TWardInjectionDispensing::Dispense(
@@ -128,8 +129,8 @@ TSummaryDispensing TWardInjectionDispensing::Dispense(
     return result;
 }
 
-QList<TPatientOutcome> TWardInjectionDispensing::DispensePatients(const QStringList& stays, int collectorNo,
-    const QString& collectorName, bool printEach, const QString& mode) const
+QList<TPatientOutcome> TWardInjectionDispensing::DispensePatients(
+    const QStringList& stays, int collectorNo, const QString& collectorName, bool printEach, const QString& mode) const
 {
     QList<TPatientOutcome> outcomes;
     QStringList quoted;
@@ -150,7 +151,8 @@ QList<TPatientOutcome> TWardInjectionDispensing::DispensePatients(const QStringL
                 outcome.SlipNo = done.SlipNo;
                 quoted << u"'"_s + done.SlipNo + u"'"_s;
                 if (printEach)
-                    Printer.SummaryRequisition({done.SlipNo, wardName_, orderKind_, collectorName, u"4"_s, mode, u"0"_s});
+                    Printer.SummaryRequisition(
+                        {done.SlipNo, wardName_, orderKind_, collectorName, u"4"_s, mode, u"0"_s});
             }
         } catch (const DbError& e) {
             if (IsConnectionLost(e))

@@ -14,11 +14,11 @@ class Database;
 // One row of the drug summary as the deposit needs it; quantities in the request unit (QLDW00).
 struct TDepositRow
 {
-    QString DrugNo, Name, Spec, Unit;
+    QString DrugNo, Name, Size, Unit; // Size: YPGG00
     double Factor = 1; // ZHL000: dose units per request unit
     double Price = 0;
     double Quantity = 0; // the summed quantity to dispense
-    double Deposit = 0; // the part of it booked to the ward deposit
+    double Deposit = 0; // the share of it booked to the ward deposit
 };
 
 // Where the deposit check stopped.

@@ -43,15 +43,16 @@ protected:
     // The demo requests of ward 301 and their stock as loaded.
     void ResetWard()
     {
-        testDb->Exec(u"delete from YF_KSJYMX where JYDH00 in (select JYDH00 from YF_KSJY00 where YFBMBH = 402"
-                     " and BQBMBH = 301 and CZRQ00 = to_char(sysdate(), 'YYYYMMDD'));"
-                     "delete from YF_KSJY00 where YFBMBH = 402 and BQBMBH = 301 and CZRQ00 = to_char(sysdate(), 'YYYYMMDD');"
-                     "update YF_YZYPSQ set QLZT00 = case when YPQLPC = 4 then '0' else '1' end, CKDH00 = null,"
-                     " FYBZ00 = '0', THBZ00 = '0', FYR000 = null, FYRQ00 = null, FYSJ00 = null,"
-                     " CLBZ00 = case when YPQLPC = 2 then '1' else '0' end"
-                     " where YPQLPC in (1, 2, 4, 7001, 7002, 8201, 8202) or YPQLPC between 8290 and 8299;"
-                     "update YF_YZYPSQ set QLDW00 = '支', ZHL000 = 1, YPZSL0 = 2 where YPQLPC in (2, 8201);"
-                     "update BM_BQFYZT set FYZT00 = '1' where YFBMBH = 402"_sql);
+        testDb->Exec(
+            u"delete from YF_KSJYMX where JYDH00 in (select JYDH00 from YF_KSJY00 where YFBMBH = 402"
+            " and BQBMBH = 301 and CZRQ00 = to_char(sysdate(), 'YYYYMMDD'));"
+            "delete from YF_KSJY00 where YFBMBH = 402 and BQBMBH = 301 and CZRQ00 = to_char(sysdate(), 'YYYYMMDD');"
+            "update YF_YZYPSQ set QLZT00 = case when YPQLPC = 4 then '0' else '1' end, CKDH00 = null,"
+            " FYBZ00 = '0', THBZ00 = '0', FYR000 = null, FYRQ00 = null, FYSJ00 = null,"
+            " CLBZ00 = case when YPQLPC = 2 then '1' else '0' end"
+            " where YPQLPC in (1, 2, 4, 7001, 7002, 8201, 8202) or YPQLPC between 8290 and 8299;"
+            "update YF_YZYPSQ set QLDW00 = '支', ZHL000 = 1, YPZSL0 = 2 where YPQLPC in (2, 8201);"
+            "update BM_BQFYZT set FYZT00 = '1' where YFBMBH = 402"_sql);
         for (const auto& [drug, quantity] : {std::pair {1001, 240}, {1002, 200}, {1003, 10}, {1101, 200}, {8201, 300}})
             SetPharmacyStock(*testDb, 402, drug, quantity);
     }
@@ -227,12 +228,44 @@ TEST_F(WardInjectionTest, TheOralModeDispensesOralLinesAndPrintsItsOwnSlipKinds)
         }
         const QString slip = Slip(7002);
         ASSERT_FALSE(slip.isEmpty());
-        EXPECT_EQ(prints, QStringList {u"summary:"_s + slip + u"|内科病区|||"_s + QString::fromLatin1(c.kind) + u"|1|0"_s});
+        EXPECT_EQ(
+            prints, QStringList {u"summary:"_s + slip + u"|内科病区|||"_s + QString::fromLatin1(c.kind) + u"|1|0"_s});
         // Injections stay; the amoxicillin stays with a selection of the granules.
         EXPECT_EQ(States({2, 8201, 8202}), u"1,1,1"_s);
         EXPECT_EQ(States({1, 7001}), c.selection ? u"1,1"_s : u"2,2"_s);
         if (w && w->isVisible())
             w->CloseForm();
+    }
+}
+
+TEST_F(WardInjectionTest, ThePendingPrintTakesTheKindOfTheRouteAndTheUsersAnswer)
+{
+    struct Case
+    {
+        const char* injectionFlag;
+        const char* ask;
+        PromptButton answer;
+        QStringList prints;
+    };
+    const Case cases[] = {
+        {"Y", "N", PromptButton::Yes, {u"summary:301|内科病区|||2|0|0"_s}},
+        {"N", "Y", PromptButton::Yes, {u"summary:301|内科病区|||3|0|0"_s}},
+        {"Y", "Y", PromptButton::No, {}},
+    };
+    host.SetUserParam(u"YF_BQKFZJFYDYYL"_s, u"Y"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.injectionFlag) + c.ask);
+        host.SetUserParam(u"YF_PrintZYCFTS"_s, QString::fromLatin1(c.ask));
+        HostContext = host.Context();
+        prints.clear();
+        prompter.Reset();
+        TfrmYF_BQZJFY* w = OpenWard(QString::fromLatin1(c.injectionFlag));
+        ASSERT_NE(w, nullptr);
+        prompter.PushButton(c.answer);
+        w->TBtnPrint->click();
+        EXPECT_EQ(prints, c.prints);
+        EXPECT_EQ(Shown().size(), QString::fromLatin1(c.ask) == u"Y"_s ? 1 : 0);
+        w->CloseForm();
     }
 }
 
@@ -247,8 +280,8 @@ TEST_F(WardInjectionTest, DepositsAreCheckedAgainstTheQuantityBeforeAnythingIsWr
     };
     const Case cases[] = {
         {0, {u"发药成功!"_s}, {}, "2,2,2"},
-        {4, {u"发药成功!"_s}, {u"01|1011|slip|1002:支:4:4"_s}, "2,2,2"},
-        {5, {u"寄存数量大于发药数量,请重新输入!"_s}, {}, "1,1,1"},
+        {1, {u"发药成功!"_s}, {u"01|1011|slip|8201:瓶:1:1"_s}, "2,2,2"},
+        {2, {u"寄存数量大于发药数量,请重新输入!"_s}, {}, "1,1,1"},
         {-1, {u"寄存数量不能小于0,请重新输入!"_s}, {}, "1,1,1"},
     };
     for (const Case& c : cases) {
@@ -257,7 +290,8 @@ TEST_F(WardInjectionTest, DepositsAreCheckedAgainstTheQuantityBeforeAnythingIsWr
         prompter.Reset();
         TfrmYF_BQZJFY* w = OpenWard();
         ASSERT_NE(w, nullptr);
-        Deposit(w, 1002, c.deposit);
+        // The infusion, second in the summary, while the cursor stands on the first row.
+        Deposit(w, 8201, c.deposit);
         w->QueryYPHZXX->First();
         w->TBtnFY->click();
         EXPECT_EQ(Shown(), c.shown);
@@ -269,7 +303,7 @@ TEST_F(WardInjectionTest, DepositsAreCheckedAgainstTheQuantityBeforeAnythingIsWr
         if (c.shown.front() != u"发药成功!"_s) {
             // The row that failed, in its deposit column.
             ASSERT_TRUE(w->isVisible());
-            EXPECT_EQ(w->QueryYPHZXX->FieldByName(u"YPNM00"_s).AsString(), u"1002"_s);
+            EXPECT_EQ(w->QueryYPHZXX->FieldByName(u"YPNM00"_s).AsString(), u"8201"_s);
             EXPECT_EQ(w->DBGridEh2->Col(), w->DBGridEh2->ColumnIndexOfField(u"JCSL00"_s));
             w->CloseForm();
         }
@@ -422,8 +456,8 @@ TEST_F(WardInjectionDetailTest, ChosenPatientsGetASlipEachAndOneSummaryOverTheir
         bool perPatient;
         bool summary;
     };
-    const Case cases[] = {
-        {"Y", true, true, true}, {"N", false, false, true}, {"M", true, true, false}, {"K", false, false, false}};
+    const Case cases[]
+        = {{"Y", true, true, true}, {"N", false, false, true}, {"M", true, true, false}, {"K", false, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
         ResetWard();
@@ -449,7 +483,8 @@ TEST_F(WardInjectionDetailTest, ChosenPatientsGetASlipEachAndOneSummaryOverTheir
         EXPECT_TRUE(Shown().isEmpty());
         QStringList expected;
         if (c.perPatient)
-            expected << u"summary:"_s + first + u"|内科病区|||4|1|0"_s << u"summary:"_s + third + u"|内科病区|||4|1|0"_s;
+            expected << u"summary:"_s + first + u"|内科病区|||4|1|0"_s
+                     << u"summary:"_s + third + u"|内科病区|||4|1|0"_s;
         if (c.summary)
             expected << u"summary:'"_s + first + u"','"_s + third + u"'|内科病区|||0|1|0"_s;
         EXPECT_EQ(prints, expected);
@@ -510,7 +545,8 @@ TEST_F(WardInjectionTest, TwoWorkstationsDispensingOnePatientAtOnceTakeEachLineO
     std::thread other([&] {
         auto db = Database::Open(testDb->ConnInfo());
         started = true;
-        secondSlip = TWardInjectionDispensing(301, u"内科病区"_s, {}, u"Y"_s, db.get()).Dispense({}, 70004, {}, -1).SlipNo;
+        secondSlip
+            = TWardInjectionDispensing(301, u"内科病区"_s, {}, u"Y"_s, db.get()).Dispense({}, 70004, {}, -1).SlipNo;
     });
     while (!started)
         std::this_thread::yield();
