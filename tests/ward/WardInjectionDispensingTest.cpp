@@ -43,16 +43,19 @@ protected:
     // The demo requests of ward 301 and their stock as loaded.
     void ResetWard()
     {
-        testDb->Exec(
-            u"delete from YF_KSJYMX where JYDH00 in (select JYDH00 from YF_KSJY00 where YFBMBH = 402"
-            " and BQBMBH = 301 and CZRQ00 = to_char(sysdate(), 'YYYYMMDD'));"
-            "delete from YF_KSJY00 where YFBMBH = 402 and BQBMBH = 301 and CZRQ00 = to_char(sysdate(), 'YYYYMMDD');"
-            "update YF_YZYPSQ set QLZT00 = case when YPQLPC = 4 then '0' else '1' end, CKDH00 = null,"
-            " FYBZ00 = '0', THBZ00 = '0', FYR000 = null, FYRQ00 = null, FYSJ00 = null,"
-            " CLBZ00 = case when YPQLPC = 2 then '1' else '0' end"
-            " where YPQLPC in (1, 2, 4, 7001, 7002, 8201, 8202) or YPQLPC between 8290 and 8299;"
-            "update YF_YZYPSQ set QLDW00 = '支', ZHL000 = 1, YPZSL0 = 2 where YPQLPC in (2, 8201);"
-            "update BM_BQFYZT set FYZT00 = '1' where YFBMBH = 402"_sql);
+        // The deposit documents the tests wrote: those that were not there before.
+        if (depositsBefore_.isEmpty())
+            depositsBefore_ = Value(u"select '0' || nvl(','||string_agg(JYDH00::text, ','), '') from YF_KSJY00"_sql);
+        testDb->Exec(u"delete from YF_KSJYMX where not JYDH00 = any(string_to_array(:N, ',')::numeric[])"_sql,
+            {{u"N"_s, depositsBefore_}});
+        testDb->Exec(u"delete from YF_KSJY00 where not JYDH00 = any(string_to_array(:N, ',')::numeric[])"_sql,
+            {{u"N"_s, depositsBefore_}});
+        testDb->Exec(u"update YF_YZYPSQ set QLZT00 = case when YPQLPC = 4 then '0' else '1' end, CKDH00 = null,"
+                     " FYBZ00 = '0', THBZ00 = '0', FYR000 = null, FYRQ00 = null, FYSJ00 = null,"
+                     " CLBZ00 = case when YPQLPC = 2 then '1' else '0' end"
+                     " where YPQLPC in (1, 2, 4, 7001, 7002, 8201, 8202) or YPQLPC between 8290 and 8299;"
+                     "update YF_YZYPSQ set QLDW00 = '支', ZHL000 = 1, YPZSL0 = 2 where YPQLPC in (2, 8201);"
+                     "update BM_BQFYZT set FYZT00 = '1' where YFBMBH = 402"_sql);
         for (const auto& [drug, quantity] : {std::pair {1001, 240}, {1002, 200}, {1003, 10}, {1101, 200}, {8201, 300}})
             SetPharmacyStock(*testDb, 402, drug, quantity);
     }
@@ -135,8 +138,9 @@ protected:
                 " || '|' || (select string_agg(M.YPNM00 || ':' || M.DW0000 || ':' || M.JCSL00 || ':' || M.SYJCSL, ','"
                 "            order by M.YPNM00) from YF_KSJYMX M where M.JYDH00 = J.JYDH00) R"
                 " from YF_KSJY00 J where J.YFBMBH = 402 and J.BQBMBH = 301"
-                "   and J.CZRQ00 = to_char(sysdate(), 'YYYYMMDD') order by J.JYDH00"_sql,
+                "   and not J.JYDH00 = any(string_to_array(:N, ',')::numeric[]) order by J.JYDH00"_sql,
             db);
+        q.ParamByName(u"N"_s).SetAsString(depositsBefore_);
         q.Open();
         QStringList rows;
         for (q.First(); !q.Eof(); q.Next())
@@ -145,6 +149,7 @@ protected:
     }
 
     QStringList prints;
+    QString depositsBefore_; // the deposit document numbers there were, joined by ","
 };
 
 // Runs act on the modal dialog of type D once it is up.
