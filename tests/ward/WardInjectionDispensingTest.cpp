@@ -346,6 +346,24 @@ TEST_F(WardInjectionTest, TheWholeWardBooksTheDepositInDoseUnitsAndCommitsItOnly
     EXPECT_EQ(Value(u"select FYZT00 from BM_BQFYZT where YFBMBH = 402 and BQBMBH = 301"_sql), u"1"_s);
 }
 
+TEST_F(WardInjectionTest, AWholeWardThatLeavesAPatientPrintsWhoWasLeftAndStaysOpen)
+{
+    // Enough cefuroxime for 杨三 (N01) only: 吴六 keeps all his lines.
+    SetPharmacyStock(*testDb, 402, 1002, 2);
+    TfrmYF_BQZJFY* w = OpenWard();
+    ASSERT_NE(w, nullptr);
+    w->TBtnFY->click();
+    const QString slip = Slip(2);
+    ASSERT_FALSE(slip.isEmpty());
+    EXPECT_EQ(Shown(), (QStringList {u"N03床吴六(注射用头孢呋辛钠库存不足)"_s, u"发药成功!"_s}));
+    EXPECT_EQ(prints,
+        (QStringList {
+            u"summary:"_s + slip + u"|内科病区|||0|1|0"_s, u"list:内科病区|N03床吴六(注射用头孢呋辛钠库存不足)"_s}));
+    EXPECT_EQ(States({8201, 8202}), u"1,1"_s);
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(Summary(w), (QStringList {u"1002:2:0"_s, u"8201:1:0"_s}));
+}
+
 TEST_F(WardInjectionTest, ChosenDrugsAloneAreDispensedWithTheirOwnDeposit)
 {
     testDb->Exec(u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, YFBMBH, YZID00, YPNM00,"
