@@ -244,7 +244,7 @@ TEST_F(DemoHospital, NvlOnTextColumnsTreatsEmptyTextAsNull)
     EXPECT_EQ(
         Scalar("select nvl(SHRQ00, '20991231') || '|' || nvl(SHSJ00, ' ') || '|' from YF_YZYPSQ where YPQLPC = 2"_sql),
         "20991231| |");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "4");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "6");
     EXPECT_EQ(Scalar("select nvl('', ' ') || '|'"_sql), " |");
     EXPECT_EQ(
         Scalar("select to_char(wm_concat(MC0000)) MC0000 from BM_TYZD00 where YXBZ00= '1' and ZDMC00 = '费别'"_sql)
@@ -264,7 +264,7 @@ TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
 {
     Exec(kDischargeCleanUp);
     EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql),
-        "11,21,31,43,61011,70011,70021");
+        "11,21,31,43,61011,70011,70021,82011,82021");
 }
 
 TEST_F(ReferenceSchema, DischargeMedicationIsKeptByTheCleanUp)

@@ -1,0 +1,82 @@
+#pragma once
+// Ward dispensing by drug summary (injections, or oral drugs when the site asks for it): the taken
+// ward's marked lines summed per drug with a deposit quantity each, the patients' lines of the current
+// drug and their statuses, the dispensing of the whole ward or of chosen drugs with the ward deposit,
+// the prints, and the per-patient detail windows.
+
+#include "Database.h"
+#include "uBaseDLLForm.h"
+#include "uWardInjectionDispensing.h"
+
+#include <QPointer>
+
+class QToolButton;
+class TDBGridEh;
+class TfrmYF_BQZJMX;
+
+class TfrmYF_BQZJFY : public TBaseDLLForm
+{
+    Q_OBJECT
+    Q_PROPERTY(int WardNo MEMBER WardId)
+    Q_PROPERTY(QString WardName MEMBER WardName)
+    Q_PROPERTY(QString OrderKind MEMBER OrderKind)
+    Q_PROPERTY(QString InjectionFlag MEMBER InjectionFlag)
+public:
+    explicit TfrmYF_BQZJFY(QWidget* parent = nullptr);
+
+    int WardId = 0;
+    QString WardName;
+    QString OrderKind; // empty all, "0" long-term, "1" short-term (CLBZ00)
+    QString InjectionFlag = QStringLiteral("Y"); // "Y" injections (HZBZ00 0), "N" oral drugs (1)
+    double TotalDepositQuantity = 0;
+
+    QToolButton *TBtnFY, *TBtnMX, *TBtnQQFY, *TBtnPrint, *TBtnExit, *TBtnHelp;
+    TDBGridEh* DBGridEh2; // the drug summary, multi-select; only the deposit is editable
+    TDBGridEh* DBGridEh1; // the current drug's patient lines; only the status is editable
+    Query* QueryYPHZXX;
+    Query* QueryZJYMX;
+    UpdateSQL updZJYMX;
+
+    // Where the slips go; tests put recorders here.
+    TWardOralPrinter Printer = TWardOralPrinter::Default();
+
+    Q_INVOKABLE void RefreshDrugSummary();
+    void LoadLines();
+    // The current drug's lines read again, unsaved statuses dropped.
+    void RereadLines();
+    // The cached status changes of the lines, committed; false after "修改标志时出错.".
+    bool SaveLineStatuses();
+    // False (after its warning, the deposit column selected on the row) when a deposit does not fit.
+    bool CheckDepositQuantities();
+    // The detail windows opened by "明细(&M)" and still open.
+    QList<TfrmYF_BQZJMX*> DetailWindows() const;
+
+    void TBtnFYClick();
+    void TBtnQQFYClick();
+    void TBtnPrintClick();
+    void TBtnMXClick();
+
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose(TCloseAction& action) override;
+    bool event(QEvent* event) override;
+
+private:
+    TWardInjectionDispensing Run() const;
+    QList<TDepositRow> DepositRows(bool selectedOnly) const;
+    bool IdentifyCollector(int& collectorNo, QString& collectorName) const;
+    // The deposit, the call, the slip noted and "发药成功!"; the slip, or empty when the run ended.
+    QString DispenseDrugs(const QString& drugList, bool selectedOnly, int collectorNo, QString& message);
+    bool AskPrint() const;
+    QString PrintModeText() const;
+    bool HasLines() const;
+
+    QList<QPointer<TfrmYF_BQZJMX>> details_;
+    QString linesKey_; // the drug whose lines are loaded: a cursor walk back to it keeps their edits
+};
+
+// The open ward injection dispensing window, if any.
+inline QPointer<TfrmYF_BQZJFY> frmYF_BQZJFY;

@@ -1,0 +1,170 @@
+#include "uWardInjectionDispensing.h"
+
+#include "Database.h"
+#include "uDLLDM.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kTolerance = 0.0001;
+
+void Exec(Database* db, const Sql& sql, const QVariantMap& params)
+{
+    Query q(sql, db);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.ParamByName(it.key()).SetValue(it.value());
+    q.ExecSQL();
+}
+
+} // namespace
+
+TWardInjectionDispensing::TWardInjectionDispensing(
+    int wardId, const QString& wardName, const QString& orderKind, const QString& injectionFlag, Database* db)
+    : wardId_(wardId)
+    , wardName_(wardName)
+    , orderKind_(orderKind)
+    , injection_(injectionFlag == u"Y"_s)
+    , db_(db ? db : HisDatabase())
+{ }
+
+TDepositCheck TWardInjectionDispensing::CheckDeposits(const QList<TDepositRow>& rows)
+{
+    TDepositCheck check;
+    for (int r = 0; r < rows.size(); ++r) {
+        const TDepositRow& row = rows.at(r);
+        if (row.Quantity + kTolerance < row.Deposit) {
+            check.Row = r;
+            check.Message = u"寄存数量大于发药数量,请重新输入!"_s;
+            return check;
+        }
+        // A negative deposit would lower the total that decides whether a document is written.
+        if (row.Deposit < -kTolerance) {
+            check.Row = r;
+            check.Message = u"寄存数量不能小于0,请重新输入!"_s;
+            return check;
+        }
+        check.Total += row.Deposit;
+    }
+    return check;
+}
+
+QString TWardInjectionDispensing::WriteDeposit(const QList<TDepositRow>& deposits) const
+{
+    QList<TDepositRow> lines;
+    for (const TDepositRow& row : deposits)
+        if (row.Deposit > kTolerance)
+            lines << row;
+    if (lines.isEmpty())
+        return {};
+    try {
+        Query number(u"select nextval('SQ_YF_KSJY00_JYDH00') JYDH00 from DUAL"_sql, db_);
+        number.Open();
+        const QString documentNo = number.FieldByName(u"JYDH00"_s).AsString();
+        Exec(db_,
+            u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00) "
+            "VALUES(:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,"
+            "TO_CHAR(SYSDATE(),'YYYYMMDD'),TO_CHAR(SYSDATE(),'HH24:MI:SS'))"_sql,
+            {{u"JYDH00"_s, documentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, wardId_},
+                {u"CZY000"_s, CurOperatorNo}});
+        for (const TDepositRow& row : lines)
+            Exec(db_,
+                u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,SYJCSL) "
+                "VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
+                ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
+                {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, row.DrugNo}, {u"YPMC00"_s, row.Name}, {u"YPGG00"_s, row.Size},
+                    {u"DW0000"_s, row.Unit}, {u"ZHL000"_s, row.Factor}, {u"LSDJ00"_s, row.Price},
+                    {u"JCSL00"_s, row.Deposit}, {u"SYJCSL"_s, row.Deposit * row.Factor}});
+        Exec(db_,
+            u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00='1',"
+            "QRRQ00=TO_CHAR(SYSDATE(),'YYYYMMDD'),QRSJ00=TO_CHAR(SYSDATE(),'HH24:MI:SS') "
+            "WHERE JYDH00=:JYDH00"_sql,
+            {{u"QRR000"_s, CurOperatorNo}, {u"JYDH00"_s, documentNo}});
+        return documentNo;
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        throw TDepositWriteError(e.Message());
+    }
+}
+
+TWardDispensing TWardInjectionDispensing::CallProcedure(const QString& drugList, qint64 stayId, int collectorNo) const
+{
+    StoredProc proc(u"SP_YF_BQYZFY"_s, db_);
+    proc.Prepare();
+    proc.ParamByName(u"P_YPNM00"_s).SetAsString(drugList);
+    proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
+    proc.ParamByName(u"P_BQBMBH"_s).SetValue(wardId_);
+    proc.ParamByName(u"P_ZYID00"_s).SetValue(stayId);
+    proc.ParamByName(u"P_CLBZ00"_s).SetAsString(orderKind_);
+    proc.ParamByName(u"P_HZBZ00"_s).SetAsString(Route());
+    proc.ParamByName(u"P_CZYBH0"_s).SetValue(CurOperatorNo);
+    proc.ParamByName(u"P_LYRBH0"_s).SetValue(collectorNo);
+    proc.ExecProc();
+    return {
+        proc.ParamByName(u"P_CKDH00"_s).AsString().trimmed(), proc.ParamByName(u"P_MESSAGE"_s).AsString().trimmed()};
+}
+
+TSummaryDispensing TWardInjectionDispensing::Dispense(
+    const QString& drugList, qint64 stayId, const QList<TDepositRow>& deposits, int collectorNo) const
+{
+    Transaction tx(db_);
+    TSummaryDispensing result;
+    result.DepositNo = WriteDeposit(deposits);
+    const TWardDispensing done = CallProcedure(drugList, stayId, collectorNo);
+    result.Message = done.Message;
+    if (done.SlipNo.isEmpty()) {
+        // Nothing dispensed: a deposit written for it would be an orphan.
+        tx.Rollback();
+        result.DepositNo.clear();
+        return result;
+    }
+    if (!result.DepositNo.isEmpty())
+        Exec(db_, u"UPDATE YF_KSJY00 SET BZ0000=:BZ0000 WHERE JYDH00=:JYDH00"_sql,
+            {{u"BZ0000"_s, done.SlipNo}, {u"JYDH00"_s, result.DepositNo}});
+    tx.Commit();
+    result.SlipNo = done.SlipNo;
+    return result;
+}
+
+QList<TPatientOutcome> TWardInjectionDispensing::DispensePatients(
+    const QStringList& stays, int collectorNo, const QString& collectorName, bool printEach, const QString& mode) const
+{
+    QList<TPatientOutcome> outcomes;
+    QStringList quoted;
+    for (const QString& stay : stays) {
+        TPatientOutcome outcome;
+        outcome.StayId = stay;
+        try {
+            TWardDispensing done;
+            {
+                Transaction tx(db_);
+                done = CallProcedure({}, stay.toLongLong(), collectorNo);
+                // A patient answered with a message counts as not dispensed: nothing of him is kept.
+                if (done.Message.isEmpty() && !done.SlipNo.isEmpty())
+                    tx.Commit();
+            }
+            outcome.Message = done.Message;
+            if (done.Message.isEmpty() && !done.SlipNo.isEmpty()) {
+                outcome.SlipNo = done.SlipNo;
+                quoted << u"'"_s + done.SlipNo + u"'"_s;
+                if (printEach)
+                    Printer.SummaryRequisition(
+                        {done.SlipNo, wardName_, orderKind_, collectorName, u"4"_s, mode, u"0"_s});
+            }
+        } catch (const DbError& e) {
+            if (IsConnectionLost(e))
+                throw;
+            outcome.Error = e.Message();
+        } catch (const std::exception& e) {
+            outcome.Error = QString::fromUtf8(e.what());
+        }
+        outcomes << outcome;
+    }
+    const QString style = GetSysParam(u"YF_BQZJMXFYSFDYYZMX"_s, u"Y"_s);
+    if (quoted.size() > 1 && style != u"M"_s && style != u"K"_s)
+        Printer.SummaryRequisition({quoted.join(u','), wardName_, orderKind_, collectorName, u"0"_s, mode, u"0"_s});
+    return outcomes;
+}
