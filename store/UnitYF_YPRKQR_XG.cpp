@@ -6,7 +6,6 @@
 #include "DbGridEhFilter.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
-#include "uDLLDM.h"
 #include "uDepartmentReturns.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
@@ -265,8 +264,7 @@ void TfrmYF_YPRKQR_XG::TBtnConfirmClick()
     const QString newType = QueryYPRKD->FieldByName(u"RKLXBH"_s).AsString().trimmed();
     if (newType.isEmpty() || newType == StoredStockInType(number).trimmed())
         return;
-    const QString newName
-        = QueryFirstValueByParam(u"select RKLXMC from BM_YFRKLX where RKLXBH= :RKLXBH"_sql, u"RKLXBH"_s, newType);
+    const QString newName = StockInTypeName(newType);
     if (!ConfirmYesNo(u"入库单:"_s + number + u",入库类型改为"_s + newName, 3)) {
         QueryYPRKD->CancelUpdates();
         return;

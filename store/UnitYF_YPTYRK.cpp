@@ -9,7 +9,6 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uDBNavigator.h"
-#include "uDLLDM.h"
 #include "uDepartmentReturns.h"
 #include "uDrugUnits.h"
 #include "uFormGridHelpers.h"
@@ -342,9 +341,10 @@ void TfrmYF_YPTYRK::ApplyChosenBatch()
             const int batchKeyAt = batchesTakenIn_ ? 6 : 8;
             // The views price per stock unit; a line keeps its prices per its own unit.
             const QString factor = QueryYPRKMX->FieldByName(u"ZHL000"_s).AsString();
-            const QString stockFactor
-                = QueryFirstValueByParam(u"select K2J000 from BM_YD0000 where YPNM00 = :YPNM00"_sql, u"YPNM00"_s,
-                    QueryYPRKMX->FieldByName(u"YPNM00"_s).AsString());
+            Query drug(u"select K2J000 from BM_YD0000 where YPNM00 = :YPNM00"_sql);
+            drug.ParamByName(u"YPNM00"_s).SetAsString(QueryYPRKMX->FieldByName(u"YPNM00"_s).AsString());
+            drug.Open();
+            const QString stockFactor = drug.IsEmpty() ? QString() : drug.Fields(0).AsString();
             QueryYPRKMX->FieldByName(u"GJDJ00"_s).SetAsString(BatchPriceForLine(v.value(buyAt), factor, stockFactor));
             QueryYPRKMX->FieldByName(u"LSDJ00"_s).SetAsString(BatchPriceForLine(v.value(1), factor, stockFactor));
             QueryYPRKMX->FieldByName(u"SCPH00"_s).SetAsString(v.value(2));

@@ -52,17 +52,13 @@ QString StoredStockInType(const QString& number)
     return q.IsEmpty() ? QString() : q.FieldByName(u"RKLXBH"_s).AsString();
 }
 
-namespace {
-
-QString TypeName(const QString& code)
+QString StockInTypeName(const QString& code)
 {
     Query q(u"select RKLXMC from BM_YFRKLX where RKLXBH=:RKLXBH"_sql);
     q.ParamByName(u"RKLXBH"_s).SetAsString(code);
     q.Open();
     return q.IsEmpty() ? QString() : q.FieldByName(u"RKLXMC"_s).AsString();
 }
-
-} // namespace
 
 TStockInTypeChange ChangeStockInType(const QString& number, const QString& newType, qint64 pharmacy)
 {
@@ -85,7 +81,7 @@ TStockInTypeChange ChangeStockInType(const QString& number, const QString& newTy
         // The ledger text keeps every earlier name: each change appends the one it replaces.
         DefaultDatabase()->Execute(u"Update YF_YPMXZ0 set ZY0000=ZY0000||'(原:'||:OLDMC,RCLXBH=:RCLXBH,RCLXMC=:RCLXMC"
                                    u" where JZRQ00=:JZRQ00 and DJH000=:DJH000 and YFBMBH=:YFBMBH and jzxz00='R'"_sql,
-            {{u"OLDMC"_s, TypeName(oldType)}, {u"RCLXBH"_s, newType}, {u"RCLXMC"_s, TypeName(newType)},
+            {{u"OLDMC"_s, StockInTypeName(oldType)}, {u"RCLXBH"_s, newType}, {u"RCLXMC"_s, StockInTypeName(newType)},
                 {u"JZRQ00"_s, head.FieldByName(u"QRRQ00"_s).AsString()}, {u"DJH000"_s, number},
                 {u"YFBMBH"_s, pharmacy}});
         DefaultDatabase()->Execute(u"Update YF_YPRKD0 set RKLXBH=:RKLXBH where RKDH00=:RKDH00"_sql,

@@ -24,6 +24,9 @@ QString ReverseStockInLines(const QString& number, const QString& lineKeys, int 
 // The type a stock-in holds now ("" when it is gone).
 QString StoredStockInType(const QString& number);
 
+// The name of a stock-in type ("" for an unknown code).
+QString StockInTypeName(const QString& code);
+
 // What became of a type change.
 enum class TStockInTypeChange { Changed, Unchanged, NotConfirmed };
 

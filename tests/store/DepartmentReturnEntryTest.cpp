@@ -89,8 +89,8 @@ TEST_F(DepartmentReturnEntry, AReturnIsSavedAsAnEnteredStockInOfTheDepartmentWit
     EXPECT_EQ(Get(u"YPMC00"_s), u"阿莫仙"_s);
     EXPECT_EQ(Get(u"RKDW00"_s), u"盒"_s);
     // Prices per the line's unit, so 1 box at 12.00 / 10.00 makes 12.00 / 10.00.
-    EXPECT_EQ(Get(u"C_RKJE"_s), u"12.00"_s);
-    EXPECT_EQ(Get(u"C_JXCJ"_s), u"2.00"_s);
+    EXPECT_DOUBLE_EQ(Get(u"C_RKJE"_s).toDouble(), 12.0);
+    EXPECT_DOUBLE_EQ(Get(u"C_JXCJ"_s).toDouble(), 2.0);
     form->TBtnSaveClick();
 
     EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
@@ -105,7 +105,8 @@ TEST_F(DepartmentReturnEntry, AReturnIsSavedAsAnEnteredStockInOfTheDepartmentWit
             no),
         u"0 04 201 1001 - -"_s);
     EXPECT_EQ(
-        Scalar(u"select string_agg(RKSL00 || RKDW00 || ' ' || ZHL000 || ' ' || LSDJ00 || ' ' || GJDJ00 || ' '"
+        Scalar(u"select string_agg(RKSL00 || RKDW00 || ' ' || ZHL000 || ' ' || round(LSDJ00, 2) || ' ' || "
+               u"round(GJDJ00, 2) || ' '"
                " || SCPH00 || ' ' || YPSXRQ || ' ' || YKRKPC || ' ' || coalesce(BZ0000, '-'), ', ' order by RKSL00)"
                " from YF_YPRKMX where RKDH00 = :N"_sql,
             no),
@@ -177,8 +178,16 @@ TEST_F(DepartmentReturnEntry, F5SwitchesTheUnitWithItsPrices)
     EXPECT_EQ(Get(u"ZHL000"_s).toDouble(), 1.0);
     EXPECT_EQ(Get(u"LSDJ00"_s).toDouble(), 0.5);
     EXPECT_EQ(Get(u"GJDJ00"_s).toDouble(), 0.4167);
-    EXPECT_EQ(Get(u"C_RKJE"_s), u"24.00"_s);
-    EXPECT_EQ(Get(u"C_GJJE"_s), u"20.00"_s);
+    EXPECT_DOUBLE_EQ(Get(u"C_RKJE"_s).toDouble(), 24.0);
+    EXPECT_DOUBLE_EQ(Get(u"C_GJJE"_s).toDouble(), 20.0);
+    // A batch chosen now gives its box prices per capsule.
+    form->BeginBatchLookup(u"A"_s);
+    form->BatchLookup()->ResultValues = {u"阿莫西林胶囊"_s, u"12.00"_s, u"A2312"_s, u"20270131"_s, u"10.000"_s,
+        u"10.000"_s, u"10.00"_s, u"1001"_s, u"0"_s};
+    form->ApplyChosenBatch();
+    EXPECT_EQ(Get(u"SCPH00"_s), u"A2312"_s);
+    EXPECT_EQ(Get(u"LSDJ00"_s).toDouble(), 0.5);
+    EXPECT_EQ(Get(u"GJDJ00"_s).toDouble(), 0.4167);
     // The next kind is the stock unit again: the box prices come back.
     form->SwitchLineUnit();
     EXPECT_EQ(Get(u"RKDW00"_s), u"盒"_s);

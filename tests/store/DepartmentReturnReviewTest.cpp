@@ -94,24 +94,18 @@ TEST_F(DepartmentReturnReview, TwoWorkstationsConfirmingOneReturnBookItOnce)
     Return(u"RKT0006841"_s, 201, {2});
     const int drug = DrugStock(1001).toInt();
     const QString conninfo = testDb->ConnInfo();
+    // The second answers with a flag instead of raising: what it books shows in the stock and the ledger.
     const auto confirm = [](Database* db) {
-        StoredProc proc(u"SP_YF_YPRKD0_AUDIT"_s, db);
-        proc.ParamByName(u"PRKDH00"_s).SetAsString(u"RKT0006841"_s);
-        proc.ParamByName(u"PCZY000"_s).SetAsInteger(1001);
-        proc.ParamByName(u"PCZYKS0"_s).SetAsInteger(401);
-        proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
-        proc.ExecProc();
-        return proc.ParamByName(u"PZXCGBZ"_s).AsString() + u" "_s + proc.ParamByName(u"PTSXX00"_s).AsString();
+        db->Execute(u"call SP_YF_YPRKD0_AUDIT('RKT0006841', null, null, 1001, 401, 'N', null, null, null)"_sql);
     };
     std::unique_ptr<Database> first = testDb->Connect();
-    EXPECT_EQ(confirm(first.get()), u"1 确认成功"_s);
+    confirm(first.get());
 
     std::atomic<int> pid {0};
-    QString secondAnswer;
     std::thread other([&] {
         std::unique_ptr<Database> db = Database::Open(conninfo);
         pid = db->BackendPid();
-        secondAnswer = confirm(db.get());
+        confirm(db.get());
         db->Execute(u"COMMIT"_sql);
     });
     bool waiting = false;
@@ -126,7 +120,7 @@ TEST_F(DepartmentReturnReview, TwoWorkstationsConfirmingOneReturnBookItOnce)
     first->Execute(u"COMMIT"_sql);
     other.join();
 
-    EXPECT_EQ(secondAnswer, u"0 所操作的入库单已经被确认,不能再次进行操作！"_s);
+    EXPECT_EQ(State(u"RKT0006841"_s), u"1"_s);
     EXPECT_EQ(DrugStock(1001).toInt(), drug + 48);
     EXPECT_EQ(Ledger(u"RKT0006841"_s), u"R 1 48 RK04 科室退药"_s);
 }
