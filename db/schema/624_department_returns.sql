@@ -11,7 +11,8 @@ create view VW_YF_PCKCMX as
   select P.KCLSH0, P.YPNM00, P.YFBMBH, D.YPMC00, D.YPGG00, P.LSDJ00, P.SCPH00, P.YPSXRQ,
          round(P.YKKCSL / nullif(D.K2J000, 0), 3) YKSL00, round(P.SJKCSL / nullif(D.K2J000, 0), 3) SJSL00,
          P.GJDJ00, P.YKRKPC YPRKPC,
-         case when replace(P.YPSXRQ, '-', '') < to_char(sysdate(), 'YYYYMMDD') then '1' else '0' end colour,
+         cast(case when replace(P.YPSXRQ, '-', '') < to_char(sysdate(), 'YYYYMMDD') then '1' else '0' end
+              as varchar2(1)) colour,
          nvl(P.SFYX00, 'Y') SFYX00
   from YF_PCKCMX P
   join BM_YD0000 D on D.YPNM00 = P.YPNM00;
