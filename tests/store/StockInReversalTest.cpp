@@ -71,10 +71,24 @@ TEST_F(StockInReversal, TheSelectedLinesAreReversedInOneCallAndTheirStockLeaves)
     EXPECT_EQ(form->stGHDW->text(), Scalar(u"select BMMC00 from VW_YF_YPGHDW where BMBH00 = 9001"_sql));
     ASSERT_EQ(Listed(), keys);
 
+    // The key lists the module sends to the reversal procedure.
+    QStringList calls;
+    DefaultDatabase()->SetBoundStatementObserver([&calls](const QString& sql, const Database::BoundValues& values) {
+        if (!sql.contains(u"SP_YF_RKPCCX"_s, Qt::CaseInsensitive))
+            return;
+        QStringList texts;
+        for (const auto& v : values)
+            texts << (v ? QString::fromUtf8(*v) : u"null"_s);
+        calls << texts.join(u'|');
+    });
     Select({0, 2});
     form->TBtnCX->click();
+    DefaultDatabase()->SetBoundStatementObserver(nullptr);
 
     EXPECT_EQ(Shown(), QStringList {u"冲销成功."_s});
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].contains(u"RKT0006851|"_s + keys[0] + u"*"_s + keys[2] + u"*|0|1001"_s))
+        << calls[0].toStdString();
     EXPECT_EQ(Listed(), QStringList {keys[1]});
     // One call for both: one confirmed reversal document with a negative line naming each reversed one.
     const QString reversal = Scalar(u"select RKDH00 from YF_YPRKD0 where BZ0000 = '冲销RKT0006851'"_sql);
