@@ -1,0 +1,730 @@
+#include "UnitYF_YPTYRK.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "ToolButtons.h"
+#include "UnitPrintGrid.h"
+#include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
+#include "uDBNavigator.h"
+#include "uDepartmentReturns.h"
+#include "uDrugUnits.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
+#include "uStockInBooking.h"
+#include "uTextRules.h"
+#include "ufrmMessage.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_YPTYRK>();
+
+// Positions of the line grid's columns: keys and checks select columns by them.
+enum Col { cName = 0, cSpec, cUnit, cQty, cRetail, cRetailAmount, cBuy, cBuyAmount, cMargin, cBatch, cExpiry };
+
+bool OpensLookup(const QKeyEvent* k)
+{
+    const QString text = k->text();
+    return text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
+        && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+}
+
+} // namespace
+
+TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"药品退药入库"_s);
+    resize(1000, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
+    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
+    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
+    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    TBtnHelp->hide();
+    DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b :
+        {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnPrint, TBtnSave, TBtnCancel, TBtnExit, TBtnHelp})
+        tools->addWidget(b);
+    tools->addWidget(DBNavigator1);
+    tools->addStretch();
+
+    Panel1 = new QLabel(u"药品退药单"_s, pnlBaseFormContainer);
+    Panel1->setObjectName(u"Panel1"_s);
+    Panel1->setAlignment(Qt::AlignCenter);
+
+    auto* header = new QWidget(pnlBaseFormContainer);
+    UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
+    UMEdtRKDH->SetUserMaskType({TUserMaskValue::uvInt});
+    UMEdtRKDH->MaxLength = 8;
+    IEdtGHDW = new TInputEditBDE(header, u"IEdtGHDW"_s);
+    SetLookupTable(IEdtGHDW, u"VW_YF_YPGHDW"_s,
+        {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"BMBH00"_s,
+            u"0"_s, u"否"_s},
+        u"BH0000"_s, u"BMMC00"_s);
+    auto* grid = new QGridLayout(header);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new QLabel(u"退药单号"_s, header), 0, 0);
+    grid->addWidget(UMEdtRKDH, 0, 1);
+    grid->addWidget(new QLabel(u"(&1)"_s, header), 0, 2);
+    grid->addWidget(new QLabel(u"退药部门"_s, header), 0, 3);
+    grid->addWidget(IEdtGHDW, 0, 4);
+
+    QueryYPRKMX = new Query({}, nullptr, this);
+    QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
+    // Prices are per the line's own unit, so the amounts take no factor.
+    QueryYPRKMX->SetSQL(u"SELECT A.*,round(A.LSDJ00*A.RKSL00*100+0.0000499)/100 C_RKJE,"
+                        u" round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_GJJE,"
+                        u" round(A.LSDJ00*A.RKSL00*100+0.0000499)/100-round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_JXCJ"
+                        u" FROM YF_YPRKMX A WHERE A.RKDH00=:RKDH00"_sql);
+    UpdateSQL1.InsertSQL
+        = u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
+          u"YPSXRQ,YKRKPC) values (SQ_YF_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:YPNM00,:YPMC00,:YPGG00,:RKSL00,:RKDW00,"
+          u":ZHL000,:GJDJ00,:LSDJ00,:SCPH00,:YPSXRQ,:YKRKPC)"_sql;
+    // A batch chosen again on a line brings its store batch along.
+    UpdateSQL1.ModifySQL
+        = u"update YF_YPRKMX set RKDH00=:RKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,RKSL00=:RKSL00,"
+          u"RKDW00=:RKDW00,ZHL000=:ZHL000,GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,"
+          u"YKRKPC=:YKRKPC where YPRKPC=:OLD_YPRKPC"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from YF_YPRKMX where YPRKPC=:OLD_YPRKPC"_sql;
+    QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
+    QueryYPRKMX->SetCachedUpdates(true);
+
+    DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX,
+        {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
+            {u"RKDW00"_s, u"单位"_s, true, 40}, {u"RKSL00"_s, u"数量"_s, false, 60},
+            {u"LSDJ00"_s, u"零售价|单价"_s, true, 70}, {u"C_RKJE"_s, u"零售价|金额"_s, true, 70},
+            {u"GJDJ00"_s, u"购进价|单价"_s, false, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
+            {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"批号"_s, false, 80},
+            {u"YPSXRQ"_s, u"有效期"_s, false, 80}},
+        {u"LSDJ00"_s, u"GJDJ00"_s});
+
+    IEdtYPMC1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC1"_s);
+    IEdtYPMC1->hide();
+    IEdtYPMC1->DispWinWidth = 640;
+    SetLookupTable(IEdtYPMC1, u"VW_YF_YPPCKCTS"_s,
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
+            u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"SCPH00"_s, u"生产批号"_s, u"70"_s,
+            u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
+            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"LSJ000"_s, u"0"_s, u"否"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s,
+            u"否"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YKBMBH"_s,
+            u"YKBMBH"_s, u"0"_s, u"否"_s, u"YKKC00"_s, u"可用数量"_s, u"60"_s, u"是"_s, u"SJKCSL"_s, u"库存"_s, u"60"_s,
+            u"是"_s, u"SPM000"_s, u"商品名"_s, u"100"_s, u"是"_s, u"YPSXRQ"_s, u"失效日期"_s, u"0"_s, u"否"_s,
+            u"YKRKPC"_s, u"入库批次"_s, u"0"_s, u"否"_s},
+        u"YPBM00"_s, u"YPMC00"_s);
+
+    IEdtSCPH_DJG = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtSCPH_DJG"_s);
+    IEdtSCPH_DJG->hide();
+    SetLookupTable(IEdtSCPH_DJG, u"VW_YF_PCKCMX"_s,
+        {u"YPMC00"_s, u"品名"_s, u"120"_s, u"是"_s, u"LSDJ00"_s, u"零售价"_s, u"60"_s, u"是"_s, u"SCPH00"_s, u"批号"_s,
+            u"70"_s, u"是"_s, u"YPSXRQ"_s, u"失效日期"_s, u"70"_s, u"是"_s, u"YKSL00"_s, u"预扣库存"_s, u"60"_s,
+            u"是"_s, u"SJSL00"_s, u"实际数量"_s, u"60"_s, u"是"_s, u"GJDJ00"_s, u"GJDJ00"_s, u"0"_s, u"否"_s,
+            u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"YPRKPC"_s, u"YPRKPC"_s, u"0"_s, u"否"_s},
+        u"SCPH00"_s, u"SCPH00"_s);
+    IEdtRKMXSCPH = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtRKMXSCPH"_s);
+    IEdtRKMXSCPH->hide();
+    SetLookupTable(IEdtRKMXSCPH, u"VW_YF_RKMXSCPH"_s,
+        {u"YPMC00"_s, u"品名"_s, u"120"_s, u"是"_s, u"LSDJ00"_s, u"零售价"_s, u"60"_s, u"是"_s, u"SCPH00"_s, u"批号"_s,
+            u"70"_s, u"是"_s, u"YPSXRQ"_s, u"失效日期"_s, u"70"_s, u"是"_s, u"GJDJ00"_s, u"GJDJ00"_s, u"0"_s, u"否"_s,
+            u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"YPRKPC"_s, u"YPRKPC"_s, u"0"_s, u"否"_s},
+        u"SCPH00"_s, u"SCPH00"_s);
+
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEh1);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel1);
+    layout->addWidget(header);
+    layout->addWidget(DBGridEh1, 1);
+
+    DBGridEh1->installEventFilter(this);
+    for (QWidget* w : QList<QWidget*> {IEdtYPMC1, IEdtSCPH_DJG, IEdtRKMXSCPH, IEdtGHDW})
+        w->installEventFilter(this);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
+    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
+    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
+    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
+    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+}
+
+void TfrmYF_YPTYRK::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+}
+
+void TfrmYF_YPTYRK::FormShow()
+{
+    if (Setting_YF_SFXSGJJ == u"N"_s) {
+        for (int column : {cBuy, cBuyAmount, cMargin})
+            DBGridEh1->Column(column)->SetVisible(false);
+    }
+    IEdtYPMC1->QueryOption.FilterStr = u"YFBMBH=:KCYFBMBH"_sql;
+    IEdtYPMC1->QueryOption.FilterParams = {{u"KCYFBMBH"_s, PharmacyDeptNo}};
+    batchesTakenIn_ = GetSysParam(u"YF_SCPHSFQRKMX"_s, u"N"_s) == u"Y"_s;
+    SetMode(0);
+}
+
+void TfrmYF_YPTYRK::FormClose(TCloseAction& action)
+{
+    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
+        action = TCloseAction::caNone;
+        return;
+    }
+    TBaseDLLForm::FormClose(action);
+}
+
+TInputEditBDE* TfrmYF_YPTYRK::BatchLookup() const
+{
+    return batchesTakenIn_ ? IEdtRKMXSCPH : IEdtSCPH_DJG;
+}
+
+void TfrmYF_YPTYRK::SetMode(int mode)
+{
+    mode_ = mode;
+    const bool browse = mode == 0;
+    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnSelect, TBtnDelete, TBtnPrint, TBtnExit})
+        b->setEnabled(browse);
+    TBtnSave->setEnabled(!browse);
+    TBtnCancel->setEnabled(!browse);
+    UMEdtRKDH->setReadOnly(!browse);
+    IEdtGHDW->setEnabled(!browse);
+    DBGridEh1->SetEditable(!browse);
+    if (browse) {
+        UMEdtRKDH->selectAll();
+        UMEdtRKDH->setFocus();
+        ShowModuleHint(u"浏览"_s);
+    } else {
+        ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"     F5--切换单位    Ctrl+Del键删除一行"_s);
+    }
+}
+
+void TfrmYF_YPTYRK::OpenLines(const QString& number)
+{
+    QueryYPRKMX->Close();
+    QueryYPRKMX->ParamByName(u"RKDH00"_s).SetAsString(number);
+    QueryYPRKMX->Open();
+}
+
+void TfrmYF_YPTYRK::EditLine()
+{
+    if (QueryYPRKMX->GetState() == Query::State::Browse)
+        QueryYPRKMX->Edit();
+}
+
+void TfrmYF_YPTYRK::SelectColumn(int column)
+{
+    DBGridEh1->setFocus();
+    DBGridEh1->SetCol(column);
+}
+
+void TfrmYF_YPTYRK::TBtnAddClick()
+{
+    SetMode(1);
+    UMEdtRKDH->clear();
+    OpenLines({});
+    IEdtGHDW->setFocus();
+    QueryYPRKMX->Append();
+}
+
+void TfrmYF_YPTYRK::TBtnEditClick()
+{
+    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    if (UMEdtRKDH->text().trimmed() != loadedNo_) {
+        QueryYPRKMX->Close();
+        ShowMsg(u"该退药单不存在！"_s);
+        return;
+    }
+    SetMode(2);
+    EditLine();
+}
+
+void TfrmYF_YPTYRK::LoadDocument()
+{
+    QString number = UMEdtRKDH->text().trimmed();
+    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
+        number = ExpandDocumentNo(u"YFYPRKDH"_s, number).trimmed();
+        UMEdtRKDH->setText(number);
+    }
+    Query head(u"SELECT R.RKLXBH,R.RKBMBH,G.BMBH00,G.BMMC00 FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
+               u" WHERE R.RKLXBH='04' AND R.RKZT00='0' AND R.YFBMBH=:YFBMBH AND R.RKDH00=:RKDH00"_sql);
+    head.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    head.ParamByName(u"RKDH00"_s).SetAsString(number);
+    head.Open();
+    if (head.IsEmpty()) {
+        OpenLines({});
+        ShowMsg(u"该退药单不存在！"_s);
+        SetMode(0);
+        return;
+    }
+    loadedNo_ = number;
+    loadedSource_ = head.FieldByName(u"RKBMBH"_s).AsString();
+    OpenLines(number);
+    IEdtGHDW->ResultValues = {head.FieldByName(u"BMMC00"_s).AsString(), {}, {}, {}, loadedSource_};
+    IEdtGHDW->setText(head.FieldByName(u"BMMC00"_s).AsString());
+    SetMode(0);
+}
+
+void TfrmYF_YPTYRK::ApplyChosenDrug()
+{
+    const QStringList v = IEdtYPMC1->ResultValues;
+    if (v.size() >= 7) {
+        EditLine();
+        const std::pair<const char16_t*, int> taken[]
+            = {{u"YPMC00", 15}, {u"YPGG00", 1}, {u"YPNM00", 5}, {u"RKDW00", 6}, {u"ZHL000", 7}, {u"GJDJ00", 11},
+                {u"LSDJ00", 8}, {u"SCPH00", 4}, {u"YPSXRQ", 16}, {u"YKRKPC", 17}};
+        for (const auto& [field, at] : taken)
+            QueryYPRKMX->FieldByName(QString::fromUtf16(field)).SetAsString(v.value(at));
+        CalcLine();
+    }
+    IEdtYPMC1->clear();
+    IEdtYPMC1->ResultValues.clear();
+    IEdtYPMC1->hide();
+}
+
+void TfrmYF_YPTYRK::BeginBatchLookup(const QString& text)
+{
+    if (mode_ == 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty()
+        || QueryYPRKMX->FieldByName(u"YPNM00"_s).AsFloat() <= 0)
+        return;
+    TInputEditBDE* edit = BatchLookup();
+    edit->QueryOption.FilterStr = u" YPNM00=:PHYPNM00 and YFBMBH=:PHYFBMBH"_sql;
+    edit->QueryOption.FilterParams
+        = {{u"PHYPNM00"_s, QueryYPRKMX->FieldByName(u"YPNM00"_s).AsString()}, {u"PHYFBMBH"_s, PharmacyDeptNo}};
+    // One blank: a lookup left without a choice still counts as a batch number.
+    EditLine();
+    QueryYPRKMX->FieldByName(u"SCPH00"_s).SetAsString(u" "_s);
+    PlaceLookupEditOverCell(edit, DBGridEh1, text);
+}
+
+void TfrmYF_YPTYRK::ApplyChosenBatch()
+{
+    TInputEditBDE* edit = BatchLookup();
+    const QStringList v = edit->ResultValues;
+    if (v.size() > 3) {
+        try {
+            EditLine();
+            const int buyAt = batchesTakenIn_ ? 4 : 6;
+            const int batchKeyAt = batchesTakenIn_ ? 6 : 8;
+            // The views price per stock unit; a line keeps its prices per its own unit.
+            const QString factor = QueryYPRKMX->FieldByName(u"ZHL000"_s).AsString();
+            Query drug(u"select K2J000 from BM_YD0000 where YPNM00 = :YPNM00"_sql);
+            drug.ParamByName(u"YPNM00"_s).SetAsString(QueryYPRKMX->FieldByName(u"YPNM00"_s).AsString());
+            drug.Open();
+            const QString stockFactor = drug.IsEmpty() ? QString() : drug.Fields(0).AsString();
+            QueryYPRKMX->FieldByName(u"GJDJ00"_s).SetAsString(BatchPriceForLine(v.value(buyAt), factor, stockFactor));
+            QueryYPRKMX->FieldByName(u"LSDJ00"_s).SetAsString(BatchPriceForLine(v.value(1), factor, stockFactor));
+            QueryYPRKMX->FieldByName(u"SCPH00"_s).SetAsString(v.value(2));
+            QueryYPRKMX->FieldByName(u"YPSXRQ"_s).SetAsString(v.value(3));
+            QueryYPRKMX->FieldByName(u"YKRKPC"_s).SetAsString(v.value(batchKeyAt));
+            CalcLine();
+        } catch (const DbError&) {
+            // A row that cannot be copied leaves the line as it was typed.
+        }
+    }
+    edit->clear();
+    edit->ResultValues.clear();
+    edit->hide();
+}
+
+void TfrmYF_YPTYRK::CalcLine()
+{
+    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    EditLine();
+    const auto f = [this](const QString& name) { return QueryYPRKMX->FieldByName(name).AsString(); };
+    const QString retail = ReturnLineAmount(f(u"LSDJ00"_s), f(u"RKSL00"_s));
+    const QString buy = ReturnLineAmount(f(u"GJDJ00"_s), f(u"RKSL00"_s));
+    QueryYPRKMX->FieldByName(u"C_RKJE"_s).SetAsString(retail);
+    QueryYPRKMX->FieldByName(u"C_GJJE"_s).SetAsString(buy);
+    QueryYPRKMX->FieldByName(u"C_JXCJ"_s).SetAsString(QString::number(retail.toDouble() - buy.toDouble(), 'f', 2));
+}
+
+void TfrmYF_YPTYRK::SwitchLineUnit()
+{
+    if (mode_ == 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    if (DBGridEh1->Col() == cQty) {
+        DBGridEh1->SetCol(cRetail);
+        DBGridEh1->SetCol(cQty);
+    }
+    const QString drug = QueryYPRKMX->FieldByName(u"YPNM00"_s).AsString();
+    if (drug.trimmed().isEmpty())
+        return;
+    const QList<TDrugUnit> units = DrugUnitCycle(drug);
+    if (units.size() < 4)
+        return;
+    const QString current = QueryYPRKMX->FieldByName(u"RKDW00"_s).AsString().trimmed();
+    int& counter = ReturnUnitKindCounter();
+    for (int read = 0; read < 4; ++read) {
+        const TDrugUnit& candidate = units[counter];
+        counter = (counter + 1) % 4;
+        if (candidate.Unit.trimmed() != current) {
+            // The prices go with the unit, so the amounts stay those of the same quantity of drug.
+            EditLine();
+            QueryYPRKMX->FieldByName(u"RKDW00"_s).SetAsString(candidate.Unit);
+            QueryYPRKMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
+            QueryYPRKMX->FieldByName(u"LSDJ00"_s).SetAsString(candidate.RetailPrice);
+            QueryYPRKMX->FieldByName(u"GJDJ00"_s).SetAsString(candidate.BuyPrice);
+            CalcLine();
+            return;
+        }
+    }
+}
+
+void TfrmYF_YPTYRK::GridEnter()
+{
+    if (mode_ == 0)
+        return;
+    const int col = DBGridEh1->Col();
+    if (QueryYPRKMX->GetState() != Query::State::Browse && (col == cQty || col == cBuy))
+        CalcLine();
+    switch (col) {
+    case cName:
+        SelectColumn(cRetail);
+        return;
+    case cQty:
+        SelectColumn(cBuy);
+        return;
+    case cBuy:
+        SelectColumn(cBatch);
+        return;
+    case cBatch:
+        SelectColumn(cExpiry);
+        return;
+    default:
+        break;
+    }
+    for (int next = col + 1; next != col; ++next) {
+        if (next > cBatch || next >= DBGridEh1->ColumnCount()) {
+            if (QueryYPRKMX->GetState() != Query::State::Browse)
+                QueryYPRKMX->Post();
+            QueryYPRKMX->Next();
+            if (QueryYPRKMX->Eof() && mode_ == 1)
+                QueryYPRKMX->Append();
+            SelectColumn(cName);
+            return;
+        }
+        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
+            SelectColumn(next);
+            return;
+        }
+    }
+}
+
+bool TfrmYF_YPTYRK::CheckDocument()
+{
+    if (IEdtGHDW->text().trimmed().isEmpty()) {
+        ShowWarning(u"供货部门不能为空!"_s);
+        IEdtGHDW->setFocus();
+        return false;
+    }
+    if (QueryYPRKMX->GetState() != Query::State::Browse)
+        QueryYPRKMX->Post();
+    QueryYPRKMX->DisableControls();
+    struct Enable
+    {
+        Query* q;
+        ~Enable() { q->EnableControls(); }
+    } enable {QueryYPRKMX};
+    const auto refuse = [this](const QString& message, int column) {
+        ShowWarning(message);
+        QueryYPRKMX->EnableControls();
+        SelectColumn(column);
+        QueryYPRKMX->DisableControls();
+        return false;
+    };
+    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
+        const auto f = [this](const QString& name) { return QueryYPRKMX->FieldByName(name).AsString(); };
+        if (f(u"YPMC00"_s).trimmed().isEmpty())
+            return refuse(u"药品名称不能为空!"_s, cName);
+        // A quantity of 0 counts as none; a negative one passes, as it always did.
+        if (f(u"RKSL00"_s).isEmpty() || f(u"RKSL00"_s).toDouble() == 0)
+            return refuse(u"数量不能为空!"_s, cQty);
+        // One blank, left by a batch lookup without a choice, counts as filled.
+        if (f(u"SCPH00"_s).isEmpty())
+            return refuse(u"生产批号不能为空!"_s, cBatch);
+        if (f(u"YPSXRQ"_s).isEmpty())
+            return refuse(u"有效期不能为空!"_s, cExpiry);
+        if (!IsValidYYYYMMDD(f(u"YPSXRQ"_s).trimmed()))
+            return refuse(u"有效期错误!"_s, cExpiry);
+        if (f(u"RKSL00"_s).toDouble() > 999999999)
+            return refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
+        const double buy = f(u"GJDJ00"_s).toDouble();
+        if (buy <= 0 || buy > 999999999)
+            return refuse(u"购进价|单价超过有效范围[0..999999999]!"_s, cBuy);
+    }
+    return true;
+}
+
+void TfrmYF_YPTYRK::TBtnSaveClick()
+{
+    if (mode_ == 0)
+        return;
+    if (QueryYPRKMX->Active() && !QueryYPRKMX->IsEmpty()) {
+        if (QueryYPRKMX->GetState() != Query::State::Browse)
+            QueryYPRKMX->Post();
+        QueryYPRKMX->Last();
+        if (QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
+            try {
+                QueryYPRKMX->Delete();
+            } catch (const DbError&) { }
+        }
+    }
+    if (!QueryYPRKMX->Active())
+        OpenLines({});
+    if (!CheckDocument())
+        return;
+    try {
+        if (mode_ == 1)
+            SaveNew();
+        else
+            SaveLoaded();
+    } catch (const DbError& e) {
+        ShowErrorDetail(u"错误"_s, e.ErrorText());
+    }
+}
+
+void TfrmYF_YPTYRK::SaveNew()
+{
+    if (QueryYPRKMX->IsEmpty()) {
+        QueryYPRKMX->CancelUpdates();
+        UMEdtRKDH->clear();
+        OpenLines({});
+        SetMode(0);
+        return;
+    }
+    Transaction tx;
+    const QString number = NextDocumentNo(u"YFYPRKDH"_s).trimmed();
+    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
+        QueryYPRKMX->Edit();
+        QueryYPRKMX->FieldByName(u"RKDH00"_s).SetAsString(number);
+        QueryYPRKMX->Post();
+    }
+    DefaultDatabase()->Execute(u"INSERT INTO YF_YPRKD0"
+                               u"      (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00)"
+                               u" VALUES (:RKDH00,:YFBMBH,:RKBMBH,:RKLXBH,:RKZT00,:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
+                               u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
+        {{u"RKDH00"_s, number}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"RKBMBH"_s, IEdtGHDW->ResultValues.value(4)},
+            {u"RKLXBH"_s, u"04"_s}, {u"RKZT00"_s, u"0"_s}, {u"CZY000"_s, CurOperatorNo}});
+    QueryYPRKMX->ApplyUpdates();
+    tx.Commit();
+    QueryYPRKMX->CommitUpdates();
+    UMEdtRKDH->setText(number);
+    loadedNo_ = number;
+    ShowMsg(u"保存成功!"_s);
+    SetMode(0);
+    LoadDocument();
+}
+
+void TfrmYF_YPTYRK::SaveLoaded()
+{
+    const QString number = UMEdtRKDH->text().trimmed();
+    Transaction tx;
+    if (LockStockInState(number) != u"0"_s) {
+        tx.Rollback();
+        ShowWarning(u"所操作的入库单已经被确认,不能再次进行操作！"_s);
+        QueryYPRKMX->CancelUpdates();
+        SetMode(0);
+        return;
+    }
+    const QVariantMap key {{u"RKDH00"_s, number}};
+    if (QueryYPRKMX->IsEmpty()) {
+        DefaultDatabase()->Execute(u"delete from YF_YPRKMX where RKDH00=:RKDH00"_sql, key);
+        DefaultDatabase()->Execute(u"delete from YF_YPRKD0 where RKDH00=:RKDH00"_sql, key);
+        tx.Commit();
+        QueryYPRKMX->CancelUpdates();
+        UMEdtRKDH->clear();
+        IEdtGHDW->clear();
+        loadedNo_.clear();
+        QueryYPRKMX->Close();
+        SetMode(0);
+        return;
+    }
+    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
+        if (QueryYPRKMX->FieldByName(u"RKDH00"_s).AsString() != number) {
+            QueryYPRKMX->Edit();
+            QueryYPRKMX->FieldByName(u"RKDH00"_s).SetAsString(number);
+            QueryYPRKMX->Post();
+        }
+    }
+    const QString source = IEdtGHDW->ResultValues.isEmpty() ? loadedSource_ : IEdtGHDW->ResultValues.value(4);
+    DefaultDatabase()->Execute(u"UPDATE YF_YPRKD0 SET CZY000=:CZY000,RKBMBH=:RKBMBH,RKLXBH=:RKLXBH"
+                               u" WHERE RKDH00=:RKDH00"_sql,
+        {{u"CZY000"_s, CurOperatorNo}, {u"RKBMBH"_s, TextToInt64(source.trimmed())}, {u"RKLXBH"_s, u"04"_s},
+            {u"RKDH00"_s, number}});
+    QueryYPRKMX->ApplyUpdates();
+    tx.Commit();
+    QueryYPRKMX->CommitUpdates();
+    ShowMsg(u"保存成功!"_s);
+    SetMode(0);
+    OpenLines(number);
+}
+
+void TfrmYF_YPTYRK::TBtnDeleteClick()
+{
+    if (mode_ != 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    const QString number = UMEdtRKDH->text().trimmed();
+    if (number != loadedNo_) {
+        QueryYPRKMX->Close();
+        ShowMsg(u"该退药单不存在！"_s);
+        return;
+    }
+    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+        return;
+    bool deleted = false;
+    try {
+        deleted = DeleteEnteredStockIn(number);
+    } catch (const DbError& e) {
+        ShowErrorDetail(u"错误"_s, e.ErrorText());
+        return;
+    }
+    if (!deleted) {
+        ShowWarning(u"所操作的入库单已经被确认,不能删除！"_s);
+        SetMode(0);
+        return;
+    }
+    UMEdtRKDH->clear();
+    IEdtGHDW->clear();
+    loadedNo_.clear();
+    QueryYPRKMX->Close();
+}
+
+void TfrmYF_YPTYRK::TBtnCancelClick()
+{
+    if (QueryYPRKMX->Active()) {
+        if (QueryYPRKMX->GetState() != Query::State::Browse)
+            QueryYPRKMX->Cancel();
+        QueryYPRKMX->CancelUpdates();
+    }
+    for (QWidget* w : QList<QWidget*> {IEdtYPMC1, IEdtSCPH_DJG, IEdtRKMXSCPH})
+        w->hide();
+    SetMode(0);
+}
+
+void TfrmYF_YPTYRK::TBtnPrintClick()
+{
+    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    TcxGridPrintParam param;
+    param.HeaderCenter = CurHospitalName + CurDeptName + u"药品退药单"_s;
+    param.HeaderLeft = u"退药部门:"_s + IEdtGHDW->text().trimmed();
+    param.HeaderRight = u"№"_s + UMEdtRKDH->text().trimmed() + u" 第: &[Page] 页"_s;
+    param.FooterLeft = u"主任：         科主管：    经办:"_s;
+    param.FooterRight = u"打印日期："_s + GetServerDateDashed();
+    PreviewCxGrid(DBGridEh1, param);
+}
+
+bool TfrmYF_YPTYRK::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        bool consumed = false;
+        RunGuarded([&] {
+            const int col = DBGridEh1->Col();
+            const QString text = k->text();
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                GridEnter();
+                consumed = true;
+            } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
+                if (!QueryYPRKMX->IsEmpty())
+                    QueryYPRKMX->Delete();
+                consumed = true;
+            } else if (col >= cRetail && col <= cBuy && (text == u"e"_s || text == u"E"_s || text == u"-"_s)) {
+                consumed = true;
+            } else if (col == cName && OpensLookup(k)) {
+                BeginGridDrugLookupAnyStore(IEdtYPMC1, DBGridEh1, text);
+                consumed = true;
+            } else if (col == cBatch && OpensLookup(k)) {
+                BeginBatchLookup(text);
+                consumed = true;
+            }
+        });
+        if (consumed)
+            return true;
+    }
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
+        RunGuarded([this] { SwitchLineUnit(); });
+        return true;
+    }
+    if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
+        RunGuarded([this] { ApplyLookupDefaults(IEdtGHDW); });
+    const auto reason
+        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (watched == IEdtYPMC1 && IEdtYPMC1->isVisible())
+            RunGuarded([this] { ApplyChosenDrug(); });
+        else if ((watched == IEdtSCPH_DJG || watched == IEdtRKMXSCPH) && BatchLookup()->isVisible())
+            RunGuarded([this] { ApplyChosenBatch(); });
+    }
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_YPTYRK::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if (mode_ != 0 && key == Qt::Key_Tab) {
+        HandleGridEhTabKey(this, DBGridEh1, key, shift);
+        return;
+    }
+    if (mode_ != 0 && (shift & Qt::AltModifier) && key == Qt::Key_1) {
+        UMEdtRKDH->setFocus();
+        key = 0;
+        return;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus == UMEdtRKDH) {
+        if (mode_ == 0)
+            LoadDocument();
+        else
+            IEdtGHDW->setFocus();
+    } else if (focus == IEdtGHDW) {
+        SelectColumn(cName);
+    } else if (focus == IEdtYPMC1) {
+        ApplyChosenDrug();
+        SelectColumn(cQty);
+    } else if (focus == IEdtSCPH_DJG || focus == IEdtRKMXSCPH) {
+        ApplyChosenBatch();
+        SelectColumn(cExpiry);
+    } else {
+        return;
+    }
+    key = 0;
+}
