@@ -52,6 +52,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("outpatient/uReturnReview.cpp"),
     QStringLiteral("printing/uYFPubFunctionLinks.cpp"),
     QStringLiteral("stockcontrol/uWardDeposits.cpp"),
+    QStringLiteral("store/uLosses.cpp"),
     QStringLiteral("store/uRequisitions.cpp"),
     QStringLiteral("store/uStockInBooking.cpp"),
     QStringLiteral("ward/uConditionSets.cpp"),
