@@ -76,7 +76,8 @@ TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
     TBtnHelp->hide();
     auto* tools = new QHBoxLayout(ToolBar1);
     tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnFilter, TBtnPrint, TBtnExit, TBtnHelp})
+    for (QToolButton* b :
+        {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnFilter, TBtnPrint, TBtnExit, TBtnHelp})
         tools->addWidget(b);
     tools->addStretch();
 

@@ -10,9 +10,9 @@
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
+#include "uHostParams.h"
 #include "uLosses.h"
 #include "uModuleGlobals.h"
-#include "uHostParams.h"
 #include "uPubFunction.h"
 #include "uStoreDocPrint.h"
 #include "ufrmMessage.h"
@@ -46,11 +46,10 @@ TfrmYF_YPBSQR::TfrmYF_YPBSQR(QWidget* parent)
     QueryYPCKMX = new Query({}, nullptr, this);
     QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
     // Loss lines keep prices per their own unit: amounts are quantity times price.
-    QueryYPCKMX->SetSQL(
-        u"SELECT X.*,round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_GJJE,"
-        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100 C_CKJE,"
-        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100-round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_JXCJ"
-        u" FROM YF_YPCKMX X WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
+    QueryYPCKMX->SetSQL(u"SELECT X.*,round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_GJJE,"
+                        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100 C_CKJE,"
+                        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100-round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_JXCJ"
+                        u" FROM YF_YPCKMX X WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
 
     ToolBar1 = new QWidget(pnlBaseFormContainer);
     ToolBar1->setObjectName(u"ToolBar1"_s);
@@ -195,7 +194,8 @@ void TfrmYF_YPBSQR::TBtnConfirmClick()
         return;
     }
     if (confirmed.Result != TStockOutOutcome::Done) {
-        ShowErrorDetail(u"错误"_s, confirmed.Message + (confirmed.Detail.isEmpty() ? QString() : u"\n"_s + confirmed.Detail));
+        ShowErrorDetail(
+            u"错误"_s, confirmed.Message + (confirmed.Detail.isEmpty() ? QString() : u"\n"_s + confirmed.Detail));
         return;
     }
     ShowMsg(u"确认成功!"_s);

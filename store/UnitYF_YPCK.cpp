@@ -81,8 +81,8 @@ TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s);
     auto* tools = new QHBoxLayout(ToolBar1);
     tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnPrint, TBtnSave, TBtnTQ, TBtnQLCL,
-             TBtnCancel, TBtnExit, TBtnHelp})
+    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnPrint, TBtnSave, TBtnTQ, TBtnQLCL, TBtnCancel,
+             TBtnExit, TBtnHelp})
         tools->addWidget(b);
     tools->addWidget(DBNavigator1);
     tools->addStretch();
@@ -647,8 +647,11 @@ void TfrmYF_YPCK::PickUpTransfer(const TTransferPlan& plan)
         return;
     }
     // The drawn-up transfer replaces what was typed; it is open for editing.
-    if (QueryYPCKMX->Active())
+    if (QueryYPCKMX->Active()) {
+        if (QueryYPCKMX->GetState() != Query::State::Browse)
+            QueryYPCKMX->Cancel();
         QueryYPCKMX->CancelUpdates();
+    }
     UMEdtCKDH->setText(number);
     if (!LoadHeader(number)) {
         OpenLines({});
@@ -738,9 +741,7 @@ bool TfrmYF_YPCK::eventFilter(QObject* watched, QEvent* event)
     if (watched == edt_LCRY && event->type() == QEvent::KeyPress)
         RunGuarded([this] { PersonKeyed(); });
     if (watched == IEdtLYBM && event->type() == QEvent::FocusIn)
-        RunGuarded([this] {
-            IEdtLYBM->QueryOption.RecordNumber = LookupRowLimit;
-        });
+        RunGuarded([this] { IEdtLYBM->QueryOption.RecordNumber = LookupRowLimit; });
     const auto reason
         = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
     if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
