@@ -338,11 +338,17 @@ TEST_F(LossReview, ShortStockIsAnErrorAndNothingIsBooked)
         Document(c.no, u"04"_s, 88888, {{1}, {c.quantity}});
     const int drug = Stock(401, 1001);
     Open();
+    QStringList sent;
+    connection->SetStatementObserver([&sent](const QString& sql) { sent << sql.trimmed(); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.no.toStdString());
         prompter.Reset();
+        sent.clear();
         Current(c.no);
         form->TBtnConfirm->click();
+        // Nothing is committed and nothing is left open for the next window's commit.
+        EXPECT_FALSE(sent.contains(u"Commit"_s)) << sent.join(u'\n').toStdString();
+        EXPECT_FALSE(connection->InTransaction());
         ASSERT_EQ(Shown(), QStringList {u"错误"_s});
         EXPECT_TRUE(prompter.Log().front().request.detail.contains(c.detail))
             << prompter.Log().front().request.detail.toStdString();
@@ -350,6 +356,7 @@ TEST_F(LossReview, ShortStockIsAnErrorAndNothingIsBooked)
         EXPECT_EQ(Ledger(c.no), u""_s);
         EXPECT_TRUE(Listed().contains(c.no));
     }
+    connection->SetStatementObserver({});
     EXPECT_EQ(Stock(401, 1001), drug);
 }
 
