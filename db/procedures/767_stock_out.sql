@@ -1,6 +1,6 @@
--- Stock-out documents of a pharmacy: line edits while entered, the booking, and the reversal of booked
--- lines. None commits: the caller ends its work with "Commit" or "RollBack" (the reversal's caller has
--- the data layer send "COMMIT" after it).
+-- Stock-out documents of a pharmacy: line edits while entered, the booking on the move to confirmed,
+-- the audit, and the reversal of booked lines. None commits: the caller ends its work with "Commit" or
+-- "RollBack" (the reversal's caller has the data layer send "COMMIT" after it).
 
 -- The movement kind a stock-out type books under in the ledger, made when missing.
 create or replace function yf_stock_out_kind(P_CKLXBH varchar) returns varchar
@@ -99,11 +99,69 @@ begin
 end
 $$;
 
--- Confirms an entered stock-out ('0') of a pharmacy that is neither counting ('3') nor changing prices
--- ('5'): each line leaves its batch (a line chosen by variety leaves the batches that expire first)
--- through the stock routine, which writes the 'C' ledger rows; the document gets '1' and the confirmer.
--- A transfer ('11') writes the receiving pharmacy's stock-in '08' in '0' with the batches moved. The
--- document is locked first, so two confirmations book it once; a refusal writes nothing.
+-- The booking of a stock-out sits on its move from entered ('0') to confirmed ('1'), whoever makes it (the
+-- audit below, or a window that only sets the state), so a document is booked exactly once: each line
+-- leaves its batch (a line chosen by variety leaves the batches that expire first) through the stock
+-- routine, which writes the 'C' ledger rows. A pharmacy counting ('3') or changing prices ('5'), a line
+-- without a positive quantity or a missing batch raise YF002; short stock raises YF001 from the stock
+-- routine. Either way the state change is undone with the statement.
+create or replace function yf_stock_out_book() returns trigger
+language plpgsql as $$
+declare
+  v_line record;
+  v_flag varchar;
+  v_kind varchar;
+  v_batch numeric;
+begin
+  select FYBZ00 into v_flag from BM_BMBM00 where BMBH00 = new.YFBMBH;
+  if v_flag = '3' then
+    raise exception '药房正在盘点,不能确认出库单!' using errcode = 'YF002';
+  elsif v_flag = '5' then
+    raise exception '药房正在调价,不能确认出库单!' using errcode = 'YF002';
+  end if;
+  select YPMC00 into v_line from YF_YPCKMX
+   where CKDH00 = new.CKDH00 and nvl(CXBZ00, 'Z') = 'Z' and (nvl(CKSL00, 0) <= 0 or nvl(ZHL000, 0) <= 0)
+   order by YPCKPC limit 1;
+  if found then
+    raise exception '%的出库数量必须大于0!', v_line.YPMC00 using errcode = 'YF002';
+  end if;
+
+  v_kind := yf_stock_out_kind(new.CKLXBH);
+  for v_line in
+    select YPCKPC, YPNM00, CKSL00, ZHL000, SCPH00, YKRKPC
+      from YF_YPCKMX
+     where CKDH00 = new.CKDH00 and nvl(CXBZ00, 'Z') = 'Z'
+     order by YPNM00, YPCKPC
+     for update
+  loop
+    v_batch := null;
+    if nvl(v_line.YKRKPC, 0) <> 0 then
+      -- A line chosen by batch leaves that batch (the one with the most stock when prices split it).
+      select KCLSH0 into v_batch from YF_PCKCMX
+       where YFBMBH = new.YFBMBH and YPNM00 = v_line.YPNM00 and YKRKPC = v_line.YKRKPC
+         and nvl(SCPH00, ' ') = nvl(v_line.SCPH00, ' ')
+       order by YKKCSL desc, KCLSH0 limit 1;
+      if v_batch is null then
+        raise exception '%批次%不存在,不能确认!', yf_stock_drug_name(v_line.YPNM00), coalesce(v_line.SCPH00, '')
+          using errcode = 'YF002';
+      end if;
+    end if;
+    call yf_stock_move('YF', new.YFBMBH, v_line.YPNM00, -(v_line.CKSL00 * v_line.ZHL000), v_batch, v_kind,
+                       new.CKDH00, v_line.YPCKPC, coalesce(new.QRR000, new.CZY000), 'SP_YF_YPCKD0_AUDIT', null, null);
+  end loop;
+  return null;
+end
+$$;
+
+drop trigger if exists YF_YPCKD0_BOOK on YF_YPCKD0;
+create trigger YF_YPCKD0_BOOK after update of CKZT00 on YF_YPCKD0
+  for each row when (old.CKZT00 = '0' and new.CKZT00 = '1')
+  execute function yf_stock_out_book();
+
+-- Confirms an entered stock-out ('0'): the state change books it (yf_stock_out_book); the document gets
+-- '1' and the confirmer. A transfer ('11') writes the receiving pharmacy's stock-in '08' in '0' with the
+-- batches moved. The document is locked first, so two confirmations book it once; a refusal writes
+-- nothing.
 create or replace procedure SP_YF_YPCKD0_AUDIT(
   PCKDH00 varchar,
   PQRRQ00 varchar,
@@ -117,11 +175,8 @@ create or replace procedure SP_YF_YPCKD0_AUDIT(
 language plpgsql as $$
 declare
   v_doc record;
-  v_line record;
   v_moved record;
-  v_flag varchar;
   v_kind varchar;
-  v_batch numeric;
   v_stock_in varchar;
 begin
   PZXCGBZ := 0;
@@ -135,53 +190,26 @@ begin
     PTSXX00 := '所操作的出库单已经被确认,不能再次进行操作！';
     return;
   end if;
-  select FYBZ00 into v_flag from BM_BMBM00 where BMBH00 = v_doc.YFBMBH;
-  if v_flag = '3' then
-    PTSXX00 := '药房正在盘点,不能确认出库单!';
-    return;
-  elsif v_flag = '5' then
-    PTSXX00 := '药房正在调价,不能确认出库单!';
-    return;
-  end if;
-  select YPMC00 into v_line from YF_YPCKMX
-   where CKDH00 = PCKDH00 and nvl(CXBZ00, 'Z') = 'Z' and (nvl(CKSL00, 0) <= 0 or nvl(ZHL000, 0) <= 0)
-   order by YPCKPC limit 1;
-  if found then
-    PTSXX00 := v_line.YPMC00 || '的出库数量必须大于0!';
-    return;
-  end if;
 
-  v_kind := yf_stock_out_kind(v_doc.CKLXBH);
   begin
-    for v_line in
-      select YPCKPC, YPNM00, CKSL00, ZHL000, SCPH00, YKRKPC, LSDJ00, GJDJ00
-        from YF_YPCKMX
-       where CKDH00 = PCKDH00 and nvl(CXBZ00, 'Z') = 'Z'
-       order by YPNM00, YPCKPC
-    loop
-      v_batch := null;
-      if nvl(v_line.YKRKPC, 0) <> 0 then
-        -- A line chosen by batch leaves that batch (the one with the most stock when prices split it).
-        select KCLSH0 into v_batch from YF_PCKCMX
-         where YFBMBH = v_doc.YFBMBH and YPNM00 = v_line.YPNM00 and YKRKPC = v_line.YKRKPC
-           and nvl(SCPH00, ' ') = nvl(v_line.SCPH00, ' ')
-         order by YKKCSL desc, KCLSH0 limit 1;
-        if v_batch is null then
-          PTSXX00 := yf_stock_drug_name(v_line.YPNM00) || '批次' || coalesce(v_line.SCPH00, '') || '不存在,不能确认!';
-          return;
-        end if;
-      end if;
-      call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, -(v_line.CKSL00 * v_line.ZHL000), v_batch, v_kind,
-                         PCKDH00, v_line.YPCKPC, PCZY000, 'SP_YF_YPCKD0_AUDIT', null, null);
-    end loop;
-  exception when sqlstate 'YF001' then
-    -- Short stock: everything booked above is undone with the block.
-    PTSXX00 := '库存不足,不能确认!';
-    PXXXX00 := SQLERRM;
-    return;
+    update YF_YPCKD0
+       set CKZT00 = '1', QRR000 = PCZY000,
+           QRRQ00 = coalesce(PQRRQ00, to_char(sysdate(), 'YYYYMMDD')),
+           QRSJ00 = coalesce(PQRSJ00, to_char(sysdate(), 'HH24:MI:SS'))
+     where CKDH00 = PCKDH00;
+  exception
+    when sqlstate 'YF001' then
+      -- Short stock: the booking and the state change are undone with the block.
+      PTSXX00 := '库存不足,不能确认!';
+      PXXXX00 := SQLERRM;
+      return;
+    when sqlstate 'YF002' then
+      PTSXX00 := SQLERRM;
+      return;
   end;
 
   if v_doc.CKLXBH = '11' then
+    v_kind := yf_stock_out_kind(v_doc.CKLXBH);
     v_stock_in := SF_YK_GETLSH('YFYPRKDH');
     insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00, LYR000, YPQLDH)
     values (v_stock_in, v_doc.CKBMBH, v_doc.YFBMBH, '08', '0', PCZY000, to_char(sysdate(), 'YYYYMMDD'),
@@ -208,11 +236,6 @@ begin
     end loop;
   end if;
 
-  update YF_YPCKD0
-     set CKZT00 = '1', QRR000 = PCZY000,
-         QRRQ00 = coalesce(PQRRQ00, to_char(sysdate(), 'YYYYMMDD')),
-         QRSJ00 = coalesce(PQRSJ00, to_char(sysdate(), 'HH24:MI:SS'))
-   where CKDH00 = PCKDH00;
   PZXCGBZ := 1;
   PTSXX00 := '确认成功';
 end

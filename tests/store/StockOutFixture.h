@@ -29,8 +29,10 @@ protected:
         Setting_YF_SFXSGJJ = u"Y"_s;
         HostContext = host.Context();
         FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
-        // Documents of the demo are not this test's.
-        testDb->Exec(u"update YF_YPCKD0 set CKZT00 = '1', SFR000 = 1001 where CKZT00 = '0' or SFR000 is null"_sql);
+        // Documents of the demo and of earlier tests are not this test's. An entered one is put out of every
+        // list without confirming it: confirmation books its stock.
+        testDb->Exec(u"update YF_YPCKD0 set CKZT00 = '9' where CKZT00 = '0'"_sql);
+        testDb->Exec(u"update YF_YPCKD0 set SFR000 = 1001 where SFR000 is null"_sql);
     }
     void TearDown() override
     {

@@ -53,6 +53,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("printing/uYFPubFunctionLinks.cpp"),
     QStringLiteral("stockcontrol/uWardDeposits.cpp"),
     QStringLiteral("store/uDepartmentReturns.cpp"),
+    QStringLiteral("store/uLosses.cpp"),
     QStringLiteral("store/uRequisitions.cpp"),
     QStringLiteral("store/uStockInBooking.cpp"),
     QStringLiteral("ward/uConditionSets.cpp"),

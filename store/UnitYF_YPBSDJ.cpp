@@ -1,0 +1,629 @@
+#include "UnitYF_YPBSDJ.h"
+
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "ToolButtons.h"
+#include "UnitYF_Pub_Components.h"
+#include "UnitYF_YPRK.h"
+#include "UserMaskEdit.h"
+#include "uDLLDM.h"
+#include "uDrugUnits.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uHostParams.h"
+#include "uLosses.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
+#include "uStoreDocPrint.h"
+#include "ufrmMessage.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_YPBSDJ>();
+
+// Positions of the line grid's columns: keys and checks select columns by them.
+enum Col { cName = 0, cSpec, cUnit, cReason, cQty, cBuy, cBuyAmount, cRetailAmount, cMargin, cBatch };
+
+const QStringList kReasons {u"失效"_s, u"变质"_s, u"破损"_s, u"丢失"_s, u"泡制"_s};
+
+// round(value x 100 + 0.0000499) / 100, as the line amounts are shown.
+QString Amount(double price, double quantity)
+{
+    return QString::number(std::nearbyint(price * quantity * 100 + 0.0000499) / 100, 'f', 2);
+}
+
+} // namespace
+
+TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"药品报损登记"_s);
+    resize(1000, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
+    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
+    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
+    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
+    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
+    auto* filterMenu = new QMenu(this);
+    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
+    Z1->setObjectName(u"Z1"_s);
+    TBtnFilter->setMenu(filterMenu);
+    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    TBtnHelp->hide();
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b :
+        {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnFilter, TBtnPrint, TBtnExit, TBtnHelp})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    Panel1 = new QLabel(u"药品报损单"_s, pnlBaseFormContainer);
+    Panel1->setObjectName(u"Panel1"_s);
+    Panel1->setAlignment(Qt::AlignCenter);
+
+    auto* header = new QWidget(pnlBaseFormContainer);
+    UMEdtBSDH = new TUserMaskEdit(header, u"UMEdtBSDH"_s);
+    UMEdtBSDH->SetUserMaskType({TUserMaskValue::uvInt});
+    UMEdtBSDH->MaxLength = 8;
+    LabelYLRDJ = new QLabel(u"已录入单据"_s, header);
+    ECmb_YLRDJ = new TExpandComboBox(header, u"ECmb_YLRDJ"_s);
+    ECmb_YLRDJ->setMaxVisibleItems(15);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(u"报损单号"_s, header));
+    row->addWidget(UMEdtBSDH);
+    row->addWidget(LabelYLRDJ);
+    row->addWidget(ECmb_YLRDJ);
+    row->addStretch();
+
+    QueryYPBSMX = new Query({}, nullptr, this);
+    QueryYPBSMX->setObjectName(u"QueryYPBSMX"_s);
+    // Prices per the line's own unit, as the table keeps them; amounts are quantity times price.
+    QueryYPBSMX->SetSQL(
+        u"SELECT X.YPCKPC,X.CXBZ00,X.CXCKPC,X.PFDJ00,X.CKDH00,X.ZHL000,X.YPNM00,X.YPMC00,X.YPGG00,X.CKDW00,"
+        u"X.CKSL00,X.GJDJ00,X.LSDJ00,X.BZ0000,X.SCPH00,X.YKRKPC,"
+        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100 C_CKJE,round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_GJJE,"
+        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100-round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_JXCJ"
+        u" FROM YF_YPCKMX X WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
+    // New lines take CXBZ00 'Z' from the column's default. A line picked by batch books that batch.
+    UpdateSQL1.InsertSQL
+        = u"insert into YF_YPCKMX (YPCKPC,CKDH00,YPNM00,YPMC00,YPGG00,CKDW00,GJDJ00,LSDJ00,PFDJ00,CKSL00,ZHL000,"
+          u"BZ0000,SCPH00,YKRKPC) values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,:CKDW00,"
+          u":GJDJ00,:LSDJ00,:PFDJ00,:CKSL00,:ZHL000,:BZ0000,:SCPH00,nvl(cast(:YKRKPC as numeric),0))"_sql;
+    UpdateSQL1.ModifySQL
+        = u"update YF_YPCKMX set CKDH00=:CKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,CKDW00=:CKDW00,"
+          u"GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,CKSL00=:CKSL00,ZHL000=:ZHL000,SCPH00=:SCPH00,"
+          u"BZ0000=:BZ0000,YKRKPC=nvl(cast(:YKRKPC as numeric),0) where YPCKPC=:OLD_YPCKPC"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from YF_YPCKMX where YPCKPC=:OLD_YPCKPC"_sql;
+    QueryYPBSMX->SetUpdateObject(&UpdateSQL1);
+    QueryYPBSMX->SetCachedUpdates(true);
+
+    DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPBSMX,
+        {{u"YPMC00"_s, u"药品名称"_s, true, 160}, {u"YPGG00"_s, u"规格"_s, true, 90},
+            {u"CKDW00"_s, u"单位"_s, true, 40}, {u"BZ0000"_s, u"报损原因"_s, false, 80},
+            {u"CKSL00"_s, u"数量"_s, false, 60}, {u"GJDJ00"_s, u"购进价|单价"_s, true, 80},
+            {u"C_GJJE"_s, u"购进价|金额"_s, true, 80}, {u"C_CKJE"_s, u"零售价|金额 "_s, true, 80},
+            {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"生产批号"_s, false, 80}},
+        {u"GJDJ00"_s, u"LSDJ00"_s});
+
+    IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
+    IEdtYPMC->hide();
+    SetLookupTable(IEdtYPMC, u"VW_YF_YPSRTS_ALL"_s,
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
+            u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"0"_s,
+            u"否"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
+            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s,
+            u"否"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YKBMBH"_s,
+            u"YKBMBH"_s, u"0"_s, u"否"_s, u"YKKC00"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"0"_s,
+            u"否"_s},
+        u"YPBM00"_s, u"YPMC00"_s);
+    IEdtYPMC1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC1"_s);
+    IEdtYPMC1->hide();
+    SetLookupTable(IEdtYPMC1, u"VW_YF_YPPCKCTS"_s,
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
+            u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"SCPH00"_s, u"生产批号"_s, u"70"_s,
+            u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
+            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s,
+            u"否"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YKBMBH"_s,
+            u"YKBMBH"_s, u"0"_s, u"否"_s, u"SJKCSL"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"0"_s,
+            u"否"_s, u"YKRKPC"_s, u"YKRKPC"_s, u"0"_s, u"否"_s},
+        u"YPBM00"_s, u"YPMC00"_s);
+
+    CmbBSYY = new QComboBox(DBGridEh1->viewport());
+    CmbBSYY->setObjectName(u"CmbBSYY"_s);
+    CmbBSYY->addItems(kReasons);
+    CmbBSYY->hide();
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel1);
+    layout->addWidget(header);
+    layout->addWidget(DBGridEh1, 1);
+
+    DBGridEh1->installEventFilter(this);
+    IEdtYPMC->installEventFilter(this);
+    IEdtYPMC1->installEventFilter(this);
+    CmbBSYY->installEventFilter(this);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
+    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
+    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
+    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
+    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
+    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, DBGridEh1); }));
+    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(DBGridEh1); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(ECmb_YLRDJ, &QComboBox::activated, this, Guarded([this] { EnteredDocumentChosen(); }));
+}
+
+void TfrmYF_YPBSDJ::FormShow()
+{
+    DBGridEh1->Column(cBatch)->SetVisible(ByBatch());
+    UMEdtBSDH->clear();
+    OpenLines({});
+    const bool listed = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"6"_s;
+    LabelYLRDJ->setVisible(listed);
+    ECmb_YLRDJ->setVisible(listed);
+    if (listed) {
+        Query entered(u"SELECT CKDH00 FROM YF_YPCKD0 WHERE YFBMBH=:YFBMBH AND CKZT00='0' AND CKLXBH='04'"
+                      u" ORDER BY  CKDH00"_sql);
+        entered.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+        entered.Open();
+        QStringList numbers;
+        for (entered.First(); !entered.Eof(); entered.Next())
+            numbers << entered.FieldByName(u"CKDH00"_s).AsString();
+        const QSignalBlocker quiet(ECmb_YLRDJ);
+        ECmb_YLRDJ->clear();
+        ECmb_YLRDJ->addItems(numbers);
+        ECmb_YLRDJ->SetValues(numbers);
+        ECmb_YLRDJ->SetItemIndex(numbers.isEmpty() ? -1 : 0);
+    }
+    SetMode(0);
+}
+
+void TfrmYF_YPBSDJ::FormClose(TCloseAction& action)
+{
+    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
+        action = TCloseAction::caNone;
+        return;
+    }
+    TBaseDLLForm::FormClose(action);
+}
+
+bool TfrmYF_YPBSDJ::ByBatch() const
+{
+    return GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s) != u"N"_s;
+}
+
+TInputEditBDE* TfrmYF_YPBSDJ::ServingLookup() const
+{
+    return ByBatch() ? IEdtYPMC1 : IEdtYPMC;
+}
+
+void TfrmYF_YPBSDJ::SetMode(int mode)
+{
+    mode_ = mode;
+    const bool browse = mode == 0;
+    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnExit})
+        b->setEnabled(browse);
+    TBtnSave->setEnabled(!browse);
+    TBtnCancel->setEnabled(!browse);
+    TBtnPrint->setEnabled(browse && QueryYPBSMX->Active() && !QueryYPBSMX->IsEmpty());
+    UMEdtBSDH->setReadOnly(!browse);
+    ECmb_YLRDJ->setEnabled(browse);
+    DBGridEh1->SetEditable(!browse);
+    if (browse) {
+        UMEdtBSDH->selectAll();
+        UMEdtBSDH->setFocus();
+        ShowModuleHint(u"浏览"_s);
+    } else {
+        ShowModuleHint(mode == 1 ? u"增加     F5切换药品单位"_s : u"修改     F5切换药品单位切换"_s);
+    }
+}
+
+void TfrmYF_YPBSDJ::OpenLines(const QString& number)
+{
+    QueryYPBSMX->Close();
+    QueryYPBSMX->ParamByName(u"CKDH00"_s).SetAsString(number);
+    QueryYPBSMX->Open();
+}
+
+void TfrmYF_YPBSDJ::AppendLine()
+{
+    QueryYPBSMX->Append();
+}
+
+void TfrmYF_YPBSDJ::EditLine()
+{
+    if (QueryYPBSMX->GetState() == Query::State::Browse)
+        QueryYPBSMX->Edit();
+}
+
+void TfrmYF_YPBSDJ::SelectColumn(int column)
+{
+    DBGridEh1->setFocus();
+    DBGridEh1->SetCol(column);
+}
+
+void TfrmYF_YPBSDJ::CalcLine()
+{
+    if (!QueryYPBSMX->Active() || QueryYPBSMX->IsEmpty())
+        return;
+    EditLine();
+    const auto f = [this](const QString& name) { return QueryYPBSMX->FieldByName(name).AsString().toDouble(); };
+    const QString retail = Amount(f(u"LSDJ00"_s), f(u"CKSL00"_s));
+    const QString buy = Amount(f(u"GJDJ00"_s), f(u"CKSL00"_s));
+    QueryYPBSMX->FieldByName(u"C_CKJE"_s).SetAsString(retail);
+    QueryYPBSMX->FieldByName(u"C_GJJE"_s).SetAsString(buy);
+    QueryYPBSMX->FieldByName(u"C_JXCJ"_s).SetAsString(QString::number(retail.toDouble() - buy.toDouble(), 'f', 2));
+}
+
+void TfrmYF_YPBSDJ::TBtnAddClick()
+{
+    SetMode(1);
+    UMEdtBSDH->clear();
+    OpenLines({});
+    SelectColumn(cName);
+    AppendLine();
+}
+
+void TfrmYF_YPBSDJ::TBtnEditClick()
+{
+    if (UMEdtBSDH->text().trimmed() != loadedNo_ || loadedNo_.isEmpty()) {
+        OpenLines({});
+        ShowMsg(u"该报损单不存在！"_s);
+        UMEdtBSDH->setFocus();
+        UMEdtBSDH->selectAll();
+        return;
+    }
+    if (!QueryYPBSMX->Active() || QueryYPBSMX->IsEmpty())
+        return;
+    SetMode(2);
+    EditLine();
+}
+
+void TfrmYF_YPBSDJ::EnteredDocumentChosen()
+{
+    if (mode_ == 0)
+        UMEdtBSDH->setText(ECmb_YLRDJ->CurrentValue());
+}
+
+void TfrmYF_YPBSDJ::LoadDocument()
+{
+    QString number = UMEdtBSDH->text().trimmed();
+    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
+        number = ExpandDocumentNo(u"YF_YPCKDH"_s, number).trimmed();
+        UMEdtBSDH->setText(number);
+    }
+    Query head(u"SELECT C.CKLXBH,C.CKBMBH FROM YF_YPCKD0 C WHERE  C.CKZT00='0' AND C.YFBMBH=:YFBMBH"
+               u" AND C.CKDH00=:CKDH00 AND C.CKLXBH='04'"_sql);
+    head.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    head.ParamByName(u"CKDH00"_s).SetAsString(number);
+    head.Open();
+    if (head.IsEmpty()) {
+        OpenLines({});
+        ShowMsg(u"该报损单不存在！"_s);
+        SetMode(0);
+        return;
+    }
+    loadedNo_ = number;
+    OpenLines(number);
+    SetMode(0);
+}
+
+void TfrmYF_YPBSDJ::ApplyChosenDrug()
+{
+    TInputEditBDE* lookup = ServingLookup();
+    const QStringList v = lookup->ResultValues;
+    if (v.size() > 6) {
+        EditLine();
+        QueryYPBSMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(14));
+        QueryYPBSMX->FieldByName(u"YPGG00"_s).SetAsString(v.value(1));
+        QueryYPBSMX->FieldByName(u"YPNM00"_s).SetAsString(v.value(5));
+        QueryYPBSMX->FieldByName(u"CKDW00"_s).SetAsString(v.value(6));
+        QueryYPBSMX->FieldByName(u"ZHL000"_s).SetAsString(v.value(7));
+        QueryYPBSMX->FieldByName(u"GJDJ00"_s).SetAsString(v.value(11));
+        QueryYPBSMX->FieldByName(u"LSDJ00"_s).SetAsString(v.value(8));
+        if (lookup == IEdtYPMC1) {
+            QueryYPBSMX->FieldByName(u"SCPH00"_s).SetAsString(v.value(4));
+            QueryYPBSMX->FieldByName(u"YKRKPC"_s).SetAsString(v.value(15));
+        }
+        CalcLine();
+    }
+    lookup->clear();
+    lookup->ResultValues.clear();
+    lookup->hide();
+}
+
+void TfrmYF_YPBSDJ::SwitchLineUnit()
+{
+    if (mode_ == 0 || !QueryYPBSMX->Active() || QueryYPBSMX->IsEmpty())
+        return;
+    if (CmbBSYY->isVisible())
+        ReasonListLeft();
+    const QString drug = QueryYPBSMX->FieldByName(u"YPNM00"_s).AsString();
+    if (drug.trimmed().isEmpty())
+        return;
+    const QList<TDrugUnit> units = DrugUnitCycle(drug);
+    if (units.size() < 4)
+        return;
+    const QString current = QueryYPBSMX->FieldByName(u"CKDW00"_s).AsString().trimmed();
+    int& counter = StoreUnitKindCounter();
+    for (int read = 0; read < 4; ++read) {
+        const TDrugUnit& candidate = units[counter];
+        counter = (counter + 1) % 4;
+        if (candidate.Unit.trimmed() != current) {
+            // The quantity stays as typed; unit, factor and both prices follow the new unit.
+            EditLine();
+            QueryYPBSMX->FieldByName(u"CKDW00"_s).SetAsString(candidate.Unit);
+            QueryYPBSMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
+            QueryYPBSMX->FieldByName(u"LSDJ00"_s).SetAsString(candidate.RetailPrice);
+            QueryYPBSMX->FieldByName(u"GJDJ00"_s).SetAsString(candidate.BuyPrice);
+            CalcLine();
+            return;
+        }
+    }
+}
+
+void TfrmYF_YPBSDJ::GridEnter()
+{
+    if (mode_ == 0)
+        return;
+    const int col = DBGridEh1->Col();
+    if (QueryYPBSMX->GetState() != Query::State::Browse)
+        CalcLine();
+    if (col == cName) {
+        SelectColumn(cQty);
+        return;
+    }
+    const auto nextLine = [this] {
+        if (QueryYPBSMX->GetState() != Query::State::Browse)
+            QueryYPBSMX->Post();
+        QueryYPBSMX->Next();
+        if (QueryYPBSMX->Eof() && mode_ == 1)
+            AppendLine();
+        SelectColumn(cName);
+    };
+    if (col == cQty) {
+        nextLine();
+        return;
+    }
+    for (int next = col + 1; next < DBGridEh1->ColumnCount(); ++next) {
+        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
+            SelectColumn(next);
+            return;
+        }
+    }
+    nextLine();
+}
+
+void TfrmYF_YPBSDJ::OpenReasonList()
+{
+    if (mode_ == 0 || !QueryYPBSMX->Active() || QueryYPBSMX->IsEmpty())
+        return;
+    const int at = int(kReasons.indexOf(QueryYPBSMX->FieldByName(u"BZ0000"_s).AsString().trimmed()));
+    if (at >= 0)
+        CmbBSYY->setCurrentIndex(at);
+    DBGridEh1->PlaceOverCurrentCell(CmbBSYY);
+    CmbBSYY->show();
+    CmbBSYY->setFocus();
+    CmbBSYY->showPopup();
+}
+
+void TfrmYF_YPBSDJ::ReasonListLeft()
+{
+    if (!CmbBSYY->isVisible())
+        return;
+    CmbBSYY->hide();
+    if (!QueryYPBSMX->Active() || QueryYPBSMX->IsEmpty())
+        return;
+    EditLine();
+    QueryYPBSMX->FieldByName(u"BZ0000"_s).SetAsString(CmbBSYY->currentText());
+}
+
+bool TfrmYF_YPBSDJ::CheckDocument()
+{
+    if (QueryYPBSMX->GetState() != Query::State::Browse)
+        QueryYPBSMX->Post();
+    const TLineRefusal refused = CheckLossLines(*QueryYPBSMX, GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s));
+    if (!refused.Refused())
+        return true;
+    ShowWarning(refused.Message);
+    QueryYPBSMX->SetRecNo(refused.Row + 1);
+    SelectColumn(DBGridEh1->ColumnIndexOfField(refused.Field));
+    return false;
+}
+
+void TfrmYF_YPBSDJ::TBtnSaveClick()
+{
+    if (mode_ == 0)
+        return;
+    ReasonListLeft();
+    if (QueryYPBSMX->Active() && !QueryYPBSMX->IsEmpty()) {
+        if (QueryYPBSMX->GetState() != Query::State::Browse)
+            QueryYPBSMX->Post();
+        QueryYPBSMX->Last();
+        if (QueryYPBSMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
+            try {
+                QueryYPBSMX->Delete();
+            } catch (const DbError&) { }
+        }
+    }
+    if (!QueryYPBSMX->Active())
+        OpenLines({});
+    if (!CheckDocument())
+        return;
+    TEnteredStockOut doc;
+    doc.Number = mode_ == 2 ? loadedNo_ : QString();
+    doc.Receiver = QString::number(kLossReceiver);
+    doc.TypeCode = u"04"_s;
+    doc.Loss = true;
+    const TStockOutOutcome saved = SaveEnteredStockOut(doc, *QueryYPBSMX);
+    switch (saved.Result) {
+    case TStockOutOutcome::Emptied:
+        UMEdtBSDH->clear();
+        loadedNo_.clear();
+        OpenLines({});
+        SetMode(0);
+        return;
+    case TStockOutOutcome::NotEntered:
+        ShowWarning(saved.Message);
+        return;
+    case TStockOutOutcome::Done:
+        break;
+    default:
+        ShowErrorDetail(u"错误"_s, saved.Message + (saved.Detail.isEmpty() ? QString() : u"\n"_s + saved.Detail));
+        return;
+    }
+    const bool added = mode_ == 1;
+    UMEdtBSDH->setText(saved.Number);
+    loadedNo_ = saved.Number;
+    ShowMsg(u"保存成功!"_s);
+    if (added && GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"5"_s && ConfirmYesNo(u"是否打印?"_s, 3))
+        PrintLossReport(saved.Number, false);
+    SetMode(0);
+    OpenLines(saved.Number);
+    SetMode(0);
+}
+
+void TfrmYF_YPBSDJ::TBtnDeleteClick()
+{
+    if (mode_ != 0 || !QueryYPBSMX->Active() || QueryYPBSMX->IsEmpty())
+        return;
+    const QString number = UMEdtBSDH->text().trimmed();
+    if (number != loadedNo_) {
+        QueryYPBSMX->Close();
+        ShowMsg(u"该报损单不存在！"_s);
+        return;
+    }
+    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+        return;
+    const TStockOutOutcome deleted = DeleteStockOut(number);
+    if (deleted.Result == TStockOutOutcome::NotEntered) {
+        ShowWarning(deleted.Message);
+        return;
+    }
+    if (deleted.Result != TStockOutOutcome::Done) {
+        ShowErrorDetail(u"错误"_s, deleted.Message);
+        return;
+    }
+    UMEdtBSDH->clear();
+    loadedNo_.clear();
+    QueryYPBSMX->Close();
+    SetMode(0);
+}
+
+void TfrmYF_YPBSDJ::TBtnCancelClick()
+{
+    CmbBSYY->hide();
+    if (QueryYPBSMX->Active()) {
+        if (QueryYPBSMX->GetState() != Query::State::Browse)
+            QueryYPBSMX->Cancel();
+        QueryYPBSMX->CancelUpdates();
+    }
+    ServingLookup()->hide();
+    SetMode(0);
+}
+
+void TfrmYF_YPBSDJ::TBtnPrintClick()
+{
+    if (mode_ != 0 || !QueryYPBSMX->Active() || QueryYPBSMX->IsEmpty())
+        return;
+    PrintLossReport(UMEdtBSDH->text().trimmed(), false);
+}
+
+bool TfrmYF_YPBSDJ::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        bool consumed = false;
+        RunGuarded([&] {
+            const int col = DBGridEh1->Col();
+            const QString text = k->text();
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                GridEnter();
+                consumed = true;
+            } else if (col == cQty && (text == u"e"_s || text == u"E"_s || text == u"-"_s)) {
+                consumed = true;
+            } else if (col == cReason && k->key() == Qt::Key_Space) {
+                OpenReasonList();
+                consumed = true;
+            } else if (col == cName && text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
+                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+                TInputEditBDE* lookup = ServingLookup();
+                lookup->QueryOption.FilterStr = Sql();
+                lookup->QueryOption.FilterParams.clear();
+                BeginGridDrugLookup(lookup, DBGridEh1, text);
+                consumed = true;
+            }
+        });
+        if (consumed)
+            return true;
+    }
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
+        RunGuarded([this] { SwitchLineUnit(); });
+        return true;
+    }
+    const auto reason
+        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if ((watched == IEdtYPMC || watched == IEdtYPMC1) && static_cast<QWidget*>(watched)->isVisible())
+            RunGuarded([this] { ApplyChosenDrug(); });
+        else if (watched == CmbBSYY)
+            RunGuarded([this] { ReasonListLeft(); });
+    }
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_YPBSDJ::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if (mode_ != 0 && key == Qt::Key_Tab) {
+        HandleGridEhTabKey(this, DBGridEh1, key, shift);
+        return;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus == UMEdtBSDH) {
+        if (mode_ == 0)
+            LoadDocument();
+        else
+            SelectColumn(cName);
+    } else if (focus == IEdtYPMC || focus == IEdtYPMC1) {
+        ApplyChosenDrug();
+        SelectColumn(cReason);
+    } else if (focus == CmbBSYY) {
+        ReasonListLeft();
+        SelectColumn(cReason);
+    } else {
+        return;
+    }
+    key = 0;
+}

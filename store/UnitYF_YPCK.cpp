@@ -1,0 +1,792 @@
+#include "UnitYF_YPCK.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "ToolButtons.h"
+#include "UnitPrintGrid.h"
+#include "UnitYF_Pub_Components.h"
+#include "UnitYF_QLCL.h"
+#include "UnitYF_SLJHSC.h"
+#include "UnitYF_YPRK.h"
+#include "UserFacingError.h"
+#include "UserMaskEdit.h"
+#include "uDBNavigator.h"
+#include "uDLLDM.h"
+#include "uDrugUnits.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uHostParams.h"
+#include "uLosses.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_YPCK>();
+
+enum Col { cName = 0, cSpec, cUnit, cQty, cBuy, cBuyAmount, cRetail, cRetailAmount, cMargin, cBatch };
+
+QString Amount(double price, double quantity)
+{
+    return QString::number(std::nearbyint(price * quantity * 100 + 0.0000499) / 100, 'f', 2);
+}
+
+QString ErrorText(const std::exception& e)
+{
+    if (const auto* shown = dynamic_cast<const UserFacingError*>(&e))
+        return shown->ErrorText();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"药品出库"_s);
+    resize(1000, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
+    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
+    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
+    TBtnTQ = MakeTextButton(ToolBar1, u"TBtnTQ"_s, u"提取(&T)"_s);
+    TBtnQLCL = MakeTextButton(ToolBar1, u"TBtnQLCL"_s, u"请领处理"_s);
+    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    TBtnHelp->hide();
+    DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnPrint, TBtnSave, TBtnTQ, TBtnQLCL, TBtnCancel,
+             TBtnExit, TBtnHelp})
+        tools->addWidget(b);
+    tools->addWidget(DBNavigator1);
+    tools->addStretch();
+
+    auto* title = new QLabel(u"药房药品出库单"_s, pnlBaseFormContainer);
+    title->setAlignment(Qt::AlignCenter);
+
+    auto* header = new QWidget(pnlBaseFormContainer);
+    ECmbCKLX = new TExpandComboBox(header, u"ECmbCKLX"_s);
+    UMEdtCKDH = new TUserMaskEdit(header, u"UMEdtCKDH"_s);
+    UMEdtCKDH->SetUserMaskType({TUserMaskValue::uvInt});
+    UMEdtCKDH->MaxLength = 8;
+    IEdtLYBM = new TInputEditBDE(header, u"IEdtLYBM"_s);
+    SetLookupTable(IEdtLYBM, u"VW_YF_YPCKFX"_s,
+        {u"BMMC00"_s, u"供货部门名称"_s, u"200"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"66"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音首码"_s, u"100"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"100"_s, u"是"_s, u"BMBH00"_s, u"BMBH00"_s,
+            u"0"_s, u"否"_s},
+        u"BH0000"_s, u"BMMC00"_s);
+    edt_LCRY = new TInputEditBDE(header, u"edt_LCRY"_s);
+    SetLookupTable(edt_LCRY, u"BM_YGBM00"_s,
+        {u"XKH000"_s, u"编号"_s, u"60"_s, u"是"_s, u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s,
+            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"内码"_s, u"0"_s, u"否"_s},
+        u"XKH000"_s, u"ZWXM00"_s);
+    auto* grid = new QGridLayout(header);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(new QLabel(u"出库单号(&1)"_s, header), 0, 0);
+    grid->addWidget(UMEdtCKDH, 0, 1);
+    grid->addWidget(new QLabel(u"领用部门"_s, header), 0, 2);
+    grid->addWidget(IEdtLYBM, 0, 3);
+    grid->addWidget(new QLabel(u"出库类型(&2)"_s, header), 0, 4);
+    grid->addWidget(ECmbCKLX, 0, 5);
+    grid->addWidget(new QLabel(u"领出人员"_s, header), 0, 6);
+    grid->addWidget(edt_LCRY, 0, 7);
+
+    QueryYPCKMX = new Query({}, nullptr, this);
+    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
+    // Prices per the line's own unit, as the table keeps them; amounts are quantity times price.
+    QueryYPCKMX->SetSQL(
+        u"SELECT X.YPCKPC,X.CKDH00,X.YPNM00,X.YPMC00,X.YPGG00,X.CKDW00,X.GJDJ00,X.LSDJ00,X.PFDJ00,X.CKSL00,"
+        u"X.ZHL000,X.BZ0000,X.SCPH00,X.YPSXRQ,X.YKRKPC,"
+        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100 C_CKJE,round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_GJJE,"
+        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100-round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_JXCJ"
+        u" FROM YF_YPCKMX X WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
+    UpdateSQL1.InsertSQL
+        = u"insert into YF_YPCKMX (YPCKPC,CKDH00,YPNM00,YPMC00,YPGG00,CKDW00,GJDJ00,LSDJ00,PFDJ00,CKSL00,ZHL000,"
+          u"BZ0000,SCPH00,YPSXRQ,YKRKPC) values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,"
+          u":CKDW00,:GJDJ00,:LSDJ00,:PFDJ00,:CKSL00,:ZHL000,:BZ0000,:SCPH00,:YPSXRQ,nvl(cast(:YKRKPC as numeric),0))"_sql;
+    UpdateSQL1.ModifySQL
+        = u"update YF_YPCKMX set CKDH00=:CKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,CKDW00=:CKDW00,"
+          u"GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,CKSL00=:CKSL00,ZHL000=:ZHL000,BZ0000=:BZ0000,"
+          u"SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,YKRKPC=nvl(cast(:YKRKPC as numeric),0) where YPCKPC=:OLD_YPCKPC"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from YF_YPCKMX where YPCKPC=:OLD_YPCKPC"_sql;
+    QueryYPCKMX->SetUpdateObject(&UpdateSQL1);
+    QueryYPCKMX->SetCachedUpdates(true);
+
+    DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPCKMX,
+        {{u"YPMC00"_s, u"药品名称"_s, true, 160}, {u"YPGG00"_s, u"规格"_s, true, 90},
+            {u"CKDW00"_s, u"单位"_s, true, 40}, {u"CKSL00"_s, u"数量"_s, false, 60},
+            {u"GJDJ00"_s, u"购进价|单价"_s, true, 80}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 80},
+            {u"LSDJ00"_s, u"零售价|单价"_s, true, 80}, {u"C_CKJE"_s, u"零售价|金额 "_s, true, 80},
+            {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"生产批号"_s, false, 80}},
+        {u"GJDJ00"_s, u"LSDJ00"_s});
+
+    IEdtYPMC1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC1"_s);
+    IEdtYPMC1->hide();
+    SetLookupTable(IEdtYPMC1, u"VW_YF_YPPCKCTS"_s,
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
+            u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"SCPH00"_s, u"生产批号"_s, u"70"_s,
+            u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
+            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"LSJ000"_s, u"0"_s, u"否"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s,
+            u"否"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YKBMBH"_s,
+            u"YKBMBH"_s, u"0"_s, u"否"_s, u"SJKCSL"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"80"_s,
+            u"是"_s, u"YPSXRQ"_s, u"失效日期"_s, u"70"_s, u"是"_s, u"YKRKPC"_s, u"YKRKPC"_s, u"0"_s, u"否"_s},
+        u"YPBM00"_s, u"YPMC00"_s);
+    IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
+    IEdtYPMC->hide();
+    SetLookupTable(IEdtYPMC, u"VW_YF_YPSRTS_ALL"_s,
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
+            u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"0"_s,
+            u"否"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
+            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"LSJ000"_s, u"0"_s, u"否"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s,
+            u"否"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YKBMBH"_s,
+            u"YKBMBH"_s, u"0"_s, u"否"_s, u"YKKC00"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"80"_s,
+            u"是"_s},
+        u"YPBM00"_s, u"YPMC00"_s);
+
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEh1);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(title);
+    layout->addWidget(header);
+    layout->addWidget(DBGridEh1, 1);
+
+    DBGridEh1->installEventFilter(this);
+    IEdtYPMC->installEventFilter(this);
+    IEdtYPMC1->installEventFilter(this);
+    edt_LCRY->installEventFilter(this);
+    IEdtLYBM->installEventFilter(this);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
+    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
+    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
+    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
+    connect(TBtnTQ, &QToolButton::clicked, this, Guarded([this] { TBtnTQClick(); }));
+    connect(TBtnQLCL, &QToolButton::clicked, this, Guarded([this] { TBtnQLCLClick(); }));
+    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+}
+
+void TfrmYF_YPCK::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+}
+
+void TfrmYF_YPCK::FormShow()
+{
+    const QString site = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
+    TBtnQLCL->setVisible(site == u"1"_s || site == u"17"_s);
+    TBtnTQ->setVisible(site == u"1"_s);
+    if (GetSysParam(u"YF_SFXSGJJ"_s, u"Y"_s) == u"N"_s)
+        for (int column : {cBuy, cBuyAmount, cMargin})
+            DBGridEh1->Column(column)->SetVisible(false);
+    if (GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s) == u"N"_s)
+        DBGridEh1->Column(cBatch)->SetVisible(false);
+    Query types(u"SELECT * FROM BM_YFCKLX WHERE CKDLX0='Y' ORDER BY SXH000,CKLXBH"_sql);
+    types.Open();
+    QStringList names, codes;
+    for (types.First(); !types.Eof(); types.Next()) {
+        names << types.FieldByName(u"CKLXMC"_s).AsString();
+        codes << types.FieldByName(u"CKLXBH"_s).AsString();
+    }
+    const QSignalBlocker quiet(ECmbCKLX);
+    ECmbCKLX->clear();
+    ECmbCKLX->addItems(names);
+    ECmbCKLX->SetValues(codes);
+    ECmbCKLX->SetItemIndex(names.isEmpty() ? -1 : 0);
+    deptDrugIndex_ = int(names.indexOf(u"科室领药"_s));
+    OpenLines({});
+    SetMode(0);
+}
+
+void TfrmYF_YPCK::FormClose(TCloseAction& action)
+{
+    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
+        action = TCloseAction::caNone;
+        return;
+    }
+    TBaseDLLForm::FormClose(action);
+}
+
+QStringList TfrmYF_YPCK::OfferedTypes() const
+{
+    return ECmbCKLX->Values;
+}
+
+TInputEditBDE* TfrmYF_YPCK::ServingLookup() const
+{
+    return GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s) == u"N"_s ? IEdtYPMC : IEdtYPMC1;
+}
+
+void TfrmYF_YPCK::SetMode(int mode)
+{
+    mode_ = mode;
+    const bool browse = mode == 0;
+    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnQLCL, TBtnSelect, TBtnDelete, TBtnExit, TBtnPrint})
+        b->setEnabled(browse);
+    for (QToolButton* b : {TBtnSave, TBtnTQ, TBtnCancel})
+        b->setEnabled(!browse);
+    UMEdtCKDH->setReadOnly(!browse);
+    for (QWidget* w : QList<QWidget*> {IEdtLYBM, ECmbCKLX, edt_LCRY})
+        w->setEnabled(!browse);
+    DBGridEh1->SetEditable(!browse);
+    if (browse) {
+        UMEdtCKDH->selectAll();
+        UMEdtCKDH->setFocus();
+        ShowModuleHint(u"浏览"_s);
+    } else {
+        ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"     F5--切换单位    Ctrl+Del键删除一行"_s);
+    }
+}
+
+void TfrmYF_YPCK::OpenLines(const QString& number)
+{
+    QueryYPCKMX->Close();
+    QueryYPCKMX->ParamByName(u"CKDH00"_s).SetAsString(number);
+    QueryYPCKMX->Open();
+}
+
+void TfrmYF_YPCK::AppendLine()
+{
+    QueryYPCKMX->Append();
+}
+
+void TfrmYF_YPCK::EditLine()
+{
+    if (QueryYPCKMX->GetState() == Query::State::Browse)
+        QueryYPCKMX->Edit();
+}
+
+void TfrmYF_YPCK::SelectColumn(int column)
+{
+    DBGridEh1->setFocus();
+    DBGridEh1->SetCol(column);
+}
+
+void TfrmYF_YPCK::CalcLine()
+{
+    if (!QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    EditLine();
+    const auto f = [this](const QString& name) { return QueryYPCKMX->FieldByName(name).AsString().toDouble(); };
+    const QString retail = Amount(f(u"LSDJ00"_s), f(u"CKSL00"_s));
+    const QString buy = Amount(f(u"GJDJ00"_s), f(u"CKSL00"_s));
+    QueryYPCKMX->FieldByName(u"C_CKJE"_s).SetAsString(retail);
+    QueryYPCKMX->FieldByName(u"C_GJJE"_s).SetAsString(buy);
+    QueryYPCKMX->FieldByName(u"C_JXCJ"_s).SetAsString(QString::number(retail.toDouble() - buy.toDouble(), 'f', 2));
+}
+
+QString TfrmYF_YPCK::Receiver() const
+{
+    return IEdtLYBM->ResultValues.isEmpty() ? loadedReceiver_ : IEdtLYBM->ResultValues.value(4);
+}
+
+bool TfrmYF_YPCK::LoadHeader(const QString& number)
+{
+    // Entered documents of this pharmacy of an offered type, never prescriptions.
+    Query head(u"SELECT C.CKLXBH,C.CKBMBH,F.BMMC00,(select ZWXM00 from BM_YGBM00 WHERE YGBH00=C.LYR000) LCRXM0"
+               u" FROM YF_YPCKD0 C LEFT JOIN VW_YF_YPCKFX F ON C.CKBMBH=F.BMBH00"
+               u" WHERE C.CKZT00='0' AND C.YFBMBH=:YFBMBH AND C.CKDH00=:CKDH00"
+               u" AND C.CKLXBH = any(string_to_array(:TYPES,',')) AND C.CKLXBH<>'03'"_sql);
+    head.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    head.ParamByName(u"CKDH00"_s).SetAsString(number);
+    head.ParamByName(u"TYPES"_s).SetAsString(OfferedTypes().join(u','));
+    head.Open();
+    if (head.IsEmpty())
+        return false;
+    loadedNo_ = number;
+    loadedReceiver_ = head.FieldByName(u"CKBMBH"_s).AsString();
+    OpenLines(number);
+    IEdtLYBM->ResultValues.clear();
+    IEdtLYBM->setText(head.FieldByName(u"BMMC00"_s).AsString());
+    edt_LCRY->ResultValues.clear();
+    edt_LCRY->setText(head.FieldByName(u"LCRXM0"_s).AsString());
+    const QSignalBlocker quiet(ECmbCKLX);
+    ECmbCKLX->SetItemIndex(int(ECmbCKLX->Values.indexOf(head.FieldByName(u"CKLXBH"_s).AsString())));
+    return true;
+}
+
+void TfrmYF_YPCK::LoadDocument()
+{
+    QString number = UMEdtCKDH->text().trimmed();
+    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
+        number = ExpandDocumentNo(u"YF_YPCKDH"_s, number).trimmed();
+        UMEdtCKDH->setText(number);
+    }
+    if (!LoadHeader(number)) {
+        OpenLines({});
+        ShowMsg(u"该出库单不存在！"_s);
+    }
+    SetMode(0);
+}
+
+void TfrmYF_YPCK::UMEdtCKDHKeyDown(int& key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    if (mode_ == 0)
+        LoadDocument();
+    else
+        IEdtLYBM->setFocus();
+    key = 0;
+}
+
+void TfrmYF_YPCK::TBtnAddClick()
+{
+    SetMode(1);
+    UMEdtCKDH->clear();
+    loadedReceiver_.clear();
+    OpenLines({});
+    IEdtLYBM->setFocus();
+    AppendLine();
+}
+
+void TfrmYF_YPCK::TBtnEditClick()
+{
+    if (!QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    if (UMEdtCKDH->text().trimmed() != loadedNo_) {
+        OpenLines({});
+        ShowMsg(u"该出库单不存在！"_s);
+        return;
+    }
+    SetMode(2);
+    EditLine();
+}
+
+void TfrmYF_YPCK::TBtnCancelClick()
+{
+    if (QueryYPCKMX->Active()) {
+        if (QueryYPCKMX->GetState() != Query::State::Browse)
+            QueryYPCKMX->Cancel();
+        QueryYPCKMX->CancelUpdates();
+    }
+    ServingLookup()->hide();
+    SetMode(0);
+}
+
+bool TfrmYF_YPCK::QuantityTyped(const QString& text)
+{
+    if (!HasAtMostThreeDecimals(text)) {
+        ShowMsg(u"小数点后只能输入三位小数！"_s);
+        return false;
+    }
+    EditLine();
+    QueryYPCKMX->FieldByName(u"CKSL00"_s).SetAsString(text);
+    CalcLine();
+    return true;
+}
+
+void TfrmYF_YPCK::ApplyChosenDrug()
+{
+    TInputEditBDE* lookup = ServingLookup();
+    const QStringList v = lookup->ResultValues;
+    if (v.size() > 6) {
+        EditLine();
+        const bool byBatch = lookup == IEdtYPMC1;
+        QueryYPCKMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(14));
+        QueryYPCKMX->FieldByName(u"YPGG00"_s).SetAsString(v.value(1));
+        QueryYPCKMX->FieldByName(u"YPNM00"_s).SetAsString(v.value(5));
+        QueryYPCKMX->FieldByName(u"CKDW00"_s).SetAsString(v.value(6));
+        QueryYPCKMX->FieldByName(u"ZHL000"_s).SetAsString(v.value(7));
+        QueryYPCKMX->FieldByName(u"GJDJ00"_s).SetAsString(v.value(11));
+        QueryYPCKMX->FieldByName(u"LSDJ00"_s).SetAsString(v.value(8));
+        if (byBatch) {
+            QueryYPCKMX->FieldByName(u"SCPH00"_s).SetAsString(v.value(4));
+            QueryYPCKMX->FieldByName(u"YPSXRQ"_s).SetAsString(v.value(15));
+            QueryYPCKMX->FieldByName(u"YKRKPC"_s).SetAsString(v.value(16));
+        }
+        CalcLine();
+    }
+    lookup->clear();
+    lookup->ResultValues.clear();
+    lookup->hide();
+}
+
+void TfrmYF_YPCK::SwitchLineUnit()
+{
+    if (mode_ == 0 || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    const QString drug = QueryYPCKMX->FieldByName(u"YPNM00"_s).AsString();
+    if (drug.trimmed().isEmpty())
+        return;
+    const QList<TDrugUnit> units = DrugUnitCycle(drug);
+    if (units.size() < 4)
+        return;
+    const QString current = QueryYPCKMX->FieldByName(u"CKDW00"_s).AsString().trimmed();
+    int& counter = StoreUnitKindCounter();
+    for (int read = 0; read < 4; ++read) {
+        const TDrugUnit& candidate = units[counter];
+        counter = (counter + 1) % 4;
+        if (candidate.Unit.trimmed() != current) {
+            EditLine();
+            QueryYPCKMX->FieldByName(u"CKDW00"_s).SetAsString(candidate.Unit);
+            QueryYPCKMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
+            QueryYPCKMX->FieldByName(u"LSDJ00"_s).SetAsString(candidate.RetailPrice);
+            QueryYPCKMX->FieldByName(u"GJDJ00"_s).SetAsString(candidate.BuyPrice);
+            CalcLine();
+            return;
+        }
+    }
+}
+
+void TfrmYF_YPCK::GridEnter()
+{
+    if (mode_ == 0)
+        return;
+    const int col = DBGridEh1->Col();
+    if (QueryYPCKMX->GetState() != Query::State::Browse)
+        CalcLine();
+    if (col == cName) {
+        SelectColumn(cQty);
+        return;
+    }
+    const auto nextLine = [this] {
+        if (QueryYPCKMX->GetState() != Query::State::Browse)
+            QueryYPCKMX->Post();
+        QueryYPCKMX->Next();
+        if (QueryYPCKMX->Eof() && mode_ == 1)
+            AppendLine();
+        SelectColumn(cName);
+    };
+    if (col == cQty) {
+        nextLine();
+        return;
+    }
+    for (int next = col + 1; next < DBGridEh1->ColumnCount(); ++next) {
+        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
+            SelectColumn(next);
+            return;
+        }
+    }
+    nextLine();
+}
+
+bool TfrmYF_YPCK::CheckDocument()
+{
+    if (QueryYPCKMX->GetState() != Query::State::Browse)
+        QueryYPCKMX->Post();
+    TOlderStockOutHeader header;
+    header.ReceiverText = IEdtLYBM->text();
+    header.Receiver = Receiver();
+    header.TypeCode = ECmbCKLX->CurrentValue();
+    header.TypeName = ECmbCKLX->currentText();
+    header.BatchLookup = GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s);
+    header.DeptDrugStockCheck = GetSysParam(u"YF_KSLYCKSFJXKCPD"_s, u"Y"_s);
+    header.Pharmacy = PharmacyDeptNo;
+    const TLineRefusal refused = CheckOlderStockOut(header, *QueryYPCKMX);
+    if (!refused.Refused())
+        return true;
+    ShowWarning(refused.Message);
+    if (refused.Field == u"receiver"_s) {
+        IEdtLYBM->setFocus();
+    } else {
+        QueryYPCKMX->SetRecNo(refused.Row + 1);
+        SelectColumn(DBGridEh1->ColumnIndexOfField(refused.Field));
+    }
+    return false;
+}
+
+void TfrmYF_YPCK::TBtnSaveClick()
+{
+    if (mode_ == 0)
+        return;
+    if (QueryYPCKMX->Active() && !QueryYPCKMX->IsEmpty()) {
+        if (QueryYPCKMX->GetState() != Query::State::Browse)
+            QueryYPCKMX->Post();
+        QueryYPCKMX->Last();
+        if (QueryYPCKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
+            try {
+                QueryYPCKMX->Delete();
+            } catch (const DbError&) { }
+        }
+    }
+    if (!QueryYPCKMX->Active())
+        OpenLines({});
+    if (!CheckDocument())
+        return;
+    TEnteredStockOut doc;
+    doc.Number = mode_ == 2 ? loadedNo_ : QString();
+    doc.Receiver = Receiver();
+    doc.TypeCode = ECmbCKLX->CurrentValue();
+    doc.Person = edt_LCRY->text().trimmed().isEmpty() ? QString() : edt_LCRY->ResultValues.value(4);
+    const TStockOutOutcome saved = SaveEnteredStockOut(doc, *QueryYPCKMX);
+    switch (saved.Result) {
+    case TStockOutOutcome::Emptied:
+        UMEdtCKDH->clear();
+        loadedNo_.clear();
+        OpenLines({});
+        SetMode(0);
+        return;
+    case TStockOutOutcome::NotEntered:
+        ShowWarning(saved.Message);
+        return;
+    case TStockOutOutcome::Done:
+        break;
+    default:
+        ShowErrorDetail(u"错误"_s, saved.Message + (saved.Detail.isEmpty() ? QString() : u"\n"_s + saved.Detail));
+        return;
+    }
+    UMEdtCKDH->setText(saved.Number);
+    ShowMsg(u"保存成功!"_s);
+    LoadHeader(saved.Number);
+    SetMode(0);
+}
+
+void TfrmYF_YPCK::TBtnDeleteClick()
+{
+    if (mode_ != 0 || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    const QString number = UMEdtCKDH->text().trimmed();
+    if (number != loadedNo_) {
+        QueryYPCKMX->Close();
+        ShowMsg(u"该出库单不存在！"_s);
+        return;
+    }
+    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+        return;
+    const TStockOutOutcome deleted = DeleteStockOut(number);
+    if (deleted.Result == TStockOutOutcome::NotEntered) {
+        ShowWarning(deleted.Message);
+        return;
+    }
+    if (deleted.Result != TStockOutOutcome::Done) {
+        ShowErrorDetail(u"错误"_s, deleted.Message);
+        return;
+    }
+    UMEdtCKDH->clear();
+    IEdtLYBM->clear();
+    IEdtLYBM->ResultValues.clear();
+    loadedNo_.clear();
+    QueryYPCKMX->Close();
+}
+
+void TfrmYF_YPCK::TBtnPrintClick()
+{
+    if (!QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    const QString today = GetServerDateDashed();
+    ShowPrintGridForm(DBGridEh1,
+        u"出库类型："_s + ECmbCKLX->currentText() + u" 领用部门："_s + IEdtLYBM->text().trimmed(),
+        u"日期:"_s + today + u"    编号:"_s + UMEdtCKDH->text().trimmed() + u"  第: &[Page] 页"_s,
+        u"主任：         科主管：    经办:"_s, u"打印日期："_s + today);
+}
+
+void TfrmYF_YPCK::TBtnTQClick()
+{
+    auto* dialog = CreateForm<TfrmYF_SLJHSC>();
+    {
+        Query pharmacies(u"SELECT BMMC00,BMBH00 FROM BM_BMBM00 WHERE BMXZ00 in ('2','3') AND FLAG00='1'"_sql);
+        pharmacies.Open();
+        QStringList names, numbers;
+        for (pharmacies.First(); !pharmacies.Eof(); pharmacies.Next()) {
+            names << pharmacies.FieldByName(u"BMMC00"_s).AsString().trimmed();
+            numbers << pharmacies.FieldByName(u"BMBH00"_s).AsString().trimmed();
+        }
+        dialog->ECmb_YK->clear();
+        dialog->ECmb_YK->addItems(names);
+        dialog->ECmb_YK->SetValues(numbers);
+        dialog->ECmb_YK->SetItemIndex(names.isEmpty() ? -1 : 0);
+        dialog->Label1->setText(u"药房"_s);
+        dialog->setWindowTitle(u"调拨出库单生成"_s);
+    }
+    const int result = dialog->ShowModal();
+    TTransferPlan plan;
+    plan.Receiving = dialog->ECmb_YK->CurrentValue();
+    plan.Category = dialog->ECmb_YPLB->CurrentValue();
+    plan.PharmacologyClass = dialog->ECmb_YPYL->CurrentValue();
+    plan.DosageForm = dialog->ECmb_YPJX->CurrentValue();
+    delete dialog;
+    if (result == 2)
+        return;
+    plan.TypeCode = ECmbCKLX->CurrentValue();
+    PickUpTransfer(plan);
+}
+
+void TfrmYF_YPCK::PickUpTransfer(const TTransferPlan& plan)
+{
+    QString number;
+    try {
+        number = GenerateTransfer(plan, PharmacyDeptNo, CurOperatorNo);
+    } catch (const std::exception& e) {
+        ShowErrorDetail(u"错误"_s, ErrorText(e));
+        return;
+    }
+    if (number == u"0"_s || number.isEmpty()) {
+        ShowMsg(u"库存充足,无须申领."_s);
+        return;
+    }
+    // The drawn-up transfer replaces what was typed; it is open for editing.
+    if (QueryYPCKMX->Active()) {
+        if (QueryYPCKMX->GetState() != Query::State::Browse)
+            QueryYPCKMX->Cancel();
+        QueryYPCKMX->CancelUpdates();
+    }
+    UMEdtCKDH->setText(number);
+    if (!LoadHeader(number)) {
+        OpenLines({});
+        ShowMsg(u"该出库单不存在！"_s);
+        SetMode(0);
+        return;
+    }
+    SetMode(2);
+    EditLine();
+}
+
+void TfrmYF_YPCK::TBtnQLCLClick()
+{
+    auto* dialog = CreateForm<TfrmYF_QLCL>();
+    const QString number = dialog->ShowModal();
+    delete dialog;
+    PickUpProcessed(number);
+}
+
+void TfrmYF_YPCK::PickUpProcessed(const QString& number)
+{
+    UMEdtCKDH->setText(number);
+    if (number.trimmed().isEmpty()) {
+        OpenLines({});
+        return;
+    }
+    if (!LoadHeader(number.trimmed())) {
+        OpenLines({});
+        ShowMsg(u"该出库单不存在！"_s);
+        return;
+    }
+    SetMode(0);
+    TBtnEditClick();
+}
+
+void TfrmYF_YPCK::PersonKeyed()
+{
+    if (IEdtLYBM->text().trimmed().isEmpty() || Receiver().isEmpty())
+        return;
+    edt_LCRY->QueryOption.FilterStr = u"BMBH00=:LCBMBH00"_sql;
+    edt_LCRY->QueryOption.FilterParams = {{u"LCBMBH00"_s, Receiver()}};
+}
+
+void TfrmYF_YPCK::PersonLeft()
+{
+    if (edt_LCRY->ResultValues.isEmpty())
+        edt_LCRY->clear();
+    else
+        edt_LCRY->setText(edt_LCRY->ResultValues.value(1));
+}
+
+bool TfrmYF_YPCK::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        bool consumed = false;
+        RunGuarded([&] {
+            const QString text = k->text();
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                GridEnter();
+                consumed = true;
+            } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
+                if (!QueryYPCKMX->IsEmpty())
+                    QueryYPCKMX->Delete();
+                consumed = true;
+            } else if (k->key() == Qt::Key_Insert) {
+                AppendLine();
+                consumed = true;
+            } else if (DBGridEh1->Col() == cName && text.size() == 1
+                && (text[0] == u' ' || text[0].isDigit() || (text[0].toLatin1() != 0 && text[0].isLetter()))
+                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+                TInputEditBDE* lookup = ServingLookup();
+                lookup->QueryOption.FilterStr = Sql();
+                lookup->QueryOption.FilterParams.clear();
+                BeginGridDrugLookup(lookup, DBGridEh1, text);
+                consumed = true;
+            }
+        });
+        if (consumed)
+            return true;
+    }
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
+        RunGuarded([this] { SwitchLineUnit(); });
+        return true;
+    }
+    if (watched == edt_LCRY && event->type() == QEvent::KeyPress)
+        RunGuarded([this] { PersonKeyed(); });
+    if (watched == IEdtLYBM && event->type() == QEvent::FocusIn)
+        RunGuarded([this] { IEdtLYBM->QueryOption.RecordNumber = LookupRowLimit; });
+    const auto reason
+        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if ((watched == IEdtYPMC || watched == IEdtYPMC1) && static_cast<QWidget*>(watched)->isVisible())
+            RunGuarded([this] { ApplyChosenDrug(); });
+        else if (watched == edt_LCRY)
+            RunGuarded([this] { PersonLeft(); });
+    }
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_YPCK::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if (mode_ != 0 && key == Qt::Key_Tab) {
+        HandleGridEhTabKey(this, DBGridEh1, key, shift);
+        return;
+    }
+    if (mode_ != 0 && (shift & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
+        if (key == Qt::Key_1)
+            UMEdtCKDH->setFocus();
+        else
+            ECmbCKLX->setFocus();
+        key = 0;
+        return;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus == UMEdtCKDH) {
+        UMEdtCKDHKeyDown(key);
+        return;
+    }
+    if (focus == IEdtLYBM) {
+        ECmbCKLX->setFocus();
+    } else if (focus == ECmbCKLX) {
+        edt_LCRY->setFocus();
+    } else if (focus == edt_LCRY) {
+        PersonLeft();
+        SelectColumn(cName);
+    } else if (focus == IEdtYPMC || focus == IEdtYPMC1) {
+        ApplyChosenDrug();
+        SelectColumn(cQty);
+    } else {
+        return;
+    }
+    key = 0;
+}
