@@ -343,13 +343,13 @@ void TfrmYF_KSJYQR::Confirm(const QString& number)
         // A personal borrowing is taken by the borrower, checked against his own department.
         QString dept = Current(u"CKBMBH"_s);
         if (personal) {
-            const QString own = GetSysParam(u"YF_SFYZQXSZFS"_s, u"0"_s) == u"1"_s
-                ? QueryFirstValueByParam(u"select BMBH00 from VW_XT_YHBMQX where YGBH00=:YGBH00"_sql,
-                      u"YGBH00"_s, borrower)
-                : QueryFirstValueByParam(u"select BMBH00 from BM_YGBM00 where YGBH00=:YGBH00"_sql,
-                      u"YGBH00"_s, borrower);
-            if (!own.isEmpty())
-                dept = own;
+            Query own(GetSysParam(u"YF_SFYZQXSZFS"_s, u"0"_s) == u"1"_s
+                    ? u"select BMBH00 from VW_XT_YHBMQX where YGBH00=:YGBH00 order by BMBH00"_sql
+                    : u"select BMBH00 from BM_YGBM00 where YGBH00=:YGBH00"_sql);
+            own.ParamByName(u"YGBH00"_s).SetAsString(borrower);
+            own.Open();
+            if (!own.IsEmpty() && !own.Fields(0).AsString().isEmpty())
+                dept = own.Fields(0).AsString();
         }
         QString name;
         if (!VerifyStaffIdentity(u"领药人身份验证"_s, u"领药人"_s, dept, staff, name))

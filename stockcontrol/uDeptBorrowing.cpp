@@ -69,8 +69,8 @@ QString NextStockInNo()
 void InsertGiveBackStockIn(const QString& number, const QString& slip, const QString& remark, int operatorNo)
 {
     Exec(u"insert into YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00,YPQLDH,BZ0000)"
-        u" select :RKDH00,YFBMBH,CKBMBH,'11','0',:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),TO_CHAR(SYSDATE,'HH24:MI:SS'),"
-        u"CKDH00,:BZ0000 from YF_YPCKD0 where CKDH00=:CKDH00"_sql,
+        u" select cast(:RKDH00 as varchar),YFBMBH,CKBMBH,'11','0',cast(:CZY000 as numeric),TO_CHAR(SYSDATE,'YYYYMMDD'),"
+        u"TO_CHAR(SYSDATE,'HH24:MI:SS'),CKDH00,cast(:BZ0000 as varchar) from YF_YPCKD0 where CKDH00=:CKDH00"_sql,
         {{u"RKDH00"_s, number}, {u"CZY000"_s, operatorNo}, {u"BZ0000"_s, remark}, {u"CKDH00"_s, slip}});
 }
 
@@ -292,8 +292,8 @@ TBorrowOutcome GiveBackLine(const TLineGiveBack& g)
             outcome.Number = NextStockInNo();
             InsertGiveBackStockIn(outcome.Number, g.Slip, u"部分退药借药单号:"_s + g.Slip, g.OperatorNo);
             Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,"
-                u"SCPH00,YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,YPNM00,YPMC00,YPGG00,:RKSL00,"
-                u"CKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from YF_YPCKMX where YPCKPC=:YPCKPC"_sql,
+                u"SCPH00,YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as varchar),YPNM00,YPMC00,"
+                u"YPGG00,cast(:RKSL00 as numeric),CKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from YF_YPCKMX where YPCKPC=:YPCKPC"_sql,
                 {{u"RKDH00"_s, outcome.Number}, {u"RKSL00"_s, g.Quantity}, {u"YPCKPC"_s, g.Line}});
             const TSpResult audit = ConfirmStockIn(outcome.Number, g.OperatorNo, g.DeptNo);
             if (audit.Failed()) {
@@ -394,14 +394,14 @@ bool TSlipGiveBackRun::GiveBackOne(const QString& slip, TBorrowOutcome& outcome)
     const QVariantMap params {{u"RKDH00"_s, outcome.Number}, {u"CKDH00"_s, slip}};
     if (settings_.Restock)
         Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-            u"YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,YPNM00,YPMC00,YPGG00,JYSYSL,CKDW00,ZHL000,"
+            u"YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as varchar),YPNM00,YPMC00,YPGG00,JYSYSL,CKDW00,ZHL000,"
             u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from YF_YPCKMX where CKDH00=:CKDH00 and JYSYSL>0"
             u" order by YPCKPC"_sql,
             params);
     else
         // Each line's quantity, less what was turned into a stock-out: that went back to stock already.
         Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-            u"YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,YPNM00,YPMC00,YPGG00,QTY,CKDW00,ZHL000,"
+            u"YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as varchar),YPNM00,YPMC00,YPGG00,QTY,CKDW00,ZHL000,"
             u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from (select X.*,X.CKSL00-nvl((select sum(C.CKSL00) from YF_YPCKMX C"
             u" where C.JYCKPC=X.YPCKPC),0) QTY from YF_YPCKMX X where X.CKDH00=:CKDH00) L where QTY>0"
             u" order by YPCKPC"_sql,
@@ -457,7 +457,7 @@ TBorrowOutcome GiveBackSummary(
         QVariantMap withNo = params;
         withNo.insert(u"RKDH00"_s, outcome.Number);
         Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-            u"YPSXRQ,KSJYDH,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,X.YPNM00,X.YPMC00,X.YPGG00,X.JYSYSL,"
+            u"YPSXRQ,KSJYDH,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as varchar),X.YPNM00,X.YPMC00,X.YPGG00,X.JYSYSL,"
             u"X.CKDW00,X.ZHL000,X.GJDJ00,X.LSDJ00,X.SCPH00,X.YPSXRQ,X.CKDH00,X.YKRKPC"_sql
                 + openLines,
             withNo);

@@ -34,6 +34,7 @@ declare
   v_state varchar;
   v_target numeric;
   v_taken integer := 0;
+  v_listed boolean := coalesce(trim(PCKMXC0), '') <> '';
 begin
   PZXCGBZ := 0;
   PXXXX00 := null;
@@ -50,7 +51,7 @@ begin
   end if;
 
   -- What each listed line asks for, summed per line.
-  if coalesce(trim(PCKMXC0), '') <> '' then
+  if v_listed then
     foreach v_pair in array string_to_array(PCKMXC0, ';') loop
       continue when trim(v_pair) = '';
       v_parts := string_to_array(trim(v_pair), ',');
@@ -95,8 +96,8 @@ begin
      order by YPNM00, YPCKPC
        for update
   loop
-    if v_wanted <> '{}'::jsonb then
-      continue when not v_wanted ? v_line.YPCKPC::text;
+    if v_listed then
+      continue when not (v_wanted ? v_line.YPCKPC::text);
       v_qty := (v_wanted ->> v_line.YPCKPC::text)::numeric;
       v_wanted := v_wanted - v_line.YPCKPC::text;
       -- Only what was given back by line and not converted before.
@@ -136,7 +137,7 @@ begin
     PTSXX00 := '借药单' || PYCKDH0 || '没有可转出库的药品!';
     raise exception using errcode = 'YF002', message = PTSXX00;
   end if;
-  if coalesce(trim(PCKMXC0), '') = '' then
+  if not v_listed then
     update YF_YPCKD0
        set JYSFGH = 'Y', HYRQ00 = to_char(sysdate(), 'YYYYMMDD'), HYSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
            HYR000 = PCZY000

@@ -80,8 +80,8 @@ protected:
     int Slips() const { return testDb->Scalar(u"select count(*) from YF_YPCKD0 where CKLXBH = '08'"_sql).toInt(); }
     QString LinesOf(const QString& no) const
     {
-        return testDb->Scalar(u"select string_agg(CKSL00 || CKDW00 || ' ' || ZHL000 || ' ' || LSDJ00 || ' ' || GJDJ00"
-                              " || ' ' || JYSYSL, ', ' order by YPCKPC) from YF_YPCKMX where CKDH00 = :N"_sql,
+        return testDb->Scalar(u"select string_agg(CKSL00 || CKDW00 || ' ' || ZHL000 || ' ' || trim_scale(LSDJ00) || ' '"
+                              " || trim_scale(GJDJ00) || ' ' || JYSYSL, ', ' order by YPCKPC) from YF_YPCKMX where CKDH00 = :N"_sql,
             {{u"N"_s, no}});
     }
 
@@ -185,6 +185,7 @@ TEST_F(BorrowingEntry, ASlipConfirmedMeanwhileIsNeitherChangedNorDeleted)
     }
     EXPECT_EQ(form->LoadedNumber(), u"9900000001"_s);
     form->TBtnEditClick();
+    Borrower();
     Set(u"CKSL00"_s, u"1"_s);
     testDb->Exec(u"update YF_YPCKD0 set CKZT00 = '1' where CKDH00 = '9900000001'"_sql);
     form->TBtnSaveClick();

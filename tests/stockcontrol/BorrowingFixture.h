@@ -74,14 +74,14 @@ protected:
             {{u"N"_s, no}, {u"D"_s, dept}, {u"S"_s, state}, {u"B"_s, borrower}, {u"R"_s, reviewed || confirmed ? 1 : 0},
                 {u"C"_s, confirmed ? 1 : 0}});
     }
-    // A line of the drug's batch at 402 in boxes (prices per box); rest as given, or the quantity.
+    // A line of the drug's fullest batch at 402 in boxes (prices per box); rest as given, or the quantity.
     void Line(int key, const QString& no, int drug, double boxes, double rest = -1)
     {
         testDb->Exec(
             u"insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00,"
             " YKRKPC, SCPH00, YPSXRQ, CXBZ00, JYSYSL) select :K, :N, D.YPNM00, D.YPMC00, D.YPGG00, D.KCDW00, D.K2J000,"
             " :Q, P.GJDJ00, P.LSDJ00, P.YKRKPC, P.SCPH00, P.YPSXRQ, 'Z', :R from BM_YD0000 D join YF_PCKCMX P"
-            " on P.YPNM00 = D.YPNM00 and P.YFBMBH = 402 where D.YPNM00 = :D order by P.KCLSH0 limit 1"_sql,
+            " on P.YPNM00 = D.YPNM00 and P.YFBMBH = 402 where D.YPNM00 = :D order by P.YKKCSL desc, P.KCLSH0 limit 1"_sql,
             {{u"K"_s, key}, {u"N"_s, no}, {u"D"_s, drug}, {u"Q"_s, boxes}, {u"R"_s, rest < 0 ? boxes : rest}});
     }
     QString Head(const QString& no, const Sql& columns) const

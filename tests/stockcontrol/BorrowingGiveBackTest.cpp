@@ -80,8 +80,9 @@ TEST_F(BorrowingGiveBack, ALineIsGivenBackOnlyWithinItsRest)
         SCOPED_TRACE(c.qty);
         const TBorrowOutcome outcome = Give(u"9900000101"_s, 990101, c.qty, false);
         EXPECT_EQ(outcome.Result, c.result);
-        if (c.result == TBorrowOutcome::Refused)
+        if (c.result == TBorrowOutcome::Refused) {
             EXPECT_EQ(outcome.Message, u"输入的数量超出有效范围!"_s);
+        }
         EXPECT_EQ(Rest(990101), c.rest);
     }
     // Without restocking the give-back moves no stock and the slip stays open.

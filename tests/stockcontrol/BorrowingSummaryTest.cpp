@@ -75,7 +75,8 @@ TEST_F(BorrowingSummary, TheDrugsGivenBackSettleASlipOnlyWhenNothingOfItIsLeft)
     Untick(1002);
     prompter.PushButton(PromptButton::Yes);
     form->TBtnConfirmClick();
-    EXPECT_EQ(Shown(), (QStringList {u"选择的药品将被全部归还,是否继续?"_s, u"确认成功!"_s}));
+    // Then report 18 is printed (here the stand-in finds no report library and says so).
+    EXPECT_EQ(Shown().mid(0, 2), (QStringList {u"选择的药品将被全部归还,是否继续?"_s, u"确认成功!"_s}));
     const QString first = Head(u"9900000202"_s, u"KSHYDH"_sql);
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(testDb->Scalar(u"select RKZT00 || ' ' || RKBMBH || ' ' || RKLXBH || ' ' || (select string_agg("
