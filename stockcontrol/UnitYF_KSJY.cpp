@@ -354,9 +354,8 @@ void TfrmYF_KSJY::ApplyChosenDrug()
         return;
     }
     EditLine();
-    const auto set = [this](const QString& field, const QString& value) {
-        QueryYPCKMX->FieldByName(field).SetAsString(value);
-    };
+    const auto set
+        = [this](const QString& field, const QString& value) { QueryYPCKMX->FieldByName(field).SetAsString(value); };
     if (batch) {
         set(u"YPMC00"_s, v.value(bTrade));
         set(u"YPGG00"_s, v.value(bSpec));
@@ -510,8 +509,8 @@ bool TfrmYF_KSJY::CheckSlip()
             // The batch check compares prices per the line's unit.
             const double perLine = factor.toDouble() / f(u"K2J000"_s).toDouble();
             const auto price = [&](const QString& p) { return QString::number(f(p).toDouble() * perLine, 'g', 15); };
-            if (!HasEnoughBatchStock(f(u"YPNM00"_s), qty, factor, f(u"SCPH00"_s), price(u"LSDJ00"_s),
-                    price(u"GJDJ00"_s)))
+            if (!HasEnoughBatchStock(
+                    f(u"YPNM00"_s), qty, factor, f(u"SCPH00"_s), price(u"LSDJ00"_s), price(u"GJDJ00"_s)))
                 return refuse(name + u" ["_s + f(u"SCPH00"_s) + u"] 批次库存不足无法出库"_s, cBatch);
         }
     }
@@ -674,8 +673,7 @@ void TfrmYF_KSJY::TBtnCancelClick()
 void TfrmYF_KSJY::DepartmentEntered()
 {
     if (GetSysParam(u"YK_SHFKSPBFBYQKS"_s, u"0"_s) == u"1"_s) {
-        IEdtLYBM->QueryOption.FilterStr
-            = u" BMBH00 in ( select BMBH00 from BM_BMBM00 where YYID00=:YYID00)"_sql;
+        IEdtLYBM->QueryOption.FilterStr = u" BMBH00 in ( select BMBH00 from BM_BMBM00 where YYID00=:YYID00)"_sql;
         IEdtLYBM->QueryOption.FilterParams = {{u"YYID00"_s, CurDeptHospitalId}};
     }
     for (TInputEditBDE* edit : {IEdtLYBM, IEdtLYR})

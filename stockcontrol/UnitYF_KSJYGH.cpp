@@ -380,8 +380,8 @@ void TfrmYF_KSJYGH::LineDoubleClick()
         return;
     }
     if (!restock
-        && ConfirmYesNo(u"药品: "_s + drug + u" 还药 ("_s + QuantityText(qty) + unit
-                + u" ) 成功,是否进行还药数量的出库单生成？"_s,
+        && ConfirmYesNo(
+            u"药品: "_s + drug + u" 还药 ("_s + QuantityText(qty) + unit + u" ) 成功,是否进行还药数量的出库单生成？"_s,
             3)) {
         // Conversions of one slip go on in one stock-out while the window stays open.
         if (stockOutSlip_ != slip) {
@@ -440,8 +440,7 @@ void TfrmYF_KSJYGH::TBtnConfirmClick()
     } else {
         slips << current;
     }
-    TSlipGiveBackRun run({PharmacyDeptNo, GetSysParam(u"YF_KSJYSFZJKC"_s, u"0"_s) == u"1"_s, CurOperatorNo,
-        CurDeptNo});
+    TSlipGiveBackRun run({PharmacyDeptNo, GetSysParam(u"YF_KSJYSFZJKC"_s, u"0"_s) == u"1"_s, CurOperatorNo, CurDeptNo});
     const TBorrowOutcome outcome = run.Run(slips);
     if (outcome.Result == TBorrowOutcome::Refused) {
         if (outcome.Detail.isEmpty())
@@ -472,8 +471,8 @@ void TfrmYF_KSJYGH::TBtnConvertClick()
         ShowErrorDetail(u"错误"_s, converted.Message);
         return;
     }
-    if (ConfirmYesNo(u"借药单:"_s + slip + u" 转出库单:【"_s + converted.Number + u"】成功!"_s + u"\r\n"_s
-                + u"是否进行查看？"_s,
+    if (ConfirmYesNo(
+            u"借药单:"_s + slip + u" 转出库单:【"_s + converted.Number + u"】成功!"_s + u"\r\n"_s + u"是否进行查看？"_s,
             3))
         RequestHostOpenAction(u"ACT_YF_CKDSR"_s, {});
 }

@@ -415,8 +415,8 @@ void TfrmYF_KSJYQR::TBtnDeleteClick()
     const QString number = Current(u"CKDH00"_s);
     if (number.isEmpty())
         return;
-    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s + u"\r"_s + u"借药部门:"_s + Current(u"BMMC00"_s) + u",借药单号:"_s
-                + number,
+    if (!ConfirmYesNo(
+            u"您真的要删除当前单据吗？"_s + u"\r"_s + u"借药部门:"_s + Current(u"BMMC00"_s) + u",借药单号:"_s + number,
             3))
         return;
     TBorrowDelete deleted = TBorrowDelete::Gone;

@@ -68,7 +68,8 @@ QString NextStockInNo()
 // The stock-in "11" header of a give-back from the slip's department.
 void InsertGiveBackStockIn(const QString& number, const QString& slip, const QString& remark, int operatorNo)
 {
-    Exec(u"insert into YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00,YPQLDH,BZ0000)"
+    Exec(
+        u"insert into YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00,YPQLDH,BZ0000)"
         u" select cast(:RKDH00 as varchar),YFBMBH,CKBMBH,'11','0',cast(:CZY000 as numeric),TO_CHAR(SYSDATE,'YYYYMMDD'),"
         u"TO_CHAR(SYSDATE,'HH24:MI:SS'),CKDH00,cast(:BZ0000 as varchar) from YF_YPCKD0 where CKDH00=:CKDH00"_sql,
         {{u"RKDH00"_s, number}, {u"CZY000"_s, operatorNo}, {u"BZ0000"_s, remark}, {u"CKDH00"_s, slip}});
@@ -198,8 +199,8 @@ TBorrowOutcome ReviewBorrowSlip(const QString& number, int reviewerNo)
     try {
         // Only while entered and unreviewed: a slip reviewed by another workstation meanwhile is refused.
         const int rows = Exec(u"UPDATE YF_YPCKD0 set HDR000=:HDR000,JYSFYK='0',HDRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),"
-                             u"HDSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),LYR000=-1 WHERE CKDH00=:CKDH00 AND CKLXBH='08'"
-                             u" AND CKZT00='0' AND nvl(HDRQ00,'20991231')='20991231'"_sql,
+                              u"HDSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),LYR000=-1 WHERE CKDH00=:CKDH00 AND CKLXBH='08'"
+                              u" AND CKZT00='0' AND nvl(HDRQ00,'20991231')='20991231'"_sql,
             {{u"HDR000"_s, reviewerNo}, {u"CKDH00"_s, number}});
         if (rows != 1)
             return Refusal(QString::fromUtf16(kBorrowSlipReviewed));
@@ -235,16 +236,16 @@ TBorrowOutcome ConfirmBorrowSlip(const TBorrowConfirm& c)
         const QVariantMap params {{u"LYR000"_s, c.ReceiverNo}, {u"CKDH00"_s, c.Number}};
         if (c.OneStep)
             Exec(u"UPDATE YF_YPCKD0 set HDR000=:LYR000,JYSFYK='0',HDRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),"
-                u"HDSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),LYR000=:LYR000,LYQRRQ=TO_CHAR(SYSDATE,'YYYYMMDD'),"
-                u"LYQRSJ=TO_CHAR(SYSDATE,'HH24:MI:SS') WHERE CKDH00=:CKDH00"_sql,
+                 u"HDSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),LYR000=:LYR000,LYQRRQ=TO_CHAR(SYSDATE,'YYYYMMDD'),"
+                 u"LYQRSJ=TO_CHAR(SYSDATE,'HH24:MI:SS') WHERE CKDH00=:CKDH00"_sql,
                 params);
         else
             Exec(u"UPDATE YF_YPCKD0 SET LYR000=:LYR000,LYQRRQ=TO_CHAR(SYSDATE,'YYYYMMDD'),"
-                u"LYQRSJ=TO_CHAR(SYSDATE,'HH24:MI:SS') WHERE CKDH00=:CKDH00"_sql,
+                 u"LYQRSJ=TO_CHAR(SYSDATE,'HH24:MI:SS') WHERE CKDH00=:CKDH00"_sql,
                 params);
         if (state == u"0"_s) {
-            const TSpResult audit = AuditStockOutDoc(c.Number, ServerDay(), ServerTime(),
-                QString::number(c.OperatorNo), QString::number(c.DeptNo), u"N"_s);
+            const TSpResult audit = AuditStockOutDoc(
+                c.Number, ServerDay(), ServerTime(), QString::number(c.OperatorNo), QString::number(c.DeptNo), u"N"_s);
             if (audit.Failed()) {
                 tx.Rollback(u"RollBack"_sql);
                 return Refusal(audit.Message, audit.Detail);
@@ -291,7 +292,8 @@ TBorrowOutcome GiveBackLine(const TLineGiveBack& g)
             // Written and confirmed together: a refused confirmation leaves no entered stock-in behind.
             outcome.Number = NextStockInNo();
             InsertGiveBackStockIn(outcome.Number, g.Slip, u"部分退药借药单号:"_s + g.Slip, g.OperatorNo);
-            Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,"
+            Exec(
+                u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,"
                 u"SCPH00,YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as varchar),YPNM00,YPMC00,"
                 u"YPGG00,cast(:RKSL00 as numeric),CKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from YF_YPCKMX where YPCKPC=:YPCKPC"_sql,
                 {{u"RKDH00"_s, outcome.Number}, {u"RKSL00"_s, g.Quantity}, {u"YPCKPC"_s, g.Line}});
@@ -302,7 +304,7 @@ TBorrowOutcome GiveBackLine(const TLineGiveBack& g)
             }
         }
         Exec(u"UPDATE YF_YPCKD0 SET HYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),HYSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),"
-            u"CZY000=:CZY000,HYR000='-1' WHERE CKDH00=:CKDH00"_sql,
+             u"CZY000=:CZY000,HYR000='-1' WHERE CKDH00=:CKDH00"_sql,
             {{u"CZY000"_s, g.OperatorNo}, {u"CKDH00"_s, g.Slip}});
         Exec(u"UPDATE YF_YPCKMX SET JYSYSL=nvl(JYSYSL,0)-:QTY WHERE YPCKPC=:YPCKPC"_sql,
             {{u"QTY"_s, g.Quantity}, {u"YPCKPC"_s, g.Line}});
@@ -394,20 +396,22 @@ bool TSlipGiveBackRun::GiveBackOne(const QString& slip, TBorrowOutcome& outcome)
     const QVariantMap params {{u"RKDH00"_s, outcome.Number}, {u"CKDH00"_s, slip}};
     if (settings_.Restock)
         Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-            u"YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as varchar),YPNM00,YPMC00,YPGG00,JYSYSL,CKDW00,ZHL000,"
-            u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from YF_YPCKMX where CKDH00=:CKDH00 and JYSYSL>0"
-            u" order by YPCKPC"_sql,
+             u"YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
+             u"varchar),YPNM00,YPMC00,YPGG00,JYSYSL,CKDW00,ZHL000,"
+             u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from YF_YPCKMX where CKDH00=:CKDH00 and JYSYSL>0"
+             u" order by YPCKPC"_sql,
             params);
     else
         // Each line's quantity, less what was turned into a stock-out: that went back to stock already.
         Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-            u"YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as varchar),YPNM00,YPMC00,YPGG00,QTY,CKDW00,ZHL000,"
-            u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from (select X.*,X.CKSL00-nvl((select sum(C.CKSL00) from YF_YPCKMX C"
-            u" where C.JYCKPC=X.YPCKPC),0) QTY from YF_YPCKMX X where X.CKDH00=:CKDH00) L where QTY>0"
-            u" order by YPCKPC"_sql,
+             u"YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
+             u"varchar),YPNM00,YPMC00,YPGG00,QTY,CKDW00,ZHL000,"
+             u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from (select X.*,X.CKSL00-nvl((select sum(C.CKSL00) from YF_YPCKMX C"
+             u" where C.JYCKPC=X.YPCKPC),0) QTY from YF_YPCKMX X where X.CKDH00=:CKDH00) L where QTY>0"
+             u" order by YPCKPC"_sql,
             params);
     Exec(u" update YF_YPCKD0 set JYSFGH='Y',HYRQ00=to_char(sysdate,'YYYYMMDD'), HYSJ00=to_char(sysdate,'HH24:MI:SS'),"
-        u"HYR000='0' where CKDH00=:CKDH00 "_sql,
+         u"HYR000='0' where CKDH00=:CKDH00 "_sql,
         {{u"CKDH00"_s, slip}});
     if (settings_.Restock) {
         const TSpResult audit = ConfirmStockIn(outcome.Number, settings_.OperatorNo, settings_.DeptNo);
@@ -440,36 +444,36 @@ TBorrowOutcome GiveBackSummary(
         lock.ParamByName(u"YFBMBH"_s).SetAsInteger(pharmacy);
         lock.ParamByName(u"CKBMBH"_s).SetAsString(dept);
         lock.Open();
-        const Sql openLines = u" from YF_YPCKMX X join YF_YPCKD0 D on D.CKDH00=X.CKDH00 where D.YFBMBH=:YFBMBH"
-                              u" and D.CKBMBH=:CKBMBH and D.CKZT00='1' and D.CKLXBH='08' and nvl(D.JYSFGH,'N')='N'"
-                              u" and D.KSHYDH is null and X.JYSYSL>0"
-                              u" and X.YPNM00=any(cast(string_to_array(cast(:DRUGS as varchar2),',') as numeric[]))"_sql;
+        const Sql openLines
+            = u" from YF_YPCKMX X join YF_YPCKD0 D on D.CKDH00=X.CKDH00 where D.YFBMBH=:YFBMBH"
+              u" and D.CKBMBH=:CKBMBH and D.CKZT00='1' and D.CKLXBH='08' and nvl(D.JYSFGH,'N')='N'"
+              u" and D.KSHYDH is null and X.JYSYSL>0"
+              u" and X.YPNM00=any(cast(string_to_array(cast(:DRUGS as varchar2),',') as numeric[]))"_sql;
         QVariantMap params = open;
         params.insert(u"DRUGS"_s, drugs.join(u','));
         if (Value(u"select count(*)"_sql + openLines, params) == u"0"_s)
             return Refusal(u"请先选择要归还的药品！"_s);
         outcome.Number = NextStockInNo();
         Exec(u"insert into YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00)"
-            u" values (:RKDH00,:YFBMBH,:CKBMBH,'11','0',:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
-            u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
-            {{u"RKDH00"_s, outcome.Number}, {u"YFBMBH"_s, pharmacy}, {u"CKBMBH"_s, dept},
-                {u"CZY000"_s, operatorNo}});
+             u" values (:RKDH00,:YFBMBH,:CKBMBH,'11','0',:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
+             u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
+            {{u"RKDH00"_s, outcome.Number}, {u"YFBMBH"_s, pharmacy}, {u"CKBMBH"_s, dept}, {u"CZY000"_s, operatorNo}});
         QVariantMap withNo = params;
         withNo.insert(u"RKDH00"_s, outcome.Number);
         Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-            u"YPSXRQ,KSJYDH,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as varchar),X.YPNM00,X.YPMC00,X.YPGG00,X.JYSYSL,"
-            u"X.CKDW00,X.ZHL000,X.GJDJ00,X.LSDJ00,X.SCPH00,X.YPSXRQ,X.CKDH00,X.YKRKPC"_sql
+             u"YPSXRQ,KSJYDH,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
+             u"varchar),X.YPNM00,X.YPMC00,X.YPGG00,X.JYSYSL,"
+             u"X.CKDW00,X.ZHL000,X.GJDJ00,X.LSDJ00,X.SCPH00,X.YPSXRQ,X.CKDH00,X.YKRKPC"_sql
                 + openLines,
             withNo);
-        Exec(u"UPDATE YF_YPCKMX SET ZHGHSL=JYSYSL,JYSYSL=0 WHERE YPCKPC in (select X.YPCKPC"_sql + openLines
-                + u")"_sql,
+        Exec(u"UPDATE YF_YPCKMX SET ZHGHSL=JYSYSL,JYSYSL=0 WHERE YPCKPC in (select X.YPCKPC"_sql + openLines + u")"_sql,
             params);
-        Exec(u"UPDATE YF_YPCKD0 a SET JYSFGH='Y',HYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),HYSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),"
-            u"CZY000=:CZY000,HYR000=:CZY000,KSHYDH=:RKDH00 WHERE YFBMBH=:YFBMBH and CKBMBH=:CKBMBH and CKZT00='1'"
-            u" and CKLXBH='08' and nvl(JYSFGH,'N')='N' and KSHYDH is null"
-            u" and not exists(select 1 from YF_YPCKMX b where a.CKDH00=b.CKDH00 and b.JYSYSL>0) "_sql,
-            {{u"CZY000"_s, operatorNo}, {u"RKDH00"_s, outcome.Number}, {u"YFBMBH"_s, pharmacy},
-                {u"CKBMBH"_s, dept}});
+        Exec(u"UPDATE YF_YPCKD0 a SET "
+             u"JYSFGH='Y',HYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),HYSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),"
+             u"CZY000=:CZY000,HYR000=:CZY000,KSHYDH=:RKDH00 WHERE YFBMBH=:YFBMBH and CKBMBH=:CKBMBH and CKZT00='1'"
+             u" and CKLXBH='08' and nvl(JYSFGH,'N')='N' and KSHYDH is null"
+             u" and not exists(select 1 from YF_YPCKMX b where a.CKDH00=b.CKDH00 and b.JYSYSL>0) "_sql,
+            {{u"CZY000"_s, operatorNo}, {u"RKDH00"_s, outcome.Number}, {u"YFBMBH"_s, pharmacy}, {u"CKBMBH"_s, dept}});
         const TSpResult audit = ConfirmStockIn(outcome.Number, operatorNo, deptNo);
         if (audit.Failed()) {
             tx.Rollback(u"RollBack"_sql);
@@ -485,8 +489,8 @@ TBorrowOutcome GiveBackSummary(
     return outcome;
 }
 
-TBorrowOutcome ConvertSummary(qint64 pharmacy, const QString& dept, const QString& typeCode,
-    const QList<TSummaryLine>& lines, int operatorNo)
+TBorrowOutcome ConvertSummary(
+    qint64 pharmacy, const QString& dept, const QString& typeCode, const QList<TSummaryLine>& lines, int operatorNo)
 {
     if (lines.isEmpty())
         return Refusal(u"请选择要转出库的药品!"_s);
@@ -495,14 +499,14 @@ TBorrowOutcome ConvertSummary(qint64 pharmacy, const QString& dept, const QStrin
     try {
         outcome.Number = NextDocumentNo(u"YF_CKDH00"_s, {}).trimmed();
         Exec(u"insert into YF_YPCKD0 (CKDH00,YFBMBH,CKBMBH,CKLXBH,CZY000,CKZT00,SRRQ00,SRSJ00)"
-            u" values (:CKDH00,:YFBMBH,:CKBMBH,:CKLXBH,:CZY000,'0',TO_CHAR(SYSDATE,'YYYYMMDD'),"
-            u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
+             u" values (:CKDH00,:YFBMBH,:CKBMBH,:CKLXBH,:CZY000,'0',TO_CHAR(SYSDATE,'YYYYMMDD'),"
+             u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
             {{u"CKDH00"_s, outcome.Number}, {u"YFBMBH"_s, pharmacy}, {u"CKBMBH"_s, dept}, {u"CKLXBH"_s, typeCode},
                 {u"CZY000"_s, operatorNo}});
         for (const TSummaryLine& l : lines)
             Exec(u"insert into YF_YPCKMX (YPCKPC,CKDH00,YPNM00,YPMC00,YPGG00,CKDW00,GJDJ00,LSDJ00,CKSL00,ZHL000,YKRKPC)"
-                u" values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,:CKDW00,:GJDJ00,:LSDJ00,"
-                u":CKSL00,:ZHL000,:YKRKPC)"_sql,
+                 u" values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,:CKDW00,:GJDJ00,:LSDJ00,"
+                 u":CKSL00,:ZHL000,:YKRKPC)"_sql,
                 {{u"CKDH00"_s, outcome.Number}, {u"YPNM00"_s, l.Drug}, {u"YPMC00"_s, l.Name}, {u"YPGG00"_s, l.Spec},
                     {u"CKDW00"_s, l.Unit}, {u"GJDJ00"_s, l.BuyPrice}, {u"LSDJ00"_s, l.RetailPrice},
                     {u"CKSL00"_s, l.Rest}, {u"ZHL000"_s, l.Factor}, {u"YKRKPC"_s, l.StoreBatch}});

@@ -108,8 +108,8 @@ private:
 // The summary give-back of a department's ticked drugs: one stock-in "11" with a line per open slip line
 // of those drugs (its rest, KSJYDH the slip), the rests moved to ZHGHSL, every slip without rest settled
 // with the stock-in in KSHYDH, the stock-in confirmed; "Commit", or "RollBack".
-TBorrowOutcome GiveBackSummary(qint64 pharmacy, const QString& dept, const QStringList& drugs, int operatorNo,
-    int deptNo);
+TBorrowOutcome GiveBackSummary(
+    qint64 pharmacy, const QString& dept, const QStringList& drugs, int operatorNo, int deptNo);
 
 // One summary line turned into a stock-out line.
 struct TSummaryLine
@@ -117,5 +117,5 @@ struct TSummaryLine
     QString Drug, Name, Spec, Unit, Factor, BuyPrice, RetailPrice, Rest, StoreBatch;
 };
 // A new entered stock-out of the type to the department with the lines; the slips are not changed.
-TBorrowOutcome ConvertSummary(qint64 pharmacy, const QString& dept, const QString& typeCode,
-    const QList<TSummaryLine>& lines, int operatorNo);
+TBorrowOutcome ConvertSummary(
+    qint64 pharmacy, const QString& dept, const QString& typeCode, const QList<TSummaryLine>& lines, int operatorNo);

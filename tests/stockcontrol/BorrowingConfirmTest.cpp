@@ -44,10 +44,7 @@ protected:
             numbers << form->QueryYPCKD0->AsStringAt(r, form->QueryYPCKD0->FieldIndex(u"CKDH00"_s));
         return numbers;
     }
-    void Select(const QString& no)
-    {
-        ASSERT_TRUE(form->QueryYPCKD0->Locate(u"CKDH00"_s, QVariantList {no}));
-    }
+    void Select(const QString& no) { ASSERT_TRUE(form->QueryYPCKD0->Locate(u"CKDH00"_s, QVariantList {no})); }
     void Identity(const QString& badge, const QString& password)
     {
         prompter.Push({PromptButton::Ok, badge, -1, password});
@@ -69,7 +66,8 @@ TEST_F(BorrowingConfirm, AReviewedSlipMovesToTheConfirmationWhichBooksItOut)
     prompter.PushButton(PromptButton::No); // no print
     form->TBtnConfirmClick();
     EXPECT_EQ(Shown(), (QStringList {u"审核人"_s, u"审核成功!"_s, u"是否打印?"_s}));
-    EXPECT_EQ(Head(u"9900000011"_s, u"HDR000 || ' ' || LYR000 || ' ' || JYSFYK || ' ' || CKZT00"_sql), u"1011 -1 0 0"_s);
+    EXPECT_EQ(
+        Head(u"9900000011"_s, u"HDR000 || ' ' || LYR000 || ' ' || JYSFYK || ' ' || CKZT00"_sql), u"1011 -1 0 0"_s);
     EXPECT_FALSE(Listed().contains(u"9900000011"_s));
 
     // Reviewed meanwhile by another workstation: a second review is refused.
@@ -118,15 +116,15 @@ TEST_F(BorrowingConfirm, TheReceiverIsCheckedAsEachWorkflowSays)
         double taken; // dose units booked out
     } cases[] = {
         {"a personal borrowing confirmed by another", [] {}, kPersonalBorrowing, 1012, u"0"_s, true,
-            [this] { Identity(u"ZY01"_s, u"pw1011"_s); },
-            {u"领药人"_s, u"个人借药时请使用借药人工号进行确认！"_s}, u"0 -1"_s, 0},
+            [this] { Identity(u"ZY01"_s, u"pw1011"_s); }, {u"领药人"_s, u"个人借药时请使用借药人工号进行确认！"_s},
+            u"0 -1"_s, 0},
         {"a personal borrowing confirmed by its borrower", [] {}, kPersonalBorrowing, 1012, u"0"_s, true,
             [this] { Identity(u"ZY02"_s, u"pw1012"_s); }, {u"领药人"_s, u"确认成功!"_s}, u"1 1012"_s, 24},
-        {"one step confirmed by another than the borrower", [this] { SysParam(u"YF_KSJYSFZJKC"_s, u"1"_s); }, 201,
-            2002, u"0"_s, false, [this] { Identity(u"ZY01"_s, u"pw1011"_s); },
-            {u"领药人"_s, u"请使用借药人工号进行确认！"_s}, u"0 "_s, 0},
-        {"one step confirmed by the borrower", [this] { SysParam(u"YF_KSJYSFZJKC"_s, u"1"_s); }, 201, 2002,
-            u"0"_s, false,
+        {"one step confirmed by another than the borrower", [this] { SysParam(u"YF_KSJYSFZJKC"_s, u"1"_s); }, 201, 2002,
+            u"0"_s, false, [this] { Identity(u"ZY01"_s, u"pw1011"_s); }, {u"领药人"_s, u"请使用借药人工号进行确认！"_s},
+            u"0 "_s, 0},
+        {"one step confirmed by the borrower", [this] { SysParam(u"YF_KSJYSFZJKC"_s, u"1"_s); }, 201, 2002, u"0"_s,
+            false,
             [this] {
                 Identity(u"YS02"_s, u"pw2002"_s);
                 prompter.PushButton(PromptButton::No); // no print

@@ -80,8 +80,9 @@ protected:
     int Slips() const { return testDb->Scalar(u"select count(*) from YF_YPCKD0 where CKLXBH = '08'"_sql).toInt(); }
     QString LinesOf(const QString& no) const
     {
-        return testDb->Scalar(u"select string_agg(CKSL00 || CKDW00 || ' ' || ZHL000 || ' ' || trim_scale(LSDJ00) || ' '"
-                              " || trim_scale(GJDJ00) || ' ' || JYSYSL, ', ' order by YPCKPC) from YF_YPCKMX where CKDH00 = :N"_sql,
+        return testDb->Scalar(
+            u"select string_agg(CKSL00 || CKDW00 || ' ' || ZHL000 || ' ' || trim_scale(LSDJ00) || ' '"
+            " || trim_scale(GJDJ00) || ' ' || JYSYSL, ', ' order by YPCKPC) from YF_YPCKMX where CKDH00 = :N"_sql,
             {{u"N"_s, no}});
     }
 
@@ -102,8 +103,9 @@ TEST_F(BorrowingEntry, ASavedSlipIsAnEnteredBorrowingWhoseRestFollowsEveryChange
     const QString no = form->UMEdtCKDH->text();
     ASSERT_FALSE(no.isEmpty());
     EXPECT_EQ(Slips(), before + 1);
-    EXPECT_EQ(Head(no, u"CKLXBH || ' ' || CKZT00 || ' ' || YFBMBH || ' ' || CKBMBH || ' ' || CZY000 || ' ' || JYSFYK"
-                       " || ' ' || JYSFGH || ' ' || JYR000 || ' ' || length(SRRQ00 || SRSJ00)"_sql),
+    EXPECT_EQ(Head(no,
+                  u"CKLXBH || ' ' || CKZT00 || ' ' || YFBMBH || ' ' || CKBMBH || ' ' || CZY000 || ' ' || JYSFYK"
+                  " || ' ' || JYSFGH || ' ' || JYR000 || ' ' || length(SRRQ00 || SRSJ00)"_sql),
         u"08 0 402 201 1011 0 N 2002 16"_s);
     EXPECT_EQ(LinesOf(no), u"5盒 24 12 10 5"_s);
 

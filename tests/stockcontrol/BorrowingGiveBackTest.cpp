@@ -35,14 +35,8 @@ protected:
         form->show();
         QCoreApplication::processEvents();
     }
-    void SelectSlip(const QString& no)
-    {
-        ASSERT_TRUE(form->QueryYPCKD0->Locate(u"CKDH00"_s, QVariantList {no}));
-    }
-    void SelectLine(int key)
-    {
-        ASSERT_TRUE(form->QueryYPCKMX->Locate(u"YPCKPC"_s, QVariantList {key}));
-    }
+    void SelectSlip(const QString& no) { ASSERT_TRUE(form->QueryYPCKD0->Locate(u"CKDH00"_s, QVariantList {no})); }
+    void SelectLine(int key) { ASSERT_TRUE(form->QueryYPCKMX->Locate(u"YPCKPC"_s, QVariantList {key})); }
     // A confirmed slip of 内科, its stock booked out, with 阿莫西林胶囊 (rest 5 of 5 boxes) and 注射用头孢呋辛钠.
     void Borrowed(const QString& no, int first, double boxes = 5, int dept = 201)
     {
@@ -227,9 +221,8 @@ TEST_F(BorrowingGiveBack, BorrowedAndGivenBackTheStockIsAsBefore)
     const TBorrowOutcome whole = TSlipGiveBackRun({402, false, 1011, 402}).Run({u"9900000109"_s});
     ASSERT_EQ(whole.Result, TBorrowOutcome::Done);
     EXPECT_EQ(StockIns(u"9900000109"_s), QStringList {u"0:2,1"_s});
-    for (const TSpResult& r :
-        {AuditStockInDoc(whole.Number, {}, {}, u"1011"_s, u"402"_s, u"N"_s),
-            AuditStockOutDoc(converted.Number, {}, {}, u"1011"_s, u"402"_s, u"N"_s)})
+    for (const TSpResult& r : {AuditStockInDoc(whole.Number, {}, {}, u"1011"_s, u"402"_s, u"N"_s),
+             AuditStockOutDoc(converted.Number, {}, {}, u"1011"_s, u"402"_s, u"N"_s)})
         EXPECT_EQ(r.Flag, u"1"_s) << r.Message.toStdString();
     connection->Execute(u"COMMIT"_sql);
     EXPECT_DOUBLE_EQ(Stock(1001), before - 24);
