@@ -191,23 +191,6 @@ begin
 end
 $$;
 
-create or replace procedure SP_YF_JYDZCKD(
-  PYCKDH0 varchar,
-  PCKSLLX varchar,
-  PCKMXC0 varchar,
-  PCZY000 numeric,
-  PCZYKS0 numeric,
-  PCOMMIT varchar,
-  INOUT PCKDH00 varchar,
-  INOUT PZXCGBZ numeric,
-  INOUT PTSXX00 varchar,
-  INOUT PXXXX00 varchar)
-language plpgsql as $$
-begin
-  perform yf_not_open('SP_YF_JYDZCKD');
-end
-$$;
-
 create or replace procedure SP_YF_KSJCZRKD(
   INOUT PRKDH00 varchar,
   PYFBMBH numeric,

@@ -119,8 +119,8 @@ create table BM_YFRKLX (
   PXXH00 numeric
 );
 
--- Receivers a pharmacy stock-out may name: departments in use, suppliers (returns to them) and the
--- loss receiver 88888 of loss documents.
+-- Receivers a pharmacy stock-out may name: departments in use, suppliers (returns to them), the
+-- loss receiver 88888 of loss documents and the personal borrower 55555.
 create view VW_YF_YPCKFX as
   select BMBH00, BMMC00, BH0000, PYSM00, WBSM00, BMXZ00, YYID00
   from BM_BMBM00
@@ -128,7 +128,10 @@ create view VW_YF_YPCKFX as
   union all
   select GHDWNM, GHDWMC, to_char(GHDWNM), PYSM00, WBSM00, null, null from BM_YPGHDW
   union all
-  select 88888, '报损出库', '88888', 'BSCK', null, null, null from dual;
+  select 88888, '报损出库', '88888', 'BSCK', null, null, null from dual
+  union all
+  -- A personal borrowing: a slip of one staff member rather than of a department.
+  select 55555, '个人借药', '55555', 'GRJY', null, null, null from dual;
 
 -- Sources of a pharmacy stock-in: suppliers and departments in use.
 create view VW_YF_YPGHDW as

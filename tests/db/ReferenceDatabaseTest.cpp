@@ -80,7 +80,8 @@ TEST_F(DemoHospital, StockOutDocumentsFindTheirReceiverAndType)
     EXPECT_EQ(Scalar("select string_agg(R.CKDH00 || ':' || G.BMMC00 || ':' || L.CKLXMC, ',' order by R.CKDH00) "
                      "from YF_YPCKD0 R, VW_YF_YPCKFX G, BM_YFCKLX L "_sql
                      "where R.CKBMBH = G.BMBH00 and R.CKLXBH = L.CKLXBH"_sql),
-        "0000000001:报损出库:报损出库,0000000002:内科:科室借药,0000000003:药库:退库出库");
+        "0000000001:报损出库:报损出库,0000000002:内科:科室借药,0000000003:药库:退库出库,0000008701:内科:科室借药,"
+        "0000008702:个人借药:科室借药");
     EXPECT_EQ(
         Scalar(
             "select G.BMMC00 from YF_YPRKD0 R, VW_YF_YPGHDW G where R.RKBMBH = G.BMBH00 and R.RKDH00 = '0000000001'"_sql),

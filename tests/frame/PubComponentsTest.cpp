@@ -142,7 +142,8 @@ TEST_F(PubComponents, FailedBorrowConversionEmptiesItsNumber)
     const TSpResult result
         = ConvertBorrowToStockOut(u"0000000007"_s, u"1"_s, u""_s, u"1001"_s, u"9901"_s, u"N"_s, number);
     EXPECT_EQ(number, u""_s);
-    ExpectResult(result, u"0"_s, u"过程 SP_YF_JYDZCKD 执行失败"_s, u"SP_YF_JYDZCKD:该功能尚未开放!*"_s);
+    ExpectResult(result, u"0"_s, u"借药单0000000007不存在!"_s, u""_s);
+    connection->Execute(u"ROLLBACK"_sql);
 }
 
 TEST_F(PubComponents, EveryCallAnswersAllThreeOfItsOwnResults)

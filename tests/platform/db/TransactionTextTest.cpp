@@ -51,6 +51,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("outpatient/uPricingShared.cpp"),
     QStringLiteral("outpatient/uReturnReview.cpp"),
     QStringLiteral("printing/uYFPubFunctionLinks.cpp"),
+    QStringLiteral("stockcontrol/uDeptBorrowing.cpp"),
     QStringLiteral("stockcontrol/uWardDeposits.cpp"),
     QStringLiteral("store/uDepartmentReturns.cpp"),
     QStringLiteral("store/uLosses.cpp"),

@@ -1,0 +1,211 @@
+-- Department borrowing: the conversion of given-back or unreturned quantities into an ordinary stock-out,
+-- and the hold and department-account procedures the give-back calls. None commits.
+
+-- Turns quantities of a confirmed, open borrowing slip (type '08') into an entered stock-out ('0', type
+-- '01') to the slip's department. PCKMXC0 lists 'line,quantity' pairs (';' between pairs) of quantities
+-- already given back by line; empty takes every rest, counts the rests to 0 and settles the slip. PCKDH00
+-- names the entered stock-out of the same pharmacy and department to add to (answered back; a new one
+-- when empty or no longer entered). Each stock-out line names its borrowing line (JYCKPC), and a quantity
+-- given back is converted once. The quantity goes back at once into the batches the borrowing line left;
+-- it leaves again when the stock-out is confirmed, so nothing leaves twice. The slip is locked first; a
+-- refusal writes nothing.
+create or replace procedure SP_YF_JYDZCKD(
+  PYCKDH0 varchar,
+  PCKSLLX varchar,
+  PCKMXC0 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PCKDH00 varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+declare
+  v_slip record;
+  v_line record;
+  v_pair text;
+  v_parts text[];
+  v_wanted jsonb := '{}'::jsonb;
+  v_key numeric;
+  v_qty numeric;
+  v_open numeric;
+  v_doc varchar;
+  v_state varchar;
+  v_target numeric;
+  v_taken integer := 0;
+  v_listed boolean := coalesce(trim(PCKMXC0), '') <> '';
+begin
+  PZXCGBZ := 0;
+  PXXXX00 := null;
+  select CKDH00, YFBMBH, CKBMBH, CKZT00, JYSFGH, JYR000 into v_slip
+    from YF_YPCKD0 where CKDH00 = PYCKDH0 and CKLXBH = '08' for update;
+  if not found then
+    PTSXX00 := '借药单' || coalesce(PYCKDH0, '') || '不存在!';
+    PCKDH00 := null;
+    return;
+  end if;
+  if v_slip.CKZT00 is distinct from '1' or nvl(v_slip.JYSFGH, 'N') <> 'N' then
+    PTSXX00 := '借药单' || PYCKDH0 || '未确认或已归还,不能转出库!';
+    return;
+  end if;
+
+  -- What each listed line asks for, summed per line.
+  if v_listed then
+    foreach v_pair in array string_to_array(PCKMXC0, ';') loop
+      continue when trim(v_pair) = '';
+      v_parts := string_to_array(trim(v_pair), ',');
+      if cardinality(v_parts) <> 2 or trim(v_parts[1]) !~ '^[0-9]+$'
+         or trim(v_parts[2]) !~ '^[0-9]*\.?[0-9]+$' then
+        PTSXX00 := '转出库明细' || v_pair || '无效!';
+        return;
+      end if;
+      v_wanted := jsonb_set(v_wanted, array[trim(v_parts[1])],
+                            to_jsonb(coalesce((v_wanted ->> trim(v_parts[1]))::numeric, 0) + trim(v_parts[2])::numeric));
+    end loop;
+    if v_wanted = '{}'::jsonb then
+      PTSXX00 := '借药单' || PYCKDH0 || '没有可转出库的药品!';
+      return;
+    end if;
+  end if;
+
+  -- A refusal below raises YF002 so that the block undoes what it wrote.
+  begin
+  -- The stock-out to add to: the one given while it is still entered for this pharmacy and department.
+  if coalesce(trim(PCKDH00), '') <> '' then
+    select CKZT00 into v_state from YF_YPCKD0
+     where CKDH00 = trim(PCKDH00) and YFBMBH = v_slip.YFBMBH and CKBMBH = v_slip.CKBMBH and CKLXBH = '01'
+     for update;
+    if found and v_state = '0' then
+      v_doc := trim(PCKDH00);
+    end if;
+  end if;
+  if v_doc is null then
+    v_doc := SF_YK_GETLSH('YF_CKDH00');
+    insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000, BZ0000)
+    values (v_doc, v_slip.YFBMBH, v_slip.CKBMBH, '01', PCZY000, '0', to_char(sysdate(), 'YYYYMMDD'),
+            to_char(sysdate(), 'HH24:MI:SS'), nvl(v_slip.JYR000, -1), '借药单' || PYCKDH0 || '转出库');
+  end if;
+
+  for v_line in
+    select YPCKPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, nvl(JYSYSL, 0) JYSYSL, GJDJ00, LSDJ00, PFDJ00,
+           YKRKPC, SCPH00, YPSXRQ,
+           nvl((select sum(C.CKSL00) from YF_YPCKMX C where C.JYCKPC = X.YPCKPC), 0) CONVERTED
+      from YF_YPCKMX X
+     where CKDH00 = PYCKDH0
+     order by YPNM00, YPCKPC
+       for update
+  loop
+    if v_listed then
+      continue when not (v_wanted ? v_line.YPCKPC::text);
+      v_qty := (v_wanted ->> v_line.YPCKPC::text)::numeric;
+      v_wanted := v_wanted - v_line.YPCKPC::text;
+      -- Only what was given back by line and not converted before.
+      v_open := nvl(v_line.CKSL00, 0) - v_line.JYSYSL - v_line.CONVERTED;
+      if v_qty <= 0 or v_qty > v_open then
+        PTSXX00 := v_line.YPMC00 || '的转出库数量超出已归还未转出库的数量!';
+        PXXXX00 := '可转出库数量:' || to_char(v_open);
+        raise exception using errcode = 'YF002', message = PTSXX00;
+      end if;
+    else
+      continue when v_line.JYSYSL <= 0;
+      v_qty := v_line.JYSYSL;
+      update YF_YPCKMX set JYSYSL = 0 where YPCKPC = v_line.YPCKPC;
+    end if;
+
+    select YPCKPC into v_target from YF_YPCKMX where CKDH00 = v_doc and JYCKPC = v_line.YPCKPC;
+    if found then
+      update YF_YPCKMX set CKSL00 = CKSL00 + v_qty where YPCKPC = v_target;
+    else
+      v_target := nextval('SQ_YF_YPCKMX_YPCKPC');
+      insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00, PFDJ00,
+                             YKRKPC, SCPH00, YPSXRQ, CXBZ00, JYCKPC)
+      values (v_target, v_doc, v_line.YPNM00, v_line.YPMC00, v_line.YPGG00, v_line.CKDW00, v_line.ZHL000, v_qty,
+              v_line.GJDJ00, v_line.LSDJ00, v_line.PFDJ00, v_line.YKRKPC, v_line.SCPH00, v_line.YPSXRQ, 'Z',
+              v_line.YPCKPC);
+    end if;
+    call yf_stock_move('YF', v_slip.YFBMBH, v_line.YPNM00, v_qty * v_line.ZHL000, null, 'JYZC', v_doc, v_target,
+                       PCZY000, 'SP_YF_JYDZCKD', yf_stock_out_kind('08'), v_line.YPCKPC);
+    v_taken := v_taken + 1;
+  end loop;
+
+  if v_wanted <> '{}'::jsonb then
+    PTSXX00 := '借药明细' || (select string_agg(k, ',') from jsonb_object_keys(v_wanted) k) || '不属于借药单' || PYCKDH0 || '!';
+    raise exception using errcode = 'YF002', message = PTSXX00;
+  end if;
+  if v_taken = 0 then
+    PTSXX00 := '借药单' || PYCKDH0 || '没有可转出库的药品!';
+    raise exception using errcode = 'YF002', message = PTSXX00;
+  end if;
+  if not v_listed then
+    update YF_YPCKD0
+       set JYSFGH = 'Y', HYRQ00 = to_char(sysdate(), 'YYYYMMDD'), HYSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+           HYR000 = PCZY000
+     where CKDH00 = PYCKDH0;
+  end if;
+  exception when sqlstate 'YF002' then
+    return;
+  end;
+  PCKDH00 := v_doc;
+  PZXCGBZ := 1;
+  PTSXX00 := '转出库成功';
+end
+$$;
+
+-- Release of stock held for a document line: no stock is held in advance here, so there is nothing to
+-- release.
+create or replace procedure SP_YF_KCYKMX(
+  POPFLAG numeric,
+  PLYDJH0 varchar,
+  PMZZYBZ varchar,
+  PYFBMBH numeric,
+  PYPNM00 numeric,
+  PCKSL00 numeric,
+  PCFDW00 varchar,
+  PZHL000 numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar,
+  INOUT PCKLSJ0 numeric,
+  INOUT PCKGJJ0 numeric,
+  PYKRKPC numeric,
+  PDJLX00 varchar,
+  PZGXPC0 varchar default null,
+  PSFGXJG varchar default null)
+language plpgsql as $$
+begin
+  PZXCGBZ := 1;
+  PTSXX00 := null;
+  PXXXX00 := null;
+end
+$$;
+
+-- The departments' borrowing account: the slips themselves are the account here, so a give-back has
+-- nothing more to book.
+create or replace procedure SP_YF_KSJYMX(
+  POPFLAG numeric,
+  PDJLX00 varchar,
+  PLYDJH0 varchar,
+  PYFBMBH numeric,
+  PKSBMBH numeric,
+  PYPNM00 numeric,
+  PCKSL00 numeric,
+  PCFDW00 varchar,
+  PZHL000 numeric,
+  PLSDJ00 numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+begin
+  PZXCGBZ := 1;
+  PTSXX00 := null;
+  PXXXX00 := null;
+end
+$$;

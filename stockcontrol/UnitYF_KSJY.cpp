@@ -1,0 +1,750 @@
+#include "UnitYF_KSJY.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "ToolButtons.h"
+#include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
+#include "uDLLDM.h"
+#include "uDeptBorrowing.h"
+#include "uDrugUnits.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uHisPrivate.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_KSJY>();
+
+// Positions of the line grid's columns: keys and checks select columns by them.
+enum Col { cName = 0, cSpec, cUnit, cQty, cBuy, cBuyAmount, cRetail, cRetailAmount, cMargin, cBatch };
+
+// Positions in the lookups' rows (the order of their column lists below).
+enum DrugRow { dName = 1, dSpec = 2, dTrade = 7, dDrug = 8, dStockFactor = 9, dBuy = 10, dRetail = 11 };
+enum BatchRow {
+    bName = 1,
+    bSpec = 2,
+    bBatchNo = 5,
+    bTrade = 8,
+    bValid = 9,
+    bDrug = 10,
+    bStockUnit = 11,
+    bStockFactor = 12,
+    bBuy = 13,
+    bRetail = 14,
+    bStoreBatch = 15,
+    bExpiry = 16
+};
+
+QString Gone()
+{
+    return QString::fromUtf16(kBorrowSlipGone);
+}
+
+} // namespace
+
+TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"科室借药"_s);
+    resize(1000, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
+    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
+    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
+    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
+    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
+    auto* filterMenu = new QMenu(this);
+    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
+    Z1->setObjectName(u"Z1"_s);
+    TBtnFilter->setMenu(filterMenu);
+    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnFilter, TBtnSelect, TBtnExit})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    auto* header = new QWidget(pnlBaseFormContainer);
+    header->setObjectName(u"借药单"_s);
+    UMEdtCKDH = new TUserMaskEdit(header, u"UMEdtCKDH"_s);
+    UMEdtCKDH->SetUserMaskType({TUserMaskValue::uvInt});
+    UMEdtCKDH->MaxLength = 8;
+    IEdtLYBM = new TInputEditBDE(header, u"IEdtLYBM"_s);
+    SetLookupTable(IEdtLYBM, u"VW_YF_YPCKFX"_s,
+        {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"BMBH00"_s,
+            u"0"_s, u"否"_s},
+        u"BH0000"_s, u"BMMC00"_s);
+    IEdtLYR = new TInputEditBDE(header, u"IEdtLYR"_s);
+    SetLookupTable(IEdtLYR, u"BM_YGBM00"_s,
+        {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"胸卡号"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音码"_s,
+            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔码"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"YGBH00"_s, u"0"_s, u"否"_s,
+            u"BMBH00"_s, u"BMBH00"_s, u"0"_s, u"否"_s},
+        u"XKH000"_s, u"ZWXM00"_s);
+    auto* grid = new QGridLayout(header);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const std::pair<QString, QWidget*> fields[]
+        = {{u"借药单号"_s, UMEdtCKDH}, {u"借药部门"_s, IEdtLYBM}, {u"借药人"_s, IEdtLYR}};
+    int at = 0;
+    for (const auto& [caption, edit] : fields) {
+        grid->addWidget(new QLabel(caption, header), 0, at++);
+        grid->addWidget(edit, 0, at++);
+    }
+
+    QueryYPCKMX = new Query({}, nullptr, this);
+    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
+    // The window shows prices per stock unit; the table keeps them per the line's unit (4 decimals both ways).
+    QueryYPCKMX->SetSQL(
+        u"SELECT A.YPCKPC,A.CKDH00,A.YPNM00,A.YPMC00,A.YPGG00,A.CKDW00,A.ZHL000,A.CKSL00,A.PFDJ00,A.BZ0000,"
+        u" A.SCPH00,A.YPSXRQ,A.YKRKPC,A.JYSYSL,B.K2J000,"
+        u" round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) GJDJ00,round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) LSDJ00,"
+        u" round(A.GJDJ00*A.CKSL00*100+0.0000499)/100 C_GJJE,round(A.LSDJ00*A.CKSL00*100+0.0000499)/100 C_CKJE,"
+        u" round(A.LSDJ00*A.CKSL00*100+0.0000499)/100-round(A.GJDJ00*A.CKSL00*100+0.0000499)/100 C_JXCJ"
+        u" FROM YF_YPCKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.CKDH00=:CKDH00 ORDER BY A.YPCKPC"_sql);
+    // The rest on loan is the full quantity whenever a line is saved here.
+    UpdateSQL1.InsertSQL
+        = u"insert into YF_YPCKMX (YPCKPC,CKDH00,YPNM00,YPMC00,YPGG00,CKDW00,ZHL000,CKSL00,GJDJ00,LSDJ00,PFDJ00,"
+          u"BZ0000,SCPH00,YPSXRQ,YKRKPC,JYSYSL) values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,"
+          u":CKDW00,:ZHL000,:CKSL00,"
+          u"round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+          u"round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+          u":PFDJ00,:BZ0000,:SCPH00,:YPSXRQ,nvl(cast(:YKRKPC as numeric),0),:CKSL00)"_sql;
+    UpdateSQL1.ModifySQL
+        = u"update YF_YPCKMX set CKDH00=:CKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,CKDW00=:CKDW00,"
+          u"ZHL000=:ZHL000,CKSL00=:CKSL00,"
+          u"GJDJ00=round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+          u"LSDJ00=round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+          u"PFDJ00=:PFDJ00,BZ0000=:BZ0000,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,YKRKPC=nvl(cast(:YKRKPC as numeric),0),"
+          u"JYSYSL=:CKSL00 where YPCKPC=:OLD_YPCKPC"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from YF_YPCKMX where YPCKPC=:OLD_YPCKPC"_sql;
+    QueryYPCKMX->SetUpdateObject(&UpdateSQL1);
+    QueryYPCKMX->SetCachedUpdates(true);
+
+    DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPCKMX,
+        {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
+            {u"CKDW00"_s, u"单位"_s, true, 40}, {u"CKSL00"_s, u"数量"_s, false, 60},
+            {u"GJDJ00"_s, u"购进价|单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
+            {u"LSDJ00"_s, u"零售价|单价"_s, true, 70}, {u"C_CKJE"_s, u"零售价|金额 "_s, true, 70},
+            {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"生产批号"_s, false, 80}},
+        {u"LSDJ00"_s, u"GJDJ00"_s});
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+
+    IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
+    IEdtYPMC->hide();
+    IEdtYPMC->DispWinWidth = 560;
+    SetLookupTable(IEdtYPMC, u"VW_YF_YPSRTS"_s,
+        {u"LBBH00"_s, u"类别"_s, u"40"_s, u"是"_s, u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s,
+            u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s,
+            u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"YKKC00"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s,
+            u"商品名"_s, u"80"_s, u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"K2J000"_s, u"K2J000"_s, u"0"_s,
+            u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"LSJ000"_s, u"0"_s, u"否"_s},
+        u"YPBM00"_s, u"YPMC00"_s);
+    IEdtYPMC1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC1"_s);
+    IEdtYPMC1->hide();
+    IEdtYPMC1->DispWinWidth = 640;
+    SetLookupTable(IEdtYPMC1, u"VW_YF_YPPCKCTS"_s,
+        {u"CZFLMC"_s, u"类别"_s, u"50"_s, u"是"_s, u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s,
+            u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s,
+            u"是"_s, u"SCPH00"_s, u"生产批号"_s, u"70"_s, u"是"_s, u"YKKC00"_s, u"可用数量"_s, u"60"_s, u"是"_s,
+            u"SJKCSL"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"80"_s, u"是"_s, u"SFYX00"_s,
+            u"有效"_s, u"40"_s, u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s,
+            u"否"_s, u"K2J000"_s, u"K2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"LSJ000"_s,
+            u"LSJ000"_s, u"0"_s, u"否"_s, u"YKRKPC"_s, u"YKRKPC"_s, u"0"_s, u"否"_s, u"YPSXRQ"_s, u"YPSXRQ"_s, u"0"_s,
+            u"否"_s},
+        u"YPBM00"_s, u"YPMC00"_s);
+
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEh1);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(header);
+    layout->addWidget(DBGridEh1, 1);
+
+    DBGridEh1->installEventFilter(this);
+    IEdtYPMC->installEventFilter(this);
+    IEdtYPMC1->installEventFilter(this);
+    IEdtLYBM->installEventFilter(this);
+    IEdtLYR->installEventFilter(this);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
+    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
+    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
+    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
+    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
+    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, DBGridEh1); }));
+    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(DBGridEh1); }));
+    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+}
+
+void TfrmYF_KSJY::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+}
+
+void TfrmYF_KSJY::FormShow()
+{
+    TBaseDLLForm::FormShow();
+    if (Setting_YF_SFXSGJJ == u"N"_s) {
+        for (int col : {cBuy, cBuyAmount, cMargin})
+            DBGridEh1->Column(col)->SetVisible(false);
+    }
+    DBGridEh1->Column(cBatch)->SetVisible(BatchLookup());
+    SetMode(0);
+}
+
+bool TfrmYF_KSJY::BatchLookup() const
+{
+    return Setting_YF_SFDLSJGL != u"N"_s;
+}
+
+TInputEditBDE* TfrmYF_KSJY::DrugLookup() const
+{
+    return BatchLookup() ? IEdtYPMC1 : IEdtYPMC;
+}
+
+void TfrmYF_KSJY::FormClose(TCloseAction& action)
+{
+    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
+        action = TCloseAction::caNone;
+        return;
+    }
+    TBaseDLLForm::FormClose(action);
+}
+
+void TfrmYF_KSJY::SetMode(int mode)
+{
+    mode_ = mode;
+    const bool browse = mode == 0;
+    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnSelect, TBtnDelete, TBtnExit})
+        b->setEnabled(browse);
+    TBtnSave->setEnabled(!browse);
+    TBtnCancel->setEnabled(!browse);
+    UMEdtCKDH->setReadOnly(!browse);
+    IEdtLYBM->setEnabled(!browse);
+    DBGridEh1->SetEditable(!browse);
+    if (browse) {
+        UMEdtCKDH->selectAll();
+        UMEdtCKDH->setFocus();
+        ShowModuleHint(u"浏览"_s);
+    } else {
+        ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"     F5--切换单位    Ctrl+Del键删除一行"_s);
+    }
+}
+
+void TfrmYF_KSJY::OpenLines(const QString& number)
+{
+    ClearGridEhFilter(DBGridEh1);
+    QueryYPCKMX->Close();
+    QueryYPCKMX->ParamByName(u"CKDH00"_s).SetAsString(number);
+    QueryYPCKMX->Open();
+}
+
+void TfrmYF_KSJY::EditLine()
+{
+    if (QueryYPCKMX->GetState() == Query::State::Browse)
+        QueryYPCKMX->Edit();
+}
+
+void TfrmYF_KSJY::SelectColumn(int column)
+{
+    DBGridEh1->setFocus();
+    DBGridEh1->SetCol(column);
+}
+
+void TfrmYF_KSJY::TBtnAddClick()
+{
+    SetMode(1);
+    UMEdtCKDH->clear();
+    OpenLines({});
+    IEdtLYBM->setFocus();
+    QueryYPCKMX->Append();
+}
+
+void TfrmYF_KSJY::TBtnEditClick()
+{
+    if (!QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    if (UMEdtCKDH->text().trimmed() != loadedNo_ || loadedNo_.isEmpty()) {
+        QueryYPCKMX->Close();
+        ShowMsg(Gone());
+        return;
+    }
+    SetMode(2);
+    EditLine();
+}
+
+void TfrmYF_KSJY::LoadSlip()
+{
+    QString number = UMEdtCKDH->text().trimmed();
+    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
+        number = ExpandDocumentNo(u"YF_YPCKDH"_s, number);
+        UMEdtCKDH->setText(number);
+    }
+    // Only entered borrowing slips of this pharmacy load here.
+    Query head(u"SELECT R.CKLXBH,R.CKBMBH,R.JYR000,G.BMMC00 FROM YF_YPCKD0 R LEFT JOIN VW_YF_YPCKFX G"
+               u" ON R.CKBMBH=G.BMBH00 WHERE R.CKZT00='0' AND R.YFBMBH=:YFBMBH AND R.CKDH00=:CKDH00"
+               u" AND R.CKLXBH='08'"_sql);
+    head.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    head.ParamByName(u"CKDH00"_s).SetAsString(number);
+    head.Open();
+    if (head.IsEmpty()) {
+        OpenLines({});
+        ShowMsg(Gone());
+        return;
+    }
+    loadedNo_ = number;
+    loadedDept_ = head.FieldByName(u"CKBMBH"_s).AsString();
+    loadedBorrower_ = head.FieldByName(u"JYR000"_s).AsString();
+    OpenLines(number);
+    IEdtLYBM->ResultValues.clear();
+    IEdtLYBM->setText(head.FieldByName(u"BMMC00"_s).AsString());
+    SetMode(0);
+}
+
+void TfrmYF_KSJY::ApplyChosenDrug()
+{
+    TInputEditBDE* lookup = DrugLookup();
+    const QStringList v = lookup->ResultValues;
+    const auto close = [lookup] {
+        lookup->clear();
+        lookup->ResultValues.clear();
+        lookup->hide();
+    };
+    const bool batch = lookup == IEdtYPMC1;
+    if (v.size() < (batch ? bExpiry + 1 : dRetail + 1)) {
+        close();
+        return;
+    }
+    if (batch && v.value(bValid) != u"Y"_s) {
+        close();
+        ShowWarning(u"批号:"_s + v.value(bBatchNo) + u" 药品干预为失效状态,请您重新选择！"_s);
+        SelectColumn(cName);
+        return;
+    }
+    EditLine();
+    const auto set
+        = [this](const QString& field, const QString& value) { QueryYPCKMX->FieldByName(field).SetAsString(value); };
+    if (batch) {
+        set(u"YPMC00"_s, v.value(bTrade));
+        set(u"YPGG00"_s, v.value(bSpec));
+        set(u"YPNM00"_s, v.value(bDrug));
+        set(u"CKDW00"_s, v.value(bStockUnit));
+        set(u"ZHL000"_s, v.value(bStockFactor));
+        set(u"K2J000"_s, v.value(bStockFactor));
+        set(u"GJDJ00"_s, v.value(bBuy));
+        set(u"LSDJ00"_s, v.value(bRetail));
+        set(u"YKRKPC"_s, v.value(bStoreBatch));
+        set(u"SCPH00"_s, v.value(bBatchNo));
+        set(u"YPSXRQ"_s, v.value(bExpiry));
+    } else {
+        // The per-drug view names no stock unit: the drug's own row gives it.
+        Query unit(u"select KCDW00 from BM_YD0000 where YPNM00=:YPNM00"_sql);
+        unit.ParamByName(u"YPNM00"_s).SetAsString(v.value(dDrug));
+        unit.Open();
+        set(u"YPMC00"_s, v.value(dTrade));
+        set(u"YPGG00"_s, v.value(dSpec));
+        set(u"YPNM00"_s, v.value(dDrug));
+        set(u"CKDW00"_s, unit.IsEmpty() ? QString() : unit.FieldByName(u"KCDW00"_s).AsString());
+        set(u"ZHL000"_s, v.value(dStockFactor));
+        set(u"K2J000"_s, v.value(dStockFactor));
+        set(u"GJDJ00"_s, v.value(dBuy));
+        set(u"LSDJ00"_s, v.value(dRetail));
+        // A line by drug leaves the batches that expire first.
+        set(u"YKRKPC"_s, u"0"_s);
+    }
+    CalcLine();
+    close();
+}
+
+void TfrmYF_KSJY::CalcLine()
+{
+    if (!QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    const auto f = [this](const QString& name) { return QueryYPCKMX->FieldByName(name).AsString(); };
+    const QString retail = BorrowLineAmount(f(u"LSDJ00"_s), f(u"CKSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
+    const QString buy = BorrowLineAmount(f(u"GJDJ00"_s), f(u"CKSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
+    // A zero stock factor leaves the amounts as they were.
+    if (retail.isEmpty() || buy.isEmpty())
+        return;
+    EditLine();
+    QueryYPCKMX->FieldByName(u"C_CKJE"_s).SetAsString(retail);
+    QueryYPCKMX->FieldByName(u"C_GJJE"_s).SetAsString(buy);
+    QueryYPCKMX->FieldByName(u"C_JXCJ"_s).SetAsString(QString::number(retail.toDouble() - buy.toDouble(), 'f', 2));
+}
+
+void TfrmYF_KSJY::SwitchLineUnit()
+{
+    if (mode_ == 0 || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    if (DBGridEh1->Col() == cQty) {
+        DBGridEh1->SetCol(cBuy);
+        DBGridEh1->SetCol(cQty);
+    }
+    const QString drug = QueryYPCKMX->FieldByName(u"YPNM00"_s).AsString();
+    if (drug.trimmed().isEmpty())
+        return;
+    const QList<TDrugUnit> units = DrugUnitCycle(drug);
+    if (units.size() < 4)
+        return;
+    const QString current = QueryYPCKMX->FieldByName(u"CKDW00"_s).AsString().trimmed();
+    // One cursor for the form's lifetime, not reset per line.
+    int& counter = unitCursor_;
+    for (int read = 0; read < 4; ++read) {
+        const TDrugUnit& candidate = units[counter];
+        counter = (counter + 1) % 4;
+        if (candidate.Unit.trimmed() != current) {
+            EditLine();
+            QueryYPCKMX->FieldByName(u"CKDW00"_s).SetAsString(candidate.Unit);
+            QueryYPCKMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
+            CalcLine();
+            return;
+        }
+    }
+}
+
+void TfrmYF_KSJY::GridEnter()
+{
+    if (mode_ == 0)
+        return;
+    const int col = DBGridEh1->Col();
+    if (QueryYPCKMX->GetState() != Query::State::Browse && col == cQty)
+        CalcLine();
+    const auto nextLine = [this] {
+        if (QueryYPCKMX->GetState() != Query::State::Browse)
+            QueryYPCKMX->Post();
+        if (mode_ == 1) {
+            QueryYPCKMX->Append();
+        } else {
+            QueryYPCKMX->Next();
+        }
+        SelectColumn(cName);
+    };
+    if (col == cName) {
+        if (!QueryYPCKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty())
+            SelectColumn(cQty);
+        return;
+    }
+    if (col == cQty) {
+        nextLine();
+        return;
+    }
+    for (int next = col + 1; next < DBGridEh1->ColumnCount(); ++next) {
+        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
+            SelectColumn(next);
+            return;
+        }
+    }
+    nextLine();
+}
+
+bool TfrmYF_KSJY::CheckSlip()
+{
+    if (IEdtLYBM->text().trimmed().isEmpty()) {
+        ShowWarning(u"领用部门不能为空!"_s);
+        IEdtLYBM->setFocus();
+        return false;
+    }
+    if (IEdtLYR->text().trimmed().isEmpty()) {
+        ShowWarning(u"领用人不能为空!"_s);
+        IEdtLYR->setFocus();
+        return false;
+    }
+    if (QueryYPCKMX->GetState() != Query::State::Browse)
+        QueryYPCKMX->Post();
+    const auto refuse = [this](const QString& message, int column) {
+        ShowWarning(message);
+        SelectColumn(column);
+        return false;
+    };
+    const QString control = Setting_YF_SFDLSJGL;
+    for (QueryYPCKMX->First(); !QueryYPCKMX->Eof(); QueryYPCKMX->Next()) {
+        const auto f = [this](const QString& name) { return QueryYPCKMX->FieldByName(name).AsString(); };
+        const QString name = f(u"YPMC00"_s);
+        if (name.trimmed().isEmpty())
+            return refuse(u"药品名称不能为空!"_s, cName);
+        const QString qty = f(u"CKSL00"_s);
+        if (qty.trimmed().isEmpty() || qty.trimmed() == u"0"_s)
+            return refuse(u"数量不能为空!"_s, cQty);
+        // Checked before the stock, which a huge or negative quantity would only fail with a wrong reason.
+        bool numeric = false;
+        const double value = qty.trimmed().toDouble(&numeric);
+        if (!numeric || value < 0 || value > 999999999)
+            return refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
+        const QString factor = f(u"ZHL000"_s);
+        if (control == u"N"_s && !HasEnoughStock(f(u"YPNM00"_s), qty, factor))
+            return refuse(name + u"库存不足无法出库"_s, cQty);
+        if (control == u"Y"_s) {
+            // The batch check compares prices per the line's unit.
+            const double perLine = factor.toDouble() / f(u"K2J000"_s).toDouble();
+            const auto price = [&](const QString& p) { return QString::number(f(p).toDouble() * perLine, 'g', 15); };
+            if (!HasEnoughBatchStock(
+                    f(u"YPNM00"_s), qty, factor, f(u"SCPH00"_s), price(u"LSDJ00"_s), price(u"GJDJ00"_s)))
+                return refuse(name + u" ["_s + f(u"SCPH00"_s) + u"] 批次库存不足无法出库"_s, cBatch);
+        }
+    }
+    return true;
+}
+
+void TfrmYF_KSJY::TBtnSaveClick()
+{
+    if (mode_ == 0 || !QueryYPCKMX->Active())
+        return;
+    if (QueryYPCKMX->GetState() != Query::State::Browse)
+        QueryYPCKMX->Post();
+    QueryYPCKMX->Last();
+    if (!QueryYPCKMX->IsEmpty() && QueryYPCKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
+        try {
+            QueryYPCKMX->Delete();
+        } catch (const DbError&) { }
+    }
+    if (!CheckSlip())
+        return;
+    try {
+        if (mode_ == 1)
+            SaveNew();
+        else
+            SaveLoaded();
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        ShowErrorDetail(u"错误"_s, e.ErrorText());
+    }
+}
+
+void TfrmYF_KSJY::SaveNew()
+{
+    if (QueryYPCKMX->IsEmpty()) {
+        QueryYPCKMX->CancelUpdates();
+        UMEdtCKDH->clear();
+        OpenLines({});
+        SetMode(0);
+        return;
+    }
+    // A department or borrower typed but not chosen has no number to store.
+    const QString dept = IEdtLYBM->ResultValues.value(4);
+    const QString borrower = IEdtLYR->ResultValues.value(4);
+    if (dept.isEmpty() || borrower.isEmpty()) {
+        ShowErrorDetail(u"错误"_s, dept.isEmpty() ? u"领用部门不能为空!"_s : u"领用人不能为空!"_s);
+        return;
+    }
+    Transaction tx;
+    const QString number = NextDocumentNo(u"YF_CKDH00"_s).trimmed();
+    for (QueryYPCKMX->First(); !QueryYPCKMX->Eof(); QueryYPCKMX->Next()) {
+        QueryYPCKMX->Edit();
+        QueryYPCKMX->FieldByName(u"CKDH00"_s).SetAsString(number);
+        QueryYPCKMX->Post();
+    }
+    DefaultDatabase()->Execute(
+        u"INSERT INTO YF_YPCKD0 (CKDH00,YFBMBH,CKBMBH,CKLXBH,CZY000,CKZT00,JYSFYK,JYSFGH,SRRQ00,SRSJ00,JYR000)"
+        u" VALUES (:CKDH00,:YFBMBH,:CKBMBH,'08',:CZY000,'0',:JYSFYK,'N',TO_CHAR(SYSDATE,'YYYYMMDD'),"
+        u"TO_CHAR(SYSDATE,'HH24:MI:SS'),:JYR000)"_sql,
+        {{u"CKDH00"_s, number}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"CKBMBH"_s, dept}, {u"CZY000"_s, CurOperatorNo},
+            {u"JYSFYK"_s, GetSysParam(u"YF_KSJYSFZJKC"_s, u"0"_s) == u"1"_s ? u"1"_s : u"0"_s},
+            {u"JYR000"_s, borrower}});
+    QueryYPCKMX->ApplyUpdates();
+    tx.Commit();
+    QueryYPCKMX->CommitUpdates();
+    UMEdtCKDH->setText(number);
+    ShowMsg(u"保存成功!"_s);
+    LoadSlip();
+}
+
+void TfrmYF_KSJY::SaveLoaded()
+{
+    const QString number = loadedNo_;
+    if (QueryYPCKMX->IsEmpty()) {
+        const TBorrowDelete deleted = DeleteEnteredBorrowSlip(number, PharmacyDeptNo);
+        QueryYPCKMX->CancelUpdates();
+        UMEdtCKDH->clear();
+        loadedNo_.clear();
+        QueryYPCKMX->Close();
+        SetMode(0);
+        if (deleted != TBorrowDelete::Deleted)
+            ShowMsg(Gone());
+        return;
+    }
+    Transaction tx;
+    // Changed only while still entered: a slip confirmed meanwhile keeps what was booked.
+    if (LockBorrowSlip(number, PharmacyDeptNo) != u"0"_s) {
+        tx.Rollback();
+        QueryYPCKMX->CancelUpdates();
+        QueryYPCKMX->Close();
+        SetMode(0);
+        ShowMsg(Gone());
+        return;
+    }
+    for (QueryYPCKMX->First(); !QueryYPCKMX->Eof(); QueryYPCKMX->Next()) {
+        if (QueryYPCKMX->FieldByName(u"CKDH00"_s).AsString() != number) {
+            QueryYPCKMX->Edit();
+            QueryYPCKMX->FieldByName(u"CKDH00"_s).SetAsString(number);
+            QueryYPCKMX->Post();
+        }
+    }
+    const QString dept = IEdtLYBM->ResultValues.value(4, loadedDept_);
+    const QString borrower = IEdtLYR->ResultValues.value(4, loadedBorrower_);
+    DefaultDatabase()->Execute(u"UPDATE YF_YPCKD0 SET CZY000=:CZY000,CKBMBH=:CKBMBH,CKLXBH='08',JYR000=:JYR000"
+                               u" WHERE CKDH00=:CKDH00"_sql,
+        {{u"CZY000"_s, CurOperatorNo}, {u"CKBMBH"_s, dept.isEmpty() ? loadedDept_ : dept},
+            {u"JYR000"_s, borrower.isEmpty() ? loadedBorrower_ : borrower}, {u"CKDH00"_s, number}});
+    QueryYPCKMX->ApplyUpdates();
+    tx.Commit();
+    QueryYPCKMX->CommitUpdates();
+    ShowMsg(u"保存成功!"_s);
+    UMEdtCKDH->setText(number);
+    LoadSlip();
+}
+
+void TfrmYF_KSJY::TBtnDeleteClick()
+{
+    if (mode_ != 0 || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    const QString number = UMEdtCKDH->text().trimmed();
+    if (number != loadedNo_ || loadedNo_.isEmpty()) {
+        QueryYPCKMX->Close();
+        ShowMsg(Gone());
+        return;
+    }
+    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+        return;
+    TBorrowDelete deleted = TBorrowDelete::Gone;
+    try {
+        deleted = DeleteEnteredBorrowSlip(number, PharmacyDeptNo);
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        ShowErrorDetail(u"错误"_s, e.ErrorText());
+        return;
+    }
+    UMEdtCKDH->clear();
+    IEdtLYBM->clear();
+    IEdtLYBM->ResultValues.clear();
+    loadedNo_.clear();
+    QueryYPCKMX->Close();
+    if (deleted == TBorrowDelete::Effective)
+        ShowWarning(QString::fromUtf16(kBorrowSlipEffective));
+    else if (deleted == TBorrowDelete::Gone)
+        ShowMsg(Gone());
+}
+
+void TfrmYF_KSJY::TBtnCancelClick()
+{
+    if (QueryYPCKMX->Active()) {
+        if (QueryYPCKMX->GetState() != Query::State::Browse)
+            QueryYPCKMX->Cancel();
+        QueryYPCKMX->CancelUpdates();
+    }
+    IEdtYPMC->hide();
+    IEdtYPMC1->hide();
+    SetMode(0);
+}
+
+void TfrmYF_KSJY::DepartmentEntered()
+{
+    if (GetSysParam(u"YK_SHFKSPBFBYQKS"_s, u"0"_s) == u"1"_s) {
+        IEdtLYBM->QueryOption.FilterStr = u" BMBH00 in ( select BMBH00 from BM_BMBM00 where YYID00=:YYID00)"_sql;
+        IEdtLYBM->QueryOption.FilterParams = {{u"YYID00"_s, CurDeptHospitalId}};
+    }
+    for (TInputEditBDE* edit : {IEdtLYBM, IEdtLYR})
+        ApplyLookupDefaults(edit);
+}
+
+bool TfrmYF_KSJY::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        bool consumed = false;
+        RunGuarded([&] {
+            const QString text = k->text();
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                GridEnter();
+                consumed = true;
+            } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
+                if (!QueryYPCKMX->IsEmpty())
+                    QueryYPCKMX->Delete();
+                consumed = true;
+            } else if (DBGridEh1->Col() == cName && text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
+                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+                TInputEditBDE* lookup = DrugLookup();
+                lookup->QueryOption.FilterStr = Sql();
+                lookup->QueryOption.FilterParams.clear();
+                BeginGridDrugLookup(lookup, DBGridEh1, text);
+                consumed = true;
+            }
+        });
+        if (consumed)
+            return true;
+    }
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
+        RunGuarded([this] { SwitchLineUnit(); });
+        return true;
+    }
+    if ((watched == IEdtLYBM || watched == IEdtLYR) && event->type() == QEvent::FocusIn)
+        RunGuarded([this] { DepartmentEntered(); });
+    const auto reason
+        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+        && watched == DrugLookup() && DrugLookup()->isVisible())
+        RunGuarded([this] { ApplyChosenDrug(); });
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_KSJY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if (mode_ != 0 && key == Qt::Key_Tab) {
+        HandleGridEhTabKey(this, DBGridEh1, key, shift);
+        return;
+    }
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus == UMEdtCKDH) {
+        if (mode_ == 0)
+            LoadSlip();
+        else
+            IEdtLYBM->setFocus();
+    } else if (focus == IEdtLYBM) {
+        IEdtLYR->setFocus();
+    } else if (focus == IEdtLYR) {
+        SelectColumn(cName);
+    } else if (focus == DrugLookup()) {
+        ApplyChosenDrug();
+        SelectColumn(QueryYPCKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty() ? cName : cQty);
+    } else {
+        return;
+    }
+    key = 0;
+}

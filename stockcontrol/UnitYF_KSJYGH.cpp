@@ -1,0 +1,500 @@
+#include "UnitYF_KSJYGH.h"
+
+#include "DataGrid.h"
+#include "Database.h"
+#include "DbGridEhFilter.h"
+#include "HandlerGuard.h"
+#include "ToolButtons.h"
+#include "UnitYF_UserCheck.h"
+#include "UserMaskEdit.h"
+#include "uDLLDM.h"
+#include "uDeptBorrowing.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uPrescriptionTextSlips.h"
+#include "uWardTemplateSlips.h"
+#include "ufrmMessage.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_KSJYGH>();
+
+const Sql kSlips = u"SELECT 'N' XZ0000,R.CKDH00,G.BMMC00,Y.ZWXM00,R.QRRQ00,R.QRSJ00,R.QRRQ00||' '||R.QRSJ00 QRRQSJ,"
+                   u"Q.ZWXM00 QRRXM0,L.ZWXM00 LYRXM0,R.JYSFYK,R.CKBMBH,J.ZWXM00 JYR000,R.YFBMBH"
+                   u" FROM YF_YPCKD0 R JOIN VW_YF_YPCKFX G ON R.CKBMBH=G.BMBH00"
+                   u" LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000 LEFT JOIN BM_YGBM00 Q ON Q.YGBH00=R.QRR000"
+                   u" LEFT JOIN BM_YGBM00 L ON L.YGBH00=R.LYR000 LEFT JOIN BM_YGBM00 J ON J.YGBH00=R.JYR000"
+                   u" WHERE R.YFBMBH=:YFBMBH AND R.QRRQ00 BETWEEN :KSRQ AND :JSRQ AND R.CKZT00='1'"
+                   u" AND R.CKLXBH='08' AND nvl(R.JYSFGH,'N')='N'"
+                   u" ORDER BY R.QRRQ00,R.QRSJ00"_sql;
+
+QDateEdit* DayEdit(QWidget* parent, const QString& name)
+{
+    auto* edit = new QDateEdit(parent);
+    edit->setObjectName(name);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
+    return edit;
+}
+
+QString QuantityText(double qty)
+{
+    return QString::number(qty, 'g', 15);
+}
+
+} // namespace
+
+TfrmYF_IputNum::TfrmYF_IputNum(QWidget* parent)
+    : TModalDialog(parent)
+{
+    setObjectName(u"frmYF_IputNum"_s);
+    setWindowTitle(u"输入归还数量"_s);
+    LbKSMC = new QLabel(u"科室名称:"_s, this);
+    LbKSMC->setObjectName(u"LbKSMC"_s);
+    LbYPMC = new QLabel(u"药品名称:"_s, this);
+    LbYPMC->setObjectName(u"LbYPMC"_s);
+    auto* group = new QGroupBox(this);
+    LbInput = new QLabel(u"输入"_s, group);
+    LbInput->setObjectName(u"LbInput"_s);
+    EdtIput = new TUserMaskEdit(group, u"EdtIput"_s);
+    EdtIput->SetUserMaskType({TUserMaskValue::uvMinusFloat});
+    EdtIput_ZY = new TUserMaskEdit(group, u"EdtIput_ZY"_s);
+    EdtIput_ZY->SetUserMaskType({TUserMaskValue::uvMinusFloat});
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(LbInput);
+    row->addWidget(EdtIput);
+    row->addWidget(new QLabel(u"盒"_s, group));
+    row->addWidget(EdtIput_ZY);
+    row->addWidget(new QLabel(u"支"_s, group));
+    BtnOk = new QPushButton(u"确定(&Q)"_s, this);
+    BtnOk->setObjectName(u"BtnOk"_s);
+    BtnCancel = new QPushButton(u"取消(&C)"_s, this);
+    BtnCancel->setObjectName(u"BtnCancel"_s);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtnOk);
+    buttons->addWidget(BtnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LbKSMC);
+    layout->addWidget(LbYPMC);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    connect(BtnOk, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Ok); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
+}
+
+void TfrmYF_IputNum::showEvent(QShowEvent* event)
+{
+    TModalDialog::showEvent(event);
+    EdtIput->clear();
+    EdtIput->setFocus();
+}
+
+bool TfrmYF_IputNum::FormKeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (EdtIput->hasFocus()) {
+            EdtIput_ZY->setFocus();
+            return true;
+        }
+        if (EdtIput_ZY->hasFocus()) {
+            BtnOk->setFocus();
+            return true;
+        }
+    }
+    return TModalDialog::FormKeyDown(event);
+}
+
+TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"科室借药归还"_s);
+    resize(1000, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnConfirm = MakeTextButton(ToolBar1, u"TBtnConfirm"_s, u"确认(&Q)"_s);
+    TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
+    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
+    auto* filterMenu = new QMenu(this);
+    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
+    Z1->setObjectName(u"Z1"_s);
+    TBtnFilter->setMenu(filterMenu);
+    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnConvert = MakeTextButton(ToolBar1, u"TBtnConvert"_s, u"转出库单(&C)"_s);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnConfirm, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnConvert, TBtnExit})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    auto* top = new QWidget(pnlBaseFormContainer);
+    DateEdit1 = DayEdit(top, u"DateEdit1"_s);
+    DateEdit2 = DayEdit(top, u"DateEdit2"_s);
+    XZ0000 = new QLabel(u"按钮权限控制选择列用"_s, top);
+    XZ0000->setObjectName(u"XZ0000"_s);
+    auto* dates = new QHBoxLayout(top);
+    dates->setContentsMargins(0, 0, 0, 0);
+    dates->addWidget(new QLabel(u"借药日期"_s, top));
+    dates->addWidget(DateEdit1);
+    dates->addWidget(new QLabel(u"--"_s, top));
+    dates->addWidget(DateEdit2);
+    dates->addWidget(XZ0000);
+    dates->addStretch();
+
+    QueryYPCKD0 = new Query(kSlips, nullptr, this);
+    QueryYPCKD0->setObjectName(u"QueryYPCKD0"_s);
+    // The ticks are the client's own.
+    QueryYPCKD0->SetCachedUpdates(true);
+    QueryYPCKMX = new Query({}, nullptr, this);
+    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
+    // Amounts of what is still out; prices per stock unit, the table's per the line's unit.
+    QueryYPCKMX->SetSQL(
+        u"SELECT A.*,B.K2J000,round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) C_GJDJ,"
+        u" round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) C_LSDJ,"
+        u" round(A.GJDJ00*nvl(A.JYSYSL,0)*100+0.0000499)/100 C_GJJE,"
+        u" round(A.LSDJ00*nvl(A.JYSYSL,0)*100+0.0000499)/100 C_CKJE,"
+        u" round(A.LSDJ00*nvl(A.JYSYSL,0)*100+0.0000499)/100-round(A.GJDJ00*nvl(A.JYSYSL,0)*100+0.0000499)/100 C_JXCJ"
+        u" FROM YF_YPCKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.CKDH00=:CKDH00 ORDER BY A.YPCKPC"_sql);
+    QueryYPCKMX->SetCachedUpdates(true);
+
+    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
+    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
+    DBGridEh2->SetDataSet(QueryYPCKD0);
+    DBGridEh2->SetStripes(true);
+    DBGridEh2->SetFooterVisible(true);
+    DBGridEh2->SetTitleSort(TTitleSort::Markers);
+    DBGridEh2->AddColumn(u"colXZ0000"_s, u"XZ0000"_s, u"选"_s, 30)->SetCheckBox(u"Y"_s, u"N"_s);
+    for (const auto& [field, caption, width] : {std::tuple {u"CKDH00"_s, u"借药单号"_s, 90},
+             {u"BMMC00"_s, u"借药部门"_s, 120}, {u"ZWXM00"_s, u"操作员"_s, 70}, {u"QRRQSJ"_s, u"借药日期"_s, 130},
+             {u"QRRXM0"_s, u"审核人"_s, 70}, {u"LYRXM0"_s, u"领药人"_s, 70}, {u"JYSFYK"_s, u"预扣?"_s, 50}})
+        DBGridEh2->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
+    TGridColumn* hold = DBGridEh2->ColumnByField(u"JYSFYK"_s);
+    hold->PickList = {u"否"_s, u"是"_s};
+    hold->KeyList = {u"0"_s, u"1"_s};
+    DBGridEh2->Column(1)->FooterKind = TFooterKind::Text;
+    DBGridEh2->Column(1)->FooterText = u"合  计"_s;
+    DBGridEh2->Column(2)->FooterKind = TFooterKind::Count;
+    DBGridEh2->OnGetCellColors = [this](int record, TGridColumn*, QColor&, QColor& text) {
+        const int dept = QueryYPCKD0->FieldIndex(u"CKBMBH"_s);
+        if (dept >= 0 && QueryYPCKD0->AsStringAt(record, dept) == QString::number(kPersonalBorrowing))
+            text = Qt::blue;
+    };
+    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
+    DBGridEh1->SetDataSet(QueryYPCKMX);
+    DBGridEh1->SetFooterVisible(true);
+    DBGridEh1->SetStripes(true);
+    DBGridEh1->SetTitleSort(TTitleSort::Markers);
+    for (const auto& [field, caption, width, format] :
+        {std::tuple {u"YPMC00"_s, u"药品名称"_s, 140, QString()}, {u"YPGG00"_s, u"规格"_s, 90, QString()},
+            {u"CKDW00"_s, u"单位"_s, 40, QString()}, {u"CKSL00"_s, u"数量"_s, 60, QString()},
+            {u"JYSYSL"_s, u"剩余数量"_s, 60, QString()}, {u"C_GJDJ"_s, u"购进价|单价"_s, 70, u"0.0000"_s},
+            {u"C_GJJE"_s, u"购进价|金额"_s, 70, u"0.00"_s}, {u"C_LSDJ"_s, u"零售价|单价"_s, 70, u"0.0000"_s},
+            {u"C_CKJE"_s, u"零售价|金额"_s, 70, u"0.00"_s}, {u"C_JXCJ"_s, u"进销差价"_s, 70, u"0.00"_s}}) {
+        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + field, field, caption, width);
+        c->ReadOnly = true;
+        c->DisplayFormat = format;
+        if (format == u"0.00"_s) {
+            c->FooterKind = TFooterKind::Sum;
+            c->FooterFormat = u"0.00"_s;
+        }
+    }
+    DBGridEh1->Column(0)->FooterKind = TFooterKind::Text;
+    DBGridEh1->Column(0)->FooterText = u"合  计"_s;
+    DBGridEh1->Column(1)->FooterKind = TFooterKind::Count;
+    grids->addWidget(DBGridEh2);
+    grids->addWidget(DBGridEh1);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(top);
+    layout->addWidget(grids, 1);
+
+    DBGridEh1->installEventFilter(this);
+    DBGridEh2->installEventFilter(this);
+    AskQuantity = [this](const QString& dept, const QString& drug) { return ShowQuantityDialog(dept, drug); };
+
+    connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
+    connect(TBtnQuery, &QToolButton::clicked, this, Guarded([this] { TBtnQueryClick(); }));
+    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
+    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
+    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { ShowGridEhColumnChooser(DBGridEh1, this); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnConvert, &QToolButton::clicked, this, Guarded([this] { TBtnConvertClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(QueryYPCKD0, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, Guarded([this] { LineDoubleClick(); }));
+    connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] {
+        sorted_ = true;
+        ApplyGridSortToQuery(DBGridEh2);
+    }));
+    connect(DBGridEh1, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh1); }));
+}
+
+void TfrmYF_KSJYGH::FormShow()
+{
+    TBaseDLLForm::FormShow();
+    // The rights decide on the label, and the label on the selection column.
+    selection_ = !XZ0000->isHidden();
+    XZ0000->clear();
+    DBGridEh2->ColumnByField(u"XZ0000"_s)->SetVisible(selection_);
+    stockOutSlip_.clear();
+    stockOutNo_.clear();
+    sorted_ = false;
+    DateEdit1->setDate(QDate::currentDate());
+    DateEdit2->setDate(QDate::currentDate());
+    if (Setting_YF_SFXSGJJ == u"N"_s) {
+        for (const QString& field : {u"C_GJDJ"_s, u"C_GJJE"_s, u"C_JXCJ"_s})
+            DBGridEh1->ColumnByField(field)->SetVisible(false);
+    }
+    TBtnConfirm->setVisible(!ConversionOnlySite());
+    TBtnQueryClick();
+}
+
+bool TfrmYF_KSJYGH::ConversionOnlySite() const
+{
+    const QString site = GetSysParam(u"YF_JYGHZCKYYID"_s, {}).trimmed();
+    return !site.isEmpty() && site == CurHospitalId;
+}
+
+bool TfrmYF_KSJYGH::SelectionShown() const
+{
+    return selection_;
+}
+
+TDBGridEh* TfrmYF_KSJYGH::FilterGrid() const
+{
+    return lastGrid_ == 2 ? DBGridEh1 : DBGridEh2;
+}
+
+bool TfrmYF_KSJYGH::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
+        lastGrid_ = watched == DBGridEh2 ? 1 : 2;
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_KSJYGH::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if ((shift & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
+        (key == Qt::Key_1 ? DBGridEh2 : DBGridEh1)->setFocus();
+        lastGrid_ = key == Qt::Key_1 ? 1 : 2;
+        key = 0;
+    }
+}
+
+QString TfrmYF_KSJYGH::Current(const QString& field) const
+{
+    if (!QueryYPCKD0->Active() || QueryYPCKD0->IsEmpty())
+        return {};
+    return QueryYPCKD0->FieldByName(field).AsString();
+}
+
+void TfrmYF_KSJYGH::OpenLines()
+{
+    QueryYPCKMX->Close();
+    QueryYPCKMX->ParamByName(u"CKDH00"_s).SetAsString(Current(u"CKDH00"_s));
+    QueryYPCKMX->Open();
+}
+
+void TfrmYF_KSJYGH::TBtnQueryClick()
+{
+    DBGridEh1->setFocus();
+    const QString remembered = Current(u"CKDH00"_s);
+    QueryYPCKD0->Close();
+    QueryYPCKD0->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    QueryYPCKD0->ParamByName(u"KSRQ"_s).SetAsString(DateEdit1->date().toString(u"yyyyMMdd"_s));
+    QueryYPCKD0->ParamByName(u"JSRQ"_s).SetAsString(DateEdit2->date().toString(u"yyyyMMdd"_s));
+    ClearGridEhFilter(DBGridEh2);
+    ClearGridEhFilter(DBGridEh1);
+    QueryYPCKD0->Open();
+    if (!remembered.isEmpty())
+        QueryYPCKD0->Locate(u"CKDH00"_s, QVariantList {remembered});
+    OpenLines();
+}
+
+QString TfrmYF_KSJYGH::ShowQuantityDialog(const QString& dept, const QString& drug)
+{
+    TfrmYF_IputNum dialog(this);
+    dialog.LbKSMC->setText(u"科室名称:"_s + dept);
+    dialog.LbYPMC->setText(u"药品名称:"_s + drug);
+    dialog.LbInput->setText(u"数量:"_s);
+    if (dialog.ShowModal() != ModalResult::Ok)
+        return {};
+    return dialog.EdtIput->text().trimmed();
+}
+
+void TfrmYF_KSJYGH::LineDoubleClick()
+{
+    if (ConversionOnlySite() || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    const QString slip = Current(u"CKDH00"_s);
+    const QString line = QueryYPCKMX->FieldByName(u"YPCKPC"_s).AsString();
+    const QString drug = QueryYPCKMX->FieldByName(u"YPMC00"_s).AsString();
+    const QString unit = QueryYPCKMX->FieldByName(u"CKDW00"_s).AsString();
+    const QString typed = AskQuantity ? AskQuantity(Current(u"BMMC00"_s), drug) : QString();
+    if (typed.isEmpty())
+        return;
+    bool numeric = false;
+    const double qty = typed.toDouble(&numeric);
+    if (!numeric || !(qty > 0) || qty > QueryYPCKMX->FieldByName(u"JYSYSL"_s).AsFloat() + 1e-9) {
+        ShowError(QString::fromUtf16(kGiveBackOutOfRange));
+        return;
+    }
+    const bool restock = GetSysParam(u"YF_KSJYSFZJKC"_s, u"0"_s) == u"1"_s;
+    const TBorrowOutcome given = GiveBackLine({slip, line, qty, restock, CurOperatorNo, CurDeptNo});
+    if (given.Result == TBorrowOutcome::Refused) {
+        if (given.Message == QString::fromUtf16(kGiveBackOutOfRange))
+            ShowError(given.Message);
+        else if (given.Detail.isEmpty())
+            ShowWarning(given.Message);
+        else
+            ShowErrorDetail(given.Message + u"\r\n"_s + given.Detail, given.Detail);
+        TBtnQueryClick();
+        return;
+    }
+    if (given.Result == TBorrowOutcome::Failed) {
+        ShowErrorDetail(u"错误"_s, given.Message);
+        return;
+    }
+    if (!restock
+        && ConfirmYesNo(
+            u"药品: "_s + drug + u" 还药 ("_s + QuantityText(qty) + unit + u" ) 成功,是否进行还药数量的出库单生成？"_s,
+            3)) {
+        // Conversions of one slip go on in one stock-out while the window stays open.
+        if (stockOutSlip_ != slip) {
+            stockOutNo_.clear();
+            stockOutSlip_ = slip;
+        }
+        const TBorrowOutcome converted
+            = ConvertBorrowing(slip, line + u","_s + QuantityText(qty), stockOutNo_, CurOperatorNo, CurDeptNo);
+        if (converted.Result == TBorrowOutcome::Refused) {
+            ShowErrorDetail(u"转出库单操作失败！\r\n"_s + converted.Message, converted.Detail);
+            return;
+        }
+        if (converted.Result == TBorrowOutcome::Failed) {
+            ShowErrorDetail(u"错误"_s, converted.Message);
+            return;
+        }
+        stockOutNo_ = converted.Number;
+        ShowMsg(u"借药单:"_s + slip + u",转出库单:【"_s + stockOutNo_ + u"】成功!"_s);
+    }
+    TBtnQueryClick();
+}
+
+void TfrmYF_KSJYGH::TBtnConfirmClick()
+{
+    const QString current = Current(u"CKDH00"_s);
+    if (current.isEmpty() || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    if (!ConfirmYesNo(u"该借药单将被全部归还,是否继续?"_s, 3))
+        return;
+    // At the configured site a pharmacist of either of its two pharmacies may give back.
+    QString depts = QString::number(PharmacyDeptNo);
+    const QString site = GetSysParam(u"YF_JYGHZCKYYID"_s, {}).trimmed();
+    const QStringList pair = GetSysParam(u"YF_JYGHLGYFBM"_s, {}).split(u',', Qt::SkipEmptyParts);
+    if (!site.isEmpty() && site == CurDeptHospitalId && pair.size() == 2) {
+        for (const QString& p : pair)
+            if (p.trimmed() == depts)
+                depts = pair[0].trimmed() + u","_s + pair[1].trimmed();
+    }
+    int staff = 0;
+    QString name;
+    if (!VerifyStaffIdentity(u"身份验证"_s, u"药房人员"_s, depts, staff, name))
+        return;
+    QStringList slips;
+    if (selection_) {
+        if (QueryYPCKD0->GetState() != Query::State::Browse)
+            QueryYPCKD0->Post();
+        const int at = QueryYPCKD0->RecNo();
+        for (QueryYPCKD0->First(); !QueryYPCKD0->Eof(); QueryYPCKD0->Next())
+            if (QueryYPCKD0->FieldByName(u"XZ0000"_s).AsString() == u"Y"_s)
+                slips << QueryYPCKD0->FieldByName(u"CKDH00"_s).AsString();
+        QueryYPCKD0->SetRecNo(at);
+        if (slips.isEmpty()) {
+            ShowWarning(u"请先勾选要归还的借药单"_s);
+            return;
+        }
+    } else {
+        slips << current;
+    }
+    TSlipGiveBackRun run({PharmacyDeptNo, GetSysParam(u"YF_KSJYSFZJKC"_s, u"0"_s) == u"1"_s, CurOperatorNo, CurDeptNo});
+    const TBorrowOutcome outcome = run.Run(slips);
+    if (outcome.Result == TBorrowOutcome::Refused) {
+        if (outcome.Detail.isEmpty())
+            ShowWarning(outcome.Message);
+        else
+            ShowErrorDetail(outcome.Message + u"\r\n"_s + outcome.Detail, outcome.Detail);
+        return;
+    }
+    if (outcome.Result == TBorrowOutcome::Failed) {
+        ShowErrorDetail(u"错误"_s, outcome.Message);
+        return;
+    }
+    ShowMsg(u"确认成功!"_s);
+    TBtnQueryClick();
+}
+
+void TfrmYF_KSJYGH::TBtnConvertClick()
+{
+    const QString slip = Current(u"CKDH00"_s);
+    if (slip.isEmpty())
+        return;
+    const TBorrowOutcome converted = ConvertBorrowing(slip, {}, {}, CurOperatorNo, CurDeptNo);
+    if (converted.Result == TBorrowOutcome::Refused) {
+        ShowErrorDetail(u"转出库单操作失败！\r\n"_s + converted.Message, converted.Detail);
+        return;
+    }
+    if (converted.Result == TBorrowOutcome::Failed) {
+        ShowErrorDetail(u"错误"_s, converted.Message);
+        return;
+    }
+    if (ConfirmYesNo(
+            u"借药单:"_s + slip + u" 转出库单:【"_s + converted.Number + u"】成功!"_s + u"\r\n"_s + u"是否进行查看？"_s,
+            3))
+        RequestHostOpenAction(u"ACT_YF_CKDSR"_s, {});
+}
+
+void TfrmYF_KSJYGH::TBtnPrintClick()
+{
+    QStringList slips;
+    if (sorted_) {
+        // In the order the list was sorted to, the ticked ones.
+        const int at = QueryYPCKD0->RecNo();
+        for (QueryYPCKD0->First(); !QueryYPCKD0->Eof(); QueryYPCKD0->Next())
+            if (QueryYPCKD0->FieldByName(u"XZ0000"_s).AsString() == u"Y"_s)
+                slips << QueryYPCKD0->FieldByName(u"CKDH00"_s).AsString();
+        QueryYPCKD0->SetRecNo(at);
+    } else if (!Current(u"CKDH00"_s).isEmpty()) {
+        slips << Current(u"CKDH00"_s);
+    }
+    const bool byTemplate = GetSysParam(u"YF_KSJYDMBID"_s, u"0"_s) != u"0"_s;
+    for (const QString& slip : slips) {
+        if (byTemplate)
+            PrintBorrowSlipByTemplate(slip.trimmed(), u'0');
+        else
+            PrintDeptBorrowingSlip(slip.trimmed(), true);
+    }
+}

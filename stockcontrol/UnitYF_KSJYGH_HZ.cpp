@@ -1,0 +1,338 @@
+#include "UnitYF_KSJYGH_HZ.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "Database.h"
+#include "DbGridEhFilter.h"
+#include "ExpandComboBox.h"
+#include "HandlerGuard.h"
+#include "ToolButtons.h"
+#include "uDLLDM.h"
+#include "uDeptBorrowing.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uYFPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_KSJYGH_HZ>();
+
+// A slip is open for the summary while confirmed, not given back and not settled by a summary.
+const Sql kDepartments
+    = u"SELECT DISTINCT G.BMMC00,R.CKBMBH,R.YFBMBH,R.KSHYDH FROM YF_YPCKD0 R JOIN VW_YF_YPCKFX G ON R.CKBMBH=G.BMBH00"
+      u" WHERE R.YFBMBH=:YFBMBH AND R.CKZT00='1' AND R.CKLXBH='08' AND nvl(R.JYSFGH,'N')='N' AND R.KSHYDH IS NULL"
+      u" ORDER BY G.BMMC00"_sql;
+// Prices are per the line's unit, so the amounts need no factor.
+const Sql kSummary
+    = u"SELECT '1' CKECK0,X.YPNM00,X.YPMC00,X.YKRKPC,X.YPGG00,X.CKDW00,sum(X.CKSL00) CKSL00,X.GJDJ00,X.LSDJ00,"
+      u"sum(X.JYSYSL) JYSYSL,X.ZHL000,round(X.GJDJ00*sum(X.JYSYSL)*100+0.0000499)/100 C_GJJE,"
+      u"round(X.LSDJ00*sum(X.JYSYSL)*100+0.0000499)/100 C_CKJE,"
+      u"round(X.LSDJ00*sum(X.JYSYSL)*100+0.0000499)/100-round(X.GJDJ00*sum(X.JYSYSL)*100+0.0000499)/100 C_JXCJ"
+      u" FROM YF_YPCKMX X JOIN YF_YPCKD0 D ON D.CKDH00=X.CKDH00 WHERE D.YFBMBH=:YFBMBH AND D.CKBMBH=:CKBMBH"
+      u" AND D.CKZT00='1' AND D.CKLXBH='08' AND nvl(D.JYSFGH,'N')='N' AND D.KSHYDH IS NULL AND X.JYSYSL>0"
+      u" GROUP BY X.YPNM00,X.YPMC00,X.YKRKPC,X.YPGG00,X.CKDW00,X.GJDJ00,X.LSDJ00,X.ZHL000"
+      u" ORDER BY X.YPMC00"_sql;
+
+} // namespace
+
+TfrmYF_KSJYGH_HZ::TfrmYF_KSJYGH_HZ(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"科室借药归还(汇总)"_s);
+    resize(1000, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnFind = MakeTextButton(ToolBar1, u"TBtnFind"_s, u"查找(&L)"_s);
+    TBtnRefresh = MakeTextButton(ToolBar1, u"TBtnRefresh"_s, u"刷新(&R)"_s);
+    TBtnConfirm = MakeTextButton(ToolBar1, u"TBtnConfirm"_s, u"确认(&Q)"_s);
+    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnAll = MakeTextButton(ToolBar1, u"TBtnAll"_s, u"全弃(&X)"_s);
+    TBtnConvert = MakeTextButton(ToolBar1, u"TBtnConvert"_s, u"转出库"_s);
+    TBtnExit = MakeTextButton(ToolBar1, u"TBtnExit"_s, u"退出(&E)"_s);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnFind, TBtnRefresh, TBtnConfirm, TBtnSelect, TBtnPrint, TBtnAll, TBtnConvert, TBtnExit})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    auto* panel = new QGroupBox(u"借药单(汇总)"_s, pnlBaseFormContainer);
+    LbCKLX = new QLabel(u"出库类型"_s, panel);
+    LbCKLX->setObjectName(u"LbCKLX"_s);
+    ECmbCKLX = new TExpandComboBox(panel, u"ECmbCKLX"_s);
+    auto* typeRow = new QHBoxLayout(panel);
+    typeRow->addWidget(LbCKLX);
+    typeRow->addWidget(ECmbCKLX);
+    typeRow->addStretch();
+
+    QueryDept = new Query(kDepartments, nullptr, this);
+    QueryDept->setObjectName(u"QueryDept"_s);
+    QuerySummary = new Query(kSummary, nullptr, this);
+    QuerySummary->setObjectName(u"QuerySummary"_s);
+    // The ticks are the client's own.
+    QuerySummary->SetCachedUpdates(true);
+
+    auto* grids = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
+    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
+    DBGridEh2->SetDataSet(QueryDept);
+    DBGridEh2->SetFooterVisible(true);
+    DBGridEh2->SetStripes(true);
+    DBGridEh2->SetTitleSort(TTitleSort::Markers);
+    TGridColumn* dept = DBGridEh2->AddColumn(u"colBMMC00"_s, u"BMMC00"_s, u"借药部门"_s, 140);
+    dept->ReadOnly = true;
+    dept->FooterKind = TFooterKind::Count;
+    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
+    DBGridEh1->SetDataSet(QuerySummary);
+    DBGridEh1->SetFooterVisible(true);
+    DBGridEh1->SetStripes(true);
+    DBGridEh1->SetTitleSort(TTitleSort::Markers);
+    DBGridEh1->AddColumn(u"colCKECK0"_s, u"CKECK0"_s, u"选择"_s, 40)->SetCheckBox(u"1"_s, u"0"_s);
+    for (const auto& [field, caption, width, format] :
+        {std::tuple {u"YPMC00"_s, u"药品名称"_s, 140, QString()}, {u"YPGG00"_s, u"规格"_s, 90, QString()},
+            {u"CKDW00"_s, u"单位"_s, 40, QString()}, {u"CKSL00"_s, u"数量"_s, 60, QString()},
+            {u"JYSYSL"_s, u"剩余数量"_s, 60, QString()}, {u"GJDJ00"_s, u"购进价|单价"_s, 70, u"0.0000"_s},
+            {u"C_GJJE"_s, u"购进价|金额"_s, 70, u"0.00"_s}, {u"LSDJ00"_s, u"零售价|单价"_s, 70, u"0.0000"_s},
+            {u"C_CKJE"_s, u"零售价|金额"_s, 70, u"0.00"_s}, {u"C_JXCJ"_s, u"进销差价"_s, 70, u"0.00"_s}}) {
+        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + field, field, caption, width);
+        c->ReadOnly = true;
+        c->DisplayFormat = format;
+        if (format == u"0.00"_s) {
+            c->FooterKind = TFooterKind::Sum;
+            c->FooterFormat = u"0.00"_s;
+        }
+    }
+    DBGridEh1->Column(1)->FooterKind = TFooterKind::Text;
+    DBGridEh1->Column(1)->FooterText = u"合  计"_s;
+    DBGridEh1->Column(2)->FooterKind = TFooterKind::Count;
+    grids->addWidget(DBGridEh2);
+    grids->addWidget(DBGridEh1);
+    grids->setStretchFactor(1, 1);
+
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEh1);
+    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
+    DbGridEhFilter1->SetDbGridEh(DBGridEh2);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(panel);
+    layout->addWidget(grids, 1);
+
+    connect(TBtnFind, &QToolButton::clicked, this, Guarded([this] { DbGridEhFilter1->FilterSelectedColumn(); }));
+    connect(TBtnRefresh, &QToolButton::clicked, this, Guarded([this] { TBtnRefreshClick(); }));
+    connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
+    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] {
+        DBgridEhAgent1->ShowColumnChooser();
+        HidePurchaseColumns();
+    }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnAll, &QToolButton::clicked, this, Guarded([this] { TBtnAllClick(); }));
+    connect(TBtnConvert, &QToolButton::clicked, this, Guarded([this] { TBtnConvertClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(QueryDept, &Query::CurrentChanged, this, Guarded([this] { OpenSummary(); }));
+    connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh2); }));
+    connect(DBGridEh1, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh1); }));
+}
+
+void TfrmYF_KSJYGH_HZ::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+}
+
+void TfrmYF_KSJYGH_HZ::FormShow()
+{
+    TBaseDLLForm::FormShow();
+    try {
+        Query titles(u"select MC0000 from BM_TYZD00 where ZDMC00='替换列表字段' order by BH0000"_sql);
+        titles.Open();
+        for (; !titles.Eof(); titles.Next()) {
+            const QStringList parts = titles.FieldByName(u"MC0000"_s).AsString().split(u'@');
+            if (parts.size() == 2)
+                ReplaceGridEhTitlesAndWidths(DBGridEh1, parts[0], parts[1]);
+        }
+    } catch (const DbError& e) {
+        // The titles stay as designed.
+        if (IsConnectionLost(e))
+            throw;
+    }
+    if (Setting_YF_SFXSGJJ == u"N"_s) {
+        for (const QString& field : {u"GJDJ00"_s, u"C_GJJE"_s, u"C_JXCJ"_s})
+            DBGridEh1->ColumnByField(field)->SetVisible(false);
+    }
+    HidePurchaseColumns();
+    const bool convertible = GetSysParam(u"YF_SFQYJYZCK"_s, u"N"_s) == u"Y"_s;
+    for (QWidget* w : QList<QWidget*> {LbCKLX, ECmbCKLX, TBtnConvert})
+        w->setVisible(convertible);
+    if (convertible) {
+        Query types(u"SELECT CKLXMC,CKLXBH FROM BM_YFCKLX WHERE CKDLX0='Y' ORDER BY SXH000,CKLXBH"_sql);
+        types.Open();
+        QStringList names, codes;
+        for (; !types.Eof(); types.Next()) {
+            names << types.FieldByName(u"CKLXMC"_s).AsString();
+            codes << types.FieldByName(u"CKLXBH"_s).AsString();
+        }
+        ECmbCKLX->clear();
+        ECmbCKLX->addItems(names);
+        ECmbCKLX->SetValues(codes);
+        ECmbCKLX->SetItemIndex(names.isEmpty() ? -1 : 0);
+    }
+    TBtnRefreshClick();
+}
+
+void TfrmYF_KSJYGH_HZ::HidePurchaseColumns()
+{
+    if (GetSysParam(u"YF_SFJZXSDLCGJ"_s, u"N"_s) != u"Y"_s)
+        return;
+    HideGridEhColumnsByTitle(DBGridEh1, u"带量采购"_s);
+    HideGridEhColumnsByTitle(DBGridEh1, u"进销差价"_s);
+}
+
+void TfrmYF_KSJYGH_HZ::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if ((shift & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
+        (key == Qt::Key_1 ? DBGridEh2 : DBGridEh1)->setFocus();
+        key = 0;
+    }
+}
+
+QString TfrmYF_KSJYGH_HZ::CurrentDept() const
+{
+    if (!QueryDept->Active() || QueryDept->IsEmpty())
+        return {};
+    return QueryDept->FieldByName(u"CKBMBH"_s).AsString();
+}
+
+void TfrmYF_KSJYGH_HZ::OpenSummary()
+{
+    QuerySummary->Close();
+    QuerySummary->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    QuerySummary->ParamByName(u"CKBMBH"_s).SetAsString(CurrentDept());
+    QuerySummary->Open();
+}
+
+void TfrmYF_KSJYGH_HZ::TBtnRefreshClick()
+{
+    DBGridEh1->setFocus();
+    const QString remembered = CurrentDept();
+    QueryDept->Close();
+    QueryDept->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    QueryDept->Open();
+    OpenSummary();
+    DbGridEhFilter1->ClearFilter();
+    if (!remembered.isEmpty())
+        QueryDept->Locate(u"CKBMBH"_s, QVariantList {remembered});
+}
+
+void TfrmYF_KSJYGH_HZ::TBtnAllClick()
+{
+    if (!QuerySummary->Active())
+        return;
+    const bool untick = TBtnAll->text() == u"全弃(&X)"_s;
+    const int at = QuerySummary->RecNo();
+    for (QuerySummary->First(); !QuerySummary->Eof(); QuerySummary->Next()) {
+        QuerySummary->Edit();
+        QuerySummary->FieldByName(u"CKECK0"_s).SetAsString(untick ? u"0"_s : u"1"_s);
+        QuerySummary->Post();
+    }
+    QuerySummary->SetRecNo(at);
+    TBtnAll->setText(untick ? u"全选(&X)"_s : u"全弃(&X)"_s);
+}
+
+QStringList TfrmYF_KSJYGH_HZ::TickedDrugs()
+{
+    QStringList drugs;
+    if (!QuerySummary->Active())
+        return drugs;
+    if (QuerySummary->GetState() != Query::State::Browse)
+        QuerySummary->Post();
+    const int at = QuerySummary->RecNo();
+    for (QuerySummary->First(); !QuerySummary->Eof(); QuerySummary->Next())
+        if (QuerySummary->FieldByName(u"CKECK0"_s).AsString() == u"1"_s)
+            drugs << QuerySummary->FieldByName(u"YPNM00"_s).AsString();
+    QuerySummary->SetRecNo(at);
+    return drugs;
+}
+
+void TfrmYF_KSJYGH_HZ::TBtnConfirmClick()
+{
+    const QString dept = CurrentDept();
+    if (dept.isEmpty() || !QuerySummary->Active() || QuerySummary->IsEmpty())
+        return;
+    const QStringList drugs = TickedDrugs();
+    if (drugs.isEmpty()) {
+        ShowWarning(u"请先选择要归还的药品！"_s);
+        return;
+    }
+    if (!AskConfirm(u"选择的药品将被全部归还,是否继续?"_s, u"询问"_s))
+        return;
+    const TBorrowOutcome outcome = GiveBackSummary(PharmacyDeptNo, dept, drugs, CurOperatorNo, CurDeptNo);
+    if (outcome.Result == TBorrowOutcome::Refused) {
+        ShowErrorDetail(outcome.Message + u"\r\n"_s + outcome.Detail, outcome.Detail);
+        return;
+    }
+    if (outcome.Result == TBorrowOutcome::Failed) {
+        ShowErrorWithDetail(u"错误"_s, outcome.Message, outcome.Detail);
+        return;
+    }
+    ShowTip(u"确认成功!"_s);
+    PrintBorrowReturnSummaryReport(outcome.Number.trimmed(), PrintMode, dept, u"0"_s);
+    TBtnRefreshClick();
+}
+
+void TfrmYF_KSJYGH_HZ::TBtnConvertClick()
+{
+    const QString dept = CurrentDept();
+    if (dept.isEmpty())
+        return;
+    if (ECmbCKLX->currentIndex() < 0 || ECmbCKLX->CurrentValue().isEmpty()) {
+        ShowWarning(u"请先选择转出库类型！"_s);
+        return;
+    }
+    QList<TSummaryLine> lines;
+    if (QuerySummary->Active()) {
+        if (QuerySummary->GetState() != Query::State::Browse)
+            QuerySummary->Post();
+        const int at = QuerySummary->RecNo();
+        for (QuerySummary->First(); !QuerySummary->Eof(); QuerySummary->Next()) {
+            if (QuerySummary->FieldByName(u"CKECK0"_s).AsString() != u"1"_s)
+                continue;
+            const auto f = [this](const QString& name) { return QuerySummary->FieldByName(name).AsString(); };
+            lines << TSummaryLine {f(u"YPNM00"_s), f(u"YPMC00"_s), f(u"YPGG00"_s), f(u"CKDW00"_s), f(u"ZHL000"_s),
+                f(u"GJDJ00"_s), f(u"LSDJ00"_s), f(u"JYSYSL"_s), f(u"YKRKPC"_s)};
+        }
+        QuerySummary->SetRecNo(at);
+    }
+    const TBorrowOutcome outcome = ConvertSummary(PharmacyDeptNo, dept, ECmbCKLX->CurrentValue(), lines, CurOperatorNo);
+    if (outcome.Result == TBorrowOutcome::Refused) {
+        ShowWarning(outcome.Message);
+        return;
+    }
+    if (outcome.Result == TBorrowOutcome::Failed) {
+        ShowErrorWithDetail(u"错误"_s, outcome.Message, outcome.Detail);
+        return;
+    }
+    ShowTip(u"转出库成功。生成出库单号："_s + outcome.Number + u"。"_s);
+}
+
+void TfrmYF_KSJYGH_HZ::TBtnPrintClick()
+{
+    PrintBorrowReturnSummaryReport(u"0"_s, PrintMode, CurrentDept(), u"1"_s);
+}

@@ -1,0 +1,434 @@
+#include "UnitYF_KSJYQR.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "Database.h"
+#include "HandlerGuard.h"
+#include "Prompt.h"
+#include "ToolButtons.h"
+#include "UnitYF_UserCheck.h"
+#include "uDLLDM.h"
+#include "uDeptBorrowing.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uOperatorLogin.h"
+#include "uPrescriptionTextSlips.h"
+#include "uPubFunction.h"
+#include "uWardTemplateSlips.h"
+#include "ufrmMessage.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_KSJYQR>();
+
+const QString kReviewMode = u"科室借药审核"_s;
+
+// Unreviewed entered slips (entry date and operator), or reviewed ones waiting for their receiver
+// (review date and reviewer); RQ/SJ/ZWXM00 carry whichever the mode shows.
+const Sql kUnreviewed
+    = u"SELECT R.CKDH00,G.BMMC00,Y.ZWXM00,R.SRRQ00 RQ,R.SRSJ00 SJ,J.ZWXM00 JYR000,R.JYR000 JYRBH0,R.CKBMBH,"
+      u"R.CKZT00 FROM YF_YPCKD0 R JOIN VW_YF_YPCKFX G ON R.CKBMBH=G.BMBH00 LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
+      u" LEFT JOIN BM_YGBM00 J ON J.YGBH00=R.JYR000 WHERE R.YFBMBH=:YFBMBH AND R.CKZT00='0' AND R.CKLXBH='08'"
+      u" AND R.SRRQ00 BETWEEN :KSRQ AND :JSRQ AND nvl(R.HDRQ00,'20991231')='20991231'"
+      u" ORDER BY R.HDRQ00 DESC,R.HDSJ00 DESC,R.CKDH00 DESC"_sql;
+const Sql kReviewed
+    = u"SELECT R.CKDH00,G.BMMC00,Y.ZWXM00,R.HDRQ00 RQ,R.HDSJ00 SJ,J.ZWXM00 JYR000,R.JYR000 JYRBH0,R.CKBMBH,"
+      u"R.CKZT00 FROM YF_YPCKD0 R JOIN VW_YF_YPCKFX G ON R.CKBMBH=G.BMBH00 LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.HDR000"
+      u" LEFT JOIN BM_YGBM00 J ON J.YGBH00=R.JYR000 WHERE R.YFBMBH=:YFBMBH AND R.CKZT00 IN ('1','0')"
+      u" AND R.CKLXBH='08' AND R.HDRQ00 BETWEEN :KSRQ AND :JSRQ AND R.LYR000=-1"
+      u" ORDER BY R.HDRQ00 DESC,R.HDSJ00 DESC,R.CKDH00 DESC"_sql;
+
+QDateEdit* DayEdit(QWidget* parent, const QString& name)
+{
+    auto* edit = new QDateEdit(parent);
+    edit->setObjectName(name);
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
+    return edit;
+}
+
+} // namespace
+
+TfrmYF_KSJYQR::TfrmYF_KSJYQR(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"科室借药确认"_s);
+    resize(1000, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnConfirm = MakeTextButton(ToolBar1, u"TBtnConfirm"_s, u"确认(&Q)"_s);
+    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
+    TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
+    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
+    auto* filterMenu = new QMenu(this);
+    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
+    Z1->setObjectName(u"Z1"_s);
+    TBtnFilter->setMenu(filterMenu);
+    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnConfirm, TBtnDelete, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnExit})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    auto* top = new QWidget(pnlBaseFormContainer);
+    lbSRRQ00 = new QLabel(u"输入日期"_s, top);
+    lbSRRQ00->setObjectName(u"lbSRRQ00"_s);
+    DateEdit1 = DayEdit(top, u"DateEdit1"_s);
+    DateEdit2 = DayEdit(top, u"DateEdit2"_s);
+    auto* dates = new QHBoxLayout(top);
+    dates->setContentsMargins(0, 0, 0, 0);
+    dates->addWidget(lbSRRQ00);
+    dates->addWidget(DateEdit1);
+    dates->addWidget(new QLabel(u"--"_s, top));
+    dates->addWidget(DateEdit2);
+    dates->addStretch();
+
+    QueryYPCKD0 = new Query({}, nullptr, this);
+    QueryYPCKD0->setObjectName(u"QueryYPCKD0"_s);
+    QueryYPCKMX = new Query({}, nullptr, this);
+    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
+    // Prices per stock unit as the entry shows them; the table keeps them per the line's unit.
+    QueryYPCKMX->SetSQL(
+        u"SELECT A.*,B.K2J000,round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) C_GJDJ,"
+        u" round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) C_LSDJ,"
+        u" round(A.GJDJ00*A.CKSL00*100+0.0000499)/100 C_GJJE,round(A.LSDJ00*A.CKSL00*100+0.0000499)/100 C_CKJE,"
+        u" round(A.LSDJ00*A.CKSL00*100+0.0000499)/100-round(A.GJDJ00*A.CKSL00*100+0.0000499)/100 C_JXCJ"
+        u" FROM YF_YPCKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.CKDH00=:CKDH00 ORDER BY A.YPCKPC"_sql);
+    QueryYPCKMX->SetCachedUpdates(true);
+
+    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
+    grids->setObjectName(u"pnlGrids"_s);
+    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
+    DBGridEh2->SetDataSet(QueryYPCKD0);
+    DBGridEh2->SetStripes(true);
+    DBGridEh2->SetFooterVisible(true);
+    DBGridEh2->SetTitleSort(TTitleSort::Markers);
+    for (const auto& [field, caption, width] :
+        {std::tuple {u"CKDH00"_s, u"借药单号"_s, 90}, {u"BMMC00"_s, u"借药部门"_s, 120}, {u"ZWXM00"_s, u"操作员"_s, 70},
+            {u"RQ"_s, u"输入日期"_s, 80}, {u"SJ"_s, u"输入时间"_s, 70}, {u"JYR000"_s, u"借药人"_s, 70}})
+        DBGridEh2->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
+    DBGridEh2->Column(0)->FooterKind = TFooterKind::Text;
+    DBGridEh2->Column(0)->FooterText = u"合计"_s;
+    DBGridEh2->Column(1)->FooterKind = TFooterKind::Count;
+    DBGridEh2->OnGetCellColors = [this](int record, TGridColumn*, QColor&, QColor& text) {
+        // A personal borrowing stands out.
+        const int dept = QueryYPCKD0->FieldIndex(u"CKBMBH"_s);
+        if (dept >= 0 && QueryYPCKD0->AsStringAt(record, dept) == QString::number(kPersonalBorrowing))
+            text = Qt::blue;
+    };
+    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
+    DBGridEh1->SetDataSet(QueryYPCKMX);
+    DBGridEh1->SetFooterVisible(true);
+    DBGridEh1->SetStripes(true);
+    for (const auto& [field, caption, width, format] :
+        {std::tuple {u"YPMC00"_s, u"药品名称"_s, 140, QString()}, {u"YPGG00"_s, u"规格"_s, 90, QString()},
+            {u"CKDW00"_s, u"单位"_s, 40, QString()}, {u"CKSL00"_s, u"数量"_s, 60, QString()},
+            {u"C_GJDJ"_s, u"购进价|单价"_s, 70, u"0.0000"_s}, {u"C_GJJE"_s, u"购进价|金额"_s, 70, u"0.00"_s},
+            {u"C_LSDJ"_s, u"零售价|单价"_s, 70, u"0.0000"_s}, {u"C_CKJE"_s, u"零售价|金额 "_s, 70, u"0.00"_s},
+            {u"C_JXCJ"_s, u"进销差价"_s, 70, u"0.00"_s}, {u"SCPH00"_s, u"生产批号"_s, 80, QString()}}) {
+        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + field, field, caption, width);
+        c->ReadOnly = true;
+        c->DisplayFormat = format;
+        if (field.startsWith(u"C_J"_s) || field == u"C_GJJE"_s || field == u"C_CKJE"_s) {
+            c->FooterKind = TFooterKind::Sum;
+            c->FooterFormat = u"0.00"_s;
+        }
+    }
+    DBGridEh1->Column(0)->FooterKind = TFooterKind::Text;
+    DBGridEh1->Column(0)->FooterText = u"合计"_s;
+    DBGridEh1->Column(1)->FooterKind = TFooterKind::Count;
+    grids->addWidget(DBGridEh2);
+    grids->addWidget(DBGridEh1);
+
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEh1);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(top);
+    layout->addWidget(grids, 1);
+
+    DBGridEh1->installEventFilter(this);
+    DBGridEh2->installEventFilter(this);
+
+    connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
+    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
+    connect(TBtnQuery, &QToolButton::clicked, this, Guarded([this] { TBtnQueryClick(); }));
+    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
+    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
+    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(QueryYPCKD0, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
+    connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] {
+        if (DBGridEh2->Columns().indexOf(DBGridEh2->SortMarkedColumns().value(0)) < 4)
+            ApplyGridSortToQuery(DBGridEh2);
+    }));
+}
+
+void TfrmYF_KSJYQR::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+}
+
+void TfrmYF_KSJYQR::FormShow()
+{
+    TBaseDLLForm::FormShow();
+    DateEdit1->setDate(QDate::currentDate());
+    DateEdit2->setDate(QDate::currentDate());
+    if (Setting_YF_SFXSGJJ == u"N"_s) {
+        for (const QString& field : {u"C_GJDJ"_s, u"C_GJJE"_s, u"C_JXCJ"_s})
+            DBGridEh1->ColumnByField(field)->SetVisible(false);
+    }
+    DBGridEh1->ColumnByField(u"SCPH00"_s)->SetVisible(Setting_YF_SFDLSJGL != u"N"_s);
+}
+
+bool TfrmYF_KSJYQR::OneStep() const
+{
+    return restock_ == u"1"_s || convertible_ == u"Y"_s;
+}
+
+bool TfrmYF_KSJYQR::ListsUnreviewed() const
+{
+    return mode_ == kReviewMode || OneStep();
+}
+
+void TfrmYF_KSJYQR::InitMode(const QString& mode)
+{
+    mode_ = mode;
+    restock_ = GetSysParam(u"YF_KSJYSFZJKC"_s, u"0"_s);
+    convertible_ = GetSysParam(u"YF_SFQYJYZCK"_s, u"N"_s);
+    const bool unreviewed = ListsUnreviewed();
+    TBtnConfirm->setText(mode_ == kReviewMode ? u"审核(&S)"_s : u"确认(&Q)"_s);
+    lbSRRQ00->setText(unreviewed ? u"输入日期"_s : u"审核日期"_s);
+    DBGridEh2->ColumnByField(u"ZWXM00"_s)->SetCaption(unreviewed ? u"操作员"_s : u"审核员"_s);
+    DBGridEh2->ColumnByField(u"RQ"_s)->SetCaption(unreviewed ? u"输入日期"_s : u"审核日期"_s);
+    DBGridEh2->ColumnByField(u"SJ"_s)->SetCaption(unreviewed ? u"输入时间"_s : u"审核时间"_s);
+    QueryYPCKD0->Close();
+    QueryYPCKD0->SetSQL(unreviewed ? kUnreviewed : kReviewed);
+    TBtnQueryClick();
+}
+
+void TfrmYF_KSJYQR::resizeEvent(QResizeEvent* event)
+{
+    TBaseDLLForm::resizeEvent(event);
+    if (auto* grids = qobject_cast<QSplitter*>(DBGridEh1->parentWidget())) {
+        const int half = grids->height() / 2;
+        grids->setSizes({grids->height() - half, half});
+    }
+}
+
+TDBGridEh* TfrmYF_KSJYQR::FilterGrid() const
+{
+    return lastGrid_ == 2 ? DBGridEh1 : DBGridEh2;
+}
+
+bool TfrmYF_KSJYQR::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
+        lastGrid_ = watched == DBGridEh2 ? 1 : 2;
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_KSJYQR::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if ((shift & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
+        (key == Qt::Key_1 ? DBGridEh2 : DBGridEh1)->setFocus();
+        lastGrid_ = key == Qt::Key_1 ? 1 : 2;
+        key = 0;
+    }
+}
+
+QString TfrmYF_KSJYQR::Current(const QString& field) const
+{
+    if (!QueryYPCKD0->Active() || QueryYPCKD0->IsEmpty())
+        return {};
+    return QueryYPCKD0->FieldByName(field).AsString();
+}
+
+void TfrmYF_KSJYQR::OpenLines()
+{
+    QueryYPCKMX->Close();
+    QueryYPCKMX->ParamByName(u"CKDH00"_s).SetAsString(Current(u"CKDH00"_s));
+    QueryYPCKMX->Open();
+}
+
+void TfrmYF_KSJYQR::TBtnQueryClick()
+{
+    if (QueryYPCKD0->SQL().isEmpty())
+        return;
+    DBGridEh1->setFocus();
+    QString from = DateEdit1->date().toString(u"yyyyMMdd"_s);
+    QString to = DateEdit2->date().toString(u"yyyyMMdd"_s);
+    if (to < from)
+        std::swap(from, to);
+    ClearGridEhFilter(DBGridEh2);
+    ClearGridEhFilter(DBGridEh1);
+    QueryYPCKD0->Close();
+    QueryYPCKD0->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    QueryYPCKD0->ParamByName(u"KSRQ"_s).SetAsString(from);
+    QueryYPCKD0->ParamByName(u"JSRQ"_s).SetAsString(to);
+    QueryYPCKD0->Open();
+    OpenLines();
+}
+
+void TfrmYF_KSJYQR::TBtnConfirmClick()
+{
+    const QString number = Current(u"CKDH00"_s);
+    if (number.isEmpty() || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+        return;
+    if (mode_ == kReviewMode)
+        Review(number);
+    else
+        Confirm(number);
+}
+
+void TfrmYF_KSJYQR::PrintSlip(const QString& number, QChar source, bool reprint)
+{
+    if (GetSysParam(u"YF_KSJYDMBID"_s, u"0"_s) == u"0"_s)
+        PrintDeptBorrowingSlip(number.trimmed(), reprint);
+    else
+        PrintBorrowSlipByTemplate(number.trimmed(), source);
+}
+
+void TfrmYF_KSJYQR::Review(const QString& number)
+{
+    int reviewer = 0;
+    QString name;
+    if (!VerifyStaffIdentity(u"审核人身份验证"_s, u"审核人"_s, QString::number(CurDeptNo), reviewer, name))
+        return;
+    const TBorrowOutcome outcome = ReviewBorrowSlip(number, reviewer);
+    if (outcome.Result == TBorrowOutcome::Refused) {
+        ShowWarning(outcome.Message);
+        return;
+    }
+    if (outcome.Result == TBorrowOutcome::Failed) {
+        ShowErrorDetail(u"错误"_s, outcome.Message);
+        return;
+    }
+    ShowMsg(u"审核成功!"_s);
+    if (ConfirmYesNo(u"是否打印?"_s, 3))
+        PrintSlip(number, u'1', false);
+    TBtnQueryClick();
+}
+
+void TfrmYF_KSJYQR::Confirm(const QString& number)
+{
+    const bool checkReceiver = GetSysParam(u"YF_SFXYLYRSFYZ"_s, u"Y"_s) != u"N"_s;
+    const QString borrower = Current(u"JYRBH0"_s);
+    const bool personal = Current(u"CKBMBH"_s) == QString::number(kPersonalBorrowing);
+    int staff = checkReceiver ? -1 : CurOperatorNo;
+    if (checkReceiver && restock_ != u"1"_s) {
+        // A personal borrowing is taken by the borrower, checked against his own department.
+        QString dept = Current(u"CKBMBH"_s);
+        if (personal) {
+            Query own(GetSysParam(u"YF_SFYZQXSZFS"_s, u"0"_s) == u"1"_s
+                    ? u"select BMBH00 from VW_XT_YHBMQX where YGBH00=:YGBH00 order by BMBH00"_sql
+                    : u"select BMBH00 from BM_YGBM00 where YGBH00=:YGBH00"_sql);
+            own.ParamByName(u"YGBH00"_s).SetAsString(borrower);
+            own.Open();
+            if (!own.IsEmpty() && !own.Fields(0).AsString().isEmpty())
+                dept = own.Fields(0).AsString();
+        }
+        QString name;
+        if (!VerifyStaffIdentity(u"领药人身份验证"_s, u"领药人"_s, dept, staff, name))
+            return;
+        if (personal && QString::number(staff) != borrower) {
+            ShowWarning(u"个人借药时请使用借药人工号进行确认！"_s);
+            return;
+        }
+    } else if (checkReceiver) {
+        PromptRequest request;
+        request.kind = PromptKind::IdentityCheck;
+        request.caption = u"领药人身份验证"_s;
+        request.text = u"领药人"_s;
+        request.buttons = int(PromptButton::Ok) | int(PromptButton::Cancel);
+        const PromptReply reply = Prompt().Ask(request);
+        if (reply.button != PromptButton::Ok)
+            return;
+        staff = VerifyOperatorPassword(reply.text.trimmed().toUpper(), reply.secret.trimmed());
+        if (staff == -1)
+            return;
+        if (QString::number(staff) != borrower) {
+            ShowWarning(u"请使用借药人工号进行确认！"_s);
+            return;
+        }
+    }
+
+    const TBorrowOutcome outcome = ConfirmBorrowSlip({number, staff, OneStep(), CurOperatorNo, CurDeptNo});
+    if (outcome.Result == TBorrowOutcome::Refused) {
+        if (outcome.Detail.isEmpty())
+            ShowWarning(outcome.Message);
+        else
+            ShowErrorDetail(outcome.Message + u"\r\n"_s + outcome.Detail, outcome.Detail);
+        return;
+    }
+    if (outcome.Result == TBorrowOutcome::Failed) {
+        ShowErrorDetail(u"错误"_s, outcome.Message);
+        return;
+    }
+    // Printed after the commit: the slips read what is committed.
+    if (convertible_ == u"Y"_s)
+        PrintBorrowSlipByTemplate(number.trimmed(), u'0');
+    else if (restock_ == u"1"_s && ConfirmYesNo(u"是否打印?"_s, 3))
+        PrintSlip(number, u'1', false);
+    ShowMsg(u"确认成功!"_s);
+    TBtnQueryClick();
+}
+
+void TfrmYF_KSJYQR::TBtnPrintClick()
+{
+    const QString number = Current(u"CKDH00"_s);
+    if (number.isEmpty())
+        return;
+    if (convertible_ == u"Y"_s) {
+        PrintBorrowSlipByTemplate(number.trimmed(), u'0');
+        return;
+    }
+    if (AskConfirm(u"是否打印"_s, u"询问"_s))
+        PrintSlip(number, u'1', false);
+}
+
+void TfrmYF_KSJYQR::TBtnDeleteClick()
+{
+    const QString number = Current(u"CKDH00"_s);
+    if (number.isEmpty())
+        return;
+    if (!ConfirmYesNo(
+            u"您真的要删除当前单据吗？"_s + u"\r"_s + u"借药部门:"_s + Current(u"BMMC00"_s) + u",借药单号:"_s + number,
+            3))
+        return;
+    TBorrowDelete deleted = TBorrowDelete::Gone;
+    try {
+        deleted = DeleteEnteredBorrowSlip(number, PharmacyDeptNo);
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        ShowErrorDetail(u"错误"_s, e.ErrorText());
+        return;
+    }
+    if (deleted == TBorrowDelete::Effective)
+        ShowWarning(QString::fromUtf16(kBorrowSlipEffective));
+    TBtnQueryClick();
+}

@@ -1,0 +1,521 @@
+#include "uDeptBorrowing.h"
+
+#include "Database.h"
+#include "UnitYF_Pub_Components.h"
+#include "uDLLDM.h"
+#include "uPubFunction.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Value(const Sql& sql, const QVariantMap& params)
+{
+    Query q(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.ParamByName(it.key()).SetValue(it.value());
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
+int Exec(const Sql& sql, const QVariantMap& params)
+{
+    return DefaultDatabase()->Execute(sql, params);
+}
+
+TBorrowOutcome Refusal(const QString& message, const QString& detail = {})
+{
+    TBorrowOutcome outcome;
+    outcome.Result = TBorrowOutcome::Refused;
+    outcome.Message = message;
+    outcome.Detail = detail;
+    return outcome;
+}
+
+TBorrowOutcome FailureOf(const std::exception& e)
+{
+    TBorrowOutcome outcome;
+    const auto* shown = dynamic_cast<const UserFacingError*>(&e);
+    outcome.Message = shown ? shown->ErrorText() : QString::fromUtf8(e.what());
+    outcome.Detail = shown ? shown->ErrorDetail() : QString();
+    return outcome;
+}
+
+// A lost connection is the frame's to report, once.
+void RethrowLost(const std::exception& e)
+{
+    if (const auto* db = dynamic_cast<const DbError*>(&e); db && IsConnectionLost(*db))
+        throw;
+}
+
+QString ServerDay()
+{
+    return GetServerDateText(u"YYYYMMDD"_s);
+}
+
+QString ServerTime()
+{
+    return GetServerDateText(u"HH24:MI:SS"_s);
+}
+
+QString NextStockInNo()
+{
+    return Value(u"select SF_YK_GETLSH('YFYPRKDH') from dual"_sql, {}).trimmed();
+}
+
+// The stock-in "11" header of a give-back from the slip's department.
+void InsertGiveBackStockIn(const QString& number, const QString& slip, const QString& remark, int operatorNo)
+{
+    Exec(
+        u"insert into YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00,YPQLDH,BZ0000)"
+        u" select cast(:RKDH00 as varchar),YFBMBH,CKBMBH,'11','0',cast(:CZY000 as numeric),TO_CHAR(SYSDATE,'YYYYMMDD'),"
+        u"TO_CHAR(SYSDATE,'HH24:MI:SS'),CKDH00,cast(:BZ0000 as varchar) from YF_YPCKD0 where CKDH00=:CKDH00"_sql,
+        {{u"RKDH00"_s, number}, {u"CZY000"_s, operatorNo}, {u"BZ0000"_s, remark}, {u"CKDH00"_s, slip}});
+}
+
+TSpResult ConfirmStockIn(const QString& number, int operatorNo, int deptNo)
+{
+    return AuditStockInDoc(
+        number, ServerDay(), ServerTime(), QString::number(operatorNo), QString::number(deptNo), u"N"_s);
+}
+
+// The hold release of a line (a slip whose stock was held) and the department's account; both answer
+// through the flag.
+TSpResult ReleaseHold(const QVariantMap& line, double quantity, int operatorNo, int deptNo)
+{
+    StoredProc proc(u"SP_YF_KCYKMX"_s);
+    proc.ParamByName(u"POPFLAG"_s).SetAsInteger(1);
+    proc.ParamByName(u"Plydjh0"_s).SetAsString(line.value(u"YPCKPC"_s).toString());
+    proc.ParamByName(u"Pmzzybz"_s).SetAsString(u"0"_s);
+    proc.ParamByName(u"Pyfbmbh"_s).SetValue(line.value(u"YFBMBH"_s));
+    proc.ParamByName(u"Pypnm00"_s).SetValue(line.value(u"YPNM00"_s));
+    proc.ParamByName(u"Pcksl00"_s).SetAsFloat(quantity);
+    proc.ParamByName(u"Pcfdw00"_s).SetValue(line.value(u"CKDW00"_s));
+    proc.ParamByName(u"Pzhl000"_s).SetValue(line.value(u"ZHL000"_s));
+    proc.ParamByName(u"Pczy000"_s).SetAsInteger(operatorNo);
+    proc.ParamByName(u"Pczyks0"_s).SetAsInteger(deptNo);
+    proc.ParamByName(u"Pcommit"_s).SetAsString(u"N"_s);
+    proc.ParamByName(u"Pykrkpc"_s).SetValue(line.value(u"YKRKPC"_s));
+    proc.ParamByName(u"Pdjlx00"_s).SetAsString(u"3"_s);
+    proc.ExecProc();
+    return SpResultOf(proc);
+}
+
+TSpResult BookDepartment(const QVariantMap& line, double quantity, int operatorNo, int deptNo)
+{
+    StoredProc proc(u"SP_YF_KSJYMX"_s);
+    proc.ParamByName(u"Popflag"_s).SetAsInteger(4);
+    proc.ParamByName(u"Pdjlx00"_s).SetAsString(u"5"_s);
+    proc.ParamByName(u"Plydjh0"_s).SetAsString(line.value(u"YPCKPC"_s).toString());
+    proc.ParamByName(u"Pyfbmbh"_s).SetValue(line.value(u"YFBMBH"_s));
+    proc.ParamByName(u"Pksbmbh"_s).SetValue(line.value(u"CKBMBH"_s));
+    proc.ParamByName(u"Pypnm00"_s).SetValue(line.value(u"YPNM00"_s));
+    proc.ParamByName(u"Pcksl00"_s).SetAsFloat(quantity);
+    proc.ParamByName(u"Pcfdw00"_s).SetValue(line.value(u"CKDW00"_s));
+    proc.ParamByName(u"Pzhl000"_s).SetValue(line.value(u"ZHL000"_s));
+    proc.ParamByName(u"Plsdj00"_s).SetValue(line.value(u"LSDJ00"_s));
+    proc.ParamByName(u"Pczy000"_s).SetAsInteger(operatorNo);
+    proc.ParamByName(u"Pczyks0"_s).SetAsInteger(deptNo);
+    proc.ParamByName(u"Pcommit"_s).SetAsString(u"N"_s);
+    proc.ExecProc();
+    return SpResultOf(proc);
+}
+
+// The line with its slip's pharmacy, department and hold, for the two procedures above.
+QVariantMap LineOf(Query& q)
+{
+    QVariantMap line;
+    for (const QString& name : {u"YPCKPC"_s, u"YFBMBH"_s, u"CKBMBH"_s, u"YPNM00"_s, u"CKDW00"_s, u"ZHL000"_s,
+             u"LSDJ00"_s, u"YKRKPC"_s, u"JYSFYK"_s, u"YPMC00"_s})
+        line.insert(name, q.FieldByName(name).AsString());
+    return line;
+}
+
+// Runs the two procedures a give-back of a line owes; false with the refusal in outcome.
+bool SettleLineAccounts(const QVariantMap& line, double quantity, int operatorNo, int deptNo, TBorrowOutcome& outcome)
+{
+    if (line.value(u"JYSFYK"_s).toString() == u"1"_s) {
+        const TSpResult hold = ReleaseHold(line, quantity, operatorNo, deptNo);
+        if (hold.Failed()) {
+            outcome = Refusal(hold.Message, hold.Detail);
+            return false;
+        }
+    }
+    if (line.value(u"CKBMBH"_s).toString() != QString::number(kPersonalBorrowing)) {
+        const TSpResult account = BookDepartment(line, quantity, operatorNo, deptNo);
+        if (account.Failed()) {
+            outcome = Refusal(account.Message, account.Detail);
+            return false;
+        }
+    }
+    return true;
+}
+
+const Sql kLinesOfSlip = u"select X.YPCKPC,X.YPNM00,X.YPMC00,X.CKDW00,X.ZHL000,X.LSDJ00,X.YKRKPC,X.CKSL00,"
+                         u"nvl(X.JYSYSL,0) JYSYSL,D.YFBMBH,D.CKBMBH,D.JYSFYK"
+                         u" from YF_YPCKMX X join YF_YPCKD0 D on D.CKDH00=X.CKDH00"_sql;
+
+} // namespace
+
+QString BorrowLineAmount(
+    const QString& stockUnitPrice, const QString& quantity, const QString& factor, const QString& stockFactor)
+{
+    bool ok = false;
+    const double stock = stockFactor.trimmed().toDouble(&ok);
+    if (!ok || stock <= 0)
+        return {};
+    const double value
+        = factor.trimmed().toDouble() / stock * quantity.trimmed().toDouble() * stockUnitPrice.trimmed().toDouble();
+    return QString::number(std::nearbyint(value * 100 + 0.0000499) / 100, 'f', 2);
+}
+
+QString LockBorrowSlip(const QString& number, qint64 pharmacy)
+{
+    return Value(u"select CKZT00 from YF_YPCKD0 where CKDH00=:CKDH00 and YFBMBH=:YFBMBH and CKLXBH='08'"
+                 u" for update"_sql,
+        {{u"CKDH00"_s, number}, {u"YFBMBH"_s, pharmacy}});
+}
+
+TBorrowDelete DeleteEnteredBorrowSlip(const QString& number, qint64 pharmacy)
+{
+    Transaction tx;
+    const QString state = LockBorrowSlip(number, pharmacy);
+    if (state.isEmpty())
+        return TBorrowDelete::Gone;
+    if (state != u"0"_s)
+        return TBorrowDelete::Effective;
+    const QVariantMap key {{u"CKDH00"_s, number}};
+    Exec(u"delete from YF_YPCKMX where CKDH00=:CKDH00"_sql, key);
+    Exec(u"delete from YF_YPCKD0 where CKDH00=:CKDH00"_sql, key);
+    tx.Commit(u"commit"_sql);
+    return TBorrowDelete::Deleted;
+}
+
+TBorrowOutcome ReviewBorrowSlip(const QString& number, int reviewerNo)
+{
+    Transaction tx;
+    try {
+        // Only while entered and unreviewed: a slip reviewed by another workstation meanwhile is refused.
+        const int rows = Exec(u"UPDATE YF_YPCKD0 set HDR000=:HDR000,JYSFYK='0',HDRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),"
+                              u"HDSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),LYR000=-1 WHERE CKDH00=:CKDH00 AND CKLXBH='08'"
+                              u" AND CKZT00='0' AND nvl(HDRQ00,'20991231')='20991231'"_sql,
+            {{u"HDR000"_s, reviewerNo}, {u"CKDH00"_s, number}});
+        if (rows != 1)
+            return Refusal(QString::fromUtf16(kBorrowSlipReviewed));
+        tx.Commit(u"Commit"_sql);
+    } catch (const std::exception& e) {
+        RethrowLost(e);
+        tx.Rollback(u"RollBack"_sql);
+        return FailureOf(e);
+    }
+    TBorrowOutcome done;
+    done.Result = TBorrowOutcome::Done;
+    done.Number = number;
+    return done;
+}
+
+TBorrowOutcome ConfirmBorrowSlip(const TBorrowConfirm& c)
+{
+    Transaction tx;
+    try {
+        Query head(u"select CKZT00,nvl(HDRQ00,'20991231') HDRQ00,LYR000 from YF_YPCKD0"
+                   u" where CKDH00=:CKDH00 and CKLXBH='08' for update"_sql);
+        head.ParamByName(u"CKDH00"_s).SetAsString(c.Number);
+        head.Open();
+        if (head.IsEmpty())
+            return Refusal(QString::fromUtf16(kBorrowSlipGone));
+        const QString state = head.FieldByName(u"CKZT00"_s).AsString();
+        const bool reviewed = head.FieldByName(u"HDRQ00"_s).AsString() != u"20991231"_s;
+        const bool waiting = head.FieldByName(u"LYR000"_s).AsString() == u"-1"_s;
+        // The slip must still be where the list showed it; a receipt is confirmed once.
+        const bool ready = c.OneStep ? state == u"0"_s && !reviewed : reviewed && waiting;
+        if (!ready)
+            return Refusal(u"单据已经确认过，请重新查询！"_s);
+        const QVariantMap params {{u"LYR000"_s, c.ReceiverNo}, {u"CKDH00"_s, c.Number}};
+        if (c.OneStep)
+            Exec(u"UPDATE YF_YPCKD0 set HDR000=:LYR000,JYSFYK='0',HDRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),"
+                 u"HDSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),LYR000=:LYR000,LYQRRQ=TO_CHAR(SYSDATE,'YYYYMMDD'),"
+                 u"LYQRSJ=TO_CHAR(SYSDATE,'HH24:MI:SS') WHERE CKDH00=:CKDH00"_sql,
+                params);
+        else
+            Exec(u"UPDATE YF_YPCKD0 SET LYR000=:LYR000,LYQRRQ=TO_CHAR(SYSDATE,'YYYYMMDD'),"
+                 u"LYQRSJ=TO_CHAR(SYSDATE,'HH24:MI:SS') WHERE CKDH00=:CKDH00"_sql,
+                params);
+        if (state == u"0"_s) {
+            const TSpResult audit = AuditStockOutDoc(
+                c.Number, ServerDay(), ServerTime(), QString::number(c.OperatorNo), QString::number(c.DeptNo), u"N"_s);
+            if (audit.Failed()) {
+                tx.Rollback(u"RollBack"_sql);
+                return Refusal(audit.Message, audit.Detail);
+            }
+        }
+        tx.Commit(u"Commit"_sql);
+    } catch (const std::exception& e) {
+        RethrowLost(e);
+        tx.Rollback(u"RollBack"_sql);
+        return FailureOf(e);
+    }
+    TBorrowOutcome done;
+    done.Result = TBorrowOutcome::Done;
+    done.Number = c.Number;
+    return done;
+}
+
+TBorrowOutcome GiveBackLine(const TLineGiveBack& g)
+{
+    TBorrowOutcome outcome;
+    Transaction tx;
+    try {
+        // The slip first, then its line: every give-back of the slip waits for the one before it.
+        Query head(u"select CKZT00,nvl(JYSFGH,'N') JYSFGH from YF_YPCKD0 where CKDH00=:CKDH00 and CKLXBH='08'"
+                   u" for update"_sql);
+        head.ParamByName(u"CKDH00"_s).SetAsString(g.Slip);
+        head.Open();
+        if (head.IsEmpty() || head.FieldByName(u"CKZT00"_s).AsString() != u"1"_s
+            || head.FieldByName(u"JYSFGH"_s).AsString() != u"N"_s)
+            return Refusal(QString::fromUtf16(kBorrowSlipGone));
+        Query line(kLinesOfSlip + u" where X.CKDH00=:CKDH00 and X.YPCKPC=:YPCKPC for update of X"_sql);
+        line.ParamByName(u"CKDH00"_s).SetAsString(g.Slip);
+        line.ParamByName(u"YPCKPC"_s).SetAsString(g.Line);
+        line.Open();
+        if (line.IsEmpty())
+            return Refusal(QString::fromUtf16(kBorrowSlipGone));
+        const double rest = line.FieldByName(u"JYSYSL"_s).AsFloat();
+        // The rest as it is now, not as the list showed it: one quantity is never given back twice.
+        if (!(g.Quantity > 0) || g.Quantity > rest + 1e-9)
+            return Refusal(QString::fromUtf16(kGiveBackOutOfRange));
+        const QVariantMap fields = LineOf(line);
+
+        if (g.Restock) {
+            // Written and confirmed together: a refused confirmation leaves no entered stock-in behind.
+            outcome.Number = NextStockInNo();
+            InsertGiveBackStockIn(outcome.Number, g.Slip, u"部分退药借药单号:"_s + g.Slip, g.OperatorNo);
+            Exec(
+                u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,"
+                u"SCPH00,YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as varchar),YPNM00,YPMC00,"
+                u"YPGG00,cast(:RKSL00 as numeric),CKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from YF_YPCKMX where YPCKPC=:YPCKPC"_sql,
+                {{u"RKDH00"_s, outcome.Number}, {u"RKSL00"_s, g.Quantity}, {u"YPCKPC"_s, g.Line}});
+            const TSpResult audit = ConfirmStockIn(outcome.Number, g.OperatorNo, g.DeptNo);
+            if (audit.Failed()) {
+                tx.Rollback(u"RollBack"_sql);
+                return Refusal(audit.Message, audit.Detail);
+            }
+        }
+        Exec(u"UPDATE YF_YPCKD0 SET HYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),HYSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),"
+             u"CZY000=:CZY000,HYR000='-1' WHERE CKDH00=:CKDH00"_sql,
+            {{u"CZY000"_s, g.OperatorNo}, {u"CKDH00"_s, g.Slip}});
+        Exec(u"UPDATE YF_YPCKMX SET JYSYSL=nvl(JYSYSL,0)-:QTY WHERE YPCKPC=:YPCKPC"_sql,
+            {{u"QTY"_s, g.Quantity}, {u"YPCKPC"_s, g.Line}});
+        if (g.Restock
+            && Value(u"select to_char(sum(nvl(JYSYSL,0))) from YF_YPCKMX where CKDH00=:CKDH00"_sql,
+                   {{u"CKDH00"_s, g.Slip}})
+                == u"0"_s)
+            Exec(u"UPDATE YF_YPCKD0 SET JYSFGH='Y' WHERE CKDH00=:CKDH00"_sql, {{u"CKDH00"_s, g.Slip}});
+        if (!SettleLineAccounts(fields, g.Quantity, g.OperatorNo, g.DeptNo, outcome)) {
+            tx.Rollback(u"RollBack"_sql);
+            return outcome;
+        }
+        tx.Commit(u"commit"_sql);
+    } catch (const std::exception& e) {
+        RethrowLost(e);
+        tx.Rollback(u"RollBack"_sql);
+        return FailureOf(e);
+    }
+    outcome.Result = TBorrowOutcome::Done;
+    return outcome;
+}
+
+TBorrowOutcome ConvertBorrowing(
+    const QString& slip, const QString& lines, const QString& stockOutNo, int operatorNo, int deptNo)
+{
+    TBorrowOutcome outcome;
+    Transaction tx;
+    QString number = stockOutNo;
+    const TSpResult result = ConvertBorrowToStockOut(
+        slip, u"0"_s, lines, QString::number(operatorNo), QString::number(deptNo), u"N"_s, number);
+    if (result.Failed()) {
+        tx.Rollback(u"RollBack"_sql);
+        return Refusal(result.Message, result.Detail);
+    }
+    try {
+        tx.Commit(u"commit"_sql);
+    } catch (const std::exception& e) {
+        RethrowLost(e);
+        return FailureOf(e);
+    }
+    outcome.Result = TBorrowOutcome::Done;
+    outcome.Number = number.trimmed();
+    return outcome;
+}
+
+TSlipGiveBackRun::TSlipGiveBackRun(const Settings& settings)
+    : settings_(settings)
+{ }
+
+TBorrowOutcome TSlipGiveBackRun::Run(const QStringList& slips)
+{
+    TBorrowOutcome outcome;
+    Transaction tx(Transaction::Kind::Whole);
+    QStringList stockIns;
+    try {
+        for (const QString& slip : slips) {
+            if (!GiveBackOne(slip, outcome)) {
+                tx.Rollback(u"RollBack"_sql);
+                return outcome;
+            }
+            stockIns << outcome.Number;
+        }
+        tx.Commit(u"Commit"_sql);
+    } catch (const std::exception& e) {
+        RethrowLost(e);
+        tx.Rollback(u"RollBack"_sql);
+        return FailureOf(e);
+    }
+    outcome.Result = TBorrowOutcome::Done;
+    outcome.Number = stockIns.join(u',');
+    return outcome;
+}
+
+bool TSlipGiveBackRun::GiveBackOne(const QString& slip, TBorrowOutcome& outcome)
+{
+    // Settled only once: a slip given back or converted by another workstation meanwhile is refused.
+    Query head(u"select CKZT00,nvl(JYSFGH,'N') JYSFGH from YF_YPCKD0 where CKDH00=:CKDH00 and YFBMBH=:YFBMBH"
+               u" and CKLXBH='08' for update"_sql);
+    head.ParamByName(u"CKDH00"_s).SetAsString(slip);
+    head.ParamByName(u"YFBMBH"_s).SetAsInteger(settings_.Pharmacy);
+    head.Open();
+    if (head.IsEmpty() || head.FieldByName(u"CKZT00"_s).AsString() != u"1"_s
+        || head.FieldByName(u"JYSFGH"_s).AsString() != u"N"_s) {
+        outcome = Refusal(QString::fromUtf16(kBorrowSlipGone), slip);
+        return false;
+    }
+    outcome.Number = NextStockInNo();
+    InsertGiveBackStockIn(outcome.Number, slip, {}, settings_.OperatorNo);
+    const QVariantMap params {{u"RKDH00"_s, outcome.Number}, {u"CKDH00"_s, slip}};
+    if (settings_.Restock)
+        Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
+             u"YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
+             u"varchar),YPNM00,YPMC00,YPGG00,JYSYSL,CKDW00,ZHL000,"
+             u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from YF_YPCKMX where CKDH00=:CKDH00 and JYSYSL>0"
+             u" order by YPCKPC"_sql,
+            params);
+    else
+        // Each line's quantity, less what was turned into a stock-out: that went back to stock already.
+        Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
+             u"YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
+             u"varchar),YPNM00,YPMC00,YPGG00,QTY,CKDW00,ZHL000,"
+             u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from (select X.*,X.CKSL00-nvl((select sum(C.CKSL00) from YF_YPCKMX C"
+             u" where C.JYCKPC=X.YPCKPC),0) QTY from YF_YPCKMX X where X.CKDH00=:CKDH00) L where QTY>0"
+             u" order by YPCKPC"_sql,
+            params);
+    Exec(u" update YF_YPCKD0 set JYSFGH='Y',HYRQ00=to_char(sysdate,'YYYYMMDD'), HYSJ00=to_char(sysdate,'HH24:MI:SS'),"
+         u"HYR000='0' where CKDH00=:CKDH00 "_sql,
+        {{u"CKDH00"_s, slip}});
+    if (settings_.Restock) {
+        const TSpResult audit = ConfirmStockIn(outcome.Number, settings_.OperatorNo, settings_.DeptNo);
+        if (audit.Failed()) {
+            outcome = Refusal(audit.Message, audit.Detail);
+            return false;
+        }
+    }
+    Query lines(kLinesOfSlip + u" where X.CKDH00=:CKDH00 order by X.YPCKPC"_sql);
+    lines.ParamByName(u"CKDH00"_s).SetAsString(slip);
+    lines.Open();
+    for (; !lines.Eof(); lines.Next()) {
+        const double quantity = lines.FieldByName(settings_.Restock ? u"JYSYSL"_s : u"CKSL00"_s).AsFloat();
+        if (!SettleLineAccounts(LineOf(lines), quantity, settings_.OperatorNo, settings_.DeptNo, outcome))
+            return false;
+    }
+    return true;
+}
+
+TBorrowOutcome GiveBackSummary(
+    qint64 pharmacy, const QString& dept, const QStringList& drugs, int operatorNo, int deptNo)
+{
+    TBorrowOutcome outcome;
+    Transaction tx(Transaction::Kind::Whole);
+    try {
+        const QVariantMap open {{u"YFBMBH"_s, pharmacy}, {u"CKBMBH"_s, dept}};
+        // The department's open slips are locked first, so two summaries give back one rest once.
+        Query lock(u"select CKDH00 from YF_YPCKD0 where YFBMBH=:YFBMBH and CKBMBH=:CKBMBH and CKZT00='1'"
+                   u" and CKLXBH='08' and nvl(JYSFGH,'N')='N' and KSHYDH is null order by CKDH00 for update"_sql);
+        lock.ParamByName(u"YFBMBH"_s).SetAsInteger(pharmacy);
+        lock.ParamByName(u"CKBMBH"_s).SetAsString(dept);
+        lock.Open();
+        const Sql openLines
+            = u" from YF_YPCKMX X join YF_YPCKD0 D on D.CKDH00=X.CKDH00 where D.YFBMBH=:YFBMBH"
+              u" and D.CKBMBH=:CKBMBH and D.CKZT00='1' and D.CKLXBH='08' and nvl(D.JYSFGH,'N')='N'"
+              u" and D.KSHYDH is null and X.JYSYSL>0"
+              u" and X.YPNM00=any(cast(string_to_array(cast(:DRUGS as varchar2),',') as numeric[]))"_sql;
+        QVariantMap params = open;
+        params.insert(u"DRUGS"_s, drugs.join(u','));
+        if (Value(u"select count(*)"_sql + openLines, params) == u"0"_s)
+            return Refusal(u"请先选择要归还的药品！"_s);
+        outcome.Number = NextStockInNo();
+        Exec(u"insert into YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00)"
+             u" values (:RKDH00,:YFBMBH,:CKBMBH,'11','0',:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
+             u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
+            {{u"RKDH00"_s, outcome.Number}, {u"YFBMBH"_s, pharmacy}, {u"CKBMBH"_s, dept}, {u"CZY000"_s, operatorNo}});
+        QVariantMap withNo = params;
+        withNo.insert(u"RKDH00"_s, outcome.Number);
+        Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
+             u"YPSXRQ,KSJYDH,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
+             u"varchar),X.YPNM00,X.YPMC00,X.YPGG00,X.JYSYSL,"
+             u"X.CKDW00,X.ZHL000,X.GJDJ00,X.LSDJ00,X.SCPH00,X.YPSXRQ,X.CKDH00,X.YKRKPC"_sql
+                + openLines,
+            withNo);
+        Exec(u"UPDATE YF_YPCKMX SET ZHGHSL=JYSYSL,JYSYSL=0 WHERE YPCKPC in (select X.YPCKPC"_sql + openLines + u")"_sql,
+            params);
+        Exec(u"UPDATE YF_YPCKD0 a SET "
+             u"JYSFGH='Y',HYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),HYSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),"
+             u"CZY000=:CZY000,HYR000=:CZY000,KSHYDH=:RKDH00 WHERE YFBMBH=:YFBMBH and CKBMBH=:CKBMBH and CKZT00='1'"
+             u" and CKLXBH='08' and nvl(JYSFGH,'N')='N' and KSHYDH is null"
+             u" and not exists(select 1 from YF_YPCKMX b where a.CKDH00=b.CKDH00 and b.JYSYSL>0) "_sql,
+            {{u"CZY000"_s, operatorNo}, {u"RKDH00"_s, outcome.Number}, {u"YFBMBH"_s, pharmacy}, {u"CKBMBH"_s, dept}});
+        const TSpResult audit = ConfirmStockIn(outcome.Number, operatorNo, deptNo);
+        if (audit.Failed()) {
+            tx.Rollback(u"RollBack"_sql);
+            return Refusal(audit.Message, audit.Detail);
+        }
+        tx.Commit(u"Commit"_sql);
+    } catch (const std::exception& e) {
+        RethrowLost(e);
+        tx.Rollback(u"RollBack"_sql);
+        return FailureOf(e);
+    }
+    outcome.Result = TBorrowOutcome::Done;
+    return outcome;
+}
+
+TBorrowOutcome ConvertSummary(
+    qint64 pharmacy, const QString& dept, const QString& typeCode, const QList<TSummaryLine>& lines, int operatorNo)
+{
+    if (lines.isEmpty())
+        return Refusal(u"请选择要转出库的药品!"_s);
+    TBorrowOutcome outcome;
+    Transaction tx;
+    try {
+        outcome.Number = NextDocumentNo(u"YF_CKDH00"_s, {}).trimmed();
+        Exec(u"insert into YF_YPCKD0 (CKDH00,YFBMBH,CKBMBH,CKLXBH,CZY000,CKZT00,SRRQ00,SRSJ00)"
+             u" values (:CKDH00,:YFBMBH,:CKBMBH,:CKLXBH,:CZY000,'0',TO_CHAR(SYSDATE,'YYYYMMDD'),"
+             u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
+            {{u"CKDH00"_s, outcome.Number}, {u"YFBMBH"_s, pharmacy}, {u"CKBMBH"_s, dept}, {u"CKLXBH"_s, typeCode},
+                {u"CZY000"_s, operatorNo}});
+        for (const TSummaryLine& l : lines)
+            Exec(u"insert into YF_YPCKMX (YPCKPC,CKDH00,YPNM00,YPMC00,YPGG00,CKDW00,GJDJ00,LSDJ00,CKSL00,ZHL000,YKRKPC)"
+                 u" values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,:CKDW00,:GJDJ00,:LSDJ00,"
+                 u":CKSL00,:ZHL000,:YKRKPC)"_sql,
+                {{u"CKDH00"_s, outcome.Number}, {u"YPNM00"_s, l.Drug}, {u"YPMC00"_s, l.Name}, {u"YPGG00"_s, l.Spec},
+                    {u"CKDW00"_s, l.Unit}, {u"GJDJ00"_s, l.BuyPrice}, {u"LSDJ00"_s, l.RetailPrice},
+                    {u"CKSL00"_s, l.Rest}, {u"ZHL000"_s, l.Factor}, {u"YKRKPC"_s, l.StoreBatch}});
+        tx.Commit();
+    } catch (const std::exception& e) {
+        RethrowLost(e);
+        tx.Rollback();
+        return FailureOf(e);
+    }
+    outcome.Result = TBorrowOutcome::Done;
+    return outcome;
+}
