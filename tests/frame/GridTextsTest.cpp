@@ -110,7 +110,7 @@ TEST_F(GridTextsTest, ColumnsOpenWideEnoughForTheirTextsUnlessTheOperatorSavedWi
 // shared with another column counting for each, and never wider than the limit.
 TEST_F(GridTextsTest, ColumnsOpenToTheirWidestTextUpToTheLimit)
 {
-    Query rows(u"select * from (values ('1', 'WB20001231000001', '门诊西药房门诊西药房门诊西药房门诊西药房', '1'),"
+    Query rows(u"select * from (values ('1', '1', '门诊西药房门诊西药房门诊西药房门诊西药房', '1'),"
                "  ('WB20001231000001', '1', '1', '1'), ('22', 'WB20001231000001', '1', '1'),"
                "  ('1', '1', '1', '1')) t(A, B, C, D)"_sql,
         connection);
