@@ -9,6 +9,7 @@
 #include "ufrmMessage.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -454,6 +455,9 @@ void FitGridColumnsToContent(TDataGrid* grid, int maxWidth)
     constexpr int padding = 12;
     // Enough rows to see the texts a window shows, not the whole of a long list.
     const int rows = qMin(model->rowCount(), 200);
+    // A text is measured once: a column repeats its dates, states and names down a long list, and measuring
+    // lays the text out.
+    QHash<QString, int> measured;
     for (int col = 0; col < grid->ColumnCount(); ++col) {
         TGridColumn* c = grid->Column(col);
         if (!c->Visible() || c->IsCheckBox())
@@ -461,8 +465,14 @@ void FitGridColumnsToContent(TDataGrid* grid, int maxWidth)
         int wanted = 0;
         for (const QString& line : c->Caption().split(u'|'))
             wanted = qMax(wanted, titles.horizontalAdvance(line));
-        for (int row = 0; row < rows; ++row)
-            wanted = qMax(wanted, cells.horizontalAdvance(model->index(row, col).data(Qt::DisplayRole).toString()));
+        // Past the widest a column opens, no text widens it further.
+        for (int row = 0; row < rows && wanted + padding < maxWidth; ++row) {
+            const QString text = model->index(row, col).data(Qt::DisplayRole).toString();
+            auto width = measured.constFind(text);
+            if (width == measured.cend())
+                width = measured.insert(text, cells.horizontalAdvance(text));
+            wanted = qMax(wanted, *width);
+        }
         wanted = qMin(wanted + padding, maxWidth);
         if (wanted > c->Width())
             c->SetWidth(wanted);

@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -20,7 +19,11 @@
 
 QString FormatFloatText(const QString& pattern, double value)
 {
-    const qsizetype first = pattern.indexOf(QRegularExpression(QStringLiteral("[0#]")));
+    // Plain scans, not expressions: a grid formats every cell of the column through here.
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < pattern.size() && first < 0; ++i)
+        if (pattern.at(i) == QLatin1Char('0') || pattern.at(i) == QLatin1Char('#'))
+            first = i;
     if (first < 0)
         return pattern.isEmpty() ? QString::number(value, 'g', 15) : pattern;
     qsizetype last = first;
@@ -61,7 +64,7 @@ QString FormatFloatText(const QString& pattern, double value)
         text += QLatin1Char('.') + fracText;
     if (text.isEmpty())
         text = QStringLiteral("0");
-    const bool zero = !text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool zero = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     if (value < 0 && !zero)
         text.prepend(QLatin1Char('-'));
     return prefix + text + suffix;

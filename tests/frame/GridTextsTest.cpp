@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -103,6 +104,38 @@ TEST_F(GridTextsTest, ColumnsOpenWideEnoughForTheirTextsUnlessTheOperatorSavedWi
     LoadGridEhLayout(u"TfrmYF_TEXTS"_s, u"7"_s, saved);
     rows.Open();
     EXPECT_EQ(saved->ColumnByField(u"CFLSH0"_s)->Width(), 40);
+}
+
+// A column opens to its widest text whatever the order and repetition of the texts down the list, a text
+// shared with another column counting for each, and never wider than the limit.
+TEST_F(GridTextsTest, ColumnsOpenToTheirWidestTextUpToTheLimit)
+{
+    Query rows(u"select * from (values ('1', '1', '门诊西药房门诊西药房门诊西药房门诊西药房', '1'),"
+               "  ('WB20001231000001', '1', '1', '1'), ('22', 'WB20001231000001', '1', '1'),"
+               "  ('1', '1', '1', '1')) t(A, B, C, D)"_sql,
+        connection);
+    TDBGridEh* grid = Grid(rows, {u"A"_s, u"B"_s, u"C"_s, u"D"_s});
+    rows.Open();
+    constexpr int limit = 150;
+    FitGridColumnsToContent(grid, limit);
+    const QFontMetrics cells(grid->font());
+    const QFontMetrics titles(grid->horizontalHeader()->font());
+    const int longest = cells.horizontalAdvance(u"WB20001231000001"_s) + 12;
+    ASSERT_LT(longest, limit);
+    ASSERT_GT(cells.horizontalAdvance(u"门诊西药房门诊西药房门诊西药房门诊西药房"_s) + 12, limit);
+    struct Case
+    {
+        QString field;
+        int width;
+    };
+    const QList<Case> cases {
+        {u"A"_s, longest},
+        {u"B"_s, longest},
+        {u"C"_s, limit},
+        {u"D"_s, std::max({30, cells.horizontalAdvance(u"1"_s) + 12, titles.horizontalAdvance(u"D"_s) + 12})},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grid->ColumnByField(c.field)->Width(), c.width) << c.field.toStdString();
 }
 
 TEST_F(GridTextsTest, TwoLevelTitlesMakeOneBandPerRunOfNeighbouringColumns)
