@@ -944,7 +944,7 @@ void TfrmYF_KSQLGL::DeleteDocumentClick()
     const QString number = currentNumber_;
     try {
         if (cxBtSD->text() == u"取回(&Q)"_s) {
-            if (QueryFirstValue(u"select SFYJD0 from YK_YPQLD0 where YPQLDH=:YPQLDH"_sql, {{u"YPQLDH"_s, number}})
+            if (FirstValue(u"select SFYJD0 from YK_YPQLD0 where YPQLDH=:YPQLDH"_sql, {{u"YPQLDH"_s, number}})
                 == u"Y"_s) {
                 ShowWarning(u"请领单"_s + number + u"药库已接单，不能取回！请“刷新”查看！"_s);
                 return;
@@ -1109,7 +1109,7 @@ void TfrmYF_KSQLGL::FillLineFromList(bool append)
         = [this](const char* f, const QString& v) { qrySLDMC->FieldByName(QString::fromLatin1(f)).SetAsString(v); };
     set("YPQLDH", currentNumber_);
     set("YPNM00", drug);
-    set("YPMC00", QueryFirstValueByParam(u"select YPMC00 from BM_YD0000 where YPNM00=:YPNM00"_sql, u"YPNM00"_s, drug));
+    set("YPMC00", FirstValue(u"select YPMC00 from BM_YD0000 where YPNM00=:YPNM00"_sql, {{u"YPNM00"_s, drug}}));
     for (const char* f : {"YPBM00", "YPGG00", "GJBZBM", "GJBZMC", "ZBXH00", "GHDWMC", "YKYPKC"})
         set(f, pick(f));
     set("QLDW00", pick("KCDW00"));

@@ -1,18 +1,14 @@
 #include "uDepartmentRequisitions.h"
 
 #include "Database.h"
-#include "uDLLDM.h"
+#include "SheetBook.h"
 #include "uHostParams.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 #include <freexl.h>
-#include <quazip.h>
-#include <quazipfile.h>
 
 using namespace Qt::StringLiterals;
 
@@ -69,11 +65,20 @@ QString StateChangedText(const QString& number)
 
 } // namespace
 
+QString FirstValue(const Sql& sql, const QVariantMap& params)
+{
+    Query q(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.ParamByName(it.key()).SetValue(it.value());
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString().trimmed();
+}
+
 TDeptRequisitionKind ReadDeptRequisitionKind(qint64 dept, const QString& curDeptKind)
 {
     TDeptRequisitionKind kind;
-    const QString stored = QueryFirstValue(
-        u"select coalesce(BMXZ00,'-1') from BM_BMBM00 where BMBH00=:BMBH00"_sql, {{u"BMBH00"_s, dept}});
+    const QString stored
+        = FirstValue(u"select coalesce(BMXZ00,'-1') from BM_BMBM00 where BMBH00=:BMBH00"_sql, {{u"BMBH00"_s, dept}});
     kind.StoreKind = stored == u"6"_s;
     const auto materials = [](const QString& k) { return !k.isEmpty() && u"kj"_s.contains(k); };
     kind.Materials = materials(curDeptKind) || materials(stored);
@@ -243,7 +248,7 @@ TDeptSaveOutcome SaveDeptRequisition(const TDeptSaveRequest& request, const QLis
     try {
         QString number = request.Number.trimmed();
         if (isNew) {
-            number = QueryFirstValue(u"select SF_YK_GETLSH('YKYPQLDH', :BMBH) from dual"_sql,
+            number = FirstValue(u"select SF_YK_GETLSH('YKYPQLDH', :BMBH) from dual"_sql,
                 {{u"BMBH"_s, QString::number(request.Supplier)}})
                          .trimmed();
             if (number.isEmpty())
@@ -284,8 +289,8 @@ TDeptSaveOutcome SaveDeptRequisition(const TDeptSaveRequest& request, const QLis
 
 int ZeroQuantityLines(const QString& number)
 {
-    return QueryFirstValue(u"select count(*) from YK_YPQLMX where YPQLDH=:YPQLDH and "
-                           u" (QLSL00<=0 or QLSL00 is null) and (JLQLSL<=0 or JLQLSL is null) "_sql,
+    return FirstValue(u"select count(*) from YK_YPQLMX where YPQLDH=:YPQLDH and "
+                      u" (QLSL00<=0 or QLSL00 is null) and (JLQLSL<=0 or JLQLSL is null) "_sql,
         {{u"YPQLDH"_s, number}})
         .toInt();
 }
@@ -311,7 +316,7 @@ bool ChangeRequisitionSupplier(const QString& number, qint64 supplier)
 
 QString RequisitionState(const QString& number)
 {
-    return QueryFirstValue(u"select QLZT00 from YK_YPQLD0 where YPQLDH = :YPQLDH"_sql, {{u"YPQLDH"_s, number}});
+    return FirstValue(u"select QLZT00 from YK_YPQLD0 where YPQLDH = :YPQLDH"_sql, {{u"YPQLDH"_s, number}});
 }
 
 TRequisitionChange SendDeptRequisition(const QString& number, bool acceptAtOnce)
@@ -356,7 +361,7 @@ TRequisitionChange TakeBackDeptRequisition(const QString& number)
     if (rows != 1) {
         tx.Rollback();
         const QString accepted
-            = QueryFirstValue(u"select 1 from YK_YPQLD0 where YPQLDH = :YPQLDH and QLZT00 = '0' and SFYJD0 = 'Y'"_sql,
+            = FirstValue(u"select 1 from YK_YPQLD0 where YPQLDH = :YPQLDH and QLZT00 = '0' and SFYJD0 = 'Y'"_sql,
                 {{u"YPQLDH"_s, number}});
         return accepted == u"1"_s ? TRequisitionChange::Accepted : TRequisitionChange::StateChanged;
     }
@@ -381,7 +386,7 @@ TRequisitionChange DeleteDeptRequisition(const QString& number)
 
 QString SupplierKindOf(const QString& supplier)
 {
-    return QueryFirstValueByParam(u"select bmxz00 from bm_bmbm00 where bmbh00=:BMBH00"_sql, u"BMBH00"_s, supplier);
+    return FirstValue(u"select bmxz00 from bm_bmbm00 where bmbh00=:BMBH00"_sql, {{u"BMBH00"_s, supplier}});
 }
 
 TBoundSql DrugListSql(const TDrugListRequest& r)
@@ -559,122 +564,20 @@ bool ReadXls(const QString& file, QList<TImportRow>& rows, QString& error)
     return true;
 }
 
-bool ReadZipEntry(QuaZip& zip, const QString& name, QByteArray& data)
-{
-    if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
-        return false;
-    QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::ReadOnly))
-        return false;
-    data = entry.readAll();
-    entry.close();
-    return true;
-}
-
-// "A2" → column 0, row 2.
-bool CellPlace(const QString& ref, int& column, int& row)
-{
-    column = 0;
-    int i = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
-        column = column * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-        ++i;
-    }
-    bool ok = false;
-    row = ref.mid(i).toInt(&ok);
-    --column;
-    return ok && column >= 0;
-}
-
-QString AttributeOf(const QXmlStreamReader& xml, const char* name)
-{
-    return xml.attributes().value(QLatin1StringView(name)).toString();
-}
-
+// The first sheet of an .xlsx; the platform's reader unpacks it with zlib and Qt's XML reader.
 bool ReadXlsx(const QString& file, QList<TImportRow>& rows, QString& error)
 {
-    QuaZip zip(file);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        error = u"无法打开文件"_s + file;
+    SheetBook book;
+    if (!book.LoadFromFile(file, &error)) {
+        if (error.isEmpty())
+            error = u"无法打开文件"_s + file;
         return false;
     }
-    QByteArray data;
-    // The first sheet in the workbook's order, through its relationship.
-    QString relation;
-    if (ReadZipEntry(zip, u"xl/workbook.xml"_s, data)) {
-        QXmlStreamReader xml(data);
-        while (!xml.atEnd() && relation.isEmpty()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"sheet"_s)
-                continue;
-            for (const QXmlStreamAttribute& a : xml.attributes())
-                if (a.name() == u"id"_s)
-                    relation = a.value().toString();
+    for (int r = 2; r <= book.LastRow(); ++r) {
+        const QString code = book.Text(r, 1).trimmed();
+        if (code.isEmpty())
             break;
-        }
-    }
-    QString sheet = u"xl/worksheets/sheet1.xml"_s;
-    if (!relation.isEmpty() && ReadZipEntry(zip, u"xl/_rels/workbook.xml.rels"_s, data)) {
-        QXmlStreamReader xml(data);
-        while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship"_s
-                && AttributeOf(xml, "Id") == relation) {
-                const QString target = AttributeOf(xml, "Target");
-                sheet = target.startsWith(u'/') ? target.mid(1) : u"xl/"_s + target;
-                break;
-            }
-        }
-    }
-    QStringList shared;
-    if (ReadZipEntry(zip, u"xl/sharedStrings.xml"_s, data)) {
-        QXmlStreamReader xml(data);
-        QString text;
-        while (!xml.atEnd()) {
-            const auto token = xml.readNext();
-            if (token == QXmlStreamReader::StartElement && xml.name() == u"si"_s)
-                text.clear();
-            else if (token == QXmlStreamReader::StartElement && xml.name() == u"t"_s)
-                text += xml.readElementText();
-            else if (token == QXmlStreamReader::EndElement && xml.name() == u"si"_s)
-                shared << text;
-        }
-    }
-    if (!ReadZipEntry(zip, sheet, data)) {
-        error = u"无法读取工作表"_s;
-        return false;
-    }
-    QMap<int, QPair<QString, QString>> byRow;
-    QXmlStreamReader xml(data);
-    int row = 0, column = -1;
-    QString type;
-    QString value;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement && xml.name() == u"c"_s) {
-            if (!CellPlace(AttributeOf(xml, "r"), column, row))
-                column = -1;
-            type = AttributeOf(xml, "t");
-            value.clear();
-        } else if (token == QXmlStreamReader::StartElement && (xml.name() == u"v"_s || xml.name() == u"t"_s)) {
-            value += xml.readElementText();
-        } else if (token == QXmlStreamReader::EndElement && xml.name() == u"c"_s && column >= 0 && column < 2) {
-            QString text = value;
-            if (type == u"s"_s) {
-                const int index = value.toInt();
-                text = index >= 0 && index < shared.size() ? shared[index] : QString();
-            }
-            auto& cells = byRow[row];
-            (column == 0 ? cells.first : cells.second) = text.trimmed();
-        }
-    }
-    if (xml.hasError()) {
-        error = xml.errorString();
-        return false;
-    }
-    for (int r = 2;; ++r) {
-        const auto it = byRow.constFind(r);
-        if (it == byRow.cend() || it->first.isEmpty())
-            break;
-        rows.append({it->first, it->second});
+        rows.append({code, book.Text(r, 2).trimmed()});
     }
     return true;
 }

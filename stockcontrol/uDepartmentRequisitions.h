@@ -10,6 +10,9 @@
 #include <QString>
 #include <QVariantMap>
 
+// The first column of the first row, trimmed; empty when there is none.
+QString FirstValue(const Sql& sql, const QVariantMap& params = {});
+
 // The requisition the requisition window selects when it is next activated (set by the stock alarm after
 // it has made requisitions); the window clears it once read.
 extern QString PendingRequisitionNo;

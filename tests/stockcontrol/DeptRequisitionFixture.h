@@ -10,6 +10,8 @@
 #include "uModuleGlobals.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -56,7 +58,7 @@ protected:
 
     void Param(const QString& name, const QString& value)
     {
-        host.SetUserParam(name, value);
+        host.SetSysParam(name, value);
         HostContext = host.Context();
     }
 

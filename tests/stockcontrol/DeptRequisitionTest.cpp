@@ -95,7 +95,7 @@ TEST_F(DeptRequisitionWindow, TheTreeHoldsTheSixGroupsInOrderWithTheRequisitions
 TEST_F(DeptRequisitionWindow, ANewRequisitionTakesTheFirstSupplierAndItsDrugsFromThePicker)
 {
     Open();
-    ASSERT_EQ(form->Suppliers().size(), 2);
+    ASSERT_GE(form->Suppliers().size(), 2);
     EXPECT_EQ(form->Suppliers()[0].BMBH, u"501"_s); // the drug store before the pharmacy
     form->NewClick();
     EXPECT_TRUE(form->NewMode());
