@@ -77,38 +77,6 @@ begin
 end
 $$;
 
-create or replace procedure SP_YK_YPQLD0_EDIT(
-  POPFLAG numeric,
-  INOUT PQLDH00 varchar,
-  PYKBMBH numeric,
-  PCKLXBH varchar,
-  PCKQXBH numeric,
-  PLYRBH0 numeric,
-  PQLZT00 varchar,
-  PQLRQ00 varchar,
-  PQLSJ00 varchar,
-  PSFSH00 varchar,
-  Pzkje00 numeric,
-  Pbz0000 varchar,
-  Prkdh00 varchar,
-  PCZY000 numeric,
-  PCZYKS0 numeric,
-  PCOMMIT varchar,
-  INOUT PZXCGBZ numeric,
-  INOUT PTSXX00 varchar,
-  INOUT PXXXX00 varchar,
-  Pqrrq00 varchar,
-  Pqrsj00 varchar,
-  Pqrrbh0 numeric,
-  Pshrq00 varchar,
-  Pshsj00 varchar,
-  Psfyjd0 varchar)
-language plpgsql as $$
-begin
-  perform yf_not_open('SP_YK_YPQLD0_EDIT');
-end
-$$;
-
 create or replace procedure SP_YF_YPSLCKQR(
   PYPQLDH varchar,
   PSYSPID numeric,
@@ -122,21 +90,6 @@ create or replace procedure SP_YF_YPSLCKQR(
 language plpgsql as $$
 begin
   perform yf_not_open('SP_YF_YPSLCKQR');
-end
-$$;
-
-create or replace procedure SP_YF_YKQLD0_COPY(
-  PYPQLDH varchar,
-  PCZY000 numeric,
-  PCZYKS0 numeric,
-  PCOMMIT varchar,
-  INOUT PNEWDJH varchar,
-  INOUT PZXCGBZ numeric,
-  INOUT PTSXX00 varchar,
-  INOUT PXXXX00 varchar)
-language plpgsql as $$
-begin
-  perform yf_not_open('SP_YF_YKQLD0_COPY');
 end
 $$;
 

@@ -55,6 +55,16 @@ protected:
             begin
               PNEWDJH := PYPQLDH || '-1'; PZXCGBZ := 1; PTSXX00 := '复制成功';
             end $$;
+            create or replace procedure SP_YK_YPQLD0_EDIT(POPFLAG numeric, INOUT PQLDH00 varchar, PYKBMBH numeric,
+                PCKLXBH varchar, PCKQXBH numeric, PLYRBH0 numeric, PQLZT00 varchar, PQLRQ00 varchar,
+                PQLSJ00 varchar, PSFSH00 varchar, Pzkje00 numeric, Pbz0000 varchar, Prkdh00 varchar,
+                PCZY000 numeric, PCZYKS0 numeric, PCOMMIT varchar, INOUT PZXCGBZ numeric, INOUT PTSXX00 varchar,
+                INOUT PXXXX00 varchar, Pqrrq00 varchar, Pqrsj00 varchar, Pqrrbh0 numeric, Pshrq00 varchar,
+                Pshsj00 varchar, Psfyjd0 varchar)
+            language plpgsql as $$
+            begin
+              raise exception 'SP_YK_YPQLD0_EDIT:该功能尚未开放!*';   -- a procedure that raises
+            end $$;
         )"_sql);
     }
     void SetUp() override
@@ -236,11 +246,10 @@ TEST_F(PubComponents, ProceduresOfLaterSubsystemsNeverReportSuccess)
 {
     for (auto member : {&TFrmYF_Pub_Components::SP_YF_ZLKCYPCKC, &TFrmYF_Pub_Components::SP_YF_YPKCJZ,
              &TFrmYF_Pub_Components::SP_YF_PDZDHB, &TFrmYF_Pub_Components::SP_YF_YPPDQR,
-             &TFrmYF_Pub_Components::SP_YF_BGPDZT, &TFrmYF_Pub_Components::SP_YK_YPQLD0_EDIT,
-             &TFrmYF_Pub_Components::SP_YF_JPSCHZBQ, &TFrmYF_Pub_Components::SP_YF_JPPSD,
-             &TFrmYF_Pub_Components::SP_YF_JCDXJY, &TFrmYF_Pub_Components::SP_YF_KSJCZRKD,
-             &TFrmYF_Pub_Components::SP_YF_KSJYZCKD, &TFrmYF_Pub_Components::SP_YF_MZCFZRKD,
-             &TFrmYF_Pub_Components::SP_YF_PCKCMX_DISABLE_AYPLB}) {
+             &TFrmYF_Pub_Components::SP_YF_BGPDZT, &TFrmYF_Pub_Components::SP_YF_JPSCHZBQ,
+             &TFrmYF_Pub_Components::SP_YF_JPPSD, &TFrmYF_Pub_Components::SP_YF_JCDXJY,
+             &TFrmYF_Pub_Components::SP_YF_KSJCZRKD, &TFrmYF_Pub_Components::SP_YF_KSJYZCKD,
+             &TFrmYF_Pub_Components::SP_YF_MZCFZRKD, &TFrmYF_Pub_Components::SP_YF_PCKCMX_DISABLE_AYPLB}) {
         StoredProc& proc = FrmYF_Pub_Components->*member;
         SCOPED_TRACE(proc.StoredProcName().toStdString());
         proc.ClearParams();
@@ -315,9 +324,11 @@ TEST_F(SharedComponentsForm, ReplacedProceduresAlsoFailUntilTheyHaveTheirBody)
 {
     EXPECT_EQ(ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s).Detail,
         u"SP_YF_YPSLCKQR:该功能尚未开放!*"_s);
+    // The copy has its body: a requisition that does not exist is not copied.
     QString newNo = u"stale"_s;
-    EXPECT_EQ(CopyStoreRequisition(u"0000000009"_s, u"1001"_s, u"9901"_s, u"N"_s, newNo).Detail,
-        u"SP_YF_YKQLD0_COPY:该功能尚未开放!*"_s);
+    const TSpResult copy = CopyStoreRequisition(u"0000000009"_s, u"1001"_s, u"9901"_s, u"N"_s, newNo);
+    EXPECT_EQ(copy.Flag, u"0"_s);
+    EXPECT_TRUE(newNo.isEmpty());
     connection->Execute(u"ROLLBACK"_sql);
 }
 

@@ -3,6 +3,7 @@
 #include "InpatientPricingSuite.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "UnitYF_KSJYQR.h"
 #include "uDeptBorrowing.h"
 
+#include <QLabel>
 #include <QToolButton>
 #include <atomic>
 #include <functional>

@@ -140,7 +140,6 @@ TEST_F(StoredProcTest, ReferenceProceduresThatFailCommitNothingThoughPcommitIsY)
         {"SP_YF_PCKCMX_DISABLE_AYPLB",
             {{"Pyfbmbh", "401"}, {"Pczflmc", "西药"}, {"Pgylx00", "0"}, {"Pczy000", "1201"}, {"Pczyks0", "9031"},
                 {"Pcommit", "Y"}}},
-        {"SP_YF_YKQLD0_COPY", {{"PYPQLDH", "0000000002"}, {"PCZY000", "1201"}, {"PCZYKS0", "9031"}, {"Pcommit", "Y"}}},
     };
     int id = 70;
     for (const Case& c : cases) {
@@ -157,6 +156,17 @@ TEST_F(StoredProcTest, ReferenceProceduresThatFailCommitNothingThoughPcommitIsY)
             << "a second connection sees nothing";
         connection->Execute("RollBack"_sql);
     }
+    // One that refuses with its flag instead of raising commits nothing either.
+    connection->Execute("insert into t_sp values (:ID, 1)"_sql, {{QStringLiteral("ID"), ++id}});
+    StoredProc copy(QStringLiteral("SP_YF_YKQLD0_COPY"));
+    for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>> {
+             {"PYPQLDH", "0000000002"}, {"PCZY000", "1201"}, {"PCZYKS0", "9031"}, {"Pcommit", "Y"}})
+        copy.ParamByName(QString::fromLatin1(name)).SetAsString(QString::fromLatin1(value));
+    copy.ExecProc();
+    EXPECT_EQ(copy.ParamByName(QStringLiteral("PZXCGBZ")).AsString(), QStringLiteral("0"));
+    EXPECT_TRUE(connection->InTransaction());
+    EXPECT_EQ(testDb->Scalar("select count(*) from t_sp"_sql), QStringLiteral("0"));
+    connection->Execute("RollBack"_sql);
 }
 
 TEST_F(StoredProcTest, PcommitYCommitsUnlessTheFlagAnswersFailure)

@@ -51,6 +51,8 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("outpatient/uPricingShared.cpp"),
     QStringLiteral("outpatient/uReturnReview.cpp"),
     QStringLiteral("printing/uYFPubFunctionLinks.cpp"),
+    QStringLiteral("stockcontrol/UnitYF_KSQLGL.cpp"),
+    QStringLiteral("stockcontrol/uDepartmentRequisitions.cpp"),
     QStringLiteral("stockcontrol/uDeptBorrowing.cpp"),
     QStringLiteral("stockcontrol/uWardDeposits.cpp"),
     QStringLiteral("store/uDepartmentReturns.cpp"),
