@@ -308,7 +308,8 @@ TEST_F(UnitDoseTest, ATypedInpatientNumberIsLookedForAsItStands)
         EXPECT_EQ(NodeTexts(f).contains(u"N03 吴六 ZY000004"_s), found) << NodeTexts(f).join(u',').toStdString();
         EXPECT_EQ(NodeTexts(f).size(), found ? 3 : 1);
         // Found: his node is chosen with his lines and panel.
-        EXPECT_EQ(Listed(f->QueryBYMX), found ? (QStringList {u"7001"_s, u"7002"_s, u"8201"_s, u"8202"_s}) : QStringList());
+        EXPECT_EQ(
+            Listed(f->QueryBYMX), found ? (QStringList {u"7001"_s, u"7002"_s, u"8201"_s, u"8202"_s}) : QStringList());
         EXPECT_EQ(f->EditXM->text(), found ? u"吴六"_s : QString());
         EXPECT_EQ(f->EditCH->text(), found ? u"N03"_s : QString());
         if (found) {
