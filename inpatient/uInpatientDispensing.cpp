@@ -25,7 +25,7 @@ const Sql kOrdinarySelect
       " C.SRRQ00,C.JZRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.CFSRBZ"
       ",G.ZWXM00 AS LRY000,C.ZYDJS0,C.ZYID00,(select RYZD00 from ZY_BRXXB0 where ZYID00=C.ZYID00) RYZD00, "
       // The own share of a line not charged yet is its whole amount, as the dispensing charges it.
-      "(SELECT nvl(sum(nvl(zfje00,round(LSDJ00*YPZSL0,2))),0) FROM YF_ZYCFMX WHERE CFLSH0=C.CFLSH0"
+      "(SELECT coalesce(sum(coalesce(zfje00,round(LSDJ00*YPZSL0,2))),0) FROM YF_ZYCFMX WHERE CFLSH0=C.CFLSH0"
       " and sfzby0='N') ypzje0 "
       " FROM YF_ZYCF00 C,BM_YGBM00 G"_sql;
 
@@ -184,45 +184,45 @@ std::optional<TInpatientPendingCharges> InpatientPendingCharges(const QString& p
             trialId.clear(); // no trial: C and D count 0
         }
     }
-    const double a = SumOf(u"select nvl(sum(CFZJE0),0) from yf_zycf00 where zyid00=:ZYID00"
+    const double a = SumOf(u"select coalesce(sum(CFZJE0),0) from yf_zycf00 where zyid00=:ZYID00"
                            " and bccfh0 is null and cfzt00='0'"_sql,
         s);
-    const double b = SumOf(u"select nvl(sum(b.LSDJ00*b.YPZSL0),0) from YF_YZYPSQ b where b.ZYID00=:ZYID00"
+    const double b = SumOf(u"select coalesce(sum(b.LSDJ00*b.YPZSL0),0) from YF_YZYPSQ b where b.ZYID00=:ZYID00"
                            " and b.CXBZ00 in ('Z','+') and b.FYBZ00='0' and b.QLZT00 in ('0')"_sql,
         s);
     double cTrial = 0, d = 0;
     if (!trialId.isEmpty()) {
         const QVariantMap t {{u"ZYID00"_s, stay}, {u"ID0000"_s, trialId}};
-        cTrial = SumOf(u"select nvl(sum(b.LSDJ00*b.YPZSL0),0) from BQ_YZYPSQ b where b.ID0000=:ID0000"
+        cTrial = SumOf(u"select coalesce(sum(b.LSDJ00*b.YPZSL0),0) from BQ_YZYPSQ b where b.ID0000=:ID0000"
                        " and b.ZYID00=:ZYID00"_sql,
             t);
-        d = SumOf(u"select nvl(sum(a.SFJE00*a.CS0000),0) from VW_BQ_YXFJXM a where a.zyid00=:ZYID00"
+        d = SumOf(u"select coalesce(sum(a.SFJE00*a.CS0000),0) from VW_BQ_YXFJXM a where a.zyid00=:ZYID00"
                   " and exists (select 1 from BQ_ZBTQYZ c where c.id0000=:ID0000 and c.sjbz00='1'"
                   " and c.YZID00=a.YZID00)"_sql,
             t);
     }
-    const double e = SumOf(u"select nvl(sum(a.SFJE00*a.CS0000),0) from VW_BQ_YXFJXM a,VW_BQ_YZZXJL_WZX c"
+    const double e = SumOf(u"select coalesce(sum(a.SFJE00*a.CS0000),0) from VW_BQ_YXFJXM a,VW_BQ_YZZXJL_WZX c"
                            " where c.zyid00=:ZYID00 and c.yzid00=a.yzid00"_sql,
         s);
     // Running items not charged up to yesterday: started by today, charged last before today (or before
     // their start, which counts as never). Days are whole dates apart.
-    const double f = SumOf(u"SELECT nvl(sum(CS0000*SFJE00),0) from VW_BQ_BRJZXM where zyid00=:ZYID00"
+    const double f = SumOf(u"SELECT coalesce(sum(CS0000*SFJE00),0) from VW_BQ_BRJZXM where zyid00=:ZYID00"
                            " and Tzrq00 is null and XMLB00='0'"
                            " and cast(sysdate() as pg_catalog.date)-pg_catalog.to_date(QSRQ00,'YYYYMMDD')>=0"
                            " and cast(sysdate() as pg_catalog.date)-case when SF_BQ_COMPARE("
-                           "pg_catalog.to_date(nvl(GZRQ00,'20000101'),'YYYYMMDD'),"
+                           "pg_catalog.to_date(coalesce(GZRQ00,'20000101'),'YYYYMMDD'),"
                            "pg_catalog.to_date(QSRQ00,'YYYYMMDD'))=-1 then pg_catalog.date '1999-12-31'"
-                           " else pg_catalog.to_date(nvl(GZRQ00,'20000101'),'YYYYMMDD') end>0"_sql,
+                           " else pg_catalog.to_date(coalesce(GZRQ00,'20000101'),'YYYYMMDD') end>0"_sql,
         s);
     // Open technical orders at the first fee of their item: long-term ones for every day since they started.
-    const double g1 = SumOf(u"select nvl(sum(case when a.CLBZ00='0' then a.MCSL00*f.SFJE00*"
+    const double g1 = SumOf(u"select coalesce(sum(case when a.CLBZ00='0' then a.MCSL00*f.SFJE00*"
                             "(cast(sysdate() as pg_catalog.date)-pg_catalog.to_date(a.QYRQ00,'YYYYMMDD'))"
                             " else a.MCSL00*f.SFJE00 end),0)"
                             " from BQ_YJYZ00 a join lateral (select s.sfje00 from VW_ZS_ZLXMSF s"
                             " where s.zlxmid=a.zlxmid order by s.XH0000 limit 1) f on true"
                             " where a.zyid00=:ZYID00 and a.yzzt00='1' and a.TQRQ00 is null"_sql,
         s);
-    const double g2 = SumOf(u"select nvl(sum(a.zje000),0) from VW_ZY_YJYW00 a where CXDJH0 is null"
+    const double g2 = SumOf(u"select coalesce(sum(a.zje000),0) from VW_ZY_YJYW00 a where CXDJH0 is null"
                             " and SFDJH0=0 and ZYID00=:ZYID00"_sql,
         s);
     c.prescriptions = a + b + cTrial;
