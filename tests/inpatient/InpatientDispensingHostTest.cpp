@@ -31,7 +31,9 @@ TEST(InpatientDispensingHost, EachActionOpensItsWindow)
 TEST(InpatientDispensingHost, AnInpatientNumberTypedAndF3Dispenses)
 {
     TestDatabase db;
+    // The site lets inpatient numbers be typed; 黄四's entered prescription was billed since.
     db.Exec("update YF_ZYCF00 set CFZT00 = '1' where CFLSH0 = '0000006301'"_sql);
+    db.Exec("insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('XT_ZYXTSFSYZLK', '0', '住院号可输入')"_sql);
     HostRun road;
     QStringList args = road.Arguments(db, false);
     args << u"--operator"_s << u"1011"_s << u"--dept"_s << u"402"_s << u"--action"_s << u"ACT_YF_ZYCFFY"_s
