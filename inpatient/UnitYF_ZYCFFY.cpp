@@ -45,8 +45,8 @@ TfrmYF_ZYCFFY::TfrmYF_ZYCFFY(QWidget* parent)
     ckWJZ = new QCheckBox(u"待记账金额"_s, ToolBar1);
     ckWJZ->setObjectName(u"ckWJZ"_s);
     auto* tools = static_cast<QHBoxLayout*>(ToolBar1->layout());
-    for (QWidget* w : QList<QWidget*> {TBtnReadCard, BtnRefresh, btnFilter, TBtnAdd, btn_QBFY, TBtnPrint, TBtnHelp,
-             TBtnExit, CheBSFQY, ckWJZ})
+    for (QWidget* w : QList<QWidget*> {
+             TBtnReadCard, BtnRefresh, btnFilter, TBtnAdd, btn_QBFY, TBtnPrint, TBtnHelp, TBtnExit, CheBSFQY, ckWJZ})
         tools->addWidget(w);
     tools->addStretch();
 
@@ -297,8 +297,8 @@ void TfrmYF_ZYCFFY::btn_QBFYClick()
     for (int r = 0; r < QueryZYCF->RecordCount(); ++r)
         if (QueryZYCF->AsStringAt(r, state) == u"0"_s)
             ownPay += QueryZYCF->AsStringAt(r, own).toDouble();
-    auto balance = OpenNewQuery(
-        u"select SP_SF_KYJE00(0,:BRID00) KYJE00"_sql, {{u"BRID00"_s, PatientId.trimmed().isEmpty() ? Current(u"BRID00"_s) : PatientId}});
+    auto balance = OpenNewQuery(u"select SP_SF_KYJE00(0,:BRID00) KYJE00"_sql,
+        {{u"BRID00"_s, PatientId.trimmed().isEmpty() ? Current(u"BRID00"_s) : PatientId}});
     if (!balance->IsEmpty() && balance->FieldByName(u"KYJE00"_s).AsFloat() < ownPay - 0.0001) {
         ShowMsg(u"处方账户余额不足于支付药品费用，不能发药！"_s);
         return;

@@ -74,8 +74,8 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
     LabSFZBH = new QLabel(u"身份证编号"_s, Panel1);
     Labdmcfbh = new QLabel(u"毒麻处方编号"_s, Panel1);
     int cell = 0;
-    for (const auto& [caption, w] : QList<std::pair<QString, QWidget*>> {{u"发药人"_s, EdtFYR},
-             {u"复核人"_s, IEdtFHR}, {u"代办人"_s, EdtDBR}, {u"代办人身份证"_s, EdtDBRSFZ}}) {
+    for (const auto& [caption, w] : QList<std::pair<QString, QWidget*>> {
+             {u"发药人"_s, EdtFYR}, {u"复核人"_s, IEdtFHR}, {u"代办人"_s, EdtDBR}, {u"代办人身份证"_s, EdtDBRSFZ}}) {
         HeaderLayout->addWidget(new QLabel(caption, Panel1), 2, cell++);
         HeaderLayout->addWidget(w, 2, cell++);
     }
@@ -292,7 +292,8 @@ void TfrmYF_ZYDMCFFY::TBtnAddClick()
             if (QueryCFMX->GetState() != Query::State::Browse)
                 QueryCFMX->Post();
             QList<TNarcoticLineEdit> edits;
-            const auto at = [this](int r, const QString& f) { return QueryCFMX->AsStringAt(r, QueryCFMX->FieldIndex(f)); };
+            const auto at
+                = [this](int r, const QString& f) { return QueryCFMX->AsStringAt(r, QueryCFMX->FieldIndex(f)); };
             for (int r = 0; r < QueryCFMX->RecordCount(); ++r)
                 edits.append({at(r, u"CFID00"_s), at(r, u"YPSCCJ"_s), at(r, u"YPSCPH"_s), at(r, u"KPHSS0"_s),
                     at(r, u"HSKPPH"_s)});

@@ -1,9 +1,9 @@
 #include "UnitYF_ZYDMCFXG.h"
 
+#include "UserMaskEdit.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uInpatientDispensingForm.h"
-#include "UserMaskEdit.h"
 #include "ufrmMessage.h"
 
 #include <QToolButton>

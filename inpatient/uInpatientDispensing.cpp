@@ -268,8 +268,7 @@ TInpatientDispensingRun::TInpatientDispensingRun(
 bool TInpatientDispensingRun::Check()
 {
     for (const QString& no : numbers_) {
-        auto rx = OpenNewQuery(
-            u"SELECT CFZT00,SFKSLY FROM YF_ZYCF00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, no}});
+        auto rx = OpenNewQuery(u"SELECT CFZT00,SFKSLY FROM YF_ZYCF00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, no}});
         const QString state = rx->FieldByName(u"CFZT00"_s).AsString();
         const QString deptCollection = rx->FieldByName(u"SFKSLY"_s).AsString();
         if (settings_.kind == TInpatientRunKind::Dispensing) {
@@ -337,9 +336,9 @@ bool TInpatientDispensingRun::DispenseOne(TInpatientRxResult& result)
     const bool ordinary = settings_.kind == TInpatientRunKind::Dispensing;
     const bool deptCollection = rx->FieldByName(u"SFKSLY"_s).AsString() == u"Y"_s;
     const QString ward = rx->FieldByName(u"DQBQ00"_s).AsString();
-    const QString dept = !ordinary ? ward
+    const QString dept = !ordinary                                    ? ward
         : rx->FieldByName(u"CFSRBZ"_s).AsString().trimmed() == u"3"_s ? rx->FieldByName(u"DQKS00"_s).AsString()
-                                                                       : ward;
+                                                                      : ward;
     int collector = -1;
     QString collectorName;
     if (deptCollection && (!ordinary || settings_.checkDeptCollector)
@@ -354,8 +353,8 @@ bool TInpatientDispensingRun::DispenseOne(TInpatientRxResult& result)
     }
     std::optional<QString> conversion;
     if (ordinary)
-        conversion = AskPatientConversion(listPatientId_.trimmed().isEmpty() ? rx->FieldByName(u"BRID00"_s).AsString()
-                                                                             : listPatientId_);
+        conversion = AskPatientConversion(
+            listPatientId_.trimmed().isEmpty() ? rx->FieldByName(u"BRID00"_s).AsString() : listPatientId_);
     const QString drugClass = rx->FieldByName(u"YPDLBH"_s).AsString();
     const int decoctions = rx->FieldByName(u"ZYDJS0"_s).AsInteger();
     try {
@@ -372,8 +371,7 @@ bool TInpatientDispensingRun::DispenseOne(TInpatientRxResult& result)
         if (conversion)
             proc.ParamByName(u"P_SFHY00"_s).SetAsString(*conversion);
         proc.ExecProc();
-        if (QueryFirstValue(u"SELECT CFZT00 FROM YF_ZYCF00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, no}})
-            != u"2"_s) {
+        if (QueryFirstValue(u"SELECT CFZT00 FROM YF_ZYCF00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, no}}) != u"2"_s) {
             tx.Rollback();
             ShowWarning(u"处方["_s + no + u"]状态不是已发药，请核对！"_s);
             result.outcome = TInpatientRxOutcome::Stopped;
@@ -486,8 +484,7 @@ TInpatientVoid VoidInpatientPrescription(const QString& no, QString& detail)
     try {
         Transaction tx;
         const int changed = HisDatabase()->Execute(
-            u"UPDATE YF_ZYCF00 SET CFZT00='3' WHERE CFLSH0=:CFLSH0 AND CFZT00 in ('0','5')"_sql,
-            {{u"CFLSH0"_s, no}});
+            u"UPDATE YF_ZYCF00 SET CFZT00='3' WHERE CFLSH0=:CFLSH0 AND CFZT00 in ('0','5')"_sql, {{u"CFLSH0"_s, no}});
         if (changed == 0) {
             tx.Rollback(u"Rollback"_sql);
             detail = u"处方"_s + no + u"已不是未记账状态."_s;

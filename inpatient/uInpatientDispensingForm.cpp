@@ -154,8 +154,8 @@ void TInpatientDispensingForm::FormShow()
     DTP2->setDate(QDate::currentDate());
     for (QWidget* w : QList<QWidget*> {DTP1, DTP2, CmbBQ, LabCOUNTCaption, LabCOUNT})
         w->setVisible(ByWard);
-    auto wards = OpenNewQuery(
-        u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 WHERE BMXZ00='9' AND FLAG00='1' ORDER BY BH0000"_sql);
+    auto wards
+        = OpenNewQuery(u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 WHERE BMXZ00='9' AND FLAG00='1' ORDER BY BH0000"_sql);
     CmbBQ->clear();
     QStringList values;
     for (; !wards->Eof(); wards->Next()) {
@@ -373,8 +373,8 @@ void TInpatientDispensingForm::UEdtZYHEnter()
     if (typed.isEmpty())
         return;
     LoadList(TInpatientListEntry::ByInpatientNo, typed);
-    const QString patient = QueryFirstValue(
-        u"SELECT BRID00 FROM ZY_BRXXB0 WHERE ZYH000=:ZYH000"_sql, {{u"ZYH000"_s, typed.trimmed()}});
+    const QString patient
+        = QueryFirstValue(u"SELECT BRID00 FROM ZY_BRXXB0 WHERE ZYH000=:ZYH000"_sql, {{u"ZYH000"_s, typed.trimmed()}});
     if (patient.isEmpty()) {
         ShowMsg(u"该住院号不存在！"_s);
         ClearPatient();

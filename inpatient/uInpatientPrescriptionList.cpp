@@ -56,8 +56,7 @@ TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, 
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
     auto* tools = new QHBoxLayout(ToolBar1);
     tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b :
-        {TBtnEdit, TBtnAdd, TBtnRevoke, TBtnReadCard, BtnRefresh, btnFilter, TBtnPrint, TBtnExit})
+    for (QToolButton* b : {TBtnEdit, TBtnAdd, TBtnRevoke, TBtnReadCard, BtnRefresh, btnFilter, TBtnPrint, TBtnExit})
         tools->addWidget(b);
     tools->addStretch();
 
@@ -87,12 +86,11 @@ TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, 
     grids->addWidget(DBGridEh2);
     grids->addWidget(DBGridEh1);
 
-    QList<std::tuple<QString, QString, int>> columns {{u"CFLSH0"_s, u"处方号"_s, 100},
-        {u"ZYH000"_s, u"住院号"_s, 80}, {u"BRXM00"_s, u"姓名"_s, 70}, {u"XB0000"_s, u"性别"_s, 40},
-        {u"CSRQ00"_s, u"年龄"_s, 50}, {u"YSXM00"_s, u"医生"_s, 70}, {u"SRRQ00"_s, u"开方日期"_s, 80},
-        {u"JZRQ00"_s, u"记账日期"_s, 80}, {u"DJH000"_s, u"记账单号"_s, 90}, {u"ZYTS00"_s, u"贴数"_s, 40},
-        {u"CFZJE0"_s, u"处方金额"_s, 80}, {u"CFZT00"_s, u"状态"_s, 60}, {u"CH0000"_s, u"床号"_s, 50},
-        {u"LRY000"_s, u"录入员"_s, 70}};
+    QList<std::tuple<QString, QString, int>> columns {{u"CFLSH0"_s, u"处方号"_s, 100}, {u"ZYH000"_s, u"住院号"_s, 80},
+        {u"BRXM00"_s, u"姓名"_s, 70}, {u"XB0000"_s, u"性别"_s, 40}, {u"CSRQ00"_s, u"年龄"_s, 50},
+        {u"YSXM00"_s, u"医生"_s, 70}, {u"SRRQ00"_s, u"开方日期"_s, 80}, {u"JZRQ00"_s, u"记账日期"_s, 80},
+        {u"DJH000"_s, u"记账单号"_s, 90}, {u"ZYTS00"_s, u"贴数"_s, 40}, {u"CFZJE0"_s, u"处方金额"_s, 80},
+        {u"CFZT00"_s, u"状态"_s, 60}, {u"CH0000"_s, u"床号"_s, 50}, {u"LRY000"_s, u"录入员"_s, 70}};
     if (narcotic)
         columns << std::tuple {u"BZMC00"_s, u"病症"_s, 100} << std::tuple {u"BRDZ00"_s, u"患者地址"_s, 140};
     else
@@ -231,8 +229,7 @@ void TInpatientPrescriptionListForm::BtnRefreshClick()
         " C.SRRQ00,C.JZRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.DJH000,G.ZWXM00 AS LRY000,C.BCCFH0,C.SFKSLY,C.DQBQ00,"
         " C.BZMC00,C.BRDZ00,C.BRID00"
         " FROM YF_ZYCF00 C,BM_YGBM00 G WHERE C.YFBMBH=:YFBMBH AND C.SRRQ00>=:KSRQ00 AND C.SRRQ00<=:JSRQ00"_sql
-        + StateCondition()
-        + (Narcotic ? u" AND C.CFXZ00<>'0'"_sql : u" AND C.CFXZ00='0'"_sql)
+        + StateCondition() + (Narcotic ? u" AND C.CFXZ00<>'0'"_sql : u" AND C.CFXZ00='0'"_sql)
         + u" AND C.CZY000=G.YGBH00 ORDER BY C.CFLSH0"_sql);
     QueryZYCF->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
     QueryZYCF->ParamByName(u"KSRQ00"_s).SetAsString(start.toString(u"yyyyMMdd"_s));
@@ -253,13 +250,12 @@ void TInpatientPrescriptionListForm::OpenLines()
     QueryCFMX->Close();
     if (ListEmpty())
         return;
-    QueryCFMX->SetSQL(
-        u"select M.CFID00, M.CFLSH0, M.YPMC00, M.YPGG00, M.LSDJ00, M.YPZSL0, M.CFDW00,"
-        u" concat(trim_scale(M.CSL000), M.JLDW00) DJL000, M.PCMC00,"
-        u" trim(concat(trim(M.YFSMMC), trim(M.YPYFMC), trim(M.ZJYFMC), trim(M.XMYFMC))) YYFF00,"
-        u" concat(trim_scale(M.YYSJ00), M.YYSJDW) YYTS00, M.ZB0000, M.ZFBL00, M.YBLB00,"
-        u" M.YPSCCJ, M.YPSCPH, M.KPHSS0, M.HSKPPH, cast(null as numeric) C_YPJE"
-        u" from YF_ZYCFMX M where M.CFLSH0 = :CFLSH0 and M.SFZBY0 = 'N'"_sql
+    QueryCFMX->SetSQL(u"select M.CFID00, M.CFLSH0, M.YPMC00, M.YPGG00, M.LSDJ00, M.YPZSL0, M.CFDW00,"
+                      u" concat(trim_scale(M.CSL000), M.JLDW00) DJL000, M.PCMC00,"
+                      u" trim(concat(trim(M.YFSMMC), trim(M.YPYFMC), trim(M.ZJYFMC), trim(M.XMYFMC))) YYFF00,"
+                      u" concat(trim_scale(M.YYSJ00), M.YYSJDW) YYTS00, M.ZB0000, M.ZFBL00, M.YBLB00,"
+                      u" M.YPSCCJ, M.YPSCPH, M.KPHSS0, M.HSKPPH, cast(null as numeric) C_YPJE"
+                      u" from YF_ZYCFMX M where M.CFLSH0 = :CFLSH0 and M.SFZBY0 = 'N'"_sql
         + (Narcotic ? u" order by M.CFID00"_sql : u" order by M.ZB0000, M.CFID00"_sql));
     QueryCFMX->ParamByName(u"CFLSH0"_s).SetAsString(Current(u"CFLSH0"_s));
     QueryCFMX->Open();

@@ -11,9 +11,9 @@ namespace {
 
 TEST(InpatientDispensingHost, EachActionOpensItsWindow)
 {
-    const std::pair<QString, QString> actions[] = {{u"ACT_YF_ZYCFFY"_s, u"TfrmYF_ZYCFFY"_s},
-        {u"ACT_YF_ZYDMCFFY"_s, u"TfrmYF_ZYDMCFFY"_s}, {u"ACT_YF_ZYCFXG"_s, u"TfrmYF_ZYCFXG"_s},
-        {u"ACT_YF_ZYDMCFXG"_s, u"TfrmYF_ZYDMCFXG"_s}};
+    const std::pair<QString, QString> actions[]
+        = {{u"ACT_YF_ZYCFFY"_s, u"TfrmYF_ZYCFFY"_s}, {u"ACT_YF_ZYDMCFFY"_s, u"TfrmYF_ZYDMCFFY"_s},
+            {u"ACT_YF_ZYCFXG"_s, u"TfrmYF_ZYCFXG"_s}, {u"ACT_YF_ZYDMCFXG"_s, u"TfrmYF_ZYDMCFXG"_s}};
     TestDatabase db;
     for (const auto& [action, form] : actions) {
         SCOPED_TRACE(action.toStdString());
@@ -37,7 +37,8 @@ TEST(InpatientDispensingHost, AnInpatientNumberTypedAndF3Dispenses)
     HostRun road;
     QStringList args = road.Arguments(db, false);
     args << u"--operator"_s << u"1011"_s << u"--dept"_s << u"402"_s << u"--action"_s << u"ACT_YF_ZYCFFY"_s
-         << u"--script"_s << road.Write(u"script.txt"_s, u"type UEdtZYH ZY000002\nkey UEdtZYH Enter\nkey DBGridEh2 F3\n"_s);
+         << u"--script"_s
+         << road.Write(u"script.txt"_s, u"type UEdtZYH ZY000002\nkey UEdtZYH Enter\nkey DBGridEh2 F3\n"_s);
     const HostResult run = road.Run(args);
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.prompts.join(u'\n').contains(u"发药成功!"_s)) << run.prompts.join(u'\n').toStdString();

@@ -115,7 +115,8 @@ public:
             u"insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, ZYH000, BRID00, BRXM00, XB0000, CSRQ00, CH0000, DQBQ00,"
             " DQKS00, SSKS00, YSGZH0, YSXM00, YPDLBH, CFXZ00, CFSRBZ, SFKSLY, CFZT00, CFZJE0, ZYTS00, ZYDJS0, CZY000,"
             " SRRQ00, SRSJ00, BCCFH0)"
-            " select :NO, :YF, z.ZYID00, z.ZYH000, z.BRID00, z.BRXM00, z.XB0000, z.CSRQ00, z.RYCWH0, z.DQBQ00, z.DQKS00,"
+            " select :NO, :YF, z.ZYID00, z.ZYH000, z.BRID00, z.BRXM00, z.XB0000, z.CSRQ00, z.RYCWH0, z.DQBQ00, "
+            "z.DQKS00,"
             " z.DQKS00, 2002, '郑医生', '0', :KIND, '1', :KSLY, :STATE, 25 * :QTY, 1, 0, 1011,"
             " to_char(sysdate(), 'yyyymmdd'), '09:00:00', nullif(:BCCFH0, '')"
             " from ZY_BRXXB0 z where z.ZYID00 = :STAY"_sql,
@@ -135,7 +136,8 @@ public:
     }
     QString Column(const QString& no, const QString& column) const
     {
-        return testDb->Scalar(u"select to_char("_sql + Sql::PlainName(column) + u") from YF_ZYCF00 where CFLSH0 = :NO"_sql,
+        return testDb->Scalar(
+            u"select to_char("_sql + Sql::PlainName(column) + u") from YF_ZYCF00 where CFLSH0 = :NO"_sql,
             {{u"NO"_s, no}});
     }
     int Stock() const

@@ -1,7 +1,7 @@
 // Inpatient dispensing: the procedure's contract, the lists by each way of finding, the run over the chosen
 // prescriptions with its refusals, the pending-charge panel and "全部发药(F5)".
-#include "InpatientDispensingSuite.h"
 #include "ExpandComboBox.h"
+#include "InpatientDispensingSuite.h"
 #include "UnitYF_ZYCFFY.h"
 #include "UserMaskEdit.h"
 #include "uInpatientDispensing.h"
@@ -93,9 +93,9 @@ TEST_F(InpatientDispensing, TheProcedureDispensesEnteredAndBilledOnesAndRefusesT
                          " where c.CFLSH0 = :NO and f.HJJE00 = 50"_sql,
                       {{u"NO"_s, c.rx.no}}),
             charged ? u"1"_s : u"0"_s);
-        EXPECT_EQ(Scalar(u"select ZFY000 - :BEFORE from ZY_BRZHXX where ZYID00 = 70001"_sql,
-                      {{u"BEFORE"_s, costsBefore}})
-                      .toDouble(),
+        EXPECT_EQ(
+            Scalar(u"select ZFY000 - :BEFORE from ZY_BRZHXX where ZYID00 = 70001"_sql, {{u"BEFORE"_s, costsBefore}})
+                .toDouble(),
             charged ? 50.0 : 0.0);
     }
 }
@@ -389,7 +389,8 @@ TEST_F(InpatientDispensing, DispenseAllChecksThePatientAndHisBalance)
     prompter.Reset();
     prompter.PushButton(PromptButton::Yes);
     form->btn_QBFYClick();
-    EXPECT_EQ(Shown(), (QStringList {u"是否对所有的处方进行发药！"_s, u"处方账户余额不足于支付药品费用，不能发药！"_s}));
+    EXPECT_EQ(
+        Shown(), (QStringList {u"是否对所有的处方进行发药！"_s, u"处方账户余额不足于支付药品费用，不能发药！"_s}));
     EXPECT_EQ(State(u"ZF1701"_s) + State(u"ZF1702"_s), u"01"_s);
 
     // With more prepaid all of his waiting prescriptions go.

@@ -62,7 +62,8 @@ TEST_F(InpatientLists, AVoidTakesOnlyAPrescriptionStillEnteredOrReturned)
             : static_cast<TInpatientPrescriptionListForm*>(Listing<TfrmYF_ZYCFXG>());
         ASSERT_TRUE(Goto(form, c.no));
         if (!c.meanwhile.isEmpty())
-            testDb->Exec(u"update YF_ZYCF00 set CFZT00 = :S where CFLSH0 = :NO"_sql, {{u"S"_s, c.meanwhile}, {u"NO"_s, c.no}});
+            testDb->Exec(
+                u"update YF_ZYCF00 set CFZT00 = :S where CFLSH0 = :NO"_sql, {{u"S"_s, c.meanwhile}, {u"NO"_s, c.no}});
         prompter.Reset();
         if (!c.narcotic)
             prompter.PushButton(PromptButton::Yes);
