@@ -21,9 +21,41 @@ create view VW_YF_MZKSLYMX as
      and not (c.CFZT00 in ('0', '1', '4')
               and SF_YF_MZCFQBTY(c.CFLSH0));
 
--- Dispenses one charged inpatient department-collection prescription into the collection: stock of the
--- pharmacy falls by what is not returned, (YPZSL0 - ZCXSL0) x ZHL000 per line, in drug order; a
--- prescription returned in full and short stock refuse it.
+-- Takes the stock of an inpatient prescription's dispensable lines (not brought by the patient, not taken
+-- over): what is not returned, (YPZSL0 - ZCXSL0) x ZHL000 dose units a line, in drug order so two runs never
+-- wait on each other in a circle. A prescription returned in full is refused; short stock raises as the
+-- stock routine does; both under P_CALLER. Every inpatient dispensing takes its stock here.
+create or replace procedure SP_YF_ZYCFCK(
+  P_CFLSH0 varchar,
+  P_YFBMBH numeric,
+  P_CZYBH0 numeric,
+  P_CALLER varchar)
+language plpgsql as $$
+declare
+  v_line record;
+begin
+  if exists (select 1 from YF_ZYCFMX where CFLSH0 = P_CFLSH0 and coalesce(ZCXSL0, 0) > 0)
+     and not exists (select 1 from YF_ZYCFMX
+                      where CFLSH0 = P_CFLSH0 and coalesce(SFZBY0, 'N') = 'N' and coalesce(CXBZ00, 'Z') = 'Z'
+                        and coalesce(YPZSL0, 0) - coalesce(ZCXSL0, 0) > 0) then
+    raise exception '%:处方%已全部退药,不能发药!*', P_CALLER, P_CFLSH0;
+  end if;
+  for v_line in
+    select m.CFID00, m.YPNM00, (coalesce(m.YPZSL0, 0) - coalesce(m.ZCXSL0, 0)) * coalesce(m.ZHL000, 1) QTY
+      from YF_ZYCFMX m
+     where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z'
+     order by m.YPNM00, m.CFID00
+  loop
+    if v_line.QTY > 0 then
+      call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'ZYFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
+                        P_CALLER);
+    end if;
+  end loop;
+end
+$$;
+
+-- Dispenses one charged inpatient department-collection prescription into the collection, its stock taken
+-- as every inpatient dispensing takes it (SP_YF_ZYCFCK).
 create or replace procedure SP_YF_KSLY_ZYCF(
   P_CFLSH0 varchar,
   P_YFBMBH numeric,
@@ -33,7 +65,6 @@ create or replace procedure SP_YF_KSLY_ZYCF(
 language plpgsql as $$
 declare
   v_rx YF_ZYCF00%rowtype;
-  v_line record;
 begin
   select * into v_rx from YF_ZYCF00 where CFLSH0 = P_CFLSH0 for update;
   if not found then
@@ -45,23 +76,7 @@ begin
   if v_rx.CFZT00 is distinct from '1' then
     raise exception 'SP_YF_KSLY_ZYCF:处方%已不是待领药状态,不能领药!*', P_CFLSH0;
   end if;
-  if exists (select 1 from YF_ZYCFMX where CFLSH0 = P_CFLSH0 and coalesce(ZCXSL0, 0) > 0)
-     and not exists (select 1 from YF_ZYCFMX
-                      where CFLSH0 = P_CFLSH0 and coalesce(SFZBY0, 'N') = 'N' and coalesce(CXBZ00, 'Z') = 'Z'
-                        and coalesce(YPZSL0, 0) - coalesce(ZCXSL0, 0) > 0) then
-    raise exception 'SP_YF_KSLY_ZYCF:处方%已全部退药,不能发药!*', P_CFLSH0;
-  end if;
-  for v_line in
-    select m.CFID00, m.YPNM00, (coalesce(m.YPZSL0, 0) - coalesce(m.ZCXSL0, 0)) * coalesce(m.ZHL000, 1) QTY
-      from YF_ZYCFMX m
-     where m.CFLSH0 = P_CFLSH0 and coalesce(m.SFZBY0, 'N') = 'N' and coalesce(m.CXBZ00, 'Z') = 'Z'
-     order by m.YPNM00, m.CFID00
-  loop
-    if v_line.QTY > 0 then
-      call SP_YF_KCBD00(P_YFBMBH, v_line.YPNM00, -v_line.QTY, null, 'ZYFY', P_CFLSH0, v_line.CFID00, P_CZYBH0,
-                        'SP_YF_KSLY_ZYCF');
-    end if;
-  end loop;
+  call SP_YF_ZYCFCK(P_CFLSH0, P_YFBMBH, P_CZYBH0, 'SP_YF_KSLY_ZYCF');
   update YF_ZYCF00
      set CFZT00 = '2',
          FYRQ00 = to_char(sysdate(), 'YYYYMMDD'),

@@ -40,8 +40,8 @@ TEST_F(DemoHospital, HoldsAnOutpatientPrescriptionInEveryStateAndAnInpatientOne)
     // '5': 陈二's completed return.
     EXPECT_EQ(Scalar("select string_agg(distinct CFZT00, ',' order by CFZT00) from YF_MZCF00 where YFBMBH = 401"_sql),
         "0,1,2,3,4,5,6");
-    // The inpatient one, and one a department collects.
-    EXPECT_EQ(Scalar("select count(*) from YF_ZYCF00 where YFBMBH = 402 and CFZT00 = '1'"_sql), "2");
+    // The inpatient one, one a department collects and a narcotic one.
+    EXPECT_EQ(Scalar("select count(*) from YF_ZYCF00 where YFBMBH = 402 and CFZT00 = '1'"_sql), "3");
     // Every header carries lines whose amounts add up to its total, as the pricing forms write them.
     EXPECT_EQ(
         Scalar(

@@ -26,6 +26,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("frame/uGridHelpers.cpp"),
     QStringLiteral("frame/uHisPubClass.cpp"),
     QStringLiteral("inpatient/uDecoctionPrints.cpp"),
+    QStringLiteral("inpatient/uInpatientDispensing.cpp"),
     QStringLiteral("interfaces/uCAManager.cpp"),
     QStringLiteral("interfaces/uICKManager.cpp"),
     QStringLiteral("interfaces/uKVBPTJKManager.cpp"),

@@ -1,0 +1,331 @@
+#include "uInpatientPrescriptionList.h"
+
+#include "DataGrid.h"
+#include "Database.h"
+#include "DbGridEhFilter.h"
+#include "HandlerGuard.h"
+#include "ToolButtons.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uHisPrivate.h"
+#include "uHostParams.h"
+#include "uInpatientDispensing.h"
+#include "uModuleGlobals.h"
+#include "uOutpatientLists.h"
+#include "uPrescriptionTextSlips.h"
+#include "uPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, bool narcotic)
+    : TBaseDLLForm(parent)
+    , Narcotic(narcotic)
+{
+    resize(1100, 600);
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"查找(&L)"_s);
+    TBtnAdd = MakeTextButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
+    // The narcotic list's edit button keeps the name its layout gives it.
+    TBtnEdit = MakeToolButton(ToolBar1, narcotic ? u"ToolButton1"_s : u"TBtnEdit"_s, TToolButtonKind::Edit);
+    TBtnRevoke = MakeTextButton(ToolBar1, u"TBtnRevoke"_s, u"作废(&V)"_s);
+    BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
+    btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
+    auto* filterMenu = new QMenu(this);
+    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
+    Z1->setObjectName(u"Z1"_s);
+    btnFilter->setMenu(filterMenu);
+    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnEdit, TBtnAdd, TBtnRevoke, TBtnReadCard, BtnRefresh, btnFilter, TBtnPrint, TBtnExit})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    auto* period = new QHBoxLayout;
+    StartDate = new QDateEdit(pnlBaseFormContainer);
+    StartDate->setObjectName(u"StartDate"_s);
+    EndDate = new QDateEdit(pnlBaseFormContainer);
+    EndDate->setObjectName(u"EndDate"_s);
+    for (QDateEdit* d : {StartDate, EndDate}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(u"yyyy-MM-dd"_s);
+    }
+    period->addWidget(new QLabel(u"开方日期(&1)"_s, pnlBaseFormContainer));
+    period->addWidget(StartDate);
+    period->addWidget(new QLabel(u"至(&2)"_s, pnlBaseFormContainer));
+    period->addWidget(EndDate);
+    period->addStretch();
+
+    QueryZYCF = new Query({}, nullptr, this);
+    QueryZYCF->setObjectName(u"QueryZYCF"_s);
+    QueryCFMX = new Query({}, nullptr, this);
+    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+
+    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
+    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
+    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
+    grids->addWidget(DBGridEh2);
+    grids->addWidget(DBGridEh1);
+
+    QList<std::tuple<QString, QString, int>> columns {{u"CFLSH0"_s, u"处方号"_s, 100}, {u"ZYH000"_s, u"住院号"_s, 80},
+        {u"BRXM00"_s, u"姓名"_s, 70}, {u"XB0000"_s, u"性别"_s, 40}, {u"CSRQ00"_s, u"年龄"_s, 50},
+        {u"YSXM00"_s, u"医生"_s, 70}, {u"SRRQ00"_s, u"开方日期"_s, 80}, {u"JZRQ00"_s, u"记账日期"_s, 80},
+        {u"DJH000"_s, u"记账单号"_s, 90}, {u"ZYTS00"_s, u"贴数"_s, 40}, {u"CFZJE0"_s, u"处方金额"_s, 80},
+        {u"CFZT00"_s, u"状态"_s, 60}, {u"CH0000"_s, u"床号"_s, 50}, {u"LRY000"_s, u"录入员"_s, 70}};
+    if (narcotic)
+        columns << std::tuple {u"BZMC00"_s, u"病症"_s, 100} << std::tuple {u"BRDZ00"_s, u"患者地址"_s, 140};
+    else
+        columns << std::tuple {u"ZYDJS0"_s, u"代煎数"_s, 50};
+    for (const auto& [field, caption, width] : columns)
+        DBGridEh2->AddColumn(u"DBGridEh2"_s + field, field, caption, width);
+    DBGridEh2->SetMultiSelect(true);
+    DBGridEh2->SetStripes(true);
+    DBGridEh2->SetFooterVisible(true);
+    DBGridEh2->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Count;
+    DBGridEh2->ColumnByField(u"CFZJE0"_s)->DisplayFormat = u"0.00"_s;
+    DBGridEh2->ColumnByField(u"CFZJE0"_s)->FooterKind = TFooterKind::Sum;
+    DBGridEh2->ColumnByField(u"CFZJE0"_s)->FooterFormat = u"0.00"_s;
+    DBGridEh2->SetTitleSort(TTitleSort::Markers);
+    DBGridEh2->SetDataSet(QueryZYCF);
+    DBGridEh2->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
+        if (role != Qt::DisplayRole)
+            return {};
+        const QString field = DBGridEh2->Column(column)->FieldName();
+        const int index = QueryZYCF->FieldIndex(field);
+        if (index < 0)
+            return {};
+        const QString text = QueryZYCF->AsStringAt(record, index);
+        if (field == u"CSRQ00"_s)
+            return text.isEmpty() ? QVariant() : QVariant(GetAgeText(text));
+        if (field == u"CFZT00"_s)
+            return text == u"0"_s ? u"未记账"_s : text == u"1"_s ? u"已记账"_s : text == u"5"_s ? u"已退药"_s : text;
+        if (field == u"SRRQ00"_s || field == u"JZRQ00"_s)
+            return text.isEmpty() ? QVariant() : QVariant(FormatDateText(text, u"0"_s));
+        return {};
+    };
+
+    QList<std::tuple<QString, QString, int>> lineColumns {{u"YPMC00"_s, u"药品名称"_s, 140},
+        {u"YPGG00"_s, u"规格"_s, 80}, {u"DJL000"_s, u"单剂量"_s, 60}, {u"PCMC00"_s, u"频次"_s, 50},
+        {u"YYTS00"_s, u"天数"_s, 50}, {u"YYFF00"_s, u"用法"_s, 100}, {u"YPZSL0"_s, u"数量"_s, 50},
+        {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"C_YPJE"_s, u"金额"_s, 70},
+        {u"ZB0000"_s, u"组别"_s, 40}, {u"YBLB00"_s, u"医保"_s, 50}, {u"ZFBL00"_s, u"自付"_s, 50}};
+    if (narcotic)
+        lineColumns << std::tuple {u"YPSCCJ"_s, u"厂家"_s, 100} << std::tuple {u"YPSCPH"_s, u"批号"_s, 70}
+                    << std::tuple {u"KPHSS0"_s, u"空瓶数"_s, 50} << std::tuple {u"HSKPPH"_s, u"空瓶批号"_s, 70};
+    for (const auto& [field, caption, width] : lineColumns)
+        DBGridEh1->AddColumn(u"DBGridEh1"_s + field, field, caption, width);
+    DBGridEh1->SetStripes(true);
+    DBGridEh1->SetFooterVisible(true);
+    DBGridEh1->ColumnByField(u"C_YPJE"_s)->DisplayFormat = u"0.00"_s;
+    DBGridEh1->ColumnByField(u"C_YPJE"_s)->FooterKind = TFooterKind::Sum;
+    DBGridEh1->ColumnByField(u"C_YPJE"_s)->FooterFormat = u"0.00"_s;
+    DBGridEh1->SetDataSet(QueryCFMX);
+    DBGridEh1->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
+        const int f = q.FieldIndex(u"YBLB00"_s);
+        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
+            return 0x00C000;
+        return std::nullopt;
+    });
+    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
+    DbGridEhFilter1->SetDbGridEh(DBGridEh2);
+    LastGrid = DBGridEh2;
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addLayout(period);
+    layout->addWidget(grids, 1);
+    DBGridEh1->installEventFilter(this);
+    DBGridEh2->installEventFilter(this);
+
+    connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { DbGridEhFilter1->FilterSelectedColumn(); }));
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
+    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
+    connect(TBtnRevoke, &QToolButton::clicked, this, Guarded([this] { TBtnRevokeClick(); }));
+    connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { BtnRefreshClick(); }));
+    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, LastGrid); }));
+    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(LastGrid); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(QueryZYCF, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
+    connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh2); }));
+}
+
+void TInpatientPrescriptionListForm::FormShow()
+{
+    StartDate->setDate(QDate::currentDate());
+    EndDate->setDate(QDate::currentDate());
+}
+
+void TInpatientPrescriptionListForm::FormClose(TCloseAction& action)
+{
+    TBaseDLLForm::FormClose(action);
+    QueryZYCF->Close();
+    QueryCFMX->Close();
+}
+
+bool TInpatientPrescriptionListForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
+        LastGrid = static_cast<TDBGridEh*>(watched);
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TInpatientPrescriptionListForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    // F3 only while the button may be pressed: hidden or disabled, it dispenses nothing either.
+    if (shift == Qt::NoModifier && key == Qt::Key_F3) {
+        key = 0;
+        if (TBtnAdd->isVisible() && TBtnAdd->isEnabled())
+            RunGuarded([this] { TBtnAddClick(); });
+        return;
+    }
+    if (shift != Qt::AltModifier)
+        return;
+    QWidget* target = key == Qt::Key_1 ? static_cast<QWidget*>(StartDate)
+        : key == Qt::Key_2             ? static_cast<QWidget*>(EndDate)
+        : key == Qt::Key_3             ? static_cast<QWidget*>(DBGridEh2)
+        : key == Qt::Key_4             ? static_cast<QWidget*>(DBGridEh1)
+                                       : nullptr;
+    if (!target)
+        return;
+    target->setFocus();
+    key = 0;
+}
+
+void TInpatientPrescriptionListForm::BtnRefreshClick()
+{
+    DBGridEh2->setFocus();
+    QDate start = StartDate->date(), end = EndDate->date();
+    if (end < start)
+        std::swap(start, end);
+    ClearGridEhFilter(DBGridEh1);
+    if (!Narcotic)
+        ClearGridEhFilter(DBGridEh2);
+    const QString keep = Current(u"CFLSH0"_s);
+    QueryCFMX->Close();
+    QueryZYCF->Close();
+    QueryZYCF->SetSQL(
+        u"SELECT C.CFLSH0,C.ZYH000,C.BRXM00,C.XB0000,C.CH0000,C.CSRQ00,C.YSXM00,C.ZYTS00,C.ZYDJS0,"
+        " C.SRRQ00,C.JZRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.DJH000,G.ZWXM00 AS LRY000,C.BCCFH0,C.SFKSLY,C.DQBQ00,"
+        " C.BZMC00,C.BRDZ00,C.BRID00"
+        " FROM YF_ZYCF00 C,BM_YGBM00 G WHERE C.YFBMBH=:YFBMBH AND C.SRRQ00>=:KSRQ00 AND C.SRRQ00<=:JSRQ00"_sql
+        + StateCondition() + (Narcotic ? u" AND C.CFXZ00<>'0'"_sql : u" AND C.CFXZ00='0'"_sql)
+        + u" AND C.CZY000=G.YGBH00 ORDER BY C.CFLSH0"_sql);
+    QueryZYCF->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    QueryZYCF->ParamByName(u"KSRQ00"_s).SetAsString(start.toString(u"yyyyMMdd"_s));
+    QueryZYCF->ParamByName(u"JSRQ00"_s).SetAsString(end.toString(u"yyyyMMdd"_s));
+    QueryZYCF->Open();
+    DbGridEhFilter1->ClearFilter();
+    const int number = QueryZYCF->FieldIndex(u"CFLSH0"_s);
+    for (int r = 0; !keep.isEmpty() && r < QueryZYCF->RecordCount(); ++r)
+        if (QueryZYCF->AsStringAt(r, number) == keep) {
+            QueryZYCF->SetRecNo(r + 1);
+            break;
+        }
+    OpenLines();
+}
+
+void TInpatientPrescriptionListForm::OpenLines()
+{
+    QueryCFMX->Close();
+    if (ListEmpty())
+        return;
+    QueryCFMX->SetSQL(u"select M.CFID00, M.CFLSH0, M.YPMC00, M.YPGG00, M.LSDJ00, M.YPZSL0, M.CFDW00,"
+                      u" concat(trim_scale(M.CSL000), M.JLDW00) DJL000, M.PCMC00,"
+                      u" trim(concat(trim(M.YFSMMC), trim(M.YPYFMC), trim(M.ZJYFMC), trim(M.XMYFMC))) YYFF00,"
+                      u" concat(trim_scale(M.YYSJ00), M.YYSJDW) YYTS00, M.ZB0000, M.ZFBL00, M.YBLB00,"
+                      u" M.YPSCCJ, M.YPSCPH, M.KPHSS0, M.HSKPPH, cast(null as numeric) C_YPJE"
+                      u" from YF_ZYCFMX M where M.CFLSH0 = :CFLSH0 and M.SFZBY0 = 'N'"_sql
+        + (Narcotic ? u" order by M.CFID00"_sql : u" order by M.ZB0000, M.CFID00"_sql));
+    QueryCFMX->ParamByName(u"CFLSH0"_s).SetAsString(Current(u"CFLSH0"_s));
+    QueryCFMX->Open();
+    FillLineAmounts(QueryCFMX);
+}
+
+QString TInpatientPrescriptionListForm::Current(const QString& field) const
+{
+    return ListEmpty() ? QString() : QueryZYCF->FieldByName(field).AsString();
+}
+
+bool TInpatientPrescriptionListForm::ListEmpty() const
+{
+    return !QueryZYCF->Active() || QueryZYCF->IsEmpty();
+}
+
+TBaseDLLForm* TInpatientPrescriptionListForm::OpenInOwnWindow(
+    const QString& className, const QString& editName, const QString& text)
+{
+    TBaseDLLForm* form = CreateFormByClassName(className);
+    if (!form)
+        return nullptr;
+    form->show();
+    form->raise();
+    form->activateWindow();
+    auto* edit = form->findChild<QLineEdit*>(editName);
+    if (!edit)
+        return form;
+    edit->setText(text);
+    edit->setFocus();
+    // Enter in the field: the pricing windows answer it through their key preview.
+    int key = Qt::Key_Return;
+    form->FormKeyDown(key, Qt::NoModifier);
+    return form;
+}
+
+void TInpatientPrescriptionListForm::TBtnEditClick()
+{
+    if (ListEmpty())
+        return;
+    if (Current(u"CFZT00"_s).trimmed() == u"1"_s) {
+        ShowWarning(u"该处方已记账，不能再修改!"_s);
+        return;
+    }
+    OpenInOwnWindow(PricingClass(), u"UEdtCFH"_s, Current(u"CFLSH0"_s).trimmed());
+}
+
+void TInpatientPrescriptionListForm::VoidCurrent(const QString& failureMessage)
+{
+    QString detail;
+    switch (VoidInpatientPrescription(Current(u"CFLSH0"_s), detail)) {
+    case TInpatientVoid::Done:
+        ShowMsg(u"处方已成功作废."_s);
+        BtnRefreshClick();
+        return;
+    case TInpatientVoid::Moved:
+        ShowErrorDetail(failureMessage, detail);
+        BtnRefreshClick();
+        return;
+    case TInpatientVoid::Failed:
+        ShowErrorDetail(failureMessage, detail);
+        return;
+    }
+}
+
+void TInpatientPrescriptionListForm::TBtnPrintClick()
+{
+    if (!Narcotic && (!QueryCFMX->Active() || QueryCFMX->IsEmpty()))
+        return;
+    if (ListEmpty())
+        return;
+    PrintInpatientPrescriptionText(Current(u"CFLSH0"_s), Narcotic ? u"1"_s : u"0"_s, u"0"_s, u"1"_s, QString());
+}
