@@ -50,12 +50,12 @@ void InsertLine(const QString& number, const TDeptRequisitionLine& line)
         u"insert into YK_YPQLMX(YPQLPC,YPQLDH,YPNM00,YPMC00,YPGG00,QLDW00,GJDJ00,QLDJ00,ZHL000,QLSL00,PFDJ00,"
         u"JLQLSL,JLQLDW,JLZHL0,SYHL00) values (SQ_YK_YPQLMX_YPQLPC.NEXTVAL,:YPQLDH,:YPNM00,:YPMC00,:YPGG00,:QLDW00,"
         u":GJDJ00,:QLDJ00,:ZHL000,nvl(:QLSL00::numeric,0),:PFDJ00,:JLQLSL,:JLQLDW,:JLZHL0,:SYHL00)"_sql,
-        {{u"YPQLDH"_s, number}, {u"YPNM00"_s, line.Drug.trimmed()}, {u"YPMC00"_s, line.Name}, {u"YPGG00"_s, line.Spec},
-            {u"QLDW00"_s, line.Unit}, {u"GJDJ00"_s, line.Purchase.trimmed()}, {u"QLDJ00"_s, line.Retail.trimmed()},
-            {u"ZHL000"_s, line.Factor.trimmed()}, {u"QLSL00"_s, line.Quantity.trimmed()},
-            {u"PFDJ00"_s, line.Wholesale.trimmed()}, {u"JLQLSL"_s, line.Remainder.trimmed()},
-            {u"JLQLDW"_s, line.RemainderUnit}, {u"JLZHL0"_s, line.RemainderFactor.trimmed()},
-            {u"SYHL00"_s, line.Use.trimmed()}});
+        {{u"YPQLDH"_s, number}, {u"YPNM00"_s, line.Drug.trimmed()}, {u"YPMC00"_s, line.Name},
+            {u"YPGG00"_s, line.Strength}, {u"QLDW00"_s, line.Unit}, {u"GJDJ00"_s, line.Purchase.trimmed()},
+            {u"QLDJ00"_s, line.Retail.trimmed()}, {u"ZHL000"_s, line.Factor.trimmed()},
+            {u"QLSL00"_s, line.Quantity.trimmed()}, {u"PFDJ00"_s, line.Wholesale.trimmed()},
+            {u"JLQLSL"_s, line.Remainder.trimmed()}, {u"JLQLDW"_s, line.RemainderUnit},
+            {u"JLZHL0"_s, line.RemainderFactor.trimmed()}, {u"SYHL00"_s, line.Use.trimmed()}});
 }
 
 QString StateChangedText(const QString& number)

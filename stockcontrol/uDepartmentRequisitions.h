@@ -67,7 +67,7 @@ struct TDeptRequisitionLine
 {
     QString Drug; // YPNM00
     QString Name;
-    QString Spec;
+    QString Strength;
     QString Unit;
     QString Quantity;
     QString Remainder;

@@ -507,7 +507,7 @@ TBorrowOutcome ConvertSummary(
             Exec(u"insert into YF_YPCKMX (YPCKPC,CKDH00,YPNM00,YPMC00,YPGG00,CKDW00,GJDJ00,LSDJ00,CKSL00,ZHL000,YKRKPC)"
                  u" values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,:CKDW00,:GJDJ00,:LSDJ00,"
                  u":CKSL00,:ZHL000,:YKRKPC)"_sql,
-                {{u"CKDH00"_s, outcome.Number}, {u"YPNM00"_s, l.Drug}, {u"YPMC00"_s, l.Name}, {u"YPGG00"_s, l.Spec},
+                {{u"CKDH00"_s, outcome.Number}, {u"YPNM00"_s, l.Drug}, {u"YPMC00"_s, l.Name}, {u"YPGG00"_s, l.Strength},
                     {u"CKDW00"_s, l.Unit}, {u"GJDJ00"_s, l.BuyPrice}, {u"LSDJ00"_s, l.RetailPrice},
                     {u"CKSL00"_s, l.Rest}, {u"ZHL000"_s, l.Factor}, {u"YKRKPC"_s, l.StoreBatch}});
         tx.Commit();

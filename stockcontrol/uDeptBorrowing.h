@@ -114,7 +114,7 @@ TBorrowOutcome GiveBackSummary(
 // One summary line turned into a stock-out line.
 struct TSummaryLine
 {
-    QString Drug, Name, Spec, Unit, Factor, BuyPrice, RetailPrice, Rest, StoreBatch;
+    QString Drug, Name, Strength, Unit, Factor, BuyPrice, RetailPrice, Rest, StoreBatch;
 };
 // A new entered stock-out of the type to the department with the lines; the slips are not changed.
 TBorrowOutcome ConvertSummary(

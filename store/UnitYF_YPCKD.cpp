@@ -154,13 +154,13 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
     CxGrid_YPCKMX->AddBand(u"批发价"_s);
     CxGrid_YPCKMX->AddBand(u"零售价"_s);
     CxGrid_YPCKMX->AddBand(QString());
-    struct LineSpec
+    struct BandedColumn
     {
         QString field, caption;
         int band;
         bool editable;
     };
-    const LineSpec lineColumns[] = {{u"YPMC00"_s, u"药品名称"_s, 0, false}, {u"YPGG00"_s, u"药品规格"_s, 0, false},
+    const BandedColumn lineColumns[] = {{u"YPMC00"_s, u"药品名称"_s, 0, false}, {u"YPGG00"_s, u"药品规格"_s, 0, false},
         {u"GJBZBM"_s, u"国家医保编码"_s, 0, true}, {u"GJBZMC"_s, u"国家医保名称"_s, 0, true},
         {u"CKZSL0"_s, u"数量"_s, 0, false}, {u"GJDJ00"_s, u"单价"_s, 1, false}, {u"GJJE00"_s, u"金额"_s, 1, false},
         {u"PFDJ00"_s, u"单价"_s, 2, false}, {u"PFJE00"_s, u"金额"_s, 2, false}, {u"LSDJ00"_s, u"单价"_s, 3, false},
@@ -171,7 +171,7 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
         {u"KCSL00"_s, u"库存数量"_s, 4, false}, {u"SFGMP0"_s, u"GMP?"_s, 4, false},
         {u"YPSXRQ"_s, u"失效日期"_s, 4, true}, {u"YKBMMC"_s, u"所属药库"_s, 4, false},
         {u"BZ0000"_s, u"备注"_s, 4, false}};
-    for (const LineSpec& s : lineColumns) {
+    for (const BandedColumn& s : lineColumns) {
         TGridColumn* c = CxGrid_YPCKMX->AddColumn(u"col"_s + s.field, s.field, s.caption, 80);
         c->BandIndex = s.band;
         c->ReadOnly = !s.editable;

@@ -30,7 +30,7 @@ void InsertLine(const QString& number, const TRequisitionLine& line)
                                u"YPGG00,QLDW00,QLDJ00,ZHL000,QLSL00,SFSL00,GJDJ00,BZ0000,PFDJ00)"
                                u"values (SQ_YK_YPQLMX_YPQLPC.NEXTVAL,:YPQLDH,:YPNM00,:YPMC00,"
                                u":YPGG00,:QLDW00,:QLDJ00,:ZHL000,:QLSL00,:SFSL00,:GJDJ00,:BZ0000,:PFDJ00)"_sql,
-        {{u"YPQLDH"_s, number}, {u"YPNM00"_s, line.Drug}, {u"YPMC00"_s, line.Name}, {u"YPGG00"_s, line.Spec},
+        {{u"YPQLDH"_s, number}, {u"YPNM00"_s, line.Drug}, {u"YPMC00"_s, line.Name}, {u"YPGG00"_s, line.Strength},
             {u"QLDW00"_s, line.Unit}, {u"QLDJ00"_s, line.Retail}, {u"ZHL000"_s, line.Factor},
             {u"QLSL00"_s, line.Quantity.trimmed()}, {u"SFSL00"_s, QString()}, {u"GJDJ00"_s, line.Purchase},
             {u"BZ0000"_s, line.Remark}, {u"PFDJ00"_s, line.Wholesale}});

@@ -12,7 +12,7 @@ struct TRequisitionLine
 {
     QString Drug; // YPNM00
     QString Name;
-    QString Spec;
+    QString Strength;
     QString Unit;
     QString Quantity; // as typed
     QString Factor; // ZHL000, dose units per line unit

@@ -456,7 +456,7 @@ TStockOutOutcome ImportStockOut(
                 u" values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,SF_YF_GETYPNM(:YPBM00),:YPMC00,:YPGG00,:CKDW00,1,1,"
                 u":CKSL00,1)"_sql,
                 {{u"CKDH00"_s, out.Number}, {u"YPBM00"_s, row.Code.trimmed()}, {u"YPMC00"_s, row.Name.trimmed()},
-                    {u"YPGG00"_s, row.Spec.trimmed()}, {u"CKDW00"_s, row.Unit.trimmed()},
+                    {u"YPGG00"_s, row.Strength.trimmed()}, {u"CKDW00"_s, row.Unit.trimmed()},
                     {u"CKSL00"_s, row.Quantity.trimmed()}});
         }
         DefaultDatabase()->Execute(u"Update YF_YPCKMX C SET (GJDJ00,LSDJ00,ZHL000)=(SELECT B.GJJ000,A.LSDJ00,A.ZHL000"

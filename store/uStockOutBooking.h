@@ -100,7 +100,7 @@ QString ReverseStockOutLines(const QString& number, const QString& lineIds, int 
 // One row of an imported workbook: code, name, specification, unit and quantity by position.
 struct TStockOutImportRow
 {
-    QString Code, Name, Spec, Unit, Quantity;
+    QString Code, Name, Strength, Unit, Quantity;
 };
 // The rows of the first sheet of a .xls workbook, the first row taken as its header. False with the
 // reason in error when the file is no regular readable workbook.

@@ -2,6 +2,7 @@
 // database on that change, as the stock-out review books it), and two workstations confirming one loss.
 #include "HostRun.h"
 #include "InputEditBDE.h"
+#include "StockFixture.h"
 #include "StockOutFixture.h"
 #include "UnitYF_YPBSDJ.h"
 #include "UnitYF_YPBSQR.h"
@@ -383,6 +384,8 @@ TEST_F(LossReview, ASecondConfirmationFromAStaleListChangesNothing)
 
 TEST_F(LossReview, TwoWorkstationsConfirmingOneLossAtOnceBookItOnce)
 {
+    // All in one batch, whatever earlier cases took from which batch: the booking is one ledger row.
+    SetPharmacyStock(*testDb, 401, 1001, 4800);
     Document(u"CKT6900051"_s, u"04"_s, 88888, {{2}});
     const int drug = Stock(401, 1001);
     const QString conninfo = testDb->ConnInfo();

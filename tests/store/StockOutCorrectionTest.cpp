@@ -24,7 +24,7 @@ protected:
         StockOutSuite::TearDown();
     }
     // A confirmed document booked through the confirmation.
-    void Confirmed(const QString& no, const QString& type, const QList<LineSpec>& lines)
+    void Confirmed(const QString& no, const QString& type, const QList<LineRow>& lines)
     {
         Document(no, type, 201, lines);
         TStockOutConfirmSettings settings;

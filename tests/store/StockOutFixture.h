@@ -62,7 +62,7 @@ protected:
 
     // A stock-out of pharmacy 401, lines of 1001 as (quantity, unit, factor, price per that unit), by variety
     // unless a store batch is given.
-    struct LineSpec
+    struct LineRow
     {
         double quantity;
         QString unit = u"盒"_s;
@@ -71,13 +71,13 @@ protected:
         int storeBatch = 0;
         int drug = 1001;
     };
-    void Document(const QString& no, const QString& type, int receiver, const QList<LineSpec>& lines,
+    void Document(const QString& no, const QString& type, int receiver, const QList<LineRow>& lines,
         const QString& state = u"0"_s)
     {
         testDb->Exec(u"insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000)"
                      " values (:N, 401, :R, :T, 1001, :S, '20261201', '08:00:00', -1)"_sql,
             {{u"N"_s, no}, {u"R"_s, receiver}, {u"T"_s, type}, {u"S"_s, state}});
-        for (const LineSpec& l : lines)
+        for (const LineRow& l : lines)
             testDb->Exec(u"insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKSL00, CKDW00, ZHL000,"
                          " GJDJ00, LSDJ00, CKJE00, YKRKPC, SCPH00, CXBZ00) select nextval('SQ_YF_YPCKMX_YPCKPC'), :N,"
                          " YPNM00, YPMC00, YPGG00, cast(:Q as numeric), :U, cast(:F as numeric),"
