@@ -41,3 +41,16 @@ const TDrugUnit* NextLineUnit(
     }
     return nullptr;
 }
+
+const TDrugUnit* NextCycledUnit(const QList<TDrugUnit>& units, const QString& lineUnit, int& cursor)
+{
+    if (units.size() < 4)
+        return nullptr;
+    for (int read = 0; read < 4; ++read) {
+        const TDrugUnit& candidate = units[cursor];
+        cursor = (cursor + 1) % 4;
+        if (candidate.Unit.trimmed() != lineUnit.trimmed())
+            return &candidate;
+    }
+    return nullptr;
+}

@@ -19,3 +19,8 @@ QList<TDrugUnit> DrugUnitCycle(const QString& drug);
 // name, is not otherUnit and is not the line's own; null when there is none.
 const TDrugUnit* NextLineUnit(
     const QList<TDrugUnit>& units, const QString& unit, const Currency& factor, const QString& otherUnit);
+
+// The unit F5 moves a stock document's line on to: from the window's cursor, the first of the four units whose
+// name is not the line's; the cursor goes on past what it read. Null when the drug has fewer than four units
+// or none differs.
+const TDrugUnit* NextCycledUnit(const QList<TDrugUnit>& units, const QString& lineUnit, int& cursor);

@@ -415,23 +415,15 @@ void TfrmYF_KSJY::SwitchLineUnit()
     const QString drug = QueryYPCKMX->FieldByName(u"YPNM00"_s).AsString();
     if (drug.trimmed().isEmpty())
         return;
-    const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    if (units.size() < 4)
-        return;
-    const QString current = QueryYPCKMX->FieldByName(u"CKDW00"_s).AsString().trimmed();
     // One cursor for the form's lifetime, not reset per line.
-    int& counter = unitCursor_;
-    for (int read = 0; read < 4; ++read) {
-        const TDrugUnit& candidate = units[counter];
-        counter = (counter + 1) % 4;
-        if (candidate.Unit.trimmed() != current) {
-            EditLine();
-            QueryYPCKMX->FieldByName(u"CKDW00"_s).SetAsString(candidate.Unit);
-            QueryYPCKMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
-            CalcLine();
-            return;
-        }
-    }
+    const QList<TDrugUnit> units = DrugUnitCycle(drug);
+    const TDrugUnit* next = NextCycledUnit(units, QueryYPCKMX->FieldByName(u"CKDW00"_s).AsString(), unitCursor_);
+    if (!next)
+        return;
+    EditLine();
+    QueryYPCKMX->FieldByName(u"CKDW00"_s).SetAsString(next->Unit);
+    QueryYPCKMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    CalcLine();
 }
 
 void TfrmYF_KSJY::GridEnter()

@@ -335,21 +335,14 @@ void TfrmYF_KSJYHS::SwitchLineUnit()
     if (drug.trimmed().isEmpty())
         return;
     const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    if (units.size() < 4)
+    const TDrugUnit* next
+        = NextCycledUnit(units, QueryKSJYMX->FieldByName(u"DW0000"_s).AsString(), DepositUnitCounter());
+    if (!next)
         return;
-    const QString current = QueryKSJYMX->FieldByName(u"DW0000"_s).AsString().trimmed();
-    int& counter = DepositUnitCounter();
-    for (int read = 0; read < 4; ++read) {
-        const TDrugUnit& candidate = units[counter];
-        counter = (counter + 1) % 4;
-        if (candidate.Unit.trimmed() != current) {
-            EditLine();
-            QueryKSJYMX->FieldByName(u"DW0000"_s).SetAsString(candidate.Unit);
-            QueryKSJYMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
-            CalcLine();
-            return;
-        }
-    }
+    EditLine();
+    QueryKSJYMX->FieldByName(u"DW0000"_s).SetAsString(next->Unit);
+    QueryKSJYMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    CalcLine();
 }
 
 void TfrmYF_KSJYHS::GridEnter()

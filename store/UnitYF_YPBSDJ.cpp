@@ -370,24 +370,17 @@ void TfrmYF_YPBSDJ::SwitchLineUnit()
     if (drug.trimmed().isEmpty())
         return;
     const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    if (units.size() < 4)
+    const TDrugUnit* next
+        = NextCycledUnit(units, QueryYPBSMX->FieldByName(u"CKDW00"_s).AsString(), StoreUnitKindCounter());
+    if (!next)
         return;
-    const QString current = QueryYPBSMX->FieldByName(u"CKDW00"_s).AsString().trimmed();
-    int& counter = StoreUnitKindCounter();
-    for (int read = 0; read < 4; ++read) {
-        const TDrugUnit& candidate = units[counter];
-        counter = (counter + 1) % 4;
-        if (candidate.Unit.trimmed() != current) {
-            // The quantity stays as typed; unit, factor and both prices follow the new unit.
-            EditLine();
-            QueryYPBSMX->FieldByName(u"CKDW00"_s).SetAsString(candidate.Unit);
-            QueryYPBSMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
-            QueryYPBSMX->FieldByName(u"LSDJ00"_s).SetAsString(candidate.RetailPrice);
-            QueryYPBSMX->FieldByName(u"GJDJ00"_s).SetAsString(candidate.BuyPrice);
-            CalcLine();
-            return;
-        }
-    }
+    // The quantity stays as typed; unit, factor and both prices follow the new unit.
+    EditLine();
+    QueryYPBSMX->FieldByName(u"CKDW00"_s).SetAsString(next->Unit);
+    QueryYPBSMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    QueryYPBSMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
+    QueryYPBSMX->FieldByName(u"GJDJ00"_s).SetAsString(next->BuyPrice);
+    CalcLine();
 }
 
 void TfrmYF_YPBSDJ::GridEnter()

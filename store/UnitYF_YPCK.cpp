@@ -441,23 +441,16 @@ void TfrmYF_YPCK::SwitchLineUnit()
     if (drug.trimmed().isEmpty())
         return;
     const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    if (units.size() < 4)
+    const TDrugUnit* next
+        = NextCycledUnit(units, QueryYPCKMX->FieldByName(u"CKDW00"_s).AsString(), StoreUnitKindCounter());
+    if (!next)
         return;
-    const QString current = QueryYPCKMX->FieldByName(u"CKDW00"_s).AsString().trimmed();
-    int& counter = StoreUnitKindCounter();
-    for (int read = 0; read < 4; ++read) {
-        const TDrugUnit& candidate = units[counter];
-        counter = (counter + 1) % 4;
-        if (candidate.Unit.trimmed() != current) {
-            EditLine();
-            QueryYPCKMX->FieldByName(u"CKDW00"_s).SetAsString(candidate.Unit);
-            QueryYPCKMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
-            QueryYPCKMX->FieldByName(u"LSDJ00"_s).SetAsString(candidate.RetailPrice);
-            QueryYPCKMX->FieldByName(u"GJDJ00"_s).SetAsString(candidate.BuyPrice);
-            CalcLine();
-            return;
-        }
-    }
+    EditLine();
+    QueryYPCKMX->FieldByName(u"CKDW00"_s).SetAsString(next->Unit);
+    QueryYPCKMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    QueryYPCKMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
+    QueryYPCKMX->FieldByName(u"GJDJ00"_s).SetAsString(next->BuyPrice);
+    CalcLine();
 }
 
 void TfrmYF_YPCK::GridEnter()

@@ -517,21 +517,14 @@ void TfrmYF_YPRK::SwitchLineUnit()
     if (drug.trimmed().isEmpty())
         return;
     const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    if (units.size() < 4)
+    const TDrugUnit* next
+        = NextCycledUnit(units, QueryYPRKMX->FieldByName(u"RKDW00"_s).AsString(), StoreUnitKindCounter());
+    if (!next)
         return;
-    const QString current = QueryYPRKMX->FieldByName(u"RKDW00"_s).AsString().trimmed();
-    int& counter = StoreUnitKindCounter();
-    for (int read = 0; read < 4; ++read) {
-        const TDrugUnit& candidate = units[counter];
-        counter = (counter + 1) % 4;
-        if (candidate.Unit.trimmed() != current) {
-            EditLine();
-            QueryYPRKMX->FieldByName(u"RKDW00"_s).SetAsString(candidate.Unit);
-            QueryYPRKMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
-            CalcLine();
-            return;
-        }
-    }
+    EditLine();
+    QueryYPRKMX->FieldByName(u"RKDW00"_s).SetAsString(next->Unit);
+    QueryYPRKMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    CalcLine();
 }
 
 void TfrmYF_YPRK::GridEnter()

@@ -475,24 +475,17 @@ void TfrmYF_YPSRDSR::SwitchLineUnit()
     if (drug.isEmpty())
         return;
     const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    if (units.size() < 4)
+    const TDrugUnit* next
+        = NextCycledUnit(units, QuerySLMX->FieldByName(u"QLDW00"_s).AsString(), StoreUnitKindCounter());
+    if (!next)
         return;
-    const QString current = QuerySLMX->FieldByName(u"QLDW00"_s).AsString().trimmed();
-    int& counter = StoreUnitKindCounter();
-    for (int read = 0; read < 4; ++read) {
-        const TDrugUnit& candidate = units[counter];
-        counter = (counter + 1) % 4;
-        if (candidate.Unit.trimmed() != current) {
-            // The quantity stays as typed: only the unit and its prices change.
-            EditLine();
-            QuerySLMX->FieldByName(u"QLDW00"_s).SetAsString(candidate.Unit);
-            QuerySLMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
-            QuerySLMX->FieldByName(u"QLDJ00"_s).SetAsString(candidate.RetailPrice);
-            QuerySLMX->FieldByName(u"GJDJ00"_s).SetAsString(candidate.BuyPrice);
-            CalcLine();
-            return;
-        }
-    }
+    // The quantity stays as typed: only the unit and its prices change.
+    EditLine();
+    QuerySLMX->FieldByName(u"QLDW00"_s).SetAsString(next->Unit);
+    QuerySLMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    QuerySLMX->FieldByName(u"QLDJ00"_s).SetAsString(next->RetailPrice);
+    QuerySLMX->FieldByName(u"GJDJ00"_s).SetAsString(next->BuyPrice);
+    CalcLine();
 }
 
 void TfrmYF_YPSRDSR::ShowStoreBatches()

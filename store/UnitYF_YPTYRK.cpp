@@ -385,24 +385,17 @@ void TfrmYF_YPTYRK::SwitchLineUnit()
     if (drug.trimmed().isEmpty())
         return;
     const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    if (units.size() < 4)
+    const TDrugUnit* next
+        = NextCycledUnit(units, QueryYPRKMX->FieldByName(u"RKDW00"_s).AsString(), ReturnUnitKindCounter());
+    if (!next)
         return;
-    const QString current = QueryYPRKMX->FieldByName(u"RKDW00"_s).AsString().trimmed();
-    int& counter = ReturnUnitKindCounter();
-    for (int read = 0; read < 4; ++read) {
-        const TDrugUnit& candidate = units[counter];
-        counter = (counter + 1) % 4;
-        if (candidate.Unit.trimmed() != current) {
-            // The prices go with the unit, so the amounts stay those of the same quantity of drug.
-            EditLine();
-            QueryYPRKMX->FieldByName(u"RKDW00"_s).SetAsString(candidate.Unit);
-            QueryYPRKMX->FieldByName(u"ZHL000"_s).SetAsString(candidate.Factor);
-            QueryYPRKMX->FieldByName(u"LSDJ00"_s).SetAsString(candidate.RetailPrice);
-            QueryYPRKMX->FieldByName(u"GJDJ00"_s).SetAsString(candidate.BuyPrice);
-            CalcLine();
-            return;
-        }
-    }
+    // The prices go with the unit, so the amounts stay those of the same quantity of drug.
+    EditLine();
+    QueryYPRKMX->FieldByName(u"RKDW00"_s).SetAsString(next->Unit);
+    QueryYPRKMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    QueryYPRKMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
+    QueryYPRKMX->FieldByName(u"GJDJ00"_s).SetAsString(next->BuyPrice);
+    CalcLine();
 }
 
 void TfrmYF_YPTYRK::GridEnter()
