@@ -14,6 +14,7 @@
 #include "uModuleHooks.h"
 #include "uTextRules.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QShortcutEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolBar>
@@ -110,6 +112,8 @@ class KeyPreviewFilter : public QObject
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Shortcut)
+            return ClickAtOnce(watched, static_cast<QShortcutEvent*>(event));
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         NoteKeyPressTime(static_cast<QKeyEvent*>(event)->timestamp());
@@ -126,6 +130,19 @@ protected:
         int key = keyEvent->key();
         RunGuarded([&] { form->FormKeyDown(key, keyEvent->modifiers()); });
         return key == 0;
+    }
+
+    // A button's mnemonic clicks it now: Qt clicks 100 ms later, after the keys typed behind the mnemonic
+    // have gone to the controls as they were before the click.
+    static bool ClickAtOnce(QObject* watched, const QShortcutEvent* event)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || event->isAmbiguous() || event->key() != button->shortcut() || !button->isEnabled())
+            return false;
+        if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus))
+            button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+        return true;
     }
 };
 

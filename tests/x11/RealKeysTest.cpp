@@ -126,13 +126,14 @@ protected:
         }
     }
 
-    // The pharmacist 1001 of pharmacy 401 opens the action on the display; the prompts are answered in
+    // The pharmacist (1001 of pharmacy 401 unless named) opens the action on the display; the prompts are answered in
     // turn from the list. Returns once the window is shown and holds the X input focus.
-    void Open(const QString& action, const QString& form, const QString& answers)
+    void Open(const QString& action, const QString& form, const QString& answers, const QString& operatorNo = u"1001"_s,
+        const QString& dept = u"401"_s)
     {
         qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
         qputenv("QT_QPA_PLATFORM", "xcb");
-        const QStringList args {u"--db"_s, db_->ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s,
+        const QStringList args {u"--db"_s, db_->ConnInfo(), u"--operator"_s, operatorNo, u"--dept"_s, dept,
             u"--prompt-log"_s, run_.PromptLog(), u"--commands-log"_s, run_.CommandsLog(), u"--answers"_s, answers,
             u"--action"_s, action};
         host_ = run_.Start(args + extraArgs_);
@@ -328,6 +329,30 @@ TEST_F(RealKeys, ALookupInsideAModalDialogTakesTheKeysTypedIntoIt)
     Keys({u"Return"_s, u"F3"_s});
     ASSERT_TRUE(WaitFor([&] { return !DispensedNow().isEmpty(); }, 30000)) << "nothing was dispensed; " << HostErrors();
     EXPECT_EQ(DispensedNow(), u"0000001231:1031:"_s) << HostErrors();
+}
+
+// A stock-out document typed as a store keeper does, without a pause: Alt+A opens the new document before
+// the keys behind it arrive, the receiver's number and the drug's pinyin initials land in the lookups their
+// first keys open, the quantity follows the drug, Alt+S saves.
+TEST_F(RealKeys, AStockOutTypedWithoutPausesKeepsItsReceiverDrugAndQuantity)
+{
+    const QString before = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
+    Open(u"ACT_YF_CKDSR"_s, u"TfrmYF_YPCKD"_s, u"ok,ok,ok"_s);
+    Keys({u"alt+a"_s, u"Return"_s});
+    Type(u"201"_s); // 内科
+    // The receiver chosen, on through the remark and the collector to the drug.
+    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    Keys({u"Return"_s});
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select D.CKBMBH || ' ' || M.YPNM00 || ' ' || round(M.CKSL00 * M.ZHL000 / 24)"
+                          " from YF_YPCKD0 D join YF_YPCKMX M on M.CKDH00 = D.CKDH00"
+                          " where D.YFBMBH = 401 and D.CKDH00 > :BEFORE"_sql,
+                  {{u"BEFORE"_s, before}}),
+        u"201 1001 2"_s)
+        << HostErrors();
 }
 
 } // namespace
