@@ -355,4 +355,18 @@ TEST_F(RealKeys, AStockOutTypedWithoutPausesKeepsItsReceiverDrugAndQuantity)
         << HostErrors();
 }
 
+// The inpatient pharmacist types a stay's number straight after Alt+1 and presses Enter and F3 without a
+// pause: 黄四's billed prescription is dispensed.
+TEST_F(RealKeys, AnInpatientNumberTypedAfterAlt1ThenF3Dispenses)
+{
+    db_->Exec(u"update YF_ZYCF00 set CFZT00 = '1' where CFLSH0 = '0000006301'"_sql);
+    db_->Exec(u"insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('XT_ZYXTSFSYZLK', '0', '住院号可输入')"_sql);
+    Open(u"ACT_YF_ZYCFFY"_s, u"TfrmYF_ZYCFFY"_s, u"ok,ok,ok"_s, u"1011"_s, u"402"_s);
+    Keys({u"alt+1"_s});
+    Type(u"ZY000002"_s);
+    Keys({u"Return"_s, u"F3"_s});
+    ASSERT_TRUE(WaitShown(u"发药成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select CFZT00 from YF_ZYCF00 where CFLSH0 = '0000006301'"_sql), u"2"_s) << HostErrors();
+}
+
 } // namespace
