@@ -68,7 +68,7 @@ protected:
     }
     void CollectorSigns() { prompter.Push({PromptButton::Ok, u"HS89"_s, -1, u"pw89"_s}); }
 
-    // Another dispensed oral line of ward 301 on its own slip.
+    // Another oral line of ward 301 (dispensed, or collected on the day of the demo's collected slip).
     void DispensedLine(int request, const QString& slip, int dispenser, const QString& cx = u"Z"_s,
         const QString& state = u"2"_s, double quantity = 4)
     {
@@ -77,7 +77,8 @@ protected:
                      " HZBZ00, QLZT00, CXBZ00, THBZ00, CKDH00, FYR000, FYRQ00, FYSJ00, LYRQ00)"
                      " select :Q, 70001, 'ZY000001', '杨三', 'N01', 301, 402, 8901, '0', 1001, '阿莫西林胶囊',"
                      " '0.25g*24粒', '0', 0.50, :N, '粒', 1, 2, '粒', 1, :STATE, :CX, '0', :SLIP, :FYR,"
-                     " FYRQ00, FYSJ00, LYRQ00 from YF_YZYPSQ where YPQLPC = 8906"_sql,
+                     " FYRQ00, FYSJ00, case when cast(:STATE as varchar2(1)) = '2' then null else LYRQ00 end"
+                     " from YF_YZYPSQ where YPQLPC = 8906"_sql,
             {{u"Q"_s, request}, {u"SLIP"_s, slip}, {u"FYR"_s, dispenser}, {u"CX"_s, cx}, {u"STATE"_s, state},
                 {u"N"_s, quantity}});
     }
@@ -261,6 +262,20 @@ TEST_F(WardCollectionTest, TwoWorkstationsConfirmingOneSlipAtOnceChangeItsLinesO
     other.join();
     EXPECT_EQ(second, 0);
     EXPECT_EQ(Collected({8901, 8902, 8903}), (QStringList {kNow, kNow, kOpen}));
+}
+
+TEST_F(WardCollectionTest, ASlipCollectedElsewhereWhileListedStillReportsSuccessAndKeepsItsFirstCollector)
+{
+    TfrmYF_BQLY* w = OpenCollection();
+    Select(w, w->QueryKFLYD, {kOral2});
+    testDb->Exec(u"update YF_YZYPSQ set QLZT00 = '4', LYR000 = 3001, LYCZY0 = 1012, LYRQ00 = '20310309',"
+                 " LYSJ00 = '08:00:00' where YPQLPC = 8903"_sql);
+    prompter.PushButton(PromptButton::Yes);
+    CollectorSigns();
+    w->TBtnConfirm->click();
+    EXPECT_EQ(Shown().last(), u"确认成功!"_s);
+    EXPECT_EQ(Collected({8901, 8903}), (QStringList {kOpen, u"4|1012|3001|20310309|08:00:00"_s}));
+    EXPECT_EQ(Column(w->QueryKFLYD, u"CKDH00"_s), QStringList {kOral1});
 }
 
 TEST_F(WardCollectionTest, SlipNumbersReachTheUpdateAsValuesWhateverTheyHold)
