@@ -81,7 +81,8 @@ TEST_F(DemoHospital, StockOutDocumentsFindTheirReceiverAndType)
                      "from YF_YPCKD0 R, VW_YF_YPCKFX G, BM_YFCKLX L "_sql
                      "where R.CKBMBH = G.BMBH00 and R.CKLXBH = L.CKLXBH"_sql),
         "0000000001:报损出库:报损出库,0000000002:内科:科室借药,0000000003:药库:退库出库,0000008701:内科:科室借药,"
-        "0000008702:个人借药:科室借药");
+        "0000008702:个人借药:科室借药,0000008901:内科病区:科室领药,0000008902:内科病区:科室领药,"
+        "0000008903:内科病区:科室领药,0000008904:内科病区:科室领药");
     EXPECT_EQ(
         Scalar(
             "select G.BMMC00 from YF_YPRKD0 R, VW_YF_YPGHDW G where R.RKBMBH = G.BMBH00 and R.RKDH00 = '0000000001'"_sql),
@@ -265,7 +266,7 @@ TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
 {
     Exec(kDischargeCleanUp);
     EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql),
-        "11,21,31,43,61011,70011,70021,82011,82021");
+        "11,21,31,43,61011,70011,70021,82011,82021,89012,89022,89032,89042,89052,89064,89074,89085");
 }
 
 TEST_F(ReferenceSchema, DischargeMedicationIsKeptByTheCleanUp)
