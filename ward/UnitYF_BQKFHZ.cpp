@@ -138,8 +138,8 @@ TfrmYF_BQKFHZ::TfrmYF_BQKFHZ(QWidget* parent)
         toolbar->addWidget(b);
     toolbar->addStretch();
     auto* filters = new QGridLayout;
-    const QList<std::pair<QString, QWidget*>> first {{u"所属类别"_s, ECmb_LB}, {u"病区"_s, CmbBQ},
-        {u"领药日期"_s, Dtp_StartDate}, {u"至"_s, Dtp_EndDate}};
+    const QList<std::pair<QString, QWidget*>> first {
+        {u"所属类别"_s, ECmb_LB}, {u"病区"_s, CmbBQ}, {u"领药日期"_s, Dtp_StartDate}, {u"至"_s, Dtp_EndDate}};
     const QList<std::pair<QString, QWidget*>> second {
         {u"状态"_s, ECmbZT}, {u"医嘱类型"_s, ECmbYZLX}, {QString(), Chk_CKDH00}, {QString(), Edt_CKDH00}};
     int column = 0;
@@ -386,8 +386,8 @@ QString TfrmYF_BQKFHZ::ExportSubTitle()
     const TWardSummaryFilter f = Filter();
     const auto dotted = [](const QDate& d) { return d.toString(u"yyyy.MM.dd"_s); };
     QString text = u"所属类别："_s + ECmb_LB->currentText() + u"   病区："_s + CmbBQ->currentText() + u"   领药日期:"_s
-        + dotted(Dtp_StartDate->date()) + u"---"_s + dotted(Dtp_EndDate->date()) + u"   状态:"_s
-        + ECmbZT->currentText() + u"  医嘱类型:"_s + ECmbYZLX->currentText();
+        + dotted(Dtp_StartDate->date()) + u"---"_s + dotted(Dtp_EndDate->date()) + u"   状态:"_s + ECmbZT->currentText()
+        + u"  医嘱类型:"_s + ECmbYZLX->currentText();
     if (!f.ListNo.isEmpty())
         text = u"领药单号："_s + f.ListNo + u"   "_s + text;
     if (f.ClassShown)

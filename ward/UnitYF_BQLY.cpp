@@ -216,8 +216,8 @@ TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
     auto* toolbar = new QHBoxLayout;
     toolbar->addWidget(new QLabel(u"病区(&1)"_s, c));
     toolbar->addWidget(CmbBQ);
-    for (QWidget* w : std::initializer_list<QWidget*> {TBtnConfirm, TBtnMX, TBtnHZ, TBtnReadCard, BtnRefresh,
-             btnFilter, TBtnDRDY, TBtnPrint, TBtnExit, TBtnHelp, DBNavigator1})
+    for (QWidget* w : std::initializer_list<QWidget*> {TBtnConfirm, TBtnMX, TBtnHZ, TBtnReadCard, BtnRefresh, btnFilter,
+             TBtnDRDY, TBtnPrint, TBtnExit, TBtnHelp, DBNavigator1})
         toolbar->addWidget(w);
     toolbar->addStretch();
     auto* layout = new QVBoxLayout(c);
@@ -481,8 +481,8 @@ void TfrmYF_BQLY::TBtnPrintClick()
         return;
     }
     if (HasRows(QueryPrint_ZJ))
-        Printer.SummaryRequisition({QueryZJLYD->FieldByName(u"CKDH00"_s).AsString(), ward, QString(), QString(),
-            u"1"_s, u"1"_s, u"0"_s});
+        Printer.SummaryRequisition(
+            {QueryZJLYD->FieldByName(u"CKDH00"_s).AsString(), ward, QString(), QString(), u"1"_s, u"1"_s, u"0"_s});
 }
 
 void TfrmYF_BQLY::TBtnDRDYClick()

@@ -278,6 +278,25 @@ TEST_F(WardCollectionTest, ASlipCollectedElsewhereWhileListedStillReportsSuccess
     EXPECT_EQ(Column(w->QueryKFLYD, u"CKDH00"_s), QStringList {kOral1});
 }
 
+TEST_F(WardCollectionTest, AFailedUpdateIsRolledBackAndShownAsAnError)
+{
+    // The second line refuses the move, after the first has been moved.
+    testDb->Exec(u"create function yf_test_refuse_8902() returns trigger language plpgsql as $$"
+                 " begin if new.YPQLPC = 8902 then raise exception 'refused by the test'; end if; return new; end $$;"
+                 "create trigger yf_test_refuse_8902 before update on YF_YZYPSQ"
+                 " for each row execute function yf_test_refuse_8902()"_sql);
+    TfrmYF_BQLY* w = OpenCollection();
+    prompter.PushButton(PromptButton::Yes);
+    CollectorSigns();
+    w->TBtnConfirm->click();
+    testDb->Exec(u"drop trigger yf_test_refuse_8902 on YF_YZYPSQ; drop function yf_test_refuse_8902()"_sql);
+    EXPECT_EQ(Shown().value(2), u"错误"_s);
+    EXPECT_FALSE(Shown().contains(u"确认成功!"_s));
+    EXPECT_EQ(Collected({8901, 8902, 8903}), (QStringList {kOpen, kOpen, kOpen}));
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(Column(w->QueryKFLYD, u"CKDH00"_s), (QStringList {kOral1, kOral2}));
+}
+
 TEST_F(WardCollectionTest, SlipNumbersReachTheUpdateAsValuesWhateverTheyHold)
 {
     EXPECT_EQ(TWardCollection::SlipListText({u"A"_s, u"B"_s}), u"('A','B')"_s);
@@ -333,7 +352,8 @@ TEST_F(WardCollectionTest, TheSlipDetailPrintsThePatientOrTheWholeSlipAndShowsRe
         detail->FormKeyDown(pressed, {});
         EXPECT_EQ(pressed, 0);
     }
-    EXPECT_EQ(prints, (QStringList {u"detail:0000008903|内科病区||1|70001|0"_s, u"detail:0000008903|内科病区||1||0"_s}));
+    EXPECT_EQ(
+        prints, (QStringList {u"detail:0000008903|内科病区||1|70001|0"_s, u"detail:0000008903|内科病区||1||0"_s}));
 }
 
 TEST_F(WardCollectionTest, TheSummaryOpensOnTheCurrentSlipWithTheCategoryOfItsTab)
