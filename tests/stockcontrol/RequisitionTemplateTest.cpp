@@ -1,6 +1,7 @@
 // Requisition templates: numbering, the refusals of a save, renaming, which templates a dialog lists, and
 // two workstations saving new templates at once.
 #include "DbSuite.h"
+#include "ExpandComboBox.h"
 #include "InputEditBDE.h"
 #include "RecordingHost.h"
 #include "UnitYF_Pub_Components.h"

@@ -36,6 +36,7 @@ protected:
                      " where YFBMBH = 401"_sql);
         testDb->Exec(u"update BM_YD0000 set ZJBZ00 = '0', BZCZ00 = '0'"_sql);
         testDb->Exec(u"delete from YF_DJPCMX where BMBH00 = 401 and DJLX00 in ('MZFY', 'MZTY', 'ZYFY')"_sql);
+        testDb->Exec(u"delete from YF_JYXXB0 where CFLSH0 like 'CF96%'"_sql);
         testDb->Exec(u"delete from YK_YPQLMX where YPQLDH in (select YPQLDH from YK_YPQLD0 where YKBMBH = -1)"_sql);
         testDb->Exec(u"delete from YK_YPQLD0 where YKBMBH = -1"_sql);
     }

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -133,7 +134,8 @@ TEST_F(StockAlarm, ADrugMovedTwiceStaysOnceAndMovesBack)
     ToggleMark(requisition);
     EXPECT_EQ(MoveToAlarmList(requisition, alarm, false), 1);
     EXPECT_EQ(Drugs(alarm), u"1001"_s);
-    EXPECT_EQ(Drugs(alarm, u"SJKCSL"_s), u"20"_s);
+    alarm.First();
+    EXPECT_EQ(alarm.FieldByName(u"SJKCSL"_s).AsFloat(), 20.0) << "the row keeps its stock";
     EXPECT_EQ(MoveToAlarmList(requisition, alarm, true), 2);
     EXPECT_EQ(Drugs(alarm), u"1001 1201 1202"_s);
     EXPECT_EQ(Drugs(requisition), QString());
@@ -252,7 +254,7 @@ TEST_F(StockAlarmConversion, AQuantityRuleOf1RequestsUpToTheStandardStockAnd2The
         EXPECT_EQ(ConvertToRequisitions(requisition, conversion).size(), 1);
         EXPECT_EQ(LineOf(1001, u"to_char(QLSL00)"_sql), c.amoxicillin);
         EXPECT_EQ(LineOf(1002, u"to_char(QLSL00)"_sql), c.cefuroxime);
-        EXPECT_EQ(LineOf(1001, u"QLDW00 || ' ' || ZHL000 || ' ' || QLDJ00 || ' ' || GJDJ00 || ' ' || PFDJ00"_sql),
+        EXPECT_EQ(LineOf(1001, u"QLDW00 || ' ' || ZHL000 || ' ' || round(QLDJ00, 2) || ' ' || round(GJDJ00, 2) || ' ' || round(PFDJ00, 2)"_sql),
             u"盒 24 12.00 10.00 11.00"_s);
     }
 }
@@ -278,8 +280,8 @@ TEST_F(StockAlarmConversion, ADecoctionRowKeepsItsRemarkAndItsUseInDoseUnits)
     conversion.Pharmacy = 401;
     conversion.OperatorNo = 1001;
     ConvertToRequisitions(requisition, conversion);
-    EXPECT_EQ(LineOf(1201, u"BZ0000 || ' ' || to_char(SYHL00)"_sql), u"库存预警(中药代煎) 3000"_s);
-    EXPECT_EQ(LineOf(1001, u"coalesce(BZ0000, '-') || ' ' || to_char(SYHL00)"_sql), u"- 0"_s);
+    EXPECT_EQ(LineOf(1201, u"m.BZ0000 || ' ' || to_char(m.SYHL00)"_sql), u"库存预警(中药代煎) 3000"_s);
+    EXPECT_EQ(LineOf(1001, u"coalesce(m.BZ0000, '-') || ' ' || to_char(m.SYHL00)"_sql), u"- 0"_s);
 }
 
 TEST_F(StockAlarmConversion, AStatementFailingHalfWayLeavesNoRequisition)
