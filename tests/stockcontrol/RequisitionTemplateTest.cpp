@@ -169,6 +169,23 @@ TEST_F(RequisitionTemplates, ASaveIsRefusedWithTheReasonAndWritesNothing)
     EXPECT_EQ(dialog->Mode(), TTemplateMode::Browse);
 }
 
+TEST_F(RequisitionTemplates, ASaveTheDatabaseRefusesIsUndoneWithoutAMessage)
+{
+    Open();
+    dialog->AddMastClick();
+    Name(u"常用西药"_s);
+    Choose(u"1001"_s, u"阿莫西林胶囊"_s, u"10"_s);
+    dialog->qrymbmx->Append();
+    Choose(u"1001"_s, u"阿莫西林胶囊"_s, u"5"_s); // a template holds a drug once
+    dialog->SaveClick();
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+    EXPECT_EQ(Templates(), QString()) << "the header written before the lines is undone";
+    EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_QLDMBM"_sql), u"0"_s);
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(dialog->Mode(), TTemplateMode::AddMast) << "the dialog stays in its mode";
+    EXPECT_TRUE(dialog->TBtnSave->isEnabled());
+}
+
 TEST_F(RequisitionTemplates, KeysTypedInTheGridAreDroppedOrRefusedUntilANameIsGiven)
 {
     Open();
