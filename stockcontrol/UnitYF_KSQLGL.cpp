@@ -6,6 +6,7 @@
 #include "FileDialogs.h"
 #include "HandlerGuard.h"
 #include "UnitYF_Pub_Components.h"
+#include "UnitYF_QLDMB.h"
 #include "UnitYF_SLJHSC.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
@@ -1258,8 +1259,12 @@ void TfrmYF_KSQLGL::UseTemplateClick()
 
 void TfrmYF_KSQLGL::TemplateMaintainClick()
 {
-    // The template maintenance dialog is a window of its own, not yet part of this module.
-    HasSupplier(true);
+    if (!HasSupplier(true))
+        return;
+    const QString supplier = HeaderField(u"YKBMBH"_s);
+    const QString supplierKind = SupplierKind();
+    ShowTemplateMaintenance(
+        TemplateFilterFor(CurDeptNo, supplier, supplierKind), supplierKind, kind_.StoreKind, supplier);
 }
 
 void TfrmYF_KSQLGL::ImportClick()

@@ -308,8 +308,10 @@ TEST_F(DeptRequisitionWindow, ATemplateAddsItsDrugsTimesTheCopies)
     Open();
     form->NewClick();
     form->TemplateKindClick();
-    ASSERT_EQ(form->EditMBXZ->count(), 1);
+    // The demo's two templates of 401 to 501, by number.
+    ASSERT_EQ(form->EditMBXZ->count(), 2);
     EXPECT_EQ(form->EditMBXZ->currentText(), u"门诊常用请领"_s);
+    EXPECT_EQ(form->EditMBXZ->itemText(1), u"常用西药"_s);
     form->cxedtFS->setText(u"2"_s);
     form->UseTemplateClick();
     ASSERT_EQ(form->qrySLDMC->RecordCount(), 2);

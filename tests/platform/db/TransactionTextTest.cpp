@@ -55,6 +55,8 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("stockcontrol/UnitYF_KSQLGL.cpp"),
     QStringLiteral("stockcontrol/uDepartmentRequisitions.cpp"),
     QStringLiteral("stockcontrol/uDeptBorrowing.cpp"),
+    QStringLiteral("stockcontrol/uRequisitionTemplates.cpp"),
+    QStringLiteral("stockcontrol/uStockAlarm.cpp"),
     QStringLiteral("stockcontrol/uWardDeposits.cpp"),
     QStringLiteral("store/uDepartmentReturns.cpp"),
     QStringLiteral("store/uLosses.cpp"),
