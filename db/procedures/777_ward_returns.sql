@@ -3,7 +3,7 @@
 -- stored-procedure class sends "COMMIT" for a "PCOMMIT" of 'Y', the windows commit everything else.
 -- Refusals raise '<procedure>:<text>!*'.
 
--- Makes a return line of the source line's BCCXSL: CXBZ00 '-', QLZT00 '0', CXPCID the source, CXJPID
+-- Makes a return line of the source line's BCCXSL (with an admixture line: of what is left of it): CXBZ00 '-', QLZT00 '0', CXPCID the source, CXJPID
 -- the admixture line (0 without one), the reason, the maker and today, the quantity and amounts negative.
 -- The source line is locked first, so two orders of one line's remainder wait for each other and the
 -- second finds the remainder taken by the first's waiting return line.
@@ -34,15 +34,7 @@ begin
   if v_src.CXBZ00 not in ('Z', '+') or v_src.QLZT00 not in ('2', '4') then
     raise exception 'SP_YF_YZYPSQ_CXCZ:%未发药或已退药,不能退药!*', v_src.YPMC00;
   end if;
-  v_qty := v_src.BCCXSL;
-  if v_qty is null or v_qty <= 0 then
-    raise exception 'SP_YF_YZYPSQ_CXCZ:%的冲销数量必须大于0!*', v_src.YPMC00;
-  end if;
-  select nvl(sum(-YPZSL0), 0) into v_pending from YF_YZYPSQ
-   where CXPCID = v_src.YPQLPC and CXBZ00 = '-' and QLZT00 = '0';
-  if v_qty > v_src.YPZSL0 - nvl(v_src.ZCXSL0, 0) - v_pending then
-    raise exception 'SP_YF_YZYPSQ_CXCZ:%的冲销数量超过可退数量!*', v_src.YPMC00;
-  end if;
+  -- An admixture line gives back what is left of it, in the request line's unit.
   if nvl(Pjpmxid, 0) <> 0 then
     select * into v_mix from YF_JPMXYZ where LSH000 = Pjpmxid for update;
     if not found or v_mix.YPQLPC <> v_src.YPQLPC then
@@ -52,6 +44,17 @@ begin
                                                                  and QLZT00 in ('0', '5', '6')) then
       raise exception 'SP_YF_YZYPSQ_CXCZ:%已退药!*', v_src.YPMC00;
     end if;
+    v_qty := round(v_mix.SYZSL0 * v_mix.ZHL000 / coalesce(nullif(v_src.ZHL000, 0), 1), 3);
+  else
+    v_qty := v_src.BCCXSL;
+  end if;
+  if v_qty is null or v_qty <= 0 then
+    raise exception 'SP_YF_YZYPSQ_CXCZ:%的冲销数量必须大于0!*', v_src.YPMC00;
+  end if;
+  select nvl(sum(-YPZSL0), 0) into v_pending from YF_YZYPSQ
+   where CXPCID = v_src.YPQLPC and CXBZ00 = '-' and QLZT00 = '0';
+  if v_qty > v_src.YPZSL0 - nvl(v_src.ZCXSL0, 0) - v_pending then
+    raise exception 'SP_YF_YZYPSQ_CXCZ:%的冲销数量超过可退数量!*', v_src.YPMC00;
   end if;
 
   v_id := nextval('SQ_YF_YZYPSQ_CXQLPC');
