@@ -63,6 +63,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("ward/uConditionSets.cpp"),
     QStringLiteral("ward/uOrderReview.cpp"),
     QStringLiteral("ward/uUnitDoseRun.cpp"),
+    QStringLiteral("ward/uWardReturns.cpp"),
 };
 
 struct Finding
