@@ -61,7 +61,7 @@ const Sql kLines
       "BMBH00=Q.YFBMBH) YFBMMC,(select BMMC00 from BM_BMBM00 where BMBH00=Q.BQBMBH) BQBMMC,A.YPBM00,Q.QLZT00,"
       "Q.YYRQ00,Q.YPNM00,Q.YPMC00,Q.YPGG00,Q.QLDW00,Q.YPZSL0,round(B.SYZSL0*B.ZHL000/Q.ZHL000,3) BCCXSL,Q.ZCXSL0,"
       "Q.LSDJ00,round(Q.YPZSL0*Q.LSDJ00,2) YPJE00,Q.ZFJE00,Q.PCMC00,Q.CSL000,Q.YPYFMC||' '||Q.YFSMMC YPYFMC,"
-      "Q.BZ0000,Q.YPDLBH,decode(Q.YPDLBH,'0','西药','1','成药','2','草药','其他')||(select YFLBMC from BQ_YFLB00 where "
+      "Q.BZ0000,Q.YPDLBH,cast(decode(Q.YPDLBH,'0','西药','1','成药','2','草药','其他') as varchar2(10))||(select YFLBMC from BQ_YFLB00 where "
       "YFLBID=A.YFID00) YPKM00,B.PSPC00,(select TXM000 from YF_JPMXBQ where mxbqid=B.mxbqid) TXM000,B.LSH000 "
       "from YF_YZYPSQ Q,BM_YD0000 A,YF_JPMXYZ B,ZY_BRXXB0 C where Q.YPNM00=A.YPNM00 and B.YPQLPC=Q.YPQLPC and "
       "Q.ZYID00=C.ZYID00 AND  Q.QLZT00 in ('2','4') and C.BRZT00 like '2%' and  Q.YPZSL0>Q.ZCXSL0 AND "

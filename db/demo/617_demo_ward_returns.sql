@@ -2,8 +2,7 @@
 -- and one of 吴六 (four of its ten bags already returned), an admixture bag of 杨三 (two lines of batch
 -- 第1批 under label JP9201, made up) and a narcotic line dispensed to 吴六.
 
-insert into BQ_YFLB00 (YFLBID, YFLBMC) values (9201, '静滴');
-update BM_YD0000 set YFID00 = 9201 where YPNM00 in (1002, 8201) and YFID00 is null;
+insert into BQ_YFLB00 (YFLBID, YFLBMC) values (1, '口服'), (2, '静滴'), (3, '肌注');
 
 insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, SSKS00, YFBMBH, YZID00, YZMXID, TQDJH0,
                        YYRQ00, CLBZ00, YZXZ00, YSGZH0, YPNM00, YPMC00, YPGG00, YPDLBH, LSDJ00, YPZSL0, QLDW00, ZHL000,

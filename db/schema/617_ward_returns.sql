@@ -8,12 +8,12 @@ create sequence SQ_YF_YZYPSQ_CXQLPC start with 5000000;
 create index YF_YZYPSQ_CXPCID on YF_YZYPSQ (CXPCID);
 create index YF_YZYPSQ_RETURNS on YF_YZYPSQ (YFBMBH, CXBZ00, QLZT00);
 
--- The usage class of a drug (BQ_YFLB00), shown after its drug class in the admixture lines.
+-- The usage class of a drug's usual usage (BM_YD0000.YFID00), shown after its drug class in the admixture
+-- lines.
 create table BQ_YFLB00 (
   YFLBID numeric      not null primary key,
   YFLBMC varchar2(30)
 );
-alter table BM_YD0000 add column if not exists YFID00 numeric;
 
 -- Labels of admixture bags: TXM000 the printed barcode, CZLX00 the bag's progress ('2' and later: made up).
 create table YF_JPMXBQ (
