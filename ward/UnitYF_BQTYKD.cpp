@@ -106,8 +106,8 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     auto* Panel7 = new QWidget(c);
     Panel7->setObjectName(u"Panel7"_s);
     auto* top = new QGridLayout(Panel7);
-    const QStringList captions {u"就诊卡号"_s, u"姓名"_s, u"性别"_s, u"年龄"_s, u"费别"_s, u"可用"_s, u"住院号"_s, u"医生"_s,
-        u"主诊"_s, u"床号"_s};
+    const QStringList captions {u"就诊卡号"_s, u"姓名"_s, u"性别"_s, u"年龄"_s, u"费别"_s, u"可用"_s, u"住院号"_s,
+        u"医生"_s, u"主诊"_s, u"床号"_s};
     const QStringList names {u"EditKH"_s, u"EditXM"_s, u"EditXB"_s, u"EditNL"_s, u"EditFB"_s, u"EditYE"_s, u"EditZYH"_s,
         u"EditYS"_s, u"EditZZ"_s, u"EditCH"_s};
     QList<QLineEdit*> fields;
@@ -421,8 +421,9 @@ void TfrmYF_BQTYKD::LoadCandidateLines()
     ReturnDateRange(cxDateKSRQ->date(), cxDateJSRQ->date(), start, end);
     CurrentNode = NodeInfo(cxtwTYD->Selected());
     ShowPatientInfo(CurrentNode.StayId);
-    const Sql head = u"select cast(row_number() over (order by a.TQDJH0,a.YYRQ00,a.YZID00,a.YZMXID,a.YPQLPC) as numeric)"
-                     " PXXH00,a.* from VW_YF_BQTYKD a where "_sql;
+    const Sql head
+        = u"select cast(row_number() over (order by a.TQDJH0,a.YYRQ00,a.YZID00,a.YZMXID,a.YPQLPC) as numeric)"
+          " PXXH00,a.* from VW_YF_BQTYKD a where "_sql;
     const Sql ward = rbBQFL->isChecked() ? u" and BQBMBH=:BQBMBH "_sql : u" and DQKS00=:BQBMBH "_sql;
     const Sql dates = u" and a.FYRQ00>=:KSRQ00 and a.FYRQ00<=:JSRQ00 order by PXXH00"_sql;
     QVariantMap params;
@@ -430,8 +431,8 @@ void TfrmYF_BQTYKD::LoadCandidateLines()
     if (CurrentNode.Level == u"1"_s) {
         sql = head + u"1=2 "_sql;
     } else {
-        params = {{u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, CurrentNode.DeptNo}, {u"KSRQ00"_s, start},
-            {u"JSRQ00"_s, end}};
+        params = {
+            {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, CurrentNode.DeptNo}, {u"KSRQ00"_s, start}, {u"JSRQ00"_s, end}};
         sql = head + u"1=1 and a.YFBMBH=:YFBMBH "_sql + ward;
         if (CurrentNode.Level == u"3"_s) {
             sql = sql + u" and ZYID00=:ZYID00 "_sql;
@@ -467,8 +468,9 @@ void TfrmYF_BQTYKD::MoveLines(bool down, bool all)
             ids << QueryKD->FieldByName(u"YPQLPC"_s).AsString();
         }
         Transaction tx;
-        ExecStatement(u"insert into YF_BQTYKD_TEMP(YPQLPC) select x::numeric from "
-                      "unnest(string_to_array(:IDS, ',')) x where x::numeric not in (select YPQLPC from YF_BQTYKD_TEMP)"_sql,
+        ExecStatement(
+            u"insert into YF_BQTYKD_TEMP(YPQLPC) select x::numeric from "
+            "unnest(string_to_array(:IDS, ',')) x where x::numeric not in (select YPQLPC from YF_BQTYKD_TEMP)"_sql,
             {{u"IDS"_s, ids.join(u',')}});
         tx.Commit();
         if (all) {
@@ -592,9 +594,9 @@ void TfrmYF_BQTYKD::PageChanged()
 {
     btnZYBR->setEnabled(true);
     const bool order = OrderPage();
-    for (QWidget* w : {static_cast<QWidget*>(cxDateKSRQ), static_cast<QWidget*>(cxDateJSRQ),
-             static_cast<QWidget*>(cxButtonRefresh), static_cast<QWidget*>(RadioButtonKTBR),
-             static_cast<QWidget*>(RadioButtonSSBR)})
+    for (QWidget* w :
+        {static_cast<QWidget*>(cxDateKSRQ), static_cast<QWidget*>(cxDateJSRQ), static_cast<QWidget*>(cxButtonRefresh),
+            static_cast<QWidget*>(RadioButtonKTBR), static_cast<QWidget*>(RadioButtonSSBR)})
         w->setEnabled(order);
     cxBtnSel->setEnabled(!order);
     cbbKS->setEnabled(order && RadioButtonSSBR->isChecked());

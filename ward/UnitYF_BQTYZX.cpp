@@ -127,8 +127,8 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
     auto* Panel7 = new QWidget(c);
     Panel7->setObjectName(u"Panel7"_s);
     auto* top = new QGridLayout(Panel7);
-    const QStringList captions {u"就诊卡号"_s, u"姓名"_s, u"性别"_s, u"年龄"_s, u"费别"_s, u"可用"_s, u"住院号"_s, u"医生"_s,
-        u"主诊"_s, u"床号"_s};
+    const QStringList captions {u"就诊卡号"_s, u"姓名"_s, u"性别"_s, u"年龄"_s, u"费别"_s, u"可用"_s, u"住院号"_s,
+        u"医生"_s, u"主诊"_s, u"床号"_s};
     const QStringList names {u"EditKH"_s, u"EditXM"_s, u"EditXB"_s, u"EditNL"_s, u"EditFB"_s, u"EditYE"_s, u"EditZYH"_s,
         u"EditYS"_s, u"EditZZ"_s, u"EditCH"_s};
     QList<QLineEdit*> fields;
@@ -191,9 +191,9 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
     bar->addWidget(cxDateKSRQ);
     bar->addWidget(new QLabel(u"到"_s, Panel2));
     bar->addWidget(cxDateJSRQ);
-    for (QWidget* w : {static_cast<QWidget*>(cxButtonRefresh), static_cast<QWidget*>(cxButtonQR),
-             static_cast<QWidget*>(btnTC), static_cast<QWidget*>(Label16), static_cast<QWidget*>(chkHZ),
-             static_cast<QWidget*>(chkMX)})
+    for (QWidget* w :
+        {static_cast<QWidget*>(cxButtonRefresh), static_cast<QWidget*>(cxButtonQR), static_cast<QWidget*>(btnTC),
+            static_cast<QWidget*>(Label16), static_cast<QWidget*>(chkHZ), static_cast<QWidget*>(chkMX)})
         bar->addWidget(w);
     bar->addStretch();
 
@@ -413,8 +413,9 @@ void TfrmYF_BQTYZX::LoadPendingLines()
     ReturnDateRange(cxDateKSRQ->date(), cxDateJSRQ->date(), start, end);
     QVariantMap params {{u"YFBMBH"_s, PharmacyDeptNo}, {u"KSRQ00"_s, start}, {u"JSRQ00"_s, end}};
     const Sql node = NodeCondition(CurrentNode, rbBQ->isChecked(), params);
-    const Sql sql = u"select cast(0 as varchar2(1)) FLAG00,a.* ,cast(case when nvl(CXJPID,0)=0 then '非配' else '代配' end "
-                    "as varchar2(4)) FPDP00 from VW_YF_BQTYZX a where  a.YFBMBH=:YFBMBH  "_sql
+    const Sql sql
+        = u"select cast(0 as varchar2(1)) FLAG00,a.* ,cast(case when nvl(CXJPID,0)=0 then '非配' else '代配' end "
+          "as varchar2(4)) FPDP00 from VW_YF_BQTYZX a where  a.YFBMBH=:YFBMBH  "_sql
         + node + PageCondition(Page()) + u" and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "_sql + kNotCharged
         + u" order by a.SRRQSJ Desc,a.YYRQ00,a.PSPC00,a.YZID00,a.YZMXID"_sql;
     QueryTYD->Close();
@@ -612,8 +613,8 @@ void TfrmYF_BQTYZX::PrintAfterExecution(const QString& format, const QStringList
     const QString from = cxDateKSRQ->date().toString(u"yyyyMMdd"_s), to = cxDateJSRQ->date().toString(u"yyyyMMdd"_s);
     const QString footer = u"审核人:_________    制表人: "_s + CurOperatorName + u"   制表时间:"_s
         + QDate::currentDate().toString(u"yyyy-MM-dd"_s);
-    const QString span = cxDateKSRQ->date().toString(u"yyyy-MM-dd"_s) + u" 至 "_s
-        + cxDateJSRQ->date().toString(u"yyyy-MM-dd"_s);
+    const QString span
+        = cxDateKSRQ->date().toString(u"yyyy-MM-dd"_s) + u" 至 "_s + cxDateJSRQ->date().toString(u"yyyy-MM-dd"_s);
     const bool admixture = page == TReturnPage::Admixture;
     const auto detail = [&] { Printer.Detail(key, PrintMode, u"0"_s, {}, {}, {}); };
     const auto byBoxes = [&] {
@@ -641,8 +642,8 @@ void TfrmYF_BQTYZX::PrintAfterExecution(const QString& format, const QStringList
                 : QString();
         };
         const QString subTitle = admixture
-            ? QString(u"药房:"_s + CurDeptName + u"      病区："_s + value("BQBMMC") + u"      科室："_s + value("KSBMMC")
-                + u"     统计时间:"_s + span)
+            ? QString(u"药房:"_s + CurDeptName + u"      病区："_s + value("BQBMMC") + u"      科室："_s
+                + value("KSBMMC") + u"     统计时间:"_s + span)
             : QString(u"药房:"_s + CurDeptName + u"          摆药单号："_s + value("CKDH00") + u"          病区："_s
                 + value("BQBMMC") + u"        科室："_s + value("KSBMMC") + u"        统计时间:"_s + span);
         Printer.Grid(DBGrid2, CurHospitalName + u"药品退药单"_s, subTitle, footer);

@@ -61,8 +61,9 @@ const Sql kLines
       "BMBH00=Q.YFBMBH) YFBMMC,(select BMMC00 from BM_BMBM00 where BMBH00=Q.BQBMBH) BQBMMC,A.YPBM00,Q.QLZT00,"
       "Q.YYRQ00,Q.YPNM00,Q.YPMC00,Q.YPGG00,Q.QLDW00,Q.YPZSL0,round(B.SYZSL0*B.ZHL000/Q.ZHL000,3) BCCXSL,Q.ZCXSL0,"
       "Q.LSDJ00,round(Q.YPZSL0*Q.LSDJ00,2) YPJE00,Q.ZFJE00,Q.PCMC00,Q.CSL000,Q.YPYFMC||' '||Q.YFSMMC YPYFMC,"
-      "Q.BZ0000,Q.YPDLBH,cast(decode(Q.YPDLBH,'0','西药','1','成药','2','草药','其他') as varchar2(10))||(select YFLBMC from BQ_YFLB00 where "
-      "YFLBID=A.YFID00) YPKM00,B.PSPC00,(select TXM000 from YF_JPMXBQ where mxbqid=B.mxbqid) TXM000,B.LSH000 "
+      "Q.BZ0000,Q.YPDLBH,cast(decode(Q.YPDLBH,'0','西药','1','成药','2','草药','其他') as varchar2(10))||"
+      "(select YFLBMC from BQ_YFLB00 where YFLBID=A.YFID00) YPKM00,B.PSPC00,(select TXM000 from YF_JPMXBQ where "
+      "mxbqid=B.mxbqid) TXM000,B.LSH000 "
       "from YF_YZYPSQ Q,BM_YD0000 A,YF_JPMXYZ B,ZY_BRXXB0 C where Q.YPNM00=A.YPNM00 and B.YPQLPC=Q.YPQLPC and "
       "Q.ZYID00=C.ZYID00 AND  Q.QLZT00 in ('2','4') and C.BRZT00 like '2%' and  Q.YPZSL0>Q.ZCXSL0 AND "
       "Q.CXBZ00 in('Z','+') and B.TYBZ00='0' "_sql;
@@ -79,8 +80,8 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
     auto* Panel7 = new QWidget(c);
     Panel7->setObjectName(u"Panel7"_s);
     auto* top = new QGridLayout(Panel7);
-    const QStringList captions {u"就诊卡号"_s, u"姓名"_s, u"性别"_s, u"年龄"_s, u"费别"_s, u"可用"_s, u"住院号"_s, u"医生"_s,
-        u"主诊"_s, u"床号"_s};
+    const QStringList captions {u"就诊卡号"_s, u"姓名"_s, u"性别"_s, u"年龄"_s, u"费别"_s, u"可用"_s, u"住院号"_s,
+        u"医生"_s, u"主诊"_s, u"床号"_s};
     const QStringList names {u"EditKH"_s, u"EditXM"_s, u"EditXB"_s, u"EditNL"_s, u"EditFB"_s, u"EditYE"_s, u"EditZYH"_s,
         u"EditYS"_s, u"EditZZ"_s, u"EditCH"_s};
     QList<QLineEdit*> fields;
@@ -140,19 +141,21 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
     QueryKD->setObjectName(u"QueryKD"_s);
     DBGridEhKD = new TDBGridEh(TS_TYKD, u"DBGridEhKD"_s);
     DBGridEhKD->SetDataSet(QueryKD);
-    Columns(DBGridEhKD, {{u"PXXH00"_s, u"序号"_s}, {u"CH0000"_s, u"床号"_s}, {u"BRXM00"_s, u"病人"_s},
-                            {u"YZID00"_s, u"医嘱号"_s}, {u"YYRQ00"_s, u"用药时间"_s}, {u"FYRQSJ"_s, u"摆药时间"_s},
-                            {u"PSPC00"_s, u"批次"_s}, {u"YPMC00"_s, u"药品"_s}});
+    Columns(DBGridEhKD,
+        {{u"PXXH00"_s, u"序号"_s}, {u"CH0000"_s, u"床号"_s}, {u"BRXM00"_s, u"病人"_s}, {u"YZID00"_s, u"医嘱号"_s},
+            {u"YYRQ00"_s, u"用药时间"_s}, {u"FYRQSJ"_s, u"摆药时间"_s}, {u"PSPC00"_s, u"批次"_s},
+            {u"YPMC00"_s, u"药品"_s}});
     QueryTYKD = new Query({}, nullptr, this);
     QueryTYKD->setObjectName(u"QueryTYKD"_s);
     QueryTYKD->SetCachedUpdates(true);
     DBGridEhTYKD = new TDBGridEh(TS_TYKD, u"DBGridEhTYKD"_s);
     DBGridEhTYKD->SetDataSet(QueryTYKD);
     DBGridEhTYKD->AddColumn(u"colFLAG00"_s, u"FLAG00"_s, u"选择"_s, 40)->SetCheckBox(u"1"_s, u"0"_s);
-    Columns(DBGridEhTYKD, {{u"PSPC00"_s, u"批次"_s}, {u"TXM000"_s, u"条形码"_s}, {u"YPMC00"_s, u"药品名称"_s},
-                              {u"YPGG00"_s, u"规格"_s}, {u"QLDW00"_s, u"单位"_s}, {u"BCCXSL"_s, u"退药数量"_s},
-                              {u"YPZSL0"_s, u"总数量"_s}, {u"ZCXSL0"_s, u"已退数量"_s}, {u"LSDJ00"_s, u"单价"_s},
-                              {u"YPJE00"_s, u"费用"_s}, {u"YPKM00"_s, u"项目类别"_s}, {u"CKDH00"_s, u"摆药流水号"_s}});
+    Columns(DBGridEhTYKD,
+        {{u"PSPC00"_s, u"批次"_s}, {u"TXM000"_s, u"条形码"_s}, {u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s},
+            {u"QLDW00"_s, u"单位"_s}, {u"BCCXSL"_s, u"退药数量"_s}, {u"YPZSL0"_s, u"总数量"_s},
+            {u"ZCXSL0"_s, u"已退数量"_s}, {u"LSDJ00"_s, u"单价"_s}, {u"YPJE00"_s, u"费用"_s},
+            {u"YPKM00"_s, u"项目类别"_s}, {u"CKDH00"_s, u"摆药流水号"_s}});
     DBGridEhTYKD->SetEditable(true);
     for (TGridColumn* column : DBGridEhTYKD->Columns())
         column->ReadOnly = !column->IsCheckBox();
@@ -185,11 +188,11 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
     DBGridEhTYCX = new TDBGridEh(TS_TYCX, u"DBGridEhTYCX"_s);
     DBGridEhTYCX->SetDataSet(QueryTYCX);
     DBGridEhTYCX->AddColumn(u"colFLAG00"_s, u"FLAG00"_s, u"打印"_s, 40)->SetCheckBox(u"1"_s, u"0"_s);
-    Columns(DBGridEhTYCX, {{u"CKDH00"_s, u"退药单号"_s}, {u"CH0000"_s, u"床号"_s}, {u"BRXM00"_s, u"病人"_s},
-                              {u"YPMC00"_s, u"药品名称"_s}, {u"YPZSL0"_s, u"数量"_s}, {u"QLZT00"_s, u"状态"_s},
-                              {u"KDRQSJ"_s, u"开单时间"_s}, {u"TYRQSJ"_s, u"退药时间"_s}, {u"TFRQSJ"_s, u"退费时间"_s},
-                              {u"KDR000"_s, u"开单人"_s}, {u"TYR000"_s, u"退药人"_s}, {u"TFR000"_s, u"退费人"_s},
-                              {u"TYYY00"_s, u"退药原因"_s}});
+    Columns(DBGridEhTYCX,
+        {{u"CKDH00"_s, u"退药单号"_s}, {u"CH0000"_s, u"床号"_s}, {u"BRXM00"_s, u"病人"_s}, {u"YPMC00"_s, u"药品名称"_s},
+            {u"YPZSL0"_s, u"数量"_s}, {u"QLZT00"_s, u"状态"_s}, {u"KDRQSJ"_s, u"开单时间"_s},
+            {u"TYRQSJ"_s, u"退药时间"_s}, {u"TFRQSJ"_s, u"退费时间"_s}, {u"KDR000"_s, u"开单人"_s},
+            {u"TYR000"_s, u"退药人"_s}, {u"TFR000"_s, u"退费人"_s}, {u"TYYY00"_s, u"退药原因"_s}});
     DBGridEhTYCX->SetEditable(true);
     for (TGridColumn* column : DBGridEhTYCX->Columns())
         column->ReadOnly = !column->IsCheckBox();
@@ -201,12 +204,12 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
     QueryTYCXMX->setObjectName(u"QueryTYCXMX"_s);
     DBGridEhTYCXMX = new TDBGridEh(TS_TYCX, u"DBGridEhTYCXMX"_s);
     DBGridEhTYCXMX->SetDataSet(QueryTYCXMX);
-    Columns(DBGridEhTYCXMX, {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"QLDW00"_s, u"单位"_s},
-                                {u"YPZSL0"_s, u"数量"_s}, {u"LSDJ00"_s, u"单价"_s}, {u"YPJE00"_s, u"费用"_s},
-                                {u"TYYY00"_s, u"退药原因"_s}});
+    Columns(DBGridEhTYCXMX,
+        {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"QLDW00"_s, u"单位"_s}, {u"YPZSL0"_s, u"数量"_s},
+            {u"LSDJ00"_s, u"单价"_s}, {u"YPJE00"_s, u"费用"_s}, {u"TYYY00"_s, u"退药原因"_s}});
     auto* queryBar = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(KSCXRQ), static_cast<QWidget*>(JSCXRQ),
-             static_cast<QWidget*>(cxButtonSX), static_cast<QWidget*>(btnCZ)})
+    for (QWidget* w : {static_cast<QWidget*>(KSCXRQ), static_cast<QWidget*>(JSCXRQ), static_cast<QWidget*>(cxButtonSX),
+             static_cast<QWidget*>(btnCZ)})
         queryBar->addWidget(w);
     queryBar->addStretch();
     auto* queryLayout = new QVBoxLayout(TS_TYCX);
@@ -340,8 +343,9 @@ void TfrmYF_DPTYKD::BuildReturnTree(const QString& mode, const QString& key)
     } else if (order) {
         const Sql open = u" and A.YPZSL0>A.ZCXSL0 AND A.QLZT00 IN ('2','4') AND C.BRZT00 like '2%' AND A.PSPC00 is not "
                          "null and A.CXBZ00 in('Z','+') and A.FYRQ00>=:KSRQ00 and A.FYRQ00<=:JSRQ00 "_sql;
-        wardSql = u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 B where BMXZ00='9' and Exists (select 1 "
-                  "FROM YF_YZYPSQ A,ZY_BRXXB0 C  WHERE  A.YFBMBH=:YFBMBH AND A.BQBMBH=B.BMBH00 AND A.ZYID00=C.ZYID00 "_sql
+        wardSql
+            = u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 B where BMXZ00='9' and Exists (select 1 "
+              "FROM YF_YZYPSQ A,ZY_BRXXB0 C  WHERE  A.YFBMBH=:YFBMBH AND A.BQBMBH=B.BMBH00 AND A.ZYID00=C.ZYID00 "_sql
             + patient + open + u" ) Order by PXXH00,BMBH00 "_sql;
         patientSql = u"SELECT DISTINCT A.ZYID00,A.BRXM00,A.CH0000,A.ZYH000 FROM YF_YZYPSQ A,BM_BMBM00 B,ZY_BRXXB0 C  "
                      "WHERE  A.YFBMBH=:YFBMBH AND A.BQBMBH=B.BMBH00 AND A.ZYID00=C.ZYID00  AND A.BQBMBH=:BQBMBH "_sql
@@ -532,8 +536,7 @@ void TfrmYF_DPTYKD::cxButton4Click()
         return;
     }
     const QString site = GetSysParam(u"YF_BQTYTSYYDM"_s, QString());
-    const bool booking
-        = !site.isEmpty() && LocalHospitalId == site && ConfirmYesNo(u"是否进行借药记账？"_s, 3);
+    const bool booking = !site.isEmpty() && LocalHospitalId == site && ConfirmYesNo(u"是否进行借药记账？"_s, 3);
     QString text = ward + (booking ? u",直接借药记账如下(共"_s : u",需要归还药品如下(共"_s)
         + QString::number(drugs.size()) + u"个药品):"_s;
     for (const auto& [id, d] : drugs)

@@ -124,7 +124,8 @@ QList<TBorrowedDrug> TWardReturnExecution::BorrowedDrugs(const QList<TPendingRet
             continue;
         if (row.Category == u"2"_s && !herbalCounts)
             continue;
-        auto found = std::find_if(drugs.begin(), drugs.end(), [&](const TBorrowedDrug& d) { return d.Drug == row.Drug; });
+        auto found
+            = std::find_if(drugs.begin(), drugs.end(), [&](const TBorrowedDrug& d) { return d.Drug == row.Drug; });
         if (found == drugs.end()) {
             drugs << TBorrowedDrug {row.Drug, row.Name, row.Spec, row.Unit, QuantityText(row.Quantity)};
         } else {
@@ -139,8 +140,8 @@ QString TWardReturnExecution::BorrowedText(
     const QString& ward, const QList<TBorrowedDrug>& drugs, bool booking, bool giveBack)
 {
     const QString count = QString::number(drugs.size());
-    QString text = ward
-        + (booking && !giveBack ? u",直接借药记账如下(共"_s : u",需要归还药品如下(共"_s) + count + u"个药品):"_s;
+    QString text
+        = ward + (booking && !giveBack ? u",直接借药记账如下(共"_s : u",需要归还药品如下(共"_s) + count + u"个药品):"_s;
     for (const TBorrowedDrug& d : drugs)
         text += u"\r"_s + d.Name + u"["_s + d.Spec + u"] "_s + d.Total + d.Unit + u";"_s;
     return text;

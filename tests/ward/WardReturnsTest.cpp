@@ -58,7 +58,8 @@ protected:
     }
     double Stock(int drug) const
     {
-        return Value(u"select nvl(max(YKKCSL), 0) from YF_YPKCXX where YFBMBH = 402 and YPNM00 = :D"_sql, {{u"D"_s, drug}})
+        return Value(
+            u"select nvl(max(YKKCSL), 0) from YF_YPKCXX where YFBMBH = 402 and YPNM00 = :D"_sql, {{u"D"_s, drug}})
             .toDouble();
     }
     // The return lines of a source: QLZT00|YPZSL0|CXPCID|CXJPID|TYYY00|CZY000, in number order.
@@ -247,8 +248,8 @@ TEST_F(WardReturnsTest, ARefusedOrderWritesNothingAndKeepsTheOrder)
     w->SaveOrder();
     w->cxTextEditYY->clear();
     w->SaveOrder();
-    EXPECT_EQ(Shown(),
-        (QStringList {u"第1行,最大冲销数量=总数量-已退数据,输入值过大,不能保存!"_s, u"请输入退药原因!"_s}));
+    EXPECT_EQ(
+        Shown(), (QStringList {u"第1行,最大冲销数量=总数量-已退数据,输入值过大,不能保存!"_s, u"请输入退药原因!"_s}));
     EXPECT_TRUE(ReturnLines(9202).isEmpty());
     EXPECT_EQ(Value(u"select nvl(to_char(BCCXSL), '-') from YF_YZYPSQ where YPQLPC = 9202"_sql), u"-"_s);
     EXPECT_EQ(Column(w->QueryTYKD, u"YPQLPC"_s), QStringList {u"9202"_s});
@@ -553,7 +554,8 @@ TEST_F(WardReturnsTest, ALabelTicksItsLinesAndTheSaveReturnsThemAtOnce)
     Answer({PromptButton::Yes, PromptButton::Ok});
     w->cxButton4Click();
     EXPECT_EQ(Shown(),
-        (QStringList {u"内科病区,需要归还药品如下(共2个药品):\r注射用头孢呋辛钠[0.75g] 2支;\r氯化钠注射液[0.9%:250ml] 1瓶;"_s,
+        (QStringList {
+            u"内科病区,需要归还药品如下(共2个药品):\r注射用头孢呋辛钠[0.75g] 2支;\r氯化钠注射液[0.9%:250ml] 1瓶;"_s,
             u"已退药成功！"_s}));
     EXPECT_EQ(ReturnLines(9205), QStringList {u"5|-2|9205|9201|医嘱停止|1011"_s});
     EXPECT_EQ(ReturnLines(9206), QStringList {u"5|-1|9206|9202|医嘱停止|1011"_s});
