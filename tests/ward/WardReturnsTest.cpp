@@ -550,6 +550,8 @@ TEST_F(WardReturnsTest, ALabelTicksItsLinesAndTheSaveReturnsThemAtOnce)
     EXPECT_EQ(Column(w->QueryTYKD, u"FLAG00"_s), (QStringList {u"1"_s, u"1"_s}));
 
     const double cefuroxime = Stock(1002), saline = Stock(8201);
+    const Sql charged = u"select ZFY000 from ZY_BRZHXX where ZYID00 = 70001"_sql;
+    const double owed = Value(charged).toDouble();
     w->cxTextEditYY->setText(u"医嘱停止"_s);
     Answer({PromptButton::Yes, PromptButton::Ok});
     w->cxButton4Click();
@@ -563,6 +565,7 @@ TEST_F(WardReturnsTest, ALabelTicksItsLinesAndTheSaveReturnsThemAtOnce)
         u"11"_s);
     EXPECT_DOUBLE_EQ(Stock(1002) - cefuroxime, 2);
     EXPECT_DOUBLE_EQ(Stock(8201) - saline, 1);
+    EXPECT_DOUBLE_EQ(owed - Value(charged).toDouble(), 22);
 }
 
 TEST_F(WardReturnsTest, AFailureOnTheSecondLineRollsBackTheFirst)
