@@ -44,7 +44,7 @@ begin
                                                                  and QLZT00 in ('0', '5', '6')) then
       raise exception 'SP_YF_YZYPSQ_CXCZ:%已退药!*', v_src.YPMC00;
     end if;
-    v_qty := round(v_mix.SYZSL0 * v_mix.ZHL000 / coalesce(nullif(v_src.ZHL000, 0), 1), 3);
+    v_qty := trim_scale(round(v_mix.SYZSL0 * v_mix.ZHL000 / coalesce(nullif(v_src.ZHL000, 0), 1), 3));
   else
     v_qty := v_src.BCCXSL;
   end if;
