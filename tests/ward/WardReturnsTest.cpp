@@ -32,10 +32,11 @@ protected:
         // Every test starts from the demo's sheet: nothing ordered or executed since.
         testDb->Exec(u"delete from ZY_FYMX00 where DJID00 >= 5000000;"
                      "delete from YF_YZYPSQ where YPQLPC >= 5000000 or YPQLPC between 9230 and 9299;"
-                     "update YF_YZYPSQ set ZCXSL0 = case when YPQLPC = 9202 then 4 else 0 end, BCCXSL = null,"
-                     " FYRQ00 = :TODAY where YPQLPC in (9201, 9202, 9204, 9205, 9206);"
+                     "update YF_YZYPSQ set ZCXSL0 = case when YPQLPC = 9202 then 4 else 0 end, BCCXSL = null"
+                     " where YPQLPC in (9201, 9202, 9204, 9205, 9206);"
                      "update YF_JPMXYZ set TYBZ00 = '0' where LSH000 in (9201, 9202);"
-                     "delete from YF_BQTYKD_TEMP_RUN"_sql,
+                     "delete from YF_BQTYKD_TEMP_RUN"_sql);
+        testDb->Exec(u"update YF_YZYPSQ set FYRQ00 = :TODAY where YPQLPC in (9201, 9202, 9204, 9205, 9206)"_sql,
             {{u"TODAY"_s, Today()}});
         SysParam(u"YF_SFXYTYZXRYZ"_s, u"N"_s);
         SysParam(u"YF_SFBTSJYJZ"_s, u"N"_s);
