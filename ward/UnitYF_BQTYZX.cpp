@@ -444,7 +444,7 @@ QList<TPendingReturn> TfrmYF_BQTYZX::Rows() const
         row.Ward = at(r, "BQBMMC");
         row.Drug = at(r, "YPNM00");
         row.Name = at(r, "YPMC00");
-        row.Spec = at(r, "YPGG00");
+        row.Strength = at(r, "YPGG00");
         row.Unit = at(r, "QLDW00");
         row.Quantity = at(r, "YPZSL0").toDouble();
         row.NarcoticLine = at(r, "SFDM00");

@@ -508,7 +508,7 @@ void TfrmYF_DPTYKD::cxButton4Click()
     }
     struct Drug
     {
-        QString Name, Spec, Unit;
+        QString Name, Strength, Unit;
         double Total = 0;
     };
     QList<QPair<QString, Drug>> drugs;
@@ -540,7 +540,7 @@ void TfrmYF_DPTYKD::cxButton4Click()
     QString text = ward + (booking ? u",直接借药记账如下(共"_s : u",需要归还药品如下(共"_s)
         + QString::number(drugs.size()) + u"个药品):"_s;
     for (const auto& [id, d] : drugs)
-        text += u"\r"_s + d.Name + u"["_s + d.Spec + u"] "_s + QString::number(d.Total, 'g', 15) + d.Unit + u";"_s;
+        text += u"\r"_s + d.Name + u"["_s + d.Strength + u"] "_s + QString::number(d.Total, 'g', 15) + d.Unit + u";"_s;
     if (!ConfirmYesNo(text, 3))
         return;
     try {

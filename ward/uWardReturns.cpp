@@ -127,7 +127,7 @@ QList<TBorrowedDrug> TWardReturnExecution::BorrowedDrugs(const QList<TPendingRet
         auto found
             = std::find_if(drugs.begin(), drugs.end(), [&](const TBorrowedDrug& d) { return d.Drug == row.Drug; });
         if (found == drugs.end()) {
-            drugs << TBorrowedDrug {row.Drug, row.Name, row.Spec, row.Unit, QuantityText(row.Quantity)};
+            drugs << TBorrowedDrug {row.Drug, row.Name, row.Strength, row.Unit, QuantityText(row.Quantity)};
         } else {
             // Kept as the question always showed it: the sum is stored rounded to a whole number.
             found->Total = QString::number(std::llround(found->Total.toDouble() + row.Quantity));
@@ -143,7 +143,7 @@ QString TWardReturnExecution::BorrowedText(
     QString text
         = ward + (booking && !giveBack ? u",直接借药记账如下(共"_s : u",需要归还药品如下(共"_s) + count + u"个药品):"_s;
     for (const TBorrowedDrug& d : drugs)
-        text += u"\r"_s + d.Name + u"["_s + d.Spec + u"] "_s + d.Total + d.Unit + u";"_s;
+        text += u"\r"_s + d.Name + u"["_s + d.Strength + u"] "_s + d.Total + d.Unit + u";"_s;
     return text;
 }
 

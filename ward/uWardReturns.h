@@ -52,7 +52,7 @@ struct TPendingReturn
     QString Order; // YZID00
     QString Day; // YYRQ00
     QString Ward; // BQBMMC
-    QString Drug, Name, Spec, Unit;
+    QString Drug, Name, Strength, Unit;
     double Quantity = 0;
     QString NarcoticLine; // SFDM00
     QString OrderKind; // YZXZ00
@@ -62,7 +62,7 @@ struct TPendingReturn
 // A drug of the borrowed-drug question with its total as the question shows it.
 struct TBorrowedDrug
 {
-    QString Drug, Name, Spec, Unit, Total;
+    QString Drug, Name, Strength, Unit, Total;
 };
 
 class TWardReturnExecution

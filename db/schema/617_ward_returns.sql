@@ -126,9 +126,9 @@ create view VW_YF_BQTYZX as
 create view VW_JP_DPTYKD as
   select q.YFBMBH, q.BQBMBH, (select BMMC00 from BM_BMBM00 where BMBH00 = q.BQBMBH) BQBMMC,
          q.ZYID00, q.ZYH000, q.BRXM00, q.CH0000, q.YZID00, min(q.YZMXID) YZMXID, q.YYRQ00,
-         min(q.FYRQ00) FYRQ00, cast(min(q.FYRQ00 || ' ' || q.FYSJ00) as varchar2(17)) FYRQSJ,
-         min(j.PSPC00) PSPC00, cast(string_agg(distinct q.YPMC00, ',') as varchar2(400)) YPMC00,
-         count(*) LINES0
+         cast(min(q.FYRQ00) as varchar2(8)) FYRQ00, cast(min(q.FYRQ00 || ' ' || q.FYSJ00) as varchar2(17)) FYRQSJ,
+         cast(min(j.PSPC00) as varchar2(30)) PSPC00, cast(string_agg(distinct q.YPMC00, ',') as varchar2(400)) YPMC00,
+         cast(count(*) as numeric) LINES0
     from YF_YZYPSQ q
     join YF_JPMXYZ j on j.YPQLPC = q.YPQLPC
     join ZY_BRXXB0 c on c.ZYID00 = q.ZYID00

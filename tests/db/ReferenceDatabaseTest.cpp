@@ -265,7 +265,7 @@ TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
 {
     Exec(kDischargeCleanUp);
     EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql),
-        "11,21,31,43,61011,70011,70021,82011,82021");
+        "11,21,31,43,61011,70011,70021,82011,82021,92012,92022,92035,92042,92052,92062");
 }
 
 TEST_F(ReferenceSchema, DischargeMedicationIsKeptByTheCleanUp)
