@@ -66,6 +66,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("ward/uOrderReview.cpp"),
     QStringLiteral("ward/uUnitDoseRun.cpp"),
     QStringLiteral("ward/uWardCollection.cpp"),
+    QStringLiteral("ward/uWardReturns.cpp"),
 };
 
 struct Finding

@@ -1,0 +1,190 @@
+-- Ward returns: a return line made from a dispensed request line, and the execution of waiting return
+-- lines (stock or the ward's borrowing, the patient's account, the states). Neither commits: the
+-- stored-procedure class sends "COMMIT" for a "PCOMMIT" of 'Y', the windows commit everything else.
+-- Refusals raise '<procedure>:<text>!*'.
+
+-- Makes a return line of the source line's BCCXSL (with an admixture line: of what is left of it): CXBZ00 '-', QLZT00 '0', CXPCID the source, CXJPID
+-- the admixture line (0 without one), the reason, the maker and today, the quantity and amounts negative.
+-- The source line is locked first, so two orders of one line's remainder wait for each other and the
+-- second finds the remainder taken by the first's waiting return line.
+create or replace procedure SP_YF_YZYPSQ_CXCZ(
+  PYPQLPC numeric,
+  INOUT PCXQLPC numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PTYYY00 varchar,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric default null,
+  INOUT PTSXX00 varchar default null,
+  INOUT PXXXX00 varchar default null,
+  Pjpmxid numeric default null)
+language plpgsql as $$
+declare
+  v_src YF_YZYPSQ%rowtype;
+  v_mix YF_JPMXYZ%rowtype;
+  v_pending numeric;
+  v_qty numeric;
+  v_id numeric;
+begin
+  PZXCGBZ := 0;
+  select * into v_src from YF_YZYPSQ where YPQLPC = PYPQLPC for update;
+  if not found then
+    raise exception 'SP_YF_YZYPSQ_CXCZ:请领记录不存在!*';
+  end if;
+  if v_src.CXBZ00 not in ('Z', '+') or v_src.QLZT00 not in ('2', '4') then
+    raise exception 'SP_YF_YZYPSQ_CXCZ:%未发药或已退药,不能退药!*', v_src.YPMC00;
+  end if;
+  -- An admixture line gives back what is left of it, in the request line's unit.
+  if nvl(Pjpmxid, 0) <> 0 then
+    select * into v_mix from YF_JPMXYZ where LSH000 = Pjpmxid for update;
+    if not found or v_mix.YPQLPC <> v_src.YPQLPC then
+      raise exception 'SP_YF_YZYPSQ_CXCZ:配液明细不存在!*';
+    end if;
+    if v_mix.TYBZ00 <> '0' or exists (select 1 from YF_YZYPSQ where CXJPID = Pjpmxid and CXBZ00 = '-'
+                                                                 and QLZT00 in ('0', '5', '6')) then
+      raise exception 'SP_YF_YZYPSQ_CXCZ:%已退药!*', v_src.YPMC00;
+    end if;
+    v_qty := trim_scale(round(v_mix.SYZSL0 * v_mix.ZHL000 / coalesce(nullif(v_src.ZHL000, 0), 1), 3));
+  else
+    v_qty := v_src.BCCXSL;
+  end if;
+  if v_qty is null or v_qty <= 0 then
+    raise exception 'SP_YF_YZYPSQ_CXCZ:%的冲销数量必须大于0!*', v_src.YPMC00;
+  end if;
+  select nvl(sum(-YPZSL0), 0) into v_pending from YF_YZYPSQ
+   where CXPCID = v_src.YPQLPC and CXBZ00 = '-' and QLZT00 = '0';
+  if v_qty > v_src.YPZSL0 - nvl(v_src.ZCXSL0, 0) - v_pending then
+    raise exception 'SP_YF_YZYPSQ_CXCZ:%的冲销数量超过可退数量!*', v_src.YPMC00;
+  end if;
+
+  v_id := nextval('SQ_YF_YZYPSQ_CXQLPC');
+  insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, SSKS00, YFBMBH, YZID00, YZMXID,
+                         TQDJH0, YYRQ00, CLBZ00, YZXZ00, YSGZH0, YPNM00, YPMC00, YPGG00, YPDLBH, LSDJ00, YPZSL0,
+                         QLDW00, ZHL000, CSL000, JLDW00, PCMC00, YFSMMC, YPYFMC, HZBZ00, PSPC00, HJJE00, ZFJE00,
+                         QLZT00, CXBZ00, THBZ00, FYBZ00, SRRQ00, SRSJ00, FYRQ00, JZRQ00, ZCXSL0, JCZSL0,
+                         CXPCID, CXJPID, TYYY00, CZY000, DYCS00)
+  values (v_id, v_src.ZYID00, v_src.ZYH000, v_src.BRXM00, v_src.CH0000, v_src.BQBMBH, v_src.DQKS00, v_src.SSKS00,
+          v_src.YFBMBH, v_src.YZID00, v_src.YZMXID, v_src.TQDJH0, v_src.YYRQ00, v_src.CLBZ00, v_src.YZXZ00,
+          v_src.YSGZH0, v_src.YPNM00, v_src.YPMC00, v_src.YPGG00, v_src.YPDLBH, v_src.LSDJ00, -v_qty,
+          v_src.QLDW00, v_src.ZHL000, v_src.CSL000, v_src.JLDW00, v_src.PCMC00, v_src.YFSMMC, v_src.YPYFMC,
+          v_src.HZBZ00, case when nvl(Pjpmxid, 0) <> 0 then v_mix.PSPC00 end,
+          -round(v_qty * v_src.LSDJ00, 2),
+          -round(nvl(v_src.ZFJE00, 0) * v_qty / nullif(v_src.YPZSL0, 0), 2),
+          '0', '-', '0', '0', to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'),
+          '20991231', '20991231', 0, v_src.JCZSL0,
+          v_src.YPQLPC, nvl(Pjpmxid, 0), PTYYY00, PCZY000, 0);
+  PCXQLPC := v_id;
+  PZXCGBZ := 1;
+  PTSXX00 := null;
+  PXXXX00 := null;
+end
+$$;
+
+-- Executes the listed return lines ("id,id,…"): each must wait in state '0'. A line becomes '5' with the
+-- return date and time, the operator and the executing person; its source's ZCXSL0 grows; the drug
+-- comes back into the batches the source's sheet took (with PSFZJYD 'Y' it stays with the ward as a
+-- deposit in YF_KSJYHZ instead); the patient's account is credited with one charge document for the call;
+-- an admixture line is marked returned. The lines are locked in number order before anything is written,
+-- so of two executions of one line the second finds it executed.
+create or replace procedure SP_YF_ZYBRTY_JP(
+  PYPQLPC varchar,
+  PLYRBH0 numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric default null,
+  INOUT PTSXX00 varchar default null,
+  INOUT PXXXX00 varchar default null,
+  PSFZJYD varchar default 'N',
+  PPJZJYD varchar default null)
+language plpgsql as $$
+declare
+  v_texts varchar[];
+  v_ids numeric[] := '{}';
+  v_text varchar;
+  v_line record;
+  v_src YF_YZYPSQ%rowtype;
+  v_qty numeric;
+  v_factor numeric;
+  v_sheet_line numeric;
+  v_document varchar;
+  v_operator varchar;
+  v_day varchar := to_char(sysdate(), 'YYYYMMDD');
+  v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
+begin
+  PZXCGBZ := 0;
+  v_texts := string_to_array(trim(both ',' from replace(nvl(PYPQLPC, ''), ' ', '')), ',');
+  foreach v_text in array coalesce(v_texts, '{}')
+  loop
+    if v_text !~ '^[0-9]+$' then
+      raise exception 'SP_YF_ZYBRTY_JP:退药单据号%不正确!*', v_text;
+    end if;
+    v_ids := v_ids || v_text::numeric;
+  end loop;
+  if cardinality(v_ids) = 0 then
+    raise exception 'SP_YF_ZYBRTY_JP:请选择退药单据!*';
+  end if;
+
+  perform 1 from YF_YZYPSQ where YPQLPC = any (v_ids) order by YPQLPC for update;
+  for v_line in
+    select u.ID, a.YPQLPC, a.QLZT00, a.CXBZ00, a.YPMC00
+      from unnest(v_ids) u(ID) left join YF_YZYPSQ a on a.YPQLPC = u.ID
+  loop
+    if v_line.YPQLPC is null or v_line.CXBZ00 <> '-' then
+      raise exception 'SP_YF_ZYBRTY_JP:退药单据%不存在!*', v_line.ID;
+    end if;
+    if v_line.QLZT00 <> '0' then
+      raise exception 'SP_YF_ZYBRTY_JP:%已执行退药,不能重复退药!*', v_line.YPMC00;
+    end if;
+  end loop;
+
+  v_document := to_char(nextval('SQ_SF_DJH000'));
+  select ZWXM00 into v_operator from BM_YGBM00 where YGBH00 = PCZY000;
+  -- Drugs in drug order, as every stock change takes them.
+  for v_line in
+    select a.* from YF_YZYPSQ a where a.YPQLPC = any (v_ids) order by a.YPNM00, a.YPQLPC
+  loop
+    v_qty := -v_line.YPZSL0;
+    select * into v_src from YF_YZYPSQ where YPQLPC = v_line.CXPCID for update;
+    if not found then
+      v_src := null;
+    else
+      if nvl(v_src.ZCXSL0, 0) + v_qty > v_src.YPZSL0 then
+        raise exception 'SP_YF_ZYBRTY_JP:%的退药数量超过发药数量!*', v_line.YPMC00;
+      end if;
+      update YF_YZYPSQ set ZCXSL0 = nvl(ZCXSL0, 0) + v_qty where YPQLPC = v_src.YPQLPC;
+    end if;
+    v_factor := coalesce(nullif(v_line.ZHL000, 0), 1);
+    if upper(nvl(PSFZJYD, 'N')) = 'Y' then
+      insert into YF_KSJYHZ (YFBMBH, KSBMBH, YPNM00, JYZSL0, JCZSL0, jymrgh)
+      values (v_line.YFBMBH, v_line.BQBMBH, v_line.YPNM00, 0, 0, '0')
+      on conflict do nothing;
+      update YF_KSJYHZ set JCZSL0 = JCZSL0 + v_qty * v_factor
+       where YFBMBH = v_line.YFBMBH and KSBMBH = v_line.BQBMBH and YPNM00 = v_line.YPNM00;
+    else
+      v_sheet_line := null;
+      if v_src.CKDH00 is not null then
+        select max(YPCKPC) into v_sheet_line from YF_YPCKMX
+         where CKDH00 = v_src.CKDH00 and YPNM00 = v_line.YPNM00;
+      end if;
+      call SP_YF_KCBD00(v_line.YFBMBH, v_line.YPNM00, v_qty * v_factor, null, 'ZYTY', to_char(v_line.YPQLPC),
+                        v_line.YPQLPC, PCZY000, 'SP_YF_ZYBRTY_JP',
+                        case when v_sheet_line is not null then 'ZYFY' end, v_sheet_line);
+    end if;
+    insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)
+    values (v_document, v_line.YPQLPC, v_line.ZYID00, to_char(v_line.YPNM00), v_line.YPMC00, v_line.HJJE00,
+            v_operator);
+    update ZY_BRZHXX set ZFY000 = ZFY000 + nvl(v_line.ZFJE00, 0) where ZYID00 = v_line.ZYID00;
+    update YF_YZYPSQ
+       set QLZT00 = '5', FYRQ00 = v_day, FYSJ00 = v_time, FYR000 = PCZY000, LYR000 = PLYRBH0,
+           LYCZY0 = PCZY000, DJH000 = v_document
+     where YPQLPC = v_line.YPQLPC;
+    if nvl(v_line.CXJPID, 0) <> 0 then
+      update YF_JPMXYZ set TYBZ00 = '1' where LSH000 = v_line.CXJPID;
+    end if;
+  end loop;
+  PZXCGBZ := 1;
+  PTSXX00 := null;
+  PXXXX00 := null;
+end
+$$;

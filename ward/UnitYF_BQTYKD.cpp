@@ -1,0 +1,652 @@
+#include "UnitYF_BQTYKD.h"
+
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "TreeView.h"
+#include "uCardReading.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uWardReturns.h"
+#include "ufrmMessage.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_BQTYKD>();
+
+QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    return e;
+}
+
+QDateEdit* DateEdit(QWidget* parent, const QString& name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(u"yyyy-MM-dd"_s);
+    return d;
+}
+
+// The columns both grids show; the order adds 退药数量 before 总数量.
+void AddLineColumns(TDBGridEh* grid, bool order)
+{
+    grid->AddColumn(u"colPXXH00"_s, u"PXXH00"_s, u"序号"_s, 40);
+    grid->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"病人"_s, 60);
+    grid->AddColumn(u"colYZID00"_s, u"YZID00"_s, u"医嘱号"_s, 60);
+    grid->AddColumn(u"colCLBZMC"_s, u"CLBZMC"_s, u"长短嘱"_s, 50);
+    grid->AddColumn(u"colFYRQSJ"_s, u"FYRQSJ"_s, u"摆药时间"_s, 120);
+    grid->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 140);
+    grid->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"药品规格"_s, 90);
+    grid->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
+    if (order)
+        grid->AddColumn(u"colBCCXSL"_s, u"BCCXSL"_s, u"退药数量"_s, 60);
+    grid->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"总数量"_s, 50);
+    grid->AddColumn(u"colZCXSL0"_s, u"ZCXSL0"_s, u"已退数量"_s, 60);
+    grid->AddColumn(u"colYZNR01"_s, u"YZNR01"_s, u"用法频次"_s, 120);
+    grid->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 50);
+    TGridColumn* amount = grid->AddColumn(u"colYPJE00"_s, u"YPJE00"_s, u"费用"_s, 60);
+    amount->FooterKind = TFooterKind::Sum;
+    TGridColumn* own = grid->AddColumn(u"colZFJE00"_s, u"ZFJE00"_s, u"自付费用"_s, 60);
+    own->FooterKind = TFooterKind::Sum;
+    grid->AddColumn(u"colYYRQ00"_s, u"YYRQ00"_s, u"用药时间"_s, 70);
+    grid->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"频次"_s, 40)->SetVisible(false);
+    grid->AddColumn(u"colCSL000"_s, u"CSL000"_s, u"剂量"_s, 40);
+    grid->AddColumn(u"colKSMC00"_s, u"KSMC00"_s, u"申请科室"_s, 80);
+    grid->AddColumn(u"colYFBMMC"_s, u"YFBMMC"_s, u"执行科室"_s, 80);
+    grid->AddColumn(u"colYPKM00"_s, u"YPKM00"_s, u"项目类别"_s, 60);
+    grid->AddColumn(u"colYPYFMC"_s, u"YPYFMC"_s, u"给药途径"_s, 60);
+    grid->AddColumn(u"colCKDH00"_s, u"CKDH00"_s, u"摆药流水号"_s, 100);
+    grid->AddColumn(u"colTQDJH0"_s, u"TQDJH0"_s, u"单据号"_s, 60)->FooterKind = TFooterKind::Count;
+    grid->AddColumn(u"colBZ0000"_s, u"BZ0000"_s, u"备注"_s, 100);
+    grid->SetFooterVisible(true);
+    grid->ColumnsChanged();
+}
+
+// Returnable lines through the candidate view; "ward" or "department" join by classification.
+const Sql kLinesOfWard = u" AND A.BQBMBH=:BQBMBH "_sql;
+
+} // namespace
+
+TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"病区退药开单"_s);
+    resize(1200, 760);
+    QWidget* c = pnlBaseFormContainer;
+
+    auto* Panel7 = new QWidget(c);
+    Panel7->setObjectName(u"Panel7"_s);
+    auto* top = new QGridLayout(Panel7);
+    const QStringList captions {u"就诊卡号"_s, u"姓名"_s, u"性别"_s, u"年龄"_s, u"费别"_s, u"可用"_s, u"住院号"_s,
+        u"医生"_s, u"主诊"_s, u"床号"_s};
+    const QStringList names {u"EditKH"_s, u"EditXM"_s, u"EditXB"_s, u"EditNL"_s, u"EditFB"_s, u"EditYE"_s, u"EditZYH"_s,
+        u"EditYS"_s, u"EditZZ"_s, u"EditCH"_s};
+    QList<QLineEdit*> fields;
+    for (int i = 0; i < names.size(); ++i) {
+        fields << ReadOnlyEdit(Panel7, names[i]);
+        top->addWidget(new QLabel(captions[i], Panel7), i / 5, (i % 5) * 2);
+        top->addWidget(fields.last(), i / 5, (i % 5) * 2 + 1);
+    }
+    EditKH = fields[0], EditXM = fields[1], EditXB = fields[2], EditNL = fields[3], EditFB = fields[4];
+    EditYE = fields[5], EditZYH = fields[6], EditYS = fields[7], EditZZ = fields[8], EditCH = fields[9];
+    btnZYBR = Button(Panel7, u"btnZYBR"_s, u" 在院.."_s);
+    cxButtonSearch = Button(Panel7, u"cxButtonSearch"_s, u"+"_s);
+    cxButtonClear = Button(Panel7, u"cxButtonClear"_s, u"-"_s);
+    top->addWidget(btnZYBR, 0, 10);
+    top->addWidget(cxButtonSearch, 1, 10);
+    top->addWidget(cxButtonClear, 1, 11);
+
+    auto* rzszpnl1 = new QWidget(c);
+    rzszpnl1->setObjectName(u"rzszpnl1"_s);
+    cxtwTYD = new TTreeView(rzszpnl1, u"cxtwTYD"_s);
+    PL_RQ = new QWidget(rzszpnl1);
+    PL_RQ->setObjectName(u"PL_RQ"_s);
+    cxDateKSRQ = DateEdit(PL_RQ, u"cxDateKSRQ"_s);
+    cxDateJSRQ = DateEdit(PL_RQ, u"cxDateJSRQ"_s);
+    cxButtonRefresh = Button(PL_RQ, u"cxButtonRefresh"_s, u"刷新"_s);
+    auto* dates = new QGridLayout(PL_RQ);
+    dates->addWidget(new QLabel(u"起始时间:"_s, PL_RQ), 0, 0);
+    dates->addWidget(cxDateKSRQ, 0, 1);
+    dates->addWidget(new QLabel(u"截止时间:"_s, PL_RQ), 1, 0);
+    dates->addWidget(cxDateJSRQ, 1, 1);
+    dates->addWidget(cxButtonRefresh, 2, 1);
+    Panel5 = new QWidget(rzszpnl1);
+    Panel5->setObjectName(u"Panel5"_s);
+    RadioButtonKTBR = new QRadioButton(u"当前可退病人"_s, Panel5);
+    RadioButtonKTBR->setObjectName(u"RadioButtonKTBR"_s);
+    RadioButtonKTBR->setChecked(true);
+    RadioButtonSSBR = new QRadioButton(u"科室所有病人"_s, Panel5);
+    RadioButtonSSBR->setObjectName(u"RadioButtonSSBR"_s);
+    cbbKS = new TExpandComboBox(Panel5, u"cbbKS"_s);
+    cbbKS->setEnabled(false);
+    auto* set = new QVBoxLayout(Panel5);
+    set->addWidget(RadioButtonKTBR);
+    set->addWidget(RadioButtonSSBR);
+    set->addWidget(cbbKS);
+    pnlFL = new QWidget(rzszpnl1);
+    pnlFL->setObjectName(u"pnlFL"_s);
+    rbBQFL = new QRadioButton(u"按病区分类"_s, pnlFL);
+    rbBQFL->setObjectName(u"rbBQFL"_s);
+    rbBQFL->setChecked(true);
+    rbKDKSFL = new QRadioButton(u"按开单科室分类"_s, pnlFL);
+    rbKDKSFL->setObjectName(u"rbKDKSFL"_s);
+    auto* fl = new QHBoxLayout(pnlFL);
+    fl->addWidget(rbBQFL);
+    fl->addWidget(rbKDKSFL);
+    auto* left = new QVBoxLayout(rzszpnl1);
+    left->addWidget(cxtwTYD, 1);
+    left->addWidget(PL_RQ);
+    left->addWidget(Panel5);
+    left->addWidget(pnlFL);
+
+    cxPageControl1 = new QTabWidget(c);
+    cxPageControl1->setObjectName(u"cxPageControl1"_s);
+    TS_TYKD = new QWidget;
+    TS_TYKD->setObjectName(u"TS_TYKD"_s);
+    TS_TYCX = new QWidget;
+    TS_TYCX->setObjectName(u"TS_TYCX"_s);
+    cxPageControl1->addTab(TS_TYKD, u"开单"_s);
+    cxPageControl1->addTab(TS_TYCX, u"查询"_s);
+
+    QueryKD = new Query({}, nullptr, this);
+    QueryKD->setObjectName(u"QueryKD"_s);
+    QueryKD->SetCachedUpdates(true);
+    DBGridEhKD = new TDBGridEh(TS_TYKD, u"DBGridEhKD"_s);
+    DBGridEhKD->SetDataSet(QueryKD);
+    AddLineColumns(DBGridEhKD, false);
+    cxTextEditYY = new QLineEdit(TS_TYKD);
+    cxTextEditYY->setObjectName(u"cxTextEditYY"_s);
+    IEdt_THYY = new TInputEditBDE(TS_TYKD, u"IEdt_THYY"_s);
+    IEdt_THYY->QueryOption.TableName = u"BM_TYZD00"_s;
+    IEdt_THYY->QueryOption.FieldList = {u"MC0000"_s, u"名称"_s, u"160"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"70"_s,
+        u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"70"_s, u"是"_s};
+    IEdt_THYY->QueryOption.FieldNumber = 3;
+    IEdt_THYY->QueryOption.RecordNumber = 30;
+    IEdt_THYY->QueryOption.FilterStr = u"ZDMC00='退回原因'  and YXBZ00='1'"_sql;
+    IEdt_THYY->QueryOption.InputFieldBM = u"NBBH00"_s;
+    IEdt_THYY->QueryOption.InputFieldMC = u"MC0000"_s;
+    IEdt_THYY->QueryOption.InputFieldPYM = u"PYSM00"_s;
+    IEdt_THYY->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    IEdt_THYY->SetInputFieldIndex(TInputEditBDE::svPYM);
+    IEdt_THYY->setVisible(false);
+    cxButton1 = Button(TS_TYKD, u"cxButton1"_s, u"↓"_s);
+    cxButton2 = Button(TS_TYKD, u"cxButton2"_s, u"全退(&A)"_s);
+    cxButton3 = Button(TS_TYKD, u"cxButton3"_s, u"↑"_s);
+    cxButton4 = Button(TS_TYKD, u"cxButton4"_s, u"保存(&O)"_s);
+    btnTC = Button(TS_TYKD, u"btnTC"_s, u"退出"_s);
+    QueryTYKD = new Query({}, nullptr, this);
+    QueryTYKD->setObjectName(u"QueryTYKD"_s);
+    QueryTYKD->SetCachedUpdates(true);
+    DBGridEhTYKD = new TDBGridEh(TS_TYKD, u"DBGridEhTYKD"_s);
+    DBGridEhTYKD->SetDataSet(QueryTYKD);
+    AddLineColumns(DBGridEhTYKD, true);
+    DBGridEhTYKD->SetEditable(true);
+    for (TGridColumn* column : DBGridEhTYKD->Columns())
+        column->ReadOnly = column->FieldName() != u"BCCXSL"_s && column->FieldName() != u"CLBZMC"_s;
+
+    auto* upper = new QWidget(TS_TYKD);
+    auto* upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    upperLayout->addWidget(DBGridEhKD, 1);
+    auto* reason = new QHBoxLayout;
+    reason->addWidget(new QLabel(u"原因："_s, upper));
+    reason->addWidget(cxTextEditYY, 1);
+    for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton4, btnTC})
+        reason->addWidget(b);
+    upperLayout->addLayout(reason);
+    auto* cxSplitter1 = new QSplitter(Qt::Vertical, TS_TYKD);
+    cxSplitter1->setObjectName(u"cxSplitter1"_s);
+    cxSplitter1->addWidget(upper);
+    cxSplitter1->addWidget(DBGridEhTYKD);
+    (new QVBoxLayout(TS_TYKD))->addWidget(cxSplitter1);
+
+    KSCXRQ = DateEdit(TS_TYCX, u"KSCXRQ"_s);
+    JSCXRQ = DateEdit(TS_TYCX, u"JSCXRQ"_s);
+    cxBtnSel = Button(TS_TYCX, u"cxBtnSel"_s, u"全选(&A)"_s);
+    auto* query = new QHBoxLayout(TS_TYCX);
+    query->addWidget(KSCXRQ);
+    query->addWidget(JSCXRQ);
+    query->addWidget(cxBtnSel);
+    query->addStretch();
+
+    auto* body = new QSplitter(Qt::Horizontal, c);
+    body->addWidget(rzszpnl1);
+    body->addWidget(cxPageControl1);
+    body->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(c);
+    layout->addWidget(Panel7);
+    layout->addWidget(body, 1);
+
+    cxtwTYD->OnClick = [this](TTreeNode*) { TreeClick(); };
+    connect(btnZYBR, &QPushButton::clicked, this, Guarded([this] { ChooseInpatient(); }));
+    connect(cxButtonSearch, &QPushButton::clicked, this, Guarded([this] { ReadCard(); }));
+    connect(cxButtonClear, &QPushButton::clicked, this, Guarded([this] { ClearSearch(); }));
+    connect(cxButtonRefresh, &QPushButton::clicked, this, Guarded([this] { BuildReturnTree(u"0"_s, u"0"_s); }));
+    connect(RadioButtonKTBR, &QRadioButton::clicked, this, Guarded([this] { PatientSetChanged(); }));
+    connect(RadioButtonSSBR, &QRadioButton::clicked, this, Guarded([this] { PatientSetChanged(); }));
+    connect(cbbKS, &QComboBox::activated, this, Guarded([this] {
+        if (RadioButtonSSBR->isChecked() && cbbKS->isEnabled())
+            BuildReturnTree(u"0"_s, u"0"_s);
+    }));
+    connect(cxButton1, &QPushButton::clicked, this, Guarded([this] { MoveLines(true, false); }));
+    connect(cxButton3, &QPushButton::clicked, this, Guarded([this] { MoveLines(false, false); }));
+    connect(cxButton2, &QPushButton::clicked, this,
+        Guarded([this] { MoveLines(cxButton2->text() == u"全退(&A)"_s, true); }));
+    connect(cxButton4, &QPushButton::clicked, this, Guarded([this] { SaveOrder(); }));
+    connect(btnTC, &QPushButton::clicked, this, [this] { CloseForm(); });
+    connect(DBGridEhKD, &QAbstractItemView::doubleClicked, this, Guarded([this] { MoveLines(true, false); }));
+    connect(DBGridEhTYKD, &QAbstractItemView::doubleClicked, this, Guarded([this] { MoveLines(false, false); }));
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, Guarded([this] {
+        if (pageHandlerOn_)
+            PageChanged();
+    }));
+    cxTextEditYY->installEventFilter(this);
+    IEdt_THYY->installEventFilter(this);
+}
+
+void TfrmYF_BQTYKD::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    QStringList items {QString()}, values {u"0"_s};
+    auto wards = OpenNewQuery(
+        u" select * from bm_bmbm00 where bmxz00='9' and czbz00<>'2' and FLAG00='1' order by PXXH00,BMBH00 "_sql);
+    for (wards->First(); !wards->Eof(); wards->Next()) {
+        items << wards->FieldByName(u"BMMC00"_s).AsString().trimmed();
+        values << wards->FieldByName(u"BMBH00"_s).AsString().trimmed();
+    }
+    cbbKS->addItems(items);
+    cbbKS->SetValues(values);
+    cbbKS->setCurrentIndex(0);
+}
+
+void TfrmYF_BQTYKD::FormShow()
+{
+    FormMode = ReturnOrderFormMode;
+    const QDate today = QDate::currentDate();
+    for (QDateEdit* d : {cxDateKSRQ, cxDateJSRQ, KSCXRQ, JSCXRQ})
+        d->setDate(today);
+    PrintFormat = GetSysParam(u"YF_BQTYDYGS"_s, u"1"_s);
+    pageHandlerOn_ = false;
+    if (FormMode == u"0"_s) {
+        pnlFL->setVisible(false);
+        cxPageControl1->setCurrentWidget(TS_TYKD);
+        BuildReturnTree(u"0"_s, u"0"_s);
+    } else {
+        PL_RQ->setVisible(false);
+        cxPageControl1->setTabVisible(cxPageControl1->indexOf(TS_TYKD), false);
+        cxPageControl1->setCurrentWidget(TS_TYCX);
+        BuildReturnTree(u"4"_s, u"0"_s);
+    }
+    pageHandlerOn_ = true;
+    if (FormMode == u"0"_s)
+        cxTextEditYY->setFocus();
+}
+
+bool TfrmYF_BQTYKD::OrderPage() const
+{
+    return cxPageControl1->currentWidget() == TS_TYKD;
+}
+
+void TfrmYF_BQTYKD::BuildReturnTree(const QString& kind, const QString& key)
+{
+    QString start, end;
+    if (kind.toInt() < 4)
+        ReturnDateRange(cxDateKSRQ->date(), cxDateJSRQ->date(), start, end);
+    else
+        ReturnDateRange(KSCXRQ->date(), JSCXRQ->date(), start, end);
+    const bool byWard = rbBQFL->isChecked();
+    QVariantMap params {{u"YFBMBH"_s, PharmacyDeptNo}, {u"KSRQ00"_s, start}, {u"JSRQ00"_s, end}};
+    Sql patientCondition;
+    if (kind == u"2"_s || kind == u"5"_s) {
+        patientCondition = u" AND A.ZYID00=:ZYID00  "_sql;
+        params[u"ZYID00"_s] = key;
+    } else if (kind == u"3"_s || kind == u"6"_s) {
+        patientCondition = u" AND C.BRID00=:BRID00  "_sql;
+        params[u"BRID00"_s] = key;
+    }
+
+    Sql deptSql, patientSql;
+    QString nameField = u"BRXM00"_s, bedField = u"CH0000"_s;
+    bool bedInRecord = true;
+    if (kind == u"0"_s && RadioButtonSSBR->isChecked()) {
+        deptSql = u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 WHERE BMBH00=:BMBH00 "_sql;
+        params = {{u"BMBH00"_s, cbbKS->CurrentValue()}};
+        patientSql = u"SELECT C.ZYID00,C.XM0000,C.RYCWH0,C.ZYH000 FROM ZY_BRXXB0 C  "
+                     "WHERE C.DQBQ00=:BQBMBH AND C.BRZT00 LIKE '2%' ORDER BY RYCWH0 "_sql;
+        nameField = u"XM0000"_s, bedField = u"RYCWH0"_s, bedInRecord = false;
+    } else if (kind.toInt() < 4) {
+        // The candidate view holds what a line may still give back.
+        deptSql = u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 B where  BMXZ00='9'  and Exists (select 1 "
+                  "FROM VW_YF_BQTYKD A,ZY_BRXXB0 C  WHERE  A.YFBMBH=:YFBMBH AND A.BQBMBH=B.BMBH00 "
+                  " AND A.ZYID00=C.ZYID00 and A.FYRQ00>=:KSRQ00 and A.FYRQ00<=:JSRQ00 "_sql
+            + patientCondition + u" ) order by PXXH00,BMBH00 "_sql;
+        patientSql = u"SELECT DISTINCT A.ZYID00,A.BRXM00,A.CH0000,A.ZYH000 FROM VW_YF_BQTYKD A,ZY_BRXXB0 C  "
+                     "WHERE  A.YFBMBH=:YFBMBH AND A.ZYID00=C.ZYID00 "_sql
+            + kLinesOfWard + u" and A.FYRQ00>=:KSRQ00 and A.FYRQ00<=:JSRQ00 "_sql + patientCondition
+            + u" ORDER BY A.CH0000 "_sql;
+    } else {
+        const Sql listed = u" and a.zyid00=c.zyid00 and a.cxbz00='-' "
+                           " and not exists (select 1 from YF_YZYPSQ d where d.YPQLPC = a.CXPCID and a.CXPCID is "
+                           "not null and d.QLZT00='1') "
+                           " and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "_sql
+            + (FormMode == u"0"_s ? u" and a.CXJPID=0 "_sql : Sql()) + patientCondition;
+        deptSql = u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 B where "_sql + (byWard ? u" BMXZ00='9' "_sql : u" 1 = 1 "_sql)
+            + u" and Exists (select 1 from yf_yzypsq a,zy_brxxb0 c where a.YFBMBH=:YFBMBH "_sql
+            + (byWard ? u" AND A.BQBMBH=B.BMBH00  "_sql : u" AND A.DQKS00=B.BMBH00  "_sql) + listed
+            + (PrintFormat == u"5"_s ? u" and a.QLZT00='5' "_sql : Sql()) + u" ) order by PXXH00,BMBH00 "_sql;
+        patientSql = u"SELECT DISTINCT A.ZYID00,A.BRXM00,A.CH0000,A.ZYH000 from yf_yzypsq a,zy_brxxb0 c "
+                     "where A.YFBMBH=:YFBMBH "_sql
+            + (byWard ? u" AND a.BQBMBH=:BQBMBH "_sql : u" AND a.DQKS00=:BQBMBH "_sql) + listed
+            + u" order by A.CH0000 "_sql;
+    }
+    auto departments = OpenNewQuery(deptSql, params);
+    QVariantMap patientParams = params;
+    if (kind == u"0"_s && RadioButtonSSBR->isChecked())
+        patientParams.clear();
+    FillReturnTree(
+        cxtwTYD, {}, *departments,
+        [&](const QString& dept) {
+            QVariantMap p = patientParams;
+            p[u"BQBMBH"_s] = dept;
+            return OpenNewQuery(patientSql, p);
+        },
+        nameField, bedField, bedInRecord);
+    SelectAfterBuild(false);
+}
+
+void TfrmYF_BQTYKD::SelectAfterBuild(bool patientFirst)
+{
+    const QList<TTreeNode*> nodes = cxtwTYD->Nodes();
+    TTreeNode* chosen = nodes.value(0);
+    if (patientFirst && nodes.size() > 2)
+        chosen = nodes[2];
+    else if (nodes.size() > 1)
+        chosen = nodes[1];
+    if (chosen && chosen->Parent())
+        chosen->Parent()->setExpanded(true);
+    cxtwTYD->SetSelected(chosen);
+    TreeClick();
+}
+
+void TfrmYF_BQTYKD::TreeClick()
+{
+    if (OrderPage())
+        LoadCandidateLines();
+    else
+        CurrentNode = NodeInfo(cxtwTYD->Selected());
+}
+
+void TfrmYF_BQTYKD::ShowPatientInfo(const QString& stayId)
+{
+    ShowReturnPatient({EditKH, EditXM, EditXB, EditNL, EditFB, EditYE, EditZYH, EditYS, EditZZ, EditCH}, stayId, false);
+}
+
+void TfrmYF_BQTYKD::ClearPatientInfo()
+{
+    ShowPatientInfo(u"0"_s);
+}
+
+void TfrmYF_BQTYKD::LoadCandidateLines()
+{
+    QString start, end;
+    ReturnDateRange(cxDateKSRQ->date(), cxDateJSRQ->date(), start, end);
+    CurrentNode = NodeInfo(cxtwTYD->Selected());
+    ShowPatientInfo(CurrentNode.StayId);
+    const Sql head
+        = u"select cast(row_number() over (order by a.TQDJH0,a.YYRQ00,a.YZID00,a.YZMXID,a.YPQLPC) as numeric)"
+          " PXXH00,a.* from VW_YF_BQTYKD a where "_sql;
+    const Sql ward = rbBQFL->isChecked() ? u" and BQBMBH=:BQBMBH "_sql : u" and DQKS00=:BQBMBH "_sql;
+    const Sql dates = u" and a.FYRQ00>=:KSRQ00 and a.FYRQ00<=:JSRQ00 order by PXXH00"_sql;
+    QVariantMap params;
+    Sql sql;
+    if (CurrentNode.Level == u"1"_s) {
+        sql = head + u"1=2 "_sql;
+    } else {
+        params = {
+            {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, CurrentNode.DeptNo}, {u"KSRQ00"_s, start}, {u"JSRQ00"_s, end}};
+        sql = head + u"1=1 and a.YFBMBH=:YFBMBH "_sql + ward;
+        if (CurrentNode.Level == u"3"_s) {
+            sql = sql + u" and ZYID00=:ZYID00 "_sql;
+            params[u"ZYID00"_s] = CurrentNode.StayId;
+        }
+        sql = sql + dates;
+    }
+    QueryKD->Close();
+    QueryKD->SetSQL(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        QueryKD->ParamByName(it.key()).SetValue(it.value());
+    QueryKD->Open();
+    // Loading candidates always discards the order; its rows are this connection's own.
+    Transaction tx;
+    ExecStatement(u"delete from YF_BQTYKD_TEMP "_sql);
+    tx.Commit();
+    QueryTYKD->Close();
+    QueryTYKD->SetSQL(u"select * from VW_YF_TYKDLS order by PXXH00"_sql);
+    QueryTYKD->Open();
+    cxButton2->setText(u"全退(&A)"_s);
+}
+
+void TfrmYF_BQTYKD::MoveLines(bool down, bool all)
+{
+    if (down) {
+        if (!QueryKD->Active() || QueryKD->IsEmpty())
+            return;
+        QStringList ids;
+        if (all) {
+            for (int r = 0; r < QueryKD->RecordCount(); ++r)
+                ids << QueryKD->AsStringAt(r, QueryKD->FieldIndex(u"YPQLPC"_s));
+        } else {
+            ids << QueryKD->FieldByName(u"YPQLPC"_s).AsString();
+        }
+        Transaction tx;
+        ExecStatement(
+            u"insert into YF_BQTYKD_TEMP(YPQLPC) select x::numeric from "
+            "unnest(string_to_array(:IDS, ',')) x where x::numeric not in (select YPQLPC from YF_BQTYKD_TEMP)"_sql,
+            {{u"IDS"_s, ids.join(u',')}});
+        tx.Commit();
+        if (all) {
+            QueryKD->Close();
+            QueryKD->SetSQL(u"select cast(0 as numeric) PXXH00,A.* from VW_YF_BQTYKD A where 1=2 "_sql);
+            QueryKD->Open();
+            cxButton2->setText(u"全不退(&B)"_s);
+        } else {
+            QueryKD->Delete(); // from the cached rows only
+        }
+    } else {
+        if (!QueryTYKD->Active() || QueryTYKD->IsEmpty())
+            return;
+        const QStringList copied {u"BRXM00"_s, u"TQDJH0"_s, u"FYRQSJ"_s, u"YPMC00"_s, u"YPGG00"_s, u"QLDW00"_s,
+            u"YPZSL0"_s, u"ZCXSL0"_s, u"LSDJ00"_s, u"YPJE00"_s, u"ZFJE00"_s, u"YYRQ00"_s, u"PCMC00"_s, u"CSL000"_s,
+            u"YZID00"_s, u"KSMC00"_s, u"YFBMMC"_s, u"YPKM00"_s, u"YPYFMC"_s, u"CKDH00"_s, u"BZ0000"_s, u"YPQLPC"_s,
+            u"YZNR01"_s, u"CLBZMC"_s};
+        QList<int> records;
+        if (all)
+            for (int r = 0; r < QueryTYKD->RecordCount(); ++r)
+                records << r;
+        else
+            records << QueryTYKD->RecNo() - 1;
+        if (!QueryKD->Active()) {
+            QueryKD->SetSQL(u"select cast(0 as numeric) PXXH00,A.* from VW_YF_BQTYKD A where 1=2 "_sql);
+            QueryKD->Open();
+        }
+        QStringList ids;
+        for (int r : records) {
+            QueryKD->Append();
+            for (const QString& f : copied)
+                QueryKD->FieldByName(f).SetValue(QueryTYKD->ValueAt(r, QueryTYKD->FieldIndex(f)));
+            QueryKD->Post();
+            ids << QueryTYKD->AsStringAt(r, QueryTYKD->FieldIndex(u"YPQLPC"_s));
+        }
+        Transaction tx;
+        ExecStatement(u"delete from YF_BQTYKD_TEMP where YPQLPC = any(string_to_array(:IDS, ',')::numeric[])"_sql,
+            {{u"IDS"_s, ids.join(u',')}});
+        tx.Commit();
+        if (all)
+            cxButton2->setText(u"全退(&A)"_s);
+    }
+    QueryTYKD->Close();
+    QueryTYKD->SetSQL(u"select * from VW_YF_TYKDLS order by PXXH00"_sql);
+    QueryTYKD->Open();
+}
+
+void TfrmYF_BQTYKD::ShowReasonLookup()
+{
+    IEdt_THYY->setGeometry(cxTextEditYY->geometry());
+    IEdt_THYY->setVisible(true);
+    IEdt_THYY->raise();
+    IEdt_THYY->setText(u" "_s);
+    IEdt_THYY->setFocus();
+}
+
+void TfrmYF_BQTYKD::ReasonLookupLeft()
+{
+    const QString chosen = IEdt_THYY->ResultValues.value(0).trimmed();
+    if (!IEdt_THYY->ResultValues.isEmpty() && !IEdt_THYY->text().trimmed().isEmpty())
+        cxTextEditYY->setText(chosen);
+    else
+        cxTextEditYY->setFocus();
+    IEdt_THYY->clear();
+    IEdt_THYY->setVisible(false);
+    IEdt_THYY->ResultValues.clear();
+}
+
+bool TfrmYF_BQTYKD::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cxTextEditYY && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        RunGuarded([this] { ShowReasonLookup(); });
+        return true;
+    }
+    if (watched == IEdt_THYY && event->type() == QEvent::FocusOut && IEdt_THYY->isVisible())
+        RunGuarded([this] { ReasonLookupLeft(); });
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_BQTYKD::ChooseInpatient()
+{
+    const double stay = SelectInpatientByDialog(0, 0, 0, CurDeptHospitalId, {}, {}, {});
+    const QString id = QString::number(qint64(stay));
+    ShowPatientInfo(id);
+    BuildReturnTree(OrderPage() ? u"2"_s : u"5"_s, id);
+    SelectAfterBuild(true);
+}
+
+void TfrmYF_BQTYKD::ReadCard()
+{
+    const QString card = ReadPatientCardNo(u"1"_s, 0, {});
+    EditKH->setText(card);
+    if (card.trimmed().isEmpty())
+        return;
+    auto q = OpenNewQuery(u"SELECT * FROM IC_YHXX00 WHERE ICKH00=:ICKH00 "_sql, {{u"ICKH00"_s, card.trimmed()}});
+    const QString patient = q->IsEmpty() ? u"0"_s : q->FieldByName(u"BRID00"_s).AsString();
+    if (OrderPage())
+        Panel5->setEnabled(false);
+    btnZYBR->setEnabled(false);
+    cxButtonRefresh->setEnabled(false);
+    BuildReturnTree(OrderPage() ? u"3"_s : u"6"_s, patient);
+}
+
+void TfrmYF_BQTYKD::ClearSearch()
+{
+    Panel5->setEnabled(true);
+    btnZYBR->setEnabled(true);
+    cxButtonRefresh->setEnabled(true);
+    BuildReturnTree(OrderPage() ? u"0"_s : u"4"_s, u"0"_s);
+}
+
+void TfrmYF_BQTYKD::PatientSetChanged()
+{
+    cbbKS->setEnabled(RadioButtonSSBR->isChecked() && rbBQFL->isChecked());
+    if (RadioButtonKTBR->isChecked() || cbbKS->isEnabled())
+        BuildReturnTree(u"0"_s, u"0"_s);
+}
+
+void TfrmYF_BQTYKD::PageChanged()
+{
+    btnZYBR->setEnabled(true);
+    const bool order = OrderPage();
+    for (QWidget* w :
+        {static_cast<QWidget*>(cxDateKSRQ), static_cast<QWidget*>(cxDateJSRQ), static_cast<QWidget*>(cxButtonRefresh),
+            static_cast<QWidget*>(RadioButtonKTBR), static_cast<QWidget*>(RadioButtonSSBR)})
+        w->setEnabled(order);
+    cxBtnSel->setEnabled(!order);
+    cbbKS->setEnabled(order && RadioButtonSSBR->isChecked());
+    BuildReturnTree(order ? u"0"_s : u"4"_s, u"0"_s);
+}
+
+void TfrmYF_BQTYKD::SaveOrder()
+{
+    if (!QueryTYKD->Active() || QueryTYKD->IsEmpty())
+        return;
+    if (QueryTYKD->GetState() != Query::State::Browse)
+        QueryTYKD->Post();
+    const QString reason = cxTextEditYY->text().trimmed();
+    if (const QString problem = ReturnReasonProblem(reason); !problem.isEmpty()) {
+        ShowTip(problem);
+        cxTextEditYY->setFocus();
+        return;
+    }
+    QList<TReturnOrderLine> lines;
+    const auto at = [this](int r, const char* field) {
+        return QueryTYKD->ValueAt(r, QueryTYKD->FieldIndex(QString::fromLatin1(field)));
+    };
+    for (int r = 0; r < QueryTYKD->RecordCount(); ++r) {
+        TReturnOrderLine line;
+        line.RowNo = at(r, "PXXH00").toString();
+        line.LineId = at(r, "YPQLPC").toLongLong();
+        line.Total = at(r, "YPZSL0").toDouble();
+        line.Returned = at(r, "ZCXSL0").toDouble();
+        const QVariant quantity = at(r, "BCCXSL");
+        bool number = false;
+        const double value = quantity.toString().trimmed().toDouble(&number);
+        if (!quantity.isNull() && number)
+            line.Quantity = value;
+        lines << line;
+    }
+    if (const QString problem = ReturnQuantityProblem(lines); !problem.isEmpty()) {
+        ShowTip(problem);
+        DBGridEhTYKD->setFocus();
+        return;
+    }
+    try {
+        TWardReturnOrder().Save(lines, reason);
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e)) {
+            ShowConnectionLost(e);
+            return;
+        }
+        ShowErrorWithDetail(u"错误"_s, e.Message(), e.ErrorDetail());
+        return; // the order stays on the screen
+    }
+    ShowTip(u"开单成功！"_s);
+    LoadCandidateLines();
+}

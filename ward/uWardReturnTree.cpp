@@ -1,0 +1,73 @@
+#include "uWardReturnTree.h"
+
+#include "TreeView.h"
+#include "uDLLDM.h"
+#include "uModuleGlobals.h"
+
+#include <QDate>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+void FillReturnTree(TTreeView* tree, const QString& rootBed, Query& departments,
+    const std::function<std::unique_ptr<Query>(const QString& deptNo)>& patients, const QString& nameField,
+    const QString& bedField, bool bedInRecord)
+{
+    tree->BeginUpdate();
+    tree->Clear();
+    TNodeTYDHInfo root {CurDeptName, u"0"_s, u"0"_s, u"1"_s, rootBed};
+    TTreeNode* first = tree->AddChild(nullptr, CurDeptName, root);
+    for (departments.First(); !departments.Eof(); departments.Next()) {
+        const QString name = departments.FieldByName(u"BMMC00"_s).AsString().trimmed();
+        const QString dept = departments.FieldByName(u"BMBH00"_s).AsString().trimmed();
+        TTreeNode* node = tree->AddSibling(first, name, TNodeTYDHInfo {name, dept, u"0"_s, u"2"_s, rootBed});
+        std::unique_ptr<Query> p = patients(dept);
+        for (p->First(); !p->Eof(); p->Next()) {
+            const QString bed = p->FieldByName(bedField).AsString().trimmed();
+            const QString text = bed + u' ' + p->FieldByName(nameField).AsString().trimmed() + u' '
+                + p->FieldByName(u"ZYH000"_s).AsString().trimmed();
+            tree->AddChild(node, text,
+                TNodeTYDHInfo {name, dept, p->FieldByName(u"ZYID00"_s).AsString().trimmed(), u"3"_s,
+                    bedInRecord ? bed : QString()});
+        }
+    }
+    tree->EndUpdate();
+}
+
+TNodeTYDHInfo NodeInfo(TTreeNode* node)
+{
+    if (node)
+        if (const auto* info = node->DataAs<TNodeTYDHInfo>())
+            return *info;
+    TNodeTYDHInfo root;
+    root.Name = CurDeptName;
+    return root;
+}
+
+void ReturnDateRange(const QDate& from, const QDate& to, QString& start, QString& end)
+{
+    start = from.toString(u"yyyyMMdd"_s);
+    end = to.toString(u"yyyyMMdd"_s);
+    if (end < start)
+        std::swap(start, end);
+}
+
+void ShowReturnPatient(const QList<QLineEdit*>& fields, const QString& stayId, bool admixtureView)
+{
+    for (QLineEdit* f : fields)
+        f->clear();
+    if (stayId.toDouble() <= 0)
+        return;
+    const Sql sql = admixtureView
+        ? u"SELECT X.ZYH000,X.XM0000,X.XB0000,X.RYCWH0,X.KYJE00,X.ZDMC00,X.SXYSXM,X.NL0000,X.BRZJBH,X.ICKH00,X.FBXX00 "
+          " FROM  VW_JP_ZYBRXX X where X.ZYID00=:ZYID00"_sql
+        : u"SELECT X.ZYH000,X.XM0000,X.XB0000,X.RYCWH0,X.KYJE00,X.ZDMC00,X.SXYSXM,X.NL0000,X.BRZJBH,X.ICKH00,X.FBXX00 "
+          " FROM  VW_YF_ZYBRXX X where X.ZYID00=:ZYID00"_sql;
+    auto q = OpenNewQuery(sql, {{u"ZYID00"_s, stayId}});
+    if (q->IsEmpty())
+        return;
+    const QStringList names {u"ICKH00"_s, u"XM0000"_s, u"XB0000"_s, u"NL0000"_s, u"FBXX00"_s, u"KYJE00"_s, u"ZYH000"_s,
+        u"SXYSXM"_s, u"ZDMC00"_s, u"RYCWH0"_s};
+    for (int i = 0; i < fields.size() && i < names.size(); ++i)
+        fields[i]->setText(q->FieldByName(names[i]).AsString().trimmed());
+}
