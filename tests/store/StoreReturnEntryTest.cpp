@@ -1,6 +1,7 @@
 // Entry of returns to the drug store: the states a save writes, the quantity split and the line limit, the
 // checks with the pharmacy's stock, the session's own work rows, the review after saving, and the refusals
 // of a return the store confirmed or the pharmacy reviewed.
+#include "ExpandComboBox.h"
 #include "StockFixture.h"
 #include "StoreReturnFixture.h"
 
@@ -18,7 +19,7 @@ TEST_F(StoreReturnEntry, ASaveIsAStoreReceiptOfType06FromThePharmacyInTheStateTh
         QString confirmByStore, reviewFirst, state;
     } cases[] = {{u"N"_s, u"0"_s, u"0"_s}, {u"Y"_s, u"0"_s, u"4"_s}, {u"N"_s, u"1"_s, u"5"_s}, {u"Y"_s, u"1"_s, u"4"_s}};
     for (const auto& c : cases) {
-        SCOPED_TRACE((c.confirmByStore + u' ' + c.reviewFirst).toStdString());
+        SCOPED_TRACE(QString(c.confirmByStore + u' ' + c.reviewFirst).toStdString());
         SysParam(u"YF_YPDBDQR"_s, c.confirmByStore);
         SysParam(u"YF_TKDSFYFXSH"_s, c.reviewFirst);
         prompter.Reset();
@@ -51,7 +52,7 @@ TEST_F(StoreReturnEntry, QuantitiesSplitIntoWholePricedUnitsAndAMeteredRest)
         {u""_s, u"7"_s, u"10"_s, u"0"_s, u"7"_s}, {u"2"_s, u"5"_s, u""_s, u"2"_s, u"5"_s},
         {u"2"_s, u"5"_s, u"0"_s, u"2"_s, u"5"_s}};
     for (const auto& c : cases) {
-        SCOPED_TRACE((c.priced + u'+' + c.metered + u'/' + c.perPriced).toStdString());
+        SCOPED_TRACE(QString(c.priced + u'+' + c.metered + u'/' + c.perPriced).toStdString());
         QString whole, rest;
         ASSERT_TRUE(SplitReturnQuantity(c.priced, c.metered, c.perPriced, whole, rest));
         EXPECT_EQ(whole, c.whole);
@@ -316,7 +317,7 @@ TEST_F(StoreReturnEntry, AChangedReturnIsWrittenInTheStateTheSettingsGive)
     } cases[] = {{u"N"_s, u"5"_s, u"0"_s}, {u"N"_s, u"0"_s, u"0"_s}, {u"Y"_s, u"5"_s, u"4"_s}, {u"Y"_s, u"4"_s, u"4"_s}};
     int n = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE((c.confirmByStore + u' ' + c.before).toStdString());
+        SCOPED_TRACE(QString(c.confirmByStore + u' ' + c.before).toStdString());
         SysParam(u"YF_YPDBDQR"_s, c.confirmByStore);
         const QString no = u"RT70M0"_s + QString::number(++n);
         Return(no, c.before);
