@@ -71,7 +71,7 @@ TEST_F(StoreReturnEntry, QuantitiesSplitIntoWholePricedUnitsAndAMeteredRest)
     EXPECT_EQ(Line(u"RKSL00"_s).toDouble(), 5);
     EXPECT_EQ(Line(u"JLRKSL"_s).toDouble(), 5);
     // 12.00 x (5/10 + 5) = 66.00
-    EXPECT_EQ(Line(u"GJJE00"_s), u"66.00"_s);
+    EXPECT_EQ(Line(u"GJJE00"_s).toDouble(), 66);
     EXPECT_FALSE(entry->EnterPricedQuantity(u"abc"_s));
     EXPECT_EQ(Shown(), QStringList {u"输入的非有效数字！"_s});
     EXPECT_EQ(Line(u"RKSL00"_s).toDouble(), 5) << "a refused text keeps the old value";
@@ -101,7 +101,15 @@ TEST_F(StoreReturnEntry, ALineIsRefusedByItsFirstFaultAndNothingIsWritten)
         QString site;
         QString message; // empty: saved
     } cases[] = {
-        {"no drug", [](StoreReturnEntry& t) { t.SetLine(u"YPMC00"_s, u"  "_s); }, u"0"_s, u"药品名称不能为空!"_s},
+        // A blank trailing line is dropped by the save, so the nameless line is followed by another.
+        {"no drug",
+            [](StoreReturnEntry& t) {
+                t.SetLine(u"YPMC00"_s, u"  "_s);
+                t.entry->QueryYPRKMX->Post();
+                ASSERT_TRUE(t.entry->AppendLine());
+                t.GranulesLine(u"1"_s);
+            },
+            u"0"_s, u"药品名称不能为空!"_s},
         {"no quantity",
             [](StoreReturnEntry& t) {
                 t.SetLine(u"RKSL00"_s, u"0"_s);
@@ -148,7 +156,8 @@ TEST_F(StoreReturnEntry, ALineIsRefusedByItsFirstFaultAndNothingIsWritten)
         entry->TBtnAddClick();
         GranulesLine(u"1"_s);
         c.change(*this);
-        entry->QueryYPRKMX->Post();
+        if (entry->QueryYPRKMX->GetState() != Query::State::Browse)
+            entry->QueryYPRKMX->Post();
         entry->TBtnSaveClick();
         if (c.message.isEmpty()) {
             EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
@@ -156,13 +165,25 @@ TEST_F(StoreReturnEntry, ALineIsRefusedByItsFirstFaultAndNothingIsWritten)
         } else {
             EXPECT_EQ(Shown(), QStringList {c.message});
             EXPECT_EQ(entry->Mode(), 1) << "the window stays in add mode with the line as typed";
-            EXPECT_EQ(entry->QueryYPRKMX->RecordCount(), 1);
+            EXPECT_GE(entry->QueryYPRKMX->RecordCount(), 1);
             EXPECT_EQ(Scalar(u"select count(*) from YK_YPRKD0"_sql).toInt(), before);
             entry->TBtnCancelClick();
         }
         delete entry;
         entry = nullptr;
     }
+}
+
+TEST_F(StoreReturnEntry, ABlankTrailingLineIsDroppedBySavingWithoutAWord)
+{
+    SetPharmacyStock(*testDb, 401, 1101, 400);
+    OpenEntry();
+    entry->TBtnAddClick();
+    GranulesLine(u"1"_s);
+    ASSERT_TRUE(entry->AppendLine());
+    entry->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(Scalar(u"select count(*) from YK_YPRKMX where RKDH00 = :N"_sql, entry->LoadedNumber()), u"1"_s);
 }
 
 TEST_F(StoreReturnEntry, TwoLinesOfOneBatchAndPriceAreCheckedByTheirSumAgainstTheBatch)

@@ -112,7 +112,10 @@ public:
         return Scalar(u"select BZ0000 from YK_YPRKD0 where RKDH00 = :N"_sql, no);
     }
     // Dose units of 1101 in 401.
-    int Granules() const { return Stock(401, 1101); }
+    double Granules() const
+    {
+        return Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1101"_sql).toDouble();
+    }
 
     TfrmYF_YPTKCK* entry = nullptr;
 };
