@@ -1,0 +1,895 @@
+#include "UnitYF_YPTKCK.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "ToolButtons.h"
+#include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
+#include "uRequisitions.h"
+#include "uStockInBooking.h"
+#include "uStoreDocPrint.h"
+#include "ufrmMessage.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_YPTKCK>();
+
+// Positions of the line grid's columns: keys and checks select columns by them.
+enum Col {
+    cName = 0,
+    cSpec,
+    cBatch,
+    cPriced,
+    cPricedUnit,
+    cMetered,
+    cMeteredUnit,
+    cBuy,
+    cBuyAmount,
+    cRetail,
+    cRetailAmount,
+    cMargin,
+    cExpiry,
+    cMaker,
+    cPlace,
+    cRemark,
+    cCatalogue
+};
+
+// Where a batch lookup keeps each value of its row; -1 when it has none.
+struct TBatchPositions
+{
+    int Retail, Batch, Expiry, StoreBatch, MakerCode, MakerName, Buy, Valid;
+};
+const TBatchPositions kStoreBatches {1, 2, 4, 5, 6, 7, 9, 13};
+const TBatchPositions kStoreBatchesNumbered {2, 3, 5, 6, 7, 8, 10, 14};
+const TBatchPositions kPharmacyBatches {3, 2, 6, 10, -1, -1, 7, 12};
+
+QStringList BatchFields(bool numbered)
+{
+    QStringList f;
+    if (numbered)
+        f << u"XH0000"_s << u"序号"_s << u"40"_s << u"是"_s;
+    f << u"YPMC00"_s << u"药品名称"_s << u"120"_s << u"是"_s << u"LSDJ00"_s << u"零售价"_s << u"60"_s << u"是"_s
+      << u"SCPH00"_s << u"批号"_s << u"70"_s << u"是"_s << u"QRRQ00"_s << u"入库日期"_s << u"70"_s << u"是"_s
+      << u"YPSXRQ"_s << u"失效日期"_s << u"70"_s << u"是"_s << u"YPRKPC"_s << u"YPRKPC"_s << u"0"_s << u"否"_s
+      << u"SCCJBH"_s << u"SCCJBH"_s << u"0"_s << u"否"_s << u"SCCJZW"_s << u"SCCJZW"_s << u"0"_s << u"否"_s
+      << u"YPQLDH"_s << u"请领单号"_s << u"80"_s << u"是"_s << u"GJDJ00"_s << u"购进价"_s << u"60"_s << u"是"_s
+      << u"CKSL00"_s << u"入库数量"_s << u"60"_s << u"是"_s << u"SJKCXX"_s << u"库存"_s << u"60"_s << u"是"_s
+      << u"colour"_s << u"colour"_s << u"0"_s << u"否"_s << u"SFYX00"_s << u"有效"_s << u"40"_s << u"是"_s;
+    return f;
+}
+
+} // namespace
+
+TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"退库单输入"_s);
+    resize(1000, 600);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
+    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
+    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+    TBtnOption = MakeToolButton(ToolBar1, u"TBtnOption"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnPrint->hide();
+    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
+    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnOption, TBtnPrint, TBtnSave, TBtnCancel, TBtnExit})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    Panel1 = new QLabel(u"药品退库单"_s, pnlBaseFormContainer);
+    Panel1->setObjectName(u"Panel1"_s);
+    Panel1->setAlignment(Qt::AlignCenter);
+
+    auto* header = new QWidget(pnlBaseFormContainer);
+    UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
+    LabelYK = new QLabel(u"药库"_s, header);
+    CmbYK = new TExpandComboBox(header, u"CmbYK"_s);
+    CheBSFQLTK = new QCheckBox(u"按请领单退库"_s, header);
+    CheBSFQLTK->setObjectName(u"CheBSFQLTK"_s);
+    CheBSFQLTK->setChecked(true);
+    CheBZDFCF = new QCheckBox(u"自动反拆分"_s, header);
+    CheBZDFCF->setObjectName(u"CheBZDFCF"_s);
+    CheBZDFCF->hide();
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(u"退库单号"_s, header));
+    row->addWidget(UMEdtRKDH);
+    row->addWidget(LabelYK);
+    row->addWidget(CmbYK);
+    row->addWidget(CheBSFQLTK);
+    row->addWidget(CheBZDFCF);
+    row->addStretch();
+
+    QueryYPRKMX = new Query({}, nullptr, this);
+    QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
+    // Prices per priced unit; the retail amount and the margin are worked out on screen only.
+    QueryYPRKMX->SetSQL(
+        u"SELECT X.*,D.YPMLBZ,D.K2ZJJL,"
+        u"round(nvl(X.KL0000,1)*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(D.K2ZJJL,0)+nvl(X.RKSL00,0))*100+0.0000499)/100 LSJE00,"
+        u"round(nvl(X.KL0000,1)*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(D.K2ZJJL,0)+nvl(X.RKSL00,0))*100+0.0000499)/100"
+        u"-X.GJJE00 JXCJ00 FROM YK_YPRKMX X LEFT JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00"
+        u" WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql);
+    UpdateSQL1.InsertSQL
+        = u"insert into YK_YPRKMX (YPRKPC,RKDH00,FPH000,FPFLH0,YPNM00,YPMC00,YPGG00,RKDW00,ZHL000,RKSL00,JLRKDW,"
+          u"JLZHL0,JLRKSL,FPGJDJ,KL0000,LSDJ00,PFDJ00,GJDJ00,GJJE00,PCKCSL,SCPH00,YPSXRQ,XXLSDJ,YPTHPC,CXRKPC,"
+          u"SCCJBH,SCCJZW,CFWZBH,CFWZMC,BZ0000,SFZBYP) values (SQ_YK_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:FPH000,"
+          u":FPFLH0,:YPNM00,:YPMC00,:YPGG00,:RKDW00,:ZHL000,:RKSL00,:JLRKDW,:JLZHL0,:JLRKSL,:FPGJDJ,:KL0000,"
+          u":LSDJ00,:PFDJ00,:FPGJDJ,:GJJE00,:PCKCSL,:SCPH00,:YPSXRQ,:XXLSDJ,:YPTHPC,:CXRKPC,:SCCJBH,:SCCJZW,"
+          u":CFWZBH,:CFWZMC,:BZ0000,:SFZBYP)"_sql;
+    UpdateSQL1.ModifySQL
+        = u"update YK_YPRKMX set YPRKPC=:YPRKPC,RKDH00=:RKDH00,FPH000=:FPH000,FPFLH0=:FPFLH0,YPNM00=:YPNM00,"
+          u"YPMC00=:YPMC00,YPGG00=:YPGG00,RKDW00=:RKDW00,ZHL000=:ZHL000,RKSL00=:RKSL00,JLRKDW=:JLRKDW,"
+          u"JLZHL0=:JLZHL0,JLRKSL=:JLRKSL,FPGJDJ=:FPGJDJ,KL0000=:KL0000,LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,"
+          u"GJDJ00=:FPGJDJ,GJJE00=:GJJE00,PCKCSL=:PCKCSL,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,XXLSDJ=:XXLSDJ,"
+          u"YPTHPC=:YPTHPC,CXRKPC=:CXRKPC,SCCJBH=:SCCJBH,SCCJZW=:SCCJZW,CFWZBH=:CFWZBH,CFWZMC=:CFWZMC,"
+          u"BZ0000=:BZ0000,SFZBYP=:SFZBYP,YGJDJ0=:FPGJDJ where YPRKPC=:OLD_YPRKPC"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from YK_YPRKMX where YPRKPC=:OLD_YPRKPC"_sql;
+    QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
+    QueryYPRKMX->SetCachedUpdates(true);
+
+    DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX,
+        {{u"YPMC00"_s, u"药品名称"_s, true, 150}, {u"YPGG00"_s, u"规格"_s, true, 90}, {u"SCPH00"_s, u"批号"_s, true, 80},
+            {u"RKSL00"_s, u"计价|数量"_s, false, 50}, {u"RKDW00"_s, u"计价|单位"_s, true, 40},
+            {u"JLRKSL"_s, u"计量|数量"_s, false, 50}, {u"JLRKDW"_s, u"计量|单位"_s, true, 40},
+            {u"FPGJDJ"_s, u"购进价|单价"_s, true, 70}, {u"GJJE00"_s, u"购进价|金额"_s, true, 70},
+            {u"LSDJ00"_s, u"零售价|单价"_s, true, 70}, {u"LSJE00"_s, u"零售价|金额"_s, true, 70},
+            {u"JXCJ00"_s, u"进销差价"_s, true, 70}, {u"YPSXRQ"_s, u"失效日期"_s, true, 80},
+            {u"SCCJZW"_s, u"厂家"_s, false, 120}, {u"CFWZMC"_s, u"存放位置"_s, false, 90},
+            {u"BZ0000"_s, u"备注"_s, false, 90}, {u"YPMLBZ"_s, u"药品目录备注"_s, true, 100}},
+        {u"FPGJDJ"_s, u"LSDJ00"_s});
+    for (int col : {cBuyAmount, cRetailAmount, cMargin}) {
+        DBGridEh1->Column(col)->DisplayFormat = u"0.00"_s;
+        DBGridEh1->Column(col)->FooterKind = TFooterKind::Sum;
+        DBGridEh1->Column(col)->FooterFormat = u"0.00"_s;
+    }
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEh1);
+
+    IEdtYPMC1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC1"_s);
+    SetLookupTable(IEdtYPMC1, u"VW_YF_YPSLSRTS1"_s,
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s, u"编码"_s,
+            u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"0"_s, u"否"_s,
+            u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s,
+            u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s, u"K2J000"_s, u"0"_s, u"否"_s, u"SJKCSL"_s, u"库存"_s, u"60"_s,
+            u"是"_s, u"SPM000"_s, u"商品名"_s, u"80"_s, u"是"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s,
+            u"PFJ000"_s, u"PFJ000"_s, u"0"_s, u"否"_s, u"YPMLBZ"_s, u"YPMLBZ"_s, u"0"_s, u"否"_s},
+        u"YPBM00"_s, u"YPMC00"_s);
+    IEdtSCPH = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtSCPH"_s);
+    SetLookupTable(IEdtSCPH, u"VW_YF_YPTKPHTS  S"_s, BatchFields(false), u"SCPH00"_s, u"SCPH00"_s);
+    IEdtSCPH1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtSCPH1"_s);
+    SetLookupTable(IEdtSCPH1, u"VW_YF_YPTKPHTS_PH  S"_s, BatchFields(true), u"XH0000"_s, u"SCPH00"_s);
+    IEdtSCPH_DJG = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtSCPH_DJG"_s);
+    SetLookupTable(IEdtSCPH_DJG, u"VW_YF_PCKCMX"_s,
+        {u"YPMC00"_s, u"品名"_s, u"120"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"0"_s, u"否"_s, u"SCPH00"_s, u"批号"_s,
+            u"70"_s, u"是"_s, u"LSDJ00"_s, u"零售价"_s, u"60"_s, u"是"_s, u"YKSL00"_s, u"预扣库存"_s, u"60"_s, u"是"_s,
+            u"SJSL00"_s, u"实际数量"_s, u"60"_s, u"是"_s, u"YPSXRQ"_s, u"失效日期"_s, u"70"_s, u"是"_s, u"GJDJ00"_s,
+            u"购进单价"_s, u"60"_s, u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"YFBMBH"_s, u"YFBMBH"_s,
+            u"0"_s, u"否"_s, u"YPRKPC"_s, u"YPRKPC"_s, u"0"_s, u"否"_s, u"colour"_s, u"colour"_s, u"0"_s, u"否"_s,
+            u"SFYX00"_s, u"有效"_s, u"40"_s, u"是"_s},
+        u"SCPH00"_s, u"SCPH00"_s);
+    for (TInputEditBDE* e : {IEdtSCPH, IEdtSCPH1, IEdtSCPH_DJG})
+        e->QueryOption.ColorFieldName = u"colour"_s;
+    IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
+    SetLookupTable(IEdtCJ, u"BM_YPSCCJ"_s,
+        {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s, u"SCCJBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
+            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
+        u"SCCJBH"_s, u"SCCJZW"_s);
+    IEdtCFWZ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCFWZ"_s);
+    SetLookupTable(IEdtCFWZ, u"BM_YPCFWZ"_s,
+        {u"CFWZMC"_s, u"存放位置"_s, u"140"_s, u"是"_s, u"CFWZBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
+        u"CFWZBH"_s, u"CFWZMC"_s);
+    for (TInputEditBDE* e : {IEdtYPMC1, IEdtSCPH, IEdtSCPH1, IEdtSCPH_DJG, IEdtCJ, IEdtCFWZ}) {
+        e->hide();
+        e->installEventFilter(this);
+    }
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel1);
+    layout->addWidget(header);
+    layout->addWidget(DBGridEh1, 1);
+
+    DBGridEh1->installEventFilter(this);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
+    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
+    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
+    connect(TBtnOption, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
+    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    // Either box makes the batch and the expiry date typeable.
+    for (QCheckBox* box : {CheBSFQLTK, CheBZDFCF}) {
+        connect(box, &QCheckBox::clicked, this, [this] {
+            DBGridEh1->Column(cBatch)->ReadOnly = false;
+            DBGridEh1->Column(cExpiry)->ReadOnly = false;
+        });
+    }
+}
+
+void TfrmYF_YPTKCK::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+    FillStores();
+}
+
+void TfrmYF_YPTKCK::FillStores()
+{
+    Sql sql = u"SELECT BMBH00,BMMC00 FROM BM_BMBM00"_sql;
+    sql += Materials() ? u" WHERE BMXZ00='c'"_sql : u" WHERE BMXZ00='6'"_sql;
+    sql += u" AND FLAG00='1' and CZBZ00<>'2' "_sql;
+    QVariantMap params;
+    if (GetSysParam(u"YK_SHFKSPBFBYQKS"_s, u"0"_s) == u"1"_s) {
+        sql += u" and BMBH00 in ( select BMBH00 from BM_BMBM00 where YYID00=:YYID00 ) "_sql;
+        params.insert(u"YYID00"_s, CurDeptHospitalId);
+    }
+    sql += u" ORDER BY BMBH00"_sql;
+    Query stores(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        stores.ParamByName(it.key()).SetAsString(it.value().toString());
+    stores.Open();
+    QStringList names, codes;
+    for (stores.First(); !stores.Eof(); stores.Next()) {
+        names << stores.FieldByName(u"BMMC00"_s).AsString();
+        codes << stores.FieldByName(u"BMBH00"_s).AsString();
+    }
+    const QSignalBlocker quiet(CmbYK);
+    CmbYK->clear();
+    CmbYK->addItems(names);
+    CmbYK->SetValues(codes);
+    CmbYK->SetItemIndex(names.isEmpty() ? -1 : 0);
+}
+
+void TfrmYF_YPTKCK::FormShow()
+{
+    if (Setting_YF_SFXSGJJ == u"N"_s) {
+        for (int col : {cBuy, cBuyAmount, cMargin})
+            DBGridEh1->Column(col)->SetVisible(false);
+    }
+    const QString order = GetSysParam(u"YF_YPTKPXZD"_s, QString()).trimmed();
+    if (!order.isEmpty()) {
+        IEdtSCPH->SetOrderField(order);
+        IEdtSCPH1->SetOrderField(order);
+    }
+    OpenLines({});
+    SetMode(0);
+    if (Materials()) {
+        Panel1->setText(u"物资退库单"_s);
+        LabelYK->setText(u"仓库"_s);
+        ReplaceGridEhTitles(DBGridEh1, u"药品"_s, u"物资"_s);
+        ReplaceInputEditCaptions(IEdtYPMC1, u"药品"_s, u"物资"_s);
+    }
+}
+
+void TfrmYF_YPTKCK::FormClose(TCloseAction& action)
+{
+    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
+        action = TCloseAction::caNone;
+        return;
+    }
+    TBaseDLLForm::FormClose(action);
+}
+
+bool TfrmYF_YPTKCK::Materials() const
+{
+    return IsMaterialsDept(CurDeptKind);
+}
+
+QString TfrmYF_YPTKCK::Site() const
+{
+    return GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
+}
+
+TStoreReturnSettings TfrmYF_YPTKCK::Settings() const
+{
+    TStoreReturnSettings s;
+    s.ConfirmByStore = GetSysParam(u"YF_YPDBDQR"_s, u"N"_s);
+    s.ReviewFirst = GetSysParam(u"YF_TKDSFYFXSH"_s, u"0"_s);
+    s.BatchStockControl = GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s);
+    s.SiteCode = Site();
+    s.AutoReverseSplit = CheBZDFCF->isChecked();
+    s.RemoteLink = RemoteStoreLink(s.SiteCode);
+    return s;
+}
+
+void TfrmYF_YPTKCK::SetMode(int mode)
+{
+    mode_ = mode;
+    const bool browse = mode == 0;
+    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnOption, TBtnDelete, TBtnExit, TBtnPrint})
+        b->setEnabled(browse);
+    CmbYK->setEnabled(browse);
+    TBtnSave->setEnabled(!browse);
+    TBtnCancel->setEnabled(!browse);
+    UMEdtRKDH->setReadOnly(!browse);
+    DBGridEh1->SetEditable(!browse);
+    if (browse) {
+        UMEdtRKDH->selectAll();
+        UMEdtRKDH->setFocus();
+    }
+    ShowModuleHint(browse ? u"浏览"_s : mode == 1 ? u"增加"_s : u"修改"_s);
+}
+
+void TfrmYF_YPTKCK::OpenLines(const QString& number)
+{
+    if (!number.isEmpty()) {
+        const QString link = RemoteStoreLink(Site());
+        if (!link.isEmpty()) {
+            StoredProc sync(u"SP_YF_TBDYTKD"_s);
+            sync.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+            Transaction tx;
+            sync.ExecProc();
+            tx.Commit();
+        }
+    }
+    QueryYPRKMX->Close();
+    QueryYPRKMX->ParamByName(u"RKDH00"_s).SetAsString(number);
+    QueryYPRKMX->Open();
+}
+
+bool TfrmYF_YPTKCK::LoadHeader(const QString& number)
+{
+    Query head(GetSysParam(u"YF_YPDBDQR"_s, u"N"_s) == u"Y"_s
+            ? u"SELECT R.YKBMBH,R.RKLXBH,R.JHRQ00 FROM YK_YPRKD0 R WHERE R.GHDWNM=:GHDWNM AND R.RKZT00 in ('4','5') "
+              u" AND R.RKDH00=:RKDH00 AND R.RKLXBH='06'"_sql
+            : u"SELECT R.YKBMBH,R.RKLXBH,R.JHRQ00 FROM YK_YPRKD0 R WHERE R.GHDWNM=:GHDWNM"
+              u" AND (R.RKZT00='0' or R.RKZT00='4' or R.RKZT00='5')  AND R.RKDH00=:RKDH00 AND R.RKLXBH='06'"_sql);
+    head.ParamByName(u"GHDWNM"_s).SetAsInteger(PharmacyDeptNo);
+    head.ParamByName(u"RKDH00"_s).SetAsString(number);
+    head.Open();
+    storeNo_ = head.IsEmpty() ? 0 : head.FieldByName(u"YKBMBH"_s).AsInteger();
+    const QSignalBlocker quiet(CmbYK);
+    CmbYK->SetItemIndex(int(CmbYK->Values.indexOf(QString::number(storeNo_))));
+    return !head.IsEmpty();
+}
+
+void TfrmYF_YPTKCK::LoadDocument()
+{
+    const QString number = ExpandDocumentNo(u"YKRKDH"_s, UMEdtRKDH->text().trimmed()).trimmed();
+    UMEdtRKDH->setText(number);
+    if (!LoadHeader(number)) {
+        OpenLines({});
+        ShowMsg(u"该退库单不存在！"_s);
+        UMEdtRKDH->setFocus();
+        UMEdtRKDH->selectAll();
+        return;
+    }
+    loadedNo_ = number;
+    OpenLines(number);
+    SetMode(0);
+}
+
+void TfrmYF_YPTKCK::EditLine()
+{
+    if (QueryYPRKMX->GetState() == Query::State::Browse)
+        QueryYPRKMX->Edit();
+}
+
+void TfrmYF_YPTKCK::SelectColumn(int column)
+{
+    DBGridEh1->setFocus();
+    DBGridEh1->SetCol(column);
+}
+
+bool TfrmYF_YPTKCK::AppendLine()
+{
+    if (QueryYPRKMX->GetState() != Query::State::Browse)
+        QueryYPRKMX->Post();
+    if (QueryYPRKMX->RecordCount() >= Setting_YK_RCKTJDDYHS) {
+        ShowWarning(u"一张单据最多允许输入"_s + QString::number(Setting_YK_RCKTJDDYHS) + u"条药品!"_s);
+        return false;
+    }
+    QueryYPRKMX->Append();
+    return true;
+}
+
+void TfrmYF_YPTKCK::TBtnAddClick()
+{
+    SetMode(1);
+    if (CmbYK->ItemIndex() < 0 || CmbYK->CurrentValue().isEmpty()) {
+        ShowMsg(Materials() ? u"仓库不能为空！"_s : u"药库不能为空！"_s);
+        return;
+    }
+    storeNo_ = CmbYK->CurrentValue().toLongLong();
+    UMEdtRKDH->clear();
+    OpenLines({});
+    AppendLine();
+    SelectColumn(cName);
+}
+
+void TfrmYF_YPTKCK::TBtnEditClick()
+{
+    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    const QString number = UMEdtRKDH->text().trimmed();
+    if (number != loadedNo_ || loadedNo_.isEmpty()) {
+        OpenLines({});
+        ShowMsg(u"该退库单不存在！"_s);
+        UMEdtRKDH->setFocus();
+        UMEdtRKDH->selectAll();
+        return;
+    }
+    const QString refusal = StoreReturnModifyRefusal(number);
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal);
+        return;
+    }
+    SetMode(2);
+    EditLine();
+}
+
+void TfrmYF_YPTKCK::ApplyDrugChoice()
+{
+    const QStringList v = IEdtYPMC1->ResultValues;
+    IEdtYPMC1->hide();
+    if (!QueryYPRKMX->Active()) {
+        IEdtYPMC1->clear();
+        return;
+    }
+    EditLine();
+    const auto set = [this](const QString& field, const QString& value) {
+        QueryYPRKMX->FieldByName(field).SetAsString(value);
+    };
+    for (const QString& field :
+        {u"YPTHPC"_s, u"SCPH00"_s, u"YPSXRQ"_s, u"SCCJZW"_s, u"SCCJBH"_s, u"FPGJDJ"_s})
+        set(field, {});
+    if (GetSysParam(u"YK_YF_LSJSFDLGL"_s, u"N"_s) == u"Y"_s) {
+        set(u"LSDJ00"_s, {});
+        set(u"XXLSDJ"_s, {});
+    }
+    set(u"GJJE00"_s, u"0"_s);
+    if (v.size() > 6) {
+        set(u"YPMC00"_s, v.value(10));
+        set(u"KL0000"_s, u"1"_s);
+        set(u"FPGJDJ"_s, v.value(11));
+        set(u"YPGG00"_s, v.value(1));
+        set(u"YPNM00"_s, v.value(6));
+        set(u"RKDW00"_s, v.value(7));
+        set(u"ZHL000"_s, v.value(8));
+        set(u"LSDJ00"_s, v.value(5));
+        set(u"XXLSDJ"_s, v.value(5));
+        set(u"PFDJ00"_s, v.value(12));
+        set(u"YPMLBZ"_s, v.value(13));
+        // The metered unit is the drug's own, not the lookup's.
+        Query units(u"select ZJJLDW,ZJJL2J,K2ZJJL from BM_YD0000 where YPNM00=:YPNM00"_sql);
+        units.ParamByName(u"YPNM00"_s).SetAsString(v.value(6));
+        units.Open();
+        if (!units.IsEmpty()) {
+            set(u"JLRKDW"_s, units.FieldByName(u"ZJJLDW"_s).AsString());
+            set(u"JLZHL0"_s, units.FieldByName(u"ZJJL2J"_s).AsString());
+            set(u"K2ZJJL"_s, units.FieldByName(u"K2ZJJL"_s).AsString());
+        }
+        RecalcReturnPurchaseAmount(*QueryYPRKMX);
+    }
+    IEdtYPMC1->clear();
+    IEdtYPMC1->ResultValues.clear();
+}
+
+TInputEditBDE* TfrmYF_YPTKCK::OpenBatchLookup(const QString& text)
+{
+    if (mode_ == 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return nullptr;
+    const QString drug = QueryYPRKMX->FieldByName(u"YPNM00"_s).AsString();
+    TInputEditBDE* lookup = nullptr;
+    QString start = text;
+    if (CheBSFQLTK->isChecked() && drug.toDouble() > 0) {
+        Sql filter = u"YKBMBH=:THYKBMBH and YPNM00=:THYPNM00 and YFBMBH=:THYFBMBH"_sql;
+        if (Site() == u"16"_s) {
+            filter += GetSysParam(u"YK_YF_LSJSFDLGL"_s, u"N"_s) != u"N"_s
+                ? u" and EXISTS (SELECT 1 FROM YF_PCKCMX WHERE SCPH00=S.SCPH00 and LSDJ00=S.LSDJ00 and YFBMBH=:THYFBMBH)"_sql
+                : u" and EXISTS (SELECT 1 FROM YF_YPKCXX WHERE YFBMBH=:THYFBMBH)"_sql;
+        }
+        const QVariantMap params {
+            {u"THYKBMBH"_s, storeNo_}, {u"THYPNM00"_s, drug}, {u"THYFBMBH"_s, PharmacyDeptNo}};
+        for (TInputEditBDE* e : {IEdtSCPH, IEdtSCPH1}) {
+            e->QueryOption.FilterStr = filter;
+            e->QueryOption.FilterParams = params;
+        }
+        if (GetSysParam(u"YF_TKCKSCPHSRFS"_s, u"0"_s) != u"0"_s) {
+            lookup = IEdtSCPH1;
+            start = u"0"_s;
+        } else {
+            lookup = IEdtSCPH;
+        }
+    } else if (GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s) == u"Y"_s) {
+        lookup = IEdtSCPH_DJG;
+        lookup->QueryOption.FilterStr = u"  YPNM00=:THYPNM00 and YFBMBH=:THYFBMBH"_sql;
+        lookup->QueryOption.FilterParams = {{u"THYPNM00"_s, drug}, {u"THYFBMBH"_s, PharmacyDeptNo}};
+    }
+    if (!lookup)
+        return nullptr;
+    EditLine();
+    QueryYPRKMX->FieldByName(u"SCPH00"_s).SetAsString(u" "_s);
+    BeginGridLookup(lookup, DBGridEh1, start);
+    if (lookup == IEdtSCPH1)
+        lookup->QueryOption.RecordNumber = 200;
+    return lookup;
+}
+
+void TfrmYF_YPTKCK::ApplyBatchChoice(TInputEditBDE* lookup)
+{
+    const QStringList v = lookup->ResultValues;
+    lookup->hide();
+    lookup->clear();
+    lookup->ResultValues.clear();
+    if (v.size() <= 3 || !QueryYPRKMX->Active())
+        return;
+    const TBatchPositions& at
+        = lookup == IEdtSCPH1 ? kStoreBatchesNumbered : lookup == IEdtSCPH ? kStoreBatches : kPharmacyBatches;
+    const QString batch = v.value(at.Batch);
+    if (v.value(at.Valid) == u"N"_s
+        && !ConfirmYesNo(u"批号:"_s + batch + u" 药品干预为失效状态,确认要退库吗？"_s, 3))
+        return;
+    EditLine();
+    const auto set = [this](const QString& field, const QString& value) {
+        QueryYPRKMX->FieldByName(field).SetAsString(value);
+    };
+    const QString storeBatch = v.value(at.StoreBatch).trimmed();
+    set(u"LSDJ00"_s, v.value(at.Retail));
+    set(u"XXLSDJ"_s, v.value(at.Retail));
+    set(u"YPTHPC"_s, storeBatch == u"0"_s ? QString() : storeBatch);
+    set(u"SCPH00"_s, batch);
+    set(u"YPSXRQ"_s, v.value(at.Expiry));
+    if (at.MakerName >= 0) {
+        set(u"SCCJZW"_s, v.value(at.MakerName));
+        set(u"SCCJBH"_s, v.value(at.MakerCode));
+    }
+    set(u"FPGJDJ"_s, v.value(at.Buy));
+    set(u"GJDJ00"_s, v.value(at.Buy));
+    RecalcReturnPurchaseAmount(*QueryYPRKMX);
+}
+
+void TfrmYF_YPTKCK::ApplyMakerChoice()
+{
+    const QStringList v = IEdtCJ->ResultValues;
+    const QString text = IEdtCJ->text();
+    IEdtCJ->hide();
+    IEdtCJ->clear();
+    IEdtCJ->ResultValues.clear();
+    if (v.size() <= 3 || !QueryYPRKMX->Active())
+        return;
+    EditLine();
+    QueryYPRKMX->FieldByName(u"SCCJZW"_s).SetAsString(text);
+    QueryYPRKMX->FieldByName(u"SCCJBH"_s).SetAsString(v.value(1));
+}
+
+void TfrmYF_YPTKCK::ApplyPlaceChoice()
+{
+    const QStringList v = IEdtCFWZ->ResultValues;
+    const QString text = IEdtCFWZ->text();
+    IEdtCFWZ->hide();
+    IEdtCFWZ->clear();
+    IEdtCFWZ->ResultValues.clear();
+    if (!QueryYPRKMX->Active())
+        return;
+    EditLine();
+    QueryYPRKMX->FieldByName(u"CFWZMC"_s).SetAsString(text);
+    QueryYPRKMX->FieldByName(u"CFWZBH"_s).SetAsString(v.value(1));
+}
+
+bool TfrmYF_YPTKCK::EnterPricedQuantity(const QString& text)
+{
+    QString whole, rest;
+    if (!SplitReturnQuantity(text, QueryYPRKMX->FieldByName(u"JLRKSL"_s).AsString(),
+            QueryYPRKMX->FieldByName(u"K2ZJJL"_s).AsString(), whole, rest)
+        || text.trimmed().isEmpty()) {
+        ShowMsg(u"输入的非有效数字！"_s);
+        SelectColumn(cPriced);
+        return false;
+    }
+    EditLine();
+    QueryYPRKMX->FieldByName(u"JLRKSL"_s).SetAsString(rest);
+    QueryYPRKMX->FieldByName(u"RKSL00"_s).SetAsString(whole);
+    RecalcReturnPurchaseAmount(*QueryYPRKMX);
+    return true;
+}
+
+bool TfrmYF_YPTKCK::EnterMeteredQuantity(const QString& text)
+{
+    QString whole, rest;
+    if (!SplitReturnQuantity(QueryYPRKMX->FieldByName(u"RKSL00"_s).AsString(), text,
+            QueryYPRKMX->FieldByName(u"K2ZJJL"_s).AsString(), whole, rest)
+        || text.trimmed().isEmpty()) {
+        ShowMsg(u"输入的非有效数字！"_s);
+        SelectColumn(cMetered);
+        return false;
+    }
+    EditLine();
+    QueryYPRKMX->FieldByName(u"RKSL00"_s).SetAsString(whole);
+    QueryYPRKMX->FieldByName(u"JLRKSL"_s).SetAsString(rest);
+    RecalcReturnPurchaseAmount(*QueryYPRKMX);
+    return true;
+}
+
+bool TfrmYF_YPTKCK::CheckDocument()
+{
+    if (QueryYPRKMX->GetState() != Query::State::Browse)
+        QueryYPRKMX->Post();
+    const TLineRefusal refused = CheckStoreReturnLines(*QueryYPRKMX, Settings());
+    if (!refused.Refused())
+        return true;
+    ShowWarning(refused.Message);
+    QueryYPRKMX->SetRecNo(refused.Row + 1);
+    SelectColumn(DBGridEh1->ColumnIndexOfField(refused.Field));
+    return false;
+}
+
+void TfrmYF_YPTKCK::TBtnSaveClick()
+{
+    if (mode_ == 0)
+        return;
+    if (!QueryYPRKMX->Active())
+        OpenLines({});
+    if (!QueryYPRKMX->IsEmpty()) {
+        if (QueryYPRKMX->GetState() != Query::State::Browse)
+            QueryYPRKMX->Post();
+        QueryYPRKMX->Last();
+        if (QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
+            try {
+                QueryYPRKMX->Delete();
+            } catch (const DbError&) { }
+        }
+    }
+    if (!CheckDocument())
+        return;
+    const TStoreReturnSettings settings = Settings();
+    const bool adding = mode_ == 1;
+    const TStoreReturnOutcome saved
+        = SaveStoreReturn(adding ? QString() : loadedNo_, storeNo_, settings, *QueryYPRKMX);
+    switch (saved.Result) {
+    case TStoreReturnOutcome::Emptied:
+        UMEdtRKDH->clear();
+        loadedNo_.clear();
+        OpenLines({});
+        SetMode(0);
+        return;
+    case TStoreReturnOutcome::Refused:
+        ShowMsg(saved.Message);
+        return;
+    case TStoreReturnOutcome::Failed:
+        ShowErrorDetail(u"错误"_s, saved.Message + (saved.Detail.isEmpty() ? QString() : u"\n"_s + saved.Detail));
+        return;
+    case TStoreReturnOutcome::Done:
+        break;
+    }
+    UMEdtRKDH->setText(saved.Number);
+    loadedNo_ = saved.Number;
+    ShowMsg(u"保存成功!"_s);
+    SetMode(0);
+    LoadHeader(saved.Number);
+    OpenLines(saved.Number);
+    if (GetSysParam(u"YF_TKDSRHTSSH"_s, u"0"_s) != u"1"_s || !ConfirmYesNo(u"是否审核？"_s, 3))
+        return;
+    const TStoreReturnOutcome reviewed = ReviewStoreReturn(saved.Number, CurOperatorNo, CurDeptNo);
+    switch (reviewed.Result) {
+    case TStoreReturnOutcome::Done:
+        ShowMsg(u"审核成功!"_s);
+        if (ConfirmYesNo(u"是否打印?"_s, 3))
+            PrintReturnToStoreSlip(saved.Number, false);
+        break;
+    case TStoreReturnOutcome::Failed:
+        ShowErrorDetail(u"错误"_s, reviewed.Message + (reviewed.Detail.isEmpty() ? QString() : u"\n"_s + reviewed.Detail));
+        break;
+    default:
+        ShowMsgDetail(u"审核失败!"_s, reviewed.Message);
+        break;
+    }
+}
+
+void TfrmYF_YPTKCK::TBtnDeleteClick()
+{
+    if (mode_ != 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    const QString number = UMEdtRKDH->text().trimmed();
+    if (number != loadedNo_) {
+        QueryYPRKMX->Close();
+        ShowMsg(u"该退库单不存在！"_s);
+        UMEdtRKDH->setFocus();
+        UMEdtRKDH->selectAll();
+        return;
+    }
+    const TStoreReturnSettings settings = Settings();
+    const QString refusal = StoreReturnDeleteRefusal(number, settings);
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal);
+        return;
+    }
+    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+        return;
+    const TStoreReturnOutcome deleted = DeleteStoreReturn(number, settings);
+    if (deleted.Result == TStoreReturnOutcome::Refused) {
+        ShowMsg(deleted.Message);
+        return;
+    }
+    if (deleted.Result != TStoreReturnOutcome::Done) {
+        ShowErrorDetail(u"错误"_s, deleted.Message);
+        return;
+    }
+    UMEdtRKDH->clear();
+    loadedNo_.clear();
+    QueryYPRKMX->Close();
+}
+
+void TfrmYF_YPTKCK::TBtnCancelClick()
+{
+    SetMode(0);
+    IEdtYPMC1->hide();
+    if (QueryYPRKMX->Active() && QueryYPRKMX->IsEmpty())
+        QueryYPRKMX->CancelUpdates();
+}
+
+void TfrmYF_YPTKCK::TBtnPrintClick()
+{
+    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    PrintGridChecked(DBGridEh1, CurHospitalName + u"药品退库单"_s,
+        u"№"_s + UMEdtRKDH->text().trimmed() + u" 第: &[Page] 页"_s, u"药品会计：    仓管员：           经办人:"_s,
+        u"打印日期："_s + GetServerDateDashed());
+}
+
+void TfrmYF_YPTKCK::NextLine()
+{
+    if (QueryYPRKMX->GetState() != Query::State::Browse)
+        QueryYPRKMX->Post();
+    if (mode_ == 1) {
+        QueryYPRKMX->Last();
+        AppendLine();
+    } else {
+        QueryYPRKMX->Next();
+    }
+    SelectColumn(cName);
+}
+
+void TfrmYF_YPTKCK::GridEnter()
+{
+    if (mode_ == 0)
+        return;
+    const int col = DBGridEh1->Col();
+    switch (col) {
+    case cName:
+        SelectColumn(cBatch);
+        return;
+    case cBatch:
+        SelectColumn(cPriced);
+        return;
+    case cPriced:
+        if (EnterPricedQuantity(QueryYPRKMX->FieldByName(u"RKSL00"_s).AsString()))
+            SelectColumn(cMetered);
+        return;
+    case cMetered:
+        if (EnterMeteredQuantity(QueryYPRKMX->FieldByName(u"JLRKSL"_s).AsString()))
+            SelectColumn(cExpiry);
+        return;
+    case cExpiry:
+        SelectColumn(cMaker);
+        return;
+    case cMaker:
+        NextLine();
+        return;
+    default:
+        break;
+    }
+    for (int next = col + 1; next < DBGridEh1->ColumnCount(); ++next) {
+        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
+            SelectColumn(next);
+            return;
+        }
+    }
+    NextLine();
+}
+
+bool TfrmYF_YPTKCK::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        bool consumed = false;
+        RunGuarded([&] {
+            // Cell columns count the row indicator as 0.
+            const int col = DBGridEh1->Col();
+            const QString text = k->text();
+            const bool typed = text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
+                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                GridEnter();
+                consumed = true;
+            } else if ((col + 1 == 5 || col + 1 == 6 || col + 1 == 7)
+                && (text == u"e"_s || text == u"E"_s || text == u"-"_s)) {
+                consumed = true;
+            } else if (typed && col == cName) {
+                IEdtYPMC1->QueryOption.FilterStr = u"YKBMBH=:THYKBMBH"_sql;
+                IEdtYPMC1->QueryOption.FilterParams = {{u"THYKBMBH"_s, storeNo_}};
+                BeginGridDrugLookup(IEdtYPMC1, DBGridEh1, text);
+                consumed = true;
+            } else if (typed && col == cBatch) {
+                consumed = OpenBatchLookup(text) != nullptr;
+            } else if (typed && (col == cMaker || col == cPlace)) {
+                EditLine();
+                QueryYPRKMX->FieldByName(col == cMaker ? u"SCCJZW"_s : u"CFWZMC"_s).SetAsString(u" "_s);
+                BeginGridLookup(col == cMaker ? IEdtCJ : IEdtCFWZ, DBGridEh1, text);
+                consumed = true;
+            }
+        });
+        if (consumed)
+            return true;
+    }
+    if (event->type() == QEvent::FocusOut && static_cast<QWidget*>(watched)->isVisible()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == IEdtYPMC1)
+                RunGuarded([this] { ApplyDrugChoice(); });
+            else if (watched == IEdtSCPH || watched == IEdtSCPH1 || watched == IEdtSCPH_DJG)
+                RunGuarded([this, watched] { ApplyBatchChoice(static_cast<TInputEditBDE*>(watched)); });
+            else if (watched == IEdtCJ)
+                RunGuarded([this] { ApplyMakerChoice(); });
+            else if (watched == IEdtCFWZ)
+                RunGuarded([this] { ApplyPlaceChoice(); });
+        }
+    }
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_YPTKCK::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus == UMEdtRKDH) {
+        if (mode_ == 0)
+            LoadDocument();
+        else
+            SelectColumn(cName);
+    } else if (focus == IEdtYPMC1) {
+        ApplyDrugChoice();
+        SelectColumn(cBatch);
+    } else if (focus == IEdtSCPH || focus == IEdtSCPH1 || focus == IEdtSCPH_DJG) {
+        ApplyBatchChoice(static_cast<TInputEditBDE*>(focus));
+        const bool hasBatch = QueryYPRKMX->Active()
+            && !QueryYPRKMX->FieldByName(u"SCPH00"_s).AsString().trimmed().isEmpty();
+        SelectColumn(hasBatch ? cPriced : cBatch);
+    } else if (focus == IEdtCJ) {
+        ApplyMakerChoice();
+        SelectColumn(cMaker);
+    } else if (focus == IEdtCFWZ) {
+        ApplyPlaceChoice();
+        if (mode_ == 1) {
+            NextLine();
+        } else {
+            SelectColumn(cPlace);
+        }
+    } else {
+        return;
+    }
+    key = 0;
+}

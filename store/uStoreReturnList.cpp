@@ -1,0 +1,195 @@
+#include "uStoreReturnList.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "DbGridEhFilter.h"
+#include "HandlerGuard.h"
+#include "ToolButtons.h"
+#include "uFormGridHelpers.h"
+#include "uGridHelpers.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uRequisitions.h"
+#include "uStockInBooking.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+using namespace Qt::StringLiterals;
+
+TStoreReturnListForm::TStoreReturnListForm(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    resize(1000, 600);
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnRefresh = MakeToolButton(ToolBar1, u"TBtnRefresh"_s, TToolButtonKind::Query);
+    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
+    auto* filterMenu = new QMenu(this);
+    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
+    Z1->setObjectName(u"Z1"_s);
+    TBtnFilter->setMenu(filterMenu);
+    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnOption = MakeToolButton(ToolBar1, u"TBtnOption"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    tools_ = new QHBoxLayout(ToolBar1);
+    tools_->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnRefresh, TBtnFilter, TBtnOption, TBtnPrint, TBtnExit})
+        tools_->addWidget(b);
+    tools_->addStretch();
+
+    Panel1 = new QLabel(u"药品退库单"_s, pnlBaseFormContainer);
+    Panel1->setObjectName(u"Panel1"_s);
+    Panel1->setAlignment(Qt::AlignCenter);
+
+    QueryYPCKD = new Query({}, nullptr, this);
+    QueryYPCKD->setObjectName(u"QueryYPCKD"_s);
+    QueryYPRKMX = new Query({}, nullptr, this);
+    QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
+    QueryYPRKMX->SetSQL(
+        u"SELECT X.*,b.YPMLBZ YPMLBZ,b.K2ZJJL,"
+        u"decode(sign(X.RKSL00),cast(0 as numeric),'',X.RKSL00||trim(X.RKDW00))"
+        u"||decode(sign(nvl(X.JLRKSL,0)),cast(0 as numeric),'',X.JLRKSL||trim(X.JLRKDW)) as RKZSL0,"
+        u"round(X.KL0000*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(b.K2ZJJL,0)+X.RKSL00)*100+0.0000499)/100 LSJE00,"
+        u"round(X.KL0000*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(b.K2ZJJL,0)+X.RKSL00)*100+0.0000499)/100-X.GJJE00 JXCJ00"
+        u" FROM YK_YPRKMX X,BM_YD0000 b WHERE X.RKDH00=:rkdh00 AND X.CXBZ00='Z' and X.YPNM00=b.YPNM00"
+        u" ORDER BY X.YPRKPC"_sql);
+
+    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
+    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
+    DBGridEh2->SetDataSet(QueryYPCKD);
+    DBGridEh2->SetStripes(true);
+    DBGridEh2->AddColumn(u"colRKDH00"_s, u"RKDH00"_s, u"退库单号"_s, 100);
+    DBGridEh2->AddColumn(u"colBMMC00"_s, u"BMMC00"_s, u"药库"_s, 140);
+    DBGridEh2->AddColumn(u"colZWXM00"_s, u"ZWXM00"_s, u"操作员"_s, 70);
+    DBGridEh2->AddColumn(u"colJHRQ00"_s, u"JHRQ00"_s, u"输入日期"_s, 100);
+
+    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
+    DBGridEh1->SetDataSet(QueryYPRKMX);
+    DBGridEh1->SetFooterVisible(true);
+    DBGridEh1->SetStripes(true);
+    for (const auto& [field, caption, sum] : {std::tuple {u"YPMC00"_s, u"药品名称"_s, false},
+             {u"YPGG00"_s, u"规格"_s, false}, {u"RKZSL0"_s, u"数量"_s, false}, {u"FPGJDJ"_s, u"购进价|单价"_s, false},
+             {u"GJJE00"_s, u"购进价|金额"_s, true}, {u"LSDJ00"_s, u"零售价|单价"_s, false},
+             {u"LSJE00"_s, u"零售价|金额"_s, true}, {u"JXCJ00"_s, u"进销差价"_s, true}, {u"SCPH00"_s, u"批号"_s, false},
+             {u"YPSXRQ"_s, u"有效期"_s, false}, {u"SCCJZW"_s, u"厂家"_s, false}, {u"CFWZMC"_s, u"存放位置"_s, false},
+             {u"BZ0000"_s, u"备注"_s, false}, {u"YPMLBZ"_s, u"药品目录备注"_s, false}}) {
+        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + field, field, caption, 80);
+        if (sum) {
+            c->DisplayFormat = u"0.00"_s;
+            c->FooterKind = TFooterKind::Sum;
+            c->FooterFormat = u"0.00"_s;
+        }
+    }
+    DBGridEh1->Column(0)->FooterKind = TFooterKind::Text;
+    DBGridEh1->Column(0)->FooterText = u"合  计"_s;
+    DBGridEh1->Column(1)->FooterKind = TFooterKind::Count;
+    grids->addWidget(DBGridEh2);
+    grids->addWidget(DBGridEh1);
+
+    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
+    DbGridEhFilter1->SetDbGridEh(DBGridEh2);
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEh1);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel1);
+    layout->addWidget(grids, 1);
+
+    lastGrid_ = DBGridEh2;
+    DBGridEh1->installEventFilter(this);
+    DBGridEh2->installEventFilter(this);
+
+    connect(TBtnRefresh, &QToolButton::clicked, this, Guarded([this] { TBtnRefreshClick(); }));
+    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, lastGrid_); }));
+    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(lastGrid_); }));
+    connect(TBtnOption, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(QueryYPCKD, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
+}
+
+void TStoreReturnListForm::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+}
+
+void TStoreReturnListForm::FormShow()
+{
+    if (Setting_YF_SFXSGJJ == u"N"_s) {
+        for (const QString& field : {u"FPGJDJ"_s, u"GJJE00"_s, u"JXCJ00"_s})
+            DBGridEh1->ColumnByField(field)->SetVisible(false);
+    }
+    if (IsMaterialsDept(CurDeptKind)) {
+        Panel1->setText(u"物资退库单"_s);
+        ReplaceGridEhTitles(DBGridEh1, u"药品"_s, u"物资"_s);
+        ReplaceGridEhTitles(DBGridEh2, u"药库"_s, u"仓库"_s);
+    }
+    TBtnRefreshClick();
+}
+
+bool TStoreReturnListForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
+        lastGrid_ = static_cast<TDBGridEh*>(watched);
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TStoreReturnListForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if (!(shift & Qt::AltModifier) || (key != Qt::Key_1 && key != Qt::Key_2))
+        return;
+    TDBGridEh* grid = key == Qt::Key_1 ? DBGridEh2 : DBGridEh1;
+    grid->setFocus();
+    lastGrid_ = grid;
+    key = 0;
+}
+
+QString TStoreReturnListForm::RemoteLink() const
+{
+    return RemoteStoreLink(GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s));
+}
+
+QString TStoreReturnListForm::CurrentNumber() const
+{
+    if (!QueryYPCKD->Active() || QueryYPCKD->IsEmpty())
+        return {};
+    return QueryYPCKD->FieldByName(u"RKDH00"_s).AsString();
+}
+
+void TStoreReturnListForm::OpenLines()
+{
+    QueryYPRKMX->Close();
+    QueryYPRKMX->ParamByName(u"rkdh00"_s).SetAsString(CurrentNumber());
+    QueryYPRKMX->Open();
+}
+
+void TStoreReturnListForm::TBtnRefreshClick()
+{
+    DBGridEh1->setFocus();
+    if (!RemoteLink().isEmpty()) {
+        StoredProc sync(u"SP_YF_TBDYTKD"_s);
+        sync.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+        Transaction tx;
+        sync.ExecProc();
+        tx.Commit();
+    }
+    ClearGridEhFilter(DBGridEh2);
+    QueryYPCKD->Close();
+    QueryYPCKD->SetSQL(DocumentSql(GetSysParam(u"YF_YPDBDQR"_s, u"N"_s) == u"Y"_s));
+    QueryYPCKD->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    QueryYPCKD->Open();
+    ClearGridEhFilter(DBGridEh1);
+    OpenLines();
+    DbGridEhFilter1->ClearFilter();
+}
