@@ -55,6 +55,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("stockcontrol/UnitYF_KSQLGL.cpp"),
     QStringLiteral("stockcontrol/uDepartmentRequisitions.cpp"),
     QStringLiteral("stockcontrol/uDeptBorrowing.cpp"),
+    QStringLiteral("stockcontrol/uStockCounts.cpp"),
     QStringLiteral("stockcontrol/uWardDeposits.cpp"),
     QStringLiteral("store/uDepartmentReturns.cpp"),
     QStringLiteral("store/uLosses.cpp"),
