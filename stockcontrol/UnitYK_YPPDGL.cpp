@@ -16,14 +16,19 @@
 #include "ufrmMessage.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
+#include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 

@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 

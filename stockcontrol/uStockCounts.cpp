@@ -4,6 +4,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "uDLLDM.h"
 
+#include <QVariantMap>
 #include <initializer_list>
 #include <utility>
 

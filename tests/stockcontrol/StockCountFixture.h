@@ -102,7 +102,8 @@ protected:
     // A count of a drug on a sub-sheet: whole boxes and blisters.
     void Count(const QString& no, int subSheet, int drug, const QVariant& boxes, const QVariant& blisters = {})
     {
-        testDb->Exec(u"update YF_YPPDMX_TEMP set SJSL00 = :W, JLSJSL = :R where YPPDPC = :N and PDZDH0 = :S"
+        testDb->Exec(u"update YF_YPPDMX_TEMP set SJSL00 = cast(nullif(cast(:W as text), '') as numeric),"
+                     " JLSJSL = cast(nullif(cast(:R as text), '') as numeric) where YPPDPC = :N and PDZDH0 = :S"
                      " and YPNM00 = :D"_sql,
             {{u"N"_s, no}, {u"S"_s, subSheet}, {u"D"_s, drug}, {u"W"_s, boxes}, {u"R"_s, blisters}});
     }
@@ -150,5 +151,6 @@ protected:
         form->cxTVYPPDDClick(node);
     }
 
+    RecordingHost host;
     TfrmYK_YPPDGL* form = nullptr;
 };

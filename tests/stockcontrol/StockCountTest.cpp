@@ -285,7 +285,8 @@ TEST_F(StockCountFlow, TheChecksBeforeTheMergeStopWithTheirWarnings)
             u"N"_s, {PromptButton::Yes, PromptButton::No}, {ask, u"有未录入盘点数量的子单：2,3\n是否继续？"_s}, u"1"_s},
         {"nothing counted", 1, [](const QString&) {}, u"N"_s, {PromptButton::Yes, PromptButton::Ok},
             {ask, u"该次盘点未输入任何品种的实际数量，将被取消盘点过程！"_s}, u"1"_s},
-        {"nothing counted, allowed", 1, [](const QString&) {}, u"M"_s, {PromptButton::Yes}, {ask}, u"2"_s},
+        {"nothing counted, allowed", 1, [](const QString&) {}, u"M"_s, {PromptButton::Yes, PromptButton::Yes},
+            {ask, u"有未录入盘点数量的子单：1\n是否继续？"_s}, u"2"_s},
         {"a negative count", 1, [this](const QString& no) { Count(no, 1, 9501, -1); }, u"N"_s,
             {PromptButton::Yes, PromptButton::Ok}, {ask, u"该次盘点存在药品的实点数量小于0，操作失败！"_s}, u"1"_s},
     };
