@@ -166,8 +166,8 @@ double WorkstationRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& r
     const QString state = db.Scalar(u"select PDZT00 || SFQR00 from YF_YPPD00 where YPPDPC = :N"_sql, {{u"N"_s, sheet}});
     const QString stock = db.Scalar(u"select sum(YKKCSL) from YF_PCKCMX where YFBMBH = 9550"_sql);
     if (state != u"3Y" || stock.toDouble() != kDrugs * kBatches * 98) {
-        std::fprintf(stderr, "the count did not end confirmed (state %s, stock %s)\n", qPrintable(state),
-            qPrintable(stock));
+        std::fprintf(
+            stderr, "the count did not end confirmed (state %s, stock %s)\n", qPrintable(state), qPrintable(stock));
         for (const auto& shown : prompter.Log())
             std::fprintf(stderr, "  shown: %s\n", qPrintable(shown.request.text));
         return -1;

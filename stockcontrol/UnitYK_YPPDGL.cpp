@@ -15,14 +15,14 @@
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGroupBox>
-#include <QHash>
 #include <QHBoxLayout>
-#include <QAction>
+#include <QHash>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -151,8 +151,8 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
     cxTVYPPDD = new TTreeView(pnlBaseFormContainer, u"cxTVYPPDD"_s);
     cxTVYPPDD_BAK = new TTreeView(pnlBaseFormContainer, u"cxTVYPPDD_BAK"_s);
     cxTVYPPDD_BAK->hide();
-    const std::pair<QString, QString> groups[]
-        = {{u"0"_s, u"新开单"_s}, {u"1"_s, u"待录入"_s}, {u"2"_s, u"待确认"_s}, {u"3"_s, u"已确认"_s}, {u"4"_s, u"已作废"_s}};
+    const std::pair<QString, QString> groups[] = {{u"0"_s, u"新开单"_s}, {u"1"_s, u"待录入"_s}, {u"2"_s, u"待确认"_s},
+        {u"3"_s, u"已确认"_s}, {u"4"_s, u"已作废"_s}};
     for (const auto& [code, text] : groups)
         cxTVYPPDD_BAK->AddChild(nullptr, text, code);
 
@@ -175,13 +175,14 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
     cxGrid_PDMX = new TcxGridDBBandedTableView(pnlBaseFormContainer, u"cxGrid_PDMX"_s);
     cxGrid_PDMX->SetDataSet(QueryPDMX);
     cxGrid_PDMX->SetShowRowNumbers(true);
-    const std::tuple<QString, QString, int> lineColumns[] = {{u"YPBM00"_s, u"编码"_s, 70}, {u"YPMC00"_s, u"名称"_s, 140},
-        {u"YPGG00"_s, u"规格"_s, 90}, {u"SCPH00"_s, u"批号"_s, 80}, {u"ZMSL00"_s, u"账面数量"_s, 80},
-        {u"SJSLKC"_s, u"实点数量"_s, 80}, {u"YKZSL0"_s, u"盈亏总量"_s, 80}, {u"PDJJSL"_s, u"计价数量"_s, 60},
-        {u"PDDW00"_s, u"单位"_s, 40}, {u"PDYSSL"_s, u"余数"_s, 60}, {u"JLPDDW"_s, u"单位"_s, 40},
-        {u"GJJ000"_s, u"购进价"_s, 70}, {u"PDDJ00"_s, u"零售价"_s, 70}, {u"ZMGJJE"_s, u"账面购进金额"_s, 80},
-        {u"ZMLSJE"_s, u"账面零售金额"_s, 80}, {u"SJGJJE"_s, u"实点购进金额"_s, 80}, {u"SJLSJE"_s, u"实点零售金额"_s, 80},
-        {u"CFWZMC"_s, u"货柜号"_s, 70}, {u"YPRKPC"_s, u"批次"_s, 60}};
+    const std::tuple<QString, QString, int> lineColumns[]
+        = {{u"YPBM00"_s, u"编码"_s, 70}, {u"YPMC00"_s, u"名称"_s, 140}, {u"YPGG00"_s, u"规格"_s, 90},
+            {u"SCPH00"_s, u"批号"_s, 80}, {u"ZMSL00"_s, u"账面数量"_s, 80}, {u"SJSLKC"_s, u"实点数量"_s, 80},
+            {u"YKZSL0"_s, u"盈亏总量"_s, 80}, {u"PDJJSL"_s, u"计价数量"_s, 60}, {u"PDDW00"_s, u"单位"_s, 40},
+            {u"PDYSSL"_s, u"余数"_s, 60}, {u"JLPDDW"_s, u"单位"_s, 40}, {u"GJJ000"_s, u"购进价"_s, 70},
+            {u"PDDJ00"_s, u"零售价"_s, 70}, {u"ZMGJJE"_s, u"账面购进金额"_s, 80}, {u"ZMLSJE"_s, u"账面零售金额"_s, 80},
+            {u"SJGJJE"_s, u"实点购进金额"_s, 80}, {u"SJLSJE"_s, u"实点零售金额"_s, 80}, {u"CFWZMC"_s, u"货柜号"_s, 70},
+            {u"YPRKPC"_s, u"批次"_s, 60}};
     for (const auto& [field, caption, width] : lineColumns)
         cxGrid_PDMX->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
 
@@ -215,9 +216,9 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
     cxCB_TZYW->setObjectName(u"cxCB_TZYW"_s);
     cxCB_TZYW->hide();
     auto* buttons = new QVBoxLayout(strip);
-    for (QPushButton* b : {TBtnRefresh, TBtnSave, TBtnNew, TBtnDelete, TBtnIns, TBtnDel, TBtnLocate, cxbtnFilter,
-             cxbtnRestore, cxButton3, TBtnPrint, TBtnExp, TBtnYQR, TBtnSave_YQR, TBtn_DQALPD, TBtn_DQQCFKC, btnFR3DY,
-             TBtnCancel})
+    for (QPushButton* b :
+        {TBtnRefresh, TBtnSave, TBtnNew, TBtnDelete, TBtnIns, TBtnDel, TBtnLocate, cxbtnFilter, cxbtnRestore, cxButton3,
+            TBtnPrint, TBtnExp, TBtnYQR, TBtnSave_YQR, TBtn_DQALPD, TBtn_DQQCFKC, btnFR3DY, TBtnCancel})
         buttons->addWidget(b);
     buttons->addWidget(cxCB_TZYW);
     buttons->addStretch();
@@ -385,8 +386,8 @@ void TfrmYK_YPPDGL::BuildSheetTree(const QString& sheetNo)
         info.State = code;
         groups.insert(code, cxTVYPPDD->AddChild(nullptr, source->Text(), info));
     }
-    const QStringList fields {u"PDZT00"_s, u"YPPDPC"_s, u"PDRQ00"_s, u"PDFS00"_s, u"PDRS00"_s, u"SFQR00"_s,
-        u"SFTZYW"_s};
+    const QStringList fields {
+        u"PDZT00"_s, u"YPPDPC"_s, u"PDRQ00"_s, u"PDFS00"_s, u"PDRS00"_s, u"SFQR00"_s, u"SFTZYW"_s};
     QList<int> at;
     for (const QString& f : fields)
         at << QueryYPPD->FieldIndex(f);
@@ -419,8 +420,7 @@ void TfrmYK_YPPDGL::BuildSheetTree(const QString& sheetNo)
                 child(u"盘点子单"_s + QString::number(k), k);
         } else if (sheet.State == u"2" && sheet.Confirmed == u"M") {
             child(u"预确认"_s + sheet.SheetNo, 1);
-        } else if (sheet.State == u"3"
-            && (sheet.Method == u"0" || sheet.Method == u"1" || sheet.Method == u"2")) {
+        } else if (sheet.State == u"3" && (sheet.Method == u"0" || sheet.Method == u"1" || sheet.Method == u"2")) {
             child(u"盘点子单0"_s, 0);
         }
     }

@@ -325,7 +325,8 @@ void TfrmYK_YPPDSC::LoadCandidates(const QString& code, const QString& category,
         sql = u"select 'N' XZ,b.YPNM00,d.YPMC00,d.YPGG00,d.YPBM00,max(b.PFDJ00) PFJ000,max(b.GJDJ00) GJJ000,"
               "max(b.LSDJ00) LSJ000,"_sql
             + kClassText + u" CZFLMC,d.KCDW00 PDDW00,"_sql + kMakerAndSupplier
-            + (method == u"0" ? u",nvl(k.QWM000,' ') CFWZMC,b.SCPH00,"_sql : u",nvl(k.QWM000,' ') CFWZMC,' ' SCPH00,"_sql)
+            + (method == u"0" ? u",nvl(k.QWM000,' ') CFWZMC,b.SCPH00,"_sql
+                              : u",nvl(k.QWM000,' ') CFWZMC,' ' SCPH00,"_sql)
             + u"0 YPRKPC,k.PDXH00,d.K2J000 ZHL000,d.ZJJLDW JLPDDW,d.ZJJL2J JLZHL0,d.YLBH00"
               " from YF_PCKCMX b join BM_YD0000 d on d.YPNM00=b.YPNM00"
               " left join YF_YPKCXX k on k.YFBMBH=b.YFBMBH and k.YPNM00=b.YPNM00"
@@ -425,13 +426,13 @@ bool TfrmYK_YPPDSC::IsDuplicateLine()
     if (sheetNo_ <= 0)
         return false;
     // A line of the sheet counts by the same rule: another batch number or price of a drug is a line of its own.
-    const QString found = QueryFirstValue(
-        u"select 1 from YF_YPPDMX_TEMP where YPPDPC=:lvYPPDPC and YPNM00=:lvYPNM00"
-        " and (:lvPDFS00<>'0' or nvl(trim(SCPH00),' ')=nvl(trim(cast(:lvSCPH00 as varchar2)),' '))"
-        " and (:lvPDFS00<>'2' or (round(PDDJ00,2)=round(cast(:lvPDDJ00 as numeric),2)"
-        " and round(GJJ000,2)=round(cast(:lvGJJ000 as numeric),2))) limit 1"_sql,
-        {{u"lvYPPDPC"_s, sheetNo_}, {u"lvYPNM00"_s, drug}, {u"lvPDFS00"_s, method}, {u"lvSCPH00"_s, batch},
-            {u"lvPDDJ00"_s, retail}, {u"lvGJJ000"_s, buy}});
+    const QString found
+        = QueryFirstValue(u"select 1 from YF_YPPDMX_TEMP where YPPDPC=:lvYPPDPC and YPNM00=:lvYPNM00"
+                          " and (:lvPDFS00<>'0' or nvl(trim(SCPH00),' ')=nvl(trim(cast(:lvSCPH00 as varchar2)),' '))"
+                          " and (:lvPDFS00<>'2' or (round(PDDJ00,2)=round(cast(:lvPDDJ00 as numeric),2)"
+                          " and round(GJJ000,2)=round(cast(:lvGJJ000 as numeric),2))) limit 1"_sql,
+            {{u"lvYPPDPC"_s, sheetNo_}, {u"lvYPNM00"_s, drug}, {u"lvPDFS00"_s, method}, {u"lvSCPH00"_s, batch},
+                {u"lvPDDJ00"_s, retail}, {u"lvGJJ000"_s, buy}});
     return found == u"1";
 }
 

@@ -119,10 +119,11 @@ bool SheetConfirmedOrAwaiting(const QString& no)
 QString UncountedSubSheets(const QString& no)
 {
     // Sub-sheet numbers in order, so the list reads "2,3".
-    return QueryFirstValue(u" select to_char(wm_concat(cast(PDZDH0 as varchar2))) from (select PDZDH0 from"
-                           " (select coalesce(PDZDH0,1) PDZDH0,max(SJSL00+JLSJSL) PDSL00, max(coalesce(SJSL00,JLSJSL)) PDSL01"
-                           " from yf_yppdmx_temp where yppdpc=:YPPDPC group by coalesce(PDZDH0,1) ) s"
-                           " where PDSL00 is null and PDSL01 is null order by PDZDH0) t "_sql,
+    return QueryFirstValue(
+        u" select to_char(wm_concat(cast(PDZDH0 as varchar2))) from (select PDZDH0 from"
+        " (select coalesce(PDZDH0,1) PDZDH0,max(SJSL00+JLSJSL) PDSL00, max(coalesce(SJSL00,JLSJSL)) PDSL01"
+        " from yf_yppdmx_temp where yppdpc=:YPPDPC group by coalesce(PDZDH0,1) ) s"
+        " where PDSL00 is null and PDSL01 is null order by PDZDH0) t "_sql,
         {{u"YPPDPC"_s, no}});
 }
 
@@ -188,8 +189,7 @@ TCountStep VoidCountSheet(const QString& no, const QString& countDate, int deptN
 TCountStep ReturnCountSheet(const QString& no, bool liftSuspension)
 {
     Transaction tx;
-    if (Run(u"Update YF_YPPD00 set pdzt00='1',SFQR00='N' where pdzt00='2' and YPPDPC=:YPPDPC"_sql,
-            {{u"YPPDPC"_s, no}})
+    if (Run(u"Update YF_YPPD00 set pdzt00='1',SFQR00='N' where pdzt00='2' and YPPDPC=:YPPDPC"_sql, {{u"YPPDPC"_s, no}})
         == 0)
         return StateChanged(no);
     if (liftSuspension) {
@@ -216,8 +216,8 @@ void GenerateCountSheet(const TCountGeneration& generation, const QList<TCountLi
     const QString sheet = QString::number(generation.SheetNo);
     if (!generation.NewSheet) {
         // More drugs only while the sheet is new or being counted; the lock keeps it there until the commit.
-        const QString now = Value(
-            u"select nvl(PDZT00,'0') PDZT00 from YF_YPPD00 where YPPDPC=:YPPDPC for update"_sql, {{u"YPPDPC"_s, sheet}});
+        const QString now = Value(u"select nvl(PDZT00,'0') PDZT00 from YF_YPPD00 where YPPDPC=:YPPDPC for update"_sql,
+            {{u"YPPDPC"_s, sheet}});
         if (now != u"0" && now != u"1")
             throw DbError(DbError::Kind::Statement, CountSheetChangedText(sheet));
     }

@@ -93,7 +93,8 @@ TEST_F(StockCountGeneration, ByDrugForThreeCountersMakesANewSheetWithThreeIdenti
     EXPECT_EQ(Shown(), QStringList {u"生成盘点单 成功!"_s});
     const QString no = testDb->Scalar(u"select max(YPPDPC) from YF_YPPD00 where YFBMBH = 9501"_sql);
     ASSERT_FALSE(no.isEmpty());
-    EXPECT_EQ(Head(no, u"PDZT00 || ' ' || PDFS00 || ' ' || PDRS00 || ' ' || SFTZYW || ' ' || SFQCJZ || ' ' || JBRBH0"_sql),
+    EXPECT_EQ(
+        Head(no, u"PDZT00 || ' ' || PDFS00 || ' ' || PDRS00 || ' ' || SFTZYW || ' ' || SFQCJZ || ' ' || JBRBH0"_sql),
         u"0 1 3 N 0 1001"_s);
     // Three identical sub-sheets; only the first carries the pharmacy.
     EXPECT_EQ(testDb->Scalar(u"select string_agg(PDZDH0 || ':' || YPNM00 || ':' || coalesce(YFBMBH::text, '-'), ','"
@@ -142,7 +143,8 @@ TEST_F(StockCountGeneration, EachRefusalStopsBeforeAnythingIsWritten)
                 dialog->OptionChanged();
                 dialog->GenerateClick();
             },
-            {u"请把已生成的盘点药品清除后，再选择盘点类型！"_s, u"请把已生成的盘点药品清除后，再选择盘点类型！"_s}, 1, {}},
+            {u"请把已生成的盘点药品清除后，再选择盘点类型！"_s, u"请把已生成的盘点药品清除后，再选择盘点类型！"_s}, 1,
+            {}},
         {"several counters need their number",
             [this] {
                 Add(9502);
@@ -227,7 +229,8 @@ TEST_F(StockCountFlow, FromSendToConfirmationWithBusinessSuspended)
     prompter.PushButton(PromptButton::Yes);
     form->TBtnSaveClick();
     EXPECT_EQ(Shown(),
-        (QStringList {u"进行“请求确认(并暂停盘点确认期间所有业务)”操作吗?"_s, u"有未录入盘点数量的子单：2,3\n是否继续？"_s}));
+        (QStringList {
+            u"进行“请求确认(并暂停盘点确认期间所有业务)”操作吗?"_s, u"有未录入盘点数量的子单：2,3\n是否继续？"_s}));
     EXPECT_EQ(Head(no, u"PDZT00 || ' ' || length(ZDHBRQ || ZDHBSJ)"_sql), u"2 16"_s);
     EXPECT_EQ(Business(), u"3"_s);
     EXPECT_EQ(testDb->Scalar(u"select string_agg(YPNM00 || ':' || ZMJLSL || ':' || YKSL00, ',' order by YPNM00)"
@@ -329,8 +332,9 @@ TEST_F(StockCountFlow, AFailingMergeShowsItsBoxAndLeavesTheSuspensionAsItWas)
     prompter.PushButton(PromptButton::Yes);
     form->TBtnSaveClick();
     testDb->Exec(u"drop trigger count_test_move_sheet on BM_BMBM00; drop function count_test_move_sheet()"_sql);
-    EXPECT_EQ(Shown(), (QStringList {u"进行“请求确认(并暂停盘点确认期间所有业务)”操作吗?"_s,
-                           u"“待确认”操作失败！\n盘点单950401状态已发生变化！"_s}));
+    EXPECT_EQ(Shown(),
+        (QStringList {u"进行“请求确认(并暂停盘点确认期间所有业务)”操作吗?"_s,
+            u"“待确认”操作失败！\n盘点单950401状态已发生变化！"_s}));
     EXPECT_EQ(prompter.Log().back().request.detail, u"PDZT00=2"_s);
     EXPECT_EQ(Head(no, u"PDZT00"_sql), u"1"_s);
     EXPECT_EQ(Business(), u"0"_s);
