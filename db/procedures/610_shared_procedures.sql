@@ -33,50 +33,6 @@ begin
 end
 $$;
 
-create or replace procedure SP_YF_PDZDHB(
-  PYPPDPC numeric,
-  PCZY000 numeric,
-  PCZYKS0 numeric,
-  PCOMMIT varchar,
-  INOUT PZXCGBZ numeric,
-  INOUT PTSXX00 varchar,
-  INOUT PXXXX00 varchar)
-language plpgsql as $$
-begin
-  perform yf_not_open('SP_YF_PDZDHB');
-end
-$$;
-
-create or replace procedure SP_YF_YPPDQR(
-  PYPPDPC numeric,
-  PCZY000 numeric,
-  PCZYKS0 numeric,
-  PCOMMIT varchar,
-  INOUT PZXCGBZ numeric,
-  INOUT PTSXX00 varchar,
-  INOUT PXXXX00 varchar,
-  Psfyqr0 varchar)
-language plpgsql as $$
-begin
-  perform yf_not_open('SP_YF_YPPDQR');
-end
-$$;
-
-create or replace procedure SP_YF_BGPDZT(
-  PYPPDPC numeric,
-  PPDZT00 varchar,
-  PCZY000 numeric,
-  PCZYKS0 numeric,
-  PCOMMIT varchar,
-  INOUT PZXCGBZ numeric,
-  INOUT PTSXX00 varchar,
-  INOUT PXXXX00 varchar)
-language plpgsql as $$
-begin
-  perform yf_not_open('SP_YF_BGPDZT');
-end
-$$;
-
 create or replace procedure SP_YF_YPSLCKQR(
   PYPQLDH varchar,
   PSYSPID numeric,

@@ -245,8 +245,7 @@ TEST_F(PubComponents, SaveStockOutLinesWithNothingToSendAnswersNoFailure)
 TEST_F(PubComponents, ProceduresOfLaterSubsystemsNeverReportSuccess)
 {
     for (auto member : {&TFrmYF_Pub_Components::SP_YF_ZLKCYPCKC, &TFrmYF_Pub_Components::SP_YF_YPKCJZ,
-             &TFrmYF_Pub_Components::SP_YF_PDZDHB, &TFrmYF_Pub_Components::SP_YF_YPPDQR,
-             &TFrmYF_Pub_Components::SP_YF_BGPDZT, &TFrmYF_Pub_Components::SP_YF_JPSCHZBQ,
+             &TFrmYF_Pub_Components::SP_YF_JPSCHZBQ,
              &TFrmYF_Pub_Components::SP_YF_JPPSD, &TFrmYF_Pub_Components::SP_YF_JCDXJY,
              &TFrmYF_Pub_Components::SP_YF_KSJCZRKD, &TFrmYF_Pub_Components::SP_YF_KSJYZCKD,
              &TFrmYF_Pub_Components::SP_YF_MZCFZRKD, &TFrmYF_Pub_Components::SP_YF_PCKCMX_DISABLE_AYPLB}) {

@@ -57,6 +57,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("stockcontrol/uDeptBorrowing.cpp"),
     QStringLiteral("stockcontrol/uRequisitionTemplates.cpp"),
     QStringLiteral("stockcontrol/uStockAlarm.cpp"),
+    QStringLiteral("stockcontrol/uStockCounts.cpp"),
     QStringLiteral("stockcontrol/uWardDeposits.cpp"),
     QStringLiteral("store/uDepartmentReturns.cpp"),
     QStringLiteral("store/uLosses.cpp"),

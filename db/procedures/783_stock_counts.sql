@@ -1,0 +1,276 @@
+-- The stock-count workflow: send ("0" to "1"), merge the counters' sub-sheets ("1" to "2") and
+-- pre-confirm or confirm ("2" to "3"). Each locks the sheet first and acts only in the state it expects,
+-- so two workstations move a sheet once; a refusal (PZXCGBZ 0) has written nothing. None commits.
+--
+-- A line's batches: the pharmacy's batches of the drug; on a sheet by batch ("0") those of the line's
+-- batch number, on a sheet by price ("2") those of the line's retail and purchase price (to the cent).
+-- Quantities in dose units; prices per stock unit.
+
+create or replace function yf_count_line_batches(P_YFBMBH numeric, P_YPNM00 numeric, P_PDFS00 varchar,
+  P_SCPH00 varchar, P_PDDJ00 numeric, P_GJJ000 numeric)
+returns table (KCLSH0 numeric, YKRKPC numeric, SCPH00 varchar, YPSXRQ varchar, LSDJ00 numeric, GJDJ00 numeric,
+               YKKCSL numeric)
+language sql stable as $$
+  select b.KCLSH0, b.YKRKPC, b.SCPH00, b.YPSXRQ, b.LSDJ00, b.GJDJ00, b.YKKCSL
+    from YF_PCKCMX b
+   where b.YFBMBH = P_YFBMBH and b.YPNM00 = P_YPNM00
+     and (P_PDFS00 is distinct from '0' or nvl(trim(b.SCPH00), ' ') = nvl(trim(P_SCPH00), ' '))
+     and (P_PDFS00 is distinct from '2'
+          or (round(b.LSDJ00, 2) = round(P_PDDJ00, 2) and round(b.GJDJ00, 2) = round(P_GJJ000, 2)))
+   order by replace(b.YPSXRQ, '-', '') nulls last, b.KCLSH0
+$$;
+
+create or replace procedure SP_YF_BGPDZT(
+  PYPPDPC numeric,
+  PPDZT00 varchar,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+declare
+  v_sheet record;
+begin
+  PZXCGBZ := 0;
+  PXXXX00 := '';
+  select YFBMBH, nvl(PDZT00, '0') PDZT00, SFTZYW into v_sheet from YF_YPPD00 where YPPDPC = PYPPDPC for update;
+  if not found then
+    PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
+    return;
+  end if;
+  if PPDZT00 is distinct from '1' or v_sheet.PDZT00 <> '0' then
+    PTSXX00 := '盘点单' || PYPPDPC || '状态已发生变化！';
+    PXXXX00 := 'PDZT00=' || v_sheet.PDZT00;
+    return;
+  end if;
+  update YF_YPPD00 set PDZT00 = '1' where YPPDPC = PYPPDPC;
+  -- A sheet made to suspend business stops the pharmacy's stock movements from here on.
+  if v_sheet.SFTZYW = 'Y' then
+    update BM_BMBM00 set FYBZ00 = '3' where BMBH00 = v_sheet.YFBMBH;
+  end if;
+  PZXCGBZ := 1;
+  PTSXX00 := '发送成功';
+end
+$$;
+
+create or replace procedure SP_YF_PDZDHB(
+  PYPPDPC numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+declare
+  v_sheet record;
+  v_line record;
+  v_batch record;
+  v_factor numeric;
+  v_measure numeric;
+  v_book numeric;
+  v_counted numeric;
+  v_whole numeric;
+  v_rest numeric;
+  v_diff numeric;
+  v_share numeric;
+  v_left numeric;
+  v_latest numeric;
+  v_day varchar := to_char(sysdate(), 'YYYYMMDD');
+  v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
+begin
+  PZXCGBZ := 0;
+  PXXXX00 := '';
+  select YFBMBH, nvl(PDZT00, '0') PDZT00, nvl(PDFS00, '1') PDFS00 into v_sheet
+    from YF_YPPD00 where YPPDPC = PYPPDPC for update;
+  if not found then
+    PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
+    return;
+  end if;
+  if v_sheet.PDZT00 <> '1' then
+    PTSXX00 := '盘点单' || PYPPDPC || '状态已发生变化！';
+    PXXXX00 := 'PDZT00=' || v_sheet.PDZT00;
+    return;
+  end if;
+  if exists (select 1 from YF_YPPDMX_TEMP
+              where YPPDPC = PYPPDPC and (YFBMBH is null or YFBMBH = v_sheet.YFBMBH)
+              group by YPNM00, case when v_sheet.PDFS00 = '0' then nvl(trim(SCPH00), ' ') end,
+                       case when v_sheet.PDFS00 = '2' then PDDJ00 end,
+                       case when v_sheet.PDFS00 = '2' then GJJ000 end
+             having sum(coalesce(SJSL00, 0) * coalesce(ZHL000, 1) + coalesce(JLSJSL, 0) * coalesce(nullif(JLZHL0, 0), 1)) < 0) then
+    PTSXX00 := '该次盘点存在药品的实点数量小于0，操作失败！';
+    return;
+  end if;
+
+  -- A sheet sent back is merged again from its sub-sheets.
+  delete from YF_YPPDMX where YPPDPC = PYPPDPC;
+  delete from YF_PDKCMX where YPPDPC = PYPPDPC;
+
+  for v_line in
+    select YPNM00, max(YPBM00) YPBM00, max(YPMC00) YPMC00, max(YPGG00) YPGG00, max(PDDW00) PDDW00,
+           max(ZHL000) ZHL000, max(JLPDDW) JLPDDW, max(JLZHL0) JLZHL0, min(PDXH00) PDXH00, max(PFJ000) PFJ000,
+           max(PDDJ00) PDDJ00, max(GJJ000) GJJ000, max(YPRKPC) YPRKPC, max(SCPH00) SCPH00,
+           sum(SJSL00) SJSL00, sum(JLSJSL) JLSJSL, count(SJSL00) + count(JLSJSL) COUNTED
+      from YF_YPPDMX_TEMP
+     where YPPDPC = PYPPDPC and (YFBMBH is null or YFBMBH = v_sheet.YFBMBH)
+     group by YPNM00, case when v_sheet.PDFS00 = '0' then nvl(trim(SCPH00), ' ') end,
+              case when v_sheet.PDFS00 = '2' then PDDJ00 end, case when v_sheet.PDFS00 = '2' then GJJ000 end
+     order by YPNM00, max(SCPH00), max(PDDJ00)
+  loop
+    v_factor := coalesce(nullif(v_line.ZHL000, 0), 1);
+    v_measure := coalesce(nullif(v_line.JLZHL0, 0), 1);
+    select coalesce(sum(b.YKKCSL), 0) into v_book
+      from yf_count_line_batches(v_sheet.YFBMBH, v_line.YPNM00, v_sheet.PDFS00, v_line.SCPH00, v_line.PDDJ00,
+                                 v_line.GJJ000) b;
+    if v_line.COUNTED > 0 then
+      v_whole := v_line.SJSL00;
+      v_rest := v_line.JLSJSL;
+      v_counted := coalesce(v_whole, 0) * v_factor + coalesce(v_rest, 0) * v_measure;
+    else
+      -- Counted in no sub-sheet: the line keeps its book quantity.
+      v_whole := trunc(v_book / v_factor);
+      v_rest := round((v_book - v_whole * v_factor) / v_measure, 3);
+      v_counted := v_book;
+    end if;
+    v_diff := v_counted - v_book;
+    insert into YF_YPPDMX (YPPDPC, YPNM00, YPBM00, YPMC00, YPGG00, PDDW00, PDDJ00, GJJ000, PFJ000, JLPDDW, ZHL000,
+                           JLZHL0, SCPH00, YPRKPC, PDXH00, SJSL00, JLSJSL, ZMSL00, JLZMSL, ZMJLSL, YKSL00, JLYKSL,
+                           SJGJJE, SJLSJE, ZMGJJE, ZMLSJE)
+    values (PYPPDPC, v_line.YPNM00, v_line.YPBM00, v_line.YPMC00, v_line.YPGG00, v_line.PDDW00, v_line.PDDJ00,
+            v_line.GJJ000, v_line.PFJ000, v_line.JLPDDW, v_line.ZHL000, v_line.JLZHL0, v_line.SCPH00, v_line.YPRKPC,
+            v_line.PDXH00, v_whole, v_rest, round(v_book / v_factor, 3), round(v_book / v_measure, 3), v_book,
+            v_diff, round(v_diff / v_measure, 3), round(v_counted * v_line.GJJ000 / v_factor, 2),
+            round(v_counted * v_line.PDDJ00 / v_factor, 2), round(v_book * v_line.GJJ000 / v_factor, 2),
+            round(v_book * v_line.PDDJ00 / v_factor, 2));
+
+    -- The snapshot, with the difference as confirmation will book it: a loss from the batches that expire
+    -- first, a gain to the batch received last.
+    select max(b.KCLSH0) into v_latest
+      from yf_count_line_batches(v_sheet.YFBMBH, v_line.YPNM00, v_sheet.PDFS00, v_line.SCPH00, v_line.PDDJ00,
+                                 v_line.GJJ000) b;
+    v_left := -v_diff;
+    for v_batch in
+      select * from yf_count_line_batches(v_sheet.YFBMBH, v_line.YPNM00, v_sheet.PDFS00, v_line.SCPH00,
+                                          v_line.PDDJ00, v_line.GJJ000)
+    loop
+      if v_diff < 0 then
+        v_share := -least(v_batch.YKKCSL, v_left);
+        v_left := v_left + v_share;
+      elsif v_batch.KCLSH0 = v_latest then
+        v_share := v_diff;
+      else
+        v_share := 0;
+      end if;
+      insert into YF_PDKCMX (YPPDPC, YFBMBH, YPNM00, KCLSH0, YKRKPC, SCPH00, LSDJ00, GJDJ00, SJKCSL, YKSL00,
+                             ZMGJJE, ZMLSJE, SJGJJE, SJLSJE)
+      values (PYPPDPC, v_sheet.YFBMBH, v_line.YPNM00, v_batch.KCLSH0, v_batch.YKRKPC, v_batch.SCPH00,
+              v_batch.LSDJ00, v_batch.GJDJ00, v_batch.YKKCSL, v_share,
+              round(v_batch.YKKCSL * v_batch.GJDJ00 / v_factor, 2), round(v_batch.YKKCSL * v_batch.LSDJ00 / v_factor, 2),
+              round((v_batch.YKKCSL + v_share) * v_batch.GJDJ00 / v_factor, 2),
+              round((v_batch.YKKCSL + v_share) * v_batch.LSDJ00 / v_factor, 2))
+      on conflict (YPPDPC, KCLSH0) do nothing;
+    end loop;
+  end loop;
+
+  update YF_YPPD00 s
+     set PDZT00 = '2', ZDHBRQ = v_day, ZDHBSJ = v_time,
+         ZMGJJE = t.ZMGJJE, ZMLSJE = t.ZMLSJE, SJGJJE = t.SJGJJE, SJLSJE = t.SJLSJE
+    from (select coalesce(sum(ZMGJJE), 0) ZMGJJE, coalesce(sum(ZMLSJE), 0) ZMLSJE, coalesce(sum(SJGJJE), 0) SJGJJE,
+                 coalesce(sum(SJLSJE), 0) SJLSJE
+            from YF_YPPDMX where YPPDPC = PYPPDPC) t
+   where s.YPPDPC = PYPPDPC;
+  PZXCGBZ := 1;
+  PTSXX00 := '汇总成功';
+end
+$$;
+
+create or replace procedure SP_YF_YPPDQR(
+  PYPPDPC numeric,
+  PCZY000 numeric,
+  PCZYKS0 numeric,
+  PCOMMIT varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar,
+  Psfyqr0 varchar)
+language plpgsql as $$
+declare
+  v_sheet record;
+  v_line record;
+  v_batch record;
+  v_left numeric;
+  v_part numeric;
+  v_latest numeric;
+begin
+  PZXCGBZ := 0;
+  PXXXX00 := '';
+  select YFBMBH, nvl(PDZT00, '0') PDZT00, nvl(PDFS00, '1') PDFS00, nvl(SFQR00, 'N') SFQR00 into v_sheet
+    from YF_YPPD00 where YPPDPC = PYPPDPC for update;
+  if not found then
+    PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
+    return;
+  end if;
+  if v_sheet.PDZT00 <> '2' or (Psfyqr0 = 'Y' and v_sheet.SFQR00 <> 'N') or v_sheet.SFQR00 = 'Y' then
+    PTSXX00 := '盘点单' || PYPPDPC || '状态已发生变化！';
+    PXXXX00 := 'PDZT00=' || v_sheet.PDZT00 || ',SFQR00=' || v_sheet.SFQR00;
+    return;
+  end if;
+  if Psfyqr0 = 'Y' then
+    update YF_YPPD00 set SFQR00 = 'M' where YPPDPC = PYPPDPC;
+    PZXCGBZ := 1;
+    PTSXX00 := '预确认成功';
+    return;
+  end if;
+
+  -- Drugs in drug order, as every stock change takes them.
+  for v_line in
+    select PDMXID, YPNM00, SCPH00, PDDJ00, GJJ000, YKSL00 from YF_YPPDMX
+     where YPPDPC = PYPPDPC and coalesce(YKSL00, 0) <> 0
+     order by YPNM00, PDMXID
+  loop
+    if v_line.YKSL00 < 0 then
+      v_left := -v_line.YKSL00;
+      for v_batch in
+        select * from yf_count_line_batches(v_sheet.YFBMBH, v_line.YPNM00, v_sheet.PDFS00, v_line.SCPH00,
+                                            v_line.PDDJ00, v_line.GJJ000)
+      loop
+        exit when v_left <= 0;
+        v_part := least(v_batch.YKKCSL, v_left);
+        if v_part > 0 then
+          call SP_YF_KCBD00(v_sheet.YFBMBH, v_line.YPNM00, -v_part, v_batch.KCLSH0, 'P', to_char(PYPPDPC),
+                            v_line.PDMXID, PCZY000, 'SP_YF_YPPDQR');
+          v_left := v_left - v_part;
+        end if;
+      end loop;
+      if v_left > 0 then
+        perform yf_stock_short('SP_YF_YPPDQR', v_line.YPNM00);
+      end if;
+    else
+      select max(b.KCLSH0) into v_latest
+        from yf_count_line_batches(v_sheet.YFBMBH, v_line.YPNM00, v_sheet.PDFS00, v_line.SCPH00, v_line.PDDJ00,
+                                   v_line.GJJ000) b;
+      call SP_YF_KCBD00(v_sheet.YFBMBH, v_line.YPNM00, v_line.YKSL00, v_latest, 'P', to_char(PYPPDPC),
+                        v_line.PDMXID, PCZY000, 'SP_YF_YPPDQR');
+    end if;
+  end loop;
+
+  update YF_YPPD00 s
+     set PDZT00 = '3', SFQR00 = 'Y', QRRBH0 = PCZY000, QRRQ00 = to_char(sysdate(), 'YYYYMMDD'),
+         QRSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+         ZMGJJE = t.ZMGJJE, ZMLSJE = t.ZMLSJE, SJGJJE = t.SJGJJE, SJLSJE = t.SJLSJE
+    from (select coalesce(sum(ZMGJJE), 0) ZMGJJE, coalesce(sum(ZMLSJE), 0) ZMLSJE, coalesce(sum(SJGJJE), 0) SJGJJE,
+                 coalesce(sum(SJLSJE), 0) SJLSJE
+            from YF_YPPDMX where YPPDPC = PYPPDPC) t
+   where s.YPPDPC = PYPPDPC;
+  -- The count is over: business resumes unless another suspending count of the pharmacy is still open.
+  update BM_BMBM00 a set FYBZ00 = '0'
+   where a.BMBH00 = v_sheet.YFBMBH and a.FYBZ00 = '3'
+     and not exists (select 1 from YF_YPPD00 s
+                      where s.YFBMBH = a.BMBH00 and s.YPPDPC <> PYPPDPC and s.PDZT00 in ('1', '2')
+                        and s.SFTZYW = 'Y');
+  PZXCGBZ := 1;
+  PTSXX00 := '确认成功';
+end
+$$;

@@ -1,0 +1,116 @@
+#pragma once
+// A pharmacy's stock counts: the sheets by state in a tree and a list, the lines of the selected sheet or
+// sub-sheet, and the steps that move a sheet from new through counting and awaiting confirmation to
+// confirmed, or to void and back.
+
+#include "uBaseDLLForm.h"
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QPushButton;
+class Query;
+class TTreeNode;
+class TTreeView;
+class TcxGridDBBandedTableView;
+class TcxGridDBTableView;
+class TfrmYK_YPPDSC;
+
+// The record of a node of the sheet tree.
+struct TPDDInfo
+{
+    QString State;
+    QString SheetNo;
+    QString CountDate;
+    QString Method;
+    int Counters = 0;
+    int SubSheetNo = 0;
+    int Level = 0; // 0 group, 1 sheet, 2 under a sheet
+    QString Confirmed; // SFQR00
+    QString Suspends; // SFTZYW
+};
+
+class TfrmYK_YPPDGL : public TBaseDLLForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmYK_YPPDGL(QWidget* parent = nullptr);
+
+    QGroupBox* grpDate; // "盘点日期"
+    QDateEdit* cxDEBegin;
+    QDateEdit* cxDEEnd;
+    TTreeView* cxTVYPPDD;
+    TTreeView* cxTVYPPDD_BAK; // the five group nodes the tree starts from
+    TcxGridDBTableView* cxGrid_YPPDD;
+    TcxGridDBBandedTableView* cxGrid_PDMX;
+    Query* QueryYPPD;
+    Query* QueryPDMX;
+    QCheckBox* cxCB_TZYW;
+
+    QPushButton* TBtnRefresh;
+    QPushButton* TBtnSave;
+    QPushButton* TBtnNew;
+    QPushButton* TBtnDelete;
+    QPushButton* TBtnIns;
+    QPushButton* TBtnDel;
+    QPushButton* TBtnLocate;
+    QPushButton* cxbtnFilter;
+    QPushButton* cxbtnRestore;
+    QPushButton* cxButton3;
+    QPushButton* TBtnPrint;
+    QPushButton* TBtnExp;
+    QPushButton* TBtnYQR;
+    QPushButton* TBtnSave_YQR;
+    QPushButton* TBtn_DQALPD;
+    QPushButton* TBtn_DQQCFKC;
+    QPushButton* btnFR3DY;
+    QPushButton* TBtnCancel;
+
+    // Mode "1" lists every sheet and rebuilds the tree on the sheet (or the first); any other mode lists
+    // what the selected node stands for (or the sheet) and reloads the lines.
+    void RefreshSheets(const QString& sheetNo, const QString& mode);
+    void BuildSheetTree(const QString& sheetNo);
+    void cxTVYPPDDClick(TTreeNode* node);
+    void LoadSheetLines(const QString& sheetNo, const QString& state);
+
+    void TBtnSaveClick(); // send, request confirmation, confirm
+    void TBtnNewClick();
+    void TBtnInsClick();
+    void TBtnDeleteClick(); // delete, void, return, restore
+    void TBtnYQRClick();
+    void TBtnPrintClick();
+    void TBtnExpClick();
+    void Export2Click();
+    void btnFR3DYClick();
+    void FilterClick();
+    void RestoreClick();
+
+    // Whether the sheet may not change any more; the warning is shown.
+    bool CheckSheetEditable(const QString& sheetNo);
+
+    QString CurNodeState() const { return curNodeState_; }
+    QString CurSubSheetNo() const { return curSubSheetNo_; }
+    QString SubSheetView() const { return subSheetView_; }
+    // The generation dialog while "新开" or "增加药品" shows it (tests drive it from here).
+    TfrmYK_YPPDSC* GenerationDialog() const { return generation_; }
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose(TCloseAction& action) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OpenSheetList(const QString& state, const QString& sheetNo);
+    QString ListField(const QString& name) const;
+    TPDDInfo* SelectedInfo() const;
+    bool RequestChecks(const QString& sheetNo);
+    qint64 RunGeneration(qint64 sheetNo);
+
+    QString curNodeState_;
+    QString curSubSheetNo_;
+    QString subSheetView_ = QStringLiteral("0");
+    int focusedGrid_ = 0;
+    bool loadingLines_ = false; // the list's line loading is suspended
+    TfrmYK_YPPDSC* generation_ = nullptr;
+};
