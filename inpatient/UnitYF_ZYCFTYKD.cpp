@@ -16,7 +16,7 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QLayout>
+#include <QBoxLayout>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;

@@ -4,6 +4,7 @@
 #include "ExpandComboBox.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
+#include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
@@ -430,7 +431,7 @@ void TInpatientReturnForm::WardOrBedChanged()
     }
     if (!bed.isEmpty()) {
         restriction += u" and C.ZYID00 IN (SELECT ZYID00 FROM BM_CWK000 WHERE CH0000 = :CH0000)"_sql;
-        params.insert(u"CH0000"_s, GetWardBedPrefix(ward.isEmpty() ? u" "_s : ward) + bed);
+        params.insert(u"CH0000"_s, QString(GetWardBedPrefix(ward.isEmpty() ? u" "_s : ward) + bed));
     }
     if (OpenList(TInpatientReturnLoad::WardBed, restriction, params))
         ListedByInpatientNo = true;

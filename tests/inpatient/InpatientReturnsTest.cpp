@@ -280,6 +280,8 @@ TEST_F(InpatientReturns, ReturnAllOrdersTheRemaindersAndCompletesWithoutReview)
 // The review lists only the pending returns; "审核(&K)" completes one, commits it, and it leaves the list.
 TEST_F(InpatientReturns, TheReviewWindowCompletesAPendingReturn)
 {
+    // Pending returns other tests left for 黄四 are voided: the stay's list is this test's.
+    testDb->Exec(u"update YF_ZYCF00 set CFZT00 = '3' where ZYID00 = 70002 and CFZT00 = '0' and BCCFH0 is not null"_sql);
     const QString source = Dispensed(u"ZT1501"_s);
     const QString pending = Returned(source, 2, true);
     const QString done = Returned(Dispensed(u"ZT1502"_s), 1, false);

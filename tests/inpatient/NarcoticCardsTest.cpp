@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 class NarcoticCardsWindow : public InpatientDispensingSuite
