@@ -382,4 +382,34 @@ TEST_F(InpatientReturns, TwoWorkstationsAtOnceMakeOneReturnAndOneReview)
     EXPECT_EQ(ReturnedSoFar(source), u"1"_s);
 }
 
+// At site format "9" the returner chosen in "退药人" orders the return and the operator stands as its
+// checker; elsewhere the choice is hidden and the operator orders.
+TEST_F(InpatientReturns, AtSiteNineTheChosenReturnerOrders)
+{
+    SysParam(u"YF_TYSFFCKDYSH"_s, u"Y"_s);
+    for (const bool siteNine : {true, false}) {
+        SCOPED_TRACE(siteNine);
+        SysParam(u"YF_ZJKFDDDYGS"_s, siteNine ? u"9"_s : u"0"_s);
+        const QString source = Dispensed(siteNine ? u"ZT1701"_s : u"ZT1702"_s);
+        testDb->Exec(u"update YF_ZYCF00 set FHR000 = 1012 where CFLSH0 = :NO"_sql, {{u"NO"_s, source}});
+        auto* form = ByPrescription<TfrmYF_ZYCFTYKD>(source);
+        EXPECT_EQ(form->ECmbFYR->isVisible(), siteNine);
+        QString orderedBy = u"1011"_s;
+        QString checker = u"1012"_s;
+        if (siteNine) {
+            ASSERT_FALSE(form->ECmbFYR->Values.isEmpty());
+            form->ECmbFYR->SetItemIndex(int(form->ECmbFYR->Values.size()) - 1);
+            orderedBy = form->ECmbFYR->CurrentValue();
+            checker = u"1011"_s;
+        }
+        SetQuantity(form, 1);
+        prompter.Reset();
+        ASSERT_TRUE(form->OrderReturn());
+        EXPECT_EQ(Scalar(u"select CZY000 || '/' || coalesce(to_char(FHR000), '') from YF_ZYCF00 where BCCFH0 = :NO"_sql,
+                      {{u"NO"_s, source}}),
+            orderedBy + u"/"_s + checker);
+        form->close();
+    }
+}
+
 } // namespace
