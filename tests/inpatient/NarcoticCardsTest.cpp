@@ -16,7 +16,7 @@ namespace {
 
 class NarcoticCardsWindow : public InpatientDispensingSuite
 {
-protected:
+public:
     static QString Day(int offset) { return QDate::currentDate().addDays(offset).toString(u"yyyyMMdd"_s); }
 
     // A card of the test's own, committed, with one injection line.
