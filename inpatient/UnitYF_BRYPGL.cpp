@@ -664,7 +664,8 @@ void TFrmYF_BRYPGL::ModifyClick()
 void TFrmYF_BRYPGL::CancelEditClick()
 {
     SetEditMode(0);
-    QueryBRTDYP->CancelUpdates();
+    if (QueryBRTDYP->Active())
+        QueryBRTDYP->CancelUpdates();
     ShowCard();
     LoadCardLimits(CurrentCardId());
 }
