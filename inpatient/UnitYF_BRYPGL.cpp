@@ -411,7 +411,8 @@ void TFrmYF_BRYPGL::LoadCardLimits(const QString& cardId)
 {
     try {
         OpenQuerySQL(QueryBRTDYP,
-            u"select decode(a.YPLB00,'0','药品','2','针剂','3','普通片剂','4','缓释片') LBMC00,"
+            u"select case a.YPLB00 when '0' then '药品' when '2' then '针剂' when '3' then '普通片剂'"
+            " when '4' then '缓释片' end LBMC00,"
             "(select PCMC00 from bm_pc0000 where pcid00=a.MAXPC0) PCMC00,a.* from YF_BRTDYP a "
             "where BRYPID = :BRYPID order by a.TDYPID"_sql,
             {{u"BRYPID"_s, TextToNumber(cardId)}});

@@ -258,8 +258,8 @@ TEST_F(InpatientReturns, ReturnAllOrdersTheRemaindersAndCompletesWithoutReview)
     // A second line of three on the same prescription, one of them returned before.
     testDb->Exec(u"update YF_ZYCFMX set CFLSH0 = 'ZT1401' where CFLSH0 = 'ZT1402'"_sql);
     testDb->Exec(u"delete from YF_ZYCF00 where CFLSH0 = 'ZT1402'"_sql);
-    testDb->Exec(u"call SP_YF_KCBD00(402, 96331, -30, null, 'ZYFY', 'ZT1401', "
-                 "(select max(CFID00) from YF_ZYCFMX where CFLSH0 = 'ZT1401'), 1011, 'test')"_sql);
+    testDb->Exec(u"call SP_YF_KCBD00(402, 96331, -30, null, 'ZYFY', 'ZT1401', :LINE, 1011, 'test')"_sql,
+        {{u"LINE"_s, Scalar(u"select max(CFID00) from YF_ZYCFMX where CFLSH0 = 'ZT1401'"_sql)}});
     testDb->Exec(u"update YF_ZYCFMX set BCCXSL = case when YPZSL0 = 3 then 1 else 0 end where CFLSH0 = 'ZT1401'"_sql);
     testDb->Scalar(u"call SP_YF_ZYCFTY('ZT1401', 1011, 1011, null, '0')"_sql);
     const int stock = Stock();

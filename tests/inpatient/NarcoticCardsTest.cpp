@@ -162,13 +162,13 @@ TEST_F(NarcoticCardsWindow, ACardIsSavedOnlyUnderTheRules)
                 AddLine(form, l.at(0), l.at(1), l.at(2), l.at(3));
         }
         prompter.Reset();
-        const bool saved = form->SaveClick();
+        const bool stored = form->SaveClick();
         const QString message = QString::fromUtf16(c.message);
-        EXPECT_EQ(saved, message.isEmpty());
+        EXPECT_EQ(stored, message.isEmpty());
         EXPECT_EQ(Shown(), message.isEmpty() ? QStringList {} : QStringList {message});
         // A refused card stays in the window for another try and reaches no table.
-        EXPECT_EQ(form->CardEditMode, saved ? 0 : 1);
-        EXPECT_EQ(NewCardsOfYangSan().isEmpty(), !saved);
+        EXPECT_EQ(form->CardEditMode, stored ? 0 : 1);
+        EXPECT_EQ(NewCardsOfYangSan().isEmpty(), !stored);
         form->close();
     }
 }
