@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -583,6 +584,8 @@ void TFrmYF_BRYPGL::InpatientClick()
 void TFrmYF_BRYPGL::SetEditMode(int mode)
 {
     const bool browse = mode == 0;
+    // First: disabling the boxes moves the focus, and leaving a box reads the mode.
+    CardEditMode = mode;
     TBtnInsert->setEnabled(browse);
     TBtnModify->setEnabled(browse);
     TBtnRefresh->setEnabled(browse);
@@ -593,7 +596,6 @@ void TFrmYF_BRYPGL::SetEditMode(int mode)
              edtZDMC00, edtZMR000, edtZMDW00, edtBRBLH0, edtBRSFZH, edtDBRSFZ, edtDBRXM0})
         w->setEnabled(!browse);
     cxDB_BRTDYP->SetEditable(!browse);
-    CardEditMode = mode;
     ShowModuleHint(mode == 0   ? u"浏览"_s
             : mode == 1 ? u"增加 Ctrl+Del删除一行   Ins 插入一行"_s
                         : u"修改 Ctrl+Del删除一行   Ins 插入一行"_s);
@@ -1024,9 +1026,13 @@ bool TFrmYF_BRYPGL::eventFilter(QObject* watched, QEvent* event)
 {
     const bool editing = CardEditMode != 0;
     if (event->type() == QEvent::FocusOut) {
-        if (watched == cxDBTxtDt_SQLBMC)
+        // The user leaves a box by key or click; the window moving the focus after a message is no leaving.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool userLeft = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+        if (watched == cxDBTxtDt_SQLBMC && userLeft)
             RunGuarded([this] { CategoryLeft(); });
-        else if (watched == deKSRQ00)
+        else if (watched == deKSRQ00 && userLeft)
             RunGuarded([this] { StartDateLeft(); });
         else if (watched == IEdtYPMC && IEdtYPMC->isVisible())
             RunGuarded([this] { ApplyChosenDrug(); });
