@@ -289,4 +289,33 @@ TEST_F(NarcoticCardsWindow, ATreeClickWhileEditingAsksToSave)
     }
 }
 
+// Leaving the category on "有麻醉卡" warns of the patient's other valid narcotic card; leaving the start
+// date puts the end three months later.
+TEST_F(NarcoticCardsWindow, LeavingTheCategoryAndTheStartDate)
+{
+    Card(9396, u"50003"_s, u"1"_s, u"T-CL"_s, u"1"_s, 10);
+    struct Case
+    {
+        QString category;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {u"有麻醉卡"_s, {u"该病人还存在有效的麻醉卡,卡号= T-CL"_s}},
+        {u"特定药品"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category.toStdString());
+        auto* form = Window();
+        StartCard(form);
+        form->cxDBTxtDt_SQLBMC->setCurrentText(c.category);
+        prompter.Reset();
+        form->CategoryLeft();
+        EXPECT_EQ(Shown(), c.shown);
+        form->deKSRQ00->setDate(QDate(2026, 1, 31));
+        form->StartDateLeft();
+        EXPECT_EQ(form->deJSRQ00->date(), QDate(2026, 4, 30));
+        form->close();
+    }
+}
+
 } // namespace
