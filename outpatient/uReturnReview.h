@@ -5,8 +5,8 @@
 #include <QString>
 
 // "此处方非冲销处方,请到退药开单处开单!" when the prescription's line quantities add up to 0 and it names
-// no source prescription: true when it was refused so.
-bool RefuseNonReturnPrescription(const QString& prescriptionNo, const QString& sourceNo);
+// no source prescription: true when it was refused so. inpatient: an inpatient prescription's lines.
+bool RefuseNonReturnPrescription(const QString& prescriptionNo, const QString& sourceNo, bool inpatient = false);
 
 // Reviews a waiting return through SP_YF_MZCFTYSH and gives back its one-card part, then commits. The card
 // part is recorded as asked (and committed) before the review runs, so a return's card refund is paid at

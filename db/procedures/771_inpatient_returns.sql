@@ -1,0 +1,151 @@
+-- Inpatient returns. A return is a second, negative prescription made from the quantities written into
+-- the source lines' BCCXSL; it waits in state '0' for review or is completed at once. None of these
+-- commits: the caller sends COMMIT or ROLLBACK. Refusals raise their user text before "!*".
+
+-- Completes a waiting return: each source line's ZCXSL0 grows by what its return line gives back, the
+-- drugs go back into the pharmacy's stock (in dose units) and into the batches the source lines were taken
+-- from, the stay is credited under a new charge document and the return becomes '2'. Locks the return,
+-- the source, then the stock by drug, the order in which the return order takes them.
+create or replace procedure yf_complete_inpatient_return(P_CFLSH0 varchar, P_CZY numeric, P_CALLER varchar)
+language plpgsql as $$
+declare
+  v_ret YF_ZYCF00%rowtype;
+  v_src YF_ZYCF00%rowtype;
+  v_line record;
+  v_document varchar;
+  v_total numeric;
+begin
+  select * into v_ret from YF_ZYCF00 where CFLSH0 = P_CFLSH0 for update;
+  if not found then
+    raise exception '%:退药处方%不存在!*', P_CALLER, coalesce(P_CFLSH0, '');
+  end if;
+  if v_ret.BCCFH0 is null or coalesce(v_ret.CFZJE0, 0) >= 0 then
+    raise exception '%:处方%不是退药处方!*', P_CALLER, P_CFLSH0;
+  end if;
+  if v_ret.CFZT00 <> '0' then
+    raise exception '%:退药处方%已审核,不能再审核!*', P_CALLER, P_CFLSH0;
+  end if;
+  select * into v_src from YF_ZYCF00 where CFLSH0 = v_ret.BCCFH0 for update;
+  if not found then
+    raise exception '%:被冲处方%不存在!*', P_CALLER, v_ret.BCCFH0;
+  end if;
+
+  for v_line in
+    select r.BCCFID, -r.YPZSL0 QTY from YF_ZYCFMX r where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
+  loop
+    update YF_ZYCFMX set ZCXSL0 = coalesce(ZCXSL0, 0) + v_line.QTY
+     where CFID00 = v_line.BCCFID and CFLSH0 = v_src.CFLSH0
+       and YPZSL0 - coalesce(ZCXSL0, 0) >= v_line.QTY;
+    if not found then
+      raise exception '%:冲销数量大于剩余数量!*', P_CALLER;
+    end if;
+  end loop;
+
+  for v_line in
+    select r.CFID00, r.BCCFID, r.YPNM00, -r.YPZSL0 * coalesce(r.ZHL000, 1) QTY
+      from YF_ZYCFMX r
+     where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-'
+     order by r.YPNM00, r.CFID00
+  loop
+    call SP_YF_KCBD00(v_ret.YFBMBH, v_line.YPNM00, v_line.QTY, null, 'ZYTY', P_CFLSH0, v_line.CFID00, P_CZY,
+                      P_CALLER, 'ZYFY', v_line.BCCFID);
+  end loop;
+
+  v_document := to_char(nextval('SQ_SF_DJH000'));
+  insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)
+    select v_document, CFID00, v_ret.ZYID00, to_char(YPNM00), YPMC00, round(LSDJ00 * YPZSL0, 2), '药房'
+      from YF_ZYCFMX
+     where CFLSH0 = P_CFLSH0 and CXBZ00 = '-'
+     order by CFID00;
+  select coalesce(sum(HJJE00), 0) into v_total from ZY_FYMX00 where DJH000 = v_document;
+  update ZY_BRZHXX set ZFY000 = ZFY000 + v_total where ZYID00 = v_ret.ZYID00;
+
+  update YF_ZYCF00
+     set CFZT00 = '2',
+         DJH000 = v_document,
+         JZRQ00 = to_char(sysdate(), 'YYYYMMDD'), JZSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+         FYRQ00 = to_char(sysdate(), 'YYYYMMDD'), FYSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+         FYR000 = P_CZY
+   where CFLSH0 = P_CFLSH0;
+end
+$$;
+
+-- Makes the return prescription of a dispensed source from its lines' BCCXSL (positive quantities in the
+-- line unit): a new number of kind ZYYF_ZYCFH_CX in state '0' with the negative total, BCCFH0 the source,
+-- lines '-' with negative quantities. The source's BCCXSL is reset. The source is locked first, so of two
+-- orders of one source the second waits and then finds the first one's pending return. P_CLBZ00 "1" leaves
+-- the return for review; "0" or none completes it at once as the review does.
+create or replace procedure SP_YF_ZYCFTY(
+  P_CFLSH0 varchar,
+  P_CZYBH0 numeric,
+  P_FHRBH0 numeric,
+  INOUT P_OUT_TCFLSH varchar default null,
+  P_CLBZ00 varchar default null)
+language plpgsql as $$
+declare
+  v_src YF_ZYCF00%rowtype;
+  v_no varchar;
+  v_total numeric;
+begin
+  select * into v_src from YF_ZYCF00 where CFLSH0 = P_CFLSH0 for update;
+  if not found then
+    raise exception 'SP_YF_ZYCFTY:处方%不存在!*', coalesce(P_CFLSH0, '');
+  end if;
+  if v_src.BCCFH0 is not null or coalesce(v_src.CFZJE0, 0) < 0 or v_src.CFZT00 <> '2' then
+    raise exception 'SP_YF_ZYCFTY:处方%未发药,不能退药!*', P_CFLSH0;
+  end if;
+  if exists (select 1 from YF_ZYCF00 d where d.BCCFH0 = P_CFLSH0 and d.CFZJE0 < 0 and d.CFZT00 = '0') then
+    raise exception 'SP_YF_ZYCFTY:处方%还有未审核的退药,不能再退药!*', P_CFLSH0;
+  end if;
+  if exists (select 1 from YF_ZYCFMX where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) < 0) then
+    raise exception 'SP_YF_ZYCFTY:冲销数量不能为负数,请重新输入!*';
+  end if;
+  if exists (select 1 from YF_ZYCFMX
+              where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0
+                and (coalesce(SFZBY0, 'N') <> 'N' or BCCXSL > YPZSL0 - coalesce(ZCXSL0, 0))) then
+    raise exception 'SP_YF_ZYCFTY:冲销数量大于剩余数量,请重新输入!*';
+  end if;
+  if not exists (select 1 from YF_ZYCFMX where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0) then
+    raise exception 'SP_YF_ZYCFTY:请输入冲销数量!*';
+  end if;
+
+  v_no := SF_YK_GETLSH('ZYYF_ZYCFH_CX');
+  select -sum(round(LSDJ00 * BCCXSL, 2)) into v_total
+    from YF_ZYCFMX where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0;
+
+  insert into YF_ZYCF00 (CFLSH0, YFBMBH, ZYID00, ZYH000, BRID00, BRXM00, XB0000, CSRQ00, CH0000, DQBQ00, DQKS00,
+                         SSKS00, YSGZH0, YSXM00, YPDLBH, CFXZ00, CFSRBZ, SFKSLY, CFZT00, CFZJE0, BCCFH0, ZYTS00,
+                         ZYDJS0, CZY000, SRRQ00, SRSJ00, FYRQ00, FHR000, DYCS00)
+  values (v_no, v_src.YFBMBH, v_src.ZYID00, v_src.ZYH000, v_src.BRID00, v_src.BRXM00, v_src.XB0000, v_src.CSRQ00,
+          v_src.CH0000, v_src.DQBQ00, v_src.DQKS00, v_src.SSKS00, v_src.YSGZH0, v_src.YSXM00, v_src.YPDLBH,
+          v_src.CFXZ00, '1', v_src.SFKSLY, '0', v_total, P_CFLSH0, v_src.ZYTS00, 0, P_CZYBH0,
+          to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'), '20991231', P_FHRBH0, 0);
+
+  insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, PFDJ00, YPZSL0, CFDW00, ZHL000,
+                         CSL000, JLDW00, DJL000, PCMC00, YYTS00, YFSMMC, YPYFMC, ZJYFMC, XMYFMC, YYFF00, YYSJ00,
+                         YYSJDW, ZQCD00, ZB0000, YBLB00, ZFBL00, HJJE00, SFZBY0, CXBZ00, THBZ00, ZCXSL0, BCCXSL,
+                         JYSL00, BCCFID)
+  select nextval('SQ_YF_ZYCFMX_CFID00'), v_no, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, PFDJ00, -BCCXSL, CFDW00,
+         ZHL000, CSL000, JLDW00, DJL000, PCMC00, YYTS00, YFSMMC, YPYFMC, ZJYFMC, XMYFMC, YYFF00, YYSJ00, YYSJDW,
+         ZQCD00, ZB0000, YBLB00, ZFBL00, -round(LSDJ00 * BCCXSL, 2), 'N', '-', THBZ00, 0, 0, 0, CFID00
+    from YF_ZYCFMX
+   where CFLSH0 = P_CFLSH0 and coalesce(BCCXSL, 0) > 0
+   order by CFID00;
+
+  update YF_ZYCFMX set BCCXSL = 0 where CFLSH0 = P_CFLSH0 and BCCXSL is distinct from 0;
+
+  P_OUT_TCFLSH := v_no;
+  if coalesce(nullif(trim(P_CLBZ00), ''), '0') = '0' then
+    call yf_complete_inpatient_return(v_no, P_CZYBH0, 'SP_YF_ZYCFTY');
+  end if;
+end
+$$;
+
+-- Reviews a pending return: completes it (see yf_complete_inpatient_return); anything that is not a
+-- pending return is refused. P_FHRBH0 is the source's checker as the window passes it; it is not checked.
+create or replace procedure SP_YF_ZYCFTYSH(P_CFLSH0 varchar, P_CZYBH0 numeric, P_FHRBH0 numeric default null)
+language plpgsql as $$
+begin
+  call yf_complete_inpatient_return(P_CFLSH0, P_CZYBH0, 'SP_YF_ZYCFTYSH');
+end
+$$;
