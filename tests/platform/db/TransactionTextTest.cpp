@@ -60,6 +60,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("store/uLosses.cpp"),
     QStringLiteral("store/uRequisitions.cpp"),
     QStringLiteral("store/uStockInBooking.cpp"),
+    QStringLiteral("store/uStoreConfirmation.cpp"),
     QStringLiteral("ward/uConditionSets.cpp"),
     QStringLiteral("ward/uOrderReview.cpp"),
     QStringLiteral("ward/uUnitDoseRun.cpp"),
