@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -276,9 +277,17 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
 
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { ConfirmClick(); }));
     connect(TBtnRefresh, &QToolButton::clicked, this, Guarded([this] { Refresh(); }));
-    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, DBGridList); }));
-    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(DBGridList); }));
+    const auto lastGrid = [this] {
+        return lastGrid_ == 2 ? DBGridLines : lastGrid_ == 3 ? DBGridBatches : DBGridList;
+    };
+    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this, lastGrid] { ShowGridEhFilterDialog(this, lastGrid()); }));
+    connect(Z1, &QAction::triggered, this, Guarded([lastGrid] { ClearGridEhFilter(lastGrid()); }));
     connect(TBtnOptions, &QToolButton::clicked, this, Guarded([this] {
+        // The list has no chooser: the chooser keeps the grid it had.
+        if (lastGrid_ == 2)
+            DBgridEhAgent1->SetSource(DBGridLines);
+        else if (lastGrid_ == 3)
+            DBgridEhAgent1->SetSource(DBGridBatches);
         DBgridEhAgent1->AgentCreate();
         DBgridEhAgent1->ShowColumnChooser();
     }));
@@ -311,6 +320,9 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
         if (!opening_ && !selfEdit_)
             OpenBatches();
     }));
+    for (QObject* watched : std::initializer_list<QObject*> {
+             DBGridList, DBGridLines, DBGridBatches, CmbSLDW, dtmpckr_KSRQ, dtmpckr_JZRQ})
+        watched->installEventFilter(this);
     WatchTyped(QueryLines, u"SFSL00"_s, u"JLSFSL"_s, true);
     WatchTyped(QueryBatches, u"QLSL00"_s, u"JLQLSL"_s, false);
 }
@@ -472,7 +484,7 @@ void TfrmYK_SLDCL::OpenList()
           u" join BM_YKCKLX t on t.CKLXBH = q.CKLXBH and t.CKDLX0 = 'Y'"
           u" left join BM_YGBM00 y on q.LYRBH0 = y.YGBH00"
           u" join VW_YK_YPCKFX f on q.CKQXBH = f.BMBH00"
-          u" where q.QLZT00 = '0' and q.YKBMBH = :YKBMBH and (:CKQXBH = -1 or q.CKQXBH = :CKQXBH)"
+          u" where q.QLZT00 = '0' and q.YKBMBH = :YKBMBH and (cast(:CKQXBH as numeric) = -1 or q.CKQXBH = cast(:CKQXBH as numeric))"
           u" and nvl(q.SFSH00, 'N') = 'N' and q.QLRQ00 >= :KSRQ and q.QLRQ00 <= :JZRQ"
           u" order by f.BMMC00, q.QLRQ00, y.ZWXM00, q.YPQLDH"_sql);
     QueryList->ParamByName(u"YKBMBH"_s).SetAsInteger(CurDeptNo);
@@ -867,6 +879,26 @@ void TfrmYK_SLDCL::TimerTick()
     } catch (const std::exception& e) {
         WriteLog(u"TfrmYK_SLDCL 自动刷新: "_s + ErrorTextOf(e));
     }
+}
+
+bool TfrmYK_SLDCL::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == DBGridList)
+            lastGrid_ = 1;
+        else if (watched == DBGridLines)
+            lastGrid_ = 2;
+        else if (watched == DBGridBatches)
+            lastGrid_ = 3;
+    } else if (event->type() == QEvent::KeyPress
+        && (watched == CmbSLDW || watched == dtmpckr_KSRQ || watched == dtmpckr_JZRQ)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return TBaseDLLForm::eventFilter(watched, event);
 }
 
 void TfrmYK_SLDCL::FormKeyDown(int& key, Qt::KeyboardModifiers shift)

@@ -96,8 +96,11 @@ public:
     QString CurrentNumber() const;
 
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // The grid that last had the focus: 1 the list (also when none had it), 2 the lines, 3 the batches.
+    int LastGrid() const { return lastGrid_; }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void FormCreate() override;
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
@@ -116,6 +119,7 @@ private:
     bool dateFirst_ = false;
     bool opening_ = false;
     bool selfEdit_ = false;
+    int lastGrid_ = 1;
     QList<QPair<QString, QString>> linesSeen_;
     QList<QPair<QString, QString>> batchesSeen_;
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The store keeper 孙库管 (1021) of the drug store 501 on login process 7701, with the demo's requisition
-// 0000009701 of the inpatient pharmacy 402 sent to 501 today (3 boxes + 1 板 of 1001 and 2 boxes of 1101)
-// and the store's batches of both drugs as the demo left them; builders of more requisitions and readers
-// of what the confirmation booked.
+// 0000009701 of the inpatient pharmacy 402 sent to 501 today (3 boxes + 1 板 of 1001 and 2 boxes of 1101),
+// the store's batches of both drugs as the demo left them and one more of each expiring first (9701: 2
+// boxes of 1001, 9702: 3 boxes of 1101); builders of more requisitions and readers of what the
+// confirmation booked.
 
 #include "StockInFixture.h"
 #include "UnitYK_SLDCL.h"
@@ -53,6 +54,10 @@ protected:
                      " where YPQLDH = '0000009701'"_sql);
         testDb->Exec(u"update BM_BMBM00 set FYBZ00 = '0' where BMBH00 = 501"_sql);
         testDb->Exec(u"update BM_YD0000 set K2ZJJL = 2, ZJJL2J = 12 where YPNM00 = 1001"_sql);
+        // Batches of the tests' own that expire before the demo's: 2 boxes of 1001 and 3 boxes of 1101.
+        testDb->Exec(u"insert into YK_PCKCMX (KCLSH0, YKBMBH, YPNM00, YPRKPC, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00,"
+                     " KCSL00) values (9701, 501, 1001, 1, 'Q9701', '20261231', 12, 10, 11, 0),"
+                     " (9702, 501, 1101, 4, 'Q9702', '20261231', 15, 12, 13.5, 0) on conflict do nothing"_sql);
         if (startStock().empty()) {
             Query batches(u"select KCLSH0, KCSL00 from YK_PCKCMX where YKBMBH = 501 and YPNM00 in (1001, 1101)"_sql,
                 connection);
@@ -63,6 +68,8 @@ protected:
         for (const auto& [batch, quantity] : startStock())
             testDb->Exec(u"update YK_PCKCMX set KCSL00 = cast(:Q as numeric) where KCLSH0 = :B"_sql,
                 {{u"Q"_s, quantity}, {u"B"_s, batch}});
+        testDb->Exec(u"update YK_PCKCMX set KCSL00 = case KCLSH0 when 9701 then 48 else 60 end"
+                     " where KCLSH0 in (9701, 9702)"_sql);
         testDb->Exec(u"update YK_YPKCXX k set KCSL00 = (select sum(b.KCSL00) from YK_PCKCMX b"
                      " where b.YKBMBH = k.YKBMBH and b.YPNM00 = k.YPNM00)"
                      " where k.YKBMBH = 501 and k.YPNM00 in (1001, 1101)"_sql);
@@ -87,11 +94,13 @@ protected:
             prompter.PushButton(b);
     }
 
+    // Opens the window with the demo's requisition current.
     void Open()
     {
         form = CreateForm<TfrmYK_SLDCL>();
         form->show();
         QCoreApplication::processEvents();
+        Current(QString::fromUtf16(kDemo));
     }
     // Makes the requisition current in the window.
     void Current(const QString& number)

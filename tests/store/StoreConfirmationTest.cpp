@@ -26,6 +26,17 @@ QStringList Column(Query* q, const QString& field)
     return values;
 }
 
+// The listed requisitions of these tests (other demo files send requisitions to the store too), sorted.
+QStringList Ours(Query* list)
+{
+    QStringList ours;
+    for (const QString& no : Column(list, u"YPQLDH"_s))
+        if (no.startsWith(u"SC77"_s) || no == u"0000009701"_s)
+            ours << no;
+    ours.sort();
+    return ours;
+}
+
 TEST(StoreQuantity, PacksAndUnitsAreNormalisedByTheDrugsFactor)
 {
     const struct
@@ -123,21 +134,21 @@ TEST_F(StoreConfirmation, TheListHoldsTheRequisitionsSentToTheStoreInTheDates)
     Sent(u"SC770005"_s);
     testDb->Exec(u"update YK_YPQLD0 set QLZT00 = '3' where YPQLDH = 'SC770005'"_sql);
     Open();
-    QStringList listed = Column(form->QueryList, u"YPQLDH"_s);
-    listed.sort();
-    EXPECT_EQ(listed, (QStringList {u"0000009701"_s, u"SC770001"_s}));
-    ASSERT_EQ(form->CmbSLDW->count(), 3);
+    EXPECT_EQ(Ours(form->QueryList), (QStringList {u"0000009701"_s, u"SC770001"_s}));
     EXPECT_EQ(form->CmbSLDW->itemText(0), u"全部"_s);
+    EXPECT_EQ(form->CmbSLDW->Values.value(0), u"-1"_s);
+    EXPECT_NE(form->CmbSLDW->findText(u"门诊药房"_s), -1);
     EXPECT_TRUE(form->DBGridList->ColumnByField(u"CKQXMC"_s)->Visible());
 
     // One receiver: its requisitions only, without the receiver column.
     form->CmbSLDW->setCurrentIndex(form->CmbSLDW->findText(u"住院药房"_s));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Column(form->QueryList, u"YPQLDH"_s), QStringList {u"0000009701"_s});
+    EXPECT_EQ(Ours(form->QueryList), QStringList {u"0000009701"_s});
+    EXPECT_EQ(Column(form->QueryList, u"CKQXBH"_s).filter(u"401"_s), QStringList {});
     EXPECT_FALSE(form->DBGridList->ColumnByField(u"CKQXMC"_s)->Visible());
     form->CmbSLDW->setCurrentIndex(0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->QueryList->RecordCount(), 2);
+    EXPECT_EQ(Ours(form->QueryList), (QStringList {u"0000009701"_s, u"SC770001"_s}));
     EXPECT_TRUE(form->DBGridList->ColumnByField(u"CKQXMC"_s)->Visible());
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
 }
@@ -237,7 +248,7 @@ TEST_F(StoreConfirmation, ConfirmingBooksTheStoresStockOutBatchByBatch)
     EXPECT_EQ(Line(9702), u"2+0"_s);
     EXPECT_EQ(Scalar(u"select count(*) from YK_YPQLMX_TEMP where SYSPID = 7701 and YPQLDH = '0000009701'"_sql),
         u"0"_s);
-    EXPECT_FALSE(Column(form->QueryList, u"YPQLDH"_s).contains(u"0000009701"_s));
+    EXPECT_EQ(Ours(form->QueryList), QStringList {});
 }
 
 TEST_F(StoreConfirmation, ARefusedConfirmationBooksNothing)
@@ -264,7 +275,7 @@ TEST_F(StoreConfirmation, ARefusedConfirmationBooksNothing)
         delete form;
         Open();
         if (c.stockTaken)
-            testDb->Exec(u"call SP_YK_KCBD00(501, 1001, -40, 9701, 'YKQC', 'T7701', 1, 1021, 'test')"_sql);
+            testDb->Exec(u"call SP_YK_KCBD00(501, 1001, -40, 9701, 'YKQL', 'T7701', 1, 1021, 'test')"_sql);
         const double drug = StoreStock(1001);
         Answer({PromptButton::Yes, PromptButton::Ok});
         form->ConfirmClick();
@@ -355,12 +366,15 @@ TEST_F(StoreConfirmation, AtThePasswordSiteAWrongPasswordIsRefusedAndNeverLogged
 TEST_F(StoreConfirmation, AcceptingMarksTheRowBlueAndSendingBackReturnsIt)
 {
     Open();
+    Current(u"0000009701"_s);
     form->AcceptClick();
     EXPECT_EQ(Shown(), QStringList {u"申领单 0000009701 接单成功!"_s});
     EXPECT_EQ(Header(u"SFYJD0"_s), u"Y"_s);
     EXPECT_EQ(Header(u"QLZT00"_s), u"0"_s);
-    ASSERT_EQ(form->QueryList->RecordCount(), 1);
-    EXPECT_EQ(form->DBGridList->CellTextColor(0, 0), QColor(Qt::blue));
+    const int row = int(Column(form->QueryList, u"YPQLDH"_s).indexOf(u"0000009701"_s));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(form->DBGridList->CellTextColor(row, 0), QColor(Qt::blue));
+    EXPECT_EQ(form->CurrentNumber(), u"0000009701"_s);
     EXPECT_FALSE(form->TBtnAccept->isEnabled());
 
     prompter.Reset();
@@ -369,7 +383,7 @@ TEST_F(StoreConfirmation, AcceptingMarksTheRowBlueAndSendingBackReturnsIt)
     EXPECT_EQ(Shown(), (QStringList {u"该申领单将退回,是否继续?"_s, u"退回成功!"_s}));
     EXPECT_EQ(Header(u"QLZT00"_s), u"3"_s);
     EXPECT_EQ(Header(u"SFYJD0"_s), u"N"_s);
-    EXPECT_TRUE(form->QueryList->IsEmpty());
+    EXPECT_EQ(Ours(form->QueryList), QStringList {});
 }
 
 TEST_F(StoreConfirmation, ForwardingMakesOneRequisitionWithTheLinesMergedByDrug)
@@ -420,14 +434,14 @@ TEST_F(StoreConfirmation, TheTimerRefreshesTheListAndAnErrorOnItChangesNothing)
 
     Sent(u"SC770001"_s);
     form->TimerTick();
-    EXPECT_EQ(form->QueryList->RecordCount(), 2);
+    EXPECT_EQ(Ours(form->QueryList), (QStringList {u"0000009701"_s, u"SC770001"_s}));
 
     // The receivers cannot be read: the tick shows nothing and keeps the list, the timer and the connection.
     testDb->Exec(u"alter view VW_YK_YPCKFX rename to VW_YK_YPCKFX_GONE"_sql);
     Sent(u"SC770002"_s);
     form->TimerTick();
     EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'\n').toStdString();
-    EXPECT_EQ(form->QueryList->RecordCount(), 2);
+    EXPECT_EQ(Ours(form->QueryList), (QStringList {u"0000009701"_s, u"SC770001"_s}));
     EXPECT_TRUE(form->Timer1->isActive());
     EXPECT_TRUE(connection->Connected());
     EXPECT_FALSE(connection->InTransaction());
@@ -441,7 +455,7 @@ TEST_F(StoreConfirmation, TheTimerRefreshesTheListAndAnErrorOnItChangesNothing)
     SetLogFolder({});
     testDb->Exec(u"alter view VW_YK_YPCKFX_GONE rename to VW_YK_YPCKFX"_sql);
     form->Refresh();
-    EXPECT_EQ(form->QueryList->RecordCount(), 3);
+    EXPECT_EQ(Ours(form->QueryList), (QStringList {u"0000009701"_s, u"SC770001"_s, u"SC770002"_s}));
     form->ChkAutoRefresh->setChecked(false);
     EXPECT_FALSE(form->Timer1->isActive());
 }
