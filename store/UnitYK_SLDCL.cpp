@@ -758,8 +758,10 @@ void TfrmYK_SLDCL::ConfirmClick()
         return;
     }
     ShowMsg(u"确认成功!"_s);
-    const QString stockOut =
-        QueryFirstValue(u"select CKDH00 from YK_YPQLD0 where YPQLDH = :YPQLDH"_sql, {{u"YPQLDH"_s, number}}).trimmed();
+    Query made(u"select CKDH00 from YK_YPQLD0 where YPQLDH = :YPQLDH"_sql);
+    made.ParamByName(u"YPQLDH"_s).SetAsString(number);
+    made.Open();
+    const QString stockOut = made.IsEmpty() ? QString() : made.Fields(0).AsString().trimmed();
     const bool requisitionSlip = GetSysParam(u"YK_QLDSFDYYZ"_s, u"N"_s) == u"Y"_s
         || GetSysParam(u"YK_QLDSFDYYZ"_s, u"N"_s) == u"YN"_s;
     // The stock-out slip reads the stock-out made, which the requisition names.

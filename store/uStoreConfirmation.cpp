@@ -155,8 +155,10 @@ void DeleteWorkRows(int sysPid)
 
 QString StoreStationBlock(int store)
 {
-    const QString flag =
-        QueryFirstValue(u"select FYBZ00 from BM_BMBM00 where BMBH00 = :BMBH00"_sql, {{u"BMBH00"_s, store}}).trimmed();
+    Query q(u"select FYBZ00 from BM_BMBM00 where BMBH00 = :BMBH00"_sql);
+    q.ParamByName(u"BMBH00"_s).SetAsInteger(store);
+    q.Open();
+    const QString flag = q.IsEmpty() ? QString() : q.Fields(0).AsString().trimmed();
     if (flag == u"3"_s)
         return u"药库正在盘点状态,不能进行任何出入库操作."_s;
     if (flag == u"5"_s)
@@ -166,11 +168,12 @@ QString StoreStationBlock(int store)
 
 int ReceiverByPassword(const QString& systemCode, const QString& badge, const QString& password)
 {
-    const QString staff = QueryFirstValue(u"select YGBH00 from BM_YGBM00 where upper(XKH000) = upper(:XKH000)"
-                                          u" and nvl(CZBZ00, 0) <> 2"_sql,
-        {{u"XKH000"_s, badge.trimmed()}});
-    if (staff.isEmpty())
+    Query q(u"select YGBH00 from BM_YGBM00 where upper(XKH000) = upper(:XKH000) and nvl(CZBZ00, 0) <> 2"_sql);
+    q.ParamByName(u"XKH000"_s).SetAsString(badge.trimmed());
+    q.Open();
+    if (q.IsEmpty())
         return -1;
+    const QString staff = q.Fields(0).AsString();
     Query login;
     const int answer = LoginOperator(&login, systemCode, badge.trimmed(), u"经领人确认"_s, password.trimmed());
     return answer >= 0 && QString::number(answer) == staff.trimmed() ? answer : -1;

@@ -10,6 +10,7 @@
 #include "uStoreConfirmation.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <map>
 
 class StoreConfirmationSuite : public StockInSuite
@@ -50,7 +51,8 @@ protected:
                      " QRRQ00 = null, QRRBH0 = null, QLRQ00 = to_char(sysdate(), 'YYYYMMDD')"
                      " where YPQLDH = '0000009701'"_sql);
         testDb->Exec(u"update YK_YPQLMX set SFSL00 = null, JLSFSL = null,"
-                     " QLSL00 = case YPQLPC when 9701 then 3 else 2 end, JLQLSL = case YPQLPC when 9701 then 1 else 0 end"
+                     " QLSL00 = case YPQLPC when 9701 then 3 else 2 end, JLQLSL = case YPQLPC when 9701 then 1 else 0 end,"
+                     " JLZHL0 = case YPQLPC when 9701 then 12 else 1 end"
                      " where YPQLDH = '0000009701'"_sql);
         testDb->Exec(u"update BM_BMBM00 set FYBZ00 = '0' where BMBH00 = 501"_sql);
         testDb->Exec(u"update BM_YD0000 set K2ZJJL = 2, ZJJL2J = 12 where YPNM00 = 1001"_sql);
@@ -162,5 +164,6 @@ protected:
         return stock;
     }
 
-    TfrmYK_SLDCL* form = nullptr;
+    // Closing a window deletes it.
+    QPointer<TfrmYK_SLDCL> form;
 };

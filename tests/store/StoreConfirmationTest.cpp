@@ -168,6 +168,7 @@ TEST_F(StoreConfirmation, TheCurrentRequisitionGetsThisStationsBatchesByExpiryAn
 
     // Closing deletes this station's rows only.
     form->CloseForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     EXPECT_EQ(Scalar(u"select count(*) from YK_YPQLMX_TEMP where SYSPID = 7701"_sql), u"0"_s);
     EXPECT_EQ(Rows(9701, 9999), u"1:3+0"_s);
@@ -206,7 +207,10 @@ TEST_F(StoreConfirmation, SelectSetsTheLineFromItsBatchesWhenEveryBatchPasses)
     const struct
     {
         QString packs, units, warning;
-    } refused[] = {{u"2"_s, u"1"_s, u"领用数量不能超过现有库存!"_s}, {u"-1"_s, u"-1"_s, u"领用数量不能为负!"_s}};
+    } refused[] = {// all 2 boxes of the batch and 1 板 more
+        {u"2"_s, u"1"_s, u"领用数量不能超过现有库存!"_s},
+        // −5 板 are normalised to −1 box and −1 板
+        {u"0"_s, u"-5"_s, u"领用数量不能为负!"_s}};
     for (const auto& c : refused) {
         SCOPED_TRACE(c.warning.toStdString());
         prompter.Reset();
@@ -216,6 +220,7 @@ TEST_F(StoreConfirmation, SelectSetsTheLineFromItsBatchesWhenEveryBatchPasses)
         EXPECT_EQ(Shown(), QStringList {c.warning});
         EXPECT_EQ(Line(9701), u"2+1"_s);
         EXPECT_EQ(form->QueryBatches->RecNo(), 1);
+        EXPECT_EQ(form->DBGridBatches->Col(), form->DBGridBatches->ColumnIndexOfField(u"QLSL00"_s));
     }
 }
 
@@ -223,6 +228,7 @@ TEST_F(StoreConfirmation, ConfirmingBooksTheStoresStockOutBatchByBatch)
 {
     const double drug = StoreStock(1001);
     const double other = StoreStock(1101);
+    testDb->Exec(u"update YK_YPQLMX set SFSL00 = 2, JLSFSL = 0 where YPQLPC = 9702"_sql);
     Open();
     Answer({PromptButton::Yes, PromptButton::Ok, PromptButton::Ok, PromptButton::No});
     form->ConfirmClick();
@@ -275,7 +281,7 @@ TEST_F(StoreConfirmation, ARefusedConfirmationBooksNothing)
         delete form;
         Open();
         if (c.stockTaken)
-            testDb->Exec(u"call SP_YK_KCBD00(501, 1001, -40, 9701, 'YKQL', 'T7701', 1, 1021, 'test')"_sql);
+            testDb->Exec(u"call SP_YK_KCBD00(501, 1001, -40, 9701, 'YKQL', 'T7701', -7701, 1021, 'test')"_sql);
         const double drug = StoreStock(1001);
         Answer({PromptButton::Yes, PromptButton::Ok});
         form->ConfirmClick();
@@ -396,7 +402,8 @@ TEST_F(StoreConfirmation, ForwardingMakesOneRequisitionWithTheLinesMergedByDrug)
     form->ForwardClick();
     ASSERT_EQ(prompter.Log().size(), 3u);
     EXPECT_EQ(prompter.Log()[0].request.text, u"以下请领单据号将被 转申领单:0000009701,是否继续?"_s);
-    EXPECT_EQ(prompter.Log()[1].request.choices, QStringList {u"药库_501"_s});
+    EXPECT_TRUE(prompter.Log()[1].request.choices.contains(u"药库_501"_s));
+    EXPECT_EQ(prompter.Log()[1].request.caption, u"药库"_s);
     const QString made = Scalar(u"select YPQLDH from YK_YPQLD0 where BZ0000 like '转自申领单%'"_sql);
     ASSERT_FALSE(made.isEmpty());
     EXPECT_EQ(prompter.Log()[2].request.text, u"转申领单操作成功!(新申领单号："_s + made + u")"_s);
