@@ -33,22 +33,6 @@ begin
 end
 $$;
 
-create or replace procedure SP_YF_YPSLCKQR(
-  PYPQLDH varchar,
-  PSYSPID numeric,
-  PQRRBH0 numeric,
-  PCZY000 numeric,
-  PCZYKS0 numeric,
-  PCOMMIT varchar,
-  INOUT PZXCGBZ numeric,
-  INOUT PTSXX00 varchar,
-  INOUT PXXXX00 varchar)
-language plpgsql as $$
-begin
-  perform yf_not_open('SP_YF_YPSLCKQR');
-end
-$$;
-
 create or replace procedure SP_YF_JPSCHZBQ(
   PTEMPID numeric,
   PYYRQ00 varchar,

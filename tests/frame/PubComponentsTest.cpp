@@ -321,8 +321,11 @@ TEST_F(SharedComponentsForm, EveryProcedureIsDeclaredWithItsParametersInOrder)
 // clearly until the work they belong to gives them their body.
 TEST_F(SharedComponentsForm, ReplacedProceduresAlsoFailUntilTheyHaveTheirBody)
 {
-    EXPECT_EQ(ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s).Detail,
-        u"SP_YF_YPSLCKQR:该功能尚未开放!*"_s);
+    // The store's confirmation has its body: a requisition that does not exist is refused.
+    const TSpResult confirm =
+        ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s);
+    EXPECT_EQ(confirm.Flag, u"0"_s);
+    EXPECT_EQ(confirm.Message, u"申领单0000000009不存在!"_s);
     // The copy has its body: a requisition that does not exist is not copied.
     QString newNo = u"stale"_s;
     const TSpResult copy = CopyStoreRequisition(u"0000000009"_s, u"1001"_s, u"9901"_s, u"N"_s, newNo);

@@ -63,6 +63,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("store/uLosses.cpp"),
     QStringLiteral("store/uRequisitions.cpp"),
     QStringLiteral("store/uStockInBooking.cpp"),
+    QStringLiteral("store/uStoreConfirmation.cpp"),
     QStringLiteral("store/uStoreReturns.cpp"),
     QStringLiteral("ward/uConditionSets.cpp"),
     QStringLiteral("ward/uOrderReview.cpp"),

@@ -1,0 +1,55 @@
+-- The supplying store's confirmation of sent requisitions: the stock-out types it handles, the batch
+-- allocation each workstation prepares before it confirms, and the picking list's data.
+
+-- Store stock-out types; CKDLX0 'Y' for the types whose requisitions the store confirms here.
+create table BM_YKCKLX (
+  CKLXBH varchar2(4)  not null primary key,
+  CKLXMC varchar2(50) not null,
+  CKDLX0 varchar2(1)  default 'N'
+);
+
+-- One row per login process (SYSPID), requisition line and store batch (RKPC00 = YK_PCKCMX.KCLSH0):
+-- the batch's stock (PCKCSL, stock units) and what this workstation takes from it (PCLYSL stock units
+-- plus JLQLSL measure units). Each workstation works on its own rows only.
+create table YK_YPQLMX_TEMP (
+  SYSPID numeric      not null,
+  YPQLDH varchar2(16) not null,
+  YPQLPC numeric      not null,
+  YPNM00 numeric      not null,
+  CKLXBH varchar2(4),
+  RKPC00 numeric      not null,
+  SCPH00 varchar2(50),
+  YPSXRQ varchar2(8),
+  RKRQ00 varchar2(8),
+  CFWZMC varchar2(100),
+  PCKCSL numeric      default 0,
+  PCLYSL numeric      default 0,
+  JLQLSL numeric      default 0,
+  QLDW00 varchar2(20),
+  JLQLDW varchar2(20),
+  ZHL000 numeric,
+  JLZHL0 numeric,
+  QLDJ00 numeric,
+  GJDJ00 numeric,
+  primary key (SYSPID, YPQLPC, RKPC00)
+);
+create index YK_YPQLMX_TEMP_YPQLDH on YK_YPQLMX_TEMP (SYSPID, YPQLDH);
+
+insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('YKQL', '请领出库') on conflict (BDLXBH) do nothing;
+
+-- Picking list: a header row per requisition and its lines with the batches allocated to them.
+create view VW_YK_ZDYSLD_MSQL as
+  select q.YPQLDH, q.YKBMBH, k.BMMC00 YKBMMC, q.CKQXBH, r.BMMC00 CKQXMC, q.CKLXBH, t.CKLXMC, q.QLRQ00, q.QLSJ00,
+         q.LYRBH0, y.ZWXM00 LYRXM0, q.BZ0000
+  from YK_YPQLD0 q
+  left join BM_BMBM00 k on k.BMBH00 = q.YKBMBH
+  left join BM_BMBM00 r on r.BMBH00 = q.CKQXBH
+  left join BM_YKCKLX t on t.CKLXBH = q.CKLXBH
+  left join BM_YGBM00 y on y.YGBH00 = q.LYRBH0;
+
+create view VW_YK_ZDYSLD_DSQL as
+  select x.YPQLDH, x.YPQLPC, x.YPNM00, x.YPMC00, x.YPGG00, x.QLDW00, x.QLSL00, x.JLQLDW, x.JLQLSL, x.SFSL00,
+         x.JLSFSL, d.PDXH00, d.YPBM00
+  from YK_YPQLMX x
+  left join BM_YD0000 d on d.YPNM00 = x.YPNM00
+  where nvl(x.CXBZ00, 'Z') = 'Z';
