@@ -40,7 +40,10 @@ protected:
         CurHospitalName = u"示范医院"_s;
         testDb->Exec(u"delete from YF_YZYPSQ where YPQLPC between 8990 and 8999;"
                      "update YF_YZYPSQ set QLZT00 = '2', LYR000 = null, LYCZY0 = null, LYRQ00 = null, LYSJ00 = null"
-                     " where YPQLPC between 8901 and 8905"_sql);
+                     " where YPQLPC between 8901 and 8905;"
+                     // Slips other demo files dispensed to the ward count as collected: the lists hold these.
+                     "update YF_YZYPSQ set QLZT00 = '4' where BQBMBH = 301 and QLZT00 = '2'"
+                     " and YPQLPC not between 8900 and 8999"_sql);
         CollectorStaff();
         prompter.Reset();
     }
