@@ -159,12 +159,11 @@ TFrmYF_BRYPGL::TFrmYF_BRYPGL(QWidget* parent)
     auto* fields = new QGridLayout();
     const QList<std::pair<QString, QWidget*>> cells {{u"姓名"_s, edtBRXM00}, {u"性别"_s, edtBRXB00},
         {u"年龄"_s, edtBRNL00}, {u"费别"_s, edtFBXX00}, {u"出生日期"_s, edtBRCSRQ}, {u"床号"_s, edtRYCWH0},
-        {u"病区"_s, edtBQBMMC}, {u"类别"_s, cxDBTxtDt_SQLBMC}, {u"麻醉卡号"_s, edtMZKH00},
-        {u"申请医生"_s, edtSQYSZW}, {u"申请科室"_s, edtSQKSZW}, {u"开始日期*"_s, deKSRQ00},
-        {u"截止日期*"_s, deJSRQ00}, {u"诊断名称"_s, edtZDMC00}, {u"证明人"_s, edtZMR000}, {u"证明单位"_s, edtZMDW00},
-        {u"病历号"_s, edtBRBLH0}, {u"身份证号"_s, edtBRSFZH}, {u"身份证(代办人)"_s, edtDBRSFZ},
-        {u"姓名(代办人)"_s, edtDBRXM0}, {u"录入人"_s, edtBKYGXM}, {u"录入时间"_s, edtBKRQSJ},
-        {u"审核人"_s, edtSHYGXM}, {u"审核时间"_s, edtSHRQSJ}, {u"针剂审批"_s, edtZJSPZW},
+        {u"病区"_s, edtBQBMMC}, {u"类别"_s, cxDBTxtDt_SQLBMC}, {u"麻醉卡号"_s, edtMZKH00}, {u"申请医生"_s, edtSQYSZW},
+        {u"申请科室"_s, edtSQKSZW}, {u"开始日期*"_s, deKSRQ00}, {u"截止日期*"_s, deJSRQ00}, {u"诊断名称"_s, edtZDMC00},
+        {u"证明人"_s, edtZMR000}, {u"证明单位"_s, edtZMDW00}, {u"病历号"_s, edtBRBLH0}, {u"身份证号"_s, edtBRSFZH},
+        {u"身份证(代办人)"_s, edtDBRSFZ}, {u"姓名(代办人)"_s, edtDBRXM0}, {u"录入人"_s, edtBKYGXM},
+        {u"录入时间"_s, edtBKRQSJ}, {u"审核人"_s, edtSHYGXM}, {u"审核时间"_s, edtSHRQSJ}, {u"针剂审批"_s, edtZJSPZW},
         {u"天数审批"_s, edtTSSPZW}};
     int at = 0;
     for (const auto& [caption, widget] : cells) {
@@ -186,8 +185,8 @@ TFrmYF_BRYPGL::TFrmYF_BRYPGL(QWidget* parent)
     IptEdtSQKS->QueryOption.FilterStr = u"BMXZ00 in ('0','1','5')  and CZBZ00<>'2' and FLAG00='1'"_sql;
     IptEdtSQYS = lookup(right, u"IptEdtSQYS"_s);
     SetLookupTable(IptEdtSQYS, u"BM_YGBM00"_s,
-        {u"ZWXM00"_s, u"名称"_s, u"80"_s, u"是"_s, u"YGBH00"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s},
+        {u"ZWXM00"_s, u"名称"_s, u"80"_s, u"是"_s, u"YGBH00"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s,
+            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s},
         u"YGBH00"_s, u"ZWXM00"_s);
     IptEdtSQYS->QueryOption.FilterStr = u"CZBZ00<>'2' and YGXZ00 like '%1%'"_sql;
 
@@ -218,8 +217,8 @@ TFrmYF_BRYPGL::TFrmYF_BRYPGL(QWidget* parent)
             u"规格"_s, u"80"_s, u"是"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s, u"否"_s, u"MZFYDW"_s, u"MZFYDW"_s, u"0"_s,
             u"否"_s, u"YPBM00"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s,
             u"五笔"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s, u"K2J000"_s, u"0"_s,
-            u"否"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s, u"否"_s,
-            u"SJKCSL"_s, u"实际库存"_s, u"60"_s, u"是"_s},
+            u"否"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s, u"否"_s, u"SJKCSL"_s,
+            u"实际库存"_s, u"60"_s, u"是"_s},
         u"YPBM00"_s, u"YPMC00"_s);
     IptEdtPC = lookup(cxDB_BRTDYP->viewport(), u"IptEdtPC"_s);
     SetLookupTable(IptEdtPC, u"VW_BM_PC0000"_s,
@@ -383,7 +382,8 @@ void TFrmYF_BRYPGL::BuildCardTree()
         roots << cxTVMZK->AddChild(nullptr, r->Text(), r->Data);
     }
     for (QueryBRYPGL->First(); !QueryBRYPGL->Eof(); QueryBRYPGL->Next()) {
-        const auto f = [this](const char16_t* name) { return QueryBRYPGL->FieldByName(QString::fromUtf16(name)).AsString(); };
+        const auto f
+            = [this](const char16_t* name) { return QueryBRYPGL->FieldByName(QString::fromUtf16(name)).AsString(); };
         const QString state = f(u"KPZT00");
         TTreeNode* root = nullptr;
         for (TTreeNode* r : roots)
@@ -398,8 +398,7 @@ void TFrmYF_BRYPGL::BuildCardTree()
         const QString stay = f(u"ZYID00");
         if (!stay.isEmpty() && stay != u"0"_s)
             text = f(u"DQBQMC") + f(u"RYCWH0") + u"床 "_s + text;
-        TTreeNode* node
-            = cxTVMZK->AddChild(root, text, TMZKInfo {f(u"BRYPID"), f(u"BRID00"), stay, state, kind, 1});
+        TTreeNode* node = cxTVMZK->AddChild(root, text, TMZKInfo {f(u"BRYPID"), f(u"BRID00"), stay, state, kind, 1});
         node->ImageIndex = 87;
     }
     QueryBRYPGL->First();
@@ -482,7 +481,8 @@ void TFrmYF_BRYPGL::ShowCard()
 {
     if (!QueryBRYPGL->Active() || QueryBRYPGL->IsEmpty())
         return;
-    const auto f = [this](const char16_t* name) { return QueryBRYPGL->FieldByName(QString::fromUtf16(name)).AsString(); };
+    const auto f
+        = [this](const char16_t* name) { return QueryBRYPGL->FieldByName(QString::fromUtf16(name)).AsString(); };
     cxDBTxtDt_SQLBMC->setCurrentText(f(u"SQLBMC"));
     edtMZKH00->setText(f(u"MZKH00"));
     edtSQYSZW->setText(f(u"SQYSZW"));
@@ -592,13 +592,13 @@ void TFrmYF_BRYPGL::SetEditMode(int mode)
     TBtnCancel->setEnabled(browse);
     TBtnSave->setEnabled(!browse);
     TBtnQx->setEnabled(!browse);
-    for (QWidget* w : QList<QWidget*> {cxDBTxtDt_SQLBMC, edtMZKH00, edtSQYSZW, edtSQKSZW, deKSRQ00, deJSRQ00,
-             edtZDMC00, edtZMR000, edtZMDW00, edtBRBLH0, edtBRSFZH, edtDBRSFZ, edtDBRXM0})
+    for (QWidget* w : QList<QWidget*> {cxDBTxtDt_SQLBMC, edtMZKH00, edtSQYSZW, edtSQKSZW, deKSRQ00, deJSRQ00, edtZDMC00,
+             edtZMR000, edtZMDW00, edtBRBLH0, edtBRSFZH, edtDBRSFZ, edtDBRXM0})
         w->setEnabled(!browse);
     cxDB_BRTDYP->SetEditable(!browse);
-    ShowModuleHint(mode == 0   ? u"浏览"_s
-            : mode == 1 ? u"增加 Ctrl+Del删除一行   Ins 插入一行"_s
-                        : u"修改 Ctrl+Del删除一行   Ins 插入一行"_s);
+    ShowModuleHint(mode == 0 ? u"浏览"_s
+            : mode == 1      ? u"增加 Ctrl+Del删除一行   Ins 插入一行"_s
+                             : u"修改 Ctrl+Del删除一行   Ins 插入一行"_s);
 }
 
 void TFrmYF_BRYPGL::AppendLine(const QString& scopeCaption)
@@ -656,8 +656,7 @@ void TFrmYF_BRYPGL::ModifyClick()
     StayId = QueryBRYPGL->FieldByName(u"ZYID00"_s).AsString();
     const QString id = CurrentCardId();
     if (!id.isEmpty()
-        && QueryFirstValue(u"select KPZT00 from YF_BRYPGL where BRYPID = :BRYPID"_sql, {{u"BRYPID"_s, id}})
-            != u"0"_s) {
+        && QueryFirstValue(u"select KPZT00 from YF_BRYPGL where BRYPID = :BRYPID"_sql, {{u"BRYPID"_s, id}}) != u"0"_s) {
         ShowWarning(u"非申请状态,不允许修改！请确认"_s);
         return;
     }
@@ -808,7 +807,8 @@ QList<TCardLimitLine> TFrmYF_BRYPGL::EnteredLines()
     if (!QueryBRTDYP->Active())
         return lines;
     for (QueryBRTDYP->First(); !QueryBRTDYP->Eof(); QueryBRTDYP->Next()) {
-        const auto f = [this](const char16_t* name) { return QueryBRTDYP->FieldByName(QString::fromUtf16(name)).AsString(); };
+        const auto f
+            = [this](const char16_t* name) { return QueryBRTDYP->FieldByName(QString::fromUtf16(name)).AsString(); };
         lines << TCardLimitLine {f(u"YPLB00"), f(u"YPNM00"), f(u"YPMC00"), f(u"YPGG00"), f(u"MAXJL0"), f(u"MAXPC0"),
             f(u"MAXTS0"), f(u"MAXZL0"), f(u"DW0000"), f(u"ZHL000"), f(u"SPH000")};
     }

@@ -5,18 +5,18 @@
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
+#include "UserMessage.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientReturns.h"
 #include "uPubFunction.h"
-#include "UserMessage.h"
 #include "ufrmMessage.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QBoxLayout>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;

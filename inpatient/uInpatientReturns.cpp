@@ -211,7 +211,8 @@ TInpatientReturnForm::TInpatientReturnForm(QWidget* parent, const QString& actio
 void TInpatientReturnForm::FormShow()
 {
     fillingWards_ = true;
-    auto wards = OpenNewQuery(u"select BMBH00,BMMC00 from BM_BMBM00 where BMXZ00='9' and FLAG00='1' order by BMBH00"_sql);
+    auto wards
+        = OpenNewQuery(u"select BMBH00,BMMC00 from BM_BMBM00 where BMXZ00='9' and FLAG00='1' order by BMBH00"_sql);
     EcombBQ->clear();
     QStringList values {u" "_s};
     EcombBQ->addItem(u"<全部>"_s);
@@ -464,7 +465,8 @@ bool TInpatientReturnForm::eventFilter(QObject* watched, QEvent* event)
         LastGrid = static_cast<TDBGridEh*>(watched);
     if (watched == DBGridEh2->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // A click on the list goes on to the return quantity of the lines.
-        QMetaObject::invokeMethod(this, [this] { FocusReturnQuantity(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FocusReturnQuantity(); }, Qt::QueuedConnection);
     }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

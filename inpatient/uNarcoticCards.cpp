@@ -140,8 +140,7 @@ bool UpdateCard(const TNarcoticCard& c, const QList<TCardLimitLine>& lines)
         {{u"BRBLH0"_s, c.BRBLH0}, {u"BRSFZH"_s, c.BRSFZH}, {u"KPBZ00"_s, c.KPBZ00}, {u"MZKH00"_s, c.MZKH00},
             {u"SQKSBH"_s, NumberOrNull(c.SQKSBH)}, {u"SQYSBH"_s, NumberOrNull(c.SQYSBH)}, {u"KSRQ00"_s, c.KSRQ00},
             {u"JSRQ00"_s, c.JSRQ00}, {u"ZDMC00"_s, c.ZDMC00}, {u"ZMR000"_s, c.ZMR000}, {u"ZMDW00"_s, c.ZMDW00},
-            {u"XGR000"_s, CurOperatorNo}, {u"DBRXM0"_s, c.DBRXM0}, {u"DBRSFZ"_s, c.DBRSFZ},
-            {u"BRYPID"_s, c.BRYPID}});
+            {u"XGR000"_s, CurOperatorNo}, {u"DBRXM0"_s, c.DBRXM0}, {u"DBRSFZ"_s, c.DBRSFZ}, {u"BRYPID"_s, c.BRYPID}});
     ExecStatement(u"DELETE FROM YF_BRTDYP WHERE BRYPID = :BRYPID"_sql, {{u"BRYPID"_s, c.BRYPID}});
     InsertLines(c.BRYPID, c.JSRQ00, lines);
     tx.Commit();

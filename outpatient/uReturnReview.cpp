@@ -44,10 +44,10 @@ void ForgetUnpaidRefund(std::optional<TReturnCardRefund>& refund)
 
 bool RefuseNonReturnPrescription(const QString& prescriptionNo, const QString& sourceNo, bool inpatient)
 {
-    const QString sum = QueryFirstValue(inpatient
-            ? u"SELECT sum(YPZSL0) BCCXSL FROM YF_ZYCFMX WHERE CFLSH0=:CFLSH0"_sql
-            : u"SELECT sum(YPZSL0) BCCXSL FROM YF_MZCFMX WHERE CFLSH0=:CFLSH0"_sql,
-        {{u"CFLSH0"_s, prescriptionNo}});
+    const QString sum
+        = QueryFirstValue(inpatient ? u"SELECT sum(YPZSL0) BCCXSL FROM YF_ZYCFMX WHERE CFLSH0=:CFLSH0"_sql
+                                    : u"SELECT sum(YPZSL0) BCCXSL FROM YF_MZCFMX WHERE CFLSH0=:CFLSH0"_sql,
+            {{u"CFLSH0"_s, prescriptionNo}});
     if (SafeStrToFloat(sum) == 0 && sourceNo.trimmed().isEmpty()) {
         ShowMsg(u"此处方非冲销处方,请到退药开单处开单!"_s);
         return true;

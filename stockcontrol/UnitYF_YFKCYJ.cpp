@@ -57,12 +57,13 @@ void AddListColumns(TcxGridDBTableView* view, bool requisition)
     name->FooterKind = TFooterKind::Text;
     name->FooterText = u"合计:"_s;
     view->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"药品规格"_s, 90)->FooterKind = TFooterKind::Count;
-    const std::pair<const char16_t*, const char16_t*> columns[] = {{u"SYHL00", u"上月耗量"}, {u"SJKCSL", u"库存数量"},
-        {u"KCXX00", u"低限量"}, {u"KCSX00", u"高限量"}, {u"BZKCSL", u"标准量"}, {u"PFJ000", u"批发价"},
-        {u"GJJ000", u"进货价"}, {u"LSJ000", u"零售价"}, {u"YPBM00", u"编码"}, {u"YPFLMC", u"分类"},
-        {u"KCSLYK", u"药库库存数量"}};
+    const std::pair<const char16_t*, const char16_t*> columns[]
+        = {{u"SYHL00", u"上月耗量"}, {u"SJKCSL", u"库存数量"}, {u"KCXX00", u"低限量"}, {u"KCSX00", u"高限量"},
+            {u"BZKCSL", u"标准量"}, {u"PFJ000", u"批发价"}, {u"GJJ000", u"进货价"}, {u"LSJ000", u"零售价"},
+            {u"YPBM00", u"编码"}, {u"YPFLMC", u"分类"}, {u"KCSLYK", u"药库库存数量"}};
     for (const auto& [field, caption] : columns)
-        view->AddColumn(u"col"_s + QString::fromUtf16(field), QString::fromUtf16(field), QString::fromUtf16(caption), 70);
+        view->AddColumn(
+            u"col"_s + QString::fromUtf16(field), QString::fromUtf16(field), QString::fromUtf16(caption), 70);
     if (requisition)
         view->AddColumn(u"colBZ0000"_s, u"BZ0000"_s, u"备注"_s, 100)->SetVisible(false);
     else
@@ -355,7 +356,8 @@ void TfrmYF_YPKCYJ::ConvertClick()
     }
     if (numbers.isEmpty())
         return;
-    if (ConfirmYesNo(u"药品申领单生产成功!(单号："_s + numbers.join(u' ') + u")"_s + u"\r"_s + u"是否要进行查看？"_s, 1)) {
+    if (ConfirmYesNo(
+            u"药品申领单生产成功!(单号："_s + numbers.join(u' ') + u")"_s + u"\r"_s + u"是否要进行查看？"_s, 1)) {
         PendingRequisitionNo = numbers.last();
         RequestHostOpenAction(u"ACT_YF_YPSL"_s, {});
     }

@@ -52,7 +52,8 @@ void OpenTemplateLines(Query& lines, const QString& kind, const QString& number)
     if (number.isEmpty()) {
         lines.SetSQL(u"select * from YF_QLDMBM where 1=2"_sql);
     } else {
-        lines.SetSQL(u"select * from YF_QLDMBM where 1=1 AND MBLB00 = :MBLB00 AND MBBH00 = :MBBH00 order by XH0000"_sql);
+        lines.SetSQL(
+            u"select * from YF_QLDMBM where 1=1 AND MBLB00 = :MBLB00 AND MBBH00 = :MBBH00 order by XH0000"_sql);
         lines.ParamByName(u"MBLB00"_s).SetAsString(kind);
         lines.ParamByName(u"MBBH00"_s).SetAsString(number);
     }
@@ -106,8 +107,8 @@ TTemplateSaveOutcome SaveTemplate(const TTemplateSave& save, Query& lines, Datab
         && lines.FieldByName(u"YPMC00"_s).AsString().isEmpty() && lines.FieldByName(u"QLSL00"_s).IsNull())
         lines.Cancel();
     else if (lines.GetState() != Query::State::Browse) {
-        const QString refusal = TemplateLineRefusal(
-            lines.FieldByName(u"YPMC00"_s).AsString(), lines.FieldByName(u"QLSL00"_s).AsString());
+        const QString refusal
+            = TemplateLineRefusal(lines.FieldByName(u"YPMC00"_s).AsString(), lines.FieldByName(u"QLSL00"_s).AsString());
         if (!refusal.isEmpty()) {
             outcome.Warning = refusal;
             outcome.Row = lines.RecNo() - 1;
@@ -146,8 +147,9 @@ TTemplateSaveOutcome SaveTemplate(const TTemplateSave& save, Query& lines, Datab
             number = largest.IsEmpty() || largest.Fields(0).IsNull()
                 ? u"1"_s
                 : QString::number(largest.Fields(0).AsLargeInt() + 1);
-            Query head(u"insert into YF_QLDMB0 (MBBH00, MBMC00, MBLB00,YFBMBH,YKBMBH, PYSM00, WBSM00, CJR000, XGR000)"
-                       u"  values (:MBBH00, :MBMC00, :MBLB00, :YFBMBH, :YKBMBH, :PYSM00, :WBSM00, :CJR000, :XGR000)"_sql,
+            Query head(
+                u"insert into YF_QLDMB0 (MBBH00, MBMC00, MBLB00,YFBMBH,YKBMBH, PYSM00, WBSM00, CJR000, XGR000)"
+                u"  values (:MBBH00, :MBMC00, :MBLB00, :YFBMBH, :YKBMBH, :PYSM00, :WBSM00, :CJR000, :XGR000)"_sql,
                 db);
             head.ParamByName(u"MBBH00"_s).SetAsString(number);
             head.ParamByName(u"MBMC00"_s).SetAsString(save.Name);

@@ -15,11 +15,11 @@ namespace {
 
 // Fields a row carries from one list to the other.
 const QStringList kToRequisition = {u"YPNM00"_s, u"YKBMBH"_s, u"PDXH00"_s, u"PFJ000"_s, u"LSJ000"_s, u"GJJ000"_s,
-    u"KCSX00"_s, u"KCXX00"_s, u"SJKCSL"_s, u"YPMC00"_s, u"YPGG00"_s, u"K2J000"_s, u"SYHL00"_s, u"BZKCSL"_s,
-    u"YPFLMC"_s, u"YPBM00"_s, u"SYHLJL"_s, u"KCSLYK"_s, u"ZTBZMC"_s, u"YPSPM0"_s};
-const QStringList kToAlarm = {u"YPNM00"_s, u"YKBMBH"_s, u"PDXH00"_s, u"PFJ000"_s, u"LSJ000"_s, u"GJJ000"_s,
-    u"SJKCSL"_s, u"KCXX00"_s, u"KCSX00"_s, u"YPMC00"_s, u"YPGG00"_s, u"K2J000"_s, u"SYHL00"_s, u"SYHLJL"_s,
-    u"BZKCSL"_s, u"YPFLMC"_s, u"YPBM00"_s, u"KCSLYK"_s, u"ZTBZMC"_s, u"YPSPM0"_s};
+    u"KCSX00"_s, u"KCXX00"_s, u"SJKCSL"_s, u"YPMC00"_s, u"YPGG00"_s, u"K2J000"_s, u"SYHL00"_s, u"BZKCSL"_s, u"YPFLMC"_s,
+    u"YPBM00"_s, u"SYHLJL"_s, u"KCSLYK"_s, u"ZTBZMC"_s, u"YPSPM0"_s};
+const QStringList kToAlarm = {u"YPNM00"_s, u"YKBMBH"_s, u"PDXH00"_s, u"PFJ000"_s, u"LSJ000"_s, u"GJJ000"_s, u"SJKCSL"_s,
+    u"KCXX00"_s, u"KCSX00"_s, u"YPMC00"_s, u"YPGG00"_s, u"K2J000"_s, u"SYHL00"_s, u"SYHLJL"_s, u"BZKCSL"_s, u"YPFLMC"_s,
+    u"YPBM00"_s, u"KCSLYK"_s, u"ZTBZMC"_s, u"YPSPM0"_s};
 
 Sql DecoctionUseCondition(TDecoction decoction)
 {
@@ -306,8 +306,8 @@ QStringList ConvertToRequisitions(Query& requisition, const TAlarmConversion& co
             row.Remark = requisition.AsStringAt(r, remark);
             // A decoction row's use was counted in the stock unit; the line keeps dose units.
             if (row.Remark.contains(u"库存预警(中药"_s))
-                row.Use = QString::number(requisition.AsStringAt(r, use).toDouble()
-                        * requisition.AsStringAt(r, factor).toDouble(), 'g', 15);
+                row.Use = QString::number(
+                    requisition.AsStringAt(r, use).toDouble() * requisition.AsStringAt(r, factor).toDouble(), 'g', 15);
             else
                 row.Use = requisition.AsStringAt(r, useTotal);
             row.Quantity = AlarmRequestedQuantity(conversion.QuantityRule, requisition.AsStringAt(r, stock).toDouble(),

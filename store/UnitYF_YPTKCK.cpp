@@ -133,7 +133,8 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
     // Prices per priced unit; the retail amount and the margin are worked out on screen only.
     QueryYPRKMX->SetSQL(
         u"SELECT X.*,D.YPMLBZ,D.K2ZJJL,"
-        u"round(nvl(X.KL0000,1)*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(D.K2ZJJL,0)+nvl(X.RKSL00,0))*100+0.0000499)/100 LSJE00,"
+        u"round(nvl(X.KL0000,1)*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(D.K2ZJJL,0)+nvl(X.RKSL00,0))*100+0.0000499)/100 "
+        u"LSJE00,"
         u"round(nvl(X.KL0000,1)*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(D.K2ZJJL,0)+nvl(X.RKSL00,0))*100+0.0000499)/100"
         u"-X.GJJE00 JXCJ00 FROM YK_YPRKMX X LEFT JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00"
         u" WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql);
@@ -156,14 +157,15 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
     QueryYPRKMX->SetCachedUpdates(true);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX,
-        {{u"YPMC00"_s, u"药品名称"_s, true, 150}, {u"YPGG00"_s, u"规格"_s, true, 90}, {u"SCPH00"_s, u"批号"_s, true, 80},
-            {u"RKSL00"_s, u"计价|数量"_s, false, 50}, {u"RKDW00"_s, u"计价|单位"_s, true, 40},
-            {u"JLRKSL"_s, u"计量|数量"_s, false, 50}, {u"JLRKDW"_s, u"计量|单位"_s, true, 40},
-            {u"FPGJDJ"_s, u"购进价|单价"_s, true, 70}, {u"GJJE00"_s, u"购进价|金额"_s, true, 70},
-            {u"LSDJ00"_s, u"零售价|单价"_s, true, 70}, {u"LSJE00"_s, u"零售价|金额"_s, true, 70},
-            {u"JXCJ00"_s, u"进销差价"_s, true, 70}, {u"YPSXRQ"_s, u"失效日期"_s, true, 80},
-            {u"SCCJZW"_s, u"厂家"_s, false, 120}, {u"CFWZMC"_s, u"存放位置"_s, false, 90},
-            {u"BZ0000"_s, u"备注"_s, false, 90}, {u"YPMLBZ"_s, u"药品目录备注"_s, true, 100}},
+        {{u"YPMC00"_s, u"药品名称"_s, true, 150}, {u"YPGG00"_s, u"规格"_s, true, 90},
+            {u"SCPH00"_s, u"批号"_s, true, 80}, {u"RKSL00"_s, u"计价|数量"_s, false, 50},
+            {u"RKDW00"_s, u"计价|单位"_s, true, 40}, {u"JLRKSL"_s, u"计量|数量"_s, false, 50},
+            {u"JLRKDW"_s, u"计量|单位"_s, true, 40}, {u"FPGJDJ"_s, u"购进价|单价"_s, true, 70},
+            {u"GJJE00"_s, u"购进价|金额"_s, true, 70}, {u"LSDJ00"_s, u"零售价|单价"_s, true, 70},
+            {u"LSJE00"_s, u"零售价|金额"_s, true, 70}, {u"JXCJ00"_s, u"进销差价"_s, true, 70},
+            {u"YPSXRQ"_s, u"失效日期"_s, true, 80}, {u"SCCJZW"_s, u"厂家"_s, false, 120},
+            {u"CFWZMC"_s, u"存放位置"_s, false, 90}, {u"BZ0000"_s, u"备注"_s, false, 90},
+            {u"YPMLBZ"_s, u"药品目录备注"_s, true, 100}},
         {u"FPGJDJ"_s, u"LSDJ00"_s});
     for (int col : {cBuyAmount, cRetailAmount, cMargin}) {
         DBGridEh1->Column(col)->DisplayFormat = u"0.00"_s;
@@ -175,12 +177,12 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
 
     IEdtYPMC1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC1"_s);
     SetLookupTable(IEdtYPMC1, u"VW_YF_YPSLSRTS1"_s,
-        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s, u"编码"_s,
-            u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"0"_s, u"否"_s,
-            u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s,
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
+            u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"0"_s,
+            u"否"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s,
             u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s, u"K2J000"_s, u"0"_s, u"否"_s, u"SJKCSL"_s, u"库存"_s, u"60"_s,
-            u"是"_s, u"SPM000"_s, u"商品名"_s, u"80"_s, u"是"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s,
-            u"PFJ000"_s, u"PFJ000"_s, u"0"_s, u"否"_s, u"YPMLBZ"_s, u"YPMLBZ"_s, u"0"_s, u"否"_s},
+            u"是"_s, u"SPM000"_s, u"商品名"_s, u"80"_s, u"是"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"PFJ000"_s,
+            u"PFJ000"_s, u"0"_s, u"否"_s, u"YPMLBZ"_s, u"YPMLBZ"_s, u"0"_s, u"否"_s},
         u"YPBM00"_s, u"YPMC00"_s);
     IEdtSCPH = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtSCPH"_s);
     SetLookupTable(IEdtSCPH, u"VW_YF_YPTKPHTS  S"_s, BatchFields(false), u"SCPH00"_s, u"SCPH00"_s);
@@ -458,11 +460,9 @@ void TfrmYF_YPTKCK::ApplyDrugChoice()
         return;
     }
     EditLine();
-    const auto set = [this](const QString& field, const QString& value) {
-        QueryYPRKMX->FieldByName(field).SetAsString(value);
-    };
-    for (const QString& field :
-        {u"YPTHPC"_s, u"SCPH00"_s, u"YPSXRQ"_s, u"SCCJZW"_s, u"SCCJBH"_s, u"FPGJDJ"_s})
+    const auto set
+        = [this](const QString& field, const QString& value) { QueryYPRKMX->FieldByName(field).SetAsString(value); };
+    for (const QString& field : {u"YPTHPC"_s, u"SCPH00"_s, u"YPSXRQ"_s, u"SCCJZW"_s, u"SCCJBH"_s, u"FPGJDJ"_s})
         set(field, {});
     if (GetSysParam(u"YK_YF_LSJSFDLGL"_s, u"N"_s) == u"Y"_s) {
         set(u"LSDJ00"_s, {});
@@ -510,8 +510,7 @@ TInputEditBDE* TfrmYF_YPTKCK::OpenBatchLookup(const QString& text)
                 ? u" and EXISTS (SELECT 1 FROM YF_PCKCMX WHERE SCPH00=S.SCPH00 and LSDJ00=S.LSDJ00 and YFBMBH=:THYFBMBH)"_sql
                 : u" and EXISTS (SELECT 1 FROM YF_YPKCXX WHERE YFBMBH=:THYFBMBH)"_sql;
         }
-        const QVariantMap params {
-            {u"THYKBMBH"_s, storeNo_}, {u"THYPNM00"_s, drug}, {u"THYFBMBH"_s, PharmacyDeptNo}};
+        const QVariantMap params {{u"THYKBMBH"_s, storeNo_}, {u"THYPNM00"_s, drug}, {u"THYFBMBH"_s, PharmacyDeptNo}};
         for (TInputEditBDE* e : {IEdtSCPH, IEdtSCPH1}) {
             e->QueryOption.FilterStr = filter;
             e->QueryOption.FilterParams = params;
@@ -545,16 +544,15 @@ void TfrmYF_YPTKCK::ApplyBatchChoice(TInputEditBDE* lookup)
     lookup->ResultValues.clear();
     if (v.size() <= 3 || !QueryYPRKMX->Active())
         return;
-    const TBatchPositions& at
-        = lookup == IEdtSCPH1 ? kStoreBatchesNumbered : lookup == IEdtSCPH ? kStoreBatches : kPharmacyBatches;
+    const TBatchPositions& at = lookup == IEdtSCPH1 ? kStoreBatchesNumbered
+        : lookup == IEdtSCPH                        ? kStoreBatches
+                                                    : kPharmacyBatches;
     const QString batch = v.value(at.Batch);
-    if (v.value(at.Valid) == u"N"_s
-        && !ConfirmYesNo(u"批号:"_s + batch + u" 药品干预为失效状态,确认要退库吗？"_s, 3))
+    if (v.value(at.Valid) == u"N"_s && !ConfirmYesNo(u"批号:"_s + batch + u" 药品干预为失效状态,确认要退库吗？"_s, 3))
         return;
     EditLine();
-    const auto set = [this](const QString& field, const QString& value) {
-        QueryYPRKMX->FieldByName(field).SetAsString(value);
-    };
+    const auto set
+        = [this](const QString& field, const QString& value) { QueryYPRKMX->FieldByName(field).SetAsString(value); };
     const QString storeBatch = v.value(at.StoreBatch).trimmed();
     set(u"LSDJ00"_s, v.value(at.Retail));
     set(u"XXLSDJ"_s, v.value(at.Retail));
@@ -665,8 +663,7 @@ void TfrmYF_YPTKCK::TBtnSaveClick()
         return;
     const TStoreReturnSettings settings = Settings();
     const bool adding = mode_ == 1;
-    const TStoreReturnOutcome saved
-        = SaveStoreReturn(adding ? QString() : loadedNo_, storeNo_, settings, *QueryYPRKMX);
+    const TStoreReturnOutcome saved = SaveStoreReturn(adding ? QString() : loadedNo_, storeNo_, settings, *QueryYPRKMX);
     switch (saved.Result) {
     case TStoreReturnOutcome::Emptied:
         UMEdtRKDH->clear();
@@ -699,7 +696,8 @@ void TfrmYF_YPTKCK::TBtnSaveClick()
             PrintReturnToStoreSlip(saved.Number, false);
         break;
     case TStoreReturnOutcome::Failed:
-        ShowErrorDetail(u"错误"_s, reviewed.Message + (reviewed.Detail.isEmpty() ? QString() : u"\n"_s + reviewed.Detail));
+        ShowErrorDetail(
+            u"错误"_s, reviewed.Message + (reviewed.Detail.isEmpty() ? QString() : u"\n"_s + reviewed.Detail));
         break;
     default:
         ShowMsgDetail(u"审核失败!"_s, reviewed.Message);
@@ -875,8 +873,8 @@ void TfrmYF_YPTKCK::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         SelectColumn(cBatch);
     } else if (focus == IEdtSCPH || focus == IEdtSCPH1 || focus == IEdtSCPH_DJG) {
         ApplyBatchChoice(static_cast<TInputEditBDE*>(focus));
-        const bool hasBatch = QueryYPRKMX->Active()
-            && !QueryYPRKMX->FieldByName(u"SCPH00"_s).AsString().trimmed().isEmpty();
+        const bool hasBatch
+            = QueryYPRKMX->Active() && !QueryYPRKMX->FieldByName(u"SCPH00"_s).AsString().trimmed().isEmpty();
         SelectColumn(hasBatch ? cPriced : cBatch);
     } else if (focus == IEdtCJ) {
         ApplyMakerChoice();

@@ -87,7 +87,8 @@ void TfrmYF_YPTKCKQR::TBtnConfirmClick()
     TStoreReturnReviewRun run(settings);
     run.OnDocument = [this, print](const TStoreReturnOutcome& outcome) {
         if (outcome.Result == TStoreReturnOutcome::Failed) {
-            ShowErrorDetail(u"错误"_s, outcome.Message + (outcome.Detail.isEmpty() ? QString() : u"\n"_s + outcome.Detail));
+            ShowErrorDetail(
+                u"错误"_s, outcome.Message + (outcome.Detail.isEmpty() ? QString() : u"\n"_s + outcome.Detail));
             return;
         }
         if (outcome.Result != TStoreReturnOutcome::Done)

@@ -238,12 +238,12 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
     DBGridBatches->SetDataSet(QueryBatches);
     DBGridBatches->SetFooterVisible(true);
     DBGridBatches->SetEditable(true);
-    const std::pair<QString, QString> batchColumns[] = {{u"RKRQ00"_s, u"出库日期"_s}, {u"SCPH00"_s, u"生产批号"_s},
-        {u"GJDJ00"_s, u"购进单价"_s}, {u"QLSL00"_s, u"计价|领用量"_s}, {u"KCSL00"_s, u"计价|库存量"_s},
-        {u"QLDW00"_s, u"计价|单位"_s}, {u"JLQLSL"_s, u"计量|领用量"_s}, {u"JLKCSL"_s, u"计量|库存量"_s},
-        {u"JLQLDW"_s, u"计量|单位"_s}, {u"PCLYSL"_s, u"领用数量"_s}, {u"PCKCSL"_s, u"现有库存"_s},
-        {u"QLDJ00"_s, u"入库零售价"_s}, {u"YPSXRQ"_s, u"有效期"_s}, {u"CFWZMC"_s, u"存放位置"_s},
-        {u"C_SYKC00"_s, u"剩余库存"_s}};
+    const std::pair<QString, QString> batchColumns[]
+        = {{u"RKRQ00"_s, u"出库日期"_s}, {u"SCPH00"_s, u"生产批号"_s}, {u"GJDJ00"_s, u"购进单价"_s},
+            {u"QLSL00"_s, u"计价|领用量"_s}, {u"KCSL00"_s, u"计价|库存量"_s}, {u"QLDW00"_s, u"计价|单位"_s},
+            {u"JLQLSL"_s, u"计量|领用量"_s}, {u"JLKCSL"_s, u"计量|库存量"_s}, {u"JLQLDW"_s, u"计量|单位"_s},
+            {u"PCLYSL"_s, u"领用数量"_s}, {u"PCKCSL"_s, u"现有库存"_s}, {u"QLDJ00"_s, u"入库零售价"_s},
+            {u"YPSXRQ"_s, u"有效期"_s}, {u"CFWZMC"_s, u"存放位置"_s}, {u"C_SYKC00"_s, u"剩余库存"_s}};
     for (const auto& [field, caption] : batchColumns) {
         TGridColumn* c = DBGridBatches->AddColumn(u"col"_s + field, field, caption, 70);
         c->ReadOnly = field != u"QLSL00"_s && field != u"JLQLSL"_s;
@@ -277,10 +277,9 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
 
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { ConfirmClick(); }));
     connect(TBtnRefresh, &QToolButton::clicked, this, Guarded([this] { Refresh(); }));
-    const auto lastGrid = [this] {
-        return lastGrid_ == 2 ? DBGridLines : lastGrid_ == 3 ? DBGridBatches : DBGridList;
-    };
-    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this, lastGrid] { ShowGridEhFilterDialog(this, lastGrid()); }));
+    const auto lastGrid = [this] { return lastGrid_ == 2 ? DBGridLines : lastGrid_ == 3 ? DBGridBatches : DBGridList; };
+    connect(TBtnFilter, &QToolButton::clicked, this,
+        Guarded([this, lastGrid] { ShowGridEhFilterDialog(this, lastGrid()); }));
     connect(Z1, &QAction::triggered, this, Guarded([lastGrid] { ClearGridEhFilter(lastGrid()); }));
     connect(TBtnOptions, &QToolButton::clicked, this, Guarded([this] {
         // The list has no chooser: the chooser keeps the grid it had.
@@ -320,8 +319,8 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
         if (!opening_ && !selfEdit_)
             OpenBatches();
     }));
-    for (QObject* watched : std::initializer_list<QObject*> {
-             DBGridList, DBGridLines, DBGridBatches, CmbSLDW, dtmpckr_KSRQ, dtmpckr_JZRQ})
+    for (QObject* watched :
+        std::initializer_list<QObject*> {DBGridList, DBGridLines, DBGridBatches, CmbSLDW, dtmpckr_KSRQ, dtmpckr_JZRQ})
         watched->installEventFilter(this);
     WatchTyped(QueryLines, u"SFSL00"_s, u"JLSFSL"_s, true);
     WatchTyped(QueryBatches, u"QLSL00"_s, u"JLQLSL"_s, false);
@@ -334,7 +333,8 @@ void TfrmYK_SLDCL::Remember(
     if (!query->Active())
         return;
     for (int r = 0; r < query->RecordCount(); ++r)
-        seen << qMakePair(query->AsStringAt(r, query->FieldIndex(packs)), query->AsStringAt(r, query->FieldIndex(units)));
+        seen << qMakePair(
+            query->AsStringAt(r, query->FieldIndex(packs)), query->AsStringAt(r, query->FieldIndex(units)));
 }
 
 void TfrmYK_SLDCL::WatchTyped(Query* query, const QString& packs, const QString& units, bool lines)
@@ -345,7 +345,9 @@ void TfrmYK_SLDCL::WatchTyped(Query* query, const QString& packs, const QString&
             return;
         const QString nowPacks = query->AsStringAt(record, query->FieldIndex(packs));
         const QString nowUnits = query->AsStringAt(record, query->FieldIndex(units));
-        const QString field = nowPacks != seen[record].first ? packs : nowUnits != seen[record].second ? units : QString();
+        const QString field = nowPacks != seen[record].first ? packs
+            : nowUnits != seen[record].second                ? units
+                                                             : QString();
         if (field.isEmpty())
             return;
         const QString typed = field == packs ? nowPacks : nowUnits;
@@ -386,8 +388,8 @@ void TfrmYK_SLDCL::ApplyLayouts()
         DBGridLines->ColumnByField(u"PDXH00"_s)->SetVisible(true);
     if (quantityOnly) {
         DBGridLines->ColumnByField(u"XYKC00"_s)->SetVisible(true);
-        for (const QString& f : {u"GJDJ00"_s, u"C_GJJE"_s, u"PFDJ00"_s, u"C_PFJE"_s, u"QLDJ00"_s, u"C_SFJE"_s,
-                 u"C_JXCJ"_s})
+        for (const QString& f :
+            {u"GJDJ00"_s, u"C_GJJE"_s, u"PFDJ00"_s, u"C_PFJE"_s, u"QLDJ00"_s, u"C_SFJE"_s, u"C_JXCJ"_s})
             DBGridLines->ColumnByField(f)->SetVisible(false);
         DBGridBatches->ColumnByField(u"YPSXRQ"_s)->SetVisible(false);
         DBGridBatches->ColumnByField(u"QLDJ00"_s)->SetVisible(false);
@@ -474,8 +476,8 @@ void TfrmYK_SLDCL::OpenList()
     DBGridList->ColumnByField(u"CKQXMC"_s)->SetVisible(receiver == u"-1"_s);
     const QString keep = CurrentNumber();
     ClearGridEhFilter(DBGridList);
-    const Sql numberAndDate = dateFirst_ ? u"q.QLRQ00 || ' ' || q.QLSJ00 DJH000, q.YPQLDH QLRQ00,"_sql
-                                         : u"q.YPQLDH DJH000, q.QLRQ00,"_sql;
+    const Sql numberAndDate
+        = dateFirst_ ? u"q.QLRQ00 || ' ' || q.QLSJ00 DJH000, q.YPQLDH QLRQ00,"_sql : u"q.YPQLDH DJH000, q.QLRQ00,"_sql;
     opening_ = true;
     QueryList->Close();
     QueryList->SetSQL(u"select q.YPQLDH, "_sql + numberAndDate
@@ -484,7 +486,8 @@ void TfrmYK_SLDCL::OpenList()
           u" join BM_YKCKLX t on t.CKLXBH = q.CKLXBH and t.CKDLX0 = 'Y'"
           u" left join BM_YGBM00 y on q.LYRBH0 = y.YGBH00"
           u" join VW_YK_YPCKFX f on q.CKQXBH = f.BMBH00"
-          u" where q.QLZT00 = '0' and q.YKBMBH = :YKBMBH and (cast(:CKQXBH as numeric) = -1 or q.CKQXBH = cast(:CKQXBH as numeric))"
+          u" where q.QLZT00 = '0' and q.YKBMBH = :YKBMBH and (cast(:CKQXBH as numeric) = -1 or q.CKQXBH = cast(:CKQXBH "
+          u"as numeric))"
           u" and nvl(q.SFSH00, 'N') = 'N' and q.QLRQ00 >= :KSRQ and q.QLRQ00 <= :JZRQ"
           u" order by f.BMMC00, q.QLRQ00, y.ZWXM00, q.YPQLDH"_sql);
     QueryList->ParamByName(u"YKBMBH"_s).SetAsInteger(CurDeptNo);
@@ -541,8 +544,7 @@ void TfrmYK_SLDCL::OpenLines()
         + u" substr(SF_YF_GETYPKCZLXX((select k.KCSL00 from YK_YPKCXX k where k.YKBMBH = :YKBMBH"
           u" and k.YPNM00 = x.YPNM00), 2, d.K2J000, d.ZJJL2J, d.KCDW00, d.ZJJLDW, d.JLDW00), 1, 50) YKKCSL, "_sql
         + amount(u"x.QLDJ00"_sql) + u" C_SFJE, "_sql + amount(u"x.GJDJ00"_sql) + u" C_GJJE, "_sql
-        + amount(u"x.PFDJ00"_sql) + u" C_PFJE, "_sql + amount(u"x.QLDJ00"_sql) + u" - "_sql
-        + amount(u"x.GJDJ00"_sql)
+        + amount(u"x.PFDJ00"_sql) + u" C_PFJE, "_sql + amount(u"x.QLDJ00"_sql) + u" - "_sql + amount(u"x.GJDJ00"_sql)
         + u" C_JXCJ from YK_YPQLMX x left join BM_YD0000 d on d.YPNM00 = x.YPNM00"
           u" where x.YPQLDH = :YPQLDH order by x.YPQLPC"_sql);
     QueryLines->ParamByName(u"SYSPID"_s).SetAsInteger(CurProcessIdNo);
@@ -572,7 +574,8 @@ void TfrmYK_SLDCL::OpenBatches()
                          u" order by t.YPSXRQ, t.SCPH00, t.PCLYSL desc"_sql);
     QueryBatches->ParamByName(u"SYSPID"_s).SetAsInteger(CurProcessIdNo);
     const bool line = QueryLines->Active() && !QueryLines->IsEmpty();
-    QueryBatches->ParamByName(u"YPQLPC"_s).SetAsString(line ? QueryLines->FieldByName(u"YPQLPC"_s).AsString() : u"-1"_s);
+    QueryBatches->ParamByName(u"YPQLPC"_s)
+        .SetAsString(line ? QueryLines->FieldByName(u"YPQLPC"_s).AsString() : u"-1"_s);
     QueryBatches->Open();
     Remember(QueryBatches, u"QLSL00"_s, u"JLQLSL"_s, batchesSeen_);
 }
@@ -658,9 +661,8 @@ bool TfrmYK_SLDCL::SelectClick()
         QueryBatches->Post();
     QList<TBatchAllocation> batches;
     for (int r = 0; r < QueryBatches->RecordCount(); ++r) {
-        const auto f = [this, r](const QString& name) {
-            return QueryBatches->AsStringAt(r, QueryBatches->FieldIndex(name));
-        };
+        const auto f
+            = [this, r](const QString& name) { return QueryBatches->AsStringAt(r, QueryBatches->FieldIndex(name)); };
         batches << TBatchAllocation {f(u"YPQLPC"_s), f(u"RKPC00"_s), f(u"QLSL00"_s), f(u"JLQLSL"_s),
             f(u"KCSL00"_s).toDouble(), f(u"JLKCSL"_s).toDouble()};
     }
@@ -745,8 +747,8 @@ void TfrmYK_SLDCL::ConfirmClick()
         } else {
             int staff = -1;
             QString name;
-            if (!VerifyStaffIdentity(u"身份验证"_s, u"领药人"_s, QueryList->FieldByName(u"CKQXBH"_s).AsString(), staff,
-                    name))
+            if (!VerifyStaffIdentity(
+                    u"身份验证"_s, u"领药人"_s, QueryList->FieldByName(u"CKQXBH"_s).AsString(), staff, name))
                 return;
             receiver = staff;
         }
@@ -762,8 +764,8 @@ void TfrmYK_SLDCL::ConfirmClick()
     made.ParamByName(u"YPQLDH"_s).SetAsString(number);
     made.Open();
     const QString stockOut = made.IsEmpty() ? QString() : made.Fields(0).AsString().trimmed();
-    const bool requisitionSlip = GetSysParam(u"YK_QLDSFDYYZ"_s, u"N"_s) == u"Y"_s
-        || GetSysParam(u"YK_QLDSFDYYZ"_s, u"N"_s) == u"YN"_s;
+    const bool requisitionSlip
+        = GetSysParam(u"YK_QLDSFDYYZ"_s, u"N"_s) == u"Y"_s || GetSysParam(u"YK_QLDSFDYYZ"_s, u"N"_s) == u"YN"_s;
     // The stock-out slip reads the stock-out made, which the requisition names.
     const auto print = [&] {
         if (requisitionSlip)

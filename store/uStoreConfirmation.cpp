@@ -34,9 +34,9 @@ TStoreOutcome EditHeader(const QString& requisition, int operatorNo, int store, 
     const QString& accepted, const QString& failedStep)
 {
     Transaction tx;
-    const TSpResult answer = EditStoreRequisition(u"1"_s, requisition.trimmed(), QString::number(store), {}, {}, {},
-        state, {}, {}, u"N"_s, {}, {}, {}, QString::number(operatorNo), QString::number(store), u"N"_s, {}, {}, {},
-        {}, {}, accepted);
+    const TSpResult answer
+        = EditStoreRequisition(u"1"_s, requisition.trimmed(), QString::number(store), {}, {}, {}, state, {}, {}, u"N"_s,
+            {}, {}, {}, QString::number(operatorNo), QString::number(store), u"N"_s, {}, {}, {}, {}, {}, accepted);
     if (answer.Failed()) {
         tx.Rollback(u"RollBack"_sql);
         return Refused(answer, failedStep);
@@ -126,8 +126,8 @@ void BuildWorkRows(int sysPid, int store, const QString& requisition, const QStr
     tx.Commit();
 }
 
-void RebuildLineWorkRows(int sysPid, int store, const QString& drug, const QString& wholePacks,
-    const QString& lineKey, const QString& requisition, const QString& type, const QString& restUnits)
+void RebuildLineWorkRows(int sysPid, int store, const QString& drug, const QString& wholePacks, const QString& lineKey,
+    const QString& requisition, const QString& type, const QString& restUnits)
 {
     Transaction tx;
     StoredProc proc(u"SP_YF_YPCKLSSJDSC"_s);
@@ -210,8 +210,8 @@ TStoreOutcome SendBackRequisition(const QString& requisition, int operatorNo, in
 
 TStoreOutcome AcceptRequisition(const QString& requisition, int operatorNo, int store)
 {
-    return EditHeader(requisition, operatorNo, store, u"0"_s, u"Y"_s,
-        u"对申领单 "_s + requisition.trimmed() + u" 接单操作失败！"_s);
+    return EditHeader(
+        requisition, operatorNo, store, u"0"_s, u"Y"_s, u"对申领单 "_s + requisition.trimmed() + u" 接单操作失败！"_s);
 }
 
 QStringList ForwardStores(const QString& storeWord)

@@ -50,8 +50,8 @@ TAllocationCheck ApplyBatchAllocation(int sysPid, const QString& requisition, co
 // The work rows of this process for every line of the requisition, or for one line and a new quantity;
 // committed.
 void BuildWorkRows(int sysPid, int store, const QString& requisition, const QString& type);
-void RebuildLineWorkRows(int sysPid, int store, const QString& drug, const QString& wholePacks,
-    const QString& lineKey, const QString& requisition, const QString& type, const QString& restUnits);
+void RebuildLineWorkRows(int sysPid, int store, const QString& drug, const QString& wholePacks, const QString& lineKey,
+    const QString& requisition, const QString& type, const QString& restUnits);
 // Deletes this process's work rows of the handled types and commits ("Commit").
 void DeleteWorkRows(int sysPid);
 

@@ -142,8 +142,7 @@ void WriteWorkRows(Query& lines, const TStoreReturnSettings& settings)
             {{u"YPNM00"_s, Blank(Line(lines, u"YPNM00"_s)) ? QVariant() : QVariant(Line(lines, u"YPNM00"_s).trimmed())},
                 {u"LSDJ00"_s, Number(lines, u"LSDJ00"_s)}, {u"CKSL00"_s, metered},
                 {u"ZHL000"_s, Number(lines, u"JLZHL0"_s)},
-                {u"SCPH00"_s,
-                    settings.BatchStockControl == u"Y"_s ? QVariant(Line(lines, u"SCPH00"_s)) : QVariant()},
+                {u"SCPH00"_s, settings.BatchStockControl == u"Y"_s ? QVariant(Line(lines, u"SCPH00"_s)) : QVariant()},
                 {u"GJDJ00"_s, Number(lines, u"FPGJDJ"_s)}});
     }
     tx.Commit();
@@ -209,8 +208,7 @@ void RecalcReturnRetailAmounts(Query& lines)
     const double retail = ReturnR2(Number(lines, u"KL0000"_s) * Number(lines, u"LSDJ00"_s)
         * (Number(lines, u"JLRKSL"_s) / perPriced + Number(lines, u"RKSL00"_s)));
     lines.FieldByName(u"LSJE00"_s).SetAsString(QString::number(retail, 'f', 2));
-    lines.FieldByName(u"JXCJ00"_s)
-        .SetAsString(QString::number(retail - Number(lines, u"GJJE00"_s), 'f', 2));
+    lines.FieldByName(u"JXCJ00"_s).SetAsString(QString::number(retail - Number(lines, u"GJJE00"_s), 'f', 2));
 }
 
 TLineRefusal CheckStoreReturnLines(Query& lines, const TStoreReturnSettings& settings)
@@ -232,8 +230,8 @@ TLineRefusal CheckStoreReturnLines(Query& lines, const TStoreReturnSettings& set
             return {row, u"YPSXRQ"_s, u"失效日期不能为空!"_s};
         if (!Blank(Line(lines, u"YPSXRQ"_s)) && !IsValidYYYYMMDD(Line(lines, u"YPSXRQ"_s).trimmed()))
             return {row, u"YPSXRQ"_s, u"失效日期错误!"_s};
-        for (const auto& [field, label] : {std::pair {u"RKSL00"_s, u"计价数量"_s}, {u"JLRKSL"_s, u"计量数量"_s},
-                 {u"FPGJDJ"_s, u"购进价|单价"_s}}) {
+        for (const auto& [field, label] :
+            {std::pair {u"RKSL00"_s, u"计价数量"_s}, {u"JLRKSL"_s, u"计量数量"_s}, {u"FPGJDJ"_s, u"购进价|单价"_s}}) {
             if (OutOfRange(Line(lines, field)))
                 return {row, field, label + u"超过有效范围!"_s};
         }

@@ -30,8 +30,8 @@ QString NewStoreReturnState(const TStoreReturnSettings& settings);
 
 // priced + metered / perPriced split into whole priced units and the metered rest; perPriced empty or 0
 // counts as 999999. False when a text is not a number (an empty priced or metered text counts as 0).
-bool SplitReturnQuantity(const QString& priced, const QString& metered, const QString& perPriced, QString& whole,
-    QString& rest);
+bool SplitReturnQuantity(
+    const QString& priced, const QString& metered, const QString& perPriced, QString& whole, QString& rest);
 
 // round(x x 100 + 0.0000499) / 100, ties to the even neighbour (R3: x 1000).
 double ReturnR2(double x);

@@ -266,7 +266,8 @@ TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
 {
     Exec(kDischargeCleanUp);
     EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql),
-        "11,21,31,43,61011,70011,70021,82011,82021,89012,89022,89032,89042,89052,89064,89074,89085,92012,92022,92035,92042,92052,92062");
+        "11,21,31,43,61011,70011,70021,82011,82021,89012,89022,89032,89042,89052,89064,89074,89085,92012,92022,92035,"
+        "92042,92052,92062");
 }
 
 TEST_F(ReferenceSchema, DischargeMedicationIsKeptByTheCleanUp)

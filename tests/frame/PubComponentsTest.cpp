@@ -245,10 +245,10 @@ TEST_F(PubComponents, SaveStockOutLinesWithNothingToSendAnswersNoFailure)
 TEST_F(PubComponents, ProceduresOfLaterSubsystemsNeverReportSuccess)
 {
     for (auto member : {&TFrmYF_Pub_Components::SP_YF_ZLKCYPCKC, &TFrmYF_Pub_Components::SP_YF_YPKCJZ,
-             &TFrmYF_Pub_Components::SP_YF_JPSCHZBQ,
-             &TFrmYF_Pub_Components::SP_YF_JPPSD, &TFrmYF_Pub_Components::SP_YF_JCDXJY,
-             &TFrmYF_Pub_Components::SP_YF_KSJCZRKD, &TFrmYF_Pub_Components::SP_YF_KSJYZCKD,
-             &TFrmYF_Pub_Components::SP_YF_MZCFZRKD, &TFrmYF_Pub_Components::SP_YF_PCKCMX_DISABLE_AYPLB}) {
+             &TFrmYF_Pub_Components::SP_YF_JPSCHZBQ, &TFrmYF_Pub_Components::SP_YF_JPPSD,
+             &TFrmYF_Pub_Components::SP_YF_JCDXJY, &TFrmYF_Pub_Components::SP_YF_KSJCZRKD,
+             &TFrmYF_Pub_Components::SP_YF_KSJYZCKD, &TFrmYF_Pub_Components::SP_YF_MZCFZRKD,
+             &TFrmYF_Pub_Components::SP_YF_PCKCMX_DISABLE_AYPLB}) {
         StoredProc& proc = FrmYF_Pub_Components->*member;
         SCOPED_TRACE(proc.StoredProcName().toStdString());
         proc.ClearParams();
@@ -322,8 +322,8 @@ TEST_F(SharedComponentsForm, EveryProcedureIsDeclaredWithItsParametersInOrder)
 TEST_F(SharedComponentsForm, ReplacedProceduresAlsoFailUntilTheyHaveTheirBody)
 {
     // The store's confirmation has its body: a requisition that does not exist is refused.
-    const TSpResult confirm =
-        ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s);
+    const TSpResult confirm
+        = ConfirmRequisitionStockOut(u"0000000009"_s, u"77"_s, u"1002"_s, u"1001"_s, u"9901"_s, u"N"_s);
     EXPECT_EQ(confirm.Flag, u"0"_s);
     EXPECT_EQ(confirm.Message, u"申领单0000000009不存在!"_s);
     // The copy has its body: a requisition that does not exist is not copied.

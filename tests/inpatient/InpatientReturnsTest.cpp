@@ -34,8 +34,8 @@ protected:
     }
     QString PendingReturnOf(const QString& source) const
     {
-        return Scalar(
-            u"select string_agg(CFLSH0, ',') from YF_ZYCF00 where BCCFH0 = :NO and CFZT00 = '0'"_sql, {{u"NO"_s, source}});
+        return Scalar(u"select string_agg(CFLSH0, ',') from YF_ZYCF00 where BCCFH0 = :NO and CFZT00 = '0'"_sql,
+            {{u"NO"_s, source}});
     }
     QString ReturnedSoFar(const QString& source) const
     {
@@ -111,10 +111,12 @@ TEST_F(InpatientReturns, TheOrderProcedureMakesTheReturnOrRefuses)
             continue;
         }
         ASSERT_EQ(refused, QString());
-        EXPECT_EQ(Scalar(u"select CFZT00 || '/' || trim_scale(CFZJE0) || '/' || BCCFH0 from YF_ZYCF00 where CFLSH0 = :NO"_sql,
-                      {{u"NO"_s, returnNo}}),
+        EXPECT_EQ(
+            Scalar(u"select CFZT00 || '/' || trim_scale(CFZJE0) || '/' || BCCFH0 from YF_ZYCF00 where CFLSH0 = :NO"_sql,
+                {{u"NO"_s, returnNo}}),
             (c.pending ? u"0/-100/"_s : u"2/-100/"_s) + source);
-        EXPECT_EQ(Scalar(u"select trim_scale(YPZSL0) || CXBZ00 from YF_ZYCFMX where CFLSH0 = :NO"_sql, {{u"NO"_s, returnNo}}),
+        EXPECT_EQ(
+            Scalar(u"select trim_scale(YPZSL0) || CXBZ00 from YF_ZYCFMX where CFLSH0 = :NO"_sql, {{u"NO"_s, returnNo}}),
             u"-4-"_s);
         EXPECT_EQ(Scalar(u"select trim_scale(sum(BCCXSL)) from YF_ZYCFMX where CFLSH0 = :NO"_sql, {{u"NO"_s, source}}),
             u"0"_s);
@@ -245,8 +247,8 @@ TEST_F(InpatientReturns, TheOrderChecksTheQuantitiesBeforeAnythingIsWritten)
     EXPECT_EQ(Committed(u"select trim_scale(CFZJE0) || '/' || BCCFH0 from YF_ZYCF00 where CFLSH0 = :NO"_sql,
                   {{u"NO"_s, pending}}),
         u"-100/"_s + source);
-    EXPECT_EQ(Committed(u"select trim_scale(YPZSL0) from YF_ZYCFMX where CFLSH0 = :NO"_sql, {{u"NO"_s, pending}}),
-        u"-4"_s);
+    EXPECT_EQ(
+        Committed(u"select trim_scale(YPZSL0) from YF_ZYCFMX where CFLSH0 = :NO"_sql, {{u"NO"_s, pending}}), u"-4"_s);
     EXPECT_EQ(ReturnedSoFar(source), u"2"_s);
 }
 
@@ -326,8 +328,8 @@ TEST_F(InpatientReturns, TheReviewWindowCompletesAPendingReturn)
     EXPECT_TRUE(form->ReviewReturn());
     EXPECT_EQ(Shown(), QStringList {u"退药开单成功!"_s});
     EXPECT_EQ(Committed(u"select CFZT00 from YF_ZYCF00 where CFLSH0 = :NO"_sql, {{u"NO"_s, pending}}), u"2"_s);
-    EXPECT_EQ(Committed(u"select trim_scale(ZCXSL0) from YF_ZYCFMX where CFLSH0 = :NO"_sql, {{u"NO"_s, source}}),
-        u"2"_s);
+    EXPECT_EQ(
+        Committed(u"select trim_scale(ZCXSL0) from YF_ZYCFMX where CFLSH0 = :NO"_sql, {{u"NO"_s, source}}), u"2"_s);
     EXPECT_EQ(Stock(), stock + 20);
     EXPECT_TRUE(Listed(form->QueryMZCF).isEmpty());
 }

@@ -27,7 +27,8 @@ public:
                      " BKYGBH) values (:ID, 402, :BRID, '测试', :KIND, nullif(:NO, ''), :STATE, :KS, :JS, 1011)"_sql,
             {{u"ID"_s, id}, {u"BRID"_s, patient}, {u"KIND"_s, kind}, {u"NO"_s, number}, {u"STATE"_s, state},
                 {u"KS"_s, Day(-30)}, {u"JS"_s, Day(endOffset)}});
-        testDb->Exec(u"insert into YF_BRTDYP (TDYPID, BRYPID, YPLB00, YPNM00, MAXZL0) values (:ID, :ID, '2', -2, 5)"_sql,
+        testDb->Exec(
+            u"insert into YF_BRTDYP (TDYPID, BRYPID, YPLB00, YPNM00, MAXZL0) values (:ID, :ID, '2', -2, 5)"_sql,
             {{u"ID"_s, id}});
     }
     QString CardColumn(const QString& id, const QString& column) const
@@ -54,8 +55,8 @@ public:
         form->InsertClick();
     }
     // The current line: its scope caption, drug, total and days.
-    static void SetLine(TFrmYF_BRYPGL* form, const QString& scope, const QString& drug, const QString& total,
-        const QString& days)
+    static void SetLine(
+        TFrmYF_BRYPGL* form, const QString& scope, const QString& drug, const QString& total, const QString& days)
     {
         Query* q = form->QueryBRTDYP;
         q->Edit();
@@ -66,8 +67,8 @@ public:
         q->FieldByName(u"MAXTS0"_s).SetAsString(days);
         q->Post();
     }
-    static void AddLine(TFrmYF_BRYPGL* form, const QString& scope, const QString& drug, const QString& total,
-        const QString& days)
+    static void AddLine(
+        TFrmYF_BRYPGL* form, const QString& scope, const QString& drug, const QString& total, const QString& days)
     {
         form->AddLineClick();
         SetLine(form, scope, drug, total, days);
@@ -135,7 +136,8 @@ TEST_F(NarcoticCardsWindow, ACardIsSavedOnlyUnderTheRules)
         {"a special-drug card without a number beside a valid card",
             [](NarcoticCardsWindow* t) { t->Card(9385, u"50003"_s, u"1"_s, u"T-OLD4"_s, u"1"_s, 10); }, u"特定药品"_s,
             {}, {{u"药品"_s, u"96331"_s, u"3"_s, {}}}, u""},
-        {"a narcotic card without a number", {}, u"有麻醉卡"_s, {}, {{u"针剂"_s, {}, u"5"_s, {}}}, u"麻醉卡号不能为空!"},
+        {"a narcotic card without a number", {}, u"有麻醉卡"_s, {}, {{u"针剂"_s, {}, u"5"_s, {}}},
+            u"麻醉卡号不能为空!"},
         {"two injection lines", {}, u"有麻醉卡"_s, u"T-NEW5"_s,
             {{u"针剂"_s, {}, u"5"_s, {}}, {u"针剂"_s, {}, u"6"_s, {}}}, u"针剂 \"重复输入!"},
         {"a named drug without total or days", {}, u"特定药品"_s, {}, {{u"药品"_s, u"96331"_s, u"0"_s, {}}},
@@ -185,8 +187,8 @@ TEST_F(NarcoticCardsWindow, TheStateChangesAreGuardedByTheStateInTheDatabase)
     prompter.PushButton(PromptButton::Yes);
     form->ConfirmClick();
     EXPECT_EQ(Shown(), QStringList {u"确定要审核 测试 麻醉卡记录吗?"_s});
-    EXPECT_EQ(CardColumn(u"9391"_s, u"KPZT00"_s) + CardColumn(u"9391"_s, u"SHYGBH"_s)
-            + CardColumn(u"9391"_s, u"SHRQ00"_s),
+    EXPECT_EQ(
+        CardColumn(u"9391"_s, u"KPZT00"_s) + CardColumn(u"9391"_s, u"SHYGBH"_s) + CardColumn(u"9391"_s, u"SHRQ00"_s),
         u"11011"_s + Day(0));
     EXPECT_EQ(form->TBtnCancel->text(), u"注销"_s);
 

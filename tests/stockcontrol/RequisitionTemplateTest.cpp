@@ -216,10 +216,11 @@ TEST_F(RequisitionTemplates, ARenameChangesTheNameAndBothCodesAnUnchangedNameNoH
     dialog->EditClick();
     dialog->qrymbmx->FieldByName(u"QLSL00"_s).SetAsString(u"12"_s);
     dialog->SaveClick();
-    EXPECT_EQ(testDb->Scalar(u"select coalesce(XGRQSJ, '-') || ' ' || coalesce(to_char(XGR000), '-') from YF_QLDMB0"_sql),
+    EXPECT_EQ(
+        testDb->Scalar(u"select coalesce(XGRQSJ, '-') || ' ' || coalesce(to_char(XGR000), '-') from YF_QLDMB0"_sql),
         u"- -"_s);
-    EXPECT_EQ(testDb->Scalar(u"select QLSL00 || ' ' || XGR000 || ' ' || length(XGRQSJ) from YF_QLDMBM"_sql),
-        u"12 1001 16"_s);
+    EXPECT_EQ(
+        testDb->Scalar(u"select QLSL00 || ' ' || XGR000 || ' ' || length(XGRQSJ) from YF_QLDMBM"_sql), u"12 1001 16"_s);
 
     dialog->EditClick();
     Name(u"急诊常用"_s);

@@ -54,7 +54,8 @@ protected:
     // Limits in the stock unit.
     void Limits(int drug, double lower, double upper, double standard) const
     {
-        testDb->Exec(u"update YF_YPKCXX set KCXX00 = :L, KCSX00 = :U, BZKCSL = :S where YFBMBH = 401 and YPNM00 = :D"_sql,
+        testDb->Exec(
+            u"update YF_YPKCXX set KCXX00 = :L, KCSX00 = :U, BZKCSL = :S where YFBMBH = 401 and YPNM00 = :D"_sql,
             {{u"L"_s, lower}, {u"U"_s, upper}, {u"S"_s, standard}, {u"D"_s, drug}});
     }
     // Stock in the stock unit.
@@ -108,8 +109,9 @@ protected:
     QStringList Made() const
     {
         return testDb
-            ->Scalar(u"select string_agg(h.YPQLDH || ':' || (select count(*) from YK_YPQLMX m where m.YPQLDH = h.YPQLDH),"
-                     " ' ' order by h.YPQLDH) from YK_YPQLD0 h where h.YKBMBH = -1 and h.CKQXBH = 401"_sql)
+            ->Scalar(
+                u"select string_agg(h.YPQLDH || ':' || (select count(*) from YK_YPQLMX m where m.YPQLDH = h.YPQLDH),"
+                " ' ' order by h.YPQLDH) from YK_YPQLD0 h where h.YKBMBH = -1 and h.CKQXBH = 401"_sql)
             .split(u' ', Qt::SkipEmptyParts);
     }
     QString LineOf(int drug, const Sql& columns) const

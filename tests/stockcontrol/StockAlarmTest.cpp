@@ -58,7 +58,8 @@ TEST_F(StockAlarm, EachSetOfConditionsListsItsDrugs)
         {"标准库存", TAlarmLimit::Standard, false, {}, false, TDecoction::None, true, u"1001 1101"_s},
         {"the consumption radio alone", TAlarmLimit::ConsumptionOnly, true, {}, false, TDecoction::None, true,
             u"1003"_s},
-        {"最低限量 with 上月耗量", TAlarmLimit::Lower, true, {}, false, TDecoction::None, true, u"1001 1003 1201 1202"_s},
+        {"最低限量 with 上月耗量", TAlarmLimit::Lower, true, {}, false, TDecoction::None, true,
+            u"1001 1003 1201 1202"_s},
         {"suspended drugs left out", TAlarmLimit::Standard, false, {}, false, TDecoction::None, false, u"1001"_s},
         {"西药 leaves the in-house preparation out", TAlarmLimit::Lower, true, u"西药"_s, false, TDecoction::None, true,
             u"1001 1003"_s},
@@ -199,10 +200,12 @@ TEST_F(StockAlarmConversion, SevenRowsWithThreeLinesEachMakeThreeRequisitionsWai
     const QStringList shown = Shown();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0], u"是否真要生成请领单？"_s);
-    EXPECT_TRUE(shown[1].startsWith(u"药品申领单生产成功!(单号："_s + numbers.join(u' ') + u")"_s)) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].startsWith(u"药品申领单生产成功!(单号："_s + numbers.join(u' ') + u")"_s))
+        << shown[1].toStdString();
     EXPECT_TRUE(shown[1].endsWith(u"是否要进行查看？"_s));
     EXPECT_EQ(PendingRequisitionNo, numbers.last());
-    EXPECT_TRUE(host.Commands().contains(u"OPENDLLFORMBYACTION@ACT_YF_YPSL,"_s)) << host.Commands().join(u'\n').toStdString();
+    EXPECT_TRUE(host.Commands().contains(u"OPENDLLFORMBYACTION@ACT_YF_YPSL,"_s))
+        << host.Commands().join(u'\n').toStdString();
     EXPECT_EQ(form->qryTmpCGD->RecordCount(), 7) << "the list is kept after a conversion";
     EXPECT_TRUE(form->btnZCQLD->isEnabled());
 }
@@ -254,7 +257,9 @@ TEST_F(StockAlarmConversion, AQuantityRuleOf1RequestsUpToTheStandardStockAnd2The
         EXPECT_EQ(ConvertToRequisitions(requisition, conversion).size(), 1);
         EXPECT_EQ(LineOf(1001, u"to_char(QLSL00)"_sql), c.amoxicillin);
         EXPECT_EQ(LineOf(1002, u"to_char(QLSL00)"_sql), c.cefuroxime);
-        EXPECT_EQ(LineOf(1001, u"QLDW00 || ' ' || ZHL000 || ' ' || round(QLDJ00, 2) || ' ' || round(GJDJ00, 2) || ' ' || round(PFDJ00, 2)"_sql),
+        EXPECT_EQ(
+            LineOf(1001,
+                u"QLDW00 || ' ' || ZHL000 || ' ' || round(QLDJ00, 2) || ' ' || round(GJDJ00, 2) || ' ' || round(PFDJ00, 2)"_sql),
             u"盒 24 12.00 10.00 11.00"_s);
     }
 }

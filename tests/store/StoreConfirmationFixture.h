@@ -30,10 +30,10 @@ protected:
         CurDeptKind = u"6"_s;
         CurProcessIdNo = kProcess;
         CurSystemCode = u"2"_s;
-        for (const auto& [name, value] : std::initializer_list<std::pair<QString, QString>> {{u"YK_YYGXH"_s, u"0"_s},
-                 {u"YK_LYSFXYLYQR"_s, u"N"_s}, {u"YK_SLCKBHDID"_s, u"0"_s}, {u"YK_SFSLWLSFTS"_s, u"N"_s},
-                 {u"YK_QLDSFDYYZ"_s, u"N"_s}, {u"YK_RCKDQRSFDYDF"_s, u"N"_s}, {u"YK_SLDCL_JLRMMDM"_s, u"77"_s},
-                 {u"YK_SLDCL_RQXSDM"_s, u"78"_s}})
+        for (const auto& [name, value] :
+            std::initializer_list<std::pair<QString, QString>> {{u"YK_YYGXH"_s, u"0"_s}, {u"YK_LYSFXYLYQR"_s, u"N"_s},
+                {u"YK_SLCKBHDID"_s, u"0"_s}, {u"YK_SFSLWLSFTS"_s, u"N"_s}, {u"YK_QLDSFDYYZ"_s, u"N"_s},
+                {u"YK_RCKDQRSFDYDF"_s, u"N"_s}, {u"YK_SLDCL_JLRMMDM"_s, u"77"_s}, {u"YK_SLDCL_RQXSDM"_s, u"78"_s}})
             SysParam(name, value);
         ResetData();
     }
@@ -50,10 +50,11 @@ protected:
         testDb->Exec(u"update YK_YPQLD0 set QLZT00 = '0', SFYJD0 = 'N', SFSH00 = 'N', CKDH00 = null, LYRBH0 = 1011,"
                      " QRRQ00 = null, QRRBH0 = null, QLRQ00 = to_char(sysdate(), 'YYYYMMDD')"
                      " where YPQLDH = '0000009701'"_sql);
-        testDb->Exec(u"update YK_YPQLMX set SFSL00 = null, JLSFSL = null,"
-                     " QLSL00 = case YPQLPC when 9701 then 3 else 2 end, JLQLSL = case YPQLPC when 9701 then 1 else 0 end,"
-                     " JLZHL0 = case YPQLPC when 9701 then 12 else 1 end"
-                     " where YPQLDH = '0000009701'"_sql);
+        testDb->Exec(
+            u"update YK_YPQLMX set SFSL00 = null, JLSFSL = null,"
+            " QLSL00 = case YPQLPC when 9701 then 3 else 2 end, JLQLSL = case YPQLPC when 9701 then 1 else 0 end,"
+            " JLZHL0 = case YPQLPC when 9701 then 12 else 1 end"
+            " where YPQLDH = '0000009701'"_sql);
         testDb->Exec(u"update BM_BMBM00 set FYBZ00 = '0' where BMBH00 = 501"_sql);
         testDb->Exec(u"update BM_YD0000 set K2ZJJL = 2, ZJJL2J = 12 where YPNM00 = 1001"_sql);
         // Batches of the tests' own that expire before the demo's: 2 boxes of 1001 and 3 boxes of 1101.
@@ -61,8 +62,8 @@ protected:
                      " KCSL00) values (9701, 501, 1001, 1, 'Q9701', '20261231', 12, 10, 11, 0),"
                      " (9702, 501, 1101, 4, 'Q9702', '20261231', 15, 12, 13.5, 0) on conflict do nothing"_sql);
         if (startStock().empty()) {
-            Query batches(u"select KCLSH0, KCSL00 from YK_PCKCMX where YKBMBH = 501 and YPNM00 in (1001, 1101)"_sql,
-                connection);
+            Query batches(
+                u"select KCLSH0, KCSL00 from YK_PCKCMX where YKBMBH = 501 and YPNM00 in (1001, 1101)"_sql, connection);
             batches.Open();
             for (batches.First(); !batches.Eof(); batches.Next())
                 startStock()[batches.Fields(0).AsInteger()] = batches.Fields(1).AsString();
@@ -111,12 +112,13 @@ protected:
         QCoreApplication::processEvents();
     }
     // A sent requisition of `dept` to `store` of type `type`, dated `day` (today when empty), one line of 1101.
-    void Sent(const QString& no, int dept = 401, int store = 501, const QString& type = u"05"_s,
-        const QString& day = {})
+    void Sent(
+        const QString& no, int dept = 401, int store = 501, const QString& type = u"05"_s, const QString& day = {})
     {
-        testDb->Exec(u"insert into YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CKLXBH, CZYBH0, LYRBH0, QLRQ00, QLSJ00, QLZT00,"
-                     " SFSH00, SFYJD0) values (:N, :S, :D, :T, 1001, 1001,"
-                     " coalesce(nullif(cast(:DAY as text), ''), to_char(sysdate(), 'YYYYMMDD')), '09:00:00', '0', 'N', 'N')"_sql,
+        testDb->Exec(
+            u"insert into YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CKLXBH, CZYBH0, LYRBH0, QLRQ00, QLSJ00, QLZT00,"
+            " SFSH00, SFYJD0) values (:N, :S, :D, :T, 1001, 1001,"
+            " coalesce(nullif(cast(:DAY as text), ''), to_char(sysdate(), 'YYYYMMDD')), '09:00:00', '0', 'N', 'N')"_sql,
             {{u"N"_s, no}, {u"S"_s, store}, {u"D"_s, dept}, {u"T"_s, type}, {u"DAY"_s, day}});
         testDb->Exec(u"insert into YK_YPQLMX (YPQLPC, YPQLDH, YPNM00, YPMC00, YPGG00, QLDW00, QLSL00, JLQLDW, JLQLSL,"
                      " ZHL000, JLZHL0, QLDJ00, GJDJ00, PFDJ00) values (nextval('SQ_YK_YPQLMX_YPQLPC'), :N, 1101,"
@@ -142,8 +144,9 @@ protected:
     // "batch:stock units+measure units" of this process's work rows of a line, in the window's order.
     QString WorkRows(int line, int process = kProcess) const
     {
-        return Scalar(u"select string_agg(RKPC00 || ':' || to_char(PCLYSL) || '+' || to_char(JLQLSL), ' '"
-                      " order by YPSXRQ, SCPH00, PCLYSL desc) from YK_YPQLMX_TEMP where SYSPID = :P and YPQLPC = :L"_sql,
+        return Scalar(
+            u"select string_agg(RKPC00 || ':' || to_char(PCLYSL) || '+' || to_char(JLQLSL), ' '"
+            " order by YPSXRQ, SCPH00, PCLYSL desc) from YK_YPQLMX_TEMP where SYSPID = :P and YPQLPC = :L"_sql,
             {{u"P"_s, process}, {u"L"_s, line}});
     }
     int StockOutCount() const

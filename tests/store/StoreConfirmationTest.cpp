@@ -13,8 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -232,7 +232,8 @@ TEST_F(StoreConfirmation, ConfirmingBooksTheStoresStockOutBatchByBatch)
     Open();
     Answer({PromptButton::Yes, PromptButton::Ok, PromptButton::Ok, PromptButton::No});
     form->ConfirmClick();
-    EXPECT_EQ(Shown(), (QStringList {u"该申领单将确认出库,是否继续?"_s, u"确认成功!"_s, u"确认成功!"_s, u"是否打印?"_s}));
+    EXPECT_EQ(
+        Shown(), (QStringList {u"该申领单将确认出库,是否继续?"_s, u"确认成功!"_s, u"确认成功!"_s, u"是否打印?"_s}));
 
     EXPECT_EQ(Header(u"QLZT00"_s), u"1"_s);
     const QString out = Header(u"CKDH00"_s);
@@ -252,8 +253,7 @@ TEST_F(StoreConfirmation, ConfirmingBooksTheStoresStockOutBatchByBatch)
     EXPECT_DOUBLE_EQ(BatchStock(9702), 20);
     EXPECT_EQ(Line(9701), u"3+1"_s);
     EXPECT_EQ(Line(9702), u"2+0"_s);
-    EXPECT_EQ(Scalar(u"select count(*) from YK_YPQLMX_TEMP where SYSPID = 7701 and YPQLDH = '0000009701'"_sql),
-        u"0"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from YK_YPQLMX_TEMP where SYSPID = 7701 and YPQLDH = '0000009701'"_sql), u"0"_s);
     EXPECT_EQ(Ours(form->QueryList), QStringList {});
 }
 
@@ -364,7 +364,8 @@ TEST_F(StoreConfirmation, AtThePasswordSiteAWrongPasswordIsRefusedAndNeverLogged
         QFile file(it.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
-        EXPECT_FALSE(text.contains(u"wrong-pass-7741"_s) || text.contains(u"right-7741"_s)) << file.fileName().toStdString();
+        EXPECT_FALSE(text.contains(u"wrong-pass-7741"_s) || text.contains(u"right-7741"_s))
+            << file.fileName().toStdString();
     }
     SetLogFolder({});
 }
@@ -413,9 +414,10 @@ TEST_F(StoreConfirmation, ForwardingMakesOneRequisitionWithTheLinesMergedByDrug)
     testDb->Exec(u"delete from YK_YPQLD0 where YPQLDH = :N"_sql, {{u"N"_s, made}});
     const TForwardOutcome both = ForwardRequisitions({u"0000009701"_s, u"SC770001"_s}, 501, 1021, 501);
     ASSERT_EQ(both.Flag, u"1"_s) << both.Message.toStdString();
-    EXPECT_EQ(Scalar(u"select string_agg(YPNM00 || ':' || cast(cast(QLSL00 as float8) as text) || '+'"
-                     " || cast(cast(JLQLSL as float8) as text), ' ' order by YPNM00) from YK_YPQLMX where YPQLDH = :N"_sql,
-                  {{u"N"_s, both.NewNumber}}),
+    EXPECT_EQ(
+        Scalar(u"select string_agg(YPNM00 || ':' || cast(cast(QLSL00 as float8) as text) || '+'"
+               " || cast(cast(JLQLSL as float8) as text), ' ' order by YPNM00) from YK_YPQLMX where YPQLDH = :N"_sql,
+            {{u"N"_s, both.NewNumber}}),
         u"1001:3+1 1101:3+0"_s);
     EXPECT_EQ(Header(u"QLZT00"_s, both.NewNumber), u"3"_s);
 
@@ -473,10 +475,11 @@ TEST_F(StoreConfirmation, TwoStationsConfirmingOneRequisitionMakeOneStockOut)
     Open();
     // The other station allocates the same requisition and confirms it, holding it while it sleeps.
     QProcess other;
-    other.start(u"psql"_s, {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, testDb->ConnInfo(), u"-c"_s,
-                               u"begin; call SP_YF_YPCKLSSJSC(7702, 501, '0000009701', '05');"
-                               " call SP_YF_YPSLCKQR('0000009701', 7702, 1021, 1021, 501, 'N', null, null, null);"
-                               " select pg_sleep(1); commit;"_s});
+    other.start(u"psql"_s,
+        {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, testDb->ConnInfo(), u"-c"_s,
+            u"begin; call SP_YF_YPCKLSSJSC(7702, 501, '0000009701', '05');"
+            " call SP_YF_YPSLCKQR('0000009701', 7702, 1021, 1021, 501, 'N', null, null, null);"
+            " select pg_sleep(1); commit;"_s});
     ASSERT_TRUE(other.waitForStarted(10000));
     for (int i = 0; i < 400; ++i) {
         if (Scalar(u"select count(*) from pg_stat_activity where wait_event = 'PgSleep'"

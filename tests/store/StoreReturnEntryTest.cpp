@@ -10,14 +10,16 @@
 namespace {
 
 class StoreReturnEntry : public StoreReturnSuite
-{ };
+{
+};
 
 TEST_F(StoreReturnEntry, ASaveIsAStoreReceiptOfType06FromThePharmacyInTheStateTheSettingsGive)
 {
     const struct
     {
         QString confirmByStore, reviewFirst, state;
-    } cases[] = {{u"N"_s, u"0"_s, u"0"_s}, {u"Y"_s, u"0"_s, u"4"_s}, {u"N"_s, u"1"_s, u"5"_s}, {u"Y"_s, u"1"_s, u"4"_s}};
+    } cases[]
+        = {{u"N"_s, u"0"_s, u"0"_s}, {u"Y"_s, u"0"_s, u"4"_s}, {u"N"_s, u"1"_s, u"5"_s}, {u"Y"_s, u"1"_s, u"4"_s}};
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.confirmByStore + u' ' + c.reviewFirst).toStdString());
         SysParam(u"YF_YPDBDQR"_s, c.confirmByStore);
@@ -122,8 +124,7 @@ TEST_F(StoreReturnEntry, ALineIsRefusedByItsFirstFaultAndNothingIsWritten)
                 t.SetLine(u"YPTHPC"_s, {});
             },
             u"0"_s, u"批号不能为空!"_s},
-        {"no batch number with a store batch", [](StoreReturnEntry& t) { t.SetLine(u"SCPH00"_s, u" "_s); }, u"0"_s,
-            {}},
+        {"no batch number with a store batch", [](StoreReturnEntry& t) { t.SetLine(u"SCPH00"_s, u" "_s); }, u"0"_s, {}},
         {"no batch at site 8",
             [](StoreReturnEntry& t) {
                 t.SetLine(u"SCPH00"_s, u" "_s);
@@ -335,7 +336,8 @@ TEST_F(StoreReturnEntry, AChangedReturnIsWrittenInTheStateTheSettingsGive)
     const struct
     {
         QString confirmByStore, before, after;
-    } cases[] = {{u"N"_s, u"5"_s, u"0"_s}, {u"N"_s, u"0"_s, u"0"_s}, {u"Y"_s, u"5"_s, u"4"_s}, {u"Y"_s, u"4"_s, u"4"_s}};
+    } cases[]
+        = {{u"N"_s, u"5"_s, u"0"_s}, {u"N"_s, u"0"_s, u"0"_s}, {u"Y"_s, u"5"_s, u"4"_s}, {u"Y"_s, u"4"_s, u"4"_s}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.confirmByStore + u' ' + c.before).toStdString());

@@ -87,8 +87,10 @@ public:
             {{u"N"_s, no}, {u"P"_s, pharmacy}, {u"S"_s, state}});
         for (const ReturnLine& l : lines)
             testDb->Exec(
-                u"insert into YK_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00, JLRKDW, JLZHL0,"
-                " JLRKSL, FPGJDJ, KL0000, LSDJ00, XXLSDJ, PFDJ00, GJDJ00, GJJE00, PCKCSL, SCPH00, YPSXRQ, YPTHPC, CXBZ00)"
+                u"insert into YK_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00, JLRKDW, "
+                u"JLZHL0,"
+                " JLRKSL, FPGJDJ, KL0000, LSDJ00, XXLSDJ, PFDJ00, GJDJ00, GJJE00, PCKCSL, SCPH00, YPSXRQ, YPTHPC, "
+                "CXBZ00)"
                 " select nextval('SQ_YK_YPRKMX_YPRKPC'), :N, D.YPNM00, D.YPMC00, D.YPGG00, D.KCDW00, D.K2J000,"
                 " cast(:Q as numeric), D.ZJJLDW, D.ZJJL2J, 0, D.GJJ000, 1, D.LSJ000, D.LSJ000, D.PFJ000, D.GJJ000,"
                 " D.GJJ000 * cast(:Q as numeric), D.K2J000 * cast(:Q as numeric),"
