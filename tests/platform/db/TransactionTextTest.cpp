@@ -62,6 +62,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("store/uStockInBooking.cpp"),
     QStringLiteral("ward/uConditionSets.cpp"),
     QStringLiteral("ward/uOrderReview.cpp"),
+    QStringLiteral("ward/uSheetSteps.cpp"),
     QStringLiteral("ward/uUnitDoseRun.cpp"),
 };
 
