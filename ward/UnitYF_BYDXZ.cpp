@@ -286,7 +286,7 @@ void TfrmYF_BYDXZ::LoadSheetList()
         "(select ZWXM00||'/'||XKH000 from BM_YGBM00 where C.TJR000=YGBH00) TJRXM0,"
         "(select ZWXM00||'/'||XKH000 from BM_YGBM00 where C.HDR000=YGBH00) HDRXM0,"
         "(select ZWXM00||'/'||XKH000 from BM_YGBM00 where C.LYR000=YGBH00) LYRXM0,"
-        " nvl(C.DYCS00,0) DYCS00,decode(nvl(C.DYCS00,0),0,'未打印',1,'已打印','重制第'||C.DYCS00||'次') DYZT00,"
+        " nvl(C.DYCS00,0) DYCS00,case nvl(C.DYCS00,0) when 0 then '未打印' when 1 then '已打印' else '重制第'||C.DYCS00||'次' end DYZT00,"
         " (select mc0000 from yf_bytj00 where id0000=c.bytjid) BYTJ00 "
         " FROM YF_YZYPSQ A,BM_BMBM00 B,YF_YPCKD0 C "
         " WHERE  A.YFBMBH=:YFBMBH  AND A.BQBMBH=B.BMBH00 AND A.CKDH00=C.CKDH00  "_sql

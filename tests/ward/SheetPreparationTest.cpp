@@ -8,11 +8,13 @@
 #include "UnitYF_BYDPY.h"
 #include "uSheetSteps.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 #include <future>
 #include <thread>
@@ -35,7 +37,7 @@ protected:
     {
         int n = 0;
         for (const QString& s : statements)
-            n += s.contains(u"SP_YF_BYDPFYCZ"_s, Qt::CaseInsensitive);
+            n += s.startsWith(u"CALL "_s, Qt::CaseInsensitive) && s.contains(u"SP_YF_BYDPFYCZ"_s, Qt::CaseInsensitive);
         return n;
     }
     int Commits() const { return int(statements.count(u"commit"_s)); }
@@ -236,8 +238,9 @@ TEST_F(SheetPreparationTest, EachStepRecordsItsPersonByThePharmacysRules)
         const Sql person = c.button == Button::Prepare ? u"select TJR000 from YF_YPCKD0 where CKDH00 = :CK"_sql
             : c.button == Button::Release              ? u"select HDR000 from YF_YPCKD0 where CKDH00 = :CK"_sql
                                                        : u"select LYR000 from YF_YPCKD0 where CKDH00 = :CK"_sql;
-        if (QString::fromLatin1(c.state) != QString::fromLatin1(c.from))
+        if (QString::fromLatin1(c.state) != QString::fromLatin1(c.from)) {
             EXPECT_EQ(Value(person, {{u"CK"_s, sheet}}), QString::fromLatin1(c.person));
+        }
         if (c.shown) {
             EXPECT_TRUE(Shown().contains(QString::fromUtf8(c.shown))) << Shown().join(u'|').toStdString();
             EXPECT_EQ(Calls(), 0);
@@ -300,7 +303,7 @@ TEST_F(SheetPreparationTest, AScanReleasesPreparesOrSpeaks)
         const char* after;
         bool spoken;
     } cases[] = {
-        {"the date and a serial release", "1", [](const QString&) { return u"20310310"_s + u"0123"_s; },
+        {"the date and a serial release", "1", [](const QString&) { return u"203103100123"_s; },
             "2", false},
         {"a sheet waiting for preparation is prepared", "0", [](const QString& sheet) { return sheet; },
             "1", false},

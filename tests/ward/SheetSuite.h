@@ -15,6 +15,7 @@ protected:
     void SetUp() override
     {
         WardSuite::SetUp();
+        CurOperatorCode = u"ZY01"_s;
         SetPharmacyStock(*testDb, 402, 1001, 1000);
         exchange = folder.filePath(u"exchange"_s);
         QDir().mkpath(exchange);
@@ -26,6 +27,7 @@ protected:
     void TearDown() override
     {
         PharmacyKind(u"3"_s);
+        CurOperatorCode.clear();
         WardSuite::TearDown();
     }
 
