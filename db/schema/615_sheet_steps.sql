@@ -19,10 +19,10 @@ select C.YFBMBH, C.CKDH00, C.CKBMBH, C.CKLXBH, C.FYDLXH, C.DJZT00, C.BYTJID, C.D
        (select Y.ZWXM00 || '/' || Y.XKH000 from BM_YGBM00 Y where Y.YGBH00 = C.HDR000) HDRXM0,
        case when nvl(C.LYQRRQ, '20991231') = '20991231' then null else C.LYQRRQ || ' ' || C.LYQRSJ end LYRQSJ,
        (select Y.ZWXM00 || '/' || Y.XKH000 from BM_YGBM00 Y where Y.YGBH00 = C.LYR000) LYRXM0,
-       case C.DJZT00 when '0' then '待调剂' when '1' then '待核发' when '2' then '待领药' when '3' then '已领药' else '其他' end DJZTMC,
+       cast(case C.DJZT00 when '0' then '待调剂' when '1' then '待核发' when '2' then '待领药' when '3' then '已领药' else '其他' end as varchar2(10)) DJZTMC,
        -- a sheet of one patient names him; a ward's sheet of several patients names nobody
-       (select case when count(distinct Q.ZYID00) = 1 then max(Q.BRXM00) end
-          from YF_YZYPSQ Q where Q.CKDH00 = C.CKDH00) BRXM00
+       cast((select case when count(distinct Q.ZYID00) = 1 then max(Q.BRXM00) end
+               from YF_YZYPSQ Q where Q.CKDH00 = C.CKDH00) as varchar2(50)) BRXM00
   from YF_YPCKD0 C
   left join BM_BMBM00 B on B.BMBH00 = C.CKBMBH
   left join YF_BYTJ00 T on T.ID0000 = C.BYTJID
