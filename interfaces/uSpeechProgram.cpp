@@ -1,6 +1,7 @@
 #include "uSpeechProgram.h"
 
 #include "GbkText.h"
+#include "HandlerGuard.h"
 #include "uHostParams.h"
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -83,4 +87,49 @@ bool TSpeechProgram::Start(bool silent) const
         return false;
     }
     return true;
+}
+
+TSpeechWait::TSpeechWait(QObject* parent)
+    : QObject(parent)
+    , poll_(new QTimer(this))
+{
+    poll_->setInterval(50);
+    connect(poll_, &QTimer::timeout, this, [this] { Poll(); });
+}
+
+bool TSpeechWait::StartAndWait(const TSpeechProgram& program, bool silent, std::function<void(bool)> then)
+{
+    Cancel();
+    if (!program.Start(silent))
+        return false;
+    program_ = program;
+    then_ = std::move(then);
+    waited_.start();
+    poll_->start();
+    return true;
+}
+
+bool TSpeechWait::Waiting() const
+{
+    return poll_->isActive();
+}
+
+void TSpeechWait::Cancel()
+{
+    poll_->stop();
+    then_ = nullptr;
+}
+
+// The input file stays until the answer, so a program slow to start still finds its text.
+void TSpeechWait::Poll()
+{
+    const bool answered = QFile::exists(program_.OutputFilePath());
+    if (!answered && waited_.elapsed() < program_.WaitLimitMs)
+        return;
+    poll_->stop();
+    if (!answered)
+        WriteLog(u"语音程序"_s + QString::number(program_.WaitLimitMs / 1000) + u"秒内没有应答,继续下一个"_s);
+    program_.DeleteFiles();
+    if (auto then = std::exchange(then_, nullptr))
+        RunGuarded([&] { then(answered); });
 }

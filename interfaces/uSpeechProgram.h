@@ -4,7 +4,13 @@
 // answer, default 30). A text goes in <prefix>InPutFile.txt; the program answers by writing
 // <prefix>OutPutFile.txt.
 
+#include <QElapsedTimer>
+#include <QObject>
 #include <QString>
+
+#include <functional>
+
+class QTimer;
 
 struct TSpeechProgram
 {
@@ -24,4 +30,25 @@ struct TSpeechProgram
     // Starts the program on the written text without waiting for it; false (the log says why) when it
     // cannot run. `silent` adds the "-s" switch.
     bool Start(bool silent) const;
+};
+
+// Starts the speech program on the text already written and waits for its answer without holding the
+// window: the output file is looked for every 50 ms until it appears or the program's wait limit runs
+// out; then both exchange files are deleted and `then` runs (answered: whether the program wrote back).
+class TSpeechWait : public QObject
+{
+public:
+    explicit TSpeechWait(QObject* parent = nullptr);
+    // False when the program cannot run; nothing waits then and `then` is not called.
+    bool StartAndWait(const TSpeechProgram& program, bool silent, std::function<void(bool answered)> then);
+    bool Waiting() const;
+    // Stops waiting; `then` is not called.
+    void Cancel();
+
+private:
+    void Poll();
+    TSpeechProgram program_;
+    QTimer* poll_;
+    QElapsedTimer waited_;
+    std::function<void(bool)> then_;
 };

@@ -172,14 +172,12 @@ TfrmYF_BRPDJH::TfrmYF_BRPDJH(QWidget* parent)
     };
     timer(Timer1, u"Timer1"_s);
     timer(Timer2, u"Timer2"_s);
-    timer(TimerWait, u"TimerWait"_s);
-    TimerWait->setInterval(50);
+    speechWait_ = new TSpeechWait(this);
 
     connect(QueryJHZ, &Query::CurrentChanged, this, Guarded([this] { ReopenLines(QueryJHZ, QueryJHZMX); }));
     connect(QueryWJH, &Query::CurrentChanged, this, Guarded([this] { ReopenLines(QueryWJH, QueryWJHMX); }));
     connect(Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
     connect(Timer2, &QTimer::timeout, this, Guarded([this] { Timer2Timer(); }));
-    connect(TimerWait, &QTimer::timeout, this, Guarded([this] { TimerWaitTimer(); }));
     connect(PageControl1, &QTabWidget::currentChanged, this, Guarded([this] { PageControl1Change(); }));
     connect(TBtnRefresh, &QPushButton::clicked, this, Guarded([this] { LoadLists(); }));
     connect(TBtnRECALL, &QPushButton::clicked, this, Guarded([this] { TBtnRECALLClick(); }));
@@ -215,7 +213,7 @@ QString TfrmYF_BRPDJH::OutputFilePath() const
 
 bool TfrmYF_BRPDJH::WaitingForSpeech() const
 {
-    return TimerWait->isActive();
+    return speechWait_->Waiting();
 }
 
 TDBGridEh* TfrmYF_BRPDJH::FocusedGridOfShownTab() const
@@ -325,8 +323,7 @@ void TfrmYF_BRPDJH::DeleteExchangeFiles()
 
 void TfrmYF_BRPDJH::CancelWait()
 {
-    TimerWait->stop();
-    afterSpeech_ = nullptr;
+    speechWait_->Cancel();
 }
 
 bool TfrmYF_BRPDJH::WriteSpeechText(const QString& text)
@@ -334,31 +331,11 @@ bool TfrmYF_BRPDJH::WriteSpeechText(const QString& text)
     return speech_.WriteText(text);
 }
 
-bool TfrmYF_BRPDJH::StartSpeechProgram()
+// False when the program cannot be started; otherwise `then` runs once it answered or its wait ran out,
+// the window free meanwhile.
+bool TfrmYF_BRPDJH::StartAndWaitForSpeech(std::function<void()> then)
 {
-    return speech_.Start(false);
-}
-
-// The speech program answers by writing the output file. The input file stays until then, so a program
-// slow to start still finds its text; the wait has a limit and leaves the window free meanwhile.
-void TfrmYF_BRPDJH::WaitForSpeech(std::function<void()> then)
-{
-    afterSpeech_ = std::move(then);
-    waited_.start();
-    TimerWait->start();
-}
-
-void TfrmYF_BRPDJH::TimerWaitTimer()
-{
-    const bool answered = QFile::exists(OutputFilePath());
-    if (!answered && waited_.elapsed() < speech_.WaitLimitMs)
-        return;
-    TimerWait->stop();
-    if (!answered)
-        WriteLog(u"语音程序"_s + QString::number(speech_.WaitLimitMs / 1000) + u"秒内没有应答,继续下一个"_s);
-    DeleteExchangeFiles();
-    if (auto then = std::exchange(afterSpeech_, nullptr))
-        then();
+    return speechWait_->StartAndWait(speech_, false, [then = std::move(then)](bool) { then(); });
 }
 
 void TfrmYF_BRPDJH::Timer1Timer()
@@ -388,9 +365,7 @@ void TfrmYF_BRPDJH::Timer2Timer()
         return;
     StopTimers();
     // A program that cannot be started ends the cycle until the tab or the window is shown again.
-    if (!StartSpeechProgram())
-        return;
-    WaitForSpeech([this] {
+    StartAndWaitForSpeech([this] {
         QueryJHZ->Next();
         StartTimers();
     });
@@ -408,9 +383,7 @@ void TfrmYF_BRPDJH::TBtnRECALLClick()
     }
     QFile::remove(OutputFilePath());
     // Not started: the button stays off until the tab changes.
-    if (!StartSpeechProgram())
-        return;
-    WaitForSpeech([this] { TBtnRECALL->setEnabled(PageControl1->currentWidget() == TabSheetWJH); });
+    StartAndWaitForSpeech([this] { TBtnRECALL->setEnabled(PageControl1->currentWidget() == TabSheetWJH); });
 }
 
 void TfrmYF_BRPDJH::PageControl1Change()

@@ -6,7 +6,6 @@
 #include "uBaseDLLForm.h"
 #include "uSpeechProgram.h"
 
-#include <QElapsedTimer>
 #include <functional>
 
 class Query;
@@ -41,7 +40,6 @@ public:
     Query* QueryWJHMX;
     QTimer* Timer1; // writes the next text when no exchange file is there
     QTimer* Timer2; // hands a written text to the speech program
-    QTimer* TimerWait; // looks for the speech program's answer without holding the window
     TDbGridEhFilter* DbGridEhFilter1;
 
     // The exchange files in the exchange folder.
@@ -62,7 +60,6 @@ protected:
 private:
     void Timer1Timer();
     void Timer2Timer();
-    void TimerWaitTimer();
     void TBtnRECALLClick();
     void PageControl1Change();
     void StartTimers();
@@ -70,16 +67,14 @@ private:
     void DeleteExchangeFiles();
     void CancelWait();
     bool WriteSpeechText(const QString& text);
-    bool StartSpeechProgram();
-    void WaitForSpeech(std::function<void()> then);
+    bool StartAndWaitForSpeech(std::function<void()> then);
     void ReopenLines(Query* list, Query* lines);
     TDBGridEh* FocusedGridOfShownTab() const;
 
     TSpeechProgram speech_;
     int callCount_ = 4;
     QString callKind_ = QStringLiteral("0");
-    QElapsedTimer waited_;
-    std::function<void()> afterSpeech_;
+    TSpeechWait* speechWait_;
     TDBGridEh* lastFocusJHZ_ = nullptr;
     TDBGridEh* lastFocusWJH_ = nullptr;
 };

@@ -67,6 +67,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("store/uStoreReturns.cpp"),
     QStringLiteral("ward/uConditionSets.cpp"),
     QStringLiteral("ward/uOrderReview.cpp"),
+    QStringLiteral("ward/uSheetSteps.cpp"),
     QStringLiteral("ward/uUnitDoseRun.cpp"),
     QStringLiteral("ward/uWardCollection.cpp"),
     QStringLiteral("ward/uWardReturns.cpp"),
