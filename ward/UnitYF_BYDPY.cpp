@@ -169,15 +169,15 @@ TfrmYF_BYDPY::TfrmYF_BYDPY(QWidget* parent)
     CxGrid_VW_BYDMX = new TcxGridDBBandedTableView(tsMX, u"CxGrid_VW_BYDMX"_s);
     CxGrid_VW_BYDMX->SetDataSet(qryMX);
     CxGrid_VW_BYDMX->SetFooterVisible(true);
-    for (const TColumnDef& col : std::initializer_list<TColumnDef> {{u"CH0000", u"床号", 50},
-             {u"BRXM00", u"姓名", 70}, {u"YPMC00", u"药品名称", 150}, {u"YPGG00", u"规格", 80},
-             {u"JL0000", u"剂量", 60}, {u"YYFF00", u"用法", 80}, {u"PCMC00", u"频次", 50}, {u"TS0000", u"天数", 40},
-             {u"SL0000", u"数量", 60}, {u"YPJE00", u"金额", 60}, {u"TYSL00", u"退药数量", 60},
-             {u"CQLS00", u"长/临", 40}, {u"YSXM00", u"医生", 60}, {u"BYTJMC", u"摆药途径", 70},
-             {u"SHRXM0", u"审核人", 80}, {u"YZNR01", u"医嘱内容", 160}}) {
+    for (const TColumnDef& col :
+        std::initializer_list<TColumnDef> {{u"CH0000", u"床号", 50}, {u"BRXM00", u"姓名", 70},
+            {u"YPMC00", u"药品名称", 150}, {u"YPGG00", u"规格", 80}, {u"JL0000", u"剂量", 60}, {u"YYFF00", u"用法", 80},
+            {u"PCMC00", u"频次", 50}, {u"TS0000", u"天数", 40}, {u"SL0000", u"数量", 60}, {u"YPJE00", u"金额", 60},
+            {u"TYSL00", u"退药数量", 60}, {u"CQLS00", u"长/临", 40}, {u"YSXM00", u"医生", 60},
+            {u"BYTJMC", u"摆药途径", 70}, {u"SHRXM0", u"审核人", 80}, {u"YZNR01", u"医嘱内容", 160}}) {
         const QString field = QString::fromUtf16(col.field);
-        CxGrid_VW_BYDMX->AddColumn(u"col"_s + field, field, QString::fromUtf16(col.caption), col.width)->ReadOnly =
-            true;
+        CxGrid_VW_BYDMX->AddColumn(u"col"_s + field, field, QString::fromUtf16(col.caption), col.width)->ReadOnly
+            = true;
     }
     CxGrid_VW_BYDMX->Column(0)->FooterKind = TFooterKind::Text;
     CxGrid_VW_BYDMX->Column(0)->FooterText = u"合计"_s;
@@ -243,8 +243,8 @@ TfrmYF_BYDPY::TfrmYF_BYDPY(QWidget* parent)
     // the lists to hand out and handed out on the right.
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(u"日期"_s, c));
-    for (QWidget* w : std::initializer_list<QWidget*> {dtpDYRQ, dtpDYRQ_End, edtLogFYCKMC, btnQuery, btnFilter,
-             btnRestore, btnExit, cxcbxAutoRefresh})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             dtpDYRQ, dtpDYRQ_End, edtLogFYCKMC, btnQuery, btnFilter, btnRestore, btnExit, cxcbxAutoRefresh})
         top->addWidget(w);
     top->addStretch();
     auto* left = new QVBoxLayout;
@@ -401,9 +401,9 @@ void TfrmYF_BYDPY::FillStaffCombos()
 void TfrmYF_BYDPY::ComboChanged(QComboBox* combo, QString& staffNo)
 {
     const QString code = combo->currentText().section(u'|', 1).trimmed();
-    staffNo = code.isEmpty() ? QString()
-                             : QueryFirstValueByParam(
-                                   u"select YGBH00 from BM_YGBM00 where XKH000 = :XKH000"_sql, u"XKH000"_s, code);
+    staffNo = code.isEmpty()
+        ? QString()
+        : QueryFirstValueByParam(u"select YGBH00 from BM_YGBM00 where XKH000 = :XKH000"_sql, u"XKH000"_s, code);
 }
 
 void TfrmYF_BYDPY::TabChanged()
@@ -432,9 +432,8 @@ QString TfrmYF_BYDPY::PickerDate(int which) const
 
 void TfrmYF_BYDPY::Reopen(Query* list, const Sql& sql, const QVariantMap& params, bool keepSheet)
 {
-    const QString sheet = keepSheet && list->Active() && !list->IsEmpty()
-        ? list->FieldByName(u"CKDH00"_s).AsString()
-        : QString();
+    const QString sheet
+        = keepSheet && list->Active() && !list->IsEmpty() ? list->FieldByName(u"CKDH00"_s).AsString() : QString();
     list->Close();
     list->SetSQL(sql);
     for (auto it = params.begin(); it != params.end(); ++it)
@@ -556,7 +555,8 @@ void TfrmYF_BYDPY::ShowSheetLines(const QString& sheet)
         " decode(Q.CLBZ00,'0','长嘱','1','短嘱','') CQLS00,"
         " (select Y.ZWXM00 from BM_YGBM00 Y where Y.YGBH00=Q.YSGZH0) YSXM00,"
         " case when nvl(Q.ZCXSL0,0)>0 then 'Y' else 'N' end TYBZ00,"
-        " case Q.BYTJ00 when '0' then '手工' when '1' then '自动摆药' when '2' then '静配' when '3' then '干预为手工' end BYTJMC,"
+        " case Q.BYTJ00 when '0' then '手工' when '1' then '自动摆药' when '2' then '静配' when '3' then '干预为手工' "
+        "end BYTJMC,"
         " (select Y.ZWXM00||'/'||Y.XKH000 from BM_YGBM00 Y where Y.YGBH00=Q.SHR000) SHRXM0,"
         " (select M.YZNR01 from bq_ypyzmx M where M.YZMXID=Q.YZMXID) YZNR01"
         " from YF_YZYPSQ Q"
@@ -750,8 +750,7 @@ void TfrmYF_BYDPY::edtLocXHCFHEnter()
     }
     const bool bySerial = text.size() <= 4;
     const QString key = bySerial ? u"FYDLXH"_s : u"CKDH00"_s;
-    if (qryCFDP->Active() && qryCFDP->Locate(key, {text})
-        && qryCFDP->FieldByName(key).AsString().trimmed() == text) {
+    if (qryCFDP->Active() && qryCFDP->Locate(key, {text}) && qryCFDP->FieldByName(key).AsString().trimmed() == text) {
         btnPYQRClick();
         edtLocXHCFH->selectAll();
         return;
@@ -759,9 +758,9 @@ void TfrmYF_BYDPY::edtLocXHCFHEnter()
     auto sheet = bySerial
         ? OpenNewQuery(u"select a.CKDH00, a.DJZT00, a.FYDLXH,a.QRRQ00 from YF_YPCKD0 a where a.YFBMBH=:YFBMBH "
                        " and a.FYDLXH = :FYDLXH and a.QRRQ00 = :QRRQ00 and a.CKLXBH = '03' "_sql,
-              {{u"YFBMBH"_s, PharmacyDeptNo}, {u"FYDLXH"_s, text}, {u"QRRQ00"_s, RangeDate(1)}})
+            {{u"YFBMBH"_s, PharmacyDeptNo}, {u"FYDLXH"_s, text}, {u"QRRQ00"_s, RangeDate(1)}})
         : OpenNewQuery(u"select a.CKDH00, a.DJZT00, a.FYDLXH,a.QRRQ00 from YF_YPCKD0 a where a.CKDH00 = :CKDH00 "_sql,
-              {{u"CKDH00"_s, text}});
+            {{u"CKDH00"_s, text}});
     if (sheet->IsEmpty()) {
         SpeakText(u"请核对"_s);
         edtLocXHCFH->clear();

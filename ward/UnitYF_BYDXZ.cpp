@@ -121,12 +121,11 @@ TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
     } lineColumns[] = {{u"CH0000", u"床号", 50}, {u"BRXM00", u"姓名", 70}, {u"YPMC00", u"药品名称", 150},
         {u"YPGG00", u"规格", 80}, {u"JL0000", u"剂量", 60}, {u"YYFF00", u"用法", 80}, {u"PCMC00", u"频次", 50},
         {u"TS0000", u"天数", 40}, {u"SL0000", u"数量", 60}, {u"YPJE00", u"金额", 60}, {u"TYSL00", u"退药数量", 60},
-        {u"CQLS00", u"长/临", 40}, {u"YSXM00", u"医生", 60}, {u"BYTJMC", u"摆药途径", 70},
-        {u"SHRXM0", u"审核人", 80}};
+        {u"CQLS00", u"长/临", 40}, {u"YSXM00", u"医生", 60}, {u"BYTJMC", u"摆药途径", 70}, {u"SHRXM0", u"审核人", 80}};
     for (const auto& col : lineColumns) {
         const QString field = QString::fromUtf16(col.field);
-        CxGrid_VW_BYDMX->AddColumn(u"col"_s + field, field, QString::fromUtf16(col.caption), col.width)->ReadOnly =
-            true;
+        CxGrid_VW_BYDMX->AddColumn(u"col"_s + field, field, QString::fromUtf16(col.caption), col.width)->ReadOnly
+            = true;
     }
     CxGrid_VW_BYDMX->Column(0)->FooterKind = TFooterKind::Text;
     CxGrid_VW_BYDMX->Column(0)->FooterText = u"合计:"_s;
@@ -162,9 +161,8 @@ TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
     connect(btnRefresh, &QPushButton::clicked, this, Guarded([this] { btnRefreshClick(); }));
     connect(btnConfirm, &QPushButton::clicked, this, Guarded([this] { btnConfirmClick(); }));
     connect(btnExit, &QPushButton::clicked, this, Guarded([this] { CloseForm(); }));
-    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] {
-        ShowCxBandedFilterDialog(this, lastGrid_ ? lastGrid_.data() : cxGrid_VW_BYD);
-    }));
+    connect(btnFilter, &QToolButton::clicked, this,
+        Guarded([this] { ShowCxBandedFilterDialog(this, lastGrid_ ? lastGrid_.data() : cxGrid_VW_BYD); }));
     auto restore = [this] { ClearCxBandedFilter(lastGrid_ ? lastGrid_.data() : cxGrid_VW_BYD); };
     connect(btnRestore, &QPushButton::clicked, this, Guarded(restore));
     connect(Z1, &QAction::triggered, this, Guarded(restore));
@@ -224,14 +222,13 @@ void TfrmYF_BYDXZ::BuildDateTree()
     for (dates->First(); !dates->Eof(); dates->Next()) {
         const QString day = dates->FieldByName(u"FYRQ00"_s).AsString();
         TTreeNode* dateNode = cxtwBYD->AddSibling(root,
-            dates->FieldByName(u"FYRQ02"_s).AsString() + u" ("_s + dates->FieldByName(u"SL0000"_s).AsString()
-                + u")"_s,
+            dates->FieldByName(u"FYRQ02"_s).AsString() + u" ("_s + dates->FieldByName(u"SL0000"_s).AsString() + u")"_s,
             TNodeBYDHInfo {day, {}, u"2"_s});
-        auto states = OpenNewQuery(
-            u"SELECT DJZT00,case DJZT00 when '0' then '待调剂' when '1' then '待核对' when '2' then '待发药' when '3' then '已领药' else '其他' end DJMC00,SL0000 from "
-            "(select C.DJZT00,count(distinct C.CKDH00) SL0000 "
-            "FROM YF_YZYPSQ A,YF_YPCKD0 C "
-            "WHERE  A.YFBMBH=:YFBMBH AND A.FYRQ00=:FYRQ00 AND A.CKDH00=C.CKDH00 "_sql
+        auto states = OpenNewQuery(u"SELECT DJZT00,case DJZT00 when '0' then '待调剂' when '1' then '待核对' when '2' "
+                                   u"then '待发药' when '3' then '已领药' else '其他' end DJMC00,SL0000 from "
+                                   "(select C.DJZT00,count(distinct C.CKDH00) SL0000 "
+                                   "FROM YF_YZYPSQ A,YF_YPCKD0 C "
+                                   "WHERE  A.YFBMBH=:YFBMBH AND A.FYRQ00=:FYRQ00 AND A.CKDH00=C.CKDH00 "_sql
                 + kLineFilter
                 + u" AND A.FYRQ00>=:KSRQ00 AND A.FYRQ00<=:JSRQ00 group by c.DJZT00) A order by DJZT00 "_sql,
             {{u"YFBMBH"_s, PharmacyDeptNo}, {u"FYRQ00"_s, day}, {u"KSRQ00"_s, from}, {u"JSRQ00"_s, to}});
@@ -281,22 +278,27 @@ void TfrmYF_BYDXZ::LoadSheetList()
         "decode(A.TJRQ00,'20991231','',A.TJRQ00||' '||A.TJSJ00) TJRQSJ,"
         "decode(A.HDRQ00,'20991231','',A.HDRQ00||' '||A.HDSJ00) HDRQSJ,"
         "decode(A.LYRQ00,'20991231','',A.LYRQ00||' '||A.LYSJ00) LYRQSJ,"
-        "C.DJZT00,case C.DJZT00 when '0' then '待调剂' when '1' then '待核对' when '2' then '待发药' when '3' then '已领药' else '其他' end DJZTMC,"
+        "C.DJZT00,case C.DJZT00 when '0' then '待调剂' when '1' then '待核对' when '2' then '待发药' when '3' then "
+        "'已领药' else '其他' end DJZTMC,"
         "(select ZWXM00||'/'||XKH000 from BM_YGBM00 where C.QRR000=YGBH00) FYRXM0,"
         "(select ZWXM00||'/'||XKH000 from BM_YGBM00 where C.TJR000=YGBH00) TJRXM0,"
         "(select ZWXM00||'/'||XKH000 from BM_YGBM00 where C.HDR000=YGBH00) HDRXM0,"
         "(select ZWXM00||'/'||XKH000 from BM_YGBM00 where C.LYR000=YGBH00) LYRXM0,"
-        " nvl(C.DYCS00,0) DYCS00,case nvl(C.DYCS00,0) when 0 then '未打印' when 1 then '已打印' else '重制第'||C.DYCS00||'次' end DYZT00,"
+        " nvl(C.DYCS00,0) DYCS00,case nvl(C.DYCS00,0) when 0 then '未打印' when 1 then '已打印' else "
+        "'重制第'||C.DYCS00||'次' end DYZT00,"
         " (select mc0000 from yf_bytj00 where id0000=c.bytjid) BYTJ00 "
         " FROM YF_YZYPSQ A,BM_BMBM00 B,YF_YPCKD0 C "
         " WHERE  A.YFBMBH=:YFBMBH  AND A.BQBMBH=B.BMBH00 AND A.CKDH00=C.CKDH00  "_sql
-            + nodeFilter + kLineFilter + u" AND A.FYRQ00>=:KSRQ00 AND A.FYRQ00<=:JSRQ00 "_sql
+            + nodeFilter + kLineFilter
+            + u" AND A.FYRQ00>=:KSRQ00 AND A.FYRQ00<=:JSRQ00 "_sql
             // The print form of the sheet's condition set: 1 injections, 2 everything else, 0 all.
             + u" and ( (:DYJX<=0) or "
               " ( (:DYJX=1) and exists (select 1 from YF_BYTJMX where BYTJID=c.BYTJID and "
-              " GLMC00='打印剂型' and SFYX00='Y' and ( (TJID00='1' and SFFZ00='Y') or (TJID00='0' and SFFZ00='N') ) ) ) or "
+              " GLMC00='打印剂型' and SFYX00='Y' and ( (TJID00='1' and SFFZ00='Y') or (TJID00='0' and SFFZ00='N') ) ) "
+              ") or "
               " ( (:DYJX=2) and exists (select 1 from YF_BYTJMX where BYTJID=c.BYTJID and "
-              " GLMC00='打印剂型' and SFYX00='Y' and ( (TJID00='1' and SFFZ00='N') or (TJID00='0' and SFFZ00='Y') ) ) )  "
+              " GLMC00='打印剂型' and SFYX00='Y' and ( (TJID00='1' and SFFZ00='N') or (TJID00='0' and SFFZ00='Y') ) ) "
+              ")  "
               " )"_sql
             + u" order by C.DJZT00,A.CKDH00 desc"_sql,
         params);
@@ -320,7 +322,8 @@ void TfrmYF_BYDXZ::SheetChanged()
         " decode(Q.CLBZ00,'0','长嘱','1','短嘱','') CQLS00,"
         " (select Y.ZWXM00 from BM_YGBM00 Y where Y.YGBH00=Q.YSGZH0) YSXM00,"
         " case when nvl(Q.ZCXSL0,0)>0 then 'Y' else 'N' end TYBZ00,"
-        " case Q.BYTJ00 when '0' then '手工' when '1' then '自动摆药' when '2' then '静配' when '3' then '干预为手工' end BYTJMC,"
+        " case Q.BYTJ00 when '0' then '手工' when '1' then '自动摆药' when '2' then '静配' when '3' then '干预为手工' "
+        "end BYTJMC,"
         " (select Y.ZWXM00||'/'||Y.XKH000 from BM_YGBM00 Y where Y.YGBH00=Q.SHR000) SHRXM0"
         " from YF_YZYPSQ Q"
         " where  Q.QLZT00 in ('2','4','5','6') AND Q.CXBZ00<>'-' AND Q.THBZ00='0' AND Q.CKDH00=:CKDH00"

@@ -129,12 +129,9 @@ namespace {
 
 const Sql& LineStampStatement(const QString& state)
 {
-    static const Sql prepared =
-        u"update yf_yzypsq set tjr000=:STAFF,tjrq00=:RQ,tjsj00=:SJ where ypqlpc=:YPQLPC "_sql;
-    static const Sql checked =
-        u"update yf_yzypsq set hdr000=:STAFF,hdrq00=:RQ,hdsj00=:SJ where ypqlpc=:YPQLPC "_sql;
-    static const Sql collected =
-        u"update yf_yzypsq set lyr000=:STAFF,lyrq00=:RQ,lysj00=:SJ where ypqlpc=:YPQLPC "_sql;
+    static const Sql prepared = u"update yf_yzypsq set tjr000=:STAFF,tjrq00=:RQ,tjsj00=:SJ where ypqlpc=:YPQLPC "_sql;
+    static const Sql checked = u"update yf_yzypsq set hdr000=:STAFF,hdrq00=:RQ,hdsj00=:SJ where ypqlpc=:YPQLPC "_sql;
+    static const Sql collected = u"update yf_yzypsq set lyr000=:STAFF,lyrq00=:RQ,lysj00=:SJ where ypqlpc=:YPQLPC "_sql;
     if (state == u"0"_s)
         return prepared;
     if (state == u"1"_s)

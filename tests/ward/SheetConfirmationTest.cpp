@@ -66,8 +66,9 @@ TEST_F(SheetConfirmationTest, TheTreeCountsSheetsByDayAndState)
     QStringList texts;
     for (TTreeNode* n : form->cxtwBYD->Nodes())
         texts << QString(n->Level(), u' ') + n->Text();
-    EXPECT_EQ(texts, (QStringList {u"住院药房"_s, u"2031-05-03 (3)"_s, u" 待调剂 (2)"_s, u" 待发药 (1)"_s,
-                         u"2031-05-02 (1)"_s, u" 待核对 (1)"_s}))
+    EXPECT_EQ(texts,
+        (QStringList {u"住院药房"_s, u"2031-05-03 (3)"_s, u" 待调剂 (2)"_s, u" 待发药 (1)"_s, u"2031-05-02 (1)"_s,
+            u" 待核对 (1)"_s}))
         << texts.join(u'|').toStdString();
     // The first state of the latest day is chosen.
     EXPECT_EQ(form->cxtwBYD->Selected()->Text(), u"待调剂 (2)"_s);

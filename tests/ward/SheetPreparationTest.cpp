@@ -183,14 +183,13 @@ TEST_F(SheetPreparationTest, EachStepRecordsItsPersonByThePharmacysRules)
     } cases[] = {
         {"kind 2 prepares as the combo", "2", true, Button::Prepare, "0", nullptr, 0, "1", "1011", nullptr},
         {"kind 2 releases as the combo", "2", true, Button::Release, "1", nullptr, 0, "2", "1011", nullptr},
-        {"kind 3 asks the preparer", "3", true, Button::Prepare, "0",
-            [this] { PharmacistSigns(); }, 1, "1", "8801", nullptr},
-        {"kind 2 without a combo asks", "2", false, Button::Release, "1",
-            [this] { PharmacistSigns(); }, 1, "2", "8801", nullptr},
+        {"kind 3 asks the preparer", "3", true, Button::Prepare, "0", [this] { PharmacistSigns(); }, 1, "1", "8801",
+            nullptr},
+        {"kind 2 without a combo asks", "2", false, Button::Release, "1", [this] { PharmacistSigns(); }, 1, "2", "8801",
+            nullptr},
         {"a declined preparer prepares nothing", "3", true, Button::Prepare, "0",
             [this] { prompter.PushButton(PromptButton::Cancel); }, 1, "0", "", nullptr},
-        {"the collector signs", "3", true, Button::HandOut, "2",
-            [this] { NurseSigns(); }, 1, "3", "8802", nullptr},
+        {"the collector signs", "3", true, Button::HandOut, "2", [this] { NurseSigns(); }, 1, "3", "8802", nullptr},
         {"kind 3 hands nothing out without a collector", "3", true, Button::HandOut, "2",
             [this] { prompter.PushButton(PromptButton::Cancel); }, 1, "2", "", nullptr},
         {"kind 2 hands out to nobody", "2", true, Button::HandOut, "2",
@@ -303,10 +302,8 @@ TEST_F(SheetPreparationTest, AScanReleasesPreparesOrSpeaks)
         const char* after;
         bool spoken;
     } cases[] = {
-        {"the date and a serial release", "1", [](const QString&) { return u"203103100123"_s; },
-            "2", false},
-        {"a sheet waiting for preparation is prepared", "0", [](const QString& sheet) { return sheet; },
-            "1", false},
+        {"the date and a serial release", "1", [](const QString&) { return u"203103100123"_s; }, "2", false},
+        {"a sheet waiting for preparation is prepared", "0", [](const QString& sheet) { return sheet; }, "1", false},
         {"an unknown number is spoken", "0", [](const QString&) { return u"77777777"_s; }, "0", true},
         {"letters do nothing", "0", [](const QString&) { return u"AB12"_s; }, "0", false},
     };

@@ -96,9 +96,10 @@ protected:
     // Step columns of the header: state|preparer|date|checker|date|collector|date.
     QString Header(const QString& sheet) const
     {
-        return Value(u"select DJZT00 || '|' || coalesce(TJR000::text, '') || '|' || coalesce(TJRQ00, '') || '|' "
-                     "|| coalesce(HDR000::text, '') || '|' || coalesce(HDRQ00, '') || '|' "
-                     "|| coalesce(LYR000::text, '') || '|' || coalesce(LYQRRQ, '') from YF_YPCKD0 where CKDH00 = :CK"_sql,
+        return Value(
+            u"select DJZT00 || '|' || coalesce(TJR000::text, '') || '|' || coalesce(TJRQ00, '') || '|' "
+            "|| coalesce(HDR000::text, '') || '|' || coalesce(HDRQ00, '') || '|' "
+            "|| coalesce(LYR000::text, '') || '|' || coalesce(LYQRRQ, '') from YF_YPCKD0 where CKDH00 = :CK"_sql,
             {{u"CK"_s, sheet}});
     }
     // Each line's state|collector, joined by ",".

@@ -369,4 +369,17 @@ TEST_F(RealKeys, AnInpatientNumberTypedAfterAlt1ThenF3Dispenses)
     EXPECT_EQ(db_->Scalar(u"select CFZT00 from YF_ZYCF00 where CFLSH0 = '0000006301'"_sql), u"2"_s) << HostErrors();
 }
 
+// A scanner types a unit-dose sheet's number and Enter far faster than a person: the sheet waiting for
+// preparation is prepared (a pharmacy of kind "2" takes the persons from its combos and asks nothing).
+TEST_F(RealKeys, ASheetNumberScannedIntoThePreparationWindowPreparesTheSheet)
+{
+    db_->Exec(u"update BM_BMBM00 set BMXZ00 = '2' where BMBH00 = 402"_sql);
+    Open(u"ACT_YF_BYDPY"_s, u"TfrmYF_BYDPY"_s, u"ok,ok"_s, u"1011"_s, u"402"_s);
+    Xdo({u"type"_s, u"--delay"_s, u"5"_s, u"88010001"_s});
+    Keys({u"Return"_s});
+    EXPECT_TRUE(WaitFor(
+        [&] { return db_->Scalar(u"select DJZT00 from YF_YPCKD0 where CKDH00 = '88010001'"_sql) == u"1"_s; }, 20000))
+        << HostErrors();
+}
+
 } // namespace
