@@ -901,8 +901,50 @@ bool TfrmYK_SLDCL::eventFilter(QObject* watched, QEvent* event)
             focusNextChild();
             return true;
         }
+    } else if (event->type() == QEvent::KeyPress
+        && (watched == DBGridList || watched == DBGridLines || watched == DBGridBatches)) {
+        bool consumed = false;
+        RunGuarded([&] { consumed = GridKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)); });
+        if (consumed)
+            return true;
     }
     return TBaseDLLForm::eventFilter(watched, event);
+}
+
+// Tab walks list → lines → batches → list (Shift+Tab back, from the list to the receiver box); Enter in the
+// lines goes to and down the issued quantity; the batch grid takes no typing while it is empty, nor "e"
+// while the lines stand on their first column.
+bool TfrmYK_SLDCL::GridKey(QWidget* grid, const QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier)) {
+        (grid == DBGridList           ? static_cast<QWidget*>(DBGridLines)
+                : grid == DBGridLines ? static_cast<QWidget*>(DBGridBatches)
+                                      : static_cast<QWidget*>(DBGridList))
+            ->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier))) {
+        (grid == DBGridBatches        ? static_cast<QWidget*>(DBGridLines)
+                : grid == DBGridLines ? static_cast<QWidget*>(DBGridList)
+                                      : static_cast<QWidget*>(CmbSLDW))
+            ->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
+    if (grid == DBGridLines && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        const int issued = DBGridLines->ColumnIndexOfField(u"SFSL00"_s);
+        if (DBGridLines->Col() == issued && QueryLines->Active() && !QueryLines->Eof())
+            QueryLines->Next();
+        DBGridLines->SetCol(issued);
+        return true;
+    }
+    if (grid == DBGridBatches && !event->text().isEmpty() && event->text().at(0).isPrint()) {
+        if (!QueryBatches->Active() || QueryBatches->IsEmpty())
+            return true;
+        if (event->text().compare(u"e"_s, Qt::CaseInsensitive) == 0 && DBGridLines->Col() == 0)
+            return true;
+    }
+    return false;
 }
 
 void TfrmYK_SLDCL::FormKeyDown(int& key, Qt::KeyboardModifiers shift)

@@ -12,6 +12,7 @@
 #include <QPair>
 
 class QCheckBox;
+class QKeyEvent;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -106,6 +107,7 @@ protected:
     void FormClose(TCloseAction& action) override;
 
 private:
+    bool GridKey(QWidget* grid, const QKeyEvent* event);
     void ApplyLayouts();
     void OpenLines();
     void OpenBatches();

@@ -8,8 +8,10 @@
 #include "uLogFile.h"
 #include "uOperatorLogin.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -498,6 +500,62 @@ TEST_F(StoreConfirmation, TwoStationsConfirmingOneRequisitionMakeOneStockOut)
     EXPECT_EQ(Header(u"QLZT00"_s), u"1"_s);
     // This station's rows stay with its failed confirmation.
     EXPECT_NE(Scalar(u"select count(*) from YK_YPQLMX_TEMP where SYSPID = 7701"_sql), u"0"_s);
+}
+
+// Tab and Shift+Tab walk the three grids (back from the list to the receiver box); Enter in the lines goes to
+// the issued quantity and then down it; the batch grid opens no editor for "e" while the lines stand on their
+// first column, nor for anything while it is empty.
+TEST_F(StoreConfirmation, TheKeysWalkTheGridsAndTheIssuedQuantity)
+{
+    Open();
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    const auto press = [](QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers m = {}) {
+        QKeyEvent e(QEvent::KeyPress, key, m, text);
+        QApplication::sendEvent(w, &e);
+        QCoreApplication::processEvents();
+    };
+    const struct
+    {
+        TDBGridEh* from;
+        int key;
+        QWidget* to;
+    } walks[] = {{form->DBGridList, Qt::Key_Tab, form->DBGridLines},
+        {form->DBGridLines, Qt::Key_Tab, form->DBGridBatches}, {form->DBGridBatches, Qt::Key_Tab, form->DBGridList},
+        {form->DBGridBatches, Qt::Key_Backtab, form->DBGridLines},
+        {form->DBGridLines, Qt::Key_Backtab, form->DBGridList}, {form->DBGridList, Qt::Key_Backtab, form->CmbSLDW}};
+    for (const auto& w : walks) {
+        w.from->setFocus();
+        press(w.from, w.key);
+        EXPECT_EQ(QApplication::focusWidget(), w.to) << w.from->objectName().toStdString() << ' ' << w.key;
+    }
+
+    TDBGridEh* lines = form->DBGridLines;
+    const int issued = lines->ColumnIndexOfField(u"SFSL00"_s);
+    lines->setFocus();
+    lines->SetCol(0);
+    press(lines, Qt::Key_Return, u"\r"_s);
+    EXPECT_EQ(lines->Col(), issued);
+    EXPECT_EQ(form->QueryLines->FieldByName(u"YPQLPC"_s).AsString(), u"9701"_s);
+    press(lines, Qt::Key_Return, u"\r"_s);
+    EXPECT_EQ(lines->Col(), issued);
+    EXPECT_EQ(form->QueryLines->FieldByName(u"YPQLPC"_s).AsString(), u"9702"_s);
+
+    // Back on the first line and its first column: "e" opens nothing in the batches, "1" does.
+    form->QueryLines->First();
+    QCoreApplication::processEvents();
+    lines->SetCol(0);
+    TDBGridEh* batches = form->DBGridBatches;
+    ASSERT_FALSE(form->QueryBatches->IsEmpty());
+    batches->setFocus();
+    batches->SetCol(batches->ColumnIndexOfField(u"QLSL00"_s));
+    press(batches, Qt::Key_E, u"e"_s);
+    EXPECT_EQ(QApplication::focusWidget(), batches);
+    press(batches, Qt::Key_1, u"1"_s);
+    QWidget* editor = QApplication::focusWidget();
+    EXPECT_NE(editor, batches);
+    if (editor)
+        press(editor, Qt::Key_Escape);
 }
 
 } // namespace
