@@ -9,6 +9,7 @@
 #include <QString>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <libpq-fe.h>
 #include <map>
 #include <string>
@@ -137,6 +138,56 @@ inline Figures Summary(std::vector<double> v)
 inline QString Shown(const Figures& f)
 {
     return QString::asprintf("%.1f ms (min %.1f, max %.1f)", f.median, f.min, f.max);
+}
+
+// The prepared raw replay on a database in the state the run found: every text prepared and the statements
+// before `runFrom` replayed untimed; the run's own are timed. -1 when one fails.
+inline double TimedReplay(const QByteArray& connInfo, std::vector<Sent>& sent, size_t runFrom)
+{
+    double ms = -1;
+    Replayer replayer;
+    replayer.c = PQconnectdb(connInfo.constData());
+    if (PQstatus(replayer.c) != CONNECTION_OK) {
+        std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(replayer.c));
+    } else {
+        replayer.PrepareAll(sent);
+        if (replayer.Replay(sent, 0, runFrom)) {
+            const auto from = Clock::now();
+            const bool ok = replayer.Replay(sent, runFrom, sent.size());
+            ms = ok ? Ms(from) : -1;
+        }
+    }
+    PQfinish(replayer.c);
+    return ms;
+}
+
+struct Rounds
+{
+    std::vector<double> run, raw;
+    size_t statements = 0;
+};
+
+// Each round runs the workstation (`run(sent, runFrom)`, its time in ms or -1) and then the raw replay of what
+// it sent (`replay(sent, runFrom)`); false when either failed.
+template <class Run, class Replay> bool RunRounds(int rounds, Run run, Replay replay, Rounds& out)
+{
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<Sent> sent;
+        size_t runFrom = 0;
+        const double ms = run(sent, runFrom);
+        if (ms < 0)
+            return false;
+        const double rawMs = replay(sent, runFrom);
+        if (rawMs < 0)
+            return false;
+        out.run.push_back(ms);
+        out.raw.push_back(rawMs);
+        out.statements = sent.size() - runFrom;
+        std::printf(
+            "round %d: run %.1f ms, raw replay %.1f ms (%zu statements)\n", round + 1, ms, rawMs, out.statements);
+        std::fflush(stdout);
+    }
+    return true;
 }
 
 } // namespace benchreplay

@@ -177,25 +177,9 @@ double WorkstationRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& r
 
 double RawReplay(std::vector<Sent>& sent, size_t runFrom)
 {
-    double ms = -1;
-    {
-        TestDatabase copy;
-        Prepare(copy);
-        Replayer replayer;
-        replayer.c = PQconnectdb(copy.ConnInfo().toUtf8().constData());
-        if (PQstatus(replayer.c) != CONNECTION_OK) {
-            std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(replayer.c));
-        } else {
-            replayer.PrepareAll(sent);
-            if (replayer.Replay(sent, 0, runFrom)) {
-                const auto from = Clock::now();
-                const bool ok = replayer.Replay(sent, runFrom, sent.size());
-                ms = ok ? Ms(from) : -1;
-            }
-        }
-        PQfinish(replayer.c);
-    }
-    return ms;
+    TestDatabase copy;
+    Prepare(copy);
+    return TimedReplay(copy.ConnInfo().toUtf8(), sent, runFrom);
 }
 
 } // namespace
@@ -205,36 +189,22 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::vector<double> workstation, raw;
-    size_t statements = 0;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    Rounds measured;
     try {
-        for (int round = 0; round < rounds; ++round) {
-            std::vector<Sent> sent;
-            size_t runFrom = 0;
-            double ms = 0;
-            {
-                TestDatabase db;
-                Prepare(db);
-                ms = WorkstationRun(db, sent, runFrom);
-            }
-            if (ms < 0)
-                return 1;
-            const double rawMs = RawReplay(sent, runFrom);
-            if (rawMs < 0)
-                return 1;
-            workstation.push_back(ms);
-            raw.push_back(rawMs);
-            statements = sent.size() - runFrom;
-            std::printf(
-                "round %d: run %.1f ms, raw replay %.1f ms (%zu statements)\n", round + 1, ms, rawMs, statements);
-            std::fflush(stdout);
-        }
+        const auto run = [](std::vector<Sent>& sent, size_t& runFrom) {
+            TestDatabase db;
+            Prepare(db);
+            return WorkstationRun(db, sent, runFrom);
+        };
+        if (!RunRounds(rounds, run, RawReplay, measured))
+            return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    const Figures w = Summary(workstation), r = Summary(raw);
+    const Figures w = Summary(measured.run), r = Summary(measured.raw);
+    const size_t statements = measured.statements;
     std::printf("stock count, %d drugs x %d batches, 3 counters: %zu statements\n", kDrugs, kBatches, statements);
     std::printf("run %s, raw prepared replay %s, medians of %d: ratio %.2fx (goal <= 1.2x)\n", qPrintable(Shown(w)),
         qPrintable(Shown(r)), rounds, w.median / r.median);
