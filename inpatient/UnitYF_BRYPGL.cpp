@@ -15,6 +15,8 @@
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -1106,4 +1108,73 @@ bool TFrmYF_BRYPGL::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return TBaseDLLForm::eventFilter(watched, event);
+}
+
+// Enter while a card is edited: through the card's fields in their order (the category to the limits when
+// it is "特定药品"), from 诊断名称 and 姓名(代办人) to the limits; in the limits to the next editable column,
+// past a category line's drug, and from the last column onto a new line.
+void TFrmYF_BRYPGL::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || shift != Qt::NoModifier || CardEditMode == 0)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    const auto toLimits = [this](const QString& field) {
+        cxDB_BRTDYP->setFocus();
+        cxDB_BRTDYP->SetCol(cxDB_BRTDYP->ColumnIndexOfField(field));
+    };
+    if (focus == cxDBTxtDt_SQLBMC || (focus && focus->parentWidget() == cxDBTxtDt_SQLBMC)) {
+        if (cxDBTxtDt_SQLBMC->view()->isVisible())
+            return;
+        key = 0;
+        if (cxDBTxtDt_SQLBMC->currentText() == kSpecialDrugs) {
+            AppendLine(u"药品"_s);
+            toLimits(u"YPMC00"_s);
+        } else {
+            edtMZKH00->setFocus();
+        }
+        return;
+    }
+    if (focus == edtZDMC00 || focus == edtDBRXM0) {
+        key = 0;
+        toLimits(u"LBMC00"_s);
+        return;
+    }
+    const QList<QWidget*> order {edtMZKH00, edtSQYSZW, edtSQKSZW, deKSRQ00, deJSRQ00, edtZDMC00, edtZMR000, edtZMDW00,
+        edtBRBLH0, edtBRSFZH, edtDBRSFZ, edtDBRXM0};
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        if (focus == order[i] || (focus && focus->parentWidget() == order[i])) {
+            key = 0;
+            order[i + 1]->setFocus();
+            return;
+        }
+    }
+    if (focus != cxDB_BRTDYP || !QueryBRTDYP->Active() || QueryBRTDYP->IsEmpty())
+        return;
+    key = 0;
+    int col = cxDB_BRTDYP->Col() + 1;
+    const auto editable = [this](int c) {
+        TGridColumn* column = cxDB_BRTDYP->Column(c);
+        return column && column->Visible() && !column->ReadOnly;
+    };
+    while (col < cxDB_BRTDYP->ColumnCount() && !editable(col))
+        ++col;
+    if (col < cxDB_BRTDYP->ColumnCount()) {
+        if (cxDB_BRTDYP->Column(col)->FieldName() == u"YPMC00"_s
+            && QueryBRTDYP->FieldByName(u"LBMC00"_s).AsString() != u"药品"_s)
+            col += 2;
+        while (col < cxDB_BRTDYP->ColumnCount() && !editable(col))
+            ++col;
+        if (col < cxDB_BRTDYP->ColumnCount()) {
+            cxDB_BRTDYP->SetCol(col);
+            return;
+        }
+    }
+    const QString lastDay = QueryBRTDYP->FieldByName(u"ZHZXRQ"_s).AsString().trimmed();
+    if (!lastDay.isEmpty() && !IsOracleDateText(lastDay)) {
+        ShowWarning(u"输入的申请最后执行日期，非日期有效格式!"_s);
+        return;
+    }
+    AppendLine(QString());
+    toLimits(u"LBMC00"_s);
 }

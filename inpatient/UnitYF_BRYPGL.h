@@ -121,6 +121,8 @@ public:
     // The card id of the list's current card ("" without one).
     QString CurrentCardId() const;
 
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+
 protected:
     void FormShow() override;
     void FormClose(TCloseAction& action) override;

@@ -5,6 +5,7 @@
 #include "TreeView.h"
 #include "UnitYF_BRYPGL.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -318,6 +319,53 @@ TEST_F(NarcoticCardsWindow, LeavingTheCategoryAndTheStartDate)
         EXPECT_EQ(form->deJSRQ00->date(), QDate(2026, 4, 30));
         form->close();
     }
+}
+
+// Enter while a card is edited: through the card's fields, from 诊断名称 to the limits; in the limits past a
+// category line's drug and from the last column onto a new line; the category "特定药品" goes to a new drug line.
+TEST_F(NarcoticCardsWindow, EnterWalksTheCardAndItsLimits)
+{
+    auto* form = Window();
+    StartCard(form);
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    const auto enter = [form](QWidget* at) {
+        at->setFocus();
+        int key = Qt::Key_Return;
+        form->FormKeyDown(key, Qt::NoModifier);
+        EXPECT_EQ(key, 0) << at->objectName().toStdString();
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(enter(form->cxDBTxtDt_SQLBMC), form->edtMZKH00);
+    EXPECT_EQ(enter(form->edtMZKH00), form->edtSQYSZW);
+    EXPECT_EQ(enter(form->deJSRQ00), form->edtZDMC00);
+    EXPECT_EQ(enter(form->edtDBRSFZ), form->edtDBRXM0);
+
+    TDBGridEh* limits = form->cxDB_BRTDYP;
+    const auto field = [limits] { return limits->Column(limits->Col())->FieldName(); };
+    EXPECT_EQ(enter(form->edtZDMC00), limits);
+    EXPECT_EQ(field(), u"LBMC00"_s);
+    // A category line goes past its drug and strength; a drug line stops at the drug.
+    SetLine(form, u"针剂"_s, {}, u"20"_s, {});
+    limits->SetCol(0);
+    enter(limits);
+    EXPECT_EQ(field(), u"MAXJL0"_s);
+    SetLine(form, u"药品"_s, u"96331"_s, {}, u"5"_s);
+    limits->SetCol(0);
+    enter(limits);
+    EXPECT_EQ(field(), u"YPMC00"_s);
+    // From the last column onto a new line's scope.
+    const int lines = form->QueryBRTDYP->RecordCount();
+    limits->SetCol(limits->ColumnIndexOfField(u"SPH000"_s));
+    enter(limits);
+    EXPECT_EQ(form->QueryBRTDYP->RecordCount(), lines + 1);
+    EXPECT_EQ(field(), u"LBMC00"_s);
+
+    form->cxDBTxtDt_SQLBMC->setCurrentText(u"特定药品"_s);
+    EXPECT_EQ(enter(form->cxDBTxtDt_SQLBMC), limits);
+    EXPECT_EQ(form->QueryBRTDYP->RecordCount(), lines + 2);
+    EXPECT_EQ(form->QueryBRTDYP->FieldByName(u"LBMC00"_s).AsString(), u"药品"_s);
+    EXPECT_EQ(field(), u"YPMC00"_s);
 }
 
 } // namespace
