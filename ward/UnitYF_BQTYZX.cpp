@@ -335,20 +335,15 @@ void TfrmYF_BQTYZX::BuildPendingTree(const QString& kind, const QString& key)
         params[u"BRID00"_s] = key;
     }
     const bool byWard = rbBQ->isChecked();
+    // The narcotic page lists the narcotic and psychotropic lines, the other two the rest.
     const Sql narcotic = u" and (select case when nvl(D.MZDJ00,'0') <> '0' or to_char(nvl(D.SJDJ00,0)) = '1' then 'Y' "
-                         "else 'N' end from bm_yd0000 d where a.ypnm00=d.ypnm00 )="_sql;
-    Sql page;
-    switch (Page()) {
-    case TReturnPage::Ward:
-        page = u" and nvl(a.CXJPID,0)=0 "_sql + narcotic + u"'N' "_sql;
-        break;
-    case TReturnPage::Admixture:
-        page = u" and a.CXJPID<>0 "_sql + narcotic + u"'N' "_sql;
-        break;
-    case TReturnPage::Narcotic:
-        page = narcotic + u"'Y' "_sql;
-        break;
-    }
+                         "else 'N' end from bm_yd0000 d where a.ypnm00=d.ypnm00 )=:SFMJ00 "_sql;
+    params[u"SFMJ00"_s] = Page() == TReturnPage::Narcotic ? u"Y"_s : u"N"_s;
+    Sql page = narcotic;
+    if (Page() == TReturnPage::Ward)
+        page = u" and nvl(a.CXJPID,0)=0 "_sql + narcotic;
+    else if (Page() == TReturnPage::Admixture)
+        page = u" and a.CXJPID<>0 "_sql + narcotic;
     const Sql waiting = u" AND A.QLZT00='0' AND A.CXBZ00='-' AND (C.BRZT00 like '2%' or C.BRZT00 like '3%') "
                         "and A.SRRQ00>=:KSRQ00 and A.SRRQ00<=:JSRQ00 "_sql
         + kNotCharged;
