@@ -96,6 +96,8 @@ void SetLookupTable(
     edit->QueryOption.FieldNumber = int(fields.size() / 4);
     edit->QueryOption.InputFieldBM = code;
     edit->QueryOption.InputFieldMC = name;
-    edit->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    // Batch lists carry no spelling codes: whatever the operator searches by, a typed batch is its code.
+    const bool batches = name.compare(u"SCPH00"_s, Qt::CaseInsensitive) == 0;
+    edit->QueryOption.InputFieldPYM = batches ? code : u"PYSM00"_s;
+    edit->QueryOption.InputFieldWBM = batches ? code : u"WBSM00"_s;
 }

@@ -23,7 +23,8 @@ void BeginGridDrugLookupAnyStore(TInputEditBDE* edit, TDataGrid* grid, const QSt
 // to what the filter holds, with " and " between).
 void BeginGridDrugLookup(TInputEditBDE* edit, TDataGrid* grid, const QString& text);
 
-// A lookup edit over a table: FieldList in groups of four (column, caption, width, "是" shown).
+// A lookup edit over a table: FieldList in groups of four (column, caption, width, "是" shown). Spelling
+// searches use PYSM00 and WBSM00, except in a batch list (name SCPH00), which is searched by its code.
 void SetLookupTable(
     TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code, const QString& name);
 

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -300,9 +301,13 @@ public:
             combo->setObjectName(column->objectName() + QStringLiteral("Editor"));
             combo->addItems(column->PickList);
             combo->setEditable(!column->PickListOnly);
+            combo->setProperty(kCommitOnEnter, true);
             return combo;
         }
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            editor->setProperty(kCommitOnEnter, true);
+        return editor;
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -336,7 +341,23 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
+protected:
+    // Enter writes the cell's value at once: the form's Enter handler, which the key reaches after the
+    // editor, reads the field (the kit would commit only later, from the event queue). A column's own
+    // editor (a lookup) decides for itself what Enter takes.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && object->property(kCommitOnEnter).toBool()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            auto* line = qobject_cast<QLineEdit*>(object);
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (!line || line->hasAcceptableInput()))
+                Q_EMIT commitData(static_cast<QWidget*>(object));
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
+    static constexpr const char* kCommitOnEnter = "yfCommitOnEnter";
     TDataGrid* grid_;
 };
 

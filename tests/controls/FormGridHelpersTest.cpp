@@ -284,6 +284,32 @@ TEST_F(FormGridHelpersTest, DrugLookupOverACellIsLimitedToThePharmacy)
         << "a second call adds the condition again";
 }
 
+// A batch list has no spelling columns: a batch typed while the operator searches by pinyin, wubi or all
+// fields is still found by its number, where other lists keep their spelling codes.
+TEST_F(FormGridHelpersTest, ABatchListIsSearchedByItsNumberWhateverTheSearchField)
+{
+    TInputEditBDE batches(&form, u"IEdtSCPH"_s);
+    SetLookupTable(&batches, u"VW_YF_YPTKPHTS  S"_s,
+        {u"YPMC00"_s, u"药品名称"_s, u"120"_s, u"是"_s, u"SCPH00"_s, u"批号"_s, u"70"_s, u"是"_s}, u"SCPH00"_s,
+        u"SCPH00"_s);
+    batches.QueryOption.FilterStr = u"YKBMBH=501 and YPNM00=1101 and YFBMBH=401"_sql;
+    TInputEditBDE makers(&form, u"IEdtCJ"_s);
+    SetLookupTable(&makers, u"BM_YPSCCJ"_s, {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s}, u"SCCJBH"_s, u"SCCJZW"_s);
+    EXPECT_EQ(makers.QueryOption.InputFieldPYM, u"PYSM00"_s);
+    EXPECT_EQ(makers.QueryOption.InputFieldWBM, u"WBSM00"_s);
+    for (const int field : {TInputEditBDE::svPYM, TInputEditBDE::svWBM, TInputEditBDE::svALL, TInputEditBDE::svBM}) {
+        SCOPED_TRACE(field);
+        batches.SetInputFieldIndex(TInputEditBDE::TSRMValue(field));
+        const TLookupStatement statement = batches.BuildPopupSql(u"b24"_s, false, {});
+        Query found(statement.sql);
+        for (auto it = statement.params.begin(); it != statement.params.end(); ++it)
+            found.ParamByName(it.key()).SetValue(it.value());
+        found.Open();
+        ASSERT_EQ(found.RecordCount(), 1);
+        EXPECT_EQ(found.FieldByName(u"SCPH00"_s).AsString(), u"B2401"_s);
+    }
+}
+
 TEST_F(FormGridHelpersTest, ExpandComboIsFilledFromATableWithPlainNamesOnly)
 {
     testDb->Exec(

@@ -382,4 +382,27 @@ TEST_F(RealKeys, ASheetNumberScannedIntoThePreparationWindowPreparesTheSheet)
         << HostErrors();
 }
 
+// A return to the store typed without a pause: Alt+A opens the new line, the granules' pinyin initials land in
+// the drug lookup, a letter opens the store batch list, the quantity follows, Alt+S saves one line.
+TEST_F(RealKeys, AStoreReturnTypedWithoutPausesKeepsItsDrugBatchAndQuantity)
+{
+    const QString before
+        = db_->Scalar(u"select coalesce(string_agg(RKDH00, ','), '') from YK_YPRKD0 where RKLXBH = '06'"_sql);
+    Open(u"ACT_YF_THDSR"_s, u"TfrmYF_YPTKCK"_s, u"ok,ok,ok"_s);
+    Keys({u"alt+a"_s});
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    Keys({u"Return"_s});
+    Type(u"b"_s);
+    Keys({u"Return"_s});
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select D.GHDWNM || ' ' || M.YPNM00 || ' ' || M.SCPH00 || ' ' || M.RKSL00"
+                          " from YK_YPRKD0 D join YK_YPRKMX M on M.RKDH00 = D.RKDH00"
+                          " where D.RKLXBH = '06' and not (D.RKDH00 = any(string_to_array(:BEFORE, ',')))"_sql,
+                  {{u"BEFORE"_s, before}}),
+        u"401 1101 B2401 2"_s)
+        << HostErrors();
+}
+
 } // namespace

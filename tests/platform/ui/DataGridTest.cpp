@@ -372,6 +372,42 @@ TEST_F(DataGridTest, EnterMovesToTheNextEditableColumnAndEditsReachTheDataSet)
     EXPECT_EQ(query->GetState(), Query::State::Browse);
 }
 
+// A form handles Enter on its grid and reads the cell's field there: the value typed into the cell's editor
+// is in the field by then.
+TEST_F(DataGridTest, EnterInACellEditorReachesTheFormWithTheTypedValueInTheField)
+{
+    TDataGrid* g = Standard();
+    g->SetEditable(true);
+    struct FormEnter : QObject
+    {
+        Query* rows = nullptr;
+        QStringList seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+                seen << rows->FieldByName(QStringLiteral("YPSL00")).AsString();
+            return false;
+        }
+    } form;
+    form.rows = query.get();
+    g->installEventFilter(&form);
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 2));
+    g->edit(g->currentIndex());
+    auto* editor = g->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    for (const QChar c : QStringLiteral("27")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &key);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    EXPECT_EQ(form.seen, QStringList({QStringLiteral("27")}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(query->AsStringAt(0, query->FieldIndex(QStringLiteral("YPSL00"))), QStringLiteral("27"));
+}
+
 TEST_F(DataGridTest, AKeyListShowsTheEntryOfTheCodeAndStoresThePickedCode)
 {
     TDataGrid* g = Standard();
