@@ -82,6 +82,16 @@ TStoreReturnOutcome DeleteStoreReturn(const QString& number, const TStoreReturnS
 // sends "RollBack", so nothing of it stays pending.
 TStoreReturnOutcome ReviewStoreReturn(const QString& number, int operatorNo, int deptNo);
 
+// Routines the trial-drug write-offs share with the returns.
+TStoreReturnOutcome StoreReturnFailure(const std::exception& e, const QString& number);
+TStoreReturnOutcome StoreReturnRefusal(const QString& message, const QString& number);
+// Puts a return at the remote store (SP_YF_FSTKD0); nothing without a remote store (link empty).
+void SendStoreReturnCopy(const QString& link, const QString& number);
+// Brings the remote store's confirmations of this pharmacy's returns back (SP_YF_TBDYTKD), committed.
+void PullStoreReturnStates(const QString& link);
+// The remote copy of a return confirmed here goes to "2".
+void MarkRemoteStoreReturnConfirmed(const QString& link, const QString& number);
+
 // Reviews returns one by one, each ended on its own: a refusal stops the run (its work rolled back), an
 // error skips only its return. A remote store gets the reviewed return's state "2".
 class TStoreReturnReviewRun
