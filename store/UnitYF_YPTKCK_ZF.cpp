@@ -8,7 +8,9 @@
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
+#include "UnitYF_YPRK.h"
 #include "uDBNavigator.h"
+#include "uDrugUnits.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
@@ -30,8 +32,6 @@
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -77,11 +77,6 @@ QStringList BatchFields(bool numbered)
     f << u"GJDJ00"_s << u"购进价"_s << u"60"_s << u"是"_s << u"SJKCXX"_s << u"库存"_s << u"60"_s << u"是"_s << u"ZHL000"_s
       << u"ZHL000"_s << u"0"_s << u"否"_s << u"colour"_s << u"colour"_s << u"0"_s << u"否"_s;
     return f;
-}
-
-double R4(double x)
-{
-    return std::nearbyint(x * 10000 + 0.0000499) / 10000;
 }
 
 QString Money(double x)
@@ -144,6 +139,9 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     edtyybh1->setObjectName(u"edtyybh1"_s);
     edtyybh2 = new QLineEdit(header);
     edtyybh2->setObjectName(u"edtyybh2"_s);
+    // Pasted text too: digits only.
+    for (QLineEdit* e : {edtyybh1, edtyybh2})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), e));
     CheBSFQLTK = new QCheckBox(u"按请领单退库"_s, header);
     CheBSFQLTK->setObjectName(u"CheBSFQLTK"_s);
     CheBSFQLTK->setChecked(true);
@@ -379,7 +377,8 @@ void TfrmYF_YPTKCK_ZF::FillDiseases(const Sql& sql, qint64 project)
 void TfrmYF_YPTKCK_ZF::ApplyProjectChoice()
 {
     const QStringList v = Iedtkyxm->ResultValues;
-    if (v.size() <= 4)
+    // Leaving the lookup again keeps the disease chosen.
+    if (v.size() <= 4 || (v.value(4).toLongLong() == projectId_ && EcomGCBZ->count() > 0))
         return;
     projectId_ = v.value(4).toLongLong();
     // A disease listed once though several of its trial drugs are named.
@@ -608,7 +607,7 @@ void TfrmYF_YPTKCK_ZF::ApplyBatchChoice(TInputEditBDE* lookup)
         perBatchUnit = 1;
     const double perLineUnit = number(u"ZHL000"_s);
     if (GetSysParam(u"YK_YF_LSJSFDLGL"_s, u"N"_s) == u"Y"_s) {
-        const QString retail = QString::number(R4(v.value(bRetail).toDouble() / perBatchUnit * perLineUnit), 'f', 4);
+        const QString retail = QString::number(ReturnR4(v.value(bRetail).toDouble() / perBatchUnit * perLineUnit), 'f', 4);
         set(u"LSDJ00"_s, retail);
         set(u"XXLSDJ"_s, retail);
     }
@@ -617,7 +616,7 @@ void TfrmYF_YPTKCK_ZF::ApplyBatchChoice(TInputEditBDE* lookup)
     set(u"YPSXRQ"_s, v.value(bExpiry));
     set(u"SCCJZW"_s, v.value(bMakerName));
     set(u"SCCJBH"_s, v.value(bMakerCode));
-    set(u"FPGJDJ"_s, QString::number(R4(v.value(bBuy).toDouble() / perBatchUnit * perLineUnit), 'f', 4));
+    set(u"FPGJDJ"_s, QString::number(ReturnR4(v.value(bBuy).toDouble() / perBatchUnit * perLineUnit), 'f', 4));
     set(u"GJJE00"_s, Money(ReturnR2(number(u"KL0000"_s) * number(u"FPGJDJ"_s) * number(u"RKSL00"_s))));
 }
 
@@ -632,29 +631,23 @@ void TfrmYF_YPTKCK_ZF::SwitchUnit()
         DBGridEh1->SetCol(cBuy + 1);
         DBGridEh1->SetCol(cBuy);
     }
-    static const Sql kUnits[4] = {
-        u"select ZYFYDW RKDW00,Z2J000 ZHL000,ROUND(LSJ000/K2J000*Z2J000,4) LSDJ00,ROUND(GJJ000/K2J000*Z2J000,4) GJDJ00,"
-        u"ROUND(PFJ000/K2J000*Z2J000,4) PFDJ00 from BM_YD0000 where YPNM00=:YPNM00"_sql,
-        u"select KCDW00 RKDW00,K2J000 ZHL000,LSJ000 LSDJ00,GJJ000 GJDJ00,PFJ000 PFDJ00 from BM_YD0000"
-        u" where YPNM00=:YPNM00"_sql,
-        u"select JLDW00 RKDW00,1 ZHL000,ROUND(LSJ000/K2J000,4) LSDJ00,ROUND(GJJ000/K2J000,4) GJDJ00,"
-        u"ROUND(PFJ000/K2J000,4) PFDJ00 from BM_YD0000 where YPNM00=:YPNM00"_sql,
-        u"select MZFYDW RKDW00,M2J000 ZHL000,ROUND(LSJ000/K2J000*M2J000,4) LSDJ00,ROUND(GJJ000/K2J000*M2J000,4) GJDJ00,"
-        u"ROUND(PFJ000/K2J000*M2J000,4) PFDJ00 from BM_YD0000 where YPNM00=:YPNM00"_sql};
-    const QString current = QueryYPRKMX->FieldByName(u"RKDW00"_s).AsString().trimmed();
-    for (int tries = 0; tries < 4; ++tries) {
-        Query unit(kUnits[unitCounter_]);
-        unitCounter_ = (unitCounter_ + 1) % 4;
-        unit.ParamByName(u"YPNM00"_s).SetAsString(drug);
-        unit.Open();
-        if (unit.IsEmpty() || unit.FieldByName(u"RKDW00"_s).AsString().trimmed() == current)
-            continue;
-        EditLine();
-        for (const auto& [field, from] : {std::pair {u"RKDW00"_s, u"RKDW00"_s}, {u"ZHL000"_s, u"ZHL000"_s},
-                 {u"FPGJDJ"_s, u"GJDJ00"_s}, {u"LSDJ00"_s, u"LSDJ00"_s}, {u"PFDJ00"_s, u"PFDJ00"_s}})
-            QueryYPRKMX->FieldByName(field).SetAsString(unit.FieldByName(from).AsString());
+    const QList<TDrugUnit> units = DrugUnitCycle(drug);
+    const TDrugUnit* next
+        = NextCycledUnit(units, QueryYPRKMX->FieldByName(u"RKDW00"_s).AsString(), StoreUnitKindCounter());
+    if (!next)
         return;
-    }
+    Query wholesale(u"select ROUND(PFJ000/K2J000*cast(:ZHL000 as numeric),4) PFDJ00 from BM_YD0000"
+                    u" where YPNM00=:YPNM00"_sql);
+    wholesale.ParamByName(u"ZHL000"_s).SetAsString(next->Factor);
+    wholesale.ParamByName(u"YPNM00"_s).SetAsString(drug);
+    wholesale.Open();
+    EditLine();
+    QueryYPRKMX->FieldByName(u"RKDW00"_s).SetAsString(next->Unit);
+    QueryYPRKMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    QueryYPRKMX->FieldByName(u"FPGJDJ"_s).SetAsString(next->BuyPrice);
+    QueryYPRKMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
+    QueryYPRKMX->FieldByName(u"PFDJ00"_s).SetAsString(
+        wholesale.IsEmpty() ? QString() : wholesale.FieldByName(u"PFDJ00"_s).AsString());
 }
 
 bool TfrmYF_YPTKCK_ZF::CheckDocument()

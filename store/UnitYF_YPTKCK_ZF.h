@@ -80,7 +80,7 @@ public:
     // Typing in the batch column: the serving batch lookup, or nullptr.
     TInputEditBDE* OpenBatchLookup(const QString& text);
     void ApplyBatchChoice(TInputEditBDE* lookup);
-    // F5: the current line in the drug's next unit.
+    // F5: the current line in the drug's next unit, from the module's unit-kind counter.
     void SwitchUnit();
     // Enter in the line grid, by the selected column.
     void GridEnter();
@@ -112,5 +112,4 @@ private:
     QString loadedNo_;
     qint64 storeNo_ = 0;
     qint64 projectId_ = 0;
-    int unitCounter_ = 0; // F5's next unit, kept while the window lives
 };

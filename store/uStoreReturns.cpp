@@ -209,6 +209,11 @@ double ReturnR3(double x)
     return std::nearbyint(x * 1000 + 0.0000499) / 1000;
 }
 
+double ReturnR4(double x)
+{
+    return std::nearbyint(x * 10000 + 0.0000499) / 10000;
+}
+
 void RecalcReturnPurchaseAmount(Query& lines)
 {
     const double amount = ReturnR2(Number(lines, u"FPGJDJ"_s) * Number(lines, u"KL0000"_s)

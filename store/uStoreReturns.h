@@ -33,9 +33,10 @@ QString NewStoreReturnState(const TStoreReturnSettings& settings);
 bool SplitReturnQuantity(
     const QString& priced, const QString& metered, const QString& perPriced, QString& whole, QString& rest);
 
-// round(x x 100 + 0.0000499) / 100, ties to the even neighbour (R3: x 1000).
+// round(x x 100 + 0.0000499) / 100, ties to the even neighbour (R3: x 1000, R4: x 10000).
 double ReturnR2(double x);
 double ReturnR3(double x);
+double ReturnR4(double x);
 
 // GJJE00 of the current line: R2(FPGJDJ x KL0000 x (JLRKSL / F + RKSL00)), F = K2ZJJL or 999999; then the
 // retail amounts.
