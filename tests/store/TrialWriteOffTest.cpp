@@ -248,6 +248,22 @@ TEST_F(TrialWriteOff, OnlyThisPharmacysNumbersAreOfferedAndTheLineLimitEndsTheRa
     entry->TBtnCancelClick();
 }
 
+TEST_F(TrialWriteOff, WithSeveralPackageDetailsTheNewRowTakesTheLast)
+{
+    testDb->Exec(u"insert into KY_YPBZMX (BZMXID, XMID00, YPID00, MXYPBM, MXYPMC, YFID00, PCID00)"
+                 " values (7102, 7101, 7101, 'X0002R', '溶媒包', '7102', 7102)"_sql);
+    OpenEntry();
+    ChooseProject();
+    ChooseDrug();
+    Range(u"08"_s, u"08"_s);
+    entry->TBtnAddClick();
+    testDb->Exec(u"delete from KY_YPBZMX where BZMXID = 7102"_sql);
+    ASSERT_EQ(entry->QueryHSMX->RecordCount(), 1);
+    EXPECT_EQ(entry->QueryHSMX->FieldByName(u"BZMXID"_s).AsString(), u"7102"_s);
+    EXPECT_EQ(entry->QueryHSMX->FieldByName(u"MXYPMC"_s).AsString(), u"溶媒包"_s);
+    entry->TBtnCancelClick();
+}
+
 TEST_F(TrialWriteOff, PackageQuantitiesBothZeroAreRefusedOnceARowAndNothingIsSaved)
 {
     OpenEntry();
@@ -357,8 +373,9 @@ TEST_F(TrialWriteOff, TheConfirmationTakesThePackageAndTheNumbersOutAndMarksTheR
         OpenEntry();
         const QString no = SaveWriteOff(u"1"_s, u"3"_s);
         ASSERT_FALSE(no.isEmpty()) << Shown().join(u' ').toStdString();
-        if (remote)
+        if (remote) {
             EXPECT_EQ(Scalar(u"select RKZT00 from yklink.YK_YPRKD0 where RKDH00 = :N"_sql, no), u"0"_s);
+        }
         SetPharmacyStock(*testDb, 401, 1002, 100);
 
         OpenReview();
@@ -387,8 +404,9 @@ TEST_F(TrialWriteOff, TheConfirmationTakesThePackageAndTheNumbersOutAndMarksTheR
         EXPECT_EQ(
             Scalar(u"select sum(SL0000) from YF_DJPCMX where DJLX00 = 'TKZF' and DJH000 = :N"_sql, no).toDouble(), -4);
         EXPECT_EQ(HeldNumbers(), QString());
-        if (remote)
+        if (remote) {
             EXPECT_EQ(Scalar(u"select RKZT00 from yklink.YK_YPRKD0 where RKDH00 = :N"_sql, no), u"2"_s);
+        }
         EXPECT_FALSE(Listed().contains(no));
     }
 }
