@@ -346,14 +346,7 @@ void TfrmYF_YPTKCK::SetMode(int mode)
 void TfrmYF_YPTKCK::OpenLines(const QString& number)
 {
     if (!number.isEmpty()) {
-        const QString link = RemoteStoreLink(Site());
-        if (!link.isEmpty()) {
-            StoredProc sync(u"SP_YF_TBDYTKD"_s);
-            sync.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-            Transaction tx;
-            sync.ExecProc();
-            tx.Commit();
-        }
+        PullStoreReturnStates(RemoteStoreLink(Site()));
     }
     QueryYPRKMX->Close();
     QueryYPRKMX->ParamByName(u"RKDH00"_s).SetAsString(number);

@@ -11,6 +11,7 @@
 #include "uModuleGlobals.h"
 #include "uRequisitions.h"
 #include "uStockInBooking.h"
+#include "uStoreReturns.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -139,8 +140,11 @@ void TStoreReturnListForm::FormShow()
 
 bool TStoreReturnListForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
-        lastGrid_ = static_cast<TDBGridEh*>(watched);
+    // Any grid of the window watched here (a derived window may add its own) takes the filter.
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* grid = qobject_cast<TDBGridEh*>(watched))
+            lastGrid_ = grid;
+    }
     return TBaseDLLForm::eventFilter(watched, event);
 }
 
@@ -177,13 +181,7 @@ void TStoreReturnListForm::OpenLines()
 void TStoreReturnListForm::TBtnRefreshClick()
 {
     DBGridEh1->setFocus();
-    if (!RemoteLink().isEmpty()) {
-        StoredProc sync(u"SP_YF_TBDYTKD"_s);
-        sync.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-        Transaction tx;
-        sync.ExecProc();
-        tx.Commit();
-    }
+    PullStoreReturnStates(RemoteLink());
     ClearGridEhFilter(DBGridEh2);
     QueryYPCKD->Close();
     QueryYPCKD->SetSQL(DocumentSql(GetSysParam(u"YF_YPDBDQR"_s, u"N"_s) == u"Y"_s));

@@ -54,29 +54,6 @@ bool OutOfRange(const QString& text)
     return !ok || v < 0 || v > 999999999;
 }
 
-TStoreReturnOutcome FailedWith(const std::exception& e, const QString& number)
-{
-    TStoreReturnOutcome out;
-    out.Result = TStoreReturnOutcome::Failed;
-    out.Number = number;
-    if (const auto* shown = dynamic_cast<const UserFacingError*>(&e)) {
-        out.Message = shown->ErrorText();
-        out.Detail = shown->ErrorDetail();
-    } else {
-        out.Message = QString::fromUtf8(e.what());
-    }
-    return out;
-}
-
-TStoreReturnOutcome RefusedWith(const QString& message, const QString& number)
-{
-    TStoreReturnOutcome out;
-    out.Result = TStoreReturnOutcome::Refused;
-    out.Number = number;
-    out.Message = message;
-    return out;
-}
-
 bool ReviewedStockOutExists(const QString& number)
 {
     Query q(u" select CKDH00 from YF_YPCKD0 where CKDH00=(select BZ0000 from YK_YPRKD0 where RKDH00=:RKDH00)"
@@ -84,15 +61,6 @@ bool ReviewedStockOutExists(const QString& number)
     q.ParamByName(u"RKDH00"_s).SetAsString(number);
     q.Open();
     return !q.IsEmpty();
-}
-
-void SendRemoteCopy(const QString& link, const QString& number)
-{
-    if (link.isEmpty())
-        return;
-    StoredProc send(u"SP_YF_FSTKD0"_s);
-    send.ParamByName(u"P_RKDH00"_s).SetAsString(number.trimmed());
-    send.ExecProc();
 }
 
 // The stock check of the current line against the session's work rows of all lines.
@@ -150,6 +118,58 @@ void WriteWorkRows(Query& lines, const TStoreReturnSettings& settings)
 
 } // namespace
 
+TStoreReturnOutcome StoreReturnFailure(const std::exception& e, const QString& number)
+{
+    TStoreReturnOutcome out;
+    out.Result = TStoreReturnOutcome::Failed;
+    out.Number = number;
+    if (const auto* shown = dynamic_cast<const UserFacingError*>(&e)) {
+        out.Message = shown->ErrorText();
+        out.Detail = shown->ErrorDetail();
+    } else {
+        out.Message = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
+TStoreReturnOutcome StoreReturnRefusal(const QString& message, const QString& number)
+{
+    TStoreReturnOutcome out;
+    out.Result = TStoreReturnOutcome::Refused;
+    out.Number = number;
+    out.Message = message;
+    return out;
+}
+
+void SendStoreReturnCopy(const QString& link, const QString& number)
+{
+    if (link.isEmpty())
+        return;
+    StoredProc send(u"SP_YF_FSTKD0"_s);
+    send.ParamByName(u"P_RKDH00"_s).SetAsString(number.trimmed());
+    send.ExecProc();
+}
+
+void PullStoreReturnStates(const QString& link)
+{
+    if (link.isEmpty())
+        return;
+    StoredProc sync(u"SP_YF_TBDYTKD"_s);
+    sync.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    Transaction tx;
+    sync.ExecProc();
+    tx.Commit();
+}
+
+void MarkRemoteStoreReturnConfirmed(const QString& link, const QString& number)
+{
+    if (link.isEmpty())
+        return;
+    DefaultDatabase()->Execute(
+        u"UPDATE "_sql + Sql::PlainName(link) + u".YK_YPRKD0 SET RKZT00='2'  WHERE RKDH00=:RKDH00"_sql,
+        {{u"RKDH00"_s, number.trimmed()}});
+}
+
 QString NewStoreReturnState(const TStoreReturnSettings& settings)
 {
     if (settings.ConfirmByStore == u"Y"_s)
@@ -187,6 +207,11 @@ double ReturnR2(double x)
 double ReturnR3(double x)
 {
     return std::nearbyint(x * 1000 + 0.0000499) / 1000;
+}
+
+double ReturnR4(double x)
+{
+    return std::nearbyint(x * 10000 + 0.0000499) / 10000;
 }
 
 void RecalcReturnPurchaseAmount(Query& lines)
@@ -291,15 +316,15 @@ TStoreReturnOutcome SaveStoreReturn(
             state.ParamByName(u"GHDWNM"_s).SetAsInteger(PharmacyDeptNo);
             state.Open();
             if (state.IsEmpty())
-                return RefusedWith(kMissing, number);
+                return StoreReturnRefusal(kMissing, number);
             const QString refusal = StoreReturnModifyRefusal(number);
             if (!refusal.isEmpty())
-                return RefusedWith(refusal, number);
+                return StoreReturnRefusal(refusal, number);
             const QVariantMap key {{u"RKDH00"_s, number}};
             if (lines.IsEmpty()) {
                 DefaultDatabase()->Execute(u"delete from yk_yprkmx where rkdh00=:RKDH00"_sql, key);
                 DefaultDatabase()->Execute(u"delete from yk_yprkd0 where rkdh00=:RKDH00"_sql, key);
-                SendRemoteCopy(settings.RemoteLink, number);
+                SendStoreReturnCopy(settings.RemoteLink, number);
                 tx.Commit(u"Commit"_sql);
                 lines.CancelUpdates();
                 out.Result = TStoreReturnOutcome::Emptied;
@@ -318,10 +343,10 @@ TStoreReturnOutcome SaveStoreReturn(
             lines.Post();
         }
         lines.ApplyUpdates();
-        SendRemoteCopy(settings.RemoteLink, out.Number);
+        SendStoreReturnCopy(settings.RemoteLink, out.Number);
         tx.Commit();
     } catch (const std::exception& e) {
-        return FailedWith(e, number);
+        return StoreReturnFailure(e, number);
     }
     lines.CommitUpdates();
     out.Result = TStoreReturnOutcome::Done;
@@ -339,21 +364,21 @@ TStoreReturnOutcome DeleteStoreReturn(const QString& number, const TStoreReturnS
         lock.Open();
         if (lock.IsEmpty()) {
             tx.Rollback(u"Rollback"_sql);
-            return RefusedWith(kMissing, number);
+            return StoreReturnRefusal(kMissing, number);
         }
         const QString refusal = StoreReturnDeleteRefusal(number, settings);
         if (!refusal.isEmpty()) {
             tx.Rollback(u"Rollback"_sql);
-            return RefusedWith(refusal, number);
+            return StoreReturnRefusal(refusal, number);
         }
         const QVariantMap key {{u"RKDH00"_s, number}};
         DefaultDatabase()->Execute(u"delete from yk_yprkmx where rkdh00=:RKDH00"_sql, key);
         DefaultDatabase()->Execute(u"delete from yk_yprkd0 where rkdh00=:RKDH00"_sql, key);
-        SendRemoteCopy(settings.RemoteLink, number);
+        SendStoreReturnCopy(settings.RemoteLink, number);
         tx.Commit(u"commit"_sql);
     } catch (const std::exception& e) {
         tx.Rollback(u"Rollback"_sql);
-        return FailedWith(e, number);
+        return StoreReturnFailure(e, number);
     }
     TStoreReturnOutcome out;
     out.Result = TStoreReturnOutcome::Done;
@@ -401,16 +426,13 @@ TStoreReturnOutcome TStoreReturnReviewRun::ReviewOne(const QString& number)
         review.ExecProc();
         if (review.ParamByName(u"PZXCGBZ"_s).AsString().trimmed() != u"1"_s) {
             tx.Rollback(u"RollBack"_sql);
-            return RefusedWith(review.ParamByName(u"PTSXX00"_s).AsString(), number);
+            return StoreReturnRefusal(review.ParamByName(u"PTSXX00"_s).AsString(), number);
         }
-        if (!settings_.RemoteLink.isEmpty())
-            DefaultDatabase()->Execute(u"UPDATE "_sql + Sql::PlainName(settings_.RemoteLink)
-                    + u".YK_YPRKD0 SET RKZT00='2'  WHERE RKDH00=:RKDH00"_sql,
-                {{u"RKDH00"_s, number.trimmed()}});
+        MarkRemoteStoreReturnConfirmed(settings_.RemoteLink, number);
         tx.Commit(u"COMMIT"_sql);
     } catch (const std::exception& e) {
         tx.Rollback(u"Rollback"_sql);
-        return FailedWith(e, number);
+        return StoreReturnFailure(e, number);
     }
     out.Result = TStoreReturnOutcome::Done;
     return out;

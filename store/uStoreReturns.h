@@ -33,9 +33,10 @@ QString NewStoreReturnState(const TStoreReturnSettings& settings);
 bool SplitReturnQuantity(
     const QString& priced, const QString& metered, const QString& perPriced, QString& whole, QString& rest);
 
-// round(x x 100 + 0.0000499) / 100, ties to the even neighbour (R3: x 1000).
+// round(x x 100 + 0.0000499) / 100, ties to the even neighbour (R3: x 1000, R4: x 10000).
 double ReturnR2(double x);
 double ReturnR3(double x);
+double ReturnR4(double x);
 
 // GJJE00 of the current line: R2(FPGJDJ x KL0000 x (JLRKSL / F + RKSL00)), F = K2ZJJL or 999999; then the
 // retail amounts.
@@ -81,6 +82,16 @@ TStoreReturnOutcome DeleteStoreReturn(const QString& number, const TStoreReturnS
 // Reviews one return through SP_YF_YPTKCKQR and ends with "COMMIT"; a result other than "1" or an error
 // sends "RollBack", so nothing of it stays pending.
 TStoreReturnOutcome ReviewStoreReturn(const QString& number, int operatorNo, int deptNo);
+
+// Routines the trial-drug write-offs share with the returns.
+TStoreReturnOutcome StoreReturnFailure(const std::exception& e, const QString& number);
+TStoreReturnOutcome StoreReturnRefusal(const QString& message, const QString& number);
+// Puts a return at the remote store (SP_YF_FSTKD0); nothing without a remote store (link empty).
+void SendStoreReturnCopy(const QString& link, const QString& number);
+// Brings the remote store's confirmations of this pharmacy's returns back (SP_YF_TBDYTKD), committed.
+void PullStoreReturnStates(const QString& link);
+// The remote copy of a return confirmed here goes to "2".
+void MarkRemoteStoreReturnConfirmed(const QString& link, const QString& number);
 
 // Reviews returns one by one, each ended on its own: a refusal stops the run (its work rolled back), an
 // error skips only its return. A remote store gets the reviewed return's state "2".

@@ -65,6 +65,7 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("store/uStockInBooking.cpp"),
     QStringLiteral("store/uStoreConfirmation.cpp"),
     QStringLiteral("store/uStoreReturns.cpp"),
+    QStringLiteral("store/uTrialWriteOffs.cpp"),
     QStringLiteral("ward/uConditionSets.cpp"),
     QStringLiteral("ward/uOrderReview.cpp"),
     QStringLiteral("ward/uSheetSteps.cpp"),

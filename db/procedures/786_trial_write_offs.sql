@@ -1,0 +1,47 @@
+-- The pharmacy's confirmation of a trial-drug write-off. Does not commit; the caller does.
+
+-- For a write-off (type '06' with a project) this pharmacy put in '3' in this transaction: takes the
+-- package quantity (outpatient units x units per outpatient unit + dose units) of the trial drug out of
+-- the pharmacy's stock through the stock routine (batches expiring first, ledger rows of kind 'TKZF'),
+-- and the write-off's numbers out of the pharmacy's trial stock. Short stock or a number the pharmacy
+-- does not hold raises with its text and leaves the caller to roll back.
+create or replace procedure SP_YF_YPTKCKQR_ZF(p_RKDH00 varchar, P_QRRBH0 numeric)
+language plpgsql as $$
+declare
+  v_doc record;
+  v_pack record;
+  v_doses numeric;
+  v_line record;
+begin
+  select RKDH00, GHDWNM, RKZT00, XMID00 into v_doc
+    from YK_YPRKD0 where RKDH00 = p_RKDH00 and RKLXBH = '06' for update;
+  if not found or v_doc.RKZT00 is distinct from '3' or v_doc.XMID00 is null then
+    raise exception 'SP_YF_YPTKCKQR_ZF:作废单%不是待确认的作废单!*', coalesce(p_RKDH00, '');
+  end if;
+  for v_pack in
+    select H.HSID00, S.YPNM00, nvl(H.HSSL00, 0) * nvl(D.M2J000, 1) + nvl(H.HSSL01, 0) DOSES
+      from YF_CFHSMX H
+      join KY_SYYP00 S on S.YPID00 = H.YPID00
+      join BM_YD0000 D on D.YPNM00 = S.YPNM00
+     where trim(H.CFLSH0) = trim(p_RKDH00) and H.BZ0000 = '退库作废'
+     order by S.YPNM00, H.HSID00
+  loop
+    v_doses := v_pack.DOSES;
+    if v_doses > 0 then
+      call yf_stock_move('YF', v_doc.GHDWNM, v_pack.YPNM00, -v_doses, null, 'TKZF', p_RKDH00, v_pack.HSID00,
+                         P_QRRBH0, 'SP_YF_YPTKCKQR_ZF', null, null);
+    end if;
+  end loop;
+  for v_line in
+    select X.YPNM00, X.BHID00, X.BH0000
+      from YK_YPRKMX X
+     where X.RKDH00 = p_RKDH00 and nvl(X.CXBZ00, 'Z') = 'Z' and X.BHID00 is not null
+     order by X.YPRKPC
+  loop
+    delete from YF_KYYPKC where YFBMBH = v_doc.GHDWNM and BHID00 = v_line.BHID00 and YPNM00 = v_line.YPNM00;
+    if not found then
+      raise exception 'SP_YF_YPTKCKQR_ZF:用药编号%不在本药房库存中!*', coalesce(v_line.BH0000, '');
+    end if;
+  end loop;
+end
+$$;

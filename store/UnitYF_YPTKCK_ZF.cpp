@@ -1,0 +1,950 @@
+#include "UnitYF_YPTKCK_ZF.h"
+
+#include "DBgridEhAgentUnit.h"
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "HandlerGuard.h"
+#include "InputEditBDE.h"
+#include "ToolButtons.h"
+#include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
+#include "UnitYF_YPRK.h"
+#include "uDBNavigator.h"
+#include "uDrugUnits.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
+#include "uRequisitions.h"
+#include "uStoreDocPrint.h"
+#include "ufrmMessage.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_YPTKCK_ZF>();
+
+// Positions of the line grid's columns: keys and checks select columns by them.
+enum Col {
+    cName = 0,
+    cSpec,
+    cUnit,
+    cQuantity,
+    cBuy,
+    cBuyAmount,
+    cRetail,
+    cRetailAmount,
+    cMargin,
+    cNumber,
+    cBatch,
+    cExpiry,
+    cMaker,
+    cPlace,
+    cRemark,
+    cNumberId
+};
+
+// Where the drug lookup keeps each value of its row.
+enum DrugAt { dSpec = 1, dDrug = 5, dUnit = 6, dPerUnit = 7, dRetail = 8, dBuy = 11, dTradeName = 14, dWholesale = 15 };
+
+// Where the batch lookups keep each value of their row; prices per the batch's unit of ZHL000 doses.
+enum BatchAt { bRetail = 1, bBatch = 2, bExpiry = 3, bStoreBatch = 4, bMakerCode = 5, bMakerName = 6, bBuy = 8, bPerUnit = 10 };
+
+QStringList BatchFields(bool numbered)
+{
+    QStringList f {u"YPMC00"_s, u"药品名称"_s, u"120"_s, u"是"_s, u"LSDJ00"_s, u"零售价"_s, u"60"_s, u"是"_s, u"SCPH00"_s,
+        u"批号"_s, u"70"_s, u"是"_s, u"YPSXRQ"_s, u"失效日期"_s, u"70"_s, u"是"_s, u"YPRKPC"_s, u"YPRKPC"_s, u"0"_s,
+        u"否"_s, u"SCCJBH"_s, u"SCCJBH"_s, u"0"_s, u"否"_s, u"SCCJZW"_s, u"厂家"_s, u"100"_s, u"是"_s};
+    if (numbered)
+        f << u"XH0000"_s << u"序号"_s << u"40"_s << u"是"_s;
+    else
+        f << u"YPQLDH"_s << u"请领单号"_s << u"80"_s << u"是"_s;
+    f << u"GJDJ00"_s << u"购进价"_s << u"60"_s << u"是"_s << u"SJKCXX"_s << u"库存"_s << u"60"_s << u"是"_s << u"ZHL000"_s
+      << u"ZHL000"_s << u"0"_s << u"否"_s << u"colour"_s << u"colour"_s << u"0"_s << u"否"_s;
+    return f;
+}
+
+QString Money(double x)
+{
+    return QString::number(x, 'f', 2);
+}
+
+} // namespace
+
+TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"药品作废单"_s);
+    resize(1000, 640);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
+    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
+    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+    TBtnOption = MakeToolButton(ToolBar1, u"TBtnOption"_s, TToolButtonKind::Options);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnPrint->hide();
+    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
+    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    TBtnHelp->hide();
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b :
+        {TBtnAdd, TBtnDelete, TBtnEdit, TBtnOption, TBtnPrint, TBtnSave, TBtnCancel, TBtnExit, TBtnHelp})
+        tools->addWidget(b);
+
+    Panel1 = new QLabel(u"药品作废单"_s, pnlBaseFormContainer);
+    Panel1->setObjectName(u"Panel1"_s);
+    Panel1->setAlignment(Qt::AlignCenter);
+
+    auto* header = new QWidget(pnlBaseFormContainer);
+    UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
+    UMEdtRKDH->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), UMEdtRKDH));
+    CmbYK = new TExpandComboBox(header, u"CmbYK"_s);
+    Iedtkyxm = new TInputEditBDE(header, u"Iedtkyxm"_s);
+    SetLookupTable(Iedtkyxm, u"VW_KY_XMBMZY"_s,
+        {u"XMMC00"_s, u"项目名称"_s, u"160"_s, u"是"_s, u"XMBH00"_s, u"项目编号"_s, u"80"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"XMID00"_s, u"项目ID"_s, u"0"_s, u"否"_s},
+        u"XMBH00"_s, u"XMMC00"_s);
+    EcomGCBZ = new TExpandComboBox(header, u"EcomGCBZ"_s);
+    IEdtYPMC1 = new TInputEditBDE(header, u"IEdtYPMC1"_s);
+    SetLookupTable(IEdtYPMC1, u"VW_YF_YPSLSRTS"_s,
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s, u"编码"_s,
+            u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s,
+            u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
+            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"YKYPKC"_s, u"药库库存"_s, u"60"_s,
+            u"是"_s, u"YKBMBH"_s, u"YKBMBH"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YFBMBH"_s,
+            u"YFBMBH"_s, u"0"_s, u"否"_s, u"YPMLBZ"_s, u"YPMLBZ"_s, u"0"_s, u"否"_s, u"SPM000"_s, u"商品名"_s, u"80"_s,
+            u"是"_s, u"PFJ000"_s, u"PFJ000"_s, u"0"_s, u"否"_s},
+        u"YPBM00"_s, u"YPMC00"_s);
+    edtyybh1 = new QLineEdit(header);
+    edtyybh1->setObjectName(u"edtyybh1"_s);
+    edtyybh2 = new QLineEdit(header);
+    edtyybh2->setObjectName(u"edtyybh2"_s);
+    // Pasted text too: digits only.
+    for (QLineEdit* e : {edtyybh1, edtyybh2})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), e));
+    CheBSFQLTK = new QCheckBox(u"按请领单退库"_s, header);
+    CheBSFQLTK->setObjectName(u"CheBSFQLTK"_s);
+    CheBSFQLTK->setChecked(true);
+    CheBZDFCF = new QCheckBox(u"自动反拆分"_s, header);
+    CheBZDFCF->setObjectName(u"CheBZDFCF"_s);
+    CheBZDFCF->hide();
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(u"退库单号"_s, header));
+    row->addWidget(UMEdtRKDH);
+    row->addWidget(new QLabel(u"药库"_s, header));
+    row->addWidget(CmbYK);
+    row->addWidget(new QLabel(u"科研项目"_s, header));
+    row->addWidget(Iedtkyxm);
+    row->addWidget(new QLabel(u"观察病种"_s, header));
+    row->addWidget(EcomGCBZ);
+    row->addWidget(new QLabel(u"药品名称"_s, header));
+    row->addWidget(IEdtYPMC1);
+    row->addWidget(new QLabel(u"用药编号"_s, header));
+    row->addWidget(edtyybh1);
+    row->addWidget(new QLabel(u"——"_s, header));
+    row->addWidget(edtyybh2);
+    row->addWidget(CheBSFQLTK);
+    row->addWidget(CheBZDFCF);
+    row->addStretch();
+
+    QueryYPRKMX = new Query({}, nullptr, this);
+    QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
+    QueryYPRKMX->SetSQL(u"SELECT X.*,round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100 LSJE00,"
+                        u"round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100-X.GJJE00 JXCJ00"
+                        u" FROM YK_YPRKMX X WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql);
+    UpdateSQL1.InsertSQL
+        = u"insert into YK_YPRKMX (YPRKPC,RKDH00,FPH000,FPFLH0,YPNM00,YPMC00,YPGG00,RKDW00,ZHL000,RKSL00,FPGJDJ,"
+          u"KL0000,LSDJ00,PFDJ00,GJJE00,PCKCSL,SCPH00,YPSXRQ,XXLSDJ,YPTHPC,CXRKPC,SCCJBH,SCCJZW,CFWZBH,CFWZMC,"
+          u"BZ0000,SFZBYP,BHID00,BH0000) values (SQ_YK_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:FPH000,:FPFLH0,:YPNM00,"
+          u":YPMC00,:YPGG00,:RKDW00,:ZHL000,:RKSL00,:FPGJDJ,:KL0000,:LSDJ00,:PFDJ00,:GJJE00,:PCKCSL,:SCPH00,"
+          u":YPSXRQ,:XXLSDJ,:YPTHPC,:CXRKPC,:SCCJBH,:SCCJZW,:CFWZBH,:CFWZMC,'退库作废',:SFZBYP,:BHID00,:BH0000)"_sql;
+    UpdateSQL1.ModifySQL
+        = u"update YK_YPRKMX set RKDH00=:RKDH00,FPH000=:FPH000,FPFLH0=:FPFLH0,YPNM00=:YPNM00,YPMC00=:YPMC00,"
+          u"YPGG00=:YPGG00,RKDW00=:RKDW00,ZHL000=:ZHL000,RKSL00=:RKSL00,FPGJDJ=:FPGJDJ,KL0000=:KL0000,"
+          u"LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,GJJE00=:GJJE00,PCKCSL=:PCKCSL,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,"
+          u"XXLSDJ=:XXLSDJ,YPTHPC=:YPTHPC,CXRKPC=:CXRKPC,SCCJBH=:SCCJBH,SCCJZW=:SCCJZW,CFWZBH=:CFWZBH,"
+          u"CFWZMC=:CFWZMC,BZ0000=:BZ0000,SFZBYP=:SFZBYP where YPRKPC=:OLD_YPRKPC"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from YK_YPRKMX where YPRKPC=:OLD_YPRKPC"_sql;
+    QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
+    QueryYPRKMX->SetCachedUpdates(true);
+
+    QueryHSMX = new Query({}, nullptr, this);
+    QueryHSMX->setObjectName(u"QueryHSMX"_s);
+    QueryHSMX->SetSQL(u"SELECT HSID00,CFLSH0,BZMXID,XMID00,YPID00,MXYPBM,MXYPMC,YFID00,PCID00,HSSL00,HSDW00,HSSL01,"
+                      u"HSDW01,BZ0000 FROM YF_CFHSMX WHERE CFLSH0=:CFLSH0 and BZ0000='退库作废' ORDER BY HSID00"_sql);
+    UpdateSQL2.InsertSQL
+        = u"INSERT INTO YF_CFHSMX(HSID00,CFLSH0,BZMXID,XMID00,YPID00,MXYPBM,MXYPMC,YFID00,PCID00,HSSL00,HSDW00,"
+          u"HSSL01,HSDW01,BZ0000) values (:HSID00,:CFLSH0,:BZMXID,:XMID00,:YPID00,:MXYPBM,:MXYPMC,:YFID00,:PCID00,"
+          u":HSSL00,:HSDW00,:HSSL01,:HSDW01,'退库作废')"_sql;
+    UpdateSQL2.ModifySQL = u"update YF_CFHSMX set HSSL00=:HSSL00,HSSL01=:HSSL01 where HSID00=:OLD_HSID00"_sql;
+    UpdateSQL2.DeleteSQL = u"delete from YF_CFHSMX where HSID00=:OLD_HSID00"_sql;
+    QueryHSMX->SetUpdateObject(&UpdateSQL2);
+    QueryHSMX->SetCachedUpdates(true);
+
+    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
+    DBGridEh1 = NewDocumentLineGrid(grids, QueryYPRKMX,
+        {{u"YPMC00"_s, u"药品名称"_s, true, 150}, {u"YPGG00"_s, u"规格"_s, true, 90}, {u"RKDW00"_s, u"单位"_s, true, 40},
+            {u"RKSL00"_s, u"数量"_s, false, 50}, {u"FPGJDJ"_s, u"购进价|单价"_s, true, 70},
+            {u"GJJE00"_s, u"购进价|金额"_s, true, 70}, {u"LSDJ00"_s, u"零售价|单价"_s, true, 70},
+            {u"LSJE00"_s, u"零售价|金额"_s, true, 70}, {u"JXCJ00"_s, u"进销差价"_s, true, 70},
+            {u"BH0000"_s, u"用药编号"_s, true, 80}, {u"SCPH00"_s, u"批号"_s, true, 80},
+            {u"YPSXRQ"_s, u"有效期"_s, false, 80}, {u"SCCJZW"_s, u"厂家"_s, false, 120},
+            {u"CFWZMC"_s, u"存放位置"_s, false, 90}, {u"BZ0000"_s, u"备注"_s, false, 90},
+            {u"BHID00"_s, u"BHID00"_s, true, 0}},
+        {u"FPGJDJ"_s, u"LSDJ00"_s});
+    DBGridEh1->setParent(grids);
+    for (int col : {cBuyAmount, cRetailAmount, cMargin}) {
+        DBGridEh1->Column(col)->DisplayFormat = u"0.00"_s;
+        DBGridEh1->Column(col)->FooterKind = TFooterKind::Sum;
+        DBGridEh1->Column(col)->FooterFormat = u"0.00"_s;
+    }
+    for (int col : {cQuantity, cMargin, cExpiry, cMaker, cPlace, cNumberId})
+        DBGridEh1->Column(col)->SetVisible(false);
+    DBGridEh3 = new TDBGridEh(grids, u"DBGridEh3"_s);
+    DBGridEh3->SetDataSet(QueryHSMX);
+    DBGridEh3->AddColumn(u"colMXYPMC"_s, u"MXYPMC"_s, u"药品名称"_s, 160)->ReadOnly = true;
+    DBGridEh3->AddColumn(u"colHSSL00"_s, u"HSSL00"_s, u"数量"_s, 60);
+    DBGridEh3->AddColumn(u"colHSDW00"_s, u"HSDW00"_s, u"单位1"_s, 50)->ReadOnly = true;
+    DBGridEh3->AddColumn(u"colHSSL01"_s, u"HSSL01"_s, u"数量"_s, 60);
+    DBGridEh3->AddColumn(u"colHSDW01"_s, u"HSDW01"_s, u"单位2"_s, 50)->ReadOnly = true;
+    grids->addWidget(DBGridEh1);
+    grids->addWidget(DBGridEh3);
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    DBgridEhAgent1->SetSource(DBGridEh1);
+    DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryYPRKMX);
+    tools->addWidget(DBNavigator1);
+    tools->addStretch();
+
+    IEdtSCPH = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtSCPH"_s);
+    SetLookupTable(IEdtSCPH, u"VW_YF_YPZFPHTS  S"_s, BatchFields(false), u"SCPH00"_s, u"SCPH00"_s);
+    IEdtSCPH1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtSCPH1"_s);
+    SetLookupTable(IEdtSCPH1, u"VW_YF_YPZFPHTS_PH  S"_s, BatchFields(true), u"XH0000"_s, u"SCPH00"_s);
+    for (TInputEditBDE* e : {IEdtSCPH, IEdtSCPH1}) {
+        e->QueryOption.ColorFieldName = u"colour"_s;
+        e->hide();
+        e->installEventFilter(this);
+    }
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel1);
+    layout->addWidget(header);
+    layout->addWidget(grids, 1);
+
+    for (QWidget* w : {static_cast<QWidget*>(DBGridEh1), static_cast<QWidget*>(DBGridEh3),
+             static_cast<QWidget*>(Iedtkyxm), static_cast<QWidget*>(IEdtYPMC1), static_cast<QWidget*>(edtyybh1),
+             static_cast<QWidget*>(edtyybh2)})
+        w->installEventFilter(this);
+
+    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
+    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
+    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
+    connect(TBtnOption, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
+    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(CmbYK, &QComboBox::currentIndexChanged, this, Guarded([this] { TakeStore(); }));
+    connect(CheBSFQLTK, &QCheckBox::toggled, this, [this](bool ticked) {
+        DBGridEh1->Column(cNumber)->ReadOnly = ticked;
+        DBGridEh1->Column(cBatch)->ReadOnly = ticked;
+    });
+}
+
+void TfrmYF_YPTKCK_ZF::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    DBgridEhAgent1->AgentCreate();
+    FillStores();
+}
+
+void TfrmYF_YPTKCK_ZF::FillStores()
+{
+    Query stores(u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 WHERE BMXZ00='6' AND FLAG00='1' ORDER BY BMBH00"_sql);
+    stores.Open();
+    QStringList names, codes;
+    for (stores.First(); !stores.Eof(); stores.Next()) {
+        names << stores.FieldByName(u"BMMC00"_s).AsString();
+        codes << stores.FieldByName(u"BMBH00"_s).AsString();
+    }
+    const QSignalBlocker quiet(CmbYK);
+    CmbYK->clear();
+    CmbYK->addItems(names);
+    CmbYK->SetValues(codes);
+    CmbYK->SetItemIndex(names.isEmpty() ? -1 : 0);
+    TakeStore();
+}
+
+void TfrmYF_YPTKCK_ZF::TakeStore()
+{
+    storeNo_ = CmbYK->CurrentValue().toLongLong();
+}
+
+void TfrmYF_YPTKCK_ZF::FormShow()
+{
+    if (Setting_YF_SFXSGJJ == u"N"_s) {
+        for (int col : {cBuy, cBuyAmount, cMargin})
+            DBGridEh1->Column(col)->SetVisible(false);
+    }
+    CheBZDFCF->setVisible(Site() == u"8"_s);
+    const QString order = GetSysParam(u"YF_YPTKPXZD"_s, QString()).trimmed();
+    if (!order.isEmpty()) {
+        IEdtSCPH->SetOrderField(order);
+        IEdtSCPH1->SetOrderField(order);
+    }
+    LoadLines({});
+    SetMode(0);
+}
+
+void TfrmYF_YPTKCK_ZF::FormClose(TCloseAction& action)
+{
+    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
+        action = TCloseAction::caNone;
+        return;
+    }
+    TBaseDLLForm::FormClose(action);
+}
+
+QString TfrmYF_YPTKCK_ZF::Site() const
+{
+    return GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
+}
+
+qint64 TfrmYF_YPTKCK_ZF::DiseaseId() const
+{
+    return EcomGCBZ->CurrentValue().toLongLong();
+}
+
+void TfrmYF_YPTKCK_ZF::SetMode(int mode)
+{
+    mode_ = mode;
+    const bool browse = mode == 0;
+    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnOption, TBtnDelete, TBtnExit, TBtnPrint})
+        b->setEnabled(browse);
+    for (QWidget* w : {static_cast<QWidget*>(CmbYK), static_cast<QWidget*>(Iedtkyxm),
+             static_cast<QWidget*>(EcomGCBZ), static_cast<QWidget*>(IEdtYPMC1), static_cast<QWidget*>(edtyybh1),
+             static_cast<QWidget*>(edtyybh2)})
+        w->setEnabled(browse);
+    TBtnSave->setEnabled(!browse);
+    TBtnCancel->setEnabled(!browse);
+    UMEdtRKDH->setReadOnly(!browse);
+    DBGridEh1->SetEditable(!browse);
+    DBGridEh3->SetEditable(!browse);
+    if (browse) {
+        UMEdtRKDH->selectAll();
+        UMEdtRKDH->setFocus();
+    }
+    ShowModuleHint(browse ? u"浏览"_s : mode == 1 ? u"增加"_s : u"修改"_s);
+}
+
+void TfrmYF_YPTKCK_ZF::FillDiseases(const Sql& sql, qint64 project)
+{
+    Query diseases(sql);
+    diseases.ParamByName(u"XMID00"_s).SetAsInteger(project);
+    diseases.Open();
+    QStringList names, ids;
+    for (diseases.First(); !diseases.Eof(); diseases.Next()) {
+        names << diseases.FieldByName(u"JBMC00"_s).AsString();
+        ids << diseases.FieldByName(u"GCBZID"_s).AsString();
+    }
+    EcomGCBZ->clear();
+    EcomGCBZ->addItems(names);
+    EcomGCBZ->SetValues(ids);
+    EcomGCBZ->SetItemIndex(names.isEmpty() ? -1 : 0);
+}
+
+void TfrmYF_YPTKCK_ZF::ApplyProjectChoice()
+{
+    const QStringList v = Iedtkyxm->ResultValues;
+    // Leaving the lookup again keeps the disease chosen.
+    if (v.size() <= 4 || (v.value(4).toLongLong() == projectId_ && EcomGCBZ->count() > 0))
+        return;
+    projectId_ = v.value(4).toLongLong();
+    // A disease listed once though several of its trial drugs are named.
+    FillDiseases(u"select distinct JBMC00,GCBZID from vw_ky_gcbzbm where xmid00=:XMID00 order by GCBZID"_sql,
+        projectId_);
+    TakeStore();
+}
+
+void TfrmYF_YPTKCK_ZF::PrepareDrugLookup()
+{
+    if (Iedtkyxm->text().trimmed().isEmpty() || EcomGCBZ->ItemIndex() < 0)
+        return;
+    IEdtYPMC1->QueryOption.FilterStr
+        = u"YKBMBH=:ZFYKBMBH and   (YPNM00 in (select YPNM00 from VW_KY_GCBZBM where XMID00=:ZFXMID00"
+          u" and GCBZID=:ZFGCBZID)) and  YFBMBH=:ZFYFBMBH"_sql;
+    IEdtYPMC1->QueryOption.FilterParams = {{u"ZFYKBMBH"_s, storeNo_}, {u"ZFXMID00"_s, projectId_},
+        {u"ZFGCBZID"_s, DiseaseId()}, {u"ZFYFBMBH"_s, PharmacyDeptNo}};
+    ApplyLookupDefaults(IEdtYPMC1);
+}
+
+void TfrmYF_YPTKCK_ZF::LoadLines(const QString& number)
+{
+    if (!number.isEmpty())
+        PullStoreReturnStates(RemoteStoreLink(Site()));
+    QueryYPRKMX->Close();
+    QueryYPRKMX->ParamByName(u"RKDH00"_s).SetAsString(number);
+    QueryYPRKMX->Open();
+    QueryHSMX->Close();
+    QueryHSMX->ParamByName(u"CFLSH0"_s).SetAsString(number.trimmed());
+    QueryHSMX->Open();
+    if (QueryHSMX->IsEmpty() && EcomGCBZ->ItemIndex() >= 0)
+        AddTrialPackageRow(*QueryHSMX, DiseaseId());
+}
+
+bool TfrmYF_YPTKCK_ZF::LoadHeader(const QString& number)
+{
+    Query head(u"SELECT Distinct R.YKBMBH,R.RKLXBH,R.JHRQ00,R.XMID00,R.GCBZID,X.YPNM00,X.YPMC00"
+               u" FROM YK_YPRKD0 R,YK_YPRKMX X WHERE R.GHDWNM=:GHDWNM AND R.RKDH00=X.RKDH00 AND R.RKZT00='0'"
+               u" AND R.RKDH00=:RKDH00 AND R.RKLXBH='06'"_sql);
+    head.ParamByName(u"GHDWNM"_s).SetAsInteger(PharmacyDeptNo);
+    head.ParamByName(u"RKDH00"_s).SetAsString(number);
+    head.Open();
+    if (head.IsEmpty())
+        return false;
+    storeNo_ = head.FieldByName(u"YKBMBH"_s).AsString().toLongLong();
+    {
+        const QSignalBlocker quiet(CmbYK);
+        CmbYK->SetItemIndex(int(CmbYK->Values.indexOf(QString::number(storeNo_))));
+    }
+    IEdtYPMC1->setText(head.FieldByName(u"YPMC00"_s).AsString());
+    projectId_ = head.FieldByName(u"XMID00"_s).AsString().toLongLong();
+    const QString disease = head.FieldByName(u"GCBZID"_s).AsString().trimmed();
+    Query project(u"select XMMC00 from vw_ky_gcbzbm where xmid00=:XMID00"_sql);
+    project.ParamByName(u"XMID00"_s).SetAsInteger(projectId_);
+    project.Open();
+    Iedtkyxm->setText(project.IsEmpty() ? QString() : project.FieldByName(u"XMMC00"_s).AsString());
+    FillDiseases(u"select distinct JBMC00,GCBZID from vw_ky_gcbzbm where xmid00=:XMID00 order by GCBZID"_sql,
+        projectId_);
+    EcomGCBZ->SetItemIndex(int(EcomGCBZ->Values.indexOf(disease)));
+    return true;
+}
+
+void TfrmYF_YPTKCK_ZF::LoadDocument()
+{
+    const QString number = ExpandDocumentNo(u"YKRKDH"_s, UMEdtRKDH->text().trimmed()).trimmed();
+    UMEdtRKDH->setText(number);
+    if (!LoadHeader(number)) {
+        LoadLines({});
+        ShowMsg(u"该退库单不存在！"_s);
+        UMEdtRKDH->setFocus();
+        UMEdtRKDH->selectAll();
+        return;
+    }
+    loadedNo_ = number;
+    LoadLines(number);
+    SetMode(0);
+}
+
+void TfrmYF_YPTKCK_ZF::EditLine()
+{
+    if (QueryYPRKMX->GetState() == Query::State::Browse)
+        QueryYPRKMX->Edit();
+}
+
+void TfrmYF_YPTKCK_ZF::SelectColumn(int column)
+{
+    DBGridEh1->setFocus();
+    DBGridEh1->SetCol(column);
+}
+
+bool TfrmYF_YPTKCK_ZF::AppendLine()
+{
+    if (QueryYPRKMX->GetState() != Query::State::Browse)
+        QueryYPRKMX->Post();
+    if (QueryYPRKMX->RecordCount() >= Setting_YK_RCKTJDDYHS) {
+        ShowWarning(u"一张单据最多允许输入"_s + QString::number(Setting_YK_RCKTJDDYHS) + u"条药品!"_s);
+        return false;
+    }
+    QueryYPRKMX->Append();
+    return true;
+}
+
+void TfrmYF_YPTKCK_ZF::TBtnAddClick()
+{
+    if (Iedtkyxm->text().trimmed().isEmpty()) {
+        ShowMsg(u"科研项目不能为空！"_s);
+        Iedtkyxm->setFocus();
+        return;
+    }
+    if (EcomGCBZ->count() == 0 || EcomGCBZ->ItemIndex() < 0) {
+        ShowMsg(u"观察病种不能为空！"_s);
+        EcomGCBZ->setFocus();
+        return;
+    }
+    if (IEdtYPMC1->text().trimmed().isEmpty()) {
+        ShowMsg(u"药品名称不能为空！"_s);
+        IEdtYPMC1->setFocus();
+        return;
+    }
+    if (edtyybh1->text().trimmed().isEmpty() && edtyybh2->text().trimmed().isEmpty()) {
+        ShowMsg(u"用药编号不能为空！"_s);
+        edtyybh1->setFocus();
+        return;
+    }
+    SetMode(1);
+    TakeStore();
+    UMEdtRKDH->clear();
+    loadedNo_.clear();
+    LoadLines({});
+    GenerateNumberedLines();
+    DBGridEh3->setFocus();
+    DBGridEh3->SetCol(1);
+}
+
+void TfrmYF_YPTKCK_ZF::GenerateNumberedLines()
+{
+    const QStringList v = IEdtYPMC1->ResultValues;
+    if (v.size() <= 6)
+        return;
+    const QString lower = edtyybh1->text().trimmed(), upper = edtyybh2->text().trimmed();
+    const QString refusal = TrialRangeRefusal(lower, upper);
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal);
+        return;
+    }
+    const QList<TTrialNumber> numbers
+        = HeldTrialNumbers(lower, upper, projectId_, DiseaseId(), v.value(dDrug).toLongLong(), PharmacyDeptNo);
+    for (const TTrialNumber& n : numbers) {
+        if (!AppendLine())
+            break;
+        const auto set = [this](const QString& field, const QString& value) {
+            QueryYPRKMX->FieldByName(field).SetAsString(value);
+        };
+        set(u"BHID00"_s, QString::number(n.Id));
+        set(u"BH0000"_s, n.Number);
+        set(u"YPMC00"_s, v.value(dTradeName));
+        set(u"KL0000"_s, u"1"_s);
+        set(u"FPGJDJ"_s, v.value(dBuy));
+        set(u"YPGG00"_s, v.value(dSpec));
+        set(u"YPNM00"_s, v.value(dDrug));
+        set(u"RKDW00"_s, v.value(dUnit));
+        set(u"ZHL000"_s, v.value(dPerUnit));
+        set(u"LSDJ00"_s, v.value(dRetail));
+        set(u"XXLSDJ"_s, v.value(dRetail));
+        set(u"PFDJ00"_s, v.value(dWholesale));
+        set(u"RKSL00"_s, u"0"_s);
+        set(u"GJJE00"_s, Money(0));
+        set(u"LSJE00"_s, Money(0));
+        set(u"JXCJ00"_s, Money(0));
+        set(u"BZ0000"_s, u"退库作废"_s);
+        QueryYPRKMX->Post();
+    }
+}
+
+TInputEditBDE* TfrmYF_YPTKCK_ZF::OpenBatchLookup(const QString& text)
+{
+    if (mode_ == 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty() || !CheBSFQLTK->isChecked())
+        return nullptr;
+    const QString drug = QueryYPRKMX->FieldByName(u"YPNM00"_s).AsString();
+    if (drug.trimmed().toDouble() <= 0)
+        return nullptr;
+    Sql filter = u"YKBMBH=:ZFYKBMBH and YPNM00=:ZFYPNM00 and YFBMBH=:ZFYFBMBH"_sql;
+    QVariantMap params {{u"ZFYKBMBH"_s, storeNo_}, {u"ZFYPNM00"_s, drug.trimmed()}, {u"ZFYFBMBH"_s, PharmacyDeptNo}};
+    if (Site() == u"16"_s) {
+        if (GetSysParam(u"YK_YF_LSJSFDLGL"_s, u"N"_s) != u"N"_s) {
+            filter += u" and EXISTS (SELECT 1 FROM YF_PCKCMX WHERE SCPH00=S.SCPH00 AND LSDJ00=S.LSDJ00"
+                      u" AND YFBMBH=:ZFYFBMBH)"_sql;
+        } else {
+            filter += u" and EXISTS (SELECT 1 FROM YF_PCKCMX WHERE SCPH00=S.SCPH00 AND LSDJ00=cast(:ZFLSDJ00 as numeric)"
+                      u" AND YFBMBH=:ZFYFBMBH)"_sql;
+            params.insert(u"ZFLSDJ00"_s, QueryYPRKMX->FieldByName(u"LSDJ00"_s).AsString().trimmed());
+        }
+    }
+    for (TInputEditBDE* e : {IEdtSCPH, IEdtSCPH1}) {
+        e->QueryOption.FilterStr = filter;
+        e->QueryOption.FilterParams = params;
+    }
+    TInputEditBDE* lookup = IEdtSCPH;
+    QString start = text;
+    if (GetSysParam(u"YF_TKCKSCPHSRFS"_s, u"0"_s) != u"0"_s) {
+        lookup = IEdtSCPH1;
+        start = u"0"_s;
+    }
+    EditLine();
+    BeginGridLookup(lookup, DBGridEh1, start);
+    if (lookup == IEdtSCPH1)
+        lookup->QueryOption.RecordNumber = 200;
+    return lookup;
+}
+
+void TfrmYF_YPTKCK_ZF::ApplyBatchChoice(TInputEditBDE* lookup)
+{
+    const QStringList v = lookup->ResultValues;
+    lookup->hide();
+    lookup->clear();
+    lookup->ResultValues.clear();
+    if (v.size() <= 3 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    EditLine();
+    const auto set
+        = [this](const QString& field, const QString& value) { QueryYPRKMX->FieldByName(field).SetAsString(value); };
+    const auto number = [this](const QString& field) { return QueryYPRKMX->FieldByName(field).AsString().trimmed().toDouble(); };
+    // Batch prices are per the batch's unit; the line's are per its own.
+    double perBatchUnit = v.value(bPerUnit).trimmed().toDouble();
+    if (perBatchUnit == 0)
+        perBatchUnit = 1;
+    const double perLineUnit = number(u"ZHL000"_s);
+    if (GetSysParam(u"YK_YF_LSJSFDLGL"_s, u"N"_s) == u"Y"_s) {
+        const QString retail = QString::number(ReturnR4(v.value(bRetail).toDouble() / perBatchUnit * perLineUnit), 'f', 4);
+        set(u"LSDJ00"_s, retail);
+        set(u"XXLSDJ"_s, retail);
+    }
+    set(u"YPTHPC"_s, v.value(bStoreBatch));
+    set(u"SCPH00"_s, v.value(bBatch));
+    set(u"YPSXRQ"_s, v.value(bExpiry));
+    set(u"SCCJZW"_s, v.value(bMakerName));
+    set(u"SCCJBH"_s, v.value(bMakerCode));
+    set(u"FPGJDJ"_s, QString::number(ReturnR4(v.value(bBuy).toDouble() / perBatchUnit * perLineUnit), 'f', 4));
+    set(u"GJJE00"_s, Money(ReturnR2(number(u"KL0000"_s) * number(u"FPGJDJ"_s) * number(u"RKSL00"_s))));
+}
+
+void TfrmYF_YPTKCK_ZF::SwitchUnit()
+{
+    if (mode_ == 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    const QString drug = QueryYPRKMX->FieldByName(u"YPNM00"_s).AsString().trimmed();
+    if (drug.isEmpty())
+        return;
+    if (DBGridEh1->Col() == cBuy) {
+        DBGridEh1->SetCol(cBuy + 1);
+        DBGridEh1->SetCol(cBuy);
+    }
+    const QList<TDrugUnit> units = DrugUnitCycle(drug);
+    const TDrugUnit* next
+        = NextCycledUnit(units, QueryYPRKMX->FieldByName(u"RKDW00"_s).AsString(), StoreUnitKindCounter());
+    if (!next)
+        return;
+    Query wholesale(u"select ROUND(PFJ000/K2J000*cast(:ZHL000 as numeric),4) PFDJ00 from BM_YD0000"
+                    u" where YPNM00=:YPNM00"_sql);
+    wholesale.ParamByName(u"ZHL000"_s).SetAsString(next->Factor);
+    wholesale.ParamByName(u"YPNM00"_s).SetAsString(drug);
+    wholesale.Open();
+    EditLine();
+    QueryYPRKMX->FieldByName(u"RKDW00"_s).SetAsString(next->Unit);
+    QueryYPRKMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
+    QueryYPRKMX->FieldByName(u"FPGJDJ"_s).SetAsString(next->BuyPrice);
+    QueryYPRKMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
+    QueryYPRKMX->FieldByName(u"PFDJ00"_s).SetAsString(
+        wholesale.IsEmpty() ? QString() : wholesale.FieldByName(u"PFDJ00"_s).AsString());
+}
+
+bool TfrmYF_YPTKCK_ZF::CheckDocument()
+{
+    if (QueryYPRKMX->GetState() != Query::State::Browse)
+        QueryYPRKMX->Post();
+    int row = 1;
+    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next(), ++row) {
+        if (QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
+            ShowWarning(u"药品名称"_s + u"不能为空!"_s);
+            SelectColumn(cName);
+            return false;
+        }
+    }
+    if (QueryYPRKMX->RecordCount() > Setting_YK_RCKTJDDYHS) {
+        ShowWarning(u"一张单据最多允许输入"_s + QString::number(Setting_YK_RCKTJDDYHS) + u"条药品!"_s);
+        return false;
+    }
+    const QList<int> empty = EmptyTrialPackageRows(*QueryHSMX);
+    for (int r : empty) {
+        QueryHSMX->SetRecNo(r);
+        ShowWarning(u"请输入包装明细的数量!"_s);
+        DBGridEh3->setFocus();
+        DBGridEh3->SetCol(1);
+    }
+    return empty.isEmpty();
+}
+
+void TfrmYF_YPTKCK_ZF::TBtnSaveClick()
+{
+    if (mode_ == 0)
+        return;
+    if (!QueryYPRKMX->IsEmpty()) {
+        if (QueryYPRKMX->GetState() != Query::State::Browse)
+            QueryYPRKMX->Post();
+        QueryYPRKMX->Last();
+        if (QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty())
+            QueryYPRKMX->Delete();
+    }
+    if (QueryHSMX->Active() && QueryHSMX->GetState() != Query::State::Browse)
+        QueryHSMX->Post();
+    if (!CheckDocument())
+        return;
+    DBGridEh1->setFocus();
+    TTrialWriteOff doc;
+    doc.Store = storeNo_;
+    doc.Project = projectId_;
+    doc.Disease = DiseaseId();
+    doc.AutoReverseSplit = CheBZDFCF->isChecked();
+    doc.RemoteLink = RemoteStoreLink(Site());
+    const bool adding = mode_ == 1;
+    const TStoreReturnOutcome saved
+        = SaveTrialWriteOff(adding ? QString() : loadedNo_, doc, *QueryYPRKMX, *QueryHSMX);
+    switch (saved.Result) {
+    case TStoreReturnOutcome::Emptied:
+        UMEdtRKDH->clear();
+        loadedNo_.clear();
+        LoadHeader({});
+        LoadLines({});
+        SetMode(0);
+        return;
+    case TStoreReturnOutcome::Refused:
+        ShowMsg(saved.Message);
+        return;
+    case TStoreReturnOutcome::Failed:
+        ShowErrorDetail(u"错误"_s, saved.Message + (saved.Detail.isEmpty() ? QString() : u"\n"_s + saved.Detail));
+        return;
+    case TStoreReturnOutcome::Done:
+        break;
+    }
+    UMEdtRKDH->setText(saved.Number);
+    loadedNo_ = saved.Number;
+    ShowMsg(u"保存成功!"_s);
+    SetMode(0);
+    if (adding)
+        LoadHeader(saved.Number);
+    LoadLines(saved.Number);
+}
+
+void TfrmYF_YPTKCK_ZF::TBtnEditClick()
+{
+    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    const QString number = UMEdtRKDH->text().trimmed();
+    QString refusal;
+    if (number != loadedNo_ || loadedNo_.isEmpty())
+        refusal = u"该退库单不存在！"_s;
+    else
+        refusal = TrialWriteOffRefusal(number);
+    if (!refusal.isEmpty()) {
+        LoadLines({});
+        ShowMsg(refusal);
+        UMEdtRKDH->setFocus();
+        UMEdtRKDH->selectAll();
+        return;
+    }
+    SetMode(2);
+    EditLine();
+    if (!QueryHSMX->IsEmpty() && QueryHSMX->GetState() == Query::State::Browse)
+        QueryHSMX->Edit();
+}
+
+void TfrmYF_YPTKCK_ZF::TBtnDeleteClick()
+{
+    if (mode_ != 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    const QString number = UMEdtRKDH->text().trimmed();
+    if (number != loadedNo_ || loadedNo_.isEmpty()) {
+        QueryYPRKMX->Close();
+        ShowMsg(u"该退库单不存在！"_s);
+        UMEdtRKDH->setFocus();
+        UMEdtRKDH->selectAll();
+        return;
+    }
+    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+        return;
+    const TStoreReturnOutcome deleted = DeleteTrialWriteOff(number, RemoteStoreLink(Site()));
+    if (deleted.Result == TStoreReturnOutcome::Refused) {
+        ShowMsg(deleted.Message);
+        return;
+    }
+    if (deleted.Result != TStoreReturnOutcome::Done) {
+        ShowErrorDetail(u"错误"_s, deleted.Message);
+        return;
+    }
+    UMEdtRKDH->clear();
+    loadedNo_.clear();
+    QueryYPRKMX->Close();
+    QueryHSMX->Close();
+}
+
+void TfrmYF_YPTKCK_ZF::ClearChoices()
+{
+    Iedtkyxm->clear();
+    Iedtkyxm->ResultValues.clear();
+    IEdtYPMC1->clear();
+    IEdtYPMC1->ResultValues.clear();
+    edtyybh1->clear();
+    edtyybh2->clear();
+    EcomGCBZ->clear();
+    EcomGCBZ->SetValues({});
+    projectId_ = 0;
+}
+
+void TfrmYF_YPTKCK_ZF::TBtnCancelClick()
+{
+    if (QueryYPRKMX->Active()) {
+        if (QueryYPRKMX->GetState() != Query::State::Browse)
+            QueryYPRKMX->Cancel();
+        QueryYPRKMX->CancelUpdates();
+    }
+    if (QueryHSMX->Active()) {
+        if (QueryHSMX->GetState() != Query::State::Browse)
+            QueryHSMX->Cancel();
+        QueryHSMX->CancelUpdates();
+    }
+    IEdtSCPH->hide();
+    IEdtSCPH1->hide();
+    ClearChoices();
+    SetMode(0);
+}
+
+void TfrmYF_YPTKCK_ZF::TBtnPrintClick()
+{
+    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+        return;
+    PrintGridChecked(DBGridEh1, CurHospitalName + u"药品作废单"_s,
+        u"№"_s + UMEdtRKDH->text().trimmed() + u" 第: &[Page] 页"_s, u"药品会计：    仓管员：           经办人:"_s,
+        u"打印日期："_s + GetServerDateDashed());
+}
+
+void TfrmYF_YPTKCK_ZF::NextLine()
+{
+    if (QueryYPRKMX->GetState() != Query::State::Browse)
+        QueryYPRKMX->Post();
+    if (mode_ == 1) {
+        QueryYPRKMX->Last();
+        AppendLine();
+    } else {
+        QueryYPRKMX->Next();
+    }
+    SelectColumn(cName);
+}
+
+void TfrmYF_YPTKCK_ZF::GridEnter()
+{
+    if (mode_ == 0)
+        return;
+    switch (DBGridEh1->Col()) {
+    case cName:
+        SelectColumn(cQuantity);
+        return;
+    case cQuantity:
+        SelectColumn(cNumber);
+        return;
+    case cNumber:
+        SelectColumn(cBatch);
+        return;
+    case cBatch:
+        SelectColumn(cExpiry);
+        return;
+    case cExpiry:
+        NextLine();
+        return;
+    default:
+        return;
+    }
+}
+
+bool TfrmYF_YPTKCK_ZF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == edtyybh1 || watched == edtyybh2)) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter) {
+            if (watched == edtyybh1)
+                edtyybh2->setFocus();
+            else
+                RunGuarded([this] { TBtnAddClick(); });
+            return true;
+        }
+        // Digits and Backspace only; moving and selecting keys stay.
+        const QString text = k->text();
+        const bool digit = text.size() == 1 && text[0] >= u'0' && text[0] <= u'9';
+        const bool printable = !text.isEmpty() && text[0].isPrint();
+        if (k->key() != Qt::Key_Backspace && printable && !digit)
+            return true;
+    }
+    if (watched == IEdtYPMC1 && event->type() == QEvent::FocusIn)
+        RunGuarded([this] { PrepareDrugLookup(); });
+    if (watched == Iedtkyxm && event->type() == QEvent::FocusOut)
+        RunGuarded([this] { ApplyProjectChoice(); });
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        bool consumed = false;
+        RunGuarded([&] {
+            const int col = DBGridEh1->Col();
+            const QString text = k->text();
+            const bool typed = text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
+                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                GridEnter();
+                consumed = true;
+            } else if (k->key() == Qt::Key_F5) {
+                SwitchUnit();
+                consumed = true;
+            } else if ((col + 1 == 5 || col + 1 == 6 || col + 1 == 7)
+                && (text == u"e"_s || text == u"E"_s || text == u"-"_s)) {
+                consumed = true;
+            } else if (typed && col == cBatch) {
+                consumed = OpenBatchLookup(text) != nullptr;
+            }
+        });
+        if (consumed)
+            return true;
+    }
+    if (watched == DBGridEh3 && event->type() == QEvent::KeyPress && mode_ != 0) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && DBGridEh3->Col() == 1) {
+            DBGridEh3->SetCol(3);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && (watched == IEdtSCPH || watched == IEdtSCPH1)
+        && static_cast<QWidget*>(watched)->isVisible()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            RunGuarded([this, watched] { ApplyBatchChoice(static_cast<TInputEditBDE*>(watched)); });
+    }
+    return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_YPTKCK_ZF::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus == UMEdtRKDH) {
+        if (UMEdtRKDH->text().trimmed().isEmpty())
+            return;
+        if (mode_ == 0)
+            LoadDocument();
+        else
+            SelectColumn(cName);
+    } else if (focus == Iedtkyxm) {
+        ApplyProjectChoice();
+        EcomGCBZ->setFocus();
+    } else if (focus == EcomGCBZ) {
+        IEdtYPMC1->setFocus();
+    } else if (focus == IEdtYPMC1) {
+        edtyybh1->setFocus();
+    } else if (focus == IEdtSCPH || focus == IEdtSCPH1) {
+        ApplyBatchChoice(static_cast<TInputEditBDE*>(focus));
+        SelectColumn(cExpiry);
+    } else {
+        return;
+    }
+    key = 0;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// Entry of trial-drug write-offs: returns to a drug store of numbered trial-drug units of one drug of an
+// observed disease of a research project, lines by number range, with the package quantities written
+// off. A write-off is changed or deleted only while it is entered.
+
+#include "Database.h"
+#include "uBaseDLLForm.h"
+#include "uTrialWriteOffs.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class TDBGridEh;
+class TDBNavigator;
+class TDBgridEhAgent;
+class TExpandComboBox;
+class TInputEditBDE;
+class TUserMaskEdit;
+
+class TfrmYF_YPTKCK_ZF : public TBaseDLLForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmYF_YPTKCK_ZF(QWidget* parent = nullptr);
+
+    QWidget* ToolBar1;
+    QToolButton* TBtnAdd;
+    QToolButton* TBtnDelete;
+    QToolButton* TBtnEdit;
+    QToolButton* TBtnOption;
+    QToolButton* TBtnPrint; // hidden
+    QToolButton* TBtnSave;
+    QToolButton* TBtnCancel;
+    QToolButton* TBtnExit;
+    QToolButton* TBtnHelp; // hidden
+    TDBNavigator* DBNavigator1; // over the lines
+    QLabel* Panel1;
+    TUserMaskEdit* UMEdtRKDH;
+    TExpandComboBox* CmbYK; // store names, department numbers as values
+    TInputEditBDE* Iedtkyxm; // projects
+    TExpandComboBox* EcomGCBZ; // observed diseases of the project, ids as values
+    TInputEditBDE* IEdtYPMC1; // drugs of the disease the pharmacy stocks
+    QLineEdit* edtyybh1; // lowest trial-drug number
+    QLineEdit* edtyybh2; // highest
+    QCheckBox* CheBSFQLTK; // "按请领单退库"
+    QCheckBox* CheBZDFCF; // "自动反拆分", shown for site code "8"
+    TDBGridEh* DBGridEh1; // lines
+    TDBGridEh* DBGridEh3; // package detail
+    TDBgridEhAgent* DBgridEhAgent1;
+    TInputEditBDE* IEdtSCPH; // store batches the pharmacy holds
+    TInputEditBDE* IEdtSCPH1; // the same by sequence number
+    Query* QueryYPRKMX;
+    Query* QueryHSMX;
+    UpdateSQL UpdateSQL1;
+    UpdateSQL UpdateSQL2;
+
+    // 0 browsing, 1 adding, 2 modifying.
+    int Mode() const { return mode_; }
+    QString LoadedNumber() const { return loadedNo_; }
+    qint64 StoreNo() const { return storeNo_; }
+    qint64 ProjectId() const { return projectId_; }
+
+    void TBtnAddClick();
+    void TBtnEditClick();
+    void TBtnDeleteClick();
+    void TBtnSaveClick();
+    void TBtnCancelClick();
+    void TBtnPrintClick();
+    // Enter in the number field while browsing.
+    void LoadDocument();
+    // Leaving the project lookup with its chosen row: the project and its diseases.
+    void ApplyProjectChoice();
+    // Entering the drug lookup: the drugs of the chosen disease.
+    void PrepareDrugLookup();
+    // The lines of the numbers in the two number fields.
+    void GenerateNumberedLines();
+    // A new line at the end, unless the document holds its limit of lines (then a warning, false).
+    bool AppendLine();
+    // Typing in the batch column: the serving batch lookup, or nullptr.
+    TInputEditBDE* OpenBatchLookup(const QString& text);
+    void ApplyBatchChoice(TInputEditBDE* lookup);
+    // F5: the current line in the drug's next unit, from the module's unit-kind counter.
+    void SwitchUnit();
+    // Enter in the line grid, by the selected column.
+    void GridEnter();
+
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+    void FormClose(TCloseAction& action) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetMode(int mode);
+    void FillStores();
+    void TakeStore();
+    void FillDiseases(const Sql& sql, qint64 project);
+    void LoadLines(const QString& number);
+    bool LoadHeader(const QString& number);
+    bool CheckDocument();
+    void EditLine();
+    void SelectColumn(int column);
+    void NextLine();
+    void ClearChoices();
+    qint64 DiseaseId() const;
+    QString Site() const;
+
+    int mode_ = 0;
+    QString loadedNo_;
+    qint64 storeNo_ = 0;
+    qint64 projectId_ = 0;
+};
