@@ -250,10 +250,13 @@ private:
             return;
         }
         QWidget* target = FindIn(modal, act.target);
-        if (!target && !modal)
-            target = FindIn(page_(), act.target);
-        if (!target && !modal && lastShown_ && lastShown_->isVisible())
+        // A window the module opened over the page (an entry window a list opened) is where a person works
+        // next: searched before the page, whose components may bear the same names.
+        QWidget* page = page_();
+        if (!target && !modal && lastShown_ && lastShown_->isVisible() && (!page || lastShown_ != page->window()))
             target = FindIn(lastShown_, act.target);
+        if (!target && !modal)
+            target = FindIn(page, act.target);
         // Else the window holding the focus: a lookup list that typing opened lies there, outside the page.
         if (!target && !modal)
             target = FindIn(QApplication::activeWindow(), act.target);
@@ -272,9 +275,10 @@ private:
         Perform(act, target);
         --running_;
         modalAtStart_ = previousModal;
+        // Posted work first (an editor's queued commit still names its editor), then the deletions.
         for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         // Work an act left open would hold its rows locked, or be committed by the next window's "COMMIT".
         if (running_ == 0 && !finished_ && transactionOpen_ && !QApplication::activeModalWidget() && transactionOpen_())

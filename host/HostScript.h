@@ -1,8 +1,8 @@
 #pragma once
 // --script FILE: one user act per line on a component found by objectName in the modal window open at the
-// time, else in the page the module announced last, the window of its own it showed last (an entry window a
-// list opened) or the window holding the focus. The acts go in as key and mouse events, so the forms' handlers
-// and the prompt service run as they do for a person.
+// time, else in the window of its own the module showed last over its page (an entry window a list opened),
+// the page the module announced last or the window holding the focus. The acts go in as key and mouse events, so the
+// forms' handlers and the prompt service run as they do for a person.
 //   type NAME TEXT     focuses NAME and types TEXT (the rest of the line)
 //   key NAME KEY       F1..F12, Enter, Space, Esc, Tab, Up, Down, Delete, with Alt+, Ctrl+ or Shift+ before
 //                      a key, a digit or a letter

@@ -96,8 +96,14 @@ protected:
         open->setObjectName(QStringLiteral("btnModify"));
         layout->addWidget(open);
         entry = std::make_unique<QWidget>();
+        auto* entryLayout = new QVBoxLayout(entry.get());
         auto* entryEdit = new QLineEdit(entry.get());
         entryEdit->setObjectName(QStringLiteral("edtEntry"));
+        entryLayout->addWidget(entryEdit);
+        // Named as the page's edit: the window opened over the page takes the acts.
+        auto* entryNumber = new QLineEdit(entry.get());
+        entryNumber->setObjectName(QStringLiteral("UEdtCFH"));
+        entryLayout->addWidget(entryNumber);
         QObject::connect(open, &QPushButton::clicked, [this] { entry->show(); });
         page->resize(400, 500);
         page->show();
@@ -226,7 +232,8 @@ TEST_F(HostScriptTest, ChoicesNodesAndRowsAreTakenAsAPersonPicksThem)
                                  "locate dbgMZCF YPBM00 B\n"
                                  "dblclick dbgMZCF\n"
                                  "click btnModify\n"
-                                 "type edtEntry 10\n")),
+                                 "type edtEntry 10\n"
+                                 "type UEdtCFH 5\n")),
         "");
     EXPECT_EQ(chosen, QStringList({"合格 待定", "合格"}));
     EXPECT_EQ(combo->currentText(), "合格");
@@ -236,6 +243,35 @@ TEST_F(HostScriptTest, ChoicesNodesAndRowsAreTakenAsAPersonPicksThem)
     EXPECT_EQ(query->RecNo(), 2);
     EXPECT_EQ(doubleClicked, QList<int>({1}));
     EXPECT_EQ(entry->findChild<QLineEdit*>(QStringLiteral("edtEntry"))->text(), "10");
+    EXPECT_EQ(entry->findChild<QLineEdit*>(QStringLiteral("UEdtCFH"))->text(), "5");
+    EXPECT_EQ(edit->text(), "");
+}
+
+// A form that moves to the next row on Enter closes the cell's editor while the kit's commit of it still
+// waits in the event queue: the run goes on, and the typed value is in its row.
+TEST_F(HostScriptTest, EnterInACellEditorThatMovesTheRowKeepsTheRunAlive)
+{
+    grid->SetEditable(true);
+    struct NextRowOnEnter : QObject
+    {
+        QTableView* view = nullptr;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+                view->setCurrentIndex(view->model()->index(view->currentIndex().row() + 1, 0));
+            return false;
+        }
+    } form;
+    form.view = grid;
+    grid->installEventFilter(&form);
+    EXPECT_EQ(Run(QStringLiteral("cell dbgMZCF 1 YPSL00\n"
+                                 "type dbgMZCF 7\n"
+                                 "key dbgMZCF Enter\n"
+                                 "type UEdtCFH 1\n")),
+        "");
+    EXPECT_EQ(query->AsStringAt(0, query->FieldIndex(QStringLiteral("YPSL00"))), "7");
+    EXPECT_EQ(query->RecNo(), 2);
+    EXPECT_EQ(edit->text(), "1");
 }
 
 } // namespace
