@@ -233,8 +233,8 @@ TEST_F(DemoHospital, CodesComparedQuotedOrBareFindTheSameRows)
         Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>2"_sql), "2");
     EXPECT_EQ(
         Scalar("select count(*) from BM_BMBM00 B where B.BMXZ00 IN('2') AND B.FLAG00='1' AND CZBZ00<>'2'"_sql), "2");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH=402 and HZBZ00=1"_sql), "15");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH='402' and HZBZ00='1'"_sql), "15");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH=402 and HZBZ00=1"_sql), "20");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where YFBMBH='402' and HZBZ00='1'"_sql), "20");
     EXPECT_EQ(Scalar("select count(*) from SF_BRXXB0 where GHH000='MZ0000060001' and LBBH00='0'"_sql), "1");
     EXPECT_EQ(Scalar("select count(*) from SF_BRXXB0 where lbbh00 in (2,4,6,8)"_sql), "0");
     EXPECT_EQ(Scalar("select count(*) from VW_YF_DMYPSRTS where YFBMBH=401 and (MZDJ00<='1' and DPDJ00<='0' "_sql
@@ -247,7 +247,7 @@ TEST_F(DemoHospital, NvlOnTextColumnsTreatsEmptyTextAsNull)
     EXPECT_EQ(
         Scalar("select nvl(SHRQ00, '20991231') || '|' || nvl(SHSJ00, ' ') || '|' from YF_YZYPSQ where YPQLPC = 2"_sql),
         "20991231| |");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "24");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "30");
     EXPECT_EQ(Scalar("select nvl('', ' ') || '|'"_sql), " |");
     EXPECT_EQ(
         Scalar("select to_char(wm_concat(MC0000)) MC0000 from BM_TYZD00 where YXBZ00= '1' and ZDMC00 = '费别'"_sql)

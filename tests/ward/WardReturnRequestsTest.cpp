@@ -209,9 +209,10 @@ TEST_F(WardReturnRequestsTest, TypedQuantitiesBecomeACommittedRequestOrAreRefuse
         EXPECT_FALSE(HisDatabase()->InTransaction());
         // Nothing typed stays behind for a later commit.
         EXPECT_EQ(Value(u"select sum(nvl(BCCXSL,0)) from YF_YZYPSQ where CKDH00 = 'RQ99000001'"_sql), u"0"_s);
-        if (c.message == u"错误"_s)
+        if (c.message == u"错误"_s) {
             EXPECT_TRUE(Details().value(0).contains(u"板蓝根颗粒的冲销数量5超过剩余数量3"_s))
                 << Details().value(0).toStdString();
+        }
         EXPECT_EQ(w->QueryYPXX->Active(), c.message != u"开单成功！"_s);
     }
 }
@@ -321,7 +322,6 @@ TEST_F(WardReturnRequestsTest, ConfirmingAPatientExecutesHisRequestsAndPrintsEac
 
 TEST_F(WardReturnRequestsTest, EachWindowListsAndConfirmsOnlyItsKindAndItsWard)
 {
-    YangRequests();
     struct Case
     {
         const char* name;
