@@ -1,5 +1,5 @@
 -- Ward return requests at the inpatient pharmacy 402, two days back: two dispensed oral slips of 杨三
--- (RQ99000001 with a line of which three of six bags came back and was collected, RQ99000002), his injection
+-- (RQ99000001 with a line of which three of six bags came back, RQ99000002), his injection
 -- slip RQ99000003, and 吴六's slip RQ99000004 with a waiting request for two of its five bags.
 
 insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, SSKS00, YFBMBH, YZID00, YZMXID, TQDJH0,
@@ -14,9 +14,9 @@ insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, S
    to_char(sysdate() - interval '2 day', 'yyyymmdd'), '09:00:00', null, null, 0, 0, null, null, null, 0),
   (9902, 70001, 'ZY000001', '杨三', 'N01', 301, 201, 201, 402, 9902, 9902, 9901,
    to_char(sysdate() - interval '2 day', 'yyyymmdd'), '0', '0', 2002, 1101, '板蓝根颗粒', '10g*20袋', '1', 0.75, 6, '袋', 1,
-   1, '袋', 'tid', '冲服', 1, 4.50, 4.50, '4', 'Z', '0', '0',
+   1, '袋', 'tid', '冲服', 1, 4.50, 4.50, '2', 'Z', '0', '0',
    1011, to_char(sysdate() - interval '2 day', 'yyyymmdd'), '07:30:00', '1', to_char(sysdate() - interval '2 day', 'yyyymmdd'), '07:00:00', to_char(sysdate() - interval '2 day', 'yyyymmdd'), '07:05:00', 3001, 'RQ99000001', 1011,
-   to_char(sysdate() - interval '2 day', 'yyyymmdd'), '09:00:00', to_char(sysdate() - interval '2 day', 'yyyymmdd'), '11:00:00', 3, 0, null, null, null, 0),
+   to_char(sysdate() - interval '2 day', 'yyyymmdd'), '09:00:00', null, null, 3, 0, null, null, null, 0),
   (9903, 70001, 'ZY000001', '杨三', 'N01', 301, 201, 201, 402, 9903, 9903, 9901,
    to_char(sysdate() - interval '2 day', 'yyyymmdd'), '0', '0', 2002, 1001, '阿莫西林胶囊', '0.25g*24粒', '0', 0.50, 6, '粒', 1,
    2, '粒', 'bid', '口服', 1, 3.00, 3.00, '2', 'Z', '0', '0',

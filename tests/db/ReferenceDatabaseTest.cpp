@@ -270,7 +270,7 @@ TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
     EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql),
         "11,21,31,43,61011,70011,70021,82011,82021,88012,88022,88032,88042,89012,89022,89032,89042,89052,89064,89074,"
         "89085,92012,92022,92035,"
-        "92042,92052,92062,99012,99024,99032,99042,99052,99060");
+        "92042,92052,92062,99012,99022,99032,99042,99052,99060");
 }
 
 TEST_F(ReferenceSchema, DischargeMedicationIsKeptByTheCleanUp)
