@@ -11,9 +11,13 @@
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uWardReturnRequests.h"
 #include "uWardReturns.h"
+#include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +28,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -229,14 +234,135 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     cxSplitter1->addWidget(DBGridEhTYKD);
     (new QVBoxLayout(TS_TYKD))->addWidget(cxSplitter1);
 
+    cxTextEditYF = ReadOnlyEdit(TS_TYCX, u"cxTextEditYF"_s);
+    cxTextEditYF->setEnabled(false);
     KSCXRQ = DateEdit(TS_TYCX, u"KSCXRQ"_s);
     JSCXRQ = DateEdit(TS_TYCX, u"JSCXRQ"_s);
+    cxRadioKDSJ = new QRadioButton(u"开单时间"_s, TS_TYCX);
+    cxRadioKDSJ->setObjectName(u"cxRadioKDSJ"_s);
+    cxRadioKDSJ->setChecked(true);
+    cxRadioTYSJ = new QRadioButton(u"退药时间"_s, TS_TYCX);
+    cxRadioTYSJ->setObjectName(u"cxRadioTYSJ"_s);
+    cxRadioTFSJ = new QRadioButton(u"退费时间"_s, TS_TYCX);
+    cxRadioTFSJ->setObjectName(u"cxRadioTFSJ"_s);
+    cxButtonSX = Button(TS_TYCX, u"cxButtonSX"_s, u"刷新(&R)"_s);
+    btnCX = Button(TS_TYCX, u"btnCX"_s, u"查询(&Q)"_s);
+    btnCZ = Button(TS_TYCX, u"btnCZ"_s, u"重制(&D)"_s);
+    btnFilter = Button(TS_TYCX, u"btnFilter"_s, u"过滤(&F)"_s);
+    btnTCW = Button(TS_TYCX, u"btnTCW"_s, u"退出&X)"_s);
+    Label16 = new QLabel(u"打印："_s, TS_TYCX);
+    Label16->setObjectName(u"Label16"_s);
+    chkHZ = new QCheckBox(u"汇总"_s, TS_TYCX);
+    chkHZ->setObjectName(u"chkHZ"_s);
+    chkMX = new QCheckBox(u"明细"_s, TS_TYCX);
+    chkMX->setObjectName(u"chkMX"_s);
+    chkMX->setChecked(true);
+    for (QWidget* w : std::initializer_list<QWidget*> {Label16, chkHZ, chkMX})
+        w->setVisible(false);
     cxBtnSel = Button(TS_TYCX, u"cxBtnSel"_s, u"全选(&A)"_s);
-    auto* query = new QHBoxLayout(TS_TYCX);
-    query->addWidget(KSCXRQ);
-    query->addWidget(JSCXRQ);
-    query->addWidget(cxBtnSel);
-    query->addStretch();
+
+    Panel1 = new QWidget(TS_TYCX);
+    Panel1->setObjectName(u"Panel1"_s);
+    cxcbQLZT = new QComboBox(Panel1);
+    cxcbQLZT->setObjectName(u"cxcbQLZT"_s);
+    cxcbQLZT->addItems({u"全部"_s, u"未记账"_s, u"已记账"_s, u"已发药"_s, u"作废"_s, u"已领药"_s, u"已退药"_s, u"已退费"_s});
+    cxcb_DYZT = new QComboBox(Panel1);
+    cxcb_DYZT->setObjectName(u"cxcb_DYZT"_s);
+    cxcb_DYZT->addItems({u"全部"_s, u"未打印"_s, u"已打印"_s});
+    cbbBYTJ = new TExpandComboBox(Panel1, u"cbbBYTJ"_s);
+    CheckBox_DYSJ = new QCheckBox(u"打印时间"_s, Panel1);
+    CheckBox_DYSJ->setObjectName(u"CheckBox_DYSJ"_s);
+    Label14 = new QLabel(u"至"_s, Panel1);
+    Label14->setObjectName(u"Label14"_s);
+    Edt_DYKSRQ = DateEdit(Panel1, u"Edt_DYKSRQ"_s);
+    Edt_DYJSRQ = DateEdit(Panel1, u"Edt_DYJSRQ"_s);
+    Edt_DYKSSJ = new QTimeEdit(QTime(0, 0), Panel1);
+    Edt_DYKSSJ->setObjectName(u"Edt_DYKSSJ"_s);
+    Edt_DYKSSJ->setDisplayFormat(u"HH:mm:ss"_s);
+    Edt_DYJSSJ = new QTimeEdit(QTime(23, 59, 59), Panel1);
+    Edt_DYJSSJ->setObjectName(u"Edt_DYJSSJ"_s);
+    Edt_DYJSSJ->setDisplayFormat(u"HH:mm:ss"_s);
+    auto* filters = new QHBoxLayout(Panel1);
+    filters->addWidget(new QLabel(u"状态"_s, Panel1));
+    filters->addWidget(cxcbQLZT);
+    filters->addWidget(new QLabel(u"打印状态"_s, Panel1));
+    filters->addWidget(cxcb_DYZT);
+    filters->addWidget(new QLabel(u"摆药条件"_s, Panel1));
+    filters->addWidget(cbbBYTJ);
+    for (QWidget* w : std::initializer_list<QWidget*> {CheckBox_DYSJ, Edt_DYKSRQ, Edt_DYKSSJ, Label14, Edt_DYJSRQ, Edt_DYJSSJ})
+        filters->addWidget(w);
+    filters->addStretch();
+
+    QueryTYCX = new Query({}, nullptr, this);
+    QueryTYCX->setObjectName(u"QueryTYCX"_s);
+    QueryTYCX->SetCachedUpdates(true);
+    DBGridEhTYCX = new TDBGridEh(TS_TYCX, u"DBGridEhTYCX"_s);
+    DBGridEhTYCX->SetDataSet(QueryTYCX);
+    DBGridEhTYCX->SetEditable(true);
+    DBGridEhTYCX->AddColumn(u"colFLAG00"_s, u"FLAG00"_s, u"打印"_s, 40)->SetCheckBox(u"1"_s, u"0"_s);
+    const QList<std::array<QString, 3>> listColumns {{u"PXXH00"_s, u"序号"_s, u"40"_s}, {u"YZID00"_s, u"医嘱号"_s, u"60"_s},
+        {u"KSMC00"_s, u"申请科室"_s, u"80"_s}, {u"BRXM00"_s, u"病人姓名"_s, u"60"_s}, {u"CLBZMC"_s, u"长短嘱"_s, u"50"_s},
+        {u"CH0000"_s, u"床号"_s, u"40"_s}, {u"YPMC00"_s, u"药品名称"_s, u"140"_s}, {u"BYTJMC"_s, u"摆药条件"_s, u"80"_s},
+        {u"YPGG00"_s, u"规格"_s, u"80"_s}, {u"LSDJ00"_s, u"单价"_s, u"50"_s}, {u"YPZSL0"_s, u"数量"_s, u"50"_s},
+        {u"JCZSL0"_s, u"记账"_s, u"50"_s}, {u"QLDW00"_s, u"单位"_s, u"40"_s}, {u"YPJE00"_s, u"金额"_s, u"60"_s},
+        {u"ZFJE00"_s, u"自付"_s, u"60"_s}, {u"PSPC00"_s, u"批次"_s, u"60"_s}, {u"YYRQ00"_s, u"用药日期"_s, u"70"_s},
+        {u"QLZT00"_s, u"状态"_s, u"60"_s}, {u"DYZT00"_s, u"打印状态"_s, u"70"_s}, {u"KDR000"_s, u"开单人"_s, u"60"_s},
+        {u"KDRQSJ"_s, u"开单时间"_s, u"120"_s}, {u"TYR000"_s, u"退药人"_s, u"60"_s},
+        {u"TYRQSJ"_s, u"退药时间"_s, u"120"_s}, {u"TFR000"_s, u"退费人"_s, u"60"_s},
+        {u"TFRQSJ"_s, u"退费时间"_s, u"120"_s}, {u"CKDH00"_s, u"退药单号"_s, u"100"_s},
+        {u"YFMC00"_s, u"执行科室"_s, u"80"_s}, {u"DYRQSJ"_s, u"打印时间"_s, u"120"_s}, {u"TYYY00"_s, u"备注"_s, u"100"_s}};
+    for (const auto& col : listColumns)
+        DBGridEhTYCX->AddColumn(u"col"_s + col[0], col[0], col[1], col[2].toInt());
+    TGridColumn* state = DBGridEhTYCX->Columns().value(DBGridEhTYCX->ColumnIndexOfField(u"QLZT00"_s));
+    state->PickList = {u"未记账"_s, u"已记账"_s, u"已发药"_s, u"作废"_s, u"已领药"_s, u"已退药"_s, u"已退费"_s};
+    state->KeyList = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s};
+    DBGridEhTYCX->ColumnsChanged();
+    for (TGridColumn* column : DBGridEhTYCX->Columns())
+        column->ReadOnly = column->FieldName() != u"FLAG00"_s;
+    // Marked lines are drawn cyan.
+    DBGridEhTYCX->AddRowColorRule([this](Query&, int record) -> std::optional<quint32> {
+        if (QueryTYCX->AsStringAt(record, QueryTYCX->FieldIndex(u"FLAG00"_s)) == u"1"_s)
+            return 0xFFFF00u;
+        return std::nullopt;
+    });
+
+    QueryTYCX_PRINT = new Query({}, nullptr, this);
+    QueryTYCX_PRINT->setObjectName(u"QueryTYCX_PRINT"_s);
+    DBGrid1 = new TDBGridEh(TS_TYCX, u"DBGrid1"_s);
+    DBGrid1->SetDataSet(QueryTYCX_PRINT);
+    for (const auto& col : QList<std::array<QString, 2>> {{u"YYRQ00"_s, u"用药时间"_s}, {u"BQBMMC"_s, u"病区"_s},
+             {u"CH0000"_s, u"床号"_s}, {u"BRXM00"_s, u"病人"_s}, {u"KDRQSJ"_s, u"开单时间"_s}, {u"YPMC00"_s, u"药名"_s},
+             {u"YPGG00"_s, u"规格"_s}, {u"YPZSL0"_s, u"数量"_s}, {u"QLDW00"_s, u"单位"_s}, {u"LSDJ00"_s, u"单价"_s},
+             {u"YPJE00"_s, u"费用"_s}, {u"CKDH00"_s, u"退药单号"_s}})
+        DBGrid1->AddColumn(u"col"_s + col[0], col[0], col[1], 70);
+    DBGrid1->ColumnsChanged();
+    DBGrid1->setVisible(false);
+    QueryTYCX_PRINT_XMLH = new Query({}, nullptr, this);
+    QueryTYCX_PRINT_XMLH->setObjectName(u"QueryTYCX_PRINT_XMLH"_s);
+    DBGrid2 = new TDBGridEh(TS_TYCX, u"DBGrid2"_s);
+    DBGrid2->SetDataSet(QueryTYCX_PRINT_XMLH);
+    for (const auto& col : QList<std::array<QString, 2>> {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s},
+             {u"YPZSL0"_s, u"数量"_s}, {u"YPDW00"_s, u"单位"_s}, {u"LSDJ00"_s, u"单价"_s}, {u"YPJE00"_s, u"金额"_s}})
+        DBGrid2->AddColumn(u"col"_s + col[0], col[0], col[1], 80);
+    DBGrid2->ColumnsChanged();
+    DBGrid2->setVisible(false);
+
+    auto* queryBar = new QHBoxLayout;
+    queryBar->addWidget(cxTextEditYF);
+    queryBar->addWidget(new QLabel(u"从"_s, TS_TYCX));
+    queryBar->addWidget(KSCXRQ);
+    queryBar->addWidget(new QLabel(u"到"_s, TS_TYCX));
+    queryBar->addWidget(JSCXRQ);
+    for (QWidget* w : std::initializer_list<QWidget*> {cxRadioKDSJ, cxRadioTYSJ, cxRadioTFSJ, cxButtonSX, btnCX, btnCZ,
+             btnFilter, btnTCW, Label16, chkHZ, chkMX, cxBtnSel})
+        queryBar->addWidget(w);
+    queryBar->addStretch();
+    auto* query = new QVBoxLayout(TS_TYCX);
+    query->addLayout(queryBar);
+    query->addWidget(Panel1);
+    query->addWidget(DBGridEhTYCX, 1);
+    query->addWidget(DBGrid1);
+    query->addWidget(DBGrid2);
 
     auto* body = new QSplitter(Qt::Horizontal, c);
     body->addWidget(rzszpnl1);
@@ -271,6 +397,34 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     }));
     cxTextEditYY->installEventFilter(this);
     IEdt_THYY->installEventFilter(this);
+
+    connect(cxButtonSX, &QPushButton::clicked, this, Guarded([this] { LoadReturnLines(); }));
+    connect(btnCX, &QPushButton::clicked, this, Guarded([this] { BuildReturnTree(u"4"_s, u"0"_s); }));
+    connect(btnCZ, &QPushButton::clicked, this, Guarded([this] { RemakeSheets(); }));
+    connect(btnFilter, &QPushButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, DBGridEhTYCX); }));
+    connect(btnTCW, &QPushButton::clicked, this, [this] { CloseForm(); });
+    connect(cxBtnSel, &QPushButton::clicked, this, Guarded([this] {
+        const bool all = cxBtnSel->text() == u"全选(&A)"_s;
+        cxBtnSel->setText(all ? u"全弃(&B)"_s : u"全选(&A)"_s);
+        MarkAllLines(all ? u"0"_s : u"1"_s);
+    }));
+    for (QComboBox* box : {cxcbQLZT, cxcb_DYZT, static_cast<QComboBox*>(cbbBYTJ)})
+        connect(box, &QComboBox::currentIndexChanged, this, Guarded([this] {
+            if (!filling_)
+                LoadReturnLines();
+        }));
+    // The state combos change only by choosing an item.
+    cxcbQLZT->installEventFilter(this);
+    cxcb_DYZT->installEventFilter(this);
+    connect(CheckBox_DYSJ, &QCheckBox::toggled, this, [this](bool on) {
+        for (QWidget* w : std::initializer_list<QWidget*> {Edt_DYKSRQ, Edt_DYKSSJ, Edt_DYJSRQ, Edt_DYJSSJ})
+            w->setEnabled(on);
+    });
+    for (QRadioButton* r : {rbBQFL, rbKDKSFL})
+        connect(r, &QRadioButton::clicked, this, Guarded([this] {
+            cbbKS->setEnabled(rbBQFL->isChecked() && RadioButtonSSBR->isChecked());
+            BuildReturnTree(u"4"_s, u"0"_s);
+        }));
 }
 
 void TfrmYF_BQTYKD::FormCreate()
@@ -286,6 +440,20 @@ void TfrmYF_BQTYKD::FormCreate()
     cbbKS->addItems(items);
     cbbKS->SetValues(values);
     cbbKS->setCurrentIndex(0);
+
+    filling_ = true;
+    QStringList sets {u"<全部>"_s, u"普通医嘱"_s}, ids {u"-1"_s, u"0"_s};
+    auto q = OpenNewQuery(u"select ID0000,MC0000 from YF_BYTJ00 where SFYX00='Y' and (LB0000='0' or LB0000='1'"
+                          " and BYBMBH=:BYBMBH ) order by MC0000 "_sql,
+        {{u"BYBMBH"_s, PharmacyDeptNo}});
+    for (q->First(); !q->Eof(); q->Next()) {
+        sets << q->FieldByName(u"MC0000"_s).AsString().trimmed();
+        ids << q->FieldByName(u"ID0000"_s).AsString().trimmed();
+    }
+    cbbBYTJ->addItems(sets);
+    cbbBYTJ->SetValues(ids);
+    cbbBYTJ->setCurrentIndex(0);
+    filling_ = false;
 }
 
 void TfrmYF_BQTYKD::FormShow()
@@ -295,6 +463,33 @@ void TfrmYF_BQTYKD::FormShow()
     for (QDateEdit* d : {cxDateKSRQ, cxDateJSRQ, KSCXRQ, JSCXRQ})
         d->setDate(today);
     PrintFormat = GetSysParam(u"YF_BQTYDYGS"_s, u"1"_s);
+    cxTextEditYF->setText(CurDeptName);
+    filling_ = true;
+    CheckBox_DYSJ->setChecked(false);
+    for (QWidget* w : std::initializer_list<QWidget*> {Edt_DYKSRQ, Edt_DYKSSJ, Edt_DYJSRQ, Edt_DYJSSJ})
+        w->setEnabled(false);
+    if (PrintFormat == u"4"_s) {
+        KSCXRQ->setDate(today.addDays(-3));
+        cbbBYTJ->setCurrentIndex(0);
+        cxcbQLZT->setCurrentIndex(6);
+        cxcb_DYZT->setCurrentIndex(1);
+        for (QDateEdit* d : {Edt_DYKSRQ, Edt_DYJSRQ})
+            d->setDate(today);
+    } else {
+        cbbBYTJ->setCurrentIndex(PrintFormat == u"5"_s ? 1 : 0);
+        cxcbQLZT->setCurrentIndex(0);
+        cxcb_DYZT->setCurrentIndex(0);
+        for (QWidget* w : std::initializer_list<QWidget*> {
+                 CheckBox_DYSJ, Label14, Edt_DYKSRQ, Edt_DYKSSJ, Edt_DYJSRQ, Edt_DYJSSJ})
+            w->setVisible(false);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*> {Label16, chkHZ, chkMX})
+        w->setVisible(PrintFormat == u"1"_s || PrintFormat == u"7"_s);
+    if (PrintFormat == u"6"_s) {
+        cxcbQLZT->setCurrentIndex(6);
+        cxcb_DYZT->setCurrentIndex(1);
+    }
+    filling_ = false;
     pageHandlerOn_ = false;
     if (FormMode == u"0"_s) {
         pnlFL->setVisible(false);
@@ -357,7 +552,10 @@ void TfrmYF_BQTYKD::BuildReturnTree(const QString& kind, const QString& key)
         const Sql listed = u" and a.zyid00=c.zyid00 and a.cxbz00='-' "
                            " and not exists (select 1 from YF_YZYPSQ d where d.YPQLPC = a.CXPCID and a.CXPCID is "
                            "not null and d.QLZT00='1') "
-                           " and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "_sql
+                           ""_sql
+            + (cxRadioTYSJ->isChecked()       ? u" and a.FYRQ00>=:KSRQ00 and a.FYRQ00<=:JSRQ00 "_sql
+                    : cxRadioTFSJ->isChecked() ? u" and a.JZRQ00>=:KSRQ00 and a.JZRQ00<=:JSRQ00 "_sql
+                                               : u" and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "_sql)
             + (FormMode == u"0"_s ? u" and a.CXJPID=0 "_sql : Sql()) + patientCondition;
         deptSql = u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 B where "_sql + (byWard ? u" BMXZ00='9' "_sql : u" 1 = 1 "_sql)
             + u" and Exists (select 1 from yf_yzypsq a,zy_brxxb0 c where a.YFBMBH=:YFBMBH "_sql
@@ -402,7 +600,7 @@ void TfrmYF_BQTYKD::TreeClick()
     if (OrderPage())
         LoadCandidateLines();
     else
-        CurrentNode = NodeInfo(cxtwTYD->Selected());
+        LoadReturnLines();
 }
 
 void TfrmYF_BQTYKD::ShowPatientInfo(const QString& stayId)
@@ -548,6 +746,8 @@ bool TfrmYF_BQTYKD::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == IEdt_THYY && event->type() == QEvent::FocusOut && IEdt_THYY->isVisible())
         RunGuarded([this] { ReasonLookupLeft(); });
+    if ((watched == cxcbQLZT || watched == cxcb_DYZT) && event->type() == QEvent::KeyPress)
+        return true;
     return TBaseDLLForm::eventFilter(watched, event);
 }
 
@@ -649,4 +849,186 @@ void TfrmYF_BQTYKD::SaveOrder()
     }
     ShowTip(u"开单成功！"_s);
     LoadCandidateLines();
+}
+
+void TfrmYF_BQTYKD::RefreshForPrint()
+{
+    CurrentNode = NodeInfo(cxtwTYD->Selected());
+    ShowPatientInfo(CurrentNode.StayId);
+    ClearGridEhFilter(DBGridEhTYCX);
+}
+
+void TfrmYF_BQTYKD::LoadReturnLines()
+{
+    if (cxtwTYD->Nodes().size() <= 1)
+        return;
+    TReturnQueryFilter f;
+    ReturnDateRange(KSCXRQ->date(), JSCXRQ->date(), f.Start, f.End);
+    // Drops the work list too: a later remake counts only what it prints.
+    SelectedKeys.clear();
+    cxBtnSel->setText(u"全选(&A)"_s);
+    MarkAllLines(u"1"_s);
+    RefreshForPrint();
+    f.OrderMode = FormMode == u"0"_s;
+    f.PrintFormat = PrintFormat;
+    f.State = cxcbQLZT->currentIndex();
+    f.PrintState = cxcb_DYZT->currentIndex();
+    f.ConditionSet = cbbBYTJ->CurrentValue();
+    f.Level = CurrentNode.Level;
+    f.DeptNo = CurrentNode.DeptNo;
+    f.StayId = CurrentNode.StayId;
+    f.Bed = CurrentNode.Bed;
+    f.ByWard = rbBQFL->isChecked();
+    f.DateKind = cxRadioTYSJ->isChecked() ? 1 : cxRadioTFSJ->isChecked() ? 2 : 0;
+    f.PrintTime = CheckBox_DYSJ->isChecked();
+    f.PrintStartDay = Edt_DYKSRQ->date().toString(u"yyyyMMdd"_s);
+    f.PrintEndDay = Edt_DYJSRQ->date().toString(u"yyyyMMdd"_s);
+    f.PrintStart = f.PrintStartDay + Edt_DYKSSJ->time().toString(u"HH:mm:ss"_s);
+    f.PrintEnd = f.PrintEndDay + Edt_DYJSSJ->time().toString(u"HH:mm:ss"_s);
+    QVariantMap params;
+    const Sql sql = TWardReturnQuery::ListSql(f, params);
+    QueryTYCX->Close();
+    QueryTYCX->SetSQL(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        QueryTYCX->ParamByName(it.key()).SetValue(it.value());
+    QueryTYCX->Open();
+}
+
+void TfrmYF_BQTYKD::MarkAllLines(const QString& flag)
+{
+    if (flag != u"0"_s)
+        WorkListId.clear();
+    if (!QueryTYCX->Active())
+        return;
+    if (GetSysParam(u"YF_QXSFLSBCLFS"_s, u"N"_s) != u"Y"_s) {
+        const int at = QueryTYCX->RecNo();
+        QueryTYCX->DisableControls();
+        for (QueryTYCX->First(); !QueryTYCX->Eof(); QueryTYCX->Next()) {
+            QueryTYCX->Edit();
+            QueryTYCX->FieldByName(u"FLAG00"_s).SetAsString(flag == u"0"_s ? u"1"_s : u"0"_s);
+            QueryTYCX->Post();
+        }
+        if (at > 0)
+            QueryTYCX->SetRecNo(at);
+        QueryTYCX->EnableControls();
+        return;
+    }
+    SelectedKeys.clear();
+    if (flag != u"0"_s) {
+        QueryTYCX->SelectedRows().clear();
+        DBGridEhTYCX->viewport()->update();
+        return;
+    }
+    DBGridEhTYCX->setFocus();
+    QStringList ids;
+    QList<Query::Bookmark>& selected = QueryTYCX->SelectedRows();
+    selected.clear();
+    const int at = QueryTYCX->RecNo();
+    for (QueryTYCX->First(); !QueryTYCX->Eof(); QueryTYCX->Next()) {
+        selected << QueryTYCX->GetBookmark();
+        ids << QueryTYCX->FieldByName(u"YPQLPC"_s).AsString();
+    }
+    if (at > 0)
+        QueryTYCX->SetRecNo(at);
+    DBGridEhTYCX->viewport()->update();
+    try {
+        WorkListId = TWardReturnQuery().MakeWorkList(ids);
+        SelectedKeys = ids.join(u',');
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        ShowError(u"执行语句错误！错误信息"_s + e.Message());
+    }
+}
+
+void TfrmYF_BQTYKD::LoadPrintLines(const QString& ids)
+{
+    RefreshForPrint();
+    ReopenQuery(QueryTYCX_PRINT, TWardReturnQuery::PrintLinesSql(), {{u"IDS"_s, ids}});
+}
+
+void TfrmYF_BQTYKD::LoadPrintSummary(const QString& ids)
+{
+    RefreshForPrint();
+    ReopenQuery(QueryTYCX_PRINT_XMLH, TWardReturnQuery::PrintSummarySql(), {{u"IDS"_s, ids}});
+}
+
+void TfrmYF_BQTYKD::RemakeSheets()
+{
+    if (!QueryTYCX->Active() || QueryTYCX->IsEmpty())
+        return;
+    QStringList marked;
+    for (int r = 0; r < QueryTYCX->RecordCount(); ++r)
+        if (QueryTYCX->AsStringAt(r, QueryTYCX->FieldIndex(u"FLAG00"_s)) == u"1"_s)
+            marked << QueryTYCX->AsStringAt(r, QueryTYCX->FieldIndex(u"YPQLPC"_s));
+    QString ids = marked.join(u',');
+    int count = int(marked.size());
+    if (count > 0)
+        cxBtnSel->setText(u"全选(&A)"_s);
+    const bool multiSelect = GetSysParam(u"YF_QXSFLSBCLFS"_s, u"N"_s) == u"Y"_s;
+    bool overWorkList = false;
+    if (cxBtnSel->text() == u"全弃(&B)"_s) {
+        MarkAllLines(u"0"_s);
+        ids = SelectedKeys;
+        // Without a work list there is nothing to print: the marks were cleared by hand.
+        count = ids.isEmpty() ? 0 : 1;
+        overWorkList = multiSelect && !WorkListId.isEmpty();
+    }
+    if (count == 0) {
+        ShowTip(u"请选择退药单据！"_s);
+        return;
+    }
+    if (multiSelect)
+        SelectedKeys = ids;
+    // A work list counts only when it holds the lines printed now.
+    if (!overWorkList)
+        WorkListId.clear();
+    TWardReturnQuery().CountPrints(ids.split(u','), WorkListId);
+
+    QString from, to;
+    ReturnDateRange(KSCXRQ->date(), JSCXRQ->date(), from, to);
+    const QString format = GetSysParam(u"YF_BQTYDYGS"_s, u"1"_s);
+    const QString footer = u"审核人:_________    制表人: "_s + CurOperatorName + u"   制表时间:"_s
+        + QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    const QString period = KSCXRQ->date().toString(u"yyyy-MM-dd"_s) + u" 至 "_s
+        + JSCXRQ->date().toString(u"yyyy-MM-dd"_s);
+    if (format == u"1"_s || format == u"7"_s) {
+        if (chkHZ->isChecked())
+            PrintWardReturnSummaryReport(ids, PrintMode, u"1"_s, WorkListId);
+        if (chkMX->isChecked())
+            PrintWardReturnDetailReport(ids, PrintMode, u"1"_s, from, to, CurOperatorName);
+    } else if (format == u"2"_s) {
+        LoadPrintLines(ids);
+        PrintGridChecked(DBGrid1, PrintHospitalName + windowTitle(), u"统计时间:"_s + period, {}, footer);
+    } else if (format == u"3"_s) {
+        LoadPrintSummary(ids);
+        PrintGridChecked(DBGrid2, CurHospitalName + u"药品退药单"_s,
+            u"药房:"_s + CurDeptName + u"   病区："_s + QueryTYCX_PRINT_XMLH->FieldByName(u"BQBMMC"_s).AsString()
+                + u"   统计时间:"_s + period,
+            {}, footer);
+    } else if (format == u"4"_s || format == u"6"_s) {
+        QString summary = u"Y"_s, detail = u"N"_s;
+        const QString set = cbbBYTJ->CurrentValue();
+        if (set != u"-1"_s && set != u"0"_s) {
+            auto q = OpenNewQuery(
+                u"select DYHZ00,DYMX00,MXDYHZ from YF_BYTJ00 where ID0000=:ID0000"_sql, {{u"ID0000"_s, set}});
+            summary = q->FieldByName(u"DYHZ00"_s).AsString();
+            detail = q->FieldByName(u"DYMX00"_s).AsString();
+        }
+        if (summary == u"Y"_s)
+            PrintWardReturnSummaryReport(ids, PrintMode, u"1"_s, {});
+        if (detail == u"Y"_s)
+            PrintWardReturnDetailReport(ids, PrintMode, u"1"_s, {}, {}, {});
+    }
+
+    if (PrintFormat == u"5"_s) {
+        PL_RQ->setVisible(false);
+        cxPageControl1->setTabVisible(cxPageControl1->indexOf(TS_TYKD), false);
+        pageHandlerOn_ = false;
+        cxPageControl1->setCurrentWidget(TS_TYCX);
+        pageHandlerOn_ = true;
+        BuildReturnTree(u"4"_s, u"0"_s);
+    } else {
+        LoadReturnLines();
+    }
 }

@@ -7,8 +7,12 @@
 #include "uBaseDLLForm.h"
 #include "uWardReturnTree.h"
 
+class QCheckBox;
+class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
+class QTimeEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -41,6 +45,28 @@ public:
     TDBGridEh* DBGridEhTYKD; // the order; only 退药数量 and 长短嘱 are edited
     Query* QueryTYKD;
 
+    // The query page.
+    QLineEdit* cxTextEditYF;
+    QRadioButton *cxRadioKDSJ, *cxRadioTYSJ, *cxRadioTFSJ;
+    QPushButton *cxButtonSX, *btnCX, *btnCZ, *btnFilter, *btnTCW;
+    QLabel* Label16;
+    QCheckBox *chkHZ, *chkMX;
+    QWidget* Panel1;
+    QComboBox *cxcbQLZT, *cxcb_DYZT;
+    TExpandComboBox* cbbBYTJ;
+    QCheckBox* CheckBox_DYSJ;
+    QLabel* Label14;
+    QDateEdit *Edt_DYKSRQ, *Edt_DYJSRQ;
+    QTimeEdit *Edt_DYKSSJ, *Edt_DYJSSJ;
+    TDBGridEh* DBGridEhTYCX;
+    Query* QueryTYCX;
+    TDBGridEh* DBGrid1; // print source of the lines
+    Query* QueryTYCX_PRINT;
+    TDBGridEh* DBGrid2; // print source of the summary
+    Query* QueryTYCX_PRINT_XMLH;
+    QString WorkListId;
+    QString SelectedKeys;
+
     QString FormMode = QStringLiteral("0"); // "0" order, "1" query
     QString PrintFormat = QStringLiteral("1");
     TNodeTYDHInfo CurrentNode;
@@ -61,6 +87,13 @@ public:
     void PageChanged();
     // "保存(&O)".
     void SaveOrder();
+    void LoadReturnLines();
+    // "0" marks every line, "1" clears the marks.
+    void MarkAllLines(const QString& flag);
+    void LoadPrintLines(const QString& ids);
+    void LoadPrintSummary(const QString& ids);
+    // "重制(&D)".
+    void RemakeSheets();
 
 protected:
     void FormCreate() override;
@@ -70,5 +103,7 @@ protected:
 private:
     bool OrderPage() const;
     void SelectAfterBuild(bool patientFirst);
+    void RefreshForPrint();
     bool pageHandlerOn_ = true;
+    bool filling_ = false;
 };

@@ -1,0 +1,275 @@
+#include "UnitYF_BQTYSQSH.h"
+
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "HandlerGuard.h"
+#include "ToolButtons.h"
+#include "uDBNavigator.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
+#include "uOutpatientReturns.h"
+#include "ufrmMessage.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_BQTYSQSH>() && RegisterForm<TfrmYF_BQZJTYSH>()
+    && RegisterForm<TfrmYF_BQKFTYSH>();
+
+void Stripes(TDBGridEh* grid)
+{
+    grid->AddRowColorRule([grid](Query&, int record) -> std::optional<quint32> {
+        quint32 colour = 0;
+        GetGridEhStripeColor(grid, record, colour);
+        return colour ? std::optional<quint32>(colour) : std::nullopt;
+    });
+}
+
+} // namespace
+
+TfrmYF_BQTYSQSH::TfrmYF_BQTYSQSH(QWidget* parent)
+    : TfrmYF_BQTYSQSH(parent, TReturnReviewKind::All, u"病区退药申请审核"_s)
+{ }
+
+TfrmYF_BQZJTYSH::TfrmYF_BQZJTYSH(QWidget* parent)
+    : TfrmYF_BQTYSQSH(parent, TReturnReviewKind::Injection, u"病区针剂退药审核"_s)
+{ }
+
+TfrmYF_BQKFTYSH::TfrmYF_BQKFTYSH(QWidget* parent)
+    : TfrmYF_BQTYSQSH(parent, TReturnReviewKind::Oral, u"病区口服退药审核"_s)
+{ }
+
+TfrmYF_BQTYSQSH::TfrmYF_BQTYSQSH(QWidget* parent, TReturnReviewKind kind, const QString& caption)
+    : TBaseDLLForm(parent)
+    , kind_(kind)
+{
+    setWindowTitle(caption);
+    resize(1100, 700);
+    QWidget* c = pnlBaseFormContainer;
+    TBtnConfirm = MakeToolButton(c, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
+    BtnRefresh = MakeToolButton(c, u"BtnRefresh"_s, TToolButtonKind::Query);
+    btnFilter = MakeToolButton(c, u"btnFilter"_s, TToolButtonKind::Filter);
+    pmFilter = new QMenu(this);
+    pmFilter->setObjectName(u"pmFilter"_s);
+    QAction* restore = pmFilter->addAction(u"还原(&Z)"_s);
+    restore->setObjectName(u"Z1"_s);
+    btnFilter->setMenu(pmFilter);
+    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnExit = MakeToolButton(c, u"TBtnExit"_s, TToolButtonKind::Exit);
+    CmbBQ = new TExpandComboBox(c, u"CmbBQ"_s);
+    LabFYR = new QLabel(u"退药人"_s, c);
+    ECmbFYR = new TExpandComboBox(c, u"ECmbFYR"_s);
+
+    QueryYPXX = new Query({}, nullptr, this);
+    QueryYPXX->setObjectName(u"QueryYPXX"_s);
+    QueryPrint_KF = new Query({}, nullptr, this);
+    QueryPrint_KF->setObjectName(u"QueryPrint_KF"_s);
+    DBNav = new TDBNavigator(c, u"DBNav"_s, QueryYPXX);
+
+    DBGridEh1 = new TDBGridEh(c, u"DBGridEh1"_s);
+    DBGridEh1->SetDataSet(QueryYPXX);
+    DBGridEh1->SetFooterVisible(true);
+    DBGridEh1->SetTitleSort(TTitleSort::Markers);
+    TGridColumn* number = DBGridEh1->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 90);
+    number->FooterKind = TFooterKind::Text;
+    number->FooterText = u"合计"_s;
+    DBGridEh1->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50)->FooterKind = TFooterKind::Count;
+    DBGridEh1->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70);
+    DBGridEh1->ColumnsChanged();
+    Stripes(DBGridEh1);
+
+    DBGridEh2 = new TDBGridEh(c, u"DBGridEh2"_s);
+    DBGridEh2->SetDataSet(QueryPrint_KF);
+    DBGridEh2->SetFooterVisible(true);
+    DBGridEh2->SetMultiSelect(true);
+    DBGridEh2->SetTitleSort(TTitleSort::Markers);
+    DBGridEh2->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160);
+    DBGridEh2->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"规格"_s, 90)->FooterKind = TFooterKind::Count;
+    DBGridEh2->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
+    DBGridEh2->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 50);
+    DBGridEh2->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60)->DisplayFormat = u"0.0000"_s;
+    TGridColumn* amount = DBGridEh2->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额(元)"_s, 70);
+    amount->FooterKind = TFooterKind::Sum;
+    amount->FooterFormat = u"0.00"_s;
+    DBGridEh2->AddColumn(u"colBCCKDH"_s, u"BCCKDH"_s, u"被冲领药单"_s, 100);
+    DBGridEh2->AddColumn(u"colSRRQ00"_s, u"SRRQ00"_s, u"申请日期"_s, 80);
+    DBGridEh2->AddColumn(u"colSRSJ00"_s, u"SRSJ00"_s, u"申请时间"_s, 70);
+    DBGridEh2->ColumnsChanged();
+    Stripes(DBGridEh2);
+
+    auto* toolbar = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*> {TBtnConfirm, BtnRefresh, btnFilter, TBtnExit, DBNav})
+        toolbar->addWidget(w);
+    toolbar->addStretch();
+    auto* criteria = new QHBoxLayout;
+    criteria->addWidget(new QLabel(u"病区(&1)"_s, c));
+    criteria->addWidget(CmbBQ);
+    criteria->addWidget(LabFYR);
+    criteria->addWidget(ECmbFYR);
+    criteria->addStretch();
+    auto* split = new QSplitter(Qt::Horizontal, c);
+    split->addWidget(DBGridEh1);
+    split->addWidget(DBGridEh2);
+    split->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(c);
+    layout->addLayout(toolbar);
+    layout->addLayout(criteria);
+    layout->addWidget(split, 1);
+
+    connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { ConfirmReturns(); }));
+    connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { QueryPatients(); }));
+    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
+    connect(restore, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(CmbBQ, &QComboBox::activated, this, Guarded([this] { QueryPatients(); }));
+    connect(QueryYPXX, &Query::CurrentChanged, this, Guarded([this] { LoadLines(); }));
+    connect(DBGridEh1, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh1); }));
+    connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh2); }));
+    // The oral window does not follow which grid was entered.
+    if (kind_ != TReturnReviewKind::Oral) {
+        DBGridEh1->installEventFilter(this);
+        DBGridEh2->installEventFilter(this);
+    }
+}
+
+void TfrmYF_BQTYSQSH::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    SiteFormat = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
+    auto wards = OpenNewQuery(u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 "
+                              " WHERE BMXZ00='9' AND FLAG00='1'"
+                              " ORDER BY BH0000"_sql);
+    QStringList names, numbers;
+    for (wards->First(); !wards->Eof(); wards->Next()) {
+        names << wards->FieldByName(u"BMMC00"_s).AsString().trimmed();
+        numbers << wards->FieldByName(u"BMBH00"_s).AsString();
+    }
+    CmbBQ->addItems(names);
+    CmbBQ->SetValues(numbers);
+    CmbBQ->SetItemIndex(names.isEmpty() ? -1 : 0);
+}
+
+void TfrmYF_BQTYSQSH::FormShow()
+{
+    CmbBQ->setFocus();
+    const bool chooseReturner = SiteFormat == u"9"_s;
+    LabFYR->setVisible(chooseReturner);
+    ECmbFYR->setVisible(chooseReturner);
+    if (chooseReturner)
+        FillReturnerChoice(ECmbFYR);
+    QueryPatients();
+}
+
+TWardReturnReview TfrmYF_BQTYSQSH::Review() const
+{
+    TWardReturnReview review(kind_, CmbBQ->CurrentValue().toInt(), CmbBQ->currentText());
+    review.Printer = Printer;
+    return review;
+}
+
+TDBGridEh* TfrmYF_BQTYSQSH::FilterGrid() const
+{
+    return lastGrid_ ? lastGrid_ : DBGridEh1;
+}
+
+void TfrmYF_BQTYSQSH::QueryPatients()
+{
+    DBGridEh1->setFocus();
+    ClearGridEhFilter(DBGridEh1);
+    const QString current
+        = QueryYPXX->Active() && !QueryYPXX->IsEmpty() ? QueryYPXX->FieldByName(u"ZYID00"_s).AsString() : QString();
+    Sql sql = u"SELECT DISTINCT Q.YFBMBH,Q.ZYH000,Q.CH0000,Q.BRXM00,Q.ZYID00"
+              "\nFROM YF_YZYPSQ Q"_sql;
+    if (SiteFormat == u"10"_s)
+        sql += u", ZY_BRXXB0 B WHERE Q.ZYID00=B.ZYID00 AND"_sql;
+    else
+        sql += u" WHERE"_sql;
+    sql += u" Q.YFBMBH=:YFBMBH AND Q.BQBMBH=:BQBMBH AND Q.QLZT00='0' AND CXBZ00='-'"_sql + Review().KindCondition();
+    // Patients already discharged wait for no review there.
+    if (SiteFormat == u"10"_s)
+        sql += u" AND (B.CYRQ00 IS  NULL OR BRZT00 NOT IN ('4','8'))"_sql;
+    sql += u" ORDER BY CH0000"_sql;
+    ReopenQuery(QueryYPXX, sql, {{u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, CmbBQ->CurrentValue()}});
+    QueryYPXX->First();
+    if (!current.isEmpty())
+        QueryYPXX->Locate(u"ZYID00"_s, {current});
+    LoadLines();
+}
+
+void TfrmYF_BQTYSQSH::LoadLines()
+{
+    ClearGridEhFilter(DBGridEh2);
+    if (!QueryYPXX->Active() || QueryYPXX->IsEmpty()) {
+        QueryPrint_KF->Close();
+        return;
+    }
+    // Only the chosen ward's lines: those the confirmation covers.
+    ReopenQuery(QueryPrint_KF,
+        u"SELECT YPMC00,YPGG00,LSDJ00,YPZSL0,QLDW00,BZ0000 AS BCCKDH,"
+        "   SRRQ00,SRSJ00,SF_YF_EXROUND(LSDJ00*YPZSL0, :CZFS, :SRWS) C_YPJE"
+        "\nFROM YF_YZYPSQ "
+        "\nWHERE  ZYID00=:ZYID00"
+        "\n     AND YFBMBH=:YFBMBH"
+        "\n     AND BQBMBH=:BQBMBH"
+        "\n   AND QLZT00='0' "
+        "\n   AND CXBZ00='-'"_sql
+            + Review().KindCondition() + u"\nORDER BY YPMC00"_sql,
+        {{u"ZYID00"_s, QueryYPXX->FieldByName(u"ZYID00"_s).AsString()},
+            {u"YFBMBH"_s, QueryYPXX->FieldByName(u"YFBMBH"_s).AsString()}, {u"BQBMBH"_s, CmbBQ->CurrentValue()},
+            {u"CZFS"_s, int(OrderLineRoundMode)}, {u"SRWS"_s, int(OrderLineAmountDigits)}});
+}
+
+void TfrmYF_BQTYSQSH::ConfirmReturns()
+{
+    if (!QueryYPXX->Active() || QueryYPXX->IsEmpty())
+        return;
+    std::optional<int> chosen;
+    if (SiteFormat == u"9"_s)
+        chosen = ECmbFYR->CurrentValue().toInt();
+    const TReturnStaff staff = IdentifyReturnStaff(
+        SiteFormat, GetSysParam(u"YF_SFXYLYRQR"_s, u"Y"_s), CmbBQ->CurrentValue().toInt(), chosen);
+    if (!staff.Go)
+        return;
+    try {
+        const TWardReturnReview review = Review();
+        const QString output = review.Confirm(QueryYPXX->FieldByName(u"ZYH000"_s).AsString(), staff);
+        ShowMsg(u"退药成功."_s);
+        review.PrintSlips(output, SiteFormat);
+        QueryPatients();
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e)) {
+            ShowConnectionLost(e);
+            return;
+        }
+        ShowErrorDetail(u"错误"_s, e.Message());
+    }
+}
+
+void TfrmYF_BQTYSQSH::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if ((shift & Qt::AltModifier) && key == Qt::Key_1) {
+        key = 0;
+        CmbBQ->setFocus();
+    }
+}
+
+bool TfrmYF_BQTYSQSH::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
+        lastGrid_ = static_cast<TDBGridEh*>(watched);
+    return TBaseDLLForm::eventFilter(watched, event);
+}

@@ -1,0 +1,296 @@
+#include "UnitYF_ZYBRTY.h"
+
+#include "DataGrid.h"
+#include "HandlerGuard.h"
+#include "ToolButtons.h"
+#include "UserMaskEdit.h"
+#include "uDBNavigator.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uFormHosting.h"
+#include "uGridHelpers.h"
+#include "uModuleGlobals.h"
+#include "uWardReturnRequests.h"
+#include "ufrmMessage.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const bool registered = RegisterForm<TfrmYF_ZYBRTY>();
+
+QDateEdit* DateEdit(QWidget* parent, const QString& name)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(u"yyyy-MM-dd"_s);
+    return d;
+}
+
+void Stripes(TDBGridEh* grid)
+{
+    grid->AddRowColorRule([grid](Query&, int record) -> std::optional<quint32> {
+        quint32 colour = 0;
+        GetGridEhStripeColor(grid, record, colour);
+        return colour ? std::optional<quint32>(colour) : std::nullopt;
+    });
+}
+
+} // namespace
+
+TfrmYF_ZYBRTY::TfrmYF_ZYBRTY(QWidget* parent)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(u"住院病人退药"_s);
+    resize(1100, 700);
+    QWidget* c = pnlBaseFormContainer;
+    TBtnCX = MakeTextButton(c, u"TBtnCX"_s, u"开单(&B)"_s);
+    BtnRefresh = MakeToolButton(c, u"BtnRefresh"_s, TToolButtonKind::Query);
+    btnFilter = MakeToolButton(c, u"btnFilter"_s, TToolButtonKind::Filter);
+    pmFilter = new QMenu(this);
+    pmFilter->setObjectName(u"pmFilter"_s);
+    QAction* restore = pmFilter->addAction(u"还原(&Z)"_s);
+    restore->setObjectName(u"Z1"_s);
+    btnFilter->setMenu(pmFilter);
+    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnExit = MakeToolButton(c, u"TBtnExit"_s, TToolButtonKind::Exit);
+
+    QueryYPXX = new Query({}, nullptr, this);
+    QueryYPXX->setObjectName(u"QueryYPXX"_s);
+    QueryPrint_KF = new Query({}, nullptr, this);
+    QueryPrint_KF->setObjectName(u"QueryPrint_KF"_s);
+    updKF.ModifySQL = u"update YF_YZYPSQ set  BCCXSL = :BCCXSL where  YPQLPC = :OLD_YPQLPC"_sql;
+    QueryPrint_KF->SetUpdateObject(&updKF);
+    QueryPrint_KF->SetCachedUpdates(true);
+    DBNav = new TDBNavigator(c, u"DBNav"_s, QueryYPXX);
+
+    UMEdtZYH = new TUserMaskEdit(c, u"UMEdtZYH"_s);
+    UMEdtZYH->MaxLength = 12;
+    UMEdtZYH->setMaxLength(12);
+    EdtXM = new QLineEdit(c);
+    EdtXM->setObjectName(u"EdtXM"_s);
+    EdtXM->setReadOnly(true);
+    StartDate = DateEdit(c, u"StartDate"_s);
+    EndDate = DateEdit(c, u"EndDate"_s);
+
+    DBGridEh1 = new TDBGridEh(c, u"DBGridEh1"_s);
+    DBGridEh1->SetDataSet(QueryYPXX);
+    DBGridEh1->SetFooterVisible(true);
+    TGridColumn* slip = DBGridEh1->AddColumn(u"colCKDH00"_s, u"CKDH00"_s, u"领药单号"_s, 100);
+    slip->FooterKind = TFooterKind::Text;
+    slip->FooterText = u"合  计"_s;
+    DBGridEh1->AddColumn(u"colBMMC00"_s, u"BMMC00"_s, u"病区"_s, 90);
+    DBGridEh1->AddColumn(u"colFYRQ00"_s, u"FYRQ00"_s, u"发药日期"_s, 80)->FooterKind = TFooterKind::Count;
+    DBGridEh1->AddColumn(u"colFYSJ00"_s, u"FYSJ00"_s, u"发药时间"_s, 70);
+    DBGridEh1->AddColumn(u"colLYRQ00"_s, u"LYRQ00"_s, u"领药日期"_s, 80);
+    DBGridEh1->AddColumn(u"colLYSJ00"_s, u"LYSJ00"_s, u"领药时间"_s, 70);
+    DBGridEh1->ColumnsChanged();
+    Stripes(DBGridEh1);
+
+    DBGridEh2 = new TDBGridEh(c, u"DBGridEh2"_s);
+    DBGridEh2->SetDataSet(QueryPrint_KF);
+    DBGridEh2->SetFooterVisible(true);
+    DBGridEh2->SetEditable(true);
+    DBGridEh2->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80)->SetVisible(false);
+    DBGridEh2->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50)->SetVisible(false);
+    DBGridEh2->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"病人"_s, 60)->SetVisible(false);
+    DBGridEh2->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 200);
+    DBGridEh2->AddColumn(u"colDJL000"_s, u"DJL000"_s, u"单剂量"_s, 60);
+    DBGridEh2->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"频次"_s, 50);
+    DBGridEh2->AddColumn(u"colYYFF00"_s, u"YYFF00"_s, u"用药方法"_s, 90);
+    DBGridEh2->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60);
+    DBGridEh2->AddColumn(u"colLYSL00"_s, u"LYSL00"_s, u"数量"_s, 60);
+    DBGridEh2->AddColumn(u"colSYSL00"_s, u"SYSL00"_s, u"剩余数量"_s, 60);
+    DBGridEh2->AddColumn(u"colBCCXSL"_s, u"BCCXSL"_s, u"冲销数量"_s, 60);
+    TGridColumn* amount = DBGridEh2->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额(元)"_s, 70);
+    amount->FooterKind = TFooterKind::Sum;
+    amount->FooterFormat = u"0.00"_s;
+    DBGridEh2->ColumnsChanged();
+    for (TGridColumn* column : DBGridEh2->Columns())
+        column->ReadOnly = column->FieldName() != u"BCCXSL"_s;
+    Stripes(DBGridEh2);
+
+    auto* toolbar = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*> {TBtnCX, BtnRefresh, btnFilter, TBtnExit, DBNav})
+        toolbar->addWidget(w);
+    toolbar->addStretch();
+    auto* criteria = new QHBoxLayout;
+    criteria->addWidget(new QLabel(u"住院号(&1)"_s, c));
+    criteria->addWidget(UMEdtZYH);
+    criteria->addWidget(new QLabel(u"姓名"_s, c));
+    criteria->addWidget(EdtXM);
+    criteria->addWidget(new QLabel(u"发药日期(&2)"_s, c));
+    criteria->addWidget(StartDate);
+    criteria->addWidget(new QLabel(u"至(&3)"_s, c));
+    criteria->addWidget(EndDate);
+    criteria->addStretch();
+    auto* split = new QSplitter(Qt::Vertical, c);
+    split->addWidget(DBGridEh1);
+    split->addWidget(DBGridEh2);
+    auto* layout = new QVBoxLayout(c);
+    layout->addLayout(toolbar);
+    layout->addLayout(criteria);
+    layout->addWidget(split, 1);
+
+    connect(TBtnCX, &QToolButton::clicked, this, Guarded([this] { MakeRequest(); }));
+    connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { QuerySlips(); }));
+    connect(UMEdtZYH, &QLineEdit::returnPressed, this, Guarded([this] { QuerySlips(); }));
+    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
+    connect(restore, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    connect(QueryYPXX, &Query::CurrentChanged, this, Guarded([this] { LoadLines(); }));
+    connect(DBGridEh1, &QAbstractItemView::clicked, this, Guarded([this] { FocusQuantity(); }));
+    DBGridEh1->installEventFilter(this);
+    DBGridEh2->installEventFilter(this);
+}
+
+void TfrmYF_ZYBRTY::FormShow()
+{
+    const QDate today = QDate::currentDate();
+    StartDate->setDate(today);
+    EndDate->setDate(today);
+    UMEdtZYH->clear();
+    UMEdtZYH->setFocus();
+}
+
+void TfrmYF_ZYBRTY::QuerySlips()
+{
+    DBGridEh1->setFocus();
+    ClearGridEhFilter(DBGridEh1);
+    const QString current = QueryYPXX->Active() && !QueryYPXX->IsEmpty()
+        ? QueryYPXX->FieldByName(u"CKDH00"_s).AsString()
+        : QString();
+    QDate from = StartDate->date(), to = EndDate->date();
+    if (to < from)
+        std::swap(from, to);
+    ReopenQuery(QueryYPXX,
+        u"SELECT DISTINCT Q.CKDH00,Q.FYRQ00,Q.FYSJ00,Q.ZYH000,Q.LYRQ00,"
+        "Q.LYSJ00,Q.BRXM00,Q.BQBMBH,B.BMMC00"
+        " FROM YF_YZYPSQ Q,BM_BMBM00 B"
+        " WHERE Q.YFBMBH=:YFBMBH"
+        " AND  Q.ZYH000=:ZYH000"
+        " AND  Q.FYRQ00>=:KSRQ00"
+        " AND  Q.FYRQ00<=:JSRQ00"
+        " AND  Q.BQBMBH=B.BMBH00"
+        " AND  Q.QLZT00 IN ('2','4')"
+        " AND  Q.YPZSL0>Q.ZCXSL0 "
+        " ORDER BY Q.CKDH00"_sql,
+        {{u"YFBMBH"_s, PharmacyDeptNo}, {u"ZYH000"_s, UMEdtZYH->text().trimmed()},
+            {u"KSRQ00"_s, from.toString(u"yyyyMMdd"_s)}, {u"JSRQ00"_s, to.toString(u"yyyyMMdd"_s)}});
+    QueryYPXX->First();
+    EdtXM->setText(QueryYPXX->IsEmpty() ? QString() : QueryYPXX->FieldByName(u"BRXM00"_s).AsString());
+    if (!current.isEmpty())
+        QueryYPXX->Locate(u"CKDH00"_s, {current});
+    LoadLines();
+}
+
+void TfrmYF_ZYBRTY::LoadLines()
+{
+    ClearGridEhFilter(DBGridEh2);
+    if (!QueryYPXX->Active() || QueryYPXX->IsEmpty()) {
+        QueryPrint_KF->Close();
+        return;
+    }
+    ReopenQuery(QueryPrint_KF,
+        u"SELECT ZYH000,trim(YPMC00)||'/'||trim(YPGG00) as YPMC00,"
+        " case when substr(cast(CSL000 as varchar2(20)),1,1)='.' then '0' end||cast(CSL000 as varchar2(20))||JLDW00"
+        " AS DJL000,"
+        " PCMC00,CH0000,"
+        " rtrim(YFSMMC)||trim(YPYFMC)||rtrim(ZJYFMC)||trim(XMYFMC) as YYFF00,"
+        " LSDJ00,YPZSL0,YPZSL0||'('||rtrim(QLDW00)||')' AS LYSL00,"
+        " BRXM00,ZYID00,ZYTS00,YPDLBH,YZID00,YPQLPC,"
+        " YPZSL0-ZCXSL0 SYSL00,BCCXSL,"
+        " SF_YF_EXROUND(LSDJ00*YPZSL0, :CZFS, :SRWS) C_YPJE"
+        " FROM YF_YZYPSQ B"
+        " WHERE CKDH00=:CKDH00"
+        "  AND  ZYH000=:ZYH000"
+        " AND YPZSL0>ZCXSL0 "
+        " ORDER BY YZID00"_sql,
+        {{u"CKDH00"_s, QueryYPXX->FieldByName(u"CKDH00"_s).AsString()}, {u"ZYH000"_s, UMEdtZYH->text().trimmed()},
+            {u"CZFS"_s, int(OrderLineRoundMode)}, {u"SRWS"_s, int(OrderLineAmountDigits)}});
+}
+
+void TfrmYF_ZYBRTY::FocusQuantity()
+{
+    DBGridEh2->setFocus();
+    DBGridEh2->SetCol(DBGridEh2->ColumnIndexOfField(u"BCCXSL"_s));
+}
+
+void TfrmYF_ZYBRTY::MakeRequest()
+{
+    if (!QueryYPXX->Active() || QueryYPXX->IsEmpty())
+        return;
+    if (QueryPrint_KF->GetState() == Query::State::Edit)
+        QueryPrint_KF->Post();
+    const QString slip = QueryYPXX->FieldByName(u"CKDH00"_s).AsString();
+    try {
+        // The quantities written go with the request, or with its refusal.
+        Transaction tx;
+        if (QueryPrint_KF->UpdatesPending())
+            QueryPrint_KF->ApplyUpdates();
+        if (!TWardReturnRequest().Make(UMEdtZYH->text(), slip)) {
+            QueryPrint_KF->CancelUpdates();
+            ShowMsg(u"请输入冲销数量!"_s);
+            FocusQuantity();
+            return;
+        }
+        tx.Commit();
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e)) {
+            ShowConnectionLost(e);
+            return;
+        }
+        ShowErrorDetail(u"错误"_s, e.Message());
+        return;
+    }
+    ShowMsg(u"开单成功！"_s);
+    QueryPrint_KF->Close();
+    QueryYPXX->Close();
+}
+
+void TfrmYF_ZYBRTY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if (!(shift & Qt::AltModifier))
+        return;
+    QWidget* target = nullptr;
+    switch (key) {
+    case Qt::Key_1:
+        target = UMEdtZYH;
+        break;
+    case Qt::Key_2:
+        target = StartDate;
+        break;
+    case Qt::Key_3:
+        target = EndDate;
+        break;
+    case Qt::Key_6:
+        target = DBGridEh1;
+        break;
+    case Qt::Key_7:
+        target = DBGridEh2;
+        break;
+    default:
+        return;
+    }
+    key = 0;
+    target->setFocus();
+}
+
+bool TfrmYF_ZYBRTY::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
+        lastGrid_ = static_cast<TDBGridEh*>(watched);
+    return TBaseDLLForm::eventFilter(watched, event);
+}
