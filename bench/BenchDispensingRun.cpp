@@ -2,12 +2,15 @@
 // the statements that run sent (recorded by the data layer's statement observer: same texts, values and
 // commits), each statement prepared over libpq before the timed replay, each side on a fresh copy of the
 // database in the same state. Prints the statements (round trips) per prescription and, for each side, the
-// median of the rounds with min-max. Goals: window <= 1.2x its raw replay; with --volume, the window on
+// median of the rounds with min-max. Each round is the median of `--inner` runs (3) and their replays,
+// every second replay taken before its run; one run and replay before the rounds warms the process. The
+// paired ratio divides the window by the replay within each round: on a loaded machine it is the steadier
+// figure. Goals: window <= 1.2x its raw replay; with --volume, the window on
 // the volume copy <= 3x the demo's raw replay of the same run.
 // The pharmacist answers No to "是否打印处方?", so that the figure is the run's and the data layer's, not
 // the print library's (loaded for each request; the stand-in writes a PDF a sheet); --prints prints, the
 // sheets' rows read by the library and the prints counted.
-// Usage: yf_bench_dispensing [rounds] [--volume DBNAME] [--prints], with PGHOST/PGPORT/PGUSER and
+// Usage: yf_bench_dispensing [rounds] [--inner N] [--volume DBNAME] [--prints], with PGHOST/PGPORT/PGUSER and
 // YF_TEMPLATE_DB set as for the tests (DBNAME: a filled copy made by bench/volume/fill).
 
 #include "BenchReplay.h"
@@ -181,6 +184,12 @@ double RawReplay(std::vector<Sent>& sent, size_t runFrom, const QByteArray& temp
     return ms;
 }
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -189,11 +198,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int rounds = 5;
+    int inner = 3;
     QByteArray volume;
     bool prints = false;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--volume") == 0 && i + 1 < argc)
             volume = argv[++i];
+        else if (qstrcmp(argv[i], "--inner") == 0 && i + 1 < argc)
+            inner = std::max(1, std::atoi(argv[++i]));
         else if (qstrcmp(argv[i], "--prints") == 0)
             prints = true;
         else
@@ -201,39 +213,68 @@ int main(int argc, char** argv)
     }
     SetHostProgramFolder(QStringLiteral(YF_BIN_DIR));
     const QByteArray demo = qgetenv("YF_TEMPLATE_DB");
-    std::vector<double> window, raw, demoRaw;
+    // The window run on a fresh copy (of the volume copy with --volume).
+    auto run = [&](std::vector<Sent>& sent, size_t& runFrom) {
+        if (!volume.isEmpty())
+            qputenv("YF_TEMPLATE_DB", volume);
+        TestDatabase db;
+        qputenv("YF_TEMPLATE_DB", demo);
+        Prepare(db);
+        return WindowRun(db, sent, runFrom, prints);
+    };
+    // The raw replays of a run's statements: on the run's database and, with --volume, on the demo.
+    auto replay = [&](std::vector<Sent>& sent, size_t runFrom, double& raw, double& demoRaw) {
+        raw = RawReplay(sent, runFrom, volume);
+        demoRaw = volume.isEmpty() || raw < 0 ? 0 : RawReplay(sent, runFrom, QByteArray());
+        return raw >= 0 && demoRaw >= 0;
+    };
+    std::vector<double> window, raw, demoRaw, paired, pairedDemo;
     size_t statements = 0;
     try {
+        // A run and its replay before the figures: the first run of a process loads the window's styles and
+        // fonts and the data layer's type cache.
+        std::vector<Sent> last;
+        size_t lastFrom = 0;
+        double warmRaw = 0, warmDemo = 0;
+        if (run(last, lastFrom) < 0 || !replay(last, lastFrom, warmRaw, warmDemo))
+            return 1;
+        int pair = 0;
         for (int round = 0; round < rounds; ++round) {
-            std::vector<Sent> sent;
-            size_t runFrom = 0;
-            double ms = 0;
-            {
-                if (!volume.isEmpty())
-                    qputenv("YF_TEMPLATE_DB", volume);
-                TestDatabase db;
-                qputenv("YF_TEMPLATE_DB", demo);
-                Prepare(db);
-                ms = WindowRun(db, sent, runFrom, prints);
-            }
-            if (ms < 0)
-                return 1;
-            const double rawMs = RawReplay(sent, runFrom, volume);
-            if (rawMs < 0)
-                return 1;
-            window.push_back(ms);
-            raw.push_back(rawMs);
-            statements = sent.size() - runFrom;
-            if (!volume.isEmpty()) {
-                const double demoMs = RawReplay(sent, runFrom, QByteArray());
-                if (demoMs < 0)
+            std::vector<double> w, r, d;
+            for (int i = 0; i < inner; ++i, ++pair) {
+                // Every second pair replays first (the statements of the run before: each replay runs on a
+                // fresh copy in the same state), so a change of load falls on both sides alike.
+                const bool replayFirst = pair % 2 == 1;
+                double rawMs = 0, demoMs = 0;
+                if (replayFirst && !replay(last, lastFrom, rawMs, demoMs))
                     return 1;
-                demoRaw.push_back(demoMs);
-                std::printf("round %d: window %.1f ms, raw replay %.1f ms, on the demo %.1f ms (%zu statements)\n",
-                    round + 1, ms, rawMs, demoMs, statements);
-            } else {
-                std::printf("round %d: window %.1f ms, raw replay %.1f ms (%zu statements)\n", round + 1, ms, rawMs,
+                std::vector<Sent> sent;
+                size_t runFrom = 0;
+                const double ms = run(sent, runFrom);
+                if (ms < 0)
+                    return 1;
+                if (!replayFirst && !replay(sent, runFrom, rawMs, demoMs))
+                    return 1;
+                statements = sent.size() - runFrom;
+                last = std::move(sent);
+                lastFrom = runFrom;
+                w.push_back(ms);
+                r.push_back(rawMs);
+                d.push_back(demoMs);
+            }
+            window.push_back(Median(w));
+            raw.push_back(Median(r));
+            paired.push_back(window.back() / raw.back());
+            if (!volume.isEmpty()) {
+                demoRaw.push_back(Median(d));
+                pairedDemo.push_back(window.back() / demoRaw.back());
+                std::printf("round %d: window %.1f ms, raw replay %.1f ms, on the demo %.1f ms: %.2fx, %.2fx "
+                            "(medians of %d; %zu statements)\n",
+                    round + 1, window.back(), raw.back(), demoRaw.back(), paired.back(), pairedDemo.back(), inner,
                     statements);
+            } else {
+                std::printf("round %d: window %.1f ms, raw replay %.1f ms: %.2fx (medians of %d; %zu statements)\n",
+                    round + 1, window.back(), raw.back(), paired.back(), inner, statements);
             }
             std::fflush(stdout);
         }
@@ -241,17 +282,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    const Figures w = Summary(window), r = Summary(raw);
+    const Figures w = Summary(window), r = Summary(raw), p = Summary(paired);
     std::printf("dispense all, %d prescriptions%s, %s: %zu statements, %.1f round trips per prescription "
                 "(goal <= 8)\n",
         kPrescriptions, volume.isEmpty() ? "" : qPrintable(u" on "_s + QString::fromUtf8(volume)),
         prints ? "printed" : "not printed", statements, double(statements) / kPrescriptions);
-    std::printf("window %s, raw prepared replay %s, medians of %d: ratio %.2fx (goal <= 1.2x)\n", qPrintable(Shown(w)),
-        qPrintable(Shown(r)), rounds, w.median / r.median);
+    std::printf("window %s, raw prepared replay %s, medians of %d rounds of %d: ratio %.2fx, paired %.2fx (min %.2f, "
+                "max %.2f) (goal <= 1.2x)\n",
+        qPrintable(Shown(w)), qPrintable(Shown(r)), rounds, inner, w.median / r.median, p.median, p.min, p.max);
     if (!volume.isEmpty()) {
-        const Figures d = Summary(demoRaw);
-        std::printf("against the demo's raw prepared replay %s: ratio %.2fx (goal <= 3x)\n", qPrintable(Shown(d)),
-            w.median / d.median);
+        const Figures d = Summary(demoRaw), pd = Summary(pairedDemo);
+        std::printf("against the demo's raw prepared replay %s: ratio %.2fx, paired %.2fx (min %.2f, max %.2f) "
+                    "(goal <= 3x)\n",
+            qPrintable(Shown(d)), w.median / d.median, pd.median, pd.min, pd.max);
     }
     return 0;
 }

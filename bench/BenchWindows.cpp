@@ -2,8 +2,11 @@
 // (bench/volume/fill), side by side (goal: volume / demo <= 1.5 for every action):
 //   opened with the waiting list shown; the waiting list refreshed by charge date; the dispensed-today
 //   list; a patient looked up (list, account, lines).
-// Usage: yf_bench_windows [VOLUME_DB [rounds]], with PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB (the demo) set
-// as for the tests; VOLUME_DB defaults to yf_volume. Each database is copied once and the copy dropped.
+// Each round runs one session on each copy, in turn (which goes first alternates); a session warms up and
+// then opens the window `repeats` times, its figure the median. The paired ratio is volume / demo within a
+// round: on a loaded machine it is the steadier figure.
+// Usage: yf_bench_windows [VOLUME_DB [rounds [repeats]]], with PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB (the
+// demo) set as for the tests; VOLUME_DB defaults to yf_volume. Each database is copied once and the copy dropped.
 
 #include "Database.h"
 #include "HostContextData.h"
@@ -39,7 +42,7 @@ double Ms(Clock::time_point from)
 
 struct Figures
 {
-    std::vector<double> ms;
+    std::vector<double> ms; // or ratios
     int rows = 0; // listed by the action (the prescriptions list; the waiting list when opening)
     double Median() const
     {
@@ -55,11 +58,11 @@ constexpr int kActions = 4;
 const char* const kNames[kActions] = {"dispensing window opened with the waiting list shown",
     "refresh of the waiting list by charge date", "dispensed-today list", "patient look-up (list, account, lines)"};
 
-// The actions on one copy of `templateDb`, `rounds` times each; a new window for every round.
-bool Measure(const QString& templateDb, int rounds, Figures (&out)[kActions])
+// One session of the window on `db`: a connection and data module of its own, one round to warm the
+// caches, then `repeats` rounds; each action's figure is the median of those rounds (a new window for
+// every round). False when a list did not open.
+bool Session(const TestDatabase& db, const QString& label, int repeats, double (&ms)[kActions], int (&rows)[kActions])
 {
-    qputenv("YF_TEMPLATE_DB", templateDb.toUtf8());
-    TestDatabase db;
     QTemporaryDir folder;
     qputenv("YF_STANDIN_DIR", folder.path().toLocal8Bit());
     SetLogFolder(folder.filePath(u"Log"_s));
@@ -83,27 +86,27 @@ bool Measure(const QString& templateDb, int rounds, Figures (&out)[kActions])
     SetPromptService(&prompter);
 
     bool ok = true;
-    for (int round = 0; round <= rounds && ok; ++round) {
-        double ms[kActions] = {};
-        int rows[kActions] = {};
+    std::vector<double> taken[kActions];
+    for (int round = 0; round <= repeats && ok; ++round) {
+        double t[kActions] = {};
         auto from = Clock::now();
         auto* form = CreateForm<TfrmYF_MZCFFY>();
         form->show();
         QCoreApplication::processEvents();
-        ms[0] = Ms(from);
+        t[0] = Ms(from);
         rows[0] = form->qryDFCFDL->Active() ? form->qryDFCFDL->RecordCount() : 0;
 
         form->CheBYFY->setChecked(false);
         from = Clock::now();
         form->TBtRefreshClick();
-        ms[1] = Ms(from);
+        t[1] = Ms(from);
         ok = ok && form->QueryMZCF->Active();
         rows[1] = ok ? form->QueryMZCF->RecordCount() : 0;
 
         form->CheBYFY->setChecked(true);
         from = Clock::now();
         form->TBtRefreshClick();
-        ms[2] = Ms(from);
+        t[2] = Ms(from);
         ok = ok && form->QueryMZCF->Active() && !form->QueryMZCF->IsEmpty();
         rows[2] = ok ? form->QueryMZCF->RecordCount() : 0;
         form->CheBYFY->setChecked(false);
@@ -111,21 +114,23 @@ bool Measure(const QString& templateDb, int rounds, Figures (&out)[kActions])
         form->CurrentPatientId = u"50001"_s;
         from = Clock::now();
         form->LoadPatientPrescriptions(u"50001"_s, u"0"_s);
-        ms[3] = Ms(from);
+        t[3] = Ms(from);
         ok = ok && form->QueryMZCF->Active();
         rows[3] = ok ? form->QueryMZCF->RecordCount() : 0;
         delete form;
         if (round > 0) { // the first round warms the caches
-            for (int a = 0; a < kActions; ++a) {
-                out[a].ms.push_back(ms[a]);
-                out[a].rows = rows[a];
-            }
+            for (int a = 0; a < kActions; ++a)
+                taken[a].push_back(t[a]);
         }
     }
     if (!ok)
-        std::fprintf(stderr, "a list of the window did not open on %s\n", qPrintable(templateDb));
+        std::fprintf(stderr, "a list of the window did not open on %s\n", qPrintable(label));
     for (const auto& shown : prompter.Log())
-        std::fprintf(stderr, "  shown on %s: %s\n", qPrintable(templateDb), qPrintable(shown.request.text));
+        std::fprintf(stderr, "  shown on %s: %s\n", qPrintable(label), qPrintable(shown.request.text));
+    for (int a = 0; a < kActions && ok; ++a) {
+        std::sort(taken[a].begin(), taken[a].end());
+        ms[a] = taken[a][taken[a].size() / 2];
+    }
 
     SetPromptService(nullptr);
     HostContext = nullptr;
@@ -148,30 +153,64 @@ int main(int argc, char** argv)
     const QString demo = qEnvironmentVariable("YF_TEMPLATE_DB");
     const QString volume = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"yf_volume"_s;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     if (demo.isEmpty()) {
-        std::fprintf(stderr, "usage: %s [VOLUME_DB [rounds]] with YF_TEMPLATE_DB naming the demo database\n", argv[0]);
+        std::fprintf(
+            stderr, "usage: %s [VOLUME_DB [rounds [repeats]]] with YF_TEMPLATE_DB naming the demo database\n", argv[0]);
         return 2;
     }
     SetHostProgramFolder(QStringLiteral(YF_BIN_DIR));
-    Figures onDemo[kActions], onVolume[kActions];
+    Figures onDemo[kActions], onVolume[kActions], paired[kActions];
     try {
-        if (!Measure(demo, rounds, onDemo) || !Measure(volume, rounds, onVolume))
-            return 1;
+        // Both copies live through the whole run; their sessions alternate, demo first in even rounds and
+        // volume first in odd ones, so a change of the machine's load falls on both sides alike.
+        qputenv("YF_TEMPLATE_DB", volume.toUtf8());
+        TestDatabase volumeCopy;
+        qputenv("YF_TEMPLATE_DB", demo.toUtf8());
+        TestDatabase demoCopy;
+        for (int round = 0; round < rounds; ++round) {
+            double d[kActions] = {}, v[kActions] = {};
+            int dRows[kActions] = {}, vRows[kActions] = {};
+            const bool demoFirst = round % 2 == 0;
+            for (int side = 0; side < 2; ++side) {
+                const bool onDemoNow = (side == 0) == demoFirst;
+                const bool ok = onDemoNow ? Session(demoCopy, demo, repeats, d, dRows)
+                                          : Session(volumeCopy, volume, repeats, v, vRows);
+                if (!ok)
+                    return 1;
+            }
+            for (int a = 0; a < kActions; ++a) {
+                onDemo[a].ms.push_back(d[a]);
+                onDemo[a].rows = dRows[a];
+                onVolume[a].ms.push_back(v[a]);
+                onVolume[a].rows = vRows[a];
+                paired[a].ms.push_back(v[a] / d[a]);
+            }
+            std::printf("round %d (%s first):", round + 1, demoFirst ? "demo" : "volume");
+            for (int a = 0; a < kActions; ++a)
+                std::printf("  %.1f/%.1f", v[a], d[a]);
+            std::printf(" ms (volume/demo)\n");
+            std::fflush(stdout);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::printf("the dispensing window, %s against %s: median (min-max) of %d runs, ms\n", qPrintable(volume),
-        qPrintable(demo), rounds);
-    std::printf("%-54s %24s %24s %7s %6s %13s\n", "", "volume", "demo", "ratio", "goal", "rows vol/demo");
+    std::printf("the dispensing window, %s against %s: median (min-max) of %d rounds, each the median of %d "
+                "windows, ms\n",
+        qPrintable(volume), qPrintable(demo), rounds, repeats);
+    std::printf(
+        "%-54s %24s %24s %7s %20s %6s %13s\n", "", "volume", "demo", "ratio", "paired ratio", "goal", "rows vol/demo");
     for (int a = 0; a < kActions; ++a) {
         const Figures& v = onVolume[a];
         const Figures& d = onDemo[a];
-        char vt[64], dt[64];
+        const Figures& p = paired[a];
+        char vt[64], dt[64], pt[64];
         std::snprintf(vt, sizeof vt, "%.1f (%.1f-%.1f)", v.Median(), v.Min(), v.Max());
         std::snprintf(dt, sizeof dt, "%.1f (%.1f-%.1f)", d.Median(), d.Min(), d.Max());
-        std::printf(
-            "%-54s %24s %24s %7.2f %6s %6d/%-6d\n", kNames[a], vt, dt, v.Median() / d.Median(), "1.50", v.rows, d.rows);
+        std::snprintf(pt, sizeof pt, "%.2f (%.2f-%.2f)", p.Median(), p.Min(), p.Max());
+        std::printf("%-54s %24s %24s %7.2f %20s %6s %6d/%-6d\n", kNames[a], vt, dt, v.Median() / d.Median(), pt, "1.50",
+            v.rows, d.rows);
     }
     return 0;
 }
