@@ -112,9 +112,10 @@ void TfrmYK_ShowPDYP::RunSearch()
     const QString text = edSRM->text().trimmed();
     if (!text.isEmpty()) {
         // The column is one of three the program names; the text itself is a bound value.
-        sql += rbPYSM00->isChecked() ? u" and PYSM00 like :SRM"_sql
-            : rbWBSM00->isChecked()  ? u" and WBSM00 like :SRM"_sql
-                                     : u" and YPBM00 like :SRM"_sql;
+        // Codes are kept in capitals and typed in either case.
+        sql += rbPYSM00->isChecked() ? u" and upper(PYSM00) like upper(:SRM)"_sql
+            : rbWBSM00->isChecked()  ? u" and upper(WBSM00) like upper(:SRM)"_sql
+                                     : u" and upper(YPBM00) like upper(:SRM)"_sql;
     }
     if (!chkSFXSTY->isChecked()) {
         sql += u" and  TZRQ00 is null  and not exists(select 1 from YF_YPKCXX where YFBMBH = :YFBMBH and YPNM00 "

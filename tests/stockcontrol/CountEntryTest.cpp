@@ -416,7 +416,8 @@ protected:
     {
         CountEntry::SetUp();
         testDb->Exec(u"update BM_YD0000 set PYSM00 = case YPNM00 when 9501 then 'ABJP' when 9502 then 'ABYP'"
-                     " else 'BBP' end where YPNM00 in (9501, 9502, 9503)"_sql);
+                     " else 'BBP' end, TZRQ00 = null where YPNM00 in (9501, 9502, 9503);"
+                     "delete from BM_TYZD00 where ZDMC00 = '选择盘点药品默认查询方式'"_sql);
         saved = {LookupRowLimit, LookupDirectFlag, LookupFieldIndex};
         LookupFieldIndex = 2;
         LookupDirectFlag = false;
@@ -501,11 +502,12 @@ TEST_F(CountSearch, LocateMovesTheGridToTheChosenDrug)
     Open();
     Select(no);
     form->QueryPDMX->First();
-    WhenModal([this]() -> QWidget* { return form->SearchDialog(); }, [this] {
-        TfrmYK_ShowPDYP* d = form->SearchDialog();
-        d->edSRM->setText(u"aby"_s);
-        Key(d->edSRM, Qt::Key_Return, u"\r"_s);
-    });
+    WhenModal([this]() -> QWidget* { return form->SearchDialog(); },
+        [this] {
+            TfrmYK_ShowPDYP* d = form->SearchDialog();
+            d->edSRM->setText(u"aby"_s);
+            Key(d->edSRM, Qt::Key_Return, u"\r"_s);
+        });
     form->TBtnLocate->click();
     EXPECT_EQ(form->QueryPDMX->FieldByName(u"YPNM00"_s).AsString(), u"9502"_s);
     EXPECT_EQ(form->cxGrid_PDMX->Col(), form->cxGrid_PDMX->ColumnIndexOfField(u"PDJJSL"_s));
@@ -572,12 +574,13 @@ protected:
     // Opens the read dialog from the window and runs the steps in it while it is shown.
     void WithDialog(const std::function<void(TFrmYF_IRONPDMX*)>& steps)
     {
-        WhenModal([this]() -> QWidget* { return form->CabinetDialog(); }, [this, steps] {
-            TFrmYF_IRONPDMX* d = form->CabinetDialog();
-            steps(d);
-            if (d->isVisible())
-                d->SetModalResult(ModalResult::Cancel);
-        });
+        WhenModal([this]() -> QWidget* { return form->CabinetDialog(); },
+            [this, steps] {
+                TFrmYF_IRONPDMX* d = form->CabinetDialog();
+                steps(d);
+                if (d->isVisible())
+                    d->SetModalResult(ModalResult::Cancel);
+            });
         form->TBtn_DQALPD->click();
     }
     static void Check(TFrmYF_IRONPDMX* d, const QString& place)
@@ -628,10 +631,12 @@ TEST_F(CabinetRead, TheDemoCabinetsFillBoxesAndBlistersAndNameWhatNoLineTakes)
     // The outpatient pharmacy's cabinets in the demo; a sheet of amoxicillin and the granules.
     CurDeptNo = 401;
     const QString no = u"957080"_s;
-    testDb->Exec(u"insert into YF_YPPD00 (YPPDPC, YFBMBH, JBRBH0, LBBH00, YLBH00, JXBH00, PDLB00, PDRQ00, PDSJ00, PDFS00,"
-                 " PDRS00, PDZT00, SFQR00, SFTZYW, SFQCJZ) values (:N, 401, 1001, '0', '0', '0', '0',"
-                 " to_char(now(), 'YYYYMMDD'), '08:00:00', '1', 1, '1', 'N', 'N', '0');"
-                 "insert into YF_YPPDMX_TEMP (LSH000, YPPDPC, PDZDH0, YFBMBH, YPNM00, YPBM00, YPMC00, YPGG00, PDDW00,"
+    testDb->Exec(
+        u"insert into YF_YPPD00 (YPPDPC, YFBMBH, JBRBH0, LBBH00, YLBH00, JXBH00, PDLB00, PDRQ00, PDSJ00, PDFS00,"
+        " PDRS00, PDZT00, SFQR00, SFTZYW, SFQCJZ) values (:N, 401, 1001, '0', '0', '0', '0',"
+        " to_char(now(), 'YYYYMMDD'), '08:00:00', '1', 1, '1', 'N', 'N', '0')"_sql,
+        {{u"N"_s, no}});
+    testDb->Exec(u"insert into YF_YPPDMX_TEMP (LSH000, YPPDPC, PDZDH0, YFBMBH, YPNM00, YPBM00, YPMC00, YPGG00, PDDW00,"
                  " ZHL000, JLPDDW, JLZHL0, PDDJ00, GJJ000) select nextval('SQ_YF_YPPDMX_TEMP_LSH000'), :N, 1, 401,"
                  " YPNM00, YPBM00, YPMC00, YPGG00, KCDW00, K2J000, ZJJLDW, ZJJL2J, LSJ000, GJJ000 from BM_YD0000"
                  " where YPNM00 in (1001, 1101) order by YPNM00"_sql,
@@ -699,7 +704,7 @@ TEST_F(CabinetRead, NothingMarkedNoAndARefusalLeaveNoStamp)
                 d->TBtnYQR->click();
                 testDb->Exec(u"update YF_YPPD00 set PDZT00 = '1' where YPPDPC = :N"_sql, {{u"N"_s, no}});
             },
-            {PromptButton::Yes, PromptButton::Ok}, u"盘点单957090不在录入状态,不能读取艾隆盘点信息"_s},
+            {PromptButton::Yes, PromptButton::Ok}, u"盘点单957090不在录入状态,不能读取艾隆盘点信息!"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
