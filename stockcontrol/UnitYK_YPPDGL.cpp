@@ -4,7 +4,10 @@
 #include "Database.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
+#include "UnitYF_IRONPDMX.h"
+#include "UnitYK_ShowPDYP.h"
 #include "UnitYK_YPPDSC.h"
+#include "uCountEntry.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
@@ -23,10 +26,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -58,75 +64,208 @@ QString OperationName(const QString& caption)
 // Columns the list shows only for confirmed sheets.
 const QStringList kConfirmedColumns {u"QRRXM0"_s, u"QRRQSJ"_s, u"ZMLSJE"_s, u"SJLSJE"_s, u"YKLSJE"_s, u"ZMGJJE"_s,
     u"SJGJJE"_s, u"YKGJJE"_s, u"ZDHBSJ"_s};
-// Book figures of the line grid.
-const QStringList kBookColumns {u"ZMSL00"_s, u"YKZSL0"_s, u"ZMGJJE"_s, u"ZMLSJE"_s};
+// Band and place of each column of the line grid.
+struct TCountLineColumn
+{
+    QString name, field, caption;
+    int width, band, position;
+};
+const TCountLineColumn kLineColumns[] = {{u"cxGrid_PDMXCZFLMC"_s, u"CZFLMC"_s, u"分类"_s, 60, 0, 0},
+    {u"cxGrid_PDMXYPBM00"_s, u"YPBM00"_s, u"编码"_s, 70, 0, 1},
+    {u"cxGrid_PDMXYPMC00"_s, u"YPMC00"_s, u"名称"_s, 140, 0, 2},
+    {u"cxGrid_PDMXYPGG00"_s, u"YPGG00"_s, u"规格"_s, 90, 0, 3},
+    {u"cxGrid_PDMXSCCJZW"_s, u"SCCJZW"_s, u"生产厂家"_s, 120, 0, 4},
+    {u"cxGrid_PDMXFCSLXX"_s, u"FCSLXX"_s, u"消耗量"_s, 80, 0, 5},
+    {u"cxGrid_PDMXPDSLKC"_s, u"PDSLKC"_s, u"数量"_s, 60, 2, 0},
+    {u"cxGrid_PDMXPDSLKCDW"_s, u"JLPDDW"_s, u"单位"_s, 40, 2, 1},
+    {u"cxGrid_PDMXZMSL00"_s, u"ZMSL00"_s, u"账面数量"_s, 80, 2, 2},
+    {u"cxGrid_PDMXSJSLKC"_s, u"SJSLKC"_s, u"实点数量"_s, 80, 2, 3},
+    {u"cxGrid_PDMXYKZSL0"_s, u"YKZSL0"_s, u"盈亏总量"_s, 80, 2, 4},
+    {u"cxGrid_PDMXPDJJSL"_s, u"PDJJSL"_s, u"计价数量"_s, 60, 2, 5},
+    {u"cxGrid_PDMXPDDW00"_s, u"PDDW00"_s, u"单位"_s, 40, 2, 6},
+    {u"cxGrid_PDMXPDYSSL"_s, u"PDYSSL"_s, u"余数"_s, 60, 2, 7},
+    {u"cxGrid_PDMXJLPDDW"_s, u"JLPDDW"_s, u"单位"_s, 40, 2, 8},
+    {u"cxGrid_PDMXGJJ000"_s, u"GJJ000"_s, u"购进价"_s, 70, 2, 9},
+    {u"cxGrid_PDMXPDDJ00"_s, u"PDDJ00"_s, u"零售价"_s, 70, 2, 10},
+    {u"cxGrid_PDMXXDWZMS"_s, u"XDWZMS"_s, u"账面数量"_s, 70, 3, 0},
+    {u"cxGrid_PDMXXDWSL0"_s, u"XDWSL0"_s, u"实点数量"_s, 70, 3, 1},
+    {u"cxGrid_PDMXXDWYKS"_s, u"XDWYKS"_s, u"盈亏数量"_s, 70, 3, 2},
+    {u"cxGrid_PDMXXDW000"_s, u"XDW000"_s, u"单位"_s, 40, 3, 3},
+    {u"cxGrid_PDMXXDWGJJ"_s, u"XDWGJJ"_s, u"购进价"_s, 70, 3, 4},
+    {u"cxGrid_PDMXXDWLSJ"_s, u"XDWLSJ"_s, u"零售价"_s, 70, 3, 5},
+    {u"cxGrid_PDMXZMGJJE"_s, u"ZMGJJE"_s, u"购进金额"_s, 80, 5, 0},
+    {u"cxGrid_PDMXZMLSJE"_s, u"ZMLSJE"_s, u"零售金额"_s, 80, 5, 1},
+    {u"cxGrid_PDMXSJGJJE"_s, u"SJGJJE"_s, u"购进金额"_s, 80, 6, 0},
+    {u"cxGrid_PDMXSJLSJE"_s, u"SJLSJE"_s, u"零售金额"_s, 80, 6, 1},
+    {u"cxGrid_PDMXC_YKGJJE"_s, u"C_YKGJJE"_s, u"购进金额"_s, 80, 7, 0},
+    {u"cxGrid_PDMXC_YKLSJE"_s, u"C_YKLSJE"_s, u"零售金额"_s, 80, 7, 1},
+    {u"cxGrid_PDMXPYSM00"_s, u"PYSM00"_s, u"拼音码"_s, 70, 8, 0},
+    {u"cxGrid_PDMXWBSM00"_s, u"WBSM00"_s, u"五笔码"_s, 70, 8, 1},
+    {u"cxGrid_PDMXSCPH00"_s, u"SCPH00"_s, u"批号"_s, 80, 8, 2},
+    {u"cxGrid_PDMXYPRKPC"_s, u"YPRKPC"_s, u"批次"_s, 60, 8, 3},
+    {u"cxGrid_PDMXCFWZMC"_s, u"CFWZMC"_s, u"货柜号"_s, 70, 8, 4},
+    {u"cxGrid_PDMXPDLRSX"_s, u"PDLRSX"_s, u"顺序号"_s, 50, 8, 5},
+    {u"cxGrid_PDMXGHDWMC"_s, u"GHDWMC"_s, u"供货单位"_s, 150, 8, 6},
+    {u"cxGrid_PDMXPDXH00"_s, u"PDXH00"_s, u"盘点序号"_s, 60, 8, 7},
+    {u"cxGrid_PDMXYLMC00"_s, u"YLMC00"_s, u"药品药理"_s, 90, 8, 8}};
 
-// The line views. Quantities in dose units; a line counted nowhere has no counted text (SJSLKC null).
+// The line grid: Enter, in a cell editor or not, is the window's.
+class TCountLineGrid : public TcxGridDBBandedTableView
+{
+public:
+    explicit TCountLineGrid(QWidget* parent)
+        : TcxGridDBBandedTableView(parent, u"cxGrid_PDMX"_s)
+    { }
+    std::function<void()> OnEnter;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState && OnEnter) {
+            event->accept();
+            OnEnter();
+            return;
+        }
+        TcxGridDBBandedTableView::keyPressEvent(event);
+    }
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        TcxGridDBBandedTableView::closeEditor(editor, hint);
+        if (hint == QAbstractItemDelegate::SubmitModelCache && OnEnter)
+            OnEnter();
+    }
+};
+
+// Every view gives the same fields: its rows (v) with quantities in dose units (SL counted, null when
+// counted nowhere; BOOK; DIFF), turned into texts, measure-unit figures and names here.
+const Sql kLineHead
+    = u"select v.LSH000,v.YPPDPC,v.PDZDH0,v.YPNM00,v.YPBM00,v.YPMC00,v.YPGG00,v.PDDW00,v.JLPDDW,v.ZHL000,v.JLZHL0,"
+      " d.K2J000,d.K2ZJJL,v.CFWZMC,v.SCPH00,v.YPRKPC,v.PDDJ00,v.GJJ000,d.PYSM00,d.WBSM00,v.PDLRSX,v.PDXH00,"
+      " v.PDSLKC,v.PDJJSL,v.PDYSSL,"
+      " case when v.SL is null then null else nvl(substr(SF_YF_GETYPKCZLXX(v.SL,2,d.K2J000,d.ZJJL2J,d.KCDW00,"
+      "d.ZJJLDW,d.JLDW00),1,50),'0') end SJSLKC,"
+      " v.SL/nullif(d.K2J000,0) KCSL00,"
+      " substr(SF_YF_GETYPKCZLXX(v.BOOK,2,d.K2J000,d.ZJJL2J,d.KCDW00,d.ZJJLDW,d.JLDW00),1,50) ZMSL00,"
+      " case when v.DIFF is null then null else substr(SF_YF_GETYPKCZLXX(v.DIFF,2,d.K2J000,d.ZJJL2J,d.KCDW00,"
+      "d.ZJJLDW,d.JLDW00),1,50) end YKZSL0,"
+      " v.SJGJJE,v.SJLSJE,v.ZMGJJE,v.ZMLSJE,v.SJGJJE-v.ZMGJJE C_YKGJJE,v.SJLSJE-v.ZMLSJE C_YKLSJE,"
+      " round(v.BOOK/nullif(d.ZJJL2J,0),3) XDWZMS,round(v.SL/nullif(d.ZJJL2J,0),3) XDWSL0,"
+      " round(v.DIFF/nullif(d.ZJJL2J,0),3) XDWYKS,d.ZJJLDW XDW000,round(v.GJJ000/nullif(d.K2ZJJL,0),4) XDWGJJ,"
+      " round(v.PDDJ00/nullif(d.K2ZJJL,0),4) XDWLSJ,"
+      " case when v.FCSL is null then '0' else nvl(substr(SF_YF_GETYPKCZLXX(v.FCSL,2,d.K2J000,d.ZJJL2J,d.KCDW00,"
+      "d.ZJJLDW,d.JLDW00),1,50),'0') end FCSLXX,"
+      " case d.YPCZFL when '3' then '包药机药品' when '2' then '全成分颗粒' when '1' then '中草药颗粒'"
+      " else case d.LBBH00 when '0' then '西药' when '1' then '中成药' when '2' then '普通中草药' end end CZFLMC,"
+      " coalesce(v.SCCJZW,(select c.SCCJZW from BM_YPSCCJ c where c.SCCJBH=d.SCCJBH)) SCCJZW,"
+      " (select g.GHDWMC from BM_YPGHDW g where g.GHDWNM=coalesce(v.GHDWNM,d.GHDWNM)) GHDWMC,"
+      " (select y.YLMC00 from BM_YPYL00 y where y.YLBH00=d.YLBH00) YLMC00"
+      " from ("_sql;
+const Sql kLineTail = u") v join BM_YD0000 d on d.YPNM00=v.YPNM00 order by v.ORD"_sql;
+
+// E: one sub-sheet. The entry fields start empty.
 const Sql kOneSubSheet
     = u"select t.LSH000,t.YPPDPC,coalesce(t.PDZDH0,1) PDZDH0,t.YPNM00,t.YPBM00,t.YPMC00,t.YPGG00,t.PDDW00,t.JLPDDW,"
-      " t.ZHL000,t.JLZHL0,t.CFWZMC,t.SCPH00,t.YPRKPC,t.PDDJ00,t.GJJ000,t.PDLRSX,t.LSLRSL PDJJSL,"
-      " cast(null as numeric) PDYSSL,"
-      " case when c.SL is null then null else nvl(substr(SF_YF_GETYPKCZLXX(c.SL,2,d.K2J000,d.ZJJL2J,d.KCDW00,"
-      "d.ZJJLDW,d.JLDW00),1,50),'0') end SJSLKC,"
-      " case when c.SL is null then null else c.SL/nullif(d.K2J000,0) end KCSL00,"
-      " substr(SF_YF_GETYPKCZLXX(t.ZMJLSL,2,d.K2J000,d.ZJJL2J,d.KCDW00,d.ZJJLDW,d.JLDW00),1,50) ZMSL00,"
-      " substr(SF_YF_GETYPKCZLXX(coalesce(t.YKSL00,c.SL-t.ZMJLSL),2,d.K2J000,d.ZJJL2J,d.KCDW00,d.ZJJLDW,d.JLDW00),1,50)"
-      " YKZSL0,"
+      " t.ZHL000,t.JLZHL0,t.CFWZMC,t.SCPH00,t.YPRKPC,t.PDDJ00,t.GJJ000,t.PDLRSX,t.PDXH00,"
+      " cast(null as numeric) PDSLKC,cast(null as numeric) PDJJSL,cast(null as numeric) PDYSSL,"
+      " c.SL,t.ZMJLSL BOOK,coalesce(t.YKSL00,c.SL-t.ZMJLSL) DIFF,"
+      " round(c.SL*t.GJJ000/nullif(t.ZHL000,0),2) SJGJJE,round(c.SL*t.PDDJ00/nullif(t.ZHL000,0),2) SJLSJE,"
       " round(t.ZMJLSL*t.GJJ000/nullif(t.ZHL000,0),2) ZMGJJE,round(t.ZMJLSL*t.PDDJ00/nullif(t.ZHL000,0),2) ZMLSJE,"
-      " round(c.SL*t.GJJ000/nullif(t.ZHL000,0),2) SJGJJE,round(c.SL*t.PDDJ00/nullif(t.ZHL000,0),2) SJLSJE"
-      " from YF_YPPDMX_TEMP t join BM_YD0000 d on d.YPNM00=t.YPNM00"
+      " cast(null as numeric) FCSL,cast(null as varchar) SCCJZW,cast(null as numeric) GHDWNM,"
+      " row_number() over (order by t.LSH000) ORD"
+      " from YF_YPPDMX_TEMP t"
       " cross join lateral (select case when t.SJSL00 is null and t.JLSJSL is null then null"
       " else coalesce(t.SJSL00,0)*coalesce(t.ZHL000,0)+coalesce(t.JLSJSL,0)*coalesce(nullif(t.JLZHL0,0),1) end SL) c"
-      " where t.YPPDPC=:YPPDPC and coalesce(t.PDZDH0,1)=:PDZDH0 and (t.YFBMBH is null or t.YFBMBH=:YFBMBH)"
-      " order by t.LSH000"_sql;
+      " where t.YPPDPC=:YPPDPC and coalesce(t.PDZDH0,1)=:PDZDH0 and (t.YFBMBH is null or t.YFBMBH=:YFBMBH)"_sql;
+// T: every sub-sheet summed per line; the book quantity counts once, as each sub-sheet carries it.
 const Sql kAllSubSheets
     = u"select 0 LSH000,s.YPPDPC,1 PDZDH0,s.YPNM00,max(s.YPBM00) YPBM00,max(s.YPMC00) YPMC00,max(s.YPGG00) YPGG00,"
       " s.PDDW00,max(s.JLPDDW) JLPDDW,s.ZHL000,max(s.JLZHL0) JLZHL0,s.CFWZMC,s.SCPH00,s.YPRKPC,s.PDDJ00,s.GJJ000,"
-      " 0 PDLRSX,cast(null as numeric) PDJJSL,cast(null as numeric) PDYSSL,"
-      " case when max(s.SL) is null then null else nvl(substr(SF_YF_GETYPKCZLXX(sum(s.SL),2,max(d.K2J000),"
-      "max(d.ZJJL2J),max(d.KCDW00),max(d.ZJJLDW),max(d.JLDW00)),1,50),'0') end SJSLKC,"
-      " case when max(s.SL) is null then null else sum(s.SL)/nullif(max(d.K2J000),0) end KCSL00,"
-      " substr(SF_YF_GETYPKCZLXX(max(s.ZMJLSL),2,max(d.K2J000),max(d.ZJJL2J),max(d.KCDW00),max(d.ZJJLDW),"
-      "max(d.JLDW00)),1,50) ZMSL00,"
-      " substr(SF_YF_GETYPKCZLXX(sum(s.YKSL00),2,max(d.K2J000),max(d.ZJJL2J),max(d.KCDW00),max(d.ZJJLDW),"
-      "max(d.JLDW00)),1,50) YKZSL0,"
-      " round(sum(s.ZMJLSL)*s.GJJ000/nullif(s.ZHL000,0),2) ZMGJJE,round(sum(s.ZMJLSL)*s.PDDJ00/nullif(s.ZHL000,0),2)"
-      " ZMLSJE,round(sum(s.SL)*s.GJJ000/nullif(s.ZHL000,0),2) SJGJJE,round(sum(s.SL)*s.PDDJ00/nullif(s.ZHL000,0),2)"
-      " SJLSJE"
+      " 0 PDLRSX,s.PDXH00,cast(null as numeric) PDSLKC,cast(null as numeric) PDJJSL,cast(null as numeric) PDYSSL,"
+      " sum(s.SL) SL,s.ZMJLSL BOOK,sum(s.YKSL00) DIFF,"
+      " round(sum(s.SL)*s.GJJ000/nullif(s.ZHL000,0),2) SJGJJE,round(sum(s.SL)*s.PDDJ00/nullif(s.ZHL000,0),2) SJLSJE,"
+      " round(s.ZMJLSL*s.GJJ000/nullif(s.ZHL000,0),2) ZMGJJE,round(s.ZMJLSL*s.PDDJ00/nullif(s.ZHL000,0),2) ZMLSJE,"
+      " cast(null as numeric) FCSL,cast(null as varchar) SCCJZW,cast(null as numeric) GHDWNM,"
+      " row_number() over (order by s.CFWZMC,max(d.YLBH00),max(s.YPBM00)) ORD"
       " from (select t.*,case when t.SJSL00 is null and t.JLSJSL is null then null"
       " else coalesce(t.SJSL00,0)*coalesce(t.ZHL000,0)+coalesce(t.JLSJSL,0)*coalesce(nullif(t.JLZHL0,0),1) end SL"
       " from YF_YPPDMX_TEMP t where t.YPPDPC=:YPPDPC and (t.YFBMBH is null or t.YFBMBH=:YFBMBH)) s"
       " join BM_YD0000 d on d.YPNM00=s.YPNM00"
-      " group by s.YPPDPC,s.CFWZMC,s.YPNM00,s.PDDW00,s.ZHL000,s.PDDJ00,s.GJJ000,s.SCPH00,s.YPRKPC,s.PDXH00,"
-      " d.YLBH00,s.YPBM00"
-      " order by s.CFWZMC,d.YLBH00,s.YPBM00"_sql;
+      " group by s.YPPDPC,s.CFWZMC,s.YPNM00,s.PDDW00,s.ZHL000,s.PDDJ00,s.GJJ000,s.ZMJLSL,s.LSLRSL,s.SCPH00,s.YPRKPC,"
+      " s.PDXH00"_sql;
+// F: the merged lines.
 const Sql kFinalLines
     = u"select m.PDMXID LSH000,m.YPPDPC,1 PDZDH0,m.YPNM00,m.YPBM00,m.YPMC00,m.YPGG00,m.PDDW00,m.JLPDDW,m.ZHL000,"
-      " m.JLZHL0,nvl(k.QWM000,' ') CFWZMC,m.SCPH00,m.YPRKPC,m.PDDJ00,m.GJJ000,0 PDLRSX,"
+      " m.JLZHL0,nvl(k.QWM000,' ') CFWZMC,m.SCPH00,m.YPRKPC,m.PDDJ00,m.GJJ000,0 PDLRSX,k.PDXH00,"
+      " round(c.SL/coalesce(nullif(m.JLZHL0,0),1),3) PDSLKC,"
       " round(coalesce(m.SJSL00,0)*m.ZHL000/nullif(d.K2J000,0),3) PDJJSL,coalesce(m.JLSJSL,0) PDYSSL,"
-      " nvl(substr(SF_YF_GETYPKCZLXX(c.SL,2,d.K2J000,d.ZJJL2J,d.KCDW00,d.ZJJLDW,d.JLDW00),1,50),'0') SJSLKC,"
-      " c.SL/nullif(d.K2J000,0) KCSL00,"
-      " substr(SF_YF_GETYPKCZLXX(m.ZMJLSL,2,d.K2J000,d.ZJJL2J,d.KCDW00,d.ZJJLDW,d.JLDW00),1,50) ZMSL00,"
-      " substr(SF_YF_GETYPKCZLXX(m.YKSL00,2,d.K2J000,d.ZJJL2J,d.KCDW00,d.ZJJLDW,d.JLDW00),1,50) YKZSL0,"
-      " m.ZMGJJE,m.ZMLSJE,m.SJGJJE,m.SJLSJE"
+      " c.SL,m.ZMJLSL BOOK,m.YKSL00 DIFF,"
+      " coalesce(m.SJGJJE,round(c.SL*m.GJJ000/nullif(m.ZHL000,0),2)) SJGJJE,"
+      " coalesce(m.SJLSJE,round(c.SL*m.PDDJ00/nullif(m.ZHL000,0),2)) SJLSJE,"
+      " coalesce(m.ZMGJJE,round(m.ZMJLSL*m.GJJ000/nullif(m.ZHL000,0),2)) ZMGJJE,"
+      " coalesce(m.ZMLSJE,round(m.ZMJLSL*m.PDDJ00/nullif(m.ZHL000,0),2)) ZMLSJE,"
+      " cast(null as numeric) FCSL,cast(null as varchar) SCCJZW,cast(null as numeric) GHDWNM,"
+      " m.ZMSL00 RZMSL,m.SJSL00 RSJSL,m.JLSJSL RJLSL,"
+      " row_number() over (order by k.PDXH00,m.YPBM00) ORD"
       " from YF_YPPDMX m join YF_YPPD00 p on p.YPPDPC=m.YPPDPC join BM_YD0000 d on d.YPNM00=m.YPNM00"
       " left join YF_YPKCXX k on k.YFBMBH=p.YFBMBH and k.YPNM00=m.YPNM00"
       " cross join lateral (select coalesce(m.SJSL00,0)*coalesce(m.ZHL000,0)"
       "+coalesce(m.JLSJSL,0)*coalesce(nullif(m.JLZHL0,0),1) SL) c"
-      " where m.YPPDPC=:YPPDPC order by m.PDXH00,m.YPBM00"_sql;
+      " where m.YPPDPC=:YPPDPC"_sql;
+// G: the merged lines summed per drug, prices and batch number, without the lines that are all 0.
+const Sql kFinalByBatchHead
+    = u"select 0 LSH000,f.YPPDPC,1 PDZDH0,f.YPNM00,max(f.YPBM00) YPBM00,max(f.YPMC00) YPMC00,max(f.YPGG00) YPGG00,"
+      " f.PDDW00,max(f.JLPDDW) JLPDDW,f.ZHL000,max(f.JLZHL0) JLZHL0,max(f.CFWZMC) CFWZMC,f.SCPH00,0 YPRKPC,f.PDDJ00,"
+      " f.GJJ000,0 PDLRSX,max(f.PDXH00) PDXH00,sum(f.PDSLKC) PDSLKC,sum(f.PDJJSL) PDJJSL,sum(f.PDYSSL) PDYSSL,"
+      " sum(f.SL) SL,sum(f.BOOK) BOOK,sum(f.DIFF) DIFF,sum(f.SJGJJE) SJGJJE,sum(f.SJLSJE) SJLSJE,"
+      " sum(f.ZMGJJE) ZMGJJE,sum(f.ZMLSJE) ZMLSJE,cast(null as numeric) FCSL,cast(null as varchar) SCCJZW,"
+      " cast(null as numeric) GHDWNM,row_number() over (order by max(f.YPBM00)) ORD from ("_sql;
+const Sql kFinalByBatchTail
+    = u") f where not (coalesce(f.BOOK,0)=0 and coalesce(f.RZMSL,0)=0 and coalesce(f.RSJSL,0)=0"
+      " and coalesce(f.RJLSL,0)=0) group by f.YPPDPC,f.YPNM00,f.PDDW00,f.ZHL000,f.PDDJ00,f.GJJ000,f.SCPH00"_sql;
+// S: the stock taken at the merge, with the consumption booked since (XHL "1").
 const Sql kSnapshot
     = u"select 0 LSH000,s.YPPDPC,1 PDZDH0,s.YPNM00,d.YPBM00,d.YPMC00,d.YPGG00,d.KCDW00 PDDW00,d.ZJJLDW JLPDDW,"
       " d.K2J000 ZHL000,d.ZJJL2J JLZHL0,' ' CFWZMC,s.SCPH00,s.YKRKPC YPRKPC,s.LSDJ00 PDDJ00,s.GJDJ00 GJJ000,"
-      " 0 PDLRSX,floor(c.SL/nullif(d.K2J000,0)) PDJJSL,"
+      " 0 PDLRSX,k.PDXH00,round(c.SL/coalesce(nullif(d.ZJJL2J,0),1),2) PDSLKC,floor(c.SL/nullif(d.K2J000,0)) PDJJSL,"
       " round(mod(c.SL,nullif(d.K2J000,0))/coalesce(nullif(d.ZJJL2J,0),1),2) PDYSSL,"
-      " nvl(substr(SF_YF_GETYPKCZLXX(c.SL,2,d.K2J000,d.ZJJL2J,d.KCDW00,d.ZJJLDW,d.JLDW00),1,50),'0') SJSLKC,"
-      " c.SL/nullif(d.K2J000,0) KCSL00,"
-      " substr(SF_YF_GETYPKCZLXX(s.SJKCSL,2,d.K2J000,d.ZJJL2J,d.KCDW00,d.ZJJLDW,d.JLDW00),1,50) ZMSL00,"
-      " substr(SF_YF_GETYPKCZLXX(s.YKSL00,2,d.K2J000,d.ZJJL2J,d.KCDW00,d.ZJJLDW,d.JLDW00),1,50) YKZSL0,"
-      " s.ZMGJJE,s.ZMLSJE,s.SJGJJE,s.SJLSJE"
-      " from YF_PDKCMX s join BM_YD0000 d on d.YPNM00=s.YPNM00"
+      " c.SL,s.SJKCSL BOOK,s.YKSL00 DIFF,"
+      " coalesce(s.SJGJJE,round(c.SL*s.GJDJ00/nullif(d.K2J000,0),2)) SJGJJE,"
+      " coalesce(s.SJLSJE,round(c.SL*s.LSDJ00/nullif(d.K2J000,0),2)) SJLSJE,"
+      " coalesce(s.ZMGJJE,round(s.SJKCSL*s.GJDJ00/nullif(d.K2J000,0),2)) ZMGJJE,"
+      " coalesce(s.ZMLSJE,round(s.SJKCSL*s.LSDJ00/nullif(d.K2J000,0),2)) ZMLSJE,"
+      " case when :XHL='1' then coalesce((select sum(x.FCJLSL) from VW_YF_YPPDXHL x where x.yfbmbh=s.YFBMBH"
+      " and x.YPNM00=s.YPNM00 and x.JZRQ00>=p.ZDHBRQ and x.JZRQ00||x.JZSJ00>=p.ZDHBRQ||p.ZDHBSJ),0) end FCSL,"
+      " r.SCCJZW,(select h.GHDWNM from YK_YPRKD0 h where h.RKDH00=r.RKDH00) GHDWNM,"
+      " row_number() over (order by d.YPBM00,s.YKRKPC) ORD"
+      " from YF_PDKCMX s join YF_YPPD00 p on p.YPPDPC=s.YPPDPC join BM_YD0000 d on d.YPNM00=s.YPNM00"
+      " left join YK_YPRKMX r on r.YPRKPC=s.YKRKPC"
+      " left join YF_YPKCXX k on k.YFBMBH=s.YFBMBH and k.YPNM00=s.YPNM00"
       " cross join lateral (select coalesce(s.SJKCSL,0)+coalesce(s.YKSL00,0) SL) c"
-      " where s.YPPDPC=:YPPDPC order by d.YPBM00,s.YKRKPC"_sql;
+      " where s.YPPDPC=:YPPDPC"_sql;
+
+// Moves a column to a place in a band; the band's other columns close up behind it.
+void MoveToBand(TDataGrid* grid, TGridColumn* column, int band, int position)
+{
+    QList<TGridColumn*> old, target;
+    for (TGridColumn* c : grid->Columns()) {
+        if (c == column)
+            continue;
+        if (c->BandIndex == column->BandIndex)
+            old << c;
+        if (c->BandIndex == band)
+            target << c;
+    }
+    auto byPlace = [](const TGridColumn* a, const TGridColumn* b) { return a->ColIndex < b->ColIndex; };
+    std::stable_sort(old.begin(), old.end(), byPlace);
+    for (int i = 0; i < old.size(); ++i)
+        old[i]->ColIndex = i;
+    std::stable_sort(target.begin(), target.end(), byPlace);
+    target.insert(std::clamp(position, 0, int(target.size())), column);
+    column->BandIndex = band;
+    for (int i = 0; i < target.size(); ++i)
+        target[i]->ColIndex = i;
+    grid->ColumnsChanged();
+}
 
 } // namespace
 
@@ -172,19 +311,47 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
 
     QueryPDMX = new Query({}, nullptr, this);
     QueryPDMX->setObjectName(u"QueryPDMX"_s);
-    cxGrid_PDMX = new TcxGridDBBandedTableView(pnlBaseFormContainer, u"cxGrid_PDMX"_s);
+    auto* lineGrid = new TCountLineGrid(pnlBaseFormContainer);
+    cxGrid_PDMX = lineGrid;
     cxGrid_PDMX->SetDataSet(QueryPDMX);
     cxGrid_PDMX->SetShowRowNumbers(true);
-    const std::tuple<QString, QString, int> lineColumns[]
-        = {{u"YPBM00"_s, u"编码"_s, 70}, {u"YPMC00"_s, u"名称"_s, 140}, {u"YPGG00"_s, u"规格"_s, 90},
-            {u"SCPH00"_s, u"批号"_s, 80}, {u"ZMSL00"_s, u"账面数量"_s, 80}, {u"SJSLKC"_s, u"实点数量"_s, 80},
-            {u"YKZSL0"_s, u"盈亏总量"_s, 80}, {u"PDJJSL"_s, u"计价数量"_s, 60}, {u"PDDW00"_s, u"单位"_s, 40},
-            {u"PDYSSL"_s, u"余数"_s, 60}, {u"JLPDDW"_s, u"单位"_s, 40}, {u"GJJ000"_s, u"购进价"_s, 70},
-            {u"PDDJ00"_s, u"零售价"_s, 70}, {u"ZMGJJE"_s, u"账面购进金额"_s, 80}, {u"ZMLSJE"_s, u"账面零售金额"_s, 80},
-            {u"SJGJJE"_s, u"实点购进金额"_s, 80}, {u"SJLSJE"_s, u"实点零售金额"_s, 80}, {u"CFWZMC"_s, u"货柜号"_s, 70},
-            {u"YPRKPC"_s, u"批次"_s, 60}};
-    for (const auto& [field, caption, width] : lineColumns)
-        cxGrid_PDMX->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
+    cxGrid_PDMX->SetFooterVisible(true);
+    cxGrid_PDMX->EnterMovesToNextColumn = false;
+    for (const QString& caption : {QString(), QString(), u"盘点数量大单位"_s, u"盘点数量小单位"_s, u"单价"_s,
+             u"账面金额"_s, u"实点金额"_s, u"盈亏"_s, QString()})
+        cxGrid_PDMX->AddBand(caption);
+    for (const TCountLineColumn& c : kLineColumns) {
+        TGridColumn* column = cxGrid_PDMX->AddColumn(c.name, c.field, c.caption, c.width);
+        column->BandIndex = c.band;
+        column->ColIndex = c.position;
+        column->ReadOnly = true;
+    }
+    cxGrid_PDMX->ColumnsChanged();
+    for (const char16_t* field : {u"PDSLKC", u"PDJJSL", u"PDYSSL"})
+        LineColumn(QString::fromUtf16(field))->ReadOnly = false;
+    LineColumn(u"PDSLKC"_s)->SetVisible(false);
+    cxGrid_PDMX->findChild<TGridColumn*>(u"cxGrid_PDMXPDSLKCDW"_s)->SetVisible(false);
+    for (const char16_t* field : {u"ZMGJJE", u"ZMLSJE", u"SJGJJE", u"SJLSJE", u"C_YKGJJE", u"C_YKLSJE"}) {
+        TGridColumn* column = LineColumn(QString::fromUtf16(field));
+        column->FooterKind = TFooterKind::Sum;
+        column->FooterFormat = u"0.00"_s;
+    }
+    LineColumn(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
+    cxGrid_PDMX->OnGetCellColors = [this](int record, TGridColumn* column, QColor& background, QColor& text) {
+        const QString field = column->FieldName();
+        if (field == u"PDSLKC" || field == u"PDJJSL" || field == u"PDYSSL") {
+            background = cxGrid_PDMX->Editable() ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0);
+            return;
+        }
+        if (field != u"YKZSL0")
+            return;
+        const QString value = QueryPDMX->AsStringAt(record, QueryPDMX->FieldIndex(field)).trimmed();
+        if (value.startsWith(u'-'))
+            text = QColor(Qt::red);
+        else if (!value.isEmpty() && !value.startsWith(u'0'))
+            text = QColor(Qt::blue);
+    };
+    lineGrid->OnEnter = [this] { RunGuarded([this] { CountGridEnter(); }); };
 
     auto* strip = new QWidget(pnlBaseFormContainer);
     TBtnRefresh = Button(strip, u"TBtnRefresh"_s, u"查询(&R)"_s);
@@ -241,6 +408,7 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
 
     cxTVYPPDD->OnClick = [this](TTreeNode* node) { cxTVYPPDDClick(node); };
     connect(TBtnRefresh, &QPushButton::clicked, this, Guarded([this] {
+        AskSavePendingEdits();
         TPDDInfo* info = SelectedInfo();
         RefreshSheets(info ? info->SheetNo : ListField(u"YPPDPC"_s), u"1"_s);
     }));
@@ -249,6 +417,12 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
     connect(TBtnDelete, &QPushButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
     connect(TBtnIns, &QPushButton::clicked, this, Guarded([this] { TBtnInsClick(); }));
     connect(TBtnYQR, &QPushButton::clicked, this, Guarded([this] { TBtnYQRClick(); }));
+    connect(TBtnDel, &QPushButton::clicked, this, Guarded([this] { TBtnDelClick(); }));
+    connect(TBtnLocate, &QPushButton::clicked, this, Guarded([this] { TBtnLocateClick(); }));
+    connect(TBtn_DQALPD, &QPushButton::clicked, this, Guarded([this] { TBtn_DQALPDClick(); }));
+    connect(TBtn_DQQCFKC, &QPushButton::clicked, this, Guarded([this] { TBtn_DQQCFKCClick(); }));
+    connect(QueryPDMX, &Query::RecordChanged, this,
+        [this](int record) { RunGuarded([this, record] { QueryPDMXRecordChanged(record); }); });
     connect(TBtnPrint, &QPushButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
     connect(TBtnExp, &QPushButton::clicked, this, Guarded([this] { TBtnExpClick(); }));
     connect(export2, &QAction::triggered, this, Guarded([this] { Export2Click(); }));
@@ -263,6 +437,8 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
     }));
 }
 
+TfrmYK_YPPDGL::~TfrmYK_YPPDGL() = default;
+
 void TfrmYK_YPPDGL::FormCreate()
 {
     TBaseDLLForm::FormCreate();
@@ -271,8 +447,9 @@ void TfrmYK_YPPDGL::FormCreate()
 void TfrmYK_YPPDGL::FormShow()
 {
     TBaseDLLForm::FormShow();
-    for (const QString& field : kBookColumns)
-        cxGrid_PDMX->ColumnByField(field)->SetVisible(false);
+    qtyWriteMode_ = GetSysParam(u"YF_YPPDGXH"_s, u"0"_s);
+    entryCounter_ = 0;
+    ArrangeLineColumns();
     cxDEBegin->setDate(QDate::currentDate().addDays(-1));
     cxDEEnd->setDate(QDate::currentDate());
     cxDEBegin->setEnabled(false);
@@ -288,6 +465,8 @@ void TfrmYK_YPPDGL::FormShow()
 
 void TfrmYK_YPPDGL::FormClose(TCloseAction& action)
 {
+    AskSavePendingEdits();
+    pendingCounts_.reset();
     QueryPDMX->Close();
     QueryYPPD->Close();
     TBaseDLLForm::FormClose(action);
@@ -444,6 +623,7 @@ void TfrmYK_YPPDGL::cxTVYPPDDClick(TTreeNode* node)
     const TPDDInfo* info = node ? node->DataAs<TPDDInfo>() : nullptr;
     if (!info)
         return;
+    AskSavePendingEdits();
     if (cxTVYPPDD->Selected() != node)
         cxTVYPPDD->SetSelected(node);
     curNodeState_ = info->State;
@@ -499,14 +679,19 @@ void TfrmYK_YPPDGL::cxTVYPPDDClick(TTreeNode* node)
     for (const QString& field : kConfirmedColumns)
         cxGrid_YPPDD->ColumnByField(field)->SetVisible(s == u"3" || (s == u"2" && field == u"ZDHBSJ"));
     const bool preConfirmView = info->Level == 2 && s == u"2" && info->Confirmed == u"M";
-    for (const QString& field : kBookColumns)
-        cxGrid_PDMX->ColumnByField(field)->SetVisible(s == u"3" || preConfirmView);
+    ShowBookFigureBands(s == u"3" || preConfirmView);
+    if (!layoutAsDesigned_)
+        LineColumn(u"FCSLXX"_s)->SetVisible(preConfirmView);
+    cxGrid_PDMX->Bands().at(4)->SetVisible(!measureBand_);
+    if (measureBand_)
+        cxGrid_PDMX->Bands().at(1)->SetVisible(false);
     TBtnYQR->setVisible(info->Level == 1 && s == u"2" && info->Confirmed == u"N");
     RefreshSheets({}, u"0"_s);
 }
 
 void TfrmYK_YPPDGL::LoadSheetLines(const QString& sheetNo, const QString& state)
 {
+    ClearCxBandedFilter(cxGrid_PDMX);
     subSheetView_ = u"0"_s;
     if (sheetNo.isEmpty()) {
         QueryPDMX->Close();
@@ -517,26 +702,360 @@ void TfrmYK_YPPDGL::LoadSheetLines(const QString& sheetNo, const QString& state)
     const int counters = info && level > 0 ? info->Counters : ListField(u"PDRS00"_s).toInt();
     const int subSheet = info && level > 0 ? info->SubSheetNo : 1;
     const QString method = info && level > 0 ? info->Method : ListField(u"PDFS00"_s);
-    const bool preConfirmView = level == 2 && state == u"2" && info->Confirmed == u"M";
-    const Sql* view = &kFinalLines;
-    QVariantMap params {{u"YPPDPC"_s, sheetNo}};
-    if (state == u"0" || state == u"4" || (state == u"1" && counters <= 1)) {
-        view = &kOneSubSheet;
-        params.insert(u"PDZDH0"_s, 1);
-    } else if (state == u"1" && level == 2) {
-        view = &kOneSubSheet;
-        params.insert(u"PDZDH0"_s, subSheet);
-        subSheetView_ = u"1"_s;
-    } else if (state == u"1") {
-        // The sheet node, and a row listed under the group node: the sum of all sub-sheets.
-        view = &kAllSubSheets;
-    } else if ((state == u"3" && level == 1 && (method == u"1" || method == u"2")) || (level == 2 && method == u"0")
-        || preConfirmView) {
-        view = &kSnapshot;
+    view_ = ChooseCountView(state, level, counters, subSheet, method, info ? info->Confirmed : QString());
+    if (ListField(u"PDFS00"_s) == u"0") {
+        TGridColumn* batch = LineColumn(u"SCPH00"_s);
+        if (batch->BandIndex != 0)
+            MoveToBand(cxGrid_PDMX, batch, 0, 4);
     }
-    if (view == &kOneSubSheet || view == &kAllSubSheets)
+    QVariantMap params {{u"YPPDPC"_s, sheetNo}};
+    Sql sql = kLineHead;
+    switch (view_.View) {
+    case TCountView::OneSubSheet:
+        sql += kOneSubSheet;
+        params.insert(u"PDZDH0"_s, view_.SubSheet);
         params.insert(u"YFBMBH"_s, CurDeptNo);
-    ReopenQuery(QueryPDMX, *view, params);
+        break;
+    case TCountView::AllSubSheets:
+        sql += kAllSubSheets;
+        params.insert(u"YFBMBH"_s, CurDeptNo);
+        break;
+    case TCountView::FinalLines:
+        sql += kFinalLines;
+        break;
+    case TCountView::FinalByBatch:
+        sql += kFinalByBatchHead + kFinalLines + kFinalByBatchTail;
+        break;
+    case TCountView::Snapshot:
+        sql += kSnapshot;
+        params.insert(u"XHL"_s, view_.PreConfirm ? u"1"_s : u"0"_s);
+        break;
+    }
+    sql += kLineTail;
+    subSheetView_ = view_.SubSheetView ? u"1"_s : u"0"_s;
+    loadingEntries_ = true;
+    ReopenQuery(QueryPDMX, sql, params);
+    loadingEntries_ = false;
+    cxGrid_PDMX->SetEditable(view_.Editable);
+    if (!layoutAsDesigned_) {
+        cxGrid_PDMX->Bands().at(2)->SetVisible(view_.EntryColumns);
+        for (const char16_t* name :
+            {u"cxGrid_PDMXPDJJSL", u"cxGrid_PDMXPDDW00", u"cxGrid_PDMXPDYSSL", u"cxGrid_PDMXJLPDDW"})
+            cxGrid_PDMX->findChild<TGridColumn*>(QString::fromUtf16(name))->SetVisible(view_.EntryColumns);
+        cxGrid_PDMX->Bands().at(3)->SetVisible(!view_.EntryColumns && measureBand_);
+    }
+    cxGrid_PDMX->viewport()->update();
+}
+
+TGridColumn* TfrmYK_YPPDGL::LineColumn(const QString& field) const
+{
+    return cxGrid_PDMX->findChild<TGridColumn*>(u"cxGrid_PDMX"_s + field);
+}
+
+void TfrmYK_YPPDGL::ArrangeLineColumns()
+{
+    layoutAsDesigned_ = GetSysParam(u"YF_YPPDGL"_s, u"N"_s) == u"Y";
+    measureBand_ = GetSysParam(u"YF_YPPDSFXSXDWSL"_s, u"0"_s) == u"1";
+    if (!layoutAsDesigned_) {
+        const bool materials = !CurDeptKind.isEmpty() && QStringLiteral("kj").contains(CurDeptKind);
+        if (materials) {
+            for (QPushButton* b : findChildren<QPushButton*>())
+                b->setText(b->text().replace(u"药品"_s, u"物资"_s));
+        }
+        LineColumn(u"CFWZMC"_s)->SetVisible(!materials);
+        LineColumn(u"PDXH00"_s)->SetVisible(!materials);
+        LineColumn(u"SCCJZW"_s)->SetVisible(true);
+        LineColumn(u"GHDWMC"_s)->SetVisible(materials);
+        if (materials) {
+            LineColumn(u"SCCJZW"_s)->SetWidth(150);
+            LineColumn(u"GHDWMC"_s)->SetWidth(150);
+        }
+    }
+    if (!measureBand_) {
+        MoveToBand(cxGrid_PDMX, LineColumn(u"SJSLKC"_s), 0, 6);
+        MoveToBand(cxGrid_PDMX, LineColumn(u"ZMSL00"_s), 1, 0);
+        MoveToBand(cxGrid_PDMX, LineColumn(u"YKZSL0"_s), 1, 1);
+        MoveToBand(cxGrid_PDMX, LineColumn(u"GJJ000"_s), 4, 0);
+        MoveToBand(cxGrid_PDMX, LineColumn(u"PDDJ00"_s), 4, 1);
+    }
+    try {
+        Query place(u"select BH0001,BH0002 from BM_TYZD00 where ZDMC00='药房系统个性化字段排列'"
+                    " and BH0000='frmYK_YPPDGL_PDXH00' and YXBZ00='1'"_sql);
+        place.Open();
+        const int band = place.IsEmpty() ? 0 : place.Fields(0).AsString().trimmed().toInt();
+        if (band == 1 || band == 2)
+            MoveToBand(cxGrid_PDMX, LineColumn(u"PDXH00"_s), band - 1, place.Fields(1).AsString().toInt() - 1);
+    } catch (const DbError&) {
+        // The column stays where the layout put it.
+    }
+    ShowBookFigureBands(false);
+}
+
+void TfrmYK_YPPDGL::ShowBookFigureBands(bool show)
+{
+    if (layoutAsDesigned_)
+        return;
+    for (const int band : {1, 5, 7})
+        cxGrid_PDMX->Bands().at(band)->SetVisible(show);
+}
+
+void TfrmYK_YPPDGL::QueryPDMXRecordChanged(int record)
+{
+    if (loadingEntries_ || selfEdit_ || !QueryPDMX->Active() || record < 0 || record >= QueryPDMX->RecordCount())
+        return;
+    const QString whole = QueryPDMX->AsStringAt(record, QueryPDMX->FieldIndex(u"PDJJSL"_s));
+    const QString rest = QueryPDMX->AsStringAt(record, QueryPDMX->FieldIndex(u"PDYSSL"_s));
+    const double measurePerStock = QueryPDMX->ValueAt(record, QueryPDMX->FieldIndex(u"K2ZJJL"_s)).toDouble();
+    const QString total = CountEntryTotal(whole, rest, measurePerStock);
+    const QString before = QueryPDMX->AsStringAt(record, QueryPDMX->FieldIndex(u"PDSLKC"_s));
+    const QString state = ListField(u"PDZT00"_s);
+    if (state == u"1")
+        countEditing_ = true;
+    else if (state == u"2")
+        preConfirmEditing_ = true;
+    if (total.isEmpty() && before.isEmpty())
+        return;
+    selfEdit_ = true;
+    const int at = QueryPDMX->RecNo();
+    QueryPDMX->SetRecNo(record + 1);
+    QueryPDMX->Edit();
+    if (total.isEmpty()) {
+        QueryPDMX->FieldByName(u"PDSLKC"_s).Clear();
+    } else {
+        entryCounter_ += 1;
+        QueryPDMX->FieldByName(u"PDLRSX"_s).SetValue(entryCounter_);
+        QueryPDMX->FieldByName(u"PDSLKC"_s).SetAsString(total);
+    }
+    QueryPDMX->Post();
+    if (at > 0 && at != record + 1)
+        QueryPDMX->SetRecNo(at);
+    selfEdit_ = false;
+}
+
+QList<TCountEntry> TfrmYK_YPPDGL::ShownEntries() const
+{
+    QList<TCountEntry> lines;
+    if (!QueryPDMX->Active())
+        return lines;
+    auto at = [this](int r, const char16_t* field) {
+        return QueryPDMX->AsStringAt(r, QueryPDMX->FieldIndex(QString::fromUtf16(field)));
+    };
+    for (int r = 0; r < QueryPDMX->RecordCount(); ++r)
+        lines << TCountEntry {at(r, u"LSH000"), at(r, u"YPPDPC"), at(r, u"PDJJSL"), at(r, u"PDYSSL"), at(r, u"PDSLKC"),
+            at(r, u"SJSLKC"), at(r, u"PDLRSX")};
+    return lines;
+}
+
+void TfrmYK_YPPDGL::LocateLine(const QString& field, const QString& value)
+{
+    if (value.isEmpty() || !QueryPDMX->Active())
+        return;
+    if (QueryPDMX->Locate(field, {value})) {
+        cxGrid_PDMX->setFocus();
+        cxGrid_PDMX->SetCol(cxGrid_PDMX->ColumnIndexOfField(u"PDJJSL"_s));
+    }
+}
+
+// The counts typed into the shown sub-sheet are written; "commit" also keeps a cabinet read waiting for it.
+bool TfrmYK_YPPDGL::SaveCounts()
+{
+    if (!QueryYPPD->Active() || QueryYPPD->IsEmpty() || !QueryPDMX->Active())
+        return false;
+    const bool everyCounted = GetSysParam(u"YF_YPPDWLR"_s, u"N"_s) == u"K";
+    const QString sheetNo = ListField(u"YPPDPC"_s);
+    if (CheckSheetEditable(sheetNo))
+        return false;
+    const QString remembered = QueryPDMX->IsEmpty() ? QString() : QueryPDMX->FieldByName(u"LSH000"_s).AsString();
+    const TCountSave save = SaveCountEntries(ShownEntries(), CurDeptNo, qtyWriteMode_ == u"1", everyCounted);
+    if (save.Result == TCountSave::Uncounted) {
+        ShowMsg(save.Message);
+        return false;
+    }
+    if (save.Result == TCountSave::Locked) {
+        ShowWarning(save.Message);
+        return false;
+    }
+    if (save.Result == TCountSave::Failed) {
+        ShowError(u"执行语句错误！错误信息:"_s + save.Message);
+        ShowError(u"保存失败"_s);
+        LocateLine(u"LSH000"_s, remembered);
+        return false;
+    }
+    if (pendingCounts_) {
+        pendingCounts_->Commit(u"commit"_sql);
+        pendingCounts_.reset();
+    }
+    countEditing_ = false;
+    ShowMsg(u"保存成功!"_s);
+    RefreshSheets(sheetNo, u"0"_s);
+    if (TBtnNew->text() == u"保存(&S)")
+        LocateLine(u"LSH000"_s, remembered);
+    return true;
+}
+
+bool TfrmYK_YPPDGL::AskSavePendingEdits()
+{
+    if (countEditing_) {
+        if (ConfirmYesNoWarning(u"盘点数据正在录入中，切换数据之前是否进行保存?"_s, 1)) {
+            SaveCounts();
+        } else {
+            if (pendingCounts_) {
+                pendingCounts_->Rollback(u"RollBack"_sql);
+                pendingCounts_.reset();
+            }
+            // The typed entries are dropped with the lines they were typed into.
+            loadingLines_ = true;
+            LoadSheetLines(ListField(u"YPPDPC"_s), ListField(u"PDZT00"_s));
+            loadingLines_ = false;
+        }
+        countEditing_ = false;
+    } else if (preConfirmEditing_) {
+        // The views of a sheet awaiting confirmation take no entry, so nothing is pending here.
+        preConfirmEditing_ = false;
+    }
+    return true;
+}
+
+void TfrmYK_YPPDGL::TBtnDelClick()
+{
+    AskSavePendingEdits();
+    if (!QueryPDMX->Active() || QueryPDMX->IsEmpty())
+        return;
+    const QString state = ListField(u"PDZT00"_s);
+    if (state != u"0" && state != u"1")
+        return;
+    if (!ConfirmYesNoWarning(u"确定要删除药品“"_s + QueryPDMX->FieldByName(u"YPMC00"_s).AsString() + u"”记录吗?"_s, 2))
+        return;
+    DeleteCountLine(ListField(u"YPPDPC"_s), QueryPDMX->FieldByName(u"LSH000"_s).AsString());
+    loadingEntries_ = true;
+    QueryPDMX->Delete();
+    loadingEntries_ = false;
+}
+
+void TfrmYK_YPPDGL::CountGridEnter()
+{
+    int last = -1;
+    for (int i = 0; i < cxGrid_PDMX->ColumnCount(); ++i)
+        if (!cxGrid_PDMX->isColumnHidden(i))
+            last = i;
+    int found = -1;
+    for (int i = cxGrid_PDMX->Col() + 1; i <= last && cxGrid_PDMX->Editable(); ++i) {
+        if (!cxGrid_PDMX->isColumnHidden(i) && !cxGrid_PDMX->Column(i)->ReadOnly) {
+            found = i;
+            break;
+        }
+    }
+    if (found >= 0 && found != last) {
+        cxGrid_PDMX->SetCol(found);
+        cxGrid_PDMX->edit(cxGrid_PDMX->currentIndex());
+        return;
+    }
+    OpenDrugSearch();
+}
+
+void TfrmYK_YPPDGL::OpenDrugSearch()
+{
+    if (!QueryPDMX->Active())
+        return;
+    search_ = new TfrmYK_ShowPDYP(this);
+    const QString sheet
+        = QueryPDMX->IsEmpty() ? ListField(u"YPPDPC"_s) : QueryPDMX->FieldByName(u"YPPDPC"_s).AsString();
+    const QString subSheet = QueryPDMX->IsEmpty() ? u"1"_s : QueryPDMX->FieldByName(u"PDZDH0"_s).AsString();
+    search_->SetSheetFilter(sheet, subSheet);
+    search_->SetSearchText({});
+    const int result = search_->ShowModal();
+    QString drug, key;
+    if (result == ModalResult::Ok && search_->qryGetBMBM->Active() && !search_->qryGetBMBM->IsEmpty()) {
+        drug = search_->qryGetBMBM->FieldByName(u"YPNM00"_s).AsString();
+        key = search_->qryGetBMBM->FieldByName(u"LSH000"_s).AsString();
+    }
+    delete search_;
+    search_ = nullptr;
+    cxGrid_PDMX->setFocus();
+    if (!key.isEmpty())
+        LocateLine(u"YPNM00"_s, drug);
+}
+
+void TfrmYK_YPPDGL::TBtnLocateClick()
+{
+    if (!QueryPDMX->Active() || QueryPDMX->IsEmpty())
+        return;
+    OpenDrugSearch();
+}
+
+// The row of the first line, from the top, that has a count.
+int TfrmYK_YPPDGL::FirstCountedLine() const
+{
+    for (int r = 0; r < QueryPDMX->RecordCount(); ++r)
+        for (const char16_t* field : {u"SJSLKC", u"PDJJSL", u"PDYSSL"})
+            if (!QueryPDMX->AsStringAt(r, QueryPDMX->FieldIndex(QString::fromUtf16(field))).trimmed().isEmpty())
+                return r;
+    return -1;
+}
+
+void TfrmYK_YPPDGL::TBtn_DQALPDClick()
+{
+    if (!QueryPDMX->Active() || QueryPDMX->IsEmpty())
+        return;
+    const int counted = FirstCountedLine();
+    if (counted >= 0
+        && !ConfirmYesNo(u"盘点子单 "_s + QueryPDMX->AsStringAt(counted, QueryPDMX->FieldIndex(u"PDZDH0"_s))
+                + u" 已经有录入数据了，请问是否进行艾隆盘点库存的读取？"_s,
+            1))
+        return;
+    const QString remembered = QueryPDMX->FieldByName(u"LSH000"_s).AsString();
+    // The read's stamps and counts wait in this transaction for "保存(&S)" (or No to the pending question).
+    if (!pendingCounts_)
+        pendingCounts_ = std::make_unique<Transaction>();
+    cabinet_ = new TFrmYF_IRONPDMX(this);
+    cabinet_->SheetNo = QueryPDMX->FieldByName(u"YPPDPC"_s).AsString();
+    cabinet_->SubSheetNo = QueryPDMX->FieldByName(u"PDZDH0"_s).AsString();
+    const int result = cabinet_->ShowModal();
+    delete cabinet_;
+    cabinet_ = nullptr;
+    if (result != ModalResult::Ok) {
+        if (!countEditing_)
+            pendingCounts_.reset();
+        cxGrid_PDMX->setFocus();
+        return;
+    }
+    ReloadAfterRead(remembered);
+}
+
+void TfrmYK_YPPDGL::ReloadAfterRead(const QString& remembered)
+{
+    loadingLines_ = true;
+    LoadSheetLines(ListField(u"YPPDPC"_s), ListField(u"PDZT00"_s));
+    loadingLines_ = false;
+    LocateLine(u"LSH000"_s, remembered);
+    countEditing_ = true;
+}
+
+void TfrmYK_YPPDGL::TBtn_DQQCFKCClick()
+{
+    if (!QueryPDMX->Active() || QueryPDMX->IsEmpty())
+        return;
+    const QString kinds = u","_s + GetSysParam(u"YF_QCFYPCZFL"_s, u"N"_s) + u',';
+    const QString kind
+        = kinds.contains(u",Y,"_s) && kinds.contains(u","_s + QString::number(CurDeptNo) + u',') ? u"1"_s : u"2"_s;
+    const int counted = FirstCountedLine();
+    if (counted >= 0
+        && !ConfirmYesNo(u"盘点子单 "_s + QueryPDMX->AsStringAt(counted, QueryPDMX->FieldIndex(u"PDZDH0"_s))
+                + u" 已经有录入数据了，请问是否进行全成分库存的读取？"_s,
+            1))
+        return;
+    const QString remembered = QueryPDMX->FieldByName(u"LSH000"_s).AsString();
+    if (!pendingCounts_)
+        pendingCounts_ = std::make_unique<Transaction>();
+    // A failed read ends without a message; only its own statements are undone.
+    if (!ReadGranuleStock(QueryPDMX->FieldByName(u"YPPDPC"_s).AsString(),
+            QueryPDMX->FieldByName(u"PDZDH0"_s).AsString(), kind, CurDeptNo)) {
+        if (!countEditing_)
+            pendingCounts_.reset();
+        return;
+    }
+    ShowMsg(u"读取全成分库存信息成功,请及时核对并手动保存盘点子单！"_s);
+    ReloadAfterRead(remembered);
 }
 
 bool TfrmYK_YPPDGL::CheckSheetEditable(const QString& sheetNo)
@@ -576,6 +1095,7 @@ bool TfrmYK_YPPDGL::RequestChecks(const QString& sheetNo)
 
 void TfrmYK_YPPDGL::TBtnSaveClick()
 {
+    AskSavePendingEdits();
     if (!QueryYPPD->Active() || QueryYPPD->IsEmpty())
         return;
     const QString state = ListField(u"PDZT00"_s);
@@ -628,6 +1148,10 @@ qint64 TfrmYK_YPPDGL::RunGeneration(qint64 sheetNo)
 
 void TfrmYK_YPPDGL::TBtnNewClick()
 {
+    if (TBtnNew->text() == u"保存(&S)" || countEditing_) {
+        SaveCounts();
+        return;
+    }
     if (TBtnNew->text() != u"新开(&N)")
         return;
     const qint64 made = RunGeneration(0);
@@ -637,6 +1161,7 @@ void TfrmYK_YPPDGL::TBtnNewClick()
 
 void TfrmYK_YPPDGL::TBtnInsClick()
 {
+    AskSavePendingEdits();
     if (!QueryPDMX->Active() || QueryPDMX->IsEmpty())
         return;
     const QString sheetNo = ListField(u"YPPDPC"_s);
@@ -646,6 +1171,7 @@ void TfrmYK_YPPDGL::TBtnInsClick()
 
 void TfrmYK_YPPDGL::TBtnDeleteClick()
 {
+    AskSavePendingEdits();
     if (!QueryYPPD->Active() || QueryYPPD->IsEmpty())
         return;
     const QString caption = TBtnDelete->text();

@@ -4,13 +4,20 @@
 // confirmed, or to void and back.
 
 #include "uBaseDLLForm.h"
+#include "uCountEntry.h"
+
+#include <memory>
 
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
 class QPushButton;
 class Query;
+class TFrmYF_IRONPDMX;
+class TGridColumn;
 class TTreeNode;
+class Transaction;
+class TfrmYK_ShowPDYP;
 class TTreeView;
 class TcxGridDBBandedTableView;
 class TcxGridDBTableView;
@@ -35,6 +42,7 @@ class TfrmYK_YPPDGL : public TBaseDLLForm
     Q_OBJECT
 public:
     explicit TfrmYK_YPPDGL(QWidget* parent = nullptr);
+    ~TfrmYK_YPPDGL() override;
 
     QGroupBox* grpDate; // "盘点日期"
     QDateEdit* cxDEBegin;
@@ -85,6 +93,26 @@ public:
     void FilterClick();
     void RestoreClick();
 
+    // The line grid: the columns placed by the settings, the book figures shown or hidden.
+    void ArrangeLineColumns();
+    void ShowBookFigureBands(bool show);
+    // Typed counts waiting for a save: asks, then saves or drops them (and a cabinet or granule read).
+    bool AskSavePendingEdits();
+    // "保存(&S)": the typed counts of the shown sub-sheet; true when saved.
+    bool SaveCounts();
+    void TBtnDelClick();
+    void TBtnLocateClick();
+    void TBtn_DQALPDClick();
+    void TBtn_DQQCFKCClick();
+    // Enter on the line grid: the next column taking entry, else the drug search.
+    void CountGridEnter();
+    bool CountEditing() const { return countEditing_; }
+    const TCountViewChoice& LineView() const { return view_; }
+    TGridColumn* LineColumn(const QString& field) const;
+    // The dialogs while they are shown (tests drive them from here).
+    TfrmYK_ShowPDYP* SearchDialog() const { return search_; }
+    TFrmYF_IRONPDMX* CabinetDialog() const { return cabinet_; }
+
     // Whether the sheet may not change any more; the warning is shown.
     bool CheckSheetEditable(const QString& sheetNo);
 
@@ -112,5 +140,25 @@ private:
     QString subSheetView_ = QStringLiteral("0");
     int focusedGrid_ = 0;
     bool loadingLines_ = false; // the list's line loading is suspended
+    void QueryPDMXRecordChanged(int record);
+    QList<TCountEntry> ShownEntries() const;
+    void LocateLine(const QString& field, const QString& value);
+    void OpenDrugSearch();
+    int FirstCountedLine() const;
+    void ReloadAfterRead(const QString& remembered);
+
     TfrmYK_YPPDSC* generation_ = nullptr;
+    TfrmYK_ShowPDYP* search_ = nullptr;
+    TFrmYF_IRONPDMX* cabinet_ = nullptr;
+    TCountViewChoice view_;
+    bool layoutAsDesigned_ = false; // YF_YPPDGL "Y"
+    bool measureBand_ = false; // YF_YPPDSFXSXDWSL "1"
+    bool countEditing_ = false;
+    bool preConfirmEditing_ = false;
+    bool loadingEntries_ = false;
+    bool selfEdit_ = false;
+    QString qtyWriteMode_ = QStringLiteral("0");
+    double entryCounter_ = 0;
+    // A cabinet or granule read not saved yet.
+    std::unique_ptr<Transaction> pendingCounts_;
 };

@@ -35,7 +35,8 @@ declare
 begin
   PZXCGBZ := 0;
   PXXXX00 := '';
-  select YFBMBH, nvl(PDZT00, '0') PDZT00, SFTZYW into v_sheet from YF_YPPD00 where YPPDPC = PYPPDPC for update;
+  select YFBMBH, nvl(PDZT00, '0') PDZT00, SFTZYW, nvl(PDFS00, '1') PDFS00 into v_sheet
+    from YF_YPPD00 where YPPDPC = PYPPDPC for update;
   if not found then
     PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
     return;
@@ -46,6 +47,18 @@ begin
     return;
   end if;
   update YF_YPPD00 set PDZT00 = '1' where YPPDPC = PYPPDPC;
+  -- Every counter's sub-sheet carries the line's book quantity (dose units, and in stock and measure units).
+  -- The entry fields start empty (LSLRSL stays null), so a save adds only what was typed.
+  update YF_YPPDMX_TEMP t
+     set ZMJLSL = s.BOOK, ZMSL00 = round(s.BOOK / coalesce(nullif(t.ZHL000, 0), 1), 3),
+         JLZMSL = round(s.BOOK / coalesce(nullif(t.JLZHL0, 0), 1), 3), LSLRSL = null
+    from (select x.LSH000,
+                 (select coalesce(sum(b.YKKCSL), 0)
+                    from yf_count_line_batches(v_sheet.YFBMBH, x.YPNM00, v_sheet.PDFS00, x.SCPH00, x.PDDJ00,
+                                               x.GJJ000) b) BOOK
+            from YF_YPPDMX_TEMP x
+           where x.YPPDPC = PYPPDPC and (x.YFBMBH is null or x.YFBMBH = v_sheet.YFBMBH)) s
+   where t.LSH000 = s.LSH000;
   -- A sheet made to suspend business stops the pharmacy's stock movements from here on.
   if v_sheet.SFTZYW = 'Y' then
     update BM_BMBM00 set FYBZ00 = '3' where BMBH00 = v_sheet.YFBMBH;

@@ -53,6 +53,8 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("outpatient/uReturnReview.cpp"),
     QStringLiteral("printing/uYFPubFunctionLinks.cpp"),
     QStringLiteral("stockcontrol/UnitYF_KSQLGL.cpp"),
+    QStringLiteral("stockcontrol/UnitYK_YPPDGL.cpp"),
+    QStringLiteral("stockcontrol/uCountEntry.cpp"),
     QStringLiteral("stockcontrol/uDepartmentRequisitions.cpp"),
     QStringLiteral("stockcontrol/uDeptBorrowing.cpp"),
     QStringLiteral("stockcontrol/uRequisitionTemplates.cpp"),
