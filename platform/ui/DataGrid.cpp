@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -149,6 +150,10 @@ public:
             const QColor c = grid_->CellTextColor(record, index.column());
             return c.isValid() ? QVariant(c) : QVariant();
         }
+        case Qt::FontRole: {
+            const std::optional<QFont> font = grid_->ColumnFont(index.column());
+            return font ? QVariant(*font) : QVariant();
+        }
         default:
             return {};
         }
@@ -289,20 +294,21 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        TGridColumn* column = grid_->Column(index.column());
-        if (column && column->EditorFactory) {
-            QWidget* editor = column->EditorFactory(parent);
-            if (editor)
-                return editor;
+        QWidget* editor = MakeEditor(parent, option, index);
+        grid_->editor_ = editor;
+        return editor;
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // Focus lost because the window is being torn down: the form's own members and its handlers on the
+        // data set may be gone already, so nothing is written. (A window whose destructor runs has already
+        // left the focus chain; a live widget is always in one.)
+        if (event->type() == QEvent::FocusOut && object == grid_->editor_ && !grid_->window()->nextInFocusChain()) {
+            grid_->DropEditor();
+            return false;
         }
-        if (column && !column->PickList.isEmpty()) {
-            auto* combo = new QComboBox(parent);
-            combo->setObjectName(column->objectName() + QStringLiteral("Editor"));
-            combo->addItems(column->PickList);
-            combo->setEditable(!column->PickListOnly);
-            return combo;
-        }
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -337,6 +343,24 @@ public:
     }
 
 private:
+    QWidget* MakeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        TGridColumn* column = grid_->Column(index.column());
+        if (column && column->EditorFactory) {
+            QWidget* editor = column->EditorFactory(parent);
+            if (editor)
+                return editor;
+        }
+        if (column && !column->PickList.isEmpty()) {
+            auto* combo = new QComboBox(parent);
+            combo->setObjectName(column->objectName() + QStringLiteral("Editor"));
+            combo->addItems(column->PickList);
+            combo->setEditable(!column->PickListOnly);
+            return combo;
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
     TDataGrid* grid_;
 };
 
@@ -462,7 +486,24 @@ TDataGrid::TDataGrid(QWidget* parent, const QString& name, TGridKind kind)
     });
 }
 
-TDataGrid::~TDataGrid() = default;
+TDataGrid::~TDataGrid()
+{
+    // Qt deletes an open editor with the viewport, after this grid's members are gone; its focus-out would
+    // still write through them.
+    DropEditor();
+}
+
+void TDataGrid::DropEditor()
+{
+    QWidget* editor = editor_.data();
+    editor_ = nullptr;
+    if (!editor)
+        return;
+    editor->removeEventFilter(itemDelegate());
+    if (editor->hasFocus())
+        editor->clearFocus();
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
 
 void TDataGrid::SetDataSet(Query* dataSet)
 {
@@ -721,6 +762,13 @@ void TDataGrid::ApplyColumnGeometry()
             header->resizeSection(i, columns_.at(i)->Width());
     }
     applying_ = false;
+    // Rows grow to the largest column font; a height the form chose stays when it is enough.
+    int textHeight = 0;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (const std::optional<QFont> f = ColumnFont(i))
+            textHeight = std::max(textHeight, QFontMetrics(*f).height());
+    if (textHeight + 6 > verticalHeader()->defaultSectionSize())
+        verticalHeader()->setDefaultSectionSize(textHeight + 6);
     bandStrip_->setVisible(kind_ == TGridKind::BandedTableView && !bands_.isEmpty());
     footerStrip_->setVisible(footerVisible_);
     updateGeometries();
@@ -838,6 +886,8 @@ QString TDataGrid::CellText(int record, int column) const
         if (at >= 0 && at < c->PickList.size())
             return c->PickList.at(at);
     }
+    if (c->OnGetDisplayText)
+        return c->OnGetDisplayText(dataSet_->DisplayTextAt(record, field));
     if (!c->DisplayFormat.isEmpty() && !dataSet_->IsNullAt(record, field)) {
         bool number = false;
         const double value = dataSet_->AsStringAt(record, field).toDouble(&number);
@@ -939,6 +989,19 @@ QColor TDataGrid::CellTextColor(int record, int column) const
     return text;
 }
 
+std::optional<QFont> TDataGrid::ColumnFont(int column) const
+{
+    const TGridColumn* c = Column(column);
+    if (!c || (!c->Bold && c->FontSize <= 0))
+        return std::nullopt;
+    QFont f = font();
+    if (c->Bold)
+        f.setBold(true);
+    if (c->FontSize > 0)
+        f.setPointSize(c->FontSize);
+    return f;
+}
+
 // Rows
 
 void TDataGrid::SetShowRowNumbers(bool on)
@@ -984,6 +1047,8 @@ void TDataGrid::keyPressEvent(QKeyEvent* event)
 
 void TDataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (editor == editor_)
+        editor_ = nullptr;
     QTableView::closeEditor(editor, hint);
     // Enter in an editor commits and goes on to the next editable column.
     if (EnterMovesToNextColumn && hint == QAbstractItemDelegate::SubmitModelCache && MoveToNextEditable())
