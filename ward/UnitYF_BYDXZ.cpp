@@ -45,6 +45,13 @@ QIcon StateIcon(const QString& state)
     return QApplication::style()->standardIcon(icons[index]);
 }
 
+// The ward and the bed stand out so the sheet reaches the right ward and the line the right bed.
+void Emphasise(TGridColumn* column)
+{
+    column->Bold = true;
+    column->FontSize = 10;
+}
+
 } // namespace
 
 TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
@@ -107,6 +114,9 @@ TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
         cxGrid_VW_BYD->AddColumn(u"col"_s + field, field, QString::fromUtf16(col.caption), col.width)->ReadOnly = true;
     }
     cxGrid_VW_BYD->Column(0)->FooterKind = TFooterKind::Count;
+    for (const QString& stamp : {u"FYRQSJ"_s, u"TJRQSJ"_s, u"HDRQSJ"_s, u"LYRQSJ"_s})
+        cxGrid_VW_BYD->ColumnByField(stamp)->OnGetDisplayText = CompactDateToDisplay;
+    Emphasise(cxGrid_VW_BYD->ColumnByField(u"BMMC00"_s));
     cxGrid_VW_BYD->ColumnsChanged();
 
     CxGrid_VW_BYDMX = new TcxGridDBBandedTableView(c, u"CxGrid_VW_BYDMX"_s);
@@ -131,6 +141,7 @@ TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
     CxGrid_VW_BYDMX->Column(0)->FooterText = u"合计:"_s;
     CxGrid_VW_BYDMX->Column(1)->FooterKind = TFooterKind::Count;
     CxGrid_VW_BYDMX->ColumnByField(u"YPJE00"_s)->FooterKind = TFooterKind::Sum;
+    Emphasise(CxGrid_VW_BYDMX->ColumnByField(u"CH0000"_s));
     CxGrid_VW_BYDMX->ColumnsChanged();
     CxGrid_VW_BYDMX->OnGetCellColors = [this](int record, TGridColumn*, QColor&, QColor& text) {
         if (qryBYDMX->AsStringAt(record, qryBYDMX->FieldIndex(u"TYBZ00"_s)) == u"Y"_s)

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -150,6 +151,10 @@ public:
             const QColor c = grid_->CellTextColor(record, index.column());
             return c.isValid() ? QVariant(c) : QVariant();
         }
+        case Qt::FontRole: {
+            const std::optional<QFont> font = grid_->ColumnFont(index.column());
+            return font ? QVariant(*font) : QVariant();
+        }
         default:
             return {};
         }
@@ -290,24 +295,30 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        TGridColumn* column = grid_->Column(index.column());
-        if (column && column->EditorFactory) {
-            QWidget* editor = column->EditorFactory(parent);
-            if (editor)
-                return editor;
-        }
-        if (column && !column->PickList.isEmpty()) {
-            auto* combo = new QComboBox(parent);
-            combo->setObjectName(column->objectName() + QStringLiteral("Editor"));
-            combo->addItems(column->PickList);
-            combo->setEditable(!column->PickListOnly);
-            combo->setProperty(kCommitOnEnter, true);
-            return combo;
-        }
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (editor)
-            editor->setProperty(kCommitOnEnter, true);
+        QWidget* editor = MakeEditor(parent, option, index);
+        grid_->editor_ = editor;
         return editor;
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // Focus lost because the window is being torn down: the form's own members and its handlers on the
+        // data set may be gone already, so nothing is written. (A window whose destructor runs has already
+        // left the focus chain; a live widget is always in one.)
+        if (event->type() == QEvent::FocusOut && object == grid_->editor_ && !grid_->window()->nextInFocusChain()) {
+            grid_->DropEditor();
+            return false;
+        }
+        // Enter writes the cell's value at once: the form's Enter handler, which the key reaches after the
+        // editor, reads the field (the kit would commit only later, from the event queue). A column's own
+        // editor (a lookup) decides for itself what Enter takes.
+        if (event->type() == QEvent::KeyPress && object->property(kCommitOnEnter).toBool()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            auto* line = qobject_cast<QLineEdit*>(object);
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (!line || line->hasAcceptableInput()))
+                Q_EMIT commitData(static_cast<QWidget*>(object));
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -341,23 +352,31 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
-protected:
-    // Enter writes the cell's value at once: the form's Enter handler, which the key reaches after the
-    // editor, reads the field (the kit would commit only later, from the event queue). A column's own
-    // editor (a lookup) decides for itself what Enter takes.
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && object->property(kCommitOnEnter).toBool()) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            auto* line = qobject_cast<QLineEdit*>(object);
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (!line || line->hasAcceptableInput()))
-                Q_EMIT commitData(static_cast<QWidget*>(object));
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
 private:
     static constexpr const char* kCommitOnEnter = "yfCommitOnEnter";
+
+    QWidget* MakeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        TGridColumn* column = grid_->Column(index.column());
+        if (column && column->EditorFactory) {
+            QWidget* editor = column->EditorFactory(parent);
+            if (editor)
+                return editor;
+        }
+        if (column && !column->PickList.isEmpty()) {
+            auto* combo = new QComboBox(parent);
+            combo->setObjectName(column->objectName() + QStringLiteral("Editor"));
+            combo->addItems(column->PickList);
+            combo->setEditable(!column->PickListOnly);
+            combo->setProperty(kCommitOnEnter, true);
+            return combo;
+        }
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            editor->setProperty(kCommitOnEnter, true);
+        return editor;
+    }
+
     TDataGrid* grid_;
 };
 
@@ -483,7 +502,24 @@ TDataGrid::TDataGrid(QWidget* parent, const QString& name, TGridKind kind)
     });
 }
 
-TDataGrid::~TDataGrid() = default;
+TDataGrid::~TDataGrid()
+{
+    // Qt deletes an open editor with the viewport, after this grid's members are gone; its focus-out would
+    // still write through them.
+    DropEditor();
+}
+
+void TDataGrid::DropEditor()
+{
+    QWidget* editor = editor_.data();
+    editor_ = nullptr;
+    if (!editor)
+        return;
+    editor->removeEventFilter(itemDelegate());
+    if (editor->hasFocus())
+        editor->clearFocus();
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
 
 void TDataGrid::SetDataSet(Query* dataSet)
 {
@@ -742,6 +778,13 @@ void TDataGrid::ApplyColumnGeometry()
             header->resizeSection(i, columns_.at(i)->Width());
     }
     applying_ = false;
+    // Rows grow to the largest column font; a height the form chose stays when it is enough.
+    int textHeight = 0;
+    for (int i = 0; i < columns_.size(); ++i)
+        if (const std::optional<QFont> f = ColumnFont(i))
+            textHeight = std::max(textHeight, QFontMetrics(*f).height());
+    if (textHeight + 6 > verticalHeader()->defaultSectionSize())
+        verticalHeader()->setDefaultSectionSize(textHeight + 6);
     bandStrip_->setVisible(kind_ == TGridKind::BandedTableView && !bands_.isEmpty());
     footerStrip_->setVisible(footerVisible_);
     updateGeometries();
@@ -859,6 +902,8 @@ QString TDataGrid::CellText(int record, int column) const
         if (at >= 0 && at < c->PickList.size())
             return c->PickList.at(at);
     }
+    if (c->OnGetDisplayText)
+        return c->OnGetDisplayText(dataSet_->DisplayTextAt(record, field));
     if (!c->DisplayFormat.isEmpty() && !dataSet_->IsNullAt(record, field)) {
         bool number = false;
         const double value = dataSet_->AsStringAt(record, field).toDouble(&number);
@@ -960,6 +1005,19 @@ QColor TDataGrid::CellTextColor(int record, int column) const
     return text;
 }
 
+std::optional<QFont> TDataGrid::ColumnFont(int column) const
+{
+    const TGridColumn* c = Column(column);
+    if (!c || (!c->Bold && c->FontSize <= 0))
+        return std::nullopt;
+    QFont f = font();
+    if (c->Bold)
+        f.setBold(true);
+    if (c->FontSize > 0)
+        f.setPointSize(c->FontSize);
+    return f;
+}
+
 // Rows
 
 void TDataGrid::SetShowRowNumbers(bool on)
@@ -1005,6 +1063,8 @@ void TDataGrid::keyPressEvent(QKeyEvent* event)
 
 void TDataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (editor == editor_)
+        editor_ = nullptr;
     QTableView::closeEditor(editor, hint);
     // Enter in an editor commits and goes on to the next editable column.
     if (EnterMovesToNextColumn && hint == QAbstractItemDelegate::SubmitModelCache && MoveToNextEditable())

@@ -10,6 +10,7 @@
 #include "QueryModel.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
@@ -58,6 +59,12 @@ public:
     std::optional<Qt::Alignment> Alignment;
     // A number pattern ("0.00", "#,##0.00", "0.####"); empty shows the field's text.
     QString DisplayFormat;
+    // The shown text made from the field's text (a 'YYYYMMDD' date shown as 'YYYY-MM-DD'); takes the place
+    // of DisplayFormat. The field keeps its value: the editor and the grid's own sort read the field.
+    std::function<QString(const QString& text)> OnGetDisplayText;
+    // The cells' font: the grid's, in bold and/or at a point size of its own (0 keeps the grid's size).
+    bool Bold = false;
+    int FontSize = 0;
 
     // A check-box column over a field holding checked / unchecked as text ("Y"/"N", "1"/"0").
     void SetCheckBox(const QString& checkedValue, const QString& uncheckedValue);
@@ -207,6 +214,8 @@ public:
     QueryModel::RoleHook OnGetContentStyle;
     QColor CellBackground(int record, int column) const;
     QColor CellTextColor(int record, int column) const;
+    // The font of a column's cells; unset when the column keeps the grid's.
+    std::optional<QFont> ColumnFont(int column) const;
 
     // Rows
     void SetShowRowNumbers(bool on);
@@ -247,6 +256,9 @@ private:
     friend class TGridBand;
     friend class GridModel;
     friend class GridStrip;
+    friend class GridDelegate;
+    // Closes the open cell editor without writing its text (its window or the grid is being torn down).
+    void DropEditor();
     void OnDataSetChanged();
     void OnCursorMoved();
     void OnTitleClicked(int section);
@@ -261,6 +273,7 @@ private:
 
     TGridKind kind_;
     QPointer<Query> dataSet_;
+    QPointer<QWidget> editor_;
     GridModel* model_ = nullptr;
     GridStrip* bandStrip_ = nullptr;
     GridStrip* footerStrip_ = nullptr;

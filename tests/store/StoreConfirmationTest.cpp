@@ -552,10 +552,7 @@ TEST_F(StoreConfirmation, TheKeysWalkTheGridsAndTheIssuedQuantity)
     press(batches, Qt::Key_E, u"e"_s);
     EXPECT_EQ(QApplication::focusWidget(), batches);
     press(batches, Qt::Key_1, u"1"_s);
-    QWidget* editor = QApplication::focusWidget();
-    EXPECT_NE(editor, batches);
-    if (editor)
-        press(editor, Qt::Key_Escape);
+    EXPECT_NE(QApplication::focusWidget(), batches);
 }
 
 } // namespace

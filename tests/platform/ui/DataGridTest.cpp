@@ -7,9 +7,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -144,6 +147,53 @@ TEST_F(DataGridTest, ColumnsShowTheirFieldFormattedAndMoveWhenTheirIndexChanges)
 
     g->Column(0)->SetCaption(QStringLiteral("库存|数量"));
     EXPECT_EQ(g->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("库存\n数量"));
+}
+
+TEST_F(DataGridTest, AColumnsTextHookAndFontShapeItsCellsOnly)
+{
+    TDataGrid* g = Standard();
+    TGridColumn* code = g->Column(0);
+    code->OnGetDisplayText
+        = [](const QString& text) -> QString { return text.left(1) + QStringLiteral("-") + text.mid(1); };
+    code->Bold = true;
+    code->FontSize = 10;
+    TGridColumn* name = g->Column(1);
+    name->FontSize = 14;
+    TGridColumn* quantity = g->Column(2);
+    quantity->DisplayFormat = QStringLiteral("0.00");
+    g->ColumnsChanged();
+
+    const struct
+    {
+        int row, column;
+        const char* text;
+        bool font; // a font of the column's own
+        bool bold;
+        int size;
+    } cells[] = {
+        {0, 0, "A-001", true, true, 10},
+        {3, 0, "D-004", true, true, 10},
+        {1, 1, "布洛芬", true, false, 14},
+        {2, 2, "100.00", false, false, 0},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Data(g, c.row, c.column).toString(), QString::fromUtf8(c.text));
+        EXPECT_EQ(g->CellText(g->RecordOfRow(c.row), c.column), QString::fromUtf8(c.text));
+        const QVariant font = Data(g, c.row, c.column, Qt::FontRole);
+        ASSERT_EQ(font.isValid(), c.font);
+        if (c.font) {
+            EXPECT_EQ(font.value<QFont>().bold(), c.bold);
+            EXPECT_EQ(font.value<QFont>().pointSize(), c.size);
+            EXPECT_EQ(font.value<QFont>().family(), g->font().family());
+        }
+    }
+    // The shown text is the hook's; the value edited, sorted and filtered stays the field's.
+    EXPECT_EQ(Data(g, 0, 0, Qt::EditRole).toString(), QStringLiteral("A001"));
+    QFont large = g->font();
+    large.setPointSize(14);
+    EXPECT_GE(g->verticalHeader()->defaultSectionSize(), QFontMetrics(large).height())
+        << "rows are tall enough for the largest column font";
 }
 
 TEST_F(DataGridTest, TheCurrentRowIsTheDataSetsCursor)
@@ -406,6 +456,97 @@ TEST_F(DataGridTest, EnterInACellEditorReachesTheFormWithTheTypedValueInTheField
     EXPECT_EQ(form.seen, QStringList({QStringLiteral("27")}));
     QCoreApplication::processEvents();
     EXPECT_EQ(query->AsStringAt(0, query->FieldIndex(QStringLiteral("YPSL00"))), QStringLiteral("27"));
+}
+
+// A window that keeps the names it was shown and follows their edits, as the business windows do.
+class FollowingWindow : public QWidget
+{
+public:
+    explicit FollowingWindow(Query* dataSet)
+    {
+        const int field = dataSet->FieldIndex(QStringLiteral("YPMC00"));
+        for (int r = 0; r < dataSet->RecordCount(); ++r)
+            names << dataSet->AsStringAt(r, field);
+        connect(dataSet, &Query::RecordChanged, this,
+            [this, dataSet, field](int record) { names[record] = dataSet->AsStringAt(record, field); });
+    }
+    QStringList names;
+};
+
+TEST_F(DataGridTest, AnOpenEditorEndsWithItsWindowOrItsRecords)
+{
+    enum class End { CloseWindow, HideWindow, DeleteWindow, DeleteGrid, ReloadData, CloseData };
+    const struct
+    {
+        const char* name;
+        End end;
+        bool kept; // the typed text reached the data set
+    } cases[] = {
+        {"closing the window leaves the cell", End::CloseWindow, true},
+        {"hiding the window leaves the cell", End::HideWindow, true},
+        {"a window torn down keeps nothing", End::DeleteWindow, false},
+        {"a grid deleted under its editor keeps nothing", End::DeleteGrid, false},
+        {"reloaded records drop the text", End::ReloadData, false},
+        {"closed records drop the text", End::CloseData, false},
+    };
+    const int name = query->FieldIndex(QStringLiteral("YPMC00"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* window = new FollowingWindow(query.get());
+        QPointer<QWidget> windowAlive(window);
+        window->resize(400, 300);
+        auto* g = new TDBGridEh(window, QStringLiteral("dbgEdit"));
+        g->resize(380, 280);
+        g->SetDataSet(query.get());
+        g->AddColumn(QStringLiteral("colYPBM00"), QStringLiteral("YPBM00"), QStringLiteral("编码"), 60);
+        g->AddColumn(QStringLiteral("colYPMC00"), QStringLiteral("YPMC00"), QStringLiteral("药品名称"), 120);
+        g->SetEditable(true);
+        window->show();
+        QApplication::setActiveWindow(window);
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(1, 1));
+        g->edit(g->currentIndex());
+        QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("布洛芬缓释胶囊"));
+
+        switch (c.end) {
+        case End::CloseWindow:
+            window->close();
+            break;
+        case End::HideWindow:
+            window->hide();
+            break;
+        case End::DeleteWindow:
+            delete window;
+            break;
+        case End::DeleteGrid:
+            delete g;
+            break;
+        case End::ReloadData:
+            query->Close();
+            query->Open();
+            EXPECT_EQ(QApplication::focusWidget(), g) << "the keys go on to the grid";
+            break;
+        case End::CloseData:
+            query->Close();
+            EXPECT_EQ(QApplication::focusWidget(), g) << "the keys go on to the grid";
+            query->Open();
+            break;
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(editor.isNull()) << "no editor is left behind";
+        EXPECT_EQ(query->AsStringAt(1, name), c.kept ? QStringLiteral("布洛芬缓释胶囊") : QStringLiteral("布洛芬"));
+        EXPECT_EQ(query->GetState(), Query::State::Browse);
+        if (windowAlive) {
+            EXPECT_EQ(window->names.value(1), query->AsStringAt(1, name)) << "the window saw what was written";
+        }
+        delete windowAlive.data();
+        // Each case starts from the loaded records.
+        query->Close();
+        query->Open();
+    }
 }
 
 TEST_F(DataGridTest, AKeyListShowsTheEntryOfTheCodeAndStoresThePickedCode)
