@@ -7,7 +7,6 @@
 #include "StockFixture.h"
 #include "StoreRoadSupport.h"
 
-#include <QDate>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +17,15 @@ constexpr int kPharmacist = 1001;
 constexpr int kPharmacy = 401;
 constexpr int kKeeper = 1021;
 constexpr int kStore = 501;
+
+// 1001 picked as a person types its pinyin (AMXLJN) into the field: the first letter opens the lookup over
+// the field, the next ones go to the lookup and its list, Enter takes the row. The demo's lookups search the
+// pinyin column.
+QString PickDrug(const QString& field)
+{
+    return u"type %1 A\ntype IEdtYPMC M\nwait 200\ntype EditInput XLJN\nwait 200\nkey EditInput Enter\nwait 200\n"_s
+        .arg(field);
+}
 
 class Road
 {
@@ -106,11 +114,10 @@ private:
             u"locate DBGridEhSLDH YPQLDH 0000000001\n"
             "click TBtnEdit\nwait 300\n"
             "click TBtnExit\nwait 200\n"
-            "click TBtnAdd\nwait 200\n"
-            "type DBGridEh1 A\ntype IEdtYPMC M\nwait 200\ntype EditInput XLJN\nwait 200\nkey EditInput Enter\nwait "
-            "200\n"
-            "cell DBGridEh1 1 QLSL00\ntype DBGridEh1 10\ncell DBGridEh1 1 BZ0000\nwait 200\n"
-            "click TBtnSave\nwait 300\n"_s,
+            "click TBtnAdd\nwait 200\n"_s
+                + PickDrug(u"DBGridEh1"_s)
+                + u"cell DBGridEh1 1 QLSL00\ntype DBGridEh1 10\ncell DBGridEh1 1 BZ0000\nwait 200\n"
+                  "click TBtnSave\nwait 300\n"_s,
             u"yes,ok"_s);
         if (log_.Failed())
             return;
@@ -157,8 +164,8 @@ private:
         Expect(step, u"n1's state and date"_s,
             Read(u"select QLZT00 || ' ' || QRRQ00 from YK_YPQLD0 where YPQLDH = :N"_sql, n), u"1 "_s + Today())
             && Expect(step, u"n1's stock-out " + stockOut,
-                Read(u"select h.YFBMBH || ' ' || h.CKZT00 || ' ' || count(*) || ' ' || sum(m.CKSL00)::float8 || ' ' || "
-                     u"min(m.CKDW00) || ' ' || min(m.SCPH00) || ' ' || max(m.SCPH00) "
+                Read(u"select h.YFBMBH || ' ' || h.CKZT00 || ' ' || count(*) || ' ' || sum(m.CKSL00)::float8 "
+                     "|| ' ' || min(m.CKDW00) || ' ' || min(m.SCPH00) || ' ' || max(m.SCPH00) "
                      "from YF_YPCKD0 h join YF_YPCKMX m on m.CKDH00 = h.CKDH00 where h.CKDH00 = :C "
                      "group by h.YFBMBH, h.CKZT00"_sql,
                     c),
@@ -188,10 +195,10 @@ private:
             || !Expect(step, u"the stock-in of n1"_s,
                 Read(u"select RKZT00 || ' ' || RKBMBH from YF_YPRKD0 where RKDH00 = :R"_sql, r), u"0 501"_s)
             || !Expect(step, u"its lines"_s,
-                Read(u"select count(*) || ' ' || min(RKSL00)::float8 || ' ' || min(RKDW00) || ' ' || min(ZHL000) || ' "
-                     u"' || "
-                     "to_char(min(LSDJ00), 'FM990.00') || ' ' || to_char(min(GJDJ00), 'FM990.00') || ' ' || "
-                     "min(SCPH00) || ' ' || min(YKRKPC) from YF_YPRKMX where RKDH00 = :R"_sql,
+                Read(u"select count(*) || ' ' || min(RKSL00)::float8 || ' ' || min(RKDW00) || ' ' || "
+                     "min(ZHL000) || ' ' || to_char(min(LSDJ00), 'FM990.00') || ' ' || "
+                     "to_char(min(GJDJ00), 'FM990.00') || ' ' || min(SCPH00) || ' ' || min(YKRKPC) "
+                     "from YF_YPRKMX where RKDH00 = :R"_sql,
                     r),
                 u"1 10 盒 24 12.00 10.00 A2401 1"_s))
             return;
@@ -227,10 +234,9 @@ private:
                 + row
                 + u" CKLXMC\nkey CxGrid_YPCKD Enter\nwait 200\n"
                   "type CxGrid_YPCKD N\nwait 200\ntype IEdtLYBM K\nwait 200\nkey EditInput Down\nkey EditInput Enter\n"
-                  "wait 200\n"
-                  "type edtYPMC00 A\ntype IEdtYPMC M\nwait 200\ntype EditInput XLJN\nwait 200\nkey EditInput Enter\n"
-                  "wait 200\n"
-                  "type edtJJCKSL 2\nkey edtJJCKSL Enter\ntype edtJLCKSL 1\nkey edtJLCKSL Enter\nwait 200\n"
+                  "wait 200\n"_s
+                + PickDrug(u"edtYPMC00"_s)
+                + u"type edtJJCKSL 2\nkey edtJJCKSL Enter\ntype edtJLCKSL 1\nkey edtJLCKSL Enter\nwait 200\n"
                   "click TBtnSave\nwait 300\n"_s,
             u"ok"_s);
         if (log_.Failed() || !log_.ExpectShown(step, shown, u"保存成功!"_s))
@@ -371,12 +377,10 @@ private:
         const Sql documents = u"select string_agg(CKDH00, ',') from YF_YPCKD0 where YFBMBH = 401"_sql;
         const QStringList before = log_.Keys(documents);
         QStringList shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_BSDJ"_s, u"TfrmYF_YPBSDJ"_s,
-            u"click TBtnAdd\nwait 200\n"
-            "type DBGridEh1 A\ntype IEdtYPMC M\nwait 200\ntype EditInput XLJN\nwait 200\nkey EditInput Enter\nwait "
-            "200\n"
-            "cell DBGridEh1 1 BZ0000\ntype DBGridEh1 破损\ncell DBGridEh1 1 CKSL00\ntype DBGridEh1 1\n"
-            "cell DBGridEh1 1 SCPH00\nwait 200\n"
-            "click TBtnSave\nwait 300\n"_s,
+            u"click TBtnAdd\nwait 200\n"_s + PickDrug(u"DBGridEh1"_s)
+                + u"cell DBGridEh1 1 BZ0000\ntype DBGridEh1 破损\ncell DBGridEh1 1 CKSL00\ntype DBGridEh1 1\n"
+                  "cell DBGridEh1 1 SCPH00\nwait 200\n"
+                  "click TBtnSave\nwait 300\n"_s,
             u"ok"_s);
         if (log_.Failed() || !log_.ExpectShown(step, shown, u"保存成功!"_s))
             return;
@@ -386,9 +390,9 @@ private:
         const QVariantMap l {{u"L"_s, l1_}};
         if (!Expect(step, u"l1 "_s + l1_,
                 Read(u"select h.CKLXBH || ' ' || h.CKBMBH || ' ' || h.CKZT00 || ' ' || count(*) || ' ' || "
-                     "min(m.CKSL00)::float8 || ' ' || min(m.CKDW00) || ' ' || to_char(min(m.LSDJ00), 'FM990.00') || ' "
-                     "' || "
-                     "to_char(min(m.GJDJ00), 'FM990.00') || ' ' || min(m.BZ0000) from YF_YPCKD0 h "
+                     "min(m.CKSL00)::float8 || ' ' || min(m.CKDW00) || ' ' || "
+                     "to_char(min(m.LSDJ00), 'FM990.00') || ' ' || to_char(min(m.GJDJ00), 'FM990.00') || ' ' || "
+                     "min(m.BZ0000) from YF_YPCKD0 h "
                      "join YF_YPCKMX m on m.CKDH00 = h.CKDH00 where h.CKDH00 = :L "
                      "group by h.CKLXBH, h.CKBMBH, h.CKZT00"_sql,
                     l),
@@ -399,6 +403,8 @@ private:
         const int store = StoreStock();
         shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_BSCKDSH"_s, u"TfrmYF_YPCKQR"_s,
             u"locate DBGridEh1 CKDH00 "_s + l1_ + u"\nwait 200\nclick TBtnConfirm\nwait 500\n"_s, u"ok,yes,ok"_s);
+        // Yes to the print question sends the loss slip to the print routine (the host keeps no copy of what it
+        // drew).
         if (log_.Failed() || !log_.ExpectShown(step, shown, u"确认成功!"_s)
             || !log_.ExpectShown(step, shown, u"是否打印?"_s))
             return;
