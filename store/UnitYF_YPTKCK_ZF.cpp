@@ -7,8 +7,8 @@
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
-#include "UserMaskEdit.h"
 #include "UnitYF_YPRK.h"
+#include "UserMaskEdit.h"
 #include "uDBNavigator.h"
 #include "uDrugUnits.h"
 #include "uFormGridHelpers.h"
@@ -63,19 +63,29 @@ enum Col {
 enum DrugAt { dSpec = 1, dDrug = 5, dUnit = 6, dPerUnit = 7, dRetail = 8, dBuy = 11, dTradeName = 14, dWholesale = 15 };
 
 // Where the batch lookups keep each value of their row; prices per the batch's unit of ZHL000 doses.
-enum BatchAt { bRetail = 1, bBatch = 2, bExpiry = 3, bStoreBatch = 4, bMakerCode = 5, bMakerName = 6, bBuy = 8, bPerUnit = 10 };
+enum BatchAt {
+    bRetail = 1,
+    bBatch = 2,
+    bExpiry = 3,
+    bStoreBatch = 4,
+    bMakerCode = 5,
+    bMakerName = 6,
+    bBuy = 8,
+    bPerUnit = 10
+};
 
 QStringList BatchFields(bool numbered)
 {
-    QStringList f {u"YPMC00"_s, u"药品名称"_s, u"120"_s, u"是"_s, u"LSDJ00"_s, u"零售价"_s, u"60"_s, u"是"_s, u"SCPH00"_s,
-        u"批号"_s, u"70"_s, u"是"_s, u"YPSXRQ"_s, u"失效日期"_s, u"70"_s, u"是"_s, u"YPRKPC"_s, u"YPRKPC"_s, u"0"_s,
-        u"否"_s, u"SCCJBH"_s, u"SCCJBH"_s, u"0"_s, u"否"_s, u"SCCJZW"_s, u"厂家"_s, u"100"_s, u"是"_s};
+    QStringList f {u"YPMC00"_s, u"药品名称"_s, u"120"_s, u"是"_s, u"LSDJ00"_s, u"零售价"_s, u"60"_s, u"是"_s,
+        u"SCPH00"_s, u"批号"_s, u"70"_s, u"是"_s, u"YPSXRQ"_s, u"失效日期"_s, u"70"_s, u"是"_s, u"YPRKPC"_s,
+        u"YPRKPC"_s, u"0"_s, u"否"_s, u"SCCJBH"_s, u"SCCJBH"_s, u"0"_s, u"否"_s, u"SCCJZW"_s, u"厂家"_s, u"100"_s,
+        u"是"_s};
     if (numbered)
         f << u"XH0000"_s << u"序号"_s << u"40"_s << u"是"_s;
     else
         f << u"YPQLDH"_s << u"请领单号"_s << u"80"_s << u"是"_s;
-    f << u"GJDJ00"_s << u"购进价"_s << u"60"_s << u"是"_s << u"SJKCXX"_s << u"库存"_s << u"60"_s << u"是"_s << u"ZHL000"_s
-      << u"ZHL000"_s << u"0"_s << u"否"_s << u"colour"_s << u"colour"_s << u"0"_s << u"否"_s;
+    f << u"GJDJ00"_s << u"购进价"_s << u"60"_s << u"是"_s << u"SJKCXX"_s << u"库存"_s << u"60"_s << u"是"_s
+      << u"ZHL000"_s << u"ZHL000"_s << u"0"_s << u"否"_s << u"colour"_s << u"colour"_s << u"0"_s << u"否"_s;
     return f;
 }
 
@@ -122,18 +132,19 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     Iedtkyxm = new TInputEditBDE(header, u"Iedtkyxm"_s);
     SetLookupTable(Iedtkyxm, u"VW_KY_XMBMZY"_s,
         {u"XMMC00"_s, u"项目名称"_s, u"160"_s, u"是"_s, u"XMBH00"_s, u"项目编号"_s, u"80"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"XMID00"_s, u"项目ID"_s, u"0"_s, u"否"_s},
+            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"XMID00"_s, u"项目ID"_s, u"0"_s,
+            u"否"_s},
         u"XMBH00"_s, u"XMMC00"_s);
     EcomGCBZ = new TExpandComboBox(header, u"EcomGCBZ"_s);
     IEdtYPMC1 = new TInputEditBDE(header, u"IEdtYPMC1"_s);
     SetLookupTable(IEdtYPMC1, u"VW_YF_YPSLSRTS"_s,
-        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s, u"编码"_s,
-            u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s,
-            u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
-            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"YKYPKC"_s, u"药库库存"_s, u"60"_s,
-            u"是"_s, u"YKBMBH"_s, u"YKBMBH"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YFBMBH"_s,
-            u"YFBMBH"_s, u"0"_s, u"否"_s, u"YPMLBZ"_s, u"YPMLBZ"_s, u"0"_s, u"否"_s, u"SPM000"_s, u"商品名"_s, u"80"_s,
-            u"是"_s, u"PFJ000"_s, u"PFJ000"_s, u"0"_s, u"否"_s},
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
+            u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s,
+            u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
+            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"YKYPKC"_s, u"药库库存"_s,
+            u"60"_s, u"是"_s, u"YKBMBH"_s, u"YKBMBH"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s,
+            u"YFBMBH"_s, u"YFBMBH"_s, u"0"_s, u"否"_s, u"YPMLBZ"_s, u"YPMLBZ"_s, u"0"_s, u"否"_s, u"SPM000"_s,
+            u"商品名"_s, u"80"_s, u"是"_s, u"PFJ000"_s, u"PFJ000"_s, u"0"_s, u"否"_s},
         u"YPBM00"_s, u"YPMC00"_s);
     edtyybh1 = new QLineEdit(header);
     edtyybh1->setObjectName(u"edtyybh1"_s);
@@ -204,14 +215,14 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh1 = NewDocumentLineGrid(grids, QueryYPRKMX,
-        {{u"YPMC00"_s, u"药品名称"_s, true, 150}, {u"YPGG00"_s, u"规格"_s, true, 90}, {u"RKDW00"_s, u"单位"_s, true, 40},
-            {u"RKSL00"_s, u"数量"_s, false, 50}, {u"FPGJDJ"_s, u"购进价|单价"_s, true, 70},
-            {u"GJJE00"_s, u"购进价|金额"_s, true, 70}, {u"LSDJ00"_s, u"零售价|单价"_s, true, 70},
-            {u"LSJE00"_s, u"零售价|金额"_s, true, 70}, {u"JXCJ00"_s, u"进销差价"_s, true, 70},
-            {u"BH0000"_s, u"用药编号"_s, true, 80}, {u"SCPH00"_s, u"批号"_s, true, 80},
-            {u"YPSXRQ"_s, u"有效期"_s, false, 80}, {u"SCCJZW"_s, u"厂家"_s, false, 120},
-            {u"CFWZMC"_s, u"存放位置"_s, false, 90}, {u"BZ0000"_s, u"备注"_s, false, 90},
-            {u"BHID00"_s, u"BHID00"_s, true, 0}},
+        {{u"YPMC00"_s, u"药品名称"_s, true, 150}, {u"YPGG00"_s, u"规格"_s, true, 90},
+            {u"RKDW00"_s, u"单位"_s, true, 40}, {u"RKSL00"_s, u"数量"_s, false, 50},
+            {u"FPGJDJ"_s, u"购进价|单价"_s, true, 70}, {u"GJJE00"_s, u"购进价|金额"_s, true, 70},
+            {u"LSDJ00"_s, u"零售价|单价"_s, true, 70}, {u"LSJE00"_s, u"零售价|金额"_s, true, 70},
+            {u"JXCJ00"_s, u"进销差价"_s, true, 70}, {u"BH0000"_s, u"用药编号"_s, true, 80},
+            {u"SCPH00"_s, u"批号"_s, true, 80}, {u"YPSXRQ"_s, u"有效期"_s, false, 80},
+            {u"SCCJZW"_s, u"厂家"_s, false, 120}, {u"CFWZMC"_s, u"存放位置"_s, false, 90},
+            {u"BZ0000"_s, u"备注"_s, false, 90}, {u"BHID00"_s, u"BHID00"_s, true, 0}},
         {u"FPGJDJ"_s, u"LSDJ00"_s});
     DBGridEh1->setParent(grids);
     for (int col : {cBuyAmount, cRetailAmount, cMargin}) {
@@ -252,9 +263,9 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     layout->addWidget(header);
     layout->addWidget(grids, 1);
 
-    for (QWidget* w : {static_cast<QWidget*>(DBGridEh1), static_cast<QWidget*>(DBGridEh3),
-             static_cast<QWidget*>(Iedtkyxm), static_cast<QWidget*>(IEdtYPMC1), static_cast<QWidget*>(edtyybh1),
-             static_cast<QWidget*>(edtyybh2)})
+    for (QWidget* w :
+        {static_cast<QWidget*>(DBGridEh1), static_cast<QWidget*>(DBGridEh3), static_cast<QWidget*>(Iedtkyxm),
+            static_cast<QWidget*>(IEdtYPMC1), static_cast<QWidget*>(edtyybh1), static_cast<QWidget*>(edtyybh2)})
         w->installEventFilter(this);
 
     connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
@@ -342,9 +353,8 @@ void TfrmYF_YPTKCK_ZF::SetMode(int mode)
     const bool browse = mode == 0;
     for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnOption, TBtnDelete, TBtnExit, TBtnPrint})
         b->setEnabled(browse);
-    for (QWidget* w : {static_cast<QWidget*>(CmbYK), static_cast<QWidget*>(Iedtkyxm),
-             static_cast<QWidget*>(EcomGCBZ), static_cast<QWidget*>(IEdtYPMC1), static_cast<QWidget*>(edtyybh1),
-             static_cast<QWidget*>(edtyybh2)})
+    for (QWidget* w : {static_cast<QWidget*>(CmbYK), static_cast<QWidget*>(Iedtkyxm), static_cast<QWidget*>(EcomGCBZ),
+             static_cast<QWidget*>(IEdtYPMC1), static_cast<QWidget*>(edtyybh1), static_cast<QWidget*>(edtyybh2)})
         w->setEnabled(browse);
     TBtnSave->setEnabled(!browse);
     TBtnCancel->setEnabled(!browse);
@@ -382,8 +392,8 @@ void TfrmYF_YPTKCK_ZF::ApplyProjectChoice()
         return;
     projectId_ = v.value(4).toLongLong();
     // A disease listed once though several of its trial drugs are named.
-    FillDiseases(u"select distinct JBMC00,GCBZID from vw_ky_gcbzbm where xmid00=:XMID00 order by GCBZID"_sql,
-        projectId_);
+    FillDiseases(
+        u"select distinct JBMC00,GCBZID from vw_ky_gcbzbm where xmid00=:XMID00 order by GCBZID"_sql, projectId_);
     TakeStore();
 }
 
@@ -435,8 +445,8 @@ bool TfrmYF_YPTKCK_ZF::LoadHeader(const QString& number)
     project.ParamByName(u"XMID00"_s).SetAsInteger(projectId_);
     project.Open();
     Iedtkyxm->setText(project.IsEmpty() ? QString() : project.FieldByName(u"XMMC00"_s).AsString());
-    FillDiseases(u"select distinct JBMC00,GCBZID from vw_ky_gcbzbm where xmid00=:XMID00 order by GCBZID"_sql,
-        projectId_);
+    FillDiseases(
+        u"select distinct JBMC00,GCBZID from vw_ky_gcbzbm where xmid00=:XMID00 order by GCBZID"_sql, projectId_);
     EcomGCBZ->SetItemIndex(int(EcomGCBZ->Values.indexOf(disease)));
     return true;
 }
@@ -567,8 +577,9 @@ TInputEditBDE* TfrmYF_YPTKCK_ZF::OpenBatchLookup(const QString& text)
             filter += u" and EXISTS (SELECT 1 FROM YF_PCKCMX WHERE SCPH00=S.SCPH00 AND LSDJ00=S.LSDJ00"
                       u" AND YFBMBH=:ZFYFBMBH)"_sql;
         } else {
-            filter += u" and EXISTS (SELECT 1 FROM YF_PCKCMX WHERE SCPH00=S.SCPH00 AND LSDJ00=cast(:ZFLSDJ00 as numeric)"
-                      u" AND YFBMBH=:ZFYFBMBH)"_sql;
+            filter
+                += u" and EXISTS (SELECT 1 FROM YF_PCKCMX WHERE SCPH00=S.SCPH00 AND LSDJ00=cast(:ZFLSDJ00 as numeric)"
+                   u" AND YFBMBH=:ZFYFBMBH)"_sql;
             params.insert(u"ZFLSDJ00"_s, QueryYPRKMX->FieldByName(u"LSDJ00"_s).AsString().trimmed());
         }
     }
@@ -600,14 +611,16 @@ void TfrmYF_YPTKCK_ZF::ApplyBatchChoice(TInputEditBDE* lookup)
     EditLine();
     const auto set
         = [this](const QString& field, const QString& value) { QueryYPRKMX->FieldByName(field).SetAsString(value); };
-    const auto number = [this](const QString& field) { return QueryYPRKMX->FieldByName(field).AsString().trimmed().toDouble(); };
+    const auto number
+        = [this](const QString& field) { return QueryYPRKMX->FieldByName(field).AsString().trimmed().toDouble(); };
     // Batch prices are per the batch's unit; the line's are per its own.
     double perBatchUnit = v.value(bPerUnit).trimmed().toDouble();
     if (perBatchUnit == 0)
         perBatchUnit = 1;
     const double perLineUnit = number(u"ZHL000"_s);
     if (GetSysParam(u"YK_YF_LSJSFDLGL"_s, u"N"_s) == u"Y"_s) {
-        const QString retail = QString::number(ReturnR4(v.value(bRetail).toDouble() / perBatchUnit * perLineUnit), 'f', 4);
+        const QString retail
+            = QString::number(ReturnR4(v.value(bRetail).toDouble() / perBatchUnit * perLineUnit), 'f', 4);
         set(u"LSDJ00"_s, retail);
         set(u"XXLSDJ"_s, retail);
     }
@@ -646,8 +659,8 @@ void TfrmYF_YPTKCK_ZF::SwitchUnit()
     QueryYPRKMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
     QueryYPRKMX->FieldByName(u"FPGJDJ"_s).SetAsString(next->BuyPrice);
     QueryYPRKMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
-    QueryYPRKMX->FieldByName(u"PFDJ00"_s).SetAsString(
-        wholesale.IsEmpty() ? QString() : wholesale.FieldByName(u"PFDJ00"_s).AsString());
+    QueryYPRKMX->FieldByName(u"PFDJ00"_s)
+        .SetAsString(wholesale.IsEmpty() ? QString() : wholesale.FieldByName(u"PFDJ00"_s).AsString());
 }
 
 bool TfrmYF_YPTKCK_ZF::CheckDocument()
@@ -699,8 +712,7 @@ void TfrmYF_YPTKCK_ZF::TBtnSaveClick()
     doc.AutoReverseSplit = CheBZDFCF->isChecked();
     doc.RemoteLink = RemoteStoreLink(Site());
     const bool adding = mode_ == 1;
-    const TStoreReturnOutcome saved
-        = SaveTrialWriteOff(adding ? QString() : loadedNo_, doc, *QueryYPRKMX, *QueryHSMX);
+    const TStoreReturnOutcome saved = SaveTrialWriteOff(adding ? QString() : loadedNo_, doc, *QueryYPRKMX, *QueryHSMX);
     switch (saved.Result) {
     case TStoreReturnOutcome::Emptied:
         UMEdtRKDH->clear();

@@ -54,8 +54,8 @@ QString TrialRangeRefusal(const QString& lower, const QString& upper)
     return {};
 }
 
-QList<TTrialNumber> HeldTrialNumbers(const QString& lower, const QString& upper, qint64 project, qint64 disease,
-    qint64 drug, qint64 pharmacy)
+QList<TTrialNumber> HeldTrialNumbers(
+    const QString& lower, const QString& upper, qint64 project, qint64 disease, qint64 drug, qint64 pharmacy)
 {
     const QString l = lower.trimmed(), u = upper.trimmed();
     if (l.isEmpty() || !TrialRangeRefusal(l, u).isEmpty() || !Digits(l) || !Digits(u))
@@ -79,7 +79,8 @@ QList<TTrialNumber> HeldTrialNumbers(const QString& lower, const QString& upper,
     q.Open();
     QList<TTrialNumber> found;
     for (q.First(); !q.Eof(); q.Next())
-        found << TTrialNumber {q.FieldByName(u"BHID00"_s).AsString().toLongLong(), q.FieldByName(u"NO0000"_s).AsString()};
+        found << TTrialNumber {
+            q.FieldByName(u"BHID00"_s).AsString().toLongLong(), q.FieldByName(u"NO0000"_s).AsString()};
     return found;
 }
 

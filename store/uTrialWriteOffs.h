@@ -23,8 +23,8 @@ struct TTrialNumber
 
 // The numbers from lower to upper, in order, that the project's observed disease has and the pharmacy
 // holds of the drug; none when lower is above upper or the range is refused.
-QList<TTrialNumber> HeldTrialNumbers(const QString& lower, const QString& upper, qint64 project, qint64 disease,
-    qint64 drug, qint64 pharmacy);
+QList<TTrialNumber> HeldTrialNumbers(
+    const QString& lower, const QString& upper, qint64 project, qint64 disease, qint64 drug, qint64 pharmacy);
 
 // Fills the (open, cached) package query's new row from the trial drug's package detail of the
 // observed disease: quantities 0, units of the drug's outpatient and dose unit. With several package
@@ -60,4 +60,5 @@ TStoreReturnOutcome DeleteTrialWriteOff(const QString& number, const QString& re
 // Confirms a write-off of this pharmacy to the store: refused while the store counts ("3") or changes
 // prices ("5"); else "3" with date, time and confirmer, SP_YF_YPTKCKQR_ZF, the remote copy "2", and
 // "Commit". A write-off no longer entered is refused with nothing written; an error sends "RollBack".
-TStoreReturnOutcome ConfirmTrialWriteOff(const QString& number, qint64 store, int operatorNo, const QString& remoteLink);
+TStoreReturnOutcome ConfirmTrialWriteOff(
+    const QString& number, qint64 store, int operatorNo, const QString& remoteLink);

@@ -63,15 +63,15 @@ public:
     void ChooseProject()
     {
         entry->Iedtkyxm->setText(u"头孢呋辛临床观察"_s);
-        entry->Iedtkyxm->ResultValues
-            = {u"头孢呋辛临床观察"_s, u"KY7101"_s, u"TBFXLCGC"_s, u"UAKJ"_s, u"7101"_s};
+        entry->Iedtkyxm->ResultValues = {u"头孢呋辛临床观察"_s, u"KY7101"_s, u"TBFXLCGC"_s, u"UAKJ"_s, u"7101"_s};
         entry->ApplyProjectChoice();
     }
     // The trial drug's row of the drug lookup, as the lookup lists its fields.
     void ChooseDrug()
     {
-        Query row(u"select YPMC00,YPGG00,YPBM00,PYSM00,WBSM00,YPNM00,KCDW00,K2J000,LSJ000,YKYPKC,YKBMBH,GJJ000,"
-                  u"YFBMBH,YPMLBZ,SPM000,PFJ000 from VW_YF_YPSLSRTS where YPNM00=1002 and YKBMBH=501 and YFBMBH=401"_sql);
+        Query row(
+            u"select YPMC00,YPGG00,YPBM00,PYSM00,WBSM00,YPNM00,KCDW00,K2J000,LSJ000,YKYPKC,YKBMBH,GJJ000,"
+            u"YFBMBH,YPMLBZ,SPM000,PFJ000 from VW_YF_YPSLSRTS where YPNM00=1002 and YKBMBH=501 and YFBMBH=401"_sql);
         row.Open();
         ASSERT_FALSE(row.IsEmpty());
         QStringList values;
@@ -322,8 +322,8 @@ TEST_F(TrialWriteOff, ASaveStoresTheHeaderTheNumberedLinesAndOnePackageRow)
     SetPackage(u"3"_s, u"1"_s);
     entry->TBtnSaveClick();
     EXPECT_EQ(entry->Mode(), 0);
-    EXPECT_EQ(Scalar(u"select string_agg(HSSL00 || ' ' || HSSL01, ', ') from YF_CFHSMX where CFLSH0 = :N"_sql, no),
-        u"3 1"_s);
+    EXPECT_EQ(
+        Scalar(u"select string_agg(HSSL00 || ' ' || HSSL01, ', ') from YF_CFHSMX where CFLSH0 = :N"_sql, no), u"3 1"_s);
 }
 
 TEST_F(TrialWriteOff, TheStoresCountOrPriceChangeRefusesTheConfirmationWritingNothing)
@@ -335,7 +335,8 @@ TEST_F(TrialWriteOff, TheStoresCountOrPriceChangeRefusesTheConfirmationWritingNo
     const struct
     {
         QString state, message;
-    } cases[] = {{u"3"_s, u"药库正在盘点状态,不能进行任何出入库操作."_s}, {u"5"_s, u"药库正在调价状态,不能进行任何出入库操作."_s}};
+    } cases[] = {{u"3"_s, u"药库正在盘点状态,不能进行任何出入库操作."_s},
+        {u"5"_s, u"药库正在调价状态,不能进行任何出入库操作."_s}};
     OpenReview();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state.toStdString());
