@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 namespace {
@@ -98,6 +100,45 @@ void SendClick(QWidget* target)
     QApplication::sendEvent(target, &release);
 }
 
+void SendDoubleClick(QWidget* target, QPointF local)
+{
+    QPointer<QWidget> guard(target);
+    const QPointF global = target->mapToGlobal(local);
+    const std::pair<QEvent::Type, Qt::MouseButtons> steps[] {{QEvent::MouseButtonPress, Qt::LeftButton},
+        {QEvent::MouseButtonRelease, Qt::NoButton}, {QEvent::MouseButtonDblClick, Qt::LeftButton},
+        {QEvent::MouseButtonRelease, Qt::NoButton}};
+    for (const auto& [type, buttons] : steps) {
+        QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        if (!guard)
+            return;
+    }
+}
+
+// The column of a grid showing FIELD: the module's grids come from its own copy of the widget kit, reached as
+// the table views they are, their columns by the FieldName property.
+int ColumnOfField(const QTableView* grid, const QString& field)
+{
+    for (QObject* child : grid->children())
+        if (child->metaObject()->indexOfProperty("FieldName") >= 0
+            && child->property("FieldName").toString().compare(field, Qt::CaseInsensitive) == 0)
+            return child->property("Index").toInt();
+    return -1;
+}
+
+// The first index under parent, depth first, whose text begins with text.
+QModelIndex FindNode(const QAbstractItemModel* model, const QModelIndex& parent, const QString& text)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data(Qt::DisplayRole).toString().startsWith(text))
+            return index;
+        if (const QModelIndex found = FindNode(model, index, text); found.isValid())
+            return found;
+    }
+    return {};
+}
+
 QWidget* FindIn(QWidget* root, const QString& name)
 {
     if (!root)
@@ -117,7 +158,10 @@ public:
         , name_(name)
         , page_(page)
         , transactionOpen_(transactionOpen)
-    { }
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ScriptRun() override { qApp->removeEventFilter(this); }
 
     bool Run(QString* error)
     {
@@ -129,6 +173,18 @@ public:
         if (error)
             *error = error_;
         return error_.isEmpty();
+    }
+
+protected:
+    // Remembers the last window of its own the module showed (an entry window a list opened).
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && !(widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip))
+                lastShown_ = widget;
+        }
+        return false;
     }
 
 private:
@@ -196,6 +252,8 @@ private:
         QWidget* target = FindIn(modal, act.target);
         if (!target && !modal)
             target = FindIn(page_(), act.target);
+        if (!target && !modal && lastShown_ && lastShown_->isVisible())
+            target = FindIn(lastShown_, act.target);
         // Else the window holding the focus: a lookup list that typing opened lies there, outside the page.
         if (!target && !modal)
             target = FindIn(QApplication::activeWindow(), act.target);
@@ -257,28 +315,76 @@ private:
         case HostScriptAct::Kind::Click:
             SendClick(target);
             break;
-        case HostScriptAct::Kind::Cell: {
-            // The module's grids come from its own copy of the widget kit: reached as the table views they are,
-            // their columns by the FieldName property.
+        case HostScriptAct::Kind::Cell:
+        case HostScriptAct::Kind::Locate: {
             auto* grid = qobject_cast<QTableView*>(target);
             if (!grid || !grid->model())
                 return Fail(act, QStringLiteral("%1 is not a grid with data").arg(act.target));
-            int column = -1;
-            for (QObject* child : grid->children()) {
-                if (child->metaObject()->indexOfProperty("FieldName") >= 0
-                    && child->property("FieldName").toString().compare(act.text, Qt::CaseInsensitive) == 0) {
-                    column = child->property("Index").toInt();
-                    break;
-                }
-            }
+            const int column = ColumnOfField(grid, act.field);
             if (column < 0)
-                return Fail(act, QStringLiteral("%1 has no column of the field %2").arg(act.target, act.text));
-            if (act.number < 1 || act.number > grid->model()->rowCount())
+                return Fail(act, QStringLiteral("%1 has no column of the field %2").arg(act.target, act.field));
+            int row = act.number - 1;
+            if (act.kind == HostScriptAct::Kind::Locate) {
+                row = -1;
+                for (int r = 0; r < grid->model()->rowCount() && row < 0; ++r)
+                    if (grid->model()->index(r, column).data(Qt::DisplayRole).toString().trimmed() == act.text)
+                        row = r;
+                if (row < 0)
+                    return Fail(
+                        act, QStringLiteral("%1 has no row whose %2 is %3").arg(act.target, act.field, act.text));
+            } else if (row < 0 || row >= grid->model()->rowCount()) {
                 return Fail(act, QStringLiteral("%1 has no row %2").arg(act.target).arg(act.number));
+            }
             grid->setFocus(Qt::OtherFocusReason);
-            grid->setCurrentIndex(grid->model()->index(act.number - 1, column));
+            grid->setCurrentIndex(grid->model()->index(row, column));
             break;
         }
+        case HostScriptAct::Kind::Choose: {
+            auto* combo = qobject_cast<QComboBox*>(target);
+            if (!combo)
+                return Fail(act, QStringLiteral("%1 is not a combo box").arg(act.target));
+            const int index = combo->findText(act.text, Qt::MatchExactly);
+            if (index < 0)
+                return Fail(act, QStringLiteral("%1 has no item %2").arg(act.target, act.text));
+            // As a pick from the open list: the index changes, then the choice is announced.
+            combo->setFocus(Qt::OtherFocusReason);
+            combo->setCurrentIndex(index);
+            Q_EMIT combo->activated(index);
+            Q_EMIT combo->textActivated(combo->itemText(index));
+            break;
+        }
+        case HostScriptAct::Kind::Node: {
+            auto* tree = qobject_cast<QTreeView*>(target);
+            if (!tree || !tree->model())
+                return Fail(act, QStringLiteral("%1 is not a tree").arg(act.target));
+            const QModelIndex node = FindNode(tree->model(), tree->rootIndex(), act.text);
+            if (!node.isValid())
+                return Fail(act, QStringLiteral("%1 has no node %2").arg(act.target, act.text));
+            for (QModelIndex up = node.parent(); up.isValid(); up = up.parent())
+                tree->expand(up);
+            tree->scrollTo(node);
+            const QRect rect = tree->visualRect(node);
+            tree->setFocus(Qt::OtherFocusReason);
+            QPointer<QWidget> viewport(tree->viewport());
+            const QPointF local = QPointF(rect.left() + qMin(rect.width() / 2, 20), rect.center().y());
+            const QPointF global = viewport->mapToGlobal(local);
+            QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &press);
+            if (!viewport)
+                break;
+            QMouseEvent release(
+                QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &release);
+            break;
+        }
+        case HostScriptAct::Kind::DoubleClick:
+            if (auto* view = qobject_cast<QAbstractItemView*>(target); view && view->currentIndex().isValid()) {
+                view->scrollTo(view->currentIndex());
+                SendDoubleClick(view->viewport(), QRectF(view->visualRect(view->currentIndex())).center());
+            } else {
+                SendDoubleClick(target, QRectF(target->rect()).center());
+            }
+            break;
         case HostScriptAct::Kind::Wait:
             break;
         }
@@ -291,10 +397,28 @@ private:
     size_t next_ = 0;
     int running_ = 0;
     const QWidget* modalAtStart_ = nullptr;
+    QPointer<QWidget> lastShown_;
     bool finished_ = false;
     QEventLoop* loop_ = nullptr;
     QString error_;
 };
+
+} // namespace
+
+namespace {
+
+// The line after its first count words, spaces inside kept.
+QString RestAfter(const QString& line, int count)
+{
+    qsizetype at = 0;
+    for (int i = 0; i < count; ++i) {
+        while (at < line.size() && line.at(at).isSpace())
+            ++at;
+        while (at < line.size() && !line.at(at).isSpace())
+            ++at;
+    }
+    return line.mid(at + 1);
+}
 
 } // namespace
 
@@ -323,9 +447,7 @@ std::optional<std::vector<HostScriptAct>> ParseHostScript(const QString& text, c
                 return fail(QStringLiteral("type needs NAME TEXT"));
             act.kind = HostScriptAct::Kind::Type;
             act.target = words.at(1);
-            // The text is the rest of the line after the name, spaces kept.
-            const qsizetype at = trimmed.indexOf(act.target, verb.size()) + act.target.size() + 1;
-            act.text = trimmed.mid(at);
+            act.text = RestAfter(trimmed, 2);
         } else if (verb == QStringLiteral("key")) {
             const auto key = words.size() == 3 ? ParseKey(words.at(2)) : std::nullopt;
             if (!key)
@@ -347,7 +469,26 @@ std::optional<std::vector<HostScriptAct>> ParseHostScript(const QString& text, c
                 return fail(QStringLiteral("cell needs GRID ROW FIELD (ROW from 1)"));
             act.kind = HostScriptAct::Kind::Cell;
             act.target = words.at(1);
-            act.text = words.at(3);
+            act.field = words.at(3);
+        } else if (verb == QStringLiteral("locate")) {
+            if (words.size() < 4)
+                return fail(QStringLiteral("locate needs GRID FIELD VALUE"));
+            act.kind = HostScriptAct::Kind::Locate;
+            act.target = words.at(1);
+            act.field = words.at(2);
+            act.text = RestAfter(trimmed, 3);
+        } else if (verb == QStringLiteral("choose") || verb == QStringLiteral("node")) {
+            if (words.size() < 3)
+                return fail(
+                    verb + QStringLiteral(" needs %1 TEXT").arg(verb == QStringLiteral("node") ? "TREE" : "COMBO"));
+            act.kind = verb == QStringLiteral("node") ? HostScriptAct::Kind::Node : HostScriptAct::Kind::Choose;
+            act.target = words.at(1);
+            act.text = RestAfter(trimmed, 2);
+        } else if (verb == QStringLiteral("dblclick")) {
+            if (words.size() != 2)
+                return fail(QStringLiteral("dblclick needs NAME"));
+            act.kind = HostScriptAct::Kind::DoubleClick;
+            act.target = words.at(1);
         } else if (verb == QStringLiteral("wait")) {
             bool ok = false;
             if (words.size() == 2)

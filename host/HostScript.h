@@ -1,12 +1,17 @@
 #pragma once
-// --script FILE: one user act per line on a component found by objectName in the page the module announced
-// last or in the modal window open at the time. The acts go in as key and mouse events, so the forms' handlers
+// --script FILE: one user act per line on a component found by objectName in the modal window open at the
+// time, else in the page the module announced last, the window of its own it showed last (an entry window a
+// list opened) or the window holding the focus. The acts go in as key and mouse events, so the forms' handlers
 // and the prompt service run as they do for a person.
 //   type NAME TEXT     focuses NAME and types TEXT (the rest of the line)
 //   key NAME KEY       F1..F12, Enter, Space, Esc, Tab, Up, Down, Delete, with Alt+, Ctrl+ or Shift+ before
 //                      a key, a digit or a letter
 //   click NAME         a left click in the middle of NAME
 //   cell GRID ROW FIELD  makes record ROW (1-based) and the column of FIELD current in the grid GRID
+//   locate GRID FIELD VALUE  makes current the first record whose FIELD shows VALUE
+//   choose COMBO TEXT  picks the item TEXT (the rest of the line) from the combo box COMBO
+//   node TREE TEXT     clicks the first node (depth first) of TREE whose text begins with TEXT
+//   dblclick NAME      double-clicks NAME; in a grid or tree its current cell
 //   wait MS            lets the event loop run for MS milliseconds
 // Blank lines and lines starting with # are skipped.
 
@@ -21,11 +26,12 @@ class QWidget;
 
 struct HostScriptAct
 {
-    enum class Kind { Type, Key, Click, Cell, Wait };
+    enum class Kind { Type, Key, Click, Cell, Locate, Choose, Node, DoubleClick, Wait };
     Kind kind = Kind::Click;
     int line = 0; // in the file, 1-based
     QString target;
-    QString text; // Type: the text; Cell: the field
+    QString text; // Type: the text; Locate: the value; Choose and Node: the item
+    QString field; // Cell and Locate
     QKeyCombination key {}; // Key
     int number = 0; // Cell: the row; Wait: milliseconds
 };

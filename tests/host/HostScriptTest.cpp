@@ -6,10 +6,12 @@
 #include "DbSuite.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <memory>
@@ -74,11 +76,35 @@ protected:
         grid->SetDataSet(query.get());
         grid->AddColumnsForFields();
         layout->addWidget(grid);
+        QObject::connect(grid, &QAbstractItemView::doubleClicked,
+            [this](const QModelIndex& index) { doubleClicked << index.row(); });
+        combo = new QComboBox(page.get());
+        combo->setObjectName(QStringLiteral("EcbSHJG"));
+        combo->addItems({QStringLiteral("全部"), QStringLiteral("合格"), QStringLiteral("合格 待定")});
+        QObject::connect(combo, &QComboBox::activated, [this](int index) { chosen << combo->itemText(index); });
+        layout->addWidget(combo);
+        tree = new QTreeWidget(page.get());
+        tree->setObjectName(QStringLiteral("cxtwTYD"));
+        auto* ward = new QTreeWidgetItem(tree, {QStringLiteral("301 内科病区")});
+        new QTreeWidgetItem(ward, {QStringLiteral("N0100012 杨三")});
+        new QTreeWidgetItem(ward, {QStringLiteral("N0100013 吴六")});
+        tree->collapseAll();
+        QObject::connect(tree, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* item) { clicked << item->text(0); });
+        layout->addWidget(tree);
+        // A list's button opening an entry window of its own, not modal.
+        auto* open = new QPushButton(QStringLiteral("open"), page.get());
+        open->setObjectName(QStringLiteral("btnModify"));
+        layout->addWidget(open);
+        entry = std::make_unique<QWidget>();
+        auto* entryEdit = new QLineEdit(entry.get());
+        entryEdit->setObjectName(QStringLiteral("edtEntry"));
+        QObject::connect(open, &QPushButton::clicked, [this] { entry->show(); });
         page->resize(400, 500);
         page->show();
     }
     void TearDown() override
     {
+        entry.reset();
         page.reset();
         query.reset();
         DbSuite::TearDown();
@@ -99,6 +125,11 @@ protected:
     QLineEdit* edit = nullptr;
     KeyTaker* taker = nullptr;
     TDataGrid* grid = nullptr;
+    QComboBox* combo = nullptr;
+    QTreeWidget* tree = nullptr;
+    std::unique_ptr<QWidget> entry;
+    QStringList chosen, clicked;
+    QList<int> doubleClicked;
     int dialogResult = -1;
     QString typedInDialog;
 };
@@ -148,6 +179,12 @@ TEST_F(HostScriptTest, ATargetThatCannotBeUsedStopsTheRunAtItsLine)
             "Delete, Alt+digit ...)"},
         {"cell dbgMZCF 0 YPSL00\n", "road.txt:1: cell needs GRID ROW FIELD (ROW from 1)"},
         {"press btnAsk\n", "road.txt:1: unknown act: press"},
+        {"choose EcbSHJG 不合格\n", "road.txt:1: EcbSHJG has no item 不合格"},
+        {"choose UEdtCFH 合格\n", "road.txt:1: UEdtCFH is not a combo box"},
+        {"node cxtwTYD N02\n", "road.txt:1: cxtwTYD has no node N02"},
+        {"locate dbgMZCF YPBM00 D\n", "road.txt:1: dbgMZCF has no row whose YPBM00 is D"},
+        {"locate dbgMZCF YPBM00\n", "road.txt:1: locate needs GRID FIELD VALUE"},
+        {"type edtEntry 1\n", "road.txt:1: no component named edtEntry"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -179,6 +216,26 @@ TEST_F(HostScriptTest, ALookupListOpenedAsAWindowOfItsOwnTakesTheNextActs)
     QApplication::setActiveWindow(page.get());
     // closed again, it is no target
     EXPECT_EQ(Run(QStringLiteral("type EditInput Z\n")), "road.txt:1: no component named EditInput");
+}
+
+TEST_F(HostScriptTest, ChoicesNodesAndRowsAreTakenAsAPersonPicksThem)
+{
+    EXPECT_EQ(Run(QStringLiteral("choose EcbSHJG 合格 待定\n"
+                                 "choose EcbSHJG 合格\n"
+                                 "node cxtwTYD N0100013\n"
+                                 "locate dbgMZCF YPBM00 B\n"
+                                 "dblclick dbgMZCF\n"
+                                 "click btnModify\n"
+                                 "type edtEntry 10\n")),
+        "");
+    EXPECT_EQ(chosen, QStringList({"合格 待定", "合格"}));
+    EXPECT_EQ(combo->currentText(), "合格");
+    // The node is reached inside its collapsed ward and clicked, not only selected.
+    EXPECT_EQ(clicked, QStringList({"N0100013 吴六"}));
+    EXPECT_EQ(tree->currentItem()->text(0), "N0100013 吴六");
+    EXPECT_EQ(query->RecNo(), 2);
+    EXPECT_EQ(doubleClicked, QList<int>({1}));
+    EXPECT_EQ(entry->findChild<QLineEdit*>(QStringLiteral("edtEntry"))->text(), "10");
 }
 
 } // namespace
