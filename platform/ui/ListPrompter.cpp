@@ -73,8 +73,7 @@ PromptReply ListPrompter::Ask(const PromptRequest& request)
         if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
             const QString line = PromptKindName(request.kind) + QLatin1Char('\t') + EscapeLine(request.caption)
                 + QLatin1Char('\t') + EscapeLine(request.text) + QLatin1Char('\t')
-                + (scripted ? EscapeLine(answer) : QStringLiteral("cancel (no answer left)"))
-                + QLatin1Char('\n');
+                + (scripted ? EscapeLine(answer) : QStringLiteral("cancel (no answer left)")) + QLatin1Char('\n');
             file.write(line.toUtf8());
         }
     }

@@ -69,7 +69,8 @@ protected:
         for (const QString& line : shown)
             if (line.contains(text))
                 return true;
-        return Fail(step, QStringLiteral("\"%1\" was not shown (shown: %2)").arg(text, shown.join(QStringLiteral(" | "))));
+        return Fail(
+            step, QStringLiteral("\"%1\" was not shown (shown: %2)").arg(text, shown.join(QStringLiteral(" | "))));
     }
     // After each step the stock still adds up: every drug row equals its batches.
     bool ExpectStockAddsUp(const QString& step)

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Passwords of the demo staff who confirm the steps (db/demo/650_demo_ward_road.sql).
-const QString kPrescriber = u"identity:ZY01:Ward1011"_s;
+const QString kPharmacist = u"identity:ZY01:Ward1011"_s;
 const QString kPreparer = u"identity:ZY02:Ward1012"_s;
 const QString kNurse = u"identity:HS01:Ward3001"_s;
 
@@ -81,14 +81,12 @@ private:
         return Scalar(u"select "_sql + column + u" from YF_YZYPSQ where YPQLPC = :ID"_sql, Line(id));
     }
     // The column of both new lines, "杨三's value 吴六's value".
-    QString BothLines(const Sql& column) const
-    {
-        return LineField(yang_, column) + u" "_s + LineField(wu_, column);
-    }
+    QString BothLines(const Sql& column) const { return LineField(yang_, column) + u" "_s + LineField(wu_, column); }
     QString Today() const { return Scalar(u"select to_char(sysdate(), 'YYYYMMDD')"_sql); }
     QString Stock(const QString& drug) const
     {
-        return Scalar(u"select to_char(YKKCSL, 'FM999999990.####') from YF_YPKCXX where YFBMBH = 402 and YPNM00 = :D"_sql,
+        return Scalar(
+            u"select to_char(YKKCSL, 'FM999999990.####') from YF_YPKCXX where YFBMBH = 402 and YPNM00 = :D"_sql,
             {{u"D"_s, drug}});
     }
     // What the report library was asked for since the step began, "report|params" a call.
@@ -106,15 +104,14 @@ private:
         for (const QString& r : reports)
             if (r.startsWith(QString::number(report) + u"|"_s) && r.contains(key))
                 return true;
-        return Fail(step,
-            u"report %1 for %2 was not printed (printed: %3)"_s.arg(report).arg(key, reports.join(u" ; "_s)));
+        return Fail(
+            step, u"report %1 for %2 was not printed (printed: %3)"_s.arg(report).arg(key, reports.join(u" ; "_s)));
     }
 
     // The ward's orders become today's request lines, as the nurses' station extracts them.
     void Extract()
     {
         const QString step = u"extraction"_s;
-        db_.Exec(u"create temporary table if not exists ROAD_LINES (ID numeric)"_sql);
         const QString ids = Scalar(u"select string_agg(id::text, ',' order by id) from DEMO_YF_YZYPSQ_TQ(301) id"_sql);
         yang_ = Scalar(u"select max(YPQLPC) from YF_YZYPSQ where YPQLPC = any(string_to_array(:IDS, ',')::numeric[]) "
                        "and BRXM00 = '杨三'"_sql,
@@ -125,8 +122,8 @@ private:
         Expect(step, u"the new lines"_s, QString::number(ids.split(u',').size()), u"2"_s)
             && Expect(step, u"杨三's line"_s, LineField(yang_, u"YPNM00 || ' ' || YPZSL0 || ' ' || QLZT00"_sql),
                 u"1001 6 1"_s)
-            && Expect(step, u"吴六's line"_s, LineField(wu_, u"YPNM00 || ' ' || YPZSL0 || ' ' || QLZT00"_sql),
-                u"1101 3 1"_s);
+            && Expect(
+                step, u"吴六's line"_s, LineField(wu_, u"YPNM00 || ' ' || YPZSL0 || ' ' || QLZT00"_sql), u"1101 3 1"_s);
     }
 
     void Review(const QString& step)
@@ -143,8 +140,8 @@ private:
         Expect(step, u"SHRQ00"_s, BothLines(u"SHRQ00"_sql), today + u" "_s + today)
             && Expect(step, u"SHR000"_s, BothLines(u"SHR000"_sql), u"1011 1011"_s)
             && Expect(step, u"SHBZ00"_s, BothLines(u"SHBZ00"_sql), u"1 1"_s)
-            && Expect(step, u"a review time"_s, BothLines(u"(SHSJ00 ~ '^\\d\\d:\\d\\d:\\d\\d$')::text"_sql),
-                u"true true"_s)
+            && Expect(
+                step, u"a review time"_s, BothLines(u"(SHSJ00 ~ '^\\d\\d:\\d\\d:\\d\\d$')::text"_sql), u"true true"_s)
             && Expect(step, u"the lines still holding the window's marker"_s,
                 Scalar(u"select count(*) from YF_YZYPSQ where SHSJ00 = :M"_sql, {{u"M"_s, marker}}), u"0"_s);
     }
@@ -154,8 +151,10 @@ private:
         const QString amoxicillin = Stock(u"1001"_s), granules = Stock(u"1101"_s);
         const int reports = int(Calls(u"DLL_YF_PRNT"_s).size());
         const QStringList shown = Host(step, u"ACT_YF_BQZYBY"_s, u"TfrmYF_BQZYBY"_s,
-            u"node cxtwBYD 内科病区\nwait 300\nclick btnXZ\nwait 200\nclick btnBY\nwait 500\n"_s, u"yes,ok,ok,ok"_s);
-        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"发药全部成功!共2个病人"_s))
+            u"node cxtwBYD 内科病区\nwait 300\nclick btnXZ\nwait 200\nclick btnBY\nwait 500\n"_s, u"yes,ok,no"_s);
+        // The set prints its detail sheet without asking and asks for the summary, which the road leaves.
+        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"确认进行摆药?"_s)
+            || !ExpectShown(step, shown, u"发药全部成功!共2个病人"_s))
             return;
         sheet_ = LineField(yang_, u"CKDH00"_sql);
         const QVariantMap n {{u"N"_s, sheet_}};
@@ -198,7 +197,7 @@ private:
                 + u"\nclick btnPYQR\nwait 300\n"
                   "locate dbgCFDF CKDH00 "_s
                 + sheet_ + u"\nclick btnFYQR\nwait 300\n"_s,
-            kPreparer + u","_s + kPrescriber + u","_s + kNurse);
+            kPreparer + u","_s + kPharmacist + u","_s + kNurse);
         if (!failure_.isEmpty())
             return;
         const QVariantMap n {{u"N"_s, sheet_}};
@@ -218,13 +217,13 @@ private:
     void ReturnOrder(const QString& step)
     {
         const QStringList shown = Host(step, u"ACT_YF_BQTYKD"_s, u"TfrmYF_BQTYKD"_s,
-            u"node cxtwTYD N01\nwait 300\n"
-            "locate DBGridEhKD YPQLPC "_s
-                + yang_
+            u"node cxtwTYD N01 杨三\nwait 300\n"
+            "locate DBGridEhKD TQDJH0 "_s
+                + LineField(yang_, u"TQDJH0"_sql)
                 + u"\nclick cxButton1\nwait 200\n"
                   "cell DBGridEhTYKD 1 BCCXSL\ntype DBGridEhTYKD 1\nkey DBGridEhTYKD Enter\nwait 200\n"
                   "type cxTextEditYY 患者出院\nclick cxButton4\nwait 300\n"_s,
-            u"yes,ok,ok"_s);
+            u"ok"_s);
         if (!failure_.isEmpty() || !ExpectShown(step, shown, u"开单成功！"_s))
             return;
         return_ = Scalar(u"select max(YPQLPC) from YF_YZYPSQ where CXPCID = :ID and CXBZ00 = '-'"_sql, Line(yang_));
@@ -243,13 +242,17 @@ private:
         const QString before = Stock(u"1001"_s);
         const int reports = int(Calls(u"DLL_YF_PRNT"_s).size());
         const QStringList shown = Host(step, u"ACT_YF_BQTYZX"_s, u"TfrmYF_BQTYZX"_s,
-            u"click cxBtnSel\nwait 200\nclick cxButtonQR\nwait 500\n"_s, kPrescriber + u",no,yes,ok,ok"_s);
-        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"退药执行成功！"_s))
+            u"click cxBtnSel\nwait 200\nclick cxButtonQR\nwait 500\n"_s, kPharmacist + u",no,yes,ok"_s);
+        // No booking of the borrowed drug; yes to giving the ward's borrowed capsule back.
+        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"是否进行借药记账？"_s)
+            || !ExpectShown(step, shown, u"需要归还药品如下"_s) || !ExpectShown(step, shown, u"退药执行成功！"_s))
             return;
         Expect(step, u"the return line"_s,
-            LineField(return_, u"QLZT00 || ' ' || (FYRQ00 = to_char(sysdate(), 'YYYYMMDD') and FYSJ00 is not null)"_sql),
+            LineField(
+                return_, u"QLZT00 || ' ' || (FYRQ00 = to_char(sysdate(), 'YYYYMMDD') and FYSJ00 is not null)"_sql),
             u"5 true"_s)
-            && Expect(step, u"杨三's returned quantity"_s, LineField(yang_, u"to_char(ZCXSL0, 'FM9990.##')"_sql), u"1"_s)
+            && Expect(
+                step, u"杨三's returned quantity"_s, LineField(yang_, u"to_char(ZCXSL0, 'FM9990.##')"_sql), u"1"_s)
             && Expect(step, u"阿莫西林胶囊 in stock"_s, Stock(u"1001"_s),
                 QString::number(before.toDouble() + LineField(return_, u"ZHL000"_sql).toDouble()))
             && ExpectReport(step, ReportsSince(reports), 8, return_)
@@ -261,7 +264,7 @@ private:
     {
         const int reports = int(Calls(u"DLL_YF_PRNT"_s).size());
         Host(step, u"ACT_YF_BQTYCX"_s, u"TfrmYF_BQTYKD"_s,
-            u"node cxtwTYD N01\nwait 300\n"
+            u"node cxtwTYD N01 杨三\nwait 300\n"
             "locate DBGridEhTYCX YPQLPC "_s
                 + return_
                 + u"\nclick cxBtnSel\nclick btnCZ\nwait 300\n"
@@ -271,7 +274,8 @@ private:
         if (!failure_.isEmpty())
             return;
         Expect(step, u"the return line's print count"_s,
-            LineField(return_, u"DYCS00 || ' ' || (DYRQ00 = to_char(sysdate(), 'YYYYMMDD') and DYSJ00 is not null)"_sql),
+            LineField(
+                return_, u"DYCS00 || ' ' || (DYRQ00 = to_char(sysdate(), 'YYYYMMDD') and DYSJ00 is not null)"_sql),
             u"1 true"_s)
             && ExpectReport(step, ReportsSince(reports), 8, return_);
     }
@@ -318,8 +322,8 @@ TEST_F(WardRoad, AScriptLineNamingNoTreeNodeOrComboItemEndsTheHostNamingThatLine
         const QString script = host.Write(u"ward.txt"_s, QString::fromUtf8(c.script));
         ASSERT_FALSE(script.isEmpty());
         const HostResult run = host.Run(host.Arguments(db, false)
-            << u"--operator"_s << u"1011"_s << u"--dept"_s << u"402"_s << u"--action"_s
-            << QString::fromUtf8(c.action) << u"--script"_s << script);
+            << u"--operator"_s << u"1011"_s << u"--dept"_s << u"402"_s << u"--action"_s << QString::fromUtf8(c.action)
+            << u"--script"_s << script);
         EXPECT_EQ(run.exitCode, 1) << c.action;
         const QString line = run.errors.mid(run.errors.indexOf(u"ward.txt:2: "_s)).section(u'\n', 0, 0);
         EXPECT_TRUE(line.startsWith(u"ward.txt:2: "_s) && line.contains(QString::fromUtf8(c.missing)))
