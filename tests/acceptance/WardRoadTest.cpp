@@ -260,16 +260,19 @@ private:
                 Scalar(u"select count(*) from VW_YF_BQTYZX where YPQLPC = :ID"_sql, Line(return_)), u"0"_s);
     }
 
+    // The query lists 杨三's returned, unprinted lines of the day: the return line is among them (a line not
+    // listed fails the host run); remade, it is listed again among the printed ones.
     void QueryAndReprint(const QString& step)
     {
         const int reports = int(Calls(u"DLL_YF_PRNT"_s).size());
+        const QString made = LineField(return_, u"SRRQ00 || ' ' || SRSJ00"_sql);
         Host(step, u"ACT_YF_BQTYCX"_s, u"TfrmYF_BQTYKD"_s,
-            u"node cxtwTYD N01 杨三\nwait 300\n"
-            "locate DBGridEhTYCX YPQLPC "_s
-                + return_
+            u"choose cxcbQLZT 已退药\nchoose cxcb_DYZT 未打印\nnode cxtwTYD N01 杨三\nwait 300\n"
+            "locate DBGridEhTYCX KDRQSJ "_s
+                + made
                 + u"\nclick cxBtnSel\nclick btnCZ\nwait 300\n"
-                  "locate DBGridEhTYCX YPQLPC "_s
-                + return_ + u"\n"_s,
+                  "choose cxcb_DYZT 已打印\nwait 200\nlocate DBGridEhTYCX KDRQSJ "_s
+                + made + u"\n"_s,
             u"ok,ok"_s);
         if (!failure_.isEmpty())
             return;
