@@ -72,6 +72,14 @@ protected:
         return Fail(
             step, QStringLiteral("\"%1\" was not shown (shown: %2)").arg(text, shown.join(QStringLiteral(" | "))));
     }
+    // No error box among the prompts a step showed.
+    bool ExpectNoError(const QString& step, const QStringList& shown)
+    {
+        for (const QString& line : shown)
+            if (line.startsWith(QStringLiteral("Error\t")))
+                return Fail(step, QStringLiteral("an error was shown: ") + line);
+        return true;
+    }
     // After each step the stock still adds up: every drug row equals its batches.
     bool ExpectStockAddsUp(const QString& step)
     {

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -119,21 +121,27 @@ private:
         wu_ = Scalar(u"select max(YPQLPC) from YF_YZYPSQ where YPQLPC = any(string_to_array(:IDS, ',')::numeric[]) "
                      "and BRXM00 = '吴六'"_sql,
             {{u"IDS"_s, ids}});
+        // Open, unreviewed and for today, both under one new extraction number.
+        const Sql state = u"YPNM00 || ' ' || YPZSL0 || ' ' || QLZT00 || ' ' || SHRQ00 || ' ' || "
+                          "(YYRQ00 = to_char(sysdate(), 'YYYYMMDD'))"_sql;
         Expect(step, u"the new lines"_s, QString::number(ids.split(u',').size()), u"2"_s)
-            && Expect(step, u"杨三's line"_s, LineField(yang_, u"YPNM00 || ' ' || YPZSL0 || ' ' || QLZT00"_sql),
-                u"1001 6 1"_s)
-            && Expect(
-                step, u"吴六's line"_s, LineField(wu_, u"YPNM00 || ' ' || YPZSL0 || ' ' || QLZT00"_sql), u"1101 3 1"_s);
+            && Expect(step, u"杨三's line"_s, LineField(yang_, state), u"1001 6 1 20991231 true"_s)
+            && Expect(step, u"吴六's line"_s, LineField(wu_, state), u"1101 3 1 20991231 true"_s)
+            && Expect(step, u"their extraction numbers"_s,
+                Scalar(u"select count(distinct TQDJH0) || ' ' || count(*) from YF_YZYPSQ where TQDJH0 = "
+                       "(select TQDJH0 from YF_YZYPSQ where YPQLPC = :ID)"_sql,
+                    Line(yang_)),
+                u"1 2"_s);
     }
 
     void Review(const QString& step)
     {
-        Host(step, u"ACT_YF_YZSH"_s, u"TfrmYF_YZSH"_s,
+        const QStringList shown = Host(step, u"ACT_YF_YZSH"_s, u"TfrmYF_YZSH"_s,
             u"choose EcbSHJG 合格\n"
             "locate DBGridEh2 BRXM00 杨三\nclick btnDRSH\nwait 200\n"
             "locate DBGridEh2 BRXM00 吴六\nclick btnDRSH\nwait 200\n"_s,
             {});
-        if (!failure_.isEmpty())
+        if (!failure_.isEmpty() || !ExpectNoError(step, shown))
             return;
         const QString today = Today();
         const QString marker = Scalar(u"select last_value::text from SQ_TEMP_SHSJ00"_sql);
@@ -153,7 +161,7 @@ private:
         const QStringList shown = Host(step, u"ACT_YF_BQZYBY"_s, u"TfrmYF_BQZYBY"_s,
             u"node cxtwBYD 内科病区\nwait 300\nclick btnXZ\nwait 200\nclick btnBY\nwait 500\n"_s, u"yes,ok,no"_s);
         // The set prints its detail sheet without asking and asks for the summary, which the road leaves.
-        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"确认进行摆药?"_s)
+        if (!failure_.isEmpty() || !ExpectNoError(step, shown) || !ExpectShown(step, shown, u"确认进行摆药?"_s)
             || !ExpectShown(step, shown, u"发药全部成功!共2个病人"_s))
             return;
         sheet_ = LineField(yang_, u"CKDH00"_sql);
@@ -198,7 +206,7 @@ private:
                   "locate dbgCFDF CKDH00 "_s
                 + sheet_ + u"\nclick btnFYQR\nwait 300\n"_s,
             kPreparer + u","_s + kPharmacist + u","_s + kNurse);
-        if (!failure_.isEmpty())
+        if (!failure_.isEmpty() || !ExpectNoError(step, shown))
             return;
         const QVariantMap n {{u"N"_s, sheet_}};
         Expect(step, u"the sheet's state"_s, Scalar(u"select DJZT00 from YF_YPCKD0 where CKDH00 = :N"_sql, n),
@@ -224,7 +232,7 @@ private:
                   "cell DBGridEhTYKD 1 BCCXSL\ntype DBGridEhTYKD 1\nkey DBGridEhTYKD Enter\nwait 200\n"
                   "type cxTextEditYY 患者出院\nclick cxButton4\nwait 300\n"_s,
             u"ok"_s);
-        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"开单成功！"_s))
+        if (!failure_.isEmpty() || !ExpectNoError(step, shown) || !ExpectShown(step, shown, u"开单成功！"_s))
             return;
         return_ = Scalar(u"select max(YPQLPC) from YF_YZYPSQ where CXPCID = :ID and CXBZ00 = '-'"_sql, Line(yang_));
         Expect(step, u"the return line"_s,
@@ -244,7 +252,7 @@ private:
         const QStringList shown = Host(step, u"ACT_YF_BQTYZX"_s, u"TfrmYF_BQTYZX"_s,
             u"click cxBtnSel\nwait 200\nclick cxButtonQR\nwait 500\n"_s, kPharmacist + u",no,yes,ok"_s);
         // No booking of the borrowed drug; yes to giving the ward's borrowed capsule back.
-        if (!failure_.isEmpty() || !ExpectShown(step, shown, u"是否进行借药记账？"_s)
+        if (!failure_.isEmpty() || !ExpectNoError(step, shown) || !ExpectShown(step, shown, u"是否进行借药记账？"_s)
             || !ExpectShown(step, shown, u"需要归还药品如下"_s) || !ExpectShown(step, shown, u"退药执行成功！"_s))
             return;
         Expect(step, u"the return line"_s,
@@ -266,7 +274,7 @@ private:
     {
         const int reports = int(Calls(u"DLL_YF_PRNT"_s).size());
         const QString made = LineField(return_, u"SRRQ00 || ' ' || SRSJ00"_sql);
-        Host(step, u"ACT_YF_BQTYCX"_s, u"TfrmYF_BQTYKD"_s,
+        const QStringList shown = Host(step, u"ACT_YF_BQTYCX"_s, u"TfrmYF_BQTYKD"_s,
             u"choose cxcbQLZT 已退药\nchoose cxcb_DYZT 未打印\nnode cxtwTYD N01 杨三\nwait 300\n"
             "locate DBGridEhTYCX KDRQSJ "_s
                 + made
@@ -274,7 +282,7 @@ private:
                   "choose cxcb_DYZT 已打印\nwait 200\nlocate DBGridEhTYCX KDRQSJ "_s
                 + made + u"\n"_s,
             u"ok,ok"_s);
-        if (!failure_.isEmpty())
+        if (!failure_.isEmpty() || !ExpectNoError(step, shown))
             return;
         Expect(step, u"the return line's print count"_s,
             LineField(
