@@ -16,6 +16,15 @@ PromptReply ListPrompter::ParseAnswer(const QString& word)
     const QString w = word.trimmed();
     if (w.startsWith(QStringLiteral("text:"), Qt::CaseInsensitive))
         return {PromptButton::Ok, w.mid(5), -1, {}};
+    // The password is the rest after the badge: it may hold colons itself.
+    if (w.startsWith(QStringLiteral("identity:"), Qt::CaseInsensitive)) {
+        const QString rest = w.mid(9);
+        const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+        const QString badge = (colon < 0 ? rest : rest.left(colon)).trimmed();
+        if (badge.isEmpty())
+            return {PromptButton::Cancel, {}, -1, {}};
+        return {PromptButton::Ok, badge, -1, colon < 0 ? QString() : rest.mid(colon + 1)};
+    }
     const QString lower = w.toLower();
     if (lower == QStringLiteral("yes"))
         return {PromptButton::Yes, {}, -1, {}};
@@ -30,6 +39,8 @@ QString ListPrompter::AnswerText(const PromptReply& reply)
 {
     switch (reply.button) {
     case PromptButton::Ok:
+        if (!reply.secret.isEmpty())
+            return QStringLiteral("identity:") + reply.text;
         return reply.text.isEmpty() ? QStringLiteral("ok") : QStringLiteral("text:") + reply.text;
     case PromptButton::Yes:
         return QStringLiteral("yes");
@@ -55,12 +66,14 @@ PromptReply ListPrompter::Ask(const PromptRequest& request)
     const PromptReply reply = script_.Ask(request);
     if (!logPath_.isEmpty()) {
         const bool scripted = script_.Log().back().scripted;
+        const QString answer = request.kind == PromptKind::IdentityCheck && reply.button == PromptButton::Ok
+            ? QStringLiteral("identity:") + reply.text
+            : AnswerText(reply);
         QFile file(logPath_);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
             const QString line = PromptKindName(request.kind) + QLatin1Char('\t') + EscapeLine(request.caption)
                 + QLatin1Char('\t') + EscapeLine(request.text) + QLatin1Char('\t')
-                + (scripted ? EscapeLine(AnswerText(reply)) : QStringLiteral("cancel (no answer left)"))
-                + QLatin1Char('\n');
+                + (scripted ? EscapeLine(answer) : QStringLiteral("cancel (no answer left)")) + QLatin1Char('\n');
             file.write(line.toUtf8());
         }
     }

@@ -3,14 +3,11 @@
 // host run of scripted key strokes, checked from a second connection and from the stand-ins' logs. The road
 // stops at the first difference and says in which step and what it saw.
 
-#include "HostRun.h"
-#include "StockFixture.h"
-#include "TestDatabase.h"
+#include "RoadCheck.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -19,15 +16,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // 刘一 (patient 50001, card C50001, registration MZ0000060001) at the outpatient pharmacy 401.
-class Road
+class Road : public RoadCheck
 {
 public:
     explicit Road(const TestDatabase& db)
-        : db_(db)
+        : RoadCheck(db, u"1001"_s, u"401"_s)
     {
-        standins_ = host_.File(u"standin"_s);
-        QDir().mkpath(standins_);
-        host_.SetStandIns(standins_);
         // The card in the reader, and the reader's settings of the workstation.
         host_.Write(u"standin/ICK_IO.json"_s,
             uR"({"cards":[{"port":1,"kind":"SLE4442","code":0,"number":"C50001","second":"0000050001"}]})"_s);
@@ -47,9 +41,7 @@ public:
                  &Road::ReturnReview, &Road::ReturnCancel}) {
             (this->*step)();
             ++n;
-            const QStringList breaches = StockInvariantBreaches(db_);
-            if (!breaches.isEmpty())
-                Fail(u"after step %1"_s.arg(n), u"the stock no longer adds up: "_s + breaches.join(u"; "_s));
+            ExpectStockAddsUp(u"after step %1"_s.arg(n));
             if (!failure_.isEmpty())
                 return failure_;
         }
@@ -66,42 +58,6 @@ private:
         host_.Write(u"standin/HisQrnYkt.json"_s, uR"({"balances": {"50001": 20.0}, "second": 0})"_s);
     }
 
-    // One host run of the action with the script's acts; the prompts it showed, or empty after a failure.
-    QStringList Host(
-        const QString& step, const QString& action, const QString& form, const QString& script, const QString& answers)
-    {
-        const HostResult run = host_.Action(db_, action, script, answers);
-        if (run.exitCode != 0) {
-            Fail(step,
-                u"the host ended with %1: %2 (prompts: %3)"_s.arg(run.exitCode)
-                    .arg(run.errors.trimmed().right(400), run.prompts.join(u" | "_s)));
-            return {};
-        }
-        if (!run.Opened(form))
-            Fail(step, u"the host was never told of %1"_s.arg(form));
-        return run.prompts;
-    }
-
-    bool Fail(const QString& step, const QString& what)
-    {
-        if (failure_.isEmpty())
-            failure_ = step + u": "_s + what;
-        return false;
-    }
-    bool Expect(const QString& step, const QString& what, const QString& seen, const QString& wanted)
-    {
-        if (seen == wanted)
-            return true;
-        return Fail(step, u"%1 is \"%2\", expected \"%3\""_s.arg(what, seen, wanted));
-    }
-    bool ExpectShown(const QString& step, const QStringList& shown, const QString& text)
-    {
-        for (const QString& line : shown)
-            if (line.contains(text))
-                return true;
-        return Fail(step, u"\"%1\" was not shown (shown: %2)"_s.arg(text, shown.join(u" | "_s)));
-    }
-    QString Scalar(const Sql& sql, const QVariantMap& params = {}) const { return db_.Scalar(sql, params); }
     QString Rx(const Sql& column) const
     {
         return Scalar(u"select "_sql + column + u" from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, source_}});
@@ -109,16 +65,6 @@ private:
     QString Stock() const
     {
         return Scalar(u"select to_char(YKKCSL, 'FM999999990') from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql);
-    }
-    QJsonObject LastCall(const QString& standin, const QString& function) const
-    {
-        QJsonObject last;
-        for (const QString& line : HostRun::Lines(QDir(standins_).filePath(standin + u".calls.jsonl"_s))) {
-            const QJsonObject call = QJsonDocument::fromJson(line.toUtf8()).object();
-            if (function.isEmpty() || call.value(u"function"_s).toString() == function)
-                last = call;
-        }
-        return last;
     }
 
     void Pricing()
@@ -273,12 +219,8 @@ private:
             && Expect(step, u"the stock"_s, Stock(), QString::number(stock));
     }
 
-    const TestDatabase& db_;
-    HostRun host_;
-    QString standins_;
     QString source_; // the prescription priced on this road
     QString return_; // the return made of it
-    QString failure_;
 };
 
 class OutpatientRoad : public ::testing::Test
