@@ -247,7 +247,7 @@ TEST_F(DemoHospital, NvlOnTextColumnsTreatsEmptyTextAsNull)
     EXPECT_EQ(
         Scalar("select nvl(SHRQ00, '20991231') || '|' || nvl(SHSJ00, ' ') || '|' from YF_YZYPSQ where YPQLPC = 2"_sql),
         "20991231| |");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "24");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "26");
     EXPECT_EQ(Scalar("select nvl('', ' ') || '|'"_sql), " |");
     EXPECT_EQ(
         Scalar("select to_char(wm_concat(MC0000)) MC0000 from BM_TYZD00 where YXBZ00= '1' and ZDMC00 = '费别'"_sql)
@@ -269,7 +269,7 @@ TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
     EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql),
         "11,21,31,43,61011,70011,70021,82011,82021,88012,88022,88032,88042,89012,89022,89032,89042,89052,89064,89074,"
         "89085,92012,92022,92035,"
-        "92042,92052,92062");
+        "92042,92052,92062,98012,98022");
 }
 
 TEST_F(ReferenceSchema, DischargeMedicationIsKeptByTheCleanUp)
