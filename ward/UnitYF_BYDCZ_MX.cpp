@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TNodeBYDHInfo
+struct TChooserNode
 {
     QString Caption, WardNo, A, B, Level;
 };
@@ -178,7 +178,7 @@ void TfrmYF_BYDCZ_MX::BuildWardTree()
     const QSignalBlocker quiet(cxTreeViewBQ);
     cxTreeViewBQ->Clear();
     TTreeNode* root = cxTreeViewBQ->AddChild(
-        nullptr, CurDeptName, TNodeBYDHInfo {CurDeptName, u"0"_s, u"0"_s, u"0"_s, u"1"_s});
+        nullptr, CurDeptName, TChooserNode {CurDeptName, u"0"_s, u"0"_s, u"0"_s, u"1"_s});
     TRemakeFilter filter;
     filter.PharmacyNo = CurDeptNo;
     filter.From = FromDate;
@@ -188,7 +188,7 @@ void TfrmYF_BYDCZ_MX::BuildWardTree()
     for (const TRemakeWard& ward : RemakeWards(filter)) {
         const QString caption = ward.Name + u" ("_s + ward.Count + u")"_s;
         TTreeNode* node
-            = cxTreeViewBQ->AddSibling(root, caption, TNodeBYDHInfo {caption, ward.WardNo, u"0"_s, u"0"_s, u"2"_s});
+            = cxTreeViewBQ->AddSibling(root, caption, TChooserNode {caption, ward.WardNo, u"0"_s, u"0"_s, u"2"_s});
         if (!first)
             first = node;
     }
@@ -214,7 +214,7 @@ void TfrmYF_BYDCZ_MX::RefreshPatientList()
     if (filling_)
         return;
     TTreeNode* node = cxTreeViewBQ->Selected();
-    const TNodeBYDHInfo* info = node ? node->DataAs<TNodeBYDHInfo>() : nullptr;
+    const TChooserNode* info = node ? node->DataAs<TChooserNode>() : nullptr;
     const bool ward = info && info->Level == u"2"_s;
     QVariantMap params {{u"YFBMBH"_s, CurDeptNo}, {u"KSRQ00"_s, FromDate}, {u"JSRQ00"_s, ToDate}};
     Sql sql = u" SELECT * FROM VW_ZY_BRXXB0_PUB a where a.BRZT00 >= '1' and a.BRZT00 <= '3' "

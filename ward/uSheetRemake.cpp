@@ -134,7 +134,8 @@ void OpenRemakeSheets(Query* sheets, const TRemakeFilter& f)
 {
     QVariantMap params {{u"YFBMBH"_s, f.PharmacyNo}};
     Sql sql = u"SELECT 0 XZ0000,C.CKDH00,C.FYDLXH,C.CKBMBH as BQBMBH,B.BMMC00,B.BMXZ00,C.DJZT00,"
-              "DECODE(C.DJZT00,'0','待调剂','1','待核发','2','待领药','3','已领药','4','已退药','其他') DJZTMC,"_sql;
+              "case C.DJZT00 when '0' then '待调剂' when '1' then '待核发' when '2' then '待领药' when '3' then '已领药' "
+              "when '4' then '已退药' else '其他' end DJZTMC,"_sql;
     if (f.PerPatient)
         sql += u" (select bb.CH0000 from yf_yzypsq bb where bb.ckdh00=C.ckdh00 order by bb.ypqlpc limit 1) CH0000,"
                " (select zz.XM0000 from yf_yzypsq bb, ZY_BRXXB0 zz where bb.ckdh00=C.ckdh00 and zz.ZYID00=bb.ZYID00"

@@ -25,12 +25,12 @@ class UrlCatcher : public QObject
 public:
     UrlCatcher()
     {
-        for (const QString scheme : {u"http"_s, u"https"_s})
+        for (const QString& scheme : {u"http"_s, u"https"_s})
             QDesktopServices::setUrlHandler(scheme, this, "Open");
     }
     ~UrlCatcher() override
     {
-        for (const QString scheme : {u"http"_s, u"https"_s})
+        for (const QString& scheme : {u"http"_s, u"https"_s})
             QDesktopServices::unsetUrlHandler(scheme);
     }
     QStringList opened;
@@ -44,6 +44,12 @@ protected:
     void SetUp() override
     {
         WardSuite::SetUp();
+        // The suite's database copy is shared by its tests: each starts from the demo sheet as loaded.
+        testDb->Exec(u"delete from YF_YZYPSQ where YPQLPC between 9830 and 9839;"
+                     "delete from BQ_YZZXMX where ZYID00 = 70001;"
+                     "update YF_YZYPSQ set QLZT00 = '2', LYCZY0 = null, LYRQ00 = null, LYSJ00 = null"
+                     " where YPQLPC in (9801, 9802);"
+                     "update YF_YPCKD0 set DJZT00 = '2', HDRQ00 = '20310301' where CKDH00 = '98000001'"_sql);
         host.SetSysParam(u"YF_SFQYLYQR"_s, u"402|2"_s);
         HostContext = host.Context();
     }
@@ -195,6 +201,9 @@ TEST_F(PatientIssueTest, TwoWorkstationsIssuingOnePatientWriteOneRecordPerOrderA
 TEST_F(PatientIssueTest, TheTreatmentRecordOpensByTheConfiguredMode)
 {
     CurOperatorCode = u"ZY 01"_s;
+    QStringList commands;
+    host.commandReceiver = [&commands](const QString& command) { commands << command; };
+    HostContext = host.Context();
     const struct
     {
         const char* setting;
@@ -214,15 +223,17 @@ TEST_F(PatientIssueTest, TheTreatmentRecordOpensByTheConfiguredMode)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
         SysParam(u"YJ_Medicalinfo"_s, QString::fromLatin1(c.setting));
-        host.ClearCommands();
+        commands.clear();
         prompter.Reset();
         UrlCatcher urls;
         ShowInpatientTreatmentRecords(u"50003"_s, u"70001"_s);
-        EXPECT_EQ(host.CommandsOf(u"OPENCHROMEBROWSER@"_s).join(u'\n'), QString::fromLatin1(c.command));
+        EXPECT_EQ(commands.filter(u"OPENCHROMEBROWSER@"_s).join(u'\n'), QString::fromLatin1(c.command));
         EXPECT_EQ(urls.opened.join(u'\n'), QString::fromLatin1(c.opened));
         EXPECT_EQ(Shown().join(u'\n'), QString::fromUtf8(c.message));
     }
     CurOperatorCode.clear();
+    host.commandReceiver = nullptr;
+    HostContext = host.Context();
 }
 
 TEST_F(PatientIssueTest, TheRecordSystemsSchemaIsTakenOnlyAsOnePlainName)

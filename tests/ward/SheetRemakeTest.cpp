@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTimer>
 
@@ -26,6 +29,15 @@ struct Printed
 class SheetRemakeTest : public WardSuite
 {
 protected:
+    // The suite's database copy is shared by its tests: each starts without the others' sheets.
+    void SetUp() override
+    {
+        WardSuite::SetUp();
+        testDb->Exec(u"delete from YF_YZYPSQ where YPQLPC between 9850 and 9899;"
+                     "delete from YF_YPCKD0 where CKDH00 like '985%';"
+                     "delete from YF_BYTJ00 where ID0000 in (9851, 9852);"
+                     "delete from ZY_FYMX00 where DJID00 = 9880"_sql);
+    }
     void TearDown() override
     {
         WardPackerNames.clear();
@@ -52,11 +64,11 @@ protected:
                      "YZMXID, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, LSDJ00, YPZSL0, QLDW00, ZHL000, CSL000, JLDW00, "
                      "HZBZ00, ZYTS00, ZYDJS0, QLZT00, CXBZ00, THBZ00, BYTJ00, CKDH00, CXPCID, SRRQ00, SRSJ00) "
                      "select :Q, z.ZYID00, z.ZYH000, z.XM0000, z.RYCWH0, 301, 201, 402, :YZ, :Q, '20310310', '0', :XZ, "
-                     ":YP, '药', 0.5, 2, '粒', 1, 1, '粒', 1, :TS, :DJ, :ZT, :CX, '0', '0', :CK, :CXPC, '20310310', "
+                     ":YP, '药', 0.5, 2, '粒', 1, 1, '粒', 1, :TS, :DJ, :ZT, :CX, '0', '0', :CK, nullif(cast(:CXPC as numeric), 0), '20310310', "
                      "'08:00:00' from ZY_BRXXB0 z where z.ZYID00 = :ZY"_sql,
             {{u"Q"_s, id}, {u"YZ"_s, order ? order : id}, {u"XZ"_s, orderKind}, {u"YP"_s, drug}, {u"TS"_s, doses},
                 {u"DJ"_s, decocted}, {u"ZT"_s, state}, {u"CX"_s, sign}, {u"CK"_s, sheet},
-                {u"CXPC"_s, returns ? QVariant(returns) : QVariant()}, {u"ZY"_s, stay}});
+                {u"CXPC"_s, returns}, {u"ZY"_s, stay}});
     }
     QString Counter(const QString& sheet) const
     {
@@ -237,8 +249,8 @@ TEST_F(SheetRemakeTest, SeveralTickedSheetsCountOnceEachAndPrintAsOneList)
         (QStringList {u"1"_s, u"1"_s, u"0"_s}));
     EXPECT_EQ(w->qryBYDMX->RecordCount(), 0);
 
-    // None ticked.
-    w->btnQX->click();
+    // None ticked: the button reads "全弃" and unticks them all.
+    ASSERT_EQ(w->btnQX->text(), u"全弃(&Q)"_s);
     w->btnQX->click();
     prompter.Reset();
     w->btnDDCZ->click();
@@ -435,8 +447,9 @@ TEST_F(SheetRemakeTest, TickedLinesMoveToTheChosenPackingMachineOrThroughTheOuts
         EXPECT_EQ(Shown().last(), QString::fromUtf8(c.message));
         EXPECT_EQ(Value(routes), QString::fromLatin1(c.routes));
         EXPECT_EQ(events.size(), c.events);
-        if (c.events)
+        if (c.events) {
             EXPECT_EQ(events.value(0), u"98500040"_s);
+        }
     }
 }
 
