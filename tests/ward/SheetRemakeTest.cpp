@@ -290,7 +290,7 @@ TEST_F(SheetRemakeTest, PatientModeListsOnlyThePatientsSheetsAndLeavingTheChoose
     MakeSheet(u"98500020"_s);
     MakeLine(9870, u"98500020"_s, 70001);
     MakeSheet(u"98500021"_s);
-    MakeLine(9871, u"98500021"_s, 70003);
+    MakeLine(9871, u"98500021"_s, 70004);
     TfrmYF_BYDCZ* w = OpenRemake();
     EXPECT_TRUE(Column(w->qryBYD, u"CKDH00"_s).contains(u"98500021"_s));
 
@@ -311,7 +311,7 @@ TEST_F(SheetRemakeTest, PatientModeListsOnlyThePatientsSheetsAndLeavingTheChoose
     poll->start();
     w->btnZY->click();
     offered.sort();
-    EXPECT_EQ(offered, (QStringList {u"70001"_s, u"70003"_s}));
+    EXPECT_EQ(offered, (QStringList {u"70001"_s, u"70004"_s}));
     EXPECT_EQ(w->PatientMode, u"1"_s);
     EXPECT_EQ(w->PatientStay, u"70001"_s);
     EXPECT_EQ(Column(w->qryBYD, u"CKDH00"_s), QStringList {u"98500020"_s});
@@ -336,14 +336,14 @@ TEST_F(SheetRemakeTest, PatientModeListsOnlyThePatientsSheetsAndLeavingTheChoose
 TEST_F(SheetRemakeTest, TheChooserKeepsTheFirstPatientsInWardAndBedOrderAndBindsTheSearch)
 {
     MakeSheet(u"98500022"_s);
-    MakeLine(9872, u"98500022"_s, 70003);
+    MakeLine(9872, u"98500022"_s, 70004);
     MakeLine(9873, u"98500022"_s, 70001);
     TfrmYF_BYDCZ_MX dialog;
     dialog.FromDate = u"20310310"_s;
     dialog.ToDate = u"20310310"_s;
     LookupRowLimit = 1;
     dialog.Prepare(12);
-    // N01 (杨三) sorts before N02 (周五).
+    // N01 (杨三) sorts before N03 (吴六).
     EXPECT_EQ(Column(dialog.qryZYBR, u"ZYID00"_s), QStringList {u"70001"_s});
     LookupRowLimit = 100;
     dialog.cxRbXM0000->setChecked(true);
@@ -351,7 +351,7 @@ TEST_F(SheetRemakeTest, TheChooserKeepsTheFirstPatientsInWardAndBedOrderAndBinds
     {
         QString text;
         QStringList stays;
-    } cases[] = {{u"周"_s, {u"70003"_s}}, {u"' or '1'='1"_s, {}}, {u"%"_s, {u"70001"_s, u"70003"_s}}};
+    } cases[] = {{u"吴"_s, {u"70004"_s}}, {u"' or '1'='1"_s, {}}, {u"%"_s, {u"70001"_s, u"70004"_s}}};
     for (const auto& c : cases) {
         dialog.cxedtBRSS->setText(c.text);
         QStringList stays = Column(dialog.qryZYBR, u"ZYID00"_s);
