@@ -18,6 +18,7 @@
 #include "ufrmMessage.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 #include <QWidget>
@@ -304,6 +305,11 @@ void ShowApplicationForm(Query* list, QWidget* parent)
 {
     if (!list || !list->Active() || list->IsEmpty())
         return;
+    if (list->FieldByName(u"MZZYBZ"_s).AsString() == u"1"_s && list->FieldIndex(u"YZMXID"_s) >= 0) {
+        ShowInpatientApplicationForm(list->FieldByName(u"YZMXID"_s).AsString(),
+            list->FieldByName(u"ZYGHID"_s).AsString(), parent);
+        return;
+    }
     if (list->FieldByName(u"MZZYBZ"_s).AsString() != u"0"_s)
         return;
     const QString department = list->FieldByName(u"KDKSBH"_s).AsString();
@@ -324,6 +330,77 @@ void ShowApplicationForm(Query* list, QWidget* parent)
         return;
     }
     viewer.ShowModal();
+}
+
+void ShowInpatientTreatmentRecords(const QString& patientId, const QString& stayId)
+{
+    const QString setting = GetSysParam(u"YJ_Medicalinfo"_s, u"N"_s);
+    if (setting == u"N"_s) {
+        ShowMsg(u"诊疗记录信息未配置正确"_s);
+        return;
+    }
+    bool number = false;
+    const double patient = patientId.trimmed().toDouble(&number);
+    if (setting == u"K"_s) {
+        ShowPatientRecordViewer(nullptr, u"1"_s, number ? patient : -1, stayId.toDouble());
+        return;
+    }
+    const QString address = GetDelimitedItem(setting, u"|"_s, 1, u"1"_s);
+    const QString mode = GetDelimitedItem(setting, u"|"_s, 2, u"0"_s);
+    if (mode == u"4"_s) {
+        ShowPatientRecordViewer(nullptr, u"1"_s, number ? patient : -1, stayId.toDouble());
+        return;
+    }
+    const QString withQuery = address + u"?patient_index_id="_s + UrlValue(patientId.trimmed())
+        + u"&patient_index_type=id&staff="_s + UrlValue(CurOperatorCode) + u"&dept="_s + QString::number(CurDeptNo)
+        + u"&sys=his"_s;
+    const QString url = mode == u"1"_s || mode == u"2"_s || mode == u"3"_s ? withQuery
+                                                                            : address + UrlValue(patientId.trimmed());
+    // A configured file or program is never run.
+    if (!IsWebUrl(url)) {
+        ShowMsg(u"查看诊疗记录有误"_s);
+        return;
+    }
+    if (mode == u"1"_s)
+        OpenUrlInHostBrowser(url, QString());
+    else if (mode == u"2"_s)
+        OpenUrlInBrowserPage(url, u"360患者视图"_s);
+    else if (!OpenUrlWithDefaultHandler(url))
+        ShowMsg(u"查看诊疗记录有误"_s);
+}
+
+void ShowInpatientApplicationForm(const QString& orderLineId, const QString& stayId, QWidget* parent)
+{
+    const QString schema = GetDictValue(applicationFormDictionary, u"DZBL_SCHEMA"_s, u"DZBL"_s).trimmed();
+    // The schema is one plain name: a dotted or quoted text would name another table.
+    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    if (!plain.match(schema).hasMatch()) {
+        ShowMsg(u"电子申请单信息未配置正确"_s);
+        return;
+    }
+    const Sql table = Sql::PlainName(schema) + u".BLJK_YZJKB0"_sql;
+    const QString flow = QueryFirstValueByParam(
+        u"select WBZID0 from "_sql + table + u" where YZMXID = :YZMXID"_sql, u"YZMXID"_s, orderLineId);
+    const QString url = GetDictValue(applicationFormDictionary, u"ZYDZSQD_URL"_s, QString()).trimmed()
+        + u"module=inpord&action=ExamApply&method=showExamReportOrApply&examApplyFlow="_s + UrlValue(flow)
+        + u"&ipid="_s + UrlValue(stayId) + u"&unDisplay=Y"_s;
+    TfrmCommonHTMLZSY viewer(parent ? parent->window() : nullptr);
+    viewer.setWindowTitle(u"电子申请单"_s);
+    if (!viewer.Navigate(url)) {
+        ShowMsg(u"电子申请单信息未配置正确"_s);
+        return;
+    }
+    viewer.ShowModal();
+}
+
+void ShowInpatientLisResults(const QString& inpatientNo)
+{
+    std::array<QString, 11> texts;
+    texts[1] = u"0"_s;
+    texts[2] = QString::number(CurOperatorNo);
+    texts[8] = inpatientNo;
+    texts[9] = u"1"_s;
+    ShowLisResults(0, texts, false);
 }
 
 void ScanCertificateLogin()

@@ -69,5 +69,21 @@ void ShowTreatmentRecordsOf(const QString& patientId);
 // "申请单": the electronic application form of the list's current row (outpatient rows only, MZZYBZ "0"),
 // by the ordering department's place in KDKSWJZKS, in a modal browser window over parent.
 void ShowApplicationForm(Query* list, QWidget* parent);
+
+// The same links for an inpatient (the ward windows)
+
+// "360患者视图"/"诊疗记录" by YJ_Medicalinfo, "address|mode": "N" tells "诊疗记录信息未配置正确"; mode "1"
+// the address with the patient's query in the host's browser, "2" in its browser page captioned
+// "360患者视图", "3" by the desktop's handler; "4" the record viewer of the patient; the value "K" the record
+// viewer over the stay; any other mode the address followed by the patient id by the desktop's handler.
+// Only a web address is ever opened: anything else, or a handler that opened nothing, shows
+// "查看诊疗记录有误". The patient id and the staff code go into the address percent-encoded.
+void ShowInpatientTreatmentRecords(const QString& patientId, const QString& stayId);
+// "电子申请单" of an inpatient order line: the examination flow (WBZID0) the record system keeps for the line
+// in its interface table BLJK_YZJKB0, in the record system's schema (code "DZBL_SCHEMA" of the dictionary
+// "电子病历与电子申请单配置", default DZBL, a plain name only), shown in a modal browser window over parent.
+void ShowInpatientApplicationForm(const QString& orderLineId, const QString& stayId, QWidget* parent);
+// "LIS": the laboratory results of an inpatient number, through the outside viewer (its own messages).
+void ShowInpatientLisResults(const QString& inpatientNo);
 // "CA扫码": the certificate QR login of the module's manager, then the seal picture or the sign grant.
 void ScanCertificateLogin();

@@ -19,7 +19,10 @@
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uHostBrowser.h"
+#include "uPatientIssue.h"
 #include "uPharmacySettings.h"
+#include "uPrescriptionReview.h"
 #include "uPubFunction.h"
 #include "ufrmInputBox.h"
 #include "ufrmMessage.h"
@@ -37,6 +40,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -327,6 +331,38 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     (new QVBoxLayout(cxtsYZMX))->addWidget(DBGridEhYZMX);
 
     // The borrowed-stock returns of a run.
+    // The hand-out tab.
+    qyLYMX = new Query({}, nullptr, this);
+    qyLYMX->setObjectName(u"qyLYMX"_s);
+    cxGridDBBandedTableView1 = new TcxGridDBBandedTableView(cxtsLYMX, u"cxGridDBBandedTableView1"_s);
+    cxGridDBBandedTableView1->SetDataSet(qyLYMX);
+    cxGridDBBandedTableView1->SetShowRowNumbers(true);
+    const QList<std::pair<QString, QString>> issueColumns {{u"JCBZ00"_s, u"检查"_s}, {u"SQKS00"_s, u"申请科室"_s},
+        {u"YZXZMC"_s, u"长短"_s}, {u"CH0000"_s, u"床号"_s}, {u"BRXM00"_s, u"姓名"_s}, {u"SFDJ00"_s, u"是否代煎"_s},
+        {u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"CSL000"_s, u"剂量"_s}, {u"JLDW00"_s, u"剂单"_s},
+        {u"YZNR01"_s, u"频次用法"_s}, {u"YPZSL0"_s, u"数量"_s}, {u"QLDW00"_s, u"单位"_s}, {u"SFRXM0"_s, u"审方人"_s},
+        {u"YYRQ00"_s, u"用药时间"_s}, {u"YYTS00"_s, u"用药天数"_s}, {u"NEWPC0"_s, u"新批次"_s},
+        {u"YPJE00"_s, u"药品费用"_s}, {u"YYLC00"_s, u"疗程"_s}, {u"YSXM00"_s, u"开单医生"_s},
+        {u"TQDJH0"_s, u"提取单号"_s}, {u"ZYH000"_s, u"住院号"_s}, {u"BQMC00"_s, u"病区名称"_s},
+        {u"RKSJ00"_s, u"入科时间"_s}, {u"BZ0000"_s, u"备注"_s}, {u"ZT0000"_s, u"状态"_s}};
+    for (const auto& [field, caption] : issueColumns)
+        cxGridDBBandedTableView1->AddColumn(u"colLY"_s + field, field, caption, 70)->ReadOnly = true;
+    btnLYSX = new QPushButton(u"刷新(&F)"_s, cxtsLYMX);
+    btnLYSX->setObjectName(u"btnLYSX"_s);
+    btnLYQR = new QPushButton(u"发药(&L)"_s, cxtsLYMX);
+    btnLYQR->setObjectName(u"btnLYQR"_s);
+    {
+        auto* issueButtons = new QHBoxLayout;
+        issueButtons->addWidget(btnLYSX);
+        issueButtons->addWidget(btnLYQR);
+        issueButtons->addStretch();
+        auto* issueLayout = new QVBoxLayout(cxtsLYMX);
+        issueLayout->addLayout(issueButtons);
+        issueLayout->addWidget(cxGridDBBandedTableView1, 1);
+    }
+    N3 = pmBYMX->addAction(u"药品说明书"_s);
+    N3->setObjectName(u"N3"_s);
+
     QueryJYGH = new Query({}, nullptr, this);
     QueryJYGH->setObjectName(u"QueryJYGH"_s);
     cxGrid_JYGH = new TcxGridDBBandedTableView(cxtsJYGH, u"cxGrid_JYGH"_s);
@@ -451,6 +487,13 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
                 QueryBYMX->FieldByName(u"CH0000"_s).AsString(), QueryBYMX->FieldByName(u"BRXM00"_s).AsString());
     }));
     connect(btnZBY, &QToolButton::clicked, this, Guarded([this] { btnZBYClick(); }));
+    connect(btnLYSX, &QPushButton::clicked, this, Guarded([this] { LoadIssueList(); }));
+    connect(btnLYQR, &QPushButton::clicked, this, Guarded([this] { btnLYQRClick(); }));
+    connect(btnZLJL, &QToolButton::clicked, this, Guarded([this] { btnZLJLClick(); }));
+    connect(N3601, &QAction::triggered, this, Guarded([this] { N3601Click(); }));
+    connect(N3, &QAction::triggered, this, Guarded([this] { N3Click(); }));
+    connect(btn_LIS, &QToolButton::clicked, this, Guarded([this] { btn_LISClick(); }));
+    connect(btnDZSQD, &QToolButton::clicked, this, Guarded([this] { ShowElectronicApplication(); }));
     connect(btnZSG, &QToolButton::clicked, this, Guarded([this] { btnZSGClick(); }));
     connect(BtnSave, &QPushButton::clicked, this, Guarded([this] { BtnSaveClick(); }));
     connect(BtnCanCel, &QPushButton::clicked, this, Guarded([this] { BtnCanCelClick(); }));
@@ -967,6 +1010,8 @@ void TfrmYF_BQZYBY::cxButtonSearchClick()
              btnZYBR, btnCX, cbbZYH, RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS, RadioBtnSSBQ, RadioBtnWBYBQ})
         w->setEnabled(false);
     BuildTree(TTreeKey::PatientId, patientId.isEmpty() ? u"0"_s : patientId);
+    if (!cardMode_)
+        CheckPatientIssueState();
 }
 
 void TfrmYF_BQZYBY::cxButtonClearClick()
@@ -1438,4 +1483,130 @@ void TfrmYF_BQZYBY::BtnCanCelClick()
     if (LastRun)
         LastRun->PrintDispensingSheets();
     LoadRequestList();
+}
+
+// The hand-out to the patient
+
+void TfrmYF_BQZYBY::CheckPatientIssueState()
+{
+    const QString deptNo = QString::number(CurDeptNo);
+    if (cardMode_ || !InCommaList(ParamField(IssueSetting, 0), deptNo)
+        || !InCommaList(ParamField(IssueSetting, 1), SetId()) || PatientSearchZyid == u"0"_s
+        || PatientSearchZyid.isEmpty())
+        return;
+    const TIssueCounts counts = TPatientIssue(PharmacyDeptNo, SetId(), PatientSearchZyid).Counts(ConditionFilter);
+    if (counts.OpenOrders != 0) {
+        if (counts.DispensedSheets != 0)
+            ShowMsg(u"该患者有已摆药医嘱共有【"_s + QString::number(counts.DispensedSheets) + u"】份，未摆药医嘱共有【"_s
+                + QString::number(counts.OpenOrders) + u"】份，请先予以确认！"_s);
+        else
+            ShowMsg(u"该患者还未摆药，请先处理!"_s);
+        return;
+    }
+    if (counts.DispensedSheets != 0) {
+        LoadIssueList();
+        if (ConfirmYesNo(
+                u"该患者已摆药完成，共有【"_s + QString::number(counts.DispensedSheets) + u"】份，是否确认发药？"_s, 1))
+            IssueToPatient();
+        RefreshClick();
+        return;
+    }
+    if (counts.CollectedSheets != 0)
+        ShowMsg(u"该患者在该药房的"_s + SetName() + u"的药品已发药完成！"_s);
+    else
+        ShowMsg(u"该患者在该药房没有"_s + SetName() + u"的药品!"_s);
+    RefreshClick();
+}
+
+void TfrmYF_BQZYBY::LoadIssueList()
+{
+    if (PatientSearchZyid.isEmpty())
+        return;
+    ReopenQuery(qyLYMX,
+        u" select a.*,'     ' as NEWPC0 from VW_YF_ZYBYXX1 a  where a.YFBMBH=:YFBMBH  and a.ZYID00=:ZYID00 "
+        " and BYTJID =:BYTJID Order by a.CH0000,a.YYRQ00,a.yzid00,a.YZMXID "_sql,
+        {{u"YFBMBH"_s, PharmacyDeptNo}, {u"ZYID00"_s, PatientSearchZyid.toLongLong()},
+            {u"BYTJID"_s, SetId().toLongLong()}});
+}
+
+void TfrmYF_BQZYBY::btnLYQRClick()
+{
+    const int sheets = TPatientIssue(PharmacyDeptNo, SetId(), PatientSearchZyid).SheetsWithLinesIn(u"2"_s);
+    if (sheets != 0
+        && ConfirmYesNo(u"该患者已摆药共有【"_s + QString::number(sheets) + u"】份 ，是否确认发药"_s, 1))
+        IssueToPatient();
+}
+
+void TfrmYF_BQZYBY::IssueToPatient()
+{
+    const TActionResult result = TPatientIssue(PharmacyDeptNo, SetId(), PatientSearchZyid)
+                                     .Issue(CurDeptNo, CurOperatorNo, CurOperatorName);
+    if (!result.Ok) {
+        if (result.Detail.isEmpty())
+            ShowWarning(result.Message);
+        else
+            ShowErrorDetail(result.Message, result.Detail);
+    }
+    LoadIssueList();
+}
+
+// Links
+
+void TfrmYF_BQZYBY::btnZLJLClick()
+{
+    if (!QueryBRXX->Active() || QueryBRXX->IsEmpty() || QueryBRXX->FieldIndex(u"BRID00"_s) < 0)
+        return;
+    ShowInpatientTreatmentRecords(
+        QueryBRXX->FieldByName(u"BRID00"_s).AsString(), QueryBRXX->FieldByName(u"ZYID00"_s).AsString());
+}
+
+void TfrmYF_BQZYBY::N3601Click()
+{
+    if (!ListOpen())
+        return;
+    const QString setting = GetSysParam(u"YF_HZ360STDZ"_s, u"N"_s);
+    if (!setting.contains(u"Y,"_s) && !setting.contains(u"M,"_s))
+        return;
+    if (!setting.contains(u"M,"_s)) {
+        const QString url = QString(setting).remove(u"Y,"_s) + u"?id_type=inpatient_id&sys_id=his&id="_s
+            + QString::fromLatin1(QUrl::toPercentEncoding(QueryBYMX->FieldByName(u"ZYID00"_s).AsString()))
+            + u"&patient_id="_s
+            + QString::fromLatin1(QUrl::toPercentEncoding(QueryBYMX->FieldByName(u"BRID00"_s).AsString()))
+            + u"&operator_id="_s + QString::number(CurOperatorNo) + u"&dept_id="_s + QString::number(CurDeptNo);
+        if (!OpenUrlWithDefaultHandler(url))
+            ShowMsg(u"调用患者360视图发生错误"_s);
+        return;
+    }
+    const QString patient = QueryBRXX->Active() && !QueryBRXX->IsEmpty()
+        ? QueryBRXX->FieldByName(u"BRID00"_s).AsString()
+        : QueryBYMX->FieldByName(u"BRID00"_s).AsString();
+    const QString url = QString(setting).remove(u"M,"_s) + u"?patient_index_id="_s
+        + QString::fromLatin1(QUrl::toPercentEncoding(patient)) + u"&patient_index_type=id&staff="_s
+        + QString::fromLatin1(QUrl::toPercentEncoding(CurOperatorCode)) + u"&dept="_s + QString::number(CurDeptNo)
+        + u"&sys=his"_s;
+    if (IsWebUrl(url))
+        OpenUrlInHostBrowser(url, QString());
+}
+
+void TfrmYF_BQZYBY::N3Click()
+{
+    const QString address = GetSysParam(u"YS_HZYYJKYWSMS"_s, u"N"_s);
+    if (address == u"N"_s || !ListOpen())
+        return;
+    OpenUrlWithDefaultHandler(
+        address + QString::fromLatin1(QUrl::toPercentEncoding(QueryBYMX->FieldByName(u"YPNM00"_s).AsString())));
+}
+
+void TfrmYF_BQZYBY::btn_LISClick()
+{
+    if (ListOpen())
+        ShowInpatientLisResults(QueryBYMX->FieldByName(u"ZYH000"_s).AsString());
+}
+
+void TfrmYF_BQZYBY::ShowElectronicApplication()
+{
+    if (!QueryBRXX->Active() || QueryBRXX->IsEmpty() || !ListOpen())
+        return;
+    ShowInpatientApplicationForm(QueryBYMX->FieldByName(u"YZMXID"_s).AsString(),
+        QueryBRXX->FieldByName(u"ZYID00"_s).AsString(), this);
 }

@@ -73,6 +73,11 @@ public:
     TcxGridDBBandedTableView* cxGrid_JYGH;
     Query* QueryJYGH;
     QPushButton *BtnSave, *BtnCanCel;
+    // The hand-out to the patient ("发药明细"): the patient's dispensed lines of the set.
+    TcxGridDBBandedTableView* cxGridDBBandedTableView1;
+    Query* qyLYMX;
+    QPushButton *btnLYSX, *btnLYQR;
+    QAction* N3; // "药品说明书"
     // The set's detail panel.
     QWidget* pnlBYTJMX;
     QLineEdit *cxTextEditLB, *cxTextEditKS, *cxTextEditPXXH;
@@ -156,6 +161,19 @@ public:
     void EditIssuedQuantity(int record, double value);
     void BtnSaveClick();
     void BtnCanCelClick();
+
+    // After an inpatient-number search: the patient's open orders and dispensed sheets of the set, and
+    // the offer to issue them when everything is dispensed.
+    void CheckPatientIssueState();
+    void LoadIssueList();
+    void btnLYQRClick();
+    void IssueToPatient();
+    // The links to the patient's records, the drug leaflet, the laboratory and the application form.
+    void btnZLJLClick();
+    void N3601Click();
+    void N3Click();
+    void btn_LISClick();
+    void ShowElectronicApplication();
 
     // The drug-use check's service; tests replace it.
     TDrugUseChecker DrugUseChecker;

@@ -83,8 +83,9 @@ TEST_F(DemoHospital, StockOutDocumentsFindTheirReceiverAndType)
         "0000000001:报损出库:报损出库,0000000002:内科:科室借药,0000000003:药库:退库出库,0000008701:内科:科室借药,"
         "0000008702:个人借药:科室借药,0000008901:内科病区:科室领药,0000008902:内科病区:科室领药,"
         "0000008903:内科病区:科室领药,0000008904:内科病区:科室领药,88010001:内科病区:处方出库,"
-        "88010002:内科病区:处方出库,88010003:内科病区:处方出库,RQ99000001:内科病区:科室领药,"
-        "RQ99000002:内科病区:科室领药,RQ99000003:内科病区:科室领药,RQ99000004:内科病区:科室领药");
+        "88010002:内科病区:处方出库,88010003:内科病区:处方出库,98000001:内科病区:处方出库,"
+        "RQ99000001:内科病区:科室领药,RQ99000002:内科病区:科室领药,RQ99000003:内科病区:科室领药,"
+        "RQ99000004:内科病区:科室领药");
     EXPECT_EQ(
         Scalar(
             "select G.BMMC00 from YF_YPRKD0 R, VW_YF_YPGHDW G where R.RKBMBH = G.BMBH00 and R.RKDH00 = '0000000001'"_sql),
@@ -248,7 +249,7 @@ TEST_F(DemoHospital, NvlOnTextColumnsTreatsEmptyTextAsNull)
     EXPECT_EQ(
         Scalar("select nvl(SHRQ00, '20991231') || '|' || nvl(SHSJ00, ' ') || '|' from YF_YZYPSQ where YPQLPC = 2"_sql),
         "20991231| |");
-    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "30");
+    EXPECT_EQ(Scalar("select count(*) from YF_YZYPSQ where nvl(SHRQ00,'20991231')<>'20991231'"_sql), "32");
     EXPECT_EQ(Scalar("select nvl('', ' ') || '|'"_sql), " |");
     EXPECT_EQ(
         Scalar("select to_char(wm_concat(MC0000)) MC0000 from BM_TYZD00 where YXBZ00= '1' and ZDMC00 = '费别'"_sql)
@@ -270,7 +271,7 @@ TEST_F(ReferenceSchema, DischargeCleanUpVoidsOnlyTheDischargedPatientsOpenLine)
     EXPECT_EQ(Scalar("select string_agg(YPQLPC || QLZT00, ',' order by YPQLPC) from YF_YZYPSQ"_sql),
         "11,21,31,43,61011,70011,70021,82011,82021,88012,88022,88032,88042,89012,89022,89032,89042,89052,89064,89074,"
         "89085,92012,92022,92035,"
-        "92042,92052,92062,99012,99022,99032,99042,99052,99060");
+        "92042,92052,92062,98012,98022,99012,99022,99032,99042,99052,99060");
 }
 
 TEST_F(ReferenceSchema, DischargeMedicationIsKeptByTheCleanUp)
