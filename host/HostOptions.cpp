@@ -6,7 +6,7 @@ QString HostUsage()
         "usage: yf-host [--offscreen] [--db CONNINFO] [--operator NO] [--dept NO]\n"
         "               [--action NAME[:PARAM]]... [--operate HANDLE:OPERATION:PARAM]...\n"
         "               [--pause SECONDS]... [--script FILE]... [--answers LIST] [--prompt-log FILE]\n"
-        "               [--commands-log FILE] [--screenshot FILE] [--quit]\n");
+        "               [--commands-log FILE] [--print-log FILE] [--screenshot FILE] [--quit]\n");
 }
 
 std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* error)
@@ -92,6 +92,9 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* er
         } else if (arg == QStringLiteral("--commands-log")) {
             if (!value(&options.commandsLog) || options.commandsLog.isEmpty())
                 return fail(QStringLiteral("--commands-log needs a file"));
+        } else if (arg == QStringLiteral("--print-log")) {
+            if (!value(&options.printLog) || options.printLog.isEmpty())
+                return fail(QStringLiteral("--print-log needs a file"));
         } else if (arg == QStringLiteral("--screenshot")) {
             if (!value(&options.screenshot) || options.screenshot.isEmpty())
                 return fail(QStringLiteral("--screenshot needs a file"));

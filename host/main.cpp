@@ -85,6 +85,10 @@ int main(int argc, char** argv)
             QFile(options.promptLog).open(QIODevice::WriteOnly | QIODevice::Truncate); // host and module append
         }
     }
+    if (!options.printLog.isEmpty()) {
+        qputenv("YF_PRINT_LOG", QFile::encodeName(options.printLog));
+        QFile(options.printLog).open(QIODevice::WriteOnly | QIODevice::Truncate); // the module appends each job
+    }
 
     // The module brings an embedded web view; loaded after the application exists, the view asks for
     // shared graphics contexts, which can only be switched on before the application is made.

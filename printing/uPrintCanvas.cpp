@@ -2,11 +2,13 @@
 
 #include "Unit_TplPages.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextStream>
 #include <cmath>
 
 namespace {
@@ -201,10 +203,50 @@ void SetPrintCanvasTarget(TPrintCanvasTarget target)
     canvasTarget = std::move(target);
 }
 
+namespace {
+
+// A scripted host's printer (YF_PRINT_LOG): each job's rows are appended to the file when it ends, a line a
+// row ("PAGE<tab>TEXT<tab>TEXT..."), "--" after the job.
+class LoggedPrintCanvas : public TRecordingPrintCanvas
+{
+public:
+    explicit LoggedPrintCanvas(QString path)
+        : path_(std::move(path))
+    { }
+    void EndDoc() override
+    {
+        TRecordingPrintCanvas::EndDoc();
+        QFile file(path_);
+        if (!file.open(QIODevice::Append)) {
+            return;
+        }
+        QTextStream out(&file);
+        for (const TCanvasRow& row : Rows()) {
+            QStringList texts;
+            for (const QString& text : row.texts) {
+                texts << QString(text)
+                             .replace(u'\\', QStringLiteral("\\\\"))
+                             .replace(u'\t', QStringLiteral("\\t"))
+                             .replace(u'\n', QStringLiteral("\\n"));
+            }
+            out << row.page << u'\t' << texts.join(u'\t') << u'\n';
+        }
+        out << "--\n";
+    }
+
+private:
+    QString path_;
+};
+
+} // namespace
+
 std::unique_ptr<TPrintCanvas> NewPrintCanvas()
 {
     if (canvasTarget) {
         return canvasTarget();
+    }
+    if (const QString log = qEnvironmentVariable("YF_PRINT_LOG"); !log.isEmpty()) {
+        return std::make_unique<LoggedPrintCanvas>(log);
     }
     if (QPrinterInfo::defaultPrinter().isNull()) {
         return nullptr;

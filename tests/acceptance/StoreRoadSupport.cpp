@@ -31,7 +31,8 @@ QStringList StoreRoadLog::Host(const QString& step, int operatorNo, int deptNo, 
         return {};
     QStringList args = host_.Arguments(db_, false);
     args << u"--operator"_s << QString::number(operatorNo) << u"--dept"_s << QString::number(deptNo) << u"--action"_s
-         << action << u"--script"_s << host_.Write(u"road.txt"_s, script);
+         << action << u"--script"_s << host_.Write(u"road.txt"_s, script) << u"--print-log"_s
+         << host_.File(u"print.log"_s);
     if (!answers.isEmpty())
         args << u"--answers"_s << answers;
     const HostResult run = host_.Run(args);
@@ -47,6 +48,11 @@ QStringList StoreRoadLog::Host(const QString& step, int operatorNo, int deptNo, 
         return {};
     }
     return run.prompts;
+}
+
+QStringList StoreRoadLog::Printed() const
+{
+    return HostRun::Lines(host_.File(u"print.log"_s));
 }
 
 QStringList StoreRoadLog::Keys(const Sql& sql, const QVariantMap& params) const

@@ -31,6 +31,8 @@ public:
     QStringList Host(const QString& step, int operatorNo, int deptNo, const QString& action, const QString& form,
         const QString& script, const QString& answers);
     const HostRun& LastRun() const { return host_; }
+    // The rows the last run printed (its print log: page, tab, the row's texts).
+    QStringList Printed() const;
 
     QString Scalar(const Sql& sql, const QVariantMap& params = {}) const { return db_.Scalar(sql, params); }
     // The values of a query answering one comma-joined text (string_agg).

@@ -113,7 +113,6 @@ private:
         const QStringList shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_SLDXG"_s, u"TfrmYF_SLDXG"_s,
             u"locate DBGridEhSLDH YPQLDH 0000000001\n"
             "click TBtnEdit\nwait 300\n"
-            "click TBtnExit\nwait 200\n"
             "click TBtnAdd\nwait 200\n"_s
                 + PickDrug(u"DBGridEh1"_s)
                 + u"cell DBGridEh1 1 QLSL00\ntype DBGridEh1 10\ncell DBGridEh1 1 BZ0000\nwait 200\n"
@@ -403,10 +402,14 @@ private:
         const int store = StoreStock();
         shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_BSCKDSH"_s, u"TfrmYF_YPCKQR"_s,
             u"locate DBGridEh1 CKDH00 "_s + l1_ + u"\nwait 200\nclick TBtnConfirm\nwait 500\n"_s, u"ok,yes,ok"_s);
-        // Yes to the print question sends the loss slip to the print routine (the host keeps no copy of what it
-        // drew).
+        // Yes to the print question prints the loss slip: its title is among the rows the host's printer kept.
         if (log_.Failed() || !log_.ExpectShown(step, shown, u"确认成功!"_s)
             || !log_.ExpectShown(step, shown, u"是否打印?"_s))
+            return;
+        const QStringList printed = log_.Printed();
+        if (!Expect(step, u"a printed row holding the title"_s,
+                printed.filter(u"药品报损单"_s).isEmpty() ? printed.join(u" | "_s).left(300) : u"药品报损单"_s,
+                u"药品报损单"_s))
             return;
         Expect(step, u"l1's state"_s, Read(u"select CKZT00 from YF_YPCKD0 where CKDH00 = :L"_sql, l), u"1"_s)
             && ExpectStock(step, pharmacy - 24, store)

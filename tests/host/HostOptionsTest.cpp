@@ -9,19 +9,20 @@ namespace {
 TEST(HostOptions, StepsKeepTheirOrderAndParameters)
 {
     QString error;
-    const auto options
-        = ParseHostOptions({"--offscreen", "--db", "dbname=x host=/tmp", "--operator", "1001", "--dept", "401",
-                               "--action", "ACT_YF_MZCFFY", "--operate", "last:8:abc", "--action",
-                               "ACT_GGMK_WEBBROWSER:<URLSTR>http://a:80/b</URLSTR>", "--operate", "123:2:", "--pause",
-                               "7", "--script", "road.txt", "--answers", "yes,text:甲,cancel", "--prompt-log", "p.log",
-                               "--commands-log", "c.log", "--screenshot", "s.png", "--quit"},
-            &error);
+    const auto options = ParseHostOptions(
+        {"--offscreen", "--db", "dbname=x host=/tmp", "--operator", "1001", "--dept", "401", "--action",
+            "ACT_YF_MZCFFY", "--operate", "last:8:abc", "--action",
+            "ACT_GGMK_WEBBROWSER:<URLSTR>http://a:80/b</URLSTR>", "--operate", "123:2:", "--pause", "7", "--script",
+            "road.txt", "--answers", "yes,text:甲,cancel", "--prompt-log", "p.log", "--commands-log", "c.log",
+            "--print-log", "print.log", "--screenshot", "s.png", "--quit"},
+        &error);
     ASSERT_TRUE(options) << error.toStdString();
     EXPECT_TRUE(options->offscreen);
     EXPECT_TRUE(options->quit);
     EXPECT_EQ(options->db, QStringLiteral("dbname=x host=/tmp"));
     EXPECT_EQ(options->operatorNo, QStringLiteral("1001"));
     EXPECT_EQ(options->deptNo, QStringLiteral("401"));
+    EXPECT_EQ(options->printLog, QStringLiteral("print.log"));
     ASSERT_EQ(options->steps.size(), 6u);
     EXPECT_EQ(options->steps[0].kind, HostStep::Kind::Action);
     EXPECT_EQ(options->steps[0].actionName, QStringLiteral("ACT_YF_MZCFFY"));
@@ -75,6 +76,7 @@ TEST(HostOptions, MalformedOptionsAreRefused)
         {"--script"},
         {"--screenshot"},
         {"--prompt-log", ""},
+        {"--print-log"},
     };
     for (const QStringList& args : bad) {
         SCOPED_TRACE(args.join(' ').toStdString());

@@ -122,8 +122,7 @@ TEST_F(PatientIssueTest, AllDispensedAndConfirmedIssuesTheSheetAndLeavesVoidAndR
     EXPECT_EQ(Lines(), u"9801:4:1011,9802:4:1011,9831:3:-,9832:5:-"_s);
     // A record per discharge line, the void one included, as the ward's statement has it.
     EXPECT_EQ(Records(), u"9801:06:1011:20310310,9831:06:1011:20310310"_s);
-    EXPECT_EQ(
-        Value(u"select LYRQ00 || ' ' || LYSJ00 from YF_YZYPSQ where YPQLPC = 9801"_sql), u"20310310 09:30:00"_s);
+    EXPECT_EQ(Value(u"select LYRQ00 || ' ' || LYSJ00 from YF_YZYPSQ where YPQLPC = 9801"_sql), u"20310310 09:30:00"_s);
     EXPECT_EQ(w->qyLYMX->RecordCount(), 2);
 
     // Issuing again marks the lines again and adds no record.
@@ -211,8 +210,9 @@ TEST_F(PatientIssueTest, TheTreatmentRecordOpensByTheConfiguredMode)
         const char* opened; // address given to the desktop, empty for none
         const char* message;
     } cases[] = {
-        {"http://pv.local/v|1", "OPENCHROMEBROWSER@http://pv.local/v?patient_index_id=50003&patient_index_type=id&"
-                                "staff=ZY%2001&dept=402&sys=his",
+        {"http://pv.local/v|1",
+            "OPENCHROMEBROWSER@http://pv.local/v?patient_index_id=50003&patient_index_type=id&"
+            "staff=ZY%2001&dept=402&sys=his",
             "", ""},
         {"http://pv.local/v|3", "",
             "http://pv.local/v?patient_index_id=50003&patient_index_type=id&staff=ZY%2001&dept=402&sys=his", ""},

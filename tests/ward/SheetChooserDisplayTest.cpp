@@ -44,7 +44,8 @@ TEST_F(SheetChooserDisplayTest, StepTimesShowAsDatesAndTheWardAndBedInBold)
         SCOPED_TRACE(field.toStdString());
         const int row = c.grid->RowOfRecord(c.grid->CurrentRecord());
         const QModelIndex cell = c.grid->model()->index(row, c.grid->ColumnIndexOfField(field));
-        EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), c.text);
+        // An unstamped step is a blank in the view.
+        EXPECT_EQ(cell.data(Qt::DisplayRole).toString().trimmed(), c.text);
         const QVariant font = cell.data(Qt::FontRole);
         EXPECT_EQ(font.isValid(), c.emphasised);
         if (c.emphasised) {

@@ -14,8 +14,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 namespace {
@@ -47,8 +47,8 @@ protected:
     }
 
     // A sheet of pharmacy 402 for ward 301 made on the date, under the set, in the state.
-    void MakeSheet(const QString& sheet, int set = 1, const QString& state = u"2"_s,
-        const QString& date = u"20310310"_s) const
+    void MakeSheet(
+        const QString& sheet, int set = 1, const QString& state = u"2"_s, const QString& date = u"20310310"_s) const
     {
         testDb->Exec(u"insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, DJZT00, FYDLXH, BYTJID, "
                      "QRR000, QRRQ00, QRSJ00, DYCS00) values (:CK, 402, 301, '03', 1011, '1', :ZT, 1, :SET, 1011, :RQ, "
@@ -64,11 +64,12 @@ protected:
                      "YZMXID, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, LSDJ00, YPZSL0, QLDW00, ZHL000, CSL000, JLDW00, "
                      "HZBZ00, ZYTS00, ZYDJS0, QLZT00, CXBZ00, THBZ00, BYTJ00, CKDH00, CXPCID, SRRQ00, SRSJ00) "
                      "select :Q, z.ZYID00, z.ZYH000, z.XM0000, z.RYCWH0, 301, 201, 402, :YZ, :Q, '20310310', '0', :XZ, "
-                     ":YP, '药', 0.5, 2, '粒', 1, 1, '粒', 1, :TS, :DJ, :ZT, :CX, '0', '0', :CK, nullif(cast(:CXPC as numeric), 0), '20310310', "
+                     ":YP, '药', 0.5, 2, '粒', 1, 1, '粒', 1, :TS, :DJ, :ZT, :CX, '0', '0', :CK, nullif(cast(:CXPC as "
+                     "numeric), 0), '20310310', "
                      "'08:00:00' from ZY_BRXXB0 z where z.ZYID00 = :ZY"_sql,
             {{u"Q"_s, id}, {u"YZ"_s, order ? order : id}, {u"XZ"_s, orderKind}, {u"YP"_s, drug}, {u"TS"_s, doses},
-                {u"DJ"_s, decocted}, {u"ZT"_s, state}, {u"CX"_s, sign}, {u"CK"_s, sheet},
-                {u"CXPC"_s, returns}, {u"ZY"_s, stay}});
+                {u"DJ"_s, decocted}, {u"ZT"_s, state}, {u"CX"_s, sign}, {u"CK"_s, sheet}, {u"CXPC"_s, returns},
+                {u"ZY"_s, stay}});
     }
     QString Counter(const QString& sheet) const
     {
@@ -162,7 +163,8 @@ TEST_F(SheetRemakeTest, ADetailReprintPrintsTheLayoutOfTheKindAndTheSetAndCounts
     } cases[] = {{"3", "98500001", "0"}, {"3", "98500002", "1"}, {"2", "98500001", "0"}, {"2", "98500002", "0"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + "/" + c.sheet);
-        testDb->Exec(u"update BM_BMBM00 set BMXZ00 = :K where BMBH00 = 402"_sql, {{u"K"_s, QString::fromLatin1(c.kind)}});
+        testDb->Exec(
+            u"update BM_BMBM00 set BMXZ00 = :K where BMBH00 = 402"_sql, {{u"K"_s, QString::fromLatin1(c.kind)}});
         printed.clear();
         TfrmYF_BYDCZ* w = OpenRemake();
         const QString sheet = QString::fromLatin1(c.sheet);
@@ -223,8 +225,8 @@ TEST_F(SheetRemakeTest, ADepartmentSheetPrintsItsSummaryAndSerialLabelsWithFlagO
 TEST_F(SheetRemakeTest, SeveralTickedSheetsCountOnceEachAndPrintAsOneList)
 {
     SysParam(u"YF_SFXSXZGXK"_s, u"Y"_s);
-    for (const auto& [sheet, line] : {std::pair {u"98500006"_s, 9857}, std::pair {u"98500007"_s, 9858},
-             std::pair {u"98500008"_s, 9859}}) {
+    for (const auto& [sheet, line] :
+        {std::pair {u"98500006"_s, 9857}, std::pair {u"98500007"_s, 9858}, std::pair {u"98500008"_s, 9859}}) {
         MakeSheet(sheet);
         MakeLine(line, sheet);
     }

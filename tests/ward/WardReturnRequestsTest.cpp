@@ -317,10 +317,10 @@ TEST_F(WardReturnRequestsTest, ConfirmingAPatientExecutesHisRequestsAndPrintsEac
                                   .split(u',');
     ASSERT_EQ(slips.size(), 2);
     // The oral slip first, each with the window's kind argument.
-    EXPECT_EQ(prints, (QStringList {u"slip:"_s + Value(u"select CKDH00 from YF_YZYPSQ where CXPCID = 9901"_sql)
-                                         + u"|内科病区||0|||1|1|0"_s,
-                          u"slip:"_s + Value(u"select CKDH00 from YF_YZYPSQ where CXPCID = 9904"_sql)
-                              + u"|内科病区||0|||1|1|0"_s}));
+    EXPECT_EQ(prints,
+        (QStringList {
+            u"slip:"_s + Value(u"select CKDH00 from YF_YZYPSQ where CXPCID = 9901"_sql) + u"|内科病区||0|||1|1|0"_s,
+            u"slip:"_s + Value(u"select CKDH00 from YF_YZYPSQ where CXPCID = 9904"_sql) + u"|内科病区||0|||1|1|0"_s}));
     EXPECT_DOUBLE_EQ(Stock(1001) - oral, 1);
     EXPECT_DOUBLE_EQ(Stock(1002) - injection, 1);
     EXPECT_EQ(Value(u"select ZCXSL0 from YF_YZYPSQ where YPQLPC = 9901"_sql), u"1"_s);
@@ -379,8 +379,9 @@ TEST_F(WardReturnRequestsTest, SiteFormatsChooseTheSlipLayoutAndTenLeavesDischar
     auto* w = OpenReview<TfrmYF_BQTYSQSH>(&prints);
     ASSERT_TRUE(w->QueryYPXX->Locate(u"BRXM00"_s, {u"吴六"_s}));
     w->TBtnConfirm->click();
-    EXPECT_EQ(prints, QStringList {u"layout2:"_s + Value(u"select CKDH00 from YF_YZYPSQ where YPQLPC = 9906"_sql)
-                          + u"|内科病区||0|||-1"_s});
+    EXPECT_EQ(prints,
+        QStringList {
+            u"layout2:"_s + Value(u"select CKDH00 from YF_YZYPSQ where YPQLPC = 9906"_sql) + u"|内科病区||0|||-1"_s});
 
     Reset();
     SysParam(u"YF_ZJKFDDDYGS"_s, u"10"_s);
@@ -431,8 +432,8 @@ TEST_F(WardReturnRequestsTest, TwoConnectionsConfirmingOnePatientExecuteHisReque
     EXPECT_TRUE(secondError.contains(u"没有待审核的退药申请"_s)) << secondError.toStdString();
     EXPECT_DOUBLE_EQ(Stock(1101) - stock, 2);
     EXPECT_EQ(Value(u"select ZCXSL0 from YF_YZYPSQ where YPQLPC = 9905"_sql), u"2"_s);
-    EXPECT_EQ(Value(u"select count(*) from YF_YPCKD0 where CKDH00 = :S"_sql, {{u"S"_s, firstSlips.chopped(1)}}),
-        u"1"_s);
+    EXPECT_EQ(
+        Value(u"select count(*) from YF_YPCKD0 where CKDH00 = :S"_sql, {{u"S"_s, firstSlips.chopped(1)}}), u"1"_s);
     EXPECT_EQ(Value(u"select count(*) from ZY_FYMX00 where DJID00 = 9906"_sql), u"1"_s);
 }
 
@@ -607,9 +608,8 @@ TEST_F(WardReturnQueryTest, AMultiSelectMarkAllMakesAWorkListThatALaterRemakeOfO
                   .split(u','),
         [&] {
             QStringList sorted = listed;
-            std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-                return a.toLongLong() < b.toLongLong();
-            });
+            std::sort(sorted.begin(), sorted.end(),
+                [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
             return sorted;
         }());
     // The remake of the mark-all counts every listed line once.
