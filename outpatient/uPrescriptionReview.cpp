@@ -306,8 +306,8 @@ void ShowApplicationForm(Query* list, QWidget* parent)
     if (!list || !list->Active() || list->IsEmpty())
         return;
     if (list->FieldByName(u"MZZYBZ"_s).AsString() == u"1"_s && list->FieldIndex(u"YZMXID"_s) >= 0) {
-        ShowInpatientApplicationForm(list->FieldByName(u"YZMXID"_s).AsString(),
-            list->FieldByName(u"ZYGHID"_s).AsString(), parent);
+        ShowInpatientApplicationForm(
+            list->FieldByName(u"YZMXID"_s).AsString(), list->FieldByName(u"ZYGHID"_s).AsString(), parent);
         return;
     }
     if (list->FieldByName(u"MZZYBZ"_s).AsString() != u"0"_s)
@@ -354,8 +354,8 @@ void ShowInpatientTreatmentRecords(const QString& patientId, const QString& stay
     const QString withQuery = address + u"?patient_index_id="_s + UrlValue(patientId.trimmed())
         + u"&patient_index_type=id&staff="_s + UrlValue(CurOperatorCode) + u"&dept="_s + QString::number(CurDeptNo)
         + u"&sys=his"_s;
-    const QString url = mode == u"1"_s || mode == u"2"_s || mode == u"3"_s ? withQuery
-                                                                            : address + UrlValue(patientId.trimmed());
+    const QString url
+        = mode == u"1"_s || mode == u"2"_s || mode == u"3"_s ? withQuery : address + UrlValue(patientId.trimmed());
     // A configured file or program is never run.
     if (!IsWebUrl(url)) {
         ShowMsg(u"查看诊疗记录有误"_s);
@@ -382,8 +382,8 @@ void ShowInpatientApplicationForm(const QString& orderLineId, const QString& sta
     const QString flow = QueryFirstValueByParam(
         u"select WBZID0 from "_sql + table + u" where YZMXID = :YZMXID"_sql, u"YZMXID"_s, orderLineId);
     const QString url = GetDictValue(applicationFormDictionary, u"ZYDZSQD_URL"_s, QString()).trimmed()
-        + u"module=inpord&action=ExamApply&method=showExamReportOrApply&examApplyFlow="_s + UrlValue(flow)
-        + u"&ipid="_s + UrlValue(stayId) + u"&unDisplay=Y"_s;
+        + u"module=inpord&action=ExamApply&method=showExamReportOrApply&examApplyFlow="_s + UrlValue(flow) + u"&ipid="_s
+        + UrlValue(stayId) + u"&unDisplay=Y"_s;
     TfrmCommonHTMLZSY viewer(parent ? parent->window() : nullptr);
     viewer.setWindowTitle(u"电子申请单"_s);
     if (!viewer.Navigate(url)) {

@@ -265,7 +265,8 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     Panel1->setObjectName(u"Panel1"_s);
     cxcbQLZT = new QComboBox(Panel1);
     cxcbQLZT->setObjectName(u"cxcbQLZT"_s);
-    cxcbQLZT->addItems({u"全部"_s, u"未记账"_s, u"已记账"_s, u"已发药"_s, u"作废"_s, u"已领药"_s, u"已退药"_s, u"已退费"_s});
+    cxcbQLZT->addItems(
+        {u"全部"_s, u"未记账"_s, u"已记账"_s, u"已发药"_s, u"作废"_s, u"已领药"_s, u"已退药"_s, u"已退费"_s});
     cxcb_DYZT = new QComboBox(Panel1);
     cxcb_DYZT->setObjectName(u"cxcb_DYZT"_s);
     cxcb_DYZT->addItems({u"全部"_s, u"未打印"_s, u"已打印"_s});
@@ -289,7 +290,8 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     filters->addWidget(cxcb_DYZT);
     filters->addWidget(new QLabel(u"摆药条件"_s, Panel1));
     filters->addWidget(cbbBYTJ);
-    for (QWidget* w : std::initializer_list<QWidget*> {CheckBox_DYSJ, Edt_DYKSRQ, Edt_DYKSSJ, Label14, Edt_DYJSRQ, Edt_DYJSSJ})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {CheckBox_DYSJ, Edt_DYKSRQ, Edt_DYKSSJ, Label14, Edt_DYJSRQ, Edt_DYJSSJ})
         filters->addWidget(w);
     filters->addStretch();
 
@@ -300,9 +302,10 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     DBGridEhTYCX->SetDataSet(QueryTYCX);
     DBGridEhTYCX->SetEditable(true);
     DBGridEhTYCX->AddColumn(u"colFLAG00"_s, u"FLAG00"_s, u"打印"_s, 40)->SetCheckBox(u"1"_s, u"0"_s);
-    const QList<std::array<QString, 3>> listColumns {{u"PXXH00"_s, u"序号"_s, u"40"_s}, {u"YZID00"_s, u"医嘱号"_s, u"60"_s},
-        {u"KSMC00"_s, u"申请科室"_s, u"80"_s}, {u"BRXM00"_s, u"病人姓名"_s, u"60"_s}, {u"CLBZMC"_s, u"长短嘱"_s, u"50"_s},
-        {u"CH0000"_s, u"床号"_s, u"40"_s}, {u"YPMC00"_s, u"药品名称"_s, u"140"_s}, {u"BYTJMC"_s, u"摆药条件"_s, u"80"_s},
+    const QList<std::array<QString, 3>> listColumns {{u"PXXH00"_s, u"序号"_s, u"40"_s},
+        {u"YZID00"_s, u"医嘱号"_s, u"60"_s}, {u"KSMC00"_s, u"申请科室"_s, u"80"_s},
+        {u"BRXM00"_s, u"病人姓名"_s, u"60"_s}, {u"CLBZMC"_s, u"长短嘱"_s, u"50"_s}, {u"CH0000"_s, u"床号"_s, u"40"_s},
+        {u"YPMC00"_s, u"药品名称"_s, u"140"_s}, {u"BYTJMC"_s, u"摆药条件"_s, u"80"_s},
         {u"YPGG00"_s, u"规格"_s, u"80"_s}, {u"LSDJ00"_s, u"单价"_s, u"50"_s}, {u"YPZSL0"_s, u"数量"_s, u"50"_s},
         {u"JCZSL0"_s, u"记账"_s, u"50"_s}, {u"QLDW00"_s, u"单位"_s, u"40"_s}, {u"YPJE00"_s, u"金额"_s, u"60"_s},
         {u"ZFJE00"_s, u"自付"_s, u"60"_s}, {u"PSPC00"_s, u"批次"_s, u"60"_s}, {u"YYRQ00"_s, u"用药日期"_s, u"70"_s},
@@ -310,7 +313,8 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
         {u"KDRQSJ"_s, u"开单时间"_s, u"120"_s}, {u"TYR000"_s, u"退药人"_s, u"60"_s},
         {u"TYRQSJ"_s, u"退药时间"_s, u"120"_s}, {u"TFR000"_s, u"退费人"_s, u"60"_s},
         {u"TFRQSJ"_s, u"退费时间"_s, u"120"_s}, {u"CKDH00"_s, u"退药单号"_s, u"100"_s},
-        {u"YFMC00"_s, u"执行科室"_s, u"80"_s}, {u"DYRQSJ"_s, u"打印时间"_s, u"120"_s}, {u"TYYY00"_s, u"备注"_s, u"100"_s}};
+        {u"YFMC00"_s, u"执行科室"_s, u"80"_s}, {u"DYRQSJ"_s, u"打印时间"_s, u"120"_s},
+        {u"TYYY00"_s, u"备注"_s, u"100"_s}};
     for (const auto& col : listColumns)
         DBGridEhTYCX->AddColumn(u"col"_s + col[0], col[0], col[1], col[2].toInt());
     TGridColumn* state = DBGridEhTYCX->Columns().value(DBGridEhTYCX->ColumnIndexOfField(u"QLZT00"_s));
@@ -479,8 +483,8 @@ void TfrmYF_BQTYKD::FormShow()
         cbbBYTJ->setCurrentIndex(PrintFormat == u"5"_s ? 1 : 0);
         cxcbQLZT->setCurrentIndex(0);
         cxcb_DYZT->setCurrentIndex(0);
-        for (QWidget* w : std::initializer_list<QWidget*> {
-                 CheckBox_DYSJ, Label14, Edt_DYKSRQ, Edt_DYKSSJ, Edt_DYJSRQ, Edt_DYJSSJ})
+        for (QWidget* w :
+            std::initializer_list<QWidget*> {CheckBox_DYSJ, Label14, Edt_DYKSRQ, Edt_DYKSSJ, Edt_DYJSRQ, Edt_DYJSSJ})
             w->setVisible(false);
     }
     for (QWidget* w : std::initializer_list<QWidget*> {Label16, chkHZ, chkMX})
@@ -553,7 +557,7 @@ void TfrmYF_BQTYKD::BuildReturnTree(const QString& kind, const QString& key)
                            " and not exists (select 1 from YF_YZYPSQ d where d.YPQLPC = a.CXPCID and a.CXPCID is "
                            "not null and d.QLZT00='1') "
                            ""_sql
-            + (cxRadioTYSJ->isChecked()       ? u" and a.FYRQ00>=:KSRQ00 and a.FYRQ00<=:JSRQ00 "_sql
+            + (cxRadioTYSJ->isChecked()        ? u" and a.FYRQ00>=:KSRQ00 and a.FYRQ00<=:JSRQ00 "_sql
                     : cxRadioTFSJ->isChecked() ? u" and a.JZRQ00>=:KSRQ00 and a.JZRQ00<=:JSRQ00 "_sql
                                                : u" and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "_sql)
             + (FormMode == u"0"_s ? u" and a.CXJPID=0 "_sql : Sql()) + patientCondition;
@@ -990,8 +994,8 @@ void TfrmYF_BQTYKD::RemakeSheets()
     const QString format = GetSysParam(u"YF_BQTYDYGS"_s, u"1"_s);
     const QString footer = u"审核人:_________    制表人: "_s + CurOperatorName + u"   制表时间:"_s
         + QDate::currentDate().toString(u"yyyy-MM-dd"_s);
-    const QString period = KSCXRQ->date().toString(u"yyyy-MM-dd"_s) + u" 至 "_s
-        + JSCXRQ->date().toString(u"yyyy-MM-dd"_s);
+    const QString period
+        = KSCXRQ->date().toString(u"yyyy-MM-dd"_s) + u" 至 "_s + JSCXRQ->date().toString(u"yyyy-MM-dd"_s);
     if (format == u"1"_s || format == u"7"_s) {
         if (chkHZ->isChecked())
             PrintWardReturnSummaryReport(ids, PrintMode, u"1"_s, WorkListId);

@@ -26,8 +26,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BQTYSQSH>() && RegisterForm<TfrmYF_BQZJTYSH>()
-    && RegisterForm<TfrmYF_BQKFTYSH>();
+const bool registered
+    = RegisterForm<TfrmYF_BQTYSQSH>() && RegisterForm<TfrmYF_BQZJTYSH>() && RegisterForm<TfrmYF_BQKFTYSH>();
 
 void Stripes(TDBGridEh* grid)
 {

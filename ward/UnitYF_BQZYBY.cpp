@@ -17,9 +17,9 @@
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uHostBrowser.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
-#include "uHostBrowser.h"
 #include "uPatientIssue.h"
 #include "uPharmacySettings.h"
 #include "uPrescriptionReview.h"
@@ -40,8 +40,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
-#include <QUrl>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -1497,8 +1497,8 @@ void TfrmYF_BQZYBY::CheckPatientIssueState()
     const TIssueCounts counts = TPatientIssue(PharmacyDeptNo, SetId(), PatientSearchZyid).Counts(ConditionFilter);
     if (counts.OpenOrders != 0) {
         if (counts.DispensedSheets != 0)
-            ShowMsg(u"该患者有已摆药医嘱共有【"_s + QString::number(counts.DispensedSheets) + u"】份，未摆药医嘱共有【"_s
-                + QString::number(counts.OpenOrders) + u"】份，请先予以确认！"_s);
+            ShowMsg(u"该患者有已摆药医嘱共有【"_s + QString::number(counts.DispensedSheets)
+                + u"】份，未摆药医嘱共有【"_s + QString::number(counts.OpenOrders) + u"】份，请先予以确认！"_s);
         else
             ShowMsg(u"该患者还未摆药，请先处理!"_s);
         return;
@@ -1532,15 +1532,14 @@ void TfrmYF_BQZYBY::LoadIssueList()
 void TfrmYF_BQZYBY::btnLYQRClick()
 {
     const int sheets = TPatientIssue(PharmacyDeptNo, SetId(), PatientSearchZyid).SheetsWithLinesIn(u"2"_s);
-    if (sheets != 0
-        && ConfirmYesNo(u"该患者已摆药共有【"_s + QString::number(sheets) + u"】份 ，是否确认发药"_s, 1))
+    if (sheets != 0 && ConfirmYesNo(u"该患者已摆药共有【"_s + QString::number(sheets) + u"】份 ，是否确认发药"_s, 1))
         IssueToPatient();
 }
 
 void TfrmYF_BQZYBY::IssueToPatient()
 {
-    const TActionResult result = TPatientIssue(PharmacyDeptNo, SetId(), PatientSearchZyid)
-                                     .Issue(CurDeptNo, CurOperatorNo, CurOperatorName);
+    const TActionResult result
+        = TPatientIssue(PharmacyDeptNo, SetId(), PatientSearchZyid).Issue(CurDeptNo, CurOperatorNo, CurOperatorName);
     if (!result.Ok) {
         if (result.Detail.isEmpty())
             ShowWarning(result.Message);
@@ -1607,6 +1606,6 @@ void TfrmYF_BQZYBY::ShowElectronicApplication()
 {
     if (!QueryBRXX->Active() || QueryBRXX->IsEmpty() || !ListOpen())
         return;
-    ShowInpatientApplicationForm(QueryBYMX->FieldByName(u"YZMXID"_s).AsString(),
-        QueryBRXX->FieldByName(u"ZYID00"_s).AsString(), this);
+    ShowInpatientApplicationForm(
+        QueryBYMX->FieldByName(u"YZMXID"_s).AsString(), QueryBRXX->FieldByName(u"ZYID00"_s).AsString(), this);
 }

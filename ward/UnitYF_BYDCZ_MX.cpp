@@ -140,12 +140,10 @@ TfrmYF_BYDCZ_MX::TfrmYF_BYDCZ_MX(QWidget* parent)
     connect(btnExit, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
 }
 
-TfrmYF_BYDCZ_MX::~TfrmYF_BYDCZ_MX()
-{
-}
+TfrmYF_BYDCZ_MX::~TfrmYF_BYDCZ_MX() { }
 
-double TfrmYF_BYDCZ_MX::ChoosePatient(int category, int, int, const QString& hospitalFilter, const QString& fromDate,
-    const QString& toDate)
+double TfrmYF_BYDCZ_MX::ChoosePatient(
+    int category, int, int, const QString& hospitalFilter, const QString& fromDate, const QString& toDate)
 {
     TfrmYF_BYDCZ_MX dialog;
     dialog.HospitalFilter = hospitalFilter;
@@ -177,8 +175,8 @@ void TfrmYF_BYDCZ_MX::BuildWardTree()
 {
     const QSignalBlocker quiet(cxTreeViewBQ);
     cxTreeViewBQ->Clear();
-    TTreeNode* root = cxTreeViewBQ->AddChild(
-        nullptr, CurDeptName, TChooserNode {CurDeptName, u"0"_s, u"0"_s, u"0"_s, u"1"_s});
+    TTreeNode* root
+        = cxTreeViewBQ->AddChild(nullptr, CurDeptName, TChooserNode {CurDeptName, u"0"_s, u"0"_s, u"0"_s, u"1"_s});
     TRemakeFilter filter;
     filter.PharmacyNo = CurDeptNo;
     filter.From = FromDate;

@@ -168,9 +168,8 @@ void TfrmYF_ZYBRTY::QuerySlips()
 {
     DBGridEh1->setFocus();
     ClearGridEhFilter(DBGridEh1);
-    const QString current = QueryYPXX->Active() && !QueryYPXX->IsEmpty()
-        ? QueryYPXX->FieldByName(u"CKDH00"_s).AsString()
-        : QString();
+    const QString current
+        = QueryYPXX->Active() && !QueryYPXX->IsEmpty() ? QueryYPXX->FieldByName(u"CKDH00"_s).AsString() : QString();
     QDate from = StartDate->date(), to = EndDate->date();
     if (to < from)
         std::swap(from, to);

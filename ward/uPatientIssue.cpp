@@ -86,8 +86,8 @@ TActionResult TPatientIssue::Issue(qint64 loginDeptNo, int operatorNo, const QSt
     try {
         Transaction tx(db_, Transaction::Kind::Whole);
         // Locked in one order, so two workstations issuing the patient run one after the other.
-        Query lock(u"select B.YPQLPC from YF_YZYPSQ B where "_sql + kPatientLines + u" order by B.YPQLPC for update"_sql,
-            db_);
+        Query lock(
+            u"select B.YPQLPC from YF_YZYPSQ B where "_sql + kPatientLines + u" order by B.YPQLPC for update"_sql, db_);
         Bind(lock, keys);
         lock.Open();
 

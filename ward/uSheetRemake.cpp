@@ -133,9 +133,10 @@ QList<TRemakeWard> RemakeWards(const TRemakeFilter& filter)
 void OpenRemakeSheets(Query* sheets, const TRemakeFilter& f)
 {
     QVariantMap params {{u"YFBMBH"_s, f.PharmacyNo}};
-    Sql sql = u"SELECT 0 XZ0000,C.CKDH00,C.FYDLXH,C.CKBMBH as BQBMBH,B.BMMC00,B.BMXZ00,C.DJZT00,"
-              "case C.DJZT00 when '0' then '待调剂' when '1' then '待核发' when '2' then '待领药' when '3' then '已领药' "
-              "when '4' then '已退药' else '其他' end DJZTMC,"_sql;
+    Sql sql
+        = u"SELECT 0 XZ0000,C.CKDH00,C.FYDLXH,C.CKBMBH as BQBMBH,B.BMMC00,B.BMXZ00,C.DJZT00,"
+          "case C.DJZT00 when '0' then '待调剂' when '1' then '待核发' when '2' then '待领药' when '3' then '已领药' "
+          "when '4' then '已退药' else '其他' end DJZTMC,"_sql;
     if (f.PerPatient)
         sql += u" (select bb.CH0000 from yf_yzypsq bb where bb.ckdh00=C.ckdh00 order by bb.ypqlpc limit 1) CH0000,"
                " (select zz.XM0000 from yf_yzypsq bb, ZY_BRXXB0 zz where bb.ckdh00=C.ckdh00 and zz.ZYID00=bb.ZYID00"
@@ -222,7 +223,8 @@ Sql BatchDelivery(int batch)
     static const Sql when[] = {u"LYSJ01"_sql, u"LYSJ02"_sql, u"LYSJ03"_sql, u"LYSJ04"_sql, u"LYSJ05"_sql};
     static const Sql digit[] = {u"'1'"_sql, u"'2'"_sql, u"'3'"_sql, u"'4'"_sql, u"'5'"_sql};
     const Sql log = u" from yf_jpmxyz j, YF_JPLZJL l, BM_YGBM00 y where j.YPQLPC=Q.YPQLPC and j.PSPC00="_sql
-        + digit[batch] + u" and l.JPMXID=j.LSH000 and l.CZLX00='6' and y.YGBH00=l.CZR000 and instr(nvl(Q.PSPC00,' '),"_sql
+        + digit[batch]
+        + u" and l.JPMXID=j.LSH000 and l.CZLX00='6' and y.YGBH00=l.CZR000 and instr(nvl(Q.PSPC00,' '),"_sql
         + digit[batch] + u")>0 order by l.ID0000 desc limit 1)"_sql;
     return u" (select y.ZWXM00"_sql + log + u" "_sql + who[batch] + u", (select l.CZSJ00||' '||l.CZRQ00"_sql + log
         + u" "_sql + when[batch] + u","_sql;
@@ -233,30 +235,31 @@ Sql BatchDelivery(int batch)
 void OpenRemakeLines(Query* lines, const QString& sheet, const QString& patientStay)
 {
     QVariantMap params;
-    Sql sql = u"select '0' FLAG00,Q.YPQLPC,Q.CH0000,Q.ZYH000,A.BRID00,A.XM0000 BRXM00,Q.YZID00,Q.YYRQ00,"
-              " case when nvl(K.WZDJ00,'0')<>'0' then '高危' else '普通' end SFGW00,"
-              " Q.YPMC00,Q.YPGG00,Q.PSPC00,"
-              " case when Q.CSL000 < 1 then to_char(Q.CSL000,'FM99990.99999') else to_char(Q.CSL000) end||Q.JLDW00 JL0000,"
-              " Q.YPYFMC YYFF00,Q.PCMC00,"
-              " substr(SF_YF_YPSLZH(Q.YPZSL0*Q.ZHL000,Q.YPNM00,3),1,50) YPSL00,"
-              " round(Q.YPZSL0*Q.LSDJ00,2) YPJE00,"
-              " case when nvl(Q.ZCXSL0,0)=0 then null else Q.ZCXSL0||Q.QLDW00 end TYSL00,"
-              " decode(Q.CLBZ00,'0','长嘱','1','短嘱','') CQLS00,"
-              " (select Y.ZWXM00 from BM_YGBM00 Y where Y.YGBH00=Q.YSGZH0) YSXM00,"
-              " Q.JLDW00,Q.QLDW00,"
-              " case when K.YPCZFL='2' then '全成分' when K.YPCZFL='1' then '颗粒' else decode(K.LBBH00,'0','西药',"
-              "'1','中成药','2','中草药','') end CZFLMC,"
-              " case when K.YPCZFL='2' then '5' when K.YPCZFL='1' then '4' else K.LBBH00 end CZFLBH,"
-              " case when nvl(Q.ZCXSL0,0)=0 and not exists (select 1 from yf_yzypsq t where t.CXPCID=Q.YPQLPC)"
-              " then '0' when exists (select 1 from yf_yzypsq t where t.CXPCID=Q.YPQLPC and"
-              " nvl(t.JZRQ00,'20991231')<>'20991231') then '2' else '1' end TYBZ00,"
-              " case Q.BYTJ00 when '0' then '手工' when '2' then '静配' when '3' then '干预为手工' else"
-              " case when Q.BYTJ00 is null then '' else Q.BYTJ00||'号包药机' end end BYTJMC,"
-              " (select m.YZNR01 from BQ_YPYZMX m where m.YZMXID=Q.YZMXID) YZNR01,"
-              " nvl(Q.ZYDJS0,0) ZYDJS0, K.YPCZFL,"
-              " substr(Q.SRRQ00,1,4)||'-'||substr(Q.SRRQ00,5,2)||'-'||substr(Q.SRRQ00,7,2)||' '||Q.SRSJ00 TQRQSJ,"
-              " nvl(Q.ZYTS00,0) ZYTS00,"
-              " decode(Q.YZXZ00,'1','手术医嘱','2','麻醉医嘱','') SSMZBZ, Q.CXBZ00,"_sql;
+    Sql sql
+        = u"select '0' FLAG00,Q.YPQLPC,Q.CH0000,Q.ZYH000,A.BRID00,A.XM0000 BRXM00,Q.YZID00,Q.YYRQ00,"
+          " case when nvl(K.WZDJ00,'0')<>'0' then '高危' else '普通' end SFGW00,"
+          " Q.YPMC00,Q.YPGG00,Q.PSPC00,"
+          " case when Q.CSL000 < 1 then to_char(Q.CSL000,'FM99990.99999') else to_char(Q.CSL000) end||Q.JLDW00 JL0000,"
+          " Q.YPYFMC YYFF00,Q.PCMC00,"
+          " substr(SF_YF_YPSLZH(Q.YPZSL0*Q.ZHL000,Q.YPNM00,3),1,50) YPSL00,"
+          " round(Q.YPZSL0*Q.LSDJ00,2) YPJE00,"
+          " case when nvl(Q.ZCXSL0,0)=0 then null else Q.ZCXSL0||Q.QLDW00 end TYSL00,"
+          " decode(Q.CLBZ00,'0','长嘱','1','短嘱','') CQLS00,"
+          " (select Y.ZWXM00 from BM_YGBM00 Y where Y.YGBH00=Q.YSGZH0) YSXM00,"
+          " Q.JLDW00,Q.QLDW00,"
+          " case when K.YPCZFL='2' then '全成分' when K.YPCZFL='1' then '颗粒' else decode(K.LBBH00,'0','西药',"
+          "'1','中成药','2','中草药','') end CZFLMC,"
+          " case when K.YPCZFL='2' then '5' when K.YPCZFL='1' then '4' else K.LBBH00 end CZFLBH,"
+          " case when nvl(Q.ZCXSL0,0)=0 and not exists (select 1 from yf_yzypsq t where t.CXPCID=Q.YPQLPC)"
+          " then '0' when exists (select 1 from yf_yzypsq t where t.CXPCID=Q.YPQLPC and"
+          " nvl(t.JZRQ00,'20991231')<>'20991231') then '2' else '1' end TYBZ00,"
+          " case Q.BYTJ00 when '0' then '手工' when '2' then '静配' when '3' then '干预为手工' else"
+          " case when Q.BYTJ00 is null then '' else Q.BYTJ00||'号包药机' end end BYTJMC,"
+          " (select m.YZNR01 from BQ_YPYZMX m where m.YZMXID=Q.YZMXID) YZNR01,"
+          " nvl(Q.ZYDJS0,0) ZYDJS0, K.YPCZFL,"
+          " substr(Q.SRRQ00,1,4)||'-'||substr(Q.SRRQ00,5,2)||'-'||substr(Q.SRRQ00,7,2)||' '||Q.SRSJ00 TQRQSJ,"
+          " nvl(Q.ZYTS00,0) ZYTS00,"
+          " decode(Q.YZXZ00,'1','手术医嘱','2','麻醉医嘱','') SSMZBZ, Q.CXBZ00,"_sql;
     for (int batch = 0; batch < 5; ++batch)
         sql += BatchDelivery(batch);
     sql += u" substrb(SF_YF_YPPSJG(Q.YZID00,Q.ZYID00,Q.SRRQ00,Q.SRSJ00),1,120) PSJG00"
@@ -338,8 +341,7 @@ bool TSheetReprint::ReprintSheet(const TRemakeSheet& sheet, const TReprintChoice
     return true;
 }
 
-bool TSheetReprint::ReprintSheets(
-    const QStringList& sheets, const TRemakeSheet& current, const TReprintChoice& c) const
+bool TSheetReprint::ReprintSheets(const QStringList& sheets, const TRemakeSheet& current, const TReprintChoice& c) const
 {
     if (!c.Summary && !c.Detail) {
         ShowTip(u"请选择打印类型(汇总、明细)！"_s);
@@ -359,8 +361,9 @@ bool TSheetReprint::ReprintSheets(
             outside_.Report(6, {u"2"_s, layout, keys, c.Mode, u"1"_s, c.CurrentLineClass, c.SortValue});
     }
     if (c.Summary)
-        outside_.Report(7, {u"2"_s, u"0"_s, keys, c.Mode,
-                               c.PharmacyKind + u"|"_s + (current.ConditionName == u"科室摆药"_s ? u"1"_s : u"0"_s)});
+        outside_.Report(7,
+            {u"2"_s, u"0"_s, keys, c.Mode,
+                c.PharmacyKind + u"|"_s + (current.ConditionName == u"科室摆药"_s ? u"1"_s : u"0"_s)});
     return true;
 }
 

@@ -3,8 +3,8 @@
 #include "Database.h"
 #include "UnitYF_UserCheck.h"
 #include "uDLLDM.h"
-#include "uPubFunction.h"
 #include "uModuleGlobals.h"
+#include "uPubFunction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -170,7 +170,8 @@ Sql TWardReturnQuery::ListSql(const TReturnQueryFilter& f, QVariantMap& params)
           " (select d.BYTJID from YF_YPCKD0 d,YF_YZYPSQ f where d.CKDH00=f.CKDH00 and f.YPQLPC=a.CXPCID) BYTJID, "
           " (select f.MC0000 from YF_YPCKD0 d,YF_BYTJ00 f,YF_YZYPSQ g where d.BYTJID=f.ID0000 and d.CKDH00=g.CKDH00"
           " and g.YPQLPC=a.CXPCID) BYTJMC, "
-          " a.DYCS00, case nvl(a.DYCS00,0) when 0 then '未打印' when 1 then '已打印' else '重制第'||a.DYCS00||'次' end DYZT00,"
+          " a.DYCS00, case nvl(a.DYCS00,0) when 0 then '未打印' when 1 then '已打印' else '重制第'||a.DYCS00||'次' end "
+          "DYZT00,"
           "(a.DYRQ00||' '||a.DYSJ00) DYRQSJ "
           " from yf_yzypsq a,bm_bmbm00 b,bm_bmbm00 c where a.YFBMBH+0=:YFBMBH and a.yfbmbh+0=b.bmbh00"
           " and a.DQKS00=c.bmbh00 and a.cxbz00='-' "_sql;
