@@ -1,3 +1,4 @@
+#include "Database.h"
 #include "TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -65,9 +66,15 @@ TEST_F(SchemaConventions, PinnedClockIsWhatSysdateReads)
 
 TEST_F(SchemaConventions, DateTextsFollowTheSiteZone)
 {
-    db->Exec("select yf_configure_database('Asia/Shanghai')"_sql);
     // A new connection takes the database's settings: the server clock reads eight hours ahead of UTC.
-    EXPECT_EQ(db->Scalar("select round(extract(epoch from (sysdate() - (now() at time zone 'UTC'))) / 3600)"_sql), "8");
+    const auto hoursAheadOfUtc = [] {
+        const std::unique_ptr<Database> fresh = db->Connect();
+        Query q("select round(extract(epoch from (sysdate() - (now() at time zone 'UTC'))) / 3600) H"_sql, fresh.get());
+        q.Open();
+        return q.FieldByName(QStringLiteral("H")).AsString();
+    };
+    db->Exec("select yf_configure_database('Asia/Shanghai')"_sql);
+    EXPECT_EQ(hoursAheadOfUtc(), "8");
     db->Exec("select yf_configure_database('UTC')"_sql);
-    EXPECT_EQ(db->Scalar("select round(extract(epoch from (sysdate() - (now() at time zone 'UTC'))) / 3600)"_sql), "0");
+    EXPECT_EQ(hoursAheadOfUtc(), "0");
 }

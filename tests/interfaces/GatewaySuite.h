@@ -33,7 +33,8 @@ public:
             return false;
         QElapsedTimer waited;
         waited.start();
-        while (!QFile::exists(portFile) && waited.elapsed() < 15000)
+        // A loaded machine can take many seconds to start the interpreter.
+        while (!QFile::exists(portFile) && waited.elapsed() < 60000)
             QThread::msleep(20);
         QFile file(portFile);
         if (!file.open(QIODevice::ReadOnly))

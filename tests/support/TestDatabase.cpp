@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <map>
+#include <mutex>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +86,65 @@ QString Run(PGconn* c, const Sql& sql, const QVariantMap& params = {})
     return value;
 }
 
+// A connection per statement cost more than most statements (a server process started each time): the
+// owner's connections are kept for the next statement. One is lent to one caller at a time, so threads and
+// a statement waiting on a lock still get a connection of their own.
+std::mutex poolMutex;
+std::map<QString, std::vector<PGconn*>> idleByDatabase; // the owner's idle connections, by copy
+
+void CloseIdle(const QString& dbname)
+{
+    std::vector<PGconn*> idle;
+    {
+        std::lock_guard lock(poolMutex);
+        auto node = idleByDatabase.extract(dbname);
+        if (!node.empty())
+            idle = std::move(node.mapped());
+    }
+    for (PGconn* c : idle)
+        PQfinish(c);
+}
+
+QString RunAsOwner(const QString& dbname, const Sql& sql, const QVariantMap& params)
+{
+    Conn c;
+    {
+        std::lock_guard lock(poolMutex);
+        std::vector<PGconn*>& idle = idleByDatabase[dbname];
+        if (!idle.empty()) {
+            c.reset(idle.back());
+            idle.pop_back();
+        }
+    }
+    // Back to the pool only as a fresh session would be: no open transaction, no setting, lock or
+    // temporary table left from this text.
+    const auto giveBack = [&dbname](Conn& used) {
+        if (PQstatus(used.get()) != CONNECTION_OK || PQtransactionStatus(used.get()) != PQTRANS_IDLE)
+            return;
+        PGresult* r = PQexec(used.get(), "discard all");
+        const bool clean = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!clean)
+            return;
+        std::lock_guard lock(poolMutex);
+        idleByDatabase[dbname].push_back(used.release());
+    };
+    const bool pooled = bool(c);
+    if (!c)
+        c = ConnectTo(dbname);
+    try {
+        QString value = Run(c.get(), sql, params);
+        giveBack(c);
+        return value;
+    } catch (...) {
+        // A kept connection a test ended from the server side: the text never ran, so run it on a new one.
+        if (pooled && PQstatus(c.get()) == CONNECTION_BAD)
+            return RunAsOwner(dbname, sql, params);
+        giveBack(c);
+        throw;
+    }
+}
+
 QString Zone()
 {
     return QString::fromUtf8(qgetenv("YF_TIMEZONE"));
@@ -103,7 +165,8 @@ TestDatabase::TestDatabase()
     const Sql copy = Sql::PlainName(name_);
     const Sql from = Sql::PlainName(QString::fromUtf8(tmpl));
     Run(admin.get(), "drop database if exists "_sql + copy);
-    Run(admin.get(), "create database "_sql + copy + " template "_sql + from);
+    // A file copy of the small template is quicker than logging every page of it.
+    Run(admin.get(), "create database "_sql + copy + " template "_sql + from + " strategy file_copy"_sql);
     Conn own = ConnectTo(name_);
     Run(own.get(), "select yf_configure_database(:ZONE)"_sql,
         {{QStringLiteral("ZONE"), Zone().isEmpty() ? QStringLiteral("UTC") : Zone()}});
@@ -122,6 +185,7 @@ TestDatabase::~TestDatabase()
     } catch (const std::exception& e) {
         ADD_FAILURE() << "the stock of database " << name_.toStdString() << " could not be checked: " << e.what();
     }
+    CloseIdle(name_);
     try {
         Conn admin = ConnectTo(QStringLiteral("postgres"));
         Run(admin.get(), "drop database if exists "_sql + Sql::PlainName(name_) + " with (force)"_sql);
@@ -150,14 +214,12 @@ std::unique_ptr<Database> TestDatabase::Connect() const
 
 void TestDatabase::Exec(const Sql& sql, const QVariantMap& params) const
 {
-    Conn c = ConnectTo(name_);
-    Run(c.get(), sql, params);
+    RunAsOwner(name_, sql, params);
 }
 
 QString TestDatabase::Scalar(const Sql& sql, const QVariantMap& params) const
 {
-    Conn c = ConnectTo(name_);
-    return Run(c.get(), sql, params);
+    return RunAsOwner(name_, sql, params);
 }
 
 namespace {
