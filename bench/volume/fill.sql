@@ -11,6 +11,9 @@
 
 \set ON_ERROR_STOP on
 set client_min_messages = warning;
+-- Compiling the plans of these one-off statements costs more than it saves (the check's many rules took
+-- three times as long with it).
+set jit = off;
 -- No text written here is empty, so the per-row trigger that turns empty texts into NULL is skipped.
 set session_replication_role = replica;
 set work_mem = '256MB';

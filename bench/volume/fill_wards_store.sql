@@ -20,7 +20,11 @@ select clock_timestamp() vol_t1 \gset
 begin;
 
 alter table vol_p add column n_adm int, add column n_req int;
-update vol_p set n_adm = greatest(100, round(15000 * scale))::int, n_req = greatest(30, round(300 * scale))::int;
+alter table vol_p add column n_round int;
+-- The two demo wards carry the whole hospital's ward work: a run of a ward and condition set stands for
+-- the runs of its share of the wards, ten a day at scale 1.
+update vol_p set n_adm = greatest(100, round(15000 * scale))::int, n_req = greatest(30, round(300 * scale))::int,
+                 n_round = greatest(1, round(10 * scale))::int;
 
 -- Bases of the numbers this part draws.
 create temp table vol_w as
@@ -144,26 +148,27 @@ from vol_ord o;
 create temp table vol_line as
 select row_number() over (order by o.d_start - t, o.ward, o.zyid, o.yzid) n, o.yzid, o.zyid, o.ward, o.dept, o.bed,
        o.xm, o.ypnm, o.name, o.gg, o.kind, o.jldw, o.pcid, o.yfid, o.cyl, o.price,
-       o.d_start - t d, case when o.yfid = 2 then 3 else 1 end cset, o.cyl * o.pcid qty,
+       o.d_start - t d, case when o.yfid = 2 then 3 else 1 end cset, o.zyid % (select n_round from vol_p) rnd,
+       o.cyl * o.pcid qty,
        round(o.price * o.cyl * o.pcid, 2) hjje, random() < 0.02 returned
 from vol_ord o cross join lateral generate_series(0, o.stay - 1) t;
 alter table vol_line add column ypqlpc bigint;
 update vol_line set ypqlpc = (select ypqlpc from vol_w) + n;
 
 create temp table vol_sheet as
-select row_number() over (order by d desc, ward, cset) n, d, ward, cset,
-       row_number() over (partition by d order by ward, cset) serial,
-       dense_rank() over (order by d desc, ward) extraction
-from (select distinct d, ward, cset from vol_line) s;
+select row_number() over (order by d desc, rnd, ward, cset) n, d, ward, cset, rnd,
+       row_number() over (partition by d order by rnd, ward, cset) serial,
+       dense_rank() over (order by d desc, rnd, ward) extraction
+from (select distinct d, ward, cset, rnd from vol_line) s;
 alter table vol_sheet add column ckdh text, add column run bigint, add column tqdjh bigint, add column day date;
 update vol_sheet set ckdh = lpad(((select ckdh from vol_w) + n)::text, 10, '0'), run = (select run from vol_w) + n,
                      tqdjh = (select tqdjh from vol_w) + extraction, day = (select today from vol_p) - d;
-create index on vol_sheet (d, ward, cset);
+create index on vol_sheet (d, ward, cset, rnd);
 analyze vol_sheet;
 
 alter table vol_line add column ckdh text, add column run bigint, add column tqdjh bigint, add column day date;
 update vol_line l set ckdh = s.ckdh, run = s.run, tqdjh = s.tqdjh, day = s.day
-from vol_sheet s where s.d = l.d and s.ward = l.ward and s.cset = l.cset;
+from vol_sheet s where s.d = l.d and s.ward = l.ward and s.cset = l.cset and s.rnd = l.rnd;
 create index on vol_line (ckdh, ypnm);
 analyze vol_line;
 

@@ -21,7 +21,9 @@ namespace {
 constexpr double kScale = 0.25;
 
 // The roads of the acceptance program whose windows' statements are checked: a window joins by adding its road.
-const QStringList kRoads {u"OutpatientRoad.FromPricingToAReturnRefundedToTheCardTwiceOnOneDatabase"_s};
+const QStringList kRoads {u"OutpatientRoad.FromPricingToAReturnRefundedToTheCardTwiceOnOneDatabase"_s,
+    u"WardRoad.FromReviewToAReprintedReturnTwiceOnOneDatabase"_s,
+    u"StoreRoad.FromARequisitionThroughTheStoreToACountAndALossTwiceOnOneDatabase"_s};
 
 class VolumePlans : public ::testing::Test
 {
