@@ -4,9 +4,9 @@
 -- sheets (with their lines, run records, batch rows and ledger rows) and collected, some returned; the
 -- pharmacies' requisitions to the store with the store's issue and the pharmacy's stock-in, their stock-outs
 -- to departments, losses, returns to the store, and a count a month.
--- At scale 1: 15,000 admissions, about 390,000 request lines, 1,460 sheets with about 200,000 lines,
--- 900 requisitions with about 45,000 lines (each issued and taken in), about 1,800 other stock documents,
--- 36 counts with about 50,000 lines, about 400,000 pharmacy ledger rows.
+-- At scale 1: 15,000 admissions with 52,000 orders, about 400,000 request lines, about 14,000 sheets with
+-- about 300,000 lines, 900 requisitions with about 45,000 lines (each issued and taken in), about 540 other
+-- stock documents, 36 counts with about 44,000 lines, about 350,000 pharmacy ledger rows.
 --
 -- Every ward row is of a discharged patient and every document is closed (collected, received, confirmed),
 -- so no open list of a window grows by them. Stock stays the year's closing stock: the ledger and batch rows
