@@ -56,8 +56,8 @@ QStringList RoadCheck::Host(
     return RunAs(step, login_, action, form, script, answers);
 }
 
-QStringList RoadCheck::Host(const QString& step, int operatorNo, int deptNo, const QString& action,
-    const QString& form, const QString& script, const QString& answers)
+QStringList RoadCheck::Host(const QString& step, int operatorNo, int deptNo, const QString& action, const QString& form,
+    const QString& script, const QString& answers)
 {
     return RunAs(step, {u"--operator"_s, QString::number(operatorNo), u"--dept"_s, QString::number(deptNo)}, action,
         form, script, answers);

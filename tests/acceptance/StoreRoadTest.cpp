@@ -394,8 +394,7 @@ private:
         shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_BSCKDSH"_s, u"TfrmYF_YPCKQR"_s,
             u"locate DBGridEh1 CKDH00 "_s + l1_ + u"\nwait 200\nclick TBtnConfirm\nwait 500\n"_s, u"ok,yes,ok"_s);
         // Yes to the print question prints the loss slip: its title is among the rows the host's printer kept.
-        if (Failed() || !ExpectShown(step, shown, u"确认成功!"_s)
-            || !ExpectShown(step, shown, u"是否打印?"_s))
+        if (Failed() || !ExpectShown(step, shown, u"确认成功!"_s) || !ExpectShown(step, shown, u"是否打印?"_s))
             return;
         const QStringList printed = Printed();
         if (!Expect(step, u"a printed row holding the title"_s,

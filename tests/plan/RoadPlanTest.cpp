@@ -67,7 +67,8 @@ TEST_F(VolumePlans, TheAcceptanceRoadsReadNoLargeTableWhole)
     QElapsedTimer t;
     t.start();
     const plancheck::RoadTraces roads = plancheck::RunRoads(QStringLiteral(YF_ROAD_PROGRAM), kRoads, name_, dir.path());
-    ASSERT_EQ(roads.failure.toStdString(), "") << "the roads must pass on the volume copy for their statements to count";
+    ASSERT_EQ(roads.failure.toStdString(), "")
+        << "the roads must pass on the volume copy for their statements to count";
     std::vector<TracedStatement> statements;
     for (int i = 0; i < kRoads.size(); ++i) {
         const std::vector<TracedStatement> road = plancheck::ReadTrace(roads.paths[i], u"yf-host"_s);
