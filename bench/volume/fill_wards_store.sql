@@ -4,9 +4,9 @@
 -- sheets (with their lines, run records, batch rows and ledger rows) and collected, some returned; the
 -- pharmacies' requisitions to the store with the store's issue and the pharmacy's stock-in, their stock-outs
 -- to departments, losses, returns to the store, and a count a month.
--- At scale 1: 15,000 admissions with 52,000 orders, about 400,000 request lines, about 14,000 sheets with
--- about 300,000 lines, 900 requisitions with about 45,000 lines (each issued and taken in), about 540 other
--- stock documents, 36 counts with about 44,000 lines, about 350,000 pharmacy ledger rows.
+-- At scale 1: 15,000 admissions with 52,000 orders, about 400,000 request lines, about 7,400 sheets with
+-- about 350,000 lines, 900 requisitions with about 45,000 lines (each issued and taken in), about 540 other
+-- stock documents, 36 counts with about 44,000 lines, about 400,000 pharmacy ledger rows.
 --
 -- Every ward row is of a discharged patient and every document is closed (collected, received, confirmed),
 -- so no open list of a window grows by them. Stock stays the year's closing stock: the ledger and batch rows
@@ -171,6 +171,9 @@ update vol_line l set ckdh = s.ckdh, run = s.run, tqdjh = s.tqdjh, day = s.day
 from vol_sheet s where s.d = l.d and s.ward = l.ward and s.cset = l.cset and s.rnd = l.rnd;
 create index on vol_line (ckdh, ypnm);
 analyze vol_line;
+
+select pg_temp.drop_indexes('YF_YZYPSQ'), pg_temp.drop_indexes('YF_ZYFYJL'), pg_temp.drop_indexes('YF_YPCKMX'),
+       pg_temp.drop_indexes('YF_YPMXZ0'), pg_temp.drop_indexes('YF_DJPCMX') \gset quiet_
 
 insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, SSKS00, YFBMBH, YZID00, YZMXID, TQDJH0,
                        YYRQ00, CLBZ00, YZXZ00, YSGZH0, YPNM00, YPMC00, YPGG00, YPDLBH, LSDJ00, YPZSL0, QLDW00, ZHL000,
@@ -449,6 +452,8 @@ from vol_mxz2;
 
 insert into YF_KCBDLX (BDLXBH, BDLXMC)
 select distinct kind, kindname from vol_mxz on conflict (BDLXBH) do nothing;
+
+select pg_temp.restore_indexes() \gset quiet_
 
 -- ---------------------------------------------------------------- numbers drawn later start past these
 select setval('SQ_DEMO_YF_YZYPSQ_YPQLPC', greatest((select ypqlpc from vol_w) + (select count(*) from vol_line)
