@@ -197,8 +197,8 @@ insert into vol_check values
   ('document line amount is not price x quantity',
    (select count(*) from vol_new_ckmx m join YF_YPCKD0 h on h.CKDH00 = m.CKDH00
      where h.CKLXBH <> '03' and m.CKJE00 <> round(m.CKSL00 * m.LSDJ00, 2))),
-  ('requisition not issued and taken in as asked',
-   -- each line issued by one line of the store's stock-out named on the requisition, and taken in by the
+  ('requisition not delivered and taken in as asked',
+   -- each line delivered by one line of the store's stock-out named on the requisition, and taken in by the
    -- stock-in the requisition names, in the same quantity
    (select count(*) from YK_YPQLMX l join YK_YPQLD0 h on h.YPQLDH = l.YPQLDH
      where l.YPQLPC > (select qlpc from vol_w)

@@ -2,10 +2,10 @@
 -- its session (it reads vol_p, vol_b, vol_drug and vol_pat): admissions of the two wards and their
 -- long-term orders, the request lines of every day of a stay, reviewed, dispensed onto the day's unit-dose
 -- sheets (with their lines, run records, batch rows and ledger rows) and collected, some returned; the
--- pharmacies' requisitions to the store with the store's issue and the pharmacy's stock-in, their stock-outs
+-- pharmacies' requisitions to the store with the store's delivery and the pharmacy's stock-in, their stock-outs
 -- to departments, losses, returns to the store, and a count a month.
 -- At scale 1: 15,000 admissions with 52,000 orders, about 400,000 request lines, about 7,400 sheets with
--- about 350,000 lines, 900 requisitions with about 45,000 lines (each issued and taken in), about 540 other
+-- about 350,000 lines, 900 requisitions with about 45,000 lines (each delivered and taken in), about 540 other
 -- stock documents, 36 counts with about 44,000 lines, about 400,000 pharmacy ledger rows.
 --
 -- Every ward row is of a discharged patient and every document is closed (collected, received, confirmed),
@@ -232,8 +232,8 @@ select ypckpc, ckdh, ypnm, name, gg, jldw, 1, qty, price, je, 0, 'Z' from vol_ck
 
 -- ---------------------------------------------------------------- the pharmacies' store work
 -- Requisitions of 401 (western and patent), 402 (the same) and 403 (herbal) to the store 501, one a
--- pharmacy about every workday, of 40 to 60 drugs in stock units; the store issued them from its batch the
--- same day and the pharmacy took them in the day after. Requisitions, issues and stock-ins are numbered
+-- pharmacy about every workday, of 40 to 60 drugs in stock units; the store delivered them from its batch the
+-- same day and the pharmacy took them in the day after. Requisitions, deliveries and stock-ins are numbered
 -- in the order of their days.
 create temp table vol_req as
 select row_number() over (order by d desc, ph) n, d, ph, (select today from vol_p) - d as day, 40 + floor(random() * 21)::int n_lines
@@ -271,7 +271,7 @@ insert into YK_YPQLMX (YPQLPC, YPQLDH, YPNM00, YPMC00, YPGG00, BZGG00, QLDW00, Q
                        PFDJ00, CXBZ00)
 select qlpc, qldh, ypnm, name, gg, gg, kcdw, boxes, boxes, k2j, lsj, gjj, pfj, 'Z' from vol_reqmx;
 
--- The store's issue: a stock-out of the store to the pharmacy, its ledger rows on the store's batch.
+-- The store's delivery: a stock-out of the store to the pharmacy, its ledger rows on the store's batch.
 insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000, QRR000, QRRQ00, QRSJ00,
                        BZ0000)
 select r.ckdh, 501, r.ph, '05', 1021, '1', pg_temp.ymd(r.day), '10:00:00', -1, 1021, pg_temp.ymd(r.day), '10:00:00',
@@ -291,7 +291,7 @@ select (select ykmxz from vol_w) + m.n, m.ckdh, 501, m.ypnm, b.YPRKPC, b.KCLSH0,
        1021
 from vol_reqmx m join YK_PCKCMX b on b.YKBMBH = 501 and b.YPNM00 = m.ypnm;
 
--- The pharmacy's stock-in of the issue, confirmed the day after.
+-- The pharmacy's stock-in of the delivery, confirmed the day after.
 insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00, LYR000, YPQLDH, QRR000, QRRQ00,
                        QRSJ00)
 select r.rkdh, r.ph, 501, '01', '1', case r.ph when 402 then 1011 else 1001 end, pg_temp.ymd(r.day), '11:00:00', -1,
@@ -305,7 +305,7 @@ from vol_reqmx m join YK_PCKCMX b on b.YKBMBH = 501 and b.YPNM00 = m.ypnm;
 
 -- Stock-outs of 401 and 402 to the departments (科室领药, four a week each, 5 to 12 drugs), a loss a week at
 -- 401 and 403 (one or two drugs), a return to the store a month of each pharmacy (3 to 6 drugs). Numbered
--- after the issues, in the order of their days.
+-- after the deliveries, in the order of their days.
 create temp table vol_out as
 select row_number() over (order by d desc, ph, kind) n, d, ph, kind, (select today from vol_p) - d as day,
        case kind when '01' then 5 + floor(random() * 8)::int when '04' then 1 + floor(random() * 2)::int
