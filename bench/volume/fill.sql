@@ -11,6 +11,9 @@
 
 \set ON_ERROR_STOP on
 set client_min_messages = warning;
+-- Compiling the plans of these one-off statements costs more than it saves (the check's many rules took
+-- three times as long with it).
+set jit = off;
 -- No text written here is empty, so the per-row trigger that turns empty texts into NULL is skipped.
 set session_replication_role = replica;
 set work_mem = '256MB';
@@ -44,6 +47,26 @@ create function pg_temp.hms(secs int) returns text language sql immutable as $$
 $$;
 
 create function pg_temp.ymd(d date) returns text language sql immutable as $$ select to_char(d, 'YYYYMMDD') $$;
+
+-- The secondary indexes of a table taken off while its year is written and built again at once after:
+-- a sorted build costs a fraction of keeping eight indexes row by row. Keys and unique indexes stay.
+create temp table vol_idx (def text not null);
+create function pg_temp.drop_indexes(t regclass) returns void language plpgsql as $$
+declare r record;
+begin
+  for r in select i.indexrelid::regclass ix, pg_get_indexdef(i.indexrelid) def from pg_index i
+            where i.indrelid = t and not i.indisunique loop
+    insert into vol_idx values (r.def);
+    execute format('drop index %s', r.ix);
+  end loop;
+end $$;
+create function pg_temp.restore_indexes() returns void language plpgsql as $$
+declare r record;
+begin
+  for r in delete from vol_idx returning def loop
+    execute r.def;
+  end loop;
+end $$;
 
 -- Bases: the new numbers are base + 1, base + 2, ...
 create temp table vol_b as
@@ -347,6 +370,8 @@ update vol_allmx a set bccfid = o.cfid from vol_allmx o where a.src_key is not n
 create temp table vol_tot as select key, sum(hjje) total from vol_allmx group by key;
 create index on vol_tot (key);
 
+select pg_temp.drop_indexes('YF_MZCF00'), pg_temp.drop_indexes('YF_MZCFMX') \gset quiet_
+
 insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, YSXM00, SSKS00, GHKS00,
                        YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, BCCFH0, CFZJE0, ZYTS00, ZYDJS0,
                        SRRQ00, SRSJ00, JZRQ00, JZSJ00, FYRQ00, FYSJ00, CZY000, FHR000, FYR000, PFR000, KFPC00,
@@ -462,6 +487,8 @@ select (select yjdjh from vol_b) + y.m, 1, 'JC' || (100 + y.item),
        (array[20.00, 15.00, 80.00, 30.00, 120.00])[y.item], 1,
        (array[20.00, 15.00, 80.00, 30.00, 120.00])[y.item], (array[20.00, 15.00, 80.00, 30.00, 120.00])[y.item]
 from vol_yj y;
+
+select pg_temp.restore_indexes() \gset quiet_
 
 -- ---------------------------------------------------------------- numbers drawn later start past these
 select setval('SQ_YS_BRZDXX_ZDXXID', (select zdxx from vol_b) + (select count(*) from vol_reg)),

@@ -4,8 +4,7 @@
 // scripted acts, checked from a second connection against what was read before the step; the road stops at
 // the first difference and says in which step and what it saw.
 
-#include "StockFixture.h"
-#include "StoreRoadSupport.h"
+#include "RoadCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +26,14 @@ QString PickDrug(const QString& field)
         .arg(field);
 }
 
-class Road
+class Road : public RoadCheck
 {
 public:
     explicit Road(const TestDatabase& db)
-        : db_(db)
-        , log_(db)
-    { }
+        : RoadCheck(db, QString::number(kPharmacist), QString::number(kPharmacy))
+    {
+        KeepPrintLog();
+    }
 
     // What the road expects where a test may plant another value: the stock-out's amount.
     QString stockOutAmount = u"30.00"_s;
@@ -42,32 +42,23 @@ public:
     // adds up: every drug row equals its batches.
     QString Run()
     {
-        log_.Clear();
+        Clear();
         firstLedgerRow_ = Read(u"select nvl(max(MXZID0), 0) + 1 from YF_YPMXZ0"_sql);
         int n = 0;
         for (const auto& step :
             {&Road::Requisition, &Road::Delivery, &Road::StockIn, &Road::StockOut, &Road::Count, &Road::Loss}) {
             (this->*step)();
             ++n;
-            if (log_.Failed())
-                return log_.Failure();
-            const QStringList breaches = StockInvariantBreaches(db_);
-            if (!breaches.isEmpty())
-                log_.Fail(u"after step %1"_s.arg(n), u"the stock no longer adds up: "_s + breaches.join(u"; "_s));
-            if (log_.Failed())
-                return log_.Failure();
+            if (Failed() || !ExpectStockAddsUp(u"after step %1"_s.arg(n)))
+                return Failure();
         }
         EndState();
-        return log_.Failure();
+        return Failure();
     }
 
 private:
-    QString Read(const Sql& sql, const QVariantMap& params = {}) const { return log_.Scalar(sql, params); }
+    QString Read(const Sql& sql, const QVariantMap& params = {}) const { return Scalar(sql, params); }
     int Number(const Sql& sql, const QVariantMap& params = {}) const { return Read(sql, params).toInt(); }
-    bool Expect(const QString& step, const QString& what, const QString& seen, const QString& wanted)
-    {
-        return log_.Expect(step, what, seen, wanted);
-    }
     QString Today() const { return Read(u"select to_char(sysdate(), 'YYYYMMDD')"_sql); }
 
     // Dose units (粒) of 1001 at the pharmacy, in its batch rows of A2401, at the store.
@@ -105,12 +96,12 @@ private:
     void Requisition()
     {
         const QString step = u"step 1 (requisition)"_s;
-        const QStringList before = log_.Keys(u"select string_agg(YPQLDH, ',') from YK_YPQLD0 where CKQXBH = 401"_sql);
+        const QStringList before = Keys(u"select string_agg(YPQLDH, ',') from YK_YPQLD0 where CKQXBH = 401"_sql);
         const QString demo
             = Read(u"select count(*) || ' ' || min(QLZT00) from YK_YPQLD0 where YPQLDH = '0000000001'"_sql);
         // The list opens the entry window on its requisition; the list is closed, the entry window stays. The
         // typed quantity is taken as the cell is left.
-        const QStringList shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_SLDXG"_s, u"TfrmYF_SLDXG"_s,
+        const QStringList shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_SLDXG"_s, u"TfrmYF_SLDXG"_s,
             u"locate DBGridEhSLDH YPQLDH 0000000001\n"
             "click TBtnEdit\nwait 300\n"
             "click TBtnAdd\nwait 200\n"_s
@@ -118,15 +109,15 @@ private:
                 + u"cell DBGridEh1 1 QLSL00\ntype DBGridEh1 10\ncell DBGridEh1 1 BZ0000\nwait 200\n"
                   "click TBtnSave\nwait 300\n"_s,
             u"yes,ok"_s);
-        if (log_.Failed())
+        if (Failed())
             return;
-        n1_ = log_.NewKey(step, u"requisitions"_s, before,
-            log_.Keys(u"select string_agg(YPQLDH, ',') from YK_YPQLD0 where CKQXBH = 401"_sql));
+        n1_ = NewKey(step, u"requisitions"_s, before,
+            Keys(u"select string_agg(YPQLDH, ',') from YK_YPQLD0 where CKQXBH = 401"_sql));
         if (n1_.isEmpty())
             return;
         const QVariantMap n {{u"N"_s, n1_}};
-        log_.ExpectShown(step, shown, u"保存成功，生成如下审领单："_s + n1_ + u"。是否直接发送?"_s)
-            && log_.ExpectShown(step, shown, u"发送成功!"_s)
+        ExpectShown(step, shown, u"保存成功，生成如下审领单："_s + n1_ + u"。是否直接发送?"_s)
+            && ExpectShown(step, shown, u"发送成功!"_s)
             && Expect(step, u"n1's header"_s,
                 Read(u"select YKBMBH || ' ' || CKQXBH || ' ' || CKLXBH || ' ' || QLZT00 || ' ' || SFSH00 "
                      "from YK_YPQLD0 where YPQLDH = :N"_sql,
@@ -149,13 +140,13 @@ private:
         const QString step = u"step 2 (delivery)"_s;
         const int pharmacy = PharmacyStock();
         const int store = StoreStock();
-        const QStringList shown = log_.Host(step, kKeeper, kStore, u"ACT_YF_QLDCKQR"_s, u"TfrmYK_SLDCL"_s,
+        const QStringList shown = Host(step, kKeeper, kStore, u"ACT_YF_QLDCKQR"_s, u"TfrmYK_SLDCL"_s,
             u"locate DBGridList DJH000 "_s + n1_
                 + u"\nwait 300\n"
                   "cell DBGridLines 1 SFSL00\ntype DBGridLines 10\nkey DBGridLines Enter\nwait 200\n"
                   "click TBtnConfirm\nwait 500\n"_s,
             u"yes,ok,ok,no"_s);
-        if (log_.Failed() || !log_.ExpectShown(step, shown, u"确认成功!"_s))
+        if (Failed() || !ExpectShown(step, shown, u"确认成功!"_s))
             return;
         const QVariantMap n {{u"N"_s, n1_}};
         const QString stockOut = Read(u"select CKDH00 from YK_YPQLD0 where YPQLDH = :N"_sql, n);
@@ -184,9 +175,9 @@ private:
                 Read(u"select QLSL00 || QLDW00 || ' ' || SFSL00 || QLDW00 from YK_YPQLMX where YPQLDH = :N"_sql, n),
                 u"10盒 10盒"_s))
             return;
-        QStringList shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_SLRKQR"_s, u"TfrmYF_SLRKQR"_s,
+        QStringList shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_SLRKQR"_s, u"TfrmYF_SLRKQR"_s,
             u"locate DBGridEhSLDH YPQLDH "_s + n1_ + u"\nwait 200\nclick TBtnConfirm\nwait 500\n"_s, u"yes,ok,no"_s);
-        if (log_.Failed() || !log_.ExpectShown(step, shown, u"确认成功!"_s))
+        if (Failed() || !ExpectShown(step, shown, u"确认成功!"_s))
             return;
         r1_ = Read(u"select RKDH00 from YF_YPRKD0 where YFBMBH = 401 and YPQLDH = :N"_sql, n);
         const QVariantMap r {{u"R"_s, r1_}};
@@ -205,9 +196,9 @@ private:
         const int pharmacy = PharmacyStock();
         const int batch = BatchStock();
         const int store = StoreStock();
-        shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_RKSH"_s, u"TfrmYF_YPRKQR"_s,
+        shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_RKSH"_s, u"TfrmYF_YPRKQR"_s,
             u"locate DBGridEh2 RKDH00 "_s + r1_ + u"\nwait 200\nclick TBtnConfirm\nwait 500\n"_s, u"yes,no,ok"_s);
-        if (log_.Failed() || !log_.ExpectShown(step, shown, u"确认成功!"_s))
+        if (Failed() || !ExpectShown(step, shown, u"确认成功!"_s))
             return;
         Expect(step, u"r1 "_s + r1_, Read(u"select RKZT00 || ' ' || QRR000 from YF_YPRKD0 where RKDH00 = :R"_sql, r),
             u"1 1001"_s)
@@ -221,12 +212,12 @@ private:
     {
         const QString step = u"step 4 (stock-out)"_s;
         const Sql documents = u"select string_agg(CKDH00, ',') from YF_YPCKD0 where YFBMBH = 401"_sql;
-        const QStringList before = log_.Keys(documents);
+        const QStringList before = Keys(documents);
         // The new document is the entry list's last row: the documents of 401 still entered, of the types
         // entered here, and the new one. The type is picked in its cell, which Enter then takes.
         const QString row = Read(u"select count(*) + 1 from YF_YPCKD0 r join BM_YFCKLX l on l.CKLXBH = r.CKLXBH "
                                  "where r.CKZT00 = '0' and r.YFBMBH = 401 and l.CKDLX0 = 'Y'"_sql);
-        QStringList shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_CKDSR"_s, u"TfrmYF_YPCKD"_s,
+        QStringList shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_CKDSR"_s, u"TfrmYF_YPCKD"_s,
             u"click TBtnAdd\nwait 200\n"
             "key CxGrid_YPCKD F2\nchoose colCKLXMCEditor 科室领药\nkey colCKLXMCEditor Tab\n"
             "cell CxGrid_YPCKD "_s
@@ -238,9 +229,9 @@ private:
                 + u"type edtJJCKSL 2\nkey edtJJCKSL Enter\ntype edtJLCKSL 1\nkey edtJLCKSL Enter\nwait 200\n"
                   "click TBtnSave\nwait 300\n"_s,
             u"ok"_s);
-        if (log_.Failed() || !log_.ExpectShown(step, shown, u"保存成功!"_s))
+        if (Failed() || !ExpectShown(step, shown, u"保存成功!"_s))
             return;
-        o1_ = log_.NewKey(step, u"stock-outs"_s, before, log_.Keys(documents));
+        o1_ = NewKey(step, u"stock-outs"_s, before, Keys(documents));
         if (o1_.isEmpty())
             return;
         const QVariantMap o {{u"O"_s, o1_}};
@@ -256,9 +247,9 @@ private:
 
         const int pharmacy = PharmacyStock();
         const int store = StoreStock();
-        shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_CKDSH"_s, u"TfrmYF_YPCKQR"_s,
+        shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_CKDSH"_s, u"TfrmYF_YPCKQR"_s,
             u"locate DBGridEh1 CKDH00 "_s + o1_ + u"\nwait 200\nclick TBtnConfirm\nwait 500\n"_s, u"ok,no"_s);
-        if (log_.Failed() || !log_.ExpectShown(step, shown, u"确认成功!"_s))
+        if (Failed() || !ExpectShown(step, shown, u"确认成功!"_s))
             return;
         if (!Expect(step, u"o1's state"_s, Read(u"select CKZT00 from YF_YPCKD0 where CKDH00 = :O"_sql, o), u"1"_s)
             || !Expect(step, u"its lines after the review's price refresh"_s, Read(lines, o),
@@ -267,9 +258,9 @@ private:
             || !Expect(step, u"the ledger rows of o1"_s, Ledger(o1_, u"JZXZ00"_s, u"C"_s), u"1 C -60"_s))
             return;
 
-        shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_SLDCKSH"_s, u"TfrmYF_YPCKQR"_s,
+        shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_SLDCKSH"_s, u"TfrmYF_YPCKQR"_s,
             u"locate DBGridEh1 CKDH00 "_s + o1_ + u"\nwait 200\nclick TBtnConfirm\nwait 500\n"_s, u"yes,ok"_s);
-        if (log_.Failed() || !log_.ExpectShown(step, shown, u"确认成功!"_s))
+        if (Failed() || !ExpectShown(step, shown, u"确认成功!"_s))
             return;
         Expect(step, u"o1's review"_s, Read(u"select SFR000 || ' ' || SHRQ00 from YF_YPCKD0 where CKDH00 = :O"_sql, o),
             u"1001 "_s
@@ -283,15 +274,15 @@ private:
         const QString step = u"step 5 (count)"_s;
         const Sql sheets = u"select string_agg(to_char(YPPDPC, 'FM9999999990'), ',') from YF_YPPD00 "
                            "where YFBMBH = 401"_sql;
-        const QStringList before = log_.Keys(sheets);
-        QStringList shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_YPZLPD"_s, u"TfrmYK_YPPDGL"_s,
+        const QStringList before = Keys(sheets);
+        QStringList shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_YPZLPD"_s, u"TfrmYK_YPPDGL"_s,
             u"node cxTVYPPDD 新开单\nwait 200\nclick TBtnNew\nwait 300\nclick cxRB_PZ\n"
             "locate TvYjCx YPBM00 X0001\ndblclick TvYjCx\nwait 200\n"
             "click cxbtnGenerate\nwait 500\n"_s,
             u"ok"_s);
-        if (log_.Failed() || !log_.ExpectShown(step, shown, u"生成盘点单 成功!"_s))
+        if (Failed() || !ExpectShown(step, shown, u"生成盘点单 成功!"_s))
             return;
-        c1_ = log_.NewKey(step, u"count sheets"_s, before, log_.Keys(sheets));
+        c1_ = NewKey(step, u"count sheets"_s, before, Keys(sheets));
         if (c1_.isEmpty())
             return;
         const QVariantMap c {{u"C"_s, c1_}};
@@ -308,9 +299,9 @@ private:
                 u"1 盒 24 板 12 12.00 1 401 1001"_s))
             return;
 
-        shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_YPZLPD"_s, u"TfrmYK_YPPDGL"_s,
+        shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_YPZLPD"_s, u"TfrmYK_YPPDGL"_s,
             onSheet + u"click TBtnSave\nwait 500\n"_s, u"yes"_s);
-        if (log_.Failed() || !Expect(step, u"c1's state after sending"_s, state(), u"1"_s))
+        if (Failed() || !Expect(step, u"c1's state after sending"_s, state(), u"1"_s))
             return;
 
         // The book quantity less 12 粒, as whole boxes and blisters.
@@ -318,12 +309,12 @@ private:
         const int counted = book - 12;
         const QString boxes = QString::number(counted / 24);
         const QString blisters = QString::number(counted % 24 / 12);
-        shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_YPZLPD"_s, u"TfrmYK_YPPDGL"_s,
+        shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_YPZLPD"_s, u"TfrmYK_YPPDGL"_s,
             onSheet + u"cell cxGrid_PDMX 1 PDJJSL\ntype cxGrid_PDMX "_s + boxes
                 + u"\ncell cxGrid_PDMX 1 PDYSSL\ntype cxGrid_PDMX "_s + blisters
                 + u"\ncell cxGrid_PDMX 1 PDDJ00\nwait 200\nclick TBtnNew\nwait 500\n"_s,
             u"ok"_s);
-        if (log_.Failed() || !log_.ExpectShown(step, shown, u"保存成功!"_s)
+        if (Failed() || !ExpectShown(step, shown, u"保存成功!"_s)
             || !Expect(step, u"c1's counted line"_s,
                 Read(u"select min(SJSL00)::float8 || ' ' || min(JLSJSL)::float8 from YF_YPPDMX_TEMP "
                      "where YPPDPC = :C"_sql,
@@ -331,9 +322,9 @@ private:
                 boxes + u" "_s + blisters))
             return;
 
-        shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_YPZLPD"_s, u"TfrmYK_YPPDGL"_s,
+        shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_YPZLPD"_s, u"TfrmYK_YPPDGL"_s,
             onSheet + u"click cxCB_TZYW\nclick TBtnSave\nwait 500\n"_s, u"yes"_s);
-        if (log_.Failed())
+        if (Failed())
             return;
         const auto money = [](int dose, double box) { return QString::number(dose * box / 24, 'f', 2); };
         if (!Expect(step, u"c1's state"_s, state(), u"2"_s)
@@ -357,9 +348,9 @@ private:
             return;
 
         const int store = StoreStock();
-        shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_YPZLPD"_s, u"TfrmYK_YPPDGL"_s,
+        shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_YPZLPD"_s, u"TfrmYK_YPPDGL"_s,
             onSheet + u"click TBtnSave\nwait 500\n"_s, u"yes"_s);
-        if (log_.Failed())
+        if (Failed())
             return;
         Expect(step, u"c1's state"_s, Read(u"select PDZT00 || ' ' || SFQR00 from YF_YPPD00 where YPPDPC = :C"_sql, c),
             u"3 Y"_s)
@@ -374,16 +365,16 @@ private:
     {
         const QString step = u"step 6 (loss)"_s;
         const Sql documents = u"select string_agg(CKDH00, ',') from YF_YPCKD0 where YFBMBH = 401"_sql;
-        const QStringList before = log_.Keys(documents);
-        QStringList shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_BSDJ"_s, u"TfrmYF_YPBSDJ"_s,
+        const QStringList before = Keys(documents);
+        QStringList shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_BSDJ"_s, u"TfrmYF_YPBSDJ"_s,
             u"click TBtnAdd\nwait 200\n"_s + PickDrug(u"DBGridEh1"_s)
                 + u"cell DBGridEh1 1 BZ0000\ntype DBGridEh1 破损\ncell DBGridEh1 1 CKSL00\ntype DBGridEh1 1\n"
                   "cell DBGridEh1 1 SCPH00\nwait 200\n"
                   "click TBtnSave\nwait 300\n"_s,
             u"ok"_s);
-        if (log_.Failed() || !log_.ExpectShown(step, shown, u"保存成功!"_s))
+        if (Failed() || !ExpectShown(step, shown, u"保存成功!"_s))
             return;
-        l1_ = log_.NewKey(step, u"losses"_s, before, log_.Keys(documents));
+        l1_ = NewKey(step, u"losses"_s, before, Keys(documents));
         if (l1_.isEmpty())
             return;
         const QVariantMap l {{u"L"_s, l1_}};
@@ -400,13 +391,12 @@ private:
 
         const int pharmacy = PharmacyStock();
         const int store = StoreStock();
-        shown = log_.Host(step, kPharmacist, kPharmacy, u"ACT_YF_BSCKDSH"_s, u"TfrmYF_YPCKQR"_s,
+        shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_BSCKDSH"_s, u"TfrmYF_YPCKQR"_s,
             u"locate DBGridEh1 CKDH00 "_s + l1_ + u"\nwait 200\nclick TBtnConfirm\nwait 500\n"_s, u"ok,yes,ok"_s);
         // Yes to the print question prints the loss slip: its title is among the rows the host's printer kept.
-        if (log_.Failed() || !log_.ExpectShown(step, shown, u"确认成功!"_s)
-            || !log_.ExpectShown(step, shown, u"是否打印?"_s))
+        if (Failed() || !ExpectShown(step, shown, u"确认成功!"_s) || !ExpectShown(step, shown, u"是否打印?"_s))
             return;
-        const QStringList printed = log_.Printed();
+        const QStringList printed = Printed();
         if (!Expect(step, u"a printed row holding the title"_s,
                 printed.filter(u"药品报损单"_s).isEmpty() ? printed.join(u" | "_s).left(300) : u"药品报损单"_s,
                 u"药品报损单"_s))
@@ -455,8 +445,6 @@ private:
         return keys.join(u',');
     }
 
-    const TestDatabase& db_;
-    StoreRoadLog log_;
     QString firstLedgerRow_;
     QString n1_, r1_, o1_, c1_, l1_;
 };

@@ -256,17 +256,33 @@ void DropDatabase(const QString& name)
     Finished(p, 60, u"psql"_s);
 }
 
-QString RunRoad(
-    const QString& program, const QStringList& arguments, const QString& templateDb, const QString& tracePath)
+namespace {
+
+// A road drives the host through a dozen host runs on a copy of the volume database.
+constexpr int kRoadSeconds = 480;
+
+} // namespace
+
+RoadTraces RunRoads(const QString& program, const QStringList& roads, const QString& templateDb, const QString& folder)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"YF_TEMPLATE_DB"_s, templateDb);
-    env.insert(u"YF_STATEMENT_TRACE"_s, tracePath);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, arguments);
-    return Finished(p, 170, program);
+    RoadTraces traces;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < roads.size(); ++i) {
+        traces.paths << folder + u"/road%1.jsonl"_s.arg(i + 1);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"YF_TEMPLATE_DB"_s, templateDb);
+        env.insert(u"YF_STATEMENT_TRACE"_s, traces.paths.last());
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->setProcessEnvironment(env);
+        runs.back()->setProcessChannelMode(QProcess::MergedChannels);
+        runs.back()->start(program, {u"--gtest_filter="_s + roads[i]});
+    }
+    for (int i = 0; i < roads.size(); ++i) {
+        const QString failure = Finished(*runs[size_t(i)], kRoadSeconds, roads[i]);
+        if (traces.failure.isEmpty() && !failure.isEmpty())
+            traces.failure = failure;
+    }
+    return traces;
 }
 
 } // namespace plancheck

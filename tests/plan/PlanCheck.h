@@ -42,9 +42,14 @@ std::vector<Scan> SequentialScans(
 QString FillVolumeCopy(const QString& name, double scale);
 void DropDatabase(const QString& name);
 
-// Runs a road program (its own arguments after) with YF_TEMPLATE_DB set to `templateDb` and its statements
-// traced to `tracePath`; "" when it passed, else its exit and the end of its output.
-QString RunRoad(
-    const QString& program, const QStringList& arguments, const QString& templateDb, const QString& tracePath);
+// Runs each road (a test of the road program) in a process of its own, side by side, with YF_TEMPLATE_DB set
+// to `templateDb` and its statements traced to a file of `folder`; the traces' paths in the roads' order, and
+// the first road that failed with its exit and the end of its output ("" when all passed).
+struct RoadTraces
+{
+    QStringList paths;
+    QString failure;
+};
+RoadTraces RunRoads(const QString& program, const QStringList& roads, const QString& templateDb, const QString& folder);
 
 } // namespace plancheck

@@ -21,7 +21,9 @@ namespace {
 constexpr double kScale = 0.25;
 
 // The roads of the acceptance program whose windows' statements are checked: a window joins by adding its road.
-const QStringList kRoads {u"OutpatientRoad.FromPricingToAReturnRefundedToTheCardTwiceOnOneDatabase"_s};
+const QStringList kRoads {u"OutpatientRoad.FromPricingToAReturnRefundedToTheCardTwiceOnOneDatabase"_s,
+    u"WardRoad.FromReviewToAReprintedReturnTwiceOnOneDatabase"_s,
+    u"StoreRoad.FromARequisitionThroughTheStoreToACountAndALossTwiceOnOneDatabase"_s};
 
 class VolumePlans : public ::testing::Test
 {
@@ -62,14 +64,17 @@ QString Listed(const std::vector<plancheck::Scan>& scans)
 TEST_F(VolumePlans, TheAcceptanceRoadsReadNoLargeTableWhole)
 {
     QTemporaryDir dir;
-    const QString trace = dir.filePath(u"statements.jsonl"_s);
     QElapsedTimer t;
     t.start();
-    const QString road
-        = plancheck::RunRoad(QStringLiteral(YF_ROAD_PROGRAM), {u"--gtest_filter="_s + kRoads.join(u':')}, name_, trace);
-    ASSERT_EQ(road.toStdString(), "") << "the roads must pass on the volume copy for their statements to count";
-    const std::vector<TracedStatement> statements = plancheck::ReadTrace(trace, u"yf-host"_s);
-    ASSERT_FALSE(statements.empty()) << "the host traced no statement";
+    const plancheck::RoadTraces roads = plancheck::RunRoads(QStringLiteral(YF_ROAD_PROGRAM), kRoads, name_, dir.path());
+    ASSERT_EQ(roads.failure.toStdString(), "")
+        << "the roads must pass on the volume copy for their statements to count";
+    std::vector<TracedStatement> statements;
+    for (int i = 0; i < kRoads.size(); ++i) {
+        const std::vector<TracedStatement> road = plancheck::ReadTrace(roads.paths[i], u"yf-host"_s);
+        ASSERT_FALSE(road.empty()) << "the host traced no statement on " << kRoads[i].toStdString();
+        statements.insert(statements.end(), road.begin(), road.end());
+    }
     std::fprintf(stderr, "roads run in %.1f s\n", t.restart() / 1000.0);
     const auto scans = plancheck::SequentialScans(ConnInfo(), statements);
     std::fprintf(stderr, "%zu statements run again in %.1f s\n", statements.size(), t.elapsed() / 1000.0);
