@@ -63,31 +63,15 @@ QString Gone()
 } // namespace
 
 TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TDocumentEntryForm(parent)
 {
     setWindowTitle(u"科室借药"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    TBtnFilter->setMenu(filterMenu);
-    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnFilter, TBtnSelect, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    BuildToolBar({u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSave"_s, u"TBtnCancel"_s, u"TBtnFilter"_s,
+        u"TBtnSelect"_s, u"TBtnExit"_s});
+    TBtnFilter = ToolButton(u"TBtnFilter"_s);
+    TBtnSelect = ToolButton(u"TBtnSelect"_s);
 
     auto* header = new QWidget(pnlBaseFormContainer);
     header->setObjectName(u"借药单"_s);
@@ -190,32 +174,34 @@ TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
     layout->addWidget(header);
     layout->addWidget(DBGridEh1, 1);
 
-    DBGridEh1->installEventFilter(this);
-    IEdtYPMC->installEventFilter(this);
-    IEdtYPMC1->installEventFilter(this);
+    SetEntryParts(UMEdtCKDH, QueryYPCKMX, DBGridEh1);
+    SetModeParts({TBtnSelect}, {}, {IEdtLYBM});
+    Z1 = WireGridFilter(TBtnFilter, DBGridEh1);
+    // Enter in the lookup that serves goes on to the quantity once a drug is in the line.
+    for (TInputEditBDE* lookup : {IEdtYPMC, IEdtYPMC1})
+        WatchLookup(
+            lookup, [this] { ApplyChosenDrug(); },
+            [this] {
+                SelectColumn(QueryYPCKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty() ? cName : cQty);
+            });
+    OnEnter(UMEdtCKDH, [this] { mode_ == 0 ? LoadSlip() : IEdtLYBM->setFocus(); });
+    OnEnter(IEdtLYBM, [this] { IEdtLYR->setFocus(); });
+    OnEnter(IEdtLYR, [this] { SelectColumn(cName); });
     IEdtLYBM->installEventFilter(this);
     IEdtLYR->installEventFilter(this);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
-    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
-    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
-    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
-    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
-    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, DBGridEh1); }));
-    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(DBGridEh1); }));
     connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
 }
 
 void TfrmYF_KSJY::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TDocumentEntryForm::FormCreate();
     DBgridEhAgent1->AgentCreate();
 }
 
 void TfrmYF_KSJY::FormShow()
 {
-    TBaseDLLForm::FormShow();
+    TDocumentEntryForm::FormShow();
     if (Setting_YF_SFXSGJJ == u"N"_s) {
         for (int col : {cBuy, cBuyAmount, cMargin})
             DBGridEh1->Column(col)->SetVisible(false);
@@ -234,53 +220,12 @@ TInputEditBDE* TfrmYF_KSJY::DrugLookup() const
     return BatchLookup() ? IEdtYPMC1 : IEdtYPMC;
 }
 
-void TfrmYF_KSJY::FormClose(TCloseAction& action)
-{
-    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
-        action = TCloseAction::caNone;
-        return;
-    }
-    TBaseDLLForm::FormClose(action);
-}
-
-void TfrmYF_KSJY::SetMode(int mode)
-{
-    mode_ = mode;
-    const bool browse = mode == 0;
-    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnSelect, TBtnDelete, TBtnExit})
-        b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
-    UMEdtCKDH->setReadOnly(!browse);
-    IEdtLYBM->setEnabled(!browse);
-    DBGridEh1->SetEditable(!browse);
-    if (browse) {
-        UMEdtCKDH->selectAll();
-        UMEdtCKDH->setFocus();
-        ShowModuleHint(u"浏览"_s);
-    } else {
-        ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"     F5--切换单位    Ctrl+Del键删除一行"_s);
-    }
-}
-
 void TfrmYF_KSJY::OpenLines(const QString& number)
 {
     ClearGridEhFilter(DBGridEh1);
     QueryYPCKMX->Close();
     QueryYPCKMX->ParamByName(u"CKDH00"_s).SetAsString(number);
     QueryYPCKMX->Open();
-}
-
-void TfrmYF_KSJY::EditLine()
-{
-    if (QueryYPCKMX->GetState() == Query::State::Browse)
-        QueryYPCKMX->Edit();
-}
-
-void TfrmYF_KSJY::SelectColumn(int column)
-{
-    DBGridEh1->setFocus();
-    DBGridEh1->SetCol(column);
 }
 
 void TfrmYF_KSJY::TBtnAddClick()
@@ -337,18 +282,13 @@ void TfrmYF_KSJY::ApplyChosenDrug()
 {
     TInputEditBDE* lookup = DrugLookup();
     const QStringList v = lookup->ResultValues;
-    const auto close = [lookup] {
-        lookup->clear();
-        lookup->ResultValues.clear();
-        lookup->hide();
-    };
     const bool batch = lookup == IEdtYPMC1;
     if (v.size() < (batch ? bExpiry + 1 : dRetail + 1)) {
-        close();
+        CloseLookup(lookup);
         return;
     }
     if (batch && v.value(bValid) != u"Y"_s) {
-        close();
+        CloseLookup(lookup);
         ShowWarning(u"批号:"_s + v.value(bBatchNo) + u" 药品干预为失效状态,请您重新选择！"_s);
         SelectColumn(cName);
         return;
@@ -385,12 +325,12 @@ void TfrmYF_KSJY::ApplyChosenDrug()
         set(u"YKRKPC"_s, u"0"_s);
     }
     CalcLine();
-    close();
+    CloseLookup(lookup);
 }
 
 void TfrmYF_KSJY::CalcLine()
 {
-    if (!QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+    if (!HasLines())
         return;
     const auto f = [this](const QString& name) { return QueryYPCKMX->FieldByName(name).AsString(); };
     const QString retail = BorrowLineAmount(f(u"LSDJ00"_s), f(u"CKSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
@@ -399,9 +339,7 @@ void TfrmYF_KSJY::CalcLine()
     if (retail.isEmpty() || buy.isEmpty())
         return;
     EditLine();
-    QueryYPCKMX->FieldByName(u"C_CKJE"_s).SetAsString(retail);
-    QueryYPCKMX->FieldByName(u"C_GJJE"_s).SetAsString(buy);
-    QueryYPCKMX->FieldByName(u"C_JXCJ"_s).SetAsString(QString::number(retail.toDouble() - buy.toDouble(), 'f', 2));
+    SetLineAmounts(u"C_CKJE"_s, retail, buy);
 }
 
 void TfrmYF_KSJY::SwitchLineUnit()
@@ -412,18 +350,8 @@ void TfrmYF_KSJY::SwitchLineUnit()
         DBGridEh1->SetCol(cBuy);
         DBGridEh1->SetCol(cQty);
     }
-    const QString drug = QueryYPCKMX->FieldByName(u"YPNM00"_s).AsString();
-    if (drug.trimmed().isEmpty())
-        return;
     // One cursor for the form's lifetime, not reset per line.
-    const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    const TDrugUnit* next = NextCycledUnit(units, QueryYPCKMX->FieldByName(u"CKDW00"_s).AsString(), unitCursor_);
-    if (!next)
-        return;
-    EditLine();
-    QueryYPCKMX->FieldByName(u"CKDW00"_s).SetAsString(next->Unit);
-    QueryYPCKMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
-    CalcLine();
+    SwitchToNextUnit(u"CKDW00"_s, unitCursor_, false);
 }
 
 void TfrmYF_KSJY::GridEnter()
@@ -452,13 +380,10 @@ void TfrmYF_KSJY::GridEnter()
         nextLine();
         return;
     }
-    for (int next = col + 1; next < DBGridEh1->ColumnCount(); ++next) {
-        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
-            SelectColumn(next);
-            return;
-        }
-    }
-    nextLine();
+    if (const int next = NextEditableColumn(col); next >= 0)
+        SelectColumn(next);
+    else
+        nextLine();
 }
 
 bool TfrmYF_KSJY::CheckSlip()
@@ -475,35 +400,30 @@ bool TfrmYF_KSJY::CheckSlip()
     }
     if (QueryYPCKMX->GetState() != Query::State::Browse)
         QueryYPCKMX->Post();
-    const auto refuse = [this](const QString& message, int column) {
-        ShowWarning(message);
-        SelectColumn(column);
-        return false;
-    };
     const QString control = Setting_YF_SFDLSJGL;
     for (QueryYPCKMX->First(); !QueryYPCKMX->Eof(); QueryYPCKMX->Next()) {
         const auto f = [this](const QString& name) { return QueryYPCKMX->FieldByName(name).AsString(); };
         const QString name = f(u"YPMC00"_s);
         if (name.trimmed().isEmpty())
-            return refuse(u"药品名称不能为空!"_s, cName);
+            return Refuse(u"药品名称不能为空!"_s, cName);
         const QString qty = f(u"CKSL00"_s);
         if (qty.trimmed().isEmpty() || qty.trimmed() == u"0"_s)
-            return refuse(u"数量不能为空!"_s, cQty);
+            return Refuse(u"数量不能为空!"_s, cQty);
         // Checked before the stock, which a huge or negative quantity would only fail with a wrong reason.
         bool numeric = false;
         const double value = qty.trimmed().toDouble(&numeric);
         if (!numeric || value < 0 || value > 999999999)
-            return refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
+            return Refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
         const QString factor = f(u"ZHL000"_s);
         if (control == u"N"_s && !HasEnoughStock(f(u"YPNM00"_s), qty, factor))
-            return refuse(name + u"库存不足无法出库"_s, cQty);
+            return Refuse(name + u"库存不足无法出库"_s, cQty);
         if (control == u"Y"_s) {
             // The batch check compares prices per the line's unit.
             const double perLine = factor.toDouble() / f(u"K2J000"_s).toDouble();
             const auto price = [&](const QString& p) { return QString::number(f(p).toDouble() * perLine, 'g', 15); };
             if (!HasEnoughBatchStock(
                     f(u"YPNM00"_s), qty, factor, f(u"SCPH00"_s), price(u"LSDJ00"_s), price(u"GJDJ00"_s)))
-                return refuse(name + u" ["_s + f(u"SCPH00"_s) + u"] 批次库存不足无法出库"_s, cBatch);
+                return Refuse(name + u" ["_s + f(u"SCPH00"_s) + u"] 批次库存不足无法出库"_s, cBatch);
         }
     }
     return true;
@@ -513,14 +433,7 @@ void TfrmYF_KSJY::TBtnSaveClick()
 {
     if (mode_ == 0 || !QueryYPCKMX->Active())
         return;
-    if (QueryYPCKMX->GetState() != Query::State::Browse)
-        QueryYPCKMX->Post();
-    QueryYPCKMX->Last();
-    if (!QueryYPCKMX->IsEmpty() && QueryYPCKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
-        try {
-            QueryYPCKMX->Delete();
-        } catch (const DbError&) { }
-    }
+    DropEmptyLastLine();
     if (!CheckSlip())
         return;
     try {
@@ -652,11 +565,7 @@ void TfrmYF_KSJY::TBtnDeleteClick()
 
 void TfrmYF_KSJY::TBtnCancelClick()
 {
-    if (QueryYPCKMX->Active()) {
-        if (QueryYPCKMX->GetState() != Query::State::Browse)
-            QueryYPCKMX->Cancel();
-        QueryYPCKMX->CancelUpdates();
-    }
+    DiscardLines();
     IEdtYPMC->hide();
     IEdtYPMC1->hide();
     SetMode(0);
@@ -672,71 +581,17 @@ void TfrmYF_KSJY::DepartmentEntered()
         ApplyLookupDefaults(edit);
 }
 
-bool TfrmYF_KSJY::eventFilter(QObject* watched, QEvent* event)
+bool TfrmYF_KSJY::GridKey(const QKeyEvent& key)
 {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        bool consumed = false;
-        RunGuarded([&] {
-            const QString text = k->text();
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                GridEnter();
-                consumed = true;
-            } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
-                if (!QueryYPCKMX->IsEmpty())
-                    QueryYPCKMX->Delete();
-                consumed = true;
-            } else if (DBGridEh1->Col() == cName && text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
-                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
-                TInputEditBDE* lookup = DrugLookup();
-                lookup->QueryOption.FilterStr = Sql();
-                lookup->QueryOption.FilterParams.clear();
-                BeginGridDrugLookup(lookup, DBGridEh1, text);
-                consumed = true;
-            }
-        });
-        if (consumed)
-            return true;
-    }
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
-        RunGuarded([this] { SwitchLineUnit(); });
-        return true;
-    }
-    if ((watched == IEdtLYBM || watched == IEdtLYR) && event->type() == QEvent::FocusIn)
-        RunGuarded([this] { DepartmentEntered(); });
-    const auto reason
-        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
-    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-        && watched == DrugLookup() && DrugLookup()->isVisible())
-        RunGuarded([this] { ApplyChosenDrug(); });
-    return TBaseDLLForm::eventFilter(watched, event);
+    if (DBGridEh1->Col() != cName || !OpensLookup(key))
+        return false;
+    OfferDrugLookup(DrugLookup(), key.text());
+    return true;
 }
 
-void TfrmYF_KSJY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+bool TfrmYF_KSJY::eventFilter(QObject* watched, QEvent* event)
 {
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (mode_ != 0 && key == Qt::Key_Tab) {
-        HandleGridEhTabKey(this, DBGridEh1, key, shift);
-        return;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
-    QWidget* focus = focusWidget();
-    if (focus == UMEdtCKDH) {
-        if (mode_ == 0)
-            LoadSlip();
-        else
-            IEdtLYBM->setFocus();
-    } else if (focus == IEdtLYBM) {
-        IEdtLYR->setFocus();
-    } else if (focus == IEdtLYR) {
-        SelectColumn(cName);
-    } else if (focus == DrugLookup()) {
-        ApplyChosenDrug();
-        SelectColumn(QueryYPCKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty() ? cName : cQty);
-    } else {
-        return;
-    }
-    key = 0;
+    if ((watched == IEdtLYBM || watched == IEdtLYR) && event->type() == QEvent::FocusIn)
+        RunGuarded([this] { DepartmentEntered(); });
+    return TDocumentEntryForm::eventFilter(watched, event);
 }

@@ -4,31 +4,25 @@
 // while it is entered ("0"); the borrowing review and confirmation books it out.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
+#include "uDocumentEntryForm.h"
 
 class QAction;
 class QToolButton;
+class QKeyEvent;
 class TDBGridEh;
 class TDBgridEhAgent;
 class TInputEditBDE;
 class TUserMaskEdit;
 
-class TfrmYF_KSJY : public TBaseDLLForm
+class TfrmYF_KSJY : public TDocumentEntryForm
 {
     Q_OBJECT
 public:
     explicit TfrmYF_KSJY(QWidget* parent = nullptr);
 
-    QWidget* ToolBar1;
-    QToolButton* TBtnAdd;
-    QToolButton* TBtnDelete;
-    QToolButton* TBtnEdit;
-    QToolButton* TBtnSave;
-    QToolButton* TBtnCancel;
     QToolButton* TBtnFilter;
     QAction* Z1;
     QToolButton* TBtnSelect;
-    QToolButton* TBtnExit;
     TUserMaskEdit* UMEdtCKDH;
     TInputEditBDE* IEdtLYBM;
     TInputEditBDE* IEdtLYR;
@@ -39,49 +33,39 @@ public:
     TDBgridEhAgent* DBgridEhAgent1;
     UpdateSQL UpdateSQL1;
 
-    // 0 browsing, 1 adding, 2 modifying.
-    int Mode() const { return mode_; }
-    QString LoadedNumber() const { return loadedNo_; }
     // The lookup that serves: per batch unless batch stock control is "N".
     TInputEditBDE* DrugLookup() const;
 
-    void TBtnAddClick();
-    void TBtnEditClick();
-    void TBtnDeleteClick();
-    void TBtnSaveClick();
-    void TBtnCancelClick();
+    void TBtnAddClick() override;
+    void TBtnEditClick() override;
+    void TBtnDeleteClick() override;
+    void TBtnSaveClick() override;
+    void TBtnCancelClick() override;
     // Enter in the number field while browsing.
     void LoadSlip();
     // The chosen row of the drug lookup into the current line.
     void ApplyChosenDrug();
     // F5 on the current line.
-    void SwitchLineUnit();
+    void SwitchLineUnit() override;
     // The checks before a save; the first failure is shown and selects its line and column.
     bool CheckSlip();
     // Recomputes the current line's amounts.
-    void CalcLine();
-
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    void CalcLine() override;
+    void GridEnter() override;
 
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool GridKey(const QKeyEvent& key) override;
 
 private:
-    void SetMode(int mode);
     void OpenLines(const QString& number);
-    void EditLine();
-    void SelectColumn(int column);
-    void GridEnter();
     void DepartmentEntered();
     void SaveNew();
     void SaveLoaded();
     bool BatchLookup() const;
 
-    int mode_ = 0;
-    QString loadedNo_;
     QString loadedDept_;
     QString loadedBorrower_;
     int unitCursor_ = 0; // 0 inpatient, 1 stock, 2 dose, 3 outpatient unit: where F5 reads next

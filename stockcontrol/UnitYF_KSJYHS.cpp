@@ -48,27 +48,15 @@ int& DepositUnitCounter()
 } // namespace
 
 TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TDocumentEntryForm(parent)
 {
     setWindowTitle(u"科室寄存输入"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    BuildToolBar({u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSelect"_s, u"TBtnPrint"_s, u"TBtnSave"_s,
+        u"TBtnCancel"_s, u"TBtnExit"_s});
+    TBtnSelect = ToolButton(u"TBtnSelect"_s);
     TBtnPrint->hide();
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnPrint, TBtnSave, TBtnCancel, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
 
     auto* header = new QWidget(pnlBaseFormContainer);
     UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
@@ -150,29 +138,32 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
     layout->addWidget(header);
     layout->addWidget(DBGridEh1, 1);
 
-    DBGridEh1->installEventFilter(this);
-    IEdtYPMC->installEventFilter(this);
+    SetEntryParts(UMEdtRKDH, QueryKSJYMX, DBGridEh1);
+    SetModeParts({TBtnSelect, TBtnPrint}, {}, {IEdtGHDW, E_BZ0000, edt_LRRY});
+    WatchLookup(
+        IEdtYPMC, [this] { ApplyChosenDrug(); }, [this] { SelectColumn(cQty); });
+    OnEnter(UMEdtRKDH, [this] { mode_ == 0 ? LoadSlip() : IEdtGHDW->setFocus(); });
+    OnEnter(IEdtGHDW, [this] { edt_LRRY->setFocus(); });
+    OnEnter(edt_LRRY, [this] {
+        PersonLeft();
+        SelectColumn(cName);
+    });
+    OnEnter(E_BZ0000, [this] { SelectColumn(cName); });
     IEdtGHDW->installEventFilter(this);
     edt_LRRY->installEventFilter(this);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
-    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
-    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
     connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
-    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
-    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
 }
 
 void TfrmYF_KSJYHS::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TDocumentEntryForm::FormCreate();
     DBgridEhAgent1->AgentCreate();
 }
 
 void TfrmYF_KSJYHS::FormShow()
 {
-    TBaseDLLForm::FormShow();
+    TDocumentEntryForm::FormShow();
     Query kind(u"select BMXZ00 from BM_BMBM00 where BMBH00 = :BMBH00"_sql);
     kind.ParamByName(u"BMBH00"_s).SetAsString(QString::number(PharmacyDeptNo));
     kind.Open();
@@ -186,53 +177,11 @@ void TfrmYF_KSJYHS::FormShow()
     SetMode(0);
 }
 
-void TfrmYF_KSJYHS::FormClose(TCloseAction& action)
-{
-    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
-        action = TCloseAction::caNone;
-        return;
-    }
-    TBaseDLLForm::FormClose(action);
-}
-
-void TfrmYF_KSJYHS::SetMode(int mode)
-{
-    mode_ = mode;
-    const bool browse = mode == 0;
-    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnSelect, TBtnDelete, TBtnPrint, TBtnExit})
-        b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
-    UMEdtRKDH->setReadOnly(!browse);
-    for (QWidget* w : QList<QWidget*> {IEdtGHDW, E_BZ0000, edt_LRRY})
-        w->setEnabled(!browse);
-    DBGridEh1->SetEditable(!browse);
-    if (browse) {
-        UMEdtRKDH->selectAll();
-        UMEdtRKDH->setFocus();
-        ShowModuleHint(u"浏览"_s);
-    } else {
-        ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"     F5--切换单位    Ctrl+Del键删除一行"_s);
-    }
-}
-
 void TfrmYF_KSJYHS::OpenLines(const QString& number)
 {
     QueryKSJYMX->Close();
     QueryKSJYMX->ParamByName(u"JYDH00"_s).SetAsString(number);
     QueryKSJYMX->Open();
-}
-
-void TfrmYF_KSJYHS::EditLine()
-{
-    if (QueryKSJYMX->GetState() == Query::State::Browse)
-        QueryKSJYMX->Edit();
-}
-
-void TfrmYF_KSJYHS::SelectColumn(int column)
-{
-    DBGridEh1->setFocus();
-    DBGridEh1->SetCol(column);
 }
 
 void TfrmYF_KSJYHS::TBtnAddClick()
@@ -296,21 +245,18 @@ void TfrmYF_KSJYHS::ApplyChosenDrug()
         EditLine();
         // The inpatient pharmacy deposits in the inpatient dispensing unit.
         const bool inpatient = InpatientPharmacy();
-        const std::pair<const char16_t*, int> taken[] = {{u"YPMC00", 14}, {u"YPGG00", 2}, {u"YPNM00", 8},
-            {u"DW0000", inpatient ? 11 : 9}, {u"ZHL000", inpatient ? 12 : 10}, {u"GJDJ00", 13}, {u"LSDJ00", 5},
-            {u"YPMLBZ", 15}, {u"SCPH00", 7}, {u"YPSXRQ", 16}, {u"K2J000", 10}};
-        for (const auto& [field, index] : taken)
-            QueryKSJYMX->FieldByName(QString::fromUtf16(field)).SetAsString(v.value(index));
+        TakeIntoLine(v,
+            {{u"YPMC00", 14}, {u"YPGG00", 2}, {u"YPNM00", 8}, {u"DW0000", inpatient ? 11 : 9},
+                {u"ZHL000", inpatient ? 12 : 10}, {u"GJDJ00", 13}, {u"LSDJ00", 5}, {u"YPMLBZ", 15}, {u"SCPH00", 7},
+                {u"YPSXRQ", 16}, {u"K2J000", 10}});
         CalcLine();
     }
-    IEdtYPMC->clear();
-    IEdtYPMC->ResultValues.clear();
-    IEdtYPMC->hide();
+    CloseLookup(IEdtYPMC);
 }
 
 void TfrmYF_KSJYHS::CalcLine()
 {
-    if (!QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
+    if (!HasLines())
         return;
     EditLine();
     const auto f = [this](const QString& name) { return QueryKSJYMX->FieldByName(name).AsString(); };
@@ -318,9 +264,7 @@ void TfrmYF_KSJYHS::CalcLine()
     const QString buy = WardLineAmount(f(u"GJDJ00"_s), f(u"JCSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
     if (retail.isEmpty() || buy.isEmpty())
         return;
-    QueryKSJYMX->FieldByName(u"C_RKJE"_s).SetAsString(retail);
-    QueryKSJYMX->FieldByName(u"C_GJJE"_s).SetAsString(buy);
-    QueryKSJYMX->FieldByName(u"C_JXCJ"_s).SetAsString(QString::number(retail.toDouble() - buy.toDouble(), 'f', 2));
+    SetLineAmounts(u"C_RKJE"_s, retail, buy);
 }
 
 void TfrmYF_KSJYHS::SwitchLineUnit()
@@ -331,18 +275,7 @@ void TfrmYF_KSJYHS::SwitchLineUnit()
         DBGridEh1->SetCol(cRetail);
         DBGridEh1->SetCol(cQty);
     }
-    const QString drug = QueryKSJYMX->FieldByName(u"YPNM00"_s).AsString();
-    if (drug.trimmed().isEmpty())
-        return;
-    const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    const TDrugUnit* next
-        = NextCycledUnit(units, QueryKSJYMX->FieldByName(u"DW0000"_s).AsString(), DepositUnitCounter());
-    if (!next)
-        return;
-    EditLine();
-    QueryKSJYMX->FieldByName(u"DW0000"_s).SetAsString(next->Unit);
-    QueryKSJYMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
-    CalcLine();
+    SwitchToNextUnit(u"DW0000"_s, DepositUnitCounter(), false);
 }
 
 void TfrmYF_KSJYHS::GridEnter()
@@ -374,21 +307,10 @@ void TfrmYF_KSJYHS::GridEnter()
     default:
         break;
     }
-    for (int next = col + 1;; ++next) {
-        if (next >= DBGridEh1->ColumnCount()) {
-            if (QueryKSJYMX->GetState() != Query::State::Browse)
-                QueryKSJYMX->Post();
-            QueryKSJYMX->Next();
-            if (QueryKSJYMX->Eof() && mode_ == 1)
-                QueryKSJYMX->Append();
-            SelectColumn(cName);
-            return;
-        }
-        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
-            SelectColumn(next);
-            return;
-        }
-    }
+    if (const int next = NextEditableColumn(col); next >= 0)
+        SelectColumn(next);
+    else
+        NextLine(cName);
 }
 
 bool TfrmYF_KSJYHS::CheckSlip()
@@ -401,27 +323,22 @@ bool TfrmYF_KSJYHS::CheckSlip()
     if (QueryKSJYMX->GetState() != Query::State::Browse)
         QueryKSJYMX->Post();
     const bool quick = GetUserParam(u"YF_SFJBSR"_s, u"N"_s) == u"Y"_s;
-    const auto refuse = [this](const QString& message, int column) {
-        ShowWarning(message);
-        SelectColumn(column);
-        return false;
-    };
     for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
         const auto f = [this](const QString& name) { return QueryKSJYMX->FieldByName(name).AsString(); };
         if (f(u"YPMC00"_s).trimmed().isEmpty())
-            return refuse(u"药品名称不能为空!"_s, cName);
+            return Refuse(u"药品名称不能为空!"_s, cName);
         if (f(u"JCSL00"_s).isEmpty())
-            return refuse(u"数量不能为空!"_s, cQty);
+            return Refuse(u"数量不能为空!"_s, cQty);
         if (!quick && f(u"YPSXRQ"_s).trimmed().isEmpty())
-            return refuse(u"有效期不能为空!"_s, cExpiry);
+            return Refuse(u"有效期不能为空!"_s, cExpiry);
         if (!quick && !IsValidYYYYMMDD(f(u"YPSXRQ"_s).trimmed()))
-            return refuse(u"有效期错误!"_s, cExpiry);
+            return Refuse(u"有效期错误!"_s, cExpiry);
         // A negative quantity passes: a deposit line may correct an earlier one.
         if (f(u"JCSL00"_s).toDouble() > 999999999)
-            return refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
+            return Refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
         const double buy = f(u"GJDJ00"_s).toDouble();
         if (buy <= 0 || buy > 999999999)
-            return refuse(u"购进价|单价超过有效范围[0..999999999]!"_s, cBuy);
+            return Refuse(u"购进价|单价超过有效范围[0..999999999]!"_s, cBuy);
     }
     return true;
 }
@@ -431,14 +348,7 @@ void TfrmYF_KSJYHS::TBtnSaveClick()
     // An emptied slip is saved too: that deletes it.
     if (mode_ == 0 || !QueryKSJYMX->Active())
         return;
-    if (QueryKSJYMX->GetState() != Query::State::Browse)
-        QueryKSJYMX->Post();
-    QueryKSJYMX->Last();
-    if (!QueryKSJYMX->IsEmpty() && QueryKSJYMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
-        try {
-            QueryKSJYMX->Delete();
-        } catch (const DbError&) { }
-    }
+    DropEmptyLastLine();
     if (!CheckSlip())
         return;
     try {
@@ -550,11 +460,7 @@ void TfrmYF_KSJYHS::TBtnDeleteClick()
 
 void TfrmYF_KSJYHS::TBtnCancelClick()
 {
-    if (QueryKSJYMX->Active()) {
-        if (QueryKSJYMX->GetState() != Query::State::Browse)
-            QueryKSJYMX->Cancel();
-        QueryKSJYMX->CancelUpdates();
-    }
+    DiscardLines();
     IEdtYPMC->hide();
     SetMode(0);
 }
@@ -572,76 +478,22 @@ void TfrmYF_KSJYHS::DepartmentEntered()
     IEdtGHDW->QueryOption.RecordNumber = LookupRowLimit;
 }
 
+bool TfrmYF_KSJYHS::GridKey(const QKeyEvent& key)
+{
+    if (DBGridEh1->Col() != cName || !OpensLookup(key))
+        return false;
+    OfferDrugLookup(IEdtYPMC, key.text());
+    return true;
+}
+
 bool TfrmYF_KSJYHS::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        bool consumed = false;
-        RunGuarded([&] {
-            const QString text = k->text();
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                GridEnter();
-                consumed = true;
-            } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
-                if (!QueryKSJYMX->IsEmpty())
-                    QueryKSJYMX->Delete();
-                consumed = true;
-            } else if (DBGridEh1->Col() == cName && text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
-                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
-                IEdtYPMC->QueryOption.FilterStr = Sql();
-                IEdtYPMC->QueryOption.FilterParams.clear();
-                BeginGridDrugLookup(IEdtYPMC, DBGridEh1, text);
-                consumed = true;
-            }
-        });
-        if (consumed)
-            return true;
-    }
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
-        RunGuarded([this] { SwitchLineUnit(); });
-        return true;
-    }
     if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
         RunGuarded([this] { DepartmentEntered(); });
     const auto reason
         = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
-    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-        if (watched == IEdtYPMC && IEdtYPMC->isVisible())
-            RunGuarded([this] { ApplyChosenDrug(); });
-        else if (watched == edt_LRRY)
-            RunGuarded([this] { PersonLeft(); });
-    }
-    return TBaseDLLForm::eventFilter(watched, event);
-}
-
-void TfrmYF_KSJYHS::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (mode_ != 0 && key == Qt::Key_Tab) {
-        HandleGridEhTabKey(this, DBGridEh1, key, shift);
-        return;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
-    QWidget* focus = focusWidget();
-    if (focus == UMEdtRKDH) {
-        if (mode_ == 0)
-            LoadSlip();
-        else
-            IEdtGHDW->setFocus();
-    } else if (focus == IEdtGHDW) {
-        edt_LRRY->setFocus();
-    } else if (focus == edt_LRRY) {
-        PersonLeft();
-        SelectColumn(cName);
-    } else if (focus == E_BZ0000) {
-        SelectColumn(cName);
-    } else if (focus == IEdtYPMC) {
-        ApplyChosenDrug();
-        SelectColumn(cQty);
-    } else {
-        return;
-    }
-    key = 0;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+        && watched == edt_LRRY)
+        RunGuarded([this] { PersonLeft(); });
+    return TDocumentEntryForm::eventFilter(watched, event);
 }

@@ -37,35 +37,25 @@ const QString kGone = u"该出库单不存在！"_s;
 } // namespace
 
 TfrmYF_YPQYCK::TfrmYF_YPQYCK(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TDocumentEntryForm(parent)
 {
     setWindowTitle(u"病区取药单输入"_s);
     resize(900, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    // The record buttons are bound to no data set: they move nothing.
+    BuildToolBar(
+        {u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSelect"_s, u"TBtnPrint"_s, u"TBtnSave"_s, u"TBtnCancel"_s,
+            u"TBtnExit"_s, u"TBtnHelp"_s, u"TBtnFirst"_s, u"TBtnPrior"_s, u"TBtnNext"_s, u"TBtnLast"_s},
+        {{u"TBtnFirst"_s, u"首记录"_s}, {u"TBtnPrior"_s, u"上一记录"_s}, {u"TBtnNext"_s, u"下一记录"_s},
+            {u"TBtnLast"_s, u"末记录"_s}});
+    TBtnSelect = ToolButton(u"TBtnSelect"_s);
+    TBtnHelp = ToolButton(u"TBtnHelp"_s);
+    TBtnFirst = ToolButton(u"TBtnFirst"_s);
+    TBtnPrior = ToolButton(u"TBtnPrior"_s);
+    TBtnNext = ToolButton(u"TBtnNext"_s);
+    TBtnLast = ToolButton(u"TBtnLast"_s);
     TBtnPrint->hide();
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnHelp->hide();
-    // Bound to no data set: they move nothing.
-    TBtnFirst = MakeTextButton(ToolBar1, u"TBtnFirst"_s, u"首记录"_s);
-    TBtnPrior = MakeTextButton(ToolBar1, u"TBtnPrior"_s, u"上一记录"_s);
-    TBtnNext = MakeTextButton(ToolBar1, u"TBtnNext"_s, u"下一记录"_s);
-    TBtnLast = MakeTextButton(ToolBar1, u"TBtnLast"_s, u"末记录"_s);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnPrint, TBtnSave, TBtnCancel, TBtnExit,
-             TBtnHelp, TBtnFirst, TBtnPrior, TBtnNext, TBtnLast})
-        tools->addWidget(b);
-    tools->addStretch();
 
     Panel1 = new QLabel(u"病区取药单"_s, pnlBaseFormContainer);
     Panel1->setObjectName(u"Panel1"_s);
@@ -140,59 +130,35 @@ TfrmYF_YPQYCK::TfrmYF_YPQYCK(QWidget* parent)
     layout->addWidget(header);
     layout->addWidget(DBGridEh1, 1);
 
-    DBGridEh1->installEventFilter(this);
-    IEdtYPMC->installEventFilter(this);
+    SetEntryParts(UMEdtCKDH, QueryKSJYMX, DBGridEh1);
+    SetModeParts({TBtnSelect, TBtnPrint});
+    unitKey_ = false;
+    WatchLookup(
+        IEdtYPMC, [this] { ApplyChosenDrug(); }, [this] { SelectColumn(cQty); });
+    OnEnter(UMEdtCKDH, [this] { mode_ == 0 ? LoadSlip() : IEdtLYBM->setFocus(); });
+    OnEnter(IEdtLYBM, [this] { SelectColumn(cName); });
+    OnAltKey(Qt::Key_1, UMEdtCKDH);
     IEdtLYBM->installEventFilter(this);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
-    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
-    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
     connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
-    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
-    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
-    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
 }
 
 void TfrmYF_YPQYCK::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TDocumentEntryForm::FormCreate();
     DBgridEhAgent1->AgentCreate();
 }
 
 void TfrmYF_YPQYCK::FormShow()
 {
-    TBaseDLLForm::FormShow();
+    TDocumentEntryForm::FormShow();
     SetMode(0);
 }
 
-void TfrmYF_YPQYCK::FormClose(TCloseAction& action)
+void TfrmYF_YPQYCK::ShowMode(int mode)
 {
-    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
-        action = TCloseAction::caNone;
-        return;
-    }
-    TBaseDLLForm::FormClose(action);
-}
-
-void TfrmYF_YPQYCK::SetMode(int mode)
-{
-    mode_ = mode;
-    const bool browse = mode == 0;
-    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnSelect, TBtnDelete, TBtnPrint, TBtnExit})
-        b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
-    UMEdtCKDH->setReadOnly(!browse);
+    // The ward is chosen when a slip is begun and stays with it.
     IEdtLYBM->setEnabled(mode == 1);
-    DBGridEh1->SetEditable(!browse);
-    if (browse) {
-        UMEdtCKDH->selectAll();
-        UMEdtCKDH->setFocus();
-        ShowModuleHint(u"浏览"_s);
-    } else {
-        ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"     F5--切换单位    Ctrl+Del键删除一行"_s);
-    }
 }
 
 QString TfrmYF_YPQYCK::Ward() const
@@ -209,21 +175,9 @@ void TfrmYF_YPQYCK::OpenLines(const QString& number)
     QueryKSJYMX->Open();
 }
 
-void TfrmYF_YPQYCK::EditLine()
-{
-    if (QueryKSJYMX->GetState() == Query::State::Browse)
-        QueryKSJYMX->Edit();
-}
-
-void TfrmYF_YPQYCK::SelectColumn(int column)
-{
-    DBGridEh1->setFocus();
-    DBGridEh1->SetCol(column);
-}
-
 void TfrmYF_YPQYCK::CalcLine()
 {
-    if (!QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
+    if (!HasLines())
         return;
     // Prices and quantities are per stock unit: the factors cancel.
     const QString amount = WardLineAmount(QueryKSJYMX->FieldByName(u"LSDJ00"_s).AsString(),
@@ -307,15 +261,11 @@ void TfrmYF_YPQYCK::ApplyChosenDrug()
     const QStringList v = IEdtYPMC->ResultValues;
     if (v.size() >= 10) {
         EditLine();
-        const std::pair<const char16_t*, int> taken[]
-            = {{u"YPMC00", 0}, {u"YPGG00", 1}, {u"YPNM00", 7}, {u"DW0000", 5}, {u"ZHL000", 8}, {u"LSDJ00", 9}};
-        for (const auto& [field, index] : taken)
-            QueryKSJYMX->FieldByName(QString::fromUtf16(field)).SetAsString(v.value(index));
+        TakeIntoLine(
+            v, {{u"YPMC00", 0}, {u"YPGG00", 1}, {u"YPNM00", 7}, {u"DW0000", 5}, {u"ZHL000", 8}, {u"LSDJ00", 9}});
         CalcLine();
     }
-    IEdtYPMC->clear();
-    IEdtYPMC->ResultValues.clear();
-    IEdtYPMC->hide();
+    CloseLookup(IEdtYPMC);
 }
 
 void TfrmYF_YPQYCK::GridEnter()
@@ -327,14 +277,9 @@ void TfrmYF_YPQYCK::GridEnter()
         SelectColumn(cQty);
         return;
     }
-    if (QueryKSJYMX->GetState() != Query::State::Browse) {
+    if (QueryKSJYMX->GetState() != Query::State::Browse)
         CalcLine();
-        QueryKSJYMX->Post();
-    }
-    QueryKSJYMX->Next();
-    if (QueryKSJYMX->Eof() && mode_ == 1)
-        QueryKSJYMX->Append();
-    SelectColumn(cName);
+    NextLine(cName);
 }
 
 bool TfrmYF_YPQYCK::CheckSlip()
@@ -346,25 +291,20 @@ bool TfrmYF_YPQYCK::CheckSlip()
     }
     if (QueryKSJYMX->GetState() != Query::State::Browse)
         QueryKSJYMX->Post();
-    const auto refuse = [this](const QString& message, int column) {
-        ShowWarning(message);
-        SelectColumn(column);
-        return false;
-    };
     const QString ward = Ward();
     for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
         const auto f = [this](const QString& name) { return QueryKSJYMX->FieldByName(name).AsString(); };
         if (f(u"YPMC00"_s).trimmed().isEmpty())
-            return refuse(u"药品名称不能为空!"_s, cName);
+            return Refuse(u"药品名称不能为空!"_s, cName);
         if (f(u"JCSL00"_s).isEmpty())
-            return refuse(u"JCSL00不能为空!"_s, cQty);
+            return Refuse(u"JCSL00不能为空!"_s, cQty);
         const double quantity = f(u"JCSL00"_s).toDouble();
         if (quantity > 999999999)
-            return refuse(u"JCSL00超过有效范围[0..999999999]!"_s, cQty);
+            return Refuse(u"JCSL00超过有效范围[0..999999999]!"_s, cQty);
         // Each line alone against the balance; the confirmation refuses a drug's total beyond it.
         const std::optional<double> left = DepositLeftAfter(PharmacyDeptNo, ward, f(u"YPNM00"_s), quantity);
         if (left && *left < 0)
-            return refuse(u"病区寄存数不足,无法保存!"_s, cQty);
+            return Refuse(u"病区寄存数不足,无法保存!"_s, cQty);
     }
     return true;
 }
@@ -373,16 +313,8 @@ void TfrmYF_YPQYCK::TBtnSaveClick()
 {
     if (mode_ == 0)
         return;
-    if (QueryKSJYMX->Active() && !QueryKSJYMX->IsEmpty()) {
-        if (QueryKSJYMX->GetState() != Query::State::Browse)
-            QueryKSJYMX->Post();
-        QueryKSJYMX->Last();
-        if (QueryKSJYMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
-            try {
-                QueryKSJYMX->Delete();
-            } catch (const DbError&) { }
-        }
-    }
+    if (QueryKSJYMX->Active())
+        DropEmptyLastLine();
     if (!QueryKSJYMX->Active())
         OpenLines({});
     if (!CheckSlip())
@@ -488,11 +420,7 @@ void TfrmYF_YPQYCK::TBtnDeleteClick()
 
 void TfrmYF_YPQYCK::TBtnCancelClick()
 {
-    if (QueryKSJYMX->Active()) {
-        if (QueryKSJYMX->GetState() != Query::State::Browse)
-            QueryKSJYMX->Cancel();
-        QueryKSJYMX->CancelUpdates();
-    }
+    DiscardLines();
     IEdtYPMC->hide();
     SetMode(0);
 }
@@ -508,63 +436,14 @@ void TfrmYF_YPQYCK::TBtnPrintClick()
         u"主任：         科主管：    经办:"_s, u"打印日期："_s + today);
 }
 
-bool TfrmYF_YPQYCK::eventFilter(QObject* watched, QEvent* event)
+bool TfrmYF_YPQYCK::GridKey(const QKeyEvent& key)
 {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        bool consumed = false;
-        RunGuarded([&] {
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                GridEnter();
-                consumed = true;
-            } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
-                if (!QueryKSJYMX->IsEmpty())
-                    QueryKSJYMX->Delete();
-                consumed = true;
-            } else if (!(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
-                consumed = GridTyped(k->text());
-            }
-        });
-        if (consumed)
-            return true;
-    }
-    if (watched == IEdtLYBM && event->type() == QEvent::FocusIn)
-        RunGuarded([this] { IEdtLYBM->QueryOption.RecordNumber = LookupRowLimit; });
-    const auto reason
-        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
-    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-        && watched == IEdtYPMC && IEdtYPMC->isVisible())
-        RunGuarded([this] { ApplyChosenDrug(); });
-    return TBaseDLLForm::eventFilter(watched, event);
+    return !(key.modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && GridTyped(key.text());
 }
 
-void TfrmYF_YPQYCK::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+bool TfrmYF_YPQYCK::eventFilter(QObject* watched, QEvent* event)
 {
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (mode_ != 0 && key == Qt::Key_Tab) {
-        HandleGridEhTabKey(this, DBGridEh1, key, shift);
-        return;
-    }
-    if (mode_ != 0 && (shift & Qt::AltModifier) && key == Qt::Key_1) {
-        UMEdtCKDH->setFocus();
-        key = 0;
-        return;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
-    QWidget* focus = focusWidget();
-    if (focus == UMEdtCKDH) {
-        if (mode_ == 0)
-            LoadSlip();
-        else
-            IEdtLYBM->setFocus();
-    } else if (focus == IEdtLYBM) {
-        SelectColumn(cName);
-    } else if (focus == IEdtYPMC) {
-        ApplyChosenDrug();
-        SelectColumn(cQty);
-    } else {
-        return;
-    }
-    key = 0;
+    if (watched == IEdtLYBM && event->type() == QEvent::FocusIn)
+        RunGuarded([this] { IEdtLYBM->QueryOption.RecordNumber = LookupRowLimit; });
+    return TDocumentEntryForm::eventFilter(watched, event);
 }

@@ -4,30 +4,23 @@
 // the pick-up confirmation confirms it. The header is written once, when the slip is made.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
+#include "uDocumentEntryForm.h"
 
 class QLabel;
 class QToolButton;
+class QKeyEvent;
 class TDBGridEh;
 class TDBgridEhAgent;
 class TInputEditBDE;
 class TUserMaskEdit;
 
-class TfrmYF_YPQYCK : public TBaseDLLForm
+class TfrmYF_YPQYCK : public TDocumentEntryForm
 {
     Q_OBJECT
 public:
     explicit TfrmYF_YPQYCK(QWidget* parent = nullptr);
 
-    QWidget* ToolBar1;
-    QToolButton* TBtnAdd;
-    QToolButton* TBtnDelete;
-    QToolButton* TBtnEdit;
     QToolButton* TBtnSelect;
-    QToolButton* TBtnPrint;
-    QToolButton* TBtnSave;
-    QToolButton* TBtnCancel;
-    QToolButton* TBtnExit;
     QToolButton* TBtnHelp;
     QToolButton* TBtnFirst;
     QToolButton* TBtnPrior;
@@ -42,16 +35,12 @@ public:
     TDBgridEhAgent* DBgridEhAgent1;
     UpdateSQL UpdateSQL1;
 
-    // 0 browsing, 1 adding, 2 modifying.
-    int Mode() const { return mode_; }
-    QString LoadedNumber() const { return loadedNo_; }
-
-    void TBtnAddClick();
-    void TBtnEditClick();
-    void TBtnDeleteClick();
-    void TBtnSaveClick();
-    void TBtnCancelClick();
-    void TBtnPrintClick();
+    void TBtnAddClick() override;
+    void TBtnEditClick() override;
+    void TBtnDeleteClick() override;
+    void TBtnSaveClick() override;
+    void TBtnCancelClick() override;
+    void TBtnPrintClick() override;
     // Enter in the number field while browsing.
     void LoadSlip();
     // The chosen balance row of the drug lookup into the current line.
@@ -59,29 +48,23 @@ public:
     // A key typed into the grid while editing: a department first, then the drug lookup in the name column.
     // True when the key was taken.
     bool GridTyped(const QString& text);
-    void GridEnter();
+    void GridEnter() override;
     // The checks before a save; the first failure is shown and selects its line and column.
     bool CheckSlip();
-
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool GridKey(const QKeyEvent& key) override;
+    void ShowMode(int mode) override;
+    void CalcLine() override;
 
 private:
-    void SetMode(int mode);
     void OpenLines(const QString& number);
-    void EditLine();
-    void SelectColumn(int column);
-    void CalcLine();
     QString Ward() const;
     void SaveNew();
     void SaveLoaded();
 
-    int mode_ = 0;
-    QString loadedNo_;
     QString loadedWard_;
 };

@@ -52,34 +52,16 @@ QString Amount(double price, double quantity)
 } // namespace
 
 TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TDocumentEntryForm(parent)
 {
     setWindowTitle(u"药品报损登记"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    TBtnFilter->setMenu(filterMenu);
-    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    BuildToolBar({u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSave"_s, u"TBtnCancel"_s, u"TBtnFilter"_s,
+        u"TBtnPrint"_s, u"TBtnExit"_s, u"TBtnHelp"_s});
+    TBtnFilter = ToolButton(u"TBtnFilter"_s);
+    TBtnHelp = ToolButton(u"TBtnHelp"_s);
     TBtnHelp->hide();
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b :
-        {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnCancel, TBtnFilter, TBtnPrint, TBtnExit, TBtnHelp})
-        tools->addWidget(b);
-    tools->addStretch();
 
     Panel1 = new QLabel(u"药品报损单"_s, pnlBaseFormContainer);
     Panel1->setObjectName(u"Panel1"_s);
@@ -102,25 +84,7 @@ TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
 
     QueryYPBSMX = new Query({}, nullptr, this);
     QueryYPBSMX->setObjectName(u"QueryYPBSMX"_s);
-    // Prices per the line's own unit, as the table keeps them; amounts are quantity times price.
-    QueryYPBSMX->SetSQL(
-        u"SELECT X.YPCKPC,X.CXBZ00,X.CXCKPC,X.PFDJ00,X.CKDH00,X.ZHL000,X.YPNM00,X.YPMC00,X.YPGG00,X.CKDW00,"
-        u"X.CKSL00,X.GJDJ00,X.LSDJ00,X.BZ0000,X.SCPH00,X.YKRKPC,"
-        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100 C_CKJE,round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_GJJE,"
-        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100-round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_JXCJ"
-        u" FROM YF_YPCKMX X WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
-    // New lines take CXBZ00 'Z' from the column's default. A line picked by batch books that batch.
-    UpdateSQL1.InsertSQL
-        = u"insert into YF_YPCKMX (YPCKPC,CKDH00,YPNM00,YPMC00,YPGG00,CKDW00,GJDJ00,LSDJ00,PFDJ00,CKSL00,ZHL000,"
-          u"BZ0000,SCPH00,YKRKPC) values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,:CKDW00,"
-          u":GJDJ00,:LSDJ00,:PFDJ00,:CKSL00,:ZHL000,:BZ0000,:SCPH00,nvl(cast(:YKRKPC as numeric),0))"_sql;
-    UpdateSQL1.ModifySQL
-        = u"update YF_YPCKMX set CKDH00=:CKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,CKDW00=:CKDW00,"
-          u"GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,CKSL00=:CKSL00,ZHL000=:ZHL000,SCPH00=:SCPH00,"
-          u"BZ0000=:BZ0000,YKRKPC=nvl(cast(:YKRKPC as numeric),0) where YPCKPC=:OLD_YPCKPC"_sql;
-    UpdateSQL1.DeleteSQL = u"delete from YF_YPCKMX where YPCKPC=:OLD_YPCKPC"_sql;
-    QueryYPBSMX->SetUpdateObject(&UpdateSQL1);
-    QueryYPBSMX->SetCachedUpdates(true);
+    PrepareEnteredStockOutLines(*QueryYPBSMX, UpdateSQL1);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPBSMX,
         {{u"YPMC00"_s, u"药品名称"_s, true, 160}, {u"YPGG00"_s, u"规格"_s, true, 90},
@@ -164,20 +128,20 @@ TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
     layout->addWidget(header);
     layout->addWidget(DBGridEh1, 1);
 
-    DBGridEh1->installEventFilter(this);
-    IEdtYPMC->installEventFilter(this);
-    IEdtYPMC1->installEventFilter(this);
+    SetEntryParts(UMEdtBSDH, QueryYPBSMX, DBGridEh1);
+    Z1 = WireGridFilter(TBtnFilter, DBGridEh1);
+    lineDeleteKey_ = false;
+    RefuseSignIn({cQty});
+    for (TInputEditBDE* lookup : {IEdtYPMC, IEdtYPMC1})
+        WatchLookup(
+            lookup, [this] { ApplyChosenDrug(); }, [this] { SelectColumn(cReason); });
+    OnEnter(UMEdtBSDH, [this] { mode_ == 0 ? LoadDocument() : SelectColumn(cName); });
+    OnEnter(CmbBSYY, [this] {
+        ReasonListLeft();
+        SelectColumn(cReason);
+    });
     CmbBSYY->installEventFilter(this);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
-    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
-    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
-    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
-    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
-    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, DBGridEh1); }));
-    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(DBGridEh1); }));
-    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(ECmb_YLRDJ, &QComboBox::activated, this, Guarded([this] { EnteredDocumentChosen(); }));
 }
 
@@ -206,15 +170,6 @@ void TfrmYF_YPBSDJ::FormShow()
     SetMode(0);
 }
 
-void TfrmYF_YPBSDJ::FormClose(TCloseAction& action)
-{
-    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
-        action = TCloseAction::caNone;
-        return;
-    }
-    TBaseDLLForm::FormClose(action);
-}
-
 bool TfrmYF_YPBSDJ::ByBatch() const
 {
     return GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s) != u"N"_s;
@@ -225,25 +180,16 @@ TInputEditBDE* TfrmYF_YPBSDJ::ServingLookup() const
     return ByBatch() ? IEdtYPMC1 : IEdtYPMC;
 }
 
-void TfrmYF_YPBSDJ::SetMode(int mode)
+void TfrmYF_YPBSDJ::ShowMode(int mode)
 {
-    mode_ = mode;
     const bool browse = mode == 0;
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnExit})
-        b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
     TBtnPrint->setEnabled(browse && QueryYPBSMX->Active() && !QueryYPBSMX->IsEmpty());
-    UMEdtBSDH->setReadOnly(!browse);
     ECmb_YLRDJ->setEnabled(browse);
-    DBGridEh1->SetEditable(!browse);
-    if (browse) {
-        UMEdtBSDH->selectAll();
-        UMEdtBSDH->setFocus();
-        ShowModuleHint(u"浏览"_s);
-    } else {
-        ShowModuleHint(mode == 1 ? u"增加     F5切换药品单位"_s : u"修改     F5切换药品单位切换"_s);
-    }
+}
+
+QString TfrmYF_YPBSDJ::EntryHint(int mode) const
+{
+    return mode == 1 ? u"增加     F5切换药品单位"_s : u"修改     F5切换药品单位切换"_s;
 }
 
 void TfrmYF_YPBSDJ::OpenLines(const QString& number)
@@ -253,34 +199,15 @@ void TfrmYF_YPBSDJ::OpenLines(const QString& number)
     QueryYPBSMX->Open();
 }
 
-void TfrmYF_YPBSDJ::AppendLine()
-{
-    QueryYPBSMX->Append();
-}
-
-void TfrmYF_YPBSDJ::EditLine()
-{
-    if (QueryYPBSMX->GetState() == Query::State::Browse)
-        QueryYPBSMX->Edit();
-}
-
-void TfrmYF_YPBSDJ::SelectColumn(int column)
-{
-    DBGridEh1->setFocus();
-    DBGridEh1->SetCol(column);
-}
-
 void TfrmYF_YPBSDJ::CalcLine()
 {
-    if (!QueryYPBSMX->Active() || QueryYPBSMX->IsEmpty())
+    if (!HasLines())
         return;
     EditLine();
     const auto f = [this](const QString& name) { return QueryYPBSMX->FieldByName(name).AsString().toDouble(); };
     const QString retail = Amount(f(u"LSDJ00"_s), f(u"CKSL00"_s));
     const QString buy = Amount(f(u"GJDJ00"_s), f(u"CKSL00"_s));
-    QueryYPBSMX->FieldByName(u"C_CKJE"_s).SetAsString(retail);
-    QueryYPBSMX->FieldByName(u"C_GJJE"_s).SetAsString(buy);
-    QueryYPBSMX->FieldByName(u"C_JXCJ"_s).SetAsString(QString::number(retail.toDouble() - buy.toDouble(), 'f', 2));
+    SetLineAmounts(u"C_CKJE"_s, retail, buy);
 }
 
 void TfrmYF_YPBSDJ::TBtnAddClick()
@@ -289,7 +216,7 @@ void TfrmYF_YPBSDJ::TBtnAddClick()
     UMEdtBSDH->clear();
     OpenLines({});
     SelectColumn(cName);
-    AppendLine();
+    AddLine();
 }
 
 void TfrmYF_YPBSDJ::TBtnEditClick()
@@ -355,9 +282,7 @@ void TfrmYF_YPBSDJ::ApplyChosenDrug()
         }
         CalcLine();
     }
-    lookup->clear();
-    lookup->ResultValues.clear();
-    lookup->hide();
+    CloseLookup(lookup);
 }
 
 void TfrmYF_YPBSDJ::SwitchLineUnit()
@@ -366,21 +291,7 @@ void TfrmYF_YPBSDJ::SwitchLineUnit()
         return;
     if (CmbBSYY->isVisible())
         ReasonListLeft();
-    const QString drug = QueryYPBSMX->FieldByName(u"YPNM00"_s).AsString();
-    if (drug.trimmed().isEmpty())
-        return;
-    const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    const TDrugUnit* next
-        = NextCycledUnit(units, QueryYPBSMX->FieldByName(u"CKDW00"_s).AsString(), StoreUnitKindCounter());
-    if (!next)
-        return;
-    // The quantity stays as typed; unit, factor and both prices follow the new unit.
-    EditLine();
-    QueryYPBSMX->FieldByName(u"CKDW00"_s).SetAsString(next->Unit);
-    QueryYPBSMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
-    QueryYPBSMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
-    QueryYPBSMX->FieldByName(u"GJDJ00"_s).SetAsString(next->BuyPrice);
-    CalcLine();
+    SwitchToNextUnit(u"CKDW00"_s, StoreUnitKindCounter(), true);
 }
 
 void TfrmYF_YPBSDJ::GridEnter()
@@ -394,25 +305,11 @@ void TfrmYF_YPBSDJ::GridEnter()
         SelectColumn(cQty);
         return;
     }
-    const auto nextLine = [this] {
-        if (QueryYPBSMX->GetState() != Query::State::Browse)
-            QueryYPBSMX->Post();
-        QueryYPBSMX->Next();
-        if (QueryYPBSMX->Eof() && mode_ == 1)
-            AppendLine();
-        SelectColumn(cName);
-    };
-    if (col == cQty) {
-        nextLine();
-        return;
-    }
-    for (int next = col + 1; next < DBGridEh1->ColumnCount(); ++next) {
-        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
-            SelectColumn(next);
-            return;
-        }
-    }
-    nextLine();
+    const int next = col == cQty ? -1 : NextEditableColumn(col);
+    if (next >= 0)
+        SelectColumn(next);
+    else
+        NextLine(cName);
 }
 
 void TfrmYF_YPBSDJ::OpenReasonList()
@@ -457,16 +354,8 @@ void TfrmYF_YPBSDJ::TBtnSaveClick()
     if (mode_ == 0)
         return;
     ReasonListLeft();
-    if (QueryYPBSMX->Active() && !QueryYPBSMX->IsEmpty()) {
-        if (QueryYPBSMX->GetState() != Query::State::Browse)
-            QueryYPBSMX->Post();
-        QueryYPBSMX->Last();
-        if (QueryYPBSMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
-            try {
-                QueryYPBSMX->Delete();
-            } catch (const DbError&) { }
-        }
-    }
+    if (QueryYPBSMX->Active())
+        DropEmptyLastLine();
     if (!QueryYPBSMX->Active())
         OpenLines({});
     if (!CheckDocument())
@@ -534,11 +423,7 @@ void TfrmYF_YPBSDJ::TBtnDeleteClick()
 void TfrmYF_YPBSDJ::TBtnCancelClick()
 {
     CmbBSYY->hide();
-    if (QueryYPBSMX->Active()) {
-        if (QueryYPBSMX->GetState() != Query::State::Browse)
-            QueryYPBSMX->Cancel();
-        QueryYPBSMX->CancelUpdates();
-    }
+    DiscardLines();
     ServingLookup()->hide();
     SetMode(0);
 }
@@ -550,73 +435,25 @@ void TfrmYF_YPBSDJ::TBtnPrintClick()
     PrintLossReport(UMEdtBSDH->text().trimmed(), false);
 }
 
-bool TfrmYF_YPBSDJ::eventFilter(QObject* watched, QEvent* event)
+bool TfrmYF_YPBSDJ::GridKey(const QKeyEvent& key)
 {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        bool consumed = false;
-        RunGuarded([&] {
-            const int col = DBGridEh1->Col();
-            const QString text = k->text();
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                GridEnter();
-                consumed = true;
-            } else if (col == cQty && (text == u"e"_s || text == u"E"_s || text == u"-"_s)) {
-                consumed = true;
-            } else if (col == cReason && k->key() == Qt::Key_Space) {
-                OpenReasonList();
-                consumed = true;
-            } else if (col == cName && text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
-                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
-                TInputEditBDE* lookup = ServingLookup();
-                lookup->QueryOption.FilterStr = Sql();
-                lookup->QueryOption.FilterParams.clear();
-                BeginGridDrugLookup(lookup, DBGridEh1, text);
-                consumed = true;
-            }
-        });
-        if (consumed)
-            return true;
-    }
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
-        RunGuarded([this] { SwitchLineUnit(); });
+    const int col = DBGridEh1->Col();
+    if (col == cReason && key.key() == Qt::Key_Space) {
+        OpenReasonList();
         return true;
     }
-    const auto reason
-        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
-    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-        if ((watched == IEdtYPMC || watched == IEdtYPMC1) && static_cast<QWidget*>(watched)->isVisible())
-            RunGuarded([this] { ApplyChosenDrug(); });
-        else if (watched == CmbBSYY)
-            RunGuarded([this] { ReasonListLeft(); });
-    }
-    return TBaseDLLForm::eventFilter(watched, event);
+    if (col != cName || !OpensLookup(key))
+        return false;
+    OfferDrugLookup(ServingLookup(), key.text());
+    return true;
 }
 
-void TfrmYF_YPBSDJ::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+bool TfrmYF_YPBSDJ::eventFilter(QObject* watched, QEvent* event)
 {
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (mode_ != 0 && key == Qt::Key_Tab) {
-        HandleGridEhTabKey(this, DBGridEh1, key, shift);
-        return;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
-    QWidget* focus = focusWidget();
-    if (focus == UMEdtBSDH) {
-        if (mode_ == 0)
-            LoadDocument();
-        else
-            SelectColumn(cName);
-    } else if (focus == IEdtYPMC || focus == IEdtYPMC1) {
-        ApplyChosenDrug();
-        SelectColumn(cReason);
-    } else if (focus == CmbBSYY) {
-        ReasonListLeft();
-        SelectColumn(cReason);
-    } else {
-        return;
-    }
-    key = 0;
+    const auto reason
+        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+        && watched == CmbBSYY)
+        RunGuarded([this] { ReasonListLeft(); });
+    return TDocumentEntryForm::eventFilter(watched, event);
 }

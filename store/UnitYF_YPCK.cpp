@@ -59,33 +59,21 @@ QString ErrorText(const std::exception& e)
 } // namespace
 
 TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TDocumentEntryForm(parent)
 {
     setWindowTitle(u"药品出库"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnTQ = MakeTextButton(ToolBar1, u"TBtnTQ"_s, u"提取(&T)"_s);
-    TBtnQLCL = MakeTextButton(ToolBar1, u"TBtnQLCL"_s, u"请领处理"_s);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    BuildToolBar({u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSelect"_s, u"TBtnPrint"_s, u"TBtnSave"_s,
+                     u"TBtnTQ"_s, u"TBtnQLCL"_s, u"TBtnCancel"_s, u"TBtnExit"_s, u"TBtnHelp"_s},
+        {{u"TBtnTQ"_s, u"提取(&T)"_s}, {u"TBtnQLCL"_s, u"请领处理"_s}});
+    TBtnSelect = ToolButton(u"TBtnSelect"_s);
+    TBtnTQ = ToolButton(u"TBtnTQ"_s);
+    TBtnQLCL = ToolButton(u"TBtnQLCL"_s);
+    TBtnHelp = ToolButton(u"TBtnHelp"_s);
     TBtnHelp->hide();
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnPrint, TBtnSave, TBtnTQ, TBtnQLCL, TBtnCancel,
-             TBtnExit, TBtnHelp})
-        tools->addWidget(b);
-    tools->addWidget(DBNavigator1);
-    tools->addStretch();
+    AddToToolBar(DBNavigator1);
 
     auto* title = new QLabel(u"药房药品出库单"_s, pnlBaseFormContainer);
     title->setAlignment(Qt::AlignCenter);
@@ -119,24 +107,7 @@ TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
 
     QueryYPCKMX = new Query({}, nullptr, this);
     QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
-    // Prices per the line's own unit, as the table keeps them; amounts are quantity times price.
-    QueryYPCKMX->SetSQL(
-        u"SELECT X.YPCKPC,X.CKDH00,X.YPNM00,X.YPMC00,X.YPGG00,X.CKDW00,X.GJDJ00,X.LSDJ00,X.PFDJ00,X.CKSL00,"
-        u"X.ZHL000,X.BZ0000,X.SCPH00,X.YPSXRQ,X.YKRKPC,"
-        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100 C_CKJE,round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_GJJE,"
-        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100-round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_JXCJ"
-        u" FROM YF_YPCKMX X WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
-    UpdateSQL1.InsertSQL
-        = u"insert into YF_YPCKMX (YPCKPC,CKDH00,YPNM00,YPMC00,YPGG00,CKDW00,GJDJ00,LSDJ00,PFDJ00,CKSL00,ZHL000,"
-          u"BZ0000,SCPH00,YPSXRQ,YKRKPC) values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,"
-          u":CKDW00,:GJDJ00,:LSDJ00,:PFDJ00,:CKSL00,:ZHL000,:BZ0000,:SCPH00,:YPSXRQ,nvl(cast(:YKRKPC as numeric),0))"_sql;
-    UpdateSQL1.ModifySQL
-        = u"update YF_YPCKMX set CKDH00=:CKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,CKDW00=:CKDW00,"
-          u"GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,CKSL00=:CKSL00,ZHL000=:ZHL000,BZ0000=:BZ0000,"
-          u"SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,YKRKPC=nvl(cast(:YKRKPC as numeric),0) where YPCKPC=:OLD_YPCKPC"_sql;
-    UpdateSQL1.DeleteSQL = u"delete from YF_YPCKMX where YPCKPC=:OLD_YPCKPC"_sql;
-    QueryYPCKMX->SetUpdateObject(&UpdateSQL1);
-    QueryYPCKMX->SetCachedUpdates(true);
+    PrepareEnteredStockOutLines(*QueryYPCKMX, UpdateSQL1);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPCKMX,
         {{u"YPMC00"_s, u"药品名称"_s, true, 160}, {u"YPGG00"_s, u"规格"_s, true, 90},
@@ -178,27 +149,34 @@ TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
     layout->addWidget(header);
     layout->addWidget(DBGridEh1, 1);
 
-    DBGridEh1->installEventFilter(this);
-    IEdtYPMC->installEventFilter(this);
-    IEdtYPMC1->installEventFilter(this);
+    SetEntryParts(UMEdtCKDH, QueryYPCKMX, DBGridEh1);
+    SetModeParts({TBtnQLCL, TBtnSelect, TBtnPrint}, {TBtnTQ}, {IEdtLYBM, ECmbCKLX, edt_LCRY});
+    for (TInputEditBDE* lookup : {IEdtYPMC, IEdtYPMC1})
+        WatchLookup(
+            lookup, [this] { ApplyChosenDrug(); }, [this] { SelectColumn(cQty); });
+    OnEnter(UMEdtCKDH, [this] {
+        int key = Qt::Key_Return;
+        UMEdtCKDHKeyDown(key);
+    });
+    OnEnter(IEdtLYBM, [this] { ECmbCKLX->setFocus(); });
+    OnEnter(ECmbCKLX, [this] { edt_LCRY->setFocus(); });
+    OnEnter(edt_LCRY, [this] {
+        PersonLeft();
+        SelectColumn(cName);
+    });
+    OnAltKey(Qt::Key_1, UMEdtCKDH);
+    OnAltKey(Qt::Key_2, ECmbCKLX);
     edt_LCRY->installEventFilter(this);
     IEdtLYBM->installEventFilter(this);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
-    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
-    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
     connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
-    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
-    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
     connect(TBtnTQ, &QToolButton::clicked, this, Guarded([this] { TBtnTQClick(); }));
     connect(TBtnQLCL, &QToolButton::clicked, this, Guarded([this] { TBtnQLCLClick(); }));
-    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
 }
 
 void TfrmYF_YPCK::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TDocumentEntryForm::FormCreate();
     DBgridEhAgent1->AgentCreate();
 }
 
@@ -229,15 +207,6 @@ void TfrmYF_YPCK::FormShow()
     SetMode(0);
 }
 
-void TfrmYF_YPCK::FormClose(TCloseAction& action)
-{
-    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
-        action = TCloseAction::caNone;
-        return;
-    }
-    TBaseDLLForm::FormClose(action);
-}
-
 QStringList TfrmYF_YPCK::OfferedTypes() const
 {
     return ECmbCKLX->Values;
@@ -248,27 +217,6 @@ TInputEditBDE* TfrmYF_YPCK::ServingLookup() const
     return GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s) == u"N"_s ? IEdtYPMC : IEdtYPMC1;
 }
 
-void TfrmYF_YPCK::SetMode(int mode)
-{
-    mode_ = mode;
-    const bool browse = mode == 0;
-    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnQLCL, TBtnSelect, TBtnDelete, TBtnExit, TBtnPrint})
-        b->setEnabled(browse);
-    for (QToolButton* b : {TBtnSave, TBtnTQ, TBtnCancel})
-        b->setEnabled(!browse);
-    UMEdtCKDH->setReadOnly(!browse);
-    for (QWidget* w : QList<QWidget*> {IEdtLYBM, ECmbCKLX, edt_LCRY})
-        w->setEnabled(!browse);
-    DBGridEh1->SetEditable(!browse);
-    if (browse) {
-        UMEdtCKDH->selectAll();
-        UMEdtCKDH->setFocus();
-        ShowModuleHint(u"浏览"_s);
-    } else {
-        ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"     F5--切换单位    Ctrl+Del键删除一行"_s);
-    }
-}
-
 void TfrmYF_YPCK::OpenLines(const QString& number)
 {
     QueryYPCKMX->Close();
@@ -276,34 +224,15 @@ void TfrmYF_YPCK::OpenLines(const QString& number)
     QueryYPCKMX->Open();
 }
 
-void TfrmYF_YPCK::AppendLine()
-{
-    QueryYPCKMX->Append();
-}
-
-void TfrmYF_YPCK::EditLine()
-{
-    if (QueryYPCKMX->GetState() == Query::State::Browse)
-        QueryYPCKMX->Edit();
-}
-
-void TfrmYF_YPCK::SelectColumn(int column)
-{
-    DBGridEh1->setFocus();
-    DBGridEh1->SetCol(column);
-}
-
 void TfrmYF_YPCK::CalcLine()
 {
-    if (!QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+    if (!HasLines())
         return;
     EditLine();
     const auto f = [this](const QString& name) { return QueryYPCKMX->FieldByName(name).AsString().toDouble(); };
     const QString retail = Amount(f(u"LSDJ00"_s), f(u"CKSL00"_s));
     const QString buy = Amount(f(u"GJDJ00"_s), f(u"CKSL00"_s));
-    QueryYPCKMX->FieldByName(u"C_CKJE"_s).SetAsString(retail);
-    QueryYPCKMX->FieldByName(u"C_GJJE"_s).SetAsString(buy);
-    QueryYPCKMX->FieldByName(u"C_JXCJ"_s).SetAsString(QString::number(retail.toDouble() - buy.toDouble(), 'f', 2));
+    SetLineAmounts(u"C_CKJE"_s, retail, buy);
 }
 
 QString TfrmYF_YPCK::Receiver() const
@@ -368,7 +297,7 @@ void TfrmYF_YPCK::TBtnAddClick()
     loadedReceiver_.clear();
     OpenLines({});
     IEdtLYBM->setFocus();
-    AppendLine();
+    AddLine();
 }
 
 void TfrmYF_YPCK::TBtnEditClick()
@@ -386,11 +315,7 @@ void TfrmYF_YPCK::TBtnEditClick()
 
 void TfrmYF_YPCK::TBtnCancelClick()
 {
-    if (QueryYPCKMX->Active()) {
-        if (QueryYPCKMX->GetState() != Query::State::Browse)
-            QueryYPCKMX->Cancel();
-        QueryYPCKMX->CancelUpdates();
-    }
+    DiscardLines();
     ServingLookup()->hide();
     SetMode(0);
 }
@@ -428,29 +353,14 @@ void TfrmYF_YPCK::ApplyChosenDrug()
         }
         CalcLine();
     }
-    lookup->clear();
-    lookup->ResultValues.clear();
-    lookup->hide();
+    CloseLookup(lookup);
 }
 
 void TfrmYF_YPCK::SwitchLineUnit()
 {
     if (mode_ == 0 || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
         return;
-    const QString drug = QueryYPCKMX->FieldByName(u"YPNM00"_s).AsString();
-    if (drug.trimmed().isEmpty())
-        return;
-    const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    const TDrugUnit* next
-        = NextCycledUnit(units, QueryYPCKMX->FieldByName(u"CKDW00"_s).AsString(), StoreUnitKindCounter());
-    if (!next)
-        return;
-    EditLine();
-    QueryYPCKMX->FieldByName(u"CKDW00"_s).SetAsString(next->Unit);
-    QueryYPCKMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
-    QueryYPCKMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
-    QueryYPCKMX->FieldByName(u"GJDJ00"_s).SetAsString(next->BuyPrice);
-    CalcLine();
+    SwitchToNextUnit(u"CKDW00"_s, StoreUnitKindCounter(), true);
 }
 
 void TfrmYF_YPCK::GridEnter()
@@ -464,25 +374,11 @@ void TfrmYF_YPCK::GridEnter()
         SelectColumn(cQty);
         return;
     }
-    const auto nextLine = [this] {
-        if (QueryYPCKMX->GetState() != Query::State::Browse)
-            QueryYPCKMX->Post();
-        QueryYPCKMX->Next();
-        if (QueryYPCKMX->Eof() && mode_ == 1)
-            AppendLine();
-        SelectColumn(cName);
-    };
-    if (col == cQty) {
-        nextLine();
-        return;
-    }
-    for (int next = col + 1; next < DBGridEh1->ColumnCount(); ++next) {
-        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
-            SelectColumn(next);
-            return;
-        }
-    }
-    nextLine();
+    const int next = col == cQty ? -1 : NextEditableColumn(col);
+    if (next >= 0)
+        SelectColumn(next);
+    else
+        NextLine(cName);
 }
 
 bool TfrmYF_YPCK::CheckDocument()
@@ -514,16 +410,8 @@ void TfrmYF_YPCK::TBtnSaveClick()
 {
     if (mode_ == 0)
         return;
-    if (QueryYPCKMX->Active() && !QueryYPCKMX->IsEmpty()) {
-        if (QueryYPCKMX->GetState() != Query::State::Browse)
-            QueryYPCKMX->Post();
-        QueryYPCKMX->Last();
-        if (QueryYPCKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
-            try {
-                QueryYPCKMX->Delete();
-            } catch (const DbError&) { }
-        }
-    }
+    if (QueryYPCKMX->Active())
+        DropEmptyLastLine();
     if (!QueryYPCKMX->Active())
         OpenLines({});
     if (!CheckDocument())
@@ -696,90 +584,32 @@ void TfrmYF_YPCK::PersonLeft()
         edt_LCRY->setText(edt_LCRY->ResultValues.value(1));
 }
 
-bool TfrmYF_YPCK::eventFilter(QObject* watched, QEvent* event)
+bool TfrmYF_YPCK::GridKey(const QKeyEvent& key)
 {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        bool consumed = false;
-        RunGuarded([&] {
-            const QString text = k->text();
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                GridEnter();
-                consumed = true;
-            } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
-                if (!QueryYPCKMX->IsEmpty())
-                    QueryYPCKMX->Delete();
-                consumed = true;
-            } else if (k->key() == Qt::Key_Insert) {
-                AppendLine();
-                consumed = true;
-            } else if (DBGridEh1->Col() == cName && text.size() == 1
-                && (text[0] == u' ' || text[0].isDigit() || (text[0].toLatin1() != 0 && text[0].isLetter()))
-                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
-                TInputEditBDE* lookup = ServingLookup();
-                lookup->QueryOption.FilterStr = Sql();
-                lookup->QueryOption.FilterParams.clear();
-                BeginGridDrugLookup(lookup, DBGridEh1, text);
-                consumed = true;
-            }
-        });
-        if (consumed)
-            return true;
-    }
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
-        RunGuarded([this] { SwitchLineUnit(); });
+    if (key.key() == Qt::Key_Insert) {
+        AddLine();
         return true;
     }
+    // Letters outside Latin-1 (an input method's) do not open the lookup.
+    const QString text = key.text();
+    if (DBGridEh1->Col() != cName || text.size() != 1
+        || !(text[0] == u' ' || text[0].isDigit() || (text[0].toLatin1() != 0 && text[0].isLetter()))
+        || (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+        return false;
+    OfferDrugLookup(ServingLookup(), text);
+    return true;
+}
+
+bool TfrmYF_YPCK::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == edt_LCRY && event->type() == QEvent::KeyPress)
         RunGuarded([this] { PersonKeyed(); });
     if (watched == IEdtLYBM && event->type() == QEvent::FocusIn)
         RunGuarded([this] { IEdtLYBM->QueryOption.RecordNumber = LookupRowLimit; });
     const auto reason
         = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
-    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-        if ((watched == IEdtYPMC || watched == IEdtYPMC1) && static_cast<QWidget*>(watched)->isVisible())
-            RunGuarded([this] { ApplyChosenDrug(); });
-        else if (watched == edt_LCRY)
-            RunGuarded([this] { PersonLeft(); });
-    }
-    return TBaseDLLForm::eventFilter(watched, event);
-}
-
-void TfrmYF_YPCK::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (mode_ != 0 && key == Qt::Key_Tab) {
-        HandleGridEhTabKey(this, DBGridEh1, key, shift);
-        return;
-    }
-    if (mode_ != 0 && (shift & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
-        if (key == Qt::Key_1)
-            UMEdtCKDH->setFocus();
-        else
-            ECmbCKLX->setFocus();
-        key = 0;
-        return;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
-    QWidget* focus = focusWidget();
-    if (focus == UMEdtCKDH) {
-        UMEdtCKDHKeyDown(key);
-        return;
-    }
-    if (focus == IEdtLYBM) {
-        ECmbCKLX->setFocus();
-    } else if (focus == ECmbCKLX) {
-        edt_LCRY->setFocus();
-    } else if (focus == edt_LCRY) {
-        PersonLeft();
-        SelectColumn(cName);
-    } else if (focus == IEdtYPMC || focus == IEdtYPMC1) {
-        ApplyChosenDrug();
-        SelectColumn(cQty);
-    } else {
-        return;
-    }
-    key = 0;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+        && watched == edt_LCRY)
+        RunGuarded([this] { PersonLeft(); });
+    return TDocumentEntryForm::eventFilter(watched, event);
 }

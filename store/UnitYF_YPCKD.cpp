@@ -1,5 +1,7 @@
 #include "UnitYF_YPCKD.h"
 
+#include "uDocumentEntryForm.h"
+
 #include "DataGrid.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -53,31 +55,16 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
     setWindowTitle(u"药品出库"_s);
     resize(1100, 680);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
-    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    TBtnFilter->setMenu(filterMenu);
-    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    const QStringList tools {u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSave"_s, u"TBtnQuery"_s,
+        u"TBtnFilter"_s, u"TBtnCancel"_s, u"TBtnPrint"_s, u"TBtnExit"_s, u"TBtnHelp"_s};
+    ToolBar1 = NewDocumentToolBar(pnlBaseFormContainer, tools);
+    for (auto [button, name] : {std::pair {&TBtnAdd, tools[0]}, {&TBtnDelete, tools[1]}, {&TBtnEdit, tools[2]},
+             {&TBtnSave, tools[3]}, {&TBtnQuery, tools[4]}, {&TBtnFilter, tools[5]}, {&TBtnCancel, tools[6]},
+             {&TBtnPrint, tools[7]}, {&TBtnExit, tools[8]}, {&TBtnHelp, tools[9]}})
+        *button = ToolBarButton(ToolBar1, name);
+    Z1 = AddFilterRestoreItem(TBtnFilter);
     TBtnPrint->hide();
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnHelp->hide();
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b :
-        {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSave, TBtnQuery, TBtnFilter, TBtnCancel, TBtnPrint, TBtnExit, TBtnHelp})
-        tools->addWidget(b);
-    tools->addStretch();
 
     QueryYPCKD = new Query({}, nullptr, this);
     QueryYPCKD->setObjectName(u"QueryYPCKD"_s);

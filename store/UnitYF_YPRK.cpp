@@ -68,33 +68,15 @@ QLabel* Caption(QWidget* parent, const QString& text)
 
 } // namespace
 
-int& StoreUnitKindCounter()
-{
-    static int counter = 0;
-    return counter;
-}
-
 TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TDocumentEntryForm(parent)
 {
     setWindowTitle(u"药品入库"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnPrint, TBtnSave, TBtnCancel, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    BuildToolBar({u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSelect"_s, u"TBtnPrint"_s, u"TBtnSave"_s,
+        u"TBtnCancel"_s, u"TBtnExit"_s});
+    TBtnSelect = ToolButton(u"TBtnSelect"_s);
 
     Panel1 = new QLabel(u"药房药品入库单"_s, pnlBaseFormContainer);
     Panel1->setObjectName(u"Panel1"_s);
@@ -214,25 +196,31 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
     layout->addWidget(header);
     layout->addWidget(DBGridEh1, 1);
 
-    DBGridEh1->installEventFilter(this);
-    IEdtYPMC->installEventFilter(this);
+    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1);
+    SetModeParts({TBtnSelect, TBtnPrint}, {}, {IEdtGHDW, ECmbRKLX, E_BZ0000, edt_LRRY});
+    RefuseSignIn({cUnit, cQty, cRetail});
+    WatchLookup(
+        IEdtYPMC, [this] { ApplyChosenDrug(); }, [this] { SelectColumn(cQty); });
+    OnEnter(UMEdtRKDH, [this] { mode_ == 0 ? LoadDocument() : IEdtGHDW->setFocus(); });
+    OnEnter(IEdtGHDW, [this] { ECmbRKLX->setFocus(); });
+    OnEnter(ECmbRKLX, [this] { edt_LRRY->setFocus(); });
+    OnEnter(edt_LRRY, [this] {
+        ReceiverLeft();
+        E_BZ0000->setFocus();
+    });
+    OnEnter(E_BZ0000, [this] { TypeCode() == u"03"_s ? InputEditCFZ->setFocus() : SelectColumn(cName); });
+    OnEnter(InputEditCFZ, [this] { AddSplitGroup(); });
+    OnAltKey(Qt::Key_1, ECmbRKLX);
     IEdtGHDW->installEventFilter(this);
     edt_LRRY->installEventFilter(this);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
-    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
-    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
     connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
-    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
-    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
-    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(ECmbRKLX, &QComboBox::currentIndexChanged, this, Guarded([this] { ApplyType(); }));
 }
 
 void TfrmYF_YPRK::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TDocumentEntryForm::FormCreate();
     DBgridEhAgent1->AgentCreate();
 }
 
@@ -272,39 +260,9 @@ void TfrmYF_YPRK::FormShow()
     SetMode(0);
 }
 
-void TfrmYF_YPRK::FormClose(TCloseAction& action)
-{
-    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
-        action = TCloseAction::caNone;
-        return;
-    }
-    TBaseDLLForm::FormClose(action);
-}
-
 QString TfrmYF_YPRK::TypeCode() const
 {
     return ECmbRKLX->CurrentValue();
-}
-
-void TfrmYF_YPRK::SetMode(int mode)
-{
-    mode_ = mode;
-    const bool browse = mode == 0;
-    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnSelect, TBtnDelete, TBtnPrint, TBtnExit})
-        b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
-    UMEdtRKDH->setReadOnly(!browse);
-    for (QWidget* w : QList<QWidget*> {IEdtGHDW, ECmbRKLX, E_BZ0000, edt_LRRY})
-        w->setEnabled(!browse);
-    DBGridEh1->SetEditable(!browse);
-    if (browse) {
-        UMEdtRKDH->selectAll();
-        UMEdtRKDH->setFocus();
-        ShowModuleHint(u"浏览"_s);
-    } else {
-        ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"     F5--切换单位    Ctrl+Del键删除一行"_s);
-    }
 }
 
 void TfrmYF_YPRK::ApplyType()
@@ -342,23 +300,11 @@ void TfrmYF_YPRK::OpenLines(const QString& number)
     QueryYPRKMX->Open();
 }
 
-void TfrmYF_YPRK::AppendLine()
+void TfrmYF_YPRK::AddLine()
 {
     QueryYPRKMX->Append();
     QueryYPRKMX->FieldByName(u"C_CFZH"_s).SetAsString(u"a"_s);
     QueryYPRKMX->FieldByName(u"C_SL00"_s).SetAsString(u"0"_s);
-}
-
-void TfrmYF_YPRK::EditLine()
-{
-    if (QueryYPRKMX->GetState() == Query::State::Browse)
-        QueryYPRKMX->Edit();
-}
-
-void TfrmYF_YPRK::SelectColumn(int column)
-{
-    DBGridEh1->setFocus();
-    DBGridEh1->SetCol(column);
 }
 
 void TfrmYF_YPRK::TBtnAddClick()
@@ -367,7 +313,7 @@ void TfrmYF_YPRK::TBtnAddClick()
     UMEdtRKDH->clear();
     OpenLines({});
     IEdtGHDW->setFocus();
-    AppendLine();
+    AddLine();
 }
 
 void TfrmYF_YPRK::TBtnEditClick()
@@ -429,21 +375,18 @@ void TfrmYF_YPRK::ApplyChosenDrug()
     const QStringList v = IEdtYPMC->ResultValues;
     if (v.size() >= 7) {
         EditLine();
-        const std::pair<const char16_t*, int> taken[] = {{u"YPMC00", 18}, {u"YPGG00", 2}, {u"YPNM00", 8},
-            {u"RKDW00", 9}, {u"ZHL000", 10}, {u"GJDJ00", 14}, {u"LSDJ00", 11}, {u"YPMLBZ", 19}, {u"SCPH00", 20},
-            {u"YPSXRQ", 21}, {u"YKRKPC", 22}, {u"K2J000", 10}, {u"GJBZBM", 3}, {u"GJBZMC", 4}};
-        for (const auto& [field, at] : taken)
-            QueryYPRKMX->FieldByName(QString::fromUtf16(field)).SetAsString(v.value(at));
+        TakeIntoLine(v,
+            {{u"YPMC00", 18}, {u"YPGG00", 2}, {u"YPNM00", 8}, {u"RKDW00", 9}, {u"ZHL000", 10}, {u"GJDJ00", 14},
+                {u"LSDJ00", 11}, {u"YPMLBZ", 19}, {u"SCPH00", 20}, {u"YPSXRQ", 21}, {u"YKRKPC", 22}, {u"K2J000", 10},
+                {u"GJBZBM", 3}, {u"GJBZMC", 4}});
         CalcLine();
     }
-    IEdtYPMC->clear();
-    IEdtYPMC->ResultValues.clear();
-    IEdtYPMC->hide();
+    CloseLookup(IEdtYPMC);
 }
 
 void TfrmYF_YPRK::CalcLine()
 {
-    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+    if (!HasLines())
         return;
     EditLine();
     const auto f = [this](const QString& name) { return QueryYPRKMX->FieldByName(name).AsString(); };
@@ -451,9 +394,7 @@ void TfrmYF_YPRK::CalcLine()
     const QString buy = StoreLineAmount(f(u"GJDJ00"_s), f(u"RKSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
     if (retail.isEmpty() || buy.isEmpty())
         return;
-    QueryYPRKMX->FieldByName(u"C_RKJE"_s).SetAsString(retail);
-    QueryYPRKMX->FieldByName(u"C_GJJE"_s).SetAsString(buy);
-    QueryYPRKMX->FieldByName(u"C_JXCJ"_s).SetAsString(QString::number(retail.toDouble() - buy.toDouble(), 'f', 2));
+    SetLineAmounts(u"C_RKJE"_s, retail, buy);
 }
 
 void TfrmYF_YPRK::AddSplitGroup()
@@ -482,7 +423,7 @@ void TfrmYF_YPRK::AddSplitGroup()
         if (emptyLast)
             EditLine();
         else
-            AppendLine();
+            AddLine();
         const auto from = [&rows](const QString& name) { return rows.FieldByName(name).AsString(); };
         QueryYPRKMX->FieldByName(u"YPMC00"_s).SetAsString(from(u"YPMC00"_s));
         QueryYPRKMX->FieldByName(u"YPGG00"_s).SetAsString(from(u"YPGG00"_s));
@@ -513,18 +454,7 @@ void TfrmYF_YPRK::SwitchLineUnit()
         DBGridEh1->SetCol(cUnit);
         DBGridEh1->SetCol(cCodeName);
     }
-    const QString drug = QueryYPRKMX->FieldByName(u"YPNM00"_s).AsString();
-    if (drug.trimmed().isEmpty())
-        return;
-    const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    const TDrugUnit* next
-        = NextCycledUnit(units, QueryYPRKMX->FieldByName(u"RKDW00"_s).AsString(), StoreUnitKindCounter());
-    if (!next)
-        return;
-    EditLine();
-    QueryYPRKMX->FieldByName(u"RKDW00"_s).SetAsString(next->Unit);
-    QueryYPRKMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
-    CalcLine();
+    SwitchToNextUnit(u"RKDW00"_s, StoreUnitKindCounter(), false);
 }
 
 void TfrmYF_YPRK::GridEnter()
@@ -541,7 +471,7 @@ void TfrmYF_YPRK::GridEnter()
     case cQty:
         if (GetUserParam(u"YF_SFJBSR"_s, u"N"_s) == u"Y"_s && mode_ == 1) {
             QueryYPRKMX->Post();
-            AppendLine();
+            AddLine();
             SelectColumn(cName);
         } else {
             SelectColumn(cBuy);
@@ -556,21 +486,10 @@ void TfrmYF_YPRK::GridEnter()
     default:
         break;
     }
-    for (int next = col + 1; next != col; ++next) {
-        if (next > cBuyAmount || next >= DBGridEh1->ColumnCount()) {
-            if (QueryYPRKMX->GetState() != Query::State::Browse)
-                QueryYPRKMX->Post();
-            QueryYPRKMX->Next();
-            if (QueryYPRKMX->Eof() && mode_ == 1)
-                AppendLine();
-            SelectColumn(cName);
-            return;
-        }
-        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
-            SelectColumn(next);
-            return;
-        }
-    }
+    if (const int next = NextEditableColumn(col, cBuyAmount); next >= 0)
+        SelectColumn(next);
+    else
+        NextLine(cName);
 }
 
 bool TfrmYF_YPRK::CheckDocument()
@@ -632,16 +551,8 @@ void TfrmYF_YPRK::TBtnSaveClick()
 {
     if (mode_ == 0)
         return;
-    if (QueryYPRKMX->Active() && !QueryYPRKMX->IsEmpty()) {
-        if (QueryYPRKMX->GetState() != Query::State::Browse)
-            QueryYPRKMX->Post();
-        QueryYPRKMX->Last();
-        if (QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
-            try {
-                QueryYPRKMX->Delete();
-            } catch (const DbError&) { }
-        }
-    }
+    if (QueryYPRKMX->Active())
+        DropEmptyLastLine();
     if (!QueryYPRKMX->Active())
         OpenLines({});
     if (!CheckDocument())
@@ -665,24 +576,14 @@ void TfrmYF_YPRK::SaveNew()
         SetMode(0);
         return;
     }
-    Transaction tx;
-    const QString number = NextDocumentNo(u"YFYPRKDH"_s).trimmed();
-    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
-        QueryYPRKMX->Edit();
-        QueryYPRKMX->FieldByName(u"RKDH00"_s).SetAsString(number);
-        QueryYPRKMX->Post();
-    }
     const QString receiver = edt_LRRY->text().trimmed().isEmpty() ? u"-1"_s : edt_LRRY->ResultValues.value(4);
-    DefaultDatabase()->Execute(
+    const QString number = SaveNewStockIn(*QueryYPRKMX,
         u"INSERT INTO YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00,LYR000,BZ0000)"
         u" VALUES (:RKDH00,:YFBMBH,:RKBMBH,:RKLXBH,:RKZT00,:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
         u"TO_CHAR(SYSDATE,'HH24:MI:SS'),:LYR000,:BZ0000)"_sql,
-        {{u"RKDH00"_s, number}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"RKBMBH"_s, IEdtGHDW->ResultValues.value(4)},
-            {u"RKLXBH"_s, TypeCode()}, {u"RKZT00"_s, u"0"_s}, {u"CZY000"_s, CurOperatorNo},
-            {u"LYR000"_s, receiver.isEmpty() ? u"-1"_s : receiver}, {u"BZ0000"_s, E_BZ0000->text().trimmed()}});
-    QueryYPRKMX->ApplyUpdates();
-    tx.Commit();
-    QueryYPRKMX->CommitUpdates();
+        {{u"YFBMBH"_s, PharmacyDeptNo}, {u"RKBMBH"_s, IEdtGHDW->ResultValues.value(4)}, {u"RKLXBH"_s, TypeCode()},
+            {u"RKZT00"_s, u"0"_s}, {u"CZY000"_s, CurOperatorNo}, {u"LYR000"_s, receiver.isEmpty() ? u"-1"_s : receiver},
+            {u"BZ0000"_s, E_BZ0000->text().trimmed()}});
     UMEdtRKDH->setText(number);
     loadedNo_ = number;
     ShowMsg(u"保存成功!"_s);
@@ -692,41 +593,24 @@ void TfrmYF_YPRK::SaveNew()
 void TfrmYF_YPRK::SaveLoaded()
 {
     const QString number = UMEdtRKDH->text().trimmed();
-    Transaction tx;
-    if (LockStockInState(number) != u"0"_s) {
-        tx.Rollback();
+    const QString source = IEdtGHDW->ResultValues.isEmpty() ? loadedSource_ : IEdtGHDW->ResultValues.value(4);
+    const TStockInSaved saved = SaveLoadedStockIn(number, *QueryYPRKMX,
+        u"UPDATE YF_YPRKD0 SET CZY000=:CZY000,RKBMBH=:RKBMBH,RKLXBH=:RKLXBH,BZ0000=:BZ0000"
+        u" WHERE RKDH00=:RKDH00"_sql,
+        {{u"CZY000"_s, CurOperatorNo}, {u"RKBMBH"_s, source}, {u"RKLXBH"_s, TypeCode()},
+            {u"BZ0000"_s, E_BZ0000->text().trimmed()}});
+    if (saved == TStockInSaved::NotEntered) {
         ShowWarning(u"所操作的入库单已经被确认,不能再次进行操作！"_s);
-        QueryYPRKMX->CancelUpdates();
         SetMode(0);
         return;
     }
-    const QVariantMap key {{u"RKDH00"_s, number}};
-    if (QueryYPRKMX->IsEmpty()) {
-        DefaultDatabase()->Execute(u"delete from YF_YPRKMX where RKDH00=:RKDH00"_sql, key);
-        DefaultDatabase()->Execute(u"delete from YF_YPRKD0 where RKDH00=:RKDH00"_sql, key);
-        tx.Commit();
-        QueryYPRKMX->CancelUpdates();
+    if (saved == TStockInSaved::Emptied) {
         UMEdtRKDH->clear();
         loadedNo_.clear();
         QueryYPRKMX->Close();
         SetMode(0);
         return;
     }
-    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
-        if (QueryYPRKMX->FieldByName(u"RKDH00"_s).AsString() != number) {
-            QueryYPRKMX->Edit();
-            QueryYPRKMX->FieldByName(u"RKDH00"_s).SetAsString(number);
-            QueryYPRKMX->Post();
-        }
-    }
-    const QString source = IEdtGHDW->ResultValues.isEmpty() ? loadedSource_ : IEdtGHDW->ResultValues.value(4);
-    DefaultDatabase()->Execute(u"UPDATE YF_YPRKD0 SET CZY000=:CZY000,RKBMBH=:RKBMBH,RKLXBH=:RKLXBH,BZ0000=:BZ0000"
-                               u" WHERE RKDH00=:RKDH00"_sql,
-        {{u"CZY000"_s, CurOperatorNo}, {u"RKBMBH"_s, source}, {u"RKLXBH"_s, TypeCode()},
-            {u"BZ0000"_s, E_BZ0000->text().trimmed()}, {u"RKDH00"_s, number}});
-    QueryYPRKMX->ApplyUpdates();
-    tx.Commit();
-    QueryYPRKMX->CommitUpdates();
     ShowMsg(u"保存成功!"_s);
     SetMode(0);
     OpenLines(number);
@@ -763,11 +647,7 @@ void TfrmYF_YPRK::TBtnDeleteClick()
 
 void TfrmYF_YPRK::TBtnCancelClick()
 {
-    if (QueryYPRKMX->Active()) {
-        if (QueryYPRKMX->GetState() != Query::State::Browse)
-            QueryYPRKMX->Cancel();
-        QueryYPRKMX->CancelUpdates();
-    }
+    DiscardLines();
     IEdtYPMC->hide();
     SetMode(0);
 }
@@ -813,93 +693,24 @@ void TfrmYF_YPRK::SourceEntered()
     }
 }
 
+bool TfrmYF_YPRK::GridKey(const QKeyEvent& key)
+{
+    if (DBGridEh1->Col() != cName || !OpensLookup(key) || !DrugLookupOffered())
+        return false;
+    OfferDrugLookup(IEdtYPMC, key.text());
+    return true;
+}
+
 bool TfrmYF_YPRK::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        bool consumed = false;
-        RunGuarded([&] {
-            const int col = DBGridEh1->Col();
-            const QString text = k->text();
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                GridEnter();
-                consumed = true;
-            } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
-                if (!QueryYPRKMX->IsEmpty())
-                    QueryYPRKMX->Delete();
-                consumed = true;
-            } else if (col >= cUnit && col <= cRetail && (text == u"e"_s || text == u"E"_s || text == u"-"_s)) {
-                consumed = true;
-            } else if (col == cName && text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
-                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && DrugLookupOffered()) {
-                IEdtYPMC->QueryOption.FilterStr = Sql();
-                IEdtYPMC->QueryOption.FilterParams.clear();
-                BeginGridDrugLookup(IEdtYPMC, DBGridEh1, text);
-                consumed = true;
-            }
-        });
-        if (consumed)
-            return true;
-    }
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
-        RunGuarded([this] { SwitchLineUnit(); });
-        return true;
-    }
     if (watched == edt_LRRY && event->type() == QEvent::KeyPress)
         RunGuarded([this] { ReceiverKeyed(); });
     if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
         RunGuarded([this] { SourceEntered(); });
     const auto reason
         = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
-    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-        if (watched == IEdtYPMC && IEdtYPMC->isVisible())
-            RunGuarded([this] { ApplyChosenDrug(); });
-        else if (watched == edt_LRRY)
-            RunGuarded([this] { ReceiverLeft(); });
-    }
-    return TBaseDLLForm::eventFilter(watched, event);
-}
-
-void TfrmYF_YPRK::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (mode_ != 0 && key == Qt::Key_Tab) {
-        HandleGridEhTabKey(this, DBGridEh1, key, shift);
-        return;
-    }
-    if (mode_ != 0 && (shift & Qt::AltModifier) && key == Qt::Key_1) {
-        ECmbRKLX->setFocus();
-        key = 0;
-        return;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
-    QWidget* focus = focusWidget();
-    if (focus == UMEdtRKDH) {
-        if (mode_ == 0)
-            LoadDocument();
-        else
-            IEdtGHDW->setFocus();
-    } else if (focus == IEdtGHDW) {
-        ECmbRKLX->setFocus();
-    } else if (focus == ECmbRKLX) {
-        edt_LRRY->setFocus();
-    } else if (focus == edt_LRRY) {
-        ReceiverLeft();
-        E_BZ0000->setFocus();
-    } else if (focus == E_BZ0000) {
-        if (TypeCode() == u"03"_s)
-            InputEditCFZ->setFocus();
-        else
-            SelectColumn(cName);
-    } else if (focus == InputEditCFZ) {
-        AddSplitGroup();
-    } else if (focus == IEdtYPMC) {
-        ApplyChosenDrug();
-        SelectColumn(cQty);
-    } else {
-        return;
-    }
-    key = 0;
+    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+        && watched == edt_LRRY)
+        RunGuarded([this] { ReceiverLeft(); });
+    return TDocumentEntryForm::eventFilter(watched, event);
 }

@@ -4,10 +4,11 @@
 // made, changed and deleted only while it is entered ("0"); the review confirms it.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
+#include "uDocumentEntryForm.h"
 
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QToolButton;
 class TDBGridEh;
 class TDBgridEhAgent;
@@ -15,21 +16,13 @@ class TExpandComboBox;
 class TInputEditBDE;
 class TUserMaskEdit;
 
-class TfrmYF_YPRK : public TBaseDLLForm
+class TfrmYF_YPRK : public TDocumentEntryForm
 {
     Q_OBJECT
 public:
     explicit TfrmYF_YPRK(QWidget* parent = nullptr);
 
-    QWidget* ToolBar1;
-    QToolButton* TBtnAdd;
-    QToolButton* TBtnDelete;
-    QToolButton* TBtnEdit;
     QToolButton* TBtnSelect;
-    QToolButton* TBtnPrint;
-    QToolButton* TBtnSave;
-    QToolButton* TBtnCancel;
-    QToolButton* TBtnExit;
     QLabel* Panel1; // the title
     TUserMaskEdit* UMEdtRKDH;
     TInputEditBDE* IEdtGHDW;
@@ -44,16 +37,12 @@ public:
     TDBgridEhAgent* DBgridEhAgent1;
     UpdateSQL UpdateSQL1;
 
-    // 0 browsing, 1 adding, 2 editing.
-    int Mode() const { return mode_; }
-    QString LoadedNumber() const { return loadedNo_; }
-
-    void TBtnAddClick();
-    void TBtnEditClick();
-    void TBtnDeleteClick();
-    void TBtnSaveClick();
-    void TBtnCancelClick();
-    void TBtnPrintClick();
+    void TBtnAddClick() override;
+    void TBtnEditClick() override;
+    void TBtnDeleteClick() override;
+    void TBtnSaveClick() override;
+    void TBtnCancelClick() override;
+    void TBtnPrintClick() override;
     // Enter in the number field while browsing.
     void LoadDocument();
     // The chosen batch of the drug lookup into the current line.
@@ -61,42 +50,30 @@ public:
     // Enter in the split-group edit: the group's drugs as lines.
     void AddSplitGroup();
     // F5 on the current line.
-    void SwitchLineUnit();
-    // Enter in the line grid, by the selected column.
-    void GridEnter();
+    void SwitchLineUnit() override;
+    void GridEnter() override;
     // The checks before a save; the first failure is shown and selects its line and column.
     bool CheckDocument();
     // Recomputes the current line's amounts (after its quantity, unit or prices changed).
-    void CalcLine();
-
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    void CalcLine() override;
 
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool GridKey(const QKeyEvent& key) override;
+    void AddLine() override;
 
 private:
-    void SetMode(int mode);
     void ApplyType();
     QString TypeCode() const;
     void OpenLines(const QString& number);
-    void AppendLine();
-    void EditLine();
     void ReceiverKeyed();
     void ReceiverLeft();
     void SourceEntered();
     bool DrugLookupOffered() const;
-    void SelectColumn(int column);
     void SaveNew();
     void SaveLoaded();
 
-    int mode_ = 0;
-    QString loadedNo_;
     QString loadedSource_;
 };
-
-// The unit-kind counter F5 of every store document starts from, for the whole module (never reset): 0 the
-// inpatient unit, 1 the stock unit, 2 the dose unit, 3 the outpatient unit.
-int& StoreUnitKindCounter();

@@ -82,27 +82,15 @@ QStringList BatchFields(bool numbered)
 } // namespace
 
 TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TDocumentEntryForm(parent)
 {
     setWindowTitle(u"退库单输入"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnOption = MakeToolButton(ToolBar1, u"TBtnOption"_s, TToolButtonKind::Options);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    BuildToolBar({u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnOption"_s, u"TBtnPrint"_s, u"TBtnSave"_s,
+        u"TBtnCancel"_s, u"TBtnExit"_s});
+    TBtnOption = ToolButton(u"TBtnOption"_s);
     TBtnPrint->hide();
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnOption, TBtnPrint, TBtnSave, TBtnCancel, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
 
     Panel1 = new QLabel(u"药品退库单"_s, pnlBaseFormContainer);
     Panel1->setObjectName(u"Panel1"_s);
@@ -209,10 +197,8 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
         {u"CFWZMC"_s, u"存放位置"_s, u"140"_s, u"是"_s, u"CFWZBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
             u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
         u"CFWZBH"_s, u"CFWZMC"_s);
-    for (TInputEditBDE* e : {IEdtYPMC1, IEdtSCPH, IEdtSCPH1, IEdtSCPH_DJG, IEdtCJ, IEdtCFWZ}) {
+    for (TInputEditBDE* e : {IEdtYPMC1, IEdtSCPH, IEdtSCPH1, IEdtSCPH_DJG, IEdtCJ, IEdtCFWZ})
         e->hide();
-        e->installEventFilter(this);
-    }
 
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
     layout->addWidget(ToolBar1);
@@ -220,16 +206,28 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
     layout->addWidget(header);
     layout->addWidget(DBGridEh1, 1);
 
-    DBGridEh1->installEventFilter(this);
+    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1);
+    SetModeParts({TBtnOption, TBtnPrint});
+    // Returns take no Ctrl+Del, F5 or Tab of their own.
+    lineDeleteKey_ = unitKey_ = tabInGrid_ = false;
+    RefuseSignIn({cPricedUnit, cMetered, cMeteredUnit});
+    WatchLookup(
+        IEdtYPMC1, [this] { ApplyDrugChoice(); }, [this] { SelectColumn(cBatch); });
+    for (TInputEditBDE* batches : {IEdtSCPH, IEdtSCPH1, IEdtSCPH_DJG})
+        WatchLookup(
+            batches, [this, batches] { ApplyBatchChoice(batches); },
+            [this] {
+                const bool hasBatch
+                    = QueryYPRKMX->Active() && !QueryYPRKMX->FieldByName(u"SCPH00"_s).AsString().trimmed().isEmpty();
+                SelectColumn(hasBatch ? cPriced : cBatch);
+            });
+    WatchLookup(
+        IEdtCJ, [this] { ApplyMakerChoice(); }, [this] { SelectColumn(cMaker); });
+    WatchLookup(
+        IEdtCFWZ, [this] { ApplyPlaceChoice(); }, [this] { mode_ == 1 ? NextLine() : SelectColumn(cPlace); });
+    OnEnter(UMEdtRKDH, [this] { mode_ == 0 ? LoadDocument() : SelectColumn(cName); });
 
-    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
-    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
-    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
     connect(TBtnOption, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
-    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
-    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
-    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     // Either box makes the batch and the expiry date typeable.
     for (QCheckBox* box : {CheBSFQLTK, CheBZDFCF}) {
         connect(box, &QCheckBox::clicked, this, [this] {
@@ -241,7 +239,7 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
 
 void TfrmYF_YPTKCK::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TDocumentEntryForm::FormCreate();
     DBgridEhAgent1->AgentCreate();
     FillStores();
 }
@@ -294,15 +292,6 @@ void TfrmYF_YPTKCK::FormShow()
     }
 }
 
-void TfrmYF_YPTKCK::FormClose(TCloseAction& action)
-{
-    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
-        action = TCloseAction::caNone;
-        return;
-    }
-    TBaseDLLForm::FormClose(action);
-}
-
 bool TfrmYF_YPTKCK::Materials() const
 {
     return IsMaterialsDept(CurDeptKind);
@@ -325,22 +314,14 @@ TStoreReturnSettings TfrmYF_YPTKCK::Settings() const
     return s;
 }
 
-void TfrmYF_YPTKCK::SetMode(int mode)
+void TfrmYF_YPTKCK::ShowMode(int mode)
 {
-    mode_ = mode;
-    const bool browse = mode == 0;
-    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnOption, TBtnDelete, TBtnExit, TBtnPrint})
-        b->setEnabled(browse);
-    CmbYK->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
-    UMEdtRKDH->setReadOnly(!browse);
-    DBGridEh1->SetEditable(!browse);
-    if (browse) {
-        UMEdtRKDH->selectAll();
-        UMEdtRKDH->setFocus();
-    }
-    ShowModuleHint(browse ? u"浏览"_s : mode == 1 ? u"增加"_s : u"修改"_s);
+    CmbYK->setEnabled(mode == 0);
+}
+
+QString TfrmYF_YPTKCK::EntryHint(int mode) const
+{
+    return mode == 1 ? u"增加"_s : u"修改"_s;
 }
 
 void TfrmYF_YPTKCK::OpenLines(const QString& number)
@@ -383,18 +364,6 @@ void TfrmYF_YPTKCK::LoadDocument()
     loadedNo_ = number;
     OpenLines(number);
     SetMode(0);
-}
-
-void TfrmYF_YPTKCK::EditLine()
-{
-    if (QueryYPRKMX->GetState() == Query::State::Browse)
-        QueryYPRKMX->Edit();
-}
-
-void TfrmYF_YPTKCK::SelectColumn(int column)
-{
-    DBGridEh1->setFocus();
-    DBGridEh1->SetCol(column);
 }
 
 bool TfrmYF_YPTKCK::AppendLine()
@@ -642,16 +611,7 @@ void TfrmYF_YPTKCK::TBtnSaveClick()
         return;
     if (!QueryYPRKMX->Active())
         OpenLines({});
-    if (!QueryYPRKMX->IsEmpty()) {
-        if (QueryYPRKMX->GetState() != Query::State::Browse)
-            QueryYPRKMX->Post();
-        QueryYPRKMX->Last();
-        if (QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
-            try {
-                QueryYPRKMX->Delete();
-            } catch (const DbError&) { }
-        }
-    }
+    DropEmptyLastLine();
     if (!CheckDocument())
         return;
     const TStoreReturnSettings settings = Settings();
@@ -791,96 +751,31 @@ void TfrmYF_YPTKCK::GridEnter()
     default:
         break;
     }
-    for (int next = col + 1; next < DBGridEh1->ColumnCount(); ++next) {
-        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
-            SelectColumn(next);
-            return;
-        }
-    }
-    NextLine();
+    if (const int next = NextEditableColumn(col); next >= 0)
+        SelectColumn(next);
+    else
+        NextLine();
 }
 
-bool TfrmYF_YPTKCK::eventFilter(QObject* watched, QEvent* event)
+bool TfrmYF_YPTKCK::GridKey(const QKeyEvent& key)
 {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        bool consumed = false;
-        RunGuarded([&] {
-            // Cell columns count the row indicator as 0.
-            const int col = DBGridEh1->Col();
-            const QString text = k->text();
-            const bool typed = text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
-                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                GridEnter();
-                consumed = true;
-            } else if ((col + 1 == 5 || col + 1 == 6 || col + 1 == 7)
-                && (text == u"e"_s || text == u"E"_s || text == u"-"_s)) {
-                consumed = true;
-            } else if (typed && col == cName) {
-                IEdtYPMC1->QueryOption.FilterStr = u"YKBMBH=:THYKBMBH"_sql;
-                IEdtYPMC1->QueryOption.FilterParams = {{u"THYKBMBH"_s, storeNo_}};
-                BeginGridDrugLookup(IEdtYPMC1, DBGridEh1, text);
-                consumed = true;
-            } else if (typed && col == cBatch) {
-                consumed = OpenBatchLookup(text) != nullptr;
-            } else if (typed && (col == cMaker || col == cPlace)) {
-                EditLine();
-                QueryYPRKMX->FieldByName(col == cMaker ? u"SCCJZW"_s : u"CFWZMC"_s).SetAsString(u" "_s);
-                BeginGridLookup(col == cMaker ? IEdtCJ : IEdtCFWZ, DBGridEh1, text);
-                consumed = true;
-            }
-        });
-        if (consumed)
-            return true;
+    const int col = DBGridEh1->Col();
+    const QString text = key.text();
+    if (!OpensLookup(key))
+        return false;
+    if (col == cName) {
+        IEdtYPMC1->QueryOption.FilterStr = u"YKBMBH=:THYKBMBH"_sql;
+        IEdtYPMC1->QueryOption.FilterParams = {{u"THYKBMBH"_s, storeNo_}};
+        BeginGridDrugLookup(IEdtYPMC1, DBGridEh1, text);
+        return true;
     }
-    if (event->type() == QEvent::FocusOut && static_cast<QWidget*>(watched)->isVisible()) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == IEdtYPMC1)
-                RunGuarded([this] { ApplyDrugChoice(); });
-            else if (watched == IEdtSCPH || watched == IEdtSCPH1 || watched == IEdtSCPH_DJG)
-                RunGuarded([this, watched] { ApplyBatchChoice(static_cast<TInputEditBDE*>(watched)); });
-            else if (watched == IEdtCJ)
-                RunGuarded([this] { ApplyMakerChoice(); });
-            else if (watched == IEdtCFWZ)
-                RunGuarded([this] { ApplyPlaceChoice(); });
-        }
+    if (col == cBatch)
+        return OpenBatchLookup(text) != nullptr;
+    if (col == cMaker || col == cPlace) {
+        EditLine();
+        QueryYPRKMX->FieldByName(col == cMaker ? u"SCCJZW"_s : u"CFWZMC"_s).SetAsString(u" "_s);
+        BeginGridLookup(col == cMaker ? IEdtCJ : IEdtCFWZ, DBGridEh1, text);
+        return true;
     }
-    return TBaseDLLForm::eventFilter(watched, event);
-}
-
-void TfrmYF_YPTKCK::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
-    QWidget* focus = focusWidget();
-    if (focus == UMEdtRKDH) {
-        if (mode_ == 0)
-            LoadDocument();
-        else
-            SelectColumn(cName);
-    } else if (focus == IEdtYPMC1) {
-        ApplyDrugChoice();
-        SelectColumn(cBatch);
-    } else if (focus == IEdtSCPH || focus == IEdtSCPH1 || focus == IEdtSCPH_DJG) {
-        ApplyBatchChoice(static_cast<TInputEditBDE*>(focus));
-        const bool hasBatch
-            = QueryYPRKMX->Active() && !QueryYPRKMX->FieldByName(u"SCPH00"_s).AsString().trimmed().isEmpty();
-        SelectColumn(hasBatch ? cPriced : cBatch);
-    } else if (focus == IEdtCJ) {
-        ApplyMakerChoice();
-        SelectColumn(cMaker);
-    } else if (focus == IEdtCFWZ) {
-        ApplyPlaceChoice();
-        if (mode_ == 1) {
-            NextLine();
-        } else {
-            SelectColumn(cPlace);
-        }
-    } else {
-        return;
-    }
-    key = 0;
+    return false;
 }

@@ -4,33 +4,26 @@
 // only while the store has not confirmed it and the pharmacy has not reviewed it.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
+#include "uDocumentEntryForm.h"
 #include "uStoreReturns.h"
 
 class QCheckBox;
 class QLabel;
 class QToolButton;
+class QKeyEvent;
 class TDBGridEh;
 class TDBgridEhAgent;
 class TExpandComboBox;
 class TInputEditBDE;
 class TUserMaskEdit;
 
-class TfrmYF_YPTKCK : public TBaseDLLForm
+class TfrmYF_YPTKCK : public TDocumentEntryForm
 {
     Q_OBJECT
 public:
     explicit TfrmYF_YPTKCK(QWidget* parent = nullptr);
 
-    QWidget* ToolBar1;
-    QToolButton* TBtnAdd;
-    QToolButton* TBtnDelete;
-    QToolButton* TBtnEdit;
     QToolButton* TBtnOption;
-    QToolButton* TBtnPrint; // hidden
-    QToolButton* TBtnSave;
-    QToolButton* TBtnCancel;
-    QToolButton* TBtnExit;
     QLabel* Panel1; // the title
     TUserMaskEdit* UMEdtRKDH;
     QLabel* LabelYK; // "药库" or "仓库"
@@ -48,17 +41,14 @@ public:
     Query* QueryYPRKMX;
     UpdateSQL UpdateSQL1;
 
-    // 0 browsing, 1 adding, 2 modifying.
-    int Mode() const { return mode_; }
-    QString LoadedNumber() const { return loadedNo_; }
     qint64 StoreNo() const { return storeNo_; }
 
-    void TBtnAddClick();
-    void TBtnEditClick();
-    void TBtnDeleteClick();
-    void TBtnSaveClick();
-    void TBtnCancelClick();
-    void TBtnPrintClick();
+    void TBtnAddClick() override;
+    void TBtnEditClick() override;
+    void TBtnDeleteClick() override;
+    void TBtnSaveClick() override;
+    void TBtnCancelClick() override;
+    void TBtnPrintClick() override;
     // Enter in the number field while browsing.
     void LoadDocument();
     // A new line at the end, unless the document holds its limit of lines (then a warning, false).
@@ -74,31 +64,24 @@ public:
     // no number.
     bool EnterPricedQuantity(const QString& text);
     bool EnterMeteredQuantity(const QString& text);
-    // Enter in the line grid, by the selected column.
-    void GridEnter();
-
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    void GridEnter() override;
 
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormClose(TCloseAction& action) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool GridKey(const QKeyEvent& key) override;
+    void ShowMode(int mode) override;
+    QString EntryHint(int mode) const override;
 
 private:
-    void SetMode(int mode);
     void FillStores();
     void OpenLines(const QString& number);
     bool LoadHeader(const QString& number);
-    void EditLine();
-    void SelectColumn(int column);
     bool CheckDocument();
     void NextLine();
     TStoreReturnSettings Settings() const;
     QString Site() const;
     bool Materials() const;
 
-    int mode_ = 0;
-    QString loadedNo_;
     qint64 storeNo_ = 0;
 };

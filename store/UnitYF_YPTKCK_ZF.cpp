@@ -97,29 +97,17 @@ QString Money(double x)
 } // namespace
 
 TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TDocumentEntryForm(parent)
 {
     setWindowTitle(u"药品作废单"_s);
     resize(1000, 640);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnOption = MakeToolButton(ToolBar1, u"TBtnOption"_s, TToolButtonKind::Options);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    BuildToolBar({u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnOption"_s, u"TBtnPrint"_s, u"TBtnSave"_s,
+        u"TBtnCancel"_s, u"TBtnExit"_s, u"TBtnHelp"_s});
+    TBtnOption = ToolButton(u"TBtnOption"_s);
+    TBtnHelp = ToolButton(u"TBtnHelp"_s);
     TBtnPrint->hide();
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnHelp->hide();
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b :
-        {TBtnAdd, TBtnDelete, TBtnEdit, TBtnOption, TBtnPrint, TBtnSave, TBtnCancel, TBtnExit, TBtnHelp})
-        tools->addWidget(b);
 
     Panel1 = new QLabel(u"药品作废单"_s, pnlBaseFormContainer);
     Panel1->setObjectName(u"Panel1"_s);
@@ -244,8 +232,7 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
     DBgridEhAgent1->SetSource(DBGridEh1);
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryYPRKMX);
-    tools->addWidget(DBNavigator1);
-    tools->addStretch();
+    AddToToolBar(DBNavigator1);
 
     IEdtSCPH = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtSCPH"_s);
     SetLookupTable(IEdtSCPH, u"VW_YF_YPZFPHTS  S"_s, BatchFields(false), u"SCPH00"_s, u"SCPH00"_s);
@@ -254,7 +241,6 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     for (TInputEditBDE* e : {IEdtSCPH, IEdtSCPH1}) {
         e->QueryOption.ColorFieldName = u"colour"_s;
         e->hide();
-        e->installEventFilter(this);
     }
 
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
@@ -263,19 +249,26 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     layout->addWidget(header);
     layout->addWidget(grids, 1);
 
-    for (QWidget* w :
-        {static_cast<QWidget*>(DBGridEh1), static_cast<QWidget*>(DBGridEh3), static_cast<QWidget*>(Iedtkyxm),
-            static_cast<QWidget*>(IEdtYPMC1), static_cast<QWidget*>(edtyybh1), static_cast<QWidget*>(edtyybh2)})
+    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1);
+    SetModeParts({TBtnOption, TBtnPrint});
+    // F5 works as the key goes down; no Ctrl+Del or Tab of its own.
+    lineDeleteKey_ = unitKey_ = tabInGrid_ = false;
+    RefuseSignIn({cBuy, cBuyAmount, cRetail});
+    for (TInputEditBDE* batches : {IEdtSCPH, IEdtSCPH1})
+        WatchLookup(
+            batches, [this, batches] { ApplyBatchChoice(batches); }, [this] { SelectColumn(cExpiry); });
+    OnEnter(UMEdtRKDH, [this] { mode_ == 0 ? LoadDocument() : SelectColumn(cName); });
+    OnEnter(Iedtkyxm, [this] {
+        ApplyProjectChoice();
+        EcomGCBZ->setFocus();
+    });
+    OnEnter(EcomGCBZ, [this] { IEdtYPMC1->setFocus(); });
+    OnEnter(IEdtYPMC1, [this] { edtyybh1->setFocus(); });
+    for (QWidget* w : {static_cast<QWidget*>(DBGridEh3), static_cast<QWidget*>(Iedtkyxm),
+             static_cast<QWidget*>(IEdtYPMC1), static_cast<QWidget*>(edtyybh1), static_cast<QWidget*>(edtyybh2)})
         w->installEventFilter(this);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
-    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
-    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
     connect(TBtnOption, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
-    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
-    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
-    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(CmbYK, &QComboBox::currentIndexChanged, this, Guarded([this] { TakeStore(); }));
     connect(CheBSFQLTK, &QCheckBox::toggled, this, [this](bool ticked) {
         DBGridEh1->Column(cNumber)->ReadOnly = ticked;
@@ -285,7 +278,7 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
 
 void TfrmYF_YPTKCK_ZF::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TDocumentEntryForm::FormCreate();
     DBgridEhAgent1->AgentCreate();
     FillStores();
 }
@@ -328,15 +321,6 @@ void TfrmYF_YPTKCK_ZF::FormShow()
     SetMode(0);
 }
 
-void TfrmYF_YPTKCK_ZF::FormClose(TCloseAction& action)
-{
-    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
-        action = TCloseAction::caNone;
-        return;
-    }
-    TBaseDLLForm::FormClose(action);
-}
-
 QString TfrmYF_YPTKCK_ZF::Site() const
 {
     return GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
@@ -347,25 +331,18 @@ qint64 TfrmYF_YPTKCK_ZF::DiseaseId() const
     return EcomGCBZ->CurrentValue().toLongLong();
 }
 
-void TfrmYF_YPTKCK_ZF::SetMode(int mode)
+void TfrmYF_YPTKCK_ZF::ShowMode(int mode)
 {
-    mode_ = mode;
     const bool browse = mode == 0;
-    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnOption, TBtnDelete, TBtnExit, TBtnPrint})
-        b->setEnabled(browse);
     for (QWidget* w : {static_cast<QWidget*>(CmbYK), static_cast<QWidget*>(Iedtkyxm), static_cast<QWidget*>(EcomGCBZ),
              static_cast<QWidget*>(IEdtYPMC1), static_cast<QWidget*>(edtyybh1), static_cast<QWidget*>(edtyybh2)})
         w->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
-    UMEdtRKDH->setReadOnly(!browse);
-    DBGridEh1->SetEditable(!browse);
     DBGridEh3->SetEditable(!browse);
-    if (browse) {
-        UMEdtRKDH->selectAll();
-        UMEdtRKDH->setFocus();
-    }
-    ShowModuleHint(browse ? u"浏览"_s : mode == 1 ? u"增加"_s : u"修改"_s);
+}
+
+QString TfrmYF_YPTKCK_ZF::EntryHint(int mode) const
+{
+    return mode == 1 ? u"增加"_s : u"修改"_s;
 }
 
 void TfrmYF_YPTKCK_ZF::FillDiseases(const Sql& sql, qint64 project)
@@ -465,18 +442,6 @@ void TfrmYF_YPTKCK_ZF::LoadDocument()
     loadedNo_ = number;
     LoadLines(number);
     SetMode(0);
-}
-
-void TfrmYF_YPTKCK_ZF::EditLine()
-{
-    if (QueryYPRKMX->GetState() == Query::State::Browse)
-        QueryYPRKMX->Edit();
-}
-
-void TfrmYF_YPTKCK_ZF::SelectColumn(int column)
-{
-    DBGridEh1->setFocus();
-    DBGridEh1->SetCol(column);
 }
 
 bool TfrmYF_YPTKCK_ZF::AppendLine()
@@ -693,13 +658,7 @@ void TfrmYF_YPTKCK_ZF::TBtnSaveClick()
 {
     if (mode_ == 0)
         return;
-    if (!QueryYPRKMX->IsEmpty()) {
-        if (QueryYPRKMX->GetState() != Query::State::Browse)
-            QueryYPRKMX->Post();
-        QueryYPRKMX->Last();
-        if (QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty())
-            QueryYPRKMX->Delete();
-    }
+    DropEmptyLastLine();
     if (QueryHSMX->Active() && QueryHSMX->GetState() != Query::State::Browse)
         QueryHSMX->Post();
     if (!CheckDocument())
@@ -869,6 +828,15 @@ void TfrmYF_YPTKCK_ZF::GridEnter()
     }
 }
 
+bool TfrmYF_YPTKCK_ZF::GridKey(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_F5) {
+        SwitchUnit();
+        return true;
+    }
+    return DBGridEh1->Col() == cBatch && OpensLookup(key) && OpenBatchLookup(key.text()) != nullptr;
+}
+
 bool TfrmYF_YPTKCK_ZF::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && (watched == edtyybh1 || watched == edtyybh2)) {
@@ -892,30 +860,6 @@ bool TfrmYF_YPTKCK_ZF::eventFilter(QObject* watched, QEvent* event)
         RunGuarded([this] { PrepareDrugLookup(); });
     if (watched == Iedtkyxm && event->type() == QEvent::FocusOut)
         RunGuarded([this] { ApplyProjectChoice(); });
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        bool consumed = false;
-        RunGuarded([&] {
-            const int col = DBGridEh1->Col();
-            const QString text = k->text();
-            const bool typed = text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
-                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                GridEnter();
-                consumed = true;
-            } else if (k->key() == Qt::Key_F5) {
-                SwitchUnit();
-                consumed = true;
-            } else if ((col + 1 == 5 || col + 1 == 6 || col + 1 == 7)
-                && (text == u"e"_s || text == u"E"_s || text == u"-"_s)) {
-                consumed = true;
-            } else if (typed && col == cBatch) {
-                consumed = OpenBatchLookup(text) != nullptr;
-            }
-        });
-        if (consumed)
-            return true;
-    }
     if (watched == DBGridEh3 && event->type() == QEvent::KeyPress && mode_ != 0) {
         auto* k = static_cast<QKeyEvent*>(event);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && DBGridEh3->Col() == 1) {
@@ -923,40 +867,16 @@ bool TfrmYF_YPTKCK_ZF::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut && (watched == IEdtSCPH || watched == IEdtSCPH1)
-        && static_cast<QWidget*>(watched)->isVisible()) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            RunGuarded([this, watched] { ApplyBatchChoice(static_cast<TInputEditBDE*>(watched)); });
-    }
-    return TBaseDLLForm::eventFilter(watched, event);
+    return TDocumentEntryForm::eventFilter(watched, event);
 }
 
 void TfrmYF_YPTKCK_ZF::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
-    QWidget* focus = focusWidget();
-    if (focus == UMEdtRKDH) {
-        if (UMEdtRKDH->text().trimmed().isEmpty())
-            return;
-        if (mode_ == 0)
-            LoadDocument();
-        else
-            SelectColumn(cName);
-    } else if (focus == Iedtkyxm) {
-        ApplyProjectChoice();
-        EcomGCBZ->setFocus();
-    } else if (focus == EcomGCBZ) {
-        IEdtYPMC1->setFocus();
-    } else if (focus == IEdtYPMC1) {
-        edtyybh1->setFocus();
-    } else if (focus == IEdtSCPH || focus == IEdtSCPH1) {
-        ApplyBatchChoice(static_cast<TInputEditBDE*>(focus));
-        SelectColumn(cExpiry);
-    } else {
+    // An empty number takes no Enter.
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focusWidget() == UMEdtRKDH
+        && UMEdtRKDH->text().trimmed().isEmpty()) {
+        TBaseDLLForm::FormKeyDown(key, shift);
         return;
     }
-    key = 0;
+    TDocumentEntryForm::FormKeyDown(key, shift);
 }

@@ -4,13 +4,14 @@
 // off. A write-off is changed or deleted only while it is entered.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
+#include "uDocumentEntryForm.h"
 #include "uTrialWriteOffs.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class QKeyEvent;
 class TDBGridEh;
 class TDBNavigator;
 class TDBgridEhAgent;
@@ -18,21 +19,13 @@ class TExpandComboBox;
 class TInputEditBDE;
 class TUserMaskEdit;
 
-class TfrmYF_YPTKCK_ZF : public TBaseDLLForm
+class TfrmYF_YPTKCK_ZF : public TDocumentEntryForm
 {
     Q_OBJECT
 public:
     explicit TfrmYF_YPTKCK_ZF(QWidget* parent = nullptr);
 
-    QWidget* ToolBar1;
-    QToolButton* TBtnAdd;
-    QToolButton* TBtnDelete;
-    QToolButton* TBtnEdit;
     QToolButton* TBtnOption;
-    QToolButton* TBtnPrint; // hidden
-    QToolButton* TBtnSave;
-    QToolButton* TBtnCancel;
-    QToolButton* TBtnExit;
     QToolButton* TBtnHelp; // hidden
     TDBNavigator* DBNavigator1; // over the lines
     QLabel* Panel1;
@@ -55,18 +48,15 @@ public:
     UpdateSQL UpdateSQL1;
     UpdateSQL UpdateSQL2;
 
-    // 0 browsing, 1 adding, 2 modifying.
-    int Mode() const { return mode_; }
-    QString LoadedNumber() const { return loadedNo_; }
     qint64 StoreNo() const { return storeNo_; }
     qint64 ProjectId() const { return projectId_; }
 
-    void TBtnAddClick();
-    void TBtnEditClick();
-    void TBtnDeleteClick();
-    void TBtnSaveClick();
-    void TBtnCancelClick();
-    void TBtnPrintClick();
+    void TBtnAddClick() override;
+    void TBtnEditClick() override;
+    void TBtnDeleteClick() override;
+    void TBtnSaveClick() override;
+    void TBtnCancelClick() override;
+    void TBtnPrintClick() override;
     // Enter in the number field while browsing.
     void LoadDocument();
     // Leaving the project lookup with its chosen row: the project and its diseases.
@@ -82,34 +72,30 @@ public:
     void ApplyBatchChoice(TInputEditBDE* lookup);
     // F5: the current line in the drug's next unit, from the module's unit-kind counter.
     void SwitchUnit();
-    // Enter in the line grid, by the selected column.
-    void GridEnter();
+    void GridEnter() override;
 
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool GridKey(const QKeyEvent& key) override;
+    void ShowMode(int mode) override;
+    QString EntryHint(int mode) const override;
 
 private:
-    void SetMode(int mode);
     void FillStores();
     void TakeStore();
     void FillDiseases(const Sql& sql, qint64 project);
     void LoadLines(const QString& number);
     bool LoadHeader(const QString& number);
     bool CheckDocument();
-    void EditLine();
-    void SelectColumn(int column);
     void NextLine();
     void ClearChoices();
     qint64 DiseaseId() const;
     QString Site() const;
 
-    int mode_ = 0;
-    QString loadedNo_;
     qint64 storeNo_ = 0;
     qint64 projectId_ = 0;
 };

@@ -39,41 +39,21 @@ const bool registered = RegisterForm<TfrmYF_YPTYRK>();
 // Positions of the line grid's columns: keys and checks select columns by them.
 enum Col { cName = 0, cSpec, cUnit, cQty, cRetail, cRetailAmount, cBuy, cBuyAmount, cMargin, cBatch, cExpiry };
 
-bool OpensLookup(const QKeyEvent* k)
-{
-    const QString text = k->text();
-    return text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
-        && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
-}
-
 } // namespace
 
 TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TDocumentEntryForm(parent)
 {
     setWindowTitle(u"药品退药入库"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    BuildToolBar({u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSelect"_s, u"TBtnPrint"_s, u"TBtnSave"_s,
+        u"TBtnCancel"_s, u"TBtnExit"_s, u"TBtnHelp"_s});
+    TBtnSelect = ToolButton(u"TBtnSelect"_s);
+    TBtnHelp = ToolButton(u"TBtnHelp"_s);
     TBtnHelp->hide();
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b :
-        {TBtnAdd, TBtnDelete, TBtnEdit, TBtnSelect, TBtnPrint, TBtnSave, TBtnCancel, TBtnExit, TBtnHelp})
-        tools->addWidget(b);
-    tools->addWidget(DBNavigator1);
-    tools->addStretch();
+    AddToToolBar(DBNavigator1);
 
     Panel1 = new QLabel(u"药品退药单"_s, pnlBaseFormContainer);
     Panel1->setObjectName(u"Panel1"_s);
@@ -165,23 +145,25 @@ TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
     layout->addWidget(header);
     layout->addWidget(DBGridEh1, 1);
 
-    DBGridEh1->installEventFilter(this);
-    for (QWidget* w : QList<QWidget*> {IEdtYPMC1, IEdtSCPH_DJG, IEdtRKMXSCPH, IEdtGHDW})
-        w->installEventFilter(this);
+    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1);
+    SetModeParts({TBtnSelect, TBtnPrint}, {}, {IEdtGHDW});
+    RefuseSignIn({cRetail, cRetailAmount, cBuy});
+    WatchLookup(
+        IEdtYPMC1, [this] { ApplyChosenDrug(); }, [this] { SelectColumn(cQty); });
+    for (TInputEditBDE* batches : {IEdtSCPH_DJG, IEdtRKMXSCPH})
+        WatchLookup(
+            batches, [this] { ApplyChosenBatch(); }, [this] { SelectColumn(cExpiry); });
+    OnEnter(UMEdtRKDH, [this] { mode_ == 0 ? LoadDocument() : IEdtGHDW->setFocus(); });
+    OnEnter(IEdtGHDW, [this] { SelectColumn(cName); });
+    OnAltKey(Qt::Key_1, UMEdtRKDH);
+    IEdtGHDW->installEventFilter(this);
 
-    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
-    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
-    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
     connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
-    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
-    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
-    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
 }
 
 void TfrmYF_YPTYRK::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TDocumentEntryForm::FormCreate();
     DBgridEhAgent1->AgentCreate();
 }
 
@@ -197,38 +179,9 @@ void TfrmYF_YPTYRK::FormShow()
     SetMode(0);
 }
 
-void TfrmYF_YPTYRK::FormClose(TCloseAction& action)
-{
-    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
-        action = TCloseAction::caNone;
-        return;
-    }
-    TBaseDLLForm::FormClose(action);
-}
-
 TInputEditBDE* TfrmYF_YPTYRK::BatchLookup() const
 {
     return batchesTakenIn_ ? IEdtRKMXSCPH : IEdtSCPH_DJG;
-}
-
-void TfrmYF_YPTYRK::SetMode(int mode)
-{
-    mode_ = mode;
-    const bool browse = mode == 0;
-    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnSelect, TBtnDelete, TBtnPrint, TBtnExit})
-        b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
-    UMEdtRKDH->setReadOnly(!browse);
-    IEdtGHDW->setEnabled(!browse);
-    DBGridEh1->SetEditable(!browse);
-    if (browse) {
-        UMEdtRKDH->selectAll();
-        UMEdtRKDH->setFocus();
-        ShowModuleHint(u"浏览"_s);
-    } else {
-        ShowModuleHint((mode == 1 ? u"增加"_s : u"修改"_s) + u"     F5--切换单位    Ctrl+Del键删除一行"_s);
-    }
 }
 
 void TfrmYF_YPTYRK::OpenLines(const QString& number)
@@ -236,18 +189,6 @@ void TfrmYF_YPTYRK::OpenLines(const QString& number)
     QueryYPRKMX->Close();
     QueryYPRKMX->ParamByName(u"RKDH00"_s).SetAsString(number);
     QueryYPRKMX->Open();
-}
-
-void TfrmYF_YPTYRK::EditLine()
-{
-    if (QueryYPRKMX->GetState() == Query::State::Browse)
-        QueryYPRKMX->Edit();
-}
-
-void TfrmYF_YPTYRK::SelectColumn(int column)
-{
-    DBGridEh1->setFocus();
-    DBGridEh1->SetCol(column);
 }
 
 void TfrmYF_YPTYRK::TBtnAddClick()
@@ -303,16 +244,12 @@ void TfrmYF_YPTYRK::ApplyChosenDrug()
     const QStringList v = IEdtYPMC1->ResultValues;
     if (v.size() >= 7) {
         EditLine();
-        const std::pair<const char16_t*, int> taken[]
-            = {{u"YPMC00", 15}, {u"YPGG00", 1}, {u"YPNM00", 5}, {u"RKDW00", 6}, {u"ZHL000", 7}, {u"GJDJ00", 11},
-                {u"LSDJ00", 8}, {u"SCPH00", 4}, {u"YPSXRQ", 16}, {u"YKRKPC", 17}};
-        for (const auto& [field, at] : taken)
-            QueryYPRKMX->FieldByName(QString::fromUtf16(field)).SetAsString(v.value(at));
+        TakeIntoLine(v,
+            {{u"YPMC00", 15}, {u"YPGG00", 1}, {u"YPNM00", 5}, {u"RKDW00", 6}, {u"ZHL000", 7}, {u"GJDJ00", 11},
+                {u"LSDJ00", 8}, {u"SCPH00", 4}, {u"YPSXRQ", 16}, {u"YKRKPC", 17}});
         CalcLine();
     }
-    IEdtYPMC1->clear();
-    IEdtYPMC1->ResultValues.clear();
-    IEdtYPMC1->hide();
+    CloseLookup(IEdtYPMC1);
 }
 
 void TfrmYF_YPTYRK::BeginBatchLookup(const QString& text)
@@ -355,22 +292,18 @@ void TfrmYF_YPTYRK::ApplyChosenBatch()
             // A row that cannot be copied leaves the line as it was typed.
         }
     }
-    edit->clear();
-    edit->ResultValues.clear();
-    edit->hide();
+    CloseLookup(edit);
 }
 
 void TfrmYF_YPTYRK::CalcLine()
 {
-    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+    if (!HasLines())
         return;
     EditLine();
     const auto f = [this](const QString& name) { return QueryYPRKMX->FieldByName(name).AsString(); };
     const QString retail = ReturnLineAmount(f(u"LSDJ00"_s), f(u"RKSL00"_s));
     const QString buy = ReturnLineAmount(f(u"GJDJ00"_s), f(u"RKSL00"_s));
-    QueryYPRKMX->FieldByName(u"C_RKJE"_s).SetAsString(retail);
-    QueryYPRKMX->FieldByName(u"C_GJJE"_s).SetAsString(buy);
-    QueryYPRKMX->FieldByName(u"C_JXCJ"_s).SetAsString(QString::number(retail.toDouble() - buy.toDouble(), 'f', 2));
+    SetLineAmounts(u"C_RKJE"_s, retail, buy);
 }
 
 void TfrmYF_YPTYRK::SwitchLineUnit()
@@ -381,21 +314,8 @@ void TfrmYF_YPTYRK::SwitchLineUnit()
         DBGridEh1->SetCol(cRetail);
         DBGridEh1->SetCol(cQty);
     }
-    const QString drug = QueryYPRKMX->FieldByName(u"YPNM00"_s).AsString();
-    if (drug.trimmed().isEmpty())
-        return;
-    const QList<TDrugUnit> units = DrugUnitCycle(drug);
-    const TDrugUnit* next
-        = NextCycledUnit(units, QueryYPRKMX->FieldByName(u"RKDW00"_s).AsString(), ReturnUnitKindCounter());
-    if (!next)
-        return;
     // The prices go with the unit, so the amounts stay those of the same quantity of drug.
-    EditLine();
-    QueryYPRKMX->FieldByName(u"RKDW00"_s).SetAsString(next->Unit);
-    QueryYPRKMX->FieldByName(u"ZHL000"_s).SetAsString(next->Factor);
-    QueryYPRKMX->FieldByName(u"LSDJ00"_s).SetAsString(next->RetailPrice);
-    QueryYPRKMX->FieldByName(u"GJDJ00"_s).SetAsString(next->BuyPrice);
-    CalcLine();
+    SwitchToNextUnit(u"RKDW00"_s, ReturnUnitKindCounter(), true);
 }
 
 void TfrmYF_YPTYRK::GridEnter()
@@ -421,21 +341,10 @@ void TfrmYF_YPTYRK::GridEnter()
     default:
         break;
     }
-    for (int next = col + 1; next != col; ++next) {
-        if (next > cBatch || next >= DBGridEh1->ColumnCount()) {
-            if (QueryYPRKMX->GetState() != Query::State::Browse)
-                QueryYPRKMX->Post();
-            QueryYPRKMX->Next();
-            if (QueryYPRKMX->Eof() && mode_ == 1)
-                QueryYPRKMX->Append();
-            SelectColumn(cName);
-            return;
-        }
-        if (!DBGridEh1->Column(next)->ReadOnly && DBGridEh1->Column(next)->Visible()) {
-            SelectColumn(next);
-            return;
-        }
-    }
+    if (const int next = NextEditableColumn(col, cBatch); next >= 0)
+        SelectColumn(next);
+    else
+        NextLine(cName);
 }
 
 bool TfrmYF_YPTYRK::CheckDocument()
@@ -487,16 +396,8 @@ void TfrmYF_YPTYRK::TBtnSaveClick()
 {
     if (mode_ == 0)
         return;
-    if (QueryYPRKMX->Active() && !QueryYPRKMX->IsEmpty()) {
-        if (QueryYPRKMX->GetState() != Query::State::Browse)
-            QueryYPRKMX->Post();
-        QueryYPRKMX->Last();
-        if (QueryYPRKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty()) {
-            try {
-                QueryYPRKMX->Delete();
-            } catch (const DbError&) { }
-        }
-    }
+    if (QueryYPRKMX->Active())
+        DropEmptyLastLine();
     if (!QueryYPRKMX->Active())
         OpenLines({});
     if (!CheckDocument())
@@ -520,22 +421,13 @@ void TfrmYF_YPTYRK::SaveNew()
         SetMode(0);
         return;
     }
-    Transaction tx;
-    const QString number = NextDocumentNo(u"YFYPRKDH"_s).trimmed();
-    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
-        QueryYPRKMX->Edit();
-        QueryYPRKMX->FieldByName(u"RKDH00"_s).SetAsString(number);
-        QueryYPRKMX->Post();
-    }
-    DefaultDatabase()->Execute(u"INSERT INTO YF_YPRKD0"
-                               u"      (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00)"
-                               u" VALUES (:RKDH00,:YFBMBH,:RKBMBH,:RKLXBH,:RKZT00,:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
-                               u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
-        {{u"RKDH00"_s, number}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"RKBMBH"_s, IEdtGHDW->ResultValues.value(4)},
-            {u"RKLXBH"_s, u"04"_s}, {u"RKZT00"_s, u"0"_s}, {u"CZY000"_s, CurOperatorNo}});
-    QueryYPRKMX->ApplyUpdates();
-    tx.Commit();
-    QueryYPRKMX->CommitUpdates();
+    const QString number = SaveNewStockIn(*QueryYPRKMX,
+        u"INSERT INTO YF_YPRKD0"
+        u"      (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00)"
+        u" VALUES (:RKDH00,:YFBMBH,:RKBMBH,:RKLXBH,:RKZT00,:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
+        u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
+        {{u"YFBMBH"_s, PharmacyDeptNo}, {u"RKBMBH"_s, IEdtGHDW->ResultValues.value(4)}, {u"RKLXBH"_s, u"04"_s},
+            {u"RKZT00"_s, u"0"_s}, {u"CZY000"_s, CurOperatorNo}});
     UMEdtRKDH->setText(number);
     loadedNo_ = number;
     ShowMsg(u"保存成功!"_s);
@@ -546,20 +438,16 @@ void TfrmYF_YPTYRK::SaveNew()
 void TfrmYF_YPTYRK::SaveLoaded()
 {
     const QString number = UMEdtRKDH->text().trimmed();
-    Transaction tx;
-    if (LockStockInState(number) != u"0"_s) {
-        tx.Rollback();
+    const QString source = IEdtGHDW->ResultValues.isEmpty() ? loadedSource_ : IEdtGHDW->ResultValues.value(4);
+    const TStockInSaved saved = SaveLoadedStockIn(number, *QueryYPRKMX,
+        u"UPDATE YF_YPRKD0 SET CZY000=:CZY000,RKBMBH=:RKBMBH,RKLXBH=:RKLXBH WHERE RKDH00=:RKDH00"_sql,
+        {{u"CZY000"_s, CurOperatorNo}, {u"RKBMBH"_s, TextToInt64(source.trimmed())}, {u"RKLXBH"_s, u"04"_s}});
+    if (saved == TStockInSaved::NotEntered) {
         ShowWarning(u"所操作的入库单已经被确认,不能再次进行操作！"_s);
-        QueryYPRKMX->CancelUpdates();
         SetMode(0);
         return;
     }
-    const QVariantMap key {{u"RKDH00"_s, number}};
-    if (QueryYPRKMX->IsEmpty()) {
-        DefaultDatabase()->Execute(u"delete from YF_YPRKMX where RKDH00=:RKDH00"_sql, key);
-        DefaultDatabase()->Execute(u"delete from YF_YPRKD0 where RKDH00=:RKDH00"_sql, key);
-        tx.Commit();
-        QueryYPRKMX->CancelUpdates();
+    if (saved == TStockInSaved::Emptied) {
         UMEdtRKDH->clear();
         IEdtGHDW->clear();
         loadedNo_.clear();
@@ -567,21 +455,6 @@ void TfrmYF_YPTYRK::SaveLoaded()
         SetMode(0);
         return;
     }
-    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
-        if (QueryYPRKMX->FieldByName(u"RKDH00"_s).AsString() != number) {
-            QueryYPRKMX->Edit();
-            QueryYPRKMX->FieldByName(u"RKDH00"_s).SetAsString(number);
-            QueryYPRKMX->Post();
-        }
-    }
-    const QString source = IEdtGHDW->ResultValues.isEmpty() ? loadedSource_ : IEdtGHDW->ResultValues.value(4);
-    DefaultDatabase()->Execute(u"UPDATE YF_YPRKD0 SET CZY000=:CZY000,RKBMBH=:RKBMBH,RKLXBH=:RKLXBH"
-                               u" WHERE RKDH00=:RKDH00"_sql,
-        {{u"CZY000"_s, CurOperatorNo}, {u"RKBMBH"_s, TextToInt64(source.trimmed())}, {u"RKLXBH"_s, u"04"_s},
-            {u"RKDH00"_s, number}});
-    QueryYPRKMX->ApplyUpdates();
-    tx.Commit();
-    QueryYPRKMX->CommitUpdates();
     ShowMsg(u"保存成功!"_s);
     SetMode(0);
     OpenLines(number);
@@ -619,11 +492,7 @@ void TfrmYF_YPTYRK::TBtnDeleteClick()
 
 void TfrmYF_YPTYRK::TBtnCancelClick()
 {
-    if (QueryYPRKMX->Active()) {
-        if (QueryYPRKMX->GetState() != Query::State::Browse)
-            QueryYPRKMX->Cancel();
-        QueryYPRKMX->CancelUpdates();
-    }
+    DiscardLines();
     for (QWidget* w : QList<QWidget*> {IEdtYPMC1, IEdtSCPH_DJG, IEdtRKMXSCPH})
         w->hide();
     SetMode(0);
@@ -642,82 +511,23 @@ void TfrmYF_YPTYRK::TBtnPrintClick()
     PreviewCxGrid(DBGridEh1, param);
 }
 
-bool TfrmYF_YPTYRK::eventFilter(QObject* watched, QEvent* event)
+bool TfrmYF_YPTYRK::GridKey(const QKeyEvent& key)
 {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        bool consumed = false;
-        RunGuarded([&] {
-            const int col = DBGridEh1->Col();
-            const QString text = k->text();
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                GridEnter();
-                consumed = true;
-            } else if (k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
-                if (!QueryYPRKMX->IsEmpty())
-                    QueryYPRKMX->Delete();
-                consumed = true;
-            } else if (col >= cRetail && col <= cBuy && (text == u"e"_s || text == u"E"_s || text == u"-"_s)) {
-                consumed = true;
-            } else if (col == cName && OpensLookup(k)) {
-                BeginGridDrugLookupAnyStore(IEdtYPMC1, DBGridEh1, text);
-                consumed = true;
-            } else if (col == cBatch && OpensLookup(k)) {
-                BeginBatchLookup(text);
-                consumed = true;
-            }
-        });
-        if (consumed)
-            return true;
-    }
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyRelease
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
-        RunGuarded([this] { SwitchLineUnit(); });
+    const int col = DBGridEh1->Col();
+    if (col == cName && OpensLookup(key)) {
+        BeginGridDrugLookupAnyStore(IEdtYPMC1, DBGridEh1, key.text());
         return true;
     }
-    if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
-        RunGuarded([this] { ApplyLookupDefaults(IEdtGHDW); });
-    const auto reason
-        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
-    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-        if (watched == IEdtYPMC1 && IEdtYPMC1->isVisible())
-            RunGuarded([this] { ApplyChosenDrug(); });
-        else if ((watched == IEdtSCPH_DJG || watched == IEdtRKMXSCPH) && BatchLookup()->isVisible())
-            RunGuarded([this] { ApplyChosenBatch(); });
+    if (col == cBatch && OpensLookup(key)) {
+        BeginBatchLookup(key.text());
+        return true;
     }
-    return TBaseDLLForm::eventFilter(watched, event);
+    return false;
 }
 
-void TfrmYF_YPTYRK::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+bool TfrmYF_YPTYRK::eventFilter(QObject* watched, QEvent* event)
 {
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (mode_ != 0 && key == Qt::Key_Tab) {
-        HandleGridEhTabKey(this, DBGridEh1, key, shift);
-        return;
-    }
-    if (mode_ != 0 && (shift & Qt::AltModifier) && key == Qt::Key_1) {
-        UMEdtRKDH->setFocus();
-        key = 0;
-        return;
-    }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
-    QWidget* focus = focusWidget();
-    if (focus == UMEdtRKDH) {
-        if (mode_ == 0)
-            LoadDocument();
-        else
-            IEdtGHDW->setFocus();
-    } else if (focus == IEdtGHDW) {
-        SelectColumn(cName);
-    } else if (focus == IEdtYPMC1) {
-        ApplyChosenDrug();
-        SelectColumn(cQty);
-    } else if (focus == IEdtSCPH_DJG || focus == IEdtRKMXSCPH) {
-        ApplyChosenBatch();
-        SelectColumn(cExpiry);
-    } else {
-        return;
-    }
-    key = 0;
+    if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
+        RunGuarded([this] { ApplyLookupDefaults(IEdtGHDW); });
+    return TDocumentEntryForm::eventFilter(watched, event);
 }

@@ -108,6 +108,28 @@ TLineRefusal CheckOlderStockOut(const TOlderStockOutHeader& header, Query& lines
     return {};
 }
 
+void PrepareEnteredStockOutLines(Query& lines, UpdateSQL& update)
+{
+    lines.SetSQL(
+        u"SELECT X.YPCKPC,X.CXBZ00,X.CXCKPC,X.CKDH00,X.YPNM00,X.YPMC00,X.YPGG00,X.CKDW00,X.GJDJ00,X.LSDJ00,"
+        u"X.PFDJ00,X.CKSL00,X.ZHL000,X.BZ0000,X.SCPH00,X.YPSXRQ,X.YKRKPC,"
+        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100 C_CKJE,round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_GJJE,"
+        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100-round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_JXCJ"
+        u" FROM YF_YPCKMX X WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
+    // New lines take CXBZ00 'Z' from the column's default. A line picked by batch books that batch.
+    update.InsertSQL
+        = u"insert into YF_YPCKMX (YPCKPC,CKDH00,YPNM00,YPMC00,YPGG00,CKDW00,GJDJ00,LSDJ00,PFDJ00,CKSL00,ZHL000,"
+          u"BZ0000,SCPH00,YPSXRQ,YKRKPC) values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,"
+          u":CKDW00,:GJDJ00,:LSDJ00,:PFDJ00,:CKSL00,:ZHL000,:BZ0000,:SCPH00,:YPSXRQ,nvl(cast(:YKRKPC as numeric),0))"_sql;
+    update.ModifySQL
+        = u"update YF_YPCKMX set CKDH00=:CKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,CKDW00=:CKDW00,"
+          u"GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,CKSL00=:CKSL00,ZHL000=:ZHL000,BZ0000=:BZ0000,"
+          u"SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,YKRKPC=nvl(cast(:YKRKPC as numeric),0) where YPCKPC=:OLD_YPCKPC"_sql;
+    update.DeleteSQL = u"delete from YF_YPCKMX where YPCKPC=:OLD_YPCKPC"_sql;
+    lines.SetUpdateObject(&update);
+    lines.SetCachedUpdates(true);
+}
+
 TStockOutOutcome SaveEnteredStockOut(const TEnteredStockOut& doc, Query& lines)
 {
     TStockOutOutcome out;

@@ -8,6 +8,7 @@
 #include <QString>
 
 class Query;
+struct UpdateSQL;
 
 // The first line check that failed: its row (0-based), the field to select and the message.
 struct TLineRefusal
@@ -45,6 +46,9 @@ struct TEnteredStockOut
     QString Person; // LYR000 of a new document, empty: -1
     bool Loss = false; // a loss changes only its operator; another document also receiver and type
 };
+// The lines of an entered stock-out (:CKDH00) as its entry windows edit them: prices per the line's own unit as
+// the table keeps them, amounts quantity times price; cached, written by update.
+void PrepareEnteredStockOutLines(Query& lines, UpdateSQL& update);
 // One transaction: the header, then the cached line changes (the lines' update object). A document
 // without lines is deleted (a new one stores nothing): Emptied. NotEntered when it was confirmed
 // meanwhile. The cached changes are kept on every failure and committed after success.

@@ -48,6 +48,60 @@ bool DeleteEnteredStockIn(const QString& number)
     return true;
 }
 
+namespace {
+
+// Every cached line of the document under number.
+void NumberLines(Query& lines, const QString& number)
+{
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        if (lines.FieldByName(u"RKDH00"_s).AsString() != number) {
+            lines.Edit();
+            lines.FieldByName(u"RKDH00"_s).SetAsString(number);
+            lines.Post();
+        }
+    }
+}
+
+} // namespace
+
+QString SaveNewStockIn(Query& lines, const Sql& insertHeader, QVariantMap values)
+{
+    Transaction tx;
+    const QString number = NextDocumentNo(u"YFYPRKDH"_s).trimmed();
+    NumberLines(lines, number);
+    values.insert(u"RKDH00"_s, number);
+    DefaultDatabase()->Execute(insertHeader, values);
+    lines.ApplyUpdates();
+    tx.Commit();
+    lines.CommitUpdates();
+    return number;
+}
+
+TStockInSaved SaveLoadedStockIn(const QString& number, Query& lines, const Sql& updateHeader, QVariantMap values)
+{
+    Transaction tx;
+    if (LockStockInState(number) != u"0"_s) {
+        tx.Rollback();
+        lines.CancelUpdates();
+        return TStockInSaved::NotEntered;
+    }
+    const QVariantMap key {{u"RKDH00"_s, number}};
+    if (lines.IsEmpty()) {
+        DefaultDatabase()->Execute(u"delete from YF_YPRKMX where RKDH00=:RKDH00"_sql, key);
+        DefaultDatabase()->Execute(u"delete from YF_YPRKD0 where RKDH00=:RKDH00"_sql, key);
+        tx.Commit();
+        lines.CancelUpdates();
+        return TStockInSaved::Emptied;
+    }
+    NumberLines(lines, number);
+    values.insert(u"RKDH00"_s, number);
+    DefaultDatabase()->Execute(updateHeader, values);
+    lines.ApplyUpdates();
+    tx.Commit();
+    lines.CommitUpdates();
+    return TStockInSaved::Saved;
+}
+
 bool SendBackStockIn(const QString& number)
 {
     Transaction tx;

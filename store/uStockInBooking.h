@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -23,6 +24,20 @@ QString LockStockInState(const QString& number);
 // Deletes an entered document, lines and header, in one transaction; false (nothing written) when it is no
 // longer in "0".
 bool DeleteEnteredStockIn(const QString& number);
+
+class Query;
+class Sql;
+
+// Saves the cached lines of a new entered document in one transaction: the next number of "YFYPRKDH" on every
+// line, the header inserted by insertHeader (bound :RKDH00 and values), then the lines. The number.
+QString SaveNewStockIn(Query& lines, const Sql& insertHeader, QVariantMap values);
+
+// What saving the lines of a loaded entered document came to.
+enum class TStockInSaved { Saved, Emptied, NotEntered };
+// Saves the cached lines of a loaded document in one transaction while it is still entered: without lines the
+// document is deleted; else the lines take its number, updateHeader runs (bound :RKDH00 and values) and the
+// lines are written. A document no longer entered keeps what was booked and loses the cached changes.
+TStockInSaved SaveLoadedStockIn(const QString& number, Query& lines, const Sql& updateHeader, QVariantMap values);
 
 // Sends an entered document back ("4"); false when it changed no row (confirmed or sent back meanwhile).
 bool SendBackStockIn(const QString& number);
