@@ -11,6 +11,7 @@
 #include "uGridLookupHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
+#include "uInpatientPricingGrid.h"
 #include "uModuleGlobals.h"
 #include "ufrmMessage.h"
 
@@ -23,8 +24,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
-
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -87,36 +86,8 @@ int& TfrmYF_ZYCFGJ::UnitPosition() const
 
 void TfrmYF_ZYCFGJ::BuildLineGrid()
 {
-    auto* g = DBGridEh1;
-    TGridColumn* name = AddLineColumn(g, u"YPMC00"_s, u"药品名称"_s, 160, true);
-    name->FooterKind = TFooterKind::Text;
-    name->FooterText = u"合  计"_s;
-    AddLineColumn(g, u"YPGG00"_s, u"规格"_s, 80, true)->FooterKind = TFooterKind::Count;
-    AddLineColumn(g, u"JLDW00"_s, u"单位"_s, 40, true);
-    AddLineColumn(g, u"CSL000"_s, u"数量"_s, 60, false);
-    AddLineColumn(g, u"LSDJ00"_s, u"单价"_s, 60, true)->DisplayFormat = u"0.0000"_s;
-    TGridColumn* amount = AddLineColumn(g, u"C_YPJE"_s, u"金额"_s, 70, true);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
-    TGridColumn* insurance = AddLineColumn(g, u"YBLB00"_s, u"医保类别"_s, 60, true);
-    insurance->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s, u"医保"_s};
-    insurance->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s};
-    AddLineColumn(g, u"ZFBL00"_s, u"自付比率"_s, 50, true);
-    g->SetFooterVisible(true);
-    g->SetStripes(true);
-    g->SetDataSet(QueryCFMX);
-    // Lines of insured drugs in green.
-    g->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
-        const int f = q.FieldIndex(u"YBLB00"_s);
-        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
-            return 0x00C000;
-        return std::nullopt;
-    });
-    // A quantity is a plain positive number: no sign, no exponent.
-    HandTypedTextToForm(
-        g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); },
-        QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
+    AddInpatientAmountColumns(DBGridEh1);
+    FinishInpatientLineGrid(DBGridEh1, QueryCFMX, [this](const QString& t) { QueryCFMXCSL000SetText(t); });
 }
 
 // Showing and modes

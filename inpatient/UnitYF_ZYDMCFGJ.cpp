@@ -12,6 +12,7 @@
 #include "uGridLookupHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
+#include "uInpatientPricingGrid.h"
 #include "uModuleGlobals.h"
 #include "ufrmMessage.h"
 
@@ -22,8 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -97,39 +96,14 @@ int& TfrmYF_ZYDMCFGJ::UnitPosition() const
 
 void TfrmYF_ZYDMCFGJ::BuildLineGrid()
 {
-    auto* g = DBGridEh1;
-    TGridColumn* name = AddLineColumn(g, u"YPMC00"_s, u"药品名称"_s, 160, true);
-    name->FooterKind = TFooterKind::Text;
-    name->FooterText = u"合  计"_s;
-    AddLineColumn(g, u"YPGG00"_s, u"规格"_s, 80, true)->FooterKind = TFooterKind::Count;
-    AddLineColumn(g, u"JLDW00"_s, u"单位"_s, 40, true);
-    AddLineColumn(g, u"CSL000"_s, u"数量"_s, 60, false);
-    AddLineColumn(g, u"LSDJ00"_s, u"单价"_s, 60, true)->DisplayFormat = u"0.0000"_s;
-    TGridColumn* amount = AddLineColumn(g, u"C_YPJE"_s, u"金额"_s, 70, true);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
+    TDBGridEh* g = DBGridEh1;
+    AddInpatientAmountColumns(g);
     AddLineColumn(g, u"YPYFMC"_s, u"用法"_s, 70, false);
     AddLineColumn(g, u"YPSCCJ"_s, u"生产厂家"_s, 100, false);
     AddLineColumn(g, u"YPSCPH"_s, u"生产批号"_s, 70, false);
     AddLineColumn(g, u"KPHSS0"_s, u"空瓶回收数"_s, 60, false);
     AddLineColumn(g, u"HSKPPH"_s, u"回收空瓶批号"_s, 70, false);
-    TGridColumn* insurance = AddLineColumn(g, u"YBLB00"_s, u"医保类别"_s, 60, true);
-    insurance->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s, u"医保"_s};
-    insurance->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s};
-    AddLineColumn(g, u"ZFBL00"_s, u"自付比率"_s, 50, true);
-    g->SetFooterVisible(true);
-    g->SetStripes(true);
-    g->SetDataSet(QueryCFMX);
-    g->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
-        const int f = q.FieldIndex(u"YBLB00"_s);
-        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
-            return 0x00C000;
-        return std::nullopt;
-    });
-    HandTypedTextToForm(
-        g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); },
-        QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
+    FinishInpatientLineGrid(g, QueryCFMX, [this](const QString& t) { QueryCFMXCSL000SetText(t); });
     HandTypedTextToForm(
         g, u"KPHSS0"_s, [this](const QString& t) { QueryCFMXKPHSS0SetText(t); },
         QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));

@@ -27,25 +27,11 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_BQKFFY>();
 
-QString ErrorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
-        return db->Message();
-    return QString::fromUtf8(e.what());
-}
-
-bool LostConnection(const std::exception& e)
-{
-    const auto* db = dynamic_cast<const DbError*>(&e);
-    return db && IsConnectionLost(*db);
-}
-
 } // namespace
 
 TfrmYF_BQKFFY::TfrmYF_BQKFFY(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TWardLinesForm(parent, u"病区口服发药"_s, u"如果不能发药,在\"状态\"栏可修改退回原因"_s, true)
 {
-    setWindowTitle(u"病区口服发药"_s);
     resize(1100, 680);
     QWidget* c = pnlBaseFormContainer;
     TBtnFY = MakeTextButton(c, u"TBtnFY"_s, u"单人发药(&F)"_s);
@@ -66,32 +52,14 @@ TfrmYF_BQKFFY::TfrmYF_BQKFFY(QWidget* parent)
     TBtnHelp = MakeTextButton(c, u"TBtnHelp"_s, u"帮助(&H)"_s);
     TBtnHelp->hide();
 
-    QueryBRXX = new Query({}, nullptr, this);
-    QueryBRXX->setObjectName(u"QueryBRXX"_s);
-    QueryFKYMX = new Query({}, nullptr, this);
-    QueryFKYMX->setObjectName(u"QueryFKYMX"_s);
-    updFKYMX.ModifySQL = u"update YF_YZYPSQ set THBZ00 = :THBZ00 where YPQLPC = :OLD_YPQLPC"_sql;
-    QueryFKYMX->SetUpdateObject(&updFKYMX);
-    QueryFKYMX->SetCachedUpdates(true);
-
-    DBGridEh2 = new TDBGridEh(c, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryBRXX);
-    DBGridEh2->SetMultiSelect(true);
+    MakeQueries(QueryBRXX, u"QueryBRXX"_s, QueryFKYMX, u"QueryFKYMX"_s, updFKYMX);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     DBGridEh2->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
     DBGridEh2->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70);
     DBGridEh2->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
     DBGridEh2->ColumnsChanged();
-    DBGridEh2->AddRowColorRule([this](Query&, int record) -> std::optional<quint32> {
-        quint32 colour = 0;
-        GetGridEhStripeColor(DBGridEh2, record, colour);
-        return colour ? std::optional<quint32>(colour) : std::nullopt;
-    });
+    StripeRows(DBGridEh2);
 
-    DBGridEh1 = new TDBGridEh(c, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryFKYMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetEditable(true);
     DBGridEh1->AddColumn(u"colSRRQ00"_s, u"SRRQ00"_s, u"提取日期"_s, 70);
     DBGridEh1->AddColumn(u"colSRSJ00"_s, u"SRSJ00"_s, u"时间"_s, 60);
     TGridColumn* name = DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160);
@@ -108,26 +76,10 @@ TfrmYF_BQKFFY::TfrmYF_BQKFFY(QWidget* parent)
     TGridColumn* amount = DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70);
     amount->FooterKind = TFooterKind::Sum;
     amount->FooterFormat = u"0.00"_s;
-    TGridColumn* status = DBGridEh1->AddColumn(u"colTHBZ00"_s, u"THBZ00"_s, u"状态"_s, 60);
-    status->PickList = {u"正常"_s, u"错误"_s, u"缺药"_s, u"缺钱"_s, u"其他"_s};
-    status->KeyList = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
-    status->PickListOnly = true;
+    AddStatusColumn();
     DBGridEh1->AddColumn(u"colYZID00"_s, u"YZID00"_s, u"医嘱号"_s, 70);
     DBGridEh1->ColumnsChanged();
-    for (TGridColumn* column : DBGridEh1->Columns())
-        column->ReadOnly = column != status;
-
-    auto* toolbar = new QHBoxLayout;
-    for (QToolButton* b : {TBtnFY, ToolButton2, TBtnQQFY, TBtnDRDY, TtnQQDY, ToolButton1, TBtnExit, TBtnHelp})
-        toolbar->addWidget(b);
-    toolbar->addStretch();
-    auto* split = new QSplitter(Qt::Horizontal, c);
-    split->addWidget(DBGridEh2);
-    split->addWidget(DBGridEh1);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(c);
-    layout->addLayout(toolbar);
-    layout->addWidget(split, 1);
+    LayOut({TBtnFY, ToolButton2, TBtnQQFY, TBtnDRDY, TtnQQDY, ToolButton1, TBtnExit, TBtnHelp}, Qt::Horizontal);
 
     connect(TBtnFY, &QToolButton::clicked, this, Guarded([this] { TBtnFYClick(); }));
     connect(ToolButton2, &QToolButton::clicked, this, Guarded([this] { ToolButton2Click(); }));
@@ -137,17 +89,11 @@ TfrmYF_BQKFFY::TfrmYF_BQKFFY(QWidget* parent)
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(QueryBRXX, &Query::CurrentChanged, this, Guarded([this] { LoadLines(); }));
     connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh2); }));
-    // Statuses are saved when the focus leaves the line grid (its cell editor belongs to it).
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const auto inLines = [this](QWidget* w) { return w && (w == DBGridEh1 || DBGridEh1->isAncestorOf(w)); };
-        if (inLines(old) && !inLines(now))
-            RunGuarded([this] { SaveLineStatuses(); });
-    });
 }
 
 void TfrmYF_BQKFFY::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TWardLinesForm::FormCreate();
     frmYF_BQKFFY = this;
     ConnectGranuleDevice();
 }
@@ -161,18 +107,8 @@ void TfrmYF_BQKFFY::FormShow()
 
 void TfrmYF_BQKFFY::FormClose(TCloseAction& action)
 {
-    TBaseDLLForm::FormClose(action);
-    DBGridEh2->setFocus();
-    QueryFKYMX->Close();
-    QueryBRXX->Close();
+    TWardLinesForm::FormClose(action);
     UpdateWardDispensingState(WardId);
-}
-
-bool TfrmYF_BQKFFY::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        RunGuarded([] { ShowModuleHint(u"如果不能发药,在\"状态\"栏可修改退回原因"_s); });
-    return TBaseDLLForm::event(event);
 }
 
 QString TfrmYF_BQKFFY::Patient(const char* field) const
@@ -187,11 +123,6 @@ TWardOralDispensing TfrmYF_BQKFFY::Run() const
     TWardOralDispensing run(WardId, WardName, OrderKind);
     run.Printer = Printer;
     return run;
-}
-
-QString TfrmYF_BQKFFY::PrintModeText() const
-{
-    return GetUserParam(u"YF_BQKFZJFYDYYL"_s, u"N"_s) == u"Y"_s ? u"0"_s : u"1"_s;
 }
 
 void TfrmYF_BQKFFY::RefreshPatientList()
@@ -242,29 +173,6 @@ void TfrmYF_BQKFFY::LoadLines()
             {u"SRWS"_s, int(OrderLineAmountDigits)}});
 }
 
-bool TfrmYF_BQKFFY::SaveLineStatuses()
-{
-    if (!QueryFKYMX->Active() || QueryFKYMX->IsEmpty())
-        return true;
-    try {
-        Transaction tx;
-        if (QueryFKYMX->GetState() == Query::State::Edit)
-            QueryFKYMX->Post();
-        const bool pending = QueryFKYMX->UpdatesPending();
-        if (pending)
-            QueryFKYMX->ApplyUpdates();
-        tx.Commit();
-        if (pending)
-            QueryFKYMX->CommitUpdates();
-        return true;
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(u"修改标志时出错."_s, e.Message());
-        return false;
-    }
-}
-
 TfrmYF_BQKFFY::RunStart TfrmYF_BQKFFY::CheckBeforeDispensing()
 {
     RunStart start;
@@ -285,7 +193,7 @@ TfrmYF_BQKFFY::RunStart TfrmYF_BQKFFY::CheckBeforeDispensing()
 
 bool TfrmYF_BQKFFY::PrintSlip(const QString& slipNo, const QString& collectorName)
 {
-    if (GetUserParam(u"YF_PrintZYCFTS"_s, u"N"_s) == u"Y"_s && !ConfirmYesNo(u"是否打印处方?"_s, 3))
+    if (!AskPrint())
         return false;
     PrintDispensedSlips(slipNo + u"*"_s, collectorName, PrintModeText());
     return true;
@@ -340,9 +248,7 @@ void TfrmYF_BQKFFY::DispenseCurrentPatient()
                 closeAfterRun_ = true;
         }
     } catch (const std::exception& e) {
-        if (LostConnection(e))
-            throw;
-        ShowErrorDetail(u"错误"_s, ErrorText(e));
+        ShowRunError(e);
     }
     HandOffToDevices(slip, start);
 }
@@ -368,9 +274,7 @@ void TfrmYF_BQKFFY::ToolButton2Click()
         }
     } catch (const std::exception& e) {
         selectionRunning_ = false;
-        if (LostConnection(e))
-            throw;
-        ShowErrorDetail(u"发药失败！"_s, ErrorText(e));
+        ShowRunError(e, u"发药失败！"_s);
     }
     selectionRunning_ = false;
     RefreshPatientList();
@@ -403,9 +307,7 @@ void TfrmYF_BQKFFY::TBtnQQFYClick()
             RefreshPatientList();
         }
     } catch (const std::exception& e) {
-        if (LostConnection(e))
-            throw;
-        ShowErrorDetail(u"错误"_s, ErrorText(e));
+        ShowRunError(e);
     }
     HandOffToDevices(slip, start);
     CloseWhenDone();
@@ -413,44 +315,14 @@ void TfrmYF_BQKFFY::TBtnQQFYClick()
 
 void TfrmYF_BQKFFY::TBtnDRDYClick()
 {
-    if (GetUserParam(u"YF_PrintZYCFTS"_s, u"N"_s) == u"Y"_s && !ConfirmYesNo(u"是否打印处方?"_s, 3))
+    if (!AskPrint())
         return;
     Run().PrintPendingRequests(Patient("ZYID00"), PrintModeText());
 }
 
 void TfrmYF_BQKFFY::TtnQQDYClick()
 {
-    if (GetUserParam(u"YF_PrintZYCFTS"_s, u"N"_s) == u"Y"_s && !ConfirmYesNo(u"是否打印处方?"_s, 3))
+    if (!AskPrint())
         return;
     Run().PrintPendingRequests(QString(), PrintModeText());
-}
-
-void TfrmYF_BQKFFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (key == Qt::Key_Insert || (key == Qt::Key_Delete && (shift & Qt::ControlModifier))) {
-        key = 0;
-        return;
-    }
-    if ((shift & Qt::AltModifier) && key == Qt::Key_1) {
-        key = 0;
-        DBGridEh2->setFocus();
-        return;
-    }
-    if ((shift & Qt::AltModifier) && key == Qt::Key_2) {
-        key = 0;
-        DBGridEh1->setFocus();
-        return;
-    }
-    if (QApplication::focusWidget() != DBGridEh1 || !QueryFKYMX->Active())
-        return;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        key = 0;
-        if (QueryFKYMX->RecNo() < QueryFKYMX->RecordCount())
-            QueryFKYMX->Next();
-    } else if (key == Qt::Key_Space) {
-        key = 0;
-        DBGridEh1->SetCol(DBGridEh1->ColumnIndexOfField(u"THBZ00"_s));
-        DBGridEh1->edit(DBGridEh1->currentIndex());
-    }
 }

@@ -4,7 +4,7 @@
 // collection slips that are printed and handed to the dispensing devices.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
+#include "uWardLinesForm.h"
 #include "uWardOralDispensing.h"
 
 #include <QPointer>
@@ -12,9 +12,8 @@
 class QAction;
 class QMenu;
 class QToolButton;
-class TDBGridEh;
 
-class TfrmYF_BQKFFY : public TBaseDLLForm
+class TfrmYF_BQKFFY : public TWardLinesForm
 {
     Q_OBJECT
     Q_PROPERTY(int WardNo MEMBER WardId)
@@ -31,8 +30,7 @@ public:
     QToolButton *TBtnFY, *ToolButton2, *TBtnQQFY, *TBtnDRDY, *TtnQQDY, *ToolButton1, *TBtnExit, *TBtnHelp;
     QMenu* PopupMenu1;
     QAction *N1, *N2; // "全区打印(&V)", "单人打印(&X)" of the oral cards: no effect
-    TDBGridEh* DBGridEh2; // patients, multi-select
-    TDBGridEh* DBGridEh1; // the chosen patient's lines; only the status is editable
+    // DBGridEh2 the patients, DBGridEh1 the chosen patient's lines.
     Query* QueryBRXX;
     Query* QueryFKYMX;
     UpdateSQL updFKYMX;
@@ -42,8 +40,6 @@ public:
 
     Q_INVOKABLE void RefreshPatientList();
     void LoadLines();
-    // The cached status changes of the lines, committed; false after "修改标志时出错.".
-    bool SaveLineStatuses();
     void PrintDispensedSlips(const QString& slipList, const QString& collectorName, const QString& mode);
     void ExportSlipToGranuleDevice(const QString& slipNo);
 
@@ -53,13 +49,10 @@ public:
     void TBtnDRDYClick();
     void TtnQQDYClick();
 
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
-
 protected:
     void FormCreate() override;
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
-    bool event(QEvent* event) override;
 
 private:
     // What the checks before a run found: whether to go on, the collector, and the folder check.
@@ -77,7 +70,6 @@ private:
     bool PrintSlip(const QString& slipNo, const QString& collectorName);
     void HandOffToDevices(const QString& slipNo, const RunStart& start);
     TWardOralDispensing Run() const;
-    QString PrintModeText() const;
     QString Patient(const char* field) const;
     void CloseWhenDone();
 

@@ -11,6 +11,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uWardWidgets.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -31,15 +32,6 @@ namespace {
 const bool registered = RegisterForm<TfrmYF_BQKFHZ>();
 
 constexpr quint32 kValuableDrugColour = 0xABABFE;
-
-QDateEdit* DateEdit(QWidget* parent, const QString& name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return d;
-}
 
 // Sets a combo without running its change handler, as the program's own settings never refresh.
 void Quietly(TExpandComboBox* combo, int index)
@@ -439,17 +431,5 @@ bool TfrmYF_BQKFHZ::eventFilter(QObject* watched, QEvent* event)
 void TfrmYF_BQKFHZ::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TBaseDLLForm::FormKeyDown(key, shift);
-    if (key == Qt::Key_Insert || (key == Qt::Key_Delete && (shift & Qt::ControlModifier))) {
-        key = 0;
-        return;
-    }
-    if ((shift & Qt::AltModifier) && key == Qt::Key_1) {
-        key = 0;
-        DBGridEh2->setFocus();
-        return;
-    }
-    if ((shift & Qt::AltModifier) && key == Qt::Key_2) {
-        key = 0;
-        DBGridEh1->setFocus();
-    }
+    TakeTwoGridKeys(key, shift, DBGridEh2, DBGridEh1);
 }

@@ -81,9 +81,13 @@ void SlipColumns(TDBGridEh* grid)
     Striped(grid);
 }
 
-QVariantMap Rounding()
+// The line rounding and the named fields of the source's current row, as the values of a statement.
+QVariantMap RoundingAnd(Query* source, std::initializer_list<QString> fields)
 {
-    return {{u"CZFS"_s, int(OrderLineRoundMode)}, {u"SRWS"_s, int(OrderLineAmountDigits)}};
+    QVariantMap params {{u"CZFS"_s, int(OrderLineRoundMode)}, {u"SRWS"_s, int(OrderLineAmountDigits)}};
+    for (const QString& field : fields)
+        params[field] = source->FieldByName(field).AsString();
+    return params;
 }
 
 } // namespace
@@ -383,9 +387,6 @@ void TfrmYF_BQLY::LoadOralLines()
         QueryPrint_KF->Close();
         return;
     }
-    QVariantMap params = Rounding();
-    params[u"CKDH00"_s] = QueryBRXX->FieldByName(u"CKDH00"_s).AsString();
-    params[u"ZYID00"_s] = QueryBRXX->FieldByName(u"ZYID00"_s).AsString();
     ReopenQuery(QueryPrint_KF,
         u"SELECT ZYH000,trim(YPMC00)||'/'||trim(YPGG00) as YPMC00,"
         "concat(cast(CSL000 as varchar2(20)),JLDW00) AS DJL000,"
@@ -397,7 +398,7 @@ void TfrmYF_BQLY::LoadOralLines()
         " WHERE  CKDH00=:CKDH00"
         "  AND  ZYID00=:ZYID00"
         " ORDER BY CH0000,case when YPDLBH='2' then to_char(YZID00) else trim(YPMC00)||'/'||trim(YPGG00) end"_sql,
-        params);
+        RoundingAnd(QueryBRXX, {u"CKDH00"_s, u"ZYID00"_s}));
 }
 
 void TfrmYF_BQLY::LoadInjectionDrugs()
@@ -407,9 +408,6 @@ void TfrmYF_BQLY::LoadInjectionDrugs()
         QueryZJYMX->Close();
         return;
     }
-    QVariantMap params = Rounding();
-    params[u"CKDH00"_s] = QueryZJLYD->FieldByName(u"CKDH00"_s).AsString();
-    params[u"YFBMBH"_s] = QueryZJLYD->FieldByName(u"YFBMBH"_s).AsString();
     ReopenQuery(QueryPrint_ZJ,
         u"SELECT trim(C.YPMC00)||'/'||trim(C.YPGG00) as YPMC00,"
         "    C.LSDJ00,cast(C.CKSL00 as varchar2(20))||TRIM(C.CKDW00) as LYSL00,C.CKSL00,"
@@ -421,7 +419,7 @@ void TfrmYF_BQLY::LoadInjectionDrugs()
         "      AND  C.YPNM00=X.YPNM00"
         "      AND  X.YFBMBH=:YFBMBH"
         " ORDER BY X.GZDJ00,D.DXSYBZ,D.JXBH00,D.YLBH00,C.YPNM00"_sql,
-        params);
+        RoundingAnd(QueryZJLYD, {u"CKDH00"_s, u"YFBMBH"_s}));
     LoadInjectionLines();
 }
 
@@ -431,9 +429,6 @@ void TfrmYF_BQLY::LoadInjectionLines()
         QueryZJYMX->Close();
         return;
     }
-    QVariantMap params = Rounding();
-    params[u"YPNM00"_s] = QueryPrint_ZJ->FieldByName(u"YPNM00"_s).AsString();
-    params[u"CKDH00"_s] = QueryPrint_ZJ->FieldByName(u"CKDH00"_s).AsString();
     ReopenQuery(QueryZJYMX,
         u"SELECT ZYH000,BRXM00,YPQLPC,YPMC00,YPGG00,LSDJ00,YPZSL0,QLDW00,"
         "concat(cast(CSL000 as varchar2(20)),JLDW00) AS DJL000,PCMC00,"
@@ -443,7 +438,7 @@ void TfrmYF_BQLY::LoadInjectionLines()
         " WHERE YPNM00=:YPNM00"
         "  AND CKDH00=:CKDH00"
         " ORDER BY CH0000"_sql,
-        params);
+        RoundingAnd(QueryPrint_ZJ, {u"YPNM00"_s, u"CKDH00"_s}));
 }
 
 void TfrmYF_BQLY::TBtnConfirmClick()

@@ -13,6 +13,7 @@
 #include "uModuleGlobals.h"
 #include "uWardReturnRequests.h"
 #include "uWardReturns.h"
+#include "uWardWidgets.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -37,28 +38,12 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_BQTYKD>();
 
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setReadOnly(true);
     return e;
-}
-
-QDateEdit* DateEdit(QWidget* parent, const QString& name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return d;
 }
 
 // The columns both grids show; the order adds 退药数量 before 总数量.
@@ -102,33 +87,9 @@ const Sql kLinesOfWard = u" AND A.BQBMBH=:BQBMBH "_sql;
 } // namespace
 
 TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TWardReturnForm(parent, u"病区退药开单"_s, false)
 {
-    setWindowTitle(u"病区退药开单"_s);
-    resize(1200, 760);
     QWidget* c = pnlBaseFormContainer;
-
-    auto* Panel7 = new QWidget(c);
-    Panel7->setObjectName(u"Panel7"_s);
-    auto* top = new QGridLayout(Panel7);
-    const QStringList captions {u"就诊卡号"_s, u"姓名"_s, u"性别"_s, u"年龄"_s, u"费别"_s, u"可用"_s, u"住院号"_s,
-        u"医生"_s, u"主诊"_s, u"床号"_s};
-    const QStringList names {u"EditKH"_s, u"EditXM"_s, u"EditXB"_s, u"EditNL"_s, u"EditFB"_s, u"EditYE"_s, u"EditZYH"_s,
-        u"EditYS"_s, u"EditZZ"_s, u"EditCH"_s};
-    QList<QLineEdit*> fields;
-    for (int i = 0; i < names.size(); ++i) {
-        fields << ReadOnlyEdit(Panel7, names[i]);
-        top->addWidget(new QLabel(captions[i], Panel7), i / 5, (i % 5) * 2);
-        top->addWidget(fields.last(), i / 5, (i % 5) * 2 + 1);
-    }
-    EditKH = fields[0], EditXM = fields[1], EditXB = fields[2], EditNL = fields[3], EditFB = fields[4];
-    EditYE = fields[5], EditZYH = fields[6], EditYS = fields[7], EditZZ = fields[8], EditCH = fields[9];
-    btnZYBR = Button(Panel7, u"btnZYBR"_s, u" 在院.."_s);
-    cxButtonSearch = Button(Panel7, u"cxButtonSearch"_s, u"+"_s);
-    cxButtonClear = Button(Panel7, u"cxButtonClear"_s, u"-"_s);
-    top->addWidget(btnZYBR, 0, 10);
-    top->addWidget(cxButtonSearch, 1, 10);
-    top->addWidget(cxButtonClear, 1, 11);
 
     auto* rzszpnl1 = new QWidget(c);
     rzszpnl1->setObjectName(u"rzszpnl1"_s);
@@ -137,7 +98,7 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     PL_RQ->setObjectName(u"PL_RQ"_s);
     cxDateKSRQ = DateEdit(PL_RQ, u"cxDateKSRQ"_s);
     cxDateJSRQ = DateEdit(PL_RQ, u"cxDateJSRQ"_s);
-    cxButtonRefresh = Button(PL_RQ, u"cxButtonRefresh"_s, u"刷新"_s);
+    cxButtonRefresh = NamedButton(PL_RQ, u"cxButtonRefresh"_s, u"刷新"_s);
     auto* dates = new QGridLayout(PL_RQ);
     dates->addWidget(new QLabel(u"起始时间:"_s, PL_RQ), 0, 0);
     dates->addWidget(cxDateKSRQ, 0, 1);
@@ -203,11 +164,11 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     IEdt_THYY->QueryOption.InputFieldWBM = u"WBSM00"_s;
     IEdt_THYY->SetInputFieldIndex(TInputEditBDE::svPYM);
     IEdt_THYY->setVisible(false);
-    cxButton1 = Button(TS_TYKD, u"cxButton1"_s, u"↓"_s);
-    cxButton2 = Button(TS_TYKD, u"cxButton2"_s, u"全退(&A)"_s);
-    cxButton3 = Button(TS_TYKD, u"cxButton3"_s, u"↑"_s);
-    cxButton4 = Button(TS_TYKD, u"cxButton4"_s, u"保存(&O)"_s);
-    btnTC = Button(TS_TYKD, u"btnTC"_s, u"退出"_s);
+    cxButton1 = NamedButton(TS_TYKD, u"cxButton1"_s, u"↓"_s);
+    cxButton2 = NamedButton(TS_TYKD, u"cxButton2"_s, u"全退(&A)"_s);
+    cxButton3 = NamedButton(TS_TYKD, u"cxButton3"_s, u"↑"_s);
+    cxButton4 = NamedButton(TS_TYKD, u"cxButton4"_s, u"保存(&O)"_s);
+    btnTC = NamedButton(TS_TYKD, u"btnTC"_s, u"退出"_s);
     QueryTYKD = new Query({}, nullptr, this);
     QueryTYKD->setObjectName(u"QueryTYKD"_s);
     QueryTYKD->SetCachedUpdates(true);
@@ -245,11 +206,11 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     cxRadioTYSJ->setObjectName(u"cxRadioTYSJ"_s);
     cxRadioTFSJ = new QRadioButton(u"退费时间"_s, TS_TYCX);
     cxRadioTFSJ->setObjectName(u"cxRadioTFSJ"_s);
-    cxButtonSX = Button(TS_TYCX, u"cxButtonSX"_s, u"刷新(&R)"_s);
-    btnCX = Button(TS_TYCX, u"btnCX"_s, u"查询(&Q)"_s);
-    btnCZ = Button(TS_TYCX, u"btnCZ"_s, u"重制(&D)"_s);
-    btnFilter = Button(TS_TYCX, u"btnFilter"_s, u"过滤(&F)"_s);
-    btnTCW = Button(TS_TYCX, u"btnTCW"_s, u"退出&X)"_s);
+    cxButtonSX = NamedButton(TS_TYCX, u"cxButtonSX"_s, u"刷新(&R)"_s);
+    btnCX = NamedButton(TS_TYCX, u"btnCX"_s, u"查询(&Q)"_s);
+    btnCZ = NamedButton(TS_TYCX, u"btnCZ"_s, u"重制(&D)"_s);
+    btnFilter = NamedButton(TS_TYCX, u"btnFilter"_s, u"过滤(&F)"_s);
+    btnTCW = NamedButton(TS_TYCX, u"btnTCW"_s, u"退出&X)"_s);
     Label16 = new QLabel(u"打印："_s, TS_TYCX);
     Label16->setObjectName(u"Label16"_s);
     chkHZ = new QCheckBox(u"汇总"_s, TS_TYCX);
@@ -259,7 +220,7 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     chkMX->setChecked(true);
     for (QWidget* w : std::initializer_list<QWidget*> {Label16, chkHZ, chkMX})
         w->setVisible(false);
-    cxBtnSel = Button(TS_TYCX, u"cxBtnSel"_s, u"全选(&A)"_s);
+    cxBtnSel = NamedButton(TS_TYCX, u"cxBtnSel"_s, u"全选(&A)"_s);
 
     Panel1 = new QWidget(TS_TYCX);
     Panel1->setObjectName(u"Panel1"_s);
@@ -368,18 +329,9 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     query->addWidget(DBGrid1);
     query->addWidget(DBGrid2);
 
-    auto* body = new QSplitter(Qt::Horizontal, c);
-    body->addWidget(rzszpnl1);
-    body->addWidget(cxPageControl1);
-    body->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(c);
-    layout->addWidget(Panel7);
-    layout->addWidget(body, 1);
+    LayOutBody(rzszpnl1, cxPageControl1);
 
     cxtwTYD->OnClick = [this](TTreeNode*) { TreeClick(); };
-    connect(btnZYBR, &QPushButton::clicked, this, Guarded([this] { ChooseInpatient(); }));
-    connect(cxButtonSearch, &QPushButton::clicked, this, Guarded([this] { ReadCard(); }));
-    connect(cxButtonClear, &QPushButton::clicked, this, Guarded([this] { ClearSearch(); }));
     connect(cxButtonRefresh, &QPushButton::clicked, this, Guarded([this] { BuildReturnTree(u"0"_s, u"0"_s); }));
     connect(RadioButtonKTBR, &QRadioButton::clicked, this, Guarded([this] { PatientSetChanged(); }));
     connect(RadioButtonSSBR, &QRadioButton::clicked, this, Guarded([this] { PatientSetChanged(); }));
@@ -433,7 +385,7 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
 
 void TfrmYF_BQTYKD::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TWardReturnForm::FormCreate();
     QStringList items {QString()}, values {u"0"_s};
     auto wards = OpenNewQuery(
         u" select * from bm_bmbm00 where bmxz00='9' and czbz00<>'2' and FLAG00='1' order by PXXH00,BMBH00 "_sql);
@@ -517,21 +469,11 @@ bool TfrmYF_BQTYKD::OrderPage() const
 
 void TfrmYF_BQTYKD::BuildReturnTree(const QString& kind, const QString& key)
 {
-    QString start, end;
-    if (kind.toInt() < 4)
-        ReturnDateRange(cxDateKSRQ->date(), cxDateJSRQ->date(), start, end);
-    else
-        ReturnDateRange(KSCXRQ->date(), JSCXRQ->date(), start, end);
+    const bool order = kind.toInt() < 4;
+    QVariantMap params;
+    const Sql patientCondition = ReturnTreeValues(
+        kind, key, order ? cxDateKSRQ->date() : KSCXRQ->date(), order ? cxDateJSRQ->date() : JSCXRQ->date(), params);
     const bool byWard = rbBQFL->isChecked();
-    QVariantMap params {{u"YFBMBH"_s, PharmacyDeptNo}, {u"KSRQ00"_s, start}, {u"JSRQ00"_s, end}};
-    Sql patientCondition;
-    if (kind == u"2"_s || kind == u"5"_s) {
-        patientCondition = u" AND A.ZYID00=:ZYID00  "_sql;
-        params[u"ZYID00"_s] = key;
-    } else if (kind == u"3"_s || kind == u"6"_s) {
-        patientCondition = u" AND C.BRID00=:BRID00  "_sql;
-        params[u"BRID00"_s] = key;
-    }
 
     Sql deptSql, patientSql;
     QString nameField = u"BRXM00"_s, bedField = u"CH0000"_s;
@@ -570,18 +512,10 @@ void TfrmYF_BQTYKD::BuildReturnTree(const QString& kind, const QString& key)
             + (byWard ? u" AND a.BQBMBH=:BQBMBH "_sql : u" AND a.DQKS00=:BQBMBH "_sql) + listed
             + u" order by A.CH0000 "_sql;
     }
-    auto departments = OpenNewQuery(deptSql, params);
-    QVariantMap patientParams = params;
-    if (kind == u"0"_s && RadioButtonSSBR->isChecked())
-        patientParams.clear();
-    FillReturnTree(
-        cxtwTYD, {}, *departments,
-        [&](const QString& dept) {
-            QVariantMap p = patientParams;
-            p[u"BQBMBH"_s] = dept;
-            return OpenNewQuery(patientSql, p);
-        },
-        nameField, bedField, bedInRecord);
+    // All the ward's patients: their statement binds the ward alone.
+    const bool wholeDept = kind == u"0"_s && RadioButtonSSBR->isChecked();
+    FillReturnTree(cxtwTYD, {}, {deptSql, params, patientSql, wholeDept ? QVariantMap() : params}, nameField, bedField,
+        bedInRecord);
     SelectAfterBuild(false);
 }
 
@@ -605,11 +539,6 @@ void TfrmYF_BQTYKD::TreeClick()
         LoadCandidateLines();
     else
         LoadReturnLines();
-}
-
-void TfrmYF_BQTYKD::ShowPatientInfo(const QString& stayId)
-{
-    ShowReturnPatient({EditKH, EditXM, EditXB, EditNL, EditFB, EditYE, EditZYH, EditYS, EditZZ, EditCH}, stayId, false);
 }
 
 void TfrmYF_BQTYKD::ClearPatientInfo()
@@ -752,26 +681,21 @@ bool TfrmYF_BQTYKD::eventFilter(QObject* watched, QEvent* event)
         RunGuarded([this] { ReasonLookupLeft(); });
     if ((watched == cxcbQLZT || watched == cxcb_DYZT) && event->type() == QEvent::KeyPress)
         return true;
-    return TBaseDLLForm::eventFilter(watched, event);
+    return TWardReturnForm::eventFilter(watched, event);
 }
 
 void TfrmYF_BQTYKD::ChooseInpatient()
 {
-    const double stay = SelectInpatientByDialog(0, 0, 0, CurDeptHospitalId, {}, {}, {});
-    const QString id = QString::number(qint64(stay));
-    ShowPatientInfo(id);
+    const QString id = ChooseStay();
     BuildReturnTree(OrderPage() ? u"2"_s : u"5"_s, id);
     SelectAfterBuild(true);
 }
 
 void TfrmYF_BQTYKD::ReadCard()
 {
-    const QString card = ReadPatientCardNo(u"1"_s, 0, {});
-    EditKH->setText(card);
-    if (card.trimmed().isEmpty())
+    const QString patient = ReadCardPatient();
+    if (patient.isEmpty())
         return;
-    auto q = OpenNewQuery(u"SELECT * FROM IC_YHXX00 WHERE ICKH00=:ICKH00 "_sql, {{u"ICKH00"_s, card.trimmed()}});
-    const QString patient = q->IsEmpty() ? u"0"_s : q->FieldByName(u"BRID00"_s).AsString();
     if (OrderPage())
         Panel5->setEnabled(false);
     btnZYBR->setEnabled(false);

@@ -4,7 +4,7 @@
 // Opened as the query of return lines (FormMode "1") it shows only the query page.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
+#include "uWardReturnForm.h"
 #include "uWardReturnTree.h"
 
 class QCheckBox;
@@ -21,14 +21,12 @@ class TExpandComboBox;
 class TInputEditBDE;
 class TTreeView;
 
-class TfrmYF_BQTYKD : public TBaseDLLForm
+class TfrmYF_BQTYKD : public TWardReturnForm
 {
     Q_OBJECT
 public:
     explicit TfrmYF_BQTYKD(QWidget* parent = nullptr);
 
-    QLineEdit *EditKH, *EditXM, *EditXB, *EditNL, *EditFB, *EditYE, *EditZYH, *EditYS, *EditZZ, *EditCH;
-    QPushButton *btnZYBR, *cxButtonSearch, *cxButtonClear;
     TTreeView* cxtwTYD;
     QWidget *PL_RQ, *Panel5, *pnlFL;
     QDateEdit *cxDateKSRQ, *cxDateJSRQ, *KSCXRQ, *JSCXRQ;
@@ -72,7 +70,6 @@ public:
     TNodeTYDHInfo CurrentNode;
 
     void BuildReturnTree(const QString& kind, const QString& key);
-    void ShowPatientInfo(const QString& stayId);
     void ClearPatientInfo();
     void LoadCandidateLines();
     // Down to the order or back; all lines or the current one.
@@ -80,9 +77,9 @@ public:
     void ShowReasonLookup();
     void ReasonLookupLeft();
     void TreeClick();
-    void ChooseInpatient();
-    void ReadCard();
-    void ClearSearch();
+    void ChooseInpatient() override;
+    void ReadCard() override;
+    void ClearSearch() override;
     void PatientSetChanged();
     void PageChanged();
     // "保存(&O)".

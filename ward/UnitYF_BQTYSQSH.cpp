@@ -29,15 +29,6 @@ namespace {
 const bool registered
     = RegisterForm<TfrmYF_BQTYSQSH>() && RegisterForm<TfrmYF_BQZJTYSH>() && RegisterForm<TfrmYF_BQKFTYSH>();
 
-void Stripes(TDBGridEh* grid)
-{
-    grid->AddRowColorRule([grid](Query&, int record) -> std::optional<quint32> {
-        quint32 colour = 0;
-        GetGridEhStripeColor(grid, record, colour);
-        return colour ? std::optional<quint32>(colour) : std::nullopt;
-    });
-}
-
 } // namespace
 
 TfrmYF_BQTYSQSH::TfrmYF_BQTYSQSH(QWidget* parent)
@@ -53,35 +44,18 @@ TfrmYF_BQKFTYSH::TfrmYF_BQKFTYSH(QWidget* parent)
 { }
 
 TfrmYF_BQTYSQSH::TfrmYF_BQTYSQSH(QWidget* parent, TReturnReviewKind kind, const QString& caption)
-    : TBaseDLLForm(parent)
+    : TWardRequestForm(parent, caption)
     , kind_(kind)
 {
-    setWindowTitle(caption);
-    resize(1100, 700);
     QWidget* c = pnlBaseFormContainer;
     TBtnConfirm = MakeToolButton(c, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
-    BtnRefresh = MakeToolButton(c, u"BtnRefresh"_s, TToolButtonKind::Query);
-    btnFilter = MakeToolButton(c, u"btnFilter"_s, TToolButtonKind::Filter);
-    pmFilter = new QMenu(this);
-    pmFilter->setObjectName(u"pmFilter"_s);
-    QAction* restore = pmFilter->addAction(u"还原(&Z)"_s);
-    restore->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(pmFilter);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    TBtnExit = MakeToolButton(c, u"TBtnExit"_s, TToolButtonKind::Exit);
+    MakeTools(TBtnConfirm);
     CmbBQ = new TExpandComboBox(c, u"CmbBQ"_s);
     LabFYR = new QLabel(u"退药人"_s, c);
     ECmbFYR = new TExpandComboBox(c, u"ECmbFYR"_s);
+    MakeQueries();
+    MakeGrids();
 
-    QueryYPXX = new Query({}, nullptr, this);
-    QueryYPXX->setObjectName(u"QueryYPXX"_s);
-    QueryPrint_KF = new Query({}, nullptr, this);
-    QueryPrint_KF->setObjectName(u"QueryPrint_KF"_s);
-    DBNav = new TDBNavigator(c, u"DBNav"_s, QueryYPXX);
-
-    DBGridEh1 = new TDBGridEh(c, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryYPXX);
-    DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetTitleSort(TTitleSort::Markers);
     TGridColumn* number = DBGridEh1->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 90);
     number->FooterKind = TFooterKind::Text;
@@ -89,11 +63,7 @@ TfrmYF_BQTYSQSH::TfrmYF_BQTYSQSH(QWidget* parent, TReturnReviewKind kind, const 
     DBGridEh1->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50)->FooterKind = TFooterKind::Count;
     DBGridEh1->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70);
     DBGridEh1->ColumnsChanged();
-    Stripes(DBGridEh1);
 
-    DBGridEh2 = new TDBGridEh(c, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryPrint_KF);
-    DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetMultiSelect(true);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     DBGridEh2->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160);
@@ -108,46 +78,27 @@ TfrmYF_BQTYSQSH::TfrmYF_BQTYSQSH(QWidget* parent, TReturnReviewKind kind, const 
     DBGridEh2->AddColumn(u"colSRRQ00"_s, u"SRRQ00"_s, u"申请日期"_s, 80);
     DBGridEh2->AddColumn(u"colSRSJ00"_s, u"SRSJ00"_s, u"申请时间"_s, 70);
     DBGridEh2->ColumnsChanged();
-    Stripes(DBGridEh2);
 
-    auto* toolbar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*> {TBtnConfirm, BtnRefresh, btnFilter, TBtnExit, DBNav})
-        toolbar->addWidget(w);
-    toolbar->addStretch();
     auto* criteria = new QHBoxLayout;
     criteria->addWidget(new QLabel(u"病区(&1)"_s, c));
     criteria->addWidget(CmbBQ);
     criteria->addWidget(LabFYR);
     criteria->addWidget(ECmbFYR);
-    criteria->addStretch();
-    auto* split = new QSplitter(Qt::Horizontal, c);
-    split->addWidget(DBGridEh1);
-    split->addWidget(DBGridEh2);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(c);
-    layout->addLayout(toolbar);
-    layout->addLayout(criteria);
-    layout->addWidget(split, 1);
+    LayOut(criteria, Qt::Horizontal);
 
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { ConfirmReturns(); }));
     connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { QueryPatients(); }));
-    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
-    connect(restore, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(CmbBQ, &QComboBox::activated, this, Guarded([this] { QueryPatients(); }));
-    connect(QueryYPXX, &Query::CurrentChanged, this, Guarded([this] { LoadLines(); }));
     connect(DBGridEh1, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh1); }));
     connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh2); }));
     // The oral window does not follow which grid was entered.
-    if (kind_ != TReturnReviewKind::Oral) {
-        DBGridEh1->installEventFilter(this);
-        DBGridEh2->installEventFilter(this);
-    }
+    if (kind_ != TReturnReviewKind::Oral)
+        FollowEnteredGrid();
 }
 
 void TfrmYF_BQTYSQSH::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TWardRequestForm::FormCreate();
     SiteFormat = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
     auto wards = OpenNewQuery(u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 "
                               " WHERE BMXZ00='9' AND FLAG00='1'"
@@ -178,11 +129,6 @@ TWardReturnReview TfrmYF_BQTYSQSH::Review() const
     TWardReturnReview review(kind_, CmbBQ->CurrentValue().toInt(), CmbBQ->currentText());
     review.Printer = Printer;
     return review;
-}
-
-TDBGridEh* TfrmYF_BQTYSQSH::FilterGrid() const
-{
-    return lastGrid_ ? lastGrid_ : DBGridEh1;
 }
 
 void TfrmYF_BQTYSQSH::QueryPatients()
@@ -250,26 +196,15 @@ void TfrmYF_BQTYSQSH::ConfirmReturns()
         review.PrintSlips(output, SiteFormat);
         QueryPatients();
     } catch (const DbError& e) {
-        if (IsConnectionLost(e)) {
-            ShowConnectionLost(e);
-            return;
-        }
-        ShowErrorDetail(u"错误"_s, e.Message());
+        ShowWriteError(e);
     }
 }
 
 void TfrmYF_BQTYSQSH::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    TBaseDLLForm::FormKeyDown(key, shift);
+    TWardRequestForm::FormKeyDown(key, shift);
     if ((shift & Qt::AltModifier) && key == Qt::Key_1) {
         key = 0;
         CmbBQ->setFocus();
     }
-}
-
-bool TfrmYF_BQTYSQSH::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
-        lastGrid_ = static_cast<TDBGridEh*>(watched);
-    return TBaseDLLForm::eventFilter(watched, event);
 }

@@ -4,54 +4,43 @@
 // injection and oral windows cover only their kind of lines.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
+#include "uWardRequestForm.h"
 #include "uWardReturnRequests.h"
 
 class QLabel;
-class QMenu;
 class QToolButton;
-class TDBGridEh;
-class TDBNavigator;
 class TExpandComboBox;
 
-class TfrmYF_BQTYSQSH : public TBaseDLLForm
+class TfrmYF_BQTYSQSH : public TWardRequestForm
 {
     Q_OBJECT
 public:
     explicit TfrmYF_BQTYSQSH(QWidget* parent = nullptr);
 
-    QToolButton *TBtnConfirm, *BtnRefresh, *btnFilter, *TBtnExit;
-    QMenu* pmFilter;
-    TDBNavigator* DBNav;
+    QToolButton* TBtnConfirm;
     TExpandComboBox* CmbBQ;
     QLabel* LabFYR;
     TExpandComboBox* ECmbFYR; // "退药人", site format "9" only
-    Query* QueryYPXX; // the patients
-    Query* QueryPrint_KF; // the current patient's requests
-    TDBGridEh* DBGridEh1;
-    TDBGridEh* DBGridEh2;
+    // QueryYPXX the patients, QueryPrint_KF the current patient's requests.
 
     QString SiteFormat = QStringLiteral("0");
     TWardOralPrinter Printer = TWardOralPrinter::Default();
 
     // "查询(&R)".
     void QueryPatients();
-    void LoadLines();
+    void LoadLines() override;
     // "确认(&Q)".
     void ConfirmReturns();
-    TDBGridEh* FilterGrid() const;
 
 protected:
     TfrmYF_BQTYSQSH(QWidget* parent, TReturnReviewKind kind, const QString& caption);
     void FormCreate() override;
     void FormShow() override;
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TWardReturnReview Review() const;
     TReturnReviewKind kind_;
-    TDBGridEh* lastGrid_ = nullptr;
 };
 
 class TfrmYF_BQZJTYSH : public TfrmYF_BQTYSQSH

@@ -10,6 +10,7 @@
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uWardWidgets.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -30,13 +31,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool registered = RegisterForm<TfrmYF_BQTYZX>();
-
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 const Sql kNotCharged = u" and not exists (select 1 from YF_YZYPSQ d where d.YPQLPC = a.CXPCID and a.CXPCID is not "
                         "null and d.QLZT00='1') "_sql;
@@ -118,36 +112,9 @@ TWardReturnPrinter TWardReturnPrinter::Default()
 }
 
 TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TWardReturnForm(parent, u"病区退药执行"_s, true)
 {
-    setWindowTitle(u"病区退药执行"_s);
-    resize(1200, 760);
     QWidget* c = pnlBaseFormContainer;
-
-    auto* Panel7 = new QWidget(c);
-    Panel7->setObjectName(u"Panel7"_s);
-    auto* top = new QGridLayout(Panel7);
-    const QStringList captions {u"就诊卡号"_s, u"姓名"_s, u"性别"_s, u"年龄"_s, u"费别"_s, u"可用"_s, u"住院号"_s,
-        u"医生"_s, u"主诊"_s, u"床号"_s};
-    const QStringList names {u"EditKH"_s, u"EditXM"_s, u"EditXB"_s, u"EditNL"_s, u"EditFB"_s, u"EditYE"_s, u"EditZYH"_s,
-        u"EditYS"_s, u"EditZZ"_s, u"EditCH"_s};
-    QList<QLineEdit*> fields;
-    for (int i = 0; i < names.size(); ++i) {
-        auto* e = new QLineEdit(Panel7);
-        e->setObjectName(names[i]);
-        e->setReadOnly(true);
-        fields << e;
-        top->addWidget(new QLabel(captions[i], Panel7), i / 5, (i % 5) * 2);
-        top->addWidget(e, i / 5, (i % 5) * 2 + 1);
-    }
-    EditKH = fields[0], EditXM = fields[1], EditXB = fields[2], EditNL = fields[3], EditFB = fields[4];
-    EditYE = fields[5], EditZYH = fields[6], EditYS = fields[7], EditZZ = fields[8], EditCH = fields[9];
-    btnZYBR = Button(Panel7, u"btnZYBR"_s, u" 在院.."_s);
-    cxButtonSearch = Button(Panel7, u"cxButtonSearch"_s, u"+"_s);
-    cxButtonClear = Button(Panel7, u"cxButtonClear"_s, u"-"_s);
-    top->addWidget(btnZYBR, 0, 10);
-    top->addWidget(cxButtonSearch, 1, 10);
-    top->addWidget(cxButtonClear, 1, 11);
 
     auto* rzszpnl1 = new QWidget(c);
     rzszpnl1->setObjectName(u"rzszpnl1"_s);
@@ -174,9 +141,9 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
         d->setCalendarPopup(true);
         d->setDisplayFormat(u"yyyy-MM-dd"_s);
     }
-    cxButtonRefresh = Button(Panel2, u"cxButtonRefresh"_s, u"刷新(&F)"_s);
-    cxButtonQR = Button(Panel2, u"cxButtonQR"_s, u"确认(&O)"_s);
-    btnTC = Button(Panel2, u"btnTC"_s, u"退出"_s);
+    cxButtonRefresh = NamedButton(Panel2, u"cxButtonRefresh"_s, u"刷新(&F)"_s);
+    cxButtonQR = NamedButton(Panel2, u"cxButtonQR"_s, u"确认(&O)"_s);
+    btnTC = NamedButton(Panel2, u"btnTC"_s, u"退出"_s);
     Label16 = new QLabel(u"打印："_s, Panel2);
     Label16->setObjectName(u"Label16"_s);
     chkHZ = new QCheckBox(u"汇总"_s, Panel2);
@@ -232,7 +199,7 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
             ToggleSelection(u"2"_s, record);
         }));
     }
-    cxBtnSel = Button(c, u"cxBtnSel"_s, u"全选(&A)"_s);
+    cxBtnSel = NamedButton(c, u"cxBtnSel"_s, u"全选(&A)"_s);
 
     QueryTYD_PRINT = new Query({}, nullptr, this);
     QueryTYD_PRINT->setObjectName(u"QueryTYD_PRINT"_s);
@@ -263,18 +230,9 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
     rightLayout->addWidget(Panel2);
     rightLayout->addWidget(pcTYZX, 1);
     rightLayout->addWidget(cxBtnSel, 0, Qt::AlignLeft);
-    auto* body = new QSplitter(Qt::Horizontal, c);
-    body->addWidget(rzszpnl1);
-    body->addWidget(right);
-    body->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(c);
-    layout->addWidget(Panel7);
-    layout->addWidget(body, 1);
+    LayOutBody(rzszpnl1, right);
 
     cxtwTYD->OnClick = [this](TTreeNode*) { LoadPendingLines(); };
-    connect(btnZYBR, &QPushButton::clicked, this, Guarded([this] { ChooseInpatient(); }));
-    connect(cxButtonSearch, &QPushButton::clicked, this, Guarded([this] { ReadCard(); }));
-    connect(cxButtonClear, &QPushButton::clicked, this, Guarded([this] { ClearSearch(); }));
     connect(cxButtonRefresh, &QPushButton::clicked, this, Guarded([this] { BuildPendingTree(u"0"_s, u"0"_s); }));
     connect(rbBQ, &QRadioButton::clicked, this, Guarded([this] { BuildPendingTree(u"0"_s, u"0"_s); }));
     connect(rbKS, &QRadioButton::clicked, this, Guarded([this] { BuildPendingTree(u"0"_s, u"0"_s); }));
@@ -323,17 +281,8 @@ void TfrmYF_BQTYZX::FormShow()
 
 void TfrmYF_BQTYZX::BuildPendingTree(const QString& kind, const QString& key)
 {
-    QString start, end;
-    ReturnDateRange(cxDateKSRQ->date(), cxDateJSRQ->date(), start, end);
-    QVariantMap params {{u"YFBMBH"_s, PharmacyDeptNo}, {u"KSRQ00"_s, start}, {u"JSRQ00"_s, end}};
-    Sql patientCondition;
-    if (kind == u"2"_s) {
-        patientCondition = u" AND A.ZYID00=:ZYID00  "_sql;
-        params[u"ZYID00"_s] = key;
-    } else if (kind == u"3"_s) {
-        patientCondition = u" AND C.BRID00=:BRID00  "_sql;
-        params[u"BRID00"_s] = key;
-    }
+    QVariantMap params;
+    const Sql patientCondition = ReturnTreeValues(kind, key, cxDateKSRQ->date(), cxDateJSRQ->date(), params);
     const bool byWard = rbBQ->isChecked();
     // The narcotic page lists the narcotic and psychotropic lines, the other two the rest.
     const Sql narcotic = u" and (select case when nvl(D.MZDJ00,'0') <> '0' or to_char(nvl(D.SJDJ00,0)) = '1' then 'Y' "
@@ -358,15 +307,8 @@ void TfrmYF_BQTYZX::BuildPendingTree(const QString& kind, const QString& key)
                   : u"SELECT DISTINCT A.ZYID00,A.BRXM00,A.CH0000,A.ZYH000 FROM YF_YZYPSQ A,BM_BMBM00 B,ZY_BRXXB0 C  "
                     "WHERE  A.YFBMBH=:YFBMBH AND A.DQKS00=B.BMBH00 AND A.ZYID00=C.ZYID00  AND A.DQKS00=:BMBH00 "_sql)
         + page + patientCondition + waiting;
-    auto departments = OpenNewQuery(deptSql, params);
     FillReturnTree(
-        cxtwTYD, u"-1"_s, *departments,
-        [&](const QString& dept) {
-            QVariantMap p = params;
-            p[u"BMBH00"_s] = dept;
-            return OpenNewQuery(patientSql, p);
-        },
-        u"BRXM00"_s, u"CH0000"_s, true);
+        cxtwTYD, u"-1"_s, {deptSql, params, patientSql, params, u"BMBH00"_s}, u"BRXM00"_s, u"CH0000"_s, true);
     const QList<TTreeNode*> nodes = cxtwTYD->Nodes();
     TTreeNode* chosen = nodes.value(0);
     if (nodes.size() > 1) {
@@ -375,11 +317,6 @@ void TfrmYF_BQTYZX::BuildPendingTree(const QString& kind, const QString& key)
     }
     cxtwTYD->SetSelected(chosen);
     LoadPendingLines();
-}
-
-void TfrmYF_BQTYZX::ShowPatientInfo(const QString& stayId)
-{
-    ShowReturnPatient({EditKH, EditXM, EditXB, EditNL, EditFB, EditYE, EditZYH, EditYS, EditZZ, EditCH}, stayId, true);
 }
 
 namespace {
@@ -649,22 +586,18 @@ void TfrmYF_BQTYZX::PrintAfterExecution(const QString& format, const QStringList
 
 void TfrmYF_BQTYZX::ChooseInpatient()
 {
-    const double stay = SelectInpatientByDialog(0, 0, 0, CurDeptHospitalId, {}, {}, {});
-    const QString id = QString::number(qint64(stay));
-    ShowPatientInfo(id);
+    const QString id = ChooseStay();
     BuildPendingTree(u"2"_s, id);
 }
 
 void TfrmYF_BQTYZX::ReadCard()
 {
-    const QString card = ReadPatientCardNo(u"1"_s, 0, {});
-    EditKH->setText(card);
-    if (card.trimmed().isEmpty())
+    const QString patient = ReadCardPatient();
+    if (patient.isEmpty())
         return;
-    auto q = OpenNewQuery(u"SELECT * FROM IC_YHXX00 WHERE ICKH00=:ICKH00 "_sql, {{u"ICKH00"_s, card.trimmed()}});
     btnZYBR->setEnabled(false);
     cxButtonRefresh->setEnabled(false);
-    BuildPendingTree(u"3"_s, q->IsEmpty() ? u"0"_s : q->FieldByName(u"BRID00"_s).AsString());
+    BuildPendingTree(u"3"_s, patient);
 }
 
 void TfrmYF_BQTYZX::ClearSearch()

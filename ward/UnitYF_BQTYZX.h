@@ -4,7 +4,7 @@
 // person's identity check and the borrowed-drug question, then the return sheets by print format.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
+#include "uWardReturnForm.h"
 #include "uWardReturnTree.h"
 #include "uWardReturns.h"
 
@@ -32,14 +32,12 @@ struct TWardReturnPrinter
     static TWardReturnPrinter Default();
 };
 
-class TfrmYF_BQTYZX : public TBaseDLLForm
+class TfrmYF_BQTYZX : public TWardReturnForm
 {
     Q_OBJECT
 public:
     explicit TfrmYF_BQTYZX(QWidget* parent = nullptr);
 
-    QLineEdit *EditKH, *EditXM, *EditXB, *EditNL, *EditFB, *EditYE, *EditZYH, *EditYS, *EditZZ, *EditCH;
-    QPushButton *btnZYBR, *cxButtonSearch, *cxButtonClear;
     TTreeView* cxtwTYD;
     QRadioButton *rbBQ, *rbKS;
     QDateEdit *cxDateKSRQ, *cxDateJSRQ;
@@ -58,16 +56,15 @@ public:
     TWardReturnPrinter Printer = TWardReturnPrinter::Default();
 
     void BuildPendingTree(const QString& kind, const QString& key);
-    void ShowPatientInfo(const QString& stayId);
     void LoadPendingLines();
     // Mode "0" ticks all, "1" clears all, "2" flips the record (a bag as a whole where it must).
     void ToggleSelection(const QString& mode, int record = -1);
     void LoadPrintLines(const QStringList& ids);
     void LoadPrintSummary(const QStringList& ids);
     void cxButtonQRClick();
-    void ChooseInpatient();
-    void ReadCard();
-    void ClearSearch();
+    void ChooseInpatient() override;
+    void ReadCard() override;
+    void ClearSearch() override;
     TReturnPage Page() const;
 
 protected:

@@ -29,25 +29,12 @@ const bool registered = RegisterForm<TfrmYF_BQZJFY>();
 
 constexpr quint32 kValuableDrugColour = 0xABABFE;
 
-QString ErrorText(const std::exception& e)
-{
-    if (const auto* db = dynamic_cast<const DbError*>(&e))
-        return db->Message();
-    return QString::fromUtf8(e.what());
-}
-
-bool LostConnection(const std::exception& e)
-{
-    const auto* db = dynamic_cast<const DbError*>(&e);
-    return db && IsConnectionLost(*db);
-}
-
 } // namespace
 
 TfrmYF_BQZJFY::TfrmYF_BQZJFY(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TWardLinesForm(
+        parent, u"病区针剂发药"_s, u"在\"状态\"栏可进行退回处理,Ctrl+鼠标或Shift+上下方向键多行选择"_s, true)
 {
-    setWindowTitle(u"病区针剂发药"_s);
     resize(1100, 680);
     QWidget* c = pnlBaseFormContainer;
     TBtnFY = MakeTextButton(c, u"TBtnFY"_s, u"全区发药(&Q)"_s);
@@ -57,18 +44,8 @@ TfrmYF_BQZJFY::TfrmYF_BQZJFY(QWidget* parent)
     TBtnExit = MakeTextButton(c, u"TBtnExit"_s, u"退出(&X)"_s);
     TBtnHelp = MakeTextButton(c, u"TBtnHelp"_s, u"帮助(&H)"_s);
 
-    QueryYPHZXX = new Query({}, nullptr, this);
-    QueryYPHZXX->setObjectName(u"QueryYPHZXX"_s);
-    QueryZJYMX = new Query({}, nullptr, this);
-    QueryZJYMX->setObjectName(u"QueryZJYMX"_s);
-    updZJYMX.ModifySQL = u"update YF_YZYPSQ set THBZ00 = :THBZ00 where YPQLPC = :OLD_YPQLPC"_sql;
-    QueryZJYMX->SetUpdateObject(&updZJYMX);
-    QueryZJYMX->SetCachedUpdates(true);
-
+    MakeQueries(QueryYPHZXX, u"QueryYPHZXX"_s, QueryZJYMX, u"QueryZJYMX"_s, updZJYMX);
     // The deposit is held in the window only: the summary has no update statement.
-    DBGridEh2 = new TDBGridEh(c, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryYPHZXX);
-    DBGridEh2->SetMultiSelect(true);
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetEditable(true);
     TGridColumn* drug = DBGridEh2->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160);
@@ -91,10 +68,6 @@ TfrmYF_BQZJFY::TfrmYF_BQZJFY(QWidget* parent)
         return q.AsStringAt(record, q.FieldIndex(u"DXSYBZ"_s)) == u"0"_s ? StripeOddColor : StripeEvenColor;
     });
 
-    DBGridEh1 = new TDBGridEh(c, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryZJYMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetEditable(true);
     DBGridEh1->SetTitleSort(TTitleSort::Markers);
     DBGridEh1->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
     DBGridEh1->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
@@ -110,29 +83,10 @@ TfrmYF_BQZJFY::TfrmYF_BQZJFY(QWidget* parent)
     TGridColumn* amount = DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70);
     amount->FooterKind = TFooterKind::Sum;
     amount->FooterFormat = u"0.00"_s;
-    TGridColumn* status = DBGridEh1->AddColumn(u"colTHBZ00"_s, u"THBZ00"_s, u"状态"_s, 60);
-    status->PickList = {u"正常"_s, u"错误"_s, u"缺药"_s, u"缺钱"_s, u"其他"_s};
-    status->KeyList = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
-    status->PickListOnly = true;
+    AddStatusColumn();
     DBGridEh1->ColumnsChanged();
-    for (TGridColumn* column : DBGridEh1->Columns())
-        column->ReadOnly = column != status;
-    DBGridEh1->AddRowColorRule([this](Query&, int record) -> std::optional<quint32> {
-        quint32 colour = 0;
-        GetGridEhStripeColor(DBGridEh1, record, colour);
-        return colour ? std::optional<quint32>(colour) : std::nullopt;
-    });
-
-    auto* toolbar = new QHBoxLayout;
-    for (QToolButton* b : {TBtnFY, TBtnMX, TBtnQQFY, TBtnPrint, TBtnExit, TBtnHelp})
-        toolbar->addWidget(b);
-    toolbar->addStretch();
-    auto* split = new QSplitter(Qt::Vertical, c);
-    split->addWidget(DBGridEh2);
-    split->addWidget(DBGridEh1);
-    auto* layout = new QVBoxLayout(c);
-    layout->addLayout(toolbar);
-    layout->addWidget(split, 1);
+    StripeRows(DBGridEh1);
+    LayOut({TBtnFY, TBtnMX, TBtnQQFY, TBtnPrint, TBtnExit, TBtnHelp}, Qt::Vertical);
 
     connect(TBtnFY, &QToolButton::clicked, this, Guarded([this] { TBtnFYClick(); }));
     connect(TBtnMX, &QToolButton::clicked, this, Guarded([this] { TBtnMXClick(); }));
@@ -142,17 +96,11 @@ TfrmYF_BQZJFY::TfrmYF_BQZJFY(QWidget* parent)
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(QueryYPHZXX, &Query::CurrentChanged, this, Guarded([this] { LoadLines(); }));
     connect(DBGridEh1, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh1); }));
-    // Statuses are saved when the focus leaves the line grid (its cell editor belongs to it).
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const auto inLines = [this](QWidget* w) { return w && (w == DBGridEh1 || DBGridEh1->isAncestorOf(w)); };
-        if (inLines(old) && !inLines(now))
-            RunGuarded([this] { SaveLineStatuses(); });
-    });
 }
 
 void TfrmYF_BQZJFY::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TWardLinesForm::FormCreate();
     frmYF_BQZJFY = this;
 }
 
@@ -171,18 +119,8 @@ void TfrmYF_BQZJFY::FormClose(TCloseAction& action)
             detail->CloseForm();
         }
     details_.clear();
-    TBaseDLLForm::FormClose(action);
-    DBGridEh2->setFocus();
-    QueryZJYMX->Close();
-    QueryYPHZXX->Close();
+    TWardLinesForm::FormClose(action);
     UpdateWardDispensingState(WardId);
-}
-
-bool TfrmYF_BQZJFY::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        RunGuarded([] { ShowModuleHint(u"在\"状态\"栏可进行退回处理,Ctrl+鼠标或Shift+上下方向键多行选择"_s); });
-    return TBaseDLLForm::event(event);
 }
 
 QList<TfrmYF_BQZJMX*> TfrmYF_BQZJFY::DetailWindows() const
@@ -199,16 +137,6 @@ TWardInjectionDispensing TfrmYF_BQZJFY::Run() const
     TWardInjectionDispensing run(WardId, WardName, OrderKind, InjectionFlag);
     run.Printer = Printer;
     return run;
-}
-
-QString TfrmYF_BQZJFY::PrintModeText() const
-{
-    return GetUserParam(u"YF_BQKFZJFYDYYL"_s, u"N"_s) == u"Y"_s ? u"0"_s : u"1"_s;
-}
-
-bool TfrmYF_BQZJFY::AskPrint() const
-{
-    return GetUserParam(u"YF_PrintZYCFTS"_s, u"N"_s) != u"Y"_s || ConfirmYesNo(u"是否打印处方?"_s, 3);
 }
 
 bool TfrmYF_BQZJFY::HasLines() const
@@ -306,29 +234,6 @@ void TfrmYF_BQZJFY::RereadLines()
 {
     linesKey_.clear();
     LoadLines();
-}
-
-bool TfrmYF_BQZJFY::SaveLineStatuses()
-{
-    if (!QueryZJYMX->Active())
-        return true;
-    try {
-        Transaction tx;
-        if (QueryZJYMX->GetState() == Query::State::Edit)
-            QueryZJYMX->Post();
-        const bool pending = QueryZJYMX->UpdatesPending();
-        if (pending)
-            QueryZJYMX->ApplyUpdates();
-        tx.Commit();
-        if (pending)
-            QueryZJYMX->CommitUpdates();
-        return true;
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(u"修改标志时出错."_s, e.Message());
-        return false;
-    }
 }
 
 QList<TDepositRow> TfrmYF_BQZJFY::DepositRows(bool selectedOnly) const
@@ -451,9 +356,7 @@ void TfrmYF_BQZJFY::TBtnFYClick()
             RefreshDrugSummary();
         }
     } catch (const std::exception& e) {
-        if (LostConnection(e))
-            throw;
-        ShowErrorDetail(u"错误"_s, ErrorText(e));
+        ShowRunError(e);
     }
     if (closeNow)
         CloseForm();
@@ -487,9 +390,7 @@ void TfrmYF_BQZJFY::TBtnQQFYClick()
                 InjectionFlag == u"Y"_s ? u"0"_s : u"3"_s, PrintModeText(), u"0"_s});
         RefreshDrugSummary();
     } catch (const std::exception& e) {
-        if (LostConnection(e))
-            throw;
-        ShowErrorDetail(u"错误"_s, ErrorText(e));
+        ShowRunError(e);
     }
 }
 
@@ -514,35 +415,5 @@ void TfrmYF_BQZJFY::TBtnMXClick()
         detail->CloseForm();
         if (IsConnectionLost(e))
             throw;
-    }
-}
-
-void TfrmYF_BQZJFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (key == Qt::Key_Insert || (key == Qt::Key_Delete && (shift & Qt::ControlModifier))) {
-        key = 0;
-        return;
-    }
-    if ((shift & Qt::AltModifier) && key == Qt::Key_1) {
-        key = 0;
-        DBGridEh2->setFocus();
-        return;
-    }
-    if ((shift & Qt::AltModifier) && key == Qt::Key_2) {
-        key = 0;
-        DBGridEh1->setFocus();
-        return;
-    }
-    if (QApplication::focusWidget() != DBGridEh1 || !QueryZJYMX->Active())
-        return;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        key = 0;
-        if (QueryZJYMX->RecNo() < QueryZJYMX->RecordCount())
-            QueryZJYMX->Next();
-    } else if (key == Qt::Key_Space) {
-        key = 0;
-        DBGridEh1->SetCol(DBGridEh1->ColumnIndexOfField(u"THBZ00"_s));
-        DBGridEh1->edit(DBGridEh1->currentIndex());
     }
 }

@@ -5,16 +5,15 @@
 // the prints, and the per-patient detail windows.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
 #include "uWardInjectionDispensing.h"
+#include "uWardLinesForm.h"
 
 #include <QPointer>
 
 class QToolButton;
-class TDBGridEh;
 class TfrmYF_BQZJMX;
 
-class TfrmYF_BQZJFY : public TBaseDLLForm
+class TfrmYF_BQZJFY : public TWardLinesForm
 {
     Q_OBJECT
     Q_PROPERTY(int WardNo MEMBER WardId)
@@ -31,8 +30,7 @@ public:
     double TotalDepositQuantity = 0;
 
     QToolButton *TBtnFY, *TBtnMX, *TBtnQQFY, *TBtnPrint, *TBtnExit, *TBtnHelp;
-    TDBGridEh* DBGridEh2; // the drug summary, multi-select; only the deposit is editable
-    TDBGridEh* DBGridEh1; // the current drug's patient lines; only the status is editable
+    // DBGridEh2 the drug summary (only the deposit is editable), DBGridEh1 the current drug's patient lines.
     Query* QueryYPHZXX;
     Query* QueryZJYMX;
     UpdateSQL updZJYMX;
@@ -44,8 +42,6 @@ public:
     void LoadLines();
     // The current drug's lines read again, unsaved statuses dropped.
     void RereadLines();
-    // The cached status changes of the lines, committed; false after "修改标志时出错.".
-    bool SaveLineStatuses();
     // False (after its warning, the deposit column selected on the row) when a deposit does not fit.
     bool CheckDepositQuantities();
     // The detail windows opened by "明细(&M)" and still open.
@@ -56,13 +52,10 @@ public:
     void TBtnPrintClick();
     void TBtnMXClick();
 
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
-
 protected:
     void FormCreate() override;
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
-    bool event(QEvent* event) override;
 
 private:
     TWardInjectionDispensing Run() const;
@@ -70,8 +63,6 @@ private:
     bool IdentifyCollector(int& collectorNo, QString& collectorName) const;
     // The deposit, the call, the slip noted and "发药成功!"; the slip, or empty when the run ended.
     QString DispenseDrugs(const QString& drugList, bool selectedOnly, int collectorNo, QString& message);
-    bool AskPrint() const;
-    QString PrintModeText() const;
     bool HasLines() const;
 
     QList<QPointer<TfrmYF_BQZJMX>> details_;

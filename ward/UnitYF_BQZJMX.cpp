@@ -31,9 +31,8 @@ const bool registered = RegisterForm<TfrmYF_BQZJMX>();
 } // namespace
 
 TfrmYF_BQZJMX::TfrmYF_BQZJMX(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TWardLinesForm(parent, u"病区针剂药品明细"_s, u"如果不能发药,在\"状态\"栏可修改退回原因"_s, false)
 {
-    setWindowTitle(u"病区针剂药品明细"_s);
     resize(1000, 640);
     QWidget* c = pnlBaseFormContainer;
     TBtnDRFY = MakeTextButton(c, u"TBtnDRFY"_s, u"单人发药(&Q)"_s);
@@ -51,35 +50,18 @@ TfrmYF_BQZJMX::TfrmYF_BQZJMX(QWidget* parent)
     EditBQBMMC = new QLineEdit(c);
     EditBQBMMC->setObjectName(u"EditBQBMMC"_s);
     EditBQBMMC->hide();
+    DBNavigator1 = new TDBNavigator(c, u"DBNavigator1"_s);
 
-    QueryBRXX = new Query({}, nullptr, this);
-    QueryBRXX->setObjectName(u"QueryBRXX"_s);
-    QueryFKYMX = new Query({}, nullptr, this);
-    QueryFKYMX->setObjectName(u"QueryFKYMX"_s);
-    updFKYMX.ModifySQL = u"update YF_YZYPSQ set THBZ00 = :THBZ00 where YPQLPC = :OLD_YPQLPC"_sql;
-    QueryFKYMX->SetUpdateObject(&updFKYMX);
-    QueryFKYMX->SetCachedUpdates(true);
-    DBNavigator1 = new TDBNavigator(c, u"DBNavigator1"_s, QueryBRXX);
-
-    DBGridEh2 = new TDBGridEh(c, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryBRXX);
-    DBGridEh2->SetMultiSelect(true);
+    MakeQueries(QueryBRXX, u"QueryBRXX"_s, QueryFKYMX, u"QueryFKYMX"_s, updFKYMX);
+    DBNavigator1->SetDataSet(QueryBRXX);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     DBGridEh2->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
     DBGridEh2->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70);
     DBGridEh2->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
     DBGridEh2->AddColumn(u"colZYID00"_s, u"ZYID00"_s, u"住院ID"_s, 60)->SetVisible(false);
     DBGridEh2->ColumnsChanged();
-    DBGridEh2->AddRowColorRule([this](Query&, int record) -> std::optional<quint32> {
-        quint32 colour = 0;
-        GetGridEhStripeColor(DBGridEh2, record, colour);
-        return colour ? std::optional<quint32>(colour) : std::nullopt;
-    });
+    StripeRows(DBGridEh2);
 
-    DBGridEh1 = new TDBGridEh(c, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryFKYMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetEditable(true);
     TGridColumn* name = DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160);
     name->FooterKind = TFooterKind::Text;
     name->FooterText = u"合  计"_s;
@@ -94,41 +76,19 @@ TfrmYF_BQZJMX::TfrmYF_BQZJMX(QWidget* parent)
     TGridColumn* amount = DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70);
     amount->FooterKind = TFooterKind::Sum;
     amount->FooterFormat = u"0.00"_s;
-    TGridColumn* status = DBGridEh1->AddColumn(u"colTHBZ00"_s, u"THBZ00"_s, u"状态"_s, 60);
-    status->PickList = {u"正常"_s, u"错误"_s, u"缺药"_s, u"缺钱"_s, u"其他"_s};
-    status->KeyList = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
-    status->PickListOnly = true;
+    AddStatusColumn();
     DBGridEh1->ColumnsChanged();
-    for (TGridColumn* column : DBGridEh1->Columns())
-        column->ReadOnly = column != status;
     // The lines of one order share a colour.
     DBGridEh1->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
         const qint64 order = q.AsStringAt(record, q.FieldIndex(u"YZID00"_s)).toLongLong();
         return order % 2 != 0 ? StripeEvenColor : StripeOddColor;
     });
-
-    auto* toolbar = new QHBoxLayout;
-    for (QWidget* w :
-        std::initializer_list<QWidget*> {TBtnDRFY, TBtnDRDY, TBtnQQDY, TBtnExit, TBtnHelp, CheBSFDYMX, DBNavigator1})
-        toolbar->addWidget(w);
-    toolbar->addStretch();
-    auto* split = new QSplitter(Qt::Horizontal, c);
-    split->addWidget(DBGridEh2);
-    split->addWidget(DBGridEh1);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(c);
-    layout->addLayout(toolbar);
-    layout->addWidget(split, 1);
+    LayOut({TBtnDRFY, TBtnDRDY, TBtnQQDY, TBtnExit, TBtnHelp, CheBSFDYMX, DBNavigator1}, Qt::Horizontal);
 
     connect(TBtnDRFY, &QToolButton::clicked, this, Guarded([this] { TBtnDRFYClick(); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(QueryBRXX, &Query::CurrentChanged, this, Guarded([this] { LoadLines(); }));
     connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh2); }));
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const auto inLines = [this](QWidget* w) { return w && (w == DBGridEh1 || DBGridEh1->isAncestorOf(w)); };
-        if (inLines(old) && !inLines(now))
-            RunGuarded([this] { SaveLineStatuses(); });
-    });
 }
 
 void TfrmYF_BQZJMX::Open(TfrmYF_BQZJFY* summary)
@@ -177,10 +137,7 @@ void TfrmYF_BQZJMX::FormShow()
 
 void TfrmYF_BQZJMX::FormClose(TCloseAction& action)
 {
-    TBaseDLLForm::FormClose(action);
-    DBGridEh2->setFocus();
-    QueryFKYMX->Close();
-    QueryBRXX->Close();
+    TWardLinesForm::FormClose(action);
     // The summary window may have been closed meanwhile. After a dispensing here its quantities are
     // read again too, so that no deposit is checked against lines already gone.
     if (summary_ && summary_->isVisible()) {
@@ -189,13 +146,6 @@ void TfrmYF_BQZJMX::FormClose(TCloseAction& action)
         else
             summary_->RereadLines();
     }
-}
-
-bool TfrmYF_BQZJMX::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        RunGuarded([] { ShowModuleHint(u"如果不能发药,在\"状态\"栏可修改退回原因"_s); });
-    return TBaseDLLForm::event(event);
 }
 
 void TfrmYF_BQZJMX::LoadLines()
@@ -226,29 +176,6 @@ void TfrmYF_BQZJMX::LoadLines()
             {u"CZFS"_s, int(OrderLineRoundMode)}, {u"SRWS"_s, int(OrderLineAmountDigits)}});
 }
 
-bool TfrmYF_BQZJMX::SaveLineStatuses()
-{
-    if (!QueryFKYMX->Active() || QueryFKYMX->IsEmpty())
-        return true;
-    try {
-        Transaction tx;
-        if (QueryFKYMX->GetState() == Query::State::Edit)
-            QueryFKYMX->Post();
-        const bool pending = QueryFKYMX->UpdatesPending();
-        if (pending)
-            QueryFKYMX->ApplyUpdates();
-        tx.Commit();
-        if (pending)
-            QueryFKYMX->CommitUpdates();
-        return true;
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(u"修改标志时出错."_s, e.Message());
-        return false;
-    }
-}
-
 void TfrmYF_BQZJMX::TBtnDRFYClick()
 {
     if (!QueryFKYMX->Active() || QueryFKYMX->IsEmpty())
@@ -266,9 +193,8 @@ void TfrmYF_BQZJMX::TBtnDRFYClick()
         return;
     TWardInjectionDispensing run(ward, EditBQBMMC->text().trimmed(), OrderKind, injection_ ? u"Y"_s : u"N"_s);
     run.Printer = Printer;
-    const QString mode = GetUserParam(u"YF_BQKFZJFYDYYL"_s, u"N"_s) == u"Y"_s ? u"0"_s : u"1"_s;
-    const QList<TPatientOutcome> outcomes
-        = run.DispensePatients(joined.split(u','), collectorNo, collectorName, CheBSFDYMX->isChecked(), mode);
+    const QList<TPatientOutcome> outcomes = run.DispensePatients(
+        joined.split(u','), collectorNo, collectorName, CheBSFDYMX->isChecked(), PrintModeText());
     bool anyDispensed = false;
     for (const TPatientOutcome& outcome : outcomes) {
         if (!outcome.Error.isEmpty())
@@ -280,23 +206,5 @@ void TfrmYF_BQZJMX::TBtnDRFYClick()
         QueryBRXX->Close();
         QueryBRXX->Open();
         LoadLines();
-    }
-}
-
-void TfrmYF_BQZJMX::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (key == Qt::Key_Insert || (key == Qt::Key_Delete && (shift & Qt::ControlModifier))) {
-        key = 0;
-        return;
-    }
-    if ((shift & Qt::AltModifier) && key == Qt::Key_1) {
-        key = 0;
-        DBGridEh2->setFocus();
-        return;
-    }
-    if ((shift & Qt::AltModifier) && key == Qt::Key_2) {
-        key = 0;
-        DBGridEh1->setFocus();
     }
 }

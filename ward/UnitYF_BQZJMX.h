@@ -4,19 +4,18 @@
 // chosen patients one by one, each on his own slip.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
 #include "uWardInjectionDispensing.h"
+#include "uWardLinesForm.h"
 
 #include <QPointer>
 
 class QCheckBox;
 class QLineEdit;
 class QToolButton;
-class TDBGridEh;
 class TDBNavigator;
 class TfrmYF_BQZJFY;
 
-class TfrmYF_BQZJMX : public TBaseDLLForm
+class TfrmYF_BQZJMX : public TWardLinesForm
 {
     Q_OBJECT
 public:
@@ -30,8 +29,7 @@ public:
     QCheckBox* CheBSFDYMX; // "是否打印明细"
     QToolButton *TBtnDRFY, *TBtnDRDY, *TBtnQQDY, *TBtnExit, *TBtnHelp;
     TDBNavigator* DBNavigator1;
-    TDBGridEh* DBGridEh2; // patients, multi-select
-    TDBGridEh* DBGridEh1; // the patient's lines; only the status is editable
+    // DBGridEh2 the patients, DBGridEh1 the patient's lines.
     Query* QueryBRXX;
     Query* QueryFKYMX;
     UpdateSQL updFKYMX;
@@ -45,16 +43,12 @@ public:
     // The summary window is closing: it is not read again.
     void ForgetSummary() { summary_.clear(); }
     void LoadLines();
-    bool SaveLineStatuses();
 
     void TBtnDRFYClick();
-
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
-    bool event(QEvent* event) override;
 
 private:
     QString Route() const { return injection_ ? QStringLiteral("0") : QStringLiteral("1"); }

@@ -8,6 +8,7 @@
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
 #include "uModuleGlobals.h"
+#include "uWardWidgets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -171,23 +172,11 @@ bool TfrmYF_BQZJMX_CX::eventFilter(QObject* watched, QEvent* event)
 void TfrmYF_BQZJMX_CX::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TBaseDLLForm::FormKeyDown(key, shift);
-    if (key == Qt::Key_Insert || (key == Qt::Key_Delete && (shift & Qt::ControlModifier))) {
-        key = 0;
-        return;
-    }
     if (key == Qt::Key_F3 || key == Qt::Key_F4) {
         const bool onePatient = key == Qt::Key_F3;
         key = 0;
         RunGuarded([this, onePatient] { PrintDetail(onePatient); });
         return;
     }
-    if ((shift & Qt::AltModifier) && key == Qt::Key_1) {
-        key = 0;
-        DBGridEh2->setFocus();
-        return;
-    }
-    if ((shift & Qt::AltModifier) && key == Qt::Key_2) {
-        key = 0;
-        DBGridEh1->setFocus();
-    }
+    TakeTwoGridKeys(key, shift, DBGridEh2, DBGridEh1);
 }

@@ -15,6 +15,7 @@
 #include "uModuleGlobals.h"
 #include "uPrescriptionReview.h"
 #include "uPubFunction.h"
+#include "uWardWidgets.h"
 #include "ufrmInputBox.h"
 #include "ufrmMessage.h"
 
@@ -55,24 +56,10 @@ TfrmYF_BYDCZ::TfrmYF_BYDCZ(QWidget* parent)
     setWindowTitle(u"摆药单重制"_s);
     resize(1200, 760);
     QWidget* c = pnlBaseFormContainer;
-    cxKSRQ = new QDateEdit(c);
-    cxKSRQ->setObjectName(u"cxKSRQ"_s);
-    cxJSRQ = new QDateEdit(c);
-    cxJSRQ->setObjectName(u"cxJSRQ"_s);
-    for (QDateEdit* d : {cxKSRQ, cxJSRQ}) {
-        d->setDisplayFormat(u"yyyy-MM-dd"_s);
-        d->setCalendarPopup(true);
-    }
-    auto button = [c](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, c);
-        b->setObjectName(name);
-        return b;
-    };
-    auto check = [c](const QString& name, const QString& caption) {
-        auto* b = new QCheckBox(caption, c);
-        b->setObjectName(name);
-        return b;
-    };
+    cxKSRQ = DateEdit(c, u"cxKSRQ"_s);
+    cxJSRQ = DateEdit(c, u"cxJSRQ"_s);
+    auto button = [c](const QString& name, const QString& caption) { return NamedButton(c, name, caption); };
+    auto check = [c](const QString& name, const QString& caption) { return NamedCheck(c, name, caption); };
     btnRefresh = button(u"btnRefresh"_s, u"刷新(&F)"_s);
     btnCZ = button(u"btnCZ"_s, u"重制(&P).."_s);
     btnYL = button(u"btnYL"_s, u"预览(&Y).."_s);

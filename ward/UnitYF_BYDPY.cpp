@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPair>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -98,6 +99,26 @@ const Sql kListHead = u"select 'N' NX, A.* from (select * from VW_YF_YZCKD0 A wh
 const Sql kByRange = u"and QRRQ00 between :D1 and :D2 "_sql;
 const Sql kBySerial = u"and to_char(FYDLXH) = :FYDLXH and QRRQ00 between :D1 and :D2 "_sql;
 const Sql kBySheet = u"and CKDH00 = :CKDH00 "_sql;
+
+using TDatePair = QPair<QString, QString>; // 'YYYYMMDD' from and to
+
+// A list's statement: its dates condition and dates (mode 0), else the serial number typed (under five
+// characters, with serialDates) or the sheet number typed; params gets the values it binds.
+Sql ListSql(int mode, const QString& typed, const Sql& byDates, const TDatePair& dates, const TDatePair& serialDates,
+    const Sql& tail, QVariantMap& params)
+{
+    if (mode != 0 && typed.size() >= 5) {
+        params.insert(u"CKDH00"_s, typed);
+        return kListHead + kBySheet + tail;
+    }
+    const TDatePair& range = mode == 0 ? dates : serialDates;
+    params.insert(u"D1"_s, range.first);
+    params.insert(u"D2"_s, range.second);
+    if (mode == 0)
+        return kListHead + byDates + tail;
+    params.insert(u"FYDLXH"_s, typed);
+    return kListHead + kBySerial + tail;
+}
 
 } // namespace
 
@@ -446,22 +467,9 @@ void TfrmYF_BYDPY::Reopen(Query* list, const Sql& sql, const QVariantMap& params
 void TfrmYF_BYDPY::LoadPreparationList(int mode)
 {
     ClearGridEhFilter(dbgDTJ);
-    const Sql tail = u"   and DJZT00 = '0' order by FYDLXH) A "_sql;
     QVariantMap params {{u"YFBMBH"_s, QString::number(PharmacyDeptNo)}};
-    const QString text = edtQryCFH->text().trimmed();
-    if (mode == 0) {
-        preparationSql_ = kListHead + kByRange + tail;
-        params.insert(u"D1"_s, RangeDate(0));
-        params.insert(u"D2"_s, RangeDate(1));
-    } else if (text.size() < 5) {
-        preparationSql_ = kListHead + kBySerial + tail;
-        params.insert(u"FYDLXH"_s, text);
-        params.insert(u"D1"_s, PickerDate(0));
-        params.insert(u"D2"_s, PickerDate(1));
-    } else {
-        preparationSql_ = kListHead + kBySheet + tail;
-        params.insert(u"CKDH00"_s, text);
-    }
+    preparationSql_ = ListSql(mode, edtQryCFH->text().trimmed(), kByRange, {RangeDate(0), RangeDate(1)},
+        {PickerDate(0), PickerDate(1)}, u"   and DJZT00 = '0' order by FYDLXH) A "_sql, params);
     preparationParams_ = params;
     Reopen(qryDTJ, preparationSql_, params, true);
 }
@@ -473,44 +481,26 @@ void TfrmYF_BYDPY::LoadCheckList()
         {{u"YFBMBH"_s, QString::number(PharmacyDeptNo)}, {u"D1"_s, RangeDate(0)}, {u"D2"_s, RangeDate(1)}}, true);
 }
 
+void TfrmYF_BYDPY::LoadRangeList(int mode, TDBGridEh* grid, const QString& deptNo, const QLineEdit* typed,
+    const Sql& tail, Sql& sql, QVariantMap& params)
+{
+    ClearGridEhFilter(grid);
+    params = {{u"YFBMBH"_s, deptNo}};
+    const TDatePair range {RangeDate(0), RangeDate(1)};
+    sql = ListSql(mode, typed->text().trimmed(), kByRange, range, range, tail, params);
+    Reopen(grid->DataSet(), sql, params, false);
+}
+
 void TfrmYF_BYDPY::LoadCollectionList(int mode)
 {
-    ClearGridEhFilter(dbgCFDF);
-    const Sql tail = u"   and DJZT00 = '2' order by HDRQ00 desc,HDSJ00 desc) A "_sql;
-    QVariantMap params {{u"YFBMBH"_s, QString::number(PharmacyDeptNo)}};
-    const QString text = edtQryCFH_DF->text().trimmed();
-    if (mode == 0 || text.size() < 5) {
-        collectionSql_ = kListHead + (mode == 0 ? kByRange : kBySerial) + tail;
-        if (mode != 0)
-            params.insert(u"FYDLXH"_s, text);
-        params.insert(u"D1"_s, RangeDate(0));
-        params.insert(u"D2"_s, RangeDate(1));
-    } else {
-        collectionSql_ = kListHead + kBySheet + tail;
-        params.insert(u"CKDH00"_s, text);
-    }
-    collectionParams_ = params;
-    Reopen(qryCFDF, collectionSql_, params, false);
+    LoadRangeList(mode, dbgCFDF, QString::number(PharmacyDeptNo), edtQryCFH_DF,
+        u"   and DJZT00 = '2' order by HDRQ00 desc,HDSJ00 desc) A "_sql, collectionSql_, collectionParams_);
 }
 
 void TfrmYF_BYDPY::LoadCollectedList(int mode)
 {
-    ClearGridEhFilter(dbgYFY);
-    const Sql tail = u"   and DJZT00 = '3'  order by FYDLXH desc ) A "_sql;
-    QVariantMap params {{u"YFBMBH"_s, QString::number(CurDeptNo)}};
-    const QString text = edtQryCFH_YF->text().trimmed();
-    if (mode == 0 || text.size() < 5) {
-        collectedSql_ = kListHead + (mode == 0 ? kByRange : kBySerial) + tail;
-        if (mode != 0)
-            params.insert(u"FYDLXH"_s, text);
-        params.insert(u"D1"_s, RangeDate(0));
-        params.insert(u"D2"_s, RangeDate(1));
-    } else {
-        collectedSql_ = kListHead + kBySheet + tail;
-        params.insert(u"CKDH00"_s, text);
-    }
-    collectedParams_ = params;
-    Reopen(qryYFY, collectedSql_, params, false);
+    LoadRangeList(mode, dbgYFY, QString::number(CurDeptNo), edtQryCFH_YF,
+        u"   and DJZT00 = '3'  order by FYDLXH desc ) A "_sql, collectedSql_, collectedParams_);
 }
 
 void TfrmYF_BYDPY::LoadSheetQuery(int mode)
@@ -518,23 +508,10 @@ void TfrmYF_BYDPY::LoadSheetQuery(int mode)
     ClearGridEhFilter(dbgCFCX);
     static const Sql columns[] = {u"and QRRQ00 between :D1 and :D2 "_sql, u"and TJRQ00 between :D1 and :D2 "_sql,
         u"and HDRQ00 between :D1 and :D2 "_sql, u"and LYQRRQ between :D1 and :D2 "_sql};
-    const Sql tail = u" order by QRRQ00 desc,nvl(fydlxh,0) desc) A "_sql;
     QVariantMap params {{u"YFBMBH"_s, QString::number(CurDeptNo)}};
-    Sql sql;
-    const QString text = edtQryCFH->text().trimmed();
-    if (mode == 0) {
-        sql = kListHead + columns[qBound(0, cbbCXRQ->currentIndex(), 3)] + tail;
-        params.insert(u"D1"_s, PickerDate(0));
-        params.insert(u"D2"_s, PickerDate(1));
-    } else if (text.size() < 5) {
-        sql = kListHead + kBySerial + tail;
-        params.insert(u"FYDLXH"_s, text);
-        params.insert(u"D1"_s, PickerDate(0));
-        params.insert(u"D2"_s, PickerDate(1));
-    } else {
-        sql = kListHead + kBySheet + tail;
-        params.insert(u"CKDH00"_s, text);
-    }
+    const TDatePair picked {PickerDate(0), PickerDate(1)};
+    const Sql sql = ListSql(mode, edtQryCFH->text().trimmed(), columns[qBound(0, cbbCXRQ->currentIndex(), 3)], picked,
+        picked, u" order by QRRQ00 desc,nvl(fydlxh,0) desc) A "_sql, params);
     {
         // The lines follow the list only once it is open.
         const QSignalBlocker quiet(qryCFCX);
@@ -652,48 +629,42 @@ bool TfrmYF_BYDPY::StepPairs(int operation, const QList<Tpyxx>& pairs, Query* li
     return done;
 }
 
+void TfrmYF_BYDPY::MovePairs(
+    int operation, const QList<Tpyxx>& pairs, TDBGridEh* from, const std::function<void()>& reloadTarget, Query* target)
+{
+    if (!StepPairs(operation, pairs, from->DataSet(), QString()))
+        return;
+    Refresh(from);
+    reloadTarget();
+    LocateSerial(target, pairs.last().fydlxh);
+}
+
 void TfrmYF_BYDPY::btnTJQRClick()
 {
     edtLocXHCFH->setFocus();
-    const QList<Tpyxx> pairs = SelectedPairs(dbgDTJ);
-    if (!StepPairs(opPrepare, pairs, qryDTJ, QString()))
-        return;
-    Refresh(dbgDTJ);
-    LoadCheckList();
-    LocateSerial(qryCFDP, pairs.last().fydlxh);
+    MovePairs(
+        opPrepare, SelectedPairs(dbgDTJ), dbgDTJ, [this] { LoadCheckList(); }, qryCFDP);
 }
 
 void TfrmYF_BYDPY::btnTJCXClick()
 {
     edtLocXHCFH->setFocus();
-    const QList<Tpyxx> pairs = CurrentPair(qryCFDP);
-    if (!StepPairs(opPrepareUndo, pairs, qryCFDP, QString()))
-        return;
-    Refresh(dbgCFDP);
-    LoadPreparationList(0);
-    LocateSerial(qryDTJ, pairs.last().fydlxh);
+    MovePairs(
+        opPrepareUndo, CurrentPair(qryCFDP), dbgCFDP, [this] { LoadPreparationList(0); }, qryDTJ);
 }
 
 void TfrmYF_BYDPY::btnPYQRClick()
 {
     edtLocXHCFH->setFocus();
-    const QList<Tpyxx> pairs = SelectedPairs(dbgCFDP);
-    if (!StepPairs(opRelease, pairs, qryCFDP, QString()))
-        return;
-    Refresh(dbgCFDP);
-    LoadCollectionList(0);
-    LocateSerial(qryCFDF, pairs.last().fydlxh);
+    MovePairs(
+        opRelease, SelectedPairs(dbgCFDP), dbgCFDP, [this] { LoadCollectionList(0); }, qryCFDF);
 }
 
 void TfrmYF_BYDPY::btnPYFQRClick()
 {
     edtLocXHCFH->setFocus();
-    const QList<Tpyxx> pairs = CurrentPair(qryCFDF);
-    if (!StepPairs(opReleaseUndo, pairs, qryCFDF, QString()))
-        return;
-    Refresh(dbgCFDF);
-    LoadCheckList();
-    LocateSerial(qryCFDP, pairs.last().fydlxh);
+    MovePairs(
+        opReleaseUndo, CurrentPair(qryCFDF), dbgCFDF, [this] { LoadCheckList(); }, qryCFDP);
 }
 
 void TfrmYF_BYDPY::btnFYQRClick()

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QVariantMap>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -93,6 +94,14 @@ private:
     QList<Tpyxx> CurrentPair(Query* list);
     // Chooses the person, then steps the pairs with the timer off and the list frozen.
     bool StepPairs(int operation, const QList<Tpyxx>& pairs, Query* list, const QString& wardNo);
+    // A list of a later state read by mode (0 the date range, else the typed serial or sheet number) into
+    // grid's data set; its statement and values kept for the refresh.
+    void LoadRangeList(int mode, TDBGridEh* grid, const QString& deptNo, const QLineEdit* typed, const Sql& tail,
+        Sql& sql, QVariantMap& params);
+    // A step of the pairs of the list of from, read again with the target's list (reloadTarget), whose
+    // cursor then stands on the last pair.
+    void MovePairs(int operation, const QList<Tpyxx>& pairs, TDBGridEh* from, const std::function<void()>& reloadTarget,
+        Query* target);
     void Search(QLineEdit* edit);
     void Refresh(TDBGridEh* grid);
     void Reopen(Query* list, const Sql& sql, const QVariantMap& params, bool keepSheet);

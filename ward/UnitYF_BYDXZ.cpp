@@ -12,6 +12,7 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "uSheetSteps.h"
+#include "uWardWidgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -60,19 +61,9 @@ TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
     setWindowTitle(u"摆药单选择"_s);
     resize(1200, 720);
     QWidget* c = pnlBaseFormContainer;
-    cxKSRQ = new QDateEdit(c);
-    cxKSRQ->setObjectName(u"cxKSRQ"_s);
-    cxJSRQ = new QDateEdit(c);
-    cxJSRQ->setObjectName(u"cxJSRQ"_s);
-    for (QDateEdit* d : {cxKSRQ, cxJSRQ}) {
-        d->setDisplayFormat(u"yyyy-MM-dd"_s);
-        d->setCalendarPopup(true);
-    }
-    auto button = [c](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, c);
-        b->setObjectName(name);
-        return b;
-    };
+    cxKSRQ = DateEdit(c, u"cxKSRQ"_s);
+    cxJSRQ = DateEdit(c, u"cxJSRQ"_s);
+    auto button = [c](const QString& name, const QString& caption) { return NamedButton(c, name, caption); };
     btnRefresh = button(u"btnRefresh"_s, u"刷新(&R)"_s);
     btnConfirm = button(u"btnConfirm"_s, u"确认(&Q)"_s);
     btnExit = button(u"btnExit"_s, u"退出"_s);

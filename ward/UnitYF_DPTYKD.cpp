@@ -11,6 +11,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uWardReturns.h"
+#include "uWardWidgets.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -30,22 +31,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool registered = RegisterForm<TfrmYF_DPTYKD>();
-
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QDateEdit* DateEdit(QWidget* parent, const QString& name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return d;
-}
 
 void Columns(TDBGridEh* grid, const QList<QPair<QString, QString>>& columns)
 {
@@ -71,36 +56,9 @@ const Sql kLines
 } // namespace
 
 TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TWardReturnForm(parent, u"代配退药开单"_s, true)
 {
-    setWindowTitle(u"代配退药开单"_s);
-    resize(1200, 760);
     QWidget* c = pnlBaseFormContainer;
-
-    auto* Panel7 = new QWidget(c);
-    Panel7->setObjectName(u"Panel7"_s);
-    auto* top = new QGridLayout(Panel7);
-    const QStringList captions {u"就诊卡号"_s, u"姓名"_s, u"性别"_s, u"年龄"_s, u"费别"_s, u"可用"_s, u"住院号"_s,
-        u"医生"_s, u"主诊"_s, u"床号"_s};
-    const QStringList names {u"EditKH"_s, u"EditXM"_s, u"EditXB"_s, u"EditNL"_s, u"EditFB"_s, u"EditYE"_s, u"EditZYH"_s,
-        u"EditYS"_s, u"EditZZ"_s, u"EditCH"_s};
-    QList<QLineEdit*> fields;
-    for (int i = 0; i < names.size(); ++i) {
-        auto* e = new QLineEdit(Panel7);
-        e->setObjectName(names[i]);
-        e->setReadOnly(true);
-        fields << e;
-        top->addWidget(new QLabel(captions[i], Panel7), i / 5, (i % 5) * 2);
-        top->addWidget(e, i / 5, (i % 5) * 2 + 1);
-    }
-    EditKH = fields[0], EditXM = fields[1], EditXB = fields[2], EditNL = fields[3], EditFB = fields[4];
-    EditYE = fields[5], EditZYH = fields[6], EditYS = fields[7], EditZZ = fields[8], EditCH = fields[9];
-    btnZYBR = Button(Panel7, u"btnZYBR"_s, u" 在院.."_s);
-    cxButtonSearch = Button(Panel7, u"cxButtonSearch"_s, u"+"_s);
-    cxButtonClear = Button(Panel7, u"cxButtonClear"_s, u"-"_s);
-    top->addWidget(btnZYBR, 0, 10);
-    top->addWidget(cxButtonSearch, 1, 10);
-    top->addWidget(cxButtonClear, 1, 11);
 
     auto* left = new QWidget(c);
     cxtwTYD = new TTreeView(left, u"cxtwTYD"_s);
@@ -111,7 +69,7 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
     RadioButtonSSBR->setObjectName(u"RadioButtonSSBR"_s);
     cbbKS = new TExpandComboBox(left, u"cbbKS"_s);
     cbbKS->setEnabled(false);
-    cxButtonRefresh = Button(left, u"cxButtonRefresh"_s, u"刷新"_s);
+    cxButtonRefresh = NamedButton(left, u"cxButtonRefresh"_s, u"刷新"_s);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->addWidget(cxtwTYD, 1);
     for (QWidget* w : {static_cast<QWidget*>(RadioButtonKTBR), static_cast<QWidget*>(RadioButtonSSBR),
@@ -131,12 +89,12 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
     cxDateJSRQ = DateEdit(TS_TYKD, u"cxDateJSRQ"_s);
     edtLocTXM = new QLineEdit(TS_TYKD);
     edtLocTXM->setObjectName(u"edtLocTXM"_s);
-    SpeedButton1 = Button(TS_TYKD, u"SpeedButton1"_s, u"条码(&Q)"_s);
+    SpeedButton1 = NamedButton(TS_TYKD, u"SpeedButton1"_s, u"条码(&Q)"_s);
     cxTextEditYY = new QLineEdit(TS_TYKD);
     cxTextEditYY->setObjectName(u"cxTextEditYY"_s);
-    cxButton2 = Button(TS_TYKD, u"cxButton2"_s, u"全选(&A)"_s);
-    cxButton4 = Button(TS_TYKD, u"cxButton4"_s, u"保存(&S)"_s);
-    btnTC = Button(TS_TYKD, u"btnTC"_s, u"退出"_s);
+    cxButton2 = NamedButton(TS_TYKD, u"cxButton2"_s, u"全选(&A)"_s);
+    cxButton4 = NamedButton(TS_TYKD, u"cxButton4"_s, u"保存(&S)"_s);
+    btnTC = NamedButton(TS_TYKD, u"btnTC"_s, u"退出"_s);
     QueryKD = new Query({}, nullptr, this);
     QueryKD->setObjectName(u"QueryKD"_s);
     DBGridEhKD = new TDBGridEh(TS_TYKD, u"DBGridEhKD"_s);
@@ -180,8 +138,8 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
 
     KSCXRQ = DateEdit(TS_TYCX, u"KSCXRQ"_s);
     JSCXRQ = DateEdit(TS_TYCX, u"JSCXRQ"_s);
-    cxButtonSX = Button(TS_TYCX, u"cxButtonSX"_s, u"刷新(&F)"_s);
-    btnCZ = Button(TS_TYCX, u"btnCZ"_s, u"重制(&F).."_s);
+    cxButtonSX = NamedButton(TS_TYCX, u"cxButtonSX"_s, u"刷新(&F)"_s);
+    btnCZ = NamedButton(TS_TYCX, u"btnCZ"_s, u"重制(&F).."_s);
     QueryTYCX = new Query({}, nullptr, this);
     QueryTYCX->setObjectName(u"QueryTYCX"_s);
     QueryTYCX->SetCachedUpdates(true);
@@ -217,18 +175,9 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
     queryLayout->addWidget(DBGridEhTYCX, 2);
     queryLayout->addWidget(DBGridEhTYCXMX, 1);
 
-    auto* body = new QSplitter(Qt::Horizontal, c);
-    body->addWidget(left);
-    body->addWidget(cxPageControl1);
-    body->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(c);
-    layout->addWidget(Panel7);
-    layout->addWidget(body, 1);
+    LayOutBody(left, cxPageControl1);
 
     cxtwTYD->OnClick = [this](TTreeNode*) { TreeClick(); };
-    connect(btnZYBR, &QPushButton::clicked, this, Guarded([this] { ChooseInpatient(); }));
-    connect(cxButtonSearch, &QPushButton::clicked, this, Guarded([this] { ReadCard(); }));
-    connect(cxButtonClear, &QPushButton::clicked, this, Guarded([this] { ClearSearch(); }));
     connect(cxButtonRefresh, &QPushButton::clicked, this, Guarded([this] { BuildReturnTree(u"0"_s, u"0"_s); }));
     for (QRadioButton* r : {RadioButtonKTBR, RadioButtonSSBR})
         connect(r, &QRadioButton::clicked, this, Guarded([this] {
@@ -286,7 +235,7 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
 
 void TfrmYF_DPTYKD::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
+    TWardReturnForm::FormCreate();
     QStringList items {QString()}, values {u"0"_s};
     auto wards = OpenNewQuery(
         u" select * from bm_bmbm00 where bmxz00='9' and czbz00<>'2' and FLAG00='1' order by PXXH00,BMBH00 "_sql);
@@ -318,20 +267,9 @@ bool TfrmYF_DPTYKD::OrderPage() const
 void TfrmYF_DPTYKD::BuildReturnTree(const QString& mode, const QString& key)
 {
     const bool order = mode.toInt() < 4;
-    QString start, end;
-    if (order)
-        ReturnDateRange(cxDateKSRQ->date(), cxDateJSRQ->date(), start, end);
-    else
-        ReturnDateRange(KSCXRQ->date(), JSCXRQ->date(), start, end);
-    QVariantMap params {{u"YFBMBH"_s, PharmacyDeptNo}, {u"KSRQ00"_s, start}, {u"JSRQ00"_s, end}};
-    Sql patient;
-    if (mode == u"2"_s || mode == u"5"_s) {
-        patient = u" AND A.ZYID00=:ZYID00  "_sql;
-        params[u"ZYID00"_s] = key;
-    } else if (mode == u"3"_s || mode == u"6"_s) {
-        patient = u" AND C.BRID00=:BRID00  "_sql;
-        params[u"BRID00"_s] = key;
-    }
+    QVariantMap params;
+    const Sql patient = ReturnTreeValues(
+        mode, key, order ? cxDateKSRQ->date() : KSCXRQ->date(), order ? cxDateJSRQ->date() : JSCXRQ->date(), params);
     Sql wardSql, patientSql;
     QString nameField = u"BRXM00"_s, bedField = u"CH0000"_s;
     if (mode == u"0"_s && RadioButtonSSBR->isChecked()) {
@@ -363,18 +301,10 @@ void TfrmYF_DPTYKD::BuildReturnTree(const QString& mode, const QString& key)
                      "a.cxbz00='-' and a.CXJPID<>0 AND a.BQBMBH=:BQBMBH "_sql
             + patient + dates + u" order by A.CH0000 "_sql;
     }
-    auto wards = OpenNewQuery(wardSql, params);
-    QVariantMap patientParams = params;
-    if (mode == u"0"_s && RadioButtonSSBR->isChecked())
-        patientParams.clear();
+    // All the ward's patients: their statement binds the ward alone.
+    const bool wholeWard = mode == u"0"_s && RadioButtonSSBR->isChecked();
     FillReturnTree(
-        cxtwTYD, {}, *wards,
-        [&](const QString& ward) {
-            QVariantMap p = patientParams;
-            p[u"BQBMBH"_s] = ward;
-            return OpenNewQuery(patientSql, p);
-        },
-        nameField, bedField, true);
+        cxtwTYD, {}, {wardSql, params, patientSql, wholeWard ? QVariantMap() : params}, nameField, bedField, true);
     const QList<TTreeNode*> nodes = cxtwTYD->Nodes();
     cxtwTYD->SetSelected(nodes.size() > 1 ? nodes[1] : nodes.value(0));
     TreeClick();
@@ -388,15 +318,10 @@ void TfrmYF_DPTYKD::TreeClick()
         LoadAdmixtureReturns();
 }
 
-void TfrmYF_DPTYKD::ShowPatientHeader(const QString& stayId)
-{
-    ShowReturnPatient({EditKH, EditXM, EditXB, EditNL, EditFB, EditYE, EditZYH, EditYS, EditZZ, EditCH}, stayId, true);
-}
-
 void TfrmYF_DPTYKD::LoadDispensedAdmixtures()
 {
     const TNodeTYDHInfo node = NodeInfo(cxtwTYD->Selected());
-    ShowPatientHeader(node.StayId);
+    ShowPatientInfo(node.StayId);
     QString start, end;
     ReturnDateRange(cxDateKSRQ->date(), cxDateJSRQ->date(), start, end);
     const Sql head = u"select cast(row_number() over (order by a.CH0000,a.YYRQ00,a.YZID00,a.YZMXID) as numeric) PXXH00,"
@@ -560,7 +485,7 @@ void TfrmYF_DPTYKD::cxButton4Click()
 void TfrmYF_DPTYKD::LoadAdmixtureReturns()
 {
     const TNodeTYDHInfo node = NodeInfo(cxtwTYD->Selected());
-    ShowPatientHeader(node.StayId);
+    ShowPatientInfo(node.StayId);
     QString start, end;
     ReturnDateRange(KSCXRQ->date(), JSCXRQ->date(), start, end);
     QVariantMap params {{u"KSRQ00"_s, start}, {u"JSRQ00"_s, end}};
@@ -613,20 +538,15 @@ void TfrmYF_DPTYKD::btnCZClick()
 
 void TfrmYF_DPTYKD::ChooseInpatient()
 {
-    const double stay = SelectInpatientByDialog(0, 0, 0, CurDeptHospitalId, {}, {}, {});
-    const QString id = QString::number(qint64(stay));
-    ShowPatientHeader(id);
+    const QString id = ChooseStay();
     BuildReturnTree(OrderPage() ? u"2"_s : u"5"_s, id);
 }
 
 void TfrmYF_DPTYKD::ReadCard()
 {
-    const QString card = ReadPatientCardNo(u"1"_s, 0, {});
-    EditKH->setText(card);
-    if (card.trimmed().isEmpty())
+    const QString patient = ReadCardPatient();
+    if (patient.isEmpty())
         return;
-    auto q = OpenNewQuery(u"SELECT * FROM IC_YHXX00 WHERE ICKH00=:ICKH00 "_sql, {{u"ICKH00"_s, card.trimmed()}});
-    const QString patient = q->IsEmpty() ? u"0"_s : q->FieldByName(u"BRID00"_s).AsString();
     for (QWidget* w : {static_cast<QWidget*>(RadioButtonKTBR), static_cast<QWidget*>(RadioButtonSSBR),
              static_cast<QWidget*>(btnZYBR), static_cast<QWidget*>(cxButtonRefresh)})
         w->setEnabled(false);

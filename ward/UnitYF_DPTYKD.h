@@ -4,7 +4,7 @@
 // executed; a second page lists the admixture returns made and previews their return sheet again.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
+#include "uWardReturnForm.h"
 #include "uWardReturnTree.h"
 
 class QDateEdit;
@@ -16,14 +16,12 @@ class TDBGridEh;
 class TExpandComboBox;
 class TTreeView;
 
-class TfrmYF_DPTYKD : public TBaseDLLForm
+class TfrmYF_DPTYKD : public TWardReturnForm
 {
     Q_OBJECT
 public:
     explicit TfrmYF_DPTYKD(QWidget* parent = nullptr);
 
-    QLineEdit *EditKH, *EditXM, *EditXB, *EditNL, *EditFB, *EditYE, *EditZYH, *EditYS, *EditZZ, *EditCH;
-    QPushButton *btnZYBR, *cxButtonSearch, *cxButtonClear;
     TTreeView* cxtwTYD;
     QTabWidget* cxPageControl1;
     QWidget *TS_TYKD, *TS_TYCX;
@@ -36,7 +34,6 @@ public:
     Query *QueryKD, *QueryTYKD, *QueryTYCX, *QueryTYCXMX;
 
     void BuildReturnTree(const QString& mode, const QString& key);
-    void ShowPatientHeader(const QString& stayId);
     void LoadDispensedAdmixtures();
     void LoadReturnableLines();
     // Mode "0" ticks all, "1" clears all, "2" sets the record's bag to the opposite of the record's tick.
@@ -46,9 +43,9 @@ public:
     void cxButton4Click();
     void btnCZClick();
     void TreeClick();
-    void ChooseInpatient();
-    void ReadCard();
-    void ClearSearch();
+    void ChooseInpatient() override;
+    void ReadCard() override;
+    void ClearSearch() override;
 
 protected:
     void FormCreate() override;

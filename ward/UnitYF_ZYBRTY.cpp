@@ -11,6 +11,7 @@
 #include "uGridHelpers.h"
 #include "uModuleGlobals.h"
 #include "uWardReturnRequests.h"
+#include "uWardWidgets.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
@@ -29,51 +30,18 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_ZYBRTY>();
 
-QDateEdit* DateEdit(QWidget* parent, const QString& name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return d;
-}
-
-void Stripes(TDBGridEh* grid)
-{
-    grid->AddRowColorRule([grid](Query&, int record) -> std::optional<quint32> {
-        quint32 colour = 0;
-        GetGridEhStripeColor(grid, record, colour);
-        return colour ? std::optional<quint32>(colour) : std::nullopt;
-    });
-}
-
 } // namespace
 
 TfrmYF_ZYBRTY::TfrmYF_ZYBRTY(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TWardRequestForm(parent, u"住院病人退药"_s)
 {
-    setWindowTitle(u"住院病人退药"_s);
-    resize(1100, 700);
     QWidget* c = pnlBaseFormContainer;
     TBtnCX = MakeTextButton(c, u"TBtnCX"_s, u"开单(&B)"_s);
-    BtnRefresh = MakeToolButton(c, u"BtnRefresh"_s, TToolButtonKind::Query);
-    btnFilter = MakeToolButton(c, u"btnFilter"_s, TToolButtonKind::Filter);
-    pmFilter = new QMenu(this);
-    pmFilter->setObjectName(u"pmFilter"_s);
-    QAction* restore = pmFilter->addAction(u"还原(&Z)"_s);
-    restore->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(pmFilter);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    TBtnExit = MakeToolButton(c, u"TBtnExit"_s, TToolButtonKind::Exit);
-
-    QueryYPXX = new Query({}, nullptr, this);
-    QueryYPXX->setObjectName(u"QueryYPXX"_s);
-    QueryPrint_KF = new Query({}, nullptr, this);
-    QueryPrint_KF->setObjectName(u"QueryPrint_KF"_s);
+    MakeTools(TBtnCX);
+    MakeQueries();
     updKF.ModifySQL = u"update YF_YZYPSQ set  BCCXSL = :BCCXSL where  YPQLPC = :OLD_YPQLPC"_sql;
     QueryPrint_KF->SetUpdateObject(&updKF);
     QueryPrint_KF->SetCachedUpdates(true);
-    DBNav = new TDBNavigator(c, u"DBNav"_s, QueryYPXX);
 
     UMEdtZYH = new TUserMaskEdit(c, u"UMEdtZYH"_s);
     UMEdtZYH->MaxLength = 12;
@@ -83,10 +51,8 @@ TfrmYF_ZYBRTY::TfrmYF_ZYBRTY(QWidget* parent)
     EdtXM->setReadOnly(true);
     StartDate = DateEdit(c, u"StartDate"_s);
     EndDate = DateEdit(c, u"EndDate"_s);
+    MakeGrids();
 
-    DBGridEh1 = new TDBGridEh(c, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryYPXX);
-    DBGridEh1->SetFooterVisible(true);
     TGridColumn* slip = DBGridEh1->AddColumn(u"colCKDH00"_s, u"CKDH00"_s, u"领药单号"_s, 100);
     slip->FooterKind = TFooterKind::Text;
     slip->FooterText = u"合  计"_s;
@@ -96,11 +62,7 @@ TfrmYF_ZYBRTY::TfrmYF_ZYBRTY(QWidget* parent)
     DBGridEh1->AddColumn(u"colLYRQ00"_s, u"LYRQ00"_s, u"领药日期"_s, 80);
     DBGridEh1->AddColumn(u"colLYSJ00"_s, u"LYSJ00"_s, u"领药时间"_s, 70);
     DBGridEh1->ColumnsChanged();
-    Stripes(DBGridEh1);
 
-    DBGridEh2 = new TDBGridEh(c, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryPrint_KF);
-    DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetEditable(true);
     DBGridEh2->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80)->SetVisible(false);
     DBGridEh2->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50)->SetVisible(false);
@@ -119,12 +81,7 @@ TfrmYF_ZYBRTY::TfrmYF_ZYBRTY(QWidget* parent)
     DBGridEh2->ColumnsChanged();
     for (TGridColumn* column : DBGridEh2->Columns())
         column->ReadOnly = column->FieldName() != u"BCCXSL"_s;
-    Stripes(DBGridEh2);
 
-    auto* toolbar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*> {TBtnCX, BtnRefresh, btnFilter, TBtnExit, DBNav})
-        toolbar->addWidget(w);
-    toolbar->addStretch();
     auto* criteria = new QHBoxLayout;
     criteria->addWidget(new QLabel(u"住院号(&1)"_s, c));
     criteria->addWidget(UMEdtZYH);
@@ -134,25 +91,13 @@ TfrmYF_ZYBRTY::TfrmYF_ZYBRTY(QWidget* parent)
     criteria->addWidget(StartDate);
     criteria->addWidget(new QLabel(u"至(&3)"_s, c));
     criteria->addWidget(EndDate);
-    criteria->addStretch();
-    auto* split = new QSplitter(Qt::Vertical, c);
-    split->addWidget(DBGridEh1);
-    split->addWidget(DBGridEh2);
-    auto* layout = new QVBoxLayout(c);
-    layout->addLayout(toolbar);
-    layout->addLayout(criteria);
-    layout->addWidget(split, 1);
+    LayOut(criteria, Qt::Vertical);
 
     connect(TBtnCX, &QToolButton::clicked, this, Guarded([this] { MakeRequest(); }));
     connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { QuerySlips(); }));
     connect(UMEdtZYH, &QLineEdit::returnPressed, this, Guarded([this] { QuerySlips(); }));
-    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
-    connect(restore, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
-    connect(QueryYPXX, &Query::CurrentChanged, this, Guarded([this] { LoadLines(); }));
     connect(DBGridEh1, &QAbstractItemView::clicked, this, Guarded([this] { FocusQuantity(); }));
-    DBGridEh1->installEventFilter(this);
-    DBGridEh2->installEventFilter(this);
+    FollowEnteredGrid();
 }
 
 void TfrmYF_ZYBRTY::FormShow()
@@ -246,11 +191,7 @@ void TfrmYF_ZYBRTY::MakeRequest()
         }
         tx.Commit();
     } catch (const DbError& e) {
-        if (IsConnectionLost(e)) {
-            ShowConnectionLost(e);
-            return;
-        }
-        ShowErrorDetail(u"错误"_s, e.Message());
+        ShowWriteError(e);
         return;
     }
     ShowMsg(u"开单成功！"_s);
@@ -260,7 +201,7 @@ void TfrmYF_ZYBRTY::MakeRequest()
 
 void TfrmYF_ZYBRTY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    TBaseDLLForm::FormKeyDown(key, shift);
+    TWardRequestForm::FormKeyDown(key, shift);
     if (!(shift & Qt::AltModifier))
         return;
     QWidget* target = nullptr;
@@ -285,11 +226,4 @@ void TfrmYF_ZYBRTY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
     }
     key = 0;
     target->setFocus();
-}
-
-bool TfrmYF_ZYBRTY::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
-        lastGrid_ = static_cast<TDBGridEh*>(watched);
-    return TBaseDLLForm::eventFilter(watched, event);
 }

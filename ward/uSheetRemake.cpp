@@ -5,6 +5,7 @@
 #include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uWardSheetReports.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -52,35 +53,10 @@ TSheetRemakeOutside TSheetRemakeOutside::Default()
 {
     TSheetRemakeOutside o;
     o.Report = [](int reportNo, const QStringList& a) {
-        switch (reportNo) {
-        case 6:
-            PrintWardDispensingDetailReport(
-                a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5), a.value(6));
-            break;
-        case 7:
-            PrintWardDispensingSummaryReport(a.value(0), a.value(1), a.value(2), a.value(3), a.value(4));
-            break;
-        case 12:
-            PrintDispensingSerialLabelReport(a.value(0), a.value(1), a.value(2));
-            break;
-        case 14:
-            PrintWardDrugLabelAltReport(a.value(0), a.value(1), a.value(2), a.value(3));
-            break;
-        case 16:
-            PrintWardDrugLabelReport(a.value(0), a.value(1), a.value(2), a.value(3));
-            break;
-        case 17:
+        if (reportNo == 17)
             PrintDecoctionLabelReport(a.value(0), a.value(1), a.value(2), a.value(3), a.value(4));
-            break;
-        case 20:
-            PrintWardQrLabelReport(a.value(0), a.value(1));
-            break;
-        case 27:
-            PrintPharmacyDeliveryLabelReport(a.value(0), a.value(1), a.value(2));
-            break;
-        default:
-            break;
-        }
+        else
+            PrintWardSheetReport(reportNo, a);
     };
     o.DecoctionLabelsForSheet = [](const QString& sheet) { PrintDecoctionLabelsForSheet(sheet); };
     o.MachineTakesSheets = [] {

@@ -12,6 +12,7 @@
 #include "uMyYFTSManager.h"
 #include "uOperatorLogin.h"
 #include "uPubFunction.h"
+#include "uWardSheetReports.h"
 #include "uYFPubFunction.h"
 #include "ufrmInputBox.h"
 #include "ufrmMessage.h"
@@ -84,35 +85,14 @@ TUnitDosePrinter TUnitDosePrinter::Default()
         case 4:
             PrintDecoctionVoucherReport(a.value(0), a.value(1), a.value(2));
             break;
-        case 6:
-            PrintWardDispensingDetailReport(
-                a.value(0), a.value(1), a.value(2), a.value(3), a.value(4), a.value(5), a.value(6));
-            break;
-        case 7:
-            PrintWardDispensingSummaryReport(a.value(0), a.value(1), a.value(2), a.value(3), a.value(4));
-            break;
-        case 12:
-            PrintDispensingSerialLabelReport(a.value(0), a.value(1), a.value(2));
-            break;
-        case 14:
-            PrintWardDrugLabelAltReport(a.value(0), a.value(1), a.value(2), a.value(3));
-            break;
-        case 16:
-            PrintWardDrugLabelReport(a.value(0), a.value(1), a.value(2), a.value(3));
-            break;
         case 17:
             PrintDecoctionLabelsForSheet(a.value(0));
-            break;
-        case 20:
-            PrintWardQrLabelReport(a.value(0), a.value(1));
-            break;
-        case 27:
-            PrintPharmacyDeliveryLabelReport(a.value(0), a.value(1), a.value(2));
             break;
         case 29:
             PrintDispensingBarcodeReport(a.value(0), a.value(1), a.value(2));
             break;
         default:
+            PrintWardSheetReport(reportNo, a);
             break;
         }
     };

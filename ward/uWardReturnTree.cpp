@@ -9,10 +9,11 @@
 
 using namespace Qt::StringLiterals;
 
-void FillReturnTree(TTreeView* tree, const QString& rootBed, Query& departments,
-    const std::function<std::unique_ptr<Query>(const QString& deptNo)>& patients, const QString& nameField,
+void FillReturnTree(TTreeView* tree, const QString& rootBed, const TReturnTreeSql& sql, const QString& nameField,
     const QString& bedField, bool bedInRecord)
 {
+    const std::unique_ptr<Query> departmentRows = OpenNewQuery(sql.Departments, sql.Values);
+    Query& departments = *departmentRows;
     tree->BeginUpdate();
     tree->Clear();
     TNodeTYDHInfo root {CurDeptName, u"0"_s, u"0"_s, u"1"_s, rootBed};
@@ -21,7 +22,9 @@ void FillReturnTree(TTreeView* tree, const QString& rootBed, Query& departments,
         const QString name = departments.FieldByName(u"BMMC00"_s).AsString().trimmed();
         const QString dept = departments.FieldByName(u"BMBH00"_s).AsString().trimmed();
         TTreeNode* node = tree->AddSibling(first, name, TNodeTYDHInfo {name, dept, u"0"_s, u"2"_s, rootBed});
-        std::unique_ptr<Query> p = patients(dept);
+        QVariantMap values = sql.PatientValues;
+        values[sql.DeptParam] = dept;
+        const std::unique_ptr<Query> p = OpenNewQuery(sql.Patients, values);
         for (p->First(); !p->Eof(); p->Next()) {
             const QString bed = p->FieldByName(bedField).AsString().trimmed();
             const QString text = bed + u' ' + p->FieldByName(nameField).AsString().trimmed() + u' '
@@ -50,6 +53,22 @@ void ReturnDateRange(const QDate& from, const QDate& to, QString& start, QString
     end = to.toString(u"yyyyMMdd"_s);
     if (end < start)
         std::swap(start, end);
+}
+
+Sql ReturnTreeValues(const QString& mode, const QString& key, const QDate& from, const QDate& to, QVariantMap& params)
+{
+    QString start, end;
+    ReturnDateRange(from, to, start, end);
+    params = {{u"YFBMBH"_s, PharmacyDeptNo}, {u"KSRQ00"_s, start}, {u"JSRQ00"_s, end}};
+    if (mode == u"2"_s || mode == u"5"_s) {
+        params[u"ZYID00"_s] = key;
+        return u" AND A.ZYID00=:ZYID00  "_sql;
+    }
+    if (mode == u"3"_s || mode == u"6"_s) {
+        params[u"BRID00"_s] = key;
+        return u" AND C.BRID00=:BRID00  "_sql;
+    }
+    return {};
 }
 
 void ShowReturnPatient(const QList<QLineEdit*>& fields, const QString& stayId, bool admixtureView)

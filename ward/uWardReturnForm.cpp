@@ -1,0 +1,88 @@
+#include "uWardReturnForm.h"
+
+#include "HandlerGuard.h"
+#include "uCardReading.h"
+#include "uDLLDM.h"
+#include "uFormGridHelpers.h"
+#include "uModuleGlobals.h"
+#include "uWardReturnTree.h"
+#include "uWardWidgets.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TWardReturnForm::TWardReturnForm(QWidget* parent, const QString& caption, bool admixtureView)
+    : TBaseDLLForm(parent)
+    , admixtureView_(admixtureView)
+{
+    setWindowTitle(caption);
+    resize(1200, 760);
+    Panel7 = new QWidget(pnlBaseFormContainer);
+    Panel7->setObjectName(u"Panel7"_s);
+    auto* top = new QGridLayout(Panel7);
+    const QStringList captions {u"就诊卡号"_s, u"姓名"_s, u"性别"_s, u"年龄"_s, u"费别"_s, u"可用"_s, u"住院号"_s,
+        u"医生"_s, u"主诊"_s, u"床号"_s};
+    const QStringList names {u"EditKH"_s, u"EditXM"_s, u"EditXB"_s, u"EditNL"_s, u"EditFB"_s, u"EditYE"_s, u"EditZYH"_s,
+        u"EditYS"_s, u"EditZZ"_s, u"EditCH"_s};
+    QList<QLineEdit*> fields;
+    for (int i = 0; i < names.size(); ++i) {
+        auto* e = new QLineEdit(Panel7);
+        e->setObjectName(names[i]);
+        e->setReadOnly(true);
+        fields << e;
+        top->addWidget(new QLabel(captions[i], Panel7), i / 5, (i % 5) * 2);
+        top->addWidget(e, i / 5, (i % 5) * 2 + 1);
+    }
+    EditKH = fields[0], EditXM = fields[1], EditXB = fields[2], EditNL = fields[3], EditFB = fields[4];
+    EditYE = fields[5], EditZYH = fields[6], EditYS = fields[7], EditZZ = fields[8], EditCH = fields[9];
+    btnZYBR = NamedButton(Panel7, u"btnZYBR"_s, u" 在院.."_s);
+    cxButtonSearch = NamedButton(Panel7, u"cxButtonSearch"_s, u"+"_s);
+    cxButtonClear = NamedButton(Panel7, u"cxButtonClear"_s, u"-"_s);
+    top->addWidget(btnZYBR, 0, 10);
+    top->addWidget(cxButtonSearch, 1, 10);
+    top->addWidget(cxButtonClear, 1, 11);
+}
+
+void TWardReturnForm::LayOutBody(QWidget* treeSide, QWidget* pages)
+{
+    auto* body = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
+    body->addWidget(treeSide);
+    body->addWidget(pages);
+    body->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(Panel7);
+    layout->addWidget(body, 1);
+    connect(btnZYBR, &QPushButton::clicked, this, Guarded([this] { ChooseInpatient(); }));
+    connect(cxButtonSearch, &QPushButton::clicked, this, Guarded([this] { ReadCard(); }));
+    connect(cxButtonClear, &QPushButton::clicked, this, Guarded([this] { ClearSearch(); }));
+}
+
+void TWardReturnForm::ShowPatientInfo(const QString& stayId)
+{
+    ShowReturnPatient(
+        {EditKH, EditXM, EditXB, EditNL, EditFB, EditYE, EditZYH, EditYS, EditZZ, EditCH}, stayId, admixtureView_);
+}
+
+QString TWardReturnForm::ReadCardPatient()
+{
+    const QString card = ReadPatientCardNo(u"1"_s, 0, {});
+    EditKH->setText(card);
+    if (card.trimmed().isEmpty())
+        return {};
+    auto q = OpenNewQuery(u"SELECT * FROM IC_YHXX00 WHERE ICKH00=:ICKH00 "_sql, {{u"ICKH00"_s, card.trimmed()}});
+    return q->IsEmpty() ? u"0"_s : q->FieldByName(u"BRID00"_s).AsString();
+}
+
+QString TWardReturnForm::ChooseStay()
+{
+    const double stay = SelectInpatientByDialog(0, 0, 0, CurDeptHospitalId, {}, {}, {});
+    const QString id = QString::number(qint64(stay));
+    ShowPatientInfo(id);
+    return id;
+}
