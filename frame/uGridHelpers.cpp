@@ -8,11 +8,12 @@
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
-#include <QScopeGuard>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -460,7 +461,8 @@ public:
     }
     static TextWidths* Of(TDataGrid* grid)
     {
-        auto* found = dynamic_cast<TextWidths*>(grid->findChild<QObject*>(u"FitTextWidths"_s, Qt::FindDirectChildrenOnly));
+        auto* found
+            = dynamic_cast<TextWidths*>(grid->findChild<QObject*>(u"FitTextWidths"_s, Qt::FindDirectChildrenOnly));
         return found ? found : new TextWidths(grid);
     }
     // The table for texts in `font`: emptied when the font changed or it grew past its bound.
