@@ -8,10 +8,12 @@
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QHash>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -444,6 +446,43 @@ void DecodeGridTexts(TDataGrid* grid)
     };
 }
 
+namespace {
+
+// The widths of the cell texts a grid has measured, kept while the grid lives: a window refreshed through
+// the day lists the same names, dates, departments and many of the same prescriptions again, and laying a
+// text out is most of what fitting costs. Valid for one font; bounded.
+class TextWidths : public QObject
+{
+public:
+    explicit TextWidths(QObject* grid)
+        : QObject(grid)
+    {
+        setObjectName(u"FitTextWidths"_s);
+    }
+    static TextWidths* Of(TDataGrid* grid)
+    {
+        auto* found
+            = dynamic_cast<TextWidths*>(grid->findChild<QObject*>(u"FitTextWidths"_s, Qt::FindDirectChildrenOnly));
+        return found ? found : new TextWidths(grid);
+    }
+    // The table for texts in `font`: emptied when the font changed or it grew past its bound.
+    QHash<QString, int>& For(const QFont& font)
+    {
+        const QString key = font.key();
+        if (key != fontKey_ || widths_.size() > 50000) {
+            widths_.clear();
+            fontKey_ = key;
+        }
+        return widths_;
+    }
+
+private:
+    QString fontKey_;
+    QHash<QString, int> widths_;
+};
+
+} // namespace
+
 void FitGridColumnsToContent(TDataGrid* grid, int maxWidth)
 {
     Query* q = grid ? grid->DataSet() : nullptr;
@@ -457,7 +496,9 @@ void FitGridColumnsToContent(TDataGrid* grid, int maxWidth)
     const int rows = qMin(model->rowCount(), 200);
     // A text is measured once: a column repeats its dates, states and names down a long list, and measuring
     // lays the text out.
-    QHash<QString, int> measured;
+    QHash<QString, int>& measured = TextWidths::Of(grid)->For(grid->font());
+    grid->BeginColumnBatch();
+    const auto applied = qScopeGuard([grid] { grid->EndColumnBatch(); });
     for (int col = 0; col < grid->ColumnCount(); ++col) {
         TGridColumn* c = grid->Column(col);
         if (!c->Visible() || c->IsCheckBox())

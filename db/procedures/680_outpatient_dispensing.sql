@@ -40,19 +40,22 @@ $$;
 
 -- The dispensing list: one row per outpatient prescription with the texts the window shows. A waiting
 -- prescription returned in full has nothing left to hand out and is not listed.
+-- The names behind keys are scalar look-ups by primary key, not joins: the server plans one table instead
+-- of seven at every refresh, and the patient's case number is read only when the registration has none.
 create view VW_YF_MZCFFY as
   select cast('N' as varchar2(1)) NX,
          c.TSYS00, c.CFLSH0, c.GHH000, c.GHID00, c.BRID00, c.BRXM00, c.XB0000, c.CSRQ00,
          cast(SF_BQ_CSRQTONL(c.CSRQ00, (select sysdate()::pg_catalog.date)) as varchar2(20)) BRNL00,
          cast(null as varchar2(30)) BRLXDH,
-         coalesce(g.BRBLH0, p.BRBLH0) BRBLH0,
+         coalesce((select g.BRBLH0 from SF_BRXXB0 g where g.GHID00 = c.GHID00),
+                  (select p.BRBLH0 from BM_BRXXB0 p where p.BRID00 = c.BRID00)) BRBLH0,
          c.YSXM00,
-         k.BMMC00 GHKS00, c.GHKS00 GHKSBM,
+         (select k.BMMC00 from BM_BMBM00 k where k.BMBH00 = c.GHKS00) GHKS00, c.GHKS00 GHKSBM,
          c.ZYTS00, c.ZYDJS0, c.SRRQ00, c.SRSJ00, c.JZRQ00, c.FYRQ00, c.FYSJ00, c.CFZJE0, c.CFZT00,
          cast(case c.CFZT00 when '0' then '未记账' when '1' then '已记账' when '2' then '已发药'
               when '3' then '已作废' when '4' then '未审核' when '5' then '已退药' when '6' then '已退费'
               end as varchar2(10)) CFZTMC,
-         c.YPDLBH, y.ZWXM00 LRY000,
+         c.YPDLBH, (select y.ZWXM00 from BM_YGBM00 y where y.YGBH00 = c.CZY000) LRY000,
          c.SHBZ00,
          cast(case c.SHBZ00 when 'Y' then '审核' when 'M' then '退回' else '未审核' end as varchar2(10)) SHQK00,
          -- SF_XT_GETMZZD spelled out: read in the list's own plan, not a function call per row.
@@ -63,7 +66,7 @@ create view VW_YF_MZCFFY as
          cast(null as varchar2(100)) PSJG00,
          c.CFDGS0, c.BZ0000,
          s.HLYYZT, s.SQSFZT,
-         f.BMMC00 YFBMMC, c.YFBMBH,
+         (select f.BMMC00 from BM_BMBM00 f where f.BMBH00 = c.YFBMBH) YFBMMC, c.YFBMBH,
          cast('0' as varchar2(1)) MZZYBZ,
          cast(case when c.CFZT00 in ('1', '2') then '1' else '0' end as varchar2(1)) JZBZ00,
          c.GHH000 ZYHGHH, c.GHID00 ZYGHID, c.SSKS00 KDKSBH,
@@ -74,11 +77,6 @@ create view VW_YF_MZCFFY as
          nvl(c.DYCS00, 0) DYCS00,
          nvl(c.CFXZ00, '0') CFXZ00, nvl(c.SFKSLY, 'N') SFKSLY, c.BCCFH0
   from YF_MZCF00 c
-  left join SF_BRXXB0 g on g.GHID00 = c.GHID00
-  left join BM_BRXXB0 p on p.BRID00 = c.BRID00
-  left join BM_BMBM00 k on k.BMBH00 = c.GHKS00
-  left join BM_BMBM00 f on f.BMBH00 = c.YFBMBH
-  left join BM_YGBM00 y on y.YGBH00 = c.CZY000
   left join SQSF_CFSHJG s on s.CFLSH0 = c.CFLSH0
   where not (c.CFZT00 in ('0', '1', '4')
              and SF_YF_MZCFQBTY(c.CFLSH0));

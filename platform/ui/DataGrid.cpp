@@ -762,8 +762,20 @@ bool TDataGrid::ColumnShown(const TGridColumn* column) const
     return true;
 }
 
+void TDataGrid::EndColumnBatch()
+{
+    if (columnBatch_ > 0 && --columnBatch_ == 0 && batchPending_) {
+        batchPending_ = false;
+        ApplyColumnGeometry();
+    }
+}
+
 void TDataGrid::ApplyColumnGeometry()
 {
+    if (columnBatch_ > 0) {
+        batchPending_ = true;
+        return;
+    }
     applying_ = true;
     QHeaderView* header = horizontalHeader();
     for (int i = 0; i < columns_.size(); ++i) {

@@ -238,6 +238,10 @@ public:
 
     // Columns were added, moved, re-bound or re-banded: the grid shows them anew.
     void ColumnsChanged();
+    // Column widths and visibility set while a batch is open reach the view once, when the outermost batch
+    // closes: fitting a list's columns lays the header out once instead of once a widened column.
+    void BeginColumnBatch() { ++columnBatch_; }
+    void EndColumnBatch();
 
 Q_SIGNALS:
     void SortMarkingChanged();
@@ -290,6 +294,8 @@ private:
     bool editable_ = false;
     bool syncing_ = false;
     bool applying_ = false;
+    int columnBatch_ = 0;
+    bool batchPending_ = false;
     TTitleSort titleSort_ = TTitleSort::None;
 };
 

@@ -134,8 +134,41 @@ TEST_F(GridTextsTest, ColumnsOpenToTheirWidestTextUpToTheLimit)
         {u"C"_s, limit},
         {u"D"_s, std::max({30, cells.horizontalAdvance(u"1"_s) + 12, titles.horizontalAdvance(u"D"_s) + 12})},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(grid->ColumnByField(c.field)->Width(), c.width) << c.field.toStdString();
+        // The widths reach the header the grid shows, not only the columns.
+        EXPECT_EQ(grid->horizontalHeader()->sectionSize(grid->ColumnIndexOfField(c.field)), c.width)
+            << c.field.toStdString();
+    }
+}
+
+// A grid fitted again, its texts known from the last fit, opens its columns as a first fit would: in the
+// font it has now, and to the texts it lists now.
+TEST_F(GridTextsTest, ARefittedGridMeasuresItsTextsInItsPresentFont)
+{
+    Query rows(u"select * from (values ('WB20001231000001', '门诊西药房'), ('22', '1')) t(A, B)"_sql, connection);
+    TDBGridEh* grid = Grid(rows, {u"A"_s, u"B"_s});
+    rows.Open();
+    const auto expected = [grid](const QString& a, const QString& b) {
+        const QFontMetrics cells(grid->font());
+        return QList<int> {cells.horizontalAdvance(a) + 12, cells.horizontalAdvance(b) + 12};
+    };
+    const auto fitted = [grid] {
+        // Columns only widen when fitted: start each fit from narrow columns.
+        grid->Column(0)->SetWidth(30);
+        grid->Column(1)->SetWidth(30);
+        FitGridColumnsToContent(grid);
+        return QList<int> {grid->Column(0)->Width(), grid->Column(1)->Width()};
+    };
+    EXPECT_EQ(fitted(), expected(u"WB20001231000001"_s, u"门诊西药房"_s));
+    QFont larger = grid->font();
+    larger.setPointSize(larger.pointSize() * 2);
+    grid->setFont(larger);
+    EXPECT_EQ(fitted(), expected(u"WB20001231000001"_s, u"门诊西药房"_s)) << "the larger font";
+    rows.Close();
+    rows.SetSQL(u"select * from (values ('22', '1'), ('WB2000', '门诊')) t(A, B)"_sql);
+    rows.Open();
+    EXPECT_EQ(fitted(), expected(u"WB2000"_s, u"门诊"_s)) << "the new list";
 }
 
 TEST_F(GridTextsTest, TwoLevelTitlesMakeOneBandPerRunOfNeighbouringColumns)

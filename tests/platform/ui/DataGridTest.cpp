@@ -149,6 +149,35 @@ TEST_F(DataGridTest, ColumnsShowTheirFieldFormattedAndMoveWhenTheirIndexChanges)
     EXPECT_EQ(g->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("库存\n数量"));
 }
 
+// Widths and visibility set inside nested batches reach the header once, when the outermost batch closes,
+// and then as if they had been set one by one.
+TEST_F(DataGridTest, ColumnChangesInABatchReachTheViewWhenTheOutermostBatchCloses)
+{
+    TDataGrid* g = Standard();
+    QHeaderView* header = g->horizontalHeader();
+    const int before0 = header->sectionSize(0);
+    g->BeginColumnBatch();
+    g->Column(0)->SetWidth(before0 + 40);
+    g->BeginColumnBatch();
+    g->Column(2)->SetWidth(177);
+    g->Column(1)->SetVisible(false);
+    g->EndColumnBatch();
+    EXPECT_EQ(header->sectionSize(0), before0) << "an inner batch closing applies nothing yet";
+    EXPECT_NE(header->sectionSize(2), 177);
+    EXPECT_FALSE(g->isColumnHidden(1));
+    g->EndColumnBatch();
+    EXPECT_EQ(header->sectionSize(0), before0 + 40);
+    EXPECT_EQ(header->sectionSize(2), 177);
+    EXPECT_TRUE(g->isColumnHidden(1));
+
+    // Outside a batch, and after an unmatched close, every change shows at once again.
+    g->EndColumnBatch();
+    g->Column(2)->SetWidth(90);
+    EXPECT_EQ(header->sectionSize(2), 90);
+    g->Column(1)->SetVisible(true);
+    EXPECT_FALSE(g->isColumnHidden(1));
+}
+
 TEST_F(DataGridTest, AColumnsTextHookAndFontShapeItsCellsOnly)
 {
     TDataGrid* g = Standard();
