@@ -115,13 +115,14 @@ void TfrmYF_BQTYSQSH::FormCreate()
 
 void TfrmYF_BQTYSQSH::FormShow()
 {
-    CmbBQ->setFocus();
     const bool chooseReturner = SiteFormat == u"9"_s;
     LabFYR->setVisible(chooseReturner);
     ECmbFYR->setVisible(chooseReturner);
     if (chooseReturner)
         FillReturnerChoice(ECmbFYR);
     QueryPatients();
+    // The query takes the focus to the patients; the keys typed first choose the ward.
+    CmbBQ->setFocus();
 }
 
 TWardReturnReview TfrmYF_BQTYSQSH::Review() const

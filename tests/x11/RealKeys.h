@@ -1,0 +1,271 @@
+#pragma once
+// yf-host shown on a virtual X display and typed into with real key events at a person's speed (35 ms a
+// key, xdotool), on a fresh copy of the demo database. What the keys did is read from the database, the
+// prompt log and the stand-ins' calls.
+
+#include "HostRun.h"
+#include "TestDatabase.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+inline constexpr int kKeyDelayMs = 35;
+
+// The X display of the run: the test command's (YF_X11_DISPLAY), else a virtual one started here.
+class XDisplay
+{
+public:
+    static XDisplay& Get()
+    {
+        static XDisplay display;
+        return display;
+    }
+    QString name; // ":N", empty when there is none
+    QString noServer; // why there is none
+
+    ~XDisplay()
+    {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            server_.waitForFinished(5000);
+        }
+    }
+
+private:
+    XDisplay()
+    {
+        name = qEnvironmentVariable("YF_X11_DISPLAY");
+        if (!name.isEmpty())
+            return;
+        const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
+        if (xvfb.isEmpty()) {
+            noServer = u"Xvfb is not installed (scripts/setup installs it)"_s;
+            return;
+        }
+        // Xvfb picks a free display and writes its number on standard output.
+        server_.start(
+            xvfb, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s, u"tcp"_s});
+        if (!server_.waitForStarted(10000) || !server_.waitForReadyRead(10000)) {
+            noServer = u"Xvfb did not start: "_s + QString::fromUtf8(server_.readAllStandardError()).trimmed();
+            return;
+        }
+        name = u":"_s + QString::fromUtf8(server_.readLine()).trimmed();
+    }
+    QProcess server_;
+};
+
+// One run of xdotool on the display; its standard output.
+inline QString Xdo(const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess xdo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, XDisplay::Get().name);
+    xdo.setProcessEnvironment(env);
+    xdo.start(u"xdotool"_s, args);
+    const bool done = xdo.waitForFinished(30000);
+    if (exitCode)
+        *exitCode = done && xdo.exitStatus() == QProcess::NormalExit ? xdo.exitCode() : -1;
+    return QString::fromUtf8(xdo.readAllStandardOutput()).trimmed();
+}
+
+inline bool WaitFor(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+class RealKeys : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const XDisplay& display = XDisplay::Get();
+        if (display.name.isEmpty())
+            std::printf("no X server can start here: %s\n", qPrintable(display.noServer));
+    }
+
+    void SetUp() override
+    {
+        const XDisplay& display = XDisplay::Get();
+        if (display.name.isEmpty())
+            GTEST_SKIP() << "no X server can start here: " << display.noServer.toStdString();
+        ASSERT_FALSE(QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            << "xdotool is not installed (scripts/setup installs it)";
+        db_ = std::make_unique<TestDatabase>();
+        // 刘一's card in the reader, and the reader's settings of the workstation.
+        QDir().mkpath(run_.File(u"standin"_s));
+        run_.SetStandIns(run_.File(u"standin"_s));
+        run_.Write(u"standin/ICK_IO.json"_s,
+            uR"({"cards":[{"port":1,"kind":"SLE4442","code":0,"number":"C50001","second":"0000050001"}]})"_s);
+        run_.Write(u"yf-host.ini"_s, u"[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s);
+        // Enough in 刘一's account for the prescriptions charged to it at dispensing.
+        db_->Exec(u"update SF_BRZHXX set XJYE00 = 1000 where BRID00 = 50001 and JFLBID = '1'"_sql);
+    }
+
+    void TearDown() override
+    {
+        if (host_) {
+            host_->kill();
+            host_->waitForFinished(10000);
+        }
+    }
+
+    // The pharmacist (1001 of pharmacy 401 unless named) opens the action on the display; the prompts are answered in
+    // turn from the list. Returns once the window is shown and holds the X input focus.
+    void Open(const QString& action, const QString& form, const QString& answers, const QString& operatorNo = u"1001"_s,
+        const QString& dept = u"401"_s)
+    {
+        qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        const QStringList args {u"--db"_s, db_->ConnInfo(), u"--operator"_s, operatorNo, u"--dept"_s, dept,
+            u"--prompt-log"_s, run_.PromptLog(), u"--commands-log"_s, run_.CommandsLog(), u"--answers"_s, answers,
+            u"--action"_s, action};
+        host_ = run_.Start(args + extraArgs_);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
+        const QString pid = QString::number(host_->processId());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (const QString& line : HostRun::Lines(run_.CommandsLog()))
+                    if (line.startsWith(u"NEWDLLCONTAINERFORM@"_s) && line.contains(u',' + form + u','))
+                        return true;
+                return host_->state() == QProcess::NotRunning;
+            },
+            60000))
+            << "the host never opened " << form.toStdString();
+        ASSERT_EQ(host_->state(), QProcess::Running) << HostErrors();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                window_ = Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).section(u'\n', 0, 0);
+                return !window_.isEmpty();
+            },
+            30000))
+            << "no window of the host is shown";
+        int code = -1;
+        Xdo({u"windowfocus"_s, u"--sync"_s, window_}, &code);
+        ASSERT_EQ(code, 0) << "the host's window cannot take the focus";
+    }
+
+    void Keys(const QStringList& keys)
+    {
+        Xdo(QStringList {u"key"_s, u"--delay"_s, QString::number(kKeyDelayMs)} + keys);
+    }
+    void Type(const QString& text) { Xdo({u"type"_s, u"--delay"_s, QString::number(kKeyDelayMs), text}); }
+    // A click at a point of the window, as a person gives a window the focus.
+    void Click(int x, int y)
+    {
+        Xdo({u"mousemove"_s, u"--window"_s, window_, QString::number(x), QString::number(y), u"click"_s, u"1"_s});
+    }
+
+    QStringList Prompts() const { return HostRun::Lines(run_.PromptLog()); }
+    bool Shown(const QString& text, int times = 1) const
+    {
+        int seen = 0;
+        for (const QString& line : Prompts())
+            seen += line.contains(text) ? 1 : 0;
+        return seen >= times;
+    }
+    bool WaitShown(const QString& text, int times = 1, int ms = 20000) const
+    {
+        return WaitFor([&] { return Shown(text, times); }, ms);
+    }
+    bool CardRead() const
+    {
+        for (const QString& line : HostRun::Lines(QDir(run_.StandIns()).filePath(u"ICK_IO.calls.jsonl"_s)))
+            if (line.contains(u"\"ICK_DKH\""_s))
+                return true;
+        return false;
+    }
+    std::string HostErrors() const { return QString(u"prompts: "_s + Prompts().join(u" | "_s)).toStdString(); }
+    // 刘一's prescriptions dispensed in this test: "CFLSH0:PFR000:FHR000", one a line.
+    QString DispensedNow() const
+    {
+        return db_->Scalar(
+            u"select string_agg(CFLSH0 || ':' || coalesce(PFR000::text, '') || ':' || "
+            "coalesce(FHR000::text, ''), chr(10) order by CFLSH0) from YF_MZCF00 "
+            "where BRID00 = 50001 and CFZT00 = '2' and not (CFLSH0 = any(string_to_array(:BEFORE, ',')))"_sql,
+            {{u"BEFORE"_s, dispensedBefore_}});
+    }
+    void NoteDispensed()
+    {
+        dispensedBefore_ = db_->Scalar(
+            u"select coalesce(string_agg(CFLSH0, ','), '') from YF_MZCF00 where BRID00 = 50001 and CFZT00 = '2'"_sql);
+    }
+    // The window's focus is somewhere in the form and its patient is read: F2, 刘一's list shown.
+    void ReadTheCard()
+    {
+        // A click on the line grid gives the page the focus.
+        Click(640, 520);
+        Keys({u"F2"_s});
+        ASSERT_TRUE(WaitFor([&] { return CardRead(); }, 20000)) << "F2 read no card; " << HostErrors();
+        QThread::msleep(500);
+    }
+
+    // A case of a table after the first: the host of the last one ended, a fresh copy of the demo.
+    void NextCase()
+    {
+        if (!host_)
+            return;
+        TearDown();
+        host_.reset();
+        extraArgs_.clear();
+        db_ = std::make_unique<TestDatabase>();
+    }
+
+    // The acts of a host script run once the window is open (--script); it should end with a long wait so
+    // that the window stays live for the keys.
+    void Script(const QString& acts) { extraArgs_ = {u"--script"_s, run_.Write(u"acts.txt"_s, acts)}; }
+
+    // A window of the host over its page (a modal dialog), given the X input focus as a person's click
+    // would; empty when none is shown within the time.
+    QString FocusDialog(int ms = 20000)
+    {
+        const QString pid = QString::number(host_->processId());
+        QString dialog;
+        WaitFor(
+            [&] {
+                const QStringList shown = Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n');
+                dialog = shown.size() > 1 ? shown.last() : QString();
+                return !dialog.isEmpty();
+            },
+            ms);
+        if (!dialog.isEmpty())
+            Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
+        return dialog;
+    }
+
+    // What the statement reads once it reads the expected text, or after the time what it read last.
+    QString WaitValue(const Sql& sql, const QString& expected, int ms = 20000) const
+    {
+        QString value;
+        WaitFor(
+            [&] {
+                value = db_->Scalar(sql);
+                return value == expected;
+            },
+            ms);
+        return value;
+    }
+
+    std::unique_ptr<TestDatabase> db_;
+    HostRun run_;
+    std::unique_ptr<QProcess> host_;
+    QString window_;
+    QString dispensedBefore_;
+    QStringList extraArgs_; // after the action
+};

@@ -1,0 +1,81 @@
+// The store and stock-control windows typed into at speed: the trial-drug write-off and the count entry of a
+// stock count.
+
+#include "RealKeys.h"
+
+namespace {
+
+class RealKeysStore : public RealKeys
+{
+};
+
+// A write-off typed through its header: the project's pinyin initials and Enter (to the disease), Enter (to the
+// drug), the drug's initials and Enter (to the numbers), "08" Enter "11" Enter adds the numbered lines the
+// pharmacy holds; "2" Enter in the package quantity, Alt+S.
+TEST_F(RealKeysStore, AWriteOffTypedThroughItsHeaderKeepsItsNumbersAndPackageQuantity)
+{
+    Script(u"type Iedtkyxm t\nwait 60000\n"_s);
+    Open(u"ACT_YF_TKDZF"_s, u"TfrmYF_YPTKCK_ZF"_s, u"ok,ok,ok"_s);
+    QThread::msleep(1000);
+    Type(u"bfx"_s); // 头孢呋辛临床观察, its first letter typed as the edit took the focus
+    Keys({u"Return"_s, u"Return"_s});
+    Type(u"zsytb"_s); // 注射用头孢呋辛钠
+    Keys({u"Return"_s});
+    Type(u"08"_s);
+    Keys({u"Return"_s});
+    Type(u"11"_s);
+    Keys({u"Return"_s});
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    const QString no
+        = db_->Scalar(u"select max(RKDH00) from YK_YPRKD0 where RKLXBH = '06' and XMID00 = 7101 and GHDWNM = 401"_sql);
+    EXPECT_EQ(db_->Scalar(u"select string_agg(BH0000 || ' ' || BZ0000, ',' order by BH0000) from YK_YPRKMX"
+                          " where RKDH00 = :N"_sql,
+                  {{u"N"_s, no}}),
+        u"08 退库作废,09 退库作废,11 退库作废"_s)
+        << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(HSSL00::float8 || ' ' || HSSL01::float8, ',') from YF_CFHSMX"
+                          " where CFLSH0 = :N"_sql,
+                  {{u"N"_s, no}}),
+        u"2 0"_s)
+        << HostErrors();
+}
+
+// A counter on the one sub-sheet of an entered count: "3" Enter "1" on the first line moves from the whole
+// boxes to the rest and on to the drug search; the second drug's initials and Enter come back to its line,
+// where "2" Enter and Alt+S save both counts.
+TEST_F(RealKeysStore, CountsTypedWithEnterAndTheDrugSearchAreSavedOnTheirLines)
+{
+    db_->Exec(u"insert into YF_YPPD00 (YPPDPC, YFBMBH, JBRBH0, LBBH00, YLBH00, JXBH00, PDLB00, PDRQ00, PDSJ00,"
+              " PDFS00, PDRS00, PDZT00, SFQR00, SFTZYW, SFQCJZ) values (7601, 401, 1001, '0', '0', '0', '0',"
+              " to_char(sysdate(), 'yyyymmdd'), '08:00:00', '1', 1, '1', 'N', 'N', '0');"
+              "insert into YF_YPPDMX_TEMP (LSH000, YPPDPC, PDZDH0, YFBMBH, YPNM00, YPBM00, YPMC00, YPGG00, PDDW00,"
+              " ZHL000, JLPDDW, JLZHL0, PDXH00, CFWZMC, SCPH00, PDDJ00, GJJ000, PFJ000)"
+              " select nextval('SQ_YF_YPPDMX_TEMP_LSH000'), 7601, 1, 401, d.YPNM00, d.YPBM00, d.YPMC00, d.YPGG00,"
+              " d.KCDW00, d.K2J000, d.ZJJLDW, d.ZJJL2J, d.YPNM00, ' ', ' ', d.LSJ000, d.GJJ000, d.PFJ000"
+              " from BM_YD0000 d where d.YPNM00 in (1001, 1101) order by d.YPNM00"_sql);
+    Script(u"cell cxGrid_PDMX 1 PDJJSL\nwait 60000\n"_s);
+    Open(u"ACT_YF_YPZLPD"_s, u"TfrmYK_YPPDGL"_s, u"ok,ok,ok"_s);
+    // The script's act has put the cursor into the first line before the counter types.
+    QThread::msleep(1500);
+    Type(u"3"_s);
+    Keys({u"Return"_s});
+    Type(u"1"_s);
+    Keys({u"Return"_s});
+    ASSERT_FALSE(FocusDialog().isEmpty()) << "the drug search did not open; " << HostErrors();
+    Type(u"blg"_s); // 板蓝根颗粒
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Xdo({u"windowfocus"_s, u"--sync"_s, window_});
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(YPNM00 || ':' || coalesce(SJSL00::float8::text, '-') || ':' ||"
+                          " coalesce(JLSJSL::float8::text, '-'), ',' order by YPNM00) from YF_YPPDMX_TEMP"
+                          " where YPPDPC = 7601"_sql),
+        u"1001:3:1,1101:2:0"_s)
+        << HostErrors();
+}
+
+} // namespace

@@ -1,0 +1,56 @@
+// The ward return reviews of the inpatient pharmacy 402 typed into by its pharmacist (1011) at speed.
+
+#include "RealKeys.h"
+
+namespace {
+
+class RealKeysWard : public RealKeys
+{
+protected:
+    void OpenWard(const QString& action, const QString& form, const QString& answers)
+    {
+        Open(action, form, answers, u"1011"_s, u"402"_s);
+    }
+    // The open return requests made from the lines, "source:state" in source order.
+    QString Requests(const QString& sources) const
+    {
+        return db_->Scalar(
+            u"select string_agg(CXPCID || ':' || YPZSL0 || ':' || QLZT00, ',' order by CXPCID)"
+            " from YF_YZYPSQ where CXBZ00 = '-' and CXPCID = any(string_to_array(:S, ',')::numeric[])"_sql,
+            {{u"S"_s, sources}});
+    }
+};
+
+// 杨三's requests (his oral 9901 and his injection 9904, one each) wait in ward 302, 吴六's oral one in ward
+// 301, the first ward of the list. The review opens on ward 301; Down chooses ward 302 and Alt+Q confirms
+// its patient at once: each window confirms only the kinds it covers, and none of ward 301.
+TEST_F(RealKeysWard, DownThenAltQInAReturnReviewConfirmsTheNextWardsPatientOfItsKind)
+{
+    const struct
+    {
+        QString action, form;
+        QString requests; // source:quantity:state of 9901, 9904 and 吴六's 9905 afterwards
+    } cases[] = {
+        {u"ACT_YF_BQTYSQSH"_s, u"TfrmYF_BQTYSQSH"_s, u"9901:-1:5,9904:-1:5,9905:-2:0"_s},
+        {u"ACT_YF_BQZJTYSH"_s, u"TfrmYF_BQZJTYSH"_s, u"9901:-1:0,9904:-1:5,9905:-2:0"_s},
+        {u"ACT_YF_BQKFTYSH"_s, u"TfrmYF_BQKFTYSH"_s, u"9901:-1:5,9904:-1:0,9905:-2:0"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form.toStdString());
+        NextCase();
+        // No identity check: the keys alone decide.
+        db_->Exec(u"insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('YF_SFXYLYRQR', 'N', '退药需领药人确认') "
+                  "on conflict (NAME00) do update set VALUE0 = excluded.VALUE0;"
+                  "update YF_YZYPSQ set BCCXSL = 1 where YPQLPC in (9901, 9904);"
+                  "call SP_YF_BQTYSQKD(1011, 'ZY000001', 'RQ99000001');"
+                  "call SP_YF_BQTYSQKD(1011, 'ZY000001', 'RQ99000003');"
+                  "update YF_YZYPSQ set BQBMBH = 302 where CXBZ00 = '-' and CXPCID in (9901, 9904)"_sql);
+        ASSERT_EQ(Requests(u"9901,9904,9905"_s), u"9901:-1:0,9904:-1:0,9905:-2:0"_s);
+        OpenWard(c.action, c.form, u"ok,ok,ok"_s);
+        Keys({u"Down"_s, u"alt+q"_s});
+        EXPECT_TRUE(WaitShown(u"退药成功."_s)) << HostErrors();
+        EXPECT_EQ(Requests(u"9901,9904,9905"_s), c.requests) << HostErrors();
+    }
+}
+
+} // namespace
