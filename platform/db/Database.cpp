@@ -201,18 +201,41 @@ FieldKind KindOfBuiltinType(Oid oid)
 
 // statement runner
 
-std::shared_ptr<const sqltext::ParsedSql> Database::Impl::Parse(const QString& sql)
+namespace {
+
+using ParsedCache = QHash<QString, std::shared_ptr<const sqltext::ParsedSql>>;
+
+ParsedCache& ParsedTexts()
 {
-    auto it = parsed.constFind(sql);
-    if (it != parsed.constEnd()) {
+    thread_local ParsedCache texts;
+    return texts;
+}
+
+} // namespace
+
+std::shared_ptr<const sqltext::ParsedSql> dbi::FindParsed(const QString& sql)
+{
+    return ParsedTexts().value(sql);
+}
+
+std::shared_ptr<const sqltext::ParsedSql> dbi::ParseShared(const QString& sql)
+{
+    ParsedCache& texts = ParsedTexts();
+    auto it = texts.constFind(sql);
+    if (it != texts.constEnd()) {
         return it.value();
     }
-    if (parsed.size() >= 512) {
-        parsed.clear();
+    if (texts.size() >= 512) {
+        texts.clear();
     }
     auto p = std::make_shared<const sqltext::ParsedSql>(sqltext::Parse(sql));
-    parsed.insert(sql, p);
+    texts.insert(sql, p);
     return p;
+}
+
+std::shared_ptr<const sqltext::ParsedSql> Database::Impl::Parse(const QString& sql)
+{
+    return dbi::ParseShared(sql);
 }
 
 namespace {
@@ -385,7 +408,9 @@ void Database::Impl::EndTransaction(bool commit)
 dbi::Result Database::Impl::Run(
     const sqltext::ParsedSql& sql, const dbi::Values& values, Mode mode, const std::vector<Oid>& declared, bool oneRow)
 {
-    Observe(QString::fromUtf8(sql.text), values);
+    if (observer || boundObserver) {
+        Observe(QString::fromUtf8(sql.text), values);
+    }
     switch (sql.kind) {
     case sqltext::StatementKind::Commit:
         EndTransaction(true);

@@ -28,6 +28,12 @@ FieldKind KindOfBuiltinType(Oid oid);
 // (integers stay exact).
 QString NumberText(const QByteArray& raw);
 
+// A text read once for the thread and kept (512 texts at most): a window runs the same few statements over
+// and over, each through a new query object.
+std::shared_ptr<const sqltext::ParsedSql> ParseShared(const QString& sql);
+// The kept reading of a text, or none when it was not read yet.
+std::shared_ptr<const sqltext::ParsedSql> FindParsed(const QString& sql);
+
 // Appends the statement to the file YF_STATEMENT_TRACE names, when it names one (StatementTrace.cpp).
 void TraceStatement(const QByteArray& text, const Values& values, const std::vector<Oid>& types);
 
@@ -92,7 +98,6 @@ struct Database::Impl
             boundObserver(sql, values);
         }
     }
-    QHash<QString, std::shared_ptr<const sqltext::ParsedSql>> parsed;
     QHash<Oid, FieldKind> kinds;
     QHash<QString, std::shared_ptr<const dbi::ProcSignature>> procs; // by the name as the program writes it
 
