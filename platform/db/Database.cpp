@@ -523,22 +523,12 @@ dbi::Result Database::Impl::RunOnce(const sqltext::ParsedSql& sql, const dbi::Va
 {
     DeallocateUnused();
     const PGTransactionStatusType ts = PQtransactionStatus(conn);
-    if (ts == PQTRANS_IDLE) {
-        if (mode == Mode::Auto && sql.kind == sqltext::StatementKind::Read) {
-            const dbi::Bound b(values);
-            const dbi::Result r = Wrap(ExecWaiting(conn, nullptr, sql.text.constData(), int(values.size()),
-                types.data(), b.values.data(), b.lengths.data(), b.formats.data()));
-            if (!r || !Succeeded(r.get())) {
-                ThrowFrom(r.get());
-            }
-            return r;
-        }
-    }
-    if (ts != PQTRANS_IDLE && ts != PQTRANS_INTRANS && ts != PQTRANS_INERROR) {
+    const bool alone = ts == PQTRANS_IDLE && mode == Mode::Auto && sql.kind == sqltext::StatementKind::Read;
+    if (!alone && ts != PQTRANS_IDLE && ts != PQTRANS_INTRANS && ts != PQTRANS_INERROR) {
         ThrowConnection();
     }
     Sending stmt {sql.text, values, types, {}, false};
-    if (mayPrepare && sql.kind == sqltext::StatementKind::Other) {
+    if (mayPrepare) {
         stmt.name = prepared.value(sql.text);
         if (stmt.name.isEmpty() && ++seen[sql.text] >= 2) {
             if (prepared.size() >= 64) {
@@ -555,6 +545,10 @@ dbi::Result Database::Impl::RunOnce(const sqltext::ParsedSql& sql, const dbi::Va
             stmt.name = "yf_p" + QByteArray::number(++serial);
             stmt.prepareNow = true;
         }
+    }
+    if (alone) {
+        // A plain select outside a transaction runs on its own and leaves none open.
+        return Pipeline(Frame::Alone, stmt, false);
     }
     if (ts == PQTRANS_IDLE) {
         // The first statement after a commit or rollback begins the transaction; when it fails,
@@ -692,7 +686,9 @@ dbi::Result Database::Impl::Pipeline(Frame frame, Sending& stmt, bool oneRow)
         }
         const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
         const bool retryable = Retryable(QString::fromLatin1(state ? state : ""));
-        if (frame == Frame::Begin || frame == Frame::Whole || (frame == Frame::WholeFirstRun && !retryable)) {
+        if (frame == Frame::Alone) {
+            // Nothing was begun: the failed read left no transaction behind.
+        } else if (frame == Frame::Begin || frame == Frame::Whole || (frame == Frame::WholeFirstRun && !retryable)) {
             PQclear(PQexec(conn, "ROLLBACK"));
         } else if (PQresultStatus(results[0].get()) == PGRES_COMMAND_OK) {
             UndoStatement(failed);

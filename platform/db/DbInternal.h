@@ -134,6 +134,7 @@ private:
 
     // What is sent around a statement.
     enum class Frame {
+        Alone, // a read outside a transaction: nothing to begin or undo
         Begin, // BEGIN first: a failure rolls back the transaction, which held nothing else
         Savepoint, // inside a savepoint: a failure undoes only the statement
         Whole, // bare, in a WholeTransaction scope: a failure rolls back the whole transaction
@@ -151,7 +152,7 @@ private:
     void ForgetPrepared(const QByteArray& text, bool exists);
     void DeallocateUnused();
 
-    // Writes run a second time are prepared once per connection; they outlive rollbacks.
+    // Statements run a second time are prepared once per connection; they outlive rollbacks.
     QHash<QByteArray, QByteArray> prepared; // statement text -> name
     QHash<QByteArray, int> seen; // statement text -> runs so far
     QList<QByteArray> unused; // names to deallocate once no transaction is open
