@@ -48,6 +48,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPrescriptions = 20;
+// The client's CPU time of the last window run or replay.
+double lastCpuMs = 0;
 
 using namespace benchreplay;
 
@@ -129,8 +131,10 @@ double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFro
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     const auto from = Clock::now();
+    const double cpuFrom = CpuMs();
     QCoreApplication::sendEvent(target, &press);
     const double ms = Ms(from);
+    lastCpuMs = CpuMs() - cpuFrom;
 
     connection->SetBoundStatementObserver(nullptr);
     delete form;
@@ -175,13 +179,29 @@ double RawReplay(std::vector<Sent>& sent, size_t runFrom, const QByteArray& temp
             replayer.PrepareAll(sent);
             if (replayer.Replay(sent, 0, runFrom)) {
                 const auto from = Clock::now();
+                const double cpuFrom = CpuMs();
                 const bool ok = replayer.Replay(sent, runFrom, sent.size());
                 ms = ok ? Ms(from) : -1;
+                lastCpuMs = CpuMs() - cpuFrom;
             }
         }
         PQfinish(replayer.c);
     }
     return ms;
+}
+
+// The statements of a run, one a line: its text shortened and its values.
+void ListStatements(const std::vector<Sent>& sent, size_t runFrom)
+{
+    for (size_t i = runFrom; i < sent.size(); ++i) {
+        QByteArray text = sent[i].text.simplified();
+        if (text.size() > 160)
+            text = text.left(157) + "...";
+        QByteArray values;
+        for (const auto& v : sent[i].values)
+            values += (values.isEmpty() ? "" : ", ") + (v ? v->left(40) : QByteArray("null"));
+        std::printf("%3zu %s [%s]\n", i - runFrom + 1, text.constData(), values.constData());
+    }
 }
 
 double Median(std::vector<double> v)
@@ -201,6 +221,7 @@ int main(int argc, char** argv)
     int inner = 3;
     QByteArray volume;
     bool prints = false;
+    bool list = false;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--volume") == 0 && i + 1 < argc)
             volume = argv[++i];
@@ -208,6 +229,8 @@ int main(int argc, char** argv)
             inner = std::max(1, std::atoi(argv[++i]));
         else if (qstrcmp(argv[i], "--prints") == 0)
             prints = true;
+        else if (qstrcmp(argv[i], "--list") == 0)
+            list = true;
         else
             rounds = std::max(1, std::atoi(argv[i]));
     }
@@ -223,21 +246,24 @@ int main(int argc, char** argv)
         return WindowRun(db, sent, runFrom, prints);
     };
     // The raw replays of a run's statements: on the run's database and, with --volume, on the demo.
+    std::vector<double> windowCpu, rawCpu;
     auto replay = [&](std::vector<Sent>& sent, size_t runFrom, double& raw, double& demoRaw) {
         raw = RawReplay(sent, runFrom, volume);
+        rawCpu.push_back(lastCpuMs);
         demoRaw = volume.isEmpty() || raw < 0 ? 0 : RawReplay(sent, runFrom, QByteArray());
         return raw >= 0 && demoRaw >= 0;
     };
     std::vector<double> window, raw, demoRaw, paired, pairedDemo;
     size_t statements = 0;
+    std::vector<Sent> last;
+    size_t lastFrom = 0;
     try {
         // A run and its replay before the figures: the first run of a process loads the window's styles and
         // fonts and the data layer's type cache.
-        std::vector<Sent> last;
-        size_t lastFrom = 0;
         double warmRaw = 0, warmDemo = 0;
         if (run(last, lastFrom) < 0 || !replay(last, lastFrom, warmRaw, warmDemo))
             return 1;
+        rawCpu.clear();
         int pair = 0;
         for (int round = 0; round < rounds; ++round) {
             std::vector<double> w, r, d;
@@ -253,6 +279,7 @@ int main(int argc, char** argv)
                 const double ms = run(sent, runFrom);
                 if (ms < 0)
                     return 1;
+                windowCpu.push_back(lastCpuMs);
                 if (!replayFirst && !replay(sent, runFrom, rawMs, demoMs))
                     return 1;
                 statements = sent.size() - runFrom;
@@ -282,6 +309,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    if (list)
+        ListStatements(last, lastFrom);
     const Figures w = Summary(window), r = Summary(raw), p = Summary(paired);
     std::printf("dispense all, %d prescriptions%s, %s: %zu statements, %.1f round trips per prescription "
                 "(goal <= 8)\n",
@@ -290,6 +319,10 @@ int main(int argc, char** argv)
     std::printf("window %s, raw prepared replay %s, medians of %d rounds of %d: ratio %.2fx, paired %.2fx (min %.2f, "
                 "max %.2f) (goal <= 1.2x)\n",
         qPrintable(Shown(w)), qPrintable(Shown(r)), rounds, inner, w.median / r.median, p.median, p.min, p.max);
+    const Figures wc = Summary(windowCpu), rc = Summary(rawCpu);
+    std::printf("the client's CPU time: window %.1f ms (min %.1f, max %.1f), raw replay %.1f ms (min %.1f, max %.1f), "
+                "medians of %zu runs\n",
+        wc.median, wc.min, wc.max, rc.median, rc.min, rc.max, windowCpu.size());
     if (!volume.isEmpty()) {
         const Figures d = Summary(demoRaw), pd = Summary(pairedDemo);
         std::printf("against the demo's raw prepared replay %s: ratio %.2fx, paired %.2fx (min %.2f, max %.2f) "

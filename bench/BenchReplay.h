@@ -13,6 +13,7 @@
 #include <libpq-fe.h>
 #include <map>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace benchreplay {
@@ -22,6 +23,15 @@ using Clock = std::chrono::steady_clock;
 inline double Ms(Clock::time_point from)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// The CPU time this process has used, in ms: the client's own work, which the load of other programs on the
+// machine changes far less than the wall clock.
+inline double CpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 struct Sent

@@ -201,18 +201,41 @@ FieldKind KindOfBuiltinType(Oid oid)
 
 // statement runner
 
-std::shared_ptr<const sqltext::ParsedSql> Database::Impl::Parse(const QString& sql)
+namespace {
+
+using ParsedCache = QHash<QString, std::shared_ptr<const sqltext::ParsedSql>>;
+
+ParsedCache& ParsedTexts()
 {
-    auto it = parsed.constFind(sql);
-    if (it != parsed.constEnd()) {
+    thread_local ParsedCache texts;
+    return texts;
+}
+
+} // namespace
+
+std::shared_ptr<const sqltext::ParsedSql> dbi::FindParsed(const QString& sql)
+{
+    return ParsedTexts().value(sql);
+}
+
+std::shared_ptr<const sqltext::ParsedSql> dbi::ParseShared(const QString& sql)
+{
+    ParsedCache& texts = ParsedTexts();
+    auto it = texts.constFind(sql);
+    if (it != texts.constEnd()) {
         return it.value();
     }
-    if (parsed.size() >= 512) {
-        parsed.clear();
+    if (texts.size() >= 512) {
+        texts.clear();
     }
     auto p = std::make_shared<const sqltext::ParsedSql>(sqltext::Parse(sql));
-    parsed.insert(sql, p);
+    texts.insert(sql, p);
     return p;
+}
+
+std::shared_ptr<const sqltext::ParsedSql> Database::Impl::Parse(const QString& sql)
+{
+    return dbi::ParseShared(sql);
 }
 
 namespace {
@@ -385,7 +408,9 @@ void Database::Impl::EndTransaction(bool commit)
 dbi::Result Database::Impl::Run(
     const sqltext::ParsedSql& sql, const dbi::Values& values, Mode mode, const std::vector<Oid>& declared, bool oneRow)
 {
-    Observe(QString::fromUtf8(sql.text), values);
+    if (observer || boundObserver) {
+        Observe(QString::fromUtf8(sql.text), values);
+    }
     switch (sql.kind) {
     case sqltext::StatementKind::Commit:
         EndTransaction(true);
@@ -498,22 +523,12 @@ dbi::Result Database::Impl::RunOnce(const sqltext::ParsedSql& sql, const dbi::Va
 {
     DeallocateUnused();
     const PGTransactionStatusType ts = PQtransactionStatus(conn);
-    if (ts == PQTRANS_IDLE) {
-        if (mode == Mode::Auto && sql.kind == sqltext::StatementKind::Read) {
-            const dbi::Bound b(values);
-            const dbi::Result r = Wrap(ExecWaiting(conn, nullptr, sql.text.constData(), int(values.size()),
-                types.data(), b.values.data(), b.lengths.data(), b.formats.data()));
-            if (!r || !Succeeded(r.get())) {
-                ThrowFrom(r.get());
-            }
-            return r;
-        }
-    }
-    if (ts != PQTRANS_IDLE && ts != PQTRANS_INTRANS && ts != PQTRANS_INERROR) {
+    const bool alone = ts == PQTRANS_IDLE && mode == Mode::Auto && sql.kind == sqltext::StatementKind::Read;
+    if (!alone && ts != PQTRANS_IDLE && ts != PQTRANS_INTRANS && ts != PQTRANS_INERROR) {
         ThrowConnection();
     }
     Sending stmt {sql.text, values, types, {}, false};
-    if (mayPrepare && sql.kind == sqltext::StatementKind::Other) {
+    if (mayPrepare) {
         stmt.name = prepared.value(sql.text);
         if (stmt.name.isEmpty() && ++seen[sql.text] >= 2) {
             if (prepared.size() >= 64) {
@@ -530,6 +545,10 @@ dbi::Result Database::Impl::RunOnce(const sqltext::ParsedSql& sql, const dbi::Va
             stmt.name = "yf_p" + QByteArray::number(++serial);
             stmt.prepareNow = true;
         }
+    }
+    if (alone) {
+        // A plain select outside a transaction runs on its own and leaves none open.
+        return Pipeline(Frame::Alone, stmt, false);
     }
     if (ts == PQTRANS_IDLE) {
         // The first statement after a commit or rollback begins the transaction; when it fails,
@@ -667,7 +686,9 @@ dbi::Result Database::Impl::Pipeline(Frame frame, Sending& stmt, bool oneRow)
         }
         const char* state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
         const bool retryable = Retryable(QString::fromLatin1(state ? state : ""));
-        if (frame == Frame::Begin || frame == Frame::Whole || (frame == Frame::WholeFirstRun && !retryable)) {
+        if (frame == Frame::Alone) {
+            // Nothing was begun: the failed read left no transaction behind.
+        } else if (frame == Frame::Begin || frame == Frame::Whole || (frame == Frame::WholeFirstRun && !retryable)) {
             PQclear(PQexec(conn, "ROLLBACK"));
         } else if (PQresultStatus(results[0].get()) == PGRES_COMMAND_OK) {
             UndoStatement(failed);

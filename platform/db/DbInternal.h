@@ -28,6 +28,12 @@ FieldKind KindOfBuiltinType(Oid oid);
 // (integers stay exact).
 QString NumberText(const QByteArray& raw);
 
+// A text read once for the thread and kept (512 texts at most): a window runs the same few statements over
+// and over, each through a new query object.
+std::shared_ptr<const sqltext::ParsedSql> ParseShared(const QString& sql);
+// The kept reading of a text, or none when it was not read yet.
+std::shared_ptr<const sqltext::ParsedSql> FindParsed(const QString& sql);
+
 // Appends the statement to the file YF_STATEMENT_TRACE names, when it names one (StatementTrace.cpp).
 void TraceStatement(const QByteArray& text, const Values& values, const std::vector<Oid>& types);
 
@@ -92,7 +98,6 @@ struct Database::Impl
             boundObserver(sql, values);
         }
     }
-    QHash<QString, std::shared_ptr<const sqltext::ParsedSql>> parsed;
     QHash<Oid, FieldKind> kinds;
     QHash<QString, std::shared_ptr<const dbi::ProcSignature>> procs; // by the name as the program writes it
 
@@ -129,6 +134,7 @@ private:
 
     // What is sent around a statement.
     enum class Frame {
+        Alone, // a read outside a transaction: nothing to begin or undo
         Begin, // BEGIN first: a failure rolls back the transaction, which held nothing else
         Savepoint, // inside a savepoint: a failure undoes only the statement
         Whole, // bare, in a WholeTransaction scope: a failure rolls back the whole transaction
@@ -146,7 +152,7 @@ private:
     void ForgetPrepared(const QByteArray& text, bool exists);
     void DeallocateUnused();
 
-    // Writes run a second time are prepared once per connection; they outlive rollbacks.
+    // Statements run a second time are prepared once per connection; they outlive rollbacks.
     QHash<QByteArray, QByteArray> prepared; // statement text -> name
     QHash<QByteArray, int> seen; // statement text -> runs so far
     QList<QByteArray> unused; // names to deallocate once no transaction is open

@@ -353,7 +353,7 @@ struct Query::Impl
     dbi::Watch dbAlive; // db's liveness: a freed database is never touched
     QString databaseName;
     QStringList sql;
-    std::optional<sqltext::ParsedSql> parsed;
+    std::shared_ptr<const sqltext::ParsedSql> parsed; // read when first run
     std::vector<Param> params;
 
     dbi::Result result;
@@ -418,7 +418,7 @@ struct Query::Impl
     const sqltext::ParsedSql& Parsed()
     {
         if (!parsed) {
-            parsed = sqltext::Parse(sql.join(u'\n'));
+            parsed = dbi::ParseShared(sql.join(u'\n'));
         }
         return *parsed;
     }
@@ -911,8 +911,10 @@ void Query::Impl::SetLines(const QStringList& lines)
 {
     q->Close();
     sql = lines;
-    parsed.reset();
-    const QStringList names = sqltext::ParamNames(lines.join(u'\n'));
+    const QString text = lines.join(u'\n');
+    // A text run before is not read again; a text built line by line is read only when it runs.
+    parsed = dbi::FindParsed(text);
+    const QStringList names = parsed ? parsed->paramNames : sqltext::ParamNames(text);
     std::vector<Param> kept;
     kept.reserve(size_t(names.size()));
     for (const QString& name : names) {

@@ -2,6 +2,8 @@
 
 namespace {
 
+constexpr Oid kTextType = 25;
+
 char FirstChar(const QString& s, char fallback)
 {
     return s.isEmpty() ? fallback : s[0].toLatin1();
@@ -52,43 +54,52 @@ std::shared_ptr<const dbi::ProcSignature> ReadSignature(Database* db, const QStr
         schema = routine.left(dot);
         routine = routine.mid(dot + 1);
     }
-    Query find(
-        "select p.oid::int8 as oid, n.nspname, p.proname, p.prokind, p.prorettype::int8 as rettype,"
-        " (select typcategory from pg_type where oid = p.prorettype) as retcat, p.provolatile,"
-        " exists (select 1 from unnest(p.proargmodes) m where m in ('o', 'b', 't')) as has_out"
-        " from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
-        " where p.proname::text in (:NAME, lower(:NAME)) and p.prokind in ('f', 'p')"
-        " and ((:SCHEMA is null and pg_function_is_visible(p.oid)) or n.nspname::text in (:SCHEMA, lower(:SCHEMA)))"
-        " order by p.pronargs desc, p.oid"_sql,
-        db);
-    find.ParamByName(QStringLiteral("NAME")).SetAsString(routine);
-    find.ParamByName(QStringLiteral("SCHEMA")).SetAsString(schema);
-    find.Open();
-    if (find.IsEmpty()) {
+    // The names go typed as text: untyped, the server cannot place ":SCHEMA is null", and the read would fail
+    // once on every connection (an error, a savepoint undone) before it ran again typed.
+    Database::Impl& d = db->Internals();
+    const auto findSql = d.Parse(
+        Sql("select p.oid::int8 as oid, n.nspname, p.proname, p.prokind, p.prorettype::int8 as rettype,"
+            " (select typcategory from pg_type where oid = p.prorettype) as retcat, p.provolatile,"
+            " exists (select 1 from unnest(p.proargmodes) m where m in ('o', 'b', 't')) as has_out"
+            " from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
+            " where p.proname::text in (:NAME, lower(:NAME)) and p.prokind in ('f', 'p')"
+            " and ((:SCHEMA is null and pg_function_is_visible(p.oid)) or n.nspname::text in (:SCHEMA, lower(:SCHEMA)))"
+            " order by p.pronargs desc, p.oid"_sql)
+            .Text());
+    Q_ASSERT(findSql->paramNames == QStringList({QStringLiteral("NAME"), QStringLiteral("SCHEMA")}));
+    const dbi::Result find = d.Run(*findSql, {dbi::ToServerText(routine), dbi::ToServerText(schema)},
+        Database::Impl::Mode::Auto, {kTextType, kTextType});
+    if (!find || PQntuples(find.get()) == 0) {
         throw DbError(
             DbError::Kind::Statement, QStringLiteral("procedure %1 does not exist").arg(name), QStringLiteral("42883"));
     }
+    const PGresult* f = find.get();
+    const auto cell = [](const PGresult* r, int row, const char* column) {
+        const int col = PQfnumber(r, column);
+        return col < 0 || PQgetisnull(r, row, col) ? QString() : QString::fromUtf8(PQgetvalue(r, row, col));
+    };
     auto sig = std::make_shared<dbi::ProcSignature>();
-    const QString oid = find.FieldByName(QStringLiteral("OID")).AsString();
-    const QString qualified = QuoteName(find.FieldByName(QStringLiteral("NSPNAME")).AsString()) + u'.'
-        + QuoteName(find.FieldByName(QStringLiteral("PRONAME")).AsString());
-    sig->isFunction = find.FieldByName(QStringLiteral("PROKIND")).AsString() == QLatin1StringView("f");
+    const QString oid = cell(f, 0, "oid");
+    const QString qualified = QuoteName(cell(f, 0, "nspname")) + u'.' + QuoteName(cell(f, 0, "proname"));
+    sig->isFunction = cell(f, 0, "prokind") == QLatin1StringView("f");
     // The server refuses a write inside a stable or immutable function: such a call only reads.
-    sig->readOnly
-        = sig->isFunction && find.FieldByName(QStringLiteral("PROVOLATILE")).AsString() != QLatin1StringView("v");
-    const bool hasOut = find.FieldByName(QStringLiteral("HAS_OUT")).AsString() == QLatin1StringView("t");
-    const Oid returnType = Oid(find.FieldByName(QStringLiteral("RETTYPE")).AsLargeInt());
-    const char resultCategory = FirstChar(find.FieldByName(QStringLiteral("RETCAT")).AsString(), 'S');
+    sig->readOnly = sig->isFunction && cell(f, 0, "provolatile") != QLatin1StringView("v");
+    const bool hasOut = cell(f, 0, "has_out") == QLatin1StringView("t");
+    const Oid returnType = Oid(cell(f, 0, "rettype").toULongLong());
+    const char resultCategory = FirstChar(cell(f, 0, "retcat"), 'S');
 
-    Query args("select a.ord, coalesce(a.name, '') as name, coalesce(a.mode, 'i') as mode, a.typ::int8 as typ,"
-               " t.typcategory from pg_proc p,"
-               " unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargmodes, p.proargnames)"
-               "   with ordinality as a(typ, mode, name, ord)"
-               " left join pg_type t on t.oid = a.typ"
-               " where p.oid = :OID::oid and a.typ is not null order by a.ord"_sql,
-        db);
-    args.ParamByName(QStringLiteral("OID")).SetAsString(oid);
-    args.Open();
+    const auto argsSql
+        = d.Parse(Sql("select a.ord, coalesce(a.name, '') as name, coalesce(a.mode, 'i') as mode, a.typ::int8 as typ,"
+                      " t.typcategory from pg_proc p,"
+                      " unnest(coalesce(p.proallargtypes, p.proargtypes::oid[]), p.proargmodes, p.proargnames)"
+                      "   with ordinality as a(typ, mode, name, ord)"
+                      " left join pg_type t on t.oid = a.typ"
+                      " where p.oid = :OID::oid and a.typ is not null order by a.ord"_sql)
+                      .Text());
+    const dbi::Result args = d.Run(*argsSql, {dbi::ToServerText(oid)});
+    if (!args || PQresultStatus(args.get()) != PGRES_TUPLES_OK) {
+        throw DbError(DbError::Kind::Statement, QStringLiteral("Error creating cursor handle"));
+    }
 
     sig->singleResult = sig->isFunction && !hasOut && returnType != 2278; // 2278: void
     if (sig->singleResult) {
@@ -96,17 +107,17 @@ std::shared_ptr<const dbi::ProcSignature> ReadSignature(Database* db, const QStr
         sig->params.back().SetDataType(KindOf(returnType, resultCategory));
         sig->categories.push_back(resultCategory);
     }
-    for (args.First(); !args.Eof(); args.Next()) {
-        QString argName = args.FieldByName(QStringLiteral("NAME")).AsString();
+    for (int row = 0; row < PQntuples(args.get()); ++row) {
+        QString argName = cell(args.get(), row, "name");
         if (argName.isEmpty()) {
-            argName = QStringLiteral("$%1").arg(args.FieldByName(QStringLiteral("ORD")).AsInteger());
+            argName = QStringLiteral("$%1").arg(cell(args.get(), row, "ord").toInt());
         }
         dbi::ProcArg a;
-        a.mode = FirstChar(args.FieldByName(QStringLiteral("MODE")).AsString(), 'i');
-        a.type = Oid(args.FieldByName(QStringLiteral("TYP")).AsLargeInt());
+        a.mode = FirstChar(cell(args.get(), row, "mode"), 'i');
+        a.type = Oid(cell(args.get(), row, "typ").toULongLong());
         a.param = int(sig->params.size());
         sig->params.emplace_back(argName, DirectionOf(a.mode));
-        sig->categories.push_back(FirstChar(args.FieldByName(QStringLiteral("TYPCATEGORY")).AsString(), 'S'));
+        sig->categories.push_back(FirstChar(cell(args.get(), row, "typcategory"), 'S'));
         sig->params.back().SetDataType(KindOf(a.type, sig->categories.back()));
         sig->args.push_back(a);
     }

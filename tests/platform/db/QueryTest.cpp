@@ -173,6 +173,50 @@ TEST_F(QueryTest, SqlLinesAndReopen)
     EXPECT_FALSE(checked.Active());
 }
 
+// A text is read once for every query that runs it: a new query over a text run before, or over the same
+// lines added one by one, has the parameters as written in its own text and binds them in any case.
+TEST_F(QueryTest, ATextRunBeforeGivesANewQueryItsOwnParameters)
+{
+    const auto run = [](Query& q, const QString& kind, double least) {
+        q.ParamByName(QStringLiteral("kind")).SetAsString(kind);
+        q.ParamByName(QStringLiteral("MIN_QTY")).SetAsFloat(least);
+        q.Open();
+        return Ids(q).join(u',');
+    };
+    const auto names = [](const Query& q) {
+        QStringList out;
+        for (int i = 0; i < q.ParamCount(); ++i)
+            out << const_cast<Query&>(q).Params(i).Name();
+        return out;
+    };
+    Query first("select id from t_q where kind = :Kind and qty >= :min_qty order by id"_sql);
+    EXPECT_EQ(run(first, QStringLiteral("A"), 2), QStringLiteral("2"));
+    Query again("select id from t_q where kind = :Kind and qty >= :min_qty order by id"_sql);
+    EXPECT_EQ(names(again), (QStringList {"Kind", "min_qty"}));
+    EXPECT_EQ(run(again, QStringLiteral("B"), 0), QStringLiteral("3"));
+
+    Query otherCase("select id from t_q where kind = :KIND and qty >= :Min_Qty order by id"_sql);
+    EXPECT_EQ(names(otherCase), (QStringList {"KIND", "Min_Qty"})) << "as written in its own text";
+    EXPECT_EQ(run(otherCase, QStringLiteral("A"), 0), QStringLiteral("1,2"));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        Query lines;
+        lines.AddSQL("select id from t_q"_sql);
+        lines.AddSQL("where kind = :Kind and qty >= :min_qty"_sql);
+        lines.AddSQL("order by id desc"_sql);
+        EXPECT_EQ(names(lines), (QStringList {"Kind", "min_qty"})) << "pass " << pass;
+        EXPECT_EQ(run(lines, QStringLiteral("AB"), 5), QStringLiteral("4")) << "pass " << pass;
+        lines.SetLastSQLLine("order by id"_sql);
+        lines.ParamByName(QStringLiteral("KIND")).SetAsString(QStringLiteral("A"));
+        lines.Open();
+        EXPECT_EQ(Ids(lines), (QStringList {})) << "pass " << pass << ": the values survive a new last line";
+        lines.ParamByName(QStringLiteral("MIN_QTY")).SetAsFloat(1);
+        lines.Close();
+        lines.Open();
+        EXPECT_EQ(Ids(lines), (QStringList {"1", "2"})) << "pass " << pass;
+    }
+}
+
 struct FilterCase
 {
     const char* filter;

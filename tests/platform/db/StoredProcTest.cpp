@@ -225,6 +225,42 @@ TEST_F(StoredProcTest, SignatureIsReadOncePerDatabase)
     EXPECT_EQ(catalogue.size(), 2 * reads) << "another database reads its own";
 }
 
+// A name is found as the server folds it, with or without its schema, on a connection that has read nothing
+// yet and inside the work of a transaction, which it leaves as it was.
+TEST_F(StoredProcTest, NamesAreFoundInAnyCaseWithOrWithoutTheirSchema)
+{
+    struct Case
+    {
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {{"SF_T_DOUBLE", true}, {"sf_t_double", true}, {"public.SF_T_DOUBLE", true},
+        {"PUBLIC.Sf_T_Double", true}, {" SF_T_DOUBLE ", true}, {"oracle.SF_T_DOUBLE", false}, {"SF_T_NONE", false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<Database> db = testDb->Connect();
+        Transaction tx(db.get(), Transaction::Kind::Whole);
+        db->Execute("insert into t_sp values (9, 9)"_sql);
+        StoredProc sp(QString::fromUtf8(c.name), db.get());
+        if (!c.found) {
+            try {
+                sp.Prepare();
+                ADD_FAILURE() << c.name << " was found";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.SqlState(), QStringLiteral("42883")) << c.name;
+            }
+            EXPECT_EQ(db->InTransaction(), true) << c.name << ": the work before it stays";
+            continue;
+        }
+        sp.ParamByName(QStringLiteral("p_val")).SetAsFloat(1.5);
+        sp.ExecProc();
+        EXPECT_EQ(sp.ParamByName(QStringLiteral("Result")).AsString(), QStringLiteral("3")) << c.name;
+        EXPECT_EQ(sp.ParamByName(QStringLiteral("Result")).DataType(), FieldKind::Number) << c.name;
+        tx.Commit();
+        EXPECT_EQ(testDb->Scalar("select count(*) from t_sp where id = 9"_sql), QStringLiteral("1")) << c.name;
+        testDb->Exec("delete from t_sp"_sql);
+    }
+}
+
 TEST_F(StoredProcTest, AProcedureMadeAgainWithOtherArgumentsIsReadAgain)
 {
     StoredProc before(QStringLiteral("SP_T_CHANGE"));

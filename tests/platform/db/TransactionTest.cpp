@@ -148,6 +148,48 @@ TEST_F(TransactionTest, RepeatedWriteKeepsWorkingWhenTheHostDropsPreparedStateme
     EXPECT_EQ(Committed(), QStringLiteral("21,22,23,24"));
 }
 
+// A read run again is prepared too: outside a transaction it still begins none, it reads what was committed
+// since, a failing value fails only that read, and the host's DEALLOCATE ALL or a changed table shape does
+// not change what it answers.
+TEST_F(TransactionTest, RepeatedReadAnswersAsBeforeAndLeavesNoTransaction)
+{
+    testDb->Exec("insert into t_tx values (41, 'a'), (42, 'b'), (43, 'c')"_sql);
+    Query read("select name from t_tx where id = :ID"_sql);
+    const auto name = [&read](const QVariant& id) {
+        read.Close();
+        read.ParamByName(QStringLiteral("ID")).SetValue(id);
+        read.Open();
+        return read.IsEmpty() ? QStringLiteral("-") : read.FieldByName(QStringLiteral("NAME")).AsString();
+    };
+    const std::pair<QVariant, const char*> runs[]
+        = {{41, "a"}, {42, "b"}, {QStringLiteral("x"), nullptr}, {43, "c"}, {44, "-"}, {41, "a"}, {42, "b"}};
+    for (const auto& [id, expected] : runs) {
+        if (expected) {
+            EXPECT_EQ(name(id), QString::fromUtf8(expected)) << id.toString().toStdString();
+        } else {
+            EXPECT_THROW(name(id), DbError);
+        }
+        EXPECT_FALSE(connection->InTransaction()) << id.toString().toStdString();
+    }
+    testDb->Exec("update t_tx set name = 'changed' where id = 42"_sql);
+    EXPECT_EQ(name(42), QStringLiteral("changed")) << "what was committed since";
+    connection->Execute("DEALLOCATE ALL"_sql);
+    connection->Execute("commit"_sql);
+    EXPECT_EQ(name(43), QStringLiteral("c"));
+    testDb->Exec("alter table t_tx add column extra numeric default 7"_sql);
+    Query wide("select * from t_tx where id = :ID"_sql);
+    for (int pass = 0; pass < 3; ++pass) {
+        wide.Close();
+        wide.ParamByName(QStringLiteral("ID")).SetAsInteger(41);
+        wide.Open();
+        if (pass == 1) {
+            testDb->Exec("alter table t_tx drop column extra"_sql);
+        }
+    }
+    EXPECT_EQ(wide.FieldCount(), 2) << "a prepared read follows the table's new shape";
+    EXPECT_FALSE(connection->InTransaction());
+}
+
 TEST_F(TransactionTest, TwoComponentsOnTheHostsConnectionShareOneTransaction)
 {
     {
