@@ -9,15 +9,13 @@
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
 #include "uModuleGlobals.h"
+#include "uSlipReviewParts.h"
 #include "uWardDeposits.h"
 #include "uWardTemplateSlips.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,51 +33,24 @@ const Sql kSlips = u"SELECT R.JYDH00,G.BMMC00,Y.ZWXM00,R.CZRQ00||' '||R.CZSJ00 C
                    u" LEFT JOIN BM_YGBM00 Q ON Q.YGBH00=R.QRR000"
                    u" WHERE R.YFBMBH=:YFBMBH AND R.JYLXBH='0' AND R.CZRQ00 BETWEEN :KSRQ AND :JSRQ"_sql;
 
-QDateEdit* DayEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return edit;
-}
-
 } // namespace
 
 TfrmYF_KSJYDQR::TfrmYF_KSJYDQR(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TReviewFormBase(parent, u"科室寄药确认"_s)
 {
-    setWindowTitle(u"科室寄药确认"_s);
-    resize(1000, 600);
-
     ToolBar1 = new QWidget(pnlBaseFormContainer);
     ToolBar1->setObjectName(u"ToolBar1"_s);
     TBtnConfirm = MakeTextButton(ToolBar1, u"TBtnConfirm"_s, u"确认(&C)"_s);
     BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
-    btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(filterMenu);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    btnFilter = MakeFilterButton(ToolBar1, u"btnFilter"_s, Z1);
     BtnPrint = MakeToolButton(ToolBar1, u"BtnPrint"_s, TToolButtonKind::Print);
     BtnExit = MakeToolButton(ToolBar1, u"BtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnConfirm, BtnRefresh, btnFilter, BtnPrint, BtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1, {TBtnConfirm, BtnRefresh, btnFilter, BtnPrint, BtnExit});
 
     auto* top = new QWidget(pnlBaseFormContainer);
-    StartDate = DayEdit(top, u"StartDate"_s);
-    EndDate = DayEdit(top, u"EndDate"_s);
-    auto* dates = new QHBoxLayout(top);
-    dates->setContentsMargins(0, 0, 0, 0);
-    dates->addWidget(new QLabel(u"日期"_s, top));
-    dates->addWidget(StartDate);
-    dates->addWidget(new QLabel(u"--"_s, top));
-    dates->addWidget(EndDate);
-    dates->addStretch();
+    StartDate = NewDateEdit(top, u"StartDate"_s, u"yyyy-MM-dd"_s);
+    EndDate = NewDateEdit(top, u"EndDate"_s, u"yyyy-MM-dd"_s);
+    DateRangeRow(top, new QLabel(u"日期"_s, top), StartDate, EndDate)->addStretch();
 
     QueryKSJY = new Query({}, nullptr, this);
     QueryKSJY->setObjectName(u"QueryKSJY"_s);
@@ -101,50 +72,31 @@ TfrmYF_KSJYDQR::TfrmYF_KSJYDQR(QWidget* parent)
             {u"JCRYXM"_s, u"寄存人员"_s, 70}, {u"ZWXM00"_s, u"录入员"_s, 70}, {u"CZRQSJ"_s, u"录入日期"_s, 130},
             {u"QRRXM0"_s, u"确认人"_s, 70}, {u"QRRQSJ"_s, u"确认时间"_s, 130}, {u"BZ0000"_s, u"备注"_s, 160}})
         DBGridEh2->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryKSJYMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
-    TGridColumn* c = DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 140);
-    c->FooterKind = TFooterKind::Text;
-    c->FooterText = u"合计"_s;
-    DBGridEh1->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"规格"_s, 90)->FooterKind = TFooterKind::Count;
-    DBGridEh1->AddColumn(u"colDW0000"_s, u"DW0000"_s, u"单位"_s, 40);
-    DBGridEh1->AddColumn(u"colJCSL00"_s, u"JCSL00"_s, u"寄存数量"_s, 60);
-    DBGridEh1->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"零售价|库存单价"_s, 70)->DisplayFormat = u"0.0000"_s;
-    c = DBGridEh1->AddColumn(u"colC_CKJE"_s, u"C_CKJE"_s, u"零售价|金额 "_s, 70);
-    c->DisplayFormat = u"0.00"_s;
-    c->FooterKind = TFooterKind::Sum;
-    c->FooterFormat = u"0.00"_s;
-    DBGridEh1->AddColumn(u"colSCCJZW"_s, u"SCCJZW"_s, u"生产厂家"_s, 100);
-    DBGridEh1->AddColumn(u"colSCPH00"_s, u"SCPH00"_s, u"生产批号"_s, 80);
-    DBGridEh1->AddColumn(u"colYPSXRQ"_s, u"YPSXRQ"_s, u"有效期"_s, 80);
+    DBGridEh1 = NewWardSlipLinesGrid(grids, QueryKSJYMX, u"寄存数量"_s, u"零售价|库存单价"_s);
+    AddReviewColumns(
+        DBGridEh1, {{u"SCCJZW"_s, u"生产厂家"_s, 100}, {u"SCPH00"_s, u"生产批号"_s}, {u"YPSXRQ"_s, u"有效期"_s}});
     grids->addWidget(DBGridEh2);
     grids->addWidget(DBGridEh1);
-
-    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
-    DbGridEhFilter1->SetDbGridEh(DBGridEh2);
 
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
     layout->addWidget(ToolBar1);
     layout->addWidget(top);
     layout->addWidget(grids, 1);
 
-    DBGridEh1->installEventFilter(this);
-    DBGridEh2->installEventFilter(this);
+    TReviewGrids review {DBGridEh2, DBGridEh1, QueryKSJY, QueryKSJYMX, u"JYDH00"_s};
+    review.ColumnAgent = false;
+    review.FilterOtherGrid = true;
+    SetReviewGrids(review);
 
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
     connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { BtnRefreshClick(); }));
-    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
-    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
     connect(BtnPrint, &QToolButton::clicked, this, Guarded([this] { BtnPrintClick(); }));
     connect(BtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
-    connect(QueryKSJY, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
 }
 
 void TfrmYF_KSJYDQR::FormShow()
 {
-    TBaseDLLForm::FormShow();
+    TReviewFormBase::FormShow();
     mode_ = DepositSlipFormMode == u"1"_s ? u"1"_s : u"0"_s;
     TBtnConfirm->setVisible(mode_ == u"0"_s);
     StartDate->setDate(QDate::currentDate());
@@ -152,63 +104,19 @@ void TfrmYF_KSJYDQR::FormShow()
     BtnRefreshClick();
 }
 
-TDBGridEh* TfrmYF_KSJYDQR::FilterGrid() const
-{
-    // The lines grid last focused: the slips are filtered; otherwise the lines.
-    return lastGrid_ == 2 ? DBGridEh2 : DBGridEh1;
-}
-
-bool TfrmYF_KSJYDQR::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
-        lastGrid_ = watched == DBGridEh2 ? 1 : 2;
-    return TBaseDLLForm::eventFilter(watched, event);
-}
-
-void TfrmYF_KSJYDQR::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if ((shift & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
-        TDBGridEh* grid = key == Qt::Key_1 ? DBGridEh2 : DBGridEh1;
-        grid->setFocus();
-        lastGrid_ = key == Qt::Key_1 ? 1 : 2;
-        key = 0;
-    }
-}
-
-QString TfrmYF_KSJYDQR::CurrentNumber() const
-{
-    if (!QueryKSJY->Active() || QueryKSJY->IsEmpty())
-        return {};
-    return QueryKSJY->FieldByName(u"JYDH00"_s).AsString();
-}
-
-void TfrmYF_KSJYDQR::OpenLines()
-{
-    QueryKSJYMX->Close();
-    QueryKSJYMX->ParamByName(u"JYDH00"_s).SetAsString(CurrentNumber());
-    QueryKSJYMX->Open();
-}
-
 void TfrmYF_KSJYDQR::BtnRefreshClick()
 {
-    DBGridEh1->setFocus();
-    QString from = StartDate->date().toString(u"yyyyMMdd"_s);
-    QString to = EndDate->date().toString(u"yyyyMMdd"_s);
-    if (to < from)
-        std::swap(from, to);
-    QueryKSJY->Close();
-    QueryKSJY->SetSQL(kSlips
-        + (mode_ == u"1"_s ? u" AND R.JYZT00 IN ('1') ORDER BY R.QRRQ00||R.QRSJ00 DESC, R.JYDH00 DESC"_sql
-                           : u" AND R.JYZT00 IN ('0') ORDER BY R.CZRQ00||R.CZSJ00 DESC, R.JYDH00 DESC"_sql));
-    QueryKSJY->ParamByName(u"YFBMBH"_s).SetAsString(QString::number(PharmacyDeptNo));
-    QueryKSJY->ParamByName(u"KSRQ"_s).SetAsString(from);
-    QueryKSJY->ParamByName(u"JSRQ"_s).SetAsString(to);
-    ClearGridEhFilter(DBGridEh2);
-    ClearGridEhFilter(DBGridEh1);
-    QueryKSJY->Open();
-    OpenLines();
-    DbGridEhFilter1->ClearFilter();
+    const auto days = OrderedDayRange(StartDate->date(), EndDate->date());
+    ReloadList([&] {
+        QueryKSJY->Close();
+        QueryKSJY->SetSQL(kSlips
+            + (mode_ == u"1"_s ? u" AND R.JYZT00 IN ('1') ORDER BY R.QRRQ00||R.QRSJ00 DESC, R.JYDH00 DESC"_sql
+                               : u" AND R.JYZT00 IN ('0') ORDER BY R.CZRQ00||R.CZSJ00 DESC, R.JYDH00 DESC"_sql));
+        QueryKSJY->ParamByName(u"YFBMBH"_s).SetAsString(QString::number(PharmacyDeptNo));
+        QueryKSJY->ParamByName(u"KSRQ"_s).SetAsString(days.first);
+        QueryKSJY->ParamByName(u"JSRQ"_s).SetAsString(days.second);
+        QueryKSJY->Open();
+    });
 }
 
 void TfrmYF_KSJYDQR::TBtnConfirmClick()

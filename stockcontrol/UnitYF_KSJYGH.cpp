@@ -15,17 +15,16 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPrescriptionTextSlips.h"
+#include "uSlipReviewParts.h"
 #include "uWardTemplateSlips.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
@@ -45,15 +44,6 @@ const Sql kSlips = u"SELECT 'N' XZ0000,R.CKDH00,G.BMMC00,Y.ZWXM00,R.QRRQ00,R.QRS
                    u" WHERE R.YFBMBH=:YFBMBH AND R.QRRQ00 BETWEEN :KSRQ AND :JSRQ AND R.CKZT00='1'"
                    u" AND R.CKLXBH='08' AND nvl(R.JYSFGH,'N')='N'"
                    u" ORDER BY R.QRRQ00,R.QRSJ00"_sql;
-
-QDateEdit* DayEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return edit;
-}
 
 QString QuantityText(double qty)
 {
@@ -124,42 +114,25 @@ bool TfrmYF_IputNum::FormKeyDown(QKeyEvent* event)
 }
 
 TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TReviewFormBase(parent, u"科室借药归还"_s)
 {
-    setWindowTitle(u"科室借药归还"_s);
-    resize(1000, 600);
-
     ToolBar1 = new QWidget(pnlBaseFormContainer);
     ToolBar1->setObjectName(u"ToolBar1"_s);
     TBtnConfirm = MakeTextButton(ToolBar1, u"TBtnConfirm"_s, u"确认(&Q)"_s);
     TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
-    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    TBtnFilter->setMenu(filterMenu);
-    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnFilter = MakeFilterButton(ToolBar1, u"TBtnFilter"_s, Z1);
     TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnConvert = MakeTextButton(ToolBar1, u"TBtnConvert"_s, u"转出库单(&C)"_s);
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnConfirm, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnConvert, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1, {TBtnConfirm, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnConvert, TBtnExit});
 
     auto* top = new QWidget(pnlBaseFormContainer);
-    DateEdit1 = DayEdit(top, u"DateEdit1"_s);
-    DateEdit2 = DayEdit(top, u"DateEdit2"_s);
+    DateEdit1 = NewDateEdit(top, u"DateEdit1"_s, u"yyyy-MM-dd"_s);
+    DateEdit2 = NewDateEdit(top, u"DateEdit2"_s, u"yyyy-MM-dd"_s);
     XZ0000 = new QLabel(u"按钮权限控制选择列用"_s, top);
     XZ0000->setObjectName(u"XZ0000"_s);
-    auto* dates = new QHBoxLayout(top);
-    dates->setContentsMargins(0, 0, 0, 0);
-    dates->addWidget(new QLabel(u"借药日期"_s, top));
-    dates->addWidget(DateEdit1);
-    dates->addWidget(new QLabel(u"--"_s, top));
-    dates->addWidget(DateEdit2);
+    QHBoxLayout* dates = DateRangeRow(top, new QLabel(u"借药日期"_s, top), DateEdit1, DateEdit2);
     dates->addWidget(XZ0000);
     dates->addStretch();
 
@@ -206,23 +179,7 @@ TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetStripes(true);
     DBGridEh1->SetTitleSort(TTitleSort::Markers);
-    for (const auto& [field, caption, width, format] :
-        {std::tuple {u"YPMC00"_s, u"药品名称"_s, 140, QString()}, {u"YPGG00"_s, u"规格"_s, 90, QString()},
-            {u"CKDW00"_s, u"单位"_s, 40, QString()}, {u"CKSL00"_s, u"数量"_s, 60, QString()},
-            {u"JYSYSL"_s, u"剩余数量"_s, 60, QString()}, {u"C_GJDJ"_s, u"购进价|单价"_s, 70, u"0.0000"_s},
-            {u"C_GJJE"_s, u"购进价|金额"_s, 70, u"0.00"_s}, {u"C_LSDJ"_s, u"零售价|单价"_s, 70, u"0.0000"_s},
-            {u"C_CKJE"_s, u"零售价|金额"_s, 70, u"0.00"_s}, {u"C_JXCJ"_s, u"进销差价"_s, 70, u"0.00"_s}}) {
-        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + field, field, caption, width);
-        c->ReadOnly = true;
-        c->DisplayFormat = format;
-        if (format == u"0.00"_s) {
-            c->FooterKind = TFooterKind::Sum;
-            c->FooterFormat = u"0.00"_s;
-        }
-    }
-    DBGridEh1->Column(0)->FooterKind = TFooterKind::Text;
-    DBGridEh1->Column(0)->FooterText = u"合  计"_s;
-    DBGridEh1->Column(1)->FooterKind = TFooterKind::Count;
+    AddBorrowedLineColumns(DBGridEh1, u"C_GJDJ"_s, u"C_LSDJ"_s);
     grids->addWidget(DBGridEh2);
     grids->addWidget(DBGridEh1);
 
@@ -231,19 +188,18 @@ TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
     layout->addWidget(top);
     layout->addWidget(grids, 1);
 
-    DBGridEh1->installEventFilter(this);
-    DBGridEh2->installEventFilter(this);
+    TReviewGrids review {DBGridEh2, DBGridEh1, QueryYPCKD0, QueryYPCKMX, u"CKDH00"_s};
+    review.ColumnFilter = false;
+    review.ColumnAgent = false;
+    SetReviewGrids(review);
     AskQuantity = [this](const QString& dept, const QString& drug) { return ShowQuantityDialog(dept, drug); };
 
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
     connect(TBtnQuery, &QToolButton::clicked, this, Guarded([this] { TBtnQueryClick(); }));
-    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
-    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
     connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { ShowGridEhColumnChooser(DBGridEh1, this); }));
     connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
     connect(TBtnConvert, &QToolButton::clicked, this, Guarded([this] { TBtnConvertClick(); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
-    connect(QueryYPCKD0, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, Guarded([this] { LineDoubleClick(); }));
     connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] {
         sorted_ = true;
@@ -254,7 +210,7 @@ TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
 
 void TfrmYF_KSJYGH::FormShow()
 {
-    TBaseDLLForm::FormShow();
+    TReviewFormBase::FormShow();
     // The rights decide on the label, and the label on the selection column.
     selection_ = !XZ0000->isHidden();
     XZ0000->clear();
@@ -283,56 +239,18 @@ bool TfrmYF_KSJYGH::SelectionShown() const
     return selection_;
 }
 
-TDBGridEh* TfrmYF_KSJYGH::FilterGrid() const
-{
-    return lastGrid_ == 2 ? DBGridEh1 : DBGridEh2;
-}
-
-bool TfrmYF_KSJYGH::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
-        lastGrid_ = watched == DBGridEh2 ? 1 : 2;
-    return TBaseDLLForm::eventFilter(watched, event);
-}
-
-void TfrmYF_KSJYGH::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if ((shift & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
-        (key == Qt::Key_1 ? DBGridEh2 : DBGridEh1)->setFocus();
-        lastGrid_ = key == Qt::Key_1 ? 1 : 2;
-        key = 0;
-    }
-}
-
-QString TfrmYF_KSJYGH::Current(const QString& field) const
-{
-    if (!QueryYPCKD0->Active() || QueryYPCKD0->IsEmpty())
-        return {};
-    return QueryYPCKD0->FieldByName(field).AsString();
-}
-
-void TfrmYF_KSJYGH::OpenLines()
-{
-    QueryYPCKMX->Close();
-    QueryYPCKMX->ParamByName(u"CKDH00"_s).SetAsString(Current(u"CKDH00"_s));
-    QueryYPCKMX->Open();
-}
-
 void TfrmYF_KSJYGH::TBtnQueryClick()
 {
-    DBGridEh1->setFocus();
-    const QString remembered = Current(u"CKDH00"_s);
-    QueryYPCKD0->Close();
-    QueryYPCKD0->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    QueryYPCKD0->ParamByName(u"KSRQ"_s).SetAsString(DateEdit1->date().toString(u"yyyyMMdd"_s));
-    QueryYPCKD0->ParamByName(u"JSRQ"_s).SetAsString(DateEdit2->date().toString(u"yyyyMMdd"_s));
-    ClearGridEhFilter(DBGridEh2);
-    ClearGridEhFilter(DBGridEh1);
-    QueryYPCKD0->Open();
-    if (!remembered.isEmpty())
-        QueryYPCKD0->Locate(u"CKDH00"_s, QVariantList {remembered});
-    OpenLines();
+    const QString remembered = CurrentNumber();
+    ReloadList([&] {
+        QueryYPCKD0->Close();
+        QueryYPCKD0->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+        QueryYPCKD0->ParamByName(u"KSRQ"_s).SetAsString(DateEdit1->date().toString(u"yyyyMMdd"_s));
+        QueryYPCKD0->ParamByName(u"JSRQ"_s).SetAsString(DateEdit2->date().toString(u"yyyyMMdd"_s));
+        QueryYPCKD0->Open();
+        if (!remembered.isEmpty())
+            QueryYPCKD0->Locate(u"CKDH00"_s, QVariantList {remembered});
+    });
 }
 
 QString TfrmYF_KSJYGH::ShowQuantityDialog(const QString& dept, const QString& drug)
@@ -350,11 +268,11 @@ void TfrmYF_KSJYGH::LineDoubleClick()
 {
     if (ConversionOnlySite() || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
         return;
-    const QString slip = Current(u"CKDH00"_s);
+    const QString slip = CurrentNumber();
     const QString line = QueryYPCKMX->FieldByName(u"YPCKPC"_s).AsString();
     const QString drug = QueryYPCKMX->FieldByName(u"YPMC00"_s).AsString();
     const QString unit = QueryYPCKMX->FieldByName(u"CKDW00"_s).AsString();
-    const QString typed = AskQuantity ? AskQuantity(Current(u"BMMC00"_s), drug) : QString();
+    const QString typed = AskQuantity ? AskQuantity(CurrentValue(u"BMMC00"_s), drug) : QString();
     if (typed.isEmpty())
         return;
     bool numeric = false;
@@ -406,7 +324,7 @@ void TfrmYF_KSJYGH::LineDoubleClick()
 
 void TfrmYF_KSJYGH::TBtnConfirmClick()
 {
-    const QString current = Current(u"CKDH00"_s);
+    const QString current = CurrentNumber();
     if (current.isEmpty() || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
         return;
     if (!ConfirmYesNo(u"该借药单将被全部归还,是否继续?"_s, 3))
@@ -459,7 +377,7 @@ void TfrmYF_KSJYGH::TBtnConfirmClick()
 
 void TfrmYF_KSJYGH::TBtnConvertClick()
 {
-    const QString slip = Current(u"CKDH00"_s);
+    const QString slip = CurrentNumber();
     if (slip.isEmpty())
         return;
     const TBorrowOutcome converted = ConvertBorrowing(slip, {}, {}, CurOperatorNo, CurDeptNo);
@@ -487,8 +405,8 @@ void TfrmYF_KSJYGH::TBtnPrintClick()
             if (QueryYPCKD0->FieldByName(u"XZ0000"_s).AsString() == u"Y"_s)
                 slips << QueryYPCKD0->FieldByName(u"CKDH00"_s).AsString();
         QueryYPCKD0->SetRecNo(at);
-    } else if (!Current(u"CKDH00"_s).isEmpty()) {
-        slips << Current(u"CKDH00"_s);
+    } else if (!CurrentNumber().isEmpty()) {
+        slips << CurrentNumber();
     }
     const bool byTemplate = GetSysParam(u"YF_KSJYDMBID"_s, u"0"_s) != u"0"_s;
     for (const QString& slip : slips) {

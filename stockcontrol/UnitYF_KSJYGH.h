@@ -3,7 +3,7 @@
 // slips at once, or the unreturned rest turned into a stock-out document; and the quantity dialog.
 
 #include "ModalDialog.h"
-#include "uBaseDLLForm.h"
+#include "uReviewFormBase.h"
 
 #include <functional>
 
@@ -37,7 +37,7 @@ protected:
     bool FormKeyDown(QKeyEvent* event) override;
 };
 
-class TfrmYF_KSJYGH : public TBaseDLLForm
+class TfrmYF_KSJYGH : public TReviewFormBase
 {
     Q_OBJECT
 public:
@@ -72,22 +72,15 @@ public:
     bool ConversionOnlySite() const;
     bool SelectionShown() const;
     QString RememberedStockOut() const { return stockOutNo_; }
-    TDBGridEh* FilterGrid() const;
-
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
     void FormShow() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OpenLines();
-    QString Current(const QString& field) const;
     QString ShowQuantityDialog(const QString& dept, const QString& drug);
 
     QString stockOutSlip_; // the slip the remembered stock-out was made for
     QString stockOutNo_;
     bool sorted_ = false;
     bool selection_ = true;
-    int lastGrid_ = 1;
 };

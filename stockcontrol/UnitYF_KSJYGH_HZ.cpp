@@ -15,6 +15,7 @@
 #include "uGridLookupHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uSlipReviewParts.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -103,23 +104,7 @@ TfrmYF_KSJYGH_HZ::TfrmYF_KSJYGH_HZ(QWidget* parent)
     DBGridEh1->SetStripes(true);
     DBGridEh1->SetTitleSort(TTitleSort::Markers);
     DBGridEh1->AddColumn(u"colCKECK0"_s, u"CKECK0"_s, u"选择"_s, 40)->SetCheckBox(u"1"_s, u"0"_s);
-    for (const auto& [field, caption, width, format] :
-        {std::tuple {u"YPMC00"_s, u"药品名称"_s, 140, QString()}, {u"YPGG00"_s, u"规格"_s, 90, QString()},
-            {u"CKDW00"_s, u"单位"_s, 40, QString()}, {u"CKSL00"_s, u"数量"_s, 60, QString()},
-            {u"JYSYSL"_s, u"剩余数量"_s, 60, QString()}, {u"GJDJ00"_s, u"购进价|单价"_s, 70, u"0.0000"_s},
-            {u"C_GJJE"_s, u"购进价|金额"_s, 70, u"0.00"_s}, {u"LSDJ00"_s, u"零售价|单价"_s, 70, u"0.0000"_s},
-            {u"C_CKJE"_s, u"零售价|金额"_s, 70, u"0.00"_s}, {u"C_JXCJ"_s, u"进销差价"_s, 70, u"0.00"_s}}) {
-        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + field, field, caption, width);
-        c->ReadOnly = true;
-        c->DisplayFormat = format;
-        if (format == u"0.00"_s) {
-            c->FooterKind = TFooterKind::Sum;
-            c->FooterFormat = u"0.00"_s;
-        }
-    }
-    DBGridEh1->Column(1)->FooterKind = TFooterKind::Text;
-    DBGridEh1->Column(1)->FooterText = u"合  计"_s;
-    DBGridEh1->Column(2)->FooterKind = TFooterKind::Count;
+    AddBorrowedLineColumns(DBGridEh1, u"GJDJ00"_s, u"LSDJ00"_s);
     grids->addWidget(DBGridEh2);
     grids->addWidget(DBGridEh1);
     grids->setStretchFactor(1, 1);

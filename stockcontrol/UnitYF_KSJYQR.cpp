@@ -21,10 +21,8 @@
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,55 +50,28 @@ const Sql kReviewed
       u" AND R.CKLXBH='08' AND R.HDRQ00 BETWEEN :KSRQ AND :JSRQ AND R.LYR000=-1"
       u" ORDER BY R.HDRQ00 DESC,R.HDSJ00 DESC,R.CKDH00 DESC"_sql;
 
-QDateEdit* DayEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return edit;
-}
-
 } // namespace
 
 TfrmYF_KSJYQR::TfrmYF_KSJYQR(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TReviewFormBase(parent, u"科室借药确认"_s)
 {
-    setWindowTitle(u"科室借药确认"_s);
-    resize(1000, 600);
-
     ToolBar1 = new QWidget(pnlBaseFormContainer);
     ToolBar1->setObjectName(u"ToolBar1"_s);
     TBtnConfirm = MakeTextButton(ToolBar1, u"TBtnConfirm"_s, u"确认(&Q)"_s);
     TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
     TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
-    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    TBtnFilter->setMenu(filterMenu);
-    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnFilter = MakeFilterButton(ToolBar1, u"TBtnFilter"_s, Z1);
     TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnConfirm, TBtnDelete, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1, {TBtnConfirm, TBtnDelete, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnExit});
 
     auto* top = new QWidget(pnlBaseFormContainer);
     lbSRRQ00 = new QLabel(u"输入日期"_s, top);
     lbSRRQ00->setObjectName(u"lbSRRQ00"_s);
-    DateEdit1 = DayEdit(top, u"DateEdit1"_s);
-    DateEdit2 = DayEdit(top, u"DateEdit2"_s);
-    auto* dates = new QHBoxLayout(top);
-    dates->setContentsMargins(0, 0, 0, 0);
-    dates->addWidget(lbSRRQ00);
-    dates->addWidget(DateEdit1);
-    dates->addWidget(new QLabel(u"--"_s, top));
-    dates->addWidget(DateEdit2);
-    dates->addStretch();
+    DateEdit1 = NewDateEdit(top, u"DateEdit1"_s, u"yyyy-MM-dd"_s);
+    DateEdit2 = NewDateEdit(top, u"DateEdit2"_s, u"yyyy-MM-dd"_s);
+    DateRangeRow(top, lbSRRQ00, DateEdit1, DateEdit2)->addStretch();
 
     QueryYPCKD0 = new Query({}, nullptr, this);
     QueryYPCKD0->setObjectName(u"QueryYPCKD0"_s);
@@ -159,41 +130,30 @@ TfrmYF_KSJYQR::TfrmYF_KSJYQR(QWidget* parent)
     grids->addWidget(DBGridEh2);
     grids->addWidget(DBGridEh1);
 
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
-
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
     layout->addWidget(ToolBar1);
     layout->addWidget(top);
     layout->addWidget(grids, 1);
 
-    DBGridEh1->installEventFilter(this);
-    DBGridEh2->installEventFilter(this);
+    TReviewGrids review {DBGridEh2, DBGridEh1, QueryYPCKD0, QueryYPCKMX, u"CKDH00"_s};
+    review.ColumnFilter = false;
+    SetReviewGrids(review);
 
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
     connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
     connect(TBtnQuery, &QToolButton::clicked, this, Guarded([this] { TBtnQueryClick(); }));
-    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
-    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
     connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
     connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
-    connect(QueryYPCKD0, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
     connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] {
         if (DBGridEh2->Columns().indexOf(DBGridEh2->SortMarkedColumns().value(0)) < 4)
             ApplyGridSortToQuery(DBGridEh2);
     }));
 }
 
-void TfrmYF_KSJYQR::FormCreate()
-{
-    TBaseDLLForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
-}
-
 void TfrmYF_KSJYQR::FormShow()
 {
-    TBaseDLLForm::FormShow();
+    TReviewFormBase::FormShow();
     DateEdit1->setDate(QDate::currentDate());
     DateEdit2->setDate(QDate::currentDate());
     if (Setting_YF_SFXSGJJ == u"N"_s) {
@@ -231,71 +191,30 @@ void TfrmYF_KSJYQR::InitMode(const QString& mode)
 
 void TfrmYF_KSJYQR::resizeEvent(QResizeEvent* event)
 {
-    TBaseDLLForm::resizeEvent(event);
+    TReviewFormBase::resizeEvent(event);
     if (auto* grids = qobject_cast<QSplitter*>(DBGridEh1->parentWidget())) {
         const int half = grids->height() / 2;
         grids->setSizes({grids->height() - half, half});
     }
 }
 
-TDBGridEh* TfrmYF_KSJYQR::FilterGrid() const
-{
-    return lastGrid_ == 2 ? DBGridEh1 : DBGridEh2;
-}
-
-bool TfrmYF_KSJYQR::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
-        lastGrid_ = watched == DBGridEh2 ? 1 : 2;
-    return TBaseDLLForm::eventFilter(watched, event);
-}
-
-void TfrmYF_KSJYQR::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if ((shift & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
-        (key == Qt::Key_1 ? DBGridEh2 : DBGridEh1)->setFocus();
-        lastGrid_ = key == Qt::Key_1 ? 1 : 2;
-        key = 0;
-    }
-}
-
-QString TfrmYF_KSJYQR::Current(const QString& field) const
-{
-    if (!QueryYPCKD0->Active() || QueryYPCKD0->IsEmpty())
-        return {};
-    return QueryYPCKD0->FieldByName(field).AsString();
-}
-
-void TfrmYF_KSJYQR::OpenLines()
-{
-    QueryYPCKMX->Close();
-    QueryYPCKMX->ParamByName(u"CKDH00"_s).SetAsString(Current(u"CKDH00"_s));
-    QueryYPCKMX->Open();
-}
-
 void TfrmYF_KSJYQR::TBtnQueryClick()
 {
     if (QueryYPCKD0->SQL().isEmpty())
         return;
-    DBGridEh1->setFocus();
-    QString from = DateEdit1->date().toString(u"yyyyMMdd"_s);
-    QString to = DateEdit2->date().toString(u"yyyyMMdd"_s);
-    if (to < from)
-        std::swap(from, to);
-    ClearGridEhFilter(DBGridEh2);
-    ClearGridEhFilter(DBGridEh1);
-    QueryYPCKD0->Close();
-    QueryYPCKD0->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    QueryYPCKD0->ParamByName(u"KSRQ"_s).SetAsString(from);
-    QueryYPCKD0->ParamByName(u"JSRQ"_s).SetAsString(to);
-    QueryYPCKD0->Open();
-    OpenLines();
+    const auto days = OrderedDayRange(DateEdit1->date(), DateEdit2->date());
+    ReloadList([&] {
+        QueryYPCKD0->Close();
+        QueryYPCKD0->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+        QueryYPCKD0->ParamByName(u"KSRQ"_s).SetAsString(days.first);
+        QueryYPCKD0->ParamByName(u"JSRQ"_s).SetAsString(days.second);
+        QueryYPCKD0->Open();
+    });
 }
 
 void TfrmYF_KSJYQR::TBtnConfirmClick()
 {
-    const QString number = Current(u"CKDH00"_s);
+    const QString number = CurrentNumber();
     if (number.isEmpty() || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
         return;
     if (mode_ == kReviewMode)
@@ -336,12 +255,12 @@ void TfrmYF_KSJYQR::Review(const QString& number)
 void TfrmYF_KSJYQR::Confirm(const QString& number)
 {
     const bool checkReceiver = GetSysParam(u"YF_SFXYLYRSFYZ"_s, u"Y"_s) != u"N"_s;
-    const QString borrower = Current(u"JYRBH0"_s);
-    const bool personal = Current(u"CKBMBH"_s) == QString::number(kPersonalBorrowing);
+    const QString borrower = CurrentValue(u"JYRBH0"_s);
+    const bool personal = CurrentValue(u"CKBMBH"_s) == QString::number(kPersonalBorrowing);
     int staff = checkReceiver ? -1 : CurOperatorNo;
     if (checkReceiver && restock_ != u"1"_s) {
         // A personal borrowing is taken by the borrower, checked against his own department.
-        QString dept = Current(u"CKBMBH"_s);
+        QString dept = CurrentValue(u"CKBMBH"_s);
         if (personal) {
             Query own(GetSysParam(u"YF_SFYZQXSZFS"_s, u"0"_s) == u"1"_s
                     ? u"select BMBH00 from VW_XT_YHBMQX where YGBH00=:YGBH00 order by BMBH00"_sql
@@ -399,7 +318,7 @@ void TfrmYF_KSJYQR::Confirm(const QString& number)
 
 void TfrmYF_KSJYQR::TBtnPrintClick()
 {
-    const QString number = Current(u"CKDH00"_s);
+    const QString number = CurrentNumber();
     if (number.isEmpty())
         return;
     if (convertible_ == u"Y"_s) {
@@ -412,11 +331,11 @@ void TfrmYF_KSJYQR::TBtnPrintClick()
 
 void TfrmYF_KSJYQR::TBtnDeleteClick()
 {
-    const QString number = Current(u"CKDH00"_s);
+    const QString number = CurrentNumber();
     if (number.isEmpty())
         return;
-    if (!ConfirmYesNo(
-            u"您真的要删除当前单据吗？"_s + u"\r"_s + u"借药部门:"_s + Current(u"BMMC00"_s) + u",借药单号:"_s + number,
+    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s + u"\r"_s + u"借药部门:"_s + CurrentValue(u"BMMC00"_s)
+                + u",借药单号:"_s + number,
             3))
         return;
     TBorrowDelete deleted = TBorrowDelete::Gone;

@@ -3,7 +3,7 @@
 // steps as the settings say; the confirmation books the slip out. The slips of a date range above, the
 // current slip's lines below.
 
-#include "uBaseDLLForm.h"
+#include "uReviewFormBase.h"
 
 class QAction;
 class QDateEdit;
@@ -11,9 +11,8 @@ class QLabel;
 class QToolButton;
 class Query;
 class TDBGridEh;
-class TDBgridEhAgent;
 
-class TfrmYF_KSJYQR : public TBaseDLLForm
+class TfrmYF_KSJYQR : public TReviewFormBase
 {
     Q_OBJECT
 public:
@@ -35,7 +34,6 @@ public:
     TDBGridEh* DBGridEh1; // the lines of the current slip
     Query* QueryYPCKD0;
     Query* QueryYPCKMX;
-    TDBgridEhAgent* DBgridEhAgent1;
 
     // "科室借药审核" or "科室借药确认"; the two settings are read here once.
     Q_INVOKABLE void InitMode(const QString& mode);
@@ -47,19 +45,12 @@ public:
     void TBtnConfirmClick();
     void TBtnDeleteClick();
     void TBtnPrintClick();
-    TDBGridEh* FilterGrid() const;
-
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OpenLines();
-    QString Current(const QString& field) const;
     void Review(const QString& number);
     void Confirm(const QString& number);
     // Asked or not by the caller; the template or the text slip as "YF_KSJYDMBID" says.
@@ -69,5 +60,4 @@ private:
     QString mode_;
     QString restock_ = QStringLiteral("0"); // "YF_KSJYSFZJKC"
     QString convertible_ = QStringLiteral("N"); // "YF_SFQYJYZCK"
-    int lastGrid_ = 1; // 1 the slips, 2 the lines
 };

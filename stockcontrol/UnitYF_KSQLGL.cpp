@@ -14,6 +14,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QCheckBox>
@@ -45,18 +46,6 @@ QString DbErrorText(const std::exception& e)
 {
     const auto* shown = dynamic_cast<const UserFacingError*>(&e);
     return shown ? shown->ErrorText() : QString::fromUtf8(e.what());
-}
-
-QString Ymd(const QDateEdit* edit)
-{
-    return edit->date().toString(u"yyyyMMdd"_s);
-}
-
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
 }
 
 } // namespace
@@ -113,9 +102,9 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
     cxedtFS = new QLineEdit(u"1"_s, templateBar);
     cxedtFS->setObjectName(u"cxedtFS"_s);
     cxedtFS->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), cxedtFS));
-    TBtnMB = Button(templateBar, u"TBtnMB"_s, u"引用"_s);
+    TBtnMB = NewPushButton(templateBar, u"TBtnMB"_s, u"引用"_s);
     TBtnMB->setToolTip(u"引用该模板"_s);
-    TBtnYY = Button(templateBar, u"TBtnYY"_s, u"模板维护"_s);
+    TBtnYY = NewPushButton(templateBar, u"TBtnYY"_s, u"模板维护"_s);
     TBtnYY->setToolTip(u"当前保存为模板"_s);
     cxCbox_SYSYL = new QCheckBox(u"取上月消耗量"_s, templateBar);
     cxCbox_SYSYL->setObjectName(u"cxCbox_SYSYL"_s);
@@ -200,8 +189,8 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
     checkYKC = new QCheckBox(u"仅有库存"_s, rpYPXX);
     checkYKC->setObjectName(u"checkYKC"_s);
     checkYKC->hide();
-    cxBtQD = Button(rpYPXX, u"cxBtQD"_s, u"确定"_s);
-    cxBtQX = Button(rpYPXX, u"cxBtQX"_s, u"取消"_s);
+    cxBtQD = NewPushButton(rpYPXX, u"cxBtQD"_s, u"确定"_s);
+    cxBtQX = NewPushButton(rpYPXX, u"cxBtQX"_s, u"取消"_s);
     dbgYPSelect = new TDBGridEh(rpYPXX, u"dbgYPSelect"_s);
     dbgYPSelect->SetDataSet(qryYPSelect);
     dbgYPSelect->SetFooterVisible(true);
@@ -231,27 +220,27 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
 
     auto* strip = new QWidget(pnlBaseFormContainer);
     strip->setObjectName(u"pnlButtons"_s);
-    cxBtRefresh = Button(strip, u"cxBtRefresh"_s, u"查询(&R)"_s);
-    cxBtXK = Button(strip, u"cxBtXK"_s, u"新开(&N)"_s);
-    cxBtBC = Button(strip, u"cxBtBC"_s, u"保存(&S)"_s);
-    cxBtXZ = Button(strip, u"cxBtXZ"_s, u"增加(&I)"_s);
-    cxBtSD = Button(strip, u"cxBtSD"_s, u"删单(&D)"_s);
-    cxBtSC = Button(strip, u"cxBtSC"_s, u"删除(&R)"_s);
-    cxBtFS = Button(strip, u"cxBtFS"_s, u"发送(&A)"_s);
-    cxBtNoDo = Button(strip, u"cxBtNoDo"_s, u"取消(&C)"_s);
-    cxBtCopy = Button(strip, u"cxBtCopy"_s, u"复制(&V)"_s);
-    TBtnPrint = Button(strip, u"TBtnPrint"_s, u"打印(&P)"_s);
-    TBtnExp = Button(strip, u"TBtnExp"_s, u"导出"_s);
-    cxBtTBtnIns = Button(strip, u"cxBtTBtnIns"_s, u"库存预警"_s);
-    CxBtDQKC = Button(strip, u"CxBtDQKC"_s, u"读取耗量"_s);
-    btnLXZ = Button(strip, u"btnLXZ"_s, u"列选择"_s);
-    btn_DR = Button(strip, u"btn_DR"_s, u"导入"_s);
-    cxbtnPickup = Button(strip, u"cxbtnPickup"_s, u"提取(&T)"_s);
-    cxbtnFilter = Button(strip, u"cxbtnFilter"_s, u"过滤(&F)"_s);
+    cxBtRefresh = NewPushButton(strip, u"cxBtRefresh"_s, u"查询(&R)"_s);
+    cxBtXK = NewPushButton(strip, u"cxBtXK"_s, u"新开(&N)"_s);
+    cxBtBC = NewPushButton(strip, u"cxBtBC"_s, u"保存(&S)"_s);
+    cxBtXZ = NewPushButton(strip, u"cxBtXZ"_s, u"增加(&I)"_s);
+    cxBtSD = NewPushButton(strip, u"cxBtSD"_s, u"删单(&D)"_s);
+    cxBtSC = NewPushButton(strip, u"cxBtSC"_s, u"删除(&R)"_s);
+    cxBtFS = NewPushButton(strip, u"cxBtFS"_s, u"发送(&A)"_s);
+    cxBtNoDo = NewPushButton(strip, u"cxBtNoDo"_s, u"取消(&C)"_s);
+    cxBtCopy = NewPushButton(strip, u"cxBtCopy"_s, u"复制(&V)"_s);
+    TBtnPrint = NewPushButton(strip, u"TBtnPrint"_s, u"打印(&P)"_s);
+    TBtnExp = NewPushButton(strip, u"TBtnExp"_s, u"导出"_s);
+    cxBtTBtnIns = NewPushButton(strip, u"cxBtTBtnIns"_s, u"库存预警"_s);
+    CxBtDQKC = NewPushButton(strip, u"CxBtDQKC"_s, u"读取耗量"_s);
+    btnLXZ = NewPushButton(strip, u"btnLXZ"_s, u"列选择"_s);
+    btn_DR = NewPushButton(strip, u"btn_DR"_s, u"导入"_s);
+    cxbtnPickup = NewPushButton(strip, u"cxbtnPickup"_s, u"提取(&T)"_s);
+    cxbtnFilter = NewPushButton(strip, u"cxbtnFilter"_s, u"过滤(&F)"_s);
     cxbtnFilter->hide();
-    cxbtnRestore = Button(strip, u"cxbtnRestore"_s, u"还原(&Z)"_s);
+    cxbtnRestore = NewPushButton(strip, u"cxbtnRestore"_s, u"还原(&Z)"_s);
     cxbtnRestore->hide();
-    cxBtTBtnCancel = Button(strip, u"cxBtTBtnCancel"_s, u"退出(&X)"_s);
+    cxBtTBtnCancel = NewPushButton(strip, u"cxBtTBtnCancel"_s, u"退出(&X)"_s);
     auto* buttons = new QVBoxLayout(strip);
     for (QPushButton* b : {cxBtRefresh, cxBtXK, cxBtBC, cxBtXZ, cxBtSD, cxBtSC, cxBtFS, cxBtNoDo, cxBtCopy, TBtnPrint,
              TBtnExp, cxBtTBtnIns, CxBtDQKC, btnLXZ, btn_DR, cxbtnPickup, cxbtnFilter, cxbtnRestore, cxBtTBtnCancel})
@@ -479,7 +468,7 @@ void TfrmYF_KSQLGL::RefreshClick()
     QTreeWidgetItem* select = nullptr;
     QTreeWidgetItem* newGroup = nullptr;
     for (const TRequisitionTreeGroup& group :
-        ReadRequisitionTree(CurDeptNo, kind_.Materials, Ymd(cxdtQLDWB), Ymd(cxdtQLDWE))) {
+        ReadRequisitionTree(CurDeptNo, kind_.Materials, YmdText(cxdtQLDWB), YmdText(cxdtQLDWE))) {
         auto* node = new QTreeWidgetItem(root, {group.Caption});
         node->setData(0, kCodeRole, group.Code);
         if (group.Code == u"3"_s)
@@ -512,7 +501,7 @@ void TfrmYF_KSQLGL::NodeClick(QTreeWidgetItem* node)
     TvTmpCGD->ColumnByField(u"YKYPKC"_s)->SetVisible(supplierStock && nodeCode_ == u"3"_s);
     ClearCxTableFilter(TvSLDZB);
     const TBoundSql header
-        = RequisitionHeaderSql(CurDeptNo, kind_.Materials, nodeCode_, number, Ymd(cxdtQLDWB), Ymd(cxdtQLDWE));
+        = RequisitionHeaderSql(CurDeptNo, kind_.Materials, nodeCode_, number, YmdText(cxdtQLDWB), YmdText(cxdtQLDWE));
     loading_ = true;
     qrySLDZB->Close();
     qrySLDZB->SetSQL(header.Text);
@@ -1360,8 +1349,8 @@ void TfrmYF_KSQLGL::ConsumptionClick()
     if (!qrySLDMC->Active() || qrySLDMC->IsEmpty() || !cxCbox_SYSYL->isChecked())
         return;
     TvTmpCGD->setEnabled(false);
-    const QString begin = Ymd(cxdtBeginDate);
-    const QString end = Ymd(cxdtEndDate);
+    const QString begin = YmdText(cxdtBeginDate);
+    const QString end = YmdText(cxdtEndDate);
     for (int r = 0; r < qrySLDMC->RecordCount(); ++r) {
         qrySLDMC->SetRecNo(r + 1);
         const TConsumption use = ReadConsumption(LineField(u"YPNM00"_s), CurDeptNo, begin, end, LineField(u"BZ0000"_s));

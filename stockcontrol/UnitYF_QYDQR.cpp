@@ -12,14 +12,12 @@
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
 #include "uModuleGlobals.h"
+#include "uSlipReviewParts.h"
 #include "uWardDeposits.h"
 #include "uWardTemplateSlips.h"
 #include "ufrmMessage.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,20 +31,12 @@ const bool registered = RegisterForm<TfrmYF_QYDQR>();
 } // namespace
 
 TfrmYF_QYDQR::TfrmYF_QYDQR(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TReviewFormBase(parent, u"病区取药单确认"_s)
 {
-    setWindowTitle(u"病区取药单确认"_s);
-    resize(1000, 600);
-
     ToolBar1 = new QWidget(pnlBaseFormContainer);
     ToolBar1->setObjectName(u"ToolBar1"_s);
     BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
-    btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(filterMenu);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    btnFilter = MakeFilterButton(ToolBar1, u"btnFilter"_s, Z1);
     TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
     TBtnSettle = MakeTextButton(ToolBar1, u"TBtnSettle"_s, u"结算(&C)"_s);
     TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
@@ -61,16 +51,11 @@ TfrmYF_QYDQR::TfrmYF_QYDQR(QWidget* parent)
     TBtnPrior = MakeTextButton(ToolBar1, u"TBtnPrior"_s, u"上一记录"_s);
     TBtnNext = MakeTextButton(ToolBar1, u"TBtnNext"_s, u"下一记录"_s);
     TBtnLast = MakeTextButton(ToolBar1, u"TBtnLast"_s, u"末记录"_s);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {BtnRefresh, btnFilter, TBtnConfirm, TBtnSettle, TBtnDelete, TBtnLocate, BtnSelect, BtnPrint,
-             BtnExit, BtnHelp, TBtnFirst, TBtnPrior, TBtnNext, TBtnLast})
-        tools->addWidget(b);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1,
+        {BtnRefresh, btnFilter, TBtnConfirm, TBtnSettle, TBtnDelete, TBtnLocate, BtnSelect, BtnPrint, BtnExit, BtnHelp,
+            TBtnFirst, TBtnPrior, TBtnNext, TBtnLast});
 
-    auto* title = new QLabel(u"病区取药单"_s, pnlBaseFormContainer);
-    title->setObjectName(u"Panel1"_s);
-    title->setAlignment(Qt::AlignCenter);
+    QLabel* title = NewTitle(pnlBaseFormContainer, u"Panel1"_s, u"病区取药单"_s);
 
     QueryQYD = new Query({}, nullptr, this);
     QueryQYD->setObjectName(u"QueryQYD"_s);
@@ -94,41 +79,18 @@ TfrmYF_QYDQR::TfrmYF_QYDQR(QWidget* parent)
         {std::tuple {u"JYDH00"_s, u"取药单号"_s, 80}, {u"BMMC00"_s, u"取药部门"_s, 120}, {u"ZWXM00"_s, u"操作员"_s, 70},
             {u"CZRQ00"_s, u"输入日期"_s, 80}, {u"BZ0000"_s, u"备注"_s, 160}})
         DBGridEh2->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryQYDMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
-    TGridColumn* c = DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 140);
-    c->FooterKind = TFooterKind::Text;
-    c->FooterText = u"合计"_s;
-    DBGridEh1->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"规格"_s, 90)->FooterKind = TFooterKind::Count;
-    DBGridEh1->AddColumn(u"colDW0000"_s, u"DW0000"_s, u"单位"_s, 40);
-    DBGridEh1->AddColumn(u"colJCSL00"_s, u"JCSL00"_s, u"取药数量"_s, 60);
-    DBGridEh1->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"零售价|单价"_s, 70)->DisplayFormat = u"0.0000"_s;
-    c = DBGridEh1->AddColumn(u"colC_CKJE"_s, u"C_CKJE"_s, u"零售价|金额 "_s, 70);
-    c->DisplayFormat = u"0.00"_s;
-    c->FooterKind = TFooterKind::Sum;
-    c->FooterFormat = u"0.00"_s;
+    DBGridEh1 = NewWardSlipLinesGrid(grids, QueryQYDMX, u"取药数量"_s, u"零售价|单价"_s);
     grids->addWidget(DBGridEh2);
     grids->addWidget(DBGridEh1);
-
-    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
-    DbGridEhFilter1->SetDbGridEh(DBGridEh2);
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
 
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
     layout->addWidget(ToolBar1);
     layout->addWidget(title);
     layout->addWidget(grids, 1);
 
-    lastGrid_ = DBGridEh2;
-    DBGridEh1->installEventFilter(this);
-    DBGridEh2->installEventFilter(this);
+    SetReviewGrids({DBGridEh2, DBGridEh1, QueryQYD, QueryQYDMX, u"JYDH00"_s});
 
     connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { BtnRefreshClick(); }));
-    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, lastGrid_); }));
-    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(lastGrid_); }));
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
     connect(TBtnSettle, &QToolButton::clicked, this, Guarded([this] { TBtnSettleClick(); }));
     connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
@@ -142,41 +104,10 @@ TfrmYF_QYDQR::TfrmYF_QYDQR(QWidget* parent)
     connect(QueryQYD, &Query::CurrentChanged, this, Guarded([this] { CurrentSlipChanged(); }));
 }
 
-void TfrmYF_QYDQR::FormCreate()
-{
-    TBaseDLLForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
-}
-
 void TfrmYF_QYDQR::FormShow()
 {
-    TBaseDLLForm::FormShow();
+    TReviewFormBase::FormShow();
     BtnRefreshClick();
-}
-
-bool TfrmYF_QYDQR::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
-        lastGrid_ = static_cast<TDBGridEh*>(watched);
-    return TBaseDLLForm::eventFilter(watched, event);
-}
-
-void TfrmYF_QYDQR::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if ((shift & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
-        TDBGridEh* grid = key == Qt::Key_1 ? DBGridEh2 : DBGridEh1;
-        grid->setFocus();
-        lastGrid_ = grid;
-        key = 0;
-    }
-}
-
-QString TfrmYF_QYDQR::CurrentField(const QString& field) const
-{
-    if (!QueryQYD->Active() || QueryQYD->IsEmpty())
-        return {};
-    return QueryQYD->FieldByName(field).AsString();
 }
 
 bool TfrmYF_QYDQR::HasSlipWithLines() const
@@ -186,35 +117,30 @@ bool TfrmYF_QYDQR::HasSlipWithLines() const
 
 void TfrmYF_QYDQR::CurrentSlipChanged()
 {
-    QueryQYDMX->Close();
-    QueryQYDMX->ParamByName(u"JYDH00"_s).SetAsString(CurrentField(u"JYDH00"_s));
-    QueryQYDMX->Open();
     const bool listed = QueryQYD->Active() && !QueryQYD->IsEmpty();
-    const bool recovery = listed && CurrentField(u"BZ0000"_s) == QString::fromUtf16(kRecoveryRemark);
+    const bool recovery = listed && CurrentValue(u"BZ0000"_s) == QString::fromUtf16(kRecoveryRemark);
     TBtnConfirm->setEnabled(!recovery);
     TBtnSettle->setEnabled(recovery);
 }
 
 void TfrmYF_QYDQR::BtnRefreshClick()
 {
-    DBGridEh1->setFocus();
-    ClearGridEhFilter(DBGridEh2);
-    ClearGridEhFilter(DBGridEh1);
-    QueryQYD->Close();
-    QueryQYD->ParamByName(u"YFBMBH"_s).SetAsString(QString::number(PharmacyDeptNo));
-    QueryQYD->Open();
+    ReloadList([this] {
+        QueryQYD->Close();
+        QueryQYD->ParamByName(u"YFBMBH"_s).SetAsString(QString::number(PharmacyDeptNo));
+        QueryQYD->Open();
+    });
     CurrentSlipChanged();
-    DbGridEhFilter1->ClearFilter();
 }
 
 void TfrmYF_QYDQR::TBtnConfirmClick()
 {
-    if (!HasSlipWithLines() || CurrentField(u"BZ0000"_s) == QString::fromUtf16(kRecoveryRemark))
+    if (!HasSlipWithLines() || CurrentValue(u"BZ0000"_s) == QString::fromUtf16(kRecoveryRemark))
         return;
-    const QString number = CurrentField(u"JYDH00"_s);
+    const QString number = CurrentNumber();
     int collector = -1;
     QString name;
-    if (!VerifyStaffIdentity(u"身份验证"_s, u"取药人"_s, CurrentField(u"BQBMBH"_s), collector, name))
+    if (!VerifyStaffIdentity(u"身份验证"_s, u"取药人"_s, CurrentValue(u"BQBMBH"_s), collector, name))
         return;
     const TWardSlipOutcome outcome = ConfirmPickup(number, PharmacyDeptNo, CurOperatorNo, collector);
     if (outcome.Result != TWardSlipOutcome::Done) {
@@ -231,13 +157,13 @@ void TfrmYF_QYDQR::TBtnConfirmClick()
 
 void TfrmYF_QYDQR::TBtnSettleClick()
 {
-    if (!HasSlipWithLines() || CurrentField(u"BZ0000"_s) != QString::fromUtf16(kRecoveryRemark))
+    if (!HasSlipWithLines() || CurrentValue(u"BZ0000"_s) != QString::fromUtf16(kRecoveryRemark))
         return;
     int settler = -1;
     QString name;
-    if (!VerifyStaffIdentity(u"身份验证"_s, u"结算人"_s, CurrentField(u"BQBMBH"_s), settler, name))
+    if (!VerifyStaffIdentity(u"身份验证"_s, u"结算人"_s, CurrentValue(u"BQBMBH"_s), settler, name))
         return;
-    const TWardSlipOutcome outcome = SettleRecovery(CurrentField(u"JYDH00"_s), PharmacyDeptNo, CurOperatorNo, settler);
+    const TWardSlipOutcome outcome = SettleRecovery(CurrentNumber(), PharmacyDeptNo, CurOperatorNo, settler);
     if (outcome.Result != TWardSlipOutcome::Done) {
         ShowErrorDetail(outcome.Message, outcome.Detail);
         BtnRefreshClick();
@@ -251,7 +177,7 @@ void TfrmYF_QYDQR::TBtnDeleteClick()
 {
     if (!HasSlipWithLines())
         return;
-    const QString number = CurrentField(u"JYDH00"_s);
+    const QString number = CurrentNumber();
     if (!ConfirmYesNo(u"是否确定删除取药单 ["_s + number + u"] ?"_s, 3))
         return;
     bool deleted = false;

@@ -14,6 +14,7 @@
 #include "uGridExport.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uReviewFormBase.h"
 #include "uStockCounts.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
@@ -42,17 +43,8 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYK_YPPDGL>();
 
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QString Ymd(const QDateEdit* edit)
-{
-    return edit->date().toString(u"yyyyMMdd"_s);
-}
+constexpr auto Button = &NewPushButton;
+constexpr auto Ymd = &YmdText;
 
 // The operation's name: the caption up to its first "(".
 QString OperationName(const QString& caption)

@@ -15,12 +15,10 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "uStoreDocPrint.h"
+#include "uStoreReviewParts.h"
 #include "ufrmMessage.h"
 
-#include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,11 +32,8 @@ const bool registered = RegisterForm<TfrmYF_YPBSQR>();
 } // namespace
 
 TfrmYF_YPBSQR::TfrmYF_YPBSQR(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TReviewFormBase(parent, u"药品报损审核"_s)
 {
-    setWindowTitle(u"药品报损审核"_s);
-    resize(1000, 600);
-
     QueryYPCKD = new Query({}, nullptr, this);
     QueryYPCKD->setObjectName(u"QueryYPCKD"_s);
     QueryYPCKD->SetSQL(u"SELECT R.CKDH00,R.SRRQ00,Y.ZWXM00 FROM YF_YPCKD0 R LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
@@ -58,128 +53,60 @@ TfrmYF_YPBSQR::TfrmYF_YPBSQR(QWidget* parent)
     TBtnLocate->hide();
     TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
     TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
-    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    TBtnFilter->setMenu(filterMenu);
-    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnFilter = MakeFilterButton(ToolBar1, u"TBtnFilter"_s, Z1);
     TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnPrint->hide();
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
     TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    tools->addWidget(DBNavigator1);
-    for (QToolButton* b : {TBtnLocate, TBtnConfirm, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnExit, TBtnHelp})
-        tools->addWidget(b);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1,
+        {DBNavigator1, TBtnLocate, TBtnConfirm, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnExit, TBtnHelp});
 
-    Panel1 = new QLabel(u"药品报损单"_s, pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1 = NewTitle(pnlBaseFormContainer, u"Panel1"_s, u"药品报损单"_s);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryYPCKD);
     DBGridEh1->SetStripes(true);
-    DBGridEh1->AddColumn(u"colCKDH00"_s, u"CKDH00"_s, u"报损单号"_s, 100);
-    DBGridEh1->AddColumn(u"colSRRQ00"_s, u"SRRQ00"_s, u"报损日期"_s, 100);
-    DBGridEh1->AddColumn(u"colZWXM00"_s, u"ZWXM00"_s, u"操作员"_s, 80);
+    AddReviewColumns(DBGridEh1,
+        {{u"CKDH00"_s, u"报损单号"_s, 100}, {u"SRRQ00"_s, u"报损日期"_s, 100}, {u"ZWXM00"_s, u"操作员"_s, 80}});
 
     DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryYPCKMX);
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetStripes(true);
-    struct ColumnDef
-    {
-        QString field, caption, format;
-        TFooterKind footer;
-    };
-    for (const ColumnDef& s : {ColumnDef {u"YPMC00"_s, u"药品名称"_s, {}, TFooterKind::Text},
-             ColumnDef {u"YPGG00"_s, u"规格"_s, {}, TFooterKind::Count},
-             ColumnDef {u"CKDW00"_s, u"单位"_s, {}, TFooterKind::None},
-             ColumnDef {u"CKSL00"_s, u"数量"_s, {}, TFooterKind::None},
-             ColumnDef {u"GJDJ00"_s, u"购进价|单价"_s, u"0.0000"_s, TFooterKind::None},
-             ColumnDef {u"C_GJJE"_s, u"购进价|金额"_s, u"0.00"_s, TFooterKind::Sum},
-             ColumnDef {u"LSDJ00"_s, u"零售价|单价"_s, u"0.0000"_s, TFooterKind::None},
-             ColumnDef {u"C_CKJE"_s, u"零售价|金额 "_s, u"0.00"_s, TFooterKind::Sum},
-             ColumnDef {u"C_JXCJ"_s, u"进销差价"_s, u"0.00"_s, TFooterKind::Sum},
-             ColumnDef {u"BZ0000"_s, u"报损原因"_s, {}, TFooterKind::None},
-             ColumnDef {u"SCPH00"_s, u"生产批号"_s, {}, TFooterKind::None}}) {
-        TGridColumn* c = DBGridEh2->AddColumn(u"col"_s + s.field, s.field, s.caption, 80);
-        c->DisplayFormat = s.format;
-        c->FooterKind = s.footer;
-        c->FooterFormat = s.format;
-        if (s.footer == TFooterKind::Text)
-            c->FooterText = u"合  计"_s;
-    }
-
-    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
-    DbGridEhFilter1->SetDbGridEh(DBGridEh1);
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh2);
+    AddStockOutLineColumns(DBGridEh2, u"合  计"_s, {{u"CKDW00"_s, u"单位"_s}, {u"CKSL00"_s, u"数量"_s}},
+        {{u"BZ0000"_s, u"报损原因"_s}, {u"SCPH00"_s, u"生产批号"_s}});
 
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
     layout->addWidget(ToolBar1);
     layout->addWidget(Panel1);
     layout->addWidget(grids, 1);
 
-    lastGrid_ = DBGridEh1;
-    DBGridEh1->installEventFilter(this);
-    DBGridEh2->installEventFilter(this);
+    SetReviewGrids({DBGridEh1, DBGridEh2, QueryYPCKD, QueryYPCKMX, u"CKDH00"_s});
 
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
     connect(TBtnQuery, &QToolButton::clicked, this, Guarded([this] { TBtnQueryClick(); }));
-    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, lastGrid_); }));
-    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(lastGrid_); }));
     connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
     connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
-    connect(QueryYPCKD, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
-}
-
-void TfrmYF_YPBSQR::FormCreate()
-{
-    TBaseDLLForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
 }
 
 void TfrmYF_YPBSQR::FormShow()
 {
-    if (Setting_YF_SFXSGJJ == u"N"_s)
-        for (const QString& field : {u"GJDJ00"_s, u"C_GJJE"_s, u"C_JXCJ"_s})
-            DBGridEh2->ColumnByField(field)->SetVisible(false);
+    HidePurchaseColumns(DBGridEh2);
     if (GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s) == u"N"_s)
         DBGridEh2->ColumnByField(u"SCPH00"_s)->SetVisible(false);
     TBtnQueryClick();
 }
 
-QString TfrmYF_YPBSQR::CurrentNumber() const
-{
-    if (!QueryYPCKD->Active() || QueryYPCKD->IsEmpty())
-        return {};
-    return QueryYPCKD->FieldByName(u"CKDH00"_s).AsString();
-}
-
-void TfrmYF_YPBSQR::OpenLines()
-{
-    QueryYPCKMX->Close();
-    QueryYPCKMX->ParamByName(u"CKDH00"_s).SetAsString(CurrentNumber());
-    QueryYPCKMX->Open();
-}
-
 void TfrmYF_YPBSQR::TBtnQueryClick()
 {
-    DBGridEh2->setFocus();
-    QueryYPCKD->Close();
-    QueryYPCKD->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    QueryYPCKD->Open();
-    ClearGridEhFilter(DBGridEh1);
-    ClearGridEhFilter(DBGridEh2);
-    OpenLines();
-    DbGridEhFilter1->ClearFilter();
+    ReloadList([this] {
+        QueryYPCKD->Close();
+        QueryYPCKD->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+        QueryYPCKD->Open();
+    });
 }
 
 void TfrmYF_YPBSQR::TBtnConfirmClick()
@@ -194,8 +121,7 @@ void TfrmYF_YPBSQR::TBtnConfirmClick()
         return;
     }
     if (confirmed.Result != TStockOutOutcome::Done) {
-        ShowErrorDetail(
-            u"错误"_s, confirmed.Message + (confirmed.Detail.isEmpty() ? QString() : u"\n"_s + confirmed.Detail));
+        ShowErrorDetail(u"错误"_s, WithDetail(confirmed.Message, confirmed.Detail));
         return;
     }
     ShowMsg(u"确认成功!"_s);
@@ -209,22 +135,4 @@ void TfrmYF_YPBSQR::TBtnPrintClick()
     const QString number = CurrentNumber();
     if (!number.isEmpty())
         PrintLossReport(number, false);
-}
-
-bool TfrmYF_YPBSQR::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
-        lastGrid_ = static_cast<TDBGridEh*>(watched);
-    return TBaseDLLForm::eventFilter(watched, event);
-}
-
-void TfrmYF_YPBSQR::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if ((shift & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
-        TDBGridEh* grid = key == Qt::Key_1 ? DBGridEh1 : DBGridEh2;
-        grid->setFocus();
-        lastGrid_ = grid;
-        key = 0;
-    }
 }

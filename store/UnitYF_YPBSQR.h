@@ -2,18 +2,16 @@
 // Review of the pharmacy's entered losses: the list, the current loss's lines and its confirmation, which
 // sets the loss confirmed; the database books it on that change.
 
-#include "uBaseDLLForm.h"
+#include "uReviewFormBase.h"
 
 class QAction;
 class QLabel;
 class QToolButton;
 class Query;
 class TDBGridEh;
-class TDBgridEhAgent;
 class TDBNavigator;
-class TDbGridEhFilter;
 
-class TfrmYF_YPBSQR : public TBaseDLLForm
+class TfrmYF_YPBSQR : public TReviewFormBase
 {
     Q_OBJECT
 public:
@@ -35,24 +33,11 @@ public:
     TDBGridEh* DBGridEh2; // the lines of the current loss
     Query* QueryYPCKD;
     Query* QueryYPCKMX;
-    TDbGridEhFilter* DbGridEhFilter1;
-    TDBgridEhAgent* DBgridEhAgent1;
 
     void TBtnQueryClick();
     void TBtnConfirmClick();
     void TBtnPrintClick();
-    // The grid "过滤(&F)" acts on: the line grid when it was entered last, else the list.
-    TDBGridEh* FilteredGrid() const { return lastGrid_; }
-
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void OpenLines();
-    QString CurrentNumber() const;
-    TDBGridEh* lastGrid_ = nullptr;
 };

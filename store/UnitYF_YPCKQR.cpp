@@ -18,14 +18,13 @@
 #include "uStockInBooking.h"
 #include "uStockOutBooking.h"
 #include "uStoreDocPrint.h"
+#include "uStoreReviewParts.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,11 +47,8 @@ const Sql kReviewColumns
 } // namespace
 
 TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TReviewFormBase(parent, u"药品出库单审核"_s)
 {
-    setWindowTitle(u"药品出库单审核"_s);
-    resize(1000, 600);
-
     ToolBar1 = new QWidget(pnlBaseFormContainer);
     ToolBar1->setObjectName(u"ToolBar1"_s);
     TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
@@ -60,26 +56,15 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
     TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
     TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
     TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
-    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    TBtnFilter->setMenu(filterMenu);
-    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnFilter = MakeFilterButton(ToolBar1, u"TBtnFilter"_s, Z1);
     TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnImport = MakeTextButton(ToolBar1, u"TBtnImport"_s, u"导入(&E)"_s);
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b :
-        {TBtnLocate, TBtnConfirm, TBtnDelete, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnImport, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1,
+        {TBtnLocate, TBtnConfirm, TBtnDelete, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnImport, TBtnExit});
 
-    Panel1 = new QLabel(u"药品出库单"_s, pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1 = NewTitle(pnlBaseFormContainer, u"Panel1"_s, u"药品出库单"_s);
     pnlFilter = new QWidget(pnlBaseFormContainer);
     pnlFilter->setObjectName(u"pnlFilter"_s);
     dtpStart = new QDateEdit(pnlFilter);
@@ -89,12 +74,7 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
     dtpEnd->setObjectName(u"dtpEnd"_s);
     dtpEnd->setDisplayFormat(u"yyyy-MM-dd"_s);
     CmbSLDW = new TExpandComboBox(pnlFilter, u"CmbSLDW"_s);
-    auto* filterRow = new QHBoxLayout(pnlFilter);
-    filterRow->setContentsMargins(0, 0, 0, 0);
-    filterRow->addWidget(new QLabel(u"出库日期:"_s, pnlFilter));
-    filterRow->addWidget(dtpStart);
-    filterRow->addWidget(new QLabel(u"--"_s, pnlFilter));
-    filterRow->addWidget(dtpEnd);
+    QHBoxLayout* filterRow = DateRangeRow(pnlFilter, new QLabel(u"出库日期:"_s, pnlFilter), dtpStart, dtpEnd);
     filterRow->addWidget(new QLabel(u"领用部门"_s, pnlFilter));
     filterRow->addWidget(CmbSLDW);
     filterRow->addStretch();
@@ -121,50 +101,20 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
     DBGridEh1->SetDataSet(QueryYPCKD);
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetStripes(true);
-    TGridColumn* c = DBGridEh1->AddColumn(u"colCKDH00"_s, u"CKDH00"_s, u"出库单号"_s, 100);
-    c->FooterKind = TFooterKind::Text;
-    c->FooterText = u"合计:"_s;
-    c = DBGridEh1->AddColumn(u"colCKLXMC"_s, u"CKLXMC"_s, u"出库类型"_s, 90);
-    c->FooterKind = TFooterKind::Count;
-    DBGridEh1->AddColumn(u"colBMMC00"_s, u"BMMC00"_s, u"领用部门"_s, 140);
-    DBGridEh1->AddColumn(u"colZWXM00"_s, u"ZWXM00"_s, u"操作员"_s, 70);
-    DBGridEh1->AddColumn(u"colSRRQ00"_s, u"SRRQ00"_s, u"输入日期"_s, 130);
+    AddReviewColumns(DBGridEh1,
+        {{u"CKDH00"_s, u"出库单号"_s, 100, {}, TFooterKind::Text, u"合计:"_s},
+            {u"CKLXMC"_s, u"出库类型"_s, 90, {}, TFooterKind::Count}, {u"BMMC00"_s, u"领用部门"_s, 140},
+            {u"ZWXM00"_s, u"操作员"_s, 70}, {u"SRRQ00"_s, u"输入日期"_s, 130}});
 
     DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryYPCKMX);
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetStripes(true);
-    struct ColumnDef
-    {
-        QString field, caption, format;
-        TFooterKind footer;
-    };
-    for (const ColumnDef& s : {ColumnDef {u"YPMC00"_s, u"药品名称"_s, {}, TFooterKind::Text},
-             ColumnDef {u"YPGG00"_s, u"规格"_s, {}, TFooterKind::Count},
-             ColumnDef {u"GJBZBM"_s, u"国家医保编码"_s, {}, TFooterKind::None},
-             ColumnDef {u"GJBZMC"_s, u"国家医保名称"_s, {}, TFooterKind::None},
-             ColumnDef {u"CKDW00"_s, u"单位"_s, {}, TFooterKind::None},
-             ColumnDef {u"CKZSL0"_s, u"数量"_s, {}, TFooterKind::None},
-             ColumnDef {u"GJDJ00"_s, u"购进价|单价"_s, u"0.0000"_s, TFooterKind::None},
-             ColumnDef {u"C_GJJE"_s, u"购进价|金额"_s, u"0.00"_s, TFooterKind::Sum},
-             ColumnDef {u"LSDJ00"_s, u"零售价|单价"_s, u"0.0000"_s, TFooterKind::None},
-             ColumnDef {u"C_CKJE"_s, u"零售价|金额 "_s, u"0.00"_s, TFooterKind::Sum},
-             ColumnDef {u"C_JXCJ"_s, u"进销差价"_s, u"0.00"_s, TFooterKind::Sum},
-             ColumnDef {u"SCPH00"_s, u"生产批号"_s, {}, TFooterKind::None},
-             ColumnDef {u"BZ0000"_s, u"备注"_s, {}, TFooterKind::None}}) {
-        c = DBGridEh2->AddColumn(u"col"_s + s.field, s.field, s.caption, 80);
-        c->DisplayFormat = s.format;
-        c->FooterKind = s.footer;
-        c->FooterFormat = s.format;
-        if (s.footer == TFooterKind::Text)
-            c->FooterText = u"合计"_s;
-    }
+    AddStockOutLineColumns(DBGridEh2, u"合计"_s,
+        {{u"GJBZBM"_s, u"国家医保编码"_s}, {u"GJBZMC"_s, u"国家医保名称"_s}, {u"CKDW00"_s, u"单位"_s},
+            {u"CKZSL0"_s, u"数量"_s}},
+        {{u"SCPH00"_s, u"生产批号"_s}, {u"BZ0000"_s, u"备注"_s}});
     DBGridEh2->ColumnByField(u"CKDW00"_s)->SetVisible(false);
-
-    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
-    DbGridEhFilter1->SetDbGridEh(DBGridEh1);
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh2);
 
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
     layout->addWidget(ToolBar1);
@@ -172,33 +122,25 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
     layout->addWidget(pnlFilter);
     layout->addWidget(grids, 1);
 
-    lastGrid_ = DBGridEh1;
-    DBGridEh1->installEventFilter(this);
-    DBGridEh2->installEventFilter(this);
+    SetReviewGrids({DBGridEh1, DBGridEh2, QueryYPCKD, QueryYPCKMX, u"CKDH00"_s});
 
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
     connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
     connect(TBtnQuery, &QToolButton::clicked, this, Guarded([this] { TBtnQueryClick(); }));
-    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, lastGrid_); }));
-    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(lastGrid_); }));
     connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
     connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
     connect(TBtnImport, &QToolButton::clicked, this, Guarded([this] { TBtnImportClick(); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
-    connect(QueryYPCKD, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
     connect(CmbSLDW, &QComboBox::activated, this, Guarded([this] { CmbSLDWChange(); }));
 }
 
 void TfrmYF_YPCKQR::FormCreate()
 {
-    TBaseDLLForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
+    TReviewFormBase::FormCreate();
     const bool site8 = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"8"_s;
     TBtnDelete->setVisible(site8);
     TBtnImport->setVisible(site8);
-    if (Setting_YF_SFXSGJJ == u"N"_s)
-        for (const QString& field : {u"GJDJ00"_s, u"C_GJJE"_s, u"C_JXCJ"_s})
-            DBGridEh2->ColumnByField(field)->SetVisible(false);
+    HidePurchaseColumns(DBGridEh2);
     if (GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s) == u"N"_s)
         DBGridEh2->ColumnByField(u"SCPH00"_s)->SetVisible(false);
 }
@@ -258,13 +200,13 @@ void TfrmYF_YPCKQR::OpenList(bool byReceiver)
 
 void TfrmYF_YPCKQR::TBtnQueryClick()
 {
-    DBGridEh2->setFocus();
-    ClearGridEhFilter(DBGridEh1);
-    if (mode_ != 2) {
-        QueryYPCKD->Close();
-        QueryYPCKD->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-        QueryYPCKD->Open();
-    } else {
+    ReloadList([this] {
+        if (mode_ != 2) {
+            QueryYPCKD->Close();
+            QueryYPCKD->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+            QueryYPCKD->Open();
+            return;
+        }
         OpenList(false);
         const QString shown = CmbSLDW->currentText();
         QStringList names {u"全部"_s}, values {u"-1"_s};
@@ -277,10 +219,7 @@ void TfrmYF_YPCKQR::TBtnQueryClick()
         CmbSLDW->addItems(names);
         CmbSLDW->SetValues(values);
         CmbSLDW->SetItemIndex(shown.isEmpty() ? 0 : int(names.indexOf(shown)));
-    }
-    ClearGridEhFilter(DBGridEh2);
-    OpenLines();
-    DbGridEhFilter1->ClearFilter();
+    });
 }
 
 void TfrmYF_YPCKQR::CmbSLDWChange()
@@ -292,27 +231,6 @@ void TfrmYF_YPCKQR::CmbSLDWChange()
     OpenList(true);
     ClearGridEhFilter(DBGridEh1);
     OpenLines();
-}
-
-QString TfrmYF_YPCKQR::CurrentNumber() const
-{
-    if (!QueryYPCKD->Active() || QueryYPCKD->IsEmpty())
-        return {};
-    return QueryYPCKD->FieldByName(u"CKDH00"_s).AsString();
-}
-
-QString TfrmYF_YPCKQR::CurrentType() const
-{
-    if (!QueryYPCKD->Active() || QueryYPCKD->IsEmpty())
-        return {};
-    return QueryYPCKD->FieldByName(u"CKLXBH"_s).AsString();
-}
-
-void TfrmYF_YPCKQR::OpenLines()
-{
-    QueryYPCKMX->Close();
-    QueryYPCKMX->ParamByName(u"CKDH00"_s).SetAsString(CurrentNumber());
-    QueryYPCKMX->Open();
 }
 
 void TfrmYF_YPCKQR::TBtnConfirmClick()
@@ -329,8 +247,7 @@ void TfrmYF_YPCKQR::TBtnConfirmClick()
         else if (reviewed.Result == TStockOutOutcome::NotEntered)
             ShowWarning(reviewed.Message);
         else
-            ShowErrorDetail(
-                u"错误"_s, reviewed.Message + (reviewed.Detail.isEmpty() ? QString() : u"\n"_s + reviewed.Detail));
+            ShowErrorDetail(u"错误"_s, WithDetail(reviewed.Message, reviewed.Detail));
         TBtnQueryClick();
         return;
     }
@@ -355,8 +272,7 @@ void TfrmYF_YPCKQR::TBtnConfirmClick()
         ShowErrorDetail(u"出库单确认操作失败！\n"_s + confirmed.Message + confirmed.Detail, confirmed.Detail);
         break;
     default:
-        ShowErrorDetail(
-            u"错误"_s, confirmed.Message + (confirmed.Detail.isEmpty() ? QString() : u"\n"_s + confirmed.Detail));
+        ShowErrorDetail(u"错误"_s, WithDetail(confirmed.Message, confirmed.Detail));
         break;
     }
 }
@@ -364,7 +280,7 @@ void TfrmYF_YPCKQR::TBtnConfirmClick()
 void TfrmYF_YPCKQR::Print(bool reprint)
 {
     const QString number = CurrentNumber().trimmed();
-    if (CurrentType() == u"04"_s)
+    if (CurrentValue(u"CKLXBH"_s) == u"04"_s)
         PrintLossReport(number, reprint);
     else if (IsMaterialsDept(CurDeptKind))
         PrintStockOutReport(number, PrintMode, CurOperatorName);
@@ -424,25 +340,6 @@ void TfrmYF_YPCKQR::ImportFile(const QString& path)
     else if (imported.Result == TStockOutOutcome::Refused)
         ShowWarning(imported.Message);
     else
-        ShowErrorDetail(
-            u"导入错误"_s, imported.Message + (imported.Detail.isEmpty() ? QString() : u"\n"_s + imported.Detail));
+        ShowErrorDetail(u"导入错误"_s, WithDetail(imported.Message, imported.Detail));
     TBtnQueryClick();
-}
-
-bool TfrmYF_YPCKQR::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
-        lastGrid_ = static_cast<TDBGridEh*>(watched);
-    return TBaseDLLForm::eventFilter(watched, event);
-}
-
-void TfrmYF_YPCKQR::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if ((shift & Qt::AltModifier) && (key == Qt::Key_1 || key == Qt::Key_2)) {
-        TDBGridEh* grid = key == Qt::Key_1 ? DBGridEh1 : DBGridEh2;
-        grid->setFocus();
-        lastGrid_ = grid;
-        key = 0;
-    }
 }

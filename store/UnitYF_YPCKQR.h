@@ -3,7 +3,7 @@
 // confirms loss documents, 2 stamps the reviewer on confirmed ones of a period. A site of format "8" also
 // deletes entered documents and imports one from a workbook.
 
-#include "uBaseDLLForm.h"
+#include "uReviewFormBase.h"
 
 class QAction;
 class QDateEdit;
@@ -11,11 +11,9 @@ class QLabel;
 class QToolButton;
 class Query;
 class TDBGridEh;
-class TDBgridEhAgent;
-class TDbGridEhFilter;
 class TExpandComboBox;
 
-class TfrmYF_YPCKQR : public TBaseDLLForm
+class TfrmYF_YPCKQR : public TReviewFormBase
 {
     Q_OBJECT
 public:
@@ -41,8 +39,6 @@ public:
     TDBGridEh* DBGridEh2; // the lines of the current document
     Query* QueryYPCKD;
     Query* QueryYPCKMX;
-    TDbGridEhFilter* DbGridEhFilter1;
-    TDBgridEhAgent* DBgridEhAgent1;
 
     Q_INVOKABLE void InitMode(int mode);
     int Mode() const { return mode_; }
@@ -57,19 +53,12 @@ public:
     void ImportFile(const QString& path);
     void CmbSLDWChange();
 
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
-
 protected:
     void FormCreate() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OpenList(bool byReceiver);
-    void OpenLines();
     void Print(bool reprint);
-    QString CurrentNumber() const;
-    QString CurrentType() const;
     int mode_ = 0;
     bool lossesApart_ = false;
-    TDBGridEh* lastGrid_ = nullptr;
 };

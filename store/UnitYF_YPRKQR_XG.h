@@ -3,17 +3,15 @@
 // range above, the current one's lines below; the type chosen in the list is written to the header and to
 // the document's stock-in ledger rows on Save.
 
-#include "uBaseDLLForm.h"
+#include "uReviewFormBase.h"
 
 class QAction;
 class QDateEdit;
 class QToolButton;
 class Query;
 class TDBGridEh;
-class TDBgridEhAgent;
-class TDbGridEhFilter;
 
-class TfrmYF_YPRKQR_XG : public TBaseDLLForm
+class TfrmYF_YPRKQR_XG : public TReviewFormBase
 {
     Q_OBJECT
 public:
@@ -35,22 +33,10 @@ public:
     TDBGridEh* DBGridEh1; // the lines of the current document
     Query* QueryYPRKD;
     Query* QueryYPRKMX;
-    TDbGridEhFilter* DbGridEhFilter1;
-    TDBgridEhAgent* DBgridEhAgent1;
 
     void BtnRefreshClick();
     void TBtnConfirmClick();
-    TDBGridEh* FilterGrid() const { return lastGrid_; }
-
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void OpenLines();
-    QString CurrentNumber() const;
-    TDBGridEh* lastGrid_ = nullptr;
 };

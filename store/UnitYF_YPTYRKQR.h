@@ -2,18 +2,16 @@
 // Review of the departments' entered drug returns: the returns above by department, the current one's lines
 // below; confirms the current return, which books it into the pharmacy's stock, and offers its print.
 
-#include "uBaseDLLForm.h"
+#include "uReviewFormBase.h"
 
 class QAction;
 class QLabel;
 class QToolButton;
 class Query;
 class TDBGridEh;
-class TDBgridEhAgent;
 class TDBNavigator;
-class TDbGridEhFilter;
 
-class TfrmYF_YPTYRKQR : public TBaseDLLForm
+class TfrmYF_YPTYRKQR : public TReviewFormBase
 {
     Q_OBJECT
 public:
@@ -35,23 +33,11 @@ public:
     TDBGridEh* DBGridEh1; // the lines of the current one
     Query* QueryYPRKD;
     Query* QueryYPRKMX;
-    TDbGridEhFilter* DbGridEhFilter1;
-    TDBgridEhAgent* DBgridEhAgent1;
 
     void BtnRefreshClick();
     void TBtnConfirmClick();
     void BtnPrintClick();
-    TDBGridEh* FilterGrid() const { return lastGrid_; }
-
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void OpenLines();
-    QString CurrentNumber() const;
-    TDBGridEh* lastGrid_ = nullptr;
 };

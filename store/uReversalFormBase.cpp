@@ -1,0 +1,129 @@
+#include "uReversalFormBase.h"
+
+#include "DataGrid.h"
+#include "Database.h"
+#include "ToolButtons.h"
+#include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
+#include "uFormGridHelpers.h"
+#include "uGridHelpers.h"
+#include "uHostParams.h"
+#include "uPubFunction.h"
+#include "ufrmMessage.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TReversalFormBase::TReversalFormBase(
+    QWidget* parent, const QString& caption, const QString& reverseName, const QString& numberName)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(caption);
+    resize(900, 560);
+
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    reverse_ = MakeTextButton(ToolBar1, reverseName, u"冲销(&B)"_s);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    TBtnHelp->hide();
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {reverse_, TBtnPrint, TBtnHelp, TBtnExit})
+        tools->addWidget(b);
+    tools->addStretch();
+
+    header_ = new QWidget(pnlBaseFormContainer);
+    header_->setObjectName(u"pnlHeader"_s);
+    number_ = new TUserMaskEdit(header_, numberName);
+    number_->SetUserMaskType({TUserMaskValue::uvInt});
+    number_->MaxLength = 20;
+    headerGrid_ = new QGridLayout(header_);
+
+    DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
+    DBGridEh1->SetMultiSelect(true);
+    DBGridEh1->SetFooterVisible(true);
+    DBGridEh1->SetStripes(true);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(header_);
+    layout->addWidget(DBGridEh1, 1);
+
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+    // A number typed over the loaded one waits for Enter before anything is reversed.
+    connect(number_, &QLineEdit::textChanged, this,
+        [this](const QString& text) { reverse_->setEnabled(text.trimmed() == loadedNo_ && !loadedNo_.isEmpty()); });
+}
+
+void TReversalFormBase::SetLines(Query* lines, const QString& keyField, std::initializer_list<TReviewColumn> columns)
+{
+    lines_ = lines;
+    keyField_ = keyField;
+    DBGridEh1->SetDataSet(lines);
+    AddReviewColumns(DBGridEh1, columns, true);
+}
+
+void TReversalFormBase::OpenLines(const QString& number)
+{
+    lines_->Close();
+    lines_->ParamByName(keyField_).SetAsString(number);
+    lines_->Open();
+}
+
+void TReversalFormBase::ShowEmpty()
+{
+    HidePurchaseColumns(DBGridEh1);
+    number_->clear();
+    number_->setFocus();
+    OpenLines({});
+}
+
+QString TReversalFormBase::TypedNumber(const QString& counterKind)
+{
+    QString number = number_->text().trimmed();
+    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
+        number = ExpandDocumentNo(counterKind, number).trimmed();
+        number_->setText(number);
+    }
+    return number;
+}
+
+bool TReversalFormBase::LoadedWithLines() const
+{
+    return number_->text().trimmed() == loadedNo_ && !loadedNo_.isEmpty() && lines_->Active() && !lines_->IsEmpty();
+}
+
+bool TReversalFormBase::SelectedBatches(const QString& batchField, const QString& message, QString& keys)
+{
+    keys.clear();
+    JoinSelectedRowValues(DBGridEh1, batchField, u"*"_s, keys);
+    if (!keys.isEmpty())
+        return true;
+    ShowMsg(message);
+    return false;
+}
+
+void TReversalFormBase::PreviewLines(TcxGridPrintParam param)
+{
+    param.HeaderRight = u"№"_s + loadedNo_ + u" 第: &[Page] 页"_s;
+    param.FooterRight = u"打印日期："_s + GetServerDateDashed();
+    PreviewCxGrid(DBGridEh1, param);
+}
+
+void TReversalFormBase::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TBaseDLLForm::FormKeyDown(key, shift);
+    if ((shift & Qt::AltModifier) && key == Qt::Key_1) {
+        number_->setFocus();
+        key = 0;
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focusWidget() == number_) {
+        LoadDocument();
+        key = 0;
+    }
+}
