@@ -173,7 +173,7 @@ Sql TWardReturnQuery::ListSql(const TReturnQueryFilter& f, QVariantMap& params)
           " a.DYCS00, case nvl(a.DYCS00,0) when 0 then '未打印' when 1 then '已打印' else '重制第'||a.DYCS00||'次' end "
           "DYZT00,"
           "(a.DYRQ00||' '||a.DYSJ00) DYRQSJ "
-          " from yf_yzypsq a,bm_bmbm00 b,bm_bmbm00 c where a.YFBMBH+0=:YFBMBH and a.yfbmbh+0=b.bmbh00"
+          " from yf_yzypsq a,bm_bmbm00 b,bm_bmbm00 c where a.YFBMBH=:YFBMBH and a.YFBMBH=b.bmbh00"
           " and a.DQKS00=c.bmbh00 and a.cxbz00='-' "_sql;
     if (!f.OrderMode && f.PrintFormat == u"5"_s)
         inner += u" and a.QLZT00<>'5'  "_sql;
