@@ -27,6 +27,7 @@
 #include "uOutpatientDispensing.h"
 #include "uOutpatientLists.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QAction>
@@ -851,7 +852,7 @@ void TfrmYF_MZCFFY::QueryPrescriptionList(const QString& patientId, const QStrin
         edt_cfts->setText(GetSysParam(u"YF_MZCFFYYJZCFBLTS"_s, u"0"_s));
     ClearGridEhFilter(dbgMZCF);
 
-    QVariantMap params {{u"BRID00"_s, patientId}, {u"KSRQ"_s, DayText(StartDate_KF)}, {u"JSRQ"_s, DayText(EndDate_KF)}};
+    QVariantMap params {{u"BRID00"_s, patientId}, {u"KSRQ"_s, YmdText(StartDate_KF)}, {u"JSRQ"_s, YmdText(EndDate_KF)}};
     Sql sql = u" select * from VW_YF_MZCFFY c where C.BRID00= :BRID00"_sql;
     const bool dispensed = CheBYFY->isChecked() || kind == u"1"_s;
     if (!AppendListClauses(sql, params, dispensed, u":BRID00"_sql)) {
@@ -981,8 +982,8 @@ void TfrmYF_MZCFFY::dbgMZCFCellClick()
 void TfrmYF_MZCFFY::TBtRefreshClick()
 {
     dbgMZCF->setFocus();
-    QString from = DayText(StartDate_JZ);
-    QString to = DayText(EndDate_JZ);
+    QString from = YmdText(StartDate_JZ);
+    QString to = YmdText(EndDate_JZ);
     if (to < from)
         std::swap(from, to);
     QueryPrescriptionsByChargeDate(from, to);
@@ -1171,7 +1172,7 @@ void TfrmYF_MZCFFY::tmrUpdateTimer()
 
 void TfrmYF_MZCFFY::RefreshDispensingQueue()
 {
-    QVariantMap params {{u"KSRQ"_s, DayText(StartDate_KF)}, {u"JSRQ"_s, DayText(EndDate_KF)}};
+    QVariantMap params {{u"KSRQ"_s, YmdText(StartDate_KF)}, {u"JSRQ"_s, YmdText(EndDate_KF)}};
     Sql sql = u" select * from VW_YF_MZCFFY c where 1=1 "_sql;
     if (!AppendListClauses(sql, params, CheBYFY->isChecked(), u"C.BRID00"_sql)) {
         if (!chk_SXCF->isChecked()) {

@@ -19,6 +19,7 @@
 #include "uOutpatientLists.h"
 #include "uPrescriptionReview.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QAction>
@@ -620,8 +621,8 @@ void TfrmYF_MZKSLYFY::QueryPatientList(const QString& patientId, const QString& 
     Sql sql;
     if (OralSlipPrintStyle != u"23"_s) {
         sql = CheckMark(!registrationNo.isEmpty()) + RowColumns(false, true) + u" WHERE C.BRID00=:BRID00"_sql;
-        params[u"KSRQ"_s] = DayText(StartDate_KF);
-        params[u"JSRQ"_s] = DayText(EndDate_KF);
+        params[u"KSRQ"_s] = YmdText(StartDate_KF);
+        params[u"JSRQ"_s] = YmdText(EndDate_KF);
         if (dispensed) {
             sql += u" And C.FYRQ00 between :KSRQ and :JSRQ "_sql + todayDispensed;
             params[u"YFBMBH"_s] = PharmacyDeptNo;
@@ -653,8 +654,8 @@ void TfrmYF_MZKSLYFY::QueryPatientList(const QString& patientId, const QString& 
             AddThisPharmacy(sql, params);
         if (dispensed) {
             sql += u" And C.FYRQ00 between :KSRQ and :JSRQ "_sql + todayDispensed;
-            params[u"KSRQ"_s] = DayText(StartDate_KF);
-            params[u"JSRQ"_s] = DayText(EndDate_KF);
+            params[u"KSRQ"_s] = YmdText(StartDate_KF);
+            params[u"JSRQ"_s] = YmdText(EndDate_KF);
             params[u"YFBMBH"_s] = PharmacyDeptNo;
         } else if (!OperatorHoldsModuleRight(u"2ao"_s)) {
             if (chk_SXCF->isChecked()) {
@@ -740,8 +741,8 @@ void TfrmYF_MZKSLYFY::OpenLines()
 
 void TfrmYF_MZKSLYFY::TBtRefreshClick()
 {
-    QString from = DayText(StartDate_KF);
-    QString to = DayText(EndDate_KF);
+    QString from = YmdText(StartDate_KF);
+    QString to = YmdText(EndDate_KF);
     if (to < from)
         std::swap(from, to);
     const bool dispensed = CheBYFY->isChecked();

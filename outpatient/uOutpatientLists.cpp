@@ -157,11 +157,6 @@ void OpenListQuery(Query* query, const Sql& sql, const QVariantMap& params)
     query->Open();
 }
 
-QString DayText(const QDateEdit* edit)
-{
-    return edit->date().toString(u"yyyyMMdd"_s);
-}
-
 bool CommaListHolds(const QString& list, const QString& item)
 {
     return QString(u","_s + list + u","_s).contains(QString(u","_s + item + u","_s));

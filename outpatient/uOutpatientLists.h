@@ -73,8 +73,6 @@ class UpdateSQL;
 
 // Closes the query, sets the statement and its values, opens it; errors reach the caller.
 void OpenListQuery(Query* query, const Sql& sql, const QVariantMap& params);
-// 'YYYYMMDD' of the edit's date.
-QString DayText(const QDateEdit* edit);
 // Whether the ","-list holds the item.
 bool CommaListHolds(const QString& list, const QString& item);
 

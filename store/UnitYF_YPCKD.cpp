@@ -705,7 +705,7 @@ void TfrmYF_YPCKD::ApplyBatchChoice()
     ApplyChosen(v, true);
 }
 
-// Positions of both drug lookups' results: name, specification, insurance code and name, code, pinyin,
+// Positions of both drug lookups' results: name, 规格, insurance code and name, code, pinyin,
 // wubi, drug, stock unit, its factor, purchase and retail price, stock, trade name; the batch lookup goes
 // on with batch number, expiry, store batch and the valid flag.
 void TfrmYF_YPCKD::ApplyChosen(const QStringList& v, bool byBatch)

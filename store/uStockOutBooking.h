@@ -97,7 +97,7 @@ TStockOutOutcome ReviewStockOut(const QString& number, qint64 pharmacy, int oper
 // reversal document. Raises the procedure's error.
 QString ReverseStockOutLines(const QString& number, const QString& lineIds, int operatorNo);
 
-// One row of an imported workbook: code, name, specification, unit and quantity by position.
+// One row of an imported workbook: code, name, 规格, unit and quantity by position.
 struct TStockOutImportRow
 {
     QString Code, Name, Strength, Unit, Quantity;

@@ -12,11 +12,11 @@ class TDBGridEh;
 // per the line's own unit. The amounts are the line's quantity times its own price either way.
 Query* NewStockInLinesQuery(QObject* owner, bool perStockUnit);
 
-// Name (with the total) and specification, the quantity columns, retail and purchase price and amount and
+// Name (with the total) and 规格, the quantity columns, retail and purchase price and amount and
 // the margin, batch and expiry; then the catalogue note where asked.
 void AddStockInLineColumns(TDBGridEh* grid, std::initializer_list<TReviewColumn> quantity, bool catalogueNote);
 
-// Name (with the total text) and specification, the quantity columns, purchase and retail price and amount
+// Name (with the total text) and 规格, the quantity columns, purchase and retail price and amount
 // and the margin, then the tail columns; all 80 wide.
 void AddStockOutLineColumns(TDBGridEh* grid, const QString& totalText, std::initializer_list<TReviewColumn> quantity,
     std::initializer_list<TReviewColumn> tail);

@@ -98,7 +98,7 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     PL_RQ->setObjectName(u"PL_RQ"_s);
     cxDateKSRQ = DateEdit(PL_RQ, u"cxDateKSRQ"_s);
     cxDateJSRQ = DateEdit(PL_RQ, u"cxDateJSRQ"_s);
-    cxButtonRefresh = NamedButton(PL_RQ, u"cxButtonRefresh"_s, u"刷新"_s);
+    cxButtonRefresh = NewPushButton(PL_RQ, u"cxButtonRefresh"_s, u"刷新"_s);
     auto* dates = new QGridLayout(PL_RQ);
     dates->addWidget(new QLabel(u"起始时间:"_s, PL_RQ), 0, 0);
     dates->addWidget(cxDateKSRQ, 0, 1);
@@ -164,11 +164,11 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     IEdt_THYY->QueryOption.InputFieldWBM = u"WBSM00"_s;
     IEdt_THYY->SetInputFieldIndex(TInputEditBDE::svPYM);
     IEdt_THYY->setVisible(false);
-    cxButton1 = NamedButton(TS_TYKD, u"cxButton1"_s, u"↓"_s);
-    cxButton2 = NamedButton(TS_TYKD, u"cxButton2"_s, u"全退(&A)"_s);
-    cxButton3 = NamedButton(TS_TYKD, u"cxButton3"_s, u"↑"_s);
-    cxButton4 = NamedButton(TS_TYKD, u"cxButton4"_s, u"保存(&O)"_s);
-    btnTC = NamedButton(TS_TYKD, u"btnTC"_s, u"退出"_s);
+    cxButton1 = NewPushButton(TS_TYKD, u"cxButton1"_s, u"↓"_s);
+    cxButton2 = NewPushButton(TS_TYKD, u"cxButton2"_s, u"全退(&A)"_s);
+    cxButton3 = NewPushButton(TS_TYKD, u"cxButton3"_s, u"↑"_s);
+    cxButton4 = NewPushButton(TS_TYKD, u"cxButton4"_s, u"保存(&O)"_s);
+    btnTC = NewPushButton(TS_TYKD, u"btnTC"_s, u"退出"_s);
     QueryTYKD = new Query({}, nullptr, this);
     QueryTYKD->setObjectName(u"QueryTYKD"_s);
     QueryTYKD->SetCachedUpdates(true);
@@ -206,11 +206,11 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     cxRadioTYSJ->setObjectName(u"cxRadioTYSJ"_s);
     cxRadioTFSJ = new QRadioButton(u"退费时间"_s, TS_TYCX);
     cxRadioTFSJ->setObjectName(u"cxRadioTFSJ"_s);
-    cxButtonSX = NamedButton(TS_TYCX, u"cxButtonSX"_s, u"刷新(&R)"_s);
-    btnCX = NamedButton(TS_TYCX, u"btnCX"_s, u"查询(&Q)"_s);
-    btnCZ = NamedButton(TS_TYCX, u"btnCZ"_s, u"重制(&D)"_s);
-    btnFilter = NamedButton(TS_TYCX, u"btnFilter"_s, u"过滤(&F)"_s);
-    btnTCW = NamedButton(TS_TYCX, u"btnTCW"_s, u"退出&X)"_s);
+    cxButtonSX = NewPushButton(TS_TYCX, u"cxButtonSX"_s, u"刷新(&R)"_s);
+    btnCX = NewPushButton(TS_TYCX, u"btnCX"_s, u"查询(&Q)"_s);
+    btnCZ = NewPushButton(TS_TYCX, u"btnCZ"_s, u"重制(&D)"_s);
+    btnFilter = NewPushButton(TS_TYCX, u"btnFilter"_s, u"过滤(&F)"_s);
+    btnTCW = NewPushButton(TS_TYCX, u"btnTCW"_s, u"退出&X)"_s);
     Label16 = new QLabel(u"打印："_s, TS_TYCX);
     Label16->setObjectName(u"Label16"_s);
     chkHZ = new QCheckBox(u"汇总"_s, TS_TYCX);
@@ -220,7 +220,7 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     chkMX->setChecked(true);
     for (QWidget* w : std::initializer_list<QWidget*> {Label16, chkHZ, chkMX})
         w->setVisible(false);
-    cxBtnSel = NamedButton(TS_TYCX, u"cxBtnSel"_s, u"全选(&A)"_s);
+    cxBtnSel = NewPushButton(TS_TYCX, u"cxBtnSel"_s, u"全选(&A)"_s);
 
     Panel1 = new QWidget(TS_TYCX);
     Panel1->setObjectName(u"Panel1"_s);

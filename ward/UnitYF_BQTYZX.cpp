@@ -141,9 +141,9 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
         d->setCalendarPopup(true);
         d->setDisplayFormat(u"yyyy-MM-dd"_s);
     }
-    cxButtonRefresh = NamedButton(Panel2, u"cxButtonRefresh"_s, u"刷新(&F)"_s);
-    cxButtonQR = NamedButton(Panel2, u"cxButtonQR"_s, u"确认(&O)"_s);
-    btnTC = NamedButton(Panel2, u"btnTC"_s, u"退出"_s);
+    cxButtonRefresh = NewPushButton(Panel2, u"cxButtonRefresh"_s, u"刷新(&F)"_s);
+    cxButtonQR = NewPushButton(Panel2, u"cxButtonQR"_s, u"确认(&O)"_s);
+    btnTC = NewPushButton(Panel2, u"btnTC"_s, u"退出"_s);
     Label16 = new QLabel(u"打印："_s, Panel2);
     Label16->setObjectName(u"Label16"_s);
     chkHZ = new QCheckBox(u"汇总"_s, Panel2);
@@ -199,7 +199,7 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
             ToggleSelection(u"2"_s, record);
         }));
     }
-    cxBtnSel = NamedButton(c, u"cxBtnSel"_s, u"全选(&A)"_s);
+    cxBtnSel = NewPushButton(c, u"cxBtnSel"_s, u"全选(&A)"_s);
 
     QueryTYD_PRINT = new Query({}, nullptr, this);
     QueryTYD_PRINT->setObjectName(u"QueryTYD_PRINT"_s);

@@ -58,7 +58,7 @@ TfrmYF_BYDCZ::TfrmYF_BYDCZ(QWidget* parent)
     QWidget* c = pnlBaseFormContainer;
     cxKSRQ = DateEdit(c, u"cxKSRQ"_s);
     cxJSRQ = DateEdit(c, u"cxJSRQ"_s);
-    auto button = [c](const QString& name, const QString& caption) { return NamedButton(c, name, caption); };
+    auto button = [c](const QString& name, const QString& caption) { return NewPushButton(c, name, caption); };
     auto check = [c](const QString& name, const QString& caption) { return NamedCheck(c, name, caption); };
     btnRefresh = button(u"btnRefresh"_s, u"刷新(&F)"_s);
     btnCZ = button(u"btnCZ"_s, u"重制(&P).."_s);

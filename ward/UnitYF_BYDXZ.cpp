@@ -63,7 +63,7 @@ TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
     QWidget* c = pnlBaseFormContainer;
     cxKSRQ = DateEdit(c, u"cxKSRQ"_s);
     cxJSRQ = DateEdit(c, u"cxJSRQ"_s);
-    auto button = [c](const QString& name, const QString& caption) { return NamedButton(c, name, caption); };
+    auto button = [c](const QString& name, const QString& caption) { return NewPushButton(c, name, caption); };
     btnRefresh = button(u"btnRefresh"_s, u"刷新(&R)"_s);
     btnConfirm = button(u"btnConfirm"_s, u"确认(&Q)"_s);
     btnExit = button(u"btnExit"_s, u"退出"_s);

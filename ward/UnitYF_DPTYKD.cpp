@@ -69,7 +69,7 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
     RadioButtonSSBR->setObjectName(u"RadioButtonSSBR"_s);
     cbbKS = new TExpandComboBox(left, u"cbbKS"_s);
     cbbKS->setEnabled(false);
-    cxButtonRefresh = NamedButton(left, u"cxButtonRefresh"_s, u"刷新"_s);
+    cxButtonRefresh = NewPushButton(left, u"cxButtonRefresh"_s, u"刷新"_s);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->addWidget(cxtwTYD, 1);
     for (QWidget* w : {static_cast<QWidget*>(RadioButtonKTBR), static_cast<QWidget*>(RadioButtonSSBR),
@@ -89,12 +89,12 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
     cxDateJSRQ = DateEdit(TS_TYKD, u"cxDateJSRQ"_s);
     edtLocTXM = new QLineEdit(TS_TYKD);
     edtLocTXM->setObjectName(u"edtLocTXM"_s);
-    SpeedButton1 = NamedButton(TS_TYKD, u"SpeedButton1"_s, u"条码(&Q)"_s);
+    SpeedButton1 = NewPushButton(TS_TYKD, u"SpeedButton1"_s, u"条码(&Q)"_s);
     cxTextEditYY = new QLineEdit(TS_TYKD);
     cxTextEditYY->setObjectName(u"cxTextEditYY"_s);
-    cxButton2 = NamedButton(TS_TYKD, u"cxButton2"_s, u"全选(&A)"_s);
-    cxButton4 = NamedButton(TS_TYKD, u"cxButton4"_s, u"保存(&S)"_s);
-    btnTC = NamedButton(TS_TYKD, u"btnTC"_s, u"退出"_s);
+    cxButton2 = NewPushButton(TS_TYKD, u"cxButton2"_s, u"全选(&A)"_s);
+    cxButton4 = NewPushButton(TS_TYKD, u"cxButton4"_s, u"保存(&S)"_s);
+    btnTC = NewPushButton(TS_TYKD, u"btnTC"_s, u"退出"_s);
     QueryKD = new Query({}, nullptr, this);
     QueryKD->setObjectName(u"QueryKD"_s);
     DBGridEhKD = new TDBGridEh(TS_TYKD, u"DBGridEhKD"_s);
@@ -138,8 +138,8 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
 
     KSCXRQ = DateEdit(TS_TYCX, u"KSCXRQ"_s);
     JSCXRQ = DateEdit(TS_TYCX, u"JSCXRQ"_s);
-    cxButtonSX = NamedButton(TS_TYCX, u"cxButtonSX"_s, u"刷新(&F)"_s);
-    btnCZ = NamedButton(TS_TYCX, u"btnCZ"_s, u"重制(&F).."_s);
+    cxButtonSX = NewPushButton(TS_TYCX, u"cxButtonSX"_s, u"刷新(&F)"_s);
+    btnCZ = NewPushButton(TS_TYCX, u"btnCZ"_s, u"重制(&F).."_s);
     QueryTYCX = new Query({}, nullptr, this);
     QueryTYCX->setObjectName(u"QueryTYCX"_s);
     QueryTYCX->SetCachedUpdates(true);

@@ -41,9 +41,9 @@ TWardReturnForm::TWardReturnForm(QWidget* parent, const QString& caption, bool a
     }
     EditKH = fields[0], EditXM = fields[1], EditXB = fields[2], EditNL = fields[3], EditFB = fields[4];
     EditYE = fields[5], EditZYH = fields[6], EditYS = fields[7], EditZZ = fields[8], EditCH = fields[9];
-    btnZYBR = NamedButton(Panel7, u"btnZYBR"_s, u" 在院.."_s);
-    cxButtonSearch = NamedButton(Panel7, u"cxButtonSearch"_s, u"+"_s);
-    cxButtonClear = NamedButton(Panel7, u"cxButtonClear"_s, u"-"_s);
+    btnZYBR = NewPushButton(Panel7, u"btnZYBR"_s, u" 在院.."_s);
+    cxButtonSearch = NewPushButton(Panel7, u"cxButtonSearch"_s, u"+"_s);
+    cxButtonClear = NewPushButton(Panel7, u"cxButtonClear"_s, u"-"_s);
     top->addWidget(btnZYBR, 0, 10);
     top->addWidget(cxButtonSearch, 1, 10);
     top->addWidget(cxButtonClear, 1, 11);

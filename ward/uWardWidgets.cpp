@@ -2,16 +2,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QPushButton>
 
 using namespace Qt::StringLiterals;
-
-QPushButton* NamedButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 QCheckBox* NamedCheck(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -22,11 +14,7 @@ QCheckBox* NamedCheck(QWidget* parent, const QString& name, const QString& capti
 
 QDateEdit* DateEdit(QWidget* parent, const QString& name)
 {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return d;
+    return NewDateEdit(parent, name, u"yyyy-MM-dd"_s);
 }
 
 bool TakeTwoGridKeys(int& key, Qt::KeyboardModifiers shift, QWidget* upper, QWidget* lower)

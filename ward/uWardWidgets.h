@@ -1,6 +1,8 @@
 #pragma once
 // Named widgets as the ward windows make them.
 
+#include "uReviewFormBase.h"
+
 #include <QString>
 #include <Qt>
 
@@ -9,7 +11,6 @@ class QDateEdit;
 class QPushButton;
 class QWidget;
 
-QPushButton* NamedButton(QWidget* parent, const QString& name, const QString& caption);
 QCheckBox* NamedCheck(QWidget* parent, const QString& name, const QString& caption);
 // A date edit shown as "yyyy-MM-dd" with its calendar.
 QDateEdit* DateEdit(QWidget* parent, const QString& name);
