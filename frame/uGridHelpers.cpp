@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -465,10 +466,9 @@ public:
             = dynamic_cast<TextWidths*>(grid->findChild<QObject*>(u"FitTextWidths"_s, Qt::FindDirectChildrenOnly));
         return found ? found : new TextWidths(grid);
     }
-    // The table for texts in `font`: emptied when the font changed or it grew past its bound.
-    QHash<QString, int>& For(const QFont& font)
+    // The table for texts in the font of `key`: emptied when the font changed or it grew past its bound.
+    QHash<QString, int>& For(const QString& key)
     {
-        const QString key = font.key();
         if (key != fontKey_ || widths_.size() > 50000) {
             widths_.clear();
             fontKey_ = key;
@@ -479,6 +479,86 @@ public:
 private:
     QString fontKey_;
     QHash<QString, int> widths_;
+};
+
+// Texts that lay out to one width without laying each out: in the usual faces the ten digits share one
+// advance, and a CJK face sets its ideographs on one em. A text's class is the text with each such
+// character replaced by one of its kind (digits by 0, ideographs by 一); two texts of a class have one
+// width where the face kerns no digit differently from another, which is checked once a face and character.
+class WidthClasses
+{
+public:
+    static WidthClasses& Of(const QFont& font, const QString& fontKey)
+    {
+        static QHash<QString, std::shared_ptr<WidthClasses>> faces;
+        std::shared_ptr<WidthClasses>& found = faces[fontKey];
+        if (!found)
+            found = std::make_shared<WidthClasses>(font);
+        return *found;
+    }
+    explicit WidthClasses(const QFont& font)
+        : metrics_(font)
+    {
+        zero_ = metrics_.horizontalAdvance(u"0"_s);
+        digits_ = true;
+        for (char16_t a = u'0'; a <= u'9' && digits_; ++a) {
+            digits_ = metrics_.horizontalAdvance(QString(QChar(a))) == zero_;
+            for (char16_t b = u'0'; b <= u'9' && digits_; ++b)
+                digits_ = metrics_.horizontalAdvance(QString(QChar(a)) + QChar(b)) == 2 * zero_;
+        }
+        ideograph_ = metrics_.horizontalAdvance(QString(QChar(kIdeograph)));
+    }
+    // The class of `text`; the text itself when it has no characters to share.
+    QString Key(const QString& text)
+    {
+        QString key = text;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c >= u'0' && c <= u'9') {
+                if (digits_ && (i == 0 || DigitNeighbour(text.at(i - 1).unicode()))
+                    && (i + 1 == n || DigitNeighbour(text.at(i + 1).unicode())))
+                    key[i] = u'0';
+            } else if (c > kIdeograph && c <= 0x9FFF && LikeIdeograph(c)) {
+                key[i] = QChar(kIdeograph);
+            }
+        }
+        return key;
+    }
+
+private:
+    static constexpr char16_t kIdeograph = 0x4E00; // 一
+    // Laid out beside any digit, `c` adds its own advance and the digit's, on either side.
+    bool DigitNeighbour(char16_t c)
+    {
+        if (c >= u'0' && c <= u'9')
+            return true;
+        auto found = neighbours_.constFind(c);
+        if (found != neighbours_.cend())
+            return *found;
+        const QString alone(QChar {c});
+        const qreal own = metrics_.horizontalAdvance(alone);
+        bool plain = true;
+        for (char16_t d = u'0'; d <= u'9' && plain; ++d)
+            plain = metrics_.horizontalAdvance(alone + QChar(d)) == own + zero_
+                && metrics_.horizontalAdvance(QChar(d) + alone) == own + zero_;
+        neighbours_.insert(c, plain);
+        return plain;
+    }
+    bool LikeIdeograph(char16_t c)
+    {
+        auto found = ideographs_.constFind(c);
+        if (found == ideographs_.cend())
+            found = ideographs_.insert(c, metrics_.horizontalAdvance(QString(QChar(c))) == ideograph_);
+        return *found;
+    }
+
+    QFontMetricsF metrics_;
+    qreal zero_ = 0;
+    qreal ideograph_ = 0;
+    bool digits_ = false;
+    QHash<char16_t, bool> neighbours_;
+    QHash<char16_t, bool> ideographs_;
 };
 
 } // namespace
@@ -496,7 +576,14 @@ void FitGridColumnsToContent(TDataGrid* grid, int maxWidth)
     const int rows = qMin(model->rowCount(), 200);
     // A text is measured once: a column repeats its dates, states and names down a long list, and measuring
     // lays the text out.
-    QHash<QString, int>& measured = TextWidths::Of(grid)->For(grid->font());
+    const QString fontKey = grid->font().key();
+    QHash<QString, int>& measured = TextWidths::Of(grid)->For(fontKey);
+    WidthClasses& classes = WidthClasses::Of(grid->font(), fontKey);
+    // Past the first texts of a column, a text whose class was laid out takes that width: a day's list
+    // repeats the shapes of its numbers, dates, times and names row after row. A short list is laid out
+    // text by text.
+    constexpr int laidOutAlways = 32;
+    const QChar classMark(0x1);
     grid->BeginColumnBatch();
     const auto applied = qScopeGuard([grid] { grid->EndColumnBatch(); });
     for (int col = 0; col < grid->ColumnCount(); ++col) {
@@ -507,11 +594,23 @@ void FitGridColumnsToContent(TDataGrid* grid, int maxWidth)
         for (const QString& line : c->Caption().split(u'|'))
             wanted = qMax(wanted, titles.horizontalAdvance(line));
         // Past the widest a column opens, no text widens it further.
+        int laidOut = 0;
         for (int row = 0; row < rows && wanted + padding < maxWidth; ++row) {
             const QString text = model->index(row, col).data(Qt::DisplayRole).toString();
             auto width = measured.constFind(text);
-            if (width == measured.cend())
-                width = measured.insert(text, cells.horizontalAdvance(text));
+            if (width == measured.cend()) {
+                const QString key = classMark + classes.Key(text);
+                auto shared = measured.constFind(key);
+                if (laidOut < laidOutAlways || shared == measured.cend()) {
+                    ++laidOut;
+                    const int own = cells.horizontalAdvance(text);
+                    if (shared == measured.cend())
+                        measured.insert(key, own);
+                    width = measured.insert(text, own);
+                } else {
+                    width = measured.insert(text, *shared);
+                }
+            }
             wanted = qMax(wanted, *width);
         }
         wanted = qMin(wanted + padding, maxWidth);

@@ -142,6 +142,33 @@ TEST_F(GridTextsTest, ColumnsOpenToTheirWidestTextUpToTheLimit)
     }
 }
 
+// A long list opens its columns as wide as laying out each of its texts would, though past the first
+// texts of a column a text takes the width of one of its shape (digits for digits, ideographs for
+// ideographs) where the face allows: the widest text comes late and in a shape of its own, and digits of
+// unlike widths in one face ('1' against '0') must not pass for each other.
+TEST_F(GridTextsTest, ALongListOpensItsColumnsAsWideAsEachTextLaidOut)
+{
+    Query rows(u"select 'MZ' || (202612140000 + i * 7919 % 100000) * case when i = 120 then 100 else 1 end A,"
+               "  lpad((i * 7 % 24)::text, 2, '0') || ':' || lpad((i * 13 % 60)::text, 2, '0') B,"
+               "  substr('刘陈杨张王李赵周吴郑', i % 10 + 1, 1) || substr('一二三四五六七八九十', i * 7 % 10 + 1, 1)"
+               "    || case when i = 140 then '欧阳明月' when i % 3 = 0 then '明' else '' end C,"
+               "  case when i = 150 then '0000' else '1111' end D,"
+               "  case when i = 130 then '8888' else (i * 131 % 1000)::text || '天' end E"
+               " from generate_series(1, 160) i order by i"_sql,
+        connection);
+    const QStringList fields {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
+    TDBGridEh* grid = Grid(rows, fields);
+    rows.Open();
+    FitGridColumnsToContent(grid, 1000);
+    const QFontMetrics cells(grid->font());
+    for (const QString& field : fields) {
+        int widest = QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance(field);
+        for (int row = 0; row < 160; ++row)
+            widest = std::max(widest, cells.horizontalAdvance(Text(grid, row, field)));
+        EXPECT_EQ(grid->ColumnByField(field)->Width(), std::max(30, widest + 12)) << field.toStdString();
+    }
+}
+
 // A grid fitted again, its texts known from the last fit, opens its columns as a first fit would: in the
 // font it has now, and to the texts it lists now.
 TEST_F(GridTextsTest, ARefittedGridMeasuresItsTextsInItsPresentFont)
