@@ -640,6 +640,10 @@ void AddThisPharmacy(Sql& sql, QVariantMap& params)
 
 void OpenPrescriptionLinesOf(Query* list, Query* lines, UpdateSQL& update, const Sql& sql)
 {
+    // The grid sees the lines once, with their amounts: each change it is told of resets it and fits its
+    // columns to every line again.
+    lines->DisableControls();
+    const auto shown = qScopeGuard([lines] { lines->EnableControls(); });
     lines->SetUpdateObject(nullptr);
     OpenListQuery(lines, sql, {{u"CFLSH0"_s, CurrentPrescriptionNo(list)}});
     FillLineAmounts(lines);
