@@ -513,11 +513,13 @@ public:
     {
         QString key = text;
         const qsizetype n = text.size();
+        const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
         for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = text.at(i).unicode();
-            if (c >= u'0' && c <= u'9') {
-                if (digits_ && (i == 0 || DigitNeighbour(text.at(i - 1).unicode()))
-                    && (i + 1 == n || DigitNeighbour(text.at(i + 1).unicode())))
+            if (isDigit(c)) {
+                const char16_t before = i == 0 ? u'0' : text.at(i - 1).unicode();
+                const char16_t after = i + 1 == n ? u'0' : text.at(i + 1).unicode();
+                if (digits_ && (isDigit(before) || DigitNeighbour(before)) && (isDigit(after) || DigitNeighbour(after)))
                     key[i] = u'0';
             } else if (c > kIdeograph && c <= 0x9FFF && LikeIdeograph(c)) {
                 key[i] = QChar(kIdeograph);
@@ -531,8 +533,6 @@ private:
     // Laid out beside any digit, `c` adds its own advance and the digit's, on either side.
     bool DigitNeighbour(char16_t c)
     {
-        if (c >= u'0' && c <= u'9')
-            return true;
         auto found = neighbours_.constFind(c);
         if (found != neighbours_.cend())
             return *found;
@@ -582,7 +582,7 @@ void FitGridColumnsToContent(TDataGrid* grid, int maxWidth)
     // Past the first texts of a column, a text whose class was laid out takes that width: a day's list
     // repeats the shapes of its numbers, dates, times and names row after row. A short list is laid out
     // text by text.
-    constexpr int laidOutAlways = 32;
+    constexpr int laidOutAlways = 8;
     const QChar classMark(0x1);
     grid->BeginColumnBatch();
     const auto applied = qScopeGuard([grid] { grid->EndColumnBatch(); });
