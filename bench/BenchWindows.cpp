@@ -8,6 +8,7 @@
 // Usage: yf_bench_windows [VOLUME_DB [rounds [repeats]]], with PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB (the
 // demo) set as for the tests; VOLUME_DB defaults to yf_volume. Each database is copied once and the copy dropped.
 
+#include "DataGrid.h"
 #include "Database.h"
 #include "HostContextData.h"
 #include "Prompt.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <time.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +40,14 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point from)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// The CPU time of this process (the window's own work, without the server's), ms.
+double CpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 struct Figures
@@ -54,14 +64,27 @@ struct Figures
     double Max() const { return *std::max_element(ms.begin(), ms.end()); }
 };
 
+// With YF_BENCH_WIDTHS set, the widths each list's columns opened to after an action (error output), to
+// compare the column fitting of two builds on the same copies.
+void PrintWidths(const char* side, int action, TDataGrid* grid)
+{
+    if (qEnvironmentVariableIsEmpty("YF_BENCH_WIDTHS"))
+        return;
+    std::fprintf(stderr, "widths %s %d %s:", side, action, qPrintable(grid->objectName()));
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        std::fprintf(stderr, " %d", grid->Column(i)->Width());
+    std::fprintf(stderr, "\n");
+}
+
 constexpr int kActions = 4;
 const char* const kNames[kActions] = {"dispensing window opened with the waiting list shown",
     "refresh of the waiting list by charge date", "dispensed-today list", "patient look-up (list, account, lines)"};
 
 // One session of the window on `db`: a connection and data module of its own, one round to warm the
 // caches, then `repeats` rounds; each action's figure is the median of those rounds (a new window for
-// every round). False when a list did not open.
-bool Session(const TestDatabase& db, const QString& label, int repeats, double (&ms)[kActions], int (&rows)[kActions])
+// every round), beside the client's CPU time of the same action. False when a list did not open.
+bool Session(const TestDatabase& db, const QString& label, int repeats, double (&ms)[kActions], double (&cpu)[kActions],
+    int (&rows)[kActions])
 {
     QTemporaryDir folder;
     qputenv("YF_STANDIN_DIR", folder.path().toLocal8Bit());
@@ -86,41 +109,53 @@ bool Session(const TestDatabase& db, const QString& label, int repeats, double (
     SetPromptService(&prompter);
 
     bool ok = true;
-    std::vector<double> taken[kActions];
+    std::vector<double> taken[kActions], takenCpu[kActions];
     for (int round = 0; round <= repeats && ok; ++round) {
-        double t[kActions] = {};
+        double t[kActions] = {}, c[kActions] = {};
+        double cpuFrom = CpuMs();
         auto from = Clock::now();
         auto* form = CreateForm<TfrmYF_MZCFFY>();
         form->show();
         QCoreApplication::processEvents();
         t[0] = Ms(from);
+        c[0] = CpuMs() - cpuFrom;
         rows[0] = form->qryDFCFDL->Active() ? form->qryDFCFDL->RecordCount() : 0;
 
         form->CheBYFY->setChecked(false);
+        cpuFrom = CpuMs();
         from = Clock::now();
         form->TBtRefreshClick();
         t[1] = Ms(from);
+        c[1] = CpuMs() - cpuFrom;
         ok = ok && form->QueryMZCF->Active();
         rows[1] = ok ? form->QueryMZCF->RecordCount() : 0;
 
         form->CheBYFY->setChecked(true);
+        cpuFrom = CpuMs();
         from = Clock::now();
         form->TBtRefreshClick();
         t[2] = Ms(from);
+        c[2] = CpuMs() - cpuFrom;
         ok = ok && form->QueryMZCF->Active() && !form->QueryMZCF->IsEmpty();
         rows[2] = ok ? form->QueryMZCF->RecordCount() : 0;
         form->CheBYFY->setChecked(false);
 
         form->CurrentPatientId = u"50001"_s;
+        cpuFrom = CpuMs();
         from = Clock::now();
         form->LoadPatientPrescriptions(u"50001"_s, u"0"_s);
         t[3] = Ms(from);
+        c[3] = CpuMs() - cpuFrom;
         ok = ok && form->QueryMZCF->Active();
         rows[3] = ok ? form->QueryMZCF->RecordCount() : 0;
+        for (TDataGrid* grid : form->findChildren<TDataGrid*>())
+            PrintWidths(qPrintable(label), round, grid);
         delete form;
         if (round > 0) { // the first round warms the caches
-            for (int a = 0; a < kActions; ++a)
+            for (int a = 0; a < kActions; ++a) {
                 taken[a].push_back(t[a]);
+                takenCpu[a].push_back(c[a]);
+            }
         }
     }
     if (!ok)
@@ -130,6 +165,8 @@ bool Session(const TestDatabase& db, const QString& label, int repeats, double (
     for (int a = 0; a < kActions && ok; ++a) {
         std::sort(taken[a].begin(), taken[a].end());
         ms[a] = taken[a][taken[a].size() / 2];
+        std::sort(takenCpu[a].begin(), takenCpu[a].end());
+        cpu[a] = takenCpu[a][takenCpu[a].size() / 2];
     }
 
     SetPromptService(nullptr);
@@ -160,7 +197,7 @@ int main(int argc, char** argv)
         return 2;
     }
     SetHostProgramFolder(QStringLiteral(YF_BIN_DIR));
-    Figures onDemo[kActions], onVolume[kActions], paired[kActions];
+    Figures onDemo[kActions], onVolume[kActions], paired[kActions], cpuDemo[kActions], cpuVolume[kActions];
     try {
         // Both copies live through the whole run; their sessions alternate, demo first in even rounds and
         // volume first in odd ones, so a change of the machine's load falls on both sides alike.
@@ -169,13 +206,13 @@ int main(int argc, char** argv)
         qputenv("YF_TEMPLATE_DB", demo.toUtf8());
         TestDatabase demoCopy;
         for (int round = 0; round < rounds; ++round) {
-            double d[kActions] = {}, v[kActions] = {};
+            double d[kActions] = {}, v[kActions] = {}, dCpu[kActions] = {}, vCpu[kActions] = {};
             int dRows[kActions] = {}, vRows[kActions] = {};
             const bool demoFirst = round % 2 == 0;
             for (int side = 0; side < 2; ++side) {
                 const bool onDemoNow = (side == 0) == demoFirst;
-                const bool ok = onDemoNow ? Session(demoCopy, demo, repeats, d, dRows)
-                                          : Session(volumeCopy, volume, repeats, v, vRows);
+                const bool ok = onDemoNow ? Session(demoCopy, demo, repeats, d, dCpu, dRows)
+                                          : Session(volumeCopy, volume, repeats, v, vCpu, vRows);
                 if (!ok)
                     return 1;
             }
@@ -185,6 +222,8 @@ int main(int argc, char** argv)
                 onVolume[a].ms.push_back(v[a]);
                 onVolume[a].rows = vRows[a];
                 paired[a].ms.push_back(v[a] / d[a]);
+                cpuDemo[a].ms.push_back(dCpu[a]);
+                cpuVolume[a].ms.push_back(vCpu[a]);
             }
             std::printf("round %d (%s first):", round + 1, demoFirst ? "demo" : "volume");
             for (int a = 0; a < kActions; ++a)
@@ -211,6 +250,16 @@ int main(int argc, char** argv)
         std::snprintf(pt, sizeof pt, "%.2f (%.2f-%.2f)", p.Median(), p.Min(), p.Max());
         std::printf("%-54s %24s %24s %7.2f %20s %6s %6d/%-6d\n", kNames[a], vt, dt, v.Median() / d.Median(), pt, "1.50",
             v.rows, d.rows);
+    }
+    std::printf("the window program's own CPU time of each action (the server's work not in it), ms\n");
+    std::printf("%-54s %24s %24s %7s\n", "", "volume", "demo", "ratio");
+    for (int a = 0; a < kActions; ++a) {
+        const Figures& v = cpuVolume[a];
+        const Figures& d = cpuDemo[a];
+        char vt[64], dt[64];
+        std::snprintf(vt, sizeof vt, "%.1f (%.1f-%.1f)", v.Median(), v.Min(), v.Max());
+        std::snprintf(dt, sizeof dt, "%.1f (%.1f-%.1f)", d.Median(), d.Min(), d.Max());
+        std::printf("%-54s %24s %24s %7.2f\n", kNames[a], vt, dt, v.Median() / d.Median());
     }
     return 0;
 }
