@@ -484,7 +484,8 @@ private:
 // Texts that lay out to one width without laying each out: in the usual faces the ten digits share one
 // advance, and a CJK face sets its ideographs on one em. A text's class is the text with each such
 // character replaced by one of its kind (digits by 0, ideographs by 一); two texts of a class have one
-// width where the face kerns no digit differently from another, which is checked once a face and character.
+// width where the face kerns no digit differently from another (checked once a face and neighbouring
+// character) and kerns no ideograph.
 class WidthClasses
 {
 public:
@@ -608,7 +609,8 @@ void FitGridColumnsToContent(TDataGrid* grid, int maxWidth)
                         measured.insert(key, own);
                     width = measured.insert(text, own);
                 } else {
-                    width = measured.insert(text, *shared);
+                    const int same = *shared; // not a reference into the table it grows
+                    width = measured.insert(text, same);
                 }
             }
             wanted = qMax(wanted, *width);
