@@ -58,11 +58,14 @@ create view VW_YF_MZCFFY as
          c.YPDLBH, (select y.ZWXM00 from BM_YGBM00 y where y.YGBH00 = c.CZY000) LRY000,
          c.SHBZ00,
          cast(case c.SHBZ00 when 'Y' then '审核' when 'M' then '退回' else '未审核' end as varchar2(10)) SHQK00,
-         -- SF_XT_GETMZZD spelled out: read in the list's own plan, not a function call per row.
-         cast((select string_agg(nvl(d.ZDMC00, d.ZDMSMC), ','
-                                 order by case when d.ZZDBZ0 = '3' then 0 else 1 end, d.ZDXXID)
-                 from YS_BRZDXX d
-                where d.GHH000 = c.GHH000 and nvl(d.ZDMC00, d.ZDMSMC) is not null) as varchar2(1000)) ZZDMC0,
+         -- SF_XT_GETMZZD spelled out: read in the list's own plan, not a function call per row. The names
+         -- come sorted from an array rather than an ordered aggregate, which sets a sort up for every row;
+         -- no name is the empty text, so an empty join is a registration without diagnoses (NULL).
+         cast(nullif(array_to_string(array(
+                select nvl(d.ZDMC00, d.ZDMSMC)
+                  from YS_BRZDXX d
+                 where d.GHH000 = c.GHH000 and nvl(d.ZDMC00, d.ZDMSMC) is not null
+                 order by case when d.ZZDBZ0 = '3' then 0 else 1 end, d.ZDXXID), ','), '') as varchar2(1000)) ZZDMC0,
          cast(null as varchar2(100)) PSJG00,
          c.CFDGS0, c.BZ0000,
          s.HLYYZT, s.SQSFZT,
