@@ -325,4 +325,21 @@ TEST_F(ReferenceSchema, BatchStockIsWrittenOnlyThroughItsStockColumn)
     }
 }
 
+// The dispensing list shows a registration's diagnoses joined with ",", the main ones ('3') first and each
+// group in the order entered, a diagnosis without a name by its description, none without either; and
+// nothing (NULL, not an empty text) for a registration without diagnoses.
+TEST_F(ReferenceSchema, DispensingListJoinsTheDiagnosesMainFirst)
+{
+    const Sql shown = "select case when ZZDMC0 is null then 'NULL' else ZZDMC0 end from VW_YF_MZCFFY "_sql
+                      "where CFLSH0 = '0000000003'"_sql;
+    Exec("delete from YS_BRZDXX where GHH000 = (select GHH000 from YF_MZCF00 where CFLSH0 = '0000000003')"_sql);
+    EXPECT_EQ(Scalar(shown), "NULL");
+    Exec("insert into YS_BRZDXX (ZDXXID, GHH000, ZZDBZ0, ZDMC00, ZDMSMC) "_sql
+         "select v.id, m.GHH000, v.kind, v.name, v.description from YF_MZCF00 m, (values "_sql
+         "  (-1, '1', '高血压', null), (-2, '3', '糖尿病', null), (-3, null, null, '头痛待查'),"_sql
+         "  (-4, '1', null, null), (-5, '3', '冠心病', '不用')) v(id, kind, name, description) "_sql
+         "where m.CFLSH0 = '0000000003'"_sql);
+    EXPECT_EQ(Scalar(shown), "冠心病,糖尿病,头痛待查,高血压");
+}
+
 } // namespace
