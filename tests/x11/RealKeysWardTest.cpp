@@ -53,4 +53,40 @@ TEST_F(RealKeysWard, DownThenAltQInAReturnReviewConfirmsTheNextWardsPatientOfIts
     }
 }
 
+// 杨三's slip RQ99000001 dispensed today: his inpatient number and Enter list it, the cursor goes to the first
+// line's 冲销数量 (阿莫西林胶囊, 12 left), "2" Down "1" (板蓝根颗粒, 3 left) and Alt+B make one
+// request of each line.
+TEST_F(RealKeysWard, QuantitiesTypedWithDownOnTwoLinesBecomeTheirRequests)
+{
+    db_->Exec(u"update YF_YZYPSQ set FYRQ00 = to_char(sysdate(), 'yyyymmdd') where CKDH00 = 'RQ99000001'"_sql);
+    Script(u"type UMEdtZYH ZY000001\nkey UMEdtZYH Enter\ncell DBGridEh2 1 BCCXSL\nwait 60000\n"_s);
+    OpenWard(u"ACT_YF_ZYBRTY"_s, u"TfrmYF_ZYBRTY"_s, u"ok,ok,ok"_s);
+    // The script's acts have listed the slip and put the cursor on the quantity before the keys.
+    QThread::msleep(1500);
+    Type(u"2"_s);
+    Keys({u"Down"_s});
+    Type(u"1"_s);
+    Keys({u"alt+b"_s});
+    ASSERT_TRUE(WaitShown(u"开单成功！"_s)) << HostErrors();
+    EXPECT_EQ(Requests(u"9901,9902"_s), u"9901:-2:0,9902:-1:0"_s) << HostErrors();
+}
+
+// Today's sheets of the pharmacy: 88010001 and 88010002 of ward 301 (the first of the tree), 88010003 moved to
+// ward 302. The ward's initials typed into the ward edit and Enter choose ward 302 and list its sheet; Alt+P
+// reprints it, and only it counts the reprint.
+TEST_F(RealKeysWard, TheWardTypedAndEnterInTheRemakeWindowIsTheWardReprinted)
+{
+    db_->Exec(u"update YF_YPCKD0 set CKBMBH = 302 where CKDH00 = '88010003';"
+              "update YF_YZYPSQ set BQBMBH = 302 where CKDH00 = '88010003'"_sql);
+    Script(u"click IEdtBQ\nwait 60000\n"_s);
+    OpenWard(u"ACT_YF_BYDCZ"_s, u"TfrmYF_BYDCZ"_s, u"ok,ok,ok"_s);
+    QThread::msleep(1500);
+    Type(u"wkbq"_s); // 外科病区
+    Keys({u"Return"_s, u"alt+p"_s});
+    const Sql counts = u"select string_agg(CKDH00 || ':' || nvl(DYCS00, 0), ',' order by CKDH00) from YF_YPCKD0"
+                       " where CKDH00 in ('88010001', '88010002', '88010003')"_sql;
+    EXPECT_EQ(WaitValue(counts, u"88010001:0,88010002:1,88010003:2"_s), u"88010001:0,88010002:1,88010003:2"_s)
+        << HostErrors();
+}
+
 } // namespace
