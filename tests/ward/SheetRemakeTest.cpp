@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -475,27 +474,6 @@ TEST_F(SheetRemakeTest, TheLineTickButtonTicksOnlyTheLinesThroughTheGridsFilter)
     EXPECT_EQ(Column(w->qryBYDMX, u"FLAG00"_s), (QStringList {u"0"_s, u"0"_s}));
 }
 
-// Keys as a person types them into the widget with the focus: each pressed and released.
-void TypeKeys(const QList<std::pair<int, QString>>& keys)
-{
-    for (const auto& [key, text] : keys) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(QApplication::focusWidget(), &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(QApplication::focusWidget(), &release);
-    }
-    QCoreApplication::processEvents();
-}
-
-QList<std::pair<int, QString>> KeysOf(const QString& text)
-{
-    QList<std::pair<int, QString>> keys;
-    for (QChar c : text)
-        keys.append({c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toLower().unicode() - u'a'), c});
-    keys.append({Qt::Key_Return, u"\r"_s});
-    return keys;
-}
-
 // A ward of the lookup edit, typed by its pinyin initials or its code and Enter, is chosen: the tree and the
 // list hold only its sheets, so a reprint takes one of them.
 TEST_F(SheetRemakeTest, AWardTypedIntoTheWardEditAndEnterListsOnlyItsSheets)
@@ -523,7 +501,7 @@ TEST_F(SheetRemakeTest, AWardTypedIntoTheWardEditAndEnterListsOnlyItsSheets)
         w->IEdtBQ->setFocus();
         QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), w->IEdtBQ);
-        TypeKeys(KeysOf(c.typed));
+        TypeAndEnter(c.typed);
         EXPECT_EQ(w->IEdtBQ->ResultValues.value(4), c.ward);
         EXPECT_EQ(w->cxtwBYD->Nodes().size(), 2); // the pharmacy and the ward
         EXPECT_EQ(Column(w->qryBYD, u"CKDH00"_s), QStringList {c.sheets});
