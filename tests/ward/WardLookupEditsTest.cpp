@@ -3,11 +3,11 @@
 #include "WardSuite.h"
 
 #include "InputEditBDE.h"
-#include "uDLLDM.h"
 #include "UnitYF_BQZYBY.h"
 #include "UnitYF_BYDCZ.h"
 #include "UnitYF_YZSH.h"
 #include "UnitYF_ZYBYTJWH.h"
+#include "uDLLDM.h"
 
 #include <functional>
 
@@ -27,12 +27,9 @@ TEST_F(WardLookupEditsTest, TypedInitialsListTheirRowInEveryWindowsLookup)
     } cases[] = {
         {"IEdtBQ", [this] { return Open<TfrmYF_BYDCZ>()->IEdtBQ; }, u"wkbq"_s, u"外科病区"_s},
         {"edBqBm", [this] { return Open<TfrmYF_YZSH>()->edBqBm; }, u"wkbq"_s, u"外科病区"_s},
-        {"IEdtBYBM", [this] { return Open<TfrmYF_ZYBYTJWH>()->IEdtBYBM; }, u"zyyf"_s,
-            u"住院药房"_s},
-        {"IEdtGLTJ", [this] { return Open<TfrmYF_ZYBYTJWH>()->IEdtGLTJ; }, u"dlxz"_s,
-            u"毒理性质"_s},
-        {"IEdt_tjr", [this] { return Open<TfrmYF_BQZYBY>()->IEdt_tjr; }, u"qpy"_s,
-            u"钱配药"_s},
+        {"IEdtBYBM", [this] { return Open<TfrmYF_ZYBYTJWH>()->IEdtBYBM; }, u"zyyf"_s, u"住院药房"_s},
+        {"IEdtGLTJ", [this] { return Open<TfrmYF_ZYBYTJWH>()->IEdtGLTJ; }, u"dlxz"_s, u"毒理性质"_s},
+        {"IEdt_tjr", [this] { return Open<TfrmYF_BQZYBY>()->IEdt_tjr; }, u"qpy"_s, u"钱配药"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edit);
