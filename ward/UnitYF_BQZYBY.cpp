@@ -141,6 +141,10 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     IEdt_tjr->QueryOption.FieldList = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"工号"_s, u"60"_s,
         u"是"_s, u"YGBH00"_s, u"编号"_s, u"0"_s, u"否"_s};
     IEdt_tjr->QueryOption.FieldNumber = 3;
+    IEdt_tjr->QueryOption.InputFieldBM = u"XKH000"_s;
+    IEdt_tjr->QueryOption.InputFieldMC = u"ZWXM00"_s;
+    IEdt_tjr->QueryOption.InputFieldPYM = u"PYSM00"_s;
+    IEdt_tjr->QueryOption.InputFieldWBM = u"WBSM00"_s;
 
     Panel7 = new QWidget(Panel6);
     Panel7->setObjectName(u"Panel7"_s);

@@ -82,6 +82,11 @@ TfrmYF_BYDCZ::TfrmYF_BYDCZ(QWidget* parent)
         u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s,
         u"BMBH00"_s, u"部门编号"_s, u"0"_s, u"否"_s};
     IEdtBQ->QueryOption.FieldNumber = 5;
+    // The columns typed against: without them the list finds no ward and Enter chooses none.
+    IEdtBQ->QueryOption.InputFieldBM = u"BH0000"_s;
+    IEdtBQ->QueryOption.InputFieldMC = u"BMMC00"_s;
+    IEdtBQ->QueryOption.InputFieldPYM = u"PYSM00"_s;
+    IEdtBQ->QueryOption.InputFieldWBM = u"WBSM00"_s;
 
     qryBYD = new Query({}, nullptr, this);
     qryBYD->setObjectName(u"qryBYD"_s);

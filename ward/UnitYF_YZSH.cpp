@@ -58,6 +58,10 @@ TfrmYF_YZSH::TfrmYF_YZSH(QWidget* parent)
         u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s,
         u"BMBH00"_s, u"部门编号"_s, u"0"_s, u"否"_s};
     edBqBm->QueryOption.FieldNumber = 5;
+    edBqBm->QueryOption.InputFieldBM = u"BH0000"_s;
+    edBqBm->QueryOption.InputFieldMC = u"BMMC00"_s;
+    edBqBm->QueryOption.InputFieldPYM = u"PYSM00"_s;
+    edBqBm->QueryOption.InputFieldWBM = u"WBSM00"_s;
     EcbSHJG = new TExpandComboBox(c, u"EcbSHJG"_s);
     EcbSHJG->addItems({u"合格"_s, u"不合格"_s});
     EcbSHJG->SetValues({u"1"_s, u"2"_s});

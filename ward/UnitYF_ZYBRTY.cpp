@@ -178,20 +178,24 @@ void TfrmYF_ZYBRTY::MakeRequest()
     if (QueryPrint_KF->GetState() == Query::State::Edit)
         QueryPrint_KF->Post();
     const QString slip = QueryYPXX->FieldByName(u"CKDH00"_s).AsString();
+    bool made = false;
     try {
         // The quantities written go with the request, or with its refusal.
         Transaction tx;
         if (QueryPrint_KF->UpdatesPending())
             QueryPrint_KF->ApplyUpdates();
-        if (!TWardReturnRequest().Make(UMEdtZYH->text(), slip)) {
-            QueryPrint_KF->CancelUpdates();
-            ShowMsg(u"请输入冲销数量!"_s);
-            FocusQuantity();
-            return;
-        }
-        tx.Commit();
+        made = TWardReturnRequest().Make(UMEdtZYH->text(), slip);
+        if (made)
+            tx.Commit();
     } catch (const DbError& e) {
         ShowWriteError(e);
+        return;
+    }
+    if (!made) {
+        // Asked once the written zeros are rolled back: the slip's lines are not held while the box waits.
+        QueryPrint_KF->CancelUpdates();
+        ShowMsg(u"请输入冲销数量!"_s);
+        FocusQuantity();
         return;
     }
     ShowMsg(u"开单成功！"_s);

@@ -123,6 +123,10 @@ TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
         u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"60"_s, u"是"_s,
         u"BMBH00"_s, u"部门编号"_s, u"0"_s, u"否"_s};
     IEdtBYBM->QueryOption.FieldNumber = 5;
+    IEdtBYBM->QueryOption.InputFieldBM = u"BH0000"_s;
+    IEdtBYBM->QueryOption.InputFieldMC = u"BMMC00"_s;
+    IEdtBYBM->QueryOption.InputFieldPYM = u"PYSM00"_s;
+    IEdtBYBM->QueryOption.InputFieldWBM = u"WBSM00"_s;
     edtPXXH00 = new QLineEdit(right);
     edtPXXH00->setObjectName(u"edtPXXH00"_s);
     chkSFYX00 = Check(right, u"chkSFYX00"_s, u"有效"_s);
@@ -180,10 +184,18 @@ TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
     IEdtGLTJ->QueryOption.TableName = u"VW_YF_ZYBYGLTJ"_s;
     IEdtGLTJ->QueryOption.FieldList = valueFields;
     IEdtGLTJ->QueryOption.FieldNumber = 5;
+    IEdtGLTJ->QueryOption.InputFieldBM = u"BH0000"_s;
+    IEdtGLTJ->QueryOption.InputFieldMC = u"MC0000"_s;
+    IEdtGLTJ->QueryOption.InputFieldPYM = u"PYSM00"_s;
+    IEdtGLTJ->QueryOption.InputFieldWBM = u"WBSM00"_s;
     IEdtGLTJ->hide();
     IEdtTJMC = new TInputEditBDE(DBGridEh_ZYBYMX, u"IEdtTJMC"_s);
     IEdtTJMC->QueryOption.FieldList = valueFields;
     IEdtTJMC->QueryOption.FieldNumber = 5;
+    IEdtTJMC->QueryOption.InputFieldBM = u"BH0000"_s;
+    IEdtTJMC->QueryOption.InputFieldMC = u"MC0000"_s;
+    IEdtTJMC->QueryOption.InputFieldPYM = u"PYSM00"_s;
+    IEdtTJMC->QueryOption.InputFieldWBM = u"WBSM00"_s;
     IEdtTJMC->hide();
 
     auto* rightLayout = new QVBoxLayout(right);

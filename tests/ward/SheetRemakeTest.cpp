@@ -4,6 +4,7 @@
 #include "WardSuite.h"
 
 #include "DataGrid.h"
+#include "InputEditBDE.h"
 #include "TreeView.h"
 #include "UnitYF_BYDCZ.h"
 #include "UnitYF_BYDCZ_MX.h"
@@ -471,6 +472,41 @@ TEST_F(SheetRemakeTest, TheLineTickButtonTicksOnlyTheLinesThroughTheGridsFilter)
     EXPECT_EQ(w->btnQXQQ->text(), u"全弃"_s);
     w->btnQXQQ->click();
     EXPECT_EQ(Column(w->qryBYDMX, u"FLAG00"_s), (QStringList {u"0"_s, u"0"_s}));
+}
+
+// A ward of the lookup edit, typed by its pinyin initials or its code and Enter, is chosen: the tree and the
+// list hold only its sheets, so a reprint takes one of them.
+TEST_F(SheetRemakeTest, AWardTypedIntoTheWardEditAndEnterListsOnlyItsSheets)
+{
+    MakeSheet(u"98500001"_s);
+    MakeLine(9850, u"98500001"_s);
+    MakeSheet(u"98500002"_s);
+    MakeLine(9851, u"98500002"_s);
+    testDb->Exec(u"update YF_YPCKD0 set CKBMBH = 302 where CKDH00 = '98500002'"_sql);
+    const struct
+    {
+        QString typed;
+        QString ward, sheets;
+    } cases[] = {
+        {u"wkbq"_s, u"302"_s, u"98500002"_s},
+        {u"302"_s, u"302"_s, u"98500002"_s},
+        {u"nkbq"_s, u"301"_s, u"98500001"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        auto* w = OpenRemake();
+        // Without a ward the tree opens on the first, 301.
+        ASSERT_EQ(Column(w->qryBYD, u"CKDH00"_s), QStringList {u"98500001"_s});
+        w->activateWindow();
+        w->IEdtBQ->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), w->IEdtBQ);
+        TypeAndEnter(c.typed);
+        EXPECT_EQ(w->IEdtBQ->ResultValues.value(4), c.ward);
+        EXPECT_EQ(w->cxtwBYD->Nodes().size(), 2); // the pharmacy and the ward
+        EXPECT_EQ(Column(w->qryBYD, u"CKDH00"_s), QStringList {c.sheets});
+        w->CloseForm();
+    }
 }
 
 } // namespace

@@ -202,6 +202,22 @@ TEST_F(WardReturnRequestsTest, TypedQuantitiesBecomeACommittedRequestOrAreRefuse
         {"five of three left", 1, 5, u"错误"_s, {}, {}},
         {"nothing typed", 0, 0, u"请输入冲销数量!"_s, {}, {}},
     };
+    // Each box is shown with no transaction open: nothing of the slip is held while it waits.
+    struct Watch : PromptService
+    {
+        explicit Watch(PromptService& inner)
+            : inner_(inner)
+        { }
+        PromptReply Ask(const PromptRequest& request) override
+        {
+            heldWhileAsking = heldWhileAsking || HisDatabase()->InTransaction();
+            return inner_.Ask(request);
+        }
+        bool heldWhileAsking = false;
+
+    private:
+        PromptService& inner_;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
@@ -209,7 +225,11 @@ TEST_F(WardReturnRequestsTest, TypedQuantitiesBecomeACommittedRequestOrAreRefuse
         ASSERT_TRUE(w->QueryYPXX->Locate(u"CKDH00"_s, {u"RQ99000001"_s}));
         Type(w, u"9901"_s, c.amoxicillin);
         Type(w, u"9902"_s, c.granules);
+        Watch watch(prompter);
+        SetPromptService(&watch);
         w->TBtnCX->click();
+        SetPromptService(&prompter);
+        EXPECT_FALSE(watch.heldWhileAsking);
         EXPECT_EQ(Shown(), QStringList {c.message});
         EXPECT_EQ(Requests(9901), c.requests9901);
         EXPECT_EQ(Requests(9902), c.requests9902);

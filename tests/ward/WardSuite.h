@@ -6,8 +6,10 @@
 #include "uBaseDLLForm.h"
 #include "uPassClient.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +70,23 @@ protected:
         for (const QJsonValue& v : call.value(u"texts"_s).toArray())
             texts << v.toString();
         return texts;
+    }
+
+    // The letters and digits of the text, then Enter, pressed and released in the widget with the focus as a
+    // person types them.
+    static void TypeAndEnter(const QString& text)
+    {
+        QList<std::pair<int, QString>> keys;
+        for (QChar c : text)
+            keys.append({c.isDigit() ? Qt::Key_0 + c.digitValue() : Qt::Key_A + (c.toLower().unicode() - u'a'), c});
+        keys.append({Qt::Key_Return, u"\r"_s});
+        for (const auto& [key, typed] : keys) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+        }
+        QCoreApplication::processEvents();
     }
 
     QList<QPointer<TBaseDLLForm>> windows;

@@ -53,4 +53,59 @@ TEST_F(RealKeysWard, DownThenAltQInAReturnReviewConfirmsTheNextWardsPatientOfIts
     }
 }
 
+// 杨三's slips listed on his inpatient number and Enter, the cursor on the first line's 冲销数量: "2" Down "1"
+// and Alt+B request 2 of the first line and 1 of the second. Today the first slip is his unit-dose sheet
+// 88010001 with one line (8801, 6 left): Down there ends the first quantity and "1" is typed over it. With
+// his other lines of today dispensed yesterday, the first slip is RQ99000001 (9901 with 12 left, 9902 with 3).
+TEST_F(RealKeysWard, QuantitiesTypedWithDownBecomeTheRequestOfTheirLines)
+{
+    GTEST_SKIP() << "grid cell editor keeps Down (numbers step, last line keeps its text): DataGrid's mend";
+    const struct
+    {
+        const char* name;
+        Sql setUp;
+        QString lines, requests;
+    } cases[] = {
+        {"one line", u"select 1"_sql, u"8801"_s, u"8801:-1:0"_s},
+        {"two lines",
+            u"update YF_YZYPSQ set FYRQ00 = to_char(sysdate() - interval '1 day', 'yyyymmdd')"
+            " where ZYH000 = 'ZY000001' and CKDH00 like '8801%';"
+            "update YF_YZYPSQ set FYRQ00 = to_char(sysdate(), 'yyyymmdd') where CKDH00 = 'RQ99000001'"_sql,
+            u"9901,9902"_s, u"9901:-2:0,9902:-1:0"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NextCase();
+        db_->Exec(c.setUp);
+        Script(u"type UMEdtZYH ZY000001\nkey UMEdtZYH Enter\ncell DBGridEh2 1 BCCXSL\nwait 60000\n"_s);
+        OpenWard(u"ACT_YF_ZYBRTY"_s, u"TfrmYF_ZYBRTY"_s, u"ok,ok,ok"_s);
+        // The script's acts have listed the slips and put the cursor on the quantity before the keys.
+        QThread::msleep(1500);
+        Type(u"2"_s);
+        Keys({u"Down"_s});
+        Type(u"1"_s);
+        Keys({u"alt+b"_s});
+        EXPECT_TRUE(WaitShown(u"开单成功！"_s)) << HostErrors();
+        EXPECT_EQ(Requests(c.lines), c.requests) << HostErrors();
+    }
+}
+
+// Today's sheets of the pharmacy: 88010001 and 88010002 of ward 301 (the first of the tree), 88010003 moved to
+// ward 302. The ward's initials typed into the ward edit and Enter choose ward 302 and list its sheet; Alt+P
+// reprints it, and only it counts the reprint.
+TEST_F(RealKeysWard, TheWardTypedAndEnterInTheRemakeWindowIsTheWardReprinted)
+{
+    db_->Exec(u"update YF_YPCKD0 set CKBMBH = 302 where CKDH00 = '88010003';"
+              "update YF_YZYPSQ set BQBMBH = 302 where CKDH00 = '88010003'"_sql);
+    Script(u"click IEdtBQ\nwait 60000\n"_s);
+    OpenWard(u"ACT_YF_BYDCZ"_s, u"TfrmYF_BYDCZ"_s, u"ok,ok,ok"_s);
+    QThread::msleep(1500);
+    Type(u"wkbq"_s); // 外科病区
+    Keys({u"Return"_s, u"alt+p"_s});
+    const Sql counts = u"select string_agg(CKDH00 || ':' || nvl(DYCS00, 0), ',' order by CKDH00) from YF_YPCKD0"
+                       " where CKDH00 in ('88010001', '88010002', '88010003')"_sql;
+    EXPECT_EQ(WaitValue(counts, u"88010001:0,88010002:1,88010003:2"_s), u"88010001:0,88010002:1,88010003:2"_s)
+        << HostErrors();
+}
+
 } // namespace
