@@ -145,6 +145,7 @@ void TOutpatientRunSettings::Read()
     endsEarly = param(u"YF_SFARQXZCFFY"_s, u"N"_s) != u"N"_s && param(u"YF_CFFYSFYXQBFY"_s, u"N"_s) != u"Y"_s;
     batchLimit = param(u"YF_YFFYPLFYTS"_s, u"0"_s).toInt();
     reloadDispensed = param(u"YF_MZSGFYCFXXBL"_s, u"0"_s) == u"1"_s;
+    interfaceFiles = param(u"YK_QYNBFJK"_s, u"N"_s) == u"Y"_s;
 }
 
 TOutpatientDispensingRun::TOutpatientDispensingRun(TOutpatientRunSettings settings, QStringList numbers,
@@ -517,7 +518,7 @@ bool TOutpatientDispensingRun::AfterDispensed(TEachState& e, int k, const TRunRo
     }
     if (conversion == u"N"_s)
         PrintDispensed(e, k, row);
-    if (s.interfaceDirOk)
+    if (s.interfaceDirOk && s.interfaceFiles)
         WriteInterfaceFile(no);
     if (e.deptNo == MzpyPharmacyDeptNo && row.kind == u"全成分"_s)
         RequestGranuleInterfaceWrite(no, QString());
