@@ -181,11 +181,18 @@ bool TOutpatientDispensingRun::CheckEach(QStringList& registrations)
 {
     // The checks of each prescription, on their rows read for the whole list at once.
     std::unique_ptr<Query> rows;
+    // The row of each number, found once (the first of a number, as a search from the top finds it).
+    QHash<QString, Query::Bookmark> rowOf;
     if (!numbers_.isEmpty()) {
         rows = OpenNewQuery(
             u"SELECT CFLSH0,CFZT00,GHH000,GHID00,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,"
             "SRRQ00,PYLBBH,DJFSMC FROM VW_YF_MZCFFY WHERE CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
             {{u"LIST"_s, numbers_.join(u',')}});
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            const QString no = TextOf(*rows, u"CFLSH0"_s);
+            if (!rowOf.contains(no))
+                rowOf.insert(no, rows->GetBookmark());
+        }
     }
     for (const QString& no : numbers_) {
         if (settings_.doctorCASignRequired) {
@@ -208,7 +215,9 @@ bool TOutpatientDispensingRun::CheckEach(QStringList& registrations)
         // A number the list read found no row for is read alone, as the checks always read it.
         std::unique_ptr<Query> alone;
         Query* rx = rows.get();
-        if (!rows->Locate(u"CFLSH0"_s, {no})) {
+        if (const auto row = rowOf.constFind(no); row != rowOf.cend()) {
+            rows->GotoBookmark(*row);
+        } else {
             alone = OpenNewQuery(u"SELECT CFZT00,GHH000,GHID00,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,"
                                  "SRRQ00,PYLBBH,DJFSMC FROM VW_YF_MZCFFY WHERE CFLSH0=:CFLSH0"_sql,
                 {{u"CFLSH0"_s, no}});
