@@ -231,6 +231,27 @@ TEST_F(DispensingRunOwnLinesTest, ProgressShowsOnlyOnceTheRunTakesAWhile)
     }
 }
 
+// The reminder of items not yet performed is armed again after each prescription of a run: a patient with
+// an item in a listed department hears of it after each prescription (of the last one by the list read
+// again), of that department alone.
+TEST_F(DispensingRunOwnLinesTest, ExamReminderFollowsEachPrescriptionOfTheRun)
+{
+    SysParam(u"YF_YWKFYJDSFYXFY"_s, u"Y|401"_s);
+    testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, MZZYBZ, YJKSBH) values "
+                 "(9500101, 50001, 1, '0', 401), (9500102, 50001, 1, '0', 403)"_sql);
+    const QStringList numbers {u"MZEXM01"_s, u"MZEXM02"_s, u"MZEXM03"_s};
+    AddListed({{numbers[0], 1001}, {numbers[1], 1002}, {numbers[2], 1001}});
+    Open();
+    Tick(numbers);
+    Press(Qt::Key_F3);
+
+    for (const QString& no : numbers)
+        EXPECT_EQ(State(no), u"2"_s) << no.toStdString();
+    const QString reminder = u"该病人在:\r门诊药房 \r还有项目未执行，请及时到医技系统确认。"_s;
+    EXPECT_EQ(Shown().count(reminder), numbers.size()) << Shown().join(u" | "_s).toStdString();
+    EXPECT_TRUE(Shown().contains(u"发药成功!"_s));
+}
+
 // A short run shows no dialog; every prescription is dispensed, its print counted once, and the batch
 // and the checker are written together before the dispensing.
 TEST_F(DispensingRunOwnLinesTest, ShortRunWritesEachHeaderOnceAndCountsPrints)
