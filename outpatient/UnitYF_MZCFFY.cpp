@@ -1229,29 +1229,38 @@ void TfrmYF_MZCFFY::ShowPendingPharmacyLamps()
     }
 }
 
-void TfrmYF_MZCFFY::RemindPendingExaminations()
+QString TfrmYF_MZCFFY::ExamReminderDepartments()
 {
     const QString setting = GetSysParam(u"YF_YWKFYJDSFYXFY"_s, u"Y|0"_s);
     if (GetDelimitedItem(setting, u"|"_s, 1, u"1"_s) != Yes)
-        return;
+        return {};
     const QString list = GetDelimitedItem(setting, u"|"_s, 2, u"0"_s);
-    if (list.trimmed().isEmpty() || CurrentPatientId.trimmed().isEmpty())
-        return;
+    if (list.trimmed().isEmpty())
+        return {};
     // The departments as whole numbers; anything else is left out.
-    QVariantList departments;
+    QStringList numbers;
     for (const QString& item : list.split(u',', Qt::SkipEmptyParts)) {
         bool ok = false;
         const qlonglong n = item.trimmed().toLongLong(&ok);
         if (ok)
-            departments << n;
+            numbers << QString::number(n);
         else
             WriteLog(u"YF_YWKFYJDSFYXFY: 科室编号不是整数,已略过: "_s + item);
     }
-    if (departments.isEmpty())
+    if (numbers.isEmpty())
+        return {};
+    return u"{"_s + numbers.join(u',') + u"}"_s;
+}
+
+void TfrmYF_MZCFFY::RemindPendingExaminations()
+{
+    RemindPendingExaminationsIn(ExamReminderDepartments());
+}
+
+void TfrmYF_MZCFFY::RemindPendingExaminationsIn(const QString& departments)
+{
+    if (departments.isEmpty() || CurrentPatientId.trimmed().isEmpty())
         return;
-    QStringList numbers;
-    for (const QVariant& d : departments)
-        numbers << d.toString();
     auto names = OpenNewQuery(
         u" select distinct Trim((select B.BMMC00 from BM_BMBM00 B where B.BMBH00=C.YJKSBH)) WZXBM0"
         u" from YJ_YW0000 C"
@@ -1260,7 +1269,7 @@ void TfrmYF_MZCFFY::RemindPendingExaminations()
         u" and XMZT00 in ('0','1','2') "
         u" and YJKSBH = any (cast(:KSLIST as numeric[])) "
         u" and not exists (select 1 from YJ_YW0000 D  where C.YJDJH0=D.CXDJH0 and D.BRID00=:BRID00 and D.MZZYBZ='0') "_sql,
-        {{u"BRID00"_s, CurrentPatientId}, {u"KSLIST"_s, QString(u"{"_s + numbers.join(u',') + u"}"_s)}});
+        {{u"BRID00"_s, CurrentPatientId}, {u"KSLIST"_s, departments}});
     QString text;
     for (names->First(); !names->Eof(); names->Next())
         text += u"\r"_s + names->FieldByName(u"WZXBM0"_s).AsString() + u" "_s;

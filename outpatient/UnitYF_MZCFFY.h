@@ -200,6 +200,9 @@ public:
     void RefreshDispensingQueue();
     void ShowPendingPharmacyLamps();
     void RemindPendingExaminations();
+    // The departments of YF_YWKFYJDSFYXFY whose items the reminder names ("{1,2}"); empty: no reminder.
+    static QString ExamReminderDepartments();
+    void RemindPendingExaminationsIn(const QString& departments);
     void ckWJZClick();
 
     // Events

@@ -62,6 +62,7 @@ public:
 private:
     TfrmYF_MZCFFY& form_;
     std::unique_ptr<TRunProgress> progress_;
+    QString examDepartments_; // of the reminder after each prescription, read once a run
 };
 
 namespace {
@@ -289,10 +290,19 @@ TfrmYF_MZCFFY::RunView::~RunView() = default;
 void TfrmYF_MZCFFY::RunView::EachStarts(int count)
 {
     progress_ = std::make_unique<TRunProgress>(&form_, count, true);
+    examDepartments_ = ExamReminderDepartments();
 }
 
 void TfrmYF_MZCFFY::RunView::ListAgain(const QString& kind)
 {
+    // The list and its lines are closed and opened again, each reset of a grid fitting its columns: the
+    // widths are laid out once, when the list stands.
+    for (TDBGridEh* grid : {form_.dbgMZCF, form_.dbgCFMX})
+        grid->BeginColumnBatch();
+    const auto laidOut = qScopeGuard([this] {
+        for (TDBGridEh* grid : {form_.dbgMZCF, form_.dbgCFMX})
+            grid->EndColumnBatch();
+    });
     form_.LoadPatientPrescriptions(form_.CurrentPatientId, kind);
 }
 
@@ -323,7 +333,7 @@ void TfrmYF_MZCFFY::RunView::PrescriptionEnded()
 
 void TfrmYF_MZCFFY::RunView::EndedEarly()
 {
-    form_.RemindPendingExaminations();
+    form_.RemindPendingExaminationsIn(examDepartments_);
 }
 
 void TfrmYF_MZCFFY::RunView::BetweenPrescriptions(bool showLamps)
@@ -332,7 +342,7 @@ void TfrmYF_MZCFFY::RunView::BetweenPrescriptions(bool showLamps)
     if (showLamps)
         form_.ShowPendingPharmacyLamps();
     form_.dbgMZCF->setFocus();
-    form_.RemindPendingExaminations();
+    form_.RemindPendingExaminationsIn(examDepartments_);
 }
 
 bool TfrmYF_MZCFFY::RunView::Cancelled(int k)

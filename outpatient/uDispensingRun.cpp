@@ -145,6 +145,7 @@ void TOutpatientRunSettings::Read()
     endsEarly = param(u"YF_SFARQXZCFFY"_s, u"N"_s) != u"N"_s && param(u"YF_CFFYSFYXQBFY"_s, u"N"_s) != u"Y"_s;
     batchLimit = param(u"YF_YFFYPLFYTS"_s, u"0"_s).toInt();
     reloadDispensed = param(u"YF_MZSGFYCFXXBL"_s, u"0"_s) == u"1"_s;
+    interfaceFiles = param(u"YK_QYNBFJK"_s, u"N"_s) == u"Y"_s;
 }
 
 TOutpatientDispensingRun::TOutpatientDispensingRun(TOutpatientRunSettings settings, QStringList numbers,
@@ -180,11 +181,18 @@ bool TOutpatientDispensingRun::CheckEach(QStringList& registrations)
 {
     // The checks of each prescription, on their rows read for the whole list at once.
     std::unique_ptr<Query> rows;
+    // The row of each number, found once (the first of a number, as a search from the top finds it).
+    QHash<QString, Query::Bookmark> rowOf;
     if (!numbers_.isEmpty()) {
         rows = OpenNewQuery(
             u"SELECT CFLSH0,CFZT00,GHH000,GHID00,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,"
             "SRRQ00,PYLBBH,DJFSMC FROM VW_YF_MZCFFY WHERE CFLSH0 = any(string_to_array(:LIST, ','))"_sql,
             {{u"LIST"_s, numbers_.join(u',')}});
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            const QString no = TextOf(*rows, u"CFLSH0"_s);
+            if (!rowOf.contains(no))
+                rowOf.insert(no, rows->GetBookmark());
+        }
     }
     for (const QString& no : numbers_) {
         if (settings_.doctorCASignRequired) {
@@ -207,7 +215,9 @@ bool TOutpatientDispensingRun::CheckEach(QStringList& registrations)
         // A number the list read found no row for is read alone, as the checks always read it.
         std::unique_ptr<Query> alone;
         Query* rx = rows.get();
-        if (!rows->Locate(u"CFLSH0"_s, {no})) {
+        if (const auto row = rowOf.constFind(no); row != rowOf.cend()) {
+            rows->GotoBookmark(*row);
+        } else {
             alone = OpenNewQuery(u"SELECT CFZT00,GHH000,GHID00,nvl(instr(BZ0000,'*'),0) BZ0000, nvl(SHBZ00,'N') SHBZ00,"
                                  "SRRQ00,PYLBBH,DJFSMC FROM VW_YF_MZCFFY WHERE CFLSH0=:CFLSH0"_sql,
                 {{u"CFLSH0"_s, no}});
@@ -517,7 +527,7 @@ bool TOutpatientDispensingRun::AfterDispensed(TEachState& e, int k, const TRunRo
     }
     if (conversion == u"N"_s)
         PrintDispensed(e, k, row);
-    if (s.interfaceDirOk)
+    if (s.interfaceDirOk && s.interfaceFiles)
         WriteInterfaceFile(no);
     if (e.deptNo == MzpyPharmacyDeptNo && row.kind == u"全成分"_s)
         RequestGranuleInterfaceWrite(no, QString());

@@ -70,6 +70,7 @@ struct TOutpatientRunSettings
     bool endsEarly = false; // YF_SFARQXZCFFY set and YF_CFFYSFYXQBFY not "Y"
     int batchLimit = 0; // YF_YFFYPLFYTS
     bool reloadDispensed = false; // YF_MZSGFYCFXXBL "1"
+    bool interfaceFiles = false; // YK_QYNBFJK "Y": each dispensed prescription may write its interface file
 
     // The system settings of this workstation.
     void Read();

@@ -31,24 +31,40 @@ QString ProgressText(int done, int count)
     return u"正在发药：已完成%1张，共%2张处方"_s.arg(done).arg(count);
 }
 
+int showAfterMs = TRunProgress::kShowAfterMs;
+
 } // namespace
 
-TRunProgress::TRunProgress(QWidget* window, int count, bool cancellable)
-    : count_(count)
+void TRunProgress::SetShowAfterMs(int ms)
 {
-    if (count < kShownFrom)
-        return;
-    auto* dialog = new QProgressDialog(window);
+    showAfterMs = ms;
+}
+
+TRunProgress::TRunProgress(QWidget* window, int count, bool cancellable)
+    : window_(window)
+    , count_(count)
+    , cancellable_(cancellable)
+{
+    if (count >= kShownFrom)
+        started_.start();
+}
+
+TRunProgress::~TRunProgress()
+{
+    delete dialog_.data();
+}
+
+void TRunProgress::Show(int k)
+{
+    shown_ = true;
+    auto* dialog = new QProgressDialog(window_);
     dialog->setObjectName(u"RunProgress"_s);
     dialog->setWindowTitle(u"发药"_s);
-    dialog->setLabelText(ProgressText(0, count));
-    dialog->setRange(0, count);
-    dialog->setValue(0);
-    // Shown at once: the count is what it is for.
-    dialog->setMinimumDuration(0);
+    dialog->setLabelText(ProgressText(k, count_));
+    dialog->setRange(0, count_);
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
-    if (cancellable)
+    if (cancellable_)
         dialog->setCancelButtonText(u"取消"_s);
     else
         dialog->setCancelButton(nullptr);
@@ -60,21 +76,23 @@ TRunProgress::TRunProgress(QWidget* window, int count, bool cancellable)
     dialog_ = dialog;
 }
 
-TRunProgress::~TRunProgress()
-{
-    delete dialog_.data();
-}
-
 bool TRunProgress::Done(int k)
 {
-    if (!dialog_)
+    if (!shown_) {
+        // Nothing is shown before the run has taken a while, so no click can have come.
+        if (!started_.isValid() || started_.elapsed() < showAfterMs)
+            return false;
+        Show(k);
+    } else if (!dialog_) {
         return false;
-    // Drawn at most ten times a second: one drawing costs more than a prescription's statements on a
-    // quick server. A click waits for the next drawing, which lets it in.
-    if (drawn_.isValid() && drawn_.elapsed() < kRedrawMs)
+    } else if (drawn_.isValid() && drawn_.elapsed() < kRedrawMs) {
+        // Drawn at most ten times a second: one drawing costs more than a prescription's statements on
+        // a quick server. A click waits for the next drawing, which lets it in.
         return dialog_->wasCanceled();
+    } else {
+        dialog_->setLabelText(ProgressText(k, count_));
+    }
     drawn_.start();
-    dialog_->setLabelText(ProgressText(k, count_));
     // A modal dialog shown lets the events in here, so a click on "取消" is seen.
     dialog_->setValue(k);
     return dialog_->wasCanceled();

@@ -5,6 +5,7 @@
 #include "UnitYF_MZCFFY.h"
 #include "YF_MZCFFY_RunSuite.h"
 #include "uFormHosting.h"
+#include "uRunProgress.h"
 
 #include "InputEditBDE.h"
 
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -150,6 +152,9 @@ TEST_F(DispensingRunOwnLinesTest, LongRunShowsProgressAndStopsOnCancel)
     AddListed(listed);
     Open();
     Tick(numbers);
+    // The run is taken as one that has already worked long enough to show its dialog.
+    TRunProgress::SetShowAfterMs(0);
+    const auto restore = qScopeGuard([] { TRunProgress::SetShowAfterMs(TRunProgress::kShowAfterMs); });
 
     // The first look at the dialog, after the first prescription, presses its "取消".
     Qt::CursorShape during = Qt::ArrowCursor;
@@ -175,6 +180,76 @@ TEST_F(DispensingRunOwnLinesTest, LongRunShowsProgressAndStopsOnCancel)
     }
     EXPECT_TRUE(Shown().contains(u"发药成功!"_s));
     EXPECT_FALSE(connection->InTransaction());
+}
+
+// A run of many prescriptions shows its dialog only once it has worked a while: one that ends before
+// draws nothing and lets no event in; one past that time shows the count from the prescription then done.
+TEST_F(DispensingRunOwnLinesTest, ProgressShowsOnlyOnceTheRunTakesAWhile)
+{
+    struct Case
+    {
+        const char* name;
+        int showAfterMs;
+        bool shown;
+    };
+    const QList<Case> cases {
+        {"ends before the dialog's time", 3'600'000, false},
+        {"past the dialog's time", 0, true},
+    };
+    const auto restore = qScopeGuard([] { TRunProgress::SetShowAfterMs(TRunProgress::kShowAfterMs); });
+    int set = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QPair<QString, int>> listed;
+        QStringList numbers;
+        for (int i = 1; i <= TRunProgress::kShownFrom; ++i) {
+            listed << qMakePair(u"MZWT%1%2"_s.arg(set).arg(i, 2, 10, QChar(u'0')), i % 2 ? 1001 : 1002);
+            numbers << listed.last().first;
+        }
+        ++set;
+        AddListed(listed);
+        delete form;
+        form = nullptr;
+        Open();
+        Tick(numbers);
+        TRunProgress::SetShowAfterMs(c.showAfterMs);
+        bool looked = false;
+        QString label;
+        QTimer::singleShot(0, form, [&] {
+            looked = true;
+            if (auto* dialog = form->findChild<QProgressDialog*>())
+                label = dialog->labelText();
+        });
+        Press(Qt::Key_F3);
+
+        EXPECT_EQ(looked, c.shown);
+        EXPECT_EQ(label, c.shown ? u"正在发药：已完成1张，共5张处方"_s : QString());
+        for (const QString& no : numbers)
+            EXPECT_EQ(State(no), u"2"_s) << no.toStdString();
+        EXPECT_EQ(form->findChild<QProgressDialog*>(), nullptr);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The reminder of items not yet performed is armed again after each prescription of a run: a patient with
+// an item in a listed department hears of it after each prescription (of the last one by the list read
+// again), of that department alone.
+TEST_F(DispensingRunOwnLinesTest, ExamReminderFollowsEachPrescriptionOfTheRun)
+{
+    SysParam(u"YF_YWKFYJDSFYXFY"_s, u"Y|401"_s);
+    testDb->Exec(u"insert into YJ_YW0000 (YJDJH0, BRID00, XMZT00, MZZYBZ, YJKSBH) values "
+                 "(9500101, 50001, 1, '0', 401), (9500102, 50001, 1, '0', 403)"_sql);
+    const QStringList numbers {u"MZEXM01"_s, u"MZEXM02"_s, u"MZEXM03"_s};
+    AddListed({{numbers[0], 1001}, {numbers[1], 1002}, {numbers[2], 1001}});
+    Open();
+    Tick(numbers);
+    Press(Qt::Key_F3);
+
+    for (const QString& no : numbers)
+        EXPECT_EQ(State(no), u"2"_s) << no.toStdString();
+    const QString reminder = u"该病人在:\r门诊药房 \r还有项目未执行，请及时到医技系统确认。"_s;
+    EXPECT_EQ(Shown().count(reminder), numbers.size()) << Shown().join(u" | "_s).toStdString();
+    EXPECT_TRUE(Shown().contains(u"发药成功!"_s));
 }
 
 // A short run shows no dialog; every prescription is dispensed, its print counted once, and the batch
