@@ -460,8 +460,9 @@ bool TfrmYF_YPBSDJ::eventFilter(QObject* watched, QEvent* event)
 {
     const auto reason
         = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    // The list dropped down takes the focus into its own view: the reason is not left then.
     if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-        && watched == CmbBSYY)
+        && watched == CmbBSYY && !CmbBSYY->view()->isVisible())
         RunGuarded([this] { ReasonListLeft(); });
     // Enter in the dropped-down list picks the reason and, as Enter in the list does, returns to the line:
     // once the list has taken its pick.

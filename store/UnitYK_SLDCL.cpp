@@ -601,6 +601,7 @@ void TfrmYK_SLDCL::OpenLines()
     const auto restore = qScopeGuard([this, wasOpening] { opening_ = wasOpening; });
     QueryLines->Open();
     Remember(QueryLines, u"SFSL00"_s, u"JLSFSL"_s, linesSeen_);
+    linesLoaded_ = linesSeen_;
     OpenBatches();
 }
 
@@ -701,6 +702,8 @@ bool TfrmYK_SLDCL::SelectClick()
         return true;
     if (QueryBatches->GetState() != Query::State::Browse)
         QueryBatches->Post();
+    if (QueryLines->GetState() != Query::State::Browse)
+        QueryLines->Post();
     QList<TBatchAllocation> batches;
     for (int r = 0; r < QueryBatches->RecordCount(); ++r) {
         const auto f
@@ -708,10 +711,19 @@ bool TfrmYK_SLDCL::SelectClick()
         batches << TBatchAllocation {f(u"YPQLPC"_s), f(u"RKPC00"_s), f(u"QLSL00"_s), f(u"JLQLSL"_s),
             f(u"KCSL00"_s).toDouble(), f(u"JLKCSL"_s).toDouble()};
     }
+    // The line cache goes with the allocation: the quantities typed on the other lines, which the lines read
+    // again afterwards would otherwise lose.
+    QList<TLineIssue> typedLines;
+    for (int r = 0; r < QueryLines->RecordCount() && r < linesLoaded_.size(); ++r) {
+        const auto f
+            = [this, r](const QString& name) { return QueryLines->AsStringAt(r, QueryLines->FieldIndex(name)); };
+        if (qMakePair(f(u"SFSL00"_s), f(u"JLSFSL"_s)) != linesLoaded_[r])
+            typedLines << TLineIssue {f(u"YPQLPC"_s), f(u"SFSL00"_s), f(u"JLSFSL"_s)};
+    }
     TAllocationCheck check;
     try {
         check = ApplyBatchAllocation(CurProcessIdNo, CurrentNumber(), QueryLines->FieldByName(u"YPQLPC"_s).AsString(),
-            batches, QueryLines->FieldByName(u"K2ZJJL"_s).AsString());
+            batches, QueryLines->FieldByName(u"K2ZJJL"_s).AsString(), typedLines);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;

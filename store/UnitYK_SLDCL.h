@@ -127,5 +127,7 @@ private:
     bool selfEdit_ = false;
     int lastGrid_ = 1;
     QList<QPair<QString, QString>> linesSeen_;
+    // The issued quantities of the lines as read (the line cache writes those typed since).
+    QList<QPair<QString, QString>> linesLoaded_;
     QList<QPair<QString, QString>> batchesSeen_;
 };
