@@ -115,6 +115,8 @@ protected:
     {
         if (event->type() == QEvent::Shortcut)
             return ClickAtOnce(watched, static_cast<QShortcutEvent*>(event));
+        if (event->type() == QEvent::MouseButtonPress)
+            ButtonPressed(watched);
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         NoteKeyPressTime(static_cast<QKeyEvent*>(event)->timestamp());
@@ -145,6 +147,19 @@ protected:
             button->setFocus(Qt::ShortcutFocusReason);
         button->click();
         return true;
+    }
+
+    // A click on a button that takes no focus (a tool button) leaves the focus in a cell being typed into:
+    // the cell is written first, as for the button's key.
+    static void ButtonPressed(QObject* watched)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->isEnabled() || (button->focusPolicy() & Qt::ClickFocus))
+            return;
+        for (QWidget* w = button->parentWidget(); w; w = w->parentWidget())
+            if (qobject_cast<QAbstractItemView*>(w))
+                return;
+        CommitCellBeingTyped();
     }
 
     // A grid cell still being typed into hands its text to the record first, as leaving the cell would:
