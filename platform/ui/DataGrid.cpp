@@ -288,7 +288,8 @@ private:
 
 // Set on an editor the grid closed itself: the close the kit queued for it after its Enter is dropped.
 constexpr const char* kEditorEnded = "yfEditorEnded";
-// Set on an editor that saw Enter: its close goes on to the next editable column.
+// Set on an editor whose Enter reached the grid (no form took it): its close goes on to the next editable
+// column.
 constexpr const char* kEnterPressed = "yfEnterPressed";
 
 class GridDelegate : public QStyledItemDelegate
@@ -318,15 +319,11 @@ public:
         // Enter writes the cell's value at once: the form's Enter handler, which the key reaches after the
         // editor, reads the field (the kit would commit only later, from the event queue). A column's own
         // editor (a lookup) decides for itself what Enter takes.
-        if (event->type() == QEvent::KeyPress && object == grid_->editor_) {
+        if (event->type() == QEvent::KeyPress && object->property(kCommitOnEnter).toBool()) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             auto* line = qobject_cast<QLineEdit*>(object);
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                if (object->property(kCommitOnEnter).toBool() && (!line || line->hasAcceptableInput()))
-                    Q_EMIT commitData(static_cast<QWidget*>(object));
-                // Only the close that follows an Enter goes on to the next column, not one after a click.
-                object->setProperty(kEnterPressed, true);
-            }
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (!line || line->hasAcceptableInput()))
+                Q_EMIT commitData(static_cast<QWidget*>(object));
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
@@ -1105,6 +1102,11 @@ bool TDataGrid::MoveToNextEditable()
 
 void TDataGrid::keyPressEvent(QKeyEvent* event)
 {
+    // Enter out of the cell editor that no form took: the editor's close goes on to the next column. A form
+    // that handles Enter on its grid decides itself where the cursor goes, as after any other key it takes.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() == QAbstractItemView::EditingState
+        && editor_)
+        editor_->setProperty(kEnterPressed, true);
     if (EnterMovesToNextColumn && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && state() != QAbstractItemView::EditingState) {
         if (MoveToNextEditable()) {

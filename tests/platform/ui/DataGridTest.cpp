@@ -544,6 +544,16 @@ TEST_F(DataGridTest, EnterThatMovesTheDataSetDownLeavesEachTypedValueOnItsOwnRec
     EXPECT_EQ(g->Col(), 2);
     EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr) << "no editor opened behind the form's move";
     EXPECT_EQ(query->GetState(), Query::State::Browse);
+
+    // On the last record the form's Enter moves nothing: the cursor stays in the quantity column.
+    query->Last();
+    QCoreApplication::processEvents();
+    Press(Qt::Key_9, QStringLiteral("9"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(query->AsStringAt(3, quantity), QStringLiteral("9"));
+    EXPECT_EQ(query->RecNo(), 4);
+    EXPECT_EQ(g->Col(), 2);
+    EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr);
 }
 
 // The form moves the data set while an editor still holds typed text (a button, a timer): the text goes to
