@@ -464,8 +464,8 @@ bool TfrmYF_YPBSDJ::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
         && watched == CmbBSYY && !CmbBSYY->view()->isVisible())
         RunGuarded([this] { ReasonListLeft(); });
-    // Enter in the dropped-down list picks the reason and, as Enter in the list does, returns to the line:
-    // once the list has taken its pick.
+    // Enter in the dropped-down list picks the reason and returns to the line, once the list has taken the
+    // pick (the list keeps that Enter from the box).
     if (event->type() == QEvent::KeyPress && watched == CmbBSYY->view()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
