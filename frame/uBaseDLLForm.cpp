@@ -15,6 +15,7 @@
 #include "uTextRules.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -114,6 +115,8 @@ protected:
     {
         if (event->type() == QEvent::Shortcut)
             return ClickAtOnce(watched, static_cast<QShortcutEvent*>(event));
+        if (event->type() == QEvent::MouseButtonPress)
+            ButtonPressed(watched);
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         NoteKeyPressTime(static_cast<QKeyEvent*>(event)->timestamp());
@@ -139,10 +142,43 @@ protected:
         auto* button = qobject_cast<QAbstractButton*>(watched);
         if (!button || event->isAmbiguous() || event->key() != button->shortcut() || !button->isEnabled())
             return false;
+        CommitCellBeingTyped();
         if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus))
             button->setFocus(Qt::ShortcutFocusReason);
         button->click();
         return true;
+    }
+
+    // A click on a button that takes no focus (a tool button) leaves the focus in a cell being typed into:
+    // the cell is written first, as for the button's key.
+    static void ButtonPressed(QObject* watched)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->isEnabled() || (button->focusPolicy() & Qt::ClickFocus))
+            return;
+        for (QWidget* w = button->parentWidget(); w; w = w->parentWidget())
+            if (qobject_cast<QAbstractItemView*>(w))
+                return;
+        CommitCellBeingTyped();
+    }
+
+    // A grid cell still being typed into hands its text to the record first, as leaving the cell would:
+    // the button (saving, confirming) acts on what was typed. Buttons take no focus, so the cell would
+    // otherwise keep its text until after the click.
+    static void CommitCellBeingTyped()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w = focus ? focus->parentWidget() : nullptr; w; w = w->parentWidget()) {
+            auto* view = qobject_cast<QAbstractItemView*>(w);
+            if (!view)
+                continue;
+            // The view's own cell editor (not a lookup laid over the cell): its focus going back to the
+            // view writes and closes it.
+            QWidget* editor = view->indexWidget(view->currentIndex());
+            if (editor && (editor == focus || editor->isAncestorOf(focus)))
+                view->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
 };
 

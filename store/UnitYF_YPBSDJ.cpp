@@ -21,12 +21,14 @@
 #include "uStoreDocPrint.h"
 #include "ufrmMessage.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -136,11 +138,9 @@ TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
         WatchLookup(
             lookup, [this] { ApplyChosenDrug(); }, [this] { SelectColumn(cReason); });
     OnEnter(UMEdtBSDH, [this] { mode_ == 0 ? LoadDocument() : SelectColumn(cName); });
-    OnEnter(CmbBSYY, [this] {
-        ReasonListLeft();
-        SelectColumn(cReason);
-    });
+    OnEnter(CmbBSYY, [this] { ReasonChosenByEnter(); });
     CmbBSYY->installEventFilter(this);
+    CmbBSYY->view()->installEventFilter(this);
 
     connect(ECmb_YLRDJ, &QComboBox::activated, this, Guarded([this] { EnteredDocumentChosen(); }));
 }
@@ -336,6 +336,14 @@ void TfrmYF_YPBSDJ::ReasonListLeft()
     QueryYPBSMX->FieldByName(u"BZ0000"_s).SetAsString(CmbBSYY->currentText());
 }
 
+void TfrmYF_YPBSDJ::ReasonChosenByEnter()
+{
+    if (!CmbBSYY->isVisible())
+        return;
+    ReasonListLeft();
+    SelectColumn(cReason);
+}
+
 bool TfrmYF_YPBSDJ::CheckDocument()
 {
     if (QueryYPBSMX->GetState() != Query::State::Browse)
@@ -452,8 +460,16 @@ bool TfrmYF_YPBSDJ::eventFilter(QObject* watched, QEvent* event)
 {
     const auto reason
         = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
+    // The list dropped down takes the focus into its own view: the reason is not left then.
     if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-        && watched == CmbBSYY)
+        && watched == CmbBSYY && !CmbBSYY->view()->isVisible())
         RunGuarded([this] { ReasonListLeft(); });
+    // Enter in the dropped-down list picks the reason and returns to the line, once the list has taken the
+    // pick (the list keeps that Enter from the box).
+    if (event->type() == QEvent::KeyPress && watched == CmbBSYY->view()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            QTimer::singleShot(0, this, Guarded([this] { ReasonChosenByEnter(); }));
+    }
     return TDocumentEntryForm::eventFilter(watched, event);
 }

@@ -51,6 +51,8 @@ public:
     // Space in the reason column; leaving the list writes its text into the line.
     void OpenReasonList();
     void ReasonListLeft();
+    // Enter in the reason list: its text into the line, back to the grid on the reason column.
+    void ReasonChosenByEnter();
     // A number chosen in the list of entered documents.
     void EnteredDocumentChosen();
 

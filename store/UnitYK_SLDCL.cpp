@@ -351,13 +351,55 @@ void TfrmYK_SLDCL::WatchTyped(Query* query, const QString& packs, const QString&
         if (field.isEmpty())
             return;
         const QString typed = field == packs ? nowPacks : nowUnits;
-        QTimer::singleShot(0, this, Guarded([this, field, typed, lines] {
-            if (lines)
-                EditLineIssued(field, typed);
-            else
-                EditBatchAllocation(field, typed);
+        // The edit is applied to the record it was typed on: by then the cursor may be on the next line
+        // (Enter goes down the column), whose quantity is not the one typed.
+        const QString key = lines ? u"YPQLPC"_s : u"RKPC00"_s;
+        const QString keyValue = query->AsStringAt(record, query->FieldIndex(key));
+        QTimer::singleShot(0, this, Guarded([this, query, key, keyValue, field, typed, lines] {
+            OnRecordOf(query, key, keyValue, [&] {
+                if (lines)
+                    EditLineIssued(field, typed);
+                else
+                    EditBatchAllocation(field, typed);
+            });
         }));
     });
+}
+
+void TfrmYK_SLDCL::OnRecordOf(Query* query, const QString& key, const QString& value, const std::function<void()>& act)
+{
+    if (!query->Active())
+        return;
+    const int keyField = query->FieldIndex(key);
+    int record = -1;
+    for (int r = 0; r < query->RecordCount() && record < 0; ++r)
+        if (query->AsStringAt(r, keyField) == value)
+            record = r;
+    if (record < 0)
+        return;
+    const int current = query->RecNo();
+    if (current == record + 1) {
+        act();
+        return;
+    }
+    // Away and back without the line change's reloads: the edit reloads the batches of its own line, and
+    // the batches of the line the cursor is on are read again after it.
+    const bool wasSelfEdit = selfEdit_;
+    const auto moveTo = [&](int recNo) {
+        selfEdit_ = true;
+        const auto restore = qScopeGuard([this, wasSelfEdit] { selfEdit_ = wasSelfEdit; });
+        query->SetRecNo(recNo);
+    };
+    moveTo(record + 1);
+    try {
+        act();
+    } catch (...) {
+        moveTo(current);
+        throw;
+    }
+    moveTo(current);
+    if (query == QueryLines)
+        OpenBatches();
 }
 
 TfrmYK_SLDCL::~TfrmYK_SLDCL() = default;
@@ -559,6 +601,7 @@ void TfrmYK_SLDCL::OpenLines()
     const auto restore = qScopeGuard([this, wasOpening] { opening_ = wasOpening; });
     QueryLines->Open();
     Remember(QueryLines, u"SFSL00"_s, u"JLSFSL"_s, linesSeen_);
+    linesLoaded_ = linesSeen_;
     OpenBatches();
 }
 
@@ -659,6 +702,8 @@ bool TfrmYK_SLDCL::SelectClick()
         return true;
     if (QueryBatches->GetState() != Query::State::Browse)
         QueryBatches->Post();
+    if (QueryLines->GetState() != Query::State::Browse)
+        QueryLines->Post();
     QList<TBatchAllocation> batches;
     for (int r = 0; r < QueryBatches->RecordCount(); ++r) {
         const auto f
@@ -666,10 +711,19 @@ bool TfrmYK_SLDCL::SelectClick()
         batches << TBatchAllocation {f(u"YPQLPC"_s), f(u"RKPC00"_s), f(u"QLSL00"_s), f(u"JLQLSL"_s),
             f(u"KCSL00"_s).toDouble(), f(u"JLKCSL"_s).toDouble()};
     }
+    // The line cache goes with the allocation: the quantities typed on the other lines, which the lines read
+    // again afterwards would otherwise lose.
+    QList<TLineIssue> typedLines;
+    for (int r = 0; r < QueryLines->RecordCount() && r < linesLoaded_.size(); ++r) {
+        const auto f
+            = [this, r](const QString& name) { return QueryLines->AsStringAt(r, QueryLines->FieldIndex(name)); };
+        if (qMakePair(f(u"SFSL00"_s), f(u"JLSFSL"_s)) != linesLoaded_[r])
+            typedLines << TLineIssue {f(u"YPQLPC"_s), f(u"SFSL00"_s), f(u"JLSFSL"_s)};
+    }
     TAllocationCheck check;
     try {
         check = ApplyBatchAllocation(CurProcessIdNo, CurrentNumber(), QueryLines->FieldByName(u"YPQLPC"_s).AsString(),
-            batches, QueryLines->FieldByName(u"K2ZJJL"_s).AsString());
+            batches, QueryLines->FieldByName(u"K2ZJJL"_s).AsString(), typedLines);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QPair>
+#include <functional>
 
 class QCheckBox;
 class QKeyEvent;
@@ -115,6 +116,9 @@ private:
     void UpdateAcceptButton();
     // A quantity typed into a grid cell reaches the normalisation (the pair as last seen per record).
     void WatchTyped(Query* query, const QString& packs, const QString& units, bool lines);
+    // Runs the act with the record whose key field holds the value as the current one, then returns to the
+    // record that was current; nothing when the record is gone.
+    void OnRecordOf(Query* query, const QString& key, const QString& value, const std::function<void()>& act);
     void Remember(Query* query, const QString& packs, const QString& units, QList<QPair<QString, QString>>& seen);
 
     QString siteCode_;
@@ -123,5 +127,7 @@ private:
     bool selfEdit_ = false;
     int lastGrid_ = 1;
     QList<QPair<QString, QString>> linesSeen_;
+    // The issued quantities of the lines as read (the line cache writes those typed since).
+    QList<QPair<QString, QString>> linesLoaded_;
     QList<QPair<QString, QString>> batchesSeen_;
 };

@@ -87,7 +87,7 @@ TAllocationCheck CheckBatchAllocation(const QList<TBatchAllocation>& batches, co
 }
 
 TAllocationCheck ApplyBatchAllocation(int sysPid, const QString& requisition, const QString& lineKey,
-    const QList<TBatchAllocation>& batches, const QString& factor)
+    const QList<TBatchAllocation>& batches, const QString& factor, const QList<TLineIssue>& typedLines)
 {
     Transaction tx;
     Query write(u"update YK_YPQLMX_TEMP set PCLYSL = :PCLYSL, JLQLSL = :JLQLSL"
@@ -109,6 +109,20 @@ TAllocationCheck ApplyBatchAllocation(int sysPid, const QString& requisition, co
         line.ParamByName(u"YPQLPC"_s).SetAsString(lineKey);
         line.ParamByName(u"YPQLDH"_s).SetAsString(requisition.trimmed());
         line.ExecSQL();
+        for (const TLineIssue& typed : typedLines) {
+            if (typed.YPQLPC == lineKey)
+                continue;
+            const auto set = [&line](const QString& name, const QString& text) {
+                if (text.trimmed().isEmpty())
+                    line.ParamByName(name).Clear();
+                else
+                    line.ParamByName(name).SetAsFloat(Number(text));
+            };
+            set(u"SFSL00"_s, typed.Packs);
+            set(u"JLSFSL"_s, typed.Units);
+            line.ParamByName(u"YPQLPC"_s).SetAsString(typed.YPQLPC);
+            line.ExecSQL();
+        }
     }
     tx.Commit(u"commit"_sql);
     return check;

@@ -41,11 +41,19 @@ struct TAllocationCheck
 };
 TAllocationCheck CheckBatchAllocation(const QList<TBatchAllocation>& batches, const QString& factor);
 
+// An issued quantity typed on a line of the requisition and held in the window's cache.
+struct TLineIssue
+{
+    QString YPQLPC;
+    QString Packs; // SFSL00
+    QString Units; // JLSFSL
+};
+
 // Writes the batches' allocation into the work rows of this process, then, when every batch passes the
-// check, the line's issued quantity; committed ("commit") either way. A database error rolls all back
-// and reaches the caller.
+// check, the line's issued quantity and the quantities typed on the other lines (the window's line cache);
+// committed ("commit") either way. A database error rolls all back and reaches the caller.
 TAllocationCheck ApplyBatchAllocation(int sysPid, const QString& requisition, const QString& lineKey,
-    const QList<TBatchAllocation>& batches, const QString& factor);
+    const QList<TBatchAllocation>& batches, const QString& factor, const QList<TLineIssue>& typedLines = {});
 
 // The work rows of this process for every line of the requisition, or for one line and a new quantity;
 // committed.

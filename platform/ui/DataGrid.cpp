@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -285,6 +286,12 @@ private:
 
 // Cell editors: a pick list or the column's own editor widget
 
+// Set on an editor the grid closed itself: the close the kit queued for it after its Enter is dropped.
+constexpr const char* kEditorEnded = "yfEditorEnded";
+// Set on an editor whose Enter reached the grid (no form took it): its close goes on to the next editable
+// column.
+constexpr const char* kEnterPressed = "yfEnterPressed";
+
 class GridDelegate : public QStyledItemDelegate
 {
 public:
@@ -349,11 +356,23 @@ public:
                 model->setData(index, combo->currentText(), Qt::EditRole);
             return;
         }
+        // Text that is in the field already is not written again: a second write of the same text (the kit
+        // commits an editor once more when it closes) would move the data set back to the editor's record.
+        const QMetaProperty user = editor->metaObject()->userProperty();
+        if (user.isValid() && !HasOwnEditor(index)
+            && editor->property(user.name()).toString() == index.data(Qt::EditRole).toString())
+            return;
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
 private:
     static constexpr const char* kCommitOnEnter = "yfCommitOnEnter";
+
+    bool HasOwnEditor(const QModelIndex& index) const
+    {
+        const TGridColumn* column = grid_->Column(index.column());
+        return column && column->EditorFactory;
+    }
 
     QWidget* MakeEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
@@ -516,6 +535,7 @@ void TDataGrid::DropEditor()
     if (!editor)
         return;
     editor->removeEventFilter(itemDelegate());
+    editor->setProperty(kEditorEnded, true);
     if (editor->hasFocus())
         editor->clearFocus();
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -564,9 +584,28 @@ void TDataGrid::OnCursorMoved()
     const int row = RowOfRecord(record);
     if (row < 0)
         return;
-    const QModelIndex current = currentIndex();
+    QModelIndex current = currentIndex();
     if (current.isValid() && current.row() == row)
         return;
+    if (editor_ && state() == QAbstractItemView::EditingState) {
+        // The data set moved away under an open editor (a form's Enter, a button): the typed text goes to
+        // the record it was typed on, and the cursor stays where it was moved to. Left to the kit, the
+        // editor would be written as the view follows, moving the data set back to its record, and its
+        // close would open the next column's editor on the new row.
+        QWidget* editor = editor_.data();
+        editor_ = nullptr;
+        syncing_ = true;
+        RunGuarded([&] { commitData(editor); });
+        if (dataSet_ && dataSet_->Active() && dataSet_->RecNo() != record + 1)
+            RunGuarded([&] { dataSet_->SetRecNo(record + 1); });
+        syncing_ = false;
+        editor->removeEventFilter(itemDelegate());
+        editor->setProperty(kEditorEnded, true);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (!dataSet_ || !dataSet_->Active() || model_->rowCount() != dataSet_->RecordCount())
+            return;
+        current = currentIndex();
+    }
     syncing_ = true;
     const auto mode = multiSelect_ ? QItemSelectionModel::NoUpdate
                                    : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
@@ -1063,6 +1102,11 @@ bool TDataGrid::MoveToNextEditable()
 
 void TDataGrid::keyPressEvent(QKeyEvent* event)
 {
+    // Enter out of the cell editor that no form took: the editor's close goes on to the next column. A form
+    // that handles Enter on its grid decides itself where the cursor goes, as after any other key it takes.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() == QAbstractItemView::EditingState
+        && editor_)
+        editor_->setProperty(kEnterPressed, true);
     if (EnterMovesToNextColumn && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && state() != QAbstractItemView::EditingState) {
         if (MoveToNextEditable()) {
@@ -1075,11 +1119,18 @@ void TDataGrid::keyPressEvent(QKeyEvent* event)
 
 void TDataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    if (editor == editor_)
+    // The kit's late close of an editor that was closed already (the form moved on at its Enter) does nothing.
+    if (editor && editor->property(kEditorEnded).toBool())
+        return;
+    const bool open = editor && editor == editor_;
+    const bool enter = open && editor->property(kEnterPressed).toBool();
+    if (open)
         editor_ = nullptr;
     QTableView::closeEditor(editor, hint);
+    if (editor)
+        editor->setProperty(kEditorEnded, true);
     // Enter in an editor commits and goes on to the next editable column.
-    if (EnterMovesToNextColumn && hint == QAbstractItemDelegate::SubmitModelCache && MoveToNextEditable())
+    if (enter && EnterMovesToNextColumn && hint == QAbstractItemDelegate::SubmitModelCache && MoveToNextEditable())
         edit(currentIndex());
 }
 

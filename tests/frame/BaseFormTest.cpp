@@ -16,7 +16,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -362,6 +364,56 @@ TEST_F(BaseFormTest, FormSeesKeysFirstAndMaySwallowThem)
 
     EXPECT_EQ(form->keysSeen, (QList<int> {Qt::Key_F2, Qt::Key_A}));
     EXPECT_EQ(form->edtName->text(), u"a"_s);
+}
+
+// A button pressed by its Alt key, or a tool button clicked, while a grid cell still holds typed text: the
+// text is in the record when the button acts, and the cell is no longer being edited.
+TEST_F(BaseFormTest, AButtonHandsTheTextOfTheCellBeingTypedToTheRecordFirst)
+{
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "a click on a tool button" : "a button's Alt key");
+        TfrmYF_TestRights* form = Create();
+        Query rows(u"select * from (values ('阿莫西林', 1::numeric), ('布洛芬', 2::numeric)) t(YPMC00, YPSL00)"_sql);
+        rows.Open();
+        form->gridEh->SetDataSet(&rows);
+        form->gridEh->AddColumn(u"colYPSL00"_s, u"YPSL00"_s, u"数量"_s);
+        form->gridEh->SetEditable(true);
+        auto* confirm = new QToolButton(form->pnlBaseFormContainer);
+        confirm->setText(u"确认(&Q)"_s);
+        form->pnlBaseFormContainer->layout()->addWidget(confirm);
+        QString seen;
+        QObject::connect(
+            form->TBtnSave, &QPushButton::clicked, [&] { seen = rows.FieldByName(u"YPSL00"_s).AsString(); });
+        QObject::connect(confirm, &QToolButton::clicked, [&] { seen = rows.FieldByName(u"YPSL00"_s).AsString(); });
+        form->show();
+        QApplication::setActiveWindow(form);
+        form->gridEh->setFocus();
+        form->gridEh->setCurrentIndex(form->gridEh->model()->index(1, 0));
+        QKeyEvent five(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, u"5"_s);
+        QApplication::sendEvent(form->gridEh, &five);
+        ASSERT_NE(form->gridEh->indexWidget(form->gridEh->currentIndex()), nullptr) << "the cell is being typed into";
+
+        if (mouse) {
+            const QPointF at(confirm->rect().center());
+            QMouseEvent press(
+                QEvent::MouseButtonPress, at, confirm->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(confirm, &press);
+            QMouseEvent release(
+                QEvent::MouseButtonRelease, at, confirm->mapToGlobal(at), Qt::LeftButton, {}, Qt::NoModifier);
+            QApplication::sendEvent(confirm, &release);
+        } else {
+            QShortcutEvent altS(QKeySequence(Qt::ALT | Qt::Key_S), 0);
+            QApplication::sendEvent(form->TBtnSave, &altS);
+        }
+
+        EXPECT_EQ(seen, u"5"_s);
+        EXPECT_EQ(rows.AsStringAt(1, rows.FieldIndex(u"YPSL00"_s)), u"5"_s);
+        EXPECT_EQ(rows.RecNo(), 2);
+        EXPECT_EQ(form->gridEh->indexWidget(form->gridEh->currentIndex()), nullptr) << "the cell editor is closed";
+        EXPECT_EQ(QApplication::focusWidget(), form->gridEh) << "the keys go on to the grid";
+        form->gridEh->SetDataSet(nullptr);
+        delete form;
+    }
 }
 
 TEST_F(BaseFormTest, ClosingFreesTheFormAndTellsTheHost)

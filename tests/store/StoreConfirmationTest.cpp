@@ -259,6 +259,31 @@ TEST_F(StoreConfirmation, ConfirmingBooksTheStoresStockOutBatchByBatch)
     EXPECT_EQ(Ours(form->QueryList), QStringList {});
 }
 
+// Quantities typed into the issued column down the lines: each reaches its own line even when the cursor is
+// on the next line by the time the quantity is taken, and the first line keeps its quantity through the
+// allocation of the line the cursor stands on at the confirmation.
+TEST_F(StoreConfirmation, QuantitiesTypedDownTheLinesAreConfirmedOnTheirLines)
+{
+    Open();
+    QAbstractItemModel* cells = form->DBGridLines->model();
+    const int issued = form->DBGridLines->ColumnIndexOfField(u"SFSL00"_s);
+    cells->setData(cells->index(0, issued), u"2"_s, Qt::EditRole);
+    form->QueryLines->Next(); // Enter goes down before the typed quantity is taken
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->QueryLines->FieldByName(u"YPQLPC"_s).AsString(), u"9702"_s);
+    EXPECT_EQ(Rows(9701), u"9701:2+0 1:0+0"_s);
+    cells->setData(cells->index(1, issued), u"1"_s, Qt::EditRole);
+    QCoreApplication::processEvents();
+
+    Answer({PromptButton::Yes, PromptButton::Ok, PromptButton::Ok, PromptButton::No});
+    form->ConfirmClick();
+    EXPECT_EQ(
+        Shown(), (QStringList {u"该申领单将确认出库,是否继续?"_s, u"确认成功!"_s, u"确认成功!"_s, u"是否打印?"_s}));
+    EXPECT_EQ(Header(u"QLZT00"_s), u"1"_s);
+    EXPECT_EQ(Line(9701), u"2+0"_s);
+    EXPECT_EQ(Line(9702), u"1+0"_s);
+}
+
 TEST_F(StoreConfirmation, ARefusedConfirmationBooksNothing)
 {
     const struct

@@ -1,5 +1,5 @@
-// The store and stock-control windows typed into at speed: the trial-drug write-off and the count entry of a
-// stock count.
+// The store and stock-control windows typed into at speed: the trial-drug write-off, the count entry of a
+// stock count, the store's requisition confirmation and the loss entry.
 
 #include "RealKeys.h"
 
@@ -75,6 +75,56 @@ TEST_F(RealKeysStore, CountsTypedWithEnterAndTheDrugSearchAreSavedOnTheirLines)
                           " coalesce(JLSJSL::float8::text, '-'), ',' order by YPNM00) from YF_YPPDMX_TEMP"
                           " where YPPDPC = 7601"_sql),
         u"1001:3:1,1101:2:0"_s)
+        << HostErrors();
+}
+
+// The store keeper on the requisition of the inpatient pharmacy (two lines): "2" Enter on the first line's
+// issued quantity goes down to the second, "1" Enter, Alt+Q confirms. Each line is issued what was typed on it.
+TEST_F(RealKeysStore, IssuedQuantitiesTypedDownTheLinesAreConfirmedOnTheirLines)
+{
+    Script(u"cell DBGridLines 1 SFSL00\nwait 60000\n"_s);
+    Open(u"ACT_YF_QLDCKQR"_s, u"TfrmYK_SLDCL"_s, u"yes,ok,ok,no,ok,ok"_s, u"1021"_s, u"501"_s);
+    QThread::msleep(1500);
+    Type(u"2"_s);
+    Keys({u"Return"_s});
+    Type(u"1"_s);
+    Keys({u"Return"_s, u"alt+q"_s});
+    ASSERT_TRUE(WaitShown(u"确认成功!"_s)) << HostErrors();
+    EXPECT_FALSE(Shown(u"实发数不能为空"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select QLZT00 from YK_YPQLD0 where YPQLDH = '0000009701'"_sql), u"1"_s);
+    EXPECT_EQ(db_->Scalar(u"select string_agg(YPQLPC || ':' || coalesce(SFSL00::float8::text, '-') || ':' ||"
+                          " coalesce(JLSFSL::float8::text, '-'), ',' order by YPQLPC) from YK_YPQLMX"
+                          " where YPQLDH = '0000009701'"_sql),
+        u"9701:2:0,9702:1:0"_s)
+        << HostErrors();
+}
+
+// A loss typed from the keyboard: Alt+A, the drug's initials and Enter (to the reason), Space drops the
+// reason list, Down Down Enter picks "破损" and returns to the line, Enter goes on to the quantity, "1" and
+// Alt+S at once: the line is saved with its reason and the quantity still in the cell.
+TEST_F(RealKeysStore, ALossReasonIsChosenFromTheKeyboardAndTheTypedQuantitySavedByItsButtonsKey)
+{
+    Open(u"ACT_YF_BSDJ"_s, u"TfrmYF_YPBSDJ"_s, u"ok,no,ok,ok"_s);
+    QThread::msleep(1000);
+    const QString before
+        = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where CKLXBH = '04' and YFBMBH = 401"_sql);
+    Keys({u"alt+a"_s});
+    QThread::msleep(500);
+    Type(u"amxl"_s); // 阿莫西林胶囊
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Keys({u"space"_s});
+    QThread::msleep(300);
+    Keys({u"Down"_s, u"Down"_s, u"Return"_s, u"Return"_s});
+    Type(u"1"_s);
+    Keys({u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(X.YPNM00 || ' ' || X.BZ0000 || ' ' || X.CKSL00::float8, ',')"
+                          " from YF_YPCKD0 D join YF_YPCKMX X on X.CKDH00 = D.CKDH00"
+                          " where D.CKLXBH = '04' and D.YFBMBH = 401 and D.CKDH00 > :B"_sql,
+                  {{u"B"_s, before}}),
+        u"1001 破损 1"_s)
         << HostErrors();
 }
 

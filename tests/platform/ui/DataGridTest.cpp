@@ -487,6 +487,98 @@ TEST_F(DataGridTest, EnterInACellEditorReachesTheFormWithTheTypedValueInTheField
     EXPECT_EQ(query->AsStringAt(0, query->FieldIndex(QStringLiteral("YPSL00"))), QStringLiteral("27"));
 }
 
+// Keys as a person types them: to the widget that holds the focus, the editor once the grid opened one.
+void Press(Qt::Key key, const QString& text = {})
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(QApplication::focusWidget(), &release);
+    QCoreApplication::processEvents();
+}
+
+// A line window's Enter goes down its quantity column (the form moves the data set to the next record and
+// the grid to the column): "2" Enter "1" Enter leaves each typed quantity on its own line and the cursor on
+// the third, with no editor left open on a column the form did not choose.
+TEST_F(DataGridTest, EnterThatMovesTheDataSetDownLeavesEachTypedValueOnItsOwnRecord)
+{
+    TDataGrid* g = Standard();
+    g->SetEditable(true);
+    g->Column(0)->ReadOnly = true;
+    g->Column(1)->ReadOnly = true;
+    g->AddColumn(QStringLiteral("colXZBZ00"), QStringLiteral("XZBZ00"), QStringLiteral("标志"));
+    struct DownTheColumn : QObject
+    {
+        TDataGrid* grid = nullptr;
+        Query* rows = nullptr;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Return)
+                return false;
+            if (!rows->Eof())
+                rows->Next();
+            grid->SetCol(2);
+            return true;
+        }
+    } form;
+    form.grid = g;
+    form.rows = query.get();
+    g->installEventFilter(&form);
+    QApplication::setActiveWindow(&host);
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 2));
+
+    Press(Qt::Key_2, QStringLiteral("2"));
+    Press(Qt::Key_Return);
+    Press(Qt::Key_1, QStringLiteral("1"));
+    Press(Qt::Key_Return);
+
+    const int quantity = query->FieldIndex(QStringLiteral("YPSL00"));
+    EXPECT_EQ(query->AsStringAt(0, quantity), QStringLiteral("2"));
+    EXPECT_EQ(query->AsStringAt(1, quantity), QStringLiteral("1"));
+    EXPECT_EQ(query->AsStringAt(2, quantity), QStringLiteral("100"));
+    EXPECT_EQ(query->RecNo(), 3);
+    EXPECT_EQ(g->currentIndex().row(), 2);
+    EXPECT_EQ(g->Col(), 2);
+    EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr) << "no editor opened behind the form's move";
+    EXPECT_EQ(query->GetState(), Query::State::Browse);
+
+    // On the last record the form's Enter moves nothing: the cursor stays in the quantity column.
+    query->Last();
+    QCoreApplication::processEvents();
+    Press(Qt::Key_9, QStringLiteral("9"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(query->AsStringAt(3, quantity), QStringLiteral("9"));
+    EXPECT_EQ(query->RecNo(), 4);
+    EXPECT_EQ(g->Col(), 2);
+    EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr);
+}
+
+// The form moves the data set while an editor still holds typed text (a button, a timer): the text goes to
+// the record it was typed on and the cursor stays where the form put it.
+TEST_F(DataGridTest, ADataSetMovedUnderAnOpenEditorTakesItsTextToTheRecordItWasTypedOn)
+{
+    TDataGrid* g = Standard();
+    g->SetEditable(true);
+    QApplication::setActiveWindow(&host);
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(1, 2));
+    Press(Qt::Key_7, QStringLiteral("7"));
+    ASSERT_NE(g->indexWidget(g->currentIndex()), nullptr);
+
+    query->SetRecNo(4);
+    QCoreApplication::processEvents();
+
+    const int quantity = query->FieldIndex(QStringLiteral("YPSL00"));
+    EXPECT_EQ(query->AsStringAt(1, quantity), QStringLiteral("7"));
+    EXPECT_EQ(query->AsStringAt(3, quantity), QStringLiteral("0.75"));
+    EXPECT_EQ(query->RecNo(), 4);
+    EXPECT_EQ(g->currentIndex().row(), 3);
+    EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr);
+}
+
 // A window that keeps the names it was shown and follows their edits, as the business windows do.
 class FollowingWindow : public QWidget
 {
