@@ -320,10 +320,19 @@ public:
         // editor, reads the field (the kit would commit only later, from the event queue). A column's own
         // editor (a lookup) decides for itself what Enter takes.
         if (event->type() == QEvent::KeyPress && object->property(kCommitOnEnter).toBool()) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
+            const auto* press = static_cast<QKeyEvent*>(event);
+            const int key = press->key();
             auto* line = qobject_cast<QLineEdit*>(object);
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (!line || line->hasAcceptableInput()))
                 Q_EMIT commitData(static_cast<QWidget*>(object));
+            // Up and Down leave the cell for the line above or below, as in any list of lines: a number
+            // editor would step its value instead, and on the last line the typed text would stay open for
+            // the next keys to be added to. A pick list keeps them for its items.
+            if ((key == Qt::Key_Up || key == Qt::Key_Down) && press->modifiers() == Qt::NoModifier
+                && !qobject_cast<QComboBox*>(object) && (!line || line->hasAcceptableInput())) {
+                LeaveCellVertically(static_cast<QWidget*>(object), key);
+                return true;
+            }
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
@@ -367,6 +376,17 @@ public:
 
 private:
     static constexpr const char* kCommitOnEnter = "yfCommitOnEnter";
+
+    // The typed text goes to its record and the editor closes; then the grid takes the key as it takes it
+    // outside an editor (a form that watches the grid's keys sees it there too).
+    void LeaveCellVertically(QWidget* editor, int key)
+    {
+        Q_EMIT commitData(editor);
+        if (grid_->editor_ == editor)
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid_, &press);
+    }
 
     bool HasOwnEditor(const QModelIndex& index) const
     {

@@ -556,6 +556,44 @@ TEST_F(DataGridTest, EnterThatMovesTheDataSetDownLeavesEachTypedValueOnItsOwnRec
     EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr);
 }
 
+// Up and Down leave a number cell for the line above or below with what was typed (a number editor would
+// step its value); on the last line Down ends the cell, so the next keys start it anew.
+TEST_F(DataGridTest, UpAndDownInACellEditorTakeTheTypedValueToItsLineAndMoveTheCursor)
+{
+    TDataGrid* g = Standard();
+    g->SetEditable(true);
+    QApplication::setActiveWindow(&host);
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 2));
+    const int quantity = query->FieldIndex(QStringLiteral("YPSL00"));
+
+    Press(Qt::Key_2, QStringLiteral("2"));
+    Press(Qt::Key_Down);
+    Press(Qt::Key_1, QStringLiteral("1"));
+    Press(Qt::Key_Down);
+    EXPECT_EQ(query->AsStringAt(0, quantity), QStringLiteral("2"));
+    EXPECT_EQ(query->AsStringAt(1, quantity), QStringLiteral("1"));
+    EXPECT_EQ(query->RecNo(), 3);
+    EXPECT_EQ(g->currentIndex().row(), 2);
+    EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr);
+
+    Press(Qt::Key_5, QStringLiteral("5"));
+    Press(Qt::Key_Up);
+    EXPECT_EQ(query->AsStringAt(2, quantity), QStringLiteral("5"));
+    EXPECT_EQ(g->currentIndex().row(), 1);
+
+    query->Last();
+    QCoreApplication::processEvents();
+    Press(Qt::Key_3, QStringLiteral("3"));
+    Press(Qt::Key_Down);
+    EXPECT_EQ(query->AsStringAt(3, quantity), QStringLiteral("3"));
+    EXPECT_EQ(g->currentIndex().row(), 3);
+    EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr) << "the typed text does not stay open on the last line";
+    Press(Qt::Key_4, QStringLiteral("4"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(query->AsStringAt(3, quantity), QStringLiteral("4"));
+}
+
 // The form moves the data set while an editor still holds typed text (a button, a timer): the text goes to
 // the record it was typed on and the cursor stays where the form put it.
 TEST_F(DataGridTest, ADataSetMovedUnderAnOpenEditorTakesItsTextToTheRecordItWasTypedOn)
