@@ -53,21 +53,40 @@ TEST_F(RealKeysWard, DownThenAltQInAReturnReviewConfirmsTheNextWardsPatientOfIts
     }
 }
 
-// 杨三's slips listed on his inpatient number and Enter, the cursor on the first line's 冲销数量: the first
-// slip is his unit-dose sheet 88010001 with one line (8801, 6 left, no quantity yet). "2" Down ends the cell
-// on the last line (it stayed open, and "1" made it 21), so "1" is typed over it and Alt+B requests 1.
-TEST_F(RealKeysWard, DownOnTheLastLineEndsTheQuantityTypedThere)
+// 杨三's slips listed on his inpatient number and Enter, the cursor on the first line's 冲销数量, typed at
+// speed, then Alt+B. On his unit-dose sheet 88010001 (one line, 8801, 6 left, no quantity yet) "2" Down ends
+// the cell on the last line (it stayed open, and "1" made it 21), so "1" is typed over it. With RQ99000001 his
+// only slip (9901 with 12 left, 9902 with 3, quantities 0: a number editor, which Down used to step), Down
+// takes "2" to the first line and "1" goes to the second.
+TEST_F(RealKeysWard, QuantitiesTypedWithDownBecomeTheRequestOfTheirLines)
 {
-    Script(u"type UMEdtZYH ZY000001\nkey UMEdtZYH Enter\ncell DBGridEh2 1 BCCXSL\nwait 60000\n"_s);
-    OpenWard(u"ACT_YF_ZYBRTY"_s, u"TfrmYF_ZYBRTY"_s, u"ok,ok,ok"_s);
-    // The script's acts have listed the slips and put the cursor on the quantity before the keys.
-    QThread::msleep(1500);
-    Type(u"2"_s);
-    Keys({u"Down"_s});
-    Type(u"1"_s);
-    Keys({u"alt+b"_s});
-    EXPECT_TRUE(WaitShown(u"开单成功！"_s)) << HostErrors();
-    EXPECT_EQ(Requests(u"8801"_s), u"8801:-1:0"_s) << HostErrors();
+    const struct
+    {
+        const char* name;
+        Sql setUp;
+        QString lines, requests;
+    } cases[] = {
+        {"last line", u"select 1"_sql, u"8801"_s, u"8801:-1:0"_s},
+        {"two lines",
+            u"update YF_YZYPSQ set FYRQ00 = '20200101' where ZYH000 = 'ZY000001' and CKDH00 <> 'RQ99000001';"
+            "update YF_YZYPSQ set FYRQ00 = to_char(sysdate(), 'yyyymmdd') where CKDH00 = 'RQ99000001'"_sql,
+            u"9901,9902"_s, u"9901:-2:0,9902:-1:0"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NextCase();
+        db_->Exec(c.setUp);
+        Script(u"type UMEdtZYH ZY000001\nkey UMEdtZYH Enter\ncell DBGridEh2 1 BCCXSL\nwait 60000\n"_s);
+        OpenWard(u"ACT_YF_ZYBRTY"_s, u"TfrmYF_ZYBRTY"_s, u"ok,ok,ok"_s);
+        // The script's acts have listed the slips and put the cursor on the quantity before the keys.
+        QThread::msleep(1500);
+        Type(u"2"_s);
+        Keys({u"Down"_s});
+        Type(u"1"_s);
+        Keys({u"alt+b"_s});
+        EXPECT_TRUE(WaitShown(u"开单成功！"_s)) << HostErrors();
+        EXPECT_EQ(Requests(c.lines), c.requests) << HostErrors();
+    }
 }
 
 // Today's sheets of the pharmacy: 88010001 and 88010002 of ward 301 (the first of the tree), 88010003 moved to
