@@ -6,7 +6,8 @@ QString HostUsage()
         "usage: yf-host [--offscreen] [--db CONNINFO] [--operator NO] [--dept NO]\n"
         "               [--action NAME[:PARAM]]... [--operate HANDLE:OPERATION:PARAM]...\n"
         "               [--pause SECONDS]... [--script FILE]... [--answers LIST] [--prompt-log FILE]\n"
-        "               [--commands-log FILE] [--print-log FILE] [--screenshot FILE] [--quit]\n");
+        "               [--commands-log FILE] [--script-log FILE] [--print-log FILE] [--screenshot FILE]\n"
+        "               [--quit]\n");
 }
 
 std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* error)
@@ -92,6 +93,9 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* er
         } else if (arg == QStringLiteral("--commands-log")) {
             if (!value(&options.commandsLog) || options.commandsLog.isEmpty())
                 return fail(QStringLiteral("--commands-log needs a file"));
+        } else if (arg == QStringLiteral("--script-log")) {
+            if (!value(&options.scriptLog) || options.scriptLog.isEmpty())
+                return fail(QStringLiteral("--script-log needs a file"));
         } else if (arg == QStringLiteral("--print-log")) {
             if (!value(&options.printLog) || options.printLog.isEmpty())
                 return fail(QStringLiteral("--print-log needs a file"));

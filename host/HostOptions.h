@@ -29,6 +29,7 @@ struct HostOptions
     QString answers; // comma-separated: yes, no, ok, cancel, text:VALUE
     QString promptLog;
     QString commandsLog;
+    QString scriptLog; // a line "FILE:LINE" as each act of a script begins
     QString printLog; // the store documents print into it instead of on a printer
     QString screenshot;
 

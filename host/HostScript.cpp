@@ -153,12 +153,16 @@ class ScriptRun : public QObject
 {
 public:
     ScriptRun(const std::vector<HostScriptAct>& acts, const QString& name, const std::function<QWidget*()>& page,
-        const std::function<bool()>& transactionOpen)
+        const std::function<bool()>& transactionOpen, const QString& log)
         : acts_(acts)
         , name_(name)
         , page_(page)
         , transactionOpen_(transactionOpen)
     {
+        if (!log.isEmpty()) {
+            log_.setFileName(log);
+            log_.open(QIODevice::WriteOnly | QIODevice::Append);
+        }
         qApp->installEventFilter(this);
     }
     ~ScriptRun() override { qApp->removeEventFilter(this); }
@@ -245,6 +249,11 @@ private:
             return;
         }
         const HostScriptAct& act = acts_[next_++];
+        // Every act before this one has been run: a program typing into the window may go on from here.
+        if (log_.isOpen()) {
+            log_.write(QStringLiteral("%1:%2\n").arg(name_).arg(act.line).toUtf8());
+            log_.flush();
+        }
         if (act.kind == HostScriptAct::Kind::Wait) {
             Schedule(act.number);
             return;
@@ -396,6 +405,7 @@ private:
 
     const std::vector<HostScriptAct>& acts_;
     QString name_;
+    QFile log_;
     std::function<QWidget*()> page_;
     std::function<bool()> transactionOpen_;
     size_t next_ = 0;
@@ -520,8 +530,8 @@ std::optional<std::vector<HostScriptAct>> LoadHostScript(const QString& path, QS
 }
 
 bool RunHostScript(const std::vector<HostScriptAct>& acts, const QString& name, const std::function<QWidget*()>& page,
-    QString* error, const std::function<bool()>& transactionOpen)
+    QString* error, const std::function<bool()>& transactionOpen, const QString& log)
 {
-    ScriptRun run(acts, name, page, transactionOpen);
+    ScriptRun run(acts, name, page, transactionOpen, log);
     return run.Run(error);
 }

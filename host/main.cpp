@@ -185,7 +185,7 @@ int main(int argc, char** argv)
                 if (!acts
                     || !RunHostScript(
                         *acts, step.param, [&] { return window.LastAnnouncedPage(); }, &error,
-                        [&] { return db.InTransaction(); })) {
+                        [&] { return db.InTransaction(); }, options.scriptLog)) {
                     Fail(error);
                     window.CloseModuleForms();
                     Settle();

@@ -229,7 +229,22 @@ protected:
 
     // The acts of a host script run once the window is open (--script); it should end with a long wait so
     // that the window stays live for the keys.
-    void Script(const QString& acts) { extraArgs_ = {u"--script"_s, run_.Write(u"acts.txt"_s, acts)}; }
+    void Script(const QString& acts)
+    {
+        QFile::remove(run_.File(u"script.log"_s));
+        scriptActs_ = 0;
+        for (const QString& line : acts.split(u'\n'))
+            scriptActs_ += line.trimmed().isEmpty() || line.trimmed().startsWith(u'#') ? 0 : 1;
+        extraArgs_ = {u"--script"_s, run_.Write(u"acts.txt"_s, acts), u"--script-log"_s, run_.File(u"script.log"_s)};
+    }
+    // Returns once the script's last act (its long wait) has begun, every act before it run; a moment more
+    // for what those acts left in the event queue.
+    void WaitForScript()
+    {
+        ASSERT_TRUE(WaitFor([&] { return HostRun::Lines(run_.File(u"script.log"_s)).size() >= scriptActs_; }, 60000))
+            << "the host's script did not reach its last act; " << HostErrors();
+        QThread::msleep(300);
+    }
 
     // A window of the host over its page (a modal dialog), given the X input focus as a person's click
     // would; empty when none is shown within the time.
@@ -268,4 +283,5 @@ protected:
     QString window_;
     QString dispensedBefore_;
     QStringList extraArgs_; // after the action
+    qsizetype scriptActs_ = 0;
 };

@@ -16,7 +16,7 @@ TEST_F(RealKeysStore, AWriteOffTypedThroughItsHeaderKeepsItsNumbersAndPackageQua
 {
     Script(u"type Iedtkyxm t\nwait 60000\n"_s);
     Open(u"ACT_YF_TKDZF"_s, u"TfrmYF_YPTKCK_ZF"_s, u"ok,ok,ok"_s);
-    QThread::msleep(1000);
+    WaitForScript();
     Type(u"bfx"_s); // 头孢呋辛临床观察, its first letter typed as the edit took the focus
     Keys({u"Return"_s, u"Return"_s});
     Type(u"zsytb"_s); // 注射用头孢呋辛钠
@@ -58,7 +58,7 @@ TEST_F(RealKeysStore, CountsTypedWithEnterAndTheDrugSearchAreSavedOnTheirLines)
     Script(u"cell cxGrid_PDMX 1 PDJJSL\nwait 60000\n"_s);
     Open(u"ACT_YF_YPZLPD"_s, u"TfrmYK_YPPDGL"_s, u"ok,ok,ok"_s);
     // The script's act has put the cursor into the first line before the counter types.
-    QThread::msleep(1500);
+    WaitForScript();
     Type(u"3"_s);
     Keys({u"Return"_s});
     Type(u"1"_s);
@@ -84,7 +84,7 @@ TEST_F(RealKeysStore, IssuedQuantitiesTypedDownTheLinesAreConfirmedOnTheirLines)
 {
     Script(u"cell DBGridLines 1 SFSL00\nwait 60000\n"_s);
     Open(u"ACT_YF_QLDCKQR"_s, u"TfrmYK_SLDCL"_s, u"yes,ok,ok,no,ok,ok"_s, u"1021"_s, u"501"_s);
-    QThread::msleep(1500);
+    WaitForScript();
     Type(u"2"_s);
     Keys({u"Return"_s});
     Type(u"1"_s);

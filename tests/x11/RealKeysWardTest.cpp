@@ -79,7 +79,7 @@ TEST_F(RealKeysWard, QuantitiesTypedWithDownBecomeTheRequestOfTheirLines)
         Script(u"type UMEdtZYH ZY000001\nkey UMEdtZYH Enter\ncell DBGridEh2 1 BCCXSL\nwait 60000\n"_s);
         OpenWard(u"ACT_YF_ZYBRTY"_s, u"TfrmYF_ZYBRTY"_s, u"ok,ok,ok"_s);
         // The script's acts have listed the slips and put the cursor on the quantity before the keys.
-        QThread::msleep(1500);
+        WaitForScript();
         Type(u"2"_s);
         Keys({u"Down"_s});
         Type(u"1"_s);
@@ -98,7 +98,7 @@ TEST_F(RealKeysWard, TheWardTypedAndEnterInTheRemakeWindowIsTheWardReprinted)
               "update YF_YZYPSQ set BQBMBH = 302 where CKDH00 = '88010003'"_sql);
     Script(u"click IEdtBQ\nwait 60000\n"_s);
     OpenWard(u"ACT_YF_BYDCZ"_s, u"TfrmYF_BYDCZ"_s, u"ok,ok,ok"_s);
-    QThread::msleep(1500);
+    WaitForScript();
     Type(u"wkbq"_s); // 外科病区
     Keys({u"Return"_s, u"alt+p"_s});
     const Sql counts = u"select string_agg(CKDH00 || ':' || nvl(DYCS00, 0), ',' order by CKDH00) from YF_YPCKD0"
