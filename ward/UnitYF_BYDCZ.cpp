@@ -329,6 +329,13 @@ void TfrmYF_BYDCZ::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
             RefreshClick();
             return;
         }
+        // Any other key typed into the edit leaves the ward chosen: the list never follows a ward the edit no
+        // longer shows. Commands (Alt or Ctrl with a key, F-keys) and Tab type nothing.
+        const bool command = (shift & (Qt::AltModifier | Qt::ControlModifier))
+            || (key >= Qt::Key_F1 && key <= Qt::Key_F35) || key == Qt::Key_Tab || key == Qt::Key_Backtab
+            || key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
+        if (!command)
+            IEdtBQ->ResultValues.clear();
     }
     if (key == Qt::Key_Space && focus == cxGridBYD) {
         key = 0;

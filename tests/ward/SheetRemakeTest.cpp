@@ -509,4 +509,32 @@ TEST_F(SheetRemakeTest, AWardTypedIntoTheWardEditAndEnterListsOnlyItsSheets)
     }
 }
 
+// A key typed into the ward edit after its ward was chosen leaves the ward: 刷新 then lists every ward.
+TEST_F(SheetRemakeTest, AKeyTypedAfterTheWardWasChosenLeavesIt)
+{
+    MakeSheet(u"98500001"_s);
+    MakeLine(9850, u"98500001"_s);
+    MakeSheet(u"98500002"_s);
+    MakeLine(9851, u"98500002"_s);
+    testDb->Exec(u"update YF_YPCKD0 set CKBMBH = 302 where CKDH00 = '98500002'"_sql);
+    auto* w = OpenRemake();
+    w->activateWindow();
+    w->IEdtBQ->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w->IEdtBQ);
+    TypeAndEnter(u"wkbq"_s);
+    ASSERT_EQ(w->IEdtBQ->ResultValues.value(4), u"302"_s);
+    ASSERT_EQ(w->cxtwBYD->Nodes().size(), 2);
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_N, Qt::NoModifier, u"n"_s);
+    QApplication::sendEvent(w->IEdtBQ, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_N, Qt::NoModifier, u"n"_s);
+    QApplication::sendEvent(w->IEdtBQ, &release);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->IEdtBQ->ResultValues.isEmpty());
+    w->RefreshClick();
+    EXPECT_EQ(w->cxtwBYD->Nodes().size(), 3); // the pharmacy, 301 and 302
+    w->CloseForm();
+}
+
 } // namespace
