@@ -1,8 +1,10 @@
 #include "uFormGridHelpers.h"
 
 #include "GbkText.h"
+#include "HandlerGuard.h"
 
 #include "InputEditBDE.h"
+#include "ToolButtons.h"
 #include "UnitPrintGrid.h"
 #include "UserMessage.h"
 #include "uBaseDLLForm.h"
@@ -17,9 +19,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QToolButton>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -83,6 +87,24 @@ void ShowGridEhFilterDialog(QWidget* form, TDBGridEh* grid)
 {
     if (auto* moduleForm = qobject_cast<TBaseDLLForm*>(form))
         ShowGridFilterDialog(moduleForm, grid);
+}
+
+QToolButton* MakeGridFilterButton(
+    QWidget* form, QWidget* bar, const QString& name, std::function<TDBGridEh*()> grid, QAction** restore)
+{
+    QToolButton* button = MakeToolButton(bar, name, TToolButtonKind::Filter);
+    auto* menu = new QMenu(form);
+    menu->setObjectName(u"pmFilter"_s);
+    QAction* clear = menu->addAction(u"还原(&Z)"_s);
+    clear->setObjectName(u"Z1"_s);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    QObject::connect(
+        button, &QToolButton::clicked, form, Guarded([form, grid] { ShowGridEhFilterDialog(form, grid()); }));
+    QObject::connect(clear, &QAction::triggered, form, Guarded([grid] { ClearGridEhFilter(grid()); }));
+    if (restore)
+        *restore = clear;
+    return button;
 }
 
 void ShowCxTableFilterDialog(QWidget* form, TcxGridDBTableView* view)

@@ -12,9 +12,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 
+class QAction;
 class QComboBox;
+class QToolButton;
 class QPainter;
 class QPrinter;
 class TInputEditBDE;
@@ -39,6 +42,10 @@ void ClearCxViewSorting(TcxGridDBBandedTableView* view);
 
 // The filter dialog for the grid, when the form is a module form; its answer is not used.
 void ShowGridEhFilterDialog(QWidget* form, TDBGridEh* grid);
+// The filter button of a toolbar with its menu ("pmFilter") of one item "还原(&Z)" ("Z1"): the button shows the
+// filter dialog of the grid `grid` answers at the click, the item clears that grid's filter.
+QToolButton* MakeGridFilterButton(
+    QWidget* form, QWidget* bar, const QString& name, std::function<TDBGridEh*()> grid, QAction** restore = nullptr);
 void ShowCxTableFilterDialog(QWidget* form, TcxGridDBTableView* view);
 void ShowCxBandedFilterDialog(QWidget* form, TcxGridDBBandedTableView* view);
 // The column-layout dialog of the view or grid; nothing for nil.

@@ -13,7 +13,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -124,15 +123,8 @@ void TReviewFormBase::SetReviewGrids(const TReviewGrids& grids)
 
 QToolButton* TReviewFormBase::MakeFilterButton(QWidget* bar, const QString& name, QAction*& restore)
 {
-    QToolButton* button = MakeToolButton(bar, name, TToolButtonKind::Filter);
-    auto* menu = new QMenu(this);
-    restore = menu->addAction(u"还原(&Z)"_s);
-    restore->setObjectName(u"Z1"_s);
-    button->setMenu(menu);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(button, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
-    connect(restore, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
-    return button;
+    return MakeGridFilterButton(
+        this, bar, name, [this] { return FilterGrid(); }, &restore);
 }
 
 QHBoxLayout* TReviewFormBase::LayOutToolBar(QWidget* bar, std::initializer_list<QWidget*> widgets)

@@ -104,13 +104,8 @@ TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
     TBtnReadCard = MakeTextButton(c, u"TBtnReadCard"_s, u"查找(&L)"_s);
     TBtnReadCard->hide();
     BtnRefresh = MakeToolButton(c, u"BtnRefresh"_s, TToolButtonKind::Query);
-    btnFilter = MakeToolButton(c, u"btnFilter"_s, TToolButtonKind::Filter);
-    pmFilter = new QMenu(this);
-    pmFilter->setObjectName(u"pmFilter"_s);
-    QAction* restore = pmFilter->addAction(u"还原(&Z)"_s);
-    restore->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(pmFilter);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    btnFilter = MakeGridFilterButton(this, c, u"btnFilter"_s, [this] { return FilterGrid(); });
+    pmFilter = btnFilter->menu();
     TBtnDRDY = MakeTextButton(c, u"TBtnDRDY"_s, u"单人打印(&D)"_s);
     TBtnPrint = MakeTextButton(c, u"TBtnPrint"_s, u"全区打印(&P)"_s);
     TBtnExit = MakeToolButton(c, u"TBtnExit"_s, TToolButtonKind::Exit);
@@ -236,8 +231,6 @@ TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
     connect(DBGridEh4, &QAbstractItemView::doubleClicked, this, Guarded([this] { TBtnMXClick(); }));
     connect(TBtnHZ, &QToolButton::clicked, this, Guarded([this] { TBtnHZClick(); }));
     connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { Reload(); }));
-    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
-    connect(restore, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
     connect(TBtnDRDY, &QToolButton::clicked, this, Guarded([this] { TBtnDRDYClick(); }));
     connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });

@@ -31,13 +31,8 @@ TfrmYF_BQZJMX_CX::TfrmYF_BQZJMX_CX(QWidget* parent)
     setWindowTitle(u"病区针剂药品明细"_s);
     resize(1000, 640);
     QWidget* c = pnlBaseFormContainer;
-    btnFilter = MakeToolButton(c, u"btnFilter"_s, TToolButtonKind::Filter);
-    pmFilter = new QMenu(this);
-    pmFilter->setObjectName(u"pmFilter"_s);
-    QAction* restore = pmFilter->addAction(u"还原(&Z)"_s);
-    restore->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(pmFilter);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    btnFilter = MakeGridFilterButton(this, c, u"btnFilter"_s, [this] { return lastGrid_; });
+    pmFilter = btnFilter->menu();
     TBtnDRDY = MakeTextButton(c, u"TBtnDRDY"_s, u"单人打印(F3)"_s);
     TBtnQQDY = MakeTextButton(c, u"TBtnQQDY"_s, u"全区打印(F4)"_s);
     TBtnExit = MakeToolButton(c, u"TBtnExit"_s, TToolButtonKind::Exit);
@@ -108,8 +103,6 @@ TfrmYF_BQZJMX_CX::TfrmYF_BQZJMX_CX(QWidget* parent)
     for (TDBGridEh* g : {DBGridEh1, DBGridEh2})
         g->installEventFilter(this);
 
-    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, lastGrid_); }));
-    connect(restore, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(lastGrid_); }));
     connect(TBtnDRDY, &QToolButton::clicked, this, Guarded([this] { PrintDetail(true); }));
     connect(TBtnQQDY, &QToolButton::clicked, this, Guarded([this] { PrintDetail(false); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });

@@ -46,16 +46,9 @@ void TWardRequestForm::MakeTools(QToolButton* first)
     QWidget* c = pnlBaseFormContainer;
     first_ = first;
     BtnRefresh = MakeToolButton(c, u"BtnRefresh"_s, TToolButtonKind::Query);
-    btnFilter = MakeToolButton(c, u"btnFilter"_s, TToolButtonKind::Filter);
-    pmFilter = new QMenu(this);
-    pmFilter->setObjectName(u"pmFilter"_s);
-    QAction* restore = pmFilter->addAction(u"还原(&Z)"_s);
-    restore->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(pmFilter);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    btnFilter = MakeGridFilterButton(this, c, u"btnFilter"_s, [this] { return FilterGrid(); });
+    pmFilter = btnFilter->menu();
     TBtnExit = MakeToolButton(c, u"TBtnExit"_s, TToolButtonKind::Exit);
-    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
-    connect(restore, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
 }
 
