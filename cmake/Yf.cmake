@@ -43,10 +43,70 @@ target_precompile_headers(yf_pch_widgets PRIVATE ${YF_PCH_HEADERS} ${YF_PCH_WIDG
 
 # Unity builds compile a few units of a target as one; each compile here costs seconds before its first line
 # (the Qt headers), so fewer, bigger compiles are much cheaper. Only for targets whose units have no file-local
-# names in common (the UNITY flag of the helpers below).
+# names in common (the UNITY flag of the helpers below); a unit marked SKIP_UNITY_BUILD_INCLUSION, or with
+# definitions or options of its own, compiles alone. The batches are made here rather than by CMake's
+# UNITY_BUILD, whose files include the units by absolute path: ours include them relative to the batch file,
+# so a batch compiles alike in every checkout and the compile cache (base_dir) serves them all.
 set(YF_UNITY_BATCH 8 CACHE STRING "Units per compile of the targets built as unity builds")
 function(yf_unity_settings name)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${YF_UNITY_BATCH})
+  # At the end of the folder, once its CMakeLists has marked the units that compile alone.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL yf_make_unity_batches ${name})")
+endfunction()
+
+function(yf_make_unity_batches name)
+  get_target_property(sources ${name} SOURCES)
+  get_target_property(folder ${name} SOURCE_DIR)
+  set(unity_dir ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${name}.dir/Batches)
+  set(index 0)
+  set(group "")
+  set(units "")
+  set(files "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${folder})
+    get_source_file_property(skip ${path} SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(definitions ${path} COMPILE_DEFINITIONS)
+    get_source_file_property(options ${path} COMPILE_OPTIONS)
+    if(skip OR definitions OR options)
+      continue()
+    endif()
+    list(APPEND group ${path})
+    list(APPEND units ${path})
+    list(LENGTH group size)
+    if(size EQUAL YF_UNITY_BATCH)
+      yf_write_unity_batch(${unity_dir}/unity_${index}.cxx "${group}")
+      list(APPEND files ${unity_dir}/unity_${index}.cxx)
+      math(EXPR index "${index} + 1")
+      set(group "")
+    endif()
+  endforeach()
+  if(group)
+    yf_write_unity_batch(${unity_dir}/unity_${index}.cxx "${group}")
+    list(APPEND files ${unity_dir}/unity_${index}.cxx)
+  endif()
+  if(units)
+    set_source_files_properties(${units} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${name} PRIVATE ${files})
+  endif()
+endfunction()
+
+# Written only when its text changes, so that configuring again recompiles nothing.
+function(yf_write_unity_batch file units)
+  get_filename_component(dir ${file} DIRECTORY)
+  set(text "/* generated: units compiled together */\n")
+  foreach(unit IN LISTS units)
+    file(RELATIVE_PATH relative ${dir} ${unit})
+    string(APPEND text "#include \"${relative}\"\n")
+  endforeach()
+  set(old "")
+  if(EXISTS ${file})
+    file(READ ${file} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${file} "${text}")
+  endif()
 endfunction()
 
 # yf_add_library(name [WIDGETS] [UNITY] [SOURCES ...]): a static, position-independent library of one folder.
@@ -97,7 +157,7 @@ function(yf_add_test name)
     target_link_libraries(yf_pch_test PRIVATE yf_options yf_testsupport GTest::gtest GTest::gmock)
     yf_test_settings(yf_pch_test)
     target_precompile_headers(yf_pch_test PRIVATE ${YF_PCH_HEADERS} ${YF_PCH_WIDGET_HEADERS} <gtest/gtest.h>
-      ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+      [["QtPrinters.h"]])
   endif()
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)

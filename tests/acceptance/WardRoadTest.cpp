@@ -4,6 +4,7 @@
 // is one host run of scripted acts, checked from a second connection and from the report stand-in's log; the
 // road stops at the first difference and says in which step and what it saw.
 
+#include "TestPaths.h"
 #include "RoadCheck.h"
 
 #include <QDir>
@@ -68,12 +69,12 @@ private:
     {
         const QString folder = host_.File(u"workstation"_s);
         QDir().mkpath(folder);
-        const QDir program = QFileInfo(QStringLiteral(YF_HOST_PROGRAM)).dir();
+        const QDir program = QFileInfo(yftest::HostProgram()).dir();
         for (const QFileInfo& file : program.entryInfoList(QDir::Files)) {
             if (file.fileName().compare(u"Login.ini"_s, Qt::CaseInsensitive) != 0)
                 QFile::link(file.absoluteFilePath(), QDir(folder).filePath(file.fileName()));
         }
-        QFile::copy(QStringLiteral(YF_WARD_WORKSTATION) + u"/Login.ini"_s, QDir(folder).filePath(u"Login.ini"_s));
+        QFile::copy((yftest::SourceDir() + QStringLiteral("/tests/acceptance/workstation")) + u"/Login.ini"_s, QDir(folder).filePath(u"Login.ini"_s));
         qputenv("YF_HOST_DIR", QFile::encodeName(folder));
     }
 

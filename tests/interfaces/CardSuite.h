@@ -2,6 +2,7 @@
 // A workstation with a card reader: its host record and settings, the data module on the suite's database,
 // the stand-ins beside the host program and a folder for their scenarios and call logs.
 
+#include "TestPaths.h"
 #include "DbSuite.h"
 #include "HostContextData.h"
 #include "uDLLDM.h"
@@ -27,7 +28,7 @@ protected:
         DLLDM = new TDLLDM(connection);
         ASSERT_TRUE(folder.isValid());
         qputenv("YF_STANDIN_DIR", folder.path().toLocal8Bit());
-        SetHostProgramFolder(QStringLiteral(YF_BIN_DIR));
+        SetHostProgramFolder(yftest::BinDir());
         SetLogFolder(folder.filePath(QStringLiteral("Log")));
         host.operatorNo = 1001;
         host.operatorName = QStringLiteral("张药师");

@@ -2,6 +2,7 @@
 // A workstation whose services answer through the stand-in general service library: the loopback test
 // server behind it (scripted answers by eventid, a record of every request) and the operator's identity.
 
+#include "TestPaths.h"
 #include "CardSuite.h"
 #include "ModuleGlobalsSnapshot.h"
 #include "uPubFunction.h"
@@ -25,7 +26,7 @@ public:
         const QString portFile = folder_ + QStringLiteral("/gateway.port");
         QFile::remove(portFile);
         process_.setProgram(QStringLiteral("python3"));
-        process_.setArguments({QStringLiteral(YF_GATEWAY_SERVER), QStringLiteral("--script"), ScriptPath(),
+        process_.setArguments({(yftest::SourceDir() + QStringLiteral("/standins/gateway_server/gateway_server.py")), QStringLiteral("--script"), ScriptPath(),
             QStringLiteral("--record"), RecordPath(), QStringLiteral("--port-file"), portFile,
             QStringLiteral("--lifetime"), QStringLiteral("600")});
         process_.start();
@@ -123,7 +124,7 @@ protected:
         // A host folder of its own: the pictures the services send land here, beside links to the stand-ins.
         const QString hostDir = folder.filePath(QStringLiteral("host"));
         QDir().mkpath(hostDir);
-        const QDir bin(QStringLiteral(YF_BIN_DIR));
+        const QDir bin(yftest::BinDir());
         for (const QString& library : bin.entryList({QStringLiteral("lib*.so")}, QDir::Files))
             QFile::link(bin.filePath(library), hostDir + u'/' + library);
         SetHostProgramFolder(hostDir);

@@ -1,5 +1,6 @@
 // The electronic health card read through the health-card library, and the library loader.
 
+#include "TestPaths.h"
 #include "CardSuite.h"
 #include "uCardReading.h"
 #include "uOutsideLibrary.h"
@@ -137,7 +138,7 @@ TEST_F(HealthCardTest, LibraryThatCannotBeLoadedIsNamedByItsWindowsFileName)
 {
     const QString expected = u"读取电子虚拟健康卡失败：不能加载HisQrnReadCard.dll请拷贝该文件到应用程序目录下！"_s;
     // A missing file, a file that is no library, and a mapping that leaves the host folder.
-    QFile junk(QStringLiteral(YF_BIN_DIR) + u"/libNotALibrary.so"_s);
+    QFile junk(yftest::BinDir() + u"/libNotALibrary.so"_s);
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not a library");
     junk.close();

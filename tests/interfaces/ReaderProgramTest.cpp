@@ -1,5 +1,6 @@
 // Insurance cards held by an outside reader program that answers through Request.txt and reply.txt.
 
+#include "TestPaths.h"
 #include "CardSuite.h"
 #include "uCardReading.h"
 
@@ -38,7 +39,7 @@ protected:
     {
         Scenario(u"ybreader"_s, scenario);
         program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        program.start(QStringLiteral(YF_BIN_DIR) + u"/ybreader"_s, {exchange});
+        program.start(yftest::BinDir() + u"/ybreader"_s, {exchange});
         ASSERT_TRUE(program.waitForStarted());
     }
     bool Read(QString& card, QString& patient)

@@ -1,6 +1,7 @@
 // The narcotic dispensing window: finding the patient by card, card-face number, registration and
 // prescription number, the list with its ticks and the account, the review menu, the reprint and F3.
 
+#include "TestPaths.h"
 #include "MZDMCFFYFixture.h"
 
 #include "InputEditBDE.h"
@@ -445,7 +446,7 @@ TEST(NarcoticDispensingHost, ThePageOpensAndTellsAnOrdinaryPrescriptionIsNotDisp
     env.insert(u"YF_HOST_SETTINGS"_s, dir.filePath(u"yf-host.ini"_s));
     env.insert(u"YF_LOG_DIR"_s, dir.filePath(u"Log"_s));
     host.setProcessEnvironment(env);
-    host.start(QStringLiteral(YF_HOST_PROGRAM),
+    host.start(yftest::HostProgram(),
         {u"--offscreen"_s, u"--db"_s, db.ConnInfo(), u"--prompt-log"_s, prompts, u"--commands-log"_s, commands,
             u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s, u"--action"_s, u"ACT_YF_MZDMCFFY"_s, u"--script"_s,
             script.fileName(), u"--quit"_s});

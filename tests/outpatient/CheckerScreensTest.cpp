@@ -1,5 +1,6 @@
 // The checker's sign-in page as a page of a wide host window: keys, size, and where the window it opens stands.
 
+#include "TestPaths.h"
 #include "CheckerSuite.h"
 #include "UnitYF_FYFHQR.h"
 #include "UnitYF_MZCFFH.h"
@@ -48,7 +49,7 @@ TEST_F(CheckerScreensTest, SignInGoesOnByEnterKeepsItsSizeAndCentresTheCheckingW
     EXPECT_EQ(signIn->focusWidget(), signIn->edtUser);
     EXPECT_LE(signIn->edtUser->width(), 300);
     EXPECT_LE(signIn->edtPasswd->width(), 300);
-    const QString screens = QDir(QStringLiteral(YF_BIN_DIR)).absoluteFilePath(u"../screens"_s);
+    const QString screens = QDir(yftest::BinDir()).absoluteFilePath(u"../screens"_s);
     QDir().mkpath(screens);
     page->grab().save(QDir(screens).filePath(u"sign-in.png"_s));
 

@@ -2,6 +2,7 @@
 // list of the patient's prescriptions, its conditions around the clock, the waiting list, the lamps and
 // reminders, the amount panel, the TCM fee offer, the certificate manager's life, and the host's road.
 
+#include "TestPaths.h"
 #include "MZCFFYFixture.h"
 
 #include "ALed.h"
@@ -574,7 +575,7 @@ TEST(MZCFFYHostTest, TheHostOpensTheWindowByItsAction)
     env.insert(u"YF_HOST_SETTINGS"_s, dir.filePath(u"yf-host.ini"_s));
     env.insert(u"YF_LOG_DIR"_s, dir.filePath(u"Log"_s));
     host.setProcessEnvironment(env);
-    host.start(QStringLiteral(YF_HOST_PROGRAM),
+    host.start(yftest::HostProgram(),
         {u"--offscreen"_s, u"--db"_s, db.ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s, u"--action"_s,
             u"ACT_YF_MZCFFY"_s, u"--commands-log"_s, commands, u"--quit"_s});
     ASSERT_TRUE(host.waitForFinished(120000));

@@ -1,4 +1,5 @@
 // The department collection dispensing action in the host program itself, on a copy of the demo database.
+#include "TestPaths.h"
 #include "TestDatabase.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ QStringList Lines(const QString& path)
 
 TEST(DeptCollectionHost, TheActionOpensTheDepartmentCollectionPage)
 {
-    const QString program = QStringLiteral(YF_HOST_PROGRAM);
+    const QString program = yftest::HostProgram();
     ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
     TestDatabase db;
     QTemporaryDir dir;

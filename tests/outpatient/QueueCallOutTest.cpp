@@ -1,6 +1,7 @@
 // The queue call-out window over six prepared prescriptions of pharmacy 9405, with the stand-in speech
 // program speaking into its transcript; and the window opened by its action in the host program.
 
+#include "TestPaths.h"
 #include "DataGrid.h"
 #include "DbSuite.h"
 #include "GbkText.h"
@@ -73,7 +74,7 @@ protected:
         qputenv("YF_STANDIN_DIR", speechDir.toUtf8());
         SetLogFolder(dir.filePath(u"Log"_s));
         host.SetSetting(u"OTHER"_s, u"SPEAKDIR"_s, exchange);
-        host.SetSetting(u"OTHER"_s, u"SPEAKEXE"_s, QStringLiteral(YF_BIN_DIR "/Speak"));
+        host.SetSetting(u"OTHER"_s, u"SPEAKEXE"_s, (yftest::BinDir() + QStringLiteral("/Speak")));
         host.SetSysParam(u"MZPY_MCSL"_s, u"4"_s);
         HostContext = host.Context();
         CurDeptNo = 9405;
@@ -272,7 +273,7 @@ TEST(QueueCallOutHost, TheActionOpensTheWindowAndItCallsTheDemoQueue)
     QDir().mkpath(exchange);
     ASSERT_FALSE(
         host.Write(u"yf-host.ini"_s,
-                u"[OTHER]\nSPEAKDIR="_s + exchange + u"\nSPEAKEXE="_s + QStringLiteral(YF_BIN_DIR "/Speak") + u"\n"_s)
+                u"[OTHER]\nSPEAKDIR="_s + exchange + u"\nSPEAKEXE="_s + (yftest::BinDir() + QStringLiteral("/Speak")) + u"\n"_s)
             .isEmpty());
     const HostResult run
         = host.Run(host.Arguments(db) << u"--action"_s << u"ACT_YF_BRPDJH"_s << u"--pause"_s << u"4"_s);

@@ -1,6 +1,7 @@
 // The outpatient windows as the pharmacist meets them: where the focus is, what the grids show and how
 // wide, the sign-in page; each window is also written as a picture to build/screens/ at 1280×800.
 
+#include "TestPaths.h"
 #include "InputEditBDE.h"
 #include "MZCFFYFixture.h"
 #include "UnitYF_KSCFSHTY.h"
@@ -25,7 +26,7 @@ namespace {
 // The picture of a window as it stands, for a person to look at after the run.
 void WriteScreen(QWidget* window, const QString& name)
 {
-    const QString folder = QDir(QStringLiteral(YF_BIN_DIR)).absoluteFilePath(u"../screens"_s);
+    const QString folder = QDir(yftest::BinDir()).absoluteFilePath(u"../screens"_s);
     QDir().mkpath(folder);
     window->grab().save(QDir(folder).filePath(name + u".png"_s));
 }

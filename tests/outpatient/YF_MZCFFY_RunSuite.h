@@ -3,6 +3,7 @@
 // record with its parameters, the stand-ins beside the host program with their scenarios and call logs,
 // and builders of outpatient prescriptions committed as the charging side leaves them.
 
+#include "TestPaths.h"
 #include "DbSuite.h"
 #include "HostContextData.h"
 #include "ModuleGlobalsSnapshot.h"
@@ -31,7 +32,7 @@ protected:
         DLLDM = new TDLLDM(connection);
         ASSERT_TRUE(folder.isValid());
         qputenv("YF_STANDIN_DIR", folder.path().toLocal8Bit());
-        SetHostProgramFolder(QStringLiteral(YF_BIN_DIR));
+        SetHostProgramFolder(yftest::BinDir());
         SetLogFolder(folder.filePath(QStringLiteral("Log")));
         host.operatorNo = 1001;
         host.operatorName = QStringLiteral("张药师");

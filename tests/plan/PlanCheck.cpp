@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "PlanCheck.h"
 
 #include <QFile>
@@ -218,7 +219,7 @@ namespace {
 QString SourceDir()
 {
     const QString given = qEnvironmentVariable("YF_SOURCE_DIR");
-    return given.isEmpty() ? QStringLiteral(YF_SOURCE_DIR_BUILT) : given;
+    return given.isEmpty() ? yftest::SourceDir() : given;
 }
 
 QString Finished(QProcess& p, int seconds, const QString& what)

@@ -1,6 +1,7 @@
 // The windows on a year's worth of data: every statement the windows run on the acceptance roads reads
 // the large tables through an index.
 
+#include "TestPaths.h"
 #include "PlanCheck.h"
 #include "TestDatabase.h"
 
@@ -66,7 +67,7 @@ TEST_F(VolumePlans, TheAcceptanceRoadsReadNoLargeTableWhole)
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();
-    const plancheck::RoadTraces roads = plancheck::RunRoads(QStringLiteral(YF_ROAD_PROGRAM), kRoads, name_, dir.path());
+    const plancheck::RoadTraces roads = plancheck::RunRoads(yftest::RoadProgram(), kRoads, name_, dir.path());
     ASSERT_EQ(roads.failure.toStdString(), "")
         << "the roads must pass on the volume copy for their statements to count";
     std::vector<TracedStatement> statements;

@@ -1,5 +1,6 @@
 // The port printer channel: the road chosen at every open, the terminal library through its stand-in.
 
+#include "TestPaths.h"
 #include "GbkText.h"
 #include "PrintSuite.h"
 #include "uTextPortPrinter.h"
@@ -108,7 +109,7 @@ TEST_F(PortChannelTest, MissingLibraryIsNamedEachTimeAndNothingPrints)
     }
     EXPECT_TRUE(TakePortBytes().isEmpty());
     // Once the library is there, the next slip loads it.
-    SetHostProgramFolder(QStringLiteral(YF_BIN_DIR));
+    SetHostProgramFolder(yftest::BinDir());
     PrintSlip({u"line"_s});
     EXPECT_EQ(4, Calls().size());
 }

@@ -3,6 +3,7 @@
 // the port set to a file of a temporary folder, the stand-ins beside the host program, and builders of
 // the prescriptions and borrowing documents the slips read.
 
+#include "TestPaths.h"
 #include "DbSuite.h"
 #include "ModuleGlobalsSnapshot.h"
 #include "RecordingHost.h"
@@ -31,7 +32,7 @@ protected:
         DLLDM = new TDLLDM(connection);
         ASSERT_TRUE(folder.isValid());
         qputenv("YF_STANDIN_DIR", folder.path().toLocal8Bit());
-        SetHostProgramFolder(QStringLiteral(YF_BIN_DIR));
+        SetHostProgramFolder(yftest::BinDir());
         SetLogFolder(folder.filePath(QStringLiteral("Log")) + u'/');
         host.SetSetting(QStringLiteral("打印参数"), QStringLiteral("打印端口"), PortPath());
         HostContext = host.Context();

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "BridgeSuite.h"
 
 #include <QProcess>
@@ -163,7 +164,7 @@ TEST_F(ReportBridge, WithdrawnPrintsSayNothingWasPrinted)
 TEST_F(ReportBridge, PrescriptionOriginalIsWrittenBesideTheHostWithTheChineseTexts)
 {
     // The stand-in sits in the host folder; the original goes to its 流转处方PDF folder.
-    const QString pdf = QStringLiteral(YF_BIN_DIR) + u"/流转处方PDF/0000000001.PDF"_s;
+    const QString pdf = yftest::BinDir() + u"/流转处方PDF/0000000001.PDF"_s;
     QFile::remove(pdf);
     PrintPrescriptionOriginalReport(u"0000000001"_s, u"P"_s);
     ASSERT_TRUE(QFile::exists(pdf));
@@ -192,7 +193,7 @@ TEST_F(ReportBridge, PrescriptionNumberThatIsNoFileNameWritesNoOriginal)
         EXPECT_FALSE(calls[0].value(u"refused"_s).toString().isEmpty());
         EXPECT_FALSE(calls[0].contains(u"pdf"_s));
     }
-    EXPECT_FALSE(QFile::exists(QStringLiteral(YF_BIN_DIR) + u"/x.PDF"_s));
+    EXPECT_FALSE(QFile::exists(yftest::BinDir() + u"/x.PDF"_s));
 }
 
 TEST_F(ReportBridge, PreviewWritesAPaperListingTheSheetLines)

@@ -1,7 +1,8 @@
 #pragma once
 // yf-host run as the program it is, offscreen and scripted: its settings, logs, script and stand-ins in a
-// folder of the run's own. Header only: YF_HOST_PROGRAM is defined by each test program that runs the host.
+// folder of the run's own. Header only.
 
+#include "TestPaths.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -87,7 +88,7 @@ public:
         // A conninfo that names no user connects as the module's role, as a workstation does.
         env.insert(QStringLiteral("PGUSER"), TestDatabase::ModuleRole());
         host->setProcessEnvironment(env);
-        host->start(QStringLiteral(YF_HOST_PROGRAM), args);
+        host->start(yftest::HostProgram(), args);
         return host;
     }
 

@@ -3,6 +3,7 @@
 // passed to the object is kept only where a caller or a peer observes that very text; those places are
 // listed here.
 
+#include "TestPaths.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -123,7 +124,7 @@ std::vector<Finding> Scan(const QString& root, QStringList* textPlaces)
 TEST(TransactionText, WriteBlocksEndOnlyThroughTheTransactionObject)
 {
     QStringList unlisted;
-    const std::vector<Finding> found = Scan(QStringLiteral(YF_SOURCE_DIR), &unlisted);
+    const std::vector<Finding> found = Scan(yftest::SourceDir(), &unlisted);
     for (const Finding& f : found)
         ADD_FAILURE() << f.place.toStdString() << ": runs a transaction statement by hand: " << f.line.toStdString();
     for (const QString& place : unlisted)
