@@ -4,8 +4,8 @@
 // is one host run of scripted acts, checked from a second connection and from the report stand-in's log; the
 // road stops at the first difference and says in which step and what it saw.
 
-#include "TestPaths.h"
 #include "RoadCheck.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,8 @@ private:
             if (file.fileName().compare(u"Login.ini"_s, Qt::CaseInsensitive) != 0)
                 QFile::link(file.absoluteFilePath(), QDir(folder).filePath(file.fileName()));
         }
-        QFile::copy((yftest::SourceDir() + QStringLiteral("/tests/acceptance/workstation")) + u"/Login.ini"_s, QDir(folder).filePath(u"Login.ini"_s));
+        QFile::copy(QString(yftest::SourceDir() + QStringLiteral("/tests/acceptance/workstation")) + u"/Login.ini"_s,
+            QDir(folder).filePath(u"Login.ini"_s));
         qputenv("YF_HOST_DIR", QFile::encodeName(folder));
     }
 

@@ -2,9 +2,9 @@
 // of ticked bags, the work lists the reports read, labels, summary labels, the delivery sheet by copies,
 // 保存, the spoken check-off, and two rooms registering the same bags.
 
-#include "TestPaths.h"
 #include "DecoctionSuite.h"
 #include "HandlerGuard.h"
+#include "TestPaths.h"
 #include "UnitYK_DYFS00.h"
 #include "uDecoctionDelivery.h"
 
@@ -309,7 +309,7 @@ TEST_F(DecoctionDeliveryTest, CheckingOffSpeaksTheCountAndAsksToCheckAStrangeBag
     const QString exchange = folder.filePath(u"speech"_s);
     QDir().mkpath(exchange);
     host.SetSetting(u"OTHER"_s, u"SPEAKDIR"_s, exchange);
-    host.SetSetting(u"OTHER"_s, u"SPEAKEXE"_s, (yftest::BinDir() + QStringLiteral("/Speak")));
+    host.SetSetting(u"OTHER"_s, u"SPEAKEXE"_s, QString(yftest::BinDir() + QStringLiteral("/Speak")));
     HostContext = host.Context();
     TfrmYF_ZYDJDJ* form = Open();
     QueryPage(form, u"门诊"_s);

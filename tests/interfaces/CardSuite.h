@@ -2,9 +2,9 @@
 // A workstation with a card reader: its host record and settings, the data module on the suite's database,
 // the stand-ins beside the host program and a folder for their scenarios and call logs.
 
-#include "TestPaths.h"
 #include "DbSuite.h"
 #include "HostContextData.h"
+#include "TestPaths.h"
 #include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uICKManager.h"

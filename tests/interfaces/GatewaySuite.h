@@ -2,9 +2,9 @@
 // A workstation whose services answer through the stand-in general service library: the loopback test
 // server behind it (scripted answers by eventid, a record of every request) and the operator's identity.
 
-#include "TestPaths.h"
 #include "CardSuite.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "TestPaths.h"
 #include "uPubFunction.h"
 
 #include <QElapsedTimer>
@@ -26,9 +26,10 @@ public:
         const QString portFile = folder_ + QStringLiteral("/gateway.port");
         QFile::remove(portFile);
         process_.setProgram(QStringLiteral("python3"));
-        process_.setArguments({(yftest::SourceDir() + QStringLiteral("/standins/gateway_server/gateway_server.py")), QStringLiteral("--script"), ScriptPath(),
-            QStringLiteral("--record"), RecordPath(), QStringLiteral("--port-file"), portFile,
-            QStringLiteral("--lifetime"), QStringLiteral("600")});
+        process_.setArguments(
+            {QString(yftest::SourceDir() + QStringLiteral("/standins/gateway_server/gateway_server.py")),
+                QStringLiteral("--script"), ScriptPath(), QStringLiteral("--record"), RecordPath(),
+                QStringLiteral("--port-file"), portFile, QStringLiteral("--lifetime"), QStringLiteral("600")});
         process_.start();
         if (!process_.waitForStarted(10000))
             return false;

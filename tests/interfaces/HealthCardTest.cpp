@@ -1,7 +1,7 @@
 // The electronic health card read through the health-card library, and the library loader.
 
-#include "TestPaths.h"
 #include "CardSuite.h"
+#include "TestPaths.h"
 #include "uCardReading.h"
 #include "uOutsideLibrary.h"
 #include "uVirtualCardManager.h"

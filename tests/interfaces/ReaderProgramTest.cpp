@@ -1,7 +1,7 @@
 // Insurance cards held by an outside reader program that answers through Request.txt and reply.txt.
 
-#include "TestPaths.h"
 #include "CardSuite.h"
+#include "TestPaths.h"
 #include "uCardReading.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The narcotic dispensing window: finding the patient by card, card-face number, registration and
 // prescription number, the list with its ticks and the account, the review menu, the reprint and F3.
 
-#include "TestPaths.h"
 #include "MZDMCFFYFixture.h"
+#include "TestPaths.h"
 
 #include "InputEditBDE.h"
 #include "TestDatabase.h"

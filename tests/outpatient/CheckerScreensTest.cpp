@@ -1,7 +1,7 @@
 // The checker's sign-in page as a page of a wide host window: keys, size, and where the window it opens stands.
 
-#include "TestPaths.h"
 #include "CheckerSuite.h"
+#include "TestPaths.h"
 #include "UnitYF_FYFHQR.h"
 #include "UnitYF_MZCFFH.h"
 

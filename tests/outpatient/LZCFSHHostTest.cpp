@@ -1,9 +1,9 @@
 // The review's road from the host: yf-host opens the action on a copy of the demo database, the general
 // service library answering from the demo scenario.
 
-#include "TestPaths.h"
 #include "HostRun.h"
 #include "TestDatabase.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@ TEST(LZCFSHHostTest, TheActionOpensTheReviewOnTheDemoDatabase)
 {
     TestDatabase db;
     HostRun host;
-    ASSERT_TRUE(QFile::copy((yftest::SourceDir() + QStringLiteral("/db/demo/490_demo_circulated_gateway.json")), host.File(QStringLiteral("HisGateway.json"))));
+    ASSERT_TRUE(QFile::copy(QString(yftest::SourceDir() + QStringLiteral("/db/demo/490_demo_circulated_gateway.json")),
+        host.File(QStringLiteral("HisGateway.json"))));
     // An uploaded prescription makes the list ask the platform for its state.
     db.Exec("insert into YF_MZLZCF (CFLSH0, CFZTBZ) values ('LZ00000001', '2')"_sql);
     const HostResult run = host.Action(db, QStringLiteral("ACT_YF_LZCFSH"));

@@ -2,8 +2,8 @@
 // list of the patient's prescriptions, its conditions around the clock, the waiting list, the lamps and
 // reminders, the amount panel, the TCM fee offer, the certificate manager's life, and the host's road.
 
-#include "TestPaths.h"
 #include "MZCFFYFixture.h"
+#include "TestPaths.h"
 
 #include "ALed.h"
 #include "DataGrid.h"

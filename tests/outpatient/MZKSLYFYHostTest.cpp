@@ -1,6 +1,6 @@
 // The department collection dispensing action in the host program itself, on a copy of the demo database.
-#include "TestPaths.h"
 #include "TestDatabase.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

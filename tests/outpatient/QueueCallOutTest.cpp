@@ -1,13 +1,13 @@
 // The queue call-out window over six prepared prescriptions of pharmacy 9405, with the stand-in speech
 // program speaking into its transcript; and the window opened by its action in the host program.
 
-#include "TestPaths.h"
 #include "DataGrid.h"
 #include "DbSuite.h"
 #include "GbkText.h"
 #include "HostContextData.h"
 #include "HostRun.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "TestPaths.h"
 #include "UnitYF_BRPDJH.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
@@ -74,7 +74,7 @@ protected:
         qputenv("YF_STANDIN_DIR", speechDir.toUtf8());
         SetLogFolder(dir.filePath(u"Log"_s));
         host.SetSetting(u"OTHER"_s, u"SPEAKDIR"_s, exchange);
-        host.SetSetting(u"OTHER"_s, u"SPEAKEXE"_s, (yftest::BinDir() + QStringLiteral("/Speak")));
+        host.SetSetting(u"OTHER"_s, u"SPEAKEXE"_s, QString(yftest::BinDir() + QStringLiteral("/Speak")));
         host.SetSysParam(u"MZPY_MCSL"_s, u"4"_s);
         HostContext = host.Context();
         CurDeptNo = 9405;
@@ -271,10 +271,10 @@ TEST(QueueCallOutHost, TheActionOpensTheWindowAndItCallsTheDemoQueue)
     HostRun host;
     const QString exchange = host.File(u"exchange"_s);
     QDir().mkpath(exchange);
-    ASSERT_FALSE(
-        host.Write(u"yf-host.ini"_s,
-                u"[OTHER]\nSPEAKDIR="_s + exchange + u"\nSPEAKEXE="_s + (yftest::BinDir() + QStringLiteral("/Speak")) + u"\n"_s)
-            .isEmpty());
+    ASSERT_FALSE(host.Write(u"yf-host.ini"_s,
+                         u"[OTHER]\nSPEAKDIR="_s + exchange + u"\nSPEAKEXE="_s
+                             + QString(yftest::BinDir() + QStringLiteral("/Speak")) + u"\n"_s)
+                     .isEmpty());
     const HostResult run
         = host.Run(host.Arguments(db) << u"--action"_s << u"ACT_YF_BRPDJH"_s << u"--pause"_s << u"4"_s);
     EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();

@@ -1,9 +1,9 @@
 // The outpatient windows as the pharmacist meets them: where the focus is, what the grids show and how
 // wide, the sign-in page; each window is also written as a picture to build/screens/ at 1280×800.
 
-#include "TestPaths.h"
 #include "InputEditBDE.h"
 #include "MZCFFYFixture.h"
+#include "TestPaths.h"
 #include "UnitYF_KSCFSHTY.h"
 #include "UnitYF_MZCFDTTY.h"
 #include "UnitYF_MZCFGJ.h"

@@ -3,11 +3,11 @@
 // record with its parameters, the stand-ins beside the host program with their scenarios and call logs,
 // and builders of outpatient prescriptions committed as the charging side leaves them.
 
-#include "TestPaths.h"
 #include "DbSuite.h"
 #include "HostContextData.h"
 #include "ModuleGlobalsSnapshot.h"
 #include "StockFixture.h"
+#include "TestPaths.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"

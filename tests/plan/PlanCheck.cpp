@@ -1,5 +1,5 @@
-#include "TestPaths.h"
 #include "PlanCheck.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 // The windows on a year's worth of data: every statement the windows run on the acceptance roads reads
 // the large tables through an index.
 
-#include "TestPaths.h"
 #include "PlanCheck.h"
 #include "TestDatabase.h"
+#include "TestPaths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The port printer channel: the road chosen at every open, the terminal library through its stand-in.
 
-#include "TestPaths.h"
 #include "GbkText.h"
 #include "PrintSuite.h"
+#include "TestPaths.h"
 #include "uTextPortPrinter.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // Prescription slips on the port: the bytes against golden files, the form slip's paging, the checks made
 // before a slip starts.
 
-#include "TestPaths.h"
 #include "PrintSuite.h"
 #include "SlipBuilders.h"
+#include "TestPaths.h"
 #include "uPrescriptionTextSlips.h"
 #include "uTextSlipFormat.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 QString GoldenPath(const QString& name)
 {
-    return (yftest::SourceDir() + QStringLiteral("/tests/printing/golden")) + u'/' + name + u".prn"_s;
+    return QString(yftest::SourceDir() + QStringLiteral("/tests/printing/golden")) + u'/' + name + u".prn"_s;
 }
 
 // Byte for byte against the golden file; YF_UPDATE_GOLDEN=1 writes the file instead (review it in GBK).

@@ -3,10 +3,10 @@
 // the port set to a file of a temporary folder, the stand-ins beside the host program, and builders of
 // the prescriptions and borrowing documents the slips read.
 
-#include "TestPaths.h"
 #include "DbSuite.h"
 #include "ModuleGlobalsSnapshot.h"
 #include "RecordingHost.h"
+#include "TestPaths.h"
 #include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uLogFile.h"

@@ -1,5 +1,5 @@
-#include "TestPaths.h"
 #include "BridgeSuite.h"
+#include "TestPaths.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Ward slips on the text port: the collection slip and the injection detail byte for byte against golden
 // files, the terminal road, the list of patients not dispensed.
 
-#include "TestPaths.h"
 #include "GbkText.h"
+#include "TestPaths.h"
 #include "WardFixture.h"
 #include "uTextSlipFormat.h"
 #include "uWardTextSlips.h"
@@ -14,7 +14,7 @@ namespace {
 
 QString GoldenPath(const QString& name)
 {
-    return (yftest::SourceDir() + QStringLiteral("/tests/printing/golden")) + u'/' + name + u".prn"_s;
+    return QString(yftest::SourceDir() + QStringLiteral("/tests/printing/golden")) + u'/' + name + u".prn"_s;
 }
 
 // Byte for byte against the golden file; YF_UPDATE_GOLDEN=1 writes the file instead (review it in GBK).

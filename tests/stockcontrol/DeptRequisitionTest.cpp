@@ -1,9 +1,9 @@
 // The department's requisition window: the state tree, new requisitions from the supplier's drug list,
 // saving against the supplier's stock, the state commands, templates, the workbook import, the plan, last
 // period's use, the line limit and the hand-over from the stock alarm.
-#include "TestPaths.h"
 #include "DataGrid.h"
 #include "DeptRequisitionFixture.h"
+#include "TestPaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -354,8 +354,8 @@ TEST_F(DeptRequisitionWindow, ImportAddsTheOfferedDrugsNotYetOnTheRequisition)
     } cases[] = {
         {"xlsx", xlsx, u"1002:7 1001:0"_s, u"数据导入成功！"_s},
         // X0001 6, x0002 empty, Z9999 3, X0001 9.
-        {"xls", (yftest::SourceDir() + QStringLiteral("/tests/stockcontrol/data/requisition_import.xls")), u"1001:6 1002:0"_s,
-            u"数据导入成功！"_s},
+        {"xls", QString(yftest::SourceDir() + QStringLiteral("/tests/stockcontrol/data/requisition_import.xls")),
+            u"1001:6 1002:0"_s, u"数据导入成功！"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,7 +374,7 @@ TEST_F(DeptRequisitionWindow, ImportAddsTheOfferedDrugsNotYetOnTheRequisition)
 
     // A second import of the same rows adds nothing; another kind of file is refused.
     prompter.Reset();
-    form->ImportFile((yftest::SourceDir() + QStringLiteral("/tests/stockcontrol/data/requisition_import.xls")));
+    form->ImportFile(QString(yftest::SourceDir() + QStringLiteral("/tests/stockcontrol/data/requisition_import.xls")));
     EXPECT_EQ(Shown(), QStringList {u"无正确数据导入！"_s});
     prompter.Reset();
     form->ImportFile(dir.filePath(u"lines.csv"_s));

@@ -1,9 +1,9 @@
 // Stock-out review: confirmation through the booking procedure with its slip, the loss right, the review
 // of mode 2, a transfer received by the other pharmacy, the workbook import, and two workstations
 // confirming one document.
-#include "TestPaths.h"
 #include "ExpandComboBox.h"
 #include "StockOutFixture.h"
+#include "TestPaths.h"
 #include "UnitYF_YPCKQR.h"
 #include "uPrintCanvas.h"
 #include "uStockOutBooking.h"
@@ -269,7 +269,7 @@ protected:
     }
     static QString Book(const char* name)
     {
-        return (yftest::SourceDir() + QStringLiteral("/tests/store/data")) + u'/' + QString::fromUtf8(name);
+        return QString(yftest::SourceDir() + QStringLiteral("/tests/store/data")) + u'/' + QString::fromUtf8(name);
     }
     int Documents() const { return Scalar(u"select count(*) from YF_YPCKD0"_sql).toInt(); }
 };
@@ -309,8 +309,8 @@ TEST_F(StockOutImport, OnlyARegularWorkbookIsRead)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a workbook");
     text.close();
-    for (const QString& path :
-        {Book("missing.xls"), (yftest::SourceDir() + QStringLiteral("/tests/store/data")), Book("../StockOutFixture.h"), text.fileName()}) {
+    for (const QString& path : {Book("missing.xls"), QString(yftest::SourceDir() + QStringLiteral("/tests/store/data")),
+             Book("../StockOutFixture.h"), text.fileName()}) {
         EXPECT_FALSE(ReadStockOutWorkbook(path, rows, error)) << path.toStdString();
         EXPECT_FALSE(error.isEmpty());
     }

@@ -2,8 +2,8 @@
 // yf-host run as the program it is, offscreen and scripted: its settings, logs, script and stand-ins in a
 // folder of the run's own. Header only.
 
-#include "TestPaths.h"
 #include "TestDatabase.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // the pinned clock and moved on by the sheet procedure; a pharmacist of 402 and a nurse of ward 301 who
 // can sign in; the speech stand-in beside the host program.
 
-#include "TestPaths.h"
 #include "StockFixture.h"
+#include "TestPaths.h"
 #include "WardSuite.h"
 #include "uOperatorLogin.h"
 
@@ -21,7 +21,7 @@ protected:
         exchange = folder.filePath(u"exchange"_s);
         QDir().mkpath(exchange);
         host.SetSetting(u"OTHER"_s, u"SPEAKDIR"_s, exchange);
-        host.SetSetting(u"OTHER"_s, u"SPEAKEXE"_s, (yftest::BinDir() + QStringLiteral("/Speak")));
+        host.SetSetting(u"OTHER"_s, u"SPEAKEXE"_s, QString(yftest::BinDir() + QStringLiteral("/Speak")));
         HostContext = host.Context();
         Signers();
     }
