@@ -1,6 +1,7 @@
 // Entry of returns to the drug store: the states a save writes, the quantity split and the line limit, the
 // checks with the pharmacy's stock, the session's own work rows, the review after saving, and the refusals
 // of a return the store confirmed or the pharmacy reviewed.
+#include "DataGrid.h"
 #include "ExpandComboBox.h"
 #include "StockFixture.h"
 #include "StoreReturnFixture.h"
