@@ -431,10 +431,10 @@ TEST_F(UnitDoseRunTest, AFailingServiceFeeOrAnUnconfirmedRunLeavesNoReviewAndNoR
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(Value(u"select SFRQ00 from BQ_YPYZ00 where YZID00 = 8109101"_sql), u"20991231"_s);
 
-    // No fee item: the fee fails and the run stops before its record.
+    // No fee item: the fee, written after the confirmation, fails and the run stops before its record.
     prompter.Reset();
     testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 = '药事服务费'"_sql);
-    Answer({PromptButton::Yes, PromptButton::Ok});
+    Answer({PromptButton::Yes, PromptButton::Yes, PromptButton::Ok});
     EXPECT_EQ(MakeRun(in)->Run(), TRunOutcome::Stopped);
     EXPECT_EQ(Shown().last(), u"未设置药事服务费收费项目，审方已撤销!"_s);
     EXPECT_EQ(Value(u"select SFRQ00 from BQ_YPYZ00 where YZID00 = 8109101"_sql), u"20991231"_s);
@@ -474,7 +474,7 @@ TEST_F(UnitDoseRunTest, LinesMarkedForTheOutsideMachineEndHandedOverOrBackToNorm
     }
 }
 
-TEST_F(UnitDoseRunTest, AFailingSheetFinishEndsTheRunUnprintedAndReleasesTheMarkedLines)
+TEST_F(UnitDoseRunTest, AFailingSheetFinishEndsTheRunUnprintedUndoesItsPatientAndReleasesTheMarkedLines)
 {
     WardPackerNames = u"9.外部发药机"_s;
     machineOn = true;
@@ -495,8 +495,10 @@ TEST_F(UnitDoseRunTest, AFailingSheetFinishEndsTheRunUnprintedAndReleasesTheMark
     EXPECT_EQ(Shown().last(), u"发药单确认失败!"_s);
     EXPECT_TRUE(printed.empty());
     EXPECT_TRUE(packingEvents.isEmpty());
-    // The patient's call was committed before; his line is dispensed and no longer marked.
-    EXPECT_EQ(Line(u"QLZT00 || ':' || BYTJ00"_sql, 8111101), u"2:0"_s);
+    // The patient goes with the sheet he could not be finished on: his line is open and no longer marked.
+    EXPECT_EQ(Line(u"QLZT00 || ':' || BYTJ00"_sql, 8111101), u"1:0"_s);
+    EXPECT_EQ(Value(u"select count(*) from YF_YPCKD0 where CKDH00 = :S"_sql, {{u"S"_s, run->SheetNumbers.chopped(1)}}),
+        u"0"_s);
     EXPECT_EQ(Value(u"select count(*) from YF_YZYPSQ where BYTJ00 = 'a'"_sql), u"0"_s);
 }
 
