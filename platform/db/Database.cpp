@@ -367,6 +367,11 @@ void Database::Impl::ThrowFrom(const PGresult* r) const
         throw DbError(DbError::Kind::Statement, QStringLiteral("记录正被另一个工作站使用，请稍后再试"), sqlState,
             detail ? message + u'\n' + QString::fromUtf8(detail) : message);
     }
+    // A key another workstation (or another program on the same tables) has written meanwhile.
+    if (sqlState == QLatin1StringView("23505")) {
+        throw DbError(DbError::Kind::Statement, QStringLiteral("该记录已存在,请刷新后再试!"), sqlState,
+            detail ? message + u'\n' + QString::fromUtf8(detail) : message);
+    }
     throw DbError(DbError::Kind::Statement, message, sqlState, QString::fromUtf8(detail ? detail : ""));
 }
 

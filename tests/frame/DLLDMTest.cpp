@@ -222,7 +222,8 @@ TEST_F(DLLDMTest, ExecSQLTextSafeRollsBackAndCommitsAfterAFailure)
     sent.clear();
     EXPECT_THROW(ExecSQLTextSafe("update t_dm set id = 1 where id = 4"_sql, false), SilentAbort);
     ASSERT_EQ(prompter.Log().size(), 1u);
-    EXPECT_TRUE(prompter.Log().front().request.text.startsWith(QStringLiteral("执行语句错误！错误信息duplicate key")));
+    // The duplicate key in the module's words; the server's text stays out of the box.
+    EXPECT_EQ(prompter.Log().front().request.text, QStringLiteral("执行语句错误！错误信息该记录已存在,请刷新后再试!"));
     EXPECT_EQ(sent, (QStringList {u"update t_dm set id = 1 where id = 4"_s, u"RollBack"_s, u"Commit"_s}));
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_EQ(Count("id = 4"_sql), QStringLiteral("0"));

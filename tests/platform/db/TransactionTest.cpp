@@ -108,7 +108,7 @@ TEST_F(TransactionTest, ExplicitTransactionAroundWrites)
     EXPECT_EQ(Committed(), QStringLiteral("5"));
 }
 
-TEST_F(TransactionTest, ServerErrorKeepsMessageStateAndDetail)
+TEST_F(TransactionTest, ADuplicateKeyIsSaidInTheModulesWordsWithTheServersTextBehindIt)
 {
     connection->Execute("insert into t_tx values (6, 'f')"_sql);
     try {
@@ -117,8 +117,9 @@ TEST_F(TransactionTest, ServerErrorKeepsMessageStateAndDetail)
     } catch (const DbError& e) {
         EXPECT_EQ(e.ErrorKind(), DbError::Kind::Statement);
         EXPECT_EQ(e.SqlState(), QStringLiteral("23505"));
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("duplicate key value violates unique constraint")))
-            << e.what();
+        EXPECT_EQ(e.Message(), QStringLiteral("该记录已存在,请刷新后再试!"));
+        EXPECT_TRUE(e.Detail().startsWith(QStringLiteral("duplicate key value violates unique constraint")))
+            << e.Detail().toStdString();
         EXPECT_TRUE(e.Detail().contains(QStringLiteral("(id)=(6)"))) << e.Detail().toStdString();
     }
     connection->Execute("commit"_sql);
@@ -608,6 +609,36 @@ TEST_F(TransactionTest, TheHandlerGuardRollsBackWhatAFailedHandlerLeftOpen)
     EXPECT_TRUE(connection->InTransaction());
     connection->Execute("commit"_sql);
     EXPECT_EQ(Committed(), QStringLiteral("1,3"));
+}
+
+// What a user is told of a refused write in a handler: the module's words, the server's text only behind "详情>>".
+TEST_F(TransactionTest, TheHandlerGuardShowsNoServerText)
+{
+    testDb->Exec("insert into t_tx values (1, 'a')"_sql);
+    const struct
+    {
+        const char* failure;
+        Sql statement;
+        QString shown;
+        QString behind;
+    } cases[] = {
+        {"a duplicate key", "insert into t_tx values (1, 'dup')"_sql, QStringLiteral("该记录已存在,请刷新后再试!"),
+            QStringLiteral("duplicate key value")},
+        {"a duplicate key written by a procedure", "do $$ begin insert into t_tx values (1, 'dup'); end $$"_sql,
+            QStringLiteral("该记录已存在,请刷新后再试!"), QStringLiteral("(id)=(1)")},
+        {"a procedure's refusal", "do $$ begin raise exception 'SP_X:库存不足!*'; end $$"_sql,
+            QStringLiteral("库存不足!"), QStringLiteral("SP_X:库存不足!*")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        prompter.Reset();
+        EXPECT_FALSE(RunGuarded([&] { connection->Execute(c.statement); }));
+        ASSERT_EQ(prompter.Log().size(), 1u);
+        const PromptRequest& shown = prompter.Log().front().request;
+        EXPECT_EQ(shown.text, c.shown);
+        EXPECT_TRUE(shown.detail.contains(c.behind)) << shown.detail.toStdString();
+    }
+    EXPECT_EQ(Committed(), QStringLiteral("1"));
 }
 
 } // namespace
