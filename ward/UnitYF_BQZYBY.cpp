@@ -706,6 +706,8 @@ TUnitDoseContext TfrmYF_BQZYBY::Context() const
     context.ShowSelfSupplied = ShowSelfSupplied;
     context.HospitalClauseSetting = GetSysParam(u"XT_SFQYBRAFYFKCZMS"_s, u"0"_s);
     context.RootListSetting = GetSysParam(u"YF_ZYBYZYLYFSFSX"_s, u"N"_s);
+    // The run reloads the list before it hands its id back to the window.
+    context.LastRunId = LastRun && !LastRun->LastRunId.isEmpty() ? LastRun->LastRunId : LastRunId;
     return context;
 }
 

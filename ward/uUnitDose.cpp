@@ -260,13 +260,16 @@ bool RootListed(const TUnitDoseContext& c)
 Sql RequestListSql(const TUnitDoseContext& c, const TUnitDoseFilter& filter, const TNodeBYDHInfo& node, bool wards,
     QVariantMap& params)
 {
-    // FYSBYY, the last run's reason per order, is filled by the run; the list only keeps its column.
+    // FYSBYY: why the last run left the patient's lines of the order open (none at the root).
     const Sql head = node.Level == u"1"_s
         ? u"select row_number() over (order by a.CH0000,a.YYRQ00,a.yzid00,a.YZMXID) PXXH00,a.*,' ' as FYSBYY,"
           "'     ' as NEWPC0  from VW_YF_ZYBYXX a "_sql
-        : u" select a.*,cast(null as varchar2(200)) as FYSBYY,'     ' as NEWPC0 from VW_YF_ZYBYXX a "_sql;
+        : u" select a.*,(select FYSBYY from yf_zyfyjl where ID0000=:ID0000 and ZYID00=a.ZYID00 and YZID00=a.YZID00 "
+          "limit 1) as FYSBYY,'     ' as NEWPC0 from VW_YF_ZYBYXX a "_sql;
     if (node.Level == u"1"_s && !RootListed(c))
         return head + u" where 1=1  and 1=2 "_sql;
+    if (node.Level != u"1"_s)
+        params.insert(u"ID0000"_s, c.LastRunId.isEmpty() ? u"0"_s : c.LastRunId);
     return head + NodeClause(c, node, wards, params) + filter.Text(c.PharmacyNo, params)
         + SelfSuppliedClause(c.ShowSelfSupplied) + u" Order by a.CH0000,a.YYRQ00,a.yzid00,a.YZMXID "_sql;
 }

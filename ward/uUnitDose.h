@@ -100,6 +100,7 @@ struct TUnitDoseContext
     bool ShowSelfSupplied = false;
     QString HospitalClauseSetting = QStringLiteral("0"); // XT_SFQYBRAFYFKCZMS
     QString RootListSetting = QStringLiteral("N"); // YF_ZYBYZYLYFSFSX
+    QString LastRunId = QStringLiteral("0"); // the run whose failure reasons the list shows
 };
 
 // The nodes of the tree for the mode and key (the key is always bound).

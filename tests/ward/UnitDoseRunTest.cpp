@@ -16,6 +16,7 @@
 #include "uUnitDoseRun.h"
 
 #include <QComboBox>
+#include <QRadioButton>
 #include <future>
 #include <thread>
 
@@ -263,6 +264,60 @@ TEST_F(UnitDoseRunTest, APatientShortOfStockKeepsHisLinesOpenAndIsNamedWithTheRe
     EXPECT_EQ(Line(u"QLZT00"_sql, 8102101), u"2"_s);
     EXPECT_DOUBLE_EQ(Stock(1002), before);
     EXPECT_EQ(run->DispensedPatients, u"81021,"_s);
+}
+
+TEST_F(UnitDoseRunTest, TheListShowsWhyTheLastRunLeftAPatientsLinesOpen)
+{
+    Stay(81041, u"R41"_s, {{8104101, 1001}});
+    Stay(81042, u"R42"_s, {{8104201, 1002}});
+    SetPharmacyStock(*testDb, 402, 1002, 1);
+    SysParam(u"YF_BQBYMRXX"_s, u"1"_s);
+    auto* f = Open<TfrmYF_BQZYBY>();
+    f->cbbBYTJ->setCurrentIndex(f->cbbBYTJ->findText(u"长期口服"_s));
+    const auto choose = [f](const QString& text) {
+        TTreeNode* node = f->cxtwBYD->FindNode([&](TTreeNode* n) { return n->Text() == text; });
+        if (node) {
+            f->cxtwBYD->SetSelected(node);
+            f->cxtwBYDClick();
+        }
+        return node != nullptr;
+    };
+    ASSERT_TRUE(choose(u"R42 病人81042 ZY81042"_s));
+    f->btnXZClick();
+    ASSERT_EQ(f->Selection.Lines(), QStringList {u"8104201"_s});
+    f->RunPrinter.Report = [this](int report, const QStringList& args) { printed.push_back({report, args}); };
+    Answer({PromptButton::Yes, PromptButton::Ok});
+    f->btnBYClick();
+    const QString reason = Value(u"select FYSBYY from YF_ZYFYJL where ZYID00 = 81042"_sql);
+    ASSERT_TRUE(reason.contains(u"库存不足"_s)) << reason.toStdString();
+    const auto listedReason = [f](int line) {
+        return f->QueryBYMX->Locate(u"YPQLPC"_s, {line}) ? f->QueryBYMX->FieldByName(u"FYSBYY"_s).AsString().trimmed()
+                                                         : u"(not listed)"_s;
+    };
+    EXPECT_EQ(listedReason(8104201), reason) << "the list the run reloaded";
+
+    // The refused line shows its reason at each level of the tree; a line the run did not take shows none.
+    const struct
+    {
+        QRadioButton* TfrmYF_BQZYBY::*button;
+        QString node;
+        QString refused; // 8104201
+        QString other; // 8104101
+    } levels[] = {
+        {&TfrmYF_BQZYBY::RadioBtnBR, u"R42 病人81042 ZY81042"_s, reason, u"(not listed)"_s},
+        {&TfrmYF_BQZYBY::RadioBtnBR, u"R41 病人81041 ZY81041"_s, u"(not listed)"_s, {}},
+        {&TfrmYF_BQZYBY::RadioBtnWBYKS, u"内科"_s, reason, {}},
+        {&TfrmYF_BQZYBY::RadioBtnWBYBQ, u"内科病区"_s, reason, {}},
+    };
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.node.toStdString());
+        f->cxtwBYD->SetSelected(nullptr);
+        (f->*level.button)->setChecked(true);
+        f->ModeButtonClick();
+        ASSERT_TRUE(choose(level.node));
+        EXPECT_EQ(listedReason(8104201), level.refused);
+        EXPECT_EQ(listedReason(8104101), level.other);
+    }
 }
 
 TEST_F(UnitDoseRunTest, ARunWithEveryPatientRefusedSaysSoAndPrintsNothing)
