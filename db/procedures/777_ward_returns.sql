@@ -3,10 +3,21 @@
 -- stored-procedure class sends "COMMIT" for a "PCOMMIT" of 'Y', the windows commit everything else.
 -- Refusals raise '<procedure>:<text>!*'.
 
+-- What a line charged (amount or self-paid share) for the part of it that has come back, to the cent. A
+-- return gives back the difference this makes, so the refunds of a line always sum to what it charged for
+-- what came back so far, however it is split and in whatever order the returns are executed.
+create or replace function yf_ward_charge_back(P_CHARGED numeric, P_TOTAL numeric, P_BACK numeric) returns numeric
+language sql immutable as $$
+  select case when coalesce(P_TOTAL, 0) <= 0 then 0
+              else round(coalesce(P_CHARGED, 0) * least(coalesce(P_BACK, 0), P_TOTAL) / P_TOTAL, 2) end
+$$;
+
 -- Makes a return line of the source line's BCCXSL (with an admixture line: of what is left of it): CXBZ00 '-', QLZT00 '0', CXPCID the source, CXJPID
--- the admixture line (0 without one), the reason, the maker and today, the quantity and amounts negative.
+-- the admixture line (0 without one), the reason, the maker and today, the quantity and amounts negative
+-- (its share of the source's charge once the waiting returns are counted; the execution settles it).
 -- The source line is locked first, so two orders of one line's remainder wait for each other and the
--- second finds the remainder taken by the first's waiting return line.
+-- second finds the remainder taken by the first's waiting return line. The number comes from the return
+-- lines' sequence, passing over any number a ward has given a request line of its own.
 create or replace procedure SP_YF_YZYPSQ_CXCZ(
   PYPQLPC numeric,
   INOUT PCXQLPC numeric,
@@ -25,6 +36,8 @@ declare
   v_pending numeric;
   v_qty numeric;
   v_id numeric;
+  v_charged numeric;
+  v_back numeric;
 begin
   PZXCGBZ := 0;
   select * into v_src from YF_YZYPSQ where YPQLPC = PYPQLPC for update;
@@ -57,22 +70,32 @@ begin
     raise exception 'SP_YF_YZYPSQ_CXCZ:%的冲销数量超过可退数量!*', v_src.YPMC00;
   end if;
 
-  v_id := nextval('SQ_YF_YZYPSQ_CXQLPC');
-  insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, SSKS00, YFBMBH, YZID00, YZMXID,
-                         TQDJH0, YYRQ00, CLBZ00, YZXZ00, YSGZH0, YPNM00, YPMC00, YPGG00, YPDLBH, LSDJ00, YPZSL0,
-                         QLDW00, ZHL000, CSL000, JLDW00, PCMC00, YFSMMC, YPYFMC, HZBZ00, PSPC00, HJJE00, ZFJE00,
-                         QLZT00, CXBZ00, THBZ00, FYBZ00, SRRQ00, SRSJ00, FYRQ00, JZRQ00, ZCXSL0, JCZSL0,
-                         CXPCID, CXJPID, TYYY00, CZY000, DYCS00)
-  values (v_id, v_src.ZYID00, v_src.ZYH000, v_src.BRXM00, v_src.CH0000, v_src.BQBMBH, v_src.DQKS00, v_src.SSKS00,
-          v_src.YFBMBH, v_src.YZID00, v_src.YZMXID, v_src.TQDJH0, v_src.YYRQ00, v_src.CLBZ00, v_src.YZXZ00,
-          v_src.YSGZH0, v_src.YPNM00, v_src.YPMC00, v_src.YPGG00, v_src.YPDLBH, v_src.LSDJ00, -v_qty,
-          v_src.QLDW00, v_src.ZHL000, v_src.CSL000, v_src.JLDW00, v_src.PCMC00, v_src.YFSMMC, v_src.YPYFMC,
-          v_src.HZBZ00, case when nvl(Pjpmxid, 0) <> 0 then v_mix.PSPC00 end,
-          -round(v_qty * v_src.LSDJ00, 2),
-          -round(nvl(v_src.ZFJE00, 0) * v_qty / nullif(v_src.YPZSL0, 0), 2),
-          '0', '-', '0', '0', to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'),
-          '20991231', '20991231', 0, v_src.JCZSL0,
-          v_src.YPQLPC, nvl(Pjpmxid, 0), PTYYY00, PCZY000, 0);
+  v_charged := coalesce(v_src.HJJE00, round(v_src.YPZSL0 * v_src.LSDJ00, 2));
+  v_back := nvl(v_src.ZCXSL0, 0) + v_pending;
+
+  loop
+    v_id := nextval('SQ_YF_YZYPSQ_CXQLPC');
+    insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, SSKS00, YFBMBH, YZID00, YZMXID,
+                           TQDJH0, YYRQ00, CLBZ00, YZXZ00, YSGZH0, YPNM00, YPMC00, YPGG00, YPDLBH, LSDJ00, YPZSL0,
+                           QLDW00, ZHL000, CSL000, JLDW00, PCMC00, YFSMMC, YPYFMC, HZBZ00, PSPC00, HJJE00, ZFJE00,
+                           QLZT00, CXBZ00, THBZ00, FYBZ00, SRRQ00, SRSJ00, FYRQ00, JZRQ00, ZCXSL0, JCZSL0,
+                           CXPCID, CXJPID, TYYY00, CZY000, DYCS00)
+    values (v_id, v_src.ZYID00, v_src.ZYH000, v_src.BRXM00, v_src.CH0000, v_src.BQBMBH, v_src.DQKS00, v_src.SSKS00,
+            v_src.YFBMBH, v_src.YZID00, v_src.YZMXID, v_src.TQDJH0, v_src.YYRQ00, v_src.CLBZ00, v_src.YZXZ00,
+            v_src.YSGZH0, v_src.YPNM00, v_src.YPMC00, v_src.YPGG00, v_src.YPDLBH, v_src.LSDJ00, -v_qty,
+            v_src.QLDW00, v_src.ZHL000, v_src.CSL000, v_src.JLDW00, v_src.PCMC00, v_src.YFSMMC, v_src.YPYFMC,
+            v_src.HZBZ00, case when nvl(Pjpmxid, 0) <> 0 then v_mix.PSPC00 end,
+            yf_ward_charge_back(v_charged, v_src.YPZSL0, v_back)
+              - yf_ward_charge_back(v_charged, v_src.YPZSL0, v_back + v_qty),
+            yf_ward_charge_back(v_src.ZFJE00, v_src.YPZSL0, v_back)
+              - yf_ward_charge_back(v_src.ZFJE00, v_src.YPZSL0, v_back + v_qty),
+            '0', '-', '0', '0', to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'),
+            '20991231', '20991231', 0, v_src.JCZSL0,
+            v_src.YPQLPC, nvl(Pjpmxid, 0), PTYYY00, PCZY000, 0)
+    -- A ward's own line under this number, committed or still being written: wait for it, take the next.
+    on conflict (YPQLPC) do nothing;
+    exit when found;
+  end loop;
   PCXQLPC := v_id;
   PZXCGBZ := 1;
   PTSXX00 := null;
@@ -81,7 +104,8 @@ end
 $$;
 
 -- Executes the listed return lines ("id,id,…"): each must wait in state '0'. A line becomes '5' with the
--- return date and time, the operator and the executing person; its source's ZCXSL0 grows; the drug
+-- return date and time, the operator and the executing person, and its amounts settled to what the
+-- source charged for it after the returns executed before it; its source's ZCXSL0 grows; the drug
 -- comes back into the batches the source's sheet took (with PSFZJYD 'Y' it stays with the ward as a
 -- deposit in YF_KSJYHZ instead); the patient's account is credited with one charge document for the call;
 -- an admixture line is marked returned. The lines are locked in number order before anything is written,
@@ -105,6 +129,9 @@ declare
   v_line record;
   v_src YF_YZYPSQ%rowtype;
   v_qty numeric;
+  v_charged numeric;
+  v_amount numeric;
+  v_self_paid numeric;
   v_factor numeric;
   v_sheet_line numeric;
   v_document varchar;
@@ -145,6 +172,8 @@ begin
     select a.* from YF_YZYPSQ a where a.YPQLPC = any (v_ids) order by a.YPNM00, a.YPQLPC
   loop
     v_qty := -v_line.YPZSL0;
+    v_amount := v_line.HJJE00;
+    v_self_paid := nvl(v_line.ZFJE00, 0);
     select * into v_src from YF_YZYPSQ where YPQLPC = v_line.CXPCID for update;
     if not found then
       v_src := null;
@@ -152,7 +181,16 @@ begin
       if nvl(v_src.ZCXSL0, 0) + v_qty > v_src.YPZSL0 then
         raise exception 'SP_YF_ZYBRTY_JP:%的退药数量超过发药数量!*', v_line.YPMC00;
       end if;
-      update YF_YZYPSQ set ZCXSL0 = nvl(ZCXSL0, 0) + v_qty where YPQLPC = v_src.YPQLPC;
+      -- What the source charged for this return, given the returns executed before it (negative).
+      v_charged := coalesce(v_src.HJJE00, round(v_src.YPZSL0 * v_src.LSDJ00, 2));
+      v_amount := yf_ward_charge_back(v_charged, v_src.YPZSL0, nvl(v_src.ZCXSL0, 0))
+                  - yf_ward_charge_back(v_charged, v_src.YPZSL0, nvl(v_src.ZCXSL0, 0) + v_qty);
+      v_self_paid := yf_ward_charge_back(v_src.ZFJE00, v_src.YPZSL0, nvl(v_src.ZCXSL0, 0))
+                     - yf_ward_charge_back(v_src.ZFJE00, v_src.YPZSL0, nvl(v_src.ZCXSL0, 0) + v_qty);
+      if v_amount > 0 or v_self_paid > 0 then
+        raise exception 'SP_YF_ZYBRTY_JP:%的退药金额不正确!*', v_line.YPMC00;
+      end if;
+      update YF_YZYPSQ set ZCXSL0 = nvl(ZCXSL0, 0) + v_qty where YPQLPC = v_src.YPQLPC and CXBZ00 in ('Z', '+');
     end if;
     v_factor := coalesce(nullif(v_line.ZHL000, 0), 1);
     if upper(nvl(PSFZJYD, 'N')) = 'Y' then
@@ -172,13 +210,13 @@ begin
                         case when v_sheet_line is not null then 'ZYFY' end, v_sheet_line);
     end if;
     insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)
-    values (v_document, v_line.YPQLPC, v_line.ZYID00, to_char(v_line.YPNM00), v_line.YPMC00, v_line.HJJE00,
+    values (v_document, v_line.YPQLPC, v_line.ZYID00, to_char(v_line.YPNM00), v_line.YPMC00, v_amount,
             v_operator);
-    update ZY_BRZHXX set ZFY000 = ZFY000 + nvl(v_line.ZFJE00, 0) where ZYID00 = v_line.ZYID00;
+    update ZY_BRZHXX set ZFY000 = ZFY000 + v_self_paid where ZYID00 = v_line.ZYID00;
     update YF_YZYPSQ
        set QLZT00 = '5', FYRQ00 = v_day, FYSJ00 = v_time, FYR000 = PCZY000, LYR000 = PLYRBH0,
-           LYCZY0 = PCZY000, DJH000 = v_document
-     where YPQLPC = v_line.YPQLPC;
+           LYCZY0 = PCZY000, DJH000 = v_document, HJJE00 = v_amount, ZFJE00 = v_self_paid
+     where YPQLPC = v_line.YPQLPC and CXBZ00 = '-';
     if nvl(v_line.CXJPID, 0) <> 0 then
       update YF_JPMXYZ set TYBZ00 = '1' where LSH000 = v_line.CXJPID;
     end if;

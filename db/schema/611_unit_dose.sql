@@ -28,18 +28,30 @@ create view VW_YF_ZYBYXX as
      and a.THBZ00 = '0'
      and substr(z.BRZT00, 1, 1) in ('1', '2', '3');
 
+-- An inpatient's account, one row a stay: prepaid money paid in, costs charged so far, and how far the
+-- stay may go below nothing.
+create table ZY_BRZHXX (
+  ZYID00 numeric not null primary key,
+  BRID00 numeric not null,
+  YJJE00 numeric default 0 not null,   -- prepaid in
+  ZFY000 numeric default 0 not null,   -- costs charged
+  YXQFJE numeric default 0 not null    -- overdraft allowed
+);
+
 -- The patient panel of a stay: age in whole years on the database clock, the newest card in use,
--- the fee class and the balance the stay may still spend (no deposit account here: 0).
+-- the fee class and the balance the stay may still spend (the prepaid money left plus the overdraft
+-- allowed; 0 for a stay without an account).
 create view VW_YF_ZYBRXX as
   select z.ZYID00, z.ZYH000, z.BRID00, z.XM0000, z.XB0000, z.RYCWH0, z.RYZD00 ZDMC00, z.SXYSXM, z.DQBQ00, z.DQKS00,
          cast(case when z.CSRQ00 ~ '^[0-9]{8}$'
                    then extract(year from age(sysdate()::date, to_date(z.CSRQ00, 'YYYYMMDD')::date))::int || '岁'
               end as varchar2(20)) NL0000,
-         cast(0 as numeric) KYJE00,
+         coalesce(a.YJJE00 - a.ZFY000 + a.YXQFJE, 0) KYJE00,
          b.BRZJBH,
          cast((select max(c.ICKH00) from IC_YHXX00 c where c.BRID00 = z.BRID00 and c.ZT0000 = '1') as varchar2(40)) ICKH00,
          cast(case z.FBBH00 when '1' then '自费' when '2' then '医保' else z.FBBH00 end as varchar2(20)) FBXX00
     from ZY_BRXXB0 z
+    left join ZY_BRZHXX a on a.ZYID00 = z.ZYID00
     left join BM_BRXXB0 b on b.BRID00 = z.BRID00;
 
 -- The selection of one select-all, rows keyed by a number drawn from the sequence.

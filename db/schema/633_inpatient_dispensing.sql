@@ -1,16 +1,7 @@
--- Inpatient prescription dispensing: the inpatient's account, the ward's trial extraction of one stay's
--- orders and what the pending-charge panel sums (orders' fee items, unexecuted executions, running bed
--- items, technical orders and business).
-
--- An inpatient's account, one row a stay: prepaid money paid in, costs charged so far, and how far the
--- stay may go below nothing.
-create table ZY_BRZHXX (
-  ZYID00 numeric not null primary key,
-  BRID00 numeric not null,
-  YJJE00 numeric default 0 not null,   -- prepaid in
-  ZFY000 numeric default 0 not null,   -- costs charged
-  YXQFJE numeric default 0 not null    -- overdraft allowed
-);
+-- Inpatient prescription dispensing: the account as its windows show it (the account itself, ZY_BRZHXX,
+-- is made with the ward's patient panel), the ward's trial extraction of one stay's orders and what the
+-- pending-charge panel sums (orders' fee items, unexecuted executions, running bed items, technical orders
+-- and business).
 
 -- The account as the dispensing windows show it; YKZYE0 is what is left of the prepaid money.
 create view VW_YF_ZYBRZH as

@@ -10,6 +10,7 @@
 #include "TreeView.h"
 #include "UnitYF_BQTYKD.h"
 #include "UnitYF_BQTYZX.h"
+#include "UnitYF_BQZYBY.h"
 #include "UnitYF_DPTYKD.h"
 #include "uOperatorLogin.h"
 #include "uWardReturns.h"
@@ -437,6 +438,143 @@ TEST_F(WardReturnsTest, AtMostOneHundredAndEightyLinesGoInOneExecution)
     EXPECT_DOUBLE_EQ(Stock(1101) - stock, 180);
 }
 
+// Refunds to the cent
+
+TEST_F(WardReturnsTest, TheReturnsOfALineGiveBackExactlyWhatItChargedForWhatCameBack)
+{
+    // 吴六's account, so that what comes back to it can be read.
+    testDb->Exec(u"insert into ZY_BRZHXX (ZYID00, BRID00) select ZYID00, BRID00 from ZY_BRXXB0 where ZYID00 = 70004 "
+                 "on conflict do nothing"_sql);
+    const struct
+    {
+        const char* name;
+        const char* total; // YPZSL0
+        const char* price; // LSDJ00
+        const char* charged; // HJJE00
+        const char* selfPaid; // ZFJE00
+        QList<double> splits;
+        bool reversed; // all ordered first, then executed the last first
+        QStringList given; // amount|self-paid given back after each execution, in all
+    } cases[] = {
+        {"three of one from two yuan", "3", "0.6667", "2.00", "2.00", {1, 1, 1}, false,
+            {u"0.67|0.67"_s, u"1.33|1.33"_s, u"2.00|2.00"_s}},
+        {"three of one from one yuan", "3", "0.3333", "1.00", "1.00", {1, 1, 1}, false,
+            {u"0.33|0.33"_s, u"0.67|0.67"_s, u"1.00|1.00"_s}},
+        {"an odd price and a smaller own share", "7", "1.37", "9.59", "6.71", {2, 3, 2}, false,
+            {u"2.74|1.92"_s, u"6.85|4.79"_s, u"9.59|6.71"_s}},
+        {"thirty in four parts", "30", "0.0333", "1.00", "0.35", {7, 7, 7, 9}, false,
+            {u"0.23|0.08"_s, u"0.47|0.16"_s, u"0.70|0.25"_s, u"1.00|0.35"_s}},
+        {"fractions of a unit", "2.5", "3.3333", "8.33", "8.33", {1, 1, 0.5}, false,
+            {u"3.33|3.33"_s, u"6.66|6.66"_s, u"8.33|8.33"_s}},
+        {"ordered together, executed backwards", "7", "1.37", "9.59", "6.71", {2, 3, 2}, true,
+            {u"2.74|1.92"_s, u"6.85|4.79"_s, u"9.59|6.71"_s}},
+        {"ordered together, thirty backwards", "30", "0.0333", "1.00", "0.35", {7, 7, 7, 9}, true,
+            {u"0.30|0.11"_s, u"0.53|0.19"_s, u"0.77|0.27"_s, u"1.00|0.35"_s}},
+    };
+    // Fee rows' amount | the account's credit | the executed return lines' amount and self-paid share.
+    const Sql given = u"select to_char(-nvl(sum(f.HJJE00), 0), 'FM9990.00') || '|' || "
+                      "to_char(:BEFORE - (select ZFY000 from ZY_BRZHXX where ZYID00 = 70004), 'FM9990.00') || '|' || "
+                      "(select to_char(-nvl(sum(r.HJJE00), 0), 'FM9990.00') || '|' || "
+                      "to_char(-nvl(sum(r.ZFJE00), 0), 'FM9990.00') from YF_YZYPSQ r "
+                      "where r.CXPCID = 9240 and r.CXBZ00 = '-' and r.QLZT00 = '5') "
+                      "from ZY_FYMX00 f where f.DJID00 in (select YPQLPC from YF_YZYPSQ where CXPCID = 9240)"_sql;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testDb->Exec(u"delete from ZY_FYMX00 where DJID00 >= 5000000; delete from YF_YZYPSQ where CXPCID = 9240;"
+                     "delete from YF_YZYPSQ where YPQLPC = 9240"_sql);
+        testDb->Exec(
+            u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00, "
+            "YZMXID, TQDJH0, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, YPGG00, YPDLBH, LSDJ00, YPZSL0, QLDW00, "
+            "ZHL000, HJJE00, ZFJE00, QLZT00, CXBZ00, SHRQ00, CKDH00, FYRQ00, FYSJ00, ZCXSL0) "
+            "select 9240, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00, YZMXID, TQDJH0, "
+            "YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, YPGG00, YPDLBH, :PRICE, :TOTAL, QLDW00, ZHL000, "
+            ":CHARGED, :SELF, '2', 'Z', SHRQ00, CKDH00, FYRQ00, FYSJ00, 0 from YF_YZYPSQ where YPQLPC = 9202"_sql,
+            {{u"PRICE"_s, QString::fromLatin1(c.price)}, {u"TOTAL"_s, QString::fromLatin1(c.total)},
+                {u"CHARGED"_s, QString::fromLatin1(c.charged)}, {u"SELF"_s, QString::fromLatin1(c.selfPaid)}});
+        const QString before = Value(u"select ZFY000 from ZY_BRZHXX where ZYID00 = 70004"_sql);
+        QList<qint64> lines;
+        QStringList got;
+        for (double quantity : c.splits) {
+            lines << Order(9240, quantity);
+            if (!c.reversed) {
+                TWardReturnExecution().Execute({QString::number(lines.last())}, 0, false);
+                got << Value(given, {{u"BEFORE"_s, before}});
+            }
+        }
+        for (auto it = lines.crbegin(); c.reversed && it != lines.crend(); ++it) {
+            TWardReturnExecution().Execute({QString::number(*it)}, 0, false);
+            got << Value(given, {{u"BEFORE"_s, before}});
+        }
+        QStringList expected;
+        for (const QString& step : c.given)
+            expected << step + u'|' + step;
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(Value(u"select ZCXSL0 from YF_YZYPSQ where YPQLPC = 9240"_sql).toDouble(),
+            QString::fromLatin1(c.total).toDouble());
+    }
+}
+
+TEST_F(WardReturnsTest, TwoReturnsOfALineInOneExecutionGiveBackWhatItChargedForThem)
+{
+    testDb->Exec(u"insert into ZY_BRZHXX (ZYID00, BRID00) select ZYID00, BRID00 from ZY_BRXXB0 where ZYID00 = 70004 "
+                 "on conflict do nothing"_sql);
+    testDb->Exec(u"delete from YF_YZYPSQ where CXPCID = 9240; delete from YF_YZYPSQ where YPQLPC = 9240"_sql);
+    testDb->Exec(u"insert into YF_YZYPSQ (YPQLPC, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00, "
+                 "YZMXID, TQDJH0, YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, YPGG00, YPDLBH, LSDJ00, YPZSL0, QLDW00, "
+                 "ZHL000, HJJE00, ZFJE00, QLZT00, CXBZ00, SHRQ00, CKDH00, FYRQ00, FYSJ00, ZCXSL0) "
+                 "select 9240, ZYID00, ZYH000, BRXM00, CH0000, BQBMBH, DQKS00, YFBMBH, YZID00, YZMXID, TQDJH0, "
+                 "YYRQ00, CLBZ00, YZXZ00, YPNM00, YPMC00, YPGG00, YPDLBH, 0.3333, 3, QLDW00, ZHL000, 1.00, 1.00, "
+                 "'2', 'Z', SHRQ00, CKDH00, FYRQ00, FYSJ00, 0 from YF_YZYPSQ where YPQLPC = 9202"_sql);
+    const QString before = Value(u"select ZFY000 from ZY_BRZHXX where ZYID00 = 70004"_sql);
+    const qint64 first = Order(9240, 1), second = Order(9240, 1), last = Order(9240, 1);
+    TWardReturnExecution().Execute({QString::number(first), QString::number(second)}, 0, false);
+    EXPECT_EQ(Value(u"select to_char(:BEFORE - ZFY000, 'FM9990.00') from ZY_BRZHXX where ZYID00 = 70004"_sql,
+                  {{u"BEFORE"_s, before}}),
+        u"0.67"_s);
+    TWardReturnExecution().Execute({QString::number(last)}, 0, false);
+    EXPECT_EQ(Value(u"select to_char(:BEFORE - ZFY000, 'FM9990.00') || '|' || (select to_char(-sum(HJJE00), "
+                    "'FM9990.00') from ZY_FYMX00 where DJID00 in (:A, :B, :C)) from ZY_BRZHXX where ZYID00 = 70004"_sql,
+                  {{u"BEFORE"_s, before}, {u"A"_s, first}, {u"B"_s, second}, {u"C"_s, last}}),
+        u"1.00|1.00"_s);
+}
+
+// The patient panels
+
+TEST_F(WardReturnsTest, ThePatientPanelsShowWhatTheStayMayStillSpend)
+{
+    auto* unitDose = Open<TfrmYF_BQZYBY>();
+    auto* order = Open<TfrmYF_BQTYKD>();
+    auto* execution = Open<TfrmYF_BQTYZX>();
+    auto* admixture = Open<TfrmYF_DPTYKD>();
+    const struct
+    {
+        const char* name;
+        const char* paidIn; // YJJE00
+        const char* charged; // ZFY000
+        const char* overdraft; // YXQFJE
+        QString shown;
+    } cases[] = {
+        {"the demo's 杨三", "2000.00", "350.00", "0", u"1650"_s},
+        {"an overdraft allowed", "500", "620.5", "200", u"79.5"_s},
+        {"spent beyond what was paid in", "100", "150.25", "0", u"-50.25"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testDb->Exec(u"update ZY_BRZHXX set YJJE00 = :YJ, ZFY000 = :ZF, YXQFJE = :QF where ZYID00 = 70001"_sql,
+            {{u"YJ"_s, QString::fromLatin1(c.paidIn)}, {u"ZF"_s, QString::fromLatin1(c.charged)},
+                {u"QF"_s, QString::fromLatin1(c.overdraft)}});
+        unitDose->ShowPatientPanel(u"70001"_s);
+        EXPECT_EQ(unitDose->EditYE->text(), c.shown);
+        for (TWardReturnForm* w : std::initializer_list<TWardReturnForm*> {order, execution, admixture}) {
+            SCOPED_TRACE(w->metaObject()->className());
+            w->ShowPatientInfo(u"70001"_s);
+            EXPECT_EQ(w->EditXM->text(), u"杨三"_s);
+            EXPECT_EQ(w->EditYE->text(), c.shown);
+        }
+    }
+    testDb->Exec(u"update ZY_BRZHXX set YJJE00 = 2000, ZFY000 = 350, YXQFJE = 0 where ZYID00 = 70001"_sql);
+}
+
 TEST(WardReturnTicks, ABagTicksWholeWhereItMust)
 {
     const auto row = [](const char* batch, const char* order, bool admixed) {
@@ -668,6 +806,63 @@ TEST_F(WardReturnsTest, TwoExecutionsOfOneReturnLineMoveTheStockOnce)
     EXPECT_TRUE(refusal.contains(u"不能重复退药"_s)) << refusal.toStdString();
     EXPECT_DOUBLE_EQ(Stock(1101) - stock, 2);
     EXPECT_EQ(Value(u"select ZCXSL0 from YF_YZYPSQ where YPQLPC = 9202"_sql), u"6"_s);
+}
+
+TEST_F(WardReturnsTest, AReturnLineNeverTakesTheNumberOfAWardsRequestLine)
+{
+    // The wards number their own request lines: here right where the return lines' numbers go next.
+    const qint64 next = Value(u"select nextval('SQ_YF_YZYPSQ_CXQLPC')"_sql).toLongLong() + 1;
+    const Sql wardLine = u"insert into YF_YZYPSQ (YPQLPC, ZYID00, BQBMBH, YFBMBH, YZID00, YPNM00, YPZSL0, QLZT00, "
+                         "CXBZ00) values (:ID, 70004, 301, 402, 9202, 1101, 1, '0', 'Z')"_sql;
+    const QList<qint64> taken {next, next + 1, next + 2, next + 4};
+    for (qint64 id : taken)
+        testDb->Exec(wardLine, {{u"ID"_s, id}});
+    QList<qint64> made;
+    for (int i = 0; i < 5; ++i)
+        made << Order(9202, 0.5);
+    for (qint64 line : made) {
+        EXPECT_FALSE(taken.contains(line)) << line;
+        EXPECT_EQ(Value(u"select CXBZ00 || CXPCID from YF_YZYPSQ where YPQLPC = :L"_sql, {{u"L"_s, line}}), u"-9202"_s);
+    }
+    EXPECT_EQ(Value(u"select count(*) from YF_YZYPSQ where CXBZ00 = 'Z' and YPQLPC between :A and :B"_sql,
+                  {{u"A"_s, next}, {u"B"_s, next + 4}}),
+        u"4"_s);
+
+    // A ward writing the next number at the same moment: the return waits for it and takes another.
+    const qint64 racing = Value(u"select nextval('SQ_YF_YZYPSQ_CXQLPC')"_sql).toLongLong() + 1;
+    std::promise<bool> holding;
+    std::future<bool> held = holding.get_future();
+    std::thread ward([&] {
+        bool told = false;
+        try {
+            auto db = testDb->Connect();
+            Transaction tx(db.get());
+            db->Execute(wardLine, {{u"ID"_s, racing}});
+            holding.set_value(true);
+            told = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            tx.Commit();
+        } catch (const std::exception&) {
+            if (!told)
+                holding.set_value(false);
+        }
+    });
+    if (!held.get()) {
+        ward.join();
+        FAIL() << "the ward could not write its line";
+    }
+    qint64 line = 0;
+    QString refusal;
+    try {
+        line = Order(9202, 0.5);
+    } catch (const DbError& e) {
+        refusal = e.Message();
+    }
+    ward.join();
+    EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    EXPECT_NE(line, racing);
+    EXPECT_EQ(Value(u"select CXBZ00 from YF_YZYPSQ where YPQLPC = :L"_sql, {{u"L"_s, racing}}), u"Z"_s);
+    EXPECT_EQ(Value(u"select CXBZ00 || CXPCID from YF_YZYPSQ where YPQLPC = :L"_sql, {{u"L"_s, line}}), u"-9202"_s);
 }
 
 TEST_F(WardReturnsTest, OneBagSavedTwiceIsReturnedOnce)
