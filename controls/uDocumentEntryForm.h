@@ -24,6 +24,10 @@ class TDBgridEhAgent;
 class TInputEditBDE;
 class TUserMaskEdit;
 
+// The longest document number the number edit takes: a full number has ten digits; operators who match
+// automatically may type a shorter one, which is completed before the document is read.
+inline constexpr int kDocumentNumberLength = 10;
+
 class TDocumentEntryForm : public TBaseDLLForm
 {
     Q_OBJECT

@@ -72,7 +72,7 @@ TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
     auto* header = new QWidget(pnlBaseFormContainer);
     UMEdtBSDH = new TUserMaskEdit(header, u"UMEdtBSDH"_s);
     UMEdtBSDH->SetUserMaskType({TUserMaskValue::uvInt});
-    UMEdtBSDH->MaxLength = 8;
+    UMEdtBSDH->MaxLength = kDocumentNumberLength;
     LabelYLRDJ = new QLabel(u"已录入单据"_s, header);
     ECmb_YLRDJ = new TExpandComboBox(header, u"ECmb_YLRDJ"_s);
     ECmb_YLRDJ->setMaxVisibleItems(15);

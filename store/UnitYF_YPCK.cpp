@@ -82,7 +82,7 @@ TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
     ECmbCKLX = new TExpandComboBox(header, u"ECmbCKLX"_s);
     UMEdtCKDH = new TUserMaskEdit(header, u"UMEdtCKDH"_s);
     UMEdtCKDH->SetUserMaskType({TUserMaskValue::uvInt});
-    UMEdtCKDH->MaxLength = 8;
+    UMEdtCKDH->MaxLength = kDocumentNumberLength;
     IEdtLYBM = new TInputEditBDE(header, u"IEdtLYBM"_s);
     SetLookupTable(IEdtLYBM, u"VW_YF_YPCKFX"_s,
         {u"BMMC00"_s, u"供货部门名称"_s, u"200"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"66"_s, u"是"_s, u"PYSM00"_s,

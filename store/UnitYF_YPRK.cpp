@@ -85,7 +85,7 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
     auto* header = new QWidget(pnlBaseFormContainer);
     UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
     UMEdtRKDH->SetUserMaskType({TUserMaskValue::uvInt});
-    UMEdtRKDH->MaxLength = 8;
+    UMEdtRKDH->MaxLength = kDocumentNumberLength;
     IEdtGHDW = new TInputEditBDE(header, u"IEdtGHDW"_s);
     SetLookupTable(IEdtGHDW, u"VW_YF_YPGHDW"_s,
         {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
@@ -528,6 +528,10 @@ bool TfrmYF_YPRK::CheckDocument()
             return refuse(u"有效期不能为空!"_s, cExpiry);
         if (!IsValidYYYYMMDD(f(u"YPSXRQ"_s).trimmed()) && !quick)
             return refuse(u"有效期错误!"_s, cExpiry);
+        // The stock goes into the pharmacy's batch of that number, which keeps its own expiry.
+        if (const QString held = StockBatchExpiry(f(u"YPNM00"_s), f(u"SCPH00"_s), f(u"YPSXRQ"_s)); !held.isEmpty())
+            return refuse(
+                u"有效期与批号"_s + f(u"SCPH00"_s).trimmed() + u"的库存有效期"_s + held + u"不符!"_s, cExpiry);
         // A negative quantity passes here: the confirmation refuses stock below nothing.
         if (f(u"RKSL00"_s).toDouble() > 999999999)
             return refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
@@ -545,6 +549,21 @@ bool TfrmYF_YPRK::CheckDocument()
         previousMark = mark;
     }
     return true;
+}
+
+QString TfrmYF_YPRK::StockBatchExpiry(const QString& drug, const QString& batch, const QString& expiry) const
+{
+    const QString typed = expiry.trimmed().remove(u'-');
+    if (batch.trimmed().isEmpty() || typed.isEmpty() || drug.trimmed().isEmpty())
+        return {};
+    Query held(u"select replace(YPSXRQ,'-','') YPSXRQ from YF_PCKCMX where YFBMBH=:YFBMBH and YPNM00=:YPNM00"
+               u" and SCPH00=:SCPH00 and replace(YPSXRQ,'-','')<>:YPSXRQ order by KCLSH0 limit 1"_sql);
+    held.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    held.ParamByName(u"YPNM00"_s).SetAsString(drug.trimmed());
+    held.ParamByName(u"SCPH00"_s).SetAsString(batch.trimmed());
+    held.ParamByName(u"YPSXRQ"_s).SetAsString(typed);
+    held.Open();
+    return held.IsEmpty() ? QString() : held.FieldByName(u"YPSXRQ"_s).AsString();
 }
 
 void TfrmYF_YPRK::TBtnSaveClick()
@@ -695,6 +714,11 @@ void TfrmYF_YPRK::SourceEntered()
 
 bool TfrmYF_YPRK::GridKey(const QKeyEvent& key)
 {
+    // The batch number is the chosen stock batch's: typed over, it would be lost without a word.
+    if (DBGridEh1->Col() == cBatch && OpensLookup(key)) {
+        ShowWarning(u"批号取自所选的药品批次,不能修改!"_s);
+        return true;
+    }
     if (DBGridEh1->Col() != cName || !OpensLookup(key) || !DrugLookupOffered())
         return false;
     OfferDrugLookup(IEdtYPMC, key.text());

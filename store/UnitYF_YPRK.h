@@ -72,6 +72,9 @@ private:
     void ReceiverLeft();
     void SourceEntered();
     bool DrugLookupOffered() const;
+    // The expiry ('YYYYMMDD') the pharmacy's stock holds for the drug's batch number when it is not the one
+    // typed; empty when the line names no batch number or expiry, or the stock agrees.
+    QString StockBatchExpiry(const QString& drug, const QString& batch, const QString& expiry) const;
     void SaveNew();
     void SaveLoaded();
 

@@ -62,7 +62,7 @@ TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
     auto* header = new QWidget(pnlBaseFormContainer);
     UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
     UMEdtRKDH->SetUserMaskType({TUserMaskValue::uvInt});
-    UMEdtRKDH->MaxLength = 8;
+    UMEdtRKDH->MaxLength = kDocumentNumberLength;
     IEdtGHDW = new TInputEditBDE(header, u"IEdtGHDW"_s);
     SetLookupTable(IEdtGHDW, u"VW_YF_YPGHDW"_s,
         {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,

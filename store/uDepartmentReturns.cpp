@@ -78,14 +78,22 @@ TStockInTypeChange ChangeStockInType(const QString& number, const QString& newTy
             tx.Rollback(u"RollBack"_sql);
             return TStockInTypeChange::Unchanged;
         }
-        // The ledger text keeps every earlier name: each change appends the one it replaces.
-        DefaultDatabase()->Execute(u"Update YF_YPMXZ0 set ZY0000=ZY0000||'(原:'||:OLDMC,RCLXBH=:RCLXBH,RCLXMC=:RCLXMC"
-                                   u" where JZRQ00=:JZRQ00 and DJH000=:DJH000 and YFBMBH=:YFBMBH and jzxz00='R'"_sql,
-            {{u"OLDMC"_s, StockInTypeName(oldType)}, {u"RCLXBH"_s, newType}, {u"RCLXMC"_s, StockInTypeName(newType)},
-                {u"JZRQ00"_s, head.FieldByName(u"QRRQ00"_s).AsString()}, {u"DJH000"_s, number},
-                {u"YFBMBH"_s, pharmacy}});
-        DefaultDatabase()->Execute(u"Update YF_YPRKD0 set RKLXBH=:RKLXBH where RKDH00=:RKDH00"_sql,
-            {{u"RKLXBH"_s, newType}, {u"RKDH00"_s, number}});
+        // Only the stock-in's own rows, under the kind its confirmation booked them ("RK" + type), move to the
+        // new type's kind, batch records and ledger together, so that a reversal still finds its batches:
+        // numbers of other documents collide with it. The ledger text keeps every earlier name: each change
+        // appends the one it replaces.
+        const auto kind = [](const QString& type) -> QString { return u"RK"_s + (type.isEmpty() ? u"00"_s : type); };
+        Query lines(u"select '{'||string_agg(to_char(YPRKPC),',')||'}' IDS from YF_YPRKMX where RKDH00=:RKDH00"_sql);
+        lines.ParamByName(u"RKDH00"_s).SetAsString(number);
+        lines.Open();
+        DefaultDatabase()->Execute(
+            u"call yf_stock_rekind(:YFBMBH,:DJH000,:DJMXID,:JZRQ00,:OLDKIND,:NEWKIND,:NEWMC,:NOTE)"_sql,
+            {{u"YFBMBH"_s, pharmacy}, {u"DJH000"_s, number}, {u"DJMXID"_s, lines.FieldByName(u"IDS"_s).AsString()},
+                {u"JZRQ00"_s, head.FieldByName(u"QRRQ00"_s).AsString()}, {u"OLDKIND"_s, kind(oldType)},
+                {u"NEWKIND"_s, kind(newType)}, {u"NEWMC"_s, StockInTypeName(newType)},
+                {u"NOTE"_s, QString(u"(原:"_s + StockInTypeName(oldType))}});
+        DefaultDatabase()->Execute(u"Update YF_YPRKD0 set RKLXBH=:RKLXBH where RKDH00=:RKDH00 and YFBMBH=:YFBMBH"_sql,
+            {{u"RKLXBH"_s, newType}, {u"RKDH00"_s, number}, {u"YFBMBH"_s, pharmacy}});
         tx.Commit(u"Commit"_sql);
     } catch (const std::exception&) {
         tx.Rollback(u"RollBack"_sql);

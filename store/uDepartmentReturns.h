@@ -30,8 +30,9 @@ QString StockInTypeName(const QString& code);
 // What became of a type change.
 enum class TStockInTypeChange { Changed, Unchanged, NotConfirmed };
 
-// Gives a confirmed stock-in of the pharmacy the new type: its header and its stock-in ledger rows of the
-// confirmation day (RCLXBH, RCLXMC, and ZY0000 + "(原:" + the old name), ended with "Commit". Locks the
+// Gives a confirmed stock-in of the pharmacy the new type: its header, and its own stock-in ledger rows of the
+// confirmation day with the batch records they were booked with (the kind "RK" + type, RCLXMC, and ZY0000 +
+// "(原:" + the old name), ended with "Commit". Locks the
 // header first and writes only while the document is still "1" and of the pharmacy; the same type writes
 // nothing. An error rolls back with "RollBack" and raises.
 TStockInTypeChange ChangeStockInType(const QString& number, const QString& newType, qint64 pharmacy);

@@ -356,8 +356,12 @@ TStockOutOutcome ReviewStockOut(const QString& number, qint64 pharmacy, int oper
             out.Message = u"所操作的出库单已经被审核,不能再次进行操作！"_s;
             return out;
         }
+        // Only the stock-out's own ledger rows: stock-ins, price changes and prescriptions have numbers of
+        // their own that collide with it. A stock-out's stock moves under its type's kind, a reversal
+        // document's under CKCX and a borrowing's conversion under JYZC.
         DefaultDatabase()->Execute(u"update YF_YPMXZ0 set SHRQ00=:SHRQ00,SHSJ00=:SHSJ00 where DJH000=:CKDH00"
-                                   u" and YFBMBH=:YFBMBH"_sql,
+                                   u" and YFBMBH=:YFBMBH and RCLXBH in (select 'CK'||CKLXBH from YF_YPCKD0"
+                                   u" where CKDH00=:CKDH00 union all select 'CKCX' union all select 'JYZC')"_sql,
             values);
         tx.Commit();
     } catch (const std::exception& e) {

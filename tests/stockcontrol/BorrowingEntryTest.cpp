@@ -7,6 +7,8 @@
 #include "UnitYF_KSJY.h"
 #include "UserMaskEdit.h"
 
+#include <QKeyEvent>
+
 #include <functional>
 
 namespace {
@@ -200,6 +202,24 @@ TEST_F(BorrowingEntry, ASlipConfirmedMeanwhileIsNeitherChangedNorDeleted)
     form->LoadSlip();
     EXPECT_EQ(Shown(), QStringList {u"该借药单不存在！"_s});
     EXPECT_EQ(Head(u"9900000001"_s, u"CKZT00"_sql), u"1"_s);
+}
+
+// The slip's full ten-digit number, typed key by key and Enter, loads it without automatic matching.
+TEST_F(BorrowingEntry, AFullSlipNumberTypedLoadsIt)
+{
+    Slip(u"9900000004"_s, u"0"_s);
+    Line(990003, u"9900000004"_s, 1001, 2);
+    Open();
+    form->UMEdtCKDH->setFocus();
+    for (const QChar c : u"9900000004"_s) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(form->UMEdtCKDH, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->UMEdtCKDH, &enter);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u' ').toStdString();
+    EXPECT_EQ(form->LoadedNumber(), u"9900000004"_s);
+    EXPECT_EQ(Lines().RecordCount(), 1);
 }
 
 TEST_F(BorrowingEntry, DeletingAnEnteredSlipRemovesHeaderAndLines)

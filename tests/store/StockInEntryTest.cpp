@@ -7,6 +7,7 @@
 #include "UnitYF_YPRK.h"
 #include "UserMaskEdit.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -395,6 +396,60 @@ TEST_F(StockInEntry, KeysInTheGridOpenTheLookupSwitchUnitsAndSwallowWhatNoPriceT
     form->ECmbRKLX->SetItemIndex(int(form->ECmbRKLX->Values.indexOf(u"03"_s)));
     key(QEvent::KeyPress, Qt::Key_B, u"b"_s);
     EXPECT_FALSE(form->IEdtYPMC->isVisible());
+}
+
+// A line takes its batch from the stock batch chosen: the batch cell takes no typing and says so, and an expiry
+// typed against the expiry the stock holds for that batch number is refused at save; a line without a batch
+// number keeps the expiry typed.
+TEST_F(StockInEntry, TheBatchComesFromTheStockAndAnExpiryAgainstItIsRefused)
+{
+    form->activateWindow();
+    QApplication::setActiveWindow(form);
+    TDBGridEh* grid = form->DBGridEh1;
+    // Keys as the user types them: to the grid, or to the cell's editor once one is open.
+    const auto type = [](const QString& text) {
+        for (const QChar c : text) {
+            const int key = c == u'\r' ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+            QCoreApplication::processEvents();
+        }
+    };
+    const int before = Documents();
+    form->TBtnAddClick();
+    Source();
+    ChooseBatch(1); // 1001, batch A2401 expiring 2027-02-28
+    grid->setFocus();
+    grid->SetCol(5);
+    type(u"2\r\r"_s); // the quantity, then on through the purchase price
+    ASSERT_EQ(grid->Col(), 11);
+    type(u"B"_s);
+    EXPECT_EQ(Shown(), QStringList {u"批号取自所选的药品批次,不能修改!"_s});
+    EXPECT_EQ(Get(u"SCPH00"_s), u"A2401"_s);
+    type(u"\r"_s);
+    ASSERT_EQ(grid->Col(), 12);
+    type(u"20280131\r"_s);
+
+    prompter.Reset();
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"有效期与批号A2401的库存有效期20270228不符!"_s});
+    EXPECT_EQ(form->Mode(), 1);
+    EXPECT_EQ(grid->Col(), 12);
+    EXPECT_EQ(Get(u"YPSXRQ"_s), u"20280131"_s);
+    EXPECT_EQ(Documents(), before);
+
+    // The batch's own expiry passes.
+    prompter.Reset();
+    grid->setFocus();
+    type(u"20270228\r"_s);
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(Scalar(u"select string_agg(RKSL00 || ' ' || SCPH00 || ' ' || YPSXRQ, ',') from YF_YPRKMX"
+                     " where RKDH00 = :N"_sql,
+                  form->UMEdtRKDH->text()),
+        u"2 A2401 20270228"_s);
 }
 
 TEST_F(StockInEntry, ANewDocumentWithOnlyItsEmptyLineWritesNothing)

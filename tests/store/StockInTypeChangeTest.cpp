@@ -73,7 +73,7 @@ TEST_F(StockInTypeChange, YesWritesHeaderAndLedgerAndEachChangeAppendsTheOldName
     form->TBtnConfirm->click();
     EXPECT_EQ(Shown(), (QStringList {u"入库单:RKT0006911,入库类型改为拆分组入库"_s, u"修改成功!"_s}));
     EXPECT_EQ(Header(u"RKT0006911"_s), u"03 1"_s);
-    const QString once = u"03 拆分组入库 申领入库 RKT0006911(原:申领入库"_s;
+    const QString once = u"RK03 拆分组入库 申领入库 RKT0006911(原:申领入库"_s;
     EXPECT_EQ(LedgerText(u"RKT0006911"_s), once + u", "_s + once);
     // The list is read again with the document current.
     EXPECT_EQ(form->QueryYPRKD->FieldByName(u"RKDH00"_s).AsString(), u"RKT0006911"_s);
@@ -84,7 +84,7 @@ TEST_F(StockInTypeChange, YesWritesHeaderAndLedgerAndEachChangeAppendsTheOldName
     Answer({PromptButton::Yes});
     form->TBtnConfirm->click();
     EXPECT_EQ(Shown(), (QStringList {u"入库单:RKT0006911,入库类型改为借药归还"_s, u"修改成功!"_s}));
-    const QString twice = u"11 借药归还 申领入库 RKT0006911(原:申领入库(原:拆分组入库"_s;
+    const QString twice = u"RK11 借药归还 申领入库 RKT0006911(原:申领入库(原:拆分组入库"_s;
     EXPECT_EQ(LedgerText(u"RKT0006911"_s), twice + u", "_s + twice);
 }
 
@@ -155,6 +155,51 @@ TEST_F(StockInTypeChange, OnlyAConfirmedDocumentOfThePharmacyIsChanged)
     EXPECT_EQ(LedgerText(u"RKT0006941"_s), ledger);
     EXPECT_EQ(ChangeStockInType(u"RKT0006941"_s, u"03"_s, 401), TStockInTypeChange::Changed);
     EXPECT_EQ(Header(u"RKT0006941"_s), u"03 1"_s);
+}
+
+// Last of the suite: its reversal leaves a confirmed stock-in of today in the list.
+// Numbers of different kinds collide: the demo's stock-in 0000000001 and a return of prescription 0000000001
+// booked the same day at 401 both leave inward ledger rows under that number. The change takes the stock-in's
+// rows only, under the kind its batch records carry, so a later reversal still leaves the batch the stock-in
+// filled rather than the one that expires first.
+TEST_F(StockInTypeChange, TheChangeKeepsToTheStockInsOwnRowsAndItsBatches)
+{
+    const QString no = u"0000000001"_s;
+    ConfirmElsewhere(no);
+    testDb->Exec(u"call SP_YF_KCBD00(401, 1001, 24, null, 'MZTY', :N, 999001, 1001, 'test')"_sql, {{u"N"_s, no}});
+    const auto others = [this, &no] {
+        return Scalar(u"select string_agg(MXZID0 || ' ' || JZXZ00 || ' ' || RCLXBH || ' ' || RCLXMC || ' ' || ZY0000,"
+                      " ', ' order by MXZID0) from YF_YPMXZ0 where DJH000 = :N and RCLXBH not like 'RK%'"_sql,
+            no);
+    };
+    const QString before = others();
+    ASSERT_TRUE(before.contains(u" R MZTY 门诊退药 "_s)) << before.toStdString();
+    const QDate day
+        = QDate::fromString(Scalar(u"select QRRQ00 from YF_YPRKD0 where RKDH00 = :N"_sql, no), u"yyyyMMdd"_s);
+
+    Open(day, day);
+    Choose(no, u"03"_s);
+    Answer({PromptButton::Yes});
+    form->TBtnConfirm->click();
+    EXPECT_EQ(Shown(), (QStringList {u"入库单:0000000001,入库类型改为拆分组入库"_s, u"修改成功!"_s}));
+    EXPECT_EQ(Header(no), u"03 1"_s);
+    EXPECT_EQ(others(), before);
+    EXPECT_EQ(Scalar(u"select string_agg(JZXZ00 || ' ' || RCLXBH || ' ' || RCLXMC || ' ' || ZY0000, ', ')"
+                     " from YF_YPMXZ0 where DJH000 = :N and RCLXBH like 'RK%'"_sql,
+                  no),
+        u"R RK03 拆分组入库 申领入库 0000000001(原:申领入库"_s);
+    // Each ledger row of the stock-in still names the batch record it was booked with.
+    EXPECT_EQ(Scalar(u"select count(*) from YF_YPMXZ0 x where DJH000 = :N and RCLXBH like 'RK%' and not exists"
+                     " (select 1 from YF_DJPCMX b where b.DJLX00 = x.RCLXBH and b.DJH000 = x.DJH000"
+                     " and b.DJMXID = x.DJMXID and b.KCLSH0 = x.KCLSH0 and b.SL0000 = x.SL0000)"_sql,
+                  no),
+        u"0"_s);
+
+    // 1001 at 401: the stock-in filled batch 1 (A2401); batch 11 (A2312) expires first.
+    const QString filled = BatchStock(1), first = BatchStock(11);
+    ReverseStockInLines(no, LineKeys(no).join(u'*') + u'*', 1001);
+    EXPECT_EQ(filled.toDouble() - BatchStock(1).toDouble(), 48);
+    EXPECT_EQ(BatchStock(11), first);
 }
 
 } // namespace

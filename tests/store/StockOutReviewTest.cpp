@@ -224,6 +224,44 @@ TEST_F(StockOutReview, ModeTwoListsUnreviewedDocumentsOfThePeriodAndStampsTheRev
     EXPECT_EQ(Scalar(u"select SFR000 from YF_YPCKD0 where CKDH00 = :N"_sql, u"CKT6700051"_s), u"1001"_s);
 }
 
+// Stock-in, stock-out and price-change numbers come from sequences of their own: the demo holds all three as
+// 0000000001 at 401. Reviewing the stock-out stamps its own ledger rows and no row of the other two.
+TEST_F(StockOutReview, ModeTwoStampsOnlyTheStockOutsOwnLedgerRows)
+{
+    const QString no = u"0000000001"_s;
+    testDb->Exec(u"update YF_YPCKD0 set CKZT00 = '0', SFR000 = null where CKDH00 = :N"_sql, {{u"N"_s, no}});
+    testDb->Exec(u"call SP_YF_YPRKD0_AUDIT(:N, null, null, 1001, 401, 'N', null, null, null)"_sql, {{u"N"_s, no}});
+    TStockOutConfirmSettings settings;
+    settings.OperatorNo = 1001;
+    settings.DeptNo = 401;
+    ASSERT_EQ(ConfirmStockOut(no, settings).Result, TStockOutOutcome::Done);
+    testDb->Exec(u"update YF_YPMXZ0 set SHRQ00 = null, SHSJ00 = null where DJH000 = :N"_sql, {{u"N"_s, no}});
+    // The other documents' rows of the number: id, direction, kind and review stamp.
+    const auto others = [this, &no] {
+        return Scalar(u"select string_agg(MXZID0 || ' ' || JZXZ00 || ' ' || RCLXBH || ' ' || coalesce(SHRQ00, '-')"
+                      " || ' ' || coalesce(SHSJ00, '-'), ', ' order by MXZID0) from YF_YPMXZ0"
+                      " where DJH000 = :N and YFBMBH = 401 and RCLXBH <> 'CK04'"_sql,
+            no);
+    };
+    const QString before = others();
+    ASSERT_TRUE(before.contains(u" R RK01 - -"_s) && before.contains(u" T 07 - -"_s)) << before.toStdString();
+    const QString today = Scalar(u"select to_char(sysdate(), 'YYYYMMDD')"_sql);
+
+    Open(2);
+    form->dtpStart->setDate(QDate::fromString(today, u"yyyyMMdd"_s).addDays(-1));
+    form->TBtnQuery->click();
+    Current(no);
+    Answer({PromptButton::Yes});
+    form->TBtnConfirm->click();
+    EXPECT_EQ(Shown(), (QStringList {u"单据号:0000000001将被审核,是否继续?"_s, u"确认成功!"_s}));
+    EXPECT_EQ(Scalar(u"select count(*) || ' ' || count(*) filter (where SHSJ00 is not null) || ' '"
+                     " || string_agg(distinct SHRQ00, ',') from YF_YPMXZ0"
+                     " where DJH000 = :N and YFBMBH = 401 and RCLXBH = 'CK04'"_sql,
+                  no),
+        u"1 1 "_s + today);
+    EXPECT_EQ(others(), before);
+}
+
 TEST_F(StockOutReview, ATransferConfirmedHereIsReceivedThereWithTheSameBatches)
 {
     Document(u"CKT6700061"_s, u"11"_s, 402, {{3, u"板"_s, 12, 6}, {1, u"盒"_s, 20, 15, 0, 1101}});

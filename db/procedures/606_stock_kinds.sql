@@ -1,0 +1,32 @@
+-- The movement kind of a booked document, changed afterwards (a stock-in's type corrected after its
+-- confirmation). Beside yf_stock_move, which books the kind into the batch records (YF_DJPCMX.DJLX00) and the
+-- ledger (YF_YPMXZ0.RCLXBH): both take the new kind together, so that each ledger row still names the batch
+-- record it was booked with, and a reversal, which finds the batches a line filled by the document's kind,
+-- still finds them. Quantities stay. Does not commit.
+
+-- The pharmacy's inward movements of the document's lines (P_DJMXID) booked on P_DAY under P_OLD_KIND take
+-- P_NEW_KIND (made when missing, named P_NEW_NAME); their ledger text gets P_NOTE appended.
+create or replace procedure yf_stock_rekind(
+  P_YFBMBH numeric,
+  P_DJH000 varchar,
+  P_DJMXID numeric[],
+  P_DAY varchar,
+  P_OLD_KIND varchar,
+  P_NEW_KIND varchar,
+  P_NEW_NAME varchar,
+  P_NOTE varchar)
+language plpgsql as $$
+begin
+  if coalesce(P_NEW_KIND, '') = '' or coalesce(P_OLD_KIND, '') = '' then
+    raise exception 'yf_stock_rekind:库存变动类型不能为空!*';
+  end if;
+  insert into YF_KCBDLX (BDLXBH, BDLXMC) values (P_NEW_KIND, coalesce(P_NEW_NAME, P_NEW_KIND))
+  on conflict (BDLXBH) do nothing;
+  update YF_DJPCMX set DJLX00 = P_NEW_KIND
+   where DJLX00 = P_OLD_KIND and DJMXID = any (P_DJMXID) and KCDD00 = 'YF' and BMBH00 = P_YFBMBH
+     and DJH000 = P_DJH000 and JZRQ00 = P_DAY and SL0000 > 0;
+  update YF_YPMXZ0 set ZY0000 = ZY0000 || P_NOTE, RCLXBH = P_NEW_KIND, RCLXMC = P_NEW_NAME
+   where DJH000 = P_DJH000 and YFBMBH = P_YFBMBH and RCLXBH = P_OLD_KIND and DJMXID = any (P_DJMXID)
+     and JZRQ00 = P_DAY and JZXZ00 = 'R';
+end
+$$;
