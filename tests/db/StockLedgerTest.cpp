@@ -328,6 +328,30 @@ TEST(StockInvariant, ABrokenStockFailsTheSuiteThatLeavesIt)
         "pharmacy 401 drug 1001: drug row 480, batches 408");
 }
 
+// Stock that moves without its ledger rows breaks the check even when drug row and batches agree; moves of
+// the stock routine, price changes included, keep it.
+TEST(StockInvariant, StockChangedWithoutItsLedgerFailsTheSuiteThatLeavesIt)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            TestDatabase planted;
+            planted.Exec("insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('TEST', '测试入出库');"
+                         "call SP_YF_KCBD00(401, 1101, -30, null, 'TEST', 'T1', 1, 1001, 'T');"
+                         "call SP_YK_KCBD00(501, 1001, 50, null, 'TEST', 'T2', 2, 1001, 'T');"
+                         // A price change's row counts the stock it repriced; it moves nothing.
+                         "insert into YF_YPMXZ0 (MXZID0, DJH000, YFBMBH, YPNM00, KCLSH0, JZXZ00, RCLXBH, SL0000)"
+                         " values (nextval('SQ_YF_YPMXZ0_MXZID0'), 'T3', 401, 1001, 1, 'T', '07', 240)"_sql);
+            EXPECT_EQ(StockInvariantBreaches(planted), QStringList());
+            planted.Exec("update YF_PCKCMX set YKKCSL = YKKCSL - 24 where KCLSH0 = 1;"
+                         "update YF_YPKCXX set YKKCSL = YKKCSL - 24 where YFBMBH = 401 and YPNM00 = 1001;"
+                         "delete from YK_YPMXZ0 where DJH000 = 'T2'"_sql);
+            EXPECT_EQ(StockInvariantBreaches(planted),
+                QStringList({u"pharmacy 401 drug 1001: the stock moved by -24 since the database was made, its ledger by 0"_s,
+                    u"store 501 drug 1001: the stock moved by 50 since the database was made, its ledger by 0"_s}));
+        },
+        "pharmacy 401 drug 1001: the stock moved by -24 since the database was made, its ledger by 0");
+}
+
 // Two workstations at once
 
 // Rounds of two workstations, each on a connection of its own in a thread of its own, started together.
