@@ -346,8 +346,9 @@ TEST(StockInvariant, StockChangedWithoutItsLedgerFailsTheSuiteThatLeavesIt)
                          "update YF_YPKCXX set YKKCSL = YKKCSL - 24 where YFBMBH = 401 and YPNM00 = 1001;"
                          "delete from YK_YPMXZ0 where DJH000 = 'T2'"_sql);
             EXPECT_EQ(StockInvariantBreaches(planted),
-                QStringList({u"pharmacy 401 drug 1001: the stock moved by -24 since the database was made, its ledger by 0"_s,
-                    u"store 501 drug 1001: the stock moved by 50 since the database was made, its ledger by 0"_s}));
+                QStringList(
+                    {u"pharmacy 401 drug 1001: the stock moved by -24 since the database was made, its ledger by 0"_s,
+                        u"store 501 drug 1001: the stock moved by 50 since the database was made, its ledger by 0"_s}));
         },
         "pharmacy 401 drug 1001: the stock moved by -24 since the database was made, its ledger by 0");
 }
