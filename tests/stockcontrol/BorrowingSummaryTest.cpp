@@ -162,8 +162,8 @@ TEST_F(BorrowingSummary, NothingTickedIsRefusedAndTheTicksTurnIntoAStockOut)
     EXPECT_EQ(testDb->Scalar(u"select string_agg(YPNM00 || ':' || CKSL00, ',') from YF_YPCKMX where CKDH00 = :N"_sql,
                   {{u"N"_s, no}}),
         u"1001:2"_s);
-    // The slips themselves stay open.
-    EXPECT_EQ(Rest(990204), u"2"_s);
+    // The rest converted is settled with its slip.
+    EXPECT_EQ(Rest(990204) + Head(u"9900000203"_s, u"JYSFGH"_sql), u"0Y"_s);
 }
 
 // The ticked rests become one entered stock-out that carries each borrowed line's batch; the rests are
