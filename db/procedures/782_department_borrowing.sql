@@ -263,27 +263,28 @@ begin
      and KSHYDH is null
    order by CKDH00
      for update;
-  -- Every listed line must belong to one of those slips.
+  -- Every listed line must belong to a confirmed borrowing slip of this pharmacy and department.
   select string_agg(k::text, ',' order by k) into v_stray
     from unnest(v_keys) k
    where not exists (select 1 from YF_YPCKMX X join YF_YPCKD0 D on D.CKDH00 = X.CKDH00
                       where X.YPCKPC = k and D.YFBMBH = PYFBMBH and D.CKBMBH = PCKBMBH and D.CKZT00 = '1'
-                        and D.CKLXBH = '08' and nvl(D.JYSFGH, 'N') = 'N' and D.KSHYDH is null);
+                        and D.CKLXBH = '08');
   if v_stray is not null then
-    PTSXX00 := '借药明细' || v_stray || '不属于该科室未归还的借药单,请刷新!';
+    PTSXX00 := '借药明细' || v_stray || '不属于该科室的借药单!';
     return;
   end if;
 
   for v_line in
-    select YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, nvl(JYSYSL, 0) JYSYSL, GJDJ00, LSDJ00, PFDJ00,
-           YKRKPC, SCPH00, YPSXRQ
-      from YF_YPCKMX
-     where YPCKPC = any(v_keys)
-     order by YPNM00, YPCKPC
-       for update
+    select X.YPCKPC, X.CKDH00, X.YPNM00, X.YPMC00, X.YPGG00, X.CKDW00, X.ZHL000, nvl(X.JYSYSL, 0) JYSYSL, X.GJDJ00,
+           X.LSDJ00, X.PFDJ00, X.YKRKPC, X.SCPH00, X.YPSXRQ,
+           nvl(D.JYSFGH, 'N') = 'N' and D.KSHYDH is null SLIPOPEN
+      from YF_YPCKMX X join YF_YPCKD0 D on D.CKDH00 = X.CKDH00
+     where X.YPCKPC = any(v_keys)
+     order by X.YPNM00, X.YPCKPC
+       for update of X
   loop
     -- Given back or converted by another workstation meanwhile.
-    continue when v_line.JYSYSL <= 0;
+    continue when v_line.JYSYSL <= 0 or not v_line.SLIPOPEN;
     if nvl(v_line.ZHL000, 0) <= 0 then
       PTSXX00 := v_line.YPMC00 || '的包装数量无效,不能转出库!';
       raise exception using errcode = 'YF002', message = PTSXX00;
