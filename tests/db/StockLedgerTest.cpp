@@ -117,12 +117,13 @@ public:
             " ', ' order by MXZID0) from YF_YPMXZ0 where DJH000 = :NO"_sql,
             {{u"NO"_s, no}});
     }
-    // What the ledger booked for the drug at pharmacy 401 since the demo was loaded.
+    // What the ledger booked for the drug at pharmacy 401 since the demo was loaded, by documents (the test's
+    // own stock fixtures left out).
     int LedgerSum(int drug) const
     {
         return db
             ->Scalar("select coalesce(sum(SL0000), 0) from YF_YPMXZ0 where YFBMBH = 401 and YPNM00 = :D"
-                     " and MXZID0 >= 100000"_sql,
+                     " and MXZID0 >= 100000 and DJH000 <> 'FIXTURE'"_sql,
                 {{u"D"_s, drug}})
             .toInt();
     }
@@ -141,8 +142,8 @@ TEST_F(StockLedger, ATakeEmptiesTheBatchExpiringFirstThenTheOldestAndAReturnGoes
 {
     // Batch 100 expires with batch 1 but came in later. 1001: 11 expires 20270131, 1 and 100 20270228.
     db->Exec("insert into YF_PCKCMX (KCLSH0, YFBMBH, YPNM00, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00, YKRKPC, YKKCSL)"
-             " values (100, 401, 1001, 'A2402', '20270228', 12, 10, 11, 0, 40);"
-             "update YF_YPKCXX set YKKCSL = YKKCSL + 40 where YFBMBH = 401 and YPNM00 = 1001"_sql);
+             " values (100, 401, 1001, 'A2402', '20270228', 12, 10, 11, 0, 0)"_sql);
+    MovePharmacyStock(*db, 401, 1001, 40, 100);
     ASSERT_EQ(Batches(1001), u"1:240 11:240 100:40"_s);
 
     const QString rx = Prescription(u"1"_s, {{1001, 12}});
@@ -244,8 +245,10 @@ TEST_F(StockLedger, ACancelledReturnTakesBackExactlyWhatItPutBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.order);
-        db->Exec("update YF_PCKCMX set YKKCSL = 240 where KCLSH0 in (1, 11);"
-                 "update YF_YPKCXX set YKKCSL = 480 where YFBMBH = 401 and YPNM00 = 1001"_sql);
+        for (int batch : {1, 11})
+            MovePharmacyStock(*db, 401, 1001,
+                240 - db->Scalar("select YKKCSL from YF_PCKCMX where KCLSH0 = :K"_sql, {{u"K"_s, batch}}).toDouble(),
+                batch);
         const QString rx = Prescription(u"1"_s, {{1001, 2}});
         const QString ret = c.steps(*this, rx);
         EXPECT_EQ(Cancel(ret), u"1"_s);
@@ -269,8 +272,8 @@ TEST_F(StockLedger, TheRoutineKeepsDrugRowBatchesAndLedgerTogetherAtPharmacyAndS
 
     // The store: a batch expiring before batch 1 empties first.
     db->Exec("insert into YK_PCKCMX (KCLSH0, YKBMBH, YPNM00, YPRKPC, SCPH00, YPSXRQ, KCSL00) values (50, 501, 1001, 0, "
-             "'A2311', '20261231', 100);"
-             "update YK_YPKCXX set KCSL00 = KCSL00 + 100 where YKBMBH = 501 and YPNM00 = 1001"_sql);
+             "'A2311', '20261231', 0)"_sql);
+    MoveStoreStock(*db, 501, 1001, 100, 50);
     EXPECT_EQ(move("SP_YK_KCBD00"_sql, 501, 1001, -150, {}), QString());
     EXPECT_EQ(
         db->Scalar(
@@ -511,12 +514,7 @@ TEST_F(StockRaces, TwoReturnsRestockADrugThePharmacyHasNoRowFor)
     race.Run(
         kRounds,
         [&](Database& own, int) {
-            {
-                Transaction tx(&own);
-                own.Execute("delete from YF_PCKCMX where YFBMBH = 401 and YPNM00 = 1002"_sql);
-                own.Execute("delete from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1002"_sql);
-                tx.Commit();
-            }
+            RemovePharmacyStock(*db, 401, 1002);
             const QString first = Source(own, u"2"_s, 1002);
             sources.emplace_back(first, Source(own, u"2"_s, 1002));
         },
