@@ -225,8 +225,9 @@ TEST_F(WardTemplateSlipTest, InjectionCollectionSlipOneOrTwoSlips)
          " (990102, '人血白蛋白', '10g', '0'), (990103, '0.9%氯化钠注射液', '250ml', '1')"_sql);
     Exec(u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, GZDJ00) values (402, 990101, 0, '0'),"
          " (402, 990102, 0, '1'), (402, 990103, 0, '0')"_sql);
+    // On the module's connection: its rows above are not committed, and its rollback takes the stock too.
     for (int drug : {990101, 990102, 990103})
-        MovePharmacyStock(*testDb, 402, drug, 100);
+        MovePharmacyStock(*connection, 402, drug, 100);
     Exec(u"insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, QRR000, LYR000, QRRQ00) values"
          " ('CK0001', 402, 990001, 9902, 9901, '20260305')"_sql);
     Exec(u"insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, CKSL00, LSDJ00) values"

@@ -180,6 +180,18 @@ void MovePharmacyStock(const TestDatabase& db, int pharmacy, int drug, double qu
         {{u"P"_s, pharmacy}, {u"D"_s, drug}, {u"Q"_s, quantity}, {u"K"_s, QString::number(batch)}});
 }
 
+void MovePharmacyStock(Database& db, int pharmacy, int drug, double quantity, qint64 batch)
+{
+    Query q("call SP_YF_KCBD00(cast(:P as numeric), cast(:D as numeric), cast(:Q as numeric),"
+            " cast(nullif(:K, '0') as numeric), 'P', 'FIXTURE', null, 0, 'MovePharmacyStock')"_sql,
+        &db);
+    q.ParamByName(u"P"_s).SetValue(pharmacy);
+    q.ParamByName(u"D"_s).SetValue(drug);
+    q.ParamByName(u"Q"_s).SetValue(quantity);
+    q.ParamByName(u"K"_s).SetAsString(QString::number(batch));
+    q.ExecSQL();
+}
+
 void MoveStoreStock(const TestDatabase& db, int store, int drug, double quantity, qint64 batch)
 {
     db.Exec("call SP_YK_KCBD00(cast(:P as numeric), cast(:D as numeric), cast(:Q as numeric),"

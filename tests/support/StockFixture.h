@@ -30,5 +30,8 @@ void SetStoreStock(const TestDatabase& db, int store, int drug, double quantity)
 // own insert them empty and stock them with this.
 void MovePharmacyStock(const TestDatabase& db, int pharmacy, int drug, double quantity, qint64 batch = 0);
 void MoveStoreStock(const TestDatabase& db, int store, int drug, double quantity, qint64 batch = 0);
+// The same on a connection of the data layer, inside its open work: a fixture that wrote rows there
+// without a commit moves their stock there too, so nothing waits on that work and its rollback takes both.
+void MovePharmacyStock(Database& db, int pharmacy, int drug, double quantity, qint64 batch = 0);
 // Removes the pharmacy's stock row of the drug and its batch rows (a drug it has never kept).
 void RemovePharmacyStock(const TestDatabase& db, int pharmacy, int drug);
