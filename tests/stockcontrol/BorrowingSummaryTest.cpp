@@ -55,13 +55,16 @@ protected:
             Line(l.key, no, l.drug, l.boxes);
         ASSERT_EQ(ConfirmBorrowSlip({no, 2002, false, 1011, 402}).Result, TBorrowOutcome::Done);
     }
-    // Stock-outs of 内科 of the type, entered.
-    QStringList EnteredStockOuts(const QString& type) const
+    // Stock-outs of 内科 of the type, entered, other than those listed (made by earlier tests of the suite).
+    QStringList EnteredStockOuts(const QString& type, const QStringList& before = {}) const
     {
         const QString all = testDb->Scalar(u"select string_agg(CKDH00, ' ' order by CKDH00) from YF_YPCKD0"
                                            " where YFBMBH = 402 and CKBMBH = 201 and CKLXBH = :T and CKZT00 = '0'"_sql,
             {{u"T"_s, type}});
-        return all.isEmpty() ? QStringList() : all.split(u' ');
+        QStringList made = all.isEmpty() ? QStringList() : all.split(u' ');
+        for (const QString& no : before)
+            made.removeAll(no);
+        return made;
     }
     // The stock-out's lines: "borrowing line, quantity, whether it carries that line's batch".
     QString ConvertedLines(const QString& no) const
@@ -177,9 +180,10 @@ TEST_F(BorrowingSummary, TheTickedRestsTurnIntoOneStockOutOnce)
     Open();
     ASSERT_EQ(form->ECmbCKLX->CurrentValue(), u"01"_s);
     const double borrowed = Stock(1001);
+    const QStringList earlier = EnteredStockOuts(u"01"_s);
     Untick(1002);
     form->TBtnConvertClick();
-    const QStringList made = EnteredStockOuts(u"01"_s);
+    const QStringList made = EnteredStockOuts(u"01"_s, earlier);
     ASSERT_EQ(made.size(), 1) << Shown().join(u" | "_s).toStdString();
     const QString no = made[0];
     EXPECT_EQ(Shown(), QStringList {u"转出库成功。生成出库单号："_s + no + u"。"_s});
@@ -193,7 +197,7 @@ TEST_F(BorrowingSummary, TheTickedRestsTurnIntoOneStockOutOnce)
     // The same lines clicked again: nothing is left to convert.
     prompter.Reset();
     form->TBtnConvertClick();
-    EXPECT_EQ(EnteredStockOuts(u"01"_s), made);
+    EXPECT_EQ(EnteredStockOuts(u"01"_s, earlier), made);
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error) << Shown().join(u" | "_s).toStdString();
     EXPECT_TRUE(Shown()[0].startsWith(u"转出库单操作失败！"_s)) << Shown()[0].toStdString();
@@ -215,6 +219,7 @@ TEST_F(BorrowingSummary, TwoWorkstationsConvertingOneRestMakeOneStockOut)
     SysParam(u"YF_SFQYJYZCK"_s, u"Y"_s);
     Open();
     const double borrowed = Stock(1001);
+    const QStringList earlier = EnteredStockOuts(u"01"_s);
     const QString conninfo = testDb->ConnInfo();
     std::atomic<bool> holding {false};
     QString otherAnswer;
@@ -241,7 +246,7 @@ TEST_F(BorrowingSummary, TwoWorkstationsConvertingOneRestMakeOneStockOut)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     form->TBtnConvertClick();
     other.join();
-    const QStringList made = EnteredStockOuts(u"01"_s);
+    const QStringList made = EnteredStockOuts(u"01"_s, earlier);
     ASSERT_EQ(made.size(), 1) << otherAnswer.toStdString();
     EXPECT_EQ(otherAnswer, u"1 "_s + made[0]);
     EXPECT_EQ(ConvertedLines(made[0]), u"990214 2 batch"_s);
