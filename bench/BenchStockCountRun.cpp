@@ -55,14 +55,18 @@ void Prepare(const TestDatabase& db)
             " '盒', 10, '板', 5, 2, '片', 12, 10, 11, '20200101' from generate_series(cast(:F as integer),"
             " cast(:L as integer)) s"_sql,
         {{u"F"_s, kFirstDrug}, {u"L"_s, kFirstDrug + kDrugs - 1}});
-    db.Exec(u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, PDXH00) select 9550, s, 100 * cast(:B as integer),"
+    db.Exec(u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, PDXH00) select 9550, s, 0,"
             " s - cast(:F as integer) from generate_series(cast(:F as integer), cast(:L as integer)) s"_sql,
-        {{u"F"_s, kFirstDrug}, {u"L"_s, kFirstDrug + kDrugs - 1}, {u"B"_s, kBatches}});
+        {{u"F"_s, kFirstDrug}, {u"L"_s, kFirstDrug + kDrugs - 1}});
     db.Exec(u"insert into YF_PCKCMX (YFBMBH, YPNM00, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00, YKRKPC, YKKCSL)"
-            " select 9550, s, 'PH' || b, '2027' || lpad(b::text, 2, '0') || '01', 12, 10, 11, 0, 100"
+            " select 9550, s, 'PH' || b, '2027' || lpad(b::text, 2, '0') || '01', 12, 10, 11, 0, 0"
             " from generate_series(cast(:F as integer), cast(:L as integer)) s,"
             " generate_series(1, cast(:B as integer)) b"_sql,
         {{u"F"_s, kFirstDrug}, {u"L"_s, kFirstDrug + kDrugs - 1}, {u"B"_s, kBatches}});
+    // 100 a batch, through the stock routine so the ledger holds it as the test databases' check wants.
+    db.Exec(u"do $$ declare b record; begin for b in select KCLSH0, YPNM00 from YF_PCKCMX where YFBMBH = 9550"
+            " order by KCLSH0 loop call SP_YF_KCBD00(9550, b.YPNM00, 100, b.KCLSH0, 'P', 'FIXTURE', null, 0,"
+            " 'bench'); end loop; end $$"_sql);
 }
 
 TTreeNode* SheetNode(TfrmYK_YPPDGL* form)

@@ -156,7 +156,6 @@ void TfrmYF_ZYCFFY::FormShow()
 TInpatientListFilter TfrmYF_ZYCFFY::BaseFilter() const
 {
     TInpatientListFilter f = TInpatientDispensingForm::BaseFilter();
-    f.allPharmacies = CheBSFQY->isVisible() && CheBSFQY->isChecked();
     f.hideDeptCollection = GetSysParam(u"YF_SFXSKSLY"_s, u"Y"_s) == u"N"_s;
     return f;
 }

@@ -183,15 +183,6 @@ void TfrmYF_ZYDMCFFY::FormShow()
     }
 }
 
-TInpatientListFilter TfrmYF_ZYDMCFFY::BaseFilter() const
-{
-    TInpatientListFilter f = TInpatientDispensingForm::BaseFilter();
-    const QString grabbing = GetSysParam(u"YF_SFYXYFQY"_s, u"N"_s);
-    f.allPharmacies = grabbing == u"Y"_s
-        || QString(u","_s + grabbing + u","_s).contains(u","_s + QString::number(PharmacyDeptNo) + u","_s);
-    return f;
-}
-
 void TfrmYF_ZYDMCFFY::FillFromRow(bool bedLoad)
 {
     EditSFZBH->setText(Current(u"BRZJBH"_s));

@@ -34,7 +34,6 @@ public:
 
 protected:
     void FormShow() override;
-    TInpatientListFilter BaseFilter() const override;
     void ListFound(TInpatientListEntry entry) override;
 
 private:

@@ -112,10 +112,8 @@ TInpatientListQuery InpatientDispensingList(const TInpatientListFilter& f)
             q.params[u"DQBQ00"_s] = f.wardNo;
         }
     }
-    if (!f.allPharmacies) {
-        q.sql += u" AND C.YFBMBH=:YFBMBH"_sql;
-        q.params[u"YFBMBH"_s] = PharmacyDeptNo;
-    }
+    q.sql += u" AND C.YFBMBH=:YFBMBH"_sql;
+    q.params[u"YFBMBH"_s] = PharmacyDeptNo;
     q.sql += f.entry == TInpatientListEntry::Dispensed ? u" and C.CFZT00='2'"_sql : kWaitingStates;
     q.sql += f.narcotic ? u" AND C.CFXZ00<>'0'"_sql : u" AND C.CFXZ00='0'"_sql;
     if (f.entry != TInpatientListEntry::WardQuery && f.entry != TInpatientListEntry::Dispensed)

@@ -26,7 +26,8 @@ enum class TInpatientListEntry {
     Dispensed, // the dispensed narcotic prescriptions ("已发药")
 };
 
-// What a list load is restricted by; the window fills what it shows.
+// What a list load is restricted by; the window fills what it shows. Every list holds only this pharmacy's
+// prescriptions, "是否抢药" or not: the dispensing refuses any other pharmacy's.
 struct TInpatientListFilter
 {
     TInpatientListEntry entry = TInpatientListEntry::WardQuery;
@@ -35,7 +36,6 @@ struct TInpatientListFilter
     QString fromDate; // 'YYYYMMDD'; swapped when the second is earlier
     QString toDate;
     QString wardNo;
-    bool allPharmacies = false; // "是否抢药", or the narcotic window's YF_SFYXYFQY
     bool hideDeptCollection = false; // YF_SFXSKSLY "N"
     bool narcotic = false; // CFXZ00 other than '0'
 };

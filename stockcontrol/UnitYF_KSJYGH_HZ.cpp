@@ -38,10 +38,12 @@ const Sql kDepartments
     = u"SELECT DISTINCT G.BMMC00,R.CKBMBH,R.YFBMBH,R.KSHYDH FROM YF_YPCKD0 R JOIN VW_YF_YPCKFX G ON R.CKBMBH=G.BMBH00"
       u" WHERE R.YFBMBH=:YFBMBH AND R.CKZT00='1' AND R.CKLXBH='08' AND nvl(R.JYSFGH,'N')='N' AND R.KSHYDH IS NULL"
       u" ORDER BY G.BMMC00"_sql;
-// Prices are per the line's unit, so the amounts need no factor.
+// Prices are per the line's unit, so the amounts need no factor. YPCKPCS lists the borrowing lines a summary
+// line sums, for the conversion.
 const Sql kSummary
     = u"SELECT '1' CKECK0,X.YPNM00,X.YPMC00,X.YKRKPC,X.YPGG00,X.CKDW00,sum(X.CKSL00) CKSL00,X.GJDJ00,X.LSDJ00,"
-      u"sum(X.JYSYSL) JYSYSL,X.ZHL000,round(X.GJDJ00*sum(X.JYSYSL)*100+0.0000499)/100 C_GJJE,"
+      u"sum(X.JYSYSL) JYSYSL,X.ZHL000,string_agg(to_char(X.YPCKPC),',' order by X.YPCKPC) YPCKPCS,"
+      u"round(X.GJDJ00*sum(X.JYSYSL)*100+0.0000499)/100 C_GJJE,"
       u"round(X.LSDJ00*sum(X.JYSYSL)*100+0.0000499)/100 C_CKJE,"
       u"round(X.LSDJ00*sum(X.JYSYSL)*100+0.0000499)/100-round(X.GJDJ00*sum(X.JYSYSL)*100+0.0000499)/100 C_JXCJ"
       u" FROM YF_YPCKMX X JOIN YF_YPCKD0 D ON D.CKDH00=X.CKDH00 WHERE D.YFBMBH=:YFBMBH AND D.CKBMBH=:CKBMBH"
@@ -291,23 +293,23 @@ void TfrmYF_KSJYGH_HZ::TBtnConvertClick()
         ShowWarning(u"请先选择转出库类型！"_s);
         return;
     }
-    QList<TSummaryLine> lines;
+    QStringList lines;
     if (QuerySummary->Active()) {
         if (QuerySummary->GetState() != Query::State::Browse)
             QuerySummary->Post();
         const int at = QuerySummary->RecNo();
-        for (QuerySummary->First(); !QuerySummary->Eof(); QuerySummary->Next()) {
-            if (QuerySummary->FieldByName(u"CKECK0"_s).AsString() != u"1"_s)
-                continue;
-            const auto f = [this](const QString& name) { return QuerySummary->FieldByName(name).AsString(); };
-            lines << TSummaryLine {f(u"YPNM00"_s), f(u"YPMC00"_s), f(u"YPGG00"_s), f(u"CKDW00"_s), f(u"ZHL000"_s),
-                f(u"GJDJ00"_s), f(u"LSDJ00"_s), f(u"JYSYSL"_s), f(u"YKRKPC"_s)};
-        }
+        for (QuerySummary->First(); !QuerySummary->Eof(); QuerySummary->Next())
+            if (QuerySummary->FieldByName(u"CKECK0"_s).AsString() == u"1"_s)
+                lines += QuerySummary->FieldByName(u"YPCKPCS"_s).AsString().split(u',', Qt::SkipEmptyParts);
         QuerySummary->SetRecNo(at);
+    }
+    if (lines.isEmpty()) {
+        ShowWarning(u"请选择要转出库的药品!"_s);
+        return;
     }
     const TBorrowOutcome outcome = ConvertSummary(PharmacyDeptNo, dept, ECmbCKLX->CurrentValue(), lines, CurOperatorNo);
     if (outcome.Result == TBorrowOutcome::Refused) {
-        ShowWarning(outcome.Message);
+        ShowErrorDetail(u"转出库单操作失败！\r\n"_s + outcome.Message, outcome.Detail);
         return;
     }
     if (outcome.Result == TBorrowOutcome::Failed) {

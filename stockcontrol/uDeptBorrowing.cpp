@@ -490,30 +490,30 @@ TBorrowOutcome GiveBackSummary(
 }
 
 TBorrowOutcome ConvertSummary(
-    qint64 pharmacy, const QString& dept, const QString& typeCode, const QList<TSummaryLine>& lines, int operatorNo)
+    qint64 pharmacy, const QString& dept, const QString& typeCode, const QStringList& borrowLines, int operatorNo)
 {
-    if (lines.isEmpty())
+    if (borrowLines.isEmpty())
         return Refusal(u"请选择要转出库的药品!"_s);
     TBorrowOutcome outcome;
     Transaction tx;
     try {
-        outcome.Number = NextDocumentNo(u"YF_CKDH00"_s, {}).trimmed();
-        Exec(u"insert into YF_YPCKD0 (CKDH00,YFBMBH,CKBMBH,CKLXBH,CZY000,CKZT00,SRRQ00,SRSJ00)"
-             u" values (:CKDH00,:YFBMBH,:CKBMBH,:CKLXBH,:CZY000,'0',TO_CHAR(SYSDATE,'YYYYMMDD'),"
-             u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
-            {{u"CKDH00"_s, outcome.Number}, {u"YFBMBH"_s, pharmacy}, {u"CKBMBH"_s, dept}, {u"CKLXBH"_s, typeCode},
-                {u"CZY000"_s, operatorNo}});
-        for (const TSummaryLine& l : lines)
-            Exec(u"insert into YF_YPCKMX (YPCKPC,CKDH00,YPNM00,YPMC00,YPGG00,CKDW00,GJDJ00,LSDJ00,CKSL00,ZHL000,YKRKPC)"
-                 u" values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,:CKDW00,:GJDJ00,:LSDJ00,"
-                 u":CKSL00,:ZHL000,:YKRKPC)"_sql,
-                {{u"CKDH00"_s, outcome.Number}, {u"YPNM00"_s, l.Drug}, {u"YPMC00"_s, l.Name}, {u"YPGG00"_s, l.Strength},
-                    {u"CKDW00"_s, l.Unit}, {u"GJDJ00"_s, l.BuyPrice}, {u"LSDJ00"_s, l.RetailPrice},
-                    {u"CKSL00"_s, l.Rest}, {u"ZHL000"_s, l.Factor}, {u"YKRKPC"_s, l.StoreBatch}});
-        tx.Commit();
+        StoredProc proc(u"SP_YF_JYHZZCKD"_s);
+        proc.ParamByName(u"PYFBMBH"_s).SetValue(pharmacy);
+        proc.ParamByName(u"PCKBMBH"_s).SetAsString(dept);
+        proc.ParamByName(u"PCKLXBH"_s).SetAsString(typeCode);
+        proc.ParamByName(u"PCKMXC0"_s).SetAsString(borrowLines.join(u','));
+        proc.ParamByName(u"PCZY000"_s).SetAsInteger(operatorNo);
+        proc.ExecProc();
+        const TSpResult result = SpResultOf(proc);
+        if (result.Failed()) {
+            tx.Rollback(u"RollBack"_sql);
+            return Refusal(result.Message, result.Detail);
+        }
+        outcome.Number = proc.ParamByName(u"PCKDH00"_s).AsString().trimmed();
+        tx.Commit(u"Commit"_sql);
     } catch (const std::exception& e) {
         RethrowLost(e);
-        tx.Rollback();
+        tx.Rollback(u"RollBack"_sql);
         return FailureOf(e);
     }
     outcome.Result = TBorrowOutcome::Done;

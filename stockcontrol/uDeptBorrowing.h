@@ -111,11 +111,9 @@ private:
 TBorrowOutcome GiveBackSummary(
     qint64 pharmacy, const QString& dept, const QStringList& drugs, int operatorNo, int deptNo);
 
-// One summary line turned into a stock-out line.
-struct TSummaryLine
-{
-    QString Drug, Name, Strength, Unit, Factor, BuyPrice, RetailPrice, Rest, StoreBatch;
-};
-// A new entered stock-out of the type to the department with the lines; the slips are not changed.
+// The summary's conversion: the rests of the borrowing lines (YPCKPC) of the department's open slips become
+// one entered stock-out of the type to the department, a line per borrowing line with its batch, through
+// SP_YF_JYHZZCKD; the rests are settled, so a second conversion of the same lines, here or at another
+// workstation, is refused. "Commit", or "RollBack" with the procedure's message.
 TBorrowOutcome ConvertSummary(
-    qint64 pharmacy, const QString& dept, const QString& typeCode, const QList<TSummaryLine>& lines, int operatorNo);
+    qint64 pharmacy, const QString& dept, const QString& typeCode, const QStringList& borrowLines, int operatorNo);

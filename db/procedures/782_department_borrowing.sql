@@ -209,3 +209,119 @@ begin
   PXXXX00 := null;
 end
 $$;
+
+-- Turns the rests of borrowing lines of a department's open slips (confirmed '08', not given back) into
+-- one entered stock-out of the type (PCKLXBH, offered for entry) to that department: the summary's
+-- "转出库". PCKMXC0 lists the lines (YPCKPC, ',' between). Each stock-out line names its borrowing line
+-- (JYCKPC) and carries its batch; its rest goes back at once into the batches the borrowing line left and
+-- leaves again when the stock-out is confirmed, so nothing leaves twice. The rests become 0 and a slip
+-- with nothing left is settled. The department's open slips are locked first, so a rest is converted
+-- once: a line without rest is passed over, and nothing left to convert is refused. A refusal writes
+-- nothing.
+create or replace procedure SP_YF_JYHZZCKD(
+  PYFBMBH numeric,
+  PCKBMBH numeric,
+  PCKLXBH varchar,
+  PCKMXC0 varchar,
+  PCZY000 numeric,
+  INOUT PCKDH00 varchar,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+declare
+  v_keys numeric[] := '{}';
+  v_item text;
+  v_line record;
+  v_doc varchar;
+  v_target numeric;
+  v_taken integer := 0;
+  v_stray text;
+begin
+  PZXCGBZ := 0;
+  PCKDH00 := null;
+  PXXXX00 := null;
+  if not exists (select 1 from BM_YFCKLX where CKLXBH = PCKLXBH and CKDLX0 = 'Y') then
+    PTSXX00 := '出库类型' || coalesce(PCKLXBH, '') || '无效!';
+    return;
+  end if;
+  foreach v_item in array string_to_array(coalesce(PCKMXC0, ''), ',') loop
+    continue when trim(v_item) = '';
+    if trim(v_item) !~ '^[0-9]{1,18}$' then
+      PTSXX00 := '转出库明细' || v_item || '无效!';
+      return;
+    end if;
+    v_keys := v_keys || trim(v_item)::numeric;
+  end loop;
+  if cardinality(v_keys) = 0 then
+    PTSXX00 := '请选择要转出库的药品!';
+    return;
+  end if;
+
+  perform 1 from YF_YPCKD0
+   where YFBMBH = PYFBMBH and CKBMBH = PCKBMBH and CKZT00 = '1' and CKLXBH = '08' and nvl(JYSFGH, 'N') = 'N'
+     and KSHYDH is null
+   order by CKDH00
+     for update;
+  -- Every listed line must belong to a confirmed borrowing slip of this pharmacy and department.
+  select string_agg(k::text, ',' order by k) into v_stray
+    from unnest(v_keys) k
+   where not exists (select 1 from YF_YPCKMX X join YF_YPCKD0 D on D.CKDH00 = X.CKDH00
+                      where X.YPCKPC = k and D.YFBMBH = PYFBMBH and D.CKBMBH = PCKBMBH and D.CKZT00 = '1'
+                        and D.CKLXBH = '08');
+  if v_stray is not null then
+    PTSXX00 := '借药明细' || v_stray || '不属于该科室的借药单!';
+    return;
+  end if;
+
+  for v_line in
+    select X.YPCKPC, X.CKDH00, X.YPNM00, X.YPMC00, X.YPGG00, X.CKDW00, X.ZHL000, nvl(X.JYSYSL, 0) JYSYSL, X.GJDJ00,
+           X.LSDJ00, X.PFDJ00, X.YKRKPC, X.SCPH00, X.YPSXRQ,
+           nvl(D.JYSFGH, 'N') = 'N' and D.KSHYDH is null SLIPOPEN
+      from YF_YPCKMX X join YF_YPCKD0 D on D.CKDH00 = X.CKDH00
+     where X.YPCKPC = any(v_keys)
+     order by X.YPNM00, X.YPCKPC
+       for update of X
+  loop
+    -- Given back or converted by another workstation meanwhile.
+    continue when v_line.JYSYSL <= 0 or not v_line.SLIPOPEN;
+    if nvl(v_line.ZHL000, 0) <= 0 then
+      PTSXX00 := v_line.YPMC00 || '的包装数量无效,不能转出库!';
+      raise exception using errcode = 'YF002', message = PTSXX00;
+    end if;
+    if v_doc is null then
+      v_doc := SF_YK_GETLSH('YF_CKDH00');
+      insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00)
+      values (v_doc, PYFBMBH, PCKBMBH, PCKLXBH, PCZY000, '0', to_char(sysdate(), 'YYYYMMDD'),
+              to_char(sysdate(), 'HH24:MI:SS'));
+    end if;
+    v_target := nextval('SQ_YF_YPCKMX_YPCKPC');
+    insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00, PFDJ00,
+                           YKRKPC, SCPH00, YPSXRQ, CXBZ00, JYCKPC)
+    values (v_target, v_doc, v_line.YPNM00, v_line.YPMC00, v_line.YPGG00, v_line.CKDW00, v_line.ZHL000,
+            v_line.JYSYSL, v_line.GJDJ00, v_line.LSDJ00, v_line.PFDJ00, v_line.YKRKPC, v_line.SCPH00,
+            v_line.YPSXRQ, 'Z', v_line.YPCKPC);
+    update YF_YPCKMX set JYSYSL = 0 where YPCKPC = v_line.YPCKPC;
+    call yf_stock_move('YF', PYFBMBH, v_line.YPNM00, v_line.JYSYSL * v_line.ZHL000, null, 'JYZC', v_doc, v_target,
+                       PCZY000, 'SP_YF_JYHZZCKD', yf_stock_out_kind('08'), v_line.YPCKPC);
+    v_taken := v_taken + 1;
+  end loop;
+  if v_taken = 0 then
+    PTSXX00 := '选择的药品已归还或已转出库,请刷新!';
+    return;
+  end if;
+
+  update YF_YPCKD0 a
+     set JYSFGH = 'Y', HYRQ00 = to_char(sysdate(), 'YYYYMMDD'), HYSJ00 = to_char(sysdate(), 'HH24:MI:SS'),
+         HYR000 = PCZY000
+   where CKDH00 in (select CKDH00 from YF_YPCKMX where YPCKPC = any(v_keys))
+     and not exists (select 1 from YF_YPCKMX b where b.CKDH00 = a.CKDH00 and b.JYSYSL > 0);
+  PCKDH00 := v_doc;
+  PZXCGBZ := 1;
+  PTSXX00 := '转出库成功';
+exception
+  when sqlstate 'YF002' then
+    PZXCGBZ := 0;
+    PCKDH00 := null;
+end
+$$;

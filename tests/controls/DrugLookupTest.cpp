@@ -6,6 +6,7 @@
 #include "DbSuite.h"
 #include "ModuleGlobalsSnapshot.h"
 #include "RecordingHost.h"
+#include "StockFixture.h"
 #include "uModuleGlobals.h"
 #include "ufrmCommonYDCX.h"
 
@@ -29,11 +30,7 @@ protected:
         CurDeptNo = 9402;
         HostContext = host.Context();
         testDb->Exec(
-            u"delete from YF_YPKCXX where YPNM00 between 96001 and 96009;"
-            "delete from YF_PCKCMX where YPNM00 between 96001 and 96009;"
-            "delete from YK_YPKCXX where YPNM00 between 96001 and 96009;"
-            "delete from YK_PCKCMX where YPNM00 between 96001 and 96009;"
-            "delete from KS_YPKCXX where YPNM00 between 96001 and 96009;"
+            u"delete from KS_YPKCXX where YPNM00 between 96001 and 96009;"
             "delete from BM_YD0000 where YPNM00 between 96001 and 96009;"
             "delete from BM_YPYL00 where YLBH00 in ('QT1','QT11','QTW');"
             "insert into BM_YPYL00(YLBH00,SJYLBH,LBBH00,YLMC00) values ('QT1','##','0','测试类'),"
@@ -42,11 +39,13 @@ protected:
             "(96001,'Q1','测试阿莫','qqzam','0','QT11',null),(96002,'Q2','测试停用','qqztz','0','QT11','20240101'),"
             "(96003,'Q3','测试暂停','qqzzt','0','QT11',null),(96004,'Q4','测试纱布','qqzsb','9','QTW',null),"
             "(96005,'Q5','测试棉签','xqqzmq','9','QTW',null);"
-            "insert into YF_YPKCXX(YFBMBH,YPNM00,YKKCSL,ZTBZ00) values (9402,96001,10,'0'),(9402,96003,5,'1');"
-            "insert into YF_PCKCMX(YFBMBH,YPNM00,YKKCSL) values (9402,96001,10),(9402,96003,5);"
-            "insert into YK_YPKCXX(YKBMBH,YPNM00,KCSL00) values (9402,96004,3);"
-            "insert into YK_PCKCMX(YKBMBH,YPNM00,KCSL00) values (9402,96004,3);"
             "insert into KS_YPKCXX(YFBMBH,YPNM00,SFQL00) values (9402,96005,'Y')"_sql);
+        // Stock of the test's drugs, the same for every test.
+        SetPharmacyStock(*testDb, 9402, 96001, 10);
+        SetPharmacyStock(*testDb, 9402, 96003, 5);
+        testDb->Exec(u"update YF_YPKCXX set ZTBZ00 = case YPNM00 when 96003 then '1' else '0' end"
+                     " where YFBMBH = 9402 and YPNM00 in (96001, 96003)"_sql);
+        SetStoreStock(*testDb, 9402, 96004, 3);
     }
     void TearDown() override
     {

@@ -117,12 +117,13 @@ public:
             " ', ' order by MXZID0) from YF_YPMXZ0 where DJH000 = :NO"_sql,
             {{u"NO"_s, no}});
     }
-    // What the ledger booked for the drug at pharmacy 401 since the demo was loaded.
+    // What the ledger booked for the drug at pharmacy 401 since the demo was loaded, by documents (the test's
+    // own stock fixtures left out).
     int LedgerSum(int drug) const
     {
         return db
             ->Scalar("select coalesce(sum(SL0000), 0) from YF_YPMXZ0 where YFBMBH = 401 and YPNM00 = :D"
-                     " and MXZID0 >= 100000"_sql,
+                     " and MXZID0 >= 100000 and DJH000 <> 'FIXTURE'"_sql,
                 {{u"D"_s, drug}})
             .toInt();
     }
@@ -141,8 +142,8 @@ TEST_F(StockLedger, ATakeEmptiesTheBatchExpiringFirstThenTheOldestAndAReturnGoes
 {
     // Batch 100 expires with batch 1 but came in later. 1001: 11 expires 20270131, 1 and 100 20270228.
     db->Exec("insert into YF_PCKCMX (KCLSH0, YFBMBH, YPNM00, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00, YKRKPC, YKKCSL)"
-             " values (100, 401, 1001, 'A2402', '20270228', 12, 10, 11, 0, 40);"
-             "update YF_YPKCXX set YKKCSL = YKKCSL + 40 where YFBMBH = 401 and YPNM00 = 1001"_sql);
+             " values (100, 401, 1001, 'A2402', '20270228', 12, 10, 11, 0, 0)"_sql);
+    MovePharmacyStock(*db, 401, 1001, 40, 100);
     ASSERT_EQ(Batches(1001), u"1:240 11:240 100:40"_s);
 
     const QString rx = Prescription(u"1"_s, {{1001, 12}});
@@ -244,8 +245,10 @@ TEST_F(StockLedger, ACancelledReturnTakesBackExactlyWhatItPutBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.order);
-        db->Exec("update YF_PCKCMX set YKKCSL = 240 where KCLSH0 in (1, 11);"
-                 "update YF_YPKCXX set YKKCSL = 480 where YFBMBH = 401 and YPNM00 = 1001"_sql);
+        for (int batch : {1, 11})
+            MovePharmacyStock(*db, 401, 1001,
+                240 - db->Scalar("select YKKCSL from YF_PCKCMX where KCLSH0 = :K"_sql, {{u"K"_s, batch}}).toDouble(),
+                batch);
         const QString rx = Prescription(u"1"_s, {{1001, 2}});
         const QString ret = c.steps(*this, rx);
         EXPECT_EQ(Cancel(ret), u"1"_s);
@@ -269,8 +272,8 @@ TEST_F(StockLedger, TheRoutineKeepsDrugRowBatchesAndLedgerTogetherAtPharmacyAndS
 
     // The store: a batch expiring before batch 1 empties first.
     db->Exec("insert into YK_PCKCMX (KCLSH0, YKBMBH, YPNM00, YPRKPC, SCPH00, YPSXRQ, KCSL00) values (50, 501, 1001, 0, "
-             "'A2311', '20261231', 100);"
-             "update YK_YPKCXX set KCSL00 = KCSL00 + 100 where YKBMBH = 501 and YPNM00 = 1001"_sql);
+             "'A2311', '20261231', 0)"_sql);
+    MoveStoreStock(*db, 501, 1001, 100, 50);
     EXPECT_EQ(move("SP_YK_KCBD00"_sql, 501, 1001, -150, {}), QString());
     EXPECT_EQ(
         db->Scalar(
@@ -326,6 +329,31 @@ TEST(StockInvariant, ABrokenStockFailsTheSuiteThatLeavesIt)
                     u"store 502 drug 1901: drug row 5000, batches 4999"_s}));
         },
         "pharmacy 401 drug 1001: drug row 480, batches 408");
+}
+
+// Stock that moves without its ledger rows breaks the check even when drug row and batches agree; moves of
+// the stock routine, price changes included, keep it.
+TEST(StockInvariant, StockChangedWithoutItsLedgerFailsTheSuiteThatLeavesIt)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            TestDatabase planted;
+            planted.Exec("insert into YF_KCBDLX (BDLXBH, BDLXMC) values ('TEST', '测试入出库');"
+                         "call SP_YF_KCBD00(401, 1101, -30, null, 'TEST', 'T1', 1, 1001, 'T');"
+                         "call SP_YK_KCBD00(501, 1001, 50, null, 'TEST', 'T2', 2, 1001, 'T');"
+                         // A price change's row counts the stock it repriced; it moves nothing.
+                         "insert into YF_YPMXZ0 (MXZID0, DJH000, YFBMBH, YPNM00, KCLSH0, JZXZ00, RCLXBH, SL0000)"
+                         " values (nextval('SQ_YF_YPMXZ0_MXZID0'), 'T3', 401, 1001, 1, 'T', '07', 240)"_sql);
+            EXPECT_EQ(StockInvariantBreaches(planted), QStringList());
+            planted.Exec("update YF_PCKCMX set YKKCSL = YKKCSL - 24 where KCLSH0 = 1;"
+                         "update YF_YPKCXX set YKKCSL = YKKCSL - 24 where YFBMBH = 401 and YPNM00 = 1001;"
+                         "delete from YK_YPMXZ0 where DJH000 = 'T2'"_sql);
+            EXPECT_EQ(StockInvariantBreaches(planted),
+                QStringList(
+                    {u"pharmacy 401 drug 1001: the stock moved by -24 since the database was made, its ledger by 0"_s,
+                        u"store 501 drug 1001: the stock moved by 50 since the database was made, its ledger by 0"_s}));
+        },
+        "pharmacy 401 drug 1001: the stock moved by -24 since the database was made, its ledger by 0");
 }
 
 // Two workstations at once
@@ -486,12 +514,7 @@ TEST_F(StockRaces, TwoReturnsRestockADrugThePharmacyHasNoRowFor)
     race.Run(
         kRounds,
         [&](Database& own, int) {
-            {
-                Transaction tx(&own);
-                own.Execute("delete from YF_PCKCMX where YFBMBH = 401 and YPNM00 = 1002"_sql);
-                own.Execute("delete from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1002"_sql);
-                tx.Commit();
-            }
+            RemovePharmacyStock(*db, 401, 1002);
             const QString first = Source(own, u"2"_s, 1002);
             sources.emplace_back(first, Source(own, u"2"_s, 1002));
         },

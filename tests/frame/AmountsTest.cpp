@@ -1,5 +1,6 @@
 #include "DbSuite.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "StockFixture.h"
 #include "uHisPrivate.h"
 #include "uModuleGlobals.h"
 
@@ -94,12 +95,15 @@ protected:
             u"insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, CHQZ00) values "
             u"(9901, '测试药房', '2', null), (9902, '另一药房', '2', null), (9903, '测试病区', '9', 'A');"
             u"insert into BM_YD0000 (YPNM00, YPMC00, K2J000) values (990001, '测试片', 10), (990002, '测试针', 1);"
-            u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL) values (9901, 990001, 100), (9902, 990002, 50);"
-            u"insert into YF_PCKCMX (YFBMBH, YPNM00, SCPH00, LSDJ00, GJDJ00, YKKCSL) values "
-            u"(9901, 990001, 'B1', 2.5, 2, 30), (9901, 990001, 'B1', 2.5, 2, 20), (9901, 990001, 'B2', 3, 2, 50),"
-            u"(9902, 990002, 'C1', 1, 1, 50);"
+            u"insert into YF_PCKCMX (KCLSH0, YFBMBH, YPNM00, SCPH00, LSDJ00, GJDJ00, YKKCSL) values "
+            u"(990101, 9901, 990001, 'B1', 2.5, 2, 0), (990102, 9901, 990001, 'B1', 2.5, 2, 0),"
+            u"(990103, 9901, 990001, 'B2', 3, 2, 0), (990104, 9902, 990002, 'C1', 1, 1, 0);"
             u"insert into IC_YHXX00 (ICKH00, BRID00, ZT0000) values ('C1', 990001, '1'), ('C2', 990002, '2');"
             u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (990001, '1', 100.5), (990001, '2', 20)"_sql);
+        MovePharmacyStock(*testDb, 9901, 990001, 30, 990101);
+        MovePharmacyStock(*testDb, 9901, 990001, 20, 990102);
+        MovePharmacyStock(*testDb, 9901, 990001, 50, 990103);
+        MovePharmacyStock(*testDb, 9902, 990002, 50, 990104);
     }
     void SetUp() override
     {

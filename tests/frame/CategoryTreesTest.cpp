@@ -3,6 +3,7 @@
 #include "DbSuite.h"
 #include "HostContextData.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "StockFixture.h"
 #include "uDLLDM.h"
 #include "uDrugCategoryTrees.h"
 
@@ -29,13 +30,13 @@ protected:
             " (990004,'T9B4','丁药','DY','0','T90101',9402,null,null),"
             " (990005,'T9B5','戊药','WY','0','T90101',9402,'20240101','20240301'),"
             " (990009,'WZT9','针头','ZT','9','WZT101',9499,'20240101',null);"
-            "insert into YK_YPKCXX (YKBMBH, YPNM00, KCSL00) values (9402, 990002, 5), (9499, 990009, 10);"
-            "insert into YK_PCKCMX (YKBMBH, YPNM00, KCSL00) values (9402, 990002, 5), (9499, 990009, 10);"
             "insert into BM_BMBM00 (BMBH00, BMMC00, BH0000, BMXZ00, YYID00) values"
             " (9500,'全院','00','0',1), (9590,'内科','02','0',1), (9510,'内科一病区','03','9',1),"
             " (9520,'监护室','04','9',2), (9530,'外科','05','0',1);"
             "insert into BM_BQKSDZ (BMBH00, PRBMBH, YJHTBZ) values (9500,0,null), (9590,9500,null), (9510,9590,null),"
             " (9520,9510,'1'), (9530,9500,null)"_sql);
+        MoveStoreStock(*testDb, 9402, 990002, 5);
+        MoveStoreStock(*testDb, 9499, 990009, 10);
     }
     void SetUp() override
     {

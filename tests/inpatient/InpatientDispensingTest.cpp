@@ -186,6 +186,43 @@ TEST_F(InpatientDispensing, EachWayOfFindingListsTheWaitingPrescriptions)
     EXPECT_TRUE(form->EdtXM->text().isEmpty());
 }
 
+// With "是否抢药" shown and ticked, the list still holds only what this pharmacy's dispensing accepts: another
+// pharmacy's prescription of the patient is neither listed nor offered to the run.
+TEST_F(InpatientDispensing, GrabbingListsOnlyWhatThisPharmacyMayDispense)
+{
+    Add({.no = u"ZF1211"_s, .stay = 70002});
+    Add({.no = u"ZF1212"_s, .stay = 70002, .pharmacy = 401});
+    Add({.no = u"ZF1213"_s, .stay = 70002});
+    const auto own = [](Query* list) {
+        QStringList numbers;
+        for (const QString& no : Listed(list))
+            if (no.startsWith(u"ZF121"_s))
+                numbers << no;
+        return numbers;
+    };
+    for (const QString& grabbing : {u"Y"_s, u"401,402"_s}) {
+        SCOPED_TRACE(grabbing.toStdString());
+        SysParam(u"YF_SFYXYFQY"_s, grabbing);
+        auto* form = ByInpatientNo(u"ZY000002"_s);
+        ASSERT_TRUE(form->CheBSFQY->isVisible());
+        ASSERT_TRUE(form->CheBSFQY->isChecked());
+        EXPECT_EQ(own(form->QueryZYCF), (QStringList {u"ZF1211"_s, u"ZF1213"_s}));
+        form->CheBSFQY->click();
+        EXPECT_EQ(own(form->QueryZYCF), (QStringList {u"ZF1211"_s, u"ZF1213"_s}));
+        form->CheBSFQY->click();
+        EXPECT_EQ(own(form->QueryZYCF), (QStringList {u"ZF1211"_s, u"ZF1213"_s}));
+    }
+
+    // Everything listed is dispensed without a refusal; the other pharmacy's stays where it was.
+    auto* form = ByInpatientNo(u"ZY000002"_s);
+    Select(form, own(form->QueryZYCF));
+    prompter.Reset();
+    form->TBtnAdd->click();
+    EXPECT_EQ(Shown(), QStringList {u"发药成功!"_s});
+    EXPECT_EQ(State(u"ZF1211"_s) + State(u"ZF1212"_s) + State(u"ZF1213"_s), u"212"_s);
+    EXPECT_FALSE(connection->InTransaction());
+}
+
 // Two selected prescriptions are dispensed in list order, each committed on its own: the second one's failure
 // leaves the first dispensed for every other workstation.
 TEST_F(InpatientDispensing, TheChosenPrescriptionsAreEachCommittedInListOrder)

@@ -1,6 +1,7 @@
 // Which road a ward slip takes for each setting, and the template slips on their fixtures.
 
 #include "GbkText.h"
+#include "StockFixture.h"
 #include "WardFixture.h"
 #include "uHisPrivate.h"
 #include "uPharmacySettings.h"
@@ -222,10 +223,11 @@ TEST_F(WardTemplateSlipTest, InjectionCollectionSlipOneOrTwoSlips)
          " on conflict (BMBH00) do nothing"_sql);
     Exec(u"insert into BM_YD0000 (YPNM00, YPMC00, YPGG00, DXSYBZ) values (990101, '注射用头孢曲松钠', '1g', '0'),"
          " (990102, '人血白蛋白', '10g', '0'), (990103, '0.9%氯化钠注射液', '250ml', '1')"_sql);
-    Exec(u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, GZDJ00) values (402, 990101, 100, '0'),"
-         " (402, 990102, 100, '1'), (402, 990103, 100, '0')"_sql);
-    Exec(u"insert into YF_PCKCMX (YFBMBH, YPNM00, YKKCSL) values (402, 990101, 100), (402, 990102, 100),"
-         " (402, 990103, 100)"_sql);
+    Exec(u"insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, GZDJ00) values (402, 990101, 0, '0'),"
+         " (402, 990102, 0, '1'), (402, 990103, 0, '0')"_sql);
+    // On the module's connection: its rows above are not committed, and its rollback takes the stock too.
+    for (int drug : {990101, 990102, 990103})
+        MovePharmacyStock(*connection, 402, drug, 100);
     Exec(u"insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, QRR000, LYR000, QRRQ00) values"
          " ('CK0001', 402, 990001, 9902, 9901, '20260305')"_sql);
     Exec(u"insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, CKSL00, LSDJ00) values"

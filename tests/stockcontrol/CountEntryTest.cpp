@@ -248,10 +248,14 @@ TEST_F(CountEntry, TheBookFiguresAndConsumptionShowAtThePreConfirmationNodeOnly)
     ASSERT_EQ(RequestCountConfirmation(no, false, 1001, kPharmacy).Result, TCountStep::Done);
     testDb->Exec(u"update YF_YPPD00 set SFQR00 = 'M' where YPPDPC = :N"_sql, {{u"N"_s, no}});
     // Taken out at the merge: a blister of 9501; the box taken out before it is not consumption since.
-    testDb->Exec(u"insert into YF_YPMXZ0 (MXZID0, DJH000, YFBMBH, YPNM00, JZRQ00, JZSJ00, JZXZ00, SL0000)"
-                 " select 957002, 'T1', 9501, 9501, ZDHBRQ, ZDHBSJ, 'C', -5 from YF_YPPD00 where YPPDPC = :N"
-                 " union all select 957003, 'T0', 9501, 9501, '20000101', '08:00:00', 'C', -10"_sql,
+    // Both through the stock routine (stock and ledger together), then dated.
+    testDb->Exec(u"call SP_YF_KCBD00(9501, 9501, -5, null, 'P', 'T1', null, 0, 'test');"
+                 "call SP_YF_KCBD00(9501, 9501, -10, null, 'P', 'T0', null, 0, 'test')"_sql);
+    testDb->Exec(u"update YF_YPMXZ0 set JZRQ00 = (select ZDHBRQ from YF_YPPD00 where YPPDPC = :N),"
+                 " JZSJ00 = (select ZDHBSJ from YF_YPPD00 where YPPDPC = :N) where YFBMBH = 9501 and DJH000 = 'T1'"_sql,
         {{u"N"_s, no}});
+    testDb->Exec(u"update YF_YPMXZ0 set JZRQ00 = '20000101', JZSJ00 = '08:00:00'"
+                 " where YFBMBH = 9501 and DJH000 = 'T0'"_sql);
     Open();
     Select(no);
     EXPECT_EQ(form->LineView().View, TCountView::FinalLines);

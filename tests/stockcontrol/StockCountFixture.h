@@ -6,6 +6,7 @@
 
 #include "DbSuite.h"
 #include "RecordingHost.h"
+#include "StockFixture.h"
 #include "TreeView.h"
 #include "UnitYF_Pub_Components.h"
 #include "UnitYK_YPPDGL.h"
@@ -37,14 +38,15 @@ protected:
         HostContext = host.Context();
         DLLDM = new TDLLDM(connection);
         FrmYF_Pub_Components = CreateForm<TFrmYF_Pub_Components>();
+        // The stock of the previous test goes through the stock routine; the rows go with nothing in them.
+        SetPharmacyStockOfEveryDrug(*testDb, 9501, 0);
+        testDb->Exec(u"delete from YF_PCKCMX where YFBMBH = 9501; delete from YF_YPKCXX where YFBMBH = 9501"_sql);
         testDb->Exec(
             u"delete from YF_YPPDMX_TEMP where YPPDPC in (select YPPDPC from YF_YPPD00 where YFBMBH = 9501);"
             "delete from YF_YPPDMX where YPPDPC in (select YPPDPC from YF_YPPD00 where YFBMBH = 9501);"
             "delete from YF_PDKCMX where YFBMBH = 9501;"
             "delete from YF_YPPD00 where YFBMBH = 9501;"
             "delete from YF_YPRKD0 where YFBMBH = 9501;"
-            "delete from YF_PCKCMX where YFBMBH = 9501;"
-            "delete from YF_YPKCXX where YFBMBH = 9501;"
             "insert into BM_BMBM00 (BMBH00, BMMC00, BH0000, YYID00, BMXZ00, FLAG00, CZBZ00, FYBZ00, SFYX00, PYSM00,"
             " PXXH00) values (9501, '盘点药房', '9501', 1, '2', '1', 1, '0', '1', 'PDYF', 95)"
             " on conflict (BMBH00) do update set FYBZ00 = '0';"
@@ -55,12 +57,15 @@ protected:
             " (9503, 'PD03', '盘点丙片', '10片', '0', 'A01', '盒', 10, '板', 5, 2, '片', 3, 2, 2.5, '20200101')"
             " on conflict (YPNM00) do nothing;"
             "insert into YF_YPKCXX (YFBMBH, YPNM00, YKKCSL, QWM000, PDXH00) values"
-            " (9501, 9501, 50, 'A-1', 1), (9501, 9502, 40, 'A-2', 2), (9501, 9503, 0, 'A-3', 3);"
+            " (9501, 9501, 0, 'A-1', 1), (9501, 9502, 0, 'A-2', 2), (9501, 9503, 0, 'A-3', 3);"
             "insert into YF_PCKCMX (KCLSH0, YFBMBH, YPNM00, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00, YKRKPC, YKKCSL)"
-            " values (9501, 9501, 9501, 'P1', '20270101', 12, 10, 11, 0, 30),"
-            " (9502, 9501, 9501, 'P2', '20280101', 12, 10, 11, 0, 20),"
-            " (9503, 9501, 9502, 'Q1', '20270601', 6, 5, 5.5, 0, 40),"
+            " values (9501, 9501, 9501, 'P1', '20270101', 12, 10, 11, 0, 0),"
+            " (9502, 9501, 9501, 'P2', '20280101', 12, 10, 11, 0, 0),"
+            " (9503, 9501, 9502, 'Q1', '20270601', 6, 5, 5.5, 0, 0),"
             " (9504, 9501, 9503, 'R1', '20270601', 3, 2, 2.5, 0, 0)"_sql);
+        MovePharmacyStock(*testDb, 9501, 9501, 30, 9501);
+        MovePharmacyStock(*testDb, 9501, 9501, 20, 9502);
+        MovePharmacyStock(*testDb, 9501, 9502, 40, 9503);
     }
     void TearDown() override
     {

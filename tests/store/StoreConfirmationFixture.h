@@ -68,14 +68,19 @@ protected:
             for (batches.First(); !batches.Eof(); batches.Next())
                 startStock()[batches.Fields(0).AsInteger()] = batches.Fields(1).AsString();
         }
+        // Each batch back to its quantity through the stock routine, so the ledger records it.
+        const auto setBatch = [this](int batch, double quantity) {
+            const QVariantMap b {{u"B"_s, batch}};
+            const double delta
+                = quantity - testDb->Scalar(u"select KCSL00 from YK_PCKCMX where KCLSH0 = :B"_sql, b).toDouble();
+            if (delta != 0)
+                MoveStoreStock(*testDb, 501,
+                    testDb->Scalar(u"select YPNM00 from YK_PCKCMX where KCLSH0 = :B"_sql, b).toInt(), delta, batch);
+        };
         for (const auto& [batch, quantity] : startStock())
-            testDb->Exec(u"update YK_PCKCMX set KCSL00 = cast(:Q as numeric) where KCLSH0 = :B"_sql,
-                {{u"Q"_s, quantity}, {u"B"_s, batch}});
-        testDb->Exec(u"update YK_PCKCMX set KCSL00 = case KCLSH0 when 9701 then 48 else 60 end"
-                     " where KCLSH0 in (9701, 9702)"_sql);
-        testDb->Exec(u"update YK_YPKCXX k set KCSL00 = (select sum(b.KCSL00) from YK_PCKCMX b"
-                     " where b.YKBMBH = k.YKBMBH and b.YPNM00 = k.YPNM00)"
-                     " where k.YKBMBH = 501 and k.YPNM00 in (1001, 1101)"_sql);
+            setBatch(batch, quantity.toDouble());
+        setBatch(9701, 48);
+        setBatch(9702, 60);
     }
     void TearDown() override
     {

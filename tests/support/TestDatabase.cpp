@@ -170,6 +170,7 @@ TestDatabase::TestDatabase()
     Conn own = ConnectTo(name_);
     Run(own.get(), "select yf_configure_database(:ZONE)"_sql,
         {{QStringLiteral("ZONE"), Zone().isEmpty() ? QStringLiteral("UTC") : Zone()}});
+    stockBaseline_ = StockLedgerBaseline(*this);
 }
 
 TestDatabase::~TestDatabase()
@@ -179,7 +180,7 @@ TestDatabase::~TestDatabase()
         const QStringList breaches = StockInvariantBreaches(*this);
         if (!breaches.isEmpty()) {
             ADD_FAILURE() << "the stock of database " << name_.toStdString()
-                          << " no longer adds up (drug rows against their batch rows):\n"
+                          << " no longer adds up (drug rows against their batch rows and their ledger):\n"
                           << breaches.join(u'\n').toStdString();
         }
     } catch (const std::exception& e) {

@@ -42,6 +42,10 @@ public:
     void PinClock(const QDateTime& at) const;
     void UnpinClock() const;
 
+    // Each drug's stock and ledger sum when the copy was made (StockLedgerBaseline).
+    const QString& StockBaseline() const { return stockBaseline_; }
+
 private:
     QString name_;
+    QString stockBaseline_;
 };
