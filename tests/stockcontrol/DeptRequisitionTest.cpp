@@ -276,6 +276,47 @@ TEST_F(DeptRequisitionWindow, DeleteRemovesANewRequisitionAndCopyMakesANewOne)
     EXPECT_EQ(SelectedNumber(), copy);
 }
 
+TEST_F(DeptRequisitionWindow, ACopyTheDatabaseRefusesSaysItFailedAndKeepsNoCopy)
+{
+    struct Case
+    {
+        const char* name;
+        Sql refusal; // makes the database refuse the copy
+        QString shown; // the start of the message shown
+    };
+    const Case cases[] = {
+        // The procedure itself fails: its answer says so.
+        {"in the procedure",
+            u"create trigger dept_test_refuse_copy before insert on YK_YPQLD0 for each row"
+            " execute function dept_test_refuse_copy()"_sql,
+            u"对请领单复制操作失败！\r\n过程 SP_YF_YKQLD0_COPY 执行失败"_s},
+        // The copy is refused only when it is committed.
+        {"at the commit",
+            u"create constraint trigger dept_test_refuse_copy after insert on YK_YPQLD0 deferrable initially"
+            " deferred for each row execute function dept_test_refuse_copy()"_sql,
+            u"对请领单复制操作失败!"_s},
+    };
+    testDb->Exec(u"create function dept_test_refuse_copy() returns trigger language plpgsql as $$"
+                 " begin raise exception '复制被拒绝'; end $$"_sql);
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testDb->Exec(c.refusal);
+        Select(u"0000008601"_s);
+        prompter.Reset();
+        Answer({PromptButton::Yes, PromptButton::Ok});
+        form->cxBtCopy->click();
+        testDb->Exec(u"drop trigger dept_test_refuse_copy on YK_YPQLD0"_sql);
+        ASSERT_EQ(Shown().size(), 2) << Shown().join(u" | "_s).toStdString();
+        EXPECT_TRUE(Shown().last().startsWith(c.shown)) << Shown().last().toStdString();
+        EXPECT_TRUE(prompter.Log().back().request.text.contains(u"复制被拒绝"_s)
+            || prompter.Log().back().request.detail.contains(u"复制被拒绝"_s));
+        EXPECT_TRUE(NewNumbers().isEmpty());
+        EXPECT_EQ(SelectedNumber(), u"0000008601"_s);
+    }
+    testDb->Exec(u"drop function dept_test_refuse_copy()"_sql);
+}
+
 TEST_F(DeptRequisitionWindow, ZeroLinesStopTheSendingUnlessTheSettingDeletesThem)
 {
     const struct
