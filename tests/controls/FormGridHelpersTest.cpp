@@ -233,7 +233,8 @@ TEST_F(FormGridHelpersTest, ATwoPagePrintNumbersEachPageInItsHeader)
     const QStringList pages = PdfPages(printer.outputFileName());
     ASSERT_GE(pages.size(), 2);
     for (int page = 1; page <= pages.size(); ++page) {
-        EXPECT_TRUE(pages[page - 1].contains(PreviewText(u"№RK01  第: %1 页"_s.arg(page)))) << pages[page - 1].toStdString();
+        EXPECT_TRUE(pages[page - 1].contains(PreviewText(u"№RK01  第: %1 页"_s.arg(page))))
+            << pages[page - 1].toStdString();
         EXPECT_FALSE(pages[page - 1].contains(u"&[Page]"_s));
     }
 }

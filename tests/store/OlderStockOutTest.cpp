@@ -96,8 +96,9 @@ TEST_F(OlderStockOut, ThePrintHeadsThePageWithTheDocumentAndThePageNumber)
     const QString today = GetServerDateDashed();
     const QStringList pages = PreviewPages([this] { form->TBtnPrintClick(); });
     ASSERT_EQ(pages.size(), 1);
-    for (const QString& part : {u"出库类型："_s + form->ECmbCKLX->currentText() + u" 领用部门：内科"_s, u"日期:"_s + today,
-             u"编号:CKT6900104  第: 1 页"_s, u"主任：         科主管："_s, u"经办:"_s, u"打印日期："_s + today})
+    for (const QString& part :
+        QStringList {u"出库类型："_s + form->ECmbCKLX->currentText() + u" 领用部门：内科"_s, u"日期:"_s + today,
+            u"编号:CKT6900104  第: 1 页"_s, u"主任：         科主管："_s, u"经办:"_s, u"打印日期："_s + today})
         EXPECT_TRUE(pages[0].contains(PreviewText(part))) << part.toStdString() << "\n" << pages[0].toStdString();
 }
 

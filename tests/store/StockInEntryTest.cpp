@@ -296,8 +296,8 @@ TEST_F(StockInEntry, ThePrintHeadsThePageWithTheDocumentAndThePageNumber)
     const QString today = GetServerDateDashed();
     const QStringList pages = PreviewPages([this] { form->TBtnPrintClick(); });
     ASSERT_EQ(pages.size(), 1);
-    for (const QString& part : {u"入库类型："_s + form->ECmbRKLX->currentText() + u" 供货部门："_s
-                 + form->IEdtGHDW->text().trimmed(),
+    for (const QString& part : QStringList {
+             u"入库类型："_s + form->ECmbRKLX->currentText() + u" 供货部门："_s + form->IEdtGHDW->text().trimmed(),
              u"日期:"_s + today, u"№RKT0000009  第: 1 页"_s, u"主任：         科主管："_s, u"经办:"_s,
              u"打印日期："_s + today, u"阿莫西林胶囊"_s})
         EXPECT_TRUE(pages[0].contains(PreviewText(part))) << part.toStdString() << "\n" << pages[0].toStdString();

@@ -416,7 +416,7 @@ TEST_F(StoreReturnEntry, ThePrintHeadsThePageWithTheReturnAndThePageNumber)
     ASSERT_EQ(entry->LoadedNumber(), u"RT70E09"_s);
     const QStringList pages = PreviewPages([this] { entry->TBtnPrintClick(); });
     ASSERT_EQ(pages.size(), 1);
-    for (const QString& part : {CurHospitalName + u"药品退库单"_s, u"№RT70E09 第: 1 页"_s, u"药品会计："_s,
+    for (const QString& part : QStringList {CurHospitalName + u"药品退库单"_s, u"№RT70E09 第: 1 页"_s, u"药品会计："_s,
              u"仓管员：           经办人:"_s, u"打印日期："_s + GetServerDateDashed()})
         EXPECT_TRUE(pages[0].contains(PreviewText(part))) << part.toStdString() << "\n" << pages[0].toStdString();
 }
