@@ -492,8 +492,8 @@ TEST_F(TrialWriteOff, TheMakerAndStoragePlaceColumnsTakeTheirLookupsIntoTheSaved
         int column; // 厂家, 存放位置 (shown by the operator through 选项)
         QString lookup, name, code;
     };
-    for (const Case& c : {Case {12, u"IEdtCJ"_s, u"东北制药"_s, u"SC002"_s},
-             Case {13, u"IEdtCFWZ"_s, u"西药库冷藏柜"_s, u"W9402"_s}}) {
+    for (const Case& c :
+        {Case {12, u"IEdtCJ"_s, u"东北制药"_s, u"SC002"_s}, Case {13, u"IEdtCFWZ"_s, u"西药库冷藏柜"_s, u"W9402"_s}}) {
         SCOPED_TRACE(c.lookup.toStdString());
         entry->QueryYPRKMX->First();
         entry->DBGridEh1->Column(c.column)->SetVisible(true);
@@ -531,8 +531,8 @@ TEST_F(TrialWriteOff, ThePrintHeadsThePageAsAStoreReturnWithThePageNumber)
     ASSERT_FALSE(no.isEmpty());
     const QStringList pages = PreviewPages([this] { entry->TBtnPrintClick(); });
     ASSERT_EQ(pages.size(), 1);
-    for (const QString& part : {CurHospitalName + u"药品退库单"_s, u"№"_s + no + u" 第: 1 页"_s, u"药品会计："_s,
-             u"仓管员：           经办人:"_s, u"打印日期："_s + GetServerDateDashed()})
+    for (const QString& part : QStringList {CurHospitalName + u"药品退库单"_s, u"№"_s + no + u" 第: 1 页"_s,
+             u"药品会计："_s, u"仓管员：           经办人:"_s, u"打印日期："_s + GetServerDateDashed()})
         EXPECT_TRUE(pages[0].contains(PreviewText(part))) << part.toStdString() << "\n" << pages[0].toStdString();
 }
 
