@@ -3,7 +3,11 @@
 // period's use, the line limit and the hand-over from the stock alarm.
 #include "DataGrid.h"
 #include "DeptRequisitionFixture.h"
+#include "InputEditBDE.h"
 #include "TestPaths.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -345,15 +349,66 @@ TEST_F(DeptRequisitionWindow, ZeroLinesStopTheSendingUnlessTheSettingDeletesThem
     }
 }
 
+TEST_F(DeptRequisitionWindow, TheTemplateLookupFindsTheSuppliersTemplatesByCodePinyinAndWubi)
+{
+    testDb->Exec(u"update YF_QLDMB0 set WBSM00 = 'IPWS' where MBBH00 = 9601"_sql);
+    // A template of another department to the same supplier is not offered.
+    testDb->Exec(u"insert into YF_QLDMB0 (MBLB00, MBBH00, MBMC00, YFBMBH, YKBMBH, PYSM00) values"
+                 " ('A05', 8699, '常用针剂', 402, 501, 'CYZJ')"_sql);
+    Open();
+    form->NewClick();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s);
+    QApplication::sendEvent(form->EditMBXZ, &space);
+    const QStringList& fields = form->EditMBXZ->QueryOption.FieldList;
+    QStringList columns;
+    for (int i = 0; i + 3 < fields.size(); i += 4)
+        columns << fields[i] + u' ' + fields[i + 1] + u' ' + fields[i + 3];
+    EXPECT_EQ(columns,
+        QStringList({u"MBMC00 模板名称 是"_s, u"MBBH00 模板编号 是"_s, u"WBSM00 五笔编码 是"_s, u"PYSM00 拼音首码 是"_s,
+            u"MBLB00 模板类别 是"_s}));
+    struct Case
+    {
+        TInputEditBDE::TSRMValue by;
+        QString typed;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {TInputEditBDE::svBM, u"8601"_s, {u"门诊常用请领"_s}},
+        {TInputEditBDE::svPYM, u"cyxy"_s, {u"常用西药"_s}},
+        {TInputEditBDE::svPYM, u"mzcy"_s, {u"门诊常用请领"_s}},
+        {TInputEditBDE::svWBM, u"ipws"_s, {u"常用西药"_s}},
+        {TInputEditBDE::svPYM, u"cyzj"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        form->EditMBXZ->SetInputFieldIndex(c.by);
+        const TLookupStatement list = form->EditMBXZ->BuildPopupSql(c.typed, false, {});
+        Query rows(list.sql);
+        for (auto it = list.params.cbegin(); it != list.params.cend(); ++it)
+            rows.ParamByName(it.key()).SetValue(it.value());
+        rows.Open();
+        QStringList found;
+        for (; !rows.Eof(); rows.Next())
+            found << rows.FieldByName(u"MBMC00"_s).AsString();
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 TEST_F(DeptRequisitionWindow, ATemplateAddsItsDrugsTimesTheCopies)
 {
     Open();
     form->NewClick();
     form->TemplateKindClick();
-    // The demo's two templates of 401 to 501, by number.
-    ASSERT_EQ(form->EditMBXZ->count(), 2);
-    EXPECT_EQ(form->EditMBXZ->currentText(), u"门诊常用请领"_s);
-    EXPECT_EQ(form->EditMBXZ->itemText(1), u"常用西药"_s);
+    // A row of the lookup: name, number, wubi, pinyin and kind.
+    auto choose = [this](const QString& name, const QString& number) {
+        form->EditMBXZ->setText(name);
+        form->EditMBXZ->ResultValues = {name, number, {}, {}, u"A05"_s};
+        form->TemplateChosen();
+    };
+    prompter.Reset();
+    form->UseTemplateClick();
+    EXPECT_EQ(Shown(), QStringList {u"请先选择模板名称"_s});
+    choose(u"门诊常用请领"_s, u"8601"_s);
     form->cxedtFS->setText(u"2"_s);
     form->UseTemplateClick();
     ASSERT_EQ(form->qrySLDMC->RecordCount(), 2);
