@@ -396,7 +396,7 @@ TEST_F(RequisitionEntry, TheDrugListShowsTheStockTheSettingsAskForOfTheStoreOrTh
     // Pharmacies are offered as suppliers too.
     SysParam(u"YF_ZJKFDDDYGS"_s, u"1"_s);
     for (const Case& c : cases) {
-        SCOPED_TRACE((c.ownStock + u' ' + c.both + u' ' + c.supplier).toStdString());
+        SCOPED_TRACE(QString(c.ownStock + u' ' + c.both + u' ' + c.supplier).toStdString());
         SysParam(u"YF_SFXSYFKC"_s, c.ownStock);
         SysParam(u"YF_TSXSYKYFKC"_s, c.both);
         delete form;
