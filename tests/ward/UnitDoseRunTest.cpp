@@ -13,8 +13,8 @@
 #include "uDLLDM.h"
 #include "uModuleGlobals.h"
 #include "uOperatorLogin.h"
-#include "ufrmProcessMan.h"
 #include "uUnitDoseRun.h"
+#include "ufrmProcessMan.h"
 
 #include <QComboBox>
 #include <QTableWidget>
@@ -656,9 +656,9 @@ TEST_F(UnitDoseRunTest, EveryPrintedReportIsFollowedByThePause)
 
 TEST_F(UnitDoseRunTest, ThePrintsShowTheirProgressRowUntilTheyEndAlsoAfterAnError)
 {
-    Stay(81171, u"R171"_s, {{8117101, 1001}});
+    Stay(81651, u"R651"_s, {{8165101, 1001}});
     Answer({PromptButton::Yes, PromptButton::Ok, PromptButton::Yes});
-    auto run = MakeRun(Input(u"1"_s, u"长期口服"_s, {8117101}));
+    auto run = MakeRun(Input(u"1"_s, u"长期口服"_s, {8165101}));
     // What the progress window shows while each report prints.
     QStringList shown;
     auto progress = [&shown] {
