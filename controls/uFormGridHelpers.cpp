@@ -150,6 +150,10 @@ void ClearCxViewSorting(TcxGridDBBandedTableView* view)
 TcxGridPrintParam GridPrintPageTexts(const TcxGridPrintParam& param, int page, int pages, const QDateTime& printed)
 {
     TcxGridPrintParam texts = param;
+    // The page macros of the header and footer texts, as the grid printer fills them on each page.
+    for (QString* text : {&texts.Title, &texts.HeaderLeft, &texts.HeaderCenter, &texts.HeaderRight, &texts.FooterLeft,
+             &texts.FooterCenter, &texts.FooterRight})
+        text->replace(u"&[Pages]"_s, QString::number(pages)).replace(u"&[Page]"_s, QString::number(page));
     if (texts.FooterLeft.isEmpty())
         texts.FooterLeft = u"  制表人:"_s + CurOperatorName + u'/' + CurOperatorCode + u"      制表日期:"_s
             + printed.toString(u"yyyy-MM-dd HH:mm:ss"_s);

@@ -400,6 +400,8 @@ bool TBaseDLLForm::event(QEvent* event)
     // Runs the destruction step while the whole object still stands.
     if (event->type() == QEvent::DeferredDelete)
         DoDestroy();
+    if (event->type() == QEvent::WindowActivate && created_ && !destroyed_)
+        RunGuarded([this] { FormActivate(); });
     return QWidget::event(event);
 }
 

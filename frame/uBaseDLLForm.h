@@ -60,6 +60,8 @@ public:
 protected:
     virtual void FormCreate();
     virtual void FormShow() { }
+    // Each time the window comes forward (its top-level window activated), after it was created.
+    virtual void FormActivate() { }
     virtual void FormResize();
     virtual void FormClose(TCloseAction& action);
     virtual void FormDestroy();

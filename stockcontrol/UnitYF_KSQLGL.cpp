@@ -5,12 +5,14 @@
 #include "ExpandComboBox.h"
 #include "FileDialogs.h"
 #include "HandlerGuard.h"
+#include "InputEditBDE.h"
 #include "UnitYF_Pub_Components.h"
 #include "UnitYF_QLDMB.h"
 #include "UnitYF_SLJHSC.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridLookupHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
@@ -96,8 +98,13 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
 
     auto* lineGroup = new QGroupBox(u"申领单明细"_s, pnlBaseFormContainer);
     auto* templateBar = new QWidget(lineGroup);
-    EditMBXZ = new QComboBox(templateBar);
-    EditMBXZ->setObjectName(u"EditMBXZ"_s);
+    EditMBXZ = new TInputEditBDE(templateBar, u"EditMBXZ"_s);
+    SetLookupTable(EditMBXZ, u"YF_QLDMB0"_s,
+        {u"MBMC00"_s, u"模板名称"_s, u"140"_s, u"是"_s, u"MBBH00"_s, u"模板编号"_s, u"60"_s, u"是"_s, u"WBSM00"_s,
+            u"五笔编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"60"_s, u"是"_s, u"MBLB00"_s, u"模板类别"_s,
+            u"60"_s, u"是"_s},
+        u"MBBH00"_s, u"MBMC00"_s);
+    EditMBXZ->SetRecordNumber(30);
     EditMBXZ->setMinimumWidth(160);
     cxedtFS = new QLineEdit(u"1"_s, templateBar);
     cxedtFS->setObjectName(u"cxedtFS"_s);
@@ -363,13 +370,6 @@ void TfrmYF_KSQLGL::FormShow()
     pickAppends_ = false;
 }
 
-bool TfrmYF_KSQLGL::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        RunGuarded([this] { FormActivate(); });
-    return TBaseDLLForm::event(e);
-}
-
 void TfrmYF_KSQLGL::FormActivate()
 {
     // Only a hand-over refreshes: an activation alone must not drop a requisition being entered.
@@ -391,6 +391,8 @@ void TfrmYF_KSQLGL::FormClose(TCloseAction& action)
 
 bool TfrmYF_KSQLGL::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == EditMBXZ && e->type() == QEvent::FocusOut)
+        RunGuarded([this] { TemplateChosen(); });
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (watched == edtGJZ) {
@@ -971,15 +973,26 @@ void TfrmYF_KSQLGL::CopyClick()
     if (!ConfirmYesNo(u"是否要对【单据号为："_s + number + u"】的请领单进行复制？"_s, 1))
         return;
     QString newNumber;
-    Transaction tx;
-    const TSpResult result
-        = CopyStoreRequisition(number, QString::number(CurOperatorNo), QString::number(CurDeptNo), u"N"_s, newNumber);
+    TSpResult result;
+    try {
+        Transaction tx;
+        result = CopyStoreRequisition(
+            number, QString::number(CurOperatorNo), QString::number(CurDeptNo), u"N"_s, newNumber);
+        if (result.Failed())
+            tx.Rollback(u"RollBack"_sql);
+        else
+            tx.Commit(u"Commit"_sql);
+    } catch (const DbError& e) {
+        // A refusal at the commit: the copy is rolled back with the transaction.
+        if (IsConnectionLost(e))
+            throw;
+        ShowMsg(u"对请领单复制操作失败!"_s + DbErrorText(e));
+        return;
+    }
     if (result.Failed()) {
-        tx.Rollback(u"RollBack"_sql);
         ShowErrorDetail(u"对请领单复制操作失败！\r\n"_s + result.Message, result.Detail);
         return;
     }
-    tx.Commit(u"Commit"_sql);
     ShowMsg(u"单据复制成功,新生成的单据为: "_s + newNumber + u" !"_s);
     numberToSelect_ = newNumber;
     RefreshClick();
@@ -1185,10 +1198,27 @@ void TfrmYF_KSQLGL::TemplateKindClick()
         return;
     const QString supplierKind = SupplierKind();
     templateKind_ = TemplateKind(kind_.StoreKind, supplierKind);
+    // The kind's templates of this department to the supplier; a materials store's of every department.
+    Sql filter = u" MBLB00=:MBMBLB and YKBMBH=:MBYKBMBH"_sql;
+    QVariantMap params {{u"MBMBLB"_s, templateKind_}, {u"MBYKBMBH"_s, HeaderField(u"YKBMBH"_s)}};
+    if (supplierKind != u"k"_s && supplierKind != u"c"_s) {
+        filter += u" and YFBMBH=:MBYFBMBH"_sql;
+        params.insert(u"MBYFBMBH"_s, CurDeptNo);
+    }
+    EditMBXZ->QueryOption.FilterStr = filter;
+    EditMBXZ->QueryOption.FilterParams = params;
     EditMBXZ->clear();
-    for (const TTemplateChoice& t : ReadTemplates(templateKind_, CurDeptNo, HeaderField(u"YKBMBH"_s), supplierKind))
-        EditMBXZ->addItem(t.Name, t.Number);
+    EditMBXZ->ResultValues.clear();
+    templateNumber_.clear();
     EditMBXZ->setFocus();
+}
+
+void TfrmYF_KSQLGL::TemplateChosen()
+{
+    bool number = false;
+    const int chosen = EditMBXZ->ResultValues.value(1).trimmed().toInt(&number);
+    if (number && chosen >= 0)
+        templateNumber_ = QString::number(chosen);
 }
 
 void TfrmYF_KSQLGL::UseTemplateClick()
@@ -1201,7 +1231,8 @@ void TfrmYF_KSQLGL::UseTemplateClick()
         rpYPXX->hide();
         return;
     }
-    if (EditMBXZ->currentText().trimmed().isEmpty() || templateKind_.isEmpty()) {
+    TemplateChosen();
+    if (EditMBXZ->text().trimmed().isEmpty() || templateKind_.isEmpty() || templateNumber_.isEmpty()) {
         ShowWarning(u"请先选择模板名称"_s);
         EditMBXZ->setFocus();
         return;
@@ -1211,7 +1242,7 @@ void TfrmYF_KSQLGL::UseTemplateClick()
         cxedtFS->setFocus();
         return;
     }
-    const QList<TTemplateLine> lines = ReadTemplateLines(templateKind_, EditMBXZ->currentData().toString());
+    const QList<TTemplateLine> lines = ReadTemplateLines(templateKind_, templateNumber_);
     if (lines.isEmpty()) {
         ShowWarn(u"所选模板无明细资料,不能引用"_s);
         return;

@@ -20,6 +20,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class Query;
 class TDBGridEh;
+class TInputEditBDE;
 class TcxGridDBTableView;
 
 class TfrmYF_KSQLGL : public TBaseDLLForm
@@ -72,7 +73,7 @@ public:
     Query* qryYPSelect;
 
     // Templates and last period's use.
-    QComboBox* EditMBXZ;
+    TInputEditBDE* EditMBXZ; // templates by code, pinyin and wubi
     QLineEdit* cxedtFS;
     QPushButton* TBtnMB;
     QPushButton* TBtnYY;
@@ -100,6 +101,8 @@ public:
     void PickCancelClick();
     void TemplateKindClick();
     void UseTemplateClick();
+    // The template the lookup was left with becomes the one to use.
+    void TemplateChosen();
     void TemplateMaintainClick();
     void ImportClick();
     void ImportFile(const QString& path);
@@ -108,7 +111,7 @@ public:
         const QString& store, const QString& category, const QString& pharmacologyClass, const QString& form);
     void ConsumptionClick();
     // Activation selects a requisition the stock alarm handed over.
-    void FormActivate();
+    void FormActivate() override;
 
     bool NewMode() const { return newMode_; }
     QString CurrentNumber() const { return currentNumber_; }
@@ -120,7 +123,6 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -158,6 +160,7 @@ private:
     QString numberToSelect_;
     QString nodeCode_;
     QString templateKind_;
+    QString templateNumber_;
     QString shownNumber_;
     QString shownSupplier_;
 };

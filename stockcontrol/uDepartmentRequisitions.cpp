@@ -479,23 +479,6 @@ QString TemplateKind(bool storeKind, const QString& supplierKind)
     return u"A05"_s;
 }
 
-QList<TTemplateChoice> ReadTemplates(
-    const QString& kind, qint64 dept, const QString& supplier, const QString& supplierKind)
-{
-    const bool materialsStore = supplierKind == u"k"_s || supplierKind == u"c"_s;
-    Query q(u"select MBBH00, MBMC00 from YF_QLDMB0 where MBLB00 = :MBLB00 and YKBMBH = :YKBMBH"
-            u" and (:ANYDEPT = 'Y' or YFBMBH = :YFBMBH) order by MBBH00"_sql);
-    q.ParamByName(u"MBLB00"_s).SetAsString(kind);
-    q.ParamByName(u"YKBMBH"_s).SetAsString(supplier);
-    q.ParamByName(u"ANYDEPT"_s).SetAsString(materialsStore ? u"Y"_s : u"N"_s);
-    q.ParamByName(u"YFBMBH"_s).SetAsInteger(dept);
-    q.Open();
-    QList<TTemplateChoice> choices;
-    for (; !q.Eof(); q.Next())
-        choices.append({q.FieldByName(u"MBBH00"_s).AsString(), q.FieldByName(u"MBMC00"_s).AsString()});
-    return choices;
-}
-
 QList<TTemplateLine> ReadTemplateLines(const QString& kind, const QString& number)
 {
     Query q(u"select YPNM00, QLSL00 from YF_QLDMBM where MBLB00 = :MBLB00 AND MBBH00 = :MBBH00 order by XH0000"_sql);

@@ -158,13 +158,6 @@ int RequisitionLineLimit(bool materials);
 // The template kind for the supplier: A01 a drug-store department, A02 kind "k", A03 "c", A04 a pharmacy,
 // A05 any other.
 QString TemplateKind(bool storeKind, const QString& supplierKind);
-struct TTemplateChoice
-{
-    QString Number;
-    QString Name;
-};
-QList<TTemplateChoice> ReadTemplates(
-    const QString& kind, qint64 dept, const QString& supplier, const QString& supplierKind);
 struct TTemplateLine
 {
     QString Drug;

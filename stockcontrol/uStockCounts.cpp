@@ -46,6 +46,7 @@ TCountStep CallCountProcedure(Transaction& tx, StoredProc& proc, Inputs inputs, 
         proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
         proc.ExecProc();
         const TSpResult result = SpResultOf(proc);
+        step.Answer = result;
         if (!result.Failed()) {
             tx.Commit();
             step.Result = TCountStep::Done;
@@ -57,6 +58,7 @@ TCountStep CallCountProcedure(Transaction& tx, StoredProc& proc, Inputs inputs, 
         step.Detail = result.Detail;
     } catch (const DbError& e) {
         tx.Rollback(u"RollBack"_sql);
+        step.Answer = {u"0"_s, u"过程 "_s + proc.StoredProcName() + u" 执行失败"_s, e.Message()};
         step.Message = e.Message();
         step.Detail = e.ErrorDetail();
     }

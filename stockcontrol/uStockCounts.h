@@ -3,6 +3,8 @@
 // steps through the three count procedures, delete, void, return and restore, and the generation of a
 // sheet with one sub-sheet per counter. Each write step is one transaction: a failure leaves nothing.
 
+#include "UnitYF_Pub_Components.h"
+
 #include <QList>
 #include <QString>
 
@@ -39,6 +41,8 @@ struct TCountStep
     Kind Result = Failed;
     QString Message;
     QString Detail;
+    // The procedure's own answer; a call that raised answers "0", "过程 <name> 执行失败" and the error's text.
+    TSpResult Answer;
 };
 
 // "0" to "1" (SP_YF_BGPDZT).

@@ -71,6 +71,11 @@ TfrmYF_CKCX::TfrmYF_CKCX(QWidget* parent)
 void TfrmYF_CKCX::FormShow()
 {
     ShowEmpty();
+    FormActivate();
+}
+
+void TfrmYF_CKCX::FormActivate()
+{
     ShowModuleHint(u"Ctrl+鼠标或Shift+上下方向键---多行选择"_s);
 }
 

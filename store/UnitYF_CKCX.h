@@ -28,6 +28,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormActivate() override;
 
 private:
     QString receiverName_;

@@ -92,6 +92,11 @@ void TfrmYF_RKCX::FormShow()
 {
     ShowEmpty();
     TBtnCX->setEnabled(false);
+    FormActivate();
+}
+
+void TfrmYF_RKCX::FormActivate()
+{
     ShowModuleHint(u"Ctrl+鼠标或Shift+上下方向键---多行选择"_s);
 }
 
@@ -159,6 +164,7 @@ void TfrmYF_RKCX::TBtnPrintClick()
     TcxGridPrintParam param;
     param.HeaderCenter = CurHospitalName + CurDeptName + u"药品入库单"_s;
     param.HeaderLeft = u"入库类型:"_s + stRKLX->text() + u"  供货部门:"_s + stGHDW->text();
-    param.FooterLeft = u"主任：         科主管：    经办:"_s;
+    param.FooterLeft = u"主任：         科主管："_s;
+    param.FooterCenter = u"经办:"_s;
     PreviewLines(param);
 }

@@ -31,6 +31,7 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    void FormActivate() override;
 
 private:
     void NotFound();

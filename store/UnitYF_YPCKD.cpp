@@ -168,9 +168,12 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
         {u"KCSL00"_s, u"库存数量"_s, 4, false}, {u"SFGMP0"_s, u"GMP?"_s, 4, false},
         {u"YPSXRQ"_s, u"失效日期"_s, 4, true}, {u"YKBMMC"_s, u"所属药库"_s, 4, false},
         {u"BZ0000"_s, u"备注"_s, 4, false}};
+    QList<int> places(CxGrid_YPCKMX->Bands().size(), 0);
     for (const BandedColumn& s : lineColumns) {
         TGridColumn* c = CxGrid_YPCKMX->AddColumn(u"col"_s + s.field, s.field, s.caption, 80);
         c->BandIndex = s.band;
+        // Each column keeps its place in its band, in the order listed.
+        c->ColIndex = places[s.band]++;
         c->ReadOnly = !s.editable;
         if (s.field.endsWith(u"JE00"_s) || s.field == u"JXCJ00"_s) {
             c->DisplayFormat = u"0.00"_s;
@@ -178,6 +181,7 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
             c->FooterFormat = u"0.00"_s;
         }
     }
+    CxGrid_YPCKMX->ColumnsChanged();
     CxGrid_YPCKMX->Column(0)->FooterKind = TFooterKind::Text;
     CxGrid_YPCKMX->Column(0)->FooterText = u"合计:"_s;
     CxGrid_YPCKMX->Column(1)->FooterKind = TFooterKind::Count;
@@ -224,15 +228,25 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
     edtBZ0000 = edit(u"edtBZ0000"_s);
     auto* form = new QGridLayout(panel);
     form->setContentsMargins(0, 0, 0, 0);
-    const QList<std::pair<QString, QWidget*>> cells {{u"*药品名称:"_s, edtYPMC00}, {u"药品规格:"_s, lblYPGG00},
-        {u"包装规格:"_s, lblK2ZJJL}, {u"剂型:"_s, lblYPJXMC}, {u"药品编码:"_s, lblYPBM00}, {u"药品批号:"_s, lblSCPH00},
-        {u"GMP标志"_s, lblSFGMP0}, {QString(), chkSFZLCK}, {u"库存数量:"_s, lblKCSL00}, {u"购 进 价:"_s, lblGJDJ00},
-        {u"零 售 价:"_s, lblLSDJ00}, {u"出库数量:"_s, lblCKZSL0}, {u"*计价数量:"_s, edtJJCKSL}, {QString(), lblKCDW00},
-        {u"*余    数:"_s, edtJLCKSL}, {QString(), lblJLCKDW}, {u"备注:"_s, edtBZ0000}};
+    // Caption, field and the unit after it.
+    struct Cell
+    {
+        QString caption;
+        QWidget* field;
+        QString unit;
+    };
+    const QList<Cell> cells {{u"*药品名称:"_s, edtYPMC00, {}}, {u"药品规格:"_s, lblYPGG00, {}},
+        {u"包装规格:"_s, lblK2ZJJL, {}}, {u"剂型:"_s, lblYPJXMC, {}}, {u"药品编码:"_s, lblYPBM00, {}},
+        {u"药品批号:"_s, lblSCPH00, {}}, {u"GMP标志"_s, lblSFGMP0, {}}, {QString(), chkSFZLCK, {}},
+        {u"库存数量:"_s, lblKCSL00, {}}, {u"购 进 价:"_s, lblGJDJ00, u"元"_s}, {u"零 售 价:"_s, lblLSDJ00, u"元"_s},
+        {u"出库数量:"_s, lblCKZSL0, {}}, {u"*计价数量:"_s, edtJJCKSL, {}}, {QString(), lblKCDW00, {}},
+        {u"*余    数:"_s, edtJLCKSL, {}}, {QString(), lblJLCKDW, {}}, {u"备注:"_s, edtBZ0000, {}}};
     int at = 0;
-    for (const auto& [caption, widget] : cells) {
-        form->addWidget(new QLabel(caption, panel), at / 6, (at % 6) * 2);
-        form->addWidget(widget, at / 6, (at % 6) * 2 + 1);
+    for (const Cell& cell : cells) {
+        form->addWidget(new QLabel(cell.caption, panel), at / 6, (at % 6) * 3);
+        form->addWidget(cell.field, at / 6, (at % 6) * 3 + 1);
+        if (!cell.unit.isEmpty())
+            form->addWidget(new QLabel(cell.unit, panel), at / 6, (at % 6) * 3 + 2);
         ++at;
     }
     setTabOrder(edtYPMC00, chkSFZLCK);
@@ -361,6 +375,11 @@ void TfrmYF_YPCKD::FormShow()
             l->setText(l->text().replace(u"药品"_s, u"物资"_s));
     }
     TBtnQueryClick();
+}
+
+void TfrmYF_YPCKD::FormActivate()
+{
+    ShowModuleHint(u"  Ctrl+Del删除一行   Ins 插入一行"_s);
 }
 
 void TfrmYF_YPCKD::FormClose(TCloseAction& action)

@@ -101,6 +101,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormActivate() override;
     void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

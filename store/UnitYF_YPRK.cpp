@@ -676,10 +676,14 @@ void TfrmYF_YPRK::TBtnPrintClick()
     if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
         return;
     const QString today = GetServerDateDashed();
-    ShowPrintGridForm(DBGridEh1,
-        u"入库类型："_s + ECmbRKLX->currentText() + u" 供货部门："_s + IEdtGHDW->text().trimmed(),
-        u"日期:"_s + today + u"    №"_s + UMEdtRKDH->text().trimmed(), u"主任：         科主管：    经办:"_s,
-        u"打印日期："_s + today);
+    TcxGridPrintParam param;
+    param.HeaderLeft = u"入库类型："_s + ECmbRKLX->currentText() + u" 供货部门："_s + IEdtGHDW->text().trimmed();
+    param.HeaderCenter = u"日期:"_s + today;
+    param.HeaderRight = u"№"_s + UMEdtRKDH->text().trimmed() + u"  第: &[Page] 页"_s;
+    param.FooterLeft = u"主任：         科主管："_s;
+    param.FooterCenter = u"经办:"_s;
+    param.FooterRight = u"打印日期："_s + today;
+    PreviewCxGrid(DBGridEh1, param);
 }
 
 void TfrmYF_YPRK::ReceiverKeyed()

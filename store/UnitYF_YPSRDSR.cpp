@@ -780,13 +780,20 @@ bool TfrmYF_YPSRDSR::eventFilter(QObject* watched, QEvent* event)
                 && (text[0].isLetterOrNumber() || text[0] == u' ')
                 && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
                 const QString kind = DeptKind(CmbYK->CurrentValue());
-                if (kind == u"6"_s) {
+                const QString ownStock = GetSysParam(u"YF_SFXSYFKC"_s, u"N"_s);
+                const bool both = GetSysParam(u"YF_TSXSYKYFKC"_s, u"N"_s) == u"Y"_s;
+                const bool storeFirst = ownStock == u"N"_s && kind == u"6"_s;
+                // Pop-up fields 13 (the store's stock) and 14 (the pharmacy's), four entries each.
+                QStringList& fields = IEdtYPMC->QueryOption.FieldList;
+                fields[4 * 13 + 3] = storeFirst || both ? u"是"_s : u"否"_s;
+                fields[4 * 14 + 3] = !storeFirst || both ? u"是"_s : u"否"_s;
+                if (kind == u"6"_s && (ownStock == u"N"_s || ownStock == u"Y"_s)) {
                     // The chosen store's drugs of this pharmacy, not suspended at the store.
                     IEdtYPMC->QueryOption.FilterStr = u"YKBMBH=:SLYKBMBH and YKZTBZ<>'1'"_sql;
                     IEdtYPMC->QueryOption.FilterParams = {{u"SLYKBMBH"_s, CmbYK->CurrentValue()}};
                 } else {
-                    IEdtYPMC->QueryOption.FilterStr = Sql();
-                    IEdtYPMC->QueryOption.FilterParams.clear();
+                    IEdtYPMC->QueryOption.FilterStr = u"YFBMBH=:SLYFBMBH"_sql;
+                    IEdtYPMC->QueryOption.FilterParams = {{u"SLYFBMBH"_s, CurDeptNo}};
                 }
                 batchPage_ = 1;
                 BeginGridDrugLookup(IEdtYPMC, DBGridEh1, text);

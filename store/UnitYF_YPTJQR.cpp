@@ -150,6 +150,11 @@ void TfrmYF_YPTJQR::FormShow()
         DBGridEh1->Column(3)->SetVisible(false);
     TBtnRefreshClick();
     SetMode(0);
+    FormActivate();
+}
+
+void TfrmYF_YPTJQR::FormActivate()
+{
     ShowModuleHint(u"\"实际库存\"可以修改"_s);
 }
 

@@ -704,9 +704,13 @@ void TfrmYF_YPTKCK::TBtnPrintClick()
 {
     if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
         return;
-    PrintGridChecked(DBGridEh1, CurHospitalName + u"药品退库单"_s,
-        u"№"_s + UMEdtRKDH->text().trimmed() + u" 第: &[Page] 页"_s, u"药品会计：    仓管员：           经办人:"_s,
-        u"打印日期："_s + GetServerDateDashed());
+    TcxGridPrintParam param;
+    param.HeaderCenter = CurHospitalName + u"药品退库单"_s;
+    param.HeaderRight = u"№"_s + UMEdtRKDH->text().trimmed() + u" 第: &[Page] 页"_s;
+    param.FooterLeft = u"药品会计："_s;
+    param.FooterCenter = u"仓管员：           经办人:"_s;
+    param.FooterRight = u"打印日期："_s + GetServerDateDashed();
+    PreviewCxGrid(DBGridEh1, param);
 }
 
 void TfrmYF_YPTKCK::NextLine()

@@ -242,6 +242,18 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
         e->QueryOption.ColorFieldName = u"colour"_s;
         e->hide();
     }
+    IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
+    SetLookupTable(IEdtCJ, u"BM_YPSCCJ"_s,
+        {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s, u"SCCJBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
+            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
+        u"SCCJBH"_s, u"SCCJZW"_s);
+    IEdtCFWZ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCFWZ"_s);
+    SetLookupTable(IEdtCFWZ, u"BM_YPCFWZ"_s,
+        {u"CFWZMC"_s, u"存放位置"_s, u"140"_s, u"是"_s, u"CFWZBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
+        u"CFWZBH"_s, u"CFWZMC"_s);
+    IEdtCJ->hide();
+    IEdtCFWZ->hide();
 
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
     layout->addWidget(ToolBar1);
@@ -257,6 +269,10 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     for (TInputEditBDE* batches : {IEdtSCPH, IEdtSCPH1})
         WatchLookup(
             batches, [this, batches] { ApplyBatchChoice(batches); }, [this] { SelectColumn(cExpiry); });
+    WatchLookup(
+        IEdtCJ, [this] { ApplyMakerChoice(); }, [this] { SelectColumn(cMaker); });
+    WatchLookup(
+        IEdtCFWZ, [this] { ApplyPlaceChoice(); }, [this] { mode_ == 1 ? NextLine() : SelectColumn(cPlace); });
     OnEnter(UMEdtRKDH, [this] { mode_ == 0 ? LoadDocument() : SelectColumn(cName); });
     OnEnter(Iedtkyxm, [this] {
         ApplyProjectChoice();
@@ -777,6 +793,8 @@ void TfrmYF_YPTKCK_ZF::TBtnCancelClick()
     }
     IEdtSCPH->hide();
     IEdtSCPH1->hide();
+    IEdtCJ->hide();
+    IEdtCFWZ->hide();
     ClearChoices();
     SetMode(0);
 }
@@ -785,9 +803,13 @@ void TfrmYF_YPTKCK_ZF::TBtnPrintClick()
 {
     if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
         return;
-    PrintGridChecked(DBGridEh1, CurHospitalName + u"药品作废单"_s,
-        u"№"_s + UMEdtRKDH->text().trimmed() + u" 第: &[Page] 页"_s, u"药品会计：    仓管员：           经办人:"_s,
-        u"打印日期："_s + GetServerDateDashed());
+    TcxGridPrintParam param;
+    param.HeaderCenter = CurHospitalName + u"药品退库单"_s;
+    param.HeaderRight = u"№"_s + UMEdtRKDH->text().trimmed() + u" 第: &[Page] 页"_s;
+    param.FooterLeft = u"药品会计："_s;
+    param.FooterCenter = u"仓管员：           经办人:"_s;
+    param.FooterRight = u"打印日期："_s + GetServerDateDashed();
+    PreviewCxGrid(DBGridEh1, param);
 }
 
 void TfrmYF_YPTKCK_ZF::NextLine()
@@ -834,7 +856,46 @@ bool TfrmYF_YPTKCK_ZF::GridKey(const QKeyEvent& key)
         SwitchUnit();
         return true;
     }
-    return DBGridEh1->Col() == cBatch && OpensLookup(key) && OpenBatchLookup(key.text()) != nullptr;
+    const int col = DBGridEh1->Col();
+    if (!OpensLookup(key))
+        return false;
+    if (col == cBatch)
+        return OpenBatchLookup(key.text()) != nullptr;
+    if (col == cMaker || col == cPlace) {
+        EditLine();
+        QueryYPRKMX->FieldByName(col == cMaker ? u"SCCJZW"_s : u"CFWZMC"_s).SetAsString(u" "_s);
+        BeginGridLookup(col == cMaker ? IEdtCJ : IEdtCFWZ, DBGridEh1, key.text());
+        return true;
+    }
+    return false;
+}
+
+void TfrmYF_YPTKCK_ZF::ApplyMakerChoice()
+{
+    const QStringList v = IEdtCJ->ResultValues;
+    const QString text = IEdtCJ->text();
+    IEdtCJ->hide();
+    IEdtCJ->clear();
+    IEdtCJ->ResultValues.clear();
+    if (v.size() <= 3 || !QueryYPRKMX->Active())
+        return;
+    EditLine();
+    QueryYPRKMX->FieldByName(u"SCCJZW"_s).SetAsString(text);
+    QueryYPRKMX->FieldByName(u"SCCJBH"_s).SetAsString(v.value(1));
+}
+
+void TfrmYF_YPTKCK_ZF::ApplyPlaceChoice()
+{
+    const QStringList v = IEdtCFWZ->ResultValues;
+    const QString text = IEdtCFWZ->text();
+    IEdtCFWZ->hide();
+    IEdtCFWZ->clear();
+    IEdtCFWZ->ResultValues.clear();
+    if (!QueryYPRKMX->Active())
+        return;
+    EditLine();
+    QueryYPRKMX->FieldByName(u"CFWZMC"_s).SetAsString(text);
+    QueryYPRKMX->FieldByName(u"CFWZBH"_s).SetAsString(v.value(1));
 }
 
 bool TfrmYF_YPTKCK_ZF::eventFilter(QObject* watched, QEvent* event)

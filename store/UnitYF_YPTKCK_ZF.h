@@ -43,6 +43,8 @@ public:
     TDBgridEhAgent* DBgridEhAgent1;
     TInputEditBDE* IEdtSCPH; // store batches the pharmacy holds
     TInputEditBDE* IEdtSCPH1; // the same by sequence number
+    TInputEditBDE* IEdtCJ; // makers
+    TInputEditBDE* IEdtCFWZ; // storage places
     Query* QueryYPRKMX;
     Query* QueryHSMX;
     UpdateSQL UpdateSQL1;
@@ -70,6 +72,9 @@ public:
     // Typing in the batch column: the serving batch lookup, or nullptr.
     TInputEditBDE* OpenBatchLookup(const QString& text);
     void ApplyBatchChoice(TInputEditBDE* lookup);
+    // Leaving the maker or storage-place lookup: its name and code into the line.
+    void ApplyMakerChoice();
+    void ApplyPlaceChoice();
     // F5: the current line in the drug's next unit, from the module's unit-kind counter.
     void SwitchUnit();
     void GridEnter() override;

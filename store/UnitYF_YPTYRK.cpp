@@ -506,7 +506,8 @@ void TfrmYF_YPTYRK::TBtnPrintClick()
     param.HeaderCenter = CurHospitalName + CurDeptName + u"药品退药单"_s;
     param.HeaderLeft = u"退药部门:"_s + IEdtGHDW->text().trimmed();
     param.HeaderRight = u"№"_s + UMEdtRKDH->text().trimmed() + u" 第: &[Page] 页"_s;
-    param.FooterLeft = u"主任：         科主管：    经办:"_s;
+    param.FooterLeft = u"主任：         科主管："_s;
+    param.FooterCenter = u"经办:"_s;
     param.FooterRight = u"打印日期："_s + GetServerDateDashed();
     PreviewCxGrid(DBGridEh1, param);
 }

@@ -16,6 +16,7 @@
 #include "uYFPubFunction.h"
 #include "ufrmInputBox.h"
 #include "ufrmMessage.h"
+#include "ufrmProcessMan.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -829,11 +830,18 @@ void TUnitDoseRun::PrintDispensingSheets()
 
     if (DYHZ00 == u"Y"_s || DYMX00 == u"Y"_s || DYLSH0 == u"Y"_s || PackingDialogDone
         || in_.LabelConditions != u"0"_s) {
-        struct ClearPacking
+        // The progress row goes and the packing mark is cleared however the loop ends.
+        struct EndOfPrints
         {
             bool& flag;
-            ~ClearPacking() { flag = false; }
-        } clear {PackingDialogDone};
+            int row;
+            ~EndOfPrints()
+            {
+                FrmProcessMan()->RemoveProcessRow(row);
+                flag = false;
+            }
+        } clear {PackingDialogDone,
+            FrmProcessMan()->AddProcessRow(u"摆药单打印"_s, 0, u"正在批量打印相关单据,请耐心等待......"_s)};
         for (const QString& number : Sheets()) {
             const QString sheet = Quoted(number);
             if (in_.PrintLog)

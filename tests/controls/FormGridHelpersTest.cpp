@@ -5,6 +5,7 @@
 #include "ExpandComboBox.h"
 #include "InputEditBDE.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "PreviewPages.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uGridLookupHelpers.h"
@@ -187,6 +188,55 @@ TEST_F(FormGridHelpersTest, EmptyFootersCarryTheMakerAndThePageCounter)
     EXPECT_EQ(given.FooterLeft, u"左"_s);
     EXPECT_EQ(given.FooterCenter, u"中"_s);
     EXPECT_EQ(given.FooterRight, u"右"_s);
+}
+
+TEST_F(FormGridHelpersTest, ThePageMacroOfAFormsTextsBecomesThePagesNumber)
+{
+    const QDateTime printed(QDate(2024, 3, 5), QTime(8, 9, 10));
+    TcxGridPrintParam param;
+    param.HeaderRight = u"№A01  第: &[Page] 页"_s;
+    param.FooterRight = u"共&[Pages]页"_s;
+    param.FooterCenter = u"经办:"_s;
+    struct Case
+    {
+        int page, pages;
+        QString right, footer;
+    };
+    for (const Case& c : {Case {1, 2, u"№A01  第: 1 页"_s, u"共2页"_s}, Case {2, 2, u"№A01  第: 2 页"_s, u"共2页"_s},
+             Case {12, 13, u"№A01  第: 12 页"_s, u"共13页"_s}}) {
+        const TcxGridPrintParam texts = GridPrintPageTexts(param, c.page, c.pages, printed);
+        EXPECT_EQ(texts.HeaderRight, c.right);
+        EXPECT_EQ(texts.FooterRight, c.footer);
+        EXPECT_EQ(texts.FooterCenter, u"经办:"_s);
+    }
+}
+
+TEST_F(FormGridHelpersTest, ATwoPagePrintNumbersEachPageInItsHeader)
+{
+    Query many(u"select n CODE, '药'||n YPMC00 from generate_series(1,60) n"_sql);
+    many.Open();
+    TDBGridEh grid(&form, u"DBGridEh1"_s);
+    grid.SetDataSet(&many);
+    grid.AddColumn(u"colCODE"_s, u"CODE"_s, u"编码"_s, 60);
+    grid.AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"名称"_s, 200);
+    TcxGridPrintParam param;
+    param.HeaderRight = u"№RK01  第: &[Page] 页"_s;
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(u"grid.pdf"_s));
+    // Sixty rows do not fit on one page of A5.
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    PrintGridPages(&printer, &grid, param, QDateTime::currentDateTime());
+
+    const QStringList pages = PdfPages(printer.outputFileName());
+    ASSERT_GE(pages.size(), 2);
+    for (int page = 1; page <= pages.size(); ++page) {
+        EXPECT_TRUE(pages[page - 1].contains(PreviewText(u"№RK01  第: %1 页"_s.arg(page))))
+            << pages[page - 1].toStdString();
+        EXPECT_FALSE(pages[page - 1].contains(u"&[Page]"_s));
+    }
 }
 
 TEST_F(FormGridHelpersTest, GridPagesFollowTheRowCountAndThePreviewShowsThem)

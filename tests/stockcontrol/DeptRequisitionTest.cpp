@@ -3,7 +3,11 @@
 // period's use, the line limit and the hand-over from the stock alarm.
 #include "DataGrid.h"
 #include "DeptRequisitionFixture.h"
+#include "InputEditBDE.h"
 #include "TestPaths.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -276,6 +280,47 @@ TEST_F(DeptRequisitionWindow, DeleteRemovesANewRequisitionAndCopyMakesANewOne)
     EXPECT_EQ(SelectedNumber(), copy);
 }
 
+TEST_F(DeptRequisitionWindow, ACopyTheDatabaseRefusesSaysItFailedAndKeepsNoCopy)
+{
+    struct Case
+    {
+        const char* name;
+        Sql refusal; // makes the database refuse the copy
+        QString shown; // the start of the message shown
+    };
+    const Case cases[] = {
+        // The procedure itself fails: its answer says so.
+        {"in the procedure",
+            u"create trigger dept_test_refuse_copy before insert on YK_YPQLD0 for each row"
+            " execute function dept_test_refuse_copy()"_sql,
+            u"对请领单复制操作失败！\r\n过程 SP_YF_YKQLD0_COPY 执行失败"_s},
+        // The copy is refused only when it is committed.
+        {"at the commit",
+            u"create constraint trigger dept_test_refuse_copy after insert on YK_YPQLD0 deferrable initially"
+            " deferred for each row execute function dept_test_refuse_copy()"_sql,
+            u"对请领单复制操作失败!"_s},
+    };
+    testDb->Exec(u"create function dept_test_refuse_copy() returns trigger language plpgsql as $$"
+                 " begin raise exception '复制被拒绝'; end $$"_sql);
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testDb->Exec(c.refusal);
+        Select(u"0000008601"_s);
+        prompter.Reset();
+        Answer({PromptButton::Yes, PromptButton::Ok});
+        form->cxBtCopy->click();
+        testDb->Exec(u"drop trigger dept_test_refuse_copy on YK_YPQLD0"_sql);
+        ASSERT_EQ(Shown().size(), 2) << Shown().join(u" | "_s).toStdString();
+        EXPECT_TRUE(Shown().last().startsWith(c.shown)) << Shown().last().toStdString();
+        EXPECT_TRUE(prompter.Log().back().request.text.contains(u"复制被拒绝"_s)
+            || prompter.Log().back().request.detail.contains(u"复制被拒绝"_s));
+        EXPECT_TRUE(NewNumbers().isEmpty());
+        EXPECT_EQ(SelectedNumber(), u"0000008601"_s);
+    }
+    testDb->Exec(u"drop function dept_test_refuse_copy()"_sql);
+}
+
 TEST_F(DeptRequisitionWindow, ZeroLinesStopTheSendingUnlessTheSettingDeletesThem)
 {
     const struct
@@ -304,15 +349,66 @@ TEST_F(DeptRequisitionWindow, ZeroLinesStopTheSendingUnlessTheSettingDeletesThem
     }
 }
 
+TEST_F(DeptRequisitionWindow, TheTemplateLookupFindsTheSuppliersTemplatesByCodePinyinAndWubi)
+{
+    testDb->Exec(u"update YF_QLDMB0 set WBSM00 = 'IPWS' where MBBH00 = 9601"_sql);
+    // A template of another department to the same supplier is not offered.
+    testDb->Exec(u"insert into YF_QLDMB0 (MBLB00, MBBH00, MBMC00, YFBMBH, YKBMBH, PYSM00) values"
+                 " ('A05', 8699, '常用针剂', 402, 501, 'CYZJ')"_sql);
+    Open();
+    form->NewClick();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, u" "_s);
+    QApplication::sendEvent(form->EditMBXZ, &space);
+    const QStringList& fields = form->EditMBXZ->QueryOption.FieldList;
+    QStringList columns;
+    for (int i = 0; i + 3 < fields.size(); i += 4)
+        columns << fields[i] + u' ' + fields[i + 1] + u' ' + fields[i + 3];
+    EXPECT_EQ(columns,
+        QStringList({u"MBMC00 模板名称 是"_s, u"MBBH00 模板编号 是"_s, u"WBSM00 五笔编码 是"_s, u"PYSM00 拼音首码 是"_s,
+            u"MBLB00 模板类别 是"_s}));
+    struct Case
+    {
+        TInputEditBDE::TSRMValue by;
+        QString typed;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {TInputEditBDE::svBM, u"8601"_s, {u"门诊常用请领"_s}},
+        {TInputEditBDE::svPYM, u"cyxy"_s, {u"常用西药"_s}},
+        {TInputEditBDE::svPYM, u"mzcy"_s, {u"门诊常用请领"_s}},
+        {TInputEditBDE::svWBM, u"ipws"_s, {u"常用西药"_s}},
+        {TInputEditBDE::svPYM, u"cyzj"_s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        form->EditMBXZ->SetInputFieldIndex(c.by);
+        const TLookupStatement list = form->EditMBXZ->BuildPopupSql(c.typed, false, {});
+        Query rows(list.sql);
+        for (auto it = list.params.cbegin(); it != list.params.cend(); ++it)
+            rows.ParamByName(it.key()).SetValue(it.value());
+        rows.Open();
+        QStringList found;
+        for (; !rows.Eof(); rows.Next())
+            found << rows.FieldByName(u"MBMC00"_s).AsString();
+        EXPECT_EQ(found, c.found);
+    }
+}
+
 TEST_F(DeptRequisitionWindow, ATemplateAddsItsDrugsTimesTheCopies)
 {
     Open();
     form->NewClick();
     form->TemplateKindClick();
-    // The demo's two templates of 401 to 501, by number.
-    ASSERT_EQ(form->EditMBXZ->count(), 2);
-    EXPECT_EQ(form->EditMBXZ->currentText(), u"门诊常用请领"_s);
-    EXPECT_EQ(form->EditMBXZ->itemText(1), u"常用西药"_s);
+    // A row of the lookup: name, number, wubi, pinyin and kind.
+    auto choose = [this](const QString& name, const QString& number) {
+        form->EditMBXZ->setText(name);
+        form->EditMBXZ->ResultValues = {name, number, {}, {}, u"A05"_s};
+        form->TemplateChosen();
+    };
+    prompter.Reset();
+    form->UseTemplateClick();
+    EXPECT_EQ(Shown(), QStringList {u"请先选择模板名称"_s});
+    choose(u"门诊常用请领"_s, u"8601"_s);
     form->cxedtFS->setText(u"2"_s);
     form->UseTemplateClick();
     ASSERT_EQ(form->qrySLDMC->RecordCount(), 2);

@@ -2,9 +2,11 @@
 // and of a loaded slip (lines only), delete.
 #include "DataGrid.h"
 #include "InputEditBDE.h"
+#include "PreviewPages.h"
 #include "UnitYF_YPQYCK.h"
 #include "UserMaskEdit.h"
 #include "WardDepositFixture.h"
+#include "uPubFunction.h"
 
 #include <QToolButton>
 
@@ -156,6 +158,21 @@ TEST_F(PickupEntry, AModifiedSlipKeepsItsHeaderAndAnEmptiedOneIsDeleted)
     EXPECT_TRUE(Shown().isEmpty());
     EXPECT_EQ(Head(990901, u"count(*)"_sql), u"0"_s);
     EXPECT_EQ(LinesOf(u"990901"_s), u""_s);
+}
+
+TEST_F(PickupEntry, ThePrintHeadsThePageWithTheSlipAndThePageNumber)
+{
+    Slip(990951, u"1"_s, u"0"_s);
+    Line(990961, 990951, 2);
+    form->UMEdtCKDH->setText(u"990951"_s);
+    form->LoadSlip();
+    ASSERT_EQ(form->LoadedNumber(), u"990951"_s);
+    const QString today = GetServerDateDashed();
+    const QStringList pages = PreviewPages([this] { form->TBtnPrintClick(); });
+    ASSERT_EQ(pages.size(), 1);
+    for (const QString& part : QStringList {u"出库类型： 领用部门：内科病区"_s, u"日期:"_s + today,
+             u"编号:990951  第: 1 页"_s, u"主任：         科主管："_s, u"经办:"_s, u"打印日期："_s + today})
+        EXPECT_TRUE(pages[0].contains(PreviewText(part))) << part.toStdString() << "\n" << pages[0].toStdString();
 }
 
 TEST_F(PickupEntry, OnlyANewPickupSlipIsLoadedChangedOrDeleted)

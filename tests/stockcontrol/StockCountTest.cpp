@@ -341,6 +341,31 @@ TEST_F(StockCountFlow, AFailingMergeShowsItsBoxAndLeavesTheSuspensionAsItWas)
     EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_YPPDMX where YPPDPC = 950401"_sql), u"0"_s);
 }
 
+TEST_F(StockCountFlow, APreConfirmationThatRaisesAnswersTheProceduresFailureAndShowsTheError)
+{
+    const QString no = u"950411"_s;
+    Sheet(no, u"2"_s, 1);
+    testDb->Exec(u"create function count_test_refuse() returns trigger language plpgsql as $$"
+                 " begin raise exception '盘点单正被另一工作站处理'; end $$;"
+                 "create trigger count_test_refuse before update on YF_YPPD00 for each row"
+                 " when (old.YPPDPC = 950411) execute function count_test_refuse()"_sql);
+    const TCountStep step = ConfirmCountSheet(no, true, CurOperatorNo, CurDeptNo);
+    EXPECT_EQ(step.Result, TCountStep::Failed);
+    EXPECT_EQ(step.Answer.Flag, u"0"_s);
+    EXPECT_EQ(step.Answer.Message, u"过程 SP_YF_YPPDQR 执行失败"_s);
+    EXPECT_TRUE(step.Answer.Detail.contains(u"盘点单正被另一工作站处理"_s)) << step.Answer.Detail.toStdString();
+
+    Open();
+    Select(no);
+    ASSERT_TRUE(form->TBtnYQR->isVisible());
+    prompter.Reset();
+    form->TBtnYQRClick();
+    testDb->Exec(u"drop trigger count_test_refuse on YF_YPPD00; drop function count_test_refuse()"_sql);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown().first().contains(u"盘点单正被另一工作站处理"_s)) << Shown().first().toStdString();
+    EXPECT_EQ(Head(no, u"PDZT00 || ' ' || SFQR00"_sql), u"2 N"_s);
+}
+
 TEST_F(StockCountFlow, VoidReturnRestoreAndPreConfirmationFollowTheirRules)
 {
     const struct

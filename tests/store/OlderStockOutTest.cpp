@@ -3,11 +3,13 @@
 // processing of a requisition a department sent to the pharmacy.
 #include "ExpandComboBox.h"
 #include "InputEditBDE.h"
+#include "PreviewPages.h"
 #include "StockOutFixture.h"
 #include "UnitYF_QLCL.h"
 #include "UnitYF_YPCK.h"
 #include "UserMaskEdit.h"
 #include "uLosses.h"
+#include "uPubFunction.h"
 
 #include <algorithm>
 
@@ -83,6 +85,21 @@ TEST_F(OlderStockOut, ANumberLoadsAnEnteredDocumentOfTheOfferedTypesButNeverAPre
     EXPECT_EQ(form->QueryYPCKMX->RecordCount(), 2);
     EXPECT_EQ(form->IEdtLYBM->text(), u"内科"_s);
     EXPECT_EQ(form->ECmbCKLX->CurrentValue(), u"01"_s);
+}
+
+TEST_F(OlderStockOut, ThePrintHeadsThePageWithTheDocumentAndThePageNumber)
+{
+    Document(u"CKT6900104"_s, u"01"_s, 201, {{1}, {2}});
+    Open();
+    Load(u"CKT6900104"_s);
+    ASSERT_EQ(form->LoadedNumber(), u"CKT6900104"_s);
+    const QString today = GetServerDateDashed();
+    const QStringList pages = PreviewPages([this] { form->TBtnPrintClick(); });
+    ASSERT_EQ(pages.size(), 1);
+    for (const QString& part :
+        QStringList {u"出库类型："_s + form->ECmbCKLX->currentText() + u" 领用部门：内科"_s, u"日期:"_s + today,
+            u"编号:CKT6900104  第: 1 页"_s, u"主任：         科主管："_s, u"经办:"_s, u"打印日期："_s + today})
+        EXPECT_TRUE(pages[0].contains(PreviewText(part))) << part.toStdString() << "\n" << pages[0].toStdString();
 }
 
 TEST_F(OlderStockOut, AQuantityWithMoreThanThreeDecimalsIsRefusedAndTheLineKeepsItsValue)

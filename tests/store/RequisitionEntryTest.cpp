@@ -1,6 +1,7 @@
 // Requisition entry: checks, the save split by the line limit, sending, the plan drawn from the stock
 // limits and what Cancel and a later save do with it, the store of a requisition, and F5.
 #include "DataGrid.h"
+#include "DisPlayInputBDE.h"
 #include "ExpandComboBox.h"
 #include "InputEditBDE.h"
 #include "RequisitionFixture.h"
@@ -9,6 +10,8 @@
 #include "UnitYF_YPSRDSR.h"
 #include "UserMaskEdit.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -368,6 +371,57 @@ TEST_F(RequisitionEntry, ADrugOfAnotherStoreCannotJoinTheRequisition)
     EXPECT_EQ(form->QuerySLMX->FieldByName(u"YPNM00"_s).AsString(), u"1001"_s);
     EXPECT_EQ(form->QuerySLMX->FieldByName(u"YPMC00"_s).AsString(), u"阿莫仙"_s);
     EXPECT_EQ(form->QuerySLMX->FieldByName(u"QLDJ00"_s).AsString(), u"12"_s);
+}
+
+TEST_F(RequisitionEntry, TheDrugListShowsTheStockTheSettingsAskForOfTheStoreOrThePharmacy)
+{
+    struct Case
+    {
+        QString ownStock, both; // YF_SFXSYFKC, YF_TSXSYKYFKC
+        QString supplier;
+        bool storeStock, pharmacyStock;
+        QVariantMap filter;
+    };
+    const QVariantMap store {{u"SLYKBMBH"_s, u"501"_s}};
+    const QVariantMap pharmacy {{u"SLYFBMBH"_s, CurDeptNo}};
+    const Case cases[] = {
+        {u"N"_s, u"N"_s, u"501"_s, true, false, store},
+        {u"N"_s, u"Y"_s, u"501"_s, true, true, store},
+        {u"Y"_s, u"N"_s, u"501"_s, false, true, store},
+        {u"Y"_s, u"Y"_s, u"501"_s, true, true, store},
+        {u"N"_s, u"N"_s, u"402"_s, false, true, pharmacy},
+        {u"1"_s, u"N"_s, u"501"_s, false, true, pharmacy},
+        {u"1"_s, u"Y"_s, u"501"_s, true, true, pharmacy},
+    };
+    // Pharmacies are offered as suppliers too.
+    SysParam(u"YF_ZJKFDDDYGS"_s, u"1"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(c.ownStock + u' ' + c.both + u' ' + c.supplier).toStdString());
+        SysParam(u"YF_SFXSYFKC"_s, c.ownStock);
+        SysParam(u"YF_TSXSYKYFKC"_s, c.both);
+        delete form;
+        Open();
+        form->CmbYK->SetItemIndex(int(form->CmbYK->Values.indexOf(c.supplier)));
+        ASSERT_EQ(form->CmbYK->CurrentValue(), c.supplier);
+        form->TBtnAddClick();
+        form->DBGridEh1->SetCol(0);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+        QApplication::sendEvent(form->DBGridEh1, &key);
+        QCoreApplication::processEvents();
+        const QStringList& fields = form->IEdtYPMC->QueryOption.FieldList;
+        ASSERT_EQ(fields.value(4 * 13), u"YKYPKC"_s);
+        ASSERT_EQ(fields.value(4 * 14), u"SJKCSL"_s);
+        EXPECT_EQ(fields.value(4 * 13 + 3) == u"是"_s, c.storeStock);
+        EXPECT_EQ(fields.value(4 * 14 + 3) == u"是"_s, c.pharmacyStock);
+        QVariantMap filter = form->IEdtYPMC->QueryOption.FilterParams;
+        filter.remove(u"LOOKUP_YFBMBH"_s);
+        EXPECT_EQ(filter, c.filter);
+        if (TfrmdisplayinputBDE* list = form->IEdtYPMC->PopupList(); list && form->IEdtYPMC->ListOpen()) {
+            EXPECT_EQ(list->DbGridEhInputHint->ColumnByField(u"YKYPKC"_s)->Visible(), c.storeStock);
+            EXPECT_EQ(list->DbGridEhInputHint->ColumnByField(u"SJKCSL"_s)->Visible(), c.pharmacyStock);
+        }
+        form->TBtnCancelClick();
+    }
 }
 
 TEST_F(RequisitionEntry, F5OnABoxSwitchesToTheDoseUnitWithConvertedPricesKeepingTheQuantity)

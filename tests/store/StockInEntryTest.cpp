@@ -3,9 +3,11 @@
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
 #include "InputEditBDE.h"
+#include "PreviewPages.h"
 #include "StockInFixture.h"
 #include "UnitYF_YPRK.h"
 #include "UserMaskEdit.h"
+#include "uPubFunction.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -285,6 +287,21 @@ TEST_F(StockInEntry, EditAndDeleteAfterAnotherWorkstationConfirmedWriteNothing)
     EXPECT_EQ(Shown(), (QStringList {u"您真的要删除当前单据吗？"_s, u"所操作的入库单已经被确认,不能删除！"_s}));
     EXPECT_EQ(Scalar(u"select count(*) from YF_YPRKMX where RKDH00 = :N"_sql, u"RKT0000002"_s), u"1"_s);
     EXPECT_EQ(State(u"RKT0000002"_s), u"1"_s);
+}
+
+TEST_F(StockInEntry, ThePrintHeadsThePageWithTheDocumentAndThePageNumber)
+{
+    Entered(u"RKT0000009"_s, {1, 2});
+    Load(u"RKT0000009"_s);
+    ASSERT_EQ(form->LoadedNumber(), u"RKT0000009"_s);
+    const QString today = GetServerDateDashed();
+    const QStringList pages = PreviewPages([this] { form->TBtnPrintClick(); });
+    ASSERT_EQ(pages.size(), 1);
+    for (const QString& part : QStringList {
+             u"入库类型："_s + form->ECmbRKLX->currentText() + u" 供货部门："_s + form->IEdtGHDW->text().trimmed(),
+             u"日期:"_s + today, u"№RKT0000009  第: 1 页"_s, u"主任：         科主管："_s, u"经办:"_s,
+             u"打印日期："_s + today, u"阿莫西林胶囊"_s})
+        EXPECT_TRUE(pages[0].contains(PreviewText(part))) << part.toStdString() << "\n" << pages[0].toStdString();
 }
 
 TEST_F(StockInEntry, DeletingAnEnteredDocumentAndEmptyingItOnEdit)

@@ -1,13 +1,22 @@
 // Stock-out entry: the quantity split, the loss receiver, the document checks, and the save and delete of
 // new and changed documents, also when another workstation confirmed the document meanwhile.
+#include "DataGrid.h"
 #include "InputEditBDE.h"
 #include "StockOutFixture.h"
+#include "UnitYF_CKCX.h"
+#include "UnitYF_RKCX.h"
 #include "UnitYF_YPCKD.h"
+#include "UnitYF_YPTJQR.h"
+#include "uControlTexts.h"
 #include "uStockOutBooking.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -312,6 +321,102 @@ TEST_F(StockOutEntry, EnterOnTheTenthLineOpensNoEleventhWhileInsOnlyWarns)
     form->LinePanelEnter(form->edtBZ0000);
     EXPECT_EQ(Shown(), QStringList {u"数量不能为空!"_s});
     EXPECT_EQ(form->QueryYPCKMX->RecordCount(), 10);
+}
+
+TEST_F(StockOutEntry, TheLineGridShowsItsBandsAndColumnsInTheirOrder)
+{
+    struct Case
+    {
+        QString wholesale; // YK_SFXSPFJ
+        QStringList shown; // band|column of each shown column, left to right
+    };
+    const QStringList before {u"|药品名称"_s, u"|药品规格"_s, u"|国家医保编码"_s, u"|国家医保名称"_s, u"|数量"_s,
+        u"购进价|单价"_s, u"购进价|金额"_s};
+    const QStringList after {u"零售价|单价"_s, u"零售价|金额"_s, u"|进销差价"_s, u"|计价数量"_s, u"|计价单位"_s,
+        u"|计量数量"_s, u"|计量单位"_s, u"|批号"_s, u"|药品编码"_s, u"|剂型"_s, u"|库存数量"_s, u"|GMP?"_s,
+        u"|失效日期"_s, u"|所属药库"_s, u"|备注"_s};
+    const Case cases[] = {
+        {u"N"_s, before + after},
+        {u"Y"_s, before + QStringList {u"批发价|单价"_s, u"批发价|金额"_s} + after},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wholesale.toStdString());
+        SysParam(u"YK_SFXSPFJ"_s, c.wholesale);
+        delete form;
+        Open();
+        TcxGridDBBandedTableView* grid = form->CxGrid_YPCKMX;
+        QStringList shown;
+        for (TGridColumn* column : grid->Columns())
+            if (column->Visible() && grid->Bands().at(column->BandIndex)->Visible())
+                shown << grid->Bands().at(column->BandIndex)->Caption() + u'|' + column->Caption();
+        EXPECT_EQ(shown, c.shown);
+        // A column is found by its band and its place in the band, as the grid shows it.
+        for (int band = 0; band < grid->Bands().size(); ++band) {
+            int place = 0;
+            for (TGridColumn* column : grid->Columns())
+                if (column->BandIndex == band)
+                    EXPECT_EQ(FindBandedColumnByPos(grid, band, place++), column) << column->Caption().toStdString();
+        }
+    }
+}
+
+TEST_F(StockOutEntry, ThePricesOfTheLinePanelAreInYuan)
+{
+    Open();
+    // The panel's texts row by row, the price fields by name.
+    auto* panel = form->findChild<QWidget*>(u"pnlLine"_s);
+    ASSERT_NE(panel, nullptr);
+    auto* layout = qobject_cast<QGridLayout*>(panel->layout());
+    ASSERT_NE(layout, nullptr);
+    std::map<std::pair<int, int>, QString> cells;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* w = layout->itemAt(i)->widget();
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!label)
+            continue;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        layout->getItemPosition(i, &row, &column, &rows, &columns);
+        cells[{row, column}] = label->objectName().isEmpty() ? label->text() : label->objectName();
+    }
+    QStringList texts;
+    for (const auto& [at, text] : cells)
+        texts << text;
+    const QString read = texts.join(u'/');
+    for (const QString& price : {u"购 进 价:/lblGJDJ00/元"_s, u"零 售 价:/lblLSDJ00/元"_s})
+        EXPECT_TRUE(read.contains(price)) << read.toStdString();
+}
+
+TEST_F(StockOutEntry, EachActivationShowsTheWindowsHintOnTheStatusLine)
+{
+    struct Case
+    {
+        const char* window;
+        std::function<TBaseDLLForm*()> open;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"stock-out", [] { return static_cast<TBaseDLLForm*>(CreateForm<TfrmYF_YPCKD>()); },
+            u"  Ctrl+Del删除一行   Ins 插入一行"_s},
+        {"stock-in correction", [] { return static_cast<TBaseDLLForm*>(CreateForm<TfrmYF_RKCX>()); },
+            u"Ctrl+鼠标或Shift+上下方向键---多行选择"_s},
+        {"price change confirmation", [] { return static_cast<TBaseDLLForm*>(CreateForm<TfrmYF_YPTJQR>()); },
+            u"\"实际库存\"可以修改"_s},
+        {"stock-out correction", [] { return static_cast<TBaseDLLForm*>(CreateForm<TfrmYF_CKCX>()); },
+            u"Ctrl+鼠标或Shift+上下方向键---多行选择"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        std::unique_ptr<TBaseDLLForm> window(c.open());
+        window->show();
+        QCoreApplication::processEvents();
+        // Another page was in front; the window comes forward twice.
+        host.ClearCommands();
+        for (int activation = 0; activation < 2; ++activation) {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(window.get(), &activate);
+        }
+        EXPECT_EQ(host.Commands(), QStringList(2, u"SHOWMODULEHINT@"_s + c.hint));
+    }
 }
 
 // Typed as a store keeper does: the drug's initials and Enter, the whole boxes and Enter, and the same for

@@ -3,8 +3,11 @@
 // of a return the store confirmed or the pharmacy reviewed.
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "PreviewPages.h"
 #include "StockFixture.h"
 #include "StoreReturnFixture.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -403,6 +406,19 @@ TEST_F(StoreReturnEntry, ANumberIsOnlyEverAValueAndAnUnknownOneClearsTheLines)
     EXPECT_EQ(entry->QueryYPRKMX->RecordCount(), 1);
     EXPECT_EQ(entry->CmbYK->CurrentValue(), u"501"_s);
     EXPECT_EQ(Scalar(u"select count(*) from YK_YPRKD0 where RKDH00 = 'RT70E04'"_sql), u"1"_s);
+}
+
+TEST_F(StoreReturnEntry, ThePrintHeadsThePageWithTheReturnAndThePageNumber)
+{
+    Return(u"RT70E09"_s, u"0"_s);
+    OpenEntry();
+    Load(u"RT70E09"_s);
+    ASSERT_EQ(entry->LoadedNumber(), u"RT70E09"_s);
+    const QStringList pages = PreviewPages([this] { entry->TBtnPrintClick(); });
+    ASSERT_EQ(pages.size(), 1);
+    for (const QString& part : QStringList {CurHospitalName + u"药品退库单"_s, u"№RT70E09 第: 1 页"_s, u"药品会计："_s,
+             u"仓管员：           经办人:"_s, u"打印日期："_s + GetServerDateDashed()})
+        EXPECT_TRUE(pages[0].contains(PreviewText(part))) << part.toStdString() << "\n" << pages[0].toStdString();
 }
 
 TEST_F(StoreReturnEntry, DeletingRemovesTheLinesAndTheHeaderAfterTheQuestion)

@@ -4,14 +4,19 @@
 #include "ExpandComboBox.h"
 #include "HostRun.h"
 #include "InputEditBDE.h"
+#include "PreviewPages.h"
 #include "StockFixture.h"
 #include "StockOutFixture.h"
 #include "UnitYF_YPRK.h"
 #include "UnitYF_YPTKCKQR_ZF.h"
 #include "UnitYF_YPTKCK_ZF.h"
 #include "UserMaskEdit.h"
+#include "uModuleGlobals.h"
+#include "uPubFunction.h"
 #include "uTrialWriteOffs.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <atomic>
 #include <thread>
@@ -472,6 +477,63 @@ TEST_F(TrialWriteOff, ChangingOrDeletingAWriteOffConfirmedElsewhereIsRefusedWrit
     entry->TBtnEditClick();
     EXPECT_EQ(entry->Mode(), 0);
     EXPECT_EQ(Shown(), QStringList {u"该退库单不存在！"_s});
+}
+
+TEST_F(TrialWriteOff, TheMakerAndStoragePlaceColumnsTakeTheirLookupsIntoTheSavedLine)
+{
+    OpenEntry();
+    ChooseProject();
+    ChooseDrug();
+    Range(u"08"_s, u"08"_s);
+    entry->TBtnAddClick();
+    ASSERT_EQ(entry->QueryYPRKMX->RecordCount(), 1);
+    struct Case
+    {
+        int column; // 厂家, 存放位置 (shown by the operator through 选项)
+        QString lookup, name, code;
+    };
+    for (const Case& c :
+        {Case {12, u"IEdtCJ"_s, u"东北制药"_s, u"SC002"_s}, Case {13, u"IEdtCFWZ"_s, u"西药库冷藏柜"_s, u"W9402"_s}}) {
+        SCOPED_TRACE(c.lookup.toStdString());
+        entry->QueryYPRKMX->First();
+        entry->DBGridEh1->Column(c.column)->SetVisible(true);
+        entry->DBGridEh1->SetCol(c.column);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, u"d"_s);
+        QApplication::sendEvent(entry->DBGridEh1, &key);
+        QCoreApplication::processEvents();
+        auto* lookup = entry->findChild<TInputEditBDE*>(c.lookup);
+        ASSERT_NE(lookup, nullptr);
+        ASSERT_TRUE(lookup->isVisible());
+        EXPECT_EQ(lookup->text(), u"d"_s);
+        // The operator picks a row; Enter takes it.
+        lookup->setText(c.name);
+        lookup->ResultValues = {c.name, c.code, {}, {}};
+        lookup->setFocus();
+        int enter = Qt::Key_Return;
+        entry->FormKeyDown(enter, Qt::NoModifier);
+        EXPECT_FALSE(lookup->isVisible());
+    }
+    // Enter in the storage-place lookup started the next line.
+    EXPECT_EQ(entry->QueryYPRKMX->RecordCount(), 2);
+    SetPackage(u"1"_s, u"0"_s);
+    entry->TBtnSaveClick();
+    ASSERT_EQ(entry->Mode(), 0) << Shown().join(u' ').toStdString();
+    EXPECT_EQ(Scalar(u"select string_agg(BH0000 || ' ' || SCCJZW || ' ' || SCCJBH || ' ' || CFWZMC || ' ' || CFWZBH,"
+                     " ', ') from YK_YPRKMX where RKDH00 = :N"_sql,
+                  entry->LoadedNumber()),
+        u"08 东北制药 SC002 西药库冷藏柜 W9402"_s);
+}
+
+TEST_F(TrialWriteOff, ThePrintHeadsThePageAsAStoreReturnWithThePageNumber)
+{
+    OpenEntry();
+    const QString no = SaveWriteOff();
+    ASSERT_FALSE(no.isEmpty());
+    const QStringList pages = PreviewPages([this] { entry->TBtnPrintClick(); });
+    ASSERT_EQ(pages.size(), 1);
+    for (const QString& part : QStringList {CurHospitalName + u"药品退库单"_s, u"№"_s + no + u" 第: 1 页"_s,
+             u"药品会计："_s, u"仓管员：           经办人:"_s, u"打印日期："_s + GetServerDateDashed()})
+        EXPECT_TRUE(pages[0].contains(PreviewText(part))) << part.toStdString() << "\n" << pages[0].toStdString();
 }
 
 TEST_F(TrialWriteOff, ADeleteRemovesLinesAndHeaderAndLeavesThePackageRow)

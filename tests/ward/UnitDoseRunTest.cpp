@@ -14,9 +14,11 @@
 #include "uModuleGlobals.h"
 #include "uOperatorLogin.h"
 #include "uUnitDoseRun.h"
+#include "ufrmProcessMan.h"
 
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <future>
 #include <thread>
 
@@ -705,6 +707,34 @@ TEST_F(UnitDoseRunTest, EveryPrintedReportIsFollowedByThePause)
     ASSERT_EQ(run->Run(), TRunOutcome::Dispensed);
     EXPECT_EQ(Reports(), QList<int>({16, 7, 6}));
     EXPECT_EQ(paused, 1500);
+}
+
+TEST_F(UnitDoseRunTest, ThePrintsShowTheirProgressRowUntilTheyEndAlsoAfterAnError)
+{
+    Stay(81651, u"R651"_s, {{8165101, 1001}});
+    Answer({PromptButton::Yes, PromptButton::Ok, PromptButton::Yes});
+    auto run = MakeRun(Input(u"1"_s, u"长期口服"_s, {8165101}));
+    // What the progress window shows while each report prints.
+    QStringList shown;
+    auto progress = [&shown] {
+        QStringList rows;
+        QTableWidget* list = FrmProcessMan()->cxgrdtblvwProcessList;
+        for (int r = 0; r < list->rowCount(); ++r)
+            rows << (list->item(r, 2) ? list->item(r, 2)->text() : QString());
+        shown << rows.join(u'|');
+    };
+    run->Printer.Report = [&](int report, const QStringList& args) {
+        progress();
+        printed.push_back({report, args});
+    };
+    ASSERT_EQ(run->Run(), TRunOutcome::Dispensed);
+    ASSERT_EQ(Reports(), QList<int>({16, 7, 6}));
+    EXPECT_EQ(shown, QStringList(3, u"正在批量打印相关单据,请耐心等待......"_s));
+    EXPECT_EQ(FrmProcessMan()->RowCount(), 0);
+
+    run->Printer.Report = [](int, const QStringList&) { throw DbError(DbError::Kind::Statement, u"打印失败"_s); };
+    EXPECT_THROW(run->PrintDispensingSheets(), DbError);
+    EXPECT_EQ(FrmProcessMan()->RowCount(), 0);
 }
 
 // Borrowed-stock returns
