@@ -118,6 +118,39 @@ TEST_F(RoleRightsTest, TheReportRoleOnlyReads)
     EXPECT_EQ(rightsDb->Scalar(u"select count(*) from YF_MZCF00 where BZ0000 = 'x'"_sql), u"0"_s);
 }
 
+// Template and report SQL runs as the report role: it reads the staff and cards it prints, never a password,
+// a password hash or a token, neither by name nor through "*" nor through a view.
+TEST_F(RoleRightsTest, TheReportRoleReadsNoSecretColumn)
+{
+    const std::unique_ptr<Database> module = rightsDb->Connect();
+    ReportRun run(module.get());
+    const std::unique_ptr<Database> bare
+        = Database::Open(u"dbname="_s + rightsDb->Name() + u" user="_s + TestDatabase::ReportRole());
+    for (Database* db : {run.Db(), bare.get()}) {
+        for (const Sql sql : {u"select YHKL00 from BM_YGBM00"_sql, u"select DLMM00 from BM_YGBM00"_sql,
+                 u"select * from BM_YGBM00"_sql, u"select ICKMM0 from IC_YHXX00"_sql, u"select * from IC_YHXX00"_sql,
+                 u"select ECTOKEN from BM_JKFHZ0"_sql, u"select count(*) from BM_YGBM00 where YHKL00 like 'A%'"_sql}) {
+            EXPECT_NE(Refusal(*db, sql), QString()) << sql.Text().toStdString();
+        }
+        // What templates print of staff and cards still reads.
+        EXPECT_EQ(Refusal(*db,
+                      u"select a.ZWXM00, a.XKH000, b.ICKH00, b.ZT0000 from BM_YGBM00 a"
+                      " left join IC_YHXX00 b on b.YGBH00 = a.YGBH00 where a.YGBH00 = 1001"_sql),
+            QString());
+    }
+    // No view the report role may read is made of a secret column.
+    EXPECT_EQ(rightsDb->Scalar(u"select coalesce(string_agg(distinct v.relname || ':' || a.attname, ','), '')"
+                               " from pg_depend d join pg_rewrite w on w.oid = d.objid"
+                               " join pg_class v on v.oid = w.ev_class join pg_class t on t.oid = d.refobjid"
+                               " join pg_attribute a on a.attrelid = t.oid and a.attnum = d.refobjsubid"
+                               " where d.classid = 'pg_rewrite'::regclass and d.refclassid = 'pg_class'::regclass"
+                               " and v.oid <> t.oid and has_table_privilege(:ROLE, v.oid, 'select')"
+                               " and (t.relname, a.attname) in (('bm_ygbm00', 'yhkl00'), ('bm_ygbm00', 'dlmm00'),"
+                               " ('ic_yhxx00', 'ickmm0'), ('bm_jkfhz0', 'ectoken'))"_sql,
+                  {{u"ROLE"_s, TestDatabase::ReportRole()}}),
+        QString());
+}
+
 // A session of the module's role cannot move the clock for itself either: neither a temporary table named
 // like the clock's nor its own time zones change what sysdate reads or what a procedure stamps, and a
 // temporary table named like a table a procedure decides by changes nothing of the decision.
