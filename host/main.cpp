@@ -13,6 +13,7 @@
 #include "ListPrompter.h"
 #include "LoginDialog.h"
 #include "Prompt.h"
+#include "SessionRole.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -111,6 +112,18 @@ int main(int argc, char** argv)
         context.controlRights = ReadControlRights(HostSettingsPath());
         // options.db empty: the PG* variables (scripts/run sets them). Nobody answers a dialog in a scripted run.
         HostDatabase db(options.db, scripted ? HostDatabase::PasswordSource() : &AskDatabasePassword);
+        // A superuser session could do whatever any statement asked: only a site that says so works on one.
+        if (SessionIsSuperuser(db.Handle())
+            && FindHostSetting(context.settings, QStringLiteral("MAIN"), QStringLiteral("AllowSuperuser"))
+                    .trimmed()
+                    .toUpper()
+                != QStringLiteral("Y")) {
+            Fail(QStringLiteral("the database user %1 is a superuser: connect as the module's role (user=yf_module, "
+                                "or the role YF_MODULE_ROLE names), or allow it with AllowSuperuser=Y in section MAIN "
+                                "of the workstation settings")
+                     .arg(SessionUser(db.Handle())));
+            return 2;
+        }
 
         QString operatorNo = options.operatorNo;
         QString deptNo = options.deptNo;

@@ -151,6 +151,28 @@ TEST_F(RoleRightsTest, TheReportRoleReadsNoSecretColumn)
         QString());
 }
 
+// Report SQL never runs on a superuser's connection: a role that may do anything could read any file or secret
+// in a read-only transaction too.
+TEST_F(RoleRightsTest, AReportRoleThatIsASuperuserRunsNoReport)
+{
+    const QString superuser
+        = rightsDb->Scalar(u"select rolname from pg_roles where rolsuper and rolcanlogin order by oid limit 1"_sql);
+    ASSERT_FALSE(superuser.isEmpty());
+    const QByteArray saved = qgetenv("YF_REPORT_ROLE");
+    qputenv("YF_REPORT_ROLE", superuser.toUtf8());
+    const std::unique_ptr<Database> module = rightsDb->Connect();
+    QString refusal;
+    try {
+        ReportRun run(module.get());
+        Query q(u"select count(*) from BM_YGBM00 where YHKL00 is not null"_sql, run.Db());
+        q.Open();
+    } catch (const DbError& e) {
+        refusal = e.Message();
+    }
+    qputenv("YF_REPORT_ROLE", saved);
+    EXPECT_TRUE(refusal.contains(u"超级用户"_s)) << refusal.toStdString();
+}
+
 // A session of the module's role cannot move the clock for itself either: neither a temporary table named
 // like the clock's nor its own time zones change what sysdate reads or what a procedure stamps, and a
 // temporary table named like a table a procedure decides by changes nothing of the decision.

@@ -217,6 +217,32 @@ TEST_F(HostProgramTest, APasswordGivenWithTheConnectionLeavesTheCommandLineAndIs
     }
 }
 
+// Connected as a superuser the host does not start, and says why in one line, unless the workstation's
+// settings allow it.
+TEST_F(HostProgramTest, ASuperuserConnectionIsRefusedUnlessTheSettingsAllowIt)
+{
+    const QString superuser
+        = db->Scalar("select rolname from pg_roles where rolsuper and rolcanlogin order by oid limit 1"_sql);
+    ASSERT_FALSE(superuser.isEmpty());
+    const QString conninfo = u"dbname="_s + db->Name() + u" user="_s + superuser;
+    const HostResult refused = Host({"--db", conninfo, "--action", "ACT_YF_KCJZ", "--answers", "no"});
+    EXPECT_EQ(refused.exitCode, 2);
+    QStringList said;
+    for (const QString& line : refused.errors.split(u'\n'))
+        if (line.contains(QStringLiteral("superuser")))
+            said << line;
+    ASSERT_EQ(said.size(), 1) << refused.errors.toStdString();
+    EXPECT_TRUE(said.front().startsWith(QStringLiteral("yf-host: ")) && said.front().contains(superuser))
+        << said.front().toStdString();
+    EXPECT_FALSE(refused.Shown(QStringLiteral("是否现在结转本月库存?"))) << "no action ran";
+
+    ASSERT_FALSE(host.Write(QStringLiteral("yf-host.ini"), QStringLiteral("[MAIN]\nAllowSuperuser=Y\n")).isEmpty());
+    const HostResult allowed = Host({"--db", conninfo, "--action", "ACT_YF_KCJZ", "--answers", "no"});
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.errors.toStdString();
+    EXPECT_TRUE(allowed.Shown(QStringLiteral("是否现在结转本月库存?"))) << allowed.prompts.join('\n').toStdString();
+    QFile::remove(host.File(QStringLiteral("yf-host.ini")));
+}
+
 TEST_F(HostProgramTest, TheNextActionRunsOnANewConnectionOnceTheServerIsBack)
 {
     // Each run of the carry-over procedure notes the server process it ran in.
