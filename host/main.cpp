@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTimer>
 #include <cstdio>
@@ -79,6 +80,23 @@ int main(int argc, char** argv)
     const bool scripted = options.Scripted() || options.offscreen;
     if (options.offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!options.passwordsFile.isEmpty()) {
+        const QFileInfo file(options.passwordsFile);
+        const QFileDevice::Permissions others
+            = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        if (!file.isFile() || !file.isReadable()) {
+            std::fprintf(stderr, "yf-host: cannot read the passwords file %s\n",
+                options.passwordsFile.toLocal8Bit().constData());
+            return 2;
+        }
+        if (file.permissions() & others) {
+            std::fprintf(stderr, "yf-host: the passwords file %s may be read by other users: chmod 600 %s\n",
+                options.passwordsFile.toLocal8Bit().constData(), options.passwordsFile.toLocal8Bit().constData());
+            return 2;
+        }
+        // The module reads the file itself: only its name is in the environment.
+        qputenv("YF_PROMPT_PASSWORDS", QFile::encodeName(file.absoluteFilePath()));
+    }
     if (scripted) {
         qputenv("YF_PROMPT_ANSWERS", options.answers.toUtf8());
         if (!options.promptLog.isEmpty()) {
