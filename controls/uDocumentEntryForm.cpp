@@ -95,7 +95,10 @@ void TDocumentEntryForm::BuildToolBar(const QStringList& names, const QHash<QStr
     connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
     connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
     connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
-    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
+    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] {
+        if (!LineBeingChosen())
+            TBtnSaveClick();
+    }));
     connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     if (TBtnPrint)
@@ -264,6 +267,20 @@ void TDocumentEntryForm::DropEmptyLastLine()
     try {
         lines_->Delete();
     } catch (const DbError&) { }
+}
+
+bool TDocumentEntryForm::LineBeingChosen()
+{
+    if (mode_ == 0 || !HasLines() || !lines_->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty())
+        return false;
+    for (const Lookup& lookup : std::as_const(lookups_)) {
+        if (lookup.edit->isVisible()) {
+            ShowWarning(u"药品名称不能为空!"_s);
+            lookup.edit->setFocus();
+            return true;
+        }
+    }
+    return false;
 }
 
 void TDocumentEntryForm::DiscardLines()

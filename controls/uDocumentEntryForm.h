@@ -107,6 +107,9 @@ protected:
 
     // Before a save: the line posted and a last line without a drug (YPMC00) dropped.
     void DropEmptyLastLine();
+    // The save button while the current line's drug is still being looked up: that line is being typed, not
+    // empty. True (after the warning, the lookup focused) while it is; the save then does not run.
+    bool LineBeingChosen();
     // Entry left: the line being edited and the cached changes thrown away.
     void DiscardLines();
     // A failed check: the message shown, the column selected; false.

@@ -47,6 +47,16 @@ bool ZeroOrEmpty(const QString& s)
     return s.trimmed().isEmpty() || s.trimmed().toDouble() == 0;
 }
 
+// The control Tab goes to from field: labels, hidden lookups and disabled controls are passed over.
+QWidget* NextTabStop(QWidget* field)
+{
+    for (QWidget* w = field->nextInFocusChain(); w && w != field; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(field->window()))
+            return w;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
@@ -297,8 +307,12 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
         Guarded([this] { ClearCxBandedFilter(static_cast<TcxGridDBBandedTableView*>(lastGrid_)); }));
     connect(QueryYPCKD, &Query::CurrentChanged, this, Guarded([this] { HeaderRowChanged(); }));
     connect(QueryYPCKMX, &Query::CurrentChanged, this, Guarded([this] { ShowLine(); }));
-    connect(edtJJCKSL, &QLineEdit::editingFinished, this, Guarded([this] { QuantityTyped(edtJJCKSL); }));
-    connect(edtJLCKSL, &QLineEdit::editingFinished, this, Guarded([this] { QuantityTyped(edtJLCKSL); }));
+    // Only what was typed: a field refilled for the next line is no quantity of it.
+    for (QLineEdit* quantity : {edtJJCKSL, edtJLCKSL})
+        connect(quantity, &QLineEdit::editingFinished, this, Guarded([this, quantity] {
+            if (quantity->isModified())
+                QuantityTyped(quantity);
+        }));
     connect(edtBZ0000, &QLineEdit::textEdited, this, Guarded([this](const QString& text) {
         if (mode_ != 0 && QueryYPCKMX->Active() && !QueryYPCKMX->IsEmpty())
             SetLine(u"BZ0000"_s, text);
@@ -568,9 +582,10 @@ void TfrmYF_YPCKD::TBtnEditClick()
         PrepareRemarkEditor();
 }
 
-void TfrmYF_YPCKD::TBtnCancelClick()
+void TfrmYF_YPCKD::DropCachedRows()
 {
-    ResetRemarkEditor();
+    // The rows going back to the stored ones is no move to another document.
+    scrolling_ = true;
     for (Query* q : {QueryYPCKMX, QueryYPCKD}) {
         if (!q->Active())
             continue;
@@ -578,6 +593,13 @@ void TfrmYF_YPCKD::TBtnCancelClick()
             q->Cancel();
         q->CancelUpdates();
     }
+    scrolling_ = false;
+}
+
+void TfrmYF_YPCKD::TBtnCancelClick()
+{
+    ResetRemarkEditor();
+    DropCachedRows();
     IEdtYPMC->hide();
     IEdtYPMC1->hide();
     removedIds_.clear();
@@ -753,10 +775,10 @@ void TfrmYF_YPCKD::ApplyChosen(const QStringList& v, bool byBatch)
     ShowLine();
 }
 
-void TfrmYF_YPCKD::QuantityTyped(QLineEdit* field)
+bool TfrmYF_YPCKD::QuantityTyped(QLineEdit* field)
 {
     if (mode_ == 0 || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
-        return;
+        return true;
     const QString packs = field == edtJJCKSL ? edtJJCKSL->text() : LineText(u"JJCKSL"_s);
     const QString rest = field == edtJLCKSL ? edtJLCKSL->text() : LineText(u"JLCKSL"_s);
     TStockOutUnits units {LineText(u"K2ZJJL"_s), LineText(u"ZJJL2J"_s), LineText(u"KCDW00"_s), LineText(u"JLCKDW"_s)};
@@ -764,7 +786,7 @@ void TfrmYF_YPCKD::QuantityTyped(QLineEdit* field)
     if (!SplitStockOutQuantity(packs, rest, units, split)) {
         ShowWarning(u"输入的非有效数字！"_s);
         ShowLine();
-        return;
+        return false;
     }
     const auto amount = [&](const QString& price) {
         return QString::number(StockOutAmount(split, units.MeasuresPerStock, LineText(price).toDouble()), 'f', 2);
@@ -783,6 +805,7 @@ void TfrmYF_YPCKD::QuantityTyped(QLineEdit* field)
     SetLine(u"CKSL00"_s, QString::number(split.Quantity, 'g', 15));
     PostLine();
     ShowLine();
+    return true;
 }
 
 bool TfrmYF_YPCKD::CheckStock(bool focus)
@@ -855,8 +878,9 @@ void TfrmYF_YPCKD::EndLine()
 
 void TfrmYF_YPCKD::LinePanelEnter(QWidget* field)
 {
-    QWidget* next = field->nextInFocusChain();
-    if (field == edtBZ0000) {
+    // The focus chain also holds the panel's labels: the next control is the next one Tab reaches.
+    QWidget* next = NextTabStop(field);
+    if (!next || !field->parentWidget()->isAncestorOf(next)) {
         EndLine();
         return;
     }
@@ -997,6 +1021,19 @@ void TfrmYF_YPCKD::TBtnSaveClick()
 {
     if (mode_ == 0)
         return;
+    // The line being typed is the document's too: a drug still being looked up stops the save (its name is
+    // still empty), a quantity still in its field is taken first.
+    for (TInputEditBDE* lookup : {IEdtYPMC, IEdtYPMC1}) {
+        if (lookup->isVisible()) {
+            ShowWarning(u"药品名称"_s + u"不能为空!"_s);
+            lookup->setFocus();
+            return;
+        }
+    }
+    for (QLineEdit* quantity : {edtJJCKSL, edtJLCKSL}) {
+        if (quantity->hasFocus() && quantity->isModified() && !QuantityTyped(quantity))
+            return;
+    }
     PostLine();
     if (QueryYPCKMX->Active() && !QueryYPCKMX->IsEmpty()) {
         QueryYPCKMX->Last();
@@ -1034,13 +1071,7 @@ void TfrmYF_YPCKD::TBtnSaveClick()
     ResetRemarkEditor();
     removedIds_.clear();
     changedIds_.clear();
-    for (Query* q : {QueryYPCKMX, QueryYPCKD}) {
-        if (!q->Active())
-            continue;
-        if (q->GetState() != Query::State::Browse)
-            q->Cancel();
-        q->CancelUpdates();
-    }
+    DropCachedRows();
     SetEditMode(0);
     scrolling_ = true;
     QueryYPCKD->Close();
@@ -1147,10 +1178,11 @@ void TfrmYF_YPCKD::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         return;
     QWidget* focus = focusWidget();
     if (focus == edtYPMC00 || focus == chkSFZLCK || focus == edtJJCKSL || focus == edtJLCKSL || focus == edtBZ0000) {
-        if (focus == edtJJCKSL || focus == edtJLCKSL)
-            QuantityTyped(static_cast<QLineEdit*>(focus));
-        LinePanelEnter(focus);
         key = 0;
+        // A quantity that is no number keeps the focus in its field.
+        if ((focus == edtJJCKSL || focus == edtJLCKSL) && !QuantityTyped(static_cast<QLineEdit*>(focus)))
+            return;
+        LinePanelEnter(focus);
     } else if (focus == CxGrid_YPCKD) {
         const int last = CxGrid_YPCKD->ColumnCount() - 1;
         if (CxGrid_YPCKD->Col() == CxGrid_YPCKD->ColumnIndexOfField(u"CKLXMC"_s) && mode_ != 0)

@@ -85,8 +85,9 @@ public:
     QStringList RemarkChoices() const { return remarkChoices_; }
     void PrepareRemarkEditor();
     void ResetRemarkEditor();
-    // A quantity field of the line panel was typed (pricing quantity or remainder).
-    void QuantityTyped(QLineEdit* field);
+    // A quantity field of the line panel was typed (pricing quantity or remainder); false when it is no
+    // number (after the warning).
+    bool QuantityTyped(QLineEdit* field);
     // Enter in a field of the line panel.
     void LinePanelEnter(QWidget* field);
     // Ins in the line grid.
@@ -111,6 +112,8 @@ private:
     void PostLine();
     void AppendLine();
     void EditHeader();
+    // The cached header and line rows back to the stored ones.
+    void DropCachedRows();
     void EditLine();
     void ApplyChosen(const QStringList& v, bool byBatch);
     void HeaderRowChanged();

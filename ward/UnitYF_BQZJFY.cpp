@@ -309,6 +309,12 @@ QString TfrmYF_BQZJFY::DispenseDrugs(const QString& drugList, bool selectedOnly,
         ShowErrorDetail(u"插入寄存表时出错."_s, QString::fromStdString(e.what()));
         return {};
     }
+    if (!done.DepositAboveDispensed.isEmpty()) {
+        ShowWarning(u"寄存数量大于发药数量,请重新输入!"_s);
+        if (QueryYPHZXX->Locate(u"YPNM00"_s, {done.DepositAboveDispensed}))
+            DBGridEh2->SetCol(DBGridEh2->ColumnIndexOfField(u"JCSL00"_s));
+        return {};
+    }
     message = done.Message;
     if (!message.isEmpty())
         ShowWarning(message);

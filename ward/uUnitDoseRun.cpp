@@ -21,7 +21,6 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <memory>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -197,16 +196,15 @@ TRunOutcome TUnitDoseRun::Run()
         ? u"1"_s
         : u"0"_s;
 
-    // The automatic review, the collector and the confirmation hold the review open: it is kept with
-    // the run record, or undone when the run stops before it.
-    std::optional<Transaction> review(std::in_place);
-    Transaction& reviewScope = *review;
-    bool reviewed = false;
+    // Every question of the run is answered before anything is written, so no row stays locked while a
+    // box waits; the review, its fee and the run record are then written in one block, and the review's
+    // updates look again at each order as it is by then.
+    bool reviewing = false;
     const QString autoReview = ParamField(in_.AutoReviewSetting, 0);
     if (autoReview == u"Y"_s || InCommaList(autoReview, deptNo)) {
-        if (!ReviewIfAsked(reviewScope))
+        if (!AskReview())
             return TRunOutcome::Stopped;
-        reviewed = true;
+        reviewing = true;
     }
 
     bool collectorConfirmed = false;
@@ -221,8 +219,7 @@ TRunOutcome TUnitDoseRun::Run()
         && ParamField(GetSysParam(u"YF_BYSFTCBYXX"_s, u"Y"_s), 0) != u"N"_s
         && ParamField(in_.AutoReviewSetting, 1) != u"N"_s) {
         if (!ConfirmYesNo(u"确认进行摆药?"_s, 1)) {
-            reviewScope.Rollback();
-            if (reviewed && host_.Refresh)
+            if (reviewing && host_.Refresh)
                 host_.Refresh();
             return TRunOutcome::Stopped;
         }
@@ -230,10 +227,8 @@ TRunOutcome TUnitDoseRun::Run()
 
     RunDate = ServerNow("YYYYMMDD");
     RunTime = ServerNow("HH24:MI:SS");
-    if (!WriteRunRecord())
+    if (!WriteRunRecord(reviewing))
         return TRunOutcome::Stopped;
-    reviewScope.Commit(); // ended with the run record's commit
-    review.reset(); // every later write block ends on its own
 
     // From here on lines marked for the outside machine go back to normal whatever way the run ends.
     ScopeExit release {[this] { ReleaseMarkedLines(); }};
@@ -317,7 +312,7 @@ TRunOutcome TUnitDoseRun::Run()
     return dispensed ? TRunOutcome::Dispensed : TRunOutcome::NoneDispensed;
 }
 
-bool TUnitDoseRun::ReviewIfAsked(Transaction&)
+bool TUnitDoseRun::AskReview()
 {
     const QVariantMap params {{u"LINES"_s, in_.Lines.join(u',')}, {u"ORDERS"_s, in_.Orders.join(u',')}};
     // An order counts as reviewed once its review date is set ('20991231' stands for none).
@@ -340,7 +335,13 @@ bool TUnitDoseRun::ReviewIfAsked(Transaction&)
             return false;
         }
     }
-    // 10 to 15 whole seconds before the server's clock: the site's stamp.
+    return true;
+}
+
+TActionResult TUnitDoseRun::WriteReview()
+{
+    // 10 to 15 whole seconds before the server's clock: the site's stamp. Orders reviewed meanwhile
+    // elsewhere keep their own stamps.
     const QString seconds = Value(u"select trunc(dbms_random.value(10,16)) from dual "_sql);
     const QVariantMap stamp {{u"CZY"_s, DispenserNo}, {u"SECS"_s, seconds}, {u"ORDERS"_s, in_.Orders.join(u',')}};
     Exec(u" Update BQ_YPYZ00 set SFR000=:CZY,SFRQ00=to_char(sysdate - cast(:SECS as integer) * interval '1 "
@@ -355,13 +356,7 @@ bool TUnitDoseRun::ReviewIfAsked(Transaction&)
          "nvl(SHRQ00,'20991231')='20991231' and nvl(FYRQ00,'20991231')='20991231')  and YZID00 = "
          "any(string_to_array(:ORDERS, ',')::numeric[])"_sql,
         stamp);
-    // A fee that fails stops the run: the review goes with it and nothing of the run is written.
-    const TActionResult fee = TUnitDoseActions(DispenserNo, CurDeptNo).ChargeServiceFee(in_.Orders);
-    if (!fee.Ok) {
-        ShowErrorDetail(fee.Message, fee.Detail);
-        return false;
-    }
-    return true;
+    return TUnitDoseActions(DispenserNo, CurDeptNo).ChargeServiceFee(in_.Orders);
 }
 
 bool TUnitDoseRun::ConfirmCollector()
@@ -387,10 +382,19 @@ bool TUnitDoseRun::ConfirmCollector()
     return true;
 }
 
-bool TUnitDoseRun::WriteRunRecord()
+bool TUnitDoseRun::WriteRunRecord(bool withReview)
 {
     try {
         Transaction tx;
+        if (withReview) {
+            // A fee that fails stops the run: the review goes with it and nothing of the run is written.
+            const TActionResult fee = WriteReview();
+            if (!fee.Ok) {
+                tx.Rollback();
+                ShowErrorDetail(fee.Message, fee.Detail);
+                return false;
+            }
+        }
         Query now(u"select to_char(sysdate,'yyyymmdd') RQ0000,to_char(sysdate,'hh24:mi:ss') SJ0000 from dual"_sql);
         now.Open();
         const QString day = now.FieldByName(u"RQ0000"_s).AsString();
@@ -509,6 +513,47 @@ QString TUnitDoseRun::ShiftStepTime(const QString& stepDate, const QString& step
             {u"FLAG00"_s, format}});
 }
 
+void TUnitDoseRun::FinishSheet(const QString& group, const QString& sheet, const QString& variant)
+{
+    StoredProc finish(u"SP_YF_BQFY00_CKQR"_s);
+    finish.Prepare();
+    finish.ParamByName(u"PBCFYID"_s).SetAsString(LastRunId);
+    finish.ParamByName(u"PYFBMBH"_s).SetValue(PharmacyDeptNo);
+    finish.ParamByName(u"PBQBMBH"_s).SetAsString(group);
+    finish.ParamByName(u"PCZY000"_s).SetValue(DispenserNo);
+    finish.ParamByName(u"PCZYKS0"_s).SetValue(CurDeptNo);
+    finish.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s); // the caller commits it with the patient
+    if (!MzpyDispenseWindowNo.trimmed().isEmpty())
+        finish.ParamByName(u"Pfyckbh"_s).SetAsString(MzpyDispenseWindowNo.trimmed());
+    if (!PreparerNo.isEmpty())
+        finish.ParamByName(u"Ptjr000"_s).SetAsString(PreparerNo);
+    finish.ParamByName(u"PSFKSFY"_s).SetAsString(DepartmentDispensing == u"1"_s ? u"1"_s : u"0"_s);
+    finish.ParamByName(u"Pfhr000"_s).SetValue(CheckerNo);
+    finish.ExecProc();
+
+    const QVariantMap p {{u"CKDH00"_s, sheet}, {u"CZY"_s, CurOperatorNo}};
+    if (variant == u"3"_s) {
+        Exec(u" update YF_YPCKD0 set DJZT00 = '3'  where CKDH00 = :CKDH00 "_sql, {{u"CKDH00"_s, sheet}});
+    } else if (variant == u"4"_s) {
+        QVariantMap q = p;
+        q.insert(u"HDRQ"_s, ShiftStepTime(CheckerDate, CheckerTime, u"YYYYMMDD"_s));
+        q.insert(u"HDSJ"_s, ShiftStepTime(CheckerDate, CheckerTime, u"HH24:MI:SS"_s));
+        q.insert(u"TJRQ"_s, ShiftStepTime(PreparerDate, PreparerTime, u"YYYYMMDD"_s));
+        q.insert(u"TJSJ"_s, ShiftStepTime(PreparerDate, PreparerTime, u"HH24:MI:SS"_s));
+        Exec(u"update YF_YPCKD0 SET FYR000 = nvl(FYR000,:CZY),HDR000 = nvl(HDR000,:CZY),HDRQ00 = :HDRQ,"
+             "HDSJ00 = :HDSJ,DJZT00 = '2',LYQRRQ = :HDRQ,LYQRSJ = :HDSJ,TJR000 = nvl(TJR000,:CZY),"
+             "TJRQ00 = :TJRQ,TJSJ00 = :TJSJ where CKDH00 = :CKDH00 "_sql,
+            q);
+    } else if (variant == u"5"_s) {
+        QVariantMap q = p;
+        q.insert(u"TJRQ"_s, ShiftStepTime(PreparerDate, PreparerTime, u"YYYYMMDD"_s));
+        q.insert(u"TJSJ"_s, ShiftStepTime(PreparerDate, PreparerTime, u"HH24:MI:SS"_s));
+        Exec(u"update YF_YPCKD0 SET TJR000 = nvl(TJR000,:CZY),TJRQ00 = :TJRQ, TJSJ00 = :TJSJ,"
+             "DJZT00 = '1',HDR000 = NULL,HDRQ00 = NULL,HDSJ00 = NULL where CKDH00 = :CKDH00 "_sql,
+            q);
+    }
+}
+
 bool TUnitDoseRun::DispensePatients()
 {
     const QString variant = Value(u"select SFBZLC from YF_BYTJ00 where ID0000=:ID0000"_sql, {{u"ID0000"_s, in_.SetId}});
@@ -543,15 +588,19 @@ bool TUnitDoseRun::DispensePatients()
         }
     };
 
+    // A sheet is finished (serial, preparer, checker, the set's step) in the commit of the first patient
+    // put on it, so a run cut off later never leaves a dispensed patient on an unfinished sheet.
+    QSet<QString> finished;
     for (const QString& group : groups.split(u',', Qt::SkipEmptyParts)) {
         const QVariantMap groupParams {{u"ID0000"_s, LastRunId}, {u"CZY000"_s, DispenserNo}, {u"GRP"_s, group}};
+        QString sheet;
         if (!in_.PerPatientSheets) {
-            const QString number = newSheetNumber();
+            sheet = newSheetNumber();
             QVariantMap p = groupParams;
-            p.insert(u"CKDH00"_s, number);
+            p.insert(u"CKDH00"_s, sheet);
             ExecCommitted(
                 u"update YF_ZYFYJL set CKDH00=:CKDH00 where ID0000=:ID0000 and CZY000=:CZY000"_sql + groupColumn, p);
-            addSheet(number);
+            addSheet(sheet);
         }
         Query patients(u"select distinct ZYID00,BZ0000 from YF_ZYFYJL a where a.ID0000=:ID0000 and "
                        "a.CZY000=:CZY000"_sql
@@ -565,18 +614,19 @@ bool TUnitDoseRun::DispensePatients()
             QVariantMap patientParams = groupParams;
             patientParams.insert(u"ZYID00"_s, stay);
             if (in_.PerPatientSheets) {
-                const QString number = newSheetNumber();
+                sheet = newSheetNumber();
                 QVariantMap p = patientParams;
-                p.insert(u"CKDH00"_s, number);
+                p.insert(u"CKDH00"_s, sheet);
                 ExecCommitted(u"Update YF_ZYFYJL set CKDH00=:CKDH00 where ID0000=:ID0000 and CZY000=:CZY000 and "
                               "ZYID00=:ZYID00"_sql
                         + groupColumn,
                     p);
-                addSheet(number);
+                addSheet(sheet);
             }
             // The call's own work ends in its scope; the refusal's reason is written after it.
             QString refusal;
             bool refused = false;
+            bool finishing = false;
             try {
                 Transaction tx(Transaction::Kind::Whole);
                 StoredProc proc(u"SP_YF_BQFY00"_s);
@@ -589,17 +639,30 @@ bool TUnitDoseRun::DispensePatients()
                     .SetAsString(CollectorNo == -1 ? QString() : QString::number(CollectorNo));
                 proc.ParamByName(u"PCZY000"_s).SetValue(DispenserNo);
                 proc.ParamByName(u"PCZYKS0"_s).SetValue(CurDeptNo);
-                proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
+                // Committed below, with the sheet finished when he is the first on it.
+                proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
                 proc.ParamByName(u"PBYTJID"_s).SetAsString(in_.SetId);
                 proc.ParamByName(u"PSFKSFY"_s).SetAsString(byDepartment ? u"1"_s : u"0"_s);
-                proc.ExecProc(); // commits itself ("PCOMMIT" 'Y') unless it refused
+                proc.ExecProc();
                 if (proc.ParamByName(u"PZXCGBZ"_s).AsString() == u"0"_s) {
                     refused = true;
                     refusal = proc.ParamByName(u"PTSXX00"_s).AsString();
                     tx.Rollback(u" rollback "_sql);
+                } else {
+                    finishing = !finished.contains(sheet);
+                    if (finishing)
+                        FinishSheet(group, sheet, variant);
+                    tx.Commit();
+                    finished.insert(sheet);
                 }
             } catch (const DbError& e) {
                 ShowErrorDetail(e.Message(), e.ErrorDetail());
+                if (finishing) {
+                    // A sheet that cannot be finished ends the run; the patient went with it.
+                    if (host_.ReloadList)
+                        host_.ReloadList();
+                    return false;
+                }
                 refused = true;
                 refusal = ExtractUserMessage(e.Message());
             }
@@ -616,54 +679,6 @@ bool TUnitDoseRun::DispensePatients()
                 if (!InCommaList(DispensedPatients, stay))
                     DispensedPatients += stay + u',';
             }
-        }
-
-        try {
-            Transaction tx(Transaction::Kind::Whole);
-            StoredProc finish(u"SP_YF_BQFY00_CKQR"_s);
-            finish.Prepare();
-            finish.ParamByName(u"PBCFYID"_s).SetAsString(LastRunId);
-            finish.ParamByName(u"PYFBMBH"_s).SetValue(PharmacyDeptNo);
-            finish.ParamByName(u"PBQBMBH"_s).SetAsString(group);
-            finish.ParamByName(u"PCZY000"_s).SetValue(DispenserNo);
-            finish.ParamByName(u"PCZYKS0"_s).SetValue(CurDeptNo);
-            finish.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
-            if (!MzpyDispenseWindowNo.trimmed().isEmpty())
-                finish.ParamByName(u"Pfyckbh"_s).SetAsString(MzpyDispenseWindowNo.trimmed());
-            if (!PreparerNo.isEmpty())
-                finish.ParamByName(u"Ptjr000"_s).SetAsString(PreparerNo);
-            finish.ParamByName(u"PSFKSFY"_s).SetAsString(byDepartment ? u"1"_s : u"0"_s);
-            finish.ParamByName(u"Pfhr000"_s).SetValue(CheckerNo);
-            finish.ExecProc(); // commits itself ("PCOMMIT" 'Y')
-        } catch (const DbError& e) {
-            ShowErrorDetail(e.Message(), e.ErrorDetail());
-            if (host_.ReloadList)
-                host_.ReloadList();
-            return false;
-        }
-    }
-
-    for (const QString& sheet : Sheets()) {
-        const QVariantMap p {{u"CKDH00"_s, sheet}, {u"CZY"_s, CurOperatorNo}};
-        if (variant == u"3"_s) {
-            ExecCommitted(u" update YF_YPCKD0 set DJZT00 = '3'  where CKDH00 = :CKDH00 "_sql, {{u"CKDH00"_s, sheet}});
-        } else if (variant == u"4"_s) {
-            QVariantMap q = p;
-            q.insert(u"HDRQ"_s, ShiftStepTime(CheckerDate, CheckerTime, u"YYYYMMDD"_s));
-            q.insert(u"HDSJ"_s, ShiftStepTime(CheckerDate, CheckerTime, u"HH24:MI:SS"_s));
-            q.insert(u"TJRQ"_s, ShiftStepTime(PreparerDate, PreparerTime, u"YYYYMMDD"_s));
-            q.insert(u"TJSJ"_s, ShiftStepTime(PreparerDate, PreparerTime, u"HH24:MI:SS"_s));
-            ExecCommitted(u"update YF_YPCKD0 SET FYR000 = nvl(FYR000,:CZY),HDR000 = nvl(HDR000,:CZY),HDRQ00 = :HDRQ,"
-                          "HDSJ00 = :HDSJ,DJZT00 = '2',LYQRRQ = :HDRQ,LYQRSJ = :HDSJ,TJR000 = nvl(TJR000,:CZY),"
-                          "TJRQ00 = :TJRQ,TJSJ00 = :TJSJ where CKDH00 = :CKDH00 "_sql,
-                q);
-        } else if (variant == u"5"_s) {
-            QVariantMap q = p;
-            q.insert(u"TJRQ"_s, ShiftStepTime(PreparerDate, PreparerTime, u"YYYYMMDD"_s));
-            q.insert(u"TJSJ"_s, ShiftStepTime(PreparerDate, PreparerTime, u"HH24:MI:SS"_s));
-            ExecCommitted(u"update YF_YPCKD0 SET TJR000 = nvl(TJR000,:CZY),TJRQ00 = :TJRQ, TJSJ00 = :TJSJ,"
-                          "DJZT00 = '1',HDR000 = NULL,HDRQ00 = NULL,HDSJ00 = NULL where CKDH00 = :CKDH00 "_sql,
-                q);
         }
     }
 

@@ -125,11 +125,17 @@ public:
 
 private:
     bool Stop(const QString& message);
-    bool ReviewIfAsked(class Transaction& review);
+    // The question of the automatic review; false when the user declined it.
+    bool AskReview();
+    // The review's stamps and its fee, in the caller's write block.
+    TActionResult WriteReview();
     bool ConfirmCollector();
-    bool WriteRunRecord();
+    // The run record, with the automatic review when asked, committed together.
+    bool WriteRunRecord(bool withReview);
     bool ChooseChecker();
     void ChoosePackingMachine();
+    // The group's finish and the set's workflow step of the sheet, in the patient's write block.
+    void FinishSheet(const QString& group, const QString& sheet, const QString& variant);
     void ReleaseMarkedLines();
     void ShowDischargeNotices();
     QString ServerNow(const char* format) const;

@@ -5,6 +5,8 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 
+#include <QMap>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -90,6 +92,28 @@ QString TWardInjectionDispensing::WriteDeposit(const QList<TDepositRow>& deposit
     }
 }
 
+QString TWardInjectionDispensing::DepositAboveSlip(const QString& slipNo, const QList<TDepositRow>& deposits) const
+{
+    QMap<QString, double> deposited; // dose units per drug; a drug may have rows of two prices or units
+    for (const TDepositRow& row : deposits)
+        if (row.Deposit > kTolerance)
+            deposited[row.DrugNo] += row.Deposit * row.Factor;
+    Query slip(u"select YPNM00, sum(YPZSL0 * coalesce(nullif(ZHL000, 0), 1)) SL0000 from YF_YZYPSQ "
+               "where CKDH00 = :CKDH00 and YFBMBH = :YFBMBH and BQBMBH = :BQBMBH group by YPNM00"_sql,
+        db_);
+    slip.ParamByName(u"CKDH00"_s).SetAsString(slipNo);
+    slip.ParamByName(u"YFBMBH"_s).SetValue(PharmacyDeptNo);
+    slip.ParamByName(u"BQBMBH"_s).SetValue(wardId_);
+    slip.Open();
+    QMap<QString, double> dispensed;
+    for (slip.First(); !slip.Eof(); slip.Next())
+        dispensed.insert(slip.FieldByName(u"YPNM00"_s).AsString(), slip.FieldByName(u"SL0000"_s).AsFloat());
+    for (auto it = deposited.cbegin(); it != deposited.cend(); ++it)
+        if (it.value() > dispensed.value(it.key()) + kTolerance)
+            return it.key();
+    return {};
+}
+
 TWardDispensing TWardInjectionDispensing::CallProcedure(const QString& drugList, qint64 stayId, int collectorNo) const
 {
     StoredProc proc(u"SP_YF_BQYZFY"_s, db_);
@@ -120,6 +144,16 @@ TSummaryDispensing TWardInjectionDispensing::Dispense(
         tx.Rollback();
         result.DepositNo.clear();
         return result;
+    }
+    if (!result.DepositNo.isEmpty()) {
+        // The ward keeps on deposit only what this call dispensed to it.
+        result.DepositAboveDispensed = DepositAboveSlip(done.SlipNo, deposits);
+        if (!result.DepositAboveDispensed.isEmpty()) {
+            tx.Rollback();
+            result.DepositNo.clear();
+            result.Message.clear();
+            return result;
+        }
     }
     if (!result.DepositNo.isEmpty())
         Exec(db_, u"UPDATE YF_KSJY00 SET BZ0000=:BZ0000 WHERE JYDH00=:JYDH00"_sql,

@@ -44,6 +44,8 @@ struct TSummaryDispensing
     QString SlipNo; // empty: nothing was dispensed, and nothing was kept
     QString Message; // the patients left undispensed
     QString DepositNo; // the deposit document written with it; empty when none
+    // The drug whose deposit came to more than the call dispensed of it: nothing was kept.
+    QString DepositAboveDispensed;
 };
 
 // One patient of a detail run.
@@ -70,8 +72,9 @@ public:
     // One block: the confirmed deposit document of the rows with a deposit above 0 (none: no document),
     // SP_YF_BQYZFY for the drugs (numbers each followed by "*"; empty: every drug) of the stay (0: the
     // whole ward), the slip noted on the deposit, committed. A call that answers no slip number keeps
-    // nothing, the deposit included. A failed deposit write raises TDepositWriteError; other failures
-    // reach the caller, rolled back.
+    // nothing, the deposit included; so does one that dispensed less of a drug than its deposit (lines
+    // left by their status or by short stock). A failed deposit write raises TDepositWriteError; other
+    // failures reach the caller, rolled back.
     TSummaryDispensing Dispense(
         const QString& drugList, qint64 stayId, const QList<TDepositRow>& deposits, int collectorNo) const;
 
@@ -85,6 +88,8 @@ public:
 
 private:
     QString WriteDeposit(const QList<TDepositRow>& deposits) const;
+    // The first drug whose deposit is more than the slip holds of it, in dose units; empty when none.
+    QString DepositAboveSlip(const QString& slipNo, const QList<TDepositRow>& deposits) const;
     TWardDispensing CallProcedure(const QString& drugList, qint64 stayId, int collectorNo) const;
 
     int wardId_;

@@ -116,8 +116,9 @@ begin
 end
 $$;
 
--- Finishes the group's sheets of the run: the day's next serial of the pharmacy (FYDLXH) for a sheet
--- without one, the preparer and the checker when given.
+-- Finishes the group's sheets of the run that are not finished yet: the day's next serial of the
+-- pharmacy (FYDLXH), the preparer and the checker when given. A sheet with its serial is finished and
+-- left as it is, so a sheet is finished once however often this is called.
 create or replace procedure SP_YF_BQFY00_CKQR(
   PBCFYID numeric,
   PYFBMBH numeric,
@@ -146,6 +147,7 @@ begin
      where D.CKDH00 in (select distinct J.CKDH00 from YF_ZYFYJL J
                          where J.ID0000 = PBCFYID and J.CZY000 = PCZY000 and J.CKDH00 <> '0'
                            and case when PSFKSFY = '1' then J.DQKS00 else J.BQBMBH end = PBQBMBH)
+       and D.FYDLXH is null
      order by D.CKDH00
        for update
   loop

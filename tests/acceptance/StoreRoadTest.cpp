@@ -214,7 +214,8 @@ private:
         const Sql documents = u"select string_agg(CKDH00, ',') from YF_YPCKD0 where YFBMBH = 401"_sql;
         const QStringList before = Keys(documents);
         // The new document is the entry list's last row: the documents of 401 still entered, of the types
-        // entered here, and the new one. The type is picked in its cell, which Enter then takes.
+        // entered here, and the new one. The type is picked in its cell, which Enter then takes. Tab goes from
+        // the whole boxes to the rest (Enter there would open the next line).
         const QString row = Read(u"select count(*) + 1 from YF_YPCKD0 r join BM_YFCKLX l on l.CKLXBH = r.CKLXBH "
                                  "where r.CKZT00 = '0' and r.YFBMBH = 401 and l.CKDLX0 = 'Y'"_sql);
         QStringList shown = Host(step, kPharmacist, kPharmacy, u"ACT_YF_CKDSR"_s, u"TfrmYF_YPCKD"_s,
@@ -226,7 +227,7 @@ private:
                   "type CxGrid_YPCKD N\nwait 200\ntype IEdtLYBM K\nwait 200\nkey EditInput Down\nkey EditInput Enter\n"
                   "wait 200\n"_s
                 + PickDrug(u"edtYPMC00"_s)
-                + u"type edtJJCKSL 2\nkey edtJJCKSL Enter\ntype edtJLCKSL 1\nkey edtJLCKSL Enter\nwait 200\n"
+                + u"type edtJJCKSL 2\nkey edtJJCKSL Tab\ntype edtJLCKSL 1\nkey edtJLCKSL Enter\nwait 200\n"
                   "click TBtnSave\nwait 300\n"_s,
             u"ok"_s);
         if (Failed() || !ExpectShown(step, shown, u"保存成功!"_s))

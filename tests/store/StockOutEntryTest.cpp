@@ -5,6 +5,8 @@
 #include "UnitYF_YPCKD.h"
 #include "uStockOutBooking.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace {
@@ -107,6 +109,38 @@ public:
         form->QuantityTyped(form->edtJLCKSL);
     }
     int Documents() const { return Scalar(u"select count(*) from YF_YPCKD0"_sql).toInt(); }
+    // A new document to 内科 with the window active and the focus in the drug's name, as after the header's
+    // last Enter.
+    void AddFromTheKeyboard()
+    {
+        Open();
+        QApplication::setActiveWindow(form);
+        form->TBtnAddClick();
+        Receiver(u"内科"_s, 201);
+        form->edtYPMC00->setFocus();
+    }
+    // Keys as a person types them: each to the widget holding the focus at the time, then what they posted.
+    static void Press(int key, const QString& text = {})
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(QApplication::focusWidget(), &release);
+        QCoreApplication::processEvents();
+    }
+    static void Type(const QString& text)
+    {
+        for (const QChar c : text)
+            Press(c.toUpper().unicode(), QString(c));
+    }
+    // The stored lines of the newest entered document: drug and quantity with its unit.
+    QString SavedLines() const
+    {
+        return Scalar(u"select string_agg(YPNM00 || ' ' || CKSL00 || CKDW00, ',' order by YPCKPC) from YF_YPCKMX"
+                      " where CKDH00 = (select max(CKDH00) from YF_YPCKD0 where CKZT00 = '0' and YFBMBH = 401)"_sql);
+    }
 
     TfrmYF_YPCKD* form = nullptr;
 };
@@ -278,6 +312,92 @@ TEST_F(StockOutEntry, EnterOnTheTenthLineOpensNoEleventhWhileInsOnlyWarns)
     form->LinePanelEnter(form->edtBZ0000);
     EXPECT_EQ(Shown(), QStringList {u"数量不能为空!"_s});
     EXPECT_EQ(form->QueryYPCKMX->RecordCount(), 10);
+}
+
+// Typed as a store keeper does: the drug's initials and Enter, the whole boxes and Enter, and the same for
+// a second drug. Enter on the quantity opens the next line at the drug's name, so each drug is its own line.
+TEST_F(StockOutEntry, TwoDrugsTypedWithEnterAreTwoLinesOfTheSavedDocument)
+{
+    AddFromTheKeyboard();
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    Press(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), form->edtJJCKSL);
+    Type(u"2"_s);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(form->QueryYPCKMX->RecordCount(), 2);
+    ASSERT_EQ(QApplication::focusWidget(), form->edtYPMC00) << "the next line starts at the drug's name";
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    Press(Qt::Key_Return);
+    Type(u"1"_s);
+    Press(Qt::Key_Return);
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(SavedLines(), u"1001 2盒,1101 1盒"_s);
+}
+
+// The save key while the last line is still being typed: a quantity still in its field is the line's, a
+// drug still being looked up stops the save with the empty name's warning; nothing typed is dropped.
+TEST_F(StockOutEntry, ASaveTakesTheLineBeingTypedOrRefuses)
+{
+    const struct
+    {
+        const char* name;
+        QString typed; // after the first line, into the second line's drug name
+        bool chosen; // Enter chooses the drug, then "1" is typed into the boxes
+        QString message, lines;
+    } cases[] = {
+        {"quantity without Enter", u"blgkl"_s, true, u"保存成功!"_s, u"1001 2盒,1101 1盒"_s},
+        {"drug still being looked up", u"blgkl"_s, false, u"药品名称不能为空!"_s, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Documents();
+        AddFromTheKeyboard();
+        Type(u"amxljn"_s);
+        Press(Qt::Key_Return);
+        Type(u"2"_s);
+        Press(Qt::Key_Return);
+        Type(c.typed);
+        if (c.chosen) {
+            Press(Qt::Key_Return);
+            Type(u"1"_s);
+        }
+        prompter.Reset();
+        form->TBtnSaveClick();
+        EXPECT_EQ(Shown(), QStringList {c.message});
+        if (c.lines.isEmpty()) {
+            EXPECT_EQ(Documents(), before);
+            EXPECT_EQ(form->Mode(), 1);
+            EXPECT_EQ(form->QueryYPCKMX->RecordCount(), 2) << "both lines stay on the screen";
+        } else {
+            EXPECT_EQ(SavedLines(), c.lines);
+        }
+        delete form;
+        form = nullptr;
+    }
+}
+
+// With another entered document in the list, a saved or cancelled new document asks nothing more: the
+// window is no longer editing when its rows go back to the stored ones.
+TEST_F(StockOutEntry, ASaveOrCancelWithAnotherDocumentListedAsksNothing)
+{
+    testDb->Exec(u"delete from YF_YPCKMX where CKDH00 = 'CKT6600001'"_sql);
+    testDb->Exec(u"delete from YF_YPCKD0 where CKDH00 = 'CKT6600001'"_sql);
+    Document(u"CKT6600001"_s, u"01"_s, 201, {{1}});
+    Open();
+    form->TBtnAddClick();
+    Receiver(u"内科"_s, 201);
+    Amoxicillin(u"1"_s, u"0"_s);
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(form->Mode(), 0);
+
+    prompter.Reset();
+    form->TBtnAddClick();
+    form->TBtnCancelClick();
+    EXPECT_EQ(Shown(), QStringList());
+    EXPECT_EQ(form->Mode(), 0);
+    testDb->Exec(u"update YF_YPCKD0 set CKZT00 = '9' where CKZT00 = '0'"_sql);
 }
 
 class StockOutModify : public StockOutEntry

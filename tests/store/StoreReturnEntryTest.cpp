@@ -1,11 +1,15 @@
 // Entry of returns to the drug store: the states a save writes, the quantity split and the line limit, the
 // checks with the pharmacy's stock, the session's own work rows, the review after saving, and the refusals
 // of a return the store confirmed or the pharmacy reviewed.
+#include "DataGrid.h"
 #include "ExpandComboBox.h"
 #include "StockFixture.h"
 #include "StoreReturnFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QToolButton>
 
 namespace {
 
@@ -185,6 +189,31 @@ TEST_F(StoreReturnEntry, ABlankTrailingLineIsDroppedBySavingWithoutAWord)
     entry->TBtnSaveClick();
     EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
     EXPECT_EQ(Scalar(u"select count(*) from YK_YPRKMX where RKDH00 = :N"_sql, entry->LoadedNumber()), u"1"_s);
+}
+
+// The save button while the next line's drug is still being looked up (its initials typed, nothing chosen):
+// that line is no blank line to drop. The save stops with the empty name's warning and writes nothing.
+TEST_F(StoreReturnEntry, ASaveWhileALinesDrugIsStillLookedUpStopsAndKeepsTheLine)
+{
+    SetPharmacyStock(*testDb, 401, 1101, 400);
+    const QString before = Scalar(u"select count(*) from YK_YPRKD0"_sql);
+    OpenEntry();
+    QApplication::setActiveWindow(entry);
+    entry->TBtnAddClick();
+    GranulesLine(u"1"_s);
+    ASSERT_TRUE(entry->AppendLine());
+    entry->DBGridEh1->setFocus();
+    entry->DBGridEh1->SetCol(0);
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+    QApplication::sendEvent(entry->DBGridEh1, &a);
+    ASSERT_TRUE(entry->IEdtYPMC1->isVisible()) << "typing on the name opens the drug lookup";
+
+    entry->TBtnSave->click();
+    EXPECT_EQ(Shown(), QStringList {u"药品名称不能为空!"_s});
+    EXPECT_EQ(entry->Mode(), 1);
+    EXPECT_EQ(entry->QueryYPRKMX->RecordCount(), 2);
+    EXPECT_EQ(Scalar(u"select count(*) from YK_YPRKD0"_sql), before);
+    EXPECT_EQ(QApplication::focusWidget(), entry->IEdtYPMC1);
 }
 
 TEST_F(StoreReturnEntry, TwoLinesOfOneBatchAndPriceAreCheckedByTheirSumAgainstTheBatch)

@@ -10,6 +10,7 @@
 #include "UnitYF_BQZYBRYYJL.h"
 #include "UnitYF_BQZYBY.h"
 #include "UnitYF_FDPLSPJ.h"
+#include "uDLLDM.h"
 #include "uModuleGlobals.h"
 #include "uOperatorLogin.h"
 #include "uUnitDoseRun.h"
@@ -85,6 +86,7 @@ protected:
         window.ReloadList = [this] { ++reloads; };
         window.Refresh = [this] { ++refreshes; };
         window.ShowBorrowReturns = [] { return false; };
+        window.PreparerLookup = [this] { return preparer; };
         window.HandOffToPackingMachine = [this](const QString& mode, bool& handed) {
             handOffs << mode;
             handed = false;
@@ -134,6 +136,29 @@ protected:
     QStringList handOffs, packingEvents, pushed;
     bool machineOn = false;
     int packingAnswer = 0;
+    QString preparer; // the staff number in the window's preparer lookup
+};
+
+// Answers from the script, and runs the test's code once, while the first prompt it looks for is up.
+class PromptWithStep : public PromptService
+{
+public:
+    PromptWithStep(ScriptedPrompter& inner, std::function<bool(const PromptRequest&)> when, std::function<void()> step)
+        : inner_(inner)
+        , when_(std::move(when))
+        , step_(std::move(step))
+    { }
+    PromptReply Ask(const PromptRequest& request) override
+    {
+        if (step_ && when_(request))
+            std::exchange(step_, nullptr)();
+        return inner_.Ask(request);
+    }
+
+private:
+    ScriptedPrompter& inner_;
+    std::function<bool(const PromptRequest&)> when_;
+    std::function<void()> step_;
 };
 
 } // namespace
@@ -406,10 +431,10 @@ TEST_F(UnitDoseRunTest, AFailingServiceFeeOrAnUnconfirmedRunLeavesNoReviewAndNoR
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(Value(u"select SFRQ00 from BQ_YPYZ00 where YZID00 = 8109101"_sql), u"20991231"_s);
 
-    // No fee item: the fee fails and the run stops before its record.
+    // No fee item: the fee, written after the confirmation, fails and the run stops before its record.
     prompter.Reset();
     testDb->Exec(u"delete from BM_TYZD00 where ZDMC00 = '药事服务费'"_sql);
-    Answer({PromptButton::Yes, PromptButton::Ok});
+    Answer({PromptButton::Yes, PromptButton::Yes, PromptButton::Ok});
     EXPECT_EQ(MakeRun(in)->Run(), TRunOutcome::Stopped);
     EXPECT_EQ(Shown().last(), u"未设置药事服务费收费项目，审方已撤销!"_s);
     EXPECT_EQ(Value(u"select SFRQ00 from BQ_YPYZ00 where YZID00 = 8109101"_sql), u"20991231"_s);
@@ -449,7 +474,7 @@ TEST_F(UnitDoseRunTest, LinesMarkedForTheOutsideMachineEndHandedOverOrBackToNorm
     }
 }
 
-TEST_F(UnitDoseRunTest, AFailingSheetFinishEndsTheRunUnprintedAndReleasesTheMarkedLines)
+TEST_F(UnitDoseRunTest, AFailingSheetFinishEndsTheRunUnprintedUndoesItsPatientAndReleasesTheMarkedLines)
 {
     WardPackerNames = u"9.外部发药机"_s;
     machineOn = true;
@@ -470,8 +495,10 @@ TEST_F(UnitDoseRunTest, AFailingSheetFinishEndsTheRunUnprintedAndReleasesTheMark
     EXPECT_EQ(Shown().last(), u"发药单确认失败!"_s);
     EXPECT_TRUE(printed.empty());
     EXPECT_TRUE(packingEvents.isEmpty());
-    // The patient's call was committed before; his line is dispensed and no longer marked.
-    EXPECT_EQ(Line(u"QLZT00 || ':' || BYTJ00"_sql, 8111101), u"2:0"_s);
+    // The patient goes with the sheet he could not be finished on: his line is open and no longer marked.
+    EXPECT_EQ(Line(u"QLZT00 || ':' || BYTJ00"_sql, 8111101), u"1:0"_s);
+    EXPECT_EQ(Value(u"select count(*) from YF_YPCKD0 where CKDH00 = :S"_sql, {{u"S"_s, run->SheetNumbers.chopped(1)}}),
+        u"0"_s);
     EXPECT_EQ(Value(u"select count(*) from YF_YZYPSQ where BYTJ00 = 'a'"_sql), u"0"_s);
 }
 
@@ -789,6 +816,177 @@ TEST_F(UnitDoseRunTest, TwoRunsOverOneWardAtOnceDispenseEveryLineOnceAndMoveTheS
     EXPECT_EQ(
         Value(u"select count(distinct FYSBYY) from YF_ZYFYJL where ID0000 = :ID"_sql, {{u"ID"_s, run->LastRunId}}),
         u"1"_s);
+}
+
+TEST_F(UnitDoseRunTest, AnotherWorkstationIsNotHeldUpWhileTheRunWaitsForAnAnswer)
+{
+    // A narcotic collector: staff 8102 of an anaesthesia department.
+    SysParam(u"OperatorHashKey"_s, u"Ward Keys 451!?#"_s);
+    testDb->Exec(u"insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FYBZ00) values (8190, '麻醉科', '0', '0')"_sql);
+    testDb->Exec(u"insert into BM_YGBM00(YGBH00,ZWXM00,BMBH00,XKH000,YHKL00,CZBZ00) values (8102,'孙麻醉',8190,'MZ82',"
+                 ":HASH,1)"_sql,
+        {{u"HASH"_s, GetOperatorPasswordHash(8102, u"pw82"_s)}});
+    struct Case
+    {
+        const char* narcoticSets;
+        const char* waitsOn; // the confirmation, or the collector's identity check
+    };
+    const Case cases[] = {{"N", "确认进行摆药?"}, {"Y,长期口服", "领药人"}};
+    int line = 8123901;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.narcoticSets);
+        prompter.Reset();
+        SysParam(u"YF_DMYPBYSFQR"_s, QString::fromUtf8(c.narcoticSets));
+        Stay(line, u"W"_s + QString::number(line), {{line, 1001}});
+        const QVariantMap order {{u"Q"_s, line}};
+        testDb->Exec(u"update BQ_YPYZ00 set SFR000 = null, SFRQ00 = '20991231' where YZID00 = :Q"_sql, order);
+        testDb->Exec(u"update YF_YZYPSQ set SHR000 = null, SHRQ00 = '20991231', SHSJ00 = null, SHBZ00 = '0' where "
+                     "YPQLPC = :Q"_sql,
+            order);
+        // While the question is up, the pharmacist at the other workstation reviews the same order.
+        QString otherFailed = u"not asked"_s;
+        const QString waitsOn = QString::fromUtf8(c.waitsOn);
+        PromptWithStep asking(
+            prompter, [&](const PromptRequest& r) { return r.text == waitsOn; },
+            [&] {
+                otherFailed.clear();
+                try {
+                    auto other = testDb->Connect();
+                    Transaction tx(other.get());
+                    other->Execute(u"set local lock_timeout = '1s'"_sql);
+                    other->Execute(
+                        u"update BQ_YPYZ00 set SFR000 = 1012, SFRQ00 = '20310310', SFSJ00 = '09:20:00' where "
+                        "YZID00 = :Q and nvl(SFRQ00,'20991231')='20991231'"_sql,
+                        order);
+                    other->Execute(
+                        u"update YF_YZYPSQ set SHR000 = 1012, SHRQ00 = '20310310', SHSJ00 = '09:20:00', SHBZ00 "
+                        "= '1' where YZID00 = :Q and nvl(SHRQ00,'20991231')='20991231'"_sql,
+                        order);
+                    tx.Commit();
+                } catch (const DbError& e) {
+                    otherFailed = e.Message();
+                }
+            });
+        SetPromptService(&asking);
+        prompter.PushButton(PromptButton::Yes); // 有未审方的药品
+        if (waitsOn == u"领药人"_s)
+            prompter.Push({PromptButton::Ok, u"mz82"_s, -1, u"pw82"_s});
+        else
+            prompter.PushButton(PromptButton::Yes);
+        TUnitDoseRunInput in = Input(u"1"_s, u"长期口服"_s, {line});
+        in.AutoReviewSetting = u"Y|Y"_s;
+        const TRunOutcome outcome = MakeRun(in)->Run();
+        SetPromptService(&prompter);
+
+        EXPECT_EQ(otherFailed, QString());
+        EXPECT_EQ(outcome, TRunOutcome::Dispensed);
+        // The run looked again after the answer: the other's review stands, the fee is charged once.
+        EXPECT_EQ(
+            Value(u"select SFR000 || ':' || SFSJ00 from BQ_YPYZ00 where YZID00 = :Q"_sql, order), u"1012:09:20:00"_s);
+        EXPECT_EQ(Line(u"SHR000 || ':' || QLZT00"_sql, line), u"1012:2"_s);
+        EXPECT_EQ(Value(u"select count(*) from ZY_FYMX00 where DJID00 = :Q"_sql, order), u"1"_s);
+        ++line;
+    }
+}
+
+// A run cut off part-way
+
+TEST_F(UnitDoseRunTest, ARunCutOffPartWayLeavesEverySheetItDispensedOntoFinishedAndARerunFinishesOnlyItsOwn)
+{
+    // Set 4 hands its sheets out at once with the operator as checker; the lookup names the preparer.
+    testDb->Exec(u"update YF_BYTJ00 set SFBZLC = '4', HFRXX0 = '1', TJRXX0 = '0' where ID0000 = 4"_sql);
+    SysParam(u"YF_MZYFBQFYTJRQR"_s, u"Y|402"_s);
+    struct Case
+    {
+        bool killed; // the connection dies; otherwise the program stops at the error box
+        bool perPatient;
+    };
+    const Case cases[] = {{true, false}, {true, true}, {false, false}};
+    int stay = 81220;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.killed ? "killed" : "failed") + (c.perPatient ? " per patient" : " per ward"));
+        prompter.Reset();
+        QList<int> lines;
+        for (const QString& bed : {u"C1"_s, u"C2"_s, u"CUT"_s}) {
+            ++stay;
+            Stay(stay, bed, {{stay * 100 + 1, 1001}});
+            lines << stay * 100 + 1;
+        }
+        // The third patient's dispensing is where the run is cut off.
+        testDb->Exec(c.killed
+                ? u"create function yf_test_cut_run() returns trigger language plpgsql as $$ begin "
+                  "perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5); return new; end $$"_sql
+                : u"create function yf_test_cut_run() returns trigger language plpgsql as $$ begin "
+                  "raise exception 'SP_YF_BQFY00:发药中断!*'; end $$"_sql);
+        testDb->Exec(u"create trigger yf_test_cut_run before update on YF_YZYPSQ for each row when (new.CH0000 = "
+                     "'CUT' and new.QLZT00 = '2') execute function yf_test_cut_run()"_sql);
+        std::unique_ptr<Database> workstation = testDb->Connect();
+        delete DLLDM;
+        DLLDM = new TDLLDM(workstation.get());
+        SetDefaultDatabase(workstation.get());
+        PromptWithStep stopping(
+            prompter, [](const PromptRequest& r) { return r.kind == PromptKind::Error; },
+            [&] {
+                if (!c.killed)
+                    throw std::runtime_error("the program stopped");
+            });
+        SetPromptService(&stopping);
+        prompter.PushButton(PromptButton::Yes);
+        preparer = u"1012"_s;
+        TUnitDoseRunInput in = Input(u"4"_s, u"全院临时医嘱"_s, lines);
+        in.PerPatientSheets = c.perPatient;
+        bool stopped = false;
+        try {
+            MakeRun(in)->Run();
+        } catch (const std::runtime_error&) {
+            stopped = true;
+        }
+        SetPromptService(&prompter);
+        delete DLLDM;
+        DLLDM = new TDLLDM(connection);
+        SetDefaultDatabase(connection);
+        workstation.reset();
+        testDb->Exec(u"drop trigger yf_test_cut_run on YF_YZYPSQ; drop function yf_test_cut_run()"_sql);
+        EXPECT_EQ(stopped, !c.killed);
+
+        // The first two patients are dispensed; each sheet they went onto is finished and handed out.
+        const QVariantMap done {{u"A"_s, lines[0]}, {u"B"_s, lines[1]}, {u"C"_s, lines[2]}};
+        EXPECT_EQ(
+            Value(
+                u"select string_agg(QLZT00, '' order by YPQLPC) from YF_YZYPSQ where YPQLPC in (:A, :B, :C)"_sql, done),
+            u"221"_s);
+        const Sql sheetsOfFirstTwo = u" from YF_YPCKD0 where CKDH00 in (select CKDH00 from YF_YZYPSQ where YPQLPC in "
+                                     "(:A, :B))"_sql;
+        const QString finished = Value(
+            u"select count(*) filter (where FYDLXH is not null and TJR000 = 1012 and HDR000 = 1011 and DJZT00 = "
+            "'2') || '/' || count(*)"_sql
+                + sheetsOfFirstTwo,
+            done);
+        EXPECT_EQ(finished, c.perPatient ? u"2/2"_s : u"1/1"_s);
+        const Sql stamps = u"select string_agg(CKDH00 || ':' || coalesce(FYDLXH::text, '-') || ':' || "
+                           "coalesce(TJR000::text, '-') || ':' || coalesce(HDR000::text, '-') || ':' || DJZT00, ',' "
+                           "order by CKDH00)"_sql;
+        const QString before = Value(stamps + sheetsOfFirstTwo, done);
+
+        // The rerun with another preparer finishes its own new sheet and leaves those as they are.
+        prompter.Reset();
+        prompter.PushButton(PromptButton::Yes);
+        preparer = u"1013"_s;
+        TUnitDoseRunInput again = Input(u"4"_s, u"全院临时医嘱"_s, {lines[2]});
+        again.PerPatientSheets = c.perPatient;
+        auto rerun = MakeRun(again);
+        EXPECT_EQ(rerun->Run(), TRunOutcome::Dispensed);
+        EXPECT_EQ(Value(stamps + sheetsOfFirstTwo, done), before);
+        EXPECT_EQ(Value(u"select count(*) from YF_YPCKD0 where CKDH00 = :S and FYDLXH is not null and TJR000 = 1013 "
+                        "and HDR000 = 1011 and DJZT00 = '2'"_sql,
+                      {{u"S"_s, rerun->SheetNumbers.chopped(1)}}),
+            u"1"_s);
+        // Every sheet of the day took a serial of its own, once.
+        EXPECT_EQ(Value(u"select count(FYDLXH) - count(distinct FYDLXH) from YF_YPCKD0 where YFBMBH = 402 and CKLXBH = "
+                        "'03' and QRRQ00 = '20310310'"_sql),
+            u"0"_s);
+    }
+    testDb->Exec(u"update YF_BYTJ00 set SFBZLC = '0', HFRXX0 = '0' where ID0000 = 4"_sql);
 }
 
 // The window's button

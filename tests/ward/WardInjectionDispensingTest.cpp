@@ -315,6 +315,61 @@ TEST_F(WardInjectionTest, DepositsAreCheckedAgainstTheQuantityBeforeAnythingIsWr
     }
 }
 
+TEST_F(WardInjectionTest, TheDepositIsCheckedAgainstWhatTheRunDispensesNotTheWholeSum)
+{
+    // The cefuroxime (1002): 2 for 杨三 and 2 for 吴六; 吴六 is left out by his line's status or by short stock.
+    struct Case
+    {
+        const char* leftOut; // "status": 吴六's line set to 缺药 in the window; "stock": only 杨三's 2 in stock
+        double deposit;
+        QStringList shown;
+        QStringList deposits;
+        const char* states; // of 杨三's cefuroxime, 吴六's cefuroxime and his infusion
+    };
+    const Case cases[] = {
+        {"status", 3, {u"寄存数量大于发药数量,请重新输入!"_s}, {}, "1,1,1"},
+        {"status", 2, {u"发药成功!"_s}, {u"01|1011|slip|1002:支:2:2"_s}, "2,1,2"},
+        {"stock", 3, {u"寄存数量大于发药数量,请重新输入!"_s}, {}, "1,1,1"},
+        {"stock", 2, {u"N03床吴六(注射用头孢呋辛钠库存不足)"_s, u"发药成功!"_s}, {u"01|1011|slip|1002:支:2:2"_s},
+            "2,1,1"},
+    };
+    for (const Case& c : cases) {
+        const bool byStatus = QString::fromLatin1(c.leftOut) == u"status"_s;
+        SCOPED_TRACE(std::string(c.leftOut) + " " + std::to_string(c.deposit));
+        ResetWard();
+        prompter.Reset();
+        if (!byStatus)
+            SetPharmacyStock(*testDb, 402, 1002, 2);
+        TfrmYF_BQZJFY* w = OpenWard();
+        ASSERT_NE(w, nullptr);
+        Deposit(w, 1002, c.deposit);
+        if (byStatus) {
+            ASSERT_TRUE(w->QueryZJYMX->Locate(u"YPQLPC"_s, {8201}));
+            w->QueryZJYMX->Edit();
+            w->QueryZJYMX->FieldByName(u"THBZ00"_s).SetAsString(u"2"_s);
+            w->QueryZJYMX->Post();
+        } else {
+            w->QueryYPHZXX->Last();
+        }
+        w->TBtnFY->click();
+        EXPECT_EQ(Shown(), c.shown);
+        QStringList deposits = Deposits();
+        if (!deposits.isEmpty())
+            deposits.front().replace(Slip(2), u"slip"_s);
+        EXPECT_EQ(deposits, c.deposits);
+        EXPECT_EQ(States({2, 8201, 8202}), QString::fromLatin1(c.states));
+        EXPECT_FALSE(connection->InTransaction());
+        if (c.shown.front() == u"寄存数量大于发药数量,请重新输入!"_s) {
+            EXPECT_EQ(Stock(1002), byStatus ? 200 : 2);
+            ASSERT_TRUE(w->isVisible());
+            EXPECT_EQ(w->QueryYPHZXX->FieldByName(u"YPNM00"_s).AsString(), u"1002"_s);
+            EXPECT_EQ(w->DBGridEh2->Col(), w->DBGridEh2->ColumnIndexOfField(u"JCSL00"_s));
+        }
+        if (w->isVisible())
+            w->CloseForm();
+    }
+}
+
 TEST_F(WardInjectionTest, TheWholeWardBooksTheDepositInDoseUnitsAndCommitsItOnlyWithTheDispensing)
 {
     testDb->Exec(u"update YF_YZYPSQ set QLDW00 = '盒', ZHL000 = 10, YPZSL0 = 1 where YPQLPC in (2, 8201)"_sql);

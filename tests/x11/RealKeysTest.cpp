@@ -136,6 +136,33 @@ TEST_F(RealKeys, AStockOutTypedWithoutPausesKeepsItsReceiverDrugAndQuantity)
         << HostErrors();
 }
 
+// The same stock-out with a second drug: Enter after the first quantity opens the next line at the drug's
+// name, where the granules' initials, Enter, "1" and Enter make the second line; Alt+S saves both.
+TEST_F(RealKeys, AStockOutTypedWithoutPausesKeepsItsSecondLine)
+{
+    const QString before = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
+    Open(u"ACT_YF_CKDSR"_s, u"TfrmYF_YPCKD"_s, u"ok,ok,ok"_s);
+    Keys({u"alt+a"_s, u"Return"_s});
+    Type(u"201"_s); // 内科
+    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    Keys({u"Return"_s});
+    Type(u"2"_s);
+    Keys({u"Return"_s});
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    Keys({u"Return"_s});
+    Type(u"1"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(M.YPNM00 || ' ' || round(M.CKSL00 * M.ZHL000 / D.K2J000), ','"
+                          " order by M.YPCKPC) from YF_YPCKD0 H join YF_YPCKMX M on M.CKDH00 = H.CKDH00"
+                          " join BM_YD0000 D on D.YPNM00 = M.YPNM00"
+                          " where H.YFBMBH = 401 and H.CKDH00 > :BEFORE"_sql,
+                  {{u"BEFORE"_s, before}}),
+        u"1001 2,1101 1"_s)
+        << HostErrors();
+}
+
 // The inpatient pharmacist types a stay's number straight after Alt+1 and presses Enter and F3 without a
 // pause: 黄四's billed prescription is dispensed.
 TEST_F(RealKeys, AnInpatientNumberTypedAfterAlt1ThenF3Dispenses)
@@ -183,6 +210,36 @@ TEST_F(RealKeys, AStoreReturnTypedWithoutPausesKeepsItsDrugBatchAndQuantity)
                           " where D.RKLXBH = '06' and not (D.RKDH00 = any(string_to_array(:BEFORE, ',')))"_sql,
                   {{u"BEFORE"_s, before}}),
         u"401 1101 B2401 2"_s)
+        << HostErrors();
+}
+
+// The same return with a second drug: Enter goes from the priced quantity over the metered quantity, the
+// expiry and the maker to a new line, where the capsules' initials, "a" for their store batch, "1" and Enter
+// make the second line; Alt+S saves both.
+TEST_F(RealKeys, AStoreReturnTypedWithoutPausesKeepsItsSecondLine)
+{
+    const QString before
+        = db_->Scalar(u"select coalesce(string_agg(RKDH00, ','), '') from YK_YPRKD0 where RKLXBH = '06'"_sql);
+    Open(u"ACT_YF_THDSR"_s, u"TfrmYF_YPTKCK"_s, u"ok,ok,ok"_s);
+    Keys({u"alt+a"_s});
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    Keys({u"Return"_s});
+    Type(u"b"_s);
+    Keys({u"Return"_s});
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    Keys({u"Return"_s});
+    Type(u"a"_s);
+    Keys({u"Return"_s});
+    Type(u"1"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(M.YPNM00 || ' ' || M.SCPH00 || ' ' || M.RKSL00, ',' order by M.YPNM00)"
+                          " from YK_YPRKD0 D join YK_YPRKMX M on M.RKDH00 = D.RKDH00"
+                          " where D.RKLXBH = '06' and not (D.RKDH00 = any(string_to_array(:BEFORE, ',')))"_sql,
+                  {{u"BEFORE"_s, before}}),
+        u"1001 A2401 1,1101 B2401 2"_s)
         << HostErrors();
 }
 
