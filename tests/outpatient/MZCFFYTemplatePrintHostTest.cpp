@@ -54,13 +54,13 @@ TEST(DispensingTemplatePrintHost, EveryPrintLeavesTheModulesConnectionWithoutWor
             {{u"ID"_s, QString::number(c.templateId)}});
         HostRun run;
         // 刘一's card in the reader of the workstation.
-        ASSERT_FALSE(run.Write(u"ICK_IO.json"_s,
-                            uR"({"cards":[{"port":1,"kind":"SLE4442","code":0,"number":"C50001","second":"0000050001"}]})"_s)
-                         .isEmpty());
+        ASSERT_FALSE(
+            run.Write(u"ICK_IO.json"_s,
+                   uR"({"cards":[{"port":1,"kind":"SLE4442","code":0,"number":"C50001","second":"0000050001"}]})"_s)
+                .isEmpty());
         ASSERT_FALSE(run.Write(u"yf-host.ini"_s, u"[ICK]\nCOM=1;\nICKJ=M1;\nBRKL=SLE4442;\n"_s).isEmpty());
         const HostResult r = run.Action(db, u"ACT_YF_MZCFFY"_s,
-            u"key dbgMZCF F2\nwait 500\nclick TBtnPrint\nwait 300\nclick TBtRefresh\nwait 300\n"_s,
-            u"ok,ok,ok,ok"_s);
+            u"key dbgMZCF F2\nwait 500\nclick TBtnPrint\nwait 300\nkey dbgMZCF F2\nwait 300\n"_s, u"ok,ok,ok,ok"_s);
         EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString() << "\n" << r.prompts.join(u'\n').toStdString();
         EXPECT_FALSE(r.errors.contains(u"transaction is left open"_s)) << r.errors.toStdString();
         if (*c.shown)
