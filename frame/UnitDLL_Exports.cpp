@@ -68,6 +68,8 @@ bool ShowDLLNormalForm(void* application, void* parentWidget, void* databaseHand
         HostParentControl = static_cast<QWidget*>(parentWidget);
         ParentWindowOverride = 0;
         HostContext = hostContext;
+        if (databaseHandle && SuperuserRefused(databaseHandle))
+            return;
         if (databaseHandle && DataModuleExists() && !DataModuleBoundTo(databaseHandle))
             RebindDataModule(databaseHandle);
         if (!DataModuleExists() && !CreateDataModule(databaseHandle)) {

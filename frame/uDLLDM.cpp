@@ -81,7 +81,9 @@ void Run(const Sql& sql, const QVariantMap& params)
     throw SilentAbort();
 }
 
-// Executes on a new query with named parameters; no commit. A failure shows its box and aborts.
+// Executes on a new query with named parameters; no commit. A failure ends the caller's step: the work
+// open on the connection is rolled back first, so no row stays locked while the box waits, then the box
+// shows and the caller is aborted.
 void ExecWithParams(const Sql& sql, const QVariantMap& params)
 {
     try {
@@ -89,6 +91,8 @@ void ExecWithParams(const Sql& sql, const QVariantMap& params)
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
+        if (Database* db = HisDatabase())
+            db->Rollback();
         StatementFailed(e);
     }
 }

@@ -108,6 +108,8 @@ bool ExecSQLText(const Sql& sql, bool commit, const QVariantMap& params = {});
 // ExecSQLText; on any failure "RollBack" and "Commit" are sent, then the statement's box, and the caller
 // is silently aborted. Inside a caller's Transaction the rollback is the caller's scope's to do.
 void ExecSQLTextSafe(const Sql& sql, bool commit, const QVariantMap& params = {});
+// ExecStatement, ExecSQLNoCommit, ExecSQLWithParam(s) and ExecSQLText without "Commit" join the work open on
+// the connection; a failure rolls all of it back before its box shows (the caller is aborted after).
 void ExecStatement(const Sql& sql, const QVariantMap& params = {});
 void ExecSQLNoCommit(const Sql& sql, const QVariantMap& params = {});
 void ExecSQLWithParam(const Sql& sql, const QString& paramName, const QString& value);

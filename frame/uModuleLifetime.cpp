@@ -11,6 +11,8 @@
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
+#include "SessionRole.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -77,6 +79,16 @@ bool LoadEnvironmentAndSettings()
 bool DataModuleExists()
 {
     return DLLDM != nullptr;
+}
+
+bool SuperuserRefused(void* databaseHandle)
+{
+    auto* conn = static_cast<pg_conn*>(databaseHandle);
+    if (!SessionIsSuperuser(conn) || GetHostSettingText(u"MAIN"_s, u"AllowSuperuser"_s).trimmed().toUpper() == u"Y"_s)
+        return false;
+    ShowError(u"数据库用户"_s + SessionUser(conn)
+        + u"是超级用户，药房模块不在超级用户的连接上运行，请用药房模块的数据库角色连接！"_s);
+    return true;
 }
 
 bool CreateDataModule(void* databaseHandle)

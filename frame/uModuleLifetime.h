@@ -20,6 +20,9 @@ void CloseAllModuleForms();
 // Closes the module form with that window handle; nothing when none has it.
 void CloseModuleFormByHandle(intptr_t handle);
 
+// A superuser session (a PGconn*) the workstation's settings do not allow (MAIN/AllowSuperuser=Y): the error
+// box says so in one line and the answer is true; nothing of the module may run on it then.
+bool SuperuserRefused(void* databaseHandle);
 // The data module bound to the host's connection (a PGconn*); false when it could not be made.
 bool DataModuleExists();
 bool CreateDataModule(void* databaseHandle);

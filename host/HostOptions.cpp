@@ -5,9 +5,9 @@ QString HostUsage()
     return QStringLiteral(
         "usage: yf-host [--offscreen] [--db CONNINFO] [--operator NO] [--dept NO]\n"
         "               [--action NAME[:PARAM]]... [--operate HANDLE:OPERATION:PARAM]...\n"
-        "               [--pause SECONDS]... [--script FILE]... [--answers LIST] [--prompt-log FILE]\n"
-        "               [--commands-log FILE] [--script-log FILE] [--print-log FILE] [--screenshot FILE]\n"
-        "               [--quit]\n");
+        "               [--pause SECONDS]... [--script FILE]... [--answers LIST] [--passwords FILE]\n"
+        "               [--prompt-log FILE] [--commands-log FILE] [--script-log FILE] [--print-log FILE]\n"
+        "               [--screenshot FILE] [--quit]\n");
 }
 
 std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* error)
@@ -86,7 +86,19 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& args, QString* er
         } else if (arg == QStringLiteral("--answers")) {
             if (!value(&options.answers))
                 return fail(QStringLiteral("--answers needs a list"));
+            // Every user of the machine can read a command line: the password stays in the file, and the
+            // text refused is not repeated.
+            for (const QString& word : options.answers.split(QLatin1Char(','))) {
+                const QString w = word.trimmed();
+                if (w.startsWith(QStringLiteral("identity:"), Qt::CaseInsensitive)
+                    && w.mid(9).contains(QLatin1Char(':')))
+                    return fail(QStringLiteral("--answers: an identity answer names the badge only (identity:BADGE); "
+                                               "its password goes in the file of --passwords"));
+            }
             options.answersGiven = true;
+        } else if (arg == QStringLiteral("--passwords")) {
+            if (!value(&options.passwordsFile) || options.passwordsFile.isEmpty())
+                return fail(QStringLiteral("--passwords needs a file"));
         } else if (arg == QStringLiteral("--prompt-log")) {
             if (!value(&options.promptLog) || options.promptLog.isEmpty())
                 return fail(QStringLiteral("--prompt-log needs a file"));

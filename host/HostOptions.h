@@ -26,7 +26,8 @@ struct HostOptions
     QString deptNo; // department number (BMBH00)
     std::vector<HostStep> steps;
     bool answersGiven = false;
-    QString answers; // comma-separated: yes, no, ok, cancel, text:VALUE
+    QString answers; // comma-separated: yes, no, ok, cancel, text:VALUE, identity:BADGE
+    QString passwordsFile; // the identity answers' passwords, "BADGE:PASSWORD" a line
     QString promptLog;
     QString commandsLog;
     QString scriptLog; // a line "FILE:LINE" as each act of a script begins

@@ -13,9 +13,11 @@
 #include "ListPrompter.h"
 #include "LoginDialog.h"
 #include "Prompt.h"
+#include "SessionRole.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTimer>
 #include <cstdio>
@@ -78,6 +80,23 @@ int main(int argc, char** argv)
     const bool scripted = options.Scripted() || options.offscreen;
     if (options.offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!options.passwordsFile.isEmpty()) {
+        const QFileInfo file(options.passwordsFile);
+        const QFileDevice::Permissions others
+            = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        if (!file.isFile() || !file.isReadable()) {
+            std::fprintf(stderr, "yf-host: cannot read the passwords file %s\n",
+                options.passwordsFile.toLocal8Bit().constData());
+            return 2;
+        }
+        if (file.permissions() & others) {
+            std::fprintf(stderr, "yf-host: the passwords file %s may be read by other users: chmod 600 %s\n",
+                options.passwordsFile.toLocal8Bit().constData(), options.passwordsFile.toLocal8Bit().constData());
+            return 2;
+        }
+        // The module reads the file itself: only its name is in the environment.
+        qputenv("YF_PROMPT_PASSWORDS", QFile::encodeName(file.absoluteFilePath()));
+    }
     if (scripted) {
         qputenv("YF_PROMPT_ANSWERS", options.answers.toUtf8());
         if (!options.promptLog.isEmpty()) {
@@ -111,6 +130,18 @@ int main(int argc, char** argv)
         context.controlRights = ReadControlRights(HostSettingsPath());
         // options.db empty: the PG* variables (scripts/run sets them). Nobody answers a dialog in a scripted run.
         HostDatabase db(options.db, scripted ? HostDatabase::PasswordSource() : &AskDatabasePassword);
+        // A superuser session could do whatever any statement asked: only a site that says so works on one.
+        if (SessionIsSuperuser(db.Handle())
+            && FindHostSetting(context.settings, QStringLiteral("MAIN"), QStringLiteral("AllowSuperuser"))
+                    .trimmed()
+                    .toUpper()
+                != QStringLiteral("Y")) {
+            Fail(QStringLiteral("the database user %1 is a superuser: connect as the module's role (user=yf_module, "
+                                "or the role YF_MODULE_ROLE names), or allow it with AllowSuperuser=Y in section MAIN "
+                                "of the workstation settings")
+                     .arg(SessionUser(db.Handle())));
+            return 2;
+        }
 
         QString operatorNo = options.operatorNo;
         QString deptNo = options.deptNo;

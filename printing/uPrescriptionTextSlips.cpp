@@ -15,6 +15,8 @@
 #include "uTextSlipFormat.h"
 #include "ufrmMessage.h"
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using namespace slip;
 
@@ -508,6 +510,12 @@ void PrintDecoctionSlipBySetting(const QString&, const QString&, int)
 bool PrintPrescriptionByTemplate(
     const QString& CFLSH0, QChar Kind, QChar Narcotic, QChar Reprint, QChar DrugClass, int DecoctionCount, int CopyNo)
 {
+    // The work-table rows are for the print views of this print only. On a connection without work the print
+    // is a write block of its own, undone when the print ends however it ends; work already open (a
+    // caller's, with its "COMMIT" to come) takes them in, and the next print's delete clears them.
+    std::optional<Transaction> printWork;
+    if (!HisDatabase()->InTransaction())
+        printWork.emplace(HisDatabase());
     ExecStatement(u"delete from  yf_cflsh0 "_sql);
     const QString code = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
     if (code == u"15"_s && Kind == u'1') {

@@ -4,7 +4,8 @@
 --
 -- A line's batches: the pharmacy's batches of the drug; on a sheet by batch ("0") those of the line's
 -- batch number, on a sheet by price ("2") those of the line's retail and purchase price (to the cent).
--- Quantities in dose units; prices per stock unit.
+-- Quantities in dose units; prices per stock unit. The table is named with its schema rather than fixed by a
+-- search path of the function's own, which would keep the planner from inlining it into the callers' queries.
 
 create or replace function yf_count_line_batches(P_YFBMBH numeric, P_YPNM00 numeric, P_PDFS00 varchar,
   P_SCPH00 varchar, P_PDDJ00 numeric, P_GJJ000 numeric)
@@ -12,7 +13,7 @@ returns table (KCLSH0 numeric, YKRKPC numeric, SCPH00 varchar, YPSXRQ varchar, L
                YKKCSL numeric)
 language sql stable as $$
   select b.KCLSH0, b.YKRKPC, b.SCPH00, b.YPSXRQ, b.LSDJ00, b.GJDJ00, b.YKKCSL
-    from YF_PCKCMX b
+    from public.YF_PCKCMX b
    where b.YFBMBH = P_YFBMBH and b.YPNM00 = P_YPNM00
      and (P_PDFS00 is distinct from '0' or nvl(trim(b.SCPH00), ' ') = nvl(trim(P_SCPH00), ' '))
      and (P_PDFS00 is distinct from '2'

@@ -22,10 +22,12 @@ revoke all on function yf_pin_clock(timestamp) from public;
 revoke all on function yf_unpin_clock() from public;
 
 -- orafce's date type, so that sysdate minus a date is a number of days as the module's statements
--- expect ("TRUNC(SYSDATE-TO_DATE(...))"), not an interval.
+-- expect ("TRUNC(SYSDATE-TO_DATE(...))"), not an interval. The clock is named with its schema: a session's
+-- temporary table of the same name would come first otherwise. The site's zone is fixed on the function
+-- (yf_configure_database), so a session's own orafce.timezone does not move it either.
 create or replace function sysdate() returns oracle.date
 language sql stable as $$
-  select coalesce((select pinned from yf_clock limit 1), oracle.sysdate())
+  select coalesce((select pinned from public.yf_clock limit 1), oracle.sysdate())
 $$;
 
 -- Settings of a database are not copied with it: every copy of the template runs this again.
@@ -37,6 +39,7 @@ begin
   execute format('alter database %I set orafce.timezone = %L', current_database(), zone);
   execute format('alter database %I set timezone = %L', current_database(), zone);
   execute format('alter database %I set datestyle = %L', current_database(), 'ISO, YMD');
+  execute format('alter function public.sysdate() set orafce.timezone = %L', zone);
   -- orafce loaded when a session starts, not when a statement first needs it: a parallel worker loads the
   -- session's libraries while it starts, where it may still take the orafce settings above; loading orafce
   -- later, in the middle of a parallel plan, it cannot, and warns twice on the client.
@@ -74,3 +77,31 @@ language sql immutable parallel safe as $$ select nullif(coalesce(nullif($1, '')
 create or replace function to_char(varchar2) returns varchar2
 language sql immutable parallel safe as $$ select $1 $$;
 
+
+-- A function reads the tables of this schema, never a session's temporary table of the same name (a temporary
+-- schema is searched first unless the path places it last): every PL/pgSQL function and procedure of the
+-- schema, and every SQL function that names a table without its schema, gets a search path of its own with
+-- the temporary schema last. SQL functions that name no table, or name each with its schema, keep none, so
+-- the planner may still inline them. Runs once the schema and procedures are loaded (finish.sql).
+create or replace function yf_fix_search_paths() returns void
+language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare f record;
+begin
+  for f in
+    with rels as (
+      select distinct lower(c.relname) r from pg_class c join pg_namespace n on n.oid = c.relnamespace
+      where n.nspname in ('public', 'pg_catalog') and c.relkind in ('r', 'v', 'm', 'S', 'p', 'f'))
+    select p.oid::regprocedure sig, p.prokind from pg_proc p
+    join pg_namespace n on n.oid = p.pronamespace join pg_language l on l.oid = p.prolang
+    where n.nspname = 'public' and l.lanname in ('sql', 'plpgsql')
+      and not exists (select 1 from pg_depend d
+                      where d.classid = 'pg_proc'::regclass and d.objid = p.oid and d.deptype = 'e')
+      and not exists (select 1 from unnest(p.proconfig) c where c like 'search_path=%')
+      and (l.lanname = 'plpgsql'
+           or exists (select 1 from rels where lower(p.prosrc) ~ ('(^|[^.[:alnum:]_])' || r || '\M')))
+  loop
+    execute format('alter %s %s set search_path = public, oracle, pg_catalog, pg_temp',
+                   case when f.prokind = 'p' then 'procedure' else 'function' end, f.sig);
+  end loop;
+end
+$$;

@@ -2,8 +2,9 @@
 -- (several databases of one server share them) and granted its rights in every database db/load builds.
 --   module_role: reads and writes the tables, calls the procedures, draws from the sequences; no
 --                superuser, no file or server functions, cannot move the clock.
---   report_role: reads the tables only, its transactions read-only by default; template and report SQL
---                run as it, so a statement kept in the hospital's configuration cannot write.
+--   report_role: reads the tables only, its transactions read-only by default, and no password, password
+--                hash or token (column privileges on their tables); template and report SQL run as it, so
+--                a statement kept in the hospital's configuration can neither write nor read a secret.
 --   test_role:   '' except for the test command: may pin the clock, nothing else.
 -- Tables and sequences the owner makes later (a test's fixture, a site's own table) get the same rights.
 create or replace function yf_grant_roles(module_role text, report_role text, test_role text default '')
@@ -11,6 +12,7 @@ returns void language plpgsql as $$
 declare
   owner text := current_user;
   r text;
+  secret record;
 begin
   if module_role = '' or report_role = '' or module_role = report_role or module_role = owner
      or report_role = owner then
@@ -40,6 +42,20 @@ begin
                  'grant usage, select on sequences to %I', owner, module_role);
   execute format('alter default privileges for role %I in schema public grant select on tables to %I',
                  owner, report_role);
+
+  -- Passwords, password hashes and tokens: the report role reads every other column of their tables.
+  for secret in
+    with hidden (tab, col) as (
+      values ('bm_ygbm00', 'yhkl00'), ('bm_ygbm00', 'dlmm00'), ('ic_yhxx00', 'ickmm0'), ('bm_jkfhz0', 'ectoken'))
+    select c.table_name tab, string_agg(quote_ident(c.column_name), ', ' order by c.ordinal_position) readable
+    from information_schema.columns c
+    where c.table_schema = 'public' and c.table_name in (select tab from hidden)
+      and (c.table_name, c.column_name) not in (select tab, col from hidden)
+    group by c.table_name
+  loop
+    execute format('revoke select on %I from %I', secret.tab, report_role);
+    execute format('grant select (%s) on %I to %I', secret.readable, secret.tab, report_role);
+  end loop;
 
   execute format('revoke insert, update, delete, truncate on yf_clock from %I', module_role);
   if test_role <> '' then

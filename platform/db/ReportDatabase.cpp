@@ -1,6 +1,7 @@
 #include "ReportDatabase.h"
 
 #include "DbInternal.h"
+#include "SessionRole.h"
 
 #include <libpq-fe.h>
 
@@ -59,6 +60,10 @@ Database* ReportDatabaseOf(Database* module)
         || !c.report->Connected()) {
         c.report.reset();
         auto db = Database::Open(ReportConnInfo(module->Handle()));
+        // A superuser may read any file or secret in a read-only transaction too.
+        if (SessionIsSuperuser(db->Handle()))
+            throw DbError(DbError::Kind::Statement,
+                u"报表连接的数据库用户"_s + SessionUser(db->Handle()) + u"是超级用户，不能执行报表的SQL语句！"_s);
         db->SetDatabaseName(u"Report_DB"_s);
         // Session settings of this connection alone; the role itself is read-only by default too.
         db->Execute(u"select set_config('statement_timeout', :MS, false), "

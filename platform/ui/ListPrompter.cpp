@@ -2,13 +2,19 @@
 
 #include <QFile>
 
-ListPrompter::ListPrompter(const QString& answers, const QString& logPath)
+ListPrompter::ListPrompter(const QString& answers, const QString& logPath, const QString& passwordsPath)
     : logPath_(logPath)
 {
     if (answers.isEmpty())
         return;
-    for (const QString& word : answers.split(QLatin1Char(',')))
-        script_.Push(ParseAnswer(word));
+    const QHash<QString, QString> passwords = ReadPasswords(passwordsPath);
+    for (const QString& word : answers.split(QLatin1Char(','))) {
+        PromptReply reply = ParseAnswer(word);
+        if (reply.button == PromptButton::Ok
+            && word.trimmed().startsWith(QStringLiteral("identity:"), Qt::CaseInsensitive))
+            reply.secret = passwords.value(reply.text.toUpper());
+        script_.Push(reply);
+    }
 }
 
 PromptReply ListPrompter::ParseAnswer(const QString& word)
@@ -16,14 +22,12 @@ PromptReply ListPrompter::ParseAnswer(const QString& word)
     const QString w = word.trimmed();
     if (w.startsWith(QStringLiteral("text:"), Qt::CaseInsensitive))
         return {PromptButton::Ok, w.mid(5), -1, {}};
-    // The password is the rest after the badge: it may hold colons itself.
     if (w.startsWith(QStringLiteral("identity:"), Qt::CaseInsensitive)) {
-        const QString rest = w.mid(9);
-        const qsizetype colon = rest.indexOf(QLatin1Char(':'));
-        const QString badge = (colon < 0 ? rest : rest.left(colon)).trimmed();
-        if (badge.isEmpty())
+        const QString badge = w.mid(9).trimmed();
+        // A password in the list itself is never taken: nobody confirms.
+        if (badge.isEmpty() || badge.contains(QLatin1Char(':')))
             return {PromptButton::Cancel, {}, -1, {}};
-        return {PromptButton::Ok, badge, -1, colon < 0 ? QString() : rest.mid(colon + 1)};
+        return {PromptButton::Ok, badge, -1, {}};
     }
     const QString lower = w.toLower();
     if (lower == QStringLiteral("yes"))
@@ -33,6 +37,26 @@ PromptReply ListPrompter::ParseAnswer(const QString& word)
     if (lower == QStringLiteral("ok"))
         return {PromptButton::Ok, {}, -1, {}};
     return {PromptButton::Cancel, {}, -1, {}};
+}
+
+QHash<QString, QString> ListPrompter::ReadPasswords(const QString& path)
+{
+    QHash<QString, QString> passwords;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return passwords;
+    // The password is the rest of the line after the badge, as written: it may hold colons and blanks.
+    for (QString line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (line.trimmed().startsWith(QLatin1Char('#')) || colon < 0)
+            continue;
+        const QString badge = line.left(colon).trimmed().toUpper();
+        if (!badge.isEmpty() && !passwords.contains(badge))
+            passwords.insert(badge, line.mid(colon + 1));
+    }
+    return passwords;
 }
 
 QString ListPrompter::AnswerText(const PromptReply& reply)

@@ -22,8 +22,8 @@ PromptService& Fallback()
     if (scripted)
         return *scripted;
     if (qEnvironmentVariableIsSet("YF_PROMPT_ANSWERS") || qEnvironmentVariableIsSet("YF_PROMPT_LOG")) {
-        scripted = std::make_unique<ListPrompter>(
-            qEnvironmentVariable("YF_PROMPT_ANSWERS"), qEnvironmentVariable("YF_PROMPT_LOG"));
+        scripted = std::make_unique<ListPrompter>(qEnvironmentVariable("YF_PROMPT_ANSWERS"),
+            qEnvironmentVariable("YF_PROMPT_LOG"), qEnvironmentVariable("YF_PROMPT_PASSWORDS"));
         return *scripted;
     }
     if (dialogs && qEnvironmentVariable("YF_PROMPT_MODE") != QStringLiteral("none"))

@@ -47,7 +47,8 @@ public:
 };
 
 // The service in force. Without one installed: when the host runs scripted (the environment names
-// YF_PROMPT_ANSWERS or YF_PROMPT_LOG) a ListPrompter over them; else the dialog service registered
+// YF_PROMPT_ANSWERS or YF_PROMPT_LOG) a ListPrompter over them and the passwords file YF_PROMPT_PASSWORDS
+// names; else the dialog service registered
 // below, unless YF_PROMPT_MODE=none (tests: nobody could answer a window), which cancels every prompt.
 PromptService& Prompt();
 // Not owned; nullptr goes back to the default.

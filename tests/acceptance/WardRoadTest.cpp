@@ -19,10 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Passwords of the demo staff who confirm the steps (db/demo/650_demo_ward_road.sql).
-const QString kPharmacist = u"identity:ZY01:Ward1011"_s;
-const QString kPreparer = u"identity:ZY02:Ward1012"_s;
-const QString kNurse = u"identity:HS01:Ward3001"_s;
+// The demo staff who confirm the steps, and their passwords (db/demo/650_demo_ward_road.sql), which the host
+// reads from a file of the run.
+const QString kPharmacist = u"identity:ZY01"_s;
+const QString kPreparer = u"identity:ZY02"_s;
+const QString kNurse = u"identity:HS01"_s;
+const QString kPasswords = u"ZY01:Ward1011\nZY02:Ward1012\nHS01:Ward3001\n"_s;
 
 // The unit-dose road of ward 301 (内科病区) at the inpatient pharmacy 402, signed in as 赵药师 (1011): 杨三 in
 // bed N01 and 吴六 in bed N03 each get one line of a long-term order a day.
@@ -33,6 +35,7 @@ public:
         : RoadCheck(db, u"1011"_s, u"402"_s)
     {
         MakeWorkstation();
+        host_.SetPasswords(kPasswords);
     }
     ~Road() { qunsetenv("YF_HOST_DIR"); }
     Road(const Road&) = delete;

@@ -5,6 +5,7 @@
 #include "TestDatabase.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -115,6 +116,135 @@ TEST_F(RoleRightsTest, TheReportRoleOnlyReads)
     }
     EXPECT_EQ(rightsDb->Scalar(u"select last_value from SQ_YJ_YW0000_SFDJH0"_sql), before);
     EXPECT_EQ(rightsDb->Scalar(u"select count(*) from YF_MZCF00 where BZ0000 = 'x'"_sql), u"0"_s);
+}
+
+// Template and report SQL runs as the report role: it reads the staff and cards it prints, never a password,
+// a password hash or a token, neither by name nor through "*" nor through a view.
+TEST_F(RoleRightsTest, TheReportRoleReadsNoSecretColumn)
+{
+    const std::unique_ptr<Database> module = rightsDb->Connect();
+    ReportRun run(module.get());
+    const std::unique_ptr<Database> bare
+        = Database::Open(u"dbname="_s + rightsDb->Name() + u" user="_s + TestDatabase::ReportRole());
+    for (Database* db : {run.Db(), bare.get()}) {
+        for (const Sql sql : {u"select YHKL00 from BM_YGBM00"_sql, u"select DLMM00 from BM_YGBM00"_sql,
+                 u"select * from BM_YGBM00"_sql, u"select ICKMM0 from IC_YHXX00"_sql, u"select * from IC_YHXX00"_sql,
+                 u"select ECTOKEN from BM_JKFHZ0"_sql, u"select count(*) from BM_YGBM00 where YHKL00 like 'A%'"_sql}) {
+            EXPECT_NE(Refusal(*db, sql), QString()) << sql.Text().toStdString();
+        }
+        // What templates print of staff and cards still reads.
+        EXPECT_EQ(Refusal(*db,
+                      u"select a.ZWXM00, a.XKH000, b.ICKH00, b.ZT0000 from BM_YGBM00 a"
+                      " left join IC_YHXX00 b on b.YGBH00 = a.YGBH00 where a.YGBH00 = 1001"_sql),
+            QString());
+    }
+    // No view the report role may read is made of a secret column.
+    EXPECT_EQ(rightsDb->Scalar(u"select coalesce(string_agg(distinct v.relname || ':' || a.attname, ','), '')"
+                               " from pg_depend d join pg_rewrite w on w.oid = d.objid"
+                               " join pg_class v on v.oid = w.ev_class join pg_class t on t.oid = d.refobjid"
+                               " join pg_attribute a on a.attrelid = t.oid and a.attnum = d.refobjsubid"
+                               " where d.classid = 'pg_rewrite'::regclass and d.refclassid = 'pg_class'::regclass"
+                               " and v.oid <> t.oid and has_table_privilege(:ROLE, v.oid, 'select')"
+                               " and (t.relname, a.attname) in (('bm_ygbm00', 'yhkl00'), ('bm_ygbm00', 'dlmm00'),"
+                               " ('ic_yhxx00', 'ickmm0'), ('bm_jkfhz0', 'ectoken'))"_sql,
+                  {{u"ROLE"_s, TestDatabase::ReportRole()}}),
+        QString());
+}
+
+// Report SQL never runs on a superuser's connection: a role that may do anything could read any file or secret
+// in a read-only transaction too.
+TEST_F(RoleRightsTest, AReportRoleThatIsASuperuserRunsNoReport)
+{
+    const QString superuser
+        = rightsDb->Scalar(u"select rolname from pg_roles where rolsuper and rolcanlogin order by oid limit 1"_sql);
+    ASSERT_FALSE(superuser.isEmpty());
+    const QByteArray saved = qgetenv("YF_REPORT_ROLE");
+    qputenv("YF_REPORT_ROLE", superuser.toUtf8());
+    const std::unique_ptr<Database> module = rightsDb->Connect();
+    QString refusal;
+    try {
+        ReportRun run(module.get());
+        Query q(u"select count(*) from BM_YGBM00 where YHKL00 is not null"_sql, run.Db());
+        q.Open();
+    } catch (const DbError& e) {
+        refusal = e.Message();
+    }
+    qputenv("YF_REPORT_ROLE", saved);
+    EXPECT_TRUE(refusal.contains(u"超级用户"_s)) << refusal.toStdString();
+}
+
+// A session of the module's role cannot move the clock for itself either: neither a temporary table named
+// like the clock's nor its own time zones change what sysdate reads or what a procedure stamps, and a
+// temporary table named like a table a procedure decides by changes nothing of the decision.
+TEST_F(RoleRightsTest, TheModulesSessionCannotShadowTheClockOrTheTablesProceduresDecideBy)
+{
+    const std::unique_ptr<Database> module = rightsDb->Connect();
+    const auto scalar = [&module](const Sql& sql) {
+        Query q(sql, module.get());
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    module->Execute(u"create temp table yf_clock (pinned timestamp(0) not null)"_sql);
+    module->Execute(u"insert into yf_clock values ('2019-01-01 10:00:00')"_sql);
+    module->Execute(u"create temp table YF_KCBDLX (BDLXBH varchar(4), BDLXMC varchar(50))"_sql);
+    module->Execute(u"insert into YF_KCBDLX values ('ZZZ', '自造类型')"_sql);
+    module->Execute(u"COMMIT"_sql);
+
+    rightsDb->PinClock(QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
+    EXPECT_EQ(scalar(u"select to_char(sysdate, 'YYYYMMDD HH24:MI') from dual"_sql), u"20240301 08:00"_s);
+    // A ledger row booked in that session carries the database's date; the work is rolled back after.
+    const QVariantMap batch {{u"BM"_s, rightsDb->Scalar(u"select min(YFBMBH) from YF_PCKCMX where YKKCSL > 0"_sql)}};
+    const QVariantMap move {{u"BM"_s, batch.value(u"BM"_s)},
+        {u"NM"_s, rightsDb->Scalar(u"select min(YPNM00) from YF_PCKCMX where YKKCSL > 0 and YFBMBH = :BM"_sql, batch)},
+        {u"KIND"_s, u"MZTY"_s}};
+    {
+        Transaction tx(module.get());
+        module->Execute(u"call SP_YF_KCBD00(:BM, :NM, 1, null, :KIND, 'CLOCK-TEST', 1, 1001, 'test')"_sql, move);
+        EXPECT_EQ(
+            scalar(u"select string_agg(JZRQ00, ',') from YF_YPMXZ0 where DJH000 = 'CLOCK-TEST'"_sql), u"20240301"_s);
+        tx.Rollback();
+    }
+    // The procedure's list of stock change kinds is the database's, not the session's own.
+    QVariantMap made = move;
+    made.insert(u"KIND"_s, u"ZZZ"_s);
+    QString refusal;
+    try {
+        Transaction tx(module.get());
+        module->Execute(u"call SP_YF_KCBD00(:BM, :NM, 1, null, :KIND, 'CLOCK-TEST', 1, 1001, 'test')"_sql, made);
+    } catch (const DbError& e) {
+        refusal = e.Message();
+    }
+    EXPECT_TRUE(refusal.contains(u"库存变动类型ZZZ不存在"_s)) << refusal.toStdString();
+
+    // Unpinned, the session's own time zones do not move the database's clock either.
+    rightsDb->UnpinClock();
+    module->Execute(u"select set_config('orafce.timezone', 'Etc/GMT-14', false), "
+                    "set_config('timezone', 'Etc/GMT+12', false) from dual"_sql);
+    const double moduleClock = scalar(u"select extract(epoch from sysdate::timestamp) from dual"_sql).toDouble();
+    const double ownersClock = rightsDb->Scalar(u"select extract(epoch from sysdate()::timestamp)"_sql).toDouble();
+    EXPECT_LT(std::abs(moduleClock - ownersClock), 120) << moduleClock << " against " << ownersClock;
+    EXPECT_EQ(rightsDb->Scalar(u"select count(*) from YF_YPMXZ0 where DJH000 = 'CLOCK-TEST'"_sql), u"0"_s);
+    module->Execute(u"ROLLBACK"_sql);
+}
+
+// Every function and procedure of the schema that reads a table by name finds it in the schema: its own
+// search path puts the session's temporary tables last, or it names the schema of each table it reads.
+TEST_F(RoleRightsTest, FunctionsReadingTablesFixTheirSearchPath)
+{
+    EXPECT_EQ(rightsDb->Scalar(
+                  u"with rels as (select distinct lower(c.relname) r from pg_class c"
+                  " join pg_namespace n on n.oid = c.relnamespace"
+                  " where n.nspname in ('public', 'pg_catalog') and c.relkind in ('r', 'v', 'm', 'S', 'p', 'f')),"
+                  " fns as (select p.oid::regprocedure::text sig, l.lanname lang, lower(p.prosrc) src, p.proconfig"
+                  " from pg_proc p join pg_namespace n on n.oid = p.pronamespace"
+                  " join pg_language l on l.oid = p.prolang"
+                  " where n.nspname = 'public' and l.lanname in ('sql', 'plpgsql') and not exists (select 1"
+                  " from pg_depend d where d.classid = 'pg_proc'::regclass and d.objid = p.oid and d.deptype = 'e'))"
+                  " select coalesce(string_agg(sig, ', ' order by sig), '') from fns f"
+                  " where not exists (select 1 from unnest(f.proconfig) c where c ~ '^search_path=.*pg_temp$')"
+                  " and (f.lang = 'plpgsql'"
+                  " or exists (select 1 from rels where f.src ~ ('(^|[^.[:alnum:]_])' || r || '\\M')))"_sql),
+        QString());
 }
 
 // Tables the owner makes later (a fixture, a site's own table) are the module's to use at once.

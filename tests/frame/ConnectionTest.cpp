@@ -147,6 +147,32 @@ TEST_F(ConnectionSuite, TheSameConnectionAgainOrNoneKeepsThePages)
     EXPECT_TRUE(Shown().isEmpty());
 }
 
+// A host that connects as a superuser gets no page: the module says why in one line, unless the workstation's
+// settings allow it.
+TEST_F(ConnectionSuite, ASuperuserConnectionIsRefusedUnlessTheSettingsAllowIt)
+{
+    const QString superuser
+        = testDb->Scalar(u"select rolname from pg_roles where rolsuper and rolcanlogin order by oid limit 1"_sql);
+    ASSERT_FALSE(superuser.isEmpty());
+    const std::unique_ptr<Database> super = Database::Open(u"dbname="_s + testDb->Name() + u" user="_s + superuser);
+    host.connectionHandle = super->Handle();
+
+    EXPECT_FALSE(host.Show(u"ACT_YF_KCYJ"_s));
+    EXPECT_TRUE(ModuleForms().isEmpty());
+    EXPECT_EQ(DLLDM, nullptr) << "nothing of the module runs on that connection";
+    ASSERT_EQ(Shown().size(), 1u) << Shown().join(u'|').toStdString();
+    const QString said = Shown().front();
+    EXPECT_TRUE(said.contains(superuser) && said.contains(u"超级用户"_s)) << said.toStdString();
+    EXPECT_FALSE(said.contains(u'\n') || said.contains(u'\r')) << said.toStdString();
+
+    prompter.Reset();
+    host.Setting(u"MAIN"_s, u"AllowSuperuser"_s, u"Y"_s);
+    EXPECT_TRUE(host.Show(u"ACT_YF_KCYJ"_s));
+    EXPECT_EQ(ModuleForms().size(), 1);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+    host.Operate(0, 2);
+}
+
 enum class CutShort { ServerStopsAfterEnvironment, ServerStoppedBeforeTheCall, SettingsTableMissing };
 
 struct SetupCase

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -227,6 +228,75 @@ TEST_F(DLLDMTest, ExecSQLTextSafeRollsBackAndCommitsAfterAFailure)
     EXPECT_EQ(sent, (QStringList {u"update t_dm set id = 1 where id = 4"_s, u"RollBack"_s, u"Commit"_s}));
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_EQ(Count("id = 4"_sql), QStringLiteral("0"));
+}
+
+// The box of a failed statement waits for the person at the window: the work the failure ended is rolled
+// back before the box shows, so another workstation is not kept waiting on the rows it had written.
+TEST_F(DLLDMTest, AFailedStatementRollsBackBeforeItsBoxShows)
+{
+    class WhileShown : public PromptService
+    {
+    public:
+        WhileShown(PromptService& answers, std::function<void()> step)
+            : answers_(answers)
+            , step_(std::move(step))
+        { }
+        PromptReply Ask(const PromptRequest& request) override
+        {
+            step_();
+            return answers_.Ask(request);
+        }
+
+    private:
+        PromptService& answers_;
+        std::function<void()> step_;
+    };
+    const std::pair<const char*, std::function<void()>> routines[] = {
+        {"ExecStatement", [] { ExecStatement("update t_dm set id = 'x' where id = 2"_sql); }},
+        {"ExecSQLNoCommit", [] { ExecSQLNoCommit("update t_dm set id = 'x' where id = 2"_sql); }},
+        {"ExecSQLText without commit", [] { ExecSQLText("update t_dm set id = 'x' where id = 2"_sql, false); }},
+        {"ExecSQLWithParam",
+            [] { ExecSQLWithParam("update t_dm set id = :ID where id = 2"_sql, QStringLiteral("ID"), u"x"_s); }},
+        {"ExecSQLWith2Params",
+            [] {
+                ExecSQLWith2Params("update t_dm set id = :ID where id = :OLD"_sql, QStringLiteral("ID"), u"x"_s,
+                    QStringLiteral("OLD"), u"2"_s);
+            }},
+    };
+    const std::unique_ptr<Database> other = testDb->Connect();
+    other->Execute("select set_config('lock_timeout', '2000', false) from dual"_sql);
+    for (const auto& [routine, run] : routines) {
+        SCOPED_TRACE(routine);
+        prompter.Reset();
+        // The window's work so far holds row 1.
+        ExecStatement("update t_dm set name = '乙' where id = 1"_sql);
+        bool openWhileShown = true;
+        QString otherWorkstation;
+        WhileShown shown(prompter, [&] {
+            openWhileShown = connection->InTransaction();
+            try {
+                other->Execute("update t_dm set name = '丙' where id = 1"_sql);
+                other->Execute("COMMIT"_sql);
+                otherWorkstation = u"written"_s;
+            } catch (const DbError& e) {
+                otherWorkstation = e.Message();
+                other->Rollback();
+            }
+        });
+        SetPromptService(&shown);
+        EXPECT_THROW(run(), SilentAbort);
+        SetPromptService(&prompter);
+        EXPECT_FALSE(openWhileShown) << "the work was still open while the box showed";
+        EXPECT_EQ(otherWorkstation, u"written"_s);
+        ASSERT_EQ(prompter.Log().size(), 1u);
+        EXPECT_TRUE(
+            prompter.Log().front().request.text.startsWith(QStringLiteral("执行语句错误！错误信息invalid input")))
+            << prompter.Log().front().request.text.toStdString();
+        EXPECT_FALSE(connection->InTransaction());
+        connection->Rollback();
+        EXPECT_EQ(Count("id = 1 and name = '丙'"_sql), QStringLiteral("1"));
+        testDb->Exec("update t_dm set name = '甲' where id = 1"_sql);
+    }
 }
 
 TEST_F(DLLDMTest, ParameterRoutinesStoreValuesAsTyped)

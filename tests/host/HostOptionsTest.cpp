@@ -77,12 +77,38 @@ TEST(HostOptions, MalformedOptionsAreRefused)
         {"--screenshot"},
         {"--prompt-log", ""},
         {"--print-log"},
+        {"--passwords"},
+        {"--passwords", ""},
     };
     for (const QStringList& args : bad) {
         SCOPED_TRACE(args.join(' ').toStdString());
         QString error;
         EXPECT_FALSE(ParseHostOptions(args, &error));
         EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+// Every local user can read a program's command line: an identity answer names the badge only, and the
+// password comes from a file of the user's own.
+TEST(HostOptions, IdentityPasswordsComeFromAFileNeverFromTheCommandLine)
+{
+    QString error;
+    const auto options
+        = ParseHostOptions({"--answers", "identity:ZY01,yes,Identity:hs01", "--passwords", "answers.pw"}, &error);
+    ASSERT_TRUE(options) << error.toStdString();
+    EXPECT_EQ(options->answers, QStringLiteral("identity:ZY01,yes,Identity:hs01"));
+    EXPECT_EQ(options->passwordsFile, QStringLiteral("answers.pw"));
+
+    const QStringList refused[] = {
+        {"--answers", "yes,identity:ZY01:Ward1011"},
+        {"--answers", " IDENTITY:ZY01:Ward1011 ", "--passwords", "answers.pw"},
+        {"--answers", "identity:ZY01:"},
+    };
+    for (const QStringList& args : refused) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        EXPECT_FALSE(ParseHostOptions(args, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("--passwords"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("Ward1011"))) << error.toStdString();
     }
 }
 

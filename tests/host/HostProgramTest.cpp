@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -215,6 +216,73 @@ TEST_F(HostProgramTest, APasswordGivenWithTheConnectionLeavesTheCommandLineAndIs
         EXPECT_FALSE(run.errors.contains(QStringLiteral("secret123")));
         EXPECT_FALSE(Written().contains(QStringLiteral("secret123")));
     }
+}
+
+// An identity answer's password never shows in the process list or the environment: the command line names the
+// badge, the password waits in a file its owner alone may read.
+TEST_F(HostProgramTest, IdentityPasswordsStayOffTheProcessList)
+{
+    QTemporaryDir own; // outside the run's folder, whose files may hold no password
+    const QString passwords = own.filePath(QStringLiteral("answers.pw"));
+    {
+        QFile file(passwords);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ZY01:Secret77\n");
+    }
+    QFile::setPermissions(passwords, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::unique_ptr<QProcess> process = Start(
+        {"--action", "ACT_YF_KCJZ", "--answers", "no,identity:ZY01", "--passwords", passwords, "--pause", "60"});
+    const bool working = WaitFor([&] { return !Lines(PromptLog()).isEmpty(); });
+    QByteArray shown;
+    for (const char* what : {"cmdline", "environ"}) {
+        QFile file(QStringLiteral("/proc/%1/%2").arg(process->processId()).arg(QLatin1StringView(what)));
+        if (file.open(QIODevice::ReadOnly))
+            shown += file.readAll();
+    }
+    process->kill();
+    const HostResult run = Finish(*process);
+    ASSERT_TRUE(working) << run.errors.toStdString();
+    EXPECT_TRUE(shown.contains("identity:ZY01")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Secret77"));
+    EXPECT_FALSE(Written().contains(QStringLiteral("Secret77")));
+
+    // A file others may read is refused, and so is a password on the command line; neither is echoed.
+    QFile::setPermissions(
+        passwords, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const HostResult open = Host({"--answers", "identity:ZY01", "--passwords", passwords});
+    EXPECT_EQ(open.exitCode, 2);
+    EXPECT_TRUE(open.errors.contains(QStringLiteral("chmod 600"))) << open.errors.toStdString();
+    const HostResult onTheLine = Host({"--answers", "identity:ZY01:Secret77"});
+    EXPECT_EQ(onTheLine.exitCode, 2);
+    EXPECT_TRUE(onTheLine.errors.contains(QStringLiteral("--passwords"))) << onTheLine.errors.toStdString();
+    for (const HostResult* r : {&open, &onTheLine})
+        EXPECT_FALSE(r->errors.contains(QStringLiteral("Secret77")));
+}
+
+// Connected as a superuser the host does not start, and says why in one line, unless the workstation's
+// settings allow it.
+TEST_F(HostProgramTest, ASuperuserConnectionIsRefusedUnlessTheSettingsAllowIt)
+{
+    const QString superuser
+        = db->Scalar("select rolname from pg_roles where rolsuper and rolcanlogin order by oid limit 1"_sql);
+    ASSERT_FALSE(superuser.isEmpty());
+    const QString conninfo = u"dbname="_s + db->Name() + u" user="_s + superuser;
+    const HostResult refused = Host({"--db", conninfo, "--action", "ACT_YF_KCJZ", "--answers", "no"});
+    EXPECT_EQ(refused.exitCode, 2);
+    QStringList said;
+    for (const QString& line : refused.errors.split(u'\n'))
+        if (line.contains(QStringLiteral("superuser")))
+            said << line;
+    ASSERT_EQ(said.size(), 1) << refused.errors.toStdString();
+    EXPECT_TRUE(said.front().startsWith(QStringLiteral("yf-host: ")) && said.front().contains(superuser))
+        << said.front().toStdString();
+    EXPECT_FALSE(refused.Shown(QStringLiteral("是否现在结转本月库存?"))) << "no action ran";
+
+    ASSERT_FALSE(host.Write(QStringLiteral("yf-host.ini"), QStringLiteral("[MAIN]\nAllowSuperuser=Y\n")).isEmpty());
+    const HostResult allowed = Host({"--db", conninfo, "--action", "ACT_YF_KCJZ", "--answers", "no"});
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.errors.toStdString();
+    EXPECT_TRUE(allowed.Shown(QStringLiteral("是否现在结转本月库存?"))) << allowed.prompts.join('\n').toStdString();
+    QFile::remove(host.File(QStringLiteral("yf-host.ini")));
 }
 
 TEST_F(HostProgramTest, TheNextActionRunsOnANewConnectionOnceTheServerIsBack)

@@ -64,7 +64,7 @@ protected:
         CurDeptNo = 402;
         CurOperatorNo = 3001;
         MzpyPharmacyDeptNo = u"402"_s;
-        Setting(u"FireBirdQCF"_s, u"CONNINFO"_s, u"dbname="_s + deviceDb);
+        Setting(u"FireBirdQCF"_s, u"CONNINFO"_s, u"dbname="_s + deviceDb + u" user="_s + TestDatabase::ModuleRole());
         device = Database::Open(u"dbname="_s + deviceDb);
         device->Execute(u"delete from DATA_PRESCRIPTION_DETAIL"_sql);
         device->Execute(u"delete from DATA_PRESCRIPTION"_sql);

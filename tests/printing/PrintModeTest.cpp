@@ -198,11 +198,11 @@ TEST_F(PrintListTest, EachConnectionKeepsItsOwnPrintList)
     SysParam(u"YF_CFZDYID"_s, u"12"_s);
     ASSERT_TRUE(PrintPrescriptionByTemplate(u"MZ0001"_s, u'0', u'0', u'0', u'0', 0, 1));
     EXPECT_EQ(u"MZ0001"_s, listed);
-    connection->Execute(u"COMMIT"_sql);
-    // This workstation's delete and commit left the other's rows alone, and each sees only its own.
+    // The print's rows ended with the print; its delete left the other's rows alone.
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(u""_s, List(connection));
     EXPECT_EQ(u"OTHER1,OTHER2"_s, List(other.get()));
     other->Execute(u"COMMIT"_sql);
     other->Execute(u"delete from yf_cflsh0"_sql);
     other->Execute(u"COMMIT"_sql);
-    EXPECT_EQ(u"MZ0001"_s, List(connection));
 }

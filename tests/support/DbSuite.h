@@ -15,7 +15,7 @@ protected:
     static void SetUpTestSuite()
     {
         testDb = new TestDatabase;
-        connection = Database::Open(testDb->ConnInfo()).release();
+        connection = testDb->Connect().release();
         SetDefaultDatabase(connection);
     }
     static void TearDownTestSuite()

@@ -62,13 +62,23 @@ public:
         return file.fileName();
     }
 
-    // The arguments of every run: the database, both logs and --quit, and unless login is false the demo
-    // pharmacist 1001 of pharmacy 401.
+    // The identity answers' passwords, "BADGE:PASSWORD" a line, in a file of the run's own that its owner alone
+    // may read; every later run is given it (--passwords).
+    void SetPasswords(const QString& lines)
+    {
+        passwords_ = Write(QStringLiteral("answers.pw"), lines);
+        QFile::setPermissions(passwords_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    // The arguments of every run: the database, both logs and --quit, the passwords file when set, and unless
+    // login is false the demo pharmacist 1001 of pharmacy 401.
     QStringList Arguments(const TestDatabase& db, bool login = true) const
     {
         QStringList args {QStringLiteral("--offscreen"), QStringLiteral("--db"), db.ConnInfo(),
             QStringLiteral("--prompt-log"), PromptLog(), QStringLiteral("--commands-log"), CommandsLog(),
             QStringLiteral("--quit")};
+        if (!passwords_.isEmpty())
+            args << QStringLiteral("--passwords") << passwords_;
         if (login)
             args << QStringLiteral("--operator") << QStringLiteral("1001") << QStringLiteral("--dept")
                  << QStringLiteral("401");
@@ -140,4 +150,5 @@ public:
 private:
     QTemporaryDir dir_;
     QString standIns_;
+    QString passwords_;
 };

@@ -1,6 +1,7 @@
 #include "TestDatabase.h"
 
 #include "Database.h"
+#include "SessionRole.h"
 #include "SqlText.h"
 #include "StockFixture.h"
 
@@ -210,7 +211,12 @@ QString TestDatabase::ConnInfo() const
 
 std::unique_ptr<Database> TestDatabase::Connect() const
 {
-    return Database::Open(ConnInfo());
+    std::unique_ptr<Database> db = Database::Open(ConnInfo());
+    // A superuser would pass where the module's role is refused, and hide the refusal from every suite.
+    if (SessionIsSuperuser(db->Handle()))
+        throw std::runtime_error("the module's role " + ModuleRole().toStdString()
+            + " is a superuser: the tests work as an ordinary role (YF_MODULE_ROLE)");
+    return db;
 }
 
 void TestDatabase::Exec(const Sql& sql, const QVariantMap& params) const

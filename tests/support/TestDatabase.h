@@ -25,7 +25,8 @@ public:
     const QString& Name() const { return name_; }
     // As the module's role (YF_MODULE_ROLE, default yf_module).
     QString ConnInfo() const;
-    // Another workstation: a connection of its own through the data layer, as the module's role.
+    // Another workstation: a connection of its own through the data layer, as the module's role (never a
+    // superuser: that throws).
     std::unique_ptr<Database> Connect() const;
 
     static QString ModuleRole();

@@ -644,7 +644,7 @@ protected:
 
 TEST_F(WardGranuleTest, TheSlipsGranuleOrdersReachTheDeviceOnlyWhileItsLinkIsUp)
 {
-    Setting(u"FireBirdQCF"_s, u"CONNINFO"_s, u"dbname="_s + deviceDb);
+    Setting(u"FireBirdQCF"_s, u"CONNINFO"_s, u"dbname="_s + deviceDb + u" user="_s + TestDatabase::ModuleRole());
     HostContext = host.Context();
     TfrmYF_BQKFFY* w = OpenWard();
     ASSERT_NE(w, nullptr);

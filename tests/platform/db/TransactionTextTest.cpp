@@ -77,6 +77,13 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("ward/uWardReturns.cpp"),
 };
 
+// Files that end the connection's whole work past the transaction object, and why.
+const QSet<QString> kEndsAllWork {
+    // A failed statement undoes the work it joined before its box shows, so no row stays locked while the box
+    // waits; the caller's scope is aborted right after.
+    QStringLiteral("frame/uDLLDM.cpp"),
+};
+
 struct Finding
 {
     QString place;
@@ -113,7 +120,7 @@ std::vector<Finding> Scan(const QString& root, QStringList* textPlaces)
                     else if (!kTextPassedOn.contains(relative))
                         textPlaces->append(place);
                 }
-                if (direct.match(line).hasMatch())
+                if (direct.match(line).hasMatch() && !kEndsAllWork.contains(relative))
                     found.push_back({place, line.trimmed()});
             }
         }

@@ -1,5 +1,5 @@
-// Identity answers of a scripted host run: the badge and the password filled in and confirmed, the password
-// never written to the prompt log.
+// Identity answers of a scripted host run: the badge from the answer list, its password from the passwords
+// file, filled in and confirmed; the password never written to the prompt log.
 
 #include "ListPrompter.h"
 
@@ -19,8 +19,23 @@ PromptRequest IdentityCheck(const QString& role)
     return r;
 }
 
-TEST(ListPrompterIdentity, AnIdentityAnswerConfirmsWithTheBadgeAndThePassword)
+// A passwords file of the user's own (read and written by its owner only).
+QString PasswordsFile(const QTemporaryDir& dir, const char* text)
 {
+    const QString path = dir.filePath(QStringLiteral("answers.pw"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(text);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+TEST(ListPrompterIdentity, AnIdentityAnswerConfirmsWithTheBadgeAndItsPasswordFromTheFile)
+{
+    QTemporaryDir dir;
+    const QString passwords
+        = PasswordsFile(dir, "# badge:password\nZY01:Ward1011\nhs01:a:b:c\n  ZY03 : spaced \nZY04:\n");
     struct Case
     {
         const char* word;
@@ -29,26 +44,34 @@ TEST(ListPrompterIdentity, AnIdentityAnswerConfirmsWithTheBadgeAndThePassword)
         const char* password;
     };
     const Case cases[] = {
-        {"identity:ZY01:Ward1011", PromptButton::Ok, "ZY01", "Ward1011"},
-        {" IDENTITY:hs01:a:b:c ", PromptButton::Ok, "hs01", "a:b:c"}, // the password keeps its colons
-        {"identity:ZY02", PromptButton::Ok, "ZY02", ""}, // an empty password
-        {"identity:ZY02:", PromptButton::Ok, "ZY02", ""},
-        {"identity::secret", PromptButton::Cancel, "", ""}, // no badge: nobody confirms
+        {"identity:ZY01", PromptButton::Ok, "ZY01", "Ward1011"},
+        {" IDENTITY:HS01 ", PromptButton::Ok, "HS01", "a:b:c"}, // badges match in any case; colons stay
+        {"identity:ZY03", PromptButton::Ok, "ZY03", " spaced "}, // the password as written
+        {"identity:ZY04", PromptButton::Ok, "ZY04", ""}, // an empty password
+        {"identity:ZY09", PromptButton::Ok, "ZY09", ""}, // not in the file: no password
+        {"identity:ZY01:Ward1011", PromptButton::Cancel, "", ""}, // a password in the list is never taken
         {"identity:", PromptButton::Cancel, "", ""},
     };
     for (const Case& c : cases) {
-        const PromptReply reply = ListPrompter::ParseAnswer(QString::fromUtf8(c.word));
+        ListPrompter prompter(QString::fromUtf8(c.word), {}, passwords);
+        const PromptReply reply = prompter.Ask(IdentityCheck(QStringLiteral("核对人")));
         EXPECT_EQ(reply.button, c.button) << c.word;
         EXPECT_EQ(reply.text, QString::fromUtf8(c.badge)) << c.word;
         EXPECT_EQ(reply.secret, QString::fromUtf8(c.password)) << c.word;
     }
+    // Without a passwords file the badge is confirmed with no password.
+    ListPrompter withoutFile(QStringLiteral("identity:ZY01"), {});
+    const PromptReply reply = withoutFile.Ask(IdentityCheck(QStringLiteral("核对人")));
+    EXPECT_EQ(reply.button, PromptButton::Ok);
+    EXPECT_EQ(reply.secret, QString());
 }
 
 TEST(ListPrompterIdentity, TheLogNamesTheBadgeButNeverThePassword)
 {
     QTemporaryDir dir;
     const QString log = dir.filePath(QStringLiteral("p.log"));
-    ListPrompter prompter(QStringLiteral("identity:ZY01:Secret77,identity:HS01,text:ZY02,cancel"), log);
+    ListPrompter prompter(
+        QStringLiteral("identity:ZY01,identity:HS01,text:ZY02,cancel"), log, PasswordsFile(dir, "ZY01:Secret77\n"));
     const PromptReply first = prompter.Ask(IdentityCheck(QStringLiteral("核对人")));
     EXPECT_EQ(first.button, PromptButton::Ok);
     EXPECT_EQ(first.text, QStringLiteral("ZY01"));
