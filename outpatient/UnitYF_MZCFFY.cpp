@@ -823,7 +823,8 @@ void TfrmYF_MZCFFY::LoadPatientPrescriptions(const QString& patientId, const QSt
 }
 
 // The clauses the patient's list and the waiting list share: today's dispensed ones of this pharmacy, or
-// those entered in the dates (of any pharmacy while "是否抢药" is ticked), pending ones only when asked.
+// its ones entered in the dates, pending ones only when asked. "是否抢药" widens nothing: the dispensing
+// refuses another pharmacy's prescription.
 // Answers whether the dispensed ones were asked for.
 bool TfrmYF_MZCFFY::AppendListClauses(Sql& sql, QVariantMap& params, bool dispensed, const Sql& patient)
 {
@@ -836,8 +837,7 @@ bool TfrmYF_MZCFFY::AppendListClauses(Sql& sql, QVariantMap& params, bool dispen
         return true;
     }
     sql += u"\n And C.SRRQ00 between :KSRQ and :JSRQ "_sql;
-    if (!CheBSFQY->isChecked())
-        AddThisPharmacy(sql, params);
+    AddThisPharmacy(sql, params);
     if (chk_SXCF->isChecked()) {
         const bool chargeWindow = ChargeWindowApplies();
         sql += u"\n"_sql + PendingCondition(chargeWindow, patient);
@@ -1008,8 +1008,7 @@ void TfrmYF_MZCFFY::QueryPrescriptionsByChargeDate(const QString& from, const QS
             sql += u"\n and C.FYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD') "_sql;
         AddThisPharmacy(sql, params);
     } else {
-        if (!CheBSFQY->isChecked())
-            AddThisPharmacy(sql, params);
+        AddThisPharmacy(sql, params);
         sql += u"\n AND C.CFZT00 = '1'"_sql;
         sql += u"\n AND C.GHH000 is not null"_sql;
         sql += u"\n AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 AND BRID00=C.BRID00 AND CFZT00='0')"_sql;
@@ -1049,10 +1048,9 @@ bool TfrmYF_MZCFFY::CheckQueuedPrescriptions(
         sql += u" and a.CFLSH0 = :CFLSH0"_sql;
         params[u"CFLSH0"_s] = prescriptionNo;
     }
-    if (!CheBSFQY->isChecked()) {
-        sql += u" AND B.YFBMBH=:YFBMBH"_sql;
-        params[u"YFBMBH"_s] = PharmacyDeptNo;
-    }
+    // Only this pharmacy's queue: it dispenses nothing of another pharmacy's.
+    sql += u" AND B.YFBMBH=:YFBMBH"_sql;
+    params[u"YFBMBH"_s] = PharmacyDeptNo;
     sql += u" ORDER BY B.SRRQ00||B.SRSJ00 DESC "_sql;
     OpenListQuery(QueryShare, sql, params);
     if (QueryShare->IsEmpty())

@@ -359,6 +359,68 @@ TEST_F(MZCFFYTest, WaitingListTakesItsFirstPatientAndAnEmptyRefreshClearsTheDisp
     EXPECT_TRUE(Listed().isEmpty());
 }
 
+struct GrabbingCase
+{
+    const char* way;
+    std::function<void()> arrange; // before the window opens
+    std::function<QStringList()> listed; // after it opened
+};
+
+// With "是否抢药" shown and ticked, each way of finding prescriptions still lists only this pharmacy's:
+// the dispensing refuses another pharmacy's prescription. The queue check names only this pharmacy's queue.
+TEST_F(MZCFFYTest, GrabbingListsOnlyWhatThisPharmacyMayDispense)
+{
+    testDb->PinClock(QDateTime(QDate(2032, 2, 10), QTime(10, 0)));
+    Patient(91081, u"冯十五"_s);
+    const QString day = u"20320210"_s;
+    Prescription({.no = u"9108100001"_s, .patient = 91081, .entered = day, .charged = day, .time = u"09:00:00"_s});
+    Prescription({.no = u"9108100002"_s,
+        .patient = 91081,
+        .entered = day,
+        .charged = day,
+        .pharmacy = 403,
+        .time = u"09:10:00"_s});
+    testDb->Exec(u"insert into YF_CFDL00 (CFLSH0, YFBMBH, BRID00, FYDLXH, FYCKBH, ZT0000) "
+                 "values ('9108100001', 401, 91081, 5, '1', '1'), ('9108100002', 403, 91081, 6, '1', '1')"_sql);
+    SysParam(u"YF_SFYXYFQY"_s, u"Y"_s);
+    const auto rows = [](Query* q) {
+        QStringList numbers;
+        const int field = q->FieldIndex(u"CFLSH0"_s);
+        for (int r = 0; q->Active() && r < q->RecordCount(); ++r)
+            numbers << q->AsStringAt(r, field);
+        return numbers;
+    };
+    const QList<GrabbingCase> cases {
+        {"card read", [] {},
+            [this] {
+                ReadCard(u"C91081"_s);
+                return Listed();
+            }},
+        {"charge dates", [] {},
+            [this] {
+                form->TBtRefreshClick();
+                return Listed();
+            }},
+        {"waiting list", [this] { SysParam(u"YF_MZSGFYSFXSDFCFDL"_s, u"1"_s); },
+            [this, rows] { return rows(form->qryDFCFDL); }},
+    };
+    for (const GrabbingCase& c : cases) {
+        SCOPED_TRACE(c.way);
+        c.arrange();
+        Open();
+        ASSERT_TRUE(form->CheBSFQY->isVisible());
+        ASSERT_TRUE(form->CheBSFQY->isChecked());
+        EXPECT_EQ(c.listed(), QStringList {u"9108100001"_s});
+        delete form.data();
+    }
+
+    SysParam(u"YF_YFSGFYCFFYTS"_s, u"1"_s);
+    Open();
+    prompter.Reset();
+    EXPECT_TRUE(form->CheckQueuedPrescriptions(u"91081"_s, {}, u"0"_s));
+    EXPECT_EQ(Shown(), QStringList {u"该病人已有处方在配药/发药队列中:\r【1号窗口，5】"_s});
+}
+
 struct AmountCase
 {
     const char* cash; // "" for no cash account
