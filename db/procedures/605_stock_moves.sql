@@ -231,7 +231,8 @@ begin
   end if;
   -- No document line moves more than 999999999 stock units, nor against the direction its kind fixes.
   v_direction := yf_stock_kind_direction(P_DJLX00);
-  if P_SL0000 = 'NaN'::numeric or abs(P_SL0000) > 999999999 * coalesce((select greatest(K2J000, 1) from BM_YD0000 where YPNM00 = P_YPNM00), 1)
+  if P_SL0000 = 'NaN'::numeric
+     or abs(P_SL0000) > 999999999 * coalesce((select greatest(K2J000, 1) from BM_YD0000 where YPNM00 = P_YPNM00), 1)
      or (v_direction <> 0 and v_sign <> v_direction) then
     raise exception '%:%的%数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00), v_kind;
   end if;
