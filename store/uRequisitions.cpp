@@ -287,8 +287,12 @@ void SaveBatchCorrections(const QList<TBatchCorrection>& lines)
                 {u"YPRKPC"_s, line.Batch}});
         DefaultDatabase()->Execute(u"update BM_YD0000 set SCCJBH=:SCCJBH where LBBH00='9' and YPNM00=:YPNM00"_sql,
             {{u"SCCJBH"_s, line.MakerCode.trimmed()}, {u"YPNM00"_s, line.Drug}});
-        DefaultDatabase()->Execute(u"update YK_YPMXZ0 set SCPH00=:SCPH00, YPSXRQ=:YPSXRQ where YPRKPC=:YPRKPC"_sql,
-            {{u"SCPH00"_s, line.Number}, {u"YPSXRQ"_s, line.Expiry}, {u"YPRKPC"_s, line.Batch}});
+        // The store's stock rows of the batch and its ledger follow, in the stock routine's hands.
+        StoredProc batch(u"SP_YK_PCXXXG"_s);
+        batch.ParamByName(u"P_YPRKPC"_s).SetAsString(line.Batch);
+        batch.ParamByName(u"P_SCPH00"_s).SetAsString(line.Number);
+        batch.ParamByName(u"P_YPSXRQ"_s).SetAsString(line.Expiry);
+        batch.ExecProc();
     }
     tx.Commit(u"Commit"_sql);
 }

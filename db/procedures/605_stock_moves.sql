@@ -140,7 +140,8 @@ end
 $$;
 
 -- The batch of a drug with this batch number, store batch and prices (per stock unit, compared to the
--- cent), made empty when missing: a stock-in puts its lines into the batches it names.
+-- cent, each within 0..999999999), made empty when missing: a stock-in puts its lines into the batches it
+-- names.
 create or replace function yf_stock_named_batch(P_KCDD00 varchar, P_BMBH00 numeric, P_YPNM00 numeric,
   P_SCPH00 varchar, P_YPSXRQ varchar, P_YKRKPC numeric, P_LSDJ00 numeric, P_GJDJ00 numeric, P_PFDJ00 numeric)
 returns numeric
@@ -148,6 +149,10 @@ language plpgsql as $$
 declare
   v_batch numeric;
 begin
+  if exists (select 1 from unnest(array[P_LSDJ00, P_GJDJ00, P_PFDJ00]) p
+              where p = 'NaN'::numeric or not (p between 0 and 999999999)) then
+    raise exception 'yf_stock_named_batch:%的批次价格无效!*', yf_stock_drug_name(P_YPNM00);
+  end if;
   if P_KCDD00 = 'YF' then
     select min(KCLSH0) into v_batch from YF_PCKCMX
      where YFBMBH = P_BMBH00 and YPNM00 = P_YPNM00 and nvl(SCPH00, ' ') = nvl(P_SCPH00, ' ')
@@ -171,6 +176,20 @@ begin
   end if;
   return v_batch;
 end
+$$;
+
+-- The direction a movement kind fixes: 1 puts in, -1 takes out, 0 either (a count, a kind of its own).
+-- Stock-in types book as 'RK' || type and stock-out types as 'CK' || type; their reversals are kinds of
+-- their own.
+create or replace function yf_stock_kind_direction(P_DJLX00 varchar) returns numeric
+language sql immutable as $$
+  select case
+           when P_DJLX00 in ('MZTY', 'ZYTY', 'CKCX') then 1
+           when P_DJLX00 in ('MZFY', 'ZYFY', 'TYCX', 'YKQL', 'TKZF', 'RKCX') then -1
+           when P_DJLX00 ~ '^RK[0-9]+$' then 1
+           when P_DJLX00 ~ '^CK[0-9]+$' then -1
+           else 0
+         end
 $$;
 
 -- Moves P_SL0000 dose units (+ in, - out) of a drug at the department (P_KCDD00 'YF' a pharmacy, 'YK' a
@@ -198,6 +217,7 @@ declare
   v_part numeric;
   v_row record;
   v_recorded boolean := false;
+  v_direction numeric;
 begin
   if coalesce(P_SL0000, 0) = 0 then
     return;
@@ -208,6 +228,13 @@ begin
   select BDLXMC into v_kind from YF_KCBDLX where BDLXBH = P_DJLX00;
   if not found then
     raise exception '%:库存变动类型%不存在!*', P_CALLER, coalesce(P_DJLX00, '');
+  end if;
+  -- No document line moves more than 999999999 stock units, nor against the direction its kind fixes.
+  v_direction := yf_stock_kind_direction(P_DJLX00);
+  if P_SL0000 = 'NaN'::numeric
+     or abs(P_SL0000) > 999999999 * coalesce((select greatest(K2J000, 1) from BM_YD0000 where YPNM00 = P_YPNM00), 1)
+     or (v_direction <> 0 and v_sign <> v_direction) then
+    raise exception '%:%的%数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00), v_kind;
   end if;
 
   if P_KCDD00 = 'YF' then
@@ -290,8 +317,9 @@ begin
 end
 $$;
 
--- A price change of a drug: its batches at the old retail price take the new prices (the buying price only
--- when it changed), and each batch in stock gets a 'T' ledger row of the gain. Quantities stay.
+-- A price change of a drug: its batches at the old retail price, in every pharmacy and store, take the new
+-- prices (the buying price only when it changed), and each batch in stock gets a 'T' ledger row of the
+-- gain. Quantities stay.
 create or replace procedure yf_stock_reprice(
   P_YPNM00 numeric,
   P_OLD_RETAIL numeric,
@@ -308,6 +336,12 @@ declare
   v_batch record;
   v_units numeric;
 begin
+  if not (P_NEW_RETAIL between 0 and 999999999) or P_NEW_RETAIL = 'NaN'::numeric then
+    raise exception 'yf_stock_reprice:%的现零售价为无效数据!*', yf_stock_drug_name(P_YPNM00);
+  end if;
+  if P_NEW_BUY is not null and (not (P_NEW_BUY between 0 and 999999999) or P_NEW_BUY = 'NaN'::numeric) then
+    raise exception 'yf_stock_reprice:%的现购进价为无效数据!*', yf_stock_drug_name(P_YPNM00);
+  end if;
   -- The drug rows first, in department order, as every stock change of the drug takes them.
   perform 1 from YF_YPKCXX where YPNM00 = P_YPNM00 order by YFBMBH for update;
   for v_batch in
@@ -332,6 +366,40 @@ begin
               0, round(v_units * (P_NEW_RETAIL - v_batch.LSDJ00), 2), P_CZY000, P_DAY, P_TIME);
     end if;
   end loop;
+
+  perform 1 from YK_YPKCXX where YPNM00 = P_YPNM00 order by YKBMBH for update;
+  for v_batch in
+    select p.KCLSH0, p.YKBMBH, p.YPRKPC, p.SCPH00, p.YPSXRQ, p.KCSL00, p.LSDJ00, d.K2J000
+      from YK_PCKCMX p join BM_YD0000 d on d.YPNM00 = p.YPNM00
+     where p.YPNM00 = P_YPNM00 and round(p.LSDJ00, 4) = P_OLD_RETAIL
+     order by p.YKBMBH, p.KCLSH0
+  loop
+    update YK_PCKCMX
+       set LSDJ00 = P_NEW_RETAIL,
+           GJDJ00 = case when P_NEW_BUY is not null and P_NEW_BUY <> coalesce(P_OLD_BUY, P_NEW_BUY)
+                         then P_NEW_BUY else GJDJ00 end
+     where KCLSH0 = v_batch.KCLSH0;
+    if v_batch.KCSL00 > 0 then
+      insert into YK_YPMXZ0 (MXZID0, DJH000, YKBMBH, YPNM00, YPRKPC, KCLSH0, DJMXID, SCPH00, YPSXRQ, JZRQ00, JZSJ00,
+                             JZXZ00, ZY0000, RCLXBH, RCLXMC, SL0000, LSSLJE, CZY000)
+      values (nextval('SQ_YK_YPMXZ0_MXZID0'), P_DJH000, v_batch.YKBMBH, P_YPNM00, v_batch.YPRKPC, v_batch.KCLSH0,
+              P_DJMXID, v_batch.SCPH00, v_batch.YPSXRQ, P_DAY, P_TIME, 'T', '调价', '07', '调价', v_batch.KCSL00,
+              round(v_batch.KCSL00 / nullif(v_batch.K2J000, 0) * (P_NEW_RETAIL - v_batch.LSDJ00), 2), P_CZY000);
+    end if;
+  end loop;
+end
+$$;
+
+-- A store batch's number and expiry corrected on its receipt line (YK_YPRKMX.YPRKPC): the stock rows of the
+-- batch, whose expiry decides which batch goes first, and its ledger entries take them too.
+create or replace procedure SP_YK_PCXXXG(P_YPRKPC numeric, P_SCPH00 varchar, P_YPSXRQ varchar)
+language plpgsql as $$
+begin
+  if coalesce(P_YPRKPC, 0) <= 0 then
+    raise exception 'SP_YK_PCXXXG:入库批次%无效!*', coalesce(P_YPRKPC::text, '');
+  end if;
+  update YK_PCKCMX set SCPH00 = P_SCPH00, YPSXRQ = P_YPSXRQ where YPRKPC = P_YPRKPC;
+  update YK_YPMXZ0 set SCPH00 = P_SCPH00, YPSXRQ = P_YPSXRQ where YPRKPC = P_YPRKPC;
 end
 $$;
 

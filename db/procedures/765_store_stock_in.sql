@@ -24,6 +24,7 @@ declare
   v_kind varchar;
   v_factor numeric;
   v_batch numeric;
+  v_refusal varchar;
 begin
   PZXCGBZ := 0;
   PXXXX00 := null;
@@ -44,6 +45,30 @@ begin
     PTSXX00 := '药房正在调价,不能确认入库单!';
     return;
   end if;
+
+  -- The values of every line before anything is booked: a stock-in puts in, at prices of 0 or more.
+  for v_line in
+    select coalesce(X.YPMC00, yf_stock_drug_name(X.YPNM00)) YPMC00, X.RKSL00, X.LSDJ00, X.GJDJ00, X.PFDJ00
+      from YF_YPRKMX X
+     where X.RKDH00 = PRKDH00 and nvl(X.CXBZ00, 'Z') = 'Z'
+     order by X.YPNM00, X.YPRKPC
+  loop
+    if v_line.RKSL00 < 0 then
+      v_refusal := v_line.YPMC00 || '的入库数量不能为负!';
+    elsif v_line.RKSL00 = 'NaN'::numeric or v_line.RKSL00 > 999999999 then
+      v_refusal := v_line.YPMC00 || '的入库数量超过有效范围[0..999999999]!';
+    elsif not (v_line.LSDJ00 between 0 and 999999999) or v_line.LSDJ00 = 'NaN'::numeric then
+      v_refusal := v_line.YPMC00 || '的零售价超过有效范围[0..999999999]!';
+    elsif not (v_line.GJDJ00 between 0 and 999999999) or v_line.GJDJ00 = 'NaN'::numeric then
+      v_refusal := v_line.YPMC00 || '的购进价超过有效范围[0..999999999]!';
+    elsif not (v_line.PFDJ00 between 0 and 999999999) or v_line.PFDJ00 = 'NaN'::numeric then
+      v_refusal := v_line.YPMC00 || '的批发价超过有效范围[0..999999999]!';
+    end if;
+    if v_refusal is not null then
+      PTSXX00 := v_refusal;
+      return;
+    end if;
+  end loop;
 
   -- The movement kind names the stock-in type in the ledger.
   v_kind := 'RK' || coalesce(v_doc.RKLXBH, '00');

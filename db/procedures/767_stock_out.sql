@@ -216,7 +216,7 @@ begin
             to_char(sysdate(), 'HH24:MI:SS'), -1, PCKDH00);
     -- One stock-in line per batch a line left, in the line's unit; prices per line unit as lines keep them.
     for v_moved in
-      select X.YPNM00, X.YPMC00, X.YPGG00, X.CKDW00, X.ZHL000, P.SCPH00, P.YPSXRQ, P.YKRKPC, P.LSDJ00, P.GJDJ00,
+      select X.YPCKPC, X.YPNM00, X.YPMC00, X.YPGG00, X.CKDW00, X.ZHL000, P.SCPH00, P.YPSXRQ, P.YKRKPC, P.LSDJ00, P.GJDJ00,
              P.PFDJ00, D.K2J000, -M.SL0000 QTY
         from YF_DJPCMX M
         join YF_YPCKMX X on X.YPCKPC = M.DJMXID
@@ -226,13 +226,13 @@ begin
        order by M.PCMXID
     loop
       insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, PFDJ00,
-                             SCPH00, YPSXRQ, YKRKPC)
+                             SCPH00, YPSXRQ, YKRKPC, YPCKPC)
       values (nextval('SQ_YF_YPRKMX_YPRKPC'), v_stock_in, v_moved.YPNM00, v_moved.YPMC00, v_moved.YPGG00,
               trim_scale(round(v_moved.QTY / v_moved.ZHL000, 6)), v_moved.CKDW00, v_moved.ZHL000,
               round(v_moved.GJDJ00 * v_moved.ZHL000 / v_moved.K2J000, 4),
               round(v_moved.LSDJ00 * v_moved.ZHL000 / v_moved.K2J000, 4),
               round(v_moved.PFDJ00 * v_moved.ZHL000 / v_moved.K2J000, 4),
-              v_moved.SCPH00, v_moved.YPSXRQ, v_moved.YKRKPC);
+              v_moved.SCPH00, v_moved.YPSXRQ, v_moved.YKRKPC, v_moved.YPCKPC);
     end loop;
   end if;
 
@@ -244,7 +244,9 @@ $$;
 -- Reverses lines of a confirmed stock-out: PS_YPCKPC lists the line ids, each followed by '*'. A new
 -- confirmed document (P_OUT_CKDH) holds one negative line per reversed line (CXBZ00 '-', CXCKPC the
 -- line); the originals get 'F' and their stock goes back into the batches they left. The document and
--- the lines are locked first, so two reversals of one line book it once. Raises on every refusal.
+-- the lines are locked first, so two reversals of one line book it once. A transfer's receiving
+-- stock-in is locked next: still entered, it loses the reversed lines (and goes when none is left);
+-- confirmed, the reversal is refused, as the stock is the receiver's now. Raises on every refusal.
 create or replace procedure SP_YF_CKPCCX(
   P_BCCKDH varchar,
   PS_YPCKPC varchar,
@@ -260,6 +262,7 @@ declare
   v_kind varchar;
   v_back varchar;
   v_new numeric;
+  v_in record;
 begin
   select * into v_doc from YF_YPCKD0 where CKDH00 = P_BCCKDH for update;
   if not found or v_doc.CKZT00 = '0' then
@@ -286,6 +289,19 @@ begin
   if (select count(*) from YF_YPCKMX where CKDH00 = P_BCCKDH and YPCKPC = any (v_ids))
      <> (select count(distinct x) from unnest(v_ids) x) then
     raise exception 'SP_YF_CKPCCX:出库批次不属于出库单%!*', P_BCCKDH;
+  end if;
+
+  if v_doc.CKLXBH = '11' then
+    for v_in in
+      select RKDH00, RKZT00 from YF_YPRKD0 where YPQLDH = P_BCCKDH and RKLXBH = '08' order by RKDH00 for update
+    loop
+      if v_in.RKZT00 is distinct from '0' then
+        raise exception 'SP_YF_CKPCCX:调拨入库单%已被接收药房确认,不能冲销!*', v_in.RKDH00;
+      end if;
+      delete from YF_YPRKMX where RKDH00 = v_in.RKDH00 and YPCKPC = any (v_ids);
+      delete from YF_YPRKD0 d
+       where d.RKDH00 = v_in.RKDH00 and not exists (select 1 from YF_YPRKMX m where m.RKDH00 = d.RKDH00);
+    end loop;
   end if;
 
   v_kind := yf_stock_out_kind(v_doc.CKLXBH);

@@ -31,8 +31,9 @@ $$;
 -- Confirms a batch for the department that entered it and puts its prices into effect. The batch is
 -- locked first: of two confirmations at once the second finds it confirmed and raises. Per drug of the
 -- batch (its entered line, else the department's): the drug's prices LSJ000/GJJ000, and every pharmacy's
--- batch rows at the old retail price take the new prices, each batch in stock booked as a 'T' ledger row
--- with the gain on its stock. Every other pharmacy holding a drug of the batch gets its lines to confirm.
+-- and every store's batch rows at the old retail price take the new prices, each batch in stock booked as
+-- a 'T' ledger row with the gain on its stock. Every other pharmacy holding a drug of the batch gets its
+-- lines to confirm. A new price out of 0..999999999 is refused before any price changes.
 create or replace procedure SP_YF_YPTJ(P_YPTJPC varchar, P_YFBMBH numeric, P_QRRBH0 numeric)
 language plpgsql as $$
 declare
@@ -54,6 +55,19 @@ begin
   if v_head.SFQR00 = 'Y' then
     raise exception 'SP_YF_YPTJ:调价单%已经确认,不能再次确认!*', P_YPTJPC;
   end if;
+  -- The new prices of every line before any price changes.
+  for v_line in
+    select m.YPMC00, m.XLSDJ0, m.XPFDJ0 from YK_YPTJMX m
+     where m.YPTJPC = P_YPTJPC and (m.YXBMBH = 0 or m.YXBMBH = v_head.YKBMBH)
+     order by m.TJMXPC
+  loop
+    if v_line.XLSDJ0 is null or not (v_line.XLSDJ0 between 0 and 999999999) or v_line.XLSDJ0 = 'NaN'::numeric then
+      raise exception 'SP_YF_YPTJ:%的现零售价为无效数据!*', v_line.YPMC00;
+    end if;
+    if not (v_line.XPFDJ0 between 0 and 999999999) or v_line.XPFDJ0 = 'NaN'::numeric then
+      raise exception 'SP_YF_YPTJ:%的现购进价为无效数据!*', v_line.YPMC00;
+    end if;
+  end loop;
   update YK_YPTJ00 set SFQR00 = 'Y', QRRQ00 = v_day, QRSJ00 = v_time where YPTJPC = P_YPTJPC;
 
   for v_pharmacy in

@@ -1,5 +1,5 @@
 // Price-change review: the department confirms its batch, the new prices take effect in the drug and in
-// every pharmacy's batches at the old price, the sheet prints on request, and two workstations confirming
+// every pharmacy's and store's batches at the old price, the sheet prints on request, and two workstations confirming
 // one batch change the prices once.
 #include "DataGrid.h"
 #include "PriceChangeFixture.h"
@@ -131,6 +131,51 @@ TEST_F(PriceChangeReview, AConfirmedBatchPutsItsPricesIntoEffectAndLeavesTheList
     entry->LoadBatch();
     EXPECT_EQ(Shown(), QStringList {u"该调价单不存在！"_s});
     delete entry;
+}
+
+// The store's batches are priced as the pharmacies' are: the ones at the old price take the new prices and
+// the store's ledger books the gain on their stock; a batch at another price and every quantity stay.
+TEST_F(PriceChangeReview, TheStoresBatchesAtTheOldPriceTakeTheNewPricesToo)
+{
+    testDb->Exec(u"insert into YK_PCKCMX (KCLSH0, YKBMBH, YPNM00, YPRKPC, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00,"
+                 " KCSL00) values (7301, 501, 1002, 0, 'S1', '20280101', 85, 70, 78, 50),"
+                 " (7302, 501, 1002, 0, 'S2', '20280101', 90, 70, 78, 20), (7303, 501, 1002, 0, 'S3', '20280101',"
+                 " 85, 70, 78, 0);"
+                 "update YK_YPKCXX set KCSL00 = KCSL00 + 70 where YKBMBH = 501 and YPNM00 = 1002"_sql);
+    const QString stock = Scalar(u"select sum(KCSL00) from YK_PCKCMX where YPNM00 = 1002"_sql);
+    const QString no = Batch({{1002, 85, 88, 70, 72}});
+    ASSERT_TRUE(Listed(no));
+    prompter.PushButton(PromptButton::Yes);
+    prompter.PushButton(PromptButton::Ok);
+    prompter.PushButton(PromptButton::No);
+    form->TBtnConfirmClick();
+    ASSERT_EQ(Shown(), (QStringList {u"该调价单将被确认,是否继续?"_s, u"调价确认成功!"_s, u"是否打印调价单?"_s}));
+
+    const auto prices = [&](int batch) {
+        return testDb->Scalar(
+            u"select round(LSDJ00, 2) || ' ' || round(GJDJ00, 2) from YK_PCKCMX where KCLSH0 = :B"_sql,
+            {{u"B"_s, batch}});
+    };
+    EXPECT_EQ(prices(7301), u"88.00 72.00"_s);
+    EXPECT_EQ(prices(7303), u"88.00 72.00"_s);
+    EXPECT_EQ(prices(7302), u"90.00 70.00"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from YK_PCKCMX where YPNM00 = 1002 and round(LSDJ00, 2) = 85"_sql), u"0"_s);
+    EXPECT_EQ(Scalar(u"select sum(KCSL00) from YK_PCKCMX where YPNM00 = 1002"_sql), stock);
+
+    // One 'T' row per store batch in stock that took the price, the gain per box of 10 on its stock.
+    const QString ledger = Scalar(u"select string_agg(KCLSH0 || ':' || JZXZ00 || ':' || SL0000 || ':' || LSSLJE, ' '"
+                                  " order by KCLSH0) from YK_YPMXZ0 where DJH000 = :N and YKBMBH = 501"_sql,
+        no);
+    const QStringList rows = ledger.split(u' ', Qt::SkipEmptyParts);
+    EXPECT_TRUE(ledger.contains(u"7301:T:50:"_s)) << ledger.toStdString();
+    EXPECT_FALSE(ledger.contains(u"7302:"_s)) << ledger.toStdString();
+    EXPECT_FALSE(ledger.contains(u"7303:"_s)) << ledger.toStdString();
+    for (const QString& row : rows) {
+        const QStringList v = row.split(u':');
+        ASSERT_EQ(v.size(), 4) << row.toStdString();
+        EXPECT_EQ(v[1], u"T"_s);
+        EXPECT_DOUBLE_EQ(v[3].toDouble(), v[2].toDouble() / 10 * 3) << row.toStdString();
+    }
 }
 
 TEST_F(PriceChangeReview, NoLeavesTheBatchDecliningThePrintKeepsItConfirmed)

@@ -30,6 +30,7 @@ protected:
         testDb->Exec(u"update YK_YPRKMX set SCPH00 = 'T2401', SCRQ00 = '20250301', YPSXRQ = '20270228',"
                      " SCCJBH = 'SC002', SCCJZW = '东北制药' where YPRKPC = 2"_sql);
         testDb->Exec(u"update YK_YPMXZ0 set SCPH00 = 'T2401', YPSXRQ = '20270228' where YPRKPC = 2"_sql);
+        testDb->Exec(u"update YK_PCKCMX set SCPH00 = 'T2401', YPSXRQ = '20270228' where YPRKPC = 2"_sql);
         testDb->Exec(u"update YK_YPRKMX set SCCJBH = 'SC004', SCCJZW = '医疗器械厂' where YPRKPC = 7"_sql);
         testDb->Exec(u"update BM_YD0000 set SCCJBH = 'SC004' where YPNM00 = 1901"_sql);
         testDb->Exec(u"delete from YK_YPKCXX where YPNM00 between 660001 and 669999"_sql);

@@ -342,6 +342,39 @@ TEST_F(RequisitionList, AMaterialsMakerFollowsItsCorrectedBatch)
     EXPECT_EQ(testDb->Scalar(u"select SCCJZW from YK_YPRKMX where YPRKPC = 7"_sql), u"华北制药"_s);
 }
 
+// The store's batch 66201 of 1002 expires after batch 2 until its correction says it expires first: the store
+// then allocates and takes it first, and books it with the corrected data.
+TEST_F(RequisitionList, ACorrectedExpiryIsTheOneTheStoreTakesTheEarliestBatchBy)
+{
+    testDb->Exec(u"insert into YK_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKDW00, ZHL000, RKSL00, LSDJ00,"
+                 " PFDJ00, GJDJ00, SCPH00, SCRQ00, YPSXRQ, SCCJBH, SCCJZW, CXBZ00) values (66201, '0000000001', 1002,"
+                 " '注射用头孢呋辛钠', '0.75g', '盒', 10, 10, 85, 78, 70, 'T2501', '20250101', '20290101', 'SC002',"
+                 " '东北制药', 'Z');"
+                 "insert into YK_PCKCMX (KCLSH0, YKBMBH, YPNM00, YPRKPC, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00,"
+                 " KCSL00) values (66201, 501, 1002, 66201, 'T2501', '20290101', 85, 70, 78, 100);"
+                 "update YK_YPKCXX set KCSL00 = KCSL00 + 100 where YKBMBH = 501 and YPNM00 = 1002"_sql);
+
+    SaveBatchCorrections({TBatchCorrection {
+        u"66201"_s, u"1002"_s, u"T2501A"_s, u"20250101"_s, u"20260630"_s, u"SC002"_s, u"东北制药"_s}});
+    EXPECT_EQ(testDb->Scalar(u"select SCPH00 || ' ' || YPSXRQ from YK_PCKCMX where KCLSH0 = 66201"_sql),
+        u"T2501A 20260630"_s);
+
+    // The allocation of one box of the requisition line: the corrected batch first.
+    testDb->Exec(u"call SP_YF_YPCKLSSJDSC(66201, 501, 1002, 1, 6601, '0000006601', '05', 0)"_sql);
+    EXPECT_EQ(testDb->Scalar(u"select string_agg(RKPC00 || ':' || PCLYSL, ' ' order by RKPC00) from YK_YPQLMX_TEMP"
+                             " where SYSPID = 66201"_sql),
+        u"2:0 66201:1"_s);
+    testDb->Exec(u"delete from YK_YPQLMX_TEMP where SYSPID = 66201"_sql);
+
+    // A take without a named batch empties the corrected batch first.
+    const QString batch2 = testDb->Scalar(u"select KCSL00 from YK_PCKCMX where KCLSH0 = 2"_sql);
+    testDb->Exec(u"call SP_YK_KCBD00(501, 1002, -10, null, 'YKQL', 'T66201', -66201, 1021, 'test')"_sql);
+    EXPECT_EQ(testDb->Scalar(u"select KCSL00 from YK_PCKCMX where KCLSH0 = 66201"_sql), u"90"_s);
+    EXPECT_EQ(testDb->Scalar(u"select KCSL00 from YK_PCKCMX where KCLSH0 = 2"_sql), batch2);
+    EXPECT_EQ(testDb->Scalar(u"select SCPH00 || ' ' || YPSXRQ from YK_YPMXZ0 where DJH000 = 'T66201'"_sql),
+        u"T2501A 20260630"_s);
+}
+
 TEST_F(RequisitionList, InADrugDepartmentBatchDataCannotBeEdited)
 {
     OpenReceipt();

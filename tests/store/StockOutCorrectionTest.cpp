@@ -1,16 +1,19 @@
 // Stock-out correction: the selected lines of a confirmed document reversed by one procedure call, the
-// stock back in the batches it left, prescription stock-outs refused, and two workstations reversing one
-// line at once.
+// stock back in the batches it left, prescription stock-outs refused, two workstations reversing one
+// line at once, and a transfer's receiving stock-in that follows its reversal.
 #include "DataGrid.h"
 #include "StockOutFixture.h"
 #include "UnitYF_CKCX.h"
 #include "UserMaskEdit.h"
+#include "UserMessage.h"
+#include "uStockInBooking.h"
 #include "uStockOutBooking.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QToolButton>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -63,8 +66,73 @@ protected:
         return testDb->Scalar(u"select YKKCSL from YF_PCKCMX where KCLSH0 = :B"_sql, {{u"B"_s, batch}}).toInt();
     }
 
+    // A transfer of 401 to 402 confirmed; the number of the stock-in it left entered at 402.
+    QString Transferred(const QString& no, const QList<LineRow>& lines)
+    {
+        Document(no, u"11"_s, 402, lines);
+        TStockOutConfirmSettings settings;
+        settings.OperatorNo = 1001;
+        settings.DeptNo = 401;
+        EXPECT_EQ(ConfirmStockOut(no, settings).Result, TStockOutOutcome::Done);
+        return Scalar(u"select RKDH00 from YF_YPRKD0 where YPQLDH = :N and RKLXBH = '08'"_sql, no);
+    }
+    // What both pharmacies hold of the drug.
+    int Both(int drug) const { return Stock(401, drug) + Stock(402, drug); }
+    // Drug and quantity of each line of the stock-in.
+    QString StockInLines(const QString& no) const
+    {
+        return Scalar(
+            u"select string_agg(YPNM00 || ' ' || RKSL00, ', ' order by YPNM00) from YF_YPRKMX where RKDH00 = :N"_sql,
+            no);
+    }
+    TStockInOutcome ConfirmAt402(const QString& stockIn) const
+    {
+        TStockInConfirmRun run({402, 1011, 402, false});
+        return run.Run({stockIn}).value(0);
+    }
+
     TfrmYF_CKCX* form = nullptr;
 };
+
+// One workstation's step on its own connection: "" when it went through, else the refusal or error text.
+using Step = std::function<QString(Database*)>;
+
+QString ReverseOn(Database* db, const QString& no, const QString& lines)
+{
+    try {
+        StoredProc proc(u"SP_YF_CKPCCX"_s, db);
+        proc.ParamByName(u"P_BCCKDH"_s).SetAsString(no);
+        proc.ParamByName(u"PS_YPCKPC"_s).SetAsString(lines);
+        proc.ParamByName(u"P_SFCP"_s).SetAsInteger(0);
+        proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(1001);
+        proc.ParamByName(u"P_OUT_CKDH"_s).SetAsString({});
+        proc.ExecProc();
+        return {};
+    } catch (const DbError& e) {
+        return ExtractUserMessage(e.ErrorText());
+    }
+}
+
+QString ConfirmStockInOn(Database* db, const QString& no)
+{
+    try {
+        StoredProc proc(u"SP_YF_YPRKD0_AUDIT"_s, db);
+        proc.ParamByName(u"PRKDH00"_s).SetAsString(no);
+        proc.ParamByName(u"PQRRQ00"_s).SetAsString({});
+        proc.ParamByName(u"PQRSJ00"_s).SetAsString({});
+        proc.ParamByName(u"PCZY000"_s).SetAsInteger(1011);
+        proc.ParamByName(u"PCZYKS0"_s).SetAsInteger(402);
+        proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
+        proc.ParamByName(u"PZXCGBZ"_s).SetAsInteger(0);
+        proc.ParamByName(u"PTSXX00"_s).SetAsString({});
+        proc.ParamByName(u"PXXXX00"_s).SetAsString({});
+        proc.ExecProc();
+        return proc.ParamByName(u"PZXCGBZ"_s).AsString() == u"1"_s ? QString()
+                                                                   : proc.ParamByName(u"PTSXX00"_s).AsString();
+    } catch (const DbError& e) {
+        return e.ErrorText();
+    }
+}
 
 TEST_F(StockOutCorrection, TheSelectedLinesAreReversedAndTheirStockComesBack)
 {
@@ -181,6 +249,112 @@ TEST_F(StockOutCorrection, TwoWorkstationsReversingOneLineBookItOnce)
     EXPECT_EQ(Scalar(u"select count(*) from YF_YPCKMX where CXCKPC is not null and CXCKPC = :N"_sql,
                   LineIds(u"6700000121"_s).value(0)),
         u"1"_s);
+}
+
+TEST_F(StockOutCorrection, AReversedTransferVoidsTheStockInItLeftEntered)
+{
+    const int before = Both(1001);
+    const QString stockIn = Transferred(u"6700000131"_s, {{1}});
+    ASSERT_FALSE(stockIn.isEmpty());
+    EXPECT_EQ(Both(1001), before - 24);
+
+    ReverseStockOutLines(u"6700000131"_s, LineIds(u"6700000131"_s).value(0) + u"*"_s, 1001);
+    EXPECT_EQ(Scalar(u"select count(*) from YF_YPRKD0 where YPQLDH = :N"_sql, u"6700000131"_s), u"0"_s);
+    EXPECT_EQ(StockInLines(stockIn), QString());
+    EXPECT_EQ(Both(1001), before);
+
+    // The receiving pharmacy has nothing left to confirm: the box comes into being nowhere.
+    const TStockInOutcome late = ConfirmAt402(stockIn);
+    EXPECT_EQ(late.Result, TStockInOutcome::Refused);
+    EXPECT_EQ(late.Message, u"入库单"_s + stockIn + u"不存在!"_s);
+    EXPECT_EQ(Both(1001), before);
+}
+
+TEST_F(StockOutCorrection, APartlyReversedTransferStillDeliversItsOtherLines)
+{
+    const int amoxicillin = Both(1001), granules = Both(1101), granulesAt402 = Stock(402, 1101);
+    const QString stockIn = Transferred(u"6700000141"_s, {{1}, {1, u"盒"_s, 20, 15, 0, 1101}});
+    ASSERT_EQ(StockInLines(stockIn), u"1001 1, 1101 1"_s);
+
+    ReverseStockOutLines(u"6700000141"_s, LineIds(u"6700000141"_s).value(0) + u"*"_s, 1001);
+    EXPECT_EQ(StockInLines(stockIn), u"1101 1"_s);
+    EXPECT_EQ(ConfirmAt402(stockIn).Result, TStockInOutcome::Confirmed);
+    EXPECT_EQ(Both(1001), amoxicillin);
+    EXPECT_EQ(Both(1101), granules);
+    EXPECT_EQ(Stock(402, 1101), granulesAt402 + 20);
+}
+
+TEST_F(StockOutCorrection, ATransferConfirmedByItsReceiverIsNotReversed)
+{
+    const QString stockIn = Transferred(u"6700000151"_s, {{1}});
+    ASSERT_EQ(ConfirmAt402(stockIn).Result, TStockInOutcome::Confirmed);
+    const int before = Both(1001), at401 = Stock(401, 1001);
+    const QString line = LineIds(u"6700000151"_s).value(0);
+
+    QString refused;
+    try {
+        ReverseStockOutLines(u"6700000151"_s, line + u"*"_s, 1001);
+    } catch (const DbError& e) {
+        refused = ExtractUserMessage(e.ErrorText());
+    }
+    EXPECT_EQ(refused, u"调拨入库单"_s + stockIn + u"已被接收药房确认,不能冲销!"_s);
+    EXPECT_EQ(Both(1001), before);
+    EXPECT_EQ(Stock(401, 1001), at401);
+    EXPECT_EQ(Scalar(u"select CXBZ00 from YF_YPCKMX where YPCKPC = :N"_sql, line), u"Z"_s);
+    EXPECT_EQ(Scalar(u"select count(*) from YF_YPCKD0 where BZ0000 = '冲销6700000151'"_sql), u"0"_s);
+}
+
+// One workstation reverses the transfer while the receiving one confirms its stock-in, either first: the
+// second waits for the first and is refused, and the box is in one of the two pharmacies, once.
+TEST_F(StockOutCorrection, AReversalAndTheReceiversConfirmationAtOnceMoveTheBoxOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool reversalFirst;
+    };
+    int serial = 0;
+    for (const Case c : {Case {"reversal first", true}, Case {"confirmation first", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString no = u"67000001%1"_s.arg(61 + serial++);
+        const int before = Both(1001);
+        const QString stockIn = Transferred(no, {{1}});
+        ASSERT_FALSE(stockIn.isEmpty());
+        const QString lines = LineIds(no).value(0) + u"*"_s;
+        const Step reverse = [&](Database* db) { return ReverseOn(db, no, lines); };
+        const Step confirm = [&](Database* db) { return ConfirmStockInOn(db, stockIn); };
+        const Step& firstStep = c.reversalFirst ? reverse : confirm;
+        const Step& secondStep = c.reversalFirst ? confirm : reverse;
+
+        std::unique_ptr<Database> first = testDb->Connect();
+        ASSERT_EQ(firstStep(first.get()), QString());
+        std::atomic<int> pid {0};
+        QString secondAnswer = u"-"_s;
+        const QString conninfo = testDb->ConnInfo();
+        std::thread other([&] {
+            std::unique_ptr<Database> db = Database::Open(conninfo);
+            pid = db->BackendPid();
+            secondAnswer = secondStep(db.get());
+            db->Execute(u"COMMIT"_sql);
+        });
+        bool waiting = false;
+        for (int i = 0; i < 200 && !waiting; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            waiting = pid != 0
+                && testDb->Scalar(
+                       u"select count(*) from pg_stat_activity where pid = :P and wait_event_type = 'Lock'"_sql,
+                       {{u"P"_s, int(pid)}})
+                    == u"1"_s;
+        }
+        EXPECT_TRUE(waiting) << "the second workstation did not wait for the first";
+        first->Execute(u"COMMIT"_sql);
+        other.join();
+
+        EXPECT_EQ(secondAnswer,
+            c.reversalFirst ? u"入库单"_s + stockIn + u"不存在!"_s
+                            : u"调拨入库单"_s + stockIn + u"已被接收药房确认,不能冲销!"_s);
+        EXPECT_EQ(Both(1001), before);
+    }
 }
 
 } // namespace
