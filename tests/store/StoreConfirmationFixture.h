@@ -5,6 +5,7 @@
 // boxes of 1001, 9702: 3 boxes of 1101); builders of more requisitions and readers of what the
 // confirmation booked.
 
+#include "StockFixture.h"
 #include "StockInFixture.h"
 #include "UnitYK_SLDCL.h"
 #include "uStoreConfirmation.h"
