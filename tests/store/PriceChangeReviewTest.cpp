@@ -3,6 +3,7 @@
 // one batch change the prices once.
 #include "DataGrid.h"
 #include "PriceChangeFixture.h"
+#include "StockFixture.h"
 #include "UnitYF_YPTJ.h"
 #include "UnitYF_YPTJSH.h"
 #include "uPrintCanvas.h"
@@ -138,10 +139,11 @@ TEST_F(PriceChangeReview, AConfirmedBatchPutsItsPricesIntoEffectAndLeavesTheList
 TEST_F(PriceChangeReview, TheStoresBatchesAtTheOldPriceTakeTheNewPricesToo)
 {
     testDb->Exec(u"insert into YK_PCKCMX (KCLSH0, YKBMBH, YPNM00, YPRKPC, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00,"
-                 " KCSL00) values (7301, 501, 1002, 0, 'S1', '20280101', 85, 70, 78, 50),"
-                 " (7302, 501, 1002, 0, 'S2', '20280101', 90, 70, 78, 20), (7303, 501, 1002, 0, 'S3', '20280101',"
-                 " 85, 70, 78, 0);"
-                 "update YK_YPKCXX set KCSL00 = KCSL00 + 70 where YKBMBH = 501 and YPNM00 = 1002"_sql);
+                 " KCSL00) values (7301, 501, 1002, 0, 'S1', '20280101', 85, 70, 78, 0),"
+                 " (7302, 501, 1002, 0, 'S2', '20280101', 90, 70, 78, 0), (7303, 501, 1002, 0, 'S3', '20280101',"
+                 " 85, 70, 78, 0)"_sql);
+    MoveStoreStock(*testDb, 501, 1002, 50, 7301);
+    MoveStoreStock(*testDb, 501, 1002, 20, 7302);
     const QString stock = Scalar(u"select sum(KCSL00) from YK_PCKCMX where YPNM00 = 1002"_sql);
     const QString no = Batch({{1002, 85, 88, 70, 72}});
     ASSERT_TRUE(Listed(no));

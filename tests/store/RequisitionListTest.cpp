@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "HostRun.h"
 #include "RequisitionFixture.h"
+#include "StockFixture.h"
 #include "UnitYF_SLDXG.h"
 #include "UnitYF_SLRKQR.h"
 #include "UnitYF_YPSRDSR.h"
@@ -351,8 +352,8 @@ TEST_F(RequisitionList, ACorrectedExpiryIsTheOneTheStoreTakesTheEarliestBatchBy)
                  " '注射用头孢呋辛钠', '0.75g', '盒', 10, 10, 85, 78, 70, 'T2501', '20250101', '20290101', 'SC002',"
                  " '东北制药', 'Z');"
                  "insert into YK_PCKCMX (KCLSH0, YKBMBH, YPNM00, YPRKPC, SCPH00, YPSXRQ, LSDJ00, GJDJ00, PFDJ00,"
-                 " KCSL00) values (66201, 501, 1002, 66201, 'T2501', '20290101', 85, 70, 78, 100);"
-                 "update YK_YPKCXX set KCSL00 = KCSL00 + 100 where YKBMBH = 501 and YPNM00 = 1002"_sql);
+                 " KCSL00) values (66201, 501, 1002, 66201, 'T2501', '20290101', 85, 70, 78, 0)"_sql);
+    MoveStoreStock(*testDb, 501, 1002, 100, 66201);
 
     SaveBatchCorrections({TBatchCorrection {
         u"66201"_s, u"1002"_s, u"T2501A"_s, u"20250101"_s, u"20260630"_s, u"SC002"_s, u"东北制药"_s}});
