@@ -225,6 +225,19 @@ void TDocumentEntryForm::CloseLookup(TInputEditBDE* lookup)
     lookup->hide();
 }
 
+void TDocumentEntryForm::TakeCodeChoice(
+    TInputEditBDE* lookup, const char16_t* nameField, const char16_t* codeField, int minValues)
+{
+    const QStringList values = lookup->ResultValues;
+    const QString text = lookup->text();
+    CloseLookup(lookup);
+    if (values.size() < minValues || !lines_->Active())
+        return;
+    EditLine();
+    lines_->FieldByName(QString::fromUtf16(nameField)).SetAsString(text);
+    lines_->FieldByName(QString::fromUtf16(codeField)).SetAsString(values.value(1));
+}
+
 bool TDocumentEntryForm::HasLines() const
 {
     return lines_->Active() && !lines_->IsEmpty();

@@ -102,6 +102,9 @@ protected:
     void TakeIntoLine(const QStringList& values, std::initializer_list<std::pair<const char16_t*, int>> taken);
     // The lookup emptied and hidden.
     static void CloseLookup(TInputEditBDE* lookup);
+    // A code lookup left: closed, and its choice in the current line, its text into nameField and its second
+    // value into codeField; nothing taken without lines or when the choice has fewer than minValues values.
+    void TakeCodeChoice(TInputEditBDE* lookup, const char16_t* nameField, const char16_t* codeField, int minValues = 0);
 
     // F5 on a line: the next unit of the line's drug (from counter, which goes on past what it read) into
     // unitField and ZHL000, with both prices when withPrices, then the amounts; false when there is none.

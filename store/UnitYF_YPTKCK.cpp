@@ -222,9 +222,10 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
                 SelectColumn(hasBatch ? cPriced : cBatch);
             });
     WatchLookup(
-        IEdtCJ, [this] { ApplyMakerChoice(); }, [this] { SelectColumn(cMaker); });
+        IEdtCJ, [this] { TakeCodeChoice(IEdtCJ, u"SCCJZW", u"SCCJBH", 4); }, [this] { SelectColumn(cMaker); });
     WatchLookup(
-        IEdtCFWZ, [this] { ApplyPlaceChoice(); }, [this] { mode_ == 1 ? NextLine() : SelectColumn(cPlace); });
+        IEdtCFWZ, [this] { TakeCodeChoice(IEdtCFWZ, u"CFWZMC", u"CFWZBH"); },
+        [this] { mode_ == 1 ? NextLine() : SelectColumn(cPlace); });
     OnEnter(UMEdtRKDH, [this] { mode_ == 0 ? LoadDocument() : SelectColumn(cName); });
 
     connect(TBtnOption, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
@@ -528,34 +529,6 @@ void TfrmYF_YPTKCK::ApplyBatchChoice(TInputEditBDE* lookup)
     set(u"FPGJDJ"_s, v.value(at.Buy));
     set(u"GJDJ00"_s, v.value(at.Buy));
     RecalcReturnPurchaseAmount(*QueryYPRKMX);
-}
-
-void TfrmYF_YPTKCK::ApplyMakerChoice()
-{
-    const QStringList v = IEdtCJ->ResultValues;
-    const QString text = IEdtCJ->text();
-    IEdtCJ->hide();
-    IEdtCJ->clear();
-    IEdtCJ->ResultValues.clear();
-    if (v.size() <= 3 || !QueryYPRKMX->Active())
-        return;
-    EditLine();
-    QueryYPRKMX->FieldByName(u"SCCJZW"_s).SetAsString(text);
-    QueryYPRKMX->FieldByName(u"SCCJBH"_s).SetAsString(v.value(1));
-}
-
-void TfrmYF_YPTKCK::ApplyPlaceChoice()
-{
-    const QStringList v = IEdtCFWZ->ResultValues;
-    const QString text = IEdtCFWZ->text();
-    IEdtCFWZ->hide();
-    IEdtCFWZ->clear();
-    IEdtCFWZ->ResultValues.clear();
-    if (!QueryYPRKMX->Active())
-        return;
-    EditLine();
-    QueryYPRKMX->FieldByName(u"CFWZMC"_s).SetAsString(text);
-    QueryYPRKMX->FieldByName(u"CFWZBH"_s).SetAsString(v.value(1));
 }
 
 bool TfrmYF_YPTKCK::EnterPricedQuantity(const QString& text)

@@ -56,8 +56,6 @@ public:
     // Leaving the lookups with their chosen rows.
     void ApplyDrugChoice();
     void ApplyBatchChoice(TInputEditBDE* lookup);
-    void ApplyMakerChoice();
-    void ApplyPlaceChoice();
     // Typing in the batch column: the serving batch lookup, or nullptr when the batch is typed.
     TInputEditBDE* OpenBatchLookup(const QString& text);
     // A priced or metered quantity entered on the current line; false (with the message) when the text is

@@ -270,9 +270,10 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
         WatchLookup(
             batches, [this, batches] { ApplyBatchChoice(batches); }, [this] { SelectColumn(cExpiry); });
     WatchLookup(
-        IEdtCJ, [this] { ApplyMakerChoice(); }, [this] { SelectColumn(cMaker); });
+        IEdtCJ, [this] { TakeCodeChoice(IEdtCJ, u"SCCJZW", u"SCCJBH", 4); }, [this] { SelectColumn(cMaker); });
     WatchLookup(
-        IEdtCFWZ, [this] { ApplyPlaceChoice(); }, [this] { mode_ == 1 ? NextLine() : SelectColumn(cPlace); });
+        IEdtCFWZ, [this] { TakeCodeChoice(IEdtCFWZ, u"CFWZMC", u"CFWZBH"); },
+        [this] { mode_ == 1 ? NextLine() : SelectColumn(cPlace); });
     OnEnter(UMEdtRKDH, [this] { mode_ == 0 ? LoadDocument() : SelectColumn(cName); });
     OnEnter(Iedtkyxm, [this] {
         ApplyProjectChoice();
@@ -868,34 +869,6 @@ bool TfrmYF_YPTKCK_ZF::GridKey(const QKeyEvent& key)
         return true;
     }
     return false;
-}
-
-void TfrmYF_YPTKCK_ZF::ApplyMakerChoice()
-{
-    const QStringList v = IEdtCJ->ResultValues;
-    const QString text = IEdtCJ->text();
-    IEdtCJ->hide();
-    IEdtCJ->clear();
-    IEdtCJ->ResultValues.clear();
-    if (v.size() <= 3 || !QueryYPRKMX->Active())
-        return;
-    EditLine();
-    QueryYPRKMX->FieldByName(u"SCCJZW"_s).SetAsString(text);
-    QueryYPRKMX->FieldByName(u"SCCJBH"_s).SetAsString(v.value(1));
-}
-
-void TfrmYF_YPTKCK_ZF::ApplyPlaceChoice()
-{
-    const QStringList v = IEdtCFWZ->ResultValues;
-    const QString text = IEdtCFWZ->text();
-    IEdtCFWZ->hide();
-    IEdtCFWZ->clear();
-    IEdtCFWZ->ResultValues.clear();
-    if (!QueryYPRKMX->Active())
-        return;
-    EditLine();
-    QueryYPRKMX->FieldByName(u"CFWZMC"_s).SetAsString(text);
-    QueryYPRKMX->FieldByName(u"CFWZBH"_s).SetAsString(v.value(1));
 }
 
 bool TfrmYF_YPTKCK_ZF::eventFilter(QObject* watched, QEvent* event)

@@ -73,8 +73,6 @@ public:
     TInputEditBDE* OpenBatchLookup(const QString& text);
     void ApplyBatchChoice(TInputEditBDE* lookup);
     // Leaving the maker or storage-place lookup: its name and code into the line.
-    void ApplyMakerChoice();
-    void ApplyPlaceChoice();
     // F5: the current line in the drug's next unit, from the module's unit-kind counter.
     void SwitchUnit();
     void GridEnter() override;
