@@ -225,6 +225,21 @@ void TDocumentEntryForm::CloseLookup(TInputEditBDE* lookup)
     lookup->hide();
 }
 
+void TDocumentEntryForm::PrintDocumentLines(const QString& headerLeft, const QString& numberCaption)
+{
+    if (!HasLines())
+        return;
+    const QString today = GetServerDateDashed();
+    TcxGridPrintParam param;
+    param.HeaderLeft = headerLeft;
+    param.HeaderCenter = u"日期:"_s + today;
+    param.HeaderRight = numberCaption + number_->text().trimmed() + u"  第: &[Page] 页"_s;
+    param.FooterLeft = u"主任：         科主管："_s;
+    param.FooterCenter = u"经办:"_s;
+    param.FooterRight = u"打印日期："_s + today;
+    PreviewCxGrid(grid_, param);
+}
+
 void TDocumentEntryForm::TakeCodeChoice(
     TInputEditBDE* lookup, const char16_t* nameField, const char16_t* codeField, int minValues)
 {

@@ -102,6 +102,9 @@ protected:
     void TakeIntoLine(const QStringList& values, std::initializer_list<std::pair<const char16_t*, int>> taken);
     // The lookup emptied and hidden.
     static void CloseLookup(TInputEditBDE* lookup);
+    // The lines printed as a store document: headerLeft and the day on top, numberCaption with the number and
+    // the page on the right; the signatures and the print day below. Nothing without lines.
+    void PrintDocumentLines(const QString& headerLeft, const QString& numberCaption);
     // A code lookup left: closed, and its choice in the current line, its text into nameField and its second
     // value into codeField; nothing taken without lines or when the choice has fewer than minValues values.
     void TakeCodeChoice(TInputEditBDE* lookup, const char16_t* nameField, const char16_t* codeField, int minValues = 0);

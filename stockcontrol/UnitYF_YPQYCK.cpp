@@ -426,17 +426,7 @@ void TfrmYF_YPQYCK::TBtnCancelClick()
 
 void TfrmYF_YPQYCK::TBtnPrintClick()
 {
-    if (!QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
-        return;
-    const QString today = GetServerDateDashed();
-    TcxGridPrintParam param;
-    param.HeaderLeft = u"出库类型： 领用部门："_s + IEdtLYBM->text().trimmed();
-    param.HeaderCenter = u"日期:"_s + today;
-    param.HeaderRight = u"编号:"_s + UMEdtCKDH->text().trimmed() + u"  第: &[Page] 页"_s;
-    param.FooterLeft = u"主任：         科主管："_s;
-    param.FooterCenter = u"经办:"_s;
-    param.FooterRight = u"打印日期："_s + today;
-    PreviewCxGrid(DBGridEh1, param);
+    PrintDocumentLines(u"出库类型： 领用部门："_s + IEdtLYBM->text().trimmed(), u"编号:"_s);
 }
 
 bool TfrmYF_YPQYCK::GridKey(const QKeyEvent& key)

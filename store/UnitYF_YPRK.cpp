@@ -673,17 +673,8 @@ void TfrmYF_YPRK::TBtnCancelClick()
 
 void TfrmYF_YPRK::TBtnPrintClick()
 {
-    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
-        return;
-    const QString today = GetServerDateDashed();
-    TcxGridPrintParam param;
-    param.HeaderLeft = u"入库类型："_s + ECmbRKLX->currentText() + u" 供货部门："_s + IEdtGHDW->text().trimmed();
-    param.HeaderCenter = u"日期:"_s + today;
-    param.HeaderRight = u"№"_s + UMEdtRKDH->text().trimmed() + u"  第: &[Page] 页"_s;
-    param.FooterLeft = u"主任：         科主管："_s;
-    param.FooterCenter = u"经办:"_s;
-    param.FooterRight = u"打印日期："_s + today;
-    PreviewCxGrid(DBGridEh1, param);
+    PrintDocumentLines(
+        u"入库类型："_s + ECmbRKLX->currentText() + u" 供货部门："_s + IEdtGHDW->text().trimmed(), u"№"_s);
 }
 
 void TfrmYF_YPRK::ReceiverKeyed()

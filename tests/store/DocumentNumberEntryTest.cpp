@@ -91,8 +91,9 @@ TEST_F(DocumentNumberEntry, AFullNumberLoadsForEveryOperatorAndTheShortFormOnlyW
             TypeAndEnter(edit, c.shortForm ? u"97"_s + w.number.right(3) : w.number);
             EXPECT_EQ(form->LoadedNumber(), c.loads ? w.number : QString());
             EXPECT_EQ(Shown(), c.loads ? QStringList() : QStringList {w.missing});
-            if (c.loads)
+            if (c.loads) {
                 EXPECT_EQ(edit->text(), w.number);
+            }
         }
     }
 }
