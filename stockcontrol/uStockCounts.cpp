@@ -67,12 +67,12 @@ TCountStep CallCountProcedure(Transaction& tx, StoredProc& proc, Inputs inputs, 
 
 TCountStep StateChanged(const QString& no)
 {
-    return {TCountStep::StateChanged, CountSheetChangedText(no), {}};
+    return {TCountStep::StateChanged, CountSheetChangedText(no), {}, {}};
 }
 
 TCountStep Done()
 {
-    return {TCountStep::Done, {}, {}};
+    return {TCountStep::Done, {}, {}, {}};
 }
 
 } // namespace
@@ -148,7 +148,7 @@ TCountStep RequestCountConfirmation(const QString& no, bool suspend, int operato
                 {{u"YPPDPC"_s, no}});
         } catch (const DbError& e) {
             tx.Rollback(u"RollBack"_sql);
-            return {TCountStep::Failed, e.Message(), e.ErrorDetail()};
+            return {TCountStep::Failed, e.Message(), e.ErrorDetail(), {}};
         }
     }
     return CallCountProcedure(tx, FrmYF_Pub_Components->SP_YF_PDZDHB,
