@@ -63,8 +63,9 @@ TEST(DispensingTemplatePrintHost, EveryPrintLeavesTheModulesConnectionWithoutWor
             u"key dbgMZCF F2\nwait 500\nclick TBtnPrint\nwait 300\nkey dbgMZCF F2\nwait 300\n"_s, u"ok,ok,ok,ok"_s);
         EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString() << "\n" << r.prompts.join(u'\n').toStdString();
         EXPECT_FALSE(r.errors.contains(u"transaction is left open"_s)) << r.errors.toStdString();
-        if (*c.shown)
+        if (*c.shown) {
             EXPECT_TRUE(r.Shown(QString::fromUtf8(c.shown))) << r.prompts.join(u'\n').toStdString();
+        }
         EXPECT_EQ(db.Scalar(u"select count(*) from YF_CFLSH0_RUN"_sql), u"0"_s);
     }
 }

@@ -353,9 +353,11 @@ TEST_F(StockOutEntry, TheLineGridShowsItsBandsAndColumnsInTheirOrder)
         // A column is found by its band and its place in the band, as the grid shows it.
         for (int band = 0; band < grid->Bands().size(); ++band) {
             int place = 0;
-            for (TGridColumn* column : grid->Columns())
-                if (column->BandIndex == band)
+            for (TGridColumn* column : grid->Columns()) {
+                if (column->BandIndex == band) {
                     EXPECT_EQ(FindBandedColumnByPos(grid, band, place++), column) << column->Caption().toStdString();
+                }
+            }
         }
     }
 }
