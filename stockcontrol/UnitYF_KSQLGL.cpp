@@ -10,6 +10,7 @@
 #include "UnitYF_QLDMB.h"
 #include "UnitYF_SLJHSC.h"
 #include "uDLLDM.h"
+#include "uDepartmentRequisitions.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridLookupHelpers.h"
@@ -975,13 +976,7 @@ void TfrmYF_KSQLGL::CopyClick()
     QString newNumber;
     TSpResult result;
     try {
-        Transaction tx;
-        result = CopyStoreRequisition(
-            number, QString::number(CurOperatorNo), QString::number(CurDeptNo), u"N"_s, newNumber);
-        if (result.Failed())
-            tx.Rollback(u"RollBack"_sql);
-        else
-            tx.Commit(u"Commit"_sql);
+        result = CopyDeptRequisition(number, QString::number(CurOperatorNo), QString::number(CurDeptNo), newNumber);
     } catch (const DbError& e) {
         // A refusal at the commit: the copy is rolled back with the transaction.
         if (IsConnectionLost(e))

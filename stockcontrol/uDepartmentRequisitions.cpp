@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "SheetBook.h"
+#include "UnitYF_Pub_Components.h"
 #include "uHostParams.h"
 
 #include <QFile>
@@ -618,4 +619,16 @@ QString DrawDeptRequisitionPlan(qint64 store, qint64 dept, int operatorNo, const
     const QString number = plan.ParamByName(u"P_CGJHDH"_s).AsString().trimmed();
     tx.Commit();
     return number.isEmpty() ? u"0"_s : number;
+}
+
+TSpResult CopyDeptRequisition(
+    const QString& number, const QString& operatorNo, const QString& deptNo, QString& newNumber)
+{
+    Transaction tx;
+    const TSpResult result = CopyStoreRequisition(number, operatorNo, deptNo, u"N"_s, newNumber);
+    if (result.Failed())
+        tx.Rollback(u"RollBack"_sql);
+    else
+        tx.Commit(u"Commit"_sql);
+    return result;
 }

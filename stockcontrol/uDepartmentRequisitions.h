@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantMap>
 
+struct TSpResult;
+
 // The first column of the first row, trimmed; empty when there is none.
 QString FirstValue(const Sql& sql, const QVariantMap& params = {});
 
@@ -190,3 +192,8 @@ TConsumption ReadConsumption(
 // Committed when it succeeds.
 QString DrawDeptRequisitionPlan(qint64 store, qint64 dept, int operatorNo, const QString& category,
     const QString& pharmacologyClass, const QString& form);
+
+// A requisition copied as one write block: kept when the copy succeeded, undone when it failed; a refusal at the
+// commit comes out as its DbError, with nothing kept.
+TSpResult CopyDeptRequisition(
+    const QString& number, const QString& operatorNo, const QString& deptNo, QString& newNumber);
