@@ -233,3 +233,14 @@ function(yf_forbid_links target why)
     message(FATAL_ERROR "${target} links ${names}: ${why}")
   endif()
 endfunction()
+
+# Stops the configure when a window's source opens a transaction or writes (cmake/window_writes.py); the test
+# window_writes repeats it on every test run, so an edit made after the configure is caught too.
+function(yf_check_window_writes)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/window_writes.py ${PROJECT_SOURCE_DIR}
+      ${PROJECT_SOURCE_DIR}/cmake/window-writes-allowed.txt
+    RESULT_VARIABLE failed OUTPUT_VARIABLE found)
+  if(failed)
+    message(FATAL_ERROR "Windows hold no transaction and no write:\n${found}")
+  endif()
+endfunction()

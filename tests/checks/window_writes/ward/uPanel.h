@@ -1,0 +1,4 @@
+class TPanelBase : public QWidget
+{ };
+class TPanelForm : public TPanelBase
+{ };
