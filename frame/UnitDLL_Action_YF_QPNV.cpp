@@ -380,7 +380,7 @@ void Tfrm_Action_YF_QPNV::ACT_YF_KCJZExecute(TAction& action)
         return;
     }
     Query& cmd = *DLLDM->qryCmd;
-    RunInlineOperation(action, u"错误"_s, u"结转成功!"_s, [&](Transaction&) {
+    RunInlineOperation(action, u"错误"_s, u"结转成功!"_s, [&](Transaction& tx) {
         cmd.Close();
         cmd.SetDatabase(HisDatabase());
         cmd.SetSQL(u"SELECT TO_CHAR(SYSDATE,'YYYYMMDD') DQRQXT,\n TO_CHAR(SYSDATE,'HH24:MI:SS') DQSJXT FROM DUAL"_sql);
@@ -394,9 +394,8 @@ void Tfrm_Action_YF_QPNV::ACT_YF_KCJZExecute(TAction& action)
         proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(CurOperatorNo);
         proc.ParamByName(u"P_DQRQ00"_s).SetAsString(serverDate);
         proc.ParamByName(u"P_DQSJ00"_s).SetAsString(serverTime);
-        // The procedure ends its own transaction: the call commits after it succeeds, this action sends none.
-        proc.SetCommitsItself(true);
         proc.ExecProc();
+        tx.Commit();
     });
 }
 

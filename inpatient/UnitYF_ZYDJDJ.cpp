@@ -811,8 +811,8 @@ void TfrmYF_ZYDJDJ::ShowStepFailure(const QString& barcode, const TDecoctionStep
         + QTime::currentTime().toString(u"hh:mm:ss"_s));
 }
 
-bool TfrmYF_ZYDJDJ::RunDecoctionStep(const QString& stepCode, const QString& barcode, const QString& executionDate,
-    const QString& commitFlag, qint64 stepOperator)
+bool TfrmYF_ZYDJDJ::RunDecoctionStep(
+    const QString& stepCode, const QString& barcode, const QString& executionDate, qint64 stepOperator)
 {
     if (stepOperator == 0) {
         ShowWarning(u"请指定操作\"人员\""_s);
@@ -832,13 +832,13 @@ bool TfrmYF_ZYDJDJ::RunDecoctionStep(const QString& stepCode, const QString& bar
     // A refusal or an error leaves the record's lock behind; the scope takes it back.
     Transaction tx;
     const TDecoctionStepResult result
-        = RunDecoctionProcedure(stepCode, barcode, executionDate, commitFlag, stepOperator, StepOptions());
+        = RunDecoctionProcedure(stepCode, barcode, executionDate, stepOperator, StepOptions());
     if (result.Failed) {
         tx.Rollback();
         ShowStepFailure(barcode, result);
         return false;
     }
-    if (result.Done && commitFlag != u"Y"_s)
+    if (result.Done)
         tx.Commit();
     return result.Done;
 }
@@ -892,7 +892,7 @@ void TfrmYF_ZYDJDJ::ScanBarcode()
     }
     if (!CheckStepReady())
         return;
-    if (!RunDecoctionStep(GetStepCode(0), text, {}, u"Y"_s, stepOperator_)) {
+    if (!RunDecoctionStep(GetStepCode(0), text, {}, stepOperator_)) {
         edtLocTXM->setFocus();
         edtLocTXM->selectAll();
         return;

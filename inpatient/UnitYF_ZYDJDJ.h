@@ -129,8 +129,8 @@ public:
     // The code of the chosen operation: offset 0 its step, -1 the step before it.
     QString GetStepCode(int offset) const;
 
-    bool RunDecoctionStep(const QString& stepCode, const QString& barcode, const QString& executionDate,
-        const QString& commitFlag, qint64 stepOperator);
+    bool RunDecoctionStep(
+        const QString& stepCode, const QString& barcode, const QString& executionDate, qint64 stepOperator);
     bool CheckStepReady();
     void ShowScannedRecord(const QString& barcode);
     void LoadWaitingList();

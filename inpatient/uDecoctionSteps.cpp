@@ -35,7 +35,7 @@ void SetOptional(Param& param, const std::optional<QString>& value)
 } // namespace
 
 TDecoctionStepResult RunDecoctionProcedure(const QString& stepCode, const QString& barcode,
-    const QString& executionDate, const QString& commitFlag, qint64 stepOperator, const TDecoctionStepOptions& options)
+    const QString& executionDate, qint64 stepOperator, const TDecoctionStepOptions& options)
 {
     TDecoctionStepResult result;
     try {
@@ -45,7 +45,7 @@ TDecoctionStepResult RunDecoctionProcedure(const QString& stepCode, const QStrin
         proc.ParamByName(u"PCZY000"_s).SetAsInteger(stepOperator);
         proc.ParamByName(u"PXTCZY0"_s).SetAsInteger(CurOperatorNo);
         proc.ParamByName(u"PCZYKS0"_s).SetAsInteger(CurDeptNo);
-        proc.ParamByName(u"PCOMMIT"_s).SetAsString(commitFlag);
+        proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s); // the caller's write block commits
         SetOptional(proc.ParamByName(u"Ptqfzsl"_s), options.MinutesInAdvance);
         proc.ParamByName(u"PZXRQ00"_s).SetAsString(executionDate);
         SetOptional(proc.ParamByName(u"PJPSJ00"_s), options.Soaking);
@@ -80,7 +80,7 @@ TDecoctionStepRun::Outcome TDecoctionStepRun::Run(const QList<Row>& rows) const
         if (BeforeRow)
             BeforeRow(i);
         const TDecoctionStepResult step
-            = RunDecoctionProcedure(stepCode_, rows[i].Barcode, rows[i].ExecutionDate, u"N"_s, stepOperator_, options_);
+            = RunDecoctionProcedure(stepCode_, rows[i].Barcode, rows[i].ExecutionDate, stepOperator_, options_);
         if (!step.Done) {
             outcome.FailedRow = i;
             outcome.Failure = step;

@@ -42,7 +42,7 @@ struct TDecoctionStepResult
 // One call of SP_YF_ZYDJDJCZ. Commit "Y" commits the step when it is done; "N" leaves it to the caller.
 // A database error is caught and answered, never raised.
 TDecoctionStepResult RunDecoctionProcedure(const QString& stepCode, const QString& barcode,
-    const QString& executionDate, const QString& commitFlag, qint64 stepOperator, const TDecoctionStepOptions& options);
+    const QString& executionDate, qint64 stepOperator, const TDecoctionStepOptions& options);
 
 // The step over records in turn, as one write block: all of them are committed by one "COMMIT", or, at the
 // first record the procedure refuses or fails on, nothing of the run is kept.

@@ -630,8 +630,8 @@ void TMZCFGJDiagnoses::RunFeeProcedure(
     p.ParamByName(u"PZLXMID"_s).SetAsString(item);
     p.ParamByName(u"PCZY000"_s).SetAsInteger(CurOperatorNo);
     p.ParamByName(u"PSM0000"_s).Clear();
-    // The procedure's work is committed by the call (with whatever the save wrote before it).
-    p.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
+    // Kept or undone with the save or deletion it belongs to.
+    p.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
     p.ExecProc();
     if (returnedOrderNo)
         *returnedOrderNo = p.ParamByName(u"PYJDJH0"_s).AsString();

@@ -122,13 +122,13 @@ void TfrmYF_WBCFCX::WriteOff()
         return;
     const QString lsh = qryWBCF00->FieldByName(u"LSH000"_s).AsString();
     try {
-        // The procedure commits its own work after a success (Pcommit); anything else goes back.
+        // Kept after a success; anything else goes back.
         Transaction tx;
         StoredProc proc(u"SP_YF_CXWBCF_WBCFJK"_s, HisDatabase());
         proc.ParamByName(u"Plsh000"_s).SetValue(lsh);
         proc.ParamByName(u"Pczy000"_s).SetValue(CurOperatorNo);
         proc.ParamByName(u"Pczyks0"_s).SetValue(CurDeptNo);
-        proc.ParamByName(u"Pcommit"_s).SetValue(u"Y"_s);
+        proc.ParamByName(u"Pcommit"_s).SetValue(u"N"_s);
         proc.ExecProc();
         const TSpResult answer = SpResultOf(proc);
         if (answer.Flag != u"1"_s) {

@@ -303,7 +303,7 @@ void TfrmYF_WBCFFY::Dispense()
     try {
         TSpResult answer;
         {
-            // The procedure commits its own work after a success ("Pcommit" "Y"); a refusal is rolled back.
+            // Kept after a success; a refusal is rolled back.
             Transaction tx;
             StoredProc proc(u"SP_YF_WBCFFY_WBCFJK"_s, HisDatabase());
             proc.ParamByName(u"Popflag"_s).SetValue(0);
@@ -312,7 +312,7 @@ void TfrmYF_WBCFFY::Dispense()
             proc.ParamByName(u"Pfhr000"_s).SetValue(CurOperatorNo);
             proc.ParamByName(u"Pczy000"_s).SetValue(CurOperatorNo);
             proc.ParamByName(u"Pczyks0"_s).SetValue(CurDeptNo);
-            proc.ParamByName(u"Pcommit"_s).SetValue(u"Y"_s);
+            proc.ParamByName(u"Pcommit"_s).SetValue(u"N"_s);
             proc.ExecProc();
             answer = SpResultOf(proc);
             if (answer.Flag == u"1"_s)

@@ -645,7 +645,7 @@ bool TNarcoticDispensingRun::DispenseOne(const QString& no, int ordinal, int cou
             // ends the run.
             try {
                 for (const QString& registration : feesDue)
-                    ChargePharmacyServiceFee(registration, false);
+                    ChargePharmacyServiceFee(registration);
             } catch (const SilentAbort&) {
                 ::Record(results_, no, TRxOutcome::Stopped);
                 return false;

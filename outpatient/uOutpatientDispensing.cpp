@@ -59,14 +59,14 @@ double WindowNo(const QString& text)
 }
 
 // Charges one unpaid service order; false when refused (SpResult-like answer in message).
-bool ChargeServiceOrder(Query& order, const QString& commit, QString& message)
+bool ChargeServiceOrder(Query& order, QString& message)
 {
     StoredProc proc(u"SP_YJ_YWSF00_NEW"_s, HisDatabase());
     proc.ClearParams();
     proc.ParamByName(u"Pyjdjh0"_s).SetAsString(order.FieldByName(u"YJDJH0"_s).AsString());
     proc.ParamByName(u"Pzxks00"_s).SetAsString(order.FieldByName(u"YJKSBH"_s).AsString());
     proc.ParamByName(u"Pzxys00"_s).SetAsString(order.FieldByName(u"KDYS00"_s).AsString());
-    proc.ParamByName(u"Pcommit"_s).SetAsString(commit);
+    proc.ParamByName(u"Pcommit"_s).SetAsString(u"N"_s);
     proc.ExecProc();
     message = proc.ParamByName(u"Ptsxx00"_s).AsString();
     return proc.ParamByName(u"Pzxcgbz"_s).AsString().trimmed() == u"1"_s;
@@ -155,10 +155,10 @@ double GetTcmSyndromeFeeAmount(const QString& registrationId)
         {{u"IDS"_s, ids}, {u"ZYGHID"_s, registrationId}});
 }
 
-bool ChargePharmacyServiceFee(const QString& registrationId, bool commit)
+bool ChargePharmacyServiceFee(const QString& registrationId)
 {
-    // A refusal leaves no order row locked behind its box; inside the caller's transaction only this
-    // charge is undone.
+    // A refusal leaves no order row locked behind its box, and no order of the registration charged; inside
+    // the caller's transaction only this charge is undone.
     Transaction tx;
     auto orders = OpenRows(u"select distinct a.YJDJH0, a.YJKSBH, a.KDYS00 from YJ_YW0000 a, YJ_YWJJ00 b "
                            "where a.YJDJH0=b.YJDJH0 and nvl(a.SFDJH0,0)=0 and a.FJDJBZ='8' "
@@ -166,7 +166,7 @@ bool ChargePharmacyServiceFee(const QString& registrationId, bool commit)
         {{u"ZYGHID"_s, registrationId}});
     for (; !orders->Eof(); orders->Next()) {
         QString message;
-        if (!ChargeServiceOrder(*orders, commit ? u"Y"_s : u"N"_s, message)) {
+        if (!ChargeServiceOrder(*orders, message)) {
             tx.Rollback();
             ShowErrorAbort(u"药事服务费失败，"_s + message);
         }
@@ -188,7 +188,7 @@ bool ChargeTcmSyndromeFee(const QString& registrationId)
         {{u"IDS"_s, ids}, {u"ZYGHID"_s, registrationId}});
     for (; !orders->Eof(); orders->Next()) {
         QString message;
-        if (!ChargeServiceOrder(*orders, u"N"_s, message)) {
+        if (!ChargeServiceOrder(*orders, message)) {
             tx.Rollback();
             ShowErrorAbort(u"扣取中药辨证论治费失败，"_s + message);
         }

@@ -33,7 +33,7 @@ double GetTcmSyndromeFeeAmount(const QString& registrationId);
 // false kept for the caller's transaction) and its TCM syndrome fee (committed here). True when there was
 // nothing to charge or it was charged; a refusal is rolled back, shows its box and ends the caller's step
 // (SilentAbort).
-bool ChargePharmacyServiceFee(const QString& registrationId, bool commit = true);
+bool ChargePharmacyServiceFee(const QString& registrationId);
 bool ChargeTcmSyndromeFee(const QString& registrationId);
 
 // The special diseases of the prescription's registration the patient's insurance class covers, joined with ",".

@@ -74,7 +74,7 @@ void TReturnCardRefund::SetState(const Part& part, const QString& state)
     update.ExecSQL();
 }
 
-// Hands one charge document's card part to the charge desk; the procedure commits its own record.
+// Hands one charge document's card part to the charge desk; its record is kept at once, as a paid part is.
 bool TReturnCardRefund::RecordUnrefunded(const Part& part, TRefundWork& work)
 {
     const QString failed = u"过程 "_s + kRecordProc + u" 执行失败"_s;
@@ -88,7 +88,7 @@ bool TReturnCardRefund::RecordUnrefunded(const Part& part, TRefundWork& work)
         proc.ParamByName(u"PMZZYBZ"_s).SetAsString(u"0"_s);
         proc.ParamByName(u"PCZY000"_s).SetAsString(QString::number(CurOperatorNo));
         proc.ParamByName(u"PCZYKS0"_s).SetAsString(QString::number(CurDeptNo));
-        proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
+        proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
         proc.ParamByName(u"PFLAG00"_s).SetAsString(u"3"_s);
         proc.ExecProc();
         answer = SpResultOf(proc);
@@ -104,6 +104,7 @@ bool TReturnCardRefund::RecordUnrefunded(const Part& part, TRefundWork& work)
         ShowErrorDetail(answer.Message, answer.Detail);
         return false;
     }
+    work.KeepRefund();
     return true;
 }
 

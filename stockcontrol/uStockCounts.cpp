@@ -34,8 +34,8 @@ QString Value(const Sql& sql, const QVariantMap& params = {})
     return q.IsEmpty() ? QString() : q.Fields(0).AsString();
 }
 
-// A count procedure with "Pcommit" "Y": the layer commits after a call that answered success. A refusal or
-// an error sends "RollBack", which also takes back what the caller's transaction did before the call.
+// A count procedure in the caller's write block, committed with it after a call that answered success. A
+// refusal or an error sends "RollBack", which also takes back what the block did before the call.
 TCountStep CallCountProcedure(Transaction& tx, StoredProc& proc, Inputs inputs, const QString& failure)
 {
     TCountStep step;
@@ -43,7 +43,7 @@ TCountStep CallCountProcedure(Transaction& tx, StoredProc& proc, Inputs inputs, 
         proc.ClearParams();
         for (const auto& [name, value] : inputs)
             proc.ParamByName(name).SetAsString(value);
-        proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
+        proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
         proc.ExecProc();
         const TSpResult result = SpResultOf(proc);
         step.Answer = result;

@@ -107,13 +107,14 @@ TWardSlipOutcome ConfirmDeposit(const QString& number, int operatorNo, int deptN
         proc.ParamByName(u"PJYDH00"_s).SetAsString(number.trimmed());
         proc.ParamByName(u"PCZY000"_s).SetAsString(QString::number(operatorNo));
         proc.ParamByName(u"PCZYKS0"_s).SetAsString(QString::number(deptNo));
-        proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
+        proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
         proc.ExecProc();
         const TSpResult answer = SpResultOf(proc);
         if (answer.Flag.trimmed() != u"1"_s) {
             tx.Rollback(u"Rollback"_sql);
             return {TWardSlipOutcome::Refused, answer.Message, answer.Detail};
         }
+        tx.Commit(u"Commit"_sql);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;

@@ -250,12 +250,14 @@ TForwardOutcome ForwardRequisitions(const QStringList& numbers, int firstLevelSt
         proc.ParamByName(u"Pyjckbm"_s).SetAsInteger(firstLevelStore);
         proc.ParamByName(u"Pczy000"_s).SetAsInteger(operatorNo);
         proc.ParamByName(u"Pczyks0"_s).SetAsInteger(store);
-        proc.ParamByName(u"Pcommit"_s).SetAsString(u"Y"_s);
+        proc.ParamByName(u"Pcommit"_s).SetAsString(u"N"_s);
         proc.ExecProc();
         const TSpResult answer = SpResultOf(proc);
         outcome = {answer.Flag.trimmed(), answer.Message, answer.Detail, proc.ParamByName(u"Pnewqld"_s).AsString()};
         if (outcome.Flag != u"1"_s)
             tx.Rollback(u"RollBack"_sql);
+        else
+            tx.Commit();
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;

@@ -357,7 +357,7 @@ TFeeAnswer RunDecoctionFee(const QString& opFlag, const QString& order, int oper
     proc.ParamByName(u"PCFLSH0"_s).SetAsString(order);
     proc.ParamByName(u"PCZY000"_s).SetAsInteger(operatorNo);
     proc.ParamByName(u"PCZYKS0"_s).SetAsInteger(deptNo);
-    proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
+    proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
     proc.ExecProc();
     TFeeAnswer answer {proc.ParamByName(u"PZXCGBZ"_s).AsString().trimmed(), proc.ParamByName(u"PTSXX00"_s).AsString()};
     if (answer.Flag == u"1"_s)

@@ -1033,14 +1033,15 @@ THandOff HandLinesToMachine(const QStringList& lines, const QString& machine, QS
         proc.ParamByName(u"PFLAG00"_s).SetAsString(machine);
         proc.ParamByName(u"PCZY000"_s).SetValue(CurOperatorNo);
         proc.ParamByName(u"PCZYKS0"_s).SetValue(CurDeptNo);
-        proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
-        proc.ExecProc(); // commits itself on success
+        proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
+        proc.ExecProc();
         if (proc.ParamByName(u"PZXCGBZ"_s).AsString() != u"1"_s) {
             message = proc.ParamByName(u"PTSXX00"_s).AsString();
             detail = proc.ParamByName(u"PXXXX00"_s).AsString();
             tx.Rollback(u" rollback "_sql);
             return THandOff::Refused;
         }
+        tx.Commit();
         return THandOff::Done;
     } catch (const DbError& e) {
         message = u"执行过程错误！错误信息"_s + e.Message();

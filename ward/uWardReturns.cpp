@@ -178,11 +178,13 @@ void TWardReturnExecution::Execute(const QStringList& ids, int executor, bool bo
     proc.ParamByName(u"PLYRBH0"_s).SetValue(executor);
     proc.ParamByName(u"PCZY000"_s).SetValue(CurOperatorNo);
     proc.ParamByName(u"PCZYKS0"_s).SetValue(CurDeptNo);
-    proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
+    proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
     proc.ParamByName(u"PSFZJYD"_s).SetAsString(flag);
     proc.ParamByName(u"PPJZJYD"_s).SetAsString(flag);
     Transaction tx(db_); // a refusal leaves nothing open
-    proc.ExecProc(); // commits itself ("PCOMMIT" 'Y')
+    proc.ExecProc();
+    if (proc.ParamByName(u"PZXCGBZ"_s).AsString().trimmed() != u"0"_s)
+        tx.Commit();
 }
 
 TAdmixtureReturnOrder::TAdmixtureReturnOrder(Database* db)

@@ -294,6 +294,20 @@ void StoredProc::ExecProc()
     Prepare();
     Impl& d = *d_;
     Database* db = d.Db();
+    // Procedures here never commit themselves: the commit their callers ask for is sent after a call
+    // that did not answer failure; after a failure answer the caller rolls back.
+    bool commit = d.commitsItself;
+    for (const Param& p : d.params) {
+        if (p.Name().compare(QLatin1StringView("Pcommit"), Qt::CaseInsensitive) == 0) {
+            commit = commit || p.AsString() == QLatin1StringView("Y");
+        }
+    }
+    // Inside a write block the commit would publish the block's other work before the block decides.
+    if (commit && db->Internals().transactionDepth > 0) {
+        throw DbError(DbError::Kind::Statement,
+            QStringLiteral("过程 %1 自行提交,不能在未结束的事务中执行!").arg(d.name.trimmed()),
+            QStringLiteral("25001"));
+    }
     dbi::Result r;
     for (int attempt = 0;; ++attempt) {
         const dbi::ProcSignature& sig = *d.sig;
@@ -352,14 +366,6 @@ void StoredProc::ExecProc()
             } else {
                 p.SetAsString(QString::fromUtf8(raw));
             }
-        }
-    }
-    // Procedures here never commit themselves: the commit their callers ask for is sent after a call
-    // that did not answer failure; after a failure answer the caller rolls back.
-    bool commit = d.commitsItself;
-    for (const Param& p : d.params) {
-        if (p.Name().compare(QLatin1StringView("Pcommit"), Qt::CaseInsensitive) == 0) {
-            commit = commit || p.AsString() == QLatin1StringView("Y");
         }
     }
     if (commit && !d.AnsweredFailure()) {

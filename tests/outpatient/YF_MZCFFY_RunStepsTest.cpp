@@ -220,9 +220,11 @@ TEST_F(DispensingStepsTest, TheServiceFeeIsRefusedAsAShortBalanceOnlyForAShortBa
             proc.ParamByName(u"Pyjdjh0"_s).SetAsString(u"925201"_s);
             proc.ParamByName(u"Pzxks00"_s).SetAsString(u"401"_s);
             proc.ParamByName(u"Pzxys00"_s).SetAsString(u"2001"_s);
-            proc.ParamByName(u"Pcommit"_s).SetAsString(u"Y"_s);
+            proc.ParamByName(u"Pcommit"_s).SetAsString(u"N"_s);
             proc.ExecProc();
             answer = proc.ParamByName(u"Pzxcgbz"_s).AsString() + u"|"_s + proc.ParamByName(u"Ptsxx00"_s).AsString();
+            if (proc.ParamByName(u"Pzxcgbz"_s).AsString() == u"1"_s)
+                tx.Commit();
         } catch (const DbError& e) {
             answer = u"error "_s + e.SqlState();
             message = e.Message();

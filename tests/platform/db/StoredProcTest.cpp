@@ -196,6 +196,29 @@ TEST_F(StoredProcTest, PcommitYCommitsUnlessTheFlagAnswersFailure)
     }
 }
 
+TEST_F(StoredProcTest, ACommittingCallInsideAWriteBlockIsRefusedAndCommitsNothing)
+{
+    // Both ways of asking for the commit; the write block's own work must stay its own to keep or undo.
+    for (const bool byParameter : {true, false}) {
+        SCOPED_TRACE(byParameter ? "Pcommit Y" : "commits itself");
+        Transaction tx(connection);
+        connection->Execute("insert into t_sp values (40, 1)"_sql);
+        StoredProc sp(QStringLiteral("SP_T_ADD"));
+        sp.SetCommitsItself(!byParameter);
+        try {
+            Add(sp, 41, 5, byParameter ? QStringLiteral("Y") : QStringLiteral("N"));
+            FAIL() << "the call committed the write block's work";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("25001"));
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("SP_T_ADD"))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(connection->InTransaction());
+        EXPECT_EQ(testDb->Scalar("select count(*) from t_sp"_sql), QStringLiteral("0"));
+        tx.Rollback();
+        EXPECT_FALSE(connection->InTransaction());
+    }
+}
+
 TEST_F(StoredProcTest, SignatureIsReadOncePerDatabase)
 {
     QStringList catalogue;

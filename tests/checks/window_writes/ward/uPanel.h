@@ -1,4 +1,6 @@
 class TPanelBase : public QWidget
-{ };
+{
+};
 class TPanelForm : public TPanelBase
-{ };
+{
+};
