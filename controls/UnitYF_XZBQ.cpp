@@ -4,6 +4,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,4 +56,13 @@ TfrmYF_XZBQ::TfrmYF_XZBQ(QWidget* parent)
 
     connect(BtnConfirm, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Ok); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
+}
+
+bool TfrmYF_XZBQ::FormKeyDown(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || focusWidget() == BtnCancel)
+        return TModalDialog::FormKeyDown(event);
+    SetModalResult(ModalResult::Ok);
+    return true;
 }

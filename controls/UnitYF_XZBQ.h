@@ -1,6 +1,7 @@
 #pragma once
 // The ward chooser: the caller fills the ward combo, may hide the order kinds, shows it and on OK reads
-// the chosen ward number and the checked order kind.
+// the chosen ward number and the checked order kind. Enter accepts the ward chosen, wherever the focus is
+// but on Cancel.
 
 #include "ModalDialog.h"
 
@@ -24,4 +25,7 @@ public:
     QRadioButton* RadioButLZ;
     QPushButton* BtnConfirm;
     QPushButton* BtnCancel;
+
+protected:
+    bool FormKeyDown(QKeyEvent* event) override;
 };

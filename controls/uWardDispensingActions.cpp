@@ -3,6 +3,7 @@
 #include "Actions.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "HostWindow.h"
 #include "UnitDLL_Action_YF_QPNV.h"
 #include "UnitYF_UserCheck.h"
 #include "UnitYF_XZBQ.h"
@@ -231,6 +232,7 @@ bool OpenWardWindow(const QString& wardNo, const QString& wardName, const QStrin
             lines->Close();
             lines->Open();
         }
+        FitOnScreen(form);
         form->show();
     } catch (...) {
         delete form;

@@ -42,3 +42,17 @@ void CentreOnHostMainWindow(QWidget* window)
     if (area.isValid())
         window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
+
+void FitOnScreen(QWidget* window)
+{
+    QWidget* main = HostMainWindow();
+    QScreen* screen = main && main != window ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Room for the frame the window manager adds around it.
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize room = area.size() - frame.expandedTo(QSize(16, 40));
+    window->resize(window->size().boundedTo(room));
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}

@@ -13,3 +13,6 @@ QWidget* HostMainWindow();
 void SetHostMainWindow(QWidget* window);
 // Centres a top-level widget on the host's main window (on the screen when there is none).
 void CentreOnHostMainWindow(QWidget* window);
+// A top-level window of its own: made no larger than the free area of the screen it opens on (the host's
+// main window's screen), and placed inside it.
+void FitOnScreen(QWidget* window);

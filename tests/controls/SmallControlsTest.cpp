@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -261,6 +262,40 @@ TEST(WardChooser, ReturnsTheChosenWardAndOrderKind)
 
     WhenShown(&dialog, [&] { dialog.BtnCancel->click(); });
     EXPECT_EQ(dialog.ShowModal(), ModalResult::Cancel);
+}
+
+TEST(WardChooser, EnterAcceptsTheWardChosen)
+{
+    struct Case
+    {
+        const char* where;
+        std::function<QWidget*(TfrmYF_XZBQ&)> focus;
+    };
+    const QList<Case> cases {
+        {"ward list", [](TfrmYF_XZBQ& d) -> QWidget* { return d.ECmb_FYBQ; }},
+        {"order kind", [](TfrmYF_XZBQ& d) -> QWidget* { return d.RadioButCZ; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        TfrmYF_XZBQ dialog;
+        dialog.ECmb_FYBQ->addItems({u"内科病区"_s, u"外科病区"_s});
+        dialog.ECmb_FYBQ->SetValues({u"501"_s, u"502"_s});
+        dialog.ECmb_FYBQ->SetItemIndex(0);
+        WhenShown(&dialog, [&] {
+            dialog.ECmb_FYBQ->setCurrentIndex(1);
+            dialog.RadioButCZ->setChecked(true);
+            QWidget* target = c.focus(dialog);
+            target->setFocus();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+            QApplication::sendEvent(target, &enter);
+            // Not taken by Enter: closed here, so the check below fails instead of the test hanging.
+            if (dialog.isVisible())
+                dialog.BtnCancel->click();
+        });
+        EXPECT_EQ(dialog.ShowModal(), ModalResult::Ok);
+        EXPECT_EQ(dialog.ECmb_FYBQ->CurrentValue(), u"502"_s);
+        EXPECT_TRUE(dialog.RadioButCZ->isChecked());
+    }
 }
 
 TEST(RegistrationChooser, EnterInTheListTakesTheChosenLine)

@@ -63,6 +63,8 @@ TEST_F(WardDispensing, TheChosenWardIsTakenAndItsWindowOpens)
     EXPECT_EQ(w->refreshed, 1);
     EXPECT_TRUE(w->QueryFKYMX->Active());
     EXPECT_TRUE(Shown().isEmpty());
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w->frameGeometry())) << w->width() << "x" << w->height();
 
     // A second workstation that listed the ward before it was taken is refused.
     EXPECT_FALSE(OpenWardOralWindow(u"9301"_s, u"内科九病区"_s, {}));

@@ -27,6 +27,7 @@ public:
         : TBaseDLLForm(parent)
     {
         setWindowTitle(QStringLiteral("病区口服发药"));
+        resize(1600, 1000); // larger than the test screen
         QueryFKYMX = new Query(u"select count(*) N from YF_YZYPSQ where FYBZ00='1'"_sql, nullptr, this);
         QueryFKYMX->setObjectName(QStringLiteral("QueryFKYMX"));
     }
