@@ -833,9 +833,31 @@ QString Field::DisplayText() const
     return AsString();
 }
 
+namespace {
+
+// The text a number field keeps: a word typed where a number belongs is refused here, where it is typed,
+// rather than by the server when the line is written.
+QString NumberOrRefuse(const QString& value)
+{
+    const QString text = value.trimmed();
+    bool ok = false;
+    text.toDouble(&ok);
+    if (!ok)
+        throw DbError(
+            DbError::Kind::Statement, QStringLiteral("'%1'不是有效的数字!").arg(value), QStringLiteral("22P02"));
+    return text;
+}
+
+} // namespace
+
 void Field::SetAsString(const QString& value)
 {
-    owner_->d_->SetCell(index_, value.isEmpty() ? dbi::Value() : dbi::Value(value.toUtf8()));
+    if (value.isEmpty()) {
+        owner_->d_->SetCell(index_, dbi::Value());
+        return;
+    }
+    const QString text = Kind() == FieldKind::Number ? NumberOrRefuse(value) : value;
+    owner_->d_->SetCell(index_, dbi::Value(text.toUtf8()));
 }
 
 void Field::SetAsFloat(double value)
@@ -850,6 +872,10 @@ void Field::SetAsInteger(qint64 value)
 
 void Field::SetValue(const QVariant& value)
 {
+    if (value.typeId() == QMetaType::QString && Kind() == FieldKind::Number) {
+        SetAsString(value.toString());
+        return;
+    }
     owner_->d_->SetCell(index_, dbi::ToServerText(value));
 }
 

@@ -353,7 +353,14 @@ public:
         QStyledItemDelegate::setEditorData(editor, index);
     }
 
+    // A value the field refuses (a word in a number column) is answered with its box; the field keeps its value.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        RunGuarded([&] { WriteModelData(editor, model, index); });
+    }
+
+private:
+    void WriteModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
     {
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const TGridColumn* column = grid_->Column(index.column());
@@ -374,7 +381,6 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
-private:
     static constexpr const char* kCommitOnEnter = "yfCommitOnEnter";
 
     // The typed text goes to its record and the editor closes; then the grid takes the key as it takes it

@@ -330,6 +330,18 @@ TEST_F(QueryTest, LocalEditingWithoutUpdateSql)
     EXPECT_EQ(q.GetState(), Query::State::Edit);
     q.FieldByName(QStringLiteral("NAME")).SetAsString(QStringLiteral(" "));
     q.FieldByName(QStringLiteral("QTY")).SetAsFloat(7.75);
+    // A number field takes numbers only, however they are given; it keeps its value when refused.
+    for (const QVariant& word : {QVariant(QStringLiteral("abc")), QVariant(QStringLiteral("1,5"))}) {
+        try {
+            q.FieldByName(QStringLiteral("QTY")).SetValue(word);
+            ADD_FAILURE() << "took " << word.toString().toStdString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("'%1'不是有效的数字!").arg(word.toString()));
+            EXPECT_EQ(e.SqlState(), QStringLiteral("22P02"));
+        }
+    }
+    EXPECT_THROW(q.FieldByName(QStringLiteral("QTY")).SetAsString(QStringLiteral("7.5x")), DbError);
+    q.FieldByName(QStringLiteral("QTY")).SetAsString(QStringLiteral(" 7.75 "));
     q.Post();
     EXPECT_EQ(q.FieldByName(QStringLiteral("NAME")).AsString(), QStringLiteral(" "));
     EXPECT_EQ(q.FieldByName(QStringLiteral("QTY")).AsString(), QStringLiteral("7.75"));

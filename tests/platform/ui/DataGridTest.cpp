@@ -499,6 +499,33 @@ void Press(Qt::Key key, const QString& text = {})
     QCoreApplication::processEvents();
 }
 
+// A word typed into a number column is refused where it is typed, in the system's words; the field keeps
+// what it held and nothing reaches the server.
+TEST_F(DataGridTest, AWordTypedIntoANumberCellIsRefusedThereAndTheFieldKeepsItsValue)
+{
+    TDataGrid* g = Standard();
+    g->SetEditable(true);
+    // A text editor of its own, as the line windows give their quantity cells (the kit's number box would
+    // take no letter at all).
+    g->ColumnByField(QStringLiteral("YPSL00"))->EditorFactory = [](QWidget* parent) { return new QLineEdit(parent); };
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 2));
+    g->edit(g->currentIndex());
+    auto* editor = g->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    for (const QChar c : QStringLiteral("abc")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &key);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(prompter.Log().empty());
+    EXPECT_EQ(prompter.Log().front().request.text, QStringLiteral("'abc'不是有效的数字!"));
+    EXPECT_EQ(query->AsStringAt(0, query->FieldIndex(QStringLiteral("YPSL00"))).toDouble(), 12.5);
+}
+
 // A line window's Enter goes down its quantity column (the form moves the data set to the next record and
 // the grid to the column): "2" Enter "1" Enter leaves each typed quantity on its own line and the cursor on
 // the third, with no editor left open on a column the form did not choose.
