@@ -6,7 +6,7 @@
 #include "UserMessage.h"
 #include "uDLLDM.h"
 #include "uOutpatientDispensing.h"
-#include "uPrescriptionReview.h"
+#include "uPrescriptionWrites.h"
 #include "ufrmMessage.h"
 
 #include <QGridLayout>
@@ -96,11 +96,6 @@ void TFrmYF_CFTHJM::btnCloseClick()
     SetModalResult(ModalResult::Cancel);
 }
 
-void TFrmYF_CFTHJM::SendBackPrescription(const QString& number)
-{
-    WriteSendBack(number, EcbCFYHYY->CurrentValue().trimmed(), EdtTHBZ->text().trimmed());
-}
-
 void TFrmYF_CFTHJM::btnOKClick()
 {
     if (EcbCFYHYY->currentText().trimmed().isEmpty() || EcbCFYHYY->CurrentValue().trimmed().isEmpty()) {
@@ -113,15 +108,11 @@ void TFrmYF_CFTHJM::btnOKClick()
         SetModalResult(ModalResult::Cancel);
         return;
     }
-    Transaction tx;
-    try {
-        for (const QString& number : numbers)
-            SendBackPrescription(number);
-        tx.Commit(u"Commit"_sql);
-    } catch (const DbError& e) {
-        tx.Rollback(u"RollBack"_sql);
-        // After the rollback: nothing of the send-back was kept, and the user learns why.
-        ShowErrorDetail(ExtractUserMessage(e.Message()), e.ErrorDetail());
+    const TDispensingOutcome outcome
+        = SendBackPrescriptions(numbers, EcbCFYHYY->CurrentValue().trimmed(), EdtTHBZ->text().trimmed());
+    if (!outcome.Ok()) {
+        // Nothing of the send-back was kept, and the user learns why.
+        ShowErrorDetail(outcome.Message, outcome.Detail);
         SetModalResult(ModalResult::Cancel);
         return;
     }

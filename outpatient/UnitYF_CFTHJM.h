@@ -22,11 +22,9 @@ public:
 
     // No reason chosen and no remark; runs on every show.
     void FormShow();
-    // Asks, sends every listed prescription back, commits, tells and closes; see the source.
+    // Asks, has every listed prescription sent back, tells and closes; see the source.
     void btnOKClick();
     void btnCloseClick();
-    // The writes of one prescription with the chosen code and the remark (both trimmed); no commit.
-    void SendBackPrescription(const QString& number);
 
 protected:
     // Enter in the reason moves to the remark, Enter in the remark to "确定".

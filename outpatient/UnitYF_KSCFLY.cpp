@@ -263,40 +263,20 @@ void TfrmYF_KSCFLY::OpenDrugSummaries()
     PageControl1->setCurrentWidget(qryPTYP->Active() && !qryPTYP->IsEmpty() ? TAB_PT : TAB_MZ);
 }
 
-void TfrmYF_KSCFLY::WriteDeposits(Query* drugs, const QString& deptNo)
+QList<TCollectedDrug> TfrmYF_KSCFLY::CollectedDrugs(Query* drugs)
 {
-    QString documentNo;
+    QList<TCollectedDrug> rows;
     for (drugs->First(); !drugs->Eof(); drugs->Next()) {
-        const double quantity = drugs->FieldByName(u"JCSL00"_s).AsFloat();
-        if (quantity <= 0)
-            continue;
-        if (documentNo.isEmpty()) {
-            auto number = OpenNewQuery(u"select nextval('SQ_YF_KSJY00_JYDH00') JYDH00 from DUAL"_sql);
-            documentNo = number->FieldByName(u"JYDH00"_s).AsString();
-        }
-        const double factor = drugs->FieldByName(u"ZHL000"_s).AsFloat();
-        ExecSQLOnNewQuery(u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,"
-                          "SYJCSL) VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
-                          ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
-            {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, drugs->FieldByName(u"YPNM00"_s).AsString()},
-                {u"YPMC00"_s, drugs->FieldByName(u"YPMC00"_s).AsString()},
-                {u"YPGG00"_s, drugs->FieldByName(u"YPGG00"_s).AsString()},
-                {u"DW0000"_s, drugs->FieldByName(u"CFDW00"_s).AsString()},
-                {u"ZHL000"_s, drugs->FieldByName(u"ZHL000"_s).AsString()},
-                {u"LSDJ00"_s, drugs->FieldByName(u"LSDJ00"_s).AsString()}, {u"JCSL00"_s, quantity},
-                {u"SYJCSL"_s, quantity * factor}});
+        rows.append({.DrugId = drugs->FieldByName(u"YPNM00"_s).AsString(),
+            .Name = drugs->FieldByName(u"YPMC00"_s).AsString(),
+            .Spec = drugs->FieldByName(u"YPGG00"_s).AsString(),
+            .Unit = drugs->FieldByName(u"CFDW00"_s).AsString(),
+            .Factor = drugs->FieldByName(u"ZHL000"_s).AsString(),
+            .Price = drugs->FieldByName(u"LSDJ00"_s).AsString(),
+            .Deposit = drugs->FieldByName(u"JCSL00"_s).AsFloat(),
+            .Chosen = drugs->FieldByName(u"FLAG00"_s).AsString() == u"1"_s});
     }
-    if (documentNo.isEmpty())
-        return;
-    ExecSQLOnNewQuery(u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00) "
-                      "VALUES(:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,"
-                      "TO_CHAR(SYSDATE(),'YYYYMMDD'),TO_CHAR(SYSDATE(),'HH24:MI:SS'))"_sql,
-        {{u"JYDH00"_s, documentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, deptNo},
-            {u"CZY000"_s, CurOperatorNo}});
-    ExecSQLOnNewQuery(u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00='1',"
-                      "QRRQ00=TO_CHAR(SYSDATE(),'YYYYMMDD'),QRSJ00=TO_CHAR(SYSDATE(),'HH24:MI:SS') "
-                      "WHERE JYDH00=:JYDH00"_sql,
-        {{u"QRR000"_s, CurOperatorNo}, {u"JYDH00"_s, documentNo}});
+    return rows;
 }
 
 void TfrmYF_KSCFLY::TBtnFYClick()
@@ -319,39 +299,15 @@ void TfrmYF_KSCFLY::TBtnFYClick()
     if (!IdentifyDeptCollector(dept, collector, collectorName))
         return;
 
-    const QVariantMap workList {{u"SYSID0"_s, CurProcessIdNo}};
     QString collectionNo;
     try {
-        // One collection or none, without a savepoint per written row.
-        Transaction tx(Transaction::Kind::Whole);
-        // Rows another collection of this process left behind never count.
-        ExecSQLOnNewQuery(u"DELETE FROM YF_KSCFLY_TEMP WHERE SYSID0=:SYSID0"_sql, workList);
-        WriteDeposits(drugs, dept);
-        bool partial = false;
-        if (GetSysParam(u"YF_KSCFLYSFYXBFFY"_s, u"N"_s) == u"Y"_s) {
-            for (drugs->First(); !drugs->Eof(); drugs->Next()) {
-                if (drugs->FieldByName(u"FLAG00"_s).AsString() != u"1"_s)
-                    continue;
-                ExecSQLOnNewQuery(u"INSERT INTO YF_KSCFLY_TEMP (SYSID0,YPNM00) VALUES (:SYSID0,:YPNM00)"_sql,
-                    {{u"SYSID0"_s, CurProcessIdNo}, {u"YPNM00"_s, drugs->FieldByName(u"YPNM00"_s).AsString()}});
-                partial = true;
-            }
-        }
-        StoredProc proc(u"SP_YF_KSCFLY"_s, HisDatabase());
-        proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
-        proc.ParamByName(u"P_KSBMBH"_s).SetAsString(dept);
-        proc.ParamByName(u"P_CZYBH0"_s).SetValue(CurOperatorNo);
-        proc.ParamByName(u"P_LYRBH0"_s).SetValue(collector);
-        proc.ParamByName(u"P_CFXZ00"_s).SetAsString(narcotic ? u"1"_s : u"0"_s);
-        proc.ParamByName(u"P_QSRQ00"_s).SetAsString(from);
-        proc.ParamByName(u"P_SSRQ00"_s).SetAsString(to);
-        proc.ParamByName(u"P_YSGZH0"_s).SetAsString(DoctorNo().isEmpty() ? u"0"_s : DoctorNo());
-        proc.ParamByName(u"P_BFFYBZ"_s).SetAsString(partial ? u"1"_s : u"0"_s);
-        proc.ParamByName(u"P_SYSID0"_s).SetValue(CurProcessIdNo);
-        proc.ExecProc();
-        collectionNo = proc.ParamByName(u"P_LYDH00"_s).AsString();
-        ExecSQLOnNewQuery(u"DELETE FROM YF_KSCFLY_TEMP WHERE SYSID0=:SYSID0"_sql, workList);
-        tx.Commit();
+        collectionNo = CollectDeptPrescriptions({.DeptNo = dept,
+            .Narcotic = narcotic,
+            .From = from,
+            .To = to,
+            .Collector = collector,
+            .DoctorNo = DoctorNo(),
+            .Drugs = CollectedDrugs(drugs)});
     } catch (const std::exception& e) {
         RollBackCollection(u"错误:"_s, e);
         return;

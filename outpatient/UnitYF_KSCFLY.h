@@ -5,6 +5,7 @@
 #include "Sql.h"
 #include "uBaseDLLForm.h"
 
+#include <QList>
 #include <QVariantMap>
 
 class QCheckBox;
@@ -14,6 +15,7 @@ class QToolButton;
 class Query;
 class TDBGridEh;
 class TExpandComboBox;
+struct TCollectedDrug;
 
 class TfrmYF_KSCFLY : public TBaseDLLForm
 {
@@ -59,5 +61,6 @@ private:
     // The date and doctor conditions of the list and the summaries, their values added to params.
     Sql Conditions(QVariantMap& params, const QString& alias) const;
     QString DeptNo() const;
-    void WriteDeposits(Query* drugs, const QString& deptNo);
+    // The drugs of the summary as the collection takes them (the deposits typed in the grid).
+    static QList<TCollectedDrug> CollectedDrugs(Query* drugs);
 };

@@ -317,20 +317,7 @@ void TfrmYF_KSCFMX::TbtnFYClick()
     }
     QString collectionNo;
     try {
-        Transaction tx;
-        if (!numbers.isEmpty()) {
-            StoredProc proc(u"SP_YF_KSLYCFFY"_s, HisDatabase());
-            proc.ParamByName(u"as_JYDH00"_s).SetAsString(QString());
-            proc.ParamByName(u"as_CFH000"_s).SetAsString(u","_s + numbers.join(u',') + u","_s);
-            proc.ParamByName(u"ad_YFBMBH"_s).SetValue(PharmacyDeptNo);
-            proc.ParamByName(u"ad_QLBMBH"_s).SetAsString(DeptNo);
-            proc.ParamByName(u"ad_CZY000"_s).SetValue(CurOperatorNo);
-            proc.ParamByName(u"as_MZZY00"_s).SetAsString(outpatient ? u"0"_s : u"1"_s);
-            proc.ParamByName(u"ad_LYRBH0"_s).SetValue(collector);
-            proc.ExecProc();
-            collectionNo = proc.ParamByName(u"as_LYDH00"_s).AsString();
-        }
-        tx.Commit(u"Commit"_sql);
+        collectionNo = CollectListedPrescriptions(numbers, outpatient, DeptNo, collector);
     } catch (const std::exception& e) {
         // The collection was rolled back as its block was left; this shows why.
         RollBackCollection({}, e);

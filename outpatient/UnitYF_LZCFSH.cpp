@@ -11,6 +11,7 @@
 #include "UserMaskEdit.h"
 #include "uCAManager.h"
 #include "uCardReading.h"
+#include "uCirculatedPrescriptions.h"
 #include "uDBNavigator.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
@@ -50,14 +51,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_LZCFSH>();
 
-// One statement kept at once ("Commit"); a failure shows its box, is rolled back and aborts the step.
-void ExecCommitted(const Sql& sql, const QVariantMap& params)
-{
-    Transaction tx;
-    ExecStatement(sql, params);
-    tx.Commit(u"Commit"_sql);
-}
-
 const QString kPreCheckCaption = u"预核验(&Y)"_s;
 const QString kUploadCaption = u"原件上传(&Y)"_s;
 
@@ -93,7 +86,43 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
     setObjectName(u"frmYF_LZCFSH"_s);
     setWindowTitle(u"流转处方审核"_s);
     QWidget* panel = pnlBaseFormContainer;
+    QWidget* toolbar = CreateToolbar(panel);
+    QWidget* search = CreateSearchPanel(panel);
+    QWidget* grids = CreateGrids(panel);
 
+    auto* layout = new QVBoxLayout(panel);
+    layout->addWidget(toolbar);
+    layout->addWidget(search);
+    layout->addWidget(grids, 1);
+
+    pmPrint = new QMenu(this);
+    pmPrint->setObjectName(u"pmPrint"_s);
+    miPrintPrescription = pmPrint->addAction(u"打印处方"_s);
+    miPrintPrescription->setObjectName(u"miPrintPrescription"_s);
+    miPreviewPrescription = pmPrint->addAction(u"预览处方"_s);
+    miPreviewPrescription->setObjectName(u"miPreviewPrescription"_s);
+    miDesignPrescription = pmPrint->addAction(u"设计处方"_s);
+    miDesignPrescription->setObjectName(u"miDesignPrescription"_s);
+    TBtnPrint->setMenu(pmPrint);
+    TBtnPrint->setPopupMode(QToolButton::MenuButtonPopup);
+    pm1 = new QMenu(this);
+    pm1->setObjectName(u"pm1"_s);
+    miRestore = pm1->addAction(u"还原(&Z)"_s);
+    miRestore->setObjectName(u"miRestore"_s);
+    btnFilter->setMenu(pm1);
+    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+
+    Timer1 = new TTimer(this, u"Timer1"_s);
+    Timer1->OnTimer = [this] { QueryClick(); };
+
+    ConnectHandlers();
+    EdtGHH->installEventFilter(this);
+    DBGridEh2->installEventFilter(this);
+    DBGridEh1->installEventFilter(this);
+}
+
+QWidget* TfrmYF_LZCFSH::CreateToolbar(QWidget* panel)
+{
     auto* toolbar = new QWidget(panel);
     toolbar->setObjectName(u"pnlToolbar"_s);
     btnReadCARD = MakeTextButton(toolbar, u"btnReadCARD"_s, u"读卡(F2)"_s);
@@ -116,6 +145,11 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
     toolLayout->addWidget(DBNav);
     toolLayout->addStretch();
 
+    return toolbar;
+}
+
+QWidget* TfrmYF_LZCFSH::CreateSearchPanel(QWidget* panel)
+{
     auto* search = new QWidget(panel);
     search->setObjectName(u"pnlSearch"_s);
     EdtBLH = new QLineEdit(search);
@@ -157,6 +191,11 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
     searchLayout->addWidget(panelSFRZLX);
     searchLayout->addStretch();
 
+    return search;
+}
+
+QWidget* TfrmYF_LZCFSH::CreateGrids(QWidget* panel)
+{
     QueryMZCF = new Query({}, nullptr, this);
     DBNav->SetDataSet(QueryMZCF);
     QueryMZCF->setObjectName(u"QueryMZCF"_s);
@@ -204,31 +243,11 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
     }
     DBGridEh1->SetStripes(true, StripeOddColor, StripeEvenColor);
 
-    auto* layout = new QVBoxLayout(panel);
-    layout->addWidget(toolbar);
-    layout->addWidget(search);
-    layout->addWidget(splitter, 1);
+    return splitter;
+}
 
-    pmPrint = new QMenu(this);
-    pmPrint->setObjectName(u"pmPrint"_s);
-    miPrintPrescription = pmPrint->addAction(u"打印处方"_s);
-    miPrintPrescription->setObjectName(u"miPrintPrescription"_s);
-    miPreviewPrescription = pmPrint->addAction(u"预览处方"_s);
-    miPreviewPrescription->setObjectName(u"miPreviewPrescription"_s);
-    miDesignPrescription = pmPrint->addAction(u"设计处方"_s);
-    miDesignPrescription->setObjectName(u"miDesignPrescription"_s);
-    TBtnPrint->setMenu(pmPrint);
-    TBtnPrint->setPopupMode(QToolButton::MenuButtonPopup);
-    pm1 = new QMenu(this);
-    pm1->setObjectName(u"pm1"_s);
-    miRestore = pm1->addAction(u"还原(&Z)"_s);
-    miRestore->setObjectName(u"miRestore"_s);
-    btnFilter->setMenu(pm1);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-
-    Timer1 = new TTimer(this, u"Timer1"_s);
-    Timer1->OnTimer = [this] { QueryClick(); };
-
+void TfrmYF_LZCFSH::ConnectHandlers()
+{
     connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { QueryClick(); }));
     connect(btnReadCARD, &QToolButton::clicked, this, Guarded([this] { ReadCardClick(); }));
     connect(btnElectricCard, &QToolButton::clicked, this, Guarded([this] { ElectricCardClick(); }));
@@ -254,9 +273,6 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
         UpdateButtons();
     }));
     connect(QueryMZCF, &Query::DataChanged, this, Guarded([this] { UpdateButtons(); }));
-    EdtGHH->installEventFilter(this);
-    DBGridEh2->installEventFilter(this);
-    DBGridEh1->installEventFilter(this);
 }
 
 TfrmYF_LZCFSH::~TfrmYF_LZCFSH() = default;
@@ -591,16 +607,12 @@ void TfrmYF_LZCFSH::TBtnAddClick()
 
     Log(number, ck_Refresh->isChecked() ? u" 自动刷新打勾"_s : u" 自动刷新未打勾"_s);
     auto row = OpenNewQuery(u"select * from YF_MZLZCF where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, number}});
-    const QVariantMap params {{u"CFLSH0"_s, number}, {u"SFCZY0"_s, CurOperatorNo}};
     if (row->IsEmpty()) {
         if (GetSysParam(u"YF_YHYTCYBXZXX"_s, u"0"_s) == u"1"_s
             && !ShowInsuranceRestrictions(number, visit.RegId, this, visit.RegNo))
             return;
         Log(number, u" 开始生成YF_MZLZCF数据"_s);
-        ExecCommitted(u"insert into YF_MZLZCF (CFLSH0, CFZTBZ, YHSCRQ, YHSCSJ, YHSCRY, SFRQ00, SFSJ00, SFRY00) "
-                      "values (:CFLSH0, '1', to_char(sysdate, 'yyyymmdd'), to_char(sysdate, 'hh24:mi:ss'), :SFCZY0, "
-                      "to_char(sysdate, 'yyyymmdd'), to_char(sysdate, 'hh24:mi:ss'), :SFCZY0)"_sql,
-            params);
+        RecordPreCheck(number, CurOperatorNo, true);
         Log(number, u" 生成YF_MZLZCF数据完成"_s);
     } else if (row->FieldByName(u"CFZTBZ"_s).AsString() == u"1"_s) {
         // Pre-checked before: the original is made and uploaded now.
@@ -614,16 +626,10 @@ void TfrmYF_LZCFSH::TBtnAddClick()
         }
         return;
     } else {
-        ExecCommitted(
-            u"update YF_MZLZCF set CFZTBZ = '1', YHSCRQ = to_char(sysdate, 'yyyymmdd'), "
-            "YHSCSJ = to_char(sysdate, 'hh24:mi:ss'), YHSCRY = :SFCZY0, SFRQ00 = to_char(sysdate, 'yyyymmdd'), "
-            "SFSJ00 = to_char(sysdate, 'hh24:mi:ss'), SFRY00 = :SFCZY0 where CFLSH0 = :CFLSH0"_sql,
-            params);
+        RecordPreCheck(number, CurOperatorNo, false);
     }
 
-    const auto dropRow = [&] {
-        ExecCommitted(u" delete from YF_MZLZCF where cflsh0 = :CFLSH0"_sql, {{u"CFLSH0"_s, number}});
-    };
+    const auto dropRow = [&] { DropPreCheck(number); };
     if (insurance) {
         QString out;
         if (!ProcessInsuranceEPrescription(InsuranceStep(state), visit, out, true)) {
@@ -670,10 +676,7 @@ bool TfrmYF_LZCFSH::StorePrescriptionPdf(const QString& number)
         base64.remove(u'\r');
         base64.remove(u'\n');
         Log(number, u" 成功上传PDF文件到数据库"_s);
-        Transaction tx;
-        ExecSQLOnNewQuery(u" update YF_MZLZCF set PDF000 = :PDF000 where CFLSH0 = :CFLSH0 "_sql,
-            {{u"PDF000"_s, base64}, {u"CFLSH0"_s, number}});
-        tx.Commit();
+        StoreOriginal(number, base64);
         return true;
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
@@ -697,9 +700,7 @@ bool TfrmYF_LZCFSH::UploadPdfToGateway(const QString& number)
         return false;
     }
     Log(number, u" 原件信息上传到通用平台成功"_s);
-    ExecCommitted(u"update YF_MZLZCF set CFZTBZ = '2', YJSCRQ = to_char(sysdate, 'yyyymmdd'), "
-                  "YJSCSJ = to_char(sysdate, 'hh24:mi:ss'), YJSCRY = :YJSCRY where CFLSH0 = :CFLSH0"_sql,
-        {{u"YJSCRY"_s, CurOperatorNo}, {u"CFLSH0"_s, number}});
+    RecordOriginalUploaded(number, CurOperatorNo);
     ShowTip(u"原件上传成功"_s);
     return true;
 }

@@ -106,6 +106,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's parts: the toolbar, the search row, the two grids over their queries, the handlers.
+    QWidget* CreateToolbar(QWidget* panel);
+    QWidget* CreateSearchPanel(QWidget* panel);
+    QWidget* CreateGrids(QWidget* panel);
+    void ConnectHandlers();
     bool InsuranceMode() const;
     bool HasRows() const;
     QString Current(const QString& field) const;

@@ -13,6 +13,7 @@
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
 #include "uModuleGlobals.h"
+#include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -282,21 +283,10 @@ void TfrmYF_MZCFFH::BtnConfirmClick()
         ShowError(u"复核人不能是发药人本人!"_s);
         return;
     }
-    int updated = 0;
-    try {
-        Transaction tx;
-        // Only while nobody checked it: of two checkers at once the first one stays.
-        Query update(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0 and FHR000 is null"_sql, HisDatabase());
-        update.ParamByName(u"FHR000"_s).SetAsString(CheckerNo);
-        update.ParamByName(u"CFLSH0"_s).SetAsString(no);
-        update.ExecSQL();
-        updated = update.RowsAffected();
-        tx.Commit(u"Commit"_sql);
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(u"错误\n操作失败,可能该处方已被处理了."_s, e.Message());
+    const TDispensingOutcome outcome = RecordPrescriptionChecker(no, CheckerNo);
+    if (outcome.Result == TDispensingOutcome::Failed) {
+        ShowErrorDetail(u"错误\n操作失败,可能该处方已被处理了."_s, outcome.Detail);
         return;
     }
-    ShowMsg(updated > 0 ? u"处方已成功审核."_s : u"该处方已复核！"_s);
+    ShowMsg(outcome.Ok() ? u"处方已成功审核."_s : u"该处方已复核！"_s);
 }

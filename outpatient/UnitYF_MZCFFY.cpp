@@ -26,6 +26,7 @@
 #include "uNeighbourServices.h"
 #include "uOutpatientDispensing.h"
 #include "uOutpatientLists.h"
+#include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
 #include "ufrmMessage.h"
@@ -246,7 +247,7 @@ void TfrmYF_MZCFFY::BuildData()
     QueryMZCF->setObjectName(u"QueryMZCF"_s);
     QueryCFMX = new Query({}, nullptr, this);
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
-    updCFMX.ModifySQL = u"update YF_MZCFMX set THBZ00=:THBZ00 where CFID00=:OLD_CFID00"_sql;
+    PrepareLineFlagUpdate(updCFMX);
     QueryCFMX->SetUpdateObject(&updCFMX);
     QueryBRZHXX = new Query({}, nullptr, this);
     QueryBRZHXX->setObjectName(u"QueryBRZHXX"_s);
@@ -775,17 +776,9 @@ void TfrmYF_MZCFFY::OfferTcmFeeOrders(const QString& patientId)
             + orders->FieldByName(u"ZLXMJC"_s).AsString();
         if (AskYesNo(text, 2) != 6)
             continue;
-        try {
-            Transaction tx;
-            SProcYWZX.SetDatabase(HisDatabase());
-            CarryOutServiceOrder(SProcYWZX, *orders);
-            tx.Commit();
-        } catch (const DbError& e) {
-            if (IsConnectionLost(e))
-                throw;
-            ShowErrorDetail(
-                u"是否执行药房代录中药处方的中医辩证论治费:"_s + ExtractUserMessage(e.Message()), e.Message());
-        }
+        const TDispensingOutcome outcome = CarryOutServiceOrderNow(*orders);
+        if (!outcome.Ok())
+            ShowErrorDetail(u"是否执行药房代录中药处方的中医辩证论治费:"_s + outcome.Message, outcome.Detail);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "uOutpatientDispensing.h"
 #include "uPrescriptionStylePrint.h"
 #include "uPrescriptionTextSlips.h"
+#include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
 #include "uRunProgress.h"
 #include "uWZTJK.h"
@@ -369,12 +370,7 @@ void TfrmYF_MZCFFY::TBtnPrintClick()
         } else if (style == u"8"_s) {
             if (mark != u"0"_s)
                 return;
-            {
-                Transaction tx;
-                ExecSQLNoCommit(u" update yf_mzcf00 set PFR000=:PFR000 where cflsh0=:CFLSH0"_sql,
-                    {{u"PFR000"_s, CurOperatorNo}, {u"CFLSH0"_s, no}});
-                tx.Commit();
-            }
+            RecordPreparer(no, CurOperatorNo);
             PrintOutpatientPrescriptionReport(PrintMode, no, u" "_s, u" "_s, u" "_s, u" "_s);
             if (PrintMode == u"P"_s)
                 CountPrescriptionPrint(no);

@@ -22,6 +22,7 @@
 #include "uKVBPTJKManager.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientLists.h"
+#include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
 #include "ufrmInputBox.h"
 #include "ufrmMessage.h"
@@ -128,7 +129,46 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     setObjectName(u"frmYF_MZDMCFFY"_s);
     setWindowTitle(u"门诊毒麻处方发药"_s);
 
-    // Toolbar
+    CreateToolbar();
+    CreatePatientPanel();
+    QWidget* datePanel = CreateDatePanel();
+
+    // Data
+    QueryMZCF = new Query({}, nullptr, this);
+    QueryMZCF->setObjectName(u"QueryMZCF"_s);
+    QueryCFMX = new Query({}, nullptr, this);
+    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+    QueryCFMX->SetCachedUpdates(true);
+    PrepareLineBatchUpdate(updCFMX);
+    QueryBRZHXX = new Query({}, nullptr, this);
+    QueryBRZHXX->setObjectName(u"QueryBRZHXX"_s);
+    QueryShare = new Query({}, nullptr, this);
+    QueryShare->setObjectName(u"QueryShare"_s);
+    qryBRID = new Query({}, nullptr, this);
+    qryBRID->setObjectName(u"qryBRID"_s);
+    qryMKSCXX = new Query({}, nullptr, this);
+    qryMKSCXX->setObjectName(u"qryMKSCXX"_s);
+
+    QWidget* splitter = CreateGrids();
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer ? static_cast<QWidget*>(pnlBaseFormContainer) : this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(PanelBRXX);
+    layout->addWidget(datePanel);
+    layout->addWidget(splitter, 1);
+
+    ConnectHandlers();
+    SetUpGridPaint();
+
+    // The number edits drop Enter as a character: it is taken here, before them.
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             DBGridEh2, DBGridEh1, UEdtGHH, UEdtCFH, IEdtCJ, Editdmcfbh, EditSFZBH, IEdtFHR})
+        w->installEventFilter(this);
+}
+
+void TfrmYF_MZDMCFFY::CreateToolbar()
+{
     ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(u"ToolBar1"_s);
     TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
@@ -182,8 +222,10 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
              btnShow, btnZLXX, btnScan, btnLIS, btnDZSQD, TBtnPrint, btnDY, Button1, Panel_cfts, TBtnExit})
         toolLayout->addWidget(w);
     toolLayout->addStretch(1);
+}
 
-    // Patient panel
+void TfrmYF_MZDMCFFY::CreatePatientPanel()
+{
     PanelBRXX = new QFrame(this);
     PanelBRXX->setObjectName(u"PanelBRXX"_s);
     UEdtGHH = new TUserMaskEdit(PanelBRXX, u"UEdtGHH"_s);
@@ -262,8 +304,10 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     addPair(1, QString(), Editdmcfbh);
     addPair(1, QString(), IEdtFHR);
     addPair(1, QString(), EditFHR);
+}
 
-    // Date panel
+QWidget* TfrmYF_MZDMCFFY::CreateDatePanel()
+{
     auto* datePanel = new QFrame(this);
     datePanel->setObjectName(u"PanelRQ"_s);
     StartDate_KF = MakeDateEdit(datePanel, u"StartDate_KF"_s);
@@ -291,24 +335,11 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     dateLayout->addWidget(CheBSFQY);
     dateLayout->addWidget(chk_YFY);
     dateLayout->addStretch(1);
+    return datePanel;
+}
 
-    // Data
-    QueryMZCF = new Query({}, nullptr, this);
-    QueryMZCF->setObjectName(u"QueryMZCF"_s);
-    QueryCFMX = new Query({}, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
-    QueryCFMX->SetCachedUpdates(true);
-    updCFMX.ModifySQL = u"update YF_MZCFMX set YPSCCJ=:YPSCCJ,YPSCPH=:YPSCPH where CFID00=:OLD_CFID00"_sql;
-    QueryBRZHXX = new Query({}, nullptr, this);
-    QueryBRZHXX->setObjectName(u"QueryBRZHXX"_s);
-    QueryShare = new Query({}, nullptr, this);
-    QueryShare->setObjectName(u"QueryShare"_s);
-    qryBRID = new Query({}, nullptr, this);
-    qryBRID->setObjectName(u"qryBRID"_s);
-    qryMKSCXX = new Query({}, nullptr, this);
-    qryMKSCXX->setObjectName(u"qryMKSCXX"_s);
-
-    // Lists
+QWidget* TfrmYF_MZDMCFFY::CreateGrids()
+{
     DBGridEh2 = new TDBGridEh(this, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryMZCF);
     DBGridEh2->AddColumn(u"DBGridEh2NX"_s, u"NX"_s, u"选"_s, 30)->SetCheckBox(u"Y"_s, u"N"_s);
@@ -368,15 +399,11 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     splitter->setObjectName(u"Splitter1"_s);
     splitter->addWidget(DBGridEh2);
     splitter->addWidget(DBGridEh1);
+    return splitter;
+}
 
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer ? static_cast<QWidget*>(pnlBaseFormContainer) : this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(PanelBRXX);
-    layout->addWidget(datePanel);
-    layout->addWidget(splitter, 1);
-
-    // Wiring
+void TfrmYF_MZDMCFFY::ConnectHandlers()
+{
     connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { TBtnReadCardClick(); }));
     connect(btnInput, &QToolButton::clicked, this, Guarded([this] { btnInputClick(); }));
     connect(btnElectricCard, &QToolButton::clicked, this, Guarded([this] { btnElectricCardClick(); }));
@@ -403,7 +430,11 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     connect(btnScan, &QToolButton::clicked, this, Guarded([this] { btnScanClick(); }));
     connect(QueryMZCF, &Query::CurrentChanged, this, Guarded([this] { MZCFRowChanged(); }));
     connect(IEdtFHR, &QLineEdit::returnPressed, this, Guarded([this] { IEdtFHRKeyPress(); }));
+}
 
+// The list's rows by their class colour, the lines' insured ones in green, dates as dates.
+void TfrmYF_MZDMCFFY::SetUpGridPaint()
+{
     DBGridEh2->OnGetCellColors = [this](int record, TGridColumn* column, QColor& background, QColor& text) {
         Q_UNUSED(column);
         quint32 color = 0xFFFFFF;
@@ -448,11 +479,6 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
         }
         return {};
     };
-
-    // The number edits drop Enter as a character: it is taken here, before them.
-    for (QWidget* w : std::initializer_list<QWidget*> {
-             DBGridEh2, DBGridEh1, UEdtGHH, UEdtCFH, IEdtCJ, Editdmcfbh, EditSFZBH, IEdtFHR})
-        w->installEventFilter(this);
 }
 
 TfrmYF_MZDMCFFY::~TfrmYF_MZDMCFFY() = default;

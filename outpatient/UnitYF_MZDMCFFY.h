@@ -197,6 +197,14 @@ protected:
     QWidget* InitialFocusControl() override;
 
 private:
+    // The constructor's parts: the toolbar, the patient panel, the date row, the two grids, the handlers
+    // and the grids' colours.
+    void CreateToolbar();
+    void CreatePatientPanel();
+    QWidget* CreateDatePanel();
+    QWidget* CreateGrids();
+    void ConnectHandlers();
+    void SetUpGridPaint();
     void AppendPharmacyRule(Sql& sql, QVariantMap& params) const;
     void AppendRecentAndRegistration(Sql& sql, QVariantMap& params) const;
     // The patient's list: charged and pending ones, or the dispensed ones of the last days.

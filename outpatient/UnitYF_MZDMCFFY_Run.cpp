@@ -18,6 +18,7 @@
 #include "uKVBPTJKManager.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
+#include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
 #include "uRunProgress.h"
 #include "uYFPubFunction.h"
@@ -128,21 +129,9 @@ bool TfrmYF_MZDMCFFY::RunDocumentsConfirmed()
 
 void TfrmYF_MZDMCFFY::RunSaveLineCorrections()
 {
-    try {
-        Transaction tx;
-        if (QueryCFMX->Active() && (QueryCFMX->GetState() == Query::State::Edit))
-            QueryCFMX->Post();
-        const bool pending = QueryCFMX->Active() && QueryCFMX->CachedUpdates() && QueryCFMX->UpdatesPending();
-        if (pending)
-            QueryCFMX->ApplyUpdates();
-        tx.Commit();
-        if (pending)
-            QueryCFMX->CommitUpdates();
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(u"修改数据出错!"_s, e.Message());
-    }
+    const TDispensingOutcome outcome = SaveLineCorrections(QueryCFMX);
+    if (!outcome.Ok())
+        ShowErrorDetail(u"修改数据出错!"_s, outcome.Detail);
 }
 
 bool TfrmYF_MZDMCFFY::RunChooseDispenser(int& dispenser)

@@ -233,44 +233,21 @@ void TFrmYF_MZKSLY::btnFYClick()
         && !VerifyStaffIdentity(u"身份验证"_s, u"领药人"_s, dept, collector, collectorName))
         return;
 
-    QString collectionNo;
-    int collected = 0;
+    TOutpatientCollection collection;
+    collection.DeptNo = dept;
+    collection.Narcotic = narcotic;
+    collection.Collector = collector;
+    if (CheckBoxSRRQ->isChecked())
+        DateRange(collection.From, collection.To);
+    TCollectionDone done;
     try {
-        auto number = OpenNewQuery(u"select nextval('SQ_YF_ZYCF00_LYDH00') LYDH00 from dual"_sql);
-        collectionNo = number->FieldByName(u"LYDH00"_s).AsString();
-        QVariantMap params {{u"YFBMBH"_s, PharmacyDeptNo}, {u"KS"_s, dept}};
-        const Sql dates = DateCondition(params, u"SRRQ00"_sql);
-        auto prescriptions = OpenNewQuery(u" select CFLSH0 from YF_MZCF00 where FYRQ00='20991231' "
-                                          " and   CFZT00='1' and SFKSLY='Y' "
-                                          " and YFBMBH=:YFBMBH"_sql
-                + (narcotic ? u" and CFXZ00<>'0' "_sql : u" and CFXZ00='0' "_sql)
-                + u" and ((LYKS00 is null and GHKS00=:KS) or (LYKS00 is not null and LYKS00=:KS))"_sql + dates
-                + u" order by CFLSH0"_sql,
-            params);
-        {
-            // Every prescription of the collection or none: a failure rolls back the whole transaction.
-            Transaction tx(Transaction::Kind::Whole);
-            StoredProc proc(u"SP_YF_MZCFCL"_s, HisDatabase());
-            for (; !prescriptions->Eof(); prescriptions->Next()) {
-                proc.ClearParams();
-                proc.ParamByName(u"P_CFLSH0"_s).SetAsString(prescriptions->FieldByName(u"CFLSH0"_s).AsString());
-                proc.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
-                proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
-                proc.ParamByName(u"P_CZYBH0"_s).SetValue(CurOperatorNo);
-                proc.ParamByName(u"P_DJH000"_s).SetValue(0);
-                proc.ParamByName(u"P_LYDH00"_s).SetAsString(collectionNo);
-                proc.ExecProc();
-                ++collected;
-            }
-            if (collector >= 0)
-                ExecSQLOnNewQuery(u"update YF_MZCF00 set LYR000=:LYR000 where LYDH00=:LYDH00"_sql,
-                    {{u"LYR000"_s, collector}, {u"LYDH00"_s, collectionNo}});
-            tx.Commit();
-        }
+        done = CollectOutpatientPrescriptions(collection);
     } catch (const std::exception& e) {
         RollBackCollection(u"错误:"_s, e);
         return;
     }
+    const QString& collectionNo = done.Number;
+    const int collected = done.Collected;
     if (collected == 0) {
         ShowTip(u"没有需要领药的处方!"_s);
     } else {

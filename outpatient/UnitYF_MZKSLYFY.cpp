@@ -18,6 +18,7 @@
 #include "uModuleGlobals.h"
 #include "uOutpatientLists.h"
 #include "uPrescriptionReview.h"
+#include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
 #include "ufrmMessage.h"
@@ -102,7 +103,38 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     setObjectName(u"frmYF_MZKSLYFY"_s);
     setWindowTitle(u"门诊科室领药发药"_s);
 
-    // Toolbar
+    CreateToolbar();
+    CreateInfoPanel();
+    // Data
+    QueryMZCF = Named(new Query({}, nullptr, this), u"QueryMZCF"_s);
+    QueryCFMX = Named(new Query({}, nullptr, this), u"QueryCFMX"_s);
+    PrepareLineFlagUpdate(updCFMX);
+    QueryBRZHXX = Named(new Query({}, nullptr, this), u"QueryBRZHXX"_s);
+
+    QWidget* splitter = CreateGrids();
+
+    // Account panel
+    Panel3 = Named(new QFrame(this), u"Panel3"_s);
+    BuildPendingChargesPanel(Panel3, {ckWJZ, plWJZ, edCFJE00, edYJDJE0, E_CY, edXJYE00});
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer ? static_cast<QWidget*>(pnlBaseFormContainer) : this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(PanelFYXX);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(Panel3);
+
+    // The events of the prescription grid and the day edit.
+    gridEvents_ = new TEventForwarder(
+        this, [this](QObject* watched, QEvent* event) { return GridEventsMessage(watched, event); });
+    for (QObject* watched : std::initializer_list<QObject*> {dbgMZCF, dbgMZCF->viewport(), DBGridEh1, edt_cfts})
+        watched->installEventFilter(gridEvents_);
+
+    ConnectHandlers();
+}
+
+void TfrmYF_MZKSLYFY::CreateToolbar()
+{
     ToolBar1 = Named(new QFrame(this), u"ToolBar1"_s);
     TBtnReadCard = NewToolButtonNamed(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
     btnelectricCard = NewToolButtonNamed(ToolBar1, u"btnelectricCard"_s, u"电子健康卡"_s);
@@ -129,8 +161,10 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
              btnDY, btnFYSH, TBtnExit})
         toolLayout->addWidget(b);
     toolLayout->addStretch(1);
+}
 
-    // Information panel
+void TfrmYF_MZKSLYFY::CreateInfoPanel()
+{
     PanelFYXX = Named(new QFrame(this), u"PanelFYXX"_s);
     QHBoxLayout* lampRow = BuildLampRow(PanelFYXX, AL, LB);
     edt_GHH = Named(new QLineEdit(PanelFYXX), u"edt_GHH"_s);
@@ -200,16 +234,10 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     panelLayout->addLayout(patientRow);
     panelLayout->addWidget(EdtGMS);
     panelLayout->addLayout(lampRow);
+}
 
-    // Data
-    QueryMZCF = Named(new Query({}, nullptr, this), u"QueryMZCF"_s);
-    QueryCFMX = Named(new Query({}, nullptr, this), u"QueryCFMX"_s);
-    updCFMX.ModifySQL = u"update YF_MZCFMX set  THBZ00 = :THBZ00 where  CFID00 = :OLD_CFID00"_sql;
-    QueryBRZHXX = Named(new Query({}, nullptr, this), u"QueryBRZHXX"_s);
-    SP_YF_MZCFCL.SetStoredProcName(u"SP_YF_MZCFCL"_s);
-    SProcYWZX.SetStoredProcName(u"SP_YJ_YWZX00"_s);
-
-    // Grids
+QWidget* TfrmYF_MZKSLYFY::CreateGrids()
+{
     dbgMZCF = NewPrescriptionGrid(this, QueryMZCF, u"选"_s,
         {{u"BRBLH0"_s, u"病历号"_s, 90}, {u"CFLSH0"_s, u"处方号"_s, 100}, {u"BRXM00"_s, u"病人姓名"_s, 70},
             {u"GHH000"_s, u"挂号号"_s, 100}, {u"YSXM00"_s, u"医生"_s, 60}, {u"PYLBBH"_s, u"类别"_s, 60},
@@ -245,25 +273,11 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     auto* splitter = Named(new QSplitter(Qt::Vertical, this), u"Splitter1"_s);
     splitter->addWidget(dbgMZCF);
     splitter->addWidget(DBGridEh1);
+    return splitter;
+}
 
-    // Account panel
-    Panel3 = Named(new QFrame(this), u"Panel3"_s);
-    BuildPendingChargesPanel(Panel3, {ckWJZ, plWJZ, edCFJE00, edYJDJE0, E_CY, edXJYE00});
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer ? static_cast<QWidget*>(pnlBaseFormContainer) : this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(PanelFYXX);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(Panel3);
-
-    // The events of the prescription grid and the day edit.
-    gridEvents_ = new TEventForwarder(
-        this, [this](QObject* watched, QEvent* event) { return GridEventsMessage(watched, event); });
-    for (QObject* watched : std::initializer_list<QObject*> {dbgMZCF, dbgMZCF->viewport(), DBGridEh1, edt_cfts})
-        watched->installEventFilter(gridEvents_);
-
-    // Wiring
+void TfrmYF_MZKSLYFY::ConnectHandlers()
+{
     connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { TBtnReadCardClick(); }));
     connect(btnelectricCard, &QToolButton::clicked, this, Guarded([this] { btnelectricCardClick(); }));
     connect(TBtRefresh, &QToolButton::clicked, this, Guarded([this] { TBtRefreshClick(); }));
@@ -315,8 +329,6 @@ TfrmYF_MZKSLYFY::~TfrmYF_MZKSLYFY()
 void TfrmYF_MZKSLYFY::FormCreate()
 {
     TBaseDLLForm::FormCreate();
-    for (StoredProc* proc : {&SP_YF_MZCFCL, &SProcYWZX})
-        proc->SetDatabase(HisDatabase());
     ShowListDatesAsDates(dbgMZCF, QueryMZCF);
 }
 

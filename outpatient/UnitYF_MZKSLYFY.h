@@ -97,8 +97,6 @@ public:
     Query* QueryCFMX;
     UpdateSQL updCFMX;
     Query* QueryBRZHXX;
-    StoredProc SP_YF_MZCFCL;
-    StoredProc SProcYWZX; // SP_YJ_YWZX00
 
     // State
     enum class TLookupMode { Typed, CardRead, Swiped };
@@ -167,6 +165,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The constructor's parts: the toolbar, the information panel, the two grids, the handlers.
+    void CreateToolbar();
+    void CreateInfoPanel();
+    QWidget* CreateGrids();
+    void ConnectHandlers();
     void QueryPatientList(const QString& patientId, const QString& mode, const QString& registrationNo);
     void OpenLines();
     void ClearInputs();

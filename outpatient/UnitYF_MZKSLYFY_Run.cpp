@@ -19,6 +19,7 @@
 #include "uOutpatientDispensing.h"
 #include "uOutpatientLists.h"
 #include "uPrescriptionReview.h"
+#include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
 #include "uRunProgress.h"
 #include "uYFPubFunction.h"
@@ -178,38 +179,23 @@ void TfrmYF_MZKSLYFY::DispensePrescriptions()
             if (batch.isEmpty())
                 batch = QString::number(GetSequenceNextVal(u"SQ_YF_MZCF00_KFPC00"_s));
             DispensedSomething = false;
-            {
-                // The prescription's writes, kept together whether or not the print below works; the batch
-                // and the checker in one write.
-                Transaction tx(Transaction::Kind::Whole);
-                if (checkerMode == u"Y"_s || checkerMode == u"M"_s) {
-                    const QString checker = checkerMode == u"Y"_s
-                        ? DispensingCheckerNo
-                        : (IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString());
-                    ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00,FHR000=:FHR000 WHERE CFLSH0=:CFLSH0 "_sql,
-                        {{u"KFPC00"_s, batch}, {u"FHR000"_s, checker.isEmpty() ? QVariant() : QVariant(checker)},
-                            {u"CFLSH0"_s, no}});
-                } else {
-                    ExecSQLWith2Params(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql, u"KFPC00"_s,
-                        batch, u"CFLSH0"_s, no);
-                }
-                if (depositOn == u"Y"_s) {
-                    // The deposit goes with the dispensing: kept by its commit, dropped with its failure,
-                    // which ends the run.
-                    try {
-                        RecordDepartmentBorrowing(no);
-                    } catch (const DbError& e) {
-                        if (IsConnectionLost(e))
-                            throw;
-                        tx.Rollback();
-                        countPrints();
-                        ShowError(PartWayStopText(dispensed, no, u"插入寄存表时出错."_s));
-                        TBtRefreshClick();
-                        return;
-                    }
-                }
-                RunDispensingProcedure(SP_YF_MZCFCL, no, dispenser, conversion, preparer);
-                tx.Commit();
+            TCollectedDispensing rx {.No = no,
+                .Batch = batch,
+                .Checker = std::nullopt,
+                .RecordDeposit = depositOn == u"Y"_s,
+                .Dispenser = dispenser,
+                .Conversion = conversion,
+                .Preparer = preparer};
+            if (checkerMode == u"Y"_s || checkerMode == u"M"_s)
+                rx.Checker = checkerMode == u"Y"_s
+                    ? DispensingCheckerNo
+                    : (IEdt_SHR->ResultValues.size() > 1 ? IEdt_SHR->ResultValues[1] : QString());
+            // The deposit goes with the dispensing: dropped with its failure, which ends the run.
+            if (!DispenseCollectedPrescription(rx)) {
+                countPrints();
+                ShowError(PartWayStopText(dispensed, no, u"插入寄存表时出错."_s));
+                TBtRefreshClick();
+                return;
             }
             DispensedSomething = true;
             anyDispensed = true;
@@ -316,16 +302,10 @@ void TfrmYF_MZKSLYFY::OfferHerbalServiceFee(const QString& patientId)
             + u"\r\n"_s + u"  中医辩证论治名称:"_s + TextOf(*orders, u"ZLXMJC"_s) + u" ?"_s;
         if (AskYesNo(text, 3) != MsgResult::Yes)
             continue;
-        try {
-            // The order is carried out for good, whatever the window does next.
-            Transaction tx;
-            CarryOutServiceOrder(SProcYWZX, *orders);
-            tx.Commit();
-        } catch (const DbError& e) {
-            if (IsConnectionLost(e))
-                throw;
-            ShowErrorJoined(windowTitle(), ExtractUserMessage(e.Message()), e.Message());
-        }
+        // The order is carried out for good, whatever the window does next.
+        const TDispensingOutcome outcome = CarryOutServiceOrderNow(*orders);
+        if (!outcome.Ok())
+            ShowErrorJoined(windowTitle(), outcome.Message, outcome.Detail);
     }
 }
 

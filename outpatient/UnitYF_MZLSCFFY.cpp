@@ -13,6 +13,7 @@
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
@@ -237,24 +238,12 @@ void TfrmYF_MZLSCFFY::TBtnAddClick()
         ShowMsg(u"该处方已发药,不能再发药！"_s);
         return;
     }
-    try {
-        // Kept at once: the page may stay open long after.
-        Transaction tx;
-        if (GetSysParam(u"YF_CFFYSFSH"_s, u"N"_s) == u"Y"_s)
-            ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
-                {{u"FHR000"_s, DispensingCheckerNo}, {u"CFLSH0"_s, no}});
-        StoredProc proc(u"SP_YF_MZCFCL"_s, HisDatabase());
-        proc.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
-        proc.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
-        proc.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-        proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(CurOperatorNo);
-        proc.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
-        proc.ExecProc();
-        tx.Commit();
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
+    // Kept at once: the page may stay open long after.
+    const std::optional<QString> checker
+        = GetSysParam(u"YF_CFFYSFSH"_s, u"N"_s) == u"Y"_s ? std::optional<QString>(DispensingCheckerNo) : std::nullopt;
+    const TDispensingOutcome outcome = DispenseSinglePrescription(no, checker, CurOperatorNo);
+    if (!outcome.Ok()) {
+        ShowErrorDetail(outcome.Message, outcome.Detail);
         return;
     }
     ShowMsg(u"发药成功!"_s);

@@ -7,6 +7,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "UnitYF_WBCFFY.h"
 #include "uDLLDM.h"
+#include "uExternalPrescriptions.h"
 #include "uFormHosting.h"
 #include "uModuleGlobals.h"
 #include "ufrmMessage.h"
@@ -121,27 +122,19 @@ void TfrmYF_WBCFCX::WriteOff()
     if (!qryWBCF00->Active() || qryWBCF00->IsEmpty())
         return;
     const QString lsh = qryWBCF00->FieldByName(u"LSH000"_s).AsString();
+    TDispensingOutcome outcome;
     try {
-        // Kept after a success; anything else goes back.
-        Transaction tx;
-        StoredProc proc(u"SP_YF_CXWBCF_WBCFJK"_s, HisDatabase());
-        proc.ParamByName(u"Plsh000"_s).SetValue(lsh);
-        proc.ParamByName(u"Pczy000"_s).SetValue(CurOperatorNo);
-        proc.ParamByName(u"Pczyks0"_s).SetValue(CurDeptNo);
-        proc.ParamByName(u"Pcommit"_s).SetValue(u"N"_s);
-        proc.ExecProc();
-        const TSpResult answer = SpResultOf(proc);
-        if (answer.Flag != u"1"_s) {
-            tx.Rollback(u"Rollback"_sql);
-            ShowErrorDetail(u"出错!"_s, answer.Message);
-            return;
-        }
-        tx.Commit();
+        outcome = WriteOffExternalPrescription(lsh, CurOperatorNo, CurDeptNo);
     } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            ShowConnectionLost(e);
-        else
-            ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
+        ShowConnectionLost(e);
+        return;
+    }
+    if (outcome.Result == TDispensingOutcome::Refused) {
+        ShowErrorDetail(u"出错!"_s, outcome.Message);
+        return;
+    }
+    if (!outcome.Ok()) {
+        ShowErrorDetail(outcome.Message, outcome.Detail);
         return;
     }
     ShowTip(u"外部处方已冲销成功！"_s);

@@ -9,6 +9,7 @@
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
 #include "uDLLDM.h"
+#include "uExternalPrescriptions.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -301,25 +302,11 @@ void TfrmYF_WBCFFY::Dispense()
     if (lsh.isEmpty())
         return;
     try {
-        TSpResult answer;
-        {
-            // Kept after a success; a refusal is rolled back.
-            Transaction tx;
-            StoredProc proc(u"SP_YF_WBCFFY_WBCFJK"_s, HisDatabase());
-            proc.ParamByName(u"Popflag"_s).SetValue(0);
-            proc.ParamByName(u"Plsh000"_s).SetValue(lsh);
-            proc.ParamByName(u"Pfyr000"_s).SetValue(CurOperatorNo);
-            proc.ParamByName(u"Pfhr000"_s).SetValue(CurOperatorNo);
-            proc.ParamByName(u"Pczy000"_s).SetValue(CurOperatorNo);
-            proc.ParamByName(u"Pczyks0"_s).SetValue(CurDeptNo);
-            proc.ParamByName(u"Pcommit"_s).SetValue(u"N"_s);
-            proc.ExecProc();
-            answer = SpResultOf(proc);
-            if (answer.Flag == u"1"_s)
-                tx.Commit();
-        }
-        if (answer.Flag != u"1"_s) {
-            ShowErrorDetail(u"出错!"_s, answer.Message);
+        const TDispensingOutcome outcome = DispenseExternalPrescription(lsh, CurOperatorNo, CurDeptNo);
+        if (outcome.Result == TDispensingOutcome::Refused) {
+            ShowErrorDetail(u"出错!"_s, outcome.Message);
+        } else if (!outcome.Ok()) {
+            ShowErrorDetail(outcome.Message, outcome.Detail);
         } else {
             ShowTip(u"发药成功！"_s);
             if (ConfirmYesNo(u"是否打印发药单！"_s, 3))
@@ -347,10 +334,7 @@ void TfrmYF_WBCFFY::PrintPrescription()
         ShowErrorDetail(u"打印出错"_s, QString::fromUtf8(e.what()));
         return;
     }
-    Transaction tx;
-    ExecStatement(u"update YF_WBCFB0 A set CFZT00='7' where A.CFZT00 in ('0','1') and A.LSH000=:LSH000"_sql,
-        {{u"LSH000"_s, lsh}});
-    tx.Commit();
+    MarkExternalPrescriptionPrinted(lsh);
 }
 
 void TfrmYF_WBCFFY::PrintLabel()
@@ -365,11 +349,7 @@ void TfrmYF_WBCFFY::ConfirmDecoctionDone()
     const QString lsh = Current(u"LSH000"_s);
     if (lsh.isEmpty() || Current(u"DJZT00"_s) == u"1"_s)
         return;
-    {
-        Transaction tx;
-        ExecStatement(u" update YF_WBCFB0 set DJZT00 = '1' where LSH000 = :LSH000"_sql, {{u"LSH000"_s, lsh}});
-        tx.Commit();
-    }
+    ConfirmExternalDecoctionDone(lsh);
     ShowInfo(u"代煎完成确认成功！"_s);
     ReopenAt(lsh);
 }
@@ -396,29 +376,23 @@ void TfrmYF_WBCFFY::SendToDecoction()
         return;
     }
     const QString cflsh0 = Current(u"CFLSH0"_s);
-    const QVariantMap values {{u"LSH000"_s, lsh}, {u"CFLSH0"_s, cflsh0}, {u"JYFA00"_s, ExpComJYFA->CurrentValue()},
-        {u"JYFABZ"_s, EditJYBZ->text()}, {u"JYBZL0TEXT"_s, ExpComJYBZL->currentText()},
-        {u"JYBZL0"_s, ExpComJYBZL->CurrentValue()}, {u"MRCS00"_s, ExpComMRCS->CurrentValue()},
-        {u"DJSL00"_s, EditDJS->text().trimmed()}};
+    const TExternalDecoctionPlan plan {.Lsh = lsh,
+        .PrescriptionNo = cflsh0,
+        .Plan = ExpComJYFA->CurrentValue(),
+        .Remark = EditJYBZ->text(),
+        .PackText = ExpComJYBZL->currentText(),
+        .Pack = ExpComJYBZL->CurrentValue(),
+        .TimesPerDay = ExpComMRCS->CurrentValue(),
+        .Doses = EditDJS->text().trimmed()};
+    TDispensingOutcome saved;
     try {
-        Database* db = HisDatabase();
-        Transaction tx(db);
-        db->Execute(u"update YF_WBCFB0 set JYFA00 = :JYFA00, JYFABZ = :JYFABZ, JYBZL0 = :JYBZL0TEXT"
-                    " where LSH000 = :LSH000"_sql,
-            values);
-        const Sql update = u"update YF_ZYDJJK set JYFA00 = :JYFA00, JYBZL0 = :JYBZL0, JYBZ00 = :JYFABZ,"
-                           " MRCS00 = :MRCS00, DJSL00 = :DJSL00 where CFLSH0 = :CFLSH0"_sql;
-        // A prescription the sending system gave no decoction row gets one, so that its sending is kept.
-        if (db->Execute(update, values) == 0)
-            db->Execute(u"insert into YF_ZYDJJK (CFLSH0, JYFA00, JYBZL0, JYBZ00, MRCS00, DJSL00, FSCGBZ)"
-                        " values (:CFLSH0, :JYFA00, :JYBZL0, :JYFABZ, :MRCS00, :DJSL00, '0')"_sql,
-                values);
-        tx.Commit();
+        saved = SaveExternalDecoctionPlan(plan);
     } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            ShowConnectionLost(e);
-        else
-            ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
+        ShowConnectionLost(e);
+        return;
+    }
+    if (!saved.Ok()) {
+        ShowErrorDetail(saved.Message, saved.Detail);
         return;
     }
     ReopenAt(lsh);
@@ -435,13 +409,7 @@ void TfrmYF_WBCFFY::SendToDecoction()
         ShowErrorDetail(u"发送失败,请检查代煎服务!"_s, e.Message());
         return;
     }
-    {
-        Transaction tx;
-        ExecStatement(u"update YF_ZYDJJK set FSCGBZ='1',FSRQ00=to_char(sysdate,'YYYYMMDD'),"
-                      " FSSJ00=to_char(sysdate,'HH24:MI:SS') where CFLSH0=:CFLSH0"_sql,
-            {{u"CFLSH0"_s, cflsh0}});
-        tx.Commit();
-    }
+    MarkExternalDecoctionSent(cflsh0);
     ShowTip(u"发送成功!"_s);
 }
 

@@ -56,3 +56,134 @@ void PrintDeptCollectionSlips(
             PrintOutpatientPrescriptionOnForm(number, narcotic, u"0"_s, u"0"_s);
     }
 }
+
+TCollectionDone CollectOutpatientPrescriptions(const TOutpatientCollection& collection)
+{
+    TCollectionDone done;
+    auto number = OpenNewQuery(u"select nextval('SQ_YF_ZYCF00_LYDH00') LYDH00 from dual"_sql);
+    done.Number = number->FieldByName(u"LYDH00"_s).AsString();
+    QVariantMap params {{u"YFBMBH"_s, PharmacyDeptNo}, {u"KS"_s, collection.DeptNo}};
+    Sql dates;
+    if (!collection.From.isEmpty()) {
+        params.insert(u"QSRQ00"_s, collection.From);
+        params.insert(u"SSRQ00"_s, collection.To);
+        dates = u" and SRRQ00 between :QSRQ00 and :SSRQ00 "_sql;
+    }
+    auto prescriptions = OpenNewQuery(u" select CFLSH0 from YF_MZCF00 where FYRQ00='20991231' "
+                                      " and   CFZT00='1' and SFKSLY='Y' "
+                                      " and YFBMBH=:YFBMBH"_sql
+            + (collection.Narcotic ? u" and CFXZ00<>'0' "_sql : u" and CFXZ00='0' "_sql)
+            + u" and ((LYKS00 is null and GHKS00=:KS) or (LYKS00 is not null and LYKS00=:KS))"_sql + dates
+            + u" order by CFLSH0"_sql,
+        params);
+    // Every prescription of the collection or none: a failure rolls back the whole transaction.
+    Transaction tx(Transaction::Kind::Whole);
+    StoredProc proc(u"SP_YF_MZCFCL"_s, HisDatabase());
+    for (; !prescriptions->Eof(); prescriptions->Next()) {
+        proc.ClearParams();
+        proc.ParamByName(u"P_CFLSH0"_s).SetAsString(prescriptions->FieldByName(u"CFLSH0"_s).AsString());
+        proc.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
+        proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
+        proc.ParamByName(u"P_CZYBH0"_s).SetValue(CurOperatorNo);
+        proc.ParamByName(u"P_DJH000"_s).SetValue(0);
+        proc.ParamByName(u"P_LYDH00"_s).SetAsString(done.Number);
+        proc.ExecProc();
+        ++done.Collected;
+    }
+    if (collection.Collector >= 0)
+        ExecSQLOnNewQuery(u"update YF_MZCF00 set LYR000=:LYR000 where LYDH00=:LYDH00"_sql,
+            {{u"LYR000"_s, collection.Collector}, {u"LYDH00"_s, done.Number}});
+    tx.Commit();
+    return done;
+}
+
+namespace {
+
+// The deposit document of the drugs left at the department, confirmed at once; nothing without one.
+void WriteDeposits(const QList<TCollectedDrug>& drugs, const QString& deptNo)
+{
+    QString documentNo;
+    for (const TCollectedDrug& drug : drugs) {
+        if (drug.Deposit <= 0)
+            continue;
+        if (documentNo.isEmpty()) {
+            auto number = OpenNewQuery(u"select nextval('SQ_YF_KSJY00_JYDH00') JYDH00 from DUAL"_sql);
+            documentNo = number->FieldByName(u"JYDH00"_s).AsString();
+        }
+        ExecSQLOnNewQuery(u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,"
+                          "SYJCSL) VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
+                          ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
+            {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, drug.DrugId}, {u"YPMC00"_s, drug.Name}, {u"YPGG00"_s, drug.Spec},
+                {u"DW0000"_s, drug.Unit}, {u"ZHL000"_s, drug.Factor}, {u"LSDJ00"_s, drug.Price},
+                {u"JCSL00"_s, drug.Deposit}, {u"SYJCSL"_s, drug.Deposit * drug.Factor.toDouble()}});
+    }
+    if (documentNo.isEmpty())
+        return;
+    ExecSQLOnNewQuery(u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00) "
+                      "VALUES(:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,"
+                      "TO_CHAR(SYSDATE(),'YYYYMMDD'),TO_CHAR(SYSDATE(),'HH24:MI:SS'))"_sql,
+        {{u"JYDH00"_s, documentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, deptNo},
+            {u"CZY000"_s, CurOperatorNo}});
+    ExecSQLOnNewQuery(u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00='1',"
+                      "QRRQ00=TO_CHAR(SYSDATE(),'YYYYMMDD'),QRSJ00=TO_CHAR(SYSDATE(),'HH24:MI:SS') "
+                      "WHERE JYDH00=:JYDH00"_sql,
+        {{u"QRR000"_s, CurOperatorNo}, {u"JYDH00"_s, documentNo}});
+}
+
+} // namespace
+
+QString CollectDeptPrescriptions(const TDeptPrescriptionCollection& collection)
+{
+    const QVariantMap workList {{u"SYSID0"_s, CurProcessIdNo}};
+    // One collection or none, without a savepoint per written row.
+    Transaction tx(Transaction::Kind::Whole);
+    // Rows another collection of this process left behind never count.
+    ExecSQLOnNewQuery(u"DELETE FROM YF_KSCFLY_TEMP WHERE SYSID0=:SYSID0"_sql, workList);
+    WriteDeposits(collection.Drugs, collection.DeptNo);
+    bool partial = false;
+    if (GetSysParam(u"YF_KSCFLYSFYXBFFY"_s, u"N"_s) == u"Y"_s) {
+        for (const TCollectedDrug& drug : collection.Drugs) {
+            if (!drug.Chosen)
+                continue;
+            ExecSQLOnNewQuery(u"INSERT INTO YF_KSCFLY_TEMP (SYSID0,YPNM00) VALUES (:SYSID0,:YPNM00)"_sql,
+                {{u"SYSID0"_s, CurProcessIdNo}, {u"YPNM00"_s, drug.DrugId}});
+            partial = true;
+        }
+    }
+    StoredProc proc(u"SP_YF_KSCFLY"_s, HisDatabase());
+    proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
+    proc.ParamByName(u"P_KSBMBH"_s).SetAsString(collection.DeptNo);
+    proc.ParamByName(u"P_CZYBH0"_s).SetValue(CurOperatorNo);
+    proc.ParamByName(u"P_LYRBH0"_s).SetValue(collection.Collector);
+    proc.ParamByName(u"P_CFXZ00"_s).SetAsString(collection.Narcotic ? u"1"_s : u"0"_s);
+    proc.ParamByName(u"P_QSRQ00"_s).SetAsString(collection.From);
+    proc.ParamByName(u"P_SSRQ00"_s).SetAsString(collection.To);
+    proc.ParamByName(u"P_YSGZH0"_s).SetAsString(collection.DoctorNo.isEmpty() ? u"0"_s : collection.DoctorNo);
+    proc.ParamByName(u"P_BFFYBZ"_s).SetAsString(partial ? u"1"_s : u"0"_s);
+    proc.ParamByName(u"P_SYSID0"_s).SetValue(CurProcessIdNo);
+    proc.ExecProc();
+    const QString collectionNo = proc.ParamByName(u"P_LYDH00"_s).AsString();
+    ExecSQLOnNewQuery(u"DELETE FROM YF_KSCFLY_TEMP WHERE SYSID0=:SYSID0"_sql, workList);
+    tx.Commit();
+    return collectionNo;
+}
+
+QString CollectListedPrescriptions(const QStringList& numbers, bool outpatient, const QString& deptNo, int collector)
+{
+    QString collectionNo;
+    Transaction tx;
+    if (!numbers.isEmpty()) {
+        StoredProc proc(u"SP_YF_KSLYCFFY"_s, HisDatabase());
+        proc.ParamByName(u"as_JYDH00"_s).SetAsString(QString());
+        proc.ParamByName(u"as_CFH000"_s).SetAsString(u","_s + numbers.join(u',') + u","_s);
+        proc.ParamByName(u"ad_YFBMBH"_s).SetValue(PharmacyDeptNo);
+        proc.ParamByName(u"ad_QLBMBH"_s).SetAsString(deptNo);
+        proc.ParamByName(u"ad_CZY000"_s).SetValue(CurOperatorNo);
+        proc.ParamByName(u"as_MZZY00"_s).SetAsString(outpatient ? u"0"_s : u"1"_s);
+        proc.ParamByName(u"ad_LYRBH0"_s).SetValue(collector);
+        proc.ExecProc();
+        collectionNo = proc.ParamByName(u"as_LYDH00"_s).AsString();
+    }
+    tx.Commit(u"Commit"_sql);
+    return collectionNo;
+}

@@ -6,6 +6,7 @@
 #include "UnitYF_LZCFSH_YBXZXX.h"
 #include "UserMaskEdit.h"
 #include "uCAManager.h"
+#include "uCirculatedPrescriptions.h"
 #include "uModuleLifetime.h"
 
 #include <QApplication>
@@ -87,6 +88,34 @@ TEST_F(LZCFSHTest, RefusedPreCheckLeavesNoRowAndRevokedOnePreChecksAgain)
     EXPECT_EQ(Committed(u"YHSCRY"_s, u"T200000002"_s), u"1001"_s);
     EXPECT_FALSE(Committed(u"PDF000"_s, u"T200000002"_s).isEmpty());
     EXPECT_EQ(form->TBtnAdd->text(), u"原件上传(&Y)"_s);
+}
+
+// The review row's writes without the window: each kept at once by the operator, and a refused write is
+// told once and ends the step with nothing kept and no transaction left open.
+TEST_F(LZCFSHTest, TheReviewRowMovesThroughItsStatesAndAFailedWriteKeepsNothing)
+{
+    Prescription(u"T250000001"_s);
+    RecordPreCheck(u"T250000001"_s, 1003, true);
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T250000001"_s), u"1"_s);
+    EXPECT_EQ(Committed(u"YHSCRY"_s, u"T250000001"_s), u"1003"_s);
+    StoreOriginal(u"T250000001"_s, u"JVBERi0="_s);
+    EXPECT_EQ(Committed(u"PDF000"_s, u"T250000001"_s), u"JVBERi0="_s);
+    RecordOriginalUploaded(u"T250000001"_s, 1002);
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T250000001"_s) + Committed(u"YJSCRY"_s, u"T250000001"_s), u"21002"_s);
+    RecordPreCheck(u"T250000001"_s, 1001, false);
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T250000001"_s) + Committed(u"SFRY00"_s, u"T250000001"_s), u"11001"_s);
+
+    testDb->Exec(u"alter table YF_MZLZCF add constraint CK_REVIEWROW_TEST check (CFZTBZ <> '2')"_sql);
+    EXPECT_THROW(RecordOriginalUploaded(u"T250000001"_s, 1002), SilentAbort);
+    testDb->Exec(u"alter table YF_MZLZCF drop constraint CK_REVIEWROW_TEST"_sql);
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_TRUE(Shown().front().startsWith(u"执行语句错误！"_s)) << Shown().front().toStdString();
+    EXPECT_TRUE(Shown().front().contains(u"CK_REVIEWROW_TEST"_s, Qt::CaseInsensitive)) << Shown().front().toStdString();
+    EXPECT_EQ(Committed(u"CFZTBZ"_s, u"T250000001"_s), u"1"_s);
+    EXPECT_FALSE(connection->InTransaction());
+
+    DropPreCheck(u"T250000001"_s);
+    EXPECT_EQ(Committed(u"count(*)"_s, u"T250000001"_s), u"0"_s);
 }
 
 TEST_F(LZCFSHTest, ANumberThatIsNoFileNameMakesNoOriginal)

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "UnitYF_MZCFFH.h"
 #include "UserMaskEdit.h"
+#include "uPrescriptionWrites.h"
 
 #include <QToolButton>
 
@@ -113,6 +114,27 @@ TEST_F(MZCFFHTest, OfTwoCheckersAtOnceTheFirstStays)
     EXPECT_EQ(Shown(), QStringList {u"该处方已复核！"_s});
     EXPECT_EQ(Checker(u"2620000002"_s), u"1001"_s);
     EXPECT_FALSE(connection->InTransaction());
+}
+
+// The check without its window: written once, then refused for a later checker, and a failed write keeps
+// nothing and shows nothing.
+TEST_F(MZCFFHTest, TheServiceRecordsTheFirstCheckerOnlyAndAnswersAFailure)
+{
+    Prescription(u"2620000003"_s, u"2"_s, {}, 1002);
+    EXPECT_EQ(RecordPrescriptionChecker(u"2620000003"_s, u"1003"_s).Result, TDispensingOutcome::Done);
+    EXPECT_EQ(RecordPrescriptionChecker(u"2620000003"_s, u"1001"_s).Result, TDispensingOutcome::Refused);
+    EXPECT_EQ(Checker(u"2620000003"_s), u"1003"_s);
+
+    Prescription(u"2620000004"_s, u"2"_s, {}, 1002);
+    testDb->Exec(
+        u"alter table YF_MZCF00 add constraint CK_CHECKER_TEST check (CFLSH0 <> '2620000004' or FHR000 is null)"_sql);
+    const TDispensingOutcome failed = RecordPrescriptionChecker(u"2620000004"_s, u"1003"_s);
+    testDb->Exec(u"alter table YF_MZCF00 drop constraint CK_CHECKER_TEST"_sql);
+    EXPECT_EQ(failed.Result, TDispensingOutcome::Failed);
+    EXPECT_TRUE(failed.Detail.contains(u"CK_CHECKER_TEST"_s, Qt::CaseInsensitive)) << failed.Detail.toStdString();
+    EXPECT_EQ(Checker(u"2620000004"_s), u"-"_s);
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_TRUE(Shown().isEmpty());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "UserMessage.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
+#include "uPrescriptionWrites.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -433,6 +434,41 @@ TEST_F(MZKSLYFYTest, ADepositThatCannotBeWrittenStopsTheRunSayingWhatWasDispense
     EXPECT_EQ(RxValue(u"T32W1"_s, u"CFZT00 || nvl(to_char(KFPC00), '-')"_sql), u"1-"_s);
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_NO_THROW(testDb->Exec(u"select 1 from YF_MZCF00 where BRID00 = 93297 for update nowait"_sql));
+}
+
+// One prescription of the run without its window: batch, checker, deposit and dispensing committed
+// together, or with the deposit refused nothing of it kept and false answered.
+TEST_F(MZKSLYFYTest, TheServiceDispensesOneWithBatchCheckerAndDepositOrKeepsNothing)
+{
+    Patient(93298);
+    AddRx({.no = u"T34G1"_s, .patient = 93298, .quantity = 2, .deposit = 1});
+    AddRx({.no = u"T34G2"_s, .patient = 93298, .quantity = 2, .deposit = 1});
+    const TCollectedDispensing first {.No = u"T34G1"_s,
+        .Batch = u"77001"_s,
+        .Checker = u"1003"_s,
+        .RecordDeposit = true,
+        .Dispenser = 1001,
+        .Conversion = u"N"_s,
+        .Preparer = u"1002"_s};
+    EXPECT_TRUE(DispenseCollectedPrescription(first));
+    EXPECT_EQ(RxValue(u"T34G1"_s, u"CFZT00 || '/' || KFPC00 || '/' || FHR000"_sql), u"2/77001/1003"_s);
+    EXPECT_EQ(testDb->Scalar(u"select JCSL00 || '/' || SYJCSL from YF_KSJYMX where JYDH00 = "
+                             "(select max(JYDH00) from YF_KSJY00)"_sql),
+        u"1/24"_s);
+    EXPECT_FALSE(connection->InTransaction());
+
+    testDb->Exec(u"create or replace function t32_no_deposit() returns trigger language plpgsql as $$ "
+                 "begin raise exception 't32_no_deposit:写入失败!*'; end $$;"
+                 "create trigger t32_no_deposit before insert on YF_KSJYMX for each row "
+                 "execute function t32_no_deposit()"_sql);
+    TCollectedDispensing second = first;
+    second.No = u"T34G2"_s;
+    const bool written = DispenseCollectedPrescription(second);
+    testDb->Exec(u"drop trigger t32_no_deposit on YF_KSJYMX"_sql);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(RxValue(u"T34G2"_s, u"CFZT00 || nvl(to_char(KFPC00), '-') || nvl(to_char(FHR000), '-')"_sql), u"1--"_s);
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_TRUE(Shown().isEmpty());
 }
 
 TEST_F(MZKSLYFYTest, ThePrepaidCardPaysOnlyWhenItHasABalance)

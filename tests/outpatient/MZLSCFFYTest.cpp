@@ -5,6 +5,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uModuleLifetime.h"
+#include "uPrescriptionWrites.h"
 
 #include <QToolButton>
 
@@ -188,6 +189,40 @@ TEST_F(MZLSCFFYTest, AShortNumberIsCompletedWhenTheOperatorAsks)
     Load(u"515001"_s);
     EXPECT_EQ(form->UEdtCFH->text(), u"0000515001"_s);
     EXPECT_TRUE(Listed());
+}
+
+// The single dispensing without its window: with or without a checker, and a refusal that keeps neither
+// the checker nor any stock move and shows nothing.
+TEST_F(MZLSCFFYTest, TheServiceDispensesOneWithItsCheckerOrKeepsNothing)
+{
+    const struct
+    {
+        QString no;
+        QString state;
+        std::optional<QString> checker;
+        TDispensingOutcome::Kind result;
+        QString after; // state / checker
+    } cases[] = {
+        {u"2610000061"_s, u"1"_s, u"1003"_s, TDispensingOutcome::Done, u"2/1003"_s},
+        {u"2610000062"_s, u"1"_s, std::nullopt, TDispensingOutcome::Done, u"2/-"_s},
+        {u"2610000063"_s, u"3"_s, u"1003"_s, TDispensingOutcome::Failed, u"3/-"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.no.toStdString());
+        Prescription(c.no, c.state, {});
+        const double stock = Stock(1001);
+        const TDispensingOutcome outcome = DispenseSinglePrescription(c.no, c.checker, 1001);
+        EXPECT_EQ(outcome.Result, c.result);
+        EXPECT_EQ(RxValue(c.no, u"CFZT00 || '/' || nvl(to_char(FHR000), '-')"_sql), c.after);
+        EXPECT_FALSE(connection->InTransaction());
+        if (c.result == TDispensingOutcome::Done) {
+            EXPECT_LT(Stock(1001), stock);
+        } else {
+            EXPECT_EQ(Stock(1001), stock);
+            EXPECT_TRUE(outcome.Message.contains(u"的状态不允许发药"_s)) << outcome.Message.toStdString();
+        }
+    }
+    EXPECT_TRUE(Shown().isEmpty());
 }
 
 } // namespace

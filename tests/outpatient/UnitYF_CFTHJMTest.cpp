@@ -5,6 +5,7 @@
 
 #include "ExpandComboBox.h"
 #include "UnitYF_CFTHJM.h"
+#include "uPrescriptionWrites.h"
 
 #include <QPushButton>
 
@@ -139,6 +140,42 @@ TEST_F(CFTHJMTest, AFailedSendBackKeepsNothingAndShowsTheDatabaseError)
         SCOPED_TRACE(no.toStdString());
         EXPECT_EQ(Header(no), u"Y|0|"_s);
         EXPECT_EQ(DoctorRecord(no), u"0|"_s);
+    }
+}
+
+// The send-back service without its dialog: committed for every prescription, or nothing kept and the
+// database's own text answered, never shown.
+TEST_F(CFTHJMTest, TheServiceSendsBackEveryPrescriptionAndCommits)
+{
+    const QStringList numbers = TwoPrescriptions(96004);
+    const TDispensingOutcome outcome = SendBackPrescriptions(numbers, u"2"_s, u"缺货"_s);
+    EXPECT_EQ(outcome.Result, TDispensingOutcome::Done);
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_GE(LastSent(u"Commit"_s), 0);
+    for (const QString& no : numbers) {
+        SCOPED_TRACE(no.toStdString());
+        EXPECT_EQ(Header(no), u"M|2|缺货"_s);
+        EXPECT_EQ(DoctorRecord(no), u"2|缺货"_s);
+        EXPECT_EQ(QueueReason(no), u"2"_s);
+    }
+}
+
+TEST_F(CFTHJMTest, TheServiceAnswersAFailureAndKeepsNothing)
+{
+    const QStringList numbers = TwoPrescriptions(96005);
+    testDb->Exec(
+        u"alter table YS_CFXXB0 add constraint CK_SENDBACK_TEST check (CFLSH0 <> '9600502' or THBZ00 = '0')"_sql);
+    const TDispensingOutcome outcome = SendBackPrescriptions(numbers, u"1"_s, u"剂量"_s);
+    testDb->Exec(u"alter table YS_CFXXB0 drop constraint CK_SENDBACK_TEST"_sql);
+
+    EXPECT_EQ(outcome.Result, TDispensingOutcome::Failed);
+    EXPECT_TRUE(outcome.Message.contains(u"CK_SENDBACK_TEST"_s, Qt::CaseInsensitive)) << outcome.Message.toStdString();
+    EXPECT_TRUE(Shown().isEmpty());
+    EXPECT_GE(LastSent(u"RollBack"_s), 0);
+    for (const QString& no : numbers) {
+        SCOPED_TRACE(no.toStdString());
+        EXPECT_EQ(Header(no), u"Y|0|"_s);
+        EXPECT_EQ(QueueReason(no), u"0"_s);
     }
 }
 

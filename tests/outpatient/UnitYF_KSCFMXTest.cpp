@@ -4,6 +4,7 @@
 #include "UnitYF_KSCFMX.h"
 #include "DeptBatchSuite.h"
 #include "ExpandComboBox.h"
+#include "uDeptCollection.h"
 
 #include <QTabWidget>
 #include <QToolButton>
@@ -113,4 +114,27 @@ TEST_F(KSCFMXTest, APrescriptionCollectedMeanwhileRollsTheWholeListBack)
     EXPECT_EQ(Outcome(u"M401"_s), u"1/-/-"_s);
     EXPECT_TRUE(slips.isEmpty());
     EXPECT_FALSE(connection->InTransaction());
+}
+
+// The collection of a list without its window: one number for the listed ones of the kind, nothing for an
+// empty list, and a prescription collected meanwhile raises with nothing of the list kept.
+TEST_F(KSCFMXTest, TheServiceCollectsTheListOrRaisesAndKeepsNothing)
+{
+    Outpatient({.no = u"M501"_s});
+    Outpatient({.no = u"M502"_s});
+    Inpatient(u"Z501"_s, 101);
+    EXPECT_TRUE(CollectListedPrescriptions({}, true, u"101"_s, -1).isEmpty());
+    EXPECT_TRUE(CallsOf(u"SP_YF_KSLYCFFY"_s).isEmpty());
+
+    const QString number = CollectListedPrescriptions({u"M501"_s, u"M502"_s}, true, u"101"_s, 9541);
+    ASSERT_FALSE(number.isEmpty());
+    EXPECT_EQ(Outcome(u"M501"_s), u"2/"_s + number + u"/9541"_s);
+    EXPECT_EQ(Outcome(u"M502"_s), u"2/"_s + number + u"/9541"_s);
+    EXPECT_EQ(Outcome(u"Z501"_s, u"YF_ZYCF00"_s), u"1/-/-"_s);
+
+    Outpatient({.no = u"M503"_s});
+    EXPECT_THROW(CollectListedPrescriptions({u"M503"_s, u"M501"_s}, true, u"101"_s, -1), std::exception);
+    EXPECT_EQ(Outcome(u"M503"_s), u"1/-/-"_s);
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_TRUE(Shown().isEmpty());
 }

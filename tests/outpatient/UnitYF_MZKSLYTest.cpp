@@ -5,6 +5,7 @@
 #include "DeptBatchSuite.h"
 #include "StockFixture.h"
 #include "UnitYF_MZKSLYMX.h"
+#include "uDeptCollection.h"
 #include "uYFPubFunction.h"
 
 #include <QCheckBox>
@@ -104,6 +105,33 @@ TEST_F(MZKSLYTest, OneFailureRollsTheWholeCollectionBack)
     EXPECT_EQ(testDb->Scalar(u"select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql), u"100000"_s);
     EXPECT_TRUE(Reports().isEmpty());
     EXPECT_FALSE(connection->InTransaction());
+}
+
+// The collection without its window: the department's prescriptions of the dates under one number with the
+// collector, and a failure that raises and keeps nothing of the collection.
+TEST_F(MZKSLYTest, TheServiceCollectsWithinTheDatesOrRaisesAndKeepsNothing)
+{
+    Outpatient({.no = u"L601"_s});
+    Outpatient({.no = u"L602"_s, .daysAgo = 30});
+    Outpatient({.no = u"L603"_s, .kind = u"1"_s, .drug = 1003});
+    const TCollectionDone done = CollectOutpatientPrescriptions(
+        {.DeptNo = u"101"_s, .Narcotic = false, .From = Day(1), .To = Day(), .Collector = 9541});
+    EXPECT_EQ(done.Collected, 1);
+    EXPECT_EQ(Outcome(u"L601"_s), u"2/"_s + done.Number + u"/9541"_s);
+    EXPECT_EQ(Outcome(u"L602"_s), u"1/-/-"_s);
+    EXPECT_EQ(Outcome(u"L603"_s), u"1/-/-"_s);
+    EXPECT_FALSE(connection->InTransaction());
+
+    Outpatient({.no = u"L604"_s, .drug = 1001});
+    Outpatient({.no = u"L605"_s, .drug = 1101, .quantity = 5});
+    SetPharmacyStock(*testDb, 401, 1101, 10);
+    EXPECT_THROW(CollectOutpatientPrescriptions(
+                     {.DeptNo = u"101"_s, .Narcotic = false, .From = Day(1), .To = Day(), .Collector = -1}),
+        std::exception);
+    EXPECT_EQ(Outcome(u"L604"_s), u"1/-/-"_s);
+    EXPECT_EQ(Outcome(u"L605"_s), u"1/-/-"_s);
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_TRUE(Shown().isEmpty());
 }
 
 TEST_F(MZKSLYTest, TheDatesLimitTheListAndTheDetailShowsTheDepartmentsWaitingPrescriptions)
