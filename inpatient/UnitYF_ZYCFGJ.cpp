@@ -379,13 +379,13 @@ Currency TfrmYF_ZYCFGJ::PrescriptionTotal()
     return TotalOfLines(Currency::FromDouble(DoseFactor()));
 }
 
-int TfrmYF_ZYCFGJ::WriteHeader(const Currency& total)
+TPricedHeader TfrmYF_ZYCFGJ::HeaderRow(const Currency& total)
 {
     const bool herbal = PrescriptionClass == u"2"_s;
     QVariantMap values = HeaderValues(total, PrescriptionClass);
     values.insert(u"ZYTS00"_s, herbal ? UEdtTS->text().trimmed() : u"1"_s);
     values.insert(u"ZYDJS0"_s, herbal ? UEdtDJS->text().trimmed() : u"0"_s);
-    return WriteHeaderRow(values, {{u"CH0000"_s, Bed}, {u"DQBQ00"_s, WardNo}, {u"DQKS00"_s, DeptNo}});
+    return {.Values = values, .InsertOnly = {{u"CH0000"_s, Bed}, {u"DQBQ00"_s, WardNo}, {u"DQKS00"_s, DeptNo}}};
 }
 
 void TfrmYF_ZYCFGJ::Saved(const Currency& total)

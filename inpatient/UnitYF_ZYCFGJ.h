@@ -72,7 +72,7 @@ protected:
     int PriceColumnIndex() const override { return cPrice; }
 
     Currency PrescriptionTotal() override;
-    int WriteHeader(const Currency& total) override;
+    TPricedHeader HeaderRow(const Currency& total) override;
     void Saved(const Currency& total) override;
     void Deleted() override;
 

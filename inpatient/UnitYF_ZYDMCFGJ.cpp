@@ -484,15 +484,15 @@ Currency TfrmYF_ZYDMCFGJ::PrescriptionTotal()
     return TotalOfLines(Currency::FromDouble(1));
 }
 
-int TfrmYF_ZYDMCFGJ::WriteHeader(const Currency& total)
+TPricedHeader TfrmYF_ZYDMCFGJ::HeaderRow(const Currency& total)
 {
     QVariantMap values = HeaderValues(total, DrugClass);
     values.insert(u"BZID00"_s, ChosenDiagnosis());
     values.insert(u"BZMC00"_s, IEdtBZ->text());
     values.insert(u"BRDZ00"_s, EdtDZ->text());
     values.insert(u"ZYTS00"_s, u"1"_s);
-    return WriteHeaderRow(
-        values, {{u"CFXZ00"_s, u"1"_s}, {u"CH0000"_s, Bed}, {u"DQBQ00"_s, WardNo}, {u"DQKS00"_s, DeptNo}});
+    return {.Values = values,
+        .InsertOnly = {{u"CFXZ00"_s, u"1"_s}, {u"CH0000"_s, Bed}, {u"DQBQ00"_s, WardNo}, {u"DQKS00"_s, DeptNo}}};
 }
 
 void TfrmYF_ZYDMCFGJ::Saved(const Currency& total)

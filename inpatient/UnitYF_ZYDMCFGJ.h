@@ -93,7 +93,7 @@ protected:
 
     bool SaveMayStart() override;
     Currency PrescriptionTotal() override;
-    int WriteHeader(const Currency& total) override;
+    TPricedHeader HeaderRow(const Currency& total) override;
     void Saved(const Currency& total) override;
     void Deleted() override;
 

@@ -159,28 +159,28 @@ void TfrmYF_MZCFDTTY::OrderReturn()
     else if (checkerRule != u"N"_s)
         checker = Current(u"FHR000"_s);
 
-    QString returnNo;
+    // Without P_CLBZ00 the return completes at once.
+    TReturnOrder order;
+    order.Source = Current(u"CFLSH0"_s);
+    order.Lines = ChangedReturnQuantities();
+    order.OrderedBy = orderedBy;
+    order.Checker = checker;
+    TReturnOutcome outcome;
     try {
-        Transaction tx;
-        WriteReturnQuantities(Current(u"CFLSH0"_s));
-        // Without P_CLBZ00 the return completes at once.
-        StoredProc proc(u"SP_YF_MZCFTY"_s, HisDatabase());
-        proc.ParamByName(u"P_CFLSH0"_s).SetValue(Current(u"CFLSH0"_s));
-        proc.ParamByName(u"P_CZYBH0"_s).SetValue(orderedBy);
-        proc.ParamByName(u"P_FHRBH0"_s).SetValue(checker);
-        proc.ExecProc();
-        returnNo = proc.ParamByName(u"P_RET_CFLSH0"_s).AsString();
-        tx.Commit(u"Commit"_sql);
-        QueryCFMX->CommitUpdates();
+        outcome = PlaceReturnOrder(order);
     } catch (const DbError& e) {
-        if (IsConnectionLost(e)) {
-            ShowConnectionLost(e);
-            return;
-        }
-        ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
+        if (!IsConnectionLost(e))
+            throw;
+        ShowConnectionLost(e);
+        return;
+    }
+    if (outcome.Result != TReturnOutcome::Done) {
+        ShowErrorDetail(ExtractUserMessage(outcome.Message), outcome.Message);
         ReloadAfterOperation();
         return;
     }
+    QueryCFMX->CommitUpdates();
+    const QString returnNo = outcome.ReturnNo;
     if (ConfirmYesNo(u"退药开单成功,是否打印退药单?"_s, 3)) {
         try {
             PrintReturnPrescription(returnNo);

@@ -440,23 +440,9 @@ void TfrmYF_MZCFGJ::RecalcHerbalLineQuantity()
         return;
     QString total;
     try {
-        // The function only reads: a transaction its call began is not left open behind it; one open
-        // before is the caller's.
-        std::optional<Transaction> own;
-        if (!HisDatabase()->InTransaction())
-            own.emplace();
-        StoredProc f(u"SF_YS_LYLJS0"_s);
-        f.ParamByName(u"P_YPNM00"_s).SetAsString(QueryCFMX->FieldByName(u"YPNM00"_s).AsString());
-        f.ParamByName(u"P_MCSL00"_s).SetAsString(QueryCFMX->FieldByName(u"CSL000"_s).AsString());
-        f.ParamByName(u"P_Z2J000"_s).SetAsString(QueryCFMX->FieldByName(u"ZHL000"_s).AsString());
-        f.ParamByName(u"P_PCID00"_s).SetAsString(QueryCFMX->FieldByName(u"PCID00"_s).AsString());
-        f.ParamByName(u"P_ZQS000"_s).SetAsString(doses);
-        f.ParamByName(u"P_BRID00"_s).SetAsString(PatientId);
-        f.ParamByName(u"P_SFTSBZ"_s).SetAsString(u"N"_s);
-        f.ParamByName(u"P_F2J000"_s).SetAsInteger(1);
-        f.ParamByName(u"P_GHID00"_s).SetAsString(RegistrationId);
-        f.ExecProc();
-        total = f.ParamByName(u"Result"_s).AsString();
+        total = HerbalLineTotal({QueryCFMX->FieldByName(u"YPNM00"_s).AsString(),
+            QueryCFMX->FieldByName(u"CSL000"_s).AsString(), QueryCFMX->FieldByName(u"ZHL000"_s).AsString(),
+            QueryCFMX->FieldByName(u"PCID00"_s).AsString(), doses, PatientId, RegistrationId});
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
@@ -589,11 +575,8 @@ void TfrmYF_MZCFGJ::TBtnAddClick()
         UEdtGHH->setFocus();
         return;
     }
-    if (GetSysParam(u"YF_MZCFGJSFLRZD"_s, u"N"_s) == u"N"_s && LimitsChecked()) {
-        Transaction check; // the check keeps nothing
-        if (!CheckPrescribingLimits(check))
-            return;
-    }
+    if (GetSysParam(u"YF_MZCFGJSFLRZD"_s, u"N"_s) == u"N"_s && LimitsChecked() && !PrescribingLimitsAllow())
+        return;
     StartEntry();
     EdtCFJE->clear();
     UEdtDJS->setText(u"0"_s);
@@ -625,37 +608,31 @@ void TfrmYF_MZCFGJ::TBtnCancelClick()
     PrescriptionLoaded = false;
 }
 
-bool TfrmYF_MZCFGJ::CheckPrescribingLimits(Transaction& tx)
+QString TfrmYF_MZCFGJ::LimitsClassFlag() const
 {
-    StoredProc proc(u"SP_YF_CFGJTSXZ"_s);
-    proc.Prepare();
-    proc.ParamByName(u"V_BRID00"_s).SetAsString(PatientId);
-    proc.ParamByName(u"V_GHID00"_s).SetAsString(RegistrationId);
-    proc.ParamByName(u"V_ZYCFBZ"_s)
-        .SetAsString(PrescriptionClass == u"2"_s ? u"Y"_s
-                : PrescriptionClass == u"1"_s    ? u"YN"_s
-                                                 : u"N"_s);
-    proc.ExecProc();
-    const QString answer = proc.ParamByName(u"V_RETURN"_s).AsString();
-    QString message = proc.ParamByName(u"V_MESSAGE"_s).AsString();
-    if (answer == u"N"_s) {
+    return PrescriptionClass == u"2"_s ? u"Y"_s : PrescriptionClass == u"1"_s ? u"YN"_s : u"N"_s;
+}
+
+bool TfrmYF_MZCFGJ::PrescribingLimitsAllow()
+{
+    const TPrescribingLimits limits = CheckPrescribingLimits(PatientId, RegistrationId, LimitsClassFlag());
+    QString message = limits.Message;
+    if (limits.Answer == u"N"_s) {
         ShowWarning(message);
-        tx.Rollback(u"Rollback"_sql);
         return false;
     }
-    if (!answer.contains(u"ASK"_s))
+    if (!limits.Answer.contains(u"ASK"_s))
         return true;
     QString key;
-    if (answer.contains(u"YF_ZYCFKJSBXTXZYZHZD"_s))
+    if (limits.Answer.contains(u"YF_ZYCFKJSBXTXZYZHZD"_s))
         key = u"YF_ZYCFKJSBXTXZYZHZD"_s;
-    else if (answer.contains(u"YF_CYCFKJSBXTXZYZHZD"_s))
+    else if (limits.Answer.contains(u"YF_CYCFKJSBXTXZYZHZD"_s))
         key = u"YF_CYCFKJSBXTXZYZHZD"_s;
     else
         return true;
     const bool binding = GetSysParam(key, u"N"_s) == u"Y"_s;
     if (GetSysParam(u"YF_MZCFGJSFLRZD"_s, u"N"_s) == u"N"_s) {
         ShowWarning(message);
-        tx.Rollback(u"Rollback"_sql);
         return false;
     }
     if (binding)
@@ -669,49 +646,20 @@ bool TfrmYF_MZCFGJ::CheckPrescribingLimits(Transaction& tx)
         }
         return false;
     }
-    if (binding) {
-        tx.Rollback(u"Rollback"_sql);
-        return false;
-    }
-    return true;
+    return !binding;
 }
 
-int TfrmYF_MZCFGJ::WriteHeader(const Currency& total)
+TPricedHeader TfrmYF_MZCFGJ::HeaderRow(const Currency& total)
 {
     const bool herbal = PrescriptionClass == u"2"_s;
-    return WriteHeaderRow(
-        {{u"CFLSH0"_s, CurrentNo.trimmed()}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"YPDLBH"_s, PrescriptionClass},
-            {u"GHID00"_s, RegistrationId}, {u"GHH000"_s, RegistrationNo}, {u"BRID00"_s, PatientId},
-            {u"BRXM00"_s, EdtXM->text()}, {u"XB0000"_s, EdtXB->text()}, {u"CSRQ00"_s, BirthDate},
-            {u"YSGZH0"_s, ChosenDoctorNo()}, {u"YSXM00"_s, IEdtYS->text()}, {u"SSKS00"_s, ChosenDoctorDept()},
-            {u"ZYTS00"_s, herbal ? UEdtTS->text().trimmed() : u"1"_s},
-            {u"ZYDJS0"_s, herbal ? UEdtDJS->text().trimmed() : u"0"_s}, {u"CZY000"_s, CurOperatorNo},
-            {u"CFZJE0"_s, FixedText(total)}},
-        {{u"GHKS00"_s, RegistrationDept}});
-}
-
-bool TfrmYF_MZCFGJ::RunAfterPricingCheck(Transaction& tx)
-{
-    StoredProc proc(u"SP_XT_TSXZ00"_s);
-    proc.Prepare();
-    proc.ParamByName(u"V_FLAG00"_s).SetAsInteger(0);
-    proc.ParamByName(u"V_GHZYID"_s).SetAsString(RegistrationId);
-    proc.ParamByName(u"V_SFZDZD"_s).SetAsInteger(GetSysParam(u"YF_SFZDZD"_s, u"N"_s) == u"Y"_s ? 1 : 0);
-    try {
-        proc.ExecProc();
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        tx.Rollback(u"Rollback"_sql);
-        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
-        return false;
-    }
-    if (proc.ParamByName(u"V_RETURN"_s).AsInteger() != 0) {
-        tx.Rollback(u"Rollback"_sql);
-        ShowErrorDetail(u"错误"_s, proc.ParamByName(u"V_ERROR0"_s).AsString());
-        return false;
-    }
-    return true;
+    return {.Values = {{u"CFLSH0"_s, CurrentNo.trimmed()}, {u"YFBMBH"_s, PharmacyDeptNo},
+                {u"YPDLBH"_s, PrescriptionClass}, {u"GHID00"_s, RegistrationId}, {u"GHH000"_s, RegistrationNo},
+                {u"BRID00"_s, PatientId}, {u"BRXM00"_s, EdtXM->text()}, {u"XB0000"_s, EdtXB->text()},
+                {u"CSRQ00"_s, BirthDate}, {u"YSGZH0"_s, ChosenDoctorNo()}, {u"YSXM00"_s, IEdtYS->text()},
+                {u"SSKS00"_s, ChosenDoctorDept()}, {u"ZYTS00"_s, herbal ? UEdtTS->text().trimmed() : u"1"_s},
+                {u"ZYDJS0"_s, herbal ? UEdtDJS->text().trimmed() : u"0"_s}, {u"CZY000"_s, CurOperatorNo},
+                {u"CFZJE0"_s, FixedText(total)}},
+        .InsertOnly = {{u"GHKS00"_s, RegistrationDept}}};
 }
 
 // Save and delete
@@ -721,35 +669,41 @@ bool TfrmYF_MZCFGJ::ReadyToWrite()
     if (!DiagnosesKept())
         return true;
     HandRegistrationToPanel();
-    return Panel3->CheckDiagnosesBeforeSave();
+    if (!Panel3->CheckDiagnosesBeforeSave())
+        return false;
+    // Asked before the save's transaction, so that no row stays locked while the question waits.
+    return !LimitsChecked() || PrescribingLimitsAllow();
 }
 
-bool TfrmYF_MZCFGJ::WriteBeforeHeader(Transaction& tx)
+TPricingRefusal TfrmYF_MZCFGJ::WriteBeforeHeader()
 {
-    const bool diagnoses = DiagnosesKept();
-    if (diagnoses && !Panel3->WriteDiagnoses(tx))
-        return false;
-    if (diagnoses && LimitsChecked() && !CheckPrescribingLimits(tx))
-        return false;
+    if (DiagnosesKept()) {
+        if (TPricingRefusal refused = Panel3->WriteDiagnoses(); refused.Refused())
+            return refused;
+        // Checked again with the diagnoses written: a limit that refuses now stops the save.
+        if (LimitsChecked()) {
+            const TPrescribingLimits limits = CheckPrescribingLimits(PatientId, RegistrationId, LimitsClassFlag());
+            if (limits.Answer == u"N"_s)
+                return {TPricingRefusal::Warning, limits.Message, {}};
+        }
+    }
     if (EditMode == 2) {
         const QString state
             = FirstValue(u"SELECT CFZT00 FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, CurrentNo);
         // A voided prescription is as finished as a charged one.
-        if (QStringList {u"1"_s, u"2"_s, u"3"_s, u"5"_s, u"6"_s}.contains(state)) {
-            tx.Rollback(u"Rollback"_sql); // the diagnoses written above
-            ShowWarning(u"处方已处理,无法修改!"_s);
-            return false;
-        }
+        if (QStringList {u"1"_s, u"2"_s, u"3"_s, u"5"_s, u"6"_s}.contains(state))
+            return {TPricingRefusal::Warning, u"处方已处理,无法修改!"_s, {}};
     }
-    return true;
+    return {};
 }
 
-bool TfrmYF_MZCFGJ::WriteAfterLines(Transaction& tx)
+TPricingRefusal TfrmYF_MZCFGJ::WriteAfterLines()
 {
-    if (!RunAfterPricingCheck(tx))
-        return false;
+    const TCheckRefusal check = AfterPricingCheck(RegistrationId, GetSysParam(u"YF_SFZDZD"_s, u"N"_s) == u"Y"_s);
+    if (check.Refused)
+        return {TPricingRefusal::Error, u"错误"_s, check.Detail};
     HandRegistrationToPanel();
-    return Panel3->SaveTcmFeeOrder(tx, ChosenDoctorNo());
+    return Panel3->SaveTcmFeeOrder(ChosenDoctorNo());
 }
 
 void TfrmYF_MZCFGJ::Saved(const Currency& total)
@@ -775,9 +729,9 @@ void TfrmYF_MZCFGJ::ShowSavedTotal(const Currency& total)
     PrescriptionLoaded = false;
 }
 
-bool TfrmYF_MZCFGJ::DeleteMore(Transaction& tx)
+TPricingRefusal TfrmYF_MZCFGJ::DeleteMore()
 {
-    return Panel3->CancelTcmFeeOrder(tx);
+    return Panel3->CancelTcmFeeOrder();
 }
 
 void TfrmYF_MZCFGJ::Deleted()

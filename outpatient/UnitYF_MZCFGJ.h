@@ -55,8 +55,9 @@ public:
     void ApplyChosenDrug() override;
     void RecalcHerbalLineQuantity();
     bool ValidatePrescriptionLines() override;
-    // SP_YF_CFGJTSXZ's answer; a refusal rolls tx back ("Rollback").
-    bool CheckPrescribingLimits(Transaction& tx);
+    // SP_YF_CFGJTSXZ's answer for the patient and class, shown and asked before anything is written: false
+    // when it refuses, the operator goes to the TCM diagnosis first, or a binding limit was answered No.
+    bool PrescribingLimitsAllow();
     void SetPrescriptionClass(const QString& cls);
 
     void TBtnAddClick() override;
@@ -100,15 +101,15 @@ protected:
     // The save: diagnoses and limits before the header, the after-pricing check and the fee order after the
     // lines; the fee order goes with a deleted prescription.
     bool LimitsChecked() const;
+    QString LimitsClassFlag() const; // "Y" herbal, "YN" patent, "N" western
     bool ReadyToWrite() override;
-    bool WriteBeforeHeader(Transaction& tx) override;
-    int WriteHeader(const Currency& total) override;
-    bool WriteAfterLines(Transaction& tx) override;
-    bool RunAfterPricingCheck(Transaction& tx);
+    TPricingRefusal WriteBeforeHeader() override;
+    TPricedHeader HeaderRow(const Currency& total) override;
+    TPricingRefusal WriteAfterLines() override;
     void Saved(const Currency& total) override;
     void SaveFailed(const Currency& total) override;
     void ShowSavedTotal(const Currency& total);
-    bool DeleteMore(Transaction& tx) override;
+    TPricingRefusal DeleteMore() override;
     void Deleted() override;
 
     bool EnterInHeader(QWidget* focus) override;

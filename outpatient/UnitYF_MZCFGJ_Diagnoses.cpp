@@ -88,8 +88,6 @@ TMZCFGJDiagnoses::TMZCFGJDiagnoses(QWidget* parent)
     QueryXyzd->setObjectName(u"QueryXyzd"_s);
     QueryZyzd = new Query({}, nullptr, this);
     QueryZyzd->setObjectName(u"QueryZyzd"_s);
-    SProcYWZX = new StoredProc(u"SP_YJ_YWZX00"_s);
-    feeProc_ = std::make_unique<StoredProc>(u"SP_YS_JCSQWH_SF"_s);
 
     auto makeGrid = [&](const QString& name, Query* set, const QString& nameCaption, const QStringList& texts,
                         const QStringList& codes) {
@@ -151,10 +149,7 @@ TMZCFGJDiagnoses::TMZCFGJDiagnoses(QWidget* parent)
         u"JBBH00"_s, u"JBMC00"_s);
 }
 
-TMZCFGJDiagnoses::~TMZCFGJDiagnoses()
-{
-    delete SProcYWZX;
-}
+TMZCFGJDiagnoses::~TMZCFGJDiagnoses() = default;
 
 void TMZCFGJDiagnoses::SetTcmFeeControls(TExpandComboBox* combo, QLabel* label)
 {
@@ -301,77 +296,55 @@ bool TMZCFGJDiagnoses::ValidateSet(Query* set, bool western)
     return true;
 }
 
-void TMZCFGJDiagnoses::SaveDiagnoses(bool western)
+TRegistrationDiagnoses TMZCFGJDiagnoses::DiagnosesToWrite() const
 {
-    Query* set = western ? QueryXyzd : QueryZyzd;
-    if (!set->Active())
-        return;
-    if (set->GetState() != Query::State::Browse)
-        set->Post();
-    const QString kind = western ? u"1"_s : u"0"_s;
-    const int id = set->FieldIndex(u"ZDXXID"_s);
-    auto value = [set](int record, const QString& field) { return set->AsStringAt(record, set->FieldIndex(field)); };
-
-    QStringList storedIds {u"-1"_s};
-    for (int r = 0; r < set->RecordCount(); ++r)
-        if (!set->IsNullAt(r, id))
-            storedIds << set->AsStringAt(r, id);
-    // Rows of the registration no longer in the set.
-    ExecSQLOnNewQuery(u"delete from YS_BRZDXX where GHH000 = :GHH000 and SFXYZD = :SFXYZD"
-                      " and ZDXXID <> all(cast(string_to_array(cast(:IDS as varchar2), ',') as numeric[]))"_sql,
-        {{u"GHH000"_s, RegistrationNo.trimmed()}, {u"SFXYZD"_s, kind}, {u"IDS"_s, storedIds.join(u',')}});
-
-    for (int r = 0; r < set->RecordCount(); ++r) {
-        if (set->IsNullAt(r, id))
+    TRegistrationDiagnoses d;
+    d.RegistrationId = RegistrationIdForWrite();
+    d.RegistrationNo = RegistrationNo;
+    for (Query* set : {QueryXyzd, QueryZyzd}) {
+        if (!set->Active())
             continue;
-        ExecSQLOnNewQuery(u"update YS_BRZDXX set ZZDBZ0 = :ZZDBZ0, ICD900 = :ICD900, ZDMSMC = :ZDMSMC,"
-                          " ZDMC00 = :ZDMC00, SFYZ00 = :SFYZ00 where ZDXXID = :ZDXXID"_sql,
-            {{u"ZZDBZ0"_s, value(r, u"ZZDBZ0"_s)}, {u"ICD900"_s, value(r, u"ICD900"_s)},
-                {u"ZDMSMC"_s, value(r, u"ZDMSMC"_s)}, {u"ZDMC00"_s, value(r, u"ZDMC00"_s)},
-                {u"SFYZ00"_s, value(r, u"SFYZ00"_s)}, {u"ZDXXID"_s, set->AsStringAt(r, id)}});
+        if (set->GetState() != Query::State::Browse)
+            set->Post();
+        const auto value
+            = [set](int record, const QString& field) { return set->AsStringAt(record, set->FieldIndex(field)); };
+        QList<TDiagnosisRow> rows;
+        const int id = set->FieldIndex(u"ZDXXID"_s);
+        for (int r = 0; r < set->RecordCount(); ++r)
+            rows.append({set->IsNullAt(r, id) ? QString() : set->AsStringAt(r, id), value(r, u"ZZDBZ0"_s),
+                value(r, u"ICD900"_s), value(r, u"ZDMSMC"_s), value(r, u"JZYS00"_s), value(r, u"JZYSXM"_s),
+                value(r, u"JZKS00"_s), value(r, u"ZDMC00"_s), value(r, u"SFYZ00"_s)});
+        if (set == QueryXyzd) {
+            d.WesternOpen = true;
+            d.Western = rows;
+        } else {
+            d.TcmOpen = true;
+            d.Tcm = rows;
+        }
     }
-    for (int r = 0; r < set->RecordCount(); ++r) {
-        if (!set->IsNullAt(r, id))
-            continue;
-        ExecSQLOnNewQuery(
-            u"insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ICD900, ZDMSMC, JZYS00, JZYSXM, JZKS00,"
-            " ZDMC00, SFYZ00, SFXYZD, ZDRQ00, ZDSJ00) values (SQ_YS_BRZDXX_ZDXXID.nextval, :GHID00, :GHH000,"
-            " :ZZDBZ0, :ICD900, :ZDMSMC, :JZYS00, :JZYSXM, :JZKS00, :ZDMC00, :SFYZ00, :SFXYZD,"
-            " to_char(sysdate, 'YYYYMMDD'), to_char(sysdate, 'HH24:MI:SS'))"_sql,
-            {{u"GHID00"_s, RegistrationIdForWrite()}, {u"GHH000"_s, RegistrationNo.trimmed()},
-                {u"ZZDBZ0"_s, value(r, u"ZZDBZ0"_s)}, {u"ICD900"_s, value(r, u"ICD900"_s)},
-                {u"ZDMSMC"_s, value(r, u"ZDMSMC"_s)}, {u"JZYS00"_s, value(r, u"JZYS00"_s)},
-                {u"JZYSXM"_s, value(r, u"JZYSXM"_s)}, {u"JZKS00"_s, value(r, u"JZKS00"_s)},
-                {u"ZDMC00"_s, value(r, u"ZDMC00"_s)}, {u"SFYZ00"_s, value(r, u"SFYZ00"_s)}, {u"SFXYZD"_s, kind}});
-    }
+    return d;
 }
 
 bool TMZCFGJDiagnoses::CheckDiagnosesBeforeSave()
 {
-    Transaction pending;
-    if (!ValidateDiagnoses()) {
-        pending.Rollback(u"Rollback"_sql);
-        return false;
-    }
-    pending.Commit(u"commit"_sql);
-    return true;
+    // What was pending goes with the answer, so that the save's own rollback undoes only the save.
+    const bool valid = ValidateDiagnoses();
+    EndPendingWork(valid);
+    return valid;
 }
 
-bool TMZCFGJDiagnoses::WriteDiagnoses(Transaction& save)
+TPricingRefusal TMZCFGJDiagnoses::WriteDiagnoses()
 {
     try {
-        SaveDiagnoses(true);
-        SaveDiagnoses(false);
+        WriteRegistrationDiagnoses(DiagnosesToWrite());
     } catch (const DbError& e) {
-        save.Rollback(u"Rollback"_sql);
         if (IsConnectionLost(e))
             throw;
         // A second box with "诊断名称不能重复！" or "诊断名称，诊断类别不能为空！" was meant to follow by a
-        // result code the error box never sets; the box above carries the database's own words instead.
-        ShowErrorDetail(FormCaption + u"\r\n"_s + ExtractUserMessage(e.Message()), e.ErrorDetail());
-        return false;
+        // result code the error box never sets; the box carries the database's own words instead.
+        return {TPricingRefusal::Error, FormCaption + u"\r\n"_s + ExtractUserMessage(e.Message()), e.ErrorDetail()};
     }
-    return true;
+    return {};
 }
 
 qint64 TMZCFGJDiagnoses::RegistrationIdForWrite() const
@@ -592,69 +565,46 @@ void TMZCFGJDiagnoses::LoadTcmFeeState(const QString& registrationNo)
         feeLabel_->setText(label);
 }
 
-bool TMZCFGJDiagnoses::CallFeeProcedure(Transaction& tx, int operation, const QString& orderNo, const QString& item,
-    QString* returnedOrderNo, const QString& failText)
+TPricingRefusal TMZCFGJDiagnoses::CallFeeProcedure(
+    int operation, const QString& orderNo, const QString& item, QString* returnedOrderNo, const QString& failText)
 {
+    TTcmFeeCall call;
+    call.Operation = operation;
+    call.OrderNo = orderNo;
+    call.Item = item;
+    call.RegistrationId = RegistrationIdForWrite();
+    call.PatientId = PatientId;
+    call.DoctorNo = feeDoctorNo_;
+    call.Dept = RegistrationDept;
     try {
-        RunFeeProcedure(operation, orderNo, item, returnedOrderNo);
+        const QString returned = CallTcmFeeOrder(call);
+        if (returnedOrderNo)
+            *returnedOrderNo = returned;
     } catch (const DbError& e) {
-        tx.Rollback(u"Rollback"_sql);
         if (IsConnectionLost(e))
             throw;
-        ShowMsgDetail(failText, e.ErrorDetail());
-        return false;
+        return {TPricingRefusal::Message, failText, e.ErrorDetail()};
     }
-    return true;
+    return {};
 }
 
-void TMZCFGJDiagnoses::RunFeeProcedure(
-    int operation, const QString& orderNo, const QString& item, QString* returnedOrderNo)
-{
-    StoredProc& p = *feeProc_;
-    p.SetDatabase(HisDatabase());
-    p.ClearParams();
-    p.ParamByName(u"PYJDJH0"_s).SetAsString(operation == 2 ? QString() : orderNo);
-    p.ParamByName(u"PGHID00"_s).SetAsInteger(RegistrationIdForWrite());
-    p.ParamByName(u"PZDID00"_s).Clear();
-    p.ParamByName(u"PZDMC00"_s).Clear();
-    p.ParamByName(u"PZXMID0"_s).Clear();
-    p.ParamByName(u"PMZZYBZ"_s).SetAsString(u"0"_s);
-    p.ParamByName(u"PBRID00"_s).SetAsString(PatientId);
-    p.ParamByName(u"PJZBZ00"_s).SetAsString(u"N"_s);
-    p.ParamByName(u"PKDYS00"_s).SetAsString(feeDoctorNo_);
-    p.ParamByName(u"PKDKSBH"_s).SetAsString(RegistrationDept);
-    p.ParamByName(u"PYJKSBH"_s).SetAsString(RegistrationDept);
-    p.ParamByName(u"PSL0000"_s).SetAsInteger(1);
-    p.ParamByName(u"PBZ0000"_s).Clear();
-    p.ParamByName(u"POPFLAG"_s).SetAsInteger(operation);
-    p.ParamByName(u"PZLXMID"_s).SetAsString(item);
-    p.ParamByName(u"PCZY000"_s).SetAsInteger(CurOperatorNo);
-    p.ParamByName(u"PSM0000"_s).Clear();
-    // Kept or undone with the save or deletion it belongs to.
-    p.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
-    p.ExecProc();
-    if (returnedOrderNo)
-        *returnedOrderNo = p.ParamByName(u"PYJDJH0"_s).AsString();
-}
-
-bool TMZCFGJDiagnoses::SaveTcmFeeOrder(Transaction& save, const QString& doctorStaffNo)
+TPricingRefusal TMZCFGJDiagnoses::SaveTcmFeeOrder(const QString& doctorStaffNo)
 {
     savedFeeOrderNo_.clear();
     // A hidden or disabled combo (another class, or a fee already taken) leaves the order as it is.
     if (!FeeOffered())
-        return true;
+        return {};
     selectedFeeItem_ = feeCombo_->CurrentValue();
     feeDoctorNo_ = doctorStaffNo;
     if (selectedFeeItem_ == feeItem_)
-        return true;
+        return {};
     const int operation = !feeItem_.isEmpty() && !selectedFeeItem_.isEmpty() ? 1 : !feeItem_.isEmpty() ? 3 : 2;
     QString returned;
-    if (!CallFeeProcedure(save, operation, feeOrderNo_, operation == 3 ? feeItem_ : selectedFeeItem_, &returned,
-            u"提交中医辩证论治费不能成功！"_s))
-        return false;
-    if (operation != 3)
+    TPricingRefusal refused = CallFeeProcedure(operation, feeOrderNo_, operation == 3 ? feeItem_ : selectedFeeItem_,
+        &returned, u"提交中医辩证论治费不能成功！"_s);
+    if (!refused.Refused() && operation != 3)
         savedFeeOrderNo_ = returned;
-    return true;
+    return refused;
 }
 
 void TMZCFGJDiagnoses::ChargeTcmFeeAfterSave()
@@ -665,11 +615,11 @@ void TMZCFGJDiagnoses::ChargeTcmFeeAfterSave()
         ChargeTcmFee(feeOrderNo_);
 }
 
-bool TMZCFGJDiagnoses::CancelTcmFeeOrder(Transaction& del)
+TPricingRefusal TMZCFGJDiagnoses::CancelTcmFeeOrder()
 {
     if (!FeeOffered() || feeOrderNo_.isEmpty())
-        return true;
-    return CallFeeProcedure(del, 3, feeOrderNo_, feeItem_, nullptr, u"删除中医辩证论治费不能成功！"_s);
+        return {};
+    return CallFeeProcedure(3, feeOrderNo_, feeItem_, nullptr, u"删除中医辩证论治费不能成功！"_s);
 }
 
 void TMZCFGJDiagnoses::ChargeTcmFee(const QString& orderNo)
@@ -686,26 +636,9 @@ void TMZCFGJDiagnoses::ChargeTcmFee(const QString& orderNo)
         ShowMsg(u"查询不到员工号，不能收取中医辩证论治费."_s);
         return;
     }
-    Transaction tx;
-    try {
-        StoredProc& p = *SProcYWZX;
-        p.SetDatabase(HisDatabase());
-        p.ClearParams();
-        p.ParamByName(u"PYJDJH0"_s).SetAsString(orderNo);
-        p.ParamByName(u"PXKH000"_s).SetAsString(badgeNo);
-        p.ParamByName(u"PZXKS00"_s).SetAsString(RegistrationDept);
-        p.ParamByName(u"PZXSL00"_s).SetAsInteger(1);
-        p.ParamByName(u"PZLXMID"_s).Clear();
-        p.ParamByName(u"PZXMBZ"_s).SetAsInteger(0);
-        p.ExecProc();
-        // The charge is kept at once: nothing later in the save would commit it.
-        tx.Commit(u"Commit"_sql);
-    } catch (const DbError& e) {
-        tx.Rollback(u"RollBack"_sql);
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(FormCaption + u"\r\n"_s + ExtractUserMessage(e.Message()), e.ErrorDetail());
-    }
+    const TCheckRefusal refused = ChargeTcmFeeOrder(orderNo, badgeNo, RegistrationDept);
+    if (refused.Refused)
+        ShowErrorDetail(FormCaption + u"\r\n"_s + ExtractUserMessage(refused.Message), refused.Detail);
 }
 
 #include "UnitYF_MZCFGJ_Diagnoses.moc"

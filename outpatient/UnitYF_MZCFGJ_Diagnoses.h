@@ -9,10 +9,14 @@
 //   combo hidden or disabled means no fee is kept (western and patent prescriptions hide it);
 // - calls FillTcmFeeCombo at show when YS_XZZYBZLZ is "Y";
 // - enables the panel with its edit mode (setEnabled), and names its line grid (LineGrid) for Tab;
-// - in its save: CheckDiagnosesBeforeSave before its transaction, WriteDiagnoses and SaveTcmFeeOrder inside
-//   it, ChargeTcmFeeAfterSave after "保存成功!"; in its delete: CancelTcmFeeOrder before its "commit".
+// - in its save: CheckDiagnosesBeforeSave before its transaction, WriteDiagnoses and SaveTcmFeeOrder as steps
+//   inside it, ChargeTcmFeeAfterSave after "保存成功!"; in its delete: CancelTcmFeeOrder as its step.
+// The writes go through the pricing checks' service (uPricingChecks); a step's refusal is shown by the window
+// after the service rolled back.
 
 #include "Database.h"
+#include "uPrescriptionPricing.h"
+#include "uPricingChecks.h"
 
 #include <QPointer>
 #include <QString>
@@ -55,15 +59,15 @@ public:
     QString ChooseOpenMode() const;
     // Completes the rows and refuses a missing category or a second main western diagnosis (warning).
     bool ValidateDiagnoses();
-    // Writes the western (true) or TCM set of the registration; no commit. Raises DbError.
-    void SaveDiagnoses(bool western);
+    // Both sets as they are to be written.
+    TRegistrationDiagnoses DiagnosesToWrite() const;
     // The diagnosis check of the window's save, before its transaction: a refusal (its warning shown) rolls
     // back what was pending on the connection ("Rollback") and answers false; otherwise the pending work is
     // committed ("commit"), so that the save's own rollback undoes only the save.
     bool CheckDiagnosesBeforeSave();
-    // Both sets written within the window's save; a database error rolls it back ("Rollback"), shows the
-    // caption with the error and answers false.
-    bool WriteDiagnoses(Transaction& save);
+    // Both sets written within the window's save; a database error is refused with the caption and the error
+    // (a lost connection goes on up).
+    TPricingRefusal WriteDiagnoses();
     // The lookups over the current name cell (Space in column 1).
     void ShowWesternDiagnosisLookup(const QString& text);
     void ShowTcmDiagnosisLookup(const QString& text);
@@ -72,14 +76,13 @@ public:
     // The registration's fee order and item, the combo and label state.
     void LoadTcmFeeState(const QString& registrationNo);
     // The fee step of the save: adds, changes or cancels the order as the combo says (doctor's staff
-    // number for a new order); the procedure commits the save with it. On failure the save is rolled back
-    // ("Rollback") and "提交中医辩证论治费不能成功！" shown; false.
-    bool SaveTcmFeeOrder(Transaction& save, const QString& doctorStaffNo);
+    // number for a new order); the procedure commits the save with it. A failure is refused with
+    // "提交中医辩证论治费不能成功！".
+    TPricingRefusal SaveTcmFeeOrder(const QString& doctorStaffNo);
     // After the window's "Commit" and "保存成功!": offers to charge the order just saved, or the one kept.
     void ChargeTcmFeeAfterSave();
-    // The fee step of the delete: cancels the kept order. On failure the delete is rolled back ("Rollback")
-    // and "删除中医辩证论治费不能成功！" shown; false.
-    bool CancelTcmFeeOrder(Transaction& del);
+    // The fee step of the delete: cancels the kept order. A failure is refused with "删除中医辩证论治费不能成功！".
+    TPricingRefusal CancelTcmFeeOrder();
     // Asks and executes the order now (patients with a card in use); committed at once.
     void ChargeTcmFee(const QString& orderNo);
 
@@ -95,7 +98,6 @@ public:
     TInputEditBDE* InpEdtZyjbzd = nullptr;
     Query* QueryXyzd = nullptr;
     Query* QueryZyzd = nullptr;
-    StoredProc* SProcYWZX = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,15 +111,13 @@ private:
     bool ValidateSet(Query* set, bool western);
     qint64 RegistrationIdForWrite() const;
     bool FeeOffered() const;
-    // The fee procedure within tx; a failure rolls tx back and shows failText with the error (a lost connection
-    // goes on up), and the answer is false.
-    bool CallFeeProcedure(Transaction& tx, int operation, const QString& orderNo, const QString& item,
-        QString* returnedOrderNo, const QString& failText);
-    void RunFeeProcedure(int operation, const QString& orderNo, const QString& item, QString* returnedOrderNo);
+    // The fee procedure within the save or delete; a failure is refused with failText over the error's detail
+    // (a lost connection goes on up).
+    TPricingRefusal CallFeeProcedure(
+        int operation, const QString& orderNo, const QString& item, QString* returnedOrderNo, const QString& failText);
 
     qint64 openedRegistrationId_ = 0;
     QPointer<TExpandComboBox> feeCombo_;
     QPointer<QLabel> feeLabel_;
     QString feeOrderNo_, feeItem_, selectedFeeItem_, savedFeeOrderNo_, feeDoctorNo_;
-    std::unique_ptr<StoredProc> feeProc_;
 };

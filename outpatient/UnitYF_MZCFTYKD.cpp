@@ -411,31 +411,29 @@ bool TfrmYF_MZCFTYKD::PlaceOrder()
     if (review == u"Y"_s || (review == u"M"_s && GetServerDateText(u"YYYYMMDD"_s) != Current(u"SRRQ00"_s)))
         completes = u"1"_s;
 
-    const QString source = Current(u"CFLSH0"_s);
-    QString returnNo;
+    TReturnOrder order;
+    order.Source = Current(u"CFLSH0"_s);
+    order.Lines = ChangedReturnQuantities();
+    order.OrderedBy = orderedBy;
+    order.Checker = checker;
+    order.Completes = completes;
+    order.Reason = reason;
+    TReturnOutcome outcome;
     try {
-        Transaction tx;
-        WriteReturnQuantities(source);
-        StoredProc proc(u"SP_YF_MZCFTY"_s, HisDatabase());
-        proc.ParamByName(u"P_CFLSH0"_s).SetValue(source);
-        proc.ParamByName(u"P_CZYBH0"_s).SetValue(orderedBy);
-        proc.ParamByName(u"P_FHRBH0"_s).SetValue(checker);
-        proc.ParamByName(u"P_CLBZ00"_s).SetValue(completes);
-        proc.ExecProc();
-        returnNo = proc.ParamByName(u"P_RET_CFLSH0"_s).AsString();
-        ExecStatement(u"update YF_MZCF00 set THYY00 = :THYY00 where CFLSH0 = :CFLSH0"_sql,
-            {{u"THYY00"_s, reason}, {u"CFLSH0"_s, source}});
-        tx.Commit(u"commit"_sql);
-        QueryCFMX->CommitUpdates();
+        outcome = PlaceReturnOrder(order);
     } catch (const DbError& e) {
-        if (IsConnectionLost(e)) {
-            ShowConnectionLost(e);
-            return false;
-        }
-        ShowErrorDetail(ExtractUserMessage(e.Message()), e.Message());
+        if (!IsConnectionLost(e))
+            throw;
+        ShowConnectionLost(e);
+        return false;
+    }
+    if (outcome.Result != TReturnOutcome::Done) {
+        ShowErrorDetail(ExtractUserMessage(outcome.Message), outcome.Message);
         ReloadAfterOperation();
         return false;
     }
+    QueryCFMX->CommitUpdates();
+    const QString returnNo = outcome.ReturnNo;
     ShowMsg(completes == u"0"_s ? u"退药完成，无需审核！"_s : u"退药后还需审核！"_s);
     if (ConfirmYesNo(u"退药开单成功,是否打印退药单?"_s, 3))
         PrintOutpatientPrescriptionReport(u"P"_s, returnNo, u" "_s, u" "_s, u" "_s, u" "_s);
@@ -447,20 +445,19 @@ void TfrmYF_MZCFTYKD::WithdrawReturn()
 {
     if (!HasLines())
         return;
+    TReturnOutcome outcome;
     try {
-        Transaction tx;
-        StoredProc proc(u"SP_YF_MZCFCXTY"_s, HisDatabase());
-        proc.ParamByName(u"P_CFLSH0"_s).SetValue(Current(u"CFLSH0"_s));
-        proc.ExecProc();
-        tx.Commit(u"Commit"_sql);
-        ShowMsg(u"撤销退药成功!"_s);
+        outcome = WithdrawWaitingReturn(Current(u"CFLSH0"_s));
     } catch (const DbError& e) {
-        if (IsConnectionLost(e)) {
-            ShowConnectionLost(e);
-            return;
-        }
-        ShowErrorDetail(u"错误"_s, e.Message());
+        if (!IsConnectionLost(e))
+            throw;
+        ShowConnectionLost(e);
+        return;
     }
+    if (outcome.Result == TReturnOutcome::Done)
+        ShowMsg(u"撤销退药成功!"_s);
+    else
+        ShowErrorDetail(u"错误"_s, outcome.Message);
     ReloadAfterOperation();
 }
 

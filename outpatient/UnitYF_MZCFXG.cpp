@@ -83,28 +83,17 @@ void TfrmYF_MZCFXG::TBtnAddClick()
         feeName = DrugClassFeeName2;
     }
     const QString number = Current(u"CFLSH0"_s);
+    QString failure;
     try {
-        Transaction tx;
-        StoredProc proc(u"SP_YF_MZCFFY"_s, HisDatabase());
-        proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
-        proc.ParamByName(u"P_CFLSH0"_s).SetValue(number);
-        proc.ParamByName(u"P_CZYBH0"_s).SetValue(CurOperatorNo);
-        proc.ParamByName(u"P_FHRBH0"_s).Clear();
-        proc.ParamByName(u"P_SFXMBH"_s).SetValue(feeCode);
-        proc.ParamByName(u"P_SFXMMC"_s).SetValue(feeName);
-        proc.ParamByName(u"P_CFMXJE_SRWS"_s).SetValue(int(RxLineAmountDigits));
-        proc.ParamByName(u"P_CFZJE_SRWS"_s).SetValue(int(RxTotalAmountDigits));
-        proc.ParamByName(u"P_CFMXJE_CZFS"_s).SetValue(int(RxLineRoundMode));
-        proc.ParamByName(u"P_CFZJE_CZFS"_s).SetValue(GetSysParam(u"YF_CFZJE_CZFS"_s, u"0"_s).trimmed().toInt());
-        proc.ExecProc();
-        // Charged and dispensed: kept at once rather than by some later commit.
-        tx.Commit(u"Commit"_sql);
+        failure = DispenseChargedPrescription(number, feeCode, feeName);
     } catch (const DbError& e) {
-        if (IsConnectionLost(e)) {
-            ShowConnectionLost(e);
-            return;
-        }
-        ShowErrorDetail(u"错误"_s, e.Message());
+        if (!IsConnectionLost(e))
+            throw;
+        ShowConnectionLost(e);
+        return;
+    }
+    if (!failure.isEmpty()) {
+        ShowErrorDetail(u"错误"_s, failure);
         return;
     }
     ShowMsg(u"发药成功!"_s);
@@ -187,22 +176,10 @@ void TfrmYF_MZCFXG::BtnConfirmClick()
     }
     const QString patient = Current(u"BRID00"_s);
     const QString number = Current(u"CFLSH0"_s);
-    QString drugClass;
-    int decoctions = 0;
-    const TGuardedWrite outcome = RunGuardedWrite([&] {
-        if (HisDatabase()->Execute(
-                u"UPDATE YF_MZCF00 SET CFZT00='0' WHERE CFLSH0 = :CFLSH0 AND CFZT00='4'"_sql, {{u"CFLSH0"_s, number}})
-            == 0)
-            return false;
-        auto again
-            = OpenNewQuery(u"select YPDLBH, ZYDJS0 from YF_MZCF00 where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, number}});
-        drugClass = again->FieldByName(u"YPDLBH"_s).AsString();
-        decoctions = again->FieldByName(u"ZYDJS0"_s).AsInteger();
-        return true;
-    });
-    if (outcome == TGuardedWrite::Done) {
+    const TReviewedPrescription reviewed = ReviewWaitingPrescription(number);
+    if (reviewed.Outcome == TGuardedWrite::Done) {
         ShowMsg(u"处方已成功审核."_s);
-        PrintAfterReview(number, drugClass, decoctions);
+        PrintAfterReview(number, reviewed.DrugClass, reviewed.Decoctions);
         BtnRefreshClick();
     }
     ShowPendingReviewNotice(patient, start, end);
@@ -266,20 +243,15 @@ void TfrmYF_MZCFXG::BtnBackClick()
     BtnBack->setText(u"疑退(&B)"_s);
     if (!QueryCFMX->Active() || QueryCFMX->IsEmpty())
         return;
-    try {
-        Transaction tx;
-        if (QueryCFMX->GetState() != Query::State::Browse)
-            QueryCFMX->Post();
-        const int thbz = QueryCFMX->FieldIndex(u"THBZ00"_s);
-        const int cfid = QueryCFMX->FieldIndex(u"CFID00"_s);
-        for (int record = 0; record < QueryCFMX->RecordCount(); ++record)
-            HisDatabase()->Execute(u"UPDATE YF_MZCFMX SET THBZ00 = :THBZ00 WHERE CFID00 = :CFID00"_sql,
-                {{u"THBZ00"_s, QueryCFMX->AsStringAt(record, thbz)},
-                    {u"CFID00"_s, QueryCFMX->AsStringAt(record, cfid)}});
-        tx.Commit(u"Commit"_sql);
-    } catch (const std::exception&) {
+    if (QueryCFMX->GetState() != Query::State::Browse)
+        QueryCFMX->Post();
+    QList<TLineFlag> flags;
+    const int thbz = QueryCFMX->FieldIndex(u"THBZ00"_s);
+    const int cfid = QueryCFMX->FieldIndex(u"CFID00"_s);
+    for (int record = 0; record < QueryCFMX->RecordCount(); ++record)
+        flags.append({QueryCFMX->AsStringAt(record, cfid), QueryCFMX->AsStringAt(record, thbz)});
+    if (!WriteDoubtfulReturnFlags(Current(u"CFLSH0"_s), flags))
         ShowError(u"修改标志时出错."_s);
-    }
 }
 
 void TfrmYF_MZCFXG::TBtnPrintClick()

@@ -462,29 +462,21 @@ void TfrmYF_MZDMCFGJ::TBtnAddClick()
     QueryCFMX->Append();
 }
 
-void TfrmYF_MZDMCFGJ::WriteIdentityNumber()
+TPricedHeader TfrmYF_MZDMCFGJ::HeaderRow(const Currency& total)
 {
-    const QString number = EdtZJLXBH->text().trimmed();
-    if (number.isEmpty())
-        return;
-    HisDatabase()->Execute(u"update BM_BRXXB0 set BRZJLX = '身份证', BRZJBH = :BRZJBH where BRID00 = :BRID00"_sql,
-        {{u"BRZJBH"_s, number}, {u"BRID00"_s, PatientId}});
-}
-
-int TfrmYF_MZDMCFGJ::WriteHeader(const Currency& total)
-{
-    const int written = WriteHeaderRow(
-        {{u"CFLSH0"_s, CurrentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"YPDLBH"_s, DrugClass},
+    TPricedHeader header {
+        .Values = {{u"CFLSH0"_s, CurrentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"YPDLBH"_s, DrugClass},
             {u"GHID00"_s, RegistrationId}, {u"GHH000"_s, RegistrationNo}, {u"BRID00"_s, PatientId},
             {u"BRXM00"_s, stXM->text()}, {u"XB0000"_s, stXB->text()}, {u"CSRQ00"_s, BirthDate},
             {u"YSGZH0"_s, ChosenDoctorNo()}, {u"YSXM00"_s, IEdtYS->text()}, {u"SSKS00"_s, ChosenDoctorDept()},
             {u"BZID00"_s, ChosenDisease()}, {u"BZMC00"_s, IEdtBZ->text()}, {u"BRDZ00"_s, EdtDZ->text()},
             {u"GHKS00"_s, RegistrationDept}, {u"ZYTS00"_s, u"1"_s}, {u"CZY000"_s, CurOperatorNo},
             {u"CFZJE0"_s, FixedText(total)}},
-        {{u"CFXZ00"_s, u"1"_s}});
-    if (written == 1)
-        WriteIdentityNumber();
-    return written;
+        .InsertOnly = {{u"CFXZ00"_s, u"1"_s}}};
+    // The identity number typed goes to the patient with the header.
+    header.PatientId = PatientId;
+    header.IdentityNumber = EdtZJLXBH->text().trimmed();
+    return header;
 }
 
 void TfrmYF_MZDMCFGJ::Saved(const Currency& total)

@@ -69,9 +69,8 @@ protected:
     bool DrugWithinGrades(const QString& drug);
 
     // The save: the header with the disease and address, and the patient's identity number.
-    int WriteHeader(const Currency& total) override;
+    TPricedHeader HeaderRow(const Currency& total) override;
     QString ChosenDisease() const;
-    void WriteIdentityNumber();
     void Saved(const Currency& total) override;
     void Deleted() override;
     bool EnterInHeader(QWidget* focus) override;

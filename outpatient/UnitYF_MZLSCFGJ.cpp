@@ -423,14 +423,14 @@ bool TfrmYF_MZLSCFGJ::SaveMayStart()
     return true;
 }
 
-int TfrmYF_MZLSCFGJ::WriteHeader(const Currency& total)
+TPricedHeader TfrmYF_MZLSCFGJ::HeaderRow(const Currency& total)
 {
     // A walk-in buyer: no patient, registration or birth date.
-    return WriteHeaderRow({{u"CFLSH0"_s, CurrentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"YPDLBH"_s, PrescriptionClass},
-        {u"BRXM00"_s, EdtXM->text()}, {u"YSGZH0"_s, ChosenDoctorNo()}, {u"YSXM00"_s, IEdtYS->text()},
-        {u"SSKS00"_s, ChosenDoctorDept()}, {u"GHKS00"_s, ChosenDept()},
-        {u"ZYTS00"_s, PrescriptionClass == u"2"_s ? UEdtTS->text().trimmed() : u"1"_s}, {u"CZY000"_s, CurOperatorNo},
-        {u"CFZJE0"_s, FixedText(total)}});
+    return {.Values = {{u"CFLSH0"_s, CurrentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"YPDLBH"_s, PrescriptionClass},
+                {u"BRXM00"_s, EdtXM->text()}, {u"YSGZH0"_s, ChosenDoctorNo()}, {u"YSXM00"_s, IEdtYS->text()},
+                {u"SSKS00"_s, ChosenDoctorDept()}, {u"GHKS00"_s, ChosenDept()},
+                {u"ZYTS00"_s, PrescriptionClass == u"2"_s ? UEdtTS->text().trimmed() : u"1"_s},
+                {u"CZY000"_s, CurOperatorNo}, {u"CFZJE0"_s, FixedText(total)}}};
 }
 
 void TfrmYF_MZLSCFGJ::Saved(const Currency& total)

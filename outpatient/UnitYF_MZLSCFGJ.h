@@ -72,7 +72,7 @@ protected:
     // The save: a prescription changed meanwhile is given up.
     bool SaveMayStart() override;
     Currency PrescriptionTotal() override;
-    int WriteHeader(const Currency& total) override;
+    TPricedHeader HeaderRow(const Currency& total) override;
     void Saved(const Currency& total) override;
     void SaveFailed(const Currency& total) override;
     void RefuseProcessedPrescription() override;

@@ -117,8 +117,6 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
     toolbarLayout_->insertWidget(toolbarLayout_->indexOf(TBtnExit) + 1, DBNavigator1);
     QueryCFMX = new Query({}, nullptr, this);
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
-    updCFMX.ModifySQL = u"update YF_MZCFMX set   BCCXSL = :BCCXSL where   CFID00 = :OLD_CFID00"_sql;
-    QueryCFMX->SetUpdateObject(&updCFMX);
     QueryCFMX->SetCachedUpdates(true);
 
     auto* splitter = new QSplitter(Qt::Vertical, panel);
@@ -265,11 +263,26 @@ QString TfrmYF_MZCFTYBase::Current(const QString& field) const
     return HasRows() ? QueryMZCF->FieldByName(field).AsString() : QString();
 }
 
-void TfrmYF_MZCFTYBase::WriteReturnQuantities(const QString& source)
+QList<TReturnLine> TfrmYF_MZCFTYBase::ChangedReturnQuantities()
 {
-    HisDatabase()->Execute(
-        u"select CFLSH0 from YF_MZCF00 where CFLSH0 = :CFLSH0 for update"_sql, {{u"CFLSH0"_s, source}});
-    QueryCFMX->ApplyUpdates();
+    QList<TReturnLine> changed;
+    if (!QueryCFMX->Active())
+        return changed;
+    if (QueryCFMX->GetState() == Query::State::Edit)
+        QueryCFMX->Post();
+    const Query::Bookmark at = QueryCFMX->GetBookmark();
+    const bool filtered = QueryCFMX->Filtered();
+    QueryCFMX->DisableControls();
+    QueryCFMX->SetFiltered(false);
+    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next())
+        if (QueryCFMX->RecordUpdateStatus() == Query::UpdateStatus::Modified)
+            changed.append(
+                {QueryCFMX->FieldByName(u"CFID00"_s).AsString(), QueryCFMX->FieldByName(u"BCCXSL"_s).AsFloat()});
+    QueryCFMX->SetFiltered(filtered);
+    if (QueryCFMX->BookmarkValid(at))
+        QueryCFMX->GotoBookmark(at);
+    QueryCFMX->EnableControls();
+    return changed;
 }
 
 Sql TfrmYF_MZCFTYBase::LineSql() const

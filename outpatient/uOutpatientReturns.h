@@ -5,6 +5,7 @@
 
 #include "Database.h"
 #include "uBaseDLLForm.h"
+#include "uReturnOrder.h"
 
 #include <QHash>
 #include <QString>
@@ -68,7 +69,7 @@ public:
     QLineEdit* EdtBLH; // case number
 
     Query* QueryMZCF; // the list
-    Query* QueryCFMX; // the current list row's lines (cached; only BCCXSL is written)
+    Query* QueryCFMX; // the current list row's lines (cached; only BCCXSL is typed, the order writes it)
     TDBGridEh* DBGridEh2; // the list grid
     TDBGridEh* DBGridEh1; // the line grid
     TGridColumn* colBCCXSL; // the return quantity, captioned by each window
@@ -129,11 +130,8 @@ protected:
     static Sql KeyCondition(int mode);
     // Reads the card again and compares its patient with the row's; false stops the operation.
     bool CardMatchesRow();
-    // Writes the lines' return quantities (the cached update) of the source prescription `source`, its
-    // header locked first: the order in which the review and the return procedures take a prescription
-    // (header, lines, stock), so that a return order and the review of an earlier return of the same source
-    // wait for each other instead of deadlocking. Inside the caller's transaction; commits nothing.
-    void WriteReturnQuantities(const QString& source);
+    // The lines whose return quantity was typed (also those a filter hides), for the return order to write.
+    QList<TReturnLine> ChangedReturnQuantities();
     // Ends an edit in the line grid and puts the cursor on the return quantity.
     void FocusReturnQuantity();
     // The grid the filter and "还原(&Z)" act on.
@@ -147,7 +145,6 @@ protected:
     void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    UpdateSQL updCFMX;
     QHBoxLayout* toolbarLayout_;
     QHBoxLayout* lookupLayout_;
 };

@@ -641,53 +641,9 @@ void OpenMaintenanceLines(Query* lines, const QString& number)
         FillLineAmounts(lines);
 }
 
-void GiveBackTakenOverLines(const QString& number, const QString& source)
-{
-    HisDatabase()->Execute(u"UPDATE YF_MZCFMX A SET CXBZ00='Z' WHERE A.CFLSH0 = :BCCFH0 AND A.CXBZ00='+'"
-                           u" AND A.YPNM00 IN (SELECT B.YPNM00 FROM YF_MZCFMX B WHERE B.CFLSH0 = :CFLSH0)"_sql,
-        {{u"BCCFH0"_s, source.trimmed()}, {u"CFLSH0"_s, number}});
-}
-
-bool DeleteUnchargedPrescription(const QString& number)
-{
-    const QVariantMap params {{u"CFLSH0"_s, number}};
-    if (HisDatabase()->Execute(u"DELETE FROM YF_MZCF00 WHERE CFLSH0 = :CFLSH0 AND CFZT00 IN ('0','4')"_sql, params)
-        == 0)
-        return false;
-    HisDatabase()->Execute(u"DELETE FROM YF_MZCFMX WHERE CFLSH0 = :CFLSH0"_sql, params);
-    return true;
-}
-
-bool VoidUnchargedPrescription(const QString& number, bool alsoState5)
-{
-    const QVariantMap params {{u"CFLSH0"_s, number}};
-    const Sql sql = alsoState5
-        ? u"UPDATE YF_MZCF00 SET CFZT00='3' WHERE CFLSH0 = :CFLSH0 AND CFZT00 IN ('0','4','5')"_sql
-        : u"UPDATE YF_MZCF00 SET CFZT00='3' WHERE CFLSH0 = :CFLSH0 AND CFZT00 IN ('0','4')"_sql;
-    return HisDatabase()->Execute(sql, params) > 0;
-}
-
 void ReportFailedWrite(const QString& detail)
 {
     ShowErrorDetail(u"错误\r\n操作失败,可能该处方已被处理了."_s, detail);
-}
-
-TGuardedWrite RunGuardedWrite(const std::function<bool()>& write)
-{
-    try {
-        Transaction tx;
-        if (!write()) {
-            tx.Rollback(u"Rollback"_sql);
-            ReportFailedWrite({});
-            return TGuardedWrite::NothingChanged;
-        }
-        tx.Commit(u"Commit"_sql);
-    } catch (const DbError& e) {
-        // Rolled back as the write left its scope.
-        ReportFailedWrite(e.Message());
-        return TGuardedWrite::Failed;
-    }
-    return TGuardedWrite::Done;
 }
 
 bool ShowGuardedWrite(TGuardedWrite outcome, const QString& doneMessage)
@@ -712,13 +668,4 @@ bool MayVoidOrDeleteEntered(double total, const QString& entrySource, const QStr
         return true;
     ShowError(u"该处方应由医生处理,不能在此"_s + verb + u"."_s);
     return false;
-}
-
-TGuardedWrite DeleteGivingBack(const QString& number, const QString& followed)
-{
-    return RunGuardedWrite([&] {
-        if (!followed.isEmpty())
-            GiveBackTakenOverLines(number, followed);
-        return DeleteUnchargedPrescription(number);
-    });
 }

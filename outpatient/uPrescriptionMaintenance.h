@@ -1,10 +1,11 @@
 #pragma once
 // What the prescription maintenance windows and the clean-up of expired prescriptions share: the list pane of
 // the maintenance windows, the columns of their prescription list and line grids, the lines of a prescription
-// with their amounts, and the writes on uncharged prescriptions, each guarded by the state it expects.
+// with their amounts, and what a guarded write shows (the writes are uOutpatientPrescription's).
 
 #include "Sql.h"
 #include "uBaseDLLForm.h"
+#include "uOutpatientPrescription.h"
 
 #include <QDate>
 #include <QList>
@@ -145,27 +146,9 @@ void BuildNarcoticLineColumns(TDBGridEh* grid, Query* lines);
 // line settings ("" when it cannot be computed); no number gives no lines.
 void OpenMaintenanceLines(Query* lines, const QString& number);
 
-// The lines the follow-up took over from its source (the source's '+' lines of the follow-up's drugs) go
-// back to 'Z'. Does not commit.
-void GiveBackTakenOverLines(const QString& number, const QString& source);
-// Removes an uncharged prescription ('0' or '4'): the header under its state condition first, its lines
-// only when the header went. False when nothing was removed. Does not commit.
-bool DeleteUnchargedPrescription(const QString& number);
-// Voids the prescription when it is '0' or '4', or also '5' when asked. False when nothing changed. Does
-// not commit.
-bool VoidUnchargedPrescription(const QString& number, bool alsoState5);
-
 // The failure box of a write ("错误" / "操作失败,可能该处方已被处理了.") with the detail.
 void ReportFailedWrite(const QString& detail);
 
-#include <functional>
-
-// How a guarded write on one prescription ended.
-enum class TGuardedWrite { Done, NothingChanged, Failed };
-// One guarded write in a transaction of its own: write answers false when the prescription was no longer in
-// the state it expects. Done: "Commit" sent. Otherwise rolled back ("Rollback") and ReportFailedWrite, with
-// the database's message when the write failed; any other exception leaves it rolled back too.
-TGuardedWrite RunGuardedWrite(const std::function<bool()>& write);
 // Shows doneMessage after Done. True when the list is to be read again: after Done, and after NothingChanged
 // (another workstation moved the prescription on), not after a failure.
 bool ShowGuardedWrite(TGuardedWrite outcome, const QString& doneMessage);
@@ -173,6 +156,3 @@ bool ShowGuardedWrite(TGuardedWrite outcome, const QString& doneMessage);
 // charged prescription, and a priced one not entered in the pharmacy (entry source other than '1' or '2').
 bool MayVoidOrDeleteCharged(bool charged, const QString& verb);
 bool MayVoidOrDeleteEntered(double total, const QString& entrySource, const QString& verb);
-// Deletes an uncharged prescription after the lines its follow-up took over went back to the source
-// (followed: the source's number, "" for none).
-TGuardedWrite DeleteGivingBack(const QString& number, const QString& followed);

@@ -111,6 +111,23 @@ TPricingFormBase::TPricingFormBase(QWidget* parent, const QString& caption, cons
 
 TPricingFormBase::~TPricingFormBase() = default;
 
+void ShowPricingRefusal(const TPricingRefusal& refusal)
+{
+    switch (refusal.Kind) {
+    case TPricingRefusal::None:
+        return;
+    case TPricingRefusal::Warning:
+        ShowWarning(refusal.Text);
+        return;
+    case TPricingRefusal::Error:
+        ShowErrorDetail(refusal.Text, refusal.Detail);
+        return;
+    case TPricingRefusal::Message:
+        ShowMsgDetail(refusal.Text, refusal.Detail);
+        return;
+    }
+}
+
 QVBoxLayout* TPricingFormBase::RootLayout() const
 {
     return root_;
@@ -118,12 +135,9 @@ QVBoxLayout* TPricingFormBase::RootLayout() const
 
 void TPricingFormBase::BuildLines(const TPricingLineSet& lines)
 {
-    QList<Sql> selected {u"m.CFID00"_sql}, columns, values;
-    for (const QString& field : lines.Fields) {
+    QList<Sql> selected {u"m.CFID00"_sql};
+    for (const QString& field : lines.Fields)
         selected << Sql::PlainName(u"m."_s + field);
-        columns << Sql::PlainName(field);
-        values << u":"_sql + Sql::PlainName(field);
-    }
     linesSql_ = u"select "_sql + Sql::Join(selected, u", "_sql);
     if (lines.DoseFields)
         linesSql_
@@ -134,9 +148,11 @@ void TPricingFormBase::BuildLines(const TPricingLineSet& lines)
     if (lines.DoseFields)
         linesSql_ += u" left join BM_YD0000 d on d.YPNM00 = m.YPNM00"_sql;
     linesSql_ += u" where m.CFLSH0 = :CFLSH0"_sql + lines.Condition + u" order by m.CFID00"_sql;
-    unprocessed_ = lines.Unprocessed;
-    headerTable_ = lines.HeaderTable;
-    lineTable_ = lines.LineTable;
+    tables_.HeaderTable = lines.HeaderTable;
+    tables_.LineTable = lines.LineTable;
+    tables_.NextLineId = lines.NextLineId;
+    tables_.Unprocessed = lines.Unprocessed;
+    tables_.Fields = lines.Fields;
     numberKind_ = lines.NumberKind;
     processedMessage_ = lines.ProcessedMessage;
     quantityName_ = lines.QuantityName;
@@ -146,13 +162,7 @@ void TPricingFormBase::BuildLines(const TPricingLineSet& lines)
     DBNav->SetDataSet(QueryCFMX);
     QueryCF00 = new Query({}, nullptr, this);
     QueryCF00->setObjectName(u"QueryCF00"_s);
-    const Sql columnList = Sql::Join(columns, u", "_sql);
-    const Sql valueList = Sql::Join(values, u", "_sql);
-    UpdateSQL1.InsertSQL = u"insert into "_sql + lines.LineTable + u" (CFID00, "_sql + columnList + u") values ("_sql
-        + lines.NextLineId + u", "_sql + valueList + u")"_sql;
-    UpdateSQL1.ModifySQL = u"update "_sql + lines.LineTable + u" set ("_sql + columnList + u") = ("_sql + valueList
-        + u") where CFID00 = :OLD_CFID00"_sql;
-    UpdateSQL1.DeleteSQL = u"delete from "_sql + lines.LineTable + u" where CFID00 = :OLD_CFID00"_sql;
+    UpdateSQL1 = PricedLineWrites(tables_);
     QueryCFMX->SetUpdateObject(&UpdateSQL1);
     QueryCFMX->SetCachedUpdates(true);
 
@@ -410,36 +420,6 @@ void TPricingFormBase::RefuseProcessedPrescription()
     ShowWarning(processedMessage_);
 }
 
-Sql TPricingFormBase::HeaderDelete() const
-{
-    return u"delete from "_sql + headerTable_ + u" where CFLSH0 = :CFLSH0"_sql + unprocessed_;
-}
-
-int TPricingFormBase::WriteHeaderRow(const QVariantMap& values, const QVariantMap& insertOnly)
-{
-    QVariantMap all = values;
-    all.insert(insertOnly);
-    if (EditMode == 1) {
-        QList<Sql> columns, params;
-        for (const QString& column : all.keys()) {
-            columns << Sql::PlainName(column);
-            params << u":"_sql + Sql::PlainName(column);
-        }
-        return HisDatabase()->Execute(u"insert into "_sql + headerTable_ + u" ("_sql + Sql::Join(columns, u", "_sql)
-                + u", CFSRBZ, CFZT00, SRRQ00, SRSJ00) values ("_sql + Sql::Join(params, u", "_sql)
-                + u", '1', '0', to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'))"_sql,
-            all);
-    }
-    QList<Sql> set;
-    for (const QString& column : values.keys())
-        if (column != u"CFLSH0"_s && column != u"YFBMBH"_s)
-            set << Sql::PlainName(column) + u" = :"_sql + Sql::PlainName(column);
-    // The state is read again by the update itself: a charge in between leaves no row to update.
-    return HisDatabase()->Execute(u"update "_sql + headerTable_ + u" set "_sql + Sql::Join(set, u", "_sql)
-            + u" where CFLSH0 = :CFLSH0 and YFBMBH = :YFBMBH"_sql + unprocessed_,
-        values);
-}
-
 void TPricingFormBase::TBtnSaveClick()
 {
     if (!SaveMayStart())
@@ -455,47 +435,37 @@ void TPricingFormBase::TBtnSaveClick()
     const Currency total = PrescriptionTotal();
     if (!ReadyToWrite())
         return;
-    // Everything below is one transaction: any stop before its commit undoes all of it.
-    Transaction tx;
-    if (!WriteBeforeHeader(tx))
+    // Everything the service does is one transaction: any stop before its commit undoes all of it.
+    TPricingSave save;
+    save.Tables = tables_;
+    save.EditMode = EditMode;
+    save.Number = CurrentNo;
+    if (!QueryCFMX->IsEmpty())
+        save.Header = HeaderRow(total);
+    save.BeforeHeader = [this] { return WriteBeforeHeader(); };
+    save.AfterLines = [this] { return WriteAfterLines(); };
+    const TPricingOutcome outcome = SavePricedPrescription(save, *QueryCFMX);
+    switch (outcome.Result) {
+    case TPricingOutcome::Stopped:
+        ShowPricingRefusal(outcome.Refusal);
         return;
-    try {
-        if (QueryCFMX->IsEmpty()) {
-            if (EditMode == 2) {
-                // The header goes only while unprocessed, and the lines only with it: a charge since the
-                // prescription was opened leaves both.
-                if (!DeleteUnprocessedPrescription(tx, HeaderDelete(), CurrentNo, lineTable_)) {
-                    RefuseProcessedPrescription();
-                    return;
-                }
-                tx.Commit(u"Commit"_sql);
-            } else {
-                HisDatabase()->Execute(
-                    u"delete from "_sql + lineTable_ + u" where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, CurrentNo}});
-                tx.Commit(u"commit"_sql);
-            }
-            QueryCFMX->CancelUpdates();
-            UEdtCFH->clear();
-            CurrentNo.clear();
-            OpenPrescriptionHeader({});
-            ClearLines();
-            SetEditMode(0);
-            return;
-        }
-        // The state is read again by the header's own update: a charge in between leaves no row to update.
-        if (WriteHeader(total) != 1) {
-            tx.Rollback(u"Rollback"_sql);
-            RefuseProcessedPrescription();
-            return;
-        }
-        QueryCFMX->ApplyUpdates();
-        if (!WriteAfterLines(tx))
-            return;
-        CommitSavedLines(tx, *QueryCFMX, u"Commit"_sql);
-    } catch (const DbError& e) {
-        RollbackAndShow(tx, e, u"保存出错."_s);
+    case TPricingOutcome::Processed:
+        RefuseProcessedPrescription();
+        return;
+    case TPricingOutcome::Failed:
+        ShowErrorDetail(u"保存出错."_s, outcome.Detail);
         SaveFailed(total);
         return;
+    case TPricingOutcome::Emptied:
+        QueryCFMX->CancelUpdates();
+        UEdtCFH->clear();
+        CurrentNo.clear();
+        OpenPrescriptionHeader({});
+        ClearLines();
+        SetEditMode(0);
+        return;
+    case TPricingOutcome::Done:
+        break;
     }
     ShowMsg(u"保存成功!"_s);
     Saved(total);
@@ -513,18 +483,18 @@ void TPricingFormBase::TBtnDeleteClick()
     }
     if (!ConfirmYesNo(u"您真的要删除当前处方单吗？"_s, 3))
         return;
-    Transaction tx;
-    try {
-        // Only a prescription still unprocessed goes, lines and header together.
-        if (!DeleteUnprocessedPrescription(tx, HeaderDelete(), UEdtCFH->text().trimmed(), lineTable_)) {
-            ShowWarning(processedMessage_);
-            return;
-        }
-        if (!DeleteMore(tx))
-            return;
-        tx.Commit(u"commit"_sql);
-    } catch (const DbError& e) {
-        RollbackAndShow(tx, e, u"错误"_s);
+    const TPricingOutcome outcome
+        = DeletePricedPrescription(tables_, UEdtCFH->text().trimmed(), [this] { return DeleteMore(); });
+    if (outcome.Result == TPricingOutcome::Processed) {
+        ShowWarning(processedMessage_);
+        return;
+    }
+    if (outcome.Result == TPricingOutcome::Failed) {
+        ShowErrorDetail(u"错误"_s, outcome.Detail);
+        return;
+    }
+    if (outcome.Result == TPricingOutcome::Stopped) {
+        ShowPricingRefusal(outcome.Refusal);
         return;
     }
     OpenPrescriptionHeader({});

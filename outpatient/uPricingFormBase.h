@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "uBaseDLLForm.h"
 #include "uCurrency.h"
+#include "uPrescriptionPricing.h"
 #include "uPricingShared.h"
 
 #include <QHash>
@@ -58,6 +59,9 @@ struct TPricingLineSet
     QString NumberKind = QStringLiteral("MZYF_MZCFH");
 };
 
+// Shows what a step of a save or delete refused, as its kind of box says.
+void ShowPricingRefusal(const TPricingRefusal& refusal);
+
 class TPricingFormBase : public TBaseDLLForm
 {
     Q_OBJECT
@@ -88,7 +92,7 @@ public:
     TDBGridEh* DBGridEh1 = nullptr;
     TInputEditBDE* IEdtYPMC = nullptr;
 
-    Query* QueryCFMX = nullptr; // the lines, cached updates written by UpdateSQL1
+    Query* QueryCFMX = nullptr; // the lines, cached; the save writes them by UpdateSQL1
     Query* QueryCF00 = nullptr; // the header of a loaded prescription
     UpdateSQL UpdateSQL1;
 
@@ -164,20 +168,18 @@ protected:
     virtual bool PatientCardStillMatches() { return true; }
     virtual Currency PrescriptionTotal() = 0;
     virtual bool ReadyToWrite() { return true; }
-    virtual bool WriteBeforeHeader(Transaction&) { return true; }
-    // The header inserted (add mode) or updated while unprocessed: the rows written.
-    virtual int WriteHeader(const Currency& total) = 0;
-    // The header row from values by column: in add mode inserted with insertOnly as well, entered at the pharmacy
-    // in state '0' at the database's date and time; in edit mode updated while unprocessed.
-    int WriteHeaderRow(const QVariantMap& values, const QVariantMap& insertOnly = {});
-    virtual bool WriteAfterLines(Transaction&) { return true; }
+    // The window's steps inside the save's and the delete's transaction (see TPricingStep).
+    virtual TPricingRefusal WriteBeforeHeader() { return {}; }
+    // The header row the save writes (inserted in add mode, updated while unprocessed in edit mode).
+    virtual TPricedHeader HeaderRow(const Currency& total) = 0;
+    virtual TPricingRefusal WriteAfterLines() { return {}; }
     virtual void Saved(const Currency& total) = 0;
     virtual void SaveFailed(const Currency&) { }
     // A save refused because the prescription was processed meanwhile.
     virtual void RefuseProcessedPrescription();
     // A deletion may go on (the window's own guard before the question).
     virtual bool MayDelete() { return true; }
-    virtual bool DeleteMore(Transaction&) { return true; }
+    virtual TPricingRefusal DeleteMore() { return {}; }
     virtual void Deleted() = 0;
 
     // Keys the window handles before Enter; true when the key is done with.
@@ -202,15 +204,12 @@ private:
     QVBoxLayout* root_;
     TPricingFormParts parts_;
     Sql linesSql_;
-    Sql unprocessed_;
-    Sql headerTable_ = u"YF_MZCF00"_sql;
-    Sql lineTable_ = u"YF_MZCFMX"_sql;
+    TPricingTables tables_;
     QString numberKind_ = QStringLiteral("MZYF_MZCFH");
     QString processedMessage_;
     QString quantityName_;
     int quantityColumn_ = 0;
     QList<LineLookup> lookups_;
-    Sql HeaderDelete() const;
 };
 
 // A pricing window for a registered outpatient: found by registration number, case number, IC card or a

@@ -10,6 +10,7 @@
 #include "ModuleGlobalsSnapshot.h"
 #include "UnitYF_MZCFGJ_Diagnoses.h"
 #include "uModuleGlobals.h"
+#include "uPricingFormBase.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -183,11 +184,20 @@ protected:
         EXPECT_TRUE(SaveFee(u"2001"_s));
         return panel->SavedTcmFeeOrderNo();
     }
+    // A step's answer as the pricing save takes it: a refusal rolls its transaction back, then shows.
+    static bool Step(const TPricingRefusal& refusal, Transaction& tx)
+    {
+        if (!refusal.Refused())
+            return true;
+        tx.Rollback(u"Rollback"_sql);
+        ShowPricingRefusal(refusal);
+        return false;
+    }
     // The fee step of a save, or of a delete, in the window's transaction, committed when it succeeds.
     bool SaveFee(const QString& doctor)
     {
         Transaction save;
-        if (!panel->SaveTcmFeeOrder(save, doctor))
+        if (!Step(panel->SaveTcmFeeOrder(doctor), save))
             return false;
         save.Commit(u"Commit"_sql);
         return true;
@@ -195,7 +205,7 @@ protected:
     bool CancelFee()
     {
         Transaction del;
-        if (!panel->CancelTcmFeeOrder(del))
+        if (!Step(panel->CancelTcmFeeOrder(), del))
             return false;
         del.Commit(u"commit"_sql);
         return true;
@@ -294,7 +304,7 @@ TEST_F(DiagnosesSuite, SaveWritesTheRowsAsTypedAndTheWindowsCommitKeepsThem)
 
     ASSERT_TRUE(panel->CheckDiagnosesBeforeSave());
     Transaction save;
-    ASSERT_TRUE(panel->WriteDiagnoses(save));
+    ASSERT_TRUE(Step(panel->WriteDiagnoses(), save));
     EXPECT_TRUE(Shown().isEmpty());
     // Nothing is seen elsewhere before the window's own "Commit".
     const Sql rows = u"select case when ZDXXID >= 100000 then 'new' else 'old' end, ZZDBZ0, ZDMC00, SFXYZD, GHID00,"
@@ -321,7 +331,7 @@ TEST_F(DiagnosesSuite, AFailedSaveRollsBackEveryDiagnosisStatementAndShowsTheCap
 
     ASSERT_TRUE(panel->CheckDiagnosesBeforeSave());
     Transaction save;
-    EXPECT_FALSE(panel->WriteDiagnoses(save));
+    EXPECT_FALSE(Step(panel->WriteDiagnoses(), save));
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
     EXPECT_TRUE(prompter.Log()[0].request.text.startsWith(u"门诊处方划价\r\n"_s));
@@ -509,7 +519,7 @@ TEST_F(DiagnosesSuite, AnOrderExecutedMeanwhileIsNotCancelledAndTheSaveRollsBack
     connection->Execute(u"update YS_BRZDXX set ZDMC00 = '已改' where ZDXXID = 911"_sql);
     SelectFee(QString());
 
-    EXPECT_FALSE(panel->SaveTcmFeeOrder(save, u"2001"_s));
+    EXPECT_FALSE(Step(panel->SaveTcmFeeOrder(u"2001"_s), save));
     EXPECT_EQ(Shown(), QStringList {u"提交中医辩证论治费不能成功！"_s});
     EXPECT_FALSE(connection->InTransaction());
     EXPECT_EQ(Other(u"select ZDMC00 from YS_BRZDXX where ZDXXID = 911"_sql), u"高血压"_s);
