@@ -245,6 +245,8 @@ TEST_F(CountEntry, TheNodesOfAThreeCounterSheetTakeEntryOnlyAtTheCountersAndSumA
 TEST_F(CountEntry, TheBookFiguresAndConsumptionShowAtThePreConfirmationNodeOnly)
 {
     const QString no = u"957002"_s;
+    // The stock the fixture booked is older than the merge, even when both fall into the same second.
+    testDb->Exec(u"update YF_YPMXZ0 set JZRQ00 = '20000101' where YFBMBH = 9501"_sql);
     Sheet(no, u"0"_s, 2);
     ASSERT_EQ(SendCountSheet(no, 1001, kPharmacy).Result, TCountStep::Done);
     // Sending gives every sub-sheet the book quantity; the entry fields start empty.
