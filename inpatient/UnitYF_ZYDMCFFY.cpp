@@ -9,6 +9,7 @@
 #include "UserMaskEdit.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
+#include "uGridLookupHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -16,10 +17,12 @@
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -141,8 +144,112 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
         return std::nullopt;
     });
 
+    IEdtCJ = new TInputEditBDE(this, u"IEdtCJ"_s);
+    IEdtCJ->QueryOption.TableName = u"BM_YPSCCJ"_s;
+    IEdtCJ->QueryOption.FieldNumber = 4;
+    IEdtCJ->QueryOption.FieldList = {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s, u"SCCJBH"_s, u"编号"_s, u"60"_s,
+        u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"否"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"否"_s};
+    IEdtCJ->QueryOption.InputFieldBM = u"SCCJBH"_s;
+    IEdtCJ->QueryOption.InputFieldMC = u"SCCJZW"_s;
+    IEdtCJ->QueryOption.InputFieldPYM = u"PYSM00"_s;
+    IEdtCJ->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    IEdtCJ->SetInputFieldIndex(TInputEditBDE::svPYM);
+    IEdtCJ->hide();
+    // Enter in the maker lookup and the two numbers leads on to the next place: the window takes it first.
+    for (QWidget* w : QList<QWidget*> {IEdtCJ, EditSFZBH, Editdmcfbh})
+        w->installEventFilter(this);
+
     connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
     connect(chk_YFY, &QCheckBox::clicked, this, Guarded([this] { chk_YFYClick(); }));
+    connect(IEdtFHR, &QLineEdit::returnPressed, this, Guarded([this] { IEdtFHREnter(); }));
+}
+
+void TfrmYF_ZYDMCFFY::FormActivate()
+{
+    ShowModuleHint(u"请输入复核人，厂家、批号、空瓶信息  Alt+2,Alt+3可切换输入位置"_s);
+}
+
+bool TfrmYF_ZYDMCFFY::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && watched == IEdtCJ && IEdtCJ->isVisible()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            RunGuarded([this] { IEdtCJExit(); });
+    } else if (event->type() == QEvent::KeyPress) {
+        bool handled = false;
+        RunGuarded([&] { handled = EntryKeyPress(watched, static_cast<QKeyEvent*>(event)); });
+        if (handled)
+            return true;
+    }
+    return TInpatientDispensingForm::eventFilter(watched, event);
+}
+
+// The keys of the entry: Space picks the line's maker, Enter leads on to the next place, and the line grid
+// keeps the keys that would add or remove a line or leave the last one.
+bool TfrmYF_ZYDMCFFY::EntryKeyPress(QObject* watched, QKeyEvent* key)
+{
+    const int code = key->key();
+    const bool enter = code == Qt::Key_Return || code == Qt::Key_Enter;
+    if (watched == DBGridEh1) {
+        if (QWidget* focus = QApplication::focusWidget(); focus && focus != DBGridEh1 && DBGridEh1->isAncestorOf(focus))
+            return false; // an open cell editor's keys
+        const bool lines = QueryCFMX->Active() && !QueryCFMX->IsEmpty();
+        if (code == Qt::Key_Space && lines && DBGridEh1->Col() == DBGridEh1->ColumnIndexOfField(u"YPSCCJ"_s)) {
+            BeginGridLookup(IEdtCJ, DBGridEh1, QString());
+            return true;
+        }
+        if (code == Qt::Key_Insert || (code == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)))
+            return true;
+        const bool lastLine = !lines || QueryCFMX->RecNo() >= QueryCFMX->RecordCount();
+        if (code == Qt::Key_Down && lastLine)
+            return true;
+        return code == Qt::Key_Tab && lastLine && DBGridEh1->Col() == DBGridEh1->ColumnCount() - 1;
+    }
+    if (!enter)
+        return false;
+    if (watched == IEdtCJ) {
+        IEdtCJExit();
+        FocusLines(u"YPSCPH"_s);
+        return true;
+    }
+    if (watched == EditSFZBH && EditSFZBH->isEnabled()) {
+        Editdmcfbh->setFocus();
+        return true;
+    }
+    if (watched == Editdmcfbh) {
+        FocusLines(u"YPSCCJ"_s);
+        return true;
+    }
+    return false;
+}
+
+void TfrmYF_ZYDMCFFY::IEdtFHREnter()
+{
+    if (Site24())
+        EditSFZBH->setFocus();
+    else
+        FocusLines(u"YPSCCJ"_s);
+}
+
+// A maker chosen in the lookup goes into the line; the lookup is hidden and emptied.
+void TfrmYF_ZYDMCFFY::IEdtCJExit()
+{
+    if (IEdtCJ->ResultValues.size() > 3 && QueryCFMX->Active() && !QueryCFMX->IsEmpty()) {
+        QueryCFMX->Edit();
+        QueryCFMX->FieldByName(u"YPSCCJ"_s).SetAsString(IEdtCJ->text());
+        QueryCFMX->Post();
+    }
+    IEdtCJ->hide();
+    IEdtCJ->clear();
+    IEdtCJ->ResultValues.clear();
+}
+
+void TfrmYF_ZYDMCFFY::FocusLines(const QString& field)
+{
+    DBGridEh1->setFocus();
+    const int column = DBGridEh1->ColumnIndexOfField(field);
+    if (column >= 0)
+        DBGridEh1->SetCol(column);
 }
 
 bool TfrmYF_ZYDMCFFY::Site24() const

@@ -7,6 +7,7 @@
 #include "uInpatientDispensingForm.h"
 
 class QCheckBox;
+class QKeyEvent;
 class TInputEditBDE;
 
 class TfrmYF_ZYDMCFFY : public TInpatientDispensingForm
@@ -25,6 +26,7 @@ public:
     QLineEdit* EditSFZBH; // 身份证编号
     QLabel* Labdmcfbh;
     QLineEdit* Editdmcfbh; // 毒麻处方编号
+    TInputEditBDE* IEdtCJ; // maker over BM_YPSCCJ, laid over the line's cell
 
     void TBtnAddClick() override;
     void TBtnPrintClick();
@@ -34,10 +36,16 @@ public:
 
 protected:
     void FormShow() override;
+    void FormActivate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void ListFound(TInpatientListEntry entry) override;
 
 private:
     void FillFromRow(bool bedLoad);
+    bool EntryKeyPress(QObject* watched, QKeyEvent* key);
+    void IEdtFHREnter();
+    void IEdtCJExit();
+    void FocusLines(const QString& field);
     void Reload();
     bool Site24() const;
 };

@@ -7,6 +7,7 @@
 #include "ExpandComboBox.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
+#include "uDBNavigator.h"
 #include "uDLLDM.h"
 #include "uDeptBorrowing.h"
 #include "uFormGridHelpers.h"
@@ -86,6 +87,8 @@ TfrmYF_KSJYGH_HZ::TfrmYF_KSJYGH_HZ(QWidget* parent)
 
     QueryDept = new Query(kDepartments, nullptr, this);
     QueryDept->setObjectName(u"QueryDept"_s);
+    DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryDept);
+    tools->insertWidget(tools->count() - 1, DBNavigator1);
     QuerySummary = new Query(kSummary, nullptr, this);
     QuerySummary->setObjectName(u"QuerySummary"_s);
     // The ticks are the client's own.

@@ -9,6 +9,7 @@ class QLabel;
 class QToolButton;
 class Query;
 class TDBGridEh;
+class TDBNavigator;
 class TDBgridEhAgent;
 class TDbGridEhFilter;
 class TExpandComboBox;
@@ -28,6 +29,7 @@ public:
     QToolButton* TBtnAll;
     QToolButton* TBtnConvert;
     QToolButton* TBtnExit;
+    TDBNavigator* DBNavigator1; // over the departments
     QLabel* LbCKLX;
     TExpandComboBox* ECmbCKLX;
     TDBGridEh* DBGridEh2; // the departments

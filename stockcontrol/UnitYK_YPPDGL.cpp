@@ -214,9 +214,9 @@ const Sql kFinalByBatchHead
 const Sql kFinalByBatchTail
     = u") f where not (coalesce(f.BOOK,0)=0 and coalesce(f.RZMSL,0)=0 and coalesce(f.RSJSL,0)=0"
       " and coalesce(f.RJLSL,0)=0) group by f.YPPDPC,f.YPNM00,f.PDDW00,f.ZHL000,f.PDDJ00,f.GJJ000,f.SCPH00"_sql;
-// S: the stock taken at the merge, with the consumption booked since (XHL "1").
+// S: the stock taken at the merge, with the consumption booked since (XHL "1"); a row is its batch's.
 const Sql kSnapshot
-    = u"select 0 LSH000,s.YPPDPC,1 PDZDH0,s.YPNM00,d.YPBM00,d.YPMC00,d.YPGG00,d.KCDW00 PDDW00,d.ZJJLDW JLPDDW,"
+    = u"select s.KCLSH0 LSH000,s.YPPDPC,1 PDZDH0,s.YPNM00,d.YPBM00,d.YPMC00,d.YPGG00,d.KCDW00 PDDW00,d.ZJJLDW JLPDDW,"
       " d.K2J000 ZHL000,d.ZJJL2J JLZHL0,' ' CFWZMC,s.SCPH00,s.YKRKPC YPRKPC,s.LSDJ00 PDDJ00,s.GJDJ00 GJJ000,"
       " 0 PDLRSX,k.PDXH00,round(c.SL/coalesce(nullif(d.ZJJL2J,0),1),2) PDSLKC,floor(c.SL/nullif(d.K2J000,0)) PDJJSL,"
       " round(mod(c.SL,nullif(d.K2J000,0))/coalesce(nullif(d.ZJJL2J,0),1),2) PDYSSL,"
@@ -301,6 +301,29 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
     for (const auto& [field, caption, width] : listColumns)
         cxGrid_YPPDD->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
 
+    BuildLineGrid();
+    QWidget* strip = BuildButtons();
+    auto* left = new QWidget(pnlBaseFormContainer);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(grpDate);
+    leftLayout->addWidget(cxTVYPPDD, 1);
+    auto* right = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
+    right->addWidget(cxGrid_YPPDD);
+    right->addWidget(cxGrid_PDMX);
+    auto* layout = new QHBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(left);
+    layout->addWidget(right, 1);
+    layout->addWidget(strip);
+
+    cxGrid_YPPDD->installEventFilter(this);
+    cxGrid_PDMX->installEventFilter(this);
+
+    ConnectHandlers();
+}
+
+void TfrmYK_YPPDGL::BuildLineGrid()
+{
     QueryPDMX = new Query({}, nullptr, this);
     QueryPDMX->setObjectName(u"QueryPDMX"_s);
     auto* lineGrid = new TCountLineGrid(pnlBaseFormContainer);
@@ -344,7 +367,10 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
             text = QColor(Qt::blue);
     };
     lineGrid->OnEnter = [this] { RunGuarded([this] { CountGridEnter(); }); };
+}
 
+QWidget* TfrmYK_YPPDGL::BuildButtons()
+{
     auto* strip = new QWidget(pnlBaseFormContainer);
     TBtnRefresh = Button(strip, u"TBtnRefresh"_s, u"查询(&R)"_s);
     TBtnSave = Button(strip, u"TBtnSave"_s, u"发送(&S)"_s);
@@ -381,23 +407,12 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
         buttons->addWidget(b);
     buttons->addWidget(cxCB_TZYW);
     buttons->addStretch();
+    return strip;
+}
 
-    auto* left = new QWidget(pnlBaseFormContainer);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(grpDate);
-    leftLayout->addWidget(cxTVYPPDD, 1);
-    auto* right = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    right->addWidget(cxGrid_YPPDD);
-    right->addWidget(cxGrid_PDMX);
-    auto* layout = new QHBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(left);
-    layout->addWidget(right, 1);
-    layout->addWidget(strip);
-
-    cxGrid_YPPDD->installEventFilter(this);
-    cxGrid_PDMX->installEventFilter(this);
-
+void TfrmYK_YPPDGL::ConnectHandlers()
+{
+    QAction* export2 = TBtnExp->menu()->actions().value(0);
     cxTVYPPDD->OnClick = [this](TTreeNode* node) { cxTVYPPDDClick(node); };
     connect(TBtnRefresh, &QPushButton::clicked, this, Guarded([this] {
         AskSavePendingEdits();
@@ -685,6 +700,7 @@ void TfrmYK_YPPDGL::LoadSheetLines(const QString& sheetNo, const QString& state)
 {
     ClearCxBandedFilter(cxGrid_PDMX);
     subSheetView_ = u"0"_s;
+    correctedBatches_.clear();
     if (sheetNo.isEmpty()) {
         QueryPDMX->Close();
         return;
@@ -803,8 +819,12 @@ void TfrmYK_YPPDGL::QueryPDMXRecordChanged(int record)
     const QString state = ListField(u"PDZT00"_s);
     if (state == u"1")
         countEditing_ = true;
-    else if (state == u"2")
+    else if (state == u"2") {
         preConfirmEditing_ = true;
+        const QString batch = QueryPDMX->AsStringAt(record, QueryPDMX->FieldIndex(u"LSH000"_s));
+        if (!correctedBatches_.contains(batch))
+            correctedBatches_ << batch;
+    }
     if (total.isEmpty() && before.isEmpty())
         return;
     selfEdit_ = true;
@@ -874,7 +894,7 @@ bool TfrmYK_YPPDGL::SaveCounts()
         return false;
     }
     if (pendingCounts_) {
-        pendingCounts_->Commit(u"commit"_sql);
+        pendingCounts_->Save();
         pendingCounts_.reset();
     }
     countEditing_ = false;
@@ -892,20 +912,52 @@ bool TfrmYK_YPPDGL::AskSavePendingEdits()
             SaveCounts();
         } else {
             if (pendingCounts_) {
-                pendingCounts_->Rollback(u"RollBack"_sql);
+                pendingCounts_->Drop();
                 pendingCounts_.reset();
             }
             // The typed entries are dropped with the lines they were typed into.
-            loadingLines_ = true;
-            LoadSheetLines(ListField(u"YPPDPC"_s), ListField(u"PDZT00"_s));
-            loadingLines_ = false;
+            ReloadLines();
         }
         countEditing_ = false;
     } else if (preConfirmEditing_) {
-        // The views of a sheet awaiting confirmation take no entry, so nothing is pending here.
+        if (ConfirmYesNoWarning(u"\"预确认\"数据正在修改中，切换数据之前是否进行保存?"_s, 1))
+            TBtnSave_YQRClick();
+        else
+            ReloadLines();
         preConfirmEditing_ = false;
     }
     return true;
+}
+
+void TfrmYK_YPPDGL::ReloadLines()
+{
+    loadingLines_ = true;
+    LoadSheetLines(ListField(u"YPPDPC"_s), ListField(u"PDZT00"_s));
+    loadingLines_ = false;
+}
+
+void TfrmYK_YPPDGL::TBtnSave_YQRClick()
+{
+    if (!QueryYPPD->Active() || !QueryPDMX->Active() || QueryPDMX->IsEmpty())
+        return;
+    const QString sheetNo = QueryPDMX->FieldByName(u"YPPDPC"_s).AsString();
+    const QString remembered = QueryPDMX->FieldByName(u"LSH000"_s).AsString();
+    // Only the batches typed into: the others keep their counts as the merge or an earlier correction left them.
+    QList<TCountCorrection> lines;
+    for (const TCountEntry& e : ShownEntries())
+        if (correctedBatches_.contains(e.LineKey) && !e.Total.trimmed().isEmpty() && e.LineKey != u"0")
+            lines << TCountCorrection {e.LineKey, e.Whole, e.Rest};
+    const TCountStep step = CorrectPreConfirmedCounts(sheetNo, lines, CurDeptNo);
+    if (step.Result != TCountStep::Done) {
+        ShowErrorDetail(step.Message, step.Detail.isEmpty() ? step.Message : step.Detail);
+        LocateLine(u"LSH000"_s, remembered);
+        return;
+    }
+    preConfirmEditing_ = false;
+    correctedBatches_.clear();
+    ShowMsg(u"保存成功!"_s);
+    RefreshSheets(sheetNo, u"0"_s);
+    LocateLine(u"LSH000"_s, remembered);
 }
 
 void TfrmYK_YPPDGL::TBtnDelClick()
@@ -998,7 +1050,7 @@ void TfrmYK_YPPDGL::TBtn_DQALPDClick()
     const QString remembered = QueryPDMX->FieldByName(u"LSH000"_s).AsString();
     // The read's stamps and counts wait in this transaction for "保存(&S)" (or No to the pending question).
     if (!pendingCounts_)
-        pendingCounts_ = std::make_unique<Transaction>();
+        pendingCounts_ = std::make_unique<TPendingCountReads>();
     cabinet_ = new TFrmYF_IRONPDMX(this);
     cabinet_->SheetNo = QueryPDMX->FieldByName(u"YPPDPC"_s).AsString();
     cabinet_->SubSheetNo = QueryPDMX->FieldByName(u"PDZDH0"_s).AsString();
@@ -1016,9 +1068,7 @@ void TfrmYK_YPPDGL::TBtn_DQALPDClick()
 
 void TfrmYK_YPPDGL::ReloadAfterRead(const QString& remembered)
 {
-    loadingLines_ = true;
-    LoadSheetLines(ListField(u"YPPDPC"_s), ListField(u"PDZT00"_s));
-    loadingLines_ = false;
+    ReloadLines();
     LocateLine(u"LSH000"_s, remembered);
     countEditing_ = true;
 }
@@ -1038,7 +1088,7 @@ void TfrmYK_YPPDGL::TBtn_DQQCFKCClick()
         return;
     const QString remembered = QueryPDMX->FieldByName(u"LSH000"_s).AsString();
     if (!pendingCounts_)
-        pendingCounts_ = std::make_unique<Transaction>();
+        pendingCounts_ = std::make_unique<TPendingCountReads>();
     // A failed read ends without a message; only its own statements are undone.
     if (!ReadGranuleStock(QueryPDMX->FieldByName(u"YPPDPC"_s).AsString(),
             QueryPDMX->FieldByName(u"PDZDH0"_s).AsString(), kind, CurDeptNo)) {

@@ -16,7 +16,7 @@ class Query;
 class TFrmYF_IRONPDMX;
 class TGridColumn;
 class TTreeNode;
-class Transaction;
+class TPendingCountReads;
 class TfrmYK_ShowPDYP;
 class TTreeView;
 class TcxGridDBBandedTableView;
@@ -100,6 +100,10 @@ public:
     bool AskSavePendingEdits();
     // "保存(&S)": the typed counts of the shown sub-sheet; true when saved.
     bool SaveCounts();
+    // The batches corrected in the pre-confirmation view (the button is never shown; the pending question
+    // runs it).
+    void TBtnSave_YQRClick();
+    bool PreConfirmEditing() const { return preConfirmEditing_; }
     void TBtnDelClick();
     void TBtnLocateClick();
     void TBtn_DQALPDClick();
@@ -129,6 +133,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildLineGrid();
+    QWidget* BuildButtons();
+    void ConnectHandlers();
+    void ReloadLines();
     void OpenSheetList(const QString& state, const QString& sheetNo);
     QString ListField(const QString& name) const;
     TPDDInfo* SelectedInfo() const;
@@ -155,10 +163,11 @@ private:
     bool measureBand_ = false; // YF_YPPDSFXSXDWSL "1"
     bool countEditing_ = false;
     bool preConfirmEditing_ = false;
+    QStringList correctedBatches_; // LSH000 of the pre-confirmed batches typed into
     bool loadingEntries_ = false;
     bool selfEdit_ = false;
     QString qtyWriteMode_ = QStringLiteral("0");
     double entryCounter_ = 0;
     // A cabinet or granule read not saved yet.
-    std::unique_ptr<Transaction> pendingCounts_;
+    std::unique_ptr<TPendingCountReads> pendingCounts_;
 };

@@ -38,8 +38,8 @@ TCountViewChoice ChooseCountView(
     } else if (state == u"3" && method == u"0") {
         c.View = TCountView::FinalByBatch;
     }
-    // A state-"2" sheet is not corrected here: its views stay read-only.
-    c.Editable = state == u"1" && (counters <= 1 || level == 2);
+    // Of a sheet awaiting confirmation only the pre-confirmed batches are corrected.
+    c.Editable = (state == u"1" && (counters <= 1 || level == 2)) || c.PreConfirm;
     c.BookFigures = state == u"3" || c.PreConfirm;
     c.EntryColumns = !(state == u"3" || (state == u"2" && !c.PreConfirm));
     return c;
@@ -242,4 +242,20 @@ bool ReadGranuleStock(const QString& sheetNo, const QString& subSheetNo, const Q
         return false;
     }
     return true;
+}
+
+TPendingCountReads::TPendingCountReads()
+    : tx_(std::make_unique<Transaction>())
+{ }
+
+TPendingCountReads::~TPendingCountReads() = default;
+
+void TPendingCountReads::Save()
+{
+    tx_->Commit(u"commit"_sql);
+}
+
+void TPendingCountReads::Drop()
+{
+    tx_->Rollback(u"RollBack"_sql);
 }

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class Database;
 class StoredProc;
+class Transaction;
 
 inline constexpr char16_t kCountUncounted[] = u"存在没有录入实盘数量的药品，保存失败！";
 inline constexpr char16_t kCabinetNothingMarked[] = u"没有选择要读取的药品盘点记录！";
@@ -105,3 +107,17 @@ void DeleteCountLine(const QString& sheetNo, const QString& lineKey);
 // The sub-sheet's lines of granule drugs of the kind ("1" herbal, "2" full-component) get the pharmacy's
 // stock as their count. Commits nothing; false after a failure, which undid only this read.
 bool ReadGranuleStock(const QString& sheetNo, const QString& subSheetNo, const QString& kind, int pharmacy);
+
+// A cabinet or granule read waiting for the counter's save: its rows stay in this open work until Save
+// ends it ("commit") or Drop takes it back ("RollBack"); left alone it is taken back.
+class TPendingCountReads
+{
+public:
+    TPendingCountReads();
+    ~TPendingCountReads();
+    void Save();
+    void Drop();
+
+private:
+    std::unique_ptr<Transaction> tx_;
+};

@@ -156,6 +156,34 @@ TCountStep RequestCountConfirmation(const QString& no, bool suspend, int operato
         u"“待确认”操作失败！"_s);
 }
 
+TCountStep CorrectPreConfirmedCounts(const QString& no, const QList<TCountCorrection>& lines, int pharmacy)
+{
+    Transaction tx;
+    try {
+        StoredProc proc(u"SP_YF_PDYQRXZ"_s);
+        for (const TCountCorrection& line : lines) {
+            proc.ClearParams();
+            proc.ParamByName(u"PYPPDPC"_s).SetAsString(no);
+            proc.ParamByName(u"PKCLSH0"_s).SetAsString(line.Batch);
+            // An empty field beside a typed one counts as 0.
+            proc.ParamByName(u"PSJSL00"_s).SetAsString(line.Whole.trimmed().isEmpty() ? u"0"_s : line.Whole.trimmed());
+            proc.ParamByName(u"PJLSJSL"_s).SetAsString(line.Rest.trimmed().isEmpty() ? u"0"_s : line.Rest.trimmed());
+            proc.ParamByName(u"PYFBMBH"_s).SetAsInteger(pharmacy);
+            proc.ExecProc();
+            const TSpResult result = SpResultOf(proc);
+            if (result.Failed()) {
+                tx.Rollback(u"rollback"_sql);
+                return {TCountStep::Failed, result.Message, result.Detail, result};
+            }
+        }
+        tx.Commit(u"commit"_sql);
+    } catch (const DbError& e) {
+        tx.Rollback(u"rollback"_sql);
+        return {TCountStep::Failed, e.Message(), e.ErrorDetail(), {}};
+    }
+    return Done();
+}
+
 TCountStep ConfirmCountSheet(const QString& no, bool preConfirm, int operatorNo, int deptNo)
 {
     Transaction tx;

@@ -53,6 +53,18 @@ TCountStep RequestCountConfirmation(const QString& no, bool suspend, int operato
 // "2" to "3" (SP_YF_YPPDQR "N"), or the pre-confirmation ("Y").
 TCountStep ConfirmCountSheet(const QString& no, bool preConfirm, int operatorNo, int deptNo);
 
+// A batch of a pre-confirmed sheet counted again, as the pre-confirmation view shows it: its snapshot row
+// (KCLSH0), whole stock units and the rest in measure units.
+struct TCountCorrection
+{
+    QString Batch;
+    QString Whole;
+    QString Rest;
+};
+// The batches' counts replaced (SP_YF_PDYQRXZ each) with the sheet's lines and amounts, in one transaction
+// ended with "commit"; a refusal or an error rolls all of them back ("rollback").
+TCountStep CorrectPreConfirmedCounts(const QString& no, const QList<TCountCorrection>& lines, int pharmacy);
+
 // A new sheet ("0") and its lines removed; "Commit".
 TCountStep DeleteNewCountSheet(const QString& no);
 // "1" to void "4"; the pharmacy resumes business unless another suspending sheet of that count date is

@@ -17,6 +17,7 @@
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uHisPubClass.h"
 #include "uHostBrowser.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -101,10 +102,42 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
 {
     setWindowTitle(u"住院摆药"_s);
     resize(1280, 760);
-    QWidget* c = pnlBaseFormContainer;
 
+    QWidget* left = BuildTreePanel();
+    BuildTopPanel();
+    BuildSideControls();
+    BuildRequestList();
+    BuildListButtons();
+    BuildIssueTab();
+    BuildReturnsTab();
+    BuildConditionPanel();
+    auto* side = new QHBoxLayout;
+    side->addWidget(cxCbb_YYRQ);
+    side->addWidget(lb_HJJE00);
+    side->addWidget(lb_ZFJE00);
+    side->addWidget(cxCB_ZDSXJG);
+    side->addWidget(EditZDSXJG);
+    side->addWidget(cxCB_YJZ);
+    side->addStretch();
+    auto* right = new QWidget(pnlBaseFormContainer);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->addWidget(Panel6);
+    rightLayout->addWidget(pnlBYTJMX);
+    rightLayout->addLayout(side);
+    rightLayout->addWidget(pgcYW, 1);
+    auto* split = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    (new QVBoxLayout(pnlBaseFormContainer))->addWidget(split);
+
+    ConnectHandlers();
+}
+
+QWidget* TfrmYF_BQZYBY::BuildTreePanel()
+{
     // Left: the tree and its modes.
-    auto* left = new QWidget(c);
+    auto* left = new QWidget(pnlBaseFormContainer);
     cxtwBYD = new TTreeView(left, u"cxtwBYD"_s);
     RadioBtnBR = MakeRadio(left, u"RadioBtnBR"_s, u"按病人"_s);
     RadioBtnSSKS = MakeRadio(left, u"RadioBtnSSKS"_s, u"所有科室"_s);
@@ -116,9 +149,13 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     leftLayout->addWidget(cxtwBYD, 1);
     for (QRadioButton* b : {RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS, RadioBtnSSBQ, RadioBtnWBYBQ})
         leftLayout->addWidget(b);
+    return left;
+}
 
+void TfrmYF_BQZYBY::BuildTopPanel()
+{
     // Top panel.
-    Panel6 = new QWidget(c);
+    Panel6 = new QWidget(pnlBaseFormContainer);
     Panel6->setObjectName(u"Panel6"_s);
     Label1 = new QLabel(u"就诊卡号"_s, Panel6);
     Label1->setObjectName(u"Label1"_s);
@@ -198,25 +235,31 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     panel->addWidget(btnCX, 1, 9);
     panel->addWidget(btnZYBR, 1, 10);
     top->addWidget(Panel7, 2, 0, 1, 9);
+}
 
+void TfrmYF_BQZYBY::BuildSideControls()
+{
     // Beside the list.
-    cxCbb_YYRQ = new QComboBox(c);
+    cxCbb_YYRQ = new QComboBox(pnlBaseFormContainer);
     cxCbb_YYRQ->setObjectName(u"cxCbb_YYRQ"_s);
     cxCbb_YYRQ->addItems({u"用药日期"_s, u"今日"_s, u"明日"_s, u"超24小时未摆药医嘱"_s});
-    lb_HJJE00 = new QLabel(u"药品费用:0.00"_s, c);
+    lb_HJJE00 = new QLabel(u"药品费用:0.00"_s, pnlBaseFormContainer);
     lb_HJJE00->setObjectName(u"lb_HJJE00"_s);
-    lb_ZFJE00 = new QLabel(u"自付:0.00"_s, c);
+    lb_ZFJE00 = new QLabel(u"自付:0.00"_s, pnlBaseFormContainer);
     lb_ZFJE00->setObjectName(u"lb_ZFJE00"_s);
-    cxCB_ZDSXJG = MakeCheck(c, u"cxCB_ZDSXJG"_s, u"刷新间隔秒数"_s);
-    EditZDSXJG = MakeEdit(c, u"EditZDSXJG"_s, false);
+    cxCB_ZDSXJG = MakeCheck(pnlBaseFormContainer, u"cxCB_ZDSXJG"_s, u"刷新间隔秒数"_s);
+    EditZDSXJG = MakeEdit(pnlBaseFormContainer, u"EditZDSXJG"_s, false);
     EditZDSXJG->setText(u"60"_s);
-    cxCB_YJZ = MakeCheck(c, u"cxCB_YJZ"_s, u"已扣费"_s);
+    cxCB_YJZ = MakeCheck(pnlBaseFormContainer, u"cxCB_YJZ"_s, u"已扣费"_s);
     TimerZDSXJG = new QTimer(this);
     TimerZDSXJG->setObjectName(u"TimerZDSXJG"_s);
     TimerZDSXJG->setInterval(60000);
+}
 
+void TfrmYF_BQZYBY::BuildRequestList()
+{
     // The request list and its buttons.
-    pgcYW = new QTabWidget(c);
+    pgcYW = new QTabWidget(pnlBaseFormContainer);
     pgcYW->setObjectName(u"pgcYW"_s);
     cxtsBYMX = new QWidget;
     cxtsBYMX->setObjectName(u"cxtsBYMX"_s);
@@ -240,24 +283,7 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     cxGridDB_BYMX->SetShowRowNumbers(true);
     cxGridDB_BYMX->SetFooterVisible(true);
     cxGridDB_BYMX->SetEditable(true);
-    TGridColumn* bed = cxGridDB_BYMX->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
-    bed->FooterKind = TFooterKind::Text;
-    cxGridDB_BYMX->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 60);
-    cxGridDB_BYMX->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
-    cxGridDB_BYMX->AddColumn(u"colYZID00"_s, u"YZID00"_s, u"医嘱号"_s, 60);
-    cxGridDB_BYMX->AddColumn(u"colYYRQ00"_s, u"YYRQ00"_s, u"用药日期"_s, 70);
-    cxGridDB_BYMX->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 150);
-    cxGridDB_BYMX->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"规格"_s, 80);
-    cxGridDB_BYMX->AddColumn(u"colYPDJMC"_s, u"YPDJMC"_s, u"等级"_s, 40);
-    cxGridDB_BYMX->AddColumn(u"colCSL000"_s, u"CSL000"_s, u"次量"_s, 40);
-    cxGridDB_BYMX->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"频次"_s, 40);
-    cxGridDB_BYMX->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 40);
-    cxGridDB_BYMX->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
-    cxGridDB_BYMX->AddColumn(u"colYPJE00"_s, u"YPJE00"_s, u"金额"_s, 60)->FooterKind = TFooterKind::Sum;
-    cxGridDB_BYMX->AddColumn(u"colPSPC00"_s, u"PSPC00"_s, u"批次"_s, 50);
-    cxGridDB_BYMX->AddColumn(u"colNEWPC0"_s, u"NEWPC0"_s, u"新批次"_s, 50);
-    cxGridDB_BYMX->AddColumn(u"colSFRXM0"_s, u"SFRXM0"_s, u"审方人"_s, 60);
-    cxGridDB_BYMX->AddColumn(u"colFYSBYY"_s, u"FYSBYY"_s, u"发药失败原因"_s, 120);
+    AddRequestColumns();
     cxGridDB_BYMX->ColumnsChanged();
     for (TGridColumn* column : cxGridDB_BYMX->Columns())
         column->ReadOnly = column->FieldName() != u"NEWPC0"_s;
@@ -274,8 +300,8 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
         Query* q = QueryBYMX;
         if (Selection.HasLine(q->AsStringAt(record, q->FieldIndex(u"YPQLPC"_s))))
             text = Qt::white;
-        if (column && column->FieldName() == u"YPDJMC"_s
-            && q->AsStringAt(record, q->FieldIndex(u"YPDJMC"_s)) == u"高危"_s)
+        if (column && column->FieldName() == u"SFGW00"_s
+            && q->AsStringAt(record, q->FieldIndex(u"SFGW00"_s)) == u"高危"_s)
             text = Qt::red;
         if (column && column->FieldName() == u"PSPC00"_s
             && q->AsStringAt(record, q->FieldIndex(u"BZ0000"_s)).contains(u"旧"_s))
@@ -288,7 +314,10 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     DBGridEhYZMX->AddColumn(u"colYZYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 150);
     DBGridEhYZMX->AddColumn(u"colYZYYRQ00"_s, u"YYRQ00"_s, u"用药日期"_s, 70);
     DBGridEhYZMX->ColumnsChanged();
+}
 
+void TfrmYF_BQZYBY::BuildListButtons()
+{
     btnBY = MakeTextButton(cxtsBYMX, u"btnBY"_s, u"摆药(&L)"_s);
     btnXZ = MakeTextButton(cxtsBYMX, u"btnXZ"_s, kSelectAll);
     btnCFJC = MakeTextButton(cxtsBYMX, u"btnCFJC"_s, kReview);
@@ -333,7 +362,10 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     listLayout->addLayout(buttons);
     listLayout->addWidget(cxGridDB_BYMX, 1);
     (new QVBoxLayout(cxtsYZMX))->addWidget(DBGridEhYZMX);
+}
 
+void TfrmYF_BQZYBY::BuildIssueTab()
+{
     // The borrowed-stock returns of a run.
     // The hand-out tab.
     qyLYMX = new Query({}, nullptr, this);
@@ -366,7 +398,10 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     }
     N3 = pmBYMX->addAction(u"药品说明书"_s);
     N3->setObjectName(u"N3"_s);
+}
 
+void TfrmYF_BQZYBY::BuildReturnsTab()
+{
     QueryJYGH = new Query({}, nullptr, this);
     QueryJYGH->setObjectName(u"QueryJYGH"_s);
     cxGrid_JYGH = new TcxGridDBBandedTableView(cxtsJYGH, u"cxGrid_JYGH"_s);
@@ -398,9 +433,12 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     auto* returnsLayout = new QVBoxLayout(cxtsJYGH);
     returnsLayout->addWidget(cxGrid_JYGH, 1);
     returnsLayout->addLayout(returnButtons);
+}
 
+void TfrmYF_BQZYBY::BuildConditionPanel()
+{
     // The set's detail panel.
-    pnlBYTJMX = new QWidget(c);
+    pnlBYTJMX = new QWidget(pnlBaseFormContainer);
     pnlBYTJMX->setObjectName(u"pnlBYTJMX"_s);
     pnlBYTJMX->setVisible(false);
     cxTextEditLB = MakeEdit(pnlBYTJMX, u"cxTextEditLB"_s);
@@ -430,27 +468,10 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     detail->addWidget(cxCB_YX, 1, 2);
     detail->addWidget(cxCB_LSBQ, 1, 3);
     detail->addWidget(DBGridBYTJMX, 2, 0, 1, 4);
+}
 
-    auto* side = new QHBoxLayout;
-    side->addWidget(cxCbb_YYRQ);
-    side->addWidget(lb_HJJE00);
-    side->addWidget(lb_ZFJE00);
-    side->addWidget(cxCB_ZDSXJG);
-    side->addWidget(EditZDSXJG);
-    side->addWidget(cxCB_YJZ);
-    side->addStretch();
-    auto* right = new QWidget(c);
-    auto* rightLayout = new QVBoxLayout(right);
-    rightLayout->addWidget(Panel6);
-    rightLayout->addWidget(pnlBYTJMX);
-    rightLayout->addLayout(side);
-    rightLayout->addWidget(pgcYW, 1);
-    auto* split = new QSplitter(Qt::Horizontal, c);
-    split->addWidget(left);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    (new QVBoxLayout(c))->addWidget(split);
-
+void TfrmYF_BQZYBY::ConnectHandlers()
+{
     cxtwBYD->OnClick = [this](TTreeNode*) { cxtwBYDClick(); };
     cxtwBYD->installEventFilter(this);
     EditZZ->installEventFilter(this);
@@ -524,6 +545,41 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
             DBGridEhYZMX->viewport()->update();
     });
     connect(btnTC, &QToolButton::clicked, this, [this] { CloseForm(); });
+}
+
+// The request list's columns, by caption; the second dose and quantity columns and the stay are chosen in.
+void TfrmYF_BQZYBY::AddRequestColumns()
+{
+    struct Column
+    {
+        const char16_t* caption;
+        const char16_t* field;
+        int width;
+    };
+    const Column columns[] = {{u"检查", u"JCBZ00", 40}, {u"申请科室", u"SQKS00", 80}, {u"长短", u"YZXZMC", 40},
+        {u"床号", u"CH0000", 50}, {u"姓名", u"BRXM00", 60}, {u"是否代煎", u"SFDJ00", 40}, {u"等级", u"SFGW00", 40},
+        {u"药品名称", u"YPMC00", 150}, {u"规格", u"YPGG00", 80}, {u"剂量", u"CSL000", 40}, {u"剂量", u"YPCSL0", 60},
+        {u"剂单", u"JLDW00", 40}, {u"频次用法", u"YZNR01", 120}, {u"频次", u"PCMC00", 40}, {u"数量", u"YPZSL0", 40},
+        {u"数量", u"YPZSL1", 60}, {u"单位", u"QLDW00", 40}, {u"错误等级", u"TSYS00", 50}, {u"审方人", u"SFRXM0", 60},
+        {u"用药时间", u"YYRQ00", 70}, {u"用药天数", u"YYTS00", 50}, {u"批次", u"PSPC00", 50},
+        {u"新批次", u"NEWPC0", 50}, {u"提取时间", u"SRRQSJ", 120}, {u"药品费用", u"YPJE00", 60},
+        {u"自付费用", u"ZFJE00", 60}, {u"疗程", u"YYLC00", 40}, {u"年龄", u"NL0000", 40}, {u"开单医生", u"YSXM00", 60},
+        {u"双签理由", u"SQLY00", 100}, {u"双签医生", u"SQYSXM", 60}, {u"提取单号", u"TQDJH0", 70},
+        {u"医嘱号", u"YZID00", 60}, {u"住院号", u"ZYH000", 80}, {u"医嘱明细ID", u"YZMXID", 70},
+        {u"病区名称", u"BQMC00", 80}, {u"药品科目", u"YPKM00", 60}, {u"入科时间", u"RKSJ00", 120},
+        {u"请领批次", u"YPQLPC", 70}, {u"发药失败原因", u"FYSBYY", 120}, {u"备注", u"BZ0000", 100}, {u"", u"ZYID00", 0},
+        {u"状态", u"ZT0000", 50}, {u"审核结果", u"SHBZ00", 50}, {u"皮试结果", u"PSJG00", 60}};
+    for (const Column& c : columns) {
+        const QString field = QString::fromUtf16(c.field);
+        cxGridDB_BYMX->AddColumn(u"col"_s + field, field, QString::fromUtf16(c.caption), c.width);
+    }
+    cxGridDB_BYMX->Column(0)->FooterKind = TFooterKind::Text;
+    cxGridDB_BYMX->ColumnByField(u"YPMC00"_s)->FooterKind = TFooterKind::Text;
+    cxGridDB_BYMX->ColumnByField(u"YPMC00"_s)->FooterText = u"合计"_s;
+    cxGridDB_BYMX->ColumnByField(u"YPJE00"_s)->FooterKind = TFooterKind::Sum;
+    cxGridDB_BYMX->ColumnByField(u"ZFJE00"_s)->FooterKind = TFooterKind::Sum;
+    for (const char16_t* field : {u"YPCSL0", u"YPZSL1", u"ZYID00"})
+        cxGridDB_BYMX->ColumnByField(QString::fromUtf16(field))->SetVisible(false);
 }
 
 bool TfrmYF_BQZYBY::eventFilter(QObject* watched, QEvent* event)
@@ -620,13 +676,19 @@ void TfrmYF_BQZYBY::FormShow()
         ApplyRefreshInterval();
     }
 
-    const QString mode = GetSysParam(u"YF_BQBYMRXX"_s, u"0"_s);
-    QRadioButton* button = mode == u"1"_s ? RadioBtnBR
-        : mode == u"2"_s                  ? RadioBtnSSKS
-        : mode == u"3"_s                  ? RadioBtnWBYKS
-        : mode == u"4"_s                  ? RadioBtnSSBQ
-                                          : RadioBtnWBYBQ;
-    button->setChecked(true);
+    if (AtConfiguredSite()) {
+        RadioBtnWBYBQ->setChecked(true);
+        cxCB_ZDSXJG->setChecked(true);
+        ApplyRefreshInterval();
+    } else {
+        const QString mode = GetSysParam(u"YF_BQBYMRXX"_s, u"0"_s);
+        QRadioButton* button = mode == u"1"_s ? RadioBtnBR
+            : mode == u"2"_s                  ? RadioBtnSSKS
+            : mode == u"3"_s                  ? RadioBtnWBYKS
+            : mode == u"4"_s                  ? RadioBtnSSBQ
+                                              : RadioBtnWBYBQ;
+        button->setChecked(true);
+    }
 
     const QString tjr = GetSysParam(u"YF_MZYFBQFYTJRQR"_s, u"N"_s);
     bool showTjr = false;
@@ -661,7 +723,11 @@ void TfrmYF_BQZYBY::FormShow()
     } else {
         pgcYW->setTabVisible(pgcYW->indexOf(cxtsLYMX), false);
     }
-    const bool allergies = GetSysParam(u"YJ_SFXSYWGMSHFYWGMS"_s, u"0"_s) == u"1"_s;
+    // The chosen second dose or quantity column stands in for the first one.
+    for (const auto& [second, first] : {std::pair {u"YPCSL0"_s, u"CSL000"_s}, std::pair {u"YPZSL1"_s, u"YPZSL0"_s}})
+        if (cxGridDB_BYMX->ColumnByField(second)->Visible())
+            cxGridDB_BYMX->ColumnByField(first)->SetVisible(false);
+    const bool allergies = ShowsAllergies();
     lbl_GMS->setVisible(allergies);
     edtGMS->setVisible(allergies);
     {
@@ -866,7 +932,7 @@ void TfrmYF_BQZYBY::ShowPatientPanel(const QString& stayId)
     EditSFZH->setText(field(u"BRZJBH"_s));
     if (cardMode_)
         EditKH->setText(field(u"ICKH00"_s));
-    EditYS->setText(field(u"SXYSXM"_s));
+    EditYS->setText(field(AtConfiguredSite() ? u"KDYSXM"_s : u"SXYSXM"_s));
     QString diagnosis;
     if (QueryBYMX->Active() && !QueryBYMX->IsEmpty())
         diagnosis = QueryBYMX->FieldByName(u"ZDMC00"_s).AsString().trimmed();
@@ -876,6 +942,22 @@ void TfrmYF_BQZYBY::ShowPatientPanel(const QString& stayId)
         diagnosis = field(u"SYZDMC"_s);
     EditZZ->setText(diagnosis);
     EditZZ->setToolTip(diagnosis);
+    if (ShowsAllergies()) {
+        const QString allergies = TgtBaseBM_BRXXB0::GetAllergyHistory({}, field(u"BRID00"_s).toDouble());
+        edtGMS->setText(allergies);
+        edtGMS->setToolTip(allergies);
+    }
+}
+
+bool TfrmYF_BQZYBY::ShowsAllergies() const
+{
+    return GetSysParam(u"YJ_SFXSYWGMSHFYWGMS"_s, u"0"_s) == u"1"_s;
+}
+
+// The site whose code is configured opens on the wards without dispensing and names the ordering doctor.
+bool TfrmYF_BQZYBY::AtConfiguredSite() const
+{
+    return !CurDeptHospitalId.isEmpty() && CurDeptHospitalId == GetSysParam(u"YF_ZYBYTSYYDM"_s);
 }
 
 // Selection
@@ -1037,8 +1119,7 @@ void TfrmYF_BQZYBY::cxtwBYDClick()
     if (building_)
         return;
     LoadRequestList();
-    if (SetName().contains(u"出院带药"_s) && !CurDeptHospitalId.isEmpty()
-        && CurDeptHospitalId == GetSysParam(u"YF_ZYBYTSYYDM"_s))
+    if (SetName().contains(u"出院带药"_s) && AtConfiguredSite())
         btnXZClick();
     if (SelectAllAfterLoad == u"1"_s && btnXZ->text() == kSelectAll)
         btnXZClick();

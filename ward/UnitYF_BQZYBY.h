@@ -185,7 +185,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* BuildTreePanel();
+    void BuildTopPanel();
+    void BuildSideControls();
+    void BuildRequestList();
+    void AddRequestColumns();
+    void BuildListButtons();
+    void BuildIssueTab();
+    void BuildReturnsTab();
+    void BuildConditionPanel();
+    void ConnectHandlers();
     TTreeButton CheckedButton() const;
+    bool ShowsAllergies() const;
+    bool AtConfiguredSite() const;
     bool ListOpen() const;
     void ShowAmounts();
     void ChooseNodeAfterBuild(TTreeKey keyMode, const QString& rememberedDept);

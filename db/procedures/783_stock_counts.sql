@@ -213,6 +213,7 @@ language plpgsql as $$
 declare
   v_sheet record;
   v_line record;
+  v_row record;
   v_batch record;
   v_left numeric;
   v_part numeric;
@@ -238,10 +239,51 @@ begin
     return;
   end if;
 
+  -- A pre-confirmed sheet books each batch as its snapshot row holds it (the pre-confirmation may have
+  -- corrected it); a loss a batch no longer holds, after what was taken since the merge, comes from the
+  -- line's other batches in their order.
+  if v_sheet.SFQR00 = 'M' then
+    for v_row in
+      select s.KCLSH0, s.YPNM00, s.SCPH00, s.LSDJ00, s.GJDJ00, s.YKSL00,
+             (select min(m.PDMXID) from YF_YPPDMX m
+               where m.YPPDPC = s.YPPDPC and m.YPNM00 = s.YPNM00
+                 and (v_sheet.PDFS00 <> '0' or nvl(trim(m.SCPH00), ' ') = nvl(trim(s.SCPH00), ' '))
+                 and (v_sheet.PDFS00 <> '2'
+                      or (round(m.PDDJ00, 2) = round(s.LSDJ00, 2) and round(m.GJJ000, 2) = round(s.GJDJ00, 2)))) PDMXID
+        from YF_PDKCMX s
+       where s.YPPDPC = PYPPDPC and coalesce(s.YKSL00, 0) <> 0
+       order by s.YPNM00, s.KCLSH0
+    loop
+      if v_row.YKSL00 > 0 then
+        call SP_YF_KCBD00(v_sheet.YFBMBH, v_row.YPNM00, v_row.YKSL00, v_row.KCLSH0, 'P', to_char(PYPPDPC),
+                          v_row.PDMXID, PCZY000, 'SP_YF_YPPDQR');
+        continue;
+      end if;
+      v_left := -v_row.YKSL00;
+      for v_batch in
+        select * from yf_count_line_batches(v_sheet.YFBMBH, v_row.YPNM00, v_sheet.PDFS00, v_row.SCPH00,
+                                            v_row.LSDJ00, v_row.GJDJ00) b
+         order by case when b.KCLSH0 = v_row.KCLSH0 then 0 else 1 end, replace(b.YPSXRQ, '-', '') nulls last,
+                  b.KCLSH0
+      loop
+        exit when v_left <= 0;
+        v_part := least(v_batch.YKKCSL, v_left);
+        if v_part > 0 then
+          call SP_YF_KCBD00(v_sheet.YFBMBH, v_row.YPNM00, -v_part, v_batch.KCLSH0, 'P', to_char(PYPPDPC),
+                            v_row.PDMXID, PCZY000, 'SP_YF_YPPDQR');
+          v_left := v_left - v_part;
+        end if;
+      end loop;
+      if v_left > 0 then
+        perform yf_stock_short('SP_YF_YPPDQR', v_row.YPNM00);
+      end if;
+    end loop;
+  end if;
+
   -- Drugs in drug order, as every stock change takes them.
   for v_line in
     select PDMXID, YPNM00, SCPH00, PDDJ00, GJJ000, YKSL00 from YF_YPPDMX
-     where YPPDPC = PYPPDPC and coalesce(YKSL00, 0) <> 0
+     where YPPDPC = PYPPDPC and coalesce(YKSL00, 0) <> 0 and v_sheet.SFQR00 <> 'M'
      order by YPNM00, PDMXID
   loop
     if v_line.YKSL00 < 0 then
@@ -286,5 +328,96 @@ begin
                         and s.SFTZYW = 'Y');
   PZXCGBZ := 1;
   PTSXX00 := '确认成功';
+end
+$$;
+
+-- A batch of a pre-confirmed sheet counted again (whole stock units and a rest in measure units): the
+-- snapshot row of that batch takes the count, and the sheet's line the batch belongs to and the sheet's
+-- amounts follow it, so the confirmation books what was corrected. Only the sheet's own rows change.
+create or replace procedure SP_YF_PDYQRXZ(
+  PYPPDPC numeric,
+  PKCLSH0 numeric,
+  PSJSL00 numeric,
+  PJLSJSL numeric,
+  PYFBMBH numeric,
+  INOUT PZXCGBZ numeric,
+  INOUT PTSXX00 varchar,
+  INOUT PXXXX00 varchar)
+language plpgsql as $$
+declare
+  v_sheet record;
+  v_row record;
+  v_drug record;
+  v_line record;
+  v_counted numeric;
+  v_diff numeric;
+  v_whole numeric;
+begin
+  PZXCGBZ := 0;
+  PXXXX00 := '';
+  select YFBMBH, nvl(PDZT00, '0') PDZT00, nvl(PDFS00, '1') PDFS00, nvl(SFQR00, 'N') SFQR00 into v_sheet
+    from YF_YPPD00 where YPPDPC = PYPPDPC and YFBMBH = PYFBMBH for update;
+  if not found then
+    PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
+    return;
+  end if;
+  if v_sheet.PDZT00 <> '2' or v_sheet.SFQR00 <> 'M' then
+    PTSXX00 := '盘点单' || PYPPDPC || '状态已发生变化！';
+    PXXXX00 := 'PDZT00=' || v_sheet.PDZT00 || ',SFQR00=' || v_sheet.SFQR00;
+    return;
+  end if;
+  select * into v_row from YF_PDKCMX where YPPDPC = PYPPDPC and KCLSH0 = PKCLSH0 for update;
+  if not found then
+    PTSXX00 := '盘点单' || PYPPDPC || '没有批次' || PKCLSH0 || '！';
+    return;
+  end if;
+  select K2J000, ZJJL2J into v_drug from BM_YD0000 where YPNM00 = v_row.YPNM00;
+  if PSJSL00 is null or PJLSJSL is null or PSJSL00 < 0 or PJLSJSL < 0 then
+    PTSXX00 := '实点数量不能小于0！';
+    PXXXX00 := 'SJSL00=' || coalesce(to_char(PSJSL00), '') || ',JLSJSL=' || coalesce(to_char(PJLSJSL), '');
+    return;
+  end if;
+  v_counted := PSJSL00 * coalesce(nullif(v_drug.K2J000, 0), 1) + PJLSJSL * coalesce(nullif(v_drug.ZJJL2J, 0), 1);
+  update YF_PDKCMX
+     set YKSL00 = v_counted - coalesce(SJKCSL, 0),
+         SJGJJE = round(v_counted * GJDJ00 / coalesce(nullif(v_drug.K2J000, 0), 1), 2),
+         SJLSJE = round(v_counted * LSDJ00 / coalesce(nullif(v_drug.K2J000, 0), 1), 2)
+   where YPPDPC = PYPPDPC and KCLSH0 = PKCLSH0;
+
+  -- The sheet's line of the batch: the drug, and on a sheet by batch its batch number, by price its prices.
+  for v_line in
+    select m.PDMXID, m.ZHL000, m.JLZHL0, m.ZMJLSL, m.PDDJ00, m.GJJ000,
+           (select coalesce(sum(s.YKSL00), 0) from YF_PDKCMX s
+             where s.YPPDPC = m.YPPDPC and s.YPNM00 = m.YPNM00
+               and (v_sheet.PDFS00 <> '0' or nvl(trim(s.SCPH00), ' ') = nvl(trim(m.SCPH00), ' '))
+               and (v_sheet.PDFS00 <> '2'
+                    or (round(s.LSDJ00, 2) = round(m.PDDJ00, 2) and round(s.GJDJ00, 2) = round(m.GJJ000, 2)))) DIFF
+      from YF_YPPDMX m
+     where m.YPPDPC = PYPPDPC and m.YPNM00 = v_row.YPNM00
+       and (v_sheet.PDFS00 <> '0' or nvl(trim(m.SCPH00), ' ') = nvl(trim(v_row.SCPH00), ' '))
+       and (v_sheet.PDFS00 <> '2'
+            or (round(m.PDDJ00, 2) = round(v_row.LSDJ00, 2) and round(m.GJJ000, 2) = round(v_row.GJDJ00, 2)))
+  loop
+    v_diff := v_line.DIFF;
+    v_counted := coalesce(v_line.ZMJLSL, 0) + v_diff;
+    v_whole := trunc(v_counted / coalesce(nullif(v_line.ZHL000, 0), 1));
+    update YF_YPPDMX
+       set SJSL00 = v_whole,
+           JLSJSL = round((v_counted - v_whole * coalesce(nullif(v_line.ZHL000, 0), 1))
+                          / coalesce(nullif(v_line.JLZHL0, 0), 1), 3),
+           YKSL00 = v_diff,
+           JLYKSL = round(v_diff / coalesce(nullif(v_line.JLZHL0, 0), 1), 3),
+           SJGJJE = round(v_counted * v_line.GJJ000 / coalesce(nullif(v_line.ZHL000, 0), 1), 2),
+           SJLSJE = round(v_counted * v_line.PDDJ00 / coalesce(nullif(v_line.ZHL000, 0), 1), 2)
+     where PDMXID = v_line.PDMXID;
+  end loop;
+
+  update YF_YPPD00 s
+     set SJGJJE = t.SJGJJE, SJLSJE = t.SJLSJE
+    from (select coalesce(sum(SJGJJE), 0) SJGJJE, coalesce(sum(SJLSJE), 0) SJLSJE
+            from YF_YPPDMX where YPPDPC = PYPPDPC) t
+   where s.YPPDPC = PYPPDPC;
+  PZXCGBZ := 1;
+  PTSXX00 := '保存成功';
 end
 $$;

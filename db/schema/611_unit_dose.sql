@@ -1,6 +1,12 @@
 -- What the unit-dose dispensing window reads: the open normal request lines of stays in hospital, the
 -- patient panel, and the work list a large selection travels in.
 
+-- An order some drugs need a second doctor's signature for: the reason and the doctor who signed too.
+alter table BQ_YPYZ00 add column if not exists SQLY00 varchar2(200);
+alter table BQ_YPYZ00 add column if not exists SQYSGH numeric;
+-- The patient's skin test result for the line's drug, as the ward recorded it.
+alter table YF_YZYPSQ add column if not exists PSJG00 varchar2(40);
+
 -- Open ('0' not charged, '1' charged), normal, not refused lines of patients in hospital, with the
 -- drug's classes, the order's diagnosis and the names the list shows.
 create view VW_YF_ZYBYXX as
@@ -16,13 +22,36 @@ create view VW_YF_ZYBYXX as
          d.LBBH00, d.YPYZSX, d.BYFL00, d.MZDJ00, d.DPDJ00, d.SJDJ00,
          case when nvl(d.WZDJ00, '0') <> '0' then cast('高危' as varchar2(10)) end YPDJMC,
          cast(null as varchar2(200)) CWTSXX,
-         cast(null as varchar2(100)) BYTJMC
+         cast(null as varchar2(100)) BYTJMC,
+         k.BMMC00 SQKS00,
+         cast(case a.CLBZ00 when '0' then '长期' when '1' then '临时' end as varchar2(10)) YZXZMC,
+         cast(null as varchar2(10)) SFDJ00,
+         case when nvl(d.WZDJ00, '0') <> '0' then cast('高危' as varchar2(10)) end SFGW00,
+         cast(to_char(a.CSL000) || a.JLDW00 as varchar2(40)) YPCSL0,
+         cast(to_char(a.YPZSL0) || a.QLDW00 as varchar2(40)) YPZSL1,
+         m.YZNR01,
+         a.ZYTS00 YYTS00,
+         cast(a.SRRQ00 || ' ' || a.SRSJ00 as varchar2(20)) SRRQSJ,
+         cast(null as varchar2(40)) YYLC00,
+         cast(case when z.CSRQ00 ~ '^[0-9]{8}$'
+                   then extract(year from age(sysdate()::date, to_date(z.CSRQ00, 'YYYYMMDD')::date))::int || '岁'
+              end as varchar2(20)) NL0000,
+         o.SQLY00,
+         q.ZWXM00 SQYSXM,
+         w.BMMC00 BQMC00,
+         cast(case d.LBBH00 when '0' then '西药' when '1' then '中成药' when '2' then '中草药' end as varchar2(20)) YPKM00,
+         cast(z.RYRQ00 || ' ' || z.RYSJ00 as varchar2(20)) RKSJ00,
+         cast(case a.QLZT00 when '0' then '未记账' when '1' then '已记账' end as varchar2(10)) ZT0000
     from YF_YZYPSQ a
     join ZY_BRXXB0 z on z.ZYID00 = a.ZYID00
     left join BQ_YPYZ00 o on o.YZID00 = a.YZID00
+    left join BQ_YPYZMX m on m.YZMXID = a.YZMXID
     left join BM_YD0000 d on d.YPNM00 = a.YPNM00
     left join BM_YGBM00 r on r.YGBH00 = a.SHR000
     left join BM_YGBM00 s on s.YGBH00 = a.YSGZH0
+    left join BM_YGBM00 q on q.YGBH00 = o.SQYSGH
+    left join BM_BMBM00 k on k.BMBH00 = a.DQKS00
+    left join BM_BMBM00 w on w.BMBH00 = a.BQBMBH
    where a.QLZT00 in ('0', '1')
      and a.CXBZ00 = 'Z'
      and a.THBZ00 = '0'

@@ -5,6 +5,7 @@
 #include "UnitYF_ZYDMCFFY.h"
 #include "UserMaskEdit.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -30,6 +31,22 @@ protected:
                 return true;
             }
         return false;
+    }
+    static void Press(
+        QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(target, &press);
+        QCoreApplication::processEvents();
+    }
+    // A second line of the test's drug on the prescription.
+    void Line(const QString& no)
+    {
+        testDb->Exec(u"insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, YPZSL0, CFDW00,"
+                     " ZHL000, CSL000, JLDW00, YBLB00, ZFBL00, SFZBY0, CXBZ00, ZCXSL0) values"
+                     " (nextval('SQ_YF_ZYCFMX_CFID00'), :NO, 96331, '测注射液', '2ml*10支', 25, 20, 1, '盒', 10, 1,"
+                     " '支', '7', 1, 'N', 'Z', 0)"_sql,
+            {{u"NO"_s, no}});
     }
 };
 
@@ -118,6 +135,120 @@ TEST_F(NarcoticInpatient, AnUnbilledOneOfATypedPatientWaitsForBillingUnlessTheSi
     EXPECT_EQ(Shown(), QStringList {u"发药成功!"_s});
     EXPECT_EQ(State(u"ZF3101"_s), u"2"_s);
     EXPECT_EQ(Column(u"ZF3101"_s, u"FHR000"_s), QString());
+}
+
+// Every activation of the window tells the operator what to enter and how to move between the places.
+TEST_F(NarcoticInpatient, EachActivationShowsTheEntryHint)
+{
+    auto* form = Open<TfrmYF_ZYDMCFFY>();
+    QStringList commands;
+    host.commandReceiver = [&commands](const QString& command) { commands << command; };
+    HostContext = host.Context();
+    for (int activation = 0; activation < 2; ++activation) {
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(form, &activate);
+    }
+    host.commandReceiver = nullptr;
+    HostContext = host.Context();
+    EXPECT_EQ(
+        commands, QStringList(2, u"SHOWMODULEHINT@请输入复核人，厂家、批号、空瓶信息  Alt+2,Alt+3可切换输入位置"_s));
+}
+
+// Enter leads from the reviewer to the maker of the lines, at site format "24" through the identity number
+// and the narcotic prescription number first.
+TEST_F(NarcoticInpatient, EnterLeadsFromTheReviewerToTheLinesMaker)
+{
+    const struct
+    {
+        const char* site;
+        QStringList path; // the places Enter passes after the reviewer
+    } cases[] = {
+        {"0", {u"DBGridEh1"_s}},
+        {"24", {u"EditSFZBH"_s, u"Editdmcfbh"_s, u"DBGridEh1"_s}},
+    };
+    Add({.no = u"ZF3121"_s, .stay = 70002, .kind = u"1"_s});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.site);
+        SysParam(u"YF_ZJKFDDDYGS"_s, QString::fromLatin1(c.site));
+        auto* form = ByInpatientNo(u"ZY000002"_s);
+        ASSERT_TRUE(Goto(form, u"ZF3121"_s));
+        form->IEdtFHR->setFocus();
+        QStringList passed;
+        for (int step = 0; step < c.path.size(); ++step) {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr);
+            Press(at, Qt::Key_Return);
+            passed << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        EXPECT_EQ(passed, c.path);
+        EXPECT_EQ(form->DBGridEh1->Col(), form->DBGridEh1->ColumnIndexOfField(u"YPSCCJ"_s));
+        form->close();
+    }
+}
+
+// On the lines Space opens the maker lookup over its cell, a chosen maker goes into the line and Enter goes on
+// to the batch; the keys that would add, remove or leave the lines are kept.
+TEST_F(NarcoticInpatient, SpacePicksTheMakerAndTheLinesKeepTheirKeys)
+{
+    Add({.no = u"ZF3111"_s, .stay = 70002, .kind = u"1"_s});
+    Line(u"ZF3111"_s);
+    auto* form = ByInpatientNo(u"ZY000002"_s);
+    ASSERT_TRUE(Goto(form, u"ZF3111"_s));
+    TDBGridEh* lines = form->DBGridEh1;
+    Query& q = *form->QueryCFMX;
+    ASSERT_EQ(q.RecordCount(), 2);
+    auto* maker = form->findChild<TInputEditBDE*>(u"IEdtCJ"_s);
+    ASSERT_NE(maker, nullptr);
+    const int makerColumn = lines->ColumnIndexOfField(u"YPSCCJ"_s);
+    lines->setFocus();
+    lines->SetCol(0);
+    Press(lines, Qt::Key_Space, Qt::NoModifier, u" "_s);
+    EXPECT_FALSE(maker->isVisible()) << "a space elsewhere opens nothing";
+    lines->SetCol(makerColumn);
+    Press(lines, Qt::Key_Space, Qt::NoModifier, u" "_s);
+    ASSERT_TRUE(maker->isVisible());
+    maker->setText(u"东北制药"_s);
+    maker->ResultValues = {u"东北制药"_s, u"7"_s, u"DBZY"_s, u"DBZY"_s};
+    Press(maker, Qt::Key_Return);
+    EXPECT_FALSE(maker->isVisible());
+    EXPECT_EQ(q.FieldByName(u"YPSCCJ"_s).AsString(), u"东北制药"_s);
+    EXPECT_EQ(lines->Col(), lines->ColumnIndexOfField(u"YPSCPH"_s));
+    // Nothing chosen: the line keeps its maker.
+    lines->SetCol(makerColumn);
+    Press(lines, Qt::Key_Space, Qt::NoModifier, u" "_s);
+    maker->setText(u"乱输"_s);
+    Press(maker, Qt::Key_Return);
+    EXPECT_EQ(q.FieldByName(u"YPSCCJ"_s).AsString(), u"东北制药"_s);
+
+    // Enter from the last entry of a line goes to the maker of the next one.
+    lines->SetCol(lines->ColumnIndexOfField(u"HSKPPH"_s));
+    const int firstLine = q.RecNo();
+    Press(lines, Qt::Key_Return);
+    EXPECT_EQ(q.RecNo(), firstLine + 1);
+    EXPECT_EQ(lines->Col(), makerColumn);
+
+    const struct
+    {
+        const char* key;
+        int code;
+        Qt::KeyboardModifiers modifiers;
+    } kept[] = {
+        {"Insert", Qt::Key_Insert, Qt::NoModifier},
+        {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier},
+        {"Down", Qt::Key_Down, Qt::NoModifier},
+    };
+    for (const auto& k : kept) {
+        SCOPED_TRACE(k.key);
+        lines->setFocus();
+        q.Last();
+        lines->SetCol(lines->ColumnCount() - 1);
+        Press(lines, k.code, k.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), lines);
+        EXPECT_EQ(q.RecordCount(), 2);
+        EXPECT_EQ(q.RecNo(), 2);
+    }
+    EXPECT_EQ(Scalar(u"select count(*) from YF_ZYCFMX where CFLSH0 = 'ZF3111'"_sql), u"2"_s);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ExpandComboBox.h"
 #include "StockFixture.h"
 #include "UnitYF_KSJYGH_HZ.h"
+#include "uDBNavigator.h"
 #include "uDeptBorrowing.h"
 
 #include <QToolButton>
@@ -254,6 +255,40 @@ TEST_F(BorrowingSummary, TwoWorkstationsConvertingOneRestMakeOneStockOut)
     EXPECT_TRUE(Shown()[0].startsWith(u"转出库单操作失败！"_s)) << Shown()[0].toStdString();
     EXPECT_EQ(Rest(990214), u"0"_s);
     EXPECT_DOUBLE_EQ(Stock(1001), borrowed + 48);
+}
+
+// The navigator steps through the departments and the summary follows the department it stops on.
+TEST_F(BorrowingSummary, TheNavigatorStepsThroughTheDepartments)
+{
+    Borrowed(u"9900000221"_s, 990221, 1001, 2);
+    Slip(u"9900000222"_s, u"1"_s, 202);
+    Line(990222, u"9900000222"_s, 1002, 4);
+    Open();
+    ASSERT_EQ(form->QueryDept->RecordCount(), 2);
+    auto* nav = form->findChild<TDBNavigator*>(u"DBNavigator1"_s);
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ((QStringList {nav->ButtonFirst()->toolTip(), nav->ButtonPrior()->toolTip(), nav->ButtonNext()->toolTip(),
+                  nav->ButtonLast()->toolTip()}),
+        (QStringList {u"首记录"_s, u"上一记录"_s, u"下一记录"_s, u"末记录"_s}));
+    const auto at = [&]() -> QString {
+        return form->QueryDept->FieldByName(u"CKBMBH"_s).AsString() + u' ' + Summary().join(u',');
+    };
+    // Ordered by name: 内科 before 外科.
+    ASSERT_EQ(at(), u"201 1001 2 2"_s);
+    const struct
+    {
+        QToolButton* button;
+        QString expected;
+    } steps[] = {
+        {nav->ButtonLast(), u"202 1002 4 4"_s},
+        {nav->ButtonPrior(), u"201 1001 2 2"_s},
+        {nav->ButtonNext(), u"202 1002 4 4"_s},
+        {nav->ButtonFirst(), u"201 1001 2 2"_s},
+    };
+    for (const auto& step : steps) {
+        step.button->click();
+        EXPECT_EQ(at(), step.expected) << step.button->objectName().toStdString();
+    }
 }
 
 } // namespace

@@ -72,7 +72,7 @@ TEST(CountViews, EachNodeAndStateShowsItsViewEditableOnlyForOneSubSheetBeingCoun
         {"confirmed by batch, its sub-node", u"3"_s, 2, 1, 0, u"0"_s, u"Y"_s, V::Snapshot, 1, false, true, false,
             false},
         {"awaiting confirmation", u"2"_s, 1, 3, 1, u"1"_s, u"N"_s, V::FinalLines, 1, false, false, false, false},
-        {"pre-confirmation node", u"2"_s, 2, 1, 1, u"1"_s, u"M"_s, V::Snapshot, 1, false, true, true, true},
+        {"pre-confirmation node", u"2"_s, 2, 1, 1, u"1"_s, u"M"_s, V::Snapshot, 1, true, true, true, true},
     };
     for (const auto& c : cases) {
         const TCountViewChoice v = ChooseCountView(c.state, c.level, c.counters, c.subSheet, c.method, c.confirmed);
@@ -153,11 +153,21 @@ protected:
     }
     // Types into the cell of the drug's row and field as a counter does: the keys open the cell's editor,
     // Enter takes the value.
-    void TypeCount(int drug, const QString& field, const QString& text)
+    void TypeCount(int drug, const QString& field, const QString& text) { TypeCountAt(Row(drug), field, text); }
+    // The row of the line with the key (LSH000).
+    int RowOfLine(int key) const
+    {
+        Query* q = form->QueryPDMX;
+        for (int r = 0; r < q->RecordCount(); ++r)
+            if (q->ValueAt(r, q->FieldIndex(u"LSH000"_s)).toInt() == key)
+                return r;
+        return -1;
+    }
+    void TypeCountAt(int row, const QString& field, const QString& text)
     {
         TDataGrid* grid = form->cxGrid_PDMX;
         grid->setFocus();
-        form->QueryPDMX->SetRecNo(Row(drug) + 1);
+        form->QueryPDMX->SetRecNo(row + 1);
         grid->SetCol(grid->ColumnIndexOfField(field));
         if (text.isEmpty()) {
             // The counter clears the cell.
@@ -235,6 +245,8 @@ TEST_F(CountEntry, TheNodesOfAThreeCounterSheetTakeEntryOnlyAtTheCountersAndSumA
 TEST_F(CountEntry, TheBookFiguresAndConsumptionShowAtThePreConfirmationNodeOnly)
 {
     const QString no = u"957002"_s;
+    // The stock the fixture booked is older than the merge, even when both fall into the same second.
+    testDb->Exec(u"update YF_YPMXZ0 set JZRQ00 = '20000101' where YFBMBH = 9501"_sql);
     Sheet(no, u"0"_s, 2);
     ASSERT_EQ(SendCountSheet(no, 1001, kPharmacy).Result, TCountStep::Done);
     // Sending gives every sub-sheet the book quantity; the entry fields start empty.
@@ -268,7 +280,7 @@ TEST_F(CountEntry, TheBookFiguresAndConsumptionShowAtThePreConfirmationNodeOnly)
     EXPECT_TRUE(form->cxGrid_PDMX->Bands().at(5)->Visible());
     EXPECT_TRUE(form->cxGrid_PDMX->Bands().at(1)->Visible());
     EXPECT_TRUE(form->LineColumn(u"FCSLXX"_s)->Visible());
-    EXPECT_FALSE(form->cxGrid_PDMX->Editable()) << "pre-confirmed counts are not corrected here";
+    EXPECT_TRUE(form->cxGrid_PDMX->Editable()) << "pre-confirmed counts are corrected here";
     QStringList consumption;
     for (int r = 0; r < form->QueryPDMX->RecordCount(); ++r)
         consumption << form->QueryPDMX->AsStringAt(r, form->QueryPDMX->FieldIndex(u"YPNM00"_s)) + u':'
@@ -276,6 +288,77 @@ TEST_F(CountEntry, TheBookFiguresAndConsumptionShowAtThePreConfirmationNodeOnly)
     consumption.removeDuplicates();
     EXPECT_TRUE(consumption.contains(u"9501:1板"_s)) << consumption.join(u' ').toStdString();
     EXPECT_TRUE(consumption.contains(u"9502:0"_s)) << consumption.join(u' ').toStdString();
+}
+
+// A pre-confirmed sheet's batch counted again: the correction is asked about before the view changes, saved
+// on that batch and its line of this sheet only, and it is what the confirmation books.
+TEST_F(CountEntry, ACorrectedPreConfirmedCountIsWhatTheConfirmationBooks)
+{
+    const auto merged = [&](const QString& no) {
+        Sheet(no, u"0"_s, 1);
+        ASSERT_EQ(SendCountSheet(no, 1001, kPharmacy).Result, TCountStep::Done);
+        Count(no, 1, 9501, 4);
+        Count(no, 1, 9502, 4);
+        ASSERT_EQ(RequestCountConfirmation(no, false, 1001, kPharmacy).Result, TCountStep::Done);
+        ASSERT_EQ(ConfirmCountSheet(no, true, 1001, kPharmacy).Result, TCountStep::Done);
+    };
+    const QString no = u"957101"_s, other = u"957102"_s;
+    merged(no);
+    merged(other);
+    const auto snapshot = [&](const QString& sheet) {
+        return testDb->Scalar(u"select string_agg(KCLSH0 || ':' || YKSL00 || ':' || SJLSJE, ',' order by KCLSH0)"
+                              " from YF_PDKCMX where YPPDPC = :N"_sql,
+            {{u"N"_s, sheet}});
+    };
+    const auto lines = [&](const QString& sheet) {
+        return testDb->Scalar(u"select string_agg(YPNM00 || ':' || SJSL00 || '/' || coalesce(JLSJSL, 0)::float8"
+                              " || ':' || YKSL00, ','"
+                              " order by YPNM00) from YF_YPPDMX where YPPDPC = :N"_sql,
+            {{u"N"_s, sheet}});
+    };
+    // 4 boxes of 9501 against 30 + 20 in stock: the loss of 10 is taken from the batch expiring first.
+    ASSERT_EQ(snapshot(no), u"9501:-10:24.00,9502:0:24.00,9503:0:24.00"_s);
+    const QString otherBefore = snapshot(other) + u' ' + lines(other);
+
+    Open();
+    Select(no);
+    SelectNode(u"预确认"_s + no);
+    ASSERT_TRUE(form->cxGrid_PDMX->Editable());
+    // The second batch holds only 1 box and 1 blister (15 tablets).
+    const int row = RowOfLine(9502);
+    ASSERT_GE(row, 0);
+    TypeCountAt(row, u"PDJJSL"_s, u"1"_s);
+    TypeCountAt(row, u"PDYSSL"_s, u"1"_s);
+
+    // No drops it.
+    prompter.PushButton(PromptButton::No);
+    Select(no);
+    EXPECT_EQ(Shown(), QStringList {u"\"预确认\"数据正在修改中，切换数据之前是否进行保存?"_s});
+    EXPECT_EQ(snapshot(no), u"9501:-10:24.00,9502:0:24.00,9503:0:24.00"_s);
+
+    prompter.Reset();
+    SelectNode(u"预确认"_s + no);
+    TypeCountAt(RowOfLine(9502), u"PDJJSL"_s, u"1"_s);
+    TypeCountAt(RowOfLine(9502), u"PDYSSL"_s, u"1"_s);
+    prompter.PushButton(PromptButton::Yes);
+    prompter.PushButton(PromptButton::Ok);
+    Select(no);
+    EXPECT_EQ(Shown(), (QStringList {u"\"预确认\"数据正在修改中，切换数据之前是否进行保存?"_s, u"保存成功!"_s}));
+    EXPECT_EQ(snapshot(no), u"9501:-10:24.00,9502:-5:18.00,9503:0:24.00"_s);
+    // Its line: 35 tablets are 3 boxes and 1 blister, 15 short.
+    EXPECT_EQ(testDb->Scalar(u"select string_agg(YPNM00 || ':' || SJSL00 || '/' || coalesce(JLSJSL, 0)::float8 || ':'"
+                             " || YKSL00 || ':' || SJLSJE, ',' order by YPNM00) from YF_YPPDMX where YPPDPC = :N"_sql,
+                  {{u"N"_s, no}}),
+        u"9501:3/1:-15:42.00,9502:4/0:0:24.00"_s);
+    EXPECT_EQ(Head(no, u"SJLSJE"_sql), u"66.00"_s);
+    EXPECT_EQ(snapshot(other) + u' ' + lines(other), otherBefore);
+
+    ASSERT_EQ(ConfirmCountSheet(no, false, 1001, kPharmacy).Result, TCountStep::Done);
+    EXPECT_DOUBLE_EQ(Stock(9501), 35);
+    EXPECT_EQ(testDb->Scalar(u"select string_agg(KCLSH0 || ':' || YKKCSL, ',' order by KCLSH0) from YF_PCKCMX"
+                             " where YFBMBH = 9501 and YPNM00 = 9501"_sql),
+        u"9501:20,9502:15"_s);
+    EXPECT_DOUBLE_EQ(Stock(9502), 40);
 }
 
 TEST_F(CountEntry, TypedBoxesMakeTheTotalAndSaveAddOrReplaceByTheSetting)

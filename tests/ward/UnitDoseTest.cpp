@@ -115,6 +115,106 @@ protected:
     QString Of(const Sql& sql, int id) const { return Value(sql, {{u"ID"_s, id}}); }
 };
 
+// The list's columns and the patient panel
+
+TEST_F(UnitDoseTest, TheListShowsEachColumnUnderItsCaption)
+{
+    auto* f = Open<TfrmYF_BQZYBY>();
+    const std::pair<const char16_t*, const char*> columns[] = {{u"检查", "JCBZ00"}, {u"申请科室", "SQKS00"},
+        {u"长短", "YZXZMC"}, {u"床号", "CH0000"}, {u"姓名", "BRXM00"}, {u"是否代煎", "SFDJ00"}, {u"等级", "SFGW00"},
+        {u"药品名称", "YPMC00"}, {u"规格", "YPGG00"}, {u"剂量", "CSL000"}, {u"剂量", "YPCSL0"}, {u"剂单", "JLDW00"},
+        {u"频次用法", "YZNR01"}, {u"频次", "PCMC00"}, {u"数量", "YPZSL0"}, {u"数量", "YPZSL1"}, {u"单位", "QLDW00"},
+        {u"错误等级", "TSYS00"}, {u"审方人", "SFRXM0"}, {u"用药时间", "YYRQ00"}, {u"用药天数", "YYTS00"},
+        {u"批次", "PSPC00"}, {u"新批次", "NEWPC0"}, {u"提取时间", "SRRQSJ"}, {u"药品费用", "YPJE00"},
+        {u"自付费用", "ZFJE00"}, {u"疗程", "YYLC00"}, {u"年龄", "NL0000"}, {u"开单医生", "YSXM00"},
+        {u"双签理由", "SQLY00"}, {u"双签医生", "SQYSXM"}, {u"提取单号", "TQDJH0"}, {u"医嘱号", "YZID00"},
+        {u"住院号", "ZYH000"}, {u"医嘱明细ID", "YZMXID"}, {u"病区名称", "BQMC00"}, {u"药品科目", "YPKM00"},
+        {u"入科时间", "RKSJ00"}, {u"请领批次", "YPQLPC"}, {u"发药失败原因", "FYSBYY"}, {u"备注", "BZ0000"},
+        {u"ZYID00", "ZYID00"}, {u"状态", "ZT0000"}, {u"审核结果", "SHBZ00"}, {u"皮试结果", "PSJG00"}};
+    QStringList expected, shown;
+    for (const auto& [caption, field] : columns)
+        expected << QString::fromUtf16(caption) + u'=' + QString::fromLatin1(field);
+    for (const TGridColumn* c : f->cxGridDB_BYMX->Columns())
+        shown << c->Caption() + u'=' + c->FieldName();
+    EXPECT_EQ(shown, expected);
+    // The stay's column has no caption of its own (the grid shows its field); the second dose and quantity
+    // columns stand in for the first ones only when chosen.
+    for (const char16_t* field : {u"YPCSL0", u"YPZSL1", u"ZYID00"})
+        EXPECT_FALSE(f->cxGridDB_BYMX->ColumnByField(QString::fromUtf16(field))->Visible());
+    for (const char16_t* field : {u"CSL000", u"YPZSL0", u"SQLY00", u"SQYSXM", u"PSJG00", u"TSYS00", u"SHBZ00"})
+        EXPECT_TRUE(f->cxGridDB_BYMX->ColumnByField(QString::fromUtf16(field))->Visible());
+}
+
+// The double signature and the skin test of the order, the error level and the own share of the line reach
+// the list.
+TEST_F(UnitDoseTest, ALineShowsItsOrdersDoubleSignatureAndSkinTest)
+{
+    Stay(97101, u"X71"_s, {{.id = 971011, .order = 97101, .amount = 4.5}});
+    testDb->Exec(u"insert into BM_YGBM00 (YGBH00, ZWXM00, BMBH00, XKH000, CZBZ00) values (97101, '钱双签', 201,"
+                 " 'QSQ', 1)"_sql);
+    testDb->Exec(u"update BQ_YPYZ00 set SQLY00 = '超说明书用药', SQYSGH = 97101 where YZID00 = 97101"_sql);
+    testDb->Exec(u"update YF_YZYPSQ set TSYS00 = 2, ZFJE00 = 1.2, SHBZ00 = '1', PSJG00 = '阴性'"
+                 " where YPQLPC = 971011"_sql);
+    auto* f = OpenAtPatient(97101, u"X71"_s);
+    const int record = int(Listed(f->QueryBYMX).indexOf(u"971011"_s));
+    ASSERT_GE(record, 0);
+    QStringList shown;
+    for (const char16_t* field : {u"SQLY00", u"SQYSXM", u"PSJG00", u"TSYS00", u"ZFJE00", u"SHBZ00"})
+        shown << f->cxGridDB_BYMX->CellText(record, f->cxGridDB_BYMX->ColumnIndexOfField(QString::fromUtf16(field)));
+    EXPECT_EQ(shown, (QStringList {u"超说明书用药"_s, u"钱双签"_s, u"阴性"_s, u"2"_s, u"1.2"_s, u"1"_s}));
+}
+
+TEST_F(UnitDoseTest, ThePanelShowsTheAllergiesWhenAsked)
+{
+    Stay(97102, u"X72"_s, {{.id = 971021, .order = 97102}});
+    testDb->Exec(u"insert into BM_BRGMJL (BRID00, GMLX00, GMNR00, XH0000) values (97102, '0', '青霉素', 1),"
+                 " (97102, '1', '海鲜', 1)"_sql);
+    for (const auto& [setting, shown] : {std::pair {u"1"_s, true}, std::pair {u"0"_s, false}}) {
+        SCOPED_TRACE(setting.toStdString());
+        SysParam(u"YJ_SFXSYWGMSHFYWGMS"_s, setting);
+        auto* f = OpenAtPatient(97102, u"X72"_s);
+        const QString text = f->edtGMS->text();
+        EXPECT_EQ(f->edtGMS->isVisibleTo(f), shown);
+        EXPECT_EQ(text.contains(u"药物过敏史:青霉素"_s) && text.contains(u"食物过敏史:海鲜"_s), shown)
+            << text.toStdString();
+        EXPECT_EQ(f->edtGMS->toolTip(), text);
+        f->CloseForm();
+    }
+}
+
+// At the configured site the window opens on the wards without dispensing with its refresh running, and the
+// panel names the doctor who ordered the clicked line instead of the doctor in charge.
+TEST_F(UnitDoseTest, TheConfiguredSiteOpensOnTheOpenWardsAndNamesTheOrderingDoctor)
+{
+    Stay(97103, u"X73"_s, {{.id = 971031, .order = 97103}});
+    testDb->Exec(u"update ZY_BRXXB0 set SXYSXM = '王主治' where ZYID00 = 97103"_sql);
+    testDb->Exec(u"update YF_YZYPSQ set YSGZH0 = 2002 where YPQLPC = 971031"_sql);
+    const QString ordering = Value(u"select ZWXM00 from BM_YGBM00 where YGBH00 = 2002"_sql);
+    ASSERT_FALSE(ordering.isEmpty());
+    SysParam(u"YF_ZYBYTSYYDM"_s, u"H09"_s);
+    SysParam(u"YF_BQBYMRXX"_s, u"1"_s);
+    const struct
+    {
+        const char* hospital;
+        bool openWards;
+        QString doctor;
+    } cases[] = {{"H09", true, ordering}, {"H01", false, u"王主治"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hospital);
+        CurDeptHospitalId = QString::fromLatin1(c.hospital);
+        auto* f = OpenAll();
+        EXPECT_EQ(f->RadioBtnWBYBQ->isChecked(), c.openWards);
+        EXPECT_EQ(f->RadioBtnBR->isChecked(), !c.openWards);
+        EXPECT_EQ(f->cxCB_ZDSXJG->isChecked(), c.openWards);
+        EXPECT_EQ(f->TimerZDSXJG->isActive(), c.openWards);
+        f->RadioBtnBR->click();
+        ChooseNode(f, u"X73 病人97103 ZY97103"_s);
+        ClickLine(f, 971031);
+        EXPECT_EQ(f->EditYS->text(), c.doctor);
+        f->CloseForm();
+    }
+}
+
 // The condition filter
 
 TEST_F(UnitDoseTest, TheFilterListsTheLinesOfTheSetTheAllSettingAndTheDateItem)
