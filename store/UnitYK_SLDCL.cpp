@@ -646,8 +646,11 @@ void TfrmYK_SLDCL::EditLineIssued(const QString& field, const QString& text)
     const TPackSplit split = packsTyped ? NormalisePack(text, other, QueryLines->FieldByName(u"K2ZJJL"_s).AsString())
                                         : NormalisePack(other, text, QueryLines->FieldByName(u"K2ZJJL"_s).AsString());
     double typed = 0;
-    if (!text.trimmed().isEmpty() && !TryTextToFloat(text.trimmed(), typed))
+    // A word is no quantity: the line keeps what it had.
+    if (!text.trimmed().isEmpty() && !TryTextToFloat(text.trimmed(), typed)) {
         ShowError(u"输入的数据非有效数字！"_s);
+        return;
+    }
     selfEdit_ = true;
     auto ownEdit = qScopeGuard([this] { selfEdit_ = false; });
     if (QueryLines->GetState() == Query::State::Browse)
@@ -684,8 +687,11 @@ void TfrmYK_SLDCL::EditBatchAllocation(const QString& field, const QString& text
     const QString factor = QueryBatches->FieldByName(u"K2ZJJL"_s).AsString();
     const TPackSplit split = packsTyped ? NormalisePack(text, other, factor) : NormalisePack(other, text, factor);
     double typed = 0;
-    if (!text.trimmed().isEmpty() && !TryTextToFloat(text.trimmed(), typed))
+    // A word is no quantity: the line keeps what it had.
+    if (!text.trimmed().isEmpty() && !TryTextToFloat(text.trimmed(), typed)) {
         ShowError(u"输入的数据非有效数字！"_s);
+        return;
+    }
     selfEdit_ = true;
     const auto ownEdit = qScopeGuard([this] { selfEdit_ = false; });
     if (QueryBatches->GetState() == Query::State::Browse)

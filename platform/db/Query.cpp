@@ -843,8 +843,7 @@ QString NumberOrRefuse(const QString& value)
     bool ok = false;
     text.toDouble(&ok);
     if (!ok)
-        throw DbError(
-            DbError::Kind::Statement, QStringLiteral("'%1'不是有效的数字!").arg(value), QStringLiteral("22P02"));
+        throw DbError(DbError::Kind::Statement, QStringLiteral("输入的数据非有效数字！"), QStringLiteral("22P02"));
     return text;
 }
 

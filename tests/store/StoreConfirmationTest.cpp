@@ -193,6 +193,8 @@ TEST_F(StoreConfirmation, AnIssuedQuantityIsNormalisedAndItsBatchesRebuilt)
     EXPECT_TRUE(Shown().isEmpty());
     form->EditLineIssued(u"SFSL00"_s, u"两盒"_s);
     EXPECT_TRUE(Shown().contains(u"输入的数据非有效数字！"_s));
+    EXPECT_EQ(form->QueryLines->FieldByName(u"SFSL00"_s).AsString(), u"3"_s);
+    EXPECT_EQ(Rows(9701), u"9701:2+0 1:1+0"_s);
 }
 
 TEST_F(StoreConfirmation, SelectSetsTheLineFromItsBatchesWhenEveryBatchPasses)

@@ -336,7 +336,7 @@ TEST_F(QueryTest, LocalEditingWithoutUpdateSql)
             q.FieldByName(QStringLiteral("QTY")).SetValue(word);
             ADD_FAILURE() << "took " << word.toString().toStdString();
         } catch (const DbError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("'%1'不是有效的数字!").arg(word.toString()));
+            EXPECT_EQ(e.Message(), QStringLiteral("输入的数据非有效数字！"));
             EXPECT_EQ(e.SqlState(), QStringLiteral("22P02"));
         }
     }

@@ -522,7 +522,7 @@ TEST_F(DataGridTest, AWordTypedIntoANumberCellIsRefusedThereAndTheFieldKeepsItsV
     QApplication::sendEvent(editor, &enter);
     QCoreApplication::processEvents();
     ASSERT_FALSE(prompter.Log().empty());
-    EXPECT_EQ(prompter.Log().front().request.text, QStringLiteral("'abc'不是有效的数字!"));
+    EXPECT_EQ(prompter.Log().front().request.text, QStringLiteral("输入的数据非有效数字！"));
     EXPECT_EQ(query->AsStringAt(0, query->FieldIndex(QStringLiteral("YPSL00"))).toDouble(), 12.5);
 }
 
