@@ -56,38 +56,7 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
     setWindowTitle(u"住院病人选择"_s);
     resize(1000, 600);
 
-    grpBQKS = new QGroupBox(u"病区科室"_s, this);
-    grpBQKS->setObjectName(u"grpBQKS"_s);
-    cxTreeViewBQKSDZ = new TTreeView(grpBQKS, u"cxTreeViewBQKSDZ"_s);
-    pnlCYDate = new QWidget(grpBQKS);
-    pnlCYDate->setObjectName(u"pnlCYDate"_s);
-    cxdeCYRQST = MakeDateEdit(pnlCYDate, u"cxdeCYRQST"_s);
-    cxdeCYRQED = MakeDateEdit(pnlCYDate, u"cxdeCYRQED"_s);
-    btnCYQuery = new QPushButton(u"查询"_s, pnlCYDate);
-    btnCYQuery->setObjectName(u"btnCYQuery"_s);
-    auto* cyLayout = new QGridLayout(pnlCYDate);
-    cyLayout->addWidget(new QLabel(u"出院日期"_s, pnlCYDate), 0, 0, 1, 2);
-    cyLayout->addWidget(new QLabel(u"起"_s, pnlCYDate), 1, 0);
-    cyLayout->addWidget(cxdeCYRQST, 1, 1);
-    cyLayout->addWidget(new QLabel(u"止"_s, pnlCYDate), 2, 0);
-    cyLayout->addWidget(cxdeCYRQED, 2, 1);
-    cyLayout->addWidget(btnCYQuery, 3, 1);
-    pnlCYDate->hide();
-    pnlBYDate = new QWidget(grpBQKS);
-    pnlBYDate->setObjectName(u"pnlBYDate"_s);
-    cxdeQRRQST = MakeDateEdit(pnlBYDate, u"cxdeQRRQST"_s);
-    cxdeQRRQED = MakeDateEdit(pnlBYDate, u"cxdeQRRQED"_s);
-    auto* byLayout = new QGridLayout(pnlBYDate);
-    byLayout->addWidget(new QLabel(u"摆药时间"_s, pnlBYDate), 0, 0, 1, 2);
-    byLayout->addWidget(new QLabel(u"起"_s, pnlBYDate), 1, 0);
-    byLayout->addWidget(cxdeQRRQST, 1, 1);
-    byLayout->addWidget(new QLabel(u"止"_s, pnlBYDate), 2, 0);
-    byLayout->addWidget(cxdeQRRQED, 2, 1);
-    pnlBYDate->hide();
-    auto* treeLayout = new QVBoxLayout(grpBQKS);
-    treeLayout->addWidget(cxTreeViewBQKSDZ, 1);
-    treeLayout->addWidget(pnlCYDate);
-    treeLayout->addWidget(pnlBYDate);
+    BuildWardTree();
 
     grpBRLB = new QGroupBox(u"病人列表"_s, this);
     grpBRLB->setObjectName(u"grpBRLB"_s);
@@ -178,6 +147,47 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
     layout->addWidget(grpBQKS, 1);
     layout->addWidget(grpBRLB, 3);
 
+    ConnectSignals();
+}
+
+void TfrmCommonZYBRCX::BuildWardTree()
+{
+    grpBQKS = new QGroupBox(u"病区科室"_s, this);
+    grpBQKS->setObjectName(u"grpBQKS"_s);
+    cxTreeViewBQKSDZ = new TTreeView(grpBQKS, u"cxTreeViewBQKSDZ"_s);
+    pnlCYDate = new QWidget(grpBQKS);
+    pnlCYDate->setObjectName(u"pnlCYDate"_s);
+    cxdeCYRQST = MakeDateEdit(pnlCYDate, u"cxdeCYRQST"_s);
+    cxdeCYRQED = MakeDateEdit(pnlCYDate, u"cxdeCYRQED"_s);
+    btnCYQuery = new QPushButton(u"查询"_s, pnlCYDate);
+    btnCYQuery->setObjectName(u"btnCYQuery"_s);
+    auto* cyLayout = new QGridLayout(pnlCYDate);
+    cyLayout->addWidget(new QLabel(u"出院日期"_s, pnlCYDate), 0, 0, 1, 2);
+    cyLayout->addWidget(new QLabel(u"起"_s, pnlCYDate), 1, 0);
+    cyLayout->addWidget(cxdeCYRQST, 1, 1);
+    cyLayout->addWidget(new QLabel(u"止"_s, pnlCYDate), 2, 0);
+    cyLayout->addWidget(cxdeCYRQED, 2, 1);
+    cyLayout->addWidget(btnCYQuery, 3, 1);
+    pnlCYDate->hide();
+    pnlBYDate = new QWidget(grpBQKS);
+    pnlBYDate->setObjectName(u"pnlBYDate"_s);
+    cxdeQRRQST = MakeDateEdit(pnlBYDate, u"cxdeQRRQST"_s);
+    cxdeQRRQED = MakeDateEdit(pnlBYDate, u"cxdeQRRQED"_s);
+    auto* byLayout = new QGridLayout(pnlBYDate);
+    byLayout->addWidget(new QLabel(u"摆药时间"_s, pnlBYDate), 0, 0, 1, 2);
+    byLayout->addWidget(new QLabel(u"起"_s, pnlBYDate), 1, 0);
+    byLayout->addWidget(cxdeQRRQST, 1, 1);
+    byLayout->addWidget(new QLabel(u"止"_s, pnlBYDate), 2, 0);
+    byLayout->addWidget(cxdeQRRQED, 2, 1);
+    pnlBYDate->hide();
+    auto* treeLayout = new QVBoxLayout(grpBQKS);
+    treeLayout->addWidget(cxTreeViewBQKSDZ, 1);
+    treeLayout->addWidget(pnlCYDate);
+    treeLayout->addWidget(pnlBYDate);
+}
+
+void TfrmCommonZYBRCX::ConnectSignals()
+{
     connect(cxTreeViewBQKSDZ, &QTreeWidget::currentItemChanged, this, [this] {
         if (!filling_)
             RunGuarded([this] { RefreshInpatientList(); });

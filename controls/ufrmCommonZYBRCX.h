@@ -73,7 +73,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Set-up steps of the constructor.
+    void BuildWardTree();
+    void ConnectSignals();
     void CategoryChanged();
+
     bool HasRows() const;
     bool filling_ = false;
 };

@@ -7,6 +7,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uStockPeriodOperations.h"
 #include "uTextRules.h"
 #include "ufrmMessage.h"
 
@@ -139,32 +140,13 @@ TCASignIn& CASignIn()
     return signIn;
 }
 
-// Runs one statement on the shared command query and clears its text for the next.
-void RunStatement(Query& query, const Sql& sql, const QVariantMap& params = {})
-{
-    query.Close();
-    query.SetDatabase(HisDatabase());
-    query.SetSQL(sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        query.ParamByName(it.key()).SetValue(it.value());
-    query.ExecSQL();
-    query.ClearSQL();
-}
-
-// Runs a short operation of an action as one write block: a database error is rolled back ("Rollback")
-// and shown with its message, success shows the done text; the host's page closes either way.
-void RunInlineOperation(const TAction& action, const QString& errorCaption, const QString& doneText,
-    const std::function<void(Transaction&)>& operation)
+// Runs a short operation of an action, a write block of a service: a database error (rolled back by the
+// service) is shown with its message, success shows the done text; the host's page closes either way.
+void RunInlineOperation(
+    const TAction& action, const QString& errorCaption, const QString& doneText, const std::function<void()>& operation)
 {
     try {
-        Transaction tx(HisDatabase());
-        try {
-            operation(tx);
-        } catch (const DbError&) {
-            // On a lost connection the server ended the transaction with the session: this does nothing.
-            tx.Rollback(u"Rollback"_sql);
-            throw;
-        }
+        operation();
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             ShowConnectionLost(e);
@@ -328,7 +310,6 @@ void Tfrm_Action_YF_QPNV::ACT_YF_MZCFFYExecute(TAction& action)
 
 void Tfrm_Action_YF_QPNV::ACT_YF_QXPDZTExecute(TAction& action)
 {
-    const QVariantMap dept {{u"YFBMBH"_s, PharmacyDeptNo}};
     Query& cmd = *DLLDM->qryCmd;
     cmd.Close();
     cmd.SetDatabase(HisDatabase());
@@ -344,33 +325,8 @@ void Tfrm_Action_YF_QPNV::ACT_YF_QXPDZTExecute(TAction& action)
     }
     if (!AskConfirm(u"您将取消本次的盘点过程,已经输入的盘点数据将会被删除.\r是否继续?"_s, u"警告"_s))
         return;
-    RunInlineOperation(action, u"系统出错.*"_s, u"取消盘点状态成功."_s, [&](Transaction& tx) {
-        RunStatement(cmd, u"Update BM_BMBM00 set FYBZ00='0'\n where BMBH00=:YFBMBH"_sql, dept);
-        RunStatement(cmd,
-            u"insert into YF_YPPDMX_BAK(yppdpc,ypnm00,ypbm00,ypmc00,ypgg00,pddw00,pddj00,zhl000,\n"
-            "gjj000,gjpjdj,pfj000,zmsl00,sjsl00,yksl00,pdxh00,bz0000,ykkcsl) Select yppdpc,ypnm00,\n"
-            "ypbm00,ypmc00,ypgg00,pddw00,pddj00,zhl000,gjj000,gjpjdj,pfj000,zmsl00,sjsl00,yksl00,\n"
-            "pdxh00,bz0000,ykkcsl from YF_YPPDMX\n"
-            " where YPPDPC IN (SELECT YPPDPC FROM YF_YPPD00 WHERE YFBMBH=:YFBMBH\n"
-            " and SFQR00='N')"_sql,
-            dept);
-        RunStatement(cmd,
-            u"Delete from YF_YPPDMX\n"
-            " where YPPDPC IN (SELECT YPPDPC FROM YF_YPPD00 WHERE YFBMBH=:YFBMBH\n"
-            " and SFQR00='N')"_sql,
-            dept);
-        // The canceller and the server's date and time are recorded as the backup's creator.
-        RunStatement(cmd,
-            u"insert into yf_yppd00_bak (yppdpc,yfbmbh,jbrbh0,qrrbh0,pdrq00,pdsj00,qrrq00,qrsj00,sfqr00,pdlb00,\n"
-            "lbbh00,ylbh00,jxbh00,scrbh0,scrq00,scsj00)  select yppdpc,yfbmbh,jbrbh0,\n"
-            "qrrbh0,pdrq00,pdsj00,qrrq00,qrsj00,sfqr00,pdlb00,lbbh00,ylbh00,jxbh00,:SCRBH0,\n"
-            "to_char(sysdate,'YYYYMMDD'),to_char(SYSDATE,'HH24:MI:SS')  from YF_YPPD00\n"
-            " where YFBMBH=:YFBMBH\n"
-            " and SFQR00='N'"_sql,
-            {{u"YFBMBH"_s, PharmacyDeptNo}, {u"SCRBH0"_s, CurOperatorNo}});
-        RunStatement(cmd, u"Delete from YF_YPPD00\n where YFBMBH=:YFBMBH\n and SFQR00='N'"_sql, dept);
-        tx.Commit(u"commit"_sql);
-    });
+    RunInlineOperation(
+        action, u"系统出错.*"_s, u"取消盘点状态成功."_s, [] { CancelStockCount(PharmacyDeptNo, CurOperatorNo); });
 }
 
 void Tfrm_Action_YF_QPNV::ACT_YF_KCJZExecute(TAction& action)
@@ -379,24 +335,7 @@ void Tfrm_Action_YF_QPNV::ACT_YF_KCJZExecute(TAction& action)
         CloseHostPageEx(action.objectName());
         return;
     }
-    Query& cmd = *DLLDM->qryCmd;
-    RunInlineOperation(action, u"错误"_s, u"结转成功!"_s, [&](Transaction& tx) {
-        cmd.Close();
-        cmd.SetDatabase(HisDatabase());
-        cmd.SetSQL(u"SELECT TO_CHAR(SYSDATE,'YYYYMMDD') DQRQXT,\n TO_CHAR(SYSDATE,'HH24:MI:SS') DQSJXT FROM DUAL"_sql);
-        cmd.Open();
-        const QString serverDate = cmd.FieldByName(u"DQRQXT"_s).AsString();
-        const QString serverTime = cmd.FieldByName(u"DQSJXT"_s).AsString();
-        cmd.Close();
-        StoredProc& proc = FrmYF_Pub_Components->SP_YF_YPKCJZ;
-        proc.ClearParams();
-        proc.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-        proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(CurOperatorNo);
-        proc.ParamByName(u"P_DQRQ00"_s).SetAsString(serverDate);
-        proc.ParamByName(u"P_DQSJ00"_s).SetAsString(serverTime);
-        proc.ExecProc();
-        tx.Commit();
-    });
+    RunInlineOperation(action, u"错误"_s, u"结转成功!"_s, [] { CarryStockOver(PharmacyDeptNo, CurOperatorNo); });
 }
 
 void Tfrm_Action_YF_QPNV::ACT_YF_SRSYPPDExecute(TAction& action)

@@ -96,35 +96,7 @@ TFrmYF_BRYPGL::TFrmYF_BRYPGL(QWidget* parent)
     resize(1200, 700);
     QWidget* panel = pnlBaseFormContainer;
 
-    // Left: the filter box over the card tree.
-    auto* left = new QWidget(panel);
-    left->setObjectName(u"pnlLeft"_s);
-    edICKH00 = NewEdit(left, u"edICKH00"_s);
-    cxDEBegin = NewDate(left, u"cxDEBegin"_s);
-    cxDEEnd = NewDate(left, u"cxDEEnd"_s);
-    TBtnRefresh = MakeTextButton(left, u"TBtnRefresh"_s, u"刷新"_s);
-    cxButton1 = MakeTextButton(left, u"cxButton1"_s, u"读卡"_s);
-    btnZYBR = MakeTextButton(left, u"btnZYBR"_s, u"住院病人"_s);
-    cxTVMZK = new TTreeView(left, u"cxTVMZK"_s);
-    cxTVMZK_BAK = new TTreeView(left, u"cxTVMZK_BAK"_s);
-    cxTVMZK_BAK->setVisible(false);
-    const QString roots[] = {u"已申请"_s, u"已审核"_s, u"已注销"_s};
-    for (int i = 0; i < 3; ++i)
-        cxTVMZK_BAK->AddChild(nullptr, roots[i], TMZKInfo {{}, {}, {}, QString::number(i), {}, 0});
-    auto* filter = new QGridLayout();
-    filter->addWidget(new QLabel(u"卡号"_s, left), 0, 0);
-    filter->addWidget(edICKH00, 0, 1, 1, 3);
-    filter->addWidget(new QLabel(u"录入日期"_s, left), 1, 0);
-    filter->addWidget(cxDEBegin, 1, 1);
-    filter->addWidget(new QLabel(u"至"_s, left), 1, 2);
-    filter->addWidget(cxDEEnd, 1, 3);
-    filter->addWidget(TBtnRefresh, 2, 1);
-    filter->addWidget(cxButton1, 2, 2);
-    filter->addWidget(btnZYBR, 2, 3);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->addLayout(filter);
-    leftLayout->addWidget(cxTVMZK, 1);
-    leftLayout->addWidget(cxTVMZK_BAK);
+    QWidget* left = BuildCardPanel();
 
     // Right: the patient, the card and its limits, the buttons.
     auto* right = new QWidget(panel);
@@ -264,6 +236,46 @@ TFrmYF_BRYPGL::TFrmYF_BRYPGL(QWidget* parent)
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(splitter);
 
+    ConnectSignals();
+}
+
+QWidget* TFrmYF_BRYPGL::BuildCardPanel()
+{
+    QWidget* panel = pnlBaseFormContainer;
+    // Left: the filter box over the card tree.
+    auto* left = new QWidget(panel);
+    left->setObjectName(u"pnlLeft"_s);
+    edICKH00 = NewEdit(left, u"edICKH00"_s);
+    cxDEBegin = NewDate(left, u"cxDEBegin"_s);
+    cxDEEnd = NewDate(left, u"cxDEEnd"_s);
+    TBtnRefresh = MakeTextButton(left, u"TBtnRefresh"_s, u"刷新"_s);
+    cxButton1 = MakeTextButton(left, u"cxButton1"_s, u"读卡"_s);
+    btnZYBR = MakeTextButton(left, u"btnZYBR"_s, u"住院病人"_s);
+    cxTVMZK = new TTreeView(left, u"cxTVMZK"_s);
+    cxTVMZK_BAK = new TTreeView(left, u"cxTVMZK_BAK"_s);
+    cxTVMZK_BAK->setVisible(false);
+    const QString roots[] = {u"已申请"_s, u"已审核"_s, u"已注销"_s};
+    for (int i = 0; i < 3; ++i)
+        cxTVMZK_BAK->AddChild(nullptr, roots[i], TMZKInfo {{}, {}, {}, QString::number(i), {}, 0});
+    auto* filter = new QGridLayout();
+    filter->addWidget(new QLabel(u"卡号"_s, left), 0, 0);
+    filter->addWidget(edICKH00, 0, 1, 1, 3);
+    filter->addWidget(new QLabel(u"录入日期"_s, left), 1, 0);
+    filter->addWidget(cxDEBegin, 1, 1);
+    filter->addWidget(new QLabel(u"至"_s, left), 1, 2);
+    filter->addWidget(cxDEEnd, 1, 3);
+    filter->addWidget(TBtnRefresh, 2, 1);
+    filter->addWidget(cxButton1, 2, 2);
+    filter->addWidget(btnZYBR, 2, 3);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->addLayout(filter);
+    leftLayout->addWidget(cxTVMZK, 1);
+    leftLayout->addWidget(cxTVMZK_BAK);
+    return left;
+}
+
+void TFrmYF_BRYPGL::ConnectSignals()
+{
     cxTVMZK->OnClick = [this](TTreeNode* node) { TreeClick(node); };
     connect(TBtnRefresh, &QToolButton::clicked, this, Guarded([this] { LoadCards(); }));
     connect(cxButton1, &QToolButton::clicked, this, Guarded([this] { ReadCardClick(); }));

@@ -129,8 +129,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Set-up steps of the constructor.
+    QWidget* BuildCardPanel();
+    void ConnectSignals();
     void ShowCard();
     void ClearCardFields();
+
     void SetStateButtons(const QString& state);
     void AppendLine(const QString& scopeCaption);
     TNarcoticCard EnteredCard() const;

@@ -6,9 +6,11 @@
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
 #include "UserMessage.h"
+#include "uChangedRows.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
+#include "uInpatientReturnOrders.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientReturns.h"
 #include "uPubFunction.h"
@@ -131,31 +133,17 @@ bool TfrmYF_ZYCFTYKD::OrderReturn()
         = siteNine ? QVariant(CurOperatorNo) : QVariant(qRound64(QueryMZCF->FieldByName(u"FHR000"_s).AsFloat()));
     const QString completes = GetSysParam(u"YF_TYSFFCKDYSH"_s, u"N"_s) == u"Y"_s ? u"1"_s : u"0"_s;
     const QString drugClass = Current(u"YPDLBH"_s);
-    QString returnNo;
+    TInpatientReturnOrder order;
+    order.Source = source;
+    order.ReturnedFrom = Current(u"BCCFH0"_s);
+    for (const TChangedRow& row : ModifiedRows(*QueryCFMX, u"CFID00"_s, {u"BCCXSL"_s}))
+        order.Quantities.append({row.Key.toLongLong(), row.Values.value(u"BCCXSL"_s).toDouble()});
+    order.OrderedBy = orderedBy;
+    order.Checker = checker;
+    order.ReviewFlag = completes;
+    TInpatientReturnOutcome outcome;
     try {
-        Transaction tx;
-        // The source first, the order in which the procedures take it: two orders of one source wait.
-        HisDatabase()->Execute(
-            u"select CFLSH0 from YF_ZYCF00 where CFLSH0 = :CFLSH0 for update"_sql, {{u"CFLSH0"_s, source}});
-        QueryCFMX->ApplyUpdates();
-        const QString sum = QueryFirstValueByParam(
-            u"SELECT sum(BCCXSL) BCCXSL FROM YF_ZYCFMX WHERE CFLSH0 = :CFLSH0"_sql, u"CFLSH0"_s, source);
-        if (SafeStrToFloat(sum) == 0 && Current(u"BCCFH0"_s).isEmpty()) {
-            // Nothing to return: the zeros written go with the transaction.
-            QueryCFMX->CancelUpdates();
-            ShowMsg(u"请输入冲销数量!"_s);
-            FocusReturnQuantity();
-            return false;
-        }
-        StoredProc proc(u"SP_YF_ZYCFTY"_s, HisDatabase());
-        proc.ParamByName(u"P_CFLSH0"_s).SetValue(source);
-        proc.ParamByName(u"P_CZYBH0"_s).SetValue(orderedBy);
-        proc.ParamByName(u"P_FHRBH0"_s).SetValue(checker);
-        proc.ParamByName(u"P_CLBZ00"_s).SetValue(completes);
-        proc.ExecProc();
-        returnNo = proc.ParamByName(u"P_OUT_TCFLSH"_s).AsString();
-        tx.Commit();
-        QueryCFMX->CommitUpdates();
+        outcome = OrderInpatientReturn(order);
     } catch (const DbError& e) {
         if (IsConnectionLost(e)) {
             ShowConnectionLost(e);
@@ -164,6 +152,15 @@ bool TfrmYF_ZYCFTYKD::OrderReturn()
         ShowErrorDetail(u"错误\n"_s + ExtractUserMessage(e.Message()), e.Message());
         return false;
     }
+    if (outcome.NothingToReturn) {
+        // Asked once the zeros written are rolled back: the source is not held while the box waits.
+        QueryCFMX->CancelUpdates();
+        ShowMsg(u"请输入冲销数量!"_s);
+        FocusReturnQuantity();
+        return false;
+    }
+    QueryCFMX->CommitUpdates();
+    const QString returnNo = outcome.ReturnNo;
     ShowMsg(u"退药开单成功!"_s);
     PrintInpatientReturn(returnNo, drugClass, false);
     ReloadAfterOrder();

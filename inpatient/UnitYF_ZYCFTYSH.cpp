@@ -5,6 +5,7 @@
 #include "UserMessage.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
+#include "uInpatientReturnOrders.h"
 #include "uModuleGlobals.h"
 #include "uReturnReview.h"
 #include "ufrmMessage.h"
@@ -53,14 +54,8 @@ bool TfrmYF_ZYCFTYSH::ReviewReturn()
         return false;
     const QString drugClass = Current(u"YPDLBH"_s);
     try {
-        Transaction tx;
-        StoredProc proc(u"SP_YF_ZYCFTYSH"_s, HisDatabase());
-        proc.ParamByName(u"P_CFLSH0"_s).SetValue(returnNo);
-        proc.ParamByName(u"P_CZYBH0"_s).SetValue(CurOperatorNo);
         // The source's checker as the list has it; the review itself checks no person.
-        proc.ParamByName(u"P_FHRBH0"_s).SetValue(qRound64(QueryMZCF->FieldByName(u"FHR000"_s).AsFloat()));
-        proc.ExecProc();
-        tx.Commit();
+        ReviewInpatientReturn(returnNo, CurOperatorNo, qRound64(QueryMZCF->FieldByName(u"FHR000"_s).AsFloat()));
     } catch (const DbError& e) {
         if (IsConnectionLost(e)) {
             ShowConnectionLost(e);

@@ -4,6 +4,7 @@
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UnitYK_DYFS00.h"
+#include "uChangedRows.h"
 #include "uDLLDM.h"
 #include "uDecoctionDelivery.h"
 #include "uFormGridHelpers.h"
@@ -182,7 +183,6 @@ bool StartsLookup(QEvent* event, QString& typed)
 
 TfrmYF_ZYDJDJ::TfrmYF_ZYDJDJ(QWidget* parent)
     : TBaseDLLForm(parent)
-    , saveUpdate_(std::make_unique<UpdateSQL>())
 {
     setObjectName(u"frmYF_ZYDJDJ"_s);
     setWindowTitle(u"中药代煎登记"_s);
@@ -352,8 +352,6 @@ void TfrmYF_ZYDJDJ::BuildQueryPage()
 {
     QueryMXBQ1_CX = Named(new Query({}, nullptr, this), u"QueryMXBQ1_CX"_s);
     QueryMXYP_CX = Named(new Query({}, nullptr, this), u"QueryMXYP_CX"_s);
-    saveUpdate_->ModifySQL = u"update YF_JYXXB0\nset SFQS00=:SFQS00,\n    BZ0000=:BZ0000\nwhere JYDH00=:OLD_JYDH00"_sql;
-    QueryMXBQ1_CX->SetUpdateObject(saveUpdate_.get());
     QueryMXBQ1_CX->SetCachedUpdates(true);
 
     RzSizePanel7 = Named(new QFrame(TS_DJCX), u"RzSizePanel7"_s);
@@ -829,17 +827,12 @@ bool TfrmYF_ZYDJDJ::RunDecoctionStep(
         edtLocTXM->setFocus();
         return false;
     }
-    // A refusal or an error leaves the record's lock behind; the scope takes it back.
-    Transaction tx;
     const TDecoctionStepResult result
-        = RunDecoctionProcedure(stepCode, barcode, executionDate, stepOperator, StepOptions());
+        = StepDecoctionRecord(stepCode, barcode, executionDate, stepOperator, StepOptions());
     if (result.Failed) {
-        tx.Rollback();
         ShowStepFailure(barcode, result);
         return false;
     }
-    if (result.Done)
-        tx.Commit();
     return result.Done;
 }
 
@@ -1183,9 +1176,11 @@ void TfrmYF_ZYDJDJ::SaveClick()
     if (QueryMXBQ1_CX->GetState() != Query::State::Browse)
         QueryMXBQ1_CX->Post();
     // The ticks of 选 are the page's own; only the reasons and the full-delivery marks reach the table.
-    Transaction tx;
-    QueryMXBQ1_CX->ApplyUpdates();
-    tx.Commit();
+    QList<TDeliveryNote> notes;
+    for (const TChangedRow& row : ModifiedRows(*QueryMXBQ1_CX, u"JYDH00"_s, {u"SFQS00"_s, u"BZ0000"_s}))
+        notes << TDeliveryNote {
+            row.Key.toString(), row.Values.value(u"SFQS00"_s).toString(), row.Values.value(u"BZ0000"_s).toString()};
+    TDecoctionDelivery::SaveNotes(notes);
     QueryMXBQ1_CX->CommitUpdates();
     ShowMsg(u"修改“不送原因”成功！"_s);
 }

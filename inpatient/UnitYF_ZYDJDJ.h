@@ -197,6 +197,5 @@ private:
     QString labelFilter_ = QStringLiteral("0");
     QString registrationFilter_ = QStringLiteral("1");
     TDataGrid* lastGrid_ = nullptr;
-    std::unique_ptr<UpdateSQL> saveUpdate_;
     TDecoctionSpeech speech_;
 };

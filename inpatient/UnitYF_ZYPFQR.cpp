@@ -157,6 +157,26 @@ TfrmYF_ZYPFQR::TfrmYF_ZYPFQR(QWidget* parent)
     period->addWidget(EndTime);
     period->addStretch();
 
+    QSplitter* grids = BuildGrids();
+
+    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
+    DbGridEhFilter1->SetDbGridEh(DBGridEh2);
+    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(toolbar);
+    layout->addLayout(period);
+    layout->addWidget(grids, 1);
+
+    lastGrid_ = DBGridEh2;
+    DBGridEh1->installEventFilter(this);
+    DBGridEh2->installEventFilter(this);
+
+    ConnectSignals();
+}
+
+QSplitter* TfrmYF_ZYPFQR::BuildGrids()
+{
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
     AddColumns(DBGridEh2,
@@ -231,19 +251,11 @@ TfrmYF_ZYPFQR::TfrmYF_ZYPFQR(QWidget* parent)
     grids->addWidget(DBGridEh2);
     grids->addWidget(DBGridEh1);
 
-    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
-    DbGridEhFilter1->SetDbGridEh(DBGridEh2);
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    return grids;
+}
 
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(toolbar);
-    layout->addLayout(period);
-    layout->addWidget(grids, 1);
-
-    lastGrid_ = DBGridEh2;
-    DBGridEh1->installEventFilter(this);
-    DBGridEh2->installEventFilter(this);
-
+void TfrmYF_ZYPFQR::ConnectSignals()
+{
     connect(ToolButton2, &QToolButton::clicked, this, Guarded([this] { MarkAll(true); }));
     connect(ToolButton1, &QToolButton::clicked, this, Guarded([this] { MarkAll(false); }));
     connect(btnConfirm, &QToolButton::clicked, this, Guarded([this] { btnConfirmClick(); }));

@@ -6,6 +6,7 @@
 
 class QAction;
 class QDateEdit;
+class QSplitter;
 class QTimeEdit;
 class QToolButton;
 class Query;
@@ -53,7 +54,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Set-up steps of the constructor.
+    QSplitter* BuildGrids();
+    void ConnectSignals();
     void OpenLines();
+
     TDBGridEh* lastGrid_ = nullptr;
     bool kindColours_ = false; // YF_BTXZCFSFYYSQF "Y": rows coloured by CFDGS0
 };

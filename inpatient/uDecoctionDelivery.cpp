@@ -1,6 +1,7 @@
 #include "uDecoctionDelivery.h"
 
 #include "Database.h"
+#include "uChangedRows.h"
 #include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -50,6 +51,16 @@ void AddOnce(QStringList& list, const QString& value)
 }
 
 } // namespace
+
+void TDecoctionDelivery::SaveNotes(const QList<TDeliveryNote>& notes)
+{
+    Transaction tx;
+    for (const TDeliveryNote& note : notes)
+        ExecuteOnOneRow(DefaultDatabase(),
+            u"update YF_JYXXB0\nset SFQS00=:SFQS00,\n    BZ0000=:BZ0000\nwhere JYDH00=:JYDH00"_sql,
+            {{u"SFQS00"_s, note.SFQS00}, {u"BZ0000"_s, note.BZ0000}, {u"JYDH00"_s, note.JYDH00}});
+    tx.Commit();
+}
 
 TDecoctionDelivery::TDecoctionDelivery(Printer print)
     : print_(print ? std::move(print) : Printer(DefaultPrint))

@@ -20,6 +20,14 @@ struct TDeliveryRecord
     QString SYRQ00; // check date
 };
 
+// The page's edits of a record: whether it goes in full (SFQS00) and why it is not delivered (BZ0000).
+struct TDeliveryNote
+{
+    QString JYDH00;
+    QString SFQS00;
+    QString BZ0000;
+};
+
 class TDecoctionDelivery
 {
 public:
@@ -30,6 +38,9 @@ public:
     // The full-delivery wards: the dictionary "中药代煎_需要全送病区部门" under the login department.
     static QString FullDeliveryWards();
 
+    // The notes of the records in one transaction, committed; a record that is gone raises "Update failed"
+    // and a database error reaches the caller, either way with nothing kept.
+    static void SaveNotes(const QList<TDeliveryNote>& notes);
     // Registers the selected inpatient records per ward and prints report 11 once per ward with
     // head + "|" + ward. True when something was registered and printed.
     bool RegisterInpatient(const QList<TDeliveryRecord>& selected, const QString& head) const;

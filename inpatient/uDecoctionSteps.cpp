@@ -65,6 +65,19 @@ TDecoctionStepResult RunDecoctionProcedure(const QString& stepCode, const QStrin
     return result;
 }
 
+TDecoctionStepResult StepDecoctionRecord(const QString& stepCode, const QString& barcode, const QString& executionDate,
+    qint64 stepOperator, const TDecoctionStepOptions& options)
+{
+    // A refusal or an error leaves the record's lock behind; the scope takes it back.
+    Transaction tx;
+    const TDecoctionStepResult result = RunDecoctionProcedure(stepCode, barcode, executionDate, stepOperator, options);
+    if (result.Failed)
+        tx.Rollback();
+    else if (result.Done)
+        tx.Commit();
+    return result;
+}
+
 TDecoctionStepRun::TDecoctionStepRun(QString stepCode, qint64 stepOperator, TDecoctionStepOptions options)
     : stepCode_(std::move(stepCode))
     , stepOperator_(stepOperator)

@@ -44,6 +44,11 @@ struct TDecoctionStepResult
 TDecoctionStepResult RunDecoctionProcedure(const QString& stepCode, const QString& barcode,
     const QString& executionDate, qint64 stepOperator, const TDecoctionStepOptions& options);
 
+// One record stepped as its own write block: kept when the procedure answered done, rolled back when it
+// refused, failed or answered anything else.
+TDecoctionStepResult StepDecoctionRecord(const QString& stepCode, const QString& barcode, const QString& executionDate,
+    qint64 stepOperator, const TDecoctionStepOptions& options);
+
 // The step over records in turn, as one write block: all of them are committed by one "COMMIT", or, at the
 // first record the procedure refuses or fails on, nothing of the run is kept.
 class TDecoctionStepRun

@@ -137,8 +137,6 @@ TInpatientReturnForm::TInpatientReturnForm(QWidget* parent, const QString& actio
     QueryMZCF->setObjectName(u"QueryMZCF"_s);
     QueryCFMX = new Query({}, nullptr, this);
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
-    updCFMX.ModifySQL = u"update YF_ZYCFMX set   BCCXSL = :BCCXSL where   CFID00 = :OLD_CFID00"_sql;
-    QueryCFMX->SetUpdateObject(&updCFMX);
     QueryCFMX->SetCachedUpdates(true);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);

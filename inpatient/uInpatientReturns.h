@@ -103,7 +103,6 @@ protected:
     void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    UpdateSQL updCFMX;
     bool fillingWards_ = false;
     bool bedFirst_ = false;
 };

@@ -128,8 +128,8 @@ QString CallTcmFeeOrder(const TTcmFeeCall& call)
     p.ParamByName(u"PZLXMID"_s).SetAsString(call.Item);
     p.ParamByName(u"PCZY000"_s).SetAsInteger(CurOperatorNo);
     p.ParamByName(u"PSM0000"_s).Clear();
-    // The procedure's work is committed by the call (with whatever the save wrote before it).
-    p.ParamByName(u"PCOMMIT"_s).SetAsString(u"Y"_s);
+    // Kept or undone with the save or deletion it belongs to.
+    p.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
     p.ExecProc();
     return p.ParamByName(u"PYJDJH0"_s).AsString();
 }

@@ -283,6 +283,23 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(
     connect(PrintPreview, &TPrintPreview::PageChanged, this, [this] { SyncPage(); });
     connect(PrintPreview, &TPrintPreview::ZoomChanged, this, [this] { SyncZoomBox(); });
 
+    BuildPageRangePanel();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu);
+    layout->addWidget(tlb1);
+    layout->addWidget(Splitter1, 1);
+
+    PrintPreview->SetZoomPercent(100);
+    TlBtnRefresh->setVisible(true);
+    TlBtnExport->setVisible(F1Book1() != nullptr);
+    EndOfDocument();
+    SyncPage();
+    resize(1000, 760);
+}
+
+void TFrm_Tpl_Preview::BuildPageRangePanel()
+{
     // The page-range panel, moved into a dialog of its own while it asks.
     pnlPrintPage = new QWidget(this);
     pnlPrintPage->setObjectName(u"pnlPrintPage"_s);
@@ -318,18 +335,6 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(
     buttons->addWidget(Button1);
     panelLayout->addLayout(buttons);
     pnlPrintPage->hide();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setMenuBar(menu);
-    layout->addWidget(tlb1);
-    layout->addWidget(Splitter1, 1);
-
-    PrintPreview->SetZoomPercent(100);
-    TlBtnRefresh->setVisible(true);
-    TlBtnExport->setVisible(F1Book1() != nullptr);
-    EndOfDocument();
-    SyncPage();
-    resize(1000, 760);
 }
 
 TFrm_Tpl_Preview::~TFrm_Tpl_Preview() = default;

@@ -114,8 +114,11 @@ public:
     void MoveByTag(int tag);
 
 private:
+    // Set-up steps of the constructor.
+    void BuildPageRangePanel();
     void SyncZoomBox();
     void SyncPage();
+
     void SelectZoomEntry(int index);
     void EndOfDocument();
     bool PrinterInstalled() const;

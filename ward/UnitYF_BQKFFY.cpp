@@ -52,7 +52,7 @@ TfrmYF_BQKFFY::TfrmYF_BQKFFY(QWidget* parent)
     TBtnHelp = MakeTextButton(c, u"TBtnHelp"_s, u"帮助(&H)"_s);
     TBtnHelp->hide();
 
-    MakeQueries(QueryBRXX, u"QueryBRXX"_s, QueryFKYMX, u"QueryFKYMX"_s, updFKYMX);
+    MakeQueries(QueryBRXX, u"QueryBRXX"_s, QueryFKYMX, u"QueryFKYMX"_s);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     DBGridEh2->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
     DBGridEh2->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70);

@@ -33,7 +33,6 @@ public:
     // DBGridEh2 the patients, DBGridEh1 the chosen patient's lines.
     Query* QueryBRXX;
     Query* QueryFKYMX;
-    UpdateSQL updFKYMX;
 
     // Where the slips go; tests put recorders here.
     TWardOralPrinter Printer = TWardOralPrinter::Default();

@@ -226,6 +226,11 @@ TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
     for (TDBGridEh* g : {DBGridEh1, DBGridEh2, DBGridEh3, DBGridEh4, DBGridEh5, DBGridEh6})
         g->installEventFilter(this);
 
+    ConnectSignals();
+}
+
+void TfrmYF_BQLY::ConnectSignals()
+{
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
     connect(TBtnMX, &QToolButton::clicked, this, Guarded([this] { TBtnMXClick(); }));
     connect(DBGridEh4, &QAbstractItemView::doubleClicked, this, Guarded([this] { TBtnMXClick(); }));

@@ -66,6 +66,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Set-up steps of the constructor.
+    void ConnectSignals();
+
     int WardId() const;
     TDBGridEh* SlipGrid() const;
     TDBGridEh* FilterGrid() const;

@@ -91,7 +91,29 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
 {
     QWidget* c = pnlBaseFormContainer;
 
-    auto* rzszpnl1 = new QWidget(c);
+    QWidget* rzszpnl1 = BuildTreePanel();
+
+    cxPageControl1 = new QTabWidget(c);
+    cxPageControl1->setObjectName(u"cxPageControl1"_s);
+    TS_TYKD = new QWidget;
+    TS_TYKD->setObjectName(u"TS_TYKD"_s);
+    TS_TYCX = new QWidget;
+    TS_TYCX->setObjectName(u"TS_TYCX"_s);
+    cxPageControl1->addTab(TS_TYKD, u"开单"_s);
+    cxPageControl1->addTab(TS_TYCX, u"查询"_s);
+
+    BuildOrderPage();
+    BuildQueryFilters();
+    BuildQueryGrids();
+
+    LayOutBody(rzszpnl1, cxPageControl1);
+
+    ConnectSignals();
+}
+
+QWidget* TfrmYF_BQTYKD::BuildTreePanel()
+{
+    auto* rzszpnl1 = new QWidget(pnlBaseFormContainer);
     rzszpnl1->setObjectName(u"rzszpnl1"_s);
     cxtwTYD = new TTreeView(rzszpnl1, u"cxtwTYD"_s);
     PL_RQ = new QWidget(rzszpnl1);
@@ -133,16 +155,11 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     left->addWidget(PL_RQ);
     left->addWidget(Panel5);
     left->addWidget(pnlFL);
+    return rzszpnl1;
+}
 
-    cxPageControl1 = new QTabWidget(c);
-    cxPageControl1->setObjectName(u"cxPageControl1"_s);
-    TS_TYKD = new QWidget;
-    TS_TYKD->setObjectName(u"TS_TYKD"_s);
-    TS_TYCX = new QWidget;
-    TS_TYCX->setObjectName(u"TS_TYCX"_s);
-    cxPageControl1->addTab(TS_TYKD, u"开单"_s);
-    cxPageControl1->addTab(TS_TYCX, u"查询"_s);
-
+void TfrmYF_BQTYKD::BuildOrderPage()
+{
     QueryKD = new Query({}, nullptr, this);
     QueryKD->setObjectName(u"QueryKD"_s);
     QueryKD->SetCachedUpdates(true);
@@ -194,7 +211,10 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     cxSplitter1->addWidget(upper);
     cxSplitter1->addWidget(DBGridEhTYKD);
     (new QVBoxLayout(TS_TYKD))->addWidget(cxSplitter1);
+}
 
+void TfrmYF_BQTYKD::BuildQueryFilters()
+{
     cxTextEditYF = ReadOnlyEdit(TS_TYCX, u"cxTextEditYF"_s);
     cxTextEditYF->setEnabled(false);
     KSCXRQ = DateEdit(TS_TYCX, u"KSCXRQ"_s);
@@ -255,7 +275,10 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
         std::initializer_list<QWidget*> {CheckBox_DYSJ, Edt_DYKSRQ, Edt_DYKSSJ, Label14, Edt_DYJSRQ, Edt_DYJSSJ})
         filters->addWidget(w);
     filters->addStretch();
+}
 
+void TfrmYF_BQTYKD::BuildQueryGrids()
+{
     QueryTYCX = new Query({}, nullptr, this);
     QueryTYCX->setObjectName(u"QueryTYCX"_s);
     QueryTYCX->SetCachedUpdates(true);
@@ -328,9 +351,10 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     query->addWidget(DBGridEhTYCX, 1);
     query->addWidget(DBGrid1);
     query->addWidget(DBGrid2);
+}
 
-    LayOutBody(rzszpnl1, cxPageControl1);
-
+void TfrmYF_BQTYKD::ConnectSignals()
+{
     cxtwTYD->OnClick = [this](TTreeNode*) { TreeClick(); };
     connect(cxButtonRefresh, &QPushButton::clicked, this, Guarded([this] { BuildReturnTree(u"0"_s, u"0"_s); }));
     connect(RadioButtonKTBR, &QRadioButton::clicked, this, Guarded([this] { PatientSetChanged(); }));
@@ -577,9 +601,7 @@ void TfrmYF_BQTYKD::LoadCandidateLines()
         QueryKD->ParamByName(it.key()).SetValue(it.value());
     QueryKD->Open();
     // Loading candidates always discards the order; its rows are this connection's own.
-    Transaction tx;
-    ExecStatement(u"delete from YF_BQTYKD_TEMP "_sql);
-    tx.Commit();
+    TWardReturnDraft().Clear();
     QueryTYKD->Close();
     QueryTYKD->SetSQL(u"select * from VW_YF_TYKDLS order by PXXH00"_sql);
     QueryTYKD->Open();
@@ -598,12 +620,7 @@ void TfrmYF_BQTYKD::MoveLines(bool down, bool all)
         } else {
             ids << QueryKD->FieldByName(u"YPQLPC"_s).AsString();
         }
-        Transaction tx;
-        ExecStatement(
-            u"insert into YF_BQTYKD_TEMP(YPQLPC) select x::numeric from "
-            "unnest(string_to_array(:IDS, ',')) x where x::numeric not in (select YPQLPC from YF_BQTYKD_TEMP)"_sql,
-            {{u"IDS"_s, ids.join(u',')}});
-        tx.Commit();
+        TWardReturnDraft().Add(ids);
         if (all) {
             QueryKD->Close();
             QueryKD->SetSQL(u"select cast(0 as numeric) PXXH00,A.* from VW_YF_BQTYKD A where 1=2 "_sql);
@@ -637,10 +654,7 @@ void TfrmYF_BQTYKD::MoveLines(bool down, bool all)
             QueryKD->Post();
             ids << QueryTYKD->AsStringAt(r, QueryTYKD->FieldIndex(u"YPQLPC"_s));
         }
-        Transaction tx;
-        ExecStatement(u"delete from YF_BQTYKD_TEMP where YPQLPC = any(string_to_array(:IDS, ',')::numeric[])"_sql,
-            {{u"IDS"_s, ids.join(u',')}});
-        tx.Commit();
+        TWardReturnDraft().Remove(ids);
         if (all)
             cxButton2->setText(u"全退(&A)"_s);
     }

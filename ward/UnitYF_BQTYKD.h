@@ -98,6 +98,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Set-up steps of the constructor.
+    QWidget* BuildTreePanel();
+    void BuildOrderPage();
+    void BuildQueryFilters();
+    void BuildQueryGrids();
+    void ConnectSignals();
+
     bool OrderPage() const;
     void SelectAfterBuild(bool patientFirst);
     void RefreshForPrint();

@@ -44,7 +44,7 @@ TfrmYF_BQZJFY::TfrmYF_BQZJFY(QWidget* parent)
     TBtnExit = MakeTextButton(c, u"TBtnExit"_s, u"退出(&X)"_s);
     TBtnHelp = MakeTextButton(c, u"TBtnHelp"_s, u"帮助(&H)"_s);
 
-    MakeQueries(QueryYPHZXX, u"QueryYPHZXX"_s, QueryZJYMX, u"QueryZJYMX"_s, updZJYMX);
+    MakeQueries(QueryYPHZXX, u"QueryYPHZXX"_s, QueryZJYMX, u"QueryZJYMX"_s);
     // The deposit is held in the window only: the summary has no update statement.
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetEditable(true);

@@ -33,7 +33,6 @@ public:
     // DBGridEh2 the drug summary (only the deposit is editable), DBGridEh1 the current drug's patient lines.
     Query* QueryYPHZXX;
     Query* QueryZJYMX;
-    UpdateSQL updZJYMX;
 
     // Where the slips go; tests put recorders here.
     TWardOralPrinter Printer = TWardOralPrinter::Default();

@@ -52,7 +52,7 @@ TfrmYF_BQZJMX::TfrmYF_BQZJMX(QWidget* parent)
     EditBQBMMC->hide();
     DBNavigator1 = new TDBNavigator(c, u"DBNavigator1"_s);
 
-    MakeQueries(QueryBRXX, u"QueryBRXX"_s, QueryFKYMX, u"QueryFKYMX"_s, updFKYMX);
+    MakeQueries(QueryBRXX, u"QueryBRXX"_s, QueryFKYMX, u"QueryFKYMX"_s);
     DBNavigator1->SetDataSet(QueryBRXX);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     DBGridEh2->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);

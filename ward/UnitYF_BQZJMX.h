@@ -32,7 +32,6 @@ public:
     // DBGridEh2 the patients, DBGridEh1 the patient's lines.
     Query* QueryBRXX;
     Query* QueryFKYMX;
-    UpdateSQL updFKYMX;
 
     TWardOralPrinter Printer = TWardOralPrinter::Default();
 

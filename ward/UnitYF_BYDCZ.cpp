@@ -93,6 +93,36 @@ TfrmYF_BYDCZ::TfrmYF_BYDCZ(QWidget* parent)
     qryBYDMX = new Query({}, nullptr, this);
     qryBYDMX->setObjectName(u"qryBYDMX"_s);
 
+    BuildGrids();
+
+    cbHZ = check(u"cbHZ"_s, u"汇总"_s);
+    cbHZ->setChecked(true);
+    cbMX = check(u"cbMX"_s, u"明细"_s);
+    cbLSH = check(u"cbLSH"_s, u"流水号"_s);
+    cbJP = check(u"cbJP"_s, u"静配"_s);
+    cbDJ = check(u"cbDJ"_s, u"代煎"_s);
+    cbbDYPX = new TExpandComboBox(c, u"cbbDYPX"_s);
+    cbbDYPX->addItems({u"默认"_s, u"货柜号"_s});
+    cbbDYPX->SetValues({u"0"_s, u"1"_s});
+    cbbDYPX->setCurrentIndex(0);
+    btnTJYF = button(u"btnTJYF"_s, u"退煎药费"_s);
+    btnSJYF = button(u"btnSJYF"_s, u"收煎药费"_s);
+    btnGBYJ = button(u"btnGBYJ"_s, u"改包药机"_s);
+    btnQCFFS = button(u"btnQCFFS"_s, u"全成份发送"_s);
+    btnDJCFFS = button(u"btnDJCFFS"_s, u"代煎处方发送"_s);
+    btnZLJL = button(u"btnZLJL"_s, u"诊疗记录"_s);
+    btnYPBQ = button(u"btnYPBQ"_s, u"药品标签"_s);
+    btnEWM = button(u"btnEWM"_s, u"二维码"_s);
+    btnQXQQ = button(u"btnQXQQ"_s, u"全选全弃 "_s);
+
+    LayOut();
+
+    ConnectSignals();
+}
+
+void TfrmYF_BYDCZ::BuildGrids()
+{
+    QWidget* c = pnlBaseFormContainer;
     cxGridBYD = new TcxGridDBBandedTableView(c, u"cxGridBYD"_s);
     cxGridBYD->SetDataSet(qryBYD);
     cxGridBYD->SetShowRowNumbers(true);
@@ -151,29 +181,13 @@ TfrmYF_BYDCZ::TfrmYF_BYDCZ(QWidget* parent)
             && qryBYDMX->AsStringAt(record, qryBYDMX->FieldIndex(u"SFGW00"_s)) == u"高危"_s)
             text = Qt::red;
     };
+}
 
-    cbHZ = check(u"cbHZ"_s, u"汇总"_s);
-    cbHZ->setChecked(true);
-    cbMX = check(u"cbMX"_s, u"明细"_s);
-    cbLSH = check(u"cbLSH"_s, u"流水号"_s);
-    cbJP = check(u"cbJP"_s, u"静配"_s);
-    cbDJ = check(u"cbDJ"_s, u"代煎"_s);
-    cbbDYPX = new TExpandComboBox(c, u"cbbDYPX"_s);
-    cbbDYPX->addItems({u"默认"_s, u"货柜号"_s});
-    cbbDYPX->SetValues({u"0"_s, u"1"_s});
-    cbbDYPX->setCurrentIndex(0);
+void TfrmYF_BYDCZ::LayOut()
+{
+    QWidget* c = pnlBaseFormContainer;
     auto* sortLabel = new QLabel(u"打印排序"_s, c);
     sortLabel->setObjectName(u"lblDYPX"_s);
-    btnTJYF = button(u"btnTJYF"_s, u"退煎药费"_s);
-    btnSJYF = button(u"btnSJYF"_s, u"收煎药费"_s);
-    btnGBYJ = button(u"btnGBYJ"_s, u"改包药机"_s);
-    btnQCFFS = button(u"btnQCFFS"_s, u"全成份发送"_s);
-    btnDJCFFS = button(u"btnDJCFFS"_s, u"代煎处方发送"_s);
-    btnZLJL = button(u"btnZLJL"_s, u"诊疗记录"_s);
-    btnYPBQ = button(u"btnYPBQ"_s, u"药品标签"_s);
-    btnEWM = button(u"btnEWM"_s, u"二维码"_s);
-    btnQXQQ = button(u"btnQXQQ"_s, u"全选全弃 "_s);
-
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(u"摆药时间："_s, c));
     top->addWidget(cxKSRQ);
@@ -204,7 +218,10 @@ TfrmYF_BYDCZ::TfrmYF_BYDCZ(QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(body, 1);
     lastGrid_ = cxGridBYD;
+}
 
+void TfrmYF_BYDCZ::ConnectSignals()
+{
     connect(btnRefresh, &QPushButton::clicked, this, Guarded([this] { RefreshClick(); }));
     connect(btnCZ, &QPushButton::clicked, this, Guarded([this] { ReprintSheet(PrintMode); }));
     connect(btnYL, &QPushButton::clicked, this, Guarded([this] { ReprintSheet(u"V"_s); }));

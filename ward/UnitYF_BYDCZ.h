@@ -76,6 +76,11 @@ protected:
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 private:
+    // Set-up steps of the constructor.
+    void BuildGrids();
+    void LayOut();
+    void ConnectSignals();
+
     bool SheetsOpen() const;
     bool LinesOpen() const;
     QString Date(int which) const;

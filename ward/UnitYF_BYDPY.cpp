@@ -148,6 +148,23 @@ TfrmYF_BYDPY::TfrmYF_BYDPY(QWidget* parent)
     qryCFCX = NewQuery(this, u"qryCFCX"_s);
     qryMX = NewQuery(this, u"qryMX"_s);
 
+    BuildTabs();
+
+    BuildStepLists();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(u"Timer1"_s);
+    Timer1->setInterval(kRefreshMs);
+    speechWait_ = new TSpeechWait(this);
+
+    LayOut();
+
+    ConnectSignals();
+}
+
+void TfrmYF_BYDPY::BuildTabs()
+{
+    QWidget* c = pnlBaseFormContainer;
     pcDY = new QTabWidget(c);
     pcDY->setObjectName(u"pcDY"_s);
     tsDTJ = new QWidget;
@@ -215,7 +232,11 @@ TfrmYF_BYDPY::TfrmYF_BYDPY(QWidget* parent)
     pcDY->addTab(tsCFCX, u"摆药单查询"_s);
     pcDY->addTab(tsMX, u"药品明细"_s);
     pcDY->addTab(tsPrint, u"打印"_s);
+}
 
+void TfrmYF_BYDPY::BuildStepLists()
+{
+    QWidget* c = pnlBaseFormContainer;
     dbgCFDP = SheetGrid(c, u"dbgCFDP"_s, qryCFDP,
         {{u"FYDLXH", u"序号", 40}, {u"CKBMMC", u"病区", 90}, {u"BYTJMC", u"摆药条件", 100},
             {u"QRRQSJ", u"扣药时间", 120}, {u"QRRXM0", u"扣药人", 80}, {u"CKDH00", u"摆药单号", 90},
@@ -254,12 +275,11 @@ TfrmYF_BYDPY::TfrmYF_BYDPY(QWidget* parent)
             {u"HDRXM0", u"核发人", 80}, {u"LYRQSJ", u"领药时间", 120}, {u"LYRXM0", u"领药人", 80}});
     dbgYFY->SetMultiSelect(true);
     edtQryCFH_YF = LineEdit(c, u"edtQryCFH_YF"_s);
+}
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(kRefreshMs);
-    speechWait_ = new TSpeechWait(this);
-
+void TfrmYF_BYDPY::LayOut()
+{
+    QWidget* c = pnlBaseFormContainer;
     // Layout: the top bar; the tabs over the check list on the left, the step buttons in the middle,
     // the lists to hand out and handed out on the right.
     auto* top = new QHBoxLayout;
@@ -304,7 +324,10 @@ TfrmYF_BYDPY::TfrmYF_BYDPY(QWidget* parent)
     layout->addLayout(top);
     layout->addLayout(body, 1);
     lastGrid_ = dbgDTJ;
+}
 
+void TfrmYF_BYDPY::ConnectSignals()
+{
     connect(btnQuery, &QPushButton::clicked, this, Guarded([this] { btnQueryClick(); }));
     connect(btnCX, &QPushButton::clicked, this, Guarded([this] { LoadSheetQuery(0); }));
     connect(btnFilter, &QPushButton::clicked, this, Guarded([this] {

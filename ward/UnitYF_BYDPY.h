@@ -89,6 +89,12 @@ protected:
     void FormClose(TCloseAction& action) override;
 
 private:
+    // Set-up steps of the constructor.
+    void BuildTabs();
+    void BuildStepLists();
+    void LayOut();
+    void ConnectSignals();
+
     // The pairs of the selected rows, or of the current row when none is selected.
     QList<Tpyxx> SelectedPairs(TDBGridEh* grid);
     QList<Tpyxx> CurrentPair(Query* list);

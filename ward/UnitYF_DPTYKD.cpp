@@ -85,6 +85,17 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
     cxPageControl1->addTab(TS_TYKD, u"开单"_s);
     cxPageControl1->addTab(TS_TYCX, u"查询"_s);
 
+    BuildOrderPage();
+
+    BuildQueryPage();
+
+    LayOutBody(left, cxPageControl1);
+
+    ConnectSignals();
+}
+
+void TfrmYF_DPTYKD::BuildOrderPage()
+{
     cxDateKSRQ = DateEdit(TS_TYKD, u"cxDateKSRQ"_s);
     cxDateJSRQ = DateEdit(TS_TYKD, u"cxDateJSRQ"_s);
     edtLocTXM = new QLineEdit(TS_TYKD);
@@ -135,7 +146,10 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
     orderLayout->addLayout(orderBar);
     orderLayout->addWidget(DBGridEhKD, 1);
     orderLayout->addWidget(DBGridEhTYKD, 1);
+}
 
+void TfrmYF_DPTYKD::BuildQueryPage()
+{
     KSCXRQ = DateEdit(TS_TYCX, u"KSCXRQ"_s);
     JSCXRQ = DateEdit(TS_TYCX, u"JSCXRQ"_s);
     cxButtonSX = NewPushButton(TS_TYCX, u"cxButtonSX"_s, u"刷新(&F)"_s);
@@ -174,9 +188,10 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
     queryLayout->addLayout(queryBar);
     queryLayout->addWidget(DBGridEhTYCX, 2);
     queryLayout->addWidget(DBGridEhTYCXMX, 1);
+}
 
-    LayOutBody(left, cxPageControl1);
-
+void TfrmYF_DPTYKD::ConnectSignals()
+{
     cxtwTYD->OnClick = [this](TTreeNode*) { TreeClick(); };
     connect(cxButtonRefresh, &QPushButton::clicked, this, Guarded([this] { BuildReturnTree(u"0"_s, u"0"_s); }));
     for (QRadioButton* r : {RadioButtonKTBR, RadioButtonSSBR})

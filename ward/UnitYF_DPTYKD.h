@@ -52,6 +52,11 @@ protected:
     void FormShow() override;
 
 private:
+    // Set-up steps of the constructor.
+    void BuildOrderPage();
+    void BuildQueryPage();
+    void ConnectSignals();
+
     bool OrderPage() const;
     void OpenLines(const Sql& condition, const QVariantMap& params);
     bool writingTicks_ = false;

@@ -4,6 +4,7 @@
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
+#include "uChangedRows.h"
 #include "uDBNavigator.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
@@ -39,8 +40,6 @@ TfrmYF_ZYBRTY::TfrmYF_ZYBRTY(QWidget* parent)
     TBtnCX = MakeTextButton(c, u"TBtnCX"_s, u"开单(&B)"_s);
     MakeTools(TBtnCX);
     MakeQueries();
-    updKF.ModifySQL = u"update YF_YZYPSQ set  BCCXSL = :BCCXSL where  YPQLPC = :OLD_YPQLPC"_sql;
-    QueryPrint_KF->SetUpdateObject(&updKF);
     QueryPrint_KF->SetCachedUpdates(true);
 
     UMEdtZYH = new TUserMaskEdit(c, u"UMEdtZYH"_s);
@@ -175,18 +174,14 @@ void TfrmYF_ZYBRTY::MakeRequest()
 {
     if (!QueryYPXX->Active() || QueryYPXX->IsEmpty())
         return;
-    if (QueryPrint_KF->GetState() == Query::State::Edit)
-        QueryPrint_KF->Post();
     const QString slip = QueryYPXX->FieldByName(u"CKDH00"_s).AsString();
+    QList<std::pair<qint64, double>> quantities;
+    for (const TChangedRow& row : ModifiedRows(*QueryPrint_KF, u"YPQLPC"_s, {u"BCCXSL"_s}))
+        quantities.append({row.Key.toLongLong(), row.Values.value(u"BCCXSL"_s).toDouble()});
     bool made = false;
     try {
         // The quantities written go with the request, or with its refusal.
-        Transaction tx;
-        if (QueryPrint_KF->UpdatesPending())
-            QueryPrint_KF->ApplyUpdates();
-        made = TWardReturnRequest().Make(UMEdtZYH->text(), slip);
-        if (made)
-            tx.Commit();
+        made = TWardReturnRequest().Make(UMEdtZYH->text(), slip, quantities);
     } catch (const DbError& e) {
         ShowWriteError(e);
         return;

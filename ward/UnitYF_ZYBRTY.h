@@ -21,7 +21,6 @@ public:
     QLineEdit* EdtXM;
     QDateEdit *StartDate, *EndDate;
     // QueryYPXX the slips, QueryPrint_KF the current slip's lines, of which only BCCXSL is written.
-    UpdateSQL updKF;
 
     // "查询(&R)".
     void QuerySlips();

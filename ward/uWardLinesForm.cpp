@@ -2,10 +2,12 @@
 
 #include "DataGrid.h"
 #include "HandlerGuard.h"
+#include "uChangedRows.h"
 #include "uDLLDM.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uPubFunction.h"
+#include "uWardRequestLines.h"
 #include "uWardWidgets.h"
 #include "ufrmMessage.h"
 
@@ -27,15 +29,12 @@ TWardLinesForm::TWardLinesForm(QWidget* parent, const QString& caption, const QS
     setWindowTitle(caption);
 }
 
-void TWardLinesForm::MakeQueries(
-    Query*& list, const QString& listName, Query*& lines, const QString& linesName, UpdateSQL& update)
+void TWardLinesForm::MakeQueries(Query*& list, const QString& listName, Query*& lines, const QString& linesName)
 {
     list = new Query({}, nullptr, this);
     list->setObjectName(listName);
     lines = new Query({}, nullptr, this);
     lines->setObjectName(linesName);
-    update.ModifySQL = u"update YF_YZYPSQ set THBZ00 = :THBZ00 where YPQLPC = :OLD_YPQLPC"_sql;
-    lines->SetUpdateObject(&update);
     lines->SetCachedUpdates(true);
     list_ = list;
     lines_ = lines;
@@ -95,15 +94,13 @@ bool TWardLinesForm::SaveLineStatuses()
     if (!lines_->Active() || lines_->IsEmpty())
         return true;
     try {
-        Transaction tx;
-        if (lines_->GetState() == Query::State::Edit)
-            lines_->Post();
-        const bool pending = lines_->UpdatesPending();
-        if (pending)
-            lines_->ApplyUpdates();
-        tx.Commit();
-        if (pending)
-            lines_->CommitUpdates();
+        QList<TLineStatus> statuses;
+        for (const TChangedRow& row : ModifiedRows(*lines_, u"YPQLPC"_s, {u"THBZ00"_s}))
+            statuses << TLineStatus {row.Key.toLongLong(), row.Values.value(u"THBZ00"_s).toString()};
+        if (statuses.isEmpty())
+            return true;
+        SaveRequestLineStatuses(statuses);
+        lines_->CommitUpdates();
         return true;
     } catch (const DbError& e) {
         if (IsConnectionLost(e))

@@ -33,8 +33,8 @@ protected:
     // goes to the next line and Space edits the status.
     TWardLinesForm(QWidget* parent, const QString& caption, const QString& hint, bool lineKeys);
 
-    // The list and the line query over YF_YZYPSQ whose statuses update writes back, and their grids.
-    void MakeQueries(Query*& list, const QString& listName, Query*& lines, const QString& linesName, UpdateSQL& update);
+    // The list and the line query over YF_YZYPSQ, whose changed statuses the save writes back, and their grids.
+    void MakeQueries(Query*& list, const QString& listName, Query*& lines, const QString& linesName);
     // The status column with its pick list as the lines' last column; every other column read-only.
     TGridColumn* AddStatusColumn();
     // Rows in the module's alternating colours.

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "UnitYF_UserCheck.h"
+#include "uChangedRows.h"
 #include "uDLLDM.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
@@ -27,6 +28,19 @@ bool TWardReturnRequest::Make(const QString& inpatientNo, const QString& slip) c
     proc.ParamByName(u"P_ZYH000"_s).SetAsString(inpatientNo.trimmed());
     proc.ParamByName(u"P_CKDH00"_s).SetAsString(slip);
     proc.ExecProc();
+    return true;
+}
+
+bool TWardReturnRequest::Make(
+    const QString& inpatientNo, const QString& slip, const QList<std::pair<qint64, double>>& quantities) const
+{
+    Transaction tx(db_);
+    for (const auto& [line, quantity] : quantities)
+        ExecuteOnOneRow(db_, u"update YF_YZYPSQ set BCCXSL = :BCCXSL where YPQLPC = :YPQLPC and CKDH00 = :CKDH00"_sql,
+            {{u"BCCXSL"_s, quantity}, {u"YPQLPC"_s, line}, {u"CKDH00"_s, slip}});
+    if (!Make(inpatientNo, slip))
+        return false;
+    tx.Commit();
     return true;
 }
 

@@ -5,10 +5,12 @@
 
 #include "uWardOralDispensing.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <optional>
+#include <utility>
 
 class Database;
 class Sql;
@@ -20,6 +22,11 @@ public:
     // Inside the caller's transaction, where the typed quantities were just written: the sum of the slip's
     // BCCXSL, and when it is not 0 SP_YF_BQTYSQKD over the slip. False (nothing run) for a sum of 0.
     bool Make(const QString& inpatientNo, const QString& slip) const;
+    // The typed quantities (YPQLPC, BCCXSL) written to the slip's lines and the request made from them, in one
+    // transaction: committed when made; false, with nothing kept, when the slip's quantities sum to 0. A
+    // refusal or a line that is gone reaches the caller as its DbError with nothing kept.
+    bool Make(
+        const QString& inpatientNo, const QString& slip, const QList<std::pair<qint64, double>>& quantities) const;
 
 private:
     Database* db_;

@@ -68,6 +68,34 @@ QString ReturnQuantityProblem(const QList<TReturnOrderLine>& lines)
     return {};
 }
 
+TWardReturnDraft::TWardReturnDraft(Database* db)
+    : db_(db ? db : HisDatabase())
+{ }
+
+void TWardReturnDraft::Clear() const
+{
+    Transaction tx(db_);
+    db_->Execute(u"delete from YF_BQTYKD_TEMP "_sql);
+    tx.Commit();
+}
+
+void TWardReturnDraft::Add(const QStringList& lineIds) const
+{
+    Transaction tx(db_);
+    db_->Execute(u"insert into YF_BQTYKD_TEMP(YPQLPC) select x::numeric from "
+                 "unnest(string_to_array(:IDS, ',')) x where x::numeric not in (select YPQLPC from YF_BQTYKD_TEMP)"_sql,
+        {{u"IDS"_s, lineIds.join(u',')}});
+    tx.Commit();
+}
+
+void TWardReturnDraft::Remove(const QStringList& lineIds) const
+{
+    Transaction tx(db_);
+    db_->Execute(u"delete from YF_BQTYKD_TEMP where YPQLPC = any(string_to_array(:IDS, ',')::numeric[])"_sql,
+        {{u"IDS"_s, lineIds.join(u',')}});
+    tx.Commit();
+}
+
 TWardReturnOrder::TWardReturnOrder(Database* db)
     : db_(db ? db : HisDatabase())
 { }

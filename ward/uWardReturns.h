@@ -39,6 +39,21 @@ private:
     Database* db_;
 };
 
+// The lines chosen for a return order, kept in YF_BQTYKD_TEMP (this connection's own rows) while the order
+// window is open; each change is committed at once.
+class TWardReturnDraft
+{
+public:
+    explicit TWardReturnDraft(Database* db = nullptr);
+    void Clear() const;
+    // Lines already in the draft are not added twice.
+    void Add(const QStringList& lineIds) const;
+    void Remove(const QStringList& lineIds) const;
+
+private:
+    Database* db_;
+};
+
 // The three pages of the return execution.
 enum class TReturnPage { Ward, Admixture, Narcotic };
 

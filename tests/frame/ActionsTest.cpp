@@ -6,6 +6,7 @@
 #include "UnitDLL_Action_YF_QPNV.h"
 #include "WriteBlockProbe.h"
 #include "uDLLDM.h"
+#include "uStockPeriodOperations.h"
 
 using namespace Qt::StringLiterals;
 
@@ -149,6 +150,30 @@ TEST_F(ActionsTest, CancelCountFailingHalfWayIsRolledBackBeforeItsBoxAndHoldsNoR
     }
 }
 
+TEST_F(ActionsTest, TheCountCancellationServiceKeepsAllOfItOrNothing)
+{
+    // A first call makes the module's data module, whose command query the service uses.
+    EXPECT_TRUE(host.Show(u"ACT_YF_QXPDZT"_s));
+    ASSERT_NE(DLLDM, nullptr);
+    CountInProgress();
+    {
+        HalfWayFailure failure(*testDb, DLLDM->DBHis, HalfWay::DatabaseError, u"yf_yppd00_bak"_s, u"1201"_s);
+        EXPECT_THROW(CancelStockCount(9031, 1201), DbError);
+    }
+    EXPECT_FALSE(DLLDM->DBHis->InTransaction());
+    EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_sql), u"3"_s);
+    EXPECT_EQ(Count(u"select count(*) from YF_YPPDMX_BAK where YPPDPC > 90000"_sql), u"0"_s);
+
+    CancelStockCount(9031, 1202);
+    EXPECT_FALSE(DLLDM->DBHis->InTransaction());
+    EXPECT_EQ(Count(u"select FYBZ00 from BM_BMBM00 where BMBH00=9031"_sql), u"0"_s);
+    EXPECT_EQ(Count(u"select string_agg(YPPDPC || ' ' || SCRBH0, ',' order by YPPDPC) from YF_YPPD00_BAK "
+                    "where YPPDPC > 90000"_sql),
+        u"90001 1202,90002 1202"_s);
+    EXPECT_EQ(Count(u"select string_agg(YPPDPC::text, ',' order by YPPDPC) from YF_YPPD00 where YPPDPC > 90000"_sql),
+        u"90003,90004"_s);
+}
+
 class CarryOverTest : public ActionsTest
 {
 protected:
@@ -207,6 +232,30 @@ TEST_F(CarryOverTest, ProcedureFailureIsShownWithItsMessageAndThePageCloses)
     EXPECT_TRUE(prompter.Log()[1].request.detail.contains(u"本月已结转"_s));
     EXPECT_EQ(Count(u"select count(*) from kcjz_calls"_sql), u"0"_s);
     EXPECT_EQ(host.commands, QStringList {u"CLOSEMAINFORMACTIVEPAGEEX@"_s + ModuleFileName + u",None,ACT_YF_KCJZ"_s});
+}
+
+TEST_F(CarryOverTest, TheCarryOverServiceCommitsTheCallOrKeepsNothing)
+{
+    EXPECT_TRUE(host.Show(u"ACT_YF_QXPDZT"_s)); // makes the module's data module and shared components
+    testDb->PinClock(QDateTime(QDate(2024, 4, 30), QTime(22, 0, 5)));
+    CarryStockOver(9031, 1202);
+    EXPECT_FALSE(DLLDM->DBHis->InTransaction());
+    EXPECT_EQ(Count(u"select string_agg(yfbmbh||' '||czybh0||' '||dqrq00||' '||dqsj00, ',') from kcjz_calls"_sql),
+        u"9031 1202 20240430 22:00:05"_s);
+
+    testDb->Exec(u"delete from kcjz_calls;"
+                 "create or replace procedure SP_YF_YPKCJZ(P_YFBMBH numeric, P_CZYBH0 numeric, "
+                 "P_DQRQ00 varchar, P_DQSJ00 varchar) language plpgsql as $$ begin "
+                 "insert into kcjz_calls values (P_YFBMBH, P_CZYBH0, P_DQRQ00, P_DQSJ00); "
+                 "raise exception 'P0001: 本月已结转!*'; end $$"_sql);
+    try {
+        CarryStockOver(9031, 1202);
+        ADD_FAILURE() << "the refusal was not raised";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.Message().contains(u"本月已结转"_s)) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(DLLDM->DBHis->InTransaction());
+    EXPECT_EQ(Count(u"select count(*) from kcjz_calls"_sql), u"0"_s);
 }
 
 struct StoppedServerCase

@@ -302,6 +302,25 @@ TEST_F(DecoctionDeliveryTest, SaveWritesReasonsAndFullDeliveryAndCommitsBeforeIt
     EXPECT_FALSE(connection->InTransaction());
 }
 
+TEST_F(DecoctionDeliveryTest, NotesAreSavedTogetherOrNotAtAll)
+{
+    Open(); // the module's data module, on whose connection the notes are written
+    Record({.no = 7902, .level = 5});
+    Record({.no = 7903, .level = 5});
+    const auto notes = [&]() -> QString {
+        return Column(7902, u"BZ0000"_s) + u'/' + Column(7902, u"SFQS00"_s) + u';' + Column(7903, u"BZ0000"_s) + u'/'
+            + Column(7903, u"SFQS00"_s);
+    };
+    const QString before = notes();
+    EXPECT_THROW(
+        TDecoctionDelivery::SaveNotes({{u"7902"_s, u"1"_s, u"病区无人接收"_s}, {u"7999"_s, u"1"_s, u"无"_s}}), DbError);
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(notes(), before);
+    TDecoctionDelivery::SaveNotes({{u"7902"_s, u"1"_s, u"病区无人接收"_s}, {u"7903"_s, u"0"_s, u"病人出院"_s}});
+    EXPECT_FALSE(connection->InTransaction());
+    EXPECT_EQ(notes(), u"病区无人接收/1;病人出院/0"_s);
+}
+
 TEST_F(DecoctionDeliveryTest, CheckingOffSpeaksTheCountAndAsksToCheckAStrangeBag)
 {
     Record({.no = 7911, .level = 5});

@@ -197,6 +197,35 @@ TEST_F(DecoctionStepsTest, ADatabaseErrorShowsFailedInTheBannerAndAddsToTheFailu
     EXPECT_FALSE(connection->InTransaction());
 }
 
+TEST_F(DecoctionStepsTest, ARecordSteppedOnItsOwnIsKeptOnlyWhenDone)
+{
+    struct Case
+    {
+        const char* name;
+        int no;
+        int level;
+        std::optional<QString> minutes;
+        bool done, failed;
+    };
+    const Case cases[] = {
+        {"received", 7051, 1, {}, true, false},
+        {"not received", 7053, 0, {}, false, false},
+        {"minutes the database cannot read", 7054, 1, u"abc"_s, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record({.no = c.no, .level = c.level});
+        TDecoctionStepOptions options;
+        options.MinutesInAdvance = c.minutes;
+        const TDecoctionStepResult result
+            = StepDecoctionRecord(u"2"_s, Barcode({.no = c.no}), {}, CurOperatorNo, options);
+        EXPECT_EQ(result.Done, c.done);
+        EXPECT_EQ(result.Failed, c.failed);
+        EXPECT_FALSE(connection->InTransaction());
+        EXPECT_EQ(Column(c.no, u"JPKSRQ"_s), c.done ? Today() : u"20991231"_s);
+    }
+}
+
 TEST_F(DecoctionStepsTest, TheStepButtonOverTwelveRowsCommitsOnce)
 {
     for (int i = 1; i <= 12; ++i)

@@ -6,6 +6,7 @@
 #include "UnitYF_ZYCFTYKD.h"
 #include "UnitYF_ZYCFTYSH.h"
 #include "UserMaskEdit.h"
+#include "uInpatientReturnOrders.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -153,6 +154,78 @@ TEST_F(InpatientReturns, TheReviewProcedureCompletesOnlyAPendingReturn)
         SCOPED_TRACE(no.toStdString());
         EXPECT_THROW(testDb->Exec(u"call SP_YF_ZYCFTYSH(:NO, 1012, 1011)"_sql, {{u"NO"_s, no}}), std::runtime_error);
     }
+    EXPECT_EQ(Stock(), stock + 30);
+}
+
+// The services the windows call: the typed quantities and the order kept together or not at all, and the
+// review of a pending return.
+TEST_F(InpatientReturns, TheOrderServiceKeepsTheQuantitiesAndTheReturnTogetherOrNothing)
+{
+    struct Case
+    {
+        const char* name;
+        double quantity;
+        bool otherLine; // a line of another prescription is among the quantities
+        bool nothing;
+        const char16_t* refusal; // "" when none
+    };
+    const Case cases[] = {
+        {"three of the four left", 3, false, false, u""},
+        {"nothing typed", 0, false, true, u""},
+        {"five of the four left", 5, false, false, u"冲销数量大于剩余数量,请重新输入!"},
+        {"a line of another prescription", 1, true, false, u"Update failed"},
+    };
+    const QString other = Dispensed(u"ZT1180"_s);
+    const QString otherLine = Scalar(u"select min(CFID00) from YF_ZYCFMX where CFLSH0 = :NO"_sql, {{u"NO"_s, other}});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = Dispensed(u"ZT118%1"_s.arg(++n));
+        Returned(source, 2, false);
+        TInpatientReturnOrder order;
+        order.Source = source;
+        order.Quantities.append(
+            {Scalar(u"select min(CFID00) from YF_ZYCFMX where CFLSH0 = :NO"_sql, {{u"NO"_s, source}}).toLongLong(),
+                c.quantity});
+        if (c.otherLine)
+            order.Quantities.append({otherLine.toLongLong(), 1});
+        order.OrderedBy = 1011;
+        order.Checker = 1011;
+        order.ReviewFlag = u"1"_s; // the return waits for its review
+        TInpatientReturnOutcome outcome;
+        QString refused;
+        try {
+            outcome = OrderInpatientReturn(order);
+        } catch (const DbError& e) {
+            refused = e.ErrorDetail();
+        }
+        EXPECT_FALSE(HisDatabase()->InTransaction());
+        if (c.refusal[0] == 0)
+            EXPECT_EQ(refused, QString());
+        else
+            EXPECT_TRUE(refused.contains(QString::fromUtf16(c.refusal))) << refused.toStdString();
+        EXPECT_EQ(outcome.NothingToReturn, c.nothing);
+        const bool made = !c.nothing && c.refusal[0] == 0;
+        EXPECT_EQ(PendingReturnOf(source), made ? outcome.ReturnNo : QString());
+        EXPECT_EQ(ReturnCount(source), made ? 2 : 1);
+        EXPECT_EQ(Committed(u"select trim_scale(sum(nvl(BCCXSL, 0))) from YF_ZYCFMX where CFLSH0 in (:A, :B)"_sql,
+                      {{u"A"_s, source}, {u"B"_s, other}}),
+            u"0"_s);
+    }
+}
+
+TEST_F(InpatientReturns, TheReviewServiceCompletesAPendingReturnAndRefusesAnyOther)
+{
+    const QString source = Dispensed(u"ZT1190"_s);
+    const QString pending = Returned(source, 3, true);
+    const int stock = Stock();
+    ReviewInpatientReturn(pending, 1012, 1011);
+    EXPECT_FALSE(HisDatabase()->InTransaction());
+    EXPECT_EQ(Committed(u"select CFZT00 || '/' || FYR000 from YF_ZYCF00 where CFLSH0 = :NO"_sql, {{u"NO"_s, pending}}),
+        u"2/1012"_s);
+    EXPECT_EQ(Stock(), stock + 30);
+    EXPECT_THROW(ReviewInpatientReturn(pending, 1012, 1011), DbError);
+    EXPECT_FALSE(HisDatabase()->InTransaction());
     EXPECT_EQ(Stock(), stock + 30);
 }
 

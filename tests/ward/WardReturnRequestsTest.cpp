@@ -244,6 +244,45 @@ TEST_F(WardReturnRequestsTest, TypedQuantitiesBecomeACommittedRequestOrAreRefuse
     }
 }
 
+TEST_F(WardReturnRequestsTest, TheRequestServiceWritesTheQuantitiesAndTheRequestTogetherOrNothing)
+{
+    const struct
+    {
+        const char* name;
+        QList<std::pair<qint64, double>> quantities;
+        bool made;
+        QString refusal; // a part of the error's text; empty: none
+        QString requests9902;
+    } cases[] = {
+        {"two bags", {{9902, 2}}, true, {}, u"-2|RQ99000001|0"_s},
+        {"nothing to return", {{9902, 0}, {9901, 0}}, false, {}, {}},
+        {"five of three left", {{9902, 5}}, false, u"板蓝根颗粒的冲销数量5超过剩余数量3"_s, {}},
+        {"a line of another slip", {{9902, 2}, {9904, 1}}, false, u"Update failed"_s, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        bool made = false;
+        QString refusal;
+        try {
+            made = TWardReturnRequest().Make(u"ZY000001"_s, u"RQ99000001"_s, c.quantities);
+        } catch (const DbError& e) {
+            refusal = e.ErrorDetail();
+        }
+        EXPECT_EQ(made, c.made);
+        if (c.refusal.isEmpty())
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        else
+            EXPECT_TRUE(refusal.contains(c.refusal)) << refusal.toStdString();
+        EXPECT_FALSE(HisDatabase()->InTransaction());
+        EXPECT_EQ(Requests(9902), c.requests9902);
+        if (!c.made) {
+            EXPECT_EQ(
+                Value(u"select sum(nvl(BCCXSL,0)) from YF_YZYPSQ where YPQLPC in (9901, 9902, 9904)"_sql), u"0"_s);
+        }
+    }
+}
+
 // Identities
 
 TEST_F(WardReturnRequestsTest, TheChecksFollowTheSiteFormatAndTheConfirmationSetting)

@@ -305,6 +305,25 @@ TEST_F(WardReturnsTest, MovingALineDownAndBackRestoresItAndTheWorkTable)
     EXPECT_EQ(Value(u"select count(*) from YF_BQTYKD_TEMP_RUN"_sql), u"0"_s);
 }
 
+TEST_F(WardReturnsTest, TheDraftKeepsEachChosenLineOnceAndCommitsEveryChange)
+{
+    const auto draft = [&] {
+        return Value(u"select nvl(string_agg(YPQLPC::text, ',' order by YPQLPC), '') from YF_BQTYKD_TEMP_RUN"
+                     " where SESSID = :PID"_sql,
+            {{u"PID"_s, HisDatabase()->BackendPid()}});
+    };
+    const TWardReturnDraft order;
+    order.Add({u"9202"_s, u"9201"_s});
+    order.Add({u"9202"_s, u"9204"_s});
+    EXPECT_FALSE(HisDatabase()->InTransaction());
+    EXPECT_EQ(draft(), u"9201,9202,9204"_s);
+    order.Remove({u"9201"_s, u"9204"_s});
+    EXPECT_EQ(draft(), u"9202"_s);
+    order.Clear();
+    EXPECT_FALSE(HisDatabase()->InTransaction());
+    EXPECT_EQ(draft(), u""_s);
+}
+
 TEST_F(WardReturnsTest, TwoConnectionsNeverSeeOrDeleteEachOthersOrderRows)
 {
     ReturnOrderFormMode = u"0"_s;
