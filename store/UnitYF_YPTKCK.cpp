@@ -126,6 +126,22 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
         u"round(nvl(X.KL0000,1)*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(D.K2ZJJL,0)+nvl(X.RKSL00,0))*100+0.0000499)/100"
         u"-X.GJJE00 JXCJ00 FROM YK_YPRKMX X LEFT JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00"
         u" WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql);
+    UpdateSQL1.InsertSQL
+        = u"insert into YK_YPRKMX (YPRKPC,RKDH00,FPH000,FPFLH0,YPNM00,YPMC00,YPGG00,RKDW00,ZHL000,RKSL00,JLRKDW,"
+          u"JLZHL0,JLRKSL,FPGJDJ,KL0000,LSDJ00,PFDJ00,GJDJ00,GJJE00,PCKCSL,SCPH00,YPSXRQ,XXLSDJ,YPTHPC,CXRKPC,"
+          u"SCCJBH,SCCJZW,CFWZBH,CFWZMC,BZ0000,SFZBYP) values (SQ_YK_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:FPH000,"
+          u":FPFLH0,:YPNM00,:YPMC00,:YPGG00,:RKDW00,:ZHL000,:RKSL00,:JLRKDW,:JLZHL0,:JLRKSL,:FPGJDJ,:KL0000,"
+          u":LSDJ00,:PFDJ00,:FPGJDJ,:GJJE00,:PCKCSL,:SCPH00,:YPSXRQ,:XXLSDJ,:YPTHPC,:CXRKPC,:SCCJBH,:SCCJZW,"
+          u":CFWZBH,:CFWZMC,:BZ0000,:SFZBYP)"_sql;
+    UpdateSQL1.ModifySQL
+        = u"update YK_YPRKMX set YPRKPC=:YPRKPC,RKDH00=:RKDH00,FPH000=:FPH000,FPFLH0=:FPFLH0,YPNM00=:YPNM00,"
+          u"YPMC00=:YPMC00,YPGG00=:YPGG00,RKDW00=:RKDW00,ZHL000=:ZHL000,RKSL00=:RKSL00,JLRKDW=:JLRKDW,"
+          u"JLZHL0=:JLZHL0,JLRKSL=:JLRKSL,FPGJDJ=:FPGJDJ,KL0000=:KL0000,LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,"
+          u"GJDJ00=:FPGJDJ,GJJE00=:GJJE00,PCKCSL=:PCKCSL,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,XXLSDJ=:XXLSDJ,"
+          u"YPTHPC=:YPTHPC,CXRKPC=:CXRKPC,SCCJBH=:SCCJBH,SCCJZW=:SCCJZW,CFWZBH=:CFWZBH,CFWZMC=:CFWZMC,"
+          u"BZ0000=:BZ0000,SFZBYP=:SFZBYP,YGJDJ0=:FPGJDJ where YPRKPC=:OLD_YPRKPC"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from YK_YPRKMX where YPRKPC=:OLD_YPRKPC"_sql;
+    QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
     QueryYPRKMX->SetCachedUpdates(true);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX,
@@ -573,11 +589,9 @@ void TfrmYF_YPTKCK::TBtnSaveClick()
         return;
     const TStoreReturnSettings settings = Settings();
     const bool adding = mode_ == 1;
-    const TStoreReturnOutcome saved
-        = SaveStoreReturn(adding ? QString() : loadedNo_, storeNo_, settings, DocumentLines(*QueryYPRKMX, u"YPRKPC"_s));
+    const TStoreReturnOutcome saved = SaveStoreReturn(adding ? QString() : loadedNo_, storeNo_, settings, *QueryYPRKMX);
     switch (saved.Result) {
     case TStoreReturnOutcome::Emptied:
-        QueryYPRKMX->CancelUpdates();
         UMEdtRKDH->clear();
         loadedNo_.clear();
         OpenLines({});
@@ -590,7 +604,6 @@ void TfrmYF_YPTKCK::TBtnSaveClick()
         ShowErrorDetail(u"错误"_s, saved.Message + (saved.Detail.isEmpty() ? QString() : u"\n"_s + saved.Detail));
         return;
     case TStoreReturnOutcome::Done:
-        QueryYPRKMX->CommitUpdates();
         break;
     }
     UMEdtRKDH->setText(saved.Number);

@@ -39,6 +39,7 @@ public:
     TInputEditBDE* IEdtCJ; // makers
     TInputEditBDE* IEdtCFWZ; // storage places
     Query* QueryYPRKMX;
+    UpdateSQL UpdateSQL1;
 
     qint64 StoreNo() const { return storeNo_; }
 

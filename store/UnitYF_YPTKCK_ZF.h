@@ -47,6 +47,8 @@ public:
     TInputEditBDE* IEdtCFWZ; // storage places
     Query* QueryYPRKMX;
     Query* QueryHSMX;
+    UpdateSQL UpdateSQL1;
+    UpdateSQL UpdateSQL2;
 
     qint64 StoreNo() const { return storeNo_; }
     qint64 ProjectId() const { return projectId_; }
@@ -86,9 +88,6 @@ protected:
     QString EntryHint(int mode) const override;
 
 private:
-    void SetUpQueries();
-    // The lookups that open over the lines' grid.
-    void SetUpGridLookups();
     void FillStores();
     void TakeStore();
     void FillDiseases(const Sql& sql, qint64 project);

@@ -288,35 +288,15 @@ QString StoreReturnDeleteRefusal(const QString& number, const TStoreReturnSettin
     return settings.ConfirmByStore == u"N"_s && ReviewedStockOutExists(number) ? kReviewedNoDelete : QString();
 }
 
-namespace {
-
-const TDocumentLineSql kReturnLineSql {
-    u"insert into YK_YPRKMX (YPRKPC,RKDH00,FPH000,FPFLH0,YPNM00,YPMC00,YPGG00,RKDW00,ZHL000,RKSL00,JLRKDW,"
-    u"JLZHL0,JLRKSL,FPGJDJ,KL0000,LSDJ00,PFDJ00,GJDJ00,GJJE00,PCKCSL,SCPH00,YPSXRQ,XXLSDJ,YPTHPC,CXRKPC,"
-    u"SCCJBH,SCCJZW,CFWZBH,CFWZMC,BZ0000,SFZBYP) values (SQ_YK_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:FPH000,"
-    u":FPFLH0,:YPNM00,:YPMC00,:YPGG00,:RKDW00,:ZHL000,:RKSL00,:JLRKDW,:JLZHL0,:JLRKSL,:FPGJDJ,:KL0000,"
-    u":LSDJ00,:PFDJ00,:FPGJDJ,:GJJE00,:PCKCSL,:SCPH00,:YPSXRQ,:XXLSDJ,:YPTHPC,:CXRKPC,:SCCJBH,:SCCJZW,"
-    u":CFWZBH,:CFWZMC,:BZ0000,:SFZBYP)"_sql,
-    u"update YK_YPRKMX set YPRKPC=:YPRKPC,RKDH00=:RKDH00,FPH000=:FPH000,FPFLH0=:FPFLH0,YPNM00=:YPNM00,"
-    u"YPMC00=:YPMC00,YPGG00=:YPGG00,RKDW00=:RKDW00,ZHL000=:ZHL000,RKSL00=:RKSL00,JLRKDW=:JLRKDW,"
-    u"JLZHL0=:JLZHL0,JLRKSL=:JLRKSL,FPGJDJ=:FPGJDJ,KL0000=:KL0000,LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,"
-    u"GJDJ00=:FPGJDJ,GJJE00=:GJJE00,PCKCSL=:PCKCSL,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,XXLSDJ=:XXLSDJ,"
-    u"YPTHPC=:YPTHPC,CXRKPC=:CXRKPC,SCCJBH=:SCCJBH,SCCJZW=:SCCJZW,CFWZBH=:CFWZBH,CFWZMC=:CFWZMC,"
-    u"BZ0000=:BZ0000,SFZBYP=:SFZBYP,YGJDJ0=:FPGJDJ where YPRKPC=:OLD_YPRKPC and RKDH00=:RKDH00"_sql,
-    u"delete from YK_YPRKMX where YPRKPC=:OLD_YPRKPC and RKDH00=:RKDH00"_sql};
-
-} // namespace
-
 TStoreReturnOutcome SaveStoreReturn(
-    const QString& number, qint64 store, const TStoreReturnSettings& settings, const QList<TDocumentLine>& lines)
+    const QString& number, qint64 store, const TStoreReturnSettings& settings, Query& lines)
 {
     TStoreReturnOutcome out;
     out.Number = number;
     try {
         Transaction tx;
-        QStringList stored;
         if (number.isEmpty()) {
-            if (lines.isEmpty()) {
+            if (lines.IsEmpty()) {
                 out.Result = TStoreReturnOutcome::Emptied;
                 return out;
             }
@@ -341,11 +321,12 @@ TStoreReturnOutcome SaveStoreReturn(
             if (!refusal.isEmpty())
                 return StoreReturnRefusal(refusal, number);
             const QVariantMap key {{u"RKDH00"_s, number}};
-            if (lines.isEmpty()) {
+            if (lines.IsEmpty()) {
                 DefaultDatabase()->Execute(u"delete from yk_yprkmx where rkdh00=:RKDH00"_sql, key);
                 DefaultDatabase()->Execute(u"delete from yk_yprkd0 where rkdh00=:RKDH00"_sql, key);
                 SendStoreReturnCopy(settings.RemoteLink, number);
                 tx.Commit(u"Commit"_sql);
+                lines.CancelUpdates();
                 out.Result = TStoreReturnOutcome::Emptied;
                 return out;
             }
@@ -353,18 +334,21 @@ TStoreReturnOutcome SaveStoreReturn(
                 u"update YK_YPRKD0 set CZYBH0=:CZYBH0,GHDWNM=:GHDWNM,RKLXBH='06',RKZT00=:RKZT00 where RKDH00=:RKDH00"_sql,
                 {{u"CZYBH0"_s, CurOperatorNo}, {u"GHDWNM"_s, PharmacyDeptNo},
                     {u"RKZT00"_s, settings.ConfirmByStore == u"Y"_s ? u"4"_s : u"0"_s}, {u"RKDH00"_s, number}});
-            Query keys(u"select YPRKPC from YK_YPRKMX where RKDH00=:RKDH00"_sql);
-            keys.ParamByName(u"RKDH00"_s).SetAsString(number);
-            keys.Open();
-            for (keys.First(); !keys.Eof(); keys.Next())
-                stored << keys.Fields(0).AsString();
         }
-        WriteDocumentLines(lines, u"YPRKPC"_s, stored, kReturnLineSql, {{u"RKDH00"_s, out.Number}});
+        for (lines.First(); !lines.Eof(); lines.Next()) {
+            if (Line(lines, u"RKDH00"_s) == out.Number)
+                continue;
+            lines.Edit();
+            lines.FieldByName(u"RKDH00"_s).SetAsString(out.Number);
+            lines.Post();
+        }
+        lines.ApplyUpdates();
         SendStoreReturnCopy(settings.RemoteLink, out.Number);
         tx.Commit();
     } catch (const std::exception& e) {
         return StoreReturnFailure(e, number);
     }
+    lines.CommitUpdates();
     out.Result = TStoreReturnOutcome::Done;
     return out;
 }

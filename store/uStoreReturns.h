@@ -3,7 +3,6 @@
 // line checks with the pharmacy's stock, the save and delete of a return with the refusals of a return
 // the store confirmed or the pharmacy reviewed, and the pharmacy's review of one or several returns.
 
-#include "uDocumentLines.h"
 #include "uLosses.h"
 
 #include <QList>
@@ -71,10 +70,11 @@ struct TStoreReturnOutcome
 };
 
 // Stores a new return (number empty) of the pharmacy to the store, or changes a loaded one, in one
-// transaction: the header, then the lines as the window holds them (YK_YPRKMX keyed by YPRKPC), then the
-// remote copy. A loaded return is locked and written only while "修改(&E)" would still allow it.
+// transaction: the header, then the cached line changes (the lines' update object), then the remote
+// copy. A loaded return is locked and written only while "修改(&E)" would still allow it. The cached
+// changes are kept on failure and committed after success; on success the lines carry the number.
 TStoreReturnOutcome SaveStoreReturn(
-    const QString& number, qint64 store, const TStoreReturnSettings& settings, const QList<TDocumentLine>& lines);
+    const QString& number, qint64 store, const TStoreReturnSettings& settings, Query& lines);
 
 // Deletes a loaded return, lines and header, and its remote copy, unless the delete is refused.
 TStoreReturnOutcome DeleteStoreReturn(const QString& number, const TStoreReturnSettings& settings);

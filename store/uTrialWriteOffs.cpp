@@ -132,56 +132,22 @@ QString TrialWriteOffRefusal(const QString& number)
     return open.IsEmpty() ? kMissing : QString();
 }
 
-namespace {
-
-const TDocumentLineSql kWriteOffLineSql {
-    u"insert into YK_YPRKMX (YPRKPC,RKDH00,FPH000,FPFLH0,YPNM00,YPMC00,YPGG00,RKDW00,ZHL000,RKSL00,FPGJDJ,"
-    u"KL0000,LSDJ00,PFDJ00,GJJE00,PCKCSL,SCPH00,YPSXRQ,XXLSDJ,YPTHPC,CXRKPC,SCCJBH,SCCJZW,CFWZBH,CFWZMC,"
-    u"BZ0000,SFZBYP,BHID00,BH0000) values (SQ_YK_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:FPH000,:FPFLH0,:YPNM00,"
-    u":YPMC00,:YPGG00,:RKDW00,:ZHL000,:RKSL00,:FPGJDJ,:KL0000,:LSDJ00,:PFDJ00,:GJJE00,:PCKCSL,:SCPH00,"
-    u":YPSXRQ,:XXLSDJ,:YPTHPC,:CXRKPC,:SCCJBH,:SCCJZW,:CFWZBH,:CFWZMC,'退库作废',:SFZBYP,:BHID00,:BH0000)"_sql,
-    u"update YK_YPRKMX set RKDH00=:RKDH00,FPH000=:FPH000,FPFLH0=:FPFLH0,YPNM00=:YPNM00,YPMC00=:YPMC00,"
-    u"YPGG00=:YPGG00,RKDW00=:RKDW00,ZHL000=:ZHL000,RKSL00=:RKSL00,FPGJDJ=:FPGJDJ,KL0000=:KL0000,"
-    u"LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,GJJE00=:GJJE00,PCKCSL=:PCKCSL,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,"
-    u"XXLSDJ=:XXLSDJ,YPTHPC=:YPTHPC,CXRKPC=:CXRKPC,SCCJBH=:SCCJBH,SCCJZW=:SCCJZW,CFWZBH=:CFWZBH,"
-    u"CFWZMC=:CFWZMC,BZ0000=:BZ0000,SFZBYP=:SFZBYP where YPRKPC=:OLD_YPRKPC and RKDH00=:RKDH00"_sql,
-    u"delete from YK_YPRKMX where YPRKPC=:OLD_YPRKPC and RKDH00=:RKDH00"_sql};
-
-const TDocumentLineSql kPackageSql {
-    u"INSERT INTO YF_CFHSMX(HSID00,CFLSH0,BZMXID,XMID00,YPID00,MXYPBM,MXYPMC,YFID00,PCID00,HSSL00,HSDW00,"
-    u"HSSL01,HSDW01,BZ0000) values (:HSID00,:CFLSH0,:BZMXID,:XMID00,:YPID00,:MXYPBM,:MXYPMC,:YFID00,:PCID00,"
-    u":HSSL00,:HSDW00,:HSSL01,:HSDW01,'退库作废')"_sql,
-    u"update YF_CFHSMX set HSSL00=:HSSL00,HSSL01=:HSSL01 where HSID00=:OLD_HSID00 and CFLSH0=:CFLSH0"
-    u" and BZ0000='退库作废'"_sql,
-    u"delete from YF_CFHSMX where HSID00=:OLD_HSID00 and CFLSH0=:CFLSH0 and BZ0000='退库作废'"_sql};
-
-QStringList StoredKeys(const Sql& sql, const QString& number)
-{
-    Query q(sql);
-    q.ParamByName(u"N"_s).SetAsString(number);
-    q.Open();
-    QStringList keys;
-    for (q.First(); !q.Eof(); q.Next())
-        keys << q.Fields(0).AsString();
-    return keys;
-}
-
-} // namespace
-
-TStoreReturnOutcome SaveTrialWriteOff(const QString& number, const TTrialWriteOff& doc,
-    const QList<TDocumentLine>& lines, const QList<TDocumentLine>& package)
+TStoreReturnOutcome SaveTrialWriteOff(const QString& number, const TTrialWriteOff& doc, Query& lines, Query& package)
 {
     TStoreReturnOutcome out;
     out.Number = number;
     try {
         Transaction tx;
         if (number.isEmpty()) {
-            if (lines.isEmpty()) {
+            if (lines.IsEmpty()) {
                 out.Result = TStoreReturnOutcome::Emptied;
                 return out;
             }
             out.Number = NextDocumentNo(u"YKRKDH"_s, QString::number(doc.Store)).trimmed();
-            WriteDocumentLines(package, u"HSID00"_s, {}, kPackageSql, {{u"CFLSH0"_s, out.Number}});
+            SetEach(package, u"CFLSH0"_s, out.Number);
+            package.ApplyUpdates();
+            SetEach(lines, u"RKSL00"_s, u"0"_s);
+            SetEach(lines, u"BZ0000"_s, kRemark);
             // The state is the column's default, entered.
             DefaultDatabase()->Execute(
                 u"insert into YK_YPRKD0 (RKDH00,YKBMBH,CZYBH0,GHDWNM,RKLXBH,ZDFCF0,JHRQ00,JHSJ00,XMID00,GCBZID)"
@@ -190,36 +156,37 @@ TStoreReturnOutcome SaveTrialWriteOff(const QString& number, const TTrialWriteOf
                 {{u"RKDH00"_s, out.Number}, {u"YKBMBH"_s, doc.Store}, {u"CZYBH0"_s, CurOperatorNo},
                     {u"GHDWNM"_s, PharmacyDeptNo}, {u"ZDFCF0"_s, doc.AutoReverseSplit ? u"1"_s : u"0"_s},
                     {u"XMID00"_s, doc.Project}, {u"GCBZID"_s, doc.Disease}});
-            // A new write-off's lines carry no quantity.
-            WriteDocumentLines(lines, u"YPRKPC"_s, {}, kWriteOffLineSql,
-                {{u"RKDH00"_s, out.Number}, {u"RKSL00"_s, u"0"_s}, {u"BZ0000"_s, kRemark}});
+            SetEach(lines, u"RKDH00"_s, out.Number);
+            lines.ApplyUpdates();
         } else {
             if (!LockOpenWriteOff(number))
                 return StoreReturnRefusal(kMissing, number);
             const QVariantMap key {{u"RKDH00"_s, number}};
-            if (lines.isEmpty()) {
+            if (lines.IsEmpty()) {
                 DefaultDatabase()->Execute(u"delete from yk_yprkmx where rkdh00=:RKDH00"_sql, key);
                 DefaultDatabase()->Execute(u"delete from yk_yprkd0 where rkdh00=:RKDH00"_sql, key);
                 SendStoreReturnCopy(doc.RemoteLink, number);
                 tx.Commit(u"Commit"_sql);
+                lines.CancelUpdates();
+                package.CancelUpdates();
                 out.Result = TStoreReturnOutcome::Emptied;
                 return out;
             }
             DefaultDatabase()->Execute(
                 u"update YK_YPRKD0 set CZYBH0=:CZYBH0,GHDWNM=:GHDWNM,RKLXBH='06' where RKDH00=:RKDH00"_sql,
                 {{u"CZYBH0"_s, CurOperatorNo}, {u"GHDWNM"_s, PharmacyDeptNo}, {u"RKDH00"_s, number}});
-            WriteDocumentLines(lines, u"YPRKPC"_s,
-                StoredKeys(u"select YPRKPC from YK_YPRKMX where RKDH00=:N"_sql, number), kWriteOffLineSql,
-                {{u"RKDH00"_s, number}});
-            WriteDocumentLines(package, u"HSID00"_s,
-                StoredKeys(u"select HSID00 from YF_CFHSMX where CFLSH0=:N and BZ0000='退库作废'"_sql, number),
-                kPackageSql, {{u"CFLSH0"_s, number}});
+            SetEach(lines, u"RKDH00"_s, number);
+            lines.ApplyUpdates();
+            SetEach(package, u"CFLSH0"_s, number);
+            package.ApplyUpdates();
         }
         SendStoreReturnCopy(doc.RemoteLink, out.Number);
         tx.Commit();
     } catch (const std::exception& e) {
         return StoreReturnFailure(e, number);
     }
+    lines.CommitUpdates();
+    package.CommitUpdates();
     out.Result = TStoreReturnOutcome::Done;
     return out;
 }

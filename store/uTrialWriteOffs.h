@@ -46,10 +46,9 @@ QList<int> EmptyTrialPackageRows(Query& package);
 // Stores a new write-off (number empty) or changes a loaded one, in one transaction: the package row,
 // the header, the lines (with the number; a new one's quantities 0 and the remark "退库作废"), then
 // the remote copy. A loaded write-off is written only while it is entered ("0") and of this pharmacy,
-// else "该退库单不存在！". A loaded one without lines is deleted. Lines are YK_YPRKMX lines keyed by
-// YPRKPC, the package YF_CFHSMX rows keyed by HSID00, as the window holds them.
-TStoreReturnOutcome SaveTrialWriteOff(const QString& number, const TTrialWriteOff& doc,
-    const QList<TDocumentLine>& lines, const QList<TDocumentLine>& package);
+// else "该退库单不存在！". A loaded one without lines is deleted. Cached changes stay on failure and
+// are committed after success.
+TStoreReturnOutcome SaveTrialWriteOff(const QString& number, const TTrialWriteOff& doc, Query& lines, Query& package);
 
 // Why a loaded write-off may not be changed or deleted ("" when it may): no longer entered, or not of
 // this pharmacy.
