@@ -2,7 +2,24 @@
 
 #include <QSet>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A numeric key read back as a double is written as the integer it is ("2000", never "2e+03").
+QString KeyText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (d == std::floor(d) && std::abs(d) < 1e15)
+            return QString::number(qint64(d));
+    }
+    return value.toString();
+}
+
+} // namespace
 
 QList<TDocumentLine> DocumentLines(Query& lines, const QString& keyField)
 {
@@ -26,7 +43,7 @@ QList<TDocumentLine> DocumentLines(Query& lines, const QString& keyField)
             line.State = TDocumentLine::Unchanged;
         }
         if (line.State != TDocumentLine::Added && key >= 0)
-            line.Key = lines.OldValue(key).toString();
+            line.Key = KeyText(lines.OldValue(key));
         for (int f = 0; f < lines.FieldCount(); ++f)
             line.Values.insert(lines.Fields(f).FieldName().toUpper(), lines.Fields(f).AsString());
         out << line;
@@ -56,9 +73,13 @@ void WriteDocumentLines(const QList<TDocumentLine>& lines, const QString& keyFie
     for (const TDocumentLine& line : lines)
         if (line.State != TDocumentLine::Added)
             held.insert(line.Key);
-    for (const QString& key : storedKeys)
-        if (!held.contains(key))
-            RunOne(sql.Delete, {{oldKey, key}});
+    for (const QString& key : storedKeys) {
+        if (held.contains(key))
+            continue;
+        QVariantMap values = common;
+        values.insert(oldKey, key);
+        RunOne(sql.Delete, values);
+    }
     for (const TDocumentLine& line : lines) {
         if (line.State == TDocumentLine::Unchanged)
             continue;

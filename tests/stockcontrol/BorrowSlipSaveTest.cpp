@@ -31,11 +31,11 @@ protected:
         slip.Borrower = u"2002"_s;
         return slip;
     }
-    // The slip's lines: "quantity rest retail-per-line-unit batch" in key order.
+    // The slip's lines: "quantity rest retail-per-line-unit batch" by quantity.
     QString LinesOf(const QString& no) const
     {
         return testDb->Scalar(u"select string_agg(to_char(CKSL00) || ' ' || to_char(JYSYSL) || ' ' ||"
-                              " to_char(round(LSDJ00, 2)) || ' ' || SCPH00, ', ' order by YPCKPC)"
+                              " to_char(round(LSDJ00, 2)) || ' ' || SCPH00, ', ' order by CKSL00)"
                               " from YF_YPCKMX where CKDH00 = :N"_sql,
             {{u"N"_s, no}});
     }
@@ -67,7 +67,7 @@ TEST_F(BorrowSlipSave, ALoadedSlipTakesItsChangedRemovedAndAddedLines)
     slip.Borrower = u"2003"_s;
     slip.Lines = {NewLine(u"5"_s, u"990711"_s, TDocumentLine::Changed), NewLine(u"1"_s)};
     EXPECT_EQ(SaveBorrowSlip(slip), u"99000701"_s);
-    EXPECT_EQ(LinesOf(u"99000701"_s), u"5 5 85 T2402, 1 1 85 T2402"_s);
+    EXPECT_EQ(LinesOf(u"99000701"_s), u"1 1 85 T2402, 5 5 85 T2402"_s);
     EXPECT_EQ(Head(u"99000701"_s, u"JYR000 || ' ' || CKZT00"_sql), u"2003 0"_s);
 }
 

@@ -25,11 +25,12 @@ protected:
         line.Key = key;
         return line;
     }
-    // The slip's lines: "quantity batch" in key order.
+    // The slip's lines: "quantity batch" by quantity.
     QString LinesOf(const QString& no) const
     {
-        return testDb->Scalar(u"select string_agg(to_char(JCSL00) || ' ' || SCPH00, ', ' order by JYLSH0)"
-                              " from YF_KSJYMX where JYDH00 = :N"_sql,
+        return testDb->Scalar(
+            u"select string_agg(to_char(JCSL00) || ' ' || coalesce(SCPH00, '-'), ', ' order by JCSL00)"
+            " from YF_KSJYMX where JYDH00 = :N"_sql,
             {{u"N"_s, no}});
     }
     TWardSlipSave Save(const QString& kind, const QString& number = {})
@@ -54,7 +55,7 @@ TEST_F(WardSlipSave, ANewSlipIsEnteredWithItsLinesUnderItsNewNumber)
     } cases[] = {
         {u"0"_s, u"402 301 0 0 1011 夜班 3001"_s, u"2 T2402, 5 T2402"_s},
         // A pick-up's header has neither remark nor person, its lines no batch.
-        {u"1"_s, u"402 301 1 0 1011 - -"_s, u"2 , 5 "_s},
+        {u"1"_s, u"402 301 1 0 1011 - -"_s, u"2 -, 5 -"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind.toStdString());
@@ -81,7 +82,7 @@ TEST_F(WardSlipSave, ALoadedSlipTakesTheLinesAsTheWindowHoldsThem)
         Stored(u"990313"_s, TDocumentLine::Changed, u"7"_s), NewLine(u"1"_s)};
     EXPECT_EQ(SaveWardSlip(slip), u"990301"_s);
     // The unchanged line keeps its stored batch; the changed one takes the window's values; 990312 is gone.
-    EXPECT_EQ(LinesOf(u"990301"_s), u"2 T2401, 7 T2402, 1 T2402"_s);
+    EXPECT_EQ(LinesOf(u"990301"_s), u"1 T2402, 2 T2401, 7 T2402"_s);
     EXPECT_EQ(Head(990301, u"BZ0000 || ' ' || QYR000"_sql), u"夜班 3001"_s);
 }
 
