@@ -110,27 +110,6 @@ TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
         u" round(A.GJDJ00*A.CKSL00*100+0.0000499)/100 C_GJJE,round(A.LSDJ00*A.CKSL00*100+0.0000499)/100 C_CKJE,"
         u" round(A.LSDJ00*A.CKSL00*100+0.0000499)/100-round(A.GJDJ00*A.CKSL00*100+0.0000499)/100 C_JXCJ"
         u" FROM YF_YPCKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.CKDH00=:CKDH00 ORDER BY A.YPCKPC"_sql);
-    // The rest on loan is the full quantity whenever a line is saved here.
-    UpdateSQL1.InsertSQL
-        = u"insert into YF_YPCKMX (YPCKPC,CKDH00,YPNM00,YPMC00,YPGG00,CKDW00,ZHL000,CKSL00,GJDJ00,LSDJ00,PFDJ00,"
-          u"BZ0000,SCPH00,YPSXRQ,YKRKPC,JYSYSL) values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,"
-          u":CKDW00,:ZHL000,:CKSL00,"
-          u"round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
-          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
-          u"round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
-          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
-          u":PFDJ00,:BZ0000,:SCPH00,:YPSXRQ,nvl(cast(:YKRKPC as numeric),0),:CKSL00)"_sql;
-    UpdateSQL1.ModifySQL
-        = u"update YF_YPCKMX set CKDH00=:CKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,CKDW00=:CKDW00,"
-          u"ZHL000=:ZHL000,CKSL00=:CKSL00,"
-          u"GJDJ00=round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
-          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
-          u"LSDJ00=round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
-          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
-          u"PFDJ00=:PFDJ00,BZ0000=:BZ0000,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,YKRKPC=nvl(cast(:YKRKPC as numeric),0),"
-          u"JYSYSL=:CKSL00 where YPCKPC=:OLD_YPCKPC"_sql;
-    UpdateSQL1.DeleteSQL = u"delete from YF_YPCKMX where YPCKPC=:OLD_YPCKPC"_sql;
-    QueryYPCKMX->SetUpdateObject(&UpdateSQL1);
     QueryYPCKMX->SetCachedUpdates(true);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPCKMX,
@@ -464,22 +443,14 @@ void TfrmYF_KSJY::SaveNew()
         ShowErrorDetail(u"错误"_s, dept.isEmpty() ? u"领用部门不能为空!"_s : u"领用人不能为空!"_s);
         return;
     }
-    Transaction tx;
-    const QString number = NextDocumentNo(u"YF_CKDH00"_s).trimmed();
-    for (QueryYPCKMX->First(); !QueryYPCKMX->Eof(); QueryYPCKMX->Next()) {
-        QueryYPCKMX->Edit();
-        QueryYPCKMX->FieldByName(u"CKDH00"_s).SetAsString(number);
-        QueryYPCKMX->Post();
-    }
-    DefaultDatabase()->Execute(
-        u"INSERT INTO YF_YPCKD0 (CKDH00,YFBMBH,CKBMBH,CKLXBH,CZY000,CKZT00,JYSFYK,JYSFGH,SRRQ00,SRSJ00,JYR000)"
-        u" VALUES (:CKDH00,:YFBMBH,:CKBMBH,'08',:CZY000,'0',:JYSFYK,'N',TO_CHAR(SYSDATE,'YYYYMMDD'),"
-        u"TO_CHAR(SYSDATE,'HH24:MI:SS'),:JYR000)"_sql,
-        {{u"CKDH00"_s, number}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"CKBMBH"_s, dept}, {u"CZY000"_s, CurOperatorNo},
-            {u"JYSFYK"_s, GetSysParam(u"YF_KSJYSFZJKC"_s, u"0"_s) == u"1"_s ? u"1"_s : u"0"_s},
-            {u"JYR000"_s, borrower}});
-    QueryYPCKMX->ApplyUpdates();
-    tx.Commit();
+    TBorrowSlipSave slip;
+    slip.Pharmacy = PharmacyDeptNo;
+    slip.OperatorNo = CurOperatorNo;
+    slip.Dept = dept;
+    slip.Borrower = borrower;
+    slip.Restock = GetSysParam(u"YF_KSJYSFZJKC"_s, u"0"_s) == u"1"_s;
+    slip.Lines = DocumentLines(*QueryYPCKMX, u"YPCKPC"_s);
+    const QString number = SaveBorrowSlip(slip);
     QueryYPCKMX->CommitUpdates();
     UMEdtCKDH->setText(number);
     ShowMsg(u"保存成功!"_s);
@@ -500,31 +471,22 @@ void TfrmYF_KSJY::SaveLoaded()
             ShowMsg(Gone());
         return;
     }
-    Transaction tx;
-    // Changed only while still entered: a slip confirmed meanwhile keeps what was booked.
-    if (LockBorrowSlip(number, PharmacyDeptNo) != u"0"_s) {
-        tx.Rollback();
+    const QString dept = IEdtLYBM->ResultValues.value(4, loadedDept_);
+    const QString borrower = IEdtLYR->ResultValues.value(4, loadedBorrower_);
+    TBorrowSlipSave slip;
+    slip.Number = number;
+    slip.Pharmacy = PharmacyDeptNo;
+    slip.OperatorNo = CurOperatorNo;
+    slip.Dept = dept.isEmpty() ? loadedDept_ : dept;
+    slip.Borrower = borrower.isEmpty() ? loadedBorrower_ : borrower;
+    slip.Lines = DocumentLines(*QueryYPCKMX, u"YPCKPC"_s);
+    if (SaveBorrowSlip(slip).isEmpty()) {
         QueryYPCKMX->CancelUpdates();
         QueryYPCKMX->Close();
         SetMode(0);
         ShowMsg(Gone());
         return;
     }
-    for (QueryYPCKMX->First(); !QueryYPCKMX->Eof(); QueryYPCKMX->Next()) {
-        if (QueryYPCKMX->FieldByName(u"CKDH00"_s).AsString() != number) {
-            QueryYPCKMX->Edit();
-            QueryYPCKMX->FieldByName(u"CKDH00"_s).SetAsString(number);
-            QueryYPCKMX->Post();
-        }
-    }
-    const QString dept = IEdtLYBM->ResultValues.value(4, loadedDept_);
-    const QString borrower = IEdtLYR->ResultValues.value(4, loadedBorrower_);
-    DefaultDatabase()->Execute(u"UPDATE YF_YPCKD0 SET CZY000=:CZY000,CKBMBH=:CKBMBH,CKLXBH='08',JYR000=:JYR000"
-                               u" WHERE CKDH00=:CKDH00"_sql,
-        {{u"CZY000"_s, CurOperatorNo}, {u"CKBMBH"_s, dept.isEmpty() ? loadedDept_ : dept},
-            {u"JYR000"_s, borrower.isEmpty() ? loadedBorrower_ : borrower}, {u"CKDH00"_s, number}});
-    QueryYPCKMX->ApplyUpdates();
-    tx.Commit();
     QueryYPCKMX->CommitUpdates();
     ShowMsg(u"保存成功!"_s);
     UMEdtCKDH->setText(number);

@@ -31,7 +31,6 @@ public:
     TInputEditBDE* IEdtYPMC1; // one row per drug and batch
     Query* QueryYPCKMX;
     TDBgridEhAgent* DBgridEhAgent1;
-    UpdateSQL UpdateSQL1;
 
     // The lookup that serves: per batch unless batch stock control is "N".
     TInputEditBDE* DrugLookup() const;

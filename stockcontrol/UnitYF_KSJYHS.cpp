@@ -95,16 +95,6 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
         u" round(A.LSDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100"
         u"-round(A.GJDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100 C_JXCJ"
         u" FROM YF_KSJYMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.JYDH00=:JYDH00 ORDER BY A.JYLSH0"_sql);
-    UpdateSQL1.InsertSQL
-        = u"insert into YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,JCSL00,DW0000,ZHL000,GJDJ00,LSDJ00,SCPH00,YPSXRQ)"
-          u" values (SQ_YF_KSJY00_JYDH00.NEXTVAL,:JYDH00,:YPNM00,:YPMC00,:YPGG00,:JCSL00,:DW0000,:ZHL000,:GJDJ00,"
-          u":LSDJ00,:SCPH00,:YPSXRQ)"_sql;
-    UpdateSQL1.ModifySQL
-        = u"update YF_KSJYMX set JYDH00=:JYDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,JCSL00=:JCSL00,"
-          u"DW0000=:DW0000,ZHL000=:ZHL000,GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ"
-          u" where JYLSH0=:OLD_JYLSH0"_sql;
-    UpdateSQL1.DeleteSQL = u"delete from YF_KSJYMX where JYLSH0=:OLD_JYLSH0"_sql;
-    QueryKSJYMX->SetUpdateObject(&UpdateSQL1);
     QueryKSJYMX->SetCachedUpdates(true);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryKSJYMX,
@@ -372,21 +362,18 @@ void TfrmYF_KSJYHS::SaveNew()
         SetMode(0);
         return;
     }
-    Transaction tx;
-    const QString number = NextWardSlipNumber();
-    UMEdtRKDH->setText(number);
-    StampSlipNumber(*QueryKSJYMX, number);
     const QString person = edt_LRRY->text().trimmed().isEmpty() ? QString() : edt_LRRY->ResultValues.value(4);
-    DefaultDatabase()->Execute(
-        u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,BZ0000,CZRQ00,CZSJ00,QYR000)"
-        u" VALUES (:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,:BZ0000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
-        u"TO_CHAR(SYSDATE,'HH24:MI:SS'),:QYR000)"_sql,
-        {{u"JYDH00"_s, number}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, IEdtGHDW->ResultValues.value(4)},
-            {u"CZY000"_s, CurOperatorNo}, {u"BZ0000"_s, E_BZ0000->text().trimmed()},
-            {u"QYR000"_s, person.isEmpty() ? u"-1"_s : person}});
-    QueryKSJYMX->ApplyUpdates();
-    tx.Commit();
+    TWardSlipSave slip;
+    slip.Kind = QString::fromUtf16(kDepositKind);
+    slip.Pharmacy = PharmacyDeptNo;
+    slip.OperatorNo = CurOperatorNo;
+    slip.Ward = IEdtGHDW->ResultValues.value(4);
+    slip.Remark = E_BZ0000->text().trimmed();
+    slip.Person = person.isEmpty() ? u"-1"_s : person;
+    slip.Lines = DocumentLines(*QueryKSJYMX, u"JYLSH0"_s);
+    const QString number = SaveWardSlip(slip);
     QueryKSJYMX->CommitUpdates();
+    UMEdtRKDH->setText(number);
     ShowMsg(u"保存成功!"_s);
     LoadSlip();
 }
@@ -404,26 +391,25 @@ void TfrmYF_KSJYHS::SaveLoaded()
         SetMode(0);
         return;
     }
-    Transaction tx;
-    if (LockWardSlipState(number, PharmacyDeptNo, QString::fromUtf16(kDepositKind)) != u"0"_s) {
-        tx.Rollback();
+    const QString ward = IEdtGHDW->ResultValues.value(4, loadedWard_);
+    const QString person
+        = edt_LRRY->text().trimmed().isEmpty() ? u"-1"_s : edt_LRRY->ResultValues.value(4, loadedPerson_);
+    TWardSlipSave slip;
+    slip.Kind = QString::fromUtf16(kDepositKind);
+    slip.Number = number;
+    slip.Pharmacy = PharmacyDeptNo;
+    slip.OperatorNo = CurOperatorNo;
+    slip.Ward = ward.isEmpty() ? loadedWard_ : ward;
+    slip.Remark = E_BZ0000->text().trimmed();
+    slip.Person = person.isEmpty() ? u"-1"_s : person;
+    slip.Lines = DocumentLines(*QueryKSJYMX, u"JYLSH0"_s);
+    if (SaveWardSlip(slip).isEmpty()) {
         QueryKSJYMX->CancelUpdates();
         QueryKSJYMX->Close();
         SetMode(0);
         ShowMsg(kGone);
         return;
     }
-    StampSlipNumber(*QueryKSJYMX, number);
-    const QString ward = IEdtGHDW->ResultValues.value(4, loadedWard_);
-    const QString person
-        = edt_LRRY->text().trimmed().isEmpty() ? u"-1"_s : edt_LRRY->ResultValues.value(4, loadedPerson_);
-    DefaultDatabase()->Execute(u"UPDATE YF_KSJY00 SET CZY000=:CZY000,BQBMBH=:BQBMBH,QYR000=:QYR000,BZ0000=:BZ0000 "
-                               u" WHERE JYDH00=:JYDH00 "_sql,
-        {{u"CZY000"_s, CurOperatorNo}, {u"BQBMBH"_s, ward.isEmpty() ? loadedWard_ : ward},
-            {u"QYR000"_s, person.isEmpty() ? u"-1"_s : person}, {u"BZ0000"_s, E_BZ0000->text().trimmed()},
-            {u"JYDH00"_s, number}});
-    QueryKSJYMX->ApplyUpdates();
-    tx.Commit();
     QueryKSJYMX->CommitUpdates();
     ShowMsg(u"保存成功!"_s);
     UMEdtRKDH->setText(number);

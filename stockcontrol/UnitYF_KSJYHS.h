@@ -30,7 +30,6 @@ public:
     TInputEditBDE* IEdtYPMC;
     Query* QueryKSJYMX;
     TDBgridEhAgent* DBgridEhAgent1;
-    UpdateSQL UpdateSQL1;
 
     void TBtnAddClick() override;
     void TBtnEditClick() override;

@@ -77,15 +77,7 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
     cxtwQLD->setObjectName(u"cxtwQLD"_s);
     cxtwQLD->setHeaderHidden(true);
 
-    qrySLDZB = new Query({}, nullptr, this);
-    qrySLDZB->setObjectName(u"qrySLDZB"_s);
-    qrySLDZB->SetCachedUpdates(true);
-    qrySLDMC = new Query({}, nullptr, this);
-    qrySLDMC->setObjectName(u"qrySLDMC"_s);
-    // Lines stay in memory until 保存 writes them.
-    qrySLDMC->SetCachedUpdates(true);
-    qryYPSelect = new Query({}, nullptr, this);
-    qryYPSelect->setObjectName(u"qryYPSelect"_s);
+    SetUpQueries();
 
     auto* headerGroup = new QGroupBox(u"申领单信息"_s, pnlBaseFormContainer);
     TvSLDZB = new TcxGridDBTableView(headerGroup, u"TvSLDZB"_s);
@@ -180,6 +172,46 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
     lineLayout->addWidget(TvTmpCGD, 1);
     lineLayout->addWidget(cxlblFYFKCHint);
 
+    SetUpDrugPicker();
+
+    QWidget* strip = SetUpButtonStrip();
+
+    auto* left = new QWidget(pnlBaseFormContainer);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(grpQLRQ);
+    leftLayout->addWidget(cxtwQLD, 1);
+    auto* right = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
+    right->addWidget(headerGroup);
+    right->addWidget(lineGroup);
+    right->addWidget(rpYPXX);
+    auto* layout = new QHBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(left);
+    layout->addWidget(right, 1);
+    layout->addWidget(strip);
+
+    TvTmpCGD->installEventFilter(this);
+    EditMBXZ->installEventFilter(this);
+    edtGJZ->installEventFilter(this);
+
+    WireActions();
+}
+
+void TfrmYF_KSQLGL::SetUpQueries()
+{
+    qrySLDZB = new Query({}, nullptr, this);
+    qrySLDZB->setObjectName(u"qrySLDZB"_s);
+    qrySLDZB->SetCachedUpdates(true);
+    qrySLDMC = new Query({}, nullptr, this);
+    qrySLDMC->setObjectName(u"qrySLDMC"_s);
+    // Lines stay in memory until 保存 writes them.
+    qrySLDMC->SetCachedUpdates(true);
+    qryYPSelect = new Query({}, nullptr, this);
+    qryYPSelect->setObjectName(u"qryYPSelect"_s);
+}
+
+void TfrmYF_KSQLGL::SetUpDrugPicker()
+{
     rpYPXX = new QFrame(pnlBaseFormContainer);
     rpYPXX->setObjectName(u"rpYPXX"_s);
     rpYPXX->setFrameShape(QFrame::StyledPanel);
@@ -225,7 +257,10 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
     pickLayout->addLayout(pickTop);
     pickLayout->addWidget(dbgYPSelect, 1);
     rpYPXX->hide();
+}
 
+QWidget* TfrmYF_KSQLGL::SetUpButtonStrip()
+{
     auto* strip = new QWidget(pnlBaseFormContainer);
     strip->setObjectName(u"pnlButtons"_s);
     cxBtRefresh = NewPushButton(strip, u"cxBtRefresh"_s, u"查询(&R)"_s);
@@ -254,25 +289,11 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
              TBtnExp, cxBtTBtnIns, CxBtDQKC, btnLXZ, btn_DR, cxbtnPickup, cxbtnFilter, cxbtnRestore, cxBtTBtnCancel})
         buttons->addWidget(b);
     buttons->addStretch();
+    return strip;
+}
 
-    auto* left = new QWidget(pnlBaseFormContainer);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(grpQLRQ);
-    leftLayout->addWidget(cxtwQLD, 1);
-    auto* right = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    right->addWidget(headerGroup);
-    right->addWidget(lineGroup);
-    right->addWidget(rpYPXX);
-    auto* layout = new QHBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(left);
-    layout->addWidget(right, 1);
-    layout->addWidget(strip);
-
-    TvTmpCGD->installEventFilter(this);
-    EditMBXZ->installEventFilter(this);
-    edtGJZ->installEventFilter(this);
-
+void TfrmYF_KSQLGL::WireActions()
+{
     connect(cxBtRefresh, &QPushButton::clicked, this, Guarded([this] { RefreshClick(); }));
     connect(cxtwQLD, &QTreeWidget::itemClicked, this,
         [this](QTreeWidgetItem* node) { RunGuarded([this, node] { NodeClick(node); }); });

@@ -126,6 +126,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SetUpQueries();
+    // The drug picker that opens beside the lines.
+    void SetUpDrugPicker();
+    QWidget* SetUpButtonStrip();
+    void WireActions();
     void SetButtons(const QString& code);
     void SetDocumentControls(bool on);
     void HeaderRowChanged();

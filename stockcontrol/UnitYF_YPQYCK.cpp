@@ -83,13 +83,6 @@ TfrmYF_YPQYCK::TfrmYF_YPQYCK(QWidget* parent)
     QueryKSJYMX->setObjectName(u"QueryKSJYMX"_s);
     QueryKSJYMX->SetSQL(u"SELECT A.*,round(A.LSDJ00*A.JCSL00*100+0.0000499)/100 C_CKJE FROM YF_KSJYMX A"
                         u" WHERE A.JYDH00=:JYDH00 ORDER BY A.JYLSH0"_sql);
-    UpdateSQL1.InsertSQL = u"insert into YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00)"
-                           u" values (SQ_YF_KSJY00_JYDH00.NEXTVAL,:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,:ZHL000,"
-                           u":LSDJ00,:JCSL00)"_sql;
-    UpdateSQL1.ModifySQL = u"update YF_KSJYMX set JYDH00=:JYDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,"
-                           u"DW0000=:DW0000,ZHL000=:ZHL000,LSDJ00=:LSDJ00,JCSL00=:JCSL00 where JYLSH0=:OLD_JYLSH0"_sql;
-    UpdateSQL1.DeleteSQL = u"delete from YF_KSJYMX where JYLSH0=:OLD_JYLSH0"_sql;
-    QueryKSJYMX->SetUpdateObject(&UpdateSQL1);
     QueryKSJYMX->SetCachedUpdates(true);
 
     DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
@@ -341,15 +334,13 @@ void TfrmYF_YPQYCK::SaveNew()
         SetMode(0);
         return;
     }
-    Transaction tx;
-    const QString number = NextWardSlipNumber();
-    StampSlipNumber(*QueryKSJYMX, number);
-    DefaultDatabase()->Execute(u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00)"
-                               u" VALUES (:JYDH00,:YFBMBH,:BQBMBH,'1','0',:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
-                               u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
-        {{u"JYDH00"_s, number}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, Ward()}, {u"CZY000"_s, CurOperatorNo}});
-    QueryKSJYMX->ApplyUpdates();
-    tx.Commit();
+    TWardSlipSave slip;
+    slip.Kind = QString::fromUtf16(kPickupKind);
+    slip.Pharmacy = PharmacyDeptNo;
+    slip.OperatorNo = CurOperatorNo;
+    slip.Ward = Ward();
+    slip.Lines = DocumentLines(*QueryKSJYMX, u"JYLSH0"_s);
+    const QString number = SaveWardSlip(slip);
     QueryKSJYMX->CommitUpdates();
     UMEdtCKDH->setText(number);
     ShowMsg(u"保存成功!"_s);
@@ -369,18 +360,20 @@ void TfrmYF_YPQYCK::SaveLoaded()
         SetMode(0);
         return;
     }
-    Transaction tx;
-    if (LockWardSlipState(number, PharmacyDeptNo, QString::fromUtf16(kPickupKind)) != u"0"_s) {
-        tx.Rollback();
+    TWardSlipSave slip;
+    slip.Kind = QString::fromUtf16(kPickupKind);
+    slip.Number = number;
+    slip.Pharmacy = PharmacyDeptNo;
+    slip.OperatorNo = CurOperatorNo;
+    slip.Ward = Ward();
+    slip.Lines = DocumentLines(*QueryKSJYMX, u"JYLSH0"_s);
+    if (SaveWardSlip(slip).isEmpty()) {
         QueryKSJYMX->CancelUpdates();
         QueryKSJYMX->Close();
         SetMode(0);
         ShowMsg(kGone);
         return;
     }
-    StampSlipNumber(*QueryKSJYMX, number);
-    QueryKSJYMX->ApplyUpdates();
-    tx.Commit();
     QueryKSJYMX->CommitUpdates();
     ShowMsg(u"保存成功!"_s);
     SetMode(0);

@@ -33,7 +33,6 @@ public:
     TInputEditBDE* IEdtYPMC;
     Query* QueryKSJYMX;
     TDBgridEhAgent* DBgridEhAgent1;
-    UpdateSQL UpdateSQL1;
 
     void TBtnAddClick() override;
     void TBtnEditClick() override;

@@ -519,3 +519,67 @@ TBorrowOutcome ConvertSummary(
     outcome.Result = TBorrowOutcome::Done;
     return outcome;
 }
+
+namespace {
+
+// The window shows prices per stock unit; the table keeps them per the line's unit (4 decimals both ways).
+const TDocumentLineSql kBorrowLineSql {
+    u"insert into YF_YPCKMX (YPCKPC,CKDH00,YPNM00,YPMC00,YPGG00,CKDW00,ZHL000,CKSL00,GJDJ00,LSDJ00,PFDJ00,"
+    u"BZ0000,SCPH00,YPSXRQ,YKRKPC,JYSYSL) values (SQ_YF_YPCKMX_YPCKPC.NEXTVAL,:CKDH00,:YPNM00,:YPMC00,:YPGG00,"
+    u":CKDW00,:ZHL000,:CKSL00,"
+    u"round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+    u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+    u"round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+    u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+    u":PFDJ00,:BZ0000,:SCPH00,:YPSXRQ,nvl(cast(:YKRKPC as numeric),0),:CKSL00)"_sql,
+    u"update YF_YPCKMX set CKDH00=:CKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,CKDW00=:CKDW00,"
+    u"ZHL000=:ZHL000,CKSL00=:CKSL00,"
+    u"GJDJ00=round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+    u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+    u"LSDJ00=round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+    u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+    u"PFDJ00=:PFDJ00,BZ0000=:BZ0000,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,YKRKPC=nvl(cast(:YKRKPC as numeric),0),"
+    u"JYSYSL=:CKSL00 where YPCKPC=:OLD_YPCKPC and CKDH00=:CKDH00"_sql,
+    u"delete from YF_YPCKMX where YPCKPC=:OLD_YPCKPC and CKDH00=:CKDH00"_sql};
+
+QStringList StoredLineKeys(const Sql& sql, const QString& number)
+{
+    Query q(sql);
+    q.ParamByName(u"DH"_s).SetAsString(number);
+    q.Open();
+    QStringList keys;
+    for (q.First(); !q.Eof(); q.Next())
+        keys << q.Fields(0).AsString();
+    return keys;
+}
+
+} // namespace
+
+QString SaveBorrowSlip(const TBorrowSlipSave& slip)
+{
+    Transaction tx;
+    QString number = slip.Number;
+    if (number.isEmpty()) {
+        number = NextDocumentNo(u"YF_CKDH00"_s).trimmed();
+        Exec(u"INSERT INTO YF_YPCKD0 (CKDH00,YFBMBH,CKBMBH,CKLXBH,CZY000,CKZT00,JYSFYK,JYSFGH,SRRQ00,SRSJ00,JYR000)"
+             u" VALUES (:CKDH00,:YFBMBH,:CKBMBH,'08',:CZY000,'0',:JYSFYK,'N',TO_CHAR(SYSDATE,'YYYYMMDD'),"
+             u"TO_CHAR(SYSDATE,'HH24:MI:SS'),:JYR000)"_sql,
+            {{u"CKDH00"_s, number}, {u"YFBMBH"_s, slip.Pharmacy}, {u"CKBMBH"_s, slip.Dept},
+                {u"CZY000"_s, slip.OperatorNo}, {u"JYSFYK"_s, slip.Restock ? u"1"_s : u"0"_s},
+                {u"JYR000"_s, slip.Borrower}});
+    } else {
+        // Changed only while still entered: a slip confirmed meanwhile keeps what was booked.
+        if (LockBorrowSlip(number, slip.Pharmacy) != u"0"_s)
+            return {};
+        Exec(u"UPDATE YF_YPCKD0 SET CZY000=:CZY000,CKBMBH=:CKBMBH,CKLXBH='08',JYR000=:JYR000"
+             u" WHERE CKDH00=:CKDH00 AND YFBMBH=:YFBMBH AND CKLXBH='08' AND CKZT00='0'"_sql,
+            {{u"CZY000"_s, slip.OperatorNo}, {u"CKBMBH"_s, slip.Dept}, {u"JYR000"_s, slip.Borrower},
+                {u"CKDH00"_s, number}, {u"YFBMBH"_s, slip.Pharmacy}});
+    }
+    const QStringList stored = slip.Number.isEmpty()
+        ? QStringList()
+        : StoredLineKeys(u"select YPCKPC from YF_YPCKMX where CKDH00=:DH"_sql, number);
+    WriteDocumentLines(slip.Lines, u"YPCKPC"_s, stored, kBorrowLineSql, {{u"CKDH00"_s, number}});
+    tx.Commit();
+    return number;
+}

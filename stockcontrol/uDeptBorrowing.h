@@ -4,6 +4,8 @@
 // drugs in one stock-in, and the conversion of quantities into an ordinary stock-out. Every write locks the
 // slip first and writes only while it is in the state it expects, so two workstations book a slip once.
 
+#include "uDocumentLines.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,22 @@ QString LockBorrowSlip(const QString& number, qint64 pharmacy);
 // gone or confirmed meanwhile is left as it is.
 enum class TBorrowDelete { Deleted, Gone, Effective };
 TBorrowDelete DeleteEnteredBorrowSlip(const QString& number, qint64 pharmacy);
+
+// An entered borrowing slip as the entry window saves it.
+struct TBorrowSlipSave
+{
+    QString Number; // empty: a new slip, numbered from "YF_CKDH00"
+    qint64 Pharmacy = 0;
+    int OperatorNo = 0;
+    QString Dept; // CKBMBH
+    QString Borrower; // JYR000
+    bool Restock = false; // a new slip's JYSFYK: "YF_KSJYSFZJKC" is "1"
+    QList<TDocumentLine> Lines; // YF_YPCKMX lines, prices per stock unit; the rest on loan is the quantity
+};
+// Saves the slip's header and lines in one transaction: a new slip is entered ("0", type "08") under its new
+// number; a loaded one is changed only while it is still entered. The number, or empty when the loaded slip is
+// no longer entered (nothing written).
+QString SaveBorrowSlip(const TBorrowSlipSave& slip);
 
 // What became of a review, a confirmation, a give-back or a conversion.
 struct TBorrowOutcome

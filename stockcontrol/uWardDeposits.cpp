@@ -168,3 +168,66 @@ TWardSlipOutcome SettleRecovery(const QString& number, qint64 pharmacy, int oper
     }
     return {TWardSlipOutcome::Done, {}, {}};
 }
+
+namespace {
+
+const TDocumentLineSql kDepositLineSql {
+    u"insert into YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,JCSL00,DW0000,ZHL000,GJDJ00,LSDJ00,SCPH00,YPSXRQ)"
+    u" values (SQ_YF_KSJY00_JYDH00.NEXTVAL,:JYDH00,:YPNM00,:YPMC00,:YPGG00,:JCSL00,:DW0000,:ZHL000,:GJDJ00,"
+    u":LSDJ00,:SCPH00,:YPSXRQ)"_sql,
+    u"update YF_KSJYMX set JYDH00=:JYDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,JCSL00=:JCSL00,"
+    u"DW0000=:DW0000,ZHL000=:ZHL000,GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ"
+    u" where JYLSH0=:OLD_JYLSH0 and JYDH00=:JYDH00"_sql,
+    u"delete from YF_KSJYMX where JYLSH0=:OLD_JYLSH0 and JYDH00=:JYDH00"_sql};
+
+const TDocumentLineSql kPickupLineSql {
+    u"insert into YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00)"
+    u" values (SQ_YF_KSJY00_JYDH00.NEXTVAL,:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,:ZHL000,:LSDJ00,:JCSL00)"_sql,
+    u"update YF_KSJYMX set JYDH00=:JYDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,"
+    u"DW0000=:DW0000,ZHL000=:ZHL000,LSDJ00=:LSDJ00,JCSL00=:JCSL00 where JYLSH0=:OLD_JYLSH0 and JYDH00=:JYDH00"_sql,
+    u"delete from YF_KSJYMX where JYLSH0=:OLD_JYLSH0 and JYDH00=:JYDH00"_sql};
+
+} // namespace
+
+QString SaveWardSlip(const TWardSlipSave& slip)
+{
+    const bool deposit = slip.Kind == QString::fromUtf16(kDepositKind);
+    Transaction tx;
+    QString number = slip.Number;
+    QStringList stored;
+    if (number.isEmpty()) {
+        number = NextWardSlipNumber();
+        if (deposit)
+            DefaultDatabase()->Execute(
+                u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,BZ0000,CZRQ00,CZSJ00,QYR000)"
+                u" VALUES (:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,:BZ0000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
+                u"TO_CHAR(SYSDATE,'HH24:MI:SS'),:QYR000)"_sql,
+                {{u"JYDH00"_s, number}, {u"YFBMBH"_s, slip.Pharmacy}, {u"BQBMBH"_s, slip.Ward},
+                    {u"CZY000"_s, slip.OperatorNo}, {u"BZ0000"_s, slip.Remark}, {u"QYR000"_s, slip.Person}});
+        else
+            DefaultDatabase()->Execute(
+                u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00)"
+                u" VALUES (:JYDH00,:YFBMBH,:BQBMBH,'1','0',:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
+                u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
+                {{u"JYDH00"_s, number}, {u"YFBMBH"_s, slip.Pharmacy}, {u"BQBMBH"_s, slip.Ward},
+                    {u"CZY000"_s, slip.OperatorNo}});
+    } else {
+        if (LockWardSlipState(number, slip.Pharmacy, slip.Kind) != u"0"_s)
+            return {};
+        if (deposit)
+            DefaultDatabase()->Execute(
+                u"UPDATE YF_KSJY00 SET CZY000=:CZY000,BQBMBH=:BQBMBH,QYR000=:QYR000,BZ0000=:BZ0000"
+                u" WHERE JYDH00=:JYDH00 AND YFBMBH=:YFBMBH AND JYLXBH='0' AND JYZT00='0'"_sql,
+                {{u"CZY000"_s, slip.OperatorNo}, {u"BQBMBH"_s, slip.Ward}, {u"QYR000"_s, slip.Person},
+                    {u"BZ0000"_s, slip.Remark}, {u"JYDH00"_s, number}, {u"YFBMBH"_s, slip.Pharmacy}});
+        Query keys(u"select JYLSH0 from YF_KSJYMX where JYDH00=:JYDH00"_sql);
+        keys.ParamByName(u"JYDH00"_s).SetAsString(number);
+        keys.Open();
+        for (keys.First(); !keys.Eof(); keys.Next())
+            stored << keys.Fields(0).AsString();
+    }
+    WriteDocumentLines(
+        slip.Lines, u"JYLSH0"_s, stored, deposit ? kDepositLineSql : kPickupLineSql, {{u"JYDH00"_s, number}});
+    tx.Commit();
+    return number;
+}

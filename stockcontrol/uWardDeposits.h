@@ -3,6 +3,8 @@
 // takes, the delete of a new slip, the deposit balance of a ward, and the three confirmations (a deposit,
 // a pick-up drawn on the deposits, the settlement of a recovery slip).
 
+#include "uDocumentLines.h"
+
 #include <QString>
 
 #include <optional>
@@ -33,6 +35,23 @@ QString LockWardSlipState(const QString& number, qint64 pharmacy, const QString&
 // Deletes a new slip, lines and header, in one transaction ended with "Commit"; false (nothing written)
 // when it is no longer new.
 bool DeleteNewWardSlip(const QString& number, qint64 pharmacy, const QString& kind);
+
+// A new slip ("0") as the deposit or pick-up entry saves it.
+struct TWardSlipSave
+{
+    QString Kind; // kDepositKind or kPickupKind
+    QString Number; // empty: a new slip, numbered from the slips' sequence
+    qint64 Pharmacy = 0;
+    int OperatorNo = 0;
+    QString Ward; // BQBMBH
+    QString Remark; // a deposit's BZ0000
+    QString Person; // a deposit's QYR000, "-1" none
+    QList<TDocumentLine> Lines; // YF_KSJYMX lines
+};
+// Saves the slip's header and lines in one transaction; a loaded slip is changed only while it is still new
+// (a loaded pick-up keeps its header). The number, or empty when the loaded slip is no longer new (nothing
+// written).
+QString SaveWardSlip(const TWardSlipSave& slip);
 
 // The ward's remaining deposit of the drug at the pharmacy less the quantity, both in the stock unit;
 // nothing when the drug has no balance row.

@@ -47,30 +47,7 @@ TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
     setWindowTitle(u"申领单修改"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
-    TBtnLocate->hide();
-    BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
-    btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(filterMenu);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    BtnSelect = MakeToolButton(ToolBar1, u"BtnSelect"_s, TToolButtonKind::Options);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnSend = MakeTextButton(ToolBar1, u"TBtnSend"_s, u"发送(&Q)"_s);
-    TBtnSend->hide();
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TBtnOutput = MakeTextButton(ToolBar1, u"TBtnOutput"_s, u"输出(&O)"_s);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b :
-        {TBtnLocate, BtnRefresh, btnFilter, BtnSelect, TBtnEdit, TBtnSend, TBtnPrint, TBtnOutput, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    SetUpToolBar();
 
     auto* dates = new QWidget(pnlBaseFormContainer);
     DTPStart = MakeDateEdit(dates, u"DTPStart"_s);
@@ -84,41 +61,7 @@ TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
     dateLayout->addWidget(new QLabel(u"(&2)"_s, dates));
     dateLayout->addStretch();
 
-    QuerySLDH = new Query({}, nullptr, this);
-    QuerySLDH->setObjectName(u"QuerySLDH"_s);
-    QuerySLDH->SetSQL(u"select Q.YPQLDH,B.ZWXM00,Q.QLRQ00,M.BMMC00"
-                      u" from YK_YPQLD0 Q LEFT JOIN BM_YGBM00 B ON Q.LYRBH0=B.YGBH00, BM_BMBM00 M"
-                      u" where Q.CKQXBH=:CKQXBH AND Q.QLZT00='3'"
-                      u"  AND Q.QLRQ00>=:START_RQ"
-                      u"  AND Q.QLRQ00<=:END_RQ"
-                      u"  AND Q.YKBMBH=M.BMBH00 ORDER BY Q.YPQLDH"_sql);
-    QuerySLMX = new Query({}, nullptr, this);
-    QuerySLMX->setObjectName(u"QuerySLMX"_s);
-    QuerySLMX->SetSQL(
-        u"select x.*,(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz,"
-        u" round(x.QLSL00*x.QLDJ00*100+0.0000499)/100 C_QLJE, round(x.QLSL00*x.GJDJ00*100+0.0000499)/100 C_GJJE,"
-        u" round(x.QLSL00*x.QLDJ00*100+0.0000499)/100-round(x.QLSL00*x.GJDJ00*100+0.0000499)/100 C_JXCJ"
-        u" from YK_YPQLMX x WHERE x.YPQLDH=:YPQLDH ORDER BY x.YPQLPC"_sql);
-    // What is typed into the lines is never stored.
-    QuerySLMX->SetCachedUpdates(true);
-    QueryCFDY = new Query({}, nullptr, this);
-    QueryCFDY->setObjectName(u"QueryCFDY"_s);
-    QueryCFDY->SetSQL(
-        u"SELECT PX0000,YPBM00,YPMC00,YPGG00,QLDW00,QLDJ00,SFSL00,QLSL00,C_QLJE,' ' BZ0000,C_QLGJJE,GJDJ00 FROM("
-        u"SELECT lpad(to_char(X.YPQLPC),13,'0') PX0000,D.YPBM00,X.YPMC00,X.YPGG00,X.QLDW00,TO_CHAR(X.QLDJ00) QLDJ00,"
-        u"TO_CHAR(X.SFSL00) SFSL00,TO_CHAR(X.QLSL00) QLSL00,"
-        u"ROUND(X.QLSL00*X.QLDJ00,2) AS C_QLJE,"
-        u"ROUND(X.GJDJ00*X.QLSL00,2) AS C_QLGJJE,TO_CHAR(X.GJDJ00) GJDJ00 "
-        u"FROM YK_YPQLMX X,BM_YD0000 D "
-        u"WHERE X.YPNM00=D.YPNM00 AND X.YPQLDH=:YPQLDH "
-        u"union all "
-        u"SELECT '9999999999999' PX0000,'合计 ' YPBM00,' ' YPMC00,"
-        u"' ' YPGG00,' ' QLDW00,' ' QLDJ00,' ' SFSL00,' ' QLSL00,"
-        u"SUM(ROUND(X.QLSL00*X.QLDJ00,2)) AS C_QLJE,"
-        u"SUM(ROUND(X.QLSL00*X.GJDJ00,2)) AS C_QLGJJE,' ' GJDJ00 "
-        u" FROM YK_YPQLMX X,BM_YD0000 D"
-        u" WHERE X.YPNM00=D.YPNM00 AND X.YPQLDH=:YPQLDH) U"
-        u" ORDER BY PX0000"_sql);
+    SetUpQueries();
 
     auto* panes = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
     auto* left = new QWidget(panes);
@@ -191,6 +134,73 @@ TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
     connect(TBtnOutput, &QToolButton::clicked, this, Guarded([this] { TBtnOutputClick(); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(QuerySLDH, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
+}
+
+void TfrmYF_SLDXG::SetUpToolBar()
+{
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
+    TBtnLocate->hide();
+    BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
+    btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
+    auto* filterMenu = new QMenu(this);
+    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
+    Z1->setObjectName(u"Z1"_s);
+    btnFilter->setMenu(filterMenu);
+    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    BtnSelect = MakeToolButton(ToolBar1, u"BtnSelect"_s, TToolButtonKind::Options);
+    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+    TBtnSend = MakeTextButton(ToolBar1, u"TBtnSend"_s, u"发送(&Q)"_s);
+    TBtnSend->hide();
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnOutput = MakeTextButton(ToolBar1, u"TBtnOutput"_s, u"输出(&O)"_s);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b :
+        {TBtnLocate, BtnRefresh, btnFilter, BtnSelect, TBtnEdit, TBtnSend, TBtnPrint, TBtnOutput, TBtnExit})
+        tools->addWidget(b);
+    tools->addStretch();
+}
+
+void TfrmYF_SLDXG::SetUpQueries()
+{
+    QuerySLDH = new Query({}, nullptr, this);
+    QuerySLDH->setObjectName(u"QuerySLDH"_s);
+    QuerySLDH->SetSQL(u"select Q.YPQLDH,B.ZWXM00,Q.QLRQ00,M.BMMC00"
+                      u" from YK_YPQLD0 Q LEFT JOIN BM_YGBM00 B ON Q.LYRBH0=B.YGBH00, BM_BMBM00 M"
+                      u" where Q.CKQXBH=:CKQXBH AND Q.QLZT00='3'"
+                      u"  AND Q.QLRQ00>=:START_RQ"
+                      u"  AND Q.QLRQ00<=:END_RQ"
+                      u"  AND Q.YKBMBH=M.BMBH00 ORDER BY Q.YPQLDH"_sql);
+    QuerySLMX = new Query({}, nullptr, this);
+    QuerySLMX->setObjectName(u"QuerySLMX"_s);
+    QuerySLMX->SetSQL(
+        u"select x.*,(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz,"
+        u" round(x.QLSL00*x.QLDJ00*100+0.0000499)/100 C_QLJE, round(x.QLSL00*x.GJDJ00*100+0.0000499)/100 C_GJJE,"
+        u" round(x.QLSL00*x.QLDJ00*100+0.0000499)/100-round(x.QLSL00*x.GJDJ00*100+0.0000499)/100 C_JXCJ"
+        u" from YK_YPQLMX x WHERE x.YPQLDH=:YPQLDH ORDER BY x.YPQLPC"_sql);
+    // What is typed into the lines is never stored.
+    QuerySLMX->SetCachedUpdates(true);
+    QueryCFDY = new Query({}, nullptr, this);
+    QueryCFDY->setObjectName(u"QueryCFDY"_s);
+    QueryCFDY->SetSQL(
+        u"SELECT PX0000,YPBM00,YPMC00,YPGG00,QLDW00,QLDJ00,SFSL00,QLSL00,C_QLJE,' ' BZ0000,C_QLGJJE,GJDJ00 FROM("
+        u"SELECT lpad(to_char(X.YPQLPC),13,'0') PX0000,D.YPBM00,X.YPMC00,X.YPGG00,X.QLDW00,TO_CHAR(X.QLDJ00) QLDJ00,"
+        u"TO_CHAR(X.SFSL00) SFSL00,TO_CHAR(X.QLSL00) QLSL00,"
+        u"ROUND(X.QLSL00*X.QLDJ00,2) AS C_QLJE,"
+        u"ROUND(X.GJDJ00*X.QLSL00,2) AS C_QLGJJE,TO_CHAR(X.GJDJ00) GJDJ00 "
+        u"FROM YK_YPQLMX X,BM_YD0000 D "
+        u"WHERE X.YPNM00=D.YPNM00 AND X.YPQLDH=:YPQLDH "
+        u"union all "
+        u"SELECT '9999999999999' PX0000,'合计 ' YPBM00,' ' YPMC00,"
+        u"' ' YPGG00,' ' QLDW00,' ' QLDJ00,' ' SFSL00,' ' QLSL00,"
+        u"SUM(ROUND(X.QLSL00*X.QLDJ00,2)) AS C_QLJE,"
+        u"SUM(ROUND(X.QLSL00*X.GJDJ00,2)) AS C_QLGJJE,' ' GJDJ00 "
+        u" FROM YK_YPQLMX X,BM_YD0000 D"
+        u" WHERE X.YPNM00=D.YPNM00 AND X.YPQLDH=:YPQLDH) U"
+        u" ORDER BY PX0000"_sql);
 }
 
 void TfrmYF_SLDXG::FormCreate()

@@ -55,6 +55,8 @@ protected:
     void FormShow() override;
 
 private:
+    void SetUpToolBar();
+    void SetUpQueries();
     void OpenLines();
     QString CurrentNumber() const;
 };

@@ -289,13 +289,7 @@ void TfrmYF_SLRKQR::BtnRefreshClick()
     const QString link = RemoteStoreLink(GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s));
     if (!link.isEmpty()) {
         try {
-            Transaction tx;
-            StoredProc sync(u"SP_YF_GXSFSL"_s);
-            sync.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-            sync.ParamByName(u"P_QSRQ00"_s).SetAsString(start);
-            sync.ParamByName(u"P_JZRQ00"_s).SetAsString(end);
-            sync.ExecProc();
-            tx.Commit();
+            SyncRemoteDeliveries(PharmacyDeptNo, start, end);
         } catch (const std::exception& e) {
             ShowErrorDetail(u"错误"_s, ErrorTextOf(e));
         }
@@ -362,13 +356,7 @@ void TfrmYF_SLRKQR::TBtnConfirmClick()
         ShowErrorDetail(ErrorTextOf(e), ErrorTextOf(e));
     }
     try {
-        Transaction tx;
-        StoredProc after(u"SP_YF_YPCFZDCL"_s);
-        after.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-        after.ParamByName(u"P_RKDH00"_s).SetAsString(outcome.StockIn);
-        after.ParamByName(u"P_QRR000"_s).SetAsInteger(CurOperatorNo);
-        after.ExecProc();
-        tx.Commit();
+        SplitReceivedStockIn(PharmacyDeptNo, outcome.StockIn, CurOperatorNo);
     } catch (const std::exception& e) {
         ShowErrorDetail(ErrorTextOf(e), ErrorTextOf(e));
     }

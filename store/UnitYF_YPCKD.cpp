@@ -76,49 +76,7 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
     TBtnPrint->hide();
     TBtnHelp->hide();
 
-    QueryYPCKD = new Query({}, nullptr, this);
-    QueryYPCKD->setObjectName(u"QueryYPCKD"_s);
-    QueryYPCKD->SetSQL(
-        u"SELECT R.CKDH00,R.YFBMBH,R.CKLXBH,L.CKLXMC,R.CKBMBH,"
-        u" case when R.CKLXBH='04' then '报损出库' else (select min(F.BMMC00) from VW_YF_YPCKFX F"
-        u" where F.BMBH00=R.CKBMBH) end CKQXMC,"
-        u" case when R.CKLXBH='04' then 'N' else 'Y' end YNDWBZ,"
-        u" R.LYR000,A.ZWXM00 LYRXM0,R.CZY000,B.ZWXM00 CZYXM0,R.SRRQ00,R.SRSJ00,R.SRRQ00||' '||R.SRSJ00 QLRQSJ,"
-        u" R.BZ0000,R.CKZT00"
-        u" FROM YF_YPCKD0 R JOIN BM_YFCKLX L ON L.CKLXBH=R.CKLXBH"
-        u" LEFT JOIN BM_YGBM00 A ON A.YGBH00=R.LYR000 LEFT JOIN BM_YGBM00 B ON B.YGBH00=R.CZY000"
-        u" WHERE R.CKZT00='0' AND R.YFBMBH=:YFBMBH AND L.CKDLX0='Y'"
-        u" ORDER BY L.SXH000,R.CKLXBH,R.CKDH00 desc"_sql);
-    // Edits stay in memory: a save writes through its own statements.
-    QueryYPCKD->SetCachedUpdates(true);
-
-    QueryYPCKMX = new Query({}, nullptr, this);
-    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
-    // Prices per stock unit on screen; the table keeps them per the line's unit.
-    QueryYPCKMX->SetSQL(
-        u"SELECT X.YPCKPC,X.CKDH00,X.YPQLPC,X.YPNM00,X.YPMC00,X.YPGG00,D.YPBM00,D.GJBZBM,D.GJBZMC,"
-        u" X.CKSL00,X.CKDW00,X.ZHL000,"
-        u" round(X.GJDJ00*D.K2J000/nullif(X.ZHL000,0),4) GJDJ00,round(X.LSDJ00*D.K2J000/nullif(X.ZHL000,0),4) LSDJ00,"
-        u" round(X.PFDJ00*D.K2J000/nullif(X.ZHL000,0),4) PFDJ00,"
-        u" round(X.CKSL00*X.GJDJ00,2) GJJE00,round(X.CKSL00*X.LSDJ00,2) LSJE00,round(X.CKSL00*X.PFDJ00,2) PFJE00,"
-        u" X.CKJE00,round(X.CKSL00*X.LSDJ00,2)-round(X.CKSL00*X.GJDJ00,2) JXCJ00,"
-        u" trunc(cast(SF_YF_GETYPKCZLXX(X.CKSL00*X.ZHL000,13,D.K2J000,D.ZJJL2J,D.KCDW00,D.ZJJLDW,D.JLDW00) as numeric))"
-        u" JJCKSL,D.KCDW00,"
-        u" cast(SF_YF_GETYPKCZLXX(X.CKSL00*X.ZHL000,14,D.K2J000,D.ZJJL2J,D.KCDW00,D.ZJJLDW,D.JLDW00) as numeric) "
-        u"JLCKSL,"
-        u" D.ZJJLDW JLCKDW,D.K2ZJJL,D.ZJJL2J,D.K2J000,"
-        u" SF_YF_GETYPKCZLXX(X.CKSL00*X.ZHL000,2,D.K2J000,D.ZJJL2J,D.KCDW00,D.ZJJLDW,D.JLDW00) CKZSL0,"
-        u" X.SCPH00,X.YPSXRQ,X.YKRKPC,case when nvl(X.YKRKPC,0)=0 then 'Y' else 'N' end SFZLCK,"
-        u" substr(SF_YF_GETYPKC(X.YPNM00,R.YFBMBH,nvl(X.YKRKPC,0),2),1,50) KCSL00,"
-        u" case when exists (select 1 from BM_YDTSSX S join BM_YPSX00 P on P.SXBH00=S.SXBH00"
-        u" where S.YPNM00=X.YPNM00 and P.SXMC00='GMP') then '是' else '否' end SFGMP0,"
-        u" (select min(J.JXMC00) from BM_YPJX00 J where J.JXBH00=D.JXBH00 and J.LBBH00=D.LBBH00) YPJXMC,"
-        u" (select min(B.BMMC00) from YK_YPRKMX M join YK_YPRKD0 K on K.RKDH00=M.RKDH00"
-        u" join BM_BMBM00 B on B.BMBH00=K.YKBMBH where M.YPRKPC=X.YKRKPC) YKBMMC,"
-        u" X.CXBZ00,X.CXCKPC,X.BZ0000"
-        u" FROM YF_YPCKMX X JOIN YF_YPCKD0 R ON R.CKDH00=X.CKDH00 JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00"
-        u" WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
-    QueryYPCKMX->SetCachedUpdates(true);
+    SetUpQueries();
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     CxGrid_YPCKD = new TcxGridDBBandedTableView(grids, u"CxGrid_YPCKD"_s);
@@ -146,45 +104,7 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
     CxGrid_YPCKMX->SetDataSet(QueryYPCKMX);
     CxGrid_YPCKMX->SetFooterVisible(true);
     CxGrid_YPCKMX->SetShowRowNumbers(true);
-    CxGrid_YPCKMX->AddBand(QString());
-    CxGrid_YPCKMX->AddBand(u"购进价"_s);
-    CxGrid_YPCKMX->AddBand(u"批发价"_s);
-    CxGrid_YPCKMX->AddBand(u"零售价"_s);
-    CxGrid_YPCKMX->AddBand(QString());
-    struct BandedColumn
-    {
-        QString field, caption;
-        int band;
-        bool editable;
-    };
-    const BandedColumn lineColumns[] = {{u"YPMC00"_s, u"药品名称"_s, 0, false}, {u"YPGG00"_s, u"药品规格"_s, 0, false},
-        {u"GJBZBM"_s, u"国家医保编码"_s, 0, true}, {u"GJBZMC"_s, u"国家医保名称"_s, 0, true},
-        {u"CKZSL0"_s, u"数量"_s, 0, false}, {u"GJDJ00"_s, u"单价"_s, 1, false}, {u"GJJE00"_s, u"金额"_s, 1, false},
-        {u"PFDJ00"_s, u"单价"_s, 2, false}, {u"PFJE00"_s, u"金额"_s, 2, false}, {u"LSDJ00"_s, u"单价"_s, 3, false},
-        {u"LSJE00"_s, u"金额"_s, 3, false}, {u"JXCJ00"_s, u"进销差价"_s, 4, false},
-        {u"JJCKSL"_s, u"计价数量"_s, 4, false}, {u"KCDW00"_s, u"计价单位"_s, 4, false},
-        {u"JLCKSL"_s, u"计量数量"_s, 4, false}, {u"JLCKDW"_s, u"计量单位"_s, 4, false},
-        {u"SCPH00"_s, u"批号"_s, 4, false}, {u"YPBM00"_s, u"药品编码"_s, 4, false}, {u"YPJXMC"_s, u"剂型"_s, 4, false},
-        {u"KCSL00"_s, u"库存数量"_s, 4, false}, {u"SFGMP0"_s, u"GMP?"_s, 4, false},
-        {u"YPSXRQ"_s, u"失效日期"_s, 4, true}, {u"YKBMMC"_s, u"所属药库"_s, 4, false},
-        {u"BZ0000"_s, u"备注"_s, 4, false}};
-    QList<int> places(CxGrid_YPCKMX->Bands().size(), 0);
-    for (const BandedColumn& s : lineColumns) {
-        TGridColumn* c = CxGrid_YPCKMX->AddColumn(u"col"_s + s.field, s.field, s.caption, 80);
-        c->BandIndex = s.band;
-        // Each column keeps its place in its band, in the order listed.
-        c->ColIndex = places[s.band]++;
-        c->ReadOnly = !s.editable;
-        if (s.field.endsWith(u"JE00"_s) || s.field == u"JXCJ00"_s) {
-            c->DisplayFormat = u"0.00"_s;
-            c->FooterKind = TFooterKind::Sum;
-            c->FooterFormat = u"0.00"_s;
-        }
-    }
-    CxGrid_YPCKMX->ColumnsChanged();
-    CxGrid_YPCKMX->Column(0)->FooterKind = TFooterKind::Text;
-    CxGrid_YPCKMX->Column(0)->FooterText = u"合计:"_s;
-    CxGrid_YPCKMX->Column(1)->FooterKind = TFooterKind::Count;
+    SetUpLineColumns();
     CxGrid_YPCKD->OnGetCellColors = [](int, TGridColumn* column, QColor& background, QColor&) {
         if (column->FieldName() == u"CKQXMC"_s || column->FieldName() == u"LYRXM0"_s)
             background = kSkyBlue;
@@ -254,6 +174,113 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
     setTabOrder(edtJJCKSL, edtJLCKSL);
     setTabOrder(edtJLCKSL, edtBZ0000);
 
+    SetUpLookups(panel);
+
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(grids, 1);
+    layout->addWidget(panel);
+
+    for (QWidget* w :
+        QList<QWidget*> {CxGrid_YPCKD, CxGrid_YPCKMX, edtYPMC00, IEdtYPMC, IEdtYPMC1, IEdtLYBM, IEdtTHDW, IEdtJLR})
+        w->installEventFilter(this);
+    lastGrid_ = CxGrid_YPCKD;
+
+    WireActions();
+}
+
+void TfrmYF_YPCKD::SetUpQueries()
+{
+    QueryYPCKD = new Query({}, nullptr, this);
+    QueryYPCKD->setObjectName(u"QueryYPCKD"_s);
+    QueryYPCKD->SetSQL(
+        u"SELECT R.CKDH00,R.YFBMBH,R.CKLXBH,L.CKLXMC,R.CKBMBH,"
+        u" case when R.CKLXBH='04' then '报损出库' else (select min(F.BMMC00) from VW_YF_YPCKFX F"
+        u" where F.BMBH00=R.CKBMBH) end CKQXMC,"
+        u" case when R.CKLXBH='04' then 'N' else 'Y' end YNDWBZ,"
+        u" R.LYR000,A.ZWXM00 LYRXM0,R.CZY000,B.ZWXM00 CZYXM0,R.SRRQ00,R.SRSJ00,R.SRRQ00||' '||R.SRSJ00 QLRQSJ,"
+        u" R.BZ0000,R.CKZT00"
+        u" FROM YF_YPCKD0 R JOIN BM_YFCKLX L ON L.CKLXBH=R.CKLXBH"
+        u" LEFT JOIN BM_YGBM00 A ON A.YGBH00=R.LYR000 LEFT JOIN BM_YGBM00 B ON B.YGBH00=R.CZY000"
+        u" WHERE R.CKZT00='0' AND R.YFBMBH=:YFBMBH AND L.CKDLX0='Y'"
+        u" ORDER BY L.SXH000,R.CKLXBH,R.CKDH00 desc"_sql);
+    // Edits stay in memory: a save writes through its own statements.
+    QueryYPCKD->SetCachedUpdates(true);
+
+    QueryYPCKMX = new Query({}, nullptr, this);
+    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
+    // Prices per stock unit on screen; the table keeps them per the line's unit.
+    QueryYPCKMX->SetSQL(
+        u"SELECT X.YPCKPC,X.CKDH00,X.YPQLPC,X.YPNM00,X.YPMC00,X.YPGG00,D.YPBM00,D.GJBZBM,D.GJBZMC,"
+        u" X.CKSL00,X.CKDW00,X.ZHL000,"
+        u" round(X.GJDJ00*D.K2J000/nullif(X.ZHL000,0),4) GJDJ00,round(X.LSDJ00*D.K2J000/nullif(X.ZHL000,0),4) LSDJ00,"
+        u" round(X.PFDJ00*D.K2J000/nullif(X.ZHL000,0),4) PFDJ00,"
+        u" round(X.CKSL00*X.GJDJ00,2) GJJE00,round(X.CKSL00*X.LSDJ00,2) LSJE00,round(X.CKSL00*X.PFDJ00,2) PFJE00,"
+        u" X.CKJE00,round(X.CKSL00*X.LSDJ00,2)-round(X.CKSL00*X.GJDJ00,2) JXCJ00,"
+        u" trunc(cast(SF_YF_GETYPKCZLXX(X.CKSL00*X.ZHL000,13,D.K2J000,D.ZJJL2J,D.KCDW00,D.ZJJLDW,D.JLDW00) as numeric))"
+        u" JJCKSL,D.KCDW00,"
+        u" cast(SF_YF_GETYPKCZLXX(X.CKSL00*X.ZHL000,14,D.K2J000,D.ZJJL2J,D.KCDW00,D.ZJJLDW,D.JLDW00) as numeric) "
+        u"JLCKSL,"
+        u" D.ZJJLDW JLCKDW,D.K2ZJJL,D.ZJJL2J,D.K2J000,"
+        u" SF_YF_GETYPKCZLXX(X.CKSL00*X.ZHL000,2,D.K2J000,D.ZJJL2J,D.KCDW00,D.ZJJLDW,D.JLDW00) CKZSL0,"
+        u" X.SCPH00,X.YPSXRQ,X.YKRKPC,case when nvl(X.YKRKPC,0)=0 then 'Y' else 'N' end SFZLCK,"
+        u" substr(SF_YF_GETYPKC(X.YPNM00,R.YFBMBH,nvl(X.YKRKPC,0),2),1,50) KCSL00,"
+        u" case when exists (select 1 from BM_YDTSSX S join BM_YPSX00 P on P.SXBH00=S.SXBH00"
+        u" where S.YPNM00=X.YPNM00 and P.SXMC00='GMP') then '是' else '否' end SFGMP0,"
+        u" (select min(J.JXMC00) from BM_YPJX00 J where J.JXBH00=D.JXBH00 and J.LBBH00=D.LBBH00) YPJXMC,"
+        u" (select min(B.BMMC00) from YK_YPRKMX M join YK_YPRKD0 K on K.RKDH00=M.RKDH00"
+        u" join BM_BMBM00 B on B.BMBH00=K.YKBMBH where M.YPRKPC=X.YKRKPC) YKBMMC,"
+        u" X.CXBZ00,X.CXCKPC,X.BZ0000"
+        u" FROM YF_YPCKMX X JOIN YF_YPCKD0 R ON R.CKDH00=X.CKDH00 JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00"
+        u" WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
+    QueryYPCKMX->SetCachedUpdates(true);
+}
+
+void TfrmYF_YPCKD::SetUpLineColumns()
+{
+    CxGrid_YPCKMX->AddBand(QString());
+    CxGrid_YPCKMX->AddBand(u"购进价"_s);
+    CxGrid_YPCKMX->AddBand(u"批发价"_s);
+    CxGrid_YPCKMX->AddBand(u"零售价"_s);
+    CxGrid_YPCKMX->AddBand(QString());
+    struct BandedColumn
+    {
+        QString field, caption;
+        int band;
+        bool editable;
+    };
+    const BandedColumn lineColumns[] = {{u"YPMC00"_s, u"药品名称"_s, 0, false}, {u"YPGG00"_s, u"药品规格"_s, 0, false},
+        {u"GJBZBM"_s, u"国家医保编码"_s, 0, true}, {u"GJBZMC"_s, u"国家医保名称"_s, 0, true},
+        {u"CKZSL0"_s, u"数量"_s, 0, false}, {u"GJDJ00"_s, u"单价"_s, 1, false}, {u"GJJE00"_s, u"金额"_s, 1, false},
+        {u"PFDJ00"_s, u"单价"_s, 2, false}, {u"PFJE00"_s, u"金额"_s, 2, false}, {u"LSDJ00"_s, u"单价"_s, 3, false},
+        {u"LSJE00"_s, u"金额"_s, 3, false}, {u"JXCJ00"_s, u"进销差价"_s, 4, false},
+        {u"JJCKSL"_s, u"计价数量"_s, 4, false}, {u"KCDW00"_s, u"计价单位"_s, 4, false},
+        {u"JLCKSL"_s, u"计量数量"_s, 4, false}, {u"JLCKDW"_s, u"计量单位"_s, 4, false},
+        {u"SCPH00"_s, u"批号"_s, 4, false}, {u"YPBM00"_s, u"药品编码"_s, 4, false}, {u"YPJXMC"_s, u"剂型"_s, 4, false},
+        {u"KCSL00"_s, u"库存数量"_s, 4, false}, {u"SFGMP0"_s, u"GMP?"_s, 4, false},
+        {u"YPSXRQ"_s, u"失效日期"_s, 4, true}, {u"YKBMMC"_s, u"所属药库"_s, 4, false},
+        {u"BZ0000"_s, u"备注"_s, 4, false}};
+    QList<int> places(CxGrid_YPCKMX->Bands().size(), 0);
+    for (const BandedColumn& s : lineColumns) {
+        TGridColumn* c = CxGrid_YPCKMX->AddColumn(u"col"_s + s.field, s.field, s.caption, 80);
+        c->BandIndex = s.band;
+        // Each column keeps its place in its band, in the order listed.
+        c->ColIndex = places[s.band]++;
+        c->ReadOnly = !s.editable;
+        if (s.field.endsWith(u"JE00"_s) || s.field == u"JXCJ00"_s) {
+            c->DisplayFormat = u"0.00"_s;
+            c->FooterKind = TFooterKind::Sum;
+            c->FooterFormat = u"0.00"_s;
+        }
+    }
+    CxGrid_YPCKMX->ColumnsChanged();
+    CxGrid_YPCKMX->Column(0)->FooterKind = TFooterKind::Text;
+    CxGrid_YPCKMX->Column(0)->FooterText = u"合计:"_s;
+    CxGrid_YPCKMX->Column(1)->FooterKind = TFooterKind::Count;
+}
+
+void TfrmYF_YPCKD::SetUpLookups(QWidget* panel)
+{
     const auto lookup = [this](QWidget* over, const QString& name) {
         auto* e = new TInputEditBDE(over, name);
         e->hide();
@@ -297,17 +324,10 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
             u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"内码"_s, u"0"_s, u"否"_s},
         u"XKH000"_s, u"ZWXM00"_s);
     IEdtJLR->QueryOption.FilterStr = u"CZBZ00<>'2'"_sql;
+}
 
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(grids, 1);
-    layout->addWidget(panel);
-
-    for (QWidget* w :
-        QList<QWidget*> {CxGrid_YPCKD, CxGrid_YPCKMX, edtYPMC00, IEdtYPMC, IEdtYPMC1, IEdtLYBM, IEdtTHDW, IEdtJLR})
-        w->installEventFilter(this);
-    lastGrid_ = CxGrid_YPCKD;
-
+void TfrmYF_YPCKD::WireActions()
+{
     connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
     connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
     connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));

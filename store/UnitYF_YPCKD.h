@@ -106,6 +106,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SetUpQueries();
+    // The lines' bands and columns.
+    void SetUpLineColumns();
+    // The lookups of the entry panel and of the documents' grid.
+    void SetUpLookups(QWidget* panel);
+    void WireActions();
     void SetEditMode(int mode);
     void LoadDocuments();
     void LoadLines(const QString& number);

@@ -138,25 +138,6 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
         u" LEFT JOIN (SELECT to_char(GZBH00) C_CFZH,YPNM00,SL0000 FROM VW_YF_YPCF00 WHERE YFBMBH=:YFBMBH) G"
         u" ON G.C_CFZH=A.BZ0000 AND G.YPNM00=A.YPNM00"
         u" WHERE A.RKDH00=:RKDH00 ORDER BY A.YPRKPC desc"_sql);
-    UpdateSQL1.InsertSQL
-        = u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-          u"YPSXRQ,BZ0000,YKRKPC) values (SQ_YF_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:YPNM00,:YPMC00,:YPGG00,:RKSL00,"
-          u":RKDW00,:ZHL000,"
-          u"round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
-          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
-          u"round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
-          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
-          u":SCPH00,:YPSXRQ,:BZ0000,:YKRKPC)"_sql;
-    UpdateSQL1.ModifySQL
-        = u"update YF_YPRKMX set RKDH00=:RKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,RKSL00=:RKSL00,"
-          u"RKDW00=:RKDW00,ZHL000=:ZHL000,"
-          u"GJDJ00=round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
-          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
-          u"LSDJ00=round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
-          u" where YPNM00=cast(:YPNM00 as numeric)),4),"
-          u"SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,BZ0000=:BZ0000,YKRKPC=:YKRKPC where YPRKPC=:OLD_YPRKPC"_sql;
-    UpdateSQL1.DeleteSQL = u"delete from YF_YPRKMX where YPRKPC=:OLD_YPRKPC"_sql;
-    QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
     QueryYPRKMX->SetCachedUpdates(true);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX,
@@ -596,13 +577,16 @@ void TfrmYF_YPRK::SaveNew()
         return;
     }
     const QString receiver = edt_LRRY->text().trimmed().isEmpty() ? u"-1"_s : edt_LRRY->ResultValues.value(4);
-    const QString number = SaveNewStockIn(*QueryYPRKMX,
-        u"INSERT INTO YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00,LYR000,BZ0000)"
-        u" VALUES (:RKDH00,:YFBMBH,:RKBMBH,:RKLXBH,:RKZT00,:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
-        u"TO_CHAR(SYSDATE,'HH24:MI:SS'),:LYR000,:BZ0000)"_sql,
-        {{u"YFBMBH"_s, PharmacyDeptNo}, {u"RKBMBH"_s, IEdtGHDW->ResultValues.value(4)}, {u"RKLXBH"_s, TypeCode()},
-            {u"RKZT00"_s, u"0"_s}, {u"CZY000"_s, CurOperatorNo}, {u"LYR000"_s, receiver.isEmpty() ? u"-1"_s : receiver},
-            {u"BZ0000"_s, E_BZ0000->text().trimmed()}});
+    TStockInSave doc;
+    doc.Pharmacy = PharmacyDeptNo;
+    doc.OperatorNo = CurOperatorNo;
+    doc.Source = IEdtGHDW->ResultValues.value(4);
+    doc.Type = TypeCode();
+    doc.Receiver = receiver.isEmpty() ? u"-1"_s : receiver;
+    doc.Remark = E_BZ0000->text().trimmed();
+    doc.Lines = DocumentLines(*QueryYPRKMX, u"YPRKPC"_s);
+    const QString number = SaveStockIn(doc).Number;
+    QueryYPRKMX->CommitUpdates();
     UMEdtRKDH->setText(number);
     loadedNo_ = number;
     ShowMsg(u"保存成功!"_s);
@@ -613,11 +597,19 @@ void TfrmYF_YPRK::SaveLoaded()
 {
     const QString number = UMEdtRKDH->text().trimmed();
     const QString source = IEdtGHDW->ResultValues.isEmpty() ? loadedSource_ : IEdtGHDW->ResultValues.value(4);
-    const TStockInSaved saved = SaveLoadedStockIn(number, *QueryYPRKMX,
-        u"UPDATE YF_YPRKD0 SET CZY000=:CZY000,RKBMBH=:RKBMBH,RKLXBH=:RKLXBH,BZ0000=:BZ0000"
-        u" WHERE RKDH00=:RKDH00"_sql,
-        {{u"CZY000"_s, CurOperatorNo}, {u"RKBMBH"_s, source}, {u"RKLXBH"_s, TypeCode()},
-            {u"BZ0000"_s, E_BZ0000->text().trimmed()}});
+    TStockInSave doc;
+    doc.Number = number;
+    doc.Pharmacy = PharmacyDeptNo;
+    doc.OperatorNo = CurOperatorNo;
+    doc.Source = source;
+    doc.Type = TypeCode();
+    doc.Remark = E_BZ0000->text().trimmed();
+    doc.Lines = DocumentLines(*QueryYPRKMX, u"YPRKPC"_s);
+    const TStockInSaved saved = SaveStockIn(doc).Result;
+    if (saved == TStockInSaved::Saved)
+        QueryYPRKMX->CommitUpdates();
+    else
+        QueryYPRKMX->CancelUpdates();
     if (saved == TStockInSaved::NotEntered) {
         ShowWarning(u"所操作的入库单已经被确认,不能再次进行操作！"_s);
         SetMode(0);

@@ -35,7 +35,6 @@ public:
     TInputEditBDE* IEdtYPMC;
     Query* QueryYPRKMX;
     TDBgridEhAgent* DBgridEhAgent1;
-    UpdateSQL UpdateSQL1;
 
     void TBtnAddClick() override;
     void TBtnEditClick() override;

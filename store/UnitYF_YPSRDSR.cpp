@@ -669,10 +669,7 @@ void TfrmYF_YPSRDSR::SendNumbers(const QStringList& numbers)
 void TfrmYF_YPSRDSR::TBtnSyncClick()
 {
     try {
-        Transaction tx;
-        StoredProc sync(u"SP_YF_FYYKLSTB"_s);
-        sync.ExecProc();
-        tx.Commit();
+        SyncStoreAssignments();
     } catch (const std::exception& e) {
         ShowErrorDetail(u"错误"_s, ErrorTextOf(e));
         return;

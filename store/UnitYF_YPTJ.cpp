@@ -31,12 +31,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_YPTJ>();
 
-// The fields an entered line writes, TJMXPC first.
-const Sql kLineInsert
-    = u"insert into YK_YPTJMX (TJMXPC,YPTJPC,YXBMBH,YPNM00,YPMC00,YPGG00,TJDW00,ZHL000,ZMKC00,SJKC00,KL0000,"
-      u"YPFDJ0,XPFDJ0,GJPJDJ,YLSDJ0,XLSDJ0,BZ0000) values (SQ_YK_YPTJMX_TJMXPC.NEXTVAL,:YPTJPC,:YXBMBH,:YPNM00,"
-      u":YPMC00,:YPGG00,:TJDW00,:ZHL000,:ZMKC00,:SJKC00,:KL0000,:YPFDJ0,:XPFDJ0,:GJPJDJ,:YLSDJ0,:XLSDJ0,:BZ0000)"_sql;
-
 } // namespace
 
 Sql PriceChangeAmountColumns()
@@ -156,14 +150,6 @@ TfrmYF_YPTJ::TfrmYF_YPTJ(QWidget* parent)
         + PriceChangeAmountColumns()
         + u" from YK_YPTJMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00"
           u" WHERE A.YPTJPC=:YPTJPC AND A.YXBMBH=:YXBMBH order by A.TJMXPC"_sql);
-    UpdateSQL1.InsertSQL = kLineInsert;
-    UpdateSQL1.ModifySQL
-        = u"update YK_YPTJMX set TJMXPC=:TJMXPC,YPTJPC=:YPTJPC,YXBMBH=:YXBMBH,YPNM00=:YPNM00,YPMC00=:YPMC00,"
-          u"YPGG00=:YPGG00,TJDW00=:TJDW00,ZHL000=:ZHL000,ZMKC00=:ZMKC00,SJKC00=:SJKC00,KL0000=:KL0000,"
-          u"YPFDJ0=:YPFDJ0,XPFDJ0=:XPFDJ0,GJPJDJ=:GJPJDJ,YLSDJ0=:YLSDJ0,XLSDJ0=:XLSDJ0,BZ0000=:BZ0000"
-          u" where TJMXPC=:OLD_TJMXPC"_sql;
-    UpdateSQL1.DeleteSQL = u"delete from YK_YPTJMX where TJMXPC=:OLD_TJMXPC"_sql;
-    QueryTJMX->SetUpdateObject(&UpdateSQL1);
     QueryTJMX->SetCachedUpdates(true);
 
     DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
@@ -448,25 +434,12 @@ void TfrmYF_YPTJ::SaveNew()
         SetMode(0);
         return;
     }
-    Transaction tx;
-    const QString number = NextDocumentNo(u"YKYPTJDH"_s).trimmed();
-    for (QueryTJMX->First(); !QueryTJMX->Eof(); QueryTJMX->Next()) {
-        QueryTJMX->Edit();
-        QueryTJMX->FieldByName(u"YPTJPC"_s).SetAsString(number);
-        QueryTJMX->FieldByName(u"YXBMBH"_s).SetAsString(u"0"_s);
-        QueryTJMX->Post();
-    }
-    DefaultDatabase()->Execute(u"INSERT INTO YK_YPTJ00 (YPTJPC,YKBMBH,CZYBH0,BZ0000,TJRQ00,TJSJ00)"
-                               u" VALUES(:YPTJPC,:YKBMBH,:CZYBH0,:BZ0000"
-                               u",TO_CHAR(SYSDATE,'YYYYMMDD'),TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
-        {{u"YPTJPC"_s, number}, {u"YKBMBH"_s, PharmacyDeptNo}, {u"CZYBH0"_s, CurOperatorNo},
-            {u"BZ0000"_s, EdtBZ->text().trimmed()}});
-    QueryTJMX->ApplyUpdates();
-    StoredProc derive(u"SP_YF_YPDPCTJSY"_s);
-    derive.ParamByName(u"P_YPTJPC"_s).SetAsString(number);
-    derive.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    derive.ExecProc();
-    tx.Commit();
+    TPriceChangeSave batch;
+    batch.Dept = PharmacyDeptNo;
+    batch.OperatorNo = CurOperatorNo;
+    batch.Remark = EdtBZ->text().trimmed();
+    batch.Lines = DocumentLines(*QueryTJMX, u"TJMXPC"_s);
+    const QString number = SavePriceChange(batch).Number;
     QueryTJMX->CommitUpdates();
     UMEdtTJDH->setText(number);
     loadedNo_ = number;
@@ -478,19 +451,20 @@ void TfrmYF_YPTJ::SaveNew()
 void TfrmYF_YPTJ::SaveLoaded()
 {
     const QString number = loadedNo_;
-    Transaction tx;
-    if (!LockOpenPriceChange(number, PharmacyDeptNo)) {
-        tx.Rollback();
+    TPriceChangeSave batch;
+    batch.Number = number;
+    batch.Dept = PharmacyDeptNo;
+    batch.OperatorNo = CurOperatorNo;
+    batch.Remark = EdtBZ->text().trimmed();
+    batch.Lines = DocumentLines(*QueryTJMX, u"TJMXPC"_s);
+    const TPriceChangeSaved saved = SavePriceChange(batch).Result;
+    if (saved == TPriceChangeSaved::Gone) {
         EmptyLines();
         ShowMsg(u"该调价单不存在！"_s);
         SetMode(0);
         return;
     }
-    const QVariantMap key {{u"YPTJPC"_s, number}};
-    if (QueryTJMX->IsEmpty()) {
-        DefaultDatabase()->Execute(u"delete from yk_yptjmx where YPTJPC=:YPTJPC"_sql, key);
-        DefaultDatabase()->Execute(u"delete from YK_YPTJ00 where YPTJPC=:YPTJPC"_sql, key);
-        tx.Commit();
+    if (saved == TPriceChangeSaved::Emptied) {
         QueryTJMX->CancelUpdates();
         UMEdtTJDH->clear();
         loadedNo_.clear();
@@ -498,22 +472,6 @@ void TfrmYF_YPTJ::SaveLoaded()
         SetMode(0);
         return;
     }
-    // The shown lines become the entered lines; the earlier entered ones would be copied twice.
-    DefaultDatabase()->Execute(u"delete from YK_YPTJMX where YPTJPC=:YPTJPC and YXBMBH=0"_sql, key);
-    for (QueryTJMX->First(); !QueryTJMX->Eof(); QueryTJMX->Next()) {
-        QueryTJMX->Edit();
-        QueryTJMX->FieldByName(u"YXBMBH"_s).SetAsString(u"0"_s);
-        QueryTJMX->FieldByName(u"YPTJPC"_s).SetAsString(number);
-        QueryTJMX->Post();
-    }
-    DefaultDatabase()->Execute(u"UPDATE YK_YPTJ00 SET BZ0000=:BZ0000 WHERE YPTJPC=:YPTJPC"_sql,
-        {{u"BZ0000"_s, EdtBZ->text().trimmed()}, {u"YPTJPC"_s, number}});
-    QueryTJMX->ApplyUpdates();
-    StoredProc derive(u"SP_YF_YPDPCTJSY"_s);
-    derive.ParamByName(u"P_YPTJPC"_s).SetAsString(number);
-    derive.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    derive.ExecProc();
-    tx.Commit();
     QueryTJMX->CommitUpdates();
     ShowMsg(u"保存成功!"_s);
     OpenLines(number);

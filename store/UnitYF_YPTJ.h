@@ -47,7 +47,6 @@ public:
     TDBGridEh* DBGridEh1;
     TInputEditBDE* IEdtYPMC;
     Query* QueryTJMX;
-    UpdateSQL UpdateSQL1;
     TDBgridEhAgent* DBgridEhAgent1;
 
     // 0 browsing, 1 adding, 2 editing.

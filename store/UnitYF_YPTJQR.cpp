@@ -83,9 +83,6 @@ TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
                       u" from YK_YPTJMX x"
                       u" where x.YPTJPC=:YPTJPC AND x.YXBMBH=:YXBMBH AND x.SFQR00='N'"
                       u" ORDER BY x.YPMC00"_sql);
-    UpdateSQL1.ModifySQL = u"update YK_YPTJMX set SJKC00=:SJKC00,SFQR00=:SFQR00,BZ0000=:BZ0000"
-                           u" where YPTJPC=:OLD_YPTJPC and YXBMBH=:OLD_YXBMBH and YPNM00=:OLD_YPNM00"_sql;
-    QueryTJMX->SetUpdateObject(&UpdateSQL1);
     QueryTJMX->SetCachedUpdates(true);
 
     DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
@@ -285,9 +282,7 @@ void TfrmYF_YPTJQR::TBtnSaveClick()
         }
     }
     try {
-        Transaction tx;
-        QueryTJMX->ApplyUpdates();
-        tx.Commit();
+        SavePharmacyPriceStocks(batch_, PharmacyDeptNo, DocumentLines(*QueryTJMX, u"YPNM00"_s));
     } catch (const DbError& e) {
         ShowErrorDetail(u"保存出错."_s, e.ErrorDetail());
         return;

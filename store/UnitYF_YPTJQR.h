@@ -32,7 +32,6 @@ public:
     QLabel* Label1; // "(&1)"
     TDBGridEh* DBGridEh1;
     Query* QueryTJMX;
-    UpdateSQL UpdateSQL1;
 
     // 0 browsing, 2 editing the actual stock.
     int Mode() const { return mode_; }

@@ -72,6 +72,7 @@ protected:
     QString EntryHint(int mode) const override;
 
 private:
+    void SetUpQueries();
     void FillStores();
     void OpenLines(const QString& number);
     bool LoadHeader(const QString& number);

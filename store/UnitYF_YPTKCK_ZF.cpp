@@ -167,39 +167,7 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     row->addWidget(CheBZDFCF);
     row->addStretch();
 
-    QueryYPRKMX = new Query({}, nullptr, this);
-    QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
-    QueryYPRKMX->SetSQL(u"SELECT X.*,round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100 LSJE00,"
-                        u"round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100-X.GJJE00 JXCJ00"
-                        u" FROM YK_YPRKMX X WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql);
-    UpdateSQL1.InsertSQL
-        = u"insert into YK_YPRKMX (YPRKPC,RKDH00,FPH000,FPFLH0,YPNM00,YPMC00,YPGG00,RKDW00,ZHL000,RKSL00,FPGJDJ,"
-          u"KL0000,LSDJ00,PFDJ00,GJJE00,PCKCSL,SCPH00,YPSXRQ,XXLSDJ,YPTHPC,CXRKPC,SCCJBH,SCCJZW,CFWZBH,CFWZMC,"
-          u"BZ0000,SFZBYP,BHID00,BH0000) values (SQ_YK_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:FPH000,:FPFLH0,:YPNM00,"
-          u":YPMC00,:YPGG00,:RKDW00,:ZHL000,:RKSL00,:FPGJDJ,:KL0000,:LSDJ00,:PFDJ00,:GJJE00,:PCKCSL,:SCPH00,"
-          u":YPSXRQ,:XXLSDJ,:YPTHPC,:CXRKPC,:SCCJBH,:SCCJZW,:CFWZBH,:CFWZMC,'退库作废',:SFZBYP,:BHID00,:BH0000)"_sql;
-    UpdateSQL1.ModifySQL
-        = u"update YK_YPRKMX set RKDH00=:RKDH00,FPH000=:FPH000,FPFLH0=:FPFLH0,YPNM00=:YPNM00,YPMC00=:YPMC00,"
-          u"YPGG00=:YPGG00,RKDW00=:RKDW00,ZHL000=:ZHL000,RKSL00=:RKSL00,FPGJDJ=:FPGJDJ,KL0000=:KL0000,"
-          u"LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,GJJE00=:GJJE00,PCKCSL=:PCKCSL,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,"
-          u"XXLSDJ=:XXLSDJ,YPTHPC=:YPTHPC,CXRKPC=:CXRKPC,SCCJBH=:SCCJBH,SCCJZW=:SCCJZW,CFWZBH=:CFWZBH,"
-          u"CFWZMC=:CFWZMC,BZ0000=:BZ0000,SFZBYP=:SFZBYP where YPRKPC=:OLD_YPRKPC"_sql;
-    UpdateSQL1.DeleteSQL = u"delete from YK_YPRKMX where YPRKPC=:OLD_YPRKPC"_sql;
-    QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
-    QueryYPRKMX->SetCachedUpdates(true);
-
-    QueryHSMX = new Query({}, nullptr, this);
-    QueryHSMX->setObjectName(u"QueryHSMX"_s);
-    QueryHSMX->SetSQL(u"SELECT HSID00,CFLSH0,BZMXID,XMID00,YPID00,MXYPBM,MXYPMC,YFID00,PCID00,HSSL00,HSDW00,HSSL01,"
-                      u"HSDW01,BZ0000 FROM YF_CFHSMX WHERE CFLSH0=:CFLSH0 and BZ0000='退库作废' ORDER BY HSID00"_sql);
-    UpdateSQL2.InsertSQL
-        = u"INSERT INTO YF_CFHSMX(HSID00,CFLSH0,BZMXID,XMID00,YPID00,MXYPBM,MXYPMC,YFID00,PCID00,HSSL00,HSDW00,"
-          u"HSSL01,HSDW01,BZ0000) values (:HSID00,:CFLSH0,:BZMXID,:XMID00,:YPID00,:MXYPBM,:MXYPMC,:YFID00,:PCID00,"
-          u":HSSL00,:HSDW00,:HSSL01,:HSDW01,'退库作废')"_sql;
-    UpdateSQL2.ModifySQL = u"update YF_CFHSMX set HSSL00=:HSSL00,HSSL01=:HSSL01 where HSID00=:OLD_HSID00"_sql;
-    UpdateSQL2.DeleteSQL = u"delete from YF_CFHSMX where HSID00=:OLD_HSID00"_sql;
-    QueryHSMX->SetUpdateObject(&UpdateSQL2);
-    QueryHSMX->SetCachedUpdates(true);
+    SetUpQueries();
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh1 = NewDocumentLineGrid(grids, QueryYPRKMX,
@@ -234,26 +202,7 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryYPRKMX);
     AddToToolBar(DBNavigator1);
 
-    IEdtSCPH = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtSCPH"_s);
-    SetLookupTable(IEdtSCPH, u"VW_YF_YPZFPHTS  S"_s, BatchFields(false), u"SCPH00"_s, u"SCPH00"_s);
-    IEdtSCPH1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtSCPH1"_s);
-    SetLookupTable(IEdtSCPH1, u"VW_YF_YPZFPHTS_PH  S"_s, BatchFields(true), u"XH0000"_s, u"SCPH00"_s);
-    for (TInputEditBDE* e : {IEdtSCPH, IEdtSCPH1}) {
-        e->QueryOption.ColorFieldName = u"colour"_s;
-        e->hide();
-    }
-    IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
-    SetLookupTable(IEdtCJ, u"BM_YPSCCJ"_s,
-        {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s, u"SCCJBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
-            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
-        u"SCCJBH"_s, u"SCCJZW"_s);
-    IEdtCFWZ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCFWZ"_s);
-    SetLookupTable(IEdtCFWZ, u"BM_YPCFWZ"_s,
-        {u"CFWZMC"_s, u"存放位置"_s, u"140"_s, u"是"_s, u"CFWZBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
-        u"CFWZBH"_s, u"CFWZMC"_s);
-    IEdtCJ->hide();
-    IEdtCFWZ->hide();
+    SetUpGridLookups();
 
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
     layout->addWidget(ToolBar1);
@@ -291,6 +240,67 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
         DBGridEh1->Column(cNumber)->ReadOnly = ticked;
         DBGridEh1->Column(cBatch)->ReadOnly = ticked;
     });
+}
+
+void TfrmYF_YPTKCK_ZF::SetUpQueries()
+{
+    QueryYPRKMX = new Query({}, nullptr, this);
+    QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
+    QueryYPRKMX->SetSQL(u"SELECT X.*,round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100 LSJE00,"
+                        u"round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100-X.GJJE00 JXCJ00"
+                        u" FROM YK_YPRKMX X WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql);
+    UpdateSQL1.InsertSQL
+        = u"insert into YK_YPRKMX (YPRKPC,RKDH00,FPH000,FPFLH0,YPNM00,YPMC00,YPGG00,RKDW00,ZHL000,RKSL00,FPGJDJ,"
+          u"KL0000,LSDJ00,PFDJ00,GJJE00,PCKCSL,SCPH00,YPSXRQ,XXLSDJ,YPTHPC,CXRKPC,SCCJBH,SCCJZW,CFWZBH,CFWZMC,"
+          u"BZ0000,SFZBYP,BHID00,BH0000) values (SQ_YK_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:FPH000,:FPFLH0,:YPNM00,"
+          u":YPMC00,:YPGG00,:RKDW00,:ZHL000,:RKSL00,:FPGJDJ,:KL0000,:LSDJ00,:PFDJ00,:GJJE00,:PCKCSL,:SCPH00,"
+          u":YPSXRQ,:XXLSDJ,:YPTHPC,:CXRKPC,:SCCJBH,:SCCJZW,:CFWZBH,:CFWZMC,'退库作废',:SFZBYP,:BHID00,:BH0000)"_sql;
+    UpdateSQL1.ModifySQL
+        = u"update YK_YPRKMX set RKDH00=:RKDH00,FPH000=:FPH000,FPFLH0=:FPFLH0,YPNM00=:YPNM00,YPMC00=:YPMC00,"
+          u"YPGG00=:YPGG00,RKDW00=:RKDW00,ZHL000=:ZHL000,RKSL00=:RKSL00,FPGJDJ=:FPGJDJ,KL0000=:KL0000,"
+          u"LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,GJJE00=:GJJE00,PCKCSL=:PCKCSL,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,"
+          u"XXLSDJ=:XXLSDJ,YPTHPC=:YPTHPC,CXRKPC=:CXRKPC,SCCJBH=:SCCJBH,SCCJZW=:SCCJZW,CFWZBH=:CFWZBH,"
+          u"CFWZMC=:CFWZMC,BZ0000=:BZ0000,SFZBYP=:SFZBYP where YPRKPC=:OLD_YPRKPC"_sql;
+    UpdateSQL1.DeleteSQL = u"delete from YK_YPRKMX where YPRKPC=:OLD_YPRKPC"_sql;
+    QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
+    QueryYPRKMX->SetCachedUpdates(true);
+
+    QueryHSMX = new Query({}, nullptr, this);
+    QueryHSMX->setObjectName(u"QueryHSMX"_s);
+    QueryHSMX->SetSQL(u"SELECT HSID00,CFLSH0,BZMXID,XMID00,YPID00,MXYPBM,MXYPMC,YFID00,PCID00,HSSL00,HSDW00,HSSL01,"
+                      u"HSDW01,BZ0000 FROM YF_CFHSMX WHERE CFLSH0=:CFLSH0 and BZ0000='退库作废' ORDER BY HSID00"_sql);
+    UpdateSQL2.InsertSQL
+        = u"INSERT INTO YF_CFHSMX(HSID00,CFLSH0,BZMXID,XMID00,YPID00,MXYPBM,MXYPMC,YFID00,PCID00,HSSL00,HSDW00,"
+          u"HSSL01,HSDW01,BZ0000) values (:HSID00,:CFLSH0,:BZMXID,:XMID00,:YPID00,:MXYPBM,:MXYPMC,:YFID00,:PCID00,"
+          u":HSSL00,:HSDW00,:HSSL01,:HSDW01,'退库作废')"_sql;
+    UpdateSQL2.ModifySQL = u"update YF_CFHSMX set HSSL00=:HSSL00,HSSL01=:HSSL01 where HSID00=:OLD_HSID00"_sql;
+    UpdateSQL2.DeleteSQL = u"delete from YF_CFHSMX where HSID00=:OLD_HSID00"_sql;
+    QueryHSMX->SetUpdateObject(&UpdateSQL2);
+    QueryHSMX->SetCachedUpdates(true);
+}
+
+void TfrmYF_YPTKCK_ZF::SetUpGridLookups()
+{
+    IEdtSCPH = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtSCPH"_s);
+    SetLookupTable(IEdtSCPH, u"VW_YF_YPZFPHTS  S"_s, BatchFields(false), u"SCPH00"_s, u"SCPH00"_s);
+    IEdtSCPH1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtSCPH1"_s);
+    SetLookupTable(IEdtSCPH1, u"VW_YF_YPZFPHTS_PH  S"_s, BatchFields(true), u"XH0000"_s, u"SCPH00"_s);
+    for (TInputEditBDE* e : {IEdtSCPH, IEdtSCPH1}) {
+        e->QueryOption.ColorFieldName = u"colour"_s;
+        e->hide();
+    }
+    IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
+    SetLookupTable(IEdtCJ, u"BM_YPSCCJ"_s,
+        {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s, u"SCCJBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
+            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
+        u"SCCJBH"_s, u"SCCJZW"_s);
+    IEdtCFWZ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCFWZ"_s);
+    SetLookupTable(IEdtCFWZ, u"BM_YPCFWZ"_s,
+        {u"CFWZMC"_s, u"存放位置"_s, u"140"_s, u"是"_s, u"CFWZBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
+        u"CFWZBH"_s, u"CFWZMC"_s);
+    IEdtCJ->hide();
+    IEdtCFWZ->hide();
 }
 
 void TfrmYF_YPTKCK_ZF::FormCreate()

@@ -88,6 +88,9 @@ protected:
     QString EntryHint(int mode) const override;
 
 private:
+    void SetUpQueries();
+    // The lookups that open over the lines' grid.
+    void SetUpGridLookups();
     void FillStores();
     void TakeStore();
     void FillDiseases(const Sql& sql, qint64 project);

@@ -84,17 +84,6 @@ TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
                         u" round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_GJJE,"
                         u" round(A.LSDJ00*A.RKSL00*100+0.0000499)/100-round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_JXCJ"
                         u" FROM YF_YPRKMX A WHERE A.RKDH00=:RKDH00"_sql);
-    UpdateSQL1.InsertSQL
-        = u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-          u"YPSXRQ,YKRKPC) values (SQ_YF_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:YPNM00,:YPMC00,:YPGG00,:RKSL00,:RKDW00,"
-          u":ZHL000,:GJDJ00,:LSDJ00,:SCPH00,:YPSXRQ,:YKRKPC)"_sql;
-    // A batch chosen again on a line brings its store batch along.
-    UpdateSQL1.ModifySQL
-        = u"update YF_YPRKMX set RKDH00=:RKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,RKSL00=:RKSL00,"
-          u"RKDW00=:RKDW00,ZHL000=:ZHL000,GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,"
-          u"YKRKPC=:YKRKPC where YPRKPC=:OLD_YPRKPC"_sql;
-    UpdateSQL1.DeleteSQL = u"delete from YF_YPRKMX where YPRKPC=:OLD_YPRKPC"_sql;
-    QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
     QueryYPRKMX->SetCachedUpdates(true);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX,
@@ -421,13 +410,15 @@ void TfrmYF_YPTYRK::SaveNew()
         SetMode(0);
         return;
     }
-    const QString number = SaveNewStockIn(*QueryYPRKMX,
-        u"INSERT INTO YF_YPRKD0"
-        u"      (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00)"
-        u" VALUES (:RKDH00,:YFBMBH,:RKBMBH,:RKLXBH,:RKZT00,:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
-        u"TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
-        {{u"YFBMBH"_s, PharmacyDeptNo}, {u"RKBMBH"_s, IEdtGHDW->ResultValues.value(4)}, {u"RKLXBH"_s, u"04"_s},
-            {u"RKZT00"_s, u"0"_s}, {u"CZY000"_s, CurOperatorNo}});
+    TStockInSave doc;
+    doc.Entry = TStockInEntry::Return;
+    doc.Pharmacy = PharmacyDeptNo;
+    doc.OperatorNo = CurOperatorNo;
+    doc.Source = IEdtGHDW->ResultValues.value(4);
+    doc.Type = u"04"_s;
+    doc.Lines = DocumentLines(*QueryYPRKMX, u"YPRKPC"_s);
+    const QString number = SaveStockIn(doc).Number;
+    QueryYPRKMX->CommitUpdates();
     UMEdtRKDH->setText(number);
     loadedNo_ = number;
     ShowMsg(u"保存成功!"_s);
@@ -439,9 +430,19 @@ void TfrmYF_YPTYRK::SaveLoaded()
 {
     const QString number = UMEdtRKDH->text().trimmed();
     const QString source = IEdtGHDW->ResultValues.isEmpty() ? loadedSource_ : IEdtGHDW->ResultValues.value(4);
-    const TStockInSaved saved = SaveLoadedStockIn(number, *QueryYPRKMX,
-        u"UPDATE YF_YPRKD0 SET CZY000=:CZY000,RKBMBH=:RKBMBH,RKLXBH=:RKLXBH WHERE RKDH00=:RKDH00"_sql,
-        {{u"CZY000"_s, CurOperatorNo}, {u"RKBMBH"_s, TextToInt64(source.trimmed())}, {u"RKLXBH"_s, u"04"_s}});
+    TStockInSave doc;
+    doc.Entry = TStockInEntry::Return;
+    doc.Number = number;
+    doc.Pharmacy = PharmacyDeptNo;
+    doc.OperatorNo = CurOperatorNo;
+    doc.Source = QString::number(TextToInt64(source.trimmed()));
+    doc.Type = u"04"_s;
+    doc.Lines = DocumentLines(*QueryYPRKMX, u"YPRKPC"_s);
+    const TStockInSaved saved = SaveStockIn(doc).Result;
+    if (saved == TStockInSaved::Saved)
+        QueryYPRKMX->CommitUpdates();
+    else
+        QueryYPRKMX->CancelUpdates();
     if (saved == TStockInSaved::NotEntered) {
         ShowWarning(u"所操作的入库单已经被确认,不能再次进行操作！"_s);
         SetMode(0);

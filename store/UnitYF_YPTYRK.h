@@ -33,7 +33,6 @@ public:
     TInputEditBDE* IEdtRKMXSCPH; // batches taken in before
     Query* QueryYPRKMX;
     TDBgridEhAgent* DBgridEhAgent1;
-    UpdateSQL UpdateSQL1;
 
     // The batch lookup the window uses ("YF_SCPHSFQRKMX" read when it opened).
     TInputEditBDE* BatchLookup() const;

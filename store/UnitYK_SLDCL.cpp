@@ -123,31 +123,7 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
     setWindowTitle(u"申领单确认"_s);
     resize(1100, 650);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
-    TBtnRefresh = MakeToolButton(ToolBar1, u"TBtnRefresh"_s, TToolButtonKind::Query);
-    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    TBtnFilter->setMenu(filterMenu);
-    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
-    TBtnOptions = MakeToolButton(ToolBar1, u"TBtnOptions"_s, TToolButtonKind::Options);
-    TBtnAccept = MakeTextButton(ToolBar1, u"TBtnAccept"_s, u"接单(&J)"_s);
-    TBtnBack = MakeTextButton(ToolBar1, u"TBtnBack"_s, u"退回(&B)"_s);
-    TBtnPicking = MakeTextButton(ToolBar1, u"TBtnPicking"_s, u"备货单(&P)"_s);
-    TBtnForward = MakeTextButton(ToolBar1, u"TBtnForward"_s, u"转申请单"_s);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    ChkAutoRefresh = new QCheckBox(u"是否自动刷新"_s, ToolBar1);
-    ChkAutoRefresh->setObjectName(u"ChkAutoRefresh"_s);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnConfirm, TBtnRefresh, TBtnFilter, TBtnOptions, TBtnAccept, TBtnBack, TBtnPicking,
-             TBtnForward, TBtnPrint, TBtnExit})
-        tools->addWidget(b);
-    tools->addWidget(ChkAutoRefresh);
-    tools->addStretch();
+    SetUpToolBar();
 
     QueryList = new Query({}, nullptr, this);
     QueryList->setObjectName(u"QueryList"_s);
@@ -171,30 +147,7 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
     dates->addWidget(dtmpckr_KSRQ);
     dates->addWidget(new QLabel(u"--"_s, PnlLeft));
     dates->addWidget(dtmpckr_JZRQ);
-    DBGridList = new TDBGridEh(PnlLeft, u"DBGridList"_s);
-    DBGridList->SetDataSet(QueryList);
-    DBGridList->SetMultiSelect(true);
-    DBGridList->SetFooterVisible(true);
-    DBGridList->setToolTip(u"蓝色字体代表已接单"_s);
-    DBGridList->AddColumn(u"colQLRQ00"_s, u"QLRQ00"_s, u"开单日期"_s, 80);
-    DBGridList->AddColumn(u"colCKQXMC"_s, u"CKQXMC"_s, u"收货方"_s, 90);
-    DBGridList->AddColumn(u"colQLSJ00"_s, u"QLSJ00"_s, u"开单时间"_s, 65);
-    TGridColumn* type = DBGridList->AddColumn(u"colCKLXMC"_s, u"CKLXMC"_s, u"出库类型"_s, 70);
-    type->FooterKind = TFooterKind::Text;
-    type->FooterText = u"合计:"_s;
-    TGridColumn* no = DBGridList->AddColumn(u"colDJH000"_s, u"DJH000"_s, u"出库单号"_s, 90);
-    no->FooterKind = TFooterKind::Count;
-    DBGridList->AddColumn(u"colZWXM00"_s, u"ZWXM00"_s, u"经领人"_s, 60);
-    DBGridList->AddColumn(u"colBZ0000"_s, u"BZ0000"_s, u"备注"_s, 100);
-    for (TGridColumn* c : DBGridList->Columns())
-        c->ReadOnly = true;
-    DBGridList->SetStripes(true);
-    // Accepted requisitions in blue.
-    DBGridList->OnGetCellColors = [this](int record, TGridColumn*, QColor&, QColor& text) {
-        const int field = QueryList->FieldIndex(u"SFYJD0"_s);
-        if (field >= 0 && QueryList->AsStringAt(record, field).trimmed() == u"Y"_s)
-            text = QColor(Qt::blue);
-    };
+    SetUpListGrid();
     auto* leftLayout = new QVBoxLayout(PnlLeft);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addLayout(filter);
@@ -275,6 +228,73 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
     layout->addWidget(ToolBar1);
     layout->addWidget(Splitter1, 1);
 
+    WireActions();
+    for (QObject* watched :
+        std::initializer_list<QObject*> {DBGridList, DBGridLines, DBGridBatches, CmbSLDW, dtmpckr_KSRQ, dtmpckr_JZRQ})
+        watched->installEventFilter(this);
+    WatchTyped(QueryLines, u"SFSL00"_s, u"JLSFSL"_s, true);
+    WatchTyped(QueryBatches, u"QLSL00"_s, u"JLQLSL"_s, false);
+}
+
+void TfrmYK_SLDCL::SetUpToolBar()
+{
+    ToolBar1 = new QWidget(pnlBaseFormContainer);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
+    TBtnRefresh = MakeToolButton(ToolBar1, u"TBtnRefresh"_s, TToolButtonKind::Query);
+    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
+    auto* filterMenu = new QMenu(this);
+    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
+    TBtnFilter->setMenu(filterMenu);
+    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    TBtnOptions = MakeToolButton(ToolBar1, u"TBtnOptions"_s, TToolButtonKind::Options);
+    TBtnAccept = MakeTextButton(ToolBar1, u"TBtnAccept"_s, u"接单(&J)"_s);
+    TBtnBack = MakeTextButton(ToolBar1, u"TBtnBack"_s, u"退回(&B)"_s);
+    TBtnPicking = MakeTextButton(ToolBar1, u"TBtnPicking"_s, u"备货单(&P)"_s);
+    TBtnForward = MakeTextButton(ToolBar1, u"TBtnForward"_s, u"转申请单"_s);
+    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    ChkAutoRefresh = new QCheckBox(u"是否自动刷新"_s, ToolBar1);
+    ChkAutoRefresh->setObjectName(u"ChkAutoRefresh"_s);
+    auto* tools = new QHBoxLayout(ToolBar1);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QToolButton* b : {TBtnConfirm, TBtnRefresh, TBtnFilter, TBtnOptions, TBtnAccept, TBtnBack, TBtnPicking,
+             TBtnForward, TBtnPrint, TBtnExit})
+        tools->addWidget(b);
+    tools->addWidget(ChkAutoRefresh);
+    tools->addStretch();
+}
+
+void TfrmYK_SLDCL::SetUpListGrid()
+{
+    DBGridList = new TDBGridEh(PnlLeft, u"DBGridList"_s);
+    DBGridList->SetDataSet(QueryList);
+    DBGridList->SetMultiSelect(true);
+    DBGridList->SetFooterVisible(true);
+    DBGridList->setToolTip(u"蓝色字体代表已接单"_s);
+    DBGridList->AddColumn(u"colQLRQ00"_s, u"QLRQ00"_s, u"开单日期"_s, 80);
+    DBGridList->AddColumn(u"colCKQXMC"_s, u"CKQXMC"_s, u"收货方"_s, 90);
+    DBGridList->AddColumn(u"colQLSJ00"_s, u"QLSJ00"_s, u"开单时间"_s, 65);
+    TGridColumn* type = DBGridList->AddColumn(u"colCKLXMC"_s, u"CKLXMC"_s, u"出库类型"_s, 70);
+    type->FooterKind = TFooterKind::Text;
+    type->FooterText = u"合计:"_s;
+    TGridColumn* no = DBGridList->AddColumn(u"colDJH000"_s, u"DJH000"_s, u"出库单号"_s, 90);
+    no->FooterKind = TFooterKind::Count;
+    DBGridList->AddColumn(u"colZWXM00"_s, u"ZWXM00"_s, u"经领人"_s, 60);
+    DBGridList->AddColumn(u"colBZ0000"_s, u"BZ0000"_s, u"备注"_s, 100);
+    for (TGridColumn* c : DBGridList->Columns())
+        c->ReadOnly = true;
+    DBGridList->SetStripes(true);
+    // Accepted requisitions in blue.
+    DBGridList->OnGetCellColors = [this](int record, TGridColumn*, QColor&, QColor& text) {
+        const int field = QueryList->FieldIndex(u"SFYJD0"_s);
+        if (field >= 0 && QueryList->AsStringAt(record, field).trimmed() == u"Y"_s)
+            text = QColor(Qt::blue);
+    };
+}
+
+void TfrmYK_SLDCL::WireActions()
+{
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { ConfirmClick(); }));
     connect(TBtnRefresh, &QToolButton::clicked, this, Guarded([this] { Refresh(); }));
     const auto lastGrid = [this] { return lastGrid_ == 2 ? DBGridLines : lastGrid_ == 3 ? DBGridBatches : DBGridList; };
@@ -319,11 +339,6 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
         if (!opening_ && !selfEdit_)
             OpenBatches();
     }));
-    for (QObject* watched :
-        std::initializer_list<QObject*> {DBGridList, DBGridLines, DBGridBatches, CmbSLDW, dtmpckr_KSRQ, dtmpckr_JZRQ})
-        watched->installEventFilter(this);
-    WatchTyped(QueryLines, u"SFSL00"_s, u"JLSFSL"_s, true);
-    WatchTyped(QueryBatches, u"QLSL00"_s, u"JLQLSL"_s, false);
 }
 
 void TfrmYK_SLDCL::Remember(

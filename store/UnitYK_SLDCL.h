@@ -108,6 +108,9 @@ protected:
     void FormClose(TCloseAction& action) override;
 
 private:
+    void SetUpToolBar();
+    void SetUpListGrid();
+    void WireActions();
     bool GridKey(QWidget* grid, const QKeyEvent* event);
     void ApplyLayouts();
     void OpenLines();

@@ -1,6 +1,7 @@
 #include "uPriceChanges.h"
 
 #include "Database.h"
+#include "UnitYF_Pub_Components.h"
 #include "uPubFunction.h"
 
 #include <cmath>
@@ -114,6 +115,67 @@ bool DeleteOpenPriceChange(const QString& number, qint64 dept)
     return true;
 }
 
+TPriceChangeSaveOutcome SavePriceChange(const TPriceChangeSave& batch)
+{
+    const TDocumentLineSql sql {
+        u"insert into YK_YPTJMX (TJMXPC,YPTJPC,YXBMBH,YPNM00,YPMC00,YPGG00,TJDW00,ZHL000,ZMKC00,SJKC00,KL0000,"
+        u"YPFDJ0,XPFDJ0,GJPJDJ,YLSDJ0,XLSDJ0,BZ0000) values (SQ_YK_YPTJMX_TJMXPC.NEXTVAL,:YPTJPC,:YXBMBH,:YPNM00,"
+        u":YPMC00,:YPGG00,:TJDW00,:ZHL000,:ZMKC00,:SJKC00,:KL0000,:YPFDJ0,:XPFDJ0,:GJPJDJ,:YLSDJ0,:XLSDJ0,:BZ0000)"_sql,
+        u"update YK_YPTJMX set TJMXPC=:TJMXPC,YPTJPC=:YPTJPC,YXBMBH=:YXBMBH,YPNM00=:YPNM00,YPMC00=:YPMC00,"
+        u"YPGG00=:YPGG00,TJDW00=:TJDW00,ZHL000=:ZHL000,ZMKC00=:ZMKC00,SJKC00=:SJKC00,KL0000=:KL0000,"
+        u"YPFDJ0=:YPFDJ0,XPFDJ0=:XPFDJ0,GJPJDJ=:GJPJDJ,YLSDJ0=:YLSDJ0,XLSDJ0=:XLSDJ0,BZ0000=:BZ0000"
+        u" where TJMXPC=:OLD_TJMXPC and YPTJPC=:YPTJPC"_sql,
+        u"delete from YK_YPTJMX where TJMXPC=:OLD_TJMXPC and YPTJPC=:YPTJPC"_sql};
+    TPriceChangeSaveOutcome outcome;
+    Transaction tx;
+    outcome.Number = batch.Number;
+    QStringList stored;
+    if (outcome.Number.isEmpty()) {
+        outcome.Number = NextDocumentNo(u"YKYPTJDH"_s).trimmed();
+        DefaultDatabase()->Execute(u"INSERT INTO YK_YPTJ00 (YPTJPC,YKBMBH,CZYBH0,BZ0000,TJRQ00,TJSJ00)"
+                                   u" VALUES(:YPTJPC,:YKBMBH,:CZYBH0,:BZ0000"
+                                   u",TO_CHAR(SYSDATE,'YYYYMMDD'),TO_CHAR(SYSDATE,'HH24:MI:SS'))"_sql,
+            {{u"YPTJPC"_s, outcome.Number}, {u"YKBMBH"_s, batch.Dept}, {u"CZYBH0"_s, batch.OperatorNo},
+                {u"BZ0000"_s, batch.Remark}});
+    } else {
+        if (!LockOpenPriceChange(outcome.Number, batch.Dept)) {
+            outcome.Result = TPriceChangeSaved::Gone;
+            return outcome;
+        }
+        const QVariantMap key {{u"YPTJPC"_s, outcome.Number}};
+        if (batch.Lines.isEmpty()) {
+            DefaultDatabase()->Execute(u"delete from yk_yptjmx where YPTJPC=:YPTJPC"_sql, key);
+            DefaultDatabase()->Execute(u"delete from YK_YPTJ00 where YPTJPC=:YPTJPC"_sql, key);
+            tx.Commit();
+            outcome.Result = TPriceChangeSaved::Emptied;
+            return outcome;
+        }
+        // The shown lines become the entered lines; the earlier entered ones would be copied twice.
+        DefaultDatabase()->Execute(u"delete from YK_YPTJMX where YPTJPC=:YPTJPC and YXBMBH=0"_sql, key);
+        DefaultDatabase()->Execute(u"UPDATE YK_YPTJ00 SET BZ0000=:BZ0000 WHERE YPTJPC=:YPTJPC"_sql,
+            {{u"BZ0000"_s, batch.Remark}, {u"YPTJPC"_s, outcome.Number}});
+        Query keys(u"select TJMXPC from YK_YPTJMX where YPTJPC=:YPTJPC and YXBMBH=:YXBMBH"_sql);
+        keys.ParamByName(u"YPTJPC"_s).SetAsString(outcome.Number);
+        keys.ParamByName(u"YXBMBH"_s).SetAsInteger(batch.Dept);
+        keys.Open();
+        for (keys.First(); !keys.Eof(); keys.Next())
+            stored << keys.Fields(0).AsString();
+    }
+    // Every shown line is written: each one moves to the entered lines.
+    QList<TDocumentLine> lines = batch.Lines;
+    for (TDocumentLine& line : lines)
+        if (line.State == TDocumentLine::Unchanged)
+            line.State = TDocumentLine::Changed;
+    WriteDocumentLines(lines, u"TJMXPC"_s, stored, sql, {{u"YPTJPC"_s, outcome.Number}, {u"YXBMBH"_s, u"0"_s}});
+    StoredProc derive(u"SP_YF_YPDPCTJSY"_s);
+    derive.ParamByName(u"P_YPTJPC"_s).SetAsString(outcome.Number);
+    derive.ParamByName(u"P_YFBMBH"_s).SetAsInteger(batch.Dept);
+    derive.ExecProc();
+    tx.Commit();
+    outcome.Result = TPriceChangeSaved::Saved;
+    return outcome;
+}
+
 void ConfirmPriceChange(const QString& number, qint64 dept, int operatorNo)
 {
     Transaction tx;
@@ -136,4 +198,15 @@ int ConfirmPharmacyPriceLines(const QString& number, qint64 pharmacy, int operat
         {{u"QRRBH0"_s, operatorNo}, {u"YXBMBH"_s, pharmacy}, {u"YPTJPC"_s, number}});
     tx.Commit();
     return rows;
+}
+
+void SavePharmacyPriceStocks(const QString& number, qint64 pharmacy, const QList<TDocumentLine>& lines)
+{
+    const TDocumentLineSql sql {{},
+        u"update YK_YPTJMX set SJKC00=:SJKC00,BZ0000=:BZ0000"
+        u" where YPTJPC=:YPTJPC and YXBMBH=:YXBMBH and YPNM00=:OLD_YPNM00 and SFQR00='N'"_sql,
+        {}};
+    Transaction tx;
+    WriteDocumentLines(lines, u"YPNM00"_s, {}, sql, {{u"YPTJPC"_s, number}, {u"YXBMBH"_s, pharmacy}});
+    tx.Commit();
 }

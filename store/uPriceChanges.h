@@ -3,6 +3,8 @@
 // amounts, the checks of entered lines, the lock every write to a batch takes, and the confirmations of
 // the entering department and of each pharmacy.
 
+#include "uDocumentLines.h"
+
 #include <QList>
 #include <QString>
 
@@ -69,6 +71,26 @@ bool LockOpenPriceChange(const QString& number, qint64 dept);
 // transaction; false (nothing written) when there is no such batch any more.
 bool DeleteOpenPriceChange(const QString& number, qint64 dept);
 
+// A batch as its entering department saves it: the lines it shows (its own derived lines when loaded) become the
+// entered lines (YXBMBH 0), and SP_YF_YPDPCTJSY derives the department's lines from them again.
+struct TPriceChangeSave
+{
+    QString Number; // empty: a new batch, numbered from "YKYPTJDH"
+    qint64 Dept = 0;
+    int OperatorNo = 0;
+    QString Remark;
+    QList<TDocumentLine> Lines; // YK_YPTJMX lines keyed by TJMXPC
+};
+enum class TPriceChangeSaved { Saved, Emptied, Gone };
+struct TPriceChangeSaveOutcome
+{
+    TPriceChangeSaved Result = TPriceChangeSaved::Gone;
+    QString Number;
+};
+// In one transaction: a new batch is inserted with its lines; a loaded one is written only while it is an
+// unconfirmed batch of the department (Gone otherwise, nothing written), and without lines it is deleted.
+TPriceChangeSaveOutcome SavePriceChange(const TPriceChangeSave& batch);
+
 // Confirms the batch for the department through SP_YF_YPTJ and commits; raises the database's error (the
 // batch already confirmed, by another workstation too) with nothing written.
 void ConfirmPriceChange(const QString& number, qint64 dept, int operatorNo);
@@ -76,3 +98,7 @@ void ConfirmPriceChange(const QString& number, qint64 dept, int operatorNo);
 // The pharmacy confirms all its unconfirmed lines of a confirmed batch at once and commits; answers how
 // many lines it confirmed (0 the second time).
 int ConfirmPharmacyPriceLines(const QString& number, qint64 pharmacy, int operatorNo);
+
+// Saves the actual stocks the pharmacy corrected on its unconfirmed lines of the batch (lines keyed by YPNM00)
+// in one transaction; a line confirmed or gone meanwhile raises "Update failed" and nothing is written.
+void SavePharmacyPriceStocks(const QString& number, qint64 pharmacy, const QList<TDocumentLine>& lines);

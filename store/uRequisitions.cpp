@@ -296,3 +296,33 @@ void SaveBatchCorrections(const QList<TBatchCorrection>& lines)
     }
     tx.Commit(u"Commit"_sql);
 }
+
+void SyncRemoteDeliveries(qint64 pharmacy, const QString& start, const QString& end)
+{
+    Transaction tx;
+    StoredProc sync(u"SP_YF_GXSFSL"_s);
+    sync.ParamByName(u"P_YFBMBH"_s).SetAsInteger(pharmacy);
+    sync.ParamByName(u"P_QSRQ00"_s).SetAsString(start);
+    sync.ParamByName(u"P_JZRQ00"_s).SetAsString(end);
+    sync.ExecProc();
+    tx.Commit();
+}
+
+void SyncStoreAssignments()
+{
+    Transaction tx;
+    StoredProc sync(u"SP_YF_FYYKLSTB"_s);
+    sync.ExecProc();
+    tx.Commit();
+}
+
+void SplitReceivedStockIn(qint64 pharmacy, const QString& stockIn, int operatorNo)
+{
+    Transaction tx;
+    StoredProc after(u"SP_YF_YPCFZDCL"_s);
+    after.ParamByName(u"P_YFBMBH"_s).SetAsInteger(pharmacy);
+    after.ParamByName(u"P_RKDH00"_s).SetAsString(stockIn);
+    after.ParamByName(u"P_QRR000"_s).SetAsInteger(operatorNo);
+    after.ExecProc();
+    tx.Commit();
+}

@@ -68,6 +68,18 @@ int TakeBackSync(const QString& link, qint64 pharmacy, const QString& start = {}
 QString GenerateRequisitionPlan(qint64 store, qint64 pharmacy, int operatorNo, const QString& category,
     const QString& pharmacologyClass, const QString& form);
 
+// Brings the remote store's deliveries of the period ('YYYYMMDD') into the pharmacy through SP_YF_GXSFSL, in
+// one transaction; raises the database's error with nothing written.
+void SyncRemoteDeliveries(qint64 pharmacy, const QString& start, const QString& end);
+
+// Brings the pharmacies' store assignments up to date through SP_YF_FYYKLSTB, in one transaction; raises the
+// database's error with nothing written.
+void SyncStoreAssignments();
+
+// What follows a booked delivery: SP_YF_YPCFZDCL splits the stock-in's drugs as the pharmacy keeps them, in one
+// transaction; raises the database's error with nothing written (the booking stands).
+void SplitReceivedStockIn(qint64 pharmacy, const QString& stockIn, int operatorNo);
+
 // The names of the requisition's drugs suspended in the pharmacy, joined with "、" in line order.
 QString SuspendedRequisitionDrugs(const QString& number, qint64 pharmacy);
 

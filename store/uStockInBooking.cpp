@@ -50,56 +50,87 @@ bool DeleteEnteredStockIn(const QString& number)
 
 namespace {
 
-// Every cached line of the document under number.
-void NumberLines(Query& lines, const QString& number)
-{
-    for (lines.First(); !lines.Eof(); lines.Next()) {
-        if (lines.FieldByName(u"RKDH00"_s).AsString() != number) {
-            lines.Edit();
-            lines.FieldByName(u"RKDH00"_s).SetAsString(number);
-            lines.Post();
-        }
-    }
-}
+// The ordinary entry's prices are per stock unit; the table keeps them per the line's unit.
+const TDocumentLineSql kOrdinaryLineSql {
+    u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
+    u"YPSXRQ,BZ0000,YKRKPC) values (SQ_YF_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:YPNM00,:YPMC00,:YPGG00,:RKSL00,"
+    u":RKDW00,:ZHL000,"
+    u"round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+    u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+    u"round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+    u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+    u":SCPH00,:YPSXRQ,:BZ0000,:YKRKPC)"_sql,
+    u"update YF_YPRKMX set RKDH00=:RKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,RKSL00=:RKSL00,"
+    u"RKDW00=:RKDW00,ZHL000=:ZHL000,"
+    u"GJDJ00=round(cast(:GJDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+    u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+    u"LSDJ00=round(cast(:LSDJ00 as numeric)*cast(:ZHL000 as numeric)/(select nullif(K2J000,0) from BM_YD0000"
+    u" where YPNM00=cast(:YPNM00 as numeric)),4),"
+    u"SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,BZ0000=:BZ0000,YKRKPC=:YKRKPC where YPRKPC=:OLD_YPRKPC and RKDH00=:RKDH00"_sql,
+    u"delete from YF_YPRKMX where YPRKPC=:OLD_YPRKPC and RKDH00=:RKDH00"_sql};
+
+// A batch chosen again on a return line brings its store batch along.
+const TDocumentLineSql kReturnLineSql {
+    u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
+    u"YPSXRQ,YKRKPC) values (SQ_YF_YPRKMX_YPRKPC.NEXTVAL,:RKDH00,:YPNM00,:YPMC00,:YPGG00,:RKSL00,:RKDW00,"
+    u":ZHL000,:GJDJ00,:LSDJ00,:SCPH00,:YPSXRQ,:YKRKPC)"_sql,
+    u"update YF_YPRKMX set RKDH00=:RKDH00,YPNM00=:YPNM00,YPMC00=:YPMC00,YPGG00=:YPGG00,RKSL00=:RKSL00,"
+    u"RKDW00=:RKDW00,ZHL000=:ZHL000,GJDJ00=:GJDJ00,LSDJ00=:LSDJ00,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,"
+    u"YKRKPC=:YKRKPC where YPRKPC=:OLD_YPRKPC and RKDH00=:RKDH00"_sql,
+    u"delete from YF_YPRKMX where YPRKPC=:OLD_YPRKPC and RKDH00=:RKDH00"_sql};
 
 } // namespace
 
-QString SaveNewStockIn(Query& lines, const Sql& insertHeader, QVariantMap values)
+TStockInSaveOutcome SaveStockIn(const TStockInSave& doc)
 {
+    const bool ordinary = doc.Entry == TStockInEntry::Ordinary;
+    TStockInSaveOutcome outcome;
     Transaction tx;
-    const QString number = NextDocumentNo(u"YFYPRKDH"_s).trimmed();
-    NumberLines(lines, number);
-    values.insert(u"RKDH00"_s, number);
-    DefaultDatabase()->Execute(insertHeader, values);
-    lines.ApplyUpdates();
-    tx.Commit();
-    lines.CommitUpdates();
-    return number;
-}
-
-TStockInSaved SaveLoadedStockIn(const QString& number, Query& lines, const Sql& updateHeader, QVariantMap values)
-{
-    Transaction tx;
-    if (LockStockInState(number) != u"0"_s) {
-        tx.Rollback();
-        lines.CancelUpdates();
-        return TStockInSaved::NotEntered;
+    outcome.Number = doc.Number;
+    QStringList stored;
+    if (outcome.Number.isEmpty()) {
+        outcome.Number = NextDocumentNo(u"YFYPRKDH"_s).trimmed();
+        DefaultDatabase()->Execute(
+            u"INSERT INTO YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00,LYR000,BZ0000)"
+            u" VALUES (:RKDH00,:YFBMBH,:RKBMBH,:RKLXBH,'0',:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
+            u"TO_CHAR(SYSDATE,'HH24:MI:SS'),:LYR000,:BZ0000)"_sql,
+            {{u"RKDH00"_s, outcome.Number}, {u"YFBMBH"_s, doc.Pharmacy}, {u"RKBMBH"_s, doc.Source},
+                {u"RKLXBH"_s, doc.Type}, {u"CZY000"_s, doc.OperatorNo},
+                {u"LYR000"_s, ordinary ? doc.Receiver : QString()}, {u"BZ0000"_s, ordinary ? doc.Remark : QString()}});
+    } else {
+        if (LockStockInState(outcome.Number) != u"0"_s)
+            return outcome;
+        const QVariantMap key {{u"RKDH00"_s, outcome.Number}};
+        if (doc.Lines.isEmpty()) {
+            DefaultDatabase()->Execute(u"delete from YF_YPRKMX where RKDH00=:RKDH00"_sql, key);
+            DefaultDatabase()->Execute(u"delete from YF_YPRKD0 where RKDH00=:RKDH00"_sql, key);
+            tx.Commit();
+            outcome.Result = TStockInSaved::Emptied;
+            return outcome;
+        }
+        QVariantMap values {{u"RKDH00"_s, outcome.Number}, {u"CZY000"_s, doc.OperatorNo}, {u"RKBMBH"_s, doc.Source},
+            {u"RKLXBH"_s, doc.Type}};
+        if (ordinary) {
+            values.insert(u"BZ0000"_s, doc.Remark);
+            DefaultDatabase()->Execute(u"UPDATE YF_YPRKD0 SET CZY000=:CZY000,RKBMBH=:RKBMBH,RKLXBH=:RKLXBH,"
+                                       u"BZ0000=:BZ0000 WHERE RKDH00=:RKDH00 AND RKZT00='0'"_sql,
+                values);
+        } else {
+            DefaultDatabase()->Execute(u"UPDATE YF_YPRKD0 SET CZY000=:CZY000,RKBMBH=:RKBMBH,RKLXBH=:RKLXBH"
+                                       u" WHERE RKDH00=:RKDH00 AND RKZT00='0'"_sql,
+                values);
+        }
+        Query keys(u"select YPRKPC from YF_YPRKMX where RKDH00=:RKDH00"_sql);
+        keys.ParamByName(u"RKDH00"_s).SetAsString(outcome.Number);
+        keys.Open();
+        for (keys.First(); !keys.Eof(); keys.Next())
+            stored << keys.Fields(0).AsString();
     }
-    const QVariantMap key {{u"RKDH00"_s, number}};
-    if (lines.IsEmpty()) {
-        DefaultDatabase()->Execute(u"delete from YF_YPRKMX where RKDH00=:RKDH00"_sql, key);
-        DefaultDatabase()->Execute(u"delete from YF_YPRKD0 where RKDH00=:RKDH00"_sql, key);
-        tx.Commit();
-        lines.CancelUpdates();
-        return TStockInSaved::Emptied;
-    }
-    NumberLines(lines, number);
-    values.insert(u"RKDH00"_s, number);
-    DefaultDatabase()->Execute(updateHeader, values);
-    lines.ApplyUpdates();
+    WriteDocumentLines(
+        doc.Lines, u"YPRKPC"_s, stored, ordinary ? kOrdinaryLineSql : kReturnLineSql, {{u"RKDH00"_s, outcome.Number}});
     tx.Commit();
-    lines.CommitUpdates();
-    return TStockInSaved::Saved;
+    outcome.Result = TStockInSaved::Saved;
+    return outcome;
 }
 
 bool SendBackStockIn(const QString& number)

@@ -3,6 +3,8 @@
 // (amounts, prices per stock unit on screen and per line unit in the tables), the state lock every write
 // takes, and the confirmation of a run of documents.
 
+#include "uDocumentLines.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -25,19 +27,34 @@ QString LockStockInState(const QString& number);
 // longer in "0".
 bool DeleteEnteredStockIn(const QString& number);
 
-class Query;
-class Sql;
-
-// Saves the cached lines of a new entered document in one transaction: the next number of "YFYPRKDH" on every
-// line, the header inserted by insertHeader (bound :RKDH00 and values), then the lines. The number.
-QString SaveNewStockIn(Query& lines, const Sql& insertHeader, QVariantMap values);
-
-// What saving the lines of a loaded entered document came to.
+// What saving an entered document came to.
 enum class TStockInSaved { Saved, Emptied, NotEntered };
-// Saves the cached lines of a loaded document in one transaction while it is still entered: without lines the
-// document is deleted; else the lines take its number, updateHeader runs (bound :RKDH00 and values) and the
-// lines are written. A document no longer entered keeps what was booked and loses the cached changes.
-TStockInSaved SaveLoadedStockIn(const QString& number, Query& lines, const Sql& updateHeader, QVariantMap values);
+
+// Which entry writes a stock-in: the ordinary entry shows prices per stock unit (stored per the line's unit),
+// the return entry per the line's unit as stored.
+enum class TStockInEntry { Ordinary, Return };
+
+// A stock-in as its entry window saves it.
+struct TStockInSave
+{
+    TStockInEntry Entry = TStockInEntry::Ordinary;
+    QString Number; // empty: a new document, numbered from "YFYPRKDH"
+    qint64 Pharmacy = 0;
+    int OperatorNo = 0;
+    QString Source; // RKBMBH
+    QString Type; // RKLXBH
+    QString Receiver; // LYR000 of a new ordinary document, "-1" none
+    QString Remark; // BZ0000 of an ordinary document
+    QList<TDocumentLine> Lines; // YF_YPRKMX lines keyed by YPRKPC
+};
+struct TStockInSaveOutcome
+{
+    TStockInSaved Result = TStockInSaved::NotEntered;
+    QString Number;
+};
+// In one transaction: a new document is entered ("0") with its lines; a loaded one is written only while it is
+// still entered, and without lines it is deleted. A document no longer entered keeps what was booked.
+TStockInSaveOutcome SaveStockIn(const TStockInSave& doc);
 
 // Sends an entered document back ("4"); false when it changed no row (confirmed or sent back meanwhile).
 bool SendBackStockIn(const QString& number);

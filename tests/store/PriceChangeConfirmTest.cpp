@@ -141,3 +141,38 @@ TEST_F(PriceChangePharmacy, TheRevealedEditPathSavesACheckedActualStock)
 }
 
 } // namespace
+
+namespace {
+
+// A corrected actual stock of the pharmacy's line, as the confirmation window hands it over.
+TDocumentLine StockLine(int drug, const QString& stock)
+{
+    TDocumentLine line;
+    line.State = TDocumentLine::Changed;
+    line.Key = QString::number(drug);
+    line.Values = {{u"YPNM00"_s, line.Key}, {u"SJKC00"_s, stock}, {u"BZ0000"_s, u""_s}};
+    return line;
+}
+
+TEST_F(PriceChangePharmacy, CorrectedStocksAreSavedOnlyOnLinesStillUnconfirmed)
+{
+    const QString no = Confirmed({{1101, 15, 15.2}, {1001, 12, 12.4}});
+    const QString department = BatchLines(no, 501);
+    SavePharmacyPriceStocks(no, 401, {StockLine(1101, u"18"_s), StockLine(1001, u"7.5"_s)});
+    EXPECT_EQ(BatchLines(no, 401), u"1001:7.50:12.40 1101:18.00:15.20"_s);
+    // The department's own lines are not the pharmacy's to correct.
+    EXPECT_EQ(BatchLines(no, 501), department);
+
+    // Confirmed by another workstation meanwhile: the save is refused whole.
+    testDb->Exec(
+        u"update YK_YPTJMX set SFQR00 = 'Y' where YPTJPC = :N and YXBMBH = 401 and YPNM00 = 1001"_sql, {{u"N"_s, no}});
+    try {
+        SavePharmacyPriceStocks(no, 401, {StockLine(1101, u"3"_s), StockLine(1001, u"4"_s)});
+        ADD_FAILURE() << "a confirmed line was corrected";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.ErrorText(), u"Update failed"_s);
+    }
+    EXPECT_EQ(BatchLines(no, 401), u"1001:7.50:12.40 1101:18.00:15.20"_s);
+}
+
+} // namespace

@@ -346,3 +346,49 @@ TEST_F(PriceChangeEntry, AFailedSaveRollsBackAndKeepsTheLines)
 }
 
 } // namespace
+
+namespace {
+
+// A line of the drug as the entry holds it: new retail price and actual stock typed, the rest from the drug.
+TDocumentLine PriceLine(int drug, const QString& oldRetail, const QString& newRetail, const QString& stock)
+{
+    TDocumentLine line;
+    line.State = TDocumentLine::Added;
+    line.Values = {{u"YPNM00"_s, QString::number(drug)}, {u"YPMC00"_s, u"药"_s}, {u"YPGG00"_s, u"规格"_s},
+        {u"TJDW00"_s, u"盒"_s}, {u"ZHL000"_s, u"1"_s}, {u"ZMKC00"_s, u"0"_s}, {u"SJKC00"_s, stock},
+        {u"KL0000"_s, u"1"_s}, {u"YPFDJ0"_s, u"12"_s}, {u"XPFDJ0"_s, u"12"_s}, {u"GJPJDJ"_s, u"12"_s},
+        {u"YLSDJ0"_s, oldRetail}, {u"XLSDJ0"_s, newRetail}, {u"BZ0000"_s, u""_s}};
+    return line;
+}
+
+TEST_F(PriceChangeSuite, TheSaveOfABatchWritesOnlyAnOpenBatchOfTheDepartment)
+{
+    TPriceChangeSave batch;
+    batch.Dept = 501;
+    batch.OperatorNo = 1021;
+    batch.Remark = u"新文件"_s;
+    batch.Lines = {PriceLine(1101, u"15"_s, u"16"_s, u"3"_s)};
+    const TPriceChangeSaveOutcome outcome = SavePriceChange(batch);
+    ASSERT_EQ(outcome.Result, TPriceChangeSaved::Saved);
+    EXPECT_EQ(Scalar(u"select YKBMBH || ' ' || CZYBH0 || ' ' || BZ0000 || ' ' || SFQR00 from YK_YPTJ00"
+                     " where YPTJPC = :N"_sql,
+                  outcome.Number),
+        u"501 1021 新文件 N"_s);
+    EXPECT_EQ(BatchLines(outcome.Number, 0), u"1101:3.00:16.00"_s);
+    EXPECT_FALSE(BatchLines(outcome.Number, 501).isEmpty()); // derived from the entered line
+
+    // Confirmed meanwhile, or another department's: nothing of the save is written.
+    const QString confirmed = Batch({{1101, 15, 16}});
+    testDb->Exec(u"call SP_YF_YPTJ(:N, 501, 1021)"_sql, {{u"N"_s, confirmed}});
+    const QString others = Batch({{1101, 15, 16}}, 502);
+    for (const QString& no : {confirmed, others}) {
+        SCOPED_TRACE(no.toStdString());
+        const QString before = BatchLines(no, 0) + u" / "_s + BatchLines(no, 501);
+        batch.Number = no;
+        EXPECT_EQ(SavePriceChange(batch).Result, TPriceChangeSaved::Gone);
+        EXPECT_EQ(BatchLines(no, 0) + u" / "_s + BatchLines(no, 501), before);
+        EXPECT_EQ(Scalar(u"select BZ0000 from YK_YPTJ00 where YPTJPC = :N"_sql, no), u"物价文件"_s); // as built
+    }
+}
+
+} // namespace

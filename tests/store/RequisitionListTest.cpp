@@ -431,6 +431,27 @@ TEST_F(RequisitionList, ALinkNameThatIsNoIdentifierRunsNothing)
     EXPECT_EQ(State(u"QL66000141"_s), u"0"_s);
 }
 
+TEST_F(RequisitionList, TheRemoteStoresDeliveriesOfThePeriodComeOverAndWithoutALinkNothingDoes)
+{
+    Saved(u"QL66000151"_s, 1, u"20261101"_s, u"0"_s);
+    Saved(u"QL66000152"_s, 1, u"20261001"_s, u"0"_s);
+    try {
+        SyncRemoteDeliveries(401, u"20261101"_s, u"20261130"_s);
+        ADD_FAILURE() << "synchronised without a link";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.ErrorText().contains(u"没有设置药库连接"_s)) << e.ErrorText().toStdString();
+    }
+
+    RemoteStore();
+    testDb->Exec(
+        u"insert into yklink.YK_YPQLD0 select * from YK_YPQLD0 where YPQLDH in ('QL66000151', 'QL66000152')"_sql);
+    testDb->Exec(u"update yklink.YK_YPQLD0 set QLZT00 = '1', CKDH00 = 'CK6601'"_sql);
+    SyncRemoteDeliveries(401, u"20261101"_s, u"20261130"_s);
+    EXPECT_EQ(State(u"QL66000151"_s), u"1"_s);
+    EXPECT_EQ(testDb->Scalar(u"select CKDH00 from YK_YPQLD0 where YPQLDH = 'QL66000151'"_sql), u"CK6601"_s);
+    EXPECT_EQ(State(u"QL66000152"_s), u"0"_s); // outside the period
+}
+
 TEST(RequisitionHost, EachActionOpensItsWindowInThePharmacistsHost)
 {
     TestDatabase db;
