@@ -316,14 +316,10 @@ QWidget* TfrmYF_MZDMCFFY::CreateDatePanel()
     CheBSFQY->hide();
     chk_YFY = NewCheck(datePanel, u"chk_YFY"_s, u"已发药"_s);
     IEdtCJ = new TInputEditBDE(this, u"IEdtCJ"_s);
-    IEdtCJ->QueryOption.TableName = u"BM_YPSCCJ"_s;
-    IEdtCJ->QueryOption.FieldNumber = 4;
-    IEdtCJ->QueryOption.FieldList = {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s, u"SCCJBH"_s, u"编号"_s, u"60"_s,
-        u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"否"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"否"_s};
-    IEdtCJ->QueryOption.InputFieldBM = u"SCCJBH"_s;
-    IEdtCJ->QueryOption.InputFieldMC = u"SCCJZW"_s;
-    IEdtCJ->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    IEdtCJ->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    SetLookupTable(IEdtCJ, u"BM_YPSCCJ"_s,
+        {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s, u"SCCJBH"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
+            u"60"_s, u"否"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"否"_s},
+        u"SCCJBH"_s, u"SCCJZW"_s);
     IEdtCJ->SetInputFieldIndex(TInputEditBDE::svPYM);
     IEdtCJ->hide();
     auto* dateLayout = new QHBoxLayout(datePanel);

@@ -94,6 +94,22 @@ protected:
     {
         return g->model()->data(g->model()->index(row, column), role);
     }
+    // Opens the quantity cell of the first line, types the text over what it holds and presses Enter there.
+    void TypeIntoFirstQuantity(TDataGrid* g, const QString& text)
+    {
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, 2));
+        g->edit(g->currentIndex());
+        auto* editor = g->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(editor, &key);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editor, &enter);
+    }
 
     QWidget host;
     std::unique_ptr<Query> query;
@@ -470,18 +486,7 @@ TEST_F(DataGridTest, EnterInACellEditorReachesTheFormWithTheTypedValueInTheField
     } form;
     form.rows = query.get();
     g->installEventFilter(&form);
-    g->setFocus();
-    g->setCurrentIndex(g->model()->index(0, 2));
-    g->edit(g->currentIndex());
-    auto* editor = g->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    for (const QChar c : QStringLiteral("27")) {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(editor, &key);
-    }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(editor, &enter);
+    TypeIntoFirstQuantity(g, QStringLiteral("27"));
     EXPECT_EQ(form.seen, QStringList({QStringLiteral("27")}));
     QCoreApplication::processEvents();
     EXPECT_EQ(query->AsStringAt(0, query->FieldIndex(QStringLiteral("YPSL00"))), QStringLiteral("27"));
@@ -508,18 +513,7 @@ TEST_F(DataGridTest, AWordTypedIntoANumberCellIsRefusedThereAndTheFieldKeepsItsV
     // A text editor of its own, as the line windows give their quantity cells (the kit's number box would
     // take no letter at all).
     g->ColumnByField(QStringLiteral("YPSL00"))->EditorFactory = [](QWidget* parent) { return new QLineEdit(parent); };
-    g->setFocus();
-    g->setCurrentIndex(g->model()->index(0, 2));
-    g->edit(g->currentIndex());
-    auto* editor = g->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    for (const QChar c : QStringLiteral("abc")) {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(editor, &key);
-    }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(editor, &enter);
+    TypeIntoFirstQuantity(g, QStringLiteral("abc"));
     QCoreApplication::processEvents();
     ASSERT_FALSE(prompter.Log().empty());
     EXPECT_EQ(prompter.Log().front().request.text, QStringLiteral("输入的数据非有效数字！"));
