@@ -143,8 +143,15 @@ void TInpatientDispensingForm::FormShow()
 {
     const QString typing = GetSysParam(u"XT_ZYXTSFSYZLK"_s, u"1"_s);
     const bool typed = typing == u"0"_s || typing == u"3"_s || typing == u"2"_s;
-    for (QLineEdit* e : {static_cast<QLineEdit*>(UEdtZYH), EdtCH})
+    for (QLineEdit* e : {static_cast<QLineEdit*>(UEdtZYH), EdtCH}) {
         e->setReadOnly(!typed);
+        // Drawn as a button face where nothing may be typed, so typed digits are not seen to vanish.
+        if (!typed) {
+            QPalette palette = e->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+            e->setPalette(palette);
+        }
+    }
     if (typing == u"2"_s)
         TBtnReadCard->hide();
     BedFirst = GetSysParam(u"XT_ZYXTGBDW"_s, u"0"_s) == u"1"_s;
