@@ -14,6 +14,7 @@
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
 #include "uOutpatientLists.h"
+#include "uPubFunction.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
@@ -332,7 +333,8 @@ void TInpatientDispensingForm::FillHeaderFromAccount()
 {
     Query& a = *QueryBRZHXX;
     EdtXM->setText(a.FieldByName(u"XM0000"_s).AsString().trimmed());
-    EdtXB->setText(a.FieldByName(u"XB0000"_s).AsString().trimmed());
+    const QString sex = a.FieldByName(u"XB0000"_s).AsString().trimmed();
+    EdtXB->setText(sex == u"1"_s || sex == u"2"_s ? GetSexText(sex) : sex);
     EdtNL->setText(GetAgeText(a.FieldByName(u"CSRQ00"_s).AsString()));
     EdtFB->setText(a.FieldByName(u"FBMC00"_s).AsString());
     EdtCH->setText(a.FieldByName(u"CH0000"_s).AsString());

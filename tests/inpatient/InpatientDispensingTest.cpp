@@ -464,4 +464,21 @@ TEST_F(InpatientDispensing, TheNumberFieldsLookReadOnlyWhereOnlyACardFindsThePat
     }
 }
 
+// The header names the sex that the account keeps as a code.
+TEST_F(InpatientDispensing, TheHeaderNamesTheSex)
+{
+    Add({.no = u"ZF1301"_s, .stay = 70002});
+    const QString kept = testDb->Scalar(u"select XB0000 from ZY_BRXXB0 where ZYID00 = 70002"_sql);
+    const std::pair<QString, QString> cases[] = {{u"1"_s, u"男"_s}, {u"2"_s, u"女"_s}};
+    for (const auto& [code, shown] : cases) {
+        SCOPED_TRACE(code.toStdString());
+        testDb->Exec(u"update ZY_BRXXB0 set XB0000 = :XB where ZYID00 = 70002"_sql, {{u"XB"_s, code}});
+        TfrmYF_ZYCFFY* form = ByInpatientNo(u"ZY000002"_s);
+        EXPECT_EQ(form->EdtXM->text(), u"黄四"_s);
+        EXPECT_EQ(form->EdtXB->text(), shown);
+        form->close();
+    }
+    testDb->Exec(u"update ZY_BRXXB0 set XB0000 = :XB where ZYID00 = 70002"_sql, {{u"XB"_s, kept}});
+}
+
 } // namespace
