@@ -467,7 +467,7 @@ TEST_F(InpatientDispensing, TheNumberFieldsLookReadOnlyWhereOnlyACardFindsThePat
 // The header names the sex that the account keeps as a code.
 TEST_F(InpatientDispensing, TheHeaderNamesTheSex)
 {
-    Add({.no = u"ZF1301"_s, .stay = 70002});
+    Add({.no = u"ZF4101"_s, .stay = 70002});
     const QString kept = testDb->Scalar(u"select XB0000 from ZY_BRXXB0 where ZYID00 = 70002"_sql);
     const std::pair<QString, QString> cases[] = {{u"1"_s, u"男"_s}, {u"2"_s, u"女"_s}};
     for (const auto& [code, shown] : cases) {
