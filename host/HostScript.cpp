@@ -240,9 +240,18 @@ private:
             Schedule(20);
             return;
         }
+        // The action has returned: what its window queued as it came up (its focus) runs before the next act,
+        // as it does when the action runs before the script.
+        if (running_ == 0 && settleRounds_ > 0) {
+            --settleRounds_;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            Schedule(0);
+            return;
+        }
         // The action the script drives: a modal window it opens before its own (a chooser) takes the first acts.
         if (lead_) {
             const auto lead = std::exchange(lead_, {});
+            settleRounds_ = 5;
             if (RunUnderWay(modal, lead) && !acts_.empty())
                 Fail(acts_.front(),
                     QStringLiteral("a transaction is left open on the module's connection by the action"));
@@ -428,6 +437,7 @@ private:
     std::function<void()> lead_;
     size_t next_ = 0;
     int running_ = 0;
+    int settleRounds_ = 0;
     const QWidget* modalAtStart_ = nullptr;
     QPointer<QWidget> lastShown_;
     bool finished_ = false;
