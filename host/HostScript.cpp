@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
@@ -153,11 +154,12 @@ class ScriptRun : public QObject
 {
 public:
     ScriptRun(const std::vector<HostScriptAct>& acts, const QString& name, const std::function<QWidget*()>& page,
-        const std::function<bool()>& transactionOpen, const QString& log)
+        const std::function<bool()>& transactionOpen, const QString& log, const std::function<void()>& lead)
         : acts_(acts)
         , name_(name)
         , page_(page)
         , transactionOpen_(transactionOpen)
+        , lead_(lead)
     {
         if (!log.isEmpty()) {
             log_.setFileName(log);
@@ -238,11 +240,28 @@ private:
             Schedule(20);
             return;
         }
+        // The action has returned: what its window queued as it came up (its focus) runs before the next act,
+        // as it does when the action runs before the script.
+        if (running_ == 0 && settleRounds_ > 0) {
+            --settleRounds_;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            Schedule(0);
+            return;
+        }
+        // The action the script drives: a modal window it opens before its own (a chooser) takes the first acts.
+        if (lead_) {
+            const auto lead = std::exchange(lead_, {});
+            settleRounds_ = 5;
+            if (RunUnderWay(modal, lead) && !acts_.empty())
+                Fail(acts_.front(),
+                    QStringLiteral("a transaction is left open on the module's connection by the action"));
+            return;
+        }
         if (next_ >= acts_.size()) {
             if (running_ > 0) {
                 error_ = QStringLiteral("%1:%2: the window it opened is still open at the end of the script")
                              .arg(name_)
-                             .arg(acts_.back().line);
+                             .arg(acts_.empty() ? 0 : acts_.back().line);
                 CloseModalWindows();
             }
             Finish();
@@ -276,12 +295,20 @@ private:
         if (!target->isEnabled())
             return Fail(act, QStringLiteral("%1 is disabled").arg(act.target));
 
-        // The next tick is due before the act runs: an act that opens a modal window waits inside it.
+        if (RunUnderWay(modal, [&] { Perform(act, target); }))
+            Fail(act, QStringLiteral("a transaction is left open on the module's connection after this act"));
+    }
+
+    // Runs step with the next tick already due, so a modal window it opens takes the next acts. True when it
+    // left work open on the module's connection: that would hold its rows locked, or be committed by the next
+    // window's "COMMIT".
+    bool RunUnderWay(QWidget* modal, const std::function<void()>& step)
+    {
         Schedule(0);
         const QWidget* previousModal = modalAtStart_;
         modalAtStart_ = modal;
         ++running_;
-        Perform(act, target);
+        step();
         --running_;
         modalAtStart_ = previousModal;
         // Posted work first (an editor's queued commit still names its editor), then the deletions.
@@ -289,9 +316,8 @@ private:
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        // Work an act left open would hold its rows locked, or be committed by the next window's "COMMIT".
-        if (running_ == 0 && !finished_ && transactionOpen_ && !QApplication::activeModalWidget() && transactionOpen_())
-            Fail(act, QStringLiteral("a transaction is left open on the module's connection after this act"));
+        return running_ == 0 && !finished_ && transactionOpen_ && !QApplication::activeModalWidget()
+            && transactionOpen_();
     }
 
     // Keys go where a person's keys would: to the component, or to the part of it holding the focus (the
@@ -408,8 +434,10 @@ private:
     QFile log_;
     std::function<QWidget*()> page_;
     std::function<bool()> transactionOpen_;
+    std::function<void()> lead_;
     size_t next_ = 0;
     int running_ = 0;
+    int settleRounds_ = 0;
     const QWidget* modalAtStart_ = nullptr;
     QPointer<QWidget> lastShown_;
     bool finished_ = false;
@@ -530,8 +558,8 @@ std::optional<std::vector<HostScriptAct>> LoadHostScript(const QString& path, QS
 }
 
 bool RunHostScript(const std::vector<HostScriptAct>& acts, const QString& name, const std::function<QWidget*()>& page,
-    QString* error, const std::function<bool()>& transactionOpen, const QString& log)
+    QString* error, const std::function<bool()>& transactionOpen, const QString& log, const std::function<void()>& lead)
 {
-    ScriptRun run(acts, name, page, transactionOpen, log);
+    ScriptRun run(acts, name, page, transactionOpen, log, lead);
     return run.Run(error);
 }

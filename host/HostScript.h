@@ -45,6 +45,9 @@ std::optional<std::vector<HostScriptAct>> ParseHostScript(const QString& text, c
 // "NAME:LINE: reason" in error at the first act whose target is missing, hidden or disabled; a modal window
 // still open when the script ends is closed and also fails the run. transactionOpen, when given, is asked
 // after each act that leaves no modal window behind: work the act left open on the module's connection
-// fails the run there. log, when given, gets a line "NAME:LINE" as each act begins.
+// fails the run there. log, when given, gets a line "NAME:LINE" as each act begins. lead, when given, runs
+// before the first act as an act would (the action the script drives): a modal window it opens before its own
+// window (a chooser) takes the first acts, and the window it then shows over its page the next.
 bool RunHostScript(const std::vector<HostScriptAct>& acts, const QString& name, const std::function<QWidget*()>& page,
-    QString* error, const std::function<bool()>& transactionOpen = {}, const QString& log = {});
+    QString* error, const std::function<bool()>& transactionOpen = {}, const QString& log = {},
+    const std::function<void()>& lead = {});

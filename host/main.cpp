@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -204,19 +205,37 @@ int main(int argc, char** argv)
             Fail(error);
             return 2;
         }
-        for (const HostStep& step : options.steps) {
-            if (step.kind == HostStep::Kind::Action) {
+        for (size_t i = 0; i < options.steps.size(); ++i) {
+            const HostStep& step = options.steps[i];
+            if (step.kind == HostStep::Kind::Action
+                && (i + 1 == options.steps.size() || options.steps[i + 1].kind != HostStep::Kind::Script)) {
                 if (!window.RunAction(step.actionName, step.param) && scripted && window.ConnectionLost()) {
                     window.CloseModuleForms();
                     Settle();
                     return 2;
                 }
-            } else if (step.kind == HostStep::Kind::Script) {
-                const auto acts = LoadHostScript(step.param, &error);
-                if (!acts
-                    || !RunHostScript(
-                        *acts, step.param, [&] { return window.LastAnnouncedPage(); }, &error,
-                        [&] { return db.InTransaction(); }, options.scriptLog)) {
+            } else if (step.kind == HostStep::Kind::Action || step.kind == HostStep::Kind::Script) {
+                // An action the script after it drives runs inside the script: a dialog it opens before its
+                // window (a chooser) waits for the script's acts, not for a person.
+                const HostStep& script = step.kind == HostStep::Kind::Script ? step : options.steps[++i];
+                bool actionLost = false;
+                std::function<void()> lead;
+                if (step.kind == HostStep::Kind::Action)
+                    lead = [&] {
+                        actionLost
+                            = !window.RunAction(step.actionName, step.param) && scripted && window.ConnectionLost();
+                    };
+                const auto acts = LoadHostScript(script.param, &error);
+                const bool ran = acts
+                    && RunHostScript(
+                        *acts, script.param, [&] { return window.LastAnnouncedPage(); }, &error,
+                        [&] { return db.InTransaction(); }, options.scriptLog, lead);
+                if (actionLost) {
+                    window.CloseModuleForms();
+                    Settle();
+                    return 2;
+                }
+                if (!ran) {
                     Fail(error);
                     window.CloseModuleForms();
                     Settle();

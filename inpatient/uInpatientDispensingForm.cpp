@@ -14,6 +14,7 @@
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
 #include "uOutpatientLists.h"
+#include "uPubFunction.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
@@ -143,8 +144,15 @@ void TInpatientDispensingForm::FormShow()
 {
     const QString typing = GetSysParam(u"XT_ZYXTSFSYZLK"_s, u"1"_s);
     const bool typed = typing == u"0"_s || typing == u"3"_s || typing == u"2"_s;
-    for (QLineEdit* e : {static_cast<QLineEdit*>(UEdtZYH), EdtCH})
+    for (QLineEdit* e : {static_cast<QLineEdit*>(UEdtZYH), EdtCH}) {
         e->setReadOnly(!typed);
+        // Drawn as a button face where nothing may be typed, so typed digits are not seen to vanish.
+        if (!typed) {
+            QPalette palette = e->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+            e->setPalette(palette);
+        }
+    }
     if (typing == u"2"_s)
         TBtnReadCard->hide();
     BedFirst = GetSysParam(u"XT_ZYXTGBDW"_s, u"0"_s) == u"1"_s;
@@ -325,7 +333,8 @@ void TInpatientDispensingForm::FillHeaderFromAccount()
 {
     Query& a = *QueryBRZHXX;
     EdtXM->setText(a.FieldByName(u"XM0000"_s).AsString().trimmed());
-    EdtXB->setText(a.FieldByName(u"XB0000"_s).AsString().trimmed());
+    const QString sex = a.FieldByName(u"XB0000"_s).AsString().trimmed();
+    EdtXB->setText(sex == u"1"_s || sex == u"2"_s ? GetSexText(sex) : sex);
     EdtNL->setText(GetAgeText(a.FieldByName(u"CSRQ00"_s).AsString()));
     EdtFB->setText(a.FieldByName(u"FBMC00"_s).AsString());
     EdtCH->setText(a.FieldByName(u"CH0000"_s).AsString());

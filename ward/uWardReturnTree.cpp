@@ -3,6 +3,7 @@
 #include "TreeView.h"
 #include "uDLLDM.h"
 #include "uModuleGlobals.h"
+#include "uPubFunction.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -87,6 +88,10 @@ void ShowReturnPatient(const QList<QLineEdit*>& fields, const QString& stayId, b
         return;
     const QStringList names {u"ICKH00"_s, u"XM0000"_s, u"XB0000"_s, u"NL0000"_s, u"FBXX00"_s, u"KYJE00"_s, u"ZYH000"_s,
         u"SXYSXM"_s, u"ZDMC00"_s, u"RYCWH0"_s};
-    for (int i = 0; i < fields.size() && i < names.size(); ++i)
-        fields[i]->setText(q->FieldByName(names[i]).AsString().trimmed());
+    for (int i = 0; i < fields.size() && i < names.size(); ++i) {
+        const QString text = q->FieldByName(names[i]).AsString().trimmed();
+        // The sex is kept as a code; a view giving the word already keeps it.
+        const bool sexCode = names[i] == u"XB0000"_s && (text == u"1"_s || text == u"2"_s);
+        fields[i]->setText(sexCode ? GetSexText(text) : text);
+    }
 }

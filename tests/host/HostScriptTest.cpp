@@ -126,6 +126,18 @@ protected:
         return error;
     }
 
+    // The script run with lead as the action it drives.
+    QString RunLed(const QString& script, const std::function<void()>& lead)
+    {
+        QString error;
+        const auto acts = ParseHostScript(script, QStringLiteral("road.txt"), &error);
+        if (!acts)
+            return error;
+        RunHostScript(
+            *acts, QStringLiteral("road.txt"), [this] { return page.get(); }, &error, {}, {}, lead);
+        return error;
+    }
+
     std::unique_ptr<QWidget> page;
     std::unique_ptr<Query> query;
     QLineEdit* edit = nullptr;
@@ -272,6 +284,30 @@ TEST_F(HostScriptTest, EnterInACellEditorThatMovesTheRowKeepsTheRunAlive)
     EXPECT_EQ(query->AsStringAt(0, query->FieldIndex(QStringLiteral("YPSL00"))), "7");
     EXPECT_EQ(query->RecNo(), 2);
     EXPECT_EQ(edit->text(), "1");
+}
+
+// An action that asks in a dialog before it shows its window (a ward chooser): the dialog takes the first acts,
+// the window shown after it the next, and the action returns before the script ends.
+TEST_F(HostScriptTest, TheActionADrivenScriptFollowsFromItsDialogToItsWindow)
+{
+    QStringList steps;
+    const auto action = [&] {
+        steps << QStringLiteral("asked");
+        page->findChild<QPushButton*>(QStringLiteral("btnAsk"))->click();
+        if (dialogResult == QDialog::Accepted)
+            entry->show();
+        steps << QStringLiteral("returned");
+    };
+    EXPECT_EQ(RunLed(QStringLiteral("type edtReason 301\nclick btnOK\ntype edtEntry 7\n"), action), QString());
+    EXPECT_EQ(typedInDialog, QStringLiteral("301"));
+    EXPECT_EQ(entry->findChild<QLineEdit*>(QStringLiteral("edtEntry"))->text(), QStringLiteral("7"));
+    EXPECT_EQ(steps, (QStringList {QStringLiteral("asked"), QStringLiteral("returned")}));
+    // A dialog the script leaves open is closed and fails the run; the action still returns.
+    steps.clear();
+    EXPECT_EQ(RunLed(QStringLiteral("type edtReason 302\n"), action),
+        QStringLiteral("road.txt:1: the window it opened is still open at the end of the script"));
+    EXPECT_EQ(dialogResult, QDialog::Rejected);
+    EXPECT_EQ(steps, (QStringList {QStringLiteral("asked"), QStringLiteral("returned")}));
 }
 
 } // namespace

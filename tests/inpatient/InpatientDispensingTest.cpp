@@ -440,4 +440,45 @@ TEST_F(InpatientDispensing, DispenseAllChecksThePatientAndHisBalance)
     EXPECT_EQ(State(u"ZF1701"_s) + State(u"ZF1702"_s), u"22"_s);
 }
 
+// Where only a card finds the patient, the inpatient number and bed fields are read-only and drawn in the
+// button face, so nobody types into a field that takes nothing; where typing is allowed they are input fields.
+TEST_F(InpatientDispensing, TheNumberFieldsLookReadOnlyWhereOnlyACardFindsThePatient)
+{
+    const struct
+    {
+        const char16_t* typing;
+        bool readOnly;
+    } cases[] = {{u"1", true}, {u"0", false}, {u"2", false}, {u"3", false}, {u"4", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.typing).toStdString());
+        SysParam(u"XT_ZYXTSFSYZLK"_s, QString::fromUtf16(c.typing));
+        auto* form = Open<TfrmYF_ZYCFFY>();
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(form->UEdtZYH), form->EdtCH}) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            EXPECT_EQ(edit->isReadOnly(), c.readOnly);
+            const QPalette palette = edit->palette();
+            EXPECT_EQ(palette.color(QPalette::Base) == palette.color(QPalette::Button), c.readOnly)
+                << palette.color(QPalette::Base).name().toStdString();
+        }
+        form->close();
+    }
+}
+
+// The header names the sex that the account keeps as a code.
+TEST_F(InpatientDispensing, TheHeaderNamesTheSex)
+{
+    Add({.no = u"ZF4101"_s, .stay = 70002});
+    const QString kept = testDb->Scalar(u"select XB0000 from ZY_BRXXB0 where ZYID00 = 70002"_sql);
+    const std::pair<QString, QString> cases[] = {{u"1"_s, u"男"_s}, {u"2"_s, u"女"_s}};
+    for (const auto& [code, shown] : cases) {
+        SCOPED_TRACE(code.toStdString());
+        testDb->Exec(u"update ZY_BRXXB0 set XB0000 = :XB where ZYID00 = 70002"_sql, {{u"XB"_s, code}});
+        TfrmYF_ZYCFFY* form = ByInpatientNo(u"ZY000002"_s);
+        EXPECT_EQ(form->EdtXM->text(), u"黄四"_s);
+        EXPECT_EQ(form->EdtXB->text(), shown);
+        form->close();
+    }
+    testDb->Exec(u"update ZY_BRXXB0 set XB0000 = :XB where ZYID00 = 70002"_sql, {{u"XB"_s, kept}});
+}
+
 } // namespace

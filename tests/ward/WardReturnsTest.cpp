@@ -594,6 +594,26 @@ TEST_F(WardReturnsTest, ThePatientPanelsShowWhatTheStayMayStillSpend)
     testDb->Exec(u"update ZY_BRZHXX set YJJE00 = 2000, ZFY000 = 350, YXQFJE = 0 where ZYID00 = 70001"_sql);
 }
 
+// The return windows' patient panels name the sex that the stay keeps as a code.
+TEST_F(WardReturnsTest, ThePatientPanelsNameTheSex)
+{
+    auto* order = Open<TfrmYF_BQTYKD>();
+    auto* execution = Open<TfrmYF_BQTYZX>();
+    auto* admixture = Open<TfrmYF_DPTYKD>();
+    const QString kept = testDb->Scalar(u"select XB0000 from ZY_BRXXB0 where ZYID00 = 70001"_sql);
+    const std::pair<QString, QString> cases[] = {{u"1"_s, u"男"_s}, {u"2"_s, u"女"_s}};
+    for (const auto& [code, shown] : cases) {
+        SCOPED_TRACE(code.toStdString());
+        testDb->Exec(u"update ZY_BRXXB0 set XB0000 = :XB where ZYID00 = 70001"_sql, {{u"XB"_s, code}});
+        for (TWardReturnForm* w : std::initializer_list<TWardReturnForm*> {order, execution, admixture}) {
+            SCOPED_TRACE(w->metaObject()->className());
+            w->ShowPatientInfo(u"70001"_s);
+            EXPECT_EQ(w->EditXB->text(), shown);
+        }
+    }
+    testDb->Exec(u"update ZY_BRXXB0 set XB0000 = :XB where ZYID00 = 70001"_sql, {{u"XB"_s, kept}});
+}
+
 TEST(WardReturnTicks, ABagTicksWholeWhereItMust)
 {
     const auto row = [](const char* batch, const char* order, bool admixed) {
