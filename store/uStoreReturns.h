@@ -69,6 +69,9 @@ struct TStoreReturnOutcome
     QString Detail;
 };
 
+// The writes of a return's cached lines (YK_YPRKMX), applied by SaveStoreReturn in its transaction.
+UpdateSQL StoreReturnLineWrites();
+
 // Stores a new return (number empty) of the pharmacy to the store, or changes a loaded one, in one
 // transaction: the header, then the cached line changes (the lines' update object), then the remote
 // copy. A loaded return is locked and written only while "修改(&E)" would still allow it. The cached

@@ -43,6 +43,11 @@ struct TTrialWriteOff
 // Rows of the package query whose two quantities are both 0 (row numbers from 1).
 QList<int> EmptyTrialPackageRows(Query& package);
 
+// The writes of a trial write-off's cached lines (marked '退库作废') and of their package rows, applied by
+// SaveTrialWriteOff in its transaction.
+UpdateSQL TrialWriteOffLineWrites();
+UpdateSQL TrialPackageWrites();
+
 // Stores a new write-off (number empty) or changes a loaded one, in one transaction: the package row,
 // the header, the lines (with the number; a new one's quantities 0 and the remark "退库作废"), then
 // the remote copy. A loaded write-off is written only while it is entered ("0") and of this pharmacy,
