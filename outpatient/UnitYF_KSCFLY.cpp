@@ -269,7 +269,7 @@ QList<TCollectedDrug> TfrmYF_KSCFLY::CollectedDrugs(Query* drugs)
     for (drugs->First(); !drugs->Eof(); drugs->Next()) {
         rows.append({.DrugId = drugs->FieldByName(u"YPNM00"_s).AsString(),
             .Name = drugs->FieldByName(u"YPMC00"_s).AsString(),
-            .Spec = drugs->FieldByName(u"YPGG00"_s).AsString(),
+            .Strength = drugs->FieldByName(u"YPGG00"_s).AsString(),
             .Unit = drugs->FieldByName(u"CFDW00"_s).AsString(),
             .Factor = drugs->FieldByName(u"ZHL000"_s).AsString(),
             .Price = drugs->FieldByName(u"LSDJ00"_s).AsString(),

@@ -113,9 +113,10 @@ void WriteDeposits(const QList<TCollectedDrug>& drugs, const QString& deptNo)
         ExecSQLOnNewQuery(u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,"
                           "SYJCSL) VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
                           ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
-            {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, drug.DrugId}, {u"YPMC00"_s, drug.Name}, {u"YPGG00"_s, drug.Spec},
-                {u"DW0000"_s, drug.Unit}, {u"ZHL000"_s, drug.Factor}, {u"LSDJ00"_s, drug.Price},
-                {u"JCSL00"_s, drug.Deposit}, {u"SYJCSL"_s, drug.Deposit * drug.Factor.toDouble()}});
+            {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, drug.DrugId}, {u"YPMC00"_s, drug.Name},
+                {u"YPGG00"_s, drug.Strength}, {u"DW0000"_s, drug.Unit}, {u"ZHL000"_s, drug.Factor},
+                {u"LSDJ00"_s, drug.Price}, {u"JCSL00"_s, drug.Deposit},
+                {u"SYJCSL"_s, drug.Deposit * drug.Factor.toDouble()}});
     }
     if (documentNo.isEmpty())
         return;

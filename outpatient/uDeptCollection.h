@@ -46,7 +46,7 @@ TCollectionDone CollectOutpatientPrescriptions(const TOutpatientCollection& coll
 struct TCollectedDrug
 {
     QString DrugId; // YPNM00
-    QString Name, Spec, Unit; // YPMC00, YPGG00, CFDW00
+    QString Name, Strength, Unit; // YPMC00, YPGG00 (the drug's strength and pack), CFDW00
     QString Factor; // ZHL000
     QString Price; // LSDJ00
     double Deposit = 0; // JCSL00: left at the department, in the prescription's unit
