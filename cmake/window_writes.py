@@ -13,8 +13,8 @@ import pathlib
 import re
 import sys
 
-MODULE_FOLDERS = ["ward", "inpatient", "store", "stockcontrol", "outpatient", "controls", "printing", "frame",
-                  "interfaces"]
+MODULE_FOLDERS = ["ward", "inpatient", "store", "stockcontrol", "outpatient", "dispensing", "controls", "printing",
+                  "frame", "interfaces"]
 CLASS_FOLDERS = MODULE_FOLDERS + ["platform"]
 QT_WIDGETS = {"QWidget", "QDialog", "QFrame", "QMainWindow", "QAbstractScrollArea", "QLineEdit", "QComboBox",
               "QTableView", "QTreeView", "QTreeWidget", "QLabel", "QAbstractButton", "QPushButton",

@@ -598,8 +598,8 @@ TEST(StockWriters, OnlyTheStockRoutineChangesAStockQuantity)
     const QString routine = u"db/procedures/605_stock_moves.sql"_s;
     QStringList found;
     for (const QString& folder :
-        {u"db/schema"_s, u"db/procedures"_s, u"frame"_s, u"controls"_s, u"printing"_s, u"interfaces"_s, u"outpatient"_s,
-            u"ward"_s, u"inpatient"_s, u"store"_s, u"stockcontrol"_s, u"platform"_s, u"host"_s}) {
+        {u"db/schema"_s, u"db/procedures"_s, u"frame"_s, u"controls"_s, u"printing"_s, u"interfaces"_s, u"dispensing"_s,
+            u"outpatient"_s, u"ward"_s, u"inpatient"_s, u"store"_s, u"stockcontrol"_s, u"platform"_s, u"host"_s}) {
         QDirIterator it(
             root + u'/' + folder, {u"*.sql"_s, u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {

@@ -16,12 +16,22 @@
 namespace {
 
 const QStringList kFolders {QStringLiteral("frame"), QStringLiteral("controls"), QStringLiteral("printing"),
-    QStringLiteral("interfaces"), QStringLiteral("outpatient"), QStringLiteral("ward"), QStringLiteral("inpatient"),
-    QStringLiteral("store"), QStringLiteral("stockcontrol"), QStringLiteral("host")};
+    QStringLiteral("interfaces"), QStringLiteral("dispensing"), QStringLiteral("outpatient"), QStringLiteral("ward"),
+    QStringLiteral("inpatient"), QStringLiteral("store"), QStringLiteral("stockcontrol"), QStringLiteral("host")};
 
 // Files that pass a statement text of their own to the transaction object: the text is what a peer or a
 // test observes.
 const QSet<QString> kTextPassedOn {
+    QStringLiteral("dispensing/UnitYF_CFTHJM.cpp"),
+    QStringLiteral("dispensing/uPrepaidRefund.cpp"),
+    QStringLiteral("dispensing/uPrepaidRefund.h"),
+    QStringLiteral("dispensing/uPrescriptionPricing.cpp"),
+    QStringLiteral("dispensing/uPrescriptionReview.cpp"),
+    QStringLiteral("dispensing/uPrescriptionWrites.cpp"),
+    QStringLiteral("dispensing/uPricingFormBase.cpp"),
+    QStringLiteral("dispensing/uPricingShared.cpp"),
+    QStringLiteral("dispensing/uReturnOrder.cpp"),
+    QStringLiteral("dispensing/uReturnReview.cpp"),
     QStringLiteral("frame/UnitDLL_Action_YF_QPNV.cpp"),
     QStringLiteral("frame/uDLLDM.cpp"),
     QStringLiteral("frame/uGridHelpers.cpp"),
@@ -34,7 +44,6 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("interfaces/uKVBPTJKManager.cpp"),
     QStringLiteral("interfaces/uPassClient.cpp"),
     QStringLiteral("interfaces/uXYBJKPTManager.cpp"),
-    QStringLiteral("outpatient/UnitYF_CFTHJM.cpp"),
     QStringLiteral("outpatient/UnitYF_KSCFMX.cpp"),
     QStringLiteral("outpatient/UnitYF_LZCFSH.cpp"),
     QStringLiteral("outpatient/UnitYF_MZCFDTTY.cpp"),
@@ -50,17 +59,8 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("outpatient/uDeptCollection.cpp"),
     QStringLiteral("outpatient/uExternalPrescriptions.cpp"),
     QStringLiteral("outpatient/uOutpatientPrescription.cpp"),
-    QStringLiteral("outpatient/uPrepaidRefund.cpp"),
-    QStringLiteral("outpatient/uPrepaidRefund.h"),
     QStringLiteral("outpatient/uPrescriptionMaintenance.cpp"),
-    QStringLiteral("outpatient/uPrescriptionPricing.cpp"),
-    QStringLiteral("outpatient/uPrescriptionReview.cpp"),
-    QStringLiteral("outpatient/uPrescriptionWrites.cpp"),
     QStringLiteral("outpatient/uPricingChecks.cpp"),
-    QStringLiteral("outpatient/uPricingFormBase.cpp"),
-    QStringLiteral("outpatient/uPricingShared.cpp"),
-    QStringLiteral("outpatient/uReturnOrder.cpp"),
-    QStringLiteral("outpatient/uReturnReview.cpp"),
     QStringLiteral("printing/uYFPubFunctionLinks.cpp"),
     QStringLiteral("stockcontrol/UnitYF_KSQLGL.cpp"),
     QStringLiteral("stockcontrol/UnitYK_YPPDGL.cpp"),
