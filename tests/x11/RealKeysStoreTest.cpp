@@ -128,4 +128,43 @@ TEST_F(RealKeysStore, ALossReasonIsChosenFromTheKeyboardAndTheTypedQuantitySaved
         << HostErrors();
 }
 
+// The same loss with a second drug: Enter after the first quantity opens the next line at the drug's name, where
+// the granules' initials, their reason (Up to "失效", the first of the list) and "2" make the second line; Alt+S
+// saves both.
+TEST_F(RealKeysStore, ALossTypedWithoutPausesKeepsItsSecondLine)
+{
+    Open(u"ACT_YF_BSDJ"_s, u"TfrmYF_YPBSDJ"_s, u"ok,no,ok,ok"_s);
+    QThread::msleep(1000);
+    const QString before
+        = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where CKLXBH = '04' and YFBMBH = 401"_sql);
+    Keys({u"alt+a"_s});
+    QThread::msleep(500);
+    Type(u"amxl"_s); // 阿莫西林胶囊
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Keys({u"space"_s});
+    QThread::msleep(300);
+    Keys({u"Down"_s, u"Down"_s, u"Return"_s, u"Return"_s});
+    Type(u"1"_s);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Keys({u"space"_s});
+    QThread::msleep(300);
+    Keys({u"Up"_s, u"Up"_s, u"Return"_s, u"Return"_s});
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(X.YPNM00 || ' ' || X.BZ0000 || ' ' || X.CKSL00::float8, ','"
+                          " order by X.YPNM00) from YF_YPCKD0 D join YF_YPCKMX X on X.CKDH00 = D.CKDH00"
+                          " where D.CKLXBH = '04' and D.YFBMBH = 401 and D.CKDH00 > :B"_sql,
+                  {{u"B"_s, before}}),
+        u"1001 破损 1,1101 失效 2"_s)
+        << HostErrors();
+}
+
 } // namespace
