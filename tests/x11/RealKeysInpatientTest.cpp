@@ -74,8 +74,8 @@ TEST_F(RealKeysInpatient, TheNarcoticWindowsKeysLeadThroughTheReviewerAndTheLine
     Type(u"K09"_s);
     Keys({u"Return"_s, u"F3"_s});
     ASSERT_TRUE(WaitShown(u"发药成功!"_s)) << HostErrors();
-    EXPECT_EQ(db_->Scalar(u"select CFZT00 || ' ' || FHR000 from YF_ZYCF00 where CFLSH0 = '0000008302'"_sql),
-        u"2 1003"_s);
+    EXPECT_EQ(
+        db_->Scalar(u"select CFZT00 || ' ' || FHR000 from YF_ZYCF00 where CFLSH0 = '0000008302'"_sql), u"2 1003"_s);
     EXPECT_EQ(db_->Scalar(u"select string_agg(CFID00 || ' ' || YPSCCJ || ' ' || YPSCPH || ' ' || KPHSS0::float8 ||"
                           " ' ' || HSKPPH, ',' order by CFID00) from YF_ZYCFMX where CFLSH0 = '0000008302'"_sql),
         u"8302 东北制药 B01 2 K01,8303 华北制药 B02 1 K09"_s)
