@@ -175,6 +175,13 @@ void TfrmYF_ZYCFFY::PatientChosen()
     ckWJZClick();
 }
 
+// The card's prescriptions take the keys at once: Up and Down choose one, F3 dispenses it.
+void TfrmYF_ZYCFFY::ListFound(TInpatientListEntry entry)
+{
+    if (entry == TInpatientListEntry::ByPatient)
+        DBGridEh2->setFocus();
+}
+
 void TfrmYF_ZYCFFY::BtnRefreshClick()
 {
     TInpatientDispensingForm::BtnRefreshClick();

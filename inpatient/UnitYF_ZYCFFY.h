@@ -39,6 +39,7 @@ protected:
     void FormShow() override;
     TInpatientListFilter BaseFilter() const override;
     void PatientChosen() override;
+    void ListFound(TInpatientListEntry entry) override;
 
 private:
     void Reload();

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -154,6 +155,8 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
     // Enter in the maker lookup and the two numbers leads on to the next place: the window takes it first.
     for (QWidget* w : QList<QWidget*> {IEdtCJ, EditSFZBH, Editdmcfbh})
         w->installEventFilter(this);
+    // Enter goes on into the next cell's editor: its keys pass by the window too.
+    DBGridEh1->viewport()->installEventFilter(this);
 
     connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
     connect(chk_YFY, &QCheckBox::clicked, this, Guarded([this] { chk_YFYClick(); }));
@@ -171,6 +174,8 @@ bool TfrmYF_ZYDMCFFY::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             RunGuarded([this] { IEdtCJExit(); });
+    } else if (event->type() == QEvent::ChildAdded && watched == DBGridEh1->viewport()) {
+        static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
     } else if (event->type() == QEvent::KeyPress) {
         bool handled = false;
         RunGuarded([&] { handled = EntryKeyPress(watched, static_cast<QKeyEvent*>(event)); });
@@ -186,11 +191,19 @@ bool TfrmYF_ZYDMCFFY::EntryKeyPress(QObject* watched, QKeyEvent* key)
 {
     const int code = key->key();
     const bool enter = code == Qt::Key_Return || code == Qt::Key_Enter;
+    const int makerColumn = DBGridEh1->ColumnIndexOfField(u"YPSCCJ"_s);
+    if (watched != IEdtCJ && watched->parent() == DBGridEh1->viewport()) {
+        // The maker's cell editor: Space picks the maker as on the line (the editor closes as the lookup opens).
+        if (code != Qt::Key_Space || DBGridEh1->Col() != makerColumn)
+            return false;
+        BeginGridLookup(IEdtCJ, DBGridEh1, QString());
+        return true;
+    }
     if (watched == DBGridEh1) {
         if (QWidget* focus = QApplication::focusWidget(); focus && focus != DBGridEh1 && DBGridEh1->isAncestorOf(focus))
             return false; // an open cell editor's keys
         const bool lines = QueryCFMX->Active() && !QueryCFMX->IsEmpty();
-        if (code == Qt::Key_Space && lines && DBGridEh1->Col() == DBGridEh1->ColumnIndexOfField(u"YPSCCJ"_s)) {
+        if (code == Qt::Key_Space && lines && DBGridEh1->Col() == makerColumn) {
             BeginGridLookup(IEdtCJ, DBGridEh1, QString());
             return true;
         }

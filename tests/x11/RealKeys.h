@@ -125,9 +125,8 @@ protected:
         }
     }
 
-    // The pharmacist (1001 of pharmacy 401 unless named) opens the action on the display; the prompts are answered in
-    // turn from the list. Returns once the window is shown and holds the X input focus.
-    void Open(const QString& action, const QString& form, const QString& answers, const QString& operatorNo = u"1001"_s,
+    // The host started on the display with the action, its prompts answered in turn from the list.
+    void Launch(const QString& action, const QString& answers, const QString& operatorNo = u"1001"_s,
         const QString& dept = u"401"_s)
     {
         qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
@@ -138,6 +137,29 @@ protected:
         host_ = run_.Start(args + extraArgs_);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
+    }
+
+    // A shown window of the host whose title holds the text; empty when none is shown within the time.
+    QString ShownWindow(const QString& title, int ms = 30000) const
+    {
+        const QString pid = QString::number(host_->processId());
+        QString found;
+        WaitFor(
+            [&] {
+                found = Xdo({u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, pid, u"--name"_s, title})
+                            .section(u'\n', 0, 0);
+                return !found.isEmpty();
+            },
+            ms);
+        return found;
+    }
+
+    // The pharmacist (1001 of pharmacy 401 unless named) opens the action on the display; the prompts are answered in
+    // turn from the list. Returns once the window is shown and holds the X input focus.
+    void Open(const QString& action, const QString& form, const QString& answers, const QString& operatorNo = u"1001"_s,
+        const QString& dept = u"401"_s)
+    {
+        ASSERT_NO_FATAL_FAILURE(Launch(action, answers, operatorNo, dept));
         const QString pid = QString::number(host_->processId());
         ASSERT_TRUE(WaitFor(
             [&] {

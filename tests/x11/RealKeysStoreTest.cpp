@@ -128,4 +128,80 @@ TEST_F(RealKeysStore, ALossReasonIsChosenFromTheKeyboardAndTheTypedQuantitySaved
         << HostErrors();
 }
 
+// The same loss with a second drug: Enter after the first quantity opens the next line at the drug's name, where
+// the granules' initials, their reason (Up to "失效", the first of the list) and "2" make the second line; Alt+S
+// saves both.
+TEST_F(RealKeysStore, ALossTypedWithoutPausesKeepsItsSecondLine)
+{
+    Open(u"ACT_YF_BSDJ"_s, u"TfrmYF_YPBSDJ"_s, u"ok,no,ok,ok"_s);
+    QThread::msleep(1000);
+    const QString before
+        = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where CKLXBH = '04' and YFBMBH = 401"_sql);
+    Keys({u"alt+a"_s});
+    QThread::msleep(500);
+    Type(u"amxl"_s); // 阿莫西林胶囊
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Keys({u"space"_s});
+    QThread::msleep(300);
+    Keys({u"Down"_s, u"Down"_s, u"Return"_s, u"Return"_s});
+    Type(u"1"_s);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Keys({u"space"_s});
+    QThread::msleep(300);
+    Keys({u"Up"_s, u"Up"_s, u"Return"_s, u"Return"_s});
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(X.YPNM00 || ' ' || X.BZ0000 || ' ' || X.CKSL00::float8, ','"
+                          " order by X.YPNM00) from YF_YPCKD0 D join YF_YPCKMX X on X.CKDH00 = D.CKDH00"
+                          " where D.CKLXBH = '04' and D.YFBMBH = 401 and D.CKDH00 > :B"_sql,
+                  {{u"B"_s, before}}),
+        u"1001 破损 1,1101 失效 2"_s)
+        << HostErrors();
+}
+
+// A stock-in from the store typed through: Alt+A, the store's initials and Enter (to the type), Enter over the
+// type, the receiver and the remark to the first line, where the capsules' initials and Enter choose their first
+// batch; "2" and Enter over the price, the batch and the expiry open the next line, where the granules follow
+// with "1"; Alt+S saves both lines.
+TEST_F(RealKeysStore, AStockInTypedWithoutPausesKeepsItsSecondLine)
+{
+    Open(u"ACT_YF_RKDSR"_s, u"TfrmYF_YPRK"_s, u"ok,no,ok,ok"_s);
+    QThread::msleep(1000);
+    const QString before = db_->Scalar(u"select coalesce(string_agg(RKDH00, ','), '') from YF_YPRKD0"_sql);
+    Keys({u"alt+a"_s});
+    QThread::msleep(500);
+    Type(u"yk"_s); // 药库 501
+    QThread::msleep(300);
+    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
+    QThread::msleep(300);
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
+    QThread::msleep(300);
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"1"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(D.RKBMBH || ' ' || M.YPNM00 || ' ' || M.RKSL00::float8, ','"
+                          " order by M.YPNM00) from YF_YPRKD0 D join YF_YPRKMX M on M.RKDH00 = D.RKDH00"
+                          " where D.YFBMBH = 401 and not (D.RKDH00 = any(string_to_array(:B, ',')))"_sql,
+                  {{u"B"_s, before}}),
+        u"501 1001 2,501 1101 1"_s)
+        << HostErrors();
+}
+
 } // namespace

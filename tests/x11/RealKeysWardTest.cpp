@@ -53,6 +53,37 @@ TEST_F(RealKeysWard, DownThenAltQInAReturnReviewConfirmsTheNextWardsPatientOfIts
     }
 }
 
+// The ward chooser the oral and injection actions open before their windows, taken from the keyboard: it opens on
+// the first waiting ward (内科病区 301); Down moves to the next (外科病区 302, waiting for oral drugs only) and
+// Enter accepts the ward shown. The window of that ward opens and the ward is taken for this workstation.
+TEST_F(RealKeysWard, EnterInTheWardChooserOpensTheWardChosen)
+{
+    const struct
+    {
+        QString action;
+        QStringList keys;
+        QString title; // of the window opened
+        QString states; // FYZT00 of wards 301 and 302 afterwards
+    } cases[] = {
+        {u"ACT_YF_BQKFFY"_s, {u"Down"_s, u"Return"_s}, u"病区口服发药.*--外科病区"_s, u"301:1,302:2"_s},
+        {u"ACT_YF_BQZJFY"_s, {u"Return"_s}, u"病区针剂发药.*--内科病区"_s, u"301:2,302:1"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action.toStdString());
+        NextCase();
+        ASSERT_NO_FATAL_FAILURE(Launch(c.action, u"ok,ok,ok"_s, u"1011"_s, u"402"_s));
+        const QString chooser = ShownWindow(u"选择病区"_s);
+        ASSERT_FALSE(chooser.isEmpty()) << "the ward chooser did not open; " << HostErrors();
+        Xdo({u"windowfocus"_s, u"--sync"_s, chooser});
+        Keys(c.keys);
+        EXPECT_FALSE(ShownWindow(c.title).isEmpty()) << "the ward's window did not open; " << HostErrors();
+        EXPECT_EQ(db_->Scalar(u"select string_agg(BQBMBH || ':' || FYZT00, ',' order by BQBMBH) from BM_BQFYZT"
+                              " where YFBMBH = 402"_sql),
+            c.states)
+            << HostErrors();
+    }
+}
+
 // 杨三's slips listed on his inpatient number and Enter, the cursor on the first line's 冲销数量, typed at
 // speed, then Alt+B. On his unit-dose sheet 88010001 (one line, 8801, 6 left, no quantity yet) "2" Down ends
 // the cell on the last line (it stayed open, and "1" made it 21), so "1" is typed over it. With RQ99000001 his
