@@ -204,4 +204,44 @@ TEST_F(RealKeysStore, AStockInTypedWithoutPausesKeepsItsSecondLine)
         << HostErrors();
 }
 
+// A department's borrowing typed through: Alt+A, the department's number and Enter, the borrower's initials and
+// Enter to the first line; the capsules' initials, Enter, "2" and Enter open the next line, where the granules
+// follow with "1"; Alt+S saves both lines.
+TEST_F(RealKeysStore, ABorrowingTypedWithoutPausesKeepsItsSecondLine)
+{
+    Open(u"ACT_YF_KSJY"_s, u"TfrmYF_KSJY"_s, u"ok,no,ok,ok"_s);
+    QThread::msleep(1000);
+    const QString before = db_->Scalar(u"select coalesce(string_agg(CKDH00, ','), '') from YF_YPCKD0"_sql);
+    Keys({u"alt+a"_s});
+    QThread::msleep(500);
+    Type(u"201"_s); // 内科
+    QThread::msleep(300);
+    Keys({u"Return"_s});
+    Type(u"wys"_s); // 吴医生 2001
+    QThread::msleep(300);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"2"_s);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"1"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(D.CKBMBH || ' ' || D.JYR000 || ' ' || M.YPNM00 || ' ' ||"
+                          " round(M.CKSL00 * M.ZHL000 / Y.K2J000), ',' order by M.YPNM00) from YF_YPCKD0 D"
+                          " join YF_YPCKMX M on M.CKDH00 = D.CKDH00 join BM_YD0000 Y on Y.YPNM00 = M.YPNM00"
+                          " where D.CKLXBH = '08' and not (D.CKDH00 = any(string_to_array(:B, ',')))"_sql,
+                  {{u"B"_s, before}}),
+        u"201 2001 1001 2,201 2001 1101 1"_s)
+        << HostErrors();
+}
+
 } // namespace
