@@ -244,4 +244,38 @@ TEST_F(RealKeysStore, ABorrowingTypedWithoutPausesKeepsItsSecondLine)
         << HostErrors();
 }
 
+// A requisition typed through: Alt+N opens a new one for the first store, Alt+I the drug list, where the capsules'
+// initials and Enter make the first line at its quantity; "2" and Enter, Alt+I again, the granules' initials,
+// Enter, "1" and Enter make the second line; Alt+S saves both.
+TEST_F(RealKeysStore, ARequisitionTypedWithoutPausesKeepsItsSecondLine)
+{
+    Open(u"ACT_YF_YPSL"_s, u"TfrmYF_KSQLGL"_s, u"ok,ok,ok"_s);
+    QThread::msleep(1000);
+    const QString before = db_->Scalar(u"select coalesce(string_agg(YPQLDH, ','), '') from YK_YPQLD0"_sql);
+    Keys({u"alt+n"_s});
+    QThread::msleep(500);
+    Keys({u"alt+i"_s});
+    QThread::msleep(500);
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"alt+i"_s});
+    QThread::msleep(500);
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"1"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(M.YPNM00 || ' ' || M.QLSL00::float8, ',' order by M.YPNM00)"
+                          " from YK_YPQLD0 D join YK_YPQLMX M on M.YPQLDH = D.YPQLDH"
+                          " where not (D.YPQLDH = any(string_to_array(:B, ',')))"_sql,
+                  {{u"B"_s, before}}),
+        u"1001 2,1101 1"_s)
+        << HostErrors();
+}
+
 } // namespace
