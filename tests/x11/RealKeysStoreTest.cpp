@@ -278,4 +278,40 @@ TEST_F(RealKeysStore, ARequisitionTypedWithoutPausesKeepsItsSecondLine)
         << HostErrors();
 }
 
+// A ward's deposit taken back, typed through: Alt+A, the ward's number and Enter, Enter over the person to the
+// first line; the capsules' initials and Enter choose their first batch, "2" and Enter over the price, the batch,
+// the expiry and the remark open the next line, where the granules follow with "1"; Alt+S saves both lines.
+TEST_F(RealKeysStore, ADepositTakenBackTypedWithoutPausesKeepsItsSecondLine)
+{
+    Open(u"ACT_YF_KSJYHS"_s, u"TfrmYF_KSJYHS"_s, u"ok,no,ok,ok"_s);
+    QThread::msleep(1000);
+    const QString before = db_->Scalar(u"select coalesce(string_agg(JYDH00::text, ','), '') from YF_KSJY00"_sql);
+    Keys({u"alt+a"_s});
+    QThread::msleep(500);
+    Type(u"201"_s); // 内科
+    QThread::msleep(300);
+    Keys({u"Return"_s, u"Return"_s});
+    QThread::msleep(300);
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
+    QThread::msleep(300);
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"1"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(D.BQBMBH || ' ' || M.YPNM00 || ' ' || M.JCSL00::float8, ','"
+                          " order by M.YPNM00) from YF_KSJY00 D join YF_KSJYMX M on M.JYDH00 = D.JYDH00"
+                          " where not (D.JYDH00::text = any(string_to_array(:B, ',')))"_sql,
+                  {{u"B"_s, before}}),
+        u"201 1001 2,201 1101 1"_s)
+        << HostErrors();
+}
+
 } // namespace
