@@ -106,4 +106,44 @@ TEST_F(RealKeysInpatient, AfterF2TheKeysGoOnInTheListOfTheCardsPrescriptions)
         << HostErrors();
 }
 
+// An inpatient prescription priced from the keyboard: 黄四's number and Enter, Alt+A, the doctor's initials and
+// Enter to the first line; the capsules' initials, Enter, "2" and Enter open the next line, where the
+// injection's initials, Enter, "1" and Enter make the second; Alt+S saves both lines.
+TEST_F(RealKeysInpatient, AnInpatientPrescriptionPricedWithoutPausesKeepsItsSecondLine)
+{
+    db_->Exec(u"insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('XT_ZYXTSFSYZLK', '0', '住院号可输入')"_sql);
+    const QString before = db_->Scalar(u"select coalesce(string_agg(CFLSH0, ','), '') from YF_ZYCF00"_sql);
+    Open(u"ACT_YF_ZYCFGJ"_s, u"TfrmYF_ZYCFGJ"_s, u"ok,ok,ok"_s, u"1011"_s, u"402"_s);
+    QThread::msleep(500);
+    Type(u"ZY000002"_s);
+    Keys({u"Return"_s});
+    QThread::msleep(500);
+    Keys({u"alt+a"_s});
+    QThread::msleep(500);
+    Type(u"wys"_s); // 吴医生 2001
+    QThread::msleep(300);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"2"_s);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"zsytbfxn"_s); // 注射用头孢呋辛钠
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"1"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(C.ZYH000 || ' ' || M.YPNM00 || ' ' || M.CSL000::float8, ','"
+                          " order by M.YPNM00) from YF_ZYCF00 C join YF_ZYCFMX M on M.CFLSH0 = C.CFLSH0"
+                          " where not (C.CFLSH0 = any(string_to_array(:B, ',')))"_sql,
+                  {{u"B"_s, before}}),
+        u"ZY000002 1001 2,ZY000002 1002 1"_s)
+        << HostErrors();
+}
+
 } // namespace

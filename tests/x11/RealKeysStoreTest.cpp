@@ -204,4 +204,114 @@ TEST_F(RealKeysStore, AStockInTypedWithoutPausesKeepsItsSecondLine)
         << HostErrors();
 }
 
+// A department's borrowing typed through: Alt+A, the department's number and Enter, the borrower's initials and
+// Enter to the first line; the capsules' initials, Enter, "2" and Enter open the next line, where the granules
+// follow with "1"; Alt+S saves both lines.
+TEST_F(RealKeysStore, ABorrowingTypedWithoutPausesKeepsItsSecondLine)
+{
+    Open(u"ACT_YF_KSJY"_s, u"TfrmYF_KSJY"_s, u"ok,no,ok,ok"_s);
+    QThread::msleep(1000);
+    const QString before = db_->Scalar(u"select coalesce(string_agg(CKDH00, ','), '') from YF_YPCKD0"_sql);
+    Keys({u"alt+a"_s});
+    QThread::msleep(500);
+    Type(u"201"_s); // 内科
+    QThread::msleep(300);
+    Keys({u"Return"_s});
+    Type(u"wys"_s); // 吴医生 2001
+    QThread::msleep(300);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"2"_s);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"1"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(D.CKBMBH || ' ' || D.JYR000 || ' ' || M.YPNM00 || ' ' ||"
+                          " round(M.CKSL00 * M.ZHL000 / Y.K2J000), ',' order by M.YPNM00) from YF_YPCKD0 D"
+                          " join YF_YPCKMX M on M.CKDH00 = D.CKDH00 join BM_YD0000 Y on Y.YPNM00 = M.YPNM00"
+                          " where D.CKLXBH = '08' and not (D.CKDH00 = any(string_to_array(:B, ',')))"_sql,
+                  {{u"B"_s, before}}),
+        u"201 2001 1001 2,201 2001 1101 1"_s)
+        << HostErrors();
+}
+
+// A requisition typed through: Alt+N opens a new one for the first store, Alt+I the drug list, where the capsules'
+// initials and Enter make the first line at its quantity; "2" and Enter, Alt+I again, the granules' initials,
+// Enter, "1" and Enter make the second line; Alt+S saves both.
+TEST_F(RealKeysStore, ARequisitionTypedWithoutPausesKeepsItsSecondLine)
+{
+    Open(u"ACT_YF_YPSL"_s, u"TfrmYF_KSQLGL"_s, u"ok,ok,ok"_s);
+    QThread::msleep(1000);
+    const QString before = db_->Scalar(u"select coalesce(string_agg(YPQLDH, ','), '') from YK_YPQLD0"_sql);
+    Keys({u"alt+n"_s});
+    QThread::msleep(500);
+    Keys({u"alt+i"_s});
+    QThread::msleep(500);
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"alt+i"_s});
+    QThread::msleep(500);
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"1"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(M.YPNM00 || ' ' || M.QLSL00::float8, ',' order by M.YPNM00)"
+                          " from YK_YPQLD0 D join YK_YPQLMX M on M.YPQLDH = D.YPQLDH"
+                          " where not (D.YPQLDH = any(string_to_array(:B, ',')))"_sql,
+                  {{u"B"_s, before}}),
+        u"1001 2,1101 1"_s)
+        << HostErrors();
+}
+
+// A ward's deposit taken back, typed through: Alt+A, the ward's number and Enter, Enter over the person to the
+// first line; the capsules' initials and Enter choose their first batch, "2" and Enter over the price, the batch,
+// the expiry and the remark open the next line, where the granules follow with "1"; Alt+S saves both lines.
+TEST_F(RealKeysStore, ADepositTakenBackTypedWithoutPausesKeepsItsSecondLine)
+{
+    Open(u"ACT_YF_KSJYHS"_s, u"TfrmYF_KSJYHS"_s, u"ok,no,ok,ok"_s);
+    QThread::msleep(1000);
+    const QString before = db_->Scalar(u"select coalesce(string_agg(JYDH00::text, ','), '') from YF_KSJY00"_sql);
+    Keys({u"alt+a"_s});
+    QThread::msleep(500);
+    Type(u"201"_s); // 内科
+    QThread::msleep(300);
+    Keys({u"Return"_s, u"Return"_s});
+    QThread::msleep(300);
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"2"_s);
+    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
+    QThread::msleep(300);
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"1"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(D.BQBMBH || ' ' || M.YPNM00 || ' ' || M.JCSL00::float8, ','"
+                          " order by M.YPNM00) from YF_KSJY00 D join YF_KSJYMX M on M.JYDH00 = D.JYDH00"
+                          " where not (D.JYDH00::text = any(string_to_array(:B, ',')))"_sql,
+                  {{u"B"_s, before}}),
+        u"201 1001 2,201 1101 1"_s)
+        << HostErrors();
+}
+
 } // namespace
