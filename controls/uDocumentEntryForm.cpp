@@ -1,14 +1,18 @@
 #include "uDocumentEntryForm.h"
 
+#include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
+#include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uDrugUnits.h"
 #include "uFormGridHelpers.h"
 #include "uGridHelpers.h"
 #include "uGridLookupHelpers.h"
+#include "uHostParams.h"
+#include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -16,8 +20,10 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -124,12 +130,95 @@ QAction* TDocumentEntryForm::WireGridFilter(QToolButton* filter, TDBGridEh* grid
     return restore;
 }
 
-void TDocumentEntryForm::SetEntryParts(TUserMaskEdit* number, Query* lines, TDBGridEh* grid)
+TUserMaskEdit* TDocumentEntryForm::NewNumberEdit(QWidget* parent, const QString& name, int maxLength)
 {
+    auto* number = new TUserMaskEdit(parent, name);
+    number->SetUserMaskType({TUserMaskValue::uvInt});
+    number->MaxLength = maxLength;
+    return number;
+}
+
+QLabel* TDocumentEntryForm::NewTitle(const QString& text, const QString& name)
+{
+    auto* title = new QLabel(text, pnlBaseFormContainer);
+    if (!name.isEmpty())
+        title->setObjectName(name);
+    title->setAlignment(Qt::AlignCenter);
+    return title;
+}
+
+TInputEditBDE* TDocumentEntryForm::NewDepartmentLookup(QWidget* parent, const QString& name, const QString& view)
+{
+    auto* lookup = new TInputEditBDE(parent, name);
+    SetLookupTable(lookup, view,
+        {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"BMBH00"_s,
+            u"0"_s, u"否"_s},
+        u"BH0000"_s, u"BMMC00"_s);
+    return lookup;
+}
+
+TInputEditBDE* TDocumentEntryForm::NewStaffLookup(QWidget* parent, const QString& name)
+{
+    auto* lookup = new TInputEditBDE(parent, name);
+    SetLookupTable(lookup, u"BM_YGBM00"_s,
+        {u"XKH000"_s, u"编号"_s, u"60"_s, u"是"_s, u"ZWXM00"_s, u"名称"_s, u"80"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s,
+            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"内码"_s, u"0"_s, u"否"_s},
+        u"XKH000"_s, u"ZWXM00"_s);
+    return lookup;
+}
+
+TDBgridEhAgent* TDocumentEntryForm::AddColumnChooser(QToolButton* chooser)
+{
+    chooser_ = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
+    chooser_->SetSource(grid_);
+    connect(chooser, &QToolButton::clicked, this, Guarded([this] { chooser_->ShowColumnChooser(); }));
+    return chooser_;
+}
+
+void TDocumentEntryForm::LayOutPage(QWidget* title, QWidget* header)
+{
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    layout->addWidget(ToolBar1);
+    if (title)
+        layout->addWidget(title);
+    layout->addWidget(header);
+    layout->addWidget(grid_, 1);
+}
+
+void TDocumentEntryForm::FormCreate()
+{
+    TBaseDLLForm::FormCreate();
+    if (chooser_)
+        chooser_->AgentCreate();
+}
+
+void TDocumentEntryForm::SetEntryParts(
+    TUserMaskEdit* number, Query* lines, TDBGridEh* grid, const QString& numberParam, const QString& notFound)
+{
+    notFound_ = notFound;
     number_ = number;
     lines_ = lines;
     grid_ = grid;
+    numberParam_ = numberParam;
     grid_->installEventFilter(this);
+}
+
+void TDocumentEntryForm::OpenLines(const QString& number)
+{
+    lines_->Close();
+    lines_->ParamByName(numberParam_).SetAsString(number);
+    lines_->Open();
+}
+
+QString TDocumentEntryForm::TypedNumber(const QString& counter)
+{
+    QString number = number_->text().trimmed();
+    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
+        number = ExpandDocumentNo(counter, number).trimmed();
+        number_->setText(number);
+    }
+    return number;
 }
 
 void TDocumentEntryForm::SetModeParts(
@@ -201,6 +290,64 @@ void TDocumentEntryForm::NextLine(int column)
     SelectColumn(column);
 }
 
+void TDocumentEntryForm::NextOrNewLine()
+{
+    PostLine();
+    if (mode_ == 1) {
+        lines_->Last();
+        AddLine();
+    } else {
+        lines_->Next();
+    }
+    SelectColumn(0);
+}
+
+bool TDocumentEntryForm::AppendWithinLimit()
+{
+    PostLine();
+    if (lines_->RecordCount() >= Setting_YK_RCKTJDDYHS) {
+        ShowWarning(u"一张单据最多允许输入"_s + QString::number(Setting_YK_RCKTJDDYHS) + u"条药品!"_s);
+        return false;
+    }
+    lines_->Append();
+    return true;
+}
+
+std::pair<TInputEditBDE*, TInputEditBDE*> TDocumentEntryForm::AddMakerAndPlaceLookups(int makerColumn, int placeColumn)
+{
+    makerColumn_ = makerColumn;
+    placeColumn_ = placeColumn;
+    maker_ = new TInputEditBDE(grid_->viewport(), u"IEdtCJ"_s);
+    SetLookupTable(maker_, u"BM_YPSCCJ"_s,
+        {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s, u"SCCJBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
+            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
+        u"SCCJBH"_s, u"SCCJZW"_s);
+    place_ = new TInputEditBDE(grid_->viewport(), u"IEdtCFWZ"_s);
+    SetLookupTable(place_, u"BM_YPCFWZ"_s,
+        {u"CFWZMC"_s, u"存放位置"_s, u"140"_s, u"是"_s, u"CFWZBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
+        u"CFWZBH"_s, u"CFWZMC"_s);
+    maker_->hide();
+    place_->hide();
+    WatchLookup(
+        maker_, [this] { TakeCodeChoice(maker_, u"SCCJZW", u"SCCJBH", 4); }, [this] { SelectColumn(makerColumn_); });
+    WatchLookup(
+        place_, [this] { TakeCodeChoice(place_, u"CFWZMC", u"CFWZBH"); },
+        [this] { mode_ == 1 ? NextOrNewLine() : SelectColumn(placeColumn_); });
+    return {maker_, place_};
+}
+
+bool TDocumentEntryForm::OfferMakerOrPlace(int column, const QString& text)
+{
+    if (column != makerColumn_ && column != placeColumn_)
+        return false;
+    const bool maker = column == makerColumn_;
+    EditLine();
+    lines_->FieldByName(maker ? u"SCCJZW"_s : u"CFWZMC"_s).SetAsString(u" "_s);
+    BeginGridLookup(maker ? maker_ : place_, grid_, text);
+    return true;
+}
+
 int TDocumentEntryForm::NextEditableColumn(int column, int last) const
 {
     const int end = last < 0 ? grid_->ColumnCount() - 1 : std::min(last, grid_->ColumnCount() - 1);
@@ -211,11 +358,21 @@ int TDocumentEntryForm::NextEditableColumn(int column, int last) const
     return -1;
 }
 
-void TDocumentEntryForm::TakeIntoLine(
-    const QStringList& values, std::initializer_list<std::pair<const char16_t*, int>> taken)
+void TDocumentEntryForm::TakeIntoLine(const QStringList& values, const TakenFields& taken)
 {
     for (const auto& [field, at] : taken)
         lines_->FieldByName(QString::fromUtf16(field)).SetAsString(values.value(at));
+}
+
+void TDocumentEntryForm::TakeDrugChoice(TInputEditBDE* lookup, int minValues, const TakenFields& taken)
+{
+    const QStringList values = lookup->ResultValues;
+    if (values.size() >= minValues) {
+        EditLine();
+        TakeIntoLine(values, taken);
+        CalcLine();
+    }
+    CloseLookup(lookup);
 }
 
 void TDocumentEntryForm::CloseLookup(TInputEditBDE* lookup)
@@ -240,6 +397,19 @@ void TDocumentEntryForm::PrintDocumentLines(const QString& headerLeft, const QSt
     PreviewCxGrid(grid_, param);
 }
 
+void TDocumentEntryForm::PrintStoreReturnLines(const QString& title)
+{
+    if (!HasLines())
+        return;
+    TcxGridPrintParam param;
+    param.HeaderCenter = CurHospitalName + title;
+    param.HeaderRight = u"№"_s + number_->text().trimmed() + u" 第: &[Page] 页"_s;
+    param.FooterLeft = u"药品会计："_s;
+    param.FooterCenter = u"仓管员：           经办人:"_s;
+    param.FooterRight = u"打印日期："_s + GetServerDateDashed();
+    PreviewCxGrid(grid_, param);
+}
+
 void TDocumentEntryForm::TakeCodeChoice(
     TInputEditBDE* lookup, const char16_t* nameField, const char16_t* codeField, int minValues)
 {
@@ -251,6 +421,84 @@ void TDocumentEntryForm::TakeCodeChoice(
     EditLine();
     lines_->FieldByName(QString::fromUtf16(nameField)).SetAsString(text);
     lines_->FieldByName(QString::fromUtf16(codeField)).SetAsString(values.value(1));
+}
+
+void TDocumentEntryForm::LoadNumber(const QString& number, const std::function<bool(const QString&)>& loadHeader)
+{
+    if (!loadHeader(number)) {
+        RefuseNumber(notFound_);
+        return;
+    }
+    loadedNo_ = number;
+    OpenLines(number);
+    SetMode(0);
+}
+
+void TDocumentEntryForm::KeepChosenName(TInputEditBDE* lookup)
+{
+    nameKeepers_.append(lookup);
+    lookup->installEventFilter(this);
+}
+
+void TDocumentEntryForm::ShowChosenName(TInputEditBDE* lookup)
+{
+    if (lookup->ResultValues.isEmpty())
+        lookup->clear();
+    else
+        lookup->setText(lookup->ResultValues.value(1));
+}
+
+QString TDocumentEntryForm::LineText(const QString& field) const
+{
+    return lines_->FieldByName(field).AsString();
+}
+
+void TDocumentEntryForm::CalcLineAmounts(
+    const QString& retailAmountField, const std::function<QString(const QString&)>& amount)
+{
+    if (!HasLines())
+        return;
+    const QString retail = amount(LineText(u"LSDJ00"_s));
+    const QString buy = amount(LineText(u"GJDJ00"_s));
+    if (retail.isEmpty() || buy.isEmpty())
+        return;
+    EditLine();
+    SetLineAmounts(retailAmountField, retail, buy);
+}
+
+void TDocumentEntryForm::EnterNext(int column, std::initializer_list<std::pair<int, int>> jumps, int last)
+{
+    for (const auto& [from, to] : jumps) {
+        if (from != column)
+            continue;
+        if (to < 0)
+            NextLine(0);
+        else
+            SelectColumn(to);
+        return;
+    }
+    if (const int next = NextEditableColumn(column, last); next >= 0)
+        SelectColumn(next);
+    else
+        NextLine(0);
+}
+
+bool TDocumentEntryForm::QuickNextLine()
+{
+    if (GetUserParam(u"YF_SFJBSR"_s, u"N"_s) != u"Y"_s || mode_ != 1)
+        return false;
+    lines_->Post();
+    AddLine();
+    SelectColumn(0);
+    return true;
+}
+
+void TDocumentEntryForm::HideBuyPrices(std::initializer_list<int> columns)
+{
+    if (Setting_YF_SFXSGJJ != u"N"_s)
+        return;
+    for (int column : columns)
+        grid_->Column(column)->SetVisible(false);
 }
 
 bool TDocumentEntryForm::HasLines() const
@@ -323,8 +571,175 @@ void TDocumentEntryForm::DiscardLines()
 bool TDocumentEntryForm::Refuse(const QString& message, int column)
 {
     ShowWarning(message);
-    SelectColumn(column);
+    if (checkingLines_) {
+        lines_->EnableControls();
+        SelectColumn(column);
+        lines_->DisableControls();
+    } else {
+        SelectColumn(column);
+    }
     return false;
+}
+
+bool TDocumentEntryForm::RefuseAt(const QString& message, int row, const QString& field)
+{
+    ShowWarning(message);
+    lines_->SetRecNo(row + 1);
+    SelectColumn(grid_->ColumnIndexOfField(field));
+    return false;
+}
+
+bool TDocumentEntryForm::CheckEachLine(const std::function<bool()>& lineOk)
+{
+    PostLine();
+    lines_->DisableControls();
+    checkingLines_ = true;
+    struct Enable
+    {
+        TDocumentEntryForm* form;
+        ~Enable()
+        {
+            form->checkingLines_ = false;
+            form->lines_->EnableControls();
+        }
+    } enable {this};
+    for (lines_->First(); !lines_->Eof(); lines_->Next()) {
+        if (!lineOk())
+            return false;
+    }
+    return true;
+}
+
+void TDocumentEntryForm::BeginNewDocument(QWidget* first)
+{
+    SetMode(1);
+    number_->clear();
+    OpenLines({});
+    if (first)
+        first->setFocus();
+    else
+        SelectColumn(0);
+    AddLine();
+}
+
+void TDocumentEntryForm::RefuseNumber(const QString& message)
+{
+    OpenLines({});
+    ShowMsg(message);
+    number_->setFocus();
+    number_->selectAll();
+}
+
+bool TDocumentEntryForm::StillLoaded()
+{
+    if (number_->text().trimmed() == loadedNo_ && !loadedNo_.isEmpty())
+        return true;
+    lines_->Close();
+    ShowMsg(notFound_);
+    return false;
+}
+
+void TDocumentEntryForm::ModifyLoaded()
+{
+    if (!HasLines() || !StillLoaded())
+        return;
+    SetMode(2);
+    EditLine();
+}
+
+bool TDocumentEntryForm::ConfirmDeleteLoaded()
+{
+    if (mode_ != 0 || !HasLines() || !StillLoaded())
+        return false;
+    return ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3);
+}
+
+void TDocumentEntryForm::ForgetDocument()
+{
+    number_->clear();
+    loadedNo_.clear();
+    lines_->Close();
+}
+
+bool TDocumentEntryForm::ReadyToSave()
+{
+    if (mode_ == 0)
+        return false;
+    if (lines_->Active())
+        DropEmptyLastLine();
+    if (!lines_->Active())
+        OpenLines({});
+    return CheckDocument();
+}
+
+void TDocumentEntryForm::SaveEntered(const std::function<void(const DbError&)>& failed)
+{
+    if (!ReadyToSave())
+        return;
+    try {
+        if (mode_ == 1)
+            SaveNew();
+        else
+            SaveLoaded();
+    } catch (const DbError& e) {
+        failed(e);
+    }
+}
+
+void TDocumentEntryForm::DropNewDocument()
+{
+    lines_->CancelUpdates();
+    number_->clear();
+    OpenLines({});
+    SetMode(0);
+}
+
+void TDocumentEntryForm::DropEmptiedDocument()
+{
+    lines_->CancelUpdates();
+    ForgetDocument();
+    SetMode(0);
+}
+
+void TDocumentEntryForm::ShowSaved(const QString& number)
+{
+    lines_->CommitUpdates();
+    TakeSavedNumber(number);
+}
+
+void TDocumentEntryForm::TakeSavedNumber(const QString& number)
+{
+    number_->setText(number);
+    loadedNo_ = number;
+    ShowMsg(u"保存成功!"_s);
+}
+
+void TDocumentEntryForm::ShowLoadedSaved(const QString& number)
+{
+    ShowMsg(u"保存成功!"_s);
+    SetMode(0);
+    OpenLines(number);
+}
+
+void TDocumentEntryForm::ForgetEmptiedDocument()
+{
+    number_->clear();
+    loadedNo_.clear();
+    OpenLines({});
+    SetMode(0);
+}
+
+void TDocumentEntryForm::ShowFailure(const QString& message, const QString& detail)
+{
+    ShowErrorDetail(u"错误"_s, message + (detail.isEmpty() ? QString() : u"\n"_s + detail));
+}
+
+void TDocumentEntryForm::CancelEntry()
+{
+    DiscardLines();
+    for (const Lookup& lookup : std::as_const(lookups_))
+        lookup.edit->hide();
+    SetMode(0);
 }
 
 bool TDocumentEntryForm::OpensLookup(const QKeyEvent& key)
@@ -401,6 +816,11 @@ bool TDocumentEntryForm::eventFilter(QObject* watched, QEvent* event)
             for (const Lookup& lookup : std::as_const(lookups_)) {
                 if (watched == lookup.edit && lookup.edit->isVisible())
                     RunGuarded(lookup.apply);
+            }
+            for (TInputEditBDE* keeper : std::as_const(nameKeepers_)) {
+                if (watched != keeper)
+                    continue;
+                RunGuarded([keeper] { ShowChosenName(keeper); });
             }
         }
     }

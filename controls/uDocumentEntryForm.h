@@ -1,8 +1,9 @@
 #pragma once
-// What the store and stock-control document entry windows share as a window: the toolbar, the browse, add and
-// modify modes with their button states, the line grid's keys (Enter, Ctrl+Del, F5, a drug typed), moving
-// through the lines, the unit switch, the lookups left with their choice, the Enter order of the header and the
-// question before closing unsaved work.
+// What the store and stock-control document entry windows share as a window: the toolbar, the number field and
+// the loading of lines, the browse, add and modify modes with their button states, the line grid's keys (Enter,
+// Ctrl+Del, F5, a drug typed), moving through the lines, the unit switch and the amounts, the lookups left with
+// their choice, the Enter order of the header, the steps around a save and a delete, and the question before
+// closing unsaved work.
 
 #include "Database.h"
 #include "uBaseDLLForm.h"
@@ -17,6 +18,7 @@
 #include <utility>
 
 class QAction;
+class QLabel;
 class QKeyEvent;
 class QToolButton;
 class TDBGridEh;
@@ -48,10 +50,10 @@ public:
     QString LoadedNumber() const { return loadedNo_; }
 
     virtual void TBtnAddClick() = 0;
-    virtual void TBtnEditClick() = 0;
+    virtual void TBtnEditClick() { ModifyLoaded(); }
     virtual void TBtnDeleteClick() = 0;
     virtual void TBtnSaveClick() = 0;
-    virtual void TBtnCancelClick() = 0;
+    virtual void TBtnCancelClick() { CancelEntry(); }
     virtual void TBtnPrintClick() { }
     // Enter in the line grid while a document is entered, by the selected column.
     virtual void GridEnter() = 0;
@@ -67,8 +69,31 @@ protected:
     // The filter button opens the grid's filter dialog; its menu item "还原(&Z)" (returned) clears the filter.
     QAction* WireGridFilter(QToolButton* filter, TDBGridEh* grid);
 
-    // What the modes and the line keys work on: the number edit, the lines and their grid.
-    void SetEntryParts(TUserMaskEdit* number, Query* lines, TDBGridEh* grid);
+    // The number edit of a header: digits only, at most maxLength of them.
+    static TUserMaskEdit* NewNumberEdit(QWidget* parent, const QString& name, int maxLength = kDocumentNumberLength);
+    // The window's centred title label, named name unless that is empty.
+    QLabel* NewTitle(const QString& text, const QString& name = QStringLiteral("Panel1"));
+    // The header lookup of the departments of view (by default those that supply or take back stock).
+    static TInputEditBDE* NewDepartmentLookup(
+        QWidget* parent, const QString& name, const QString& view = QStringLiteral("VW_YF_YPGHDW"));
+    // The header lookup of the staff (BM_YGBM00).
+    static TInputEditBDE* NewStaffLookup(QWidget* parent, const QString& name);
+    // The column chooser of the line grid on chooser, ready once the form is created; SetEntryParts first.
+    TDBgridEhAgent* AddColumnChooser(QToolButton* chooser);
+    // The page from top to bottom: the toolbar, the title (when there is one), the header and the line grid.
+    void LayOutPage(QWidget* title, QWidget* header);
+
+    // What the modes and the line keys work on: the number edit, the lines and their grid; numberParam is the
+    // lines' parameter of the document number, notFound the message for a number that names no document.
+    void SetEntryParts(TUserMaskEdit* number, Query* lines, TDBGridEh* grid, const QString& numberParam = {},
+        const QString& notFound = {});
+    // The lines of the document number (none for an empty one), read again.
+    virtual void OpenLines(const QString& number);
+    // The number typed, completed from the number counter when the operator matches numbers automatically.
+    QString TypedNumber(const QString& counter);
+    // The document of number: its header read by loadHeader (false when there is no such document: refused),
+    // then its lines, browsing.
+    void LoadNumber(const QString& number, const std::function<bool(const QString&)>& loadHeader);
     // Buttons enabled while browsing besides add, delete, edit and exit; while entering besides save and cancel;
     // header fields enabled while entering.
     void SetModeParts(
@@ -88,6 +113,17 @@ protected:
     virtual void AddLine();
     // The line posted and the next one (a new one at the end while adding) at column.
     void NextLine(int column);
+    // The line posted, then while adding a new line after the last one (AddLine), else the next line; at the
+    // first column.
+    void NextOrNewLine();
+    // A new line at the end unless the document holds the most lines a store document may (YK_RCKTJDDYHS).
+    bool AppendWithinLimit();
+    // The maker (BM_YPSCCJ) and storage-place (BM_YPCFWZ) lookups over the line grid, named IEdtCJ and IEdtCFWZ, for
+    // the columns of SCCJZW and CFWZMC: a choice goes into the line; Enter in the place goes on to the next line
+    // while adding.
+    std::pair<TInputEditBDE*, TInputEditBDE*> AddMakerAndPlaceLookups(int makerColumn, int placeColumn);
+    // A letter typed in the maker or the place column opens its lookup over the cell; false in other columns.
+    bool OfferMakerOrPlace(int column, const QString& text);
     // The first visible column after column that can be typed into, up to last; -1 when none.
     int NextEditableColumn(int column, int last = -1) const;
     // The current line's amounts after its quantity, unit or prices changed.
@@ -99,12 +135,36 @@ protected:
     void SetLineAmounts(const QString& retailAmountField, const QString& retail, const QString& buy);
 
     // A lookup's chosen row into the current line: each field from its position in values.
-    void TakeIntoLine(const QStringList& values, std::initializer_list<std::pair<const char16_t*, int>> taken);
+    using TakenFields = QList<std::pair<const char16_t*, int>>;
+    void TakeIntoLine(const QStringList& values, const TakenFields& taken);
+    // A drug lookup's choice into the current line (TakeIntoLine) when it holds minValues values or more, with the
+    // amounts worked out; the lookup closed either way.
+    void TakeDrugChoice(TInputEditBDE* lookup, int minValues, const TakenFields& taken);
     // The lookup emptied and hidden.
     static void CloseLookup(TInputEditBDE* lookup);
+    // A lookup left keeps the name of the row chosen (its second value), or nothing when none was.
+    void KeepChosenName(TInputEditBDE* lookup);
+    // The same at once.
+    static void ShowChosenName(TInputEditBDE* lookup);
+    // The current line's value of field as text.
+    QString LineText(const QString& field) const;
+    // The current line's amounts from its retail and buy prices (LSDJ00, GJDJ00) by amount, the retail one into
+    // retailAmountField; left as they were when amount gives none for either.
+    void CalcLineAmounts(const QString& retailAmountField, const std::function<QString(const QString&)>& amount);
+    // Enter in column of a line: on to the column jumps pairs it with (-1: the next line), else to the next
+    // editable column up to last, else to the next line.
+    void EnterNext(int column, std::initializer_list<std::pair<int, int>> jumps, int last = -1);
+    // Quick entry (YF_SFJBSR) while adding: Enter on the quantity posts the line and starts a new one. False when
+    // not quick.
+    bool QuickNextLine();
+    // The buy-price columns hidden where the pharmacy does not show buy prices.
+    void HideBuyPrices(std::initializer_list<int> columns);
     // The lines printed as a store document: headerLeft and the day on top, numberCaption with the number and
     // the page on the right; the signatures and the print day below. Nothing without lines.
     void PrintDocumentLines(const QString& headerLeft, const QString& numberCaption);
+    // The lines printed as a return to the store: the hospital's title, the number and the page on top, the
+    // store's signatures and the print day below. Nothing without lines.
+    void PrintStoreReturnLines(const QString& title);
     // A code lookup left: closed, and its choice in the current line, its text into nameField and its second
     // value into codeField; nothing taken without lines or when the choice has fewer than minValues values.
     void TakeCodeChoice(TInputEditBDE* lookup, const char16_t* nameField, const char16_t* codeField, int minValues = 0);
@@ -124,6 +184,49 @@ protected:
     void DiscardLines();
     // A failed check: the message shown, the column selected; false.
     bool Refuse(const QString& message, int column);
+    // A line refused by a service: the message shown, the row's field selected; false.
+    bool RefuseAt(const QString& message, int row, const QString& field);
+    // Each line in turn passes lineOk (the current line posted first); false at the first that does not. The
+    // grid is not redrawn meanwhile, but for a refusal's line.
+    bool CheckEachLine(const std::function<bool()>& lineOk);
+
+    // Add: adding, the number cleared, a new line in empty lines, the focus on first (on the lines without it).
+    void BeginNewDocument(QWidget* first);
+    // A number that names no document here: no lines, message shown, the number selected to be typed again.
+    void RefuseNumber(const QString& message);
+    // The number edit names the loaded document; else the not-found message is shown and the lines closed.
+    bool StillLoaded();
+    // Modify of the loaded document's lines.
+    void ModifyLoaded();
+    // Delete of the loaded document: true once the operator confirmed it.
+    bool ConfirmDeleteLoaded();
+    // The document gone from the window: the number, the loaded number and the lines.
+    void ForgetDocument();
+    // Save while entering: the empty last line dropped and the document checked (CheckDocument).
+    bool ReadyToSave();
+    // The checks before a save; the first failure is shown and selects its line and column.
+    virtual bool CheckDocument() { return true; }
+    // Save while entering: ReadyToSave, then SaveNew while adding or SaveLoaded while modifying; a database failure
+    // of either goes to failed, which shows it or throws it on (throw;).
+    void SaveEntered(const std::function<void(const DbError&)>& failed);
+    virtual void SaveNew() { }
+    virtual void SaveLoaded() { }
+    // An added document saved without lines: nothing was written, back to browsing.
+    void DropNewDocument();
+    // A loaded document emptied by a save: nothing kept, back to browsing.
+    void DropEmptiedDocument();
+    // A save done: the cached lines marked saved, the number shown and loaded, the operator told.
+    void ShowSaved(const QString& number);
+    // A save done by a service that marks the lines itself: the number shown and loaded, the operator told.
+    void TakeSavedNumber(const QString& number);
+    // A loaded document saved: the operator told, browsing its lines read again.
+    void ShowLoadedSaved(const QString& number);
+    // A document a save left without lines is gone: no number, no lines, browsing.
+    void ForgetEmptiedDocument();
+    // A service's failure in the error box, its detail on a line of its own.
+    void ShowFailure(const QString& message, const QString& detail);
+    // Cancel: the lines thrown away, the grid lookups hidden, browsing.
+    void CancelEntry();
 
     // A key pressed in the grid while entering, besides Enter and Ctrl+Del; true when taken.
     virtual bool GridKey(const QKeyEvent&) { return false; }
@@ -142,6 +245,7 @@ protected:
     // Alt with this key while entering focuses the field.
     void OnAltKey(int key, QWidget* field);
 
+    void FormCreate() override;
     void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -160,6 +264,13 @@ private:
     TUserMaskEdit* number_ = nullptr;
     Query* lines_ = nullptr;
     TDBGridEh* grid_ = nullptr;
+    QString numberParam_, notFound_;
+    TDBgridEhAgent* chooser_ = nullptr;
+    QList<TInputEditBDE*> nameKeepers_;
+    bool checkingLines_ = false;
+    TInputEditBDE* maker_ = nullptr;
+    TInputEditBDE* place_ = nullptr;
+    int makerColumn_ = -1, placeColumn_ = -1;
     QList<QToolButton*> browseButtons_, entryButtons_;
     QList<QWidget*> entryFields_;
     QList<int> unsignedColumns_;

@@ -75,15 +75,8 @@ TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
 
     auto* header = new QWidget(pnlBaseFormContainer);
     header->setObjectName(u"借药单"_s);
-    UMEdtCKDH = new TUserMaskEdit(header, u"UMEdtCKDH"_s);
-    UMEdtCKDH->SetUserMaskType({TUserMaskValue::uvInt});
-    UMEdtCKDH->MaxLength = kDocumentNumberLength;
-    IEdtLYBM = new TInputEditBDE(header, u"IEdtLYBM"_s);
-    SetLookupTable(IEdtLYBM, u"VW_YF_YPCKFX"_s,
-        {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"BMBH00"_s,
-            u"0"_s, u"否"_s},
-        u"BH0000"_s, u"BMMC00"_s);
+    UMEdtCKDH = NewNumberEdit(header, u"UMEdtCKDH"_s);
+    IEdtLYBM = NewDepartmentLookup(header, u"IEdtLYBM"_s, u"VW_YF_YPCKFX"_s);
     IEdtLYR = new TInputEditBDE(header, u"IEdtLYR"_s);
     SetLookupTable(IEdtLYR, u"BM_YGBM00"_s,
         {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"胸卡号"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音码"_s,
@@ -145,15 +138,9 @@ TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
             u"否"_s},
         u"YPBM00"_s, u"YPMC00"_s);
 
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(header);
-    layout->addWidget(DBGridEh1, 1);
-
-    SetEntryParts(UMEdtCKDH, QueryYPCKMX, DBGridEh1);
+    SetEntryParts(UMEdtCKDH, QueryYPCKMX, DBGridEh1, u"CKDH00"_s, Gone());
+    DBgridEhAgent1 = AddColumnChooser(TBtnSelect);
+    LayOutPage(nullptr, header);
     SetModeParts({TBtnSelect}, {}, {IEdtLYBM});
     Z1 = WireGridFilter(TBtnFilter, DBGridEh1);
     // Enter in the lookup that serves goes on to the quantity once a drug is in the line.
@@ -168,23 +155,12 @@ TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
     OnEnter(IEdtLYR, [this] { SelectColumn(cName); });
     IEdtLYBM->installEventFilter(this);
     IEdtLYR->installEventFilter(this);
-
-    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
-}
-
-void TfrmYF_KSJY::FormCreate()
-{
-    TDocumentEntryForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
 }
 
 void TfrmYF_KSJY::FormShow()
 {
     TDocumentEntryForm::FormShow();
-    if (Setting_YF_SFXSGJJ == u"N"_s) {
-        for (int col : {cBuy, cBuyAmount, cMargin})
-            DBGridEh1->Column(col)->SetVisible(false);
-    }
+    HideBuyPrices({cBuy, cBuyAmount, cMargin});
     DBGridEh1->Column(cBatch)->SetVisible(BatchLookup());
     SetMode(0);
 }
@@ -202,40 +178,17 @@ TInputEditBDE* TfrmYF_KSJY::DrugLookup() const
 void TfrmYF_KSJY::OpenLines(const QString& number)
 {
     ClearGridEhFilter(DBGridEh1);
-    QueryYPCKMX->Close();
-    QueryYPCKMX->ParamByName(u"CKDH00"_s).SetAsString(number);
-    QueryYPCKMX->Open();
+    TDocumentEntryForm::OpenLines(number);
 }
 
 void TfrmYF_KSJY::TBtnAddClick()
 {
-    SetMode(1);
-    UMEdtCKDH->clear();
-    OpenLines({});
-    IEdtLYBM->setFocus();
-    QueryYPCKMX->Append();
-}
-
-void TfrmYF_KSJY::TBtnEditClick()
-{
-    if (!QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
-        return;
-    if (UMEdtCKDH->text().trimmed() != loadedNo_ || loadedNo_.isEmpty()) {
-        QueryYPCKMX->Close();
-        ShowMsg(Gone());
-        return;
-    }
-    SetMode(2);
-    EditLine();
+    BeginNewDocument(IEdtLYBM);
 }
 
 void TfrmYF_KSJY::LoadSlip()
 {
-    QString number = UMEdtCKDH->text().trimmed();
-    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
-        number = ExpandDocumentNo(u"YF_YPCKDH"_s, number);
-        UMEdtCKDH->setText(number);
-    }
+    const QString number = TypedNumber(u"YF_YPCKDH"_s);
     // Only entered borrowing slips of this pharmacy load here.
     Query head(u"SELECT R.CKLXBH,R.CKBMBH,R.JYR000,G.BMMC00 FROM YF_YPCKD0 R LEFT JOIN VW_YF_YPCKFX G"
                u" ON R.CKBMBH=G.BMBH00 WHERE R.CKZT00='0' AND R.YFBMBH=:YFBMBH AND R.CKDH00=:CKDH00"
@@ -309,16 +262,10 @@ void TfrmYF_KSJY::ApplyChosenDrug()
 
 void TfrmYF_KSJY::CalcLine()
 {
-    if (!HasLines())
-        return;
-    const auto f = [this](const QString& name) { return QueryYPCKMX->FieldByName(name).AsString(); };
-    const QString retail = BorrowLineAmount(f(u"LSDJ00"_s), f(u"CKSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
-    const QString buy = BorrowLineAmount(f(u"GJDJ00"_s), f(u"CKSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
     // A zero stock factor leaves the amounts as they were.
-    if (retail.isEmpty() || buy.isEmpty())
-        return;
-    EditLine();
-    SetLineAmounts(u"C_CKJE"_s, retail, buy);
+    CalcLineAmounts(u"C_CKJE"_s, [this](const QString& price) {
+        return BorrowLineAmount(price, LineText(u"CKSL00"_s), LineText(u"ZHL000"_s), LineText(u"K2J000"_s));
+    });
 }
 
 void TfrmYF_KSJY::SwitchLineUnit()
@@ -340,32 +287,22 @@ void TfrmYF_KSJY::GridEnter()
     const int col = DBGridEh1->Col();
     if (QueryYPCKMX->GetState() != Query::State::Browse && col == cQty)
         CalcLine();
-    const auto nextLine = [this] {
-        if (QueryYPCKMX->GetState() != Query::State::Browse)
-            QueryYPCKMX->Post();
-        if (mode_ == 1) {
-            QueryYPCKMX->Append();
-        } else {
-            QueryYPCKMX->Next();
-        }
-        SelectColumn(cName);
-    };
     if (col == cName) {
-        if (!QueryYPCKMX->FieldByName(u"YPMC00"_s).AsString().trimmed().isEmpty())
+        if (!LineText(u"YPMC00"_s).trimmed().isEmpty())
             SelectColumn(cQty);
         return;
     }
     if (col == cQty) {
-        nextLine();
+        NextOrNewLine();
         return;
     }
     if (const int next = NextEditableColumn(col); next >= 0)
         SelectColumn(next);
     else
-        nextLine();
+        NextOrNewLine();
 }
 
-bool TfrmYF_KSJY::CheckSlip()
+bool TfrmYF_KSJY::CheckDocument()
 {
     if (IEdtLYBM->text().trimmed().isEmpty()) {
         ShowWarning(u"领用部门不能为空!"_s);
@@ -381,7 +318,7 @@ bool TfrmYF_KSJY::CheckSlip()
         QueryYPCKMX->Post();
     const QString control = Setting_YF_SFDLSJGL;
     for (QueryYPCKMX->First(); !QueryYPCKMX->Eof(); QueryYPCKMX->Next()) {
-        const auto f = [this](const QString& name) { return QueryYPCKMX->FieldByName(name).AsString(); };
+        const auto f = [this](const QString& name) { return LineText(name); };
         const QString name = f(u"YPMC00"_s);
         if (name.trimmed().isEmpty())
             return Refuse(u"药品名称不能为空!"_s, cName);
@@ -410,30 +347,17 @@ bool TfrmYF_KSJY::CheckSlip()
 
 void TfrmYF_KSJY::TBtnSaveClick()
 {
-    if (mode_ == 0 || !QueryYPCKMX->Active())
-        return;
-    DropEmptyLastLine();
-    if (!CheckSlip())
-        return;
-    try {
-        if (mode_ == 1)
-            SaveNew();
-        else
-            SaveLoaded();
-    } catch (const DbError& e) {
+    SaveEntered([](const DbError& e) {
         if (IsConnectionLost(e))
             throw;
         ShowErrorDetail(u"错误"_s, e.ErrorText());
-    }
+    });
 }
 
 void TfrmYF_KSJY::SaveNew()
 {
     if (QueryYPCKMX->IsEmpty()) {
-        QueryYPCKMX->CancelUpdates();
-        UMEdtCKDH->clear();
-        OpenLines({});
-        SetMode(0);
+        DropNewDocument();
         return;
     }
     // A department or borrower typed but not chosen has no number to store.
@@ -450,10 +374,7 @@ void TfrmYF_KSJY::SaveNew()
     slip.Borrower = borrower;
     slip.Restock = GetSysParam(u"YF_KSJYSFZJKC"_s, u"0"_s) == u"1"_s;
     slip.Lines = DocumentLines(*QueryYPCKMX, u"YPCKPC"_s);
-    const QString number = SaveBorrowSlip(slip);
-    QueryYPCKMX->CommitUpdates();
-    UMEdtCKDH->setText(number);
-    ShowMsg(u"保存成功!"_s);
+    ShowSaved(SaveBorrowSlip(slip));
     LoadSlip();
 }
 
@@ -462,11 +383,7 @@ void TfrmYF_KSJY::SaveLoaded()
     const QString number = loadedNo_;
     if (QueryYPCKMX->IsEmpty()) {
         const TBorrowDelete deleted = DeleteEnteredBorrowSlip(number, PharmacyDeptNo);
-        QueryYPCKMX->CancelUpdates();
-        UMEdtCKDH->clear();
-        loadedNo_.clear();
-        QueryYPCKMX->Close();
-        SetMode(0);
+        DropEmptiedDocument();
         if (deleted != TBorrowDelete::Deleted)
             ShowMsg(Gone());
         return;
@@ -487,50 +404,30 @@ void TfrmYF_KSJY::SaveLoaded()
         ShowMsg(Gone());
         return;
     }
-    QueryYPCKMX->CommitUpdates();
-    ShowMsg(u"保存成功!"_s);
-    UMEdtCKDH->setText(number);
+    ShowSaved(number);
     LoadSlip();
 }
 
 void TfrmYF_KSJY::TBtnDeleteClick()
 {
-    if (mode_ != 0 || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
-        return;
-    const QString number = UMEdtCKDH->text().trimmed();
-    if (number != loadedNo_ || loadedNo_.isEmpty()) {
-        QueryYPCKMX->Close();
-        ShowMsg(Gone());
-        return;
-    }
-    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+    if (!ConfirmDeleteLoaded())
         return;
     TBorrowDelete deleted = TBorrowDelete::Gone;
     try {
-        deleted = DeleteEnteredBorrowSlip(number, PharmacyDeptNo);
+        deleted = DeleteEnteredBorrowSlip(loadedNo_, PharmacyDeptNo);
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
         ShowErrorDetail(u"错误"_s, e.ErrorText());
         return;
     }
-    UMEdtCKDH->clear();
     IEdtLYBM->clear();
     IEdtLYBM->ResultValues.clear();
-    loadedNo_.clear();
-    QueryYPCKMX->Close();
+    ForgetDocument();
     if (deleted == TBorrowDelete::Effective)
         ShowWarning(QString::fromUtf16(kBorrowSlipEffective));
     else if (deleted == TBorrowDelete::Gone)
         ShowMsg(Gone());
-}
-
-void TfrmYF_KSJY::TBtnCancelClick()
-{
-    DiscardLines();
-    IEdtYPMC->hide();
-    IEdtYPMC1->hide();
-    SetMode(0);
 }
 
 void TfrmYF_KSJY::DepartmentEntered()

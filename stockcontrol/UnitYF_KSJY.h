@@ -36,10 +36,8 @@ public:
     TInputEditBDE* DrugLookup() const;
 
     void TBtnAddClick() override;
-    void TBtnEditClick() override;
     void TBtnDeleteClick() override;
     void TBtnSaveClick() override;
-    void TBtnCancelClick() override;
     // Enter in the number field while browsing.
     void LoadSlip();
     // The chosen row of the drug lookup into the current line.
@@ -47,22 +45,21 @@ public:
     // F5 on the current line.
     void SwitchLineUnit() override;
     // The checks before a save; the first failure is shown and selects its line and column.
-    bool CheckSlip();
+    bool CheckDocument() override;
     // Recomputes the current line's amounts.
     void CalcLine() override;
     void GridEnter() override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool GridKey(const QKeyEvent& key) override;
 
 private:
-    void OpenLines(const QString& number);
+    void OpenLines(const QString& number) override;
     void DepartmentEntered();
-    void SaveNew();
-    void SaveLoaded();
+    void SaveNew() override;
+    void SaveLoaded() override;
     bool BatchLookup() const;
 
     QString loadedDept_;

@@ -59,20 +59,9 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
     TBtnPrint->hide();
 
     auto* header = new QWidget(pnlBaseFormContainer);
-    UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
-    UMEdtRKDH->SetUserMaskType({TUserMaskValue::uvInt});
-    UMEdtRKDH->MaxLength = 8;
-    IEdtGHDW = new TInputEditBDE(header, u"IEdtGHDW"_s);
-    SetLookupTable(IEdtGHDW, u"VW_YF_YPGHDW"_s,
-        {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"BMBH00"_s,
-            u"0"_s, u"否"_s},
-        u"BH0000"_s, u"BMMC00"_s);
-    edt_LRRY = new TInputEditBDE(header, u"edt_LRRY"_s);
-    SetLookupTable(edt_LRRY, u"BM_YGBM00"_s,
-        {u"XKH000"_s, u"编号"_s, u"60"_s, u"是"_s, u"ZWXM00"_s, u"名称"_s, u"80"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s,
-            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"内码"_s, u"0"_s, u"否"_s},
-        u"XKH000"_s, u"ZWXM00"_s);
+    UMEdtRKDH = NewNumberEdit(header, u"UMEdtRKDH"_s, 8);
+    IEdtGHDW = NewDepartmentLookup(header, u"IEdtGHDW"_s);
+    edt_LRRY = NewStaffLookup(header, u"edt_LRRY"_s);
     E_BZ0000 = new QLineEdit(header);
     E_BZ0000->setObjectName(u"E_BZ0000"_s);
     auto* grid = new QGridLayout(header);
@@ -120,35 +109,21 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
         u"YPBM00"_s, u"YPMC00"_s);
     IEdtYPMC->SetOrderField(u"YPBM00,KCLSH0 desc"_s);
 
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(header);
-    layout->addWidget(DBGridEh1, 1);
-
-    SetEntryParts(UMEdtRKDH, QueryKSJYMX, DBGridEh1);
+    SetEntryParts(UMEdtRKDH, QueryKSJYMX, DBGridEh1, u"JYDH00"_s, kGone);
+    DBgridEhAgent1 = AddColumnChooser(TBtnSelect);
+    LayOutPage(nullptr, header);
     SetModeParts({TBtnSelect, TBtnPrint}, {}, {IEdtGHDW, E_BZ0000, edt_LRRY});
     WatchLookup(
         IEdtYPMC, [this] { ApplyChosenDrug(); }, [this] { SelectColumn(cQty); });
     OnEnter(UMEdtRKDH, [this] { mode_ == 0 ? LoadSlip() : IEdtGHDW->setFocus(); });
     OnEnter(IEdtGHDW, [this] { edt_LRRY->setFocus(); });
     OnEnter(edt_LRRY, [this] {
-        PersonLeft();
+        ShowChosenName(edt_LRRY);
         SelectColumn(cName);
     });
     OnEnter(E_BZ0000, [this] { SelectColumn(cName); });
     IEdtGHDW->installEventFilter(this);
-    edt_LRRY->installEventFilter(this);
-
-    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
-}
-
-void TfrmYF_KSJYHS::FormCreate()
-{
-    TDocumentEntryForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
+    KeepChosenName(edt_LRRY);
 }
 
 void TfrmYF_KSJYHS::FormShow()
@@ -158,42 +133,15 @@ void TfrmYF_KSJYHS::FormShow()
     kind.ParamByName(u"BMBH00"_s).SetAsString(QString::number(PharmacyDeptNo));
     kind.Open();
     pharmacyKind_ = kind.IsEmpty() ? QString() : kind.FieldByName(u"BMXZ00"_s).AsString().trimmed();
-    if (Setting_YF_SFXSGJJ == u"N"_s) {
-        for (int col : {cBuy, cBuyAmount, cMargin})
-            DBGridEh1->Column(col)->SetVisible(false);
-    }
+    HideBuyPrices({cBuy, cBuyAmount, cMargin});
     edt_LRRY->ResultValues = {CurOperatorCode, CurOperatorName, {}, {}, QString::number(CurOperatorNo)};
     edt_LRRY->setText(CurOperatorName);
     SetMode(0);
 }
 
-void TfrmYF_KSJYHS::OpenLines(const QString& number)
-{
-    QueryKSJYMX->Close();
-    QueryKSJYMX->ParamByName(u"JYDH00"_s).SetAsString(number);
-    QueryKSJYMX->Open();
-}
-
 void TfrmYF_KSJYHS::TBtnAddClick()
 {
-    SetMode(1);
-    UMEdtRKDH->clear();
-    OpenLines({});
-    IEdtGHDW->setFocus();
-    QueryKSJYMX->Append();
-}
-
-void TfrmYF_KSJYHS::TBtnEditClick()
-{
-    if (!QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
-        return;
-    if (UMEdtRKDH->text().trimmed().compare(loadedNo_, Qt::CaseInsensitive) != 0 || loadedNo_.isEmpty()) {
-        QueryKSJYMX->Close();
-        ShowMsg(kGone);
-        return;
-    }
-    SetMode(2);
-    EditLine();
+    BeginNewDocument(IEdtGHDW);
 }
 
 void TfrmYF_KSJYHS::LoadSlip()
@@ -230,31 +178,19 @@ void TfrmYF_KSJYHS::LoadSlip()
 
 void TfrmYF_KSJYHS::ApplyChosenDrug()
 {
-    const QStringList v = IEdtYPMC->ResultValues;
-    if (v.size() >= 17) {
-        EditLine();
-        // The inpatient pharmacy deposits in the inpatient dispensing unit.
-        const bool inpatient = InpatientPharmacy();
-        TakeIntoLine(v,
-            {{u"YPMC00", 14}, {u"YPGG00", 2}, {u"YPNM00", 8}, {u"DW0000", inpatient ? 11 : 9},
-                {u"ZHL000", inpatient ? 12 : 10}, {u"GJDJ00", 13}, {u"LSDJ00", 5}, {u"YPMLBZ", 15}, {u"SCPH00", 7},
-                {u"YPSXRQ", 16}, {u"K2J000", 10}});
-        CalcLine();
-    }
-    CloseLookup(IEdtYPMC);
+    // The inpatient pharmacy deposits in the inpatient dispensing unit.
+    const bool inpatient = InpatientPharmacy();
+    TakeDrugChoice(IEdtYPMC, 17,
+        {{u"YPMC00", 14}, {u"YPGG00", 2}, {u"YPNM00", 8}, {u"DW0000", inpatient ? 11 : 9},
+            {u"ZHL000", inpatient ? 12 : 10}, {u"GJDJ00", 13}, {u"LSDJ00", 5}, {u"YPMLBZ", 15}, {u"SCPH00", 7},
+            {u"YPSXRQ", 16}, {u"K2J000", 10}});
 }
 
 void TfrmYF_KSJYHS::CalcLine()
 {
-    if (!HasLines())
-        return;
-    EditLine();
-    const auto f = [this](const QString& name) { return QueryKSJYMX->FieldByName(name).AsString(); };
-    const QString retail = WardLineAmount(f(u"LSDJ00"_s), f(u"JCSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
-    const QString buy = WardLineAmount(f(u"GJDJ00"_s), f(u"JCSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
-    if (retail.isEmpty() || buy.isEmpty())
-        return;
-    SetLineAmounts(u"C_RKJE"_s, retail, buy);
+    CalcLineAmounts(u"C_RKJE"_s, [this](const QString& price) {
+        return WardLineAmount(price, LineText(u"JCSL00"_s), LineText(u"ZHL000"_s), LineText(u"K2J000"_s));
+    });
 }
 
 void TfrmYF_KSJYHS::SwitchLineUnit()
@@ -275,35 +211,12 @@ void TfrmYF_KSJYHS::GridEnter()
     const int col = DBGridEh1->Col();
     if (QueryKSJYMX->GetState() != Query::State::Browse && col == cQty)
         CalcLine();
-    switch (col) {
-    case cName:
-        SelectColumn(cQty);
+    if (col == cQty && QuickNextLine())
         return;
-    case cQty:
-        if (GetUserParam(u"YF_SFJBSR"_s, u"N"_s) == u"Y"_s && mode_ == 1) {
-            QueryKSJYMX->Post();
-            QueryKSJYMX->Append();
-            SelectColumn(cName);
-        } else {
-            SelectColumn(cBuy);
-        }
-        return;
-    case cBuy:
-        SelectColumn(cBatch);
-        return;
-    case cBatch:
-        SelectColumn(cExpiry);
-        return;
-    default:
-        break;
-    }
-    if (const int next = NextEditableColumn(col); next >= 0)
-        SelectColumn(next);
-    else
-        NextLine(cName);
+    EnterNext(col, {{cName, cQty}, {cQty, cBuy}, {cBuy, cBatch}, {cBatch, cExpiry}});
 }
 
-bool TfrmYF_KSJYHS::CheckSlip()
+bool TfrmYF_KSJYHS::CheckDocument()
 {
     if (IEdtGHDW->text().trimmed().isEmpty()) {
         ShowWarning(u"供货部门不能为空!"_s);
@@ -314,7 +227,7 @@ bool TfrmYF_KSJYHS::CheckSlip()
         QueryKSJYMX->Post();
     const bool quick = GetUserParam(u"YF_SFJBSR"_s, u"N"_s) == u"Y"_s;
     for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
-        const auto f = [this](const QString& name) { return QueryKSJYMX->FieldByName(name).AsString(); };
+        const auto f = [this](const QString& name) { return LineText(name); };
         if (f(u"YPMC00"_s).trimmed().isEmpty())
             return Refuse(u"药品名称不能为空!"_s, cName);
         if (f(u"JCSL00"_s).isEmpty())
@@ -336,30 +249,17 @@ bool TfrmYF_KSJYHS::CheckSlip()
 void TfrmYF_KSJYHS::TBtnSaveClick()
 {
     // An emptied slip is saved too: that deletes it.
-    if (mode_ == 0 || !QueryKSJYMX->Active())
-        return;
-    DropEmptyLastLine();
-    if (!CheckSlip())
-        return;
-    try {
-        if (mode_ == 1)
-            SaveNew();
-        else
-            SaveLoaded();
-    } catch (const DbError& e) {
+    SaveEntered([](const DbError& e) {
         if (IsConnectionLost(e))
             throw;
         ShowErrorDetail(e.ErrorText(), e.ErrorDetail());
-    }
+    });
 }
 
 void TfrmYF_KSJYHS::SaveNew()
 {
     if (QueryKSJYMX->IsEmpty()) {
-        QueryKSJYMX->CancelUpdates();
-        UMEdtRKDH->clear();
-        OpenLines({});
-        SetMode(0);
+        DropNewDocument();
         return;
     }
     const QString person = edt_LRRY->text().trimmed().isEmpty() ? QString() : edt_LRRY->ResultValues.value(4);
@@ -371,10 +271,7 @@ void TfrmYF_KSJYHS::SaveNew()
     slip.Remark = E_BZ0000->text().trimmed();
     slip.Person = person.isEmpty() ? u"-1"_s : person;
     slip.Lines = DocumentLines(*QueryKSJYMX, u"JYLSH0"_s);
-    const QString number = SaveWardSlip(slip);
-    QueryKSJYMX->CommitUpdates();
-    UMEdtRKDH->setText(number);
-    ShowMsg(u"保存成功!"_s);
+    ShowSaved(SaveWardSlip(slip));
     LoadSlip();
 }
 
@@ -384,11 +281,7 @@ void TfrmYF_KSJYHS::SaveLoaded()
     if (QueryKSJYMX->IsEmpty()) {
         if (!DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kDepositKind)))
             ShowMsg(kGone);
-        QueryKSJYMX->CancelUpdates();
-        UMEdtRKDH->clear();
-        loadedNo_.clear();
-        QueryKSJYMX->Close();
-        SetMode(0);
+        DropEmptiedDocument();
         return;
     }
     const QString ward = IEdtGHDW->ResultValues.value(4, loadedWard_);
@@ -410,53 +303,26 @@ void TfrmYF_KSJYHS::SaveLoaded()
         ShowMsg(kGone);
         return;
     }
-    QueryKSJYMX->CommitUpdates();
-    ShowMsg(u"保存成功!"_s);
-    UMEdtRKDH->setText(number);
+    ShowSaved(number);
     LoadSlip();
 }
 
 void TfrmYF_KSJYHS::TBtnDeleteClick()
 {
-    if (mode_ != 0 || !QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
-        return;
-    const QString number = UMEdtRKDH->text();
-    if (number != loadedNo_ || loadedNo_.isEmpty()) {
-        QueryKSJYMX->Close();
-        ShowMsg(kGone);
-        return;
-    }
-    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+    if (!ConfirmDeleteLoaded())
         return;
     bool deleted = false;
     try {
-        deleted = DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kDepositKind));
+        deleted = DeleteNewWardSlip(loadedNo_, PharmacyDeptNo, QString::fromUtf16(kDepositKind));
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
         ShowErrorDetail(u"错误"_s, e.ErrorDetail());
         return;
     }
-    UMEdtRKDH->clear();
-    loadedNo_.clear();
-    QueryKSJYMX->Close();
+    ForgetDocument();
     if (!deleted)
         ShowMsg(kGone);
-}
-
-void TfrmYF_KSJYHS::TBtnCancelClick()
-{
-    DiscardLines();
-    IEdtYPMC->hide();
-    SetMode(0);
-}
-
-void TfrmYF_KSJYHS::PersonLeft()
-{
-    if (edt_LRRY->ResultValues.isEmpty())
-        edt_LRRY->clear();
-    else
-        edt_LRRY->setText(edt_LRRY->ResultValues.value(1));
 }
 
 void TfrmYF_KSJYHS::DepartmentEntered()
@@ -476,10 +342,5 @@ bool TfrmYF_KSJYHS::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
         RunGuarded([this] { DepartmentEntered(); });
-    const auto reason
-        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
-    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-        && watched == edt_LRRY)
-        RunGuarded([this] { PersonLeft(); });
     return TDocumentEntryForm::eventFilter(watched, event);
 }

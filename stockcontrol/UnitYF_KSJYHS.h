@@ -32,10 +32,8 @@ public:
     TDBgridEhAgent* DBgridEhAgent1;
 
     void TBtnAddClick() override;
-    void TBtnEditClick() override;
     void TBtnDeleteClick() override;
     void TBtnSaveClick() override;
-    void TBtnCancelClick() override;
     // Enter in the number field while browsing.
     void LoadSlip();
     // The chosen batch of the drug lookup into the current line.
@@ -44,22 +42,19 @@ public:
     void SwitchLineUnit() override;
     void GridEnter() override;
     // The checks before a save; the first failure is shown and selects its line and column.
-    bool CheckSlip();
+    bool CheckDocument() override;
     // Recomputes the current line's amounts.
     void CalcLine() override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool GridKey(const QKeyEvent& key) override;
 
 private:
-    void OpenLines(const QString& number);
-    void PersonLeft();
     void DepartmentEntered();
-    void SaveNew();
-    void SaveLoaded();
+    void SaveNew() override;
+    void SaveLoaded() override;
     bool InpatientPharmacy() const { return pharmacyKind_ == QStringLiteral("3"); }
 
     QString loadedWard_;

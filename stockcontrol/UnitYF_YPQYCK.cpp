@@ -56,20 +56,11 @@ TfrmYF_YPQYCK::TfrmYF_YPQYCK(QWidget* parent)
     TBtnPrint->hide();
     TBtnHelp->hide();
 
-    Panel1 = new QLabel(u"病区取药单"_s, pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1 = NewTitle(u"病区取药单"_s);
 
     auto* header = new QWidget(pnlBaseFormContainer);
-    UMEdtCKDH = new TUserMaskEdit(header, u"UMEdtCKDH"_s);
-    UMEdtCKDH->SetUserMaskType({TUserMaskValue::uvInt});
-    UMEdtCKDH->MaxLength = 8;
-    IEdtLYBM = new TInputEditBDE(header, u"IEdtLYBM"_s);
-    SetLookupTable(IEdtLYBM, u"VW_YF_YPCKFX"_s,
-        {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"BMBH00"_s,
-            u"0"_s, u"否"_s},
-        u"BH0000"_s, u"BMMC00"_s);
+    UMEdtCKDH = NewNumberEdit(header, u"UMEdtCKDH"_s, 8);
+    IEdtLYBM = NewDepartmentLookup(header, u"IEdtLYBM"_s, u"VW_YF_YPCKFX"_s);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->addWidget(new QLabel(u"取药单号"_s, header));
@@ -113,16 +104,9 @@ TfrmYF_YPQYCK::TfrmYF_YPQYCK(QWidget* parent)
             u"LSJ000"_s, u"0"_s, u"否"_s},
         u"YPBM00"_s, u"YPMC00"_s);
 
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(header);
-    layout->addWidget(DBGridEh1, 1);
-
-    SetEntryParts(UMEdtCKDH, QueryKSJYMX, DBGridEh1);
+    SetEntryParts(UMEdtCKDH, QueryKSJYMX, DBGridEh1, u"JYDH00"_s, kGone);
+    DBgridEhAgent1 = AddColumnChooser(TBtnSelect);
+    LayOutPage(Panel1, header);
     SetModeParts({TBtnSelect, TBtnPrint});
     unitKey_ = false;
     WatchLookup(
@@ -131,14 +115,6 @@ TfrmYF_YPQYCK::TfrmYF_YPQYCK(QWidget* parent)
     OnEnter(IEdtLYBM, [this] { SelectColumn(cName); });
     OnAltKey(Qt::Key_1, UMEdtCKDH);
     IEdtLYBM->installEventFilter(this);
-
-    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
-}
-
-void TfrmYF_YPQYCK::FormCreate()
-{
-    TDocumentEntryForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
 }
 
 void TfrmYF_YPQYCK::FormShow()
@@ -160,13 +136,6 @@ QString TfrmYF_YPQYCK::Ward() const
     return loadedWard_;
 }
 
-void TfrmYF_YPQYCK::OpenLines(const QString& number)
-{
-    QueryKSJYMX->Close();
-    QueryKSJYMX->ParamByName(u"JYDH00"_s).SetAsString(number);
-    QueryKSJYMX->Open();
-}
-
 void TfrmYF_YPQYCK::CalcLine()
 {
     if (!HasLines())
@@ -182,28 +151,11 @@ void TfrmYF_YPQYCK::CalcLine()
 
 void TfrmYF_YPQYCK::TBtnAddClick()
 {
-    SetMode(1);
-    UMEdtCKDH->clear();
     IEdtLYBM->clear();
     IEdtLYBM->ResultValues.clear();
     loadedNo_.clear();
     loadedWard_.clear();
-    OpenLines({});
-    IEdtLYBM->setFocus();
-    QueryKSJYMX->Append();
-}
-
-void TfrmYF_YPQYCK::TBtnEditClick()
-{
-    if (!QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
-        return;
-    if (UMEdtCKDH->text().trimmed() != loadedNo_ || loadedNo_.isEmpty()) {
-        QueryKSJYMX->Close();
-        ShowMsg(kGone);
-        return;
-    }
-    SetMode(2);
-    EditLine();
+    BeginNewDocument(IEdtLYBM);
 }
 
 void TfrmYF_YPQYCK::LoadSlip()
@@ -250,14 +202,8 @@ bool TfrmYF_YPQYCK::GridTyped(const QString& text)
 
 void TfrmYF_YPQYCK::ApplyChosenDrug()
 {
-    const QStringList v = IEdtYPMC->ResultValues;
-    if (v.size() >= 10) {
-        EditLine();
-        TakeIntoLine(
-            v, {{u"YPMC00", 0}, {u"YPGG00", 1}, {u"YPNM00", 7}, {u"DW0000", 5}, {u"ZHL000", 8}, {u"LSDJ00", 9}});
-        CalcLine();
-    }
-    CloseLookup(IEdtYPMC);
+    TakeDrugChoice(
+        IEdtYPMC, 10, {{u"YPMC00", 0}, {u"YPGG00", 1}, {u"YPNM00", 7}, {u"DW0000", 5}, {u"ZHL000", 8}, {u"LSDJ00", 9}});
 }
 
 void TfrmYF_YPQYCK::GridEnter()
@@ -274,7 +220,7 @@ void TfrmYF_YPQYCK::GridEnter()
     NextLine(cName);
 }
 
-bool TfrmYF_YPQYCK::CheckSlip()
+bool TfrmYF_YPQYCK::CheckDocument()
 {
     if (IEdtLYBM->text().trimmed().isEmpty()) {
         ShowWarning(u"取药部门不能为空!"_s);
@@ -285,7 +231,7 @@ bool TfrmYF_YPQYCK::CheckSlip()
         QueryKSJYMX->Post();
     const QString ward = Ward();
     for (QueryKSJYMX->First(); !QueryKSJYMX->Eof(); QueryKSJYMX->Next()) {
-        const auto f = [this](const QString& name) { return QueryKSJYMX->FieldByName(name).AsString(); };
+        const auto f = [this](const QString& name) { return LineText(name); };
         if (f(u"YPMC00"_s).trimmed().isEmpty())
             return Refuse(u"药品名称不能为空!"_s, cName);
         if (f(u"JCSL00"_s).isEmpty())
@@ -303,24 +249,11 @@ bool TfrmYF_YPQYCK::CheckSlip()
 
 void TfrmYF_YPQYCK::TBtnSaveClick()
 {
-    if (mode_ == 0)
-        return;
-    if (QueryKSJYMX->Active())
-        DropEmptyLastLine();
-    if (!QueryKSJYMX->Active())
-        OpenLines({});
-    if (!CheckSlip())
-        return;
-    try {
-        if (mode_ == 1)
-            SaveNew();
-        else
-            SaveLoaded();
-    } catch (const DbError& e) {
+    SaveEntered([](const DbError& e) {
         if (IsConnectionLost(e))
             throw;
         ShowErrorDetail(u"错误"_s, e.ErrorDetail());
-    }
+    });
 }
 
 void TfrmYF_YPQYCK::SaveNew()
@@ -340,10 +273,7 @@ void TfrmYF_YPQYCK::SaveNew()
     slip.OperatorNo = CurOperatorNo;
     slip.Ward = Ward();
     slip.Lines = DocumentLines(*QueryKSJYMX, u"JYLSH0"_s);
-    const QString number = SaveWardSlip(slip);
-    QueryKSJYMX->CommitUpdates();
-    UMEdtCKDH->setText(number);
-    ShowMsg(u"保存成功!"_s);
+    ShowSaved(SaveWardSlip(slip));
     LoadSlip();
 }
 
@@ -353,11 +283,7 @@ void TfrmYF_YPQYCK::SaveLoaded()
     if (QueryKSJYMX->IsEmpty()) {
         if (!DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kPickupKind)))
             ShowMsg(kGone);
-        QueryKSJYMX->CancelUpdates();
-        UMEdtCKDH->clear();
-        loadedNo_.clear();
-        QueryKSJYMX->Close();
-        SetMode(0);
+        DropEmptiedDocument();
         return;
     }
     TWardSlipSave slip;
@@ -375,46 +301,27 @@ void TfrmYF_YPQYCK::SaveLoaded()
         return;
     }
     QueryKSJYMX->CommitUpdates();
-    ShowMsg(u"保存成功!"_s);
-    SetMode(0);
-    OpenLines(number);
+    ShowLoadedSaved(number);
 }
 
 void TfrmYF_YPQYCK::TBtnDeleteClick()
 {
-    if (mode_ != 0 || !QueryKSJYMX->Active() || QueryKSJYMX->IsEmpty())
-        return;
-    const QString number = UMEdtCKDH->text();
-    if (number != loadedNo_ || loadedNo_.isEmpty()) {
-        QueryKSJYMX->Close();
-        ShowMsg(kGone);
-        return;
-    }
-    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+    if (!ConfirmDeleteLoaded())
         return;
     bool deleted = false;
     try {
-        deleted = DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kPickupKind));
+        deleted = DeleteNewWardSlip(loadedNo_, PharmacyDeptNo, QString::fromUtf16(kPickupKind));
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
         ShowErrorDetail(u"错误"_s, e.ErrorDetail());
         return;
     }
-    UMEdtCKDH->clear();
     IEdtLYBM->clear();
-    loadedNo_.clear();
     loadedWard_.clear();
-    QueryKSJYMX->Close();
+    ForgetDocument();
     if (!deleted)
         ShowMsg(kGone);
-}
-
-void TfrmYF_YPQYCK::TBtnCancelClick()
-{
-    DiscardLines();
-    IEdtYPMC->hide();
-    SetMode(0);
 }
 
 void TfrmYF_YPQYCK::TBtnPrintClick()

@@ -35,10 +35,8 @@ public:
     TDBgridEhAgent* DBgridEhAgent1;
 
     void TBtnAddClick() override;
-    void TBtnEditClick() override;
     void TBtnDeleteClick() override;
     void TBtnSaveClick() override;
-    void TBtnCancelClick() override;
     void TBtnPrintClick() override;
     // Enter in the number field while browsing.
     void LoadSlip();
@@ -49,10 +47,9 @@ public:
     bool GridTyped(const QString& text);
     void GridEnter() override;
     // The checks before a save; the first failure is shown and selects its line and column.
-    bool CheckSlip();
+    bool CheckDocument() override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool GridKey(const QKeyEvent& key) override;
@@ -60,10 +57,9 @@ protected:
     void CalcLine() override;
 
 private:
-    void OpenLines(const QString& number);
     QString Ward() const;
-    void SaveNew();
-    void SaveLoaded();
+    void SaveNew() override;
+    void SaveLoaded() override;
 
     QString loadedWard_;
 };

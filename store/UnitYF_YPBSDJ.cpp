@@ -46,9 +46,9 @@ enum Col { cName = 0, cSpec, cUnit, cReason, cQty, cBuy, cBuyAmount, cRetailAmou
 const QStringList kReasons {u"失效"_s, u"变质"_s, u"破损"_s, u"丢失"_s, u"泡制"_s};
 
 // round(value x 100 + 0.0000499) / 100, as the line amounts are shown.
-QString Amount(double price, double quantity)
+QString Amount(const QString& price, const QString& quantity)
 {
-    return QString::number(std::nearbyint(price * quantity * 100 + 0.0000499) / 100, 'f', 2);
+    return QString::number(std::nearbyint(price.toDouble() * quantity.toDouble() * 100 + 0.0000499) / 100, 'f', 2);
 }
 
 } // namespace
@@ -65,14 +65,10 @@ TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
     TBtnHelp = ToolButton(u"TBtnHelp"_s);
     TBtnHelp->hide();
 
-    Panel1 = new QLabel(u"药品报损单"_s, pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1 = NewTitle(u"药品报损单"_s);
 
     auto* header = new QWidget(pnlBaseFormContainer);
-    UMEdtBSDH = new TUserMaskEdit(header, u"UMEdtBSDH"_s);
-    UMEdtBSDH->SetUserMaskType({TUserMaskValue::uvInt});
-    UMEdtBSDH->MaxLength = kDocumentNumberLength;
+    UMEdtBSDH = NewNumberEdit(header, u"UMEdtBSDH"_s);
     LabelYLRDJ = new QLabel(u"已录入单据"_s, header);
     ECmb_YLRDJ = new TExpandComboBox(header, u"ECmb_YLRDJ"_s);
     ECmb_YLRDJ->setMaxVisibleItems(15);
@@ -124,13 +120,8 @@ TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
     CmbBSYY->addItems(kReasons);
     CmbBSYY->hide();
 
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(header);
-    layout->addWidget(DBGridEh1, 1);
-
-    SetEntryParts(UMEdtBSDH, QueryYPBSMX, DBGridEh1);
+    SetEntryParts(UMEdtBSDH, QueryYPBSMX, DBGridEh1, u"CKDH00"_s, u"该报损单不存在！"_s);
+    LayOutPage(Panel1, header);
     Z1 = WireGridFilter(TBtnFilter, DBGridEh1);
     lineDeleteKey_ = false;
     RefuseSignIn({cQty});
@@ -192,40 +183,20 @@ QString TfrmYF_YPBSDJ::EntryHint(int mode) const
     return mode == 1 ? u"增加     F5切换药品单位"_s : u"修改     F5切换药品单位切换"_s;
 }
 
-void TfrmYF_YPBSDJ::OpenLines(const QString& number)
-{
-    QueryYPBSMX->Close();
-    QueryYPBSMX->ParamByName(u"CKDH00"_s).SetAsString(number);
-    QueryYPBSMX->Open();
-}
-
 void TfrmYF_YPBSDJ::CalcLine()
 {
-    if (!HasLines())
-        return;
-    EditLine();
-    const auto f = [this](const QString& name) { return QueryYPBSMX->FieldByName(name).AsString().toDouble(); };
-    const QString retail = Amount(f(u"LSDJ00"_s), f(u"CKSL00"_s));
-    const QString buy = Amount(f(u"GJDJ00"_s), f(u"CKSL00"_s));
-    SetLineAmounts(u"C_CKJE"_s, retail, buy);
+    CalcLineAmounts(u"C_CKJE"_s, [this](const QString& price) { return Amount(price, LineText(u"CKSL00"_s)); });
 }
 
 void TfrmYF_YPBSDJ::TBtnAddClick()
 {
-    SetMode(1);
-    UMEdtBSDH->clear();
-    OpenLines({});
-    SelectColumn(cName);
-    AddLine();
+    BeginNewDocument(nullptr);
 }
 
 void TfrmYF_YPBSDJ::TBtnEditClick()
 {
     if (UMEdtBSDH->text().trimmed() != loadedNo_ || loadedNo_.isEmpty()) {
-        OpenLines({});
-        ShowMsg(u"该报损单不存在！"_s);
-        UMEdtBSDH->setFocus();
-        UMEdtBSDH->selectAll();
+        RefuseNumber(u"该报损单不存在！"_s);
         return;
     }
     if (!QueryYPBSMX->Active() || QueryYPBSMX->IsEmpty())
@@ -242,11 +213,7 @@ void TfrmYF_YPBSDJ::EnteredDocumentChosen()
 
 void TfrmYF_YPBSDJ::LoadDocument()
 {
-    QString number = UMEdtBSDH->text().trimmed();
-    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
-        number = ExpandDocumentNo(u"YF_YPCKDH"_s, number).trimmed();
-        UMEdtBSDH->setText(number);
-    }
+    const QString number = TypedNumber(u"YF_YPCKDH"_s);
     Query head(u"SELECT C.CKLXBH,C.CKBMBH FROM YF_YPCKD0 C WHERE  C.CKZT00='0' AND C.YFBMBH=:YFBMBH"
                u" AND C.CKDH00=:CKDH00 AND C.CKLXBH='04'"_sql);
     head.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
@@ -266,23 +233,11 @@ void TfrmYF_YPBSDJ::LoadDocument()
 void TfrmYF_YPBSDJ::ApplyChosenDrug()
 {
     TInputEditBDE* lookup = ServingLookup();
-    const QStringList v = lookup->ResultValues;
-    if (v.size() > 6) {
-        EditLine();
-        QueryYPBSMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(14));
-        QueryYPBSMX->FieldByName(u"YPGG00"_s).SetAsString(v.value(1));
-        QueryYPBSMX->FieldByName(u"YPNM00"_s).SetAsString(v.value(5));
-        QueryYPBSMX->FieldByName(u"CKDW00"_s).SetAsString(v.value(6));
-        QueryYPBSMX->FieldByName(u"ZHL000"_s).SetAsString(v.value(7));
-        QueryYPBSMX->FieldByName(u"GJDJ00"_s).SetAsString(v.value(11));
-        QueryYPBSMX->FieldByName(u"LSDJ00"_s).SetAsString(v.value(8));
-        if (lookup == IEdtYPMC1) {
-            QueryYPBSMX->FieldByName(u"SCPH00"_s).SetAsString(v.value(4));
-            QueryYPBSMX->FieldByName(u"YKRKPC"_s).SetAsString(v.value(15));
-        }
-        CalcLine();
-    }
-    CloseLookup(lookup);
+    TakenFields taken {{u"YPMC00", 14}, {u"YPGG00", 1}, {u"YPNM00", 5}, {u"CKDW00", 6}, {u"ZHL000", 7}, {u"GJDJ00", 11},
+        {u"LSDJ00", 8}};
+    if (lookup == IEdtYPMC1)
+        taken += {{u"SCPH00", 4}, {u"YKRKPC", 15}};
+    TakeDrugChoice(lookup, 7, taken);
 }
 
 void TfrmYF_YPBSDJ::SwitchLineUnit()
@@ -301,15 +256,7 @@ void TfrmYF_YPBSDJ::GridEnter()
     const int col = DBGridEh1->Col();
     if (QueryYPBSMX->GetState() != Query::State::Browse)
         CalcLine();
-    if (col == cName) {
-        SelectColumn(cQty);
-        return;
-    }
-    const int next = col == cQty ? -1 : NextEditableColumn(col);
-    if (next >= 0)
-        SelectColumn(next);
-    else
-        NextLine(cName);
+    EnterNext(col, {{cName, cQty}, {cQty, -1}});
 }
 
 void TfrmYF_YPBSDJ::OpenReasonList()
@@ -349,12 +296,7 @@ bool TfrmYF_YPBSDJ::CheckDocument()
     if (QueryYPBSMX->GetState() != Query::State::Browse)
         QueryYPBSMX->Post();
     const TLineRefusal refused = CheckLossLines(*QueryYPBSMX, GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s));
-    if (!refused.Refused())
-        return true;
-    ShowWarning(refused.Message);
-    QueryYPBSMX->SetRecNo(refused.Row + 1);
-    SelectColumn(DBGridEh1->ColumnIndexOfField(refused.Field));
-    return false;
+    return !refused.Refused() || RefuseAt(refused.Message, refused.Row, refused.Field);
 }
 
 void TfrmYF_YPBSDJ::TBtnSaveClick()
@@ -362,11 +304,7 @@ void TfrmYF_YPBSDJ::TBtnSaveClick()
     if (mode_ == 0)
         return;
     ReasonListLeft();
-    if (QueryYPBSMX->Active())
-        DropEmptyLastLine();
-    if (!QueryYPBSMX->Active())
-        OpenLines({});
-    if (!CheckDocument())
+    if (!ReadyToSave())
         return;
     TEnteredStockOut doc;
     doc.Number = mode_ == 2 ? loadedNo_ : QString();
@@ -376,10 +314,7 @@ void TfrmYF_YPBSDJ::TBtnSaveClick()
     const TStockOutOutcome saved = SaveEnteredStockOut(doc, *QueryYPBSMX);
     switch (saved.Result) {
     case TStockOutOutcome::Emptied:
-        UMEdtBSDH->clear();
-        loadedNo_.clear();
-        OpenLines({});
-        SetMode(0);
+        ForgetEmptiedDocument();
         return;
     case TStockOutOutcome::NotEntered:
         ShowWarning(saved.Message);
@@ -387,13 +322,11 @@ void TfrmYF_YPBSDJ::TBtnSaveClick()
     case TStockOutOutcome::Done:
         break;
     default:
-        ShowErrorDetail(u"错误"_s, saved.Message + (saved.Detail.isEmpty() ? QString() : u"\n"_s + saved.Detail));
+        ShowFailure(saved.Message, saved.Detail);
         return;
     }
     const bool added = mode_ == 1;
-    UMEdtBSDH->setText(saved.Number);
-    loadedNo_ = saved.Number;
-    ShowMsg(u"保存成功!"_s);
+    TakeSavedNumber(saved.Number);
     if (added && GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"5"_s && ConfirmYesNo(u"是否打印?"_s, 3))
         PrintLossReport(saved.Number, false);
     SetMode(0);
@@ -403,17 +336,9 @@ void TfrmYF_YPBSDJ::TBtnSaveClick()
 
 void TfrmYF_YPBSDJ::TBtnDeleteClick()
 {
-    if (mode_ != 0 || !QueryYPBSMX->Active() || QueryYPBSMX->IsEmpty())
+    if (!ConfirmDeleteLoaded())
         return;
-    const QString number = UMEdtBSDH->text().trimmed();
-    if (number != loadedNo_) {
-        QueryYPBSMX->Close();
-        ShowMsg(u"该报损单不存在！"_s);
-        return;
-    }
-    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
-        return;
-    const TStockOutOutcome deleted = DeleteStockOut(number);
+    const TStockOutOutcome deleted = DeleteStockOut(loadedNo_);
     if (deleted.Result == TStockOutOutcome::NotEntered) {
         ShowWarning(deleted.Message);
         return;
@@ -422,18 +347,14 @@ void TfrmYF_YPBSDJ::TBtnDeleteClick()
         ShowErrorDetail(u"错误"_s, deleted.Message);
         return;
     }
-    UMEdtBSDH->clear();
-    loadedNo_.clear();
-    QueryYPBSMX->Close();
+    ForgetDocument();
     SetMode(0);
 }
 
 void TfrmYF_YPBSDJ::TBtnCancelClick()
 {
     CmbBSYY->hide();
-    DiscardLines();
-    ServingLookup()->hide();
-    SetMode(0);
+    CancelEntry();
 }
 
 void TfrmYF_YPBSDJ::TBtnPrintClick()

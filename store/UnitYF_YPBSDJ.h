@@ -65,8 +65,7 @@ protected:
     void CalcLine() override;
 
 private:
-    void OpenLines(const QString& number);
-    bool CheckDocument();
+    bool CheckDocument() override;
     bool ByBatch() const;
     TInputEditBDE* ServingLookup() const;
 };

@@ -43,9 +43,9 @@ const bool registered = RegisterForm<TfrmYF_YPCK>();
 
 enum Col { cName = 0, cSpec, cUnit, cQty, cBuy, cBuyAmount, cRetail, cRetailAmount, cMargin, cBatch };
 
-QString Amount(double price, double quantity)
+QString Amount(const QString& price, const QString& quantity)
 {
-    return QString::number(std::nearbyint(price * quantity * 100 + 0.0000499) / 100, 'f', 2);
+    return QString::number(std::nearbyint(price.toDouble() * quantity.toDouble() * 100 + 0.0000499) / 100, 'f', 2);
 }
 
 QString ErrorText(const std::exception& e)
@@ -74,14 +74,11 @@ TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s);
     AddToToolBar(DBNavigator1);
 
-    auto* title = new QLabel(u"药房药品出库单"_s, pnlBaseFormContainer);
-    title->setAlignment(Qt::AlignCenter);
+    auto* title = NewTitle(u"药房药品出库单"_s, {});
 
     auto* header = new QWidget(pnlBaseFormContainer);
     ECmbCKLX = new TExpandComboBox(header, u"ECmbCKLX"_s);
-    UMEdtCKDH = new TUserMaskEdit(header, u"UMEdtCKDH"_s);
-    UMEdtCKDH->SetUserMaskType({TUserMaskValue::uvInt});
-    UMEdtCKDH->MaxLength = kDocumentNumberLength;
+    UMEdtCKDH = NewNumberEdit(header, u"UMEdtCKDH"_s);
     IEdtLYBM = new TInputEditBDE(header, u"IEdtLYBM"_s);
     SetLookupTable(IEdtLYBM, u"VW_YF_YPCKFX"_s,
         {u"BMMC00"_s, u"供货部门名称"_s, u"200"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"66"_s, u"是"_s, u"PYSM00"_s,
@@ -139,16 +136,9 @@ TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
             u"是"_s},
         u"YPBM00"_s, u"YPMC00"_s);
 
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(title);
-    layout->addWidget(header);
-    layout->addWidget(DBGridEh1, 1);
-
-    SetEntryParts(UMEdtCKDH, QueryYPCKMX, DBGridEh1);
+    SetEntryParts(UMEdtCKDH, QueryYPCKMX, DBGridEh1, u"CKDH00"_s, u"该出库单不存在！"_s);
+    DBgridEhAgent1 = AddColumnChooser(TBtnSelect);
+    LayOutPage(title, header);
     SetModeParts({TBtnQLCL, TBtnSelect, TBtnPrint}, {TBtnTQ}, {IEdtLYBM, ECmbCKLX, edt_LCRY});
     for (TInputEditBDE* lookup : {IEdtYPMC, IEdtYPMC1})
         WatchLookup(
@@ -160,23 +150,16 @@ TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
     OnEnter(IEdtLYBM, [this] { ECmbCKLX->setFocus(); });
     OnEnter(ECmbCKLX, [this] { edt_LCRY->setFocus(); });
     OnEnter(edt_LCRY, [this] {
-        PersonLeft();
+        ShowChosenName(edt_LCRY);
         SelectColumn(cName);
     });
     OnAltKey(Qt::Key_1, UMEdtCKDH);
     OnAltKey(Qt::Key_2, ECmbCKLX);
-    edt_LCRY->installEventFilter(this);
+    KeepChosenName(edt_LCRY);
     IEdtLYBM->installEventFilter(this);
 
-    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
     connect(TBtnTQ, &QToolButton::clicked, this, Guarded([this] { TBtnTQClick(); }));
     connect(TBtnQLCL, &QToolButton::clicked, this, Guarded([this] { TBtnQLCLClick(); }));
-}
-
-void TfrmYF_YPCK::FormCreate()
-{
-    TDocumentEntryForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
 }
 
 void TfrmYF_YPCK::FormShow()
@@ -216,22 +199,9 @@ TInputEditBDE* TfrmYF_YPCK::ServingLookup() const
     return GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s) == u"N"_s ? IEdtYPMC : IEdtYPMC1;
 }
 
-void TfrmYF_YPCK::OpenLines(const QString& number)
-{
-    QueryYPCKMX->Close();
-    QueryYPCKMX->ParamByName(u"CKDH00"_s).SetAsString(number);
-    QueryYPCKMX->Open();
-}
-
 void TfrmYF_YPCK::CalcLine()
 {
-    if (!HasLines())
-        return;
-    EditLine();
-    const auto f = [this](const QString& name) { return QueryYPCKMX->FieldByName(name).AsString().toDouble(); };
-    const QString retail = Amount(f(u"LSDJ00"_s), f(u"CKSL00"_s));
-    const QString buy = Amount(f(u"GJDJ00"_s), f(u"CKSL00"_s));
-    SetLineAmounts(u"C_CKJE"_s, retail, buy);
+    CalcLineAmounts(u"C_CKJE"_s, [this](const QString& price) { return Amount(price, LineText(u"CKSL00"_s)); });
 }
 
 QString TfrmYF_YPCK::Receiver() const
@@ -266,11 +236,7 @@ bool TfrmYF_YPCK::LoadHeader(const QString& number)
 
 void TfrmYF_YPCK::LoadDocument()
 {
-    QString number = UMEdtCKDH->text().trimmed();
-    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
-        number = ExpandDocumentNo(u"YF_YPCKDH"_s, number).trimmed();
-        UMEdtCKDH->setText(number);
-    }
+    const QString number = TypedNumber(u"YF_YPCKDH"_s);
     if (!LoadHeader(number)) {
         OpenLines({});
         ShowMsg(u"该出库单不存在！"_s);
@@ -291,12 +257,8 @@ void TfrmYF_YPCK::UMEdtCKDHKeyDown(int& key)
 
 void TfrmYF_YPCK::TBtnAddClick()
 {
-    SetMode(1);
-    UMEdtCKDH->clear();
     loadedReceiver_.clear();
-    OpenLines({});
-    IEdtLYBM->setFocus();
-    AddLine();
+    BeginNewDocument(IEdtLYBM);
 }
 
 void TfrmYF_YPCK::TBtnEditClick()
@@ -310,13 +272,6 @@ void TfrmYF_YPCK::TBtnEditClick()
     }
     SetMode(2);
     EditLine();
-}
-
-void TfrmYF_YPCK::TBtnCancelClick()
-{
-    DiscardLines();
-    ServingLookup()->hide();
-    SetMode(0);
 }
 
 bool TfrmYF_YPCK::QuantityTyped(const QString& text)
@@ -334,25 +289,12 @@ bool TfrmYF_YPCK::QuantityTyped(const QString& text)
 void TfrmYF_YPCK::ApplyChosenDrug()
 {
     TInputEditBDE* lookup = ServingLookup();
-    const QStringList v = lookup->ResultValues;
-    if (v.size() > 6) {
-        EditLine();
-        const bool byBatch = lookup == IEdtYPMC1;
-        QueryYPCKMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(14));
-        QueryYPCKMX->FieldByName(u"YPGG00"_s).SetAsString(v.value(1));
-        QueryYPCKMX->FieldByName(u"YPNM00"_s).SetAsString(v.value(5));
-        QueryYPCKMX->FieldByName(u"CKDW00"_s).SetAsString(v.value(6));
-        QueryYPCKMX->FieldByName(u"ZHL000"_s).SetAsString(v.value(7));
-        QueryYPCKMX->FieldByName(u"GJDJ00"_s).SetAsString(v.value(11));
-        QueryYPCKMX->FieldByName(u"LSDJ00"_s).SetAsString(v.value(8));
-        if (byBatch) {
-            QueryYPCKMX->FieldByName(u"SCPH00"_s).SetAsString(v.value(4));
-            QueryYPCKMX->FieldByName(u"YPSXRQ"_s).SetAsString(v.value(15));
-            QueryYPCKMX->FieldByName(u"YKRKPC"_s).SetAsString(v.value(16));
-        }
-        CalcLine();
-    }
-    CloseLookup(lookup);
+    TakenFields taken {{u"YPMC00", 14}, {u"YPGG00", 1}, {u"YPNM00", 5}, {u"CKDW00", 6}, {u"ZHL000", 7}, {u"GJDJ00", 11},
+        {u"LSDJ00", 8}};
+    // A batch lookup names the batch too.
+    if (lookup == IEdtYPMC1)
+        taken += {{u"SCPH00", 4}, {u"YPSXRQ", 15}, {u"YKRKPC", 16}};
+    TakeDrugChoice(lookup, 7, taken);
 }
 
 void TfrmYF_YPCK::SwitchLineUnit()
@@ -369,15 +311,7 @@ void TfrmYF_YPCK::GridEnter()
     const int col = DBGridEh1->Col();
     if (QueryYPCKMX->GetState() != Query::State::Browse)
         CalcLine();
-    if (col == cName) {
-        SelectColumn(cQty);
-        return;
-    }
-    const int next = col == cQty ? -1 : NextEditableColumn(col);
-    if (next >= 0)
-        SelectColumn(next);
-    else
-        NextLine(cName);
+    EnterNext(col, {{cName, cQty}, {cQty, -1}});
 }
 
 bool TfrmYF_YPCK::CheckDocument()
@@ -395,25 +329,16 @@ bool TfrmYF_YPCK::CheckDocument()
     const TLineRefusal refused = CheckOlderStockOut(header, *QueryYPCKMX);
     if (!refused.Refused())
         return true;
+    if (refused.Field != u"receiver"_s)
+        return RefuseAt(refused.Message, refused.Row, refused.Field);
     ShowWarning(refused.Message);
-    if (refused.Field == u"receiver"_s) {
-        IEdtLYBM->setFocus();
-    } else {
-        QueryYPCKMX->SetRecNo(refused.Row + 1);
-        SelectColumn(DBGridEh1->ColumnIndexOfField(refused.Field));
-    }
+    IEdtLYBM->setFocus();
     return false;
 }
 
 void TfrmYF_YPCK::TBtnSaveClick()
 {
-    if (mode_ == 0)
-        return;
-    if (QueryYPCKMX->Active())
-        DropEmptyLastLine();
-    if (!QueryYPCKMX->Active())
-        OpenLines({});
-    if (!CheckDocument())
+    if (!ReadyToSave())
         return;
     TEnteredStockOut doc;
     doc.Number = mode_ == 2 ? loadedNo_ : QString();
@@ -423,10 +348,7 @@ void TfrmYF_YPCK::TBtnSaveClick()
     const TStockOutOutcome saved = SaveEnteredStockOut(doc, *QueryYPCKMX);
     switch (saved.Result) {
     case TStockOutOutcome::Emptied:
-        UMEdtCKDH->clear();
-        loadedNo_.clear();
-        OpenLines({});
-        SetMode(0);
+        ForgetEmptiedDocument();
         return;
     case TStockOutOutcome::NotEntered:
         ShowWarning(saved.Message);
@@ -434,28 +356,19 @@ void TfrmYF_YPCK::TBtnSaveClick()
     case TStockOutOutcome::Done:
         break;
     default:
-        ShowErrorDetail(u"错误"_s, saved.Message + (saved.Detail.isEmpty() ? QString() : u"\n"_s + saved.Detail));
+        ShowFailure(saved.Message, saved.Detail);
         return;
     }
-    UMEdtCKDH->setText(saved.Number);
-    ShowMsg(u"保存成功!"_s);
+    TakeSavedNumber(saved.Number);
     LoadHeader(saved.Number);
     SetMode(0);
 }
 
 void TfrmYF_YPCK::TBtnDeleteClick()
 {
-    if (mode_ != 0 || !QueryYPCKMX->Active() || QueryYPCKMX->IsEmpty())
+    if (!ConfirmDeleteLoaded())
         return;
-    const QString number = UMEdtCKDH->text().trimmed();
-    if (number != loadedNo_) {
-        QueryYPCKMX->Close();
-        ShowMsg(u"该出库单不存在！"_s);
-        return;
-    }
-    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
-        return;
-    const TStockOutOutcome deleted = DeleteStockOut(number);
+    const TStockOutOutcome deleted = DeleteStockOut(loadedNo_);
     if (deleted.Result == TStockOutOutcome::NotEntered) {
         ShowWarning(deleted.Message);
         return;
@@ -464,11 +377,9 @@ void TfrmYF_YPCK::TBtnDeleteClick()
         ShowErrorDetail(u"错误"_s, deleted.Message);
         return;
     }
-    UMEdtCKDH->clear();
     IEdtLYBM->clear();
     IEdtLYBM->ResultValues.clear();
-    loadedNo_.clear();
-    QueryYPCKMX->Close();
+    ForgetDocument();
 }
 
 void TfrmYF_YPCK::TBtnPrintClick()
@@ -522,11 +433,7 @@ void TfrmYF_YPCK::PickUpTransfer(const TTransferPlan& plan)
         return;
     }
     // The drawn-up transfer replaces what was typed; it is open for editing.
-    if (QueryYPCKMX->Active()) {
-        if (QueryYPCKMX->GetState() != Query::State::Browse)
-            QueryYPCKMX->Cancel();
-        QueryYPCKMX->CancelUpdates();
-    }
+    DiscardLines();
     UMEdtCKDH->setText(number);
     if (!LoadHeader(number)) {
         OpenLines({});
@@ -570,14 +477,6 @@ void TfrmYF_YPCK::PersonKeyed()
     edt_LCRY->QueryOption.FilterParams = {{u"LCBMBH00"_s, Receiver()}};
 }
 
-void TfrmYF_YPCK::PersonLeft()
-{
-    if (edt_LCRY->ResultValues.isEmpty())
-        edt_LCRY->clear();
-    else
-        edt_LCRY->setText(edt_LCRY->ResultValues.value(1));
-}
-
 bool TfrmYF_YPCK::GridKey(const QKeyEvent& key)
 {
     if (key.key() == Qt::Key_Insert) {
@@ -600,10 +499,5 @@ bool TfrmYF_YPCK::eventFilter(QObject* watched, QEvent* event)
         RunGuarded([this] { PersonKeyed(); });
     if (watched == IEdtLYBM && event->type() == QEvent::FocusIn)
         RunGuarded([this] { IEdtLYBM->QueryOption.RecordNumber = LookupRowLimit; });
-    const auto reason
-        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
-    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-        && watched == edt_LCRY)
-        RunGuarded([this] { PersonLeft(); });
     return TDocumentEntryForm::eventFilter(watched, event);
 }

@@ -47,7 +47,6 @@ public:
     void TBtnEditClick() override;
     void TBtnDeleteClick() override;
     void TBtnSaveClick() override;
-    void TBtnCancelClick() override;
     void TBtnPrintClick() override;
     void TBtnTQClick();
     void TBtnQLCLClick();
@@ -61,10 +60,9 @@ public:
     void ApplyChosenDrug();
     void SwitchLineUnit() override;
     void GridEnter() override;
-    bool CheckDocument();
+    bool CheckDocument() override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool GridKey(const QKeyEvent& key) override;
@@ -73,11 +71,9 @@ protected:
 private:
     bool LoadHeader(const QString& number);
     void LoadDocument();
-    void OpenLines(const QString& number);
     QString Receiver() const;
     TInputEditBDE* ServingLookup() const;
     void PersonKeyed();
-    void PersonLeft();
 
     QString loadedReceiver_;
     int deptDrugIndex_ = -1;

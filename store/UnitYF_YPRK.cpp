@@ -78,26 +78,13 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
         u"TBtnCancel"_s, u"TBtnExit"_s});
     TBtnSelect = ToolButton(u"TBtnSelect"_s);
 
-    Panel1 = new QLabel(u"药房药品入库单"_s, pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1 = NewTitle(u"药房药品入库单"_s);
 
     auto* header = new QWidget(pnlBaseFormContainer);
-    UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
-    UMEdtRKDH->SetUserMaskType({TUserMaskValue::uvInt});
-    UMEdtRKDH->MaxLength = kDocumentNumberLength;
-    IEdtGHDW = new TInputEditBDE(header, u"IEdtGHDW"_s);
-    SetLookupTable(IEdtGHDW, u"VW_YF_YPGHDW"_s,
-        {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"BMBH00"_s,
-            u"0"_s, u"否"_s},
-        u"BH0000"_s, u"BMMC00"_s);
+    UMEdtRKDH = NewNumberEdit(header, u"UMEdtRKDH"_s);
+    IEdtGHDW = NewDepartmentLookup(header, u"IEdtGHDW"_s);
     ECmbRKLX = new TExpandComboBox(header, u"ECmbRKLX"_s);
-    edt_LRRY = new TInputEditBDE(header, u"edt_LRRY"_s);
-    SetLookupTable(edt_LRRY, u"BM_YGBM00"_s,
-        {u"XKH000"_s, u"编号"_s, u"60"_s, u"是"_s, u"ZWXM00"_s, u"名称"_s, u"80"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s,
-            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"内码"_s, u"0"_s, u"否"_s},
-        u"XKH000"_s, u"ZWXM00"_s);
+    edt_LRRY = NewStaffLookup(header, u"edt_LRRY"_s);
     E_BZ0000 = new QLineEdit(header);
     E_BZ0000->setObjectName(u"E_BZ0000"_s);
     Label7 = Caption(header, u"拆分组"_s);
@@ -168,16 +155,9 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
         u"YPBM00"_s, u"YPMC00"_s);
     IEdtYPMC->SetOrderField(u"YPBM00,KCLSH0 desc"_s);
 
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(header);
-    layout->addWidget(DBGridEh1, 1);
-
-    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1);
+    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1, u"RKDH00"_s, u"该入库单不存在！"_s);
+    DBgridEhAgent1 = AddColumnChooser(TBtnSelect);
+    LayOutPage(Panel1, header);
     SetModeParts({TBtnSelect, TBtnPrint}, {}, {IEdtGHDW, ECmbRKLX, E_BZ0000, edt_LRRY});
     RefuseSignIn({cUnit, cQty, cRetail});
     WatchLookup(
@@ -186,31 +166,21 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
     OnEnter(IEdtGHDW, [this] { ECmbRKLX->setFocus(); });
     OnEnter(ECmbRKLX, [this] { edt_LRRY->setFocus(); });
     OnEnter(edt_LRRY, [this] {
-        ReceiverLeft();
+        ShowChosenName(edt_LRRY);
         E_BZ0000->setFocus();
     });
     OnEnter(E_BZ0000, [this] { TypeCode() == u"03"_s ? InputEditCFZ->setFocus() : SelectColumn(cName); });
     OnEnter(InputEditCFZ, [this] { AddSplitGroup(); });
     OnAltKey(Qt::Key_1, ECmbRKLX);
     IEdtGHDW->installEventFilter(this);
-    edt_LRRY->installEventFilter(this);
+    KeepChosenName(edt_LRRY);
 
-    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
     connect(ECmbRKLX, &QComboBox::currentIndexChanged, this, Guarded([this] { ApplyType(); }));
-}
-
-void TfrmYF_YPRK::FormCreate()
-{
-    TDocumentEntryForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
 }
 
 void TfrmYF_YPRK::FormShow()
 {
-    if (Setting_YF_SFXSGJJ == u"N"_s) {
-        for (int column : {cBuy, cBuyAmount, cMargin})
-            DBGridEh1->Column(column)->SetVisible(false);
-    }
+    HideBuyPrices({cBuy, cBuyAmount, cMargin});
     // The order is the type's own, else its code read as a number.
     Query types(
         u"SELECT * FROM BM_YFRKLX WHERE RKDLX0='Y' and RKLXBH<>'08'"
@@ -275,10 +245,8 @@ bool TfrmYF_YPRK::DrugLookupOffered() const
 
 void TfrmYF_YPRK::OpenLines(const QString& number)
 {
-    QueryYPRKMX->Close();
-    QueryYPRKMX->ParamByName(u"RKDH00"_s).SetAsString(number);
     QueryYPRKMX->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    QueryYPRKMX->Open();
+    TDocumentEntryForm::OpenLines(number);
 }
 
 void TfrmYF_YPRK::AddLine()
@@ -290,33 +258,12 @@ void TfrmYF_YPRK::AddLine()
 
 void TfrmYF_YPRK::TBtnAddClick()
 {
-    SetMode(1);
-    UMEdtRKDH->clear();
-    OpenLines({});
-    IEdtGHDW->setFocus();
-    AddLine();
-}
-
-void TfrmYF_YPRK::TBtnEditClick()
-{
-    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
-        return;
-    if (UMEdtRKDH->text().trimmed() != loadedNo_) {
-        QueryYPRKMX->Close();
-        ShowMsg(u"该入库单不存在！"_s);
-        return;
-    }
-    SetMode(2);
-    EditLine();
+    BeginNewDocument(IEdtGHDW);
 }
 
 void TfrmYF_YPRK::LoadDocument()
 {
-    QString number = UMEdtRKDH->text().trimmed();
-    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
-        number = ExpandDocumentNo(u"YFYPRKDH"_s, number).trimmed();
-        UMEdtRKDH->setText(number);
-    }
+    const QString number = TypedNumber(u"YFYPRKDH"_s);
     Query head(
         u"SELECT R.RKLXBH,R.RKBMBH,G.BMBH00,G.BMMC00,(select ZWXM00 from BM_YGBM00 WHERE YGBH00=R.LYR000) LRRXM0,"
         u"R.BZ0000,R.LYR000 FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
@@ -353,29 +300,17 @@ void TfrmYF_YPRK::LoadDocument()
 
 void TfrmYF_YPRK::ApplyChosenDrug()
 {
-    const QStringList v = IEdtYPMC->ResultValues;
-    if (v.size() >= 7) {
-        EditLine();
-        TakeIntoLine(v,
-            {{u"YPMC00", 18}, {u"YPGG00", 2}, {u"YPNM00", 8}, {u"RKDW00", 9}, {u"ZHL000", 10}, {u"GJDJ00", 14},
-                {u"LSDJ00", 11}, {u"YPMLBZ", 19}, {u"SCPH00", 20}, {u"YPSXRQ", 21}, {u"YKRKPC", 22}, {u"K2J000", 10},
-                {u"GJBZBM", 3}, {u"GJBZMC", 4}});
-        CalcLine();
-    }
-    CloseLookup(IEdtYPMC);
+    TakeDrugChoice(IEdtYPMC, 7,
+        {{u"YPMC00", 18}, {u"YPGG00", 2}, {u"YPNM00", 8}, {u"RKDW00", 9}, {u"ZHL000", 10}, {u"GJDJ00", 14},
+            {u"LSDJ00", 11}, {u"YPMLBZ", 19}, {u"SCPH00", 20}, {u"YPSXRQ", 21}, {u"YKRKPC", 22}, {u"K2J000", 10},
+            {u"GJBZBM", 3}, {u"GJBZMC", 4}});
 }
 
 void TfrmYF_YPRK::CalcLine()
 {
-    if (!HasLines())
-        return;
-    EditLine();
-    const auto f = [this](const QString& name) { return QueryYPRKMX->FieldByName(name).AsString(); };
-    const QString retail = StoreLineAmount(f(u"LSDJ00"_s), f(u"RKSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
-    const QString buy = StoreLineAmount(f(u"GJDJ00"_s), f(u"RKSL00"_s), f(u"ZHL000"_s), f(u"K2J000"_s));
-    if (retail.isEmpty() || buy.isEmpty())
-        return;
-    SetLineAmounts(u"C_RKJE"_s, retail, buy);
+    CalcLineAmounts(u"C_RKJE"_s, [this](const QString& price) {
+        return StoreLineAmount(price, LineText(u"RKSL00"_s), LineText(u"ZHL000"_s), LineText(u"K2J000"_s));
+    });
 }
 
 void TfrmYF_YPRK::AddSplitGroup()
@@ -445,32 +380,9 @@ void TfrmYF_YPRK::GridEnter()
     const int col = DBGridEh1->Col();
     if (QueryYPRKMX->GetState() != Query::State::Browse && col == cQty)
         CalcLine();
-    switch (col) {
-    case cName:
-        SelectColumn(cQty);
+    if (col == cQty && QuickNextLine())
         return;
-    case cQty:
-        if (GetUserParam(u"YF_SFJBSR"_s, u"N"_s) == u"Y"_s && mode_ == 1) {
-            QueryYPRKMX->Post();
-            AddLine();
-            SelectColumn(cName);
-        } else {
-            SelectColumn(cBuy);
-        }
-        return;
-    case cBuy:
-        SelectColumn(cBatch);
-        return;
-    case cBatch:
-        SelectColumn(cExpiry);
-        return;
-    default:
-        break;
-    }
-    if (const int next = NextEditableColumn(col, cBuyAmount); next >= 0)
-        SelectColumn(next);
-    else
-        NextLine(cName);
+    EnterNext(col, {{cName, cQty}, {cQty, cBuy}, {cBuy, cBatch}, {cBatch, cExpiry}}, cBuyAmount);
 }
 
 bool TfrmYF_YPRK::CheckDocument()
@@ -480,56 +392,41 @@ bool TfrmYF_YPRK::CheckDocument()
         IEdtGHDW->setFocus();
         return false;
     }
-    if (QueryYPRKMX->GetState() != Query::State::Browse)
-        QueryYPRKMX->Post();
     const bool quick = GetUserParam(u"YF_SFJBSR"_s, u"N"_s) == u"Y"_s;
     const bool split = TypeCode() == u"03"_s;
-    QueryYPRKMX->DisableControls();
-    struct Enable
-    {
-        Query* q;
-        ~Enable() { q->EnableControls(); }
-    } enable {QueryYPRKMX};
     QString previousMark;
     double ratio = 0;
-    const auto refuse = [this](const QString& message, int column) {
-        ShowWarning(message);
-        QueryYPRKMX->EnableControls();
-        SelectColumn(column);
-        QueryYPRKMX->DisableControls();
-        return false;
-    };
-    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
-        const auto f = [this](const QString& name) { return QueryYPRKMX->FieldByName(name).AsString(); };
+    return CheckEachLine([&, this] {
+        const auto f = [this](const QString& name) { return LineText(name); };
         if (f(u"YPMC00"_s).trimmed().isEmpty())
-            return refuse(u"药品名称不能为空!"_s, cName);
+            return Refuse(u"药品名称不能为空!"_s, cName);
         if (f(u"RKSL00"_s).isEmpty())
-            return refuse(u"数量不能为空!"_s, cQty);
+            return Refuse(u"数量不能为空!"_s, cQty);
         if (f(u"YPSXRQ"_s).isEmpty() && !quick)
-            return refuse(u"有效期不能为空!"_s, cExpiry);
+            return Refuse(u"有效期不能为空!"_s, cExpiry);
         if (!IsValidYYYYMMDD(f(u"YPSXRQ"_s).trimmed()) && !quick)
-            return refuse(u"有效期错误!"_s, cExpiry);
+            return Refuse(u"有效期错误!"_s, cExpiry);
         // The stock goes into the pharmacy's batch of that number, which keeps its own expiry.
         if (const QString held = StockBatchExpiry(f(u"YPNM00"_s), f(u"SCPH00"_s), f(u"YPSXRQ"_s)); !held.isEmpty())
-            return refuse(
+            return Refuse(
                 u"有效期与批号"_s + f(u"SCPH00"_s).trimmed() + u"的库存有效期"_s + held + u"不符!"_s, cExpiry);
         // A negative quantity passes here: the confirmation refuses stock below nothing.
         if (f(u"RKSL00"_s).toDouble() > 999999999)
-            return refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
+            return Refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
         const double buy = f(u"GJDJ00"_s).toDouble();
         if (buy < 0 || buy > 999999999)
-            return refuse(u"购进价|单价超过有效范围[0..999999999]!"_s, cBuy);
+            return Refuse(u"购进价|单价超过有效范围[0..999999999]!"_s, cBuy);
         const QString mark = f(u"C_CFZH"_s);
         const double base = f(u"C_SL00"_s).toDouble();
         const double lineRatio = base == 0 ? 0 : std::nearbyint(f(u"RKSL00"_s).toDouble() / base * 100) / 100;
         if (!previousMark.isEmpty() && previousMark != u"a"_s && previousMark == mark
             && std::abs(lineRatio - ratio) > 0.0001)
-            return refuse(f(u"YPMC00"_s) + u"与同组成品药入库数量不成比例!"_s, cQty);
+            return Refuse(f(u"YPMC00"_s) + u"与同组成品药入库数量不成比例!"_s, cQty);
         if (split)
             ratio = lineRatio;
         previousMark = mark;
-    }
-    return true;
+        return true;
+    });
 }
 
 QString TfrmYF_YPRK::StockBatchExpiry(const QString& drug, const QString& batch, const QString& expiry) const
@@ -549,31 +446,13 @@ QString TfrmYF_YPRK::StockBatchExpiry(const QString& drug, const QString& batch,
 
 void TfrmYF_YPRK::TBtnSaveClick()
 {
-    if (mode_ == 0)
-        return;
-    if (QueryYPRKMX->Active())
-        DropEmptyLastLine();
-    if (!QueryYPRKMX->Active())
-        OpenLines({});
-    if (!CheckDocument())
-        return;
-    try {
-        if (mode_ == 1)
-            SaveNew();
-        else
-            SaveLoaded();
-    } catch (const DbError& e) {
-        ShowErrorDetail(e.ErrorText(), e.ErrorDetail());
-    }
+    SaveEntered([](const DbError& e) { ShowErrorDetail(e.ErrorText(), e.ErrorDetail()); });
 }
 
 void TfrmYF_YPRK::SaveNew()
 {
     if (QueryYPRKMX->IsEmpty()) {
-        QueryYPRKMX->CancelUpdates();
-        UMEdtRKDH->clear();
-        OpenLines({});
-        SetMode(0);
+        DropNewDocument();
         return;
     }
     const QString receiver = edt_LRRY->text().trimmed().isEmpty() ? u"-1"_s : edt_LRRY->ResultValues.value(4);
@@ -585,11 +464,7 @@ void TfrmYF_YPRK::SaveNew()
     doc.Receiver = receiver.isEmpty() ? u"-1"_s : receiver;
     doc.Remark = E_BZ0000->text().trimmed();
     doc.Lines = DocumentLines(*QueryYPRKMX, u"YPRKPC"_s);
-    const QString number = SaveStockIn(doc).Number;
-    QueryYPRKMX->CommitUpdates();
-    UMEdtRKDH->setText(number);
-    loadedNo_ = number;
-    ShowMsg(u"保存成功!"_s);
+    ShowSaved(SaveStockIn(doc).Number);
     LoadDocument();
 }
 
@@ -616,32 +491,19 @@ void TfrmYF_YPRK::SaveLoaded()
         return;
     }
     if (saved == TStockInSaved::Emptied) {
-        UMEdtRKDH->clear();
-        loadedNo_.clear();
-        QueryYPRKMX->Close();
-        SetMode(0);
+        DropEmptiedDocument();
         return;
     }
-    ShowMsg(u"保存成功!"_s);
-    SetMode(0);
-    OpenLines(number);
+    ShowLoadedSaved(number);
 }
 
 void TfrmYF_YPRK::TBtnDeleteClick()
 {
-    if (mode_ != 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
-        return;
-    const QString number = UMEdtRKDH->text().trimmed();
-    if (number != loadedNo_) {
-        QueryYPRKMX->Close();
-        ShowMsg(u"该入库单不存在！"_s);
-        return;
-    }
-    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+    if (!ConfirmDeleteLoaded())
         return;
     bool deleted = false;
     try {
-        deleted = DeleteEnteredStockIn(number);
+        deleted = DeleteEnteredStockIn(loadedNo_);
     } catch (const DbError& e) {
         ShowErrorDetail(u"错误"_s, e.ErrorDetail());
         return;
@@ -651,16 +513,7 @@ void TfrmYF_YPRK::TBtnDeleteClick()
         SetMode(0);
         return;
     }
-    UMEdtRKDH->clear();
-    loadedNo_.clear();
-    QueryYPRKMX->Close();
-}
-
-void TfrmYF_YPRK::TBtnCancelClick()
-{
-    DiscardLines();
-    IEdtYPMC->hide();
-    SetMode(0);
+    ForgetDocument();
 }
 
 void TfrmYF_YPRK::TBtnPrintClick()
@@ -679,14 +532,6 @@ void TfrmYF_YPRK::ReceiverKeyed()
     edt_LRRY->QueryOption.FilterStr = u"(BMBH00=:LRBMBH00 or YGBH00=:LRYGBH00) "_sql;
     edt_LRRY->QueryOption.FilterParams
         = {{u"LRBMBH00"_s, IEdtGHDW->ResultValues.value(4)}, {u"LRYGBH00"_s, CurOperatorNo}};
-}
-
-void TfrmYF_YPRK::ReceiverLeft()
-{
-    if (edt_LRRY->ResultValues.isEmpty())
-        edt_LRRY->clear();
-    else
-        edt_LRRY->setText(edt_LRRY->ResultValues.value(1));
 }
 
 void TfrmYF_YPRK::SourceEntered()
@@ -718,10 +563,5 @@ bool TfrmYF_YPRK::eventFilter(QObject* watched, QEvent* event)
         RunGuarded([this] { ReceiverKeyed(); });
     if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
         RunGuarded([this] { SourceEntered(); });
-    const auto reason
-        = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::OtherFocusReason;
-    if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
-        && watched == edt_LRRY)
-        RunGuarded([this] { ReceiverLeft(); });
     return TDocumentEntryForm::eventFilter(watched, event);
 }

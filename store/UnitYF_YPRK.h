@@ -37,10 +37,8 @@ public:
     TDBgridEhAgent* DBgridEhAgent1;
 
     void TBtnAddClick() override;
-    void TBtnEditClick() override;
     void TBtnDeleteClick() override;
     void TBtnSaveClick() override;
-    void TBtnCancelClick() override;
     void TBtnPrintClick() override;
     // Enter in the number field while browsing.
     void LoadDocument();
@@ -52,12 +50,11 @@ public:
     void SwitchLineUnit() override;
     void GridEnter() override;
     // The checks before a save; the first failure is shown and selects its line and column.
-    bool CheckDocument();
+    bool CheckDocument() override;
     // Recomputes the current line's amounts (after its quantity, unit or prices changed).
     void CalcLine() override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool GridKey(const QKeyEvent& key) override;
@@ -66,16 +63,15 @@ protected:
 private:
     void ApplyType();
     QString TypeCode() const;
-    void OpenLines(const QString& number);
+    void OpenLines(const QString& number) override;
     void ReceiverKeyed();
-    void ReceiverLeft();
     void SourceEntered();
     bool DrugLookupOffered() const;
     // The expiry ('YYYYMMDD') the pharmacy's stock holds for the drug's batch number when it is not the one
     // typed; empty when the line names no batch number or expiry, or the stock agrees.
     QString StockBatchExpiry(const QString& drug, const QString& batch, const QString& expiry) const;
-    void SaveNew();
-    void SaveLoaded();
+    void SaveNew() override;
+    void SaveLoaded() override;
 
     QString loadedSource_;
 };

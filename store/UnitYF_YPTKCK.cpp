@@ -92,9 +92,7 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
     TBtnOption = ToolButton(u"TBtnOption"_s);
     TBtnPrint->hide();
 
-    Panel1 = new QLabel(u"药品退库单"_s, pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1 = NewTitle(u"药品退库单"_s);
 
     auto* header = new QWidget(pnlBaseFormContainer);
     UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
@@ -134,8 +132,6 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
         DBGridEh1->Column(col)->FooterKind = TFooterKind::Sum;
         DBGridEh1->Column(col)->FooterFormat = u"0.00"_s;
     }
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
 
     IEdtYPMC1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC1"_s);
     SetLookupTable(IEdtYPMC1, u"VW_YF_YPSLSRTS1"_s,
@@ -161,26 +157,13 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
         u"SCPH00"_s, u"SCPH00"_s);
     for (TInputEditBDE* e : {IEdtSCPH, IEdtSCPH1, IEdtSCPH_DJG})
         e->QueryOption.ColorFieldName = u"colour"_s;
-    IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
-    SetLookupTable(IEdtCJ, u"BM_YPSCCJ"_s,
-        {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s, u"SCCJBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
-            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
-        u"SCCJBH"_s, u"SCCJZW"_s);
-    IEdtCFWZ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCFWZ"_s);
-    SetLookupTable(IEdtCFWZ, u"BM_YPCFWZ"_s,
-        {u"CFWZMC"_s, u"存放位置"_s, u"140"_s, u"是"_s, u"CFWZBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
-        u"CFWZBH"_s, u"CFWZMC"_s);
-    for (TInputEditBDE* e : {IEdtYPMC1, IEdtSCPH, IEdtSCPH1, IEdtSCPH_DJG, IEdtCJ, IEdtCFWZ})
+    for (TInputEditBDE* e : {IEdtYPMC1, IEdtSCPH, IEdtSCPH1, IEdtSCPH_DJG})
         e->hide();
 
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(header);
-    layout->addWidget(DBGridEh1, 1);
-
-    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1);
+    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1, u"RKDH00"_s, u"该退库单不存在！"_s);
+    DBgridEhAgent1 = AddColumnChooser(TBtnOption);
+    std::tie(IEdtCJ, IEdtCFWZ) = AddMakerAndPlaceLookups(cMaker, cPlace);
+    LayOutPage(Panel1, header);
     SetModeParts({TBtnOption, TBtnPrint});
     // Returns take no Ctrl+Del, F5 or Tab of their own.
     lineDeleteKey_ = unitKey_ = tabInGrid_ = false;
@@ -195,14 +178,8 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
                     = QueryYPRKMX->Active() && !QueryYPRKMX->FieldByName(u"SCPH00"_s).AsString().trimmed().isEmpty();
                 SelectColumn(hasBatch ? cPriced : cBatch);
             });
-    WatchLookup(
-        IEdtCJ, [this] { TakeCodeChoice(IEdtCJ, u"SCCJZW", u"SCCJBH", 4); }, [this] { SelectColumn(cMaker); });
-    WatchLookup(
-        IEdtCFWZ, [this] { TakeCodeChoice(IEdtCFWZ, u"CFWZMC", u"CFWZBH"); },
-        [this] { mode_ == 1 ? NextLine() : SelectColumn(cPlace); });
     OnEnter(UMEdtRKDH, [this] { mode_ == 0 ? LoadDocument() : SelectColumn(cName); });
 
-    connect(TBtnOption, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
     // Either box makes the batch and the expiry date typeable.
     for (QCheckBox* box : {CheBSFQLTK, CheBZDFCF}) {
         connect(box, &QCheckBox::clicked, this, [this] {
@@ -232,7 +209,6 @@ void TfrmYF_YPTKCK::SetUpQueries()
 void TfrmYF_YPTKCK::FormCreate()
 {
     TDocumentEntryForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
     FillStores();
 }
 
@@ -265,10 +241,7 @@ void TfrmYF_YPTKCK::FillStores()
 
 void TfrmYF_YPTKCK::FormShow()
 {
-    if (Setting_YF_SFXSGJJ == u"N"_s) {
-        for (int col : {cBuy, cBuyAmount, cMargin})
-            DBGridEh1->Column(col)->SetVisible(false);
-    }
+    HideBuyPrices({cBuy, cBuyAmount, cMargin});
     const QString order = GetSysParam(u"YF_YPTKPXZD"_s, QString()).trimmed();
     if (!order.isEmpty()) {
         IEdtSCPH->SetOrderField(order);
@@ -321,9 +294,7 @@ void TfrmYF_YPTKCK::OpenLines(const QString& number)
     if (!number.isEmpty()) {
         PullStoreReturnStates(RemoteStoreLink(Site()));
     }
-    QueryYPRKMX->Close();
-    QueryYPRKMX->ParamByName(u"RKDH00"_s).SetAsString(number);
-    QueryYPRKMX->Open();
+    TDocumentEntryForm::OpenLines(number);
 }
 
 bool TfrmYF_YPTKCK::LoadHeader(const QString& number)
@@ -346,28 +317,17 @@ void TfrmYF_YPTKCK::LoadDocument()
 {
     const QString number = ExpandDocumentNo(u"YKRKDH"_s, UMEdtRKDH->text().trimmed()).trimmed();
     UMEdtRKDH->setText(number);
-    if (!LoadHeader(number)) {
-        OpenLines({});
-        ShowMsg(u"该退库单不存在！"_s);
-        UMEdtRKDH->setFocus();
-        UMEdtRKDH->selectAll();
-        return;
-    }
-    loadedNo_ = number;
-    OpenLines(number);
-    SetMode(0);
+    LoadNumber(number, [this](const QString& n) { return LoadHeader(n); });
 }
 
 bool TfrmYF_YPTKCK::AppendLine()
 {
-    if (QueryYPRKMX->GetState() != Query::State::Browse)
-        QueryYPRKMX->Post();
-    if (QueryYPRKMX->RecordCount() >= Setting_YK_RCKTJDDYHS) {
-        ShowWarning(u"一张单据最多允许输入"_s + QString::number(Setting_YK_RCKTJDDYHS) + u"条药品!"_s);
-        return false;
-    }
-    QueryYPRKMX->Append();
-    return true;
+    return AppendWithinLimit();
+}
+
+void TfrmYF_YPTKCK::AddLine()
+{
+    AppendLine();
 }
 
 void TfrmYF_YPTKCK::TBtnAddClick()
@@ -390,10 +350,7 @@ void TfrmYF_YPTKCK::TBtnEditClick()
         return;
     const QString number = UMEdtRKDH->text().trimmed();
     if (number != loadedNo_ || loadedNo_.isEmpty()) {
-        OpenLines({});
-        ShowMsg(u"该退库单不存在！"_s);
-        UMEdtRKDH->setFocus();
-        UMEdtRKDH->selectAll();
+        RefuseNumber(u"该退库单不存在！"_s);
         return;
     }
     const QString refusal = StoreReturnModifyRefusal(number);
@@ -561,12 +518,7 @@ bool TfrmYF_YPTKCK::CheckDocument()
     if (QueryYPRKMX->GetState() != Query::State::Browse)
         QueryYPRKMX->Post();
     const TLineRefusal refused = CheckStoreReturnLines(*QueryYPRKMX, Settings());
-    if (!refused.Refused())
-        return true;
-    ShowWarning(refused.Message);
-    QueryYPRKMX->SetRecNo(refused.Row + 1);
-    SelectColumn(DBGridEh1->ColumnIndexOfField(refused.Field));
-    return false;
+    return !refused.Refused() || RefuseAt(refused.Message, refused.Row, refused.Field);
 }
 
 void TfrmYF_YPTKCK::TBtnSaveClick()
@@ -583,23 +535,18 @@ void TfrmYF_YPTKCK::TBtnSaveClick()
     const TStoreReturnOutcome saved = SaveStoreReturn(adding ? QString() : loadedNo_, storeNo_, settings, *QueryYPRKMX);
     switch (saved.Result) {
     case TStoreReturnOutcome::Emptied:
-        UMEdtRKDH->clear();
-        loadedNo_.clear();
-        OpenLines({});
-        SetMode(0);
+        ForgetEmptiedDocument();
         return;
     case TStoreReturnOutcome::Refused:
         ShowMsg(saved.Message);
         return;
     case TStoreReturnOutcome::Failed:
-        ShowErrorDetail(u"错误"_s, saved.Message + (saved.Detail.isEmpty() ? QString() : u"\n"_s + saved.Detail));
+        ShowFailure(saved.Message, saved.Detail);
         return;
     case TStoreReturnOutcome::Done:
         break;
     }
-    UMEdtRKDH->setText(saved.Number);
-    loadedNo_ = saved.Number;
-    ShowMsg(u"保存成功!"_s);
+    TakeSavedNumber(saved.Number);
     SetMode(0);
     LoadHeader(saved.Number);
     OpenLines(saved.Number);
@@ -613,8 +560,7 @@ void TfrmYF_YPTKCK::TBtnSaveClick()
             PrintReturnToStoreSlip(saved.Number, false);
         break;
     case TStoreReturnOutcome::Failed:
-        ShowErrorDetail(
-            u"错误"_s, reviewed.Message + (reviewed.Detail.isEmpty() ? QString() : u"\n"_s + reviewed.Detail));
+        ShowFailure(reviewed.Message, reviewed.Detail);
         break;
     default:
         ShowMsgDetail(u"审核失败!"_s, reviewed.Message);
@@ -666,28 +612,7 @@ void TfrmYF_YPTKCK::TBtnCancelClick()
 
 void TfrmYF_YPTKCK::TBtnPrintClick()
 {
-    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
-        return;
-    TcxGridPrintParam param;
-    param.HeaderCenter = CurHospitalName + u"药品退库单"_s;
-    param.HeaderRight = u"№"_s + UMEdtRKDH->text().trimmed() + u" 第: &[Page] 页"_s;
-    param.FooterLeft = u"药品会计："_s;
-    param.FooterCenter = u"仓管员：           经办人:"_s;
-    param.FooterRight = u"打印日期："_s + GetServerDateDashed();
-    PreviewCxGrid(DBGridEh1, param);
-}
-
-void TfrmYF_YPTKCK::NextLine()
-{
-    if (QueryYPRKMX->GetState() != Query::State::Browse)
-        QueryYPRKMX->Post();
-    if (mode_ == 1) {
-        QueryYPRKMX->Last();
-        AppendLine();
-    } else {
-        QueryYPRKMX->Next();
-    }
-    SelectColumn(cName);
+    PrintStoreReturnLines(u"药品退库单"_s);
 }
 
 void TfrmYF_YPTKCK::GridEnter()
@@ -714,7 +639,7 @@ void TfrmYF_YPTKCK::GridEnter()
         SelectColumn(cMaker);
         return;
     case cMaker:
-        NextLine();
+        NextOrNewLine();
         return;
     default:
         break;
@@ -722,7 +647,7 @@ void TfrmYF_YPTKCK::GridEnter()
     if (const int next = NextEditableColumn(col); next >= 0)
         SelectColumn(next);
     else
-        NextLine();
+        NextOrNewLine();
 }
 
 bool TfrmYF_YPTKCK::GridKey(const QKeyEvent& key)
@@ -739,11 +664,5 @@ bool TfrmYF_YPTKCK::GridKey(const QKeyEvent& key)
     }
     if (col == cBatch)
         return OpenBatchLookup(text) != nullptr;
-    if (col == cMaker || col == cPlace) {
-        EditLine();
-        QueryYPRKMX->FieldByName(col == cMaker ? u"SCCJZW"_s : u"CFWZMC"_s).SetAsString(u" "_s);
-        BeginGridLookup(col == cMaker ? IEdtCJ : IEdtCFWZ, DBGridEh1, text);
-        return true;
-    }
-    return false;
+    return OfferMakerOrPlace(col, text);
 }

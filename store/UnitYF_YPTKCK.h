@@ -74,10 +74,10 @@ protected:
 private:
     void SetUpQueries();
     void FillStores();
-    void OpenLines(const QString& number);
+    void OpenLines(const QString& number) override;
     bool LoadHeader(const QString& number);
-    bool CheckDocument();
-    void NextLine();
+    bool CheckDocument() override;
+    void AddLine() override;
     TStoreReturnSettings Settings() const;
     QString Site() const;
     bool Materials() const;

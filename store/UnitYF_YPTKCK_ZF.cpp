@@ -109,9 +109,7 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     TBtnPrint->hide();
     TBtnHelp->hide();
 
-    Panel1 = new QLabel(u"药品作废单"_s, pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1 = NewTitle(u"药品作废单"_s);
 
     auto* header = new QWidget(pnlBaseFormContainer);
     UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
@@ -197,8 +195,6 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     DBGridEh3->AddColumn(u"colHSDW01"_s, u"HSDW01"_s, u"单位2"_s, 50)->ReadOnly = true;
     grids->addWidget(DBGridEh1);
     grids->addWidget(DBGridEh3);
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryYPRKMX);
     AddToToolBar(DBNavigator1);
 
@@ -210,7 +206,9 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     layout->addWidget(header);
     layout->addWidget(grids, 1);
 
-    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1);
+    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1, u"RKDH00"_s, u"该退库单不存在！"_s);
+    DBgridEhAgent1 = AddColumnChooser(TBtnOption);
+    std::tie(IEdtCJ, IEdtCFWZ) = AddMakerAndPlaceLookups(cMaker, cPlace);
     SetModeParts({TBtnOption, TBtnPrint});
     // F5 works as the key goes down; no Ctrl+Del or Tab of its own.
     lineDeleteKey_ = unitKey_ = tabInGrid_ = false;
@@ -218,11 +216,6 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     for (TInputEditBDE* batches : {IEdtSCPH, IEdtSCPH1})
         WatchLookup(
             batches, [this, batches] { ApplyBatchChoice(batches); }, [this] { SelectColumn(cExpiry); });
-    WatchLookup(
-        IEdtCJ, [this] { TakeCodeChoice(IEdtCJ, u"SCCJZW", u"SCCJBH", 4); }, [this] { SelectColumn(cMaker); });
-    WatchLookup(
-        IEdtCFWZ, [this] { TakeCodeChoice(IEdtCFWZ, u"CFWZMC", u"CFWZBH"); },
-        [this] { mode_ == 1 ? NextLine() : SelectColumn(cPlace); });
     OnEnter(UMEdtRKDH, [this] { mode_ == 0 ? LoadDocument() : SelectColumn(cName); });
     OnEnter(Iedtkyxm, [this] {
         ApplyProjectChoice();
@@ -234,7 +227,6 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
              static_cast<QWidget*>(IEdtYPMC1), static_cast<QWidget*>(edtyybh1), static_cast<QWidget*>(edtyybh2)})
         w->installEventFilter(this);
 
-    connect(TBtnOption, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
     connect(CmbYK, &QComboBox::currentIndexChanged, this, Guarded([this] { TakeStore(); }));
     connect(CheBSFQLTK, &QCheckBox::toggled, this, [this](bool ticked) {
         DBGridEh1->Column(cNumber)->ReadOnly = ticked;
@@ -272,24 +264,11 @@ void TfrmYF_YPTKCK_ZF::SetUpGridLookups()
         e->QueryOption.ColorFieldName = u"colour"_s;
         e->hide();
     }
-    IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
-    SetLookupTable(IEdtCJ, u"BM_YPSCCJ"_s,
-        {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s, u"SCCJBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
-            u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
-        u"SCCJBH"_s, u"SCCJZW"_s);
-    IEdtCFWZ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCFWZ"_s);
-    SetLookupTable(IEdtCFWZ, u"BM_YPCFWZ"_s,
-        {u"CFWZMC"_s, u"存放位置"_s, u"140"_s, u"是"_s, u"CFWZBH"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s},
-        u"CFWZBH"_s, u"CFWZMC"_s);
-    IEdtCJ->hide();
-    IEdtCFWZ->hide();
 }
 
 void TfrmYF_YPTKCK_ZF::FormCreate()
 {
     TDocumentEntryForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
     FillStores();
 }
 
@@ -327,7 +306,7 @@ void TfrmYF_YPTKCK_ZF::FormShow()
         IEdtSCPH->SetOrderField(order);
         IEdtSCPH1->SetOrderField(order);
     }
-    LoadLines({});
+    OpenLines({});
     SetMode(0);
 }
 
@@ -396,13 +375,11 @@ void TfrmYF_YPTKCK_ZF::PrepareDrugLookup()
     ApplyLookupDefaults(IEdtYPMC1);
 }
 
-void TfrmYF_YPTKCK_ZF::LoadLines(const QString& number)
+void TfrmYF_YPTKCK_ZF::OpenLines(const QString& number)
 {
     if (!number.isEmpty())
         PullStoreReturnStates(RemoteStoreLink(Site()));
-    QueryYPRKMX->Close();
-    QueryYPRKMX->ParamByName(u"RKDH00"_s).SetAsString(number);
-    QueryYPRKMX->Open();
+    TDocumentEntryForm::OpenLines(number);
     QueryHSMX->Close();
     QueryHSMX->ParamByName(u"CFLSH0"_s).SetAsString(number.trimmed());
     QueryHSMX->Open();
@@ -442,28 +419,17 @@ void TfrmYF_YPTKCK_ZF::LoadDocument()
 {
     const QString number = ExpandDocumentNo(u"YKRKDH"_s, UMEdtRKDH->text().trimmed()).trimmed();
     UMEdtRKDH->setText(number);
-    if (!LoadHeader(number)) {
-        LoadLines({});
-        ShowMsg(u"该退库单不存在！"_s);
-        UMEdtRKDH->setFocus();
-        UMEdtRKDH->selectAll();
-        return;
-    }
-    loadedNo_ = number;
-    LoadLines(number);
-    SetMode(0);
+    LoadNumber(number, [this](const QString& n) { return LoadHeader(n); });
 }
 
 bool TfrmYF_YPTKCK_ZF::AppendLine()
 {
-    if (QueryYPRKMX->GetState() != Query::State::Browse)
-        QueryYPRKMX->Post();
-    if (QueryYPRKMX->RecordCount() >= Setting_YK_RCKTJDDYHS) {
-        ShowWarning(u"一张单据最多允许输入"_s + QString::number(Setting_YK_RCKTJDDYHS) + u"条药品!"_s);
-        return false;
-    }
-    QueryYPRKMX->Append();
-    return true;
+    return AppendWithinLimit();
+}
+
+void TfrmYF_YPTKCK_ZF::AddLine()
+{
+    AppendLine();
 }
 
 void TfrmYF_YPTKCK_ZF::TBtnAddClick()
@@ -492,7 +458,7 @@ void TfrmYF_YPTKCK_ZF::TBtnAddClick()
     TakeStore();
     UMEdtRKDH->clear();
     loadedNo_.clear();
-    LoadLines({});
+    OpenLines({});
     GenerateNumberedLines();
     DBGridEh3->setFocus();
     DBGridEh3->SetCol(1);
@@ -684,28 +650,23 @@ void TfrmYF_YPTKCK_ZF::TBtnSaveClick()
     const TStoreReturnOutcome saved = SaveTrialWriteOff(adding ? QString() : loadedNo_, doc, *QueryYPRKMX, *QueryHSMX);
     switch (saved.Result) {
     case TStoreReturnOutcome::Emptied:
-        UMEdtRKDH->clear();
-        loadedNo_.clear();
         LoadHeader({});
-        LoadLines({});
-        SetMode(0);
+        ForgetEmptiedDocument();
         return;
     case TStoreReturnOutcome::Refused:
         ShowMsg(saved.Message);
         return;
     case TStoreReturnOutcome::Failed:
-        ShowErrorDetail(u"错误"_s, saved.Message + (saved.Detail.isEmpty() ? QString() : u"\n"_s + saved.Detail));
+        ShowFailure(saved.Message, saved.Detail);
         return;
     case TStoreReturnOutcome::Done:
         break;
     }
-    UMEdtRKDH->setText(saved.Number);
-    loadedNo_ = saved.Number;
-    ShowMsg(u"保存成功!"_s);
+    TakeSavedNumber(saved.Number);
     SetMode(0);
     if (adding)
         LoadHeader(saved.Number);
-    LoadLines(saved.Number);
+    OpenLines(saved.Number);
 }
 
 void TfrmYF_YPTKCK_ZF::TBtnEditClick()
@@ -719,10 +680,7 @@ void TfrmYF_YPTKCK_ZF::TBtnEditClick()
     else
         refusal = TrialWriteOffRefusal(number);
     if (!refusal.isEmpty()) {
-        LoadLines({});
-        ShowMsg(refusal);
-        UMEdtRKDH->setFocus();
-        UMEdtRKDH->selectAll();
+        RefuseNumber(refusal);
         return;
     }
     SetMode(2);
@@ -775,11 +733,7 @@ void TfrmYF_YPTKCK_ZF::ClearChoices()
 
 void TfrmYF_YPTKCK_ZF::TBtnCancelClick()
 {
-    if (QueryYPRKMX->Active()) {
-        if (QueryYPRKMX->GetState() != Query::State::Browse)
-            QueryYPRKMX->Cancel();
-        QueryYPRKMX->CancelUpdates();
-    }
+    DiscardLines();
     if (QueryHSMX->Active()) {
         if (QueryHSMX->GetState() != Query::State::Browse)
             QueryHSMX->Cancel();
@@ -795,28 +749,7 @@ void TfrmYF_YPTKCK_ZF::TBtnCancelClick()
 
 void TfrmYF_YPTKCK_ZF::TBtnPrintClick()
 {
-    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
-        return;
-    TcxGridPrintParam param;
-    param.HeaderCenter = CurHospitalName + u"药品退库单"_s;
-    param.HeaderRight = u"№"_s + UMEdtRKDH->text().trimmed() + u" 第: &[Page] 页"_s;
-    param.FooterLeft = u"药品会计："_s;
-    param.FooterCenter = u"仓管员：           经办人:"_s;
-    param.FooterRight = u"打印日期："_s + GetServerDateDashed();
-    PreviewCxGrid(DBGridEh1, param);
-}
-
-void TfrmYF_YPTKCK_ZF::NextLine()
-{
-    if (QueryYPRKMX->GetState() != Query::State::Browse)
-        QueryYPRKMX->Post();
-    if (mode_ == 1) {
-        QueryYPRKMX->Last();
-        AppendLine();
-    } else {
-        QueryYPRKMX->Next();
-    }
-    SelectColumn(cName);
+    PrintStoreReturnLines(u"药品退库单"_s);
 }
 
 void TfrmYF_YPTKCK_ZF::GridEnter()
@@ -837,7 +770,7 @@ void TfrmYF_YPTKCK_ZF::GridEnter()
         SelectColumn(cExpiry);
         return;
     case cExpiry:
-        NextLine();
+        NextOrNewLine();
         return;
     default:
         return;
@@ -855,13 +788,7 @@ bool TfrmYF_YPTKCK_ZF::GridKey(const QKeyEvent& key)
         return false;
     if (col == cBatch)
         return OpenBatchLookup(key.text()) != nullptr;
-    if (col == cMaker || col == cPlace) {
-        EditLine();
-        QueryYPRKMX->FieldByName(col == cMaker ? u"SCCJZW"_s : u"CFWZMC"_s).SetAsString(u" "_s);
-        BeginGridLookup(col == cMaker ? IEdtCJ : IEdtCFWZ, DBGridEh1, key.text());
-        return true;
-    }
-    return false;
+    return OfferMakerOrPlace(col, key.text());
 }
 
 bool TfrmYF_YPTKCK_ZF::eventFilter(QObject* watched, QEvent* event)

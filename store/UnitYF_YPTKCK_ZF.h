@@ -94,10 +94,10 @@ private:
     void FillStores();
     void TakeStore();
     void FillDiseases(const Sql& sql, qint64 project);
-    void LoadLines(const QString& number);
+    void OpenLines(const QString& number) override;
     bool LoadHeader(const QString& number);
-    bool CheckDocument();
-    void NextLine();
+    bool CheckDocument() override;
+    void AddLine() override;
     void ClearChoices();
     qint64 DiseaseId() const;
     QString Site() const;

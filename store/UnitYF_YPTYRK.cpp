@@ -55,20 +55,11 @@ TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s);
     AddToToolBar(DBNavigator1);
 
-    Panel1 = new QLabel(u"药品退药单"_s, pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1 = NewTitle(u"药品退药单"_s);
 
     auto* header = new QWidget(pnlBaseFormContainer);
-    UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
-    UMEdtRKDH->SetUserMaskType({TUserMaskValue::uvInt});
-    UMEdtRKDH->MaxLength = kDocumentNumberLength;
-    IEdtGHDW = new TInputEditBDE(header, u"IEdtGHDW"_s);
-    SetLookupTable(IEdtGHDW, u"VW_YF_YPGHDW"_s,
-        {u"BMMC00"_s, u"供货部门名称"_s, u"160"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
-            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"BMBH00"_s,
-            u"0"_s, u"否"_s},
-        u"BH0000"_s, u"BMMC00"_s);
+    UMEdtRKDH = NewNumberEdit(header, u"UMEdtRKDH"_s);
+    IEdtGHDW = NewDepartmentLookup(header, u"IEdtGHDW"_s);
     auto* grid = new QGridLayout(header);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new QLabel(u"退药单号"_s, header), 0, 0);
@@ -125,16 +116,9 @@ TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
             u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"YPRKPC"_s, u"YPRKPC"_s, u"0"_s, u"否"_s},
         u"SCPH00"_s, u"SCPH00"_s);
 
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(header);
-    layout->addWidget(DBGridEh1, 1);
-
-    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1);
+    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1, u"RKDH00"_s, u"该退药单不存在！"_s);
+    DBgridEhAgent1 = AddColumnChooser(TBtnSelect);
+    LayOutPage(Panel1, header);
     SetModeParts({TBtnSelect, TBtnPrint}, {}, {IEdtGHDW});
     RefuseSignIn({cRetail, cRetailAmount, cBuy});
     WatchLookup(
@@ -146,22 +130,11 @@ TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
     OnEnter(IEdtGHDW, [this] { SelectColumn(cName); });
     OnAltKey(Qt::Key_1, UMEdtRKDH);
     IEdtGHDW->installEventFilter(this);
-
-    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
-}
-
-void TfrmYF_YPTYRK::FormCreate()
-{
-    TDocumentEntryForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
 }
 
 void TfrmYF_YPTYRK::FormShow()
 {
-    if (Setting_YF_SFXSGJJ == u"N"_s) {
-        for (int column : {cBuy, cBuyAmount, cMargin})
-            DBGridEh1->Column(column)->SetVisible(false);
-    }
+    HideBuyPrices({cBuy, cBuyAmount, cMargin});
     IEdtYPMC1->QueryOption.FilterStr = u"YFBMBH=:KCYFBMBH"_sql;
     IEdtYPMC1->QueryOption.FilterParams = {{u"KCYFBMBH"_s, PharmacyDeptNo}};
     batchesTakenIn_ = GetSysParam(u"YF_SCPHSFQRKMX"_s, u"N"_s) == u"Y"_s;
@@ -173,42 +146,14 @@ TInputEditBDE* TfrmYF_YPTYRK::BatchLookup() const
     return batchesTakenIn_ ? IEdtRKMXSCPH : IEdtSCPH_DJG;
 }
 
-void TfrmYF_YPTYRK::OpenLines(const QString& number)
-{
-    QueryYPRKMX->Close();
-    QueryYPRKMX->ParamByName(u"RKDH00"_s).SetAsString(number);
-    QueryYPRKMX->Open();
-}
-
 void TfrmYF_YPTYRK::TBtnAddClick()
 {
-    SetMode(1);
-    UMEdtRKDH->clear();
-    OpenLines({});
-    IEdtGHDW->setFocus();
-    QueryYPRKMX->Append();
-}
-
-void TfrmYF_YPTYRK::TBtnEditClick()
-{
-    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
-        return;
-    if (UMEdtRKDH->text().trimmed() != loadedNo_) {
-        QueryYPRKMX->Close();
-        ShowMsg(u"该退药单不存在！"_s);
-        return;
-    }
-    SetMode(2);
-    EditLine();
+    BeginNewDocument(IEdtGHDW);
 }
 
 void TfrmYF_YPTYRK::LoadDocument()
 {
-    QString number = UMEdtRKDH->text().trimmed();
-    if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
-        number = ExpandDocumentNo(u"YFYPRKDH"_s, number).trimmed();
-        UMEdtRKDH->setText(number);
-    }
+    const QString number = TypedNumber(u"YFYPRKDH"_s);
     Query head(u"SELECT R.RKLXBH,R.RKBMBH,G.BMBH00,G.BMMC00 FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
                u" WHERE R.RKLXBH='04' AND R.RKZT00='0' AND R.YFBMBH=:YFBMBH AND R.RKDH00=:RKDH00"_sql);
     head.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
@@ -230,15 +175,9 @@ void TfrmYF_YPTYRK::LoadDocument()
 
 void TfrmYF_YPTYRK::ApplyChosenDrug()
 {
-    const QStringList v = IEdtYPMC1->ResultValues;
-    if (v.size() >= 7) {
-        EditLine();
-        TakeIntoLine(v,
-            {{u"YPMC00", 15}, {u"YPGG00", 1}, {u"YPNM00", 5}, {u"RKDW00", 6}, {u"ZHL000", 7}, {u"GJDJ00", 11},
-                {u"LSDJ00", 8}, {u"SCPH00", 4}, {u"YPSXRQ", 16}, {u"YKRKPC", 17}});
-        CalcLine();
-    }
-    CloseLookup(IEdtYPMC1);
+    TakeDrugChoice(IEdtYPMC1, 7,
+        {{u"YPMC00", 15}, {u"YPGG00", 1}, {u"YPNM00", 5}, {u"RKDW00", 6}, {u"ZHL000", 7}, {u"GJDJ00", 11},
+            {u"LSDJ00", 8}, {u"SCPH00", 4}, {u"YPSXRQ", 16}, {u"YKRKPC", 17}});
 }
 
 void TfrmYF_YPTYRK::BeginBatchLookup(const QString& text)
@@ -286,13 +225,8 @@ void TfrmYF_YPTYRK::ApplyChosenBatch()
 
 void TfrmYF_YPTYRK::CalcLine()
 {
-    if (!HasLines())
-        return;
-    EditLine();
-    const auto f = [this](const QString& name) { return QueryYPRKMX->FieldByName(name).AsString(); };
-    const QString retail = ReturnLineAmount(f(u"LSDJ00"_s), f(u"RKSL00"_s));
-    const QString buy = ReturnLineAmount(f(u"GJDJ00"_s), f(u"RKSL00"_s));
-    SetLineAmounts(u"C_RKJE"_s, retail, buy);
+    CalcLineAmounts(
+        u"C_RKJE"_s, [this](const QString& price) { return ReturnLineAmount(price, LineText(u"RKSL00"_s)); });
 }
 
 void TfrmYF_YPTYRK::SwitchLineUnit()
@@ -314,26 +248,7 @@ void TfrmYF_YPTYRK::GridEnter()
     const int col = DBGridEh1->Col();
     if (QueryYPRKMX->GetState() != Query::State::Browse && (col == cQty || col == cBuy))
         CalcLine();
-    switch (col) {
-    case cName:
-        SelectColumn(cRetail);
-        return;
-    case cQty:
-        SelectColumn(cBuy);
-        return;
-    case cBuy:
-        SelectColumn(cBatch);
-        return;
-    case cBatch:
-        SelectColumn(cExpiry);
-        return;
-    default:
-        break;
-    }
-    if (const int next = NextEditableColumn(col, cBatch); next >= 0)
-        SelectColumn(next);
-    else
-        NextLine(cName);
+    EnterNext(col, {{cName, cRetail}, {cQty, cBuy}, {cBuy, cBatch}, {cBatch, cExpiry}}, cBatch);
 }
 
 bool TfrmYF_YPTYRK::CheckDocument()
@@ -343,71 +258,38 @@ bool TfrmYF_YPTYRK::CheckDocument()
         IEdtGHDW->setFocus();
         return false;
     }
-    if (QueryYPRKMX->GetState() != Query::State::Browse)
-        QueryYPRKMX->Post();
-    QueryYPRKMX->DisableControls();
-    struct Enable
-    {
-        Query* q;
-        ~Enable() { q->EnableControls(); }
-    } enable {QueryYPRKMX};
-    const auto refuse = [this](const QString& message, int column) {
-        ShowWarning(message);
-        QueryYPRKMX->EnableControls();
-        SelectColumn(column);
-        QueryYPRKMX->DisableControls();
-        return false;
-    };
-    for (QueryYPRKMX->First(); !QueryYPRKMX->Eof(); QueryYPRKMX->Next()) {
-        const auto f = [this](const QString& name) { return QueryYPRKMX->FieldByName(name).AsString(); };
+    return CheckEachLine([this] {
+        const auto f = [this](const QString& name) { return LineText(name); };
         if (f(u"YPMC00"_s).trimmed().isEmpty())
-            return refuse(u"药品名称不能为空!"_s, cName);
+            return Refuse(u"药品名称不能为空!"_s, cName);
         // A quantity of 0 counts as none; a negative one passes, as it always did.
         if (f(u"RKSL00"_s).isEmpty() || f(u"RKSL00"_s).toDouble() == 0)
-            return refuse(u"数量不能为空!"_s, cQty);
+            return Refuse(u"数量不能为空!"_s, cQty);
         // One blank, left by a batch lookup without a choice, counts as filled.
         if (f(u"SCPH00"_s).isEmpty())
-            return refuse(u"生产批号不能为空!"_s, cBatch);
+            return Refuse(u"生产批号不能为空!"_s, cBatch);
         if (f(u"YPSXRQ"_s).isEmpty())
-            return refuse(u"有效期不能为空!"_s, cExpiry);
+            return Refuse(u"有效期不能为空!"_s, cExpiry);
         if (!IsValidYYYYMMDD(f(u"YPSXRQ"_s).trimmed()))
-            return refuse(u"有效期错误!"_s, cExpiry);
+            return Refuse(u"有效期错误!"_s, cExpiry);
         if (f(u"RKSL00"_s).toDouble() > 999999999)
-            return refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
+            return Refuse(u"数量超过有效范围[0..999999999]!"_s, cQty);
         const double buy = f(u"GJDJ00"_s).toDouble();
         if (buy <= 0 || buy > 999999999)
-            return refuse(u"购进价|单价超过有效范围[0..999999999]!"_s, cBuy);
-    }
-    return true;
+            return Refuse(u"购进价|单价超过有效范围[0..999999999]!"_s, cBuy);
+        return true;
+    });
 }
 
 void TfrmYF_YPTYRK::TBtnSaveClick()
 {
-    if (mode_ == 0)
-        return;
-    if (QueryYPRKMX->Active())
-        DropEmptyLastLine();
-    if (!QueryYPRKMX->Active())
-        OpenLines({});
-    if (!CheckDocument())
-        return;
-    try {
-        if (mode_ == 1)
-            SaveNew();
-        else
-            SaveLoaded();
-    } catch (const DbError& e) {
-        ShowErrorDetail(u"错误"_s, e.ErrorText());
-    }
+    SaveEntered([](const DbError& e) { ShowErrorDetail(u"错误"_s, e.ErrorText()); });
 }
 
 void TfrmYF_YPTYRK::SaveNew()
 {
     if (QueryYPRKMX->IsEmpty()) {
-        QueryYPRKMX->CancelUpdates();
-        UMEdtRKDH->clear();
-        OpenLines({});
-        SetMode(0);
+        DropNewDocument();
         return;
     }
     TStockInSave doc;
@@ -417,11 +299,7 @@ void TfrmYF_YPTYRK::SaveNew()
     doc.Source = IEdtGHDW->ResultValues.value(4);
     doc.Type = u"04"_s;
     doc.Lines = DocumentLines(*QueryYPRKMX, u"YPRKPC"_s);
-    const QString number = SaveStockIn(doc).Number;
-    QueryYPRKMX->CommitUpdates();
-    UMEdtRKDH->setText(number);
-    loadedNo_ = number;
-    ShowMsg(u"保存成功!"_s);
+    ShowSaved(SaveStockIn(doc).Number);
     SetMode(0);
     LoadDocument();
 }
@@ -449,33 +327,20 @@ void TfrmYF_YPTYRK::SaveLoaded()
         return;
     }
     if (saved == TStockInSaved::Emptied) {
-        UMEdtRKDH->clear();
         IEdtGHDW->clear();
-        loadedNo_.clear();
-        QueryYPRKMX->Close();
-        SetMode(0);
+        DropEmptiedDocument();
         return;
     }
-    ShowMsg(u"保存成功!"_s);
-    SetMode(0);
-    OpenLines(number);
+    ShowLoadedSaved(number);
 }
 
 void TfrmYF_YPTYRK::TBtnDeleteClick()
 {
-    if (mode_ != 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
-        return;
-    const QString number = UMEdtRKDH->text().trimmed();
-    if (number != loadedNo_) {
-        QueryYPRKMX->Close();
-        ShowMsg(u"该退药单不存在！"_s);
-        return;
-    }
-    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+    if (!ConfirmDeleteLoaded())
         return;
     bool deleted = false;
     try {
-        deleted = DeleteEnteredStockIn(number);
+        deleted = DeleteEnteredStockIn(loadedNo_);
     } catch (const DbError& e) {
         ShowErrorDetail(u"错误"_s, e.ErrorText());
         return;
@@ -485,18 +350,8 @@ void TfrmYF_YPTYRK::TBtnDeleteClick()
         SetMode(0);
         return;
     }
-    UMEdtRKDH->clear();
     IEdtGHDW->clear();
-    loadedNo_.clear();
-    QueryYPRKMX->Close();
-}
-
-void TfrmYF_YPTYRK::TBtnCancelClick()
-{
-    DiscardLines();
-    for (QWidget* w : QList<QWidget*> {IEdtYPMC1, IEdtSCPH_DJG, IEdtRKMXSCPH})
-        w->hide();
-    SetMode(0);
+    ForgetDocument();
 }
 
 void TfrmYF_YPTYRK::TBtnPrintClick()

@@ -38,10 +38,8 @@ public:
     TInputEditBDE* BatchLookup() const;
 
     void TBtnAddClick() override;
-    void TBtnEditClick() override;
     void TBtnDeleteClick() override;
     void TBtnSaveClick() override;
-    void TBtnCancelClick() override;
     void TBtnPrintClick() override;
     // Enter in the number field while browsing.
     void LoadDocument();
@@ -55,20 +53,18 @@ public:
     void SwitchLineUnit() override;
     void GridEnter() override;
     // The checks before a save; the first failure is shown and selects its line and column.
-    bool CheckDocument();
+    bool CheckDocument() override;
     // Recomputes the current line's amounts.
     void CalcLine() override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool GridKey(const QKeyEvent& key) override;
 
 private:
-    void OpenLines(const QString& number);
-    void SaveNew();
-    void SaveLoaded();
+    void SaveNew() override;
+    void SaveLoaded() override;
 
     bool batchesTakenIn_ = false;
     QString loadedSource_;
