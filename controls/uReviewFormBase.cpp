@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,6 +32,33 @@ void AddReviewColumns(TDBGridEh* grid, std::initializer_list<TReviewColumn> colu
         else if (s.Footer == TFooterKind::Text)
             c->FooterText = s.FooterText;
     }
+}
+
+void AddAmountColumns(
+    TDBGridEh* grid, std::initializer_list<std::pair<QString, QString>> columns, int width, bool readOnly)
+{
+    for (const auto& [field, caption] : columns) {
+        TGridColumn* c = grid->AddColumn(u"col"_s + field, field, caption, width);
+        c->ReadOnly = readOnly;
+        if (field.startsWith(u"C_"_s)) {
+            c->DisplayFormat = u"0.00"_s;
+            c->FooterKind = TFooterKind::Sum;
+            c->FooterFormat = u"0.00"_s;
+        }
+    }
+    grid->Column(0)->FooterKind = TFooterKind::Text;
+    grid->Column(0)->FooterText = u"合  计"_s;
+}
+
+void FocusOnAltDigit(int& key, Qt::KeyboardModifiers shift, std::initializer_list<QWidget*> targets)
+{
+    if (!(shift & Qt::AltModifier))
+        return;
+    const int place = key - Qt::Key_1;
+    if (place < 0 || place >= int(targets.size()))
+        return;
+    targets.begin()[place]->setFocus();
+    key = 0;
 }
 
 QDateEdit* NewDateEdit(QWidget* parent, const QString& name, const QString& format)
@@ -121,6 +149,12 @@ void TReviewFormBase::SetReviewGrids(const TReviewGrids& grids)
     connect(grids.ListQuery, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
 }
 
+void TReviewFormBase::WatchGrid(TDBGridEh* grid)
+{
+    otherGrids_ << grid;
+    grid->installEventFilter(this);
+}
+
 QToolButton* TReviewFormBase::MakeFilterButton(QWidget* bar, const QString& name, QAction*& restore)
 {
     return MakeGridFilterButton(
@@ -135,6 +169,17 @@ QHBoxLayout* TReviewFormBase::LayOutToolBar(QWidget* bar, std::initializer_list<
         tools->addWidget(w);
     tools->addStretch();
     return tools;
+}
+
+void TReviewFormBase::LayOutReview(
+    std::initializer_list<QWidget*> above, QSplitter* grids, std::initializer_list<QWidget*> panes)
+{
+    for (QWidget* pane : panes)
+        grids->addWidget(pane);
+    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+    for (QWidget* w : above)
+        layout->addWidget(w);
+    layout->addWidget(grids, 1);
 }
 
 void TReviewFormBase::FormCreate()
@@ -153,7 +198,8 @@ TDBGridEh* TReviewFormBase::FilterGrid() const
 
 bool TReviewFormBase::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && (watched == grids_.List || watched == grids_.Lines))
+    if (event->type() == QEvent::FocusIn
+        && (watched == grids_.List || watched == grids_.Lines || otherGrids_.contains(watched)))
         lastGrid_ = static_cast<TDBGridEh*>(watched);
     return TBaseDLLForm::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include "DataGrid.h"
 #include "uBaseDLLForm.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,7 @@ class QDateEdit;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QSplitter;
 class QToolButton;
 class Query;
 class TDBgridEhAgent;
@@ -36,6 +38,13 @@ struct TReviewColumn
 };
 // Adds the columns as "col" + field, read-only when readOnly.
 void AddReviewColumns(TDBGridEh* grid, std::initializer_list<TReviewColumn> columns, bool readOnly = false);
+// Adds (field, caption) columns as "col" + field at one width; the amounts ("C_" fields) show two decimals and
+// sum in the footer, whose first cell reads "合  计".
+void AddAmountColumns(
+    TDBGridEh* grid, std::initializer_list<std::pair<QString, QString>> columns, int width, bool readOnly);
+
+// Alt with a digit 1, 2 … focuses the widget of that place in targets; the key is then taken.
+void FocusOnAltDigit(int& key, Qt::KeyboardModifiers shift, std::initializer_list<QWidget*> targets);
 
 // A date edit with a calendar pop-up, and a row "label from -- to" holding two of them.
 QDateEdit* NewDateEdit(QWidget* parent, const QString& name, const QString& format);
@@ -86,11 +95,15 @@ protected:
     };
     // Ties the lines to the current document, makes the column filter (and agent) and follows the focus.
     void SetReviewGrids(const TReviewGrids& grids);
+    // A further grid of the window that "过滤(&F)" and "还原(&Z)" act on once it was entered last.
+    void WatchGrid(TDBGridEh* grid);
 
     // The filter button of the toolbar with its "还原(&Z)" item, both acting on FilterGrid.
     QToolButton* MakeFilterButton(QWidget* bar, const QString& name, QAction*& restore);
     // The widgets in a row, then the stretch.
     QHBoxLayout* LayOutToolBar(QWidget* bar, std::initializer_list<QWidget*> widgets);
+    // The window's widgets above one another, then grids (taking the rest) with the panes added to it.
+    void LayOutReview(std::initializer_list<QWidget*> above, QSplitter* grids, std::initializer_list<QWidget*> panes);
 
     // Focus on the grid, which the filter then follows.
     void FocusGrid(TDBGridEh* grid);
@@ -106,5 +119,6 @@ protected:
 
 private:
     TReviewGrids grids_;
+    QList<QObject*> otherGrids_;
     TDBGridEh* lastGrid_ = nullptr;
 };

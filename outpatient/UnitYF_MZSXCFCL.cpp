@@ -14,6 +14,7 @@
 #include "uPrescriptionMaintenance.h"
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
@@ -139,17 +140,7 @@ bool TfrmYF_MZSXCFCL::event(QEvent* event)
 void TfrmYF_MZSXCFCL::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TBaseDLLForm::FormKeyDown(key, shift);
-    if (!(shift & Qt::AltModifier))
-        return;
-    QWidget* target = key == Qt::Key_1 ? static_cast<QWidget*>(StartDate)
-        : key == Qt::Key_2             ? static_cast<QWidget*>(EndDate)
-        : key == Qt::Key_3             ? static_cast<QWidget*>(DBGridEh2)
-        : key == Qt::Key_4             ? static_cast<QWidget*>(DBGridEh1)
-                                       : nullptr;
-    if (target) {
-        target->setFocus();
-        key = 0;
-    }
+    FocusOnAltDigit(key, shift, {StartDate, EndDate, DBGridEh2, DBGridEh1});
 }
 
 bool TfrmYF_MZSXCFCL::ListEmpty() const

@@ -64,24 +64,14 @@ TfrmYF_KSJYDQR::TfrmYF_KSJYDQR(QWidget* parent)
     QueryKSJYMX->SetCachedUpdates(true);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryKSJY);
-    DBGridEh2->SetStripes(true);
-    for (const auto& [field, caption, width] :
-        {std::tuple {u"JYDH00"_s, u"寄药单号"_s, 80}, {u"BMMC00"_s, u"寄药部门"_s, 120},
-            {u"JCRYXM"_s, u"寄存人员"_s, 70}, {u"ZWXM00"_s, u"录入员"_s, 70}, {u"CZRQSJ"_s, u"录入日期"_s, 130},
-            {u"QRRXM0"_s, u"确认人"_s, 70}, {u"QRRQSJ"_s, u"确认时间"_s, 130}, {u"BZ0000"_s, u"备注"_s, 160}})
-        DBGridEh2->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
+    DBGridEh2 = NewSlipListGrid(grids, QueryKSJY,
+        {{u"JYDH00"_s, u"寄药单号"_s, 80}, {u"BMMC00"_s, u"寄药部门"_s, 120}, {u"JCRYXM"_s, u"寄存人员"_s, 70},
+            {u"ZWXM00"_s, u"录入员"_s, 70}, {u"CZRQSJ"_s, u"录入日期"_s, 130}, {u"QRRXM0"_s, u"确认人"_s, 70},
+            {u"QRRQSJ"_s, u"确认时间"_s, 130}, {u"BZ0000"_s, u"备注"_s, 160}});
     DBGridEh1 = NewWardSlipLinesGrid(grids, QueryKSJYMX, u"寄存数量"_s, u"零售价|库存单价"_s);
     AddReviewColumns(
         DBGridEh1, {{u"SCCJZW"_s, u"生产厂家"_s, 100}, {u"SCPH00"_s, u"生产批号"_s}, {u"YPSXRQ"_s, u"有效期"_s}});
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(top);
-    layout->addWidget(grids, 1);
+    LayOutReview({ToolBar1, top}, grids, {DBGridEh2, DBGridEh1});
 
     TReviewGrids review {DBGridEh2, DBGridEh1, QueryKSJY, QueryKSJYMX, u"JYDH00"_s};
     review.ColumnAgent = false;

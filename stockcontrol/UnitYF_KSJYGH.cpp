@@ -143,13 +143,7 @@ TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
     QueryYPCKMX = new Query({}, nullptr, this);
     QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
     // Amounts of what is still out; prices per stock unit, the table's per the line's unit.
-    QueryYPCKMX->SetSQL(
-        u"SELECT A.*,B.K2J000,round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) C_GJDJ,"
-        u" round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) C_LSDJ,"
-        u" round(A.GJDJ00*nvl(A.JYSYSL,0)*100+0.0000499)/100 C_GJJE,"
-        u" round(A.LSDJ00*nvl(A.JYSYSL,0)*100+0.0000499)/100 C_CKJE,"
-        u" round(A.LSDJ00*nvl(A.JYSYSL,0)*100+0.0000499)/100-round(A.GJDJ00*nvl(A.JYSYSL,0)*100+0.0000499)/100 C_JXCJ"
-        u" FROM YF_YPCKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.CKDH00=:CKDH00 ORDER BY A.YPCKPC"_sql);
+    QueryYPCKMX->SetSQL(BorrowedLinesSql(u"nvl(A.JYSYSL,0)"_sql));
     QueryYPCKMX->SetCachedUpdates(true);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
@@ -159,34 +153,25 @@ TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     DBGridEh2->AddColumn(u"colXZ0000"_s, u"XZ0000"_s, u"选"_s, 30)->SetCheckBox(u"Y"_s, u"N"_s);
-    for (const auto& [field, caption, width] : {std::tuple {u"CKDH00"_s, u"借药单号"_s, 90},
-             {u"BMMC00"_s, u"借药部门"_s, 120}, {u"ZWXM00"_s, u"操作员"_s, 70}, {u"QRRQSJ"_s, u"借药日期"_s, 130},
-             {u"QRRXM0"_s, u"审核人"_s, 70}, {u"LYRXM0"_s, u"领药人"_s, 70}, {u"JYSFYK"_s, u"预扣?"_s, 50}})
-        DBGridEh2->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
+    AddReviewColumns(DBGridEh2,
+        {{u"CKDH00"_s, u"借药单号"_s, 90}, {u"BMMC00"_s, u"借药部门"_s, 120}, {u"ZWXM00"_s, u"操作员"_s, 70},
+            {u"QRRQSJ"_s, u"借药日期"_s, 130}, {u"QRRXM0"_s, u"审核人"_s, 70}, {u"LYRXM0"_s, u"领药人"_s, 70},
+            {u"JYSFYK"_s, u"预扣?"_s, 50}},
+        true);
     TGridColumn* hold = DBGridEh2->ColumnByField(u"JYSFYK"_s);
     hold->PickList = {u"否"_s, u"是"_s};
     hold->KeyList = {u"0"_s, u"1"_s};
     DBGridEh2->Column(1)->FooterKind = TFooterKind::Text;
     DBGridEh2->Column(1)->FooterText = u"合  计"_s;
     DBGridEh2->Column(2)->FooterKind = TFooterKind::Count;
-    DBGridEh2->OnGetCellColors = [this](int record, TGridColumn*, QColor&, QColor& text) {
-        const int dept = QueryYPCKD0->FieldIndex(u"CKBMBH"_s);
-        if (dept >= 0 && QueryYPCKD0->AsStringAt(record, dept) == QString::number(kPersonalBorrowing))
-            text = Qt::blue;
-    };
+    MarkPersonalBorrowing(DBGridEh2, QueryYPCKD0);
     DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryYPCKMX);
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetStripes(true);
     DBGridEh1->SetTitleSort(TTitleSort::Markers);
     AddBorrowedLineColumns(DBGridEh1, u"C_GJDJ"_s, u"C_LSDJ"_s);
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(top);
-    layout->addWidget(grids, 1);
+    LayOutReview({ToolBar1, top}, grids, {DBGridEh2, DBGridEh1});
 
     TReviewGrids review {DBGridEh2, DBGridEh1, QueryYPCKD0, QueryYPCKMX, u"CKDH00"_s};
     review.ColumnFilter = false;
@@ -308,14 +293,8 @@ void TfrmYF_KSJYGH::LineDoubleClick()
         }
         const TBorrowOutcome converted
             = ConvertBorrowing(slip, line + u","_s + QuantityText(qty), stockOutNo_, CurOperatorNo, CurDeptNo);
-        if (converted.Result == TBorrowOutcome::Refused) {
-            ShowErrorDetail(u"转出库单操作失败！\r\n"_s + converted.Message, converted.Detail);
+        if (!ConversionDone(converted))
             return;
-        }
-        if (converted.Result == TBorrowOutcome::Failed) {
-            ShowErrorDetail(u"错误"_s, converted.Message);
-            return;
-        }
         stockOutNo_ = converted.Number;
         ShowMsg(u"借药单:"_s + slip + u",转出库单:【"_s + stockOutNo_ + u"】成功!"_s);
     }
@@ -360,17 +339,8 @@ void TfrmYF_KSJYGH::TBtnConfirmClick()
     }
     TSlipGiveBackRun run({PharmacyDeptNo, GetSysParam(u"YF_KSJYSFZJKC"_s, u"0"_s) == u"1"_s, CurOperatorNo, CurDeptNo});
     const TBorrowOutcome outcome = run.Run(slips);
-    if (outcome.Result == TBorrowOutcome::Refused) {
-        if (outcome.Detail.isEmpty())
-            ShowWarning(outcome.Message);
-        else
-            ShowErrorDetail(outcome.Message + u"\r\n"_s + outcome.Detail, outcome.Detail);
+    if (!BorrowStepDone(outcome))
         return;
-    }
-    if (outcome.Result == TBorrowOutcome::Failed) {
-        ShowErrorDetail(u"错误"_s, outcome.Message);
-        return;
-    }
     ShowMsg(u"确认成功!"_s);
     TBtnQueryClick();
 }
@@ -381,14 +351,8 @@ void TfrmYF_KSJYGH::TBtnConvertClick()
     if (slip.isEmpty())
         return;
     const TBorrowOutcome converted = ConvertBorrowing(slip, {}, {}, CurOperatorNo, CurDeptNo);
-    if (converted.Result == TBorrowOutcome::Refused) {
-        ShowErrorDetail(u"转出库单操作失败！\r\n"_s + converted.Message, converted.Detail);
+    if (!ConversionDone(converted))
         return;
-    }
-    if (converted.Result == TBorrowOutcome::Failed) {
-        ShowErrorDetail(u"错误"_s, converted.Message);
-        return;
-    }
     if (ConfirmYesNo(
             u"借药单:"_s + slip + u" 转出库单:【"_s + converted.Number + u"】成功!"_s + u"\r\n"_s + u"是否进行查看？"_s,
             3))

@@ -17,6 +17,7 @@
 #include "uOperatorLogin.h"
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
+#include "uSlipReviewParts.h"
 #include "uWardTemplateSlips.h"
 #include "ufrmMessage.h"
 
@@ -78,62 +79,33 @@ TfrmYF_KSJYQR::TfrmYF_KSJYQR(QWidget* parent)
     QueryYPCKMX = new Query({}, nullptr, this);
     QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
     // Prices per stock unit as the entry shows them; the table keeps them per the line's unit.
-    QueryYPCKMX->SetSQL(
-        u"SELECT A.*,B.K2J000,round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) C_GJDJ,"
-        u" round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) C_LSDJ,"
-        u" round(A.GJDJ00*A.CKSL00*100+0.0000499)/100 C_GJJE,round(A.LSDJ00*A.CKSL00*100+0.0000499)/100 C_CKJE,"
-        u" round(A.LSDJ00*A.CKSL00*100+0.0000499)/100-round(A.GJDJ00*A.CKSL00*100+0.0000499)/100 C_JXCJ"
-        u" FROM YF_YPCKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.CKDH00=:CKDH00 ORDER BY A.YPCKPC"_sql);
+    QueryYPCKMX->SetSQL(BorrowedLinesSql(u"A.CKSL00"_sql));
     QueryYPCKMX->SetCachedUpdates(true);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     grids->setObjectName(u"pnlGrids"_s);
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryYPCKD0);
-    DBGridEh2->SetStripes(true);
+    // A personal borrowing stands out.
+    DBGridEh2 = NewSlipListGrid(grids, QueryYPCKD0,
+        {{u"CKDH00"_s, u"借药单号"_s, 90, {}, TFooterKind::Text, u"合计"_s},
+            {u"BMMC00"_s, u"借药部门"_s, 120, {}, TFooterKind::Count}, {u"ZWXM00"_s, u"操作员"_s, 70},
+            {u"RQ"_s, u"输入日期"_s, 80}, {u"SJ"_s, u"输入时间"_s, 70}, {u"JYR000"_s, u"借药人"_s, 70}});
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
-    for (const auto& [field, caption, width] :
-        {std::tuple {u"CKDH00"_s, u"借药单号"_s, 90}, {u"BMMC00"_s, u"借药部门"_s, 120}, {u"ZWXM00"_s, u"操作员"_s, 70},
-            {u"RQ"_s, u"输入日期"_s, 80}, {u"SJ"_s, u"输入时间"_s, 70}, {u"JYR000"_s, u"借药人"_s, 70}})
-        DBGridEh2->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
-    DBGridEh2->Column(0)->FooterKind = TFooterKind::Text;
-    DBGridEh2->Column(0)->FooterText = u"合计"_s;
-    DBGridEh2->Column(1)->FooterKind = TFooterKind::Count;
-    DBGridEh2->OnGetCellColors = [this](int record, TGridColumn*, QColor&, QColor& text) {
-        // A personal borrowing stands out.
-        const int dept = QueryYPCKD0->FieldIndex(u"CKBMBH"_s);
-        if (dept >= 0 && QueryYPCKD0->AsStringAt(record, dept) == QString::number(kPersonalBorrowing))
-            text = Qt::blue;
-    };
+    MarkPersonalBorrowing(DBGridEh2, QueryYPCKD0);
     DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryYPCKMX);
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetStripes(true);
-    for (const auto& [field, caption, width, format] :
-        {std::tuple {u"YPMC00"_s, u"药品名称"_s, 140, QString()}, {u"YPGG00"_s, u"规格"_s, 90, QString()},
-            {u"CKDW00"_s, u"单位"_s, 40, QString()}, {u"CKSL00"_s, u"数量"_s, 60, QString()},
-            {u"C_GJDJ"_s, u"购进价|单价"_s, 70, u"0.0000"_s}, {u"C_GJJE"_s, u"购进价|金额"_s, 70, u"0.00"_s},
-            {u"C_LSDJ"_s, u"零售价|单价"_s, 70, u"0.0000"_s}, {u"C_CKJE"_s, u"零售价|金额 "_s, 70, u"0.00"_s},
-            {u"C_JXCJ"_s, u"进销差价"_s, 70, u"0.00"_s}, {u"SCPH00"_s, u"生产批号"_s, 80, QString()}}) {
-        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + field, field, caption, width);
-        c->ReadOnly = true;
-        c->DisplayFormat = format;
-        if (field.startsWith(u"C_J"_s) || field == u"C_GJJE"_s || field == u"C_CKJE"_s) {
-            c->FooterKind = TFooterKind::Sum;
-            c->FooterFormat = u"0.00"_s;
-        }
-    }
-    DBGridEh1->Column(0)->FooterKind = TFooterKind::Text;
-    DBGridEh1->Column(0)->FooterText = u"合计"_s;
-    DBGridEh1->Column(1)->FooterKind = TFooterKind::Count;
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(top);
-    layout->addWidget(grids, 1);
+    AddReviewColumns(DBGridEh1,
+        {{u"YPMC00"_s, u"药品名称"_s, 140, {}, TFooterKind::Text, u"合计"_s},
+            {u"YPGG00"_s, u"规格"_s, 90, {}, TFooterKind::Count}, {u"CKDW00"_s, u"单位"_s, 40},
+            {u"CKSL00"_s, u"数量"_s, 60}, {u"C_GJDJ"_s, u"购进价|单价"_s, 70, u"0.0000"_s},
+            {u"C_GJJE"_s, u"购进价|金额"_s, 70, u"0.00"_s, TFooterKind::Sum},
+            {u"C_LSDJ"_s, u"零售价|单价"_s, 70, u"0.0000"_s},
+            {u"C_CKJE"_s, u"零售价|金额 "_s, 70, u"0.00"_s, TFooterKind::Sum},
+            {u"C_JXCJ"_s, u"进销差价"_s, 70, u"0.00"_s, TFooterKind::Sum}, {u"SCPH00"_s, u"生产批号"_s, 80}},
+        true);
+    LayOutReview({ToolBar1, top}, grids, {DBGridEh2, DBGridEh1});
 
     TReviewGrids review {DBGridEh2, DBGridEh1, QueryYPCKD0, QueryYPCKMX, u"CKDH00"_s};
     review.ColumnFilter = false;
@@ -237,15 +209,9 @@ void TfrmYF_KSJYQR::Review(const QString& number)
     QString name;
     if (!VerifyStaffIdentity(u"审核人身份验证"_s, u"审核人"_s, QString::number(CurDeptNo), reviewer, name))
         return;
-    const TBorrowOutcome outcome = ReviewBorrowSlip(number, reviewer);
-    if (outcome.Result == TBorrowOutcome::Refused) {
-        ShowWarning(outcome.Message);
+    // A review refused has no detail: it is told as a warning.
+    if (!BorrowStepDone(ReviewBorrowSlip(number, reviewer)))
         return;
-    }
-    if (outcome.Result == TBorrowOutcome::Failed) {
-        ShowErrorDetail(u"错误"_s, outcome.Message);
-        return;
-    }
     ShowMsg(u"审核成功!"_s);
     if (ConfirmYesNo(u"是否打印?"_s, 3))
         PrintSlip(number, u'1', false);
@@ -296,17 +262,8 @@ void TfrmYF_KSJYQR::Confirm(const QString& number)
     }
 
     const TBorrowOutcome outcome = ConfirmBorrowSlip({number, staff, OneStep(), CurOperatorNo, CurDeptNo});
-    if (outcome.Result == TBorrowOutcome::Refused) {
-        if (outcome.Detail.isEmpty())
-            ShowWarning(outcome.Message);
-        else
-            ShowErrorDetail(outcome.Message + u"\r\n"_s + outcome.Detail, outcome.Detail);
+    if (!BorrowStepDone(outcome))
         return;
-    }
-    if (outcome.Result == TBorrowOutcome::Failed) {
-        ShowErrorDetail(u"错误"_s, outcome.Message);
-        return;
-    }
     // Printed after the commit: the slips read what is committed.
     if (convertible_ == u"Y"_s)
         PrintBorrowSlipByTemplate(number.trimmed(), u'0');

@@ -18,6 +18,7 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
+#include "uStepOutcome.h"
 #include "ufrmMessage.h"
 
 #include <QCheckBox>
@@ -36,6 +37,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -45,10 +48,27 @@ const bool registered = RegisterForm<TfrmYF_KSQLGL>();
 constexpr int kCodeRole = Qt::UserRole;
 constexpr int kNumberRole = Qt::UserRole + 1;
 
-QString DbErrorText(const std::exception& e)
+void ShowStateChanged(const QString& number)
 {
-    const auto* shown = dynamic_cast<const UserFacingError*>(&e);
-    return shown ? shown->ErrorText() : QString::fromUtf8(e.what());
+    ShowWarning(u"请领单"_s + number + u"状态已发生变化！请“刷新”查看！"_s);
+}
+
+// The document still in state, the user's yes to question, then change; false where one of them stops it
+// (a document that moved on is told).
+bool ChangeInState(const QString& number, const QString& state, const QString& question,
+    const std::function<TRequisitionChange()>& change)
+{
+    if (RequisitionState(number) != state) {
+        ShowStateChanged(number);
+        return false;
+    }
+    if (!ConfirmYesNo(question, 1))
+        return false;
+    if (change() != TRequisitionChange::Done) {
+        ShowStateChanged(number);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -595,7 +615,7 @@ void TfrmYF_KSQLGL::HeaderRowChanged()
         headerChanged_ = false;
         if (ConfirmYesNo(u"数据发生变化是否进行修改？"_s, 1)) {
             if (!ChangeRequisitionSupplier(shownNumber_, shownSupplier_.toLongLong()))
-                ShowWarning(u"请领单"_s + shownNumber_ + u"状态已发生变化！请“刷新”查看！"_s);
+                ShowStateChanged(shownNumber_);
         }
     }
     ClearCxTableFilter(TvTmpCGD);
@@ -881,7 +901,7 @@ void TfrmYF_KSQLGL::Send(const QString& number)
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        ShowMsg(u"操作失败"_s + DbErrorText(e));
+        ShowMsg(u"操作失败"_s + ErrorTextOf(e));
         return;
     }
     ShowMsg(u"发送成功！"_s);
@@ -894,7 +914,7 @@ void TfrmYF_KSQLGL::TakeBack(const QString& number)
 {
     const QString state = RequisitionState(number);
     if (state != u"0"_s && state != u"5"_s) {
-        ShowWarning(u"请领单"_s + number + u"状态已发生变化！请“刷新”查看！"_s);
+        ShowStateChanged(number);
         return;
     }
     if (!ConfirmYesNo(u"是否真要取回？【单据号为："_s + number + u"】"_s, 1))
@@ -904,7 +924,7 @@ void TfrmYF_KSQLGL::TakeBack(const QString& number)
         ShowWarning(u"请领单"_s + number + u"药库已接单，不能取回！请“刷新”查看！"_s);
         return;
     case TRequisitionChange::StateChanged:
-        ShowWarning(u"请领单"_s + number + u"状态已发生变化！请“刷新”查看！"_s);
+        ShowStateChanged(number);
         return;
     case TRequisitionChange::Done:
         break;
@@ -927,16 +947,9 @@ void TfrmYF_KSQLGL::SendButtonClick()
     }
     try {
         if (caption == u"作废(&F)"_s) {
-            if (RequisitionState(number) != u"0"_s) {
-                ShowWarning(u"请领单"_s + number + u"状态已发生变化！请“刷新”查看！"_s);
+            if (!ChangeInState(number, u"0"_s, u"是否真要作废【单据号为："_s + number + u"】？"_s,
+                    [&] { return VoidDeptRequisition(number); }))
                 return;
-            }
-            if (!ConfirmYesNo(u"是否真要作废【单据号为："_s + number + u"】？"_s, 1))
-                return;
-            if (VoidDeptRequisition(number) != TRequisitionChange::Done) {
-                ShowWarning(u"请领单"_s + number + u"状态已发生变化！请“刷新”查看！"_s);
-                return;
-            }
             ShowMsg(u"作废成功！"_s);
             justSaved_ = false;
             numberToSelect_ = number;
@@ -947,7 +960,7 @@ void TfrmYF_KSQLGL::SendButtonClick()
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        ShowMsg(u"操作失败"_s + DbErrorText(e));
+        ShowMsg(u"操作失败"_s + ErrorTextOf(e));
     }
 }
 
@@ -966,20 +979,14 @@ void TfrmYF_KSQLGL::DeleteDocumentClick()
             TakeBack(number);
             return;
         }
-        if (RequisitionState(number) != u"3"_s) {
-            ShowWarning(u"请领单"_s + number + u"状态已发生变化！请“刷新”查看！"_s);
+        if (!ChangeInState(number, u"3"_s,
+                u"是否真要删除【单据号为："_s + number + u"】，删除主单信息将同时删除明细信息！"_s,
+                [&] { return DeleteDeptRequisition(number); }))
             return;
-        }
-        if (!ConfirmYesNo(u"是否真要删除【单据号为："_s + number + u"】，删除主单信息将同时删除明细信息！"_s, 1))
-            return;
-        if (DeleteDeptRequisition(number) != TRequisitionChange::Done) {
-            ShowWarning(u"请领单"_s + number + u"状态已发生变化！请“刷新”查看！"_s);
-            return;
-        }
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        ShowMsg(u"操作失败！"_s + DbErrorText(e));
+        ShowMsg(u"操作失败！"_s + ErrorTextOf(e));
         return;
     }
     ShowMsg(u"删单成功！【单号："_s + number + u"】"_s);
@@ -1002,7 +1009,7 @@ void TfrmYF_KSQLGL::CopyClick()
         // A refusal at the commit: the copy is rolled back with the transaction.
         if (IsConnectionLost(e))
             throw;
-        ShowMsg(u"对请领单复制操作失败!"_s + DbErrorText(e));
+        ShowMsg(u"对请领单复制操作失败!"_s + ErrorTextOf(e));
         return;
     }
     if (result.Failed()) {
@@ -1045,14 +1052,26 @@ int TfrmYF_KSQLGL::LineLimitReached()
     return 0;
 }
 
-void TfrmYF_KSQLGL::AddLineClick()
+bool TfrmYF_KSQLGL::ReadyToPick()
 {
     if (!newMode_ && !CheckSelected())
-        return;
+        return false;
     edtGJZ->blockSignals(true);
     edtGJZ->clear();
     edtGJZ->blockSignals(false);
-    if (!HasSupplier(false))
+    return HasSupplier(false);
+}
+
+void TfrmYF_KSQLGL::ShowDrugList()
+{
+    rpYPXX->show();
+    RebuildDrugList();
+    edtGJZ->setFocus();
+}
+
+void TfrmYF_KSQLGL::AddLineClick()
+{
+    if (!ReadyToPick())
         return;
     if (LineLimitReached())
         return;
@@ -1060,24 +1079,14 @@ void TfrmYF_KSQLGL::AddLineClick()
     const bool shown = GetDelimitedField(stockFilter, u'|', 1) == u"Y"_s;
     checkYKC->setVisible(shown);
     checkYKC->setChecked(shown && GetDelimitedField(stockFilter, u'|', 2) == u"Y"_s);
-    rpYPXX->show();
     pickAppends_ = true;
-    RebuildDrugList();
-    edtGJZ->setFocus();
+    ShowDrugList();
 }
 
 void TfrmYF_KSQLGL::RepickClick()
 {
-    if (!newMode_ && !CheckSelected())
-        return;
-    edtGJZ->blockSignals(true);
-    edtGJZ->clear();
-    edtGJZ->blockSignals(false);
-    if (!HasSupplier(false))
-        return;
-    rpYPXX->show();
-    RebuildDrugList();
-    edtGJZ->setFocus();
+    if (ReadyToPick())
+        ShowDrugList();
 }
 
 void TfrmYF_KSQLGL::RebuildDrugList()
@@ -1381,7 +1390,7 @@ void TfrmYF_KSQLGL::PickUpPlan(
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
-        ShowErrorDetail(u"错误"_s, DbErrorText(e));
+        ShowErrorDetail(u"错误"_s, ErrorTextOf(e));
         return;
     }
     if (plan == u"0"_s) {

@@ -138,6 +138,10 @@ private:
     void LineChanged();
     bool CheckSelected();
     bool HasSupplier(bool hidePicker);
+    // The search text emptied before a pick; false where no document is chosen or it has no supplier.
+    bool ReadyToPick();
+    // The drug list shown for picking, the search text focused.
+    void ShowDrugList();
     QString HeaderField(const QString& name) const;
     QString LineField(const QString& name) const;
     QString SupplierNumberOf(const QString& name) const;

@@ -10,13 +10,13 @@
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
 #include "uGridLookupHelpers.h"
+#include "uModalForm.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -416,18 +416,7 @@ void Tfrm_qldmbwh::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 
 int Tfrm_qldmbwh::ShowModal()
 {
-    modalResult_ = 0;
-    shownModal_ = true;
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    QEventLoop loop;
-    while (modalResult_ == 0 && isVisible())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    shownModal_ = false;
-    hide();
-    if (modalResult_ == 0)
-        modalResult_ = 2;
-    return modalResult_;
+    return RunModalForm(this, modalResult_, shownModal_);
 }
 
 void Tfrm_qldmbwh::closeEvent(QCloseEvent* event)

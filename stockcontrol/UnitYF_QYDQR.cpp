@@ -72,21 +72,11 @@ TfrmYF_QYDQR::TfrmYF_QYDQR(QWidget* parent)
     QueryQYDMX->SetCachedUpdates(true);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryQYD);
-    DBGridEh2->SetStripes(true);
-    for (const auto& [field, caption, width] :
-        {std::tuple {u"JYDH00"_s, u"取药单号"_s, 80}, {u"BMMC00"_s, u"取药部门"_s, 120}, {u"ZWXM00"_s, u"操作员"_s, 70},
-            {u"CZRQ00"_s, u"输入日期"_s, 80}, {u"BZ0000"_s, u"备注"_s, 160}})
-        DBGridEh2->AddColumn(u"col"_s + field, field, caption, width)->ReadOnly = true;
+    DBGridEh2 = NewSlipListGrid(grids, QueryQYD,
+        {{u"JYDH00"_s, u"取药单号"_s, 80}, {u"BMMC00"_s, u"取药部门"_s, 120}, {u"ZWXM00"_s, u"操作员"_s, 70},
+            {u"CZRQ00"_s, u"输入日期"_s, 80}, {u"BZ0000"_s, u"备注"_s, 160}});
     DBGridEh1 = NewWardSlipLinesGrid(grids, QueryQYDMX, u"取药数量"_s, u"零售价|单价"_s);
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(title);
-    layout->addWidget(grids, 1);
+    LayOutReview({ToolBar1, title}, grids, {DBGridEh2, DBGridEh1});
 
     SetReviewGrids({DBGridEh2, DBGridEh1, QueryQYD, QueryQYDMX, u"JYDH00"_s});
 

@@ -1041,16 +1041,9 @@ void TfrmYK_YPPDGL::TBtn_DQALPDClick()
 {
     if (!QueryPDMX->Active() || QueryPDMX->IsEmpty())
         return;
-    const int counted = FirstCountedLine();
-    if (counted >= 0
-        && !ConfirmYesNo(u"盘点子单 "_s + QueryPDMX->AsStringAt(counted, QueryPDMX->FieldIndex(u"PDZDH0"_s))
-                + u" 已经有录入数据了，请问是否进行艾隆盘点库存的读取？"_s,
-            1))
+    if (!BeginRead(u"艾隆盘点"_s))
         return;
     const QString remembered = QueryPDMX->FieldByName(u"LSH000"_s).AsString();
-    // The read's stamps and counts wait in this transaction for "保存(&S)" (or No to the pending question).
-    if (!pendingCounts_)
-        pendingCounts_ = std::make_unique<TPendingCountReads>();
     cabinet_ = new TFrmYF_IRONPDMX(this);
     cabinet_->SheetNo = QueryPDMX->FieldByName(u"YPPDPC"_s).AsString();
     cabinet_->SubSheetNo = QueryPDMX->FieldByName(u"PDZDH0"_s).AsString();
@@ -1058,12 +1051,31 @@ void TfrmYK_YPPDGL::TBtn_DQALPDClick()
     delete cabinet_;
     cabinet_ = nullptr;
     if (result != ModalResult::Ok) {
-        if (!countEditing_)
-            pendingCounts_.reset();
+        DropPendingRead();
         cxGrid_PDMX->setFocus();
         return;
     }
     ReloadAfterRead(remembered);
+}
+
+bool TfrmYK_YPPDGL::BeginRead(const QString& source)
+{
+    const int counted = FirstCountedLine();
+    if (counted >= 0
+        && !ConfirmYesNo(u"盘点子单 "_s + QueryPDMX->AsStringAt(counted, QueryPDMX->FieldIndex(u"PDZDH0"_s))
+                + u" 已经有录入数据了，请问是否进行"_s + source + u"库存的读取？"_s,
+            1))
+        return false;
+    // The read's stamps and counts wait in this transaction for "保存(&S)" (or No to the pending question).
+    if (!pendingCounts_)
+        pendingCounts_ = std::make_unique<TPendingCountReads>();
+    return true;
+}
+
+void TfrmYK_YPPDGL::DropPendingRead()
+{
+    if (!countEditing_)
+        pendingCounts_.reset();
 }
 
 void TfrmYK_YPPDGL::ReloadAfterRead(const QString& remembered)
@@ -1080,20 +1092,13 @@ void TfrmYK_YPPDGL::TBtn_DQQCFKCClick()
     const QString kinds = u","_s + GetSysParam(u"YF_QCFYPCZFL"_s, u"N"_s) + u',';
     const QString kind
         = kinds.contains(u",Y,"_s) && kinds.contains(u","_s + QString::number(CurDeptNo) + u',') ? u"1"_s : u"2"_s;
-    const int counted = FirstCountedLine();
-    if (counted >= 0
-        && !ConfirmYesNo(u"盘点子单 "_s + QueryPDMX->AsStringAt(counted, QueryPDMX->FieldIndex(u"PDZDH0"_s))
-                + u" 已经有录入数据了，请问是否进行全成分库存的读取？"_s,
-            1))
+    if (!BeginRead(u"全成分"_s))
         return;
     const QString remembered = QueryPDMX->FieldByName(u"LSH000"_s).AsString();
-    if (!pendingCounts_)
-        pendingCounts_ = std::make_unique<TPendingCountReads>();
     // A failed read ends without a message; only its own statements are undone.
     if (!ReadGranuleStock(QueryPDMX->FieldByName(u"YPPDPC"_s).AsString(),
             QueryPDMX->FieldByName(u"PDZDH0"_s).AsString(), kind, CurDeptNo)) {
-        if (!countEditing_)
-            pendingCounts_.reset();
+        DropPendingRead();
         return;
     }
     ShowMsg(u"读取全成分库存信息成功,请及时核对并手动保存盘点子单！"_s);

@@ -153,6 +153,11 @@ private:
     void LocateLine(const QString& field, const QString& value);
     void OpenDrugSearch();
     int FirstCountedLine() const;
+    // Where a sub-sheet holds counts already, the user's yes to reading over them from source; then the
+    // read's pending transaction is open.
+    bool BeginRead(const QString& source);
+    // A read that did not happen ends its pending transaction unless the counts are being edited.
+    void DropPendingRead();
     void ReloadAfterRead(const QString& remembered);
 
     TfrmYK_YPPDSC* generation_ = nullptr;

@@ -11,6 +11,7 @@
 #include "uFormHosting.h"
 #include "uFramePubYPJGTree.h"
 #include "uHostParams.h"
+#include "uModalForm.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "uStockCounts.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -202,16 +202,7 @@ TfrmYK_YPPDSC::TfrmYK_YPPDSC(QWidget* parent)
 
 int TfrmYK_YPPDSC::ShowModal()
 {
-    modalResult_ = 0;
-    shownModal_ = true;
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    QEventLoop loop;
-    while (modalResult_ == 0 && isVisible())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    shownModal_ = false;
-    hide();
-    return modalResult_ == 0 ? 2 : modalResult_;
+    return RunModalForm(this, modalResult_, shownModal_);
 }
 
 void TfrmYK_YPPDSC::closeEvent(QCloseEvent* event)

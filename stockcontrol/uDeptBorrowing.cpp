@@ -4,8 +4,10 @@
 #include "UnitYF_Pub_Components.h"
 #include "uDLLDM.h"
 #include "uPubFunction.h"
+#include "uStepOutcome.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -36,11 +38,7 @@ TBorrowOutcome Refusal(const QString& message, const QString& detail = {})
 
 TBorrowOutcome FailureOf(const std::exception& e)
 {
-    TBorrowOutcome outcome;
-    const auto* shown = dynamic_cast<const UserFacingError*>(&e);
-    outcome.Message = shown ? shown->ErrorText() : QString::fromUtf8(e.what());
-    outcome.Detail = shown ? shown->ErrorDetail() : QString();
-    return outcome;
+    return FailedOutcome<TBorrowOutcome>(e);
 }
 
 // A lost connection is the frame's to report, once.
@@ -48,6 +46,25 @@ void RethrowLost(const std::exception& e)
 {
     if (const auto* db = dynamic_cast<const DbError*>(&e); db && IsConnectionLost(*db))
         throw;
+}
+
+// Runs work in a transaction of kind: work commits, or answers false with the refusal in outcome (the
+// transaction then rolls back as work left it). A failure rolls back and becomes the outcome.
+TBorrowOutcome InTransaction(
+    Transaction::Kind kind, const std::function<bool(Transaction& tx, TBorrowOutcome& outcome)>& work)
+{
+    TBorrowOutcome outcome;
+    Transaction tx(kind);
+    try {
+        if (!work(tx, outcome))
+            return outcome;
+    } catch (const std::exception& e) {
+        RethrowLost(e);
+        tx.Rollback(u"RollBack"_sql);
+        return FailureOf(e);
+    }
+    outcome.Result = TBorrowOutcome::Done;
+    return outcome;
 }
 
 QString ServerDay()
@@ -195,44 +212,42 @@ TBorrowDelete DeleteEnteredBorrowSlip(const QString& number, qint64 pharmacy)
 
 TBorrowOutcome ReviewBorrowSlip(const QString& number, int reviewerNo)
 {
-    Transaction tx;
-    try {
+    return InTransaction(Transaction::Kind::PerStatement, [&](Transaction& tx, TBorrowOutcome& outcome) {
         // Only while entered and unreviewed: a slip reviewed by another workstation meanwhile is refused.
         const int rows = Exec(u"UPDATE YF_YPCKD0 set HDR000=:HDR000,JYSFYK='0',HDRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),"
                               u"HDSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),LYR000=-1 WHERE CKDH00=:CKDH00 AND CKLXBH='08'"
                               u" AND CKZT00='0' AND nvl(HDRQ00,'20991231')='20991231'"_sql,
             {{u"HDR000"_s, reviewerNo}, {u"CKDH00"_s, number}});
-        if (rows != 1)
-            return Refusal(QString::fromUtf16(kBorrowSlipReviewed));
+        if (rows != 1) {
+            outcome = Refusal(QString::fromUtf16(kBorrowSlipReviewed));
+            return false;
+        }
         tx.Commit(u"Commit"_sql);
-    } catch (const std::exception& e) {
-        RethrowLost(e);
-        tx.Rollback(u"RollBack"_sql);
-        return FailureOf(e);
-    }
-    TBorrowOutcome done;
-    done.Result = TBorrowOutcome::Done;
-    done.Number = number;
-    return done;
+        outcome.Number = number;
+        return true;
+    });
 }
 
 TBorrowOutcome ConfirmBorrowSlip(const TBorrowConfirm& c)
 {
-    Transaction tx;
-    try {
+    return InTransaction(Transaction::Kind::PerStatement, [&](Transaction& tx, TBorrowOutcome& outcome) {
         Query head(u"select CKZT00,nvl(HDRQ00,'20991231') HDRQ00,LYR000 from YF_YPCKD0"
                    u" where CKDH00=:CKDH00 and CKLXBH='08' for update"_sql);
         head.ParamByName(u"CKDH00"_s).SetAsString(c.Number);
         head.Open();
-        if (head.IsEmpty())
-            return Refusal(QString::fromUtf16(kBorrowSlipGone));
+        if (head.IsEmpty()) {
+            outcome = Refusal(QString::fromUtf16(kBorrowSlipGone));
+            return false;
+        }
         const QString state = head.FieldByName(u"CKZT00"_s).AsString();
         const bool reviewed = head.FieldByName(u"HDRQ00"_s).AsString() != u"20991231"_s;
         const bool waiting = head.FieldByName(u"LYR000"_s).AsString() == u"-1"_s;
         // The slip must still be where the list showed it; a receipt is confirmed once.
         const bool ready = c.OneStep ? state == u"0"_s && !reviewed : reviewed && waiting;
-        if (!ready)
-            return Refusal(u"单据已经确认过，请重新查询！"_s);
+        if (!ready) {
+            outcome = Refusal(u"单据已经确认过，请重新查询！"_s);
+            return false;
+        }
         const QVariantMap params {{u"LYR000"_s, c.ReceiverNo}, {u"CKDH00"_s, c.Number}};
         if (c.OneStep)
             Exec(u"UPDATE YF_YPCKD0 set HDR000=:LYR000,JYSFYK='0',HDRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),"
@@ -248,44 +263,43 @@ TBorrowOutcome ConfirmBorrowSlip(const TBorrowConfirm& c)
                 c.Number, ServerDay(), ServerTime(), QString::number(c.OperatorNo), QString::number(c.DeptNo), u"N"_s);
             if (audit.Failed()) {
                 tx.Rollback(u"RollBack"_sql);
-                return Refusal(audit.Message, audit.Detail);
+                outcome = Refusal(audit.Message, audit.Detail);
+                return false;
             }
         }
         tx.Commit(u"Commit"_sql);
-    } catch (const std::exception& e) {
-        RethrowLost(e);
-        tx.Rollback(u"RollBack"_sql);
-        return FailureOf(e);
-    }
-    TBorrowOutcome done;
-    done.Result = TBorrowOutcome::Done;
-    done.Number = c.Number;
-    return done;
+        outcome.Number = c.Number;
+        return true;
+    });
 }
 
 TBorrowOutcome GiveBackLine(const TLineGiveBack& g)
 {
-    TBorrowOutcome outcome;
-    Transaction tx;
-    try {
+    return InTransaction(Transaction::Kind::PerStatement, [&](Transaction& tx, TBorrowOutcome& outcome) {
         // The slip first, then its line: every give-back of the slip waits for the one before it.
         Query head(u"select CKZT00,nvl(JYSFGH,'N') JYSFGH from YF_YPCKD0 where CKDH00=:CKDH00 and CKLXBH='08'"
                    u" for update"_sql);
         head.ParamByName(u"CKDH00"_s).SetAsString(g.Slip);
         head.Open();
         if (head.IsEmpty() || head.FieldByName(u"CKZT00"_s).AsString() != u"1"_s
-            || head.FieldByName(u"JYSFGH"_s).AsString() != u"N"_s)
-            return Refusal(QString::fromUtf16(kBorrowSlipGone));
+            || head.FieldByName(u"JYSFGH"_s).AsString() != u"N"_s) {
+            outcome = Refusal(QString::fromUtf16(kBorrowSlipGone));
+            return false;
+        }
         Query line(kLinesOfSlip + u" where X.CKDH00=:CKDH00 and X.YPCKPC=:YPCKPC for update of X"_sql);
         line.ParamByName(u"CKDH00"_s).SetAsString(g.Slip);
         line.ParamByName(u"YPCKPC"_s).SetAsString(g.Line);
         line.Open();
-        if (line.IsEmpty())
-            return Refusal(QString::fromUtf16(kBorrowSlipGone));
+        if (line.IsEmpty()) {
+            outcome = Refusal(QString::fromUtf16(kBorrowSlipGone));
+            return false;
+        }
         const double rest = line.FieldByName(u"JYSYSL"_s).AsFloat();
         // The rest as it is now, not as the list showed it: one quantity is never given back twice.
-        if (!(g.Quantity > 0) || g.Quantity > rest + 1e-9)
-            return Refusal(QString::fromUtf16(kGiveBackOutOfRange));
+        if (!(g.Quantity > 0) || g.Quantity > rest + 1e-9) {
+            outcome = Refusal(QString::fromUtf16(kGiveBackOutOfRange));
+            return false;
+        }
         const QVariantMap fields = LineOf(line);
 
         if (g.Restock) {
@@ -300,7 +314,8 @@ TBorrowOutcome GiveBackLine(const TLineGiveBack& g)
             const TSpResult audit = ConfirmStockIn(outcome.Number, g.OperatorNo, g.DeptNo);
             if (audit.Failed()) {
                 tx.Rollback(u"RollBack"_sql);
-                return Refusal(audit.Message, audit.Detail);
+                outcome = Refusal(audit.Message, audit.Detail);
+                return false;
             }
         }
         Exec(u"UPDATE YF_YPCKD0 SET HYRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),HYSJ00=TO_CHAR(SYSDATE,'HH24:MI:SS'),"
@@ -315,16 +330,11 @@ TBorrowOutcome GiveBackLine(const TLineGiveBack& g)
             Exec(u"UPDATE YF_YPCKD0 SET JYSFGH='Y' WHERE CKDH00=:CKDH00"_sql, {{u"CKDH00"_s, g.Slip}});
         if (!SettleLineAccounts(fields, g.Quantity, g.OperatorNo, g.DeptNo, outcome)) {
             tx.Rollback(u"RollBack"_sql);
-            return outcome;
+            return false;
         }
         tx.Commit(u"commit"_sql);
-    } catch (const std::exception& e) {
-        RethrowLost(e);
-        tx.Rollback(u"RollBack"_sql);
-        return FailureOf(e);
-    }
-    outcome.Result = TBorrowOutcome::Done;
-    return outcome;
+        return true;
+    });
 }
 
 TBorrowOutcome ConvertBorrowing(
@@ -356,26 +366,19 @@ TSlipGiveBackRun::TSlipGiveBackRun(const Settings& settings)
 
 TBorrowOutcome TSlipGiveBackRun::Run(const QStringList& slips)
 {
-    TBorrowOutcome outcome;
-    Transaction tx(Transaction::Kind::Whole);
-    QStringList stockIns;
-    try {
+    return InTransaction(Transaction::Kind::Whole, [&](Transaction& tx, TBorrowOutcome& outcome) {
+        QStringList stockIns;
         for (const QString& slip : slips) {
             if (!GiveBackOne(slip, outcome)) {
                 tx.Rollback(u"RollBack"_sql);
-                return outcome;
+                return false;
             }
             stockIns << outcome.Number;
         }
         tx.Commit(u"Commit"_sql);
-    } catch (const std::exception& e) {
-        RethrowLost(e);
-        tx.Rollback(u"RollBack"_sql);
-        return FailureOf(e);
-    }
-    outcome.Result = TBorrowOutcome::Done;
-    outcome.Number = stockIns.join(u',');
-    return outcome;
+        outcome.Number = stockIns.join(u',');
+        return true;
+    });
 }
 
 bool TSlipGiveBackRun::GiveBackOne(const QString& slip, TBorrowOutcome& outcome)
@@ -434,9 +437,7 @@ bool TSlipGiveBackRun::GiveBackOne(const QString& slip, TBorrowOutcome& outcome)
 TBorrowOutcome GiveBackSummary(
     qint64 pharmacy, const QString& dept, const QStringList& drugs, int operatorNo, int deptNo)
 {
-    TBorrowOutcome outcome;
-    Transaction tx(Transaction::Kind::Whole);
-    try {
+    return InTransaction(Transaction::Kind::Whole, [&](Transaction& tx, TBorrowOutcome& outcome) {
         const QVariantMap open {{u"YFBMBH"_s, pharmacy}, {u"CKBMBH"_s, dept}};
         // The department's open slips are locked first, so two summaries give back one rest once.
         Query lock(u"select CKDH00 from YF_YPCKD0 where YFBMBH=:YFBMBH and CKBMBH=:CKBMBH and CKZT00='1'"
@@ -451,8 +452,10 @@ TBorrowOutcome GiveBackSummary(
               u" and X.YPNM00=any(cast(string_to_array(cast(:DRUGS as varchar2),',') as numeric[]))"_sql;
         QVariantMap params = open;
         params.insert(u"DRUGS"_s, drugs.join(u','));
-        if (Value(u"select count(*)"_sql + openLines, params) == u"0"_s)
-            return Refusal(u"请先选择要归还的药品！"_s);
+        if (Value(u"select count(*)"_sql + openLines, params) == u"0"_s) {
+            outcome = Refusal(u"请先选择要归还的药品！"_s);
+            return false;
+        }
         outcome.Number = NextStockInNo();
         Exec(u"insert into YF_YPRKD0 (RKDH00,YFBMBH,RKBMBH,RKLXBH,RKZT00,CZY000,RKRQ00,RKSJ00)"
              u" values (:RKDH00,:YFBMBH,:CKBMBH,'11','0',:CZY000,TO_CHAR(SYSDATE,'YYYYMMDD'),"
@@ -477,16 +480,12 @@ TBorrowOutcome GiveBackSummary(
         const TSpResult audit = ConfirmStockIn(outcome.Number, operatorNo, deptNo);
         if (audit.Failed()) {
             tx.Rollback(u"RollBack"_sql);
-            return Refusal(audit.Message, audit.Detail);
+            outcome = Refusal(audit.Message, audit.Detail);
+            return false;
         }
         tx.Commit(u"Commit"_sql);
-    } catch (const std::exception& e) {
-        RethrowLost(e);
-        tx.Rollback(u"RollBack"_sql);
-        return FailureOf(e);
-    }
-    outcome.Result = TBorrowOutcome::Done;
-    return outcome;
+        return true;
+    });
 }
 
 TBorrowOutcome ConvertSummary(
@@ -494,9 +493,7 @@ TBorrowOutcome ConvertSummary(
 {
     if (borrowLines.isEmpty())
         return Refusal(u"请选择要转出库的药品!"_s);
-    TBorrowOutcome outcome;
-    Transaction tx;
-    try {
+    return InTransaction(Transaction::Kind::PerStatement, [&](Transaction& tx, TBorrowOutcome& outcome) {
         StoredProc proc(u"SP_YF_JYHZZCKD"_s);
         proc.ParamByName(u"PYFBMBH"_s).SetValue(pharmacy);
         proc.ParamByName(u"PCKBMBH"_s).SetAsString(dept);
@@ -507,17 +504,13 @@ TBorrowOutcome ConvertSummary(
         const TSpResult result = SpResultOf(proc);
         if (result.Failed()) {
             tx.Rollback(u"RollBack"_sql);
-            return Refusal(result.Message, result.Detail);
+            outcome = Refusal(result.Message, result.Detail);
+            return false;
         }
         outcome.Number = proc.ParamByName(u"PCKDH00"_s).AsString().trimmed();
         tx.Commit(u"Commit"_sql);
-    } catch (const std::exception& e) {
-        RethrowLost(e);
-        tx.Rollback(u"RollBack"_sql);
-        return FailureOf(e);
-    }
-    outcome.Result = TBorrowOutcome::Done;
-    return outcome;
+        return true;
+    });
 }
 
 namespace {

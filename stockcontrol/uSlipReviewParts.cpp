@@ -1,9 +1,40 @@
 #include "uSlipReviewParts.h"
 
 #include "DataGrid.h"
-#include "uReviewFormBase.h"
+#include "Database.h"
+#include "uDeptBorrowing.h"
+#include "ufrmMessage.h"
 
 using namespace Qt::StringLiterals;
+
+TDBGridEh* NewSlipListGrid(QWidget* parent, Query* list, std::initializer_list<TReviewColumn> columns)
+{
+    auto* grid = new TDBGridEh(parent, u"DBGridEh2"_s);
+    grid->SetDataSet(list);
+    grid->SetStripes(true);
+    AddReviewColumns(grid, columns, true);
+    return grid;
+}
+
+void MarkPersonalBorrowing(TDBGridEh* grid, Query* slips)
+{
+    grid->OnGetCellColors = [slips](int record, TGridColumn*, QColor&, QColor& text) {
+        const int dept = slips->FieldIndex(u"CKBMBH"_s);
+        if (dept >= 0 && slips->AsStringAt(record, dept) == QString::number(kPersonalBorrowing))
+            text = Qt::blue;
+    };
+}
+
+Sql BorrowedLinesSql(const Sql& quantity)
+{
+    const Sql retail = u"round(A.LSDJ00*"_sql + quantity + u"*100+0.0000499)/100"_sql;
+    const Sql buy = u"round(A.GJDJ00*"_sql + quantity + u"*100+0.0000499)/100"_sql;
+    return u"SELECT A.*,B.K2J000,round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) C_GJDJ,"
+           u" round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) C_LSDJ,"_sql
+        + buy + u" C_GJJE,"_sql + retail + u" C_CKJE,"_sql + retail + u"-"_sql + buy
+        + u" C_JXCJ FROM YF_YPCKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.CKDH00=:CKDH00"
+          u" ORDER BY A.YPCKPC"_sql;
+}
 
 TDBGridEh* NewWardSlipLinesGrid(
     QWidget* parent, Query* lines, const QString& quantityCaption, const QString& priceCaption)
@@ -32,4 +63,33 @@ void AddBorrowedLineColumns(TDBGridEh* grid, const QString& purchasePrice, const
             {u"C_CKJE"_s, u"零售价|金额"_s, 70, u"0.00"_s, TFooterKind::Sum},
             {u"C_JXCJ"_s, u"进销差价"_s, 70, u"0.00"_s, TFooterKind::Sum}},
         true);
+}
+
+bool BorrowStepDone(const TBorrowOutcome& outcome)
+{
+    if (outcome.Result == TBorrowOutcome::Refused) {
+        if (outcome.Detail.isEmpty())
+            ShowWarning(outcome.Message);
+        else
+            ShowErrorDetail(outcome.Message + u"\r\n"_s + outcome.Detail, outcome.Detail);
+        return false;
+    }
+    if (outcome.Result == TBorrowOutcome::Failed) {
+        ShowErrorDetail(u"错误"_s, outcome.Message);
+        return false;
+    }
+    return true;
+}
+
+bool ConversionDone(const TBorrowOutcome& converted)
+{
+    if (converted.Result == TBorrowOutcome::Refused) {
+        ShowErrorDetail(u"转出库单操作失败！\r\n"_s + converted.Message, converted.Detail);
+        return false;
+    }
+    if (converted.Result == TBorrowOutcome::Failed) {
+        ShowErrorDetail(u"错误"_s, converted.Message);
+        return false;
+    }
+    return true;
 }

@@ -21,20 +21,31 @@ const QStringList kToAlarm = {u"YPNM00"_s, u"YKBMBH"_s, u"PDXH00"_s, u"PFJ000"_s
     u"KCXX00"_s, u"KCSX00"_s, u"YPMC00"_s, u"YPGG00"_s, u"K2J000"_s, u"SYHL00"_s, u"SYHLJL"_s, u"BZKCSL"_s, u"YPFLMC"_s,
     u"YPBM00"_s, u"KCSLYK"_s, u"ZTBZMC"_s, u"YPSPM0"_s};
 
+// A decoction choice: the use it counts and the remark of its requisition.
+struct TDecoctionChoice
+{
+    TDecoction Decoction;
+    Sql UseCondition;
+    QString Remark;
+};
+
+const TDecoctionChoice* DecoctionChoice(TDecoction decoction)
+{
+    static const TDecoctionChoice choices[] = {{TDecoction::Decocted, u" and sfdj00='Y'"_sql, u"库存预警(中药代煎)"_s},
+        {TDecoction::SelfDecocted, u" and sfdj00='N'"_sql, u"库存预警(中药自煎)"_s},
+        {TDecoction::OutpatientDecocted, u" and sfdj00='Y' and MZZYBZ='0'"_sql, u"库存预警(中药门诊代煎)"_s},
+        {TDecoction::InpatientDecocted, u" and sfdj00='Y' and MZZYBZ='1'"_sql, u"库存预警(中药住院代煎)"_s}};
+    for (const TDecoctionChoice& c : choices) {
+        if (c.Decoction == decoction)
+            return &c;
+    }
+    return nullptr;
+}
+
 Sql DecoctionUseCondition(TDecoction decoction)
 {
-    switch (decoction) {
-    case TDecoction::Decocted:
-        return u" and sfdj00='Y'"_sql;
-    case TDecoction::SelfDecocted:
-        return u" and sfdj00='N'"_sql;
-    case TDecoction::OutpatientDecocted:
-        return u" and sfdj00='Y' and MZZYBZ='0'"_sql;
-    case TDecoction::InpatientDecocted:
-        return u" and sfdj00='Y' and MZZYBZ='1'"_sql;
-    default:
-        return {};
-    }
+    const TDecoctionChoice* choice = DecoctionChoice(decoction);
+    return choice ? choice->UseCondition : Sql {};
 }
 
 // The category code of a caption: "本院制剂" the in-house preparations.
@@ -112,18 +123,8 @@ QStringList AlarmCategories(bool herbalPharmacy)
 
 QString DecoctionRemark(TDecoction decoction)
 {
-    switch (decoction) {
-    case TDecoction::Decocted:
-        return u"库存预警(中药代煎)"_s;
-    case TDecoction::SelfDecocted:
-        return u"库存预警(中药自煎)"_s;
-    case TDecoction::OutpatientDecocted:
-        return u"库存预警(中药门诊代煎)"_s;
-    case TDecoction::InpatientDecocted:
-        return u"库存预警(中药住院代煎)"_s;
-    default:
-        return {};
-    }
+    const TDecoctionChoice* choice = DecoctionChoice(decoction);
+    return choice ? choice->Remark : QString();
 }
 
 TBoundSql StockAlarmSql(const TAlarmConditions& c)

@@ -4,8 +4,9 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMessage.h"
 #include "uDLLDM.h"
+#include "uStockInBooking.h"
 
-#include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -27,18 +28,32 @@ void MarkPickup(const QString& number, const QString& state, int operatorNo, int
         {{u"QRR000"_s, operatorNo}, {u"JYZT00"_s, state}, {u"QYR000"_s, personNo}, {u"JYDH00"_s, number}});
 }
 
+// Runs step on the pick-up slip, locked while still entered, and commits; refused when it is not entered.
+TWardSlipOutcome OnEnteredPickup(const QString& number, qint64 pharmacy, const std::function<void()>& step)
+{
+    Transaction tx;
+    try {
+        if (LockWardSlipState(number, pharmacy, QString::fromUtf16(kPickupKind)) != u"0"_s) {
+            tx.Rollback(u"RollBack"_sql);
+            return {TWardSlipOutcome::Refused, kPickupGone, {}};
+        }
+        step();
+        tx.Commit(u"Commit"_sql);
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        tx.Rollback(u"RollBack"_sql);
+        return FailedWith(e);
+    }
+    return {TWardSlipOutcome::Done, {}, {}};
+}
+
 } // namespace
 
 QString WardLineAmount(
     const QString& stockUnitPrice, const QString& quantity, const QString& factor, const QString& stockFactor)
 {
-    bool ok = false;
-    const double stock = stockFactor.trimmed().toDouble(&ok);
-    if (!ok || stock <= 0)
-        return {};
-    const double value
-        = stockUnitPrice.trimmed().toDouble() * quantity.trimmed().toDouble() * factor.trimmed().toDouble() / stock;
-    return QString::number(std::nearbyint(value * 100 + 0.0000499) / 100, 'f', 2);
+    return StoreLineAmount(stockUnitPrice, quantity, factor, stockFactor);
 }
 
 QString NextWardSlipNumber()
@@ -126,47 +141,23 @@ TWardSlipOutcome ConfirmDeposit(const QString& number, int operatorNo, int deptN
 
 TWardSlipOutcome ConfirmPickup(const QString& number, qint64 pharmacy, int operatorNo, int collectorNo)
 {
-    Transaction tx;
-    try {
-        if (LockWardSlipState(number, pharmacy, QString::fromUtf16(kPickupKind)) != u"0"_s) {
-            tx.Rollback(u"RollBack"_sql);
-            return {TWardSlipOutcome::Refused, kPickupGone, {}};
-        }
+    return OnEnteredPickup(number, pharmacy, [&] {
         StoredProc proc(u"SP_YF_JSKSJY"_s);
         proc.ParamByName(u"P_JYDH00"_s).SetAsString(number.trimmed());
         proc.ExecProc();
         MarkPickup(number.trimmed(), u"1"_s, operatorNo, collectorNo);
-        tx.Commit(u"Commit"_sql);
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        tx.Rollback(u"RollBack"_sql);
-        return FailedWith(e);
-    }
-    return {TWardSlipOutcome::Done, {}, {}};
+    });
 }
 
 TWardSlipOutcome SettleRecovery(const QString& number, qint64 pharmacy, int operatorNo, int settlerNo)
 {
-    Transaction tx;
-    try {
-        if (LockWardSlipState(number, pharmacy, QString::fromUtf16(kPickupKind)) != u"0"_s) {
-            tx.Rollback(u"RollBack"_sql);
-            return {TWardSlipOutcome::Refused, kPickupGone, {}};
-        }
+    return OnEnteredPickup(number, pharmacy, [&] {
         DefaultDatabase()->Execute(u"UPDATE YF_KSJYMX SET SYJCSL=0 WHERE JYDH00 IN(SELECT JYDH00 FROM YF_KSJY00"
                                    u" WHERE JYLXBH='0' AND YFBMBH=:YFBMBH AND BQBMBH=(SELECT BQBMBH FROM YF_KSJY00"
                                    u" WHERE JYDH00=:JYDH00)) AND SYJCSL>0"_sql,
             {{u"YFBMBH"_s, QString::number(pharmacy)}, {u"JYDH00"_s, number.trimmed()}});
         MarkPickup(number.trimmed(), u"2"_s, operatorNo, settlerNo);
-        tx.Commit(u"Commit"_sql);
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        tx.Rollback(u"RollBack"_sql);
-        return FailedWith(e);
-    }
-    return {TWardSlipOutcome::Done, {}, {}};
+    });
 }
 
 namespace {

@@ -32,17 +32,9 @@ TfrmYF_CKCX::TfrmYF_CKCX(QWidget* parent)
 {
     TBtnReverse = reverse_;
     UMEdtSLDH = number_;
-    stLYBM = new QLabel(header_);
-    stLYBM->setObjectName(u"stLYBM"_s);
-    stCKLX = new QLabel(header_);
-    stCKLX->setObjectName(u"stCKLX"_s);
-    headerGrid_->addWidget(new QLabel(u"药品出库单"_s, header_), 0, 0, 1, 6, Qt::AlignCenter);
-    headerGrid_->addWidget(new QLabel(u"出库单号(&1)"_s, header_), 1, 0);
-    headerGrid_->addWidget(UMEdtSLDH, 1, 1);
-    headerGrid_->addWidget(new QLabel(u"出库部门"_s, header_), 1, 2);
-    headerGrid_->addWidget(stLYBM, 1, 3);
-    headerGrid_->addWidget(new QLabel(u"出库类型"_s, header_), 1, 4);
-    headerGrid_->addWidget(stCKLX, 1, 5);
+    stLYBM = NewHeaderValue(u"stLYBM"_s);
+    stCKLX = NewHeaderValue(u"stCKLX"_s);
+    LayOutHeader(u"药品出库单"_s, {u"出库单号(&1)"_s, UMEdtSLDH, u"出库部门"_s, stLYBM, u"出库类型"_s, stCKLX});
 
     QueryYPSLD = new Query({}, nullptr, this);
     QueryYPSLD->setObjectName(u"QueryYPSLD"_s);
@@ -68,34 +60,11 @@ TfrmYF_CKCX::TfrmYF_CKCX(QWidget* parent)
     connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
 }
 
-void TfrmYF_CKCX::FormShow()
-{
-    ShowEmpty();
-    FormActivate();
-}
-
-void TfrmYF_CKCX::FormActivate()
-{
-    ShowModuleHint(u"Ctrl+鼠标或Shift+上下方向键---多行选择"_s);
-}
-
 void TfrmYF_CKCX::LoadDocument()
 {
     const QString number = TypedNumber(u"YF_YPCKDH_CX"_s);
-    QueryYPSLD->Close();
-    QueryYPSLD->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    QueryYPSLD->ParamByName(u"CKDH00"_s).SetAsString(number);
-    QueryYPSLD->Open();
-    if (QueryYPSLD->IsEmpty()) {
-        loadedNo_.clear();
-        loadedType_.clear();
-        stLYBM->clear();
-        stCKLX->clear();
-        OpenLines({});
-        ShowMsg(u"该出库单不存在！"_s);
-        UMEdtSLDH->setFocus();
-        UMEdtSLDH->selectAll();
-        TBtnReverse->setEnabled(false);
+    if (!OpenHead(QueryYPSLD, u"CKDH00"_s, number)) {
+        ShowNotFound(u"该出库单不存在！"_s, {stLYBM, stCKLX});
         return;
     }
     loadedType_ = QueryYPSLD->FieldByName(u"CKLXBH"_s).AsString().trimmed();

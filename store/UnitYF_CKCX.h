@@ -26,10 +26,6 @@ public:
     void TBtnReverseClick();
     void TBtnPrintClick();
 
-protected:
-    void FormShow() override;
-    void FormActivate() override;
-
 private:
     QString receiverName_;
 };

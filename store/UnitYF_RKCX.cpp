@@ -33,20 +33,11 @@ TfrmYF_RKCX::TfrmYF_RKCX(QWidget* parent)
 {
     TBtnCX = reverse_;
     UMEdtRKDH = number_;
-    stRKLX = new QLabel(header_);
-    stRKLX->setObjectName(u"stRKLX"_s);
-    stGHDW = new QLabel(header_);
-    stGHDW->setObjectName(u"stGHDW"_s);
+    stRKLX = NewHeaderValue(u"stRKLX"_s);
+    stGHDW = NewHeaderValue(u"stGHDW"_s);
     ECmbRKLX = new TExpandComboBox(header_, u"ECmbRKLX"_s);
     ECmbRKLX->hide();
-    headerGrid_->addWidget(new QLabel(u"药品入库单"_s, header_), 0, 0, 1, 7, Qt::AlignCenter);
-    headerGrid_->addWidget(new QLabel(u"入库单号"_s, header_), 1, 0);
-    headerGrid_->addWidget(UMEdtRKDH, 1, 1);
-    headerGrid_->addWidget(new QLabel(u"(&1)"_s, header_), 1, 2);
-    headerGrid_->addWidget(new QLabel(u"入库类型"_s, header_), 1, 3);
-    headerGrid_->addWidget(stRKLX, 1, 4);
-    headerGrid_->addWidget(new QLabel(u"供货部门"_s, header_), 1, 5);
-    headerGrid_->addWidget(stGHDW, 1, 6);
+    LayOutHeader(u"药品入库单"_s, {u"入库单号"_s, UMEdtRKDH, u"(&1)"_s, u"入库类型"_s, stRKLX, u"供货部门"_s, stGHDW});
 
     QueryYPRKD = new Query({}, nullptr, this);
     QueryYPRKD->setObjectName(u"QueryYPRKD"_s);
@@ -90,44 +81,21 @@ void TfrmYF_RKCX::FormCreate()
 
 void TfrmYF_RKCX::FormShow()
 {
-    ShowEmpty();
+    TReversalFormBase::FormShow();
     TBtnCX->setEnabled(false);
-    FormActivate();
-}
-
-void TfrmYF_RKCX::FormActivate()
-{
-    ShowModuleHint(u"Ctrl+鼠标或Shift+上下方向键---多行选择"_s);
-}
-
-void TfrmYF_RKCX::NotFound()
-{
-    loadedNo_.clear();
-    loadedType_.clear();
-    stRKLX->clear();
-    stGHDW->clear();
-    OpenLines({});
-    TBtnCX->setEnabled(false);
-    ShowMsg(u"该入库单不存在！"_s);
-    UMEdtRKDH->setFocus();
-    UMEdtRKDH->selectAll();
 }
 
 void TfrmYF_RKCX::LoadDocument()
 {
     const QString number = TypedNumber(u"YFYPRKDH_CX"_s);
-    QueryYPRKD->Close();
-    QueryYPRKD->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    QueryYPRKD->ParamByName(u"RKDH00"_s).SetAsString(number);
-    QueryYPRKD->Open();
-    if (QueryYPRKD->IsEmpty()) {
-        NotFound();
+    if (!OpenHead(QueryYPRKD, u"RKDH00"_s, number)) {
+        ShowNotFound(u"该入库单不存在！"_s, {stRKLX, stGHDW});
         return;
     }
     loadedType_ = QueryYPRKD->FieldByName(u"RKLXBH"_s).AsString().trimmed();
     OpenLines(number);
     if (QueryYPRKMX->IsEmpty()) {
-        NotFound();
+        ShowNotFound(u"该入库单不存在！"_s, {stRKLX, stGHDW});
         return;
     }
     loadedNo_ = number;

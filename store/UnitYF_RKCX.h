@@ -31,8 +31,4 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormActivate() override;
-
-private:
-    void NotFound();
 };

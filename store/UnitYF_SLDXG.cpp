@@ -16,7 +16,9 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "uRequisitions.h"
+#include "uStepOutcome.h"
 #include "uStoreDocPrint.h"
+#include "uStoreReviewParts.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
@@ -33,12 +35,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_SLDXG>();
 
-QString ErrorTextOf(const std::exception& e)
-{
-    const auto* shown = dynamic_cast<const UserFacingError*>(&e);
-    return shown ? shown->ErrorText() : QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
@@ -49,53 +45,24 @@ TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
 
     SetUpToolBar();
 
-    auto* dates = new QWidget(pnlBaseFormContainer);
-    DTPStart = MakeDateEdit(dates, u"DTPStart"_s);
-    DTPEnd = MakeDateEdit(dates, u"DTPEnd"_s);
-    auto* dateLayout = new QHBoxLayout(dates);
-    dateLayout->setContentsMargins(0, 0, 0, 0);
-    dateLayout->addWidget(new QLabel(u"申领日期"_s, dates));
-    dateLayout->addWidget(DTPStart);
-    dateLayout->addWidget(new QLabel(u"(&1)"_s, dates));
-    dateLayout->addWidget(DTPEnd);
-    dateLayout->addWidget(new QLabel(u"(&2)"_s, dates));
-    dateLayout->addStretch();
+    auto* dates = NewRequisitionDateRow(pnlBaseFormContainer, new QLabel(u"申领日期"_s), DTPStart, DTPEnd);
 
     SetUpQueries();
 
     auto* panes = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
-    auto* left = new QWidget(panes);
-    DBGridEhSLDH = new TDBGridEh(left, u"DBGridEhSLDH"_s);
-    DBGridEhSLDH->SetDataSet(QuerySLDH);
-    DBGridEhSLDH->SetStripes(true);
-    DBGridEhSLDH->AddColumn(u"colYPQLDH"_s, u"YPQLDH"_s, u"请领单号"_s, 100);
-    DBGridEhSLDH->AddColumn(u"colZWXM00"_s, u"ZWXM00"_s, u"经领人"_s, 70);
-    DBGridEhSLDH->AddColumn(u"colQLRQ00"_s, u"QLRQ00"_s, u"请领日期"_s, 80);
-    DBGridEhSLDH->AddColumn(u"colBMMC00"_s, u"BMMC00"_s, u"药库"_s, 80);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(new QLabel(u"申领单号"_s, left));
-    leftLayout->addWidget(DBGridEhSLDH, 1);
+    auto* left = NewRequisitionListPane(panes, QuerySLDH, true, DBGridEhSLDH);
 
     auto* right = new QWidget(panes);
     DBGridEh1 = new TDBGridEh(right, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QuerySLMX);
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetStripes(true);
-    const std::pair<QString, QString> columns[] = {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s},
-        {u"QLDW00"_s, u"单位"_s}, {u"QLSL00"_s, u"数量"_s}, {u"QLDJ00"_s, u"零售价|单价"_s},
-        {u"C_QLJE"_s, u"零售价|金额"_s}, {u"GJDJ00"_s, u"购进价|单价"_s}, {u"C_GJJE"_s, u"购进价|金额"_s},
-        {u"C_JXCJ"_s, u"进销差价"_s}, {u"BZ0000"_s, u"备注"_s}, {u"YPMLBZ"_s, u"药品目录备注"_s}};
-    for (const auto& [field, caption] : columns) {
-        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + field, field, caption, 80);
-        if (field.startsWith(u"C_"_s)) {
-            c->DisplayFormat = u"0.00"_s;
-            c->FooterKind = TFooterKind::Sum;
-            c->FooterFormat = u"0.00"_s;
-        }
-    }
-    DBGridEh1->Column(0)->FooterKind = TFooterKind::Text;
-    DBGridEh1->Column(0)->FooterText = u"合  计"_s;
+    AddAmountColumns(DBGridEh1,
+        {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"QLDW00"_s, u"单位"_s}, {u"QLSL00"_s, u"数量"_s},
+            {u"QLDJ00"_s, u"零售价|单价"_s}, {u"C_QLJE"_s, u"零售价|金额"_s}, {u"GJDJ00"_s, u"购进价|单价"_s},
+            {u"C_GJJE"_s, u"购进价|金额"_s}, {u"C_JXCJ"_s, u"进销差价"_s}, {u"BZ0000"_s, u"备注"_s},
+            {u"YPMLBZ"_s, u"药品目录备注"_s}},
+        80, false);
     DBGridEhCFDY = new TDBGridEh(right, u"DBGridEhCFDY"_s);
     DBGridEhCFDY->SetDataSet(QueryCFDY);
     const std::pair<QString, QString> output[] = {{u"YPBM00"_s, u"编码"_s}, {u"YPMC00"_s, u"名称"_s},
@@ -214,10 +181,7 @@ void TfrmYF_SLDXG::FormShow()
     DTPStart->setDate(QDate::currentDate());
     DTPEnd->setDate(QDate::currentDate());
     BtnRefreshClick();
-    if (Setting_YF_SFXSGJJ == u"N"_s) {
-        for (const QString& field : {u"GJDJ00"_s, u"C_GJJE"_s, u"C_JXCJ"_s})
-            DBGridEh1->Column(DBGridEh1->ColumnIndexOfField(field))->SetVisible(false);
-    }
+    HidePurchaseColumns(DBGridEh1);
     TBtnOutput->setVisible(GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"1"_s);
 }
 
@@ -238,18 +202,11 @@ void TfrmYF_SLDXG::OpenLines()
 void TfrmYF_SLDXG::BtnRefreshClick()
 {
     DBGridEh1->setFocus();
-    QString start = DTPStart->date().toString(u"yyyyMMdd"_s);
-    QString end = DTPEnd->date().toString(u"yyyyMMdd"_s);
-    if (end < start)
-        std::swap(start, end);
+    const auto [start, end] = OrderedDayRange(DTPStart->date(), DTPEnd->date());
     const QString link = RemoteStoreLink(GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s));
     if (!link.isEmpty())
         TakeBackSync(link, PharmacyDeptNo, start, end);
-    QuerySLDH->Close();
-    QuerySLDH->ParamByName(u"CKQXBH"_s).SetAsInteger(PharmacyDeptNo);
-    QuerySLDH->ParamByName(u"START_RQ"_s).SetAsString(start);
-    QuerySLDH->ParamByName(u"END_RQ"_s).SetAsString(end);
-    QuerySLDH->Open();
+    OpenRequisitionList(QuerySLDH, start, end);
     ClearGridEhFilter(DBGridEh1);
     OpenLines();
     DbGridEhFilter1->ClearFilter();
@@ -307,15 +264,5 @@ void TfrmYF_SLDXG::TBtnOutputClick()
 void TfrmYF_SLDXG::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TBaseDLLForm::FormKeyDown(key, shift);
-    if (!(shift & Qt::AltModifier))
-        return;
-    QWidget* target = key == Qt::Key_1 ? static_cast<QWidget*>(DTPStart)
-        : key == Qt::Key_2             ? static_cast<QWidget*>(DTPEnd)
-        : key == Qt::Key_3             ? static_cast<QWidget*>(DBGridEhSLDH)
-        : key == Qt::Key_4             ? static_cast<QWidget*>(DBGridEh1)
-                                       : nullptr;
-    if (target) {
-        target->setFocus();
-        key = 0;
-    }
+    FocusOnAltDigit(key, shift, {DTPStart, DTPEnd, DBGridEhSLDH, DBGridEh1});
 }

@@ -4,9 +4,9 @@
 #include "ExpandComboBox.h"
 #include "HandlerGuard.h"
 #include "uFormHosting.h"
+#include "uModalForm.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,18 +109,7 @@ void TfrmYF_SLJHSC::LoadClasses(const QString& category)
 
 int TfrmYF_SLJHSC::ShowModal()
 {
-    modalResult_ = 0;
-    shownModal_ = true;
-    setWindowModality(Qt::ApplicationModal);
-    show();
-    QEventLoop loop;
-    while (modalResult_ == 0 && isVisible())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    shownModal_ = false;
-    hide();
-    if (modalResult_ == 0)
-        modalResult_ = 2;
-    return modalResult_;
+    return RunModalForm(this, modalResult_, shownModal_);
 }
 
 void TfrmYF_SLJHSC::EndModal(int result)

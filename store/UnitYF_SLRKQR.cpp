@@ -16,8 +16,10 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "uRequisitions.h"
+#include "uStepOutcome.h"
 #include "uStockInBooking.h"
 #include "uStoreDocPrint.h"
+#include "uStoreReviewParts.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
@@ -35,12 +37,6 @@ namespace {
 const bool registered = RegisterForm<TfrmYF_SLRKQR>();
 
 const QStringList kBatchFields {u"PH0000"_s, u"SCRQ00"_s, u"YPSXRQ"_s, u"SCCJZW"_s};
-
-QString ErrorTextOf(const std::exception& e)
-{
-    const auto* shown = dynamic_cast<const UserFacingError*>(&e);
-    return shown ? shown->ErrorText() : QString::fromUtf8(e.what());
-}
 
 } // namespace
 
@@ -76,19 +72,9 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
         tools->addWidget(b);
     tools->addStretch();
 
-    auto* dates = new QWidget(pnlBaseFormContainer);
-    LblDate = new QLabel(u"药库出库日期"_s, dates);
+    LblDate = new QLabel(u"药库出库日期"_s);
     LblDate->setObjectName(u"LblDate"_s);
-    DTPStart = MakeDateEdit(dates, u"DTPStart"_s);
-    DTPEnd = MakeDateEdit(dates, u"DTPEnd"_s);
-    auto* dateLayout = new QHBoxLayout(dates);
-    dateLayout->setContentsMargins(0, 0, 0, 0);
-    dateLayout->addWidget(LblDate);
-    dateLayout->addWidget(DTPStart);
-    dateLayout->addWidget(new QLabel(u"(&1)"_s, dates));
-    dateLayout->addWidget(DTPEnd);
-    dateLayout->addWidget(new QLabel(u"(&2)"_s, dates));
-    dateLayout->addStretch();
+    auto* dates = NewRequisitionDateRow(pnlBaseFormContainer, LblDate, DTPStart, DTPEnd);
 
     QuerySLDH = new Query({}, nullptr, this);
     QuerySLDH->setObjectName(u"QuerySLDH"_s);
@@ -106,17 +92,7 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
 
     Splitter1 = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
     Splitter1->setObjectName(u"Splitter1"_s);
-    auto* left = new QWidget(Splitter1);
-    DBGridEhSLDH = new TDBGridEh(left, u"DBGridEhSLDH"_s);
-    DBGridEhSLDH->SetDataSet(QuerySLDH);
-    DBGridEhSLDH->SetStripes(true);
-    DBGridEhSLDH->AddColumn(u"colYPQLDH"_s, u"YPQLDH"_s, u"请领单号"_s, 100);
-    DBGridEhSLDH->AddColumn(u"colZWXM00"_s, u"ZWXM00"_s, u"经领人"_s, 70);
-    DBGridEhSLDH->AddColumn(u"colQLRQ00"_s, u"QLRQ00"_s, u"请领日期"_s, 80);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(new QLabel(u"申领单号"_s, left));
-    leftLayout->addWidget(DBGridEhSLDH, 1);
+    auto* left = NewRequisitionListPane(Splitter1, QuerySLDH, false, DBGridEhSLDH);
     auto* right = new QWidget(Splitter1);
     LblLines = new QLabel(u"药品申领单"_s, right);
     LblLines->setObjectName(u"LblLines"_s);
@@ -124,22 +100,13 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
     DBGridEh1->SetDataSet(QuerySLMX);
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetStripes(true);
-    const std::pair<QString, QString> columns[] = {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s},
-        {u"QLZSL0"_s, u"请领数量"_s}, {u"SFZSL0"_s, u"实发数量"_s}, {u"QLDJ00"_s, u"零售价|单价"_s},
-        {u"C_QLJE"_s, u"零售价|金额"_s}, {u"GJDJ00"_s, u"购进价|单价"_s}, {u"C_GJJE"_s, u"购进价|金额"_s},
-        {u"C_JXCJ"_s, u"进销差价"_s}, {u"PH0000"_s, u"生产批号"_s}, {u"SCRQ00"_s, u"灭菌日期"_s},
-        {u"YPSXRQ"_s, u"失效日期"_s}, {u"SCCJZW"_s, u"生产厂家"_s}, {u"YPMLBZ"_s, u"药品目录备注"_s}};
-    for (const auto& [field, caption] : columns) {
-        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + field, field, caption, 80);
-        c->ReadOnly = true;
-        if (field.startsWith(u"C_"_s)) {
-            c->DisplayFormat = u"0.00"_s;
-            c->FooterKind = TFooterKind::Sum;
-            c->FooterFormat = u"0.00"_s;
-        }
-    }
-    DBGridEh1->Column(0)->FooterKind = TFooterKind::Text;
-    DBGridEh1->Column(0)->FooterText = u"合  计"_s;
+    AddAmountColumns(DBGridEh1,
+        {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"QLZSL0"_s, u"请领数量"_s},
+            {u"SFZSL0"_s, u"实发数量"_s}, {u"QLDJ00"_s, u"零售价|单价"_s}, {u"C_QLJE"_s, u"零售价|金额"_s},
+            {u"GJDJ00"_s, u"购进价|单价"_s}, {u"C_GJJE"_s, u"购进价|金额"_s}, {u"C_JXCJ"_s, u"进销差价"_s},
+            {u"PH0000"_s, u"生产批号"_s}, {u"SCRQ00"_s, u"灭菌日期"_s}, {u"YPSXRQ"_s, u"失效日期"_s},
+            {u"SCCJZW"_s, u"生产厂家"_s}, {u"YPMLBZ"_s, u"药品目录备注"_s}},
+        80, true);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addWidget(LblLines);
@@ -207,10 +174,7 @@ void TfrmYF_SLRKQR::FormShow()
         b->setVisible(materials);
     SetMode(0);
     BtnRefreshClick();
-    if (Setting_YF_SFXSGJJ == u"N"_s) {
-        for (const QString& field : {u"GJDJ00"_s, u"C_GJJE"_s, u"C_JXCJ"_s})
-            DBGridEh1->Column(DBGridEh1->ColumnIndexOfField(field))->SetVisible(false);
-    }
+    HidePurchaseColumns(DBGridEh1);
 }
 
 void TfrmYF_SLRKQR::FormClose(TCloseAction& action)
@@ -282,10 +246,7 @@ void TfrmYF_SLRKQR::Locate(const QString& number)
 void TfrmYF_SLRKQR::BtnRefreshClick()
 {
     DBGridEh1->setFocus();
-    QString start = DTPStart->date().toString(u"yyyyMMdd"_s);
-    QString end = DTPEnd->date().toString(u"yyyyMMdd"_s);
-    if (end < start)
-        std::swap(start, end);
+    const auto [start, end] = OrderedDayRange(DTPStart->date(), DTPEnd->date());
     const QString link = RemoteStoreLink(GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s));
     if (!link.isEmpty()) {
         try {
@@ -294,11 +255,7 @@ void TfrmYF_SLRKQR::BtnRefreshClick()
             ShowErrorDetail(u"错误"_s, ErrorTextOf(e));
         }
     }
-    QuerySLDH->Close();
-    QuerySLDH->ParamByName(u"CKQXBH"_s).SetAsInteger(PharmacyDeptNo);
-    QuerySLDH->ParamByName(u"START_RQ"_s).SetAsString(start);
-    QuerySLDH->ParamByName(u"END_RQ"_s).SetAsString(end);
-    QuerySLDH->Open();
+    OpenRequisitionList(QuerySLDH, start, end);
     ClearGridEhFilter(DBGridEh1);
     OpenLines();
     DbGridEhFilter1->ClearFilter();
@@ -446,15 +403,5 @@ void TfrmYF_SLRKQR::TakeMaker()
 void TfrmYF_SLRKQR::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TBaseDLLForm::FormKeyDown(key, shift);
-    if (!(shift & Qt::AltModifier))
-        return;
-    QWidget* target = key == Qt::Key_1 ? static_cast<QWidget*>(DTPStart)
-        : key == Qt::Key_2             ? static_cast<QWidget*>(DTPEnd)
-        : key == Qt::Key_3             ? static_cast<QWidget*>(DBGridEhSLDH)
-        : key == Qt::Key_4             ? static_cast<QWidget*>(DBGridEh1)
-                                       : nullptr;
-    if (target) {
-        target->setFocus();
-        key = 0;
-    }
+    FocusOnAltDigit(key, shift, {DTPStart, DTPEnd, DBGridEhSLDH, DBGridEh1});
 }

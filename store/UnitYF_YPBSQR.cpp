@@ -77,11 +77,7 @@ TfrmYF_YPBSQR::TfrmYF_YPBSQR(QWidget* parent)
     DBGridEh2->SetStripes(true);
     AddStockOutLineColumns(DBGridEh2, u"合  计"_s, {{u"CKDW00"_s, u"单位"_s}, {u"CKSL00"_s, u"数量"_s}},
         {{u"BZ0000"_s, u"报损原因"_s}, {u"SCPH00"_s, u"生产批号"_s}});
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(grids, 1);
+    LayOutReview({ToolBar1, Panel1}, grids, {});
 
     SetReviewGrids({DBGridEh1, DBGridEh2, QueryYPCKD, QueryYPCKMX, u"CKDH00"_s});
 

@@ -115,12 +115,7 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
             {u"CKZSL0"_s, u"数量"_s}},
         {{u"SCPH00"_s, u"生产批号"_s}, {u"BZ0000"_s, u"备注"_s}});
     DBGridEh2->ColumnByField(u"CKDW00"_s)->SetVisible(false);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(pnlFilter);
-    layout->addWidget(grids, 1);
+    LayOutReview({ToolBar1, Panel1, pnlFilter}, grids, {});
 
     SetReviewGrids({DBGridEh1, DBGridEh2, QueryYPCKD, QueryYPCKMX, u"CKDH00"_s});
 

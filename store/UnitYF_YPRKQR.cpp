@@ -79,12 +79,7 @@ TfrmYF_YPRKQR::TfrmYF_YPRKQR(QWidget* parent)
     AddStockInLineColumns(DBGridEh1,
         {{u"GJBZBM"_s, u"国家医保编码"_s, 100}, {u"GJBZMC"_s, u"国家医保名称"_s, 100}, {u"RKZSL0"_s, u"数量"_s}}, true);
     lower->layout()->addWidget(DBGridEh1);
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(lower);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(grids, 1);
+    LayOutReview({ToolBar1}, grids, {DBGridEh2, lower});
 
     SetReviewGrids({DBGridEh2, DBGridEh1, QueryYPRKD, QueryYPRKMX, u"RKDH00"_s});
 

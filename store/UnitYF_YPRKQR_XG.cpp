@@ -85,13 +85,7 @@ TfrmYF_YPRKQR_XG::TfrmYF_YPRKQR_XG(QWidget* parent)
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetStripes(true);
     AddStockInLineColumns(DBGridEh1, {{u"RKZSL0"_s, u"数量"_s}}, true);
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(dates);
-    layout->addWidget(grids, 1);
+    LayOutReview({ToolBar1, dates}, grids, {DBGridEh2, DBGridEh1});
 
     SetReviewGrids({DBGridEh2, DBGridEh1, QueryYPRKD, QueryYPRKMX, u"RKDH00"_s});
 

@@ -64,7 +64,7 @@ TfrmYF_YPTKCKQR_ZF::TfrmYF_YPTKCKQR_ZF(QWidget* parent)
     if (grids)
         grids->addWidget(DBGridEh3);
     // The filter and "还原(&Z)" follow this grid too once it had the focus.
-    DBGridEh3->installEventFilter(this);
+    WatchGrid(DBGridEh3);
 
     connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));

@@ -80,12 +80,7 @@ TfrmYF_YPTYRKQR::TfrmYF_YPTYRKQR(QWidget* parent)
     DBGridEh1->SetStripes(true);
     AddStockInLineColumns(DBGridEh1, {{u"RKDW00"_s, u"单位"_s, 40}, {u"RKSL00"_s, u"数量"_s, 60, u"0.00"_s}}, false);
     lower->layout()->addWidget(DBGridEh1);
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(lower);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(grids, 1);
+    LayOutReview({ToolBar1}, grids, {DBGridEh2, lower});
 
     SetReviewGrids({DBGridEh2, DBGridEh1, QueryYPRKD, QueryYPRKMX, u"RKDH00"_s});
 

@@ -20,6 +20,7 @@
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uStepOutcome.h"
 #include "uStockInBooking.h"
 #include "uStoreConfirmation.h"
 #include "uStoreDocPrint.h"
@@ -57,12 +58,6 @@ const bool passwordWindowSet = [] {
     });
     return true;
 }();
-
-QString ErrorTextOf(const std::exception& e)
-{
-    const auto* shown = dynamic_cast<const UserFacingError*>(&e);
-    return shown ? shown->ErrorText() : QString::fromUtf8(e.what());
-}
 
 // The site layouts: on when "YK_YYGXH" is the site code the setting names.
 bool SiteLayout(const QString& site, const QString& setting)

@@ -14,16 +14,7 @@ const QString kNotEntered = u"所操作的出库单已经被确认,不能再次�
 
 TStockOutOutcome FailedWith(const std::exception& e, const QString& number)
 {
-    TStockOutOutcome out;
-    out.Result = TStockOutOutcome::Failed;
-    out.Number = number;
-    if (const auto* shown = dynamic_cast<const UserFacingError*>(&e)) {
-        out.Message = shown->ErrorText();
-        out.Detail = shown->ErrorDetail();
-    } else {
-        out.Message = QString::fromUtf8(e.what());
-    }
-    return out;
+    return FailedOutcome<TStockOutOutcome>(e, number);
 }
 
 QString Line(Query& lines, const QString& field)

@@ -3,18 +3,13 @@
 #include "Database.h"
 #include "uHostParams.h"
 #include "uPubFunction.h"
+#include "uStepOutcome.h"
 
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString ErrorTextOf(const std::exception& e)
-{
-    const auto* shown = dynamic_cast<const UserFacingError*>(&e);
-    return shown ? shown->ErrorText() : QString::fromUtf8(e.what());
-}
 
 QString DrawRequisitionNumber(qint64 store)
 {

@@ -13,6 +13,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,6 +62,21 @@ TReversalFormBase::TReversalFormBase(
         [this](const QString& text) { reverse_->setEnabled(text.trimmed() == loadedNo_ && !loadedNo_.isEmpty()); });
 }
 
+QLabel* TReversalFormBase::NewHeaderValue(const QString& name)
+{
+    auto* label = new QLabel(header_);
+    label->setObjectName(name);
+    return label;
+}
+
+void TReversalFormBase::LayOutHeader(const QString& title, std::initializer_list<THeaderCell> row)
+{
+    headerGrid_->addWidget(new QLabel(title, header_), 0, 0, 1, int(row.size()), Qt::AlignCenter);
+    int column = 0;
+    for (const THeaderCell& cell : row)
+        headerGrid_->addWidget(cell.Widget ? cell.Widget : new QLabel(cell.Caption, header_), 1, column++);
+}
+
 void TReversalFormBase::SetLines(Query* lines, const QString& keyField, std::initializer_list<TReviewColumn> columns)
 {
     lines_ = lines;
@@ -82,6 +98,39 @@ void TReversalFormBase::ShowEmpty()
     number_->clear();
     number_->setFocus();
     OpenLines({});
+}
+
+void TReversalFormBase::FormShow()
+{
+    ShowEmpty();
+    FormActivate();
+}
+
+void TReversalFormBase::FormActivate()
+{
+    ShowModuleHint(u"Ctrl+鼠标或Shift+上下方向键---多行选择"_s);
+}
+
+bool TReversalFormBase::OpenHead(Query* head, const QString& keyField, const QString& number)
+{
+    head->Close();
+    head->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    head->ParamByName(keyField).SetAsString(number);
+    head->Open();
+    return !head->IsEmpty();
+}
+
+void TReversalFormBase::ShowNotFound(const QString& message, std::initializer_list<QLabel*> labels)
+{
+    loadedNo_.clear();
+    loadedType_.clear();
+    for (QLabel* label : labels)
+        label->clear();
+    OpenLines({});
+    reverse_->setEnabled(false);
+    ShowMsg(message);
+    number_->setFocus();
+    number_->selectAll();
 }
 
 QString TReversalFormBase::TypedNumber(const QString& counterKind)

@@ -122,15 +122,7 @@ void DeleteDocument(const QString& number)
 
 TStockOutOutcome FailedWith(const std::exception& e)
 {
-    TStockOutOutcome out;
-    out.Result = TStockOutOutcome::Failed;
-    if (const auto* shown = dynamic_cast<const UserFacingError*>(&e)) {
-        out.Message = shown->ErrorText();
-        out.Detail = shown->ErrorDetail();
-    } else {
-        out.Message = QString::fromUtf8(e.what());
-    }
-    return out;
+    return FailedOutcome<TStockOutOutcome>(e);
 }
 
 QString CellText(const FreeXL_CellValue& cell)

@@ -3,6 +3,8 @@
 // stock units and a rest in measure units, the save of a new or changed document, its delete, the
 // confirmation and review, the import of a workbook and the reversal of booked lines.
 
+#include "uStepOutcome.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>

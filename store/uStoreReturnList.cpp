@@ -13,7 +13,6 @@
 #include "uStockInBooking.h"
 #include "uStoreReturns.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -21,14 +20,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <tuple>
-
 using namespace Qt::StringLiterals;
 
 TStoreReturnListForm::TStoreReturnListForm(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TReviewFormBase(parent, {})
 {
-    resize(1000, 600);
     ToolBar1 = new QWidget(pnlBaseFormContainer);
     ToolBar1->setObjectName(u"ToolBar1"_s);
     TBtnRefresh = MakeToolButton(ToolBar1, u"TBtnRefresh"_s, TToolButtonKind::Query);
@@ -77,51 +73,22 @@ TStoreReturnListForm::TStoreReturnListForm(QWidget* parent)
     DBGridEh1->SetDataSet(QueryYPRKMX);
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetStripes(true);
-    for (const auto& [field, caption, sum] : {std::tuple {u"YPMC00"_s, u"药品名称"_s, false},
-             {u"YPGG00"_s, u"规格"_s, false}, {u"RKZSL0"_s, u"数量"_s, false}, {u"FPGJDJ"_s, u"购进价|单价"_s, false},
-             {u"GJJE00"_s, u"购进价|金额"_s, true}, {u"LSDJ00"_s, u"零售价|单价"_s, false},
-             {u"LSJE00"_s, u"零售价|金额"_s, true}, {u"JXCJ00"_s, u"进销差价"_s, true}, {u"SCPH00"_s, u"批号"_s, false},
-             {u"YPSXRQ"_s, u"有效期"_s, false}, {u"SCCJZW"_s, u"厂家"_s, false}, {u"CFWZMC"_s, u"存放位置"_s, false},
-             {u"BZ0000"_s, u"备注"_s, false}, {u"YPMLBZ"_s, u"药品目录备注"_s, false}}) {
-        TGridColumn* c = DBGridEh1->AddColumn(u"col"_s + field, field, caption, 80);
-        if (sum) {
-            c->DisplayFormat = u"0.00"_s;
-            c->FooterKind = TFooterKind::Sum;
-            c->FooterFormat = u"0.00"_s;
-        }
-    }
-    DBGridEh1->Column(0)->FooterKind = TFooterKind::Text;
-    DBGridEh1->Column(0)->FooterText = u"合  计"_s;
-    DBGridEh1->Column(1)->FooterKind = TFooterKind::Count;
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(DBGridEh1);
-
-    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
-    DbGridEhFilter1->SetDbGridEh(DBGridEh2);
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(grids, 1);
-
-    lastGrid_ = DBGridEh2;
-    DBGridEh1->installEventFilter(this);
-    DBGridEh2->installEventFilter(this);
+    AddReviewColumns(DBGridEh1,
+        {{u"YPMC00"_s, u"药品名称"_s, 80, {}, TFooterKind::Text, u"合  计"_s},
+            {u"YPGG00"_s, u"规格"_s, 80, {}, TFooterKind::Count}, {u"RKZSL0"_s, u"数量"_s},
+            {u"FPGJDJ"_s, u"购进价|单价"_s}, {u"GJJE00"_s, u"购进价|金额"_s, 80, u"0.00"_s, TFooterKind::Sum},
+            {u"LSDJ00"_s, u"零售价|单价"_s}, {u"LSJE00"_s, u"零售价|金额"_s, 80, u"0.00"_s, TFooterKind::Sum},
+            {u"JXCJ00"_s, u"进销差价"_s, 80, u"0.00"_s, TFooterKind::Sum}, {u"SCPH00"_s, u"批号"_s},
+            {u"YPSXRQ"_s, u"有效期"_s}, {u"SCCJZW"_s, u"厂家"_s}, {u"CFWZMC"_s, u"存放位置"_s},
+            {u"BZ0000"_s, u"备注"_s}, {u"YPMLBZ"_s, u"药品目录备注"_s}});
+    LayOutReview({ToolBar1, Panel1}, grids, {DBGridEh2, DBGridEh1});
+    SetReviewGrids({DBGridEh2, DBGridEh1, QueryYPCKD, QueryYPRKMX, u"RKDH00"_s});
 
     connect(TBtnRefresh, &QToolButton::clicked, this, Guarded([this] { TBtnRefreshClick(); }));
-    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, lastGrid_); }));
-    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(lastGrid_); }));
+    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FilterGrid()); }));
+    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FilterGrid()); }));
     connect(TBtnOption, &QToolButton::clicked, this, Guarded([this] { DBgridEhAgent1->ShowColumnChooser(); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
-    connect(QueryYPCKD, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
-}
-
-void TStoreReturnListForm::FormCreate()
-{
-    TBaseDLLForm::FormCreate();
-    DBgridEhAgent1->AgentCreate();
 }
 
 void TStoreReturnListForm::FormShow()
@@ -138,56 +105,19 @@ void TStoreReturnListForm::FormShow()
     TBtnRefreshClick();
 }
 
-bool TStoreReturnListForm::eventFilter(QObject* watched, QEvent* event)
-{
-    // Any grid of the window watched here (a derived window may add its own) takes the filter.
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* grid = qobject_cast<TDBGridEh*>(watched))
-            lastGrid_ = grid;
-    }
-    return TBaseDLLForm::eventFilter(watched, event);
-}
-
-void TStoreReturnListForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
-{
-    TBaseDLLForm::FormKeyDown(key, shift);
-    if (!(shift & Qt::AltModifier) || (key != Qt::Key_1 && key != Qt::Key_2))
-        return;
-    TDBGridEh* grid = key == Qt::Key_1 ? DBGridEh2 : DBGridEh1;
-    grid->setFocus();
-    lastGrid_ = grid;
-    key = 0;
-}
-
 QString TStoreReturnListForm::RemoteLink() const
 {
     return RemoteStoreLink(GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s));
-}
-
-QString TStoreReturnListForm::CurrentNumber() const
-{
-    if (!QueryYPCKD->Active() || QueryYPCKD->IsEmpty())
-        return {};
-    return QueryYPCKD->FieldByName(u"RKDH00"_s).AsString();
-}
-
-void TStoreReturnListForm::OpenLines()
-{
-    QueryYPRKMX->Close();
-    QueryYPRKMX->ParamByName(u"rkdh00"_s).SetAsString(CurrentNumber());
-    QueryYPRKMX->Open();
 }
 
 void TStoreReturnListForm::TBtnRefreshClick()
 {
     DBGridEh1->setFocus();
     PullStoreReturnStates(RemoteLink());
-    ClearGridEhFilter(DBGridEh2);
-    QueryYPCKD->Close();
-    QueryYPCKD->SetSQL(DocumentSql(GetSysParam(u"YF_YPDBDQR"_s, u"N"_s) == u"Y"_s));
-    QueryYPCKD->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    QueryYPCKD->Open();
-    ClearGridEhFilter(DBGridEh1);
-    OpenLines();
-    DbGridEhFilter1->ClearFilter();
+    ReloadList([this] {
+        QueryYPCKD->Close();
+        QueryYPCKD->SetSQL(DocumentSql(GetSysParam(u"YF_YPDBDQR"_s, u"N"_s) == u"Y"_s));
+        QueryYPCKD->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+        QueryYPCKD->Open();
+    });
 }

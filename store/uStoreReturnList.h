@@ -3,17 +3,15 @@
 // the returns above, the current one's lines below, filters, column chooser and the Alt+1/Alt+2 keys.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
+#include "uReviewFormBase.h"
 
 class QAction;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class TDBGridEh;
-class TDBgridEhAgent;
-class TDbGridEhFilter;
 
-class TStoreReturnListForm : public TBaseDLLForm
+class TStoreReturnListForm : public TReviewFormBase
 {
     Q_OBJECT
 public:
@@ -31,27 +29,16 @@ public:
     TDBGridEh* DBGridEh1; // the lines of the current one
     Query* QueryYPCKD;
     Query* QueryYPRKMX;
-    TDbGridEhFilter* DbGridEhFilter1;
-    TDBgridEhAgent* DBgridEhAgent1;
 
     void TBtnRefreshClick();
-    QString CurrentNumber() const;
-    TDBGridEh* FilterGrid() const { return lastGrid_; }
-
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    using TReviewFormBase::CurrentNumber;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // The returns listed, by the setting "YF_YPDBDQR".
     virtual Sql DocumentSql(bool confirmByStore) const = 0;
     // The buttons a window puts before "查询(&R)" and between "过滤(&F)" and "选项(&O)".
     QHBoxLayout* tools_ = nullptr;
     // The remote store's name, "" when there is none.
     QString RemoteLink() const;
-
-private:
-    void OpenLines();
-    TDBGridEh* lastGrid_ = nullptr;
 };

@@ -120,16 +120,7 @@ void WriteWorkRows(Query& lines, const TStoreReturnSettings& settings)
 
 TStoreReturnOutcome StoreReturnFailure(const std::exception& e, const QString& number)
 {
-    TStoreReturnOutcome out;
-    out.Result = TStoreReturnOutcome::Failed;
-    out.Number = number;
-    if (const auto* shown = dynamic_cast<const UserFacingError*>(&e)) {
-        out.Message = shown->ErrorText();
-        out.Detail = shown->ErrorDetail();
-    } else {
-        out.Message = QString::fromUtf8(e.what());
-    }
-    return out;
+    return FailedOutcome<TStoreReturnOutcome>(e, number);
 }
 
 TStoreReturnOutcome StoreReturnRefusal(const QString& message, const QString& number)
@@ -148,6 +139,36 @@ void SendStoreReturnCopy(const QString& link, const QString& number)
     StoredProc send(u"SP_YF_FSTKD0"_s);
     send.ParamByName(u"P_RKDH00"_s).SetAsString(number.trimmed());
     send.ExecProc();
+}
+
+void DeleteStoreReturnRows(const QString& link, const QString& number)
+{
+    const QVariantMap key {{u"RKDH00"_s, number}};
+    DefaultDatabase()->Execute(u"delete from yk_yprkmx where rkdh00=:RKDH00"_sql, key);
+    DefaultDatabase()->Execute(u"delete from yk_yprkd0 where rkdh00=:RKDH00"_sql, key);
+    SendStoreReturnCopy(link, number);
+}
+
+TStoreReturnOutcome DeleteStoreReturnUnless(
+    const QString& number, const QString& link, const std::function<QString()>& refusal)
+{
+    Transaction tx;
+    try {
+        const QString refused = refusal();
+        if (!refused.isEmpty()) {
+            tx.Rollback(u"Rollback"_sql);
+            return StoreReturnRefusal(refused, number);
+        }
+        DeleteStoreReturnRows(link, number);
+        tx.Commit(u"commit"_sql);
+    } catch (const std::exception& e) {
+        tx.Rollback(u"Rollback"_sql);
+        return StoreReturnFailure(e, number);
+    }
+    TStoreReturnOutcome out;
+    out.Result = TStoreReturnOutcome::Done;
+    out.Number = number;
+    return out;
 }
 
 void PullStoreReturnStates(const QString& link)
@@ -320,11 +341,8 @@ TStoreReturnOutcome SaveStoreReturn(
             const QString refusal = StoreReturnModifyRefusal(number);
             if (!refusal.isEmpty())
                 return StoreReturnRefusal(refusal, number);
-            const QVariantMap key {{u"RKDH00"_s, number}};
             if (lines.IsEmpty()) {
-                DefaultDatabase()->Execute(u"delete from yk_yprkmx where rkdh00=:RKDH00"_sql, key);
-                DefaultDatabase()->Execute(u"delete from yk_yprkd0 where rkdh00=:RKDH00"_sql, key);
-                SendStoreReturnCopy(settings.RemoteLink, number);
+                DeleteStoreReturnRows(settings.RemoteLink, number);
                 tx.Commit(u"Commit"_sql);
                 lines.CancelUpdates();
                 out.Result = TStoreReturnOutcome::Emptied;
@@ -355,35 +373,14 @@ TStoreReturnOutcome SaveStoreReturn(
 
 TStoreReturnOutcome DeleteStoreReturn(const QString& number, const TStoreReturnSettings& settings)
 {
-    Transaction tx;
-    try {
+    return DeleteStoreReturnUnless(number, settings.RemoteLink, [&] {
         Query lock(u"select RKZT00 from YK_YPRKD0 where RKDH00=:RKDH00 and GHDWNM=:GHDWNM and RKLXBH='06'"
                    u" for update"_sql);
         lock.ParamByName(u"RKDH00"_s).SetAsString(number);
         lock.ParamByName(u"GHDWNM"_s).SetAsInteger(PharmacyDeptNo);
         lock.Open();
-        if (lock.IsEmpty()) {
-            tx.Rollback(u"Rollback"_sql);
-            return StoreReturnRefusal(kMissing, number);
-        }
-        const QString refusal = StoreReturnDeleteRefusal(number, settings);
-        if (!refusal.isEmpty()) {
-            tx.Rollback(u"Rollback"_sql);
-            return StoreReturnRefusal(refusal, number);
-        }
-        const QVariantMap key {{u"RKDH00"_s, number}};
-        DefaultDatabase()->Execute(u"delete from yk_yprkmx where rkdh00=:RKDH00"_sql, key);
-        DefaultDatabase()->Execute(u"delete from yk_yprkd0 where rkdh00=:RKDH00"_sql, key);
-        SendStoreReturnCopy(settings.RemoteLink, number);
-        tx.Commit(u"commit"_sql);
-    } catch (const std::exception& e) {
-        tx.Rollback(u"Rollback"_sql);
-        return StoreReturnFailure(e, number);
-    }
-    TStoreReturnOutcome out;
-    out.Result = TStoreReturnOutcome::Done;
-    out.Number = number;
-    return out;
+        return lock.IsEmpty() ? kMissing : StoreReturnDeleteRefusal(number, settings);
+    });
 }
 
 TStoreReturnOutcome ReviewStoreReturn(const QString& number, int operatorNo, int deptNo)

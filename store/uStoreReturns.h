@@ -91,6 +91,12 @@ TStoreReturnOutcome StoreReturnFailure(const std::exception& e, const QString& n
 TStoreReturnOutcome StoreReturnRefusal(const QString& message, const QString& number);
 // Puts a return at the remote store (SP_YF_FSTKD0); nothing without a remote store (link empty).
 void SendStoreReturnCopy(const QString& link, const QString& number);
+// Deletes a return's lines and header and puts that at the remote store; the caller's transaction commits.
+void DeleteStoreReturnRows(const QString& link, const QString& number);
+// Deletes a return, lines and header, and its remote copy in a transaction of its own, unless refusal (run
+// first, where it may lock the return) answers a text: that is the answer then, and nothing is deleted.
+TStoreReturnOutcome DeleteStoreReturnUnless(
+    const QString& number, const QString& link, const std::function<QString()>& refusal);
 // Brings the remote store's confirmations of this pharmacy's returns back (SP_YF_TBDYTKD), committed.
 void PullStoreReturnStates(const QString& link);
 // The remote copy of a return confirmed here goes to "2".

@@ -1,6 +1,13 @@
 #include "uStoreReviewParts.h"
 
 #include "Database.h"
+#include "FormWidgets.h"
+#include "uModuleGlobals.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -53,4 +60,47 @@ void AddStockOutLineColumns(TDBGridEh* grid, const QString& totalText, std::init
             {u"C_CKJE"_s, u"零售价|金额 "_s, 80, u"0.00"_s, TFooterKind::Sum},
             {u"C_JXCJ"_s, u"进销差价"_s, 80, u"0.00"_s, TFooterKind::Sum}});
     AddReviewColumns(grid, tail);
+}
+
+QWidget* NewRequisitionDateRow(QWidget* parent, QLabel* label, QDateEdit*& start, QDateEdit*& end)
+{
+    auto* dates = new QWidget(parent);
+    start = MakeDateEdit(dates, u"DTPStart"_s);
+    end = MakeDateEdit(dates, u"DTPEnd"_s);
+    auto* row = new QHBoxLayout(dates);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(label);
+    row->addWidget(start);
+    row->addWidget(new QLabel(u"(&1)"_s, dates));
+    row->addWidget(end);
+    row->addWidget(new QLabel(u"(&2)"_s, dates));
+    row->addStretch();
+    return dates;
+}
+
+QWidget* NewRequisitionListPane(QWidget* parent, Query* list, bool withStore, TDBGridEh*& grid)
+{
+    auto* pane = new QWidget(parent);
+    grid = new TDBGridEh(pane, u"DBGridEhSLDH"_s);
+    grid->SetDataSet(list);
+    grid->SetStripes(true);
+    grid->AddColumn(u"colYPQLDH"_s, u"YPQLDH"_s, u"请领单号"_s, 100);
+    grid->AddColumn(u"colZWXM00"_s, u"ZWXM00"_s, u"经领人"_s, 70);
+    grid->AddColumn(u"colQLRQ00"_s, u"QLRQ00"_s, u"请领日期"_s, 80);
+    if (withStore)
+        grid->AddColumn(u"colBMMC00"_s, u"BMMC00"_s, u"药库"_s, 80);
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(u"申领单号"_s, pane));
+    layout->addWidget(grid, 1);
+    return pane;
+}
+
+void OpenRequisitionList(Query* list, const QString& start, const QString& end)
+{
+    list->Close();
+    list->ParamByName(u"CKQXBH"_s).SetAsInteger(PharmacyDeptNo);
+    list->ParamByName(u"START_RQ"_s).SetAsString(start);
+    list->ParamByName(u"END_RQ"_s).SetAsString(end);
+    list->Open();
 }

@@ -3,7 +3,10 @@
 
 #include "uReviewFormBase.h"
 
+class QDateEdit;
+class QLabel;
 class QObject;
+class QWidget;
 class Query;
 class TDBGridEh;
 
@@ -20,3 +23,10 @@ void AddStockInLineColumns(TDBGridEh* grid, std::initializer_list<TReviewColumn>
 // and the margin, then the tail columns; all 80 wide.
 void AddStockOutLineColumns(TDBGridEh* grid, const QString& totalText, std::initializer_list<TReviewColumn> quantity,
     std::initializer_list<TReviewColumn> tail);
+
+// The row "label start (&1) end (&2)" above a list of requisitions.
+QWidget* NewRequisitionDateRow(QWidget* parent, QLabel* label, QDateEdit*& start, QDateEdit*& end);
+// The requisitions (number, receiver, date and, where asked, the store) under "申领单号", as DBGridEhSLDH.
+QWidget* NewRequisitionListPane(QWidget* parent, Query* list, bool withStore, TDBGridEh*& grid);
+// Reopens list for this pharmacy between the days start and end ('YYYYMMDD').
+void OpenRequisitionList(Query* list, const QString& start, const QString& end);

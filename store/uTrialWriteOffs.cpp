@@ -161,11 +161,8 @@ TStoreReturnOutcome SaveTrialWriteOff(const QString& number, const TTrialWriteOf
         } else {
             if (!LockOpenWriteOff(number))
                 return StoreReturnRefusal(kMissing, number);
-            const QVariantMap key {{u"RKDH00"_s, number}};
             if (lines.IsEmpty()) {
-                DefaultDatabase()->Execute(u"delete from yk_yprkmx where rkdh00=:RKDH00"_sql, key);
-                DefaultDatabase()->Execute(u"delete from yk_yprkd0 where rkdh00=:RKDH00"_sql, key);
-                SendStoreReturnCopy(doc.RemoteLink, number);
+                DeleteStoreReturnRows(doc.RemoteLink, number);
                 tx.Commit(u"Commit"_sql);
                 lines.CancelUpdates();
                 package.CancelUpdates();
@@ -193,25 +190,7 @@ TStoreReturnOutcome SaveTrialWriteOff(const QString& number, const TTrialWriteOf
 
 TStoreReturnOutcome DeleteTrialWriteOff(const QString& number, const QString& remoteLink)
 {
-    Transaction tx;
-    try {
-        if (!LockOpenWriteOff(number)) {
-            tx.Rollback(u"Rollback"_sql);
-            return StoreReturnRefusal(kMissing, number);
-        }
-        const QVariantMap key {{u"RKDH00"_s, number}};
-        DefaultDatabase()->Execute(u"delete from yk_yprkmx where rkdh00=:RKDH00"_sql, key);
-        DefaultDatabase()->Execute(u"delete from yk_yprkd0 where rkdh00=:RKDH00"_sql, key);
-        SendStoreReturnCopy(remoteLink, number);
-        tx.Commit(u"commit"_sql);
-    } catch (const std::exception& e) {
-        tx.Rollback(u"Rollback"_sql);
-        return StoreReturnFailure(e, number);
-    }
-    TStoreReturnOutcome out;
-    out.Result = TStoreReturnOutcome::Done;
-    out.Number = number;
-    return out;
+    return DeleteStoreReturnUnless(number, remoteLink, [&] { return LockOpenWriteOff(number) ? QString() : kMissing; });
 }
 
 TStoreReturnOutcome ConfirmTrialWriteOff(const QString& number, qint64 store, int operatorNo, const QString& remoteLink)
