@@ -43,14 +43,111 @@ QString IntegerList(const QString& text)
     return numbers.join(u',');
 }
 
-const QStringList CategoryNames {u"全部"_s, u"待入科"_s, u"在院"_s, u"病区登记出科"_s, u"待入科+在院+病区登记出科"_s,
+const QStringList kCategoryNames {u"全部"_s, u"待入科"_s, u"在院"_s, u"病区登记出科"_s, u"待入科+在院+病区登记出科"_s,
     u"已出院"_s, u"欠费出院"_s, u"已出院+欠费出院"_s, u"挂账结算"_s, u"年度结算"_s, u"已进行年度结算病人"_s,
     u"挂账留院结算"_s, u"在院+已摆药"_s, u"在院+病区登记出科"_s};
 
 } // namespace
 
+const QStringList& InpatientCategoryNames()
+{
+    return kCategoryNames;
+}
+
+void TInpatientChooser::MakeToolButtons()
+{
+    auto button = [this](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnConfirm = button(u"btnConfirm"_s, u"确定(&W)"_s);
+    btnColumns = button(u"btnColumns"_s, u"列选择(&L)"_s);
+    btnFilter = button(u"btnFilter"_s, u"过滤(&F)"_s);
+    btnRestore = button(u"btnRestore"_s, u"还原(&H)"_s);
+    btnQuery = button(u"btnQuery"_s, u"查询(&Q)"_s);
+    btnPrint = button(u"btnPrint"_s, u"打印(&P)"_s);
+    btnExport = button(u"btnExport"_s, u"导出(&E)"_s);
+    btnExit = button(u"btnExit"_s, u"退出(&X)"_s);
+}
+
+void TInpatientChooser::ConnectChooser(const QList<QRadioButton*>& searchModes, const std::function<void()>& refresh)
+{
+    connect(cxedtBRSS, &QLineEdit::textChanged, this, [this, refresh] { RunGuarded(refresh); });
+    for (QRadioButton* rb : searchModes)
+        connect(rb, &QRadioButton::clicked, this, [this, refresh] {
+            if (!cxedtBRSS->text().trimmed().isEmpty())
+                RunGuarded(refresh);
+        });
+    connect(btnQuery, &QPushButton::clicked, this, [this, refresh] { RunGuarded(refresh); });
+    connect(btnConfirm, &QPushButton::clicked, this, [this] { ChooseCurrent(); });
+    connect(cxGridZYBR, &QAbstractItemView::doubleClicked, this, [this] { ChooseCurrent(); });
+    connect(btnColumns, &QPushButton::clicked, this, [this] { ShowCxColumnChooser(cxGridZYBR, this); });
+    connect(btnFilter, &QPushButton::clicked, this,
+        [this] { RunGuarded([this] { ShowGridFilterDialog(this, cxGridZYBR); }); });
+    connect(btnRestore, &QPushButton::clicked, this, [this] { ClearDataSetFilter(qryZYBR); });
+    connect(btnPrint, &QPushButton::clicked, this,
+        [this] { RunGuarded([this] { PrintGridChecked(cxGridZYBR, windowTitle()); }); });
+    connect(btnExport, &QPushButton::clicked, this,
+        [this] { RunGuarded([this] { ExportCxGrid(cxGridZYBR, windowTitle()); }); });
+    connect(btnExit, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
+}
+
+void TInpatientChooser::AppendSearch(Sql& sql, QVariantMap& params, QRadioButton* byIdNumber) const
+{
+    const QString search = cxedtBRSS->text().trimmed();
+    if (search.isEmpty())
+        return;
+    params[u"SEARCH"_s] = QString(u"%"_s + search + u"%"_s);
+    if (cxRbXM0000->isChecked()) {
+        sql += u" and (XM0000 like :SEARCH or PYSM00 like :SEARCH2)"_sql;
+        params[u"SEARCH2"_s] = params[u"SEARCH"_s];
+    } else if (cxRbZYH000->isChecked())
+        sql += u" and ZYH000 like :SEARCH"_sql;
+    else if (byIdNumber && byIdNumber->isChecked())
+        sql += u" and SHBZH0 like :SEARCH"_sql;
+    else
+        sql += u" and RYCWH0 like :SEARCH"_sql;
+}
+
+bool TInpatientChooser::HasRows() const
+{
+    return qryZYBR->Active() && !qryZYBR->IsEmpty();
+}
+
+void TInpatientChooser::ChooseCurrent()
+{
+    if (!HasRows())
+        return;
+    Answer = qryZYBR->FieldByName(u"ZYID00"_s).AsFloat();
+    SetModalResult(ModalResult::Ok);
+}
+
+void TInpatientChooser::showEvent(QShowEvent* event)
+{
+    TModalDialog::showEvent(event);
+    cxedtBRSS->setFocus();
+}
+
+bool TInpatientChooser::ChooserKeyDown(QKeyEvent* event, QWidget* otherSearchBox)
+{
+    QWidget* focus = QApplication::focusWidget();
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (event->key() == Qt::Key_Down && (focus == cxedtBRSS || (otherSearchBox && focus == otherSearchBox))) {
+        if (HasRows())
+            cxGridZYBR->setFocus();
+        return true;
+    }
+    if (enter && (focus == cxedtBRSS || focus == cxGridZYBR)) {
+        ChooseCurrent();
+        return true;
+    }
+    return false;
+}
+
 TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
-    : TModalDialog(parent)
+    : TInpatientChooser(parent)
 {
     setObjectName(u"frmCommonZYBRCX"_s);
     setWindowTitle(u"住院病人选择"_s);
@@ -64,7 +161,7 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
     pnlBRZYLB->setObjectName(u"pnlBRZYLB"_s);
     cxcbbBRZYLB = new QComboBox(pnlBRZYLB);
     cxcbbBRZYLB->setObjectName(u"cxcbbBRZYLB"_s);
-    cxcbbBRZYLB->addItems(CategoryNames);
+    cxcbbBRZYLB->addItems(kCategoryNames);
     cxedtBRSS = new QLineEdit(pnlBRZYLB);
     cxedtBRSS->setObjectName(u"cxedtBRSS"_s);
     cxRbXM0000 = new QRadioButton(u"姓名(拼音码)"_s, pnlBRZYLB);
@@ -91,20 +188,7 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
     topLayout->addWidget(new QLabel(u"医保住院号"_s, pnlBRZYLB));
     topLayout->addWidget(cxedtYBZYH0);
 
-    auto button = [this](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnConfirm = button(u"btnConfirm"_s, u"确定(&W)"_s);
-    btnColumns = button(u"btnColumns"_s, u"列选择(&L)"_s);
-    btnFilter = button(u"btnFilter"_s, u"过滤(&F)"_s);
-    btnRestore = button(u"btnRestore"_s, u"还原(&H)"_s);
-    btnQuery = button(u"btnQuery"_s, u"查询(&Q)"_s);
-    btnPrint = button(u"btnPrint"_s, u"打印(&P)"_s);
-    btnExport = button(u"btnExport"_s, u"导出(&E)"_s);
-    btnExit = button(u"btnExit"_s, u"退出(&X)"_s);
+    MakeToolButtons();
     auto* toolLayout = new QHBoxLayout;
     for (QPushButton* b : {btnConfirm, btnColumns, btnFilter, btnRestore, btnQuery, btnPrint, btnExport, btnExit})
         toolLayout->addWidget(b);
@@ -193,25 +277,8 @@ void TfrmCommonZYBRCX::ConnectSignals()
             RunGuarded([this] { RefreshInpatientList(); });
     });
     connect(cxcbbBRZYLB, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { CategoryChanged(); }); });
-    connect(cxedtBRSS, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { RefreshInpatientList(); }); });
-    for (QRadioButton* rb : {cxRbXM0000, cxRbZYH000, cxRbRYCWH0, cxRbSHBZH0})
-        connect(rb, &QRadioButton::clicked, this, [this] {
-            if (!cxedtBRSS->text().trimmed().isEmpty())
-                RunGuarded([this] { RefreshInpatientList(); });
-        });
     connect(btnCYQuery, &QPushButton::clicked, this, [this] { RunGuarded([this] { RefreshInpatientList(); }); });
-    connect(btnQuery, &QPushButton::clicked, this, [this] { RunGuarded([this] { RefreshInpatientList(); }); });
-    connect(btnConfirm, &QPushButton::clicked, this, [this] { ChooseCurrent(); });
-    connect(cxGridZYBR, &QAbstractItemView::doubleClicked, this, [this] { ChooseCurrent(); });
-    connect(btnColumns, &QPushButton::clicked, this, [this] { ShowCxColumnChooser(cxGridZYBR, this); });
-    connect(btnFilter, &QPushButton::clicked, this,
-        [this] { RunGuarded([this] { ShowGridFilterDialog(this, cxGridZYBR); }); });
-    connect(btnRestore, &QPushButton::clicked, this, [this] { ClearDataSetFilter(qryZYBR); });
-    connect(btnPrint, &QPushButton::clicked, this,
-        [this] { RunGuarded([this] { PrintGridChecked(cxGridZYBR, windowTitle()); }); });
-    connect(btnExport, &QPushButton::clicked, this,
-        [this] { RunGuarded([this] { ExportCxGrid(cxGridZYBR, windowTitle()); }); });
-    connect(btnExit, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
+    ConnectChooser({cxRbXM0000, cxRbZYH000, cxRbRYCWH0, cxRbSHBZH0}, [this] { RefreshInpatientList(); });
     cxedtYBZYH0->installEventFilter(this);
 }
 
@@ -238,11 +305,6 @@ void TfrmCommonZYBRCX::Prepare(int category, int rootDeptNo)
     cxcbbBRZYLB->setEnabled(category == 0);
     done.flag = false;
     CategoryChanged();
-}
-
-bool TfrmCommonZYBRCX::HasRows() const
-{
-    return qryZYBR->Active() && !qryZYBR->IsEmpty();
 }
 
 void TfrmCommonZYBRCX::CategoryChanged()
@@ -338,19 +400,7 @@ void TfrmCommonZYBRCX::RefreshInpatientList()
     default:
         break;
     }
-    const QString search = cxedtBRSS->text().trimmed();
-    if (!search.isEmpty()) {
-        params[u"SEARCH"_s] = QString(u"%"_s + search + u"%"_s);
-        if (cxRbXM0000->isChecked()) {
-            sql += u" and (XM0000 like :SEARCH or PYSM00 like :SEARCH2)"_sql;
-            params[u"SEARCH2"_s] = params[u"SEARCH"_s];
-        } else if (cxRbZYH000->isChecked())
-            sql += u" and ZYH000 like :SEARCH"_sql;
-        else if (cxRbRYCWH0->isChecked())
-            sql += u" and RYCWH0 like :SEARCH"_sql;
-        else
-            sql += u" and SHBZH0 like :SEARCH"_sql;
-    }
+    AppendSearch(sql, params, cxRbSHBZH0);
     const QString insuranceNo = cxedtYBZYH0->text().trimmed();
     if (!insuranceNo.isEmpty()) {
         sql += u" and YBZYH0 = :YBZYH0"_sql;
@@ -397,20 +447,6 @@ void TfrmCommonZYBRCX::RefreshInpatientList()
     OpenQuerySQL(qryZYBR, sql, params);
 }
 
-void TfrmCommonZYBRCX::ChooseCurrent()
-{
-    if (!HasRows())
-        return;
-    Answer = qryZYBR->FieldByName(u"ZYID00"_s).AsFloat();
-    SetModalResult(ModalResult::Ok);
-}
-
-void TfrmCommonZYBRCX::showEvent(QShowEvent* event)
-{
-    TModalDialog::showEvent(event);
-    cxedtBRSS->setFocus();
-}
-
 bool TfrmCommonZYBRCX::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == cxedtYBZYH0 && event->type() == QEvent::FocusIn)
@@ -420,24 +456,14 @@ bool TfrmCommonZYBRCX::eventFilter(QObject* watched, QEvent* event)
 
 bool TfrmCommonZYBRCX::FormKeyDown(QKeyEvent* event)
 {
-    QWidget* focus = QApplication::focusWidget();
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (event->key() == Qt::Key_Down && (focus == cxedtBRSS || focus == cxedtYBZYH0)) {
-        if (HasRows())
-            cxGridZYBR->setFocus();
-        return true;
-    }
-    if (enter && focus == cxedtYBZYH0) {
+    if (enter && QApplication::focusWidget() == cxedtYBZYH0) {
         RunGuarded([this] { RefreshInpatientList(); });
         if (HasRows())
             cxGridZYBR->setFocus();
         return true;
     }
-    if (enter && (focus == cxedtBRSS || focus == cxGridZYBR)) {
-        ChooseCurrent();
-        return true;
-    }
-    return TModalDialog::FormKeyDown(event);
+    return ChooserKeyDown(event, cxedtYBZYH0) || TModalDialog::FormKeyDown(event);
 }
 
 double SelectInpatient(int category, int rootDeptNo, int feeCategory, const QString& hospitalIds,

@@ -4,6 +4,12 @@
 
 #include "ModalDialog.h"
 
+#include <QList>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -12,10 +18,53 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 class Query;
+class Sql;
 class TDataGrid;
 class TTreeView;
 
-class TfrmCommonZYBRCX : public TModalDialog
+// What the inpatient choosers share: the search box and its modes over the patient list, the tool buttons,
+// the keys, and the stay chosen.
+class TInpatientChooser : public TModalDialog
+{
+    Q_OBJECT
+public:
+    QLineEdit* cxedtBRSS = nullptr;
+    QRadioButton* cxRbXM0000 = nullptr;
+    QRadioButton* cxRbZYH000 = nullptr;
+    QRadioButton* cxRbRYCWH0 = nullptr;
+    QPushButton* btnConfirm = nullptr;
+    QPushButton* btnColumns = nullptr;
+    QPushButton* btnFilter = nullptr;
+    QPushButton* btnRestore = nullptr;
+    QPushButton* btnQuery = nullptr;
+    QPushButton* btnPrint = nullptr;
+    QPushButton* btnExport = nullptr;
+    QPushButton* btnExit = nullptr;
+    TDataGrid* cxGridZYBR = nullptr;
+    Query* qryZYBR = nullptr;
+
+    double Answer = -1;
+
+    // Takes the current row when the list has one and closes with OK; otherwise nothing.
+    void ChooseCurrent();
+
+protected:
+    using TModalDialog::TModalDialog;
+
+    // The tool buttons, named, on the dialog.
+    void MakeToolButtons();
+    // The buttons, the list's double click and the search modes wired; refresh lists the patients again.
+    void ConnectChooser(const QList<QRadioButton*>& searchModes, const std::function<void()>& refresh);
+    // The typed search as a bound pattern (SEARCH, SEARCH2): by name or its spelling code, by stay number,
+    // by ID number when that mode is given and checked, else by bed.
+    void AppendSearch(Sql& sql, QVariantMap& params, QRadioButton* byIdNumber) const;
+    // Down from a search box to the list, Enter in the search box or the list chooses; true when taken.
+    bool ChooserKeyDown(QKeyEvent* event, QWidget* otherSearchBox);
+    bool HasRows() const;
+    void showEvent(QShowEvent* event) override;
+};
+
+class TfrmCommonZYBRCX : public TInpatientChooser
 {
     Q_OBJECT
 public:
@@ -34,24 +83,9 @@ public:
     QGroupBox* grpBRLB;
     QWidget* pnlBRZYLB;
     QComboBox* cxcbbBRZYLB;
-    QLineEdit* cxedtBRSS;
-    QRadioButton* cxRbXM0000;
-    QRadioButton* cxRbZYH000;
-    QRadioButton* cxRbRYCWH0;
     QRadioButton* cxRbSHBZH0;
     QLineEdit* cxedtYBZYH0;
-    QPushButton* btnConfirm;
-    QPushButton* btnColumns;
-    QPushButton* btnFilter;
-    QPushButton* btnRestore;
-    QPushButton* btnQuery;
-    QPushButton* btnPrint;
-    QPushButton* btnExport;
-    QPushButton* btnExit;
-    TDataGrid* cxGridZYBR;
-    Query* qryZYBR;
 
-    double Answer = -1;
     int FeeCategory = -1;
     int FixedCategory = 0;
     QString HospitalIds = QStringLiteral("0");
@@ -64,12 +98,9 @@ public:
     void Prepare(int category, int rootDeptNo);
     // Lists the patients of the selected node by the category, the search boxes and the filters held.
     void RefreshInpatientList();
-    // Takes the current row when the list has one and closes with OK; otherwise nothing.
-    void ChooseCurrent();
 
 protected:
     bool FormKeyDown(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -78,9 +109,11 @@ private:
     void ConnectSignals();
     void CategoryChanged();
 
-    bool HasRows() const;
     bool filling_ = false;
 };
+
+// The stay categories the choosers list, in their order.
+const QStringList& InpatientCategoryNames();
 
 // The chooser shown modally: the ZYID00 of the patient chosen with OK, else -1.
 double SelectInpatient(int category, int rootDeptNo, int feeCategory, const QString& hospitalIds,

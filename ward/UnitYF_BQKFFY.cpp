@@ -11,6 +11,7 @@
 #include "uPubFunction.h"
 #include "uWardDispensingState.h"
 #include "uWardOrderExport.h"
+#include "uWardWidgets.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -54,28 +55,20 @@ TfrmYF_BQKFFY::TfrmYF_BQKFFY(QWidget* parent)
 
     MakeQueries(QueryBRXX, u"QueryBRXX"_s, QueryFKYMX, u"QueryFKYMX"_s);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
-    DBGridEh2->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
-    DBGridEh2->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70);
-    DBGridEh2->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
+    AddReviewColumns(
+        DBGridEh2, {{u"CH0000"_s, u"床号"_s, 50}, {u"BRXM00"_s, u"姓名"_s, 70}, {u"ZYH000"_s, u"住院号"_s, 80}});
     DBGridEh2->ColumnsChanged();
     StripeRows(DBGridEh2);
 
     DBGridEh1->AddColumn(u"colSRRQ00"_s, u"SRRQ00"_s, u"提取日期"_s, 70);
     DBGridEh1->AddColumn(u"colSRSJ00"_s, u"SRSJ00"_s, u"时间"_s, 60);
-    TGridColumn* name = DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160);
-    name->FooterKind = TFooterKind::Text;
-    name->FooterText = u"合  计"_s;
+    TotalCaption(DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160));
     DBGridEh1->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"规格"_s, 90)->FooterKind = TFooterKind::Count;
-    DBGridEh1->AddColumn(u"colDJL000"_s, u"DJL000"_s, u"次计量"_s, 60);
-    DBGridEh1->AddColumn(u"colZYTS00"_s, u"ZYTS00"_s, u"贴数"_s, 40);
-    DBGridEh1->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"信息"_s, 50);
-    DBGridEh1->AddColumn(u"colYYFF00"_s, u"YYFF00"_s, u"用药方法"_s, 90);
-    DBGridEh1->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 50);
-    DBGridEh1->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
-    DBGridEh1->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60);
-    TGridColumn* amount = DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70);
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
+    AddReviewColumns(DBGridEh1,
+        {{u"DJL000"_s, u"次计量"_s, 60}, {u"ZYTS00"_s, u"贴数"_s, 40}, {u"PCMC00"_s, u"信息"_s, 50},
+            {u"YYFF00"_s, u"用药方法"_s, 90}, {u"YPZSL0"_s, u"数量"_s, 50}, {u"QLDW00"_s, u"单位"_s, 40},
+            {u"LSDJ00"_s, u"单价"_s, 60}});
+    SumFooter(DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70));
     AddStatusColumn();
     DBGridEh1->AddColumn(u"colYZID00"_s, u"YZID00"_s, u"医嘱号"_s, 70);
     DBGridEh1->ColumnsChanged();

@@ -68,30 +68,22 @@ TfrmYF_BQKFHZ::TfrmYF_BQKFHZ(QWidget* parent)
     Label_YPLB->setObjectName(u"Label_YPLB"_s);
     Dtp_StartDate = DateEdit(c, u"Dtp_StartDate"_s);
     Dtp_EndDate = DateEdit(c, u"Dtp_EndDate"_s);
-    Edt_CKDH00 = new QLineEdit(c);
-    Edt_CKDH00->setObjectName(u"Edt_CKDH00"_s);
-    Chk_CKDH00 = new QCheckBox(u"领药单号"_s, c);
-    Chk_CKDH00->setObjectName(u"Chk_CKDH00"_s);
+    Edt_CKDH00 = NamedEdit(c, u"Edt_CKDH00"_s);
+    Chk_CKDH00 = NamedCheck(c, u"Chk_CKDH00"_s, u"领药单号"_s);
 
-    QueryYPHZXX = new Query({}, nullptr, this);
-    QueryYPHZXX->setObjectName(u"QueryYPHZXX"_s);
-    QueryZJYMX = new Query({}, nullptr, this);
-    QueryZJYMX->setObjectName(u"QueryZJYMX"_s);
+    QueryYPHZXX = NamedQuery(this, u"QueryYPHZXX"_s);
+    QueryZJYMX = NamedQuery(this, u"QueryZJYMX"_s);
 
     DBGridEh2 = new TDBGridEh(c, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryYPHZXX);
     DBGridEh2->SetFooterVisible(true);
-    TGridColumn* drug = DBGridEh2->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160);
-    drug->FooterKind = TFooterKind::Text;
-    drug->FooterText = u"合  计"_s;
+    TotalCaption(DBGridEh2->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160));
     DBGridEh2->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"规格"_s, 90)->FooterKind = TFooterKind::Count;
     DBGridEh2->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 70)->DisplayFormat = u"0.0000"_s;
     DBGridEh2->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 60);
     DBGridEh2->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
-    TGridColumn* sum = DBGridEh2->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 80);
+    TGridColumn* sum = SumFooter(DBGridEh2->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 80));
     sum->DisplayFormat = u"0.00"_s;
-    sum->FooterKind = TFooterKind::Sum;
-    sum->FooterFormat = u"0.00"_s;
     DBGridEh2->ColumnsChanged();
     DBGridEh2->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
         if (q.AsStringAt(record, q.FieldIndex(u"GZDJ00"_s)).trimmed() != u"0"_s)
@@ -103,27 +95,19 @@ TfrmYF_BQKFHZ::TfrmYF_BQKFHZ(QWidget* parent)
     DBGridEh1->SetDataSet(QueryZJYMX);
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetTitleSort(TTitleSort::Markers);
-    TGridColumn* stay = DBGridEh1->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
-    stay->FooterKind = TFooterKind::Text;
-    stay->FooterText = u"合  计"_s;
+    TotalCaption(DBGridEh1->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80));
     DBGridEh1->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
     DBGridEh1->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70)->FooterKind = TFooterKind::Count;
     DBGridEh1->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 60)->FooterKind = TFooterKind::Sum;
     DBGridEh1->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
     DBGridEh1->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 70)->DisplayFormat = u"0.0000"_s;
-    TGridColumn* amount = DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 80);
+    TGridColumn* amount = SumFooter(DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 80));
     amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
     TGridColumn* status = DBGridEh1->AddColumn(u"colTHBZ00"_s, u"THBZ00"_s, u"状态"_s, 60);
     status->PickList = {u"正常"_s, u"错误"_s, u"缺药"_s, u"缺钱"_s, u"其他"_s};
     status->KeyList = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
     DBGridEh1->ColumnsChanged();
-    DBGridEh1->AddRowColorRule([this](Query&, int record) -> std::optional<quint32> {
-        quint32 colour = 0;
-        GetGridEhStripeColor(DBGridEh1, record, colour);
-        return colour ? std::optional<quint32>(colour) : std::nullopt;
-    });
+    StripeRows(DBGridEh1);
 
     auto* toolbar = new QHBoxLayout;
     for (QToolButton* b : {TBtn_Refresh, TBtn_Find, TBtnPrint, TBtn_Excel, TBtnExit})
@@ -181,16 +165,7 @@ void TfrmYF_BQKFHZ::FormCreate()
     TBaseDLLForm::FormCreate();
     {
         const QSignalBlocker block(CmbBQ);
-        auto wards = OpenNewQuery(u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 "
-                                  " WHERE BMXZ00='9' AND FLAG00='1'"
-                                  " ORDER BY BH0000"_sql);
-        QStringList values;
-        for (; !wards->Eof(); wards->Next()) {
-            CmbBQ->addItem(wards->FieldByName(u"BMMC00"_s).AsString().trimmed());
-            values << wards->FieldByName(u"BMBH00"_s).AsString();
-        }
-        CmbBQ->SetValues(values);
-        CmbBQ->SetItemIndex(values.isEmpty() ? -1 : 0);
+        FillActiveWards(CmbBQ);
     }
     const bool byClass = GetSysParam(u"YF_CFDSFALBTJ"_s, u"N"_s) == u"Y"_s;
     ECmb_YPLB->setVisible(byClass);

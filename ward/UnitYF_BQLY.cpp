@@ -14,6 +14,7 @@
 #include "uGridHelpers.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uWardWidgets.h"
 #include "ufrmMessage.h"
 
 #include <QEvent>
@@ -34,22 +35,6 @@ const bool registered = RegisterForm<TfrmYF_BQLY>();
 
 constexpr quint32 kValuableDrugColour = 0xABABFE;
 
-Query* NewQuery(QObject* owner, const QString& name)
-{
-    auto* q = new Query({}, nullptr, owner);
-    q->setObjectName(name);
-    return q;
-}
-
-void Striped(TDBGridEh* grid)
-{
-    grid->AddRowColorRule([grid](Query&, int record) -> std::optional<quint32> {
-        quint32 colour = 0;
-        GetGridEhStripeColor(grid, record, colour);
-        return colour ? std::optional<quint32>(colour) : std::nullopt;
-    });
-}
-
 // The lines of one order share a colour.
 void ColouredByOrder(TDBGridEh* grid)
 {
@@ -61,10 +46,8 @@ void ColouredByOrder(TDBGridEh* grid)
 
 TGridColumn* AmountColumn(TDBGridEh* grid)
 {
-    TGridColumn* amount = grid->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70);
+    TGridColumn* amount = SumFooter(grid->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70));
     amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
     return amount;
 }
 
@@ -72,13 +55,12 @@ void SlipColumns(TDBGridEh* grid)
 {
     grid->SetMultiSelect(true);
     grid->SetTitleSort(TTitleSort::Markers);
-    grid->AddColumn(u"colCKDH00"_s, u"CKDH00"_s, u"领药单号"_s, 90);
-    grid->AddColumn(u"colFYRQ00"_s, u"FYRQ00"_s, u"发药日期"_s, 80);
-    grid->AddColumn(u"colFYSJ00"_s, u"FYSJ00"_s, u"发药时间"_s, 70);
-    grid->AddColumn(u"colFYRXM0"_s, u"FYRXM0"_s, u"发药人"_s, 70);
+    AddReviewColumns(grid,
+        {{u"CKDH00"_s, u"领药单号"_s, 90}, {u"FYRQ00"_s, u"发药日期"_s, 80}, {u"FYSJ00"_s, u"发药时间"_s, 70},
+            {u"FYRXM0"_s, u"发药人"_s, 70}});
     grid->ColumnsChanged();
     DecodeGridTexts(grid);
-    Striped(grid);
+    StripeRows(grid);
 }
 
 // The line rounding and the named fields of the source's current row, as the values of a statement.
@@ -112,20 +94,18 @@ TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
     TBtnHelp = MakeToolButton(c, u"TBtnHelp"_s, TToolButtonKind::Help);
     CmbBQ = new TExpandComboBox(c, u"CmbBQ"_s);
 
-    QueryKFLYD = NewQuery(this, u"QueryKFLYD"_s);
-    QueryBRXX = NewQuery(this, u"QueryBRXX"_s);
-    QueryPrint_KF = NewQuery(this, u"QueryPrint_KF"_s);
-    QueryZJLYD = NewQuery(this, u"QueryZJLYD"_s);
-    QueryPrint_ZJ = NewQuery(this, u"QueryPrint_ZJ"_s);
-    QueryZJYMX = NewQuery(this, u"QueryZJYMX"_s);
+    QueryKFLYD = NamedQuery(this, u"QueryKFLYD"_s);
+    QueryBRXX = NamedQuery(this, u"QueryBRXX"_s);
+    QueryPrint_KF = NamedQuery(this, u"QueryPrint_KF"_s);
+    QueryZJLYD = NamedQuery(this, u"QueryZJLYD"_s);
+    QueryPrint_ZJ = NamedQuery(this, u"QueryPrint_ZJ"_s);
+    QueryZJYMX = NamedQuery(this, u"QueryZJYMX"_s);
     DBNavigator1 = new TDBNavigator(c, u"DBNavigator1"_s, QueryKFLYD);
 
     PageControl1 = new QTabWidget(c);
     PageControl1->setObjectName(u"PageControl1"_s);
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(u"TabSheet1"_s);
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(u"TabSheet2"_s);
+    TabSheet1 = NamedPage(u"TabSheet1"_s);
+    TabSheet2 = NamedPage(u"TabSheet2"_s);
     PageControl1->addTab(TabSheet1, u"口服类(&4)"_s);
     PageControl1->addTab(TabSheet2, u"针剂类(&5)"_s);
 
@@ -135,22 +115,17 @@ TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
 
     DBGridEh5 = new TDBGridEh(TabSheet1, u"DBGridEh5"_s);
     DBGridEh5->SetDataSet(QueryBRXX);
-    DBGridEh5->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
-    DBGridEh5->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70);
-    DBGridEh5->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
+    AddReviewColumns(
+        DBGridEh5, {{u"CH0000"_s, u"床号"_s, 50}, {u"BRXM00"_s, u"姓名"_s, 70}, {u"ZYH000"_s, u"住院号"_s, 80}});
     DBGridEh5->ColumnsChanged();
 
     DBGridEh1 = new TDBGridEh(TabSheet1, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryPrint_KF);
     DBGridEh1->SetFooterVisible(true);
-    TGridColumn* drug = DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称/规格"_s, 200);
-    drug->FooterKind = TFooterKind::Text;
-    drug->FooterText = u"合  计"_s;
-    DBGridEh1->AddColumn(u"colDJL000"_s, u"DJL000"_s, u"次计量"_s, 60);
-    DBGridEh1->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"频次"_s, 50);
-    DBGridEh1->AddColumn(u"colYYFF00"_s, u"YYFF00"_s, u"用药方法"_s, 90);
-    DBGridEh1->AddColumn(u"colZYTS00"_s, u"ZYTS00"_s, u"贴数"_s, 40);
-    DBGridEh1->AddColumn(u"colLYSL00"_s, u"LYSL00"_s, u"数量"_s, 70);
+    TotalCaption(DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称/规格"_s, 200));
+    AddReviewColumns(DBGridEh1,
+        {{u"DJL000"_s, u"次计量"_s, 60}, {u"PCMC00"_s, u"频次"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 90},
+            {u"ZYTS00"_s, u"贴数"_s, 40}, {u"LYSL00"_s, u"数量"_s, 70}});
     DBGridEh1->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60)->DisplayFormat = u"0.0000"_s;
     AmountColumn(DBGridEh1);
     DBGridEh1->ColumnsChanged();
@@ -163,9 +138,7 @@ TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
     DBGridEh2 = new TDBGridEh(TabSheet2, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryPrint_ZJ);
     DBGridEh2->SetFooterVisible(true);
-    TGridColumn* injection = DBGridEh2->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称/规格"_s, 200);
-    injection->FooterKind = TFooterKind::Text;
-    injection->FooterText = u"合  计"_s;
+    TotalCaption(DBGridEh2->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称/规格"_s, 200));
     DBGridEh2->AddColumn(u"colLYSL00"_s, u"LYSL00"_s, u"数量"_s, 70);
     DBGridEh2->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60)->DisplayFormat = u"0.0000"_s;
     AmountColumn(DBGridEh2);
@@ -181,12 +154,9 @@ TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
     DBGridEh6->SetFooterVisible(true);
     DBGridEh6->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
     DBGridEh6->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
-    TGridColumn* patient = DBGridEh6->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70);
-    patient->FooterKind = TFooterKind::Text;
-    patient->FooterText = u"合  计"_s;
-    DBGridEh6->AddColumn(u"colDJL000"_s, u"DJL000"_s, u"次计量"_s, 60);
-    DBGridEh6->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"频次"_s, 50);
-    DBGridEh6->AddColumn(u"colYYFF00"_s, u"YYFF00"_s, u"用药方法"_s, 90);
+    TotalCaption(DBGridEh6->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70));
+    AddReviewColumns(
+        DBGridEh6, {{u"DJL000"_s, u"次计量"_s, 60}, {u"PCMC00"_s, u"频次"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 90}});
     DBGridEh6->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 50)->FooterKind = TFooterKind::Sum;
     DBGridEh6->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
     DBGridEh6->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60)->DisplayFormat = u"0.0000"_s;
@@ -253,16 +223,7 @@ void TfrmYF_BQLY::FormCreate()
 {
     TBaseDLLForm::FormCreate();
     const QSignalBlocker block(CmbBQ);
-    auto wards = OpenNewQuery(u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 "
-                              " WHERE BMXZ00='9' AND FLAG00='1'"
-                              " ORDER BY BH0000"_sql);
-    QStringList values;
-    for (; !wards->Eof(); wards->Next()) {
-        CmbBQ->addItem(wards->FieldByName(u"BMMC00"_s).AsString().trimmed());
-        values << wards->FieldByName(u"BMBH00"_s).AsString();
-    }
-    CmbBQ->SetValues(values);
-    CmbBQ->SetItemIndex(values.isEmpty() ? -1 : 0);
+    FillActiveWards(CmbBQ);
 }
 
 void TfrmYF_BQLY::FormShow()

@@ -13,6 +13,7 @@
 #include "uModuleGlobals.h"
 #include "uWardReturnRequests.h"
 #include "uWardReturns.h"
+#include "uWardStatements.h"
 #include "uWardWidgets.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
@@ -38,43 +39,27 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_BQTYKD>();
 
-QLineEdit* ReadOnlyEdit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    return e;
-}
-
 // The columns both grids show; the order adds 退药数量 before 总数量.
 void AddLineColumns(TDBGridEh* grid, bool order)
 {
-    grid->AddColumn(u"colPXXH00"_s, u"PXXH00"_s, u"序号"_s, 40);
-    grid->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"病人"_s, 60);
-    grid->AddColumn(u"colYZID00"_s, u"YZID00"_s, u"医嘱号"_s, 60);
-    grid->AddColumn(u"colCLBZMC"_s, u"CLBZMC"_s, u"长短嘱"_s, 50);
-    grid->AddColumn(u"colFYRQSJ"_s, u"FYRQSJ"_s, u"摆药时间"_s, 120);
-    grid->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 140);
-    grid->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"药品规格"_s, 90);
-    grid->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
+    AddReviewColumns(grid,
+        {{u"PXXH00"_s, u"序号"_s, 40}, {u"BRXM00"_s, u"病人"_s, 60}, {u"YZID00"_s, u"医嘱号"_s, 60},
+            {u"CLBZMC"_s, u"长短嘱"_s, 50}, {u"FYRQSJ"_s, u"摆药时间"_s, 120}, {u"YPMC00"_s, u"药品名称"_s, 140},
+            {u"YPGG00"_s, u"药品规格"_s, 90}, {u"QLDW00"_s, u"单位"_s, 40}});
     if (order)
         grid->AddColumn(u"colBCCXSL"_s, u"BCCXSL"_s, u"退药数量"_s, 60);
-    grid->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"总数量"_s, 50);
-    grid->AddColumn(u"colZCXSL0"_s, u"ZCXSL0"_s, u"已退数量"_s, 60);
-    grid->AddColumn(u"colYZNR01"_s, u"YZNR01"_s, u"用法频次"_s, 120);
-    grid->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 50);
+    AddReviewColumns(grid,
+        {{u"YPZSL0"_s, u"总数量"_s, 50}, {u"ZCXSL0"_s, u"已退数量"_s, 60}, {u"YZNR01"_s, u"用法频次"_s, 120},
+            {u"LSDJ00"_s, u"单价"_s, 50}});
     TGridColumn* amount = grid->AddColumn(u"colYPJE00"_s, u"YPJE00"_s, u"费用"_s, 60);
     amount->FooterKind = TFooterKind::Sum;
     TGridColumn* own = grid->AddColumn(u"colZFJE00"_s, u"ZFJE00"_s, u"自付费用"_s, 60);
     own->FooterKind = TFooterKind::Sum;
     grid->AddColumn(u"colYYRQ00"_s, u"YYRQ00"_s, u"用药时间"_s, 70);
     grid->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"频次"_s, 40)->SetVisible(false);
-    grid->AddColumn(u"colCSL000"_s, u"CSL000"_s, u"剂量"_s, 40);
-    grid->AddColumn(u"colKSMC00"_s, u"KSMC00"_s, u"申请科室"_s, 80);
-    grid->AddColumn(u"colYFBMMC"_s, u"YFBMMC"_s, u"执行科室"_s, 80);
-    grid->AddColumn(u"colYPKM00"_s, u"YPKM00"_s, u"项目类别"_s, 60);
-    grid->AddColumn(u"colYPYFMC"_s, u"YPYFMC"_s, u"给药途径"_s, 60);
-    grid->AddColumn(u"colCKDH00"_s, u"CKDH00"_s, u"摆药流水号"_s, 100);
+    AddReviewColumns(grid,
+        {{u"CSL000"_s, u"剂量"_s, 40}, {u"KSMC00"_s, u"申请科室"_s, 80}, {u"YFBMMC"_s, u"执行科室"_s, 80},
+            {u"YPKM00"_s, u"项目类别"_s, 60}, {u"YPYFMC"_s, u"给药途径"_s, 60}, {u"CKDH00"_s, u"摆药流水号"_s, 100}});
     grid->AddColumn(u"colTQDJH0"_s, u"TQDJH0"_s, u"单据号"_s, 60)->FooterKind = TFooterKind::Count;
     grid->AddColumn(u"colBZ0000"_s, u"BZ0000"_s, u"备注"_s, 100);
     grid->SetFooterVisible(true);
@@ -95,10 +80,8 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
 
     cxPageControl1 = new QTabWidget(c);
     cxPageControl1->setObjectName(u"cxPageControl1"_s);
-    TS_TYKD = new QWidget;
-    TS_TYKD->setObjectName(u"TS_TYKD"_s);
-    TS_TYCX = new QWidget;
-    TS_TYCX->setObjectName(u"TS_TYCX"_s);
+    TS_TYKD = NamedPage(u"TS_TYKD"_s);
+    TS_TYCX = NamedPage(u"TS_TYCX"_s);
     cxPageControl1->addTab(TS_TYKD, u"开单"_s);
     cxPageControl1->addTab(TS_TYCX, u"查询"_s);
 
@@ -129,11 +112,9 @@ QWidget* TfrmYF_BQTYKD::BuildTreePanel()
     dates->addWidget(cxButtonRefresh, 2, 1);
     Panel5 = new QWidget(rzszpnl1);
     Panel5->setObjectName(u"Panel5"_s);
-    RadioButtonKTBR = new QRadioButton(u"当前可退病人"_s, Panel5);
-    RadioButtonKTBR->setObjectName(u"RadioButtonKTBR"_s);
+    RadioButtonKTBR = NamedRadio(Panel5, u"RadioButtonKTBR"_s, u"当前可退病人"_s);
     RadioButtonKTBR->setChecked(true);
-    RadioButtonSSBR = new QRadioButton(u"科室所有病人"_s, Panel5);
-    RadioButtonSSBR->setObjectName(u"RadioButtonSSBR"_s);
+    RadioButtonSSBR = NamedRadio(Panel5, u"RadioButtonSSBR"_s, u"科室所有病人"_s);
     cbbKS = new TExpandComboBox(Panel5, u"cbbKS"_s);
     cbbKS->setEnabled(false);
     auto* set = new QVBoxLayout(Panel5);
@@ -142,11 +123,9 @@ QWidget* TfrmYF_BQTYKD::BuildTreePanel()
     set->addWidget(cbbKS);
     pnlFL = new QWidget(rzszpnl1);
     pnlFL->setObjectName(u"pnlFL"_s);
-    rbBQFL = new QRadioButton(u"按病区分类"_s, pnlFL);
-    rbBQFL->setObjectName(u"rbBQFL"_s);
+    rbBQFL = NamedRadio(pnlFL, u"rbBQFL"_s, u"按病区分类"_s);
     rbBQFL->setChecked(true);
-    rbKDKSFL = new QRadioButton(u"按开单科室分类"_s, pnlFL);
-    rbKDKSFL->setObjectName(u"rbKDKSFL"_s);
+    rbKDKSFL = NamedRadio(pnlFL, u"rbKDKSFL"_s, u"按开单科室分类"_s);
     auto* fl = new QHBoxLayout(pnlFL);
     fl->addWidget(rbBQFL);
     fl->addWidget(rbKDKSFL);
@@ -160,14 +139,12 @@ QWidget* TfrmYF_BQTYKD::BuildTreePanel()
 
 void TfrmYF_BQTYKD::BuildOrderPage()
 {
-    QueryKD = new Query({}, nullptr, this);
-    QueryKD->setObjectName(u"QueryKD"_s);
+    QueryKD = NamedQuery(this, u"QueryKD"_s);
     QueryKD->SetCachedUpdates(true);
     DBGridEhKD = new TDBGridEh(TS_TYKD, u"DBGridEhKD"_s);
     DBGridEhKD->SetDataSet(QueryKD);
     AddLineColumns(DBGridEhKD, false);
-    cxTextEditYY = new QLineEdit(TS_TYKD);
-    cxTextEditYY->setObjectName(u"cxTextEditYY"_s);
+    cxTextEditYY = NamedEdit(TS_TYKD, u"cxTextEditYY"_s);
     IEdt_THYY = new TInputEditBDE(TS_TYKD, u"IEdt_THYY"_s);
     IEdt_THYY->QueryOption.TableName = u"BM_TYZD00"_s;
     IEdt_THYY->QueryOption.FieldList = {u"MC0000"_s, u"名称"_s, u"160"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"70"_s,
@@ -186,8 +163,7 @@ void TfrmYF_BQTYKD::BuildOrderPage()
     cxButton3 = NewPushButton(TS_TYKD, u"cxButton3"_s, u"↑"_s);
     cxButton4 = NewPushButton(TS_TYKD, u"cxButton4"_s, u"保存(&O)"_s);
     btnTC = NewPushButton(TS_TYKD, u"btnTC"_s, u"退出"_s);
-    QueryTYKD = new Query({}, nullptr, this);
-    QueryTYKD->setObjectName(u"QueryTYKD"_s);
+    QueryTYKD = NamedQuery(this, u"QueryTYKD"_s);
     QueryTYKD->SetCachedUpdates(true);
     DBGridEhTYKD = new TDBGridEh(TS_TYKD, u"DBGridEhTYKD"_s);
     DBGridEhTYKD->SetDataSet(QueryTYKD);
@@ -215,17 +191,14 @@ void TfrmYF_BQTYKD::BuildOrderPage()
 
 void TfrmYF_BQTYKD::BuildQueryFilters()
 {
-    cxTextEditYF = ReadOnlyEdit(TS_TYCX, u"cxTextEditYF"_s);
+    cxTextEditYF = NamedEdit(TS_TYCX, u"cxTextEditYF"_s, true);
     cxTextEditYF->setEnabled(false);
     KSCXRQ = DateEdit(TS_TYCX, u"KSCXRQ"_s);
     JSCXRQ = DateEdit(TS_TYCX, u"JSCXRQ"_s);
-    cxRadioKDSJ = new QRadioButton(u"开单时间"_s, TS_TYCX);
-    cxRadioKDSJ->setObjectName(u"cxRadioKDSJ"_s);
+    cxRadioKDSJ = NamedRadio(TS_TYCX, u"cxRadioKDSJ"_s, u"开单时间"_s);
     cxRadioKDSJ->setChecked(true);
-    cxRadioTYSJ = new QRadioButton(u"退药时间"_s, TS_TYCX);
-    cxRadioTYSJ->setObjectName(u"cxRadioTYSJ"_s);
-    cxRadioTFSJ = new QRadioButton(u"退费时间"_s, TS_TYCX);
-    cxRadioTFSJ->setObjectName(u"cxRadioTFSJ"_s);
+    cxRadioTYSJ = NamedRadio(TS_TYCX, u"cxRadioTYSJ"_s, u"退药时间"_s);
+    cxRadioTFSJ = NamedRadio(TS_TYCX, u"cxRadioTFSJ"_s, u"退费时间"_s);
     cxButtonSX = NewPushButton(TS_TYCX, u"cxButtonSX"_s, u"刷新(&R)"_s);
     btnCX = NewPushButton(TS_TYCX, u"btnCX"_s, u"查询(&Q)"_s);
     btnCZ = NewPushButton(TS_TYCX, u"btnCZ"_s, u"重制(&D)"_s);
@@ -233,10 +206,8 @@ void TfrmYF_BQTYKD::BuildQueryFilters()
     btnTCW = NewPushButton(TS_TYCX, u"btnTCW"_s, u"退出&X)"_s);
     Label16 = new QLabel(u"打印："_s, TS_TYCX);
     Label16->setObjectName(u"Label16"_s);
-    chkHZ = new QCheckBox(u"汇总"_s, TS_TYCX);
-    chkHZ->setObjectName(u"chkHZ"_s);
-    chkMX = new QCheckBox(u"明细"_s, TS_TYCX);
-    chkMX->setObjectName(u"chkMX"_s);
+    chkHZ = NamedCheck(TS_TYCX, u"chkHZ"_s, u"汇总"_s);
+    chkMX = NamedCheck(TS_TYCX, u"chkMX"_s, u"明细"_s);
     chkMX->setChecked(true);
     for (QWidget* w : std::initializer_list<QWidget*> {Label16, chkHZ, chkMX})
         w->setVisible(false);
@@ -252,8 +223,7 @@ void TfrmYF_BQTYKD::BuildQueryFilters()
     cxcb_DYZT->setObjectName(u"cxcb_DYZT"_s);
     cxcb_DYZT->addItems({u"全部"_s, u"未打印"_s, u"已打印"_s});
     cbbBYTJ = new TExpandComboBox(Panel1, u"cbbBYTJ"_s);
-    CheckBox_DYSJ = new QCheckBox(u"打印时间"_s, Panel1);
-    CheckBox_DYSJ->setObjectName(u"CheckBox_DYSJ"_s);
+    CheckBox_DYSJ = NamedCheck(Panel1, u"CheckBox_DYSJ"_s, u"打印时间"_s);
     Label14 = new QLabel(u"至"_s, Panel1);
     Label14->setObjectName(u"Label14"_s);
     Edt_DYKSRQ = DateEdit(Panel1, u"Edt_DYKSRQ"_s);
@@ -279,8 +249,7 @@ void TfrmYF_BQTYKD::BuildQueryFilters()
 
 void TfrmYF_BQTYKD::BuildQueryGrids()
 {
-    QueryTYCX = new Query({}, nullptr, this);
-    QueryTYCX->setObjectName(u"QueryTYCX"_s);
+    QueryTYCX = NamedQuery(this, u"QueryTYCX"_s);
     QueryTYCX->SetCachedUpdates(true);
     DBGridEhTYCX = new TDBGridEh(TS_TYCX, u"DBGridEhTYCX"_s);
     DBGridEhTYCX->SetDataSet(QueryTYCX);
@@ -314,8 +283,7 @@ void TfrmYF_BQTYKD::BuildQueryGrids()
         return std::nullopt;
     });
 
-    QueryTYCX_PRINT = new Query({}, nullptr, this);
-    QueryTYCX_PRINT->setObjectName(u"QueryTYCX_PRINT"_s);
+    QueryTYCX_PRINT = NamedQuery(this, u"QueryTYCX_PRINT"_s);
     DBGrid1 = new TDBGridEh(TS_TYCX, u"DBGrid1"_s);
     DBGrid1->SetDataSet(QueryTYCX_PRINT);
     for (const auto& col : QList<std::array<QString, 2>> {{u"YYRQ00"_s, u"用药时间"_s}, {u"BQBMMC"_s, u"病区"_s},
@@ -325,8 +293,7 @@ void TfrmYF_BQTYKD::BuildQueryGrids()
         DBGrid1->AddColumn(u"col"_s + col[0], col[0], col[1], 70);
     DBGrid1->ColumnsChanged();
     DBGrid1->setVisible(false);
-    QueryTYCX_PRINT_XMLH = new Query({}, nullptr, this);
-    QueryTYCX_PRINT_XMLH->setObjectName(u"QueryTYCX_PRINT_XMLH"_s);
+    QueryTYCX_PRINT_XMLH = NamedQuery(this, u"QueryTYCX_PRINT_XMLH"_s);
     DBGrid2 = new TDBGridEh(TS_TYCX, u"DBGrid2"_s);
     DBGrid2->SetDataSet(QueryTYCX_PRINT_XMLH);
     for (const auto& col : QList<std::array<QString, 2>> {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s},
@@ -410,16 +377,7 @@ void TfrmYF_BQTYKD::ConnectSignals()
 void TfrmYF_BQTYKD::FormCreate()
 {
     TWardReturnForm::FormCreate();
-    QStringList items {QString()}, values {u"0"_s};
-    auto wards = OpenNewQuery(
-        u" select * from bm_bmbm00 where bmxz00='9' and czbz00<>'2' and FLAG00='1' order by PXXH00,BMBH00 "_sql);
-    for (wards->First(); !wards->Eof(); wards->Next()) {
-        items << wards->FieldByName(u"BMMC00"_s).AsString().trimmed();
-        values << wards->FieldByName(u"BMBH00"_s).AsString().trimmed();
-    }
-    cbbKS->addItems(items);
-    cbbKS->SetValues(values);
-    cbbKS->setCurrentIndex(0);
+    FillWardChoice(cbbKS);
 
     filling_ = true;
     QStringList sets {u"<全部>"_s, u"普通医嘱"_s}, ids {u"-1"_s, u"0"_s};
@@ -498,17 +456,14 @@ void TfrmYF_BQTYKD::BuildReturnTree(const QString& kind, const QString& key)
     const Sql patientCondition = ReturnTreeValues(
         kind, key, order ? cxDateKSRQ->date() : KSCXRQ->date(), order ? cxDateJSRQ->date() : JSCXRQ->date(), params);
     const bool byWard = rbBQFL->isChecked();
+    if (kind == u"0"_s && RadioButtonSSBR->isChecked()) {
+        FillReturnTree(cxtwTYD, {}, WholeWardTreeSql(cbbKS->CurrentValue()), u"XM0000"_s, u"RYCWH0"_s, false);
+        SelectAfterBuild(false);
+        return;
+    }
 
     Sql deptSql, patientSql;
-    QString nameField = u"BRXM00"_s, bedField = u"CH0000"_s;
-    bool bedInRecord = true;
-    if (kind == u"0"_s && RadioButtonSSBR->isChecked()) {
-        deptSql = u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 WHERE BMBH00=:BMBH00 "_sql;
-        params = {{u"BMBH00"_s, cbbKS->CurrentValue()}};
-        patientSql = u"SELECT C.ZYID00,C.XM0000,C.RYCWH0,C.ZYH000 FROM ZY_BRXXB0 C  "
-                     "WHERE C.DQBQ00=:BQBMBH AND C.BRZT00 LIKE '2%' ORDER BY RYCWH0 "_sql;
-        nameField = u"XM0000"_s, bedField = u"RYCWH0"_s, bedInRecord = false;
-    } else if (kind.toInt() < 4) {
+    if (kind.toInt() < 4) {
         // The candidate view holds what a line may still give back.
         deptSql = u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 B where  BMXZ00='9'  and Exists (select 1 "
                   "FROM VW_YF_BQTYKD A,ZY_BRXXB0 C  WHERE  A.YFBMBH=:YFBMBH AND A.BQBMBH=B.BMBH00 "
@@ -536,10 +491,7 @@ void TfrmYF_BQTYKD::BuildReturnTree(const QString& kind, const QString& key)
             + (byWard ? u" AND a.BQBMBH=:BQBMBH "_sql : u" AND a.DQKS00=:BQBMBH "_sql) + listed
             + u" order by A.CH0000 "_sql;
     }
-    // All the ward's patients: their statement binds the ward alone.
-    const bool wholeDept = kind == u"0"_s && RadioButtonSSBR->isChecked();
-    FillReturnTree(cxtwTYD, {}, {deptSql, params, patientSql, wholeDept ? QVariantMap() : params}, nameField, bedField,
-        bedInRecord);
+    FillReturnTree(cxtwTYD, {}, {deptSql, params, patientSql, params}, u"BRXM00"_s, u"CH0000"_s, true);
     SelectAfterBuild(false);
 }
 
@@ -595,11 +547,7 @@ void TfrmYF_BQTYKD::LoadCandidateLines()
         }
         sql = sql + dates;
     }
-    QueryKD->Close();
-    QueryKD->SetSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        QueryKD->ParamByName(it.key()).SetValue(it.value());
-    QueryKD->Open();
+    OpenAgain(QueryKD, sql, params);
     // Loading candidates always discards the order; its rows are this connection's own.
     TWardReturnDraft().Clear();
     QueryTYKD->Close();
@@ -829,11 +777,7 @@ void TfrmYF_BQTYKD::LoadReturnLines()
     f.PrintEnd = f.PrintEndDay + Edt_DYJSSJ->time().toString(u"HH:mm:ss"_s);
     QVariantMap params;
     const Sql sql = TWardReturnQuery::ListSql(f, params);
-    QueryTYCX->Close();
-    QueryTYCX->SetSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        QueryTYCX->ParamByName(it.key()).SetValue(it.value());
-    QueryTYCX->Open();
+    OpenAgain(QueryTYCX, sql, params);
 }
 
 void TfrmYF_BQTYKD::MarkAllLines(const QString& flag)

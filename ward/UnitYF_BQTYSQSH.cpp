@@ -12,6 +12,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientReturns.h"
+#include "uWardWidgets.h"
 #include "ufrmMessage.h"
 
 #include <QEvent>
@@ -71,12 +72,9 @@ TfrmYF_BQTYSQSH::TfrmYF_BQTYSQSH(QWidget* parent, TReturnReviewKind kind, const 
     DBGridEh2->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
     DBGridEh2->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 50);
     DBGridEh2->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60)->DisplayFormat = u"0.0000"_s;
-    TGridColumn* amount = DBGridEh2->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额(元)"_s, 70);
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
-    DBGridEh2->AddColumn(u"colBCCKDH"_s, u"BCCKDH"_s, u"被冲领药单"_s, 100);
-    DBGridEh2->AddColumn(u"colSRRQ00"_s, u"SRRQ00"_s, u"申请日期"_s, 80);
-    DBGridEh2->AddColumn(u"colSRSJ00"_s, u"SRSJ00"_s, u"申请时间"_s, 70);
+    SumFooter(DBGridEh2->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额(元)"_s, 70));
+    AddReviewColumns(DBGridEh2,
+        {{u"BCCKDH"_s, u"被冲领药单"_s, 100}, {u"SRRQ00"_s, u"申请日期"_s, 80}, {u"SRSJ00"_s, u"申请时间"_s, 70}});
     DBGridEh2->ColumnsChanged();
 
     auto* criteria = new QHBoxLayout;
@@ -100,17 +98,7 @@ void TfrmYF_BQTYSQSH::FormCreate()
 {
     TWardRequestForm::FormCreate();
     SiteFormat = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
-    auto wards = OpenNewQuery(u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 "
-                              " WHERE BMXZ00='9' AND FLAG00='1'"
-                              " ORDER BY BH0000"_sql);
-    QStringList names, numbers;
-    for (wards->First(); !wards->Eof(); wards->Next()) {
-        names << wards->FieldByName(u"BMMC00"_s).AsString().trimmed();
-        numbers << wards->FieldByName(u"BMBH00"_s).AsString();
-    }
-    CmbBQ->addItems(names);
-    CmbBQ->SetValues(numbers);
-    CmbBQ->SetItemIndex(names.isEmpty() ? -1 : 0);
+    FillActiveWards(CmbBQ);
 }
 
 void TfrmYF_BQTYSQSH::FormShow()

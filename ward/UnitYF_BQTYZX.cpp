@@ -10,6 +10,7 @@
 #include "uFormHosting.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uWardStatements.h"
 #include "uWardWidgets.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
@@ -47,21 +48,15 @@ void AddPendingColumns(TDBGridEh* grid, TReturnPage page)
     grid->AddColumn(u"colBQBMMC"_s, u"BQBMMC"_s, u"病区"_s, 70);
     grid->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 40);
     grid->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"病人"_s, 60)->FooterKind = TFooterKind::Count;
-    grid->AddColumn(u"colCLBZMC"_s, u"CLBZMC"_s, u"长短嘱"_s, 50);
-    grid->AddColumn(u"colSRRQSJ"_s, u"SRRQSJ"_s, u"开单时间"_s, 120);
-    grid->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药名"_s, 140);
-    grid->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"规格"_s, 90);
-    grid->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"退药数量"_s, 60);
-    grid->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
-    grid->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 50);
+    AddReviewColumns(grid,
+        {{u"CLBZMC"_s, u"长短嘱"_s, 50}, {u"SRRQSJ"_s, u"开单时间"_s, 120}, {u"YPMC00"_s, u"药名"_s, 140},
+            {u"YPGG00"_s, u"规格"_s, 90}, {u"YPZSL0"_s, u"退药数量"_s, 60}, {u"QLDW00"_s, u"单位"_s, 40},
+            {u"LSDJ00"_s, u"单价"_s, 50}});
     grid->AddColumn(u"colYPJE00"_s, u"YPJE00"_s, u"费用"_s, 60)->FooterKind = TFooterKind::Sum;
     grid->AddColumn(u"colZFJE00"_s, u"ZFJE00"_s, u"应付费用"_s, 60)->FooterKind = TFooterKind::Sum;
-    grid->AddColumn(u"colYPBM00"_s, u"YPBM00"_s, u"药品代码"_s, 70);
-    grid->AddColumn(u"colTQDJH0"_s, u"TQDJH0"_s, u"单据号"_s, 60);
-    grid->AddColumn(u"colYFBMMC"_s, u"YFBMMC"_s, u"执行药房"_s, 70);
-    grid->AddColumn(u"colFYRQSJ"_s, u"FYRQSJ"_s, u"发药时间"_s, 120);
-    grid->AddColumn(u"colBZ0000"_s, u"BZ0000"_s, u"备注"_s, 80);
-    grid->AddColumn(u"colTYYY00"_s, u"TYYY00"_s, u"退药原因"_s, 100);
+    AddReviewColumns(grid,
+        {{u"YPBM00"_s, u"药品代码"_s, 70}, {u"TQDJH0"_s, u"单据号"_s, 60}, {u"YFBMMC"_s, u"执行药房"_s, 70},
+            {u"FYRQSJ"_s, u"发药时间"_s, 120}, {u"BZ0000"_s, u"备注"_s, 80}, {u"TYYY00"_s, u"退药原因"_s, 100}});
     if (page != TReturnPage::Ward) {
         grid->AddColumn(u"colPSPC00"_s, u"PSPC00"_s, u"批次"_s, 60);
         grid->AddColumn(u"colTXM000"_s, u"TXM000"_s, u"标签"_s, 80);
@@ -119,11 +114,9 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
     auto* rzszpnl1 = new QWidget(c);
     rzszpnl1->setObjectName(u"rzszpnl1"_s);
     cxtwTYD = new TTreeView(rzszpnl1, u"cxtwTYD"_s);
-    rbBQ = new QRadioButton(u"按病区"_s, rzszpnl1);
-    rbBQ->setObjectName(u"rbBQ"_s);
+    rbBQ = NamedRadio(rzszpnl1, u"rbBQ"_s, u"按病区"_s);
     rbBQ->setChecked(true);
-    rbKS = new QRadioButton(u"按科室"_s, rzszpnl1);
-    rbKS->setObjectName(u"rbKS"_s);
+    rbKS = NamedRadio(rzszpnl1, u"rbKS"_s, u"按科室"_s);
     auto* left = new QVBoxLayout(rzszpnl1);
     left->addWidget(cxtwTYD, 1);
     auto* radios = new QHBoxLayout;
@@ -146,10 +139,8 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
     btnTC = NewPushButton(Panel2, u"btnTC"_s, u"退出"_s);
     Label16 = new QLabel(u"打印："_s, Panel2);
     Label16->setObjectName(u"Label16"_s);
-    chkHZ = new QCheckBox(u"汇总"_s, Panel2);
-    chkHZ->setObjectName(u"chkHZ"_s);
-    chkMX = new QCheckBox(u"明细"_s, Panel2);
-    chkMX->setObjectName(u"chkMX"_s);
+    chkHZ = NamedCheck(Panel2, u"chkHZ"_s, u"汇总"_s);
+    chkMX = NamedCheck(Panel2, u"chkMX"_s, u"明细"_s);
     chkMX->setChecked(true);
     for (QWidget* w : {static_cast<QWidget*>(Label16), static_cast<QWidget*>(chkHZ), static_cast<QWidget*>(chkMX)})
         w->setVisible(false);
@@ -164,8 +155,7 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
         bar->addWidget(w);
     bar->addStretch();
 
-    QueryTYD = new Query({}, nullptr, this);
-    QueryTYD->setObjectName(u"QueryTYD"_s);
+    QueryTYD = NamedQuery(this, u"QueryTYD"_s);
     QueryTYD->SetCachedUpdates(true);
     pcTYZX = new QTabWidget(c);
     pcTYZX->setObjectName(u"pcTYZX"_s);
@@ -201,8 +191,7 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
     }
     cxBtnSel = NewPushButton(c, u"cxBtnSel"_s, u"全选(&A)"_s);
 
-    QueryTYD_PRINT = new Query({}, nullptr, this);
-    QueryTYD_PRINT->setObjectName(u"QueryTYD_PRINT"_s);
+    QueryTYD_PRINT = NamedQuery(this, u"QueryTYD_PRINT"_s);
     DBGrid1 = new TDBGridEh(c, u"DBGrid1"_s);
     DBGrid1->SetDataSet(QueryTYD_PRINT);
     const QList<QPair<QString, QString>> lineColumns {{u"YYRQ00"_s, u"用药时间"_s}, {u"BQBMMC"_s, u"病区"_s},
@@ -213,8 +202,7 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
         DBGrid1->AddColumn(u"col"_s + field, field, caption, 70);
     DBGrid1->ColumnsChanged();
     DBGrid1->setVisible(false);
-    QueryTYCX_PRINT_XMLH = new Query({}, nullptr, this);
-    QueryTYCX_PRINT_XMLH->setObjectName(u"QueryTYCX_PRINT_XMLH"_s);
+    QueryTYCX_PRINT_XMLH = NamedQuery(this, u"QueryTYCX_PRINT_XMLH"_s);
     DBGrid2 = new TDBGridEh(c, u"DBGrid2"_s);
     DBGrid2->SetDataSet(QueryTYCX_PRINT_XMLH);
     const QList<QPair<QString, QString>> sumColumns {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s},
@@ -350,11 +338,7 @@ void TfrmYF_BQTYZX::LoadPendingLines()
           "as varchar2(4)) FPDP00 from VW_YF_BQTYZX a where  a.YFBMBH=:YFBMBH  "_sql
         + node + PageCondition(Page()) + u" and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "_sql + kNotCharged
         + u" order by a.SRRQSJ Desc,a.YYRQ00,a.PSPC00,a.YZID00,a.YZMXID"_sql;
-    QueryTYD->Close();
-    QueryTYD->SetSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        QueryTYD->ParamByName(it.key()).SetValue(it.value());
-    QueryTYD->Open();
+    OpenAgain(QueryTYD, sql, params);
 }
 
 QList<TPendingReturn> TfrmYF_BQTYZX::Rows() const
@@ -432,14 +416,12 @@ void TfrmYF_BQTYZX::LoadPrintLines(const QStringList& ids)
         page = u" and nvl(a.CXJPID,0)=0 "_sql;
     else if (Page() == TReturnPage::Admixture)
         page = u" and a.CXJPID<>0 "_sql;
-    QueryTYD_PRINT->Close();
-    QueryTYD_PRINT->SetSQL(u"select 0 FLAG00,a.* from VW_YF_BQTYZX a where  a.YFBMBH=:YFBMBH  "_sql + node + page
-        + u" and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "
-          " and a.YPQLPC = any(string_to_array(:IDS, ',')::numeric[]) "
-          " order by a.SRRQSJ Desc,a.YYRQ00,a.PSPC00,a.YZID00,a.YZMXID"_sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        QueryTYD_PRINT->ParamByName(it.key()).SetValue(it.value());
-    QueryTYD_PRINT->Open();
+    OpenAgain(QueryTYD_PRINT,
+        u"select 0 FLAG00,a.* from VW_YF_BQTYZX a where  a.YFBMBH=:YFBMBH  "_sql + node + page
+            + u" and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "
+              " and a.YPQLPC = any(string_to_array(:IDS, ',')::numeric[]) "
+              " order by a.SRRQSJ Desc,a.YYRQ00,a.PSPC00,a.YZID00,a.YZMXID"_sql,
+        params);
 }
 
 void TfrmYF_BQTYZX::LoadPrintSummary(const QStringList& ids)

@@ -12,6 +12,7 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "uWardDispensingState.h"
+#include "uWardWidgets.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -48,16 +49,11 @@ TfrmYF_BQZJFY::TfrmYF_BQZJFY(QWidget* parent)
     // The deposit is held in the window only: the summary has no update statement.
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetEditable(true);
-    TGridColumn* drug = DBGridEh2->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160);
-    drug->FooterKind = TFooterKind::Text;
-    drug->FooterText = u"合  计"_s;
-    DBGridEh2->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"规格"_s, 90);
-    DBGridEh2->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60);
-    DBGridEh2->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 50);
-    DBGridEh2->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
-    TGridColumn* sum = DBGridEh2->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70);
-    sum->FooterKind = TFooterKind::Sum;
-    sum->FooterFormat = u"0.00"_s;
+    TotalCaption(DBGridEh2->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160));
+    AddReviewColumns(DBGridEh2,
+        {{u"YPGG00"_s, u"规格"_s, 90}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"YPZSL0"_s, u"数量"_s, 50},
+            {u"QLDW00"_s, u"单位"_s, 40}});
+    SumFooter(DBGridEh2->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70));
     TGridColumn* deposit = DBGridEh2->AddColumn(u"colJCSL00"_s, u"JCSL00"_s, u"寄存数量"_s, 60);
     DBGridEh2->ColumnsChanged();
     for (TGridColumn* column : DBGridEh2->Columns())
@@ -71,18 +67,13 @@ TfrmYF_BQZJFY::TfrmYF_BQZJFY(QWidget* parent)
     DBGridEh1->SetTitleSort(TTitleSort::Markers);
     DBGridEh1->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
     DBGridEh1->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
-    TGridColumn* name = DBGridEh1->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70);
-    name->FooterKind = TFooterKind::Text;
-    name->FooterText = u"合  计"_s;
-    DBGridEh1->AddColumn(u"colDJL000"_s, u"DJL000"_s, u"次计量"_s, 60);
-    DBGridEh1->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"频次"_s, 50);
-    DBGridEh1->AddColumn(u"colYYFF00"_s, u"YYFF00"_s, u"用药方法"_s, 90);
+    TotalCaption(DBGridEh1->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70));
+    AddReviewColumns(
+        DBGridEh1, {{u"DJL000"_s, u"次计量"_s, 60}, {u"PCMC00"_s, u"频次"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 90}});
     DBGridEh1->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 50)->FooterKind = TFooterKind::Sum;
     DBGridEh1->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
     DBGridEh1->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60);
-    TGridColumn* amount = DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70);
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
+    SumFooter(DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70));
     AddStatusColumn();
     DBGridEh1->ColumnsChanged();
     StripeRows(DBGridEh1);

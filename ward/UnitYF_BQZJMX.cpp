@@ -12,6 +12,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uWardWidgets.h"
 #include "ufrmMessage.h"
 
 #include <QApplication>
@@ -42,40 +43,28 @@ TfrmYF_BQZJMX::TfrmYF_BQZJMX(QWidget* parent)
     TBtnHelp = MakeTextButton(c, u"TBtnHelp"_s, u"帮助(&H)"_s);
     for (QToolButton* hidden : {TBtnDRDY, TBtnQQDY, TBtnHelp})
         hidden->hide();
-    CheBSFDYMX = new QCheckBox(u"是否打印明细"_s, c);
-    CheBSFDYMX->setObjectName(u"CheBSFDYMX"_s);
-    EditBQBMBH = new QLineEdit(c);
-    EditBQBMBH->setObjectName(u"EditBQBMBH"_s);
+    CheBSFDYMX = NamedCheck(c, u"CheBSFDYMX"_s, u"是否打印明细"_s);
+    EditBQBMBH = NamedEdit(c, u"EditBQBMBH"_s);
     EditBQBMBH->hide();
-    EditBQBMMC = new QLineEdit(c);
-    EditBQBMMC->setObjectName(u"EditBQBMMC"_s);
+    EditBQBMMC = NamedEdit(c, u"EditBQBMMC"_s);
     EditBQBMMC->hide();
     DBNavigator1 = new TDBNavigator(c, u"DBNavigator1"_s);
 
     MakeQueries(QueryBRXX, u"QueryBRXX"_s, QueryFKYMX, u"QueryFKYMX"_s);
     DBNavigator1->SetDataSet(QueryBRXX);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
-    DBGridEh2->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
-    DBGridEh2->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70);
-    DBGridEh2->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
+    AddReviewColumns(
+        DBGridEh2, {{u"CH0000"_s, u"床号"_s, 50}, {u"BRXM00"_s, u"姓名"_s, 70}, {u"ZYH000"_s, u"住院号"_s, 80}});
     DBGridEh2->AddColumn(u"colZYID00"_s, u"ZYID00"_s, u"住院ID"_s, 60)->SetVisible(false);
     DBGridEh2->ColumnsChanged();
     StripeRows(DBGridEh2);
 
-    TGridColumn* name = DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160);
-    name->FooterKind = TFooterKind::Text;
-    name->FooterText = u"合  计"_s;
-    DBGridEh1->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"规格"_s, 90);
-    DBGridEh1->AddColumn(u"colDJL000"_s, u"DJL000"_s, u"次计量"_s, 60);
-    DBGridEh1->AddColumn(u"colZYTS00"_s, u"ZYTS00"_s, u"贴数"_s, 40);
-    DBGridEh1->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"频次"_s, 50);
-    DBGridEh1->AddColumn(u"colYYFF00"_s, u"YYFF00"_s, u"用药方法"_s, 90);
-    DBGridEh1->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 50);
-    DBGridEh1->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
-    DBGridEh1->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60);
-    TGridColumn* amount = DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70);
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
+    TotalCaption(DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160));
+    AddReviewColumns(DBGridEh1,
+        {{u"YPGG00"_s, u"规格"_s, 90}, {u"DJL000"_s, u"次计量"_s, 60}, {u"ZYTS00"_s, u"贴数"_s, 40},
+            {u"PCMC00"_s, u"频次"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 90}, {u"YPZSL0"_s, u"数量"_s, 50},
+            {u"QLDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60}});
+    SumFooter(DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70));
     AddStatusColumn();
     DBGridEh1->ColumnsChanged();
     // The lines of one order share a colour.

@@ -39,41 +39,27 @@ TfrmYF_BQZJMX_CX::TfrmYF_BQZJMX_CX(QWidget* parent)
     TBtnHelp = MakeToolButton(c, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnHelp->hide();
 
-    QueryBRXX = new Query({}, nullptr, this);
-    QueryBRXX->setObjectName(u"QueryBRXX"_s);
-    QueryMX = new Query({}, nullptr, this);
-    QueryMX->setObjectName(u"QueryMX"_s);
+    QueryBRXX = NamedQuery(this, u"QueryBRXX"_s);
+    QueryMX = NamedQuery(this, u"QueryMX"_s);
 
     DBGridEh2 = new TDBGridEh(c, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryBRXX);
-    DBGridEh2->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
-    DBGridEh2->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70);
-    DBGridEh2->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
+    AddReviewColumns(
+        DBGridEh2, {{u"CH0000"_s, u"床号"_s, 50}, {u"BRXM00"_s, u"姓名"_s, 70}, {u"ZYH000"_s, u"住院号"_s, 80}});
     DBGridEh2->ColumnsChanged();
-    DBGridEh2->AddRowColorRule([this](Query&, int record) -> std::optional<quint32> {
-        quint32 colour = 0;
-        GetGridEhStripeColor(DBGridEh2, record, colour);
-        return colour ? std::optional<quint32>(colour) : std::nullopt;
-    });
+    StripeRows(DBGridEh2);
 
     DBGridEh1 = new TDBGridEh(c, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryMX);
     DBGridEh1->SetFooterVisible(true);
-    TGridColumn* name = DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160);
-    name->FooterKind = TFooterKind::Text;
-    name->FooterText = u"合  计"_s;
-    DBGridEh1->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"规格"_s, 90);
-    DBGridEh1->AddColumn(u"colDJL000"_s, u"DJL000"_s, u"次计量"_s, 60);
-    DBGridEh1->AddColumn(u"colZYTS00"_s, u"ZYTS00"_s, u"贴数"_s, 40);
-    DBGridEh1->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"频次"_s, 50);
-    DBGridEh1->AddColumn(u"colYYFF00"_s, u"YYFF00"_s, u"用药方法"_s, 90);
-    DBGridEh1->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 50);
-    DBGridEh1->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
+    TotalCaption(DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160));
+    AddReviewColumns(DBGridEh1,
+        {{u"YPGG00"_s, u"规格"_s, 90}, {u"DJL000"_s, u"次计量"_s, 60}, {u"ZYTS00"_s, u"贴数"_s, 40},
+            {u"PCMC00"_s, u"频次"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 90}, {u"YPZSL0"_s, u"数量"_s, 50},
+            {u"QLDW00"_s, u"单位"_s, 40}});
     DBGridEh1->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60)->DisplayFormat = u"0.0000"_s;
-    TGridColumn* amount = DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70);
+    TGridColumn* amount = SumFooter(DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70));
     amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
     DBGridEh1->ColumnsChanged();
     for (TGridColumn* column : DBGridEh1->Columns())
         column->ReadOnly = true;

@@ -5,6 +5,7 @@
 #include "HandlerGuard.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
+#include "uWardWidgets.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -16,8 +17,7 @@ TUnitDoseRecordWindow::TUnitDoseRecordWindow(const QString& exitCaption, QWidget
     : TModalDialog(parent)
 {
     resize(1100, 520);
-    QueryMX = new Query({}, nullptr, this);
-    QueryMX->setObjectName(u"QueryMX"_s);
+    QueryMX = NamedQuery(this, u"QueryMX"_s);
     cxGridDB_BYMX = new TcxGridDBBandedTableView(this, u"cxGridDB_BYMX"_s);
     cxGridDB_BYMX->SetDataSet(QueryMX);
     btnSX = new QPushButton(u"刷新(&F)"_s, this);

@@ -25,6 +25,7 @@
 #include "uPharmacySettings.h"
 #include "uPrescriptionReview.h"
 #include "uPubFunction.h"
+#include "uWardWidgets.h"
 #include "ufrmInputBox.h"
 #include "ufrmMessage.h"
 
@@ -59,35 +60,6 @@ const QString kUndoReview = u"取消审方(&C)"_s;
 constexpr quint32 kSelectedColour = 0x00B98310;
 constexpr quint32 kCheckedColour = 0x0056FB1D;
 constexpr quint32 kSearchKeyColour = 0x00A3FFFC;
-
-QLineEdit* MakeEdit(QWidget* parent, const QString& name, bool readOnly = true)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(readOnly);
-    return edit;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QRadioButton* MakeRadio(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QRadioButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 } // namespace
 
@@ -139,11 +111,11 @@ QWidget* TfrmYF_BQZYBY::BuildTreePanel()
     // Left: the tree and its modes.
     auto* left = new QWidget(pnlBaseFormContainer);
     cxtwBYD = new TTreeView(left, u"cxtwBYD"_s);
-    RadioBtnBR = MakeRadio(left, u"RadioBtnBR"_s, u"按病人"_s);
-    RadioBtnSSKS = MakeRadio(left, u"RadioBtnSSKS"_s, u"所有科室"_s);
-    RadioBtnWBYKS = MakeRadio(left, u"RadioBtnWBYKS"_s, u"未摆药科室"_s);
-    RadioBtnSSBQ = MakeRadio(left, u"RadioBtnSSBQ"_s, u"所有病区"_s);
-    RadioBtnWBYBQ = MakeRadio(left, u"RadioBtnWBYBQ"_s, u"未摆药病区"_s);
+    RadioBtnBR = NamedRadio(left, u"RadioBtnBR"_s, u"按病人"_s);
+    RadioBtnSSKS = NamedRadio(left, u"RadioBtnSSKS"_s, u"所有科室"_s);
+    RadioBtnWBYKS = NamedRadio(left, u"RadioBtnWBYKS"_s, u"未摆药科室"_s);
+    RadioBtnSSBQ = NamedRadio(left, u"RadioBtnSSBQ"_s, u"所有病区"_s);
+    RadioBtnWBYBQ = NamedRadio(left, u"RadioBtnWBYBQ"_s, u"未摆药病区"_s);
     RadioBtnWBYBQ->setChecked(true);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->addWidget(cxtwBYD, 1);
@@ -159,17 +131,17 @@ void TfrmYF_BQZYBY::BuildTopPanel()
     Panel6->setObjectName(u"Panel6"_s);
     Label1 = new QLabel(u"就诊卡号"_s, Panel6);
     Label1->setObjectName(u"Label1"_s);
-    EditKH = MakeEdit(Panel6, u"EditKH"_s);
-    EditSFZH = MakeEdit(Panel6, u"EditSFZH"_s);
-    EditXM = MakeEdit(Panel6, u"EditXM"_s);
+    EditKH = NamedEdit(Panel6, u"EditKH"_s, true);
+    EditSFZH = NamedEdit(Panel6, u"EditSFZH"_s, true);
+    EditXM = NamedEdit(Panel6, u"EditXM"_s, true);
     cbbBYTJ = new TExpandComboBox(Panel6, u"cbbBYTJ"_s);
-    btnTJMX = MakeButton(Panel6, u"btnTJMX"_s, u"<<"_s);
-    btnSZ = MakeButton(Panel6, u"btnSZ"_s, u"设置"_s);
-    cxCB_BYTJMR = MakeCheck(Panel6, u"cxCB_BYTJMR"_s, u"默认"_s);
-    btnRefresh1 = MakeButton(Panel6, u"btnRefresh1"_s, u"刷新"_s);
-    cxButtonSearch = MakeButton(Panel6, u"cxButtonSearch"_s, u"+"_s);
-    cxButtonClear = MakeButton(Panel6, u"cxButtonClear"_s, u"---"_s);
-    cxbtnKHZYH = MakeButton(Panel6, u"cxbtnKHZYH"_s, u"&z"_s);
+    btnTJMX = NewPushButton(Panel6, u"btnTJMX"_s, u"<<"_s);
+    btnSZ = NewPushButton(Panel6, u"btnSZ"_s, u"设置"_s);
+    cxCB_BYTJMR = NamedCheck(Panel6, u"cxCB_BYTJMR"_s, u"默认"_s);
+    btnRefresh1 = NewPushButton(Panel6, u"btnRefresh1"_s, u"刷新"_s);
+    cxButtonSearch = NewPushButton(Panel6, u"cxButtonSearch"_s, u"+"_s);
+    cxButtonClear = NewPushButton(Panel6, u"cxButtonClear"_s, u"---"_s);
+    cxbtnKHZYH = NewPushButton(Panel6, u"cxbtnKHZYH"_s, u"&z"_s);
     cxbtnKHZYH->setVisible(false);
     labTJR = new QLabel(u"调剂人"_s, Panel6);
     labTJR->setObjectName(u"labTJR"_s);
@@ -185,24 +157,24 @@ void TfrmYF_BQZYBY::BuildTopPanel()
 
     Panel7 = new QWidget(Panel6);
     Panel7->setObjectName(u"Panel7"_s);
-    EditXB = MakeEdit(Panel7, u"EditXB"_s);
-    EditNL = MakeEdit(Panel7, u"EditNL"_s);
-    EditFB = MakeEdit(Panel7, u"EditFB"_s);
-    EditYE = MakeEdit(Panel7, u"EditYE"_s);
-    EditZYH = MakeEdit(Panel7, u"EditZYH"_s);
-    EditYS = MakeEdit(Panel7, u"EditYS"_s);
-    EditZZ = MakeEdit(Panel7, u"EditZZ"_s);
-    EditCH = MakeEdit(Panel7, u"EditCH"_s);
+    EditXB = NamedEdit(Panel7, u"EditXB"_s, true);
+    EditNL = NamedEdit(Panel7, u"EditNL"_s, true);
+    EditFB = NamedEdit(Panel7, u"EditFB"_s, true);
+    EditYE = NamedEdit(Panel7, u"EditYE"_s, true);
+    EditZYH = NamedEdit(Panel7, u"EditZYH"_s, true);
+    EditYS = NamedEdit(Panel7, u"EditYS"_s, true);
+    EditZZ = NamedEdit(Panel7, u"EditZZ"_s, true);
+    EditCH = NamedEdit(Panel7, u"EditCH"_s, true);
     lbl_GMS = new QLabel(u"过敏史"_s, Panel7);
     lbl_GMS->setObjectName(u"lbl_GMS"_s);
-    edtGMS = MakeEdit(Panel7, u"edtGMS"_s);
+    edtGMS = NamedEdit(Panel7, u"edtGMS"_s, true);
     lbl_GMS->setVisible(false);
     edtGMS->setVisible(false);
     cbbZYH = new QComboBox(Panel7);
     cbbZYH->setObjectName(u"cbbZYH"_s);
     cbbZYH->setEditable(true);
-    btnCX = MakeButton(Panel7, u"btnCX"_s, u"查询"_s);
-    btnZYBR = MakeButton(Panel7, u"btnZYBR"_s, u"在院.."_s);
+    btnCX = NewPushButton(Panel7, u"btnCX"_s, u"查询"_s);
+    btnZYBR = NewPushButton(Panel7, u"btnZYBR"_s, u"在院.."_s);
 
     auto* top = new QGridLayout(Panel6);
     top->addWidget(Label1, 0, 0);
@@ -247,10 +219,10 @@ void TfrmYF_BQZYBY::BuildSideControls()
     lb_HJJE00->setObjectName(u"lb_HJJE00"_s);
     lb_ZFJE00 = new QLabel(u"自付:0.00"_s, pnlBaseFormContainer);
     lb_ZFJE00->setObjectName(u"lb_ZFJE00"_s);
-    cxCB_ZDSXJG = MakeCheck(pnlBaseFormContainer, u"cxCB_ZDSXJG"_s, u"刷新间隔秒数"_s);
-    EditZDSXJG = MakeEdit(pnlBaseFormContainer, u"EditZDSXJG"_s, false);
+    cxCB_ZDSXJG = NamedCheck(pnlBaseFormContainer, u"cxCB_ZDSXJG"_s, u"刷新间隔秒数"_s);
+    EditZDSXJG = NamedEdit(pnlBaseFormContainer, u"EditZDSXJG"_s);
     EditZDSXJG->setText(u"60"_s);
-    cxCB_YJZ = MakeCheck(pnlBaseFormContainer, u"cxCB_YJZ"_s, u"已扣费"_s);
+    cxCB_YJZ = NamedCheck(pnlBaseFormContainer, u"cxCB_YJZ"_s, u"已扣费"_s);
     TimerZDSXJG = new QTimer(this);
     TimerZDSXJG->setObjectName(u"TimerZDSXJG"_s);
     TimerZDSXJG->setInterval(60000);
@@ -261,23 +233,17 @@ void TfrmYF_BQZYBY::BuildRequestList()
     // The request list and its buttons.
     pgcYW = new QTabWidget(pnlBaseFormContainer);
     pgcYW->setObjectName(u"pgcYW"_s);
-    cxtsBYMX = new QWidget;
-    cxtsBYMX->setObjectName(u"cxtsBYMX"_s);
-    cxtsYZMX = new QWidget;
-    cxtsYZMX->setObjectName(u"cxtsYZMX"_s);
-    cxtsJYGH = new QWidget;
-    cxtsJYGH->setObjectName(u"cxtsJYGH"_s);
-    cxtsLYMX = new QWidget;
-    cxtsLYMX->setObjectName(u"cxtsLYMX"_s);
+    cxtsBYMX = NamedPage(u"cxtsBYMX"_s);
+    cxtsYZMX = NamedPage(u"cxtsYZMX"_s);
+    cxtsJYGH = NamedPage(u"cxtsJYGH"_s);
+    cxtsLYMX = NamedPage(u"cxtsLYMX"_s);
     pgcYW->addTab(cxtsBYMX, u"摆药明细"_s);
     pgcYW->addTab(cxtsYZMX, u"医嘱明细"_s);
     pgcYW->addTab(cxtsJYGH, u"寄存归还"_s);
     pgcYW->addTab(cxtsLYMX, u"发药明细"_s);
 
-    QueryBYMX = new Query({}, nullptr, this);
-    QueryBYMX->setObjectName(u"QueryBYMX"_s);
-    QueryBRXX = new Query({}, nullptr, this);
-    QueryBRXX->setObjectName(u"QueryBRXX"_s);
+    QueryBYMX = NamedQuery(this, u"QueryBYMX"_s);
+    QueryBRXX = NamedQuery(this, u"QueryBRXX"_s);
     cxGridDB_BYMX = new TcxGridDBBandedTableView(cxtsBYMX, u"cxGridDB_BYMX"_s);
     cxGridDB_BYMX->SetDataSet(QueryBYMX);
     cxGridDB_BYMX->SetShowRowNumbers(true);
@@ -368,8 +334,7 @@ void TfrmYF_BQZYBY::BuildIssueTab()
 {
     // The borrowed-stock returns of a run.
     // The hand-out tab.
-    qyLYMX = new Query({}, nullptr, this);
-    qyLYMX->setObjectName(u"qyLYMX"_s);
+    qyLYMX = NamedQuery(this, u"qyLYMX"_s);
     cxGridDBBandedTableView1 = new TcxGridDBBandedTableView(cxtsLYMX, u"cxGridDBBandedTableView1"_s);
     cxGridDBBandedTableView1->SetDataSet(qyLYMX);
     cxGridDBBandedTableView1->SetShowRowNumbers(true);
@@ -402,8 +367,7 @@ void TfrmYF_BQZYBY::BuildIssueTab()
 
 void TfrmYF_BQZYBY::BuildReturnsTab()
 {
-    QueryJYGH = new Query({}, nullptr, this);
-    QueryJYGH->setObjectName(u"QueryJYGH"_s);
+    QueryJYGH = NamedQuery(this, u"QueryJYGH"_s);
     cxGrid_JYGH = new TcxGridDBBandedTableView(cxtsJYGH, u"cxGrid_JYGH"_s);
     cxGrid_JYGH->SetDataSet(QueryJYGH);
     cxGrid_JYGH->SetShowRowNumbers(true);
@@ -424,8 +388,8 @@ void TfrmYF_BQZYBY::BuildReturnsTab()
         if (QueryJYGH->AsStringAt(record, QueryJYGH->FieldIndex(u"JYSL00"_s)).toDouble() != 0)
             text = Qt::red;
     };
-    BtnSave = MakeButton(cxtsJYGH, u"BtnSave"_s, u"确认"_s);
-    BtnCanCel = MakeButton(cxtsJYGH, u"BtnCanCel"_s, u"取消"_s);
+    BtnSave = NewPushButton(cxtsJYGH, u"BtnSave"_s, u"确认"_s);
+    BtnCanCel = NewPushButton(cxtsJYGH, u"BtnCanCel"_s, u"取消"_s);
     auto* returnButtons = new QHBoxLayout;
     returnButtons->addStretch();
     returnButtons->addWidget(BtnSave);
@@ -441,23 +405,19 @@ void TfrmYF_BQZYBY::BuildConditionPanel()
     pnlBYTJMX = new QWidget(pnlBaseFormContainer);
     pnlBYTJMX->setObjectName(u"pnlBYTJMX"_s);
     pnlBYTJMX->setVisible(false);
-    cxTextEditLB = MakeEdit(pnlBYTJMX, u"cxTextEditLB"_s);
-    cxTextEditKS = MakeEdit(pnlBYTJMX, u"cxTextEditKS"_s);
-    cxTextEditPXXH = MakeEdit(pnlBYTJMX, u"cxTextEditPXXH"_s);
-    cxCB_DYHZ = MakeCheck(pnlBYTJMX, u"cxCB_DYHZ"_s, u"打印汇总"_s);
-    cxCB_DYMX = MakeCheck(pnlBYTJMX, u"cxCB_DYMX"_s, u"打印明细"_s);
-    cxCB_YX = MakeCheck(pnlBYTJMX, u"cxCB_YX"_s, u"有效"_s);
-    cxCB_LSBQ = MakeCheck(pnlBYTJMX, u"cxCB_LSBQ"_s, u"流水标签"_s);
-    QueryBYTJMX = new Query({}, nullptr, this);
-    QueryBYTJMX->setObjectName(u"QueryBYTJMX"_s);
+    cxTextEditLB = NamedEdit(pnlBYTJMX, u"cxTextEditLB"_s, true);
+    cxTextEditKS = NamedEdit(pnlBYTJMX, u"cxTextEditKS"_s, true);
+    cxTextEditPXXH = NamedEdit(pnlBYTJMX, u"cxTextEditPXXH"_s, true);
+    cxCB_DYHZ = NamedCheck(pnlBYTJMX, u"cxCB_DYHZ"_s, u"打印汇总"_s);
+    cxCB_DYMX = NamedCheck(pnlBYTJMX, u"cxCB_DYMX"_s, u"打印明细"_s);
+    cxCB_YX = NamedCheck(pnlBYTJMX, u"cxCB_YX"_s, u"有效"_s);
+    cxCB_LSBQ = NamedCheck(pnlBYTJMX, u"cxCB_LSBQ"_s, u"流水标签"_s);
+    QueryBYTJMX = NamedQuery(this, u"QueryBYTJMX"_s);
     DBGridBYTJMX = new TDBGridEh(pnlBYTJMX, u"DBGridBYTJMX"_s);
     DBGridBYTJMX->SetDataSet(QueryBYTJMX);
-    DBGridBYTJMX->AddColumn(u"colZB0000"_s, u"ZB0000"_s, u"组"_s, 30);
-    DBGridBYTJMX->AddColumn(u"colGLMC00"_s, u"GLMC00"_s, u"过滤条件"_s, 90);
-    DBGridBYTJMX->AddColumn(u"colSFFZ00"_s, u"SFFZ00"_s, u"非"_s, 30);
-    DBGridBYTJMX->AddColumn(u"colTJMC00"_s, u"TJMC00"_s, u"条件值"_s, 90);
-    DBGridBYTJMX->AddColumn(u"colGXF000"_s, u"GXF000"_s, u"关系符"_s, 50);
-    DBGridBYTJMX->AddColumn(u"colTJFJYF"_s, u"TJFJYF"_s, u"条件附加语法"_s, 120);
+    AddReviewColumns(DBGridBYTJMX,
+        {{u"ZB0000"_s, u"组"_s, 30}, {u"GLMC00"_s, u"过滤条件"_s, 90}, {u"SFFZ00"_s, u"非"_s, 30},
+            {u"TJMC00"_s, u"条件值"_s, 90}, {u"GXF000"_s, u"关系符"_s, 50}, {u"TJFJYF"_s, u"条件附加语法"_s, 120}});
     DBGridBYTJMX->ColumnsChanged();
     auto* detail = new QGridLayout(pnlBYTJMX);
     detail->addWidget(cxTextEditLB, 0, 0);

@@ -88,10 +88,8 @@ TfrmYF_BYDCZ::TfrmYF_BYDCZ(QWidget* parent)
     IEdtBQ->QueryOption.InputFieldPYM = u"PYSM00"_s;
     IEdtBQ->QueryOption.InputFieldWBM = u"WBSM00"_s;
 
-    qryBYD = new Query({}, nullptr, this);
-    qryBYD->setObjectName(u"qryBYD"_s);
-    qryBYDMX = new Query({}, nullptr, this);
-    qryBYDMX->setObjectName(u"qryBYDMX"_s);
+    qryBYD = NamedQuery(this, u"qryBYD"_s);
+    qryBYDMX = NamedQuery(this, u"qryBYDMX"_s);
 
     BuildGrids();
 
@@ -399,21 +397,24 @@ void TfrmYF_BYDCZ::RefreshClick()
 
 void TfrmYF_BYDCZ::BuildWardTree()
 {
-    const QSignalBlocker quiet(cxtwBYD);
-    cxtwBYD->Clear();
-    TTreeNode* root
-        = cxtwBYD->AddChild(nullptr, CurDeptName, TNodeBYDHInfo {CurDeptName, u"0"_s, u"0"_s, u"0"_s, u"1"_s});
     TRemakeFilter f = Filter();
     f.NodeWard.clear();
+    FillWardTree(cxtwBYD, f);
+}
+
+void TfrmYF_BYDCZ::FillWardTree(TTreeView* tree, const TRemakeFilter& filter)
+{
+    const QSignalBlocker quiet(tree);
+    tree->Clear();
+    TTreeNode* root = tree->AddChild(nullptr, CurDeptName, TNodeBYDHInfo {CurDeptName, u"0"_s, u"0"_s, u"0"_s, u"1"_s});
     TTreeNode* first = nullptr;
-    for (const TRemakeWard& ward : RemakeWards(f)) {
+    for (const TRemakeWard& ward : RemakeWards(filter)) {
         const QString caption = ward.Name + u" ("_s + ward.Count + u")"_s;
-        TTreeNode* node
-            = cxtwBYD->AddSibling(root, caption, TNodeBYDHInfo {caption, ward.WardNo, u"0"_s, u"0"_s, u"2"_s});
+        TTreeNode* node = tree->AddSibling(root, caption, TNodeBYDHInfo {caption, ward.WardNo, u"0"_s, u"0"_s, u"2"_s});
         if (!first)
             first = node;
     }
-    cxtwBYD->SetSelected(first ? first : root);
+    tree->SetSelected(first ? first : root);
 }
 
 void TfrmYF_BYDCZ::LoadSheetList()
@@ -623,6 +624,28 @@ void TfrmYF_BYDCZ::SetLineButtons()
     btnDJCFFS->setEnabled(doses > 0 && qryBYDMX->FieldByName(u"CZFLBH"_s).AsString() == u"2"_s);
 }
 
+void TfrmYF_BYDCZ::RunFeeStep(const QString& opFlag, const QString& order)
+{
+    TFeeAnswer answer;
+    try {
+        answer = RunDecoctionFee(opFlag, order, CurOperatorNo, CurDeptNo);
+    } catch (const DbError& e) {
+        ShowMsgDetail(e.Message(), e.ErrorDetail());
+        return;
+    }
+    // A refusal (any other flag) shows nothing.
+    if (answer.Flag != u"1"_s)
+        return;
+    if (!answer.Message.isEmpty()) {
+        ShowWarning(answer.Message);
+        return;
+    }
+    const bool charged = opFlag == u"1"_s;
+    ShowMsg(charged ? u"收取煎药费成功！"_s : u"退煎药费成功！"_s);
+    btnSJYF->setVisible(!charged);
+    btnTJYF->setEnabled(charged);
+}
+
 void TfrmYF_BYDCZ::btnTJYFClick()
 {
     if (!LinesOpen())
@@ -635,23 +658,7 @@ void TfrmYF_BYDCZ::btnTJYFClick()
     }
     if (!ConfirmYesNo(u"确实要退处方号="_s + order + u",煎药费:"_s + fee + u"元？"_s, 1))
         return;
-    TFeeAnswer answer;
-    try {
-        answer = RunDecoctionFee(u"2"_s, order, CurOperatorNo, CurDeptNo);
-    } catch (const DbError& e) {
-        ShowMsgDetail(e.Message(), e.ErrorDetail());
-        return;
-    }
-    // A refusal (any other flag) shows nothing.
-    if (answer.Flag != u"1"_s)
-        return;
-    if (!answer.Message.isEmpty()) {
-        ShowWarning(answer.Message);
-        return;
-    }
-    ShowMsg(u"退煎药费成功！"_s);
-    btnSJYF->setVisible(true);
-    btnTJYF->setEnabled(false);
+    RunFeeStep(u"2"_s, order);
 }
 
 void TfrmYF_BYDCZ::btnSJYFClick()
@@ -663,22 +670,7 @@ void TfrmYF_BYDCZ::btnSJYFClick()
                 + u"】贴煎药费？"_s,
             1))
         return;
-    TFeeAnswer answer;
-    try {
-        answer = RunDecoctionFee(u"1"_s, order, CurOperatorNo, CurDeptNo);
-    } catch (const DbError& e) {
-        ShowMsgDetail(e.Message(), e.ErrorDetail());
-        return;
-    }
-    if (answer.Flag != u"1"_s)
-        return;
-    if (!answer.Message.isEmpty()) {
-        ShowWarning(answer.Message);
-        return;
-    }
-    ShowMsg(u"收取煎药费成功！"_s);
-    btnSJYF->setVisible(false);
-    btnTJYF->setEnabled(true);
+    RunFeeStep(u"1"_s, order);
 }
 
 void TfrmYF_BYDCZ::btnGBYJClick()

@@ -52,6 +52,9 @@ public:
 
     void RefreshClick();
     void BuildWardTree();
+    // The pharmacy as root and under it the wards with sheets by the filter, "name (count)"; the first ward
+    // chosen, else the root.
+    static void FillWardTree(TTreeView* tree, const TRemakeFilter& filter);
     void LoadSheetList();
     void LoadLines();
     void ReprintSheet(const QString& mode);
@@ -88,6 +91,8 @@ private:
     TRemakeSheet CurrentSheet() const;
     TReprintChoice Choice(const QString& mode) const;
     QStringList TickedLines() const;
+    // Charges ("1") or refunds ("2") the decoction fee of an order, and shows the outcome; the fee buttons follow.
+    void RunFeeStep(const QString& opFlag, const QString& order);
 
     QPointer<TcxGridDBBandedTableView> lastGrid_;
     bool ticking_ = false;

@@ -4,12 +4,14 @@
 #include "Database.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
+#include "UnitYF_BYDCZ.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uGridExport.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uSheetRemake.h"
+#include "uWardWidgets.h"
 #include "ufrmDBGridFilter.h"
 
 #include <QApplication>
@@ -25,21 +27,8 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-struct TChooserNode
-{
-    QString Caption, WardNo, A, B, Level;
-};
-
-const QStringList kCategories {u"全部"_s, u"待入科"_s, u"在院"_s, u"病区登记出科"_s, u"待入科+在院+病区登记出科"_s,
-    u"已出院"_s, u"欠费出院"_s, u"已出院+欠费出院"_s, u"挂账结算"_s, u"年度结算"_s, u"已进行年度结算病人"_s,
-    u"挂账留院结算"_s, u"在院+已摆药"_s};
-
-} // namespace
-
 TfrmYF_BYDCZ_MX::TfrmYF_BYDCZ_MX(QWidget* parent)
-    : TModalDialog(parent)
+    : TInpatientChooser(parent)
 {
     setObjectName(u"frmYF_BYDCZ_MX"_s);
     setWindowTitle(u"已摆药住院病人选择"_s);
@@ -53,33 +42,16 @@ TfrmYF_BYDCZ_MX::TfrmYF_BYDCZ_MX(QWidget* parent)
     cxdeJSRQ->hide();
     cxcbbBRZYLB = new QComboBox(this);
     cxcbbBRZYLB->setObjectName(u"cxcbbBRZYLB"_s);
-    cxcbbBRZYLB->addItems(kCategories);
-    cxedtBRSS = new QLineEdit(this);
-    cxedtBRSS->setObjectName(u"cxedtBRSS"_s);
-    cxRbXM0000 = new QRadioButton(u"姓名(拼音码)"_s, this);
-    cxRbXM0000->setObjectName(u"cxRbXM0000"_s);
-    cxRbZYH000 = new QRadioButton(u"住院号"_s, this);
-    cxRbZYH000->setObjectName(u"cxRbZYH000"_s);
+    // The last category of the common chooser is not offered here.
+    cxcbbBRZYLB->addItems(InpatientCategoryNames().mid(0, 13));
+    cxedtBRSS = NamedEdit(this, u"cxedtBRSS"_s);
+    cxRbXM0000 = NamedRadio(this, u"cxRbXM0000"_s, u"姓名(拼音码)"_s);
+    cxRbZYH000 = NamedRadio(this, u"cxRbZYH000"_s, u"住院号"_s);
     cxRbZYH000->setChecked(true);
-    cxRbRYCWH0 = new QRadioButton(u"床位号"_s, this);
-    cxRbRYCWH0->setObjectName(u"cxRbRYCWH0"_s);
-    auto button = [this](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnConfirm = button(u"btnConfirm"_s, u"确定(&W)"_s);
-    btnColumns = button(u"btnColumns"_s, u"列选择(&L)"_s);
-    btnFilter = button(u"btnFilter"_s, u"过滤(&F)"_s);
-    btnRestore = button(u"btnRestore"_s, u"还原(&H)"_s);
-    btnQuery = button(u"btnQuery"_s, u"查询(&Q)"_s);
-    btnPrint = button(u"btnPrint"_s, u"打印(&P)"_s);
-    btnExport = button(u"btnExport"_s, u"导出(&E)"_s);
-    btnExit = button(u"btnExit"_s, u"退出(&X)"_s);
+    cxRbRYCWH0 = NamedRadio(this, u"cxRbRYCWH0"_s, u"床位号"_s);
+    MakeToolButtons();
 
-    qryZYBR = new Query({}, nullptr, this);
-    qryZYBR->setObjectName(u"qryZYBR"_s);
+    qryZYBR = NamedQuery(this, u"qryZYBR"_s);
     cxGridZYBR = new TcxGridDBTableView(this, u"cxGridZYBR"_s);
     const struct
     {
@@ -120,24 +92,7 @@ TfrmYF_BYDCZ_MX::TfrmYF_BYDCZ_MX(QWidget* parent)
             RunGuarded([this] { RefreshPatientList(); });
     });
     connect(cxcbbBRZYLB, &QComboBox::currentIndexChanged, this, [this] { RunGuarded([this] { CategoryChanged(); }); });
-    connect(cxedtBRSS, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { RefreshPatientList(); }); });
-    for (QRadioButton* rb : {cxRbXM0000, cxRbZYH000, cxRbRYCWH0})
-        connect(rb, &QRadioButton::clicked, this, [this] {
-            if (!cxedtBRSS->text().trimmed().isEmpty())
-                RunGuarded([this] { RefreshPatientList(); });
-        });
-    connect(btnQuery, &QPushButton::clicked, this, [this] { RunGuarded([this] { RefreshPatientList(); }); });
-    connect(btnConfirm, &QPushButton::clicked, this, [this] { ChooseCurrent(); });
-    connect(cxGridZYBR, &QAbstractItemView::doubleClicked, this, [this] { ChooseCurrent(); });
-    connect(btnColumns, &QPushButton::clicked, this, [this] { ShowCxColumnChooser(cxGridZYBR, this); });
-    connect(btnFilter, &QPushButton::clicked, this,
-        [this] { RunGuarded([this] { ShowGridFilterDialog(this, cxGridZYBR); }); });
-    connect(btnRestore, &QPushButton::clicked, this, [this] { ClearDataSetFilter(qryZYBR); });
-    connect(btnPrint, &QPushButton::clicked, this,
-        [this] { RunGuarded([this] { PrintGridChecked(cxGridZYBR, windowTitle()); }); });
-    connect(btnExport, &QPushButton::clicked, this,
-        [this] { RunGuarded([this] { ExportCxGrid(cxGridZYBR, windowTitle()); }); });
-    connect(btnExit, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
+    ConnectChooser({cxRbXM0000, cxRbZYH000, cxRbRYCWH0}, [this] { RefreshPatientList(); });
 }
 
 TfrmYF_BYDCZ_MX::~TfrmYF_BYDCZ_MX() { }
@@ -173,29 +128,12 @@ void TfrmYF_BYDCZ_MX::Prepare(int category)
 
 void TfrmYF_BYDCZ_MX::BuildWardTree()
 {
-    const QSignalBlocker quiet(cxTreeViewBQ);
-    cxTreeViewBQ->Clear();
-    TTreeNode* root
-        = cxTreeViewBQ->AddChild(nullptr, CurDeptName, TChooserNode {CurDeptName, u"0"_s, u"0"_s, u"0"_s, u"1"_s});
     TRemakeFilter filter;
     filter.PharmacyNo = CurDeptNo;
     filter.From = FromDate;
     filter.To = ToDate;
     filter.ShowReturns = GetSysParam(u"YF_BYDCZSFXSTYD"_s, u"0"_s) == u"1"_s;
-    TTreeNode* first = nullptr;
-    for (const TRemakeWard& ward : RemakeWards(filter)) {
-        const QString caption = ward.Name + u" ("_s + ward.Count + u")"_s;
-        TTreeNode* node
-            = cxTreeViewBQ->AddSibling(root, caption, TChooserNode {caption, ward.WardNo, u"0"_s, u"0"_s, u"2"_s});
-        if (!first)
-            first = node;
-    }
-    cxTreeViewBQ->SetSelected(first ? first : root);
-}
-
-bool TfrmYF_BYDCZ_MX::HasRows() const
-{
-    return qryZYBR->Active() && !qryZYBR->IsEmpty();
+    TfrmYF_BYDCZ::FillWardTree(cxTreeViewBQ, filter);
 }
 
 void TfrmYF_BYDCZ_MX::CategoryChanged()
@@ -212,7 +150,7 @@ void TfrmYF_BYDCZ_MX::RefreshPatientList()
     if (filling_)
         return;
     TTreeNode* node = cxTreeViewBQ->Selected();
-    const TChooserNode* info = node ? node->DataAs<TChooserNode>() : nullptr;
+    const auto* info = node ? node->DataAs<TfrmYF_BYDCZ::TNodeBYDHInfo>() : nullptr;
     const bool ward = info && info->Level == u"2"_s;
     QVariantMap params {{u"YFBMBH"_s, CurDeptNo}, {u"KSRQ00"_s, FromDate}, {u"JSRQ00"_s, ToDate}};
     Sql sql = u" SELECT * FROM VW_ZY_BRXXB0_PUB a where a.BRZT00 >= '1' and a.BRZT00 <= '3' "
@@ -220,31 +158,18 @@ void TfrmYF_BYDCZ_MX::RefreshPatientList()
               "('2','4','5','6') AND M.THBZ00='0' AND M.YFBMBH = :YFBMBH "_sql;
     if (ward) {
         sql += u" AND (m.BQBMBH = :BQBMBH or m.SSKS00 = :BQBMBH2) "_sql;
-        params[u"BQBMBH"_s] = info->WardNo.toLongLong();
-        params[u"BQBMBH2"_s] = info->WardNo.toLongLong();
+        params[u"BQBMBH"_s] = info->BMBH00.toLongLong();
+        params[u"BQBMBH2"_s] = info->BMBH00.toLongLong();
     }
     if (GetSysParam(u"YF_BYDCZSFXSTYD"_s, u"0"_s) != u"1"_s)
         sql += u" AND M.cxbz00<>'-' "_sql;
     sql += u" AND EXISTS ( SELECT N.ckdh00 FROM YF_YPCKD0 N where N.ckdh00=M.ckdh00 "_sql;
     if (ward) {
         sql += u" AND N.CKBMBH = :CKBMBH "_sql;
-        params[u"CKBMBH"_s] = info->WardNo.toLongLong();
+        params[u"CKBMBH"_s] = info->BMBH00.toLongLong();
     }
     sql += u" AND N.QRRQ00 >= :KSRQ00 and N.QRRQ00 <= :JSRQ00 ) )"_sql;
-    // The typed text is a bound pattern.
-    const QString text = cxedtBRSS->text().trimmed();
-    if (!text.isEmpty()) {
-        const QString pattern = u"%"_s + text + u"%"_s;
-        params[u"SEARCH"_s] = pattern;
-        if (cxRbXM0000->isChecked()) {
-            sql += u" and (a.XM0000 like :SEARCH or a.PYSM00 like :SEARCH2)"_sql;
-            params[u"SEARCH2"_s] = pattern;
-        } else if (cxRbZYH000->isChecked()) {
-            sql += u" and a.ZYH000 like :SEARCH"_sql;
-        } else {
-            sql += u" and a.RYCWH0 like :SEARCH"_sql;
-        }
-    }
+    AppendSearch(sql, params, nullptr);
     if (GetSysParam(u"XT_SFQYBRAFYFKCZMS"_s, u"0"_s) == u"1"_s) {
         sql += u" and a.BQYYID = :BQYYID "_sql;
         params[u"BQYYID"_s]
@@ -257,32 +182,7 @@ void TfrmYF_BYDCZ_MX::RefreshPatientList()
     OpenQuerySQL(qryZYBR, sql, params);
 }
 
-void TfrmYF_BYDCZ_MX::ChooseCurrent()
-{
-    if (!HasRows())
-        return;
-    Answer = qryZYBR->FieldByName(u"ZYID00"_s).AsFloat();
-    SetModalResult(ModalResult::Ok);
-}
-
-void TfrmYF_BYDCZ_MX::showEvent(QShowEvent* event)
-{
-    TModalDialog::showEvent(event);
-    cxedtBRSS->setFocus();
-}
-
 bool TfrmYF_BYDCZ_MX::FormKeyDown(QKeyEvent* event)
 {
-    QWidget* focus = QApplication::focusWidget();
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (event->key() == Qt::Key_Down && focus == cxedtBRSS) {
-        if (HasRows())
-            cxGridZYBR->setFocus();
-        return true;
-    }
-    if (enter && (focus == cxedtBRSS || focus == cxGridZYBR)) {
-        ChooseCurrent();
-        return true;
-    }
-    return TModalDialog::FormKeyDown(event);
+    return ChooserKeyDown(event, nullptr) || TModalDialog::FormKeyDown(event);
 }

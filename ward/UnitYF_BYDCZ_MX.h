@@ -2,7 +2,7 @@
 // The chooser of one inpatient whose doses the pharmacy dispensed in a date range ("已摆药住院病人选择"):
 // the wards with sheets in the range, the patient category, the search boxes; answers the chosen ZYID00.
 
-#include "ModalDialog.h"
+#include "ufrmCommonZYBRCX.h"
 
 class QComboBox;
 class QDateEdit;
@@ -13,7 +13,7 @@ class Query;
 class TDataGrid;
 class TTreeView;
 
-class TfrmYF_BYDCZ_MX : public TModalDialog
+class TfrmYF_BYDCZ_MX : public TInpatientChooser
 {
     Q_OBJECT
 public:
@@ -28,27 +28,18 @@ public:
     TTreeView* cxTreeViewBQ;
     QDateEdit *cxdeKSRQ, *cxdeJSRQ;
     QComboBox* cxcbbBRZYLB;
-    QLineEdit* cxedtBRSS;
-    QRadioButton *cxRbXM0000, *cxRbZYH000, *cxRbRYCWH0;
-    QPushButton *btnConfirm, *btnColumns, *btnFilter, *btnRestore, *btnQuery, *btnPrint, *btnExport, *btnExit;
-    TDataGrid* cxGridZYBR;
-    Query* qryZYBR;
 
-    double Answer = -1;
     QString HospitalFilter = QStringLiteral("0");
     QString FromDate, ToDate;
 
     void Prepare(int category);
     void BuildWardTree();
     void RefreshPatientList();
-    void ChooseCurrent();
 
 protected:
     bool FormKeyDown(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void CategoryChanged();
-    bool HasRows() const;
     bool filling_ = false;
 };

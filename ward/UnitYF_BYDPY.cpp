@@ -11,6 +11,7 @@
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uWardWidgets.h"
 #include "ufrmMessage.h"
 
 #include <QApplication>
@@ -36,36 +37,6 @@ namespace {
 const bool registered = RegisterForm<TfrmYF_BYDPY>();
 
 constexpr int kRefreshMs = 30000;
-
-QDateEdit* DateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-QLineEdit* LineEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-Query* NewQuery(QObject* parent, const QString& name)
-{
-    auto* q = new Query({}, nullptr, parent);
-    q->setObjectName(name);
-    return q;
-}
 
 struct TColumnDef
 {
@@ -132,21 +103,21 @@ TfrmYF_BYDPY::TfrmYF_BYDPY(QWidget* parent)
 
     dtpDYRQ = DateEdit(c, u"dtpDYRQ"_s);
     dtpDYRQ_End = DateEdit(c, u"dtpDYRQ_End"_s);
-    edtLogFYCKMC = LineEdit(c, u"edtLogFYCKMC"_s);
+    edtLogFYCKMC = NamedEdit(c, u"edtLogFYCKMC"_s);
     edtLogFYCKMC->setReadOnly(true);
-    btnQuery = Button(c, u"btnQuery"_s, u"查询"_s);
-    btnFilter = Button(c, u"btnFilter"_s, u"过滤"_s);
-    btnExit = Button(c, u"btnExit"_s, u"退出"_s);
-    btnRestore = Button(c, u"btnRestore"_s, u"还原"_s);
+    btnQuery = NewPushButton(c, u"btnQuery"_s, u"查询"_s);
+    btnFilter = NewPushButton(c, u"btnFilter"_s, u"过滤"_s);
+    btnExit = NewPushButton(c, u"btnExit"_s, u"退出"_s);
+    btnRestore = NewPushButton(c, u"btnRestore"_s, u"还原"_s);
     cxcbxAutoRefresh = new QCheckBox(c);
     cxcbxAutoRefresh->setObjectName(u"cxcbxAutoRefresh"_s);
 
-    qryDTJ = NewQuery(this, u"qryDTJ"_s);
-    qryCFDP = NewQuery(this, u"qryCFDP"_s);
-    qryCFDF = NewQuery(this, u"qryCFDF"_s);
-    qryYFY = NewQuery(this, u"qryYFY"_s);
-    qryCFCX = NewQuery(this, u"qryCFCX"_s);
-    qryMX = NewQuery(this, u"qryMX"_s);
+    qryDTJ = NamedQuery(this, u"qryDTJ"_s);
+    qryCFDP = NamedQuery(this, u"qryCFDP"_s);
+    qryCFDF = NamedQuery(this, u"qryCFDF"_s);
+    qryYFY = NamedQuery(this, u"qryYFY"_s);
+    qryCFCX = NamedQuery(this, u"qryCFCX"_s);
+    qryMX = NamedQuery(this, u"qryMX"_s);
 
     BuildTabs();
 
@@ -167,14 +138,10 @@ void TfrmYF_BYDPY::BuildTabs()
     QWidget* c = pnlBaseFormContainer;
     pcDY = new QTabWidget(c);
     pcDY->setObjectName(u"pcDY"_s);
-    tsDTJ = new QWidget;
-    tsDTJ->setObjectName(u"tsDTJ"_s);
-    tsCFCX = new QWidget;
-    tsCFCX->setObjectName(u"tsCFCX"_s);
-    tsMX = new QWidget;
-    tsMX->setObjectName(u"tsMX"_s);
-    tsPrint = new QWidget;
-    tsPrint->setObjectName(u"tsPrint"_s);
+    tsDTJ = NamedPage(u"tsDTJ"_s);
+    tsCFCX = NamedPage(u"tsCFCX"_s);
+    tsMX = NamedPage(u"tsMX"_s);
+    tsPrint = NamedPage(u"tsPrint"_s);
 
     dbgDTJ = SheetGrid(tsDTJ, u"dbgDTJ"_s, qryDTJ,
         {{u"FYDLXH", u"序号", 40}, {u"CKBMMC", u"病区", 90}, {u"BYTJMC", u"摆药条件", 100},
@@ -187,7 +154,7 @@ void TfrmYF_BYDPY::BuildTabs()
     cbbCXRQ->addItems({u"扣药日期"_s, u"调剂日期"_s, u"核发日期"_s, u"领药日期"_s});
     dtpFrom = DateEdit(tsCFCX, u"dtpFrom"_s);
     dtpEnd = DateEdit(tsCFCX, u"dtpEnd"_s);
-    btnCX = Button(tsCFCX, u"btnCX"_s, u"查询"_s);
+    btnCX = NewPushButton(tsCFCX, u"btnCX"_s, u"查询"_s);
     dbgCFCX = SheetGrid(tsCFCX, u"dbgCFCX"_s, qryCFCX,
         {{u"FYDLXH", u"序号", 40}, {u"CKBMMC", u"病区", 90}, {u"BYTJMC", u"摆药条件", 100},
             {u"QRRQSJ", u"扣药时间", 120}, {u"QRRXM0", u"扣药人", 80}, {u"DJZTMC", u"状态", 60},
@@ -242,7 +209,7 @@ void TfrmYF_BYDPY::BuildStepLists()
             {u"QRRQSJ", u"扣药时间", 120}, {u"QRRXM0", u"扣药人", 80}, {u"CKDH00", u"摆药单号", 90},
             {u"TJRQSJ", u"调剂时间", 120}, {u"TJRXM0", u"调剂人", 80}, {u"BRXM00", u"病人姓名", 70}});
     dbgCFDP->SetMultiSelect(true);
-    edtLocXHCFH = LineEdit(c, u"edtLocXHCFH"_s);
+    edtLocXHCFH = NamedEdit(c, u"edtLocXHCFH"_s);
     cbbPYR = new QComboBox(c);
     cbbPYR->setObjectName(u"cbbPYR"_s);
     lblTJR = new QLabel(u"调剂人"_s, c);
@@ -251,15 +218,15 @@ void TfrmYF_BYDPY::BuildStepLists()
     cbbTJR->setObjectName(u"cbbTJR"_s);
     lblXH = new QLabel(u"序号"_s, c);
     lblXH->setObjectName(u"lblXH"_s);
-    edtQryCFH = LineEdit(c, u"edtQryCFH"_s);
+    edtQryCFH = NamedEdit(c, u"edtQryCFH"_s);
 
-    btnTJQR = Button(c, u"btnTJQR"_s, u"∧调剂"_s);
-    btnTJCX = Button(c, u"btnTJCX"_s, u"∨调剂退回"_s);
-    btnPYQR = Button(c, u"btnPYQR"_s, u">>核发"_s);
-    btnPYFQR = Button(c, u"btnPYFQR"_s, u"<<核发退回"_s);
-    btnFYQR = Button(c, u"btnFYQR"_s, u"∨发药"_s);
-    btnFYCX = Button(c, u"btnFYCX"_s, u"∧发药撤销"_s);
-    btnZJFY = Button(c, u"btnZJFY"_s, u">>>直接发药"_s);
+    btnTJQR = NewPushButton(c, u"btnTJQR"_s, u"∧调剂"_s);
+    btnTJCX = NewPushButton(c, u"btnTJCX"_s, u"∨调剂退回"_s);
+    btnPYQR = NewPushButton(c, u"btnPYQR"_s, u">>核发"_s);
+    btnPYFQR = NewPushButton(c, u"btnPYFQR"_s, u"<<核发退回"_s);
+    btnFYQR = NewPushButton(c, u"btnFYQR"_s, u"∨发药"_s);
+    btnFYCX = NewPushButton(c, u"btnFYCX"_s, u"∧发药撤销"_s);
+    btnZJFY = NewPushButton(c, u"btnZJFY"_s, u">>>直接发药"_s);
 
     dbgCFDF = SheetGrid(c, u"dbgCFDF"_s, qryCFDF,
         {{u"FYDLXH", u"序号", 40}, {u"CKBMMC", u"病区", 90}, {u"BYTJMC", u"摆药条件", 100},
@@ -267,14 +234,14 @@ void TfrmYF_BYDPY::BuildStepLists()
             {u"QRRXM0", u"扣药人", 80}, {u"CKDH00", u"摆药单号", 90}, {u"TJRQSJ", u"调剂时间", 120},
             {u"TJRXM0", u"调剂人", 80}, {u"BRXM00", u"病人姓名", 70}});
     dbgCFDF->SetMultiSelect(true);
-    edtQryCFH_DF = LineEdit(c, u"edtQryCFH_DF"_s);
+    edtQryCFH_DF = NamedEdit(c, u"edtQryCFH_DF"_s);
     dbgYFY = SheetGrid(c, u"dbgYFY"_s, qryYFY,
         {{u"FYDLXH", u"序号", 40}, {u"CKBMMC", u"病区", 90}, {u"BYTJMC", u"摆药条件", 100},
             {u"QRRQSJ", u"扣药时间", 120}, {u"QRRXM0", u"扣药人", 80}, {u"CKDH00", u"摆药单号", 90},
             {u"TJRQSJ", u"调剂时间", 120}, {u"TJRXM0", u"调剂人", 80}, {u"HDRQSJ", u"核发时间", 120},
             {u"HDRXM0", u"核发人", 80}, {u"LYRQSJ", u"领药时间", 120}, {u"LYRXM0", u"领药人", 80}});
     dbgYFY->SetMultiSelect(true);
-    edtQryCFH_YF = LineEdit(c, u"edtQryCFH_YF"_s);
+    edtQryCFH_YF = NamedEdit(c, u"edtQryCFH_YF"_s);
 }
 
 void TfrmYF_BYDPY::LayOut()
@@ -546,23 +513,7 @@ void TfrmYF_BYDPY::LoadSheetQuery(int mode)
 
 void TfrmYF_BYDPY::ShowSheetLines(const QString& sheet)
 {
-    ReopenQueryByParam(qryMX,
-        u"select Q.YPQLPC,Q.CH0000,Q.BRXM00,Q.YZID00,Q.YYRQ00,Q.YPMC00,Q.YPGG00,Q.PSPC00,"
-        " case when Q.CSL000 < 1 then to_char(Q.CSL000,'FM99990.99999') else to_char(Q.CSL000) end || Q.JLDW00 JL0000,"
-        " Q.YPYFMC||' '||Q.YFSMMC YYFF00,Q.PCMC00,'1天' TS0000,Q.YPZSL0||Q.QLDW00 SL0000,"
-        " round(Q.YPZSL0*Q.LSDJ00,2) YPJE00,"
-        " case when nvl(Q.ZCXSL0,0)=0 then null else Q.ZCXSL0||Q.QLDW00 end TYSL00,"
-        " decode(Q.CLBZ00,'0','长嘱','1','短嘱','') CQLS00,"
-        " (select Y.ZWXM00 from BM_YGBM00 Y where Y.YGBH00=Q.YSGZH0) YSXM00,"
-        " case when nvl(Q.ZCXSL0,0)>0 then 'Y' else 'N' end TYBZ00,"
-        " case Q.BYTJ00 when '0' then '手工' when '1' then '自动摆药' when '2' then '静配' when '3' then '干预为手工' "
-        "end BYTJMC,"
-        " (select Y.ZWXM00||'/'||Y.XKH000 from BM_YGBM00 Y where Y.YGBH00=Q.SHR000) SHRXM0,"
-        " (select M.YZNR01 from bq_ypyzmx M where M.YZMXID=Q.YZMXID) YZNR01"
-        " from YF_YZYPSQ Q"
-        " where Q.QLZT00 in ('2','4','5','6') AND Q.CXBZ00<>'-' AND Q.THBZ00='0' AND Q.CKDH00=:CKDH00"
-        " order by CH0000,YYRQ00,YZID00,YZMXID"_sql,
-        u"CKDH00"_s, sheet);
+    OpenSheetLines(qryMX, sheet, true);
 }
 
 void TfrmYF_BYDPY::ClearAllFilters()

@@ -11,6 +11,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uWardReturns.h"
+#include "uWardStatements.h"
 #include "uWardWidgets.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
@@ -62,11 +63,9 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
 
     auto* left = new QWidget(c);
     cxtwTYD = new TTreeView(left, u"cxtwTYD"_s);
-    RadioButtonKTBR = new QRadioButton(u"当前可退病人"_s, left);
-    RadioButtonKTBR->setObjectName(u"RadioButtonKTBR"_s);
+    RadioButtonKTBR = NamedRadio(left, u"RadioButtonKTBR"_s, u"当前可退病人"_s);
     RadioButtonKTBR->setChecked(true);
-    RadioButtonSSBR = new QRadioButton(u"病区所有病人"_s, left);
-    RadioButtonSSBR->setObjectName(u"RadioButtonSSBR"_s);
+    RadioButtonSSBR = NamedRadio(left, u"RadioButtonSSBR"_s, u"病区所有病人"_s);
     cbbKS = new TExpandComboBox(left, u"cbbKS"_s);
     cbbKS->setEnabled(false);
     cxButtonRefresh = NewPushButton(left, u"cxButtonRefresh"_s, u"刷新"_s);
@@ -78,10 +77,8 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
 
     cxPageControl1 = new QTabWidget(c);
     cxPageControl1->setObjectName(u"cxPageControl1"_s);
-    TS_TYKD = new QWidget;
-    TS_TYKD->setObjectName(u"TS_TYKD"_s);
-    TS_TYCX = new QWidget;
-    TS_TYCX->setObjectName(u"TS_TYCX"_s);
+    TS_TYKD = NamedPage(u"TS_TYKD"_s);
+    TS_TYCX = NamedPage(u"TS_TYCX"_s);
     cxPageControl1->addTab(TS_TYKD, u"开单"_s);
     cxPageControl1->addTab(TS_TYCX, u"查询"_s);
 
@@ -98,24 +95,20 @@ void TfrmYF_DPTYKD::BuildOrderPage()
 {
     cxDateKSRQ = DateEdit(TS_TYKD, u"cxDateKSRQ"_s);
     cxDateJSRQ = DateEdit(TS_TYKD, u"cxDateJSRQ"_s);
-    edtLocTXM = new QLineEdit(TS_TYKD);
-    edtLocTXM->setObjectName(u"edtLocTXM"_s);
+    edtLocTXM = NamedEdit(TS_TYKD, u"edtLocTXM"_s);
     SpeedButton1 = NewPushButton(TS_TYKD, u"SpeedButton1"_s, u"条码(&Q)"_s);
-    cxTextEditYY = new QLineEdit(TS_TYKD);
-    cxTextEditYY->setObjectName(u"cxTextEditYY"_s);
+    cxTextEditYY = NamedEdit(TS_TYKD, u"cxTextEditYY"_s);
     cxButton2 = NewPushButton(TS_TYKD, u"cxButton2"_s, u"全选(&A)"_s);
     cxButton4 = NewPushButton(TS_TYKD, u"cxButton4"_s, u"保存(&S)"_s);
     btnTC = NewPushButton(TS_TYKD, u"btnTC"_s, u"退出"_s);
-    QueryKD = new Query({}, nullptr, this);
-    QueryKD->setObjectName(u"QueryKD"_s);
+    QueryKD = NamedQuery(this, u"QueryKD"_s);
     DBGridEhKD = new TDBGridEh(TS_TYKD, u"DBGridEhKD"_s);
     DBGridEhKD->SetDataSet(QueryKD);
     Columns(DBGridEhKD,
         {{u"PXXH00"_s, u"序号"_s}, {u"CH0000"_s, u"床号"_s}, {u"BRXM00"_s, u"病人"_s}, {u"YZID00"_s, u"医嘱号"_s},
             {u"YYRQ00"_s, u"用药时间"_s}, {u"FYRQSJ"_s, u"摆药时间"_s}, {u"PSPC00"_s, u"批次"_s},
             {u"YPMC00"_s, u"药品"_s}});
-    QueryTYKD = new Query({}, nullptr, this);
-    QueryTYKD->setObjectName(u"QueryTYKD"_s);
+    QueryTYKD = NamedQuery(this, u"QueryTYKD"_s);
     QueryTYKD->SetCachedUpdates(true);
     DBGridEhTYKD = new TDBGridEh(TS_TYKD, u"DBGridEhTYKD"_s);
     DBGridEhTYKD->SetDataSet(QueryTYKD);
@@ -154,8 +147,7 @@ void TfrmYF_DPTYKD::BuildQueryPage()
     JSCXRQ = DateEdit(TS_TYCX, u"JSCXRQ"_s);
     cxButtonSX = NewPushButton(TS_TYCX, u"cxButtonSX"_s, u"刷新(&F)"_s);
     btnCZ = NewPushButton(TS_TYCX, u"btnCZ"_s, u"重制(&F).."_s);
-    QueryTYCX = new Query({}, nullptr, this);
-    QueryTYCX->setObjectName(u"QueryTYCX"_s);
+    QueryTYCX = NamedQuery(this, u"QueryTYCX"_s);
     QueryTYCX->SetCachedUpdates(true);
     DBGridEhTYCX = new TDBGridEh(TS_TYCX, u"DBGridEhTYCX"_s);
     DBGridEhTYCX->SetDataSet(QueryTYCX);
@@ -172,8 +164,7 @@ void TfrmYF_DPTYKD::BuildQueryPage()
         state->PickList = {u"未记账"_s, u"已记账"_s, u"已发药"_s, u"作废"_s, u"已领药"_s, u"已退药"_s, u"已退费"_s};
         state->KeyList = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s};
     }
-    QueryTYCXMX = new Query({}, nullptr, this);
-    QueryTYCXMX->setObjectName(u"QueryTYCXMX"_s);
+    QueryTYCXMX = NamedQuery(this, u"QueryTYCXMX"_s);
     DBGridEhTYCXMX = new TDBGridEh(TS_TYCX, u"DBGridEhTYCXMX"_s);
     DBGridEhTYCXMX->SetDataSet(QueryTYCXMX);
     Columns(DBGridEhTYCXMX,
@@ -251,16 +242,7 @@ void TfrmYF_DPTYKD::ConnectSignals()
 void TfrmYF_DPTYKD::FormCreate()
 {
     TWardReturnForm::FormCreate();
-    QStringList items {QString()}, values {u"0"_s};
-    auto wards = OpenNewQuery(
-        u" select * from bm_bmbm00 where bmxz00='9' and czbz00<>'2' and FLAG00='1' order by PXXH00,BMBH00 "_sql);
-    for (wards->First(); !wards->Eof(); wards->Next()) {
-        items << wards->FieldByName(u"BMMC00"_s).AsString();
-        values << wards->FieldByName(u"BMBH00"_s).AsString();
-    }
-    cbbKS->addItems(items);
-    cbbKS->SetValues(values);
-    cbbKS->setCurrentIndex(0);
+    FillWardChoice(cbbKS);
 }
 
 void TfrmYF_DPTYKD::FormShow()
@@ -287,11 +269,9 @@ void TfrmYF_DPTYKD::BuildReturnTree(const QString& mode, const QString& key)
         mode, key, order ? cxDateKSRQ->date() : KSCXRQ->date(), order ? cxDateJSRQ->date() : JSCXRQ->date(), params);
     Sql wardSql, patientSql;
     QString nameField = u"BRXM00"_s, bedField = u"CH0000"_s;
+    TReturnTreeSql tree;
     if (mode == u"0"_s && RadioButtonSSBR->isChecked()) {
-        wardSql = u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 WHERE BMBH00=:BMBH00 "_sql;
-        params = {{u"BMBH00"_s, cbbKS->CurrentValue()}};
-        patientSql = u"SELECT C.ZYID00,C.XM0000,C.RYCWH0,C.ZYH000 FROM ZY_BRXXB0 C  "
-                     "WHERE C.DQBQ00=:BQBMBH AND C.BRZT00 LIKE '2%' ORDER BY RYCWH0 "_sql;
+        tree = WholeWardTreeSql(cbbKS->CurrentValue());
         nameField = u"XM0000"_s, bedField = u"RYCWH0"_s;
     } else if (order) {
         const Sql open = u" and A.YPZSL0>A.ZCXSL0 AND A.QLZT00 IN ('2','4') AND C.BRZT00 like '2%' AND A.PSPC00 is not "
@@ -316,10 +296,9 @@ void TfrmYF_DPTYKD::BuildReturnTree(const QString& mode, const QString& key)
                      "a.cxbz00='-' and a.CXJPID<>0 AND a.BQBMBH=:BQBMBH "_sql
             + patient + dates + u" order by A.CH0000 "_sql;
     }
-    // All the ward's patients: their statement binds the ward alone.
-    const bool wholeWard = mode == u"0"_s && RadioButtonSSBR->isChecked();
-    FillReturnTree(
-        cxtwTYD, {}, {wardSql, params, patientSql, wholeWard ? QVariantMap() : params}, nameField, bedField, true);
+    if (tree.Departments.IsEmpty())
+        tree = {wardSql, params, patientSql, params};
+    FillReturnTree(cxtwTYD, {}, tree, nameField, bedField, true);
     const QList<TTreeNode*> nodes = cxtwTYD->Nodes();
     cxtwTYD->SetSelected(nodes.size() > 1 ? nodes[1] : nodes.value(0));
     TreeClick();
@@ -353,11 +332,7 @@ void TfrmYF_DPTYKD::LoadDispensedAdmixtures()
         sql = sql + u" and a.FYRQ00>=:KSRQ00 and a.FYRQ00<=:JSRQ00 order by PXXH00"_sql;
     }
     scrollHandlerOn_ = false;
-    QueryKD->Close();
-    QueryKD->SetSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        QueryKD->ParamByName(it.key()).SetValue(it.value());
-    QueryKD->Open();
+    OpenAgain(QueryKD, sql, params);
     scrollHandlerOn_ = true;
     LoadReturnableLines();
     edtLocTXM->clear();
@@ -366,11 +341,7 @@ void TfrmYF_DPTYKD::LoadDispensedAdmixtures()
 
 void TfrmYF_DPTYKD::OpenLines(const Sql& condition, const QVariantMap& params)
 {
-    QueryTYKD->Close();
-    QueryTYKD->SetSQL(kLines + condition + u" order by B.PSPC00,Q.YPQLPC"_sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        QueryTYKD->ParamByName(it.key()).SetValue(it.value());
-    QueryTYKD->Open();
+    OpenAgain(QueryTYKD, kLines + condition + u" order by B.PSPC00,Q.YPQLPC"_sql, params);
 }
 
 void TfrmYF_DPTYKD::LoadReturnableLines()
@@ -513,8 +484,7 @@ void TfrmYF_DPTYKD::LoadAdmixtureReturns()
         params[u"BQBMBH"_s] = node.DeptNo;
         params[u"ZYID00"_s] = node.StayId;
     }
-    QueryTYCX->Close();
-    QueryTYCX->SetSQL(
+    OpenAgain(QueryTYCX,
         u" select cast(row_number() over () as numeric) PXXH00,b.* from ("
         "select a.CKDH00,cast('0' as varchar2(1)) FLAG00,a.YPQLPC,a.CH0000,a.YZID00,b.BMMC00 YFMC00,c.BMMC00 KSMC00,"
         "decode(a.FYRQ00,'20991231','',a.FYRQ00||' '||a.FYSJ00) TYRQSJ,"
@@ -526,12 +496,10 @@ void TfrmYF_DPTYKD::LoadAdmixtureReturns()
         "-ROUND(a.YPZSL0*a.LSDJ00,2) YPJE00, -a.ZFJE00 ZFJE00, a.BZ0000,a.TYYY00 "
         " from yf_yzypsq a,bm_bmbm00 b,bm_bmbm00 c where  a.yfbmbh=b.bmbh00 and a.DQKS00=c.bmbh00 and a.cxbz00='-' "
         "and a.CXJPID<>0 "_sql
-        + condition
-        + u" and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "
-          "order by b.PXXH00,B.BMBH00,a.CH0000,a.yyrq00,a.ckdh00,a.brxm00,a.yzid00 ) b "_sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        QueryTYCX->ParamByName(it.key()).SetValue(it.value());
-    QueryTYCX->Open();
+            + condition
+            + u" and a.SRRQ00>=:KSRQ00 and a.SRRQ00<=:JSRQ00 "
+              "order by b.PXXH00,B.BMBH00,a.CH0000,a.yyrq00,a.ckdh00,a.brxm00,a.yzid00 ) b "_sql,
+        params);
 }
 
 void TfrmYF_DPTYKD::btnCZClick()

@@ -5,6 +5,7 @@
 #include "HandlerGuard.h"
 #include "uModuleGlobals.h"
 #include "uUnitDoseRun.h"
+#include "uWardWidgets.h"
 #include "ufrmInputBox.h"
 #include "ufrmMessage.h"
 
@@ -29,8 +30,7 @@ TfrmYF_FDPLSPJ::TfrmYF_FDPLSPJ(const QString& mode, QWidget* parent)
     resize(1000, 560);
     lbBYTS = new QLabel(u"选中医嘱 单击【确认】后进摆药机"_s, this);
     lbBYTS->setObjectName(u"lbBYTS"_s);
-    QueryFDPLSPJ = new Query({}, nullptr, this);
-    QueryFDPLSPJ->setObjectName(u"QueryFDPLSPJ"_s);
+    QueryFDPLSPJ = NamedQuery(this, u"QueryFDPLSPJ"_s);
     DBGridEhFDPLSPJ = new TDBGridEh(this, u"DBGridEhFDPLSPJ"_s);
     DBGridEhFDPLSPJ->SetDataSet(QueryFDPLSPJ);
     DBGridEhFDPLSPJ->SetFooterVisible(true);

@@ -13,6 +13,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPassClient.h"
+#include "uWardWidgets.h"
 #include "ufrmMessage.h"
 
 #include <QApplication>
@@ -76,10 +77,8 @@ TfrmYF_YZSH::TfrmYF_YZSH(QWidget* parent)
     toolbar->addWidget(EcbSHJG);
     toolbar->addStretch();
 
-    QueryFKY = new Query({}, nullptr, this);
-    QueryFKY->setObjectName(u"QueryFKY"_s);
-    QueryFKYMX = new Query({}, nullptr, this);
-    QueryFKYMX->setObjectName(u"QueryFKYMX"_s);
+    QueryFKY = NamedQuery(this, u"QueryFKY"_s);
+    QueryFKYMX = NamedQuery(this, u"QueryFKYMX"_s);
 
     DBGridEh2 = new TDBGridEh(c, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryFKY);
@@ -92,27 +91,18 @@ TfrmYF_YZSH::TfrmYF_YZSH(QWidget* parent)
     DBGridEh2->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
     DBGridEh2->AddColumn(u"colALLZD0"_s, u"ALLZD0"_s, u"诊断"_s, 160);
     DBGridEh2->ColumnsChanged();
-    DBGridEh2->AddRowColorRule([this](Query&, int record) -> std::optional<quint32> {
-        quint32 colour = 0;
-        GetGridEhStripeColor(DBGridEh2, record, colour);
-        return colour ? std::optional<quint32>(colour) : std::nullopt;
-    });
+    StripeRows(DBGridEh2);
 
     DBGridEh1 = new TDBGridEh(c, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryFKYMX);
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->AddColumn(u"colYZID00"_s, u"YZID00"_s, u"医嘱号"_s, 70);
-    TGridColumn* name = DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160);
-    name->FooterKind = TFooterKind::Text;
-    name->FooterText = u"合  计"_s;
+    TotalCaption(DBGridEh1->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 160));
     DBGridEh1->AddColumn(u"colYPGG00"_s, u"YPGG00"_s, u"规格"_s, 90)->FooterKind = TFooterKind::Count;
-    DBGridEh1->AddColumn(u"colDJL000"_s, u"DJL000"_s, u"次计量"_s, 60);
-    DBGridEh1->AddColumn(u"colZYTS00"_s, u"ZYTS00"_s, u"贴数"_s, 40);
-    DBGridEh1->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"频次"_s, 50);
-    DBGridEh1->AddColumn(u"colYYFF00"_s, u"YYFF00"_s, u"用药方法"_s, 90);
-    DBGridEh1->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 50);
-    DBGridEh1->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
-    DBGridEh1->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60);
+    AddReviewColumns(DBGridEh1,
+        {{u"DJL000"_s, u"次计量"_s, 60}, {u"ZYTS00"_s, u"贴数"_s, 40}, {u"PCMC00"_s, u"频次"_s, 50},
+            {u"YYFF00"_s, u"用药方法"_s, 90}, {u"YPZSL0"_s, u"数量"_s, 50}, {u"QLDW00"_s, u"单位"_s, 40},
+            {u"LSDJ00"_s, u"单价"_s, 60}});
     DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70)->FooterKind = TFooterKind::Sum;
     DBGridEh1->AddColumn(u"colQYRQ00"_s, u"QYRQ00"_s, u"启用日期"_s, 80);
     DBGridEh1->ColumnsChanged();

@@ -45,38 +45,28 @@ TfrmYF_ZYBRTY::TfrmYF_ZYBRTY(QWidget* parent)
     UMEdtZYH = new TUserMaskEdit(c, u"UMEdtZYH"_s);
     UMEdtZYH->MaxLength = 12;
     UMEdtZYH->setMaxLength(12);
-    EdtXM = new QLineEdit(c);
-    EdtXM->setObjectName(u"EdtXM"_s);
+    EdtXM = NamedEdit(c, u"EdtXM"_s);
     EdtXM->setReadOnly(true);
     StartDate = DateEdit(c, u"StartDate"_s);
     EndDate = DateEdit(c, u"EndDate"_s);
     MakeGrids();
 
-    TGridColumn* slip = DBGridEh1->AddColumn(u"colCKDH00"_s, u"CKDH00"_s, u"领药单号"_s, 100);
-    slip->FooterKind = TFooterKind::Text;
-    slip->FooterText = u"合  计"_s;
+    TotalCaption(DBGridEh1->AddColumn(u"colCKDH00"_s, u"CKDH00"_s, u"领药单号"_s, 100));
     DBGridEh1->AddColumn(u"colBMMC00"_s, u"BMMC00"_s, u"病区"_s, 90);
     DBGridEh1->AddColumn(u"colFYRQ00"_s, u"FYRQ00"_s, u"发药日期"_s, 80)->FooterKind = TFooterKind::Count;
-    DBGridEh1->AddColumn(u"colFYSJ00"_s, u"FYSJ00"_s, u"发药时间"_s, 70);
-    DBGridEh1->AddColumn(u"colLYRQ00"_s, u"LYRQ00"_s, u"领药日期"_s, 80);
-    DBGridEh1->AddColumn(u"colLYSJ00"_s, u"LYSJ00"_s, u"领药时间"_s, 70);
+    AddReviewColumns(DBGridEh1,
+        {{u"FYSJ00"_s, u"发药时间"_s, 70}, {u"LYRQ00"_s, u"领药日期"_s, 80}, {u"LYSJ00"_s, u"领药时间"_s, 70}});
     DBGridEh1->ColumnsChanged();
 
     DBGridEh2->SetEditable(true);
     DBGridEh2->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80)->SetVisible(false);
     DBGridEh2->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50)->SetVisible(false);
     DBGridEh2->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"病人"_s, 60)->SetVisible(false);
-    DBGridEh2->AddColumn(u"colYPMC00"_s, u"YPMC00"_s, u"药品名称"_s, 200);
-    DBGridEh2->AddColumn(u"colDJL000"_s, u"DJL000"_s, u"单剂量"_s, 60);
-    DBGridEh2->AddColumn(u"colPCMC00"_s, u"PCMC00"_s, u"频次"_s, 50);
-    DBGridEh2->AddColumn(u"colYYFF00"_s, u"YYFF00"_s, u"用药方法"_s, 90);
-    DBGridEh2->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60);
-    DBGridEh2->AddColumn(u"colLYSL00"_s, u"LYSL00"_s, u"数量"_s, 60);
-    DBGridEh2->AddColumn(u"colSYSL00"_s, u"SYSL00"_s, u"剩余数量"_s, 60);
-    DBGridEh2->AddColumn(u"colBCCXSL"_s, u"BCCXSL"_s, u"冲销数量"_s, 60);
-    TGridColumn* amount = DBGridEh2->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额(元)"_s, 70);
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
+    AddReviewColumns(DBGridEh2,
+        {{u"YPMC00"_s, u"药品名称"_s, 200}, {u"DJL000"_s, u"单剂量"_s, 60}, {u"PCMC00"_s, u"频次"_s, 50},
+            {u"YYFF00"_s, u"用药方法"_s, 90}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"LYSL00"_s, u"数量"_s, 60},
+            {u"SYSL00"_s, u"剩余数量"_s, 60}, {u"BCCXSL"_s, u"冲销数量"_s, 60}});
+    SumFooter(DBGridEh2->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额(元)"_s, 70));
     DBGridEh2->ColumnsChanged();
     for (TGridColumn* column : DBGridEh2->Columns())
         column->ReadOnly = column->FieldName() != u"BCCXSL"_s;

@@ -12,6 +12,7 @@
 #include "uGridHelpers.h"
 #include "uGridLookupHelpers.h"
 #include "uModuleGlobals.h"
+#include "uWardWidgets.h"
 #include "ufrmMessage.h"
 
 #include <QApplication>
@@ -76,13 +77,6 @@ QComboBox* Combo(QWidget* parent, const QString& name, const QStringList& items)
     return combo;
 }
 
-QCheckBox* Check(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
 void SelectText(QComboBox* combo, const QString& text)
 {
     combo->setCurrentIndex(combo->findText(text));
@@ -113,8 +107,7 @@ TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
 
     auto* right = new QWidget(c);
     auto* header = new QGridLayout;
-    edtMC0000 = new QLineEdit(right);
-    edtMC0000->setObjectName(u"edtMC0000"_s);
+    edtMC0000 = NamedEdit(right, u"edtMC0000"_s);
     cxcbbLB0000 = Combo(right, u"cxcbbLB0000"_s, {u"全院"_s, u"科室"_s});
     IEdtBYBM = new TInputEditBDE(right, u"IEdtBYBM"_s);
     IEdtBYBM->QueryOption.TableName = u"BM_BMBM00"_s;
@@ -127,21 +120,19 @@ TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
     IEdtBYBM->QueryOption.InputFieldMC = u"BMMC00"_s;
     IEdtBYBM->QueryOption.InputFieldPYM = u"PYSM00"_s;
     IEdtBYBM->QueryOption.InputFieldWBM = u"WBSM00"_s;
-    edtPXXH00 = new QLineEdit(right);
-    edtPXXH00->setObjectName(u"edtPXXH00"_s);
-    chkSFYX00 = Check(right, u"chkSFYX00"_s, u"有效"_s);
+    edtPXXH00 = NamedEdit(right, u"edtPXXH00"_s);
+    chkSFYX00 = NamedCheck(right, u"chkSFYX00"_s, u"有效"_s);
     cxcbbSFBZLC = Combo(right, u"cxcbbSFBZLC"_s, {u"标准"_s, u"待发药"_s, u"已领药"_s, u"已核发"_s, u"已调剂"_s});
-    chkDYHZ00 = Check(right, u"chkDYHZ00"_s, u"打印汇总"_s);
-    chkTSDYHZ = Check(right, u"chkTSDYHZ"_s, u"提示打印汇总"_s);
-    chkDYMX00 = Check(right, u"chkDYMX00"_s, u"明细"_s);
-    chkTSDYMX = Check(right, u"chkTSDYMX"_s, u"提示打印明细"_s);
+    chkDYHZ00 = NamedCheck(right, u"chkDYHZ00"_s, u"打印汇总"_s);
+    chkTSDYHZ = NamedCheck(right, u"chkTSDYHZ"_s, u"提示打印汇总"_s);
+    chkDYMX00 = NamedCheck(right, u"chkDYMX00"_s, u"明细"_s);
+    chkTSDYMX = NamedCheck(right, u"chkTSDYMX"_s, u"提示打印明细"_s);
     cxcbbMXDYHZ = new QComboBox(right);
     cxcbbMXDYHZ->setObjectName(u"cxcbbMXDYHZ"_s);
-    edtMXDYPX = new QLineEdit(right);
-    edtMXDYPX->setObjectName(u"edtMXDYPX"_s);
-    chkDYLSH0 = Check(right, u"chkDYLSH0"_s, u"流水号"_s);
-    chkDYYPBQ = Check(right, u"chkDYYPBQ"_s, u"是否打印药品标签"_s);
-    chkSFDTBY = Check(right, u"chkSFDTBY"_s, u"是否单处方摆药"_s);
+    edtMXDYPX = NamedEdit(right, u"edtMXDYPX"_s);
+    chkDYLSH0 = NamedCheck(right, u"chkDYLSH0"_s, u"流水号"_s);
+    chkDYYPBQ = NamedCheck(right, u"chkDYYPBQ"_s, u"是否打印药品标签"_s);
+    chkSFDTBY = NamedCheck(right, u"chkSFDTBY"_s, u"是否单处方摆药"_s);
     cxcbbHFRXX0 = Combo(right, u"cxcbbHFRXX0"_s, {u"默认"_s, u"登录人"_s, u"弹窗选择"_s});
     cxcbbTJRXX0 = Combo(right, u"cxcbbTJRXX0"_s, {u"默认"_s, u"登录人"_s, u"弹窗选择"_s});
     const QList<std::pair<QString, QWidget*>> fields {{u"条件名称"_s, edtMC0000}, {u"类别"_s, cxcbbLB0000},
@@ -166,10 +157,8 @@ TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
         lineBar->addWidget(b);
     lineBar->addStretch();
 
-    Query_ZYBYTJ = new Query({}, nullptr, this);
-    Query_ZYBYTJ->setObjectName(u"Query_ZYBYTJ"_s);
-    Query_ZYBYMX = new Query({}, nullptr, this);
-    Query_ZYBYMX->setObjectName(u"Query_ZYBYMX"_s);
+    Query_ZYBYTJ = NamedQuery(this, u"Query_ZYBYTJ"_s);
+    Query_ZYBYMX = NamedQuery(this, u"Query_ZYBYMX"_s);
     DBGridEh_ZYBYMX = new TDBGridEh(right, u"DBGridEh_ZYBYMX"_s);
     DBGridEh_ZYBYMX->SetDataSet(Query_ZYBYMX);
     DBGridEh_ZYBYMX->AddColumn(u"colZB0000"_s, u"ZB0000"_s, u"组"_s, 40)->ReadOnly = true;

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "uDLLDM.h"
 #include "uPassClient.h"
+#include "uWardStatements.h"
 
 #include <QDate>
 #include <QMap>
@@ -11,23 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void Exec(Database* db, const Sql& sql, const QVariantMap& params)
-{
-    Query q(sql, db);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.ParamByName(it.key()).SetValue(it.value());
-    q.ExecSQL();
-}
-
-std::unique_ptr<Query> Read(const Sql& sql, const QVariantMap& params)
-{
-    auto q = std::make_unique<Query>(sql, HisDatabase());
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q->ParamByName(it.key()).SetValue(it.value());
-    q->Open();
-    return q;
-}
 
 QString ErrorText(const std::exception& e)
 {
@@ -67,7 +51,7 @@ std::optional<QString> TOrderReview::Claim()
         return ErrorText(e);
     }
     return Committed(db_, [this] {
-        Exec(db_,
+        ExecOn(db_,
             u"Update YF_YZYPSQ set SHSJ00=:SHSJ00 "
             " where YFBMBH=:YFBMBH"
             " and QLZT00 IN('0','1')"
@@ -83,7 +67,7 @@ std::optional<QString> TOrderReview::Release()
     if (marker_.isEmpty())
         return std::nullopt;
     return Committed(db_, [this] {
-        Exec(db_,
+        ExecOn(db_,
             u"Update YF_YZYPSQ set SHSJ00=null "
             " where YFBMBH=:YFBMBH"
             " and QLZT00 IN('0','1')"
@@ -115,7 +99,7 @@ std::optional<QString> TOrderReview::Review(
                " and CXBZ00='Z' "
                " and THBZ00='0' "
                " and SHRQ00='20991231' "_sql;
-        Exec(db_, sql, params);
+        ExecOn(db_, sql, params);
     });
 }
 
@@ -133,11 +117,12 @@ void TOrderScreening::SendPatient(const QString& stayId) const
     if (mode_ != u"Y"_s || PassStart(u"0"_s) == 0)
         return;
     PassRunCommand(402);
-    auto patient = Read(u"select c.BMBH00 DQKSBH,c.BMMC00 DQKSMC,a.ZZYS00,b.ZWXM00 ZZYSXM,a.XB0000,a.ZYID00,a.MRN000,"
-                        "a.XM0000,Substr(a.CSRQ00,1,4)||'-'||Substr(a.CSRQ00,5,2)||'-'||Substr(a.CSRQ00,7,2) CSRQ00  "
-                        "FROM ZY_BRXXB0 a LEFT JOIN BM_YGBM00 b ON a.ZZYS00=b.YGBH00 "
-                        "LEFT JOIN BM_BMBM00 c ON a.DQKS00=c.BMBH00 WHERE a.ZYID00=:ZYID00"_sql,
-        {{u"ZYID00"_s, stayId}});
+    auto patient
+        = OpenRows(u"select c.BMBH00 DQKSBH,c.BMMC00 DQKSMC,a.ZZYS00,b.ZWXM00 ZZYSXM,a.XB0000,a.ZYID00,a.MRN000,"
+                   "a.XM0000,Substr(a.CSRQ00,1,4)||'-'||Substr(a.CSRQ00,5,2)||'-'||Substr(a.CSRQ00,7,2) CSRQ00  "
+                   "FROM ZY_BRXXB0 a LEFT JOIN BM_YGBM00 b ON a.ZZYS00=b.YGBH00 "
+                   "LEFT JOIN BM_BMBM00 c ON a.DQKS00=c.BMBH00 WHERE a.ZYID00=:ZYID00"_sql,
+            {{u"ZYID00"_s, stayId}});
     const auto text = [&patient](const char* field) {
         return patient->IsEmpty() ? QString() : patient->FieldByName(QString::fromLatin1(field)).AsString();
     };
@@ -149,10 +134,10 @@ void TOrderScreening::SendPatient(const QString& stayId) const
 
 void TOrderScreening::SendOrder(const QString& orderId, int orderNumber) const
 {
-    auto rows = Read(u"SELECT B.YPNM00,B.YPMC00,A.CLBZ00 ,B.mcsl00, B.jldw00, to_char(sysdate,'YYYY-MM-DD') KSRQ00,"
-                     " to_char(sysdate,'YYYY-MM-DD') JSRQ00, A.PCID00,A.YPYFMC,KZYS00,KZYSXM "
-                     " FROM VW_BQ_YPYZXG A, BQ_YPYZMX B WHERE A.YZID00=B.YZID00 AND B.YZID00=:YZID00"
-                     " ORDER BY B.YZMXID"_sql,
+    auto rows = OpenRows(u"SELECT B.YPNM00,B.YPMC00,A.CLBZ00 ,B.mcsl00, B.jldw00, to_char(sysdate,'YYYY-MM-DD') KSRQ00,"
+                         " to_char(sysdate,'YYYY-MM-DD') JSRQ00, A.PCID00,A.YPYFMC,KZYS00,KZYSXM "
+                         " FROM VW_BQ_YPYZXG A, BQ_YPYZMX B WHERE A.YZID00=B.YZID00 AND B.YZID00=:YZID00"
+                         " ORDER BY B.YZMXID"_sql,
         {{u"YZID00"_s, orderId}});
     const QString number = QString::number(orderNumber);
     for (; !rows->Eof(); rows->Next()) {
@@ -192,7 +177,7 @@ std::optional<QString> TOrderScreening::ScreenLines(const QList<TReviewLine>& li
     Transaction tx;
     try {
         for (const auto& [requestNo, colour] : colours)
-            Exec(HisDatabase(),
+            ExecOn(HisDatabase(),
                 u"update YF_YZYPSQ"
                 " set"
                 "  TSYS00 = :TSYS00"

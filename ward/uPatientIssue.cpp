@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "uHostParams.h"
+#include "uWardStatements.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,12 +16,6 @@ int Count(Query& q)
 {
     q.Open();
     return q.IsEmpty() ? 0 : q.Fields(0).AsString().toInt();
-}
-
-void Bind(Query& q, const QVariantMap& params)
-{
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.ParamByName(it.key()).SetValue(it.value());
 }
 
 } // namespace
@@ -46,7 +41,7 @@ TIssueCounts TPatientIssue::Counts(const TUnitDoseFilter& filter) const
                " a.YFBMBH=:YFBMBH and a.ZYID00=:ZYID00 "_sql
             + condition,
         db_);
-    Bind(open, params);
+    BindValues(open, params);
     counts.OpenOrders = Count(open);
     counts.DispensedSheets = SheetsWithLinesIn(u"2"_s);
     counts.CollectedSheets = SheetsWithLinesIn(u"4"_s);
@@ -58,7 +53,7 @@ int TPatientIssue::SheetsWithLinesIn(const QString& lineState) const
     Query q(u"select count(distinct ckdh00) sl0000 from VW_YF_ZYBYXX1 a where a.QLZT00 = :QLZT00 and "
             " a.BYTJID = :BYTJID and a.YFBMBH=:YFBMBH and a.ZYID00=:ZYID00"_sql,
         db_);
-    Bind(q, Keys());
+    BindValues(q, Keys());
     q.ParamByName(u"QLZT00"_s).SetAsString(lineState);
     return Count(q);
 }
@@ -74,7 +69,7 @@ QString TPatientIssue::RefusalOf(qint64 loginDeptNo) const
             " select distinct(B.CKDH00) from YF_YZYPSQ B where B.YZXZ00 = '3' and B.QLZT00 = '2' and "_sql
             + kPatientLines + u")"_sql,
         db_);
-    Bind(q, Keys());
+    BindValues(q, Keys());
     return Count(q) != 0 ? u"该患者已摆药处方里有未核对处方,不能进行发药！"_s : QString();
 }
 
@@ -88,14 +83,14 @@ TActionResult TPatientIssue::Issue(qint64 loginDeptNo, int operatorNo, const QSt
         // Locked in one order, so two workstations issuing the patient run one after the other.
         Query lock(
             u"select B.YPQLPC from YF_YZYPSQ B where "_sql + kPatientLines + u" order by B.YPQLPC for update"_sql, db_);
-        Bind(lock, keys);
+        BindValues(lock, keys);
         lock.Open();
 
         Query recorded(u" select 1 from BQ_YZZXMX A where A.ZYID00 = :ZYID00 and exists (select 1 from YF_YZYPSQ B "
                        "where B.YZXZ00 = '3' and B.YZID00 = A.YZID00 and "_sql
                 + kPatientLines + u") limit 1"_sql,
             db_);
-        Bind(recorded, keys);
+        BindValues(recorded, keys);
         recorded.Open();
         if (recorded.IsEmpty()) {
             Query insert(
@@ -107,7 +102,7 @@ TActionResult TPatientIssue::Issue(qint64 loginDeptNo, int operatorNo, const QSt
                 "to_char(sysdate, 'HH24:MI:SS'), '00' from YF_YZYPSQ B where B.YZXZ00 = '3' and "_sql
                     + kPatientLines,
                 db_);
-            Bind(insert, keys);
+            BindValues(insert, keys);
             insert.ParamByName(u"CZY000"_s).SetAsInteger(operatorNo);
             insert.ParamByName(u"CZYXM0"_s).SetAsString(operatorName);
             insert.ExecSQL();
@@ -117,7 +112,7 @@ TActionResult TPatientIssue::Issue(qint64 loginDeptNo, int operatorNo, const QSt
                      "YF_YZYPSQ B where "_sql
                 + kPatientLines + u")"_sql,
             db_);
-        Bind(sheets, keys);
+        BindValues(sheets, keys);
         sheets.ExecSQL();
 
         // Only dispensed or collected lines: a void, returned or refunded line keeps its state.
@@ -126,7 +121,7 @@ TActionResult TPatientIssue::Issue(qint64 loginDeptNo, int operatorNo, const QSt
                     "and a.QLZT00 in ('2','4') and a.CKDH00 in (select ckdh00 from YF_YPCKD0 x "
                     "where x.ckdh00 = a.ckdh00 and x.BYTJID = :BYTJID)"_sql,
             db_);
-        Bind(lines, keys);
+        BindValues(lines, keys);
         lines.ParamByName(u"CZY000"_s).SetAsInteger(operatorNo);
         lines.ExecSQL();
         tx.Commit();

@@ -67,6 +67,10 @@ private:
     QString pharmacyKind_;
 };
 
+// The lines of a sheet still given out, by bed, time and order; with the order's text (YZNR01) and in the
+// order's line order when asked.
+void OpenSheetLines(Query* lines, const QString& sheet, bool withOrderText);
+
 // The sheet to confirm in the sheet chooser and its listed state.
 struct TSheetConfirmation
 {

@@ -13,6 +13,7 @@
 #include "uOperatorLogin.h"
 #include "uPubFunction.h"
 #include "uWardSheetReports.h"
+#include "uWardStatements.h"
 #include "uYFPubFunction.h"
 #include "ufrmInputBox.h"
 #include "ufrmMessage.h"
@@ -32,8 +33,7 @@ const QString kAll = u"<全部>"_s;
 QString Value(const Sql& sql, const QVariantMap& params = {})
 {
     Query q(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.ParamByName(it.key()).SetValue(it.value());
+    BindValues(q, params);
     q.Open();
     return q.IsEmpty() ? QString() : q.Fields(0).AsString();
 }
@@ -606,8 +606,7 @@ bool TUnitDoseRun::DispensePatients()
         Query patients(u"select distinct ZYID00,BZ0000 from YF_ZYFYJL a where a.ID0000=:ID0000 and "
                        "a.CZY000=:CZY000"_sql
             + (byDepartment ? u" and a.DQKS00=:GRP order by ZYID00"_sql : u" and a.BQBMBH=:GRP order by ZYID00"_sql));
-        for (auto it = groupParams.cbegin(); it != groupParams.cend(); ++it)
-            patients.ParamByName(it.key()).SetValue(it.value());
+        BindValues(patients, groupParams);
         patients.Open();
         for (patients.First(); !patients.Eof(); patients.Next()) {
             const QString stay = patients.FieldByName(u"ZYID00"_s).AsString();

@@ -4,6 +4,7 @@
 #include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uWardStatements.h"
 
 #include <QMap>
 
@@ -12,14 +13,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double kTolerance = 0.0001;
-
-void Exec(Database* db, const Sql& sql, const QVariantMap& params)
-{
-    Query q(sql, db);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        q.ParamByName(it.key()).SetValue(it.value());
-    q.ExecSQL();
-}
 
 } // namespace
 
@@ -65,21 +58,21 @@ QString TWardInjectionDispensing::WriteDeposit(const QList<TDepositRow>& deposit
         Query number(u"select nextval('SQ_YF_KSJY00_JYDH00') JYDH00 from DUAL"_sql, db_);
         number.Open();
         const QString documentNo = number.FieldByName(u"JYDH00"_s).AsString();
-        Exec(db_,
+        ExecOn(db_,
             u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00) "
             "VALUES(:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,"
             "TO_CHAR(SYSDATE(),'YYYYMMDD'),TO_CHAR(SYSDATE(),'HH24:MI:SS'))"_sql,
             {{u"JYDH00"_s, documentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, wardId_},
                 {u"CZY000"_s, CurOperatorNo}});
         for (const TDepositRow& row : lines)
-            Exec(db_,
+            ExecOn(db_,
                 u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,SYJCSL) "
                 "VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
                 ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
                 {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, row.DrugNo}, {u"YPMC00"_s, row.Name}, {u"YPGG00"_s, row.Size},
                     {u"DW0000"_s, row.Unit}, {u"ZHL000"_s, row.Factor}, {u"LSDJ00"_s, row.Price},
                     {u"JCSL00"_s, row.Deposit}, {u"SYJCSL"_s, row.Deposit * row.Factor}});
-        Exec(db_,
+        ExecOn(db_,
             u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00='1',"
             "QRRQ00=TO_CHAR(SYSDATE(),'YYYYMMDD'),QRSJ00=TO_CHAR(SYSDATE(),'HH24:MI:SS') "
             "WHERE JYDH00=:JYDH00"_sql,
@@ -156,7 +149,7 @@ TSummaryDispensing TWardInjectionDispensing::Dispense(
         }
     }
     if (!result.DepositNo.isEmpty())
-        Exec(db_, u"UPDATE YF_KSJY00 SET BZ0000=:BZ0000 WHERE JYDH00=:JYDH00"_sql,
+        ExecOn(db_, u"UPDATE YF_KSJY00 SET BZ0000=:BZ0000 WHERE JYDH00=:JYDH00"_sql,
             {{u"BZ0000"_s, done.SlipNo}, {u"JYDH00"_s, result.DepositNo}});
     tx.Commit();
     result.SlipNo = done.SlipNo;

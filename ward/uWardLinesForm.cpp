@@ -62,15 +62,6 @@ TGridColumn* TWardLinesForm::AddStatusColumn()
     return status;
 }
 
-void TWardLinesForm::StripeRows(TDBGridEh* grid)
-{
-    grid->AddRowColorRule([grid](Query&, int record) -> std::optional<quint32> {
-        quint32 colour = 0;
-        GetGridEhStripeColor(grid, record, colour);
-        return colour ? std::optional<quint32>(colour) : std::nullopt;
-    });
-}
-
 void TWardLinesForm::LayOut(std::initializer_list<QWidget*> tools, Qt::Orientation split)
 {
     for (TGridColumn* column : DBGridEh1->Columns())

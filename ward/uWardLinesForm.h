@@ -37,8 +37,6 @@ protected:
     void MakeQueries(Query*& list, const QString& listName, Query*& lines, const QString& linesName);
     // The status column with its pick list as the lines' last column; every other column read-only.
     TGridColumn* AddStatusColumn();
-    // Rows in the module's alternating colours.
-    static void StripeRows(TDBGridEh* grid);
     // The tools in a row above the list and the lines, split the given way (the lines take the room left).
     void LayOut(std::initializer_list<QWidget*> tools, Qt::Orientation split);
 

@@ -48,6 +48,31 @@ Sql TWardOralSummary::OrderTypeCondition(const QString& orderType, bool aliased)
     return {};
 }
 
+Sql TWardOralSummary::FilterConditions(const TWardSummaryFilter& f, bool aliased, QVariantMap& params)
+{
+    Sql sql;
+    if (!f.ListNo.isEmpty()) {
+        sql += aliased ? u" AND Y.CKDH00=:CKDH00 "_sql : u" AND CKDH00=:CKDH00 "_sql;
+        params[u"CKDH00"_s] = f.ListNo;
+    }
+    sql += aliased ? u" AND Y.BQBMBH=:BQBMBH"_sql : u" AND BQBMBH=:BQBMBH"_sql;
+    if (f.ClassShown) {
+        sql += aliased ? u" AND Y.YPDLBH like :YPDLBH"_sql : u" AND YPDLBH like :YPDLBH"_sql;
+        params[u"YPDLBH"_s] = QString(f.ClassCode + u'%');
+    }
+    sql += StateCondition(f.State, aliased);
+    if (aliased)
+        sql += f.Injection ? u" AND Y.HZBZ00='0'"_sql : u" AND Y.HZBZ00='1'"_sql;
+    else
+        sql += f.Injection ? u" AND HZBZ00='0'"_sql : u" AND HZBZ00='1'"_sql;
+    sql += OrderTypeCondition(f.OrderType, aliased);
+    params[u"YFBMBH"_s] = f.PharmacyId;
+    params[u"KSRQ00"_s] = f.From;
+    params[u"JSRQ00"_s] = f.To;
+    params[u"BQBMBH"_s] = f.WardId;
+    return sql;
+}
+
 TBoundSql TWardOralSummary::ByFilters(const TWardSummaryFilter& f)
 {
     TBoundSql s;
@@ -59,24 +84,9 @@ TBoundSql TWardOralSummary::ByFilters(const TWardSummaryFilter& f)
         + u" WHERE Y.YFBMBH=:YFBMBH"
           " AND Y.LYRQ00>=:KSRQ00"
           " AND Y.LYRQ00<=:JSRQ00"_sql;
-    if (listed) {
-        s.Text += u" AND Y.CKDH00=:CKDH00 "_sql;
-        s.Params[u"CKDH00"_s] = f.ListNo;
-    }
-    s.Text += u" AND Y.BQBMBH=:BQBMBH"_sql;
-    if (f.ClassShown) {
-        s.Text += u" AND Y.YPDLBH like :YPDLBH"_sql;
-        s.Params[u"YPDLBH"_s] = QString(f.ClassCode + u'%');
-    }
-    s.Text += StateCondition(f.State, true);
-    s.Text += f.Injection ? u" AND Y.HZBZ00='0'"_sql : u" AND Y.HZBZ00='1'"_sql;
-    s.Text += OrderTypeCondition(f.OrderType, true);
+    s.Text += FilterConditions(f, true, s.Params);
     s.Text += u" AND Y.QLZT00 in ('4','5','6') "_sql + kSummaryJoin + kSummaryGroup;
     s.Order = kSummaryOrder;
-    s.Params[u"YFBMBH"_s] = f.PharmacyId;
-    s.Params[u"KSRQ00"_s] = f.From;
-    s.Params[u"JSRQ00"_s] = f.To;
-    s.Params[u"BQBMBH"_s] = f.WardId;
     return s;
 }
 
@@ -128,26 +138,11 @@ TBoundSql TWardOralSummary::FilterDetail(
           " AND YFBMBH=:YFBMBH"
           " AND LYRQ00>=:KSRQ00"
           " AND LYRQ00<=:JSRQ00"_sql;
-    if (!f.ListNo.isEmpty()) {
-        s.Text += u" AND CKDH00=:CKDH00 "_sql;
-        s.Params[u"CKDH00"_s] = f.ListNo;
-    }
-    s.Text += u" AND BQBMBH=:BQBMBH"_sql;
-    if (f.ClassShown) {
-        s.Text += u" AND YPDLBH like :YPDLBH"_sql;
-        s.Params[u"YPDLBH"_s] = QString(f.ClassCode + u'%');
-    }
-    s.Text += StateCondition(f.State, false);
-    s.Text += f.Injection ? u" AND HZBZ00='0'"_sql : u" AND HZBZ00='1'"_sql;
-    s.Text += OrderTypeCondition(f.OrderType, false);
+    s.Text += FilterConditions(f, false, s.Params);
     s.Text += u" AND QLZT00 in ('4','5','6')  "_sql + kDetailGroup;
     s.Order = kDetailOrder;
     s.Params[u"YPNM00"_s] = drugNo;
     s.Params[u"LSDJ00"_s] = price;
     s.Params[u"QLDW00"_s] = unit;
-    s.Params[u"YFBMBH"_s] = f.PharmacyId;
-    s.Params[u"KSRQ00"_s] = f.From;
-    s.Params[u"JSRQ00"_s] = f.To;
-    s.Params[u"BQBMBH"_s] = f.WardId;
     return s;
 }

@@ -47,4 +47,7 @@ public:
     // The line-state and order-type conditions (none for "all"), on the columns of Y when aliased.
     static Sql StateCondition(const QString& state, bool aliased);
     static Sql OrderTypeCondition(const QString& orderType, bool aliased);
+    // The filter's list, ward, class, state, kind and order type as conditions, its values (with the pharmacy
+    // and the dates the caller's text binds) into params.
+    static Sql FilterConditions(const TWardSummaryFilter& f, bool aliased, QVariantMap& params);
 };

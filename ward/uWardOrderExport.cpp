@@ -7,6 +7,7 @@
 #include "uInterfaceFolder.h"
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
+#include "uWardStatements.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -18,15 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::unique_ptr<Query> OpenRows(const Sql& sql, const QVariantMap& params)
-{
-    auto q = std::make_unique<Query>(sql, HisDatabase());
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        q->ParamByName(it.key()).SetValue(it.value());
-    q->Open();
-    return q;
-}
 
 // The slip's orders and extractions, as the granule export and the order files walk them.
 std::unique_ptr<Query> SlipOrders(const QString& slipNo)

@@ -7,6 +7,7 @@
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uGridHelpers.h"
+#include "uWardWidgets.h"
 #include "ufrmMessage.h"
 
 #include <QBoxLayout>
@@ -20,19 +21,6 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void Stripes(TDBGridEh* grid)
-{
-    grid->AddRowColorRule([grid](Query&, int record) -> std::optional<quint32> {
-        quint32 colour = 0;
-        GetGridEhStripeColor(grid, record, colour);
-        return colour ? std::optional<quint32>(colour) : std::nullopt;
-    });
-}
-
-} // namespace
 
 TWardRequestForm::TWardRequestForm(QWidget* parent, const QString& caption)
     : TBaseDLLForm(parent)
@@ -54,10 +42,8 @@ void TWardRequestForm::MakeTools(QToolButton* first)
 
 void TWardRequestForm::MakeQueries()
 {
-    QueryYPXX = new Query({}, nullptr, this);
-    QueryYPXX->setObjectName(u"QueryYPXX"_s);
-    QueryPrint_KF = new Query({}, nullptr, this);
-    QueryPrint_KF->setObjectName(u"QueryPrint_KF"_s);
+    QueryYPXX = NamedQuery(this, u"QueryYPXX"_s);
+    QueryPrint_KF = NamedQuery(this, u"QueryPrint_KF"_s);
     DBNav = new TDBNavigator(pnlBaseFormContainer, u"DBNav"_s, QueryYPXX);
     connect(QueryYPXX, &Query::CurrentChanged, this, Guarded([this] { LoadLines(); }));
 }
@@ -67,11 +53,11 @@ void TWardRequestForm::MakeGrids()
     DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryYPXX);
     DBGridEh1->SetFooterVisible(true);
-    Stripes(DBGridEh1);
+    StripeRows(DBGridEh1);
     DBGridEh2 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryPrint_KF);
     DBGridEh2->SetFooterVisible(true);
-    Stripes(DBGridEh2);
+    StripeRows(DBGridEh2);
 }
 
 void TWardRequestForm::LayOut(QBoxLayout* criteria, Qt::Orientation split)

@@ -38,6 +38,14 @@ void FillReturnTree(TTreeView* tree, const QString& rootBed, const TReturnTreeSq
     tree->EndUpdate();
 }
 
+TReturnTreeSql WholeWardTreeSql(const QVariant& wardNo)
+{
+    return {u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 WHERE BMBH00=:BMBH00 "_sql, {{u"BMBH00"_s, wardNo}},
+        u"SELECT C.ZYID00,C.XM0000,C.RYCWH0,C.ZYH000 FROM ZY_BRXXB0 C  "
+        "WHERE C.DQBQ00=:BQBMBH AND C.BRZT00 LIKE '2%' ORDER BY RYCWH0 "_sql,
+        {}};
+}
+
 TNodeTYDHInfo NodeInfo(TTreeNode* node)
 {
     if (node)

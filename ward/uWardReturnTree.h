@@ -39,6 +39,9 @@ struct TReturnTreeSql
 void FillReturnTree(TTreeView* tree, const QString& rootBed, const TReturnTreeSql& sql, const QString& nameField,
     const QString& bedField, bool bedInRecord);
 TNodeTYDHInfo NodeInfo(TTreeNode* node);
+// The statements of a tree over every patient in one ward (BMBH00): the ward alone, its patients (XM0000,
+// RYCWH0) by bed, bound by the ward only.
+TReturnTreeSql WholeWardTreeSql(const QVariant& wardNo);
 
 // The date range of two date edits as 'YYYYMMDD', the later one last.
 void ReturnDateRange(const QDate& from, const QDate& to, QString& start, QString& end);

@@ -1,7 +1,16 @@
 #include "uWardWidgets.h"
 
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "uDLLDM.h"
+#include "uGridHelpers.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -12,9 +21,90 @@ QCheckBox* NamedCheck(QWidget* parent, const QString& name, const QString& capti
     return b;
 }
 
+QRadioButton* NamedRadio(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QRadioButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QWidget* NamedPage(const QString& name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    return page;
+}
+
+QLineEdit* NamedEdit(QWidget* parent, const QString& name, bool readOnly)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+Query* NamedQuery(QObject* owner, const QString& name)
+{
+    auto* q = new Query({}, nullptr, owner);
+    q->setObjectName(name);
+    return q;
+}
+
 QDateEdit* DateEdit(QWidget* parent, const QString& name)
 {
     return NewDateEdit(parent, name, u"yyyy-MM-dd"_s);
+}
+
+TGridColumn* TotalCaption(TGridColumn* column)
+{
+    column->FooterKind = TFooterKind::Text;
+    column->FooterText = u"合  计"_s;
+    return column;
+}
+
+TGridColumn* SumFooter(TGridColumn* column)
+{
+    column->FooterKind = TFooterKind::Sum;
+    column->FooterFormat = u"0.00"_s;
+    return column;
+}
+
+void FillWardChoice(TExpandComboBox* combo)
+{
+    QStringList items {QString()}, values {u"0"_s};
+    auto wards = OpenNewQuery(
+        u" select * from bm_bmbm00 where bmxz00='9' and czbz00<>'2' and FLAG00='1' order by PXXH00,BMBH00 "_sql);
+    for (wards->First(); !wards->Eof(); wards->Next()) {
+        items << wards->FieldByName(u"BMMC00"_s).AsString().trimmed();
+        values << wards->FieldByName(u"BMBH00"_s).AsString().trimmed();
+    }
+    combo->addItems(items);
+    combo->SetValues(values);
+    combo->setCurrentIndex(0);
+}
+
+void StripeRows(TDBGridEh* grid)
+{
+    grid->AddRowColorRule([grid](Query&, int record) -> std::optional<quint32> {
+        quint32 colour = 0;
+        GetGridEhStripeColor(grid, record, colour);
+        return colour ? std::optional<quint32>(colour) : std::nullopt;
+    });
+}
+
+void FillActiveWards(TExpandComboBox* combo)
+{
+    auto wards = OpenNewQuery(u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 "
+                              " WHERE BMXZ00='9' AND FLAG00='1'"
+                              " ORDER BY BH0000"_sql);
+    QStringList names, numbers;
+    for (wards->First(); !wards->Eof(); wards->Next()) {
+        names << wards->FieldByName(u"BMMC00"_s).AsString().trimmed();
+        numbers << wards->FieldByName(u"BMBH00"_s).AsString();
+    }
+    combo->addItems(names);
+    combo->SetValues(numbers);
+    combo->SetItemIndex(names.isEmpty() ? -1 : 0);
 }
 
 bool TakeTwoGridKeys(int& key, Qt::KeyboardModifiers shift, QWidget* upper, QWidget* lower)

@@ -8,12 +8,35 @@
 
 class QCheckBox;
 class QDateEdit;
+class QLineEdit;
+class QObject;
 class QPushButton;
+class QRadioButton;
+class Query;
 class QWidget;
+class TExpandComboBox;
+class TDBGridEh;
+class TGridColumn;
 
 QCheckBox* NamedCheck(QWidget* parent, const QString& name, const QString& caption);
+QRadioButton* NamedRadio(QWidget* parent, const QString& name, const QString& caption);
+// A page for a tab widget, named; the tab widget takes it over when it is added.
+QWidget* NamedPage(const QString& name);
+QLineEdit* NamedEdit(QWidget* parent, const QString& name, bool readOnly = false);
+// A query without statement yet, owned by owner.
+Query* NamedQuery(QObject* owner, const QString& name);
 // A date edit shown as "yyyy-MM-dd" with its calendar.
 QDateEdit* DateEdit(QWidget* parent, const QString& name);
+// The column's footer reads "合  计"; the column is returned.
+TGridColumn* TotalCaption(TGridColumn* column);
+// The column's footer sums it as "0.00"; the column is returned.
+TGridColumn* SumFooter(TGridColumn* column);
+// The wards a return window may list whole: an empty entry ("0") first, then the wards in use in their order.
+void FillWardChoice(TExpandComboBox* combo);
+// Rows in the module's alternating colours.
+void StripeRows(TDBGridEh* grid);
+// The wards in use, by their order number: names shown, numbers as values, the first chosen.
+void FillActiveWards(TExpandComboBox* combo);
 // The keys of a window over two grids: Insert and Ctrl+Delete swallowed, Alt+1 to the upper grid and Alt+2 to
 // the lower one; true, with the key cleared, when it was one of them.
 bool TakeTwoGridKeys(int& key, Qt::KeyboardModifiers shift, QWidget* upper, QWidget* lower);
