@@ -3,6 +3,7 @@
 
 #include "DataGrid.h"
 #include "DbSuite.h"
+#include "GridDisplay.h"
 #include "WinColor.h"
 
 #include <QApplication>
@@ -43,6 +44,39 @@ TEST(FormatFloatText, PatternsOfTheForms)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
         EXPECT_EQ(FormatFloatText(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(DateDisplayText, EveryStoredDateStyleShowsInTheOneStyle)
+{
+    const struct
+    {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"20261214", "2026-12-14"},
+        {"20261214 08:30:00", "2026-12-14 08:30:00"},
+        {"2026121408:30:00", "2026-12-14 08:30:00"},
+        {"20261214 08:30", "2026-12-14 08:30"},
+        {"08:30:00 20261214", "2026-12-14 08:30:00"},
+        {"2026-12-14", "2026-12-14"},
+        {"2026-12-14 08:30:00", "2026-12-14 08:30:00"},
+        {"2026-12-14T08:30:00", "2026-12-14 08:30:00"},
+        {"2026-12-14 08:30:00.250", "2026-12-14 08:30:00"},
+        {" 20261214 ", "2026-12-14"},
+        // Not a date: shown as stored.
+        {"", ""},
+        {" ", " "},
+        {"N01", "N01"},
+        {"2026121", "2026121"},
+        {"202612140830", "202612140830"},
+        {"20261214 8:30", "20261214 8:30"},
+        {"08:30:00 2026121", "08:30:00 2026121"},
+        {"未发药 20261214", "未发药 20261214"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(DateDisplayText(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown));
     }
 }
 
@@ -192,6 +226,41 @@ TEST_F(DataGridTest, ColumnChangesInABatchReachTheViewWhenTheOutermostBatchClose
     EXPECT_EQ(header->sectionSize(2), 90);
     g->Column(1)->SetVisible(true);
     EXPECT_FALSE(g->isColumnHidden(1));
+}
+
+TEST_F(DataGridTest, ADateColumnShowsItsStoredDatesInTheOneStyleAndKeepsThem)
+{
+    Query stamps("select * from (values (1, '20261214', '08:30:00 20261214', '20261214 08:30:00', 'N01'),"
+                 " (2, '20261215', ' ', '2026121509:05:00', 'N02')) as t(ID, SRRQ00, FYRQSJ, HDRQSJ, CH0000)"
+                 " order by ID"_sql);
+    stamps.Open();
+    auto* g = Make<TDBGridEh>();
+    g->SetDataSet(&stamps);
+    for (const char* field : {"SRRQ00", "FYRQSJ", "HDRQSJ", "CH0000"})
+        g->AddColumn(QStringLiteral("col") + QString::fromUtf8(field), QString::fromUtf8(field), {}, 120);
+    ShowAsDate(g, {QStringLiteral("srrq00"), QStringLiteral("FYRQSJ"), QStringLiteral("HDRQSJ"), QStringLiteral("XX")});
+    g->ColumnsChanged();
+
+    const struct
+    {
+        int row, column;
+        const char* shown;
+        const char* stored;
+    } cells[] = {
+        {0, 0, "2026-12-14", "20261214"},
+        {0, 1, "2026-12-14 08:30:00", "08:30:00 20261214"},
+        {0, 2, "2026-12-14 08:30:00", "20261214 08:30:00"},
+        {1, 2, "2026-12-15 09:05:00", "2026121509:05:00"},
+        {0, 3, "N01", "N01"},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(Data(g, c.row, c.column).toString(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(g->CellText(g->RecordOfRow(c.row), c.column), QString::fromUtf8(c.shown));
+        EXPECT_EQ(stamps.AsStringAt(g->RecordOfRow(c.row), stamps.FieldIndex(g->Column(c.column)->FieldName())),
+            QString::fromUtf8(c.stored));
+    }
+    g->SetDataSet(nullptr);
 }
 
 TEST_F(DataGridTest, AColumnsTextHookAndFontShapeItsCellsOnly)
