@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 namespace {
@@ -226,6 +227,35 @@ TEST_F(DataGridTest, ColumnChangesInABatchReachTheViewWhenTheOutermostBatchClose
     EXPECT_EQ(header->sectionSize(2), 90);
     g->Column(1)->SetVisible(true);
     EXPECT_FALSE(g->isColumnHidden(1));
+}
+
+// A designed width too narrow for its title in the grid's font gives way to the title, whichever line of a
+// two-line title is the wider; the column keeps its designed width, and wider designs stay as they are.
+TEST_F(DataGridTest, ATitleNeverShowsClippedThoughItsColumnWasDesignedNarrow)
+{
+    TDataGrid* g = Standard();
+    QHeaderView* header = g->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const QFontMetrics metrics(header->font());
+    const struct
+    {
+        int column;
+        const char* caption;
+        int designed;
+        const char* widest; // the line the title needs room for
+    } cases[] = {
+        {0, "回收空瓶批号", 20, "回收空瓶批号"},
+        {1, "实盘|购进金额", 20, "购进金额"},
+        {2, "数量", 200, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        g->Column(c.column)->SetCaption(QString::fromUtf8(c.caption));
+        g->Column(c.column)->SetWidth(c.designed);
+        const int need = c.widest ? metrics.horizontalAdvance(QString::fromUtf8(c.widest)) + 2 * margin : 0;
+        EXPECT_EQ(header->sectionSize(c.column), std::max(c.designed, need));
+        EXPECT_EQ(g->Column(c.column)->Width(), c.designed);
+    }
 }
 
 TEST_F(DataGridTest, ADateColumnShowsItsStoredDatesInTheOneStyleAndKeepsThem)
