@@ -9,6 +9,7 @@
 #include "UserMaskEdit.h"
 #include "uDrugUnits.h"
 #include "uFormGridHelpers.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uGridLookupHelpers.h"
 #include "uHostParams.h"
@@ -70,12 +71,7 @@ QToolButton* ToolBarButton(QWidget* toolBar, const QString& name)
 
 QAction* AddFilterRestoreItem(QToolButton* filter)
 {
-    auto* menu = new QMenu(filter);
-    QAction* restore = menu->addAction(u"还原(&Z)"_s);
-    restore->setObjectName(u"Z1"_s);
-    filter->setMenu(menu);
-    filter->setPopupMode(QToolButton::MenuButtonPopup);
-    return restore;
+    return AddGridFilterMenu(filter, u"Z1"_s);
 }
 
 int& StoreUnitKindCounter()

@@ -9,6 +9,7 @@
 #include "UserMessage.h"
 #include "uBaseDLLForm.h"
 #include "uDLLDM.h"
+#include "uGridFilterMenu.h"
 #include "uICKManager.h"
 #include "uModuleGlobals.h"
 #include "ufrmCommonZYBRCX.h"
@@ -93,12 +94,7 @@ QToolButton* MakeGridFilterButton(
     QWidget* form, QWidget* bar, const QString& name, std::function<TDBGridEh*()> grid, QAction** restore)
 {
     QToolButton* button = MakeToolButton(bar, name, TToolButtonKind::Filter);
-    auto* menu = new QMenu(form);
-    menu->setObjectName(u"pmFilter"_s);
-    QAction* clear = menu->addAction(u"还原(&Z)"_s);
-    clear->setObjectName(u"Z1"_s);
-    button->setMenu(menu);
-    button->setPopupMode(QToolButton::MenuButtonPopup);
+    QAction* clear = AddGridFilterMenu(button, u"Z1"_s, u"pmFilter"_s);
     QObject::connect(
         button, &QToolButton::clicked, form, Guarded([form, grid] { ShowGridEhFilterDialog(form, grid()); }));
     QObject::connect(clear, &QAction::triggered, form, Guarded([grid] { ClearGridEhFilter(grid()); }));

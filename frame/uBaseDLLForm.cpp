@@ -321,7 +321,10 @@ void TBaseDLLForm::FormCreate()
     // Dates read as the pharmacy reads them, whatever the workstation's language.
     for (QDateTimeEdit* edit : findChildren<QDateTimeEdit*>()) {
         edit->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-        if (!edit->displayFormat().contains(u"yyyy"_s))
+        // A box left to the default shows month names or short years: it takes the one date style.
+        const QString format = edit->displayFormat();
+        const bool date = edit->displayedSections() & QDateTimeEdit::DateSections_Mask;
+        if (date && (!format.contains(u"yyyy"_s) || format.contains(u"MMM"_s)))
             edit->setDisplayFormat(edit->inherits("QDateEdit") ? u"yyyy-MM-dd"_s : u"yyyy-MM-dd HH:mm:ss"_s);
     }
 

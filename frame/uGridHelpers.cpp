@@ -1,6 +1,7 @@
 #include "uGridHelpers.h"
 
 #include "DataGrid.h"
+#include "GridDisplay.h"
 #include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uIniFile.h"
@@ -387,7 +388,8 @@ namespace {
 
 bool IsDateField(const QString& field)
 {
-    return field.endsWith(u"RQ00"_s, Qt::CaseInsensitive) || field.endsWith(u"RQ"_s, Qt::CaseInsensitive);
+    return field.endsWith(u"RQ00"_s, Qt::CaseInsensitive) || field.endsWith(u"RQ"_s, Qt::CaseInsensitive)
+        || field.endsWith(u"RQSJ"_s, Qt::CaseInsensitive);
 }
 
 QString DecodedText(const QString& field, const QString& text)
@@ -406,8 +408,9 @@ QString DecodedText(const QString& field, const QString& text)
         // The date a prescription that is not yet dispensed carries.
         if (t.startsWith(u"20991231"_s) || t.startsWith(u"2099-12-31"_s))
             return QString();
-        if (day.match(t).hasMatch())
-            return FormatDateText(t, u"0"_s);
+        // Eight digits that make no day stay as they are.
+        if (t.size() != 8 || day.match(t).hasMatch())
+            return DateDisplayText(text);
     }
     return text;
 }

@@ -40,9 +40,9 @@ double SumDataSetField(Query* query, const QString& fieldName);
 // Color stays as it is.
 void GetGridEhStripeColor(TDataGrid* grid, int record, quint32& color);
 // Codes the grid shows by their meaning, after any texts the form gives itself: sex XB0000 ("1" 男,
-// "2" 女), insurance class YBLB00 (4 甲类, 5 乙类, 6 民族, 7 非医保), dates kept as 'YYYYMMDD' in the
-// date columns (…RQ00) as 'YYYY-MM-DD' and the "not yet" date 2099-12-31 as nothing; unit prices LSDJ00
-// with four decimals unless the column has its own format.
+// "2" 女), insurance class YBLB00 (4 甲类, 5 乙类, 6 民族, 7 非医保), the date columns (…RQ00, …RQ) and
+// date-and-time columns (…RQSJ) in the grids' one date style (DateDisplayText) and the "not yet" date
+// 2099-12-31 as nothing; unit prices LSDJ00 with four decimals unless the column has its own format.
 void DecodeGridTexts(TDataGrid* grid);
 // The width of every visible column at least that of its title and of its longest text among the rows
 // shown (at most maxWidth), so that no key number is cut.

@@ -13,6 +13,7 @@
 #include <QMetaProperty>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
@@ -447,6 +448,8 @@ void TGridColumn::SetCaption(const QString& caption)
     caption_ = caption;
     if (grid_->model_)
         Q_EMIT grid_->model_->headerDataChanged(Qt::Horizontal, 0, std::max(0, grid_->ColumnCount() - 1));
+    // A longer title may need more room than the column had.
+    grid_->ApplyColumnGeometry();
 }
 
 void TGridColumn::SetVisible(bool visible)
@@ -835,6 +838,17 @@ void TDataGrid::EndColumnBatch()
     }
 }
 
+// The width a title needs to show whole: its widest line ("A|B" is two) between the header's margins.
+static int TitleWidth(const QHeaderView* header, const QString& caption)
+{
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const QFontMetrics metrics(header->font());
+    int widest = 0;
+    for (const QString& line : caption.split(QLatin1Char('|')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest + 2 * margin;
+}
+
 void TDataGrid::ApplyColumnGeometry()
 {
     if (columnBatch_ > 0) {
@@ -851,8 +865,10 @@ void TDataGrid::ApplyColumnGeometry()
     }
     for (int i = 0; i < columns_.size(); ++i) {
         setColumnHidden(i, !ColumnShown(columns_.at(i)));
+        // A designed width narrower than the title in this font gives way to the title; the column keeps its
+        // own width for the layouts saved and the fitting to come.
         if (columns_.at(i)->Width() > 0)
-            header->resizeSection(i, columns_.at(i)->Width());
+            header->resizeSection(i, std::max(columns_.at(i)->Width(), TitleWidth(header, columns_.at(i)->Caption())));
     }
     applying_ = false;
     // Rows grow to the largest column font; a height the form chose stays when it is enough.

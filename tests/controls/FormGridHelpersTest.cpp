@@ -7,19 +7,25 @@
 #include "ModuleGlobalsSnapshot.h"
 #include "PreviewPages.h"
 #include "uDLLDM.h"
+#include "uFieldCaptions.h"
 #include "uFormGridHelpers.h"
+#include "uGridFilterMenu.h"
 #include "uGridLookupHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +80,52 @@ TEST_F(FormGridHelpersTest, ClearingAFilterShowsEveryRowAndAGridWithoutDataIsLef
     EXPECT_EQ(rows.Filter(), u""_s);
     rows.SetFiltered(true); // no callback is left behind either
     EXPECT_EQ(rows.RecordCount(), 3);
+}
+
+// Every window's filter button opens the same menu: its restore item first, under the names the window gives.
+TEST_F(FormGridHelpersTest, AFilterButtonsMenuStartsWithItsRestoreItem)
+{
+    const struct
+    {
+        const char16_t* restore;
+        const char16_t* menu;
+    } cases[] = {{u"Z1", u"pmFilter"}, {u"miRestore", u"pm1"}, {u"N1", u""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.restore).toStdString());
+        QToolButton button(&form);
+        QAction* restore = AddGridFilterMenu(&button, QString::fromUtf16(c.restore), QString::fromUtf16(c.menu));
+        ASSERT_NE(button.menu(), nullptr);
+        EXPECT_EQ(button.menu()->objectName(), QString::fromUtf16(c.menu));
+        EXPECT_EQ(button.popupMode(), QToolButton::MenuButtonPopup);
+        ASSERT_EQ(button.menu()->actions().size(), 1);
+        EXPECT_EQ(button.menu()->actions().first(), restore);
+        EXPECT_EQ(restore->text(), u"还原(&Z)"_s);
+        EXPECT_EQ(restore->objectName(), QString::fromUtf16(c.restore));
+        // The button's own click stays its own: the menu opens from the arrow only.
+        int clicks = 0;
+        QObject::connect(&button, &QToolButton::clicked, [&clicks] { ++clicks; });
+        button.click();
+        EXPECT_EQ(clicks, 1);
+    }
+}
+
+// A caption made for a field hides and shows with it; the captions of other fields stay.
+TEST_F(FormGridHelpersTest, ACaptionHidesAndShowsWithItsField)
+{
+    auto* panel = new QWidget(&form);
+    auto* fee = new QLineEdit(panel);
+    auto* name = new QLineEdit(panel);
+    QLabel* feeCaption = CaptionOf(fee, u"费别"_s);
+    QLabel* nameCaption = CaptionOf(name, u"姓名"_s);
+    form.show();
+    EXPECT_EQ(feeCaption->buddy(), fee);
+    EXPECT_EQ(feeCaption->parentWidget(), panel);
+    for (bool shown : {false, true}) {
+        ShowWithCaption(fee, shown);
+        EXPECT_EQ(fee->isVisible(), shown);
+        EXPECT_EQ(feeCaption->isVisible(), shown);
+        EXPECT_TRUE(nameCaption->isVisible());
+    }
 }
 
 TEST_F(FormGridHelpersTest, ViewSortingIsCleared)

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -129,6 +131,26 @@ private:
         widget->setObjectName(name);
         return widget;
     }
+};
+
+// Date boxes as a window makes them: left to their default, or given a format of their own.
+class TfrmYF_TestDates : public TBaseDLLForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmYF_TestDates(QWidget* parent = nullptr)
+        : TBaseDLLForm(parent)
+    {
+        auto* layout = new QVBoxLayout(pnlBaseFormContainer);
+        for (QDateTimeEdit* edit : std::initializer_list<QDateTimeEdit*> {plainDate, plainStamp, longDate, timeOnly})
+            layout->addWidget(edit);
+        longDate->setDisplayFormat(u"yyyy年M月d日"_s);
+        timeOnly->setDisplayFormat(u"HH:mm:ss"_s);
+    }
+    QDateEdit* plainDate = new QDateEdit(QDate(2026, 12, 14));
+    QDateTimeEdit* plainStamp = new QDateTimeEdit(QDateTime(QDate(2026, 12, 14), QTime(8, 30)));
+    QDateEdit* longDate = new QDateEdit(QDate(2026, 12, 14));
+    QTimeEdit* timeOnly = new QTimeEdit(QTime(8, 30));
 };
 
 namespace {
@@ -251,6 +273,26 @@ TEST_F(BaseFormTest, PreparationHidesHelpButtonsColoursEditsAndBindsQueries)
     // The other grid only shows its codes by their meaning: no colours of its own.
     ASSERT_TRUE(static_cast<bool>(form->gridEh->OnGetContentStyle));
     EXPECT_FALSE(form->gridEh->OnGetContentStyle(0, 0, Qt::BackgroundRole).isValid());
+}
+
+TEST_F(BaseFormTest, DateBoxesLeftToTheirDefaultShowTheOneDateStyle)
+{
+    auto* form = CreateForm<TfrmYF_TestDates>();
+    const struct
+    {
+        QDateTimeEdit* edit;
+        const char16_t* shown;
+    } boxes[] = {
+        {form->plainDate, u"2026-12-14"},
+        {form->plainStamp, u"2026-12-14 08:30:00"},
+        // A format the window chose stays.
+        {form->longDate, u"2026年12月14日"},
+        {form->timeOnly, u"08:30:00"},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.edit->displayFormat().toStdString());
+        EXPECT_EQ(b.edit->text(), QString::fromUtf16(b.shown));
+    }
 }
 
 TEST_F(BaseFormTest, SqlCheckRunsBeforeAQueryOfTheFormOpens)

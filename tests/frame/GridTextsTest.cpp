@@ -64,10 +64,19 @@ TEST_F(GridTextsTest, CodesAndDatesReadByTheirMeaning)
         {u"FYRQ00"_s, u"20991231"_s, QString()},
         {u"FYRQ00"_s, u"20261213"_s, u"2026-12-13"_s},
         {u"CFLSH0"_s, u"20261213"_s, u"20261213"_s},
+        // Dates with their times, in whichever order the statement joined them, read in the one style.
+        {u"FYRQSJ"_s, u"20261214 08:30:00"_s, u"2026-12-14 08:30:00"_s},
+        {u"FYRQSJ"_s, u"08:30:00 20261214"_s, u"2026-12-14 08:30:00"_s},
+        {u"TJRQSJ"_s, u" "_s, u" "_s},
+        {u"JSRQ00"_s, u"08:30:00 20261214"_s, u"2026-12-14 08:30:00"_s},
+        {u"RKRQ00"_s, u"20261214 08:30:00"_s, u"2026-12-14 08:30:00"_s},
+        {u"YPSXRQ"_s, u"20281231"_s, u"2028-12-31"_s},
+        {u"QRRQSJ"_s, u"2026-12-14 08:30:00"_s, u"2026-12-14 08:30:00"_s},
         {u"LSDJ00"_s, u"12"_s, u"12.0000"_s},
         {u"LSDJ00"_s, u"0.125"_s, u"0.1250"_s},
     };
-    const QList<Sql> fields {u"XB0000"_sql, u"YBLB00"_sql, u"SRRQ00"_sql, u"FYRQ00"_sql, u"CFLSH0"_sql, u"LSDJ00"_sql};
+    const QList<Sql> fields {u"XB0000"_sql, u"YBLB00"_sql, u"SRRQ00"_sql, u"FYRQ00"_sql, u"CFLSH0"_sql, u"LSDJ00"_sql,
+        u"FYRQSJ"_sql, u"TJRQSJ"_sql, u"JSRQ00"_sql, u"RKRQ00"_sql, u"YPSXRQ"_sql, u"QRRQSJ"_sql};
     for (const Case& c : cases) {
         // One row with the value under the case's field name; prices as numbers, as the tables keep them.
         const Sql type = c.field == u"LSDJ00"_s ? u"numeric"_sql : u"varchar"_sql;

@@ -3,6 +3,7 @@
 
 #include "DataGrid.h"
 #include "DbSuite.h"
+#include "GridDisplay.h"
 #include "WinColor.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +45,39 @@ TEST(FormatFloatText, PatternsOfTheForms)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
         EXPECT_EQ(FormatFloatText(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(DateDisplayText, EveryStoredDateStyleShowsInTheOneStyle)
+{
+    const struct
+    {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"20261214", "2026-12-14"},
+        {"20261214 08:30:00", "2026-12-14 08:30:00"},
+        {"2026121408:30:00", "2026-12-14 08:30:00"},
+        {"20261214 08:30", "2026-12-14 08:30"},
+        {"08:30:00 20261214", "2026-12-14 08:30:00"},
+        {"2026-12-14", "2026-12-14"},
+        {"2026-12-14 08:30:00", "2026-12-14 08:30:00"},
+        {"2026-12-14T08:30:00", "2026-12-14 08:30:00"},
+        {"2026-12-14 08:30:00.250", "2026-12-14 08:30:00"},
+        {" 20261214 ", "2026-12-14"},
+        // Not a date: shown as stored.
+        {"", ""},
+        {" ", " "},
+        {"N01", "N01"},
+        {"2026121", "2026121"},
+        {"202612140830", "202612140830"},
+        {"20261214 8:30", "20261214 8:30"},
+        {"08:30:00 2026121", "08:30:00 2026121"},
+        {"未发药 20261214", "未发药 20261214"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(DateDisplayText(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown));
     }
 }
 
@@ -192,6 +227,70 @@ TEST_F(DataGridTest, ColumnChangesInABatchReachTheViewWhenTheOutermostBatchClose
     EXPECT_EQ(header->sectionSize(2), 90);
     g->Column(1)->SetVisible(true);
     EXPECT_FALSE(g->isColumnHidden(1));
+}
+
+// A designed width too narrow for its title in the grid's font gives way to the title, whichever line of a
+// two-line title is the wider; the column keeps its designed width, and wider designs stay as they are.
+TEST_F(DataGridTest, ATitleNeverShowsClippedThoughItsColumnWasDesignedNarrow)
+{
+    TDataGrid* g = Standard();
+    QHeaderView* header = g->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const QFontMetrics metrics(header->font());
+    const struct
+    {
+        int column;
+        const char* caption;
+        int designed;
+        const char* widest; // the line the title needs room for
+    } cases[] = {
+        {0, "回收空瓶批号", 20, "回收空瓶批号"},
+        {1, "实盘|购进金额", 20, "购进金额"},
+        {2, "数量", 200, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        g->Column(c.column)->SetCaption(QString::fromUtf8(c.caption));
+        g->Column(c.column)->SetWidth(c.designed);
+        const int need = c.widest ? metrics.horizontalAdvance(QString::fromUtf8(c.widest)) + 2 * margin : 0;
+        EXPECT_EQ(header->sectionSize(c.column), std::max(c.designed, need));
+        EXPECT_EQ(g->Column(c.column)->Width(), c.designed);
+    }
+}
+
+TEST_F(DataGridTest, ADateColumnShowsItsStoredDatesInTheOneStyleAndKeepsThem)
+{
+    Query stamps("select * from (values (1, '20261214', '08:30:00 20261214', '20261214 08:30:00', 'N01'),"
+                 " (2, '20261215', ' ', '2026121509:05:00', 'N02')) as t(ID, SRRQ00, FYRQSJ, HDRQSJ, CH0000)"
+                 " order by ID"_sql);
+    stamps.Open();
+    auto* g = Make<TDBGridEh>();
+    g->SetDataSet(&stamps);
+    for (const char* field : {"SRRQ00", "FYRQSJ", "HDRQSJ", "CH0000"})
+        g->AddColumn(QStringLiteral("col") + QString::fromUtf8(field), QString::fromUtf8(field), {}, 120);
+    ShowAsDate(g, {QStringLiteral("srrq00"), QStringLiteral("FYRQSJ"), QStringLiteral("HDRQSJ"), QStringLiteral("XX")});
+    g->ColumnsChanged();
+
+    const struct
+    {
+        int row, column;
+        const char* shown;
+        const char* stored;
+    } cells[] = {
+        {0, 0, "2026-12-14", "20261214"},
+        {0, 1, "2026-12-14 08:30:00", "08:30:00 20261214"},
+        {0, 2, "2026-12-14 08:30:00", "20261214 08:30:00"},
+        {1, 2, "2026-12-15 09:05:00", "2026121509:05:00"},
+        {0, 3, "N01", "N01"},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(Data(g, c.row, c.column).toString(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(g->CellText(g->RecordOfRow(c.row), c.column), QString::fromUtf8(c.shown));
+        EXPECT_EQ(stamps.AsStringAt(g->RecordOfRow(c.row), stamps.FieldIndex(g->Column(c.column)->FieldName())),
+            QString::fromUtf8(c.stored));
+    }
+    g->SetDataSet(nullptr);
 }
 
 TEST_F(DataGridTest, AColumnsTextHookAndFontShapeItsCellsOnly)
