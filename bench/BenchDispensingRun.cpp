@@ -6,7 +6,8 @@
 // every second replay taken before its run; one run and replay before the rounds warms the process. The
 // paired ratio divides the window by the replay within each round: on a loaded machine it is the steadier
 // figure. Goals: window <= 1.2x its raw replay; with --volume, the window on
-// the volume copy <= 3x the demo's raw replay of the same run.
+// the volume copy <= 3x the demo's raw replay of the same run; the window <= 3x its floor, the run's dispensing
+// calls alone, a transaction each (begin; call; commit), measured in the same rounds.
 // The pharmacist answers No to "是否打印处方?", so that the figure is the run's and the data layer's, not
 // the print library's (loaded for each request; the stand-in writes a PDF a sheet); --prints prints, the
 // sheets' rows read by the library and the prints counted.
@@ -21,6 +22,7 @@
 #include "SqlText.h"
 #include "StockFixture.h"
 #include "TestDatabase.h"
+#include "TestPaths.h"
 #include "UnitYF_MZCFFY.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
@@ -190,6 +192,21 @@ double RawReplay(std::vector<Sent>& sent, size_t runFrom, const QByteArray& temp
     return ms;
 }
 
+// The run's floor: its dispensing calls alone, each in a transaction of its own (begin; call; commit), after
+// the window's opening as the run had it.
+std::vector<Sent> FloorOf(const std::vector<Sent>& sent, size_t runFrom)
+{
+    std::vector<Sent> floor(sent.begin(), sent.begin() + qsizetype(runFrom));
+    for (size_t i = runFrom; i < sent.size(); ++i) {
+        if (!sent[i].text.toUpper().contains("SP_YF_MZCFCL"))
+            continue;
+        floor.push_back({"BEGIN", {}});
+        floor.push_back(sent[i]);
+        floor.push_back({"COMMIT", {}});
+    }
+    return floor;
+}
+
 // The statements of a run, one a line: its text shortened and its values.
 void ListStatements(const std::vector<Sent>& sent, size_t runFrom)
 {
@@ -234,7 +251,7 @@ int main(int argc, char** argv)
         else
             rounds = std::max(1, std::atoi(argv[i]));
     }
-    SetHostProgramFolder(QStringLiteral(YF_BIN_DIR));
+    SetHostProgramFolder(yftest::BinDir());
     const QByteArray demo = qgetenv("YF_TEMPLATE_DB");
     // The window run on a fresh copy (of the volume copy with --volume).
     auto run = [&](std::vector<Sent>& sent, size_t& runFrom) {
@@ -245,15 +262,19 @@ int main(int argc, char** argv)
         Prepare(db);
         return WindowRun(db, sent, runFrom, prints);
     };
-    // The raw replays of a run's statements: on the run's database and, with --volume, on the demo.
-    std::vector<double> windowCpu, rawCpu;
+    // The raw replays of a run's statements: on the run's database and, with --volume, on the demo; and the
+    // run's floor on the run's database.
+    std::vector<double> windowCpu, rawCpu, floorMs;
     auto replay = [&](std::vector<Sent>& sent, size_t runFrom, double& raw, double& demoRaw) {
         raw = RawReplay(sent, runFrom, volume);
         rawCpu.push_back(lastCpuMs);
         demoRaw = volume.isEmpty() || raw < 0 ? 0 : RawReplay(sent, runFrom, QByteArray());
-        return raw >= 0 && demoRaw >= 0;
+        std::vector<Sent> floor = FloorOf(sent, runFrom);
+        floorMs.push_back(raw < 0 || demoRaw < 0 ? -1 : RawReplay(floor, runFrom, volume));
+        return raw >= 0 && demoRaw >= 0 && floorMs.back() >= 0;
     };
-    std::vector<double> window, raw, demoRaw, paired, pairedDemo;
+    std::printf("load average at the start: %s\n", LoadAverage().constData());
+    std::vector<double> window, raw, demoRaw, paired, pairedDemo, floors, pairedFloor;
     size_t statements = 0;
     std::vector<Sent> last;
     size_t lastFrom = 0;
@@ -264,9 +285,11 @@ int main(int argc, char** argv)
         if (run(last, lastFrom) < 0 || !replay(last, lastFrom, warmRaw, warmDemo))
             return 1;
         rawCpu.clear();
+        floorMs.clear();
         int pair = 0;
         for (int round = 0; round < rounds; ++round) {
             std::vector<double> w, r, d;
+            const size_t floorFrom = floorMs.size();
             for (int i = 0; i < inner; ++i, ++pair) {
                 // Every second pair replays first (the statements of the run before: each replay runs on a
                 // fresh copy in the same state), so a change of load falls on both sides alike.
@@ -292,6 +315,8 @@ int main(int argc, char** argv)
             window.push_back(Median(w));
             raw.push_back(Median(r));
             paired.push_back(window.back() / raw.back());
+            floors.push_back(Median(std::vector<double>(floorMs.begin() + qsizetype(floorFrom), floorMs.end())));
+            pairedFloor.push_back(window.back() / floors.back());
             if (!volume.isEmpty()) {
                 demoRaw.push_back(Median(d));
                 pairedDemo.push_back(window.back() / demoRaw.back());
@@ -300,8 +325,10 @@ int main(int argc, char** argv)
                     round + 1, window.back(), raw.back(), demoRaw.back(), paired.back(), pairedDemo.back(), inner,
                     statements);
             } else {
-                std::printf("round %d: window %.1f ms, raw replay %.1f ms: %.2fx (medians of %d; %zu statements)\n",
-                    round + 1, window.back(), raw.back(), paired.back(), inner, statements);
+                std::printf("round %d: window %.1f ms, raw replay %.1f ms: %.2fx, floor %.1f ms: %.2fx (medians of %d; "
+                            "%zu statements)\n",
+                    round + 1, window.back(), raw.back(), paired.back(), floors.back(), pairedFloor.back(), inner,
+                    statements);
             }
             std::fflush(stdout);
         }
@@ -323,6 +350,11 @@ int main(int argc, char** argv)
     std::printf("the client's CPU time: window %.1f ms (min %.1f, max %.1f), raw replay %.1f ms (min %.1f, max %.1f), "
                 "medians of %zu runs\n",
         wc.median, wc.min, wc.max, rc.median, rc.min, rc.max, windowCpu.size());
+    const Figures f = Summary(floors), pf = Summary(pairedFloor);
+    std::printf("against the floor (begin; call; commit a prescription, prepared) %s: ratio %.2fx, paired %.2fx "
+                "(min %.2f, max %.2f) (goal <= 3x)\n",
+        qPrintable(Shown(f)), w.median / f.median, pf.median, pf.min, pf.max);
+    std::printf("load average at the end: %s\n", LoadAverage().constData());
     if (!volume.isEmpty()) {
         const Figures d = Summary(demoRaw), pd = Summary(pairedDemo);
         std::printf("against the demo's raw prepared replay %s: ratio %.2fx, paired %.2fx (min %.2f, max %.2f) "

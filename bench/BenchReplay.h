@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <libpq-fe.h>
 #include <map>
 #include <string>
@@ -53,10 +55,19 @@ inline bool NeedsTransaction(const QByteArray& text)
 // Every distinct text is prepared once on the replay connection, before the timed part: the floor is a
 // prepared statement. Values the server cannot type by itself go as text, as the layer's retry sends them.
 // A text that cannot be prepared (none is expected) runs unnamed.
+// The time a replay spent on each text: its calls and their sum, ms.
+struct TextTime
+{
+    int calls = 0;
+    double ms = 0;
+};
+using TextTimes = std::map<std::string, TextTime>;
+
 struct Replayer
 {
     PGconn* c = nullptr;
     std::map<std::string, std::string> names; // text -> prepared name ("" when it could not be prepared)
+    TextTimes* times = nullptr; // when set, each statement's time is added to its text's
 
     void PrepareAll(std::vector<Sent>& sent)
     {
@@ -102,6 +113,7 @@ struct Replayer
             const Sent& s = sent[i];
             const QByteArray word = Word(s.text);
             PGresult* r = nullptr;
+            const auto started = Clock::now();
             if (word == "BEGIN" || word == "COMMIT" || word == "ROLLBACK" || word == "COMMIT WORK"
                 || word == "ROLLBACK WORK") {
                 if (word == "BEGIN" && PQtransactionStatus(c) != PQTRANS_IDLE)
@@ -129,6 +141,11 @@ struct Replayer
                 return false;
             }
             PQclear(r);
+            if (times) {
+                TextTime& t = (*times)[s.text.toStdString()];
+                ++t.calls;
+                t.ms += Ms(started);
+            }
         }
         return true;
     }
@@ -152,7 +169,8 @@ inline QString Shown(const Figures& f)
 
 // The prepared raw replay on a database in the state the run found: every text prepared and the statements
 // before `runFrom` replayed untimed; the run's own are timed. -1 when one fails.
-inline double TimedReplay(const QByteArray& connInfo, std::vector<Sent>& sent, size_t runFrom)
+inline double TimedReplay(
+    const QByteArray& connInfo, std::vector<Sent>& sent, size_t runFrom, TextTimes* times = nullptr)
 {
     double ms = -1;
     Replayer replayer;
@@ -162,6 +180,7 @@ inline double TimedReplay(const QByteArray& connInfo, std::vector<Sent>& sent, s
     } else {
         replayer.PrepareAll(sent);
         if (replayer.Replay(sent, 0, runFrom)) {
+            replayer.times = times;
             const auto from = Clock::now();
             const bool ok = replayer.Replay(sent, runFrom, sent.size());
             ms = ok ? Ms(from) : -1;
@@ -198,6 +217,98 @@ template <class Run, class Replay> bool RunRounds(int rounds, Run run, Replay re
         std::fflush(stdout);
     }
     return true;
+}
+
+// With a volume copy (`--volume DBNAME`): each round runs the workstation and its replay on a copy of the demo
+// and on a copy of DBNAME, the same fixture on both (which side goes first alternates, so that a change of load
+// falls on both alike). `run(sent, runFrom)` and `replay(sent, runFrom, times)` copy YF_TEMPLATE_DB, which this
+// sets for each side. The paired ratio divides the volume's run by the demo's within a round.
+struct PairedRounds
+{
+    Rounds demo, volume;
+    std::vector<double> paired;
+    TextTimes demoTimes, volumeTimes; // the replays' time per text, summed over the rounds
+};
+
+template <class Run, class Replay>
+bool RunPairedRounds(int rounds, const QByteArray& volumeDb, Run run, Replay replay, PairedRounds& out)
+{
+    const QByteArray demoDb = qgetenv("YF_TEMPLATE_DB");
+    const auto side = [&](bool volume, double& ms, double& rawMs, size_t& statements) {
+        qputenv("YF_TEMPLATE_DB", volume ? volumeDb : demoDb);
+        std::vector<Sent> sent;
+        size_t runFrom = 0;
+        ms = run(sent, runFrom);
+        rawMs = ms < 0 ? -1 : replay(sent, runFrom, volume ? &out.volumeTimes : &out.demoTimes);
+        statements = sent.size() - runFrom;
+        qputenv("YF_TEMPLATE_DB", demoDb);
+        return ms >= 0 && rawMs >= 0;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        double d = 0, dr = 0, v = 0, vr = 0;
+        size_t ds = 0, vs = 0;
+        const bool volumeFirst = round % 2 == 1;
+        if (volumeFirst && !side(true, v, vr, vs))
+            return false;
+        if (!side(false, d, dr, ds))
+            return false;
+        if (!volumeFirst && !side(true, v, vr, vs))
+            return false;
+        out.demo.run.push_back(d);
+        out.demo.raw.push_back(dr);
+        out.demo.statements = ds;
+        out.volume.run.push_back(v);
+        out.volume.raw.push_back(vr);
+        out.volume.statements = vs;
+        out.paired.push_back(v / d);
+        std::printf("round %d: demo run %.1f ms, replay %.1f ms (%zu statements); volume run %.1f ms, replay %.1f ms "
+                    "(%zu statements): %.2fx\n",
+            round + 1, d, dr, ds, v, vr, vs, v / d);
+        std::fflush(stdout);
+    }
+    return true;
+}
+
+// The texts the volume's replays spent most on, with the time a call on each side: where volume's time goes.
+inline void PrintTextTimes(const PairedRounds& r, int count = 6)
+{
+    std::vector<std::pair<double, std::string>> order;
+    for (const auto& [text, t] : r.volumeTimes)
+        order.emplace_back(t.ms, text);
+    std::sort(order.begin(), order.end(), std::greater<>());
+    std::printf("statements the volume's replays spent most on (ms a call, demo -> volume; calls a round):\n");
+    for (int i = 0; i < count && i < int(order.size()); ++i) {
+        const std::string& text = order[size_t(i)].second;
+        const TextTime& v = r.volumeTimes.at(text);
+        const auto d = r.demoTimes.find(text);
+        const double demoMs = d == r.demoTimes.end() || d->second.calls == 0 ? 0 : d->second.ms / d->second.calls;
+        std::string shown = QString::fromStdString(text).simplified().left(90).toStdString();
+        std::printf(
+            "  %.3f -> %.3f ms (%d): %s\n", demoMs, v.ms / v.calls, v.calls / int(r.paired.size()), shown.c_str());
+    }
+}
+
+// The figures of a paired run: each side's run and replay, the paired ratio volume / demo, and where the
+// volume's replay spent its time.
+inline void PrintPaired(const PairedRounds& r, const char* what, double goal)
+{
+    const Figures dw = Summary(r.demo.run), dr = Summary(r.demo.raw), vw = Summary(r.volume.run),
+                  vr = Summary(r.volume.raw), p = Summary(r.paired);
+    std::printf("%s, medians of %zu rounds:\n", what, r.paired.size());
+    std::printf("  demo:   run %s, raw prepared replay %s: %.2fx\n", qPrintable(Shown(dw)), qPrintable(Shown(dr)),
+        dw.median / dr.median);
+    std::printf("  volume: run %s, raw prepared replay %s: %.2fx\n", qPrintable(Shown(vw)), qPrintable(Shown(vr)),
+        vw.median / vr.median);
+    std::printf("  volume / demo: paired %.2fx (min %.2f, max %.2f), replays %.2fx (goal <= %.1fx)\n", p.median, p.min,
+        p.max, vr.median / dr.median, goal);
+    PrintTextTimes(r);
+}
+
+// The machine's load average (1, 5, 15 min), to print beside the figures.
+inline QByteArray LoadAverage()
+{
+    double l[3] = {};
+    return getloadavg(l, 3) == 3 ? QString::asprintf("%.1f %.1f %.1f", l[0], l[1], l[2]).toLatin1() : QByteArray("?");
 }
 
 } // namespace benchreplay

@@ -5,7 +5,10 @@
 // are replayed over libpq, each text prepared before the timed part, on a fresh copy in the state the run
 // found. Prints each side's median of the rounds with min-max and the ratio. Goal: the run <= 1.2x its raw
 // replay. Picking the candidates into the pending list is the dialog's memory only and is not timed.
-// Usage: yf_bench_stock_count [rounds], with PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB set as for the tests.
+// With --volume DBNAME the same count runs on a copy of the demo and on a copy of DBNAME (bench/volume/fill) in
+// turn each round: goal, the count at volume <= 1.3x the demo's (paired within a round).
+// Usage: yf_bench_stock_count [rounds] [--volume DBNAME], with PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB set as for
+// the tests.
 
 #include "BenchReplay.h"
 #include "DataGrid.h"
@@ -179,11 +182,11 @@ double WorkstationRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& r
     return ms;
 }
 
-double RawReplay(std::vector<Sent>& sent, size_t runFrom)
+double RawReplay(std::vector<Sent>& sent, size_t runFrom, TextTimes* times)
 {
     TestDatabase copy;
     Prepare(copy);
-    return TimedReplay(copy.ConnInfo().toUtf8(), sent, runFrom);
+    return TimedReplay(copy.ConnInfo().toUtf8(), sent, runFrom, times);
 }
 
 } // namespace
@@ -193,19 +196,43 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int rounds = 5;
+    QByteArray volume;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--volume") == 0 && i + 1 < argc)
+            volume = argv[++i];
+        else
+            rounds = std::max(1, std::atoi(argv[i]));
+    }
+    std::printf("load average at the start: %s\n", LoadAverage().constData());
     Rounds measured;
+    PairedRounds paired;
     try {
         const auto run = [](std::vector<Sent>& sent, size_t& runFrom) {
             TestDatabase db;
             Prepare(db);
             return WorkstationRun(db, sent, runFrom);
         };
-        if (!RunRounds(rounds, run, RawReplay, measured))
+        if (!volume.isEmpty()) {
+            if (!RunPairedRounds(rounds, volume, run, RawReplay, paired))
+                return 1;
+        } else if (!RunRounds(
+                       rounds, run,
+                       [](std::vector<Sent>& sent, size_t runFrom) { return RawReplay(sent, runFrom, nullptr); },
+                       measured)) {
             return 1;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
+    }
+    std::printf("load average at the end: %s\n", LoadAverage().constData());
+    if (!volume.isEmpty()) {
+        PrintPaired(paired,
+            qPrintable(u"stock count, %1 drugs x %2 batches, on the demo and on %3"_s.arg(kDrugs).arg(kBatches).arg(
+                QString::fromUtf8(volume))),
+            1.3);
+        return 0;
     }
     const Figures w = Summary(measured.run), r = Summary(measured.raw);
     const size_t statements = measured.statements;

@@ -5,7 +5,10 @@
 // copy of the database in the same state. Prints the statements per patient and, for each side, the
 // median of the rounds with min-max. Goal: the run <= 1.2x its raw replay. The reports are not printed
 // (the print library is not the run's figure); the detail sheet's count still is.
-// Usage: yf_bench_unit_dose [rounds], with PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB set as for the tests.
+// With --volume DBNAME the same ward runs on a copy of the demo and on a copy of DBNAME (bench/volume/fill) in
+// turn each round: goal, the run at volume <= 1.2x the demo's (paired within a round).
+// Usage: yf_bench_unit_dose [rounds] [--volume DBNAME], with PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB set as for the
+// tests.
 
 #include "BenchReplay.h"
 #include "Database.h"
@@ -150,11 +153,11 @@ double WorkstationRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& r
 
 // The raw replay of the run's statements on a fresh copy of the demo in the state the run found: every
 // text is prepared, untimed.
-double RawReplay(std::vector<Sent>& sent, size_t runFrom)
+double RawReplay(std::vector<Sent>& sent, size_t runFrom, TextTimes* times)
 {
     TestDatabase copy;
     Prepare(copy);
-    return TimedReplay(copy.ConnInfo().toUtf8(), sent, runFrom);
+    return TimedReplay(copy.ConnInfo().toUtf8(), sent, runFrom, times);
 }
 
 } // namespace
@@ -164,19 +167,43 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int rounds = 5;
+    QByteArray volume;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--volume") == 0 && i + 1 < argc)
+            volume = argv[++i];
+        else
+            rounds = std::max(1, std::atoi(argv[i]));
+    }
+    std::printf("load average at the start: %s\n", LoadAverage().constData());
     Rounds measured;
+    PairedRounds paired;
     try {
         const auto run = [](std::vector<Sent>& sent, size_t& runFrom) {
             TestDatabase db;
             Prepare(db);
             return WorkstationRun(db, sent, runFrom);
         };
-        if (!RunRounds(rounds, run, RawReplay, measured))
+        if (!volume.isEmpty()) {
+            if (!RunPairedRounds(rounds, volume, run, RawReplay, paired))
+                return 1;
+        } else if (!RunRounds(
+                       rounds, run,
+                       [](std::vector<Sent>& sent, size_t runFrom) { return RawReplay(sent, runFrom, nullptr); },
+                       measured)) {
             return 1;
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
+    }
+    std::printf("load average at the end: %s\n", LoadAverage().constData());
+    if (!volume.isEmpty()) {
+        PrintPaired(paired,
+            qPrintable(u"unit-dose run, %1 patients x %2 lines, on the demo and on %3"_s.arg(kPatients).arg(kLines).arg(
+                QString::fromUtf8(volume))),
+            1.2);
+        return 0;
     }
     const Figures w = Summary(measured.run), r = Summary(measured.raw);
     const size_t statements = measured.statements;

@@ -13,6 +13,7 @@
 #include "HostContextData.h"
 #include "Prompt.h"
 #include "TestDatabase.h"
+#include "TestPaths.h"
 #include "UnitYF_MZCFFY.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
@@ -196,7 +197,7 @@ int main(int argc, char** argv)
             stderr, "usage: %s [VOLUME_DB [rounds [repeats]]] with YF_TEMPLATE_DB naming the demo database\n", argv[0]);
         return 2;
     }
-    SetHostProgramFolder(QStringLiteral(YF_BIN_DIR));
+    SetHostProgramFolder(yftest::BinDir());
     Figures onDemo[kActions], onVolume[kActions], paired[kActions], cpuDemo[kActions], cpuVolume[kActions];
     try {
         // Both copies live through the whole run; their sessions alternate, demo first in even rounds and

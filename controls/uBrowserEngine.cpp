@@ -25,16 +25,21 @@ private:
 };
 
 // Beside the file that holds this code (the module, or a test program linking it in), else in the build's
-// own folder of programs.
+// own folder of programs, bin/ of the build folder the program runs in (found at run time rather than built
+// in, so that this unit compiles alike in every checkout).
 QStringList EngineCandidates()
 {
     QStringList paths;
     Dl_info info {};
     if (dladdr(reinterpret_cast<const void*>(&EngineCandidates), &info) && info.dli_fname)
         paths << QFileInfo(QFile::decodeName(info.dli_fname)).absoluteDir().filePath(u"libyf_browser.so"_s);
-#ifdef YF_BROWSER_LIBRARY_BUILT
-    paths << QString::fromUtf8(YF_BROWSER_LIBRARY_BUILT);
-#endif
+    QDir dir = QFileInfo(QFileInfo(u"/proc/self/exe"_s).canonicalFilePath()).absoluteDir();
+    do {
+        if (QFile::exists(dir.filePath(u"CMakeCache.txt"_s))) {
+            paths << dir.filePath(u"bin/libyf_browser.so"_s);
+            break;
+        }
+    } while (dir.cdUp());
     return paths;
 }
 

@@ -40,9 +40,11 @@ language plpgsql as $$
 declare
   v_lines numeric[];
   v_sheet varchar;
+  v_drug record;
   v_line record;
   v_line_id numeric;
   v_factor numeric;
+  v_sheet_factor numeric;
   v_day varchar := to_char(sysdate(), 'YYYYMMDD');
   v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
   v_set numeric := case when trim(PBYTJID) ~ '^[0-9]+$' then trim(PBYTJID)::numeric end;
@@ -79,31 +81,43 @@ begin
     values (v_sheet, PYFBMBH, PBQBMBH, '03', PCZY000, '1', v_day, v_time, '0', PCZY000, v_day, v_time,
             PCZY000, v_day, v_time, v_collector, v_set)
     on conflict (CKDH00) do nothing;
-    -- Drugs in drug order, as every stock change takes them.
-    for v_line in
-      select Q.* from YF_YZYPSQ Q where Q.YPQLPC = any (v_lines) order by Q.YPNM00, Q.YPQLPC
+    -- Drugs in drug order, as every stock change takes them. The sheet's line of a drug is found (or made, from
+    -- the drug's first request line) and added to once a patient: it takes the sum of what each request line
+    -- would have added, each rounded as before.
+    for v_drug in
+      select Q.YPNM00, min(Q.YPQLPC) FIRST_LINE from YF_YZYPSQ Q where Q.YPQLPC = any (v_lines)
+       group by Q.YPNM00 order by Q.YPNM00
     loop
-      v_factor := coalesce(nullif(v_line.ZHL000, 0), 1);
-      select YPCKPC into v_line_id from YF_YPCKMX where CKDH00 = v_sheet and YPNM00 = v_line.YPNM00;
+      select YPCKPC, ZHL000 into v_line_id, v_sheet_factor
+        from YF_YPCKMX where CKDH00 = v_sheet and YPNM00 = v_drug.YPNM00;
       if v_line_id is null then
+        select Q.* into v_line from YF_YZYPSQ Q where Q.YPQLPC = v_drug.FIRST_LINE;
         v_line_id := nextval('SQ_YF_YPCKMX_YPCKPC');
+        v_sheet_factor := coalesce(nullif(v_line.ZHL000, 0), 1);
         insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, LSDJ00, CKJE00,
                                YKRKPC, CXBZ00)
-        values (v_line_id, v_sheet, v_line.YPNM00, v_line.YPMC00, v_line.YPGG00, v_line.QLDW00, v_factor, 0,
+        values (v_line_id, v_sheet, v_line.YPNM00, v_line.YPMC00, v_line.YPGG00, v_line.QLDW00, v_sheet_factor, 0,
                 v_line.LSDJ00, 0, 0, 'Z');
       end if;
-      update YF_YPCKMX
-         set CKSL00 = CKSL00 + case when ZHL000 = v_factor then v_line.YPZSL0
-                                    else round(v_line.YPZSL0 * v_factor / ZHL000, 4) end,
-             CKJE00 = CKJE00 + round(v_line.YPZSL0 * v_line.LSDJ00, 2)
-       where YPCKPC = v_line_id;
-      call SP_YF_KCBD00(PYFBMBH, v_line.YPNM00, -(v_line.YPZSL0 * v_factor), null, 'ZYFY', v_sheet, v_line_id,
-                        PCZY000, 'SP_YF_BQFY00');
-      update YF_YZYPSQ
-         set QLZT00 = '2', CKDH00 = v_sheet, FYR000 = PCZY000, FYRQ00 = v_day, FYSJ00 = v_time
-       where YPQLPC = v_line.YPQLPC;
+      update YF_YPCKMX m
+         set CKSL00 = m.CKSL00 + a.QTY, CKJE00 = m.CKJE00 + a.AMOUNT
+        from (select sum(case when v_sheet_factor = coalesce(nullif(Q.ZHL000, 0), 1) then Q.YPZSL0
+                              else round(Q.YPZSL0 * coalesce(nullif(Q.ZHL000, 0), 1) / v_sheet_factor, 4) end) QTY,
+                     sum(round(Q.YPZSL0 * Q.LSDJ00, 2)) AMOUNT
+                from YF_YZYPSQ Q where Q.YPQLPC = any (v_lines) and Q.YPNM00 = v_drug.YPNM00) a
+       where m.YPCKPC = v_line_id;
+      for v_line in
+        select Q.* from YF_YZYPSQ Q where Q.YPQLPC = any (v_lines) and Q.YPNM00 = v_drug.YPNM00 order by Q.YPQLPC
+      loop
+        v_factor := coalesce(nullif(v_line.ZHL000, 0), 1);
+        call SP_YF_KCBD00(PYFBMBH, v_line.YPNM00, -(v_line.YPZSL0 * v_factor), null, 'ZYFY', v_sheet, v_line_id,
+                          PCZY000, 'SP_YF_BQFY00');
+      end loop;
       v_line_id := null;
     end loop;
+    update YF_YZYPSQ
+       set QLZT00 = '2', CKDH00 = v_sheet, FYR000 = PCZY000, FYRQ00 = v_day, FYSJ00 = v_time
+     where YPQLPC = any (v_lines);
   exception when sqlstate 'YF001' then
     -- Short stock: the patient's block is undone and his lines stay open.
     PTSXX00 := yf_ward_reason(SQLERRM);

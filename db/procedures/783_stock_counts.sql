@@ -77,7 +77,10 @@ create or replace procedure SP_YF_PDZDHB(
   INOUT PZXCGBZ numeric,
   INOUT PTSXX00 varchar,
   INOUT PXXXX00 varchar)
-language plpgsql as $$
+-- Each line's look-ups go by key (the line's batches, its stock). Where the statistics do not know the pharmacy's
+-- batches yet, a plan made for the values looked cheaper than the general one and was made again for every one
+-- of thousands of lines; the general plan serves a look-up by key.
+language plpgsql set plan_cache_mode = force_generic_plan as $$
 declare
   v_sheet record;
   v_line record;
@@ -209,7 +212,10 @@ create or replace procedure SP_YF_YPPDQR(
   INOUT PTSXX00 varchar,
   INOUT PXXXX00 varchar,
   Psfyqr0 varchar)
-language plpgsql as $$
+-- Each line's look-ups go by key (the line's batches, its stock). Where the statistics do not know the pharmacy's
+-- batches yet, a plan made for the values looked cheaper than the general one and was made again for every one
+-- of thousands of lines; the general plan serves a look-up by key.
+language plpgsql set plan_cache_mode = force_generic_plan as $$
 declare
   v_sheet record;
   v_line record;

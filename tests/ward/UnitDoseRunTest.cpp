@@ -247,6 +247,31 @@ TEST_F(UnitDoseRunTest, TwoPatientsShareOneSheetTheirLinesAreDispensedAndTheDeta
     EXPECT_EQ(reloads, 1);
 }
 
+// The sheet's line of a drug holds the sum of the patient's request lines in its own unit (the first line's
+// factor); the stock moves each line's dose units.
+TEST_F(UnitDoseRunTest, ASheetLineOfADrugSumsThePatientsRequestLinesInItsOwnUnit)
+{
+    Stay(81031, u"R31"_s, {{8103101, 1001}, {8103102, 1001}, {8103103, 1002}});
+    testDb->Exec(u"update YF_YZYPSQ set ZHL000 = 3 where YPQLPC = 8103102"_sql);
+    const double before1001 = Stock(1001), before1002 = Stock(1002);
+    Answer({PromptButton::Yes, PromptButton::Ok, PromptButton::No});
+
+    auto run = MakeRun(Input(u"1"_s, u"长期口服"_s, {8103101, 8103102, 8103103}));
+    ASSERT_EQ(run->Run(), TRunOutcome::Dispensed);
+
+    const QVariantMap sheet {{u"S"_s, run->SheetNumbers.split(u',', Qt::SkipEmptyParts).value(0)}};
+    // 2 at factor 1, and 2 at factor 3 counted as 6 of the line's unit; 0.5 a dose unit.
+    EXPECT_EQ(Value(u"select string_agg(YPNM00 || ':' || ZHL000 || ':' || trim_scale(CKSL00) || ':' || CKJE00, ',' "
+                    u"order by YPNM00) "
+                    "from YF_YPCKMX where CKDH00 = :S"_sql,
+                  sheet),
+        u"1001:1:8:2.00,1002:1:2:1.00"_s);
+    EXPECT_DOUBLE_EQ(before1001 - Stock(1001), 8);
+    EXPECT_DOUBLE_EQ(before1002 - Stock(1002), 2);
+    for (int line : {8103101, 8103102, 8103103})
+        EXPECT_EQ(Line(u"QLZT00"_sql, line), u"2"_s);
+}
+
 TEST_F(UnitDoseRunTest, APatientShortOfStockKeepsHisLinesOpenAndIsNamedWithTheReason)
 {
     Stay(81021, u"R21"_s, {{8102101, 1001}});
