@@ -251,12 +251,12 @@ TEST_F(UnitDoseRunTest, TwoPatientsShareOneSheetTheirLinesAreDispensedAndTheDeta
 // factor); the stock moves each line's dose units.
 TEST_F(UnitDoseRunTest, ASheetLineOfADrugSumsThePatientsRequestLinesInItsOwnUnit)
 {
-    Stay(81031, u"R31"_s, {{8103101, 1001}, {8103102, 1001}, {8103103, 1002}});
-    testDb->Exec(u"update YF_YZYPSQ set ZHL000 = 3 where YPQLPC = 8103102"_sql);
+    Stay(81771, u"R71"_s, {{8177101, 1001}, {8177102, 1001}, {8177103, 1002}});
+    testDb->Exec(u"update YF_YZYPSQ set ZHL000 = 3 where YPQLPC = 8177102"_sql);
     const double before1001 = Stock(1001), before1002 = Stock(1002);
     Answer({PromptButton::Yes, PromptButton::Ok, PromptButton::No});
 
-    auto run = MakeRun(Input(u"1"_s, u"长期口服"_s, {8103101, 8103102, 8103103}));
+    auto run = MakeRun(Input(u"1"_s, u"长期口服"_s, {8177101, 8177102, 8177103}));
     ASSERT_EQ(run->Run(), TRunOutcome::Dispensed);
 
     const QVariantMap sheet {{u"S"_s, run->SheetNumbers.split(u',', Qt::SkipEmptyParts).value(0)}};
@@ -268,7 +268,7 @@ TEST_F(UnitDoseRunTest, ASheetLineOfADrugSumsThePatientsRequestLinesInItsOwnUnit
         u"1001:1:8:2.00,1002:1:2:1.00"_s);
     EXPECT_DOUBLE_EQ(before1001 - Stock(1001), 8);
     EXPECT_DOUBLE_EQ(before1002 - Stock(1002), 2);
-    for (int line : {8103101, 8103102, 8103103})
+    for (int line : {8177101, 8177102, 8177103})
         EXPECT_EQ(Line(u"QLZT00"_sql, line), u"2"_s);
 }
 
