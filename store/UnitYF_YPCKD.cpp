@@ -713,33 +713,36 @@ void TfrmYF_YPCKD::PrepareReceiverFilter()
     }
 }
 
-bool TfrmYF_YPCKD::TakeHeaderChoice(TInputEditBDE* lookup, const QList<std::pair<QString, int>>& taken)
-{
-    const QStringList v = lookup->ResultValues;
-    lookup->hide();
-    if (v.size() <= 3 || mode_ == 0)
-        return false;
-    for (const auto& [field, at] : taken)
-        SetHeader(field, v.value(at));
-    return true;
-}
-
 void TfrmYF_YPCKD::ApplyReceiverChoice()
 {
-    // A department of the hospital's own.
-    if (TakeHeaderChoice(IEdtLYBM, {{u"CKQXMC"_s, 0}, {u"CKBMBH"_s, 4}}))
-        SetHeader(u"YNDWBZ"_s, u"Y"_s);
+    const QStringList v = IEdtLYBM->ResultValues;
+    IEdtLYBM->hide();
+    if (v.size() <= 3 || mode_ == 0)
+        return;
+    SetHeader(u"CKQXMC"_s, v.value(0));
+    SetHeader(u"CKBMBH"_s, v.value(4));
+    SetHeader(u"YNDWBZ"_s, u"Y"_s);
 }
 
 void TfrmYF_YPCKD::ApplySupplierChoice()
 {
-    if (TakeHeaderChoice(IEdtTHDW, {{u"CKQXMC"_s, 0}, {u"CKBMBH"_s, 3}}))
-        SetHeader(u"YNDWBZ"_s, u"N"_s);
+    const QStringList v = IEdtTHDW->ResultValues;
+    IEdtTHDW->hide();
+    if (v.size() <= 3 || mode_ == 0)
+        return;
+    SetHeader(u"CKQXMC"_s, v.value(0));
+    SetHeader(u"CKBMBH"_s, v.value(3));
+    SetHeader(u"YNDWBZ"_s, u"N"_s);
 }
 
 void TfrmYF_YPCKD::ApplyPersonChoice()
 {
-    TakeHeaderChoice(IEdtJLR, {{u"LYR000"_s, 4}, {u"LYRXM0"_s, 1}});
+    const QStringList v = IEdtJLR->ResultValues;
+    IEdtJLR->hide();
+    if (v.size() <= 3 || mode_ == 0)
+        return;
+    SetHeader(u"LYR000"_s, v.value(4));
+    SetHeader(u"LYRXM0"_s, v.value(1));
 }
 
 void TfrmYF_YPCKD::ApplyDrugChoice()

@@ -131,9 +131,6 @@ private:
     QString LineText(const QString& field) const;
     void SetLine(const QString& field, const QString& value);
     void SetHeader(const QString& field, const QString& value);
-    // A header lookup left: hidden, and while entering its choice (four values or more) into the header, each
-    // field from its position; false when nothing was taken.
-    bool TakeHeaderChoice(TInputEditBDE* lookup, const QList<std::pair<QString, int>>& taken);
     bool Materials() const;
 
     int mode_ = 0;
