@@ -278,7 +278,10 @@ void TfrmdisplayinputBDE::ShowPopupList()
     if (Tag == 0) {
         HideList();
         edit_->setFocus();
-        QCoreApplication::postEvent(edit_, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s));
+        // Sent now, not posted: a key typed straight after the choice (the quantity) must find the focus
+        // where the form's Enter puts it, not the edit. Callers touch the focus before this, never after.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        QApplication::sendEvent(edit_, &enter);
         return;
     }
     if (!edit_->isVisible())
@@ -489,11 +492,12 @@ void TfrmdisplayinputBDE::AcceptPopupRow()
         edit_->ResultValues = values;
         edit_->setText(values.value(0));
         edit_->end(false);
-        ShowPopupList();
     } catch (const std::exception&) {
         HideList();
+        edit_->setFocus();
+        return;
     }
-    edit_->setFocus();
+    ShowPopupList();
 }
 
 void TfrmdisplayinputBDE::CancelPopup()
@@ -502,7 +506,6 @@ void TfrmdisplayinputBDE::CancelPopup()
     Tag = 0;
     edit_->setText(edit_->ResultValues.value(0));
     ShowPopupList();
-    edit_->setFocus();
 }
 
 bool TfrmdisplayinputBDE::ListKeyPress(QKeyEvent* event)

@@ -34,12 +34,17 @@ public:
     QLineEdit* edtNext;
     // The choice as the form read it at each Enter.
     QList<QStringList> enters;
+    // Enter in the lookup edit moves on to the next edit, as entry forms do.
+    bool enterMovesOn = false;
 
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override
     {
         TBaseDLLForm::FormKeyDown(key, shift);
-        if (key == Qt::Key_Return)
-            enters << IEdt_yp->ResultValues;
+        if (key != Qt::Key_Return)
+            return;
+        enters << IEdt_yp->ResultValues;
+        if (enterMovesOn && IEdt_yp->hasFocus())
+            edtNext->setFocus();
     }
 };
 

@@ -85,6 +85,48 @@ TEST_F(LookupSuite, UpDownAndEnterActOnTheOpenListAndReachNoForm)
     EXPECT_EQ(form->enters.size(), 1);
 }
 
+TEST_F(LookupSuite, AKeyTypedRightAfterTheEnterThatPicksARowGoesWhereTheFormsEnterSentTheFocus)
+{
+    form->enterMovesOn = true;
+    edit->SetInputFieldIndex(E::svPYM);
+    edit->SetPPFX(E::pvXHPP);
+    Type(edit, u"x"_s);
+    Settle();
+    ASSERT_TRUE(ListShown());
+    // The quantity follows the Enter before the program gets round to anything else: the window system
+    // hands it to whatever has the focus when the Enter is done.
+    Key(edit, Qt::Key_Return, u"\r"_s);
+    Type(QApplication::focusWidget(), u"5"_s);
+    Settle();
+
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(edit->ResultValues.value(0).trimmed(), u"310"_s);
+    EXPECT_EQ(edit->text().trimmed(), u"310"_s);
+    ASSERT_EQ(form->enters.size(), 1);
+    EXPECT_EQ(form->enters[0].value(0).trimmed(), u"310"_s);
+    EXPECT_EQ(form->edtNext->text(), u"5"_s);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtNext);
+}
+
+TEST_F(LookupSuite, EscOnTheListLeavesTheFocusWhereTheFormsEnterSentIt)
+{
+    form->enterMovesOn = true;
+    edit->ResultValues = {u"102"_s, u"阿司匹林"_s};
+    edit->setText(u"102"_s);
+    Type(edit, u"x"_s);
+    Settle();
+    ASSERT_TRUE(ListShown());
+    Key(edit, Qt::Key_Escape);
+    Type(QApplication::focusWidget(), u"5"_s);
+    Settle();
+
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(edit->text(), u"102"_s);
+    EXPECT_EQ(edit->ResultValues.value(0), u"102"_s);
+    EXPECT_EQ(form->edtNext->text(), u"5"_s);
+    EXPECT_EQ(QApplication::focusWidget(), form->edtNext);
+}
+
 TEST_F(LookupSuite, TabLeavesTheEditWithOrWithoutAList)
 {
     struct Case
