@@ -15,8 +15,7 @@ inline QString ErrorTextOf(const std::exception& e)
 }
 
 // The failed outcome of a document kind's step (its Result, Number, Message and Detail).
-template <typename Outcome>
-Outcome FailedOutcome(const std::exception& e, const QString& number = {})
+template <typename Outcome> Outcome FailedOutcome(const std::exception& e, const QString& number = {})
 {
     Outcome out;
     out.Result = Outcome::Failed;
