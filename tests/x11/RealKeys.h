@@ -188,6 +188,16 @@ protected:
         Xdo(QStringList {u"key"_s, u"--delay"_s, QString::number(kKeyDelayMs)} + keys);
     }
     void Type(const QString& text) { Xdo({u"type"_s, u"--delay"_s, QString::number(kKeyDelayMs), text}); }
+    // A drug chosen by its initials from the lookup list, its quantity typed, and the keys that follow it.
+    void TypeDrugLine(const QString& initials, const QString& quantity, const QStringList& after)
+    {
+        Type(initials);
+        QThread::msleep(500);
+        Keys({u"Return"_s});
+        QThread::msleep(300);
+        Type(quantity);
+        Keys(after);
+    }
     // A click at a point of the window, as a person gives a window the focus.
     void Click(int x, int y)
     {

@@ -124,19 +124,9 @@ TEST_F(RealKeysInpatient, AnInpatientPrescriptionPricedWithoutPausesKeepsItsSeco
     QThread::msleep(300);
     Keys({u"Return"_s});
     QThread::msleep(300);
-    Type(u"amxljn"_s); // 阿莫西林胶囊
-    QThread::msleep(500);
-    Keys({u"Return"_s});
+    TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s}); // 阿莫西林胶囊
     QThread::msleep(300);
-    Type(u"2"_s);
-    Keys({u"Return"_s});
-    QThread::msleep(300);
-    Type(u"zsytbfxn"_s); // 注射用头孢呋辛钠
-    QThread::msleep(500);
-    Keys({u"Return"_s});
-    QThread::msleep(300);
-    Type(u"1"_s);
-    Keys({u"Return"_s, u"alt+s"_s});
+    TypeDrugLine(u"zsytbfxn"_s, u"1"_s, {u"Return"_s, u"alt+s"_s}); // 注射用头孢呋辛钠
     ASSERT_TRUE(WaitShown(u"保存成功"_s)) << HostErrors();
     EXPECT_EQ(db_->Scalar(u"select string_agg(C.ZYH000 || ' ' || M.YPNM00 || ' ' || M.CSL000::float8, ','"
                           " order by M.YPNM00) from YF_ZYCF00 C join YF_ZYCFMX M on M.CFLSH0 = C.CFLSH0"

@@ -182,19 +182,9 @@ TEST_F(RealKeysStore, AStockInTypedWithoutPausesKeepsItsSecondLine)
     QThread::msleep(300);
     Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
     QThread::msleep(300);
-    Type(u"amxljn"_s); // 阿莫西林胶囊
-    QThread::msleep(500);
-    Keys({u"Return"_s});
+    TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s}); // 阿莫西林胶囊
     QThread::msleep(300);
-    Type(u"2"_s);
-    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
-    QThread::msleep(300);
-    Type(u"blgkl"_s); // 板蓝根颗粒
-    QThread::msleep(500);
-    Keys({u"Return"_s});
-    QThread::msleep(300);
-    Type(u"1"_s);
-    Keys({u"Return"_s, u"alt+s"_s});
+    TypeDrugLine(u"blgkl"_s, u"1"_s, {u"Return"_s, u"alt+s"_s}); // 板蓝根颗粒
     ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
     EXPECT_EQ(db_->Scalar(u"select string_agg(D.RKBMBH || ' ' || M.YPNM00 || ' ' || M.RKSL00::float8, ','"
                           " order by M.YPNM00) from YF_YPRKD0 D join YF_YPRKMX M on M.RKDH00 = D.RKDH00"
@@ -221,19 +211,9 @@ TEST_F(RealKeysStore, ABorrowingTypedWithoutPausesKeepsItsSecondLine)
     QThread::msleep(300);
     Keys({u"Return"_s});
     QThread::msleep(300);
-    Type(u"amxljn"_s); // 阿莫西林胶囊
-    QThread::msleep(500);
-    Keys({u"Return"_s});
+    TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s}); // 阿莫西林胶囊
     QThread::msleep(300);
-    Type(u"2"_s);
-    Keys({u"Return"_s});
-    QThread::msleep(300);
-    Type(u"blgkl"_s); // 板蓝根颗粒
-    QThread::msleep(500);
-    Keys({u"Return"_s});
-    QThread::msleep(300);
-    Type(u"1"_s);
-    Keys({u"Return"_s, u"alt+s"_s});
+    TypeDrugLine(u"blgkl"_s, u"1"_s, {u"Return"_s, u"alt+s"_s}); // 板蓝根颗粒
     ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
     EXPECT_EQ(db_->Scalar(u"select string_agg(D.CKBMBH || ' ' || D.JYR000 || ' ' || M.YPNM00 || ' ' ||"
                           " round(M.CKSL00 * M.ZHL000 / Y.K2J000), ',' order by M.YPNM00) from YF_YPCKD0 D"
@@ -256,19 +236,9 @@ TEST_F(RealKeysStore, ARequisitionTypedWithoutPausesKeepsItsSecondLine)
     QThread::msleep(500);
     Keys({u"alt+i"_s});
     QThread::msleep(500);
-    Type(u"amxljn"_s); // 阿莫西林胶囊
+    TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s, u"alt+i"_s}); // 阿莫西林胶囊
     QThread::msleep(500);
-    Keys({u"Return"_s});
-    QThread::msleep(300);
-    Type(u"2"_s);
-    Keys({u"Return"_s, u"alt+i"_s});
-    QThread::msleep(500);
-    Type(u"blgkl"_s); // 板蓝根颗粒
-    QThread::msleep(500);
-    Keys({u"Return"_s});
-    QThread::msleep(300);
-    Type(u"1"_s);
-    Keys({u"Return"_s, u"alt+s"_s});
+    TypeDrugLine(u"blgkl"_s, u"1"_s, {u"Return"_s, u"alt+s"_s}); // 板蓝根颗粒
     ASSERT_TRUE(WaitShown(u"保存成功"_s)) << HostErrors();
     EXPECT_EQ(db_->Scalar(u"select string_agg(M.YPNM00 || ' ' || M.QLSL00::float8, ',' order by M.YPNM00)"
                           " from YK_YPQLD0 D join YK_YPQLMX M on M.YPQLDH = D.YPQLDH"
@@ -292,19 +262,10 @@ TEST_F(RealKeysStore, ADepositTakenBackTypedWithoutPausesKeepsItsSecondLine)
     QThread::msleep(300);
     Keys({u"Return"_s, u"Return"_s});
     QThread::msleep(300);
-    Type(u"amxljn"_s); // 阿莫西林胶囊
-    QThread::msleep(500);
-    Keys({u"Return"_s});
+    TypeDrugLine(
+        u"amxljn"_s, u"2"_s, {u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s}); // 阿莫西林胶囊
     QThread::msleep(300);
-    Type(u"2"_s);
-    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
-    QThread::msleep(300);
-    Type(u"blgkl"_s); // 板蓝根颗粒
-    QThread::msleep(500);
-    Keys({u"Return"_s});
-    QThread::msleep(300);
-    Type(u"1"_s);
-    Keys({u"Return"_s, u"alt+s"_s});
+    TypeDrugLine(u"blgkl"_s, u"1"_s, {u"Return"_s, u"alt+s"_s}); // 板蓝根颗粒
     ASSERT_TRUE(WaitShown(u"保存成功"_s)) << HostErrors();
     EXPECT_EQ(db_->Scalar(u"select string_agg(D.BQBMBH || ' ' || M.YPNM00 || ' ' || M.JCSL00::float8, ','"
                           " order by M.YPNM00) from YF_KSJY00 D join YF_KSJYMX M on M.JYDH00 = D.JYDH00"
