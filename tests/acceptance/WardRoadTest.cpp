@@ -278,7 +278,9 @@ private:
     void QueryAndReprint(const QString& step)
     {
         const int reports = int(Calls(u"DLL_YF_PRNT"_s).size());
-        const QString made = LineField(return_, u"SRRQ00 || ' ' || SRSJ00"_sql);
+        // As the list shows it: the day and time in the one date style.
+        const QString made = LineField(return_,
+            u"substr(SRRQ00, 1, 4) || '-' || substr(SRRQ00, 5, 2) || '-' || substr(SRRQ00, 7, 2) || ' ' || SRSJ00"_sql);
         const QStringList shown = Host(step, u"ACT_YF_BQTYCX"_s, u"TfrmYF_BQTYKD"_s,
             u"choose cxcbQLZT 已退药\nchoose cxcb_DYZT 未打印\nnode cxtwTYD N01 杨三\nwait 300\n"
             "locate DBGridEhTYCX KDRQSJ "_s
