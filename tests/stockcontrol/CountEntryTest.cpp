@@ -245,8 +245,8 @@ TEST_F(CountEntry, TheNodesOfAThreeCounterSheetTakeEntryOnlyAtTheCountersAndSumA
 TEST_F(CountEntry, TheBookFiguresAndConsumptionShowAtThePreConfirmationNodeOnly)
 {
     const QString no = u"957002"_s;
-    // The stock the fixture booked is older than the merge, even when both fall into the same second.
-    testDb->Exec(u"update YF_YPMXZ0 set JZRQ00 = '20000101' where YFBMBH = 9501"_sql);
+    // The merge comes after the stock the fixture booked, even when both would fall into the same second.
+    testDb->PinClock(QDateTime::currentDateTime().addSecs(2));
     Sheet(no, u"0"_s, 2);
     ASSERT_EQ(SendCountSheet(no, 1001, kPharmacy).Result, TCountStep::Done);
     // Sending gives every sub-sheet the book quantity; the entry fields start empty.
@@ -259,15 +259,15 @@ TEST_F(CountEntry, TheBookFiguresAndConsumptionShowAtThePreConfirmationNodeOnly)
     Count(no, 1, 9502, 4);
     ASSERT_EQ(RequestCountConfirmation(no, false, 1001, kPharmacy).Result, TCountStep::Done);
     testDb->Exec(u"update YF_YPPD00 set SFQR00 = 'M' where YPPDPC = :N"_sql, {{u"N"_s, no}});
-    // Taken out at the merge: a blister of 9501; the box taken out before it is not consumption since.
-    // Both through the stock routine (stock and ledger together), then dated.
-    testDb->Exec(u"call SP_YF_KCBD00(9501, 9501, -5, null, 'P', 'T1', null, 0, 'test');"
-                 "call SP_YF_KCBD00(9501, 9501, -10, null, 'P', 'T0', null, 0, 'test')"_sql);
-    testDb->Exec(u"update YF_YPMXZ0 set JZRQ00 = (select ZDHBRQ from YF_YPPD00 where YPPDPC = :N),"
-                 " JZSJ00 = (select ZDHBSJ from YF_YPPD00 where YPPDPC = :N) where YFBMBH = 9501 and DJH000 = 'T1'"_sql,
-        {{u"N"_s, no}});
-    testDb->Exec(u"update YF_YPMXZ0 set JZRQ00 = '20000101', JZSJ00 = '08:00:00'"
-                 " where YFBMBH = 9501 and DJH000 = 'T0'"_sql);
+    // Taken out at the merge: a blister of 9501; the box taken out before it is not consumption since. Both
+    // through the stock routine, at a clock pinned to the merge and to a day long before.
+    testDb->PinClock(QDateTime::fromString(
+        testDb->Scalar(u"select ZDHBRQ || ZDHBSJ from YF_YPPD00 where YPPDPC = :N"_sql, {{u"N"_s, no}}),
+        u"yyyyMMddHH:mm:ss"_s));
+    testDb->Exec(u"call SP_YF_KCBD00(9501, 9501, -5, null, 'P', 'T1', null, 0, 'test')"_sql);
+    testDb->PinClock(QDateTime(QDate(2000, 1, 1), QTime(8, 0)));
+    testDb->Exec(u"call SP_YF_KCBD00(9501, 9501, -10, null, 'P', 'T0', null, 0, 'test')"_sql);
+    testDb->UnpinClock();
     Open();
     Select(no);
     EXPECT_EQ(form->LineView().View, TCountView::FinalLines);
