@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
@@ -9,6 +10,7 @@
 #include "uDBNavigator.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
+#include "uGridFilterMenu.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uICKManager.h"
@@ -76,12 +78,8 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
     btnElectricCard = NewToolButton(pnlToolbar, u"btnElectricCard"_s, u"电子健康卡"_s);
     btnFilter = NewToolButton(pnlToolbar, u"btnFilter"_s, u"过滤(&F)"_s);
     TBtnExit = NewToolButton(pnlToolbar, u"TBtnExit"_s, u"退出(&X)"_s);
-    pm1 = new QMenu(this);
-    pm1->setObjectName(u"pm1"_s);
-    miRestore = pm1->addAction(u"还原(&Z)"_s);
-    miRestore->setObjectName(u"miRestore"_s);
-    btnFilter->setMenu(pm1);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    miRestore = AddGridFilterMenu(btnFilter, u"miRestore"_s, u"pm1"_s);
+    pm1 = btnFilter->menu();
     toolbarLayout_ = new QHBoxLayout(pnlToolbar);
     toolbarLayout_->setContentsMargins(0, 0, 0, 0);
     for (QToolButton* b : {TBtnReadCard, btnElectricCard, btnFilter, TBtnExit})
@@ -145,6 +143,7 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
     DBGridEh2->ColumnByField(u"CFZJE0"_s)->FooterFormat = u"0.00"_s;
     DBGridEh2->ColumnByField(u"CFZT00"_s)->PickList = {u"未记账"_s, u"已记账"_s, u"已发药"_s, u"未审核"_s};
     // Dates read as dates, the birth date as the age and the state as its caption.
+    ShowAsDate(DBGridEh2, {u"SRRQ00"_s, u"JZRQ00"_s, u"FYRQ00"_s});
     DBGridEh2->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
         if (role != Qt::DisplayRole)
             return {};
@@ -153,8 +152,6 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
         if (index < 0)
             return {};
         const QString text = QueryMZCF->AsStringAt(record, index);
-        if (field == u"SRRQ00"_s || field == u"JZRQ00"_s || field == u"FYRQ00"_s)
-            return text.isEmpty() ? QVariant() : QVariant(FormatDateText(text, u"0"_s));
         if (field == u"CSRQ00"_s) {
             static QHash<QString, QString> ages;
             if (!ages.contains(text))

@@ -12,6 +12,7 @@
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uGridLookupHelpers.h"
 #include "uHisPrivate.h"
@@ -64,12 +65,8 @@ TPricingFormBase::TPricingFormBase(QWidget* parent, const QString& caption, cons
         tools->addWidget(b);
     if (parts.FilterButtons) {
         btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
-        pmFilter = new QMenu(this);
-        pmFilter->setObjectName(u"pmFilter"_s);
-        Z1 = pmFilter->addAction(u"还原(&Z)"_s);
-        Z1->setObjectName(u"Z1"_s);
-        btnFilter->setMenu(pmFilter);
-        btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+        Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s, u"pmFilter"_s);
+        pmFilter = btnFilter->menu();
         tools->addWidget(btnFilter);
         connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, DBGridEh1); }));
         connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(DBGridEh1); }));

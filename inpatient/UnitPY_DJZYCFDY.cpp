@@ -9,6 +9,7 @@
 #include "uDecoctionPrints.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -96,11 +97,7 @@ TfrmPY_DJZYCFDY::TfrmPY_DJZYCFDY(QWidget* parent)
     toolbar->setObjectName(u"ToolBar1"_s);
     TBtnRefresh = MakeToolButton(toolbar, u"TBtnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeToolButton(toolbar, u"btnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    N1 = filterMenu->addAction(u"还原(&Z)"_s);
-    N1->setObjectName(u"N1"_s);
-    btnFilter->setMenu(filterMenu);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    N1 = AddGridFilterMenu(btnFilter, u"N1"_s);
     btnShow = MakeToolButton(toolbar, u"btnShow"_s, TToolButtonKind::Options);
     TBtnPrint = MakeTextButton(toolbar, u"TBtnPrint"_s, u"自动打印(&P)"_s);
     TBtnExit = MakeToolButton(toolbar, u"TBtnExit"_s, TToolButtonKind::Exit);

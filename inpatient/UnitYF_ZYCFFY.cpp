@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
@@ -91,6 +92,7 @@ TfrmYF_ZYCFFY::TfrmYF_ZYCFFY(QWidget* parent)
     g->ColumnByField(u"CFZJE0"_s)->FooterKind = TFooterKind::Sum;
     g->ColumnByField(u"CFZJE0"_s)->FooterFormat = u"0.00"_s;
     g->SetDataSet(QueryZYCF);
+    ShowAsDate(g, {u"SRRQ00"_s, u"JZRQ00"_s});
     g->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
         if (role != Qt::DisplayRole)
             return {};
@@ -103,8 +105,6 @@ TfrmYF_ZYCFFY::TfrmYF_ZYCFFY(QWidget* parent)
             return text == u"Y"_s ? u"是"_s : text == u"N"_s ? u"否"_s : text;
         if (field == u"CFZT00"_s)
             return text == u"0"_s ? u"未记账"_s : text == u"1"_s ? u"已记账"_s : text;
-        if (field == u"SRRQ00"_s || field == u"JZRQ00"_s)
-            return text.isEmpty() ? QVariant() : QVariant(FormatDateText(text, u"0"_s));
         return {};
     };
 

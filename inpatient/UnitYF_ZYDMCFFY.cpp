@@ -2,12 +2,14 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
 #include "UnitYF_UserCheck.h"
 #include "UserMaskEdit.h"
 #include "uDLLDM.h"
+#include "uFieldCaptions.h"
 #include "uFormHosting.h"
 #include "uGridLookupHelpers.h"
 #include "uHisPrivate.h"
@@ -80,15 +82,15 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
     int cell = 0;
     for (const auto& [caption, w] : QList<std::pair<QString, QWidget*>> {
              {u"发药人"_s, EdtFYR}, {u"复核人"_s, IEdtFHR}, {u"代办人"_s, EdtDBR}, {u"代办人身份证"_s, EdtDBRSFZ}}) {
-        HeaderLayout->addWidget(new QLabel(caption, Panel1), 2, cell++);
+        HeaderLayout->addWidget(CaptionOf(w, caption), 2, cell++);
         HeaderLayout->addWidget(w, 2, cell++);
     }
     HeaderLayout->addWidget(LabSFZBH, 2, cell++);
     HeaderLayout->addWidget(EditSFZBH, 2, cell++);
     HeaderLayout->addWidget(Labdmcfbh, 2, cell++);
     HeaderLayout->addWidget(Editdmcfbh, 2, cell++);
-    EdtFB->hide();
-    EdtYE->hide();
+    ShowWithCaption(EdtFB, false);
+    ShowWithCaption(EdtYE, false);
 
     auto* g = DBGridEh2;
     const QList<std::tuple<QString, QString, int>> columns {{u"SFKSLY"_s, u"科室领药"_s, 60},
@@ -103,6 +105,7 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
     g->ColumnByField(u"CFZJE0"_s)->DisplayFormat = u"0.00"_s;
     g->ColumnByField(u"CFZJE0"_s)->FooterKind = TFooterKind::Sum;
     g->SetDataSet(QueryZYCF);
+    ShowAsDate(g, {u"SRRQ00"_s, u"JZRQ00"_s});
     g->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
         if (role != Qt::DisplayRole)
             return {};
@@ -115,8 +118,6 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
             return text == u"Y"_s ? u"是"_s : text == u"N"_s ? u"否"_s : text;
         if (field == u"CFZT00"_s)
             return text == u"0"_s ? u"未记账"_s : text == u"1"_s ? u"已记账"_s : text;
-        if (field == u"SRRQ00"_s || field == u"JZRQ00"_s)
-            return text.isEmpty() ? QVariant() : QVariant(FormatDateText(text, u"0"_s));
         return {};
     };
 
@@ -278,7 +279,7 @@ void TfrmYF_ZYDMCFFY::FormShow()
     EditSFZBH->setVisible(agents);
     EditSFZBH->setEnabled(!agents);
     for (QWidget* w : QList<QWidget*> {EdtDBR, EdtDBRSFZ})
-        w->setVisible(agents);
+        ShowWithCaption(w, agents);
     DBGridEh2->ColumnByField(u"SFKSLY"_s)->SetVisible(ByWard);
     Labdmcfbh->setVisible(Site24());
     Editdmcfbh->setVisible(Site24());

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uCurrency.h"
@@ -12,6 +13,7 @@
 #include "uDecoctionPrints.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
@@ -109,11 +111,7 @@ TfrmYF_ZYPFQR::TfrmYF_ZYPFQR(QWidget* parent)
     TBtnSearch = MakeTextButton(toolbar, u"TBtnSearch"_s, u"查找(&L)"_s);
     BtnRefresh = MakeToolButton(toolbar, u"BtnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeToolButton(toolbar, u"btnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    N1 = filterMenu->addAction(u"还原(&Z)"_s);
-    N1->setObjectName(u"N1"_s);
-    btnFilter->setMenu(filterMenu);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    N1 = AddGridFilterMenu(btnFilter, u"N1"_s);
     btnShow = MakeToolButton(toolbar, u"btnShow"_s, TToolButtonKind::Options);
     TBtnExit = MakeToolButton(toolbar, u"TBtnExit"_s, TToolButtonKind::Exit);
 
@@ -198,6 +196,7 @@ QSplitter* TfrmYF_ZYPFQR::BuildGrids()
     DBGridEh2->ColumnByField(u"CFZJE0"_s)->FooterFormat = u"0.00"_s;
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     DBGridEh2->SetDataSet(QueryMZCF);
+    ShowAsDate(DBGridEh2, {u"SRRQ00"_s, u"JZRQ00"_s, u"FYRQ00"_s});
     DBGridEh2->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
         if (role != Qt::DisplayRole)
             return {};
@@ -210,8 +209,6 @@ QSplitter* TfrmYF_ZYPFQR::BuildGrids()
             return text.isEmpty() ? QVariant() : QVariant(GetAgeText(text));
         if (field == u"SFJJ00"_s)
             return text == u"Y"_s ? u"是"_s : text == u"N"_s ? u"否"_s : text;
-        if (field == u"SRRQ00"_s || field == u"JZRQ00"_s || field == u"FYRQ00"_s)
-            return text.isEmpty() ? QVariant() : QVariant(FormatDateText(text, u"0"_s));
         return {};
     };
     // Prescription kinds in their colours where the site asks for it; the stripes elsewhere.

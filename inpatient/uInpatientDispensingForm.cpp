@@ -8,6 +8,7 @@
 #include "UserMaskEdit.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
+#include "uFieldCaptions.h"
 #include "uFormGridHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
@@ -54,11 +55,7 @@ TInpatientDispensingForm::TInpatientDispensingForm(QWidget* parent, bool narcoti
     TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
     BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(filterMenu);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s);
     TBtnAdd = MakeTextButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
 
@@ -90,7 +87,7 @@ TInpatientDispensingForm::TInpatientDispensingForm(QWidget* parent, bool narcoti
         {u"姓名"_s, EdtXM}, {u"性别"_s, EdtXB}, {u"年龄"_s, EdtNL}, {u"费别"_s, EdtFB}, {u"预交金余额"_s, EdtYE}};
     int column = 0;
     for (const auto& [caption, w] : first) {
-        HeaderLayout->addWidget(new QLabel(caption, Panel1), 0, column++);
+        HeaderLayout->addWidget(CaptionOf(w, caption), 0, column++);
         HeaderLayout->addWidget(w, 0, column++);
     }
     HeaderLayout->addWidget(new QLabel(u"开方日期"_s, Panel1), 1, 0);

@@ -3,11 +3,13 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
@@ -47,11 +49,7 @@ TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, 
     TBtnRevoke = MakeTextButton(ToolBar1, u"TBtnRevoke"_s, u"作废(&V)"_s);
     BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(filterMenu);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
     auto* tools = new QHBoxLayout(ToolBar1);
@@ -106,6 +104,7 @@ TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, 
     DBGridEh2->ColumnByField(u"CFZJE0"_s)->FooterFormat = u"0.00"_s;
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     DBGridEh2->SetDataSet(QueryZYCF);
+    ShowAsDate(DBGridEh2, {u"SRRQ00"_s, u"JZRQ00"_s});
     DBGridEh2->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
         if (role != Qt::DisplayRole)
             return {};
@@ -118,8 +117,6 @@ TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, 
             return text.isEmpty() ? QVariant() : QVariant(GetAgeText(text));
         if (field == u"CFZT00"_s)
             return text == u"0"_s ? u"未记账"_s : text == u"1"_s ? u"已记账"_s : text == u"5"_s ? u"已退药"_s : text;
-        if (field == u"SRRQ00"_s || field == u"JZRQ00"_s)
-            return text.isEmpty() ? QVariant() : QVariant(FormatDateText(text, u"0"_s));
         return {};
     };
 

@@ -9,6 +9,7 @@
 #include "uCardReading.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
+#include "uGridFilterMenu.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -97,11 +98,7 @@ TInpatientReturnForm::TInpatientReturnForm(QWidget* parent, const QString& actio
     ToolButton1 = MakeTextButton(ToolBar1, u"ToolButton1"_s, u"读卡(&F2)"_s);
     TBtnAdd = MakeTextButton(ToolBar1, u"TBtnAdd"_s, actionCaption);
     btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    miRestore = filterMenu->addAction(u"还原(&Z)"_s);
-    miRestore->setObjectName(u"miRestore"_s);
-    btnFilter->setMenu(filterMenu);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    miRestore = AddGridFilterMenu(btnFilter, u"miRestore"_s);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnPrint->setVisible(false);

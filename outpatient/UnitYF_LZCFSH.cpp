@@ -16,6 +16,7 @@
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uHisGateway.h"
 #include "uHostParams.h"
 #include "uICKManager.h"
@@ -105,12 +106,8 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
     miDesignPrescription->setObjectName(u"miDesignPrescription"_s);
     TBtnPrint->setMenu(pmPrint);
     TBtnPrint->setPopupMode(QToolButton::MenuButtonPopup);
-    pm1 = new QMenu(this);
-    pm1->setObjectName(u"pm1"_s);
-    miRestore = pm1->addAction(u"还原(&Z)"_s);
-    miRestore->setObjectName(u"miRestore"_s);
-    btnFilter->setMenu(pm1);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    miRestore = AddGridFilterMenu(btnFilter, u"miRestore"_s, u"pm1"_s);
+    pm1 = btnFilter->menu();
 
     Timer1 = new TTimer(this, u"Timer1"_s);
     Timer1->OnTimer = [this] { QueryClick(); };

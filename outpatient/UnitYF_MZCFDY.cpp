@@ -9,6 +9,7 @@
 #include "uCardReading.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -67,12 +68,8 @@ TfrmYF_MZCFDY::TfrmYF_MZCFDY(QWidget* parent)
     TBtnSearch->hide();
     BtnRefresh = MakeTextButton(ToolBar1, u"BtnRefresh"_s, u"查询(&R)"_s);
     btnFilter = MakeTextButton(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
-    pmFilter = new QMenu(this);
-    pmFilter->setObjectName(u"pmFilter"_s);
-    Z1 = pmFilter->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(pmFilter);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s, u"pmFilter"_s);
+    pmFilter = btnFilter->menu();
     btnShow = MakeTextButton(ToolBar1, u"btnShow"_s, u"选项(&O)"_s);
     TBtnPrint = MakeTextButton(ToolBar1, u"TBtnPrint"_s, u"打印(&P)"_s);
     TBtnPrint1 = MakeTextButton(ToolBar1, u"TBtnPrint1"_s, u"连续打印"_s);

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DbGridEhFilter.h"
 #include "FormWidgets.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
@@ -125,16 +126,12 @@ TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     DBGridEh2->SetStripes(StripesOn, StripeOddColor, StripeEvenColor);
-    const int dateColumns[] = {DBGridEh2->ColumnIndexOfField(u"SRRQ00"_s), DBGridEh2->ColumnIndexOfField(u"JZRQ00"_s)};
+    ShowAsDate(DBGridEh2, {u"SRRQ00"_s, u"JZRQ00"_s});
     const int stateColumn = DBGridEh2->ColumnIndexOfField(u"CFZT00"_s);
-    DBGridEh2->OnGetContentStyle = [this, dateColumns, stateColumn](int record, int column, int role) -> QVariant {
-        if (role != Qt::DisplayRole || (column != dateColumns[0] && column != dateColumns[1] && column != stateColumn))
+    DBGridEh2->OnGetContentStyle = [this, stateColumn](int record, int column, int role) -> QVariant {
+        if (role != Qt::DisplayRole || column != stateColumn)
             return {};
-        const QString text
-            = QueryMZCF->AsStringAt(record, QueryMZCF->FieldIndex(DBGridEh2->Column(column)->FieldName()));
-        if (column == stateColumn)
-            return StateName(text);
-        return text.isEmpty() ? text : FormatDateText(text, u"0"_s);
+        return StateName(QueryMZCF->AsStringAt(record, QueryMZCF->FieldIndex(DBGridEh2->Column(column)->FieldName())));
     };
 
     DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);

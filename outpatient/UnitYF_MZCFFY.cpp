@@ -16,6 +16,7 @@
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
@@ -111,12 +112,9 @@ void TfrmYF_MZCFFY::BuildToolbar()
     TBtRefresh = NewToolButtonNamed(ToolBar1, u"TBtRefresh"_s, u"查询(&R)"_s);
     BuildRunButtons(ToolBar1, TBtnAdd, TbtnAllFY, BtnBack, TBtnPrint);
     btnFilter = NewToolButtonNamed(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
-    pmBGCL = new QMenu(this);
-    pmBGCL->setObjectName(u"pmBGCL"_s);
-    Z1 = NewMenuItem(pmBGCL, u"Z1"_s, u"还原(&Z)"_s);
+    Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s, u"pmBGCL"_s);
+    pmBGCL = btnFilter->menu();
     NSelectColumn = NewMenuItem(pmBGCL, u"NSelectColumn"_s, u"选项"_s);
-    btnFilter->setMenu(pmBGCL);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
     btnDY = NewToolButtonNamed(ToolBar1, u"btnDY"_s, u"打印"_s);
     pmCFDY = new QMenu(this);
     pmCFDY->setObjectName(u"pmCFDY"_s);

@@ -14,6 +14,7 @@
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uGridLookupHelpers.h"
 #include "uHisPrivate.h"
@@ -176,11 +177,8 @@ void TfrmYF_MZDMCFFY::CreateToolbar()
     btnElectricCard = MakeTextButton(ToolBar1, u"btnElectricCard"_s, u"电子健康卡"_s);
     TBtnAdd = MakeTextButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
     btnFilter = MakeTextButton(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
-    pmFilter = new QMenu(this);
-    pmFilter->setObjectName(u"pmFilter"_s);
-    Z1 = NewMenuItem(pmFilter, u"Z1"_s, u"还原(&Z)"_s);
-    btnFilter->setMenu(pmFilter);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s, u"pmFilter"_s);
+    pmFilter = btnFilter->menu();
     btnShow = MakeTextButton(ToolBar1, u"btnShow"_s, u"选项(&O)"_s);
     btnZLXX = MakeTextButton(ToolBar1, u"btnZLXX"_s, u"诊疗记录"_s);
     btnScan = MakeTextButton(ToolBar1, u"btnScan"_s, u"CA扫码"_s);

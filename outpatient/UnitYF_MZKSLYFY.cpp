@@ -11,6 +11,7 @@
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
@@ -141,11 +142,9 @@ void TfrmYF_MZKSLYFY::CreateToolbar()
     TBtRefresh = NewToolButtonNamed(ToolBar1, u"TBtRefresh"_s, u"查询(&R)"_s);
     TBtRefresh->hide();
     btnFilter = NewToolButtonNamed(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
-    pm1 = Named(new QMenu(this), u"pm1"_s);
-    Z1 = Named(pm1->addAction(u"还原(&Z)"_s), u"Z1"_s);
+    Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s, u"pm1"_s);
+    pm1 = btnFilter->menu();
     NSelectColumn = Named(pm1->addAction(u"选项"_s), u"NSelectColumn"_s);
-    btnFilter->setMenu(pm1);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
     BuildRunButtons(ToolBar1, TBtnAdd, TbtnAllFY, BtnBack, TBtnPrint);
     btnDY = NewToolButtonNamed(ToolBar1, u"btnDY"_s, u"打印"_s);
     btnDY->hide();

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_MZCFFH.h"
@@ -70,14 +71,7 @@ TfrmYF_MZLSCFFY::TfrmYF_MZLSCFFY(QWidget* parent)
     total->FooterFormat = u"0.00"_s;
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetStripes(StripesOn, StripeOddColor, StripeEvenColor);
-    const int dateColumns[] = {DBGridEh2->ColumnIndexOfField(u"SRRQ00"_s), DBGridEh2->ColumnIndexOfField(u"JZRQ00"_s)};
-    DBGridEh2->OnGetContentStyle = [this, dateColumns](int record, int column, int role) -> QVariant {
-        if (role != Qt::DisplayRole || (column != dateColumns[0] && column != dateColumns[1]))
-            return {};
-        const QString text
-            = QueryMZCF->AsStringAt(record, QueryMZCF->FieldIndex(DBGridEh2->Column(column)->FieldName()));
-        return text.isEmpty() ? text : FormatDateText(text, u"0"_s);
-    };
+    ShowAsDate(DBGridEh2, {u"SRRQ00"_s, u"JZRQ00"_s});
 
     DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryCFMX);

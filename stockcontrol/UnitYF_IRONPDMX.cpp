@@ -1,6 +1,7 @@
 #include "UnitYF_IRONPDMX.h"
 
 #include "DataGrid.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "uCountEntry.h"
 #include "uDLLDM.h"
@@ -78,13 +79,10 @@ TFrmYF_IRONPDMX::TFrmYF_IRONPDMX(QWidget* parent)
     code->FooterKind = TFooterKind::Text;
     code->FooterText = u"合计:"_s;
     cxGrid_Iron_View->ColumnByField(u"YPMC00"_s)->FooterKind = TFooterKind::Count;
+    ShowAsDate(cxGrid_Iron_View, {u"CZRQSJ"_s, u"DQRQSJ"_s});
     cxGrid_Iron_View->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
-        TGridColumn* c = cxGrid_Iron_View->Column(column);
-        if (!c || record < 0 || record >= qryIron->RecordCount())
+        if (!cxGrid_Iron_View->Column(column) || record < 0 || record >= qryIron->RecordCount())
             return {};
-        const QString field = c->FieldName();
-        if (role == Qt::DisplayRole && (field == u"CZRQSJ" || field == u"DQRQSJ"))
-            return FormatDateText(qryIron->AsStringAt(record, qryIron->FieldIndex(field)), u"0"_s);
         // A row already read into a sheet and marked again.
         const bool again = qryIron->ValueAt(record, qryIron->FieldIndex(u"YPPDPC"_s)).toDouble() > 0
             && qryIron->AsStringAt(record, qryIron->FieldIndex(u"XZ0000"_s)) == u"Y";

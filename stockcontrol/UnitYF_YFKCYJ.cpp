@@ -131,8 +131,13 @@ TfrmYF_YPKCYJ::TfrmYF_YPKCYJ(QWidget* parent)
     c->addWidget(RBZDXL, 0, 0);
     c->addWidget(RBZGXL, 0, 1);
     c->addWidget(RBBZKC, 0, 2);
-    c->addWidget(RBSYHL, 0, 3);
-    c->addWidget(CBoxSYHL, 0, 4);
+    // The fourth limit has no caption: it sits against the box it ticks and takes its name.
+    RBSYHL->setAccessibleName(CBoxSYHL->text());
+    auto* consumption = new QHBoxLayout;
+    consumption->setSpacing(2);
+    consumption->addWidget(RBSYHL);
+    consumption->addWidget(CBoxSYHL, 1);
+    c->addLayout(consumption, 0, 3, 1, 2);
     c->addWidget(cxdtBeginDate, 0, 5);
     c->addWidget(cxdtEndDate, 0, 6);
     c->addWidget(new QLabel(u"分类:"_s, conditions), 1, 0);

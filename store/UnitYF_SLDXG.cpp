@@ -11,6 +11,7 @@
 #include "UserMaskEdit.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -111,11 +112,7 @@ void TfrmYF_SLDXG::SetUpToolBar()
     TBtnLocate->hide();
     BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(filterMenu);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s);
     BtnSelect = MakeToolButton(ToolBar1, u"BtnSelect"_s, TToolButtonKind::Options);
     TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
     TBtnSend = MakeTextButton(ToolBar1, u"TBtnSend"_s, u"发送(&Q)"_s);

@@ -8,6 +8,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uGridLookupHelpers.h"
 #include "uHostParams.h"
@@ -105,11 +106,7 @@ TfrmYF_YPTJ::TfrmYF_YPTJ(QWidget* parent)
     TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
     TBtnQuery->hide();
     TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    TBtnFilter->setMenu(filterMenu);
-    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    Z1 = AddGridFilterMenu(TBtnFilter, u"Z1"_s);
     TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     auto* printMenu = new QMenu(this);

@@ -10,6 +10,7 @@
 #include "uDBNavigator.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uModuleGlobals.h"
 #include "uPriceChangeSheet.h"
 #include "uPriceChanges.h"
@@ -44,11 +45,7 @@ TfrmYF_YPTJSH::TfrmYF_YPTJSH(QWidget* parent)
     TBtnLocate->hide();
     TBtnRefresh = MakeToolButton(ToolBar1, u"TBtnRefresh"_s, TToolButtonKind::Query);
     TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    TBtnFilter->setMenu(filterMenu);
-    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    Z1 = AddGridFilterMenu(TBtnFilter, u"Z1"_s);
     TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnPrint->hide();

@@ -63,8 +63,8 @@ TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
     auto* grid = new QGridLayout(header);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(new QLabel(u"退药单号"_s, header), 0, 0);
-    grid->addWidget(UMEdtRKDH, 0, 1);
-    grid->addWidget(new QLabel(u"(&1)"_s, header), 0, 2);
+    grid->addWidget(new QLabel(u"(&1)"_s, header), 0, 1);
+    grid->addWidget(UMEdtRKDH, 0, 2);
     grid->addWidget(new QLabel(u"退药部门"_s, header), 0, 3);
     grid->addWidget(IEdtGHDW, 0, 4);
 

@@ -15,6 +15,7 @@
 #include "uDialogPrompter.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uLogFile.h"
@@ -238,10 +239,7 @@ void TfrmYK_SLDCL::SetUpToolBar()
     TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
     TBtnRefresh = MakeToolButton(ToolBar1, u"TBtnRefresh"_s, TToolButtonKind::Query);
     TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    TBtnFilter->setMenu(filterMenu);
-    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    Z1 = AddGridFilterMenu(TBtnFilter, {});
     TBtnOptions = MakeToolButton(ToolBar1, u"TBtnOptions"_s, TToolButtonKind::Options);
     TBtnAccept = MakeTextButton(ToolBar1, u"TBtnAccept"_s, u"接单(&J)"_s);
     TBtnBack = MakeTextButton(ToolBar1, u"TBtnBack"_s, u"退回(&B)"_s);

@@ -6,6 +6,7 @@
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uFormGridHelpers.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -29,11 +30,7 @@ TStoreReturnListForm::TStoreReturnListForm(QWidget* parent)
     ToolBar1->setObjectName(u"ToolBar1"_s);
     TBtnRefresh = MakeToolButton(ToolBar1, u"TBtnRefresh"_s, TToolButtonKind::Query);
     TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    auto* filterMenu = new QMenu(this);
-    Z1 = filterMenu->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    TBtnFilter->setMenu(filterMenu);
-    TBtnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    Z1 = AddGridFilterMenu(TBtnFilter, u"Z1"_s);
     TBtnOption = MakeToolButton(ToolBar1, u"TBtnOption"_s, TToolButtonKind::Options);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);

@@ -19,8 +19,10 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
@@ -49,6 +51,18 @@ TGridColumn* AmountColumn(TDBGridEh* grid)
     TGridColumn* amount = SumFooter(grid->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70));
     amount->DisplayFormat = u"0.00"_s;
     return amount;
+}
+
+// The width that shows every column of the grid without scrolling.
+int WholeColumnsWidth(TDataGrid* grid)
+{
+    int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    if (!grid->verticalHeader()->isHidden())
+        width += grid->verticalHeader()->sizeHint().width();
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        if (grid->Column(i)->Visible())
+            width += grid->horizontalHeader()->sectionSize(i);
+    return width;
 }
 
 void SlipColumns(TDBGridEh* grid)
@@ -167,6 +181,9 @@ TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
         for (TGridColumn* column : g->Columns())
             column->ReadOnly = true;
 
+    // The slip lists open wide enough for their four columns beside the patients and lines.
+    for (TDBGridEh* slips : {DBGridEh3, DBGridEh4})
+        slips->setMinimumWidth(WholeColumnsWidth(slips));
     auto* oral = new QSplitter(Qt::Horizontal, TabSheet1);
     oral->addWidget(DBGridEh3);
     oral->addWidget(DBGridEh5);

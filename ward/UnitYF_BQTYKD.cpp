@@ -308,12 +308,18 @@ void TfrmYF_BQTYKD::BuildQueryGrids()
     queryBar->addWidget(KSCXRQ);
     queryBar->addWidget(new QLabel(u"到"_s, TS_TYCX));
     queryBar->addWidget(JSCXRQ);
-    for (QWidget* w : std::initializer_list<QWidget*> {cxRadioKDSJ, cxRadioTYSJ, cxRadioTFSJ, cxButtonSX, btnCX, btnCZ,
-             btnFilter, btnTCW, Label16, chkHZ, chkMX, cxBtnSel})
+    for (QWidget* w : std::initializer_list<QWidget*> {cxRadioKDSJ, cxRadioTYSJ, cxRadioTFSJ})
         queryBar->addWidget(w);
     queryBar->addStretch();
+    // The buttons on a line of their own: on one line with the range they squeezed the dates to "2026-".
+    auto* buttonBar = new QHBoxLayout;
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {cxButtonSX, btnCX, btnCZ, btnFilter, btnTCW, Label16, chkHZ, chkMX, cxBtnSel})
+        buttonBar->addWidget(w);
+    buttonBar->addStretch();
     auto* query = new QVBoxLayout(TS_TYCX);
     query->addLayout(queryBar);
+    query->addLayout(buttonBar);
     query->addWidget(Panel1);
     query->addWidget(DBGridEhTYCX, 1);
     query->addWidget(DBGrid1);

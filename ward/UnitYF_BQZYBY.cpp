@@ -17,6 +17,7 @@
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uHisPubClass.h"
 #include "uHostBrowser.h"
 #include "uHostParams.h"
@@ -296,11 +297,8 @@ void TfrmYF_BQZYBY::BuildListButtons()
     btnZSG = MakeTextButton(cxtsBYMX, u"btnZSG"_s, u"转手工"_s);
     btnSX = MakeTextButton(cxtsBYMX, u"btnSX"_s, u"刷新(&F)"_s);
     btnGL = MakeTextButton(cxtsBYMX, u"btnGL"_s, u"过滤"_s);
-    pmGL = new QMenu(btnGL);
-    menuHY = pmGL->addAction(u"还原(&Z)"_s);
-    menuHY->setObjectName(u"menuHY"_s);
-    btnGL->setMenu(pmGL);
-    btnGL->setPopupMode(QToolButton::MenuButtonPopup);
+    menuHY = AddGridFilterMenu(btnGL, u"menuHY"_s);
+    pmGL = btnGL->menu();
     btnLXZ = MakeTextButton(cxtsBYMX, u"btnLXZ"_s, u"列选择"_s);
     btnZLJL = MakeTextButton(cxtsBYMX, u"btnZLJL"_s, u"诊疗记录"_s);
     btn_LIS = MakeTextButton(cxtsBYMX, u"btn_LIS"_s, u"检验结果"_s);

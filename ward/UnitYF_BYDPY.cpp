@@ -212,10 +212,13 @@ void TfrmYF_BYDPY::BuildStepLists()
     edtLocXHCFH = NamedEdit(c, u"edtLocXHCFH"_s);
     cbbPYR = new QComboBox(c);
     cbbPYR->setObjectName(u"cbbPYR"_s);
+    // The staff lists are filled on show: the combos follow them to show whole names.
+    cbbPYR->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     lblTJR = new QLabel(u"调剂人"_s, c);
     lblTJR->setObjectName(u"lblTJR"_s);
     cbbTJR = new QComboBox(c);
     cbbTJR->setObjectName(u"cbbTJR"_s);
+    cbbTJR->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     lblXH = new QLabel(u"序号"_s, c);
     lblXH->setObjectName(u"lblXH"_s);
     edtQryCFH = NamedEdit(c, u"edtQryCFH"_s);

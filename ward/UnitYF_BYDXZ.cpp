@@ -2,12 +2,14 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "TreeView.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
@@ -68,11 +70,8 @@ TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
     btnConfirm = button(u"btnConfirm"_s, u"确认(&Q)"_s);
     btnExit = button(u"btnExit"_s, u"退出"_s);
     btnFilter = MakeTextButton(c, u"btnFilter"_s, u"过滤(&F)"_s);
-    pmFilter = new QMenu(btnFilter);
-    Z1 = pmFilter->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(pmFilter);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s);
+    pmFilter = btnFilter->menu();
     btnRestore = button(u"btnRestore"_s, u"还原(&Z)"_s);
     CxCbox_DYJX = new QComboBox(c);
     CxCbox_DYJX->setObjectName(u"CxCbox_DYJX"_s);
@@ -103,8 +102,7 @@ TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
         cxGrid_VW_BYD->AddColumn(u"col"_s + field, field, QString::fromUtf16(col.caption), col.width)->ReadOnly = true;
     }
     cxGrid_VW_BYD->Column(0)->FooterKind = TFooterKind::Count;
-    for (const QString& stamp : {u"FYRQSJ"_s, u"TJRQSJ"_s, u"HDRQSJ"_s, u"LYRQSJ"_s})
-        cxGrid_VW_BYD->ColumnByField(stamp)->OnGetDisplayText = CompactDateToDisplay;
+    ShowAsDate(cxGrid_VW_BYD, {u"FYRQSJ"_s, u"TJRQSJ"_s, u"HDRQSJ"_s, u"LYRQSJ"_s});
     Emphasise(cxGrid_VW_BYD->ColumnByField(u"BMMC00"_s));
     cxGrid_VW_BYD->ColumnsChanged();
 

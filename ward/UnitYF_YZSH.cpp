@@ -9,6 +9,7 @@
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -41,11 +42,8 @@ TfrmYF_YZSH::TfrmYF_YZSH(QWidget* parent)
     QWidget* c = pnlBaseFormContainer;
     btnRefresh = MakeToolButton(c, u"btnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeToolButton(c, u"btnFilter"_s, TToolButtonKind::Filter);
-    pmFilter = new QMenu(btnFilter);
-    Z1 = pmFilter->addAction(u"还原(&Z)"_s);
-    Z1->setObjectName(u"Z1"_s);
-    btnFilter->setMenu(pmFilter);
-    btnFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s);
+    pmFilter = btnFilter->menu();
     btnSinglePass = MakeTextButton(c, u"btnSinglePass"_s, u"单人用药审查(&Q)"_s);
     btnAllPass = MakeTextButton(c, u"btnAllPass"_s, u"全区用药审查(&W)"_s);
     btnDRSH = MakeTextButton(c, u"btnDRSH"_s, u"单人审核(&D)"_s);

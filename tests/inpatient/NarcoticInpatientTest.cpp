@@ -6,6 +6,7 @@
 #include "UserMaskEdit.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -138,6 +139,34 @@ TEST_F(NarcoticInpatient, AnUnbilledOneOfATypedPatientWaitsForBillingUnlessTheSi
 }
 
 // Every activation of the window tells the operator what to enter and how to move between the places.
+// No caption stands without its field: fee class and prepaid balance are hidden with their captions, and the
+// agent's two fields show with theirs only where the site shows the agent.
+TEST_F(NarcoticInpatient, CaptionsShowAndHideWithTheirFields)
+{
+    for (const char* agents : {"N", "Y"}) {
+        SCOPED_TRACE(agents);
+        SysParam(u"YF_DMCFSFXSDBRXX"_s, QString::fromLatin1(agents));
+        auto* form = Open<TfrmYF_ZYDMCFFY>();
+        const bool shown = QLatin1String(agents) == QLatin1String("Y");
+        const struct
+        {
+            const char16_t* caption;
+            bool visible;
+        } captions[]
+            = {{u"费别", false}, {u"预交金余额", false}, {u"代办人", shown}, {u"代办人身份证", shown}, {u"姓名", true}};
+        for (const auto& c : captions) {
+            SCOPED_TRACE(QString::fromUtf16(c.caption).toStdString());
+            QLabel* label = nullptr;
+            for (QLabel* l : form->findChildren<QLabel*>())
+                if (l->text() == QString::fromUtf16(c.caption))
+                    label = l;
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->isVisible(), c.visible);
+        }
+        form->CloseForm();
+    }
+}
+
 TEST_F(NarcoticInpatient, EachActivationShowsTheEntryHint)
 {
     auto* form = Open<TfrmYF_ZYDMCFFY>();

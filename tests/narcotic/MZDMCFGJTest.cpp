@@ -6,6 +6,7 @@
 #include "InputEditBDE.h"
 #include "ModuleGlobalsSnapshot.h"
 #include "PricingFaults.h"
+#include "ScreenFit.h"
 #include "StockFixture.h"
 #include "UnitYF_MZDMCFGJ.h"
 #include "UnitYF_Pub_Components.h"
@@ -197,6 +198,14 @@ public:
     HostContextData host;
     TfrmYF_MZDMCFGJ* form = nullptr;
 };
+
+// At 1280x800 the line titles of the bottle returns and the own share show whole.
+TEST_F(NarcoticPricingSuite, TheLineTitlesShowWholeAtTheSmallScreen)
+{
+    Open()->resize(1280, 800);
+    QCoreApplication::processEvents();
+    ExpectWholeTitles(form, {u"自付比率"_s, u"空瓶回收数"_s, u"回收空瓶批号"_s});
+}
 
 TEST_F(NarcoticPricingSuite, LeavingTheDoctorWarnsOnlyADoctorWithoutAnyGrade)
 {

@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 namespace {
 
@@ -140,6 +141,24 @@ TEST_F(StockAlarm, ADrugMovedTwiceStaysOnceAndMovesBack)
     EXPECT_EQ(MoveToAlarmList(requisition, alarm, true), 2);
     EXPECT_EQ(Drugs(alarm), u"1001 1201 1202"_s);
     EXPECT_EQ(Drugs(requisition), QString());
+}
+
+// The fourth limit has no caption of its own: its round mark sits against "上月耗量", the box it ticks, and
+// takes that caption as its name.
+TEST_F(StockAlarm, TheCaptionlessLimitSitsAgainstTheUseBoxItTicks)
+{
+    OpenForm();
+    form->resize(1280, 800);
+    QCoreApplication::processEvents();
+    QRadioButton* limit = form->RBSYHL;
+    QCheckBox* use = form->CBoxSYHL;
+    ASSERT_EQ(limit->parentWidget(), use->parentWidget());
+    const int markRight
+        = limit->geometry().left() + limit->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, limit);
+    EXPECT_GE(use->geometry().left(), markRight);
+    EXPECT_LE(use->geometry().left() - markRight, 8);
+    EXPECT_LE(qAbs(limit->geometry().center().y() - use->geometry().center().y()), 2);
+    EXPECT_EQ(limit->accessibleName(), use->text());
 }
 
 TEST_F(StockAlarm, MarksAreSetInvertedAndToggled)

@@ -8,6 +8,7 @@
 #include "UserMaskEdit.h"
 #include "uDepartmentReturns.h"
 
+#include <QLabel>
 #include <QToolButton>
 
 namespace {
@@ -112,6 +113,27 @@ TEST_F(DepartmentReturnEntry, AReturnIsSavedAsAnEnteredStockInOfTheDepartmentWit
             no),
         u"1盒 24 12.00 10.00 A2401 20270228 1 -, 2盒 24 12.00 10.00 A2401 20270228 1 -"_s);
     EXPECT_EQ(Lines().RecordCount(), 2);
+}
+
+// The key label "(&1)" stands between the number's caption and the number it leads to, as the other entries
+// place it, never after the number where it reads as a stray "(1)".
+TEST_F(DepartmentReturnEntry, TheNumbersKeyLabelStandsBeforeTheNumber)
+{
+    Open();
+    QLabel* key = nullptr;
+    QLabel* caption = nullptr;
+    for (QLabel* l : form->findChildren<QLabel*>()) {
+        if (l->text() == u"(&1)"_s)
+            key = l;
+        if (l->text() == u"退药单号"_s)
+            caption = l;
+    }
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(key->buddy(), form->UMEdtRKDH);
+    const auto left = [](QWidget* w) { return w->mapTo(w->window(), QPoint(0, 0)).x(); };
+    EXPECT_LT(left(caption), left(key));
+    EXPECT_LT(left(key), left(form->UMEdtRKDH));
 }
 
 TEST_F(DepartmentReturnEntry, RefusedChecksWriteNothingAndKeepTheMode)
