@@ -361,6 +361,35 @@ void TPricingFormBase::NextColumnOrLine(int column, int lastColumn)
         GoToNextLine();
 }
 
+void TPricingFormBase::EnterInQuantityLine(int column, int nameColumn, int quantityColumn, int priceColumn)
+{
+    if (column == nameColumn) {
+        DBGridEh1->SetCol(quantityColumn);
+        return;
+    }
+    if (column == quantityColumn) {
+        DBGridEh1->SetCol(priceColumn); // the typed quantity is posted
+        if (StockAllowsNextLine(
+                *QueryCFMX, DBGridEh1, FixedValue(QueryCFMX->FieldByName(u"CSL000"_s).AsString()), quantityColumn))
+            GoToNextLine();
+        return;
+    }
+    NextColumnOrLine(column, quantityColumn);
+}
+
+void TPricingFormBase::EnterInNarcoticLine(int column, int nameColumn, int first, int last)
+{
+    if (column == nameColumn) {
+        DBGridEh1->SetCol(first);
+        return;
+    }
+    if (column >= last) {
+        GoToNextLine();
+        return;
+    }
+    NextColumnOrLine(column, last);
+}
+
 // New, edit, save, delete
 
 void TPricingFormBase::StartEntry()
