@@ -7,6 +7,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "UnitYF_XZGHKS.h"
 #include "UserMaskEdit.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uDBNavigator.h"
 #include "uDLLDM.h"
@@ -848,27 +849,15 @@ void TRegisteredPricingForm::UEdtBLHKeyDown()
 
 void TRegisteredPricingForm::TBtnReadCardClick()
 {
-    QString cardNo, patientId, faceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, {}))
+    QString patientId;
+    if (!ReadCardPatientId(patientId))
         return;
     LoadPatientRegistration(1, patientId);
 }
 
 bool TRegisteredPricingForm::PatientCardStillMatches()
 {
-    if (LookupKind != 1)
-        return true;
-    QString cardNo, patientId, faceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, {}))
-        return false;
-    // Another patient's card does not save or delete this patient's prescription.
-    if (patientId.trimmed() != PatientId.trimmed()) {
-        ShowWarning(u"处方病人与卡病人不一致,无法保存!"_s);
-        return false;
-    }
-    return true;
+    return PricingCardStillMatches(LookupKind == 1, PatientId);
 }
 
 bool TRegisteredPricingForm::SaveMayStart()

@@ -6,7 +6,7 @@
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
-#include "uCardReading.h"
+#include "uCardPatient.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uHisPrivate.h"
@@ -334,9 +334,8 @@ bool TInpatientDispensingForm::ShowPatientById(const QString& patientId)
 
 void TInpatientDispensingForm::TBtnReadCardClick()
 {
-    QString cardNo, patientId, faceNo;
-    int staffNo = 0;
-    if (ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, QString())) {
+    QString patientId;
+    if (ReadCardPatientId(patientId)) {
         PatientId = patientId;
         ShowPatientById(patientId);
         FoundByCard = true;
