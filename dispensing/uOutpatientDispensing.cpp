@@ -4,7 +4,7 @@
 #include "GbkText.h"
 #include "InputEditBDE.h"
 #include "UnitYF_UserCheck.h"
-#include "uCardReading.h"
+#include "uCardPatient.h"
 #include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uICKManager.h"
@@ -454,9 +454,8 @@ bool PatientConversionApplies(const QString& patientId)
 
 bool CardPatientMatches(const QString& listPatientId, QString* readPatientId)
 {
-    QString cardNo, patientId, faceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, QString()))
+    QString patientId;
+    if (!ReadCardPatientId(patientId))
         return false;
     if (readPatientId)
         *readPatientId = patientId;

@@ -7,6 +7,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "UnitYF_XZGHKS.h"
 #include "UserMaskEdit.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uDBNavigator.h"
 #include "uDLLDM.h"
@@ -356,6 +357,35 @@ void TPricingFormBase::NextColumnOrLine(int column, int lastColumn)
         DBGridEh1->SetCol(next);
     else
         GoToNextLine();
+}
+
+void TPricingFormBase::EnterInQuantityLine(int column, int nameColumn, int quantityColumn, int priceColumn)
+{
+    if (column == nameColumn) {
+        DBGridEh1->SetCol(quantityColumn);
+        return;
+    }
+    if (column == quantityColumn) {
+        DBGridEh1->SetCol(priceColumn); // the typed quantity is posted
+        if (StockAllowsNextLine(
+                *QueryCFMX, DBGridEh1, FixedValue(QueryCFMX->FieldByName(u"CSL000"_s).AsString()), quantityColumn))
+            GoToNextLine();
+        return;
+    }
+    NextColumnOrLine(column, quantityColumn);
+}
+
+void TPricingFormBase::EnterInNarcoticLine(int column, int nameColumn, int first, int last)
+{
+    if (column == nameColumn) {
+        DBGridEh1->SetCol(first);
+        return;
+    }
+    if (column >= last) {
+        GoToNextLine();
+        return;
+    }
+    NextColumnOrLine(column, last);
 }
 
 // New, edit, save, delete
@@ -816,27 +846,15 @@ void TRegisteredPricingForm::UEdtBLHKeyDown()
 
 void TRegisteredPricingForm::TBtnReadCardClick()
 {
-    QString cardNo, patientId, faceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, {}))
+    QString patientId;
+    if (!ReadCardPatientId(patientId))
         return;
     LoadPatientRegistration(1, patientId);
 }
 
 bool TRegisteredPricingForm::PatientCardStillMatches()
 {
-    if (LookupKind != 1)
-        return true;
-    QString cardNo, patientId, faceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, {}))
-        return false;
-    // Another patient's card does not save or delete this patient's prescription.
-    if (patientId.trimmed() != PatientId.trimmed()) {
-        ShowWarning(u"处方病人与卡病人不一致,无法保存!"_s);
-        return false;
-    }
-    return true;
+    return PricingCardStillMatches(LookupKind == 1, PatientId);
 }
 
 bool TRegisteredPricingForm::SaveMayStart()

@@ -160,6 +160,12 @@ protected:
     void FocusLine(int column);
     // The next column after column (up to lastColumn) that can be typed into, else the next line.
     void NextColumnOrLine(int column, int lastColumn);
+    // Enter in a line of a drug, a quantity in its own unit (CSL000) and a price: the drug goes on to the quantity,
+    // the quantity (posted by leaving it) to the next line once stock covers it, the rest to the next column.
+    void EnterInQuantityLine(int column, int nameColumn, int quantityColumn, int priceColumn);
+    // Enter in a narcotic line: the drug goes on to first, the empties' batch (last) to the next line, the rest
+    // to the next column.
+    void EnterInNarcoticLine(int column, int nameColumn, int first, int last);
     void GoToNextLine();
 
     // Save: the checks before the lines, the writes and what the window shows after.

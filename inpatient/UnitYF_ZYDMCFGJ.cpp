@@ -405,15 +405,7 @@ void TfrmYF_ZYDMCFGJ::QueryCFMXKPHSS0SetText(const QString& text)
 
 void TfrmYF_ZYDMCFGJ::EnterInLine(int c)
 {
-    if (c == cName) {
-        DBGridEh1->SetCol(cQuantity);
-        return;
-    }
-    if (c >= cEmptiesBatch) {
-        GoToNextLine();
-        return;
-    }
-    NextColumnOrLine(c, cEmptiesBatch);
+    EnterInNarcoticLine(c, cName, cQuantity, cEmptiesBatch);
 }
 
 bool TfrmYF_ZYDMCFGJ::ValidatePrescriptionLines()

@@ -6,7 +6,7 @@
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
-#include "uCardReading.h"
+#include "uCardPatient.h"
 #include "uDLLDM.h"
 #include "uFieldCaptions.h"
 #include "uFormGridHelpers.h"
@@ -46,7 +46,7 @@ QLineEdit* ReadOnly(QWidget* parent, const QString& name)
 } // namespace
 
 TInpatientDispensingForm::TInpatientDispensingForm(QWidget* parent, bool narcotic)
-    : TBaseDLLForm(parent)
+    : TInpatientListForm(parent)
     , Narcotic(narcotic)
 {
     resize(1100, 640);
@@ -98,19 +98,11 @@ TInpatientDispensingForm::TInpatientDispensingForm(QWidget* parent, bool narcoti
     HeaderLayout->addWidget(LabCOUNTCaption, 1, 6);
     HeaderLayout->addWidget(LabCOUNT, 1, 7);
 
-    QueryZYCF = new Query({}, nullptr, this);
-    QueryZYCF->setObjectName(u"QueryZYCF"_s);
+    QSplitter* grids = BuildListAndLines(pnlBaseFormContainer);
     QueryZYCF->SetCachedUpdates(true); // the marks live in the list only
-    QueryCFMX = new Query({}, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
     QueryBRZHXX = new Query({}, nullptr, this);
     QueryBRZHXX->setObjectName(u"QueryBRZHXX"_s);
 
-    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(DBGridEh1);
     DBGridEh2->SetStripes(true);
     DBGridEh1->SetStripes(true);
     DBGridEh2->SetFooterVisible(true);
@@ -175,13 +167,6 @@ void TInpatientDispensingForm::FormShow()
         EdtCH->setFocus();
 }
 
-void TInpatientDispensingForm::FormClose(TCloseAction& action)
-{
-    TBaseDLLForm::FormClose(action);
-    QueryZYCF->Close();
-    QueryCFMX->Close();
-}
-
 bool TInpatientDispensingForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
@@ -212,35 +197,18 @@ bool TInpatientDispensingForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::MouseButtonRelease && watched == DBGridEh2->viewport())
         RunGuarded([this] { RowMoved(); });
-    return TBaseDLLForm::eventFilter(watched, event);
+    return TInpatientListForm::eventFilter(watched, event);
 }
 
 void TInpatientDispensingForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    TBaseDLLForm::FormKeyDown(key, shift);
+    TInpatientListForm::FormKeyDown(key, shift);
     if (shift == Qt::NoModifier && key == Qt::Key_F2 && TBtnReadCard->isVisible() && TBtnReadCard->isEnabled()) {
         key = 0;
         RunGuarded([this] { TBtnReadCardClick(); });
         return;
     }
-    // Only while the button may be pressed: hidden or disabled, F3 does nothing either.
-    if (shift == Qt::NoModifier && key == Qt::Key_F3) {
-        key = 0;
-        if (TBtnAdd->isVisible() && TBtnAdd->isEnabled())
-            RunGuarded([this] { TBtnAddClick(); });
-        return;
-    }
-    if (shift != Qt::AltModifier)
-        return;
-    QWidget* target = key == Qt::Key_1 ? static_cast<QWidget*>(UEdtZYH)
-        : key == Qt::Key_2             ? static_cast<QWidget*>(EdtCH)
-        : key == Qt::Key_3             ? static_cast<QWidget*>(DBGridEh2)
-        : key == Qt::Key_4             ? static_cast<QWidget*>(DBGridEh1)
-                                       : nullptr;
-    if (!target)
-        return;
-    target->setFocus();
-    key = 0;
+    ListKeys(key, shift, UEdtZYH, EdtCH);
 }
 
 // Finding the patient
@@ -363,9 +331,8 @@ bool TInpatientDispensingForm::ShowPatientById(const QString& patientId)
 
 void TInpatientDispensingForm::TBtnReadCardClick()
 {
-    QString cardNo, patientId, faceNo;
-    int staffNo = 0;
-    if (ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, QString())) {
+    QString patientId;
+    if (ReadCardPatientId(patientId)) {
         PatientId = patientId;
         ShowPatientById(patientId);
         FoundByCard = true;
@@ -425,30 +392,13 @@ void TInpatientDispensingForm::RowMoved()
 
 void TInpatientDispensingForm::OpenLines()
 {
-    QueryCFMX->Close();
-    if (ListEmpty())
-        return;
-    QueryCFMX->SetSQL(
-        u"select M.CFID00, M.CFLSH0, M.YPMC00, M.YPGG00, M.LSDJ00, M.YPZSL0, M.CFDW00,"
-        u" concat(trim_scale(M.CSL000), M.JLDW00) DJL000, M.PCMC00,"
-        u" trim(concat(trim(M.YFSMMC), ' ', trim(M.YPYFMC), ' ', trim(M.ZJYFMC), ' ', trim(M.XMYFMC))) YYFF00,"
-        u" concat(trim_scale(M.YYSJ00 * nvl(M.ZQCD00, 1)), M.YYSJDW) YYTS00, M.YBLB00, M.ZFBL00, M.ZB0000,"
-        u" M.YPSCCJ, M.YPSCPH, M.KPHSS0, M.HSKPPH, cast(null as numeric) C_YPJE"
-        u" from YF_ZYCFMX M where M.CFLSH0 = :CFLSH0"_sql
+    OpenLinesOf(u"select M.CFID00, M.CFLSH0, M.YPMC00, M.YPGG00, M.LSDJ00, M.YPZSL0, M.CFDW00,"
+                u" concat(trim_scale(M.CSL000), M.JLDW00) DJL000, M.PCMC00,"
+                u" trim(concat(trim(M.YFSMMC), ' ', trim(M.YPYFMC), ' ', trim(M.ZJYFMC), ' ', trim(M.XMYFMC))) YYFF00,"
+                u" concat(trim_scale(M.YYSJ00 * nvl(M.ZQCD00, 1)), M.YYSJDW) YYTS00, M.YBLB00, M.ZFBL00, M.ZB0000,"
+                u" M.YPSCCJ, M.YPSCPH, M.KPHSS0, M.HSKPPH, cast(null as numeric) C_YPJE"
+                u" from YF_ZYCFMX M where M.CFLSH0 = :CFLSH0"_sql
         + (Narcotic ? u" and M.SFZBY0 = 'N' order by M.CFID00"_sql : u" order by M.ZB0000, M.CFID00"_sql));
-    QueryCFMX->ParamByName(u"CFLSH0"_s).SetAsString(Current(u"CFLSH0"_s));
-    QueryCFMX->Open();
-    FillLineAmounts(QueryCFMX);
-}
-
-QString TInpatientDispensingForm::Current(const QString& field) const
-{
-    return ListEmpty() ? QString() : QueryZYCF->FieldByName(field).AsString();
-}
-
-bool TInpatientDispensingForm::ListEmpty() const
-{
-    return !QueryZYCF->Active() || QueryZYCF->IsEmpty();
 }
 
 bool TInpatientDispensingForm::CardStillMatches()

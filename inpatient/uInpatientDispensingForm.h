@@ -3,8 +3,8 @@
 // number or bed, the ward query, the patient's account in the header, the list of waiting prescriptions with
 // the lines of the current one, and the keys. Each window adds its columns, its buttons and its dispensing.
 
-#include "uBaseDLLForm.h"
 #include "uInpatientDispensing.h"
+#include "uInpatientListForm.h"
 
 #include <QString>
 
@@ -19,7 +19,7 @@ class TDBGridEh;
 class TExpandComboBox;
 class TUserMaskEdit;
 
-class TInpatientDispensingForm : public TBaseDLLForm
+class TInpatientDispensingForm : public TInpatientListForm
 {
     Q_OBJECT
 public:
@@ -28,7 +28,6 @@ public:
     QToolButton* BtnRefresh;
     QToolButton* btnFilter;
     QAction* Z1; // 还原(&Z)
-    QToolButton* TBtnAdd;
     QToolButton* TBtnExit;
     QWidget* Panel1; // the header
     TUserMaskEdit* UEdtZYH;
@@ -43,10 +42,6 @@ public:
     QDateEdit* DTP2;
     QLabel* LabCOUNTCaption;
     QLabel* LabCOUNT; // the marked prescriptions
-    TDBGridEh* DBGridEh2; // the prescriptions
-    TDBGridEh* DBGridEh1; // the lines of the current one
-    Query* QueryZYCF;
-    Query* QueryCFMX;
     Query* QueryBRZHXX;
 
     // Form state.
@@ -58,7 +53,6 @@ public:
     void UEdtZYHEnter();
     void EdtCHEnter();
     virtual void BtnRefreshClick();
-    virtual void TBtnAddClick() = 0;
     // The current row's patient in the header (a row click, an arrow key, the wheel).
     virtual void RowMoved();
 
@@ -68,7 +62,6 @@ protected:
     TInpatientDispensingForm(QWidget* parent, bool narcotic);
 
     void FormShow() override;
-    void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The list by the way it was found; false (after its message, the patient cleared) when it is empty.
@@ -85,8 +78,6 @@ protected:
     // The card's patient: the account, the header and his list; false after a message.
     virtual bool ShowPatientById(const QString& patientId);
     void OpenLines();
-    QString Current(const QString& field) const;
-    bool ListEmpty() const;
     // The card read again when the patient was found by one: false when it failed or is another patient.
     bool CardStillMatches();
     void FocusAfterEmpty(TInpatientListEntry entry);

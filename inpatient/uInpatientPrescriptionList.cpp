@@ -36,7 +36,7 @@
 using namespace Qt::StringLiterals;
 
 TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, bool narcotic)
-    : TBaseDLLForm(parent)
+    : TInpatientListForm(parent)
     , Narcotic(narcotic)
 {
     resize(1100, 600);
@@ -73,16 +73,7 @@ TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, 
     period->addWidget(EndDate);
     period->addStretch();
 
-    QueryZYCF = new Query({}, nullptr, this);
-    QueryZYCF->setObjectName(u"QueryZYCF"_s);
-    QueryCFMX = new Query({}, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
-
-    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(DBGridEh1);
+    QSplitter* grids = BuildListAndLines(pnlBaseFormContainer);
 
     QList<std::tuple<QString, QString, int>> columns {{u"CFLSH0"_s, u"处方号"_s, 100}, {u"ZYH000"_s, u"住院号"_s, 80},
         {u"BRXM00"_s, u"姓名"_s, 70}, {u"XB0000"_s, u"性别"_s, 40}, {u"CSRQ00"_s, u"年龄"_s, 50},
@@ -172,41 +163,17 @@ void TInpatientPrescriptionListForm::FormShow()
     EndDate->setDate(QDate::currentDate());
 }
 
-void TInpatientPrescriptionListForm::FormClose(TCloseAction& action)
-{
-    TBaseDLLForm::FormClose(action);
-    QueryZYCF->Close();
-    QueryCFMX->Close();
-}
-
 bool TInpatientPrescriptionListForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && (watched == DBGridEh1 || watched == DBGridEh2))
         LastGrid = static_cast<TDBGridEh*>(watched);
-    return TBaseDLLForm::eventFilter(watched, event);
+    return TInpatientListForm::eventFilter(watched, event);
 }
 
 void TInpatientPrescriptionListForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    TBaseDLLForm::FormKeyDown(key, shift);
-    // F3 only while the button may be pressed: hidden or disabled, it dispenses nothing either.
-    if (shift == Qt::NoModifier && key == Qt::Key_F3) {
-        key = 0;
-        if (TBtnAdd->isVisible() && TBtnAdd->isEnabled())
-            RunGuarded([this] { TBtnAddClick(); });
-        return;
-    }
-    if (shift != Qt::AltModifier)
-        return;
-    QWidget* target = key == Qt::Key_1 ? static_cast<QWidget*>(StartDate)
-        : key == Qt::Key_2             ? static_cast<QWidget*>(EndDate)
-        : key == Qt::Key_3             ? static_cast<QWidget*>(DBGridEh2)
-        : key == Qt::Key_4             ? static_cast<QWidget*>(DBGridEh1)
-                                       : nullptr;
-    if (!target)
-        return;
-    target->setFocus();
-    key = 0;
+    TInpatientListForm::FormKeyDown(key, shift);
+    ListKeys(key, shift, StartDate, EndDate);
 }
 
 void TInpatientPrescriptionListForm::BtnRefreshClick()
@@ -244,29 +211,13 @@ void TInpatientPrescriptionListForm::BtnRefreshClick()
 
 void TInpatientPrescriptionListForm::OpenLines()
 {
-    QueryCFMX->Close();
-    if (ListEmpty())
-        return;
-    QueryCFMX->SetSQL(u"select M.CFID00, M.CFLSH0, M.YPMC00, M.YPGG00, M.LSDJ00, M.YPZSL0, M.CFDW00,"
-                      u" concat(trim_scale(M.CSL000), M.JLDW00) DJL000, M.PCMC00,"
-                      u" trim(concat(trim(M.YFSMMC), trim(M.YPYFMC), trim(M.ZJYFMC), trim(M.XMYFMC))) YYFF00,"
-                      u" concat(trim_scale(M.YYSJ00), M.YYSJDW) YYTS00, M.ZB0000, M.ZFBL00, M.YBLB00,"
-                      u" M.YPSCCJ, M.YPSCPH, M.KPHSS0, M.HSKPPH, cast(null as numeric) C_YPJE"
-                      u" from YF_ZYCFMX M where M.CFLSH0 = :CFLSH0 and M.SFZBY0 = 'N'"_sql
+    OpenLinesOf(u"select M.CFID00, M.CFLSH0, M.YPMC00, M.YPGG00, M.LSDJ00, M.YPZSL0, M.CFDW00,"
+                u" concat(trim_scale(M.CSL000), M.JLDW00) DJL000, M.PCMC00,"
+                u" trim(concat(trim(M.YFSMMC), trim(M.YPYFMC), trim(M.ZJYFMC), trim(M.XMYFMC))) YYFF00,"
+                u" concat(trim_scale(M.YYSJ00), M.YYSJDW) YYTS00, M.ZB0000, M.ZFBL00, M.YBLB00,"
+                u" M.YPSCCJ, M.YPSCPH, M.KPHSS0, M.HSKPPH, cast(null as numeric) C_YPJE"
+                u" from YF_ZYCFMX M where M.CFLSH0 = :CFLSH0 and M.SFZBY0 = 'N'"_sql
         + (Narcotic ? u" order by M.CFID00"_sql : u" order by M.ZB0000, M.CFID00"_sql));
-    QueryCFMX->ParamByName(u"CFLSH0"_s).SetAsString(Current(u"CFLSH0"_s));
-    QueryCFMX->Open();
-    FillLineAmounts(QueryCFMX);
-}
-
-QString TInpatientPrescriptionListForm::Current(const QString& field) const
-{
-    return ListEmpty() ? QString() : QueryZYCF->FieldByName(field).AsString();
-}
-
-bool TInpatientPrescriptionListForm::ListEmpty() const
-{
-    return !QueryZYCF->Active() || QueryZYCF->IsEmpty();
 }
 
 TBaseDLLForm* TInpatientPrescriptionListForm::OpenInOwnWindow(

@@ -3,8 +3,7 @@
 // dispensed prescriptions of a period with the lines of the current one, opened in their pricing window,
 // voided, printed, and (by the ordinary list when configured) dispensed.
 
-#include "Sql.h"
-#include "uBaseDLLForm.h"
+#include "uInpatientListForm.h"
 
 #include <QString>
 
@@ -15,13 +14,12 @@ class Query;
 class TDBGridEh;
 class TDbGridEhFilter;
 
-class TInpatientPrescriptionListForm : public TBaseDLLForm
+class TInpatientPrescriptionListForm : public TInpatientListForm
 {
     Q_OBJECT
 public:
     QWidget* ToolBar1;
     QToolButton* TBtnReadCard; // 查找(&L)
-    QToolButton* TBtnAdd; // 发药(F3)
     QToolButton* TBtnEdit; // 修改(&E)
     QToolButton* TBtnRevoke; // 作废(&V)
     QToolButton* BtnRefresh;
@@ -31,16 +29,11 @@ public:
     QToolButton* TBtnExit;
     QDateEdit* StartDate;
     QDateEdit* EndDate;
-    TDBGridEh* DBGridEh2; // the prescriptions
-    TDBGridEh* DBGridEh1; // the lines of the current one
-    Query* QueryZYCF;
-    Query* QueryCFMX;
     TDbGridEhFilter* DbGridEhFilter1;
     TDBGridEh* LastGrid = nullptr;
 
     Q_INVOKABLE void RunQuery() { BtnRefreshClick(); }
     void BtnRefreshClick();
-    virtual void TBtnAddClick() = 0;
     void TBtnEditClick();
     virtual void TBtnRevokeClick() = 0;
     void TBtnPrintClick();
@@ -51,7 +44,6 @@ protected:
     TInpatientPrescriptionListForm(QWidget* parent, bool narcotic);
 
     void FormShow() override;
-    void FormClose(TCloseAction& action) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The state condition of the list.
@@ -59,8 +51,6 @@ protected:
     // The pricing window that opens the current prescription.
     virtual QString PricingClass() const = 0;
     void OpenLines();
-    QString Current(const QString& field) const;
-    bool ListEmpty() const;
     // Voids the current prescription if it is still '0' or '5'; failureMessage is the list's own box.
     void VoidCurrent(const QString& failureMessage);
     TBaseDLLForm* OpenInOwnWindow(const QString& className, const QString& editName, const QString& text);

@@ -5,7 +5,7 @@
 #include "InputEditBDE.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
-#include "uCardReading.h"
+#include "uCardPatient.h"
 #include "uDLLDM.h"
 #include "uDrugUnits.h"
 #include "uHisPrivate.h"
@@ -138,9 +138,8 @@ Sql TInpatientPricingForm::InsuranceSql() const
 
 void TInpatientPricingForm::TBtnReadCardClick()
 {
-    QString cardNo, patientId, faceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, {}))
+    QString patientId;
+    if (!ReadCardPatientId(patientId))
         return;
     LoadInpatient(1, patientId);
 }
@@ -238,18 +237,7 @@ void TInpatientPricingForm::SwitchLineUnit()
 
 bool TInpatientPricingForm::PatientCardStillMatches()
 {
-    if (LookupKind != 1)
-        return true;
-    QString cardNo, patientId, faceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, {}))
-        return false;
-    // Another patient's card does not save or delete this patient's prescription.
-    if (patientId.trimmed() != PatientId.trimmed()) {
-        ShowWarning(u"处方病人与卡病人不一致,无法保存!"_s);
-        return false;
-    }
-    return true;
+    return PricingCardStillMatches(LookupKind == 1, PatientId);
 }
 
 bool TInpatientPricingForm::SaveMayStart()

@@ -6,7 +6,7 @@
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
-#include "uCardReading.h"
+#include "uCardPatient.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridFilterMenu.h"
@@ -418,9 +418,8 @@ void TfrmYF_MZCFDY::UEdtGHHKeyDown()
 
 void TfrmYF_MZCFDY::TBtnReadCardClick()
 {
-    QString cardNo, patientId, faceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, {}))
+    QString patientId;
+    if (!ReadCardPatientId(patientId))
         return;
     MZCFDYSearchState.PatientId = patientId;
     MZCFDYSearchState.CardRead = true;

@@ -404,15 +404,7 @@ QString TfrmYF_MZDMCFGJ::TotalQuantityName() const
 
 void TfrmYF_MZDMCFGJ::EnterInLine(int c)
 {
-    if (c == cName) {
-        DBGridEh1->SetCol(cDose);
-        return;
-    }
-    if (c >= cEmptiesBatch) {
-        GoToNextLine();
-        return;
-    }
-    NextColumnOrLine(c, cEmptiesBatch);
+    EnterInNarcoticLine(c, cName, cDose, cEmptiesBatch);
 }
 
 bool TfrmYF_MZDMCFGJ::ValidatePrescriptionLines()

@@ -8,7 +8,7 @@
 #include "InputEditBDE.h"
 #include "UnitYF_UserCheck.h"
 #include "UserMessage.h"
-#include "uCardReading.h"
+#include "uCardPatient.h"
 #include "uDLLDM.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
@@ -249,9 +249,8 @@ void TfrmYF_MZKSLYFY::ReloadAfterReview()
 void TfrmYF_MZKSLYFY::BtnBackClick()
 {
     if (LookupMode == TLookupMode::CardRead) {
-        QString cardNo, patientId, faceNo;
-        int staffNo = 0;
-        if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, QString()))
+        QString patientId;
+        if (!ReadCardPatientId(patientId))
             return;
     }
     if (!QueryMZCF->Active() || QueryMZCF->IsEmpty())

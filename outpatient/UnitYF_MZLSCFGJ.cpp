@@ -269,18 +269,7 @@ void TfrmYF_MZLSCFGJ::QueryCFMXCSL000SetText(const QString& text)
 
 void TfrmYF_MZLSCFGJ::EnterInLine(int c)
 {
-    if (c == cName) {
-        DBGridEh1->SetCol(cQuantity);
-        return;
-    }
-    if (c == cQuantity) {
-        DBGridEh1->SetCol(cPrice); // the typed quantity is posted
-        if (StockAllowsNextLine(
-                *QueryCFMX, DBGridEh1, FixedValue(QueryCFMX->FieldByName(u"CSL000"_s).AsString()), cQuantity))
-            GoToNextLine();
-        return;
-    }
-    NextColumnOrLine(c, cQuantity);
+    EnterInQuantityLine(c, cName, cQuantity, cPrice);
 }
 
 void TfrmYF_MZLSCFGJ::SwitchLineUnit()

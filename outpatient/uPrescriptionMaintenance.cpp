@@ -6,6 +6,7 @@
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uDBNavigator.h"
 #include "uDLLDM.h"
@@ -340,9 +341,8 @@ void TPrescriptionMaintenanceForm::OpenLines()
 
 void TPrescriptionMaintenanceForm::TBtnReadCardClick()
 {
-    QString cardNo, patientId, faceNo;
-    int staffNo = 0;
-    const bool read = ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, {});
+    QString patientId;
+    const bool read = ReadCardPatientId(patientId);
     PatientFilter = patientId.isEmpty() ? u"*"_s : patientId;
     if (!read)
         return;
@@ -377,9 +377,7 @@ bool TPrescriptionMaintenanceForm::CardStillRead(QString& patientId)
 {
     if (ReadMode != 1)
         return true;
-    QString cardNo, faceNo;
-    int staffNo = 0;
-    return ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, {});
+    return ReadCardPatientId(patientId);
 }
 
 bool TPrescriptionMaintenanceForm::CardCheckBeforeWrite()

@@ -1,0 +1,28 @@
+#include "uCardPatient.h"
+
+#include "uCardReading.h"
+#include "ufrmMessage.h"
+
+using namespace Qt::StringLiterals;
+
+bool ReadCardPatientId(QString& patientId)
+{
+    QString cardNo, faceNo;
+    int staffNo = 0;
+    return ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, QString());
+}
+
+bool PricingCardStillMatches(bool foundByCard, const QString& patientId)
+{
+    if (!foundByCard)
+        return true;
+    QString cardPatientId;
+    if (!ReadCardPatientId(cardPatientId))
+        return false;
+    // Another patient's card does not save or delete this patient's prescription.
+    if (cardPatientId.trimmed() != patientId.trimmed()) {
+        ShowWarning(u"处方病人与卡病人不一致,无法保存!"_s);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The patient of the IC card, read again where a window asks for him.
+
+#include <QString>
+
+// The patient of the IC card read now: false when no card was read.
+bool ReadCardPatientId(QString& patientId);
+// Before a priced prescription is saved or deleted, the card read again when its patient was found by one:
+// false when the read fails or after "处方病人与卡病人不一致,无法保存!".
+bool PricingCardStillMatches(bool foundByCard, const QString& patientId);
