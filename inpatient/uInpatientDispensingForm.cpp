@@ -10,6 +10,7 @@
 #include "uDLLDM.h"
 #include "uFieldCaptions.h"
 #include "uFormGridHelpers.h"
+#include "uGridFilterMenu.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
