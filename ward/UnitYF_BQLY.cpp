@@ -53,16 +53,21 @@ TGridColumn* AmountColumn(TDBGridEh* grid)
     return amount;
 }
 
-// The width that shows every column of the grid without scrolling.
-int WholeColumnsWidth(TDataGrid* grid)
+// The grid asks for the width that shows every column without scrolling, again whenever a column or the row
+// header changes width (titles and row numbers widen the columns once the grid is shown).
+void KeepColumnsWhole(TDataGrid* grid)
 {
-    int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
-    if (!grid->verticalHeader()->isHidden())
-        width += grid->verticalHeader()->sizeHint().width();
-    for (int i = 0; i < grid->ColumnCount(); ++i)
-        if (grid->Column(i)->Visible())
-            width += grid->horizontalHeader()->sectionSize(i);
-    return width;
+    const auto fit = [grid] {
+        int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width()
+            + grid->horizontalHeader()->length();
+        if (!grid->verticalHeader()->isHidden())
+            width += std::max(grid->verticalHeader()->width(), grid->verticalHeader()->sizeHint().width());
+        grid->setMinimumWidth(width);
+    };
+    fit();
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, grid, fit);
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, grid, fit);
+    QObject::connect(grid->verticalHeader(), &QHeaderView::geometriesChanged, grid, fit);
 }
 
 void SlipColumns(TDBGridEh* grid)
@@ -183,7 +188,7 @@ TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
 
     // The slip lists open wide enough for their four columns beside the patients and lines.
     for (TDBGridEh* slips : {DBGridEh3, DBGridEh4})
-        slips->setMinimumWidth(WholeColumnsWidth(slips));
+        KeepColumnsWhole(slips);
     auto* oral = new QSplitter(Qt::Horizontal, TabSheet1);
     oral->addWidget(DBGridEh3);
     oral->addWidget(DBGridEh5);

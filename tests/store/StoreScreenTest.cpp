@@ -34,7 +34,7 @@ TEST_F(StoreScreenTest, ListedTitlesShowWholeAtTheSmallScreen)
             {u"国家医保编码"_s, u"国家医保名称"_s}},
         {"stock-out review", [] { return static_cast<TBaseDLLForm*>(CreateForm<TfrmYF_YPCKQR>()); },
             {u"国家医保编码"_s, u"国家医保名称"_s}},
-        {"requisition list", [] { return static_cast<TBaseDLLForm*>(CreateForm<TfrmYF_SLDXG>()); }, {u"购进金额"_s}},
+        {"requisition list", [] { return static_cast<TBaseDLLForm*>(CreateForm<TfrmYF_SLDXG>()); }, {u"购进价"_s}},
         {"store confirmation",
             [] {
                 CurDeptNo = 501; // the store

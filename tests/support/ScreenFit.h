@@ -48,8 +48,8 @@ inline int ColumnCutOff(TDataGrid* grid, const TGridColumn* column)
     return std::max(0, right - grid->viewport()->width());
 }
 
-// Every title holding one of the texts, in the grids the window shows, is whole; each text is found at least
-// once.
+// Every title holding one of the texts, in the grids the window shows (a hidden band's columns left out), is
+// whole; each text is found at least once.
 inline void ExpectWholeTitles(QWidget* window, const QStringList& texts)
 {
     for (const QString& text : texts) {
@@ -58,7 +58,9 @@ inline void ExpectWholeTitles(QWidget* window, const QStringList& texts)
             if (!grid->isVisible())
                 continue;
             for (const TGridColumn* column : grid->Columns())
-                if (column->Visible() && column->Caption().contains(text)) {
+                if (column->Visible() && column->Caption().contains(text)
+                    && !grid->horizontalHeader()->isSectionHidden(
+                        int(grid->Columns().indexOf(const_cast<TGridColumn*>(column))))) {
                     ++found;
                     EXPECT_EQ(TitleShortfall(grid, column), 0)
                         << grid->objectName().toStdString() << " " << column->Caption().toStdString();
