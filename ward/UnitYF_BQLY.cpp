@@ -53,23 +53,6 @@ TGridColumn* AmountColumn(TDBGridEh* grid)
     return amount;
 }
 
-// The grid asks for the width that shows every column without scrolling, again whenever a column or the row
-// header changes width (titles and row numbers widen the columns once the grid is shown).
-void KeepColumnsWhole(TDataGrid* grid)
-{
-    const auto fit = [grid] {
-        int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width()
-            + grid->horizontalHeader()->length();
-        if (!grid->verticalHeader()->isHidden())
-            width += std::max(grid->verticalHeader()->width(), grid->verticalHeader()->sizeHint().width());
-        grid->setMinimumWidth(width);
-    };
-    fit();
-    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, grid, fit);
-    QObject::connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, grid, fit);
-    QObject::connect(grid->verticalHeader(), &QHeaderView::geometriesChanged, grid, fit);
-}
-
 void SlipColumns(TDBGridEh* grid)
 {
     grid->SetMultiSelect(true);

@@ -404,8 +404,11 @@ void TfrmYF_BYDPY::FillStaffCombos()
     }
     // The operator's own entry when he is listed; otherwise the combos stay empty and the steps ask.
     const QString self = CurOperatorName + u"|"_s + CurOperatorCode;
-    for (QComboBox* combo : {cbbTJR, cbbPYR})
+    for (QComboBox* combo : {cbbTJR, cbbPYR}) {
         combo->setCurrentIndex(combo->findText(self));
+        // A crowded row squeezes the combo below its names otherwise.
+        combo->setMinimumWidth(combo->sizeHint().width());
+    }
     const bool listed = cbbTJR->currentIndex() >= 0;
     steps_.SheetPreparerNo = listed ? QString::number(CurOperatorNo) : QString();
     steps_.SheetCheckerNo = listed ? QString::number(CurOperatorNo) : QString();

@@ -115,6 +115,7 @@ TfrmYF_YZSH::TfrmYF_YZSH(QWidget* parent)
         background = colour.isValid() ? colour : QApplication::palette().button().color();
     };
 
+    KeepColumnsWhole(DBGridEh2);
     auto* split = new QSplitter(Qt::Horizontal, c);
     split->addWidget(DBGridEh2);
     split->addWidget(DBGridEh1);

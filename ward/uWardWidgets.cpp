@@ -7,9 +7,12 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -122,4 +125,19 @@ bool TakeTwoGridKeys(int& key, Qt::KeyboardModifiers shift, QWidget* upper, QWid
     if (target)
         target->setFocus();
     return true;
+}
+
+void KeepColumnsWhole(TDataGrid* grid)
+{
+    const auto fit = [grid] {
+        int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width()
+            + grid->horizontalHeader()->length();
+        if (!grid->verticalHeader()->isHidden())
+            width += std::max(grid->verticalHeader()->width(), grid->verticalHeader()->sizeHint().width());
+        grid->setMinimumWidth(width);
+    };
+    fit();
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, grid, fit);
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, grid, fit);
+    QObject::connect(grid->verticalHeader(), &QHeaderView::geometriesChanged, grid, fit);
 }

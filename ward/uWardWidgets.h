@@ -15,6 +15,7 @@ class QRadioButton;
 class Query;
 class QWidget;
 class TExpandComboBox;
+class TDataGrid;
 class TDBGridEh;
 class TGridColumn;
 
@@ -35,6 +36,10 @@ TGridColumn* SumFooter(TGridColumn* column);
 void FillWardChoice(TExpandComboBox* combo);
 // Rows in the module's alternating colours.
 void StripeRows(TDBGridEh* grid);
+
+// The grid asks for the width that shows every column without scrolling, again whenever a column or the row
+// header changes width (titles and row numbers widen the columns once the grid is shown).
+void KeepColumnsWhole(TDataGrid* grid);
 // The wards in use, by their order number: names shown, numbers as values, the first chosen.
 void FillActiveWards(TExpandComboBox* combo);
 // The keys of a window over two grids: Insert and Ctrl+Delete swallowed, Alt+1 to the upper grid and Alt+2 to

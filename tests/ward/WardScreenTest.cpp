@@ -8,6 +8,7 @@
 #include "UnitYF_BQTYKD.h"
 #include "UnitYF_BYDCZ.h"
 #include "UnitYF_BYDPY.h"
+#include "UnitYF_YZSH.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -78,6 +79,17 @@ TEST_F(WardScreenTest, TheCollectionSlipListsShowTheirFourthColumn)
         EXPECT_EQ(ColumnCutOff(slips, dispenser), 0);
         EXPECT_EQ(TitleShortfall(slips, dispenser), 0);
     }
+}
+
+// The order review's patient list shows its diagnosis column, title and all, beside the lines.
+TEST_F(WardScreenTest, TheOrderReviewPatientListShowsItsDiagnosisTitle)
+{
+    auto* form = OpenAtScreenSize<TfrmYF_YZSH>();
+    TDBGridEh* patients = form->DBGridEh2;
+    const TGridColumn* diagnosis = patients->Column(3);
+    ASSERT_EQ(diagnosis->FieldName(), u"ALLZD0"_s);
+    EXPECT_EQ(ColumnCutOff(patients, diagnosis), 0);
+    EXPECT_EQ(TitleShortfall(patients, diagnosis), 0);
 }
 
 // The re-make window's step times, joined time first by its statement, read in the one style.
