@@ -14,6 +14,7 @@
 // Usage: yf_bench_dispensing [rounds] [--inner N] [--volume DBNAME] [--prints], with PGHOST/PGPORT/PGUSER and
 // YF_TEMPLATE_DB set as for the tests (DBNAME: a filled copy made by bench/volume/fill).
 
+#include "BenchOutpatientFixture.h"
 #include "BenchReplay.h"
 #include "Database.h"
 #include "HostContextData.h"
@@ -31,11 +32,7 @@
 #include "uModuleGlobals.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -55,68 +52,25 @@ double lastCpuMs = 0;
 
 using namespace benchreplay;
 
-// The patient's 20 waiting prescriptions, reviewed and committed as the charging side leaves them.
 void Prepare(const TestDatabase& db)
 {
-    db.Exec(u"delete from YF_MZCFMX where CFLSH0 in (select CFLSH0 from YF_MZCF00 where BRID00 = 50001);"
-            "delete from YF_MZCF00 where BRID00 = 50001;"
-            "delete from YF_CFDL00 where BRID00 = 50001"_sql);
-    SetPharmacyStock(db, 401, 1001, 4800);
-    SetPharmacyStock(db, 401, 1002, 4800);
-    for (int i = 1; i <= kPrescriptions; ++i) {
-        const QString no = u"BENCH%1"_s.arg(i, 3, 10, QChar(u'0'));
-        db.Exec(u"insert into YF_MZCF00 (CFLSH0, YFBMBH, GHID00, GHH000, BRID00, BRXM00, XB0000, CSRQ00, YSGZH0, "
-                "YSXM00, SSKS00, GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00, CFZJE0, ZYTS00, ZYDJS0, SRRQ00, "
-                "SRSJ00, CZY000, DYCS00, BZ0000) "
-                "select :CFLSH0, 401, g.GHID00, g.GHH000, b.BRID00, b.XM0000, b.XB0000, '19800515', 2001, '吴医生', "
-                "101, 101, '0', '0', '2', '1', 'Y', 12, 1, 0, to_char(sysdate(), 'yyyymmdd'), '09:00:00', 2001, 0, "
-                "'饭后' from BM_BRXXB0 b, SF_BRXXB0 g where b.BRID00 = 50001 and g.GHID00 = 60001"_sql,
-            {{u"CFLSH0"_s, no}});
-        db.Exec(u"insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, "
-                "CSL000, JLDW00, PCMC00, YPYFMC, ZFBL00, ZFJE00, HJJE00, JYSL00) "
-                "select nextval('SQ_YS_CFMX00_CFID00'), :CFLSH0, d.YPNM00, d.YPMC00, d.YPGG00, 12, 1, '盒', 24, 2, "
-                "d.JLDW00, 'tid', '口服', 1, 0.5, 0.5, 0 from BM_YD0000 d where d.YPNM00 = :YPNM00"_sql,
-            {{u"CFLSH0"_s, no}, {u"YPNM00"_s, i % 2 ? 1001 : 1002}});
-    }
+    benchoutpatient::PreparePrescriptions(db, kPrescriptions);
 }
 
 // One workstation run: the window opened on the patient, F5 pressed. Returns the time of the run and
 // fills `sent` with every statement of the window, `runFrom` the first of the run.
 double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFrom, bool prints)
 {
-    QTemporaryDir folder;
-    qputenv("YF_STANDIN_DIR", folder.path().toLocal8Bit());
-    SetLogFolder(folder.filePath(u"Log"_s));
-    {
-        QFile scenario(folder.filePath(u"HisQrnYkt.json"_s));
-        if (!scenario.open(QIODevice::WriteOnly))
-            return -1;
-        scenario.write(QJsonDocument(QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}}}).toJson());
-    }
-    std::unique_ptr<Database> connection = Database::Open(db.ConnInfo());
-    SetDefaultDatabase(connection.get());
-    DLLDM = new TDLLDM(connection.get());
-    HostContextData host;
-    host.operatorNo = 1001;
-    host.operatorName = u"张药师"_s;
-    host.deptNo = 401;
-    host.deptName = u"门诊西药房"_s;
-    host.systemCode = u"2"_s;
-    host.SetSysParam(u"YF_CFFYSFYXQBFY"_s, u"Y"_s);
-    host.SetSysParam(u"YF_YFFYPLFYTS"_s, QString::number(kPrescriptions));
+    std::vector<std::pair<QString, QString>> params {
+        {u"YF_CFFYSFYXQBFY"_s, u"Y"_s}, {u"YF_YFFYPLFYTS"_s, QString::number(kPrescriptions)}};
     // Without --prints the pharmacist answers No to "是否打印处方?".
     if (!prints)
-        host.SetSysParam(u"YF_PRINTMZCFTS"_s, u"M"_s);
-    HostContext = host.Context();
-    CurOperatorNo = 1001;
-    CurDeptNo = 401;
-    PharmacyDeptNo = 401;
-    PrintMode = u"P"_s;
-    ScriptedPrompter prompter;
+        params.emplace_back(u"YF_PRINTMZCFTS"_s, u"M"_s);
+    benchoutpatient::PharmacistSession session(db.ConnInfo(), params);
+    ScriptedPrompter& prompter = session.prompter;
     if (!prints)
         prompter.PushButton(PromptButton::No);
-    SetPromptService(&prompter);
-    connection->SetBoundStatementObserver([&sent](const QString& sql, const Database::BoundValues& values) {
+    session.Connection().SetBoundStatementObserver([&sent](const QString& sql, const Database::BoundValues& values) {
         sent.push_back({sql.toUtf8(), values});
     });
 
@@ -138,15 +92,8 @@ double WindowRun(const TestDatabase& db, std::vector<Sent>& sent, size_t& runFro
     const double ms = Ms(from);
     lastCpuMs = CpuMs() - cpuFrom;
 
-    connection->SetBoundStatementObserver(nullptr);
+    session.Connection().SetBoundStatementObserver(nullptr);
     delete form;
-    SetPromptService(nullptr);
-    HostContext = nullptr;
-    delete DLLDM;
-    DLLDM = nullptr;
-    SetDefaultDatabase(nullptr);
-    SetLogFolder({});
-    qunsetenv("YF_STANDIN_DIR");
     bool done = false;
     for (const auto& shown : prompter.Log())
         done = done || shown.request.text == u"发药成功!"_s;
