@@ -7,6 +7,7 @@
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
+#include "uDLLDM.h"
 #include "uDrugUnits.h"
 #include "uFormGridHelpers.h"
 #include "uGridFilterMenu.h"
@@ -19,12 +20,15 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -34,11 +38,11 @@ const QHash<QString, TToolButtonKind>& StandardTools()
 {
     static const QHash<QString, TToolButtonKind> kinds {{u"TBtnAdd"_s, TToolButtonKind::Add},
         {u"TBtnDelete"_s, TToolButtonKind::Delete}, {u"TBtnEdit"_s, TToolButtonKind::Edit},
-        {u"TBtnSelect"_s, TToolButtonKind::Options}, {u"TBtnOption"_s, TToolButtonKind::Options},
-        {u"TBtnPrint"_s, TToolButtonKind::Print}, {u"TBtnSave"_s, TToolButtonKind::Save},
-        {u"TBtnCancel"_s, TToolButtonKind::Cancel}, {u"TBtnFilter"_s, TToolButtonKind::Filter},
-        {u"TBtnQuery"_s, TToolButtonKind::Query}, {u"TBtnExit"_s, TToolButtonKind::Exit},
-        {u"TBtnHelp"_s, TToolButtonKind::Help}};
+        {u"TBtnConfirm"_s, TToolButtonKind::Confirm}, {u"TBtnSelect"_s, TToolButtonKind::Options},
+        {u"TBtnOption"_s, TToolButtonKind::Options}, {u"TBtnPrint"_s, TToolButtonKind::Print},
+        {u"TBtnSave"_s, TToolButtonKind::Save}, {u"TBtnCancel"_s, TToolButtonKind::Cancel},
+        {u"TBtnFilter"_s, TToolButtonKind::Filter}, {u"TBtnQuery"_s, TToolButtonKind::Query},
+        {u"TBtnExit"_s, TToolButtonKind::Exit}, {u"TBtnHelp"_s, TToolButtonKind::Help}};
     return kinds;
 }
 
@@ -62,6 +66,25 @@ QWidget* NewDocumentToolBar(QWidget* parent, const QStringList& names, const QHa
     }
     tools->addStretch();
     return toolBar;
+}
+
+QGridLayout* NewHeaderGrid(QWidget* header)
+{
+    auto* grid = new QGridLayout(header);
+    grid->setContentsMargins(0, 0, 0, 0);
+    return grid;
+}
+
+void AddHeaderRow(QGridLayout* grid, int row, std::initializer_list<std::pair<QString, QWidget*>> fields)
+{
+    QWidget* header = grid->parentWidget();
+    int at = 0;
+    for (const auto& [caption, field] : fields) {
+        if (!caption.isEmpty())
+            grid->addWidget(new QLabel(caption, header), row, at++);
+        if (field)
+            grid->addWidget(field, row, at++);
+    }
 }
 
 QToolButton* ToolBarButton(QWidget* toolBar, const QString& name)
@@ -479,6 +502,21 @@ void TDocumentEntryForm::EnterNext(int column, std::initializer_list<std::pair<i
         NextLine(0);
 }
 
+void TDocumentEntryForm::EnterAfterCalc(
+    std::initializer_list<int> calcColumns, std::initializer_list<std::pair<int, int>> jumps, int last, int quickColumn)
+{
+    if (mode_ == 0)
+        return;
+    const int col = grid_->Col();
+    const bool calcHere
+        = calcColumns.size() == 0 || std::find(calcColumns.begin(), calcColumns.end(), col) != calcColumns.end();
+    if (lines_->GetState() != Query::State::Browse && calcHere)
+        CalcLine();
+    if (col == quickColumn && QuickNextLine())
+        return;
+    EnterNext(col, jumps, last);
+}
+
 bool TDocumentEntryForm::QuickNextLine()
 {
     if (GetUserParam(u"YF_SFJBSR"_s, u"N"_s) != u"Y"_s || mode_ != 1)
@@ -626,6 +664,20 @@ void TDocumentEntryForm::RefuseNumber(const QString& message)
     number_->selectAll();
 }
 
+bool TDocumentEntryForm::OpenNumberedHeader(Query& head, const QString& number)
+{
+    head.ParamByName(numberParam_).SetAsString(number);
+    bool numeric = false;
+    number.toLongLong(&numeric);
+    if (numeric)
+        head.Open();
+    if (numeric && !head.IsEmpty())
+        return true;
+    OpenLines({});
+    ShowMsg(notFound_);
+    return false;
+}
+
 bool TDocumentEntryForm::StillLoaded()
 {
     if (number_->text().trimmed() == loadedNo_ && !loadedNo_.isEmpty())
@@ -728,6 +780,72 @@ void TDocumentEntryForm::ForgetEmptiedDocument()
 void TDocumentEntryForm::ShowFailure(const QString& message, const QString& detail)
 {
     ShowErrorDetail(u"错误"_s, message + (detail.isEmpty() ? QString() : u"\n"_s + detail));
+}
+
+void TDocumentEntryForm::DropVanishedDocument(const QString& message)
+{
+    lines_->CancelUpdates();
+    lines_->Close();
+    SetMode(0);
+    ShowMsg(message);
+}
+
+bool TDocumentEntryForm::DropEmptiedBy(const std::function<bool()>& remove, const QString& gone)
+{
+    if (!lines_->IsEmpty())
+        return false;
+    if (!remove())
+        ShowMsg(gone);
+    DropEmptiedDocument();
+    return true;
+}
+
+void TDocumentEntryForm::ShowDbFailure(const DbError& e, const QString& caption, QString (DbError::*detail)() const)
+{
+    if (IsConnectionLost(e))
+        throw;
+    ShowErrorDetail(caption, (e.*detail)());
+}
+
+bool TDocumentEntryForm::RunDelete(const std::function<void()>& step, QString (DbError::*detail)() const)
+{
+    try {
+        step();
+    } catch (const DbError& e) {
+        ShowDbFailure(e, u"错误"_s, detail);
+        return false;
+    }
+    return true;
+}
+
+bool TDocumentEntryForm::SaveAnswered(
+    TServiceAnswer answer, const QString& message, const QString& detail, void (*refuse)(const QString&))
+{
+    switch (answer) {
+    case TServiceAnswer::Done:
+        return true;
+    case TServiceAnswer::Emptied:
+        ForgetEmptiedDocument();
+        break;
+    case TServiceAnswer::Refusal:
+        refuse(message);
+        break;
+    case TServiceAnswer::Failure:
+        ShowFailure(message, detail);
+        break;
+    }
+    return false;
+}
+
+bool TDocumentEntryForm::DeleteAnswered(TServiceAnswer answer, const QString& message, void (*refuse)(const QString&))
+{
+    if (answer == TServiceAnswer::Done)
+        return true;
+    if (answer == TServiceAnswer::Refusal)
+        refuse(message);
+    else
+        ShowErrorDetail(u"错误"_s, message);
+    return false;
 }
 
 void TDocumentEntryForm::CancelEntry()

@@ -18,6 +18,7 @@
 #include <utility>
 
 class QAction;
+class QGridLayout;
 class QLabel;
 class QKeyEvent;
 class QToolButton;
@@ -154,6 +155,10 @@ protected:
     // Enter in column of a line: on to the column jumps pairs it with (-1: the next line), else to the next
     // editable column up to last, else to the next line.
     void EnterNext(int column, std::initializer_list<std::pair<int, int>> jumps, int last = -1);
+    // Enter in the line grid while entering: a line being edited gets its amounts (CalcLine) when Enter is in one
+    // of calcColumns (none: in any column), quick entry may take Enter on quickColumn, then on as EnterNext.
+    void EnterAfterCalc(std::initializer_list<int> calcColumns, std::initializer_list<std::pair<int, int>> jumps,
+        int last = -1, int quickColumn = -1);
     // Quick entry (YF_SFJBSR) while adding: Enter on the quantity posts the line and starts a new one. False when
     // not quick.
     bool QuickNextLine();
@@ -194,6 +199,9 @@ protected:
     void BeginNewDocument(QWidget* first);
     // A number that names no document here: no lines, message shown, the number selected to be typed again.
     void RefuseNumber(const QString& message);
+    // The header query of number opened, number bound to the lines' number parameter; false (no lines, the
+    // not-found message shown) when the number is no whole number or names no document.
+    bool OpenNumberedHeader(Query& head, const QString& number);
     // The number edit names the loaded document; else the not-found message is shown and the lines closed.
     bool StillLoaded();
     // Modify of the loaded document's lines.
@@ -225,6 +233,45 @@ protected:
     void ForgetEmptiedDocument();
     // A service's failure in the error box, its detail on a line of its own.
     void ShowFailure(const QString& message, const QString& detail);
+    // A loaded document the save or its delete found gone: the cached lines thrown away and closed, browsing,
+    // the message shown.
+    void DropVanishedDocument(const QString& message);
+    // A loaded document saved without lines is deleted by remove (false: it was gone, the message shown) and
+    // dropped. False when it holds lines.
+    bool DropEmptiedBy(const std::function<bool()>& remove, const QString& gone);
+    // A database failure of a step, called while it is handled: a lost connection is thrown on to the handler
+    // guard, any other shown as caption with the error's detail (its ErrorText or ErrorDetail).
+    static void ShowDbFailure(const DbError& e, const QString& caption, QString (DbError::*detail)() const);
+    // A delete step run; a database failure is shown as "错误" with detail (ShowDbFailure) and gives false.
+    static bool RunDelete(const std::function<void()>& step, QString (DbError::*detail)() const);
+
+    // How the window answers a service's outcome of a save or a delete.
+    enum class TServiceAnswer { Done, Emptied, Refusal, Failure };
+    // A save answered: an emptied document forgotten, a refusal shown by refuse, a failure in the error box with
+    // its detail. True when the save was done.
+    bool SaveAnswered(
+        TServiceAnswer answer, const QString& message, const QString& detail, void (*refuse)(const QString&));
+    // A delete answered: a refusal shown by refuse, a failure as "错误" with its message. True when done.
+    static bool DeleteAnswered(TServiceAnswer answer, const QString& message, void (*refuse)(const QString&));
+    // The answer to a service's outcome (Result, Message, Detail) whose kind refusal is shown by refuse.
+    template <class Outcome> static TServiceAnswer AnswerOf(const Outcome& outcome, typename Outcome::Kind refusal)
+    {
+        if (outcome.Result == Outcome::Done)
+            return TServiceAnswer::Done;
+        if (outcome.Result == Outcome::Emptied)
+            return TServiceAnswer::Emptied;
+        return outcome.Result == refusal ? TServiceAnswer::Refusal : TServiceAnswer::Failure;
+    }
+    template <class Outcome>
+    bool SaveDone(const Outcome& saved, typename Outcome::Kind refusal, void (*refuse)(const QString&))
+    {
+        return SaveAnswered(AnswerOf(saved, refusal), saved.Message, saved.Detail, refuse);
+    }
+    template <class Outcome>
+    static bool DeleteDone(const Outcome& deleted, typename Outcome::Kind refusal, void (*refuse)(const QString&))
+    {
+        return DeleteAnswered(AnswerOf(deleted, refusal), deleted.Message, refuse);
+    }
     // Cancel: the lines thrown away, the grid lookups hidden, browsing.
     void CancelEntry();
 
@@ -280,10 +327,15 @@ private:
 };
 
 // A document window's toolbar under parent: the standard buttons by name (TBtnAdd, TBtnDelete, TBtnEdit,
-// TBtnSelect, TBtnOption, TBtnPrint, TBtnSave, TBtnCancel, TBtnFilter, TBtnQuery, TBtnExit, TBtnHelp) with their
-// kind's caption, any other with its caption from captions, in this order; found by name with ToolBarButton.
+// TBtnConfirm, TBtnSelect, TBtnOption, TBtnPrint, TBtnSave, TBtnCancel, TBtnFilter, TBtnQuery, TBtnExit, TBtnHelp) with
+// their kind's caption, any other with its caption from captions, in this order; found by name with ToolBarButton.
 QWidget* NewDocumentToolBar(QWidget* parent, const QStringList& names, const QHash<QString, QString>& captions = {});
 QToolButton* ToolBarButton(QWidget* toolBar, const QString& name);
+// A document header's grid under header, without margins.
+QGridLayout* NewHeaderGrid(QWidget* header);
+// A row of the header's grid: each field after its caption, left to right; an empty caption puts the field alone,
+// no field leaves the caption alone.
+void AddHeaderRow(QGridLayout* grid, int row, std::initializer_list<std::pair<QString, QWidget*>> fields);
 // The filter button's menu with its one item "还原(&Z)" (Z1), returned.
 QAction* AddFilterRestoreItem(QToolButton* filter);
 

@@ -83,15 +83,8 @@ TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
             u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔码"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"YGBH00"_s, u"0"_s, u"否"_s,
             u"BMBH00"_s, u"BMBH00"_s, u"0"_s, u"否"_s},
         u"XKH000"_s, u"ZWXM00"_s);
-    auto* grid = new QGridLayout(header);
-    grid->setContentsMargins(0, 0, 0, 0);
-    const std::pair<QString, QWidget*> fields[]
-        = {{u"借药单号"_s, UMEdtCKDH}, {u"借药部门"_s, IEdtLYBM}, {u"借药人"_s, IEdtLYR}};
-    int at = 0;
-    for (const auto& [caption, edit] : fields) {
-        grid->addWidget(new QLabel(caption, header), 0, at++);
-        grid->addWidget(edit, 0, at++);
-    }
+    AddHeaderRow(
+        NewHeaderGrid(header), 0, {{u"借药单号"_s, UMEdtCKDH}, {u"借药部门"_s, IEdtLYBM}, {u"借药人"_s, IEdtLYR}});
 
     QueryYPCKMX = new Query({}, nullptr, this);
     QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
@@ -347,11 +340,7 @@ bool TfrmYF_KSJY::CheckDocument()
 
 void TfrmYF_KSJY::TBtnSaveClick()
 {
-    SaveEntered([](const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(u"错误"_s, e.ErrorText());
-    });
+    SaveEntered([](const DbError& e) { ShowDbFailure(e, u"错误"_s, &DbError::ErrorText); });
 }
 
 void TfrmYF_KSJY::SaveNew()
@@ -398,10 +387,7 @@ void TfrmYF_KSJY::SaveLoaded()
     slip.Borrower = borrower.isEmpty() ? loadedBorrower_ : borrower;
     slip.Lines = DocumentLines(*QueryYPCKMX, u"YPCKPC"_s);
     if (SaveBorrowSlip(slip).isEmpty()) {
-        QueryYPCKMX->CancelUpdates();
-        QueryYPCKMX->Close();
-        SetMode(0);
-        ShowMsg(Gone());
+        DropVanishedDocument(Gone());
         return;
     }
     ShowSaved(number);
@@ -413,14 +399,9 @@ void TfrmYF_KSJY::TBtnDeleteClick()
     if (!ConfirmDeleteLoaded())
         return;
     TBorrowDelete deleted = TBorrowDelete::Gone;
-    try {
-        deleted = DeleteEnteredBorrowSlip(loadedNo_, PharmacyDeptNo);
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(u"错误"_s, e.ErrorText());
+    if (!RunDelete(
+            [&deleted, this] { deleted = DeleteEnteredBorrowSlip(loadedNo_, PharmacyDeptNo); }, &DbError::ErrorText))
         return;
-    }
     IEdtLYBM->clear();
     IEdtLYBM->ResultValues.clear();
     ForgetDocument();

@@ -64,15 +64,8 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
     edt_LRRY = NewStaffLookup(header, u"edt_LRRY"_s);
     E_BZ0000 = new QLineEdit(header);
     E_BZ0000->setObjectName(u"E_BZ0000"_s);
-    auto* grid = new QGridLayout(header);
-    grid->setContentsMargins(0, 0, 0, 0);
-    const std::pair<QString, QWidget*> fields[]
-        = {{u"寄存单号"_s, UMEdtRKDH}, {u"寄存部门"_s, IEdtGHDW}, {u"寄存人员"_s, edt_LRRY}, {u"备注"_s, E_BZ0000}};
-    int at = 0;
-    for (const auto& [caption, edit] : fields) {
-        grid->addWidget(new QLabel(caption, header), 0, at++);
-        grid->addWidget(edit, 0, at++);
-    }
+    AddHeaderRow(NewHeaderGrid(header), 0,
+        {{u"寄存单号"_s, UMEdtRKDH}, {u"寄存部门"_s, IEdtGHDW}, {u"寄存人员"_s, edt_LRRY}, {u"备注"_s, E_BZ0000}});
 
     QueryKSJYMX = new Query({}, nullptr, this);
     QueryKSJYMX->setObjectName(u"QueryKSJYMX"_s);
@@ -152,16 +145,8 @@ void TfrmYF_KSJYHS::LoadSlip()
                u"R.BZ0000,R.QYR000 FROM YF_KSJY00 R LEFT JOIN VW_YF_YPGHDW G ON R.BQBMBH=G.BMBH00"
                u" WHERE R.JYZT00='0' AND R.JYLXBH='0' AND R.YFBMBH=:YFBMBH AND R.JYDH00=:JYDH00"_sql);
     head.ParamByName(u"YFBMBH"_s).SetAsString(QString::number(PharmacyDeptNo));
-    head.ParamByName(u"JYDH00"_s).SetAsString(number);
-    bool numeric = false;
-    number.toLongLong(&numeric);
-    if (numeric)
-        head.Open();
-    if (!numeric || head.IsEmpty()) {
-        OpenLines({});
-        ShowMsg(kGone);
+    if (!OpenNumberedHeader(head, number))
         return;
-    }
     loadedNo_ = number;
     loadedWard_ = head.FieldByName(u"BQBMBH"_s).AsString();
     loadedPerson_ = head.FieldByName(u"QYR000"_s).AsString();
@@ -206,14 +191,7 @@ void TfrmYF_KSJYHS::SwitchLineUnit()
 
 void TfrmYF_KSJYHS::GridEnter()
 {
-    if (mode_ == 0)
-        return;
-    const int col = DBGridEh1->Col();
-    if (QueryKSJYMX->GetState() != Query::State::Browse && col == cQty)
-        CalcLine();
-    if (col == cQty && QuickNextLine())
-        return;
-    EnterNext(col, {{cName, cQty}, {cQty, cBuy}, {cBuy, cBatch}, {cBatch, cExpiry}});
+    EnterAfterCalc({cQty}, {{cName, cQty}, {cQty, cBuy}, {cBuy, cBatch}, {cBatch, cExpiry}}, -1, cQty);
 }
 
 bool TfrmYF_KSJYHS::CheckDocument()
@@ -249,11 +227,7 @@ bool TfrmYF_KSJYHS::CheckDocument()
 void TfrmYF_KSJYHS::TBtnSaveClick()
 {
     // An emptied slip is saved too: that deletes it.
-    SaveEntered([](const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(e.ErrorText(), e.ErrorDetail());
-    });
+    SaveEntered([](const DbError& e) { ShowDbFailure(e, e.ErrorText(), &DbError::ErrorDetail); });
 }
 
 void TfrmYF_KSJYHS::SaveNew()
@@ -278,12 +252,9 @@ void TfrmYF_KSJYHS::SaveNew()
 void TfrmYF_KSJYHS::SaveLoaded()
 {
     const QString number = loadedNo_;
-    if (QueryKSJYMX->IsEmpty()) {
-        if (!DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kDepositKind)))
-            ShowMsg(kGone);
-        DropEmptiedDocument();
+    if (DropEmptiedBy(
+            [&number] { return DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kDepositKind)); }, kGone))
         return;
-    }
     const QString ward = IEdtGHDW->ResultValues.value(4, loadedWard_);
     const QString person
         = edt_LRRY->text().trimmed().isEmpty() ? u"-1"_s : edt_LRRY->ResultValues.value(4, loadedPerson_);
@@ -297,10 +268,7 @@ void TfrmYF_KSJYHS::SaveLoaded()
     slip.Person = person.isEmpty() ? u"-1"_s : person;
     slip.Lines = DocumentLines(*QueryKSJYMX, u"JYLSH0"_s);
     if (SaveWardSlip(slip).isEmpty()) {
-        QueryKSJYMX->CancelUpdates();
-        QueryKSJYMX->Close();
-        SetMode(0);
-        ShowMsg(kGone);
+        DropVanishedDocument(kGone);
         return;
     }
     ShowSaved(number);
@@ -312,14 +280,12 @@ void TfrmYF_KSJYHS::TBtnDeleteClick()
     if (!ConfirmDeleteLoaded())
         return;
     bool deleted = false;
-    try {
-        deleted = DeleteNewWardSlip(loadedNo_, PharmacyDeptNo, QString::fromUtf16(kDepositKind));
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
+    if (!RunDelete(
+            [&deleted, this] {
+                deleted = DeleteNewWardSlip(loadedNo_, PharmacyDeptNo, QString::fromUtf16(kDepositKind));
+            },
+            &DbError::ErrorDetail))
         return;
-    }
     ForgetDocument();
     if (!deleted)
         ShowMsg(kGone);

@@ -547,11 +547,7 @@ void TfrmYF_KSQLGL::NodeClick(QTreeWidgetItem* node)
     const TBoundSql header
         = RequisitionHeaderSql(CurDeptNo, kind_.Materials, nodeCode_, number, YmdText(cxdtQLDWB), YmdText(cxdtQLDWE));
     loading_ = true;
-    qrySLDZB->Close();
-    qrySLDZB->SetSQL(header.Text);
-    for (auto it = header.Params.cbegin(); it != header.Params.cend(); ++it)
-        qrySLDZB->ParamByName(it.key()).SetValue(it.value());
-    qrySLDZB->Open();
+    OpenBound(*qrySLDZB, header);
     loading_ = false;
     headerChanged_ = false;
     linesChanged_ = false;
@@ -632,11 +628,7 @@ void TfrmYF_KSQLGL::OpenLines(const QString& number)
         && GetSysParam(u"YF_QLDSRXSYKKC"_s, u"Y"_s) == u"Y"_s;
     const TBoundSql lines = RequisitionLineSql(CurDeptNo, number, supplierStock);
     loading_ = true;
-    qrySLDMC->Close();
-    qrySLDMC->SetSQL(lines.Text);
-    for (auto it = lines.Params.cbegin(); it != lines.Params.cend(); ++it)
-        qrySLDMC->ParamByName(it.key()).SetValue(it.value());
-    qrySLDMC->Open();
+    OpenBound(*qrySLDMC, lines);
     loading_ = false;
     linesChanged_ = false;
 }
@@ -698,10 +690,7 @@ void TfrmYF_KSQLGL::NewClick()
     SetDocumentControls(false);
     if (!qrySLDZB->Active()) {
         const TBoundSql header = RequisitionHeaderSql(CurDeptNo, kind_.Materials, {}, {}, {}, {});
-        qrySLDZB->SetSQL(header.Text);
-        for (auto it = header.Params.cbegin(); it != header.Params.cend(); ++it)
-            qrySLDZB->ParamByName(it.key()).SetValue(it.value());
-        qrySLDZB->Open();
+        OpenBound(*qrySLDZB, header);
     }
     loading_ = true;
     qrySLDZB->Append();
@@ -1105,11 +1094,7 @@ void TfrmYF_KSQLGL::RebuildDrugList()
     request.SearchKind = rbWBSM->isChecked() ? 1 : rbYPMC->isChecked() ? 2 : rbYPBM->isChecked() ? 3 : 0;
     request.OnlyStock = checkYKC->isVisible() && checkYKC->isChecked();
     const TBoundSql list = DrugListSql(request);
-    qryYPSelect->Close();
-    qryYPSelect->SetSQL(list.Text);
-    for (auto it = list.Params.cbegin(); it != list.Params.cend(); ++it)
-        qryYPSelect->ParamByName(it.key()).SetValue(it.value());
-    qryYPSelect->Open();
+    OpenBound(*qryYPSelect, list);
 }
 
 bool TfrmYF_KSQLGL::HasDrug(const QString& drug, int* row) const
@@ -1282,11 +1267,7 @@ void TfrmYF_KSQLGL::UseTemplateClick()
     for (const TTemplateLine& line : lines) {
         request.Drug = line.Drug;
         const TBoundSql list = DrugListSql(request);
-        qryYPSelect->Close();
-        qryYPSelect->SetSQL(list.Text);
-        for (auto it = list.Params.cbegin(); it != list.Params.cend(); ++it)
-            qryYPSelect->ParamByName(it.key()).SetValue(it.value());
-        qryYPSelect->Open();
+        OpenBound(*qryYPSelect, list);
         if (qryYPSelect->IsEmpty())
             continue;
         if (LineLimitReached())
@@ -1363,16 +1344,8 @@ void TfrmYF_KSQLGL::ImportFile(const QString& path)
 
 void TfrmYF_KSQLGL::PickupClick()
 {
-    auto* dialog = CreateForm<TfrmYF_SLJHSC>();
-    const int result = dialog->ShowModal();
-    const QString store = dialog->ECmb_YK->CurrentValue();
-    const QString category = dialog->ECmb_YPLB->CurrentValue();
-    const QString pharmacologyClass = dialog->ECmb_YPYL->CurrentValue();
-    const QString form = dialog->ECmb_YPJX->CurrentValue();
-    delete dialog;
-    if (result == 2)
-        return;
-    PickUpPlan(store, category, pharmacologyClass, form);
+    if (const std::optional<TPlanChoice> plan = ChoosePlan())
+        PickUpPlan(plan->Store, plan->Category, plan->PharmacologyClass, plan->DosageForm);
 }
 
 void TfrmYF_KSQLGL::PickUpPlan(

@@ -313,11 +313,7 @@ void TfrmYF_YPKCYJ::AlarmClick()
     c.ShowSuspended = ChkB_GLZTYP->isChecked();
     ClearCxTableFilter(TvYjCx);
     const TBoundSql sql = StockAlarmSql(c);
-    qryCX->Close();
-    qryCX->SetSQL(sql.Text);
-    for (auto it = sql.Params.cbegin(); it != sql.Params.cend(); ++it)
-        qryCX->ParamByName(it.key()).SetValue(it.value());
-    qryCX->Open();
+    OpenBound(*qryCX, sql);
 }
 
 void TfrmYF_YPKCYJ::MoveClick(bool all)

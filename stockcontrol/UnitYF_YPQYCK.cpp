@@ -161,20 +161,12 @@ void TfrmYF_YPQYCK::TBtnAddClick()
 void TfrmYF_YPQYCK::LoadSlip()
 {
     const QString number = UMEdtCKDH->text().trimmed();
-    bool numeric = false;
-    number.toLongLong(&numeric);
     // Only pick-up slips: a deposit's lines carry batches and prices this window would not keep.
     Query head(u"SELECT R.BQBMBH,G.BMMC00 FROM YF_KSJY00 R LEFT JOIN VW_YF_YPCKFX G ON R.BQBMBH=G.BMBH00"
                u" WHERE R.JYZT00='0' AND R.JYLXBH='1' AND R.YFBMBH=:YFBMBH AND R.JYDH00=:JYDH00"_sql);
     head.ParamByName(u"YFBMBH"_s).SetAsString(QString::number(PharmacyDeptNo));
-    head.ParamByName(u"JYDH00"_s).SetAsString(number);
-    if (numeric)
-        head.Open();
-    if (!numeric || head.IsEmpty()) {
-        OpenLines({});
-        ShowMsg(kGone);
+    if (!OpenNumberedHeader(head, number))
         return;
-    }
     loadedNo_ = number;
     loadedWard_ = head.FieldByName(u"BQBMBH"_s).AsString();
     OpenLines(number);
@@ -249,11 +241,7 @@ bool TfrmYF_YPQYCK::CheckDocument()
 
 void TfrmYF_YPQYCK::TBtnSaveClick()
 {
-    SaveEntered([](const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
-    });
+    SaveEntered([](const DbError& e) { ShowDbFailure(e, u"错误"_s, &DbError::ErrorDetail); });
 }
 
 void TfrmYF_YPQYCK::SaveNew()
@@ -280,12 +268,9 @@ void TfrmYF_YPQYCK::SaveNew()
 void TfrmYF_YPQYCK::SaveLoaded()
 {
     const QString number = loadedNo_;
-    if (QueryKSJYMX->IsEmpty()) {
-        if (!DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kPickupKind)))
-            ShowMsg(kGone);
-        DropEmptiedDocument();
+    if (DropEmptiedBy(
+            [&number] { return DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kPickupKind)); }, kGone))
         return;
-    }
     TWardSlipSave slip;
     slip.Kind = QString::fromUtf16(kPickupKind);
     slip.Number = number;
@@ -294,10 +279,7 @@ void TfrmYF_YPQYCK::SaveLoaded()
     slip.Ward = Ward();
     slip.Lines = DocumentLines(*QueryKSJYMX, u"JYLSH0"_s);
     if (SaveWardSlip(slip).isEmpty()) {
-        QueryKSJYMX->CancelUpdates();
-        QueryKSJYMX->Close();
-        SetMode(0);
-        ShowMsg(kGone);
+        DropVanishedDocument(kGone);
         return;
     }
     QueryKSJYMX->CommitUpdates();
@@ -309,14 +291,12 @@ void TfrmYF_YPQYCK::TBtnDeleteClick()
     if (!ConfirmDeleteLoaded())
         return;
     bool deleted = false;
-    try {
-        deleted = DeleteNewWardSlip(loadedNo_, PharmacyDeptNo, QString::fromUtf16(kPickupKind));
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
+    if (!RunDelete(
+            [&deleted, this] {
+                deleted = DeleteNewWardSlip(loadedNo_, PharmacyDeptNo, QString::fromUtf16(kPickupKind));
+            },
+            &DbError::ErrorDetail))
         return;
-    }
     IEdtLYBM->clear();
     loadedWard_.clear();
     ForgetDocument();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantMap>
 
+class Query;
 struct TSpResult;
 
 // The first column of the first row, trimmed; empty when there is none.
@@ -58,6 +59,8 @@ struct TBoundSql
     QVariantMap Params;
     bool IsEmpty() const { return Text.IsEmpty(); }
 };
+// query closed, given the statement with its parameters and opened again.
+void OpenBound(Query& query, const TBoundSql& sql);
 TBoundSql RequisitionHeaderSql(
     qint64 dept, bool materials, const QString& code, const QString& number, const QString& from, const QString& to);
 // The lines of a requisition as the line grid shows them; `supplierStock` reads the supplier's current

@@ -142,3 +142,17 @@ void TfrmYF_SLJHSC::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         key = 0;
     }
 }
+
+std::optional<TPlanChoice> ChoosePlan(const std::function<void(TfrmYF_SLJHSC&)>& prepare)
+{
+    auto* dialog = CreateForm<TfrmYF_SLJHSC>();
+    if (prepare)
+        prepare(*dialog);
+    const int result = dialog->ShowModal();
+    const TPlanChoice choice {dialog->ECmb_YK->CurrentValue(), dialog->ECmb_YPLB->CurrentValue(),
+        dialog->ECmb_YPYL->CurrentValue(), dialog->ECmb_YPJX->CurrentValue()};
+    delete dialog;
+    if (result == 2)
+        return std::nullopt;
+    return choice;
+}

@@ -4,6 +4,11 @@
 
 #include "uBaseDLLForm.h"
 
+#include <QString>
+
+#include <functional>
+#include <optional>
+
 class QLabel;
 class QPushButton;
 class TExpandComboBox;
@@ -41,3 +46,11 @@ private:
     int modalResult_ = 0;
     bool shownModal_ = false;
 };
+
+// What the dialog was left with: the store (or pharmacy) chosen and the codes the drugs are narrowed by.
+struct TPlanChoice
+{
+    QString Store, Category, PharmacologyClass, DosageForm;
+};
+// The dialog shown, turned by prepare first (none: for a requisition plan); its choices, none when cancelled.
+std::optional<TPlanChoice> ChoosePlan(const std::function<void(TfrmYF_SLJHSC&)>& prepare = {});

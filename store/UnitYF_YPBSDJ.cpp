@@ -18,6 +18,7 @@
 #include "uLosses.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uStockOutEntryParts.h"
 #include "uStoreDocPrint.h"
 #include "ufrmMessage.h"
 
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -92,28 +94,7 @@ TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
             {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"生产批号"_s, false, 80}},
         {u"GJDJ00"_s, u"LSDJ00"_s});
 
-    IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
-    IEdtYPMC->hide();
-    SetLookupTable(IEdtYPMC, u"VW_YF_YPSRTS_ALL"_s,
-        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
-            u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"0"_s,
-            u"否"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
-            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s,
-            u"否"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YKBMBH"_s,
-            u"YKBMBH"_s, u"0"_s, u"否"_s, u"YKKC00"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"0"_s,
-            u"否"_s},
-        u"YPBM00"_s, u"YPMC00"_s);
-    IEdtYPMC1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC1"_s);
-    IEdtYPMC1->hide();
-    SetLookupTable(IEdtYPMC1, u"VW_YF_YPPCKCTS"_s,
-        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
-            u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"SCPH00"_s, u"生产批号"_s, u"70"_s,
-            u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
-            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s,
-            u"否"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YKBMBH"_s,
-            u"YKBMBH"_s, u"0"_s, u"否"_s, u"SJKCSL"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"0"_s,
-            u"否"_s, u"YKRKPC"_s, u"YKRKPC"_s, u"0"_s, u"否"_s},
-        u"YPBM00"_s, u"YPMC00"_s);
+    std::tie(IEdtYPMC, IEdtYPMC1) = NewStockOutDrugLookups(DBGridEh1, true);
 
     CmbBSYY = new QComboBox(DBGridEh1->viewport());
     CmbBSYY->setObjectName(u"CmbBSYY"_s);
@@ -251,12 +232,7 @@ void TfrmYF_YPBSDJ::SwitchLineUnit()
 
 void TfrmYF_YPBSDJ::GridEnter()
 {
-    if (mode_ == 0)
-        return;
-    const int col = DBGridEh1->Col();
-    if (QueryYPBSMX->GetState() != Query::State::Browse)
-        CalcLine();
-    EnterNext(col, {{cName, cQty}, {cQty, -1}});
+    EnterAfterCalc({}, {{cName, cQty}, {cQty, -1}});
 }
 
 void TfrmYF_YPBSDJ::OpenReasonList()
@@ -312,19 +288,8 @@ void TfrmYF_YPBSDJ::TBtnSaveClick()
     doc.TypeCode = u"04"_s;
     doc.Loss = true;
     const TStockOutOutcome saved = SaveEnteredStockOut(doc, *QueryYPBSMX);
-    switch (saved.Result) {
-    case TStockOutOutcome::Emptied:
-        ForgetEmptiedDocument();
+    if (!SaveDone(saved, TStockOutOutcome::NotEntered, ShowWarning))
         return;
-    case TStockOutOutcome::NotEntered:
-        ShowWarning(saved.Message);
-        return;
-    case TStockOutOutcome::Done:
-        break;
-    default:
-        ShowFailure(saved.Message, saved.Detail);
-        return;
-    }
     const bool added = mode_ == 1;
     TakeSavedNumber(saved.Number);
     if (added && GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"5"_s && ConfirmYesNo(u"是否打印?"_s, 3))
@@ -338,15 +303,8 @@ void TfrmYF_YPBSDJ::TBtnDeleteClick()
 {
     if (!ConfirmDeleteLoaded())
         return;
-    const TStockOutOutcome deleted = DeleteStockOut(loadedNo_);
-    if (deleted.Result == TStockOutOutcome::NotEntered) {
-        ShowWarning(deleted.Message);
+    if (!DeleteDone(DeleteStockOut(loadedNo_), TStockOutOutcome::NotEntered, ShowWarning))
         return;
-    }
-    if (deleted.Result != TStockOutOutcome::Done) {
-        ShowErrorDetail(u"错误"_s, deleted.Message);
-        return;
-    }
     ForgetDocument();
     SetMode(0);
 }

@@ -23,6 +23,7 @@
 #include "uLosses.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uStockOutEntryParts.h"
 #include "ufrmMessage.h"
 
 #include <QEvent>
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -90,16 +92,9 @@ TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
         {u"XKH000"_s, u"编号"_s, u"60"_s, u"是"_s, u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s,
             u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"内码"_s, u"0"_s, u"否"_s},
         u"XKH000"_s, u"ZWXM00"_s);
-    auto* grid = new QGridLayout(header);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(u"出库单号(&1)"_s, header), 0, 0);
-    grid->addWidget(UMEdtCKDH, 0, 1);
-    grid->addWidget(new QLabel(u"领用部门"_s, header), 0, 2);
-    grid->addWidget(IEdtLYBM, 0, 3);
-    grid->addWidget(new QLabel(u"出库类型(&2)"_s, header), 0, 4);
-    grid->addWidget(ECmbCKLX, 0, 5);
-    grid->addWidget(new QLabel(u"领出人员"_s, header), 0, 6);
-    grid->addWidget(edt_LCRY, 0, 7);
+    AddHeaderRow(NewHeaderGrid(header), 0,
+        {{u"出库单号(&1)"_s, UMEdtCKDH}, {u"领用部门"_s, IEdtLYBM}, {u"出库类型(&2)"_s, ECmbCKLX},
+            {u"领出人员"_s, edt_LCRY}});
 
     QueryYPCKMX = new Query({}, nullptr, this);
     QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
@@ -113,28 +108,7 @@ TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
             {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"生产批号"_s, false, 80}},
         {u"GJDJ00"_s, u"LSDJ00"_s});
 
-    IEdtYPMC1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC1"_s);
-    IEdtYPMC1->hide();
-    SetLookupTable(IEdtYPMC1, u"VW_YF_YPPCKCTS"_s,
-        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
-            u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"SCPH00"_s, u"生产批号"_s, u"70"_s,
-            u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
-            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"LSJ000"_s, u"0"_s, u"否"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s,
-            u"否"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YKBMBH"_s,
-            u"YKBMBH"_s, u"0"_s, u"否"_s, u"SJKCSL"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"80"_s,
-            u"是"_s, u"YPSXRQ"_s, u"失效日期"_s, u"70"_s, u"是"_s, u"YKRKPC"_s, u"YKRKPC"_s, u"0"_s, u"否"_s},
-        u"YPBM00"_s, u"YPMC00"_s);
-    IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
-    IEdtYPMC->hide();
-    SetLookupTable(IEdtYPMC, u"VW_YF_YPSRTS_ALL"_s,
-        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
-            u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"0"_s,
-            u"否"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"KCDW00"_s, u"0"_s, u"否"_s, u"K2J000"_s,
-            u"K2J000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"LSJ000"_s, u"0"_s, u"否"_s, u"Z2J000"_s, u"Z2J000"_s, u"0"_s,
-            u"否"_s, u"M2J000"_s, u"M2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"YKBMBH"_s,
-            u"YKBMBH"_s, u"0"_s, u"否"_s, u"YKKC00"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"80"_s,
-            u"是"_s},
-        u"YPBM00"_s, u"YPMC00"_s);
+    std::tie(IEdtYPMC, IEdtYPMC1) = NewStockOutDrugLookups(DBGridEh1, false);
 
     SetEntryParts(UMEdtCKDH, QueryYPCKMX, DBGridEh1, u"CKDH00"_s, u"该出库单不存在！"_s);
     DBgridEhAgent1 = AddColumnChooser(TBtnSelect);
@@ -306,12 +280,7 @@ void TfrmYF_YPCK::SwitchLineUnit()
 
 void TfrmYF_YPCK::GridEnter()
 {
-    if (mode_ == 0)
-        return;
-    const int col = DBGridEh1->Col();
-    if (QueryYPCKMX->GetState() != Query::State::Browse)
-        CalcLine();
-    EnterNext(col, {{cName, cQty}, {cQty, -1}});
+    EnterAfterCalc({}, {{cName, cQty}, {cQty, -1}});
 }
 
 bool TfrmYF_YPCK::CheckDocument()
@@ -346,19 +315,8 @@ void TfrmYF_YPCK::TBtnSaveClick()
     doc.TypeCode = ECmbCKLX->CurrentValue();
     doc.Person = edt_LCRY->text().trimmed().isEmpty() ? QString() : edt_LCRY->ResultValues.value(4);
     const TStockOutOutcome saved = SaveEnteredStockOut(doc, *QueryYPCKMX);
-    switch (saved.Result) {
-    case TStockOutOutcome::Emptied:
-        ForgetEmptiedDocument();
+    if (!SaveDone(saved, TStockOutOutcome::NotEntered, ShowWarning))
         return;
-    case TStockOutOutcome::NotEntered:
-        ShowWarning(saved.Message);
-        return;
-    case TStockOutOutcome::Done:
-        break;
-    default:
-        ShowFailure(saved.Message, saved.Detail);
-        return;
-    }
     TakeSavedNumber(saved.Number);
     LoadHeader(saved.Number);
     SetMode(0);
@@ -368,15 +326,8 @@ void TfrmYF_YPCK::TBtnDeleteClick()
 {
     if (!ConfirmDeleteLoaded())
         return;
-    const TStockOutOutcome deleted = DeleteStockOut(loadedNo_);
-    if (deleted.Result == TStockOutOutcome::NotEntered) {
-        ShowWarning(deleted.Message);
+    if (!DeleteDone(DeleteStockOut(loadedNo_), TStockOutOutcome::NotEntered, ShowWarning))
         return;
-    }
-    if (deleted.Result != TStockOutOutcome::Done) {
-        ShowErrorDetail(u"错误"_s, deleted.Message);
-        return;
-    }
     IEdtLYBM->clear();
     IEdtLYBM->ResultValues.clear();
     ForgetDocument();
@@ -390,8 +341,7 @@ void TfrmYF_YPCK::TBtnPrintClick()
 
 void TfrmYF_YPCK::TBtnTQClick()
 {
-    auto* dialog = CreateForm<TfrmYF_SLJHSC>();
-    {
+    const std::optional<TPlanChoice> choice = ChoosePlan([](TfrmYF_SLJHSC& dialog) {
         Query pharmacies(u"SELECT BMMC00,BMBH00 FROM BM_BMBM00 WHERE BMXZ00 in ('2','3') AND FLAG00='1'"_sql);
         pharmacies.Open();
         QStringList names, numbers;
@@ -399,22 +349,20 @@ void TfrmYF_YPCK::TBtnTQClick()
             names << pharmacies.FieldByName(u"BMMC00"_s).AsString().trimmed();
             numbers << pharmacies.FieldByName(u"BMBH00"_s).AsString().trimmed();
         }
-        dialog->ECmb_YK->clear();
-        dialog->ECmb_YK->addItems(names);
-        dialog->ECmb_YK->SetValues(numbers);
-        dialog->ECmb_YK->SetItemIndex(names.isEmpty() ? -1 : 0);
-        dialog->Label1->setText(u"药房"_s);
-        dialog->setWindowTitle(u"调拨出库单生成"_s);
-    }
-    const int result = dialog->ShowModal();
-    TTransferPlan plan;
-    plan.Receiving = dialog->ECmb_YK->CurrentValue();
-    plan.Category = dialog->ECmb_YPLB->CurrentValue();
-    plan.PharmacologyClass = dialog->ECmb_YPYL->CurrentValue();
-    plan.DosageForm = dialog->ECmb_YPJX->CurrentValue();
-    delete dialog;
-    if (result == 2)
+        dialog.ECmb_YK->clear();
+        dialog.ECmb_YK->addItems(names);
+        dialog.ECmb_YK->SetValues(numbers);
+        dialog.ECmb_YK->SetItemIndex(names.isEmpty() ? -1 : 0);
+        dialog.Label1->setText(u"药房"_s);
+        dialog.setWindowTitle(u"调拨出库单生成"_s);
+    });
+    if (!choice)
         return;
+    TTransferPlan plan;
+    plan.Receiving = choice->Store;
+    plan.Category = choice->Category;
+    plan.PharmacologyClass = choice->PharmacologyClass;
+    plan.DosageForm = choice->DosageForm;
     plan.TypeCode = ECmbCKLX->CurrentValue();
     PickUpTransfer(plan);
 }

@@ -57,6 +57,25 @@ QWidget* NextTabStop(QWidget* field)
     return nullptr;
 }
 
+// The columns of the drug lookups, in groups of four: every drug, or byBatch the pharmacy's batches with the
+// batch's number, expiry and state after the drug's own. The lines take the chosen values by position.
+QStringList DrugLookupFields(bool byBatch)
+{
+    const auto hidden = [](const QString& field) { return QStringList {field, field, u"0"_s, u"否"_s}; };
+    QStringList f {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"GJBZBM"_s,
+        u"国家医保编码"_s, u"90"_s, u"是"_s, u"GJBZMC"_s, u"国家医保名称"_s, u"90"_s, u"是"_s, u"YPBM00"_s,
+        u"药品编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"0"_s,
+        u"否"_s};
+    f << hidden(u"YPNM00"_s) << u"KCDW00"_s << u"单位"_s << u"40"_s << u"是"_s << hidden(u"K2J000"_s);
+    f << u"GJJ000"_s << u"购进价"_s << u"0"_s << u"否"_s << u"LSJ000"_s << u"零售价"_s << u"60"_s << u"是"_s;
+    f << u"YKKC00"_s << (byBatch ? u"批次库存"_s : u"库存"_s) << u"60"_s << u"是"_s;
+    f << u"SPM000"_s << u"商品名"_s << u"0"_s << u"否"_s;
+    if (byBatch)
+        f << u"SCPH00"_s << u"批号"_s << u"70"_s << u"是"_s << u"YPSXRQ"_s << u"失效日期"_s << u"70"_s << u"是"_s
+          << hidden(u"YKRKPC"_s) << hidden(u"SFYX00"_s);
+    return f;
+}
+
 } // namespace
 
 TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
@@ -287,25 +306,9 @@ void TfrmYF_YPCKD::SetUpLookups(QWidget* panel)
         return e;
     };
     IEdtYPMC = lookup(panel, u"IEdtYPMC"_s);
-    SetLookupTable(IEdtYPMC, u"VW_YF_YPSRTS_ALL"_s,
-        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"GJBZBM"_s,
-            u"国家医保编码"_s, u"90"_s, u"是"_s, u"GJBZMC"_s, u"国家医保名称"_s, u"90"_s, u"是"_s, u"YPBM00"_s,
-            u"药品编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"0"_s,
-            u"否"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"单位"_s, u"40"_s, u"是"_s, u"K2J000"_s,
-            u"K2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"购进价"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s,
-            u"是"_s, u"YKKC00"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"0"_s, u"否"_s},
-        u"YPBM00"_s, u"YPMC00"_s);
+    SetLookupTable(IEdtYPMC, u"VW_YF_YPSRTS_ALL"_s, DrugLookupFields(false), u"YPBM00"_s, u"YPMC00"_s);
     IEdtYPMC1 = lookup(panel, u"IEdtYPMC1"_s);
-    SetLookupTable(IEdtYPMC1, u"VW_YF_YPPCKCTS"_s,
-        {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"GJBZBM"_s,
-            u"国家医保编码"_s, u"90"_s, u"是"_s, u"GJBZMC"_s, u"国家医保名称"_s, u"90"_s, u"是"_s, u"YPBM00"_s,
-            u"药品编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"0"_s,
-            u"否"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"KCDW00"_s, u"单位"_s, u"40"_s, u"是"_s, u"K2J000"_s,
-            u"K2J000"_s, u"0"_s, u"否"_s, u"GJJ000"_s, u"购进价"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s,
-            u"是"_s, u"YKKC00"_s, u"批次库存"_s, u"60"_s, u"是"_s, u"SPM000"_s, u"商品名"_s, u"0"_s, u"否"_s,
-            u"SCPH00"_s, u"批号"_s, u"70"_s, u"是"_s, u"YPSXRQ"_s, u"失效日期"_s, u"70"_s, u"是"_s, u"YKRKPC"_s,
-            u"YKRKPC"_s, u"0"_s, u"否"_s, u"SFYX00"_s, u"SFYX00"_s, u"0"_s, u"否"_s},
-        u"YPBM00"_s, u"YPMC00"_s);
+    SetLookupTable(IEdtYPMC1, u"VW_YF_YPPCKCTS"_s, DrugLookupFields(true), u"YPBM00"_s, u"YPMC00"_s);
     IEdtLYBM = lookup(CxGrid_YPCKD->viewport(), u"IEdtLYBM"_s);
     SetLookupTable(IEdtLYBM, u"VW_YK_YPCKFX"_s,
         {u"BMMC00"_s, u"名称"_s, u"140"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
@@ -713,33 +716,37 @@ void TfrmYF_YPCKD::PrepareReceiverFilter()
     }
 }
 
-void TfrmYF_YPCKD::ApplyReceiverChoice()
+QStringList TfrmYF_YPCKD::HeaderChoice(TInputEditBDE* lookup) const
 {
-    const QStringList v = IEdtLYBM->ResultValues;
-    IEdtLYBM->hide();
-    if (v.size() <= 3 || mode_ == 0)
+    const QStringList v = lookup->ResultValues;
+    lookup->hide();
+    return v.size() <= 3 || mode_ == 0 ? QStringList() : v;
+}
+
+void TfrmYF_YPCKD::ApplyCounterpartChoice(TInputEditBDE* lookup, int numberAt, const QString& internal)
+{
+    const QStringList v = HeaderChoice(lookup);
+    if (v.isEmpty())
         return;
     SetHeader(u"CKQXMC"_s, v.value(0));
-    SetHeader(u"CKBMBH"_s, v.value(4));
-    SetHeader(u"YNDWBZ"_s, u"Y"_s);
+    SetHeader(u"CKBMBH"_s, v.value(numberAt));
+    SetHeader(u"YNDWBZ"_s, internal);
+}
+
+void TfrmYF_YPCKD::ApplyReceiverChoice()
+{
+    ApplyCounterpartChoice(IEdtLYBM, 4, u"Y"_s);
 }
 
 void TfrmYF_YPCKD::ApplySupplierChoice()
 {
-    const QStringList v = IEdtTHDW->ResultValues;
-    IEdtTHDW->hide();
-    if (v.size() <= 3 || mode_ == 0)
-        return;
-    SetHeader(u"CKQXMC"_s, v.value(0));
-    SetHeader(u"CKBMBH"_s, v.value(3));
-    SetHeader(u"YNDWBZ"_s, u"N"_s);
+    ApplyCounterpartChoice(IEdtTHDW, 3, u"N"_s);
 }
 
 void TfrmYF_YPCKD::ApplyPersonChoice()
 {
-    const QStringList v = IEdtJLR->ResultValues;
-    IEdtJLR->hide();
-    if (v.size() <= 3 || mode_ == 0)
+    const QStringList v = HeaderChoice(IEdtJLR);
+    if (v.isEmpty())
         return;
     SetHeader(u"LYR000"_s, v.value(4));
     SetHeader(u"LYRXM0"_s, v.value(1));

@@ -131,6 +131,11 @@ private:
     QString LineText(const QString& field) const;
     void SetLine(const QString& field, const QString& value);
     void SetHeader(const QString& field, const QString& value);
+    // A header lookup left: hidden; its chosen values while entering, none when nothing was chosen.
+    QStringList HeaderChoice(TInputEditBDE* lookup) const;
+    // The receiving department or supplier chosen: its name, its number (at numberAt) and whether it is one of
+    // the hospital's departments ("Y"/"N").
+    void ApplyCounterpartChoice(TInputEditBDE* lookup, int numberAt, const QString& internal);
     bool Materials() const;
 
     int mode_ = 0;

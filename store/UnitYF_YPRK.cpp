@@ -61,15 +61,10 @@ const Sql kHospitalSources = u" BMBH00 in ( select BMBH00 from BM_BMBM00 where Y
                              u" union all SELECT 99999  FROM DUAL union all SELECT 77777 FROM DUAL "
                              u" union all SELECT 99998  FROM DUAL union all SELECT 66666 FROM DUAL )"_sql;
 
-QLabel* Caption(QWidget* parent, const QString& text)
-{
-    return new QLabel(text, parent);
-}
-
 } // namespace
 
 TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
-    : TDocumentEntryForm(parent)
+    : TStockInEntryForm(parent)
 {
     setWindowTitle(u"药品入库"_s);
     resize(1000, 600);
@@ -87,7 +82,7 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
     edt_LRRY = NewStaffLookup(header, u"edt_LRRY"_s);
     E_BZ0000 = new QLineEdit(header);
     E_BZ0000->setObjectName(u"E_BZ0000"_s);
-    Label7 = Caption(header, u"拆分组"_s);
+    Label7 = new QLabel(u"拆分组"_s, header);
     Label7->setObjectName(u"Label7"_s);
     InputEditCFZ = new TInputEditBDE(header, u"InputEditCFZ"_s);
     SetLookupTable(InputEditCFZ, u"VW_YF_YPCF00"_s,
@@ -95,20 +90,9 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
             u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"90"_s, u"是"_s, u"SL0000"_s, u"数量"_s, u"50"_s,
             u"是"_s, u"DW0000"_s, u"单位"_s, u"40"_s, u"是"_s},
         u"GZBH00"_s, u"YPMC00"_s);
-    auto* grid = new QGridLayout(header);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(Caption(header, u"入库单号"_s), 0, 0);
-    grid->addWidget(UMEdtRKDH, 0, 1);
-    grid->addWidget(Caption(header, u"供货部门"_s), 0, 2);
-    grid->addWidget(IEdtGHDW, 0, 3);
-    grid->addWidget(Caption(header, u"入库类型"_s), 0, 4);
-    grid->addWidget(ECmbRKLX, 0, 5);
-    grid->addWidget(Caption(header, u"领入人员"_s), 1, 0);
-    grid->addWidget(edt_LRRY, 1, 1);
-    grid->addWidget(Caption(header, u"备注"_s), 1, 2);
-    grid->addWidget(E_BZ0000, 1, 3);
-    grid->addWidget(Label7, 1, 4);
-    grid->addWidget(InputEditCFZ, 1, 5);
+    QGridLayout* grid = NewHeaderGrid(header);
+    AddHeaderRow(grid, 0, {{u"入库单号"_s, UMEdtRKDH}, {u"供货部门"_s, IEdtGHDW}, {u"入库类型"_s, ECmbRKLX}});
+    AddHeaderRow(grid, 1, {{u"领入人员"_s, edt_LRRY}, {u"备注"_s, E_BZ0000}, {{}, Label7}, {{}, InputEditCFZ}});
 
     QueryYPRKMX = new Query({}, nullptr, this);
     QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
@@ -246,7 +230,7 @@ bool TfrmYF_YPRK::DrugLookupOffered() const
 void TfrmYF_YPRK::OpenLines(const QString& number)
 {
     QueryYPRKMX->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    TDocumentEntryForm::OpenLines(number);
+    TStockInEntryForm::OpenLines(number);
 }
 
 void TfrmYF_YPRK::AddLine()
@@ -375,14 +359,7 @@ void TfrmYF_YPRK::SwitchLineUnit()
 
 void TfrmYF_YPRK::GridEnter()
 {
-    if (mode_ == 0)
-        return;
-    const int col = DBGridEh1->Col();
-    if (QueryYPRKMX->GetState() != Query::State::Browse && col == cQty)
-        CalcLine();
-    if (col == cQty && QuickNextLine())
-        return;
-    EnterNext(col, {{cName, cQty}, {cQty, cBuy}, {cBuy, cBatch}, {cBatch, cExpiry}}, cBuyAmount);
+    EnterAfterCalc({cQty}, {{cName, cQty}, {cQty, cBuy}, {cBuy, cBatch}, {cBatch, cExpiry}}, cBuyAmount, cQty);
 }
 
 bool TfrmYF_YPRK::CheckDocument()
@@ -480,39 +457,13 @@ void TfrmYF_YPRK::SaveLoaded()
     doc.Type = TypeCode();
     doc.Remark = E_BZ0000->text().trimmed();
     doc.Lines = DocumentLines(*QueryYPRKMX, u"YPRKPC"_s);
-    const TStockInSaved saved = SaveStockIn(doc).Result;
-    if (saved == TStockInSaved::Saved)
-        QueryYPRKMX->CommitUpdates();
-    else
-        QueryYPRKMX->CancelUpdates();
-    if (saved == TStockInSaved::NotEntered) {
-        ShowWarning(u"所操作的入库单已经被确认,不能再次进行操作！"_s);
-        SetMode(0);
-        return;
-    }
-    if (saved == TStockInSaved::Emptied) {
-        DropEmptiedDocument();
-        return;
-    }
-    ShowLoadedSaved(number);
+    SaveLoadedStockIn(doc, *QueryYPRKMX);
 }
 
 void TfrmYF_YPRK::TBtnDeleteClick()
 {
-    if (!ConfirmDeleteLoaded())
+    if (!DeleteLoadedStockIn(&DbError::ErrorDetail))
         return;
-    bool deleted = false;
-    try {
-        deleted = DeleteEnteredStockIn(loadedNo_);
-    } catch (const DbError& e) {
-        ShowErrorDetail(u"错误"_s, e.ErrorDetail());
-        return;
-    }
-    if (!deleted) {
-        ShowWarning(u"所操作的入库单已经被确认,不能删除！"_s);
-        SetMode(0);
-        return;
-    }
     ForgetDocument();
 }
 
@@ -563,5 +514,5 @@ bool TfrmYF_YPRK::eventFilter(QObject* watched, QEvent* event)
         RunGuarded([this] { ReceiverKeyed(); });
     if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
         RunGuarded([this] { SourceEntered(); });
-    return TDocumentEntryForm::eventFilter(watched, event);
+    return TStockInEntryForm::eventFilter(watched, event);
 }

@@ -4,7 +4,7 @@
 // made, changed and deleted only while it is entered ("0"); the review confirms it.
 
 #include "Database.h"
-#include "uDocumentEntryForm.h"
+#include "uStockInEntryForm.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +16,7 @@ class TExpandComboBox;
 class TInputEditBDE;
 class TUserMaskEdit;
 
-class TfrmYF_YPRK : public TDocumentEntryForm
+class TfrmYF_YPRK : public TStockInEntryForm
 {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "UnitYF_SLJHSC.h"
 #include "UnitYF_YPRK.h"
 #include "UserMaskEdit.h"
+#include "uDocumentEntryForm.h"
 #include "uDrugUnits.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
@@ -113,15 +114,9 @@ TfrmYF_YPSRDSR::TfrmYF_YPSRDSR(QWidget* parent)
     CmbYK = new TExpandComboBox(header, u"CmbYK"_s);
     ChkShowYKKC = new QCheckBox(u"显示药库库存"_s, header);
     ChkShowYKKC->setObjectName(u"ChkShowYKKC"_s);
-    auto* grid = new QGridLayout(header);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(u"申领单号"_s, header), 0, 0);
-    grid->addWidget(UMEdtSLDH, 0, 1);
-    grid->addWidget(new QLabel(u"药库"_s, header), 0, 2);
-    grid->addWidget(CmbYK, 0, 3);
-    grid->addWidget(new QLabel(u"(&1)"_s, header), 0, 4);
-    grid->addWidget(ChkShowYKKC, 0, 5);
-    grid->addWidget(new QLabel(u"F5--切换单位    Ctrl+Del删除一行"_s, header), 0, 6);
+    AddHeaderRow(NewHeaderGrid(header), 0,
+        {{u"申领单号"_s, UMEdtSLDH}, {u"药库"_s, CmbYK}, {u"(&1)"_s, ChkShowYKKC},
+            {u"F5--切换单位    Ctrl+Del删除一行"_s, nullptr}});
 
     QuerySLMX = new Query({}, nullptr, this);
     QuerySLMX->setObjectName(u"QuerySLMX"_s);
@@ -679,16 +674,8 @@ void TfrmYF_YPSRDSR::TBtnSyncClick()
 
 void TfrmYF_YPSRDSR::TBtnTQClick()
 {
-    auto* dialog = CreateForm<TfrmYF_SLJHSC>();
-    const int result = dialog->ShowModal();
-    const qint64 store = dialog->ECmb_YK->CurrentValue().toLongLong();
-    const QString category = dialog->ECmb_YPLB->CurrentValue();
-    const QString pharmacologyClass = dialog->ECmb_YPYL->CurrentValue();
-    const QString form = dialog->ECmb_YPJX->CurrentValue();
-    delete dialog;
-    if (result == 2)
-        return;
-    PickUpPlan(store, category, pharmacologyClass, form);
+    if (const std::optional<TPlanChoice> plan = ChoosePlan())
+        PickUpPlan(plan->Store.toLongLong(), plan->Category, plan->PharmacologyClass, plan->DosageForm);
 }
 
 void TfrmYF_YPSRDSR::PickUpPlan(

@@ -6,6 +6,7 @@
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridFilterMenu.h"
@@ -89,47 +90,30 @@ void AddPriceChangeColumns(TDBGridEh* grid)
 }
 
 TfrmYF_YPTJ::TfrmYF_YPTJ(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TDocumentEntryForm(parent)
 {
     setWindowTitle(u"调价单输入"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
+    BuildToolBar({u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnConfirm"_s, u"TBtnSave"_s, u"TBtnCancel"_s,
+        u"TBtnQuery"_s, u"TBtnFilter"_s, u"TBtnSelect"_s, u"TBtnPrint"_s, u"TBtnExit"_s, u"TBtnHelp"_s});
+    TBtnConfirm = ToolButton(u"TBtnConfirm"_s);
     TBtnConfirm->hide();
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
+    TBtnQuery = ToolButton(u"TBtnQuery"_s);
     TBtnQuery->hide();
-    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
-    Z1 = AddGridFilterMenu(TBtnFilter, u"Z1"_s);
-    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    TBtnFilter = ToolButton(u"TBtnFilter"_s);
+    TBtnSelect = ToolButton(u"TBtnSelect"_s);
     auto* printMenu = new QMenu(this);
     printMenu->addAction(u"调价单"_s)->setEnabled(false);
     printMenu->addAction(u"药房信息"_s);
     TBtnPrint->setMenu(printMenu);
     TBtnPrint->hide();
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    TBtnHelp = ToolButton(u"TBtnHelp"_s);
     TBtnHelp->hide();
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnAdd, TBtnDelete, TBtnEdit, TBtnConfirm, TBtnSave, TBtnCancel, TBtnQuery, TBtnFilter,
-             TBtnSelect, TBtnPrint, TBtnExit, TBtnHelp})
-        tools->addWidget(b);
-    tools->addStretch();
 
-    Panel1 = new QLabel(u"药品调价单"_s, pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
-    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1 = NewTitle(u"药品调价单"_s);
     auto* header = new QWidget(pnlBaseFormContainer);
-    UMEdtTJDH = new QLineEdit(header);
-    UMEdtTJDH->setObjectName(u"UMEdtTJDH"_s);
+    UMEdtTJDH = new TUserMaskEdit(header, u"UMEdtTJDH"_s);
     EdtBZ = new QLineEdit(header);
     EdtBZ->setObjectName(u"EdtBZ"_s);
     auto* headerLayout = new QHBoxLayout(header);
@@ -168,90 +152,54 @@ TfrmYF_YPTJ::TfrmYF_YPTJ(QWidget* parent)
             u"库存"_s, u"60"_s, u"是"_s, u"YPMLBZ"_s, u"药品目录备注"_s, u"100"_s, u"是"_s},
         u"YPBM00"_s, u"YPMC00"_s);
 
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(header);
-    layout->addWidget(DBGridEh1, 1);
-
-    DBGridEh1->installEventFilter(this);
-    IEdtYPMC->installEventFilter(this);
-
-    connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
-    connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
-    connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
-    connect(TBtnSave, &QToolButton::clicked, this, Guarded([this] { TBtnSaveClick(); }));
-    connect(TBtnCancel, &QToolButton::clicked, this, Guarded([this] { TBtnCancelClick(); }));
-    connect(TBtnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, DBGridEh1); }));
-    connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(DBGridEh1); }));
-    connect(TBtnSelect, &QToolButton::clicked, this, Guarded([this] {
-        DBgridEhAgent1->AgentCreate();
-        DBgridEhAgent1->ShowColumnChooser();
-    }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
-}
-
-void TfrmYF_YPTJ::FormCreate()
-{
-    TBaseDLLForm::FormCreate();
+    SetEntryParts(UMEdtTJDH, QueryTJMX, DBGridEh1, u"YPTJPC"_s);
+    DBgridEhAgent1 = AddColumnChooser(TBtnSelect);
+    Z1 = WireGridFilter(TBtnFilter, DBGridEh1);
+    LayOutPage(Panel1, header);
+    SetModeParts({TBtnConfirm, TBtnQuery});
+    // A price change takes no Ctrl+Del, F5 or Tab of the entry windows: Tab moves through its grid in every mode.
+    lineDeleteKey_ = unitKey_ = tabInGrid_ = false;
+    WatchLookup(
+        IEdtYPMC,
+        [this] {
+            try {
+                ApplyChosenDrug();
+            } catch (const DbError&) {
+                ShowError(u"系统出错."_s);
+            }
+        },
+        [this] { SelectColumn(pcNewBuy); });
+    OnEnter(UMEdtTJDH, [this] { mode_ == 0 ? LoadBatch() : SelectColumn(pcName); });
 }
 
 void TfrmYF_YPTJ::FormShow()
 {
-    IEdtYPMC->QueryOption.FilterStr = u"  YFBMBH=:TJYFBMBH  and SFKYYY='N' and "_sql;
-    IEdtYPMC->QueryOption.FilterParams = {{u"TJYFBMBH"_s, PharmacyDeptNo}};
+    NarrowDrugLookup();
     UMEdtTJDH->setFocus();
     SetMode(0);
     EdtBZ->clear();
 }
 
-void TfrmYF_YPTJ::FormClose(TCloseAction& action)
+void TfrmYF_YPTJ::NarrowDrugLookup()
 {
-    if (mode_ != 0 && !ConfirmYesNo(u"还未保存,您真的要退出吗？"_s, 3)) {
-        action = TCloseAction::caNone;
-        return;
-    }
-    TBaseDLLForm::FormClose(action);
+    IEdtYPMC->QueryOption.FilterStr = u"  YFBMBH=:TJYFBMBH  and SFKYYY='N' and "_sql;
+    IEdtYPMC->QueryOption.FilterParams = {{u"TJYFBMBH"_s, PharmacyDeptNo}};
 }
 
-void TfrmYF_YPTJ::SetMode(int mode)
+void TfrmYF_YPTJ::ShowMode(int mode)
 {
-    mode_ = mode;
-    const bool browse = mode == 0;
-    for (QToolButton* b : {TBtnAdd, TBtnEdit, TBtnDelete, TBtnExit, TBtnConfirm, TBtnQuery})
-        b->setEnabled(browse);
-    TBtnSave->setEnabled(!browse);
-    TBtnCancel->setEnabled(!browse);
-    DBGridEh1->SetEditable(!browse);
-    EdtBZ->setReadOnly(browse);
-    ShowModuleHint(browse ? u"浏览"_s : mode == 1 ? u"增加"_s : u"修改"_s);
+    EdtBZ->setReadOnly(mode == 0);
+}
+
+QString TfrmYF_YPTJ::EntryHint(int mode) const
+{
+    return mode == 1 ? u"增加"_s : u"修改"_s;
 }
 
 void TfrmYF_YPTJ::OpenLines(const QString& number)
 {
-    QueryTJMX->Close();
-    QueryTJMX->ParamByName(u"YPTJPC"_s).SetAsString(number);
     QueryTJMX->ParamByName(u"YXBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    QueryTJMX->Open();
-}
-
-void TfrmYF_YPTJ::EmptyLines()
-{
-    if (QueryTJMX->Active()) {
-        if (QueryTJMX->GetState() != Query::State::Browse)
-            QueryTJMX->Cancel();
-        QueryTJMX->CancelUpdates();
-    }
-    QueryTJMX->Close();
-}
-
-void TfrmYF_YPTJ::SelectColumn(int column)
-{
-    DBGridEh1->setFocus();
-    DBGridEh1->SetCol(column);
+    TDocumentEntryForm::OpenLines(number);
 }
 
 void TfrmYF_YPTJ::LoadBatch()
@@ -262,7 +210,8 @@ void TfrmYF_YPTJ::LoadBatch()
     head.ParamByName(u"YPTJPC"_s).SetAsString(number);
     head.Open();
     if (head.IsEmpty()) {
-        EmptyLines();
+        DiscardLines();
+        QueryTJMX->Close();
         ShowMsg(u"该调价单不存在！"_s);
         return;
     }
@@ -274,20 +223,15 @@ void TfrmYF_YPTJ::LoadBatch()
 
 void TfrmYF_YPTJ::TBtnAddClick()
 {
-    SetMode(1);
-    UMEdtTJDH->clear();
-    OpenLines({});
-    SelectColumn(pcName);
-    QueryTJMX->Append();
+    BeginNewDocument(nullptr);
 }
 
 void TfrmYF_YPTJ::TBtnEditClick()
 {
-    if (!QueryTJMX->Active() || QueryTJMX->IsEmpty())
+    if (!HasLines())
         return;
     SetMode(2);
-    if (QueryTJMX->GetState() == Query::State::Browse)
-        QueryTJMX->Edit();
+    EditLine();
     DBGridEh1->setFocus();
 }
 
@@ -295,8 +239,7 @@ void TfrmYF_YPTJ::ApplyChosenDrug()
 {
     const QStringList v = IEdtYPMC->ResultValues;
     if (v.size() > 13) {
-        if (QueryTJMX->GetState() == Query::State::Browse)
-            QueryTJMX->Edit();
+        EditLine();
         const auto set
             = [this](const QString& field, const QString& value) { QueryTJMX->FieldByName(field).SetAsString(value); };
         set(u"YXBMBH"_s, u"0"_s);
@@ -324,7 +267,7 @@ void TfrmYF_YPTJ::ApplyChosenDrug()
 
 void TfrmYF_YPTJ::CalcLine()
 {
-    if (!QueryTJMX->Active() || QueryTJMX->IsEmpty())
+    if (!HasLines())
         return;
     const auto number = [this](const QString& field, double& value) {
         bool ok = false;
@@ -335,8 +278,7 @@ void TfrmYF_YPTJ::CalcLine()
     if (!number(u"YPFDJ0"_s, oldBuy) || !number(u"XPFDJ0"_s, newBuy) || !number(u"YLSDJ0"_s, oldRetail)
         || !number(u"XLSDJ0"_s, newRetail) || !number(u"SJKC00"_s, stock))
         return;
-    if (QueryTJMX->GetState() == Query::State::Browse)
-        QueryTJMX->Edit();
+    EditLine();
     const double buyDiff = PriceChangeDifference(newBuy, oldBuy);
     const double retailDiff = PriceChangeDifference(newRetail, oldRetail);
     QueryTJMX->FieldByName(u"C_GJCJ"_s).SetAsString(QString::number(buyDiff, 'f', 4));
@@ -362,14 +304,12 @@ void TfrmYF_YPTJ::GridEnter()
         SelectColumn(pcRemark);
         return;
     case pcRemark:
-        if (QueryTJMX->GetState() != Query::State::Browse)
-            QueryTJMX->Post();
+        PostLine();
         if (mode_ == 1) {
-            QueryTJMX->Append();
+            AddLine();
         } else {
             QueryTJMX->Next();
-            if (QueryTJMX->GetState() == Query::State::Browse)
-                QueryTJMX->Edit();
+            EditLine();
         }
         SelectColumn(pcName);
         return;
@@ -456,17 +396,11 @@ void TfrmYF_YPTJ::SaveLoaded()
     batch.Lines = DocumentLines(*QueryTJMX, u"TJMXPC"_s);
     const TPriceChangeSaved saved = SavePriceChange(batch).Result;
     if (saved == TPriceChangeSaved::Gone) {
-        EmptyLines();
-        ShowMsg(u"该调价单不存在！"_s);
-        SetMode(0);
+        DropVanishedDocument(u"该调价单不存在！"_s);
         return;
     }
     if (saved == TPriceChangeSaved::Emptied) {
-        QueryTJMX->CancelUpdates();
-        UMEdtTJDH->clear();
-        loadedNo_.clear();
-        QueryTJMX->Close();
-        SetMode(0);
+        DropEmptiedDocument();
         return;
     }
     QueryTJMX->CommitUpdates();
@@ -477,7 +411,7 @@ void TfrmYF_YPTJ::SaveLoaded()
 
 void TfrmYF_YPTJ::TBtnDeleteClick()
 {
-    if (mode_ != 0 || !QueryTJMX->Active() || QueryTJMX->IsEmpty())
+    if (mode_ != 0 || !HasLines())
         return;
     if (!ConfirmYesNo(u"真的要删除吗?"_s, 3))
         return;
@@ -490,59 +424,32 @@ void TfrmYF_YPTJ::TBtnDeleteClick()
     }
     if (!deleted)
         ShowMsg(u"该调价单不存在！"_s);
-    UMEdtTJDH->clear();
-    loadedNo_.clear();
+    ForgetDocument();
     EdtBZ->clear();
-    QueryTJMX->Close();
 }
 
 void TfrmYF_YPTJ::TBtnCancelClick()
 {
-    EmptyLines();
+    DiscardLines();
+    QueryTJMX->Close();
     if (!loadedNo_.isEmpty() && mode_ == 2)
         OpenLines(loadedNo_);
     IEdtYPMC->hide();
     SetMode(0);
 }
 
-bool TfrmYF_YPTJ::eventFilter(QObject* watched, QEvent* event)
+bool TfrmYF_YPTJ::GridKey(const QKeyEvent& key)
 {
-    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && mode_ != 0) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        bool consumed = false;
-        RunGuarded([&] {
-            const QString text = k->text();
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                GridEnter();
-                consumed = true;
-            } else if (DBGridEh1->Col() == pcName && text.size() == 1 && (text[0].isLetterOrNumber() || text[0] == u' ')
-                && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
-                IEdtYPMC->QueryOption.FilterStr = u" YFBMBH=:TJYFBMBH  and SFKYYY='N' and "_sql;
-                IEdtYPMC->QueryOption.FilterParams = {{u"TJYFBMBH"_s, PharmacyDeptNo}};
-                BeginGridDrugLookup(IEdtYPMC, DBGridEh1, text);
-                consumed = true;
-            }
-        });
-        if (consumed)
-            return true;
-    }
-    if (watched == IEdtYPMC && event->type() == QEvent::FocusOut && IEdtYPMC->isVisible()) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            RunGuarded([this] {
-                try {
-                    ApplyChosenDrug();
-                } catch (const DbError&) {
-                    ShowError(u"系统出错."_s);
-                }
-            });
-    }
-    return TBaseDLLForm::eventFilter(watched, event);
+    if (DBGridEh1->Col() != pcName || !OpensLookup(key))
+        return false;
+    NarrowDrugLookup();
+    BeginGridDrugLookup(IEdtYPMC, DBGridEh1, key.text());
+    return true;
 }
 
 void TfrmYF_YPTJ::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
-    TBaseDLLForm::FormKeyDown(key, shift);
+    TDocumentEntryForm::FormKeyDown(key, shift);
     if (key == Qt::Key_Tab && DBGridEh1->hasFocus()) {
         HandleGridEhTabKey(this, DBGridEh1, key, shift);
         return;
@@ -553,21 +460,5 @@ void TfrmYF_YPTJ::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         else
             DBGridEh1->setFocus();
         key = 0;
-        return;
     }
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return;
-    QWidget* focus = focusWidget();
-    if (focus == UMEdtTJDH) {
-        if (mode_ == 0)
-            LoadBatch();
-        else
-            SelectColumn(pcName);
-    } else if (focus == IEdtYPMC) {
-        ApplyChosenDrug();
-        SelectColumn(pcNewBuy);
-    } else {
-        return;
-    }
-    key = 0;
 }

@@ -4,9 +4,11 @@
 // the department's lines with their stock and adjustment amounts.
 
 #include "Database.h"
-#include "uBaseDLLForm.h"
+#include "UserMaskEdit.h"
+#include "uDocumentEntryForm.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -21,70 +23,54 @@ void AddPriceChangeColumns(TDBGridEh* grid);
 // The line query's own columns: the differences and adjustment amounts rounded as the windows show them.
 Sql PriceChangeAmountColumns();
 
-class TfrmYF_YPTJ : public TBaseDLLForm
+class TfrmYF_YPTJ : public TDocumentEntryForm
 {
     Q_OBJECT
 public:
     explicit TfrmYF_YPTJ(QWidget* parent = nullptr);
 
-    QWidget* ToolBar1;
-    QToolButton* TBtnAdd;
-    QToolButton* TBtnDelete;
-    QToolButton* TBtnEdit;
     QToolButton* TBtnConfirm;
-    QToolButton* TBtnSave;
-    QToolButton* TBtnCancel;
     QToolButton* TBtnQuery;
     QToolButton* TBtnFilter;
     QAction* Z1;
     QToolButton* TBtnSelect;
-    QToolButton* TBtnPrint;
-    QToolButton* TBtnExit;
     QToolButton* TBtnHelp;
     QLabel* Panel1; // "药品调价单"
-    QLineEdit* UMEdtTJDH;
+    TUserMaskEdit* UMEdtTJDH;
     QLineEdit* EdtBZ;
     TDBGridEh* DBGridEh1;
     TInputEditBDE* IEdtYPMC;
     Query* QueryTJMX;
     TDBgridEhAgent* DBgridEhAgent1;
 
-    // 0 browsing, 1 adding, 2 editing.
-    int Mode() const { return mode_; }
-    QString LoadedNumber() const { return loadedNo_; }
-
-    void TBtnAddClick();
-    void TBtnEditClick();
-    void TBtnDeleteClick();
-    void TBtnSaveClick();
-    void TBtnCancelClick();
+    void TBtnAddClick() override;
+    void TBtnEditClick() override;
+    void TBtnDeleteClick() override;
+    void TBtnSaveClick() override;
+    void TBtnCancelClick() override;
     // Enter in the number field while browsing.
     void LoadBatch();
     // The chosen row of the drug lookup into the current line.
     void ApplyChosenDrug();
     // Enter in the line grid, by the selected column.
-    void GridEnter();
+    void GridEnter() override;
     // Recomputes the current line's differences and adjustment amounts.
-    void CalcLine();
+    void CalcLine() override;
     // The checks before a save; the first failure is shown and selects its line and column.
     bool CheckLines();
 
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
-    void FormClose(TCloseAction& action) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void ShowMode(int mode) override;
+    QString EntryHint(int mode) const override;
+    bool GridKey(const QKeyEvent& key) override;
 
 private:
-    void SetMode(int mode);
-    void OpenLines(const QString& number);
-    void SelectColumn(int column);
-    void SaveNew();
-    void SaveLoaded();
-    void EmptyLines();
-
-    int mode_ = 0;
-    QString loadedNo_;
+    void OpenLines(const QString& number) override;
+    void SaveNew() override;
+    void SaveLoaded() override;
+    // The drug lookup narrowed to the pharmacy's drugs that may be repriced.
+    void NarrowDrugLookup();
 };

@@ -82,7 +82,7 @@ QStringList BatchFields(bool numbered)
 } // namespace
 
 TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
-    : TDocumentEntryForm(parent)
+    : TStoreReturnEntryForm(parent)
 {
     setWindowTitle(u"退库单输入"_s);
     resize(1000, 600);
@@ -98,12 +98,7 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
     UMEdtRKDH = new TUserMaskEdit(header, u"UMEdtRKDH"_s);
     LabelYK = new QLabel(u"药库"_s, header);
     CmbYK = new TExpandComboBox(header, u"CmbYK"_s);
-    CheBSFQLTK = new QCheckBox(u"按请领单退库"_s, header);
-    CheBSFQLTK->setObjectName(u"CheBSFQLTK"_s);
-    CheBSFQLTK->setChecked(true);
-    CheBZDFCF = new QCheckBox(u"自动反拆分"_s, header);
-    CheBZDFCF->setObjectName(u"CheBZDFCF"_s);
-    CheBZDFCF->hide();
+    AddReturnChecks(header);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(u"退库单号"_s, header));
@@ -127,11 +122,7 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
             {u"CFWZMC"_s, u"存放位置"_s, false, 90}, {u"BZ0000"_s, u"备注"_s, false, 90},
             {u"YPMLBZ"_s, u"药品目录备注"_s, true, 100}},
         {u"FPGJDJ"_s, u"LSDJ00"_s});
-    for (int col : {cBuyAmount, cRetailAmount, cMargin}) {
-        DBGridEh1->Column(col)->DisplayFormat = u"0.00"_s;
-        DBGridEh1->Column(col)->FooterKind = TFooterKind::Sum;
-        DBGridEh1->Column(col)->FooterFormat = u"0.00"_s;
-    }
+    SumAmounts(DBGridEh1, {cBuyAmount, cRetailAmount, cMargin});
 
     IEdtYPMC1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC1"_s);
     SetLookupTable(IEdtYPMC1, u"VW_YF_YPSLSRTS1"_s,
@@ -206,12 +197,6 @@ void TfrmYF_YPTKCK::SetUpQueries()
     QueryYPRKMX->SetCachedUpdates(true);
 }
 
-void TfrmYF_YPTKCK::FormCreate()
-{
-    TDocumentEntryForm::FormCreate();
-    FillStores();
-}
-
 void TfrmYF_YPTKCK::FillStores()
 {
     Sql sql = u"SELECT BMBH00,BMMC00 FROM BM_BMBM00"_sql;
@@ -226,27 +211,13 @@ void TfrmYF_YPTKCK::FillStores()
     Query stores(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         stores.ParamByName(it.key()).SetAsString(it.value().toString());
-    stores.Open();
-    QStringList names, codes;
-    for (stores.First(); !stores.Eof(); stores.Next()) {
-        names << stores.FieldByName(u"BMMC00"_s).AsString();
-        codes << stores.FieldByName(u"BMBH00"_s).AsString();
-    }
-    const QSignalBlocker quiet(CmbYK);
-    CmbYK->clear();
-    CmbYK->addItems(names);
-    CmbYK->SetValues(codes);
-    CmbYK->SetItemIndex(names.isEmpty() ? -1 : 0);
+    FillStoresFrom(stores);
 }
 
 void TfrmYF_YPTKCK::FormShow()
 {
     HideBuyPrices({cBuy, cBuyAmount, cMargin});
-    const QString order = GetSysParam(u"YF_YPTKPXZD"_s, QString()).trimmed();
-    if (!order.isEmpty()) {
-        IEdtSCPH->SetOrderField(order);
-        IEdtSCPH1->SetOrderField(order);
-    }
+    OrderStoreBatches();
     OpenLines({});
     SetMode(0);
     if (Materials()) {
@@ -260,11 +231,6 @@ void TfrmYF_YPTKCK::FormShow()
 bool TfrmYF_YPTKCK::Materials() const
 {
     return IsMaterialsDept(CurDeptKind);
-}
-
-QString TfrmYF_YPTKCK::Site() const
-{
-    return GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
 }
 
 TStoreReturnSettings TfrmYF_YPTKCK::Settings() const
@@ -294,7 +260,7 @@ void TfrmYF_YPTKCK::OpenLines(const QString& number)
     if (!number.isEmpty()) {
         PullStoreReturnStates(RemoteStoreLink(Site()));
     }
-    TDocumentEntryForm::OpenLines(number);
+    TStoreReturnEntryForm::OpenLines(number);
 }
 
 bool TfrmYF_YPTKCK::LoadHeader(const QString& number)
@@ -311,23 +277,6 @@ bool TfrmYF_YPTKCK::LoadHeader(const QString& number)
     const QSignalBlocker quiet(CmbYK);
     CmbYK->SetItemIndex(int(CmbYK->Values.indexOf(QString::number(storeNo_))));
     return !head.IsEmpty();
-}
-
-void TfrmYF_YPTKCK::LoadDocument()
-{
-    const QString number = ExpandDocumentNo(u"YKRKDH"_s, UMEdtRKDH->text().trimmed()).trimmed();
-    UMEdtRKDH->setText(number);
-    LoadNumber(number, [this](const QString& n) { return LoadHeader(n); });
-}
-
-bool TfrmYF_YPTKCK::AppendLine()
-{
-    return AppendWithinLimit();
-}
-
-void TfrmYF_YPTKCK::AddLine()
-{
-    AppendLine();
 }
 
 void TfrmYF_YPTKCK::TBtnAddClick()
@@ -426,12 +375,7 @@ TInputEditBDE* TfrmYF_YPTKCK::OpenBatchLookup(const QString& text)
             e->QueryOption.FilterStr = filter;
             e->QueryOption.FilterParams = params;
         }
-        if (GetSysParam(u"YF_TKCKSCPHSRFS"_s, u"0"_s) != u"0"_s) {
-            lookup = IEdtSCPH1;
-            start = u"0"_s;
-        } else {
-            lookup = IEdtSCPH;
-        }
+        lookup = ServingStoreBatches(start);
     } else if (GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s) == u"Y"_s) {
         lookup = IEdtSCPH_DJG;
         lookup->QueryOption.FilterStr = u"  YPNM00=:THYPNM00 and YFBMBH=:THYFBMBH"_sql;
@@ -441,9 +385,7 @@ TInputEditBDE* TfrmYF_YPTKCK::OpenBatchLookup(const QString& text)
         return nullptr;
     EditLine();
     QueryYPRKMX->FieldByName(u"SCPH00"_s).SetAsString(u" "_s);
-    BeginGridLookup(lookup, DBGridEh1, start);
-    if (lookup == IEdtSCPH1)
-        lookup->QueryOption.RecordNumber = 200;
+    BeginBatchLookup(lookup, start);
     return lookup;
 }
 
@@ -533,19 +475,8 @@ void TfrmYF_YPTKCK::TBtnSaveClick()
     const TStoreReturnSettings settings = Settings();
     const bool adding = mode_ == 1;
     const TStoreReturnOutcome saved = SaveStoreReturn(adding ? QString() : loadedNo_, storeNo_, settings, *QueryYPRKMX);
-    switch (saved.Result) {
-    case TStoreReturnOutcome::Emptied:
-        ForgetEmptiedDocument();
+    if (!SaveDone(saved, TStoreReturnOutcome::Refused, ShowMsg))
         return;
-    case TStoreReturnOutcome::Refused:
-        ShowMsg(saved.Message);
-        return;
-    case TStoreReturnOutcome::Failed:
-        ShowFailure(saved.Message, saved.Detail);
-        return;
-    case TStoreReturnOutcome::Done:
-        break;
-    }
     TakeSavedNumber(saved.Number);
     SetMode(0);
     LoadHeader(saved.Number);
@@ -570,16 +501,9 @@ void TfrmYF_YPTKCK::TBtnSaveClick()
 
 void TfrmYF_YPTKCK::TBtnDeleteClick()
 {
-    if (mode_ != 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+    if (mode_ != 0 || !HasLines() || !ReturnStillLoaded())
         return;
-    const QString number = UMEdtRKDH->text().trimmed();
-    if (number != loadedNo_) {
-        QueryYPRKMX->Close();
-        ShowMsg(u"该退库单不存在！"_s);
-        UMEdtRKDH->setFocus();
-        UMEdtRKDH->selectAll();
-        return;
-    }
+    const QString number = loadedNo_;
     const TStoreReturnSettings settings = Settings();
     const QString refusal = StoreReturnDeleteRefusal(number, settings);
     if (!refusal.isEmpty()) {
@@ -589,14 +513,8 @@ void TfrmYF_YPTKCK::TBtnDeleteClick()
     if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
         return;
     const TStoreReturnOutcome deleted = DeleteStoreReturn(number, settings);
-    if (deleted.Result == TStoreReturnOutcome::Refused) {
-        ShowMsg(deleted.Message);
+    if (!DeleteDone(deleted, TStoreReturnOutcome::Refused, ShowMsg))
         return;
-    }
-    if (deleted.Result != TStoreReturnOutcome::Done) {
-        ShowErrorDetail(u"错误"_s, deleted.Message);
-        return;
-    }
     UMEdtRKDH->clear();
     loadedNo_.clear();
     QueryYPRKMX->Close();

@@ -4,20 +4,16 @@
 // only while the store has not confirmed it and the pharmacy has not reviewed it.
 
 #include "Database.h"
-#include "uDocumentEntryForm.h"
+#include "uStoreReturnEntryForm.h"
 #include "uStoreReturns.h"
 
-class QCheckBox;
 class QLabel;
 class QToolButton;
 class QKeyEvent;
-class TDBGridEh;
 class TDBgridEhAgent;
-class TExpandComboBox;
 class TInputEditBDE;
-class TUserMaskEdit;
 
-class TfrmYF_YPTKCK : public TDocumentEntryForm
+class TfrmYF_YPTKCK : public TStoreReturnEntryForm
 {
     Q_OBJECT
 public:
@@ -25,23 +21,13 @@ public:
 
     QToolButton* TBtnOption;
     QLabel* Panel1; // the title
-    TUserMaskEdit* UMEdtRKDH;
     QLabel* LabelYK; // "药库" or "仓库"
-    TExpandComboBox* CmbYK; // store names, department numbers as values
-    QCheckBox* CheBSFQLTK; // "按请领单退库"
-    QCheckBox* CheBZDFCF; // "自动反拆分", hidden
-    TDBGridEh* DBGridEh1;
     TDBgridEhAgent* DBgridEhAgent1;
     TInputEditBDE* IEdtYPMC1; // drugs of the store
-    TInputEditBDE* IEdtSCPH; // store batches the pharmacy holds
-    TInputEditBDE* IEdtSCPH1; // the same by sequence number
     TInputEditBDE* IEdtSCPH_DJG; // the pharmacy's batches
     TInputEditBDE* IEdtCJ; // makers
     TInputEditBDE* IEdtCFWZ; // storage places
-    Query* QueryYPRKMX;
     UpdateSQL UpdateSQL1;
-
-    qint64 StoreNo() const { return storeNo_; }
 
     void TBtnAddClick() override;
     void TBtnEditClick() override;
@@ -49,10 +35,6 @@ public:
     void TBtnSaveClick() override;
     void TBtnCancelClick() override;
     void TBtnPrintClick() override;
-    // Enter in the number field while browsing.
-    void LoadDocument();
-    // A new line at the end, unless the document holds its limit of lines (then a warning, false).
-    bool AppendLine();
     // Leaving the lookups with their chosen rows.
     void ApplyDrugChoice();
     void ApplyBatchChoice(TInputEditBDE* lookup);
@@ -65,7 +47,6 @@ public:
     void GridEnter() override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
     bool GridKey(const QKeyEvent& key) override;
     void ShowMode(int mode) override;
@@ -73,14 +54,10 @@ protected:
 
 private:
     void SetUpQueries();
-    void FillStores();
+    void FillStores() override;
     void OpenLines(const QString& number) override;
-    bool LoadHeader(const QString& number);
+    bool LoadHeader(const QString& number) override;
     bool CheckDocument() override;
-    void AddLine() override;
     TStoreReturnSettings Settings() const;
-    QString Site() const;
     bool Materials() const;
-
-    qint64 storeNo_ = 0;
 };

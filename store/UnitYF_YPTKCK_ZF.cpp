@@ -97,7 +97,7 @@ QString Money(double x)
 } // namespace
 
 TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
-    : TDocumentEntryForm(parent)
+    : TStoreReturnEntryForm(parent)
 {
     setWindowTitle(u"药品作废单"_s);
     resize(1000, 640);
@@ -139,12 +139,7 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
     // Pasted text too: digits only.
     for (QLineEdit* e : {edtyybh1, edtyybh2})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), e));
-    CheBSFQLTK = new QCheckBox(u"按请领单退库"_s, header);
-    CheBSFQLTK->setObjectName(u"CheBSFQLTK"_s);
-    CheBSFQLTK->setChecked(true);
-    CheBZDFCF = new QCheckBox(u"自动反拆分"_s, header);
-    CheBZDFCF->setObjectName(u"CheBZDFCF"_s);
-    CheBZDFCF->hide();
+    AddReturnChecks(header);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new QLabel(u"退库单号"_s, header));
@@ -179,11 +174,7 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
             {u"BZ0000"_s, u"备注"_s, false, 90}, {u"BHID00"_s, u"BHID00"_s, true, 0}},
         {u"FPGJDJ"_s, u"LSDJ00"_s});
     DBGridEh1->setParent(grids);
-    for (int col : {cBuyAmount, cRetailAmount, cMargin}) {
-        DBGridEh1->Column(col)->DisplayFormat = u"0.00"_s;
-        DBGridEh1->Column(col)->FooterKind = TFooterKind::Sum;
-        DBGridEh1->Column(col)->FooterFormat = u"0.00"_s;
-    }
+    SumAmounts(DBGridEh1, {cBuyAmount, cRetailAmount, cMargin});
     for (int col : {cQuantity, cMargin, cExpiry, cMaker, cPlace, cNumberId})
         DBGridEh1->Column(col)->SetVisible(false);
     DBGridEh3 = new TDBGridEh(grids, u"DBGridEh3"_s);
@@ -266,26 +257,10 @@ void TfrmYF_YPTKCK_ZF::SetUpGridLookups()
     }
 }
 
-void TfrmYF_YPTKCK_ZF::FormCreate()
-{
-    TDocumentEntryForm::FormCreate();
-    FillStores();
-}
-
 void TfrmYF_YPTKCK_ZF::FillStores()
 {
     Query stores(u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 WHERE BMXZ00='6' AND FLAG00='1' ORDER BY BMBH00"_sql);
-    stores.Open();
-    QStringList names, codes;
-    for (stores.First(); !stores.Eof(); stores.Next()) {
-        names << stores.FieldByName(u"BMMC00"_s).AsString();
-        codes << stores.FieldByName(u"BMBH00"_s).AsString();
-    }
-    const QSignalBlocker quiet(CmbYK);
-    CmbYK->clear();
-    CmbYK->addItems(names);
-    CmbYK->SetValues(codes);
-    CmbYK->SetItemIndex(names.isEmpty() ? -1 : 0);
+    FillStoresFrom(stores);
     TakeStore();
 }
 
@@ -301,18 +276,9 @@ void TfrmYF_YPTKCK_ZF::FormShow()
             DBGridEh1->Column(col)->SetVisible(false);
     }
     CheBZDFCF->setVisible(Site() == u"8"_s);
-    const QString order = GetSysParam(u"YF_YPTKPXZD"_s, QString()).trimmed();
-    if (!order.isEmpty()) {
-        IEdtSCPH->SetOrderField(order);
-        IEdtSCPH1->SetOrderField(order);
-    }
+    OrderStoreBatches();
     OpenLines({});
     SetMode(0);
-}
-
-QString TfrmYF_YPTKCK_ZF::Site() const
-{
-    return GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
 }
 
 qint64 TfrmYF_YPTKCK_ZF::DiseaseId() const
@@ -379,7 +345,7 @@ void TfrmYF_YPTKCK_ZF::OpenLines(const QString& number)
 {
     if (!number.isEmpty())
         PullStoreReturnStates(RemoteStoreLink(Site()));
-    TDocumentEntryForm::OpenLines(number);
+    TStoreReturnEntryForm::OpenLines(number);
     QueryHSMX->Close();
     QueryHSMX->ParamByName(u"CFLSH0"_s).SetAsString(number.trimmed());
     QueryHSMX->Open();
@@ -413,23 +379,6 @@ bool TfrmYF_YPTKCK_ZF::LoadHeader(const QString& number)
         u"select distinct JBMC00,GCBZID from vw_ky_gcbzbm where xmid00=:XMID00 order by GCBZID"_sql, projectId_);
     EcomGCBZ->SetItemIndex(int(EcomGCBZ->Values.indexOf(disease)));
     return true;
-}
-
-void TfrmYF_YPTKCK_ZF::LoadDocument()
-{
-    const QString number = ExpandDocumentNo(u"YKRKDH"_s, UMEdtRKDH->text().trimmed()).trimmed();
-    UMEdtRKDH->setText(number);
-    LoadNumber(number, [this](const QString& n) { return LoadHeader(n); });
-}
-
-bool TfrmYF_YPTKCK_ZF::AppendLine()
-{
-    return AppendWithinLimit();
-}
-
-void TfrmYF_YPTKCK_ZF::AddLine()
-{
-    AppendLine();
 }
 
 void TfrmYF_YPTKCK_ZF::TBtnAddClick()
@@ -528,16 +477,10 @@ TInputEditBDE* TfrmYF_YPTKCK_ZF::OpenBatchLookup(const QString& text)
         e->QueryOption.FilterStr = filter;
         e->QueryOption.FilterParams = params;
     }
-    TInputEditBDE* lookup = IEdtSCPH;
     QString start = text;
-    if (GetSysParam(u"YF_TKCKSCPHSRFS"_s, u"0"_s) != u"0"_s) {
-        lookup = IEdtSCPH1;
-        start = u"0"_s;
-    }
+    TInputEditBDE* lookup = ServingStoreBatches(start);
     EditLine();
-    BeginGridLookup(lookup, DBGridEh1, start);
-    if (lookup == IEdtSCPH1)
-        lookup->QueryOption.RecordNumber = 200;
+    BeginBatchLookup(lookup, start);
     return lookup;
 }
 
@@ -648,20 +591,10 @@ void TfrmYF_YPTKCK_ZF::TBtnSaveClick()
     doc.RemoteLink = RemoteStoreLink(Site());
     const bool adding = mode_ == 1;
     const TStoreReturnOutcome saved = SaveTrialWriteOff(adding ? QString() : loadedNo_, doc, *QueryYPRKMX, *QueryHSMX);
-    switch (saved.Result) {
-    case TStoreReturnOutcome::Emptied:
+    if (saved.Result == TStoreReturnOutcome::Emptied)
         LoadHeader({});
-        ForgetEmptiedDocument();
+    if (!SaveDone(saved, TStoreReturnOutcome::Refused, ShowMsg))
         return;
-    case TStoreReturnOutcome::Refused:
-        ShowMsg(saved.Message);
-        return;
-    case TStoreReturnOutcome::Failed:
-        ShowFailure(saved.Message, saved.Detail);
-        return;
-    case TStoreReturnOutcome::Done:
-        break;
-    }
     TakeSavedNumber(saved.Number);
     SetMode(0);
     if (adding)
@@ -691,27 +624,14 @@ void TfrmYF_YPTKCK_ZF::TBtnEditClick()
 
 void TfrmYF_YPTKCK_ZF::TBtnDeleteClick()
 {
-    if (mode_ != 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
+    if (mode_ != 0 || !HasLines() || !ReturnStillLoaded())
         return;
-    const QString number = UMEdtRKDH->text().trimmed();
-    if (number != loadedNo_ || loadedNo_.isEmpty()) {
-        QueryYPRKMX->Close();
-        ShowMsg(u"该退库单不存在！"_s);
-        UMEdtRKDH->setFocus();
-        UMEdtRKDH->selectAll();
-        return;
-    }
+    const QString number = loadedNo_;
     if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
         return;
     const TStoreReturnOutcome deleted = DeleteTrialWriteOff(number, RemoteStoreLink(Site()));
-    if (deleted.Result == TStoreReturnOutcome::Refused) {
-        ShowMsg(deleted.Message);
+    if (!DeleteDone(deleted, TStoreReturnOutcome::Refused, ShowMsg))
         return;
-    }
-    if (deleted.Result != TStoreReturnOutcome::Done) {
-        ShowErrorDetail(u"错误"_s, deleted.Message);
-        return;
-    }
     UMEdtRKDH->clear();
     loadedNo_.clear();
     QueryYPRKMX->Close();
@@ -821,7 +741,7 @@ bool TfrmYF_YPTKCK_ZF::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return TDocumentEntryForm::eventFilter(watched, event);
+    return TStoreReturnEntryForm::eventFilter(watched, event);
 }
 
 void TfrmYF_YPTKCK_ZF::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
@@ -832,5 +752,5 @@ void TfrmYF_YPTKCK_ZF::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         TBaseDLLForm::FormKeyDown(key, shift);
         return;
     }
-    TDocumentEntryForm::FormKeyDown(key, shift);
+    TStoreReturnEntryForm::FormKeyDown(key, shift);
 }

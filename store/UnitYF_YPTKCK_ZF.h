@@ -4,10 +4,9 @@
 // off. A write-off is changed or deleted only while it is entered.
 
 #include "Database.h"
-#include "uDocumentEntryForm.h"
+#include "uStoreReturnEntryForm.h"
 #include "uTrialWriteOffs.h"
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -17,9 +16,8 @@ class TDBNavigator;
 class TDBgridEhAgent;
 class TExpandComboBox;
 class TInputEditBDE;
-class TUserMaskEdit;
 
-class TfrmYF_YPTKCK_ZF : public TDocumentEntryForm
+class TfrmYF_YPTKCK_ZF : public TStoreReturnEntryForm
 {
     Q_OBJECT
 public:
@@ -29,28 +27,19 @@ public:
     QToolButton* TBtnHelp; // hidden
     TDBNavigator* DBNavigator1; // over the lines
     QLabel* Panel1;
-    TUserMaskEdit* UMEdtRKDH;
-    TExpandComboBox* CmbYK; // store names, department numbers as values
     TInputEditBDE* Iedtkyxm; // projects
     TExpandComboBox* EcomGCBZ; // observed diseases of the project, ids as values
     TInputEditBDE* IEdtYPMC1; // drugs of the disease the pharmacy stocks
     QLineEdit* edtyybh1; // lowest trial-drug number
     QLineEdit* edtyybh2; // highest
-    QCheckBox* CheBSFQLTK; // "按请领单退库"
-    QCheckBox* CheBZDFCF; // "自动反拆分", shown for site code "8"
-    TDBGridEh* DBGridEh1; // lines
     TDBGridEh* DBGridEh3; // package detail
     TDBgridEhAgent* DBgridEhAgent1;
-    TInputEditBDE* IEdtSCPH; // store batches the pharmacy holds
-    TInputEditBDE* IEdtSCPH1; // the same by sequence number
     TInputEditBDE* IEdtCJ; // makers
     TInputEditBDE* IEdtCFWZ; // storage places
-    Query* QueryYPRKMX;
     Query* QueryHSMX;
     UpdateSQL UpdateSQL1;
     UpdateSQL UpdateSQL2;
 
-    qint64 StoreNo() const { return storeNo_; }
     qint64 ProjectId() const { return projectId_; }
 
     void TBtnAddClick() override;
@@ -59,16 +48,12 @@ public:
     void TBtnSaveClick() override;
     void TBtnCancelClick() override;
     void TBtnPrintClick() override;
-    // Enter in the number field while browsing.
-    void LoadDocument();
     // Leaving the project lookup with its chosen row: the project and its diseases.
     void ApplyProjectChoice();
     // Entering the drug lookup: the drugs of the chosen disease.
     void PrepareDrugLookup();
     // The lines of the numbers in the two number fields.
     void GenerateNumberedLines();
-    // A new line at the end, unless the document holds its limit of lines (then a warning, false).
-    bool AppendLine();
     // Typing in the batch column: the serving batch lookup, or nullptr.
     TInputEditBDE* OpenBatchLookup(const QString& text);
     void ApplyBatchChoice(TInputEditBDE* lookup);
@@ -80,7 +65,6 @@ public:
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
 
 protected:
-    void FormCreate() override;
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool GridKey(const QKeyEvent& key) override;
@@ -91,17 +75,14 @@ private:
     void SetUpQueries();
     // The lookups that open over the lines' grid.
     void SetUpGridLookups();
-    void FillStores();
+    void FillStores() override;
     void TakeStore();
     void FillDiseases(const Sql& sql, qint64 project);
     void OpenLines(const QString& number) override;
-    bool LoadHeader(const QString& number);
+    bool LoadHeader(const QString& number) override;
     bool CheckDocument() override;
-    void AddLine() override;
     void ClearChoices();
     qint64 DiseaseId() const;
-    QString Site() const;
 
-    qint64 storeNo_ = 0;
     qint64 projectId_ = 0;
 };

@@ -42,7 +42,7 @@ enum Col { cName = 0, cSpec, cUnit, cQty, cRetail, cRetailAmount, cBuy, cBuyAmou
 } // namespace
 
 TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
-    : TDocumentEntryForm(parent)
+    : TStockInEntryForm(parent)
 {
     setWindowTitle(u"药品退药入库"_s);
     resize(1000, 600);
@@ -60,13 +60,8 @@ TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
     auto* header = new QWidget(pnlBaseFormContainer);
     UMEdtRKDH = NewNumberEdit(header, u"UMEdtRKDH"_s);
     IEdtGHDW = NewDepartmentLookup(header, u"IEdtGHDW"_s);
-    auto* grid = new QGridLayout(header);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(new QLabel(u"退药单号"_s, header), 0, 0);
-    grid->addWidget(new QLabel(u"(&1)"_s, header), 0, 1);
-    grid->addWidget(UMEdtRKDH, 0, 2);
-    grid->addWidget(new QLabel(u"退药部门"_s, header), 0, 3);
-    grid->addWidget(IEdtGHDW, 0, 4);
+    AddHeaderRow(
+        NewHeaderGrid(header), 0, {{u"退药单号"_s, nullptr}, {u"(&1)"_s, UMEdtRKDH}, {u"退药部门"_s, IEdtGHDW}});
 
     QueryYPRKMX = new Query({}, nullptr, this);
     QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
@@ -243,12 +238,7 @@ void TfrmYF_YPTYRK::SwitchLineUnit()
 
 void TfrmYF_YPTYRK::GridEnter()
 {
-    if (mode_ == 0)
-        return;
-    const int col = DBGridEh1->Col();
-    if (QueryYPRKMX->GetState() != Query::State::Browse && (col == cQty || col == cBuy))
-        CalcLine();
-    EnterNext(col, {{cName, cRetail}, {cQty, cBuy}, {cBuy, cBatch}, {cBatch, cExpiry}}, cBatch);
+    EnterAfterCalc({cQty, cBuy}, {{cName, cRetail}, {cQty, cBuy}, {cBuy, cBatch}, {cBatch, cExpiry}}, cBatch);
 }
 
 bool TfrmYF_YPTYRK::CheckDocument()
@@ -316,40 +306,13 @@ void TfrmYF_YPTYRK::SaveLoaded()
     doc.Source = QString::number(TextToInt64(source.trimmed()));
     doc.Type = u"04"_s;
     doc.Lines = DocumentLines(*QueryYPRKMX, u"YPRKPC"_s);
-    const TStockInSaved saved = SaveStockIn(doc).Result;
-    if (saved == TStockInSaved::Saved)
-        QueryYPRKMX->CommitUpdates();
-    else
-        QueryYPRKMX->CancelUpdates();
-    if (saved == TStockInSaved::NotEntered) {
-        ShowWarning(u"所操作的入库单已经被确认,不能再次进行操作！"_s);
-        SetMode(0);
-        return;
-    }
-    if (saved == TStockInSaved::Emptied) {
-        IEdtGHDW->clear();
-        DropEmptiedDocument();
-        return;
-    }
-    ShowLoadedSaved(number);
+    SaveLoadedStockIn(doc, *QueryYPRKMX, [this] { IEdtGHDW->clear(); });
 }
 
 void TfrmYF_YPTYRK::TBtnDeleteClick()
 {
-    if (!ConfirmDeleteLoaded())
+    if (!DeleteLoadedStockIn(&DbError::ErrorText))
         return;
-    bool deleted = false;
-    try {
-        deleted = DeleteEnteredStockIn(loadedNo_);
-    } catch (const DbError& e) {
-        ShowErrorDetail(u"错误"_s, e.ErrorText());
-        return;
-    }
-    if (!deleted) {
-        ShowWarning(u"所操作的入库单已经被确认,不能删除！"_s);
-        SetMode(0);
-        return;
-    }
     IEdtGHDW->clear();
     ForgetDocument();
 }
@@ -386,5 +349,5 @@ bool TfrmYF_YPTYRK::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
         RunGuarded([this] { ApplyLookupDefaults(IEdtGHDW); });
-    return TDocumentEntryForm::eventFilter(watched, event);
+    return TStockInEntryForm::eventFilter(watched, event);
 }

@@ -4,7 +4,7 @@
 // its prices. A return is made, changed and deleted only while entered ("0"); its review confirms it.
 
 #include "Database.h"
-#include "uDocumentEntryForm.h"
+#include "uStockInEntryForm.h"
 
 class QLabel;
 class QKeyEvent;
@@ -15,7 +15,7 @@ class TDBNavigator;
 class TInputEditBDE;
 class TUserMaskEdit;
 
-class TfrmYF_YPTYRK : public TDocumentEntryForm
+class TfrmYF_YPTYRK : public TStockInEntryForm
 {
     Q_OBJECT
 public:

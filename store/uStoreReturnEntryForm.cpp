@@ -1,0 +1,112 @@
+#include "uStoreReturnEntryForm.h"
+
+#include "DataGrid.h"
+#include "ExpandComboBox.h"
+#include "InputEditBDE.h"
+#include "UnitYF_Pub_Components.h"
+#include "UserMaskEdit.h"
+#include "uGridLookupHelpers.h"
+#include "uHostParams.h"
+#include "ufrmMessage.h"
+
+#include <QCheckBox>
+#include <QSignalBlocker>
+
+using namespace Qt::StringLiterals;
+
+void TStoreReturnEntryForm::LoadDocument()
+{
+    const QString number = ExpandDocumentNo(u"YKRKDH"_s, UMEdtRKDH->text().trimmed()).trimmed();
+    UMEdtRKDH->setText(number);
+    LoadNumber(number, [this](const QString& n) { return LoadHeader(n); });
+}
+
+bool TStoreReturnEntryForm::AppendLine()
+{
+    return AppendWithinLimit();
+}
+
+void TStoreReturnEntryForm::AddLine()
+{
+    AppendLine();
+}
+
+void TStoreReturnEntryForm::AddReturnChecks(QWidget* header)
+{
+    CheBSFQLTK = new QCheckBox(u"按请领单退库"_s, header);
+    CheBSFQLTK->setObjectName(u"CheBSFQLTK"_s);
+    CheBSFQLTK->setChecked(true);
+    CheBZDFCF = new QCheckBox(u"自动反拆分"_s, header);
+    CheBZDFCF->setObjectName(u"CheBZDFCF"_s);
+    CheBZDFCF->hide();
+}
+
+void TStoreReturnEntryForm::SumAmounts(TDBGridEh* grid, std::initializer_list<int> columns)
+{
+    for (int col : columns) {
+        grid->Column(col)->DisplayFormat = u"0.00"_s;
+        grid->Column(col)->FooterKind = TFooterKind::Sum;
+        grid->Column(col)->FooterFormat = u"0.00"_s;
+    }
+}
+
+void TStoreReturnEntryForm::FillStoresFrom(Query& stores)
+{
+    stores.Open();
+    QStringList names, codes;
+    for (stores.First(); !stores.Eof(); stores.Next()) {
+        names << stores.FieldByName(u"BMMC00"_s).AsString();
+        codes << stores.FieldByName(u"BMBH00"_s).AsString();
+    }
+    const QSignalBlocker quiet(CmbYK);
+    CmbYK->clear();
+    CmbYK->addItems(names);
+    CmbYK->SetValues(codes);
+    CmbYK->SetItemIndex(names.isEmpty() ? -1 : 0);
+}
+
+void TStoreReturnEntryForm::OrderStoreBatches()
+{
+    const QString order = GetSysParam(u"YF_YPTKPXZD"_s, QString()).trimmed();
+    if (!order.isEmpty()) {
+        IEdtSCPH->SetOrderField(order);
+        IEdtSCPH1->SetOrderField(order);
+    }
+}
+
+TInputEditBDE* TStoreReturnEntryForm::ServingStoreBatches(QString& start) const
+{
+    if (GetSysParam(u"YF_TKCKSCPHSRFS"_s, u"0"_s) == u"0"_s)
+        return IEdtSCPH;
+    start = u"0"_s;
+    return IEdtSCPH1;
+}
+
+void TStoreReturnEntryForm::BeginBatchLookup(TInputEditBDE* lookup, const QString& start)
+{
+    BeginGridLookup(lookup, DBGridEh1, start);
+    if (lookup == IEdtSCPH1)
+        lookup->QueryOption.RecordNumber = 200;
+}
+
+bool TStoreReturnEntryForm::ReturnStillLoaded()
+{
+    if (UMEdtRKDH->text().trimmed() == loadedNo_ && !loadedNo_.isEmpty())
+        return true;
+    QueryYPRKMX->Close();
+    ShowMsg(u"该退库单不存在！"_s);
+    UMEdtRKDH->setFocus();
+    UMEdtRKDH->selectAll();
+    return false;
+}
+
+void TStoreReturnEntryForm::FormCreate()
+{
+    TDocumentEntryForm::FormCreate();
+    FillStores();
+}
+
+QString TStoreReturnEntryForm::Site() const
+{
+    return GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s);
+}
