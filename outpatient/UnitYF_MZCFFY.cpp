@@ -79,6 +79,18 @@ QAction* NewMenuItem(QMenu* menu, const QString& name, const QString& caption)
     return item;
 }
 
+// The prescription list's columns: those its grid shows and those the window reads of a row (state,
+// patient, department, colours, pre-review, the record viewer's keys). The view works out each column
+// asked of it on every row, and a day's dispensed list holds hundreds; the age, the clerk's name and the
+// view's other columns are read by no one here.
+Sql ListColumns()
+{
+    return u"C.NX, C.TSYS00, C.CFLSH0, C.GHH000, C.BRID00, C.BRXM00, C.BRBLH0, C.YSXM00, C.GHKS00, C.GHKSBM,"
+           u" C.ZYTS00, C.ZYDJS0, C.SRRQ00, C.SRSJ00, C.JZRQ00, C.CFZJE0, C.CFZT00, C.CFZTMC, C.SHQK00, C.ZZDMC0,"
+           u" C.PSJG00, C.CFDGS0, C.HLYYZT, C.SQSFZT, C.YFBMMC, C.MZZYBZ, C.ZYHGHH, C.ZYGHID, C.KDKSBH, C.PYLBBH,"
+           u" C.DJFSMC, C.DYCS00"_sql;
+}
+
 constexpr quint32 clSilver = 0xC0C0C0;
 constexpr quint32 clYellow = 0x00FFFF;
 
@@ -844,7 +856,7 @@ void TfrmYF_MZCFFY::QueryPrescriptionList(const QString& patientId, const QStrin
     ClearGridEhFilter(dbgMZCF);
 
     QVariantMap params {{u"BRID00"_s, patientId}, {u"KSRQ"_s, YmdText(StartDate_KF)}, {u"JSRQ"_s, YmdText(EndDate_KF)}};
-    Sql sql = u" select * from VW_YF_MZCFFY c where C.BRID00= :BRID00"_sql;
+    Sql sql = u" select "_sql + ListColumns() + u" from VW_YF_MZCFFY c where C.BRID00= :BRID00"_sql;
     const bool dispensed = CheBYFY->isChecked() || kind == u"1"_s;
     if (!AppendListClauses(sql, params, dispensed, u":BRID00"_sql)) {
         if (Panel_cfts->isVisible() && chk_cfts->isChecked()) {
@@ -985,7 +997,7 @@ void TfrmYF_MZCFFY::QueryPrescriptionsByChargeDate(const QString& from, const QS
     const QString previous
         = QueryMZCF->Active() && !QueryMZCF->IsEmpty() ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString() : QString();
     QVariantMap params {{u"KSRQ"_s, from}, {u"JSRQ"_s, to}};
-    Sql sql = u" select * from VW_YF_MZCFFY c where 1=1 "_sql;
+    Sql sql = u" select "_sql + ListColumns() + u" from VW_YF_MZCFFY c where 1=1 "_sql;
     const bool dispensed = CheBYFY->isChecked();
     if (dispensed)
         sql += u"\n and C.FYRQ00>=:KSRQ\n and C.FYRQ00<=:JSRQ"_sql;

@@ -421,6 +421,160 @@ TEST_F(MZCFFYTest, GrabbingListsOnlyWhatThisPharmacyMayDispense)
     EXPECT_EQ(Shown(), QStringList {u"该病人已有处方在配药/发药队列中:\r【1号窗口，5】"_s});
 }
 
+// The prescription list at a busy pharmacy: a day's dispensed list holds hundreds of rows
+
+struct ListWay
+{
+    const char* name;
+    std::function<void()> fill;
+    QStringList listed;
+};
+
+class MZCFFYListColumnsTest : public MZCFFYTest
+{
+protected:
+    // Today is 2032-03-10. Three prescriptions dispensed today here (one of a registration without a case
+    // number, one herbal with decoctions of another department, sent back), one charged and waiting, and
+    // what no list of today shows: dispensed yesterday, dispensed by the herbal pharmacy.
+    void SetUp() override
+    {
+        MZCFFYTest::SetUp();
+        testDb->PinClock(QDateTime(QDate(2032, 3, 10), QTime(10, 0)));
+        SysParam(u"YF_SFARQXZCFFY"_s, u"Y"_s);
+        // The rows are committed and the suite's database serves all its tests: made by the first.
+        if (testDb->Scalar(u"select count(*) from BM_BRXXB0 where BRID00 = 91201"_sql) != u"0"_s)
+            return;
+        Patient(91201, u"褚甲"_s);
+        Patient(91202, u"卫乙"_s);
+        Patient(91203, u"蒋丙"_s);
+        testDb->Exec(u"update SF_BRXXB0 set BRBLH0 = null where BRID00 = 91203"_sql);
+        const QString day = u"20320310"_s;
+        Prescription({.no = u"9120100001"_s,
+            .patient = 91201,
+            .state = u"2"_s,
+            .entered = day,
+            .charged = day,
+            .dispensed = day,
+            .time = u"08:10:00"_s});
+        Prescription({.no = u"9120200001"_s,
+            .patient = 91202,
+            .state = u"2"_s,
+            .entered = day,
+            .charged = day,
+            .dispensed = day,
+            .reviewed = u"M"_s,
+            .time = u"08:20:00"_s,
+            .total = 35.5});
+        Prescription({.no = u"9120300001"_s,
+            .patient = 91203,
+            .state = u"2"_s,
+            .entered = day,
+            .charged = day,
+            .dispensed = day,
+            .reviewed = {},
+            .narcoticClass = u"2"_s,
+            .time = u"08:30:00"_s});
+        Prescription({.no = u"9120100002"_s,
+            .patient = 91201,
+            .state = u"2"_s,
+            .entered = u"20320309"_s,
+            .charged = u"20320309"_s,
+            .dispensed = u"20320309"_s});
+        Prescription({.no = u"9120200002"_s,
+            .patient = 91202,
+            .state = u"2"_s,
+            .entered = day,
+            .charged = day,
+            .dispensed = day,
+            .pharmacy = 403,
+            .time = u"08:40:00"_s});
+        Prescription({.no = u"9120100003"_s, .patient = 91201, .entered = day, .charged = day, .time = u"09:10:00"_s});
+        testDb->Exec(u"update YF_MZCF00 set YPDLBH = '2', ZYTS00 = 7, ZYDJS0 = 3, GHKS00 = 102, DYCS00 = 1, "
+                     "CZY000 = 1001 where CFLSH0 = '9120200001'"_sql);
+        testDb->Exec(
+            u"insert into YS_BRZDXX (ZDXXID, GHID00, GHH000, ZZDBZ0, ZDMC00, ZDMSMC) values "
+            "(9120101, 91201, 'GH91201', '1', '咳嗽', null), (9120102, 91201, 'GH91201', '3', '上呼吸道感染', null), "
+            "(9120103, 91201, 'GH91201', '1', null, '发热待查'), (9120201, 91202, 'GH91202', '3', '胃炎', null)"_sql);
+        testDb->Exec(u"insert into SQSF_CFSHJG (CFLSH0, SQSFZT, HLYYZT) values ('9120100001', '2', '审核通过'), "
+                     "('9120100003', '0', '未审核')"_sql);
+    }
+
+    // The dispensed-today list, the waiting list by charge date and the patient's list of his card.
+    QList<ListWay> Ways()
+    {
+        return {
+            {"dispensed today",
+                [this] {
+                    form->CheBYFY->setChecked(true);
+                    form->TBtRefreshClick();
+                },
+                {u"9120300001"_s, u"9120200001"_s, u"9120100001"_s}},
+            {"charged, by charge date",
+                [this] {
+                    form->CheBYFY->setChecked(false);
+                    form->TBtRefreshClick();
+                },
+                {u"9120100003"_s}},
+            {"the patient's card", [this] { ReadCard(u"C91201"_s); }, {u"9120100003"_s}},
+        };
+    }
+};
+
+// Each way of filling the list gives, for every column it carries, the text of the dispensing view's own row.
+TEST_F(MZCFFYListColumnsTest, EachRowShowsTheViewsValues)
+{
+    for (const ListWay& way : Ways()) {
+        SCOPED_TRACE(way.name);
+        Open();
+        way.fill();
+        ASSERT_EQ(Listed(), way.listed);
+        Query* list = form->QueryMZCF;
+        for (int r = 0; r < list->RecordCount(); ++r) {
+            const QString no = list->AsStringAt(r, list->FieldIndex(u"CFLSH0"_s));
+            auto whole = OpenNewQuery(u"select * from VW_YF_MZCFFY where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, no}});
+            ASSERT_EQ(whole->RecordCount(), 1);
+            for (int f = 0; f < list->FieldCount(); ++f) {
+                const QString name = list->Fields(f).FieldName();
+                SCOPED_TRACE(QString(no + u' ' + name).toStdString());
+                const int at = whole->FieldIndex(name);
+                ASSERT_GE(at, 0);
+                EXPECT_EQ(list->AsStringAt(r, f), whole->AsStringAt(0, at));
+                EXPECT_EQ(list->IsNullAt(r, f), whole->IsNullAt(0, at));
+                EXPECT_EQ(list->Fields(f).Kind(), whole->Fields(at).Kind());
+            }
+        }
+        delete form.data();
+    }
+}
+
+// The list carries the columns of its grid and the few the window reads of a row (state, patient,
+// department, colours, pre-review, the record viewer's keys), not the view's others: every column is
+// worked out on every row of a day's list.
+TEST_F(MZCFFYListColumnsTest, CarriesWhatTheGridShowsAndTheWindowReads)
+{
+    const QStringList readOfARow {u"CFZT00"_s, u"BRID00"_s, u"GHKSBM"_s, u"TSYS00"_s, u"CFDGS0"_s, u"SQSFZT"_s,
+        u"MZZYBZ"_s, u"KDKSBH"_s, u"ZYHGHH"_s, u"ZYGHID"_s};
+    for (const ListWay& way : Ways()) {
+        SCOPED_TRACE(way.name);
+        Open();
+        way.fill();
+        ASSERT_EQ(Listed(), way.listed);
+        QSet<QString> wanted(readOfARow.cbegin(), readOfARow.cend());
+        for (int c = 0; c < form->dbgMZCF->ColumnCount(); ++c)
+            wanted.insert(form->dbgMZCF->Column(c)->FieldName().toUpper());
+        QSet<QString> carried;
+        for (int f = 0; f < form->QueryMZCF->FieldCount(); ++f)
+            carried.insert(form->QueryMZCF->Fields(f).FieldName().toUpper());
+        const auto sorted = [](const QSet<QString>& names) {
+            QStringList list(names.cbegin(), names.cend());
+            list.sort();
+            return list.join(u' ').toStdString();
+        };
+        EXPECT_EQ(sorted(carried), sorted(wanted));
+        delete form.data();
+    }
+}
+
 struct AmountCase
 {
     const char* cash; // "" for no cash account
