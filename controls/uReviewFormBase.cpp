@@ -120,6 +120,25 @@ QWidget* NewTitledPanel(QWidget* parent, const QString& name, const QString& tex
     return panel;
 }
 
+QHBoxLayout* LayOutToolBar(QWidget* bar, std::initializer_list<QWidget*> widgets)
+{
+    auto* tools = new QHBoxLayout(bar);
+    tools->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : widgets)
+        tools->addWidget(w);
+    tools->addStretch();
+    return tools;
+}
+
+TDBGridEh* NewReviewGrid(QWidget* parent, const QString& name, Query* data, bool footer)
+{
+    auto* grid = new TDBGridEh(parent, name);
+    grid->SetDataSet(data);
+    grid->SetFooterVisible(footer);
+    grid->SetStripes(true);
+    return grid;
+}
+
 QString WithDetail(const QString& message, const QString& detail)
 {
     return detail.isEmpty() ? message : message + u"\n"_s + detail;
@@ -159,16 +178,6 @@ QToolButton* TReviewFormBase::MakeFilterButton(QWidget* bar, const QString& name
 {
     return MakeGridFilterButton(
         this, bar, name, [this] { return FilterGrid(); }, &restore);
-}
-
-QHBoxLayout* TReviewFormBase::LayOutToolBar(QWidget* bar, std::initializer_list<QWidget*> widgets)
-{
-    auto* tools = new QHBoxLayout(bar);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : widgets)
-        tools->addWidget(w);
-    tools->addStretch();
-    return tools;
 }
 
 void TReviewFormBase::LayOutReview(

@@ -60,6 +60,11 @@ std::pair<QString, QString> OrderedDayRange(const QDate& from, const QDate& to);
 QLabel* NewTitle(QWidget* parent, const QString& name, const QString& text);
 QWidget* NewTitledPanel(QWidget* parent, const QString& name, const QString& text, QLabel*& title);
 
+// The widgets of a toolbar in a row, then the stretch.
+QHBoxLayout* LayOutToolBar(QWidget* bar, std::initializer_list<QWidget*> widgets);
+// A striped grid named name over data, its footer shown when footer.
+TDBGridEh* NewReviewGrid(QWidget* parent, const QString& name, Query* data, bool footer);
+
 // The purchase price, its amount and the margin hidden where the setting keeps them from view.
 void HidePurchaseColumns(TDBGridEh* grid);
 
@@ -100,8 +105,6 @@ protected:
 
     // The filter button of the toolbar with its "还原(&Z)" item, both acting on FilterGrid.
     QToolButton* MakeFilterButton(QWidget* bar, const QString& name, QAction*& restore);
-    // The widgets in a row, then the stretch.
-    QHBoxLayout* LayOutToolBar(QWidget* bar, std::initializer_list<QWidget*> widgets);
     // The window's widgets above one another, then grids (taking the rest) with the panes added to it.
     void LayOutReview(std::initializer_list<QWidget*> above, QSplitter* grids, std::initializer_list<QWidget*> panes);
 

@@ -1,8 +1,11 @@
 #include "uReturnReview.h"
 
 #include "Database.h"
+#include "HandlerGuard.h"
 #include "ToolButtons.h"
+#include "UnitYF_UserCheck.h"
 #include "uDLLDM.h"
+#include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uOutsideLibrary.h"
 #include "uPrepaidRefund.h"
@@ -136,15 +139,32 @@ TReturnCancel CancelCompletedReturn(const QString& returnNo)
     return TReturnCancel::Failed;
 }
 
-QToolButton* NewReturnPrintButton(QWidget* parent, QMenu*& menu)
+bool ReturnReviewStaff(const QString& rowChecker, int& operatorNo, QString& checker)
+{
+    operatorNo = int(CurOperatorNo);
+    const QString confirmIdentity = GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s);
+    if (confirmIdentity == u"Y"_s) {
+        QString name;
+        if (!VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), operatorNo, name))
+            return false;
+    }
+    checker = confirmIdentity == u"N"_s ? QString::number(operatorNo) : rowChecker;
+    return true;
+}
+
+QToolButton* NewReturnPrintButton(QWidget* parent, QMenu*& menu, const std::function<void(const QString&)>& print)
 {
     QToolButton* button = MakeToolButton(parent, u"TBtnPrint"_s, TToolButtonKind::Print);
     menu = new QMenu(button);
     menu->setObjectName(u"pmPrint"_s);
-    const std::pair<QString, QString> items[]
-        = {{u"miPrint"_s, u"打印处方"_s}, {u"miPreview"_s, u"预览处方"_s}, {u"miDesign"_s, u"设计处方"_s}};
-    for (const auto& [name, caption] : items)
-        menu->addAction(caption)->setObjectName(name);
+    const std::tuple<QString, QString, QString> items[] = {{u"miPrint"_s, u"打印处方"_s, u"P"_s},
+        {u"miPreview"_s, u"预览处方"_s, u"V"_s}, {u"miDesign"_s, u"设计处方"_s, u"D"_s}};
+    for (const auto& [name, caption, mode] : items) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(name);
+        QObject::connect(item, &QAction::triggered, button, [print, mode] { RunGuarded([&] { print(mode); }); });
+    }
+    QObject::connect(button, &QToolButton::clicked, button, [print] { RunGuarded([&] { print(u"P"_s); }); });
     button->setMenu(menu);
     button->setPopupMode(QToolButton::MenuButtonPopup);
     return button;

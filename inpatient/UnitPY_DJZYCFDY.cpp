@@ -3,9 +3,11 @@
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "Timer.h"
 #include "ToolButtons.h"
+#include "uDecoctionGrids.h"
 #include "uDecoctionPrints.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
@@ -14,6 +16,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
@@ -66,14 +69,6 @@ Sql ListSql(bool registrationOrder)
     return select + u" ORDER BY C.JZRQ00 DESC,CFLSH0"_sql;
 }
 
-void AddColumns(TDBGridEh* grid, const QList<std::tuple<QString, QString, int>>& columns)
-{
-    for (const auto& [field, caption, width] : columns)
-        grid->AddColumn(grid->objectName() + field, field, caption, width);
-    grid->SetFooterVisible(true);
-    grid->SetStripes(true);
-}
-
 } // namespace
 
 bool TfrmPY_DJZYCFDY::AutoPrintOn()
@@ -101,21 +96,11 @@ TfrmPY_DJZYCFDY::TfrmPY_DJZYCFDY(QWidget* parent)
     btnShow = MakeToolButton(toolbar, u"btnShow"_s, TToolButtonKind::Options);
     TBtnPrint = MakeTextButton(toolbar, u"TBtnPrint"_s, u"自动打印(&P)"_s);
     TBtnExit = MakeToolButton(toolbar, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(toolbar);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnRefresh, btnFilter, btnShow, TBtnPrint, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    LayOutToolBar(toolbar, {TBtnRefresh, btnFilter, btnShow, TBtnPrint, TBtnExit});
 
     auto* conditions = new QHBoxLayout;
-    StartDate = new QDateEdit(pnlBaseFormContainer);
-    StartDate->setObjectName(u"StartDate"_s);
-    EndDate = new QDateEdit(pnlBaseFormContainer);
-    EndDate->setObjectName(u"EndDate"_s);
-    for (QDateEdit* d : {StartDate, EndDate}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    }
+    StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
+    EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
     SpinEdit1 = new QLineEdit(pnlBaseFormContainer);
     SpinEdit1->setObjectName(u"SpinEdit1"_s);
     SpinEdit1->setMaximumWidth(60);
@@ -140,7 +125,7 @@ TfrmPY_DJZYCFDY::TfrmPY_DJZYCFDY(QWidget* parent)
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    AddColumns(DBGridEh2,
+    AddDecoctionColumns(DBGridEh2,
         {{u"CFLSH0"_s, u"处方号"_s, 100}, {u"BRXM00"_s, u"病人姓名"_s, 70}, {u"XB0000"_s, u"性别"_s, 40},
             {u"BRBLH0"_s, u"病历号"_s, 90}, {u"GHH000"_s, u"挂号号"_s, 110}, {u"GHKS00"_s, u"挂号科室"_s, 80},
             {u"YSXM00"_s, u"医生"_s, 70}, {u"ZYTS00"_s, u"贴数"_s, 40}, {u"ZYDJS0"_s, u"代煎数"_s, 50},
@@ -154,12 +139,9 @@ TfrmPY_DJZYCFDY::TfrmPY_DJZYCFDY(QWidget* parent)
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     DBGridEh2->SetDataSet(QueryMZCF);
     DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    AddColumns(DBGridEh1,
-        {{u"YPMC00"_s, u"药品名称"_s, 140}, {u"YPGG00"_s, u"规格"_s, 80}, {u"DJL000"_s, u"单剂量"_s, 70},
-            {u"PCMC00"_s, u"频次"_s, 50}, {u"YYTS00"_s, u"天数"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 100},
-            {u"YPZSL0"_s, u"数量"_s, 50}, {u"SJSL00"_s, u"实际数量"_s, 60}, {u"JYSL00"_s, u"寄药数量"_s, 60},
-            {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"ZB0000"_s, u"组别"_s, 40}});
-    DBGridEh1->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
+    AddDecoctionLineColumns(DBGridEh1,
+        {{u"JYSL00"_s, u"寄药数量"_s, 60}, {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60},
+            {u"ZB0000"_s, u"组别"_s, 40}});
     DBGridEh1->SetDataSet(QueryCFMX);
     grids->addWidget(DBGridEh2);
     grids->addWidget(DBGridEh1);

@@ -4,12 +4,14 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uCurrency.h"
 #include "uDBNavigator.h"
 #include "uDLLDM.h"
+#include "uDecoctionGrids.h"
 #include "uDecoctionPrints.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
@@ -19,6 +21,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
@@ -58,14 +61,6 @@ const Sql kListSql
       " and C.FYRQ00>=:KSRQ00 and C.FYRQ00<=:JSRQ00"
       " and C.FYRQ00||C.FYSJ00>=:KSRQSJ and C.FYRQ00||C.FYSJ00<=:JSRQSJ AND C.CFBDCS>0\n"
       " ORDER BY C.JZRQ00 DESC,J.QYRQ00,J.QYSJ00"_sql;
-
-void AddColumns(TDBGridEh* grid, const QList<std::tuple<QString, QString, int>>& columns)
-{
-    for (const auto& [field, caption, width] : columns)
-        grid->AddColumn(grid->objectName() + field, field, caption, width);
-    grid->SetFooterVisible(true);
-    grid->SetStripes(true);
-}
 
 void FooterText(TDBGridEh* grid, const QString& field, const QString& text)
 {
@@ -125,22 +120,12 @@ TfrmYF_ZYPFQR::TfrmYF_ZYPFQR(QWidget* parent)
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
     DBNav = new TDBNavigator(toolbar, u"DBNav"_s, QueryMZCF);
 
-    auto* tools = new QHBoxLayout(toolbar);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {ToolButton2, ToolButton1, btnConfirm, TBtnSearch, BtnRefresh, btnFilter, btnShow, TBtnExit})
-        tools->addWidget(b);
-    tools->addWidget(DBNav);
-    tools->addStretch();
+    LayOutToolBar(
+        toolbar, {ToolButton2, ToolButton1, btnConfirm, TBtnSearch, BtnRefresh, btnFilter, btnShow, TBtnExit, DBNav});
 
     auto* period = new QHBoxLayout;
-    StartDate = new QDateEdit(pnlBaseFormContainer);
-    StartDate->setObjectName(u"StartDate"_s);
-    EndDate = new QDateEdit(pnlBaseFormContainer);
-    EndDate->setObjectName(u"EndDate"_s);
-    for (QDateEdit* d : {StartDate, EndDate}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    }
+    StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
+    EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
     StartTime = new QTimeEdit(pnlBaseFormContainer);
     StartTime->setObjectName(u"StartTime"_s);
     EndTime = new QTimeEdit(pnlBaseFormContainer);
@@ -177,7 +162,7 @@ QSplitter* TfrmYF_ZYPFQR::BuildGrids()
 {
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    AddColumns(DBGridEh2,
+    AddDecoctionColumns(DBGridEh2,
         {{u"FLAG00"_s, u"选"_s, 30}, {u"CFLSH0"_s, u"处方号"_s, 100}, {u"BRXM00"_s, u"病人姓名"_s, 70},
             {u"XB0000"_s, u"性别"_s, 40}, {u"CSRQ00"_s, u"年龄"_s, 50}, {u"GHH000"_s, u"挂号号"_s, 110},
             {u"SFJJ00"_s, u"急煎否"_s, 50}, {u"ZYTS00"_s, u"贴数"_s, 40}, {u"ZYDJS0"_s, u"代煎数"_s, 50},
@@ -227,14 +212,10 @@ QSplitter* TfrmYF_ZYPFQR::BuildGrids()
     });
 
     DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    AddColumns(DBGridEh1,
-        {{u"YPMC00"_s, u"药品名称"_s, 140}, {u"YPGG00"_s, u"规格"_s, 80}, {u"DJL000"_s, u"单剂量"_s, 70},
-            {u"PCMC00"_s, u"频次"_s, 50}, {u"YYTS00"_s, u"天数"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 100},
-            {u"YPZSL0"_s, u"数量"_s, 50}, {u"SJSL00"_s, u"实际数量"_s, 60}, {u"ZCXSL0"_s, u"退药数量"_s, 60},
-            {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"C_YPJE"_s, u"金额"_s, 70},
-            {u"ZB0000"_s, u"组别"_s, 40}});
+    AddDecoctionLineColumns(DBGridEh1,
+        {{u"ZCXSL0"_s, u"退药数量"_s, 60}, {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60},
+            {u"C_YPJE"_s, u"金额"_s, 70}, {u"ZB0000"_s, u"组别"_s, 40}});
     FooterText(DBGridEh1, u"YPMC00"_s, u"合  计"_s);
-    DBGridEh1->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
     DBGridEh1->ColumnByField(u"C_YPJE"_s)->FooterKind = TFooterKind::Sum;
     DBGridEh1->ColumnByField(u"C_YPJE"_s)->DisplayFormat = u"0.00"_s;
     DBGridEh1->ColumnByField(u"C_YPJE"_s)->FooterFormat = u"0.00"_s;

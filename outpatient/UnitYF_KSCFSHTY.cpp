@@ -1,6 +1,7 @@
 #include "UnitYF_KSCFSHTY.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_UserCheck.h"
@@ -26,15 +27,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_KSCFSHTY>();
 
-QDateEdit* DateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
 } // namespace
 
 TfrmYF_KSCFSHTY::TfrmYF_KSCFSHTY(QWidget* parent)
@@ -46,13 +38,13 @@ TfrmYF_KSCFSHTY::TfrmYF_KSCFSHTY(QWidget* parent)
     btnReadCARD->setObjectName(u"btnReadCARD"_s);
     TBtnQuery = NewToolButton(pnlToolbar, u"TBtnReadCard"_s, u"查询(&Q)"_s);
     TBtnAdd = NewToolButton(pnlToolbar, u"TBtnAdd"_s, u"审核退药(&T)"_s);
-    TBtnPrint = NewReturnPrintButton(pnlToolbar, pmPrint);
+    TBtnPrint = NewReturnPrintButton(pnlToolbar, pmPrint, [this](const QString& mode) { PrintDetail(mode); });
     TBtnHelp = MakeToolButton(pnlToolbar, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnHelp->hide();
     for (QToolButton* b : {TBtnQuery, TBtnAdd, TBtnPrint, TBtnHelp})
         AddToolButton(b);
-    dtpFrom = DateEdit(pnlLookup, u"dtpFrom"_s);
-    dtpEnd = DateEdit(pnlLookup, u"dtpEnd"_s);
+    dtpFrom = MakeDateEdit(pnlLookup, u"dtpFrom"_s);
+    dtpEnd = MakeDateEdit(pnlLookup, u"dtpEnd"_s);
     AddLookupWidget(dtpFrom, u"日期"_s);
     AddLookupWidget(dtpEnd, u"--"_s);
     colBCCXSL->SetCaption(u"冲销数量"_s);
@@ -64,12 +56,6 @@ TfrmYF_KSCFSHTY::TfrmYF_KSCFSHTY(QWidget* parent)
     connect(btnElectricCard, &QToolButton::clicked, this, [this] { RunGuarded([this] { ReadCardTwice(true); }); });
     connect(TBtnQuery, &QToolButton::clicked, this, [this] { RunGuarded([this] { QueryAll(); }); });
     connect(TBtnAdd, &QToolButton::clicked, this, [this] { RunGuarded([this] { Review(); }); });
-    connect(TBtnPrint, &QToolButton::clicked, this, [this] { RunGuarded([this] { PrintDetail(u"P"_s); }); });
-    const QList<QAction*> items = pmPrint->actions();
-    const QString modes[] = {u"P"_s, u"V"_s, u"D"_s};
-    for (int i = 0; i < items.size(); ++i)
-        connect(items[i], &QAction::triggered, this,
-            [this, mode = modes[i]] { RunGuarded([this, mode] { PrintDetail(mode); }); });
 }
 
 void TfrmYF_KSCFSHTY::FormShow()
@@ -147,14 +133,10 @@ void TfrmYF_KSCFSHTY::Review()
     // The same checks as the review window: the card again after a card read, the dispenser's identity.
     if (LookupFlag() == 1 && HealthCardOrderNo.isEmpty() && !CardMatchesRow())
         return;
-    int operatorNo = int(CurOperatorNo);
-    const QString confirmIdentity = GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s);
-    if (confirmIdentity == u"Y"_s) {
-        QString name;
-        if (!VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), operatorNo, name))
-            return;
-    }
-    const QString checker = confirmIdentity == u"N"_s ? QString::number(operatorNo) : Current(u"FHR000"_s);
+    int operatorNo = 0;
+    QString checker;
+    if (!ReturnReviewStaff(Current(u"FHR000"_s), operatorNo, checker))
+        return;
     if (!ReviewReturnWithRefund(no, operatorNo, checker))
         return;
     if (ConfirmYesNo(u"退药开单成功,是否打印退药单?"_s, 3))

@@ -32,7 +32,7 @@ TfrmYF_MZCFTYSH::TfrmYF_MZCFTYSH(QWidget* parent)
 {
     setWindowTitle(u"门诊处方退药审核"_s);
     TBtnAdd = NewToolButton(pnlToolbar, u"TBtnAdd"_s, u"审核(&K)"_s);
-    TBtnPrint = NewReturnPrintButton(pnlToolbar, pmPrint);
+    TBtnPrint = NewReturnPrintButton(pnlToolbar, pmPrint, [this](const QString& mode) { PrintDetail(mode); });
     TBtnHelp = MakeToolButton(pnlToolbar, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnHelp->hide();
     for (QToolButton* b : {TBtnAdd, TBtnPrint, TBtnHelp})
@@ -51,12 +51,6 @@ TfrmYF_MZCFTYSH::TfrmYF_MZCFTYSH(QWidget* parent)
     };
 
     connect(TBtnAdd, &QToolButton::clicked, this, [this] { RunGuarded([this] { Review(); }); });
-    connect(TBtnPrint, &QToolButton::clicked, this, [this] { RunGuarded([this] { PrintDetail(u"P"_s); }); });
-    const QList<QAction*> items = pmPrint->actions();
-    const QString modes[] = {u"P"_s, u"V"_s, u"D"_s};
-    for (int i = 0; i < items.size(); ++i)
-        connect(items[i], &QAction::triggered, this,
-            [this, mode = modes[i]] { RunGuarded([this, mode] { PrintDetail(mode); }); });
 }
 
 void TfrmYF_MZCFTYSH::FormShow()
@@ -107,14 +101,10 @@ void TfrmYF_MZCFTYSH::Review()
     const QString no = Current(u"CFLSH0"_s);
     if (RefuseNonReturnPrescription(no, Current(u"BCCFH0"_s)))
         return;
-    int operatorNo = int(CurOperatorNo);
-    const QString confirmIdentity = GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s);
-    if (confirmIdentity == u"Y"_s) {
-        QString name;
-        if (!VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), operatorNo, name))
-            return;
-    }
-    const QString checker = confirmIdentity == u"N"_s ? QString::number(operatorNo) : Current(u"FHR000"_s);
+    int operatorNo = 0;
+    QString checker;
+    if (!ReturnReviewStaff(Current(u"FHR000"_s), operatorNo, checker))
+        return;
     const QString patientId = Current(u"BRID00"_s);
     if (ReviewReturnWithRefund(no, operatorNo, checker)) {
         if (ConfirmYesNo(u"退药审核成功,是否打印退药明细单?"_s, 3))

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uDBNavigator.h"
@@ -33,15 +34,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_MZSXCFCL>();
 
-QDateEdit* DateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
 } // namespace
 
 TfrmYF_MZSXCFCL::TfrmYF_MZSXCFCL(QWidget* parent)
@@ -62,10 +54,6 @@ TfrmYF_MZSXCFCL::TfrmYF_MZSXCFCL(QWidget* parent)
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnPrint->hide();
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnDelete, TBtnRevoke, TBtnLocate, BtnRefresh, btnFilter, TBtnPrint, TBtnExit})
-        tools->addWidget(b);
 
     QueryCF00 = new Query({}, nullptr, this);
     QueryCF00->setObjectName(u"QueryCF00"_s);
@@ -73,11 +61,11 @@ TfrmYF_MZSXCFCL::TfrmYF_MZSXCFCL(QWidget* parent)
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
 
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryCF00);
-    tools->addWidget(DBNavigator1);
-    tools->addStretch();
+    LayOutToolBar(
+        ToolBar1, {TBtnDelete, TBtnRevoke, TBtnLocate, BtnRefresh, btnFilter, TBtnPrint, TBtnExit, DBNavigator1});
 
-    StartDate = DateEdit(pnlBaseFormContainer, u"StartDate"_s);
-    EndDate = DateEdit(pnlBaseFormContainer, u"EndDate"_s);
+    StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
+    EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
     auto* period = new QHBoxLayout;
     period->addWidget(new QLabel(u"日期"_s, pnlBaseFormContainer));
     period->addWidget(StartDate);

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
@@ -25,15 +26,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_WBCFCX>();
 
-QDateEdit* DateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
 } // namespace
 
 TfrmYF_WBCFCX::TfrmYF_WBCFCX(QWidget* parent)
@@ -48,8 +40,8 @@ TfrmYF_WBCFCX::TfrmYF_WBCFCX(QWidget* parent)
     TBtnCX->setObjectName(u"TBtnCX"_s);
     TBtnCX->setText(u"冲销(&B)"_s);
     TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);
-    StartDate = DateEdit(pnlBaseFormContainer, u"StartDate"_s);
-    EndDate = DateEdit(pnlBaseFormContainer, u"EndDate"_s);
+    StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
+    EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
     auto* toolbar = new QHBoxLayout;
     toolbar->addWidget(btnQuery);
     toolbar->addWidget(TBtnCX);

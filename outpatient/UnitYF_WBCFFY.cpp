@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "Timer.h"
 #include "ToolButtons.h"
@@ -36,15 +37,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool registered = RegisterForm<TfrmYF_WBCFFY>();
-
-QDateEdit* DateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
 
 QString Now()
 {
@@ -93,8 +85,8 @@ TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
 
     EditCFLSH0 = new QLineEdit(pnlBaseFormContainer);
     EditCFLSH0->setObjectName(u"EditCFLSH0"_s);
-    StartDate = DateEdit(pnlBaseFormContainer, u"StartDate"_s);
-    EndDate = DateEdit(pnlBaseFormContainer, u"EndDate"_s);
+    StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
+    EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
     cbb_1 = new QComboBox(pnlBaseFormContainer);
     cbb_1->setObjectName(u"cbb_1"_s);
     cbb_1->addItems({u"未发药"_s, u"已发药"_s, u"作废"_s, u"退费"_s, u"全部"_s});

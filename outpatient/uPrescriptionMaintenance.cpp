@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
@@ -61,18 +62,7 @@ void TCodeListEditor::SetCode(const QString& code)
         Combo->setCurrentIndex(at);
 }
 
-namespace {
-
-QDateEdit* DateEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QDateEdit(QDate::currentDate(), parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
-} // namespace
+namespace { } // namespace
 
 TPrescriptionMaintenanceForm::TPrescriptionMaintenanceForm(QWidget* parent, const Sql& kindCondition)
     : TBaseDLLForm(parent)
@@ -100,8 +90,8 @@ TPrescriptionMaintenanceForm::TPrescriptionMaintenanceForm(QWidget* parent, cons
     QueryCFMX->setObjectName(u"QueryCFMX"_s);
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryCF00);
 
-    StartDate = DateEdit(pnlBaseFormContainer, u"StartDate"_s);
-    EndDate = DateEdit(pnlBaseFormContainer, u"EndDate"_s);
+    StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
+    EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
     UEdtGHH = new TUserMaskEdit(pnlBaseFormContainer, u"UEdtGHH"_s);
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel(u"日期(&1)"_s, pnlBaseFormContainer));

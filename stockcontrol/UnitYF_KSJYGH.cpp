@@ -147,10 +147,7 @@ TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
     QueryYPCKMX->SetCachedUpdates(true);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryYPCKD0);
-    DBGridEh2->SetStripes(true);
-    DBGridEh2->SetFooterVisible(true);
+    DBGridEh2 = NewReviewGrid(grids, u"DBGridEh2"_s, QueryYPCKD0, true);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     DBGridEh2->AddColumn(u"colXZ0000"_s, u"XZ0000"_s, u"选"_s, 30)->SetCheckBox(u"Y"_s, u"N"_s);
     AddReviewColumns(DBGridEh2,
@@ -165,10 +162,7 @@ TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
     DBGridEh2->Column(1)->FooterText = u"合  计"_s;
     DBGridEh2->Column(2)->FooterKind = TFooterKind::Count;
     MarkPersonalBorrowing(DBGridEh2, QueryYPCKD0);
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryYPCKMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(grids, u"DBGridEh1"_s, QueryYPCKMX, true);
     DBGridEh1->SetTitleSort(TTitleSort::Markers);
     AddBorrowedLineColumns(DBGridEh1, u"C_GJDJ"_s, u"C_LSDJ"_s);
     LayOutReview({ToolBar1, top}, grids, {DBGridEh2, DBGridEh1});

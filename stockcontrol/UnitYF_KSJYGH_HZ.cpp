@@ -70,11 +70,8 @@ TfrmYF_KSJYGH_HZ::TfrmYF_KSJYGH_HZ(QWidget* parent)
     TBtnAll = MakeTextButton(ToolBar1, u"TBtnAll"_s, u"全弃(&X)"_s);
     TBtnConvert = MakeTextButton(ToolBar1, u"TBtnConvert"_s, u"转出库"_s);
     TBtnExit = MakeTextButton(ToolBar1, u"TBtnExit"_s, u"退出(&E)"_s);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnFind, TBtnRefresh, TBtnConfirm, TBtnSelect, TBtnPrint, TBtnAll, TBtnConvert, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    QHBoxLayout* tools = LayOutToolBar(
+        ToolBar1, {TBtnFind, TBtnRefresh, TBtnConfirm, TBtnSelect, TBtnPrint, TBtnAll, TBtnConvert, TBtnExit});
 
     auto* panel = new QGroupBox(u"借药单(汇总)"_s, pnlBaseFormContainer);
     LbCKLX = new QLabel(u"出库类型"_s, panel);
@@ -95,18 +92,12 @@ TfrmYF_KSJYGH_HZ::TfrmYF_KSJYGH_HZ(QWidget* parent)
     QuerySummary->SetCachedUpdates(true);
 
     auto* grids = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryDept);
-    DBGridEh2->SetFooterVisible(true);
-    DBGridEh2->SetStripes(true);
+    DBGridEh2 = NewReviewGrid(grids, u"DBGridEh2"_s, QueryDept, true);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     TGridColumn* dept = DBGridEh2->AddColumn(u"colBMMC00"_s, u"BMMC00"_s, u"借药部门"_s, 140);
     dept->ReadOnly = true;
     dept->FooterKind = TFooterKind::Count;
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QuerySummary);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(grids, u"DBGridEh1"_s, QuerySummary, true);
     DBGridEh1->SetTitleSort(TTitleSort::Markers);
     DBGridEh1->AddColumn(u"colCKECK0"_s, u"CKECK0"_s, u"选择"_s, 40)->SetCheckBox(u"1"_s, u"0"_s);
     AddBorrowedLineColumns(DBGridEh1, u"GJDJ00"_s, u"LSDJ00"_s);

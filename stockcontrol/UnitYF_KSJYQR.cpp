@@ -92,10 +92,7 @@ TfrmYF_KSJYQR::TfrmYF_KSJYQR(QWidget* parent)
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     MarkPersonalBorrowing(DBGridEh2, QueryYPCKD0);
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryYPCKMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(grids, u"DBGridEh1"_s, QueryYPCKMX, true);
     AddReviewColumns(DBGridEh1,
         {{u"YPMC00"_s, u"药品名称"_s, 140, {}, TFooterKind::Text, u"合计"_s},
             {u"YPGG00"_s, u"规格"_s, 90, {}, TFooterKind::Count}, {u"CKDW00"_s, u"单位"_s, 40},

@@ -9,9 +9,7 @@ using namespace Qt::StringLiterals;
 
 TDBGridEh* NewSlipListGrid(QWidget* parent, Query* list, std::initializer_list<TReviewColumn> columns)
 {
-    auto* grid = new TDBGridEh(parent, u"DBGridEh2"_s);
-    grid->SetDataSet(list);
-    grid->SetStripes(true);
+    auto* grid = NewReviewGrid(parent, u"DBGridEh2"_s, list, false);
     AddReviewColumns(grid, columns, true);
     return grid;
 }
@@ -39,10 +37,7 @@ Sql BorrowedLinesSql(const Sql& quantity)
 TDBGridEh* NewWardSlipLinesGrid(
     QWidget* parent, Query* lines, const QString& quantityCaption, const QString& priceCaption)
 {
-    auto* grid = new TDBGridEh(parent, u"DBGridEh1"_s);
-    grid->SetDataSet(lines);
-    grid->SetFooterVisible(true);
-    grid->SetStripes(true);
+    auto* grid = NewReviewGrid(parent, u"DBGridEh1"_s, lines, true);
     AddReviewColumns(grid,
         {{u"YPMC00"_s, u"药品名称"_s, 140, {}, TFooterKind::Text, u"合计"_s},
             {u"YPGG00"_s, u"规格"_s, 90, {}, TFooterKind::Count}, {u"DW0000"_s, u"单位"_s, 40},

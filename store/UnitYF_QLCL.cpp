@@ -10,6 +10,7 @@
 #include "uFormHosting.h"
 #include "uLosses.h"
 #include "uModuleGlobals.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QCloseEvent>
@@ -61,17 +62,10 @@ TfrmYF_QLCL::TfrmYF_QLCL(QWidget* parent)
     TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnHelp->hide();
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryQLD);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnOK, TBtnDelete, TBtnLocate, TBtnRefresh, TBtnExit, TBtnHelp})
-        tools->addWidget(b);
-    tools->addWidget(DBNavigator1);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1, {TBtnOK, TBtnDelete, TBtnLocate, TBtnRefresh, TBtnExit, TBtnHelp, DBNavigator1});
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryQLD);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(grids, u"DBGridEh1"_s, QueryQLD, false);
     DBGridEh1->AddColumn(u"colYPQLDH"_s, u"ypqldh"_s, u"请领单号"_s, 100);
     DBGridEh1->AddColumn(u"colQLBM00"_s, u"qlbm00"_s, u"请领部门"_s, 120);
     DBGridEh1->AddColumn(u"colLYR000"_s, u"lyr000"_s, u"请领人"_s, 80);

@@ -54,10 +54,7 @@ TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
     auto* left = NewRequisitionListPane(panes, QuerySLDH, true, DBGridEhSLDH);
 
     auto* right = new QWidget(panes);
-    DBGridEh1 = new TDBGridEh(right, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QuerySLMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(right, u"DBGridEh1"_s, QuerySLMX, true);
     AddAmountColumns(DBGridEh1,
         {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"QLDW00"_s, u"单位"_s}, {u"QLSL00"_s, u"数量"_s},
             {u"QLDJ00"_s, u"零售价|单价"_s}, {u"C_QLJE"_s, u"零售价|金额"_s}, {u"GJDJ00"_s, u"购进价|单价"_s},
@@ -120,12 +117,8 @@ void TfrmYF_SLDXG::SetUpToolBar()
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnOutput = MakeTextButton(ToolBar1, u"TBtnOutput"_s, u"输出(&O)"_s);
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b :
-        {TBtnLocate, BtnRefresh, btnFilter, BtnSelect, TBtnEdit, TBtnSend, TBtnPrint, TBtnOutput, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    LayOutToolBar(
+        ToolBar1, {TBtnLocate, BtnRefresh, btnFilter, BtnSelect, TBtnEdit, TBtnSend, TBtnPrint, TBtnOutput, TBtnExit});
 }
 
 void TfrmYF_SLDXG::SetUpQueries()

@@ -62,12 +62,9 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnPrint->hide();
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnConfirm, TBtnLocate, BtnRefresh, TBtnEdit, TBtnSave, TBtnCancel, btnFilter, BtnSelect,
-             TBtnPrint, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1,
+        {TBtnConfirm, TBtnLocate, BtnRefresh, TBtnEdit, TBtnSave, TBtnCancel, btnFilter, BtnSelect, TBtnPrint,
+            TBtnExit});
 
     LblDate = new QLabel(u"药库出库日期"_s);
     LblDate->setObjectName(u"LblDate"_s);
@@ -93,10 +90,7 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
     auto* right = new QWidget(Splitter1);
     LblLines = new QLabel(u"药品申领单"_s, right);
     LblLines->setObjectName(u"LblLines"_s);
-    DBGridEh1 = new TDBGridEh(right, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QuerySLMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(right, u"DBGridEh1"_s, QuerySLMX, true);
     AddAmountColumns(DBGridEh1,
         {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"QLZSL0"_s, u"请领数量"_s},
             {u"SFZSL0"_s, u"实发数量"_s}, {u"QLDJ00"_s, u"零售价|单价"_s}, {u"C_QLJE"_s, u"零售价|金额"_s},

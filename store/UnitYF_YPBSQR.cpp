@@ -65,16 +65,11 @@ TfrmYF_YPBSQR::TfrmYF_YPBSQR(QWidget* parent)
     Panel1 = NewTitle(pnlBaseFormContainer, u"Panel1"_s, u"药品报损单"_s);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryYPCKD);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(grids, u"DBGridEh1"_s, QueryYPCKD, false);
     AddReviewColumns(DBGridEh1,
         {{u"CKDH00"_s, u"报损单号"_s, 100}, {u"SRRQ00"_s, u"报损日期"_s, 100}, {u"ZWXM00"_s, u"操作员"_s, 80}});
 
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryYPCKMX);
-    DBGridEh2->SetFooterVisible(true);
-    DBGridEh2->SetStripes(true);
+    DBGridEh2 = NewReviewGrid(grids, u"DBGridEh2"_s, QueryYPCKMX, true);
     AddStockOutLineColumns(DBGridEh2, u"合  计"_s, {{u"CKDW00"_s, u"单位"_s}, {u"CKSL00"_s, u"数量"_s}},
         {{u"BZ0000"_s, u"报损原因"_s}, {u"SCPH00"_s, u"生产批号"_s}});
     LayOutReview({ToolBar1, Panel1}, grids, {});

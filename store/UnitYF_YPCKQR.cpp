@@ -97,19 +97,13 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
         u" FROM YF_YPCKMX X JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00 WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryYPCKD);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(grids, u"DBGridEh1"_s, QueryYPCKD, true);
     AddReviewColumns(DBGridEh1,
         {{u"CKDH00"_s, u"出库单号"_s, 100, {}, TFooterKind::Text, u"合计:"_s},
             {u"CKLXMC"_s, u"出库类型"_s, 90, {}, TFooterKind::Count}, {u"BMMC00"_s, u"领用部门"_s, 140},
             {u"ZWXM00"_s, u"操作员"_s, 70}, {u"SRRQ00"_s, u"输入日期"_s, 130}});
 
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryYPCKMX);
-    DBGridEh2->SetFooterVisible(true);
-    DBGridEh2->SetStripes(true);
+    DBGridEh2 = NewReviewGrid(grids, u"DBGridEh2"_s, QueryYPCKMX, true);
     AddStockOutLineColumns(DBGridEh2, u"合计"_s,
         {{u"GJBZBM"_s, u"国家医保编码"_s}, {u"GJBZMC"_s, u"国家医保名称"_s}, {u"CKDW00"_s, u"单位"_s},
             {u"CKZSL0"_s, u"数量"_s}},

@@ -61,21 +61,15 @@ TfrmYF_YPRKQR::TfrmYF_YPRKQR(QWidget* parent)
     QueryYPRKMX->SetCachedUpdates(true);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryYPRKD);
+    DBGridEh2 = NewReviewGrid(grids, u"DBGridEh2"_s, QueryYPRKD, true);
     DBGridEh2->SetMultiSelect(true);
-    DBGridEh2->SetFooterVisible(true);
-    DBGridEh2->SetStripes(true);
     AddReviewColumns(DBGridEh2,
         {{u"RKDH00"_s, u"入库单号"_s, 100, {}, TFooterKind::Text, u"合计:"_s},
             {u"RKLXMC"_s, u"入库类型"_s, 90, {}, TFooterKind::Count}, {u"BMMC00"_s, u"供货部门"_s, 140},
             {u"ZWXM00"_s, u"操作员"_s, 70}, {u"RKRQ00"_s, u"输入日期"_s, 130}, {u"BZ0000"_s, u"备注"_s, 160}});
 
     QWidget* lower = NewTitledPanel(grids, u"Panel2"_s, u"药品入库单"_s, Panel2);
-    DBGridEh1 = new TDBGridEh(lower, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryYPRKMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(lower, u"DBGridEh1"_s, QueryYPRKMX, true);
     AddStockInLineColumns(DBGridEh1,
         {{u"GJBZBM"_s, u"国家医保编码"_s, 100}, {u"GJBZMC"_s, u"国家医保名称"_s, 100}, {u"RKZSL0"_s, u"数量"_s}}, true);
     lower->layout()->addWidget(DBGridEh1);

@@ -66,10 +66,7 @@ TfrmYF_YPRKQR_XG::TfrmYF_YPRKQR_XG(QWidget* parent)
     QueryYPRKMX->SetCachedUpdates(true);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryYPRKD);
-    DBGridEh2->SetFooterVisible(true);
-    DBGridEh2->SetStripes(true);
+    DBGridEh2 = NewReviewGrid(grids, u"DBGridEh2"_s, QueryYPRKD, true);
     DBGridEh2->SetEditable(true);
     AddReviewColumns(DBGridEh2, {{u"RKDH00"_s, u"入库单号"_s, 100, {}, TFooterKind::Text, u"合计:"_s}}, true);
     TGridColumn* c = DBGridEh2->AddColumn(u"colRKLXBH"_s, u"RKLXBH"_s, u"入库类型"_s, 100);
@@ -80,10 +77,7 @@ TfrmYF_YPRKQR_XG::TfrmYF_YPRKQR_XG(QWidget* parent)
             {u"QRRQSJ"_s, u"确认日期"_s, 130}},
         true);
 
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryYPRKMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(grids, u"DBGridEh1"_s, QueryYPRKMX, true);
     AddStockInLineColumns(DBGridEh1, {{u"RKZSL0"_s, u"数量"_s}}, true);
     LayOutReview({ToolBar1, dates}, grids, {DBGridEh2, DBGridEh1});
 

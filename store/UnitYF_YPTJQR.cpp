@@ -9,6 +9,7 @@
 #include "uModuleGlobals.h"
 #include "uPriceChanges.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QComboBox>
@@ -48,11 +49,7 @@ TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
     TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnHelp->hide();
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnEdit, TBtnSave, TBtnCancel, TBtnConfirm, TBtnPrint, TBtnRefresh, TBtnHelp, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1, {TBtnEdit, TBtnSave, TBtnCancel, TBtnConfirm, TBtnPrint, TBtnRefresh, TBtnHelp, TBtnExit});
 
     auto* header = new QWidget(pnlBaseFormContainer);
     CmbTJPC = new QComboBox(header);
@@ -85,10 +82,7 @@ TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
                       u" ORDER BY x.YPMC00"_sql);
     QueryTJMX->SetCachedUpdates(true);
 
-    DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryTJMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(pnlBaseFormContainer, u"DBGridEh1"_s, QueryTJMX, true);
     DBGridEh1->EnterMovesToNextColumn = false;
     struct ColumnSpec
     {

@@ -15,6 +15,7 @@
 #include "uPriceChangeSheet.h"
 #include "uPriceChanges.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QEvent>
@@ -67,19 +68,12 @@ TfrmYF_YPTJSH::TfrmYF_YPTJSH(QWidget* parent)
     QueryTJMX->SetCachedUpdates(true);
 
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryTJDH);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnConfirm, TBtnLocate, TBtnRefresh, TBtnFilter, TBtnSelect, TBtnPrint, TBtnExit, TBtnHelp})
-        tools->addWidget(b);
-    tools->addWidget(DBNavigator1);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1,
+        {TBtnConfirm, TBtnLocate, TBtnRefresh, TBtnFilter, TBtnSelect, TBtnPrint, TBtnExit, TBtnHelp, DBNavigator1});
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEhTJDH = new TDBGridEh(grids, u"DBGridEhTJDH"_s);
-    DBGridEhTJDH->SetDataSet(QueryTJDH);
+    DBGridEhTJDH = NewReviewGrid(grids, u"DBGridEhTJDH"_s, QueryTJDH, true);
     DBGridEhTJDH->SetMultiSelect(true);
-    DBGridEhTJDH->SetFooterVisible(true);
-    DBGridEhTJDH->SetStripes(true);
     TGridColumn* c = DBGridEhTJDH->AddColumn(u"colYPTJPC"_s, u"YPTJPC"_s, u"调价单号"_s, 100);
     c->FooterKind = TFooterKind::Text;
     c->FooterText = u"合计"_s;

@@ -10,6 +10,7 @@
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uModuleGlobals.h"
+#include "uReviewFormBase.h"
 #include "uStoreDocPrint.h"
 #include "uTrialWriteOffs.h"
 #include "ufrmMessage.h"
@@ -53,9 +54,7 @@ TfrmYF_YPTKCKQR_ZF::TfrmYF_YPTKCKQR_ZF(QWidget* parent)
     QueryHSMX->setObjectName(u"QueryHSMX"_s);
     QueryHSMX->SetSQL(u"select * from YF_CFHSMX where trim(CFLSH0)=:CFLSH0 order by HSID00"_sql);
     auto* grids = qobject_cast<QSplitter*>(DBGridEh1->parentWidget());
-    DBGridEh3 = new TDBGridEh(grids, u"DBGridEh3"_s);
-    DBGridEh3->SetDataSet(QueryHSMX);
-    DBGridEh3->SetStripes(true);
+    DBGridEh3 = NewReviewGrid(grids, u"DBGridEh3"_s, QueryHSMX, false);
     DBGridEh3->AddColumn(u"colMXYPMC"_s, u"MXYPMC"_s, u"药品名称"_s, 160);
     DBGridEh3->AddColumn(u"colHSSL00"_s, u"HSSL00"_s, u"数量"_s, 60);
     DBGridEh3->AddColumn(u"colHSDW00"_s, u"HSDW00"_s, u"单位1"_s, 50);

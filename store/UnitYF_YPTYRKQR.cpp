@@ -66,18 +66,13 @@ TfrmYF_YPTYRKQR::TfrmYF_YPTYRKQR(QWidget* parent)
         {TBtnLocate, TBtnConfirm, BtnRefresh, btnFilter, BtnSelect, BtnPrint, BtnExit, BtnHelp, DBNavigator1});
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryYPRKD);
-    DBGridEh2->SetStripes(true);
+    DBGridEh2 = NewReviewGrid(grids, u"DBGridEh2"_s, QueryYPRKD, false);
     AddReviewColumns(DBGridEh2,
         {{u"RKDH00"_s, u"入库单号"_s, 100}, {u"BMMC00"_s, u"退药部门"_s, 140}, {u"ZWXM00"_s, u"操作员"_s, 70},
             {u"RKRQ00"_s, u"输入日期"_s, 100}});
 
     QWidget* lower = NewTitledPanel(grids, u"Panel2"_s, u"药品退药单"_s, Panel2);
-    DBGridEh1 = new TDBGridEh(lower, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryYPRKMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(lower, u"DBGridEh1"_s, QueryYPRKMX, true);
     AddStockInLineColumns(DBGridEh1, {{u"RKDW00"_s, u"单位"_s, 40}, {u"RKSL00"_s, u"数量"_s, 60, u"0.00"_s}}, false);
     lower->layout()->addWidget(DBGridEh1);
     LayOutReview({ToolBar1}, grids, {DBGridEh2, lower});

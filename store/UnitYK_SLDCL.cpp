@@ -21,6 +21,7 @@
 #include "uLogFile.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "uStepOutcome.h"
 #include "uStockInBooking.h"
 #include "uStoreConfirmation.h"
@@ -249,13 +250,9 @@ void TfrmYK_SLDCL::SetUpToolBar()
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
     ChkAutoRefresh = new QCheckBox(u"是否自动刷新"_s, ToolBar1);
     ChkAutoRefresh->setObjectName(u"ChkAutoRefresh"_s);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {TBtnConfirm, TBtnRefresh, TBtnFilter, TBtnOptions, TBtnAccept, TBtnBack, TBtnPicking,
-             TBtnForward, TBtnPrint, TBtnExit})
-        tools->addWidget(b);
-    tools->addWidget(ChkAutoRefresh);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1,
+        {TBtnConfirm, TBtnRefresh, TBtnFilter, TBtnOptions, TBtnAccept, TBtnBack, TBtnPicking, TBtnForward, TBtnPrint,
+            TBtnExit, ChkAutoRefresh});
 }
 
 void TfrmYK_SLDCL::SetUpListGrid()

@@ -33,11 +33,7 @@ TReversalFormBase::TReversalFormBase(
     TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
     TBtnHelp->hide();
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
-    for (QToolButton* b : {reverse_, TBtnPrint, TBtnHelp, TBtnExit})
-        tools->addWidget(b);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1, {reverse_, TBtnPrint, TBtnHelp, TBtnExit});
 
     header_ = new QWidget(pnlBaseFormContainer);
     header_->setObjectName(u"pnlHeader"_s);

@@ -58,18 +58,13 @@ TStoreReturnListForm::TStoreReturnListForm(QWidget* parent)
         u" ORDER BY X.YPRKPC"_sql);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryYPCKD);
-    DBGridEh2->SetStripes(true);
+    DBGridEh2 = NewReviewGrid(grids, u"DBGridEh2"_s, QueryYPCKD, false);
     DBGridEh2->AddColumn(u"colRKDH00"_s, u"RKDH00"_s, u"退库单号"_s, 100);
     DBGridEh2->AddColumn(u"colBMMC00"_s, u"BMMC00"_s, u"药库"_s, 140);
     DBGridEh2->AddColumn(u"colZWXM00"_s, u"ZWXM00"_s, u"操作员"_s, 70);
     DBGridEh2->AddColumn(u"colJHRQ00"_s, u"JHRQ00"_s, u"输入日期"_s, 100);
 
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryYPRKMX);
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(true);
+    DBGridEh1 = NewReviewGrid(grids, u"DBGridEh1"_s, QueryYPRKMX, true);
     AddReviewColumns(DBGridEh1,
         {{u"YPMC00"_s, u"药品名称"_s, 80, {}, TFooterKind::Text, u"合  计"_s},
             {u"YPGG00"_s, u"规格"_s, 80, {}, TFooterKind::Count}, {u"RKZSL0"_s, u"数量"_s},

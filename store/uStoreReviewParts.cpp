@@ -81,9 +81,7 @@ QWidget* NewRequisitionDateRow(QWidget* parent, QLabel* label, QDateEdit*& start
 QWidget* NewRequisitionListPane(QWidget* parent, Query* list, bool withStore, TDBGridEh*& grid)
 {
     auto* pane = new QWidget(parent);
-    grid = new TDBGridEh(pane, u"DBGridEhSLDH"_s);
-    grid->SetDataSet(list);
-    grid->SetStripes(true);
+    grid = NewReviewGrid(pane, u"DBGridEhSLDH"_s, list, false);
     grid->AddColumn(u"colYPQLDH"_s, u"YPQLDH"_s, u"请领单号"_s, 100);
     grid->AddColumn(u"colZWXM00"_s, u"ZWXM00"_s, u"经领人"_s, 70);
     grid->AddColumn(u"colQLRQ00"_s, u"QLRQ00"_s, u"请领日期"_s, 80);

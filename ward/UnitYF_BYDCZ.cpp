@@ -76,17 +76,7 @@ TfrmYF_BYDCZ::TfrmYF_BYDCZ(QWidget* parent)
 
     cxtwBYD = new TTreeView(c, u"cxtwBYD"_s);
     IEdtBQ = new TInputEditBDE(c, u"IEdtBQ"_s);
-    IEdtBQ->QueryOption.TableName = u"BM_BMBM00"_s;
-    IEdtBQ->QueryOption.FilterStr = u"BMXZ00='9' and CZBZ00<>'2'"_sql;
-    IEdtBQ->QueryOption.FieldList = {u"BMMC00"_s, u"病区名称"_s, u"120"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s,
-        u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s,
-        u"BMBH00"_s, u"部门编号"_s, u"0"_s, u"否"_s};
-    IEdtBQ->QueryOption.FieldNumber = 5;
-    // The columns typed against: without them the list finds no ward and Enter chooses none.
-    IEdtBQ->QueryOption.InputFieldBM = u"BH0000"_s;
-    IEdtBQ->QueryOption.InputFieldMC = u"BMMC00"_s;
-    IEdtBQ->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    IEdtBQ->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    SetWardLookup(IEdtBQ);
 
     qryBYD = NamedQuery(this, u"qryBYD"_s);
     qryBYDMX = NamedQuery(this, u"qryBYDMX"_s);

@@ -51,16 +51,7 @@ TfrmYF_YZSH::TfrmYF_YZSH(QWidget* parent)
     TBtnExit = MakeToolButton(c, u"TBtnExit"_s, TToolButtonKind::Exit);
 
     edBqBm = new TInputEditBDE(c, u"edBqBm"_s);
-    edBqBm->QueryOption.TableName = u"BM_BMBM00"_s;
-    edBqBm->QueryOption.FilterStr = u"BMXZ00='9' and CZBZ00<>'2'"_sql;
-    edBqBm->QueryOption.FieldList = {u"BMMC00"_s, u"病区名称"_s, u"120"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s,
-        u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s,
-        u"BMBH00"_s, u"部门编号"_s, u"0"_s, u"否"_s};
-    edBqBm->QueryOption.FieldNumber = 5;
-    edBqBm->QueryOption.InputFieldBM = u"BH0000"_s;
-    edBqBm->QueryOption.InputFieldMC = u"BMMC00"_s;
-    edBqBm->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    edBqBm->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    SetWardLookup(edBqBm);
     EcbSHJG = new TExpandComboBox(c, u"EcbSHJG"_s);
     EcbSHJG->addItems({u"合格"_s, u"不合格"_s});
     EcbSHJG->SetValues({u"1"_s, u"2"_s});

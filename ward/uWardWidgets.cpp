@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "InputEditBDE.h"
 #include "uDLLDM.h"
 #include "uGridHelpers.h"
 
@@ -140,4 +141,19 @@ void KeepColumnsWhole(TDataGrid* grid)
     QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, grid, fit);
     QObject::connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, grid, fit);
     QObject::connect(grid->verticalHeader(), &QHeaderView::geometriesChanged, grid, fit);
+}
+
+void SetWardLookup(TInputEditBDE* edit)
+{
+    edit->QueryOption.TableName = u"BM_BMBM00"_s;
+    edit->QueryOption.FilterStr = u"BMXZ00='9' and CZBZ00<>'2'"_sql;
+    edit->QueryOption.FieldList = {u"BMMC00"_s, u"病区名称"_s, u"120"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s,
+        u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s,
+        u"BMBH00"_s, u"部门编号"_s, u"0"_s, u"否"_s};
+    edit->QueryOption.FieldNumber = 5;
+    // The columns typed against: without them the list finds no ward and Enter chooses none.
+    edit->QueryOption.InputFieldBM = u"BH0000"_s;
+    edit->QueryOption.InputFieldMC = u"BMMC00"_s;
+    edit->QueryOption.InputFieldPYM = u"PYSM00"_s;
+    edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
 }

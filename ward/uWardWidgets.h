@@ -16,6 +16,7 @@ class Query;
 class QWidget;
 class TExpandComboBox;
 class TDataGrid;
+class TInputEditBDE;
 class TDBGridEh;
 class TGridColumn;
 
@@ -42,6 +43,8 @@ void StripeRows(TDBGridEh* grid);
 void KeepColumnsWhole(TDataGrid* grid);
 // The wards in use, by their order number: names shown, numbers as values, the first chosen.
 void FillActiveWards(TExpandComboBox* combo);
+// The ward look-up: wards in use by name, number, pinyin or wubi code; the choice's BMBH00 is the ward.
+void SetWardLookup(TInputEditBDE* edit);
 // The keys of a window over two grids: Insert and Ctrl+Delete swallowed, Alt+1 to the upper grid and Alt+2 to
 // the lower one; true, with the key cleared, when it was one of them.
 bool TakeTwoGridKeys(int& key, Qt::KeyboardModifiers shift, QWidget* upper, QWidget* lower);
