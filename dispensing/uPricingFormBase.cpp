@@ -304,6 +304,82 @@ void TPricingFormBase::CalcLineAmount()
     QueryCFMX->FieldByName(u"C_YPJE"_s).SetAsFloat(amount.ToDouble());
 }
 
+// A drug is within the doctor's grades when its narcotic and toxic grades are at most the doctor's (as
+// texts) and its psychotropic grade is 0 or, for a doctor graded above 0, at least the doctor's.
+TGradeFilter DoctorGradeFilter(const QString& narcotic, const QString& toxic, const QString& psychotropic, bool insured,
+    const QString& insuranceCategory, const QString& insuredCategory, const QString& feeClass)
+{
+    TGradeFilter filter {.Insured = insured,
+        .Condition = u"(MZDJ00 <= :DM_MZDJ00 and DPDJ00 <= :DM_DPDJ00 and ((SJDJ00 >= cast(:DM_SJDJ00 as numeric) "
+                     u"and cast(:DM_SJDJ00 as numeric) > 0) or SJDJ00 = 0)) and "_sql,
+        .Params = {{u"DM_MZDJ00"_s, narcotic}, {u"DM_DPDJ00"_s, toxic}, {u"DM_SJDJ00"_s, psychotropic}}};
+    if (insured) {
+        filter.Condition += u"YBZXLB = :DM_YBZXLB and FBBH00 = :DM_FBBH00 and YBBRLB = :DM_YBBRLB and "_sql;
+        filter.Params.insert(u"DM_YBZXLB"_s, insuranceCategory);
+        filter.Params.insert(u"DM_FBBH00"_s, feeClass);
+        filter.Params.insert(u"DM_YBBRLB"_s, insuredCategory);
+    }
+    return filter;
+}
+
+void NarrowToGrades(TInputEditBDE* lookup, const TGradeFilter& filter)
+{
+    lookup->QueryOption.TableName = filter.Insured ? u"VW_YF_YBDMYPSRTS"_s : u"VW_YF_DMYPSRTS"_s;
+    lookup->QueryOption.FilterStr = filter.Condition;
+    lookup->QueryOption.FilterParams = filter.Params;
+}
+
+bool DrugWithinGrades(const TGradeFilter& filter, const QString& drug)
+{
+    const Sql view = filter.Insured ? u"VW_YF_YBDMYPSRTS"_sql : u"VW_YF_DMYPSRTS"_sql;
+    QVariantMap p = filter.Params;
+    p.insert(u"YFBMBH"_s, PharmacyDeptNo);
+    p.insert(u"YPNM00"_s, drug);
+    const std::unique_ptr<Query> q = OpenNewQuery(u"select count(1) COUNT0 from "_sql + view + u" where "_sql
+            + filter.Condition + u"YFBMBH = :YFBMBH and YPNM00 = cast(:YPNM00 as numeric)"_sql,
+        p);
+    return q->FieldByName(u"COUNT0"_s).AsInteger() > 0;
+}
+
+bool TPricingFormBase::CheckLineQuantities(int nameColumn, int quantityColumn, const TLineQuantityCheck& more)
+{
+    if (QueryCFMX->GetState() != Query::State::Browse)
+        QueryCFMX->Post();
+    return CheckEachLine(*QueryCFMX, DBGridEh1, [&]() -> std::pair<QString, int> {
+        const QString name = QueryCFMX->FieldByName(u"YPMC00"_s).AsString().trimmed();
+        const QString quantity = QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed();
+        if (const QString fault = LineEntryFault(name, quantity, u"数量"_s); !fault.isEmpty())
+            return {fault, name.isEmpty() ? nameColumn : quantityColumn};
+        QString total = quantity;
+        if (auto refusal = more(name, quantity, total); !refusal.first.isEmpty())
+            return refusal;
+        QueryCFMX->Edit();
+        QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(total);
+        QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(QueryCFMX->FieldByName(u"JLDW00"_s).AsString());
+        QueryCFMX->Post();
+        return {};
+    });
+}
+
+QString TPricingFormBase::ControlledLineFault(const QString& name, const Currency& total, const TGradeFilter& grades)
+{
+    if (!StockCoversLine(*QueryCFMX, total))
+        return StockShortText(name);
+    if (!DrugWithinGrades(grades, QueryCFMX->FieldByName(u"YPNM00"_s).AsString()))
+        return u"药品\""_s + name + u"\"该医生无权开!"_s;
+    return {};
+}
+
+bool TPricingFormBase::PatientGiven(const QString& patient, const QString& message, QWidget* edit)
+{
+    if (!patient.isEmpty())
+        return true;
+    ShowMsg(message);
+    if (edit->isEnabled())
+        edit->setFocus();
+    return false;
+}
+
 QString TPricingFormBase::LineUnitField() const
 {
     return u"CFDW00"_s;
@@ -541,9 +617,13 @@ void TPricingFormBase::TakeKeyToEdit(int& key, QLineEdit* edit)
     key = 0;
 }
 
-bool TPricingFormBase::FormShortcut(int&, Qt::KeyboardModifiers)
+bool TPricingFormBase::FormShortcut(int& key, Qt::KeyboardModifiers shift)
 {
-    return false;
+    QLineEdit* edit = ShortcutEdit();
+    if (!edit || !(shift & Qt::AltModifier) || key != Qt::Key_1)
+        return false;
+    TakeKeyToEdit(key, edit);
+    return true;
 }
 
 void TPricingFormBase::FormKeyDown(int& key, Qt::KeyboardModifiers shift)

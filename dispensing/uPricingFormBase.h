@@ -59,6 +59,24 @@ struct TPricingLineSet
     QString NumberKind = QStringLiteral("MZYF_MZCFH");
 };
 
+// The controlled drugs a doctor may prescribe, as a filter over the narcotic pick list (VW_YF_DMYPSRTS, for an
+// insured patient VW_YF_YBDMYPSRTS within the patient's insurance).
+struct TGradeFilter
+{
+    bool Insured = false;
+    Sql Condition {}; // ends in " and "
+    QVariantMap Params {};
+};
+
+// The filter for a doctor's narcotic, toxic and psychotropic grades (the last a number), and for an insured
+// patient the insurance categories and fee class.
+TGradeFilter DoctorGradeFilter(const QString& narcotic, const QString& toxic, const QString& psychotropic, bool insured,
+    const QString& insuranceCategory, const QString& insuredCategory, const QString& feeClass);
+// The drug lookup over the drugs of filter.
+void NarrowToGrades(TInputEditBDE* lookup, const TGradeFilter& filter);
+// Whether the drug (YPNM00) is one of the pharmacy's drugs of filter.
+bool DrugWithinGrades(const TGradeFilter& filter, const QString& drug);
+
 // Shows what a step of a save or delete refused, as its kind of box says.
 void ShowPricingRefusal(const TPricingRefusal& refusal);
 
@@ -105,6 +123,18 @@ public:
     virtual void OpenPrescriptionLines(const QString& number);
     // The current line's amount (C_YPJE) as the module's line rounding gives it.
     void CalcLineAmount();
+    // The lines checked in turn, the one being typed posted first: each needs its drug and its quantity (CSL000,
+    // a "数量"), then passes more (given the drug's name and the quantity, with total preset to the quantity), and
+    // gets total as its whole quantity (YPZSL0) in its dose unit (CFDW00). The first fault is shown with its column
+    // current.
+    using TLineQuantityCheck
+        = std::function<std::pair<QString, int>(const QString& name, const QString& quantity, QString& total)>;
+    bool CheckLineQuantities(int nameColumn, int quantityColumn, const TLineQuantityCheck& more);
+    // What stops the current line of a controlled drug giving out total (in dose units): the pharmacy's stock short
+    // or the drug beyond the doctor's grades; empty when nothing.
+    QString ControlledLineFault(const QString& name, const Currency& total, const TGradeFilter& grades);
+    // No patient loaded for a new prescription: message shown and the patient's edit focused.
+    static bool PatientGiven(const QString& patient, const QString& message, QWidget* edit);
     virtual bool ValidatePrescriptionLines() = 0;
     virtual void ApplyChosenDrug() = 0;
     // F5: the current line on to its drug's next unit, with that unit's prices.
@@ -188,8 +218,9 @@ protected:
     virtual TPricingRefusal DeleteMore() { return {}; }
     virtual void Deleted() = 0;
 
-    // Keys the window handles before Enter; true when the key is done with.
+    // Keys the window handles before Enter; true when the key is done with. Alt+1 goes to ShortcutEdit.
     virtual bool FormShortcut(int& key, Qt::KeyboardModifiers shift);
+    virtual QLineEdit* ShortcutEdit() const { return nullptr; }
     // A shortcut's key taken: the edit focused with its text selected.
     void TakeKeyToEdit(int& key, QLineEdit* edit);
     // Enter in the window's own edits; false when focus is none of them.

@@ -305,34 +305,22 @@ bool TfrmYF_ZYCFGJ::ValidatePrescriptionLines()
             return false;
         }
     }
-    if (QueryCFMX->GetState() != Query::State::Browse)
-        QueryCFMX->Post();
     const Currency doses = Currency::FromDouble(DoseFactor());
-    return CheckEachLine(*QueryCFMX, DBGridEh1, [&]() -> std::pair<QString, int> {
-        const QString name = QueryCFMX->FieldByName(u"YPMC00"_s).AsString().trimmed();
-        const QString quantity = QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed();
-        if (const QString fault = LineEntryFault(name, quantity, u"数量"_s); !fault.isEmpty())
-            return {fault, name.isEmpty() ? cName : cQuantity};
-        if (quantity.toDouble() * doses.ToDouble() > double(MaxLineQuantity))
-            return {u"数量超过有效范围[0..999999999]!"_s, cQuantity};
-        QueryCFMX->Edit();
-        QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(FixedText(FixedValue(quantity) * doses));
-        QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(QueryCFMX->FieldByName(u"JLDW00"_s).AsString());
-        QueryCFMX->Post();
-        return {};
-    });
+    return CheckLineQuantities(
+        cName, cQuantity, [&](const QString&, const QString& quantity, QString& total) -> std::pair<QString, int> {
+            if (quantity.toDouble() * doses.ToDouble() > double(MaxLineQuantity))
+                return {u"数量超过有效范围[0..999999999]!"_s, cQuantity};
+            total = FixedText(FixedValue(quantity) * doses);
+            return {};
+        });
 }
 
 // New, edit, save, delete
 
 void TfrmYF_ZYCFGJ::TBtnAddClick()
 {
-    if (InpatientNo.isEmpty()) {
-        ShowMsg(u"请输入住院号."_s);
-        if (UEdtZYH->isEnabled())
-            UEdtZYH->setFocus();
+    if (!PatientGiven(InpatientNo, u"请输入住院号."_s, UEdtZYH))
         return;
-    }
     StartEntry();
     EdtCFJE->clear();
     UEdtDJS->setText(u"0"_s);
@@ -395,12 +383,9 @@ void TfrmYF_ZYCFGJ::Deleted()
 
 // Keys
 
-bool TfrmYF_ZYCFGJ::FormShortcut(int& key, Qt::KeyboardModifiers shift)
+QLineEdit* TfrmYF_ZYCFGJ::ShortcutEdit() const
 {
-    if (!(shift & Qt::AltModifier) || key != Qt::Key_1)
-        return false;
-    TakeKeyToEdit(key, UEdtZYH);
-    return true;
+    return UEdtZYH;
 }
 
 bool TfrmYF_ZYCFGJ::EnterInHeader(QWidget* focus)

@@ -76,7 +76,7 @@ protected:
     void Saved(const Currency& total) override;
     void Deleted() override;
 
-    bool FormShortcut(int& key, Qt::KeyboardModifiers shift) override;
+    QLineEdit* ShortcutEdit() const override;
     bool EnterInHeader(QWidget* focus) override;
     void EditLeft(QObject* watched) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -251,41 +251,13 @@ QString TfrmYF_ZYDMCFGJ::ChosenDiagnosis() const
 
 // Grades
 
-// A drug is within the doctor's grades when its narcotic and toxic grades are at most the doctor's (as
-// texts) and its psychotropic grade is 0 or, for a doctor graded above 0, at least the doctor's.
-Sql TfrmYF_ZYDMCFGJ::GradeCondition() const
-{
-    Sql sql = u"(MZDJ00 <= :DM_MZDJ00 and DPDJ00 <= :DM_DPDJ00 and ((SJDJ00 >= cast(:DM_SJDJ00 as numeric) "
-              u"and cast(:DM_SJDJ00 as numeric) > 0) or SJDJ00 = 0)) and "_sql;
-    if (Insured())
-        sql += u"YBZXLB = :DM_YBZXLB and FBBH00 = :DM_FBBH00 and YBBRLB = :DM_YBBRLB and "_sql;
-    return sql;
-}
-
-QVariantMap TfrmYF_ZYDMCFGJ::GradeParams() const
+TGradeFilter TfrmYF_ZYDMCFGJ::GradeFilter() const
 {
     // A grade that is no number counts as none.
     static const QRegularExpression number(u"^[0-9]+(\\.[0-9]+)?$"_s);
-    QVariantMap p {{u"DM_MZDJ00"_s, NarcoticGrade}, {u"DM_DPDJ00"_s, ToxicGrade},
-        {u"DM_SJDJ00"_s, number.match(PsychotropicGrade).hasMatch() ? PsychotropicGrade : u"0"_s}};
-    if (Insured()) {
-        p.insert(u"DM_YBZXLB"_s, InsuranceCategory);
-        p.insert(u"DM_FBBH00"_s, FeeClass);
-        p.insert(u"DM_YBBRLB"_s, InsuredCategory);
-    }
-    return p;
-}
-
-bool TfrmYF_ZYDMCFGJ::DrugWithinGrades(const QString& drug)
-{
-    const Sql view = Insured() ? u"VW_YF_YBDMYPSRTS"_sql : u"VW_YF_DMYPSRTS"_sql;
-    QVariantMap p = GradeParams();
-    p.insert(u"YFBMBH"_s, PharmacyDeptNo);
-    p.insert(u"YPNM00"_s, drug);
-    const std::unique_ptr<Query> q = OpenNewQuery(u"select count(1) COUNT0 from "_sql + view + u" where "_sql
-            + GradeCondition() + u"YFBMBH = :YFBMBH and YPNM00 = cast(:YPNM00 as numeric)"_sql,
-        p);
-    return q->FieldByName(u"COUNT0"_s).AsInteger() > 0;
+    return DoctorGradeFilter(NarcoticGrade, ToxicGrade,
+        number.match(PsychotropicGrade).hasMatch() ? PsychotropicGrade : u"0"_s, Insured(), InsuranceCategory,
+        InsuredCategory, FeeClass);
 }
 
 // Lines
@@ -316,9 +288,7 @@ bool TfrmYF_ZYDMCFGJ::DBGridEh1KeyPress(const QString& typed)
     }
     if (c != cName || !(key.isLetterOrNumber() || key == u' '))
         return false;
-    IEdtYPMC->QueryOption.TableName = Insured() ? u"VW_YF_YBDMYPSRTS"_s : u"VW_YF_DMYPSRTS"_s;
-    IEdtYPMC->QueryOption.FilterStr = GradeCondition();
-    IEdtYPMC->QueryOption.FilterParams = GradeParams();
+    NarrowToGrades(IEdtYPMC, GradeFilter());
     BeginGridDrugLookup(IEdtYPMC, DBGridEh1, typed);
     return true;
 }
@@ -414,36 +384,18 @@ bool TfrmYF_ZYDMCFGJ::ValidatePrescriptionLines()
         return false;
     // The doctor standing in the edit is the one checked, also when the edit was never left.
     TakeDoctorGrades();
-    if (QueryCFMX->GetState() != Query::State::Browse)
-        QueryCFMX->Post();
-    return CheckEachLine(*QueryCFMX, DBGridEh1, [this]() -> std::pair<QString, int> {
-        const QString name = QueryCFMX->FieldByName(u"YPMC00"_s).AsString().trimmed();
-        const QString quantity = QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed();
-        if (const QString fault = LineEntryFault(name, quantity, u"数量"_s); !fault.isEmpty())
-            return {fault, name.isEmpty() ? cName : cQuantity};
-        // What the line gives out, in dose units, against the pharmacy's stock.
-        if (!StockCoversLine(*QueryCFMX, FixedValue(quantity)))
-            return {StockShortText(name), cQuantity};
-        if (!DrugWithinGrades(QueryCFMX->FieldByName(u"YPNM00"_s).AsString()))
-            return {u"药品\""_s + name + u"\"该医生无权开!"_s, cQuantity};
-        QueryCFMX->Edit();
-        QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(quantity);
-        QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(QueryCFMX->FieldByName(u"JLDW00"_s).AsString());
-        QueryCFMX->Post();
-        return {};
-    });
+    return CheckLineQuantities(
+        cName, cQuantity, [this](const QString& name, const QString& quantity, QString&) -> std::pair<QString, int> {
+            return {ControlledLineFault(name, FixedValue(quantity), GradeFilter()), cQuantity};
+        });
 }
 
 // New, save, delete
 
 void TfrmYF_ZYDMCFGJ::TBtnAddClick()
 {
-    if (InpatientNo.isEmpty()) {
-        ShowMsg(u"请输入住院号."_s);
-        if (UEdtZYH->isEnabled())
-            UEdtZYH->setFocus();
+    if (!PatientGiven(InpatientNo, u"请输入住院号."_s, UEdtZYH))
         return;
-    }
     StartEntry();
     stCFJE->clear();
     IEdtBZ->ResultValues.clear();
@@ -501,12 +453,9 @@ void TfrmYF_ZYDMCFGJ::Deleted()
 
 // Keys
 
-bool TfrmYF_ZYDMCFGJ::FormShortcut(int& key, Qt::KeyboardModifiers shift)
+QLineEdit* TfrmYF_ZYDMCFGJ::ShortcutEdit() const
 {
-    if (!(shift & Qt::AltModifier) || key != Qt::Key_1)
-        return false;
-    TakeKeyToEdit(key, UEdtZYH);
-    return true;
+    return UEdtZYH;
 }
 
 bool TfrmYF_ZYDMCFGJ::EnterInHeader(QWidget* focus)

@@ -85,10 +85,8 @@ protected:
     int QuantityColumnIndex() const override { return cQuantity; }
     int PriceColumnIndex() const override { return cPrice; }
 
-    // A drug is within the doctor's grades (and, for an insured patient, priced under his classes).
-    Sql GradeCondition() const;
-    QVariantMap GradeParams() const;
-    bool DrugWithinGrades(const QString& drug);
+    // The drugs the doctor's grades allow this patient (for an insured one, priced under his classes).
+    TGradeFilter GradeFilter() const;
     QString ChosenDiagnosis() const;
 
     bool SaveMayStart() override;
@@ -97,7 +95,7 @@ protected:
     void Saved(const Currency& total) override;
     void Deleted() override;
 
-    bool FormShortcut(int& key, Qt::KeyboardModifiers shift) override;
+    QLineEdit* ShortcutEdit() const override;
     bool EnterInHeader(QWidget* focus) override;
     void EditLeft(QObject* watched) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -570,11 +570,8 @@ bool TfrmYF_MZCFGJ::LimitsChecked() const
 
 void TfrmYF_MZCFGJ::TBtnAddClick()
 {
-    if (PatientId.isEmpty()) {
-        ShowMsg(u"请输入挂号号."_s);
-        UEdtGHH->setFocus();
+    if (!PatientGiven(PatientId, u"请输入挂号号."_s, UEdtGHH))
         return;
-    }
     if (GetSysParam(u"YF_MZCFGJSFLRZD"_s, u"N"_s) == u"N"_s && LimitsChecked() && !PrescribingLimitsAllow())
         return;
     StartEntry();

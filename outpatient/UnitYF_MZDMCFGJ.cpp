@@ -294,39 +294,10 @@ QString TfrmYF_MZDMCFGJ::ChosenDisease() const
 
 // Grades
 
-// A drug is within the doctor's grades when its narcotic and toxic grades are at most the doctor's (as
-// texts) and its psychotropic grade is 0 or, for a doctor graded above 0, at least the doctor's.
-Sql TfrmYF_MZDMCFGJ::GradeCondition() const
+TGradeFilter TfrmYF_MZDMCFGJ::GradeFilter() const
 {
-    Sql sql = u"(MZDJ00 <= :DM_MZDJ00 and DPDJ00 <= :DM_DPDJ00 and ((SJDJ00 >= cast(:DM_SJDJ00 as numeric) "
-              u"and cast(:DM_SJDJ00 as numeric) > 0) or SJDJ00 = 0)) and "_sql;
-    if (InsuranceCategory != u"0"_s)
-        sql += u"YBZXLB = :DM_YBZXLB and YBBRLB = :DM_YBBRLB and FBBH00 = :DM_FBBH00 and "_sql;
-    return sql;
-}
-
-QVariantMap TfrmYF_MZDMCFGJ::GradeParams() const
-{
-    QVariantMap p {{u"DM_MZDJ00"_s, NarcoticGrade}, {u"DM_DPDJ00"_s, ToxicGrade},
-        {u"DM_SJDJ00"_s, PsychotropicGrade.isEmpty() ? u"0"_s : PsychotropicGrade}};
-    if (InsuranceCategory != u"0"_s) {
-        p.insert(u"DM_YBZXLB"_s, InsuranceCategory);
-        p.insert(u"DM_YBBRLB"_s, InsuredCategory);
-        p.insert(u"DM_FBBH00"_s, FeeClass);
-    }
-    return p;
-}
-
-bool TfrmYF_MZDMCFGJ::DrugWithinGrades(const QString& drug)
-{
-    const Sql view = InsuranceCategory != u"0"_s ? u"VW_YF_YBDMYPSRTS"_sql : u"VW_YF_DMYPSRTS"_sql;
-    QVariantMap p = GradeParams();
-    p.insert(u"YFBMBH"_s, PharmacyDeptNo);
-    p.insert(u"YPNM00"_s, drug);
-    const std::unique_ptr<Query> q = OpenNewQuery(u"select count(1) COUNT0 from "_sql + view + u" where "_sql
-            + GradeCondition() + u"YFBMBH = :YFBMBH and YPNM00 = :YPNM00"_sql,
-        p);
-    return q->FieldByName(u"COUNT0"_s).AsInteger() > 0;
+    return DoctorGradeFilter(NarcoticGrade, ToxicGrade, PsychotropicGrade.isEmpty() ? u"0"_s : PsychotropicGrade,
+        InsuranceCategory != u"0"_s, InsuranceCategory, InsuredCategory, FeeClass);
 }
 
 // Lines
@@ -348,9 +319,7 @@ bool TfrmYF_MZDMCFGJ::DBGridEh1KeyPress(const QString& typed)
     if (!(key.isLetterOrNumber() || key == u' '))
         return false;
     if (c == cName) {
-        IEdtYPMC->QueryOption.TableName = InsuranceCategory != u"0"_s ? u"VW_YF_YBDMYPSRTS"_s : u"VW_YF_DMYPSRTS"_s;
-        IEdtYPMC->QueryOption.FilterStr = GradeCondition();
-        IEdtYPMC->QueryOption.FilterParams = GradeParams();
+        NarrowToGrades(IEdtYPMC, GradeFilter());
         BeginGridDrugLookup(IEdtYPMC, DBGridEh1, typed.trimmed());
         return true;
     }
@@ -424,12 +393,8 @@ bool TfrmYF_MZDMCFGJ::ValidatePrescriptionLines()
             return {u"数量不能为0或者空!"_s, cTotal};
         if (total.toDouble() > 999999999)
             return {u"数量超过有效范围[0..999999999]!"_s, cTotal};
-        // What the line gives out, in dose units, against the pharmacy's stock.
-        if (!StockCoversLine(*QueryCFMX, FixedValue(total)))
-            return {StockShortText(name), cTotal};
-        if (!DrugWithinGrades(QueryCFMX->FieldByName(u"YPNM00"_s).AsString()))
-            return {u"药品\""_s + name + u"\"该医生无权开!"_s, cTotal};
-        return {};
+        // What the line gives out, in dose units.
+        return {ControlledLineFault(name, FixedValue(total), GradeFilter()), cTotal};
     });
 }
 
@@ -437,11 +402,8 @@ bool TfrmYF_MZDMCFGJ::ValidatePrescriptionLines()
 
 void TfrmYF_MZDMCFGJ::TBtnAddClick()
 {
-    if (RegistrationNo.isEmpty()) {
-        ShowMsg(u"请输入挂号号."_s);
-        UEdtGHH->setFocus();
+    if (!PatientGiven(RegistrationNo, u"请输入挂号号."_s, UEdtGHH))
         return;
-    }
     StartEntry();
     stCFJE->clear();
     IEdtBZ->ResultValues.clear();

@@ -64,9 +64,8 @@ protected:
     QString WholeLineUnits(
         const QString& dose, const QString& factor, const QString& periods, const QString& times) const override;
     QString TotalQuantityName() const override;
-    Sql GradeCondition() const;
-    QVariantMap GradeParams() const;
-    bool DrugWithinGrades(const QString& drug);
+    // The drugs the doctor's grades allow this patient.
+    TGradeFilter GradeFilter() const;
 
     // The save: the header with the disease and address, and the patient's identity number.
     TPricedHeader HeaderRow(const Currency& total) override;

@@ -301,25 +301,17 @@ bool TfrmYF_MZLSCFGJ::ValidatePrescriptionLines()
     }
     if (!HerbalDoseCountGiven(PrescriptionClass, UEdtTS))
         return false;
-    if (QueryCFMX->GetState() != Query::State::Browse)
-        QueryCFMX->Post();
     const Currency doses = Currency::FromDouble(DoseFactor());
-    return CheckEachLine(*QueryCFMX, DBGridEh1, [&]() -> std::pair<QString, int> {
-        const QString name = QueryCFMX->FieldByName(u"YPMC00"_s).AsString().trimmed();
-        const QString quantity = QueryCFMX->FieldByName(u"CSL000"_s).AsString().trimmed();
-        if (const QString fault = LineEntryFault(name, quantity, u"数量"_s); !fault.isEmpty())
-            return {fault, name.isEmpty() ? cName : cQuantity};
-        if (quantity.toDouble() * doses.ToDouble() > double(MaxLineQuantity))
-            return {u"数量超过有效范围[0..999999999]!"_s, cQuantity};
-        const Currency total = FixedValue(quantity) * doses;
-        if (!StockCoversLine(*QueryCFMX, total))
-            return {StockShortText(name), cQuantity};
-        QueryCFMX->Edit();
-        QueryCFMX->FieldByName(u"YPZSL0"_s).SetAsString(FixedText(total));
-        QueryCFMX->FieldByName(u"CFDW00"_s).SetAsString(QueryCFMX->FieldByName(u"JLDW00"_s).AsString());
-        QueryCFMX->Post();
-        return {};
-    });
+    return CheckLineQuantities(
+        cName, cQuantity, [&](const QString& name, const QString& quantity, QString& total) -> std::pair<QString, int> {
+            if (quantity.toDouble() * doses.ToDouble() > double(MaxLineQuantity))
+                return {u"数量超过有效范围[0..999999999]!"_s, cQuantity};
+            const Currency whole = FixedValue(quantity) * doses;
+            if (!StockCoversLine(*QueryCFMX, whole))
+                return {StockShortText(name), cQuantity};
+            total = FixedText(whole);
+            return {};
+        });
 }
 
 // New, edit, save, delete
@@ -444,12 +436,9 @@ void TfrmYF_MZLSCFGJ::Deleted()
 
 // Keys
 
-bool TfrmYF_MZLSCFGJ::FormShortcut(int& key, Qt::KeyboardModifiers shift)
+QLineEdit* TfrmYF_MZLSCFGJ::ShortcutEdit() const
 {
-    if (!(shift & Qt::AltModifier) || key != Qt::Key_1)
-        return false;
-    TakeKeyToEdit(key, UEdtCFH);
-    return true;
+    return UEdtCFH;
 }
 
 bool TfrmYF_MZLSCFGJ::EnterInHeader(QWidget* focus)

@@ -78,7 +78,7 @@ protected:
     void RefuseProcessedPrescription() override;
     void Deleted() override;
 
-    bool FormShortcut(int& key, Qt::KeyboardModifiers shift) override;
+    QLineEdit* ShortcutEdit() const override;
     bool EnterInHeader(QWidget* focus) override;
     void EditLeft(QObject* watched) override;
 
