@@ -4,6 +4,7 @@
 // store and entered stock-outs of a pharmacy; the same rows on a copy of the demo and of the volume copy.
 
 #include "SqlText.h"
+#include "StockFixture.h"
 #include "TestDatabase.h"
 #include "uStockOutBooking.h"
 
@@ -59,15 +60,15 @@ inline void StockDrugs(const TestDatabase& db, bool store, int dept, int first, 
               " from YF_PCKCMX where YFBMBH = cast(:P as numeric)"
               " and YPNM00 between cast(:F as integer) and cast(:L as integer)"_sql,
         p);
-    const Sql move = store ? u"call SP_YK_KCBD00(cast(:P as numeric), cast(:D as numeric), cast(:Q as numeric),"
-                             " cast(:K as numeric), 'P', 'FIXTURE', null, 0, 'bench')"_sql
-                           : u"call SP_YF_KCBD00(cast(:P as numeric), cast(:D as numeric), cast(:Q as numeric),"
-                             " cast(:K as numeric), 'P', 'FIXTURE', null, 0, 'bench')"_sql;
     for (const QString& row : rows.split(u';', Qt::SkipEmptyParts)) {
         const QStringList parts = row.split(u',');
         const int dose = doses.value(parts.value(2).toInt() - 1);
-        if (dose > 0)
-            db.Exec(move, {{u"P"_s, dept}, {u"K"_s, parts.value(0)}, {u"D"_s, parts.value(1)}, {u"Q"_s, dose}});
+        const int drug = parts.value(1).toInt();
+        const qint64 batch = parts.value(0).toLongLong();
+        if (dose > 0 && store)
+            MoveStoreStock(db, dept, drug, dose, batch);
+        else if (dose > 0)
+            MovePharmacyStock(db, dept, drug, dose, batch);
     }
 }
 
