@@ -275,4 +275,40 @@ TEST_F(RealKeysStore, ADepositTakenBackTypedWithoutPausesKeepsItsSecondLine)
         << HostErrors();
 }
 
+// A price change typed through: Alt+A to the first line, the capsules' initials and Enter choose them (to the
+// purchase price), Enter to the new retail price, "11.5" and Enter to the remark, Enter opens the next line, where
+// the granules follow with "17"; Alt+S saves both lines.
+TEST_F(RealKeysStore, APriceChangeTypedWithoutPausesKeepsItsSecondLine)
+{
+    Open(u"ACT_YF_TJLR"_s, u"TfrmYF_YPTJ"_s, u"ok,ok,ok"_s);
+    QThread::msleep(1000);
+    const QString before = db_->Scalar(u"select coalesce(string_agg(YPTJPC, ','), '') from YK_YPTJ00"_sql);
+    Keys({u"alt+a"_s});
+    QThread::msleep(500);
+    Type(u"amxljn"_s); // 阿莫西林胶囊
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"11.5"_s);
+    Keys({u"Return"_s, u"Return"_s});
+    QThread::msleep(300);
+    Type(u"blgkl"_s); // 板蓝根颗粒
+    QThread::msleep(500);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Keys({u"Return"_s});
+    QThread::msleep(300);
+    Type(u"17"_s);
+    Keys({u"Return"_s, u"alt+s"_s});
+    ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
+    EXPECT_EQ(db_->Scalar(u"select string_agg(M.YPNM00 || ' ' || M.XLSDJ0::float8, ',' order by M.YPNM00)"
+                          " from YK_YPTJ00 D join YK_YPTJMX M on M.YPTJPC = D.YPTJPC where M.YXBMBH = 0"
+                          " and not (D.YPTJPC = any(string_to_array(:B, ',')))"_sql,
+                  {{u"B"_s, before}}),
+        u"1001 11.5,1101 17"_s)
+        << HostErrors();
+}
+
 } // namespace
