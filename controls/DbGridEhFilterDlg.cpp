@@ -1,5 +1,6 @@
 #include "DbGridEhFilterDlg.h"
 
+#include "FormWidgets.h"
 #include "uTextRules.h"
 #include "ufrmMessage.h"
 
@@ -44,10 +45,8 @@ TFrmLookFor_GridEh::TFrmLookFor_GridEh(TLookForTexts& texts, QWidget* parent)
     PnlString = new QWidget;
     PnlString->setObjectName(u"PnlString"_s);
     auto* stringLayout = new QVBoxLayout(PnlString);
-    Lblstring = new QLabel(PnlString);
-    Lblstring->setObjectName(u"Lblstring"_s);
-    EdtString = new QLineEdit(PnlString);
-    EdtString->setObjectName(u"EdtString"_s);
+    Lblstring = Named<QLabel>(u"Lblstring"_s, PnlString);
+    EdtString = Named<QLineEdit>(u"EdtString"_s, PnlString);
     stringLayout->addWidget(Lblstring);
     stringLayout->addWidget(EdtString);
     pages->addWidget(PnlString);
@@ -55,15 +54,12 @@ TFrmLookFor_GridEh::TFrmLookFor_GridEh(TLookForTexts& texts, QWidget* parent)
     PnlNotString = new QWidget;
     PnlNotString->setObjectName(u"PnlNotString"_s);
     auto* range = new QGridLayout(PnlNotString);
-    LblNotString = new QLabel(u"请输入要查找的范围:"_s, PnlNotString);
-    LblNotString->setObjectName(u"LblNotString"_s);
+    LblNotString = Named<QLabel>(u"LblNotString"_s, u"请输入要查找的范围:"_s, PnlNotString);
     range->addWidget(LblNotString, 0, 0, 1, 2);
     range->addWidget(new QLabel(u"自:"_s, PnlNotString), 1, 0);
     range->addWidget(new QLabel(u"止:"_s, PnlNotString), 2, 0);
-    EdtNotString1 = new QLineEdit(PnlNotString);
-    EdtNotString1->setObjectName(u"EdtNotString1"_s);
-    EdtNotString2 = new QLineEdit(PnlNotString);
-    EdtNotString2->setObjectName(u"EdtNotString2"_s);
+    EdtNotString1 = Named<QLineEdit>(u"EdtNotString1"_s, PnlNotString);
+    EdtNotString2 = Named<QLineEdit>(u"EdtNotString2"_s, PnlNotString);
     DtPck1 = DatePicker(PnlNotString, u"DtPck1"_s);
     DtPck2 = DatePicker(PnlNotString, u"DtPck2"_s);
     range->addWidget(EdtNotString1, 1, 1);
@@ -74,11 +70,9 @@ TFrmLookFor_GridEh::TFrmLookFor_GridEh(TLookForTexts& texts, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BtnOK = new QPushButton(u"确定(&Q)"_s, this);
-    BtnOK->setObjectName(u"BtnOK"_s);
+    BtnOK = Named<QPushButton>(u"BtnOK"_s, u"确定(&Q)"_s, this);
     BtnOK->setAutoDefault(false);
-    BtnCancel = new QPushButton(u"取消(&C)"_s, this);
-    BtnCancel->setObjectName(u"BtnCancel"_s);
+    BtnCancel = Named<QPushButton>(u"BtnCancel"_s, u"取消(&C)"_s, this);
     BtnCancel->setAutoDefault(false);
     buttons->addWidget(BtnOK);
     buttons->addWidget(BtnCancel);

@@ -1,5 +1,6 @@
 #include "DisPlayInputBDE.h"
 
+#include "FormWidgets.h"
 #include "InputEditBDE.h"
 #include "WinColor.h"
 
@@ -74,41 +75,35 @@ TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE* edit)
     setFocusPolicy(Qt::NoFocus);
     resize(400, 289);
 
-    EditInput = new QLineEdit(this);
-    EditInput->setObjectName(u"EditInput"_s);
+    EditInput = Named<QLineEdit>(u"EditInput"_s, this);
     EditInput->setStyleSheet(u"QLineEdit { background: white; color: navy; }"_s);
     EditInput->setReadOnly(true);
     EditInput->setFocusPolicy(Qt::NoFocus);
     // Focusing the box (a script does) focuses the edit.
     EditInput->setFocusProxy(edit);
-    StTxtResult = new QLabel(this);
-    StTxtResult->setObjectName(u"StTxtResult"_s);
+    StTxtResult = Named<QLabel>(u"StTxtResult"_s, this);
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(u"PopupMenu2"_s);
+    PopupMenu2 = Named<QMenu>(u"PopupMenu2"_s, this);
     auto* fields = new QActionGroup(this);
     menubm = RadioItem(PopupMenu2, fields, u"menubm"_s, u"编码"_s);
     menumc = RadioItem(PopupMenu2, fields, u"menumc"_s, u"名称"_s);
     menupym = RadioItem(PopupMenu2, fields, u"menupym"_s, u"拼音码"_s);
     menuwbm = RadioItem(PopupMenu2, fields, u"menuwbm"_s, u"五笔码"_s);
     MenuAll = RadioItem(PopupMenu2, fields, u"MenuAll"_s, u"所有"_s);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    PopupMenu1 = Named<QMenu>(u"PopupMenu1"_s, this);
     auto* modes = new QActionGroup(this);
     menuxhpp = RadioItem(PopupMenu1, modes, u"menuxhpp"_s, u"向后模糊匹配"_s);
     menuqhpp = RadioItem(PopupMenu1, modes, u"menuqhpp"_s, u"前后模糊匹配"_s);
     MenuWqpp = RadioItem(PopupMenu1, modes, u"MenuWqpp"_s, u"完全模糊匹配"_s);
 
-    TlBtnInputField = new QToolButton(this);
-    TlBtnInputField->setObjectName(u"TlBtnInputField"_s);
+    TlBtnInputField = Named<QToolButton>(u"TlBtnInputField"_s, this);
     TlBtnInputField->setText(u"编码"_s);
     TlBtnInputField->setToolTip(u"切换输入码(CTRL+M)"_s);
     TlBtnInputField->setMenu(PopupMenu2);
     TlBtnInputField->setPopupMode(QToolButton::MenuButtonPopup);
     TlBtnInputField->setAutoRaise(true);
     TlBtnInputField->setFocusPolicy(Qt::NoFocus);
-    TlBtnPPFX = new QToolButton(this);
-    TlBtnPPFX->setObjectName(u"TlBtnPPFX"_s);
+    TlBtnPPFX = Named<QToolButton>(u"TlBtnPPFX"_s, this);
     TlBtnPPFX->setText(u"向后"_s);
     TlBtnPPFX->setToolTip(u"切换匹配方向(CTRL+P)"_s);
     TlBtnPPFX->setMenu(PopupMenu1);
@@ -116,29 +111,24 @@ TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE* edit)
     TlBtnPPFX->setAutoRaise(true);
     TlBtnPPFX->setFocusPolicy(Qt::NoFocus);
 
-    ActionPPFX = new QAction(this);
-    ActionPPFX->setObjectName(u"ActionPPFX"_s);
+    ActionPPFX = Named<QAction>(u"ActionPPFX"_s, this);
     ActionPPFX->setShortcut(QKeySequence(u"Ctrl+P"_s));
     // The edit hands these keys over (ListKeyPress); as shortcuts of the window they would take the
     // form's own Ctrl+P.
     ActionPPFX->setShortcutContext(Qt::WidgetShortcut);
-    ActionInputField = new QAction(this);
-    ActionInputField->setObjectName(u"ActionInputField"_s);
+    ActionInputField = Named<QAction>(u"ActionInputField"_s, this);
     ActionInputField->setShortcut(QKeySequence(u"Ctrl+M"_s));
     ActionInputField->setShortcutContext(Qt::WidgetShortcut);
     addAction(ActionPPFX);
     addAction(ActionInputField);
 
-    Query1 = new Query(Sql(), nullptr, this);
-    Query1->setObjectName(u"Query1"_s);
+    Query1 = Named<Query>(u"Query1"_s, Sql(), nullptr, this);
 
-    DBMemo1 = new QPlainTextEdit(this);
-    DBMemo1->setObjectName(u"DBMemo1"_s);
+    DBMemo1 = Named<QPlainTextEdit>(u"DBMemo1"_s, this);
     DBMemo1->setReadOnly(true);
     DBMemo1->setMaximumHeight(60);
     DBMemo1->hide();
-    Panel7 = new QWidget(this);
-    Panel7->setObjectName(u"Panel7"_s);
+    Panel7 = Named<QWidget>(u"Panel7"_s, this);
     Panel7->hide();
 
     auto* top = new QHBoxLayout;

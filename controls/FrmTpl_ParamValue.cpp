@@ -3,6 +3,7 @@
 #include "ReportDatabase.h"
 
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "InputEditBDE.h"
 #include "uDLLDM.h"
 #include "uHostParams.h"
@@ -93,15 +94,11 @@ TFrm_Tpl_ParamValue::TFrm_Tpl_ParamValue(const QString& caption, QList<TSqlParam
     Q_UNUSED(registered);
     setObjectName(u"Frm_Tpl_ParamValue"_s);
     setWindowTitle(caption);
-    PnlCtrl = new QWidget(this);
-    PnlCtrl->setObjectName(u"PnlCtrl"_s);
+    PnlCtrl = Named<QWidget>(u"PnlCtrl"_s, this);
     PnlCtrl->setFixedHeight(kPanelHeight);
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(u"Panel2"_s);
-    BtnOk = new QPushButton(u"确定(&O)"_s, Panel2);
-    BtnOk->setObjectName(u"BtnOk"_s);
-    BtnCancel = new QPushButton(u"取消(&C)"_s, Panel2);
-    BtnCancel->setObjectName(u"BtnCancel"_s);
+    Panel2 = Named<QWidget>(u"Panel2"_s, this);
+    BtnOk = Named<QPushButton>(u"BtnOk"_s, u"确定(&O)"_s, Panel2);
+    BtnCancel = Named<QPushButton>(u"BtnCancel"_s, u"取消(&C)"_s, Panel2);
     EcmbOtherSQLs = new TExpandComboBox(Panel2, u"EcmbOtherSQLs"_s);
     auto* bottom = new QHBoxLayout(Panel2);
     bottom->addWidget(EcmbOtherSQLs, 1);
@@ -216,8 +213,7 @@ QWidget* TFrm_Tpl_ParamValue::MakeControl(const TSqlParam& param, bool yesterday
         QDateEdit* date = MakeDateEdit(panel, yesterday);
         date->setObjectName(u"Date"_s);
         date->setGeometry(98, 0, 140, 21);
-        auto* time = new QTimeEdit(QTime(0, 0, 0), panel);
-        time->setObjectName(u"Time"_s);
+        auto* time = Named<QTimeEdit>(u"Time"_s, QTime(0, 0, 0), panel);
         time->setDisplayFormat(u"HH:mm:ss"_s);
         time->setGeometry(98, 21, 140, 21);
         return panel;

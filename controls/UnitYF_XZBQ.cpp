@@ -1,6 +1,7 @@
 #include "UnitYF_XZBQ.h"
 
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -17,24 +18,17 @@ TfrmYF_XZBQ::TfrmYF_XZBQ(QWidget* parent)
 {
     setObjectName(u"frmYF_XZBQ"_s);
     setWindowTitle(u"选择病区"_s);
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(u"GroupBox1"_s);
-    Label1 = new QLabel(u"发药病区"_s, GroupBox1);
-    Label1->setObjectName(u"Label1"_s);
+    GroupBox1 = Named<QGroupBox>(u"GroupBox1"_s, this);
+    Label1 = Named<QLabel>(u"Label1"_s, u"发药病区"_s, GroupBox1);
     ECmb_FYBQ = new TExpandComboBox(GroupBox1, u"ECmb_FYBQ"_s);
     ECmb_FYBQ->setEditable(false);
-    RadioButQB = new QRadioButton(u"全部"_s, GroupBox1);
-    RadioButQB->setObjectName(u"RadioButQB"_s);
+    RadioButQB = Named<QRadioButton>(u"RadioButQB"_s, u"全部"_s, GroupBox1);
     RadioButQB->setChecked(true);
-    RadioButCZ = new QRadioButton(u"长嘱"_s, GroupBox1);
-    RadioButCZ->setObjectName(u"RadioButCZ"_s);
-    RadioButLZ = new QRadioButton(u"临嘱"_s, GroupBox1);
-    RadioButLZ->setObjectName(u"RadioButLZ"_s);
-    BtnConfirm = new QPushButton(u"确定(&Q)"_s, this);
-    BtnConfirm->setObjectName(u"BtnConfirm"_s);
+    RadioButCZ = Named<QRadioButton>(u"RadioButCZ"_s, u"长嘱"_s, GroupBox1);
+    RadioButLZ = Named<QRadioButton>(u"RadioButLZ"_s, u"临嘱"_s, GroupBox1);
+    BtnConfirm = Named<QPushButton>(u"BtnConfirm"_s, u"确定(&Q)"_s, this);
     BtnConfirm->setDefault(true);
-    BtnCancel = new QPushButton(u"取消(&C)"_s, this);
-    BtnCancel->setObjectName(u"BtnCancel"_s);
+    BtnCancel = Named<QPushButton>(u"BtnCancel"_s, u"取消(&C)"_s, this);
 
     auto* ward = new QHBoxLayout;
     ward->addWidget(Label1);

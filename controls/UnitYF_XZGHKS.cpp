@@ -1,4 +1,5 @@
 #include "UnitYF_XZGHKS.h"
+#include "FormWidgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -15,19 +16,13 @@ TfrmYF_XZGHKS::TfrmYF_XZGHKS(QWidget* parent)
 {
     setObjectName(u"frmYF_XZGHKS"_s);
     setWindowTitle(u"选择挂号科室"_s);
-    Label1 = new QLabel(u"姓名"_s, this);
-    Label1->setObjectName(u"Label1"_s);
-    Label2 = new QLabel(u"挂号号"_s, this);
-    Label2->setObjectName(u"Label2"_s);
-    Label3 = new QLabel(u"挂号科室"_s, this);
-    Label3->setObjectName(u"Label3"_s);
-    LBox = new QListWidget(this);
-    LBox->setObjectName(u"LBox"_s);
-    BtnConfirm = new QPushButton(u"确定(&Q)"_s, this);
-    BtnConfirm->setObjectName(u"BtnConfirm"_s);
+    Label1 = Named<QLabel>(u"Label1"_s, u"姓名"_s, this);
+    Label2 = Named<QLabel>(u"Label2"_s, u"挂号号"_s, this);
+    Label3 = Named<QLabel>(u"Label3"_s, u"挂号科室"_s, this);
+    LBox = Named<QListWidget>(u"LBox"_s, this);
+    BtnConfirm = Named<QPushButton>(u"BtnConfirm"_s, u"确定(&Q)"_s, this);
     BtnConfirm->setDefault(true);
-    BtnCancel = new QPushButton(u"取消(&C)"_s, this);
-    BtnCancel->setObjectName(u"BtnCancel"_s);
+    BtnCancel = Named<QPushButton>(u"BtnCancel"_s, u"取消(&C)"_s, this);
 
     auto* header = new QHBoxLayout;
     header->addWidget(Label1);

@@ -1,4 +1,5 @@
 #include "UnitYK_DYFS00.h"
+#include "FormWidgets.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,21 +16,16 @@ TfrmYK_DYFS00::TfrmYK_DYFS00(bool allowZero, QWidget* parent)
 {
     setObjectName(u"frmYK_DYFS00"_s);
     setWindowTitle(u"打印份数设置"_s);
-    Label1 = new QLabel(u"打印份数"_s, this);
-    Label1->setObjectName(u"Label1"_s);
-    edt_DYFS = new QLineEdit(u"1"_s, this);
-    edt_DYFS->setObjectName(u"edt_DYFS"_s);
+    Label1 = Named<QLabel>(u"Label1"_s, u"打印份数"_s, this);
+    edt_DYFS = Named<QLineEdit>(u"edt_DYFS"_s, u"1"_s, this);
     // Three digits: a count the printer can take, never a number that does not fit.
     edt_DYFS->setMaxLength(3);
     edt_DYFS->setAttribute(Qt::WA_InputMethodEnabled, false);
     edt_DYFS->setContextMenuPolicy(Qt::NoContextMenu);
     edt_DYFS->installEventFilter(this);
-    Label2 = new QLabel(u"打印份数若为空，默认打印一份"_s, this);
-    Label2->setObjectName(u"Label2"_s);
-    btn_QR = new QPushButton(u"确认"_s, this);
-    btn_QR->setObjectName(u"btn_QR"_s);
-    btn_QX = new QPushButton(u"取消"_s, this);
-    btn_QX->setObjectName(u"btn_QX"_s);
+    Label2 = Named<QLabel>(u"Label2"_s, u"打印份数若为空，默认打印一份"_s, this);
+    btn_QR = Named<QPushButton>(u"btn_QR"_s, u"确认"_s, this);
+    btn_QX = Named<QPushButton>(u"btn_QX"_s, u"取消"_s, this);
     btn_QX->hide();
 
     auto* row = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -55,8 +56,7 @@ bool IsEnter(int key)
 
 QWidget* NewDocumentToolBar(QWidget* parent, const QStringList& names, const QHash<QString, QString>& captions)
 {
-    auto* toolBar = new QWidget(parent);
-    toolBar->setObjectName(u"ToolBar1"_s);
+    auto* toolBar = Named<QWidget>(u"ToolBar1"_s, parent);
     auto* tools = new QHBoxLayout(toolBar);
     tools->setContentsMargins(0, 0, 0, 0);
     for (const QString& name : names) {

@@ -1,6 +1,7 @@
 #include "uFramePubYPJGTree.h"
 
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
 #include "WinColor.h"
@@ -61,20 +62,15 @@ TFramePubYPJGTree::TFramePubYPJGTree(QWidget* parent)
     : TBaseDLLFrame(parent)
 {
     setObjectName(u"FramePubYPJGTree"_s);
-    cxgrpbx = new QGroupBox(KeepsDrugs(CurDeptKind) ? u"药品结构树"_s : u"物资结构树"_s, pnlBaseFormContainer);
-    cxgrpbx->setObjectName(u"cxgrpbx"_s);
-    pnl9 = new QWidget(cxgrpbx);
-    pnl9->setObjectName(u"pnl9"_s);
+    cxgrpbx = Named<QGroupBox>(
+        u"cxgrpbx"_s, KeepsDrugs(CurDeptKind) ? u"药品结构树"_s : u"物资结构树"_s, pnlBaseFormContainer);
+    pnl9 = Named<QWidget>(u"pnl9"_s, cxgrpbx);
     pnl9->setFixedHeight(36);
-    cxlblSearch = new QLabel(u"搜索"_s, pnl9);
-    cxlblSearch->setObjectName(u"cxlblSearch"_s);
-    cxedtSearch = new QLineEdit(pnl9);
-    cxedtSearch->setObjectName(u"cxedtSearch"_s);
-    cxLabel1 = new QLabel(u"条形码"_s, pnl9);
-    cxLabel1->setObjectName(u"cxLabel1"_s);
+    cxlblSearch = Named<QLabel>(u"cxlblSearch"_s, u"搜索"_s, pnl9);
+    cxedtSearch = Named<QLineEdit>(u"cxedtSearch"_s, pnl9);
+    cxLabel1 = Named<QLabel>(u"cxLabel1"_s, u"条形码"_s, pnl9);
     cxLabel1->hide();
-    cxedtTXM000 = new QLineEdit(pnl9);
-    cxedtTXM000->setObjectName(u"cxedtTXM000"_s);
+    cxedtTXM000 = Named<QLineEdit>(u"cxedtTXM000"_s, pnl9);
     cxedtTXM000->hide();
     auto* grid = new QGridLayout(pnl9);
     grid->setContentsMargins(2, 2, 2, 2);
@@ -82,8 +78,7 @@ TFramePubYPJGTree::TFramePubYPJGTree(QWidget* parent)
     grid->addWidget(cxedtSearch, 0, 1);
     grid->addWidget(cxLabel1, 1, 0);
     grid->addWidget(cxedtTXM000, 1, 1);
-    cxCheckBoxXSTYYP = new QCheckBox(u"是否显示停用药品"_s, cxgrpbx);
-    cxCheckBoxXSTYYP->setObjectName(u"cxCheckBoxXSTYYP"_s);
+    cxCheckBoxXSTYYP = Named<QCheckBox>(u"cxCheckBoxXSTYYP"_s, u"是否显示停用药品"_s, cxgrpbx);
     cxCheckBoxXSTYYP->setChecked(true);
     cxtvYpTreeView = new TTreeView(cxgrpbx, u"cxtvYpTreeView"_s);
     cxtvYpTreeView->setItemDelegate(new DrugNodeDelegate(cxtvYpTreeView));

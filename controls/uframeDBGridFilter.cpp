@@ -1,5 +1,6 @@
 #include "uframeDBGridFilter.h"
 
+#include "FormWidgets.h"
 #include "InputEditBDE.h"
 #include "WinColor.h"
 #include "uModuleGlobals.h"
@@ -57,15 +58,13 @@ TframeDBGridFilter::TframeDBGridFilter(QWidget* parent, const QString& name)
     setObjectName(name);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    pnlBase = new QWidget(this);
-    pnlBase->setObjectName(u"pnlBase"_s);
+    pnlBase = Named<QWidget>(u"pnlBase"_s, this);
     outer->addWidget(pnlBase);
     auto* base = new QVBoxLayout(pnlBase);
     base->setContentsMargins(2, 1, 2, 1);
     base->setSpacing(1);
 
-    pnlTitle = new QWidget(pnlBase);
-    pnlTitle->setObjectName(u"pnlTitle"_s);
+    pnlTitle = Named<QWidget>(u"pnlTitle"_s, pnlBase);
     auto* title = new QHBoxLayout(pnlTitle);
     title->setContentsMargins(0, 0, 0, 0);
     title->addSpacing(TagWidth + FlagWidth + 2 * title->spacing());
@@ -77,28 +76,22 @@ TframeDBGridFilter::TframeDBGridFilter(QWidget* parent, const QString& name)
     pnlTitle->hide();
     base->addWidget(pnlTitle);
 
-    pnlBottom = new QWidget(pnlBase);
-    pnlBottom->setObjectName(u"pnlBottom"_s);
+    pnlBottom = Named<QWidget>(u"pnlBottom"_s, pnlBase);
     auto* row = new QHBoxLayout(pnlBottom);
     row->setContentsMargins(0, 0, 0, 0);
     base->addWidget(pnlBottom);
 
-    lblTag = new QLabel(pnlBottom);
-    lblTag->setObjectName(u"lblTag"_s);
+    lblTag = Named<QLabel>(u"lblTag"_s, pnlBottom);
     lblTag->setFixedWidth(TagWidth);
     lblTag->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblFlag = new QLabel(pnlBottom);
-    lblFlag->setObjectName(u"lblFlag"_s);
+    lblFlag = Named<QLabel>(u"lblFlag"_s, pnlBottom);
     lblFlag->setFixedWidth(FlagWidth);
-    cbbFieldName = new QComboBox(pnlBottom);
-    cbbFieldName->setObjectName(u"cbbFieldName"_s);
+    cbbFieldName = Named<QComboBox>(u"cbbFieldName"_s, pnlBottom);
     cbbFieldName->setFixedWidth(FieldWidth);
-    cbbOperType = new QComboBox(pnlBottom);
-    cbbOperType->setObjectName(u"cbbOperType"_s);
+    cbbOperType = Named<QComboBox>(u"cbbOperType"_s, pnlBottom);
     cbbOperType->setFixedWidth(OperatorWidth);
     cbbOperType->addItems(FilterOperatorTexts());
-    cbbFieldValue = new QComboBox(pnlBottom);
-    cbbFieldValue->setObjectName(u"cbbFieldValue"_s);
+    cbbFieldValue = Named<QComboBox>(u"cbbFieldValue"_s, pnlBottom);
     cbbFieldValue->setEditable(true);
     cbbFieldValue->setInsertPolicy(QComboBox::NoInsert);
     cbbFieldValue->setFixedWidth(ValueWidth);
@@ -111,18 +104,15 @@ TframeDBGridFilter::TframeDBGridFilter(QWidget* parent, const QString& name)
     SetWidgetColor(edtFieldValue, 0xF2F4D2);
     edtFieldValue->SetActAsEdit(true);
     edtFieldValue->hide();
-    cbbRelaType = new QComboBox(pnlBottom);
-    cbbRelaType->setObjectName(u"cbbRelaType"_s);
+    cbbRelaType = Named<QComboBox>(u"cbbRelaType"_s, pnlBottom);
     cbbRelaType->setFixedWidth(RelationWidth);
     cbbRelaType->addItems({u"并且"_s, u"或者"_s});
     cbbRelaType->setCurrentIndex(0);
-    BtnAdd = new QToolButton(pnlBottom);
-    BtnAdd->setObjectName(u"BtnAdd"_s);
+    BtnAdd = Named<QToolButton>(u"BtnAdd"_s, pnlBottom);
     BtnAdd->setText(u"+"_s);
     BtnAdd->setToolTip(u"新增过虑项 (Alt+N)"_s);
     BtnAdd->setFocusPolicy(Qt::NoFocus);
-    BtnClose = new QToolButton(pnlBottom);
-    BtnClose->setObjectName(u"BtnClose"_s);
+    BtnClose = Named<QToolButton>(u"BtnClose"_s, pnlBottom);
     BtnClose->setText(u"×"_s);
     BtnClose->setToolTip(u"删除本过虑项"_s);
     BtnClose->setFocusPolicy(Qt::NoFocus);

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
@@ -25,8 +26,7 @@ TfrmCommonYDCX::TfrmCommonYDCX(QWidget* parent)
     setObjectName(u"frmCommonYDCX"_s);
     setWindowTitle(u"药品查询"_s);
     resize(900, 500);
-    cxedtSRM = new QLineEdit(this);
-    cxedtSRM->setObjectName(u"cxedtSRM"_s);
+    cxedtSRM = Named<QLineEdit>(u"cxedtSRM"_s, this);
     auto radio = [this](const QString& name, const QString& caption) {
         auto* rb = new QRadioButton(caption, this);
         rb->setObjectName(name);
@@ -38,8 +38,7 @@ TfrmCommonYDCX::TfrmCommonYDCX(QWidget* parent)
     CKYPM = radio(u"CKYPM"_s, u"按药品名(&M)"_s);
     CKGJYBBM = radio(u"CKGJYBBM"_s, u"按国家医保编码(&G)"_s);
     CKPYM->setChecked(true);
-    CheckBoxKCSL = new QCheckBox(u"是否显示停用"_s, this);
-    CheckBoxKCSL->setObjectName(u"CheckBoxKCSL"_s);
+    CheckBoxKCSL = Named<QCheckBox>(u"CheckBoxKCSL"_s, u"是否显示停用"_s, this);
 
     qryYPMX = new Query({}, nullptr, this);
     qryYPMX->setObjectName(u"qryYPMX"_s);
@@ -73,8 +72,7 @@ TfrmCommonYDCX::TfrmCommonYDCX(QWidget* parent)
         else if (stopped >= 0 && !qryYPMX->IsNullAt(record, stopped))
             text = QColor(Qt::red);
     };
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(u"StatusBar"_s);
+    StatusBar = Named<QStatusBar>(u"StatusBar"_s, this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(u"搜索"_s, this));

@@ -155,26 +155,17 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
 
     BuildWardTree();
 
-    grpBRLB = new QGroupBox(u"病人列表"_s, this);
-    grpBRLB->setObjectName(u"grpBRLB"_s);
-    pnlBRZYLB = new QWidget(grpBRLB);
-    pnlBRZYLB->setObjectName(u"pnlBRZYLB"_s);
-    cxcbbBRZYLB = new QComboBox(pnlBRZYLB);
-    cxcbbBRZYLB->setObjectName(u"cxcbbBRZYLB"_s);
+    grpBRLB = Named<QGroupBox>(u"grpBRLB"_s, u"病人列表"_s, this);
+    pnlBRZYLB = Named<QWidget>(u"pnlBRZYLB"_s, grpBRLB);
+    cxcbbBRZYLB = Named<QComboBox>(u"cxcbbBRZYLB"_s, pnlBRZYLB);
     cxcbbBRZYLB->addItems(kCategoryNames);
-    cxedtBRSS = new QLineEdit(pnlBRZYLB);
-    cxedtBRSS->setObjectName(u"cxedtBRSS"_s);
-    cxRbXM0000 = new QRadioButton(u"姓名(拼音码)"_s, pnlBRZYLB);
-    cxRbXM0000->setObjectName(u"cxRbXM0000"_s);
-    cxRbZYH000 = new QRadioButton(u"住院号"_s, pnlBRZYLB);
-    cxRbZYH000->setObjectName(u"cxRbZYH000"_s);
+    cxedtBRSS = Named<QLineEdit>(u"cxedtBRSS"_s, pnlBRZYLB);
+    cxRbXM0000 = Named<QRadioButton>(u"cxRbXM0000"_s, u"姓名(拼音码)"_s, pnlBRZYLB);
+    cxRbZYH000 = Named<QRadioButton>(u"cxRbZYH000"_s, u"住院号"_s, pnlBRZYLB);
     cxRbZYH000->setChecked(true);
-    cxRbRYCWH0 = new QRadioButton(u"床位号"_s, pnlBRZYLB);
-    cxRbRYCWH0->setObjectName(u"cxRbRYCWH0"_s);
-    cxRbSHBZH0 = new QRadioButton(u"身份证号"_s, pnlBRZYLB);
-    cxRbSHBZH0->setObjectName(u"cxRbSHBZH0"_s);
-    cxedtYBZYH0 = new QLineEdit(pnlBRZYLB);
-    cxedtYBZYH0->setObjectName(u"cxedtYBZYH0"_s);
+    cxRbRYCWH0 = Named<QRadioButton>(u"cxRbRYCWH0"_s, u"床位号"_s, pnlBRZYLB);
+    cxRbSHBZH0 = Named<QRadioButton>(u"cxRbSHBZH0"_s, u"身份证号"_s, pnlBRZYLB);
+    cxedtYBZYH0 = Named<QLineEdit>(u"cxedtYBZYH0"_s, pnlBRZYLB);
     cxedtYBZYH0->setToolTip(u"输入医保住院号后按回车进行查询"_s);
     auto* topLayout = new QHBoxLayout(pnlBRZYLB);
     topLayout->addWidget(new QLabel(u"类别"_s, pnlBRZYLB));
@@ -236,15 +227,12 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
 
 void TfrmCommonZYBRCX::BuildWardTree()
 {
-    grpBQKS = new QGroupBox(u"病区科室"_s, this);
-    grpBQKS->setObjectName(u"grpBQKS"_s);
+    grpBQKS = Named<QGroupBox>(u"grpBQKS"_s, u"病区科室"_s, this);
     cxTreeViewBQKSDZ = new TTreeView(grpBQKS, u"cxTreeViewBQKSDZ"_s);
-    pnlCYDate = new QWidget(grpBQKS);
-    pnlCYDate->setObjectName(u"pnlCYDate"_s);
+    pnlCYDate = Named<QWidget>(u"pnlCYDate"_s, grpBQKS);
     cxdeCYRQST = MakeDateEdit(pnlCYDate, u"cxdeCYRQST"_s);
     cxdeCYRQED = MakeDateEdit(pnlCYDate, u"cxdeCYRQED"_s);
-    btnCYQuery = new QPushButton(u"查询"_s, pnlCYDate);
-    btnCYQuery->setObjectName(u"btnCYQuery"_s);
+    btnCYQuery = Named<QPushButton>(u"btnCYQuery"_s, u"查询"_s, pnlCYDate);
     auto* cyLayout = new QGridLayout(pnlCYDate);
     cyLayout->addWidget(new QLabel(u"出院日期"_s, pnlCYDate), 0, 0, 1, 2);
     cyLayout->addWidget(new QLabel(u"起"_s, pnlCYDate), 1, 0);
@@ -253,8 +241,7 @@ void TfrmCommonZYBRCX::BuildWardTree()
     cyLayout->addWidget(cxdeCYRQED, 2, 1);
     cyLayout->addWidget(btnCYQuery, 3, 1);
     pnlCYDate->hide();
-    pnlBYDate = new QWidget(grpBQKS);
-    pnlBYDate->setObjectName(u"pnlBYDate"_s);
+    pnlBYDate = Named<QWidget>(u"pnlBYDate"_s, grpBQKS);
     cxdeQRRQST = MakeDateEdit(pnlBYDate, u"cxdeQRRQST"_s);
     cxdeQRRQED = MakeDateEdit(pnlBYDate, u"cxdeQRRQED"_s);
     auto* byLayout = new QGridLayout(pnlBYDate);

@@ -2,6 +2,7 @@
 
 #include "Actions.h"
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "GbkText.h"
 #include "InputEditBDE.h"
 #include "uBaseDLLForm.h"
@@ -194,30 +195,25 @@ TfrmDBGridFilter::TfrmDBGridFilter(QWidget* form)
         templates.LoadForDept(CurDeptNo);
 
     auto* layout = new QVBoxLayout(this);
-    pnlTitle = new QWidget(this);
-    pnlTitle->setObjectName(u"pnlTitle"_s);
+    pnlTitle = Named<QWidget>(u"pnlTitle"_s, this);
     auto* title = new QHBoxLayout(pnlTitle);
     title->setContentsMargins(0, 0, 0, 0);
     title->addWidget(new QLabel(u"自定义过滤模板"_s, pnlTitle));
-    cbbTemplate = new QComboBox(pnlTitle);
-    cbbTemplate->setObjectName(u"cbbTemplate"_s);
+    cbbTemplate = Named<QComboBox>(u"cbbTemplate"_s, pnlTitle);
     cbbTemplate->setMinimumWidth(200);
     title->addWidget(cbbTemplate);
-    BtnSave = new QToolButton(pnlTitle);
-    BtnSave->setObjectName(u"BtnSave"_s);
+    BtnSave = Named<QToolButton>(u"BtnSave"_s, pnlTitle);
     BtnSave->setText(u"保存"_s);
     BtnSave->setToolTip(u"保存为模板"_s);
     title->addWidget(BtnSave);
-    BtnDelete = new QToolButton(pnlTitle);
-    BtnDelete->setObjectName(u"BtnDelete"_s);
+    BtnDelete = Named<QToolButton>(u"BtnDelete"_s, pnlTitle);
     BtnDelete->setText(u"删除"_s);
     BtnDelete->setToolTip(u"删除本模板"_s);
     title->addWidget(BtnDelete);
     title->addStretch();
     layout->addWidget(pnlTitle);
 
-    ScrollBoxContainer = new QScrollArea(this);
-    ScrollBoxContainer->setObjectName(u"ScrollBoxContainer"_s);
+    ScrollBoxContainer = Named<QScrollArea>(u"ScrollBoxContainer"_s, this);
     ScrollBoxContainer->setWidgetResizable(true);
     rowsHost_ = new QWidget;
     rowsLayout_ = new QVBoxLayout(rowsHost_);
@@ -227,14 +223,11 @@ TfrmDBGridFilter::TfrmDBGridFilter(QWidget* form)
     ScrollBoxContainer->setWidget(rowsHost_);
     layout->addWidget(ScrollBoxContainer, 1);
 
-    pnlBottom = new QWidget(this);
-    pnlBottom->setObjectName(u"pnlBottom"_s);
+    pnlBottom = Named<QWidget>(u"pnlBottom"_s, this);
     auto* bottom = new QHBoxLayout(pnlBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
-    chkSaveAsTpl = new QCheckBox(u"同时存为模板"_s, pnlBottom);
-    chkSaveAsTpl->setObjectName(u"chkSaveAsTpl"_s);
-    chkSaveAsDefFilter = new QCheckBox(u"同时设为默认过滤条件"_s, pnlBottom);
-    chkSaveAsDefFilter->setObjectName(u"chkSaveAsDefFilter"_s);
+    chkSaveAsTpl = Named<QCheckBox>(u"chkSaveAsTpl"_s, u"同时存为模板"_s, pnlBottom);
+    chkSaveAsDefFilter = Named<QCheckBox>(u"chkSaveAsDefFilter"_s, u"同时设为默认过滤条件"_s, pnlBottom);
     bottom->addWidget(chkSaveAsTpl);
     bottom->addWidget(chkSaveAsDefFilter);
     bottom->addStretch();

@@ -1,6 +1,7 @@
 #include "ufrmcxColumnSet.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "uBaseDLLForm.h"
 #include "uBaseDLLFrame.h"
 #include "uControlTexts.h"
@@ -51,24 +52,18 @@ TColumnSetForm::TColumnSetForm(QWidget* form, TDataGrid* grid)
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(420, 360);
 
-    cxClBoxColumn = new QListWidget(this);
-    cxClBoxColumn->setObjectName(u"cxClBoxColumn"_s);
+    cxClBoxColumn = Named<QListWidget>(u"cxClBoxColumn"_s, this);
     // Two columns of check items.
     cxClBoxColumn->setFlow(QListView::LeftToRight);
     cxClBoxColumn->setWrapping(true);
     cxClBoxColumn->setResizeMode(QListView::Adjust);
     cxClBoxColumn->setGridSize(QSize(195, 22));
 
-    cxCheckBoxAll = new QCheckBox(u"全选"_s, this);
-    cxCheckBoxAll->setObjectName(u"cxCheckBoxAll"_s);
-    cxcbxSaveSet = new QCheckBox(u"保存当前设置"_s, this);
-    cxcbxSaveSet->setObjectName(u"cxcbxSaveSet"_s);
-    cxbtnRestore = new QPushButton(u"还原初始设置"_s, this);
-    cxbtnRestore->setObjectName(u"cxbtnRestore"_s);
-    cxbtnOK = new QPushButton(u"确定(&Q)"_s, this);
-    cxbtnOK->setObjectName(u"cxbtnOK"_s);
-    cxbtnClose = new QPushButton(u"取消(&C)"_s, this);
-    cxbtnClose->setObjectName(u"cxbtnClose"_s);
+    cxCheckBoxAll = Named<QCheckBox>(u"cxCheckBoxAll"_s, u"全选"_s, this);
+    cxcbxSaveSet = Named<QCheckBox>(u"cxcbxSaveSet"_s, u"保存当前设置"_s, this);
+    cxbtnRestore = Named<QPushButton>(u"cxbtnRestore"_s, u"还原初始设置"_s, this);
+    cxbtnOK = Named<QPushButton>(u"cxbtnOK"_s, u"确定(&Q)"_s, this);
+    cxbtnClose = Named<QPushButton>(u"cxbtnClose"_s, u"取消(&C)"_s, this);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(cxCheckBoxAll);

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "UserMessage.h"
 #include "uDLLDM.h"
@@ -26,19 +27,15 @@ TFrmYF_CFTHJM::TFrmYF_CFTHJM(QWidget* parent)
     setWindowTitle(u"处方退回"_s);
     resize(420, 160);
 
-    EdtCFLSH = new QLineEdit(this);
-    EdtCFLSH->setObjectName(u"EdtCFLSH"_s);
+    EdtCFLSH = Named<QLineEdit>(u"EdtCFLSH"_s, this);
     EdtCFLSH->hide();
     EcbCFYHYY = new TExpandComboBox(this, u"EcbCFYHYY"_s);
     EcbCFYHYY->addItems({u"错误"_s, u"缺钱"_s, u"缺药"_s, u"其他"_s});
     EcbCFYHYY->SetValues({u"1"_s, u"2"_s, u"3"_s, u"4"_s});
-    EdtTHBZ = new QLineEdit(this);
-    EdtTHBZ->setObjectName(u"EdtTHBZ"_s);
-    btnOK = new QPushButton(u"确定"_s, this);
-    btnOK->setObjectName(u"btnOK"_s);
+    EdtTHBZ = Named<QLineEdit>(u"EdtTHBZ"_s, this);
+    btnOK = Named<QPushButton>(u"btnOK"_s, u"确定"_s, this);
     btnOK->setAutoDefault(false);
-    btnClose = new QPushButton(u"退出"_s, this);
-    btnClose->setObjectName(u"btnClose"_s);
+    btnClose = Named<QPushButton>(u"btnClose"_s, u"退出"_s, this);
     btnClose->setAutoDefault(false);
 
     auto* fields = new QGridLayout;

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "UnitYF_Pub_Components.h"
@@ -72,8 +73,7 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
 {
     QWidget* panel = pnlBaseFormContainer;
 
-    pnlToolbar = new QWidget(panel);
-    pnlToolbar->setObjectName(u"pnlToolbar"_s);
+    pnlToolbar = Named<QWidget>(u"pnlToolbar"_s, panel);
     TBtnReadCard = NewToolButton(pnlToolbar, u"TBtnReadCard"_s, u"读卡(F2)"_s);
     btnElectricCard = NewToolButton(pnlToolbar, u"btnElectricCard"_s, u"电子健康卡"_s);
     btnFilter = NewToolButton(pnlToolbar, u"btnFilter"_s, u"过滤(&F)"_s);
@@ -86,15 +86,11 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
         toolbarLayout_->addWidget(b);
     toolbarLayout_->addStretch();
 
-    pnlLookup = new QWidget(panel);
-    pnlLookup->setObjectName(u"pnlLookup"_s);
-    EdtGHH = new QLineEdit(pnlLookup);
-    EdtGHH->setObjectName(u"EdtGHH"_s);
+    pnlLookup = Named<QWidget>(u"pnlLookup"_s, panel);
+    EdtGHH = Named<QLineEdit>(u"EdtGHH"_s, pnlLookup);
     UEdtCFH = new TUserMaskEdit(pnlLookup, u"UEdtCFH"_s);
-    pnlBLH = new QWidget(pnlLookup);
-    pnlBLH->setObjectName(u"pnlBLH"_s);
-    EdtBLH = new QLineEdit(pnlBLH);
-    EdtBLH->setObjectName(u"EdtBLH"_s);
+    pnlBLH = Named<QWidget>(u"pnlBLH"_s, pnlLookup);
+    EdtBLH = Named<QLineEdit>(u"EdtBLH"_s, pnlBLH);
     auto* blhLayout = new QHBoxLayout(pnlBLH);
     blhLayout->setContentsMargins(0, 0, 0, 0);
     blhLayout->addWidget(new QLabel(u"病历号"_s, pnlBLH));

@@ -1,6 +1,7 @@
 #include "uPricingFormBase.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -45,15 +46,12 @@ TPricingFormBase::TPricingFormBase(QWidget* parent, const QString& caption, cons
     root_ = new QVBoxLayout(pnlBaseFormContainer);
     root_->setContentsMargins(0, 0, 0, 0);
     if (parts.ToolPanel) {
-        Panel2 = new QWidget(pnlBaseFormContainer);
-        Panel2->setObjectName(u"Panel2"_s);
+        Panel2 = Named<QWidget>(u"Panel2"_s, pnlBaseFormContainer);
     }
-    ToolBar1 = new QWidget(Panel2 ? Panel2 : pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, Panel2 ? Panel2 : pnlBaseFormContainer);
     auto* tools = new QHBoxLayout(ToolBar1);
     if (parts.ReadCardButton) {
-        TBtnReadCard = new QToolButton(ToolBar1);
-        TBtnReadCard->setObjectName(u"TBtnReadCard"_s);
+        TBtnReadCard = Named<QToolButton>(u"TBtnReadCard"_s, ToolBar1);
         TBtnReadCard->setText(u"读卡(F2)"_s);
         tools->addWidget(TBtnReadCard);
     }
@@ -94,8 +92,7 @@ TPricingFormBase::TPricingFormBase(QWidget* parent, const QString& caption, cons
         root_->addWidget(ToolBar1);
     }
 
-    Panel1 = new QWidget(pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
+    Panel1 = Named<QWidget>(u"Panel1"_s, pnlBaseFormContainer);
     UEdtCFH = DigitsEdit(Panel1, u"UEdtCFH"_s);
     root_->addWidget(Panel1);
 
@@ -155,8 +152,7 @@ void TPricingFormBase::BuildLines(const TPricingLineSet& lines)
     processedMessage_ = lines.ProcessedMessage;
     quantityName_ = lines.QuantityName;
     quantityColumn_ = lines.QuantityColumn;
-    QueryCFMX = new Query(linesSql_, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+    QueryCFMX = Named<Query>(u"QueryCFMX"_s, linesSql_, nullptr, this);
     DBNav->SetDataSet(QueryCFMX);
     QueryCF00 = new Query({}, nullptr, this);
     QueryCF00->setObjectName(u"QueryCF00"_s);

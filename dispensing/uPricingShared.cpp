@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UnitYF_Pub_Components.h"
@@ -441,14 +442,10 @@ TUserMaskEdit* DigitsEdit(QWidget* parent, const QString& name)
 
 QGroupBox* ClassRadioGroup(QWidget* parent, QRadioButton*& western, QRadioButton*& patent, QRadioButton*& herbal)
 {
-    auto* group = new QGroupBox(u"类别"_s, parent);
-    group->setObjectName(u"RadioGroup1"_s);
-    western = new QRadioButton(u"西药(&2)"_s, group);
-    western->setObjectName(u"RBtnXY"_s);
-    patent = new QRadioButton(u"成药(&3)"_s, group);
-    patent->setObjectName(u"RBtnCY"_s);
-    herbal = new QRadioButton(u"中药(&4)"_s, group);
-    herbal->setObjectName(u"RBtnZY"_s);
+    auto* group = Named<QGroupBox>(u"RadioGroup1"_s, u"类别"_s, parent);
+    western = Named<QRadioButton>(u"RBtnXY"_s, u"西药(&2)"_s, group);
+    patent = Named<QRadioButton>(u"RBtnCY"_s, u"成药(&3)"_s, group);
+    herbal = Named<QRadioButton>(u"RBtnZY"_s, u"中药(&4)"_s, group);
     auto* classes = new QHBoxLayout(group);
     classes->addWidget(western);
     classes->addWidget(patent);
@@ -480,8 +477,7 @@ void MakeCountInputs(QWidget* parent, const QString& caption, const QStringList&
 
 QCheckBox* SurchargeBox(QWidget* parent)
 {
-    auto* box = new QCheckBox(u"附加费"_s, parent);
-    box->setObjectName(u"ckBoxFJF"_s);
+    auto* box = Named<QCheckBox>(u"ckBoxFJF"_s, u"附加费"_s, parent);
     return box;
 }
 

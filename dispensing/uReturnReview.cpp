@@ -1,6 +1,7 @@
 #include "uReturnReview.h"
 
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_UserCheck.h"
@@ -155,8 +156,7 @@ bool ReturnReviewStaff(const QString& rowChecker, int& operatorNo, QString& chec
 QToolButton* NewReturnPrintButton(QWidget* parent, QMenu*& menu, const std::function<void(const QString&)>& print)
 {
     QToolButton* button = MakeToolButton(parent, u"TBtnPrint"_s, TToolButtonKind::Print);
-    menu = new QMenu(button);
-    menu->setObjectName(u"pmPrint"_s);
+    menu = Named<QMenu>(u"pmPrint"_s, button);
     const std::tuple<QString, QString, QString> items[] = {{u"miPrint"_s, u"打印处方"_s, u"P"_s},
         {u"miPreview"_s, u"预览处方"_s, u"V"_s}, {u"miDesign"_s, u"设计处方"_s, u"D"_s}};
     for (const auto& [name, caption, mode] : items) {

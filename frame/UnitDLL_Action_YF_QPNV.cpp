@@ -1,6 +1,7 @@
 #include "UnitDLL_Action_YF_QPNV.h"
 
 #include "Database.h"
+#include "FormWidgets.h"
 #include "UnitYF_Pub_Components.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
@@ -181,8 +182,7 @@ Tfrm_Action_YF_QPNV::Tfrm_Action_YF_QPNV(QWidget* parent)
     RemoveModuleForm(this);
     setObjectName(u"frm_Action_YF_QPNV"_s);
     setWindowTitle(u"frm_Action_YF_QPNV"_s);
-    actlstActLst = new TActionList(this);
-    actlstActLst->setObjectName(u"actlstActLst"_s);
+    actlstActLst = Named<TActionList>(u"actlstActLst"_s, this);
     BuildActions();
 }
 

@@ -1,5 +1,6 @@
 #include "UnitYF_Pub_Components.h"
 
+#include "FormWidgets.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 
@@ -36,10 +37,9 @@ TFrmYF_Pub_Components::TFrmYF_Pub_Components(QWidget* parent)
     // A number drawn from a sequence is kept whatever happens next: drawing it opens no transaction.
     SF_YK_GETLSH.SetRunsOnItsOwn(true);
 
-    QueryCFDY = new Query(u"select CFID00,CFMX00 from VW_YF_MZZYDY\nwhere CFLSH0='1'"_sql, nullptr, this);
-    QueryCFDY->setObjectName(u"QueryCFDY"_s);
-    DS_CFDY = new QueryModel(QueryCFDY, this);
-    DS_CFDY->setObjectName(u"DS_CFDY"_s);
+    QueryCFDY
+        = Named<Query>(u"QueryCFDY"_s, u"select CFID00,CFMX00 from VW_YF_MZZYDY\nwhere CFLSH0='1'"_sql, nullptr, this);
+    DS_CFDY = Named<QueryModel>(u"DS_CFDY"_s, QueryCFDY, this);
 
     QryQCFCF = new Query(u"SELECT CFID00,CFLSH0,YPMC00,YPGG00,LSDJ00,YPZSL0,CFDW00,\n"
                          u"       CSL000,JLDW00,PCMC00,YFSMMC,YPYFMC,ZJYFMC,XMYFMC,\n"

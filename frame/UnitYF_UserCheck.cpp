@@ -1,6 +1,7 @@
 #include "UnitYF_UserCheck.h"
 
 #include "Database.h"
+#include "FormWidgets.h"
 #include "uDLLDM.h"
 #include "uDialogPrompter.h"
 #include "uHostParams.h"
@@ -27,24 +28,17 @@ TfrmYF_UserCheck::TfrmYF_UserCheck(QWidget* parent)
 {
     setObjectName(u"frmYF_UserCheck"_s);
     setWindowTitle(u"身份验证"_s);
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(u"GroupBox1"_s);
-    LbUser = new QLabel(u"领药人"_s, GroupBox1);
-    LbUser->setObjectName(u"LbUser"_s);
-    Label3 = new QLabel(u"口  令"_s, GroupBox1);
-    Label3->setObjectName(u"Label3"_s);
-    EdtUser = new QLineEdit(GroupBox1);
-    EdtUser->setObjectName(u"EdtUser"_s);
+    GroupBox1 = Named<QGroupBox>(u"GroupBox1"_s, this);
+    LbUser = Named<QLabel>(u"LbUser"_s, u"领药人"_s, GroupBox1);
+    Label3 = Named<QLabel>(u"Label3"_s, u"口  令"_s, GroupBox1);
+    EdtUser = Named<QLineEdit>(u"EdtUser"_s, GroupBox1);
     EdtUser->setFixedWidth(130);
-    EdtPasswd = new QLineEdit(GroupBox1);
-    EdtPasswd->setObjectName(u"EdtPasswd"_s);
+    EdtPasswd = Named<QLineEdit>(u"EdtPasswd"_s, GroupBox1);
     EdtPasswd->setEchoMode(QLineEdit::Password);
     EdtPasswd->setFixedWidth(130);
-    BtnConfirm = new QPushButton(u"确定(&Q)"_s, this);
-    BtnConfirm->setObjectName(u"BtnConfirm"_s);
+    BtnConfirm = Named<QPushButton>(u"BtnConfirm"_s, u"确定(&Q)"_s, this);
     BtnConfirm->setFixedSize(76, 25);
-    BtnCancel = new QPushButton(u"取消(&C)"_s, this);
-    BtnCancel->setObjectName(u"BtnCancel"_s);
+    BtnCancel = Named<QPushButton>(u"BtnCancel"_s, u"取消(&C)"_s, this);
     BtnCancel->setFixedSize(76, 25);
 
     auto* grid = new QGridLayout(GroupBox1);

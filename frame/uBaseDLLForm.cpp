@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "HostWindow.h"
 #include "WinColor.h"
@@ -236,8 +237,7 @@ TBaseDLLForm::TBaseDLLForm(QWidget* parent)
     QFont formFont(u"宋体"_s);
     formFont.setPixelSize(14);
     setFont(formFont);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(u"BaseFormScroll"_s);
+    auto* scroll = Named<QScrollArea>(u"BaseFormScroll"_s, this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     pnlBaseFormContainer = new QFrame;

@@ -1,6 +1,7 @@
 #include "uBaseDLLFrame.h"
 
 #include "Database.h"
+#include "FormWidgets.h"
 #include "uBaseDLLForm.h"
 #include "uFormHosting.h"
 #include "uModuleGlobals.h"
@@ -17,8 +18,7 @@ TBaseDLLFrame::TBaseDLLFrame(QWidget* parent)
     QFont frameFont(u"宋体"_s);
     frameFont.setPixelSize(14);
     setFont(frameFont);
-    pnlBaseFormContainer = new QFrame(this);
-    pnlBaseFormContainer->setObjectName(u"pnlBaseFormContainer"_s);
+    pnlBaseFormContainer = Named<QFrame>(u"pnlBaseFormContainer"_s, this);
     pnlBaseFormContainer->setFrameShape(QFrame::NoFrame);
 }
 

@@ -88,8 +88,7 @@ TfrmPY_DJZYCFDY::TfrmPY_DJZYCFDY(QWidget* parent)
     setWindowTitle(u"代煎处方打印"_s);
     resize(1000, 600);
 
-    auto* toolbar = new QWidget(pnlBaseFormContainer);
-    toolbar->setObjectName(u"ToolBar1"_s);
+    auto* toolbar = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnRefresh = MakeToolButton(toolbar, u"TBtnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeToolButton(toolbar, u"btnFilter"_s, TToolButtonKind::Filter);
     N1 = AddGridFilterMenu(btnFilter, u"N1"_s);
@@ -101,11 +100,9 @@ TfrmPY_DJZYCFDY::TfrmPY_DJZYCFDY(QWidget* parent)
     auto* conditions = new QHBoxLayout;
     StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
     EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
-    SpinEdit1 = new QLineEdit(pnlBaseFormContainer);
-    SpinEdit1->setObjectName(u"SpinEdit1"_s);
+    SpinEdit1 = Named<QLineEdit>(u"SpinEdit1"_s, pnlBaseFormContainer);
     SpinEdit1->setMaximumWidth(60);
-    Button1 = new QPushButton(u"确定"_s, pnlBaseFormContainer);
-    Button1->setObjectName(u"Button1"_s);
+    Button1 = Named<QPushButton>(u"Button1"_s, u"确定"_s, pnlBaseFormContainer);
     conditions->addWidget(new QLabel(u"发药日期："_s, pnlBaseFormContainer));
     conditions->addWidget(StartDate);
     conditions->addWidget(new QLabel(u"--"_s, pnlBaseFormContainer));
@@ -146,11 +143,9 @@ TfrmPY_DJZYCFDY::TfrmPY_DJZYCFDY(QWidget* parent)
     grids->addWidget(DBGridEh2);
     grids->addWidget(DBGridEh1);
 
-    SB = new QStatusBar(pnlBaseFormContainer);
-    SB->setObjectName(u"SB"_s);
+    SB = Named<QStatusBar>(u"SB"_s, pnlBaseFormContainer);
     SB->setSizeGripEnabled(false);
-    SBPanel0 = new QLabel(SB);
-    SBPanel0->setObjectName(u"SBPanel0"_s);
+    SBPanel0 = Named<QLabel>(u"SBPanel0"_s, SB);
     SBPanel0->setMinimumWidth(200);
     SB->addWidget(SBPanel0);
 

@@ -1,6 +1,7 @@
 #include "UnitYF_BRYPGL.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -99,8 +100,7 @@ TFrmYF_BRYPGL::TFrmYF_BRYPGL(QWidget* parent)
     QWidget* left = BuildCardPanel();
 
     // Right: the patient, the card and its limits, the buttons.
-    auto* right = new QWidget(panel);
-    right->setObjectName(u"pnlRight"_s);
+    auto* right = Named<QWidget>(u"pnlRight"_s, panel);
     edtBRXM00 = NewEdit(right, u"edtBRXM00"_s, true);
     edtBRXB00 = NewEdit(right, u"edtBRXB00"_s, true);
     edtBRNL00 = NewEdit(right, u"edtBRNL00"_s, true);
@@ -108,8 +108,7 @@ TFrmYF_BRYPGL::TFrmYF_BRYPGL(QWidget* parent)
     edtBRCSRQ = NewEdit(right, u"edtBRCSRQ"_s, true);
     edtRYCWH0 = NewEdit(right, u"edtRYCWH0"_s, true);
     edtBQBMMC = NewEdit(right, u"edtBQBMMC"_s, true);
-    cxDBTxtDt_SQLBMC = new QComboBox(right);
-    cxDBTxtDt_SQLBMC->setObjectName(u"cxDBTxtDt_SQLBMC"_s);
+    cxDBTxtDt_SQLBMC = Named<QComboBox>(u"cxDBTxtDt_SQLBMC"_s, right);
     cxDBTxtDt_SQLBMC->setEditable(true);
     cxDBTxtDt_SQLBMC->addItems({kNarcoticCard, kSpecialDrugs});
     edtMZKH00 = NewEdit(right, u"edtMZKH00"_s);
@@ -202,8 +201,7 @@ TFrmYF_BRYPGL::TFrmYF_BRYPGL(QWidget* parent)
             u"是"_s, u"ZQCS00"_s, u"执行次数"_s, u"50"_s, u"是"_s},
         u"PCID00"_s, u"PCMC00"_s);
 
-    auto* buttons = new QWidget(right);
-    buttons->setObjectName(u"pnlButtons"_s);
+    auto* buttons = Named<QWidget>(u"pnlButtons"_s, right);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     const auto button = [buttons, row](const QString& name, const QString& caption) {
@@ -243,8 +241,7 @@ QWidget* TFrmYF_BRYPGL::BuildCardPanel()
 {
     QWidget* panel = pnlBaseFormContainer;
     // Left: the filter box over the card tree.
-    auto* left = new QWidget(panel);
-    left->setObjectName(u"pnlLeft"_s);
+    auto* left = Named<QWidget>(u"pnlLeft"_s, panel);
     edICKH00 = NewEdit(left, u"edICKH00"_s);
     cxDEBegin = NewDate(left, u"cxDEBegin"_s);
     cxDEEnd = NewDate(left, u"cxDEEnd"_s);

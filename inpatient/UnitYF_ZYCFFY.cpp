@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -41,18 +42,15 @@ TfrmYF_ZYCFFY::TfrmYF_ZYCFFY(QWidget* parent)
     btn_QBFY = MakeTextButton(ToolBar1, u"btn_QBFY"_s, u"全部发药(F5)"_s);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
-    CheBSFQY = new QCheckBox(u"   是否抢药"_s, ToolBar1);
-    CheBSFQY->setObjectName(u"CheBSFQY"_s);
-    ckWJZ = new QCheckBox(u"待记账金额"_s, ToolBar1);
-    ckWJZ->setObjectName(u"ckWJZ"_s);
+    CheBSFQY = Named<QCheckBox>(u"CheBSFQY"_s, u"   是否抢药"_s, ToolBar1);
+    ckWJZ = Named<QCheckBox>(u"ckWJZ"_s, u"待记账金额"_s, ToolBar1);
     auto* tools = static_cast<QHBoxLayout*>(ToolBar1->layout());
     for (QWidget* w : QList<QWidget*> {
              TBtnReadCard, BtnRefresh, btnFilter, TBtnAdd, btn_QBFY, TBtnPrint, TBtnHelp, TBtnExit, CheBSFQY, ckWJZ})
         tools->addWidget(w);
     tools->addStretch();
 
-    plWJZ = new QWidget(Panel1);
-    plWJZ->setObjectName(u"plWJZ"_s);
+    plWJZ = Named<QWidget>(u"plWJZ"_s, Panel1);
     auto* pending = new QHBoxLayout(plWJZ);
     pending->setContentsMargins(0, 0, 0, 0);
     const QList<std::pair<QString, QString>> amounts {

@@ -1,6 +1,7 @@
 #include "UnitYF_ZYCFGJ.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UnitYF_Pub_Components.h"
@@ -49,10 +50,8 @@ TfrmYF_ZYCFGJ::TfrmYF_ZYCFGJ(QWidget* parent)
     : TInpatientPricingForm(parent, u"住院处方划价"_s, {})
 {
     auto* header = new QGridLayout(Panel1);
-    UEdtZYH = new QLineEdit(Panel1);
-    UEdtZYH->setObjectName(u"UEdtZYH"_s);
-    EdtCH = new QLineEdit(Panel1);
-    EdtCH->setObjectName(u"EdtCH"_s);
+    UEdtZYH = Named<QLineEdit>(u"UEdtZYH"_s, Panel1);
+    EdtCH = Named<QLineEdit>(u"EdtCH"_s, Panel1);
     EdtXM = ReadOnlyEdit(Panel1, u"EdtXM"_s);
     EdtXB = ReadOnlyEdit(Panel1, u"EdtXB"_s);
     EdtNL = ReadOnlyEdit(Panel1, u"EdtNL"_s);

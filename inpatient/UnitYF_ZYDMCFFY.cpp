@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -55,8 +56,7 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
     setWindowTitle(u"住院毒麻处方发药"_s);
     TBtnPrint = MakeTextButton(ToolBar1, u"TBtnPrint"_s, u"补打(&P)"_s);
     TBtnPrint->setEnabled(false);
-    chk_YFY = new QCheckBox(u"   已发药"_s, ToolBar1);
-    chk_YFY->setObjectName(u"chk_YFY"_s);
+    chk_YFY = Named<QCheckBox>(u"chk_YFY"_s, u"   已发药"_s, ToolBar1);
     auto* tools = static_cast<QHBoxLayout*>(ToolBar1->layout());
     for (QWidget* w : QList<QWidget*> {TBtnReadCard, BtnRefresh, btnFilter, TBtnAdd, TBtnPrint, TBtnExit, chk_YFY})
         tools->addWidget(w);

@@ -1,6 +1,7 @@
 #include "UnitYF_ZYDMCFGJ.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UnitYF_Pub_Components.h"
@@ -44,8 +45,7 @@ TfrmYF_ZYDMCFGJ::TfrmYF_ZYDMCFGJ(QWidget* parent)
     : TInpatientPricingForm(parent, u"住院毒麻处方划价"_s, {.FilterButtons = true})
 {
     auto* header = new QGridLayout(Panel1);
-    UEdtZYH = new QLineEdit(Panel1);
-    UEdtZYH->setObjectName(u"UEdtZYH"_s);
+    UEdtZYH = Named<QLineEdit>(u"UEdtZYH"_s, Panel1);
     IEdtBZ = new TInputEditBDE(Panel1, u"IEdtBZ"_s);
     SetSpelledLookup(IEdtBZ, u"BM_DMZD00"_s, {u"BZMC00"_s, u"病症名称"_s, 120}, {u"BZBH00"_s, u"病症编号"_s, 60},
         {u"拼音"_s, u"五笔"_s}, {{u"BZID00"_s, u"ID"_s, 0}});
@@ -55,8 +55,7 @@ TfrmYF_ZYDMCFGJ::TfrmYF_ZYDMCFGJ(QWidget* parent)
         {{u"YGBH00"_s, u"员工号"_s, 60}, {u"BMBH00"_s, u"科室"_s, 60}, {u"CFJB00"_s, u"处方级别"_s, 60},
             {u"GZDJ00"_s, u"贵重等级"_s, 60}, {u"MZDJ00"_s, u"麻醉等级"_s, 60}, {u"DPDJ00"_s, u"毒品等级"_s, 60},
             {u"SJDJ00"_s, u"精神等级"_s, 60}});
-    EdtDZ = new QLineEdit(Panel1);
-    EdtDZ->setObjectName(u"EdtDZ"_s);
+    EdtDZ = Named<QLineEdit>(u"EdtDZ"_s, Panel1);
     stXM = Static(Panel1, u"stXM"_s);
     stXB = Static(Panel1, u"stXB"_s);
     stNL = Static(Panel1, u"stNL"_s);
@@ -68,8 +67,7 @@ TfrmYF_ZYDMCFGJ::TfrmYF_ZYDMCFGJ(QWidget* parent)
 
     BuildLines(InpatientLines(
         {u"YPYFMC"_s, u"YPSCCJ"_s, u"YPSCPH"_s, u"KPHSS0"_s, u"HSKPPH"_s}, u"VW_YF_DMYPSRTS"_s, cQuantity, true));
-    ECmbYF = new QComboBox(DBGridEh1->viewport());
-    ECmbYF->setObjectName(u"ECmbYF"_s);
+    ECmbYF = Named<QComboBox>(u"ECmbYF"_s, DBGridEh1->viewport());
     ECmbYF->hide();
     {
         const std::unique_ptr<Query> usages = OpenNewQuery(u"select YPYFMC from VW_BM_YPYF00 order by YPYFMC"_sql, {});

@@ -98,8 +98,7 @@ TfrmYF_ZYPFQR::TfrmYF_ZYPFQR(QWidget* parent)
     setWindowTitle(u"中药煎药处方配方确认"_s);
     resize(1000, 600);
 
-    auto* toolbar = new QWidget(pnlBaseFormContainer);
-    toolbar->setObjectName(u"ToolBar1"_s);
+    auto* toolbar = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     ToolButton2 = MakeTextButton(toolbar, u"ToolButton2"_s, u"全选(&A)"_s);
     ToolButton1 = MakeTextButton(toolbar, u"ToolButton1"_s, u"全弃(&B)"_s);
     btnConfirm = MakeTextButton(toolbar, u"btnConfirm"_s, u"确认(&C)"_s);
@@ -110,8 +109,7 @@ TfrmYF_ZYPFQR::TfrmYF_ZYPFQR(QWidget* parent)
     btnShow = MakeToolButton(toolbar, u"btnShow"_s, TToolButtonKind::Options);
     TBtnExit = MakeToolButton(toolbar, u"TBtnExit"_s, TToolButtonKind::Exit);
 
-    QueryMZCF = new Query(kListSql, nullptr, this);
-    QueryMZCF->setObjectName(u"QueryMZCF"_s);
+    QueryMZCF = Named<Query>(u"QueryMZCF"_s, kListSql, nullptr, this);
     // The marks live in the list only; nothing is written back.
     QueryMZCF->SetCachedUpdates(true);
     // The amount column is filled in after each opening.
@@ -126,10 +124,8 @@ TfrmYF_ZYPFQR::TfrmYF_ZYPFQR(QWidget* parent)
     auto* period = new QHBoxLayout;
     StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
     EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
-    StartTime = new QTimeEdit(pnlBaseFormContainer);
-    StartTime->setObjectName(u"StartTime"_s);
-    EndTime = new QTimeEdit(pnlBaseFormContainer);
-    EndTime->setObjectName(u"EndTime"_s);
+    StartTime = Named<QTimeEdit>(u"StartTime"_s, pnlBaseFormContainer);
+    EndTime = Named<QTimeEdit>(u"EndTime"_s, pnlBaseFormContainer);
     for (QTimeEdit* t : {StartTime, EndTime})
         t->setDisplayFormat(u"HH:mm:ss"_s);
     period->addWidget(new QLabel(u"发药时间："_s, pnlBaseFormContainer));

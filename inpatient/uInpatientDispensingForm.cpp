@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
@@ -51,8 +52,7 @@ TInpatientDispensingForm::TInpatientDispensingForm(QWidget* parent, bool narcoti
     , Narcotic(narcotic)
 {
     resize(1100, 640);
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
     BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
@@ -60,30 +60,25 @@ TInpatientDispensingForm::TInpatientDispensingForm(QWidget* parent, bool narcoti
     TBtnAdd = MakeTextButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
 
-    Panel1 = new QWidget(pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
+    Panel1 = Named<QWidget>(u"Panel1"_s, pnlBaseFormContainer);
     HeaderLayout = new QGridLayout(Panel1);
     HeaderLayout->setContentsMargins(2, 2, 2, 2);
     UEdtZYH = new TUserMaskEdit(Panel1, u"UEdtZYH"_s);
-    EdtCH = new QLineEdit(Panel1);
-    EdtCH->setObjectName(u"EdtCH"_s);
+    EdtCH = Named<QLineEdit>(u"EdtCH"_s, Panel1);
     CmbBQ = new TExpandComboBox(Panel1, u"CmbBQ"_s);
     EdtXM = ReadOnly(Panel1, u"EdtXM"_s);
     EdtXB = ReadOnly(Panel1, u"EdtXB"_s);
     EdtNL = ReadOnly(Panel1, u"EdtNL"_s);
     EdtFB = ReadOnly(Panel1, u"EdtFB"_s);
     EdtYE = ReadOnly(Panel1, u"EdtYE"_s);
-    DTP1 = new QDateEdit(Panel1);
-    DTP1->setObjectName(u"DTP1"_s);
-    DTP2 = new QDateEdit(Panel1);
-    DTP2->setObjectName(u"DTP2"_s);
+    DTP1 = Named<QDateEdit>(u"DTP1"_s, Panel1);
+    DTP2 = Named<QDateEdit>(u"DTP2"_s, Panel1);
     for (QDateEdit* d : {DTP1, DTP2}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(u"yyyy-MM-dd"_s);
     }
     LabCOUNTCaption = new QLabel(u"选中处方数:"_s, Panel1);
-    LabCOUNT = new QLabel(u"0"_s, Panel1);
-    LabCOUNT->setObjectName(u"LabCOUNT"_s);
+    LabCOUNT = Named<QLabel>(u"LabCOUNT"_s, u"0"_s, Panel1);
     const QList<std::pair<QString, QWidget*>> first {{u"住院号(&1)"_s, UEdtZYH}, {u"床号(&2)"_s, EdtCH},
         {u"姓名"_s, EdtXM}, {u"性别"_s, EdtXB}, {u"年龄"_s, EdtNL}, {u"费别"_s, EdtFB}, {u"预交金余额"_s, EdtYE}};
     int column = 0;

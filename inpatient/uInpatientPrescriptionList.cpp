@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -40,8 +41,7 @@ TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, 
     , Narcotic(narcotic)
 {
     resize(1100, 600);
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"查找(&L)"_s);
     TBtnAdd = MakeTextButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
     // The narcotic list's edit button keeps the name its layout gives it.
@@ -59,10 +59,8 @@ TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, 
     tools->addStretch();
 
     auto* period = new QHBoxLayout;
-    StartDate = new QDateEdit(pnlBaseFormContainer);
-    StartDate->setObjectName(u"StartDate"_s);
-    EndDate = new QDateEdit(pnlBaseFormContainer);
-    EndDate->setObjectName(u"EndDate"_s);
+    StartDate = Named<QDateEdit>(u"StartDate"_s, pnlBaseFormContainer);
+    EndDate = Named<QDateEdit>(u"EndDate"_s, pnlBaseFormContainer);
     for (QDateEdit* d : {StartDate, EndDate}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(u"yyyy-MM-dd"_s);

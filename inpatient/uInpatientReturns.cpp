@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
@@ -93,8 +94,7 @@ TInpatientReturnForm::TInpatientReturnForm(QWidget* parent, const QString& actio
     : TBaseDLLForm(parent)
 {
     resize(1100, 640);
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     ToolButton1 = MakeTextButton(ToolBar1, u"ToolButton1"_s, u"读卡(&F2)"_s);
     TBtnAdd = MakeTextButton(ToolBar1, u"TBtnAdd"_s, actionCaption);
     btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
@@ -110,16 +110,14 @@ TInpatientReturnForm::TInpatientReturnForm(QWidget* parent, const QString& actio
         tools->addWidget(b);
     tools->addStretch();
 
-    Panel1 = new QWidget(pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
+    Panel1 = Named<QWidget>(u"Panel1"_s, pnlBaseFormContainer);
     UEdtCFH = new TUserMaskEdit(Panel1, u"UEdtCFH"_s);
     UEdtZYH = new TUserMaskEdit(Panel1, u"UEdtZYH"_s);
     EdtXM = ReadOnlyEdit(Panel1, u"EdtXM"_s);
     EdtXB = ReadOnlyEdit(Panel1, u"EdtXB"_s);
     EdtNL = ReadOnlyEdit(Panel1, u"EdtNL"_s);
     EcombBQ = new TExpandComboBox(Panel1, u"EcombBQ"_s);
-    EDtCH = new QLineEdit(Panel1);
-    EDtCH->setObjectName(u"EDtCH"_s);
+    EDtCH = Named<QLineEdit>(u"EDtCH"_s, Panel1);
     auto* header = new QHBoxLayout(Panel1);
     header->setContentsMargins(2, 2, 2, 2);
     const QList<std::pair<QString, QWidget*>> fields {{u"处方号(&1)"_s, UEdtCFH}, {u"住院号(&2)"_s, UEdtZYH},

@@ -1,5 +1,6 @@
 #include "uCAlogin.h"
 
+#include "FormWidgets.h"
 #include "uDLLDM.h"
 #include "uWZTJK.h"
 
@@ -17,18 +18,13 @@ TfrmCAlogin::TfrmCAlogin(QWidget* parent)
 {
     setObjectName(u"frmCAlogin"_s);
     setWindowTitle(u"网证通CA登录"_s);
-    IEdt_SHR = new QComboBox(this);
-    IEdt_SHR->setObjectName(u"IEdt_SHR"_s);
+    IEdt_SHR = Named<QComboBox>(u"IEdt_SHR"_s, this);
     IEdt_SHR->setEditable(true);
-    edt1 = new QLineEdit(this);
-    edt1->setObjectName(u"edt1"_s);
+    edt1 = Named<QLineEdit>(u"edt1"_s, this);
     edt1->setEchoMode(QLineEdit::Password);
-    cxbtnOK = new QPushButton(u"确定(&Q)"_s, this);
-    cxbtnOK->setObjectName(u"cxbtnOK"_s);
-    btn_Cancel = new QPushButton(u"取消(&C)"_s, this);
-    btn_Cancel->setObjectName(u"btn_Cancel"_s);
-    btn_EWM = new QPushButton(u"二维码(&E)"_s, this);
-    btn_EWM->setObjectName(u"btn_EWM"_s);
+    cxbtnOK = Named<QPushButton>(u"cxbtnOK"_s, u"确定(&Q)"_s, this);
+    btn_Cancel = Named<QPushButton>(u"btn_Cancel"_s, u"取消(&C)"_s, this);
+    btn_EWM = Named<QPushButton>(u"btn_EWM"_s, u"二维码(&E)"_s, this);
     for (QPushButton* button : {cxbtnOK, btn_Cancel, btn_EWM})
         button->setAutoDefault(false);
 

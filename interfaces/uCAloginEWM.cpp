@@ -1,5 +1,6 @@
 #include "uCAloginEWM.h"
 
+#include "FormWidgets.h"
 #include "uCAManager.h"
 
 #include <QLabel>
@@ -15,22 +16,18 @@ TfrmCAloginEWM::TfrmCAloginEWM(TgtCAManager* manager, QWidget* parent)
 {
     setObjectName(u"frmCAloginEWM"_s);
     setWindowTitle(u"CA认证登录"_s);
-    img1 = new QLabel(this);
-    img1->setObjectName(u"img1"_s);
+    img1 = Named<QLabel>(u"img1"_s, this);
     img1->setAlignment(Qt::AlignCenter);
     img1->setMinimumSize(240, 240);
-    lbl_time = new QLabel(u"登录二维码有效时间还剩:"_s, this);
-    lbl_time->setObjectName(u"lbl_time"_s);
+    lbl_time = Named<QLabel>(u"lbl_time"_s, u"登录二维码有效时间还剩:"_s, this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(img1);
     layout->addWidget(lbl_time);
 
-    tm_TimeOut = new QTimer(this);
-    tm_TimeOut->setObjectName(u"tm_TimeOut"_s);
+    tm_TimeOut = Named<QTimer>(u"tm_TimeOut"_s, this);
     tm_TimeOut->setInterval(1000);
     connect(tm_TimeOut, &QTimer::timeout, this, &TfrmCAloginEWM::tm_TimeOutTimer);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
+    Timer1 = Named<QTimer>(u"Timer1"_s, this);
     Timer1->setInterval(3000);
     connect(Timer1, &QTimer::timeout, this, &TfrmCAloginEWM::Timer1Timer);
     tm_TimeOut->start();

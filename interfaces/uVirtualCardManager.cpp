@@ -1,6 +1,7 @@
 #include "uVirtualCardManager.h"
 
 #include "Actions.h"
+#include "FormWidgets.h"
 #include "HisQrnReadCard.h"
 #include "uOutsideLibrary.h"
 
@@ -58,14 +59,10 @@ TfrmCommonSMJZLXXZ::TfrmCommonSMJZLXXZ(QWidget* parent)
     ACT_OK = new TAction(u"ACT_OK"_s, u"确定"_s, QString(), this);
     ACT_CANCEL = new TAction(u"ACT_CANCEL"_s, u"取消"_s, QString(), this);
 
-    rbXZDZJKK = new QRadioButton(ACT_XZDZJKK->Caption(), this);
-    rbXZDZJKK->setObjectName(u"rbXZDZJKK"_s);
-    rbFACE = new QRadioButton(ACT_FACE->Caption(), this);
-    rbFACE->setObjectName(u"rbFACE"_s);
-    btnOK = new QPushButton(ACT_OK->Caption(), this);
-    btnOK->setObjectName(u"btnOK"_s);
-    btnCancel = new QPushButton(ACT_CANCEL->Caption(), this);
-    btnCancel->setObjectName(u"btnCancel"_s);
+    rbXZDZJKK = Named<QRadioButton>(u"rbXZDZJKK"_s, ACT_XZDZJKK->Caption(), this);
+    rbFACE = Named<QRadioButton>(u"rbFACE"_s, ACT_FACE->Caption(), this);
+    btnOK = Named<QPushButton>(u"btnOK"_s, ACT_OK->Caption(), this);
+    btnCancel = Named<QPushButton>(u"btnCancel"_s, ACT_CANCEL->Caption(), this);
 
     ACT_XZDZJKK->OnExecute = [this](TAction&) { Code.clear(); };
     ACT_FACE->OnExecute = [this](TAction&) { Code = u"03"_s; };

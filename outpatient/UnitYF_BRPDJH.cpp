@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "GbkText.h"
 #include "HandlerGuard.h"
 #include "uFormGridHelpers.h"
@@ -128,8 +129,7 @@ TfrmYF_BRPDJH::TfrmYF_BRPDJH(QWidget* parent)
     TBtnRECALL->setEnabled(false);
     layout->addLayout(toolbar);
 
-    PageControl1 = new QTabWidget(pnlBaseFormContainer);
-    PageControl1->setObjectName(u"PageControl1"_s);
+    PageControl1 = Named<QTabWidget>(u"PageControl1"_s, pnlBaseFormContainer);
     layout->addWidget(PageControl1);
     auto page = [&](QWidget*& sheet, const QString& name, const QString& caption, TDBGridEh*& list,
                     const QString& listName, TDBGridEh*& lines, const QString& linesName) {

@@ -1,6 +1,7 @@
 #include "UnitYF_FYFHQR.h"
 
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "UnitYF_MZCFFH.h"
 #include "UnitYF_MZCFFY.h"
@@ -72,17 +73,12 @@ TfrmYF_FYFHQR::TfrmYF_FYFHQR(QWidget* parent)
     setWindowTitle(u"系统友好登陆"_s);
     resize(360, 200);
 
-    Label1 = new QLabel(u"请输入发药复核人姓名与口令"_s, pnlBaseFormContainer);
-    Label1->setObjectName(u"Label1"_s);
-    edtUser = new QLineEdit(pnlBaseFormContainer);
-    edtUser->setObjectName(u"edtUser"_s);
-    edtPasswd = new QLineEdit(pnlBaseFormContainer);
-    edtPasswd->setObjectName(u"edtPasswd"_s);
+    Label1 = Named<QLabel>(u"Label1"_s, u"请输入发药复核人姓名与口令"_s, pnlBaseFormContainer);
+    edtUser = Named<QLineEdit>(u"edtUser"_s, pnlBaseFormContainer);
+    edtPasswd = Named<QLineEdit>(u"edtPasswd"_s, pnlBaseFormContainer);
     edtPasswd->setEchoMode(QLineEdit::Password);
-    btnOK = new QPushButton(u"确定(&Y)"_s, pnlBaseFormContainer);
-    btnOK->setObjectName(u"btnOK"_s);
-    btnExit = new QPushButton(u"取消(&N)"_s, pnlBaseFormContainer);
-    btnExit->setObjectName(u"btnExit"_s);
+    btnOK = Named<QPushButton>(u"btnOK"_s, u"确定(&Y)"_s, pnlBaseFormContainer);
+    btnExit = Named<QPushButton>(u"btnExit"_s, u"取消(&N)"_s, pnlBaseFormContainer);
 
     // The sign-in keeps its own size on a wide page.
     for (QLineEdit* edit : {edtUser, edtPasswd})

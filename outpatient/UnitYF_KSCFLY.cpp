@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_KSCFMX.h"
@@ -72,12 +73,10 @@ TfrmYF_KSCFLY::TfrmYF_KSCFLY(QWidget* parent)
     setWindowTitle(u"科室处方领药"_s);
     resize(1000, 600);
 
-    TBtnFY = new QToolButton(pnlBaseFormContainer);
-    TBtnFY->setObjectName(u"TBtnFY"_s);
+    TBtnFY = Named<QToolButton>(u"TBtnFY"_s, pnlBaseFormContainer);
     TBtnFY->setText(u"发药(F3)"_s);
     TBtnRefresh = MakeToolButton(pnlBaseFormContainer, u"TBtnRefresh"_s, TToolButtonKind::Query);
-    TBtnMX = new QToolButton(pnlBaseFormContainer);
-    TBtnMX->setObjectName(u"TBtnMX"_s);
+    TBtnMX = Named<QToolButton>(u"TBtnMX"_s, pnlBaseFormContainer);
     TBtnMX->setText(u"明细(&M)"_s);
     TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);
     auto* toolbar = new QHBoxLayout;
@@ -85,12 +84,10 @@ TfrmYF_KSCFLY::TfrmYF_KSCFLY(QWidget* parent)
         toolbar->addWidget(button);
     toolbar->addStretch();
 
-    CheckBSRRQ = new QCheckBox(u"输入日期"_s, pnlBaseFormContainer);
-    CheckBSRRQ->setObjectName(u"CheckBSRRQ"_s);
+    CheckBSRRQ = Named<QCheckBox>(u"CheckBSRRQ"_s, u"输入日期"_s, pnlBaseFormContainer);
     StartDate = DateEdit(pnlBaseFormContainer, u"StartDate"_s);
     EndDate = DateEdit(pnlBaseFormContainer, u"EndDate"_s);
-    CheckBYS = new QCheckBox(u"医生"_s, pnlBaseFormContainer);
-    CheckBYS->setObjectName(u"CheckBYS"_s);
+    CheckBYS = Named<QCheckBox>(u"CheckBYS"_s, u"医生"_s, pnlBaseFormContainer);
     Ecmb_YS = new TExpandComboBox(pnlBaseFormContainer, u"Ecmb_YS"_s);
     auto* top = new QHBoxLayout;
     top->addWidget(CheckBSRRQ);
@@ -116,12 +113,9 @@ TfrmYF_KSCFLY::TfrmYF_KSCFLY(QWidget* parent)
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->AddColumn(u"DBGridEh2BMMC00"_s, u"BMMC00"_s, u"部门名称"_s, 140)->FooterKind = TFooterKind::Count;
 
-    PageControl1 = new QTabWidget(pnlBaseFormContainer);
-    PageControl1->setObjectName(u"PageControl1"_s);
-    TAB_PT = new QWidget(PageControl1);
-    TAB_PT->setObjectName(u"TAB_PT"_s);
-    TAB_MZ = new QWidget(PageControl1);
-    TAB_MZ->setObjectName(u"TAB_MZ"_s);
+    PageControl1 = Named<QTabWidget>(u"PageControl1"_s, pnlBaseFormContainer);
+    TAB_PT = Named<QWidget>(u"TAB_PT"_s, PageControl1);
+    TAB_MZ = Named<QWidget>(u"TAB_MZ"_s, PageControl1);
     DBGridEh1 = DrugGrid(TAB_PT, u"DBGridEh1"_s, qryPTYP);
     DBGridEh3 = DrugGrid(TAB_MZ, u"DBGridEh3"_s, qryMZYP);
     (new QVBoxLayout(TAB_PT))->addWidget(DBGridEh1);

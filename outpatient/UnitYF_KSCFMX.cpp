@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DbGridEhFilter.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uDLLDM.h"
@@ -94,15 +95,12 @@ TfrmYF_KSCFMX::TfrmYF_KSCFMX(QWidget* parent)
     setWindowTitle(u"科室处方明细"_s);
     resize(1000, 600);
 
-    TBtnReadCard = new QToolButton(pnlBaseFormContainer);
-    TBtnReadCard->setObjectName(u"TBtnReadCard"_s);
+    TBtnReadCard = Named<QToolButton>(u"TBtnReadCard"_s, pnlBaseFormContainer);
     TBtnReadCard->setText(u"查找(&L)"_s);
-    BtnRefresh = new QToolButton(pnlBaseFormContainer);
-    BtnRefresh->setObjectName(u"BtnRefresh"_s);
+    BtnRefresh = Named<QToolButton>(u"BtnRefresh"_s, pnlBaseFormContainer);
     BtnRefresh->setText(u"刷新(&R)"_s);
     TBtnPrint = MakeToolButton(pnlBaseFormContainer, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TbtnFY = new QToolButton(pnlBaseFormContainer);
-    TbtnFY->setObjectName(u"TbtnFY"_s);
+    TbtnFY = Named<QToolButton>(u"TbtnFY"_s, pnlBaseFormContainer);
     TbtnFY->setText(u"发药"_s);
     TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);
     auto* toolbar = new QHBoxLayout;
@@ -110,10 +108,8 @@ TfrmYF_KSCFMX::TfrmYF_KSCFMX(QWidget* parent)
         toolbar->addWidget(button);
     toolbar->addStretch();
 
-    Panel1 = new QWidget(pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
-    EditZYGHH = new QLineEdit(Panel1);
-    EditZYGHH->setObjectName(u"EditZYGHH"_s);
+    Panel1 = Named<QWidget>(u"Panel1"_s, pnlBaseFormContainer);
+    EditZYGHH = Named<QLineEdit>(u"EditZYGHH"_s, Panel1);
     ExpComCFXZ = new TExpandComboBox(Panel1, u"ExpComCFXZ"_s);
     ExpComCFXZ->addItems({u"全部"_s, u"普通"_s, u"特殊"_s});
     ExpComCFXZ->SetValues({u"0"_s, u"1"_s, u"2"_s});
@@ -133,12 +129,9 @@ TfrmYF_KSCFMX::TfrmYF_KSCFMX(QWidget* parent)
     qryMZCFMX = new Query({}, nullptr, this);
     qryMZCFMX->setObjectName(u"qryMZCFMX"_s);
 
-    PageControl1 = new QTabWidget(pnlBaseFormContainer);
-    PageControl1->setObjectName(u"PageControl1"_s);
-    TAB_ZYCF = new QWidget(PageControl1);
-    TAB_ZYCF->setObjectName(u"TAB_ZYCF"_s);
-    TAB_MZCF = new QWidget(PageControl1);
-    TAB_MZCF->setObjectName(u"TAB_MZCF"_s);
+    PageControl1 = Named<QTabWidget>(u"PageControl1"_s, pnlBaseFormContainer);
+    TAB_ZYCF = Named<QWidget>(u"TAB_ZYCF"_s, PageControl1);
+    TAB_MZCF = Named<QWidget>(u"TAB_MZCF"_s, PageControl1);
     DBGridEh2 = Grid(TAB_ZYCF, u"DBGridEh2"_s, qryZYCF,
         {{u"CFLSH0"_s, u"处方号"_s, 100}, {u"ZYH000"_s, u"住院号"_s, 80}, {u"CH0000"_s, u"床号"_s, 50},
             {u"BRXM00"_s, u"姓名"_s, 60}, {u"XB0000"_s, u"性别"_s, 40}, {u"CSRQ00"_s, u"年龄"_s, 50},

@@ -96,8 +96,7 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
     layout->addWidget(search);
     layout->addWidget(grids, 1);
 
-    pmPrint = new QMenu(this);
-    pmPrint->setObjectName(u"pmPrint"_s);
+    pmPrint = Named<QMenu>(u"pmPrint"_s, this);
     miPrintPrescription = pmPrint->addAction(u"打印处方"_s);
     miPrintPrescription->setObjectName(u"miPrintPrescription"_s);
     miPreviewPrescription = pmPrint->addAction(u"预览处方"_s);
@@ -120,8 +119,7 @@ TfrmYF_LZCFSH::TfrmYF_LZCFSH(QWidget* parent)
 
 QWidget* TfrmYF_LZCFSH::CreateToolbar(QWidget* panel)
 {
-    auto* toolbar = new QWidget(panel);
-    toolbar->setObjectName(u"pnlToolbar"_s);
+    auto* toolbar = Named<QWidget>(u"pnlToolbar"_s, panel);
     btnReadCARD = MakeTextButton(toolbar, u"btnReadCARD"_s, u"读卡(F2)"_s);
     btnElectricCard = MakeTextButton(toolbar, u"btnElectricCard"_s, u"电子健康卡"_s);
     TBtnReadCard = MakeTextButton(toolbar, u"TBtnReadCard"_s, u"查询(&Q)"_s);
@@ -147,25 +145,18 @@ QWidget* TfrmYF_LZCFSH::CreateToolbar(QWidget* panel)
 
 QWidget* TfrmYF_LZCFSH::CreateSearchPanel(QWidget* panel)
 {
-    auto* search = new QWidget(panel);
-    search->setObjectName(u"pnlSearch"_s);
-    EdtBLH = new QLineEdit(search);
-    EdtBLH->setObjectName(u"EdtBLH"_s);
-    EdtGHH = new QLineEdit(search);
-    EdtGHH->setObjectName(u"EdtGHH"_s);
+    auto* search = Named<QWidget>(u"pnlSearch"_s, panel);
+    EdtBLH = Named<QLineEdit>(u"EdtBLH"_s, search);
+    EdtGHH = Named<QLineEdit>(u"EdtGHH"_s, search);
     UEdtCFH = new TUserMaskEdit(search, u"UEdtCFH"_s);
     dtpFrom = MakeDateEdit(search, u"dtpFrom"_s);
     dtpEnd = MakeDateEdit(search, u"dtpEnd"_s);
-    ck_Refresh = new QCheckBox(u"自动刷新"_s, search);
-    ck_Refresh->setObjectName(u"ck_Refresh"_s);
-    cxSpinEdit1 = new QSpinBox(search);
-    cxSpinEdit1->setObjectName(u"cxSpinEdit1"_s);
+    ck_Refresh = Named<QCheckBox>(u"ck_Refresh"_s, u"自动刷新"_s, search);
+    cxSpinEdit1 = Named<QSpinBox>(u"cxSpinEdit1"_s, search);
     cxSpinEdit1->setRange(1, 86400);
     cxSpinEdit1->setValue(20);
-    panelSFRZLX = new QWidget(search);
-    panelSFRZLX->setObjectName(u"panelSFRZLX"_s);
-    cxcbbSFRZLX = new QComboBox(panelSFRZLX);
-    cxcbbSFRZLX->setObjectName(u"cxcbbSFRZLX"_s);
+    panelSFRZLX = Named<QWidget>(u"panelSFRZLX"_s, search);
+    cxcbbSFRZLX = Named<QComboBox>(u"cxcbbSFRZLX"_s, panelSFRZLX);
     auto* idLayout = new QHBoxLayout(panelSFRZLX);
     idLayout->setContentsMargins(0, 0, 0, 0);
     idLayout->addWidget(new QLabel(u"身份认证类型"_s, panelSFRZLX));

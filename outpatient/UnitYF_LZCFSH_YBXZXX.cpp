@@ -1,6 +1,7 @@
 #include "UnitYF_LZCFSH_YBXZXX.h"
 
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uDLLDM.h"
 
@@ -18,16 +19,12 @@ TfrmYF_LZCFSH_YBXZXX::TfrmYF_LZCFSH_YBXZXX(QWidget* parent)
     setObjectName(u"frmYF_LZCFSH_YBXZXX"_s);
     setWindowTitle(u"医保限制信息"_s);
     resize(640, 480);
-    cxmBRZDXX = new QPlainTextEdit(this);
-    cxmBRZDXX->setObjectName(u"cxmBRZDXX"_s);
+    cxmBRZDXX = Named<QPlainTextEdit>(u"cxmBRZDXX"_s, this);
     cxmBRZDXX->setReadOnly(true);
-    cxmYBXZXX = new QPlainTextEdit(this);
-    cxmYBXZXX->setObjectName(u"cxmYBXZXX"_s);
+    cxmYBXZXX = Named<QPlainTextEdit>(u"cxmYBXZXX"_s, this);
     cxmYBXZXX->setReadOnly(true);
-    btnOK = new QPushButton(u"审核(&S)"_s, this);
-    btnOK->setObjectName(u"btnOK"_s);
-    btnCancel = new QPushButton(u"取消(&C)"_s, this);
-    btnCancel->setObjectName(u"btnCancel"_s);
+    btnOK = Named<QPushButton>(u"btnOK"_s, u"审核(&S)"_s, this);
+    btnCancel = Named<QPushButton>(u"btnCancel"_s, u"取消(&C)"_s, this);
     connect(btnOK, &QPushButton::clicked, this, Guarded([this] { SetModalResult(ModalResult::Ok); }));
     connect(btnCancel, &QPushButton::clicked, this, Guarded([this] { SetModalResult(ModalResult::Cancel); }));
 

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "UnitYF_UserCheck.h"
 #include "uDLLDM.h"
@@ -37,8 +38,7 @@ TfrmYF_MZCFDTTY::TfrmYF_MZCFDTTY(QWidget* parent)
         AddToolButton(b);
 
     ECmbFYR = new TExpandComboBox(pnlLookup, u"ECmbFYR"_s);
-    lblStatus = new QLabel(pnlLookup);
-    lblStatus->setObjectName(u"lblStatus"_s);
+    lblStatus = Named<QLabel>(u"lblStatus"_s, pnlLookup);
     AddLookupWidget(ECmbFYR, u"退药人"_s);
     AddLookupWidget(lblStatus);
 

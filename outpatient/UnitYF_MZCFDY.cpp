@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "DbGridEhFilter.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
@@ -61,8 +62,7 @@ TfrmYF_MZCFDY::TfrmYF_MZCFDY(QWidget* parent)
     auto* root = new QVBoxLayout(pnlBaseFormContainer);
     root->setContentsMargins(0, 0, 0, 0);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
     TBtnSearch = MakeTextButton(ToolBar1, u"TBtnSearch"_s, u"查找(&L)"_s);
     TBtnSearch->hide();
@@ -84,16 +84,13 @@ TfrmYF_MZCFDY::TfrmYF_MZCFDY(QWidget* parent)
     tools->addStretch(1);
     root->addWidget(ToolBar1);
 
-    Panel1 = new QWidget(pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
+    Panel1 = Named<QWidget>(u"Panel1"_s, pnlBaseFormContainer);
     ECmbCFKS = new TExpandComboBox(Panel1, u"ECmbCFKS"_s);
     ECmb_YPLB = new TExpandComboBox(Panel1, u"ECmb_YPLB"_s);
     ECmbRQ = new TExpandComboBox(Panel1, u"ECmbRQ"_s);
-    RBtnFY = new QRadioButton(u"发药日期"_s, Panel1);
-    RBtnFY->setObjectName(u"RBtnFY"_s);
+    RBtnFY = Named<QRadioButton>(u"RBtnFY"_s, u"发药日期"_s, Panel1);
     RBtnFY->setChecked(true);
-    RBtnJZ = new QRadioButton(u"记账日期"_s, Panel1);
-    RBtnJZ->setObjectName(u"RBtnJZ"_s);
+    RBtnJZ = Named<QRadioButton>(u"RBtnJZ"_s, u"记账日期"_s, Panel1);
     // Registration numbers of this hospital carry a letter prefix ("MZ..."): no digits-only mask.
     UEdtGHH = new TUserMaskEdit(Panel1, u"UEdtGHH"_s);
     auto* inputs = new QHBoxLayout(Panel1);

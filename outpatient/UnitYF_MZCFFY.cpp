@@ -3,6 +3,7 @@
 #include "ALed.h"
 #include "Components.h"
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "Timer.h"
@@ -117,8 +118,7 @@ TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
 // The toolbar, its menus and buttons.
 void TfrmYF_MZCFFY::BuildToolbar()
 {
-    ToolBar1 = new QFrame(this);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QFrame>(u"ToolBar1"_s, this);
     TBtnReadCard = NewToolButtonNamed(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
     btnElectricCard = NewToolButtonNamed(ToolBar1, u"btnElectricCard"_s, u"电子健康卡"_s);
     TBtRefresh = NewToolButtonNamed(ToolBar1, u"TBtRefresh"_s, u"查询(&R)"_s);
@@ -128,8 +128,7 @@ void TfrmYF_MZCFFY::BuildToolbar()
     pmBGCL = btnFilter->menu();
     NSelectColumn = NewMenuItem(pmBGCL, u"NSelectColumn"_s, u"选项"_s);
     btnDY = NewToolButtonNamed(ToolBar1, u"btnDY"_s, u"打印"_s);
-    pmCFDY = new QMenu(this);
-    pmCFDY->setObjectName(u"pmCFDY"_s);
+    pmCFDY = Named<QMenu>(u"pmCFDY"_s, this);
     mniDY_MZCF_DY = NewMenuItem(pmCFDY, u"mniDY_MZCF_DY"_s, u"打印门诊处方"_s);
     mniDY_MZCF_YL = NewMenuItem(pmCFDY, u"mniDY_MZCF_YL"_s, u"预览门诊处方"_s);
     N4 = NewMenuItem(pmCFDY, u"N4"_s, u"设计门诊处方"_s);
@@ -138,8 +137,7 @@ void TfrmYF_MZCFFY::BuildToolbar()
     btnDY->hide();
     ToolButton2 = NewToolButtonNamed(ToolBar1, u"ToolButton2"_s, u"列选择(&O)"_s);
     btnFYSH = NewToolButtonNamed(ToolBar1, u"btnFYSH"_s, u"审核(&S)"_s);
-    pmYPCL = new QMenu(this);
-    pmYPCL->setObjectName(u"pmYPCL"_s);
+    pmYPCL = Named<QMenu>(u"pmYPCL"_s, this);
     N1 = NewMenuItem(pmYPCL, u"N1"_s, u"用药审查"_s);
     N2 = NewMenuItem(pmYPCL, u"N2"_s, u"用药审核"_s);
     N3 = NewMenuItem(pmYPCL, u"N3"_s, u"处方退回"_s);
@@ -162,8 +160,7 @@ void TfrmYF_MZCFFY::BuildToolbar()
 // Lamps, numbers, staff, dates, switches.
 void TfrmYF_MZCFFY::BuildEntryPanel()
 {
-    PanelFYXX = new QFrame(this);
-    PanelFYXX->setObjectName(u"PanelFYXX"_s);
+    PanelFYXX = Named<QFrame>(u"PanelFYXX"_s, this);
     QHBoxLayout* lampRow = BuildLampRow(PanelFYXX, AL, LB);
     for (TALed* lamp : AL) {
         lamp->setToolTip(u"单击发药。"_s);
@@ -201,18 +198,15 @@ void TfrmYF_MZCFFY::BuildEntryPanel()
     CheBYFY = NewCheck(PanelFYXX, u"CheBYFY"_s, u"已发药  "_s);
     CheBSFQY = NewCheck(PanelFYXX, u"CheBSFQY"_s, u"是否抢药"_s);
     CheBSFQY->setChecked(true);
-    Panel_cfts = new QFrame(PanelFYXX);
-    Panel_cfts->setObjectName(u"Panel_cfts"_s);
+    Panel_cfts = Named<QFrame>(u"Panel_cfts"_s, PanelFYXX);
     chk_cfts = NewCheck(Panel_cfts, u"chk_cfts"_s, u"   天内处方"_s);
-    edt_cfts = new QLineEdit(Panel_cfts);
-    edt_cfts->setObjectName(u"edt_cfts"_s);
+    edt_cfts = Named<QLineEdit>(u"edt_cfts"_s, Panel_cfts);
     edt_cfts->setMaximumWidth(40);
     auto* cftsLayout = new QHBoxLayout(Panel_cfts);
     cftsLayout->setContentsMargins(0, 0, 0, 0);
     cftsLayout->addWidget(edt_cfts);
     cftsLayout->addWidget(chk_cfts);
-    CxCbox_PHYX = new QComboBox(PanelFYXX);
-    CxCbox_PHYX->setObjectName(u"CxCbox_PHYX"_s);
+    CxCbox_PHYX = Named<QComboBox>(u"CxCbox_PHYX"_s, PanelFYXX);
     CxCbox_PHYX->addItems({u"不参与排号"_s, u"普通排号"_s, u"优先排号"_s});
     auto* entryRow = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*> {Label2, UEdtGHH, Label1, UEdtCFH, LblBLH, UEdtBLH, Lbl_1,
@@ -231,12 +225,10 @@ void TfrmYF_MZCFFY::BuildEntryPanel()
 // The amounts due and the billing dates.
 void TfrmYF_MZCFFY::BuildAmountPanels()
 {
-    pnlJEInfo = new QFrame(this);
-    pnlJEInfo->setObjectName(u"pnlJEInfo"_s);
+    pnlJEInfo = Named<QFrame>(u"pnlJEInfo"_s, this);
     BuildPendingChargesPanel(pnlJEInfo, {ckWJZ, plWJZ, edCFJE00, edYJDJE0, E_CY, edXJYE00});
 
-    PanelJZXX = new QFrame(this);
-    PanelJZXX->setObjectName(u"PanelJZXX"_s);
+    PanelJZXX = Named<QFrame>(u"PanelJZXX"_s, this);
     StartDate_JZ = NewDayEdit(PanelJZXX, u"StartDate_JZ"_s);
     EndDate_JZ = NewDayEdit(PanelJZXX, u"EndDate_JZ"_s);
     chk_SXCF = NewCheck(PanelJZXX, u"chk_SXCF"_s, u"隐藏失效处方"_s);
@@ -307,18 +299,15 @@ void TfrmYF_MZCFFY::BuildGrids()
     dbgCFMX->ColumnByField(u"THBZ00"_s)->PickList = {u"正常"_s, u"错误"_s, u"缺药"_s, u"缺钱"_s, u"其他"_s};
     dbgCFMX->ColumnByField(u"THBZ00"_s)->KeyList = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
 
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName(u"Splitter1"_s);
+    Splitter1 = Named<QSplitter>(u"Splitter1"_s, Qt::Vertical, this);
     Splitter1->addWidget(dbgMZCF);
     Splitter1->addWidget(dbgCFMX);
 }
 
 void TfrmYF_MZCFFY::BuildWaitingList()
 {
-    cxgbDFYList = new QGroupBox(u"待发药处方列表"_s, this);
-    cxgbDFYList->setObjectName(u"cxgbDFYList"_s);
-    cxbtnCFDLRefresh = new QPushButton(u"刷新(&Q)"_s, cxgbDFYList);
-    cxbtnCFDLRefresh->setObjectName(u"cxbtnCFDLRefresh"_s);
+    cxgbDFYList = Named<QGroupBox>(u"cxgbDFYList"_s, u"待发药处方列表"_s, this);
+    cxbtnCFDLRefresh = Named<QPushButton>(u"cxbtnCFDLRefresh"_s, u"刷新(&Q)"_s, cxgbDFYList);
     ck_ZDSX00 = NewCheck(cxgbDFYList, u"ck_ZDSX00"_s, u"自动刷新"_s);
     ck_ZDSX00->setToolTip(u"第30秒更新一次"_s);
     cxGridDFYCFDL = new TcxGridDBTableView(cxgbDFYList, u"cxGridDFYCFDL"_s);
@@ -340,8 +329,7 @@ void TfrmYF_MZCFFY::BuildWaitingList()
     queueLayout->addLayout(queueTop);
     queueLayout->addWidget(cxGridDFYCFDL, 1);
     cxgbDFYList->hide();
-    cxSplitterCFDL = new QFrame(this);
-    cxSplitterCFDL->setObjectName(u"cxSplitterCFDL"_s);
+    cxSplitterCFDL = Named<QFrame>(u"cxSplitterCFDL"_s, this);
     cxSplitterCFDL->setFrameShape(QFrame::VLine);
     cxSplitterCFDL->hide();
 }
@@ -349,8 +337,7 @@ void TfrmYF_MZCFFY::BuildWaitingList()
 // The patient panel and the window's layout.
 void TfrmYF_MZCFFY::BuildPatientPanelAndLayout()
 {
-    pnlFYBRXX = new QGroupBox(u"病人信息"_s, this);
-    pnlFYBRXX->setObjectName(u"pnlFYBRXX"_s);
+    pnlFYBRXX = Named<QGroupBox>(u"pnlFYBRXX"_s, u"病人信息"_s, this);
     Label3 = NewLabel(pnlFYBRXX, u"Label3"_s, u"病人信息"_s);
     EdtBRXX = NewReadOnlyLine(pnlFYBRXX, u"EdtBRXX"_s);
     EdtGMS = NewReadOnlyLine(pnlFYBRXX, u"EdtGMS"_s);

@@ -3,6 +3,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UnitYF_Pub_Components.h"
@@ -56,18 +57,15 @@ TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent)
     MakeCountInputs(Panel1, u"贴数"_s, {u"LBTS"_s, u"UEdtTS"_s, u"UpDown1"_s}, 1, LBTS, UEdtTS, UpDown1);
     MakeCountInputs(Panel1, u"代煎数"_s, {u"LBDJS"_s, u"UEdtDJS"_s, u"UpDown2"_s}, 0, LBDJS, UEdtDJS, UpDown2);
     ckBoxFJF = SurchargeBox(Panel1);
-    Label13 = new QLabel(u"整剂\r\n用法"_s, Panel1);
-    Label13->setObjectName(u"Label13"_s);
+    Label13 = Named<QLabel>(u"Label13"_s, u"整剂\r\n用法"_s, Panel1);
     IEditZJYF = new TInputEditBDE(Panel1, u"IEditZJYF"_s);
     SetSpelledLookup(IEditZJYF, u"VW_BM_YPZJYF"_s, {u"ZJYFMC"_s, u"用法名称"_s, 100}, {u"YFID00"_s, u"用法编号"_s, 60},
         {u"拼音首码"_s, u"五笔首码"_s});
-    Label14 = new QLabel(u"频次"_s, Panel1);
-    Label14->setObjectName(u"Label14"_s);
+    Label14 = Named<QLabel>(u"Label14"_s, u"频次"_s, Panel1);
     IEditPC = new TInputEditBDE(Panel1, u"IEditPC"_s);
     SetSpelledLookup(IEditPC, u"VW_BM_PC0000"_s, {u"PCMC00"_s, u"频次名称"_s, 80}, {u"PCID00"_s, u"编号"_s, 40},
         {u"拼音"_s, u"五笔"_s}, {{u"SM0000"_s, u"说明"_s, 100}});
-    lbl_zybzlz = new QLabel(u"中医辨证论治"_s, Panel1);
-    lbl_zybzlz->setObjectName(u"lbl_zybzlz"_s);
+    lbl_zybzlz = Named<QLabel>(u"lbl_zybzlz"_s, u"中医辨证论治"_s, Panel1);
     EComboZYBZLZ = new TExpandComboBox(Panel1, u"EComboZYBZLZ"_s);
     EComboZYBZLZ->setToolTip(u"中医辩证论治一次挂号只收取一次"_s);
     LayOutHeader(header, 16,

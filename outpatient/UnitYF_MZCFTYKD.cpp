@@ -50,8 +50,7 @@ TfrmYF_MZCFTYKD::TfrmYF_MZCFTYKD(QWidget* parent)
     AddToolButton(TbtnRollBack);
 
     ECmbFYR = new TExpandComboBox(pnlLookup, u"ECmbFYR"_s);
-    edtTHYY = new QLineEdit(pnlLookup);
-    edtTHYY->setObjectName(u"edtTHYY"_s);
+    edtTHYY = Named<QLineEdit>(u"edtTHYY"_s, pnlLookup);
     edtTHYY->setMinimumWidth(160);
     IEdt_THYY = new TInputEditBDE(pnlLookup, u"IEdt_THYY"_s);
     IEdt_THYY->QueryOption.TableName = u"BM_TYZD00"_s;

@@ -170,8 +170,7 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
 
 void TfrmYF_MZDMCFFY::CreateToolbar()
 {
-    ToolBar1 = new QFrame(this);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QFrame>(u"ToolBar1"_s, this);
     TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
     btnInput = MakeTextButton(ToolBar1, u"btnInput"_s, u"手工输入卡号"_s);
     btnElectricCard = MakeTextButton(ToolBar1, u"btnElectricCard"_s, u"电子健康卡"_s);
@@ -189,8 +188,7 @@ void TfrmYF_MZDMCFFY::CreateToolbar()
     TBtnPrint->hide();
     TBtnPrint->setEnabled(false);
     btnDY = MakeTextButton(ToolBar1, u"btnDY"_s, u"打印"_s);
-    pmPrint = new QMenu(this);
-    pmPrint->setObjectName(u"pmPrint"_s);
+    pmPrint = Named<QMenu>(u"pmPrint"_s, this);
     mniDY_MZCF_DY = NewMenuItem(pmPrint, u"mniDY_MZCF_DY"_s, u"打印门诊处方"_s);
     mniDY_MZCF_YL = NewMenuItem(pmPrint, u"mniDY_MZCF_YL"_s, u"预览门诊处方"_s);
     N4 = NewMenuItem(pmPrint, u"N4"_s, u"设计门诊处方"_s);
@@ -199,13 +197,11 @@ void TfrmYF_MZDMCFFY::CreateToolbar()
     btnDY->hide();
     Button1 = MakeTextButton(ToolBar1, u"Button1"_s, u"审核"_s);
     Button1->hide();
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    PopupMenu1 = Named<QMenu>(u"PopupMenu1"_s, this);
     N1 = NewMenuItem(PopupMenu1, u"N1"_s, u"用药审查"_s);
     N2 = NewMenuItem(PopupMenu1, u"N2"_s, u"用药审核"_s);
     N3 = NewMenuItem(PopupMenu1, u"N3"_s, u"处方退回"_s);
-    Panel_cfts = new QFrame(ToolBar1);
-    Panel_cfts->setObjectName(u"Panel_cfts"_s);
+    Panel_cfts = Named<QFrame>(u"Panel_cfts"_s, ToolBar1);
     edt_cfts = NewEdit(Panel_cfts, u"edt_cfts"_s);
     edt_cfts->setMaximumWidth(40);
     chk_cfts = NewCheck(Panel_cfts, u"chk_cfts"_s, u"      天内处方"_s);
@@ -224,8 +220,7 @@ void TfrmYF_MZDMCFFY::CreateToolbar()
 
 void TfrmYF_MZDMCFFY::CreatePatientPanel()
 {
-    PanelBRXX = new QFrame(this);
-    PanelBRXX->setObjectName(u"PanelBRXX"_s);
+    PanelBRXX = Named<QFrame>(u"PanelBRXX"_s, this);
     UEdtGHH = new TUserMaskEdit(PanelBRXX, u"UEdtGHH"_s);
     // Registration numbers and swiped case numbers carry letters ("MZ…", "BL…").
     UEdtGHH->SetUserMaskType({TUserMaskValue::uvInt, TUserMaskValue::uvUperLetter});
@@ -306,8 +301,7 @@ void TfrmYF_MZDMCFFY::CreatePatientPanel()
 
 QWidget* TfrmYF_MZDMCFFY::CreateDatePanel()
 {
-    auto* datePanel = new QFrame(this);
-    datePanel->setObjectName(u"PanelRQ"_s);
+    auto* datePanel = Named<QFrame>(u"PanelRQ"_s, this);
     StartDate_KF = MakeDateEdit(datePanel, u"StartDate_KF"_s);
     EndDate_KF = MakeDateEdit(datePanel, u"EndDate_KF"_s);
     CheBSFQY = NewCheck(datePanel, u"CheBSFQY"_s, u" 是否抢药 "_s);
@@ -389,8 +383,7 @@ QWidget* TfrmYF_MZDMCFFY::CreateGrids()
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetEditable(true);
 
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(u"Splitter1"_s);
+    auto* splitter = Named<QSplitter>(u"Splitter1"_s, Qt::Vertical, this);
     splitter->addWidget(DBGridEh2);
     splitter->addWidget(DBGridEh1);
     return splitter;

@@ -1,6 +1,7 @@
 #include "UnitYF_MZDMCFGJ.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UnitYF_Pub_Components.h"
@@ -67,10 +68,8 @@ TfrmYF_MZDMCFGJ::TfrmYF_MZDMCFGJ(QWidget* parent)
     IEdtBZ = new TInputEditBDE(Panel1, u"IEdtBZ"_s);
     SetSpelledLookup(IEdtBZ, u"BM_DMZD00"_s, {u"BZMC00"_s, u"病症名称"_s, 120}, {u"BZBH00"_s, u"病症编号"_s, 60},
         {u"拼音"_s, u"五笔"_s}, {{u"BZID00"_s, u"ID"_s, 0}});
-    EdtDZ = new QLineEdit(Panel1);
-    EdtDZ->setObjectName(u"EdtDZ"_s);
-    EdtZJLXBH = new QLineEdit(Panel1);
-    EdtZJLXBH->setObjectName(u"EdtZJLXBH"_s);
+    EdtDZ = Named<QLineEdit>(u"EdtDZ"_s, Panel1);
+    EdtZJLXBH = Named<QLineEdit>(u"EdtZJLXBH"_s, Panel1);
     UEdtBLH = new TUserMaskEdit(Panel1, u"UEdtBLH"_s);
     stXM = Static(Panel1, u"stXM"_s);
     stXB = Static(Panel1, u"stXB"_s);

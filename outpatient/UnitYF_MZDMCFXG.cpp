@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
@@ -24,8 +25,7 @@ TfrmYF_MZDMCFXG::TfrmYF_MZDMCFXG(QWidget* parent)
 {
     setWindowTitle(u"门诊毒麻处方修改"_s);
 
-    btnSHow = new QToolButton(ToolBar1);
-    btnSHow->setObjectName(u"btnSHow"_s);
+    btnSHow = Named<QToolButton>(u"btnSHow"_s, ToolBar1);
     btnSHow->setText(u"选项(&O)"_s);
     PlaceToolButtons(
         {TBtnReadCard, TBtnEdit, TBtnAdd, TBtnRevoke, TBtnLocate, BtnRefresh, btnFilter, btnSHow, TBtnPrint, TBtnExit});

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "UnitYF_MZKSLYMX.h"
 #include "UnitYF_UserCheck.h"
@@ -69,13 +70,10 @@ TFrmYF_MZKSLY::TFrmYF_MZKSLY(QWidget* parent)
     btnSX = Button(pnlBaseFormContainer, u"btnSX"_s, u" 刷　新 "_s);
     btnMX = Button(pnlBaseFormContainer, u"btnMX"_s, u" 明　细 "_s);
     btnTC = Button(pnlBaseFormContainer, u"btnTC"_s, u" 退　出 "_s);
-    CheckBoxSRRQ = new QCheckBox(u"输入日期"_s, pnlBaseFormContainer);
-    CheckBoxSRRQ->setObjectName(u"CheckBoxSRRQ"_s);
+    CheckBoxSRRQ = Named<QCheckBox>(u"CheckBoxSRRQ"_s, u"输入日期"_s, pnlBaseFormContainer);
     CheckBoxSRRQ->setChecked(true);
-    CxDateStartDate = new QDateEdit(QDate::currentDate(), pnlBaseFormContainer);
-    CxDateStartDate->setObjectName(u"CxDateStartDate"_s);
-    CxDateEndDate = new QDateEdit(QDate::currentDate(), pnlBaseFormContainer);
-    CxDateEndDate->setObjectName(u"CxDateEndDate"_s);
+    CxDateStartDate = Named<QDateEdit>(u"CxDateStartDate"_s, QDate::currentDate(), pnlBaseFormContainer);
+    CxDateEndDate = Named<QDateEdit>(u"CxDateEndDate"_s, QDate::currentDate(), pnlBaseFormContainer);
     auto* toolbar = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*> {btnFY, btnSX, btnMX, btnTC, CheckBoxSRRQ, CxDateStartDate})
         toolbar->addWidget(w);
@@ -97,12 +95,9 @@ TFrmYF_MZKSLY::TFrmYF_MZKSLY(QWidget* parent)
     cxGridLYBM->SetFooterVisible(true);
     cxGridLYBM->AddColumn(u"cxGridLYBMBMMC00"_s, u"BMMC00"_s, u"部门名称"_s, 140)->FooterKind = TFooterKind::Count;
 
-    cxpgcntrlYPHZ = new QTabWidget(pnlBaseFormContainer);
-    cxpgcntrlYPHZ->setObjectName(u"cxpgcntrlYPHZ"_s);
-    cxtbshtPTYP = new QWidget(cxpgcntrlYPHZ);
-    cxtbshtPTYP->setObjectName(u"cxtbshtPTYP"_s);
-    cxtbshtMZYP = new QWidget(cxpgcntrlYPHZ);
-    cxtbshtMZYP->setObjectName(u"cxtbshtMZYP"_s);
+    cxpgcntrlYPHZ = Named<QTabWidget>(u"cxpgcntrlYPHZ"_s, pnlBaseFormContainer);
+    cxtbshtPTYP = Named<QWidget>(u"cxtbshtPTYP"_s, cxpgcntrlYPHZ);
+    cxtbshtMZYP = Named<QWidget>(u"cxtbshtMZYP"_s, cxpgcntrlYPHZ);
     cxGridPTYP = View(cxtbshtPTYP, u"cxGridPTYP"_s, qryPTYP, kDrugColumns, {u"YPSL00"_s, u"YPJE00"_s});
     cxGridPTYP->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
     cxGridMZYP = View(cxtbshtMZYP, u"cxGridMZYP"_s, qryMZYP, kDrugColumns, {u"YPSL00"_s, u"YPJE00"_s});

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
@@ -43,10 +44,8 @@ TFrmYF_MZKSLYMX::TFrmYF_MZKSLYMX(QWidget* parent)
 {
     setWindowTitle(u"门诊科室领药明细"_s);
     resize(1000, 600);
-    btnRefresh = new QPushButton(u" 刷　新 "_s, pnlBaseFormContainer);
-    btnRefresh->setObjectName(u"btnRefresh"_s);
-    btnTC = new QPushButton(u" 退　出 "_s, pnlBaseFormContainer);
-    btnTC->setObjectName(u"btnTC"_s);
+    btnRefresh = Named<QPushButton>(u"btnRefresh"_s, u" 刷　新 "_s, pnlBaseFormContainer);
+    btnTC = Named<QPushButton>(u"btnTC"_s, u" 退　出 "_s, pnlBaseFormContainer);
     auto* toolbar = new QHBoxLayout;
     toolbar->addWidget(btnRefresh);
     toolbar->addWidget(btnTC);

@@ -1,6 +1,7 @@
 #include "UnitYF_MZLSCFGJ.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UnitYF_Pub_Components.h"
@@ -39,8 +40,7 @@ TfrmYF_MZLSCFGJ::TfrmYF_MZLSCFGJ(QWidget* parent)
     : TPricingFormBase(parent, u"门诊零散处方划价"_s, {.FilterButtons = true})
 {
     auto* header = new QGridLayout(Panel1);
-    EdtXM = new QLineEdit(Panel1);
-    EdtXM->setObjectName(u"EdtXM"_s);
+    EdtXM = Named<QLineEdit>(u"EdtXM"_s, Panel1);
     // Free text for the buyer's name; the platform offers no way to pick an input method by name.
     EdtXM->setInputMethodHints(Qt::ImhNone);
     EdtXM->setAttribute(Qt::WA_InputMethodEnabled, true);

@@ -42,8 +42,7 @@ TfrmYF_MZSXCFCL::TfrmYF_MZSXCFCL(QWidget* parent)
     setWindowTitle(u"门诊失效处方清理"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
     TBtnRevoke = MakeTextButton(ToolBar1, u"TBtnRevoke"_s, u"作废(&V)"_s);
     TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);

@@ -36,8 +36,7 @@ TfrmYF_WBCFCX::TfrmYF_WBCFCX(QWidget* parent)
 
     btnQuery = MakeToolButton(pnlBaseFormContainer, u"btnQuery"_s, TToolButtonKind::Confirm);
     btnQuery->setText(u"查询(&Q)"_s);
-    TBtnCX = new QToolButton(pnlBaseFormContainer);
-    TBtnCX->setObjectName(u"TBtnCX"_s);
+    TBtnCX = Named<QToolButton>(u"TBtnCX"_s, pnlBaseFormContainer);
     TBtnCX->setText(u"冲销(&B)"_s);
     TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);
     StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);

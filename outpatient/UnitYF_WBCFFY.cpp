@@ -70,10 +70,8 @@ TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
     btnDY = MakeTextButton(pnlBaseFormContainer, u"btnDY"_s, u"打印处方"_s);
     btnPrintBQ = MakeTextButton(pnlBaseFormContainer, u"btnPrintBQ"_s, u"打印标签"_s);
     TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);
-    PNL = new QWidget(pnlBaseFormContainer);
-    PNL->setObjectName(u"PNL"_s);
-    ckRefresh = new QCheckBox(u"自刷新"_s, PNL);
-    ckRefresh->setObjectName(u"ckRefresh"_s);
+    PNL = Named<QWidget>(u"PNL"_s, pnlBaseFormContainer);
+    ckRefresh = Named<QCheckBox>(u"ckRefresh"_s, u"自刷新"_s, PNL);
     auto* pnlLayout = new QHBoxLayout(PNL);
     pnlLayout->setContentsMargins(0, 0, 0, 0);
     pnlLayout->addWidget(ckRefresh);
@@ -83,12 +81,10 @@ TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
         toolbar->addWidget(w);
     toolbar->addStretch();
 
-    EditCFLSH0 = new QLineEdit(pnlBaseFormContainer);
-    EditCFLSH0->setObjectName(u"EditCFLSH0"_s);
+    EditCFLSH0 = Named<QLineEdit>(u"EditCFLSH0"_s, pnlBaseFormContainer);
     StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
     EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
-    cbb_1 = new QComboBox(pnlBaseFormContainer);
-    cbb_1->setObjectName(u"cbb_1"_s);
+    cbb_1 = Named<QComboBox>(u"cbb_1"_s, pnlBaseFormContainer);
     cbb_1->addItems({u"未发药"_s, u"已发药"_s, u"作废"_s, u"退费"_s, u"全部"_s});
     auto* searchLine = new QHBoxLayout;
     searchLine->addWidget(new QLabel(u"处方号"_s, pnlBaseFormContainer));
@@ -106,13 +102,10 @@ TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
     const QStringList sizes {u"200"_s, u"150"_s, u"100"_s, u"70"_s, u"50"_s};
     ExpComJYBZL->addItems(sizes);
     ExpComJYBZL->SetValues(sizes);
-    EditJYBZ = new QLineEdit(pnlBaseFormContainer);
-    EditJYBZ->setObjectName(u"EditJYBZ"_s);
-    EditDJS = new QLineEdit(pnlBaseFormContainer);
-    EditDJS->setObjectName(u"EditDJS"_s);
+    EditJYBZ = Named<QLineEdit>(u"EditJYBZ"_s, pnlBaseFormContainer);
+    EditDJS = Named<QLineEdit>(u"EditDJS"_s, pnlBaseFormContainer);
     EditDJS->setReadOnly(true);
-    EditCFJE = new QLineEdit(pnlBaseFormContainer);
-    EditCFJE->setObjectName(u"EditCFJE"_s);
+    EditCFJE = Named<QLineEdit>(u"EditCFJE"_s, pnlBaseFormContainer);
     EditCFJE->setEnabled(false);
     ExpComMRCS = new TExpandComboBox(pnlBaseFormContainer, u"ExpComMRCS"_s);
     QStringList times;
@@ -120,8 +113,7 @@ TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
         times << QString::number(i);
     ExpComMRCS->addItems(times);
     ExpComMRCS->SetValues(times);
-    BtnSHFS = new QPushButton(u"审核发送"_s, pnlBaseFormContainer);
-    BtnSHFS->setObjectName(u"BtnSHFS"_s);
+    BtnSHFS = Named<QPushButton>(u"BtnSHFS"_s, u"审核发送"_s, pnlBaseFormContainer);
     for (TExpandComboBox* box : {ExpComJYFA, ExpComJYBZL, ExpComMRCS})
         box->setCurrentIndex(-1);
     auto* decoction = new QHBoxLayout;

@@ -40,8 +40,7 @@ using namespace Qt::StringLiterals;
 TCodeListEditor::TCodeListEditor(QWidget* parent, const QList<QPair<QString, QString>>& codes)
     : QWidget(parent)
 {
-    Combo = new QComboBox(this);
-    Combo->setObjectName(u"CodeListCombo"_s);
+    Combo = Named<QComboBox>(u"CodeListCombo"_s, this);
     for (const auto& [code, text] : codes)
         Combo->addItem(text, code);
     auto* layout = new QHBoxLayout(this);
@@ -70,8 +69,7 @@ TPrescriptionMaintenanceForm::TPrescriptionMaintenanceForm(QWidget* parent, cons
 {
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
     TBtnAdd = MakeTextButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
     TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);

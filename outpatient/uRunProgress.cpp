@@ -1,4 +1,5 @@
 #include "uRunProgress.h"
+#include "FormWidgets.h"
 
 #include <QProgressDialog>
 
@@ -57,8 +58,7 @@ TRunProgress::~TRunProgress()
 void TRunProgress::Show(int k)
 {
     shown_ = true;
-    auto* dialog = new QProgressDialog(window_);
-    dialog->setObjectName(u"RunProgress"_s);
+    auto* dialog = Named<QProgressDialog>(u"RunProgress"_s, window_);
     dialog->setWindowTitle(u"发药"_s);
     dialog->setLabelText(ProgressText(k, count_));
     dialog->setRange(0, count_);

@@ -1,6 +1,7 @@
 #include "FrmTpl_Preview.h"
 
 #include "FileDialogs.h"
+#include "FormWidgets.h"
 #include "SheetBook.h"
 #include "ufrmMessage.h"
 
@@ -209,8 +210,7 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(
     QMenu* zoom = menu->addMenu(u"缩放(&Z)"_s);
     zoom->addActions({actOrg, actPageWidth, actFullPage});
 
-    tlb1 = new QToolBar(this);
-    tlb1->setObjectName(u"tlb1"_s);
+    tlb1 = Named<QToolBar>(u"tlb1"_s, this);
     tlb1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto tool = [this](const QString& name, const QString& caption) {
         auto* b = new QToolButton(this);
@@ -228,16 +228,14 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(
     });
     connect(TlBtnExport, &QToolButton::clicked, this, [this] { ExportSheet(); });
     connect(ToolButton1, &QToolButton::clicked, actPrinter, &QAction::trigger);
-    EdtPage = new QLineEdit(u"1"_s, this);
-    EdtPage->setObjectName(u"EdtPage"_s);
+    EdtPage = Named<QLineEdit>(u"EdtPage"_s, u"1"_s, this);
     EdtPage->setMaximumWidth(60);
     connect(EdtPage, &QLineEdit::editingFinished, this, [this] {
         bool ok = false;
         const int page = EdtPage->text().trimmed().toInt(&ok);
         PrintPreview->SetCurrentPage(ok ? page : 1);
     });
-    cbbZoomComboBox = new QComboBox(this);
-    cbbZoomComboBox->setObjectName(u"cbbZoomComboBox"_s);
+    cbbZoomComboBox = Named<QComboBox>(u"cbbZoomComboBox"_s, this);
     cbbZoomComboBox->addItems({u"整页"_s, u"适合宽度"_s, u"适合高度"_s});
     for (int p : kZoomPercents) {
         cbbZoomComboBox->addItem(QString::number(p) + u'%');
@@ -259,8 +257,7 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(
     tlb1->addAction(actClose);
 
     PrintPreview = new TPrintPreview(pages_, this);
-    ThumbnailPreview1 = new QListWidget(this);
-    ThumbnailPreview1->setObjectName(u"ThumbnailPreview1"_s);
+    ThumbnailPreview1 = Named<QListWidget>(u"ThumbnailPreview1"_s, this);
     ThumbnailPreview1->setViewMode(QListView::IconMode);
     ThumbnailPreview1->setFlow(QListView::TopToBottom);
     ThumbnailPreview1->setMinimumWidth(110);
@@ -275,8 +272,7 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(
             PrintPreview->SetCurrentPage(row + 1);
         }
     });
-    Splitter1 = new QSplitter(this);
-    Splitter1->setObjectName(u"Splitter1"_s);
+    Splitter1 = Named<QSplitter>(u"Splitter1"_s, this);
     Splitter1->addWidget(ThumbnailPreview1);
     Splitter1->addWidget(PrintPreview);
     Splitter1->setStretchFactor(1, 1);
@@ -301,18 +297,13 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(
 void TFrm_Tpl_Preview::BuildPageRangePanel()
 {
     // The page-range panel, moved into a dialog of its own while it asks.
-    pnlPrintPage = new QWidget(this);
-    pnlPrintPage->setObjectName(u"pnlPrintPage"_s);
+    pnlPrintPage = Named<QWidget>(u"pnlPrintPage"_s, this);
     grpPageRange = new QGroupBox(u"页码范围"_s, pnlPrintPage);
-    rbAllPage = new QRadioButton(u"全部(&A)"_s, grpPageRange);
-    rbAllPage->setObjectName(u"rbAllPage"_s);
+    rbAllPage = Named<QRadioButton>(u"rbAllPage"_s, u"全部(&A)"_s, grpPageRange);
     rbAllPage->setChecked(true);
-    rbCurPage = new QRadioButton(u"当前页(&E)"_s, grpPageRange);
-    rbCurPage->setObjectName(u"rbCurPage"_s);
-    rbPrintPage = new QRadioButton(u"页码范围(&G):"_s, grpPageRange);
-    rbPrintPage->setObjectName(u"rbPrintPage"_s);
-    edtPageRange = new QLineEdit(grpPageRange);
-    edtPageRange->setObjectName(u"edtPageRange"_s);
+    rbCurPage = Named<QRadioButton>(u"rbCurPage"_s, u"当前页(&E)"_s, grpPageRange);
+    rbPrintPage = Named<QRadioButton>(u"rbPrintPage"_s, u"页码范围(&G):"_s, grpPageRange);
+    edtPageRange = Named<QLineEdit>(u"edtPageRange"_s, grpPageRange);
     auto* hint = new QLabel(u"请键入页码或用\"-\"连接的页码范围，\n例如：1或5-12"_s, grpPageRange);
     auto* grid = new QVBoxLayout(grpPageRange);
     grid->addWidget(rbAllPage);
@@ -322,11 +313,9 @@ void TFrm_Tpl_Preview::BuildPageRangePanel()
     rangeRow->addWidget(edtPageRange);
     grid->addLayout(rangeRow);
     grid->addWidget(hint);
-    btnPrint = new QPushButton(u"打印(&P)"_s, pnlPrintPage);
-    btnPrint->setObjectName(u"btnPrint"_s);
+    btnPrint = Named<QPushButton>(u"btnPrint"_s, u"打印(&P)"_s, pnlPrintPage);
     btnPrint->setDefault(true);
-    Button1 = new QPushButton(u"取消(&C)"_s, pnlPrintPage);
-    Button1->setObjectName(u"Button1"_s);
+    Button1 = Named<QPushButton>(u"Button1"_s, u"取消(&C)"_s, pnlPrintPage);
     auto* panelLayout = new QVBoxLayout(pnlPrintPage);
     panelLayout->addWidget(grpPageRange);
     auto* buttons = new QHBoxLayout;

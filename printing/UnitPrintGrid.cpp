@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "FileDialogs.h"
+#include "FormWidgets.h"
 #include "GbkText.h"
 #include "uHostParams.h"
 #include "uPubFunction.h"
@@ -54,8 +55,7 @@ TfrmPrintGrid::TfrmPrintGrid(QWidget* parent)
     Book = new SheetBook(this);
     F1Book1 = new TSheetView(Book, this, u"F1Book1"_s);
 
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(u"ToolBar1"_s);
+    auto* bar = Named<QToolBar>(u"ToolBar1"_s, this);
     auto tool = [this, bar](const QString& name, const QString& hint, auto handler) {
         auto* b = new QToolButton(this);
         b->setObjectName(name);
@@ -81,8 +81,7 @@ TfrmPrintGrid::TfrmPrintGrid(QWidget* parent)
     });
     ToolBtnExit = tool(u"ToolBtnExit"_s, u"退出"_s, [this] { SetModalResult(ModalResult::Cancel); });
     bar->addWidget(new QLabel(u"显示比例："_s, this));
-    cmbScale = new QComboBox(this);
-    cmbScale->setObjectName(u"cmbScale"_s);
+    cmbScale = Named<QComboBox>(u"cmbScale"_s, this);
     for (int p : {10, 25, 50, 75, 100, 150, 200, 400}) {
         cmbScale->addItem(QString::number(p), p);
     }

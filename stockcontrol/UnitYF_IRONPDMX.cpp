@@ -1,6 +1,7 @@
 #include "UnitYF_IRONPDMX.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "uCountEntry.h"
@@ -40,8 +41,7 @@ TFrmYF_IRONPDMX::TFrmYF_IRONPDMX(QWidget* parent)
     resize(1000, 560);
     auto* bar = new QWidget(this);
     auto* label = new QLabel(u"类别:"_s, bar);
-    cxCCBox_Iron = new QListWidget(bar);
-    cxCCBox_Iron->setObjectName(u"cxCCBox_Iron"_s);
+    cxCCBox_Iron = Named<QListWidget>(u"cxCCBox_Iron"_s, bar);
     cxCCBox_Iron->setFlow(QListView::LeftToRight);
     cxCCBox_Iron->setMaximumHeight(48);
     TBtnRefresh = Button(bar, u"TBtnRefresh"_s, u"查询(&R)"_s);

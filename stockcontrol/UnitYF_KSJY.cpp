@@ -2,6 +2,7 @@
 
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -73,8 +74,7 @@ TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
     TBtnFilter = ToolButton(u"TBtnFilter"_s);
     TBtnSelect = ToolButton(u"TBtnSelect"_s);
 
-    auto* header = new QWidget(pnlBaseFormContainer);
-    header->setObjectName(u"借药单"_s);
+    auto* header = Named<QWidget>(u"借药单"_s, pnlBaseFormContainer);
     UMEdtCKDH = NewNumberEdit(header, u"UMEdtCKDH"_s);
     IEdtLYBM = NewDepartmentLookup(header, u"IEdtLYBM"_s, u"VW_YF_YPCKFX"_s);
     IEdtLYR = new TInputEditBDE(header, u"IEdtLYR"_s);

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uFormGridHelpers.h"
@@ -38,8 +39,7 @@ const Sql kSlips = u"SELECT R.JYDH00,G.BMMC00,Y.ZWXM00,R.CZRQ00||' '||R.CZSJ00 C
 TfrmYF_KSJYDQR::TfrmYF_KSJYDQR(QWidget* parent)
     : TReviewFormBase(parent, u"科室寄药确认"_s)
 {
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnConfirm = MakeTextButton(ToolBar1, u"TBtnConfirm"_s, u"确认(&C)"_s);
     BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeFilterButton(ToolBar1, u"btnFilter"_s, Z1);

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_UserCheck.h"
@@ -57,13 +58,10 @@ TfrmYF_IputNum::TfrmYF_IputNum(QWidget* parent)
 {
     setObjectName(u"frmYF_IputNum"_s);
     setWindowTitle(u"输入归还数量"_s);
-    LbKSMC = new QLabel(u"科室名称:"_s, this);
-    LbKSMC->setObjectName(u"LbKSMC"_s);
-    LbYPMC = new QLabel(u"药品名称:"_s, this);
-    LbYPMC->setObjectName(u"LbYPMC"_s);
+    LbKSMC = Named<QLabel>(u"LbKSMC"_s, u"科室名称:"_s, this);
+    LbYPMC = Named<QLabel>(u"LbYPMC"_s, u"药品名称:"_s, this);
     auto* group = new QGroupBox(this);
-    LbInput = new QLabel(u"输入"_s, group);
-    LbInput->setObjectName(u"LbInput"_s);
+    LbInput = Named<QLabel>(u"LbInput"_s, u"输入"_s, group);
     EdtIput = new TUserMaskEdit(group, u"EdtIput"_s);
     EdtIput->SetUserMaskType({TUserMaskValue::uvMinusFloat});
     EdtIput_ZY = new TUserMaskEdit(group, u"EdtIput_ZY"_s);
@@ -74,10 +72,8 @@ TfrmYF_IputNum::TfrmYF_IputNum(QWidget* parent)
     row->addWidget(new QLabel(u"盒"_s, group));
     row->addWidget(EdtIput_ZY);
     row->addWidget(new QLabel(u"支"_s, group));
-    BtnOk = new QPushButton(u"确定(&Q)"_s, this);
-    BtnOk->setObjectName(u"BtnOk"_s);
-    BtnCancel = new QPushButton(u"取消(&C)"_s, this);
-    BtnCancel->setObjectName(u"BtnCancel"_s);
+    BtnOk = Named<QPushButton>(u"BtnOk"_s, u"确定(&Q)"_s, this);
+    BtnCancel = Named<QPushButton>(u"BtnCancel"_s, u"取消(&C)"_s, this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnOk);
@@ -116,8 +112,7 @@ bool TfrmYF_IputNum::FormKeyDown(QKeyEvent* event)
 TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
     : TReviewFormBase(parent, u"科室借药归还"_s)
 {
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnConfirm = MakeTextButton(ToolBar1, u"TBtnConfirm"_s, u"确认(&Q)"_s);
     TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
     TBtnFilter = MakeFilterButton(ToolBar1, u"TBtnFilter"_s, Z1);
@@ -130,14 +125,12 @@ TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
     auto* top = new QWidget(pnlBaseFormContainer);
     DateEdit1 = NewDateEdit(top, u"DateEdit1"_s, u"yyyy-MM-dd"_s);
     DateEdit2 = NewDateEdit(top, u"DateEdit2"_s, u"yyyy-MM-dd"_s);
-    XZ0000 = new QLabel(u"按钮权限控制选择列用"_s, top);
-    XZ0000->setObjectName(u"XZ0000"_s);
+    XZ0000 = Named<QLabel>(u"XZ0000"_s, u"按钮权限控制选择列用"_s, top);
     QHBoxLayout* dates = DateRangeRow(top, new QLabel(u"借药日期"_s, top), DateEdit1, DateEdit2);
     dates->addWidget(XZ0000);
     dates->addStretch();
 
-    QueryYPCKD0 = new Query(kSlips, nullptr, this);
-    QueryYPCKD0->setObjectName(u"QueryYPCKD0"_s);
+    QueryYPCKD0 = Named<Query>(u"QueryYPCKD0"_s, kSlips, nullptr, this);
     // The ticks are the client's own.
     QueryYPCKD0->SetCachedUpdates(true);
     QueryYPCKMX = new Query({}, nullptr, this);

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DbGridEhFilter.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uDBNavigator.h"
@@ -60,8 +61,7 @@ TfrmYF_KSJYGH_HZ::TfrmYF_KSJYGH_HZ(QWidget* parent)
     setWindowTitle(u"科室借药归还(汇总)"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnFind = MakeTextButton(ToolBar1, u"TBtnFind"_s, u"查找(&L)"_s);
     TBtnRefresh = MakeTextButton(ToolBar1, u"TBtnRefresh"_s, u"刷新(&R)"_s);
     TBtnConfirm = MakeTextButton(ToolBar1, u"TBtnConfirm"_s, u"确认(&Q)"_s);
@@ -74,20 +74,17 @@ TfrmYF_KSJYGH_HZ::TfrmYF_KSJYGH_HZ(QWidget* parent)
         ToolBar1, {TBtnFind, TBtnRefresh, TBtnConfirm, TBtnSelect, TBtnPrint, TBtnAll, TBtnConvert, TBtnExit});
 
     auto* panel = new QGroupBox(u"借药单(汇总)"_s, pnlBaseFormContainer);
-    LbCKLX = new QLabel(u"出库类型"_s, panel);
-    LbCKLX->setObjectName(u"LbCKLX"_s);
+    LbCKLX = Named<QLabel>(u"LbCKLX"_s, u"出库类型"_s, panel);
     ECmbCKLX = new TExpandComboBox(panel, u"ECmbCKLX"_s);
     auto* typeRow = new QHBoxLayout(panel);
     typeRow->addWidget(LbCKLX);
     typeRow->addWidget(ECmbCKLX);
     typeRow->addStretch();
 
-    QueryDept = new Query(kDepartments, nullptr, this);
-    QueryDept->setObjectName(u"QueryDept"_s);
+    QueryDept = Named<Query>(u"QueryDept"_s, kDepartments, nullptr, this);
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryDept);
     tools->insertWidget(tools->count() - 1, DBNavigator1);
-    QuerySummary = new Query(kSummary, nullptr, this);
-    QuerySummary->setObjectName(u"QuerySummary"_s);
+    QuerySummary = Named<Query>(u"QuerySummary"_s, kSummary, nullptr, this);
     // The ticks are the client's own.
     QuerySummary->SetCachedUpdates(true);
 

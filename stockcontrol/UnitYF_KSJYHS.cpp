@@ -2,6 +2,7 @@
 
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -62,8 +63,7 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
     UMEdtRKDH = NewNumberEdit(header, u"UMEdtRKDH"_s, 8);
     IEdtGHDW = NewDepartmentLookup(header, u"IEdtGHDW"_s);
     edt_LRRY = NewStaffLookup(header, u"edt_LRRY"_s);
-    E_BZ0000 = new QLineEdit(header);
-    E_BZ0000->setObjectName(u"E_BZ0000"_s);
+    E_BZ0000 = Named<QLineEdit>(u"E_BZ0000"_s, header);
     AddHeaderRow(NewHeaderGrid(header), 0,
         {{u"寄存单号"_s, UMEdtRKDH}, {u"寄存部门"_s, IEdtGHDW}, {u"寄存人员"_s, edt_LRRY}, {u"备注"_s, E_BZ0000}});
 

@@ -3,6 +3,7 @@
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "Prompt.h"
 #include "ToolButtons.h"
@@ -56,8 +57,7 @@ const Sql kReviewed
 TfrmYF_KSJYQR::TfrmYF_KSJYQR(QWidget* parent)
     : TReviewFormBase(parent, u"科室借药确认"_s)
 {
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnConfirm = MakeTextButton(ToolBar1, u"TBtnConfirm"_s, u"确认(&Q)"_s);
     TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
     TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
@@ -68,8 +68,7 @@ TfrmYF_KSJYQR::TfrmYF_KSJYQR(QWidget* parent)
     LayOutToolBar(ToolBar1, {TBtnConfirm, TBtnDelete, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnExit});
 
     auto* top = new QWidget(pnlBaseFormContainer);
-    lbSRRQ00 = new QLabel(u"输入日期"_s, top);
-    lbSRRQ00->setObjectName(u"lbSRRQ00"_s);
+    lbSRRQ00 = Named<QLabel>(u"lbSRRQ00"_s, u"输入日期"_s, top);
     DateEdit1 = NewDateEdit(top, u"DateEdit1"_s, u"yyyy-MM-dd"_s);
     DateEdit2 = NewDateEdit(top, u"DateEdit2"_s, u"yyyy-MM-dd"_s);
     DateRangeRow(top, lbSRRQ00, DateEdit1, DateEdit2)->addStretch();
@@ -82,8 +81,7 @@ TfrmYF_KSJYQR::TfrmYF_KSJYQR(QWidget* parent)
     QueryYPCKMX->SetSQL(BorrowedLinesSql(u"A.CKSL00"_sql));
     QueryYPCKMX->SetCachedUpdates(true);
 
-    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    grids->setObjectName(u"pnlGrids"_s);
+    auto* grids = Named<QSplitter>(u"pnlGrids"_s, Qt::Vertical, pnlBaseFormContainer);
     // A personal borrowing stands out.
     DBGridEh2 = NewSlipListGrid(grids, QueryYPCKD0,
         {{u"CKDH00"_s, u"借药单号"_s, 90, {}, TFooterKind::Text, u"合计"_s},

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "ExpandComboBox.h"
 #include "FileDialogs.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UnitYF_Pub_Components.h"
@@ -79,12 +80,9 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
     setWindowTitle(u"科室请领管理"_s);
     resize(1100, 680);
 
-    grpQLRQ = new QGroupBox(u"请领日期(只对已处理和作废的单据有效)"_s, pnlBaseFormContainer);
-    grpQLRQ->setObjectName(u"grpQLRQ"_s);
-    cxdtQLDWB = new QDateEdit(grpQLRQ);
-    cxdtQLDWB->setObjectName(u"cxdtQLDWB"_s);
-    cxdtQLDWE = new QDateEdit(grpQLRQ);
-    cxdtQLDWE->setObjectName(u"cxdtQLDWE"_s);
+    grpQLRQ = Named<QGroupBox>(u"grpQLRQ"_s, u"请领日期(只对已处理和作废的单据有效)"_s, pnlBaseFormContainer);
+    cxdtQLDWB = Named<QDateEdit>(u"cxdtQLDWB"_s, grpQLRQ);
+    cxdtQLDWE = Named<QDateEdit>(u"cxdtQLDWE"_s, grpQLRQ);
     for (QDateEdit* d : {cxdtQLDWB, cxdtQLDWE}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(u"yyyy-MM-dd"_s);
@@ -93,8 +91,7 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
     dates->addWidget(cxdtQLDWB);
     dates->addWidget(cxdtQLDWE);
 
-    cxtwQLD = new QTreeWidget(pnlBaseFormContainer);
-    cxtwQLD->setObjectName(u"cxtwQLD"_s);
+    cxtwQLD = Named<QTreeWidget>(u"cxtwQLD"_s, pnlBaseFormContainer);
     cxtwQLD->setHeaderHidden(true);
 
     SetUpQueries();
@@ -119,19 +116,15 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
         u"MBBH00"_s, u"MBMC00"_s);
     EditMBXZ->SetRecordNumber(30);
     EditMBXZ->setMinimumWidth(160);
-    cxedtFS = new QLineEdit(u"1"_s, templateBar);
-    cxedtFS->setObjectName(u"cxedtFS"_s);
+    cxedtFS = Named<QLineEdit>(u"cxedtFS"_s, u"1"_s, templateBar);
     cxedtFS->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), cxedtFS));
     TBtnMB = NewPushButton(templateBar, u"TBtnMB"_s, u"引用"_s);
     TBtnMB->setToolTip(u"引用该模板"_s);
     TBtnYY = NewPushButton(templateBar, u"TBtnYY"_s, u"模板维护"_s);
     TBtnYY->setToolTip(u"当前保存为模板"_s);
-    cxCbox_SYSYL = new QCheckBox(u"取上月消耗量"_s, templateBar);
-    cxCbox_SYSYL->setObjectName(u"cxCbox_SYSYL"_s);
-    cxdtBeginDate = new QDateEdit(templateBar);
-    cxdtBeginDate->setObjectName(u"cxdtBeginDate"_s);
-    cxdtEndDate = new QDateEdit(templateBar);
-    cxdtEndDate->setObjectName(u"cxdtEndDate"_s);
+    cxCbox_SYSYL = Named<QCheckBox>(u"cxCbox_SYSYL"_s, u"取上月消耗量"_s, templateBar);
+    cxdtBeginDate = Named<QDateEdit>(u"cxdtBeginDate"_s, templateBar);
+    cxdtEndDate = Named<QDateEdit>(u"cxdtEndDate"_s, templateBar);
     auto* bar = new QHBoxLayout(templateBar);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->addWidget(new QLabel(u"模板选择"_s, templateBar));
@@ -185,8 +178,7 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
         if (column == TvTmpCGD->ColumnByField(u"QLSL00"_s))
             background = QColor(0x87, 0xCE, 0xEB);
     };
-    cxlblFYFKCHint = new QLabel(lineGroup);
-    cxlblFYFKCHint->setObjectName(u"cxlblFYFKCHint"_s);
+    cxlblFYFKCHint = Named<QLabel>(u"cxlblFYFKCHint"_s, lineGroup);
     auto* lineLayout = new QVBoxLayout(lineGroup);
     lineLayout->addWidget(templateBar);
     lineLayout->addWidget(TvTmpCGD, 1);
@@ -232,22 +224,15 @@ void TfrmYF_KSQLGL::SetUpQueries()
 
 void TfrmYF_KSQLGL::SetUpDrugPicker()
 {
-    rpYPXX = new QFrame(pnlBaseFormContainer);
-    rpYPXX->setObjectName(u"rpYPXX"_s);
+    rpYPXX = Named<QFrame>(u"rpYPXX"_s, pnlBaseFormContainer);
     rpYPXX->setFrameShape(QFrame::StyledPanel);
-    edtGJZ = new QLineEdit(rpYPXX);
-    edtGJZ->setObjectName(u"edtGJZ"_s);
-    rbPYSM = new QRadioButton(u"拼音首码"_s, rpYPXX);
-    rbPYSM->setObjectName(u"rbPYSM"_s);
+    edtGJZ = Named<QLineEdit>(u"edtGJZ"_s, rpYPXX);
+    rbPYSM = Named<QRadioButton>(u"rbPYSM"_s, u"拼音首码"_s, rpYPXX);
     rbPYSM->setChecked(true);
-    rbWBSM = new QRadioButton(u"五笔首码"_s, rpYPXX);
-    rbWBSM->setObjectName(u"rbWBSM"_s);
-    rbYPMC = new QRadioButton(u"名称"_s, rpYPXX);
-    rbYPMC->setObjectName(u"rbYPMC"_s);
-    rbYPBM = new QRadioButton(u"药品编码"_s, rpYPXX);
-    rbYPBM->setObjectName(u"rbYPBM"_s);
-    checkYKC = new QCheckBox(u"仅有库存"_s, rpYPXX);
-    checkYKC->setObjectName(u"checkYKC"_s);
+    rbWBSM = Named<QRadioButton>(u"rbWBSM"_s, u"五笔首码"_s, rpYPXX);
+    rbYPMC = Named<QRadioButton>(u"rbYPMC"_s, u"名称"_s, rpYPXX);
+    rbYPBM = Named<QRadioButton>(u"rbYPBM"_s, u"药品编码"_s, rpYPXX);
+    checkYKC = Named<QCheckBox>(u"checkYKC"_s, u"仅有库存"_s, rpYPXX);
     checkYKC->hide();
     cxBtQD = NewPushButton(rpYPXX, u"cxBtQD"_s, u"确定"_s);
     cxBtQX = NewPushButton(rpYPXX, u"cxBtQX"_s, u"取消"_s);
@@ -281,8 +266,7 @@ void TfrmYF_KSQLGL::SetUpDrugPicker()
 
 QWidget* TfrmYF_KSQLGL::SetUpButtonStrip()
 {
-    auto* strip = new QWidget(pnlBaseFormContainer);
-    strip->setObjectName(u"pnlButtons"_s);
+    auto* strip = Named<QWidget>(u"pnlButtons"_s, pnlBaseFormContainer);
     cxBtRefresh = NewPushButton(strip, u"cxBtRefresh"_s, u"查询(&R)"_s);
     cxBtXK = NewPushButton(strip, u"cxBtXK"_s, u"新开(&N)"_s);
     cxBtBC = NewPushButton(strip, u"cxBtBC"_s, u"保存(&S)"_s);

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_UserCheck.h"
@@ -33,8 +34,7 @@ const bool registered = RegisterForm<TfrmYF_QYDQR>();
 TfrmYF_QYDQR::TfrmYF_QYDQR(QWidget* parent)
     : TReviewFormBase(parent, u"病区取药单确认"_s)
 {
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
     btnFilter = MakeFilterButton(ToolBar1, u"btnFilter"_s, Z1);
     TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);

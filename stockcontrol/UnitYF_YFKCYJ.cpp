@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uDepartmentRequisitions.h"
 #include "uFormGridHelpers.h"
@@ -97,36 +98,26 @@ TfrmYF_YPKCYJ::TfrmYF_YPKCYJ(QWidget* parent)
     defaultBegin_ = QDate::currentDate().addDays(-30).toString(u"yyyyMMdd"_s);
     defaultEnd_ = QDate::currentDate().toString(u"yyyyMMdd"_s);
 
-    auto* conditions = new QGroupBox(u"预警条件"_s, pnlBaseFormContainer);
-    conditions->setObjectName(u"grpYJTJ"_s);
-    RBZDXL = new QRadioButton(u"最低限量"_s, conditions);
-    RBZDXL->setObjectName(u"RBZDXL"_s);
+    auto* conditions = Named<QGroupBox>(u"grpYJTJ"_s, u"预警条件"_s, pnlBaseFormContainer);
+    RBZDXL = Named<QRadioButton>(u"RBZDXL"_s, u"最低限量"_s, conditions);
     RBZDXL->setChecked(true);
-    RBZGXL = new QRadioButton(u"最高限量"_s, conditions);
-    RBZGXL->setObjectName(u"RBZGXL"_s);
-    RBBZKC = new QRadioButton(u"标准库存"_s, conditions);
-    RBBZKC->setObjectName(u"RBBZKC"_s);
-    RBSYHL = new QRadioButton(conditions);
-    RBSYHL->setObjectName(u"RBSYHL"_s);
-    CBoxSYHL = new QCheckBox(u"上月耗量"_s, conditions);
-    CBoxSYHL->setObjectName(u"CBoxSYHL"_s);
+    RBZGXL = Named<QRadioButton>(u"RBZGXL"_s, u"最高限量"_s, conditions);
+    RBBZKC = Named<QRadioButton>(u"RBBZKC"_s, u"标准库存"_s, conditions);
+    RBSYHL = Named<QRadioButton>(u"RBSYHL"_s, conditions);
+    CBoxSYHL = Named<QCheckBox>(u"CBoxSYHL"_s, u"上月耗量"_s, conditions);
     cxdtBeginDate = DateEdit(conditions, u"cxdtBeginDate"_s);
     cxdtEndDate = DateEdit(conditions, u"cxdtEndDate"_s);
     cxdtBeginDate->setDate(QDate::currentDate().addDays(-30));
     cxdtEndDate->setDate(QDate::currentDate());
     cxdtBeginDate->setEnabled(false);
     cxdtEndDate->setEnabled(false);
-    cxCbb_YPLB = new QComboBox(conditions);
-    cxCbb_YPLB->setObjectName(u"cxCbb_YPLB"_s);
-    cbbSFDJ = new QComboBox(conditions);
-    cbbSFDJ->setObjectName(u"cbbSFDJ"_s);
+    cxCbb_YPLB = Named<QComboBox>(u"cxCbb_YPLB"_s, conditions);
+    cbbSFDJ = Named<QComboBox>(u"cbbSFDJ"_s, conditions);
     cbbSFDJ->addItems({u"全部"_s, u"代煎"_s, u"自煎"_s, u"门诊代煎"_s, u"住院代煎"_s});
     cbbSFDJ->hide();
-    CBoxYKKC = new QCheckBox(u"过滤药库库存数量为0"_s, conditions);
-    CBoxYKKC->setObjectName(u"CBoxYKKC"_s);
+    CBoxYKKC = Named<QCheckBox>(u"CBoxYKKC"_s, u"过滤药库库存数量为0"_s, conditions);
     CBoxYKKC->hide();
-    ChkB_GLZTYP = new QCheckBox(u"显示暂停药品"_s, conditions);
-    ChkB_GLZTYP->setObjectName(u"ChkB_GLZTYP"_s);
+    ChkB_GLZTYP = Named<QCheckBox>(u"ChkB_GLZTYP"_s, u"显示暂停药品"_s, conditions);
     auto* c = new QGridLayout(conditions);
     c->addWidget(RBZDXL, 0, 0);
     c->addWidget(RBZGXL, 0, 1);

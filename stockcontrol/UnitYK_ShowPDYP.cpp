@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -25,25 +26,19 @@ TfrmYK_ShowPDYP::TfrmYK_ShowPDYP(QWidget* parent)
     resize(860, 460);
     auto* top = new QWidget(this);
     auto* label = new QLabel(u"输入码"_s, top);
-    edSRM = new QLineEdit(top);
-    edSRM->setObjectName(u"edSRM"_s);
-    rbYPBM00 = new QRadioButton(u"按编码(&B)"_s, top);
-    rbYPBM00->setObjectName(u"rbYPBM00"_s);
+    edSRM = Named<QLineEdit>(u"edSRM"_s, top);
+    rbYPBM00 = Named<QRadioButton>(u"rbYPBM00"_s, u"按编码(&B)"_s, top);
     rbYPBM00->setChecked(true);
-    rbPYSM00 = new QRadioButton(u"按拼音码(&P)"_s, top);
-    rbPYSM00->setObjectName(u"rbPYSM00"_s);
-    rbWBSM00 = new QRadioButton(u"按五笔码(&N)"_s, top);
-    rbWBSM00->setObjectName(u"rbWBSM00"_s);
-    chkSFXSTY = new QCheckBox(u"是否显示停用"_s, top);
-    chkSFXSTY->setObjectName(u"chkSFXSTY"_s);
+    rbPYSM00 = Named<QRadioButton>(u"rbPYSM00"_s, u"按拼音码(&P)"_s, top);
+    rbWBSM00 = Named<QRadioButton>(u"rbWBSM00"_s, u"按五笔码(&N)"_s, top);
+    chkSFXSTY = Named<QCheckBox>(u"chkSFXSTY"_s, u"是否显示停用"_s, top);
     auto* row = new QHBoxLayout(top);
     row->addWidget(label);
     row->addWidget(edSRM, 1);
     for (QWidget* w : std::initializer_list<QWidget*> {rbYPBM00, rbPYSM00, rbWBSM00, chkSFXSTY})
         row->addWidget(w);
 
-    qryGetBMBM = new Query(u"select * from VW_YK_YPPDMX_TEMP where 1=2"_sql, nullptr, this);
-    qryGetBMBM->setObjectName(u"qryGetBMBM"_s);
+    qryGetBMBM = Named<Query>(u"qryGetBMBM"_s, u"select * from VW_YK_YPPDMX_TEMP where 1=2"_sql, nullptr, this);
     cxGrid_PDYP = new TcxGridDBTableView(this, u"cxGrid_PDYP"_s);
     cxGrid_PDYP->SetDataSet(qryGetBMBM);
     cxGrid_PDYP->SetShowRowNumbers(true);

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
 #include "UnitYF_IRONPDMX.h"
@@ -267,13 +268,10 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
     setWindowTitle(u"药品盘点管理"_s);
     resize(1100, 700);
 
-    grpDate = new QGroupBox(u"盘点日期"_s, pnlBaseFormContainer);
-    grpDate->setObjectName(u"grpDate"_s);
-    cxDEBegin = new QDateEdit(grpDate);
-    cxDEBegin->setObjectName(u"cxDEBegin"_s);
+    grpDate = Named<QGroupBox>(u"grpDate"_s, u"盘点日期"_s, pnlBaseFormContainer);
+    cxDEBegin = Named<QDateEdit>(u"cxDEBegin"_s, grpDate);
     cxDEBegin->setCalendarPopup(true);
-    cxDEEnd = new QDateEdit(grpDate);
-    cxDEEnd->setObjectName(u"cxDEEnd"_s);
+    cxDEEnd = Named<QDateEdit>(u"cxDEEnd"_s, grpDate);
     cxDEEnd->setCalendarPopup(true);
     auto* dates = new QVBoxLayout(grpDate);
     dates->addWidget(cxDEBegin);
@@ -397,8 +395,7 @@ QWidget* TfrmYK_YPPDGL::BuildButtons()
     btnFR3DY = Button(strip, u"btnFR3DY"_s, u"打印"_s);
     btnFR3DY->hide();
     TBtnCancel = Button(strip, u"TBtnCancel"_s, u"退出"_s);
-    cxCB_TZYW = new QCheckBox(u"暂停业务"_s, strip);
-    cxCB_TZYW->setObjectName(u"cxCB_TZYW"_s);
+    cxCB_TZYW = Named<QCheckBox>(u"cxCB_TZYW"_s, u"暂停业务"_s, strip);
     cxCB_TZYW->hide();
     auto* buttons = new QVBoxLayout(strip);
     for (QPushButton* b :

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
 #include "uDLLDM.h"
@@ -66,27 +67,21 @@ TfrmYK_YPPDSC::TfrmYK_YPPDSC(QWidget* parent)
     setWindowTitle(u"盘点单生成"_s);
     resize(1100, 680);
 
-    rzPnl_YPML = new QWidget(pnlBaseFormContainer);
-    rzPnl_YPML->setObjectName(u"rzPnl_YPML"_s);
+    rzPnl_YPML = Named<QWidget>(u"rzPnl_YPML"_s, pnlBaseFormContainer);
     rzPnl_YPML->setMinimumWidth(220);
 
     auto* options = new QWidget(pnlBaseFormContainer);
-    cxRB_PZ = new QRadioButton(u"按品种"_s);
-    cxRB_PZ->setObjectName(u"cxRB_PZ"_s);
-    cxRB_PC = new QRadioButton(u"按批次"_s);
-    cxRB_PC->setObjectName(u"cxRB_PC"_s);
-    cxRB_JG = new QRadioButton(u"按价格"_s);
-    cxRB_JG->setObjectName(u"cxRB_JG"_s);
+    cxRB_PZ = Named<QRadioButton>(u"cxRB_PZ"_s, u"按品种"_s);
+    cxRB_PC = Named<QRadioButton>(u"cxRB_PC"_s, u"按批次"_s);
+    cxRB_JG = Named<QRadioButton>(u"cxRB_JG"_s, u"按价格"_s);
     cxRB_PZ->setChecked(true);
     auto* methodBox = new QWidget(options);
     auto* methodLayout = new QHBoxLayout(methodBox);
     methodLayout->addWidget(new QLabel(u"盘点类型"_s));
     for (QRadioButton* r : {cxRB_PZ, cxRB_PC, cxRB_JG})
         methodLayout->addWidget(r);
-    cxRB_DR = new QRadioButton(u"单人"_s);
-    cxRB_DR->setObjectName(u"cxRB_DR"_s);
-    cxRB_DUOR = new QRadioButton(u"多人"_s);
-    cxRB_DUOR->setObjectName(u"cxRB_DUOR"_s);
+    cxRB_DR = Named<QRadioButton>(u"cxRB_DR"_s, u"单人"_s);
+    cxRB_DUOR = Named<QRadioButton>(u"cxRB_DUOR"_s, u"多人"_s);
     cxRB_DR->setChecked(true);
     cxEdt_RS = new QSpinBox;
     cxEdt_RS->setObjectName(u"cxEdt_RS"_s);
@@ -97,16 +92,12 @@ TfrmYK_YPPDSC::TfrmYK_YPPDSC(QWidget* parent)
     countersLayout->addWidget(cxRB_DR);
     countersLayout->addWidget(cxRB_DUOR);
     countersLayout->addWidget(cxEdt_RS);
-    cxCbb_PDJX = new QComboBox(options);
-    cxCbb_PDJX->setObjectName(u"cxCbb_PDJX"_s);
+    cxCbb_PDJX = Named<QComboBox>(u"cxCbb_PDJX"_s, options);
     cxCbb_PDJX->addItems({u"针剂"_s, u"片剂"_s});
     cxCbb_PDJX->setCurrentIndex(-1);
-    cxCB_TZYW = new QCheckBox(u"盘点期间停止业务"_s, options);
-    cxCB_TZYW->setObjectName(u"cxCB_TZYW"_s);
-    cxCB_QCJZ = new QCheckBox(u"是否期初建账"_s, options);
-    cxCB_QCJZ->setObjectName(u"cxCB_QCJZ"_s);
-    cxCB_KCDY0 = new QCheckBox(u"只盘点库存>0"_s, options);
-    cxCB_KCDY0->setObjectName(u"cxCB_KCDY0"_s);
+    cxCB_TZYW = Named<QCheckBox>(u"cxCB_TZYW"_s, u"盘点期间停止业务"_s, options);
+    cxCB_QCJZ = Named<QCheckBox>(u"cxCB_QCJZ"_s, u"是否期初建账"_s, options);
+    cxCB_KCDY0 = Named<QCheckBox>(u"cxCB_KCDY0"_s, u"只盘点库存>0"_s, options);
     lblSFBZ = new QLabel(u"收费标志"_s, options);
     EcombSFBZ = new TExpandComboBox(options, u"EcombSFBZ"_s);
     EcombSFBZ->addItems({u"全部"_s, u"可收费"_s, u"不可收费"_s});
@@ -159,8 +150,7 @@ TfrmYK_YPPDSC::TfrmYK_YPPDSC(QWidget* parent)
     cxbtnSelectAll = Button(tools, u"cxbtnSelectAll"_s, u"全选(&A)"_s);
     cxbtnAdd = Button(tools, u"cxbtnAdd"_s, u"↓"_s);
     cxbtnRemove = Button(tools, u"cxbtnRemove"_s, u"↑"_s);
-    lblMessage = new QLabel(tools);
-    lblMessage->setObjectName(u"lblMessage"_s);
+    lblMessage = Named<QLabel>(u"lblMessage"_s, tools);
     lblMessage->setStyleSheet(u"color: red"_s);
     cxbtnGenerate = Button(tools, u"cxbtnGenerate"_s, u"生成盘点单"_s);
     auto* toolsLayout = new QHBoxLayout(tools);

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserFacingError.h"
@@ -52,8 +53,7 @@ TfrmYF_QLCL::TfrmYF_QLCL(QWidget* parent)
     QueryQLMX->SetSQL(u"select ypnm00,ypmc00,ypgg00,qldw00,qldj00,qlsl00,zhl000 "
                       u"from yk_ypqlmx where ypqldh=:ypqldh order by ypqlpc"_sql);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnOK = MakeTextButton(ToolBar1, u"TBtnOK"_s, u"确定(&Q)"_s);
     TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
     TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uFormHosting.h"
 #include "uModalForm.h"
@@ -51,8 +52,7 @@ TfrmYF_SLJHSC::TfrmYF_SLJHSC(QWidget* parent)
     ECmb_YPJX = new TExpandComboBox(boxes, u"ECmb_YPJX"_s);
     ECmb_YPYL->setMaxVisibleItems(15);
     ECmb_YPJX->setMaxVisibleItems(15);
-    Label1 = new QLabel(u"药库"_s, boxes);
-    Label1->setObjectName(u"Label1"_s);
+    Label1 = Named<QLabel>(u"Label1"_s, u"药库"_s, boxes);
     auto* grid = new QGridLayout(boxes);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(ECmb_YK, 0, 1);
@@ -63,11 +63,9 @@ TfrmYF_SLJHSC::TfrmYF_SLJHSC(QWidget* parent)
     grid->addWidget(new QLabel(u"剂型(&3)"_s, boxes), 3, 0);
     grid->addWidget(ECmb_YPJX, 3, 1);
 
-    BtnOK = new QPushButton(u"确定(&Q)"_s, pnlBaseFormContainer);
-    BtnOK->setObjectName(u"BtnOK"_s);
+    BtnOK = Named<QPushButton>(u"BtnOK"_s, u"确定(&Q)"_s, pnlBaseFormContainer);
     BtnOK->setDefault(true);
-    BtnCancel = new QPushButton(u"取消(&C)"_s, pnlBaseFormContainer);
-    BtnCancel->setObjectName(u"BtnCancel"_s);
+    BtnCancel = Named<QPushButton>(u"BtnCancel"_s, u"取消(&C)"_s, pnlBaseFormContainer);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BtnOK);

@@ -47,8 +47,7 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
     setWindowTitle(u"申领入库确认"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
     TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
     TBtnLocate->hide();
@@ -66,8 +65,7 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
         {TBtnConfirm, TBtnLocate, BtnRefresh, TBtnEdit, TBtnSave, TBtnCancel, btnFilter, BtnSelect, TBtnPrint,
             TBtnExit});
 
-    LblDate = new QLabel(u"药库出库日期"_s);
-    LblDate->setObjectName(u"LblDate"_s);
+    LblDate = Named<QLabel>(u"LblDate"_s, u"药库出库日期"_s);
     auto* dates = NewRequisitionDateRow(pnlBaseFormContainer, LblDate, DTPStart, DTPEnd);
 
     QuerySLDH = new Query({}, nullptr, this);
@@ -84,12 +82,10 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
     // Batch corrections stay in memory until Save writes them by statements.
     QuerySLMX->SetCachedUpdates(true);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
-    Splitter1->setObjectName(u"Splitter1"_s);
+    Splitter1 = Named<QSplitter>(u"Splitter1"_s, Qt::Horizontal, pnlBaseFormContainer);
     auto* left = NewRequisitionListPane(Splitter1, QuerySLDH, false, DBGridEhSLDH);
     auto* right = new QWidget(Splitter1);
-    LblLines = new QLabel(u"药品申领单"_s, right);
-    LblLines->setObjectName(u"LblLines"_s);
+    LblLines = Named<QLabel>(u"LblLines"_s, u"药品申领单"_s, right);
     DBGridEh1 = NewReviewGrid(right, u"DBGridEh1"_s, QuerySLMX, true);
     AddAmountColumns(DBGridEh1,
         {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"QLZSL0"_s, u"请领数量"_s},

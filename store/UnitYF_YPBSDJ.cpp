@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -96,8 +97,7 @@ TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
 
     std::tie(IEdtYPMC, IEdtYPMC1) = NewStockOutDrugLookups(DBGridEh1, true);
 
-    CmbBSYY = new QComboBox(DBGridEh1->viewport());
-    CmbBSYY->setObjectName(u"CmbBSYY"_s);
+    CmbBSYY = Named<QComboBox>(u"CmbBSYY"_s, DBGridEh1->viewport());
     CmbBSYY->addItems(kReasons);
     CmbBSYY->hide();
 

@@ -3,6 +3,7 @@
 #include "uDocumentEntryForm.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -133,8 +134,7 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
             background = kSkyBlue;
     };
 
-    auto* panel = new QWidget(pnlBaseFormContainer);
-    panel->setObjectName(u"pnlLine"_s);
+    auto* panel = Named<QWidget>(u"pnlLine"_s, pnlBaseFormContainer);
     const auto label = [panel](const QString& name, const QString& text = {}) {
         auto* l = new QLabel(text, panel);
         l->setObjectName(name);
@@ -153,8 +153,7 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
     lblYPBM00 = label(u"lblYPBM00"_s);
     lblSCPH00 = label(u"lblSCPH00"_s);
     lblSFGMP0 = label(u"lblSFGMP0"_s);
-    chkSFZLCK = new QCheckBox(u"按品种"_s, panel);
-    chkSFZLCK->setObjectName(u"chkSFZLCK"_s);
+    chkSFZLCK = Named<QCheckBox>(u"chkSFZLCK"_s, u"按品种"_s, panel);
     chkSFZLCK->setChecked(true);
     lblKCSL00 = label(u"lblKCSL00"_s);
     lblGJDJ00 = label(u"lblGJDJ00"_s);

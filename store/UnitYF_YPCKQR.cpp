@@ -6,6 +6,7 @@
 #include "DbGridEhFilter.h"
 #include "ExpandComboBox.h"
 #include "FileDialogs.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uDLLDM.h"
@@ -49,8 +50,7 @@ const Sql kReviewColumns
 TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
     : TReviewFormBase(parent, u"药品出库单审核"_s)
 {
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
     TBtnLocate->hide();
     TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
@@ -65,13 +65,10 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
         {TBtnLocate, TBtnConfirm, TBtnDelete, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnImport, TBtnExit});
 
     Panel1 = NewTitle(pnlBaseFormContainer, u"Panel1"_s, u"药品出库单"_s);
-    pnlFilter = new QWidget(pnlBaseFormContainer);
-    pnlFilter->setObjectName(u"pnlFilter"_s);
-    dtpStart = new QDateEdit(pnlFilter);
-    dtpStart->setObjectName(u"dtpStart"_s);
+    pnlFilter = Named<QWidget>(u"pnlFilter"_s, pnlBaseFormContainer);
+    dtpStart = Named<QDateEdit>(u"dtpStart"_s, pnlFilter);
     dtpStart->setDisplayFormat(u"yyyy-MM-dd"_s);
-    dtpEnd = new QDateEdit(pnlFilter);
-    dtpEnd->setObjectName(u"dtpEnd"_s);
+    dtpEnd = Named<QDateEdit>(u"dtpEnd"_s, pnlFilter);
     dtpEnd->setDisplayFormat(u"yyyy-MM-dd"_s);
     CmbSLDW = new TExpandComboBox(pnlFilter, u"CmbSLDW"_s);
     QHBoxLayout* filterRow = DateRangeRow(pnlFilter, new QLabel(u"出库日期:"_s, pnlFilter), dtpStart, dtpEnd);

@@ -3,6 +3,7 @@
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -80,10 +81,8 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
     IEdtGHDW = NewDepartmentLookup(header, u"IEdtGHDW"_s);
     ECmbRKLX = new TExpandComboBox(header, u"ECmbRKLX"_s);
     edt_LRRY = NewStaffLookup(header, u"edt_LRRY"_s);
-    E_BZ0000 = new QLineEdit(header);
-    E_BZ0000->setObjectName(u"E_BZ0000"_s);
-    Label7 = new QLabel(u"拆分组"_s, header);
-    Label7->setObjectName(u"Label7"_s);
+    E_BZ0000 = Named<QLineEdit>(u"E_BZ0000"_s, header);
+    Label7 = Named<QLabel>(u"Label7"_s, u"拆分组"_s, header);
     InputEditCFZ = new TInputEditBDE(header, u"InputEditCFZ"_s);
     SetLookupTable(InputEditCFZ, u"VW_YF_YPCF00"_s,
         {u"GZBH00"_s, u"拆分编号"_s, u"60"_s, u"是"_s, u"YPBM00"_s, u"编码"_s, u"70"_s, u"是"_s, u"YPMC00"_s,

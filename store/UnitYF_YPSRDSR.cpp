@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -83,8 +84,7 @@ TfrmYF_YPSRDSR::TfrmYF_YPSRDSR(QWidget* parent)
     setWindowTitle(u"药品申领单输入"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
     TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
     TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
@@ -112,8 +112,7 @@ TfrmYF_YPSRDSR::TfrmYF_YPSRDSR(QWidget* parent)
     UMEdtSLDH->MaxLength = 16;
     UMEdtSLDH->setMaxLength(16);
     CmbYK = new TExpandComboBox(header, u"CmbYK"_s);
-    ChkShowYKKC = new QCheckBox(u"显示药库库存"_s, header);
-    ChkShowYKKC->setObjectName(u"ChkShowYKKC"_s);
+    ChkShowYKKC = Named<QCheckBox>(u"ChkShowYKKC"_s, u"显示药库库存"_s, header);
     AddHeaderRow(NewHeaderGrid(header), 0,
         {{u"申领单号"_s, UMEdtSLDH}, {u"药库"_s, CmbYK}, {u"(&1)"_s, ChkShowYKKC},
             {u"F5--切换单位    Ctrl+Del删除一行"_s, nullptr}});
@@ -150,14 +149,11 @@ TfrmYF_YPSRDSR::TfrmYF_YPSRDSR(QWidget* parent)
             u"是"_s},
         u"YPBM00"_s, u"YPMC00"_s);
 
-    Panel5 = new QFrame(DBGridEh1->viewport());
-    Panel5->setObjectName(u"Panel5"_s);
+    Panel5 = Named<QFrame>(u"Panel5"_s, DBGridEh1->viewport());
     Panel5->setFrameShape(QFrame::Box);
     Panel5->hide();
-    LblTitle = new QLabel(u"药品名称："_s, Panel5);
-    LblTitle->setObjectName(u"LblTitle"_s);
-    LblMessage = new QLabel(u"生产批号                    数量            "_s, Panel5);
-    LblMessage->setObjectName(u"LblMessage"_s);
+    LblTitle = Named<QLabel>(u"LblTitle"_s, u"药品名称："_s, Panel5);
+    LblMessage = Named<QLabel>(u"LblMessage"_s, u"生产批号                    数量            "_s, Panel5);
     ImgClose = MakeTextButton(Panel5, u"ImgClose"_s, u"×"_s);
     ImgNext = MakeTextButton(Panel5, u"ImgNext"_s, u">"_s);
     ImgNextDisable = MakeTextButton(Panel5, u"ImgNextDisable"_s, u">"_s);

@@ -2,6 +2,7 @@
 
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -114,8 +115,7 @@ TfrmYF_YPTJ::TfrmYF_YPTJ(QWidget* parent)
     Panel1 = NewTitle(u"药品调价单"_s);
     auto* header = new QWidget(pnlBaseFormContainer);
     UMEdtTJDH = new TUserMaskEdit(header, u"UMEdtTJDH"_s);
-    EdtBZ = new QLineEdit(header);
-    EdtBZ->setObjectName(u"EdtBZ"_s);
+    EdtBZ = Named<QLineEdit>(u"EdtBZ"_s, header);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->addWidget(new QLabel(u"调价单号:"_s, header));

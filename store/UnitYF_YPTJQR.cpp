@@ -1,6 +1,7 @@
 #include "UnitYF_YPTJQR.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitPrintGrid.h"
@@ -36,8 +37,7 @@ TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
     setWindowTitle(u"药品调价确认"_s);
     resize(1000, 600);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
     TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
     TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
@@ -52,14 +52,10 @@ TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
     LayOutToolBar(ToolBar1, {TBtnEdit, TBtnSave, TBtnCancel, TBtnConfirm, TBtnPrint, TBtnRefresh, TBtnHelp, TBtnExit});
 
     auto* header = new QWidget(pnlBaseFormContainer);
-    CmbTJPC = new QComboBox(header);
-    CmbTJPC->setObjectName(u"CmbTJPC"_s);
-    StaticTextBM = new QLabel(header);
-    StaticTextBM->setObjectName(u"StaticTextBM"_s);
-    StaticTextSJ = new QLabel(header);
-    StaticTextSJ->setObjectName(u"StaticTextSJ"_s);
-    Label1 = new QLabel(u"(&1)"_s, header);
-    Label1->setObjectName(u"Label1"_s);
+    CmbTJPC = Named<QComboBox>(u"CmbTJPC"_s, header);
+    StaticTextBM = Named<QLabel>(u"StaticTextBM"_s, header);
+    StaticTextSJ = Named<QLabel>(u"StaticTextSJ"_s, header);
+    Label1 = Named<QLabel>(u"Label1"_s, u"(&1)"_s, header);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->addWidget(new QLabel(u"调价批次"_s, header));

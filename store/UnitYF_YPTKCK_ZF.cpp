@@ -3,6 +3,7 @@
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -132,10 +133,8 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
             u"YFBMBH"_s, u"YFBMBH"_s, u"0"_s, u"否"_s, u"YPMLBZ"_s, u"YPMLBZ"_s, u"0"_s, u"否"_s, u"SPM000"_s,
             u"商品名"_s, u"80"_s, u"是"_s, u"PFJ000"_s, u"PFJ000"_s, u"0"_s, u"否"_s},
         u"YPBM00"_s, u"YPMC00"_s);
-    edtyybh1 = new QLineEdit(header);
-    edtyybh1->setObjectName(u"edtyybh1"_s);
-    edtyybh2 = new QLineEdit(header);
-    edtyybh2->setObjectName(u"edtyybh2"_s);
+    edtyybh1 = Named<QLineEdit>(u"edtyybh1"_s, header);
+    edtyybh2 = Named<QLineEdit>(u"edtyybh2"_s, header);
     // Pasted text too: digits only.
     for (QLineEdit* e : {edtyybh1, edtyybh2})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), e));

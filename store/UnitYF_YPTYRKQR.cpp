@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uDBNavigator.h"
@@ -50,8 +51,7 @@ TfrmYF_YPTYRKQR::TfrmYF_YPTYRKQR(QWidget* parent)
     // Typed values stay in memory and go with the next refresh.
     QueryYPRKMX->SetCachedUpdates(true);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
     TBtnLocate->hide();
     TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);

@@ -85,8 +85,7 @@ TfrmYF_JLRCheck::TfrmYF_JLRCheck(QWidget* parent)
     setWindowTitle(u"密码校验"_s);
     setFixedSize(300, 120);
     Label1 = new QLabel(u"请输入经领人密码："_s, this);
-    EdtPasswd = new QLineEdit(this);
-    EdtPasswd->setObjectName(u"EdtPasswd"_s);
+    EdtPasswd = Named<QLineEdit>(u"EdtPasswd"_s, this);
     EdtPasswd->setEchoMode(QLineEdit::Password);
     BtnConfirm = new QPushButton(u"确定(&Q)"_s, this);
     BtnCancel = new QPushButton(u"取消(&C)"_s, this);
@@ -182,8 +181,7 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
 
     auto* lower = new QWidget(right);
     LblBatches = new QLabel(u"药品批次库存"_s, lower);
-    BtnSelect = new QPushButton(u"选择(&S)"_s, lower);
-    BtnSelect->setObjectName(u"BtnSelect"_s);
+    BtnSelect = Named<QPushButton>(u"BtnSelect"_s, u"选择(&S)"_s, lower);
     DBGridBatches = new TDBGridEh(lower, u"DBGridBatches"_s);
     DBGridBatches->SetDataSet(QueryBatches);
     DBGridBatches->SetFooterVisible(true);
@@ -217,8 +215,7 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
 
     DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
     DBgridEhAgent1->SetSource(DBGridLines);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
+    Timer1 = Named<QTimer>(u"Timer1"_s, this);
     Timer1->setInterval(60000);
 
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
@@ -235,8 +232,7 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
 
 void TfrmYK_SLDCL::SetUpToolBar()
 {
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
     TBtnRefresh = MakeToolButton(ToolBar1, u"TBtnRefresh"_s, TToolButtonKind::Query);
     TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
@@ -248,8 +244,7 @@ void TfrmYK_SLDCL::SetUpToolBar()
     TBtnForward = MakeTextButton(ToolBar1, u"TBtnForward"_s, u"转申请单"_s);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    ChkAutoRefresh = new QCheckBox(u"是否自动刷新"_s, ToolBar1);
-    ChkAutoRefresh->setObjectName(u"ChkAutoRefresh"_s);
+    ChkAutoRefresh = Named<QCheckBox>(u"ChkAutoRefresh"_s, u"是否自动刷新"_s, ToolBar1);
     LayOutToolBar(ToolBar1,
         {TBtnConfirm, TBtnRefresh, TBtnFilter, TBtnOptions, TBtnAccept, TBtnBack, TBtnPicking, TBtnForward, TBtnPrint,
             TBtnExit, ChkAutoRefresh});

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
@@ -26,8 +27,7 @@ TReversalFormBase::TReversalFormBase(
     setWindowTitle(caption);
     resize(900, 560);
 
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     reverse_ = MakeTextButton(ToolBar1, reverseName, u"冲销(&B)"_s);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
@@ -35,8 +35,7 @@ TReversalFormBase::TReversalFormBase(
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
     LayOutToolBar(ToolBar1, {reverse_, TBtnPrint, TBtnHelp, TBtnExit});
 
-    header_ = new QWidget(pnlBaseFormContainer);
-    header_->setObjectName(u"pnlHeader"_s);
+    header_ = Named<QWidget>(u"pnlHeader"_s, pnlBaseFormContainer);
     number_ = new TUserMaskEdit(header_, numberName);
     number_->SetUserMaskType({TUserMaskValue::uvInt});
     number_->MaxLength = 20;

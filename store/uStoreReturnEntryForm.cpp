@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "InputEditBDE.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
@@ -33,11 +34,9 @@ void TStoreReturnEntryForm::AddLine()
 
 void TStoreReturnEntryForm::AddReturnChecks(QWidget* header)
 {
-    CheBSFQLTK = new QCheckBox(u"按请领单退库"_s, header);
-    CheBSFQLTK->setObjectName(u"CheBSFQLTK"_s);
+    CheBSFQLTK = Named<QCheckBox>(u"CheBSFQLTK"_s, u"按请领单退库"_s, header);
     CheBSFQLTK->setChecked(true);
-    CheBZDFCF = new QCheckBox(u"自动反拆分"_s, header);
-    CheBZDFCF->setObjectName(u"CheBZDFCF"_s);
+    CheBZDFCF = Named<QCheckBox>(u"CheBZDFCF"_s, u"自动反拆分"_s, header);
     CheBZDFCF->hide();
 }
 

@@ -3,6 +3,7 @@
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uFormGridHelpers.h"
@@ -26,8 +27,7 @@ using namespace Qt::StringLiterals;
 TStoreReturnListForm::TStoreReturnListForm(QWidget* parent)
     : TReviewFormBase(parent, {})
 {
-    ToolBar1 = new QWidget(pnlBaseFormContainer);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
+    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnRefresh = MakeToolButton(ToolBar1, u"TBtnRefresh"_s, TToolButtonKind::Query);
     TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
     Z1 = AddGridFilterMenu(TBtnFilter, u"Z1"_s);
@@ -40,8 +40,7 @@ TStoreReturnListForm::TStoreReturnListForm(QWidget* parent)
         tools_->addWidget(b);
     tools_->addStretch();
 
-    Panel1 = new QLabel(u"药品退库单"_s, pnlBaseFormContainer);
-    Panel1->setObjectName(u"Panel1"_s);
+    Panel1 = Named<QLabel>(u"Panel1"_s, u"药品退库单"_s, pnlBaseFormContainer);
     Panel1->setAlignment(Qt::AlignCenter);
 
     QueryYPCKD = new Query({}, nullptr, this);

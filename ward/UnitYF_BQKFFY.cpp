@@ -1,6 +1,7 @@
 #include "UnitYF_BQKFFY.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uDLLDM.h"
@@ -41,8 +42,7 @@ TfrmYF_BQKFFY::TfrmYF_BQKFFY(QWidget* parent)
     TBtnDRDY = MakeTextButton(c, u"TBtnDRDY"_s, u"单人打印(&D)"_s);
     TtnQQDY = MakeTextButton(c, u"TtnQQDY"_s, u"全区打印(&Q)"_s);
     ToolButton1 = MakeTextButton(c, u"ToolButton1"_s, u"口服卡打印(&K)"_s);
-    PopupMenu1 = new QMenu(ToolButton1);
-    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    PopupMenu1 = Named<QMenu>(u"PopupMenu1"_s, ToolButton1);
     N1 = PopupMenu1->addAction(u"全区打印(&V)"_s);
     N1->setObjectName(u"N1"_s);
     N2 = PopupMenu1->addAction(u"单人打印(&X)"_s);

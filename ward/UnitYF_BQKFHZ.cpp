@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uDLLDM.h"
@@ -64,8 +65,7 @@ TfrmYF_BQKFHZ::TfrmYF_BQKFHZ(QWidget* parent)
     ECmbYZLX->addItems({u"全部"_s, u"长嘱"_s, u"短嘱"_s});
     ECmbYZLX->SetValues({u"0"_s, u"1"_s, u"2"_s});
     ECmb_YPLB = new TExpandComboBox(c, u"ECmb_YPLB"_s);
-    Label_YPLB = new QLabel(u"类别"_s, c);
-    Label_YPLB->setObjectName(u"Label_YPLB"_s);
+    Label_YPLB = Named<QLabel>(u"Label_YPLB"_s, u"类别"_s, c);
     Dtp_StartDate = DateEdit(c, u"Dtp_StartDate"_s);
     Dtp_EndDate = DateEdit(c, u"Dtp_EndDate"_s);
     Edt_CKDH00 = NamedEdit(c, u"Edt_CKDH00"_s);

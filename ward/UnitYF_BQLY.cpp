@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_BQKFHZ.h"
@@ -104,8 +105,7 @@ TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
     QueryZJYMX = NamedQuery(this, u"QueryZJYMX"_s);
     DBNavigator1 = new TDBNavigator(c, u"DBNavigator1"_s, QueryKFLYD);
 
-    PageControl1 = new QTabWidget(c);
-    PageControl1->setObjectName(u"PageControl1"_s);
+    PageControl1 = Named<QTabWidget>(u"PageControl1"_s, c);
     TabSheet1 = NamedPage(u"TabSheet1"_s);
     TabSheet2 = NamedPage(u"TabSheet2"_s);
     PageControl1->addTab(TabSheet1, u"口服类(&4)"_s);

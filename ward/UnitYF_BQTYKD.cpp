@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "TreeView.h"
@@ -78,8 +79,7 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
 
     QWidget* rzszpnl1 = BuildTreePanel();
 
-    cxPageControl1 = new QTabWidget(c);
-    cxPageControl1->setObjectName(u"cxPageControl1"_s);
+    cxPageControl1 = Named<QTabWidget>(u"cxPageControl1"_s, c);
     TS_TYKD = NamedPage(u"TS_TYKD"_s);
     TS_TYCX = NamedPage(u"TS_TYCX"_s);
     cxPageControl1->addTab(TS_TYKD, u"开单"_s);
@@ -96,11 +96,9 @@ TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
 
 QWidget* TfrmYF_BQTYKD::BuildTreePanel()
 {
-    auto* rzszpnl1 = new QWidget(pnlBaseFormContainer);
-    rzszpnl1->setObjectName(u"rzszpnl1"_s);
+    auto* rzszpnl1 = Named<QWidget>(u"rzszpnl1"_s, pnlBaseFormContainer);
     cxtwTYD = new TTreeView(rzszpnl1, u"cxtwTYD"_s);
-    PL_RQ = new QWidget(rzszpnl1);
-    PL_RQ->setObjectName(u"PL_RQ"_s);
+    PL_RQ = Named<QWidget>(u"PL_RQ"_s, rzszpnl1);
     cxDateKSRQ = DateEdit(PL_RQ, u"cxDateKSRQ"_s);
     cxDateJSRQ = DateEdit(PL_RQ, u"cxDateJSRQ"_s);
     cxButtonRefresh = NewPushButton(PL_RQ, u"cxButtonRefresh"_s, u"刷新"_s);
@@ -110,8 +108,7 @@ QWidget* TfrmYF_BQTYKD::BuildTreePanel()
     dates->addWidget(new QLabel(u"截止时间:"_s, PL_RQ), 1, 0);
     dates->addWidget(cxDateJSRQ, 1, 1);
     dates->addWidget(cxButtonRefresh, 2, 1);
-    Panel5 = new QWidget(rzszpnl1);
-    Panel5->setObjectName(u"Panel5"_s);
+    Panel5 = Named<QWidget>(u"Panel5"_s, rzszpnl1);
     RadioButtonKTBR = NamedRadio(Panel5, u"RadioButtonKTBR"_s, u"当前可退病人"_s);
     RadioButtonKTBR->setChecked(true);
     RadioButtonSSBR = NamedRadio(Panel5, u"RadioButtonSSBR"_s, u"科室所有病人"_s);
@@ -121,8 +118,7 @@ QWidget* TfrmYF_BQTYKD::BuildTreePanel()
     set->addWidget(RadioButtonKTBR);
     set->addWidget(RadioButtonSSBR);
     set->addWidget(cbbKS);
-    pnlFL = new QWidget(rzszpnl1);
-    pnlFL->setObjectName(u"pnlFL"_s);
+    pnlFL = Named<QWidget>(u"pnlFL"_s, rzszpnl1);
     rbBQFL = NamedRadio(pnlFL, u"rbBQFL"_s, u"按病区分类"_s);
     rbBQFL->setChecked(true);
     rbKDKSFL = NamedRadio(pnlFL, u"rbKDKSFL"_s, u"按开单科室分类"_s);
@@ -182,8 +178,7 @@ void TfrmYF_BQTYKD::BuildOrderPage()
     for (QPushButton* b : {cxButton1, cxButton2, cxButton3, cxButton4, btnTC})
         reason->addWidget(b);
     upperLayout->addLayout(reason);
-    auto* cxSplitter1 = new QSplitter(Qt::Vertical, TS_TYKD);
-    cxSplitter1->setObjectName(u"cxSplitter1"_s);
+    auto* cxSplitter1 = Named<QSplitter>(u"cxSplitter1"_s, Qt::Vertical, TS_TYKD);
     cxSplitter1->addWidget(upper);
     cxSplitter1->addWidget(DBGridEhTYKD);
     (new QVBoxLayout(TS_TYKD))->addWidget(cxSplitter1);
@@ -204,8 +199,7 @@ void TfrmYF_BQTYKD::BuildQueryFilters()
     btnCZ = NewPushButton(TS_TYCX, u"btnCZ"_s, u"重制(&D)"_s);
     btnFilter = NewPushButton(TS_TYCX, u"btnFilter"_s, u"过滤(&F)"_s);
     btnTCW = NewPushButton(TS_TYCX, u"btnTCW"_s, u"退出&X)"_s);
-    Label16 = new QLabel(u"打印："_s, TS_TYCX);
-    Label16->setObjectName(u"Label16"_s);
+    Label16 = Named<QLabel>(u"Label16"_s, u"打印："_s, TS_TYCX);
     chkHZ = NamedCheck(TS_TYCX, u"chkHZ"_s, u"汇总"_s);
     chkMX = NamedCheck(TS_TYCX, u"chkMX"_s, u"明细"_s);
     chkMX->setChecked(true);
@@ -213,26 +207,20 @@ void TfrmYF_BQTYKD::BuildQueryFilters()
         w->setVisible(false);
     cxBtnSel = NewPushButton(TS_TYCX, u"cxBtnSel"_s, u"全选(&A)"_s);
 
-    Panel1 = new QWidget(TS_TYCX);
-    Panel1->setObjectName(u"Panel1"_s);
-    cxcbQLZT = new QComboBox(Panel1);
-    cxcbQLZT->setObjectName(u"cxcbQLZT"_s);
+    Panel1 = Named<QWidget>(u"Panel1"_s, TS_TYCX);
+    cxcbQLZT = Named<QComboBox>(u"cxcbQLZT"_s, Panel1);
     cxcbQLZT->addItems(
         {u"全部"_s, u"未记账"_s, u"已记账"_s, u"已发药"_s, u"作废"_s, u"已领药"_s, u"已退药"_s, u"已退费"_s});
-    cxcb_DYZT = new QComboBox(Panel1);
-    cxcb_DYZT->setObjectName(u"cxcb_DYZT"_s);
+    cxcb_DYZT = Named<QComboBox>(u"cxcb_DYZT"_s, Panel1);
     cxcb_DYZT->addItems({u"全部"_s, u"未打印"_s, u"已打印"_s});
     cbbBYTJ = new TExpandComboBox(Panel1, u"cbbBYTJ"_s);
     CheckBox_DYSJ = NamedCheck(Panel1, u"CheckBox_DYSJ"_s, u"打印时间"_s);
-    Label14 = new QLabel(u"至"_s, Panel1);
-    Label14->setObjectName(u"Label14"_s);
+    Label14 = Named<QLabel>(u"Label14"_s, u"至"_s, Panel1);
     Edt_DYKSRQ = DateEdit(Panel1, u"Edt_DYKSRQ"_s);
     Edt_DYJSRQ = DateEdit(Panel1, u"Edt_DYJSRQ"_s);
-    Edt_DYKSSJ = new QTimeEdit(QTime(0, 0), Panel1);
-    Edt_DYKSSJ->setObjectName(u"Edt_DYKSSJ"_s);
+    Edt_DYKSSJ = Named<QTimeEdit>(u"Edt_DYKSSJ"_s, QTime(0, 0), Panel1);
     Edt_DYKSSJ->setDisplayFormat(u"HH:mm:ss"_s);
-    Edt_DYJSSJ = new QTimeEdit(QTime(23, 59, 59), Panel1);
-    Edt_DYJSSJ->setObjectName(u"Edt_DYJSSJ"_s);
+    Edt_DYJSSJ = Named<QTimeEdit>(u"Edt_DYJSSJ"_s, QTime(23, 59, 59), Panel1);
     Edt_DYJSSJ->setDisplayFormat(u"HH:mm:ss"_s);
     auto* filters = new QHBoxLayout(Panel1);
     filters->addWidget(new QLabel(u"状态"_s, Panel1));

@@ -1,6 +1,7 @@
 #include "UnitYF_BQTYZX.h"
 
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
 #include "UnitYF_UserCheck.h"
@@ -111,8 +112,7 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
 {
     QWidget* c = pnlBaseFormContainer;
 
-    auto* rzszpnl1 = new QWidget(c);
-    rzszpnl1->setObjectName(u"rzszpnl1"_s);
+    auto* rzszpnl1 = Named<QWidget>(u"rzszpnl1"_s, c);
     cxtwTYD = new TTreeView(rzszpnl1, u"cxtwTYD"_s);
     rbBQ = NamedRadio(rzszpnl1, u"rbBQ"_s, u"按病区"_s);
     rbBQ->setChecked(true);
@@ -124,12 +124,9 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
     radios->addWidget(rbKS);
     left->addLayout(radios);
 
-    auto* Panel2 = new QWidget(c);
-    Panel2->setObjectName(u"Panel2"_s);
-    cxDateKSRQ = new QDateEdit(Panel2);
-    cxDateKSRQ->setObjectName(u"cxDateKSRQ"_s);
-    cxDateJSRQ = new QDateEdit(Panel2);
-    cxDateJSRQ->setObjectName(u"cxDateJSRQ"_s);
+    auto* Panel2 = Named<QWidget>(u"Panel2"_s, c);
+    cxDateKSRQ = Named<QDateEdit>(u"cxDateKSRQ"_s, Panel2);
+    cxDateJSRQ = Named<QDateEdit>(u"cxDateJSRQ"_s, Panel2);
     for (QDateEdit* d : {cxDateKSRQ, cxDateJSRQ}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(u"yyyy-MM-dd"_s);
@@ -137,8 +134,7 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
     cxButtonRefresh = NewPushButton(Panel2, u"cxButtonRefresh"_s, u"刷新(&F)"_s);
     cxButtonQR = NewPushButton(Panel2, u"cxButtonQR"_s, u"确认(&O)"_s);
     btnTC = NewPushButton(Panel2, u"btnTC"_s, u"退出"_s);
-    Label16 = new QLabel(u"打印："_s, Panel2);
-    Label16->setObjectName(u"Label16"_s);
+    Label16 = Named<QLabel>(u"Label16"_s, u"打印："_s, Panel2);
     chkHZ = NamedCheck(Panel2, u"chkHZ"_s, u"汇总"_s);
     chkMX = NamedCheck(Panel2, u"chkMX"_s, u"明细"_s);
     chkMX->setChecked(true);
@@ -157,8 +153,7 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
 
     QueryTYD = NamedQuery(this, u"QueryTYD"_s);
     QueryTYD->SetCachedUpdates(true);
-    pcTYZX = new QTabWidget(c);
-    pcTYZX->setObjectName(u"pcTYZX"_s);
+    pcTYZX = Named<QTabWidget>(u"pcTYZX"_s, c);
     const struct
     {
         QWidget** page;

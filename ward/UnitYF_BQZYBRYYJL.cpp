@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
@@ -20,14 +21,10 @@ TUnitDoseRecordWindow::TUnitDoseRecordWindow(const QString& exitCaption, QWidget
     QueryMX = NamedQuery(this, u"QueryMX"_s);
     cxGridDB_BYMX = new TcxGridDBBandedTableView(this, u"cxGridDB_BYMX"_s);
     cxGridDB_BYMX->SetDataSet(QueryMX);
-    btnSX = new QPushButton(u"刷新(&F)"_s, this);
-    btnSX->setObjectName(u"btnSX"_s);
-    btnGL = new QPushButton(u"过滤"_s, this);
-    btnGL->setObjectName(u"btnGL"_s);
-    btnHY = new QPushButton(u"还原"_s, this);
-    btnHY->setObjectName(u"btnHY"_s);
-    btnTC = new QPushButton(exitCaption, this);
-    btnTC->setObjectName(u"btnTC"_s);
+    btnSX = Named<QPushButton>(u"btnSX"_s, u"刷新(&F)"_s, this);
+    btnGL = Named<QPushButton>(u"btnGL"_s, u"过滤"_s, this);
+    btnHY = Named<QPushButton>(u"btnHY"_s, u"还原"_s, this);
+    btnTC = Named<QPushButton>(u"btnTC"_s, exitCaption, this);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {btnSX, btnGL, btnHY, btnTC})
         buttons->addWidget(b);

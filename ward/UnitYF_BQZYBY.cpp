@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ModalDialog.h"
@@ -128,10 +129,8 @@ QWidget* TfrmYF_BQZYBY::BuildTreePanel()
 void TfrmYF_BQZYBY::BuildTopPanel()
 {
     // Top panel.
-    Panel6 = new QWidget(pnlBaseFormContainer);
-    Panel6->setObjectName(u"Panel6"_s);
-    Label1 = new QLabel(u"就诊卡号"_s, Panel6);
-    Label1->setObjectName(u"Label1"_s);
+    Panel6 = Named<QWidget>(u"Panel6"_s, pnlBaseFormContainer);
+    Label1 = Named<QLabel>(u"Label1"_s, u"就诊卡号"_s, Panel6);
     EditKH = NamedEdit(Panel6, u"EditKH"_s, true);
     EditSFZH = NamedEdit(Panel6, u"EditSFZH"_s, true);
     EditXM = NamedEdit(Panel6, u"EditXM"_s, true);
@@ -144,8 +143,7 @@ void TfrmYF_BQZYBY::BuildTopPanel()
     cxButtonClear = NewPushButton(Panel6, u"cxButtonClear"_s, u"---"_s);
     cxbtnKHZYH = NewPushButton(Panel6, u"cxbtnKHZYH"_s, u"&z"_s);
     cxbtnKHZYH->setVisible(false);
-    labTJR = new QLabel(u"调剂人"_s, Panel6);
-    labTJR->setObjectName(u"labTJR"_s);
+    labTJR = Named<QLabel>(u"labTJR"_s, u"调剂人"_s, Panel6);
     IEdt_tjr = new TInputEditBDE(Panel6, u"IEdt_tjr"_s);
     IEdt_tjr->QueryOption.TableName = u"BM_YGBM00"_s;
     IEdt_tjr->QueryOption.FieldList = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"工号"_s, u"60"_s,
@@ -156,8 +154,7 @@ void TfrmYF_BQZYBY::BuildTopPanel()
     IEdt_tjr->QueryOption.InputFieldPYM = u"PYSM00"_s;
     IEdt_tjr->QueryOption.InputFieldWBM = u"WBSM00"_s;
 
-    Panel7 = new QWidget(Panel6);
-    Panel7->setObjectName(u"Panel7"_s);
+    Panel7 = Named<QWidget>(u"Panel7"_s, Panel6);
     EditXB = NamedEdit(Panel7, u"EditXB"_s, true);
     EditNL = NamedEdit(Panel7, u"EditNL"_s, true);
     EditFB = NamedEdit(Panel7, u"EditFB"_s, true);
@@ -166,13 +163,11 @@ void TfrmYF_BQZYBY::BuildTopPanel()
     EditYS = NamedEdit(Panel7, u"EditYS"_s, true);
     EditZZ = NamedEdit(Panel7, u"EditZZ"_s, true);
     EditCH = NamedEdit(Panel7, u"EditCH"_s, true);
-    lbl_GMS = new QLabel(u"过敏史"_s, Panel7);
-    lbl_GMS->setObjectName(u"lbl_GMS"_s);
+    lbl_GMS = Named<QLabel>(u"lbl_GMS"_s, u"过敏史"_s, Panel7);
     edtGMS = NamedEdit(Panel7, u"edtGMS"_s, true);
     lbl_GMS->setVisible(false);
     edtGMS->setVisible(false);
-    cbbZYH = new QComboBox(Panel7);
-    cbbZYH->setObjectName(u"cbbZYH"_s);
+    cbbZYH = Named<QComboBox>(u"cbbZYH"_s, Panel7);
     cbbZYH->setEditable(true);
     btnCX = NewPushButton(Panel7, u"btnCX"_s, u"查询"_s);
     btnZYBR = NewPushButton(Panel7, u"btnZYBR"_s, u"在院.."_s);
@@ -213,27 +208,22 @@ void TfrmYF_BQZYBY::BuildTopPanel()
 void TfrmYF_BQZYBY::BuildSideControls()
 {
     // Beside the list.
-    cxCbb_YYRQ = new QComboBox(pnlBaseFormContainer);
-    cxCbb_YYRQ->setObjectName(u"cxCbb_YYRQ"_s);
+    cxCbb_YYRQ = Named<QComboBox>(u"cxCbb_YYRQ"_s, pnlBaseFormContainer);
     cxCbb_YYRQ->addItems({u"用药日期"_s, u"今日"_s, u"明日"_s, u"超24小时未摆药医嘱"_s});
-    lb_HJJE00 = new QLabel(u"药品费用:0.00"_s, pnlBaseFormContainer);
-    lb_HJJE00->setObjectName(u"lb_HJJE00"_s);
-    lb_ZFJE00 = new QLabel(u"自付:0.00"_s, pnlBaseFormContainer);
-    lb_ZFJE00->setObjectName(u"lb_ZFJE00"_s);
+    lb_HJJE00 = Named<QLabel>(u"lb_HJJE00"_s, u"药品费用:0.00"_s, pnlBaseFormContainer);
+    lb_ZFJE00 = Named<QLabel>(u"lb_ZFJE00"_s, u"自付:0.00"_s, pnlBaseFormContainer);
     cxCB_ZDSXJG = NamedCheck(pnlBaseFormContainer, u"cxCB_ZDSXJG"_s, u"刷新间隔秒数"_s);
     EditZDSXJG = NamedEdit(pnlBaseFormContainer, u"EditZDSXJG"_s);
     EditZDSXJG->setText(u"60"_s);
     cxCB_YJZ = NamedCheck(pnlBaseFormContainer, u"cxCB_YJZ"_s, u"已扣费"_s);
-    TimerZDSXJG = new QTimer(this);
-    TimerZDSXJG->setObjectName(u"TimerZDSXJG"_s);
+    TimerZDSXJG = Named<QTimer>(u"TimerZDSXJG"_s, this);
     TimerZDSXJG->setInterval(60000);
 }
 
 void TfrmYF_BQZYBY::BuildRequestList()
 {
     // The request list and its buttons.
-    pgcYW = new QTabWidget(pnlBaseFormContainer);
-    pgcYW->setObjectName(u"pgcYW"_s);
+    pgcYW = Named<QTabWidget>(u"pgcYW"_s, pnlBaseFormContainer);
     cxtsBYMX = NamedPage(u"cxtsBYMX"_s);
     cxtsYZMX = NamedPage(u"cxtsYZMX"_s);
     cxtsJYGH = NamedPage(u"cxtsJYGH"_s);
@@ -346,10 +336,8 @@ void TfrmYF_BQZYBY::BuildIssueTab()
         {u"RKSJ00"_s, u"入科时间"_s}, {u"BZ0000"_s, u"备注"_s}, {u"ZT0000"_s, u"状态"_s}};
     for (const auto& [field, caption] : issueColumns)
         cxGridDBBandedTableView1->AddColumn(u"colLY"_s + field, field, caption, 70)->ReadOnly = true;
-    btnLYSX = new QPushButton(u"刷新(&F)"_s, cxtsLYMX);
-    btnLYSX->setObjectName(u"btnLYSX"_s);
-    btnLYQR = new QPushButton(u"发药(&L)"_s, cxtsLYMX);
-    btnLYQR->setObjectName(u"btnLYQR"_s);
+    btnLYSX = Named<QPushButton>(u"btnLYSX"_s, u"刷新(&F)"_s, cxtsLYMX);
+    btnLYQR = Named<QPushButton>(u"btnLYQR"_s, u"发药(&L)"_s, cxtsLYMX);
     {
         auto* issueButtons = new QHBoxLayout;
         issueButtons->addWidget(btnLYSX);
@@ -400,8 +388,7 @@ void TfrmYF_BQZYBY::BuildReturnsTab()
 void TfrmYF_BQZYBY::BuildConditionPanel()
 {
     // The set's detail panel.
-    pnlBYTJMX = new QWidget(pnlBaseFormContainer);
-    pnlBYTJMX->setObjectName(u"pnlBYTJMX"_s);
+    pnlBYTJMX = Named<QWidget>(u"pnlBYTJMX"_s, pnlBaseFormContainer);
     pnlBYTJMX->setVisible(false);
     cxTextEditLB = NamedEdit(pnlBYTJMX, u"cxTextEditLB"_s, true);
     cxTextEditKS = NamedEdit(pnlBYTJMX, u"cxTextEditKS"_s, true);

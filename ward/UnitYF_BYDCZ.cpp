@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "TreeView.h"
@@ -174,8 +175,7 @@ void TfrmYF_BYDCZ::BuildGrids()
 void TfrmYF_BYDCZ::LayOut()
 {
     QWidget* c = pnlBaseFormContainer;
-    auto* sortLabel = new QLabel(u"打印排序"_s, c);
-    sortLabel->setObjectName(u"lblDYPX"_s);
+    auto* sortLabel = Named<QLabel>(u"lblDYPX"_s, u"打印排序"_s, c);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(u"摆药时间："_s, c));
     top->addWidget(cxKSRQ);

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
 #include "UnitYF_BYDCZ.h"
@@ -34,14 +35,11 @@ TfrmYF_BYDCZ_MX::TfrmYF_BYDCZ_MX(QWidget* parent)
     setWindowTitle(u"已摆药住院病人选择"_s);
     resize(1000, 600);
     cxTreeViewBQ = new TTreeView(this, u"cxTreeViewBQ"_s);
-    cxdeKSRQ = new QDateEdit(this);
-    cxdeKSRQ->setObjectName(u"cxdeKSRQ"_s);
-    cxdeJSRQ = new QDateEdit(this);
-    cxdeJSRQ->setObjectName(u"cxdeJSRQ"_s);
+    cxdeKSRQ = Named<QDateEdit>(u"cxdeKSRQ"_s, this);
+    cxdeJSRQ = Named<QDateEdit>(u"cxdeJSRQ"_s, this);
     cxdeKSRQ->hide();
     cxdeJSRQ->hide();
-    cxcbbBRZYLB = new QComboBox(this);
-    cxcbbBRZYLB->setObjectName(u"cxcbbBRZYLB"_s);
+    cxcbbBRZYLB = Named<QComboBox>(u"cxcbbBRZYLB"_s, this);
     // The last category of the common chooser is not offered here.
     cxcbbBRZYLB->addItems(InpatientCategoryNames().mid(0, 13));
     cxedtBRSS = NamedEdit(this, u"cxedtBRSS"_s);

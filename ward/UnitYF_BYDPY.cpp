@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "uDLLDM.h"
@@ -109,8 +110,7 @@ TfrmYF_BYDPY::TfrmYF_BYDPY(QWidget* parent)
     btnFilter = NewPushButton(c, u"btnFilter"_s, u"过滤"_s);
     btnExit = NewPushButton(c, u"btnExit"_s, u"退出"_s);
     btnRestore = NewPushButton(c, u"btnRestore"_s, u"还原"_s);
-    cxcbxAutoRefresh = new QCheckBox(c);
-    cxcbxAutoRefresh->setObjectName(u"cxcbxAutoRefresh"_s);
+    cxcbxAutoRefresh = Named<QCheckBox>(u"cxcbxAutoRefresh"_s, c);
 
     qryDTJ = NamedQuery(this, u"qryDTJ"_s);
     qryCFDP = NamedQuery(this, u"qryCFDP"_s);
@@ -123,8 +123,7 @@ TfrmYF_BYDPY::TfrmYF_BYDPY(QWidget* parent)
 
     BuildStepLists();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
+    Timer1 = Named<QTimer>(u"Timer1"_s, this);
     Timer1->setInterval(kRefreshMs);
     speechWait_ = new TSpeechWait(this);
 
@@ -136,8 +135,7 @@ TfrmYF_BYDPY::TfrmYF_BYDPY(QWidget* parent)
 void TfrmYF_BYDPY::BuildTabs()
 {
     QWidget* c = pnlBaseFormContainer;
-    pcDY = new QTabWidget(c);
-    pcDY->setObjectName(u"pcDY"_s);
+    pcDY = Named<QTabWidget>(u"pcDY"_s, c);
     tsDTJ = NamedPage(u"tsDTJ"_s);
     tsCFCX = NamedPage(u"tsCFCX"_s);
     tsMX = NamedPage(u"tsMX"_s);
@@ -149,8 +147,7 @@ void TfrmYF_BYDPY::BuildTabs()
     dbgDTJ->SetMultiSelect(true);
     (new QVBoxLayout(tsDTJ))->addWidget(dbgDTJ);
 
-    cbbCXRQ = new QComboBox(tsCFCX);
-    cbbCXRQ->setObjectName(u"cbbCXRQ"_s);
+    cbbCXRQ = Named<QComboBox>(u"cbbCXRQ"_s, tsCFCX);
     cbbCXRQ->addItems({u"扣药日期"_s, u"调剂日期"_s, u"核发日期"_s, u"领药日期"_s});
     dtpFrom = DateEdit(tsCFCX, u"dtpFrom"_s);
     dtpEnd = DateEdit(tsCFCX, u"dtpEnd"_s);
@@ -210,17 +207,13 @@ void TfrmYF_BYDPY::BuildStepLists()
             {u"TJRQSJ", u"调剂时间", 120}, {u"TJRXM0", u"调剂人", 80}, {u"BRXM00", u"病人姓名", 70}});
     dbgCFDP->SetMultiSelect(true);
     edtLocXHCFH = NamedEdit(c, u"edtLocXHCFH"_s);
-    cbbPYR = new QComboBox(c);
-    cbbPYR->setObjectName(u"cbbPYR"_s);
+    cbbPYR = Named<QComboBox>(u"cbbPYR"_s, c);
     // The staff lists are filled on show: the combos follow them to show whole names.
     cbbPYR->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    lblTJR = new QLabel(u"调剂人"_s, c);
-    lblTJR->setObjectName(u"lblTJR"_s);
-    cbbTJR = new QComboBox(c);
-    cbbTJR->setObjectName(u"cbbTJR"_s);
+    lblTJR = Named<QLabel>(u"lblTJR"_s, u"调剂人"_s, c);
+    cbbTJR = Named<QComboBox>(u"cbbTJR"_s, c);
     cbbTJR->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    lblXH = new QLabel(u"序号"_s, c);
-    lblXH->setObjectName(u"lblXH"_s);
+    lblXH = Named<QLabel>(u"lblXH"_s, u"序号"_s, c);
     edtQryCFH = NamedEdit(c, u"edtQryCFH"_s);
 
     btnTJQR = NewPushButton(c, u"btnTJQR"_s, u"∧调剂"_s);

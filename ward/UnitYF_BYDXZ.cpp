@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -73,8 +74,7 @@ TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
     Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s);
     pmFilter = btnFilter->menu();
     btnRestore = button(u"btnRestore"_s, u"还原(&Z)"_s);
-    CxCbox_DYJX = new QComboBox(c);
-    CxCbox_DYJX->setObjectName(u"CxCbox_DYJX"_s);
+    CxCbox_DYJX = Named<QComboBox>(u"CxCbox_DYJX"_s, c);
     CxCbox_DYJX->addItems({u"全部"_s, u"注射剂"_s, u"非注射剂"_s});
     // Only the list's choice counts.
     CxCbox_DYJX->setEditable(false);

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
 #include "uCardReading.h"
@@ -75,8 +76,7 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
              static_cast<QWidget*>(cbbKS), static_cast<QWidget*>(cxButtonRefresh)})
         leftLayout->addWidget(w);
 
-    cxPageControl1 = new QTabWidget(c);
-    cxPageControl1->setObjectName(u"cxPageControl1"_s);
+    cxPageControl1 = Named<QTabWidget>(u"cxPageControl1"_s, c);
     TS_TYKD = NamedPage(u"TS_TYKD"_s);
     TS_TYCX = NamedPage(u"TS_TYCX"_s);
     cxPageControl1->addTab(TS_TYKD, u"开单"_s);

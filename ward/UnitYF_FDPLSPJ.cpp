@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uModuleGlobals.h"
 #include "uUnitDoseRun.h"
@@ -28,8 +29,7 @@ TfrmYF_FDPLSPJ::TfrmYF_FDPLSPJ(const QString& mode, QWidget* parent)
 {
     setWindowTitle(u"提示确认"_s);
     resize(1000, 560);
-    lbBYTS = new QLabel(u"选中医嘱 单击【确认】后进摆药机"_s, this);
-    lbBYTS->setObjectName(u"lbBYTS"_s);
+    lbBYTS = Named<QLabel>(u"lbBYTS"_s, u"选中医嘱 单击【确认】后进摆药机"_s, this);
     QueryFDPLSPJ = NamedQuery(this, u"QueryFDPLSPJ"_s);
     DBGridEhFDPLSPJ = new TDBGridEh(this, u"DBGridEhFDPLSPJ"_s);
     DBGridEhFDPLSPJ->SetDataSet(QueryFDPLSPJ);
@@ -57,12 +57,9 @@ TfrmYF_FDPLSPJ::TfrmYF_FDPLSPJ(const QString& mode, QWidget* parent)
         if (ChosenLineIds.contains(QueryFDPLSPJ->AsStringAt(record, QueryFDPLSPJ->FieldIndex(u"YPQLPC"_s))))
             text = Qt::white;
     };
-    btnXZ = new QPushButton(kSelectAll, this);
-    btnXZ->setObjectName(u"btnXZ"_s);
-    btnQR = new QPushButton(u"确认(&Q)"_s, this);
-    btnQR->setObjectName(u"btnQR"_s);
-    btnQX = new QPushButton(u"取消"_s, this);
-    btnQX->setObjectName(u"btnQX"_s);
+    btnXZ = Named<QPushButton>(u"btnXZ"_s, kSelectAll, this);
+    btnQR = Named<QPushButton>(u"btnQR"_s, u"确认(&Q)"_s, this);
+    btnQX = Named<QPushButton>(u"btnQX"_s, u"取消"_s, this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lbBYTS);
     buttons->addStretch();

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -127,8 +128,7 @@ TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
     chkTSDYHZ = NamedCheck(right, u"chkTSDYHZ"_s, u"提示打印汇总"_s);
     chkDYMX00 = NamedCheck(right, u"chkDYMX00"_s, u"明细"_s);
     chkTSDYMX = NamedCheck(right, u"chkTSDYMX"_s, u"提示打印明细"_s);
-    cxcbbMXDYHZ = new QComboBox(right);
-    cxcbbMXDYHZ->setObjectName(u"cxcbbMXDYHZ"_s);
+    cxcbbMXDYHZ = Named<QComboBox>(u"cxcbbMXDYHZ"_s, right);
     edtMXDYPX = NamedEdit(right, u"edtMXDYPX"_s);
     chkDYLSH0 = NamedCheck(right, u"chkDYLSH0"_s, u"流水号"_s);
     chkDYYPBQ = NamedCheck(right, u"chkDYYPBQ"_s, u"是否打印药品标签"_s);

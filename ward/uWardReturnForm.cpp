@@ -1,5 +1,6 @@
 #include "uWardReturnForm.h"
 
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
@@ -23,8 +24,7 @@ TWardReturnForm::TWardReturnForm(QWidget* parent, const QString& caption, bool a
 {
     setWindowTitle(caption);
     resize(1200, 760);
-    Panel7 = new QWidget(pnlBaseFormContainer);
-    Panel7->setObjectName(u"Panel7"_s);
+    Panel7 = Named<QWidget>(u"Panel7"_s, pnlBaseFormContainer);
     auto* top = new QGridLayout(Panel7);
     const QStringList captions {u"就诊卡号"_s, u"姓名"_s, u"性别"_s, u"年龄"_s, u"费别"_s, u"可用"_s, u"住院号"_s,
         u"医生"_s, u"主诊"_s, u"床号"_s};

@@ -4,8 +4,18 @@
 
 #include <QString>
 
+#include <utility>
+
 class QDateEdit;
 class QWidget;
 
 // A date edit named objectName showing today as yyyy-MM-dd, with its calendar.
 QDateEdit* MakeDateEdit(QWidget* parent, const QString& objectName);
+
+// A new W (made from args) with its object name.
+template <class W, class... Args> W* Named(const QString& objectName, Args&&... args)
+{
+    auto* widget = new W(std::forward<Args>(args)...);
+    widget->setObjectName(objectName);
+    return widget;
+}
