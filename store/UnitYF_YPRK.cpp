@@ -67,18 +67,11 @@ const Sql kHospitalSources = u" BMBH00 in ( select BMBH00 from BM_BMBM00 where Y
 TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
     : TStockInEntryForm(parent)
 {
-    setWindowTitle(u"药品入库"_s);
-    resize(1000, 600);
+    BuildStockInToolBar(u"药品入库"_s,
+        {u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSelect"_s, u"TBtnPrint"_s, u"TBtnSave"_s, u"TBtnCancel"_s,
+            u"TBtnExit"_s});
 
-    BuildToolBar({u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSelect"_s, u"TBtnPrint"_s, u"TBtnSave"_s,
-        u"TBtnCancel"_s, u"TBtnExit"_s});
-    TBtnSelect = ToolButton(u"TBtnSelect"_s);
-
-    Panel1 = NewTitle(u"药房药品入库单"_s);
-
-    auto* header = new QWidget(pnlBaseFormContainer);
-    UMEdtRKDH = NewNumberEdit(header, u"UMEdtRKDH"_s);
-    IEdtGHDW = NewDepartmentLookup(header, u"IEdtGHDW"_s);
+    QWidget* header = NewStockInHeader(u"药房药品入库单"_s);
     ECmbRKLX = new TExpandComboBox(header, u"ECmbRKLX"_s);
     edt_LRRY = NewStaffLookup(header, u"edt_LRRY"_s);
     E_BZ0000 = Named<QLineEdit>(u"E_BZ0000"_s, header);
@@ -93,32 +86,25 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
     AddHeaderRow(grid, 0, {{u"入库单号"_s, UMEdtRKDH}, {u"供货部门"_s, IEdtGHDW}, {u"入库类型"_s, ECmbRKLX}});
     AddHeaderRow(grid, 1, {{u"领入人员"_s, edt_LRRY}, {u"备注"_s, E_BZ0000}, {{}, Label7}, {{}, InputEditCFZ}});
 
-    QueryYPRKMX = new Query({}, nullptr, this);
-    QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
     // The window shows prices per stock unit; the table keeps them per the line's unit (4 decimals both ways).
-    QueryYPRKMX->SetSQL(
+    NewStockInLines(
         u"SELECT A.YPRKPC,A.RKDH00,A.YPNM00,A.YPMC00,A.YPGG00,A.RKSL00,A.RKDW00,A.ZHL000,"
         u" round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) LSDJ00,round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) GJDJ00,"
         u" A.SCPH00,A.YPSXRQ,A.BZ0000,A.YKRKPC,nvl(G.C_CFZH,'a') C_CFZH,nvl(G.SL0000,0) C_SL00,"
-        u" B.YPMLBZ,B.K2J000,B.GJBZBM,B.GJBZMC,"
-        u" round(A.LSDJ00*A.RKSL00*100+0.0000499)/100 C_RKJE,round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_GJJE,"
-        u" round(A.LSDJ00*A.RKSL00*100+0.0000499)/100-round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_JXCJ"
-        u" FROM YF_YPRKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00"
-        // A line of a split group names its group in the remark; the group gives its base quantity back.
-        u" LEFT JOIN (SELECT to_char(GZBH00) C_CFZH,YPNM00,SL0000 FROM VW_YF_YPCF00 WHERE YFBMBH=:YFBMBH) G"
-        u" ON G.C_CFZH=A.BZ0000 AND G.YPNM00=A.YPNM00"
-        u" WHERE A.RKDH00=:RKDH00 ORDER BY A.YPRKPC desc"_sql);
-    QueryYPRKMX->SetCachedUpdates(true);
-
-    DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX,
+        u" B.YPMLBZ,B.K2J000,B.GJBZBM,B.GJBZMC,"_sql
+            + kStockInLineAmounts
+            + u" FROM YF_YPRKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00"
+              // A line of a split group names its group in the remark; the group gives its base quantity back.
+              u" LEFT JOIN (SELECT to_char(GZBH00) C_CFZH,YPNM00,SL0000 FROM VW_YF_YPCF00 WHERE YFBMBH=:YFBMBH) G"
+              u" ON G.C_CFZH=A.BZ0000 AND G.YPNM00=A.YPNM00"
+              u" WHERE A.RKDH00=:RKDH00 ORDER BY A.YPRKPC desc"_sql,
         {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
             {u"GJBZBM"_s, u"国家医保编码"_s, false, 100}, {u"GJBZMC"_s, u"国家医保名称"_s, false, 100},
             {u"RKDW00"_s, u"单位"_s, true, 40}, {u"RKSL00"_s, u"数量"_s, false, 60},
             {u"LSDJ00"_s, u"零售价|单价"_s, true, 70}, {u"C_RKJE"_s, u"零售价|金额"_s, true, 70},
             {u"GJDJ00"_s, u"购进价|单价"_s, true, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
             {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"批号"_s, true, 80},
-            {u"YPSXRQ"_s, u"有效期"_s, false, 80}, {u"YPMLBZ"_s, u"药品目录备注"_s, true, 100}},
-        {u"LSDJ00"_s, u"GJDJ00"_s});
+            {u"YPSXRQ"_s, u"有效期"_s, false, 80}, {u"YPMLBZ"_s, u"药品目录备注"_s, true, 100}});
 
     IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
     IEdtYPMC->hide();
@@ -138,9 +124,7 @@ TfrmYF_YPRK::TfrmYF_YPRK(QWidget* parent)
         u"YPBM00"_s, u"YPMC00"_s);
     IEdtYPMC->SetOrderField(u"YPBM00,KCLSH0 desc"_s);
 
-    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1, u"RKDH00"_s, u"该入库单不存在！"_s);
-    DBgridEhAgent1 = AddColumnChooser(TBtnSelect);
-    LayOutPage(Panel1, header);
+    LayOutStockIn(header, u"该入库单不存在！"_s);
     SetModeParts({TBtnSelect, TBtnPrint}, {}, {IEdtGHDW, ECmbRKLX, E_BZ0000, edt_LRRY});
     RefuseSignIn({cUnit, cQty, cRetail});
     WatchLookup(
@@ -239,32 +223,14 @@ void TfrmYF_YPRK::AddLine()
     QueryYPRKMX->FieldByName(u"C_SL00"_s).SetAsString(u"0"_s);
 }
 
-void TfrmYF_YPRK::TBtnAddClick()
-{
-    BeginNewDocument(IEdtGHDW);
-}
-
 void TfrmYF_YPRK::LoadDocument()
 {
-    const QString number = TypedNumber(u"YFYPRKDH"_s);
     Query head(
         u"SELECT R.RKLXBH,R.RKBMBH,G.BMBH00,G.BMMC00,(select ZWXM00 from BM_YGBM00 WHERE YGBH00=R.LYR000) LRRXM0,"
         u"R.BZ0000,R.LYR000 FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
         u" WHERE R.RKZT00='0' AND R.YFBMBH=:YFBMBH AND R.RKDH00=:RKDH00"_sql);
-    head.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    head.ParamByName(u"RKDH00"_s).SetAsString(number);
-    head.Open();
-    if (head.IsEmpty()) {
-        OpenLines({});
-        ShowMsg(u"该入库单不存在！"_s);
-        SetMode(0);
+    if (!LoadEnteredStockIn(head, u"该入库单不存在！"_s))
         return;
-    }
-    loadedNo_ = number;
-    loadedSource_ = head.FieldByName(u"RKBMBH"_s).AsString();
-    OpenLines(number);
-    IEdtGHDW->ResultValues = {head.FieldByName(u"BMMC00"_s).AsString(), {}, {}, {}, loadedSource_};
-    IEdtGHDW->setText(head.FieldByName(u"BMMC00"_s).AsString());
     edt_LRRY->ResultValues
         = {{}, head.FieldByName(u"LRRXM0"_s).AsString(), {}, {}, head.FieldByName(u"LYR000"_s).AsString()};
     edt_LRRY->setText(head.FieldByName(u"LRRXM0"_s).AsString());
@@ -347,13 +313,8 @@ void TfrmYF_YPRK::AddSplitGroup()
 
 void TfrmYF_YPRK::SwitchLineUnit()
 {
-    if (mode_ == 0 || TypeCode() == u"03"_s || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
-        return;
-    if (DBGridEh1->Col() == cCodeName) {
-        DBGridEh1->SetCol(cUnit);
-        DBGridEh1->SetCol(cCodeName);
-    }
-    SwitchToNextUnit(u"RKDW00"_s, StoreUnitKindCounter(), false);
+    if (TypeCode() != u"03"_s)
+        SwitchUnitOfLine(cCodeName, cUnit, StoreUnitKindCounter(), false);
 }
 
 void TfrmYF_YPRK::GridEnter()
@@ -363,11 +324,8 @@ void TfrmYF_YPRK::GridEnter()
 
 bool TfrmYF_YPRK::CheckDocument()
 {
-    if (IEdtGHDW->text().trimmed().isEmpty()) {
-        ShowWarning(u"供货部门不能为空!"_s);
-        IEdtGHDW->setFocus();
+    if (!SourceGiven())
         return false;
-    }
     const bool quick = GetUserParam(u"YF_SFJBSR"_s, u"N"_s) == u"Y"_s;
     const bool split = TypeCode() == u"03"_s;
     QString previousMark;
@@ -447,12 +405,11 @@ void TfrmYF_YPRK::SaveNew()
 void TfrmYF_YPRK::SaveLoaded()
 {
     const QString number = UMEdtRKDH->text().trimmed();
-    const QString source = IEdtGHDW->ResultValues.isEmpty() ? loadedSource_ : IEdtGHDW->ResultValues.value(4);
     TStockInSave doc;
     doc.Number = number;
     doc.Pharmacy = PharmacyDeptNo;
     doc.OperatorNo = CurOperatorNo;
-    doc.Source = source;
+    doc.Source = SourceOf();
     doc.Type = TypeCode();
     doc.Remark = E_BZ0000->text().trimmed();
     doc.Lines = DocumentLines(*QueryYPRKMX, u"YPRKPC"_s);

@@ -9,12 +9,8 @@
 class QLabel;
 class QLineEdit;
 class QKeyEvent;
-class QToolButton;
-class TDBGridEh;
-class TDBgridEhAgent;
 class TExpandComboBox;
 class TInputEditBDE;
-class TUserMaskEdit;
 
 class TfrmYF_YPRK : public TStockInEntryForm
 {
@@ -22,21 +18,13 @@ class TfrmYF_YPRK : public TStockInEntryForm
 public:
     explicit TfrmYF_YPRK(QWidget* parent = nullptr);
 
-    QToolButton* TBtnSelect;
-    QLabel* Panel1; // the title
-    TUserMaskEdit* UMEdtRKDH;
-    TInputEditBDE* IEdtGHDW;
     TExpandComboBox* ECmbRKLX;
     TInputEditBDE* edt_LRRY;
     QLineEdit* E_BZ0000;
     QLabel* Label7; // "拆分组"
     TInputEditBDE* InputEditCFZ;
-    TDBGridEh* DBGridEh1;
     TInputEditBDE* IEdtYPMC;
-    Query* QueryYPRKMX;
-    TDBgridEhAgent* DBgridEhAgent1;
 
-    void TBtnAddClick() override;
     void TBtnDeleteClick() override;
     void TBtnSaveClick() override;
     void TBtnPrintClick() override;
@@ -72,6 +60,4 @@ private:
     QString StockBatchExpiry(const QString& drug, const QString& batch, const QString& expiry) const;
     void SaveNew() override;
     void SaveLoaded() override;
-
-    QString loadedSource_;
 };

@@ -2,6 +2,7 @@
 
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -44,42 +45,26 @@ enum Col { cName = 0, cSpec, cUnit, cQty, cRetail, cRetailAmount, cBuy, cBuyAmou
 TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
     : TStockInEntryForm(parent)
 {
-    setWindowTitle(u"药品退药入库"_s);
-    resize(1000, 600);
-
-    BuildToolBar({u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSelect"_s, u"TBtnPrint"_s, u"TBtnSave"_s,
-        u"TBtnCancel"_s, u"TBtnExit"_s, u"TBtnHelp"_s});
-    TBtnSelect = ToolButton(u"TBtnSelect"_s);
+    BuildStockInToolBar(u"药品退药入库"_s,
+        {u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSelect"_s, u"TBtnPrint"_s, u"TBtnSave"_s, u"TBtnCancel"_s,
+            u"TBtnExit"_s, u"TBtnHelp"_s});
     TBtnHelp = ToolButton(u"TBtnHelp"_s);
     TBtnHelp->hide();
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s);
     AddToToolBar(DBNavigator1);
 
-    Panel1 = NewTitle(u"药品退药单"_s);
-
-    auto* header = new QWidget(pnlBaseFormContainer);
-    UMEdtRKDH = NewNumberEdit(header, u"UMEdtRKDH"_s);
-    IEdtGHDW = NewDepartmentLookup(header, u"IEdtGHDW"_s);
+    QWidget* header = NewStockInHeader(u"药品退药单"_s);
     AddHeaderRow(
         NewHeaderGrid(header), 0, {{u"退药单号"_s, nullptr}, {u"(&1)"_s, UMEdtRKDH}, {u"退药部门"_s, IEdtGHDW}});
 
-    QueryYPRKMX = new Query({}, nullptr, this);
-    QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
     // Prices are per the line's own unit, so the amounts take no factor.
-    QueryYPRKMX->SetSQL(u"SELECT A.*,round(A.LSDJ00*A.RKSL00*100+0.0000499)/100 C_RKJE,"
-                        u" round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_GJJE,"
-                        u" round(A.LSDJ00*A.RKSL00*100+0.0000499)/100-round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_JXCJ"
-                        u" FROM YF_YPRKMX A WHERE A.RKDH00=:RKDH00"_sql);
-    QueryYPRKMX->SetCachedUpdates(true);
-
-    DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX,
+    NewStockInLines(u"SELECT A.*,"_sql + kStockInLineAmounts + u" FROM YF_YPRKMX A WHERE A.RKDH00=:RKDH00"_sql,
         {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
             {u"RKDW00"_s, u"单位"_s, true, 40}, {u"RKSL00"_s, u"数量"_s, false, 60},
             {u"LSDJ00"_s, u"零售价|单价"_s, true, 70}, {u"C_RKJE"_s, u"零售价|金额"_s, true, 70},
             {u"GJDJ00"_s, u"购进价|单价"_s, false, 70}, {u"C_GJJE"_s, u"购进价|金额"_s, true, 70},
             {u"C_JXCJ"_s, u"进销差价"_s, true, 70}, {u"SCPH00"_s, u"批号"_s, false, 80},
-            {u"YPSXRQ"_s, u"有效期"_s, false, 80}},
-        {u"LSDJ00"_s, u"GJDJ00"_s});
+            {u"YPSXRQ"_s, u"有效期"_s, false, 80}});
 
     IEdtYPMC1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC1"_s);
     IEdtYPMC1->hide();
@@ -111,9 +96,7 @@ TfrmYF_YPTYRK::TfrmYF_YPTYRK(QWidget* parent)
             u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"YPRKPC"_s, u"YPRKPC"_s, u"0"_s, u"否"_s},
         u"SCPH00"_s, u"SCPH00"_s);
 
-    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1, u"RKDH00"_s, u"该退药单不存在！"_s);
-    DBgridEhAgent1 = AddColumnChooser(TBtnSelect);
-    LayOutPage(Panel1, header);
+    LayOutStockIn(header, u"该退药单不存在！"_s);
     SetModeParts({TBtnSelect, TBtnPrint}, {}, {IEdtGHDW});
     RefuseSignIn({cRetail, cRetailAmount, cBuy});
     WatchLookup(
@@ -141,31 +124,12 @@ TInputEditBDE* TfrmYF_YPTYRK::BatchLookup() const
     return batchesTakenIn_ ? IEdtRKMXSCPH : IEdtSCPH_DJG;
 }
 
-void TfrmYF_YPTYRK::TBtnAddClick()
-{
-    BeginNewDocument(IEdtGHDW);
-}
-
 void TfrmYF_YPTYRK::LoadDocument()
 {
-    const QString number = TypedNumber(u"YFYPRKDH"_s);
     Query head(u"SELECT R.RKLXBH,R.RKBMBH,G.BMBH00,G.BMMC00 FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
                u" WHERE R.RKLXBH='04' AND R.RKZT00='0' AND R.YFBMBH=:YFBMBH AND R.RKDH00=:RKDH00"_sql);
-    head.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    head.ParamByName(u"RKDH00"_s).SetAsString(number);
-    head.Open();
-    if (head.IsEmpty()) {
-        OpenLines({});
-        ShowMsg(u"该退药单不存在！"_s);
+    if (LoadEnteredStockIn(head, u"该退药单不存在！"_s))
         SetMode(0);
-        return;
-    }
-    loadedNo_ = number;
-    loadedSource_ = head.FieldByName(u"RKBMBH"_s).AsString();
-    OpenLines(number);
-    IEdtGHDW->ResultValues = {head.FieldByName(u"BMMC00"_s).AsString(), {}, {}, {}, loadedSource_};
-    IEdtGHDW->setText(head.FieldByName(u"BMMC00"_s).AsString());
-    SetMode(0);
 }
 
 void TfrmYF_YPTYRK::ApplyChosenDrug()
@@ -226,14 +190,8 @@ void TfrmYF_YPTYRK::CalcLine()
 
 void TfrmYF_YPTYRK::SwitchLineUnit()
 {
-    if (mode_ == 0 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
-        return;
-    if (DBGridEh1->Col() == cQty) {
-        DBGridEh1->SetCol(cRetail);
-        DBGridEh1->SetCol(cQty);
-    }
     // The prices go with the unit, so the amounts stay those of the same quantity of drug.
-    SwitchToNextUnit(u"RKDW00"_s, ReturnUnitKindCounter(), true);
+    SwitchUnitOfLine(cQty, cRetail, ReturnUnitKindCounter(), true);
 }
 
 void TfrmYF_YPTYRK::GridEnter()
@@ -243,11 +201,8 @@ void TfrmYF_YPTYRK::GridEnter()
 
 bool TfrmYF_YPTYRK::CheckDocument()
 {
-    if (IEdtGHDW->text().trimmed().isEmpty()) {
-        ShowWarning(u"供货部门不能为空!"_s);
-        IEdtGHDW->setFocus();
+    if (!SourceGiven())
         return false;
-    }
     return CheckEachLine([this] {
         const auto f = [this](const QString& name) { return LineText(name); };
         if (f(u"YPMC00"_s).trimmed().isEmpty())
@@ -297,7 +252,7 @@ void TfrmYF_YPTYRK::SaveNew()
 void TfrmYF_YPTYRK::SaveLoaded()
 {
     const QString number = UMEdtRKDH->text().trimmed();
-    const QString source = IEdtGHDW->ResultValues.isEmpty() ? loadedSource_ : IEdtGHDW->ResultValues.value(4);
+    const QString source = SourceOf();
     TStockInSave doc;
     doc.Entry = TStockInEntry::Return;
     doc.Number = number;

@@ -6,14 +6,10 @@
 #include "Database.h"
 #include "uStockInEntryForm.h"
 
-class QLabel;
 class QKeyEvent;
 class QToolButton;
-class TDBGridEh;
-class TDBgridEhAgent;
 class TDBNavigator;
 class TInputEditBDE;
-class TUserMaskEdit;
 
 class TfrmYF_YPTYRK : public TStockInEntryForm
 {
@@ -21,23 +17,15 @@ class TfrmYF_YPTYRK : public TStockInEntryForm
 public:
     explicit TfrmYF_YPTYRK(QWidget* parent = nullptr);
 
-    QToolButton* TBtnSelect;
     QToolButton* TBtnHelp;
     TDBNavigator* DBNavigator1; // bound to nothing: its buttons do nothing
-    QLabel* Panel1;
-    TUserMaskEdit* UMEdtRKDH;
-    TInputEditBDE* IEdtGHDW;
-    TDBGridEh* DBGridEh1;
     TInputEditBDE* IEdtYPMC1;
     TInputEditBDE* IEdtSCPH_DJG; // batches in stock
     TInputEditBDE* IEdtRKMXSCPH; // batches taken in before
-    Query* QueryYPRKMX;
-    TDBgridEhAgent* DBgridEhAgent1;
 
     // The batch lookup the window uses ("YF_SCPHSFQRKMX" read when it opened).
     TInputEditBDE* BatchLookup() const;
 
-    void TBtnAddClick() override;
     void TBtnDeleteClick() override;
     void TBtnSaveClick() override;
     void TBtnPrintClick() override;
@@ -67,5 +55,4 @@ private:
     void SaveLoaded() override;
 
     bool batchesTakenIn_ = false;
-    QString loadedSource_;
 };

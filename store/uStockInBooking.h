@@ -19,6 +19,12 @@ bool IsMaterialsDept(const QString& kind);
 QString StoreLineAmount(
     const QString& stockUnitPrice, const QString& quantity, const QString& factor, const QString& stockFactor);
 
+// A stock-in line A's amounts as the windows show them, from its own prices and quantity: retail C_RKJE, buy
+// C_GJJE and their difference C_JXCJ, each rounded up from 0.0000499 to the cent.
+inline const Sql kStockInLineAmounts
+    = u" round(A.LSDJ00*A.RKSL00*100+0.0000499)/100 C_RKJE,round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_GJJE,"
+      u" round(A.LSDJ00*A.RKSL00*100+0.0000499)/100-round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_JXCJ"_sql;
+
 // The state of a stock-in document read with a row lock, inside the caller's transaction: "" when it is gone.
 // Every write to a document takes it first and writes only while it is "0".
 QString LockStockInState(const QString& number);

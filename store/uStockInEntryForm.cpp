@@ -1,8 +1,96 @@
 #include "uStockInEntryForm.h"
 
+#include "DataGrid.h"
+#include "FormWidgets.h"
+#include "InputEditBDE.h"
+#include "uModuleGlobals.h"
 #include "ufrmMessage.h"
 
+#include <QLabel>
+#include <QToolButton>
+
 using namespace Qt::StringLiterals;
+
+void TStockInEntryForm::TBtnAddClick()
+{
+    BeginNewDocument(IEdtGHDW);
+}
+
+void TStockInEntryForm::BuildStockInToolBar(const QString& caption, const QStringList& tools)
+{
+    setWindowTitle(caption);
+    resize(1000, 600);
+    BuildToolBar(tools);
+    TBtnSelect = ToolButton(u"TBtnSelect"_s);
+}
+
+QWidget* TStockInEntryForm::NewStockInHeader(const QString& title)
+{
+    Panel1 = NewTitle(title);
+    auto* header = new QWidget(pnlBaseFormContainer);
+    UMEdtRKDH = NewNumberEdit(header, u"UMEdtRKDH"_s);
+    IEdtGHDW = NewDepartmentLookup(header, u"IEdtGHDW"_s);
+    return header;
+}
+
+void TStockInEntryForm::NewStockInLines(const Sql& sql, std::initializer_list<TLineColumn> columns)
+{
+    QueryYPRKMX = Named<Query>(u"QueryYPRKMX"_s, sql, nullptr, this);
+    QueryYPRKMX->SetCachedUpdates(true);
+    DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX, columns, {u"LSDJ00"_s, u"GJDJ00"_s});
+}
+
+void TStockInEntryForm::LayOutStockIn(QWidget* header, const QString& notFound)
+{
+    SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1, u"RKDH00"_s, notFound);
+    DBgridEhAgent1 = AddColumnChooser(TBtnSelect);
+    LayOutPage(Panel1, header);
+}
+
+bool TStockInEntryForm::LoadEnteredStockIn(Query& head, const QString& notFound)
+{
+    const QString number = TypedNumber(u"YFYPRKDH"_s);
+    head.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    head.ParamByName(u"RKDH00"_s).SetAsString(number);
+    head.Open();
+    if (head.IsEmpty()) {
+        OpenLines({});
+        ShowMsg(notFound);
+        SetMode(0);
+        return false;
+    }
+    loadedNo_ = number;
+    loadedSource_ = head.FieldByName(u"RKBMBH"_s).AsString();
+    OpenLines(number);
+    IEdtGHDW->ResultValues = {head.FieldByName(u"BMMC00"_s).AsString(), {}, {}, {}, loadedSource_};
+    IEdtGHDW->setText(head.FieldByName(u"BMMC00"_s).AsString());
+    return true;
+}
+
+QString TStockInEntryForm::SourceOf() const
+{
+    return IEdtGHDW->ResultValues.isEmpty() ? loadedSource_ : IEdtGHDW->ResultValues.value(4);
+}
+
+bool TStockInEntryForm::SourceGiven()
+{
+    if (!IEdtGHDW->text().trimmed().isEmpty())
+        return true;
+    ShowWarning(u"供货部门不能为空!"_s);
+    IEdtGHDW->setFocus();
+    return false;
+}
+
+void TStockInEntryForm::SwitchUnitOfLine(int column, int through, int& counter, bool withPrices)
+{
+    if (mode_ == 0 || !HasLines())
+        return;
+    if (DBGridEh1->Col() == column) {
+        DBGridEh1->SetCol(through);
+        DBGridEh1->SetCol(column);
+    }
+    SwitchToNextUnit(u"RKDW00"_s, counter, withPrices);
+}
 
 void TStockInEntryForm::SaveLoadedStockIn(const TStockInSave& doc, Query& lines, const std::function<void()>& forget)
 {
