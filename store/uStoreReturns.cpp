@@ -132,6 +132,24 @@ TStoreReturnOutcome StoreReturnRefusal(const QString& message, const QString& nu
     return out;
 }
 
+TStoreReturnOutcome StoreReturnDone(const QString& number)
+{
+    TStoreReturnOutcome out;
+    out.Result = TStoreReturnOutcome::Done;
+    out.Number = number;
+    return out;
+}
+
+bool TakeNewStoreReturnNumber(Query& lines, qint64 store, TStoreReturnOutcome& out)
+{
+    if (lines.IsEmpty()) {
+        out.Result = TStoreReturnOutcome::Emptied;
+        return false;
+    }
+    out.Number = NextDocumentNo(u"YKRKDH"_s, QString::number(store)).trimmed();
+    return true;
+}
+
 void SendStoreReturnCopy(const QString& link, const QString& number)
 {
     if (link.isEmpty())
@@ -165,10 +183,7 @@ TStoreReturnOutcome DeleteStoreReturnUnless(
         tx.Rollback(u"Rollback"_sql);
         return StoreReturnFailure(e, number);
     }
-    TStoreReturnOutcome out;
-    out.Result = TStoreReturnOutcome::Done;
-    out.Number = number;
-    return out;
+    return StoreReturnDone(number);
 }
 
 void PullStoreReturnStates(const QString& link)
@@ -317,11 +332,8 @@ TStoreReturnOutcome SaveStoreReturn(
     try {
         Transaction tx;
         if (number.isEmpty()) {
-            if (lines.IsEmpty()) {
-                out.Result = TStoreReturnOutcome::Emptied;
+            if (!TakeNewStoreReturnNumber(lines, store, out))
                 return out;
-            }
-            out.Number = NextDocumentNo(u"YKRKDH"_s, QString::number(store)).trimmed();
             DefaultDatabase()->Execute(
                 u"insert into YK_YPRKD0 (RKDH00,YKBMBH,CZYBH0,GHDWNM,RKLXBH,ZDFCF0,JHRQ00,JHSJ00,RKZT00)"
                 u" values (:RKDH00,:YKBMBH,:CZYBH0,:GHDWNM,'06',:ZDFCF0,TO_CHAR(SYSDATE,'YYYYMMDD'),"

@@ -89,6 +89,10 @@ TStoreReturnOutcome ReviewStoreReturn(const QString& number, int operatorNo, int
 // Routines the trial-drug write-offs share with the returns.
 TStoreReturnOutcome StoreReturnFailure(const std::exception& e, const QString& number);
 TStoreReturnOutcome StoreReturnRefusal(const QString& message, const QString& number);
+TStoreReturnOutcome StoreReturnDone(const QString& number);
+// A new return's number (the store's YKRKDH counter) into out, inside the caller's transaction; false (out
+// Emptied, no number taken) when it has no lines.
+bool TakeNewStoreReturnNumber(Query& lines, qint64 store, TStoreReturnOutcome& out);
 // Puts a return at the remote store (SP_YF_FSTKD0); nothing without a remote store (link empty).
 void SendStoreReturnCopy(const QString& link, const QString& number);
 // Deletes a return's lines and header and puts that at the remote store; the caller's transaction commits.

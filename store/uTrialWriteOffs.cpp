@@ -139,11 +139,8 @@ TStoreReturnOutcome SaveTrialWriteOff(const QString& number, const TTrialWriteOf
     try {
         Transaction tx;
         if (number.isEmpty()) {
-            if (lines.IsEmpty()) {
-                out.Result = TStoreReturnOutcome::Emptied;
+            if (!TakeNewStoreReturnNumber(lines, doc.Store, out))
                 return out;
-            }
-            out.Number = NextDocumentNo(u"YKRKDH"_s, QString::number(doc.Store)).trimmed();
             SetEach(package, u"CFLSH0"_s, out.Number);
             package.ApplyUpdates();
             SetEach(lines, u"RKSL00"_s, u"0"_s);
@@ -225,10 +222,7 @@ TStoreReturnOutcome ConfirmTrialWriteOff(const QString& number, qint64 store, in
         tx.Rollback(u"RollBack"_sql);
         return StoreReturnFailure(e, number);
     }
-    TStoreReturnOutcome out;
-    out.Result = TStoreReturnOutcome::Done;
-    out.Number = number;
-    return out;
+    return StoreReturnDone(number);
 }
 
 UpdateSQL TrialWriteOffLineWrites()
