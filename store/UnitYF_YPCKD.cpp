@@ -134,36 +134,23 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
             background = kSkyBlue;
     };
 
+    // Each label and edit of the line panel shows the line's field it is named after.
     auto* panel = Named<QWidget>(u"pnlLine"_s, pnlBaseFormContainer);
-    const auto label = [panel](const QString& name, const QString& text = {}) {
-        auto* l = new QLabel(text, panel);
-        l->setObjectName(name);
-        return l;
-    };
-    const auto edit = [panel](const QString& name) {
-        auto* e = new QLineEdit(panel);
-        e->setObjectName(name);
-        return e;
-    };
-    edtYPMC00 = edit(u"edtYPMC00"_s);
+    for (auto [edit, field] : {std::pair {&edtYPMC00, u"YPMC00"_s}, {&edtJJCKSL, u"JJCKSL"_s},
+             {&edtJLCKSL, u"JLCKSL"_s}, {&edtBZ0000, u"BZ0000"_s}}) {
+        *edit = Named<QLineEdit>(u"edt"_s + field, panel);
+        panelEdits_.append({*edit, field});
+    }
     edtYPMC00->setStyleSheet(u"background-color: #A6CAF0;"_s);
-    lblYPGG00 = label(u"lblYPGG00"_s);
-    lblK2ZJJL = label(u"lblK2ZJJL"_s);
-    lblYPJXMC = label(u"lblYPJXMC"_s);
-    lblYPBM00 = label(u"lblYPBM00"_s);
-    lblSCPH00 = label(u"lblSCPH00"_s);
-    lblSFGMP0 = label(u"lblSFGMP0"_s);
+    for (auto [label, field] : {std::pair {&lblYPGG00, u"YPGG00"_s}, {&lblK2ZJJL, u"K2ZJJL"_s},
+             {&lblYPJXMC, u"YPJXMC"_s}, {&lblYPBM00, u"YPBM00"_s}, {&lblSCPH00, u"SCPH00"_s}, {&lblSFGMP0, u"SFGMP0"_s},
+             {&lblKCSL00, u"KCSL00"_s}, {&lblGJDJ00, u"GJDJ00"_s}, {&lblLSDJ00, u"LSDJ00"_s}, {&lblCKZSL0, u"CKZSL0"_s},
+             {&lblKCDW00, u"KCDW00"_s}, {&lblJLCKDW, u"JLCKDW"_s}}) {
+        *label = Named<QLabel>(u"lbl"_s + field, panel);
+        panelLabels_.append({*label, field});
+    }
     chkSFZLCK = Named<QCheckBox>(u"chkSFZLCK"_s, u"按品种"_s, panel);
     chkSFZLCK->setChecked(true);
-    lblKCSL00 = label(u"lblKCSL00"_s);
-    lblGJDJ00 = label(u"lblGJDJ00"_s);
-    lblLSDJ00 = label(u"lblLSDJ00"_s);
-    lblCKZSL0 = label(u"lblCKZSL0"_s);
-    edtJJCKSL = edit(u"edtJJCKSL"_s);
-    lblKCDW00 = label(u"lblKCDW00"_s);
-    edtJLCKSL = edit(u"edtJLCKSL"_s);
-    lblJLCKDW = label(u"lblJLCKDW"_s);
-    edtBZ0000 = edit(u"edtBZ0000"_s);
     auto* form = new QGridLayout(panel);
     form->setContentsMargins(0, 0, 0, 0);
     // Caption, field and the unit after it.
@@ -209,9 +196,7 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
 
 void TfrmYF_YPCKD::SetUpQueries()
 {
-    QueryYPCKD = new Query({}, nullptr, this);
-    QueryYPCKD->setObjectName(u"QueryYPCKD"_s);
-    QueryYPCKD->SetSQL(
+    QueryYPCKD = Named<Query>(u"QueryYPCKD"_s,
         u"SELECT R.CKDH00,R.YFBMBH,R.CKLXBH,L.CKLXMC,R.CKBMBH,"
         u" case when R.CKLXBH='04' then '报损出库' else (select min(F.BMMC00) from VW_YF_YPCKFX F"
         u" where F.BMBH00=R.CKBMBH) end CKQXMC,"
@@ -221,14 +206,13 @@ void TfrmYF_YPCKD::SetUpQueries()
         u" FROM YF_YPCKD0 R JOIN BM_YFCKLX L ON L.CKLXBH=R.CKLXBH"
         u" LEFT JOIN BM_YGBM00 A ON A.YGBH00=R.LYR000 LEFT JOIN BM_YGBM00 B ON B.YGBH00=R.CZY000"
         u" WHERE R.CKZT00='0' AND R.YFBMBH=:YFBMBH AND L.CKDLX0='Y'"
-        u" ORDER BY L.SXH000,R.CKLXBH,R.CKDH00 desc"_sql);
+        u" ORDER BY L.SXH000,R.CKLXBH,R.CKDH00 desc"_sql,
+        nullptr, this);
     // Edits stay in memory: a save writes through its own statements.
     QueryYPCKD->SetCachedUpdates(true);
 
-    QueryYPCKMX = new Query({}, nullptr, this);
-    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
     // Prices per stock unit on screen; the table keeps them per the line's unit.
-    QueryYPCKMX->SetSQL(
+    QueryYPCKMX = Named<Query>(u"QueryYPCKMX"_s,
         u"SELECT X.YPCKPC,X.CKDH00,X.YPQLPC,X.YPNM00,X.YPMC00,X.YPGG00,D.YPBM00,D.GJBZBM,D.GJBZMC,"
         u" X.CKSL00,X.CKDW00,X.ZHL000,"
         u" round(X.GJDJ00*D.K2J000/nullif(X.ZHL000,0),4) GJDJ00,round(X.LSDJ00*D.K2J000/nullif(X.ZHL000,0),4) LSDJ00,"
@@ -250,7 +234,8 @@ void TfrmYF_YPCKD::SetUpQueries()
         u" join BM_BMBM00 B on B.BMBH00=K.YKBMBH where M.YPRKPC=X.YKRKPC) YKBMMC,"
         u" X.CXBZ00,X.CXCKPC,X.BZ0000"
         u" FROM YF_YPCKMX X JOIN YF_YPCKD0 R ON R.CKDH00=X.CKDH00 JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00"
-        u" WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
+        u" WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql,
+        nullptr, this);
     QueryYPCKMX->SetCachedUpdates(true);
 }
 
@@ -501,26 +486,14 @@ void TfrmYF_YPCKD::LoadLines(const QString& number)
 
 void TfrmYF_YPCKD::ShowLine()
 {
-    const auto t = [this](const QString& f) { return LineText(f); };
-    const QSignalBlocker quietName(edtYPMC00), quietBy(chkSFZLCK), quietP(edtJJCKSL), quietR(edtJLCKSL),
-        quietRemark(edtBZ0000);
-    edtYPMC00->setText(t(u"YPMC00"_s));
-    lblYPGG00->setText(t(u"YPGG00"_s));
-    lblK2ZJJL->setText(t(u"K2ZJJL"_s));
-    lblYPJXMC->setText(t(u"YPJXMC"_s));
-    lblYPBM00->setText(t(u"YPBM00"_s));
-    lblSCPH00->setText(t(u"SCPH00"_s));
-    lblSFGMP0->setText(t(u"SFGMP0"_s));
-    chkSFZLCK->setChecked(t(u"SFZLCK"_s) != u"N"_s);
-    lblKCSL00->setText(t(u"KCSL00"_s));
-    lblGJDJ00->setText(t(u"GJDJ00"_s));
-    lblLSDJ00->setText(t(u"LSDJ00"_s));
-    lblCKZSL0->setText(t(u"CKZSL0"_s));
-    edtJJCKSL->setText(t(u"JJCKSL"_s));
-    lblKCDW00->setText(t(u"KCDW00"_s));
-    edtJLCKSL->setText(t(u"JLCKSL"_s));
-    lblJLCKDW->setText(t(u"JLCKDW"_s));
-    edtBZ0000->setText(t(u"BZ0000"_s));
+    for (const auto& [edit, field] : std::as_const(panelEdits_)) {
+        const QSignalBlocker quiet(edit);
+        edit->setText(LineText(field));
+    }
+    for (const auto& [label, field] : std::as_const(panelLabels_))
+        label->setText(LineText(field));
+    const QSignalBlocker quietBy(chkSFZLCK);
+    chkSFZLCK->setChecked(LineText(u"SFZLCK"_s) != u"N"_s);
 }
 
 void TfrmYF_YPCKD::PostLine()

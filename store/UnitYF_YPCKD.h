@@ -6,6 +6,11 @@
 #include "Database.h"
 #include "uBaseDLLForm.h"
 
+#include <QList>
+#include <QString>
+
+#include <utility>
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -145,4 +150,6 @@ private:
     QStringList remarkChoices_;
     QList<double> removedIds_, changedIds_;
     QWidget* lastGrid_ = nullptr;
+    QList<std::pair<QLineEdit*, QString>> panelEdits_;
+    QList<std::pair<QLabel*, QString>> panelLabels_;
 };
