@@ -12,6 +12,7 @@
 #include "uLosses.h"
 #include "uModuleGlobals.h"
 #include "uReviewFormBase.h"
+#include "uStoreReviewParts.h"
 #include "ufrmMessage.h"
 
 #include <QCloseEvent>
@@ -42,25 +43,23 @@ TfrmYF_QLCL::TfrmYF_QLCL(QWidget* parent)
     setWindowTitle(u"请领处理"_s);
     resize(800, 500);
 
-    QueryQLD = new Query({}, nullptr, this);
-    QueryQLD->setObjectName(u"QueryQLD"_s);
-    QueryQLD->SetSQL(u"select q.ypqldh,q.qlrq00,q.qlsj00,q.ckqxbh,"
-                     u"(select m.bmmc00 from bm_bmbm00 m where m.bmbh00=q.ckqxbh) qlbm00,"
-                     u"(select g.zwxm00 from bm_ygbm00 g where g.ygbh00=q.lyrbh0) lyr000"
-                     u" from yk_ypqld0 q where qlzt00='0' and ykbmbh=:ykbmbh order by q.ypqldh"_sql);
-    QueryQLMX = new Query({}, nullptr, this);
-    QueryQLMX->setObjectName(u"QueryQLMX"_s);
-    QueryQLMX->SetSQL(u"select ypnm00,ypmc00,ypgg00,qldw00,qldj00,qlsl00,zhl000 "
-                      u"from yk_ypqlmx where ypqldh=:ypqldh order by ypqlpc"_sql);
+    QueryQLD = Named<Query>(u"QueryQLD"_s,
+        u"select q.ypqldh,q.qlrq00,q.qlsj00,q.ckqxbh,"
+        u"(select m.bmmc00 from bm_bmbm00 m where m.bmbh00=q.ckqxbh) qlbm00,"
+        u"(select g.zwxm00 from bm_ygbm00 g where g.ygbh00=q.lyrbh0) lyr000"
+        u" from yk_ypqld0 q where qlzt00='0' and ykbmbh=:ykbmbh order by q.ypqldh"_sql,
+        nullptr, this);
+    QueryQLMX = Named<Query>(u"QueryQLMX"_s,
+        u"select ypnm00,ypmc00,ypgg00,qldw00,qldj00,qlsl00,zhl000 "
+        u"from yk_ypqlmx where ypqldh=:ypqldh order by ypqlpc"_sql,
+        nullptr, this);
 
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
-    TBtnOK = MakeTextButton(ToolBar1, u"TBtnOK"_s, u"确定(&Q)"_s);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
-    TBtnRefresh = MakeTextButton(ToolBar1, u"TBtnRefresh"_s, u"刷新(&R)"_s);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
-    TBtnHelp->hide();
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnOK, u"TBtnOK"_s, u"确定(&Q)"_s}, {&TBtnDelete, u"TBtnDelete"_s, TToolButtonKind::Delete},
+            {&TBtnLocate, u"TBtnLocate"_s, u"查找(&L)"_s}, {&TBtnRefresh, u"TBtnRefresh"_s, u"刷新(&R)"_s},
+            {&TBtnExit, u"TBtnExit"_s, TToolButtonKind::Exit},
+            {&TBtnHelp, u"TBtnHelp"_s, TToolButtonKind::Help, true}});
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryQLD);
     LayOutToolBar(ToolBar1, {TBtnOK, TBtnDelete, TBtnLocate, TBtnRefresh, TBtnExit, TBtnHelp, DBNavigator1});
 
@@ -81,9 +80,7 @@ TfrmYF_QLCL::TfrmYF_QLCL(QWidget* parent)
     DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
     DbGridEhFilter1->SetDbGridEh(DBGridEh1);
 
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(grids, 1);
+    LayOutStorePage(pnlBaseFormContainer, {ToolBar1}, grids);
 
     connect(TBtnOK, &QToolButton::clicked, this, Guarded([this] { TBtnOKClick(); }));
     connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));

@@ -78,15 +78,8 @@ TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
     panes->addWidget(left);
     panes->addWidget(right);
 
-    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
-    DbGridEhFilter1->SetDbGridEh(DBGridEhSLDH);
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(dates);
-    layout->addWidget(panes, 1);
+    AddListFilterAndChooser(this, DBGridEhSLDH, DBGridEh1, DbGridEhFilter1, DBgridEhAgent1);
+    LayOutStorePage(pnlBaseFormContainer, {ToolBar1, dates}, panes);
 
     connect(TBtnLocate, &QToolButton::clicked, this, Guarded([this] { DbGridEhFilter1->FilterSelectedColumn(); }));
     connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { BtnRefreshClick(); }));
@@ -104,44 +97,36 @@ TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
 void TfrmYF_SLDXG::SetUpToolBar()
 {
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
-    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
-    TBtnLocate->hide();
-    BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
-    btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnLocate, u"TBtnLocate"_s, u"查找(&L)"_s, true}, {&BtnRefresh, u"BtnRefresh"_s, TToolButtonKind::Query},
+            {&btnFilter, u"btnFilter"_s, TToolButtonKind::Filter},
+            {&BtnSelect, u"BtnSelect"_s, TToolButtonKind::Options}, {&TBtnEdit, u"TBtnEdit"_s, TToolButtonKind::Edit},
+            {&TBtnSend, u"TBtnSend"_s, u"发送(&Q)"_s, true}, {&TBtnPrint, u"TBtnPrint"_s, TToolButtonKind::Print},
+            {&TBtnOutput, u"TBtnOutput"_s, u"输出(&O)"_s}, {&TBtnExit, u"TBtnExit"_s, TToolButtonKind::Exit}});
     Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s);
-    BtnSelect = MakeToolButton(ToolBar1, u"BtnSelect"_s, TToolButtonKind::Options);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnSend = MakeTextButton(ToolBar1, u"TBtnSend"_s, u"发送(&Q)"_s);
-    TBtnSend->hide();
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TBtnOutput = MakeTextButton(ToolBar1, u"TBtnOutput"_s, u"输出(&O)"_s);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
     LayOutToolBar(
         ToolBar1, {TBtnLocate, BtnRefresh, btnFilter, BtnSelect, TBtnEdit, TBtnSend, TBtnPrint, TBtnOutput, TBtnExit});
 }
 
 void TfrmYF_SLDXG::SetUpQueries()
 {
-    QuerySLDH = new Query({}, nullptr, this);
-    QuerySLDH->setObjectName(u"QuerySLDH"_s);
-    QuerySLDH->SetSQL(u"select Q.YPQLDH,B.ZWXM00,Q.QLRQ00,M.BMMC00"
-                      u" from YK_YPQLD0 Q LEFT JOIN BM_YGBM00 B ON Q.LYRBH0=B.YGBH00, BM_BMBM00 M"
-                      u" where Q.CKQXBH=:CKQXBH AND Q.QLZT00='3'"
-                      u"  AND Q.QLRQ00>=:START_RQ"
-                      u"  AND Q.QLRQ00<=:END_RQ"
-                      u"  AND Q.YKBMBH=M.BMBH00 ORDER BY Q.YPQLDH"_sql);
-    QuerySLMX = new Query({}, nullptr, this);
-    QuerySLMX->setObjectName(u"QuerySLMX"_s);
-    QuerySLMX->SetSQL(
+    QuerySLDH = Named<Query>(u"QuerySLDH"_s,
+        u"select Q.YPQLDH,B.ZWXM00,Q.QLRQ00,M.BMMC00"
+        u" from YK_YPQLD0 Q LEFT JOIN BM_YGBM00 B ON Q.LYRBH0=B.YGBH00, BM_BMBM00 M"
+        u" where Q.CKQXBH=:CKQXBH AND Q.QLZT00='3'"
+        u"  AND Q.QLRQ00>=:START_RQ"
+        u"  AND Q.QLRQ00<=:END_RQ"
+        u"  AND Q.YKBMBH=M.BMBH00 ORDER BY Q.YPQLDH"_sql,
+        nullptr, this);
+    QuerySLMX = Named<Query>(u"QuerySLMX"_s,
         u"select x.*,(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz,"
         u" round(x.QLSL00*x.QLDJ00*100+0.0000499)/100 C_QLJE, round(x.QLSL00*x.GJDJ00*100+0.0000499)/100 C_GJJE,"
         u" round(x.QLSL00*x.QLDJ00*100+0.0000499)/100-round(x.QLSL00*x.GJDJ00*100+0.0000499)/100 C_JXCJ"
-        u" from YK_YPQLMX x WHERE x.YPQLDH=:YPQLDH ORDER BY x.YPQLPC"_sql);
+        u" from YK_YPQLMX x WHERE x.YPQLDH=:YPQLDH ORDER BY x.YPQLPC"_sql,
+        nullptr, this);
     // What is typed into the lines is never stored.
     QuerySLMX->SetCachedUpdates(true);
-    QueryCFDY = new Query({}, nullptr, this);
-    QueryCFDY->setObjectName(u"QueryCFDY"_s);
-    QueryCFDY->SetSQL(
+    QueryCFDY = Named<Query>(u"QueryCFDY"_s,
         u"SELECT PX0000,YPBM00,YPMC00,YPGG00,QLDW00,QLDJ00,SFSL00,QLSL00,C_QLJE,' ' BZ0000,C_QLGJJE,GJDJ00 FROM("
         u"SELECT lpad(to_char(X.YPQLPC),13,'0') PX0000,D.YPBM00,X.YPMC00,X.YPGG00,X.QLDW00,TO_CHAR(X.QLDJ00) QLDJ00,"
         u"TO_CHAR(X.SFSL00) SFSL00,TO_CHAR(X.QLSL00) QLSL00,"
@@ -156,7 +141,8 @@ void TfrmYF_SLDXG::SetUpQueries()
         u"SUM(ROUND(X.QLSL00*X.GJDJ00,2)) AS C_QLGJJE,' ' GJDJ00 "
         u" FROM YK_YPQLMX X,BM_YD0000 D"
         u" WHERE X.YPNM00=D.YPNM00 AND X.YPQLDH=:YPQLDH) U"
-        u" ORDER BY PX0000"_sql);
+        u" ORDER BY PX0000"_sql,
+        nullptr, this);
 }
 
 void TfrmYF_SLDXG::FormCreate()

@@ -48,19 +48,16 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
     resize(1000, 600);
 
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
-    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
-    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
-    TBtnLocate->hide();
-    BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnConfirm, u"TBtnConfirm"_s, TToolButtonKind::Confirm},
+            {&TBtnLocate, u"TBtnLocate"_s, u"查找(&L)"_s, true}, {&BtnRefresh, u"BtnRefresh"_s, TToolButtonKind::Query},
+            {&TBtnEdit, u"TBtnEdit"_s, TToolButtonKind::Edit}, {&TBtnSave, u"TBtnSave"_s, TToolButtonKind::Save},
+            {&TBtnCancel, u"TBtnCancel"_s, TToolButtonKind::Cancel},
+            {&btnFilter, u"btnFilter"_s, TToolButtonKind::Filter},
+            {&BtnSelect, u"BtnSelect"_s, TToolButtonKind::Options},
+            {&TBtnPrint, u"TBtnPrint"_s, TToolButtonKind::Print, true},
+            {&TBtnExit, u"TBtnExit"_s, TToolButtonKind::Exit}});
     Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s);
-    BtnSelect = MakeToolButton(ToolBar1, u"BtnSelect"_s, TToolButtonKind::Options);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TBtnPrint->hide();
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
     LayOutToolBar(ToolBar1,
         {TBtnConfirm, TBtnLocate, BtnRefresh, TBtnEdit, TBtnSave, TBtnCancel, btnFilter, BtnSelect, TBtnPrint,
             TBtnExit});
@@ -68,17 +65,16 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
     LblDate = Named<QLabel>(u"LblDate"_s, u"药库出库日期"_s);
     auto* dates = NewRequisitionDateRow(pnlBaseFormContainer, LblDate, DTPStart, DTPEnd);
 
-    QuerySLDH = new Query({}, nullptr, this);
-    QuerySLDH->setObjectName(u"QuerySLDH"_s);
-    QuerySLDH->SetSQL(u"select DISTINCT Q.YPQLDH,B.ZWXM00,Q.QLRQ00,Q.QRRQ00"
-                      u" from YK_YPQLD0 Q LEFT JOIN BM_YGBM00 B ON Q.CZYBH0=B.YGBH00, YK_YPQLMX X"
-                      u" where Q.CKQXBH=:CKQXBH     AND Q.QLZT00='1'"
-                      u"  AND Q.QRRQ00>=:START_RQ  AND Q.QRRQ00<=:END_RQ"
-                      u"  AND Q.YPQLDH=X.YPQLDH    AND X.CXBZ00='Z'"
-                      u"  AND nvl(Q.LYFS00,'0')<>'4' "
-                      u"  AND Q.CKLXBH<>'25' ORDER BY Q.YPQLDH"_sql);
-    QuerySLMX = new Query({}, nullptr, this);
-    QuerySLMX->setObjectName(u"QuerySLMX"_s);
+    QuerySLDH = Named<Query>(u"QuerySLDH"_s,
+        u"select DISTINCT Q.YPQLDH,B.ZWXM00,Q.QLRQ00,Q.QRRQ00"
+        u" from YK_YPQLD0 Q LEFT JOIN BM_YGBM00 B ON Q.CZYBH0=B.YGBH00, YK_YPQLMX X"
+        u" where Q.CKQXBH=:CKQXBH     AND Q.QLZT00='1'"
+        u"  AND Q.QRRQ00>=:START_RQ  AND Q.QRRQ00<=:END_RQ"
+        u"  AND Q.YPQLDH=X.YPQLDH    AND X.CXBZ00='Z'"
+        u"  AND nvl(Q.LYFS00,'0')<>'4' "
+        u"  AND Q.CKLXBH<>'25' ORDER BY Q.YPQLDH"_sql,
+        nullptr, this);
+    QuerySLMX = Named<Query>(u"QuerySLMX"_s, Sql(), nullptr, this);
     // Batch corrections stay in memory until Save writes them by statements.
     QuerySLMX->SetCachedUpdates(true);
 
@@ -108,15 +104,8 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
             u"拼音首码"_s, u"40"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"40"_s, u"是"_s},
         u"SCCJBH"_s, u"SCCJZW"_s);
 
-    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
-    DbGridEhFilter1->SetDbGridEh(DBGridEhSLDH);
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEh1);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(dates);
-    layout->addWidget(Splitter1, 1);
+    AddListFilterAndChooser(this, DBGridEhSLDH, DBGridEh1, DbGridEhFilter1, DBgridEhAgent1);
+    LayOutStorePage(pnlBaseFormContainer, {ToolBar1, dates}, Splitter1);
 
     connect(TBtnConfirm, &QToolButton::clicked, this, Guarded([this] { TBtnConfirmClick(); }));
     connect(TBtnLocate, &QToolButton::clicked, this, Guarded([this] { DbGridEhFilter1->FilterSelectedColumn(); }));

@@ -83,8 +83,7 @@ TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
     row->addWidget(ECmb_YLRDJ);
     row->addStretch();
 
-    QueryYPBSMX = new Query({}, nullptr, this);
-    QueryYPBSMX->setObjectName(u"QueryYPBSMX"_s);
+    QueryYPBSMX = Named<Query>(u"QueryYPBSMX"_s, Sql(), nullptr, this);
     PrepareEnteredStockOutLines(*QueryYPBSMX, UpdateSQL1);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPBSMX,

@@ -35,30 +35,29 @@ const bool registered = RegisterForm<TfrmYF_YPBSQR>();
 TfrmYF_YPBSQR::TfrmYF_YPBSQR(QWidget* parent)
     : TReviewFormBase(parent, u"药品报损审核"_s)
 {
-    QueryYPCKD = new Query({}, nullptr, this);
-    QueryYPCKD->setObjectName(u"QueryYPCKD"_s);
-    QueryYPCKD->SetSQL(u"SELECT R.CKDH00,R.SRRQ00,Y.ZWXM00 FROM YF_YPCKD0 R LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
-                       u" WHERE R.YFBMBH=:YFBMBH AND R.CKZT00='0' AND R.CKLXBH='04' ORDER BY R.CKDH00"_sql);
-    QueryYPCKMX = new Query({}, nullptr, this);
-    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
+    QueryYPCKD = Named<Query>(u"QueryYPCKD"_s,
+        u"SELECT R.CKDH00,R.SRRQ00,Y.ZWXM00 FROM YF_YPCKD0 R LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
+        u" WHERE R.YFBMBH=:YFBMBH AND R.CKZT00='0' AND R.CKLXBH='04' ORDER BY R.CKDH00"_sql,
+        nullptr, this);
     // Loss lines keep prices per their own unit: amounts are quantity times price.
-    QueryYPCKMX->SetSQL(u"SELECT X.*,round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_GJJE,"
-                        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100 C_CKJE,"
-                        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100-round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_JXCJ"
-                        u" FROM YF_YPCKMX X WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
+    QueryYPCKMX = Named<Query>(u"QueryYPCKMX"_s,
+        u"SELECT X.*,round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_GJJE,"
+        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100 C_CKJE,"
+        u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100-round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_JXCJ"
+        u" FROM YF_YPCKMX X WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql,
+        nullptr, this);
 
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryYPCKD);
-    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
-    TBtnLocate->hide();
-    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
-    TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnLocate, u"TBtnLocate"_s, u"查找(&L)"_s, true},
+            {&TBtnConfirm, u"TBtnConfirm"_s, TToolButtonKind::Confirm},
+            {&TBtnQuery, u"TBtnQuery"_s, TToolButtonKind::Query}});
     TBtnFilter = MakeFilterButton(ToolBar1, u"TBtnFilter"_s, Z1);
-    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TBtnPrint->hide();
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnSelect, u"TBtnSelect"_s, TToolButtonKind::Options},
+            {&TBtnPrint, u"TBtnPrint"_s, TToolButtonKind::Print, true},
+            {&TBtnExit, u"TBtnExit"_s, TToolButtonKind::Exit}, {&TBtnHelp, u"TBtnHelp"_s, TToolButtonKind::Help}});
     LayOutToolBar(ToolBar1,
         {DBNavigator1, TBtnLocate, TBtnConfirm, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnExit, TBtnHelp});
 

@@ -3,6 +3,7 @@
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -96,8 +97,7 @@ TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
         {{u"出库单号(&1)"_s, UMEdtCKDH}, {u"领用部门"_s, IEdtLYBM}, {u"出库类型(&2)"_s, ECmbCKLX},
             {u"领出人员"_s, edt_LCRY}});
 
-    QueryYPCKMX = new Query({}, nullptr, this);
-    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
+    QueryYPCKMX = Named<Query>(u"QueryYPCKMX"_s, Sql(), nullptr, this);
     PrepareEnteredStockOutLines(*QueryYPCKMX, UpdateSQL1);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPCKMX,

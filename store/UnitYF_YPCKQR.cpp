@@ -51,16 +51,15 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
     : TReviewFormBase(parent, u"药品出库单审核"_s)
 {
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
-    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
-    TBtnLocate->hide();
-    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
-    TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnQuery = MakeToolButton(ToolBar1, u"TBtnQuery"_s, TToolButtonKind::Query);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnLocate, u"TBtnLocate"_s, u"查找(&L)"_s, true},
+            {&TBtnConfirm, u"TBtnConfirm"_s, TToolButtonKind::Confirm},
+            {&TBtnDelete, u"TBtnDelete"_s, TToolButtonKind::Delete},
+            {&TBtnQuery, u"TBtnQuery"_s, TToolButtonKind::Query}});
     TBtnFilter = MakeFilterButton(ToolBar1, u"TBtnFilter"_s, Z1);
-    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TBtnImport = MakeTextButton(ToolBar1, u"TBtnImport"_s, u"导入(&E)"_s);
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnSelect, u"TBtnSelect"_s, TToolButtonKind::Options}, {&TBtnPrint, u"TBtnPrint"_s, TToolButtonKind::Print},
+            {&TBtnImport, u"TBtnImport"_s, u"导入(&E)"_s}, {&TBtnExit, u"TBtnExit"_s, TToolButtonKind::Exit}});
     LayOutToolBar(ToolBar1,
         {TBtnLocate, TBtnConfirm, TBtnDelete, TBtnQuery, TBtnFilter, TBtnSelect, TBtnPrint, TBtnImport, TBtnExit});
 
@@ -76,13 +75,10 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
     filterRow->addWidget(CmbSLDW);
     filterRow->addStretch();
 
-    QueryYPCKD = new Query({}, nullptr, this);
-    QueryYPCKD->setObjectName(u"QueryYPCKD"_s);
-    QueryYPCKMX = new Query({}, nullptr, this);
-    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
+    QueryYPCKD = Named<Query>(u"QueryYPCKD"_s, Sql(), nullptr, this);
     // Lines keep prices per their unit; the grid shows them per stock unit, so the amounts are the line's
     // quantity times its own price.
-    QueryYPCKMX->SetSQL(
+    QueryYPCKMX = Named<Query>(u"QueryYPCKMX"_s,
         u"SELECT X.YPCKPC,X.CKDH00,X.YPNM00,X.YPMC00,X.YPGG00,X.CKDW00,X.CKSL00,X.ZHL000,X.SCPH00,X.BZ0000,"
         u" D.K2J000,D.GJBZBM,D.GJBZMC,"
         u" round(X.LSDJ00*D.K2J000/nullif(X.ZHL000,0),4) LSDJ00,round(X.GJDJ00*D.K2J000/nullif(X.ZHL000,0),4) GJDJ00,"
@@ -91,7 +87,8 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
         u" to_char(trunc((X.CKSL00-trunc(X.CKSL00))*X.ZHL000/nullif(D.ZJJL2J,0)))||trim(D.ZJJLDW) end,'') CKZSL0,"
         u" round(X.CKSL00*X.LSDJ00*100+0.0000499)/100 C_CKJE,round(X.CKSL00*X.GJDJ00*100+0.0000499)/100 C_GJJE,"
         u" round(X.CKSL00*X.LSDJ00*100+0.0000499)/100-round(X.CKSL00*X.GJDJ00*100+0.0000499)/100 C_JXCJ"
-        u" FROM YF_YPCKMX X JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00 WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
+        u" FROM YF_YPCKMX X JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00 WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql,
+        nullptr, this);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh1 = NewReviewGrid(grids, u"DBGridEh1"_s, QueryYPCKD, true);

@@ -34,28 +34,24 @@ TfrmYF_YPRKQR::TfrmYF_YPRKQR(QWidget* parent)
     : TReviewFormBase(parent, u"药品入库审核"_s)
 {
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
-    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
-    TBtnLocate->hide();
-    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
-    btnSelectAll = MakeTextButton(ToolBar1, u"btnSelectAll"_s, u"全选"_s);
-    btnBack = MakeTextButton(ToolBar1, u"btnBack"_s, u"退回(&B)"_s);
-    btnBack->hide();
-    BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnLocate, u"TBtnLocate"_s, u"查找(&L)"_s, true},
+            {&TBtnConfirm, u"TBtnConfirm"_s, TToolButtonKind::Confirm}, {&btnSelectAll, u"btnSelectAll"_s, u"全选"_s},
+            {&btnBack, u"btnBack"_s, u"退回(&B)"_s, true}, {&BtnRefresh, u"BtnRefresh"_s, TToolButtonKind::Query}});
     btnFilter = MakeFilterButton(ToolBar1, u"btnFilter"_s, Z1);
-    BtnSelect = MakeToolButton(ToolBar1, u"BtnSelect"_s, TToolButtonKind::Options);
-    BtnPrint = MakeToolButton(ToolBar1, u"BtnPrint"_s, TToolButtonKind::Print);
-    BtnPrint->hide();
-    BtnExit = MakeToolButton(ToolBar1, u"BtnExit"_s, TToolButtonKind::Exit);
+    MakeToolBarButtons(ToolBar1,
+        {{&BtnSelect, u"BtnSelect"_s, TToolButtonKind::Options},
+            {&BtnPrint, u"BtnPrint"_s, TToolButtonKind::Print, true}, {&BtnExit, u"BtnExit"_s, TToolButtonKind::Exit}});
     LayOutToolBar(ToolBar1,
         {TBtnLocate, TBtnConfirm, btnSelectAll, btnBack, BtnRefresh, btnFilter, BtnSelect, BtnPrint, BtnExit});
 
-    QueryYPRKD = new Query({}, nullptr, this);
-    QueryYPRKD->setObjectName(u"QueryYPRKD"_s);
-    QueryYPRKD->SetSQL(u"SELECT R.RKDH00,R.RKRQ00||R.RKSJ00 RKRQ00,L.RKLXMC,G.BMMC00,Y.ZWXM00,R.BZ0000"
-                       u" FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
-                       u" JOIN BM_YFRKLX L ON L.RKLXBH=R.RKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
-                       u" WHERE R.YFBMBH=:YFBMBH AND R.RKZT00='0' AND L.RKDLX0='Y'"
-                       u" ORDER BY R.RKRQ00 desc, R.RKSJ00 desc, R.RKDH00"_sql);
+    QueryYPRKD = Named<Query>(u"QueryYPRKD"_s,
+        u"SELECT R.RKDH00,R.RKRQ00||R.RKSJ00 RKRQ00,L.RKLXMC,G.BMMC00,Y.ZWXM00,R.BZ0000"
+        u" FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
+        u" JOIN BM_YFRKLX L ON L.RKLXBH=R.RKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
+        u" WHERE R.YFBMBH=:YFBMBH AND R.RKZT00='0' AND L.RKDLX0='Y'"
+        u" ORDER BY R.RKRQ00 desc, R.RKSJ00 desc, R.RKDH00"_sql,
+        nullptr, this);
     QueryYPRKMX = NewStockInLinesQuery(this, true);
     // Typed values stay in memory and go with the next refresh.
     QueryYPRKMX->SetCachedUpdates(true);

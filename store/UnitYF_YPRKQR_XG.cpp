@@ -35,16 +35,13 @@ TfrmYF_YPRKQR_XG::TfrmYF_YPRKQR_XG(QWidget* parent)
     : TReviewFormBase(parent, u"药品入库修改"_s)
 {
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
-    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
-    TBtnLocate->hide();
-    BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
-    BtnSelect = MakeToolButton(ToolBar1, u"BtnSelect"_s, TToolButtonKind::Options);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnLocate, u"TBtnLocate"_s, u"查找(&L)"_s, true}, {&BtnRefresh, u"BtnRefresh"_s, TToolButtonKind::Query},
+            {&BtnSelect, u"BtnSelect"_s, TToolButtonKind::Options}});
     btnFilter = MakeFilterButton(ToolBar1, u"btnFilter"_s, Z1);
-    TBtnConfirm = MakeTextButton(ToolBar1, u"TBtnConfirm"_s, u"保存(&Q)"_s);
-    BtnPrint = MakeToolButton(ToolBar1, u"BtnPrint"_s, TToolButtonKind::Print);
-    BtnPrint->hide();
-    BtnExit = MakeToolButton(ToolBar1, u"BtnExit"_s, TToolButtonKind::Exit);
-    BtnHelp = MakeToolButton(ToolBar1, u"BtnHelp"_s, TToolButtonKind::Help);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnConfirm, u"TBtnConfirm"_s, u"保存(&Q)"_s}, {&BtnPrint, u"BtnPrint"_s, TToolButtonKind::Print, true},
+            {&BtnExit, u"BtnExit"_s, TToolButtonKind::Exit}, {&BtnHelp, u"BtnHelp"_s, TToolButtonKind::Help}});
     LayOutToolBar(ToolBar1, {TBtnLocate, BtnRefresh, BtnSelect, btnFilter, TBtnConfirm, BtnPrint, BtnExit, BtnHelp});
 
     auto* dates = new QWidget(pnlBaseFormContainer);
@@ -52,14 +49,14 @@ TfrmYF_YPRKQR_XG::TfrmYF_YPRKQR_XG(QWidget* parent)
     EndDate = NewDateEdit(dates, u"EndDate"_s, u"yyyy年M月d日"_s);
     DateRangeRow(dates, new QLabel(u"确认日期:"_s, dates), StartDate, EndDate)->addStretch();
 
-    QueryYPRKD = new Query({}, nullptr, this);
-    QueryYPRKD->setObjectName(u"QueryYPRKD"_s);
-    QueryYPRKD->SetSQL(u"SELECT R.RKDH00,R.RKRQ00||' '||R.RKSJ00 RKRQ00,L.RKLXBH,L.RKLXMC,G.BMMC00,Y.ZWXM00,"
-                       u"R.QRRQ00||' '||R.QRSJ00 QRRQSJ,R.QRRQ00"
-                       u" FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
-                       u" JOIN BM_YFRKLX L ON L.RKLXBH=R.RKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.QRR000"
-                       u" WHERE R.YFBMBH=:YFBMBH AND R.RKZT00='1' AND L.RKDLX0='Y'"
-                       u" AND R.QRRQ00 between :QRRQ00 and :QRRQ01 ORDER BY R.RKRQ00 desc"_sql);
+    QueryYPRKD = Named<Query>(u"QueryYPRKD"_s,
+        u"SELECT R.RKDH00,R.RKRQ00||' '||R.RKSJ00 RKRQ00,L.RKLXBH,L.RKLXMC,G.BMMC00,Y.ZWXM00,"
+        u"R.QRRQ00||' '||R.QRSJ00 QRRQSJ,R.QRRQ00"
+        u" FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
+        u" JOIN BM_YFRKLX L ON L.RKLXBH=R.RKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.QRR000"
+        u" WHERE R.YFBMBH=:YFBMBH AND R.RKZT00='1' AND L.RKDLX0='Y'"
+        u" AND R.QRRQ00 between :QRRQ00 and :QRRQ01 ORDER BY R.RKRQ00 desc"_sql,
+        nullptr, this);
     // The type typed into the list stays in memory: only Save reads it.
     QueryYPRKD->SetCachedUpdates(true);
     QueryYPRKMX = NewStockInLinesQuery(this, false);

@@ -117,8 +117,7 @@ TfrmYF_YPSRDSR::TfrmYF_YPSRDSR(QWidget* parent)
         {{u"申领单号"_s, UMEdtSLDH}, {u"药库"_s, CmbYK}, {u"(&1)"_s, ChkShowYKKC},
             {u"F5--切换单位    Ctrl+Del删除一行"_s, nullptr}});
 
-    QuerySLMX = new Query({}, nullptr, this);
-    QuerySLMX->setObjectName(u"QuerySLMX"_s);
+    QuerySLMX = Named<Query>(u"QuerySLMX"_s, Sql(), nullptr, this);
     // Typed lines stay in memory until Save writes them.
     QuerySLMX->SetCachedUpdates(true);
 

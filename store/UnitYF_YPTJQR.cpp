@@ -11,6 +11,7 @@
 #include "uPriceChanges.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
+#include "uStoreReviewParts.h"
 #include "ufrmMessage.h"
 
 #include <QComboBox>
@@ -38,17 +39,15 @@ TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
     resize(1000, 600);
 
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnSave = MakeToolButton(ToolBar1, u"TBtnSave"_s, TToolButtonKind::Save);
-    TBtnCancel = MakeToolButton(ToolBar1, u"TBtnCancel"_s, TToolButtonKind::Cancel);
-    for (QToolButton* b : {TBtnEdit, TBtnSave, TBtnCancel})
-        b->hide();
-    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TBtnRefresh = MakeTextButton(ToolBar1, u"TBtnRefresh"_s, u"刷新(&R)"_s);
-    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
-    TBtnHelp->hide();
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnEdit, u"TBtnEdit"_s, TToolButtonKind::Edit, true},
+            {&TBtnSave, u"TBtnSave"_s, TToolButtonKind::Save, true},
+            {&TBtnCancel, u"TBtnCancel"_s, TToolButtonKind::Cancel, true}});
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnConfirm, u"TBtnConfirm"_s, TToolButtonKind::Confirm},
+            {&TBtnPrint, u"TBtnPrint"_s, TToolButtonKind::Print}, {&TBtnRefresh, u"TBtnRefresh"_s, u"刷新(&R)"_s},
+            {&TBtnHelp, u"TBtnHelp"_s, TToolButtonKind::Help, true},
+            {&TBtnExit, u"TBtnExit"_s, TToolButtonKind::Exit}});
     LayOutToolBar(ToolBar1, {TBtnEdit, TBtnSave, TBtnCancel, TBtnConfirm, TBtnPrint, TBtnRefresh, TBtnHelp, TBtnExit});
 
     auto* header = new QWidget(pnlBaseFormContainer);
@@ -67,15 +66,15 @@ TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
     headerLayout->addWidget(StaticTextSJ);
     headerLayout->addStretch();
 
-    QueryTJMX = new Query({}, nullptr, this);
-    QueryTJMX->setObjectName(u"QueryTJMX"_s);
     // The difference unrounded; the adjustment amount rounded to the even cent, without an addend.
-    QueryTJMX->SetSQL(u"select x.*,(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz,"
-                      u" x.XLSDJ0-x.YLSDJ0 C_LSCJ,"
-                      u" round((x.SJKC00*(x.XLSDJ0-x.YLSDJ0)*100)::float8)::numeric/100 C_TJSY"
-                      u" from YK_YPTJMX x"
-                      u" where x.YPTJPC=:YPTJPC AND x.YXBMBH=:YXBMBH AND x.SFQR00='N'"
-                      u" ORDER BY x.YPMC00"_sql);
+    QueryTJMX = Named<Query>(u"QueryTJMX"_s,
+        u"select x.*,(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz,"
+        u" x.XLSDJ0-x.YLSDJ0 C_LSCJ,"
+        u" round((x.SJKC00*(x.XLSDJ0-x.YLSDJ0)*100)::float8)::numeric/100 C_TJSY"
+        u" from YK_YPTJMX x"
+        u" where x.YPTJPC=:YPTJPC AND x.YXBMBH=:YXBMBH AND x.SFQR00='N'"
+        u" ORDER BY x.YPMC00"_sql,
+        nullptr, this);
     QueryTJMX->SetCachedUpdates(true);
 
     DBGridEh1 = NewReviewGrid(pnlBaseFormContainer, u"DBGridEh1"_s, QueryTJMX, true);

@@ -17,6 +17,7 @@
 #include "uPriceChanges.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
+#include "uStoreReviewParts.h"
 #include "ufrmMessage.h"
 
 #include <QEvent>
@@ -41,29 +42,27 @@ TfrmYF_YPTJSH::TfrmYF_YPTJSH(QWidget* parent)
     resize(1000, 600);
 
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
-    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
-    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
-    TBtnLocate->hide();
-    TBtnRefresh = MakeToolButton(ToolBar1, u"TBtnRefresh"_s, TToolButtonKind::Query);
-    TBtnFilter = MakeToolButton(ToolBar1, u"TBtnFilter"_s, TToolButtonKind::Filter);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnConfirm, u"TBtnConfirm"_s, TToolButtonKind::Confirm},
+            {&TBtnLocate, u"TBtnLocate"_s, u"查找(&L)"_s, true},
+            {&TBtnRefresh, u"TBtnRefresh"_s, TToolButtonKind::Query},
+            {&TBtnFilter, u"TBtnFilter"_s, TToolButtonKind::Filter},
+            {&TBtnSelect, u"TBtnSelect"_s, TToolButtonKind::Options},
+            {&TBtnPrint, u"TBtnPrint"_s, TToolButtonKind::Print, true},
+            {&TBtnExit, u"TBtnExit"_s, TToolButtonKind::Exit},
+            {&TBtnHelp, u"TBtnHelp"_s, TToolButtonKind::Help, true}});
     Z1 = AddGridFilterMenu(TBtnFilter, u"Z1"_s);
-    TBtnSelect = MakeToolButton(ToolBar1, u"TBtnSelect"_s, TToolButtonKind::Options);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TBtnPrint->hide();
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
-    TBtnHelp->hide();
 
-    QueryTJDH = new Query({}, nullptr, this);
-    QueryTJDH->setObjectName(u"QueryTJDH"_s);
-    QueryTJDH->SetSQL(u"SELECT T.YPTJPC,T.YKBMBH,T.TJDWH0,T.SWRQ00,T.TJRQ00,G.ZWXM00,T.BZ0000"
-                      u" FROM YK_YPTJ00 T LEFT JOIN BM_YGBM00 G ON T.CZYBH0=G.YGBH00"
-                      u" WHERE T.YKBMBH=:YFBMBH AND T.SFQR00='N' ORDER BY T.YPTJPC"_sql);
-    QueryTJMX = new Query({}, nullptr, this);
-    QueryTJMX->setObjectName(u"QueryTJMX"_s);
-    QueryTJMX->SetSQL(u"select A.*,B.YPMLBZ,"_sql + PriceChangeAmountColumns()
-        + u" from YK_YPTJMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00"
-          u" where A.YPTJPC=:YPTJPC and A.YXBMBH=:YKBMBH order by A.TJMXPC"_sql);
+    QueryTJDH = Named<Query>(u"QueryTJDH"_s,
+        u"SELECT T.YPTJPC,T.YKBMBH,T.TJDWH0,T.SWRQ00,T.TJRQ00,G.ZWXM00,T.BZ0000"
+        u" FROM YK_YPTJ00 T LEFT JOIN BM_YGBM00 G ON T.CZYBH0=G.YGBH00"
+        u" WHERE T.YKBMBH=:YFBMBH AND T.SFQR00='N' ORDER BY T.YPTJPC"_sql,
+        nullptr, this);
+    QueryTJMX = Named<Query>(u"QueryTJMX"_s,
+        u"select A.*,B.YPMLBZ,"_sql + PriceChangeAmountColumns()
+            + u" from YK_YPTJMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00"
+              u" where A.YPTJPC=:YPTJPC and A.YXBMBH=:YKBMBH order by A.TJMXPC"_sql,
+        nullptr, this);
     // What is typed into the lines stays on screen; nothing of it is saved.
     QueryTJMX->SetCachedUpdates(true);
 
@@ -87,14 +86,8 @@ TfrmYF_YPTJSH::TfrmYF_YPTJSH(QWidget* parent)
     grids->addWidget(DBGridEhTJDH);
     grids->addWidget(DBGridEhTJMX);
 
-    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
-    DbGridEhFilter1->SetDbGridEh(DBGridEhTJDH);
-    DBgridEhAgent1 = new TDBgridEhAgent(this, u"DBgridEhAgent1"_s);
-    DBgridEhAgent1->SetSource(DBGridEhTJMX);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(grids, 1);
+    AddListFilterAndChooser(this, DBGridEhTJDH, DBGridEhTJMX, DbGridEhFilter1, DBgridEhAgent1);
+    LayOutStorePage(pnlBaseFormContainer, {ToolBar1}, grids);
 
     lastGrid_ = DBGridEhTJDH;
     DBGridEhTJDH->installEventFilter(this);

@@ -8,6 +8,7 @@
 #include "uModuleGlobals.h"
 #include "uStoreDocPrint.h"
 #include "uStoreReturns.h"
+#include "uStoreReviewParts.h"
 #include "ufrmMessage.h"
 
 #include <QHBoxLayout>
@@ -25,8 +26,8 @@ TfrmYF_YPTKCKQR::TfrmYF_YPTKCKQR(QWidget* parent)
     : TStoreReturnListForm(parent)
 {
     setWindowTitle(u"退库单审核"_s);
-    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
-    TBtnSelectAll = MakeTextButton(ToolBar1, u"TBtnSelectAll"_s, u"全选"_s);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnConfirm, u"TBtnConfirm"_s, TToolButtonKind::Confirm}, {&TBtnSelectAll, u"TBtnSelectAll"_s, u"全选"_s}});
     tools_->insertWidget(0, TBtnConfirm);
     tools_->insertWidget(1, TBtnSelectAll);
     DBGridEh2->SetMultiSelect(true);

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "DbGridEhFilter.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_YPTKCK_ZF.h"
@@ -12,6 +13,7 @@
 #include "uModuleGlobals.h"
 #include "uReviewFormBase.h"
 #include "uStoreDocPrint.h"
+#include "uStoreReviewParts.h"
 #include "uTrialWriteOffs.h"
 #include "ufrmMessage.h"
 
@@ -33,12 +35,10 @@ TfrmYF_YPTKCKQR_ZF::TfrmYF_YPTKCKQR_ZF(QWidget* parent)
 {
     setWindowTitle(u"药品作废审核"_s);
     Panel1->setText(u"药品作废单"_s);
-    TBtnFind = MakeTextButton(ToolBar1, u"TBtnFind"_s, u"查找(&L)"_s);
-    TBtnFind->hide();
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
-    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
-    TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
-    TBtnHelp->hide();
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnFind, u"TBtnFind"_s, u"查找(&L)"_s, true}, {&TBtnEdit, u"TBtnEdit"_s, TToolButtonKind::Edit},
+            {&TBtnConfirm, u"TBtnConfirm"_s, TToolButtonKind::Confirm},
+            {&TBtnHelp, u"TBtnHelp"_s, TToolButtonKind::Help, true}});
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryYPCKD);
     // 查找, 查询, 过滤, 修改, 确认, 选项, 打印, 退出, 帮助, then the navigator.
     tools_->insertWidget(0, TBtnFind);
@@ -50,9 +50,8 @@ TfrmYF_YPTKCKQR_ZF::TfrmYF_YPTKCKQR_ZF(QWidget* parent)
     DBGridEh2->AddColumn(u"colBMBH00"_s, u"BMBH00"_s, u"药库编号"_s, 60)->SetVisible(false);
     DBGridEh1->AddColumn(u"colBH0000"_s, u"BH0000"_s, u"用药编号"_s, 80);
 
-    QueryHSMX = new Query({}, nullptr, this);
-    QueryHSMX->setObjectName(u"QueryHSMX"_s);
-    QueryHSMX->SetSQL(u"select * from YF_CFHSMX where trim(CFLSH0)=:CFLSH0 order by HSID00"_sql);
+    QueryHSMX = Named<Query>(
+        u"QueryHSMX"_s, u"select * from YF_CFHSMX where trim(CFLSH0)=:CFLSH0 order by HSID00"_sql, nullptr, this);
     auto* grids = qobject_cast<QSplitter*>(DBGridEh1->parentWidget());
     DBGridEh3 = NewReviewGrid(grids, u"DBGridEh3"_s, QueryHSMX, false);
     DBGridEh3->AddColumn(u"colMXYPMC"_s, u"MXYPMC"_s, u"药品名称"_s, 160);

@@ -21,6 +21,7 @@
 #include "uPubFunction.h"
 #include "uRequisitions.h"
 #include "uStoreDocPrint.h"
+#include "uStoreReviewParts.h"
 #include "ufrmMessage.h"
 
 #include <QCheckBox>
@@ -190,11 +191,7 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
 
     SetUpGridLookups();
 
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Panel1);
-    layout->addWidget(header);
-    layout->addWidget(grids, 1);
+    LayOutStorePage(pnlBaseFormContainer, {ToolBar1, Panel1, header}, grids);
 
     SetEntryParts(UMEdtRKDH, QueryYPRKMX, DBGridEh1, u"RKDH00"_s, u"该退库单不存在！"_s);
     DBgridEhAgent1 = AddColumnChooser(TBtnOption);
@@ -226,19 +223,19 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
 
 void TfrmYF_YPTKCK_ZF::SetUpQueries()
 {
-    QueryYPRKMX = new Query({}, nullptr, this);
-    QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
-    QueryYPRKMX->SetSQL(u"SELECT X.*,round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100 LSJE00,"
-                        u"round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100-X.GJJE00 JXCJ00"
-                        u" FROM YK_YPRKMX X WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql);
+    QueryYPRKMX = Named<Query>(u"QueryYPRKMX"_s,
+        u"SELECT X.*,round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100 LSJE00,"
+        u"round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100-X.GJJE00 JXCJ00"
+        u" FROM YK_YPRKMX X WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql,
+        nullptr, this);
     UpdateSQL1 = TrialWriteOffLineWrites();
     QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
     QueryYPRKMX->SetCachedUpdates(true);
 
-    QueryHSMX = new Query({}, nullptr, this);
-    QueryHSMX->setObjectName(u"QueryHSMX"_s);
-    QueryHSMX->SetSQL(u"SELECT HSID00,CFLSH0,BZMXID,XMID00,YPID00,MXYPBM,MXYPMC,YFID00,PCID00,HSSL00,HSDW00,HSSL01,"
-                      u"HSDW01,BZ0000 FROM YF_CFHSMX WHERE CFLSH0=:CFLSH0 and BZ0000='退库作废' ORDER BY HSID00"_sql);
+    QueryHSMX = Named<Query>(u"QueryHSMX"_s,
+        u"SELECT HSID00,CFLSH0,BZMXID,XMID00,YPID00,MXYPBM,MXYPMC,YFID00,PCID00,HSSL00,HSDW00,HSSL01,"
+        u"HSDW01,BZ0000 FROM YF_CFHSMX WHERE CFLSH0=:CFLSH0 and BZ0000='退库作废' ORDER BY HSID00"_sql,
+        nullptr, this);
     UpdateSQL2 = TrialPackageWrites();
     QueryHSMX->SetUpdateObject(&UpdateSQL2);
     QueryHSMX->SetCachedUpdates(true);

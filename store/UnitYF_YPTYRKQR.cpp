@@ -34,33 +34,29 @@ const bool registered = RegisterForm<TfrmYF_YPTYRKQR>();
 TfrmYF_YPTYRKQR::TfrmYF_YPTYRKQR(QWidget* parent)
     : TReviewFormBase(parent, u"退药单审核"_s)
 {
-    QueryYPRKD = new Query({}, nullptr, this);
-    QueryYPRKD->setObjectName(u"QueryYPRKD"_s);
-    QueryYPRKD->SetSQL(u"SELECT R.RKDH00,R.RKRQ00,G.BMMC00,Y.ZWXM00"
-                       u" FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
-                       u" LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
-                       u" WHERE R.YFBMBH=:YFBMBH AND R.RKZT00='0' AND R.RKLXBH='04'"
-                       u" ORDER BY G.BMMC00"_sql);
-    QueryYPRKMX = new Query({}, nullptr, this);
-    QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
+    QueryYPRKD = Named<Query>(u"QueryYPRKD"_s,
+        u"SELECT R.RKDH00,R.RKRQ00,G.BMMC00,Y.ZWXM00"
+        u" FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
+        u" LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
+        u" WHERE R.YFBMBH=:YFBMBH AND R.RKZT00='0' AND R.RKLXBH='04'"
+        u" ORDER BY G.BMMC00"_sql,
+        nullptr, this);
     // Prices are per the line's own unit, so the amounts take no factor.
-    QueryYPRKMX->SetSQL(u"select A.*,round(A.LSDJ00*A.RKSL00*100+0.0000499)/100 C_RKJE,"
-                        u" round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_GJJE,"
-                        u" round(A.LSDJ00*A.RKSL00*100+0.0000499)/100-round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_JXCJ"
-                        u" from YF_YPRKMX A where RKDH00=:RKDH00 order by A.YPRKPC"_sql);
+    QueryYPRKMX = Named<Query>(u"QueryYPRKMX"_s,
+        u"select A.*,"_sql + kStockInLineAmounts + u" from YF_YPRKMX A where RKDH00=:RKDH00 order by A.YPRKPC"_sql,
+        nullptr, this);
     // Typed values stay in memory and go with the next refresh.
     QueryYPRKMX->SetCachedUpdates(true);
 
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
-    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
-    TBtnLocate->hide();
-    TBtnConfirm = MakeToolButton(ToolBar1, u"TBtnConfirm"_s, TToolButtonKind::Confirm);
-    BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
+    MakeToolBarButtons(ToolBar1,
+        {{&TBtnLocate, u"TBtnLocate"_s, u"查找(&L)"_s, true},
+            {&TBtnConfirm, u"TBtnConfirm"_s, TToolButtonKind::Confirm},
+            {&BtnRefresh, u"BtnRefresh"_s, TToolButtonKind::Query}});
     btnFilter = MakeFilterButton(ToolBar1, u"btnFilter"_s, Z1);
-    BtnSelect = MakeToolButton(ToolBar1, u"BtnSelect"_s, TToolButtonKind::Options);
-    BtnPrint = MakeToolButton(ToolBar1, u"BtnPrint"_s, TToolButtonKind::Print);
-    BtnExit = MakeToolButton(ToolBar1, u"BtnExit"_s, TToolButtonKind::Exit);
-    BtnHelp = MakeToolButton(ToolBar1, u"BtnHelp"_s, TToolButtonKind::Help);
+    MakeToolBarButtons(ToolBar1,
+        {{&BtnSelect, u"BtnSelect"_s, TToolButtonKind::Options}, {&BtnPrint, u"BtnPrint"_s, TToolButtonKind::Print},
+            {&BtnExit, u"BtnExit"_s, TToolButtonKind::Exit}, {&BtnHelp, u"BtnHelp"_s, TToolButtonKind::Help}});
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryYPRKD);
     LayOutToolBar(ToolBar1,
         {TBtnLocate, TBtnConfirm, BtnRefresh, btnFilter, BtnSelect, BtnPrint, BtnExit, BtnHelp, DBNavigator1});

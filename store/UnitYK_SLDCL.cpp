@@ -26,6 +26,7 @@
 #include "uStockInBooking.h"
 #include "uStoreConfirmation.h"
 #include "uStoreDocPrint.h"
+#include "uStoreReviewParts.h"
 #include "uTextRules.h"
 #include "uYFPubFunction.h"
 #include "ufrmInputBox.h"
@@ -121,13 +122,10 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
 
     SetUpToolBar();
 
-    QueryList = new Query({}, nullptr, this);
-    QueryList->setObjectName(u"QueryList"_s);
-    QueryLines = new Query({}, nullptr, this);
-    QueryLines->setObjectName(u"QueryLines"_s);
+    QueryList = Named<Query>(u"QueryList"_s, Sql(), nullptr, this);
+    QueryLines = Named<Query>(u"QueryLines"_s, Sql(), nullptr, this);
     QueryLines->SetCachedUpdates(true);
-    QueryBatches = new Query({}, nullptr, this);
-    QueryBatches->setObjectName(u"QueryBatches"_s);
+    QueryBatches = Named<Query>(u"QueryBatches"_s, Sql(), nullptr, this);
     QueryBatches->SetCachedUpdates(true);
 
     Splitter1 = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
@@ -218,9 +216,7 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
     Timer1 = Named<QTimer>(u"Timer1"_s, this);
     Timer1->setInterval(60000);
 
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(Splitter1, 1);
+    LayOutStorePage(pnlBaseFormContainer, {ToolBar1}, Splitter1);
 
     WireActions();
     for (QObject* watched :

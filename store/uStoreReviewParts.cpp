@@ -1,15 +1,45 @@
 #include "uStoreReviewParts.h"
 
+#include "DBgridEhAgentUnit.h"
 #include "Database.h"
+#include "DbGridEhFilter.h"
 #include "FormWidgets.h"
 #include "uModuleGlobals.h"
+#include "uStockInBooking.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+void MakeToolBarButtons(QWidget* bar, std::initializer_list<TToolBarButton> buttons)
+{
+    for (const TToolBarButton& b : buttons) {
+        *b.Button = b.Kind ? MakeToolButton(bar, b.Name, *b.Kind) : MakeTextButton(bar, b.Name, b.Caption);
+        if (b.Hidden)
+            (*b.Button)->hide();
+    }
+}
+
+void AddListFilterAndChooser(
+    QObject* form, TDBGridEh* list, TDBGridEh* lines, TDbGridEhFilter*& filter, TDBgridEhAgent*& chooser)
+{
+    filter = new TDbGridEhFilter(form, u"DbGridEhFilter1"_s);
+    filter->SetDbGridEh(list);
+    chooser = new TDBgridEhAgent(form, u"DBgridEhAgent1"_s);
+    chooser->SetSource(lines);
+}
+
+void LayOutStorePage(QWidget* page, std::initializer_list<QWidget*> above, QWidget* body)
+{
+    auto* layout = new QVBoxLayout(page);
+    for (QWidget* widget : above)
+        layout->addWidget(widget);
+    layout->addWidget(body, 1);
+}
 
 Query* NewStockInLinesQuery(QObject* owner, bool perStockUnit)
 {
@@ -22,10 +52,9 @@ Query* NewStockInLinesQuery(QObject* owner, bool perStockUnit)
     query->SetSQL(u"SELECT A.YPRKPC,A.RKDH00,A.YPNM00,A.YPMC00,A.YPGG00,A.RKSL00,A.RKDW00,A.ZHL000,"_sql + prices
         + u" coalesce(case when A.RKSL00>=1 then to_char(trunc(A.RKSL00))||trim(A.RKDW00) end,'')"
           u" ||coalesce(case when A.RKSL00-trunc(A.RKSL00)<>0 then"
-          u" to_char(trunc((A.RKSL00-trunc(A.RKSL00))*A.ZHL000/nullif(B.ZJJL2J,0)))||trim(B.ZJJLDW) end,'') RKZSL0,"
-          u" round(A.LSDJ00*A.RKSL00*100+0.0000499)/100 C_RKJE, round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_GJJE,"
-          u" round(A.LSDJ00*A.RKSL00*100+0.0000499)/100-round(A.GJDJ00*A.RKSL00*100+0.0000499)/100 C_JXCJ"
-          u" FROM YF_YPRKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.RKDH00=:RKDH00 ORDER BY A.YPRKPC"_sql);
+          u" to_char(trunc((A.RKSL00-trunc(A.RKSL00))*A.ZHL000/nullif(B.ZJJL2J,0)))||trim(B.ZJJLDW) end,'') RKZSL0,"_sql
+        + kStockInLineAmounts
+        + u" FROM YF_YPRKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.RKDH00=:RKDH00 ORDER BY A.YPRKPC"_sql);
     return query;
 }
 

@@ -1,14 +1,56 @@
 #pragma once
-// The line queries and columns that the store's review windows show under their document lists.
+// What the store's windows build alike besides their bases: toolbar buttons from a table, the list's filter and
+// the lines' column chooser, the page's layout, and the line queries and columns that the review windows show
+// under their document lists.
 
+#include "ToolButtons.h"
 #include "uReviewFormBase.h"
 
+#include <QString>
+
+#include <initializer_list>
+#include <optional>
+
 class QDateEdit;
+class TDBgridEhAgent;
+class TDbGridEhFilter;
+class QToolButton;
 class QLabel;
 class QObject;
 class QWidget;
 class Query;
 class TDBGridEh;
+
+// One button of a window's toolbar, made into its member: by its kind, or as a text button with its own caption;
+// hidden where asked.
+struct TToolBarButton
+{
+    TToolBarButton(QToolButton** button, const QString& name, TToolButtonKind kind, bool hidden = false)
+        : Button(button)
+        , Name(name)
+        , Kind(kind)
+        , Hidden(hidden)
+    { }
+    TToolBarButton(QToolButton** button, const QString& name, const QString& caption, bool hidden = false)
+        : Button(button)
+        , Name(name)
+        , Caption(caption)
+        , Hidden(hidden)
+    { }
+    QToolButton** Button;
+    QString Name;
+    std::optional<TToolButtonKind> Kind;
+    QString Caption;
+    bool Hidden;
+};
+// The buttons made on bar in this order.
+void MakeToolBarButtons(QWidget* bar, std::initializer_list<TToolBarButton> buttons);
+
+// The column filter of list (DbGridEhFilter1) and the column chooser of lines (DBgridEhAgent1), owned by form.
+void AddListFilterAndChooser(
+    QObject* form, TDBGridEh* list, TDBGridEh* lines, TDbGridEhFilter*& filter, TDBgridEhAgent*& chooser);
+// The page's widgets above one another: those of above, then body taking the rest.
+void LayOutStorePage(QWidget* page, std::initializer_list<QWidget*> above, QWidget* body);
 
 // Lines of :RKDH00 with the catalogue note and the quantity text RKZSL0 (whole line units, then the rest in
 // measure units). perStockUnit shows the prices per stock unit with the insurance codes; otherwise they stay
