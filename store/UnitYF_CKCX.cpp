@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
@@ -36,19 +37,18 @@ TfrmYF_CKCX::TfrmYF_CKCX(QWidget* parent)
     stCKLX = NewHeaderValue(u"stCKLX"_s);
     LayOutHeader(u"药品出库单"_s, {u"出库单号(&1)"_s, UMEdtSLDH, u"出库部门"_s, stLYBM, u"出库类型"_s, stCKLX});
 
-    QueryYPSLD = new Query({}, nullptr, this);
-    QueryYPSLD->setObjectName(u"QueryYPSLD"_s);
-    QueryYPSLD->SetSQL(u"SELECT C.CKLXBH,L.CKLXMC,C.CKBMBH,F.BMMC00"
-                       u" FROM YF_YPCKD0 C JOIN BM_YFCKLX L ON L.CKLXBH=C.CKLXBH"
-                       u" LEFT JOIN VW_YF_YPCKFX F ON F.BMBH00=C.CKBMBH"
-                       u" WHERE  C.CKZT00<>'0' AND C.YFBMBH=:YFBMBH AND C.CKDH00=:CKDH00"_sql);
-    QuerySLMX = new Query({}, nullptr, this);
-    QuerySLMX->setObjectName(u"QuerySLMX"_s);
-    QuerySLMX->SetSQL(u"SELECT X.*,round(X.CKSL00*X.LSDJ00*100+0.0000499)/100 C_QLJE,"
-                      u" round(X.CKSL00*X.GJDJ00*100+0.0000499)/100 C_GJJE,"
-                      u" round(X.CKSL00*X.LSDJ00*100+0.0000499)/100-round(X.CKSL00*X.GJDJ00*100+0.0000499)/100 C_JXCJ"
-                      u" FROM YF_YPCKMX X WHERE CKDH00=:CKDH00   and CXBZ00='Z' ORDER BY X.YPCKPC"_sql);
-    SetLines(QuerySLMX, u"CKDH00"_s,
+    QueryYPSLD = SetHead(u"QueryYPSLD"_s,
+        u"SELECT C.CKLXBH,L.CKLXMC,C.CKBMBH,F.BMMC00"
+        u" FROM YF_YPCKD0 C JOIN BM_YFCKLX L ON L.CKLXBH=C.CKLXBH"
+        u" LEFT JOIN VW_YF_YPCKFX F ON F.BMBH00=C.CKBMBH"
+        u" WHERE  C.CKZT00<>'0' AND C.YFBMBH=:YFBMBH AND C.CKDH00=:CKDH00"_sql,
+        u"CKDH00"_s, u"CKLXBH"_s, u"YF_YPCKDH_CX"_s, u"该出库单不存在！"_s, {stLYBM, stCKLX});
+    QuerySLMX = SetLines(u"QuerySLMX"_s,
+        u"SELECT X.*,round(X.CKSL00*X.LSDJ00*100+0.0000499)/100 C_QLJE,"
+        u" round(X.CKSL00*X.GJDJ00*100+0.0000499)/100 C_GJJE,"
+        u" round(X.CKSL00*X.LSDJ00*100+0.0000499)/100-round(X.CKSL00*X.GJDJ00*100+0.0000499)/100 C_JXCJ"
+        u" FROM YF_YPCKMX X WHERE CKDH00=:CKDH00   and CXBZ00='Z' ORDER BY X.YPCKPC"_sql,
+        u"CKDH00"_s,
         {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s}, {u"CKDW00"_s, u"单位"_s}, {u"CKSL00"_s, u"数量"_s},
             {u"LSDJ00"_s, u"零售价|单价"_s, 80, u"0.0000"_s},
             {u"C_QLJE"_s, u"零售价|金额 "_s, 80, u"0.00"_s, TFooterKind::Sum},
@@ -62,12 +62,9 @@ TfrmYF_CKCX::TfrmYF_CKCX(QWidget* parent)
 
 void TfrmYF_CKCX::LoadDocument()
 {
-    const QString number = TypedNumber(u"YF_YPCKDH_CX"_s);
-    if (!OpenHead(QueryYPSLD, u"CKDH00"_s, number)) {
-        ShowNotFound(u"该出库单不存在！"_s, {stLYBM, stCKLX});
+    QString number;
+    if (!OpenTypedHead(number))
         return;
-    }
-    loadedType_ = QueryYPSLD->FieldByName(u"CKLXBH"_s).AsString().trimmed();
     receiverName_ = QueryYPSLD->FieldByName(u"BMMC00"_s).AsString();
     stLYBM->setText(receiverName_);
     stCKLX->setText(QueryYPSLD->FieldByName(u"CKLXMC"_s).AsString());
@@ -84,23 +81,13 @@ void TfrmYF_CKCX::TBtnReverseClick()
         ShowTip(u"处方出库不允许出库错误更正，请到退药菜单进行退药操作！"_s);
         return;
     }
-    QString ids;
-    if (!SelectedBatches(u"YPCKPC"_s, u"请先选择需要冲销的出库批次,再做冲销操作."_s, ids))
-        return;
-    try {
-        ReverseStockOutLines(loadedNo_, ids, CurOperatorNo);
-    } catch (const DbError& e) {
-        ShowErrorDetail(e.ErrorText(), e.ErrorDetail());
-        return;
-    }
-    ShowMsg(u"冲销成功."_s);
-    LoadDocument();
+    if (ReverseSelected(
+            u"YPCKPC"_s, u"请先选择需要冲销的出库批次,再做冲销操作."_s, &ReverseStockOutLines, &DbError::ErrorDetail))
+        LoadDocument();
 }
 
 void TfrmYF_CKCX::TBtnPrintClick()
 {
-    if (!QuerySLMX->Active() || QuerySLMX->IsEmpty())
-        return;
     TcxGridPrintParam param;
     param.HeaderLeft = u"领用部门:"_s + receiverName_;
     param.HeaderCenter = CurHospitalName + u"药品出库单"_s;

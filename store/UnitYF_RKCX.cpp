@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
@@ -39,19 +40,18 @@ TfrmYF_RKCX::TfrmYF_RKCX(QWidget* parent)
     ECmbRKLX->hide();
     LayOutHeader(u"药品入库单"_s, {u"入库单号"_s, UMEdtRKDH, u"(&1)"_s, u"入库类型"_s, stRKLX, u"供货部门"_s, stGHDW});
 
-    QueryYPRKD = new Query({}, nullptr, this);
-    QueryYPRKD->setObjectName(u"QueryYPRKD"_s);
-    QueryYPRKD->SetSQL(u"SELECT R.RKLXBH,R.RKBMBH,G.BMBH00  AS GHDWNM,G.BMMC00 AS GHDWMC"
-                       u" FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
-                       u" WHERE R.RKZT00<>'0' AND R.YFBMBH=:YFBMBH AND R.RKDH00=:RKDH00"_sql);
-    QueryYPRKMX = new Query({}, nullptr, this);
-    QueryYPRKMX->setObjectName(u"QueryYPRKMX"_s);
+    QueryYPRKD = SetHead(u"QueryYPRKD"_s,
+        u"SELECT R.RKLXBH,R.RKBMBH,G.BMBH00  AS GHDWNM,G.BMMC00 AS GHDWMC"
+        u" FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
+        u" WHERE R.RKZT00<>'0' AND R.YFBMBH=:YFBMBH AND R.RKDH00=:RKDH00"_sql,
+        u"RKDH00"_s, u"RKLXBH"_s, u"YFYPRKDH_CX"_s, u"该入库单不存在！"_s, {stRKLX, stGHDW});
     // Prices are per the line's own unit, so the amounts take no factor.
-    QueryYPRKMX->SetSQL(u"SELECT X.*,round(X.LSDJ00*X.RKSL00*100+0.0000499)/100 C_RKJE,"
-                        u" round(X.GJDJ00*X.RKSL00*100+0.0000499)/100 C_GJJE,"
-                        u" round(X.LSDJ00*X.RKSL00*100+0.0000499)/100-round(X.GJDJ00*X.RKSL00*100+0.0000499)/100 C_JXCJ"
-                        u" FROM YF_YPRKMX X WHERE RKDH00=:RKDH00   and CXBZ00='Z' ORDER BY X.YPRKPC"_sql);
-    SetLines(QueryYPRKMX, u"RKDH00"_s,
+    QueryYPRKMX = SetLines(u"QueryYPRKMX"_s,
+        u"SELECT X.*,round(X.LSDJ00*X.RKSL00*100+0.0000499)/100 C_RKJE,"
+        u" round(X.GJDJ00*X.RKSL00*100+0.0000499)/100 C_GJJE,"
+        u" round(X.LSDJ00*X.RKSL00*100+0.0000499)/100-round(X.GJDJ00*X.RKSL00*100+0.0000499)/100 C_JXCJ"
+        u" FROM YF_YPRKMX X WHERE RKDH00=:RKDH00   and CXBZ00='Z' ORDER BY X.YPRKPC"_sql,
+        u"RKDH00"_s,
         {{u"YPMC00"_s, u"药品名称"_s, 80, {}, TFooterKind::Text, u"合  计"_s}, {u"YPGG00"_s, u"规格"_s},
             {u"RKDW00"_s, u"单位"_s}, {u"RKSL00"_s, u"数量"_s}, {u"LSDJ00"_s, u"零售价|单价"_s, 80, u"0.0000"_s},
             {u"C_RKJE"_s, u"零售价|金额"_s, 80, u"0.00"_s, TFooterKind::Sum},
@@ -87,15 +87,12 @@ void TfrmYF_RKCX::FormShow()
 
 void TfrmYF_RKCX::LoadDocument()
 {
-    const QString number = TypedNumber(u"YFYPRKDH_CX"_s);
-    if (!OpenHead(QueryYPRKD, u"RKDH00"_s, number)) {
-        ShowNotFound(u"该入库单不存在！"_s, {stRKLX, stGHDW});
+    QString number;
+    if (!OpenTypedHead(number))
         return;
-    }
-    loadedType_ = QueryYPRKD->FieldByName(u"RKLXBH"_s).AsString().trimmed();
     OpenLines(number);
     if (QueryYPRKMX->IsEmpty()) {
-        ShowNotFound(u"该入库单不存在！"_s, {stRKLX, stGHDW});
+        ShowNotFound();
         return;
     }
     loadedNo_ = number;
@@ -109,16 +106,9 @@ void TfrmYF_RKCX::TBtnCXClick()
 {
     if (!LoadedWithLines())
         return;
-    QString keys;
-    if (!SelectedBatches(u"YPRKPC"_s, u"请先选择需要冲销的入库批次,再做冲销操作."_s, keys))
+    if (!ReverseSelected(
+            u"YPRKPC"_s, u"请先选择需要冲销的入库批次,再做冲销操作."_s, &ReverseStockInLines, &DbError::ErrorText))
         return;
-    try {
-        ReverseStockInLines(loadedNo_, keys, CurOperatorNo);
-    } catch (const DbError& e) {
-        ShowErrorDetail(e.ErrorText(), e.ErrorText());
-        return;
-    }
-    ShowMsg(u"冲销成功."_s);
     // A document left without lines to reverse is no longer found, as any other.
     const QString number = loadedNo_;
     UMEdtRKDH->setText(number);
@@ -127,8 +117,6 @@ void TfrmYF_RKCX::TBtnCXClick()
 
 void TfrmYF_RKCX::TBtnPrintClick()
 {
-    if (!QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
-        return;
     TcxGridPrintParam param;
     param.HeaderCenter = CurHospitalName + CurDeptName + u"药品入库单"_s;
     param.HeaderLeft = u"入库类型:"_s + stRKLX->text() + u"  供货部门:"_s + stGHDW->text();

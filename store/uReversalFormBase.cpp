@@ -10,6 +10,7 @@
 #include "uGridHelpers.h"
 #include "uHostParams.h"
 #include "uPubFunction.h"
+#include "uStoreReviewParts.h"
 #include "ufrmMessage.h"
 
 #include <QGridLayout>
@@ -46,10 +47,7 @@ TReversalFormBase::TReversalFormBase(
     DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetStripes(true);
 
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(header_);
-    layout->addWidget(DBGridEh1, 1);
+    LayOutStorePage(pnlBaseFormContainer, {ToolBar1, header_}, DBGridEh1);
 
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     // A number typed over the loaded one waits for Enter before anything is reversed.
@@ -72,12 +70,14 @@ void TReversalFormBase::LayOutHeader(const QString& title, std::initializer_list
         headerGrid_->addWidget(cell.Widget ? cell.Widget : new QLabel(cell.Caption, header_), 1, column++);
 }
 
-void TReversalFormBase::SetLines(Query* lines, const QString& keyField, std::initializer_list<TReviewColumn> columns)
+Query* TReversalFormBase::SetLines(
+    const QString& name, const Sql& sql, const QString& keyField, std::initializer_list<TReviewColumn> columns)
 {
-    lines_ = lines;
+    lines_ = Named<Query>(name, sql, nullptr, this);
     keyField_ = keyField;
-    DBGridEh1->SetDataSet(lines);
+    DBGridEh1->SetDataSet(lines_);
     AddReviewColumns(DBGridEh1, columns, true);
+    return lines_;
 }
 
 void TReversalFormBase::OpenLines(const QString& number)
@@ -106,33 +106,52 @@ void TReversalFormBase::FormActivate()
     ShowModuleHint(u"Ctrl+鼠标或Shift+上下方向键---多行选择"_s);
 }
 
-bool TReversalFormBase::OpenHead(Query* head, const QString& keyField, const QString& number)
+Query* TReversalFormBase::SetHead(const QString& name, const Sql& sql, const QString& keyField,
+    const QString& typeField, const QString& counterKind, const QString& notFound,
+    std::initializer_list<QLabel*> labels)
 {
-    head->Close();
-    head->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    head->ParamByName(keyField).SetAsString(number);
-    head->Open();
-    return !head->IsEmpty();
+    head_ = Named<Query>(name, sql, nullptr, this);
+    headKey_ = keyField;
+    typeField_ = typeField;
+    counterKind_ = counterKind;
+    notFound_ = notFound;
+    notFoundLabels_ = labels;
+    return head_;
 }
 
-void TReversalFormBase::ShowNotFound(const QString& message, std::initializer_list<QLabel*> labels)
+bool TReversalFormBase::OpenTypedHead(QString& number)
+{
+    number = TypedNumber();
+    head_->Close();
+    head_->ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    head_->ParamByName(headKey_).SetAsString(number);
+    head_->Open();
+    if (head_->IsEmpty()) {
+        ShowNotFound();
+        return false;
+    }
+    loadedType_ = head_->FieldByName(typeField_).AsString().trimmed();
+    return true;
+}
+
+void TReversalFormBase::ShowNotFound()
 {
     loadedNo_.clear();
     loadedType_.clear();
-    for (QLabel* label : labels)
+    for (QLabel* label : notFoundLabels_)
         label->clear();
     OpenLines({});
     reverse_->setEnabled(false);
-    ShowMsg(message);
+    ShowMsg(notFound_);
     number_->setFocus();
     number_->selectAll();
 }
 
-QString TReversalFormBase::TypedNumber(const QString& counterKind)
+QString TReversalFormBase::TypedNumber()
 {
     QString number = number_->text().trimmed();
     if (GetUserParam(u"YF_AutoMatch"_s, u"N"_s) == u"Y"_s && !number.isEmpty()) {
-        number = ExpandDocumentNo(counterKind, number).trimmed();
+        number = ExpandDocumentNo(counterKind_, number).trimmed();
         number_->setText(number);
     }
     return number;
@@ -153,8 +172,26 @@ bool TReversalFormBase::SelectedBatches(const QString& batchField, const QString
     return false;
 }
 
+bool TReversalFormBase::ReverseSelected(const QString& batchField, const QString& none,
+    QString (*reverse)(const QString&, const QString&, int), QString (DbError::*detail)() const)
+{
+    QString keys;
+    if (!SelectedBatches(batchField, none, keys))
+        return false;
+    try {
+        reverse(loadedNo_, keys, CurOperatorNo);
+    } catch (const DbError& e) {
+        ShowErrorDetail(e.ErrorText(), (e.*detail)());
+        return false;
+    }
+    ShowMsg(u"冲销成功."_s);
+    return true;
+}
+
 void TReversalFormBase::PreviewLines(TcxGridPrintParam param)
 {
+    if (!lines_->Active() || lines_->IsEmpty())
+        return;
     param.HeaderRight = u"№"_s + loadedNo_ + u" 第: &[Page] 页"_s;
     param.FooterRight = u"打印日期："_s + GetServerDateDashed();
     PreviewCxGrid(DBGridEh1, param);

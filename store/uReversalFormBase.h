@@ -4,9 +4,11 @@
 // load, Alt+1 back to it, the reversal button enabled only for the loaded number, the selected batches and
 // the grid preview.
 
+#include "Database.h"
 #include "uBaseDLLForm.h"
 #include "uReviewFormBase.h"
 
+#include <QList>
 #include <QString>
 
 class QGridLayout;
@@ -54,22 +56,35 @@ protected:
     QLabel* NewHeaderValue(const QString& name);
     // The header: the title centred over its row, then the row's cells left to right.
     void LayOutHeader(const QString& title, std::initializer_list<THeaderCell> row);
-    // The lines query (its parameter the key field) and the grid's columns, read-only.
-    void SetLines(Query* lines, const QString& keyField, std::initializer_list<TReviewColumn> columns);
+    // The lines query named name on sql (its parameter the key field), returned, and the grid's columns, read-only.
+    Query* SetLines(
+        const QString& name, const Sql& sql, const QString& keyField, std::initializer_list<TReviewColumn> columns);
     void OpenLines(const QString& number);
     // The purchase side hidden where the setting asks, the number field empty and focused, no lines.
     void ShowEmpty();
-    // Opens the document's head by this pharmacy and the number as keyField; false when there is none.
-    bool OpenHead(Query* head, const QString& keyField, const QString& number);
-    // Nothing loaded, the labels and lines emptied, the message shown and the number field selected.
-    void ShowNotFound(const QString& message, std::initializer_list<QLabel*> labels);
+    // The head query named name on sql, returned: its parameters YFBMBH and keyField, the document's type in
+    // typeField. The kind's counter completes a typed number; for a number that names no document notFound is
+    // shown and the labels cleared.
+    Query* SetHead(const QString& name, const Sql& sql, const QString& keyField, const QString& typeField,
+        const QString& counterKind, const QString& notFound, std::initializer_list<QLabel*> labels);
+    // The typed number (TypedNumber) into number, its head opened by this pharmacy and its type taken; false
+    // (ShowNotFound) when there is none.
+    bool OpenTypedHead(QString& number);
+    // Nothing loaded, the labels and lines emptied, the not-found message shown and the number field selected.
+    void ShowNotFound();
     // The typed number, completed from the kind's counter where the user's setting asks.
-    QString TypedNumber(const QString& counterKind);
+    QString TypedNumber();
     // The loaded number is still the one typed and has lines.
     bool LoadedWithLines() const;
     // The selected lines' batch keys joined by "*"; message and false when none is selected.
     bool SelectedBatches(const QString& batchField, const QString& message, QString& keys);
-    // The grid preview with the number and page on the right and the print date at the foot.
+    // The selected lines (SelectedBatches) of the loaded document reversed by reverse for the operator, then
+    // "冲销成功." shown; a database failure is shown as its text with detail (its ErrorText or ErrorDetail).
+    // True when they were reversed.
+    bool ReverseSelected(const QString& batchField, const QString& none,
+        QString (*reverse)(const QString&, const QString&, int), QString (DbError::*detail)() const);
+    // The grid preview with the number and page on the right and the print date at the foot; nothing without
+    // lines.
     void PreviewLines(TcxGridPrintParam param);
 
     QToolButton* reverse_;
@@ -80,4 +95,9 @@ protected:
     QString keyField_;
     QString loadedNo_;
     QString loadedType_;
+
+private:
+    Query* head_ = nullptr;
+    QString headKey_, typeField_, counterKind_, notFound_;
+    QList<QLabel*> notFoundLabels_;
 };
