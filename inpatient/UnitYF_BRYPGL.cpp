@@ -917,30 +917,28 @@ void TFrmYF_BRYPGL::CancelCardClick()
     LoadCards(id);
 }
 
-void TFrmYF_BRYPGL::InjectionApprovalClick()
+void TFrmYF_BRYPGL::ApproveOnce(const Sql& approval, bool (*approve)(const QString&), const QString& approvedAlready)
 {
     const QString id = CurrentCardId();
     if (id.isEmpty() || !StateStillIs(u"1"_s))
         return;
-    if (!QueryFirstValue(u"select ZJSP00 from YF_BRYPGL where BRYPID = :BRYPID"_sql, {{u"BRYPID"_s, id}}).isEmpty()
-        || !NarcoticCards::ApproveInjections(id)) {
-        ShowWarning(u"针剂已审批过！"_s);
+    if (!QueryFirstValue(approval, {{u"BRYPID"_s, id}}).isEmpty() || !approve(id)) {
+        ShowWarning(approvedAlready);
         return;
     }
     LoadCards(id);
 }
 
+void TFrmYF_BRYPGL::InjectionApprovalClick()
+{
+    ApproveOnce(u"select ZJSP00 from YF_BRYPGL where BRYPID = :BRYPID"_sql, NarcoticCards::ApproveInjections,
+        u"针剂已审批过！"_s);
+}
+
 void TFrmYF_BRYPGL::DaysApprovalClick()
 {
-    const QString id = CurrentCardId();
-    if (id.isEmpty() || !StateStillIs(u"1"_s))
-        return;
-    if (!QueryFirstValue(u"select TSSP00 from YF_BRYPGL where BRYPID = :BRYPID"_sql, {{u"BRYPID"_s, id}}).isEmpty()
-        || !NarcoticCards::ApproveDays(id)) {
-        ShowWarning(u"天数已审批过！"_s);
-        return;
-    }
-    LoadCards(id);
+    ApproveOnce(
+        u"select TSSP00 from YF_BRYPGL where BRYPID = :BRYPID"_sql, NarcoticCards::ApproveDays, u"天数已审批过！"_s);
 }
 
 void TFrmYF_BRYPGL::AddLineClick()

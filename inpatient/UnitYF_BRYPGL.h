@@ -136,6 +136,9 @@ private:
     void ClearCardFields();
 
     void SetStateButtons(const QString& state);
+    // The approval of the current approved card, given once: approval reads its mark (binding :BRYPID);
+    // approvedAlready is shown when the mark is there or the approval changed nothing.
+    void ApproveOnce(const Sql& approval, bool (*approve)(const QString&), const QString& approvedAlready);
     void AppendLine(const QString& scopeCaption);
     TNarcoticCard EnteredCard() const;
     QList<TCardLimitLine> EnteredLines();

@@ -14,6 +14,7 @@
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -44,11 +45,8 @@ TfrmYF_ZYCFFY::TfrmYF_ZYCFFY(QWidget* parent)
     TBtnHelp = MakeToolButton(ToolBar1, u"TBtnHelp"_s, TToolButtonKind::Help);
     CheBSFQY = Named<QCheckBox>(u"CheBSFQY"_s, u"   是否抢药"_s, ToolBar1);
     ckWJZ = Named<QCheckBox>(u"ckWJZ"_s, u"待记账金额"_s, ToolBar1);
-    auto* tools = static_cast<QHBoxLayout*>(ToolBar1->layout());
-    for (QWidget* w : QList<QWidget*> {
-             TBtnReadCard, BtnRefresh, btnFilter, TBtnAdd, btn_QBFY, TBtnPrint, TBtnHelp, TBtnExit, CheBSFQY, ckWJZ})
-        tools->addWidget(w);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1,
+        {TBtnReadCard, BtnRefresh, btnFilter, TBtnAdd, btn_QBFY, TBtnPrint, TBtnHelp, TBtnExit, CheBSFQY, ckWJZ});
 
     plWJZ = Named<QWidget>(u"plWJZ"_s, Panel1);
     auto* pending = new QHBoxLayout(plWJZ);
@@ -71,66 +69,31 @@ TfrmYF_ZYCFFY::TfrmYF_ZYCFFY(QWidget* parent)
     plWJZ->hide();
 
     auto* g = DBGridEh2;
-    const QList<std::tuple<QString, QString, int>> columns {{u"FLAG00"_s, u"选择"_s, 40},
-        {u"SFKSLY"_s, u"科室领药"_s, 60}, {u"CFLSH0"_s, u"处方号"_s, 100}, {u"YSXM00"_s, u"医生"_s, 70},
-        {u"ZYTS00"_s, u"中药贴数"_s, 60}, {u"ZYDJS0"_s, u"代煎数"_s, 50}, {u"SRRQ00"_s, u"开方日期"_s, 80},
-        {u"JZRQ00"_s, u"记账日期"_s, 80}, {u"CFZJE0"_s, u"处方金额"_s, 80}, {u"CFZT00"_s, u"处方状态"_s, 60},
-        {u"LRY000"_s, u"录入员"_s, 70}, {u"RYZD00"_s, u"诊断"_s, 120}};
-    for (const auto& [field, caption, width] : columns)
-        g->AddColumn(u"DBGridEh2"_s + field, field, caption, width);
+    AddNamedColumns(g,
+        {{u"FLAG00"_s, u"选择"_s, 40}, {u"SFKSLY"_s, u"科室领药"_s, 60}, {u"CFLSH0"_s, u"处方号"_s, 100},
+            {u"YSXM00"_s, u"医生"_s, 70}, {u"ZYTS00"_s, u"中药贴数"_s, 60}, {u"ZYDJS0"_s, u"代煎数"_s, 50},
+            {u"SRRQ00"_s, u"开方日期"_s, 80}, {u"JZRQ00"_s, u"记账日期"_s, 80}, {u"CFZJE0"_s, u"处方金额"_s, 80},
+            {u"CFZT00"_s, u"处方状态"_s, 60}, {u"LRY000"_s, u"录入员"_s, 70}, {u"RYZD00"_s, u"诊断"_s, 120}});
     g->ColumnByField(u"FLAG00"_s)->SetCheckBox(u"1"_s, u"0"_s);
     for (TGridColumn* c : g->Columns())
         c->ReadOnly = c->FieldName() != u"FLAG00"_s;
     g->SetEditable(true);
     g->SetMultiSelect(true);
-    g->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Text;
-    g->ColumnByField(u"CFLSH0"_s)->FooterText = u"合  计"_s;
-    g->ColumnByField(u"YSXM00"_s)->FooterKind = TFooterKind::Count;
-    g->ColumnByField(u"CFZJE0"_s)->DisplayFormat = u"0.00"_s;
-    g->ColumnByField(u"CFZJE0"_s)->FooterKind = TFooterKind::Sum;
-    g->ColumnByField(u"CFZJE0"_s)->FooterFormat = u"0.00"_s;
-    g->SetDataSet(QueryZYCF);
-    ShowAsDate(g, {u"SRRQ00"_s, u"JZRQ00"_s});
-    g->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
-        if (role != Qt::DisplayRole)
-            return {};
-        const QString field = DBGridEh2->Column(column)->FieldName();
-        const int index = QueryZYCF->FieldIndex(field);
-        if (index < 0)
-            return {};
-        const QString text = QueryZYCF->AsStringAt(record, index);
-        if (field == u"SFKSLY"_s)
-            return text == u"Y"_s ? u"是"_s : text == u"N"_s ? u"否"_s : text;
-        if (field == u"CFZT00"_s)
-            return text == u"0"_s ? u"未记账"_s : text == u"1"_s ? u"已记账"_s : text;
-        return {};
-    };
+    FinishList();
 
     auto* l = DBGridEh1;
-    const QList<std::tuple<QString, QString, int>> lineColumns {{u"YPMC00"_s, u"药品名称"_s, 140},
-        {u"YPGG00"_s, u"规格"_s, 80}, {u"DJL000"_s, u"单剂量"_s, 60}, {u"PCMC00"_s, u"频次"_s, 50},
-        {u"YYTS00"_s, u"天数"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 100}, {u"YPZSL0"_s, u"数量"_s, 50},
-        {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"C_YPJE"_s, u"金额"_s, 70},
-        {u"YBLB00"_s, u"医保"_s, 50}, {u"ZFBL00"_s, u"自付"_s, 50}};
-    for (const auto& [field, caption, width] : lineColumns)
-        l->AddColumn(u"DBGridEh1"_s + field, field, caption, width);
-    l->ColumnByField(u"YPMC00"_s)->FooterKind = TFooterKind::Text;
-    l->ColumnByField(u"YPMC00"_s)->FooterText = u"合  计"_s;
-    l->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
+    AddNamedColumns(l,
+        {{u"YPMC00"_s, u"药品名称"_s, 140}, {u"YPGG00"_s, u"规格"_s, 80}, {u"DJL000"_s, u"单剂量"_s, 60},
+            {u"PCMC00"_s, u"频次"_s, 50}, {u"YYTS00"_s, u"天数"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 100},
+            {u"YPZSL0"_s, u"数量"_s, 50}, {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60},
+            {u"C_YPJE"_s, u"金额"_s, 70}, {u"YBLB00"_s, u"医保"_s, 50}, {u"ZFBL00"_s, u"自付"_s, 50}});
+    TotalAndCount(l, u"YPMC00"_s, u"YPGG00"_s);
     l->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
-    l->ColumnByField(u"C_YPJE"_s)->DisplayFormat = u"0.00"_s;
-    l->ColumnByField(u"C_YPJE"_s)->FooterKind = TFooterKind::Sum;
-    l->ColumnByField(u"C_YPJE"_s)->FooterFormat = u"0.00"_s;
+    SumAmount(l->ColumnByField(u"C_YPJE"_s));
     TGridColumn* insurance = l->ColumnByField(u"YBLB00"_s);
     insurance->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s};
     insurance->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s};
-    l->SetDataSet(QueryCFMX);
-    l->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
-        const int f = q.FieldIndex(u"YBLB00"_s);
-        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
-            return 0x00C000;
-        return std::nullopt;
-    });
+    ShowLines();
 
     connect(btn_QBFY, &QToolButton::clicked, this, Guarded([this] { btn_QBFYClick(); }));
     connect(ckWJZ, &QCheckBox::clicked, this, Guarded([this] { ckWJZClick(); }));

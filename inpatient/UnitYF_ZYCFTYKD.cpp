@@ -5,7 +5,6 @@
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UserMaskEdit.h"
-#include "UserMessage.h"
 #include "uChangedRows.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
@@ -145,11 +144,7 @@ bool TfrmYF_ZYCFTYKD::OrderReturn()
     try {
         outcome = OrderInpatientReturn(order);
     } catch (const DbError& e) {
-        if (IsConnectionLost(e)) {
-            ShowConnectionLost(e);
-            return false;
-        }
-        ShowErrorDetail(u"错误\n"_s + ExtractUserMessage(e.Message()), e.Message());
+        ShowStepError(e);
         return false;
     }
     if (outcome.NothingToReturn) {

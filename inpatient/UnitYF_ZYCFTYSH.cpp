@@ -2,7 +2,6 @@
 
 #include "DataGrid.h"
 #include "UserMaskEdit.h"
-#include "UserMessage.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uInpatientReturnOrders.h"
@@ -57,11 +56,7 @@ bool TfrmYF_ZYCFTYSH::ReviewReturn()
         // The source's checker as the list has it; the review itself checks no person.
         ReviewInpatientReturn(returnNo, CurOperatorNo, qRound64(QueryMZCF->FieldByName(u"FHR000"_s).AsFloat()));
     } catch (const DbError& e) {
-        if (IsConnectionLost(e)) {
-            ShowConnectionLost(e);
-            return false;
-        }
-        ShowErrorDetail(u"错误\n"_s + ExtractUserMessage(e.Message()), e.Message());
+        ShowStepError(e);
         return false;
     }
     ShowMsg(u"退药开单成功!"_s);

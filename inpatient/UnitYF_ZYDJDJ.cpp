@@ -118,6 +118,38 @@ void RefundedRowsInRed(TcxGridDBTableView* grid)
     };
 }
 
+// The banner of the record scanned last on a page: ward, name and bed, kind; named with the page's suffix.
+QFrame* NewBanner(QWidget* page, const QString& suffix, QLabel*& ward, QLabel*& nameBed, QLabel*& kind)
+{
+    auto* banner = Named(new QFrame(page), u"RzSP_TSXX"_s + suffix);
+    ward = Named(new QLabel(banner), u"lb_BQ"_s + suffix);
+    nameBed = Named(new QLabel(banner), u"lb_XMCH"_s + suffix);
+    kind = Named(new QLabel(banner), u"lb_PC"_s + suffix);
+    auto* row = new QHBoxLayout(banner);
+    for (QLabel* label : {ward, nameBed, kind})
+        row->addWidget(label);
+    return banner;
+}
+
+// The scan button puts the focus in the scan edit, its text selected.
+void SelectOnPress(QToolButton* button, QLineEdit* edit)
+{
+    QObject::connect(button, &QToolButton::clicked, edit, [edit] {
+        edit->setFocus();
+        edit->selectAll();
+    });
+}
+
+// A page: its bar, the banner and the check of the lines above the body, which takes the room left.
+void LayOutPage(QWidget* page, QWidget* bar, QWidget* banner, QWidget* linesCheck, QWidget* body)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(bar);
+    layout->addWidget(banner);
+    layout->addWidget(linesCheck);
+    layout->addWidget(body, 1);
+}
+
 const TColumns kLineColumns {{u"YPMC00"_s, u"药品名称"_s, 150}, {u"YPGG00"_s, u"药品规格"_s, 80},
     {u"YPZSL0"_s, u"数量"_s, 50}, {u"QLDW00"_s, u"单位"_s, 40}, {u"CSL000"_s, u"剂量"_s, 50},
     {u"JLDW00"_s, u"单位"_s, 40}, {u"YPYFMC"_s, u"用药方法"_s, 80}, {u"LSDJ00"_s, u"单价"_s, 60},
@@ -274,14 +306,7 @@ void TfrmYF_ZYDJDJ::BuildOperationPage()
     RefundedRowsInRed(cxGrid_ZYDJ1);
     cxGrid_MXYZ = Grid(TS_ZYBQ, u"cxGrid_MXYZ"_s, QueryMXYZ, kLineColumns);
 
-    RzSP_TSXX = Named(new QFrame(TS_ZYBQ), u"RzSP_TSXX"_s);
-    lb_BQ = Named(new QLabel(RzSP_TSXX), u"lb_BQ"_s);
-    lb_XMCH = Named(new QLabel(RzSP_TSXX), u"lb_XMCH"_s);
-    lb_PC = Named(new QLabel(RzSP_TSXX), u"lb_PC"_s);
-    auto* banner = new QHBoxLayout(RzSP_TSXX);
-    banner->addWidget(lb_BQ);
-    banner->addWidget(lb_XMCH);
-    banner->addWidget(lb_PC);
+    RzSP_TSXX = NewBanner(TS_ZYBQ, QString(), lb_BQ, lb_XMCH, lb_PC);
 
     RzSP_YWCZ = Named(new QFrame(TS_ZYBQ), u"RzSP_YWCZ"_s);
     SpeedButton1 = Named(new QToolButton(RzSP_YWCZ), u"SpeedButton1"_s);
@@ -325,16 +350,9 @@ void TfrmYF_ZYDJDJ::BuildOperationPage()
     auto* lists = new QSplitter(Qt::Horizontal, TS_ZYBQ);
     lists->addWidget(waiting);
     lists->addWidget(done);
-    auto* page = new QVBoxLayout(TS_ZYBQ);
-    page->addWidget(RzSP_YWCZ);
-    page->addWidget(RzSP_TSXX);
-    page->addWidget(cxCB_DJMXYZ);
-    page->addWidget(lists, 1);
+    LayOutPage(TS_ZYBQ, RzSP_YWCZ, RzSP_TSXX, cxCB_DJMXYZ, lists);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
-        edtLocTXM->setFocus();
-        edtLocTXM->selectAll();
-    });
+    SelectOnPress(SpeedButton1, edtLocTXM);
     connect(edtLocTXM, &QLineEdit::returnPressed, this, Guarded([this] { ScanBarcode(); }));
     connect(cxCbb_CZLX00, &QComboBox::currentIndexChanged, this, Guarded([this] { OperationChanged(); }));
     connect(cxCbb_MZZY, &QComboBox::currentIndexChanged, this, Guarded([this] { ReloadStepLists(); }));
@@ -388,14 +406,7 @@ void TfrmYF_ZYDJDJ::BuildQueryPage()
     bar->addWidget(new QLabel(u"袋"_s, RzSizePanel7));
     bar->addStretch();
 
-    RzSP_TSXX_CX = Named(new QFrame(TS_DJCX), u"RzSP_TSXX_CX"_s);
-    lb_BQ_CX = Named(new QLabel(RzSP_TSXX_CX), u"lb_BQ_CX"_s);
-    lb_XMCH_CX = Named(new QLabel(RzSP_TSXX_CX), u"lb_XMCH_CX"_s);
-    lb_PC_CX = Named(new QLabel(RzSP_TSXX_CX), u"lb_PC_CX"_s);
-    auto* banner = new QHBoxLayout(RzSP_TSXX_CX);
-    banner->addWidget(lb_BQ_CX);
-    banner->addWidget(lb_XMCH_CX);
-    banner->addWidget(lb_PC_CX);
+    RzSP_TSXX_CX = NewBanner(TS_DJCX, u"_CX"_s, lb_BQ_CX, lb_XMCH_CX, lb_PC_CX);
 
     cxGrid_ZYDJ1_CX = Grid(TS_DJCX, u"cxGrid_ZYDJ1_CX"_s, QueryMXBQ1_CX,
         {{u"SFXZ00"_s, u"选"_s, 30}, {u"SYBZ00"_s, u"送药"_s, 40}, {u"MZZYMC"_s, u"类别"_s, 50},
@@ -431,16 +442,9 @@ void TfrmYF_ZYDJDJ::BuildQueryPage()
     auto* split = new QSplitter(Qt::Vertical, TS_DJCX);
     split->addWidget(cxGrid_ZYDJ1_CX);
     split->addWidget(cxGrid_MXYP_CX);
-    auto* page = new QVBoxLayout(TS_DJCX);
-    page->addWidget(RzSizePanel7);
-    page->addWidget(RzSP_TSXX_CX);
-    page->addWidget(cxCB_MXYZ);
-    page->addWidget(split, 1);
+    LayOutPage(TS_DJCX, RzSizePanel7, RzSP_TSXX_CX, cxCB_MXYZ, split);
 
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] {
-        edtLocTXM_CX->setFocus();
-        edtLocTXM_CX->selectAll();
-    });
+    SelectOnPress(SpeedButton3, edtLocTXM_CX);
     connect(edtLocTXM_CX, &QLineEdit::returnPressed, this, Guarded([this] { QueryScanBarcode(); }));
     connect(cxCbb_MZZYBZ, &QComboBox::currentIndexChanged, this, Guarded([this] { QueryKindChanged(); }));
     connect(cxCbb_SFYS00, &QComboBox::currentIndexChanged, this, Guarded([this] { QueryKindChanged(); }));
@@ -657,6 +661,16 @@ Sql TfrmYF_ZYDJDJ::DateCondition(QVariantMap& params) const
     return u" and a.KDJFRQ"_sql + range + u"a.KDJFRQ||a.KDJFSJ"_sql + stamp;
 }
 
+Sql TfrmYF_ZYDJDJ::DayConditions(QVariantMap& params) const
+{
+    Sql conditions = chkJSRQ->isChecked() ? DateCondition(params) : Sql();
+    if (chkYYRQ->isChecked()) {
+        conditions += u" and a.YYRQ00 = :YYRQ00 "_sql;
+        params.insert(u"YYRQ00"_s, cxDate_YYRQ->date().toString(u"yyyyMMdd"_s));
+    }
+    return conditions;
+}
+
 Sql TfrmYF_ZYDJDJ::KindCondition() const
 {
     if (cxCbb_MZZY->currentText() == u"门诊"_s)
@@ -692,12 +706,7 @@ void TfrmYF_ZYDJDJ::LoadWaitingList()
     } else {
         sql = u"select decode(a.MZZYBZ,'0',cast(a.FYDLXH as varchar2),a.CH0000) as CH0000,a.* from VW_YF_JYXXB0 a "
               "where 1=1 "_sql;
-        if (chkJSRQ->isChecked())
-            sql += DateCondition(params);
-        if (chkYYRQ->isChecked()) {
-            sql += u" and a.YYRQ00 = :YYRQ00 "_sql;
-            params.insert(u"YYRQ00"_s, cxDate_YYRQ->date().toString(u"yyyyMMdd"_s));
-        }
+        sql += DayConditions(params);
         if (before == u"1"_s)
             sql += u" and nvl(a.JPKSRQ,'20991231')='20991231'  and nvl(SYRQ00,'20991231')='20991231' "_sql;
         else if (before == u"2"_s)
@@ -720,12 +729,7 @@ void TfrmYF_ZYDJDJ::LoadDoneList()
     const QString step = GetStepCode(0);
     QVariantMap params;
     Sql sql = u"select a.* from VW_YF_JYXXB0 a where 1=1 "_sql;
-    if (chkJSRQ->isChecked())
-        sql += DateCondition(params);
-    if (chkYYRQ->isChecked()) {
-        sql += u" and a.YYRQ00 = :YYRQ00 "_sql;
-        params.insert(u"YYRQ00"_s, cxDate_YYRQ->date().toString(u"yyyyMMdd"_s));
-    }
+    sql += DayConditions(params);
     if (step == u"2"_s)
         sql += u" and nvl(a.JPKSRQ,'20991231')<>'20991231' "_sql;
     else if (step == u"3"_s)

@@ -183,6 +183,8 @@ private:
     void RestoreClick();
     // The date condition of cbbRQ on the columns of its kind; its values go to params.
     Sql DateCondition(QVariantMap& params) const;
+    // That condition where it is ticked, and the day of use where that is ticked; the values go to params.
+    Sql DayConditions(QVariantMap& params) const;
     Sql KindCondition() const;
     void DateParams(QVariantMap& params) const;
     TDecoctionStepOptions StepOptions() const;

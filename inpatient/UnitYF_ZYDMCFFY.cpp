@@ -18,6 +18,7 @@
 #include "uModuleGlobals.h"
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QChildEvent>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,10 +57,7 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
     TBtnPrint = MakeTextButton(ToolBar1, u"TBtnPrint"_s, u"补打(&P)"_s);
     TBtnPrint->setEnabled(false);
     chk_YFY = Named<QCheckBox>(u"chk_YFY"_s, u"   已发药"_s, ToolBar1);
-    auto* tools = static_cast<QHBoxLayout*>(ToolBar1->layout());
-    for (QWidget* w : QList<QWidget*> {TBtnReadCard, BtnRefresh, btnFilter, TBtnAdd, TBtnPrint, TBtnExit, chk_YFY})
-        tools->addWidget(w);
-    tools->addStretch();
+    LayOutToolBar(ToolBar1, {TBtnReadCard, BtnRefresh, btnFilter, TBtnAdd, TBtnPrint, TBtnExit, chk_YFY});
 
     EdtFYR = Edit(Panel1, u"EdtFYR"_s, true);
     IEdtFHR = new TInputEditBDE(Panel1, u"IEdtFHR"_s);
@@ -93,58 +90,29 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
     ShowWithCaption(EdtYE, false);
 
     auto* g = DBGridEh2;
-    const QList<std::tuple<QString, QString, int>> columns {{u"SFKSLY"_s, u"科室领药"_s, 60},
-        {u"CFLSH0"_s, u"处方号"_s, 100}, {u"YSXM00"_s, u"医生"_s, 70}, {u"BZMC00"_s, u"病症"_s, 100},
-        {u"SRRQ00"_s, u"开方日期"_s, 80}, {u"JZRQ00"_s, u"记账日期"_s, 80}, {u"CFZJE0"_s, u"处方金额"_s, 80},
-        {u"CFZT00"_s, u"处方状态"_s, 60}, {u"LRY000"_s, u"录入员"_s, 70}, {u"BRDZ00"_s, u"患者地址"_s, 140}};
-    for (const auto& [field, caption, width] : columns)
-        g->AddColumn(u"DBGridEh2"_s + field, field, caption, width);
-    g->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Text;
-    g->ColumnByField(u"CFLSH0"_s)->FooterText = u"合  计"_s;
-    g->ColumnByField(u"YSXM00"_s)->FooterKind = TFooterKind::Count;
-    g->ColumnByField(u"CFZJE0"_s)->DisplayFormat = u"0.00"_s;
-    g->ColumnByField(u"CFZJE0"_s)->FooterKind = TFooterKind::Sum;
-    g->SetDataSet(QueryZYCF);
-    ShowAsDate(g, {u"SRRQ00"_s, u"JZRQ00"_s});
-    g->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
-        if (role != Qt::DisplayRole)
-            return {};
-        const QString field = DBGridEh2->Column(column)->FieldName();
-        const int index = QueryZYCF->FieldIndex(field);
-        if (index < 0)
-            return {};
-        const QString text = QueryZYCF->AsStringAt(record, index);
-        if (field == u"SFKSLY"_s)
-            return text == u"Y"_s ? u"是"_s : text == u"N"_s ? u"否"_s : text;
-        if (field == u"CFZT00"_s)
-            return text == u"0"_s ? u"未记账"_s : text == u"1"_s ? u"已记账"_s : text;
-        return {};
-    };
+    AddNamedColumns(g,
+        {{u"SFKSLY"_s, u"科室领药"_s, 60}, {u"CFLSH0"_s, u"处方号"_s, 100}, {u"YSXM00"_s, u"医生"_s, 70},
+            {u"BZMC00"_s, u"病症"_s, 100}, {u"SRRQ00"_s, u"开方日期"_s, 80}, {u"JZRQ00"_s, u"记账日期"_s, 80},
+            {u"CFZJE0"_s, u"处方金额"_s, 80}, {u"CFZT00"_s, u"处方状态"_s, 60}, {u"LRY000"_s, u"录入员"_s, 70},
+            {u"BRDZ00"_s, u"患者地址"_s, 140}});
+    FinishList();
 
     // The lines: read-only but for maker, batch, empties and their batch; saved when dispensing.
     QueryCFMX->SetCachedUpdates(true);
     auto* l = DBGridEh1;
-    const QList<std::tuple<QString, QString, int>> lineColumns {{u"YPMC00"_s, u"药品名称"_s, 140},
-        {u"YPGG00"_s, u"规格"_s, 80}, {u"DJL000"_s, u"单剂量"_s, 60}, {u"PCMC00"_s, u"频次"_s, 50},
-        {u"YYTS00"_s, u"天数"_s, 50}, {u"YYFF00"_s, u"用法"_s, 100}, {u"YPZSL0"_s, u"数量"_s, 50},
-        {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"C_YPJE"_s, u"金额"_s, 70},
-        {u"YPSCCJ"_s, u"厂家"_s, 100}, {u"YPSCPH"_s, u"批号"_s, 70}, {u"KPHSS0"_s, u"空瓶数"_s, 50},
-        {u"HSKPPH"_s, u"空瓶批号"_s, 70}, {u"YBLB00"_s, u"医保"_s, 50}, {u"ZFBL00"_s, u"自付"_s, 50}};
-    for (const auto& [field, caption, width] : lineColumns)
-        l->AddColumn(u"DBGridEh1"_s + field, field, caption, width);
+    AddNamedColumns(l,
+        {{u"YPMC00"_s, u"药品名称"_s, 140}, {u"YPGG00"_s, u"规格"_s, 80}, {u"DJL000"_s, u"单剂量"_s, 60},
+            {u"PCMC00"_s, u"频次"_s, 50}, {u"YYTS00"_s, u"天数"_s, 50}, {u"YYFF00"_s, u"用法"_s, 100},
+            {u"YPZSL0"_s, u"数量"_s, 50}, {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60},
+            {u"C_YPJE"_s, u"金额"_s, 70}, {u"YPSCCJ"_s, u"厂家"_s, 100}, {u"YPSCPH"_s, u"批号"_s, 70},
+            {u"KPHSS0"_s, u"空瓶数"_s, 50}, {u"HSKPPH"_s, u"空瓶批号"_s, 70}, {u"YBLB00"_s, u"医保"_s, 50},
+            {u"ZFBL00"_s, u"自付"_s, 50}});
     const QStringList editable {u"YPSCCJ"_s, u"YPSCPH"_s, u"KPHSS0"_s, u"HSKPPH"_s};
     for (TGridColumn* c : l->Columns())
         c->ReadOnly = !editable.contains(c->FieldName());
     l->SetEditable(true);
-    l->ColumnByField(u"C_YPJE"_s)->DisplayFormat = u"0.00"_s;
-    l->ColumnByField(u"C_YPJE"_s)->FooterKind = TFooterKind::Sum;
-    l->SetDataSet(QueryCFMX);
-    l->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
-        const int f = q.FieldIndex(u"YBLB00"_s);
-        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
-            return 0x00C000;
-        return std::nullopt;
-    });
+    SumAmount(l->ColumnByField(u"C_YPJE"_s));
+    ShowLines();
 
     IEdtCJ = new TInputEditBDE(this, u"IEdtCJ"_s);
     SetLookupTable(IEdtCJ, u"BM_YPSCCJ"_s,

@@ -19,6 +19,7 @@
 #include "uGridHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
+#include "uInpatientGrids.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
@@ -169,29 +170,20 @@ QSplitter* TfrmYF_ZYPFQR::BuildGrids()
     for (TGridColumn* column : DBGridEh2->Columns())
         column->ReadOnly = column->FieldName() != u"FLAG00"_s;
     DBGridEh2->SetEditable(true);
-    FooterText(DBGridEh2, u"CFLSH0"_s, u"合  计"_s);
-    DBGridEh2->ColumnByField(u"GHH000"_s)->FooterKind = TFooterKind::Count;
-    for (const QString& field : {u"ZYTS00"_s, u"ZYDJS0"_s, u"CFZJE0"_s})
+    TotalAndCount(DBGridEh2, u"CFLSH0"_s, u"GHH000"_s);
+    for (const QString& field : {u"ZYTS00"_s, u"ZYDJS0"_s})
         DBGridEh2->ColumnByField(field)->FooterKind = TFooterKind::Sum;
-    DBGridEh2->ColumnByField(u"CFZJE0"_s)->DisplayFormat = u"0.00"_s;
-    DBGridEh2->ColumnByField(u"CFZJE0"_s)->FooterFormat = u"0.00"_s;
+    SumAmount(DBGridEh2->ColumnByField(u"CFZJE0"_s));
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
     DBGridEh2->SetDataSet(QueryMZCF);
     ShowAsDate(DBGridEh2, {u"SRRQ00"_s, u"JZRQ00"_s, u"FYRQ00"_s});
-    DBGridEh2->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
-        if (role != Qt::DisplayRole)
-            return {};
-        const QString field = DBGridEh2->Column(column)->FieldName();
-        const int index = QueryMZCF->FieldIndex(field);
-        if (index < 0)
-            return {};
-        const QString text = QueryMZCF->AsStringAt(record, index);
+    ShowValueTexts(DBGridEh2, QueryMZCF, [](const QString& field, const QString& text) -> QVariant {
         if (field == u"CSRQ00"_s)
             return text.isEmpty() ? QVariant() : QVariant(GetAgeText(text));
         if (field == u"SFJJ00"_s)
             return text == u"Y"_s ? u"是"_s : text == u"N"_s ? u"否"_s : text;
         return {};
-    };
+    });
     // Prescription kinds in their colours where the site asks for it; the stripes elsewhere.
     DBGridEh2->AddRowColorRule([this](Query& q, int record) -> std::optional<quint32> {
         if (!kindColours_)
@@ -212,9 +204,7 @@ QSplitter* TfrmYF_ZYPFQR::BuildGrids()
         {{u"ZCXSL0"_s, u"退药数量"_s, 60}, {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60},
             {u"C_YPJE"_s, u"金额"_s, 70}, {u"ZB0000"_s, u"组别"_s, 40}});
     FooterText(DBGridEh1, u"YPMC00"_s, u"合  计"_s);
-    DBGridEh1->ColumnByField(u"C_YPJE"_s)->FooterKind = TFooterKind::Sum;
-    DBGridEh1->ColumnByField(u"C_YPJE"_s)->DisplayFormat = u"0.00"_s;
-    DBGridEh1->ColumnByField(u"C_YPJE"_s)->FooterFormat = u"0.00"_s;
+    SumAmount(DBGridEh1->ColumnByField(u"C_YPJE"_s));
     DBGridEh1->SetDataSet(QueryCFMX);
     // Return lines in red.
     DBGridEh1->OnGetCellColors = [this](int record, TGridColumn*, QColor&, QColor& text) {

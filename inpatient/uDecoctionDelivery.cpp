@@ -19,6 +19,18 @@ namespace {
 // Lists travel as one bound text of ","-joined numbers.
 const Sql kDecoctionNos = u"any(string_to_array(cast(:JYDH00S as varchar2), ',')::numeric[])"_sql;
 
+// The decoctions as a print list under a new list number (with their days of use when withDays); the number.
+qint64 ListForPrint(const QStringList& decoctionNos, bool withDays)
+{
+    const qint64 id = GetSequenceNextVal(u"SQ_YF_YZYPSQ_TEMP_ID0000"_s);
+    const Sql insert = withDays
+        ? u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00,YYRQ00) select :ID0000,JYDH00,YYRQ00 from YF_JYXXB0 "_sql
+        : u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00) select :ID0000,JYDH00 from YF_JYXXB0 "_sql;
+    HisDatabase()->Execute(
+        insert + u"where JYDH00 = "_sql + kDecoctionNos, {{u"ID0000"_s, id}, {u"JYDH00S"_s, decoctionNos.join(u',')}});
+    return id;
+}
+
 void DefaultPrint(int reportNo, const QString& params)
 {
     switch (reportNo) {
@@ -174,12 +186,7 @@ bool TDecoctionDelivery::RegisterOutpatient(
         tx.Commit();
     }
     Transaction tx;
-    const qint64 id = GetSequenceNextVal(u"SQ_YF_YZYPSQ_TEMP_ID0000"_s);
-    HisDatabase()->Execute(
-        u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00,YYRQ00) select :ID0000,JYDH00,YYRQ00 from YF_JYXXB0 "
-        "where JYDH00 = "_sql
-            + kDecoctionNos,
-        {{u"ID0000"_s, id}, {u"JYDH00S"_s, toRegister.join(u',')}});
+    const qint64 id = ListForPrint(toRegister, true);
     print_(10, head + u'|' + QString::number(id));
     return true;
 }
@@ -206,11 +213,7 @@ void TDecoctionDelivery::Reprint(const QList<TDeliveryRecord>& selected, bool in
         return;
     }
     Transaction tx;
-    const qint64 id = GetSequenceNextVal(u"SQ_YF_YZYPSQ_TEMP_ID0000"_s);
-    HisDatabase()->Execute(
-        u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00) select :ID0000,JYDH00 from YF_JYXXB0 where JYDH00 = "_sql
-            + kDecoctionNos,
-        {{u"ID0000"_s, id}, {u"JYDH00S"_s, numbers.join(u',')}});
+    const qint64 id = ListForPrint(numbers, false);
     print_(10, head + u'|' + QString::number(id));
 }
 
@@ -223,12 +226,7 @@ void TDecoctionDelivery::PrintDeliveryLabels(
     }
     // The list, the label rows and the print count are one block: committed together after the print.
     Transaction tx;
-    const qint64 id = GetSequenceNextVal(u"SQ_YF_YZYPSQ_TEMP_ID0000"_s);
-    HisDatabase()->Execute(
-        u"insert into YF_YZYPSQ_TEMP(ID0000,YZID00,YYRQ00) select :ID0000,JYDH00,YYRQ00 from YF_JYXXB0 "
-        "where JYDH00 = "_sql
-            + kDecoctionNos,
-        {{u"ID0000"_s, id}, {u"JYDH00S"_s, decoctionNos.join(u',')}});
+    const qint64 id = ListForPrint(decoctionNos, true);
     try {
         StoredProc prepare(u"SP_YF_ZYDJBQ_PRINT"_s);
         prepare.ParamByName(u"PID0000"_s).SetAsInteger(id);

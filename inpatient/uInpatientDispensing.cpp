@@ -49,6 +49,26 @@ double SumOf(const Sql& sql, const QVariantMap& params)
     return QueryFirstValue(sql, params).toDouble();
 }
 
+// The prescription dispensed by the procedure, in tx; false, tx rolled back and the user told, when the
+// prescription is not in the dispensed state after it.
+bool DispenseInProcedure(Transaction& tx, const QString& no, const std::optional<QString>& conversion)
+{
+    StoredProc proc(u"SP_YF_ZYCFCL"_s, HisDatabase());
+    proc.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
+    proc.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
+    proc.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(CurOperatorNo);
+    proc.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
+    if (conversion)
+        proc.ParamByName(u"P_SFHY00"_s).SetAsString(*conversion);
+    proc.ExecProc();
+    if (QueryFirstValue(u"SELECT CFZT00 FROM YF_ZYCF00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, no}}) == u"2"_s)
+        return true;
+    tx.Rollback();
+    ShowWarning(u"处方["_s + no + u"]状态不是已发药，请核对！"_s);
+    return false;
+}
+
 } // namespace
 
 QStringList SelectedNumbers(Query* list)
@@ -360,18 +380,7 @@ bool TInpatientDispensingRun::DispenseOne(TInpatientRxResult& result)
         if (listApplies || deptCollection)
             HisDatabase()->Execute(u"UPDATE YF_ZYCF00 SET LYR000=:LYR000 WHERE CFLSH0=:CFLSH0"_sql,
                 {{u"LYR000"_s, collector}, {u"CFLSH0"_s, no}});
-        StoredProc proc(u"SP_YF_ZYCFCL"_s, HisDatabase());
-        proc.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
-        proc.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
-        proc.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-        proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(CurOperatorNo);
-        proc.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
-        if (conversion)
-            proc.ParamByName(u"P_SFHY00"_s).SetAsString(*conversion);
-        proc.ExecProc();
-        if (QueryFirstValue(u"SELECT CFZT00 FROM YF_ZYCF00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, no}}) != u"2"_s) {
-            tx.Rollback();
-            ShowWarning(u"处方["_s + no + u"]状态不是已发药，请核对！"_s);
+        if (!DispenseInProcedure(tx, no, conversion)) {
             result.outcome = TInpatientRxOutcome::Stopped;
             return false;
         }
@@ -442,19 +451,8 @@ bool DispenseNarcoticInpatient(const TNarcoticInpatientDispensing& d)
             HisDatabase()->Execute(u"update bm_brxxb0 set brzjbh=:BRZJBH where brid00=:BRID00"_sql,
                 {{u"BRZJBH"_s, d.identityNo.trimmed()}, {u"BRID00"_s, d.patientId.trimmed()}});
         }
-        StoredProc proc(u"SP_YF_ZYCFCL"_s, HisDatabase());
-        proc.ParamByName(u"P_CFLSH0"_s).SetAsString(d.no);
-        proc.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
-        proc.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-        proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(CurOperatorNo);
-        proc.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
-        proc.ExecProc();
-        if (QueryFirstValue(u"SELECT CFZT00 FROM YF_ZYCF00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, d.no}})
-            != u"2"_s) {
-            tx.Rollback();
-            ShowWarning(u"处方["_s + d.no + u"]状态不是已发药，请核对！"_s);
+        if (!DispenseInProcedure(tx, d.no, std::nullopt))
             return false;
-        }
         tx.Commit();
     } catch (const DbError& e) {
         if (IsConnectionLost(e))

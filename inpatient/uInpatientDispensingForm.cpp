@@ -23,7 +23,6 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,8 +104,6 @@ TInpatientDispensingForm::TInpatientDispensingForm(QWidget* parent, bool narcoti
     DBGridEh1->SetFooterVisible(true);
     LastGrid = DBGridEh2;
 
-    auto* tools = new QHBoxLayout(ToolBar1);
-    tools->setContentsMargins(0, 0, 0, 0);
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
     layout->addWidget(ToolBar1);
     layout->addWidget(Panel1);
@@ -384,6 +381,19 @@ void TInpatientDispensingForm::RowMoved()
         return;
     }
     FillHeaderFromAccount();
+}
+
+void TInpatientDispensingForm::FinishList()
+{
+    TotalAndCount(DBGridEh2, u"CFLSH0"_s, u"YSXM00"_s);
+    SumAmount(DBGridEh2->ColumnByField(u"CFZJE0"_s));
+    ShowList([](const QString& field, const QString& text) -> QVariant {
+        if (field == u"SFKSLY"_s)
+            return text == u"Y"_s ? u"是"_s : text == u"N"_s ? u"否"_s : text;
+        if (field == u"CFZT00"_s)
+            return text == u"0"_s ? u"未记账"_s : text == u"1"_s ? u"已记账"_s : text;
+        return {};
+    });
 }
 
 void TInpatientDispensingForm::OpenLines()

@@ -78,6 +78,9 @@ protected:
     // The card's patient: the account, the header and his list; false after a message.
     virtual bool ShowPatientById(const QString& patientId);
     void OpenLines();
+    // The list's footers (number, doctors counted, amount summed) and its texts: 科室领药 as 是/否, the state
+    // as 未记账/已记账.
+    void FinishList();
     // The card read again when the patient was found by one: false when it failed or is another patient.
     bool CardStillMatches();
     void FocusAfterEmpty(TInpatientListEntry entry);

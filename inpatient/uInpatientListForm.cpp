@@ -2,7 +2,9 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
+#include "uInpatientGrids.h"
 #include "uOutpatientLists.h"
 
 #include <QSplitter>
@@ -38,6 +40,19 @@ void TInpatientListForm::OpenLinesOf(const Sql& sql)
 QString TInpatientListForm::Current(const QString& field) const
 {
     return ListEmpty() ? QString() : QueryZYCF->FieldByName(field).AsString();
+}
+
+void TInpatientListForm::ShowList(std::function<QVariant(const QString& field, const QString& text)> shown)
+{
+    DBGridEh2->SetDataSet(QueryZYCF);
+    ShowAsDate(DBGridEh2, {u"SRRQ00"_s, u"JZRQ00"_s});
+    ShowValueTexts(DBGridEh2, QueryZYCF, std::move(shown));
+}
+
+void TInpatientListForm::ShowLines()
+{
+    DBGridEh1->SetDataSet(QueryCFMX);
+    MarkInsuredLines(DBGridEh1);
 }
 
 bool TInpatientListForm::ListEmpty() const

@@ -5,8 +5,12 @@
 
 #include "Sql.h"
 #include "uBaseDLLForm.h"
+#include "uInpatientGrids.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <functional>
 
 class QSplitter;
 class QToolButton;
@@ -33,6 +37,10 @@ protected:
     // The lines of the current prescription (sql binds :CFLSH0) with their amounts; none while the list is empty.
     void OpenLinesOf(const Sql& sql);
     QString Current(const QString& field) const;
+    // The list over QueryZYCF with its dates as days; shown gives the text of a field's value (none: as stored).
+    void ShowList(std::function<QVariant(const QString& field, const QString& text)> shown);
+    // The lines over QueryCFMX, insured drugs in green.
+    void ShowLines();
     bool ListEmpty() const;
     void FormClose(TCloseAction& action) override;
     // F3, and Alt+1 to Alt+4: first, second, the list, its lines.

@@ -73,7 +73,7 @@ TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, 
 
     QSplitter* grids = BuildListAndLines(pnlBaseFormContainer);
 
-    QList<std::tuple<QString, QString, int>> columns {{u"CFLSH0"_s, u"处方号"_s, 100}, {u"ZYH000"_s, u"住院号"_s, 80},
+    QList<TInpatientColumn> columns {{u"CFLSH0"_s, u"处方号"_s, 100}, {u"ZYH000"_s, u"住院号"_s, 80},
         {u"BRXM00"_s, u"姓名"_s, 70}, {u"XB0000"_s, u"性别"_s, 40}, {u"CSRQ00"_s, u"年龄"_s, 50},
         {u"YSXM00"_s, u"医生"_s, 70}, {u"SRRQ00"_s, u"开方日期"_s, 80}, {u"JZRQ00"_s, u"记账日期"_s, 80},
         {u"DJH000"_s, u"记账单号"_s, 90}, {u"ZYTS00"_s, u"贴数"_s, 40}, {u"CFZJE0"_s, u"处方金额"_s, 80},
@@ -82,55 +82,35 @@ TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, 
         columns << std::tuple {u"BZMC00"_s, u"病症"_s, 100} << std::tuple {u"BRDZ00"_s, u"患者地址"_s, 140};
     else
         columns << std::tuple {u"ZYDJS0"_s, u"代煎数"_s, 50};
-    for (const auto& [field, caption, width] : columns)
-        DBGridEh2->AddColumn(u"DBGridEh2"_s + field, field, caption, width);
+    AddNamedColumns(DBGridEh2, columns);
     DBGridEh2->SetMultiSelect(true);
     DBGridEh2->SetStripes(true);
     DBGridEh2->SetFooterVisible(true);
     DBGridEh2->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Count;
-    DBGridEh2->ColumnByField(u"CFZJE0"_s)->DisplayFormat = u"0.00"_s;
-    DBGridEh2->ColumnByField(u"CFZJE0"_s)->FooterKind = TFooterKind::Sum;
-    DBGridEh2->ColumnByField(u"CFZJE0"_s)->FooterFormat = u"0.00"_s;
+    SumAmount(DBGridEh2->ColumnByField(u"CFZJE0"_s));
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
-    DBGridEh2->SetDataSet(QueryZYCF);
-    ShowAsDate(DBGridEh2, {u"SRRQ00"_s, u"JZRQ00"_s});
-    DBGridEh2->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
-        if (role != Qt::DisplayRole)
-            return {};
-        const QString field = DBGridEh2->Column(column)->FieldName();
-        const int index = QueryZYCF->FieldIndex(field);
-        if (index < 0)
-            return {};
-        const QString text = QueryZYCF->AsStringAt(record, index);
+    ShowList([](const QString& field, const QString& text) -> QVariant {
         if (field == u"CSRQ00"_s)
             return text.isEmpty() ? QVariant() : QVariant(GetAgeText(text));
         if (field == u"CFZT00"_s)
             return text == u"0"_s ? u"未记账"_s : text == u"1"_s ? u"已记账"_s : text == u"5"_s ? u"已退药"_s : text;
         return {};
-    };
+    });
 
-    QList<std::tuple<QString, QString, int>> lineColumns {{u"YPMC00"_s, u"药品名称"_s, 140},
-        {u"YPGG00"_s, u"规格"_s, 80}, {u"DJL000"_s, u"单剂量"_s, 60}, {u"PCMC00"_s, u"频次"_s, 50},
-        {u"YYTS00"_s, u"天数"_s, 50}, {u"YYFF00"_s, u"用法"_s, 100}, {u"YPZSL0"_s, u"数量"_s, 50},
-        {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"C_YPJE"_s, u"金额"_s, 70},
-        {u"ZB0000"_s, u"组别"_s, 40}, {u"YBLB00"_s, u"医保"_s, 50}, {u"ZFBL00"_s, u"自付"_s, 50}};
+    QList<TInpatientColumn> lineColumns {{u"YPMC00"_s, u"药品名称"_s, 140}, {u"YPGG00"_s, u"规格"_s, 80},
+        {u"DJL000"_s, u"单剂量"_s, 60}, {u"PCMC00"_s, u"频次"_s, 50}, {u"YYTS00"_s, u"天数"_s, 50},
+        {u"YYFF00"_s, u"用法"_s, 100}, {u"YPZSL0"_s, u"数量"_s, 50}, {u"CFDW00"_s, u"单位"_s, 40},
+        {u"LSDJ00"_s, u"单价"_s, 60}, {u"C_YPJE"_s, u"金额"_s, 70}, {u"ZB0000"_s, u"组别"_s, 40},
+        {u"YBLB00"_s, u"医保"_s, 50}, {u"ZFBL00"_s, u"自付"_s, 50}};
     if (narcotic)
-        lineColumns << std::tuple {u"YPSCCJ"_s, u"厂家"_s, 100} << std::tuple {u"YPSCPH"_s, u"批号"_s, 70}
-                    << std::tuple {u"KPHSS0"_s, u"空瓶数"_s, 50} << std::tuple {u"HSKPPH"_s, u"空瓶批号"_s, 70};
-    for (const auto& [field, caption, width] : lineColumns)
-        DBGridEh1->AddColumn(u"DBGridEh1"_s + field, field, caption, width);
+        lineColumns << TInpatientColumn {u"YPSCCJ"_s, u"厂家"_s, 100} << TInpatientColumn {u"YPSCPH"_s, u"批号"_s, 70}
+                    << TInpatientColumn {u"KPHSS0"_s, u"空瓶数"_s, 50}
+                    << TInpatientColumn {u"HSKPPH"_s, u"空瓶批号"_s, 70};
+    AddNamedColumns(DBGridEh1, lineColumns);
     DBGridEh1->SetStripes(true);
     DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->ColumnByField(u"C_YPJE"_s)->DisplayFormat = u"0.00"_s;
-    DBGridEh1->ColumnByField(u"C_YPJE"_s)->FooterKind = TFooterKind::Sum;
-    DBGridEh1->ColumnByField(u"C_YPJE"_s)->FooterFormat = u"0.00"_s;
-    DBGridEh1->SetDataSet(QueryCFMX);
-    DBGridEh1->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
-        const int f = q.FieldIndex(u"YBLB00"_s);
-        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
-            return 0x00C000;
-        return std::nullopt;
-    });
+    SumAmount(DBGridEh1->ColumnByField(u"C_YPJE"_s));
+    ShowLines();
     DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
     DbGridEhFilter1->SetDbGridEh(DBGridEh2);
     LastGrid = DBGridEh2;

@@ -1,11 +1,10 @@
 #include "uInpatientPricingGrid.h"
 
 #include "DataGrid.h"
+#include "uInpatientGrids.h"
 #include "uPricingShared.h"
 
 #include <QRegularExpression>
-
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -18,10 +17,7 @@ void AddInpatientAmountColumns(TDBGridEh* grid)
     AddLineColumn(grid, u"JLDW00"_s, u"单位"_s, 40, true);
     AddLineColumn(grid, u"CSL000"_s, u"数量"_s, 60, false);
     AddLineColumn(grid, u"LSDJ00"_s, u"单价"_s, 60, true)->DisplayFormat = u"0.0000"_s;
-    TGridColumn* amount = AddLineColumn(grid, u"C_YPJE"_s, u"金额"_s, 70, true);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
+    SumAmount(AddLineColumn(grid, u"C_YPJE"_s, u"金额"_s, 70, true));
 }
 
 void FinishInpatientLineGrid(TDBGridEh* grid, Query* lines, std::function<void(const QString&)> setQuantity)
@@ -33,11 +29,6 @@ void FinishInpatientLineGrid(TDBGridEh* grid, Query* lines, std::function<void(c
     grid->SetFooterVisible(true);
     grid->SetStripes(true);
     grid->SetDataSet(lines);
-    grid->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
-        const int f = q.FieldIndex(u"YBLB00"_s);
-        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
-            return 0x00C000;
-        return std::nullopt;
-    });
+    MarkInsuredLines(grid);
     HandTypedTextToForm(grid, u"CSL000"_s, std::move(setQuantity), QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
 }

@@ -7,12 +7,14 @@
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
+#include "UserMessage.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uGridFilterMenu.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
+#include "uInpatientGrids.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientLists.h"
 #include "uPrescriptionTextSlips.h"
@@ -138,43 +140,31 @@ TInpatientReturnForm::TInpatientReturnForm(QWidget* parent, const QString& actio
     DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(QueryMZCF);
     DBGridEh2->SetFooterVisible(true);
-    const QList<std::tuple<QString, QString, int>> listColumns {{u"CFLSH0"_s, u"处方号"_s, 100},
-        {u"YSXM00"_s, u"医生"_s, 70}, {u"ZYTS00"_s, u"中药贴数"_s, 60}, {u"ZYDJS0"_s, u"代煎数"_s, 50},
-        {u"FYRQ00"_s, u"发药日期"_s, 80}, {u"JZRQ00"_s, u"记账日期"_s, 80}, {u"CFZJE0"_s, u"处方金额"_s, 80},
-        {u"CFZT00"_s, u"状态"_s, 60}, {u"FYR000"_s, u"发药人"_s, 60}, {u"BCCFH0"_s, u"被冲处方号"_s, 100},
-        {u"CH0000"_s, u"床号"_s, 50}};
-    for (const auto& [field, caption, width] : listColumns)
-        DBGridEh2->AddColumn(u"DBGridEh2"_s + field, field, caption, width);
-    DBGridEh2->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Text;
-    DBGridEh2->ColumnByField(u"CFLSH0"_s)->FooterText = u"合  计"_s;
-    DBGridEh2->ColumnByField(u"YSXM00"_s)->FooterKind = TFooterKind::Count;
-    DBGridEh2->ColumnByField(u"CFZJE0"_s)->DisplayFormat = u"0.00"_s;
-    DBGridEh2->ColumnByField(u"CFZJE0"_s)->FooterKind = TFooterKind::Sum;
-    DBGridEh2->ColumnByField(u"CFZJE0"_s)->FooterFormat = u"0.00"_s;
-    DBGridEh2->OnGetContentStyle = [this](int record, int column, int role) -> QVariant {
-        if (role != Qt::DisplayRole || DBGridEh2->Column(column)->FieldName() != u"CFZT00"_s)
-            return {};
-        return StateCaption(QueryMZCF->AsStringAt(record, QueryMZCF->FieldIndex(u"CFZT00"_s)));
-    };
+    AddNamedColumns(DBGridEh2,
+        {{u"CFLSH0"_s, u"处方号"_s, 100}, {u"YSXM00"_s, u"医生"_s, 70}, {u"ZYTS00"_s, u"中药贴数"_s, 60},
+            {u"ZYDJS0"_s, u"代煎数"_s, 50}, {u"FYRQ00"_s, u"发药日期"_s, 80}, {u"JZRQ00"_s, u"记账日期"_s, 80},
+            {u"CFZJE0"_s, u"处方金额"_s, 80}, {u"CFZT00"_s, u"状态"_s, 60}, {u"FYR000"_s, u"发药人"_s, 60},
+            {u"BCCFH0"_s, u"被冲处方号"_s, 100}, {u"CH0000"_s, u"床号"_s, 50}});
+    TotalAndCount(DBGridEh2, u"CFLSH0"_s, u"YSXM00"_s);
+    SumAmount(DBGridEh2->ColumnByField(u"CFZJE0"_s));
+    ShowValueTexts(DBGridEh2, QueryMZCF, [](const QString& field, const QString& text) -> QVariant {
+        return field == u"CFZT00"_s ? QVariant(StateCaption(text)) : QVariant();
+    });
 
     DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryCFMX);
     DBGridEh1->SetEditable(true);
     DBGridEh1->SetFooterVisible(true);
-    const QList<std::tuple<QString, QString, int>> lineColumns {{u"YPMC00"_s, u"药品名称"_s, 160},
-        {u"YPGG00"_s, u"规格"_s, 100}, {u"DJL000"_s, u"单剂量"_s, 70}, {u"PCMC00"_s, u"频次"_s, 50},
-        {u"YYTS00"_s, u"天数"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 100}, {u"CFDW00"_s, u"单位"_s, 40},
-        {u"YPZSL0"_s, u"数量"_s, 50}, {u"SYSL00"_s, u"剩余数量"_s, 60}, {u"BCCXSL"_s, u"冲销数量"_s, 60},
-        {u"LSDJ00"_s, u"单价"_s, 60}, {u"C_YPJE"_s, u"金额"_s, 70}};
-    for (const auto& [field, caption, width] : lineColumns)
-        DBGridEh1->AddColumn(u"DBGridEh1"_s + field, field, caption, width)->ReadOnly = field != u"BCCXSL"_s;
-    DBGridEh1->ColumnByField(u"YPMC00"_s)->FooterKind = TFooterKind::Text;
-    DBGridEh1->ColumnByField(u"YPMC00"_s)->FooterText = u"合  计"_s;
-    DBGridEh1->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
+    AddNamedColumns(DBGridEh1,
+        {{u"YPMC00"_s, u"药品名称"_s, 160}, {u"YPGG00"_s, u"规格"_s, 100}, {u"DJL000"_s, u"单剂量"_s, 70},
+            {u"PCMC00"_s, u"频次"_s, 50}, {u"YYTS00"_s, u"天数"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 100},
+            {u"CFDW00"_s, u"单位"_s, 40}, {u"YPZSL0"_s, u"数量"_s, 50}, {u"SYSL00"_s, u"剩余数量"_s, 60},
+            {u"BCCXSL"_s, u"冲销数量"_s, 60}, {u"LSDJ00"_s, u"单价"_s, 60}, {u"C_YPJE"_s, u"金额"_s, 70}});
+    for (TGridColumn* c : DBGridEh1->Columns())
+        c->ReadOnly = c->FieldName() != u"BCCXSL"_s;
+    TotalAndCount(DBGridEh1, u"YPMC00"_s, u"YPGG00"_s);
     DBGridEh1->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
-    DBGridEh1->ColumnByField(u"C_YPJE"_s)->DisplayFormat = u"0.00"_s;
-    DBGridEh1->ColumnByField(u"C_YPJE"_s)->FooterKind = TFooterKind::Sum;
-    DBGridEh1->ColumnByField(u"C_YPJE"_s)->FooterFormat = u"0.00"_s;
+    SumAmount(DBGridEh1->ColumnByField(u"C_YPJE"_s));
     LastGrid = DBGridEh2;
 
     auto* layout = new QVBoxLayout(pnlBaseFormContainer);
@@ -479,4 +469,13 @@ bool TInpatientReturnForm::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TInpatientReturnForm::ShowStepError(const DbError& e)
+{
+    if (IsConnectionLost(e)) {
+        ShowConnectionLost(e);
+        return;
+    }
+    ShowErrorDetail(u"错误\n"_s + ExtractUserMessage(e.Message()), e.Message());
 }

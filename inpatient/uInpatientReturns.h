@@ -98,6 +98,9 @@ protected:
     void FocusReturnQuantity();
     void FocusAfterEmptyWardList();
     QString WardValue() const;
+    // The box of a failed order or review: "错误" over the user text, the whole text as the detail; a lost
+    // connection is reported as such.
+    static void ShowStepError(const DbError& e);
 
     void FormShow() override;
     void FormClose(TCloseAction& action) override;

@@ -32,7 +32,7 @@ const bool registered = RegisterForm<TfrmYF_BQKFFY>();
 } // namespace
 
 TfrmYF_BQKFFY::TfrmYF_BQKFFY(QWidget* parent)
-    : TWardLinesForm(parent, u"病区口服发药"_s, u"如果不能发药,在\"状态\"栏可修改退回原因"_s, true)
+    : TWardRunForm(parent, u"病区口服发药"_s, u"如果不能发药,在\"状态\"栏可修改退回原因"_s, true)
 {
     resize(1100, 680);
     QWidget* c = pnlBaseFormContainer;
@@ -86,7 +86,7 @@ TfrmYF_BQKFFY::TfrmYF_BQKFFY(QWidget* parent)
 
 void TfrmYF_BQKFFY::FormCreate()
 {
-    TWardLinesForm::FormCreate();
+    TWardRunForm::FormCreate();
     frmYF_BQKFFY = this;
     ConnectGranuleDevice();
 }
@@ -100,7 +100,7 @@ void TfrmYF_BQKFFY::FormShow()
 
 void TfrmYF_BQKFFY::FormClose(TCloseAction& action)
 {
-    TWardLinesForm::FormClose(action);
+    TWardRunForm::FormClose(action);
     UpdateWardDispensingState(WardId);
 }
 
@@ -217,6 +217,16 @@ void TfrmYF_BQKFFY::CloseWhenDone()
     }
 }
 
+TWardDispensing TfrmYF_BQKFFY::Dispense(qint64 stay, int collectorNo)
+{
+    const TWardDispensing done = Run().Dispense(stay, collectorNo);
+    WardDispensingSucceeded() = true;
+    // A patient the call could not serve is told why, not that it went through.
+    if (!done.Message.isEmpty())
+        ShowWarning(done.Message);
+    return done;
+}
+
 void TfrmYF_BQKFFY::DispenseCurrentPatient()
 {
     const RunStart start = CheckBeforeDispensing();
@@ -225,12 +235,8 @@ void TfrmYF_BQKFFY::DispenseCurrentPatient()
     const qint64 stay = Patient("ZYID00").toLongLong();
     QString slip;
     try {
-        const TWardDispensing done = Run().Dispense(stay, start.CollectorNo);
-        WardDispensingSucceeded() = true;
+        const TWardDispensing done = Dispense(stay, start.CollectorNo);
         slip = done.SlipNo;
-        // A patient the call could not serve is told why, not that it went through.
-        if (!done.Message.isEmpty())
-            ShowWarning(done.Message);
         if (!slip.isEmpty()) {
             ShowInfo(u"发药成功!"_s);
             PrintSlip(slip, start.CollectorName);
@@ -280,10 +286,7 @@ void TfrmYF_BQKFFY::TBtnQQFYClick()
         return;
     QString slip;
     try {
-        const TWardDispensing done = Run().Dispense(0, start.CollectorNo);
-        WardDispensingSucceeded() = true;
-        if (!done.Message.isEmpty())
-            ShowWarning(done.Message);
+        const TWardDispensing done = Dispense(0, start.CollectorNo);
         if (done.SlipNo.isEmpty())
             return;
         slip = done.SlipNo;

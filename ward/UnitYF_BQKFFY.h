@@ -13,18 +13,12 @@ class QAction;
 class QMenu;
 class QToolButton;
 
-class TfrmYF_BQKFFY : public TWardLinesForm
+class TfrmYF_BQKFFY : public TWardRunForm
 {
     Q_OBJECT
-    Q_PROPERTY(int WardNo MEMBER WardId)
-    Q_PROPERTY(QString WardName MEMBER WardName)
-    Q_PROPERTY(QString OrderKind MEMBER OrderKind)
 public:
     explicit TfrmYF_BQKFFY(QWidget* parent = nullptr);
 
-    int WardId = 0;
-    QString WardName;
-    QString OrderKind; // empty all, "0" long-term, "1" short-term (CLBZ00)
     QString SummaryPrintFlag = QStringLiteral("0");
 
     QToolButton *TBtnFY, *ToolButton2, *TBtnQQFY, *TBtnDRDY, *TtnQQDY, *ToolButton1, *TBtnExit, *TBtnHelp;
@@ -64,6 +58,8 @@ private:
         QString Year; // 'YYYY' of the database date, for the order files
     };
     RunStart CheckBeforeDispensing();
+    // The run for one stay (0: the whole ward) by the collector; its message shown when it has one.
+    TWardDispensing Dispense(qint64 stay, int collectorNo);
     void DispenseCurrentPatient();
     // "是否打印处方?" when asked for, then the slip; false when the user said No.
     bool PrintSlip(const QString& slipNo, const QString& collectorName);

@@ -15,6 +15,7 @@
 #include "uGridHelpers.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uWardPatientLines.h"
 #include "uWardWidgets.h"
 #include "ufrmMessage.h"
 
@@ -154,14 +155,7 @@ TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
     DBGridEh6 = new TDBGridEh(TabSheet2, u"DBGridEh6"_s);
     DBGridEh6->SetDataSet(QueryZJYMX);
     DBGridEh6->SetFooterVisible(true);
-    DBGridEh6->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
-    DBGridEh6->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
-    TotalCaption(DBGridEh6->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70));
-    AddReviewColumns(
-        DBGridEh6, {{u"DJL000"_s, u"次计量"_s, 60}, {u"PCMC00"_s, u"频次"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 90}});
-    DBGridEh6->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 50)->FooterKind = TFooterKind::Sum;
-    DBGridEh6->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
-    DBGridEh6->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60)->DisplayFormat = u"0.0000"_s;
+    AddPatientLineColumns(DBGridEh6)->DisplayFormat = u"0.0000"_s;
     AmountColumn(DBGridEh6);
     DBGridEh6->ColumnsChanged();
 

@@ -10,6 +10,7 @@
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
+#include "uGridLookupHelpers.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uWardReturnRequests.h"
@@ -75,15 +76,9 @@ const Sql kLinesOfWard = u" AND A.BQBMBH=:BQBMBH "_sql;
 TfrmYF_BQTYKD::TfrmYF_BQTYKD(QWidget* parent)
     : TWardReturnForm(parent, u"病区退药开单"_s, false)
 {
-    QWidget* c = pnlBaseFormContainer;
-
     QWidget* rzszpnl1 = BuildTreePanel();
 
-    cxPageControl1 = Named<QTabWidget>(u"cxPageControl1"_s, c);
-    TS_TYKD = NamedPage(u"TS_TYKD"_s);
-    TS_TYCX = NamedPage(u"TS_TYCX"_s);
-    cxPageControl1->addTab(TS_TYKD, u"开单"_s);
-    cxPageControl1->addTab(TS_TYCX, u"查询"_s);
+    cxPageControl1 = BuildOrderAndQueryPages(TS_TYKD, TS_TYCX);
 
     BuildOrderPage();
     BuildQueryFilters();
@@ -135,23 +130,16 @@ QWidget* TfrmYF_BQTYKD::BuildTreePanel()
 
 void TfrmYF_BQTYKD::BuildOrderPage()
 {
-    QueryKD = NamedQuery(this, u"QueryKD"_s);
-    QueryKD->SetCachedUpdates(true);
-    DBGridEhKD = new TDBGridEh(TS_TYKD, u"DBGridEhKD"_s);
-    DBGridEhKD->SetDataSet(QueryKD);
+    DBGridEhKD = NewCachedGrid(TS_TYKD, QueryKD, u"QueryKD"_s, u"DBGridEhKD"_s);
     AddLineColumns(DBGridEhKD, false);
     cxTextEditYY = NamedEdit(TS_TYKD, u"cxTextEditYY"_s);
     IEdt_THYY = new TInputEditBDE(TS_TYKD, u"IEdt_THYY"_s);
-    IEdt_THYY->QueryOption.TableName = u"BM_TYZD00"_s;
-    IEdt_THYY->QueryOption.FieldList = {u"MC0000"_s, u"名称"_s, u"160"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"70"_s,
-        u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"70"_s, u"是"_s};
-    IEdt_THYY->QueryOption.FieldNumber = 3;
+    SetLookupTable(IEdt_THYY, u"BM_TYZD00"_s,
+        {u"MC0000"_s, u"名称"_s, u"160"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"70"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音首码"_s, u"70"_s, u"是"_s},
+        u"NBBH00"_s, u"MC0000"_s);
     IEdt_THYY->QueryOption.RecordNumber = 30;
     IEdt_THYY->QueryOption.FilterStr = u"ZDMC00='退回原因'  and YXBZ00='1'"_sql;
-    IEdt_THYY->QueryOption.InputFieldBM = u"NBBH00"_s;
-    IEdt_THYY->QueryOption.InputFieldMC = u"MC0000"_s;
-    IEdt_THYY->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    IEdt_THYY->QueryOption.InputFieldWBM = u"WBSM00"_s;
     IEdt_THYY->SetInputFieldIndex(TInputEditBDE::svPYM);
     IEdt_THYY->setVisible(false);
     cxButton1 = NewPushButton(TS_TYKD, u"cxButton1"_s, u"↓"_s);
@@ -159,10 +147,7 @@ void TfrmYF_BQTYKD::BuildOrderPage()
     cxButton3 = NewPushButton(TS_TYKD, u"cxButton3"_s, u"↑"_s);
     cxButton4 = NewPushButton(TS_TYKD, u"cxButton4"_s, u"保存(&O)"_s);
     btnTC = NewPushButton(TS_TYKD, u"btnTC"_s, u"退出"_s);
-    QueryTYKD = NamedQuery(this, u"QueryTYKD"_s);
-    QueryTYKD->SetCachedUpdates(true);
-    DBGridEhTYKD = new TDBGridEh(TS_TYKD, u"DBGridEhTYKD"_s);
-    DBGridEhTYKD->SetDataSet(QueryTYKD);
+    DBGridEhTYKD = NewCachedGrid(TS_TYKD, QueryTYKD, u"QueryTYKD"_s, u"DBGridEhTYKD"_s);
     AddLineColumns(DBGridEhTYKD, true);
     DBGridEhTYKD->SetEditable(true);
     for (TGridColumn* column : DBGridEhTYKD->Columns())
@@ -237,10 +222,7 @@ void TfrmYF_BQTYKD::BuildQueryFilters()
 
 void TfrmYF_BQTYKD::BuildQueryGrids()
 {
-    QueryTYCX = NamedQuery(this, u"QueryTYCX"_s);
-    QueryTYCX->SetCachedUpdates(true);
-    DBGridEhTYCX = new TDBGridEh(TS_TYCX, u"DBGridEhTYCX"_s);
-    DBGridEhTYCX->SetDataSet(QueryTYCX);
+    DBGridEhTYCX = NewCachedGrid(TS_TYCX, QueryTYCX, u"QueryTYCX"_s, u"DBGridEhTYCX"_s);
     DBGridEhTYCX->SetEditable(true);
     DBGridEhTYCX->AddColumn(u"colFLAG00"_s, u"FLAG00"_s, u"打印"_s, 40)->SetCheckBox(u"1"_s, u"0"_s);
     const QList<std::array<QString, 3>> listColumns {{u"PXXH00"_s, u"序号"_s, u"40"_s},
@@ -693,12 +675,9 @@ void TfrmYF_BQTYKD::SaveOrder()
         return;
     if (QueryTYKD->GetState() != Query::State::Browse)
         QueryTYKD->Post();
-    const QString reason = cxTextEditYY->text().trimmed();
-    if (const QString problem = ReturnReasonProblem(reason); !problem.isEmpty()) {
-        ShowTip(problem);
-        cxTextEditYY->setFocus();
+    const std::optional<QString> reason = GivenReason(cxTextEditYY);
+    if (!reason)
         return;
-    }
     QList<TReturnOrderLine> lines;
     const auto at = [this](int r, const char* field) {
         return QueryTYKD->ValueAt(r, QueryTYKD->FieldIndex(QString::fromLatin1(field)));
@@ -722,7 +701,7 @@ void TfrmYF_BQTYKD::SaveOrder()
         return;
     }
     try {
-        TWardReturnOrder().Save(lines, reason);
+        TWardReturnOrder().Save(lines, *reason);
     } catch (const DbError& e) {
         if (IsConnectionLost(e)) {
             ShowConnectionLost(e);

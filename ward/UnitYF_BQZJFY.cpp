@@ -12,6 +12,7 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "uWardDispensingState.h"
+#include "uWardPatientLines.h"
 #include "uWardWidgets.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
@@ -33,8 +34,7 @@ constexpr quint32 kValuableDrugColour = 0xABABFE;
 } // namespace
 
 TfrmYF_BQZJFY::TfrmYF_BQZJFY(QWidget* parent)
-    : TWardLinesForm(
-        parent, u"病区针剂发药"_s, u"在\"状态\"栏可进行退回处理,Ctrl+鼠标或Shift+上下方向键多行选择"_s, true)
+    : TWardRunForm(parent, u"病区针剂发药"_s, u"在\"状态\"栏可进行退回处理,Ctrl+鼠标或Shift+上下方向键多行选择"_s, true)
 {
     resize(1100, 680);
     QWidget* c = pnlBaseFormContainer;
@@ -65,14 +65,7 @@ TfrmYF_BQZJFY::TfrmYF_BQZJFY(QWidget* parent)
     });
 
     DBGridEh1->SetTitleSort(TTitleSort::Markers);
-    DBGridEh1->AddColumn(u"colZYH000"_s, u"ZYH000"_s, u"住院号"_s, 80);
-    DBGridEh1->AddColumn(u"colCH0000"_s, u"CH0000"_s, u"床号"_s, 50);
-    TotalCaption(DBGridEh1->AddColumn(u"colBRXM00"_s, u"BRXM00"_s, u"姓名"_s, 70));
-    AddReviewColumns(
-        DBGridEh1, {{u"DJL000"_s, u"次计量"_s, 60}, {u"PCMC00"_s, u"频次"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 90}});
-    DBGridEh1->AddColumn(u"colYPZSL0"_s, u"YPZSL0"_s, u"数量"_s, 50)->FooterKind = TFooterKind::Sum;
-    DBGridEh1->AddColumn(u"colQLDW00"_s, u"QLDW00"_s, u"单位"_s, 40);
-    DBGridEh1->AddColumn(u"colLSDJ00"_s, u"LSDJ00"_s, u"单价"_s, 60);
+    AddPatientLineColumns(DBGridEh1);
     SumFooter(DBGridEh1->AddColumn(u"colC_YPJE"_s, u"C_YPJE"_s, u"金额"_s, 70));
     AddStatusColumn();
     DBGridEh1->ColumnsChanged();
@@ -91,7 +84,7 @@ TfrmYF_BQZJFY::TfrmYF_BQZJFY(QWidget* parent)
 
 void TfrmYF_BQZJFY::FormCreate()
 {
-    TWardLinesForm::FormCreate();
+    TWardRunForm::FormCreate();
     frmYF_BQZJFY = this;
 }
 
@@ -110,7 +103,7 @@ void TfrmYF_BQZJFY::FormClose(TCloseAction& action)
             detail->CloseForm();
         }
     details_.clear();
-    TWardLinesForm::FormClose(action);
+    TWardRunForm::FormClose(action);
     UpdateWardDispensingState(WardId);
 }
 
@@ -315,18 +308,19 @@ QString TfrmYF_BQZJFY::DispenseDrugs(const QString& drugList, bool selectedOnly,
     return done.SlipNo;
 }
 
+bool TfrmYF_BQZJFY::ReadyToDispense(int& collectorNo, QString& collectorName)
+{
+    return CheckDepositQuantities() && IdentifyCollector(collectorNo, collectorName) && SaveLineStatuses();
+}
+
 void TfrmYF_BQZJFY::TBtnFYClick()
 {
     if (!HasLines())
         return;
     DBGridEh2->SetCol(DBGridEh2->ColumnIndexOfField(u"YPZSL0"_s));
-    if (!CheckDepositQuantities())
-        return;
     int collectorNo = -1;
     QString collectorName;
-    if (!IdentifyCollector(collectorNo, collectorName))
-        return;
-    if (!SaveLineStatuses())
+    if (!ReadyToDispense(collectorNo, collectorName))
         return;
     bool closeNow = false;
     try {
@@ -369,13 +363,9 @@ void TfrmYF_BQZJFY::TBtnQQFYClick()
         ShowInfo(u"请先选择需要发药的药品,再做选择发药操作."_s);
         return;
     }
-    if (!CheckDepositQuantities())
-        return;
     int collectorNo = -1;
     QString collectorName;
-    if (!IdentifyCollector(collectorNo, collectorName))
-        return;
-    if (!SaveLineStatuses())
+    if (!ReadyToDispense(collectorNo, collectorName))
         return;
     try {
         QString message;

@@ -13,19 +13,13 @@
 class QToolButton;
 class TfrmYF_BQZJMX;
 
-class TfrmYF_BQZJFY : public TWardLinesForm
+class TfrmYF_BQZJFY : public TWardRunForm
 {
     Q_OBJECT
-    Q_PROPERTY(int WardNo MEMBER WardId)
-    Q_PROPERTY(QString WardName MEMBER WardName)
-    Q_PROPERTY(QString OrderKind MEMBER OrderKind)
     Q_PROPERTY(QString InjectionFlag MEMBER InjectionFlag)
 public:
     explicit TfrmYF_BQZJFY(QWidget* parent = nullptr);
 
-    int WardId = 0;
-    QString WardName;
-    QString OrderKind; // empty all, "0" long-term, "1" short-term (CLBZ00)
     QString InjectionFlag = QStringLiteral("Y"); // "Y" injections (HZBZ00 0), "N" oral drugs (1)
     double TotalDepositQuantity = 0;
 
@@ -60,6 +54,9 @@ private:
     TWardInjectionDispensing Run() const;
     QList<TDepositRow> DepositRows(bool selectedOnly) const;
     bool IdentifyCollector(int& collectorNo, QString& collectorName) const;
+    // The deposits fit, the collector identified and the line statuses saved; false after the message of the
+    // step that stopped.
+    bool ReadyToDispense(int& collectorNo, QString& collectorName);
     // The deposit, the call, the slip noted and "发药成功!"; the slip, or empty when the run ended.
     QString DispenseDrugs(const QString& drugList, bool selectedOnly, int collectorNo, QString& message);
     bool HasLines() const;

@@ -19,6 +19,7 @@
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridFilterMenu.h"
+#include "uGridLookupHelpers.h"
 #include "uHisPubClass.h"
 #include "uHostBrowser.h"
 #include "uHostParams.h"
@@ -145,14 +146,10 @@ void TfrmYF_BQZYBY::BuildTopPanel()
     cxbtnKHZYH->setVisible(false);
     labTJR = Named<QLabel>(u"labTJR"_s, u"调剂人"_s, Panel6);
     IEdt_tjr = new TInputEditBDE(Panel6, u"IEdt_tjr"_s);
-    IEdt_tjr->QueryOption.TableName = u"BM_YGBM00"_s;
-    IEdt_tjr->QueryOption.FieldList = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"工号"_s, u"60"_s,
-        u"是"_s, u"YGBH00"_s, u"编号"_s, u"0"_s, u"否"_s};
-    IEdt_tjr->QueryOption.FieldNumber = 3;
-    IEdt_tjr->QueryOption.InputFieldBM = u"XKH000"_s;
-    IEdt_tjr->QueryOption.InputFieldMC = u"ZWXM00"_s;
-    IEdt_tjr->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    IEdt_tjr->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    SetLookupTable(IEdt_tjr, u"BM_YGBM00"_s,
+        {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"工号"_s, u"60"_s, u"是"_s, u"YGBH00"_s, u"编号"_s,
+            u"0"_s, u"否"_s},
+        u"XKH000"_s, u"ZWXM00"_s);
 
     Panel7 = Named<QWidget>(u"Panel7"_s, Panel6);
     EditXB = NamedEdit(Panel7, u"EditXB"_s, true);

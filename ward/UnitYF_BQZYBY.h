@@ -24,7 +24,6 @@ class Query;
 class TDBGridEh;
 class TExpandComboBox;
 class TInputEditBDE;
-class TTreeNode;
 class TTreeView;
 class TcxGridDBBandedTableView;
 

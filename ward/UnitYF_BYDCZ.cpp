@@ -42,12 +42,15 @@ const QString kLinesAll = u"全选"_s;
 const QString kLinesNone = u"全弃"_s;
 const QString kRemakeDict = u"摆药单重置个性化配置"_s;
 
-struct ColumnDef
+// Ticks (or clears) the field's box on every row of the grid; the current row stays current.
+void TickEveryRow(TDataGrid* grid, Query* data, const QString& field, bool tick)
 {
-    const char16_t* field;
-    const char16_t* caption;
-    int width;
-};
+    TGridColumn* column = grid->ColumnByField(field);
+    const Query::Bookmark at = data->GetBookmark();
+    for (int r = 0; r < data->RecordCount(); ++r)
+        grid->SetChecked(r, column, tick);
+    data->GotoBookmark(at);
+}
 
 } // namespace
 
@@ -112,25 +115,19 @@ TfrmYF_BYDCZ::TfrmYF_BYDCZ(QWidget* parent)
 void TfrmYF_BYDCZ::BuildGrids()
 {
     QWidget* c = pnlBaseFormContainer;
-    cxGridBYD = new TcxGridDBBandedTableView(c, u"cxGridBYD"_s);
-    cxGridBYD->SetDataSet(qryBYD);
-    cxGridBYD->SetShowRowNumbers(true);
-    cxGridBYD->SetFooterVisible(true);
+    cxGridBYD = NewSheetGrid(c, u"cxGridBYD"_s, qryBYD);
     cxGridBYD->SetEditable(true);
     TGridColumn* pick = cxGridBYD->AddColumn(u"colXZ0000"_s, u"XZ0000"_s, u"选择"_s, 40);
     pick->SetCheckBox(u"1"_s, u"0"_s);
-    const ColumnDef sheetColumns[] = {{u"BMMC00", u"病区", 90}, {u"CKDH00", u"单号", 90}, {u"DJZTMC", u"单据状态", 60},
-        {u"CH0000", u"床号", 50}, {u"BRXM00", u"姓名", 60}, {u"XB0000", u"性别", 40}, {u"NL0000", u"年龄", 40},
-        {u"BYTJMC", u"摆药条件", 100}, {u"DYZT00", u"打印状态", 70}, {u"FYRQSJ", u"摆药时间", 120},
-        {u"QRRXM0", u"摆药人", 80}, {u"TJRQSJ", u"调剂时间", 120}, {u"TJRXM0", u"调剂人", 80},
-        {u"HDRQSJ", u"核对时间", 120}, {u"HDRXM0", u"核对人", 80}, {u"LYRQSJ", u"领药时间", 120},
-        {u"LYRXM0", u"领药人", 80}, {u"JSRQ00", u"接收时间", 120}, {u"FYRQSJ1", u"发药时间", 120},
-        {u"SFSSMZ", u"手麻", 90}, {u"DQKSMC", u"科室", 80}, {u"SHR000", u"审方人", 60}, {u"SHRQSJ", u"审方时间", 120},
-        {u"HJJE00", u"金额", 60}, {u"ZYZJS0", u"剂数", 40}};
-    for (const ColumnDef& col : sheetColumns) {
-        const QString field = QString::fromUtf16(col.field);
-        cxGridBYD->AddColumn(u"col"_s + field, field, QString::fromUtf16(col.caption), col.width)->ReadOnly = true;
-    }
+    AddSheetColumns(cxGridBYD,
+        {{u"BMMC00", u"病区", 90}, {u"CKDH00", u"单号", 90}, {u"DJZTMC", u"单据状态", 60}, {u"CH0000", u"床号", 50},
+            {u"BRXM00", u"姓名", 60}, {u"XB0000", u"性别", 40}, {u"NL0000", u"年龄", 40}, {u"BYTJMC", u"摆药条件", 100},
+            {u"DYZT00", u"打印状态", 70}, {u"FYRQSJ", u"摆药时间", 120}, {u"QRRXM0", u"摆药人", 80},
+            {u"TJRQSJ", u"调剂时间", 120}, {u"TJRXM0", u"调剂人", 80}, {u"HDRQSJ", u"核对时间", 120},
+            {u"HDRXM0", u"核对人", 80}, {u"LYRQSJ", u"领药时间", 120}, {u"LYRXM0", u"领药人", 80},
+            {u"JSRQ00", u"接收时间", 120}, {u"FYRQSJ1", u"发药时间", 120}, {u"SFSSMZ", u"手麻", 90},
+            {u"DQKSMC", u"科室", 80}, {u"SHR000", u"审方人", 60}, {u"SHRQSJ", u"审方时间", 120},
+            {u"HJJE00", u"金额", 60}, {u"ZYZJS0", u"剂数", 40}});
     cxGridBYD->ColumnByField(u"CKDH00"_s)->FooterKind = TFooterKind::Count;
     cxGridBYD->ColumnsChanged();
     // Returned sheets in red.
@@ -139,25 +136,18 @@ void TfrmYF_BYDCZ::BuildGrids()
             text = Qt::red;
     };
 
-    cxGridBYDMX = new TcxGridDBBandedTableView(c, u"cxGridBYDMX"_s);
-    cxGridBYDMX->SetDataSet(qryBYDMX);
-    cxGridBYDMX->SetShowRowNumbers(true);
-    cxGridBYDMX->SetFooterVisible(true);
+    cxGridBYDMX = NewSheetGrid(c, u"cxGridBYDMX"_s, qryBYDMX);
     cxGridBYDMX->SetEditable(true);
     TGridColumn* flag = cxGridBYDMX->AddColumn(u"colFLAG00"_s, u"FLAG00"_s, u"打印"_s, 40);
     flag->SetCheckBox(u"1"_s, u"0"_s);
-    const ColumnDef lineColumns[]
-        = {{u"CH0000", u"床号", 50}, {u"ZYH000", u"住院号", 80}, {u"BRXM00", u"姓名", 60}, {u"YZID00", u"医嘱号", 60},
+    AddSheetColumns(cxGridBYDMX,
+        {{u"CH0000", u"床号", 50}, {u"ZYH000", u"住院号", 80}, {u"BRXM00", u"姓名", 60}, {u"YZID00", u"医嘱号", 60},
             {u"YYRQ00", u"用药日期", 70}, {u"SFGW00", u"级别", 40}, {u"YPMC00", u"药品名称", 150},
             {u"YPGG00", u"规格", 80}, {u"PSPC00", u"批次", 50}, {u"JL0000", u"剂量", 60}, {u"YYFF00", u"用法", 60},
             {u"PCMC00", u"频次", 50}, {u"YPSL00", u"数量", 60}, {u"YPJE00", u"金额", 60}, {u"TYSL00", u"退药数量", 60},
             {u"CQLS00", u"长/临", 40}, {u"YSXM00", u"医生", 60}, {u"CZFLMC", u"材质", 60}, {u"BYTJMC", u"摆药途径", 80},
             {u"YZNR01", u"医嘱内容", 160}, {u"ZYTS00", u"贴数", 40}, {u"ZYDJS0", u"代煎贴数", 50},
-            {u"TQRQSJ", u"提取时间", 120}, {u"SSMZBZ", u"手麻", 60}, {u"PSJG00", u"皮试结果", 80}};
-    for (const ColumnDef& col : lineColumns) {
-        const QString field = QString::fromUtf16(col.field);
-        cxGridBYDMX->AddColumn(u"col"_s + field, field, QString::fromUtf16(col.caption), col.width)->ReadOnly = true;
-    }
+            {u"TQRQSJ", u"提取时间", 120}, {u"SSMZBZ", u"手麻", 60}, {u"PSJG00", u"皮试结果", 80}});
     cxGridBYDMX->ColumnByField(u"CH0000"_s)->FooterKind = TFooterKind::Text;
     cxGridBYDMX->ColumnByField(u"YPJE00"_s)->FooterKind = TFooterKind::Sum;
     cxGridBYDMX->ColumnsChanged();
@@ -532,12 +522,8 @@ void TfrmYF_BYDCZ::btnQXClick()
     if (!SheetsOpen())
         return;
     const bool tick = btnQX->text() == kSelectAll;
-    TGridColumn* pick = cxGridBYD->ColumnByField(u"XZ0000"_s);
-    const Query::Bookmark at = qryBYD->GetBookmark();
     ticking_ = true;
-    for (int r = 0; r < qryBYD->RecordCount(); ++r)
-        cxGridBYD->SetChecked(r, pick, tick);
-    qryBYD->GotoBookmark(at);
+    TickEveryRow(cxGridBYD, qryBYD, u"XZ0000"_s, tick);
     ticking_ = false;
     btnQX->setText(tick ? kSelectNone : kSelectAll);
 }
@@ -548,11 +534,7 @@ void TfrmYF_BYDCZ::btnQXQQClick()
         return;
     // The grid's filter acts on the data set: the lines it lets through are the ones ticked.
     const bool tick = btnQXQQ->text() == kLinesAll;
-    TGridColumn* flag = cxGridBYDMX->ColumnByField(u"FLAG00"_s);
-    const Query::Bookmark at = qryBYDMX->GetBookmark();
-    for (int r = 0; r < qryBYDMX->RecordCount(); ++r)
-        cxGridBYDMX->SetChecked(r, flag, tick);
-    qryBYDMX->GotoBookmark(at);
+    TickEveryRow(cxGridBYDMX, qryBYDMX, u"FLAG00"_s, tick);
     btnQXQQ->setText(tick ? kLinesNone : kLinesAll);
 }
 

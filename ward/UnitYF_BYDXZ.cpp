@@ -83,47 +83,24 @@ TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
     qryBYD = NamedQuery(this, u"qryBYD"_s);
     qryBYDMX = NamedQuery(this, u"qryBYDMX"_s);
 
-    cxGrid_VW_BYD = new TcxGridDBBandedTableView(c, u"cxGrid_VW_BYD"_s);
-    cxGrid_VW_BYD->SetDataSet(qryBYD);
-    cxGrid_VW_BYD->SetFooterVisible(true);
-    cxGrid_VW_BYD->SetShowRowNumbers(true);
-    const struct
-    {
-        const char16_t* field;
-        const char16_t* caption;
-        int width;
-    } sheetColumns[] = {{u"BMMC00", u"病区", 90}, {u"CKDH00", u"摆药单号", 90}, {u"DJZTMC", u"状态", 60},
-        {u"BYTJ00", u"摆药条件", 100}, {u"FYRQSJ", u"摆药时间", 120}, {u"FYRXM0", u"摆药人", 80},
-        {u"TJRQSJ", u"调剂时间", 120}, {u"TJRXM0", u"调剂人", 80}, {u"HDRQSJ", u"核对时间", 120},
-        {u"HDRXM0", u"核对人", 80}, {u"LYRQSJ", u"领药时间", 120}, {u"LYRXM0", u"领药人", 80},
-        {u"DYZT00", u"打印状态", 70}};
-    for (const auto& col : sheetColumns) {
-        const QString field = QString::fromUtf16(col.field);
-        cxGrid_VW_BYD->AddColumn(u"col"_s + field, field, QString::fromUtf16(col.caption), col.width)->ReadOnly = true;
-    }
+    cxGrid_VW_BYD = NewSheetGrid(c, u"cxGrid_VW_BYD"_s, qryBYD);
+    AddSheetColumns(cxGrid_VW_BYD,
+        {{u"BMMC00", u"病区", 90}, {u"CKDH00", u"摆药单号", 90}, {u"DJZTMC", u"状态", 60},
+            {u"BYTJ00", u"摆药条件", 100}, {u"FYRQSJ", u"摆药时间", 120}, {u"FYRXM0", u"摆药人", 80},
+            {u"TJRQSJ", u"调剂时间", 120}, {u"TJRXM0", u"调剂人", 80}, {u"HDRQSJ", u"核对时间", 120},
+            {u"HDRXM0", u"核对人", 80}, {u"LYRQSJ", u"领药时间", 120}, {u"LYRXM0", u"领药人", 80},
+            {u"DYZT00", u"打印状态", 70}});
     cxGrid_VW_BYD->Column(0)->FooterKind = TFooterKind::Count;
     ShowAsDate(cxGrid_VW_BYD, {u"FYRQSJ"_s, u"TJRQSJ"_s, u"HDRQSJ"_s, u"LYRQSJ"_s});
     Emphasise(cxGrid_VW_BYD->ColumnByField(u"BMMC00"_s));
     cxGrid_VW_BYD->ColumnsChanged();
 
-    CxGrid_VW_BYDMX = new TcxGridDBBandedTableView(c, u"CxGrid_VW_BYDMX"_s);
-    CxGrid_VW_BYDMX->SetDataSet(qryBYDMX);
-    CxGrid_VW_BYDMX->SetFooterVisible(true);
-    CxGrid_VW_BYDMX->SetShowRowNumbers(true);
-    const struct
-    {
-        const char16_t* field;
-        const char16_t* caption;
-        int width;
-    } lineColumns[] = {{u"CH0000", u"床号", 50}, {u"BRXM00", u"姓名", 70}, {u"YPMC00", u"药品名称", 150},
-        {u"YPGG00", u"规格", 80}, {u"JL0000", u"剂量", 60}, {u"YYFF00", u"用法", 80}, {u"PCMC00", u"频次", 50},
-        {u"TS0000", u"天数", 40}, {u"SL0000", u"数量", 60}, {u"YPJE00", u"金额", 60}, {u"TYSL00", u"退药数量", 60},
-        {u"CQLS00", u"长/临", 40}, {u"YSXM00", u"医生", 60}, {u"BYTJMC", u"摆药途径", 70}, {u"SHRXM0", u"审核人", 80}};
-    for (const auto& col : lineColumns) {
-        const QString field = QString::fromUtf16(col.field);
-        CxGrid_VW_BYDMX->AddColumn(u"col"_s + field, field, QString::fromUtf16(col.caption), col.width)->ReadOnly
-            = true;
-    }
+    CxGrid_VW_BYDMX = NewSheetGrid(c, u"CxGrid_VW_BYDMX"_s, qryBYDMX);
+    AddSheetColumns(CxGrid_VW_BYDMX,
+        {{u"CH0000", u"床号", 50}, {u"BRXM00", u"姓名", 70}, {u"YPMC00", u"药品名称", 150}, {u"YPGG00", u"规格", 80},
+            {u"JL0000", u"剂量", 60}, {u"YYFF00", u"用法", 80}, {u"PCMC00", u"频次", 50}, {u"TS0000", u"天数", 40},
+            {u"SL0000", u"数量", 60}, {u"YPJE00", u"金额", 60}, {u"TYSL00", u"退药数量", 60}, {u"CQLS00", u"长/临", 40},
+            {u"YSXM00", u"医生", 60}, {u"BYTJMC", u"摆药途径", 70}, {u"SHRXM0", u"审核人", 80}});
     CxGrid_VW_BYDMX->Column(0)->FooterKind = TFooterKind::Text;
     CxGrid_VW_BYDMX->Column(0)->FooterText = u"合计:"_s;
     CxGrid_VW_BYDMX->Column(1)->FooterKind = TFooterKind::Count;

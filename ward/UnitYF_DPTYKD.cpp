@@ -76,11 +76,7 @@ TfrmYF_DPTYKD::TfrmYF_DPTYKD(QWidget* parent)
              static_cast<QWidget*>(cbbKS), static_cast<QWidget*>(cxButtonRefresh)})
         leftLayout->addWidget(w);
 
-    cxPageControl1 = Named<QTabWidget>(u"cxPageControl1"_s, c);
-    TS_TYKD = NamedPage(u"TS_TYKD"_s);
-    TS_TYCX = NamedPage(u"TS_TYCX"_s);
-    cxPageControl1->addTab(TS_TYKD, u"开单"_s);
-    cxPageControl1->addTab(TS_TYCX, u"查询"_s);
+    cxPageControl1 = BuildOrderAndQueryPages(TS_TYKD, TS_TYCX);
 
     BuildOrderPage();
 
@@ -108,10 +104,7 @@ void TfrmYF_DPTYKD::BuildOrderPage()
         {{u"PXXH00"_s, u"序号"_s}, {u"CH0000"_s, u"床号"_s}, {u"BRXM00"_s, u"病人"_s}, {u"YZID00"_s, u"医嘱号"_s},
             {u"YYRQ00"_s, u"用药时间"_s}, {u"FYRQSJ"_s, u"摆药时间"_s}, {u"PSPC00"_s, u"批次"_s},
             {u"YPMC00"_s, u"药品"_s}});
-    QueryTYKD = NamedQuery(this, u"QueryTYKD"_s);
-    QueryTYKD->SetCachedUpdates(true);
-    DBGridEhTYKD = new TDBGridEh(TS_TYKD, u"DBGridEhTYKD"_s);
-    DBGridEhTYKD->SetDataSet(QueryTYKD);
+    DBGridEhTYKD = NewCachedGrid(TS_TYKD, QueryTYKD, u"QueryTYKD"_s, u"DBGridEhTYKD"_s);
     DBGridEhTYKD->AddColumn(u"colFLAG00"_s, u"FLAG00"_s, u"选择"_s, 40)->SetCheckBox(u"1"_s, u"0"_s);
     Columns(DBGridEhTYKD,
         {{u"PSPC00"_s, u"批次"_s}, {u"TXM000"_s, u"条形码"_s}, {u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"规格"_s},
@@ -147,10 +140,7 @@ void TfrmYF_DPTYKD::BuildQueryPage()
     JSCXRQ = DateEdit(TS_TYCX, u"JSCXRQ"_s);
     cxButtonSX = NewPushButton(TS_TYCX, u"cxButtonSX"_s, u"刷新(&F)"_s);
     btnCZ = NewPushButton(TS_TYCX, u"btnCZ"_s, u"重制(&F).."_s);
-    QueryTYCX = NamedQuery(this, u"QueryTYCX"_s);
-    QueryTYCX->SetCachedUpdates(true);
-    DBGridEhTYCX = new TDBGridEh(TS_TYCX, u"DBGridEhTYCX"_s);
-    DBGridEhTYCX->SetDataSet(QueryTYCX);
+    DBGridEhTYCX = NewCachedGrid(TS_TYCX, QueryTYCX, u"QueryTYCX"_s, u"DBGridEhTYCX"_s);
     DBGridEhTYCX->AddColumn(u"colFLAG00"_s, u"FLAG00"_s, u"打印"_s, 40)->SetCheckBox(u"1"_s, u"0"_s);
     Columns(DBGridEhTYCX,
         {{u"CKDH00"_s, u"退药单号"_s}, {u"CH0000"_s, u"床号"_s}, {u"BRXM00"_s, u"病人"_s}, {u"YPMC00"_s, u"药品名称"_s},
@@ -411,12 +401,9 @@ void TfrmYF_DPTYKD::cxButton4Click()
 {
     if (!QueryTYKD->Active() || QueryTYKD->IsEmpty())
         return;
-    const QString reason = cxTextEditYY->text().trimmed();
-    if (const QString problem = ReturnReasonProblem(reason); !problem.isEmpty()) {
-        ShowTip(problem);
-        cxTextEditYY->setFocus();
+    const std::optional<QString> reason = GivenReason(cxTextEditYY);
+    if (!reason)
         return;
-    }
     struct Drug
     {
         QString Name, Strength, Unit;
@@ -455,7 +442,7 @@ void TfrmYF_DPTYKD::cxButton4Click()
     if (!ConfirmYesNo(text, 3))
         return;
     try {
-        TAdmixtureReturnOrder().Save(lines, reason, booking);
+        TAdmixtureReturnOrder().Save(lines, *reason, booking);
     } catch (const DbError& e) {
         if (IsConnectionLost(e)) {
             ShowConnectionLost(e);

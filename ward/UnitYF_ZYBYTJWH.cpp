@@ -111,16 +111,12 @@ TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
     edtMC0000 = NamedEdit(right, u"edtMC0000"_s);
     cxcbbLB0000 = Combo(right, u"cxcbbLB0000"_s, {u"全院"_s, u"科室"_s});
     IEdtBYBM = new TInputEditBDE(right, u"IEdtBYBM"_s);
-    IEdtBYBM->QueryOption.TableName = u"BM_BMBM00"_s;
+    SetLookupTable(IEdtBYBM, u"BM_BMBM00"_s,
+        {u"BMMC00"_s, u"单位名称"_s, u"120"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"WBSM00"_s,
+            u"五笔首码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"部门编号"_s,
+            u"0"_s, u"否"_s},
+        u"BH0000"_s, u"BMMC00"_s);
     IEdtBYBM->QueryOption.FilterStr = u"bmxz00 in ('2','3') and sfyx00='1'"_sql;
-    IEdtBYBM->QueryOption.FieldList = {u"BMMC00"_s, u"单位名称"_s, u"120"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s,
-        u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"60"_s, u"是"_s,
-        u"BMBH00"_s, u"部门编号"_s, u"0"_s, u"否"_s};
-    IEdtBYBM->QueryOption.FieldNumber = 5;
-    IEdtBYBM->QueryOption.InputFieldBM = u"BH0000"_s;
-    IEdtBYBM->QueryOption.InputFieldMC = u"BMMC00"_s;
-    IEdtBYBM->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    IEdtBYBM->QueryOption.InputFieldWBM = u"WBSM00"_s;
     edtPXXH00 = NamedEdit(right, u"edtPXXH00"_s);
     chkSFYX00 = NamedCheck(right, u"chkSFYX00"_s, u"有效"_s);
     cxcbbSFBZLC = Combo(right, u"cxcbbSFBZLC"_s, {u"标准"_s, u"待发药"_s, u"已领药"_s, u"已核发"_s, u"已调剂"_s});
@@ -170,21 +166,11 @@ TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
     DBGridEh_ZYBYMX->AddColumn(u"colTJFJYF"_s, u"TJFJYF"_s, u"条件附加语法"_s, 220);
     DBGridEh_ZYBYMX->ColumnsChanged();
     IEdtGLTJ = new TInputEditBDE(DBGridEh_ZYBYMX, u"IEdtGLTJ"_s);
-    IEdtGLTJ->QueryOption.TableName = u"VW_YF_ZYBYGLTJ"_s;
-    IEdtGLTJ->QueryOption.FieldList = valueFields;
-    IEdtGLTJ->QueryOption.FieldNumber = 5;
-    IEdtGLTJ->QueryOption.InputFieldBM = u"BH0000"_s;
-    IEdtGLTJ->QueryOption.InputFieldMC = u"MC0000"_s;
-    IEdtGLTJ->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    IEdtGLTJ->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    SetLookupTable(IEdtGLTJ, u"VW_YF_ZYBYGLTJ"_s, valueFields, u"BH0000"_s, u"MC0000"_s);
     IEdtGLTJ->hide();
     IEdtTJMC = new TInputEditBDE(DBGridEh_ZYBYMX, u"IEdtTJMC"_s);
-    IEdtTJMC->QueryOption.FieldList = valueFields;
-    IEdtTJMC->QueryOption.FieldNumber = 5;
-    IEdtTJMC->QueryOption.InputFieldBM = u"BH0000"_s;
-    IEdtTJMC->QueryOption.InputFieldMC = u"MC0000"_s;
-    IEdtTJMC->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    IEdtTJMC->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    // The table follows the filter chosen in the row.
+    SetLookupTable(IEdtTJMC, QString(), valueFields, u"BH0000"_s, u"MC0000"_s);
     IEdtTJMC->hide();
 
     auto* rightLayout = new QVBoxLayout(right);

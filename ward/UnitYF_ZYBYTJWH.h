@@ -12,7 +12,6 @@ class QLineEdit;
 class QToolButton;
 class Query;
 class TDBGridEh;
-class TExpandComboBox;
 class TInputEditBDE;
 class TTreeNode;
 class TTreeView;

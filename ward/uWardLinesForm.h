@@ -61,3 +61,20 @@ private:
     Query* list_ = nullptr;
     Query* lines_ = nullptr;
 };
+
+// A dispensing window the ward list opens for one ward: the ward and the kind of orders it dispenses come as
+// properties.
+class TWardRunForm : public TWardLinesForm
+{
+    Q_OBJECT
+    Q_PROPERTY(int WardNo MEMBER WardId)
+    Q_PROPERTY(QString WardName MEMBER WardName)
+    Q_PROPERTY(QString OrderKind MEMBER OrderKind)
+public:
+    int WardId = 0;
+    QString WardName;
+    QString OrderKind; // empty all, "0" long-term, "1" short-term (CLBZ00)
+
+protected:
+    using TWardLinesForm::TWardLinesForm;
+};

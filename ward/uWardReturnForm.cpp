@@ -1,5 +1,7 @@
 #include "uWardReturnForm.h"
 
+#include "DataGrid.h"
+#include "Database.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uCardReading.h"
@@ -7,13 +9,16 @@
 #include "uFormGridHelpers.h"
 #include "uModuleGlobals.h"
 #include "uWardReturnTree.h"
+#include "uWardReturns.h"
 #include "uWardWidgets.h"
+#include "ufrmMessage.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +52,37 @@ TWardReturnForm::TWardReturnForm(QWidget* parent, const QString& caption, bool a
     top->addWidget(btnZYBR, 0, 10);
     top->addWidget(cxButtonSearch, 1, 10);
     top->addWidget(cxButtonClear, 1, 11);
+}
+
+QTabWidget* TWardReturnForm::BuildOrderAndQueryPages(QWidget*& orderPage, QWidget*& queryPage)
+{
+    auto* pages = Named<QTabWidget>(u"cxPageControl1"_s, pnlBaseFormContainer);
+    orderPage = NamedPage(u"TS_TYKD"_s);
+    queryPage = NamedPage(u"TS_TYCX"_s);
+    pages->addTab(orderPage, u"开单"_s);
+    pages->addTab(queryPage, u"查询"_s);
+    return pages;
+}
+
+TDBGridEh* TWardReturnForm::NewCachedGrid(
+    QWidget* page, Query*& query, const QString& queryName, const QString& gridName)
+{
+    query = NamedQuery(this, queryName);
+    query->SetCachedUpdates(true);
+    auto* grid = new TDBGridEh(page, gridName);
+    grid->SetDataSet(query);
+    return grid;
+}
+
+std::optional<QString> TWardReturnForm::GivenReason(QLineEdit* edit)
+{
+    const QString reason = edit->text().trimmed();
+    if (const QString problem = ReturnReasonProblem(reason); !problem.isEmpty()) {
+        ShowTip(problem);
+        edit->setFocus();
+        return std::nullopt;
+    }
+    return reason;
 }
 
 void TWardReturnForm::LayOutBody(QWidget* treeSide, QWidget* pages)

@@ -6,8 +6,13 @@
 
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
+class Query;
+class TDBGridEh;
 
 class TWardReturnForm : public TBaseDLLForm
 {
@@ -34,6 +39,12 @@ protected:
     QString ReadCardPatient();
     // The inpatient chosen in the dialog, shown in the panel; the stay as text.
     QString ChooseStay();
+    // The pages "开单" (orderPage) and "查询" (queryPage) in cxPageControl1, returned.
+    QTabWidget* BuildOrderAndQueryPages(QWidget*& orderPage, QWidget*& queryPage);
+    // A query with cached updates, owned by the window, and the grid over it on page.
+    TDBGridEh* NewCachedGrid(QWidget* page, Query*& query, const QString& queryName, const QString& gridName);
+    // The return reason typed, trimmed; none, after the tip and with the focus in the edit, when it will not do.
+    static std::optional<QString> GivenReason(QLineEdit* edit);
 
 private:
     bool admixtureView_;

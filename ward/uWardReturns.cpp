@@ -21,8 +21,12 @@ QString IdList(const QStringList& ids)
     return kept.join(u',');
 }
 
-QStringList Column(Query& q, const QString& field)
+// The field of every row the statement (binding :IDS) finds for the ids.
+QStringList ColumnOf(Database* db, const Sql& sql, const QStringList& ids, const QString& field)
 {
+    Query q(sql, db);
+    q.ParamByName(u"IDS"_s).SetAsString(IdList(ids));
+    q.Open();
     QStringList values;
     for (q.First(); !q.Eof(); q.Next())
         values << q.FieldByName(field).AsString();
@@ -177,24 +181,20 @@ QString TWardReturnExecution::BorrowedText(
 
 QStringList TWardReturnExecution::AdmixedReturnLines(const QStringList& ids) const
 {
-    Query q(u"select a.YPQLPC from yf_yzypsq a,YF_JPMXYZ b,YF_JPMXBQ C "
-            "where a.YPQLPC = any(string_to_array(:IDS, ',')::numeric[]) "
-            " and a.cxjpid>0 and a.CXJPID = b.LSH000 and B.MXBQID=C.MXBQID AND C.CZLX00>='2' order by a.YPQLPC"_sql,
-        db_);
-    q.ParamByName(u"IDS"_s).SetAsString(IdList(ids));
-    q.Open();
-    return Column(q, u"YPQLPC"_s);
+    return ColumnOf(db_,
+        u"select a.YPQLPC from yf_yzypsq a,YF_JPMXYZ b,YF_JPMXBQ C "
+        "where a.YPQLPC = any(string_to_array(:IDS, ',')::numeric[]) "
+        " and a.cxjpid>0 and a.CXJPID = b.LSH000 and B.MXBQID=C.MXBQID AND C.CZLX00>='2' order by a.YPQLPC"_sql,
+        ids, u"YPQLPC"_s);
 }
 
 QStringList TWardReturnExecution::ChargedHerbalNames(const QStringList& ids) const
 {
-    Query q(u"select a.YPMC00 from yf_yzypsq a,yf_yzypsq b "
-            "where b.YPQLPC = any(string_to_array(:IDS, ',')::numeric[]) "
-            " and a.YPQLPC=b.CXPCID and b.YPDLBH='2' and a.JCZSL0>0 order by b.YPQLPC"_sql,
-        db_);
-    q.ParamByName(u"IDS"_s).SetAsString(IdList(ids));
-    q.Open();
-    return Column(q, u"YPMC00"_s);
+    return ColumnOf(db_,
+        u"select a.YPMC00 from yf_yzypsq a,yf_yzypsq b "
+        "where b.YPQLPC = any(string_to_array(:IDS, ',')::numeric[]) "
+        " and a.YPQLPC=b.CXPCID and b.YPDLBH='2' and a.JCZSL0>0 order by b.YPQLPC"_sql,
+        ids, u"YPMC00"_s);
 }
 
 void TWardReturnExecution::Execute(const QStringList& ids, int executor, bool booking) const

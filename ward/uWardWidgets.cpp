@@ -5,6 +5,7 @@
 #include "InputEditBDE.h"
 #include "uDLLDM.h"
 #include "uGridHelpers.h"
+#include "uGridLookupHelpers.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -145,15 +146,28 @@ void KeepColumnsWhole(TDataGrid* grid)
 
 void SetWardLookup(TInputEditBDE* edit)
 {
-    edit->QueryOption.TableName = u"BM_BMBM00"_s;
+    // The columns typed against are set too: without them the list finds no ward and Enter chooses none.
+    SetLookupTable(edit, u"BM_BMBM00"_s,
+        {u"BMMC00"_s, u"病区名称"_s, u"120"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s,
+            u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s, u"BMBH00"_s, u"部门编号"_s,
+            u"0"_s, u"否"_s},
+        u"BH0000"_s, u"BMMC00"_s);
     edit->QueryOption.FilterStr = u"BMXZ00='9' and CZBZ00<>'2'"_sql;
-    edit->QueryOption.FieldList = {u"BMMC00"_s, u"病区名称"_s, u"120"_s, u"是"_s, u"BH0000"_s, u"编号"_s, u"60"_s,
-        u"是"_s, u"PYSM00"_s, u"拼音首码"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔首码"_s, u"60"_s, u"是"_s,
-        u"BMBH00"_s, u"部门编号"_s, u"0"_s, u"否"_s};
-    edit->QueryOption.FieldNumber = 5;
-    // The columns typed against: without them the list finds no ward and Enter chooses none.
-    edit->QueryOption.InputFieldBM = u"BH0000"_s;
-    edit->QueryOption.InputFieldMC = u"BMMC00"_s;
-    edit->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
+}
+
+TcxGridDBBandedTableView* NewSheetGrid(QWidget* parent, const QString& name, Query* data)
+{
+    auto* grid = new TcxGridDBBandedTableView(parent, name);
+    grid->SetDataSet(data);
+    grid->SetShowRowNumbers(true);
+    grid->SetFooterVisible(true);
+    return grid;
+}
+
+void AddSheetColumns(TDataGrid* grid, std::initializer_list<TSheetColumn> columns)
+{
+    for (const TSheetColumn& column : columns) {
+        const QString field = QString::fromUtf16(column.Field);
+        grid->AddColumn(u"col"_s + field, field, QString::fromUtf16(column.Caption), column.Width)->ReadOnly = true;
+    }
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <Qt>
 
+#include <initializer_list>
+
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
@@ -19,6 +21,7 @@ class TDataGrid;
 class TInputEditBDE;
 class TDBGridEh;
 class TGridColumn;
+class TcxGridDBBandedTableView;
 
 QCheckBox* NamedCheck(QWidget* parent, const QString& name, const QString& caption);
 QRadioButton* NamedRadio(QWidget* parent, const QString& name, const QString& caption);
@@ -48,3 +51,15 @@ void SetWardLookup(TInputEditBDE* edit);
 // The keys of a window over two grids: Insert and Ctrl+Delete swallowed, Alt+1 to the upper grid and Alt+2 to
 // the lower one; true, with the key cleared, when it was one of them.
 bool TakeTwoGridKeys(int& key, Qt::KeyboardModifiers shift, QWidget* upper, QWidget* lower);
+
+// A column of a sheet grid: field, caption, width.
+struct TSheetColumn
+{
+    const char16_t* Field;
+    const char16_t* Caption;
+    int Width;
+};
+// A grid of unit-dose sheets or their lines over data, with row numbers and a footer.
+TcxGridDBBandedTableView* NewSheetGrid(QWidget* parent, const QString& name, Query* data);
+// Adds read-only columns, named "col" + field.
+void AddSheetColumns(TDataGrid* grid, std::initializer_list<TSheetColumn> columns);
