@@ -5,11 +5,14 @@
 
 using namespace Qt::StringLiterals;
 
-bool ReadCardPatientId(QString& patientId)
+bool ReadCardPatientId(QString& patientId, const QString& extra, QString* cardNo)
 {
-    QString cardNo, faceNo;
+    QString number, faceNo;
     int staffNo = 0;
-    return ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, faceNo, false, QString());
+    const bool read = ReadICCardInfo(u"1"_s, number, staffNo, patientId, faceNo, false, extra);
+    if (cardNo)
+        *cardNo = number;
+    return read;
 }
 
 bool PricingCardStillMatches(bool foundByCard, const QString& patientId)

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QToolButton>
@@ -169,6 +170,46 @@ QToolButton* NewToolButtonNamed(QWidget* parent, const QString& name, const QStr
     button->setText(caption);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
+}
+
+QAction* NewMenuItem(QMenu* menu, const QString& name, const QString& caption)
+{
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    return item;
+}
+
+QMenu* NewReviewMenu(QWidget* owner, const QString& name, QAction*& screen, QAction*& review, QAction*& sendBack)
+{
+    auto* menu = new QMenu(owner);
+    menu->setObjectName(name);
+    screen = NewMenuItem(menu, u"N1"_s, u"用药审查"_s);
+    review = NewMenuItem(menu, u"N2"_s, u"用药审核"_s);
+    sendBack = NewMenuItem(menu, u"N3"_s, u"处方退回"_s);
+    return menu;
+}
+
+QMenu* NewPrescriptionPrintMenu(
+    QWidget* owner, const QString& name, QAction*& print, QAction*& preview, QAction*& design)
+{
+    auto* menu = new QMenu(owner);
+    menu->setObjectName(name);
+    print = NewMenuItem(menu, u"mniDY_MZCF_DY"_s, u"打印门诊处方"_s);
+    preview = NewMenuItem(menu, u"mniDY_MZCF_YL"_s, u"预览门诊处方"_s);
+    design = NewMenuItem(menu, u"N4"_s, u"设计门诊处方"_s);
+    return menu;
+}
+
+void LookUpPreparers(TInputEditBDE* edit)
+{
+    edit->QueryOption.TableName = u"VW_YF_FHR000"_s;
+    edit->QueryOption.FieldNumber = 3;
+    edit->QueryOption.FieldList = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"YGBH00"_s, u"工号"_s, u"60"_s, u"是"_s,
+        u"XKH000"_s, u"卡号"_s, u"80"_s, u"是"_s};
+    edit->QueryOption.InputFieldBM = u"XKH000"_s;
+    edit->QueryOption.InputFieldMC = u"ZWXM00"_s;
+    edit->QueryOption.InputFieldPYM = u"PYSM00"_s;
+    edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
 }
 
 QDateEdit* NewDayEdit(QWidget* parent, const QString& name)

@@ -61,6 +61,7 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QObject;
 class QToolButton;
 class QWidget;
@@ -77,6 +78,16 @@ void OpenListQuery(Query* query, const Sql& sql, const QVariantMap& params);
 bool CommaListHolds(const QString& list, const QString& item);
 
 QToolButton* NewToolButtonNamed(QWidget* parent, const QString& name, const QString& caption);
+// A menu item with its object name.
+QAction* NewMenuItem(QMenu* menu, const QString& name, const QString& caption);
+// The review menu of a dispensing window: "用药审查" (N1), "用药审核" (N2) and "处方退回" (N3).
+QMenu* NewReviewMenu(QWidget* owner, const QString& name, QAction*& screen, QAction*& review, QAction*& sendBack);
+// The print menu of a dispensing window: print (mniDY_MZCF_DY), preview (mniDY_MZCF_YL) and design (N4) of the
+// outpatient prescription.
+QMenu* NewPrescriptionPrintMenu(
+    QWidget* owner, const QString& name, QAction*& print, QAction*& preview, QAction*& design);
+// The edit looks up the preparers and checkers (VW_YF_FHR000) by card number, name or its initials.
+void LookUpPreparers(TInputEditBDE* edit);
 QDateEdit* NewDayEdit(QWidget* parent, const QString& name);
 QLineEdit* NewReadOnlyLine(QWidget* parent, const QString& name);
 

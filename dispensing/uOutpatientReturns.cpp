@@ -7,6 +7,7 @@
 #include "HandlerGuard.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uDBNavigator.h"
 #include "uDLLDM.h"
@@ -105,12 +106,10 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
     lookupLayout_->addWidget(pnlBLH);
     lookupLayout_->addStretch();
 
-    QueryMZCF = new Query({}, nullptr, this);
-    QueryMZCF->setObjectName(u"QueryMZCF"_s);
+    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
     DBNavigator1 = new TDBNavigator(pnlToolbar, u"DBNavigator1"_s, QueryMZCF);
     toolbarLayout_->insertWidget(toolbarLayout_->indexOf(TBtnExit) + 1, DBNavigator1);
-    QueryCFMX = new Query({}, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
     QueryCFMX->SetCachedUpdates(true);
 
     auto* splitter = new QSplitter(Qt::Vertical, panel);
@@ -278,7 +277,15 @@ QList<TReturnLine> TfrmYF_MZCFTYBase::ChangedReturnQuantities()
     return changed;
 }
 
-Sql TfrmYF_MZCFTYBase::LineSql() const
+Sql TfrmYF_MZCFTYBase::ReturnListSql(const Sql& more)
+{
+    return u"SELECT C.CFLSH0,C.GHH000,C.BRXM00,C.XB0000,C.BRID00,C.CFSRBZ,"
+           "C.CSRQ00,C.YSXM00,M.BMMC00 AS GHKSMC,C.ZYTS00,C.BCCFH0,C.FHR000,"
+           "C.SRRQ00,C.JZRQ00,C.FYRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.CFXZ00"_sql
+        + more + u" FROM YF_MZCF00 C,BM_BMBM00 M WHERE C.YFBMBH=:YFBMBH AND C.GHKS00=M.BMBH00"_sql;
+}
+
+Sql TfrmYF_MZCFTYBase::PrescriptionLineSql(const Sql& narrowing)
 {
     return u"SELECT CFLSH0,YPMC00,YPGG00,LSDJ00,YPZSL0,CFDW00,"
            "CSL000||JLDW00 AS DJL000,PCMC00,"
@@ -286,8 +293,13 @@ Sql TfrmYF_MZCFTYBase::LineSql() const
            "YYSJ00||YYSJDW AS YYTS00,ZB0000,CFID00,ZFBL00,"
            "YPZSL0-ZCXSL0 SYSL00,BCCXSL,"
            "SF_YF_EXROUND(round(LSDJ00*YPZSL0*ZFBL00, 4), :CZFS, :SRWS) C_YPJE "
-           "from YF_MZCFMX where CFLSH0=:CFLSH0 AND SFZBY0='N' "
-           "ORDER BY ZB0000, CFID00"_sql;
+           "from YF_MZCFMX where CFLSH0=:CFLSH0 AND SFZBY0='N' "_sql
+        + narrowing + u"ORDER BY ZB0000, CFID00"_sql;
+}
+
+Sql TfrmYF_MZCFTYBase::LineSql() const
+{
+    return PrescriptionLineSql({});
 }
 
 void TfrmYF_MZCFTYBase::ReopenLines()
@@ -418,13 +430,17 @@ void TfrmYF_MZCFTYBase::ElectricCardClick()
     ReadCardClick();
 }
 
-void TfrmYF_MZCFTYBase::ReadCardClick()
+bool TfrmYF_MZCFTYBase::ReadPatientCard(QString& patientId)
 {
     const QString parameter = CardReadParameter();
     ReadKind = u"1"_s;
-    QString cardNo, patientId, cardFaceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, parameter))
+    return ReadCardPatientId(patientId, parameter);
+}
+
+void TfrmYF_MZCFTYBase::ReadCardClick()
+{
+    QString patientId;
+    if (!ReadPatientCard(patientId))
         return;
     TReturnLookupState& state = LookupState();
     state.CardPatientId = patientId;
@@ -437,9 +453,8 @@ void TfrmYF_MZCFTYBase::ReadCardClick()
 
 bool TfrmYF_MZCFTYBase::CardMatchesRow()
 {
-    QString cardNo, patientId, cardFaceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, QString()))
+    QString patientId;
+    if (!ReadCardPatientId(patientId))
         return false;
     LookupState().CardPatientId = patientId;
     if (patientId.trimmed() != Current(u"BRID00"_s).trimmed()) {

@@ -111,10 +111,18 @@ protected:
     virtual void OpenPrescriptionList(const QString& key, int mode) = 0;
     // The line query, with the parameters :CFLSH0, :CZFS and :SRWS (line amount rounding) available.
     virtual Sql LineSql() const;
+    // The return windows' list: the prescriptions of YF_MZCF00 C with their department's name M.BMMC00 and
+    // more columns, of this pharmacy (:YFBMBH); the window adds its conditions.
+    static Sql ReturnListSql(const Sql& more);
+    // The prescription's lines (CFLSH0) with what is left of each and the amount; narrowing picks some of them.
+    static Sql PrescriptionLineSql(const Sql& narrowing);
     // The swipe read's mode of the registration number edit.
     virtual QString SwipeMode() const { return QStringLiteral("2"); }
     // The card read's parameter text; empty for a read without one.
     virtual QString CardReadParameter() const;
+    // The card read with that parameter, the kind back to "1"; false when it failed. The card's patient goes
+    // into patientId.
+    bool ReadPatientCard(QString& patientId);
     // F2 and F3; F3 by default does nothing.
     virtual void F2Pressed();
     virtual void F3Pressed() { }

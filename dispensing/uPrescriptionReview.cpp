@@ -250,14 +250,24 @@ bool ScreenChosenPrescriptions(const QString& list, TDataGrid* grid)
     return true;
 }
 
-void ShowRegistrationLisResults(const QString& registrationNo)
+namespace {
+
+// The laboratory results of a visit: kind "0" a registration number, "1" an inpatient number.
+void ShowVisitLisResults(const QString& visitNo, const QString& kind)
 {
     std::array<QString, 11> texts;
     texts[1] = u"0"_s;
     texts[2] = QString::number(CurOperatorNo);
-    texts[8] = registrationNo;
-    texts[9] = u"0"_s;
+    texts[8] = visitNo;
+    texts[9] = kind;
     ShowLisResults(0, texts, false);
+}
+
+} // namespace
+
+void ShowRegistrationLisResults(const QString& registrationNo)
+{
+    ShowVisitLisResults(registrationNo, u"0"_s);
 }
 
 void ShowPatientRecords(Query* list, const QString& medicalInfo)
@@ -395,12 +405,7 @@ void ShowInpatientApplicationForm(const QString& orderLineId, const QString& sta
 
 void ShowInpatientLisResults(const QString& inpatientNo)
 {
-    std::array<QString, 11> texts;
-    texts[1] = u"0"_s;
-    texts[2] = QString::number(CurOperatorNo);
-    texts[8] = inpatientNo;
-    texts[9] = u"1"_s;
-    ShowLisResults(0, texts, false);
+    ShowVisitLisResults(inpatientNo, u"1"_s);
 }
 
 void ScanCertificateLogin()

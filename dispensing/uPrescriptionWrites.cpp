@@ -7,7 +7,33 @@
 #include "uOutpatientDispensing.h"
 #include "uPrescriptionReview.h"
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs the step in a transaction of its own, committed when it succeeds; a refusal is the outcome's message.
+// A lost connection is no refusal: it goes on to the caller.
+TDispensingOutcome RunDispensingStep(const std::function<void()>& step)
+{
+    TDispensingOutcome outcome;
+    try {
+        Transaction tx;
+        step();
+        tx.Commit();
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        outcome.Message = ExtractUserMessage(e.Message());
+        outcome.Detail = e.Message();
+        return outcome;
+    }
+    outcome.Result = TDispensingOutcome::Done;
+    return outcome;
+}
+
+} // namespace
 
 TDispensingOutcome SendBackPrescriptions(const QStringList& numbers, const QString& code, const QString& remark)
 {
@@ -52,9 +78,7 @@ TDispensingOutcome RecordPrescriptionChecker(const QString& prescriptionNo, cons
 TDispensingOutcome DispenseSinglePrescription(
     const QString& prescriptionNo, const std::optional<QString>& checkerNo, int operatorNo)
 {
-    TDispensingOutcome outcome;
-    try {
-        Transaction tx;
+    return RunDispensingStep([&] {
         if (checkerNo)
             ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
                 {{u"FHR000"_s, *checkerNo}, {u"CFLSH0"_s, prescriptionNo}});
@@ -65,16 +89,7 @@ TDispensingOutcome DispenseSinglePrescription(
         proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(operatorNo);
         proc.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
         proc.ExecProc();
-        tx.Commit();
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        outcome.Message = ExtractUserMessage(e.Message());
-        outcome.Detail = e.Message();
-        return outcome;
-    }
-    outcome.Result = TDispensingOutcome::Done;
-    return outcome;
+    });
 }
 
 void PrepareLineFlagUpdate(UpdateSQL& update)
@@ -120,21 +135,10 @@ void RecordPreparer(const QString& prescriptionNo, int preparerNo)
 
 TDispensingOutcome CarryOutServiceOrderNow(Query& order)
 {
-    TDispensingOutcome outcome;
-    try {
-        Transaction tx;
+    return RunDispensingStep([&] {
         StoredProc proc(u"SP_YJ_YWZX00"_s, HisDatabase());
         CarryOutServiceOrder(proc, order);
-        tx.Commit();
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        outcome.Message = ExtractUserMessage(e.Message());
-        outcome.Detail = e.Message();
-        return outcome;
-    }
-    outcome.Result = TDispensingOutcome::Done;
-    return outcome;
+    });
 }
 
 bool DispenseCollectedPrescription(const TCollectedDispensing& rx)

@@ -51,8 +51,7 @@ TPricingFormBase::TPricingFormBase(QWidget* parent, const QString& caption, cons
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, Panel2 ? Panel2 : pnlBaseFormContainer);
     auto* tools = new QHBoxLayout(ToolBar1);
     if (parts.ReadCardButton) {
-        TBtnReadCard = Named<QToolButton>(u"TBtnReadCard"_s, ToolBar1);
-        TBtnReadCard->setText(u"读卡(F2)"_s);
+        TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
         tools->addWidget(TBtnReadCard);
     }
     TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
@@ -154,8 +153,7 @@ void TPricingFormBase::BuildLines(const TPricingLineSet& lines)
     quantityColumn_ = lines.QuantityColumn;
     QueryCFMX = Named<Query>(u"QueryCFMX"_s, linesSql_, nullptr, this);
     DBNav->SetDataSet(QueryCFMX);
-    QueryCF00 = new Query({}, nullptr, this);
-    QueryCF00->setObjectName(u"QueryCF00"_s);
+    QueryCF00 = Named<Query>(u"QueryCF00"_s, Sql(), nullptr, this);
     UpdateSQL1 = PricedLineWrites(tables_);
     QueryCFMX->SetUpdateObject(&UpdateSQL1);
     QueryCFMX->SetCachedUpdates(true);
@@ -711,15 +709,11 @@ bool TPricingFormBase::eventFilter(QObject* watched, QEvent* event)
 
 // A registered outpatient
 
-namespace {
-
 TPricingFormParts WithCardButton(TPricingFormParts parts)
 {
     parts.ReadCardButton = true;
     return parts;
 }
-
-} // namespace
 
 TRegisteredPricingForm::TRegisteredPricingForm(QWidget* parent, const QString& caption, TPricingFormParts parts)
     : TPricingFormBase(parent, caption, WithCardButton(parts))
@@ -753,20 +747,7 @@ void TRegisteredPricingForm::AddDoseColumns()
 void TRegisteredPricingForm::FinishLineGrid()
 {
     TDBGridEh* g = DBGridEh1;
-    TGridColumn* insurance = AddLineColumn(g, u"YBLB00"_s, u"医保类别"_s, 60, true);
-    insurance->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s, u"医保"_s};
-    insurance->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s};
-    AddLineColumn(g, u"ZFBL00"_s, u"自付比率"_s, 50, true);
-    g->SetFooterVisible(true);
-    g->SetStripes(true);
-    g->SetDataSet(QueryCFMX);
-    // Lines of insured drugs in green.
-    g->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
-        const int f = q.FieldIndex(u"YBLB00"_s);
-        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
-            return 0x00C000;
-        return std::nullopt;
-    });
+    FinishInsuredLineGrid(g, QueryCFMX);
     HandTypedTextToForm(g, u"CSL000"_s, [this](const QString& t) { QueryCFMXCSL000SetText(t); });
     HandTypedTextToForm(g, u"YYSJ00"_s, [this](const QString& t) { QueryCFMXYYSJ00SetText(t); });
     HandTypedTextToForm(g, u"YPZSL0"_s, [this](const QString& t) { QueryCFMXYPZSL0SetText(t); });

@@ -38,6 +38,9 @@ struct TPricingFormParts
     bool CellEditorKeepsEnter = false; // Enter in a cell being typed into is the cell's own
 };
 
+// The parts with "读卡(F2)" ahead of the document buttons, as the windows of a registered patient have them.
+TPricingFormParts WithCardButton(TPricingFormParts parts);
+
 // The prescription of a window: how its lines are read and written, how its header goes, and its drug lookup.
 struct TPricingLineSet
 {

@@ -398,6 +398,28 @@ TGridColumn* AddLineColumn(TDBGridEh* grid, const QString& field, const QString&
     return column;
 }
 
+void FinishInsuredLineGrid(TDBGridEh* grid, Query* lines)
+{
+    TGridColumn* insurance = AddLineColumn(grid, u"YBLB00"_s, u"医保类别"_s, 60, true);
+    insurance->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s, u"医保"_s};
+    insurance->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s};
+    AddLineColumn(grid, u"ZFBL00"_s, u"自付比率"_s, 50, true);
+    grid->SetFooterVisible(true);
+    grid->SetStripes(true);
+    grid->SetDataSet(lines);
+    MarkInsuredLines(grid);
+}
+
+void MarkInsuredLines(TDBGridEh* grid)
+{
+    grid->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
+        const int f = q.FieldIndex(u"YBLB00"_s);
+        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
+            return 0x00C000;
+        return std::nullopt;
+    });
+}
+
 QStringList DrugLookupFields(const QStringList& columns, const QHash<QString, QString>& captions)
 {
     QStringList fields;

@@ -144,6 +144,11 @@ Currency RoundedPrescriptionTotal(const Currency& lines);
 
 // A line grid's column over field; one the user cannot type into when readOnly.
 TGridColumn* AddLineColumn(TDBGridEh* grid, const QString& field, const QString& caption, int width, bool readOnly);
+// The insurance class and self-pay rate columns that close a line grid, its footer and stripes, the lines shown
+// and insured drugs' lines in green.
+void FinishInsuredLineGrid(TDBGridEh* grid, Query* lines);
+// Lines of insured drugs (an insurance class other than "7") in green.
+void MarkInsuredLines(TDBGridEh* grid);
 // The field list of a drug lookup over columns, 60 wide each; the ones with a caption are shown.
 QStringList DrugLookupFields(const QStringList& columns, const QHash<QString, QString>& captions);
 // Ctrl+Del in the line grid: the current line goes while a prescription is being entered.

@@ -6,6 +6,7 @@
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
 #include "TreeView.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
@@ -571,9 +572,8 @@ void TFrmYF_BRYPGL::LoadPatient()
 void TFrmYF_BRYPGL::ReadCardClick()
 {
     ClearPatientFields();
-    QString cardNo, patientId, cardFaceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, QString()))
+    QString cardNo, patientId;
+    if (!ReadCardPatientId(patientId, {}, &cardNo))
         return;
     StayId.clear();
     PatientNo = patientId;

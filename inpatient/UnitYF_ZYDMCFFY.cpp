@@ -16,6 +16,7 @@
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uNarcoticDispensingParts.h"
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
@@ -61,15 +62,7 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
 
     EdtFYR = Edit(Panel1, u"EdtFYR"_s, true);
     IEdtFHR = new TInputEditBDE(Panel1, u"IEdtFHR"_s);
-    IEdtFHR->QueryOption.FieldNumber = 5;
-    IEdtFHR->QueryOption.FieldList
-        = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"卡号"_s, u"80"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
-            u"60"_s, u"否"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"否"_s, u"YGBH00"_s, u"工号"_s, u"60"_s, u"是"_s};
-    IEdtFHR->QueryOption.InputFieldBM = u"XKH000"_s;
-    IEdtFHR->QueryOption.InputFieldMC = u"ZWXM00"_s;
-    IEdtFHR->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    IEdtFHR->QueryOption.InputFieldWBM = u"WBSM00"_s;
-    IEdtFHR->SetInputFieldIndex(TInputEditBDE::svPYM);
+    LookUpCheckers(IEdtFHR);
     EdtDBR = Edit(Panel1, u"EdtDBR"_s, true);
     EdtDBRSFZ = Edit(Panel1, u"EdtDBRSFZ"_s, true);
     EditSFZBH = Edit(Panel1, u"EditSFZBH"_s, false);
@@ -114,13 +107,7 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
     SumAmount(l->ColumnByField(u"C_YPJE"_s));
     ShowLines();
 
-    IEdtCJ = new TInputEditBDE(this, u"IEdtCJ"_s);
-    SetLookupTable(IEdtCJ, u"BM_YPSCCJ"_s,
-        {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s, u"SCCJBH"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
-            u"60"_s, u"否"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"否"_s},
-        u"SCCJBH"_s, u"SCCJZW"_s);
-    IEdtCJ->SetInputFieldIndex(TInputEditBDE::svPYM);
-    IEdtCJ->hide();
+    IEdtCJ = NewMakerLookup(this);
     // Enter in the maker lookup and the two numbers leads on to the next place: the window takes it first.
     for (QWidget* w : QList<QWidget*> {IEdtCJ, EditSFZBH, Editdmcfbh})
         w->installEventFilter(this);
@@ -212,14 +199,7 @@ void TfrmYF_ZYDMCFFY::IEdtFHREnter()
 // A maker chosen in the lookup goes into the line; the lookup is hidden and emptied.
 void TfrmYF_ZYDMCFFY::IEdtCJExit()
 {
-    if (IEdtCJ->ResultValues.size() > 3 && QueryCFMX->Active() && !QueryCFMX->IsEmpty()) {
-        QueryCFMX->Edit();
-        QueryCFMX->FieldByName(u"YPSCCJ"_s).SetAsString(IEdtCJ->text());
-        QueryCFMX->Post();
-    }
-    IEdtCJ->hide();
-    IEdtCJ->clear();
-    IEdtCJ->ResultValues.clear();
+    TakeChosenMaker(IEdtCJ, QueryCFMX);
 }
 
 void TfrmYF_ZYDMCFFY::FocusLines(const QString& field)

@@ -8,7 +8,6 @@
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
-#include "uCurrency.h"
 #include "uDBNavigator.h"
 #include "uDLLDM.h"
 #include "uDecoctionGrids.h"
@@ -21,6 +20,7 @@
 #include "uHostParams.h"
 #include "uInpatientGrids.h"
 #include "uModuleGlobals.h"
+#include "uOutpatientLists.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
 #include "ufrmMessage.h"
@@ -68,26 +68,6 @@ void FooterText(TDBGridEh* grid, const QString& field, const QString& text)
     TGridColumn* column = grid->ColumnByField(field);
     column->FooterKind = TFooterKind::Text;
     column->FooterText = text;
-}
-
-// The line amounts by the module's rounding of line amounts; a line that cannot be computed keeps none.
-void FillLineAmounts(Query* lines)
-{
-    lines->DisableControls();
-    for (lines->First(); !lines->Eof(); lines->Next()) {
-        lines->Edit();
-        try {
-            const Currency product = Currency::FromDouble(
-                lines->FieldByName(u"YPZSL0"_s).AsFloat() * lines->FieldByName(u"LSDJ00"_s).AsFloat());
-            lines->FieldByName(u"C_YPJE"_s)
-                .SetAsFloat(RoundAmount(RxLineRoundMode, RxLineAmountDigits, product).ToDouble());
-        } catch (const std::exception&) {
-            lines->FieldByName(u"C_YPJE"_s).Clear();
-        }
-        lines->Post();
-    }
-    lines->First();
-    lines->EnableControls();
 }
 
 } // namespace

@@ -40,13 +40,3 @@ void ShowValueTexts(
         return shown(field, data->AsStringAt(record, index));
     };
 }
-
-void MarkInsuredLines(TDBGridEh* grid)
-{
-    grid->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
-        const int f = q.FieldIndex(u"YBLB00"_s);
-        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
-            return 0x00C000;
-        return std::nullopt;
-    });
-}

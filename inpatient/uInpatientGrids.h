@@ -24,5 +24,3 @@ void SumAmount(TGridColumn* column);
 // The grid shows a value of data as shown(field, text) answers; where it answers none, as stored.
 void ShowValueTexts(
     TDBGridEh* grid, Query* data, std::function<QVariant(const QString& field, const QString& text)> shown);
-// Lines of insured drugs (an insurance class other than "7") in green.
-void MarkInsuredLines(TDBGridEh* grid);

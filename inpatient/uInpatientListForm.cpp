@@ -6,6 +6,7 @@
 #include "HandlerGuard.h"
 #include "uInpatientGrids.h"
 #include "uOutpatientLists.h"
+#include "uPricingShared.h"
 
 #include <QSplitter>
 #include <QToolButton>

@@ -22,16 +22,6 @@ using namespace Qt::StringLiterals;
 int TInpatientPricingForm::OrdinaryUnitPosition = 0;
 int TInpatientPricingForm::NarcoticUnitPosition = 0;
 
-namespace {
-
-TPricingFormParts WithCardButton(TPricingFormParts parts)
-{
-    parts.ReadCardButton = true;
-    return parts;
-}
-
-} // namespace
-
 TInpatientPricingForm::TInpatientPricingForm(QWidget* parent, const QString& caption, TPricingFormParts parts)
     : TPricingFormBase(parent, caption, WithCardButton(parts))
 {

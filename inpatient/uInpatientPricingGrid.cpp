@@ -22,13 +22,6 @@ void AddInpatientAmountColumns(TDBGridEh* grid)
 
 void FinishInpatientLineGrid(TDBGridEh* grid, Query* lines, std::function<void(const QString&)> setQuantity)
 {
-    TGridColumn* insurance = AddLineColumn(grid, u"YBLB00"_s, u"医保类别"_s, 60, true);
-    insurance->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s, u"医保"_s};
-    insurance->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s};
-    AddLineColumn(grid, u"ZFBL00"_s, u"自付比率"_s, 50, true);
-    grid->SetFooterVisible(true);
-    grid->SetStripes(true);
-    grid->SetDataSet(lines);
-    MarkInsuredLines(grid);
+    FinishInsuredLineGrid(grid, lines);
     HandTypedTextToForm(grid, u"CSL000"_s, std::move(setQuantity), QRegularExpression(u"[0-9]*\\.?[0-9]*"_s));
 }

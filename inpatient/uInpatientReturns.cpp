@@ -8,6 +8,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "UserMessage.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
@@ -383,9 +384,8 @@ void TInpatientReturnForm::InpatientNoEntered()
 
 void TInpatientReturnForm::ReadCardClick()
 {
-    QString cardNo, patientId, cardFaceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, QString()))
+    QString patientId;
+    if (!ReadCardPatientId(patientId))
         return;
     CardPatientId = patientId;
     if (!OpenList(TInpatientReturnLoad::Card, u" AND C.BRID00 = :BRID00"_sql, {{u"BRID00"_s, patientId}}))

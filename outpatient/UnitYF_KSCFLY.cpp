@@ -11,6 +11,7 @@
 #include "uDeptCollection.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "ufrmMessage.h"
 
@@ -73,38 +74,23 @@ TfrmYF_KSCFLY::TfrmYF_KSCFLY(QWidget* parent)
     setWindowTitle(u"科室处方领药"_s);
     resize(1000, 600);
 
-    TBtnFY = Named<QToolButton>(u"TBtnFY"_s, pnlBaseFormContainer);
-    TBtnFY->setText(u"发药(F3)"_s);
+    TBtnFY = MakeTextButton(pnlBaseFormContainer, u"TBtnFY"_s, u"发药(F3)"_s);
     TBtnRefresh = MakeToolButton(pnlBaseFormContainer, u"TBtnRefresh"_s, TToolButtonKind::Query);
-    TBtnMX = Named<QToolButton>(u"TBtnMX"_s, pnlBaseFormContainer);
-    TBtnMX->setText(u"明细(&M)"_s);
+    TBtnMX = MakeTextButton(pnlBaseFormContainer, u"TBtnMX"_s, u"明细(&M)"_s);
     TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* toolbar = new QHBoxLayout;
-    for (QToolButton* button : {TBtnFY, TBtnRefresh, TBtnMX, TBtnExit})
-        toolbar->addWidget(button);
-    toolbar->addStretch();
+    QHBoxLayout* toolbar = ToolRow(pnlBaseFormContainer, {TBtnFY, TBtnRefresh, TBtnMX, TBtnExit});
 
     CheckBSRRQ = Named<QCheckBox>(u"CheckBSRRQ"_s, u"输入日期"_s, pnlBaseFormContainer);
     StartDate = DateEdit(pnlBaseFormContainer, u"StartDate"_s);
     EndDate = DateEdit(pnlBaseFormContainer, u"EndDate"_s);
     CheckBYS = Named<QCheckBox>(u"CheckBYS"_s, u"医生"_s, pnlBaseFormContainer);
     Ecmb_YS = new TExpandComboBox(pnlBaseFormContainer, u"Ecmb_YS"_s);
-    auto* top = new QHBoxLayout;
-    top->addWidget(CheckBSRRQ);
-    top->addWidget(StartDate);
-    top->addWidget(new QLabel(u"--"_s, pnlBaseFormContainer));
-    top->addWidget(EndDate);
-    top->addWidget(CheckBYS);
-    top->addWidget(Ecmb_YS);
-    top->addStretch();
+    QHBoxLayout* top = ToolRow(pnlBaseFormContainer, {CheckBSRRQ, StartDate, u"--"_s, EndDate, CheckBYS, Ecmb_YS});
 
-    qryKS = new Query({}, nullptr, this);
-    qryKS->setObjectName(u"qryKS"_s);
-    qryPTYP = new Query({}, nullptr, this);
-    qryPTYP->setObjectName(u"qryPTYP"_s);
+    qryKS = Named<Query>(u"qryKS"_s, Sql(), nullptr, this);
+    qryPTYP = Named<Query>(u"qryPTYP"_s, Sql(), nullptr, this);
     qryPTYP->SetCachedUpdates(true);
-    qryMZYP = new Query({}, nullptr, this);
-    qryMZYP->setObjectName(u"qryMZYP"_s);
+    qryMZYP = Named<Query>(u"qryMZYP"_s, Sql(), nullptr, this);
     qryMZYP->SetCachedUpdates(true);
 
     DBGridEh2 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh2"_s);
@@ -123,14 +109,7 @@ TfrmYF_KSCFLY::TfrmYF_KSCFLY(QWidget* parent)
     PageControl1->addTab(TAB_PT, u"普通药品(&1)"_s);
     PageControl1->addTab(TAB_MZ, u"麻醉药品(&2)"_s);
 
-    auto* split = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
-    split->addWidget(DBGridEh2);
-    split->addWidget(PageControl1);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addLayout(toolbar);
-    layout->addLayout(top);
-    layout->addWidget(split, 1);
+    LayOutListBeside(pnlBaseFormContainer, {toolbar, top}, DBGridEh2, PageControl1);
 
     connect(TBtnFY, &QToolButton::clicked, this, Guarded([this] { TBtnFYClick(); }));
     connect(TBtnRefresh, &QToolButton::clicked, this, Guarded([this] { TBtnRefreshClick(); }));
@@ -142,8 +121,7 @@ TfrmYF_KSCFLY::TfrmYF_KSCFLY(QWidget* parent)
     });
     connect(CheckBYS, &QCheckBox::clicked, this, Guarded([this] { CheckBYSClick(); }));
     connect(Ecmb_YS, &QComboBox::activated, this, Guarded([this] { TBtnRefreshClick(); }));
-    connect(qryKS, &Query::CurrentChanged, this, Guarded([this] { OpenDrugSummaries(); }));
-    connect(qryKS, &Query::DataChanged, this, Guarded([this] { OpenDrugSummaries(); }));
+    FollowListRows(this, qryKS, [this] { OpenDrugSummaries(); });
 }
 
 void TfrmYF_KSCFLY::FormShow()

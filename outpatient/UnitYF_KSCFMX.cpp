@@ -12,6 +12,7 @@
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uPrescriptionTextSlips.h"
 #include "ufrmMessage.h"
@@ -95,18 +96,12 @@ TfrmYF_KSCFMX::TfrmYF_KSCFMX(QWidget* parent)
     setWindowTitle(u"科室处方明细"_s);
     resize(1000, 600);
 
-    TBtnReadCard = Named<QToolButton>(u"TBtnReadCard"_s, pnlBaseFormContainer);
-    TBtnReadCard->setText(u"查找(&L)"_s);
-    BtnRefresh = Named<QToolButton>(u"BtnRefresh"_s, pnlBaseFormContainer);
-    BtnRefresh->setText(u"刷新(&R)"_s);
+    TBtnReadCard = MakeTextButton(pnlBaseFormContainer, u"TBtnReadCard"_s, u"查找(&L)"_s);
+    BtnRefresh = MakeTextButton(pnlBaseFormContainer, u"BtnRefresh"_s, u"刷新(&R)"_s);
     TBtnPrint = MakeToolButton(pnlBaseFormContainer, u"TBtnPrint"_s, TToolButtonKind::Print);
-    TbtnFY = Named<QToolButton>(u"TbtnFY"_s, pnlBaseFormContainer);
-    TbtnFY->setText(u"发药"_s);
+    TbtnFY = MakeTextButton(pnlBaseFormContainer, u"TbtnFY"_s, u"发药"_s);
     TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);
-    auto* toolbar = new QHBoxLayout;
-    for (QToolButton* button : {TBtnReadCard, BtnRefresh, TBtnPrint, TbtnFY, TBtnExit})
-        toolbar->addWidget(button);
-    toolbar->addStretch();
+    QHBoxLayout* toolbar = ToolRow(pnlBaseFormContainer, {TBtnReadCard, BtnRefresh, TBtnPrint, TbtnFY, TBtnExit});
 
     Panel1 = Named<QWidget>(u"Panel1"_s, pnlBaseFormContainer);
     EditZYGHH = Named<QLineEdit>(u"EditZYGHH"_s, Panel1);
@@ -120,14 +115,10 @@ TfrmYF_KSCFMX::TfrmYF_KSCFMX(QWidget* parent)
     panel->addWidget(ExpComCFXZ);
     panel->addStretch();
 
-    qryZYCF = new Query({}, nullptr, this);
-    qryZYCF->setObjectName(u"qryZYCF"_s);
-    qryZYCFMX = new Query({}, nullptr, this);
-    qryZYCFMX->setObjectName(u"qryZYCFMX"_s);
-    qryMZCF = new Query({}, nullptr, this);
-    qryMZCF->setObjectName(u"qryMZCF"_s);
-    qryMZCFMX = new Query({}, nullptr, this);
-    qryMZCFMX->setObjectName(u"qryMZCFMX"_s);
+    qryZYCF = Named<Query>(u"qryZYCF"_s, Sql(), nullptr, this);
+    qryZYCFMX = Named<Query>(u"qryZYCFMX"_s, Sql(), nullptr, this);
+    qryMZCF = Named<Query>(u"qryMZCF"_s, Sql(), nullptr, this);
+    qryMZCFMX = Named<Query>(u"qryMZCFMX"_s, Sql(), nullptr, this);
 
     PageControl1 = Named<QTabWidget>(u"PageControl1"_s, pnlBaseFormContainer);
     TAB_ZYCF = Named<QWidget>(u"TAB_ZYCF"_s, PageControl1);
@@ -168,10 +159,7 @@ TfrmYF_KSCFMX::TfrmYF_KSCFMX(QWidget* parent)
     DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
     DbGridEhFilter1->SetDbGridEh(DBGridEh2);
 
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addLayout(toolbar);
-    layout->addWidget(Panel1);
-    layout->addWidget(PageControl1, 1);
+    StackRows(pnlBaseFormContainer, {toolbar, Panel1}, PageControl1);
 
     connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { DbGridEhFilter1->FilterSelectedColumn(); }));
     connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { BtnRefreshClick(); }));
@@ -182,10 +170,8 @@ TfrmYF_KSCFMX::TfrmYF_KSCFMX(QWidget* parent)
     connect(ExpComCFXZ, &QComboBox::activated, this, Guarded([this] { BtnRefreshClick(); }));
     connect(PageControl1, &QTabWidget::currentChanged, this,
         [this] { DbGridEhFilter1->SetDbGridEh(OutpatientShown() ? DBGridEh3 : DBGridEh2); });
-    connect(qryZYCF, &Query::CurrentChanged, this, Guarded([this] { OpenLines(qryZYCF, qryZYCFMX, u"YF_ZYCFMX"_s); }));
-    connect(qryZYCF, &Query::DataChanged, this, Guarded([this] { OpenLines(qryZYCF, qryZYCFMX, u"YF_ZYCFMX"_s); }));
-    connect(qryMZCF, &Query::CurrentChanged, this, Guarded([this] { OpenLines(qryMZCF, qryMZCFMX, u"YF_MZCFMX"_s); }));
-    connect(qryMZCF, &Query::DataChanged, this, Guarded([this] { OpenLines(qryMZCF, qryMZCFMX, u"YF_MZCFMX"_s); }));
+    FollowListRows(this, qryZYCF, [this] { OpenLines(qryZYCF, qryZYCFMX, u"YF_ZYCFMX"_s); });
+    FollowListRows(this, qryMZCF, [this] { OpenLines(qryMZCF, qryMZCFMX, u"YF_MZCFMX"_s); });
 }
 
 void TfrmYF_KSCFMX::FormShow()

@@ -5,6 +5,7 @@
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
 #include "UnitYF_UserCheck.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
@@ -72,14 +73,9 @@ void TfrmYF_KSCFSHTY::OpenPrescriptionList(const QString& key, int mode)
     lastMode_ = mode;
     // Waiting returns prescribed in the dates, of patients with a department order of the dates that
     // asks for a refund and points to a prescription.
-    Sql sql = u"SELECT C.CFLSH0,C.GHH000,C.BRXM00,C.XB0000,C.BRID00,C.CFSRBZ,"
-              "C.CSRQ00,C.YSXM00,M.BMMC00 AS GHKSMC,C.ZYTS00,C.BCCFH0,C.FHR000,"
-              "C.SRRQ00,C.JZRQ00,C.FYRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.CFXZ00,"
-              "(SELECT BRBLH0 FROM SF_BRXXB0 WHERE BRID00=C.BRID00 LIMIT 1) BRBLH0 "
-              " FROM YF_MZCF00 C,BM_BMBM00 M"
-              " WHERE C.YFBMBH=:YFBMBH and C.GHKS00=M.BMBH00"
-              " AND C.CFZJE0<0 AND CFZT00='0' "
-              " AND SRRQ00 >= :D1 AND SRRQ00 <= :D2"_sql;
+    Sql sql = ReturnListSql(u",(SELECT BRBLH0 FROM SF_BRXXB0 WHERE BRID00=C.BRID00 LIMIT 1) BRBLH0 "_sql)
+        + u" AND C.CFZJE0<0 AND CFZT00='0' "
+          " AND SRRQ00 >= :D1 AND SRRQ00 <= :D2"_sql;
     QVariantMap params {{u"YFBMBH"_s, PharmacyDeptNo}, {u"D1"_s, dtpFrom->date().toString(u"yyyyMMdd"_s)},
         {u"D2"_s, dtpEnd->date().toString(u"yyyyMMdd"_s)}};
     if (mode >= 0) {
@@ -102,13 +98,10 @@ void TfrmYF_KSCFSHTY::ReadCardTwice(bool healthCard)
 {
     if (healthCard)
         ReadKind = u"2"_s;
-    const QString parameter = CardReadParameter();
-    ReadKind = u"1"_s;
-    QString cardNo, patientId, cardFaceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, parameter))
+    QString patientId;
+    if (!ReadPatientCard(patientId))
         return;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, QString()))
+    if (!ReadCardPatientId(patientId))
         return;
     TReturnLookupState& state = LookupState();
     state.LookupFlag = 1;

@@ -10,6 +10,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uCAManager.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uCirculatedPrescriptions.h"
 #include "uDBNavigator.h"
@@ -187,8 +188,7 @@ QWidget* TfrmYF_LZCFSH::CreateGrids(QWidget* panel)
     QueryMZCF = new Query({}, nullptr, this);
     DBNav->SetDataSet(QueryMZCF);
     QueryMZCF->setObjectName(u"QueryMZCF"_s);
-    QueryCFMX = new Query({}, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
 
     auto* splitter = new QSplitter(Qt::Vertical, panel);
     DBGridEh2 = new TDBGridEh(splitter, u"DBGridEh2"_s);
@@ -505,9 +505,8 @@ void TfrmYF_LZCFSH::ReadCardClick()
         = MakeTag(MakeTag(QString(), u"DKLX00"_s, CardKind == u"2"_s ? u"2"_s : u"1"_s), u"SFDDAJ"_s, u"1"_s);
     cxcbbSFRZLX->setCurrentIndex(IndexOfComboItemCode(cxcbbSFRZLX, CardKind == u"2"_s ? u"06"_s : u"01"_s));
     CardKind = u"1"_s;
-    QString cardNo, patientId, cardFaceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, extra))
+    QString cardNo, patientId;
+    if (!ReadCardPatientId(patientId, extra, &cardNo))
         return;
     LastPatientId = patientId;
     LastSearchMode = 1;

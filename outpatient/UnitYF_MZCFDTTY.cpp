@@ -69,12 +69,7 @@ void TfrmYF_MZCFDTTY::F3Pressed()
 
 void TfrmYF_MZCFDTTY::OpenPrescriptionList(const QString& key, int mode)
 {
-    Sql sql = u"SELECT C.CFLSH0,C.GHH000,C.BRXM00,C.XB0000,C.BRID00,C.CFSRBZ,"
-              "C.CSRQ00,C.YSXM00,M.BMMC00 AS GHKSMC,C.ZYTS00,C.BCCFH0,C.FHR000,"
-              "C.SRRQ00,C.JZRQ00,C.FYRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.CFXZ00"
-              " FROM YF_MZCF00 C,BM_BMBM00 M"
-              " WHERE C.YFBMBH = :YFBMBH AND C.GHKS00=M.BMBH00"
-              " AND C.SRRQ00 = to_char(sysdate(), 'YYYYMMDD')"_sql;
+    Sql sql = ReturnListSql({}) + u" AND C.SRRQ00 = to_char(sysdate(), 'YYYYMMDD')"_sql;
     sql += KeyCondition(mode);
     sql += u" AND ((C.CFZT00 IN ('2')"
            " AND EXISTS(SELECT 1 FROM YF_MZCFMX X "
@@ -89,14 +84,7 @@ void TfrmYF_MZCFDTTY::OpenPrescriptionList(const QString& key, int mode)
 
 Sql TfrmYF_MZCFDTTY::LineSql() const
 {
-    return u"SELECT CFLSH0,YPMC00,YPGG00,LSDJ00,YPZSL0,CFDW00,"
-           "CSL000||JLDW00 AS DJL000,PCMC00,"
-           "YFSMMC||YPYFMC||ZJYFMC||XMYFMC as YYFF00,"
-           "YYSJ00||YYSJDW AS YYTS00,ZB0000,CFID00,ZFBL00,"
-           "YPZSL0-ZCXSL0 SYSL00,BCCXSL,"
-           "SF_YF_EXROUND(round(LSDJ00*YPZSL0*ZFBL00, 4), :CZFS, :SRWS) C_YPJE "
-           "from YF_MZCFMX where CFLSH0=:CFLSH0 AND SFZBY0='N' AND (YPZSL0>ZCXSL0 OR YPZSL0<0) "
-           "ORDER BY ZB0000, CFID00"_sql;
+    return PrescriptionLineSql(u"AND (YPZSL0>ZCXSL0 OR YPZSL0<0) "_sql);
 }
 
 void TfrmYF_MZCFDTTY::ReturnAll()

@@ -106,10 +106,8 @@ TfrmYF_MZCFDY::TfrmYF_MZCFDY(QWidget* parent)
     inputs->addStretch(1);
     root->addWidget(Panel1);
 
-    QueryMZCF = new Query({}, nullptr, this);
-    QueryMZCF->setObjectName(u"QueryMZCF"_s);
-    QueryCFMX = new Query({}, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
+    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
     auto* split = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh2 = new TDBGridEh(split, u"DBGridEh2"_s);
     DBGridEh1 = new TDBGridEh(split, u"DBGridEh1"_s);

@@ -13,6 +13,7 @@
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
@@ -102,30 +103,19 @@ TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
     UEdtCFH = new TUserMaskEdit(pnlBaseFormContainer, u"UEdtCFH"_s);
     UEdtCFH->SetUserMaskType({TUserMaskValue::uvInt});
 
-    QueryMZCF = new Query({}, nullptr, this);
-    QueryMZCF->setObjectName(u"QueryMZCF"_s);
-    QueryCFMX = new Query({}, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
+    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
     DBNavigator1 = new TDBNavigator(pnlBaseFormContainer, u"DBNavigator1"_s, QueryMZCF);
 
-    DBGridEh2 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryMZCF);
-    const std::tuple<QString, QString, int> rxColumns[]
-        = {{u"CFLSH0"_s, u"处方号"_s, 110}, {u"GHH000"_s, u"挂号号"_s, 100}, {u"BRXM00"_s, u"姓名"_s, 70},
+    DBGridEh2 = NewListGrid(pnlBaseFormContainer, u"DBGridEh2"_s, QueryMZCF,
+        {{u"CFLSH0"_s, u"处方号"_s, 110}, {u"GHH000"_s, u"挂号号"_s, 100}, {u"BRXM00"_s, u"姓名"_s, 70},
             {u"XB0000"_s, u"性别"_s, 40}, {u"BRNL00"_s, u"年龄"_s, 50}, {u"YSXM00"_s, u"医生"_s, 60},
             {u"GHKSMC"_s, u"科室"_s, 80}, {u"SRRQ00"_s, u"开方日期"_s, 80}, {u"JZRQ00"_s, u"记账日期"_s, 80},
             {u"CFZT00"_s, u"状态"_s, 60}, {u"DJH000"_s, u"单据号"_s, 100}, {u"ZYTS00"_s, u"贴数"_s, 40},
-            {u"ZYDJS0"_s, u"代煎数"_s, 50}, {u"CFZJE0"_s, u"处方金额"_s, 70}, {u"LRY000"_s, u"录入员"_s, 60}};
-    for (const auto& [field, caption, width] : rxColumns)
-        DBGridEh2->AddColumn(u"DBGridEh2"_s + field, field, caption, width);
+            {u"ZYDJS0"_s, u"代煎数"_s, 50}, {u"CFZJE0"_s, u"处方金额"_s, 70}, {u"LRY000"_s, u"录入员"_s, 60}},
+        u"CFZJE0"_s);
     DBGridEh2->ColumnByField(u"GHH000"_s)->FooterKind = TFooterKind::Count;
-    TGridColumn* total = DBGridEh2->ColumnByField(u"CFZJE0"_s);
-    total->DisplayFormat = u"0.00"_s;
-    total->FooterKind = TFooterKind::Sum;
-    total->FooterFormat = u"0.00"_s;
-    DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetTitleSort(TTitleSort::Markers);
-    DBGridEh2->SetStripes(StripesOn, StripeOddColor, StripeEvenColor);
     ShowAsDate(DBGridEh2, {u"SRRQ00"_s, u"JZRQ00"_s});
     const int stateColumn = DBGridEh2->ColumnIndexOfField(u"CFZT00"_s);
     DBGridEh2->OnGetContentStyle = [this, stateColumn](int record, int column, int role) -> QVariant {
@@ -134,25 +124,17 @@ TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
         return StateName(QueryMZCF->AsStringAt(record, QueryMZCF->FieldIndex(DBGridEh2->Column(column)->FieldName())));
     };
 
-    DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryCFMX);
-    const std::tuple<QString, QString, int> lineColumns[] = {{u"THBZ00"_s, u"标志"_s, 50},
-        {u"YPMC00"_s, u"药品名称"_s, 160}, {u"YPGG00"_s, u"规格"_s, 90}, {u"DJL000"_s, u"单剂量"_s, 70},
-        {u"PCMC00"_s, u"频次"_s, 60}, {u"YYFF00"_s, u"用法"_s, 100}, {u"YPZSL0"_s, u"数量"_s, 50},
-        {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 70}, {u"C_YPJE"_s, u"金额"_s, 70},
-        {u"ZB0000"_s, u"组别"_s, 40}, {u"YBLB00"_s, u"医保类别"_s, 60}, {u"ZFBL00"_s, u"自付比例"_s, 60}};
-    for (const auto& [field, caption, width] : lineColumns)
-        DBGridEh1->AddColumn(u"DBGridEh1"_s + field, field, caption, width);
+    DBGridEh1 = NewListGrid(pnlBaseFormContainer, u"DBGridEh1"_s, QueryCFMX,
+        {{u"THBZ00"_s, u"标志"_s, 50}, {u"YPMC00"_s, u"药品名称"_s, 160}, {u"YPGG00"_s, u"规格"_s, 90},
+            {u"DJL000"_s, u"单剂量"_s, 70}, {u"PCMC00"_s, u"频次"_s, 60}, {u"YYFF00"_s, u"用法"_s, 100},
+            {u"YPZSL0"_s, u"数量"_s, 50}, {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 70},
+            {u"C_YPJE"_s, u"金额"_s, 70}, {u"ZB0000"_s, u"组别"_s, 40}, {u"YBLB00"_s, u"医保类别"_s, 60},
+            {u"ZFBL00"_s, u"自付比例"_s, 60}},
+        u"C_YPJE"_s);
     DBGridEh1->ColumnByField(u"THBZ00"_s)->PickList = {u"正常"_s, u"错误"_s, u"缺药"_s, u"缺钱"_s, u"其他"_s};
     DBGridEh1->ColumnByField(u"THBZ00"_s)->KeyList = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
     DBGridEh1->ColumnByField(u"YBLB00"_s)->PickList = {u"4 甲类"_s, u"5 乙类"_s, u"6 民族"_s, u"7 非医保"_s};
     DBGridEh1->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
-    TGridColumn* amount = DBGridEh1->ColumnByField(u"C_YPJE"_s);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(StripesOn, StripeOddColor, StripeEvenColor);
     // Insured lines in green.
     DBGridEh1->OnGetCellColors = [this](int record, TGridColumn*, QColor&, QColor& text) {
         if (QueryCFMX->AsStringAt(record, QueryCFMX->FieldIndex(u"YBLB00"_s)) != u"7"_s)
@@ -162,22 +144,11 @@ TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
     DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
     DbGridEhFilter1->SetDbGridEh(DBGridEh2);
 
-    auto* toolbar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*> {BtnConfirm, TBtnLocate, BtnRefresh, TBtnExit, DBNavigator1})
-        toolbar->addWidget(w);
-    toolbar->addWidget(new QLabel(u"开方日期"_s, pnlBaseFormContainer));
-    toolbar->addWidget(StartDate);
-    toolbar->addWidget(new QLabel(u"--"_s, pnlBaseFormContainer));
-    toolbar->addWidget(EndDate);
-    toolbar->addWidget(new QLabel(u"处方号"_s, pnlBaseFormContainer));
-    toolbar->addWidget(UEdtCFH);
-    toolbar->addStretch();
-    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(DBGridEh1);
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addLayout(toolbar);
-    layout->addWidget(grids, 1);
+    LayOutListOverLines(pnlBaseFormContainer,
+        {ToolRow(pnlBaseFormContainer,
+            {BtnConfirm, TBtnLocate, BtnRefresh, TBtnExit, DBNavigator1, u"开方日期"_s, StartDate, u"--"_s, EndDate,
+                u"处方号"_s, UEdtCFH})},
+        DBGridEh2, DBGridEh1);
 
     connect(BtnConfirm, &QToolButton::clicked, this, [this] { RunGuarded([this] { BtnConfirmClick(); }); });
     connect(BtnRefresh, &QToolButton::clicked, this, [this] { RunGuarded([this] { BtnRefreshClick(); }); });
@@ -187,8 +158,7 @@ TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
     OnEnterKey(UEdtCFH, [this] { BtnRefreshClick(); });
     connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this,
         [this] { RunGuarded([this] { ApplyGridSortToQuery(DBGridEh2); }); });
-    connect(QueryMZCF, &Query::CurrentChanged, this, [this] { RunGuarded([this] { OpenLines(); }); });
-    connect(QueryMZCF, &Query::DataChanged, this, [this] { RunGuarded([this] { OpenLines(); }); });
+    FollowListRows(this, QueryMZCF, [this] { OpenLines(); });
 }
 
 void TfrmYF_MZCFFH::FormShow()

@@ -13,6 +13,7 @@
 #include "WinColor.h"
 #include "uBYJJKManager.h"
 #include "uCAManager.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
@@ -58,27 +59,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Yes = u"Y"_s;
-
-QLabel* NewLabel(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QCheckBox* NewCheck(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QAction* NewMenuItem(QMenu* menu, const QString& name, const QString& caption)
-{
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(name);
-    return item;
-}
 
 // The prescription list's columns: those its grid shows and those the window reads of a row (state,
 // patient, department, colours, pre-review, the record viewer's keys). The view works out each column
@@ -128,19 +108,13 @@ void TfrmYF_MZCFFY::BuildToolbar()
     pmBGCL = btnFilter->menu();
     NSelectColumn = NewMenuItem(pmBGCL, u"NSelectColumn"_s, u"选项"_s);
     btnDY = NewToolButtonNamed(ToolBar1, u"btnDY"_s, u"打印"_s);
-    pmCFDY = Named<QMenu>(u"pmCFDY"_s, this);
-    mniDY_MZCF_DY = NewMenuItem(pmCFDY, u"mniDY_MZCF_DY"_s, u"打印门诊处方"_s);
-    mniDY_MZCF_YL = NewMenuItem(pmCFDY, u"mniDY_MZCF_YL"_s, u"预览门诊处方"_s);
-    N4 = NewMenuItem(pmCFDY, u"N4"_s, u"设计门诊处方"_s);
+    pmCFDY = NewPrescriptionPrintMenu(this, u"pmCFDY"_s, mniDY_MZCF_DY, mniDY_MZCF_YL, N4);
     btnDY->setMenu(pmCFDY);
     btnDY->setPopupMode(QToolButton::InstantPopup);
     btnDY->hide();
     ToolButton2 = NewToolButtonNamed(ToolBar1, u"ToolButton2"_s, u"列选择(&O)"_s);
     btnFYSH = NewToolButtonNamed(ToolBar1, u"btnFYSH"_s, u"审核(&S)"_s);
-    pmYPCL = Named<QMenu>(u"pmYPCL"_s, this);
-    N1 = NewMenuItem(pmYPCL, u"N1"_s, u"用药审查"_s);
-    N2 = NewMenuItem(pmYPCL, u"N2"_s, u"用药审核"_s);
-    N3 = NewMenuItem(pmYPCL, u"N3"_s, u"处方退回"_s);
+    pmYPCL = NewReviewMenu(this, u"pmYPCL"_s, N1, N2, N3);
     btnFYSH->setMenu(pmYPCL);
     btnFYSH->setPopupMode(QToolButton::InstantPopup);
     btnZLXX = NewToolButtonNamed(ToolBar1, u"btnZLXX"_s, u"诊疗记录"_s);
@@ -166,40 +140,32 @@ void TfrmYF_MZCFFY::BuildEntryPanel()
         lamp->setToolTip(u"单击发药。"_s);
         lamp->SetBlink(false);
     }
-    Label2 = NewLabel(PanelFYXX, u"Label2"_s, u"挂号号"_s);
+    Label2 = Named<QLabel>(u"Label2"_s, u"挂号号"_s, PanelFYXX);
     Label2->hide();
     UEdtGHH = new TUserMaskEdit(PanelFYXX, u"UEdtGHH"_s);
     UEdtGHH->hide();
-    Label1 = NewLabel(PanelFYXX, u"Label1"_s, u"处方号"_s);
+    Label1 = Named<QLabel>(u"Label1"_s, u"处方号"_s, PanelFYXX);
     Label1->hide();
     UEdtCFH = new TUserMaskEdit(PanelFYXX, u"UEdtCFH"_s);
     UEdtCFH->hide();
-    LblBLH = NewLabel(PanelFYXX, u"LblBLH"_s, u"病历号"_s);
+    LblBLH = Named<QLabel>(u"LblBLH"_s, u"病历号"_s, PanelFYXX);
     LblBLH->hide();
     UEdtBLH = new TUserMaskEdit(PanelFYXX, u"UEdtBLH"_s);
     UEdtBLH->hide();
-    Lbl_1 = NewLabel(PanelFYXX, u"Lbl_1"_s, u"复核人"_s);
+    Lbl_1 = Named<QLabel>(u"Lbl_1"_s, u"复核人"_s, PanelFYXX);
     IEdt_SHR = new TInputEditBDE(PanelFYXX, u"IEdt_SHR"_s);
-    Label11 = NewLabel(PanelFYXX, u"Label11"_s, u"配药人"_s);
+    Label11 = Named<QLabel>(u"Label11"_s, u"配药人"_s, PanelFYXX);
     IEdt_pfr = new TInputEditBDE(PanelFYXX, u"IEdt_pfr"_s);
-    for (TInputEditBDE* edit : {IEdt_SHR, IEdt_pfr}) {
-        edit->QueryOption.TableName = u"VW_YF_FHR000"_s;
-        edit->QueryOption.FieldNumber = 3;
-        edit->QueryOption.FieldList = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"YGBH00"_s, u"工号"_s, u"60"_s,
-            u"是"_s, u"XKH000"_s, u"卡号"_s, u"80"_s, u"是"_s};
-        edit->QueryOption.InputFieldBM = u"XKH000"_s;
-        edit->QueryOption.InputFieldMC = u"ZWXM00"_s;
-        edit->QueryOption.InputFieldPYM = u"PYSM00"_s;
-        edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
-    }
-    LabelCFRQ = NewLabel(PanelFYXX, u"LabelCFRQ"_s, u"处方日期"_s);
+    LookUpPreparers(IEdt_SHR);
+    LookUpPreparers(IEdt_pfr);
+    LabelCFRQ = Named<QLabel>(u"LabelCFRQ"_s, u"处方日期"_s, PanelFYXX);
     StartDate_KF = NewDayEdit(PanelFYXX, u"StartDate_KF"_s);
     EndDate_KF = NewDayEdit(PanelFYXX, u"EndDate_KF"_s);
-    CheBYFY = NewCheck(PanelFYXX, u"CheBYFY"_s, u"已发药  "_s);
-    CheBSFQY = NewCheck(PanelFYXX, u"CheBSFQY"_s, u"是否抢药"_s);
+    CheBYFY = Named<QCheckBox>(u"CheBYFY"_s, u"已发药  "_s, PanelFYXX);
+    CheBSFQY = Named<QCheckBox>(u"CheBSFQY"_s, u"是否抢药"_s, PanelFYXX);
     CheBSFQY->setChecked(true);
     Panel_cfts = Named<QFrame>(u"Panel_cfts"_s, PanelFYXX);
-    chk_cfts = NewCheck(Panel_cfts, u"chk_cfts"_s, u"   天内处方"_s);
+    chk_cfts = Named<QCheckBox>(u"chk_cfts"_s, u"   天内处方"_s, Panel_cfts);
     edt_cfts = Named<QLineEdit>(u"edt_cfts"_s, Panel_cfts);
     edt_cfts->setMaximumWidth(40);
     auto* cftsLayout = new QHBoxLayout(Panel_cfts);
@@ -231,7 +197,7 @@ void TfrmYF_MZCFFY::BuildAmountPanels()
     PanelJZXX = Named<QFrame>(u"PanelJZXX"_s, this);
     StartDate_JZ = NewDayEdit(PanelJZXX, u"StartDate_JZ"_s);
     EndDate_JZ = NewDayEdit(PanelJZXX, u"EndDate_JZ"_s);
-    chk_SXCF = NewCheck(PanelJZXX, u"chk_SXCF"_s, u"隐藏失效处方"_s);
+    chk_SXCF = Named<QCheckBox>(u"chk_SXCF"_s, u"隐藏失效处方"_s, PanelJZXX);
     chk_SXCF->setChecked(true);
     auto* jzLayout = new QHBoxLayout(PanelJZXX);
     jzLayout->setContentsMargins(2, 0, 2, 0);
@@ -245,22 +211,15 @@ void TfrmYF_MZCFFY::BuildAmountPanels()
 
 void TfrmYF_MZCFFY::BuildData()
 {
-    QueryMZCF = new Query({}, nullptr, this);
-    QueryMZCF->setObjectName(u"QueryMZCF"_s);
-    QueryCFMX = new Query({}, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
+    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
     PrepareLineFlagUpdate(updCFMX);
     QueryCFMX->SetUpdateObject(&updCFMX);
-    QueryBRZHXX = new Query({}, nullptr, this);
-    QueryBRZHXX->setObjectName(u"QueryBRZHXX"_s);
-    QueryShare = new Query({}, nullptr, this);
-    QueryShare->setObjectName(u"QueryShare"_s);
-    QueryMyShare = new Query({}, nullptr, this);
-    QueryMyShare->setObjectName(u"QueryMyShare"_s);
-    qryMKSCXX = new Query({}, nullptr, this);
-    qryMKSCXX->setObjectName(u"qryMKSCXX"_s);
-    qryDFCFDL = new Query({}, nullptr, this);
-    qryDFCFDL->setObjectName(u"qryDFCFDL"_s);
+    QueryBRZHXX = Named<Query>(u"QueryBRZHXX"_s, Sql(), nullptr, this);
+    QueryShare = Named<Query>(u"QueryShare"_s, Sql(), nullptr, this);
+    QueryMyShare = Named<Query>(u"QueryMyShare"_s, Sql(), nullptr, this);
+    qryMKSCXX = Named<Query>(u"qryMKSCXX"_s, Sql(), nullptr, this);
+    qryDFCFDL = Named<Query>(u"qryDFCFDL"_s, Sql(), nullptr, this);
     qryDFCFDL->SetCachedUpdates(true);
     SProcYWZX.SetStoredProcName(u"SP_YJ_YWZX00"_s);
     tmr1 = new TTimer(this, u"tmr1"_s);
@@ -308,7 +267,7 @@ void TfrmYF_MZCFFY::BuildWaitingList()
 {
     cxgbDFYList = Named<QGroupBox>(u"cxgbDFYList"_s, u"待发药处方列表"_s, this);
     cxbtnCFDLRefresh = Named<QPushButton>(u"cxbtnCFDLRefresh"_s, u"刷新(&Q)"_s, cxgbDFYList);
-    ck_ZDSX00 = NewCheck(cxgbDFYList, u"ck_ZDSX00"_s, u"自动刷新"_s);
+    ck_ZDSX00 = Named<QCheckBox>(u"ck_ZDSX00"_s, u"自动刷新"_s, cxgbDFYList);
     ck_ZDSX00->setToolTip(u"第30秒更新一次"_s);
     cxGridDFYCFDL = new TcxGridDBTableView(cxgbDFYList, u"cxGridDFYCFDL"_s);
     cxGridDFYCFDL->setToolTip(u"红色字体表示已打印过。"_s);
@@ -338,10 +297,10 @@ void TfrmYF_MZCFFY::BuildWaitingList()
 void TfrmYF_MZCFFY::BuildPatientPanelAndLayout()
 {
     pnlFYBRXX = Named<QGroupBox>(u"pnlFYBRXX"_s, u"病人信息"_s, this);
-    Label3 = NewLabel(pnlFYBRXX, u"Label3"_s, u"病人信息"_s);
+    Label3 = Named<QLabel>(u"Label3"_s, u"病人信息"_s, pnlFYBRXX);
     EdtBRXX = NewReadOnlyLine(pnlFYBRXX, u"EdtBRXX"_s);
     EdtGMS = NewReadOnlyLine(pnlFYBRXX, u"EdtGMS"_s);
-    PanelGHH = NewLabel(pnlFYBRXX, u"PanelGHH"_s, QString());
+    PanelGHH = Named<QLabel>(u"PanelGHH"_s, pnlFYBRXX);
     auto* patientLayout = new QGridLayout(pnlFYBRXX);
     patientLayout->addWidget(Label3, 0, 0);
     patientLayout->addWidget(EdtBRXX, 0, 1);
@@ -694,9 +653,8 @@ void TfrmYF_MZCFFY::TBtnReadCardClick()
     param = MakeTag(param, u"jhgnid"_s, ActionParam);
     CardReadMode = u"1"_s;
 
-    QString cardNo, patientId, cardFaceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, param))
+    QString cardNo, patientId;
+    if (!ReadCardPatientId(patientId, param, &cardNo))
         return;
     CurrentPatientId = patientId;
 

@@ -9,6 +9,7 @@
 #include "InputEditBDE.h"
 #include "uCAManager.h"
 #include "uCAlogin.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uHostBrowser.h"
 #include "uHostParams.h"
@@ -118,9 +119,8 @@ void TfrmYF_MZCFFY::BtnBackClick()
         return;
     // A patient found by an IC card must still be the one in the reader.
     if (HealthCardOrderNo.isEmpty() && CardWasRead) {
-        QString cardNo, patientId, cardFaceNo;
-        int staffNo = 0;
-        if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, QString()))
+        QString patientId;
+        if (!ReadCardPatientId(patientId))
             return;
     }
     enabledBeforeLineFlags_.clear();

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UserMessage.h"
@@ -84,10 +85,8 @@ TMZCFGJDiagnoses::TMZCFGJDiagnoses(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    QueryXyzd = new Query({}, nullptr, this);
-    QueryXyzd->setObjectName(u"QueryXyzd"_s);
-    QueryZyzd = new Query({}, nullptr, this);
-    QueryZyzd->setObjectName(u"QueryZyzd"_s);
+    QueryXyzd = Named<Query>(u"QueryXyzd"_s, Sql(), nullptr, this);
+    QueryZyzd = Named<Query>(u"QueryZyzd"_s, Sql(), nullptr, this);
 
     auto makeGrid = [&](const QString& name, Query* set, const QString& nameCaption, const QStringList& texts,
                         const QStringList& codes) {

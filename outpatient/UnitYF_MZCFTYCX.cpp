@@ -54,12 +54,7 @@ void TfrmYF_MZCFTYCX::FormShow()
 
 void TfrmYF_MZCFTYCX::OpenPrescriptionList(const QString& key, int mode)
 {
-    Sql sql = u"SELECT C.CFLSH0,C.GHH000,C.BRXM00,C.XB0000,C.BRID00,C.CFSRBZ,"
-              "C.CSRQ00,C.YSXM00,M.BMMC00 AS GHKSMC,C.ZYTS00,C.BCCFH0,C.FHR000,"
-              "C.SRRQ00,C.JZRQ00,C.FYRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.CFXZ00,"
-              "(SELECT BRBLH0 FROM SF_BRXXB0 WHERE BRID00=C.BRID00 LIMIT 1) BRBLH0 "
-              " FROM YF_MZCF00 C,BM_BMBM00 M"
-              " WHERE C.YFBMBH=:YFBMBH AND C.GHKS00=M.BMBH00"_sql;
+    Sql sql = ReturnListSql(u",(SELECT BRBLH0 FROM SF_BRXXB0 WHERE BRID00=C.BRID00 LIMIT 1) BRBLH0 "_sql);
     sql += KeyCondition(mode);
     sql += u" AND C.CFZJE0<=0 AND CFZT00='5' and BCCFH0 is not null "
            " ORDER BY C.GHID00,C.CFLSH0 DESC"_sql;

@@ -137,12 +137,8 @@ void TfrmYF_MZCFTYKD::TimerTick()
 
 void TfrmYF_MZCFTYKD::OpenPrescriptionList(const QString& key, int mode)
 {
-    Sql sql = u"SELECT C.CFLSH0,C.GHH000,C.BRXM00,C.XB0000,C.BRID00,C.CFSRBZ,"
-              "C.CSRQ00,C.YSXM00,M.BMMC00 AS GHKSMC,C.ZYTS00,C.BCCFH0,C.FHR000,"
-              "C.SRRQ00,C.JZRQ00,C.FYRQ00,C.CFZJE0,C.CFZT00,C.YPDLBH,C.CFXZ00,c.THYY00,"
-              "(SELECT BRBLH0 FROM SF_BRXXB0 WHERE BRID00=C.BRID00 LIMIT 1) BRBLH0,C.WGCFBZ "
-              " FROM YF_MZCF00 C,BM_BMBM00 M"
-              " WHERE C.YFBMBH = :YFBMBH AND C.GHKS00=M.BMBH00"_sql;
+    Sql sql
+        = ReturnListSql(u",c.THYY00,(SELECT BRBLH0 FROM SF_BRXXB0 WHERE BRID00=C.BRID00 LIMIT 1) BRBLH0,C.WGCFBZ "_sql);
     sql += KeyCondition(mode);
     sql += u" AND ((C.JZRQ00 between :D1 and :D2) "
            "  OR (C.FYRQ00 between :D1 and :D2) "

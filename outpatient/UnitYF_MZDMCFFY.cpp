@@ -10,6 +10,7 @@
 #include "UserMessage.h"
 #include "WinColor.h"
 #include "uCAManager.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
@@ -22,9 +23,11 @@
 #include "uICKManager.h"
 #include "uKVBPTJKManager.h"
 #include "uModuleGlobals.h"
+#include "uNarcoticDispensingParts.h"
 #include "uOutpatientLists.h"
 #include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmInputBox.h"
 #include "ufrmMessage.h"
 
@@ -49,55 +52,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Yes = u"Y"_s;
-
-QLabel* NewLabel(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QCheckBox* NewCheck(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QLineEdit* NewEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QAction* NewMenuItem(QMenu* menu, const QString& name, const QString& caption)
-{
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(name);
-    return item;
-}
-
-// Whether the ","-list holds the item, matched as ","+item+",".
-bool ListHolds(const QString& list, const QString& item)
-{
-    return QString(u","_s + list + u","_s).contains(QString(u","_s + item + u","_s));
-}
-
-QString DateText(const QDateEdit* edit)
-{
-    return edit->date().toString(u"yyyyMMdd"_s);
-}
-
-void OpenWith(Query* query, const Sql& sql, const QVariantMap& params)
-{
-    query->Close();
-    query->SetDatabase(HisDatabase());
-    query->SetSQL(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        query->ParamByName(it.key()).SetValue(it.value());
-    query->Open();
-}
 
 // The list's columns and tables; the conditions follow.
 const Sql ListSelect = u"SELECT 'Y' NX,C.CFLSH0,C.GHID00,C.GHH000,C.BRXM00,C.XB0000,C.BRID00,"
@@ -135,20 +89,14 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     QWidget* datePanel = CreateDatePanel();
 
     // Data
-    QueryMZCF = new Query({}, nullptr, this);
-    QueryMZCF->setObjectName(u"QueryMZCF"_s);
-    QueryCFMX = new Query({}, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
+    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
     QueryCFMX->SetCachedUpdates(true);
     PrepareLineBatchUpdate(updCFMX);
-    QueryBRZHXX = new Query({}, nullptr, this);
-    QueryBRZHXX->setObjectName(u"QueryBRZHXX"_s);
-    QueryShare = new Query({}, nullptr, this);
-    QueryShare->setObjectName(u"QueryShare"_s);
-    qryBRID = new Query({}, nullptr, this);
-    qryBRID->setObjectName(u"qryBRID"_s);
-    qryMKSCXX = new Query({}, nullptr, this);
-    qryMKSCXX->setObjectName(u"qryMKSCXX"_s);
+    QueryBRZHXX = Named<Query>(u"QueryBRZHXX"_s, Sql(), nullptr, this);
+    QueryShare = Named<Query>(u"QueryShare"_s, Sql(), nullptr, this);
+    qryBRID = Named<Query>(u"qryBRID"_s, Sql(), nullptr, this);
+    qryMKSCXX = Named<Query>(u"qryMKSCXX"_s, Sql(), nullptr, this);
 
     QWidget* splitter = CreateGrids();
 
@@ -188,23 +136,17 @@ void TfrmYF_MZDMCFFY::CreateToolbar()
     TBtnPrint->hide();
     TBtnPrint->setEnabled(false);
     btnDY = MakeTextButton(ToolBar1, u"btnDY"_s, u"打印"_s);
-    pmPrint = Named<QMenu>(u"pmPrint"_s, this);
-    mniDY_MZCF_DY = NewMenuItem(pmPrint, u"mniDY_MZCF_DY"_s, u"打印门诊处方"_s);
-    mniDY_MZCF_YL = NewMenuItem(pmPrint, u"mniDY_MZCF_YL"_s, u"预览门诊处方"_s);
-    N4 = NewMenuItem(pmPrint, u"N4"_s, u"设计门诊处方"_s);
+    pmPrint = NewPrescriptionPrintMenu(this, u"pmPrint"_s, mniDY_MZCF_DY, mniDY_MZCF_YL, N4);
     btnDY->setMenu(pmPrint);
     btnDY->setPopupMode(QToolButton::MenuButtonPopup);
     btnDY->hide();
     Button1 = MakeTextButton(ToolBar1, u"Button1"_s, u"审核"_s);
     Button1->hide();
-    PopupMenu1 = Named<QMenu>(u"PopupMenu1"_s, this);
-    N1 = NewMenuItem(PopupMenu1, u"N1"_s, u"用药审查"_s);
-    N2 = NewMenuItem(PopupMenu1, u"N2"_s, u"用药审核"_s);
-    N3 = NewMenuItem(PopupMenu1, u"N3"_s, u"处方退回"_s);
+    PopupMenu1 = NewReviewMenu(this, u"PopupMenu1"_s, N1, N2, N3);
     Panel_cfts = Named<QFrame>(u"Panel_cfts"_s, ToolBar1);
-    edt_cfts = NewEdit(Panel_cfts, u"edt_cfts"_s);
+    edt_cfts = Named<QLineEdit>(u"edt_cfts"_s, Panel_cfts);
     edt_cfts->setMaximumWidth(40);
-    chk_cfts = NewCheck(Panel_cfts, u"chk_cfts"_s, u"      天内处方"_s);
+    chk_cfts = Named<QCheckBox>(u"chk_cfts"_s, u"      天内处方"_s, Panel_cfts);
     auto* cftsLayout = new QHBoxLayout(Panel_cfts);
     cftsLayout->setContentsMargins(0, 0, 0, 0);
     cftsLayout->addWidget(edt_cfts);
@@ -226,48 +168,33 @@ void TfrmYF_MZDMCFFY::CreatePatientPanel()
     UEdtGHH->SetUserMaskType({TUserMaskValue::uvInt, TUserMaskValue::uvUperLetter});
     UEdtCFH = new TUserMaskEdit(PanelBRXX, u"UEdtCFH"_s);
     UEdtCFH->SetUserMaskType({TUserMaskValue::uvInt});
-    stXM = NewLabel(PanelBRXX, u"stXM"_s, QString());
-    stXB = NewLabel(PanelBRXX, u"stXB"_s, QString());
-    stNL = NewLabel(PanelBRXX, u"stNL"_s, QString());
-    stKS = NewLabel(PanelBRXX, u"stKS"_s, QString());
-    stFB = NewLabel(PanelBRXX, u"stFB"_s, QString());
-    stYJJYE = NewLabel(PanelBRXX, u"stYJJYE"_s, QString());
-    stFYR = NewLabel(PanelBRXX, u"stFYR"_s, QString());
-    EdtDBR = NewEdit(PanelBRXX, u"EdtDBR"_s);
+    stXM = Named<QLabel>(u"stXM"_s, PanelBRXX);
+    stXB = Named<QLabel>(u"stXB"_s, PanelBRXX);
+    stNL = Named<QLabel>(u"stNL"_s, PanelBRXX);
+    stKS = Named<QLabel>(u"stKS"_s, PanelBRXX);
+    stFB = Named<QLabel>(u"stFB"_s, PanelBRXX);
+    stYJJYE = Named<QLabel>(u"stYJJYE"_s, PanelBRXX);
+    stFYR = Named<QLabel>(u"stFYR"_s, PanelBRXX);
+    EdtDBR = Named<QLineEdit>(u"EdtDBR"_s, PanelBRXX);
     EdtDBR->setEnabled(false);
-    EdtDBRSFZ = NewEdit(PanelBRXX, u"EdtDBRSFZ"_s);
+    EdtDBRSFZ = Named<QLineEdit>(u"EdtDBRSFZ"_s, PanelBRXX);
     EdtDBRSFZ->setEnabled(false);
-    LabelSFZBH = NewLabel(PanelBRXX, u"LabelSFZBH"_s, u"身份证号"_s);
-    EditSFZBH = NewEdit(PanelBRXX, u"EditSFZBH"_s);
+    LabelSFZBH = Named<QLabel>(u"LabelSFZBH"_s, u"身份证号"_s, PanelBRXX);
+    EditSFZBH = Named<QLineEdit>(u"EditSFZBH"_s, PanelBRXX);
     EditSFZBH->setEnabled(false);
-    Labeldmcfbh = NewLabel(PanelBRXX, u"Labeldmcfbh"_s, u"毒麻处方编号"_s);
+    Labeldmcfbh = Named<QLabel>(u"Labeldmcfbh"_s, u"毒麻处方编号"_s, PanelBRXX);
     Labeldmcfbh->hide();
-    Editdmcfbh = NewEdit(PanelBRXX, u"Editdmcfbh"_s);
+    Editdmcfbh = Named<QLineEdit>(u"Editdmcfbh"_s, PanelBRXX);
     Editdmcfbh->setMaxLength(30);
     Editdmcfbh->hide();
     IEdt_pfr = new TInputEditBDE(PanelBRXX, u"IEdt_pfr"_s);
-    IEdt_pfr->QueryOption.TableName = u"VW_YF_FHR000"_s;
-    IEdt_pfr->QueryOption.FieldNumber = 3;
-    IEdt_pfr->QueryOption.FieldList = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"YGBH00"_s, u"工号"_s, u"60"_s,
-        u"是"_s, u"XKH000"_s, u"卡号"_s, u"80"_s, u"是"_s};
-    IEdt_pfr->QueryOption.InputFieldBM = u"XKH000"_s;
-    IEdt_pfr->QueryOption.InputFieldMC = u"ZWXM00"_s;
-    IEdt_pfr->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    IEdt_pfr->QueryOption.InputFieldWBM = u"WBSM00"_s;
+    LookUpPreparers(IEdt_pfr);
     IEdt_pfr->SetInputFieldIndex(TInputEditBDE::svPYM);
     IEdtFHR = new TInputEditBDE(PanelBRXX, u"IEdtFHR"_s);
     IEdtFHR->QueryOption.TableName = u"VW_YF_YGYYBMQX"_s;
-    IEdtFHR->QueryOption.FieldNumber = 5;
-    IEdtFHR->QueryOption.FieldList
-        = {u"ZWXM00"_s, u"姓名"_s, u"80"_s, u"是"_s, u"XKH000"_s, u"卡号"_s, u"80"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
-            u"60"_s, u"否"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"否"_s, u"YGBH00"_s, u"工号"_s, u"60"_s, u"是"_s};
-    IEdtFHR->QueryOption.InputFieldBM = u"XKH000"_s;
-    IEdtFHR->QueryOption.InputFieldMC = u"ZWXM00"_s;
-    IEdtFHR->QueryOption.InputFieldPYM = u"PYSM00"_s;
-    IEdtFHR->QueryOption.InputFieldWBM = u"WBSM00"_s;
-    IEdtFHR->SetInputFieldIndex(TInputEditBDE::svPYM);
+    LookUpCheckers(IEdtFHR);
     IEdtFHR->hide();
-    EditFHR = NewEdit(PanelBRXX, u"EditFHR"_s);
+    EditFHR = Named<QLineEdit>(u"EditFHR"_s, PanelBRXX);
     EditFHR->hide();
 
     auto* patientLayout = new QGridLayout(PanelBRXX);
@@ -304,16 +231,10 @@ QWidget* TfrmYF_MZDMCFFY::CreateDatePanel()
     auto* datePanel = Named<QFrame>(u"PanelRQ"_s, this);
     StartDate_KF = MakeDateEdit(datePanel, u"StartDate_KF"_s);
     EndDate_KF = MakeDateEdit(datePanel, u"EndDate_KF"_s);
-    CheBSFQY = NewCheck(datePanel, u"CheBSFQY"_s, u" 是否抢药 "_s);
+    CheBSFQY = Named<QCheckBox>(u"CheBSFQY"_s, u" 是否抢药 "_s, datePanel);
     CheBSFQY->hide();
-    chk_YFY = NewCheck(datePanel, u"chk_YFY"_s, u"已发药"_s);
-    IEdtCJ = new TInputEditBDE(this, u"IEdtCJ"_s);
-    SetLookupTable(IEdtCJ, u"BM_YPSCCJ"_s,
-        {u"SCCJZW"_s, u"厂家"_s, u"160"_s, u"是"_s, u"SCCJBH"_s, u"编号"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s,
-            u"60"_s, u"否"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"否"_s},
-        u"SCCJBH"_s, u"SCCJZW"_s);
-    IEdtCJ->SetInputFieldIndex(TInputEditBDE::svPYM);
-    IEdtCJ->hide();
+    chk_YFY = Named<QCheckBox>(u"chk_YFY"_s, u"已发药"_s, datePanel);
+    IEdtCJ = NewMakerLookup(this);
     auto* dateLayout = new QHBoxLayout(datePanel);
     dateLayout->setContentsMargins(2, 0, 2, 0);
     dateLayout->addWidget(new QLabel(u"处方日期"_s, datePanel));
@@ -500,7 +421,7 @@ void TfrmYF_MZDMCFFY::FormShow()
 
     if (site != u"7"_s) {
         if (site == u"4"_s || GetSysParam(u"YF_SFYXYFQY"_s, u"N"_s) == Yes
-            || ListHolds(GetSysParam(u"YF_SFYXYFQY"_s, u"N"_s), deptNo)) {
+            || CommaListHolds(GetSysParam(u"YF_SFYXYFQY"_s, u"N"_s), deptNo)) {
             CheBSFQY->show();
             CheBSFQY->setChecked(false);
             UEdtCFH->setFocus();
@@ -555,7 +476,7 @@ void TfrmYF_MZDMCFFY::FormShow()
     btnLIS->setVisible(QueryFirstValue(u"select 1 from xt_yyxt00 where  xtdm00='J'"_sql) == u"1"_s);
 
     if (GetDictValue(u"CA认证接口配置"_s, u"CA_QY"_s, u"0"_s) == u"1"_s
-        || ListHolds(GetDictValue(u"CA认证接口配置"_s, u"CA_YFQY"_s, u"0"_s), QString::number(CurDeptNo))) {
+        || CommaListHolds(GetDictValue(u"CA认证接口配置"_s, u"CA_YFQY"_s, u"0"_s), QString::number(CurDeptNo))) {
         btnScan->show();
         TheCAManager()->LoginByQrCode(QString::number(CurOperatorNo));
     }
@@ -583,7 +504,7 @@ void TfrmYF_MZDMCFFY::AppendPharmacyRule(Sql& sql, QVariantMap& params) const
 {
     const QString grabbing = GetSysParam(u"YF_SFYXYFQY"_s, u"N"_s);
     const bool mayGrab
-        = OralSlipPrintStyle == u"4"_s || grabbing == Yes || ListHolds(grabbing, QString::number(PharmacyDeptNo));
+        = OralSlipPrintStyle == u"4"_s || grabbing == Yes || CommaListHolds(grabbing, QString::number(PharmacyDeptNo));
     if (mayGrab && CheBSFQY->isChecked())
         return;
     sql += u" AND C.YFBMBH=:YFBMBH"_sql;
@@ -617,15 +538,15 @@ void TfrmYF_MZDMCFFY::OpenList(bool dispensed)
         sql += u" AND (((C.CFZT00 = '1') And (C.JZRQ00 between :KSRQ and :JSRQ))"
                u" OR (C.CFZT00 in ('0','4')"
                u" AND C.SRRQ00>=TO_CHAR(SYSDATE - interval '6 hours' - make_interval(days => cast(:BLTS as integer)),'YYYYMMDD')))"_sql;
-        params[u"KSRQ"_s] = DateText(StartDate_KF);
-        params[u"JSRQ"_s] = DateText(EndDate_KF);
+        params[u"KSRQ"_s] = YmdText(StartDate_KF);
+        params[u"JSRQ"_s] = YmdText(EndDate_KF);
         params[u"BLTS"_s] = DayCount(GetSysParam(u"YF_MZCFBLTS"_s, u"2"_s), 2);
     }
     sql += ListKindClauses;
     AppendRecentAndRegistration(sql, params);
     sql += u" ORDER BY C.CFLSH0"_sql;
     handledRowKey_ = u"\x01"_s;
-    OpenWith(QueryMZCF, sql, params);
+    OpenListQuery(QueryMZCF, sql, params);
 }
 
 void TfrmYF_MZDMCFFY::ListPatient()
@@ -663,7 +584,7 @@ void TfrmYF_MZDMCFFY::OpenLines()
     // The amounts are the window's own: neither cached nor written.
     QueryCFMX->SetCachedUpdates(false);
     QueryCFMX->SetUpdateObject(nullptr);
-    OpenWith(QueryCFMX,
+    OpenListQuery(QueryCFMX,
         u"SELECT X.CFID00,X.CFLSH0,X.YPNM00,X.YPMC00,X.YPGG00,X.LSDJ00,X.YPZSL0,X.CFDW00,"
         u" (case when substr(trim(to_char(X.CSL000)),1,1)='.' then '0' else '' end)||trim(to_char(X.CSL000))||X.JLDW00 "
         u"DJL000,"
@@ -713,7 +634,7 @@ void TfrmYF_MZDMCFFY::ShowAccount(const QString& patientId)
         params[u"GHID00"_s] = QueryMZCF->FieldByName(u"GHID00"_s).AsString();
     }
     sql += u" AND X.GHKS00=B.BMBH00 ORDER BY X.GHH000 DESC"_sql;
-    OpenWith(QueryBRZHXX, sql, params);
+    OpenListQuery(QueryBRZHXX, sql, params);
 
     if (PrepaidPatientId.isEmpty() || PrepaidPatientId != patientId) {
         if (!QueryBRZHXX->IsEmpty() && QueryBRZHXX->FieldByName(u"YBSBK0"_s).AsString() == u"1"_s
@@ -809,9 +730,8 @@ void TfrmYF_MZDMCFFY::TBtnReadCardClick()
         chk_YFY->setChecked(false);
     });
 
-    QString cardNo, patientId, cardFaceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, param))
+    QString patientId;
+    if (!ReadCardPatientId(patientId, param))
         return;
     PatientId = patientId;
     if (PrepayPlatformOpenMZ == Yes) {
@@ -840,7 +760,7 @@ void TfrmYF_MZDMCFFY::btnInputClick()
         ShowMsg(u"未输入卡面号！"_s);
         return;
     }
-    OpenWith(qryBRID, u"select BRID00 From ic_yhxx00 where zt0000='1' and KMH000=:KMH000"_sql,
+    OpenListQuery(qryBRID, u"select BRID00 From ic_yhxx00 where zt0000='1' and KMH000=:KMH000"_sql,
         {{u"KMH000"_s, text.trimmed()}});
     if (qryBRID->IsEmpty()) {
         ShowMsg(u"未查询到该卡面号【"_s + text + u"】，请确认卡面号是否正确！"_s);
@@ -966,7 +886,7 @@ void TfrmYF_MZDMCFFY::UEdtCFHKeyDown(int& key)
     params[u"BLTS"_s] = DayCount(GetSysParam(u"YF_MZCFBLTS"_s, u"2"_s), 2);
     sql += ListKindClauses;
     handledRowKey_ = u"\x01"_s;
-    OpenWith(QueryMZCF, sql, params);
+    OpenListQuery(QueryMZCF, sql, params);
     if (QueryMZCF->IsEmpty()) {
         ShowMsg(u"无可发药处方，请核对处方是否过期！"_s);
         return;
@@ -1153,14 +1073,7 @@ void TfrmYF_MZDMCFFY::IEdtFHRKeyPress()
 // A manufacturer chosen in the look-up goes into the line; the look-up is hidden and emptied.
 void TfrmYF_MZDMCFFY::IEdtCJExit()
 {
-    if (IEdtCJ->ResultValues.size() > 3 && QueryCFMX->Active() && !QueryCFMX->IsEmpty()) {
-        QueryCFMX->Edit();
-        QueryCFMX->FieldByName(u"YPSCCJ"_s).SetAsString(IEdtCJ->text());
-        QueryCFMX->Post();
-    }
-    IEdtCJ->hide();
-    IEdtCJ->clear();
-    IEdtCJ->ResultValues.clear();
+    TakeChosenMaker(IEdtCJ, QueryCFMX);
 }
 
 // The checker look-up offers the staff of this pharmacy (site "3": those who may act for it).

@@ -9,6 +9,7 @@
 #include "Prompt.h"
 #include "UnitYF_UserCheck.h"
 #include "uCAManager.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
 #include "uDispensingRun.h"
@@ -58,9 +59,8 @@ bool TfrmYF_MZDMCFFY::RunCardChecksPass()
         // The card is read again as it was read for the list: a health card as a health card.
         const QString parameter
             = MakeTag(MakeTag(QString(), u"DKLX00"_s, ReadKind == u"2"_s ? u"2"_s : u"1"_s), u"SFDDAJ"_s, u"1"_s);
-        QString cardNo, cardPatient, faceNo;
-        int staffNo = 0;
-        if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, cardPatient, faceNo, false, parameter))
+        QString cardPatient;
+        if (!ReadCardPatientId(cardPatient, parameter))
             return false;
         if (cardPatient.trimmed() != TextOf(*QueryMZCF, u"BRID00"_s).trimmed()) {
             ShowWarning(u"发药病人与卡病人不一致,请重新读卡!"_s);

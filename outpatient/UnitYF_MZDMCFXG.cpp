@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
+#include "ToolButtons.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
@@ -25,8 +26,7 @@ TfrmYF_MZDMCFXG::TfrmYF_MZDMCFXG(QWidget* parent)
 {
     setWindowTitle(u"门诊毒麻处方修改"_s);
 
-    btnSHow = Named<QToolButton>(u"btnSHow"_s, ToolBar1);
-    btnSHow->setText(u"选项(&O)"_s);
+    btnSHow = MakeTextButton(ToolBar1, u"btnSHow"_s, u"选项(&O)"_s);
     PlaceToolButtons(
         {TBtnReadCard, TBtnEdit, TBtnAdd, TBtnRevoke, TBtnLocate, BtnRefresh, btnFilter, btnSHow, TBtnPrint, TBtnExit});
 

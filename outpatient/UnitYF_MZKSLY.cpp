@@ -10,6 +10,7 @@
 #include "uDeptCollection.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
@@ -28,13 +29,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool registered = RegisterForm<TFrmYF_MZKSLY>();
-
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 TcxGridDBTableView* View(QWidget* parent, const QString& name, Query* data,
     const QList<std::tuple<QString, QString, int>>& columns, const QStringList& sums)
@@ -66,29 +60,21 @@ TFrmYF_MZKSLY::TFrmYF_MZKSLY(QWidget* parent)
     setWindowTitle(u"门诊科室领药"_s);
     resize(1000, 600);
 
-    btnFY = Button(pnlBaseFormContainer, u"btnFY"_s, u" 发　药 "_s);
-    btnSX = Button(pnlBaseFormContainer, u"btnSX"_s, u" 刷　新 "_s);
-    btnMX = Button(pnlBaseFormContainer, u"btnMX"_s, u" 明　细 "_s);
-    btnTC = Button(pnlBaseFormContainer, u"btnTC"_s, u" 退　出 "_s);
+    btnFY = Named<QPushButton>(u"btnFY"_s, u" 发　药 "_s, pnlBaseFormContainer);
+    btnSX = Named<QPushButton>(u"btnSX"_s, u" 刷　新 "_s, pnlBaseFormContainer);
+    btnMX = Named<QPushButton>(u"btnMX"_s, u" 明　细 "_s, pnlBaseFormContainer);
+    btnTC = Named<QPushButton>(u"btnTC"_s, u" 退　出 "_s, pnlBaseFormContainer);
     CheckBoxSRRQ = Named<QCheckBox>(u"CheckBoxSRRQ"_s, u"输入日期"_s, pnlBaseFormContainer);
     CheckBoxSRRQ->setChecked(true);
     CxDateStartDate = Named<QDateEdit>(u"CxDateStartDate"_s, QDate::currentDate(), pnlBaseFormContainer);
     CxDateEndDate = Named<QDateEdit>(u"CxDateEndDate"_s, QDate::currentDate(), pnlBaseFormContainer);
-    auto* toolbar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*> {btnFY, btnSX, btnMX, btnTC, CheckBoxSRRQ, CxDateStartDate})
-        toolbar->addWidget(w);
-    toolbar->addWidget(new QLabel(u"~"_s, pnlBaseFormContainer));
-    toolbar->addWidget(CxDateEndDate);
-    toolbar->addStretch();
+    QHBoxLayout* toolbar = ToolRow(
+        pnlBaseFormContainer, {btnFY, btnSX, btnMX, btnTC, CheckBoxSRRQ, CxDateStartDate, u"~"_s, CxDateEndDate});
 
-    qryLYBM = new Query({}, nullptr, this);
-    qryLYBM->setObjectName(u"qryLYBM"_s);
-    qryPTYP = new Query({}, nullptr, this);
-    qryPTYP->setObjectName(u"qryPTYP"_s);
-    qryMZYP = new Query({}, nullptr, this);
-    qryMZYP->setObjectName(u"qryMZYP"_s);
-    qryMZYPMX = new Query({}, nullptr, this);
-    qryMZYPMX->setObjectName(u"qryMZYPMX"_s);
+    qryLYBM = Named<Query>(u"qryLYBM"_s, Sql(), nullptr, this);
+    qryPTYP = Named<Query>(u"qryPTYP"_s, Sql(), nullptr, this);
+    qryMZYP = Named<Query>(u"qryMZYP"_s, Sql(), nullptr, this);
+    qryMZYPMX = Named<Query>(u"qryMZYPMX"_s, Sql(), nullptr, this);
 
     cxGridLYBM = new TcxGridDBTableView(pnlBaseFormContainer, u"cxGridLYBM"_s);
     cxGridLYBM->SetDataSet(qryLYBM);
@@ -115,13 +101,7 @@ TFrmYF_MZKSLY::TFrmYF_MZKSLY(QWidget* parent)
     cxpgcntrlYPHZ->addTab(cxtbshtPTYP, u"普通药品"_s);
     cxpgcntrlYPHZ->addTab(cxtbshtMZYP, u"麻醉药品"_s);
 
-    auto* split = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
-    split->addWidget(cxGridLYBM);
-    split->addWidget(cxpgcntrlYPHZ);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addLayout(toolbar);
-    layout->addWidget(split, 1);
+    LayOutListBeside(pnlBaseFormContainer, {toolbar}, cxGridLYBM, cxpgcntrlYPHZ);
 
     connect(btnFY, &QPushButton::clicked, this, Guarded([this] { btnFYClick(); }));
     connect(btnSX, &QPushButton::clicked, this, Guarded([this] { btnSXClick(); }));
@@ -131,10 +111,8 @@ TFrmYF_MZKSLY::TFrmYF_MZKSLY(QWidget* parent)
         CxDateStartDate->setEnabled(on);
         CxDateEndDate->setEnabled(on);
     });
-    connect(qryLYBM, &Query::CurrentChanged, this, Guarded([this] { OpenDrugSummaries(); }));
-    connect(qryLYBM, &Query::DataChanged, this, Guarded([this] { OpenDrugSummaries(); }));
-    connect(qryMZYP, &Query::CurrentChanged, this, Guarded([this] { OpenNarcoticPatients(); }));
-    connect(qryMZYP, &Query::DataChanged, this, Guarded([this] { OpenNarcoticPatients(); }));
+    FollowListRows(this, qryLYBM, [this] { OpenDrugSummaries(); });
+    FollowListRows(this, qryMZYP, [this] { OpenNarcoticPatients(); });
 }
 
 void TFrmYF_MZKSLY::FormShow()

@@ -3,10 +3,12 @@
 #include "ALed.h"
 #include "Components.h"
 #include "DataGrid.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UserMaskEdit.h"
 #include "WinColor.h"
+#include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
@@ -47,12 +49,6 @@ namespace {
 const QString Yes = u"Y"_s;
 constexpr quint32 clSilver = 0xC0C0C0;
 constexpr quint32 clYellow = 0x00FFFF;
-
-template <class T> T* Named(T* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 // The columns of a prescription row after its check mark; the refresh counts no doses of western and
 // patent prescriptions, the site "23" list has no drug class.
@@ -107,15 +103,15 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     CreateToolbar();
     CreateInfoPanel();
     // Data
-    QueryMZCF = Named(new Query({}, nullptr, this), u"QueryMZCF"_s);
-    QueryCFMX = Named(new Query({}, nullptr, this), u"QueryCFMX"_s);
+    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
+    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
     PrepareLineFlagUpdate(updCFMX);
-    QueryBRZHXX = Named(new Query({}, nullptr, this), u"QueryBRZHXX"_s);
+    QueryBRZHXX = Named<Query>(u"QueryBRZHXX"_s, Sql(), nullptr, this);
 
     QWidget* splitter = CreateGrids();
 
     // Account panel
-    Panel3 = Named(new QFrame(this), u"Panel3"_s);
+    Panel3 = Named<QFrame>(u"Panel3"_s, this);
     BuildPendingChargesPanel(Panel3, {ckWJZ, plWJZ, edCFJE00, edYJDJE0, E_CY, edXJYE00});
 
     auto* layout = new QVBoxLayout(pnlBaseFormContainer ? static_cast<QWidget*>(pnlBaseFormContainer) : this);
@@ -136,7 +132,7 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
 
 void TfrmYF_MZKSLYFY::CreateToolbar()
 {
-    ToolBar1 = Named(new QFrame(this), u"ToolBar1"_s);
+    ToolBar1 = Named<QFrame>(u"ToolBar1"_s, this);
     TBtnReadCard = NewToolButtonNamed(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
     btnelectricCard = NewToolButtonNamed(ToolBar1, u"btnelectricCard"_s, u"电子健康卡"_s);
     TBtRefresh = NewToolButtonNamed(ToolBar1, u"TBtRefresh"_s, u"查询(&R)"_s);
@@ -144,15 +140,12 @@ void TfrmYF_MZKSLYFY::CreateToolbar()
     btnFilter = NewToolButtonNamed(ToolBar1, u"btnFilter"_s, u"过滤(&F)"_s);
     Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s, u"pm1"_s);
     pm1 = btnFilter->menu();
-    NSelectColumn = Named(pm1->addAction(u"选项"_s), u"NSelectColumn"_s);
+    NSelectColumn = NewMenuItem(pm1, u"NSelectColumn"_s, u"选项"_s);
     BuildRunButtons(ToolBar1, TBtnAdd, TbtnAllFY, BtnBack, TBtnPrint);
     btnDY = NewToolButtonNamed(ToolBar1, u"btnDY"_s, u"打印"_s);
     btnDY->hide();
     btnFYSH = NewToolButtonNamed(ToolBar1, u"btnFYSH"_s, u"审核(&S)"_s);
-    PopupMenu1 = Named(new QMenu(this), u"PopupMenu1"_s);
-    N1 = Named(PopupMenu1->addAction(u"用药审查"_s), u"N1"_s);
-    N2 = Named(PopupMenu1->addAction(u"用药审核"_s), u"N2"_s);
-    N3 = Named(PopupMenu1->addAction(u"处方退回"_s), u"N3"_s);
+    PopupMenu1 = NewReviewMenu(this, u"PopupMenu1"_s, N1, N2, N3);
     TBtnExit = NewToolButtonNamed(ToolBar1, u"TBtnExit"_s, u"退出(&X)"_s);
     auto* toolLayout = new QHBoxLayout(ToolBar1);
     toolLayout->setContentsMargins(2, 2, 2, 2);
@@ -164,15 +157,15 @@ void TfrmYF_MZKSLYFY::CreateToolbar()
 
 void TfrmYF_MZKSLYFY::CreateInfoPanel()
 {
-    PanelFYXX = Named(new QFrame(this), u"PanelFYXX"_s);
+    PanelFYXX = Named<QFrame>(u"PanelFYXX"_s, this);
     QHBoxLayout* lampRow = BuildLampRow(PanelFYXX, AL, LB);
-    edt_GHH = Named(new QLineEdit(PanelFYXX), u"edt_GHH"_s);
+    edt_GHH = Named<QLineEdit>(u"edt_GHH"_s, PanelFYXX);
     EdtBRXX = NewReadOnlyLine(PanelFYXX, u"EdtBRXX"_s);
     EdtGMS = NewReadOnlyLine(PanelFYXX, u"EdtGMS"_s);
-    PanelGHH = Named(new QLabel(PanelFYXX), u"PanelGHH"_s);
-    Lbl_pfr = Named(new QLabel(u"配药人"_s, PanelFYXX), u"Lbl_pfr"_s);
+    PanelGHH = Named<QLabel>(u"PanelGHH"_s, PanelFYXX);
+    Lbl_pfr = Named<QLabel>(u"Lbl_pfr"_s, u"配药人"_s, PanelFYXX);
     IEdt_pfr = new TInputEditBDE(PanelFYXX, u"IEdt_pfr"_s);
-    Lbl_SHR = Named(new QLabel(u"复核人"_s, PanelFYXX), u"Lbl_SHR"_s);
+    Lbl_SHR = Named<QLabel>(u"Lbl_SHR"_s, u"复核人"_s, PanelFYXX);
     IEdt_SHR = new TInputEditBDE(PanelFYXX, u"IEdt_SHR"_s);
     for (TInputEditBDE* edit : {IEdt_pfr, IEdt_SHR}) {
         edit->QueryOption.TableName = u"VW_YF_FHR000"_s;
@@ -185,30 +178,30 @@ void TfrmYF_MZKSLYFY::CreateInfoPanel()
         edit->QueryOption.InputFieldPYM = u"PYSM00"_s;
         edit->QueryOption.InputFieldWBM = u"WBSM00"_s;
     }
-    LabelCFRQ = Named(new QLabel(u"记账日期"_s, PanelFYXX), u"LabelCFRQ"_s);
+    LabelCFRQ = Named<QLabel>(u"LabelCFRQ"_s, u"记账日期"_s, PanelFYXX);
     StartDate_KF = NewDayEdit(PanelFYXX, u"StartDate_KF"_s);
     EndDate_KF = NewDayEdit(PanelFYXX, u"EndDate_KF"_s);
-    CheBYFY = Named(new QCheckBox(u"已发药"_s, PanelFYXX), u"CheBYFY"_s);
-    CheBSFQY = Named(new QCheckBox(u"是否抢药"_s, PanelFYXX), u"CheBSFQY"_s);
+    CheBYFY = Named<QCheckBox>(u"CheBYFY"_s, u"已发药"_s, PanelFYXX);
+    CheBSFQY = Named<QCheckBox>(u"CheBSFQY"_s, u"是否抢药"_s, PanelFYXX);
     CheBSFQY->hide();
-    Panel_cfts = Named(new QFrame(PanelFYXX), u"Panel_cfts"_s);
-    chk_cfts = Named(new QCheckBox(u"   天内处方"_s, Panel_cfts), u"chk_cfts"_s);
-    edt_cfts = Named(new QLineEdit(Panel_cfts), u"edt_cfts"_s);
+    Panel_cfts = Named<QFrame>(u"Panel_cfts"_s, PanelFYXX);
+    chk_cfts = Named<QCheckBox>(u"chk_cfts"_s, u"   天内处方"_s, Panel_cfts);
+    edt_cfts = Named<QLineEdit>(u"edt_cfts"_s, Panel_cfts);
     edt_cfts->setMaximumWidth(40);
     auto* cftsLayout = new QHBoxLayout(Panel_cfts);
     cftsLayout->setContentsMargins(0, 0, 0, 0);
     cftsLayout->addWidget(edt_cfts);
     cftsLayout->addWidget(chk_cfts);
-    Chk_MZCF = Named(new QCheckBox(u"毒麻处方"_s, PanelFYXX), u"Chk_MZCF"_s);
+    Chk_MZCF = Named<QCheckBox>(u"Chk_MZCF"_s, u"毒麻处方"_s, PanelFYXX);
     UEdtGHH = new TUserMaskEdit(PanelFYXX, u"UEdtGHH"_s);
     UEdtCFH = new TUserMaskEdit(PanelFYXX, u"UEdtCFH"_s);
     UEdtBLH = new TUserMaskEdit(PanelFYXX, u"UEdtBLH"_s);
     for (TUserMaskEdit* edit : {UEdtGHH, UEdtCFH, UEdtBLH})
         edit->hide();
-    CxCbox_PHYX = Named(new QComboBox(PanelFYXX), u"CxCbox_PHYX"_s);
+    CxCbox_PHYX = Named<QComboBox>(u"CxCbox_PHYX"_s, PanelFYXX);
     CxCbox_PHYX->hide();
-    PanelJZXX = Named(new QFrame(PanelFYXX), u"PanelJZXX"_s);
-    chk_SXCF = Named(new QCheckBox(u"隐藏失效处方"_s, PanelJZXX), u"chk_SXCF"_s);
+    PanelJZXX = Named<QFrame>(u"PanelJZXX"_s, PanelFYXX);
+    chk_SXCF = Named<QCheckBox>(u"chk_SXCF"_s, u"隐藏失效处方"_s, PanelJZXX);
     chk_SXCF->setChecked(true);
     (new QHBoxLayout(PanelJZXX))->addWidget(chk_SXCF);
     PanelJZXX->hide();
@@ -269,7 +262,7 @@ QWidget* TfrmYF_MZKSLYFY::CreateGrids()
     DBGridEh1->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
     DBGridEh1->ColumnByField(u"SJSL00"_s)->SetVisible(false);
     DBGridEh1->SetEditable(false);
-    auto* splitter = Named(new QSplitter(Qt::Vertical, this), u"Splitter1"_s);
+    auto* splitter = Named<QSplitter>(u"Splitter1"_s, Qt::Vertical, this);
     splitter->addWidget(dbgMZCF);
     splitter->addWidget(DBGridEh1);
     return splitter;
@@ -440,9 +433,8 @@ void TfrmYF_MZKSLYFY::TBtnReadCardClick()
     QString param = MakeTag(QString(), u"DKLX00"_s, CardReadMode == u"2"_s ? u"2"_s : u"1"_s);
     param = MakeTag(param, u"SFDDAJ"_s, u"1"_s);
     CardReadMode = u"1"_s;
-    QString cardNo, patientId, cardFaceNo;
-    int staffNo = 0;
-    if (!ReadICCardInfo(u"1"_s, cardNo, staffNo, patientId, cardFaceNo, false, param))
+    QString cardNo, patientId;
+    if (!ReadCardPatientId(patientId, param, &cardNo))
         return;
 
     LookupMode = TLookupMode::CardRead;

@@ -6,6 +6,7 @@
 #include "HandlerGuard.h"
 #include "uDLLDM.h"
 #include "uFormHosting.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 
 #include <QHBoxLayout>
@@ -46,15 +47,10 @@ TFrmYF_MZKSLYMX::TFrmYF_MZKSLYMX(QWidget* parent)
     resize(1000, 600);
     btnRefresh = Named<QPushButton>(u"btnRefresh"_s, u" 刷　新 "_s, pnlBaseFormContainer);
     btnTC = Named<QPushButton>(u"btnTC"_s, u" 退　出 "_s, pnlBaseFormContainer);
-    auto* toolbar = new QHBoxLayout;
-    toolbar->addWidget(btnRefresh);
-    toolbar->addWidget(btnTC);
-    toolbar->addStretch();
+    QHBoxLayout* toolbar = ToolRow(pnlBaseFormContainer, {btnRefresh, btnTC});
 
-    qryCF = new Query({}, nullptr, this);
-    qryCF->setObjectName(u"qryCF"_s);
-    qryCFMX = new Query({}, nullptr, this);
-    qryCFMX->setObjectName(u"qryCFMX"_s);
+    qryCF = Named<Query>(u"qryCF"_s, Sql(), nullptr, this);
+    qryCFMX = Named<Query>(u"qryCFMX"_s, Sql(), nullptr, this);
     cxGridCF = View(pnlBaseFormContainer, u"cxGridCF"_s, qryCF,
         {{u"CFZTMC"_s, u"状态"_s, 60}, {u"CFLSH0"_s, u"处方号"_s, 100}, {u"GHH000"_s, u"挂号号"_s, 100},
             {u"BRXM00"_s, u"病人姓名"_s, 70}, {u"XB0000"_s, u"性别"_s, 40}, {u"NL0000"_s, u"年龄"_s, 50},
@@ -69,17 +65,11 @@ TFrmYF_MZKSLYMX::TFrmYF_MZKSLYMX(QWidget* parent)
             {u"YPSL00"_s, u"数量"_s, 50}, {u"YPDW00"_s, u"单位"_s, 40}, {u"YPDJ00"_s, u"单价"_s, 70},
             {u"YPJE00"_s, u"金额"_s, 70}},
         {u"YPJE00"_s, u"YPSL00"_s}, u"YPGG00"_s);
-    auto* split = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    split->addWidget(cxGridCF);
-    split->addWidget(cxGridCFMX);
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addLayout(toolbar);
-    layout->addWidget(split, 1);
+    LayOutListOverLines(pnlBaseFormContainer, {toolbar}, cxGridCF, cxGridCFMX);
 
     connect(btnRefresh, &QPushButton::clicked, this, Guarded([this] { btnRefreshClick(); }));
     connect(btnTC, &QPushButton::clicked, this, [this] { CloseForm(); });
-    connect(qryCF, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
-    connect(qryCF, &Query::DataChanged, this, Guarded([this] { OpenLines(); }));
+    FollowListRows(this, qryCF, [this] { OpenLines(); });
 }
 
 void TFrmYF_MZKSLYMX::btnRefreshClick()

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -13,6 +14,7 @@
 #include "uDLLDM.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
@@ -47,64 +49,34 @@ TfrmYF_MZLSCFFY::TfrmYF_MZLSCFFY(QWidget* parent)
     UEdtPJH = new TUserMaskEdit(pnlBaseFormContainer, u"UEdtPJH"_s);
     UEdtPJH->SetUserMaskType({TUserMaskValue::uvInt});
 
-    QueryMZCF = new Query({}, nullptr, this);
-    QueryMZCF->setObjectName(u"QueryMZCF"_s);
-    QueryCFMX = new Query({}, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
+    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
     DBNavigator1 = new TDBNavigator(pnlBaseFormContainer, u"DBNavigator1"_s, QueryMZCF);
 
-    DBGridEh2 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh2"_s);
-    DBGridEh2->SetDataSet(QueryMZCF);
-    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const std::tuple<QString, QString, int> rxColumns[]
-        = {{u"CFLSH0"_s, u"处方号"_s, 110}, {u"YSXM00"_s, u"医生"_s, 70}, {u"ZYTS00"_s, u"中药贴数"_s, 60},
+    DBGridEh2 = NewListGrid(pnlBaseFormContainer, u"DBGridEh2"_s, QueryMZCF,
+        {{u"CFLSH0"_s, u"处方号"_s, 110}, {u"YSXM00"_s, u"医生"_s, 70}, {u"ZYTS00"_s, u"中药贴数"_s, 60},
             {u"SRRQ00"_s, u"开方日期"_s, 80}, {u"JZRQ00"_s, u"记账日期"_s, 80}, {u"CFZJE0"_s, u"处方金额"_s, 80},
-            {u"BRXM00"_s, u"姓名"_s, 70}, {u"GHKSMC"_s, u"科室"_s, 90}};
-    for (const auto& [field, caption, width] : rxColumns)
-        DBGridEh2->AddColumn(u"DBGridEh2"_s + field, field, caption, width);
+            {u"BRXM00"_s, u"姓名"_s, 70}, {u"GHKSMC"_s, u"科室"_s, 90}},
+        u"CFZJE0"_s);
+    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh2->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Text;
     DBGridEh2->ColumnByField(u"CFLSH0"_s)->FooterText = u"合  计"_s;
     DBGridEh2->ColumnByField(u"YSXM00"_s)->FooterKind = TFooterKind::Count;
-    TGridColumn* total = DBGridEh2->ColumnByField(u"CFZJE0"_s);
-    total->DisplayFormat = u"0.00"_s;
-    total->FooterKind = TFooterKind::Sum;
-    total->FooterFormat = u"0.00"_s;
-    DBGridEh2->SetFooterVisible(true);
-    DBGridEh2->SetStripes(StripesOn, StripeOddColor, StripeEvenColor);
     ShowAsDate(DBGridEh2, {u"SRRQ00"_s, u"JZRQ00"_s});
 
-    DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
-    DBGridEh1->SetDataSet(QueryCFMX);
-    const std::tuple<QString, QString, int> lineColumns[]
-        = {{u"YPMC00"_s, u"药品名称"_s, 160}, {u"YPGG00"_s, u"规格"_s, 90}, {u"DJL000"_s, u"单剂量"_s, 70},
+    DBGridEh1 = NewListGrid(pnlBaseFormContainer, u"DBGridEh1"_s, QueryCFMX,
+        {{u"YPMC00"_s, u"药品名称"_s, 160}, {u"YPGG00"_s, u"规格"_s, 90}, {u"DJL000"_s, u"单剂量"_s, 70},
             {u"PCMC00"_s, u"频次"_s, 60}, {u"YYTS00"_s, u"天数"_s, 50}, {u"YYFF00"_s, u"用药方法"_s, 100},
             {u"YPZSL0"_s, u"数量"_s, 50}, {u"CFDW00"_s, u"单位"_s, 40}, {u"LSDJ00"_s, u"单价"_s, 70},
-            {u"C_YPJE"_s, u"金额"_s, 70}, {u"ZB0000"_s, u"组别"_s, 40}};
-    for (const auto& [field, caption, width] : lineColumns)
-        DBGridEh1->AddColumn(u"DBGridEh1"_s + field, field, caption, width);
+            {u"C_YPJE"_s, u"金额"_s, 70}, {u"ZB0000"_s, u"组别"_s, 40}},
+        u"C_YPJE"_s);
     DBGridEh1->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
     DBGridEh1->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
-    TGridColumn* amount = DBGridEh1->ColumnByField(u"C_YPJE"_s);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
-    DBGridEh1->SetFooterVisible(true);
-    DBGridEh1->SetStripes(StripesOn, StripeOddColor, StripeEvenColor);
 
-    auto* toolbar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*> {TBtnAdd, TBtnPrint, TBtnExit, DBNavigator1})
-        toolbar->addWidget(w);
-    toolbar->addWidget(new QLabel(u"处方号"_s, pnlBaseFormContainer));
-    toolbar->addWidget(UEdtCFH);
-    toolbar->addWidget(new QLabel(u"票据序号"_s, pnlBaseFormContainer));
-    toolbar->addWidget(UEdtPJH);
-    toolbar->addStretch();
-    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(DBGridEh1);
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addLayout(toolbar);
-    layout->addWidget(grids, 1);
+    LayOutListOverLines(pnlBaseFormContainer,
+        {ToolRow(pnlBaseFormContainer,
+            {TBtnAdd, TBtnPrint, TBtnExit, DBNavigator1, u"处方号"_s, UEdtCFH, u"票据序号"_s, UEdtPJH})},
+        DBGridEh2, DBGridEh1);
 
     connect(TBtnAdd, &QToolButton::clicked, this, [this] { RunGuarded([this] { TBtnAddClick(); }); });
     connect(TBtnPrint, &QToolButton::clicked, this, [this] { RunGuarded([this] { TBtnPrintClick(); }); });

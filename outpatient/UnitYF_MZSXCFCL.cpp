@@ -12,6 +12,7 @@
 #include "uFormHosting.h"
 #include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uPrescriptionMaintenance.h"
 #include "uPrescriptionTextSlips.h"
@@ -37,68 +38,25 @@ const bool registered = RegisterForm<TfrmYF_MZSXCFCL>();
 } // namespace
 
 TfrmYF_MZSXCFCL::TfrmYF_MZSXCFCL(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TPrescriptionListForm(parent)
 {
     setWindowTitle(u"门诊失效处方清理"_s);
-    resize(1000, 600);
 
-    ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);
-    TBtnRevoke = MakeTextButton(ToolBar1, u"TBtnRevoke"_s, u"作废(&V)"_s);
-    TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
-    TBtnLocate->hide();
-    BtnRefresh = MakeToolButton(ToolBar1, u"BtnRefresh"_s, TToolButtonKind::Query);
-    btnFilter = MakeToolButton(ToolBar1, u"btnFilter"_s, TToolButtonKind::Filter);
-    Z1 = AddGridFilterMenu(btnFilter, u"Z1"_s);
-    TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
+    MakeListButtons();
     TBtnPrint->hide();
-    TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
-
-    QueryCF00 = new Query({}, nullptr, this);
-    QueryCF00->setObjectName(u"QueryCF00"_s);
-    QueryCFMX = new Query({}, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
-
-    DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryCF00);
     LayOutToolBar(
         ToolBar1, {TBtnDelete, TBtnRevoke, TBtnLocate, BtnRefresh, btnFilter, TBtnPrint, TBtnExit, DBNavigator1});
 
-    StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
-    EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
-    auto* period = new QHBoxLayout;
-    period->addWidget(new QLabel(u"日期"_s, pnlBaseFormContainer));
-    period->addWidget(StartDate);
-    period->addWidget(new QLabel(u"--"_s, pnlBaseFormContainer));
-    period->addWidget(EndDate);
-    period->addStretch();
-
-    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
+    MakeListGrids(ToolRow(pnlBaseFormContainer, {u"日期"_s, StartDate, u"--"_s, EndDate}));
     BuildPrescriptionListColumns(DBGridEh2, QueryCF00);
     DBGridEh2->SetStripes(true);
-    DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
     BuildPrescriptionLineColumns(DBGridEh1, QueryCFMX, false);
-    grids->addWidget(DBGridEh2);
-    grids->addWidget(DBGridEh1);
-
-    DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
-    DbGridEhFilter1->SetDbGridEh(DBGridEh2);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addLayout(period);
-    layout->addWidget(grids, 1);
 
     connect(TBtnDelete, &QToolButton::clicked, this, Guarded([this] { TBtnDeleteClick(); }));
-    connect(TBtnRevoke, &QToolButton::clicked, this, Guarded([this] { TBtnRevokeClick(); }));
-    connect(TBtnLocate, &QToolButton::clicked, this, Guarded([this] { DbGridEhFilter1->FilterSelectedColumn(); }));
-    connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { BtnRefreshClick(); }));
     connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, DBGridEh2); }));
     connect(Z1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(DBGridEh2); }));
-    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(QueryCF00, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
-    connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh2); }));
 }
 
 void TfrmYF_MZSXCFCL::FormShow()
@@ -107,43 +65,17 @@ void TfrmYF_MZSXCFCL::FormShow()
     EndDate->setDate(QDate::currentDate());
 }
 
-void TfrmYF_MZSXCFCL::FormClose(TCloseAction& action)
-{
-    QueryCF00->Close();
-    QueryCFMX->Close();
-    TBaseDLLForm::FormClose(action);
-}
-
-bool TfrmYF_MZSXCFCL::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        RunGuarded([] { ShowModuleHint({}); });
-    return TBaseDLLForm::event(event);
-}
-
 void TfrmYF_MZSXCFCL::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TBaseDLLForm::FormKeyDown(key, shift);
     FocusOnAltDigit(key, shift, {StartDate, EndDate, DBGridEh2, DBGridEh1});
 }
 
-bool TfrmYF_MZSXCFCL::ListEmpty() const
-{
-    return !QueryCF00->Active() || QueryCF00->IsEmpty();
-}
-
-QString TfrmYF_MZSXCFCL::Current(const QString& field) const
-{
-    return ListEmpty() ? QString() : QueryCF00->FieldByName(field).AsString();
-}
-
 void TfrmYF_MZSXCFCL::BtnRefreshClick()
 {
     DBGridEh2->setFocus();
-    QString start = StartDate->date().toString(u"yyyyMMdd"_s);
-    QString end = EndDate->date().toString(u"yyyyMMdd"_s);
-    if (end < start)
-        std::swap(start, end);
+    QString start, end;
+    PeriodTexts(start, end);
     ClearGridEhFilter(DBGridEh2);
     const QString keep = Current(u"CFLSH0"_s);
     QueryCF00->DisableControls();
@@ -166,22 +98,11 @@ void TfrmYF_MZSXCFCL::BtnRefreshClick()
         QueryCF00->EnableControls();
         throw;
     }
-    if (!keep.isEmpty()) {
-        for (QueryCF00->First(); !QueryCF00->Eof(); QueryCF00->Next())
-            if (QueryCF00->FieldByName(u"CFLSH0"_s).AsString() == keep)
-                break;
-        if (QueryCF00->Eof())
-            QueryCF00->First();
-    }
+    ReturnToPrescription(keep);
     QueryCF00->EnableControls();
     ClearGridEhFilter(DBGridEh1);
     OpenLines();
     DbGridEhFilter1->ClearFilter();
-}
-
-void TfrmYF_MZSXCFCL::OpenLines()
-{
-    OpenMaintenanceLines(QueryCFMX, Current(u"CFLSH0"_s));
 }
 
 void TfrmYF_MZSXCFCL::TBtnRevokeClick()

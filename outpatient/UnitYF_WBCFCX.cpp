@@ -10,6 +10,7 @@
 #include "uDLLDM.h"
 #include "uExternalPrescriptions.h"
 #include "uFormHosting.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "ufrmMessage.h"
 
@@ -36,48 +37,28 @@ TfrmYF_WBCFCX::TfrmYF_WBCFCX(QWidget* parent)
 
     btnQuery = MakeToolButton(pnlBaseFormContainer, u"btnQuery"_s, TToolButtonKind::Confirm);
     btnQuery->setText(u"查询(&Q)"_s);
-    TBtnCX = Named<QToolButton>(u"TBtnCX"_s, pnlBaseFormContainer);
-    TBtnCX->setText(u"冲销(&B)"_s);
+    TBtnCX = MakeTextButton(pnlBaseFormContainer, u"TBtnCX"_s, u"冲销(&B)"_s);
     TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);
     StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
     EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
-    auto* toolbar = new QHBoxLayout;
-    toolbar->addWidget(btnQuery);
-    toolbar->addWidget(TBtnCX);
-    toolbar->addWidget(TBtnExit);
-    toolbar->addWidget(new QLabel(u"发药日期"_s, pnlBaseFormContainer));
-    toolbar->addWidget(StartDate);
-    toolbar->addWidget(new QLabel(u"--"_s, pnlBaseFormContainer));
-    toolbar->addWidget(EndDate);
-    toolbar->addStretch();
+    QHBoxLayout* toolbar
+        = ToolRow(pnlBaseFormContainer, {btnQuery, TBtnCX, TBtnExit, u"发药日期"_s, StartDate, u"--"_s, EndDate});
 
-    qryWBCF00 = new Query({}, nullptr, this);
-    qryWBCF00->setObjectName(u"qryWBCF00"_s);
-    qryWBCFMX = new Query({}, nullptr, this);
-    qryWBCFMX->setObjectName(u"qryWBCFMX"_s);
-    dbgWBCF00 = new TDBGridEh(pnlBaseFormContainer, u"dbgWBCF00"_s);
-    dbgWBCF00->SetDataSet(qryWBCF00);
-    dbgWBCF00->SetStripes(true);
-    const std::pair<QString, QString> headerColumns[] = {{u"CFZTMC"_s, u"状态"_s}, {u"CFLSH0"_s, u"处方号"_s},
-        {u"BRXM00"_s, u"姓名"_s}, {u"BRXB00"_s, u"性别"_s}, {u"BRNL00"_s, u"年龄"_s}, {u"WBYYMC"_s, u"医院"_s},
-        {u"KDKSMC"_s, u"开单科室"_s}, {u"KDYSXM"_s, u"开单医生"_s}, {u"ZYTS00"_s, u"中药贴数"_s},
-        {u"CFZJE0"_s, u"金额"_s}, {u"FYRQ00"_s, u"发药日期"_s}, {u"FYSJ00"_s, u"发药时间"_s}};
-    for (const auto& [field, caption] : headerColumns)
-        dbgWBCF00->AddColumn(u"col"_s + field, field, caption, 80);
+    qryWBCF00 = Named<Query>(u"qryWBCF00"_s, Sql(), nullptr, this);
+    qryWBCFMX = Named<Query>(u"qryWBCFMX"_s, Sql(), nullptr, this);
+    dbgWBCF00 = NewExternalGrid(pnlBaseFormContainer, u"dbgWBCF00"_s, qryWBCF00, u"col"_s,
+        {{u"CFZTMC"_s, u"状态"_s}, {u"CFLSH0"_s, u"处方号"_s}, {u"BRXM00"_s, u"姓名"_s}, {u"BRXB00"_s, u"性别"_s},
+            {u"BRNL00"_s, u"年龄"_s}, {u"WBYYMC"_s, u"医院"_s}, {u"KDKSMC"_s, u"开单科室"_s},
+            {u"KDYSXM"_s, u"开单医生"_s}, {u"ZYTS00"_s, u"中药贴数"_s}, {u"CFZJE0"_s, u"金额"_s},
+            {u"FYRQ00"_s, u"发药日期"_s}, {u"FYSJ00"_s, u"发药时间"_s}},
+        80);
     dbgWBCFMX = NewExternalLineGrid(pnlBaseFormContainer, qryWBCFMX);
-    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    grids->addWidget(dbgWBCF00);
-    grids->addWidget(dbgWBCFMX);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addLayout(toolbar);
-    layout->addWidget(grids, 1);
+    LayOutListOverLines(pnlBaseFormContainer, {toolbar}, dbgWBCF00, dbgWBCFMX);
 
     connect(btnQuery, &QToolButton::clicked, this, [this] { RunGuarded([this] { Search(); }); });
     connect(TBtnCX, &QToolButton::clicked, this, [this] { RunGuarded([this] { WriteOff(); }); });
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
-    connect(qryWBCF00, &Query::CurrentChanged, this, [this] { RunGuarded([this] { OpenLines(); }); });
-    connect(qryWBCF00, &Query::DataChanged, this, [this] { RunGuarded([this] { OpenLines(); }); });
+    FollowListRows(this, qryWBCF00, [this] { OpenLines(); });
 }
 
 void TfrmYF_WBCFCX::FormShow()

@@ -13,6 +13,7 @@
 #include "uExternalPrescriptions.h"
 #include "uFormHosting.h"
 #include "uHostParams.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
@@ -45,17 +46,24 @@ QString Now()
 
 } // namespace
 
+TDBGridEh* NewExternalGrid(QWidget* parent, const QString& name, Query* data, const QString& prefix,
+    std::initializer_list<std::pair<QString, QString>> columns, int width)
+{
+    auto* grid = new TDBGridEh(parent, name);
+    grid->SetDataSet(data);
+    grid->SetStripes(true);
+    for (const auto& [field, caption] : columns)
+        grid->AddColumn(prefix + field, field, caption, width);
+    return grid;
+}
+
 TDBGridEh* NewExternalLineGrid(QWidget* parent, Query* lines)
 {
-    auto* grid = new TDBGridEh(parent, u"dbgWBCFMX"_s);
-    grid->SetDataSet(lines);
-    grid->SetStripes(true);
-    const std::pair<QString, QString> lineColumns[] = {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"药品规格"_s},
-        {u"CSL000"_s, u"次剂量"_s}, {u"JLDW00"_s, u"剂量单位"_s}, {u"YPZSL0"_s, u"数量"_s},
-        {u"CFDW00"_s, u"处方单位"_s}, {u"LSDJ00"_s, u"零售价"_s}};
-    for (const auto& [field, caption] : lineColumns)
-        grid->AddColumn(u"colMX"_s + field, field, caption, 90);
-    return grid;
+    return NewExternalGrid(parent, u"dbgWBCFMX"_s, lines, u"colMX"_s,
+        {{u"YPMC00"_s, u"药品名称"_s}, {u"YPGG00"_s, u"药品规格"_s}, {u"CSL000"_s, u"次剂量"_s},
+            {u"JLDW00"_s, u"剂量单位"_s}, {u"YPZSL0"_s, u"数量"_s}, {u"CFDW00"_s, u"处方单位"_s},
+            {u"LSDJ00"_s, u"零售价"_s}},
+        90);
 }
 
 TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
@@ -76,26 +84,16 @@ TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
     pnlLayout->setContentsMargins(0, 0, 0, 0);
     pnlLayout->addWidget(ckRefresh);
 
-    auto* toolbar = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*> {TBtRefresh, btnFYSH, TBtnAdd, btnDY, btnPrintBQ, TBtnExit, PNL})
-        toolbar->addWidget(w);
-    toolbar->addStretch();
+    QHBoxLayout* toolbar
+        = ToolRow(pnlBaseFormContainer, {TBtRefresh, btnFYSH, TBtnAdd, btnDY, btnPrintBQ, TBtnExit, PNL});
 
     EditCFLSH0 = Named<QLineEdit>(u"EditCFLSH0"_s, pnlBaseFormContainer);
     StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
     EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
     cbb_1 = Named<QComboBox>(u"cbb_1"_s, pnlBaseFormContainer);
     cbb_1->addItems({u"未发药"_s, u"已发药"_s, u"作废"_s, u"退费"_s, u"全部"_s});
-    auto* searchLine = new QHBoxLayout;
-    searchLine->addWidget(new QLabel(u"处方号"_s, pnlBaseFormContainer));
-    searchLine->addWidget(EditCFLSH0);
-    searchLine->addWidget(new QLabel(u"录入日期"_s, pnlBaseFormContainer));
-    searchLine->addWidget(StartDate);
-    searchLine->addWidget(new QLabel(u"--"_s, pnlBaseFormContainer));
-    searchLine->addWidget(EndDate);
-    searchLine->addWidget(new QLabel(u"处方状态"_s, pnlBaseFormContainer));
-    searchLine->addWidget(cbb_1);
-    searchLine->addStretch();
+    QHBoxLayout* searchLine = ToolRow(pnlBaseFormContainer,
+        {u"处方号"_s, EditCFLSH0, u"录入日期"_s, StartDate, u"--"_s, EndDate, u"处方状态"_s, cbb_1});
 
     ExpComJYFA = new TExpandComboBox(pnlBaseFormContainer, u"ExpComJYFA"_s);
     ExpComJYBZL = new TExpandComboBox(pnlBaseFormContainer, u"ExpComJYBZL"_s);
@@ -126,33 +124,21 @@ TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
     decoction->addWidget(BtnSHFS);
     decoction->addStretch();
 
-    qryWBCF00 = new Query({}, nullptr, this);
-    qryWBCF00->setObjectName(u"qryWBCF00"_s);
-    qryWBCFMX = new Query({}, nullptr, this);
-    qryWBCFMX->setObjectName(u"qryWBCFMX"_s);
-    dbgWBCF00 = new TDBGridEh(pnlBaseFormContainer, u"dbgWBCF00"_s);
-    dbgWBCF00->SetDataSet(qryWBCF00);
-    dbgWBCF00->SetStripes(true);
-    const std::pair<QString, QString> headerColumns[] = {{u"CFZTMC"_s, u"状态"_s}, {u"CFLSH0"_s, u"处方号"_s},
-        {u"BRXM00"_s, u"姓名"_s}, {u"BRXB00"_s, u"性别"_s}, {u"BRNL00"_s, u"年龄"_s}, {u"WBYYMC"_s, u"医院"_s},
-        {u"KDKSMC"_s, u"开单科室"_s}, {u"KDYSXM"_s, u"开单医生"_s}, {u"ZDMC00"_s, u"诊断名称"_s},
-        {u"ZYTS00"_s, u"中药贴数"_s}, {u"CFZJE0"_s, u"金额"_s}, {u"JYFAMC"_s, u"煎药方案"_s},
-        {u"JYBZL0"_s, u"煎药包装量"_s}, {u"CZRQ00"_s, u"操作日期"_s}, {u"CZSJ00"_s, u"操作时间"_s},
-        {u"FYRQ00"_s, u"发药日期"_s}, {u"PSDZ00"_s, u"配送地址"_s}, {u"BRDH00"_s, u"联系电话"_s}};
-    for (const auto& [field, caption] : headerColumns)
-        dbgWBCF00->AddColumn(u"col"_s + field, field, caption, 80);
+    qryWBCF00 = Named<Query>(u"qryWBCF00"_s, Sql(), nullptr, this);
+    qryWBCFMX = Named<Query>(u"qryWBCFMX"_s, Sql(), nullptr, this);
+    dbgWBCF00 = NewExternalGrid(pnlBaseFormContainer, u"dbgWBCF00"_s, qryWBCF00, u"col"_s,
+        {{u"CFZTMC"_s, u"状态"_s}, {u"CFLSH0"_s, u"处方号"_s}, {u"BRXM00"_s, u"姓名"_s}, {u"BRXB00"_s, u"性别"_s},
+            {u"BRNL00"_s, u"年龄"_s}, {u"WBYYMC"_s, u"医院"_s}, {u"KDKSMC"_s, u"开单科室"_s},
+            {u"KDYSXM"_s, u"开单医生"_s}, {u"ZDMC00"_s, u"诊断名称"_s}, {u"ZYTS00"_s, u"中药贴数"_s},
+            {u"CFZJE0"_s, u"金额"_s}, {u"JYFAMC"_s, u"煎药方案"_s}, {u"JYBZL0"_s, u"煎药包装量"_s},
+            {u"CZRQ00"_s, u"操作日期"_s}, {u"CZSJ00"_s, u"操作时间"_s}, {u"FYRQ00"_s, u"发药日期"_s},
+            {u"PSDZ00"_s, u"配送地址"_s}, {u"BRDH00"_s, u"联系电话"_s}},
+        80);
     dbgWBCFMX = NewExternalLineGrid(pnlBaseFormContainer, qryWBCFMX);
-    auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    grids->addWidget(dbgWBCF00);
-    grids->addWidget(dbgWBCFMX);
+    QSplitter* grids
+        = LayOutListOverLines(pnlBaseFormContainer, {toolbar, searchLine, decoction}, dbgWBCF00, dbgWBCFMX);
     grids->setStretchFactor(0, 3);
     grids->setStretchFactor(1, 2);
-
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addLayout(toolbar);
-    layout->addLayout(searchLine);
-    layout->addLayout(decoction);
-    layout->addWidget(grids, 1);
 
     tmr1 = new TTimer(this, u"tmr1"_s);
     tmr1->SetInterval(20000);
@@ -166,8 +152,7 @@ TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
     connect(BtnSHFS, &QPushButton::clicked, this, [this] { RunGuarded([this] { SendToDecoction(); }); });
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(ckRefresh, &QCheckBox::toggled, this, [this](bool on) { tmr1->SetEnabled(on); });
-    connect(qryWBCF00, &Query::CurrentChanged, this, [this] { RunGuarded([this] { CurrentRowChanged(); }); });
-    connect(qryWBCF00, &Query::DataChanged, this, [this] { RunGuarded([this] { CurrentRowChanged(); }); });
+    FollowListRows(this, qryWBCF00, [this] { CurrentRowChanged(); });
 }
 
 TfrmYF_WBCFFY::~TfrmYF_WBCFFY()

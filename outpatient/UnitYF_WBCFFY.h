@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -17,6 +20,10 @@ class TDBGridEh;
 class TExpandComboBox;
 class TTimer;
 
+// A striped grid of the external prescription windows, its (field, caption) columns named prefix + field and
+// of one width.
+TDBGridEh* NewExternalGrid(QWidget* parent, const QString& name, Query* data, const QString& prefix,
+    std::initializer_list<std::pair<QString, QString>> columns, int width);
 // The line grid both external prescription windows show under their list.
 TDBGridEh* NewExternalLineGrid(QWidget* parent, Query* lines);
 

@@ -17,9 +17,11 @@
 #include "uGridHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uOutpatientLists.h"
 #include "uPrescriptionTextSlips.h"
+#include "uPricingShared.h"
 #include "uPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -61,18 +63,15 @@ void TCodeListEditor::SetCode(const QString& code)
         Combo->setCurrentIndex(at);
 }
 
-namespace { } // namespace
-
-TPrescriptionMaintenanceForm::TPrescriptionMaintenanceForm(QWidget* parent, const Sql& kindCondition)
+TPrescriptionListForm::TPrescriptionListForm(QWidget* parent)
     : TBaseDLLForm(parent)
-    , KindCondition(kindCondition)
 {
     resize(1000, 600);
-
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
-    TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
-    TBtnAdd = MakeTextButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
-    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+}
+
+void TPrescriptionListForm::MakeListButtons()
+{
     TBtnRevoke = MakeTextButton(ToolBar1, u"TBtnRevoke"_s, u"作废(&V)"_s);
     TBtnLocate = MakeTextButton(ToolBar1, u"TBtnLocate"_s, u"查找(&L)"_s);
     TBtnLocate->hide();
@@ -82,37 +81,92 @@ TPrescriptionMaintenanceForm::TPrescriptionMaintenanceForm(QWidget* parent, cons
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
 
-    QueryCF00 = new Query({}, nullptr, this);
-    QueryCF00->setObjectName(u"QueryCF00"_s);
-    QueryCFMX = new Query({}, nullptr, this);
-    QueryCFMX->setObjectName(u"QueryCFMX"_s);
+    QueryCF00 = Named<Query>(u"QueryCF00"_s, Sql(), nullptr, this);
+    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryCF00);
 
     StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);
     EndDate = MakeDateEdit(pnlBaseFormContainer, u"EndDate"_s);
-    UEdtGHH = new TUserMaskEdit(pnlBaseFormContainer, u"UEdtGHH"_s);
-    auto* search = new QHBoxLayout;
-    search->addWidget(new QLabel(u"日期(&1)"_s, pnlBaseFormContainer));
-    search->addWidget(StartDate);
-    search->addWidget(new QLabel(u"--"_s, pnlBaseFormContainer));
-    search->addWidget(EndDate);
-    search->addWidget(new QLabel(u"挂号号"_s, pnlBaseFormContainer));
-    search->addWidget(UEdtGHH);
-    search->addStretch();
 
+    connect(TBtnRevoke, &QToolButton::clicked, this, Guarded([this] { TBtnRevokeClick(); }));
+    connect(TBtnLocate, &QToolButton::clicked, this, Guarded([this] { DbGridEhFilter1->FilterSelectedColumn(); }));
+    connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { BtnRefreshClick(); }));
+    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
+    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
+}
+
+void TPrescriptionListForm::MakeListGrids(QHBoxLayout* row)
+{
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh2 = new TDBGridEh(grids, u"DBGridEh2"_s);
     DBGridEh1 = new TDBGridEh(grids, u"DBGridEh1"_s);
     grids->addWidget(DBGridEh2);
     grids->addWidget(DBGridEh1);
-
     DbGridEhFilter1 = new TDbGridEhFilter(this, u"DbGridEhFilter1"_s);
     DbGridEhFilter1->SetDbGridEh(DBGridEh2);
+    StackRows(pnlBaseFormContainer, {ToolBar1, row}, grids);
+    connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh2); }));
+}
 
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(ToolBar1);
-    layout->addLayout(search);
-    layout->addWidget(grids, 1);
+void TPrescriptionListForm::FormClose(TCloseAction& action)
+{
+    QueryCF00->Close();
+    QueryCFMX->Close();
+    TBaseDLLForm::FormClose(action);
+}
+
+bool TPrescriptionListForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        RunGuarded([] { ShowModuleHint({}); });
+    return TBaseDLLForm::event(event);
+}
+
+void TPrescriptionListForm::OpenLines()
+{
+    OpenMaintenanceLines(QueryCFMX, Current(u"CFLSH0"_s));
+}
+
+bool TPrescriptionListForm::ListEmpty() const
+{
+    return !QueryCF00->Active() || QueryCF00->IsEmpty();
+}
+
+QString TPrescriptionListForm::Current(const QString& field) const
+{
+    return ListEmpty() ? QString() : QueryCF00->FieldByName(field).AsString();
+}
+
+void TPrescriptionListForm::PeriodTexts(QString& start, QString& end) const
+{
+    start = StartDate->date().toString(u"yyyyMMdd"_s);
+    end = EndDate->date().toString(u"yyyyMMdd"_s);
+    if (end < start)
+        std::swap(start, end);
+}
+
+void TPrescriptionListForm::ReturnToPrescription(const QString& keep)
+{
+    if (keep.isEmpty())
+        return;
+    for (QueryCF00->First(); !QueryCF00->Eof(); QueryCF00->Next())
+        if (QueryCF00->FieldByName(u"CFLSH0"_s).AsString() == keep)
+            break;
+    if (QueryCF00->Eof())
+        QueryCF00->First();
+}
+
+TPrescriptionMaintenanceForm::TPrescriptionMaintenanceForm(QWidget* parent, const Sql& kindCondition)
+    : TPrescriptionListForm(parent)
+    , KindCondition(kindCondition)
+{
+    TBtnReadCard = MakeTextButton(ToolBar1, u"TBtnReadCard"_s, u"读卡(F2)"_s);
+    TBtnAdd = MakeTextButton(ToolBar1, u"TBtnAdd"_s, u"发药(F3)"_s);
+    TBtnEdit = MakeToolButton(ToolBar1, u"TBtnEdit"_s, TToolButtonKind::Edit);
+    MakeListButtons();
+
+    UEdtGHH = new TUserMaskEdit(pnlBaseFormContainer, u"UEdtGHH"_s);
+    MakeListGrids(ToolRow(pnlBaseFormContainer, {u"日期(&1)"_s, StartDate, u"--"_s, EndDate, u"挂号号"_s, UEdtGHH}));
 
     FocusOnRefresh = UEdtGHH;
     DBGridEh2->installEventFilter(this);
@@ -122,19 +176,13 @@ TPrescriptionMaintenanceForm::TPrescriptionMaintenanceForm(QWidget* parent, cons
     connect(TBtnReadCard, &QToolButton::clicked, this, Guarded([this] { TBtnReadCardClick(); }));
     connect(TBtnAdd, &QToolButton::clicked, this, Guarded([this] { TBtnAddClick(); }));
     connect(TBtnEdit, &QToolButton::clicked, this, Guarded([this] { TBtnEditClick(); }));
-    connect(TBtnRevoke, &QToolButton::clicked, this, Guarded([this] { TBtnRevokeClick(); }));
-    connect(TBtnLocate, &QToolButton::clicked, this, Guarded([this] { DbGridEhFilter1->FilterSelectedColumn(); }));
-    connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { BtnRefreshClick(); }));
     connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { FilterClick(); }));
     connect(Z1, &QAction::triggered, this, Guarded([this] { RestoreFilterClick(); }));
-    connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
-    connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(QueryCF00, &Query::CurrentChanged, this, Guarded([this] {
         OpenLines();
         if (!ListEmpty())
             UEdtGHH->setText(Current(u"GHH000"_s));
     }));
-    connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh2); }));
 }
 
 void TPrescriptionMaintenanceForm::PlaceToolButtons(const QList<QToolButton*>& buttons)
@@ -180,20 +228,6 @@ void TPrescriptionMaintenanceForm::FormShow()
     const bool deposits = GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == u"Y"_s;
     DBGridEh1->ColumnByField(u"SJSL00"_s)->SetVisible(deposits);
     DBGridEh1->ColumnByField(u"YPZSL0"_s)->SetVisible(!deposits);
-}
-
-void TPrescriptionMaintenanceForm::FormClose(TCloseAction& action)
-{
-    QueryCF00->Close();
-    QueryCFMX->Close();
-    TBaseDLLForm::FormClose(action);
-}
-
-bool TPrescriptionMaintenanceForm::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowActivate)
-        RunGuarded([] { ShowModuleHint({}); });
-    return TBaseDLLForm::event(event);
 }
 
 bool TPrescriptionMaintenanceForm::eventFilter(QObject* watched, QEvent* event)
@@ -242,24 +276,6 @@ void TPrescriptionMaintenanceForm::FormKeyDown(int& key, Qt::KeyboardModifiers s
         RunGuarded([this] { UEdtGHHKeyDown(Qt::Key_Return); });
         key = 0;
     }
-}
-
-bool TPrescriptionMaintenanceForm::ListEmpty() const
-{
-    return !QueryCF00->Active() || QueryCF00->IsEmpty();
-}
-
-QString TPrescriptionMaintenanceForm::Current(const QString& field) const
-{
-    return ListEmpty() ? QString() : QueryCF00->FieldByName(field).AsString();
-}
-
-void TPrescriptionMaintenanceForm::PeriodTexts(QString& start, QString& end) const
-{
-    start = StartDate->date().toString(u"yyyyMMdd"_s);
-    end = EndDate->date().toString(u"yyyyMMdd"_s);
-    if (end < start)
-        std::swap(start, end);
 }
 
 void TPrescriptionMaintenanceForm::BtnRefreshClick()
@@ -312,19 +328,8 @@ void TPrescriptionMaintenanceForm::BtnRefreshClick()
     OpenLines();
     ClearGridEhFilter(DBGridEh1);
     DbGridEhFilter1->ClearFilter();
-    if (!keep.isEmpty()) {
-        for (QueryCF00->First(); !QueryCF00->Eof(); QueryCF00->Next())
-            if (QueryCF00->FieldByName(u"CFLSH0"_s).AsString() == keep)
-                break;
-        if (QueryCF00->Eof())
-            QueryCF00->First();
-    }
+    ReturnToPrescription(keep);
     PatientFilter = u"*"_s;
-}
-
-void TPrescriptionMaintenanceForm::OpenLines()
-{
-    OpenMaintenanceLines(QueryCFMX, Current(u"CFLSH0"_s));
 }
 
 void TPrescriptionMaintenanceForm::TBtnReadCardClick()
@@ -463,6 +468,26 @@ struct ColumnDef
     int width;
 };
 
+// The columns, each named after the grid and its field; when readOnly, all but the one over editable are.
+void AddColumnDefs(TDBGridEh* grid, const QList<ColumnDef>& columns, bool readOnly, const QString& editable = {})
+{
+    for (const ColumnDef& c : columns) {
+        const QString field = QString::fromUtf16(c.field);
+        TGridColumn* column
+            = grid->AddColumn(grid->objectName() + field, field, QString::fromUtf16(c.caption), c.width);
+        column->ReadOnly = readOnly && field != editable;
+    }
+}
+
+// The field's amounts with two decimals, summed in the footer.
+void SumInFooter(TDBGridEh* grid, const QString& field)
+{
+    TGridColumn* amount = grid->ColumnByField(field);
+    amount->DisplayFormat = u"0.00"_s;
+    amount->FooterKind = TFooterKind::Sum;
+    amount->FooterFormat = u"0.00"_s;
+}
+
 // States by name ('5' as its code); dates as dates.
 void ShowListCodesAndDates(TDBGridEh* grid, Query* list)
 {
@@ -493,32 +518,21 @@ void ShowLineCodesAndInsured(TDBGridEh* grid, Query* lines)
         const QString code = index < 0 ? QString() : lines->AsStringAt(record, index);
         return NameOfCode(field == u"THBZ00"_s ? LineFlagNames() : InsuranceClassNames(), code);
     };
-    grid->AddRowColorRule([](Query& q, int record) -> std::optional<quint32> {
-        const int f = q.FieldIndex(u"YBLB00"_s);
-        if (f >= 0 && !q.IsNullAt(record, f) && q.AsStringAt(record, f) != u"7"_s)
-            return 0x00C000;
-        return std::nullopt;
-    });
+    MarkInsuredLines(grid);
 }
 
 } // namespace
 
 void BuildPrescriptionListColumns(TDBGridEh* grid, Query* list)
 {
-    const ColumnDef columns[]
+    const QList<ColumnDef> columns
         = {{u"CFLSH0", u"处方号", 100}, {u"GHH000", u"挂号号", 110}, {u"BRXM00", u"姓名", 70}, {u"XB0000", u"性别", 40},
             {u"NL0000", u"年龄", 50}, {u"YSXM00", u"医生", 70}, {u"GHKSMC", u"科室", 80}, {u"SRRQ00", u"开方日期", 80},
             {u"JZRQ00", u"记账日期", 80}, {u"CFZT00", u"状态", 60}, {u"DJH000", u"单据号", 100},
             {u"ZYTS00", u"贴数", 40}, {u"ZYDJS0", u"代煎数", 50}, {u"CFZJE0", u"金额", 70}, {u"LRY000", u"录入员", 70}};
-    for (const ColumnDef& c : columns) {
-        const QString field = QString::fromUtf16(c.field);
-        grid->AddColumn(grid->objectName() + field, field, QString::fromUtf16(c.caption), c.width);
-    }
+    AddColumnDefs(grid, columns, false);
     grid->ColumnByField(u"GHH000"_s)->FooterKind = TFooterKind::Count;
-    TGridColumn* amount = grid->ColumnByField(u"CFZJE0"_s);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
+    SumInFooter(grid, u"CFZJE0"_s);
     grid->SetFooterVisible(true);
     grid->SetTitleSort(TTitleSort::Markers);
     grid->SetDataSet(list);
@@ -535,19 +549,11 @@ void BuildPrescriptionLineColumns(TDBGridEh* grid, Query* lines, bool depositCol
     columns << ColumnDef {u"CFDW00", u"单位", 40} << ColumnDef {u"LSDJ00", u"单价", 60}
             << ColumnDef {u"C_YPJE", u"金额", 70} << ColumnDef {u"ZB0000", u"组别", 40}
             << ColumnDef {u"YBLB00", u"医保类别", 60} << ColumnDef {u"ZFBL00", u"自付比率", 50};
-    for (const ColumnDef& c : columns) {
-        const QString field = QString::fromUtf16(c.field);
-        TGridColumn* column
-            = grid->AddColumn(grid->objectName() + field, field, QString::fromUtf16(c.caption), c.width);
-        column->ReadOnly = field != u"THBZ00"_s;
-    }
+    AddColumnDefs(grid, columns, true, u"THBZ00"_s);
     if (depositColumns)
         grid->ColumnByField(u"SJSL00"_s)->SetVisible(false);
     grid->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
-    TGridColumn* amount = grid->ColumnByField(u"C_YPJE"_s);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
+    SumInFooter(grid, u"C_YPJE"_s);
     grid->ColumnByField(u"THBZ00"_s)->EditorFactory
         = [](QWidget* parent) -> QWidget* { return new TCodeListEditor(parent, LineFlagNames()); };
     grid->SetFooterVisible(true);
@@ -558,23 +564,17 @@ void BuildPrescriptionLineColumns(TDBGridEh* grid, Query* lines, bool depositCol
 
 void BuildNarcoticListColumns(TDBGridEh* grid, Query* list)
 {
-    const ColumnDef columns[]
+    const QList<ColumnDef> columns
         = {{u"CFLSH0", u"处方号", 100}, {u"GHH000", u"挂号号", 110}, {u"BRXM00", u"姓名", 70}, {u"XB0000", u"性别", 40},
             {u"NL0000", u"年龄", 50}, {u"YSXM00", u"医生", 70}, {u"GHKSMC", u"科室", 80}, {u"SRRQ00", u"开方日期", 80},
             {u"JZRQ00", u"记账日期", 80}, {u"DJH000", u"记账单据号", 100}, {u"ZYTS00", u"贴数", 40},
             {u"CFZJE0", u"金额", 70}, {u"LRY000", u"录入员", 70}, {u"BZMC00", u"病症", 100}, {u"BRDZ00", u"地址", 150}};
-    for (const ColumnDef& c : columns) {
-        const QString field = QString::fromUtf16(c.field);
-        grid->AddColumn(grid->objectName() + field, field, QString::fromUtf16(c.caption), c.width);
-    }
+    AddColumnDefs(grid, columns, false);
     TGridColumn* number = grid->ColumnByField(u"CFLSH0"_s);
     number->FooterKind = TFooterKind::Text;
     number->FooterText = u"合  计"_s;
     grid->ColumnByField(u"GHH000"_s)->FooterKind = TFooterKind::Count;
-    TGridColumn* amount = grid->ColumnByField(u"CFZJE0"_s);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
+    SumInFooter(grid, u"CFZJE0"_s);
     grid->SetFooterVisible(true);
     grid->SetTitleSort(TTitleSort::Markers);
     grid->SetDataSet(list);
@@ -584,25 +584,19 @@ void BuildNarcoticListColumns(TDBGridEh* grid, Query* list)
 
 void BuildNarcoticLineColumns(TDBGridEh* grid, Query* lines)
 {
-    const ColumnDef columns[] = {{u"YPMC00", u"药品名称", 160}, {u"YPGG00", u"规格", 90}, {u"DJL000", u"剂量", 60},
+    const QList<ColumnDef> columns = {{u"YPMC00", u"药品名称", 160}, {u"YPGG00", u"规格", 90}, {u"DJL000", u"剂量", 60},
         {u"PCMC00", u"频次", 50}, {u"YYTS00", u"天数", 50}, {u"YYFF00", u"用法", 90}, {u"YPZSL0", u"数量", 50},
         {u"SJSL00", u"实际数量", 60}, {u"CFDW00", u"单位", 40}, {u"LSDJ00", u"单价", 60}, {u"C_YPJE", u"金额", 70},
         {u"YPSCCJ", u"生产厂家", 120}, {u"YPSCPH", u"批号", 80}, {u"KPHSS0", u"空瓶回收数", 70},
         {u"HSKPPH", u"回收空瓶批号", 90}, {u"YBLB00", u"医保类别", 60}, {u"ZFBL00", u"自付比率", 50}};
-    for (const ColumnDef& c : columns) {
-        const QString field = QString::fromUtf16(c.field);
-        grid->AddColumn(grid->objectName() + field, field, QString::fromUtf16(c.caption), c.width)->ReadOnly = true;
-    }
+    AddColumnDefs(grid, columns, true);
     grid->ColumnByField(u"SJSL00"_s)->SetVisible(false);
     TGridColumn* name = grid->ColumnByField(u"YPMC00"_s);
     name->FooterKind = TFooterKind::Text;
     name->FooterText = u"合  计"_s;
     grid->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
     grid->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
-    TGridColumn* amount = grid->ColumnByField(u"C_YPJE"_s);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
+    SumInFooter(grid, u"C_YPJE"_s);
     grid->SetFooterVisible(true);
     grid->SetDataSet(lines);
     grid->SetStripes(true);

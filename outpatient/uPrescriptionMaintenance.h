@@ -15,6 +15,7 @@
 
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QDateEdit;
 class QToolButton;
 class Query;
@@ -35,22 +36,15 @@ public:
     QComboBox* Combo;
 };
 
-// The pane both maintenance windows (ordinary and narcotic) share: the period and the registration box,
-// the card reads, the list of the pharmacy's unprocessed prescriptions of one kind with the lines of the
-// current one, and the keys. Each window adds its columns, its buttons and what they do.
-class TPrescriptionMaintenanceForm : public TBaseDLLForm
+// What the maintenance windows and the clean-up of expired prescriptions share as a window: the toolbar with
+// its void, find, refresh, filter, print and exit buttons and the navigator, the period, the pharmacy's
+// prescriptions over the lines of the current one with the list's column filter, and both lists closed
+// with the window.
+class TPrescriptionListForm : public TBaseDLLForm
 {
     Q_OBJECT
-    // What the pricing windows hand over when they offer a registration's unprocessed prescriptions.
-    Q_PROPERTY(QDate StartDate READ StartDateValue WRITE SetStartDate)
-    Q_PROPERTY(QString RegistrationNo READ RegistrationNoText WRITE SetRegistrationNo)
-    Q_PROPERTY(QString PatientId MEMBER PatientFilter)
-    Q_PROPERTY(int LookupKind MEMBER ReadMode)
 public:
     QWidget* ToolBar1;
-    QToolButton* TBtnReadCard;
-    QToolButton* TBtnAdd;
-    QToolButton* TBtnEdit;
     QToolButton* TBtnRevoke;
     QToolButton* TBtnLocate;
     QToolButton* BtnRefresh;
@@ -61,12 +55,53 @@ public:
     TDBNavigator* DBNavigator1;
     QDateEdit* StartDate;
     QDateEdit* EndDate;
-    TUserMaskEdit* UEdtGHH;
     TDBGridEh* DBGridEh2; // the prescriptions
     TDBGridEh* DBGridEh1; // the lines of the current prescription
     Query* QueryCF00;
     Query* QueryCFMX;
     TDbGridEhFilter* DbGridEhFilter1;
+
+    virtual void BtnRefreshClick() = 0;
+    virtual void TBtnRevokeClick() = 0;
+    virtual void TBtnPrintClick() = 0;
+
+protected:
+    // Makes the toolbar; the window puts its own first buttons on it, then calls MakeListButtons.
+    explicit TPrescriptionListForm(QWidget* parent);
+    // The buttons from "作废(&V)" to exit with their handlers, the two lists, the navigator and the period.
+    void MakeListButtons();
+    // The list over the lines under the toolbar and the row, and the list's column filter; the window adds
+    // the grids' columns.
+    void MakeListGrids(QHBoxLayout* row);
+
+    void FormClose(TCloseAction& action) override;
+    bool event(QEvent* event) override;
+
+    void OpenLines();
+    QString Current(const QString& field) const;
+    bool ListEmpty() const;
+    // The period as 'YYYYMMDD', the earlier first.
+    void PeriodTexts(QString& start, QString& end) const;
+    // The list back on the prescription numbered keep, else on its first; nothing when keep is empty.
+    void ReturnToPrescription(const QString& keep);
+};
+
+// The pane both maintenance windows (ordinary and narcotic) share: the period and the registration box,
+// the card reads, the list of the pharmacy's unprocessed prescriptions of one kind with the lines of the
+// current one, and the keys. Each window adds its columns, its buttons and what they do.
+class TPrescriptionMaintenanceForm : public TPrescriptionListForm
+{
+    Q_OBJECT
+    // What the pricing windows hand over when they offer a registration's unprocessed prescriptions.
+    Q_PROPERTY(QDate StartDate READ StartDateValue WRITE SetStartDate)
+    Q_PROPERTY(QString RegistrationNo READ RegistrationNoText WRITE SetRegistrationNo)
+    Q_PROPERTY(QString PatientId MEMBER PatientFilter)
+    Q_PROPERTY(int LookupKind MEMBER ReadMode)
+public:
+    QToolButton* TBtnReadCard;
+    QToolButton* TBtnAdd;
+    QToolButton* TBtnEdit;
+    TUserMaskEdit* UEdtGHH;
 
     // Form state.
     QString PatientFilter = QStringLiteral("*"); // a patient id, "*" for none
@@ -74,13 +109,11 @@ public:
     int LastGrid = 1; // 1 the list, 2 the lines
 
     Q_INVOKABLE void RunQuery() { BtnRefreshClick(); }
-    void BtnRefreshClick();
+    void BtnRefreshClick() override;
     void TBtnReadCardClick();
     void UEdtGHHKeyDown(int key);
     virtual void TBtnAddClick() = 0;
     virtual void TBtnEditClick() = 0;
-    virtual void TBtnRevokeClick() = 0;
-    virtual void TBtnPrintClick() = 0;
     void FilterClick();
     void RestoreFilterClick();
 
@@ -98,20 +131,14 @@ protected:
     void PlaceToolButtons(const QList<QToolButton*>& buttons);
 
     void FormShow() override;
-    void FormClose(TCloseAction& action) override;
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    void OpenLines();
-    QString Current(const QString& field) const;
-    bool ListEmpty() const;
     // The card read again in card mode; false (nothing more to do) when that fails. The card's patient
     // goes into patientId.
     bool CardStillRead(QString& patientId);
     // The card check before a write: in card mode the card's patient becomes the patient filter, so the
     // refresh after the write lists that card's patient. False when the read failed.
     bool CardCheckBeforeWrite();
-    void PeriodTexts(QString& start, QString& end) const;
     // The current prescription in a window of its own of the class: its number typed into UEdtCFH and
     // Enter pressed there. nullptr when there is no such window.
     TBaseDLLForm* OpenCurrentInPricingWindow(const QString& className);
