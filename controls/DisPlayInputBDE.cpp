@@ -1,5 +1,6 @@
 #include "DisPlayInputBDE.h"
 
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "InputEditBDE.h"
 #include "WinColor.h"
@@ -122,7 +123,7 @@ TfrmdisplayinputBDE::TfrmdisplayinputBDE(TInputEditBDE* edit)
     addAction(ActionPPFX);
     addAction(ActionInputField);
 
-    Query1 = Named<Query>(u"Query1"_s, Sql(), nullptr, this);
+    Query1 = NewQuery(this, u"Query1"_s);
 
     DBMemo1 = Named<QPlainTextEdit>(u"DBMemo1"_s, this);
     DBMemo1->setReadOnly(true);

@@ -102,14 +102,10 @@ TFrm_Tpl_ParamValue::TFrm_Tpl_ParamValue(const QString& caption, QList<TSqlParam
     EcmbOtherSQLs = new TExpandComboBox(Panel2, u"EcmbOtherSQLs"_s);
     auto* bottom = new QHBoxLayout(Panel2);
     bottom->addWidget(EcmbOtherSQLs, 1);
-    bottom->addStretch();
-    bottom->addWidget(BtnOk);
-    bottom->addWidget(BtnCancel);
+    AddOkCancel(bottom, BtnOk, BtnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PnlCtrl, 1);
     layout->addWidget(Panel2);
-    connect(BtnOk, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Ok); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
 
     BuildControls(tempId);
 

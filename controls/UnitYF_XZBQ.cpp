@@ -41,15 +41,10 @@ TfrmYF_XZBQ::TfrmYF_XZBQ(QWidget* parent)
     group->addLayout(ward);
     group->addLayout(kinds);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnConfirm);
-    buttons->addWidget(BtnCancel);
+    AddOkCancel(buttons, BtnConfirm, BtnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
     layout->addLayout(buttons);
-
-    connect(BtnConfirm, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Ok); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
 }
 
 bool TfrmYF_XZBQ::FormKeyDown(QKeyEvent* event)

@@ -29,16 +29,12 @@ TfrmYF_XZGHKS::TfrmYF_XZGHKS(QWidget* parent)
     header->addWidget(Label2);
     header->addWidget(Label3);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnConfirm);
-    buttons->addWidget(BtnCancel);
+    AddOkCancel(buttons, BtnConfirm, BtnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
     layout->addWidget(LBox, 1);
     layout->addLayout(buttons);
 
-    connect(BtnConfirm, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Ok); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
     connect(LBox, &QListWidget::itemDoubleClicked, this, [this] { SetModalResult(ModalResult::Ok); });
 }
 

@@ -1,6 +1,7 @@
 #include "uFramePubYPJGTree.h"
 
 #include "Database.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
@@ -82,8 +83,7 @@ TFramePubYPJGTree::TFramePubYPJGTree(QWidget* parent)
     cxCheckBoxXSTYYP->setChecked(true);
     cxtvYpTreeView = new TTreeView(cxgrpbx, u"cxtvYpTreeView"_s);
     cxtvYpTreeView->setItemDelegate(new DrugNodeDelegate(cxtvYpTreeView));
-    qryTemp = new Query({}, nullptr, this);
-    qryTemp->setObjectName(u"qryTemp"_s);
+    qryTemp = NewQuery(this, u"qryTemp"_s);
     qryTemp->SetDatabaseName(u"HIS_DB"_s);
 
     auto* inner = new QVBoxLayout(cxgrpbx);

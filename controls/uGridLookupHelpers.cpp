@@ -101,3 +101,13 @@ void SetLookupTable(
     edit->QueryOption.InputFieldPYM = batches ? code : u"PYSM00"_s;
     edit->QueryOption.InputFieldWBM = batches ? code : u"WBSM00"_s;
 }
+
+TInputEditBDE* NewGridLookup(TDataGrid* grid, const QString& objectName, int width, const QString& table,
+    const QStringList& fields, const QString& code, const QString& name)
+{
+    auto* lookup = new TInputEditBDE(grid->viewport(), objectName);
+    lookup->hide();
+    lookup->DispWinWidth = width;
+    SetLookupTable(lookup, table, fields, code, name);
+    return lookup;
+}

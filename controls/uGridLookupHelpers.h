@@ -27,6 +27,10 @@ void BeginGridDrugLookup(TInputEditBDE* edit, TDataGrid* grid, const QString& te
 // searches use PYSM00 and WBSM00, except in a batch list (name SCPH00), which is searched by its code.
 void SetLookupTable(
     TInputEditBDE* edit, const QString& table, const QStringList& fields, const QString& code, const QString& name);
+// A lookup named objectName over the grid's cells, hidden until a key opens it, its list width wide, over the
+// table as SetLookupTable sets it.
+TInputEditBDE* NewGridLookup(TDataGrid* grid, const QString& objectName, int width, const QString& table,
+    const QStringList& fields, const QString& code, const QString& name);
 
 // Nothing when Table, TextField or ValueField is empty; otherwise the combo is refilled from
 // "select TextField,ValueField from Table [where Where]" (names must be plain SQL names), Items with the

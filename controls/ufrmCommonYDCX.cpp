@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uDLLDM.h"
@@ -40,8 +41,7 @@ TfrmCommonYDCX::TfrmCommonYDCX(QWidget* parent)
     CKPYM->setChecked(true);
     CheckBoxKCSL = Named<QCheckBox>(u"CheckBoxKCSL"_s, u"是否显示停用"_s, this);
 
-    qryYPMX = new Query({}, nullptr, this);
-    qryYPMX->setObjectName(u"qryYPMX"_s);
+    qryYPMX = NewQuery(this, u"qryYPMX"_s);
     cxGrid_CXYP = new TcxGridDBBandedTableView(this, u"cxGrid_CXYP"_s);
     cxGrid_CXYP->AddBand({});
     struct ColumnDef

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
@@ -26,6 +27,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,6 +49,42 @@ QString IntegerList(const QString& text)
 const QStringList kCategoryNames {u"全部"_s, u"待入科"_s, u"在院"_s, u"病区登记出科"_s, u"待入科+在院+病区登记出科"_s,
     u"已出院"_s, u"欠费出院"_s, u"已出院+欠费出院"_s, u"挂账结算"_s, u"年度结算"_s, u"已进行年度结算病人"_s,
     u"挂账留院结算"_s, u"在院+已摆药"_s, u"在院+病区登记出科"_s};
+
+// The panel's caption above the two dates, each after its "起" or "止".
+QGridLayout* LayOutDateRange(QWidget* panel, const QString& caption, QDateEdit* from, QDateEdit* to)
+{
+    auto* layout = new QGridLayout(panel);
+    layout->addWidget(new QLabel(caption, panel), 0, 0, 1, 2);
+    layout->addWidget(new QLabel(u"起"_s, panel), 1, 0);
+    layout->addWidget(from, 1, 1);
+    layout->addWidget(new QLabel(u"止"_s, panel), 2, 0);
+    layout->addWidget(to, 2, 1);
+    return layout;
+}
+
+// The stay states each kind of the list keeps, by the kind's place in kCategoryNames; kind 12 adds its
+// dispensing condition apart.
+Sql StayKindCondition(int kind)
+{
+    static const Sql conditions[] = {
+        {},
+        u" and a.BRZT00 = '1'"_sql,
+        u" and a.BRZT00 like '2%' "_sql,
+        u" and a.BRZT00 = '3'"_sql,
+        u" and (a.BRZT00 >= '1' and a.BRZT00 <= '3')"_sql,
+        u" and a.BRZT00 = '4'"_sql,
+        u" and a.BRZT00 = '5'"_sql,
+        u" and a.BRZT00 in ('4','5')"_sql,
+        u" and a.BRZT00 = '3'"_sql,
+        u" and a.BRZT00 like '2%' and FBBH00='3' "_sql,
+        u" and a.BRZT00 like '2%' and exists (select 1 from ZY_JZB000 where ZYID00=a.ZYID00 and JSLX00='3'"
+        " and JZZT00='0' and HJJE00>0) "_sql,
+        u" and (a.BRZT00 >= '2' and a.BRZT00 <= '3')"_sql,
+        {},
+        u" and (a.BRZT00 like '2%' or a.BRZT00 = '3')"_sql,
+    };
+    return kind >= 0 && kind < int(std::size(conditions)) ? conditions[kind] : Sql();
+}
 
 } // namespace
 
@@ -185,8 +224,7 @@ TfrmCommonZYBRCX::TfrmCommonZYBRCX(QWidget* parent)
         toolLayout->addWidget(b);
     toolLayout->addStretch();
 
-    qryZYBR = new Query({}, nullptr, this);
-    qryZYBR->setObjectName(u"qryZYBR"_s);
+    qryZYBR = NewQuery(this, u"qryZYBR"_s);
     qryZYBR->SetDatabaseName(u"His_DB"_s);
     cxGridZYBR = new TcxGridDBTableView(grpBRLB, u"cxGridZYBR"_s);
     struct ColumnDef
@@ -233,23 +271,12 @@ void TfrmCommonZYBRCX::BuildWardTree()
     cxdeCYRQST = MakeDateEdit(pnlCYDate, u"cxdeCYRQST"_s);
     cxdeCYRQED = MakeDateEdit(pnlCYDate, u"cxdeCYRQED"_s);
     btnCYQuery = Named<QPushButton>(u"btnCYQuery"_s, u"查询"_s, pnlCYDate);
-    auto* cyLayout = new QGridLayout(pnlCYDate);
-    cyLayout->addWidget(new QLabel(u"出院日期"_s, pnlCYDate), 0, 0, 1, 2);
-    cyLayout->addWidget(new QLabel(u"起"_s, pnlCYDate), 1, 0);
-    cyLayout->addWidget(cxdeCYRQST, 1, 1);
-    cyLayout->addWidget(new QLabel(u"止"_s, pnlCYDate), 2, 0);
-    cyLayout->addWidget(cxdeCYRQED, 2, 1);
-    cyLayout->addWidget(btnCYQuery, 3, 1);
+    LayOutDateRange(pnlCYDate, u"出院日期"_s, cxdeCYRQST, cxdeCYRQED)->addWidget(btnCYQuery, 3, 1);
     pnlCYDate->hide();
     pnlBYDate = Named<QWidget>(u"pnlBYDate"_s, grpBQKS);
     cxdeQRRQST = MakeDateEdit(pnlBYDate, u"cxdeQRRQST"_s);
     cxdeQRRQED = MakeDateEdit(pnlBYDate, u"cxdeQRRQED"_s);
-    auto* byLayout = new QGridLayout(pnlBYDate);
-    byLayout->addWidget(new QLabel(u"摆药时间"_s, pnlBYDate), 0, 0, 1, 2);
-    byLayout->addWidget(new QLabel(u"起"_s, pnlBYDate), 1, 0);
-    byLayout->addWidget(cxdeQRRQST, 1, 1);
-    byLayout->addWidget(new QLabel(u"止"_s, pnlBYDate), 2, 0);
-    byLayout->addWidget(cxdeQRRQED, 2, 1);
+    LayOutDateRange(pnlBYDate, u"摆药时间"_s, cxdeQRRQST, cxdeQRRQED);
     pnlBYDate->hide();
     auto* treeLayout = new QVBoxLayout(grpBQKS);
     treeLayout->addWidget(cxTreeViewBQKSDZ, 1);
@@ -338,40 +365,9 @@ void TfrmCommonZYBRCX::RefreshInpatientList()
         params[u"CYRQST"_s] = cxdeCYRQST->date().toString(u"yyyyMMdd"_s);
         params[u"CYRQED"_s] = cxdeCYRQED->date().toString(u"yyyyMMdd"_s);
     }
-    switch (cxcbbBRZYLB->currentIndex()) {
-    case 1:
-        sql += u" and a.BRZT00 = '1'"_sql;
-        break;
-    case 2:
-        sql += u" and a.BRZT00 like '2%' "_sql;
-        break;
-    case 3:
-    case 8:
-        sql += u" and a.BRZT00 = '3'"_sql;
-        break;
-    case 4:
-        sql += u" and (a.BRZT00 >= '1' and a.BRZT00 <= '3')"_sql;
-        break;
-    case 5:
-        sql += u" and a.BRZT00 = '4'"_sql;
-        break;
-    case 6:
-        sql += u" and a.BRZT00 = '5'"_sql;
-        break;
-    case 7:
-        sql += u" and a.BRZT00 in ('4','5')"_sql;
-        break;
-    case 9:
-        sql += u" and a.BRZT00 like '2%' and FBBH00='3' "_sql;
-        break;
-    case 10:
-        sql += u" and a.BRZT00 like '2%' and exists (select 1 from ZY_JZB000 where ZYID00=a.ZYID00 and JSLX00='3'"
-               " and JZZT00='0' and HJJE00>0) "_sql;
-        break;
-    case 11:
-        sql += u" and (a.BRZT00 >= '2' and a.BRZT00 <= '3')"_sql;
-        break;
-    case 12:
+    const int kind = cxcbbBRZYLB->currentIndex();
+    sql += StayKindCondition(kind);
+    if (kind == 12) {
         sql += u" and exists ( select 1 from YF_YPCKD0 n, yf_yzypsq m where n.ckdh00 = m.ckdh00 and"
                " n.CKLXBH='03' and n.YFBMBH = :CURDEPT and m.QLZT00 in ('2','4','5','6') AND m.THBZ00='0' "_sql;
         if (GetSysParam(u"YF_BYDCZSFXSTYD"_s, u"0"_s) != u"1"_s)
@@ -380,12 +376,6 @@ void TfrmCommonZYBRCX::RefreshInpatientList()
         params[u"CURDEPT"_s] = CurDeptNo;
         params[u"QRRQST"_s] = cxdeQRRQST->date().toString(u"yyyyMMdd"_s);
         params[u"QRRQED"_s] = cxdeQRRQED->date().toString(u"yyyyMMdd"_s);
-        break;
-    case 13:
-        sql += u" and (a.BRZT00 like '2%' or a.BRZT00 = '3')"_sql;
-        break;
-    default:
-        break;
     }
     AppendSearch(sql, params, cxRbSHBZH0);
     const QString insuranceNo = cxedtYBZYH0->text().trimmed();

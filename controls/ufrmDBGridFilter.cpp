@@ -37,18 +37,13 @@ double DaysOf(const QDateTime& at)
 
 bool CompareNumbers(const QString& op, double a, double b)
 {
-    if (op == u"等于"_s)
-        return FloatEqual(a, b);
-    if (op == u"不等于"_s)
-        return FloatNotEqual(a, b);
-    if (op == u"大于"_s)
-        return FloatGreater(a, b);
-    if (op == u"大等于"_s)
-        return FloatGreaterOrEqual(a, b);
-    if (op == u"小于"_s)
-        return FloatLess(a, b);
-    if (op == u"小等于"_s)
-        return FloatLessOrEqual(a, b);
+    static const std::pair<QString, bool (*)(double, double)> comparisons[]
+        = {{u"等于"_s, &FloatEqual}, {u"不等于"_s, &FloatNotEqual}, {u"大于"_s, &FloatGreater},
+            {u"大等于"_s, &FloatGreaterOrEqual}, {u"小于"_s, &FloatLess}, {u"小等于"_s, &FloatLessOrEqual}};
+    for (const auto& [name, compare] : comparisons) {
+        if (op == name)
+            return compare(a, b);
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "UnitYF_Pub_Components.h"
 
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -37,19 +38,16 @@ TFrmYF_Pub_Components::TFrmYF_Pub_Components(QWidget* parent)
     // A number drawn from a sequence is kept whatever happens next: drawing it opens no transaction.
     SF_YK_GETLSH.SetRunsOnItsOwn(true);
 
-    QueryCFDY
-        = Named<Query>(u"QueryCFDY"_s, u"select CFID00,CFMX00 from VW_YF_MZZYDY\nwhere CFLSH0='1'"_sql, nullptr, this);
+    QueryCFDY = NewQuery(this, u"QueryCFDY"_s, u"select CFID00,CFMX00 from VW_YF_MZZYDY\nwhere CFLSH0='1'"_sql);
     DS_CFDY = Named<QueryModel>(u"DS_CFDY"_s, QueryCFDY, this);
 
-    QryQCFCF = new Query(u"SELECT CFID00,CFLSH0,YPMC00,YPGG00,LSDJ00,YPZSL0,CFDW00,\n"
-                         u"       CSL000,JLDW00,PCMC00,YFSMMC,YPYFMC,ZJYFMC,XMYFMC,\n"
-                         u"       YYSJ00,ZQCD00,YYSJDW,ZB0000,YBLB00,ZFBL00,THBZ00\n"
-                         u"FROM YF_MZCFMX\n"
-                         u"WHERE  CFLSH0=:CFLSH0  AND SFZBY0='N'\n"
-                         u"order by ZB0000"_sql,
-        nullptr, this);
-    QryQCFCF->setObjectName(u"QryQCFCF"_s);
-    QryQCFCF->SetCachedUpdates(true);
+    QryQCFCF = NewCachedQuery(this, u"QryQCFCF"_s,
+        u"SELECT CFID00,CFLSH0,YPMC00,YPGG00,LSDJ00,YPZSL0,CFDW00,\n"
+        u"       CSL000,JLDW00,PCMC00,YFSMMC,YPYFMC,ZJYFMC,XMYFMC,\n"
+        u"       YYSJ00,ZQCD00,YYSJDW,ZB0000,YBLB00,ZFBL00,THBZ00\n"
+        u"FROM YF_MZCFMX\n"
+        u"WHERE  CFLSH0=:CFLSH0  AND SFZBY0='N'\n"
+        u"order by ZB0000"_sql);
 }
 
 TFrmYF_Pub_Components::~TFrmYF_Pub_Components() = default;

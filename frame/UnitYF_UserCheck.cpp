@@ -47,15 +47,10 @@ TfrmYF_UserCheck::TfrmYF_UserCheck(QWidget* parent)
     grid->addWidget(Label3, 1, 0);
     grid->addWidget(EdtPasswd, 1, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnConfirm);
-    buttons->addWidget(BtnCancel);
+    AddOkCancel(buttons, BtnConfirm, BtnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
     layout->addLayout(buttons);
-
-    connect(BtnConfirm, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Ok); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
 }
 
 void TfrmYF_UserCheck::showEvent(QShowEvent* event)

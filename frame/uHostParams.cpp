@@ -72,22 +72,29 @@ void GetHostParamValue2(const THostParamSet* paramSet, const QString& name, cons
         value = defaultValue;
 }
 
-QString GetSysParam(const QString& name, const QString& defaultValue)
+namespace {
+
+// A parameter of the host's set read by get; the default without a host.
+QString HostParam(const QString& name, const QString& defaultValue,
+    void (*get)(const THostParamSet*, const QString&, const QString&, QString&))
 {
     QString result = defaultValue;
     if (!HostContext)
         return result;
-    GetHostParamValue(HostContext->Params, name, defaultValue, result);
+    get(HostContext->Params, name, defaultValue, result);
     return result;
+}
+
+} // namespace
+
+QString GetSysParam(const QString& name, const QString& defaultValue)
+{
+    return HostParam(name, defaultValue, &GetHostParamValue);
 }
 
 QString GetUserParam(const QString& name, const QString& defaultValue)
 {
-    QString result = defaultValue;
-    if (!HostContext)
-        return result;
-    GetHostParamValue2(HostContext->Params, name, defaultValue, result);
-    return result;
+    return HostParam(name, defaultValue, &GetHostParamValue2);
 }
 
 QString GetDictValueList(const QString& dictName)

@@ -64,6 +64,28 @@ struct DetailsHeader
     QString name, sex, birth, idCard, medicalRecord, cardType, cardCode;
 };
 
+// An element of a type, a name and a code; the component wants the empty ones present too.
+void CodedItem(
+    XmlText& xml, const QString& element, const QString& type = {}, const QString& name = {}, const QString& code = {})
+{
+    xml.Open(element);
+    xml.Leaf(u"type"_s, type);
+    xml.Leaf(u"name"_s, name);
+    xml.Leaf(u"code"_s, code);
+    xml.Close(element);
+}
+
+// The patient's part of the header from the patient's row; only the name's column differs between the visits.
+void ReadPatient(DetailsHeader& d, Query& patient, const QString& nameField)
+{
+    d.name = Value(patient, nameField);
+    d.sex = Value(patient, u"XB0000"_s);
+    d.birth = Value(patient, u"CSRQ00"_s);
+    d.idCard = Value(patient, u"BRZJBH"_s);
+    d.medicalRecord = Value(patient, u"BRBLH0"_s);
+    d.cardCode = Value(patient, u"KMH000"_s);
+}
+
 void WritePatient(XmlText& xml, const DetailsHeader& h, Query& diagnoses, const QString& codeField)
 {
     xml.Open(u"patient"_s);
@@ -79,28 +101,17 @@ void WritePatient(XmlText& xml, const DetailsHeader& h, Query& diagnoses, const 
     xml.Leaf(u"pregnant_unit"_s);
     xml.Leaf(u"pregnant"_s);
     xml.Open(u"allergic_data"_s);
-    xml.Open(u"allergic"_s);
-    xml.Leaf(u"type"_s);
-    xml.Leaf(u"name"_s);
-    xml.Leaf(u"code"_s);
-    xml.Close(u"allergic"_s);
+    CodedItem(xml, u"allergic"_s);
     xml.Close(u"allergic_data"_s);
     xml.Open(u"diagnose_data"_s);
     bool any = false;
     for (diagnoses.First(); !diagnoses.Eof(); diagnoses.Next()) {
         any = true;
-        xml.Open(u"diagnose"_s);
-        xml.Leaf(u"type"_s, Value(diagnoses, u"diagnose_type"_s));
-        xml.Leaf(u"name"_s, Value(diagnoses, u"ZDMC00"_s));
-        xml.Leaf(u"code"_s, Value(diagnoses, codeField));
-        xml.Close(u"diagnose"_s);
+        CodedItem(xml, u"diagnose"_s, Value(diagnoses, u"diagnose_type"_s), Value(diagnoses, u"ZDMC00"_s),
+            Value(diagnoses, codeField));
     }
     if (!any) {
-        xml.Open(u"diagnose"_s);
-        xml.Leaf(u"type"_s);
-        xml.Leaf(u"name"_s);
-        xml.Leaf(u"code"_s);
-        xml.Close(u"diagnose"_s);
+        CodedItem(xml, u"diagnose"_s);
     }
     xml.Close(u"diagnose_data"_s);
     xml.Close(u"patient"_s);
@@ -148,6 +159,31 @@ QString DetailsDocument(const QString& body)
     return text;
 }
 
+// A prescription element opened up to its medicine list: "is_current" is always "1".
+void OpenPrescription(XmlText& xml, const QString& id, const QString& type, const QString& day, const QString& time)
+{
+    xml.Open(u"prescription"_s);
+    xml.Leaf(u"id"_s, id);
+    xml.Leaf(u"reason"_s);
+    xml.Leaf(u"is_current"_s, u"1"_s);
+    xml.Leaf(u"pres_type"_s, type);
+    xml.Leaf(u"pres_time"_s, DashedDate(day) + u' ' + time);
+    xml.Open(u"medicine_data"_s);
+}
+
+void ClosePrescription(XmlText& xml)
+{
+    xml.Close(u"medicine_data"_s);
+    xml.Close(u"prescription"_s);
+}
+
+// The screening of one patient's documents, in the component's scope.
+int SubmitScreening(const QString& scope, const QString& base, const XmlText& xml)
+{
+    char* answer = nullptr;
+    return SubmitDrugUseDocuments(scope, QString(), 6, base, DetailsDocument(xml.Text()), &answer);
+}
+
 int OutpatientScreening(
     const QString& scope, const QString& patientId, const QString& dateOverride, const QString& prescriptionNo)
 {
@@ -177,13 +213,8 @@ int OutpatientScreening(
     d.hospFlag = u"op"_s;
     d.treatType = Value(h, u"treat_type"_s);
     d.treatCode = Value(h, u"GHH000"_s);
-    d.name = Value(h, u"BRXM00"_s);
-    d.sex = Value(h, u"XB0000"_s);
-    d.birth = Value(h, u"CSRQ00"_s);
-    d.idCard = Value(h, u"BRZJBH"_s);
-    d.medicalRecord = Value(h, u"BRBLH0"_s);
+    ReadPatient(d, h, u"BRXM00"_s);
     d.cardType = Value(h, u"CARD_TYPE"_s);
-    d.cardCode = Value(h, u"KMH000"_s);
 
     XmlText xml;
     WriteHeader(xml, d);
@@ -201,14 +232,8 @@ int OutpatientScreening(
         {{u"BRID00"_s, patientId}, {u"SRRQ00"_s, prescriptionDay}});
     for (prescriptions->First(); !prescriptions->Eof(); prescriptions->Next()) {
         const QString number = Value(*prescriptions, u"CFLSH0"_s);
-        xml.Open(u"prescription"_s);
-        xml.Leaf(u"id"_s, number);
-        xml.Leaf(u"reason"_s);
-        xml.Leaf(u"is_current"_s, u"1"_s);
-        xml.Leaf(u"pres_type"_s);
-        xml.Leaf(
-            u"pres_time"_s, DashedDate(Value(*prescriptions, u"SRRQ00"_s)) + u' ' + Value(*prescriptions, u"SRSJ00"_s));
-        xml.Open(u"medicine_data"_s);
+        OpenPrescription(
+            xml, number, QString(), Value(*prescriptions, u"SRRQ00"_s), Value(*prescriptions, u"SRSJ00"_s));
         const auto lines = OpenNewQuery(
             u"select (select PCID00 from bm_pc0000 where PCMC00=a.PCMC00 order by PCID00 limit 1) as FREQ_CODE,"
             "(select YFID00 from bm_ypyf00 where YPYFMC=a.YPYFMC order by YFID00 limit 1) as ADMIN_CODE, "
@@ -223,12 +248,10 @@ int OutpatientScreening(
             m.days = Value(*lines, u"medicine_days"_s);
             WriteMedicine(xml, *lines, m);
         }
-        xml.Close(u"medicine_data"_s);
-        xml.Close(u"prescription"_s);
+        ClosePrescription(xml);
     }
     xml.Close(u"prescription_data"_s);
-    char* answer = nullptr;
-    return SubmitDrugUseDocuments(scope, QString(), 6, base, DetailsDocument(xml.Text()), &answer);
+    return SubmitScreening(scope, base, xml);
 }
 
 int WardScreening(const QString& scope, const QString& batchId)
@@ -250,12 +273,7 @@ int WardScreening(const QString& scope, const QString& batchId)
         d.hospFlag = u"ip"_s;
         d.treatCode = Value(p, u"zyh000"_s);
         d.bedNo = Value(p, u"CH0000"_s);
-        d.name = Value(p, u"xm0000"_s);
-        d.sex = Value(p, u"xb0000"_s);
-        d.birth = Value(p, u"csrq00"_s);
-        d.idCard = Value(p, u"brzjbh"_s);
-        d.medicalRecord = Value(p, u"brblh0"_s);
-        d.cardCode = Value(p, u"KMH000"_s);
+        ReadPatient(d, p, u"xm0000"_s);
         XmlText xml;
         WriteHeader(xml, d);
         const auto diagnoses = OpenNewQuery(
@@ -270,13 +288,8 @@ int WardScreening(const QString& scope, const QString& batchId)
                 {{u"ZYID00"_s, inpatientId}, {u"ID0000"_s, batchId}});
         for (orders->First(); !orders->Eof(); orders->Next()) {
             const QString orderId = Value(*orders, u"YZID00"_s);
-            xml.Open(u"prescription"_s);
-            xml.Leaf(u"id"_s, orderId);
-            xml.Leaf(u"reason"_s);
-            xml.Leaf(u"is_current"_s, u"1"_s);
-            xml.Leaf(u"pres_type"_s, Value(*orders, u"CLBZMC"_s));
-            xml.Leaf(u"pres_time"_s, DashedDate(Value(*orders, u"SRRQ00"_s)) + u' ' + Value(*orders, u"SRSJ00"_s));
-            xml.Open(u"medicine_data"_s);
+            OpenPrescription(
+                xml, orderId, Value(*orders, u"CLBZMC"_s), Value(*orders, u"SRRQ00"_s), Value(*orders, u"SRSJ00"_s));
             const auto lines
                 = OpenNewQuery(u"select PCID00 as FREQ_CODE,YFID00 as ADMIN_CODE, null medicine_days,null PZWH00, a.* "
                                "from yf_yzypsq a,YF_YZYPSQ_TEMP b where a.ypqlpc=b.yzid00 and a.yzid00=:YZID00 and "
@@ -290,12 +303,10 @@ int WardScreening(const QString& scope, const QString& batchId)
                 m.endTime = day + u" 23:59:59"_s;
                 WriteMedicine(xml, *lines, m);
             }
-            xml.Close(u"medicine_data"_s);
-            xml.Close(u"prescription"_s);
+            ClosePrescription(xml);
         }
         xml.Close(u"prescription_data"_s);
-        char* answer = nullptr;
-        result = SubmitDrugUseDocuments(scope, QString(), 6, base, DetailsDocument(xml.Text()), &answer);
+        result = SubmitScreening(scope, base, xml);
     }
     return result;
 }

@@ -115,6 +115,17 @@ void SetShort(YfShortText target, const QString& text)
     YfSetShortText(target, bytes.constData());
 }
 
+// A sign-in or sign-out request: the workstation's MAC and IP, the step's own tags, then the commit flag.
+QString WorkstationRequest(const QString& stepTags)
+{
+    QString request;
+    Tag(request, u"MAC"_s, CurMACAddress);
+    Tag(request, u"IP"_s, CurIPAddress);
+    request += stepTags;
+    Tag(request, u"COMMIT"_s, u"Y"_s);
+    return request;
+}
+
 } // namespace
 
 TgtXYBJKPTManager::TgtXYBJKPTManager(const QString& visitKind)
@@ -663,33 +674,31 @@ bool TgtXYBJKPTManager::EnsureOperatorLogin(bool force, const QString& loginKey)
 
 int TgtXYBJKPTManager::SignIn(bool force, bool showMessages)
 {
-    QString request;
-    Tag(request, u"MAC"_s, CurMACAddress);
-    Tag(request, u"IP"_s, CurIPAddress);
-    Tag(request, u"COMMIT"_s, u"Y"_s);
-    AnswerBuffer a {}, b {}, c {}, d {};
-    const int result = CallInsurance(
-        kSignIn, request, u"医保用户签到"_s, a, kCapacity, b, kCapacity, c, kCapacity, d, kCapacity, force, u"1"_s);
-    if (result != 0 && showMessages)
-        ShowMsgDetail(u"医保签到失败，请联系信息科或技术支持人员！"_s, BufferText(c));
+    const int result = CallSignStep(kSignIn, WorkstationRequest({}), u"医保用户签到"_s, force,
+        showMessages ? u"医保签到失败，请联系信息科或技术支持人员！"_s : QString());
     if (result == 0 && showMessages)
         ShowMsg(u"医保签到成功！\r\n签到编号: "_s + SignNo + u"\r\n"_s + u"签到时间: "_s + SignTime);
     return result;
 }
 
-int TgtXYBJKPTManager::SignOut(bool showMessages)
+int TgtXYBJKPTManager::CallSignStep(
+    const QString& functionCode, const QString& request, const QString& title, bool force, const QString& failed)
 {
-    QString request;
-    Tag(request, u"MAC"_s, CurMACAddress);
-    Tag(request, u"IP"_s, CurIPAddress);
-    Tag(request, u"SIGN_NO"_s, SignNo);
-    Tag(request, u"SIGN_TIME"_s, SignTime);
-    Tag(request, u"COMMIT"_s, u"Y"_s);
     AnswerBuffer a {}, b {}, c {}, d {};
     const int result = CallInsurance(
-        kSignOut, request, u"医保用户签退"_s, a, kCapacity, b, kCapacity, c, kCapacity, d, kCapacity, false, u"1"_s);
-    if (result != 0 && showMessages)
-        ShowMsgDetail(u"医保签退失败，请联系信息科或技术支持人员！"_s, BufferText(c));
+        functionCode, request, title, a, kCapacity, b, kCapacity, c, kCapacity, d, kCapacity, force, u"1"_s);
+    if (result != 0 && !failed.isEmpty())
+        ShowMsgDetail(failed, BufferText(c));
+    return result;
+}
+
+int TgtXYBJKPTManager::SignOut(bool showMessages)
+{
+    QString stepTags;
+    Tag(stepTags, u"SIGN_NO"_s, SignNo);
+    Tag(stepTags, u"SIGN_TIME"_s, SignTime);
+    const int result = CallSignStep(kSignOut, WorkstationRequest(stepTags), u"医保用户签退"_s, false,
+        showMessages ? u"医保签退失败，请联系信息科或技术支持人员！"_s : QString());
     if (result == 0 && showMessages)
         ShowMsg(u"医保签退成功！\r\n签退时间: "_s + SignOutTime);
     return result;
@@ -740,27 +749,41 @@ QString Settled(const TInsuranceVisit& visit)
     return value == u"1"_s || value == u"Y"_s ? u"Y"_s : u"N"_s;
 }
 
+// The opening of a visit's request after its head (the common head for type "1"): the commit flag, the
+// patient, the registration and the module.
+QString VisitRequest(const QString& head, const TInsuranceVisit& visit, const QString& module)
+{
+    QString r = head;
+    Tag(r, u"COMMIT"_s, visit.CommitFlag);
+    Tag(r, u"BRID00"_s, Number(visit.PatientId));
+    Tag(r, u"GHID00"_s, Number(visit.RegId));
+    Tag(r, u"GHH000"_s, visit.RegNo.trimmed());
+    Tag(r, u"MKLXMC"_s, module);
+    return r;
+}
+
+// The settled flag and the visit's reading tags.
+void AddVisitReadings(QString& r, const TInsuranceVisit& visit)
+{
+    Tag(r, u"SFYJS0"_s, Settled(visit));
+    for (const QString& name : {u"JZDH00"_s, u"READDDLSH"_s, u"READYBJKID"_s, u"JHGNID"_s})
+        Tag(r, name, Inner(visit.InXml, name));
+}
+
 } // namespace
 
 int TgtXYBJKPTManager::RegisterOutpatientVisit(
     const TInsuranceVisit& visit, const QString& specialDiseaseNo, QString& newRegNo)
 {
     const QString type = VisitType(visit);
-    QString r = type == u"1"_s ? CommonHead(visit.CertType) : QString();
-    Tag(r, u"COMMIT"_s, visit.CommitFlag);
-    Tag(r, u"BRID00"_s, Number(visit.PatientId));
-    Tag(r, u"GHID00"_s, Number(visit.RegId));
-    Tag(r, u"GHH000"_s, visit.RegNo.trimmed());
-    Tag(r, u"MKLXMC"_s, ModuleTypeName);
+    QString r = VisitRequest(type == u"1"_s ? CommonHead(visit.CertType) : QString(), visit, ModuleTypeName);
     Tag(r, u"TSBZBH"_s, specialDiseaseNo);
     if (!visit.CertType.isEmpty())
         Tag(r, u"BKE284"_s, visit.CertType);
     Tag(r, u"YBJKTYPE"_s, type);
     for (const QString& name : {u"YWLSH0"_s, u"GSDJH0"_s})
         Tag(r, name, Inner(visit.InXml, name));
-    Tag(r, u"SFYJS0"_s, Settled(visit));
-    for (const QString& name : {u"JZDH00"_s, u"READDDLSH"_s, u"READYBJKID"_s, u"JHGNID"_s})
-        Tag(r, name, Inner(visit.InXml, name));
+    AddVisitReadings(r, visit);
     Tag(r, u"CXZBZ0"_s, CorrectionFlag ? u"1"_s : u"0"_s);
     const int result = Business(u"YBJK_MZDJ_0006"_s, type, r);
     newRegNo = result == 0 ? GetLogColumn(BufferText(a_), {u"mdtrt_id"_s, u"akc190"_s}, QString()) : u"0"_s;
@@ -770,20 +793,13 @@ int TgtXYBJKPTManager::RegisterOutpatientVisit(
 int TgtXYBJKPTManager::CancelOutpatientRegistration(const TInsuranceVisit& visit, const QString& insuranceRegNo)
 {
     const QString type = VisitType(visit);
-    QString r = type == u"1"_s ? CommonHead(visit.CertType) : QString();
-    Tag(r, u"COMMIT"_s, visit.CommitFlag);
-    Tag(r, u"BRID00"_s, Number(visit.PatientId));
-    Tag(r, u"GHID00"_s, Number(visit.RegId));
-    Tag(r, u"GHH000"_s, visit.RegNo.trimmed());
-    Tag(r, u"MKLXMC"_s, ModuleTypeName);
+    QString r = VisitRequest(type == u"1"_s ? CommonHead(visit.CertType) : QString(), visit, ModuleTypeName);
     Tag(r, u"YBGHH0"_s, insuranceRegNo.trimmed());
     if (!visit.CertType.isEmpty())
         Tag(r, u"BKE284"_s, visit.CertType);
     for (const QString& name : {u"YWLSH0"_s, u"PSN_NO"_s, u"MDTRT_ID"_s, u"IPT_OTP_NO"_s, u"GSDJH0"_s})
         Tag(r, name, Inner(visit.InXml, name));
-    Tag(r, u"SFYJS0"_s, Settled(visit));
-    for (const QString& name : {u"JZDH00"_s, u"READDDLSH"_s, u"READYBJKID"_s, u"JHGNID"_s})
-        Tag(r, name, Inner(visit.InXml, name));
+    AddVisitReadings(r, visit);
     Tag(r, u"CXZBZ0"_s, CorrectionFlag ? u"1"_s : u"0"_s);
     return Business(u"YBJK_MZDJ_0008"_s, type, r);
 }
@@ -792,21 +808,14 @@ int TgtXYBJKPTManager::UploadOutpatientVisit(
     const TInsuranceVisit& visit, const QString& specialDiseaseNo, const QString& insuranceRegNo)
 {
     const QString type = VisitType(visit);
-    QString r = type == u"1"_s ? CommonHead(visit.CertType) : QString();
-    Tag(r, u"COMMIT"_s, visit.CommitFlag);
-    Tag(r, u"BRID00"_s, Number(visit.PatientId));
-    Tag(r, u"GHID00"_s, Number(visit.RegId));
-    Tag(r, u"GHH000"_s, visit.RegNo.trimmed());
-    Tag(r, u"MKLXMC"_s, ModuleTypeName);
+    QString r = VisitRequest(type == u"1"_s ? CommonHead(visit.CertType) : QString(), visit, ModuleTypeName);
     Tag(r, u"TSBZBH"_s, specialDiseaseNo);
     Tag(r, u"BKE284"_s, visit.CertType);
     Tag(r, u"YBGHH0"_s, insuranceRegNo);
     Tag(r, u"MDTRT_ID"_s, insuranceRegNo);
     Tag(r, u"YBJKTYPE"_s, type);
     Tag(r, u"YWLSH0"_s, Inner(visit.InXml, u"YWLSH0"_s));
-    Tag(r, u"SFYJS0"_s, Settled(visit));
-    for (const QString& name : {u"JZDH00"_s, u"READDDLSH"_s, u"READYBJKID"_s, u"JHGNID"_s})
-        Tag(r, name, Inner(visit.InXml, name));
+    AddVisitReadings(r, visit);
     return Business(u"YBJK_MZZD_0001"_s, type, r);
 }
 
@@ -888,6 +897,13 @@ TgtXYBJKPTManager* StepManager(const TInsuranceVisit& visit, bool showMessages)
     TgtXYBJKPTManager* manager = MakeManager();
     manager->EnsureOperatorLogin(false, QString());
     return manager;
+}
+
+// One step of the manager on the visit after the entry checks; true when it answered 0.
+bool RunStep(const TInsuranceVisit& visit, bool showMessages, int (TgtXYBJKPTManager::*step)(const TInsuranceVisit&))
+{
+    TgtXYBJKPTManager* manager = StepManager(visit, showMessages);
+    return manager && (manager->*step)(visit) == 0;
 }
 
 } // namespace
@@ -993,24 +1009,20 @@ bool InsurancePreCheckPrescription(const TInsuranceVisit& visit, bool showMessag
 
 bool InsuranceSignPrescription(const TInsuranceVisit& visit, bool showMessages)
 {
-    TgtXYBJKPTManager* manager = StepManager(visit, showMessages);
-    return manager && manager->EPrescriptionSign(visit) == 0;
+    return RunStep(visit, showMessages, &TgtXYBJKPTManager::EPrescriptionSign);
 }
 
 bool InsuranceUploadPrescription(const TInsuranceVisit& visit, bool showMessages)
 {
-    TgtXYBJKPTManager* manager = StepManager(visit, showMessages);
-    return manager && manager->EPrescriptionUpload(visit) == 0;
+    return RunStep(visit, showMessages, &TgtXYBJKPTManager::EPrescriptionUpload);
 }
 
 bool InsuranceRevokePrescription(const TInsuranceVisit& visit, bool showMessages)
 {
-    TgtXYBJKPTManager* manager = StepManager(visit, showMessages);
-    return manager && manager->EPrescriptionRevoke(visit) == 0;
+    return RunStep(visit, showMessages, &TgtXYBJKPTManager::EPrescriptionRevoke);
 }
 
 bool InsuranceQueryPrescriptionStatus(const TInsuranceVisit& visit, bool showMessages)
 {
-    TgtXYBJKPTManager* manager = StepManager(visit, showMessages);
-    return manager && manager->EPrescriptionQueryStatus(visit) == 0;
+    return RunStep(visit, showMessages, &TgtXYBJKPTManager::EPrescriptionQueryStatus);
 }

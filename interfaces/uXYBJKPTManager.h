@@ -65,6 +65,10 @@ public:
     bool EnsureOperatorLogin(bool force, const QString& loginKey);
     int SignIn(bool force, bool showMessages);
     int SignOut(bool showMessages);
+    // A sign-in or sign-out call of business type "1"; its failure shown as failed with the platform's
+    // message, unless failed is empty. The library's result.
+    int CallSignStep(
+        const QString& functionCode, const QString& request, const QString& title, bool force, const QString& failed);
     bool IsOperatorLoggedInToday(const QString& operatorId);
     void RememberOperatorLogin(const QString& operatorId);
 

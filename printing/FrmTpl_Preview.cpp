@@ -1,13 +1,12 @@
 #include "FrmTpl_Preview.h"
 
-#include "FileDialogs.h"
 #include "FormWidgets.h"
 #include "SheetBook.h"
+#include "UnitPrintGrid.h"
 #include "ufrmMessage.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
@@ -514,17 +513,9 @@ void TFrm_Tpl_Preview::ExportSheet()
     if (!book) {
         return;
     }
-    FileDialogRequest request;
-    request.caption = u"保存"_s;
-    request.fileName = windowTitle() + u".xlsx"_s;
-    request.filters = QStringList {u"Excel文件 (*.xlsx)"_s, u"CSV文件 (*.csv)"_s};
-    if (!AskFileName(request)) {
-        ShowMsg(u"没有保存文件。"_s);
+    const QString fileName = AskSheetFileName(windowTitle());
+    if (fileName.isEmpty()) {
         return;
-    }
-    QString fileName = request.fileName;
-    if (QFileInfo(fileName).suffix().isEmpty()) {
-        fileName += request.filterIndex == 1 ? u".csv"_s : u".xlsx"_s;
     }
     QString error;
     if (!book->SaveToFile(fileName, &error)) {

@@ -364,17 +364,9 @@ void TfrmPrintGrid::SaveSheet()
 {
     // The spacer row after the data is not saved.
     Book->SetMaxRow(lastUsedRow_ > 0 ? lastUsedRow_ : Book->LastRow());
-    FileDialogRequest request;
-    request.caption = u"保存"_s;
-    request.fileName = RemoveFileNameChars(windowTitle()) + u".xlsx"_s;
-    request.filters = QStringList {u"Excel文件 (*.xlsx)"_s, u"CSV文件 (*.csv)"_s};
-    if (!AskFileName(request)) {
-        ShowMsg(u"没有保存文件。"_s);
+    const QString fileName = AskSheetFileName(RemoveFileNameChars(windowTitle()));
+    if (fileName.isEmpty()) {
         return;
-    }
-    QString fileName = request.fileName;
-    if (QFileInfo(fileName).suffix().isEmpty()) {
-        fileName += request.filterIndex == 1 ? u".csv"_s : u".xlsx"_s;
     }
     const SheetRange area = Book->PrintArea;
     if (area.IsValid()) {
@@ -470,4 +462,21 @@ void ShowPrintGridForm(
     form.setWindowState(form.windowState() | Qt::WindowMaximized);
     form.FormShow();
     form.ShowModal();
+}
+
+QString AskSheetFileName(const QString& baseName)
+{
+    FileDialogRequest request;
+    request.caption = u"保存"_s;
+    request.fileName = baseName + u".xlsx"_s;
+    request.filters = QStringList {u"Excel文件 (*.xlsx)"_s, u"CSV文件 (*.csv)"_s};
+    if (!AskFileName(request)) {
+        ShowMsg(u"没有保存文件。"_s);
+        return {};
+    }
+    QString fileName = request.fileName;
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        fileName += request.filterIndex == 1 ? u".csv"_s : u".xlsx"_s;
+    }
+    return fileName;
 }

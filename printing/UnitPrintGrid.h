@@ -84,3 +84,7 @@ void ShowPrintGridForm(QObject* grid, const QString& title, const QString& subTi
 
 // The starting workbook read before every fill when it is there: F1Book.xlsx beside the host program.
 QString PrintGridStartingWorkbook();
+
+// The file a sheet is saved to, asked with baseName + ".xlsx" proposed; the extension of the chosen kind
+// (.xlsx or .csv) is added when none was typed. Empty, after "没有保存文件。", when none was chosen.
+QString AskSheetFileName(const QString& baseName);

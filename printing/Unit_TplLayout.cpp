@@ -356,15 +356,25 @@ void TTplLayout::LayOutGridAt(TxxGrid& grid, double dx, double dy)
     }
 }
 
-void TTplLayout::RenderGridPages()
+bool TTplLayout::StartGridRun()
 {
     Query* data = tpl_.GridData;
     TxxGrid& grid = tpl_.Grids.first();
     if (!data || !data->Active() || !grid.Visible) {
-        return;
+        return false;
     }
     ApplyMasterLink(grid);
     grid.ColFirst = grid.ColLast = 0;
+    return true;
+}
+
+void TTplLayout::RenderGridPages()
+{
+    if (!StartGridRun()) {
+        return;
+    }
+    TxxGrid& grid = tpl_.Grids.first();
+    Query* data = tpl_.GridData;
     while (!data->Eof()) {
         // Columns wider than the grid go on following pages with the same rows; each column's footer
         // values come from the window that printed it.
@@ -398,13 +408,11 @@ void TTplLayout::RenderGridPages()
 
 void TTplLayout::RenderGridCells(int& colCounter, int& rowCounter)
 {
-    Query* data = tpl_.GridData;
-    TxxGrid& grid = tpl_.Grids.first();
-    if (!data || !data->Active() || !grid.Visible) {
+    if (!StartGridRun()) {
         return;
     }
-    ApplyMasterLink(grid);
-    grid.ColFirst = grid.ColLast = 0;
+    TxxGrid& grid = tpl_.Grids.first();
+    Query* data = tpl_.GridData;
     while (!data->Eof()) {
         if (colCounter >= std::max(1, tpl_.ModelColCount)) {
             colCounter = 0;

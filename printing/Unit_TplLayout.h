@@ -53,6 +53,9 @@ private:
     void SetFont(const QString& name, int size, const QString& style, int color);
     void Line(double x1, double y1, double x2, double y2);
     void ApplyMasterLink(const TxxGrid& grid);
+    // The first grid linked to the main data and back at its first column; false when it has no open data
+    // or is hidden.
+    bool StartGridRun();
     bool IsDrawn(const TxxGrid& grid, int index) const;
     bool HasColumnsBeyondWindow(const TxxGrid& grid) const;
     // The footer texts drawn go to `texts` (one per drawn column) when asked.

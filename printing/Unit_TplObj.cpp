@@ -55,25 +55,31 @@ std::unique_ptr<Query> OpenTable(Database* db, const Sql& sql, const QString& sy
     return q;
 }
 
+// The common part of a label's, an edit's or a date's row; the name gets the designer's suffix.
+void ReadText(Query& q, TxxText& t)
+{
+    t.Name = Text(q, "F_NameEG") + u"Design";
+    t.Field = Text(q, "F_Field");
+    t.Print = Flag(q, "F_Print");
+    t.FontName = Text(q, "F_FontName");
+    t.FontSize = Int(q, "F_FontSize");
+    t.FontStyle = Text(q, "F_FontStyle");
+    t.FontColor = Int(q, "F_FontColor");
+    t.HAlign = Code(q, "F_HAlign");
+    t.VAlign = Code(q, "F_VAlign");
+    t.Disperse = Flag(q, "F_Disperse");
+    t.Left = Int(q, "F_Left");
+    t.Top = Int(q, "F_Top");
+    t.Height = Int(q, "F_Height");
+    t.Width = Int(q, "F_Width");
+    t.Visible = Flag(q, "F_Visual");
+}
+
 TxxEdit ReadEdit(Query& q)
 {
     TxxEdit e;
-    e.Name = Text(q, "F_NameEG") + u"Design";
+    ReadText(q, e);
     e.Sequence = Int(q, "F_Sequence");
-    e.Field = Text(q, "F_Field");
-    e.Print = Flag(q, "F_Print");
-    e.FontName = Text(q, "F_FontName");
-    e.FontSize = Int(q, "F_FontSize");
-    e.FontStyle = Text(q, "F_FontStyle");
-    e.FontColor = Int(q, "F_FontColor");
-    e.HAlign = Code(q, "F_HAlign");
-    e.VAlign = Code(q, "F_VAlign");
-    e.Disperse = Flag(q, "F_Disperse");
-    e.Left = Int(q, "F_Left");
-    e.Top = Int(q, "F_Top");
-    e.Height = Int(q, "F_Height");
-    e.Width = Int(q, "F_Width");
-    e.Visible = Flag(q, "F_Visual");
     return e;
 }
 
@@ -441,23 +447,9 @@ bool TPrintTemplate::LoadElements()
     for (labels->First(); !labels->Eof(); labels->Next()) {
         Query& q = *labels;
         TxxLabel l;
-        l.Name = Text(q, "F_NameEG") + u"Design";
+        ReadText(q, l);
         l.Caption = Text(q, "F_Caption");
-        l.Field = Text(q, "F_Field");
-        l.Print = Flag(q, "F_Print");
-        l.FontName = Text(q, "F_FontName");
-        l.FontSize = Int(q, "F_FontSize");
-        l.FontStyle = Text(q, "F_FontStyle");
-        l.FontColor = Int(q, "F_FontColor");
-        l.HAlign = Code(q, "F_HAlign");
-        l.VAlign = Code(q, "F_VAlign");
-        l.Disperse = Flag(q, "F_Disperse");
         l.MulLine = Flag(q, "F_MulLine");
-        l.Left = Int(q, "F_Left");
-        l.Top = Int(q, "F_Top");
-        l.Height = Int(q, "F_Height");
-        l.Width = Int(q, "F_Width");
-        l.Visible = Flag(q, "F_Visual");
         Labels << l;
     }
     for (lines->First(); !lines->Eof(); lines->Next()) {
@@ -765,26 +757,24 @@ QString TPrintTemplate::GetLabelText(const TxxLabel& label)
 
 QString TPrintTemplate::GetEditText(const TxxEdit& edit)
 {
-    if (edit.Field.isEmpty()) {
-        return {};
-    }
-    const QString v = EvaluateVariable(edit.Field);
-    if (!v.isEmpty() || !(MainData && MainData->Active()) || MainData->Eof()) {
-        return v;
-    }
-    return EvaluateFieldExpression(MainData, edit.Field);
+    return FieldOrVariableText(MainData, edit.Field);
 }
 
 QString TPrintTemplate::GetCellText(const TxxGridCol& col)
 {
-    if (col.Field.isEmpty()) {
+    return FieldOrVariableText(GridData, col.Field);
+}
+
+QString TPrintTemplate::FieldOrVariableText(Query* data, const QString& text)
+{
+    if (text.isEmpty()) {
         return {};
     }
-    const QString v = EvaluateVariable(col.Field);
-    if (!v.isEmpty() || !(GridData && GridData->Active()) || GridData->Eof()) {
+    const QString v = EvaluateVariable(text);
+    if (!v.isEmpty() || !(data && data->Active()) || data->Eof()) {
         return v;
     }
-    return EvaluateFieldExpression(GridData, col.Field);
+    return EvaluateFieldExpression(data, text);
 }
 
 TTplCellReader::TTplCellReader(TPrintTemplate& tpl, const TxxGridCol& col)

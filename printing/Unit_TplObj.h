@@ -27,10 +27,10 @@ struct TSqlParamList
     TSqlParam Param;
 };
 
-struct TxxLabel
+// What a label, an edit and a date of a template share: name, field, font, alignment, place and visibility.
+struct TxxText
 {
     QString Name;
-    QString Caption;
     QString Field;
     bool Print = false;
     QString FontName;
@@ -40,26 +40,19 @@ struct TxxLabel
     int HAlign = 0;
     int VAlign = 0;
     bool Disperse = false;
-    bool MulLine = false;
     int Left = 0, Top = 0, Height = 0, Width = 0;
     bool Visible = false;
 };
 
-struct TxxEdit
+struct TxxLabel : TxxText
 {
-    QString Name;
+    QString Caption;
+    bool MulLine = false;
+};
+
+struct TxxEdit : TxxText
+{
     int Sequence = 0;
-    QString Field;
-    bool Print = false;
-    QString FontName;
-    int FontSize = 9;
-    QString FontStyle;
-    int FontColor = 0;
-    int HAlign = 0;
-    int VAlign = 0;
-    bool Disperse = false;
-    int Left = 0, Top = 0, Height = 0, Width = 0;
-    bool Visible = false;
 };
 using TxxDate = TxxEdit;
 
@@ -178,6 +171,8 @@ public:
     QString GetLabelText(const TxxLabel& label);
     QString GetEditText(const TxxEdit& edit);
     QString GetCellText(const TxxGridCol& col);
+    // A variable's value, else the field expression over the current row of data; nothing for no text.
+    QString FieldOrVariableText(Query* data, const QString& text);
 
     double Zoom = 0;
     QString LastError;

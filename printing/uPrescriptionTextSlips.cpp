@@ -22,12 +22,7 @@ using namespace slip;
 
 namespace {
 
-// A field of the current row, trimmed; "" on an empty result.
-QString T(Query& q, const QString& name)
-{
-    return q.IsEmpty() ? QString() : TrimText(q.FieldByName(name).AsString());
-}
-// The same untrimmed (doses and decoctions, the usage of the decoction slip).
+// A field of the current row untrimmed (doses and decoctions, the usage of the decoction slip).
 QString U(Query& q, const QString& name)
 {
     return q.IsEmpty() ? QString() : q.FieldByName(name).AsString();
@@ -38,11 +33,6 @@ QString Sex(Query& q)
     const QString code = T(q, u"XB0000"_s);
     return code == u"1"_s || code == u"2"_s ? GetSexText(code) : code;
 }
-double D(Query& q, const QString& name)
-{
-    return q.IsEmpty() ? 0.0 : q.FieldByName(name).AsFloat();
-}
-
 QString DrugText(Query& q)
 {
     return (T(q, u"YBLB00"_s) != u"7"_s ? u"#"_s : QString()) + T(q, u"YPMC00"_s) + u'/' + T(q, u"YPGG00"_s);

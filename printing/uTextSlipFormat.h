@@ -2,7 +2,9 @@
 // Fields of the text slips, on GBK bytes: a Chinese character takes two columns, a longer text is printed
 // whole, never cut.
 
+#include "Database.h"
 #include "GbkText.h"
+#include "uTextRules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,6 +46,17 @@ inline QByteArray ML(int margin, int width, const QString& text)
 inline QByteArray MR(int margin, int width, const QString& text)
 {
     return R(margin + width, R(width, text));
+}
+
+// A field of the current row, trimmed; "" on an empty result.
+inline QString T(Query& q, const QString& name)
+{
+    return q.IsEmpty() ? QString() : TrimText(q.FieldByName(name).AsString());
+}
+// A number field of the current row; 0 on an empty result.
+inline double D(Query& q, const QString& name)
+{
+    return q.IsEmpty() ? 0.0 : q.FieldByName(name).AsFloat();
 }
 
 } // namespace slip

@@ -18,15 +18,6 @@ using namespace slip;
 
 namespace {
 
-// A field of the current row, trimmed; "" on an empty result.
-QString T(Query& q, const QString& name)
-{
-    return q.IsEmpty() ? QString() : TrimText(q.FieldByName(name).AsString());
-}
-double D(Query& q, const QString& name)
-{
-    return q.IsEmpty() ? 0.0 : q.FieldByName(name).AsFloat();
-}
 QString Amount(Currency total)
 {
     return QString::fromLatin1(F(0, total.ToDouble()));

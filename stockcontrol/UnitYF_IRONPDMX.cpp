@@ -1,6 +1,7 @@
 #include "UnitYF_IRONPDMX.h"
 
 #include "DataGrid.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
@@ -9,6 +10,8 @@
 #include "uFormGridHelpers.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
+#include "uSlipReviewParts.h"
 #include "ufrmMessage.h"
 
 #include <QFont>
@@ -20,17 +23,6 @@
 #include <tuple>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-} // namespace
 
 TFrmYF_IRONPDMX::TFrmYF_IRONPDMX(QWidget* parent)
     : TModalDialog(parent)
@@ -44,26 +36,18 @@ TFrmYF_IRONPDMX::TFrmYF_IRONPDMX(QWidget* parent)
     cxCCBox_Iron = Named<QListWidget>(u"cxCCBox_Iron"_s, bar);
     cxCCBox_Iron->setFlow(QListView::LeftToRight);
     cxCCBox_Iron->setMaximumHeight(48);
-    TBtnRefresh = Button(bar, u"TBtnRefresh"_s, u"查询(&R)"_s);
-    TBtnYQR = Button(bar, u"TBtnYQR"_s, u"读取(&D)"_s);
-    TBtn_SelectAll = Button(bar, u"TBtn_SelectAll"_s, u"全选"_s);
-    Tbtn_UnSelectAll = Button(bar, u"Tbtn_UnSelectAll"_s, u"全弃"_s);
-    TBtn_UnSelect = Button(bar, u"TBtn_UnSelect"_s, u"反选"_s);
-    cxbtnFilter = Button(bar, u"cxbtnFilter"_s, u"过滤(&F)"_s);
-    cxbtnRestore = Button(bar, u"cxbtnRestore"_s, u"还原(&Z)"_s);
-    TBtnExp = Button(bar, u"TBtnExp"_s, u"导出"_s);
-    TBtnPrint = Button(bar, u"TBtnPrint"_s, u"打印"_s);
-    cxButton3 = Button(bar, u"cxButton3"_s, u"列选择"_s);
-    TBtnCancel = Button(bar, u"TBtnCancel"_s, u"退出"_s);
     auto* row = new QHBoxLayout(bar);
     row->addWidget(label);
     row->addWidget(cxCCBox_Iron, 1);
-    for (QPushButton* b : {TBtnRefresh, TBtnYQR, TBtn_SelectAll, Tbtn_UnSelectAll, TBtn_UnSelect, cxbtnFilter,
-             cxbtnRestore, TBtnExp, TBtnPrint, cxButton3, TBtnCancel})
-        row->addWidget(b);
+    AddStripButtons(bar, row,
+        {{&TBtnRefresh, u"TBtnRefresh"_s, u"查询(&R)"_s}, {&TBtnYQR, u"TBtnYQR"_s, u"读取(&D)"_s},
+            {&TBtn_SelectAll, u"TBtn_SelectAll"_s, u"全选"_s}, {&Tbtn_UnSelectAll, u"Tbtn_UnSelectAll"_s, u"全弃"_s},
+            {&TBtn_UnSelect, u"TBtn_UnSelect"_s, u"反选"_s}, {&cxbtnFilter, u"cxbtnFilter"_s, u"过滤(&F)"_s},
+            {&cxbtnRestore, u"cxbtnRestore"_s, u"还原(&Z)"_s}, {&TBtnExp, u"TBtnExp"_s, u"导出"_s},
+            {&TBtnPrint, u"TBtnPrint"_s, u"打印"_s}, {&cxButton3, u"cxButton3"_s, u"列选择"_s},
+            {&TBtnCancel, u"TBtnCancel"_s, u"退出"_s}});
 
-    qryIron = new Query({}, nullptr, this);
-    qryIron->setObjectName(u"qryIron"_s);
+    qryIron = NewQuery(this, u"qryIron"_s);
     cxGrid_Iron_View = new TcxGridDBTableView(this, u"cxGrid_Iron_View"_s);
     cxGrid_Iron_View->SetDataSet(qryIron);
     cxGrid_Iron_View->SetShowRowNumbers(true);

@@ -2,6 +2,7 @@
 
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -86,17 +87,14 @@ TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
     AddHeaderRow(
         NewHeaderGrid(header), 0, {{u"借药单号"_s, UMEdtCKDH}, {u"借药部门"_s, IEdtLYBM}, {u"借药人"_s, IEdtLYR}});
 
-    QueryYPCKMX = new Query({}, nullptr, this);
-    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
     // The window shows prices per stock unit; the table keeps them per the line's unit (4 decimals both ways).
-    QueryYPCKMX->SetSQL(
+    QueryYPCKMX = NewCachedQuery(this, u"QueryYPCKMX"_s,
         u"SELECT A.YPCKPC,A.CKDH00,A.YPNM00,A.YPMC00,A.YPGG00,A.CKDW00,A.ZHL000,A.CKSL00,A.PFDJ00,A.BZ0000,"
         u" A.SCPH00,A.YPSXRQ,A.YKRKPC,A.JYSYSL,B.K2J000,"
         u" round(A.GJDJ00*B.K2J000/nullif(A.ZHL000,0),4) GJDJ00,round(A.LSDJ00*B.K2J000/nullif(A.ZHL000,0),4) LSDJ00,"
         u" round(A.GJDJ00*A.CKSL00*100+0.0000499)/100 C_GJJE,round(A.LSDJ00*A.CKSL00*100+0.0000499)/100 C_CKJE,"
         u" round(A.LSDJ00*A.CKSL00*100+0.0000499)/100-round(A.GJDJ00*A.CKSL00*100+0.0000499)/100 C_JXCJ"
         u" FROM YF_YPCKMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.CKDH00=:CKDH00 ORDER BY A.YPCKPC"_sql);
-    QueryYPCKMX->SetCachedUpdates(true);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPCKMX,
         {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
@@ -107,20 +105,14 @@ TfrmYF_KSJY::TfrmYF_KSJY(QWidget* parent)
         {u"LSDJ00"_s, u"GJDJ00"_s});
     DBGridEh1->setObjectName(u"DBGridEh1"_s);
 
-    IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
-    IEdtYPMC->hide();
-    IEdtYPMC->DispWinWidth = 560;
-    SetLookupTable(IEdtYPMC, u"VW_YF_YPSRTS"_s,
+    IEdtYPMC = NewGridLookup(DBGridEh1, u"IEdtYPMC"_s, 560, u"VW_YF_YPSRTS"_s,
         {u"LBBH00"_s, u"类别"_s, u"40"_s, u"是"_s, u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s,
             u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s,
             u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s, u"是"_s, u"YKKC00"_s, u"库存"_s, u"60"_s, u"是"_s, u"SPM000"_s,
             u"商品名"_s, u"80"_s, u"是"_s, u"YPNM00"_s, u"YPNM00"_s, u"0"_s, u"否"_s, u"K2J000"_s, u"K2J000"_s, u"0"_s,
             u"否"_s, u"GJJ000"_s, u"GJJ000"_s, u"0"_s, u"否"_s, u"LSJ000"_s, u"LSJ000"_s, u"0"_s, u"否"_s},
         u"YPBM00"_s, u"YPMC00"_s);
-    IEdtYPMC1 = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC1"_s);
-    IEdtYPMC1->hide();
-    IEdtYPMC1->DispWinWidth = 640;
-    SetLookupTable(IEdtYPMC1, u"VW_YF_YPPCKCTS"_s,
+    IEdtYPMC1 = NewGridLookup(DBGridEh1, u"IEdtYPMC1"_s, 640, u"VW_YF_YPPCKCTS"_s,
         {u"CZFLMC"_s, u"类别"_s, u"50"_s, u"是"_s, u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s,
             u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s,
             u"是"_s, u"SCPH00"_s, u"生产批号"_s, u"70"_s, u"是"_s, u"YKKC00"_s, u"可用数量"_s, u"60"_s, u"是"_s,

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -52,16 +53,13 @@ TfrmYF_KSJYDQR::TfrmYF_KSJYDQR(QWidget* parent)
     EndDate = NewDateEdit(top, u"EndDate"_s, u"yyyy-MM-dd"_s);
     DateRangeRow(top, new QLabel(u"日期"_s, top), StartDate, EndDate)->addStretch();
 
-    QueryKSJY = new Query({}, nullptr, this);
-    QueryKSJY->setObjectName(u"QueryKSJY"_s);
-    QueryKSJYMX = new Query({}, nullptr, this);
-    QueryKSJYMX->setObjectName(u"QueryKSJYMX"_s);
-    QueryKSJYMX->SetSQL(u"SELECT A.*,S.SCCJZW,B.K2J000,"
-                        u" round(A.LSDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100 C_CKJE"
-                        u" FROM YF_KSJYMX A JOIN BM_YD0000 B ON B.YPNM00=A.YPNM00"
-                        u" LEFT JOIN BM_YPSCCJ S ON S.SCCJBH=B.SCCJBH WHERE A.JYDH00=:JYDH00 ORDER BY A.JYLSH0"_sql);
+    QueryKSJY = NewQuery(this, u"QueryKSJY"_s);
     // Typed values are never saved.
-    QueryKSJYMX->SetCachedUpdates(true);
+    QueryKSJYMX = NewCachedQuery(this, u"QueryKSJYMX"_s,
+        u"SELECT A.*,S.SCCJZW,B.K2J000,"
+        u" round(A.LSDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100 C_CKJE"
+        u" FROM YF_KSJYMX A JOIN BM_YD0000 B ON B.YPNM00=A.YPNM00"
+        u" LEFT JOIN BM_YPSCCJ S ON S.SCCJBH=B.SCCJBH WHERE A.JYDH00=:JYDH00 ORDER BY A.JYLSH0"_sql);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh2 = NewSlipListGrid(grids, QueryKSJY,

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -75,16 +76,12 @@ TfrmYF_IputNum::TfrmYF_IputNum(QWidget* parent)
     BtnOk = Named<QPushButton>(u"BtnOk"_s, u"确定(&Q)"_s, this);
     BtnCancel = Named<QPushButton>(u"BtnCancel"_s, u"取消(&C)"_s, this);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
+    AddOkCancel(buttons, BtnOk, BtnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(LbKSMC);
     layout->addWidget(LbYPMC);
     layout->addWidget(group);
     layout->addLayout(buttons);
-    connect(BtnOk, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Ok); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
 }
 
 void TfrmYF_IputNum::showEvent(QShowEvent* event)
@@ -130,14 +127,10 @@ TfrmYF_KSJYGH::TfrmYF_KSJYGH(QWidget* parent)
     dates->addWidget(XZ0000);
     dates->addStretch();
 
-    QueryYPCKD0 = Named<Query>(u"QueryYPCKD0"_s, kSlips, nullptr, this);
     // The ticks are the client's own.
-    QueryYPCKD0->SetCachedUpdates(true);
-    QueryYPCKMX = new Query({}, nullptr, this);
-    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
+    QueryYPCKD0 = NewCachedQuery(this, u"QueryYPCKD0"_s, kSlips);
     // Amounts of what is still out; prices per stock unit, the table's per the line's unit.
-    QueryYPCKMX->SetSQL(BorrowedLinesSql(u"nvl(A.JYSYSL,0)"_sql));
-    QueryYPCKMX->SetCachedUpdates(true);
+    QueryYPCKMX = NewCachedQuery(this, u"QueryYPCKMX"_s, BorrowedLinesSql(u"nvl(A.JYSYSL,0)"_sql));
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh2 = NewReviewGrid(grids, u"DBGridEh2"_s, QueryYPCKD0, true);

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DbGridEhFilter.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -81,12 +82,11 @@ TfrmYF_KSJYGH_HZ::TfrmYF_KSJYGH_HZ(QWidget* parent)
     typeRow->addWidget(ECmbCKLX);
     typeRow->addStretch();
 
-    QueryDept = Named<Query>(u"QueryDept"_s, kDepartments, nullptr, this);
+    QueryDept = NewQuery(this, u"QueryDept"_s, kDepartments);
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryDept);
     tools->insertWidget(tools->count() - 1, DBNavigator1);
-    QuerySummary = Named<Query>(u"QuerySummary"_s, kSummary, nullptr, this);
     // The ticks are the client's own.
-    QuerySummary->SetCachedUpdates(true);
+    QuerySummary = NewCachedQuery(this, u"QuerySummary"_s, kSummary);
 
     auto* grids = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
     DBGridEh2 = NewReviewGrid(grids, u"DBGridEh2"_s, QueryDept, true);

@@ -2,6 +2,7 @@
 
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -49,7 +50,7 @@ int& DepositUnitCounter()
 } // namespace
 
 TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
-    : TDocumentEntryForm(parent)
+    : TWardSlipEntryForm(parent, kDepositKind, kGone)
 {
     setWindowTitle(u"科室寄存输入"_s);
     resize(1000, 600);
@@ -67,17 +68,14 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
     AddHeaderRow(NewHeaderGrid(header), 0,
         {{u"寄存单号"_s, UMEdtRKDH}, {u"寄存部门"_s, IEdtGHDW}, {u"寄存人员"_s, edt_LRRY}, {u"备注"_s, E_BZ0000}});
 
-    QueryKSJYMX = new Query({}, nullptr, this);
-    QueryKSJYMX->setObjectName(u"QueryKSJYMX"_s);
     // Prices are per stock unit; a line's amount follows its unit through ZHL000/K2J000.
-    QueryKSJYMX->SetSQL(
+    QueryKSJYMX = NewCachedQuery(this, u"QueryKSJYMX"_s,
         u"SELECT A.*,B.YPMLBZ,B.K2J000,"
         u" round(A.LSDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100 C_RKJE,"
         u" round(A.GJDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100 C_GJJE,"
         u" round(A.LSDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100"
         u"-round(A.GJDJ00*A.JCSL00*A.ZHL000/nullif(B.K2J000,0)*100+0.0000499)/100 C_JXCJ"
         u" FROM YF_KSJYMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00 WHERE A.JYDH00=:JYDH00 ORDER BY A.JYLSH0"_sql);
-    QueryKSJYMX->SetCachedUpdates(true);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryKSJYMX,
         {{u"YPMC00"_s, u"药品名称"_s, false, 140}, {u"YPGG00"_s, u"规格"_s, true, 90},
@@ -88,10 +86,7 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
             {u"YPSXRQ"_s, u"有效期"_s, false, 80}, {u"YPMLBZ"_s, u"药品目录备注"_s, false, 100}},
         {u"LSDJ00"_s, u"GJDJ00"_s});
 
-    IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
-    IEdtYPMC->hide();
-    IEdtYPMC->DispWinWidth = 560;
-    SetLookupTable(IEdtYPMC, u"VW_YF_YPPCKCTS"_s,
+    IEdtYPMC = NewGridLookup(DBGridEh1, u"IEdtYPMC"_s, 560, u"VW_YF_YPPCKCTS"_s,
         {u"CZFLMC"_s, u"类别"_s, u"50"_s, u"是"_s, u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s,
             u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s, u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s,
             u"是"_s, u"LSJ000"_s, u"零售价"_s, u"60"_s, u"是"_s, u"sjkcsl"_s, u"库存"_s, u"60"_s, u"是"_s, u"SCPH00"_s,
@@ -121,7 +116,7 @@ TfrmYF_KSJYHS::TfrmYF_KSJYHS(QWidget* parent)
 
 void TfrmYF_KSJYHS::FormShow()
 {
-    TDocumentEntryForm::FormShow();
+    TWardSlipEntryForm::FormShow();
     Query kind(u"select BMXZ00 from BM_BMBM00 where BMBH00 = :BMBH00"_sql);
     kind.ParamByName(u"BMBH00"_s).SetAsString(QString::number(PharmacyDeptNo));
     kind.Open();
@@ -237,14 +232,10 @@ void TfrmYF_KSJYHS::SaveNew()
         return;
     }
     const QString person = edt_LRRY->text().trimmed().isEmpty() ? QString() : edt_LRRY->ResultValues.value(4);
-    TWardSlipSave slip;
-    slip.Kind = QString::fromUtf16(kDepositKind);
-    slip.Pharmacy = PharmacyDeptNo;
-    slip.OperatorNo = CurOperatorNo;
+    TWardSlipSave slip = NewWardSlip({});
     slip.Ward = IEdtGHDW->ResultValues.value(4);
     slip.Remark = E_BZ0000->text().trimmed();
     slip.Person = person.isEmpty() ? u"-1"_s : person;
-    slip.Lines = DocumentLines(*QueryKSJYMX, u"JYLSH0"_s);
     ShowSaved(SaveWardSlip(slip));
     LoadSlip();
 }
@@ -252,43 +243,19 @@ void TfrmYF_KSJYHS::SaveNew()
 void TfrmYF_KSJYHS::SaveLoaded()
 {
     const QString number = loadedNo_;
-    if (DropEmptiedBy(
-            [&number] { return DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kDepositKind)); }, kGone))
+    if (DropEmptiedSlip())
         return;
     const QString ward = IEdtGHDW->ResultValues.value(4, loadedWard_);
     const QString person
         = edt_LRRY->text().trimmed().isEmpty() ? u"-1"_s : edt_LRRY->ResultValues.value(4, loadedPerson_);
-    TWardSlipSave slip;
-    slip.Kind = QString::fromUtf16(kDepositKind);
-    slip.Number = number;
-    slip.Pharmacy = PharmacyDeptNo;
-    slip.OperatorNo = CurOperatorNo;
+    TWardSlipSave slip = NewWardSlip(number);
     slip.Ward = ward.isEmpty() ? loadedWard_ : ward;
     slip.Remark = E_BZ0000->text().trimmed();
     slip.Person = person.isEmpty() ? u"-1"_s : person;
-    slip.Lines = DocumentLines(*QueryKSJYMX, u"JYLSH0"_s);
-    if (SaveWardSlip(slip).isEmpty()) {
-        DropVanishedDocument(kGone);
+    if (!SaveLoadedSlip(slip))
         return;
-    }
     ShowSaved(number);
     LoadSlip();
-}
-
-void TfrmYF_KSJYHS::TBtnDeleteClick()
-{
-    if (!ConfirmDeleteLoaded())
-        return;
-    bool deleted = false;
-    if (!RunDelete(
-            [&deleted, this] {
-                deleted = DeleteNewWardSlip(loadedNo_, PharmacyDeptNo, QString::fromUtf16(kDepositKind));
-            },
-            &DbError::ErrorDetail))
-        return;
-    ForgetDocument();
-    if (!deleted)
-        ShowMsg(kGone);
 }
 
 void TfrmYF_KSJYHS::DepartmentEntered()
@@ -308,5 +275,5 @@ bool TfrmYF_KSJYHS::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == IEdtGHDW && event->type() == QEvent::FocusIn)
         RunGuarded([this] { DepartmentEntered(); });
-    return TDocumentEntryForm::eventFilter(watched, event);
+    return TWardSlipEntryForm::eventFilter(watched, event);
 }

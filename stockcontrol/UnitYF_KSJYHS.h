@@ -4,35 +4,25 @@
 // ("0"); the deposit confirmation confirms it.
 
 #include "Database.h"
-#include "uDocumentEntryForm.h"
+#include "uWardSlipEntryForm.h"
 
-class QLabel;
 class QLineEdit;
 class QKeyEvent;
-class QToolButton;
-class TDBGridEh;
-class TDBgridEhAgent;
 class TInputEditBDE;
 class TUserMaskEdit;
 
-class TfrmYF_KSJYHS : public TDocumentEntryForm
+class TfrmYF_KSJYHS : public TWardSlipEntryForm
 {
     Q_OBJECT
 public:
     explicit TfrmYF_KSJYHS(QWidget* parent = nullptr);
 
-    QToolButton* TBtnSelect;
     TUserMaskEdit* UMEdtRKDH;
     TInputEditBDE* IEdtGHDW;
     TInputEditBDE* edt_LRRY;
     QLineEdit* E_BZ0000;
-    TDBGridEh* DBGridEh1;
-    TInputEditBDE* IEdtYPMC;
-    Query* QueryKSJYMX;
-    TDBgridEhAgent* DBgridEhAgent1;
 
     void TBtnAddClick() override;
-    void TBtnDeleteClick() override;
     void TBtnSaveClick() override;
     // Enter in the number field while browsing.
     void LoadSlip();

@@ -3,6 +3,7 @@
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "Prompt.h"
@@ -73,13 +74,9 @@ TfrmYF_KSJYQR::TfrmYF_KSJYQR(QWidget* parent)
     DateEdit2 = NewDateEdit(top, u"DateEdit2"_s, u"yyyy-MM-dd"_s);
     DateRangeRow(top, lbSRRQ00, DateEdit1, DateEdit2)->addStretch();
 
-    QueryYPCKD0 = new Query({}, nullptr, this);
-    QueryYPCKD0->setObjectName(u"QueryYPCKD0"_s);
-    QueryYPCKMX = new Query({}, nullptr, this);
-    QueryYPCKMX->setObjectName(u"QueryYPCKMX"_s);
+    QueryYPCKD0 = NewQuery(this, u"QueryYPCKD0"_s);
     // Prices per stock unit as the entry shows them; the table keeps them per the line's unit.
-    QueryYPCKMX->SetSQL(BorrowedLinesSql(u"A.CKSL00"_sql));
-    QueryYPCKMX->SetCachedUpdates(true);
+    QueryYPCKMX = NewCachedQuery(this, u"QueryYPCKMX"_s, BorrowedLinesSql(u"A.CKSL00"_sql));
 
     auto* grids = Named<QSplitter>(u"pnlGrids"_s, Qt::Vertical, pnlBaseFormContainer);
     // A personal borrowing stands out.

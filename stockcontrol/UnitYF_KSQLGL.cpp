@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "ExpandComboBox.h"
 #include "FileDialogs.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -19,6 +20,7 @@
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
+#include "uSlipReviewParts.h"
 #include "uStepOutcome.h"
 #include "ufrmMessage.h"
 
@@ -188,19 +190,7 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
 
     QWidget* strip = SetUpButtonStrip();
 
-    auto* left = new QWidget(pnlBaseFormContainer);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(grpQLRQ);
-    leftLayout->addWidget(cxtwQLD, 1);
-    auto* right = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    right->addWidget(headerGroup);
-    right->addWidget(lineGroup);
-    right->addWidget(rpYPXX);
-    auto* layout = new QHBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(left);
-    layout->addWidget(right, 1);
-    layout->addWidget(strip);
+    LayOutTreePage(pnlBaseFormContainer, grpQLRQ, cxtwQLD, {headerGroup, lineGroup, rpYPXX}, strip);
 
     TvTmpCGD->installEventFilter(this);
     EditMBXZ->installEventFilter(this);
@@ -211,15 +201,10 @@ TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
 
 void TfrmYF_KSQLGL::SetUpQueries()
 {
-    qrySLDZB = new Query({}, nullptr, this);
-    qrySLDZB->setObjectName(u"qrySLDZB"_s);
-    qrySLDZB->SetCachedUpdates(true);
-    qrySLDMC = new Query({}, nullptr, this);
-    qrySLDMC->setObjectName(u"qrySLDMC"_s);
+    qrySLDZB = NewCachedQuery(this, u"qrySLDZB"_s);
     // Lines stay in memory until 保存 writes them.
-    qrySLDMC->SetCachedUpdates(true);
-    qryYPSelect = new Query({}, nullptr, this);
-    qryYPSelect->setObjectName(u"qryYPSelect"_s);
+    qrySLDMC = NewCachedQuery(this, u"qrySLDMC"_s);
+    qryYPSelect = NewQuery(this, u"qryYPSelect"_s);
 }
 
 void TfrmYF_KSQLGL::SetUpDrugPicker()
@@ -267,31 +252,20 @@ void TfrmYF_KSQLGL::SetUpDrugPicker()
 QWidget* TfrmYF_KSQLGL::SetUpButtonStrip()
 {
     auto* strip = Named<QWidget>(u"pnlButtons"_s, pnlBaseFormContainer);
-    cxBtRefresh = NewPushButton(strip, u"cxBtRefresh"_s, u"查询(&R)"_s);
-    cxBtXK = NewPushButton(strip, u"cxBtXK"_s, u"新开(&N)"_s);
-    cxBtBC = NewPushButton(strip, u"cxBtBC"_s, u"保存(&S)"_s);
-    cxBtXZ = NewPushButton(strip, u"cxBtXZ"_s, u"增加(&I)"_s);
-    cxBtSD = NewPushButton(strip, u"cxBtSD"_s, u"删单(&D)"_s);
-    cxBtSC = NewPushButton(strip, u"cxBtSC"_s, u"删除(&R)"_s);
-    cxBtFS = NewPushButton(strip, u"cxBtFS"_s, u"发送(&A)"_s);
-    cxBtNoDo = NewPushButton(strip, u"cxBtNoDo"_s, u"取消(&C)"_s);
-    cxBtCopy = NewPushButton(strip, u"cxBtCopy"_s, u"复制(&V)"_s);
-    TBtnPrint = NewPushButton(strip, u"TBtnPrint"_s, u"打印(&P)"_s);
-    TBtnExp = NewPushButton(strip, u"TBtnExp"_s, u"导出"_s);
-    cxBtTBtnIns = NewPushButton(strip, u"cxBtTBtnIns"_s, u"库存预警"_s);
-    CxBtDQKC = NewPushButton(strip, u"CxBtDQKC"_s, u"读取耗量"_s);
-    btnLXZ = NewPushButton(strip, u"btnLXZ"_s, u"列选择"_s);
-    btn_DR = NewPushButton(strip, u"btn_DR"_s, u"导入"_s);
-    cxbtnPickup = NewPushButton(strip, u"cxbtnPickup"_s, u"提取(&T)"_s);
-    cxbtnFilter = NewPushButton(strip, u"cxbtnFilter"_s, u"过滤(&F)"_s);
-    cxbtnFilter->hide();
-    cxbtnRestore = NewPushButton(strip, u"cxbtnRestore"_s, u"还原(&Z)"_s);
-    cxbtnRestore->hide();
-    cxBtTBtnCancel = NewPushButton(strip, u"cxBtTBtnCancel"_s, u"退出(&X)"_s);
     auto* buttons = new QVBoxLayout(strip);
-    for (QPushButton* b : {cxBtRefresh, cxBtXK, cxBtBC, cxBtXZ, cxBtSD, cxBtSC, cxBtFS, cxBtNoDo, cxBtCopy, TBtnPrint,
-             TBtnExp, cxBtTBtnIns, CxBtDQKC, btnLXZ, btn_DR, cxbtnPickup, cxbtnFilter, cxbtnRestore, cxBtTBtnCancel})
-        buttons->addWidget(b);
+    AddStripButtons(strip, buttons,
+        {{&cxBtRefresh, u"cxBtRefresh"_s, u"查询(&R)"_s}, {&cxBtXK, u"cxBtXK"_s, u"新开(&N)"_s},
+            {&cxBtBC, u"cxBtBC"_s, u"保存(&S)"_s}, {&cxBtXZ, u"cxBtXZ"_s, u"增加(&I)"_s},
+            {&cxBtSD, u"cxBtSD"_s, u"删单(&D)"_s}, {&cxBtSC, u"cxBtSC"_s, u"删除(&R)"_s},
+            {&cxBtFS, u"cxBtFS"_s, u"发送(&A)"_s}, {&cxBtNoDo, u"cxBtNoDo"_s, u"取消(&C)"_s},
+            {&cxBtCopy, u"cxBtCopy"_s, u"复制(&V)"_s}, {&TBtnPrint, u"TBtnPrint"_s, u"打印(&P)"_s},
+            {&TBtnExp, u"TBtnExp"_s, u"导出"_s}, {&cxBtTBtnIns, u"cxBtTBtnIns"_s, u"库存预警"_s},
+            {&CxBtDQKC, u"CxBtDQKC"_s, u"读取耗量"_s}, {&btnLXZ, u"btnLXZ"_s, u"列选择"_s},
+            {&btn_DR, u"btn_DR"_s, u"导入"_s}, {&cxbtnPickup, u"cxbtnPickup"_s, u"提取(&T)"_s},
+            {&cxbtnFilter, u"cxbtnFilter"_s, u"过滤(&F)"_s}, {&cxbtnRestore, u"cxbtnRestore"_s, u"还原(&Z)"_s},
+            {&cxBtTBtnCancel, u"cxBtTBtnCancel"_s, u"退出(&X)"_s}});
+    cxbtnFilter->hide();
+    cxbtnRestore->hide();
     buttons->addStretch();
     return strip;
 }

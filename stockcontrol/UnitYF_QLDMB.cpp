@@ -3,6 +3,8 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "uDepartmentRequisitions.h"
@@ -13,6 +15,7 @@
 #include "uModalForm.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QAction>
@@ -33,20 +36,6 @@ const bool registered = RegisterForm<Tfrm_qldmbwh>();
 
 enum { cDrug, cName, cUnit, cQuantity };
 
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QLineEdit* Edit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
 } // namespace
 
 Tfrm_qldmbwh::Tfrm_qldmbwh(QWidget* parent)
@@ -55,35 +44,33 @@ Tfrm_qldmbwh::Tfrm_qldmbwh(QWidget* parent)
     setWindowTitle(u"请领单模板维护"_s);
     resize(620, 480);
     QWidget* c = pnlBaseFormContainer;
-    TBtnAddMast = Button(c, u"TBtnAddMast"_s, u"增模板(&A)"_s);
-    TBtnAdd = Button(c, u"TBtnAdd"_s, u"增加(&I)"_s);
-    TBtnDelete = Button(c, u"TBtnDelete"_s, u"删除(&D)"_s);
-    TBtnEdit = Button(c, u"TBtnEdit"_s, u"修改(&E)"_s);
-    TBtnQuery = Button(c, u"TBtnQuery"_s, u"查询(&R)"_s);
-    TBtnFilter = Button(c, u"TBtnFilter"_s, u"过滤(&F)"_s);
+    TBtnAddMast = NewPushButton(c, u"TBtnAddMast"_s, u"增模板(&A)"_s);
+    TBtnAdd = NewPushButton(c, u"TBtnAdd"_s, u"增加(&I)"_s);
+    TBtnDelete = NewPushButton(c, u"TBtnDelete"_s, u"删除(&D)"_s);
+    TBtnEdit = NewPushButton(c, u"TBtnEdit"_s, u"修改(&E)"_s);
+    TBtnQuery = NewPushButton(c, u"TBtnQuery"_s, u"查询(&R)"_s);
+    TBtnFilter = NewPushButton(c, u"TBtnFilter"_s, u"过滤(&F)"_s);
     TBtnFilter->hide();
     auto* filterMenu = new QMenu(TBtnFilter);
     MenuRestore = filterMenu->addAction(u"还原(&Z)"_s);
     MenuRestore->setObjectName(u"MenuRestore"_s);
     TBtnFilter->setMenu(filterMenu);
-    TBtnSave = Button(c, u"TBtnSave"_s, u"保存(&S)"_s);
-    TBtnCancel = Button(c, u"TBtnCancel"_s, u"取消(&C)"_s);
-    TBtnExit = Button(c, u"TBtnExit"_s, u"退出(&X)"_s);
+    TBtnSave = NewPushButton(c, u"TBtnSave"_s, u"保存(&S)"_s);
+    TBtnCancel = NewPushButton(c, u"TBtnCancel"_s, u"取消(&C)"_s);
+    TBtnExit = NewPushButton(c, u"TBtnExit"_s, u"退出(&X)"_s);
 
     Expandmbbh = new TExpandComboBox(c, u"Expandmbbh"_s);
     Expandmbbh->setMinimumWidth(160);
-    cxedtmbmc = Edit(c, u"cxedtmbmc"_s);
+    cxedtmbmc = Named<QLineEdit>(u"cxedtmbmc"_s, c);
     cxedtmbmc->setMaxLength(50);
     cxedtmbmc->setEnabled(false);
-    cxedtpysm = Edit(c, u"cxedtpysm"_s);
-    cxedtwbsm = Edit(c, u"cxedtwbsm"_s);
-    cxedtmbbh = Edit(c, u"cxedtmbbh"_s);
+    cxedtpysm = Named<QLineEdit>(u"cxedtpysm"_s, c);
+    cxedtwbsm = Named<QLineEdit>(u"cxedtwbsm"_s, c);
+    cxedtmbbh = Named<QLineEdit>(u"cxedtmbbh"_s, c);
     for (QLineEdit* hidden : {cxedtpysm, cxedtwbsm, cxedtmbbh})
         hidden->hide();
 
-    qrymbmx = new Query({}, nullptr, this);
-    qrymbmx->setObjectName(u"qrymbmx"_s);
-    qrymbmx->SetCachedUpdates(true);
+    qrymbmx = NewCachedQuery(this, u"qrymbmx"_s);
     dbgmbmc = new TDBGridEh(c, u"dbgmbmc"_s);
     dbgmbmc->SetDataSet(qrymbmx);
     dbgmbmc->AddColumn(u"colYPNM00"_s, u"YPNM00"_s, u"药品内码"_s, 60)->SetVisible(false);

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -57,19 +58,16 @@ TfrmYF_QYDQR::TfrmYF_QYDQR(QWidget* parent)
 
     QLabel* title = NewTitle(pnlBaseFormContainer, u"Panel1"_s, u"病区取药单"_s);
 
-    QueryQYD = new Query({}, nullptr, this);
-    QueryQYD->setObjectName(u"QueryQYD"_s);
-    QueryQYD->SetSQL(u"SELECT R.JYDH00,G.BMMC00,Y.ZWXM00,R.CZRQ00,R.BZ0000,R.BQBMBH"
-                     u" FROM YF_KSJY00 R JOIN VW_YF_YPCKFX G ON R.BQBMBH=G.BMBH00"
-                     u" LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
-                     u" WHERE R.YFBMBH=:YFBMBH AND R.JYZT00='0' AND R.JYLXBH='1'"
-                     u" ORDER BY G.BMMC00,R.CZRQ00,R.JYDH00"_sql);
-    QueryQYDMX = new Query({}, nullptr, this);
-    QueryQYDMX->setObjectName(u"QueryQYDMX"_s);
-    QueryQYDMX->SetSQL(u"SELECT A.*,round(A.LSDJ00*A.JCSL00*100+0.0000499)/100 C_CKJE FROM YF_KSJYMX A"
-                       u" WHERE A.JYDH00=:JYDH00 ORDER BY A.JYLSH0"_sql);
+    QueryQYD = NewQuery(this, u"QueryQYD"_s,
+        u"SELECT R.JYDH00,G.BMMC00,Y.ZWXM00,R.CZRQ00,R.BZ0000,R.BQBMBH"
+        u" FROM YF_KSJY00 R JOIN VW_YF_YPCKFX G ON R.BQBMBH=G.BMBH00"
+        u" LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
+        u" WHERE R.YFBMBH=:YFBMBH AND R.JYZT00='0' AND R.JYLXBH='1'"
+        u" ORDER BY G.BMMC00,R.CZRQ00,R.JYDH00"_sql);
     // Typed values are never saved.
-    QueryQYDMX->SetCachedUpdates(true);
+    QueryQYDMX = NewCachedQuery(this, u"QueryQYDMX"_s,
+        u"SELECT A.*,round(A.LSDJ00*A.JCSL00*100+0.0000499)/100 C_CKJE FROM YF_KSJYMX A"
+        u" WHERE A.JYDH00=:JYDH00 ORDER BY A.JYLSH0"_sql);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh2 = NewSlipListGrid(grids, QueryQYD,

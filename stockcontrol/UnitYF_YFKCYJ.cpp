@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uDepartmentRequisitions.h"
@@ -10,6 +11,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "uStockAlarm.h"
 #include "ufrmMessage.h"
 
@@ -30,22 +32,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const bool registered = RegisterForm<TfrmYF_YPKCYJ>();
-
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-QDateEdit* DateEdit(QWidget* parent, const QString& name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return d;
-}
 
 // Both lists show the same columns; the requisition list adds the hidden drug number and remark.
 void AddListColumns(TcxGridDBTableView* view, bool requisition)
@@ -105,8 +91,8 @@ TfrmYF_YPKCYJ::TfrmYF_YPKCYJ(QWidget* parent)
     RBBZKC = Named<QRadioButton>(u"RBBZKC"_s, u"标准库存"_s, conditions);
     RBSYHL = Named<QRadioButton>(u"RBSYHL"_s, conditions);
     CBoxSYHL = Named<QCheckBox>(u"CBoxSYHL"_s, u"上月耗量"_s, conditions);
-    cxdtBeginDate = DateEdit(conditions, u"cxdtBeginDate"_s);
-    cxdtEndDate = DateEdit(conditions, u"cxdtEndDate"_s);
+    cxdtBeginDate = NewDateEdit(conditions, u"cxdtBeginDate"_s, u"yyyy-MM-dd"_s);
+    cxdtEndDate = NewDateEdit(conditions, u"cxdtEndDate"_s, u"yyyy-MM-dd"_s);
     cxdtBeginDate->setDate(QDate::currentDate().addDays(-30));
     cxdtEndDate->setDate(QDate::currentDate());
     cxdtBeginDate->setEnabled(false);
@@ -137,32 +123,28 @@ TfrmYF_YPKCYJ::TfrmYF_YPKCYJ(QWidget* parent)
     c->addWidget(CBoxYKKC, 1, 3, 1, 2);
     c->addWidget(ChkB_GLZTYP, 1, 5);
 
-    btnYJ = Button(pnlBaseFormContainer, u"btnYJ"_s, u"预警"_s);
-    btnZCQLD = Button(pnlBaseFormContainer, u"btnZCQLD"_s, u"转成请领单"_s);
+    btnYJ = NewPushButton(pnlBaseFormContainer, u"btnYJ"_s, u"预警"_s);
+    btnZCQLD = NewPushButton(pnlBaseFormContainer, u"btnZCQLD"_s, u"转成请领单"_s);
     btnZCQLD->setEnabled(false);
-    btnExit = Button(pnlBaseFormContainer, u"btnExit"_s, u"退出"_s);
-    btnLXZ = Button(pnlBaseFormContainer, u"btnLXZ"_s, u"列选择"_s);
-    btnFilter = Button(pnlBaseFormContainer, u"btnFilter"_s, u"过滤"_s);
-    btnRestore = Button(pnlBaseFormContainer, u"btnRestore"_s, u"还原"_s);
-    btnFilter2 = Button(pnlBaseFormContainer, u"btnFilter2"_s, u"过滤"_s);
-    btnRestore2 = Button(pnlBaseFormContainer, u"btnRestore2"_s, u"还原"_s);
-    btnQX = Button(pnlBaseFormContainer, u"btnQX"_s, u"全选"_s);
-    btnFX = Button(pnlBaseFormContainer, u"btnFX"_s, u"反选"_s);
-    btnXR = Button(pnlBaseFormContainer, u"btnXR"_s, u">"_s);
+    btnExit = NewPushButton(pnlBaseFormContainer, u"btnExit"_s, u"退出"_s);
+    btnLXZ = NewPushButton(pnlBaseFormContainer, u"btnLXZ"_s, u"列选择"_s);
+    btnFilter = NewPushButton(pnlBaseFormContainer, u"btnFilter"_s, u"过滤"_s);
+    btnRestore = NewPushButton(pnlBaseFormContainer, u"btnRestore"_s, u"还原"_s);
+    btnFilter2 = NewPushButton(pnlBaseFormContainer, u"btnFilter2"_s, u"过滤"_s);
+    btnRestore2 = NewPushButton(pnlBaseFormContainer, u"btnRestore2"_s, u"还原"_s);
+    btnQX = NewPushButton(pnlBaseFormContainer, u"btnQX"_s, u"全选"_s);
+    btnFX = NewPushButton(pnlBaseFormContainer, u"btnFX"_s, u"反选"_s);
+    btnXR = NewPushButton(pnlBaseFormContainer, u"btnXR"_s, u">"_s);
     btnXR->setToolTip(u"Next Record"_s);
-    btn2 = Button(pnlBaseFormContainer, u"btn2"_s, u">>"_s);
+    btn2 = NewPushButton(pnlBaseFormContainer, u"btn2"_s, u">>"_s);
     btn2->setToolTip(u"Last Record"_s);
-    btnXC = Button(pnlBaseFormContainer, u"btnXC"_s, u"<"_s);
+    btnXC = NewPushButton(pnlBaseFormContainer, u"btnXC"_s, u"<"_s);
     btnXC->setToolTip(u"Previous Record"_s);
-    btn4 = Button(pnlBaseFormContainer, u"btn4"_s, u"<<"_s);
+    btn4 = NewPushButton(pnlBaseFormContainer, u"btn4"_s, u"<<"_s);
     btn4->setToolTip(u"First Record"_s);
 
-    qryCX = new Query({}, nullptr, this);
-    qryCX->setObjectName(u"qryCX"_s);
-    qryCX->SetCachedUpdates(true);
-    qryTmpCGD = new Query({}, nullptr, this);
-    qryTmpCGD->setObjectName(u"qryTmpCGD"_s);
-    qryTmpCGD->SetCachedUpdates(true);
+    qryCX = NewCachedQuery(this, u"qryCX"_s);
+    qryTmpCGD = NewCachedQuery(this, u"qryTmpCGD"_s);
     TvYjCx = new TcxGridDBTableView(pnlBaseFormContainer, u"TvYjCx"_s);
     TvYjCx->SetDataSet(qryCX);
     AddListColumns(TvYjCx, false);

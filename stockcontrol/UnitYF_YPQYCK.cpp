@@ -2,6 +2,7 @@
 
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
+#include "FormQueries.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -36,7 +37,7 @@ const QString kGone = u"该出库单不存在！"_s;
 } // namespace
 
 TfrmYF_YPQYCK::TfrmYF_YPQYCK(QWidget* parent)
-    : TDocumentEntryForm(parent)
+    : TWardSlipEntryForm(parent, kPickupKind, kGone)
 {
     setWindowTitle(u"病区取药单输入"_s);
     resize(900, 600);
@@ -70,11 +71,9 @@ TfrmYF_YPQYCK::TfrmYF_YPQYCK(QWidget* parent)
     headerLayout->addWidget(IEdtLYBM);
     headerLayout->addStretch();
 
-    QueryKSJYMX = new Query({}, nullptr, this);
-    QueryKSJYMX->setObjectName(u"QueryKSJYMX"_s);
-    QueryKSJYMX->SetSQL(u"SELECT A.*,round(A.LSDJ00*A.JCSL00*100+0.0000499)/100 C_CKJE FROM YF_KSJYMX A"
-                        u" WHERE A.JYDH00=:JYDH00 ORDER BY A.JYLSH0"_sql);
-    QueryKSJYMX->SetCachedUpdates(true);
+    QueryKSJYMX = NewCachedQuery(this, u"QueryKSJYMX"_s,
+        u"SELECT A.*,round(A.LSDJ00*A.JCSL00*100+0.0000499)/100 C_CKJE FROM YF_KSJYMX A"
+        u" WHERE A.JYDH00=:JYDH00 ORDER BY A.JYLSH0"_sql);
 
     DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryKSJYMX);
@@ -93,10 +92,7 @@ TfrmYF_YPQYCK::TfrmYF_YPQYCK(QWidget* parent)
     DBGridEh1->Column(cAmount)->FooterKind = TFooterKind::Sum;
     DBGridEh1->Column(cAmount)->FooterFormat = u"0.00"_s;
 
-    IEdtYPMC = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtYPMC"_s);
-    IEdtYPMC->hide();
-    IEdtYPMC->DispWinWidth = 500;
-    SetLookupTable(IEdtYPMC, u"VW_YF_KSJCXX"_s,
+    IEdtYPMC = NewGridLookup(DBGridEh1, u"IEdtYPMC"_s, 500, u"VW_YF_KSJCXX"_s,
         {u"YPMC00"_s, u"药品名称"_s, u"140"_s, u"是"_s, u"YPGG00"_s, u"规格"_s, u"80"_s, u"是"_s, u"YPBM00"_s,
             u"编码"_s, u"60"_s, u"是"_s, u"PYSM00"_s, u"拼音"_s, u"60"_s, u"是"_s, u"WBSM00"_s, u"五笔"_s, u"60"_s,
             u"是"_s, u"KCDW00"_s, u"单位"_s, u"40"_s, u"是"_s, u"KSJCSL"_s, u"寄存数量"_s, u"60"_s, u"是"_s,
@@ -119,7 +115,7 @@ TfrmYF_YPQYCK::TfrmYF_YPQYCK(QWidget* parent)
 
 void TfrmYF_YPQYCK::FormShow()
 {
-    TDocumentEntryForm::FormShow();
+    TWardSlipEntryForm::FormShow();
     SetMode(0);
 }
 
@@ -255,12 +251,8 @@ void TfrmYF_YPQYCK::SaveNew()
         SetMode(0);
         return;
     }
-    TWardSlipSave slip;
-    slip.Kind = QString::fromUtf16(kPickupKind);
-    slip.Pharmacy = PharmacyDeptNo;
-    slip.OperatorNo = CurOperatorNo;
+    TWardSlipSave slip = NewWardSlip({});
     slip.Ward = Ward();
-    slip.Lines = DocumentLines(*QueryKSJYMX, u"JYLSH0"_s);
     ShowSaved(SaveWardSlip(slip));
     LoadSlip();
 }
@@ -268,40 +260,20 @@ void TfrmYF_YPQYCK::SaveNew()
 void TfrmYF_YPQYCK::SaveLoaded()
 {
     const QString number = loadedNo_;
-    if (DropEmptiedBy(
-            [&number] { return DeleteNewWardSlip(number, PharmacyDeptNo, QString::fromUtf16(kPickupKind)); }, kGone))
+    if (DropEmptiedSlip())
         return;
-    TWardSlipSave slip;
-    slip.Kind = QString::fromUtf16(kPickupKind);
-    slip.Number = number;
-    slip.Pharmacy = PharmacyDeptNo;
-    slip.OperatorNo = CurOperatorNo;
+    TWardSlipSave slip = NewWardSlip(number);
     slip.Ward = Ward();
-    slip.Lines = DocumentLines(*QueryKSJYMX, u"JYLSH0"_s);
-    if (SaveWardSlip(slip).isEmpty()) {
-        DropVanishedDocument(kGone);
+    if (!SaveLoadedSlip(slip))
         return;
-    }
     QueryKSJYMX->CommitUpdates();
     ShowLoadedSaved(number);
 }
 
-void TfrmYF_YPQYCK::TBtnDeleteClick()
+void TfrmYF_YPQYCK::ForgetHeader()
 {
-    if (!ConfirmDeleteLoaded())
-        return;
-    bool deleted = false;
-    if (!RunDelete(
-            [&deleted, this] {
-                deleted = DeleteNewWardSlip(loadedNo_, PharmacyDeptNo, QString::fromUtf16(kPickupKind));
-            },
-            &DbError::ErrorDetail))
-        return;
     IEdtLYBM->clear();
     loadedWard_.clear();
-    ForgetDocument();
-    if (!deleted)
-        ShowMsg(kGone);
 }
 
 void TfrmYF_YPQYCK::TBtnPrintClick()
@@ -318,5 +290,5 @@ bool TfrmYF_YPQYCK::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == IEdtLYBM && event->type() == QEvent::FocusIn)
         RunGuarded([this] { IEdtLYBM->QueryOption.RecordNumber = LookupRowLimit; });
-    return TDocumentEntryForm::eventFilter(watched, event);
+    return TWardSlipEntryForm::eventFilter(watched, event);
 }

@@ -4,23 +4,20 @@
 // the pick-up confirmation confirms it. The header is written once, when the slip is made.
 
 #include "Database.h"
-#include "uDocumentEntryForm.h"
+#include "uWardSlipEntryForm.h"
 
 class QLabel;
 class QToolButton;
 class QKeyEvent;
-class TDBGridEh;
-class TDBgridEhAgent;
 class TInputEditBDE;
 class TUserMaskEdit;
 
-class TfrmYF_YPQYCK : public TDocumentEntryForm
+class TfrmYF_YPQYCK : public TWardSlipEntryForm
 {
     Q_OBJECT
 public:
     explicit TfrmYF_YPQYCK(QWidget* parent = nullptr);
 
-    QToolButton* TBtnSelect;
     QToolButton* TBtnHelp;
     QToolButton* TBtnFirst;
     QToolButton* TBtnPrior;
@@ -29,13 +26,8 @@ public:
     QLabel* Panel1; // the title
     TUserMaskEdit* UMEdtCKDH;
     TInputEditBDE* IEdtLYBM;
-    TDBGridEh* DBGridEh1;
-    TInputEditBDE* IEdtYPMC;
-    Query* QueryKSJYMX;
-    TDBgridEhAgent* DBgridEhAgent1;
 
     void TBtnAddClick() override;
-    void TBtnDeleteClick() override;
     void TBtnSaveClick() override;
     void TBtnPrintClick() override;
     // Enter in the number field while browsing.
@@ -54,6 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool GridKey(const QKeyEvent& key) override;
     void ShowMode(int mode) override;
+    void ForgetHeader() override;
     void CalcLine() override;
 
 private:

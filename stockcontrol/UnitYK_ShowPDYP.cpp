@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uHostParams.h"
@@ -38,7 +39,7 @@ TfrmYK_ShowPDYP::TfrmYK_ShowPDYP(QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*> {rbYPBM00, rbPYSM00, rbWBSM00, chkSFXSTY})
         row->addWidget(w);
 
-    qryGetBMBM = Named<Query>(u"qryGetBMBM"_s, u"select * from VW_YK_YPPDMX_TEMP where 1=2"_sql, nullptr, this);
+    qryGetBMBM = NewQuery(this, u"qryGetBMBM"_s, u"select * from VW_YK_YPPDMX_TEMP where 1=2"_sql);
     cxGrid_PDYP = new TcxGridDBTableView(this, u"cxGrid_PDYP"_s);
     cxGrid_PDYP->SetDataSet(qryGetBMBM);
     cxGrid_PDYP->SetShowRowNumbers(true);

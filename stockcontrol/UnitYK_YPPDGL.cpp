@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
@@ -16,6 +17,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uReviewFormBase.h"
+#include "uSlipReviewParts.h"
 #include "uStockCounts.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
@@ -44,7 +46,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYK_YPPDGL>();
 
-constexpr auto Button = &NewPushButton;
 constexpr auto Ymd = &YmdText;
 
 // The operation's name: the caption up to its first "(".
@@ -285,8 +286,7 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
     for (const auto& [code, text] : groups)
         cxTVYPPDD_BAK->AddChild(nullptr, text, code);
 
-    QueryYPPD = new Query({}, nullptr, this);
-    QueryYPPD->setObjectName(u"QueryYPPD"_s);
+    QueryYPPD = NewQuery(this, u"QueryYPPD"_s);
     cxGrid_YPPDD = new TcxGridDBTableView(pnlBaseFormContainer, u"cxGrid_YPPDD"_s);
     cxGrid_YPPDD->SetDataSet(QueryYPPD);
     const std::tuple<QString, QString, int> listColumns[] = {{u"YPPDPC"_s, u"盘点单号"_s, 80},
@@ -301,18 +301,7 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
 
     BuildLineGrid();
     QWidget* strip = BuildButtons();
-    auto* left = new QWidget(pnlBaseFormContainer);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(grpDate);
-    leftLayout->addWidget(cxTVYPPDD, 1);
-    auto* right = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
-    right->addWidget(cxGrid_YPPDD);
-    right->addWidget(cxGrid_PDMX);
-    auto* layout = new QHBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(left);
-    layout->addWidget(right, 1);
-    layout->addWidget(strip);
+    LayOutTreePage(pnlBaseFormContainer, grpDate, cxTVYPPDD, {cxGrid_YPPDD, cxGrid_PDMX}, strip);
 
     cxGrid_YPPDD->installEventFilter(this);
     cxGrid_PDMX->installEventFilter(this);
@@ -322,8 +311,7 @@ TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
 
 void TfrmYK_YPPDGL::BuildLineGrid()
 {
-    QueryPDMX = new Query({}, nullptr, this);
-    QueryPDMX->setObjectName(u"QueryPDMX"_s);
+    QueryPDMX = NewQuery(this, u"QueryPDMX"_s);
     auto* lineGrid = new TCountLineGrid(pnlBaseFormContainer);
     cxGrid_PDMX = lineGrid;
     cxGrid_PDMX->SetDataSet(QueryPDMX);
@@ -370,38 +358,25 @@ void TfrmYK_YPPDGL::BuildLineGrid()
 QWidget* TfrmYK_YPPDGL::BuildButtons()
 {
     auto* strip = new QWidget(pnlBaseFormContainer);
-    TBtnRefresh = Button(strip, u"TBtnRefresh"_s, u"查询(&R)"_s);
-    TBtnSave = Button(strip, u"TBtnSave"_s, u"发送(&S)"_s);
-    TBtnNew = Button(strip, u"TBtnNew"_s, u"新开(&N)"_s);
-    TBtnDelete = Button(strip, u"TBtnDelete"_s, u"删除整单(&D)"_s);
-    TBtnIns = Button(strip, u"TBtnIns"_s, u"增加药品"_s);
-    TBtnDel = Button(strip, u"TBtnDel"_s, u"删除药品"_s);
-    TBtnLocate = Button(strip, u"TBtnLocate"_s, u"定位(&L)"_s);
-    cxbtnFilter = Button(strip, u"cxbtnFilter"_s, u"过滤(&F)"_s);
-    cxbtnRestore = Button(strip, u"cxbtnRestore"_s, u"还原(&Z)"_s);
-    cxButton3 = Button(strip, u"cxButton3"_s, u"列选择"_s);
-    TBtnPrint = Button(strip, u"TBtnPrint"_s, u"盘点打印"_s);
-    TBtnExp = Button(strip, u"TBtnExp"_s, u"导出"_s);
+    auto* buttons = new QVBoxLayout(strip);
+    AddStripButtons(strip, buttons,
+        {{&TBtnRefresh, u"TBtnRefresh"_s, u"查询(&R)"_s}, {&TBtnSave, u"TBtnSave"_s, u"发送(&S)"_s},
+            {&TBtnNew, u"TBtnNew"_s, u"新开(&N)"_s}, {&TBtnDelete, u"TBtnDelete"_s, u"删除整单(&D)"_s},
+            {&TBtnIns, u"TBtnIns"_s, u"增加药品"_s}, {&TBtnDel, u"TBtnDel"_s, u"删除药品"_s},
+            {&TBtnLocate, u"TBtnLocate"_s, u"定位(&L)"_s}, {&cxbtnFilter, u"cxbtnFilter"_s, u"过滤(&F)"_s},
+            {&cxbtnRestore, u"cxbtnRestore"_s, u"还原(&Z)"_s}, {&cxButton3, u"cxButton3"_s, u"列选择"_s},
+            {&TBtnPrint, u"TBtnPrint"_s, u"盘点打印"_s}, {&TBtnExp, u"TBtnExp"_s, u"导出"_s},
+            {&TBtnYQR, u"TBtnYQR"_s, u"预确认(&Y)"_s}, {&TBtnSave_YQR, u"TBtnSave_YQR"_s, u"保存(&C)"_s},
+            {&TBtn_DQALPD, u"TBtn_DQALPD"_s, u"艾隆盘点"_s}, {&TBtn_DQQCFKC, u"TBtn_DQQCFKC"_s, u"读取全成分"_s},
+            {&btnFR3DY, u"btnFR3DY"_s, u"打印"_s}, {&TBtnCancel, u"TBtnCancel"_s, u"退出"_s}});
     auto* exportMenu = new QMenu(TBtnExp);
     QAction* export2 = exportMenu->addAction(u"导出2"_s);
     export2->setObjectName(u"N2"_s);
     TBtnExp->setMenu(exportMenu);
-    TBtnYQR = Button(strip, u"TBtnYQR"_s, u"预确认(&Y)"_s);
-    TBtnYQR->hide();
-    TBtnSave_YQR = Button(strip, u"TBtnSave_YQR"_s, u"保存(&C)"_s);
-    TBtnSave_YQR->hide();
-    TBtn_DQALPD = Button(strip, u"TBtn_DQALPD"_s, u"艾隆盘点"_s);
-    TBtn_DQQCFKC = Button(strip, u"TBtn_DQQCFKC"_s, u"读取全成分"_s);
-    btnFR3DY = Button(strip, u"btnFR3DY"_s, u"打印"_s);
-    btnFR3DY->hide();
-    TBtnCancel = Button(strip, u"TBtnCancel"_s, u"退出"_s);
+    for (QPushButton* hidden : {TBtnYQR, TBtnSave_YQR, btnFR3DY})
+        hidden->hide();
     cxCB_TZYW = Named<QCheckBox>(u"cxCB_TZYW"_s, u"暂停业务"_s, strip);
     cxCB_TZYW->hide();
-    auto* buttons = new QVBoxLayout(strip);
-    for (QPushButton* b :
-        {TBtnRefresh, TBtnSave, TBtnNew, TBtnDelete, TBtnIns, TBtnDel, TBtnLocate, cxbtnFilter, cxbtnRestore, cxButton3,
-            TBtnPrint, TBtnExp, TBtnYQR, TBtnSave_YQR, TBtn_DQALPD, TBtn_DQQCFKC, btnFR3DY, TBtnCancel})
-        buttons->addWidget(b);
     buttons->addWidget(cxCB_TZYW);
     buttons->addStretch();
     return strip;
@@ -492,6 +467,23 @@ QString TfrmYK_YPPDGL::ListField(const QString& name) const
     if (!QueryYPPD->Active() || QueryYPPD->IsEmpty())
         return {};
     return QueryYPPD->FieldByName(name).AsString();
+}
+
+bool TfrmYK_YPPDGL::SheetUnchanged(const QString& sheetNo, const QString& state) const
+{
+    if (SheetStillInState(sheetNo, state))
+        return true;
+    ShowWarning(CountSheetChangedText(sheetNo));
+    return false;
+}
+
+bool TfrmYK_YPPDGL::ListedSheetUnchanged(QString& sheetNo, QString& state) const
+{
+    if (!QueryYPPD->Active() || QueryYPPD->IsEmpty())
+        return false;
+    state = ListField(u"PDZT00"_s);
+    sheetNo = ListField(u"YPPDPC"_s);
+    return SheetUnchanged(sheetNo, state);
 }
 
 TPDDInfo* TfrmYK_YPPDGL::SelectedInfo() const
@@ -1140,14 +1132,10 @@ bool TfrmYK_YPPDGL::RequestChecks(const QString& sheetNo)
 void TfrmYK_YPPDGL::TBtnSaveClick()
 {
     AskSavePendingEdits();
-    if (!QueryYPPD->Active() || QueryYPPD->IsEmpty())
+    QString sheetNo;
+    QString state;
+    if (!ListedSheetUnchanged(sheetNo, state))
         return;
-    const QString state = ListField(u"PDZT00"_s);
-    const QString sheetNo = ListField(u"YPPDPC"_s);
-    if (!SheetStillInState(sheetNo, state)) {
-        ShowWarning(CountSheetChangedText(sheetNo));
-        return;
-    }
     QString name = OperationName(TBtnSave->text());
     bool suspend = false;
     if (name == u"请求确认" && cxCB_TZYW->isVisible() && cxCB_TZYW->isChecked()) {
@@ -1225,10 +1213,8 @@ void TfrmYK_YPPDGL::TBtnDeleteClick()
     if (caption == u"删除(&D)" && state == u"0") {
         if (CheckSheetEditable(sheetNo))
             return;
-        if (!SheetStillInState(sheetNo, state)) {
-            ShowWarning(CountSheetChangedText(sheetNo));
+        if (!SheetUnchanged(sheetNo, state))
             return;
-        }
         if (!ConfirmYesNoWarning(u"确定要删除盘点单号="_s + sheetNo + u"盘点单据吗?"_s, 2))
             return;
         step = DeleteNewCountSheet(sheetNo);
@@ -1238,10 +1224,8 @@ void TfrmYK_YPPDGL::TBtnDeleteClick()
         }
     } else if ((caption == u"作废(&C)" && state == u"1") || (caption == u"退回(&C)" && state == u"2")
         || (caption == u"恢复(&C)" && state == u"4")) {
-        if (!SheetStillInState(sheetNo, state)) {
-            ShowWarning(CountSheetChangedText(sheetNo));
+        if (!SheetUnchanged(sheetNo, state))
             return;
-        }
         if (state == u"1")
             step = VoidCountSheet(sheetNo, ListField(u"PDRQ00"_s), CurDeptNo);
         else if (state == u"2")
@@ -1260,14 +1244,10 @@ void TfrmYK_YPPDGL::TBtnDeleteClick()
 
 void TfrmYK_YPPDGL::TBtnYQRClick()
 {
-    if (!QueryYPPD->Active() || QueryYPPD->IsEmpty())
+    QString sheetNo;
+    QString state;
+    if (!ListedSheetUnchanged(sheetNo, state))
         return;
-    const QString state = ListField(u"PDZT00"_s);
-    const QString sheetNo = ListField(u"YPPDPC"_s);
-    if (!SheetStillInState(sheetNo, state)) {
-        ShowWarning(CountSheetChangedText(sheetNo));
-        return;
-    }
     if (state != u"2" || ListField(u"SFQR00"_s) != u"N")
         return;
     const TCountStep step = ConfirmCountSheet(sheetNo, true, CurOperatorNo, CurDeptNo);

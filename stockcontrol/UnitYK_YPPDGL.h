@@ -139,6 +139,10 @@ private:
     void ReloadLines();
     void OpenSheetList(const QString& state, const QString& sheetNo);
     QString ListField(const QString& name) const;
+    // The sheet still in the state the list shows; otherwise the warning, and false.
+    bool SheetUnchanged(const QString& sheetNo, const QString& state) const;
+    // The listed sheet's number and state, when one is listed and it is still in that state.
+    bool ListedSheetUnchanged(QString& sheetNo, QString& state) const;
     TPDDInfo* SelectedInfo() const;
     bool RequestChecks(const QString& sheetNo);
     qint64 RunGeneration(qint64 sheetNo);

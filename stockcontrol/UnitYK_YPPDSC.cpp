@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "TreeView.h"
@@ -15,6 +16,7 @@
 #include "uModalForm.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "uStockCounts.h"
 #include "ufrmMessage.h"
 
@@ -39,13 +41,6 @@ namespace {
 const bool registered = RegisterForm<TfrmYK_YPPDSC>();
 
 const QString kLockText = u"请把已生成的盘点药品清除后，再选择盘点类型！"_s;
-
-QPushButton* Button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 bool MaterialsDept()
 {
@@ -102,9 +97,9 @@ TfrmYK_YPPDSC::TfrmYK_YPPDSC(QWidget* parent)
     EcombSFBZ = new TExpandComboBox(options, u"EcombSFBZ"_s);
     EcombSFBZ->addItems({u"全部"_s, u"可收费"_s, u"不可收费"_s});
     EcombSFBZ->SetValues({u"0"_s, u"2"_s, u"1"_s});
-    cxbtnFilter = Button(options, u"cxbtnFilter"_s, u"过滤(&F)"_s);
-    cxbtnRestore = Button(options, u"cxbtnRestore"_s, u"还原(&Z)"_s);
-    cxbtnExit = Button(options, u"cxbtnExit"_s, u"退出(&X)"_s);
+    cxbtnFilter = NewPushButton(options, u"cxbtnFilter"_s, u"过滤(&F)"_s);
+    cxbtnRestore = NewPushButton(options, u"cxbtnRestore"_s, u"还原(&Z)"_s);
+    cxbtnExit = NewPushButton(options, u"cxbtnExit"_s, u"退出(&X)"_s);
     auto* optionsLayout = new QGridLayout(options);
     optionsLayout->addWidget(methodBox, 0, 0, 1, 3);
     optionsLayout->addWidget(countersBox, 0, 3, 1, 3);
@@ -119,14 +114,12 @@ TfrmYK_YPPDSC::TfrmYK_YPPDSC(QWidget* parent)
     optionsLayout->addWidget(cxbtnRestore, 2, 3);
     optionsLayout->addWidget(cxbtnExit, 2, 4);
 
-    qryCX = new Query({}, nullptr, this);
-    qryCX->setObjectName(u"qryCX"_s);
+    qryCX = NewQuery(this, u"qryCX"_s);
     TvYjCx = new TcxGridDBTableView(pnlBaseFormContainer, u"TvYjCx"_s);
     TvYjCx->SetDataSet(qryCX);
     TvYjCx->SetMultiSelect(true);
     TvYjCx->SetShowRowNumbers(true);
-    qryTmpCGD = new Query({}, nullptr, this);
-    qryTmpCGD->setObjectName(u"qryTmpCGD"_s);
+    qryTmpCGD = NewQuery(this, u"qryTmpCGD"_s);
     TvTmpCGD = new TcxGridDBTableView(pnlBaseFormContainer, u"TvTmpCGD"_s);
     TvTmpCGD->SetDataSet(qryTmpCGD);
     TvTmpCGD->SetMultiSelect(true);
@@ -147,12 +140,12 @@ TfrmYK_YPPDSC::TfrmYK_YPPDSC(QWidget* parent)
     TvTmpCGD->ColumnByField(u"XZ"_s)->SetVisible(false);
 
     auto* tools = new QWidget(pnlBaseFormContainer);
-    cxbtnSelectAll = Button(tools, u"cxbtnSelectAll"_s, u"全选(&A)"_s);
-    cxbtnAdd = Button(tools, u"cxbtnAdd"_s, u"↓"_s);
-    cxbtnRemove = Button(tools, u"cxbtnRemove"_s, u"↑"_s);
+    cxbtnSelectAll = NewPushButton(tools, u"cxbtnSelectAll"_s, u"全选(&A)"_s);
+    cxbtnAdd = NewPushButton(tools, u"cxbtnAdd"_s, u"↓"_s);
+    cxbtnRemove = NewPushButton(tools, u"cxbtnRemove"_s, u"↑"_s);
     lblMessage = Named<QLabel>(u"lblMessage"_s, tools);
     lblMessage->setStyleSheet(u"color: red"_s);
-    cxbtnGenerate = Button(tools, u"cxbtnGenerate"_s, u"生成盘点单"_s);
+    cxbtnGenerate = NewPushButton(tools, u"cxbtnGenerate"_s, u"生成盘点单"_s);
     auto* toolsLayout = new QHBoxLayout(tools);
     toolsLayout->addWidget(cxbtnSelectAll);
     toolsLayout->addWidget(cxbtnAdd);

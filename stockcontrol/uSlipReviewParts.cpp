@@ -3,7 +3,12 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "uDeptBorrowing.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
+
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -87,4 +92,28 @@ bool ConversionDone(const TBorrowOutcome& converted)
         return false;
     }
     return true;
+}
+
+void LayOutTreePage(QWidget* page, QWidget* dates, QWidget* tree, std::initializer_list<QWidget*> panes, QWidget* strip)
+{
+    auto* left = new QWidget(page);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(dates);
+    leftLayout->addWidget(tree, 1);
+    auto* right = new QSplitter(Qt::Vertical, page);
+    for (QWidget* pane : panes)
+        right->addWidget(pane);
+    auto* layout = new QHBoxLayout(page);
+    layout->addWidget(left);
+    layout->addWidget(right, 1);
+    layout->addWidget(strip);
+}
+
+void AddStripButtons(QWidget* strip, QBoxLayout* layout, std::initializer_list<TStripButton> buttons)
+{
+    for (const TStripButton& b : buttons) {
+        *b.Button = NewPushButton(strip, b.Name, b.Caption);
+        layout->addWidget(*b.Button);
+    }
 }

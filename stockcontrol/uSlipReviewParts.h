@@ -1,11 +1,14 @@
 #pragma once
-// The slip lists, line grids, line queries and answers that the slip windows of stock control share.
+// The slip lists, line grids, line queries, answers and page layouts that the slip windows of stock control
+// share.
 
 #include "Sql.h"
 #include "uReviewFormBase.h"
 
 #include <QString>
 
+class QBoxLayout;
+class QPushButton;
 class QWidget;
 class Query;
 class TDBGridEh;
@@ -34,3 +37,18 @@ TDBGridEh* NewWardSlipLinesGrid(
 // The lines of a borrowing with what is still out: name (with the total), 规格, unit, quantity,
 // the rest, purchase and retail price with their amounts, and the margin; read-only.
 void AddBorrowedLineColumns(TDBGridEh* grid, const QString& purchasePrice, const QString& retailPrice);
+
+// A list window's page: the dates above the tree of states on the left, the panes one above the other in
+// a splitter in the middle, the strip of buttons on the right.
+void LayOutTreePage(
+    QWidget* page, QWidget* dates, QWidget* tree, std::initializer_list<QWidget*> panes, QWidget* strip);
+
+// A push button of a window's strip: the member that keeps it, its object name and its caption.
+struct TStripButton
+{
+    QPushButton** Button;
+    QString Name;
+    QString Caption;
+};
+// The buttons made on strip one after the other, each added to layout as it is made.
+void AddStripButtons(QWidget* strip, QBoxLayout* layout, std::initializer_list<TStripButton> buttons);

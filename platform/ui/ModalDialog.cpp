@@ -3,6 +3,7 @@
 #include "HostWindow.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QChildEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -26,6 +27,15 @@ void TModalDialog::SetModalResult(int result)
 {
     if (result != ModalResult::None)
         done(result);
+}
+
+void TModalDialog::AddOkCancel(QBoxLayout* row, QAbstractButton* ok, QAbstractButton* cancel)
+{
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    connect(ok, &QAbstractButton::clicked, this, [this] { SetModalResult(ModalResult::Ok); });
+    connect(cancel, &QAbstractButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
 }
 
 void TModalDialog::reject()

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class QAbstractButton;
+class QBoxLayout;
 class QKeyEvent;
 
 namespace ModalResult {
@@ -28,6 +30,9 @@ public:
     int ModalResult() const { return result(); }
 
 protected:
+    // Ok and Cancel at the end of the row after a stretch: Ok closes the dialog with ModalResult::Ok,
+    // Cancel with ModalResult::Cancel.
+    void AddOkCancel(QBoxLayout* row, QAbstractButton* ok, QAbstractButton* cancel);
     // Sees every key before the control with the focus; true consumes it. The default handles Enter
     // and Esc as above.
     virtual bool FormKeyDown(QKeyEvent* event);
