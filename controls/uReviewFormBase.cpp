@@ -145,11 +145,8 @@ QString WithDetail(const QString& message, const QString& detail)
 }
 
 TReviewFormBase::TReviewFormBase(QWidget* parent, const QString& caption)
-    : TBaseDLLForm(parent)
-{
-    setWindowTitle(caption);
-    resize(1000, 600);
-}
+    : TBaseDLLForm(parent, caption, {1000, 600})
+{ }
 
 void TReviewFormBase::SetReviewGrids(const TReviewGrids& grids)
 {

@@ -250,6 +250,13 @@ TBaseDLLForm::TBaseDLLForm(QWidget* parent)
     InstallKeyPreview();
 }
 
+TBaseDLLForm::TBaseDLLForm(QWidget* parent, const QString& caption, QSize size)
+    : TBaseDLLForm(parent)
+{
+    setWindowTitle(caption);
+    resize(size);
+}
+
 TBaseDLLForm::~TBaseDLLForm()
 {
     DoDestroy();

@@ -29,6 +29,8 @@ class TBaseDLLForm : public QWidget
     Q_OBJECT
 public:
     explicit TBaseDLLForm(QWidget* parent = nullptr);
+    // A window with its caption and first size.
+    TBaseDLLForm(QWidget* parent, const QString& caption, QSize size);
     ~TBaseDLLForm() override;
 
     QFrame* pnlBaseFormContainer = nullptr;

@@ -92,10 +92,8 @@ const QList<TScope>& Scopes()
 } // namespace
 
 TFrmYF_BRYPGL::TFrmYF_BRYPGL(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"麻醉药品管理"_s, {1200, 700})
 {
-    setWindowTitle(u"麻醉药品管理"_s);
-    resize(1200, 700);
     QWidget* panel = pnlBaseFormContainer;
 
     QWidget* left = BuildCardPanel();

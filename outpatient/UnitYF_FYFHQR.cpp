@@ -68,11 +68,8 @@ protected:
 } // namespace
 
 TfrmYF_FYFHQR::TfrmYF_FYFHQR(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"系统友好登陆"_s, {360, 200})
 {
-    setWindowTitle(u"系统友好登陆"_s);
-    resize(360, 200);
-
     Label1 = Named<QLabel>(u"Label1"_s, u"请输入发药复核人姓名与口令"_s, pnlBaseFormContainer);
     edtUser = Named<QLineEdit>(u"edtUser"_s, pnlBaseFormContainer);
     edtPasswd = Named<QLineEdit>(u"edtPasswd"_s, pnlBaseFormContainer);

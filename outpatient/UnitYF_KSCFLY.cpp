@@ -69,11 +69,8 @@ TDBGridEh* DrugGrid(QWidget* parent, const QString& name, Query* drugs)
 } // namespace
 
 TfrmYF_KSCFLY::TfrmYF_KSCFLY(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"科室处方领药"_s, {1000, 600})
 {
-    setWindowTitle(u"科室处方领药"_s);
-    resize(1000, 600);
-
     TBtnFY = MakeTextButton(pnlBaseFormContainer, u"TBtnFY"_s, u"发药(F3)"_s);
     TBtnRefresh = MakeToolButton(pnlBaseFormContainer, u"TBtnRefresh"_s, TToolButtonKind::Query);
     TBtnMX = MakeTextButton(pnlBaseFormContainer, u"TBtnMX"_s, u"明细(&M)"_s);

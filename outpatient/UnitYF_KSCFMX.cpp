@@ -91,11 +91,8 @@ QChar FirstCharacter(const QString& text)
 } // namespace
 
 TfrmYF_KSCFMX::TfrmYF_KSCFMX(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"科室处方明细"_s, {1000, 600})
 {
-    setWindowTitle(u"科室处方明细"_s);
-    resize(1000, 600);
-
     TBtnReadCard = MakeTextButton(pnlBaseFormContainer, u"TBtnReadCard"_s, u"查找(&L)"_s);
     BtnRefresh = MakeTextButton(pnlBaseFormContainer, u"BtnRefresh"_s, u"刷新(&R)"_s);
     TBtnPrint = MakeToolButton(pnlBaseFormContainer, u"TBtnPrint"_s, TToolButtonKind::Print);

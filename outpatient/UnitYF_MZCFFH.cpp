@@ -89,11 +89,8 @@ void OpenPrescriptionLines(Query* query, const QString& prescriptionNo)
 }
 
 TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"门诊处方复核"_s, {1100, 650})
 {
-    setWindowTitle(u"门诊处方复核"_s);
-    resize(1100, 650);
-
     BtnConfirm = MakeTextButton(pnlBaseFormContainer, u"BtnConfirm"_s, u"复核(&Q)"_s);
     TBtnLocate = MakeTextButton(pnlBaseFormContainer, u"TBtnLocate"_s, u"查找(&L)"_s);
     BtnRefresh = MakeTextButton(pnlBaseFormContainer, u"BtnRefresh"_s, u"刷新(&R)"_s);

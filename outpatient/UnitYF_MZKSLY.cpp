@@ -55,11 +55,8 @@ const QList<std::tuple<QString, QString, int>> kDrugColumns {{u"YPMC00"_s, u"药
 } // namespace
 
 TFrmYF_MZKSLY::TFrmYF_MZKSLY(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"门诊科室领药"_s, {1000, 600})
 {
-    setWindowTitle(u"门诊科室领药"_s);
-    resize(1000, 600);
-
     btnFY = Named<QPushButton>(u"btnFY"_s, u" 发　药 "_s, pnlBaseFormContainer);
     btnSX = Named<QPushButton>(u"btnSX"_s, u" 刷　新 "_s, pnlBaseFormContainer);
     btnMX = Named<QPushButton>(u"btnMX"_s, u" 明　细 "_s, pnlBaseFormContainer);

@@ -41,10 +41,8 @@ TcxGridDBTableView* View(QWidget* parent, const QString& name, Query* data,
 } // namespace
 
 TFrmYF_MZKSLYMX::TFrmYF_MZKSLYMX(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"门诊科室领药明细"_s, {1000, 600})
 {
-    setWindowTitle(u"门诊科室领药明细"_s);
-    resize(1000, 600);
     btnRefresh = Named<QPushButton>(u"btnRefresh"_s, u" 刷　新 "_s, pnlBaseFormContainer);
     btnTC = Named<QPushButton>(u"btnTC"_s, u" 退　出 "_s, pnlBaseFormContainer);
     QHBoxLayout* toolbar = ToolRow(pnlBaseFormContainer, {btnRefresh, btnTC});

@@ -36,11 +36,8 @@ const bool registered = RegisterForm<TfrmYF_MZLSCFFY>();
 } // namespace
 
 TfrmYF_MZLSCFFY::TfrmYF_MZLSCFFY(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"门诊零散处方发药"_s, {1000, 600})
 {
-    setWindowTitle(u"门诊零散处方发药"_s);
-    resize(1000, 600);
-
     TBtnAdd = MakeTextButton(pnlBaseFormContainer, u"TBtnAdd"_s, u"发药(F3)"_s);
     TBtnPrint = MakeToolButton(pnlBaseFormContainer, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnExit = MakeToolButton(pnlBaseFormContainer, u"TBtnExit"_s, TToolButtonKind::Exit);

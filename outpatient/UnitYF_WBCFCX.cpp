@@ -30,11 +30,8 @@ const bool registered = RegisterForm<TfrmYF_WBCFCX>();
 } // namespace
 
 TfrmYF_WBCFCX::TfrmYF_WBCFCX(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"外部处方冲销"_s, {1000, 600})
 {
-    setWindowTitle(u"外部处方冲销"_s);
-    resize(1000, 600);
-
     btnQuery = MakeToolButton(pnlBaseFormContainer, u"btnQuery"_s, TToolButtonKind::Confirm);
     btnQuery->setText(u"查询(&Q)"_s);
     TBtnCX = MakeTextButton(pnlBaseFormContainer, u"TBtnCX"_s, u"冲销(&B)"_s);

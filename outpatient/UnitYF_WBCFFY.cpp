@@ -67,11 +67,8 @@ TDBGridEh* NewExternalLineGrid(QWidget* parent, Query* lines)
 }
 
 TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"外部处方发药"_s, {1000, 640})
 {
-    setWindowTitle(u"外部处方发药"_s);
-    resize(1000, 640);
-
     TBtRefresh = MakeToolButton(pnlBaseFormContainer, u"TBtRefresh"_s, TToolButtonKind::Query);
     btnFYSH = MakeTextButton(pnlBaseFormContainer, u"btnFYSH"_s, u"代煎完成(&S)"_s);
     TBtnAdd = MakeTextButton(pnlBaseFormContainer, u"TBtnAdd"_s, u"发药(F3)"_s);

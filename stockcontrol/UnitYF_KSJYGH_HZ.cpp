@@ -57,11 +57,8 @@ const Sql kSummary
 } // namespace
 
 TfrmYF_KSJYGH_HZ::TfrmYF_KSJYGH_HZ(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"科室借药归还(汇总)"_s, {1000, 600})
 {
-    setWindowTitle(u"科室借药归还(汇总)"_s);
-    resize(1000, 600);
-
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnFind = MakeTextButton(ToolBar1, u"TBtnFind"_s, u"查找(&L)"_s);
     TBtnRefresh = MakeTextButton(ToolBar1, u"TBtnRefresh"_s, u"刷新(&R)"_s);

@@ -77,11 +77,8 @@ bool ChangeInState(const QString& number, const QString& state, const QString& q
 } // namespace
 
 TfrmYF_KSQLGL::TfrmYF_KSQLGL(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"科室请领管理"_s, {1100, 680})
 {
-    setWindowTitle(u"科室请领管理"_s);
-    resize(1100, 680);
-
     grpQLRQ = Named<QGroupBox>(u"grpQLRQ"_s, u"请领日期(只对已处理和作废的单据有效)"_s, pnlBaseFormContainer);
     cxdtQLDWB = Named<QDateEdit>(u"cxdtQLDWB"_s, grpQLRQ);
     cxdtQLDWE = Named<QDateEdit>(u"cxdtQLDWE"_s, grpQLRQ);

@@ -39,10 +39,8 @@ enum { cDrug, cName, cUnit, cQuantity };
 } // namespace
 
 Tfrm_qldmbwh::Tfrm_qldmbwh(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"请领单模板维护"_s, {620, 480})
 {
-    setWindowTitle(u"请领单模板维护"_s);
-    resize(620, 480);
     QWidget* c = pnlBaseFormContainer;
     TBtnAddMast = NewPushButton(c, u"TBtnAddMast"_s, u"增模板(&A)"_s);
     TBtnAdd = NewPushButton(c, u"TBtnAdd"_s, u"增加(&I)"_s);

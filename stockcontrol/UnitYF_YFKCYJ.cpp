@@ -76,10 +76,8 @@ QString Ymd(const QDateEdit* edit)
 } // namespace
 
 TfrmYF_YPKCYJ::TfrmYF_YPKCYJ(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"药房库存预警"_s, {1100, 640})
 {
-    setWindowTitle(u"药房库存预警"_s);
-    resize(1100, 640);
     // The default consumption period is fixed when the form is made.
     defaultBegin_ = QDate::currentDate().addDays(-30).toString(u"yyyyMMdd"_s);
     defaultEnd_ = QDate::currentDate().toString(u"yyyyMMdd"_s);

@@ -264,11 +264,8 @@ void MoveToBand(TDataGrid* grid, TGridColumn* column, int band, int position)
 } // namespace
 
 TfrmYK_YPPDGL::TfrmYK_YPPDGL(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"药品盘点管理"_s, {1100, 700})
 {
-    setWindowTitle(u"药品盘点管理"_s);
-    resize(1100, 700);
-
     grpDate = Named<QGroupBox>(u"grpDate"_s, u"盘点日期"_s, pnlBaseFormContainer);
     cxDEBegin = Named<QDateEdit>(u"cxDEBegin"_s, grpDate);
     cxDEBegin->setCalendarPopup(true);

@@ -57,11 +57,8 @@ const Sql kMakerAndSupplier = u"(select s.SCCJZW from BM_YPSCCJ s where s.SCCJBH
 } // namespace
 
 TfrmYK_YPPDSC::TfrmYK_YPPDSC(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"盘点单生成"_s, {1100, 680})
 {
-    setWindowTitle(u"盘点单生成"_s);
-    resize(1100, 680);
-
     rzPnl_YPML = Named<QWidget>(u"rzPnl_YPML"_s, pnlBaseFormContainer);
     rzPnl_YPML->setMinimumWidth(220);
 

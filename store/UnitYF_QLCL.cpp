@@ -38,11 +38,8 @@ QString ErrorText(const std::exception& e)
 } // namespace
 
 TfrmYF_QLCL::TfrmYF_QLCL(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"请领处理"_s, {800, 500})
 {
-    setWindowTitle(u"请领处理"_s);
-    resize(800, 500);
-
     QueryQLD = Named<Query>(u"QueryQLD"_s,
         u"select q.ypqldh,q.qlrq00,q.qlsj00,q.ckqxbh,"
         u"(select m.bmmc00 from bm_bmbm00 m where m.bmbh00=q.ckqxbh) qlbm00,"

@@ -39,11 +39,8 @@ const bool registered = RegisterForm<TfrmYF_SLDXG>();
 } // namespace
 
 TfrmYF_SLDXG::TfrmYF_SLDXG(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"申领单修改"_s, {1000, 600})
 {
-    setWindowTitle(u"申领单修改"_s);
-    resize(1000, 600);
-
     SetUpToolBar();
 
     auto* dates = NewRequisitionDateRow(pnlBaseFormContainer, new QLabel(u"申领日期"_s), DTPStart, DTPEnd);

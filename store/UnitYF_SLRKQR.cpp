@@ -42,11 +42,8 @@ const QStringList kBatchFields {u"PH0000"_s, u"SCRQ00"_s, u"YPSXRQ"_s, u"SCCJZW"
 } // namespace
 
 TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"申领入库确认"_s, {1000, 600})
 {
-    setWindowTitle(u"申领入库确认"_s);
-    resize(1000, 600);
-
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     MakeToolBarButtons(ToolBar1,
         {{&TBtnConfirm, u"TBtnConfirm"_s, TToolButtonKind::Confirm},

@@ -80,11 +80,8 @@ QStringList DrugLookupFields(bool byBatch)
 } // namespace
 
 TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"药品出库"_s, {1100, 680})
 {
-    setWindowTitle(u"药品出库"_s);
-    resize(1100, 680);
-
     const QStringList tools {u"TBtnAdd"_s, u"TBtnDelete"_s, u"TBtnEdit"_s, u"TBtnSave"_s, u"TBtnQuery"_s,
         u"TBtnFilter"_s, u"TBtnCancel"_s, u"TBtnPrint"_s, u"TBtnExit"_s, u"TBtnHelp"_s};
     ToolBar1 = NewDocumentToolBar(pnlBaseFormContainer, tools);

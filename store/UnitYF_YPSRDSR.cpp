@@ -79,11 +79,8 @@ QString ErrorTextOf(const std::exception& e)
 } // namespace
 
 TfrmYF_YPSRDSR::TfrmYF_YPSRDSR(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"药品申领单输入"_s, {1000, 600})
 {
-    setWindowTitle(u"药品申领单输入"_s);
-    resize(1000, 600);
-
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     TBtnAdd = MakeToolButton(ToolBar1, u"TBtnAdd"_s, TToolButtonKind::Add);
     TBtnDelete = MakeToolButton(ToolBar1, u"TBtnDelete"_s, TToolButtonKind::Delete);

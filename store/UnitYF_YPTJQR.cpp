@@ -33,11 +33,8 @@ constexpr int kActualStockColumn = 8;
 } // namespace
 
 TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"药品调价确认"_s, {1000, 600})
 {
-    setWindowTitle(u"药品调价确认"_s);
-    resize(1000, 600);
-
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     MakeToolBarButtons(ToolBar1,
         {{&TBtnEdit, u"TBtnEdit"_s, TToolButtonKind::Edit, true},

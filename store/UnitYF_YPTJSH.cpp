@@ -36,11 +36,8 @@ const bool registered = RegisterForm<TfrmYF_YPTJSH>();
 } // namespace
 
 TfrmYF_YPTJSH::TfrmYF_YPTJSH(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"调价单审核"_s, {1000, 600})
 {
-    setWindowTitle(u"调价单审核"_s);
-    resize(1000, 600);
-
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     MakeToolBarButtons(ToolBar1,
         {{&TBtnConfirm, u"TBtnConfirm"_s, TToolButtonKind::Confirm},

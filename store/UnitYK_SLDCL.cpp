@@ -115,11 +115,8 @@ PromptReply TfrmYF_JLRCheck::Execute(const PromptRequest& request)
 }
 
 TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"申领单确认"_s, {1100, 650})
 {
-    setWindowTitle(u"申领单确认"_s);
-    resize(1100, 650);
-
     SetUpToolBar();
 
     QueryList = Named<Query>(u"QueryList"_s, Sql(), nullptr, this);

@@ -23,11 +23,8 @@ using namespace Qt::StringLiterals;
 
 TReversalFormBase::TReversalFormBase(
     QWidget* parent, const QString& caption, const QString& reverseName, const QString& numberName)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, caption, {900, 560})
 {
-    setWindowTitle(caption);
-    resize(900, 560);
-
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     reverse_ = MakeTextButton(ToolBar1, reverseName, u"冲销(&B)"_s);
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);

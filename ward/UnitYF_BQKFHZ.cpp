@@ -44,10 +44,8 @@ void Quietly(TExpandComboBox* combo, int index)
 } // namespace
 
 TfrmYF_BQKFHZ::TfrmYF_BQKFHZ(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"病区口服药汇总"_s, {1100, 680})
 {
-    setWindowTitle(u"病区口服药汇总"_s);
-    resize(1100, 680);
     QWidget* c = pnlBaseFormContainer;
     TBtn_Refresh = MakeTextButton(c, u"TBtn_Refresh"_s, u"刷新"_s);
     TBtn_Find = MakeTextButton(c, u"TBtn_Find"_s, u"按单号查询"_s);

@@ -79,10 +79,8 @@ QVariantMap RoundingAnd(Query* source, std::initializer_list<QString> fields)
 } // namespace
 
 TfrmYF_BQLY::TfrmYF_BQLY(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"病区领药确认"_s, {1100, 700})
 {
-    setWindowTitle(u"病区领药确认"_s);
-    resize(1100, 700);
     QWidget* c = pnlBaseFormContainer;
     TBtnConfirm = MakeTextButton(c, u"TBtnConfirm"_s, u"确认(&Q)"_s);
     TBtnMX = MakeTextButton(c, u"TBtnMX"_s, u"明细(&M)"_s);

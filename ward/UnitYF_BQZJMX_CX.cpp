@@ -26,10 +26,8 @@ const bool registered = RegisterForm<TfrmYF_BQZJMX_CX>();
 } // namespace
 
 TfrmYF_BQZJMX_CX::TfrmYF_BQZJMX_CX(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"病区针剂药品明细"_s, {1000, 640})
 {
-    setWindowTitle(u"病区针剂药品明细"_s);
-    resize(1000, 640);
     QWidget* c = pnlBaseFormContainer;
     btnFilter = MakeGridFilterButton(this, c, u"btnFilter"_s, [this] { return lastGrid_; });
     pmFilter = btnFilter->menu();

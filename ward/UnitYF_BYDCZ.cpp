@@ -55,10 +55,8 @@ void TickEveryRow(TDataGrid* grid, Query* data, const QString& field, bool tick)
 } // namespace
 
 TfrmYF_BYDCZ::TfrmYF_BYDCZ(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"摆药单重制"_s, {1200, 760})
 {
-    setWindowTitle(u"摆药单重制"_s);
-    resize(1200, 760);
     QWidget* c = pnlBaseFormContainer;
     cxKSRQ = DateEdit(c, u"cxKSRQ"_s);
     cxJSRQ = DateEdit(c, u"cxJSRQ"_s);

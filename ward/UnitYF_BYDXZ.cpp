@@ -59,10 +59,8 @@ void Emphasise(TGridColumn* column)
 } // namespace
 
 TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"摆药单选择"_s, {1200, 720})
 {
-    setWindowTitle(u"摆药单选择"_s);
-    resize(1200, 720);
     QWidget* c = pnlBaseFormContainer;
     cxKSRQ = DateEdit(c, u"cxKSRQ"_s);
     cxJSRQ = DateEdit(c, u"cxJSRQ"_s);

@@ -86,10 +86,8 @@ void SelectText(QComboBox* combo, const QString& text)
 } // namespace
 
 TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
-    : TBaseDLLForm(parent)
+    : TBaseDLLForm(parent, u"住院摆药条件维护"_s, {1100, 700})
 {
-    setWindowTitle(u"住院摆药条件维护"_s);
-    resize(1100, 700);
     QWidget* c = pnlBaseFormContainer;
     TBtnRefresh = MakeTextButton(c, u"TBtnRefresh"_s, u"刷新(&R)"_s);
     TBtnIns = MakeTextButton(c, u"TBtnIns"_s, u"增加(&A)"_s);

@@ -23,11 +23,8 @@
 using namespace Qt::StringLiterals;
 
 TWardRequestForm::TWardRequestForm(QWidget* parent, const QString& caption)
-    : TBaseDLLForm(parent)
-{
-    setWindowTitle(caption);
-    resize(1100, 700);
-}
+    : TBaseDLLForm(parent, caption, {1100, 700})
+{ }
 
 void TWardRequestForm::MakeTools(QToolButton* first)
 {
