@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
@@ -106,10 +107,10 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
     lookupLayout_->addWidget(pnlBLH);
     lookupLayout_->addStretch();
 
-    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
+    QueryMZCF = NewQuery(this, u"QueryMZCF"_s);
     DBNavigator1 = new TDBNavigator(pnlToolbar, u"DBNavigator1"_s, QueryMZCF);
     toolbarLayout_->insertWidget(toolbarLayout_->indexOf(TBtnExit) + 1, DBNavigator1);
-    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
+    QueryCFMX = NewQuery(this, u"QueryCFMX"_s);
     QueryCFMX->SetCachedUpdates(true);
 
     auto* splitter = new QSplitter(Qt::Vertical, panel);

@@ -1,6 +1,7 @@
 #include "uPricingFormBase.h"
 
 #include "DataGrid.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -151,9 +152,9 @@ void TPricingFormBase::BuildLines(const TPricingLineSet& lines)
     processedMessage_ = lines.ProcessedMessage;
     quantityName_ = lines.QuantityName;
     quantityColumn_ = lines.QuantityColumn;
-    QueryCFMX = Named<Query>(u"QueryCFMX"_s, linesSql_, nullptr, this);
+    QueryCFMX = NewQuery(this, u"QueryCFMX"_s, linesSql_);
     DBNav->SetDataSet(QueryCFMX);
-    QueryCF00 = Named<Query>(u"QueryCF00"_s, Sql(), nullptr, this);
+    QueryCF00 = NewQuery(this, u"QueryCF00"_s);
     UpdateSQL1 = PricedLineWrites(tables_);
     QueryCFMX->SetUpdateObject(&UpdateSQL1);
     QueryCFMX->SetCachedUpdates(true);

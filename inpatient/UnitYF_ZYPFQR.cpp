@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
@@ -90,7 +91,7 @@ TfrmYF_ZYPFQR::TfrmYF_ZYPFQR(QWidget* parent)
     btnShow = MakeToolButton(toolbar, u"btnShow"_s, TToolButtonKind::Options);
     TBtnExit = MakeToolButton(toolbar, u"TBtnExit"_s, TToolButtonKind::Exit);
 
-    QueryMZCF = Named<Query>(u"QueryMZCF"_s, kListSql, nullptr, this);
+    QueryMZCF = NewQuery(this, u"QueryMZCF"_s, kListSql);
     // The marks live in the list only; nothing is written back.
     QueryMZCF->SetCachedUpdates(true);
     // The amount column is filled in after each opening.

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -84,10 +85,10 @@ TfrmYF_KSCFLY::TfrmYF_KSCFLY(QWidget* parent)
     Ecmb_YS = new TExpandComboBox(pnlBaseFormContainer, u"Ecmb_YS"_s);
     QHBoxLayout* top = ToolRow(pnlBaseFormContainer, {CheckBSRRQ, StartDate, u"--"_s, EndDate, CheckBYS, Ecmb_YS});
 
-    qryKS = Named<Query>(u"qryKS"_s, Sql(), nullptr, this);
-    qryPTYP = Named<Query>(u"qryPTYP"_s, Sql(), nullptr, this);
+    qryKS = NewQuery(this, u"qryKS"_s);
+    qryPTYP = NewQuery(this, u"qryPTYP"_s);
     qryPTYP->SetCachedUpdates(true);
-    qryMZYP = Named<Query>(u"qryMZYP"_s, Sql(), nullptr, this);
+    qryMZYP = NewQuery(this, u"qryMZYP"_s);
     qryMZYP->SetCachedUpdates(true);
 
     DBGridEh2 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh2"_s);

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DbGridEhFilter.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -112,10 +113,10 @@ TfrmYF_KSCFMX::TfrmYF_KSCFMX(QWidget* parent)
     panel->addWidget(ExpComCFXZ);
     panel->addStretch();
 
-    qryZYCF = Named<Query>(u"qryZYCF"_s, Sql(), nullptr, this);
-    qryZYCFMX = Named<Query>(u"qryZYCFMX"_s, Sql(), nullptr, this);
-    qryMZCF = Named<Query>(u"qryMZCF"_s, Sql(), nullptr, this);
-    qryMZCFMX = Named<Query>(u"qryMZCFMX"_s, Sql(), nullptr, this);
+    qryZYCF = NewQuery(this, u"qryZYCF"_s);
+    qryZYCFMX = NewQuery(this, u"qryZYCFMX"_s);
+    qryMZCF = NewQuery(this, u"qryMZCF"_s);
+    qryMZCFMX = NewQuery(this, u"qryMZCFMX"_s);
 
     PageControl1 = Named<QTabWidget>(u"PageControl1"_s, pnlBaseFormContainer);
     TAB_ZYCF = Named<QWidget>(u"TAB_ZYCF"_s, PageControl1);

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "Timer.h"
@@ -188,7 +189,7 @@ QWidget* TfrmYF_LZCFSH::CreateGrids(QWidget* panel)
     QueryMZCF = new Query({}, nullptr, this);
     DBNav->SetDataSet(QueryMZCF);
     QueryMZCF->setObjectName(u"QueryMZCF"_s);
-    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
+    QueryCFMX = NewQuery(this, u"QueryCFMX"_s);
 
     auto* splitter = new QSplitter(Qt::Vertical, panel);
     DBGridEh2 = new TDBGridEh(splitter, u"DBGridEh2"_s);

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "DbGridEhFilter.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -106,8 +107,8 @@ TfrmYF_MZCFDY::TfrmYF_MZCFDY(QWidget* parent)
     inputs->addStretch(1);
     root->addWidget(Panel1);
 
-    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
-    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
+    QueryMZCF = NewQuery(this, u"QueryMZCF"_s);
+    QueryCFMX = NewQuery(this, u"QueryCFMX"_s);
     auto* split = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh2 = new TDBGridEh(split, u"DBGridEh2"_s);
     DBGridEh1 = new TDBGridEh(split, u"DBGridEh1"_s);

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
@@ -100,8 +101,8 @@ TfrmYF_MZCFFH::TfrmYF_MZCFFH(QWidget* parent)
     UEdtCFH = new TUserMaskEdit(pnlBaseFormContainer, u"UEdtCFH"_s);
     UEdtCFH->SetUserMaskType({TUserMaskValue::uvInt});
 
-    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
-    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
+    QueryMZCF = NewQuery(this, u"QueryMZCF"_s);
+    QueryCFMX = NewQuery(this, u"QueryCFMX"_s);
     DBNavigator1 = new TDBNavigator(pnlBaseFormContainer, u"DBNavigator1"_s, QueryMZCF);
 
     DBGridEh2 = NewListGrid(pnlBaseFormContainer, u"DBGridEh2"_s, QueryMZCF,

@@ -3,6 +3,7 @@
 #include "ALed.h"
 #include "Components.h"
 #include "DataGrid.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -211,15 +212,15 @@ void TfrmYF_MZCFFY::BuildAmountPanels()
 
 void TfrmYF_MZCFFY::BuildData()
 {
-    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
-    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
+    QueryMZCF = NewQuery(this, u"QueryMZCF"_s);
+    QueryCFMX = NewQuery(this, u"QueryCFMX"_s);
     PrepareLineFlagUpdate(updCFMX);
     QueryCFMX->SetUpdateObject(&updCFMX);
-    QueryBRZHXX = Named<Query>(u"QueryBRZHXX"_s, Sql(), nullptr, this);
-    QueryShare = Named<Query>(u"QueryShare"_s, Sql(), nullptr, this);
-    QueryMyShare = Named<Query>(u"QueryMyShare"_s, Sql(), nullptr, this);
-    qryMKSCXX = Named<Query>(u"qryMKSCXX"_s, Sql(), nullptr, this);
-    qryDFCFDL = Named<Query>(u"qryDFCFDL"_s, Sql(), nullptr, this);
+    QueryBRZHXX = NewQuery(this, u"QueryBRZHXX"_s);
+    QueryShare = NewQuery(this, u"QueryShare"_s);
+    QueryMyShare = NewQuery(this, u"QueryMyShare"_s);
+    qryMKSCXX = NewQuery(this, u"qryMKSCXX"_s);
+    qryDFCFDL = NewQuery(this, u"qryDFCFDL"_s);
     qryDFCFDL->SetCachedUpdates(true);
     SProcYWZX.SetStoredProcName(u"SP_YJ_YWZX00"_s);
     tmr1 = new TTimer(this, u"tmr1"_s);

@@ -2,7 +2,6 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
-#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UserMessage.h"
@@ -85,8 +84,8 @@ TMZCFGJDiagnoses::TMZCFGJDiagnoses(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    QueryXyzd = Named<Query>(u"QueryXyzd"_s, Sql(), nullptr, this);
-    QueryZyzd = Named<Query>(u"QueryZyzd"_s, Sql(), nullptr, this);
+    QueryXyzd = NewQuery(this, u"QueryXyzd"_s);
+    QueryZyzd = NewQuery(this, u"QueryZyzd"_s);
 
     auto makeGrid = [&](const QString& name, Query* set, const QString& nameCaption, const QStringList& texts,
                         const QStringList& codes) {
@@ -640,4 +639,5 @@ void TMZCFGJDiagnoses::ChargeTcmFee(const QString& orderNo)
         ShowErrorDetail(FormCaption + u"\r\n"_s + ExtractUserMessage(refused.Message), refused.Detail);
 }
 
+#include "FormQueries.h"
 #include "UnitYF_MZCFGJ_Diagnoses.moc"

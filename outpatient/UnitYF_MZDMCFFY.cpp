@@ -2,6 +2,7 @@
 
 #include "Components.h"
 #include "DataGrid.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -89,14 +90,14 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
     QWidget* datePanel = CreateDatePanel();
 
     // Data
-    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
-    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
+    QueryMZCF = NewQuery(this, u"QueryMZCF"_s);
+    QueryCFMX = NewQuery(this, u"QueryCFMX"_s);
     QueryCFMX->SetCachedUpdates(true);
     PrepareLineBatchUpdate(updCFMX);
-    QueryBRZHXX = Named<Query>(u"QueryBRZHXX"_s, Sql(), nullptr, this);
-    QueryShare = Named<Query>(u"QueryShare"_s, Sql(), nullptr, this);
-    qryBRID = Named<Query>(u"qryBRID"_s, Sql(), nullptr, this);
-    qryMKSCXX = Named<Query>(u"qryMKSCXX"_s, Sql(), nullptr, this);
+    QueryBRZHXX = NewQuery(this, u"QueryBRZHXX"_s);
+    QueryShare = NewQuery(this, u"QueryShare"_s);
+    qryBRID = NewQuery(this, u"qryBRID"_s);
+    qryMKSCXX = NewQuery(this, u"qryMKSCXX"_s);
 
     QWidget* splitter = CreateGrids();
 

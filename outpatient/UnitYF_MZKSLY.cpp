@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "UnitYF_MZKSLYMX.h"
@@ -68,10 +69,10 @@ TFrmYF_MZKSLY::TFrmYF_MZKSLY(QWidget* parent)
     QHBoxLayout* toolbar = ToolRow(
         pnlBaseFormContainer, {btnFY, btnSX, btnMX, btnTC, CheckBoxSRRQ, CxDateStartDate, u"~"_s, CxDateEndDate});
 
-    qryLYBM = Named<Query>(u"qryLYBM"_s, Sql(), nullptr, this);
-    qryPTYP = Named<Query>(u"qryPTYP"_s, Sql(), nullptr, this);
-    qryMZYP = Named<Query>(u"qryMZYP"_s, Sql(), nullptr, this);
-    qryMZYPMX = Named<Query>(u"qryMZYPMX"_s, Sql(), nullptr, this);
+    qryLYBM = NewQuery(this, u"qryLYBM"_s);
+    qryPTYP = NewQuery(this, u"qryPTYP"_s);
+    qryMZYP = NewQuery(this, u"qryMZYP"_s);
+    qryMZYPMX = NewQuery(this, u"qryMZYPMX"_s);
 
     cxGridLYBM = new TcxGridDBTableView(pnlBaseFormContainer, u"cxGridLYBM"_s);
     cxGridLYBM->SetDataSet(qryLYBM);

@@ -3,6 +3,7 @@
 #include "ALed.h"
 #include "Components.h"
 #include "DataGrid.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -103,10 +104,10 @@ TfrmYF_MZKSLYFY::TfrmYF_MZKSLYFY(QWidget* parent)
     CreateToolbar();
     CreateInfoPanel();
     // Data
-    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
-    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
+    QueryMZCF = NewQuery(this, u"QueryMZCF"_s);
+    QueryCFMX = NewQuery(this, u"QueryCFMX"_s);
     PrepareLineFlagUpdate(updCFMX);
-    QueryBRZHXX = Named<Query>(u"QueryBRZHXX"_s, Sql(), nullptr, this);
+    QueryBRZHXX = NewQuery(this, u"QueryBRZHXX"_s);
 
     QWidget* splitter = CreateGrids();
 

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "uDLLDM.h"
@@ -47,8 +48,8 @@ TFrmYF_MZKSLYMX::TFrmYF_MZKSLYMX(QWidget* parent)
     btnTC = Named<QPushButton>(u"btnTC"_s, u" 退　出 "_s, pnlBaseFormContainer);
     QHBoxLayout* toolbar = ToolRow(pnlBaseFormContainer, {btnRefresh, btnTC});
 
-    qryCF = Named<Query>(u"qryCF"_s, Sql(), nullptr, this);
-    qryCFMX = Named<Query>(u"qryCFMX"_s, Sql(), nullptr, this);
+    qryCF = NewQuery(this, u"qryCF"_s);
+    qryCFMX = NewQuery(this, u"qryCFMX"_s);
     cxGridCF = View(pnlBaseFormContainer, u"cxGridCF"_s, qryCF,
         {{u"CFZTMC"_s, u"状态"_s, 60}, {u"CFLSH0"_s, u"处方号"_s, 100}, {u"GHH000"_s, u"挂号号"_s, 100},
             {u"BRXM00"_s, u"病人姓名"_s, 70}, {u"XB0000"_s, u"性别"_s, 40}, {u"NL0000"_s, u"年龄"_s, 50},

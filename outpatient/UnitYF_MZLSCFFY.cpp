@@ -2,7 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
-#include "FormWidgets.h"
+#include "FormQueries.h"
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -46,8 +46,8 @@ TfrmYF_MZLSCFFY::TfrmYF_MZLSCFFY(QWidget* parent)
     UEdtPJH = new TUserMaskEdit(pnlBaseFormContainer, u"UEdtPJH"_s);
     UEdtPJH->SetUserMaskType({TUserMaskValue::uvInt});
 
-    QueryMZCF = Named<Query>(u"QueryMZCF"_s, Sql(), nullptr, this);
-    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
+    QueryMZCF = NewQuery(this, u"QueryMZCF"_s);
+    QueryCFMX = NewQuery(this, u"QueryCFMX"_s);
     DBNavigator1 = new TDBNavigator(pnlBaseFormContainer, u"DBNavigator1"_s, QueryMZCF);
 
     DBGridEh2 = NewListGrid(pnlBaseFormContainer, u"DBGridEh2"_s, QueryMZCF,

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "Timer.h"
@@ -121,8 +122,8 @@ TfrmYF_WBCFFY::TfrmYF_WBCFFY(QWidget* parent)
     decoction->addWidget(BtnSHFS);
     decoction->addStretch();
 
-    qryWBCF00 = Named<Query>(u"qryWBCF00"_s, Sql(), nullptr, this);
-    qryWBCFMX = Named<Query>(u"qryWBCFMX"_s, Sql(), nullptr, this);
+    qryWBCF00 = NewQuery(this, u"qryWBCF00"_s);
+    qryWBCFMX = NewQuery(this, u"qryWBCFMX"_s);
     dbgWBCF00 = NewExternalGrid(pnlBaseFormContainer, u"dbgWBCF00"_s, qryWBCF00, u"col"_s,
         {{u"CFZTMC"_s, u"状态"_s}, {u"CFLSH0"_s, u"处方号"_s}, {u"BRXM00"_s, u"姓名"_s}, {u"BRXB00"_s, u"性别"_s},
             {u"BRNL00"_s, u"年龄"_s}, {u"WBYYMC"_s, u"医院"_s}, {u"KDKSMC"_s, u"开单科室"_s},

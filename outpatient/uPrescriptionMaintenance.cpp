@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -81,8 +82,8 @@ void TPrescriptionListForm::MakeListButtons()
     TBtnPrint = MakeToolButton(ToolBar1, u"TBtnPrint"_s, TToolButtonKind::Print);
     TBtnExit = MakeToolButton(ToolBar1, u"TBtnExit"_s, TToolButtonKind::Exit);
 
-    QueryCF00 = Named<Query>(u"QueryCF00"_s, Sql(), nullptr, this);
-    QueryCFMX = Named<Query>(u"QueryCFMX"_s, Sql(), nullptr, this);
+    QueryCF00 = NewQuery(this, u"QueryCF00"_s);
+    QueryCFMX = NewQuery(this, u"QueryCFMX"_s);
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryCF00);
 
     StartDate = MakeDateEdit(pnlBaseFormContainer, u"StartDate"_s);

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -40,16 +41,14 @@ QString ErrorText(const std::exception& e)
 TfrmYF_QLCL::TfrmYF_QLCL(QWidget* parent)
     : TBaseDLLForm(parent, u"请领处理"_s, {800, 500})
 {
-    QueryQLD = Named<Query>(u"QueryQLD"_s,
+    QueryQLD = NewQuery(this, u"QueryQLD"_s,
         u"select q.ypqldh,q.qlrq00,q.qlsj00,q.ckqxbh,"
         u"(select m.bmmc00 from bm_bmbm00 m where m.bmbh00=q.ckqxbh) qlbm00,"
         u"(select g.zwxm00 from bm_ygbm00 g where g.ygbh00=q.lyrbh0) lyr000"
-        u" from yk_ypqld0 q where qlzt00='0' and ykbmbh=:ykbmbh order by q.ypqldh"_sql,
-        nullptr, this);
-    QueryQLMX = Named<Query>(u"QueryQLMX"_s,
+        u" from yk_ypqld0 q where qlzt00='0' and ykbmbh=:ykbmbh order by q.ypqldh"_sql);
+    QueryQLMX = NewQuery(this, u"QueryQLMX"_s,
         u"select ypnm00,ypmc00,ypgg00,qldw00,qldj00,qlsl00,zhl000 "
-        u"from yk_ypqlmx where ypqldh=:ypqldh order by ypqlpc"_sql,
-        nullptr, this);
+        u"from yk_ypqlmx where ypqldh=:ypqldh order by ypqlpc"_sql);
 
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     MakeToolBarButtons(ToolBar1,

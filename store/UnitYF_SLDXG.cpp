@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -107,23 +108,21 @@ void TfrmYF_SLDXG::SetUpToolBar()
 
 void TfrmYF_SLDXG::SetUpQueries()
 {
-    QuerySLDH = Named<Query>(u"QuerySLDH"_s,
+    QuerySLDH = NewQuery(this, u"QuerySLDH"_s,
         u"select Q.YPQLDH,B.ZWXM00,Q.QLRQ00,M.BMMC00"
         u" from YK_YPQLD0 Q LEFT JOIN BM_YGBM00 B ON Q.LYRBH0=B.YGBH00, BM_BMBM00 M"
         u" where Q.CKQXBH=:CKQXBH AND Q.QLZT00='3'"
         u"  AND Q.QLRQ00>=:START_RQ"
         u"  AND Q.QLRQ00<=:END_RQ"
-        u"  AND Q.YKBMBH=M.BMBH00 ORDER BY Q.YPQLDH"_sql,
-        nullptr, this);
-    QuerySLMX = Named<Query>(u"QuerySLMX"_s,
+        u"  AND Q.YKBMBH=M.BMBH00 ORDER BY Q.YPQLDH"_sql);
+    QuerySLMX = NewQuery(this, u"QuerySLMX"_s,
         u"select x.*,(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz,"
         u" round(x.QLSL00*x.QLDJ00*100+0.0000499)/100 C_QLJE, round(x.QLSL00*x.GJDJ00*100+0.0000499)/100 C_GJJE,"
         u" round(x.QLSL00*x.QLDJ00*100+0.0000499)/100-round(x.QLSL00*x.GJDJ00*100+0.0000499)/100 C_JXCJ"
-        u" from YK_YPQLMX x WHERE x.YPQLDH=:YPQLDH ORDER BY x.YPQLPC"_sql,
-        nullptr, this);
+        u" from YK_YPQLMX x WHERE x.YPQLDH=:YPQLDH ORDER BY x.YPQLPC"_sql);
     // What is typed into the lines is never stored.
     QuerySLMX->SetCachedUpdates(true);
-    QueryCFDY = Named<Query>(u"QueryCFDY"_s,
+    QueryCFDY = NewQuery(this, u"QueryCFDY"_s,
         u"SELECT PX0000,YPBM00,YPMC00,YPGG00,QLDW00,QLDJ00,SFSL00,QLSL00,C_QLJE,' ' BZ0000,C_QLGJJE,GJDJ00 FROM("
         u"SELECT lpad(to_char(X.YPQLPC),13,'0') PX0000,D.YPBM00,X.YPMC00,X.YPGG00,X.QLDW00,TO_CHAR(X.QLDJ00) QLDJ00,"
         u"TO_CHAR(X.SFSL00) SFSL00,TO_CHAR(X.QLSL00) QLSL00,"
@@ -138,8 +137,7 @@ void TfrmYF_SLDXG::SetUpQueries()
         u"SUM(ROUND(X.QLSL00*X.GJDJ00,2)) AS C_QLGJJE,' ' GJDJ00 "
         u" FROM YK_YPQLMX X,BM_YD0000 D"
         u" WHERE X.YPNM00=D.YPNM00 AND X.YPQLDH=:YPQLDH) U"
-        u" ORDER BY PX0000"_sql,
-        nullptr, this);
+        u" ORDER BY PX0000"_sql);
 }
 
 void TfrmYF_SLDXG::FormCreate()

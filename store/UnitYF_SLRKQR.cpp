@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -62,16 +63,15 @@ TfrmYF_SLRKQR::TfrmYF_SLRKQR(QWidget* parent)
     LblDate = Named<QLabel>(u"LblDate"_s, u"药库出库日期"_s);
     auto* dates = NewRequisitionDateRow(pnlBaseFormContainer, LblDate, DTPStart, DTPEnd);
 
-    QuerySLDH = Named<Query>(u"QuerySLDH"_s,
+    QuerySLDH = NewQuery(this, u"QuerySLDH"_s,
         u"select DISTINCT Q.YPQLDH,B.ZWXM00,Q.QLRQ00,Q.QRRQ00"
         u" from YK_YPQLD0 Q LEFT JOIN BM_YGBM00 B ON Q.CZYBH0=B.YGBH00, YK_YPQLMX X"
         u" where Q.CKQXBH=:CKQXBH     AND Q.QLZT00='1'"
         u"  AND Q.QRRQ00>=:START_RQ  AND Q.QRRQ00<=:END_RQ"
         u"  AND Q.YPQLDH=X.YPQLDH    AND X.CXBZ00='Z'"
         u"  AND nvl(Q.LYFS00,'0')<>'4' "
-        u"  AND Q.CKLXBH<>'25' ORDER BY Q.YPQLDH"_sql,
-        nullptr, this);
-    QuerySLMX = Named<Query>(u"QuerySLMX"_s, Sql(), nullptr, this);
+        u"  AND Q.CKLXBH<>'25' ORDER BY Q.YPQLDH"_sql);
+    QuerySLMX = NewQuery(this, u"QuerySLMX"_s);
     // Batch corrections stay in memory until Save writes them by statements.
     QuerySLMX->SetCachedUpdates(true);
 

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -83,7 +84,7 @@ TfrmYF_YPBSDJ::TfrmYF_YPBSDJ(QWidget* parent)
     row->addWidget(ECmb_YLRDJ);
     row->addStretch();
 
-    QueryYPBSMX = Named<Query>(u"QueryYPBSMX"_s, Sql(), nullptr, this);
+    QueryYPBSMX = NewQuery(this, u"QueryYPBSMX"_s);
     PrepareEnteredStockOutLines(*QueryYPBSMX, UpdateSQL1);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPBSMX,

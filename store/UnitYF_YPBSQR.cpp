@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -35,17 +36,15 @@ const bool registered = RegisterForm<TfrmYF_YPBSQR>();
 TfrmYF_YPBSQR::TfrmYF_YPBSQR(QWidget* parent)
     : TReviewFormBase(parent, u"药品报损审核"_s)
 {
-    QueryYPCKD = Named<Query>(u"QueryYPCKD"_s,
+    QueryYPCKD = NewQuery(this, u"QueryYPCKD"_s,
         u"SELECT R.CKDH00,R.SRRQ00,Y.ZWXM00 FROM YF_YPCKD0 R LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
-        u" WHERE R.YFBMBH=:YFBMBH AND R.CKZT00='0' AND R.CKLXBH='04' ORDER BY R.CKDH00"_sql,
-        nullptr, this);
+        u" WHERE R.YFBMBH=:YFBMBH AND R.CKZT00='0' AND R.CKLXBH='04' ORDER BY R.CKDH00"_sql);
     // Loss lines keep prices per their own unit: amounts are quantity times price.
-    QueryYPCKMX = Named<Query>(u"QueryYPCKMX"_s,
+    QueryYPCKMX = NewQuery(this, u"QueryYPCKMX"_s,
         u"SELECT X.*,round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_GJJE,"
         u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100 C_CKJE,"
         u" round(X.LSDJ00*X.CKSL00*100+0.0000499)/100-round(X.GJDJ00*X.CKSL00*100+0.0000499)/100 C_JXCJ"
-        u" FROM YF_YPCKMX X WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql,
-        nullptr, this);
+        u" FROM YF_YPCKMX X WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
 
     ToolBar1 = Named<QWidget>(u"ToolBar1"_s, pnlBaseFormContainer);
     DBNavigator1 = new TDBNavigator(ToolBar1, u"DBNavigator1"_s, QueryYPCKD);

@@ -3,7 +3,7 @@
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
-#include "FormWidgets.h"
+#include "FormQueries.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -97,7 +97,7 @@ TfrmYF_YPCK::TfrmYF_YPCK(QWidget* parent)
         {{u"出库单号(&1)"_s, UMEdtCKDH}, {u"领用部门"_s, IEdtLYBM}, {u"出库类型(&2)"_s, ECmbCKLX},
             {u"领出人员"_s, edt_LCRY}});
 
-    QueryYPCKMX = Named<Query>(u"QueryYPCKMX"_s, Sql(), nullptr, this);
+    QueryYPCKMX = NewQuery(this, u"QueryYPCKMX"_s);
     PrepareEnteredStockOutLines(*QueryYPCKMX, UpdateSQL1);
 
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPCKMX,

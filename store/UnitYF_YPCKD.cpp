@@ -3,6 +3,7 @@
 #include "uDocumentEntryForm.h"
 
 #include "DataGrid.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -193,7 +194,7 @@ TfrmYF_YPCKD::TfrmYF_YPCKD(QWidget* parent)
 
 void TfrmYF_YPCKD::SetUpQueries()
 {
-    QueryYPCKD = Named<Query>(u"QueryYPCKD"_s,
+    QueryYPCKD = NewQuery(this, u"QueryYPCKD"_s,
         u"SELECT R.CKDH00,R.YFBMBH,R.CKLXBH,L.CKLXMC,R.CKBMBH,"
         u" case when R.CKLXBH='04' then '报损出库' else (select min(F.BMMC00) from VW_YF_YPCKFX F"
         u" where F.BMBH00=R.CKBMBH) end CKQXMC,"
@@ -203,13 +204,12 @@ void TfrmYF_YPCKD::SetUpQueries()
         u" FROM YF_YPCKD0 R JOIN BM_YFCKLX L ON L.CKLXBH=R.CKLXBH"
         u" LEFT JOIN BM_YGBM00 A ON A.YGBH00=R.LYR000 LEFT JOIN BM_YGBM00 B ON B.YGBH00=R.CZY000"
         u" WHERE R.CKZT00='0' AND R.YFBMBH=:YFBMBH AND L.CKDLX0='Y'"
-        u" ORDER BY L.SXH000,R.CKLXBH,R.CKDH00 desc"_sql,
-        nullptr, this);
+        u" ORDER BY L.SXH000,R.CKLXBH,R.CKDH00 desc"_sql);
     // Edits stay in memory: a save writes through its own statements.
     QueryYPCKD->SetCachedUpdates(true);
 
     // Prices per stock unit on screen; the table keeps them per the line's unit.
-    QueryYPCKMX = Named<Query>(u"QueryYPCKMX"_s,
+    QueryYPCKMX = NewQuery(this, u"QueryYPCKMX"_s,
         u"SELECT X.YPCKPC,X.CKDH00,X.YPQLPC,X.YPNM00,X.YPMC00,X.YPGG00,D.YPBM00,D.GJBZBM,D.GJBZMC,"
         u" X.CKSL00,X.CKDW00,X.ZHL000,"
         u" round(X.GJDJ00*D.K2J000/nullif(X.ZHL000,0),4) GJDJ00,round(X.LSDJ00*D.K2J000/nullif(X.ZHL000,0),4) LSDJ00,"
@@ -231,8 +231,7 @@ void TfrmYF_YPCKD::SetUpQueries()
         u" join BM_BMBM00 B on B.BMBH00=K.YKBMBH where M.YPRKPC=X.YKRKPC) YKBMMC,"
         u" X.CXBZ00,X.CXCKPC,X.BZ0000"
         u" FROM YF_YPCKMX X JOIN YF_YPCKD0 R ON R.CKDH00=X.CKDH00 JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00"
-        u" WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql,
-        nullptr, this);
+        u" WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
     QueryYPCKMX->SetCachedUpdates(true);
 }
 

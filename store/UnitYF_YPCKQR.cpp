@@ -6,6 +6,7 @@
 #include "DbGridEhFilter.h"
 #include "ExpandComboBox.h"
 #include "FileDialogs.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -75,10 +76,10 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
     filterRow->addWidget(CmbSLDW);
     filterRow->addStretch();
 
-    QueryYPCKD = Named<Query>(u"QueryYPCKD"_s, Sql(), nullptr, this);
+    QueryYPCKD = NewQuery(this, u"QueryYPCKD"_s);
     // Lines keep prices per their unit; the grid shows them per stock unit, so the amounts are the line's
     // quantity times its own price.
-    QueryYPCKMX = Named<Query>(u"QueryYPCKMX"_s,
+    QueryYPCKMX = NewQuery(this, u"QueryYPCKMX"_s,
         u"SELECT X.YPCKPC,X.CKDH00,X.YPNM00,X.YPMC00,X.YPGG00,X.CKDW00,X.CKSL00,X.ZHL000,X.SCPH00,X.BZ0000,"
         u" D.K2J000,D.GJBZBM,D.GJBZMC,"
         u" round(X.LSDJ00*D.K2J000/nullif(X.ZHL000,0),4) LSDJ00,round(X.GJDJ00*D.K2J000/nullif(X.ZHL000,0),4) GJDJ00,"
@@ -87,8 +88,7 @@ TfrmYF_YPCKQR::TfrmYF_YPCKQR(QWidget* parent)
         u" to_char(trunc((X.CKSL00-trunc(X.CKSL00))*X.ZHL000/nullif(D.ZJJL2J,0)))||trim(D.ZJJLDW) end,'') CKZSL0,"
         u" round(X.CKSL00*X.LSDJ00*100+0.0000499)/100 C_CKJE,round(X.CKSL00*X.GJDJ00*100+0.0000499)/100 C_GJJE,"
         u" round(X.CKSL00*X.LSDJ00*100+0.0000499)/100-round(X.CKSL00*X.GJDJ00*100+0.0000499)/100 C_JXCJ"
-        u" FROM YF_YPCKMX X JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00 WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql,
-        nullptr, this);
+        u" FROM YF_YPCKMX X JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00 WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh1 = NewReviewGrid(grids, u"DBGridEh1"_s, QueryYPCKD, true);

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -45,13 +46,12 @@ TfrmYF_YPRKQR::TfrmYF_YPRKQR(QWidget* parent)
     LayOutToolBar(ToolBar1,
         {TBtnLocate, TBtnConfirm, btnSelectAll, btnBack, BtnRefresh, btnFilter, BtnSelect, BtnPrint, BtnExit});
 
-    QueryYPRKD = Named<Query>(u"QueryYPRKD"_s,
+    QueryYPRKD = NewQuery(this, u"QueryYPRKD"_s,
         u"SELECT R.RKDH00,R.RKRQ00||R.RKSJ00 RKRQ00,L.RKLXMC,G.BMMC00,Y.ZWXM00,R.BZ0000"
         u" FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
         u" JOIN BM_YFRKLX L ON L.RKLXBH=R.RKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
         u" WHERE R.YFBMBH=:YFBMBH AND R.RKZT00='0' AND L.RKDLX0='Y'"
-        u" ORDER BY R.RKRQ00 desc, R.RKSJ00 desc, R.RKDH00"_sql,
-        nullptr, this);
+        u" ORDER BY R.RKRQ00 desc, R.RKSJ00 desc, R.RKDH00"_sql);
     QueryYPRKMX = NewStockInLinesQuery(this, true);
     // Typed values stay in memory and go with the next refresh.
     QueryYPRKMX->SetCachedUpdates(true);

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -49,14 +50,13 @@ TfrmYF_YPRKQR_XG::TfrmYF_YPRKQR_XG(QWidget* parent)
     EndDate = NewDateEdit(dates, u"EndDate"_s, u"yyyy年M月d日"_s);
     DateRangeRow(dates, new QLabel(u"确认日期:"_s, dates), StartDate, EndDate)->addStretch();
 
-    QueryYPRKD = Named<Query>(u"QueryYPRKD"_s,
+    QueryYPRKD = NewQuery(this, u"QueryYPRKD"_s,
         u"SELECT R.RKDH00,R.RKRQ00||' '||R.RKSJ00 RKRQ00,L.RKLXBH,L.RKLXMC,G.BMMC00,Y.ZWXM00,"
         u"R.QRRQ00||' '||R.QRSJ00 QRRQSJ,R.QRRQ00"
         u" FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
         u" JOIN BM_YFRKLX L ON L.RKLXBH=R.RKLXBH LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.QRR000"
         u" WHERE R.YFBMBH=:YFBMBH AND R.RKZT00='1' AND L.RKDLX0='Y'"
-        u" AND R.QRRQ00 between :QRRQ00 and :QRRQ01 ORDER BY R.RKRQ00 desc"_sql,
-        nullptr, this);
+        u" AND R.QRRQ00 between :QRRQ00 and :QRRQ01 ORDER BY R.RKRQ00 desc"_sql);
     // The type typed into the list stays in memory: only Save reads it.
     QueryYPRKD->SetCachedUpdates(true);
     QueryYPRKMX = NewStockInLinesQuery(this, false);

@@ -3,6 +3,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -114,7 +115,7 @@ TfrmYF_YPSRDSR::TfrmYF_YPSRDSR(QWidget* parent)
         {{u"申领单号"_s, UMEdtSLDH}, {u"药库"_s, CmbYK}, {u"(&1)"_s, ChkShowYKKC},
             {u"F5--切换单位    Ctrl+Del删除一行"_s, nullptr}});
 
-    QuerySLMX = Named<Query>(u"QuerySLMX"_s, Sql(), nullptr, this);
+    QuerySLMX = NewQuery(this, u"QuerySLMX"_s);
     // Typed lines stay in memory until Save writes them.
     QuerySLMX->SetCachedUpdates(true);
 

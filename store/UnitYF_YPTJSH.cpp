@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -50,16 +51,14 @@ TfrmYF_YPTJSH::TfrmYF_YPTJSH(QWidget* parent)
             {&TBtnHelp, u"TBtnHelp"_s, TToolButtonKind::Help, true}});
     Z1 = AddGridFilterMenu(TBtnFilter, u"Z1"_s);
 
-    QueryTJDH = Named<Query>(u"QueryTJDH"_s,
+    QueryTJDH = NewQuery(this, u"QueryTJDH"_s,
         u"SELECT T.YPTJPC,T.YKBMBH,T.TJDWH0,T.SWRQ00,T.TJRQ00,G.ZWXM00,T.BZ0000"
         u" FROM YK_YPTJ00 T LEFT JOIN BM_YGBM00 G ON T.CZYBH0=G.YGBH00"
-        u" WHERE T.YKBMBH=:YFBMBH AND T.SFQR00='N' ORDER BY T.YPTJPC"_sql,
-        nullptr, this);
-    QueryTJMX = Named<Query>(u"QueryTJMX"_s,
+        u" WHERE T.YKBMBH=:YFBMBH AND T.SFQR00='N' ORDER BY T.YPTJPC"_sql);
+    QueryTJMX = NewQuery(this, u"QueryTJMX"_s,
         u"select A.*,B.YPMLBZ,"_sql + PriceChangeAmountColumns()
             + u" from YK_YPTJMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00"
-              u" where A.YPTJPC=:YPTJPC and A.YXBMBH=:YKBMBH order by A.TJMXPC"_sql,
-        nullptr, this);
+              u" where A.YPTJPC=:YPTJPC and A.YXBMBH=:YKBMBH order by A.TJMXPC"_sql);
     // What is typed into the lines stays on screen; nothing of it is saved.
     QueryTJMX->SetCachedUpdates(true);
 

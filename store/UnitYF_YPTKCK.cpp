@@ -3,7 +3,7 @@
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
-#include "FormWidgets.h"
+#include "FormQueries.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ToolButtons.h"
@@ -184,14 +184,13 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
 void TfrmYF_YPTKCK::SetUpQueries()
 {
     // Prices per priced unit; the retail amount and the margin are worked out on screen only.
-    QueryYPRKMX = Named<Query>(u"QueryYPRKMX"_s,
+    QueryYPRKMX = NewQuery(this, u"QueryYPRKMX"_s,
         u"SELECT X.*,D.YPMLBZ,D.K2ZJJL,"
         u"round(nvl(X.KL0000,1)*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(D.K2ZJJL,0)+nvl(X.RKSL00,0))*100+0.0000499)/100 "
         u"LSJE00,"
         u"round(nvl(X.KL0000,1)*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(D.K2ZJJL,0)+nvl(X.RKSL00,0))*100+0.0000499)/100"
         u"-X.GJJE00 JXCJ00 FROM YK_YPRKMX X LEFT JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00"
-        u" WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql,
-        nullptr, this);
+        u" WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql);
     UpdateSQL1 = StoreReturnLineWrites();
     QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
     QueryYPRKMX->SetCachedUpdates(true);

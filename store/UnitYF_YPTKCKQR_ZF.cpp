@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -50,8 +51,8 @@ TfrmYF_YPTKCKQR_ZF::TfrmYF_YPTKCKQR_ZF(QWidget* parent)
     DBGridEh2->AddColumn(u"colBMBH00"_s, u"BMBH00"_s, u"药库编号"_s, 60)->SetVisible(false);
     DBGridEh1->AddColumn(u"colBH0000"_s, u"BH0000"_s, u"用药编号"_s, 80);
 
-    QueryHSMX = Named<Query>(
-        u"QueryHSMX"_s, u"select * from YF_CFHSMX where trim(CFLSH0)=:CFLSH0 order by HSID00"_sql, nullptr, this);
+    QueryHSMX
+        = NewQuery(this, u"QueryHSMX"_s, u"select * from YF_CFHSMX where trim(CFLSH0)=:CFLSH0 order by HSID00"_sql);
     auto* grids = qobject_cast<QSplitter*>(DBGridEh1->parentWidget());
     DBGridEh3 = NewReviewGrid(grids, u"DBGridEh3"_s, QueryHSMX, false);
     DBGridEh3->AddColumn(u"colMXYPMC"_s, u"MXYPMC"_s, u"药品名称"_s, 160);

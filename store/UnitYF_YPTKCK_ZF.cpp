@@ -3,6 +3,7 @@
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
@@ -223,19 +224,17 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
 
 void TfrmYF_YPTKCK_ZF::SetUpQueries()
 {
-    QueryYPRKMX = Named<Query>(u"QueryYPRKMX"_s,
+    QueryYPRKMX = NewQuery(this, u"QueryYPRKMX"_s,
         u"SELECT X.*,round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100 LSJE00,"
         u"round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100-X.GJJE00 JXCJ00"
-        u" FROM YK_YPRKMX X WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql,
-        nullptr, this);
+        u" FROM YK_YPRKMX X WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql);
     UpdateSQL1 = TrialWriteOffLineWrites();
     QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
     QueryYPRKMX->SetCachedUpdates(true);
 
-    QueryHSMX = Named<Query>(u"QueryHSMX"_s,
+    QueryHSMX = NewQuery(this, u"QueryHSMX"_s,
         u"SELECT HSID00,CFLSH0,BZMXID,XMID00,YPID00,MXYPBM,MXYPMC,YFID00,PCID00,HSSL00,HSDW00,HSSL01,"
-        u"HSDW01,BZ0000 FROM YF_CFHSMX WHERE CFLSH0=:CFLSH0 and BZ0000='退库作废' ORDER BY HSID00"_sql,
-        nullptr, this);
+        u"HSDW01,BZ0000 FROM YF_CFHSMX WHERE CFLSH0=:CFLSH0 and BZ0000='退库作废' ORDER BY HSID00"_sql);
     UpdateSQL2 = TrialPackageWrites();
     QueryHSMX->SetUpdateObject(&UpdateSQL2);
     QueryHSMX->SetCachedUpdates(true);

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -34,17 +35,15 @@ const bool registered = RegisterForm<TfrmYF_YPTYRKQR>();
 TfrmYF_YPTYRKQR::TfrmYF_YPTYRKQR(QWidget* parent)
     : TReviewFormBase(parent, u"退药单审核"_s)
 {
-    QueryYPRKD = Named<Query>(u"QueryYPRKD"_s,
+    QueryYPRKD = NewQuery(this, u"QueryYPRKD"_s,
         u"SELECT R.RKDH00,R.RKRQ00,G.BMMC00,Y.ZWXM00"
         u" FROM YF_YPRKD0 R JOIN VW_YF_YPGHDW G ON R.RKBMBH=G.BMBH00"
         u" LEFT JOIN BM_YGBM00 Y ON Y.YGBH00=R.CZY000"
         u" WHERE R.YFBMBH=:YFBMBH AND R.RKZT00='0' AND R.RKLXBH='04'"
-        u" ORDER BY G.BMMC00"_sql,
-        nullptr, this);
+        u" ORDER BY G.BMMC00"_sql);
     // Prices are per the line's own unit, so the amounts take no factor.
-    QueryYPRKMX = Named<Query>(u"QueryYPRKMX"_s,
-        u"select A.*,"_sql + kStockInLineAmounts + u" from YF_YPRKMX A where RKDH00=:RKDH00 order by A.YPRKPC"_sql,
-        nullptr, this);
+    QueryYPRKMX = NewQuery(this, u"QueryYPRKMX"_s,
+        u"select A.*,"_sql + kStockInLineAmounts + u" from YF_YPRKMX A where RKDH00=:RKDH00 order by A.YPRKPC"_sql);
     // Typed values stay in memory and go with the next refresh.
     QueryYPRKMX->SetCachedUpdates(true);
 

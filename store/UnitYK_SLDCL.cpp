@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "Database.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -119,10 +120,10 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
 {
     SetUpToolBar();
 
-    QueryList = Named<Query>(u"QueryList"_s, Sql(), nullptr, this);
-    QueryLines = Named<Query>(u"QueryLines"_s, Sql(), nullptr, this);
+    QueryList = NewQuery(this, u"QueryList"_s);
+    QueryLines = NewQuery(this, u"QueryLines"_s);
     QueryLines->SetCachedUpdates(true);
-    QueryBatches = Named<Query>(u"QueryBatches"_s, Sql(), nullptr, this);
+    QueryBatches = NewQuery(this, u"QueryBatches"_s);
     QueryBatches->SetCachedUpdates(true);
 
     Splitter1 = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);

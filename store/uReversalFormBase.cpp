@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "ToolButtons.h"
 #include "UnitYF_Pub_Components.h"
@@ -70,7 +71,7 @@ void TReversalFormBase::LayOutHeader(const QString& title, std::initializer_list
 Query* TReversalFormBase::SetLines(
     const QString& name, const Sql& sql, const QString& keyField, std::initializer_list<TReviewColumn> columns)
 {
-    lines_ = Named<Query>(name, sql, nullptr, this);
+    lines_ = NewQuery(this, name, sql);
     keyField_ = keyField;
     DBGridEh1->SetDataSet(lines_);
     AddReviewColumns(DBGridEh1, columns, true);
@@ -107,7 +108,7 @@ Query* TReversalFormBase::SetHead(const QString& name, const Sql& sql, const QSt
     const QString& typeField, const QString& counterKind, const QString& notFound,
     std::initializer_list<QLabel*> labels)
 {
-    head_ = Named<Query>(name, sql, nullptr, this);
+    head_ = NewQuery(this, name, sql);
     headKey_ = keyField;
     typeField_ = typeField;
     counterKind_ = counterKind;

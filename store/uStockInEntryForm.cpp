@@ -1,7 +1,7 @@
 #include "uStockInEntryForm.h"
 
 #include "DataGrid.h"
-#include "FormWidgets.h"
+#include "FormQueries.h"
 #include "InputEditBDE.h"
 #include "uModuleGlobals.h"
 #include "ufrmMessage.h"
@@ -35,7 +35,7 @@ QWidget* TStockInEntryForm::NewStockInHeader(const QString& title)
 
 void TStockInEntryForm::NewStockInLines(const Sql& sql, std::initializer_list<TLineColumn> columns)
 {
-    QueryYPRKMX = Named<Query>(u"QueryYPRKMX"_s, sql, nullptr, this);
+    QueryYPRKMX = NewQuery(this, u"QueryYPRKMX"_s, sql);
     QueryYPRKMX->SetCachedUpdates(true);
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX, columns, {u"LSDJ00"_s, u"GJDJ00"_s});
 }

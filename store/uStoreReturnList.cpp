@@ -3,6 +3,7 @@
 #include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
 #include "DbGridEhFilter.h"
+#include "FormQueries.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "ToolButtons.h"
@@ -43,16 +44,15 @@ TStoreReturnListForm::TStoreReturnListForm(QWidget* parent)
     Panel1 = Named<QLabel>(u"Panel1"_s, u"药品退库单"_s, pnlBaseFormContainer);
     Panel1->setAlignment(Qt::AlignCenter);
 
-    QueryYPCKD = Named<Query>(u"QueryYPCKD"_s, Sql(), nullptr, this);
-    QueryYPRKMX = Named<Query>(u"QueryYPRKMX"_s,
+    QueryYPCKD = NewQuery(this, u"QueryYPCKD"_s);
+    QueryYPRKMX = NewQuery(this, u"QueryYPRKMX"_s,
         u"SELECT X.*,b.YPMLBZ YPMLBZ,b.K2ZJJL,"
         u"decode(sign(X.RKSL00),cast(0 as numeric),'',X.RKSL00||trim(X.RKDW00))"
         u"||decode(sign(nvl(X.JLRKSL,0)),cast(0 as numeric),'',X.JLRKSL||trim(X.JLRKDW)) as RKZSL0,"
         u"round(X.KL0000*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(b.K2ZJJL,0)+X.RKSL00)*100+0.0000499)/100 LSJE00,"
         u"round(X.KL0000*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(b.K2ZJJL,0)+X.RKSL00)*100+0.0000499)/100-X.GJJE00 JXCJ00"
         u" FROM YK_YPRKMX X,BM_YD0000 b WHERE X.RKDH00=:rkdh00 AND X.CXBZ00='Z' and X.YPNM00=b.YPNM00"
-        u" ORDER BY X.YPRKPC"_sql,
-        nullptr, this);
+        u" ORDER BY X.YPRKPC"_sql);
 
     auto* grids = new QSplitter(Qt::Vertical, pnlBaseFormContainer);
     DBGridEh2 = NewReviewGrid(grids, u"DBGridEh2"_s, QueryYPCKD, false);
