@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "FormQueries.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "UserMessage.h"
@@ -639,5 +640,4 @@ void TMZCFGJDiagnoses::ChargeTcmFee(const QString& orderNo)
         ShowErrorDetail(FormCaption + u"\r\n"_s + ExtractUserMessage(refused.Message), refused.Detail);
 }
 
-#include "FormQueries.h"
 #include "UnitYF_MZCFGJ_Diagnoses.moc"
