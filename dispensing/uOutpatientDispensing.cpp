@@ -581,17 +581,23 @@ void RecordDepositOrFail(const QString& prescriptionNo)
     }
 }
 
+void SetDispensedParams(
+    StoredProc& procedure, const QString& prescriptionNo, int operatorNo, const std::optional<QString>& conversion)
+{
+    procedure.ParamByName(u"P_CFLSH0"_s).SetAsString(prescriptionNo);
+    procedure.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
+    procedure.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
+    procedure.ParamByName(u"P_CZYBH0"_s).SetAsInteger(operatorNo);
+    procedure.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
+    if (conversion)
+        procedure.ParamByName(u"P_SFHY00"_s).SetAsString(*conversion);
+}
+
 void RunDispensingProcedure(StoredProc& procedure, const QString& prescriptionNo, int dispenser,
     const std::optional<QString>& conversion, const QString& preparer)
 {
     procedure.ClearParams();
-    procedure.ParamByName(u"P_CFLSH0"_s).SetAsString(prescriptionNo);
-    procedure.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
-    procedure.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    procedure.ParamByName(u"P_CZYBH0"_s).SetAsInteger(dispenser);
-    procedure.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
-    if (conversion)
-        procedure.ParamByName(u"P_SFHY00"_s).SetAsString(*conversion);
+    SetDispensedParams(procedure, prescriptionNo, dispenser, conversion);
     procedure.ParamByName(u"P_Ppfr00"_s).SetAsString(preparer);
     procedure.ExecProc();
 }

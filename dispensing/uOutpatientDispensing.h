@@ -135,6 +135,10 @@ struct TDepositFailed : std::runtime_error
 };
 // RecordDepartmentBorrowing; any failure but a lost connection becomes TDepositFailed.
 void RecordDepositOrFail(const QString& prescriptionNo);
+// The parameters a dispensing procedure (SP_YF_MZCFCL, SP_YF_ZYCFCL) takes to set the prescription dispensed
+// ('2') in this pharmacy by operatorNo; without a conversion flag the procedure takes its own default.
+void SetDispensedParams(StoredProc& procedure, const QString& prescriptionNo, int operatorNo,
+    const std::optional<QString>& conversion = std::nullopt);
 // SP_YF_MZCFCL dispensing the prescription in this pharmacy; not committed.
 // Without a conversion flag the procedure takes its own default.
 void RunDispensingProcedure(StoredProc& procedure, const QString& prescriptionNo, int dispenser,

@@ -110,8 +110,7 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
     QueryMZCF = NewQuery(this, u"QueryMZCF"_s);
     DBNavigator1 = new TDBNavigator(pnlToolbar, u"DBNavigator1"_s, QueryMZCF);
     toolbarLayout_->insertWidget(toolbarLayout_->indexOf(TBtnExit) + 1, DBNavigator1);
-    QueryCFMX = NewQuery(this, u"QueryCFMX"_s);
-    QueryCFMX->SetCachedUpdates(true);
+    QueryCFMX = NewCachedQuery(this, u"QueryCFMX"_s);
 
     auto* splitter = new QSplitter(Qt::Vertical, panel);
     DBGridEh2 = new TDBGridEh(splitter, u"DBGridEh2"_s);

@@ -83,11 +83,7 @@ TDispensingOutcome DispenseSinglePrescription(
             ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
                 {{u"FHR000"_s, *checkerNo}, {u"CFLSH0"_s, prescriptionNo}});
         StoredProc proc(u"SP_YF_MZCFCL"_s, HisDatabase());
-        proc.ParamByName(u"P_CFLSH0"_s).SetAsString(prescriptionNo);
-        proc.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
-        proc.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-        proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(operatorNo);
-        proc.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
+        SetDispensedParams(proc, prescriptionNo, operatorNo);
         proc.ExecProc();
     });
 }

@@ -54,13 +54,7 @@ double SumOf(const Sql& sql, const QVariantMap& params)
 bool DispenseInProcedure(Transaction& tx, const QString& no, const std::optional<QString>& conversion)
 {
     StoredProc proc(u"SP_YF_ZYCFCL"_s, HisDatabase());
-    proc.ParamByName(u"P_CFLSH0"_s).SetAsString(no);
-    proc.ParamByName(u"P_CFJSZT"_s).SetAsString(u"2"_s);
-    proc.ParamByName(u"P_YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-    proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(CurOperatorNo);
-    proc.ParamByName(u"P_DJH000"_s).SetAsInteger(0);
-    if (conversion)
-        proc.ParamByName(u"P_SFHY00"_s).SetAsString(*conversion);
+    SetDispensedParams(proc, no, CurOperatorNo, conversion);
     proc.ExecProc();
     if (QueryFirstValue(u"SELECT CFZT00 FROM YF_ZYCF00 WHERE CFLSH0=:CFLSH0"_sql, {{u"CFLSH0"_s, no}}) == u"2"_s)
         return true;

@@ -86,10 +86,8 @@ TfrmYF_KSCFLY::TfrmYF_KSCFLY(QWidget* parent)
     QHBoxLayout* top = ToolRow(pnlBaseFormContainer, {CheckBSRRQ, StartDate, u"--"_s, EndDate, CheckBYS, Ecmb_YS});
 
     qryKS = NewQuery(this, u"qryKS"_s);
-    qryPTYP = NewQuery(this, u"qryPTYP"_s);
-    qryPTYP->SetCachedUpdates(true);
-    qryMZYP = NewQuery(this, u"qryMZYP"_s);
-    qryMZYP->SetCachedUpdates(true);
+    qryPTYP = NewCachedQuery(this, u"qryPTYP"_s);
+    qryMZYP = NewCachedQuery(this, u"qryMZYP"_s);
 
     DBGridEh2 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh2"_s);
     DBGridEh2->SetDataSet(qryKS);

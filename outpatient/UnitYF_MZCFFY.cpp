@@ -220,8 +220,7 @@ void TfrmYF_MZCFFY::BuildData()
     QueryShare = NewQuery(this, u"QueryShare"_s);
     QueryMyShare = NewQuery(this, u"QueryMyShare"_s);
     qryMKSCXX = NewQuery(this, u"qryMKSCXX"_s);
-    qryDFCFDL = NewQuery(this, u"qryDFCFDL"_s);
-    qryDFCFDL->SetCachedUpdates(true);
+    qryDFCFDL = NewCachedQuery(this, u"qryDFCFDL"_s);
     SProcYWZX.SetStoredProcName(u"SP_YJ_YWZX00"_s);
     tmr1 = new TTimer(this, u"tmr1"_s);
     tmr1->SetInterval(30000);

@@ -91,8 +91,7 @@ TfrmYF_MZDMCFFY::TfrmYF_MZDMCFFY(QWidget* parent)
 
     // Data
     QueryMZCF = NewQuery(this, u"QueryMZCF"_s);
-    QueryCFMX = NewQuery(this, u"QueryCFMX"_s);
-    QueryCFMX->SetCachedUpdates(true);
+    QueryCFMX = NewCachedQuery(this, u"QueryCFMX"_s);
     PrepareLineBatchUpdate(updCFMX);
     QueryBRZHXX = NewQuery(this, u"QueryBRZHXX"_s);
     QueryShare = NewQuery(this, u"QueryShare"_s);

@@ -209,7 +209,7 @@ void TfrmYF_YPCKD::SetUpQueries()
     QueryYPCKD->SetCachedUpdates(true);
 
     // Prices per stock unit on screen; the table keeps them per the line's unit.
-    QueryYPCKMX = NewQuery(this, u"QueryYPCKMX"_s,
+    QueryYPCKMX = NewCachedQuery(this, u"QueryYPCKMX"_s,
         u"SELECT X.YPCKPC,X.CKDH00,X.YPQLPC,X.YPNM00,X.YPMC00,X.YPGG00,D.YPBM00,D.GJBZBM,D.GJBZMC,"
         u" X.CKSL00,X.CKDW00,X.ZHL000,"
         u" round(X.GJDJ00*D.K2J000/nullif(X.ZHL000,0),4) GJDJ00,round(X.LSDJ00*D.K2J000/nullif(X.ZHL000,0),4) LSDJ00,"
@@ -232,7 +232,6 @@ void TfrmYF_YPCKD::SetUpQueries()
         u" X.CXBZ00,X.CXCKPC,X.BZ0000"
         u" FROM YF_YPCKMX X JOIN YF_YPCKD0 R ON R.CKDH00=X.CKDH00 JOIN BM_YD0000 D ON D.YPNM00=X.YPNM00"
         u" WHERE X.CKDH00=:CKDH00 ORDER BY X.YPCKPC"_sql);
-    QueryYPCKMX->SetCachedUpdates(true);
 }
 
 void TfrmYF_YPCKD::SetUpLineColumns()

@@ -124,14 +124,13 @@ TfrmYF_YPTJ::TfrmYF_YPTJ(QWidget* parent)
     headerLayout->addWidget(new QLabel(u"调价依据:"_s, header));
     headerLayout->addWidget(EdtBZ, 1);
 
-    QueryTJMX = NewQuery(this, u"QueryTJMX"_s,
+    QueryTJMX = NewCachedQuery(this, u"QueryTJMX"_s,
         u"select A.*,B.YPJCL0,B.YPMLBZ,"
         u"(select d.SCCJZW from BM_YPSCCJ d where b.SCCJBH=d.SCCJBH) SCCJ00,"
         u"(select c.GHDWMC from BM_YPGHDW c where b.GHDWNM=c.GHDWNM) GHDWMC,"_sql
             + PriceChangeAmountColumns()
             + u" from YK_YPTJMX A JOIN BM_YD0000 B ON A.YPNM00=B.YPNM00"
               u" WHERE A.YPTJPC=:YPTJPC AND A.YXBMBH=:YXBMBH order by A.TJMXPC"_sql);
-    QueryTJMX->SetCachedUpdates(true);
 
     DBGridEh1 = new TDBGridEh(pnlBaseFormContainer, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryTJMX);

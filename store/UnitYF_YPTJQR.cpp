@@ -65,14 +65,13 @@ TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
     headerLayout->addStretch();
 
     // The difference unrounded; the adjustment amount rounded to the even cent, without an addend.
-    QueryTJMX = NewQuery(this, u"QueryTJMX"_s,
+    QueryTJMX = NewCachedQuery(this, u"QueryTJMX"_s,
         u"select x.*,(select ypmlbz from bm_yd0000 where ypnm00=x.ypnm00) ypmlbz,"
         u" x.XLSDJ0-x.YLSDJ0 C_LSCJ,"
         u" round((x.SJKC00*(x.XLSDJ0-x.YLSDJ0)*100)::float8)::numeric/100 C_TJSY"
         u" from YK_YPTJMX x"
         u" where x.YPTJPC=:YPTJPC AND x.YXBMBH=:YXBMBH AND x.SFQR00='N'"
         u" ORDER BY x.YPMC00"_sql);
-    QueryTJMX->SetCachedUpdates(true);
 
     DBGridEh1 = NewReviewGrid(pnlBaseFormContainer, u"DBGridEh1"_s, QueryTJMX, true);
     DBGridEh1->EnterMovesToNextColumn = false;

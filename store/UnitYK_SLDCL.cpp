@@ -121,10 +121,8 @@ TfrmYK_SLDCL::TfrmYK_SLDCL(QWidget* parent)
     SetUpToolBar();
 
     QueryList = NewQuery(this, u"QueryList"_s);
-    QueryLines = NewQuery(this, u"QueryLines"_s);
-    QueryLines->SetCachedUpdates(true);
-    QueryBatches = NewQuery(this, u"QueryBatches"_s);
-    QueryBatches->SetCachedUpdates(true);
+    QueryLines = NewCachedQuery(this, u"QueryLines"_s);
+    QueryBatches = NewCachedQuery(this, u"QueryBatches"_s);
 
     Splitter1 = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
     PnlLeft = new QWidget(Splitter1);

@@ -35,8 +35,7 @@ QWidget* TStockInEntryForm::NewStockInHeader(const QString& title)
 
 void TStockInEntryForm::NewStockInLines(const Sql& sql, std::initializer_list<TLineColumn> columns)
 {
-    QueryYPRKMX = NewQuery(this, u"QueryYPRKMX"_s, sql);
-    QueryYPRKMX->SetCachedUpdates(true);
+    QueryYPRKMX = NewCachedQuery(this, u"QueryYPRKMX"_s, sql);
     DBGridEh1 = NewDocumentLineGrid(pnlBaseFormContainer, QueryYPRKMX, columns, {u"LSDJ00"_s, u"GJDJ00"_s});
 }
 
