@@ -724,6 +724,11 @@ void TDocumentEntryForm::SaveEntered(const std::function<void(const DbError&)>& 
 {
     if (!ReadyToSave())
         return;
+    SaveByMode(failed);
+}
+
+void TDocumentEntryForm::SaveByMode(const std::function<void(const DbError&)>& failed)
+{
     try {
         if (mode_ == 1)
             SaveNew();

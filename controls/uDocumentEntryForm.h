@@ -217,6 +217,8 @@ protected:
     // Save while entering: ReadyToSave, then SaveNew while adding or SaveLoaded while modifying; a database failure
     // of either goes to failed, which shows it or throws it on (throw;).
     void SaveEntered(const std::function<void(const DbError&)>& failed);
+    // SaveNew while adding, SaveLoaded while modifying; a database failure of either goes to failed.
+    void SaveByMode(const std::function<void(const DbError&)>& failed);
     virtual void SaveNew() { }
     virtual void SaveLoaded() { }
     // An added document saved without lines: nothing was written, back to browsing.

@@ -354,14 +354,7 @@ void TfrmYF_YPTJ::TBtnSaveClick()
     }
     if (!CheckLines())
         return;
-    try {
-        if (mode_ == 1)
-            SaveNew();
-        else
-            SaveLoaded();
-    } catch (const DbError& e) {
-        ShowErrorDetail(u"错误\n保存出错,可能是输入药品重复."_s, e.ErrorDetail());
-    }
+    SaveByMode([](const DbError& e) { ShowErrorDetail(u"错误\n保存出错,可能是输入药品重复."_s, e.ErrorDetail()); });
 }
 
 void TfrmYF_YPTJ::SaveNew()
