@@ -3,13 +3,12 @@
 #include "Database.h"
 #include "SheetBook.h"
 #include "UnitYF_Pub_Components.h"
+#include "XlsSheet.h"
 #include "uHostParams.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
-#include <freexl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -500,51 +499,24 @@ bool IsRequisitionWorkbookName(const QString& file)
 
 namespace {
 
-QString FreeXlText(const FreeXL_CellValue& cell)
-{
-    switch (cell.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return QString::number(cell.value.double_value, 'g', 15);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return QString::fromUtf8(cell.value.text_value).trimmed();
-    default:
-        return {};
-    }
-}
-
 bool ReadXls(const QString& file, QList<TImportRow>& rows, QString& error)
 {
-    const void* book = nullptr;
-    if (freexl_open(QFile::encodeName(file).constData(), &book) != FREEXL_OK) {
+    QList<QStringList> cells;
+    switch (ReadXlsFirstSheet(file, 2, cells)) {
+    case TXlsRead::NotOpened:
         error = u"无法打开文件"_s + file;
         return false;
-    }
-    unsigned int sheetRows = 0;
-    unsigned short sheetColumns = 0;
-    if (freexl_select_active_worksheet(book, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(book, &sheetRows, &sheetColumns) != FREEXL_OK) {
-        freexl_close(book);
+    case TXlsRead::NoSheet:
         error = u"无法读取工作表"_s;
         return false;
+    case TXlsRead::Done:
+        break;
     }
-    for (unsigned int r = 1; r < sheetRows; ++r) {
-        QString texts[2];
-        for (unsigned short c = 0; c < 2 && c < sheetColumns; ++c) {
-            FreeXL_CellValue cell {};
-            if (freexl_get_cell_value(book, r, c, &cell) == FREEXL_OK)
-                texts[c] = FreeXlText(cell);
-        }
+    for (const QStringList& texts : cells) {
         if (texts[0].isEmpty())
             break;
         rows.append({texts[0], texts[1]});
     }
-    freexl_close(book);
     return true;
 }
 

@@ -3,15 +3,14 @@
 #include "Database.h"
 #include "UnitYF_Pub_Components.h"
 #include "UserFacingError.h"
+#include "XlsSheet.h"
 #include "uDLLDM.h"
 #include "uPubFunction.h"
 #include "uTextRules.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
-#include <freexl.h>
 
 using namespace Qt::StringLiterals;
 
@@ -123,24 +122,6 @@ void DeleteDocument(const QString& number)
 TStockOutOutcome FailedWith(const std::exception& e)
 {
     return FailedOutcome<TStockOutOutcome>(e);
-}
-
-QString CellText(const FreeXL_CellValue& cell)
-{
-    switch (cell.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return Text(cell.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return QString::fromUtf8(cell.value.text_value).trimmed();
-    default:
-        return {};
-    }
 }
 
 } // namespace
@@ -388,33 +369,22 @@ bool ReadStockOutWorkbook(const QString& path, QList<TStockOutImportRow>& rows, 
         error = u"文件"_s + path + u"不是有效的xls文件!"_s;
         return false;
     }
-    const void* book = nullptr;
-    if (freexl_open(QFile::encodeName(info.absoluteFilePath()).constData(), &book) != FREEXL_OK) {
+    QList<QStringList> sheet;
+    switch (ReadXlsFirstSheet(info.absoluteFilePath(), 5, sheet)) {
+    case TXlsRead::NotOpened:
         error = u"无法打开文件"_s + path + u"!"_s;
         return false;
-    }
-    unsigned int sheetRows = 0;
-    unsigned short sheetColumns = 0;
-    if (freexl_select_active_worksheet(book, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(book, &sheetRows, &sheetColumns) != FREEXL_OK) {
-        freexl_close(book);
+    case TXlsRead::NoSheet:
         error = u"无法读取文件"_s + path + u"的第一个工作表!"_s;
         return false;
+    case TXlsRead::Done:
+        break;
     }
-    for (unsigned int r = 1; r < sheetRows; ++r) {
-        QStringList cells;
-        for (unsigned short c = 0; c < 5; ++c) {
-            FreeXL_CellValue cell {};
-            if (c < sheetColumns && freexl_get_cell_value(book, r, c, &cell) == FREEXL_OK)
-                cells << CellText(cell);
-            else
-                cells << QString();
-        }
+    for (const QStringList& cells : sheet) {
         if (cells.join(QString()).trimmed().isEmpty())
             continue;
         rows << TStockOutImportRow {cells[0], cells[1], cells[2], cells[3], cells[4]};
     }
-    freexl_close(book);
     return true;
 }
 
