@@ -31,14 +31,20 @@ void InsertLine(const QString& number, const TRequisitionLine& line)
             {u"BZ0000"_s, line.Remark}, {u"PFDJ00"_s, line.Wholesale}});
 }
 
-// Deletes a requisition of this pharmacy still in "3", locking it first; false when there is none.
-bool DeleteOwnSaved(const QString& number, qint64 pharmacy)
+// Locks a requisition of this pharmacy; false when there is none still in "3".
+bool LockOwnSaved(const QString& number, qint64 pharmacy)
 {
     Query lock(u"select QLZT00 from YK_YPQLD0 where YPQLDH = :YPQLDH and CKQXBH = :CKQXBH for update"_sql);
     lock.ParamByName(u"YPQLDH"_s).SetAsString(number);
     lock.ParamByName(u"CKQXBH"_s).SetAsInteger(pharmacy);
     lock.Open();
-    if (lock.IsEmpty() || lock.FieldByName(u"QLZT00"_s).AsString() != u"3"_s)
+    return !lock.IsEmpty() && lock.FieldByName(u"QLZT00"_s).AsString() == u"3"_s;
+}
+
+// Deletes a requisition of this pharmacy still in "3", locking it first; false when there is none.
+bool DeleteOwnSaved(const QString& number, qint64 pharmacy)
+{
+    if (!LockOwnSaved(number, pharmacy))
         return false;
     const QVariantMap key {{u"YPQLDH"_s, number}};
     DefaultDatabase()->Execute(u"delete from YK_YPQLMX where YPQLDH = :YPQLDH"_sql, key);
@@ -110,11 +116,7 @@ QStringList SaveNewRequisitions(
 bool SaveLoadedRequisition(const QString& number, const QList<TRequisitionLine>& lines, qint64 pharmacy, int operatorNo)
 {
     Transaction tx(Transaction::Kind::Whole);
-    Query lock(u"select QLZT00 from YK_YPQLD0 where YPQLDH = :YPQLDH and CKQXBH = :CKQXBH for update"_sql);
-    lock.ParamByName(u"YPQLDH"_s).SetAsString(number);
-    lock.ParamByName(u"CKQXBH"_s).SetAsInteger(pharmacy);
-    lock.Open();
-    if (lock.IsEmpty() || lock.FieldByName(u"QLZT00"_s).AsString() != u"3"_s)
+    if (!LockOwnSaved(number, pharmacy))
         return false;
     DefaultDatabase()->Execute(u"UPDATE YK_YPQLD0 SET CZYBH0=:CZYBH0,LYRBH0=:LYRBH0 WHERE YPQLDH=:YPQLDH"_sql,
         {{u"CZYBH0"_s, operatorNo}, {u"LYRBH0"_s, operatorNo}, {u"YPQLDH"_s, number}});
