@@ -224,14 +224,8 @@ void TfrmYF_YPCKQR::TBtnConfirmClick()
     if (mode_ == 2) {
         if (!ConfirmYesNo(u"单据号:"_s + number + u"将被审核,是否继续?"_s, 3))
             return;
-        const TStockOutOutcome reviewed = ReviewStockOut(number, PharmacyDeptNo, CurOperatorNo);
-        if (reviewed.Result == TStockOutOutcome::Done)
-            ShowMsg(u"确认成功!"_s);
-        else if (reviewed.Result == TStockOutOutcome::NotEntered)
-            ShowWarning(reviewed.Message);
-        else
-            ShowErrorDetail(u"错误"_s, WithDetail(reviewed.Message, reviewed.Detail));
-        TBtnQueryClick();
+        AnswerThenQuery(ReviewStockOut(number, PharmacyDeptNo, CurOperatorNo), TStockOutOutcome::NotEntered,
+            u"确认成功!"_s, u"错误"_s);
         return;
     }
     TStockOutConfirmSettings settings;
@@ -317,12 +311,18 @@ void TfrmYF_YPCKQR::ImportFile(const QString& path)
         ShowWarning(u"请先设置出库单导入的收货部门!"_s);
         return;
     }
-    const TStockOutOutcome imported = ImportStockOut(rows, PharmacyDeptNo, receiver, CurOperatorNo);
-    if (imported.Result == TStockOutOutcome::Done)
-        ShowMsg(u"导入成功!"_s);
-    else if (imported.Result == TStockOutOutcome::Refused)
-        ShowWarning(imported.Message);
+    AnswerThenQuery(ImportStockOut(rows, PharmacyDeptNo, receiver, CurOperatorNo), TStockOutOutcome::Refused,
+        u"导入成功!"_s, u"导入错误"_s);
+}
+
+void TfrmYF_YPCKQR::AnswerThenQuery(
+    const TStockOutOutcome& outcome, TStockOutOutcome::Kind refusal, const QString& done, const QString& failed)
+{
+    if (outcome.Result == TStockOutOutcome::Done)
+        ShowMsg(done);
+    else if (outcome.Result == refusal)
+        ShowWarning(outcome.Message);
     else
-        ShowErrorDetail(u"导入错误"_s, WithDetail(imported.Message, imported.Detail));
+        ShowErrorDetail(failed, WithDetail(outcome.Message, outcome.Detail));
     TBtnQueryClick();
 }

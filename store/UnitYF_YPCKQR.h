@@ -4,6 +4,7 @@
 // deletes entered documents and imports one from a workbook.
 
 #include "uReviewFormBase.h"
+#include "uStockOutBooking.h"
 
 class QAction;
 class QDateEdit;
@@ -59,6 +60,10 @@ protected:
 private:
     void OpenList(bool byReceiver);
     void Print(bool reprint);
+    // A service's outcome told (done, a refusal of kind refusal as a warning, else the error box failed with its
+    // detail), then the list read again.
+    void AnswerThenQuery(
+        const TStockOutOutcome& outcome, TStockOutOutcome::Kind refusal, const QString& done, const QString& failed);
     int mode_ = 0;
     bool lossesApart_ = false;
 };
