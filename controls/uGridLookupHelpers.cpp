@@ -8,6 +8,8 @@
 #include "uGridHelpers.h"
 #include "uModuleGlobals.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +60,22 @@ void BeginGridDrugLookup(TInputEditBDE* edit, TDataGrid* grid, const QString& te
         edit->QueryOption.FilterParams.insert(u"LOOKUP_YFBMBH"_s, PharmacyDeptNo);
     }
     BeginGridDrugLookupAnyStore(edit, grid, text);
+}
+
+void FillComboFromRows(TExpandComboBox* combo, Query& rows, const QString& nameField, const QString& valueField)
+{
+    if (!rows.Active())
+        rows.Open();
+    QStringList names, values;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        names << rows.FieldByName(nameField).AsString();
+        values << rows.FieldByName(valueField).AsString();
+    }
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->addItems(names);
+    combo->SetValues(values);
+    combo->SetItemIndex(names.isEmpty() ? -1 : 0);
 }
 
 bool FillExpandComboFromTable(TExpandComboBox* combo, const QString& table, const Sql& where, const QString& textField,

@@ -32,6 +32,9 @@ void SetLookupTable(
 TInputEditBDE* NewGridLookup(TDataGrid* grid, const QString& objectName, int width, const QString& table,
     const QStringList& fields, const QString& code, const QString& name);
 
+// The combo refilled from rows (opened here when they are not), quietly: the texts of nameField as items, those
+// of valueField as values, the first item chosen (none without rows).
+void FillComboFromRows(TExpandComboBox* combo, Query& rows, const QString& nameField, const QString& valueField);
 // Nothing when Table, TextField or ValueField is empty; otherwise the combo is refilled from
 // "select TextField,ValueField from Table [where Where]" (names must be plain SQL names), Items with the
 // texts, Values with the codes, after an empty pair when AddBlank, and ItemIndex (0 or more) is chosen.

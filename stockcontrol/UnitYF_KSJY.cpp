@@ -211,35 +211,23 @@ void TfrmYF_KSJY::ApplyChosenDrug()
         return;
     }
     EditLine();
-    const auto set
-        = [this](const QString& field, const QString& value) { QueryYPCKMX->FieldByName(field).SetAsString(value); };
     if (batch) {
-        set(u"YPMC00"_s, v.value(bTrade));
-        set(u"YPGG00"_s, v.value(bSpec));
-        set(u"YPNM00"_s, v.value(bDrug));
-        set(u"CKDW00"_s, v.value(bStockUnit));
-        set(u"ZHL000"_s, v.value(bStockFactor));
-        set(u"K2J000"_s, v.value(bStockFactor));
-        set(u"GJDJ00"_s, v.value(bBuy));
-        set(u"LSDJ00"_s, v.value(bRetail));
-        set(u"YKRKPC"_s, v.value(bStoreBatch));
-        set(u"SCPH00"_s, v.value(bBatchNo));
-        set(u"YPSXRQ"_s, v.value(bExpiry));
+        TakeIntoLine(v,
+            {{u"YPMC00", bTrade}, {u"YPGG00", bSpec}, {u"YPNM00", bDrug}, {u"CKDW00", bStockUnit},
+                {u"ZHL000", bStockFactor}, {u"K2J000", bStockFactor}, {u"GJDJ00", bBuy}, {u"LSDJ00", bRetail},
+                {u"YKRKPC", bStoreBatch}, {u"SCPH00", bBatchNo}, {u"YPSXRQ", bExpiry}});
     } else {
         // The per-drug view names no stock unit: the drug's own row gives it.
         Query unit(u"select KCDW00 from BM_YD0000 where YPNM00=:YPNM00"_sql);
         unit.ParamByName(u"YPNM00"_s).SetAsString(v.value(dDrug));
         unit.Open();
-        set(u"YPMC00"_s, v.value(dTrade));
-        set(u"YPGG00"_s, v.value(dSpec));
-        set(u"YPNM00"_s, v.value(dDrug));
-        set(u"CKDW00"_s, unit.IsEmpty() ? QString() : unit.FieldByName(u"KCDW00"_s).AsString());
-        set(u"ZHL000"_s, v.value(dStockFactor));
-        set(u"K2J000"_s, v.value(dStockFactor));
-        set(u"GJDJ00"_s, v.value(dBuy));
-        set(u"LSDJ00"_s, v.value(dRetail));
+        TakeIntoLine(v,
+            {{u"YPMC00", dTrade}, {u"YPGG00", dSpec}, {u"YPNM00", dDrug}, {u"ZHL000", dStockFactor},
+                {u"K2J000", dStockFactor}, {u"GJDJ00", dBuy}, {u"LSDJ00", dRetail}});
+        QueryYPCKMX->FieldByName(u"CKDW00"_s)
+            .SetAsString(unit.IsEmpty() ? QString() : unit.FieldByName(u"KCDW00"_s).AsString());
         // A line by drug leaves the batches that expire first.
-        set(u"YKRKPC"_s, u"0"_s);
+        QueryYPCKMX->FieldByName(u"YKRKPC"_s).SetAsString(u"0"_s);
     }
     CalcLine();
     CloseLookup(lookup);

@@ -157,16 +157,7 @@ void TfrmYF_KSJYGH_HZ::FormShow()
         w->setVisible(convertible);
     if (convertible) {
         Query types(u"SELECT CKLXMC,CKLXBH FROM BM_YFCKLX WHERE CKDLX0='Y' ORDER BY SXH000,CKLXBH"_sql);
-        types.Open();
-        QStringList names, codes;
-        for (; !types.Eof(); types.Next()) {
-            names << types.FieldByName(u"CKLXMC"_s).AsString();
-            codes << types.FieldByName(u"CKLXBH"_s).AsString();
-        }
-        ECmbCKLX->clear();
-        ECmbCKLX->addItems(names);
-        ECmbCKLX->SetValues(codes);
-        ECmbCKLX->SetItemIndex(names.isEmpty() ? -1 : 0);
+        FillComboFromRows(ECmbCKLX, types, u"CKLXMC"_s, u"CKLXBH"_s);
     }
     TBtnRefreshClick();
 }

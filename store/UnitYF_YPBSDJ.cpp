@@ -129,15 +129,7 @@ void TfrmYF_YPBSDJ::FormShow()
         Query entered(u"SELECT CKDH00 FROM YF_YPCKD0 WHERE YFBMBH=:YFBMBH AND CKZT00='0' AND CKLXBH='04'"
                       u" ORDER BY  CKDH00"_sql);
         entered.ParamByName(u"YFBMBH"_s).SetAsInteger(PharmacyDeptNo);
-        entered.Open();
-        QStringList numbers;
-        for (entered.First(); !entered.Eof(); entered.Next())
-            numbers << entered.FieldByName(u"CKDH00"_s).AsString();
-        const QSignalBlocker quiet(ECmb_YLRDJ);
-        ECmb_YLRDJ->clear();
-        ECmb_YLRDJ->addItems(numbers);
-        ECmb_YLRDJ->SetValues(numbers);
-        ECmb_YLRDJ->SetItemIndex(numbers.isEmpty() ? -1 : 0);
+        FillComboFromRows(ECmb_YLRDJ, entered, u"CKDH00"_s, u"CKDH00"_s);
     }
     SetMode(0);
 }

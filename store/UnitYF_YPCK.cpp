@@ -147,18 +147,8 @@ void TfrmYF_YPCK::FormShow()
     if (GetSysParam(u"YF_SFDLSJGL"_s, u"N"_s) == u"N"_s)
         DBGridEh1->Column(cBatch)->SetVisible(false);
     Query types(u"SELECT * FROM BM_YFCKLX WHERE CKDLX0='Y' ORDER BY SXH000,CKLXBH"_sql);
-    types.Open();
-    QStringList names, codes;
-    for (types.First(); !types.Eof(); types.Next()) {
-        names << types.FieldByName(u"CKLXMC"_s).AsString();
-        codes << types.FieldByName(u"CKLXBH"_s).AsString();
-    }
-    const QSignalBlocker quiet(ECmbCKLX);
-    ECmbCKLX->clear();
-    ECmbCKLX->addItems(names);
-    ECmbCKLX->SetValues(codes);
-    ECmbCKLX->SetItemIndex(names.isEmpty() ? -1 : 0);
-    deptDrugIndex_ = int(names.indexOf(u"科室领药"_s));
+    FillComboFromRows(ECmbCKLX, types, u"CKLXMC"_s, u"CKLXBH"_s);
+    deptDrugIndex_ = ECmbCKLX->findText(u"科室领药"_s);
     OpenLines({});
     SetMode(0);
 }

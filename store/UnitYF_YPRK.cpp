@@ -152,19 +152,7 @@ void TfrmYF_YPRK::FormShow()
     Query types(
         u"SELECT * FROM BM_YFRKLX WHERE RKDLX0='Y' and RKLXBH<>'08'"
         u" order by coalesce(PXXH00, case when RKLXBH ~ '^[0-9]+$' then cast(RKLXBH as numeric) end), RKLXBH"_sql);
-    types.Open();
-    QStringList names, codes;
-    for (types.First(); !types.Eof(); types.Next()) {
-        names << types.FieldByName(u"RKLXMC"_s).AsString();
-        codes << types.FieldByName(u"RKLXBH"_s).AsString();
-    }
-    {
-        const QSignalBlocker quiet(ECmbRKLX);
-        ECmbRKLX->clear();
-        ECmbRKLX->addItems(names);
-        ECmbRKLX->SetValues(codes);
-        ECmbRKLX->SetItemIndex(names.isEmpty() ? -1 : 0);
-    }
+    FillComboFromRows(ECmbRKLX, types, u"RKLXMC"_s, u"RKLXBH"_s);
     edt_LRRY->ResultValues = {CurOperatorCode, CurOperatorName, {}, {}, QString::number(CurOperatorNo)};
     edt_LRRY->setText(CurOperatorName);
     if (IsMaterialsDept(CurDeptKind)) {

@@ -208,15 +208,7 @@ void TfrmYF_YPSRDSR::FormCreate()
     stores += site == u"1"_s || site == u"17"_s ? u" WHERE BMXZ00 in ('6','2','3')"_sql : u" WHERE BMXZ00='6'"_sql;
     stores += u" AND FLAG00='1' ORDER BY BMXZ00 DESC,PXXH00"_sql;
     Query q(stores);
-    q.Open();
-    QStringList names, codes;
-    for (q.First(); !q.Eof(); q.Next()) {
-        names << q.FieldByName(u"BMMC00"_s).AsString();
-        codes << q.FieldByName(u"BMBH00"_s).AsString();
-    }
-    CmbYK->addItems(names);
-    CmbYK->SetValues(codes);
-    CmbYK->SetItemIndex(names.isEmpty() ? -1 : 0);
+    FillComboFromRows(CmbYK, q, u"BMMC00"_s, u"BMBH00"_s);
 }
 
 void TfrmYF_YPSRDSR::FormShow()

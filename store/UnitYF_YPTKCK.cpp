@@ -184,7 +184,7 @@ TfrmYF_YPTKCK::TfrmYF_YPTKCK(QWidget* parent)
 void TfrmYF_YPTKCK::SetUpQueries()
 {
     // Prices per priced unit; the retail amount and the margin are worked out on screen only.
-    QueryYPRKMX = NewQuery(this, u"QueryYPRKMX"_s,
+    QueryYPRKMX = NewCachedQuery(this, u"QueryYPRKMX"_s,
         u"SELECT X.*,D.YPMLBZ,D.K2ZJJL,"
         u"round(nvl(X.KL0000,1)*X.LSDJ00*(nvl(X.JLRKSL,0)/nullif(D.K2ZJJL,0)+nvl(X.RKSL00,0))*100+0.0000499)/100 "
         u"LSJE00,"
@@ -193,7 +193,6 @@ void TfrmYF_YPTKCK::SetUpQueries()
         u" WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql);
     UpdateSQL1 = StoreReturnLineWrites();
     QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
-    QueryYPRKMX->SetCachedUpdates(true);
 }
 
 void TfrmYF_YPTKCK::FillStores()
@@ -210,7 +209,7 @@ void TfrmYF_YPTKCK::FillStores()
     Query stores(sql);
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         stores.ParamByName(it.key()).SetAsString(it.value().toString());
-    FillStoresFrom(stores);
+    FillComboFromRows(CmbYK, stores, u"BMMC00"_s, u"BMBH00"_s);
 }
 
 void TfrmYF_YPTKCK::FormShow()
@@ -329,17 +328,10 @@ void TfrmYF_YPTKCK::ApplyDrugChoice()
     }
     set(u"GJJE00"_s, u"0"_s);
     if (v.size() > 6) {
-        set(u"YPMC00"_s, v.value(10));
+        TakeIntoLine(v,
+            {{u"YPMC00", 10}, {u"FPGJDJ", 11}, {u"YPGG00", 1}, {u"YPNM00", 6}, {u"RKDW00", 7}, {u"ZHL000", 8},
+                {u"LSDJ00", 5}, {u"XXLSDJ", 5}, {u"PFDJ00", 12}, {u"YPMLBZ", 13}});
         set(u"KL0000"_s, u"1"_s);
-        set(u"FPGJDJ"_s, v.value(11));
-        set(u"YPGG00"_s, v.value(1));
-        set(u"YPNM00"_s, v.value(6));
-        set(u"RKDW00"_s, v.value(7));
-        set(u"ZHL000"_s, v.value(8));
-        set(u"LSDJ00"_s, v.value(5));
-        set(u"XXLSDJ"_s, v.value(5));
-        set(u"PFDJ00"_s, v.value(12));
-        set(u"YPMLBZ"_s, v.value(13));
         // The metered unit is the drug's own, not the lookup's.
         Query units(u"select ZJJLDW,ZJJL2J,K2ZJJL from BM_YD0000 where YPNM00=:YPNM00"_sql);
         units.ParamByName(u"YPNM00"_s).SetAsString(v.value(6));
@@ -422,29 +414,20 @@ void TfrmYF_YPTKCK::ApplyBatchChoice(TInputEditBDE* lookup)
 
 bool TfrmYF_YPTKCK::EnterPricedQuantity(const QString& text)
 {
-    QString whole, rest;
-    if (!SplitReturnQuantity(text, QueryYPRKMX->FieldByName(u"JLRKSL"_s).AsString(),
-            QueryYPRKMX->FieldByName(u"K2ZJJL"_s).AsString(), whole, rest)
-        || text.trimmed().isEmpty()) {
-        ShowMsg(u"输入的非有效数字！"_s);
-        SelectColumn(cPriced);
-        return false;
-    }
-    EditLine();
-    QueryYPRKMX->FieldByName(u"JLRKSL"_s).SetAsString(rest);
-    QueryYPRKMX->FieldByName(u"RKSL00"_s).SetAsString(whole);
-    RecalcReturnPurchaseAmount(*QueryYPRKMX);
-    return true;
+    return EnterQuantity(text, LineText(u"JLRKSL"_s), text, cPriced);
 }
 
 bool TfrmYF_YPTKCK::EnterMeteredQuantity(const QString& text)
 {
+    return EnterQuantity(LineText(u"RKSL00"_s), text, text, cMetered);
+}
+
+bool TfrmYF_YPTKCK::EnterQuantity(const QString& priced, const QString& metered, const QString& typed, int column)
+{
     QString whole, rest;
-    if (!SplitReturnQuantity(QueryYPRKMX->FieldByName(u"RKSL00"_s).AsString(), text,
-            QueryYPRKMX->FieldByName(u"K2ZJJL"_s).AsString(), whole, rest)
-        || text.trimmed().isEmpty()) {
+    if (!SplitReturnQuantity(priced, metered, LineText(u"K2ZJJL"_s), whole, rest) || typed.trimmed().isEmpty()) {
         ShowMsg(u"输入的非有效数字！"_s);
-        SelectColumn(cMetered);
+        SelectColumn(column);
         return false;
     }
     EditLine();
@@ -514,9 +497,7 @@ void TfrmYF_YPTKCK::TBtnDeleteClick()
     const TStoreReturnOutcome deleted = DeleteStoreReturn(number, settings);
     if (!DeleteDone(deleted, TStoreReturnOutcome::Refused, ShowMsg))
         return;
-    UMEdtRKDH->clear();
-    loadedNo_.clear();
-    QueryYPRKMX->Close();
+    ForgetDocument();
 }
 
 void TfrmYF_YPTKCK::TBtnCancelClick()

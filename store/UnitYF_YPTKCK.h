@@ -58,6 +58,9 @@ private:
     void OpenLines(const QString& number) override;
     bool LoadHeader(const QString& number) override;
     bool CheckDocument() override;
+    // The line's quantity from its priced and metered parts (one of them typed in column) as whole units and a
+    // rest; false (with the message, the column selected) when it is no number.
+    bool EnterQuantity(const QString& priced, const QString& metered, const QString& typed, int column);
     TStoreReturnSettings Settings() const;
     bool Materials() const;
 };

@@ -224,20 +224,18 @@ TfrmYF_YPTKCK_ZF::TfrmYF_YPTKCK_ZF(QWidget* parent)
 
 void TfrmYF_YPTKCK_ZF::SetUpQueries()
 {
-    QueryYPRKMX = NewQuery(this, u"QueryYPRKMX"_s,
+    QueryYPRKMX = NewCachedQuery(this, u"QueryYPRKMX"_s,
         u"SELECT X.*,round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100 LSJE00,"
         u"round(nvl(X.RKSL00,0)*X.LSDJ00*100+0.0000499)/100-X.GJJE00 JXCJ00"
         u" FROM YK_YPRKMX X WHERE X.RKDH00=:RKDH00 ORDER BY X.YPRKPC"_sql);
     UpdateSQL1 = TrialWriteOffLineWrites();
     QueryYPRKMX->SetUpdateObject(&UpdateSQL1);
-    QueryYPRKMX->SetCachedUpdates(true);
 
-    QueryHSMX = NewQuery(this, u"QueryHSMX"_s,
+    QueryHSMX = NewCachedQuery(this, u"QueryHSMX"_s,
         u"SELECT HSID00,CFLSH0,BZMXID,XMID00,YPID00,MXYPBM,MXYPMC,YFID00,PCID00,HSSL00,HSDW00,HSSL01,"
         u"HSDW01,BZ0000 FROM YF_CFHSMX WHERE CFLSH0=:CFLSH0 and BZ0000='退库作废' ORDER BY HSID00"_sql);
     UpdateSQL2 = TrialPackageWrites();
     QueryHSMX->SetUpdateObject(&UpdateSQL2);
-    QueryHSMX->SetCachedUpdates(true);
 }
 
 void TfrmYF_YPTKCK_ZF::SetUpGridLookups()
@@ -255,7 +253,7 @@ void TfrmYF_YPTKCK_ZF::SetUpGridLookups()
 void TfrmYF_YPTKCK_ZF::FillStores()
 {
     Query stores(u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 WHERE BMXZ00='6' AND FLAG00='1' ORDER BY BMBH00"_sql);
-    FillStoresFrom(stores);
+    FillComboFromRows(CmbYK, stores, u"BMMC00"_s, u"BMBH00"_s);
     TakeStore();
 }
 
@@ -299,16 +297,7 @@ void TfrmYF_YPTKCK_ZF::FillDiseases(const Sql& sql, qint64 project)
 {
     Query diseases(sql);
     diseases.ParamByName(u"XMID00"_s).SetAsInteger(project);
-    diseases.Open();
-    QStringList names, ids;
-    for (diseases.First(); !diseases.Eof(); diseases.Next()) {
-        names << diseases.FieldByName(u"JBMC00"_s).AsString();
-        ids << diseases.FieldByName(u"GCBZID"_s).AsString();
-    }
-    EcomGCBZ->clear();
-    EcomGCBZ->addItems(names);
-    EcomGCBZ->SetValues(ids);
-    EcomGCBZ->SetItemIndex(names.isEmpty() ? -1 : 0);
+    FillComboFromRows(EcomGCBZ, diseases, u"JBMC00"_s, u"GCBZID"_s);
 }
 
 void TfrmYF_YPTKCK_ZF::ApplyProjectChoice()
@@ -429,16 +418,10 @@ void TfrmYF_YPTKCK_ZF::GenerateNumberedLines()
         };
         set(u"BHID00"_s, QString::number(n.Id));
         set(u"BH0000"_s, n.Number);
-        set(u"YPMC00"_s, v.value(dTradeName));
+        TakeIntoLine(v,
+            {{u"YPMC00", dTradeName}, {u"FPGJDJ", dBuy}, {u"YPGG00", dSpec}, {u"YPNM00", dDrug}, {u"RKDW00", dUnit},
+                {u"ZHL000", dPerUnit}, {u"LSDJ00", dRetail}, {u"XXLSDJ", dRetail}, {u"PFDJ00", dWholesale}});
         set(u"KL0000"_s, u"1"_s);
-        set(u"FPGJDJ"_s, v.value(dBuy));
-        set(u"YPGG00"_s, v.value(dSpec));
-        set(u"YPNM00"_s, v.value(dDrug));
-        set(u"RKDW00"_s, v.value(dUnit));
-        set(u"ZHL000"_s, v.value(dPerUnit));
-        set(u"LSDJ00"_s, v.value(dRetail));
-        set(u"XXLSDJ"_s, v.value(dRetail));
-        set(u"PFDJ00"_s, v.value(dWholesale));
         set(u"RKSL00"_s, u"0"_s);
         set(u"GJJE00"_s, Money(0));
         set(u"LSJE00"_s, Money(0));
@@ -503,11 +486,9 @@ void TfrmYF_YPTKCK_ZF::ApplyBatchChoice(TInputEditBDE* lookup)
         set(u"LSDJ00"_s, retail);
         set(u"XXLSDJ"_s, retail);
     }
-    set(u"YPTHPC"_s, v.value(bStoreBatch));
-    set(u"SCPH00"_s, v.value(bBatch));
-    set(u"YPSXRQ"_s, v.value(bExpiry));
-    set(u"SCCJZW"_s, v.value(bMakerName));
-    set(u"SCCJBH"_s, v.value(bMakerCode));
+    TakeIntoLine(v,
+        {{u"YPTHPC", bStoreBatch}, {u"SCPH00", bBatch}, {u"YPSXRQ", bExpiry}, {u"SCCJZW", bMakerName},
+            {u"SCCJBH", bMakerCode}});
     set(u"FPGJDJ"_s, QString::number(ReturnR4(v.value(bBuy).toDouble() / perBatchUnit * perLineUnit), 'f', 4));
     set(u"GJJE00"_s, Money(ReturnR2(number(u"KL0000"_s) * number(u"FPGJDJ"_s) * number(u"RKSL00"_s))));
 }
@@ -627,9 +608,7 @@ void TfrmYF_YPTKCK_ZF::TBtnDeleteClick()
     const TStoreReturnOutcome deleted = DeleteTrialWriteOff(number, RemoteStoreLink(Site()));
     if (!DeleteDone(deleted, TStoreReturnOutcome::Refused, ShowMsg))
         return;
-    UMEdtRKDH->clear();
-    loadedNo_.clear();
-    QueryYPRKMX->Close();
+    ForgetDocument();
     QueryHSMX->Close();
 }
 

@@ -11,7 +11,6 @@
 #include "ufrmMessage.h"
 
 #include <QCheckBox>
-#include <QSignalBlocker>
 
 using namespace Qt::StringLiterals;
 
@@ -47,21 +46,6 @@ void TStoreReturnEntryForm::SumAmounts(TDBGridEh* grid, std::initializer_list<in
         grid->Column(col)->FooterKind = TFooterKind::Sum;
         grid->Column(col)->FooterFormat = u"0.00"_s;
     }
-}
-
-void TStoreReturnEntryForm::FillStoresFrom(Query& stores)
-{
-    stores.Open();
-    QStringList names, codes;
-    for (stores.First(); !stores.Eof(); stores.Next()) {
-        names << stores.FieldByName(u"BMMC00"_s).AsString();
-        codes << stores.FieldByName(u"BMBH00"_s).AsString();
-    }
-    const QSignalBlocker quiet(CmbYK);
-    CmbYK->clear();
-    CmbYK->addItems(names);
-    CmbYK->SetValues(codes);
-    CmbYK->SetItemIndex(names.isEmpty() ? -1 : 0);
 }
 
 void TStoreReturnEntryForm::OrderStoreBatches()

@@ -41,8 +41,6 @@ protected:
     void AddReturnChecks(QWidget* header);
     // The amounts of columns of grid with two decimals and their sum in the footer.
     static void SumAmounts(TDBGridEh* grid, std::initializer_list<int> columns);
-    // The stores (BMMC00, BMBH00 of stores, opened here) into CmbYK, the first chosen.
-    void FillStoresFrom(Query& stores);
     // The store batch lookups in the order "YF_YPTKPXZD" names, when it names one.
     void OrderStoreBatches();
     // The store batch lookup the operator types into ("YF_TKCKSCPHSRFS"): by sequence number, started from "0",
@@ -55,7 +53,7 @@ protected:
     bool ReturnStillLoaded();
     // The header of return number, false when the pharmacy has no such return to change.
     virtual bool LoadHeader(const QString& number) = 0;
-    // The stores offered (FillStoresFrom), once the form is created.
+    // The stores offered (BMMC00, BMBH00 into CmbYK), once the form is created.
     virtual void FillStores() = 0;
     void FormCreate() override;
     QString Site() const;
