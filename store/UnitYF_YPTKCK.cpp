@@ -382,10 +382,7 @@ TInputEditBDE* TfrmYF_YPTKCK::OpenBatchLookup(const QString& text)
 
 void TfrmYF_YPTKCK::ApplyBatchChoice(TInputEditBDE* lookup)
 {
-    const QStringList v = lookup->ResultValues;
-    lookup->hide();
-    lookup->clear();
-    lookup->ResultValues.clear();
+    const QStringList v = LeaveBatchLookup(lookup);
     if (v.size() <= 3 || !QueryYPRKMX->Active())
         return;
     const TBatchPositions& at = lookup == IEdtSCPH1 ? kStoreBatchesNumbered
@@ -483,21 +480,13 @@ void TfrmYF_YPTKCK::TBtnSaveClick()
 
 void TfrmYF_YPTKCK::TBtnDeleteClick()
 {
-    if (mode_ != 0 || !HasLines() || !ReturnStillLoaded())
-        return;
-    const QString number = loadedNo_;
-    const TStoreReturnSettings settings = Settings();
-    const QString refusal = StoreReturnDeleteRefusal(number, settings);
-    if (!refusal.isEmpty()) {
-        ShowMsg(refusal);
-        return;
-    }
-    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
-        return;
-    const TStoreReturnOutcome deleted = DeleteStoreReturn(number, settings);
-    if (!DeleteDone(deleted, TStoreReturnOutcome::Refused, ShowMsg))
-        return;
-    ForgetDocument();
+    TStoreReturnSettings settings;
+    DeleteLoadedReturn(
+        [&](const QString& number) {
+            settings = Settings();
+            return StoreReturnDeleteRefusal(number, settings);
+        },
+        [&](const QString& number) { return DeleteStoreReturn(number, settings); });
 }
 
 void TfrmYF_YPTKCK::TBtnCancelClick()

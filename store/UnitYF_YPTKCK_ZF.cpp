@@ -464,10 +464,7 @@ TInputEditBDE* TfrmYF_YPTKCK_ZF::OpenBatchLookup(const QString& text)
 
 void TfrmYF_YPTKCK_ZF::ApplyBatchChoice(TInputEditBDE* lookup)
 {
-    const QStringList v = lookup->ResultValues;
-    lookup->hide();
-    lookup->clear();
-    lookup->ResultValues.clear();
+    const QStringList v = LeaveBatchLookup(lookup);
     if (v.size() <= 3 || !QueryYPRKMX->Active() || QueryYPRKMX->IsEmpty())
         return;
     EditLine();
@@ -600,16 +597,9 @@ void TfrmYF_YPTKCK_ZF::TBtnEditClick()
 
 void TfrmYF_YPTKCK_ZF::TBtnDeleteClick()
 {
-    if (mode_ != 0 || !HasLines() || !ReturnStillLoaded())
-        return;
-    const QString number = loadedNo_;
-    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
-        return;
-    const TStoreReturnOutcome deleted = DeleteTrialWriteOff(number, RemoteStoreLink(Site()));
-    if (!DeleteDone(deleted, TStoreReturnOutcome::Refused, ShowMsg))
-        return;
-    ForgetDocument();
-    QueryHSMX->Close();
+    if (DeleteLoadedReturn(
+            {}, [this](const QString& number) { return DeleteTrialWriteOff(number, RemoteStoreLink(Site())); }))
+        QueryHSMX->Close();
 }
 
 void TfrmYF_YPTKCK_ZF::ClearChoices()

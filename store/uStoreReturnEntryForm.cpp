@@ -72,6 +72,15 @@ void TStoreReturnEntryForm::BeginBatchLookup(TInputEditBDE* lookup, const QStrin
         lookup->QueryOption.RecordNumber = 200;
 }
 
+QStringList TStoreReturnEntryForm::LeaveBatchLookup(TInputEditBDE* lookup)
+{
+    const QStringList values = lookup->ResultValues;
+    lookup->hide();
+    lookup->clear();
+    lookup->ResultValues.clear();
+    return values;
+}
+
 bool TStoreReturnEntryForm::ReturnStillLoaded()
 {
     if (UMEdtRKDH->text().trimmed() == loadedNo_ && !loadedNo_.isEmpty())
@@ -81,6 +90,27 @@ bool TStoreReturnEntryForm::ReturnStillLoaded()
     UMEdtRKDH->setFocus();
     UMEdtRKDH->selectAll();
     return false;
+}
+
+bool TStoreReturnEntryForm::DeleteLoadedReturn(const std::function<QString(const QString&)>& refusal,
+    const std::function<TStoreReturnOutcome(const QString&)>& remove)
+{
+    if (mode_ != 0 || !HasLines() || !ReturnStillLoaded())
+        return false;
+    const QString number = loadedNo_;
+    if (refusal) {
+        const QString refused = refusal(number);
+        if (!refused.isEmpty()) {
+            ShowMsg(refused);
+            return false;
+        }
+    }
+    if (!ConfirmYesNo(u"您真的要删除当前单据吗？"_s, 3))
+        return false;
+    if (!DeleteDone(remove(number), TStoreReturnOutcome::Refused, ShowMsg))
+        return false;
+    ForgetDocument();
+    return true;
 }
 
 void TStoreReturnEntryForm::FormCreate()

@@ -4,6 +4,7 @@
 // return loaded by its number, lines within the store's limit and the refusal of a number no longer loaded.
 
 #include "uDocumentEntryForm.h"
+#include "uStoreReturns.h"
 
 #include <initializer_list>
 
@@ -48,9 +49,15 @@ protected:
     TInputEditBDE* ServingStoreBatches(QString& start) const;
     // The batch lookup over the current cell with start; by sequence number it offers up to 200 rows.
     void BeginBatchLookup(TInputEditBDE* lookup, const QString& start);
+    // A batch lookup left: hidden first, then emptied; the values of the row chosen.
+    static QStringList LeaveBatchLookup(TInputEditBDE* lookup);
     // Delete: the lines shown belong to the return loaded; otherwise they are closed, "该退库单不存在！" is shown
     // and the number selected to be typed again.
     bool ReturnStillLoaded();
+    // Delete of the return loaded (ReturnStillLoaded): refused with what refusal answers, if anything; once the
+    // operator confirmed it, deleted by remove and forgotten. True when it is gone.
+    bool DeleteLoadedReturn(const std::function<QString(const QString&)>& refusal,
+        const std::function<TStoreReturnOutcome(const QString&)>& remove);
     // The header of return number, false when the pharmacy has no such return to change.
     virtual bool LoadHeader(const QString& number) = 0;
     // The stores offered (BMMC00, BMBH00 into CmbYK), once the form is created.
