@@ -5,6 +5,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "XlsSheet.h"
 #include "uHostParams.h"
+#include "uRequisitions.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -579,13 +580,7 @@ QString DrawDeptRequisitionPlan(qint64 store, qint64 dept, int operatorNo, const
 {
     Transaction tx;
     StoredProc plan(u"SP_YF_YPSLJHSC"_s);
-    plan.ParamByName(u"P_YKBMBH"_s).SetAsInteger(store);
-    plan.ParamByName(u"P_YFBMBH"_s).SetAsInteger(dept);
-    plan.ParamByName(u"P_CZYBH0"_s).SetAsInteger(operatorNo);
-    plan.ParamByName(u"P_LYRBH0"_s).SetAsInteger(operatorNo);
-    plan.ParamByName(u"P_LBBH00"_s).SetAsString(category);
-    plan.ParamByName(u"P_YLBH00"_s).SetAsString(pharmacologyClass);
-    plan.ParamByName(u"P_JXBH00"_s).SetAsString(form);
+    SetRequisitionPlanParams(plan, store, dept, operatorNo, category, pharmacologyClass, form);
     plan.ParamByName(u"P_QLZT00"_s).SetAsString(u"3"_s);
     plan.ExecProc();
     const QString number = plan.ParamByName(u"P_CGJHDH"_s).AsString().trimmed();

@@ -198,17 +198,23 @@ QString GenerateRequisitionPlan(qint64 store, qint64 pharmacy, int operatorNo, c
     const QString& pharmacologyClass, const QString& form)
 {
     StoredProc plan(u"SP_YF_YPSLJHSC"_s);
+    SetRequisitionPlanParams(plan, store, pharmacy, operatorNo, category, pharmacologyClass, form);
+    plan.SetCommitsItself(true);
+    plan.ExecProc();
+    const QString number = plan.ParamByName(u"P_CGJHDH"_s).AsString().trimmed();
+    return number.isEmpty() ? u"0"_s : number;
+}
+
+void SetRequisitionPlanParams(StoredProc& plan, qint64 store, qint64 dept, int operatorNo, const QString& category,
+    const QString& pharmacologyClass, const QString& form)
+{
     plan.ParamByName(u"P_YKBMBH"_s).SetAsInteger(store);
-    plan.ParamByName(u"P_YFBMBH"_s).SetAsInteger(pharmacy);
+    plan.ParamByName(u"P_YFBMBH"_s).SetAsInteger(dept);
     plan.ParamByName(u"P_CZYBH0"_s).SetAsInteger(operatorNo);
     plan.ParamByName(u"P_LYRBH0"_s).SetAsInteger(operatorNo);
     plan.ParamByName(u"P_LBBH00"_s).SetAsString(category);
     plan.ParamByName(u"P_YLBH00"_s).SetAsString(pharmacologyClass);
     plan.ParamByName(u"P_JXBH00"_s).SetAsString(form);
-    plan.SetCommitsItself(true);
-    plan.ExecProc();
-    const QString number = plan.ParamByName(u"P_CGJHDH"_s).AsString().trimmed();
-    return number.isEmpty() ? u"0"_s : number;
 }
 
 QString SuspendedRequisitionDrugs(const QString& number, qint64 pharmacy)

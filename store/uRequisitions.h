@@ -8,6 +8,8 @@
 #include <QStringList>
 
 // A line as the entry window holds it: quantity in the line's unit, prices per that unit.
+class StoredProc;
+
 struct TRequisitionLine
 {
     QString Drug; // YPNM00
@@ -66,6 +68,10 @@ int TakeBackSync(const QString& link, qint64 pharmacy, const QString& start = {}
 // Draws a requisition plan of the pharmacy's drugs below their lower limit: its number, "0" when none
 // is short. Committed when it succeeds.
 QString GenerateRequisitionPlan(qint64 store, qint64 pharmacy, int operatorNo, const QString& category,
+    const QString& pharmacologyClass, const QString& form);
+// The parameters of the plan procedure (SP_YF_YPSLJHSC) for dept's drugs from store, drawn by operatorNo and
+// narrowed to a category, a pharmacology class and a dosage form (empty: any).
+void SetRequisitionPlanParams(StoredProc& plan, qint64 store, qint64 dept, int operatorNo, const QString& category,
     const QString& pharmacologyClass, const QString& form);
 
 // Brings the remote store's deliveries of the period ('YYYYMMDD') into the pharmacy through SP_YF_GXSFSL, in
