@@ -8,6 +8,7 @@
 #include "uCardPatient.h"
 #include "uDLLDM.h"
 #include "uDrugUnits.h"
+#include "uFormGridHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -56,6 +57,26 @@ TPricingLineSet TInpatientPricingForm::InpatientLines(
 }
 
 // The inpatient
+
+void TInpatientPricingForm::OpenPrescriptionLines(const QString& number)
+{
+    ClearGridEhFilter(DBGridEh1);
+    TPricingFormBase::OpenPrescriptionLines(number);
+}
+
+void TInpatientPricingForm::UEdtZYHKeyDown()
+{
+    LoadTypedInpatient(0, UEdtZYH);
+}
+
+void TInpatientPricingForm::LoadTypedInpatient(int kind, QLineEdit* edit)
+{
+    if (EditMode != 0) {
+        UEdtCFH->setFocus();
+        return;
+    }
+    LoadInpatient(kind, edit->text());
+}
 
 bool TInpatientPricingForm::LoadInpatient(int kind, const QString& value)
 {

@@ -28,6 +28,8 @@ public:
     // The inpatient in hospital found by kind (0 inpatient number, 1 patient id from a card, 2 bed), then a
     // new prescription for him; false (with the message) when there is none.
     bool LoadInpatient(int kind, const QString& value);
+    // Enter in the inpatient number edit (LoadTypedInpatient of kind 0).
+    void UEdtZYHKeyDown();
     void TBtnReadCardClick();
     // Another window's road in: the number put into the number edit and Enter run on it, so the prescription
     // is loaded ready for "修改(&E)".
@@ -43,6 +45,11 @@ protected:
     // A header still unprocessed is in state '0' and of the window's class (narcotic or ordinary).
     static TPricingLineSet InpatientLines(
         QStringList more, const QString& drugTable, int quantityColumn, bool narcotic);
+    // The lines, the grid's filter off first.
+    void OpenPrescriptionLines(const QString& number) override;
+    // Enter in an edit of the patient: while a prescription is entered the focus goes to the number edit; else
+    // the inpatient of kind (as LoadInpatient) typed in edit is loaded.
+    void LoadTypedInpatient(int kind, QLineEdit* edit);
     // The patient's name, sex and age shown.
     virtual void ShowPatient() = 0;
     // The insurance row of the patient (execution class as YBLB00, YBBRLB, FBBH00 and what more the window reads).
