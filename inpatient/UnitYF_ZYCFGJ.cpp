@@ -96,24 +96,7 @@ void TfrmYF_ZYCFGJ::FormShow()
     SurchargeItem = ReadSurchargeItem();
     if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"4"_s)
         IEdtYS->QueryOption.FilterStr = u"ygxz00 like '%1%' "_sql;
-    const QString typing = GetSysParam(u"XT_ZYXTSFSYZLK"_s, u"1"_s);
-    const bool typed = typing == u"0"_s || typing == u"3"_s || typing == u"2"_s;
-    // Patients come only from the card or from a loaded prescription when nothing may be typed.
-    for (QLineEdit* e : {UEdtZYH, EdtCH}) {
-        e->setEnabled(typed);
-        e->setReadOnly(!typed || EditMode != 0);
-    }
-    if (typing == u"2"_s)
-        TBtnReadCard->hide();
-    // A window given a prescription before it is shown keeps it.
-    if (EditMode != 0 || !CurrentNo.isEmpty())
-        return;
-    SetEditMode(0);
-    SetPrescriptionClass(ClassOfDepartmentName(CurDeptName));
-    if (typed)
-        UEdtZYH->setFocus();
-    else
-        UEdtCFH->setFocus();
+    ShowPatientTyping({UEdtZYH, EdtCH}, [this] { SetPrescriptionClass(ClassOfDepartmentName(CurDeptName)); });
 }
 
 void TfrmYF_ZYCFGJ::SetPrescriptionClass(const QString& cls)
@@ -233,12 +216,7 @@ void TfrmYF_ZYCFGJ::ApplyChosenDrug()
     // The line's unit is the outpatient unit: M2J000 dose units make it.
     if (!TakeChosenDrug(*QueryCFMX, v, CurrentNo))
         return;
-    QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(18));
-    QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(v.value(6));
-    QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(v.value(16));
-    QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(v.value(17));
-    CalcLineAmount();
-    IEdtYPMC->clear();
+    FinishChosenDrug(v, 18);
 }
 
 void TfrmYF_ZYCFGJ::QueryCFMXCSL000SetText(const QString& text)

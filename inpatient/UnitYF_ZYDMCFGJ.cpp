@@ -97,20 +97,7 @@ void TfrmYF_ZYDMCFGJ::FormShow()
     const QString kind = GetSysParam(u"YF_DMCFQTJF"_s, u"N"_s);
     if (kind != u"N"_s)
         setWindowTitle(u"住院"_s + kind + u"处方划价"_s);
-    const QString typing = GetSysParam(u"XT_ZYXTSFSYZLK"_s, u"1"_s);
-    const bool typed = typing == u"0"_s || typing == u"3"_s || typing == u"2"_s;
-    UEdtZYH->setEnabled(typed);
-    UEdtZYH->setReadOnly(!typed || EditMode != 0);
-    if (typing == u"2"_s)
-        TBtnReadCard->hide();
-    // A window given a prescription before it is shown keeps it.
-    if (EditMode != 0 || !CurrentNo.isEmpty())
-        return;
-    SetEditMode(0);
-    if (typed)
-        UEdtZYH->setFocus();
-    else
-        UEdtCFH->setFocus();
+    ShowPatientTyping({UEdtZYH});
 }
 
 void TfrmYF_ZYDMCFGJ::ShowEditMode(bool browse)
@@ -238,12 +225,7 @@ void TfrmYF_ZYDMCFGJ::ApplyChosenDrug()
     if (DrugClass.isEmpty())
         DrugClass = rowClass;
     // A controlled drug is written under its full name, not the short trade name of the pick list.
-    QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(0));
-    QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(v.value(6));
-    QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(v.value(16));
-    QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(v.value(17));
-    CalcLineAmount();
-    IEdtYPMC->clear();
+    FinishChosenDrug(v, 0);
 }
 
 void TfrmYF_ZYDMCFGJ::ApplyChosenMaker()

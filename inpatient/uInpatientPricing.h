@@ -7,6 +7,10 @@
 #include "uPricingFormBase.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
 
 class QLineEdit;
 
@@ -45,6 +49,15 @@ protected:
     // A header still unprocessed is in state '0' and of the window's class (narcotic or ordinary).
     static TPricingLineSet InpatientLines(
         QStringList more, const QString& drugTable, int quantityColumn, bool narcotic);
+    // The show step: the patient edits typed into only where the site lets patients be typed (XT_ZYXTSFSYZLK "0",
+    // "2" or "3"; "2" also hides the card button). A window given a prescription before it is shown keeps it; else
+    // browse mode, then beforeFocus, and the focus on the inpatient number where it may be typed, else on the
+    // prescription number.
+    void ShowPatientTyping(
+        std::initializer_list<QLineEdit*> patientEdits, const std::function<void()>& beforeFocus = {});
+    // The chosen drug's line finished from the drug lookup's values: its name (value nameValue), unit, self-pay
+    // ratio and insurance class, then its amount; the drug lookup emptied.
+    void FinishChosenDrug(const QStringList& values, int nameValue);
     // The lines, the grid's filter off first.
     void OpenPrescriptionLines(const QString& number) override;
     // Enter in an edit of the patient: while a prescription is entered the focus goes to the number edit; else
