@@ -61,6 +61,19 @@ void FillReturnerChoice(TExpandComboBox* box)
     box->setCurrentIndex(names.isEmpty() ? -1 : 0);
 }
 
+void ReturnWholeRemainders(Query& lines)
+{
+    lines.DisableControls();
+    const int at = lines.RecNo();
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        lines.Edit();
+        lines.FieldByName(u"BCCXSL"_s).SetAsFloat(lines.FieldByName(u"SYSL00"_s).AsFloat());
+        lines.Post();
+    }
+    lines.SetRecNo(at);
+    lines.EnableControls();
+}
+
 QToolButton* TfrmYF_MZCFTYBase::NewToolButton(QWidget* parent, const QString& name, const QString& caption)
 {
     auto* button = new QToolButton(parent);

@@ -41,6 +41,9 @@ extern TReturnLookupStates ReturnLookupStates;
 // The "退药人" choice: the pharmacy's staff by name, their staff numbers as values, the first chosen.
 void FillReturnerChoice(TExpandComboBox* box);
 
+// Every line's return quantity (BCCXSL) set to what remains of it (SYSL00); the current line stays current.
+void ReturnWholeRemainders(Query& lines);
+
 // Look-up modes of the list loaders.
 enum TReturnLookupMode { rlmPrescription = 0, rlmRegistration = 1, rlmPatient = 2, rlmSwipedPatient = 3 };
 

@@ -195,6 +195,38 @@ void TPricingFormBase::AddLineLookup(TInputEditBDE* edit, std::function<void()> 
     lookups_.append({edit, std::move(apply), std::move(column)});
 }
 
+void TPricingFormBase::AddMakerLookup(std::function<void()> apply, int column)
+{
+    IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
+    SetSpelledLookup(IEdtCJ, u"BM_YPSCCJ"_s, {u"SCCJZW"_s, u"生产厂家"_s, 150}, {u"SCCJBH"_s, u"编号"_s, 60},
+        {u"拼音"_s, u"五笔"_s});
+    AddLineLookup(IEdtCJ, std::move(apply), [column] { return column; });
+}
+
+bool TPricingFormBase::MakerKeyPress(QChar key)
+{
+    if (key != u' ')
+        return false;
+    BeginGridLookup(IEdtCJ, DBGridEh1, {});
+    return true;
+}
+
+bool TPricingFormBase::DrugOrQuantityKeyPress(
+    const QString& typed, int nameColumn, int quantityColumn, const std::function<void()>& narrow)
+{
+    if (EditMode == 0 || typed.isEmpty())
+        return false;
+    const QChar c = typed.at(0);
+    const int column = DBGridEh1->Col();
+    if (column == quantityColumn)
+        return c == u'-' || c == u'E' || c == u'e';
+    if (column != nameColumn || !(c.isLetterOrNumber() || c == u' '))
+        return false;
+    narrow();
+    BeginGridDrugLookup(IEdtYPMC, DBGridEh1, typed);
+    return true;
+}
+
 void TPricingFormBase::FormCreate()
 {
     TBaseDLLForm::FormCreate();
@@ -257,6 +289,44 @@ void TPricingFormBase::OpenPrescriptionLines(const QString& number)
 void TPricingFormBase::ClearLines()
 {
     OpenPrescriptionLines({});
+}
+
+void TPricingFormBase::ShowLoadedDoctor()
+{
+    IEdtYS->setText(QueryCF00->FieldByName(u"YSXM00"_s).AsString());
+    IEdtYS->ResultValues.clear();
+    LoadedDoctorName_ = IEdtYS->text();
+    ReadLoadedDoctorGrades();
+}
+
+// Doctor grades
+
+void TPricingFormBase::TakeGradesOf(Query& doctor)
+{
+    NarcoticGrade = doctor.IsEmpty() ? u"0"_s : doctor.FieldByName(u"MZDJ00"_s).AsString().trimmed();
+    ToxicGrade = doctor.IsEmpty() ? u"0"_s : doctor.FieldByName(u"DPDJ00"_s).AsString().trimmed();
+    PsychotropicGrade = doctor.IsEmpty() ? u"0"_s : doctor.FieldByName(u"SJDJ00"_s).AsString().trimmed();
+}
+
+void TPricingFormBase::TakeDoctorGrades()
+{
+    const QStringList& v = IEdtYS->ResultValues;
+    if (v.size() > 10) {
+        NarcoticGrade = v.value(8).trimmed();
+        ToxicGrade = v.value(9).trimmed();
+        PsychotropicGrade = v.value(10).trimmed();
+    } else if (EditMode == 2 && !LoadedDoctorNo_.isEmpty() && IEdtYS->text() == LoadedDoctorName_) {
+        ReadLoadedDoctorGrades(); // the loaded prescription's doctor kept
+    } else {
+        NarcoticGrade = ToxicGrade = PsychotropicGrade = u"0"_s;
+    }
+}
+
+void TPricingFormBase::IEdtYSExit()
+{
+    TakeDoctorGrades();
+    if (NarcoticGrade == u"0"_s && ToxicGrade == u"0"_s && PsychotropicGrade == u"0"_s)
+        ShowWarning(u"该医生无毒麻处方权!"_s);
 }
 
 bool TPricingFormBase::OpenTypedPrescription(QWidget* next)
@@ -471,6 +541,8 @@ void TPricingFormBase::StartEntry()
     // Nothing of a prescription loaded before goes into the new one.
     LoadedDoctorNo_.clear();
     LoadedDoctorDept_.clear();
+    LoadedDoctorName_.clear();
+    NarcoticGrade = ToxicGrade = PsychotropicGrade = u"0"_s;
 }
 
 void TPricingFormBase::TBtnEditClick()

@@ -112,6 +112,7 @@ public:
 
     TDBGridEh* DBGridEh1 = nullptr;
     TInputEditBDE* IEdtYPMC = nullptr;
+    TInputEditBDE* IEdtCJ = nullptr; // the maker lookup of a narcotic window's lines (AddMakerLookup)
 
     Query* QueryCFMX = nullptr; // the lines, cached; the save writes them by UpdateSQL1
     Query* QueryCF00 = nullptr; // the header of a loaded prescription
@@ -119,6 +120,10 @@ public:
 
     int EditMode = 0; // 0 browse, 1 add, 2 edit
     QString CurrentNo;
+    // The doctor's narcotic, toxic and psychotropic grades a narcotic window prices within, "0" until a doctor
+    // is chosen.
+    QString NarcoticGrade = QStringLiteral("0"), ToxicGrade = QStringLiteral("0"),
+            PsychotropicGrade = QStringLiteral("0");
 
     void SetEditMode(int mode);
     // The header of an unprocessed prescription of this pharmacy with this number; false when there is none.
@@ -146,6 +151,8 @@ public:
     void DBGridEh1Enter();
     // A character typed in the grid; true when it was taken (a lookup opened or the character dropped).
     virtual bool DBGridEh1KeyPress(const QString& typed) = 0;
+    // The doctor edit of a narcotic window left: the doctor's grades taken, a doctor without any warned.
+    void IEdtYSExit();
 
     virtual void TBtnAddClick() = 0;
     Q_INVOKABLE void TBtnEditClick();
@@ -167,6 +174,15 @@ protected:
     // A lookup edit over the current cell: apply takes its choice into the line (and hides it), Enter then
     // returns to the grid at column().
     void AddLineLookup(TInputEditBDE* edit, std::function<void()> apply, std::function<int()> column);
+    // The maker lookup IEdtCJ over the lines: apply takes its choice, Enter goes on to column.
+    void AddMakerLookup(std::function<void()> apply, int column);
+    // A key typed in the maker column: a space opens the maker lookup (true).
+    bool MakerKeyPress(QChar key);
+    // A character typed in a line of a drug and a quantity while a prescription is entered: "-" and "E" dropped in
+    // the quantity column; a letter, digit or space in the name column opens the drug lookup, first narrowed by
+    // narrow. True when the character was taken.
+    bool DrugOrQuantityKeyPress(
+        const QString& typed, int nameColumn, int quantityColumn, const std::function<void()>& narrow);
 
     void FormCreate() override;
     void FormClose(TCloseAction& action) override;
@@ -231,7 +247,17 @@ protected:
     // A watched edit of the window left (not to a lookup list or another window).
     virtual void EditLeft(QObject*) { }
 
-    QString LoadedDoctorNo_, LoadedDoctorDept_;
+    // The loaded prescription's doctor shown as no choice of the look-up, then his grades read.
+    void ShowLoadedDoctor();
+    // The grades of the doctor in IEdtYS: those of the look-up's choice, those of the loaded prescription's
+    // doctor while an edit keeps him, else none.
+    void TakeDoctorGrades();
+    // The loaded prescription's doctor's grades, read by the narcotic window's own statement (TakeGradesOf).
+    virtual void ReadLoadedDoctorGrades() { }
+    // The grades of a doctor row (MZDJ00, DPDJ00, SJDJ00); none without a row.
+    void TakeGradesOf(Query& doctor);
+
+    QString LoadedDoctorNo_, LoadedDoctorDept_, LoadedDoctorName_;
 
 private:
     struct LineLookup

@@ -208,6 +208,38 @@ void SetDoctorLookup(TInputEditBDE* edit)
         u"XKH000"_s, u"ZWXM00"_s);
 }
 
+bool TakeDrugClass(QString& cls, const QString& rowClass)
+{
+    if (!cls.isEmpty() && rowClass != cls && GetSysParam(u"YF_CFSFYXLBHK"_s, u"N"_s) == u"N"_s)
+        return false;
+    if (cls.isEmpty())
+        cls = rowClass;
+    return true;
+}
+
+void SetGradedDoctorLookup(TInputEditBDE* edit)
+{
+    SetSpelledLookup(edit, u"VW_YF_CFYS"_s, {u"ZWXM00"_s, u"姓名"_s, 80}, {u"XKH000"_s, u"胸卡号"_s, 60},
+        {u"拼音"_s, u"五笔"_s},
+        {{u"YGBH00"_s, u"员工号"_s, 60}, {u"BMBH00"_s, u"科室"_s, 60}, {u"CFJB00"_s, u"处方级别"_s, 60},
+            {u"GZDJ00"_s, u"贵重等级"_s, 60}, {u"MZDJ00"_s, u"麻醉等级"_s, 60}, {u"DPDJ00"_s, u"毒品等级"_s, 60},
+            {u"SJDJ00"_s, u"精神等级"_s, 60}});
+}
+
+void SetNarcoticDiseaseLookup(TInputEditBDE* edit)
+{
+    SetSpelledLookup(edit, u"BM_DMZD00"_s, {u"BZMC00"_s, u"病症名称"_s, 120}, {u"BZBH00"_s, u"病症编号"_s, 60},
+        {u"拼音"_s, u"五笔"_s}, {{u"BZID00"_s, u"ID"_s, 0}});
+}
+
+QLabel* NewValueLabel(QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setMinimumWidth(60);
+    return label;
+}
+
 void SetPrescribingDeptLookup(TInputEditBDE* edit)
 {
     SetLookupTable(edit, u"VW_YF_CFKS"_s,

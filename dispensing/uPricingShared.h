@@ -52,6 +52,10 @@ Currency PharmacyStock(const QString& drug);
 // The class a pricing window starts with for the operator's department name.
 QString ClassOfDepartmentName(const QString& departmentName);
 
+// A drug of rowClass chosen for a prescription of class cls (empty before its first drug): false when it is of
+// another class and classes may not be mixed (YF_CFSFYXLBHK "N"); else true, with cls taken from it when empty.
+bool TakeDrugClass(QString& cls, const QString& rowClass);
+
 // The herbal surcharge item of YF_ZYFJF_YPNM00 ("0": none, all empty).
 struct TZYFJXM
 {
@@ -72,6 +76,13 @@ void SetSpelledLookup(TInputEditBDE* edit, const QString& table, const TLookupCo
     const QStringList& spellCaptions, const QList<TLookupColumn>& more = {});
 // The doctor lookup on VW_YF_CFYS: name, badge, pinyin, wubi, then hidden YGBH00 and BMBH00.
 void SetDoctorLookup(TInputEditBDE* edit);
+// The doctor lookup of the narcotic windows on VW_YF_CFYS: name, badge, pinyin, wubi, number, department, then the
+// prescription, costly-drug, narcotic, toxic and psychotropic grades (values 6 to 10).
+void SetGradedDoctorLookup(TInputEditBDE* edit);
+// The disease lookup of the narcotic windows on BM_DMZD00: name, number, pinyin, wubi, then the hidden id.
+void SetNarcoticDiseaseLookup(TInputEditBDE* edit);
+// A label of a window's header showing a value, at least 60 wide.
+QLabel* NewValueLabel(QWidget* parent, const QString& name);
 // The prescribing department lookup on VW_YF_CFKS: name, number, pinyin, wubi, then the hidden BMBH00.
 void SetPrescribingDeptLookup(TInputEditBDE* edit);
 // The usage lookup of a line on VW_BM_YPYF00: name, code, pinyin, wubi.

@@ -166,13 +166,7 @@ TfrmPY_DJZYCFDY::TfrmPY_DJZYCFDY(QWidget* parent)
     SpinEdit1->installEventFilter(this);
 
     connect(TBtnRefresh, &QToolButton::clicked, this, Guarded([this] { TBtnRefreshClick(); }));
-    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, FocusedGrid()); }));
-    connect(N1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(FocusedGrid()); }));
-    connect(btnShow, &QToolButton::clicked, this, Guarded([this] {
-        DBgridEhAgent1->SetSource(FocusedGrid());
-        DBgridEhAgent1->AgentCreate();
-        DBgridEhAgent1->ShowColumnChooser();
-    }));
+    ConnectGridButtons(this, btnFilter, N1, btnShow, DBgridEhAgent1, [this] { return FocusedGrid(); });
     connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(Button1, &QPushButton::clicked, this, Guarded([this] { StoreInterval(); }));

@@ -96,24 +96,7 @@ void TfrmYF_ZYCFGJ::FormShow()
     SurchargeItem = ReadSurchargeItem();
     if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"4"_s)
         IEdtYS->QueryOption.FilterStr = u"ygxz00 like '%1%' "_sql;
-    const QString typing = GetSysParam(u"XT_ZYXTSFSYZLK"_s, u"1"_s);
-    const bool typed = typing == u"0"_s || typing == u"3"_s || typing == u"2"_s;
-    // Patients come only from the card or from a loaded prescription when nothing may be typed.
-    for (QLineEdit* e : {UEdtZYH, EdtCH}) {
-        e->setEnabled(typed);
-        e->setReadOnly(!typed || EditMode != 0);
-    }
-    if (typing == u"2"_s)
-        TBtnReadCard->hide();
-    // A window given a prescription before it is shown keeps it.
-    if (EditMode != 0 || !CurrentNo.isEmpty())
-        return;
-    SetEditMode(0);
-    SetPrescriptionClass(ClassOfDepartmentName(CurDeptName));
-    if (typed)
-        UEdtZYH->setFocus();
-    else
-        UEdtCFH->setFocus();
+    ShowPatientTyping({UEdtZYH, EdtCH}, [this] { SetPrescriptionClass(ClassOfDepartmentName(CurDeptName)); });
 }
 
 void TfrmYF_ZYCFGJ::SetPrescriptionClass(const QString& cls)
@@ -152,12 +135,6 @@ Sql TfrmYF_ZYCFGJ::HeaderSql() const
            u"where C.CFZT00 = '0' and nvl(C.CFXZ00, '0') = '0' and C.YFBMBH = :YFBMBH and C.CFLSH0 = :CFLSH0"_sql;
 }
 
-void TfrmYF_ZYCFGJ::OpenPrescriptionLines(const QString& number)
-{
-    ClearGridEhFilter(DBGridEh1);
-    TInpatientPricingForm::OpenPrescriptionLines(number);
-}
-
 void TfrmYF_ZYCFGJ::UEdtCFHKeyDown()
 {
     if (!OpenTypedPrescription(IEdtYS))
@@ -169,30 +146,16 @@ void TfrmYF_ZYCFGJ::UEdtCFHKeyDown()
     UEdtTS->setText(h.FieldByName(u"ZYTS00"_s).AsString());
     UEdtDJS->setText(h.FieldByName(u"ZYDJS0"_s).AsString());
     OpenPrescriptionLines(CurrentNo);
-    IEdtYS->setText(h.FieldByName(u"YSXM00"_s).AsString());
-    IEdtYS->ResultValues.clear();
+    ShowLoadedDoctor();
     EdtCFJE->setText(QString::asprintf("%1.2f", h.FieldByName(u"CFZJE0"_s).AsFloat()));
     TakeHeaderPatient();
     // The bed the prescription was written for is shown; a new one goes to the bed the patient is in now.
     EdtCH->setText(h.FieldByName(u"CH0000"_s).AsString().trimmed());
 }
 
-void TfrmYF_ZYCFGJ::UEdtZYHKeyDown()
-{
-    if (EditMode != 0) {
-        UEdtCFH->setFocus();
-        return;
-    }
-    LoadInpatient(0, UEdtZYH->text());
-}
-
 void TfrmYF_ZYCFGJ::EdtCHKeyDown()
 {
-    if (EditMode != 0) {
-        UEdtCFH->setFocus();
-        return;
-    }
-    LoadInpatient(2, EdtCH->text());
+    LoadTypedInpatient(2, EdtCH);
 }
 
 // Lines
@@ -218,14 +181,11 @@ void TfrmYF_ZYCFGJ::UEdtTSChange()
 
 bool TfrmYF_ZYCFGJ::DBGridEh1KeyPress(const QString& typed)
 {
-    if (EditMode == 0 || typed.isEmpty())
-        return false;
-    const QChar c = typed.at(0);
-    const int column = DBGridEh1->Col();
-    if (column == cQuantity)
-        return c == u'-' || c == u'E' || c == u'e';
-    if (column != cName || !(c.isLetterOrNumber() || c == u' '))
-        return false;
+    return DrugOrQuantityKeyPress(typed, cName, cQuantity, [this] { NarrowDrugLookup(); });
+}
+
+void TfrmYF_ZYCFGJ::NarrowDrugLookup()
+{
     // The pick list keeps to the prescription's class unless classes may be mixed, and to the patient's
     // insurance classes for an insured patient.
     const bool anyClass = GetSysParam(u"YF_CFSFYXLBHK"_s, u"N"_s) == u"Y"_s;
@@ -241,8 +201,6 @@ bool TfrmYF_ZYCFGJ::DBGridEh1KeyPress(const QString& typed)
         o.FilterParams.insert(u"RX_FBBH00"_s, FeeClass);
         o.FilterParams.insert(u"RX_YBBRLB"_s, InsuredCategory);
     }
-    BeginGridDrugLookup(IEdtYPMC, DBGridEh1, typed);
-    return true;
 }
 
 void TfrmYF_ZYCFGJ::ApplyChosenDrug()
@@ -251,23 +209,14 @@ void TfrmYF_ZYCFGJ::ApplyChosenDrug()
     if (v.size() <= 6)
         return;
     IEdtYPMC->ResultValues.clear();
-    const QString rowClass = v.value(13).trimmed();
-    if (!PrescriptionClass.isEmpty() && rowClass != PrescriptionClass
-        && GetSysParam(u"YF_CFSFYXLBHK"_s, u"N"_s) == u"N"_s) {
+    if (!TakeDrugClass(PrescriptionClass, v.value(13).trimmed())) {
         DBGridEh1->SetCol(cName);
         return;
     }
-    if (PrescriptionClass.isEmpty())
-        PrescriptionClass = rowClass;
     // The line's unit is the outpatient unit: M2J000 dose units make it.
     if (!TakeChosenDrug(*QueryCFMX, v, CurrentNo))
         return;
-    QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(18));
-    QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(v.value(6));
-    QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(v.value(16));
-    QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(v.value(17));
-    CalcLineAmount();
-    IEdtYPMC->clear();
+    FinishChosenDrug(v, 18);
 }
 
 void TfrmYF_ZYCFGJ::QueryCFMXCSL000SetText(const QString& text)

@@ -49,7 +49,6 @@ public:
     bool DBGridEh1KeyPress(const QString& typed) override;
     void QueryCFMXCSL000SetText(const QString& text);
     void UEdtCFHKeyDown() override;
-    void UEdtZYHKeyDown();
     void EdtCHKeyDown();
     void TBtnAddClick() override;
     void TBtnCancelClick() override;
@@ -61,11 +60,12 @@ protected:
     void ShowPatient() override;
 
     Sql HeaderSql() const override;
-    void OpenPrescriptionLines(const QString& number) override;
     void BuildLineGrid() override;
     void EnterInLine(int column) override;
     Currency LineValue() const override;
     int DoseFactor() const;
+    // The drug lookup within the prescription's class and the patient's insurance classes.
+    void NarrowDrugLookup();
     void UEdtTSChange();
     int& UnitPosition() const override;
     int QuantityColumnIndex() const override { return cQuantity; }

@@ -95,15 +95,7 @@ void TfrmYF_ZYCFTYKD::ReturnAll()
 {
     if (!HasLines())
         return;
-    QueryCFMX->DisableControls();
-    const int at = QueryCFMX->RecNo();
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
-        QueryCFMX->Edit();
-        QueryCFMX->FieldByName(u"BCCXSL"_s).SetAsFloat(QueryCFMX->FieldByName(u"SYSL00"_s).AsFloat());
-        QueryCFMX->Post();
-    }
-    QueryCFMX->SetRecNo(at);
-    QueryCFMX->EnableControls();
+    ReturnWholeRemainders(*QueryCFMX);
     OrderReturn();
 }
 

@@ -131,13 +131,13 @@ QFrame* NewBanner(QWidget* page, const QString& suffix, QLabel*& ward, QLabel*& 
     return banner;
 }
 
-// The scan button puts the focus in the scan edit, its text selected.
-void SelectOnPress(QToolButton* button, QLineEdit* edit)
+// Two widgets in a splitter, the first above or left of the second.
+QSplitter* Split(Qt::Orientation orientation, QWidget* parent, QWidget* first, QWidget* second)
 {
-    QObject::connect(button, &QToolButton::clicked, edit, [edit] {
-        edit->setFocus();
-        edit->selectAll();
-    });
+    auto* splitter = new QSplitter(orientation, parent);
+    splitter->addWidget(first);
+    splitter->addWidget(second);
+    return splitter;
 }
 
 // A page: its bar, the banner and the check of the lines above the body, which takes the room left.
@@ -180,6 +180,15 @@ void OpenLines(Query* record, Query* lines)
             {{u"CFLSH0"_s, number}});
 }
 
+// The lines of the list's record while the check shows them; closed else.
+void OpenShownLines(const QCheckBox* shown, Query* record, Query* lines)
+{
+    if (shown->isChecked())
+        OpenLines(record, lines);
+    else
+        lines->Close();
+}
+
 // A lookup edit laid over a box while the user types a name into it; hidden until then.
 TInputEditBDE* OverBox(QWidget* parent, const QString& name, const QString& table, const QStringList& fields,
     const QString& code, const QString& label, const Sql& filter)
@@ -201,6 +210,20 @@ void BeginLookup(TInputEditBDE* edit, QLineEdit* box, const QString& typed)
     edit->show();
     edit->setText(typed);
     edit->setFocus();
+}
+
+// A lookup over its box finished: hidden and emptied, the focus back in the box. Its choice (more than three
+// values), else none, as also when it was not open.
+QStringList EndLookup(TInputEditBDE* edit, QLineEdit* box)
+{
+    if (edit->isHidden())
+        return {};
+    const QStringList values = edit->ResultValues;
+    edit->hide();
+    edit->clear();
+    edit->ResultValues.clear();
+    box->setFocus();
+    return values.size() > 3 ? values : QStringList();
 }
 
 bool StartsLookup(QEvent* event, QString& typed)
@@ -341,26 +364,15 @@ void TfrmYF_ZYDJDJ::BuildOperationPage()
     for (QWidget* w : std::initializer_list<QWidget*> {cxCB_TQFZSL, cxTEd_TQFZSL, cxCbb_SBTM})
         scanBar->addWidget(w);
 
-    auto* waiting = new QSplitter(Qt::Vertical, TS_ZYBQ);
-    waiting->addWidget(cxGrid_ZYDJ);
-    waiting->addWidget(cxGrid_DJMXYZ);
-    auto* done = new QSplitter(Qt::Vertical, TS_ZYBQ);
-    done->addWidget(cxGrid_ZYDJ1);
-    done->addWidget(cxGrid_MXYZ);
-    auto* lists = new QSplitter(Qt::Horizontal, TS_ZYBQ);
-    lists->addWidget(waiting);
-    lists->addWidget(done);
+    QSplitter* waiting = Split(Qt::Vertical, TS_ZYBQ, cxGrid_ZYDJ, cxGrid_DJMXYZ);
+    QSplitter* done = Split(Qt::Vertical, TS_ZYBQ, cxGrid_ZYDJ1, cxGrid_MXYZ);
+    QSplitter* lists = Split(Qt::Horizontal, TS_ZYBQ, waiting, done);
     LayOutPage(TS_ZYBQ, RzSP_YWCZ, RzSP_TSXX, cxCB_DJMXYZ, lists);
 
-    SelectOnPress(SpeedButton1, edtLocTXM);
-    connect(edtLocTXM, &QLineEdit::returnPressed, this, Guarded([this] { ScanBarcode(); }));
+    ConnectScanBar(SpeedButton1, edtLocTXM, &TfrmYF_ZYDJDJ::ScanBarcode);
     connect(cxCbb_CZLX00, &QComboBox::currentIndexChanged, this, Guarded([this] { OperationChanged(); }));
     connect(cxCbb_MZZY, &QComboBox::currentIndexChanged, this, Guarded([this] { ReloadStepLists(); }));
-    connect(cxCB_DJMXYZ, &QCheckBox::toggled, this, Guarded([this](bool on) {
-        cxGrid_DJMXYZ->setVisible(on);
-        LoadWaitingListLines();
-    }));
-    connect(QueryMXBQ, &Query::CurrentChanged, this, Guarded([this] { LoadWaitingListLines(); }));
+    LinesFollow(cxCB_DJMXYZ, cxGrid_DJMXYZ, QueryMXBQ, &TfrmYF_ZYDJDJ::LoadWaitingListLines);
     connect(QueryMXBQ1, &Query::CurrentChanged, this, Guarded([this] { LoadDoneListLines(); }));
     for (TDataGrid* grid : {static_cast<TDataGrid*>(cxGrid_ZYDJ), static_cast<TDataGrid*>(cxGrid_ZYDJ1)})
         connect(grid, &TDataGrid::clicked, this, [this, grid] { lastGrid_ = grid; });
@@ -439,13 +451,10 @@ void TfrmYF_ZYDJDJ::BuildQueryPage()
     cxCB_MXYZ = Check(TS_DJCX, u"cxCB_MXYZ"_s, u"显示处方"_s);
     cxGrid_MXYP_CX = Grid(TS_DJCX, u"cxGrid_MXYP_CX"_s, QueryMXYP_CX, kLineColumns);
 
-    auto* split = new QSplitter(Qt::Vertical, TS_DJCX);
-    split->addWidget(cxGrid_ZYDJ1_CX);
-    split->addWidget(cxGrid_MXYP_CX);
-    LayOutPage(TS_DJCX, RzSizePanel7, RzSP_TSXX_CX, cxCB_MXYZ, split);
+    LayOutPage(
+        TS_DJCX, RzSizePanel7, RzSP_TSXX_CX, cxCB_MXYZ, Split(Qt::Vertical, TS_DJCX, cxGrid_ZYDJ1_CX, cxGrid_MXYP_CX));
 
-    SelectOnPress(SpeedButton3, edtLocTXM_CX);
-    connect(edtLocTXM_CX, &QLineEdit::returnPressed, this, Guarded([this] { QueryScanBarcode(); }));
+    ConnectScanBar(SpeedButton3, edtLocTXM_CX, &TfrmYF_ZYDJDJ::QueryScanBarcode);
     connect(cxCbb_MZZYBZ, &QComboBox::currentIndexChanged, this, Guarded([this] { QueryKindChanged(); }));
     connect(cxCbb_SFYS00, &QComboBox::currentIndexChanged, this, Guarded([this] { QueryKindChanged(); }));
     auto labelFilter = [this] {
@@ -468,12 +477,26 @@ void TfrmYF_ZYDJDJ::BuildQueryPage()
         chk_wsydj, &QCheckBox::clicked, this, Guarded([=, this] { registrationFilter(chk_wsydj, chk_ysydj, u"1"_s); }));
     connect(
         chk_ysydj, &QCheckBox::clicked, this, Guarded([=, this] { registrationFilter(chk_ysydj, chk_wsydj, u"2"_s); }));
-    connect(cxCB_MXYZ, &QCheckBox::toggled, this, Guarded([this](bool on) {
-        cxGrid_MXYP_CX->setVisible(on);
-        LoadQueryListLines();
-    }));
-    connect(QueryMXBQ1_CX, &Query::CurrentChanged, this, Guarded([this] { LoadQueryListLines(); }));
+    LinesFollow(cxCB_MXYZ, cxGrid_MXYP_CX, QueryMXBQ1_CX, &TfrmYF_ZYDJDJ::LoadQueryListLines);
     connect(cxGrid_ZYDJ1_CX, &TDataGrid::clicked, this, [this] { lastGrid_ = cxGrid_ZYDJ1_CX; });
+}
+
+void TfrmYF_ZYDJDJ::ConnectScanBar(QToolButton* button, QLineEdit* edit, void (TfrmYF_ZYDJDJ::*scan)())
+{
+    connect(button, &QToolButton::clicked, edit, [edit] {
+        edit->setFocus();
+        edit->selectAll();
+    });
+    connect(edit, &QLineEdit::returnPressed, this, Guarded([this, scan] { (this->*scan)(); }));
+}
+
+void TfrmYF_ZYDJDJ::LinesFollow(QCheckBox* shown, TDataGrid* lines, Query* list, void (TfrmYF_ZYDJDJ::*load)())
+{
+    connect(shown, &QCheckBox::toggled, this, Guarded([this, lines, load](bool on) {
+        lines->setVisible(on);
+        (this->*load)();
+    }));
+    connect(list, &Query::CurrentChanged, this, Guarded([this, load] { (this->*load)(); }));
 }
 
 void TfrmYF_ZYDJDJ::BuildButtonBar(QWidget* parent)
@@ -532,14 +555,8 @@ bool TfrmYF_ZYDJDJ::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmYF_ZYDJDJ::StaffChosen()
 {
-    if (IptEdtSQYS->isHidden())
-        return;
-    const QStringList values = IptEdtSQYS->ResultValues;
-    IptEdtSQYS->hide();
-    IptEdtSQYS->clear();
-    IptEdtSQYS->ResultValues.clear();
-    cxTEd_CZYXM0->setFocus();
-    if (values.size() <= 3)
+    const QStringList values = EndLookup(IptEdtSQYS, cxTEd_CZYXM0);
+    if (values.isEmpty())
         return;
     cxTEd_CZYXM0->setText(values.value(0) + u'|' + values.value(2));
     stepOperator_ = values.value(1).toLongLong();
@@ -548,14 +565,8 @@ void TfrmYF_ZYDJDJ::StaffChosen()
 
 void TfrmYF_ZYDJDJ::WardChosen()
 {
-    if (IptEdtSQKS->isHidden())
-        return;
-    const QStringList values = IptEdtSQKS->ResultValues;
-    IptEdtSQKS->hide();
-    IptEdtSQKS->clear();
-    IptEdtSQKS->ResultValues.clear();
-    cxTEd_BQMC00->setFocus();
-    if (values.size() <= 3)
+    const QStringList values = EndLookup(IptEdtSQKS, cxTEd_BQMC00);
+    if (values.isEmpty())
         return;
     cxTEd_BQMC00->setText(values.value(0));
     if (values.value(1) != chosenWard_) {
@@ -753,10 +764,7 @@ void TfrmYF_ZYDJDJ::ReloadStepLists()
 
 void TfrmYF_ZYDJDJ::LoadWaitingListLines()
 {
-    if (cxCB_DJMXYZ->isChecked())
-        OpenLines(QueryMXBQ, QueryDJMXYZ);
-    else
-        QueryDJMXYZ->Close();
+    OpenShownLines(cxCB_DJMXYZ, QueryMXBQ, QueryDJMXYZ);
 }
 
 void TfrmYF_ZYDJDJ::LoadDoneListLines()
@@ -766,10 +774,7 @@ void TfrmYF_ZYDJDJ::LoadDoneListLines()
 
 void TfrmYF_ZYDJDJ::LoadQueryListLines()
 {
-    if (cxCB_MXYZ->isChecked())
-        OpenLines(QueryMXBQ1_CX, QueryMXYP_CX);
-    else
-        QueryMXYP_CX->Close();
+    OpenShownLines(cxCB_MXYZ, QueryMXBQ1_CX, QueryMXYP_CX);
 }
 
 TDecoctionStepOptions TfrmYF_ZYDJDJ::StepOptions() const
@@ -956,10 +961,8 @@ void TfrmYF_ZYDJDJ::OutpatientDeliveryClick()
         RunBatchStep(u"7"_s, true);
         return;
     }
-    if (QueryKind().isEmpty()) {
-        ShowMsg(u"请先选择住院或门诊!"_s);
+    if (!QueryKindChosen())
         return;
-    }
     Query* list = QueryMXBQ1_CX;
     if (!list->Active())
         return;
@@ -1205,10 +1208,8 @@ QList<TDeliveryRecord> TfrmYF_ZYDJDJ::SelectedQueryRecords()
 
 void TfrmYF_ZYDJDJ::InpatientDeliveryClick()
 {
-    if (QueryKind().isEmpty()) {
-        ShowMsg(u"请先选择住院或门诊!"_s);
+    if (!QueryKindChosen())
         return;
-    }
     if (!QueryMXBQ1_CX->Active())
         return;
     if (TDecoctionDelivery().RegisterInpatient(SelectedQueryRecords(), ReportHead(true)))
@@ -1217,10 +1218,8 @@ void TfrmYF_ZYDJDJ::InpatientDeliveryClick()
 
 void TfrmYF_ZYDJDJ::ReprintClick()
 {
-    if (QueryKind().isEmpty()) {
-        ShowMsg(u"请先选择住院或门诊!"_s);
+    if (!QueryKindChosen())
         return;
-    }
     if (!QueryMXBQ1_CX->Active())
         return;
     const bool inpatient = InpatientQuery();
@@ -1229,10 +1228,8 @@ void TfrmYF_ZYDJDJ::ReprintClick()
 
 void TfrmYF_ZYDJDJ::DeliveryLabelsClick()
 {
-    if (QueryKind().isEmpty()) {
-        ShowMsg(u"请先选择住院或门诊!"_s);
+    if (!QueryKindChosen())
         return;
-    }
     if (!QueryMXBQ1_CX->Active() || QueryMXBQ1_CX->IsEmpty())
         return;
     if (QueryMXBQ1_CX->SelectedRows().isEmpty()) {
@@ -1259,12 +1256,18 @@ void TfrmYF_ZYDJDJ::SummaryLabelsClick()
     TDecoctionDelivery().PrintSummaryLabels(SelectedQueryRecords());
 }
 
+bool TfrmYF_ZYDJDJ::QueryKindChosen() const
+{
+    if (!QueryKind().isEmpty())
+        return true;
+    ShowMsg(u"请先选择住院或门诊!"_s);
+    return false;
+}
+
 void TfrmYF_ZYDJDJ::RegisterReportClick()
 {
-    if (QueryKind().isEmpty()) {
-        ShowMsg(u"请先选择住院或门诊!"_s);
+    if (!QueryKindChosen())
         return;
-    }
     PrintDecoctionRegisterReport(PrintMode, ReportHead(false));
 }
 

@@ -167,6 +167,10 @@ private:
     void BuildOperationPage();
     void BuildQueryPage();
     void BuildButtonBar(QWidget* parent);
+    // The scan button selects the scan edit; Enter there runs scan.
+    void ConnectScanBar(QToolButton* button, QLineEdit* edit, void (TfrmYF_ZYDJDJ::*scan)());
+    // The check shows the lines grid; load reloads the lines with it and when the list's record moves.
+    void LinesFollow(QCheckBox* shown, TDataGrid* lines, Query* list, void (TfrmYF_ZYDJDJ::*load)());
     void PageChanged();
     void QueryKindChanged();
     void OperationChanged();
@@ -192,6 +196,8 @@ private:
     QString ReportHead(bool withMedicationDate) const;
     QString QueryKind() const;
     bool InpatientQuery() const;
+    // Outpatient or inpatient chosen on the query page; else the message.
+    bool QueryKindChosen() const;
     TDataGrid* FocusedGrid() const;
 
     qint64 stepOperator_ = 0;

@@ -31,14 +31,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_ZYDMCFGJ>();
 
-QLabel* Static(QWidget* parent, const QString& name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setMinimumWidth(60);
-    return label;
-}
-
 } // namespace
 
 TfrmYF_ZYDMCFGJ::TfrmYF_ZYDMCFGJ(QWidget* parent)
@@ -47,19 +39,14 @@ TfrmYF_ZYDMCFGJ::TfrmYF_ZYDMCFGJ(QWidget* parent)
     auto* header = new QGridLayout(Panel1);
     UEdtZYH = Named<QLineEdit>(u"UEdtZYH"_s, Panel1);
     IEdtBZ = new TInputEditBDE(Panel1, u"IEdtBZ"_s);
-    SetSpelledLookup(IEdtBZ, u"BM_DMZD00"_s, {u"BZMC00"_s, u"病症名称"_s, 120}, {u"BZBH00"_s, u"病症编号"_s, 60},
-        {u"拼音"_s, u"五笔"_s}, {{u"BZID00"_s, u"ID"_s, 0}});
+    SetNarcoticDiseaseLookup(IEdtBZ);
     IEdtYS = new TInputEditBDE(Panel1, u"IEdtYS"_s);
-    SetSpelledLookup(IEdtYS, u"VW_YF_CFYS"_s, {u"ZWXM00"_s, u"姓名"_s, 80}, {u"XKH000"_s, u"胸卡号"_s, 60},
-        {u"拼音"_s, u"五笔"_s},
-        {{u"YGBH00"_s, u"员工号"_s, 60}, {u"BMBH00"_s, u"科室"_s, 60}, {u"CFJB00"_s, u"处方级别"_s, 60},
-            {u"GZDJ00"_s, u"贵重等级"_s, 60}, {u"MZDJ00"_s, u"麻醉等级"_s, 60}, {u"DPDJ00"_s, u"毒品等级"_s, 60},
-            {u"SJDJ00"_s, u"精神等级"_s, 60}});
+    SetGradedDoctorLookup(IEdtYS);
     EdtDZ = Named<QLineEdit>(u"EdtDZ"_s, Panel1);
-    stXM = Static(Panel1, u"stXM"_s);
-    stXB = Static(Panel1, u"stXB"_s);
-    stNL = Static(Panel1, u"stNL"_s);
-    stCFJE = Static(Panel1, u"stCFJE"_s);
+    stXM = NewValueLabel(Panel1, u"stXM"_s);
+    stXB = NewValueLabel(Panel1, u"stXB"_s);
+    stNL = NewValueLabel(Panel1, u"stNL"_s);
+    stCFJE = NewValueLabel(Panel1, u"stCFJE"_s);
     LayOutHeader(header, 12,
         {{u"处方号"_s, UEdtCFH}, {u"住院号(&1)"_s, UEdtZYH}, {u"姓名"_s, stXM}, {u"性别"_s, stXB}, {u"年龄"_s, stNL},
             {u"病症"_s, IEdtBZ}, {u"医生"_s, IEdtYS}, {u"患者地址"_s, EdtDZ}, {u"处方金额"_s, stCFJE}});
@@ -76,11 +63,7 @@ TfrmYF_ZYDMCFGJ::TfrmYF_ZYDMCFGJ(QWidget* parent)
         ECmbYF->setCurrentIndex(ECmbYF->count() > 0 ? 0 : -1);
     }
     ECmbYF->installEventFilter(this);
-    IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
-    SetSpelledLookup(IEdtCJ, u"BM_YPSCCJ"_s, {u"SCCJZW"_s, u"生产厂家"_s, 150}, {u"SCCJBH"_s, u"编号"_s, 60},
-        {u"拼音"_s, u"五笔"_s});
-    AddLineLookup(
-        IEdtCJ, [this] { ApplyChosenMaker(); }, [] { return int(cBatch); });
+    AddMakerLookup([this] { ApplyChosenMaker(); }, cBatch);
     for (QWidget* w : QList<QWidget*> {IEdtYS, IEdtBZ})
         w->installEventFilter(this);
 }
@@ -114,20 +97,7 @@ void TfrmYF_ZYDMCFGJ::FormShow()
     const QString kind = GetSysParam(u"YF_DMCFQTJF"_s, u"N"_s);
     if (kind != u"N"_s)
         setWindowTitle(u"住院"_s + kind + u"处方划价"_s);
-    const QString typing = GetSysParam(u"XT_ZYXTSFSYZLK"_s, u"1"_s);
-    const bool typed = typing == u"0"_s || typing == u"3"_s || typing == u"2"_s;
-    UEdtZYH->setEnabled(typed);
-    UEdtZYH->setReadOnly(!typed || EditMode != 0);
-    if (typing == u"2"_s)
-        TBtnReadCard->hide();
-    // A window given a prescription before it is shown keeps it.
-    if (EditMode != 0 || !CurrentNo.isEmpty())
-        return;
-    SetEditMode(0);
-    if (typed)
-        UEdtZYH->setFocus();
-    else
-        UEdtCFH->setFocus();
+    ShowPatientTyping({UEdtZYH});
 }
 
 void TfrmYF_ZYDMCFGJ::ShowEditMode(bool browse)
@@ -174,12 +144,6 @@ void TfrmYF_ZYDMCFGJ::HeaderOpened()
     LoadedDiagnosis_ = QueryCF00->FieldByName(u"BZID00"_s).AsString();
 }
 
-void TfrmYF_ZYDMCFGJ::OpenPrescriptionLines(const QString& number)
-{
-    ClearGridEhFilter(DBGridEh1);
-    TInpatientPricingForm::OpenPrescriptionLines(number);
-}
-
 void TfrmYF_ZYDMCFGJ::UEdtCFHKeyDown()
 {
     if (!OpenTypedPrescription(IEdtBZ))
@@ -188,56 +152,20 @@ void TfrmYF_ZYDMCFGJ::UEdtCFHKeyDown()
     Query& h = *QueryCF00;
     DrugClass = h.FieldByName(u"YPDLBH"_s).AsString().trimmed();
     OpenPrescriptionLines(CurrentNo);
-    IEdtYS->setText(h.FieldByName(u"YSXM00"_s).AsString());
-    IEdtYS->ResultValues.clear();
-    LoadedDoctorName_ = IEdtYS->text();
+    ShowLoadedDoctor();
     IEdtBZ->setText(h.FieldByName(u"BZMC00"_s).AsString());
     IEdtBZ->ResultValues.clear();
     EdtDZ->setText(h.FieldByName(u"BRDZ00"_s).AsString());
     stCFJE->setText(QString::asprintf("%1.2f", h.FieldByName(u"CFZJE0"_s).AsFloat()));
     TakeHeaderPatient();
-    ReadLoadedDoctorGrades();
 }
 
 // The grades of the loaded prescription's doctor, so a modification is checked against them.
 void TfrmYF_ZYDMCFGJ::ReadLoadedDoctorGrades()
 {
-    const std::unique_ptr<Query> doctor
-        = OpenNewQuery(u"select MZDJ00, DPDJ00, SJDJ00 from VW_YF_CFYS where YGBH00 = cast(:YGBH00 as numeric)"_sql,
-            {{u"YGBH00"_s, LoadedDoctorNo_.isEmpty() ? u"-1"_s : LoadedDoctorNo_}});
-    NarcoticGrade = doctor->IsEmpty() ? u"0"_s : doctor->FieldByName(u"MZDJ00"_s).AsString().trimmed();
-    ToxicGrade = doctor->IsEmpty() ? u"0"_s : doctor->FieldByName(u"DPDJ00"_s).AsString().trimmed();
-    PsychotropicGrade = doctor->IsEmpty() ? u"0"_s : doctor->FieldByName(u"SJDJ00"_s).AsString().trimmed();
-}
-
-void TfrmYF_ZYDMCFGJ::UEdtZYHKeyDown()
-{
-    if (EditMode != 0) {
-        UEdtCFH->setFocus();
-        return;
-    }
-    LoadInpatient(0, UEdtZYH->text());
-}
-
-void TfrmYF_ZYDMCFGJ::IEdtYSExit()
-{
-    TakeDoctorGrades();
-    if (NarcoticGrade == u"0"_s && ToxicGrade == u"0"_s && PsychotropicGrade == u"0"_s)
-        ShowWarning(u"该医生无毒麻处方权!"_s);
-}
-
-void TfrmYF_ZYDMCFGJ::TakeDoctorGrades()
-{
-    const QStringList& v = IEdtYS->ResultValues;
-    if (v.size() > 10) {
-        NarcoticGrade = v.value(8).trimmed();
-        ToxicGrade = v.value(9).trimmed();
-        PsychotropicGrade = v.value(10).trimmed();
-    } else if (EditMode == 2 && !LoadedDoctorNo_.isEmpty() && IEdtYS->text() == LoadedDoctorName_) {
-        ReadLoadedDoctorGrades(); // the loaded prescription's doctor kept
-    } else {
-        NarcoticGrade = ToxicGrade = PsychotropicGrade = u"0"_s;
-    }
+    TakeGradesOf(
+        *OpenNewQuery(u"select MZDJ00, DPDJ00, SJDJ00 from VW_YF_CFYS where YGBH00 = cast(:YGBH00 as numeric)"_sql,
+            {{u"YGBH00"_s, LoadedDoctorNo_.isEmpty() ? u"-1"_s : LoadedDoctorNo_}}));
 }
 
 QString TfrmYF_ZYDMCFGJ::ChosenDiagnosis() const
@@ -270,25 +198,14 @@ bool TfrmYF_ZYDMCFGJ::DBGridEh1KeyPress(const QString& typed)
 {
     if (EditMode == 0 || typed.isEmpty())
         return false;
-    const QChar key = typed.at(0);
     const int c = DBGridEh1->Col();
-    if (c == cQuantity)
-        return key == u'-' || key == u'E' || key == u'e';
     if (c == cUsage) {
         PlaceUsageCombo();
         return true;
     }
-    if (c == cMaker) {
-        if (key != u' ')
-            return false;
-        BeginGridLookup(IEdtCJ, DBGridEh1, {});
-        return true;
-    }
-    if (c != cName || !(key.isLetterOrNumber() || key == u' '))
-        return false;
-    NarrowToGrades(IEdtYPMC, GradeFilter());
-    BeginGridDrugLookup(IEdtYPMC, DBGridEh1, typed);
-    return true;
+    if (c == cMaker)
+        return MakerKeyPress(typed.at(0));
+    return DrugOrQuantityKeyPress(typed, cName, cQuantity, [this] { NarrowToGrades(IEdtYPMC, GradeFilter()); });
 }
 
 void TfrmYF_ZYDMCFGJ::ApplyChosenDrug()
@@ -308,12 +225,7 @@ void TfrmYF_ZYDMCFGJ::ApplyChosenDrug()
     if (DrugClass.isEmpty())
         DrugClass = rowClass;
     // A controlled drug is written under its full name, not the short trade name of the pick list.
-    QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(v.value(0));
-    QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(v.value(6));
-    QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(v.value(16));
-    QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(v.value(17));
-    CalcLineAmount();
-    IEdtYPMC->clear();
+    FinishChosenDrug(v, 0);
 }
 
 void TfrmYF_ZYDMCFGJ::ApplyChosenMaker()
@@ -398,8 +310,6 @@ void TfrmYF_ZYDMCFGJ::TBtnAddClick()
     stCFJE->clear();
     IEdtBZ->ResultValues.clear();
     LoadedDiagnosis_.clear();
-    LoadedDoctorName_.clear();
-    NarcoticGrade = ToxicGrade = PsychotropicGrade = u"0"_s;
     DrugClass.clear();
     OpenPrescriptionLines(CurrentNo);
     IEdtBZ->setFocus();

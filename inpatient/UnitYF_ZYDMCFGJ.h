@@ -41,19 +41,11 @@ public:
     QLabel* stNL;
     QLabel* stCFJE;
     QComboBox* ECmbYF;
-    TInputEditBDE* IEdtCJ;
 
     QString DrugClass; // empty until the first drug
-    // The doctor's narcotic, toxic and psychotropic grades, "0" until a doctor is chosen.
-    QString NarcoticGrade = QStringLiteral("0"), ToxicGrade = QStringLiteral("0"),
-            PsychotropicGrade = QStringLiteral("0");
 
     void ApplyChosenDrug() override;
     void ApplyChosenMaker();
-    void IEdtYSExit();
-    // The grades of the doctor in the doctor edit: those of the look-up's choice, those of the loaded
-    // prescription's doctor, else none.
-    void TakeDoctorGrades();
     // The usage combo over the current line's usage cell, dropped down, with the line's usage chosen.
     void PlaceUsageCombo();
     // The combo's text written into the line's usage; the combo hidden.
@@ -63,7 +55,6 @@ public:
     void QueryCFMXCSL000SetText(const QString& text);
     void QueryCFMXKPHSS0SetText(const QString& text);
     void UEdtCFHKeyDown() override;
-    void UEdtZYHKeyDown();
     void TBtnAddClick() override;
     void TBtnCancelClick() override;
 
@@ -76,8 +67,7 @@ protected:
 
     Sql HeaderSql() const override;
     void HeaderOpened() override;
-    void ReadLoadedDoctorGrades();
-    void OpenPrescriptionLines(const QString& number) override;
+    void ReadLoadedDoctorGrades() override;
     void BuildLineGrid() override;
     void EnterInLine(int column) override;
     Currency LineValue() const override;
@@ -101,5 +91,5 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString LoadedDiagnosis_, LoadedDoctorName_;
+    QString LoadedDiagnosis_;
 };

@@ -206,13 +206,7 @@ void TfrmYF_ZYPFQR::ConnectSignals()
     connect(btnConfirm, &QToolButton::clicked, this, Guarded([this] { btnConfirmClick(); }));
     connect(TBtnSearch, &QToolButton::clicked, this, Guarded([this] { DbGridEhFilter1->FilterSelectedColumn(); }));
     connect(BtnRefresh, &QToolButton::clicked, this, Guarded([this] { BtnRefreshClick(); }));
-    connect(btnFilter, &QToolButton::clicked, this, Guarded([this] { ShowGridEhFilterDialog(this, lastGrid_); }));
-    connect(N1, &QAction::triggered, this, Guarded([this] { ClearGridEhFilter(lastGrid_); }));
-    connect(btnShow, &QToolButton::clicked, this, Guarded([this] {
-        DBgridEhAgent1->SetSource(lastGrid_);
-        DBgridEhAgent1->AgentCreate();
-        DBgridEhAgent1->ShowColumnChooser();
-    }));
+    ConnectGridButtons(this, btnFilter, N1, btnShow, DBgridEhAgent1, [this] { return lastGrid_; });
     connect(TBtnExit, &QToolButton::clicked, this, [this] { CloseForm(); });
     connect(QueryMZCF, &Query::CurrentChanged, this, Guarded([this] { OpenLines(); }));
     connect(DBGridEh2, &TDataGrid::SortMarkingChanged, this, Guarded([this] { ApplyGridSortToQuery(DBGridEh2); }));

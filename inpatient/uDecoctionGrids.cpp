@@ -1,6 +1,12 @@
 #include "uDecoctionGrids.h"
 
+#include "DBgridEhAgentUnit.h"
 #include "DataGrid.h"
+#include "HandlerGuard.h"
+#include "uFormGridHelpers.h"
+
+#include <QAction>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -20,4 +26,17 @@ void AddDecoctionLineColumns(TDBGridEh* grid, const QList<TDecoctionColumn>& tai
             {u"YYFF00"_s, u"用药方法"_s, 100}, {u"YPZSL0"_s, u"数量"_s, 50}, {u"SJSL00"_s, u"实际数量"_s, 60}}
             + tail);
     grid->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
+}
+
+void ConnectGridButtons(QWidget* form, QToolButton* filter, QAction* restore, QToolButton* columns,
+    TDBgridEhAgent* agent, const std::function<TDBGridEh*()>& grid)
+{
+    QObject::connect(
+        filter, &QToolButton::clicked, form, Guarded([form, grid] { ShowGridEhFilterDialog(form, grid()); }));
+    QObject::connect(restore, &QAction::triggered, form, Guarded([grid] { ClearGridEhFilter(grid()); }));
+    QObject::connect(columns, &QToolButton::clicked, form, Guarded([agent, grid] {
+        agent->SetSource(grid());
+        agent->AgentCreate();
+        agent->ShowColumnChooser();
+    }));
 }

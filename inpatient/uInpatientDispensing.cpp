@@ -14,6 +14,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +62,26 @@ bool DispenseInProcedure(Transaction& tx, const QString& no, const std::optional
     tx.Rollback();
     ShowWarning(u"处方["_s + no + u"]状态不是已发药，请核对！"_s);
     return false;
+}
+
+// The prescription dispensed in a transaction of its own, write run in it first. A database failure is shown
+// (Failed) and a lost connection reaches the caller; Stopped as DispenseInProcedure refuses.
+TInpatientRxOutcome DispenseWhole(
+    const QString& no, const std::optional<QString>& conversion, const std::function<void()>& write)
+{
+    try {
+        Transaction tx(Transaction::Kind::Whole);
+        write();
+        if (!DispenseInProcedure(tx, no, conversion))
+            return TInpatientRxOutcome::Stopped;
+        tx.Commit();
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        ShowErrorDetail(u"错误"_s, e.Message());
+        return TInpatientRxOutcome::Failed;
+    }
+    return TInpatientRxOutcome::Dispensed;
 }
 
 } // namespace
@@ -369,24 +390,13 @@ bool TInpatientDispensingRun::DispenseOne(TInpatientRxResult& result)
             listPatientId_.trimmed().isEmpty() ? rx->FieldByName(u"BRID00"_s).AsString() : listPatientId_);
     const QString drugClass = rx->FieldByName(u"YPDLBH"_s).AsString();
     const int decoctions = rx->FieldByName(u"ZYDJS0"_s).AsInteger();
-    try {
-        Transaction tx(Transaction::Kind::Whole);
+    result.outcome = DispenseWhole(no, conversion, [&] {
         if (listApplies || deptCollection)
             HisDatabase()->Execute(u"UPDATE YF_ZYCF00 SET LYR000=:LYR000 WHERE CFLSH0=:CFLSH0"_sql,
                 {{u"LYR000"_s, collector}, {u"CFLSH0"_s, no}});
-        if (!DispenseInProcedure(tx, no, conversion)) {
-            result.outcome = TInpatientRxOutcome::Stopped;
-            return false;
-        }
-        tx.Commit();
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(u"错误"_s, e.Message());
-        result.outcome = TInpatientRxOutcome::Failed;
-        return true;
-    }
-    result.outcome = TInpatientRxOutcome::Dispensed;
+    });
+    if (result.outcome != TInpatientRxOutcome::Dispensed)
+        return result.outcome == TInpatientRxOutcome::Failed; // a failed one lets the run go on
     try {
         Print(no, drugClass, decoctions, collectorName, conversion.value_or(u"N"_s));
     } catch (const std::exception& e) {
@@ -434,8 +444,7 @@ QString TInpatientDispensingRun::DispensedList() const
 
 bool DispenseNarcoticInpatient(const TNarcoticInpatientDispensing& d)
 {
-    try {
-        Transaction tx(Transaction::Kind::Whole);
+    return DispenseWhole(d.no, std::nullopt, [&] {
         if (d.reviewer)
             HisDatabase()->Execute(u"UPDATE YF_ZYCF00 SET FHR000=:FHR000 WHERE CFLSH0=:CFLSH0"_sql,
                 {{u"FHR000"_s, *d.reviewer}, {u"CFLSH0"_s, d.no}});
@@ -445,16 +454,7 @@ bool DispenseNarcoticInpatient(const TNarcoticInpatientDispensing& d)
             HisDatabase()->Execute(u"update bm_brxxb0 set brzjbh=:BRZJBH where brid00=:BRID00"_sql,
                 {{u"BRZJBH"_s, d.identityNo.trimmed()}, {u"BRID00"_s, d.patientId.trimmed()}});
         }
-        if (!DispenseInProcedure(tx, d.no, std::nullopt))
-            return false;
-        tx.Commit();
-    } catch (const DbError& e) {
-        if (IsConnectionLost(e))
-            throw;
-        ShowErrorDetail(u"错误"_s, e.Message());
-        return false;
-    }
-    return true;
+    }) == TInpatientRxOutcome::Dispensed;
 }
 
 void SaveNarcoticLineEdits(const QList<TNarcoticLineEdit>& lines)

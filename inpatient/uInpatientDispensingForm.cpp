@@ -17,7 +17,9 @@
 #include "uModuleGlobals.h"
 #include "uOutpatientDispensing.h"
 #include "uOutpatientLists.h"
+#include "uPricingShared.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
@@ -33,18 +35,6 @@
 #include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QLineEdit* ReadOnly(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    return e;
-}
-
-} // namespace
 
 TInpatientDispensingForm::TInpatientDispensingForm(QWidget* parent, bool narcotic)
     : TInpatientListForm(parent)
@@ -65,17 +55,13 @@ TInpatientDispensingForm::TInpatientDispensingForm(QWidget* parent, bool narcoti
     UEdtZYH = new TUserMaskEdit(Panel1, u"UEdtZYH"_s);
     EdtCH = Named<QLineEdit>(u"EdtCH"_s, Panel1);
     CmbBQ = new TExpandComboBox(Panel1, u"CmbBQ"_s);
-    EdtXM = ReadOnly(Panel1, u"EdtXM"_s);
-    EdtXB = ReadOnly(Panel1, u"EdtXB"_s);
-    EdtNL = ReadOnly(Panel1, u"EdtNL"_s);
-    EdtFB = ReadOnly(Panel1, u"EdtFB"_s);
-    EdtYE = ReadOnly(Panel1, u"EdtYE"_s);
-    DTP1 = Named<QDateEdit>(u"DTP1"_s, Panel1);
-    DTP2 = Named<QDateEdit>(u"DTP2"_s, Panel1);
-    for (QDateEdit* d : {DTP1, DTP2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    }
+    EdtXM = ReadOnlyEdit(Panel1, u"EdtXM"_s);
+    EdtXB = ReadOnlyEdit(Panel1, u"EdtXB"_s);
+    EdtNL = ReadOnlyEdit(Panel1, u"EdtNL"_s);
+    EdtFB = ReadOnlyEdit(Panel1, u"EdtFB"_s);
+    EdtYE = ReadOnlyEdit(Panel1, u"EdtYE"_s);
+    DTP1 = NewDateEdit(Panel1, u"DTP1"_s, u"yyyy-MM-dd"_s);
+    DTP2 = NewDateEdit(Panel1, u"DTP2"_s, u"yyyy-MM-dd"_s);
     LabCOUNTCaption = new QLabel(u"选中处方数:"_s, Panel1);
     LabCOUNT = Named<QLabel>(u"LabCOUNT"_s, u"0"_s, Panel1);
     const QList<std::pair<QString, QWidget*>> first {{u"住院号(&1)"_s, UEdtZYH}, {u"床号(&2)"_s, EdtCH},

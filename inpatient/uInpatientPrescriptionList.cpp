@@ -19,6 +19,7 @@
 #include "uOutpatientLists.h"
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
@@ -59,12 +60,8 @@ TInpatientPrescriptionListForm::TInpatientPrescriptionListForm(QWidget* parent, 
     tools->addStretch();
 
     auto* period = new QHBoxLayout;
-    StartDate = Named<QDateEdit>(u"StartDate"_s, pnlBaseFormContainer);
-    EndDate = Named<QDateEdit>(u"EndDate"_s, pnlBaseFormContainer);
-    for (QDateEdit* d : {StartDate, EndDate}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    }
+    StartDate = NewDateEdit(pnlBaseFormContainer, u"StartDate"_s, u"yyyy-MM-dd"_s);
+    EndDate = NewDateEdit(pnlBaseFormContainer, u"EndDate"_s, u"yyyy-MM-dd"_s);
     period->addWidget(new QLabel(u"开方日期(&1)"_s, pnlBaseFormContainer));
     period->addWidget(StartDate);
     period->addWidget(new QLabel(u"至(&2)"_s, pnlBaseFormContainer));

@@ -8,6 +8,7 @@
 #include "uCardPatient.h"
 #include "uDLLDM.h"
 #include "uDrugUnits.h"
+#include "uFormGridHelpers.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -56,6 +57,60 @@ TPricingLineSet TInpatientPricingForm::InpatientLines(
 }
 
 // The inpatient
+
+void TInpatientPricingForm::ShowPatientTyping(
+    std::initializer_list<QLineEdit*> patientEdits, const std::function<void()>& beforeFocus)
+{
+    const QString typing = GetSysParam(u"XT_ZYXTSFSYZLK"_s, u"1"_s);
+    const bool typed = typing == u"0"_s || typing == u"3"_s || typing == u"2"_s;
+    // Patients come only from the card or from a loaded prescription when nothing may be typed.
+    for (QLineEdit* e : patientEdits) {
+        e->setEnabled(typed);
+        e->setReadOnly(!typed || EditMode != 0);
+    }
+    if (typing == u"2"_s)
+        TBtnReadCard->hide();
+    // A window given a prescription before it is shown keeps it.
+    if (EditMode != 0 || !CurrentNo.isEmpty())
+        return;
+    SetEditMode(0);
+    if (beforeFocus)
+        beforeFocus();
+    if (typed)
+        UEdtZYH->setFocus();
+    else
+        UEdtCFH->setFocus();
+}
+
+void TInpatientPricingForm::FinishChosenDrug(const QStringList& values, int nameValue)
+{
+    QueryCFMX->FieldByName(u"YPMC00"_s).SetAsString(values.value(nameValue));
+    QueryCFMX->FieldByName(u"JLDW00"_s).SetAsString(values.value(6));
+    QueryCFMX->FieldByName(u"ZFBL00"_s).SetAsString(values.value(16));
+    QueryCFMX->FieldByName(u"YBLB00"_s).SetAsString(values.value(17));
+    CalcLineAmount();
+    IEdtYPMC->clear();
+}
+
+void TInpatientPricingForm::OpenPrescriptionLines(const QString& number)
+{
+    ClearGridEhFilter(DBGridEh1);
+    TPricingFormBase::OpenPrescriptionLines(number);
+}
+
+void TInpatientPricingForm::UEdtZYHKeyDown()
+{
+    LoadTypedInpatient(0, UEdtZYH);
+}
+
+void TInpatientPricingForm::LoadTypedInpatient(int kind, QLineEdit* edit)
+{
+    if (EditMode != 0) {
+        UEdtCFH->setFocus();
+        return;
+    }
+    LoadInpatient(kind, edit->text());
+}
 
 bool TInpatientPricingForm::LoadInpatient(int kind, const QString& value)
 {

@@ -7,6 +7,10 @@
 #include "uPricingFormBase.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
 
 class QLineEdit;
 
@@ -28,6 +32,8 @@ public:
     // The inpatient in hospital found by kind (0 inpatient number, 1 patient id from a card, 2 bed), then a
     // new prescription for him; false (with the message) when there is none.
     bool LoadInpatient(int kind, const QString& value);
+    // Enter in the inpatient number edit (LoadTypedInpatient of kind 0).
+    void UEdtZYHKeyDown();
     void TBtnReadCardClick();
     // Another window's road in: the number put into the number edit and Enter run on it, so the prescription
     // is loaded ready for "修改(&E)".
@@ -43,6 +49,20 @@ protected:
     // A header still unprocessed is in state '0' and of the window's class (narcotic or ordinary).
     static TPricingLineSet InpatientLines(
         QStringList more, const QString& drugTable, int quantityColumn, bool narcotic);
+    // The show step: the patient edits typed into only where the site lets patients be typed (XT_ZYXTSFSYZLK "0",
+    // "2" or "3"; "2" also hides the card button). A window given a prescription before it is shown keeps it; else
+    // browse mode, then beforeFocus, and the focus on the inpatient number where it may be typed, else on the
+    // prescription number.
+    void ShowPatientTyping(
+        std::initializer_list<QLineEdit*> patientEdits, const std::function<void()>& beforeFocus = {});
+    // The chosen drug's line finished from the drug lookup's values: its name (value nameValue), unit, self-pay
+    // ratio and insurance class, then its amount; the drug lookup emptied.
+    void FinishChosenDrug(const QStringList& values, int nameValue);
+    // The lines, the grid's filter off first.
+    void OpenPrescriptionLines(const QString& number) override;
+    // Enter in an edit of the patient: while a prescription is entered the focus goes to the number edit; else
+    // the inpatient of kind (as LoadInpatient) typed in edit is loaded.
+    void LoadTypedInpatient(int kind, QLineEdit* edit);
     // The patient's name, sex and age shown.
     virtual void ShowPatient() = 0;
     // The insurance row of the patient (execution class as YBLB00, YBBRLB, FBBH00 and what more the window reads).

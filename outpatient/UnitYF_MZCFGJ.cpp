@@ -378,14 +378,11 @@ void TfrmYF_MZCFGJ::ApplyChosenDrug()
     if (v.size() <= 6)
         return;
     const QString rowClass = v.value(13);
-    if (!PrescriptionClass.isEmpty() && PrescriptionClass != rowClass
-        && GetSysParam(u"YF_CFSFYXLBHK"_s, u"N"_s) == u"N"_s) {
+    if (!TakeDrugClass(PrescriptionClass, rowClass)) {
         ShowWarning(u"不同类别的药品不能开在同一张处方上!"_s);
         DBGridEh1->SetCol(cName);
         return;
     }
-    if (PrescriptionClass.isEmpty())
-        PrescriptionClass = rowClass;
     if (!TakeChosenDrug(*QueryCFMX, v, CurrentNo))
         return;
     const bool herbal = PrescriptionClass == u"2"_s;

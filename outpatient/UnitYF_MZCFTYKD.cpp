@@ -248,15 +248,7 @@ void TfrmYF_MZCFTYKD::ReturnAll()
         return;
     if (!HasLines())
         return;
-    QueryCFMX->DisableControls();
-    const int at = QueryCFMX->RecNo();
-    for (QueryCFMX->First(); !QueryCFMX->Eof(); QueryCFMX->Next()) {
-        QueryCFMX->Edit();
-        QueryCFMX->FieldByName(u"BCCXSL"_s).SetAsFloat(QueryCFMX->FieldByName(u"SYSL00"_s).AsFloat());
-        QueryCFMX->Post();
-    }
-    QueryCFMX->SetRecNo(at);
-    QueryCFMX->EnableControls();
+    ReturnWholeRemainders(*QueryCFMX);
     // The whole prescription comes back, also a shared-pharmacy one.
     if (IEdt_THYY->hasFocus())
         ReasonLookupLeft();

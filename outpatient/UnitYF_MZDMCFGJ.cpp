@@ -27,14 +27,6 @@ namespace {
 
 const bool registered = RegisterForm<TfrmYF_MZDMCFGJ>();
 
-QLabel* Static(QWidget* parent, const QString& name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setMinimumWidth(60);
-    return label;
-}
-
 // The dose over the factor, times the periods and the times per period, up to a whole line unit; empty
 // without a positive factor.
 QString WholeLineUnits(const QString& dose, const QString& factor, const QString& periods, const QString& times)
@@ -60,22 +52,17 @@ TfrmYF_MZDMCFGJ::TfrmYF_MZDMCFGJ(QWidget* parent)
     auto* header = new QGridLayout(Panel1);
     UEdtGHH = new TUserMaskEdit(Panel1, u"UEdtGHH"_s);
     IEdtYS = new TInputEditBDE(Panel1, u"IEdtYS"_s);
-    SetSpelledLookup(IEdtYS, u"VW_YF_CFYS"_s, {u"ZWXM00"_s, u"姓名"_s, 80}, {u"XKH000"_s, u"胸卡号"_s, 60},
-        {u"拼音"_s, u"五笔"_s},
-        {{u"YGBH00"_s, u"员工号"_s, 60}, {u"BMBH00"_s, u"科室"_s, 60}, {u"CFJB00"_s, u"处方级别"_s, 60},
-            {u"GZDJ00"_s, u"贵重等级"_s, 60}, {u"MZDJ00"_s, u"麻醉等级"_s, 60}, {u"DPDJ00"_s, u"毒品等级"_s, 60},
-            {u"SJDJ00"_s, u"精神等级"_s, 60}});
+    SetGradedDoctorLookup(IEdtYS);
     IEdtBZ = new TInputEditBDE(Panel1, u"IEdtBZ"_s);
-    SetSpelledLookup(IEdtBZ, u"BM_DMZD00"_s, {u"BZMC00"_s, u"病症名称"_s, 120}, {u"BZBH00"_s, u"病症编号"_s, 60},
-        {u"拼音"_s, u"五笔"_s}, {{u"BZID00"_s, u"ID"_s, 0}});
+    SetNarcoticDiseaseLookup(IEdtBZ);
     EdtDZ = Named<QLineEdit>(u"EdtDZ"_s, Panel1);
     EdtZJLXBH = Named<QLineEdit>(u"EdtZJLXBH"_s, Panel1);
     UEdtBLH = new TUserMaskEdit(Panel1, u"UEdtBLH"_s);
-    stXM = Static(Panel1, u"stXM"_s);
-    stXB = Static(Panel1, u"stXB"_s);
-    stNL = Static(Panel1, u"stNL"_s);
-    stKS = Static(Panel1, u"stKS"_s);
-    stCFJE = Static(Panel1, u"stCFJE"_s);
+    stXM = NewValueLabel(Panel1, u"stXM"_s);
+    stXB = NewValueLabel(Panel1, u"stXB"_s);
+    stNL = NewValueLabel(Panel1, u"stNL"_s);
+    stKS = NewValueLabel(Panel1, u"stKS"_s);
+    stCFJE = NewValueLabel(Panel1, u"stCFJE"_s);
     LayOutHeader(header, 12,
         {{u"处方号"_s, UEdtCFH}, {u"挂号号(&1)"_s, UEdtGHH}, {u"姓名"_s, stXM}, {u"性别"_s, stXB}, {u"年龄"_s, stNL},
             {u"科室"_s, stKS}, {u"医生"_s, IEdtYS}, {u"病症"_s, IEdtBZ}, {u"患者地址"_s, EdtDZ},
@@ -95,11 +82,7 @@ TfrmYF_MZDMCFGJ::TfrmYF_MZDMCFGJ(QWidget* parent)
             .QuantityColumn = cTotal});
     AddUsageLookup([] { return int(cFreq); });
     AddFrequencyLookup();
-    IEdtCJ = new TInputEditBDE(DBGridEh1->viewport(), u"IEdtCJ"_s);
-    SetSpelledLookup(IEdtCJ, u"BM_YPSCCJ"_s, {u"SCCJZW"_s, u"生产厂家"_s, 150}, {u"SCCJBH"_s, u"编号"_s, 60},
-        {u"拼音"_s, u"五笔"_s});
-    AddLineLookup(
-        IEdtCJ, [this] { ApplyChosenMaker(); }, [] { return int(cBatch); });
+    AddMakerLookup([this] { ApplyChosenMaker(); }, cBatch);
     IEdtYS->installEventFilter(this);
     UEdtGHH->installEventFilter(this);
 }
@@ -240,8 +223,7 @@ void TfrmYF_MZDMCFGJ::ShowFoundPrescription()
     IEdtBZ->setText(QueryCF00->FieldByName(u"BZMC00"_s).AsString());
     IEdtBZ->ResultValues.clear();
     stKS->setText(QueryCF00->FieldByName(u"BMMC00"_s).AsString().trimmed());
-    IEdtYS->setText(QueryCF00->FieldByName(u"YSXM00"_s).AsString());
-    IEdtYS->ResultValues.clear();
+    ShowLoadedDoctor();
     stCFJE->setText(QString::asprintf("%1.2f", QueryCF00->FieldByName(u"CFZJE0"_s).AsFloat()));
     DrugClass = QueryCF00->FieldByName(u"YPDLBH"_s).AsString().trimmed();
     RegistrationNo = QueryCF00->FieldByName(u"GHH000"_s).AsString().trimmed();
@@ -253,35 +235,14 @@ void TfrmYF_MZDMCFGJ::ShowFoundPrescription()
     stXB->setText(QueryCF00->FieldByName(u"XB0000"_s).AsString());
     BirthDate = QueryCF00->FieldByName(u"CSRQ00"_s).AsString();
     stNL->setText(GetAgeText(BirthDate));
-    LoadedDoctorName_ = IEdtYS->text();
-    ReadLoadedDoctorGrades();
     ReadInsurance();
 }
 
 // The grades of the loaded prescription's doctor, so an edit is checked against them.
 void TfrmYF_MZDMCFGJ::ReadLoadedDoctorGrades()
 {
-    const std::unique_ptr<Query> doctor = OpenNewQuery(
-        u"select MZDJ00, DPDJ00, SJDJ00 from VW_YF_CFYS where YGBH00 = :YGBH00"_sql, {{u"YGBH00"_s, LoadedDoctorNo_}});
-    NarcoticGrade = doctor->IsEmpty() ? u"0"_s : doctor->FieldByName(u"MZDJ00"_s).AsString().trimmed();
-    ToxicGrade = doctor->IsEmpty() ? u"0"_s : doctor->FieldByName(u"DPDJ00"_s).AsString().trimmed();
-    PsychotropicGrade = doctor->IsEmpty() ? u"0"_s : doctor->FieldByName(u"SJDJ00"_s).AsString().trimmed();
-}
-
-void TfrmYF_MZDMCFGJ::IEdtYSExit()
-{
-    const QStringList& v = IEdtYS->ResultValues;
-    if (v.size() > 10) {
-        NarcoticGrade = v.value(8).trimmed();
-        ToxicGrade = v.value(9).trimmed();
-        PsychotropicGrade = v.value(10).trimmed();
-    } else if (EditMode == 2 && !LoadedDoctorNo_.isEmpty() && IEdtYS->text() == LoadedDoctorName_) {
-        ReadLoadedDoctorGrades(); // the loaded prescription's doctor kept
-    } else {
-        NarcoticGrade = ToxicGrade = PsychotropicGrade = u"0"_s;
-    }
-    if (NarcoticGrade == u"0"_s && ToxicGrade == u"0"_s && PsychotropicGrade == u"0"_s)
-        ShowWarning(u"该医生无毒麻处方权!"_s);
+    TakeGradesOf(*OpenNewQuery(
+        u"select MZDJ00, DPDJ00, SJDJ00 from VW_YF_CFYS where YGBH00 = :YGBH00"_sql, {{u"YGBH00"_s, LoadedDoctorNo_}}));
 }
 
 QString TfrmYF_MZDMCFGJ::ChosenDisease() const
@@ -309,12 +270,8 @@ bool TfrmYF_MZDMCFGJ::DBGridEh1KeyPress(const QString& typed)
     const int c = DBGridEh1->Col();
     if (c == cDoseUnit && (key == u'-' || key == u'E' || key == u'e'))
         return true;
-    if (c == cMaker) {
-        if (key != u' ')
-            return false;
-        BeginGridLookup(IEdtCJ, DBGridEh1, {});
-        return true;
-    }
+    if (c == cMaker)
+        return MakerKeyPress(key);
     if (!(key.isLetterOrNumber() || key == u' '))
         return false;
     if (c == cName) {
@@ -407,8 +364,6 @@ void TfrmYF_MZDMCFGJ::TBtnAddClick()
     stCFJE->clear();
     IEdtBZ->ResultValues.clear();
     LoadedDisease_.clear();
-    LoadedDoctorName_.clear();
-    NarcoticGrade = ToxicGrade = PsychotropicGrade = u"0"_s;
     DrugClass.clear();
     ClearLines();
     IEdtBZ->setFocus();

@@ -24,16 +24,11 @@ public:
     QLabel* stNL;
     QLabel* stKS;
     QLabel* stCFJE;
-    TInputEditBDE* IEdtCJ;
 
     QString DrugClass; // empty until the first drug
-    // The doctor's narcotic, toxic and psychotropic grades, "0" until a doctor is chosen.
-    QString NarcoticGrade = QStringLiteral("0"), ToxicGrade = QStringLiteral("0"),
-            PsychotropicGrade = QStringLiteral("0");
 
     void ApplyChosenDrug() override;
     void ApplyChosenMaker();
-    void IEdtYSExit();
     bool ValidatePrescriptionLines() override;
     bool DBGridEh1KeyPress(const QString& typed) override;
     void TBtnAddClick() override;
@@ -56,7 +51,7 @@ protected:
     void OpenMaintenanceList() override;
     Sql HeaderSql() const override;
     void HeaderOpened() override;
-    void ReadLoadedDoctorGrades();
+    void ReadLoadedDoctorGrades() override;
 
     // The lines, within the doctor's grades.
     void BuildLineGrid() override;
@@ -76,5 +71,5 @@ protected:
     void EditLeft(QObject* watched) override;
 
 private:
-    QString LoadedDisease_, LoadedDoctorName_;
+    QString LoadedDisease_;
 };

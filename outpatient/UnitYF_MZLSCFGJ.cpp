@@ -210,8 +210,7 @@ void TfrmYF_MZLSCFGJ::UEdtCFHKeyDown()
         IEdtKS->setText(dept);
     }
     IEdtKS->ResultValues.clear();
-    IEdtYS->setText(QueryCF00->FieldByName(u"YSXM00"_s).AsString());
-    IEdtYS->ResultValues.clear();
+    ShowLoadedDoctor();
     EdtCFJE->setText(QString::asprintf("%1.2f", QueryCF00->FieldByName(u"CFZJE0"_s).AsFloat()));
     EdtXM->setText(QueryCF00->FieldByName(u"BRXM00"_s).AsString());
 }
@@ -228,18 +227,10 @@ void TfrmYF_MZLSCFGJ::OpenForEdit(const QString& number)
 
 bool TfrmYF_MZLSCFGJ::DBGridEh1KeyPress(const QString& typed)
 {
-    if (EditMode == 0 || typed.isEmpty())
-        return false;
-    const QChar c = typed.at(0);
-    const int column = DBGridEh1->Col();
-    if (column == cQuantity)
-        return c == u'-' || c == u'E' || c == u'e';
-    if (column != cName || !(c.isLetterOrNumber() || c == u' '))
-        return false;
-    IEdtYPMC->QueryOption.FilterStr = u"1=1 AND "_sql;
-    IEdtYPMC->QueryOption.FilterParams.clear();
-    BeginGridDrugLookup(IEdtYPMC, DBGridEh1, typed);
-    return true;
+    return DrugOrQuantityKeyPress(typed, cName, cQuantity, [this] {
+        IEdtYPMC->QueryOption.FilterStr = u"1=1 AND "_sql;
+        IEdtYPMC->QueryOption.FilterParams.clear();
+    });
 }
 
 void TfrmYF_MZLSCFGJ::ApplyChosenDrug()
