@@ -55,7 +55,8 @@ void FocusOnAltDigit(int& key, Qt::KeyboardModifiers shift, std::initializer_lis
     if (!(shift & Qt::AltModifier))
         return;
     const int place = key - Qt::Key_1;
-    if (place < 0 || place >= int(targets.size()))
+    // A null place is a digit the window leaves to others.
+    if (place < 0 || place >= int(targets.size()) || !targets.begin()[place])
         return;
     targets.begin()[place]->setFocus();
     key = 0;

@@ -15,6 +15,7 @@
 #include "uHisPubClass.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QAbstractItemView>
@@ -52,23 +53,19 @@ QLineEdit* NewEdit(QWidget* parent, const QString& name, bool readOnly = false)
     return e;
 }
 
-QDateEdit* NewDate(QWidget* parent, const QString& name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    return d;
-}
-
 QDate ServerToday()
 {
     return QDate::fromString(GetServerDateText(u"YYYYMMDD"_s), u"yyyyMMdd"_s);
 }
 
-QString DateText(const QDateEdit* d)
+// What the hidden lookup chose; the lookup is emptied and hidden.
+QStringList TakeChosen(TInputEditBDE* lookup)
 {
-    return d->date().toString(u"yyyyMMdd"_s);
+    const QStringList chosen = lookup->ResultValues;
+    lookup->ResultValues.clear();
+    lookup->clear();
+    lookup->hide();
+    return chosen;
 }
 
 bool IsTypedKey(QKeyEvent* key)
@@ -113,8 +110,8 @@ TFrmYF_BRYPGL::TFrmYF_BRYPGL(QWidget* parent)
     edtMZKH00 = NewEdit(right, u"edtMZKH00"_s);
     edtSQYSZW = NewEdit(right, u"edtSQYSZW"_s);
     edtSQKSZW = NewEdit(right, u"edtSQKSZW"_s);
-    deKSRQ00 = NewDate(right, u"deKSRQ00"_s);
-    deJSRQ00 = NewDate(right, u"deJSRQ00"_s);
+    deKSRQ00 = NewDateEdit(right, u"deKSRQ00"_s, u"yyyy-MM-dd"_s);
+    deJSRQ00 = NewDateEdit(right, u"deJSRQ00"_s, u"yyyy-MM-dd"_s);
     edtZDMC00 = NewEdit(right, u"edtZDMC00"_s);
     edtZMR000 = NewEdit(right, u"edtZMR000"_s);
     edtZMDW00 = NewEdit(right, u"edtZMDW00"_s);
@@ -242,8 +239,8 @@ QWidget* TFrmYF_BRYPGL::BuildCardPanel()
     // Left: the filter box over the card tree.
     auto* left = Named<QWidget>(u"pnlLeft"_s, panel);
     edICKH00 = NewEdit(left, u"edICKH00"_s);
-    cxDEBegin = NewDate(left, u"cxDEBegin"_s);
-    cxDEEnd = NewDate(left, u"cxDEEnd"_s);
+    cxDEBegin = NewDateEdit(left, u"cxDEBegin"_s, u"yyyy-MM-dd"_s);
+    cxDEEnd = NewDateEdit(left, u"cxDEEnd"_s, u"yyyy-MM-dd"_s);
     TBtnRefresh = MakeTextButton(left, u"TBtnRefresh"_s, u"刷新"_s);
     cxButton1 = MakeTextButton(left, u"cxButton1"_s, u"读卡"_s);
     btnZYBR = MakeTextButton(left, u"btnZYBR"_s, u"住院病人"_s);
@@ -325,7 +322,7 @@ bool TFrmYF_BRYPGL::CardNumberTaken(const QString& number, const QString& kind, 
 bool TFrmYF_BRYPGL::FindOtherValidCard(
     const QString& patient, const QString& kind, QString& number, const QString& cardId)
 {
-    return NarcoticCards::FindOtherValidCard(patient, kind, number, cardId, DateText(deKSRQ00));
+    return NarcoticCards::FindOtherValidCard(patient, kind, number, cardId, YmdText(deKSRQ00));
 }
 
 bool TFrmYF_BRYPGL::CardInState(const QString& cardId, const QString& state)
@@ -361,7 +358,7 @@ void TFrmYF_BRYPGL::LoadCards(const QString& cardId)
             " from YF_BRYPGL a left join ZY_BRXXB0 b on a.ZYID00=b.ZYID00"
             " where a.KFBMBH=:KFBMBH and a.BKRQ00 between :bkrq00 and :bkrq01"
             " order by b.DQBQ00,b.RYCWH0,a.BRYPID"_sql,
-            {{u"KFBMBH"_s, PharmacyDeptNo}, {u"bkrq00"_s, DateText(cxDEBegin)}, {u"bkrq01"_s, DateText(cxDEEnd)}});
+            {{u"KFBMBH"_s, PharmacyDeptNo}, {u"bkrq00"_s, YmdText(cxDEBegin)}, {u"bkrq01"_s, YmdText(cxDEEnd)}});
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;
@@ -800,8 +797,8 @@ TNarcoticCard TFrmYF_BRYPGL::EnteredCard() const
     c.MZKH00 = edtMZKH00->text().trimmed();
     c.SQKSBH = applicantDept_;
     c.SQYSBH = applicantDoctor_;
-    c.KSRQ00 = DateText(deKSRQ00);
-    c.JSRQ00 = DateText(deJSRQ00);
+    c.KSRQ00 = YmdText(deKSRQ00);
+    c.JSRQ00 = YmdText(deJSRQ00);
     c.ZDMC00 = edtZDMC00->text().trimmed();
     c.ZMR000 = edtZMR000->text().trimmed();
     c.ZMDW00 = edtZMDW00->text().trimmed();
@@ -974,59 +971,44 @@ void TFrmYF_BRYPGL::StartDateLeft()
         deJSRQ00->setDate(deKSRQ00->date().addMonths(3));
 }
 
-void TFrmYF_BRYPGL::ApplyChosenDrug()
+void TFrmYF_BRYPGL::PutChosenOnLine(TInputEditBDE* lookup, const QStringList& fields)
 {
-    const QStringList v = IEdtYPMC->ResultValues;
-    IEdtYPMC->ResultValues.clear();
-    IEdtYPMC->clear();
-    IEdtYPMC->hide();
-    if (v.size() < 5 || !QueryBRTDYP->Active() || QueryBRTDYP->IsEmpty())
+    const QStringList v = TakeChosen(lookup);
+    if (v.size() < fields.size() || !QueryBRTDYP->Active() || QueryBRTDYP->IsEmpty())
         return;
     QueryBRTDYP->Edit();
-    QueryBRTDYP->FieldByName(u"YPMC00"_s).SetAsString(v.at(0));
-    QueryBRTDYP->FieldByName(u"YPNM00"_s).SetAsString(v.at(1));
-    QueryBRTDYP->FieldByName(u"YPGG00"_s).SetAsString(v.at(2));
-    QueryBRTDYP->FieldByName(u"ZHL000"_s).SetAsString(v.at(3));
-    QueryBRTDYP->FieldByName(u"DW0000"_s).SetAsString(v.at(4));
+    for (int i = 0; i < fields.size(); ++i)
+        QueryBRTDYP->FieldByName(fields[i]).SetAsString(v.at(i));
     QueryBRTDYP->Post();
+}
+
+void TFrmYF_BRYPGL::ApplyChosenDrug()
+{
+    PutChosenOnLine(IEdtYPMC, {u"YPMC00"_s, u"YPNM00"_s, u"YPGG00"_s, u"ZHL000"_s, u"DW0000"_s});
 }
 
 void TFrmYF_BRYPGL::ApplyChosenFrequency()
 {
-    const QStringList v = IptEdtPC->ResultValues;
-    IptEdtPC->ResultValues.clear();
-    IptEdtPC->clear();
-    IptEdtPC->hide();
-    if (v.size() < 2 || !QueryBRTDYP->Active() || QueryBRTDYP->IsEmpty())
+    PutChosenOnLine(IptEdtPC, {u"PCMC00"_s, u"MAXPC0"_s});
+}
+
+void TFrmYF_BRYPGL::PutChosenInBox(TInputEditBDE* lookup, QLineEdit* box, QString& code)
+{
+    const QStringList v = TakeChosen(lookup);
+    if (v.size() < 2)
         return;
-    QueryBRTDYP->Edit();
-    QueryBRTDYP->FieldByName(u"PCMC00"_s).SetAsString(v.at(0));
-    QueryBRTDYP->FieldByName(u"MAXPC0"_s).SetAsString(v.at(1));
-    QueryBRTDYP->Post();
+    box->setText(v.at(0));
+    code = v.at(1);
 }
 
 void TFrmYF_BRYPGL::ApplyChosenDept()
 {
-    const QStringList v = IptEdtSQKS->ResultValues;
-    IptEdtSQKS->ResultValues.clear();
-    IptEdtSQKS->clear();
-    IptEdtSQKS->hide();
-    if (v.size() < 2)
-        return;
-    edtSQKSZW->setText(v.at(0));
-    applicantDept_ = v.at(1);
+    PutChosenInBox(IptEdtSQKS, edtSQKSZW, applicantDept_);
 }
 
 void TFrmYF_BRYPGL::ApplyChosenDoctor()
 {
-    const QStringList v = IptEdtSQYS->ResultValues;
-    IptEdtSQYS->ResultValues.clear();
-    IptEdtSQYS->clear();
-    IptEdtSQYS->hide();
-    if (v.size() < 2)
-        return;
-    edtSQYSZW->setText(v.at(0));
-    applicantDoctor_ = v.at(1);
+    PutChosenInBox(IptEdtSQYS, edtSQYSZW, applicantDoctor_);
 }
 
 bool TFrmYF_BRYPGL::eventFilter(QObject* watched, QEvent* event)

@@ -143,8 +143,12 @@ private:
     TNarcoticCard EnteredCard() const;
     QList<TCardLimitLine> EnteredLines();
     QString SelectedKind() const;
+    // The lookup's choice into the current limit line's fields, in the order of its values.
+    void PutChosenOnLine(TInputEditBDE* lookup, const QStringList& fields);
     void ApplyChosenDrug();
     void ApplyChosenFrequency();
+    // The lookup's choice: its name into the box, its code into code.
+    void PutChosenInBox(TInputEditBDE* lookup, QLineEdit* box, QString& code);
     void ApplyChosenDept();
     void ApplyChosenDoctor();
     bool StateStillIs(const QString& state);

@@ -41,6 +41,17 @@ void Quietly(TExpandComboBox* combo, int index)
     combo->SetItemIndex(index);
 }
 
+// The query closed, given the statement with its order line and its values, and opened again.
+void OpenBound(Query* query, const TBoundSql& sql)
+{
+    query->Close();
+    query->SetSQL(sql.Text);
+    query->AddSQL(sql.Order);
+    for (auto it = sql.Params.cbegin(); it != sql.Params.cend(); ++it)
+        query->ParamByName(it.key()).SetValue(it.value());
+    query->Open();
+}
+
 } // namespace
 
 TfrmYF_BQKFHZ::TfrmYF_BQKFHZ(QWidget* parent)
@@ -256,27 +267,12 @@ void TfrmYF_BQKFHZ::OpenSummary(const TBoundSql& sql)
     // The detail is loaded once the summary stands, not on each row it passes while opening.
     scrollAttached_ = false;
     try {
-        QueryYPHZXX->Close();
-        QueryYPHZXX->SetSQL(sql.Text);
-        QueryYPHZXX->AddSQL(sql.Order);
-        for (auto it = sql.Params.cbegin(); it != sql.Params.cend(); ++it)
-            QueryYPHZXX->ParamByName(it.key()).SetValue(it.value());
-        QueryYPHZXX->Open();
+        OpenBound(QueryYPHZXX, sql);
     } catch (...) {
         scrollAttached_ = true;
         throw;
     }
     scrollAttached_ = true;
-}
-
-void TfrmYF_BQKFHZ::OpenDetail(const TBoundSql& sql)
-{
-    QueryZJYMX->Close();
-    QueryZJYMX->SetSQL(sql.Text);
-    QueryZJYMX->AddSQL(sql.Order);
-    for (auto it = sql.Params.cbegin(); it != sql.Params.cend(); ++it)
-        QueryZJYMX->ParamByName(it.key()).SetValue(it.value());
-    QueryZJYMX->Open();
 }
 
 void TfrmYF_BQKFHZ::TBtn_RefreshClick()
@@ -290,27 +286,15 @@ void TfrmYF_BQKFHZ::TBtn_FindClick()
 {
     PrintWardName = CmbBQ->currentText();
     OpenSummary(TWardOralSummary::ByList(Filter()));
-    LoadListDrugDetail();
+    LoadDrugDetail(true);
 }
 
 void TfrmYF_BQKFHZ::LoadDrugDetail()
 {
-    if (Chk_CKDH00->isChecked()) {
-        LoadListDrugDetail();
-        return;
-    }
-    const QString drug = QueryYPHZXX->Active() && !QueryYPHZXX->IsEmpty()
-        ? QueryYPHZXX->FieldByName(u"YPNM00"_s).AsString()
-        : QString();
-    if (drug.isEmpty()) {
-        QueryZJYMX->Close();
-        return;
-    }
-    OpenDetail(TWardOralSummary::FilterDetail(Filter(), drug, QueryYPHZXX->FieldByName(u"LSDJ00"_s).AsString(),
-        QueryYPHZXX->FieldByName(u"QLDW00"_s).AsString()));
+    LoadDrugDetail(Chk_CKDH00->isChecked());
 }
 
-void TfrmYF_BQKFHZ::LoadListDrugDetail()
+void TfrmYF_BQKFHZ::LoadDrugDetail(bool byList)
 {
     const QString drug = QueryYPHZXX->Active() && !QueryYPHZXX->IsEmpty()
         ? QueryYPHZXX->FieldByName(u"YPNM00"_s).AsString()
@@ -319,7 +303,12 @@ void TfrmYF_BQKFHZ::LoadListDrugDetail()
         QueryZJYMX->Close();
         return;
     }
-    OpenDetail(TWardOralSummary::ListDetail(Filter(), drug));
+    if (byList)
+        OpenBound(QueryZJYMX, TWardOralSummary::ListDetail(Filter(), drug));
+    else
+        OpenBound(QueryZJYMX,
+            TWardOralSummary::FilterDetail(Filter(), drug, QueryYPHZXX->FieldByName(u"LSDJ00"_s).AsString(),
+                QueryYPHZXX->FieldByName(u"QLDW00"_s).AsString()));
 }
 
 void TfrmYF_BQKFHZ::Chk_CKDH00Click()

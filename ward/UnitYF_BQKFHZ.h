@@ -51,7 +51,8 @@ public:
     void TBtn_ExcelClick();
     void Chk_CKDH00Click();
     void LoadDrugDetail();
-    void LoadListDrugDetail();
+    // The patients behind the summary's current drug, by the list or by the filters; none without a drug.
+    void LoadDrugDetail(bool byList);
 
     // The export's texts for the filters as they stand.
     QString ExportTitle() const;
@@ -68,7 +69,6 @@ protected:
 
 private:
     void OpenSummary(const TBoundSql& sql);
-    void OpenDetail(const TBoundSql& sql);
     void SetPresetFilters();
 
     bool scrollAttached_ = true; // the detail follows the summary's cursor

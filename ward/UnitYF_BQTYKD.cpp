@@ -208,12 +208,7 @@ void TfrmYF_BQTYKD::BuildQueryFilters()
     Edt_DYJSSJ = Named<QTimeEdit>(u"Edt_DYJSSJ"_s, QTime(23, 59, 59), Panel1);
     Edt_DYJSSJ->setDisplayFormat(u"HH:mm:ss"_s);
     auto* filters = new QHBoxLayout(Panel1);
-    filters->addWidget(new QLabel(u"状态"_s, Panel1));
-    filters->addWidget(cxcbQLZT);
-    filters->addWidget(new QLabel(u"打印状态"_s, Panel1));
-    filters->addWidget(cxcb_DYZT);
-    filters->addWidget(new QLabel(u"摆药条件"_s, Panel1));
-    filters->addWidget(cbbBYTJ);
+    AddCaptioned(filters, Panel1, {{u"状态"_s, cxcbQLZT}, {u"打印状态"_s, cxcb_DYZT}, {u"摆药条件"_s, cbbBYTJ}});
     for (QWidget* w :
         std::initializer_list<QWidget*> {CheckBox_DYSJ, Edt_DYKSRQ, Edt_DYKSSJ, Label14, Edt_DYJSRQ, Edt_DYJSSJ})
         filters->addWidget(w);
@@ -274,10 +269,7 @@ void TfrmYF_BQTYKD::BuildQueryGrids()
 
     auto* queryBar = new QHBoxLayout;
     queryBar->addWidget(cxTextEditYF);
-    queryBar->addWidget(new QLabel(u"从"_s, TS_TYCX));
-    queryBar->addWidget(KSCXRQ);
-    queryBar->addWidget(new QLabel(u"到"_s, TS_TYCX));
-    queryBar->addWidget(JSCXRQ);
+    AddCaptioned(queryBar, TS_TYCX, {{u"从"_s, KSCXRQ}, {u"到"_s, JSCXRQ}});
     for (QWidget* w : std::initializer_list<QWidget*> {cxRadioKDSJ, cxRadioTYSJ, cxRadioTFSJ})
         queryBar->addWidget(w);
     queryBar->addStretch();

@@ -141,10 +141,7 @@ TfrmYF_BQTYZX::TfrmYF_BQTYZX(QWidget* parent)
     for (QWidget* w : {static_cast<QWidget*>(Label16), static_cast<QWidget*>(chkHZ), static_cast<QWidget*>(chkMX)})
         w->setVisible(false);
     auto* bar = new QHBoxLayout(Panel2);
-    bar->addWidget(new QLabel(u"开单日期"_s, Panel2));
-    bar->addWidget(cxDateKSRQ);
-    bar->addWidget(new QLabel(u"到"_s, Panel2));
-    bar->addWidget(cxDateJSRQ);
+    AddCaptioned(bar, Panel2, {{u"开单日期"_s, cxDateKSRQ}, {u"到"_s, cxDateJSRQ}});
     for (QWidget* w :
         {static_cast<QWidget*>(cxButtonRefresh), static_cast<QWidget*>(cxButtonQR), static_cast<QWidget*>(btnTC),
             static_cast<QWidget*>(Label16), static_cast<QWidget*>(chkHZ), static_cast<QWidget*>(chkMX)})

@@ -13,9 +13,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -76,13 +74,7 @@ TfrmYF_BQZJMX_CX::TfrmYF_BQZJMX_CX(QWidget* parent)
     for (QToolButton* b : {btnFilter, TBtnDRDY, TBtnQQDY, TBtnExit, TBtnHelp})
         toolbar->addWidget(b);
     toolbar->addStretch();
-    auto* split = new QSplitter(Qt::Horizontal, c);
-    split->addWidget(DBGridEh2);
-    split->addWidget(DBGridEh1);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(c);
-    layout->addLayout(toolbar);
-    layout->addWidget(split, 1);
+    LayOutBeside(c, {toolbar}, DBGridEh2, DBGridEh1);
 
     for (TDBGridEh* g : {DBGridEh1, DBGridEh2})
         g->installEventFilter(this);

@@ -42,7 +42,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -100,11 +99,7 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     rightLayout->addWidget(pnlBYTJMX);
     rightLayout->addLayout(side);
     rightLayout->addWidget(pgcYW, 1);
-    auto* split = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
-    split->addWidget(left);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    (new QVBoxLayout(pnlBaseFormContainer))->addWidget(split);
+    LayOutBeside(pnlBaseFormContainer, {}, left, right);
 
     ConnectHandlers();
 }
@@ -232,10 +227,7 @@ void TfrmYF_BQZYBY::BuildRequestList()
 
     QueryBYMX = NamedQuery(this, u"QueryBYMX"_s);
     QueryBRXX = NamedQuery(this, u"QueryBRXX"_s);
-    cxGridDB_BYMX = new TcxGridDBBandedTableView(cxtsBYMX, u"cxGridDB_BYMX"_s);
-    cxGridDB_BYMX->SetDataSet(QueryBYMX);
-    cxGridDB_BYMX->SetShowRowNumbers(true);
-    cxGridDB_BYMX->SetFooterVisible(true);
+    cxGridDB_BYMX = NewSheetGrid(cxtsBYMX, u"cxGridDB_BYMX"_s, QueryBYMX);
     cxGridDB_BYMX->SetEditable(true);
     AddRequestColumns();
     cxGridDB_BYMX->ColumnsChanged();
@@ -351,10 +343,7 @@ void TfrmYF_BQZYBY::BuildIssueTab()
 void TfrmYF_BQZYBY::BuildReturnsTab()
 {
     QueryJYGH = NamedQuery(this, u"QueryJYGH"_s);
-    cxGrid_JYGH = new TcxGridDBBandedTableView(cxtsJYGH, u"cxGrid_JYGH"_s);
-    cxGrid_JYGH->SetDataSet(QueryJYGH);
-    cxGrid_JYGH->SetShowRowNumbers(true);
-    cxGrid_JYGH->SetFooterVisible(true);
+    cxGrid_JYGH = NewSheetGrid(cxtsJYGH, u"cxGrid_JYGH"_s, QueryJYGH);
     cxGrid_JYGH->SetEditable(true);
     const QList<std::pair<QString, QString>> returnColumns {{u"BQMC00"_s, u"病区"_s}, {u"YPMC00"_s, u"药品"_s},
         {u"YPGG00"_s, u"规格"_s}, {u"QLDW00"_s, u"单位"_s}, {u"ZHL000"_s, u"系数"_s}, {u"QLSL00"_s, u"请领数量"_s},
@@ -1036,21 +1025,24 @@ void TfrmYF_BQZYBY::cxButtonSearchClick()
         patientId = q.FieldByName(u"BRID00"_s).AsString();
         PatientSearchZyid = q.FieldByName(u"ZYID00"_s).AsString();
     }
-    for (QWidget* w : std::initializer_list<QWidget*> {
-             btnZYBR, btnCX, cbbZYH, RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS, RadioBtnSSBQ, RadioBtnWBYBQ})
-        w->setEnabled(false);
+    SetTreeModesEnabled(false);
     BuildTree(TTreeKey::PatientId, patientId.isEmpty() ? u"0"_s : patientId);
     if (!cardMode_)
         CheckPatientIssueState();
+}
+
+void TfrmYF_BQZYBY::SetTreeModesEnabled(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             btnZYBR, btnCX, cbbZYH, RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS, RadioBtnSSBQ, RadioBtnWBYBQ})
+        w->setEnabled(enabled);
 }
 
 void TfrmYF_BQZYBY::cxButtonClearClick()
 {
     cbbZYH->setCurrentText({});
     ClearPatientPanel();
-    for (QWidget* w : std::initializer_list<QWidget*> {
-             btnZYBR, btnCX, cbbZYH, RadioBtnBR, RadioBtnSSKS, RadioBtnWBYKS, RadioBtnSSBQ, RadioBtnWBYBQ})
-        w->setEnabled(true);
+    SetTreeModesEnabled(true);
     BuildTree();
 }
 
@@ -1211,14 +1203,21 @@ void TfrmYF_BQZYBY::ShowActionResult(const TActionResult& result)
         ShowErrorDetail(result.Message, result.Detail);
 }
 
-void TfrmYF_BQZYBY::btnCFJCClick()
+bool TfrmYF_BQZYBY::ChosenFromList(const QStringList& chosen, const QString& refusal)
 {
     if (!ListOpen())
-        return;
-    if (Selection.Orders().isEmpty()) {
-        ShowInfo(u"您未选择摆药单据!"_s);
-        return;
+        return false;
+    if (chosen.isEmpty()) {
+        ShowInfo(refusal);
+        return false;
     }
+    return true;
+}
+
+void TfrmYF_BQZYBY::btnCFJCClick()
+{
+    if (!ChosenFromList(Selection.Orders(), u"您未选择摆药单据!"_s))
+        return;
     const bool review = btnCFJC->text() == kReview;
     const QString action = review ? u"审方"_s : u"取消审方"_s;
     const QString question = review ? u"在选中的所有摆药单据,是否对未检查的记录进行【"_s + action + u"】?"_s
@@ -1237,12 +1236,8 @@ void TfrmYF_BQZYBY::btnCFJCClick()
 
 void TfrmYF_BQZYBY::btnSFBBSClick()
 {
-    if (!ListOpen())
+    if (!ChosenFromList(Selection.Orders(), u"您未选择单据!"_s))
         return;
-    if (Selection.Orders().isEmpty()) {
-        ShowInfo(u"您未选择单据!"_s);
-        return;
-    }
     const TActionResult result
         = TUnitDoseActions(CurOperatorNo, CurDeptNo).ReviewAndMark(Selection.Orders(), Selection.Lines());
     ClearSelection();
@@ -1252,12 +1247,8 @@ void TfrmYF_BQZYBY::btnSFBBSClick()
 
 void TfrmYF_BQZYBY::btnTHClick()
 {
-    if (!ListOpen())
+    if (!ChosenFromList(Selection.Lines(), u"您未选择摆药单据!"_s))
         return;
-    if (Selection.Lines().isEmpty()) {
-        ShowInfo(u"您未选择摆药单据!"_s);
-        return;
-    }
     QString reason;
     InputPick(u"请输入或选择退回原因"_s, u"退回原因"_s, GetDictValueList(u"审方退回原因"_s), u"|"_s, reason);
     if (reason.trimmed().isEmpty()) {
@@ -1375,12 +1366,8 @@ void TfrmYF_BQZYBY::btnBYClick()
 bool TfrmYF_BQZYBY::HandOffToPackingMachine(const QString& mode, bool& handedOver)
 {
     handedOver = false;
-    if (!ListOpen())
+    if (!ChosenFromList(Selection.Lines(), u"对不起,您未选择任何摆药单据!"_s))
         return false;
-    if (Selection.Lines().isEmpty()) {
-        ShowInfo(u"对不起,您未选择任何摆药单据!"_s);
-        return false;
-    }
     const QString name = SetName();
     if (name == u"其他"_s || name.contains(u"针剂"_s) || name.contains(u"注射剂"_s))
         return true;

@@ -121,6 +121,8 @@ public:
     void ShowPatientPanel(const QString& stayId);
     void ClearPatientPanel();
     void ClearSelection();
+    // False, after the refusal, when the list is empty or nothing of it is chosen.
+    bool ChosenFromList(const QStringList& chosen, const QString& refusal);
     void SelectAllLines();
     void LoadConditionSets();
 
@@ -133,6 +135,8 @@ public:
     void SetSearchKeyMode(bool inpatientNo);
     void cxButtonSearchClick();
     void cxButtonClearClick();
+    // The tree's modes and the in-patient search; off while the tree shows one searched patient.
+    void SetTreeModesEnabled(bool enabled);
     void cxtwBYDClick();
     void ModeButtonClick();
     void RefreshClick();

@@ -27,7 +27,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -186,13 +185,7 @@ void TfrmYF_BYDCZ::LayOut()
     rightLayout->addWidget(cxGridBYD, 1);
     rightLayout->addLayout(bar);
     rightLayout->addWidget(cxGridBYDMX, 1);
-    auto* body = new QSplitter(Qt::Horizontal, c);
-    body->addWidget(left);
-    body->addWidget(right);
-    body->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(c);
-    layout->addLayout(top);
-    layout->addWidget(body, 1);
+    LayOutBeside(c, {top}, left, right);
     lastGrid_ = cxGridBYD;
 }
 

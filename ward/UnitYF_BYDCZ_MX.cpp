@@ -67,10 +67,7 @@ TfrmYF_BYDCZ_MX::TfrmYF_BYDCZ_MX(QWidget* parent)
     ShowIndicatorRowNumbers(cxGridZYBR);
 
     auto* search = new QHBoxLayout;
-    search->addWidget(new QLabel(u"类别"_s, this));
-    search->addWidget(cxcbbBRZYLB);
-    search->addWidget(new QLabel(u"病人搜索"_s, this));
-    search->addWidget(cxedtBRSS);
+    AddCaptioned(search, this, {{u"类别"_s, cxcbbBRZYLB}, {u"病人搜索"_s, cxedtBRSS}});
     for (QWidget* w : std::initializer_list<QWidget*> {cxRbXM0000, cxRbZYH000, cxRbRYCWH0})
         search->addWidget(w);
     auto* tools = new QHBoxLayout;

@@ -254,10 +254,7 @@ void TfrmYF_BYDPY::LayOut()
     auto* left = new QVBoxLayout;
     left->addWidget(pcDY, 1);
     auto* checkBar = new QHBoxLayout;
-    checkBar->addWidget(new QLabel(u"待核发"_s, c));
-    checkBar->addWidget(edtLocXHCFH);
-    checkBar->addWidget(new QLabel(u"审核人"_s, c));
-    checkBar->addWidget(cbbPYR);
+    AddCaptioned(checkBar, c, {{u"待核发"_s, edtLocXHCFH}, {u"审核人"_s, cbbPYR}});
     checkBar->addWidget(lblTJR);
     checkBar->addWidget(cbbTJR);
     checkBar->addWidget(lblXH);

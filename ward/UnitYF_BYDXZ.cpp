@@ -122,13 +122,7 @@ TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
     auto* grids = new QSplitter(Qt::Vertical, c);
     grids->addWidget(cxGrid_VW_BYD);
     grids->addWidget(CxGrid_VW_BYDMX);
-    auto* body = new QSplitter(Qt::Horizontal, c);
-    body->addWidget(cxtwBYD);
-    body->addWidget(grids);
-    body->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(c);
-    layout->addLayout(top);
-    layout->addWidget(body, 1);
+    LayOutBeside(c, {top}, cxtwBYD, grids);
     lastGrid_ = cxGrid_VW_BYD;
 
     connect(btnRefresh, &QPushButton::clicked, this, Guarded([this] { btnRefreshClick(); }));

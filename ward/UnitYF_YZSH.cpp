@@ -21,9 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QSplitter>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -60,10 +58,7 @@ TfrmYF_YZSH::TfrmYF_YZSH(QWidget* parent)
     auto* toolbar = new QHBoxLayout;
     for (QToolButton* b : {btnRefresh, btnFilter, btnSinglePass, btnAllPass, btnDRSH, btnQQSH, TBtnExit})
         toolbar->addWidget(b);
-    toolbar->addWidget(new QLabel(u"病区"_s, c));
-    toolbar->addWidget(edBqBm);
-    toolbar->addWidget(new QLabel(u"审核结果"_s, c));
-    toolbar->addWidget(EcbSHJG);
+    AddCaptioned(toolbar, c, {{u"病区"_s, edBqBm}, {u"审核结果"_s, EcbSHJG}});
     toolbar->addStretch();
 
     QueryFKY = NamedQuery(this, u"QueryFKY"_s);
@@ -107,13 +102,7 @@ TfrmYF_YZSH::TfrmYF_YZSH(QWidget* parent)
     };
 
     KeepColumnsWhole(DBGridEh2);
-    auto* split = new QSplitter(Qt::Horizontal, c);
-    split->addWidget(DBGridEh2);
-    split->addWidget(DBGridEh1);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(c);
-    layout->addLayout(toolbar);
-    layout->addWidget(split, 1);
+    LayOutBeside(c, {toolbar}, DBGridEh2, DBGridEh1);
     lastGrid_ = DBGridEh1;
 
     connect(btnRefresh, &QToolButton::clicked, this, Guarded([this] { btnRefreshClick(); }));

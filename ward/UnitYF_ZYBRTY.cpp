@@ -72,14 +72,8 @@ TfrmYF_ZYBRTY::TfrmYF_ZYBRTY(QWidget* parent)
         column->ReadOnly = column->FieldName() != u"BCCXSL"_s;
 
     auto* criteria = new QHBoxLayout;
-    criteria->addWidget(new QLabel(u"住院号(&1)"_s, c));
-    criteria->addWidget(UMEdtZYH);
-    criteria->addWidget(new QLabel(u"姓名"_s, c));
-    criteria->addWidget(EdtXM);
-    criteria->addWidget(new QLabel(u"发药日期(&2)"_s, c));
-    criteria->addWidget(StartDate);
-    criteria->addWidget(new QLabel(u"至(&3)"_s, c));
-    criteria->addWidget(EndDate);
+    AddCaptioned(criteria, c,
+        {{u"住院号(&1)"_s, UMEdtZYH}, {u"姓名"_s, EdtXM}, {u"发药日期(&2)"_s, StartDate}, {u"至(&3)"_s, EndDate}});
     LayOut(criteria, Qt::Vertical);
 
     connect(TBtnCX, &QToolButton::clicked, this, Guarded([this] { MakeRequest(); }));
@@ -191,28 +185,5 @@ void TfrmYF_ZYBRTY::MakeRequest()
 void TfrmYF_ZYBRTY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TWardRequestForm::FormKeyDown(key, shift);
-    if (!(shift & Qt::AltModifier))
-        return;
-    QWidget* target = nullptr;
-    switch (key) {
-    case Qt::Key_1:
-        target = UMEdtZYH;
-        break;
-    case Qt::Key_2:
-        target = StartDate;
-        break;
-    case Qt::Key_3:
-        target = EndDate;
-        break;
-    case Qt::Key_6:
-        target = DBGridEh1;
-        break;
-    case Qt::Key_7:
-        target = DBGridEh2;
-        break;
-    default:
-        return;
-    }
-    key = 0;
-    target->setFocus();
+    FocusOnAltDigit(key, shift, {UMEdtZYH, StartDate, EndDate, nullptr, nullptr, DBGridEh1, DBGridEh2});
 }

@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -176,13 +175,7 @@ TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
     rightLayout->addLayout(boxes);
     rightLayout->addLayout(lineBar);
     rightLayout->addWidget(DBGridEh_ZYBYMX, 1);
-    auto* split = new QSplitter(Qt::Horizontal, c);
-    split->addWidget(cxTreeView_ZYBYTJ);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(c);
-    layout->addLayout(toolbar);
-    layout->addWidget(split, 1);
+    LayOutBeside(c, {toolbar}, cxTreeView_ZYBYTJ, right);
 
     connect(TBtnRefresh, &QToolButton::clicked, this, Guarded([this] { TBtnRefreshClick(); }));
     connect(TBtnIns, &QToolButton::clicked, this, Guarded([this] { TBtnInsClick(); }));

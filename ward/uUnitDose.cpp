@@ -398,6 +398,9 @@ void ExecWithLists(const Sql& sql, const QVariantMap& params)
 }
 
 const Sql kOrdersIn = u" and YZID00 = any(string_to_array(:YZIDS, ',')::numeric[])"_sql;
+// The reviewer's stamp on the orders not reviewed yet (binding :CZY), before kOrdersIn.
+const Sql kReviewOrders = u" Update BQ_YPYZ00 set SFR000=:CZY,SFRQ00=to_char(sysdate,'YYYYMMDD'),"
+                          "SFSJ00=to_char(sysdate,'HH24:MI:SS')  where nvl(SFRQ00,'20991231')='20991231'"_sql;
 
 TActionResult StatementError(const DbError& e)
 {
@@ -411,10 +414,7 @@ TActionResult TUnitDoseActions::Review(const QStringList& orders) const
     try {
         Transaction tx;
         const QVariantMap params {{u"CZY"_s, operatorNo_}, {u"YZIDS"_s, orders.join(u',')}};
-        ExecWithLists(u" Update BQ_YPYZ00 set SFR000=:CZY,SFRQ00=to_char(sysdate,'YYYYMMDD'),"
-                      "SFSJ00=to_char(sysdate,'HH24:MI:SS')  where nvl(SFRQ00,'20991231')='20991231'"_sql
-                + kOrdersIn,
-            params);
+        ExecWithLists(kReviewOrders + kOrdersIn, params);
         ExecWithLists(u" Update YF_YZYPSQ set SHR000=:CZY,SHRQ00=to_char(sysdate,'YYYYMMDD'),"
                       "SHSJ00=to_char(sysdate,'HH24:MI:SS')  where ( nvl(SHRQ00,'20991231')='20991231' and  "
                       "nvl(FYRQ00,'20991231')='20991231' ) "_sql
@@ -456,10 +456,7 @@ TActionResult TUnitDoseActions::ReviewAndMark(const QStringList& orders, const Q
         Transaction tx;
         const QVariantMap params {
             {u"CZY"_s, operatorNo_}, {u"YZIDS"_s, orders.join(u',')}, {u"YPQLPCS"_s, lines.join(u',')}};
-        ExecWithLists(u" update BQ_YPYZ00 set SFR000=:CZY,SFRQ00=to_char(sysdate,'YYYYMMDD'),"
-                      "SFSJ00=to_char(sysdate,'HH24:MI:SS')  where nvl(SFRQ00,'20991231')='20991231'"_sql
-                + kOrdersIn,
-            params);
+        ExecWithLists(kReviewOrders + kOrdersIn, params);
         ExecWithLists(u" update YF_YZYPSQ set SHR000=:CZY,SHRQ00=to_char(sysdate,'YYYYMMDD'),"
                       "SHSJ00=to_char(sysdate,'HH24:MI:SS'),SHBZ00='1'  where (nvl(SHRQ00,'20991231')='20991231' or "
                       "YPQLPC = any(string_to_array(:YPQLPCS, ',')::numeric[])) and CKDH00 is null"_sql

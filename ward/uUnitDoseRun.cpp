@@ -514,21 +514,26 @@ QString TUnitDoseRun::ShiftStepTime(const QString& stepDate, const QString& step
             {u"FLAG00"_s, format}});
 }
 
+void TUnitDoseRun::SetGroupParams(StoredProc& proc, const QString& group) const
+{
+    proc.ParamByName(u"PBCFYID"_s).SetAsString(LastRunId);
+    proc.ParamByName(u"PYFBMBH"_s).SetValue(PharmacyDeptNo);
+    proc.ParamByName(u"PBQBMBH"_s).SetAsString(group);
+    proc.ParamByName(u"PCZY000"_s).SetValue(DispenserNo);
+    proc.ParamByName(u"PCZYKS0"_s).SetValue(CurDeptNo);
+    proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
+    proc.ParamByName(u"PSFKSFY"_s).SetAsString(DepartmentDispensing == u"1"_s ? u"1"_s : u"0"_s);
+}
+
 void TUnitDoseRun::FinishSheet(const QString& group, const QString& sheet, const QString& variant)
 {
     StoredProc finish(u"SP_YF_BQFY00_CKQR"_s);
     finish.Prepare();
-    finish.ParamByName(u"PBCFYID"_s).SetAsString(LastRunId);
-    finish.ParamByName(u"PYFBMBH"_s).SetValue(PharmacyDeptNo);
-    finish.ParamByName(u"PBQBMBH"_s).SetAsString(group);
-    finish.ParamByName(u"PCZY000"_s).SetValue(DispenserNo);
-    finish.ParamByName(u"PCZYKS0"_s).SetValue(CurDeptNo);
-    finish.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s); // the caller commits it with the patient
+    SetGroupParams(finish, group); // the caller commits it with the patient
     if (!MzpyDispenseWindowNo.trimmed().isEmpty())
         finish.ParamByName(u"Pfyckbh"_s).SetAsString(MzpyDispenseWindowNo.trimmed());
     if (!PreparerNo.isEmpty())
         finish.ParamByName(u"Ptjr000"_s).SetAsString(PreparerNo);
-    finish.ParamByName(u"PSFKSFY"_s).SetAsString(DepartmentDispensing == u"1"_s ? u"1"_s : u"0"_s);
     finish.ParamByName(u"Pfhr000"_s).SetValue(CheckerNo);
     finish.ExecProc();
 
@@ -613,14 +618,18 @@ bool TUnitDoseRun::DispensePatients()
             const QString note = patients.FieldByName(u"BZ0000"_s).AsString();
             QVariantMap patientParams = groupParams;
             patientParams.insert(u"ZYID00"_s, stay);
+            // The patient's rows of the run record take value in column (CKDH00 or FYSBYY).
+            const auto markPatientRows = [&](const QString& column, const QString& value) {
+                QVariantMap p = patientParams;
+                p.insert(column, value);
+                const Sql name = Sql::PlainName(column);
+                ExecCommitted(u"update YF_ZYFYJL set "_sql + name + u"=:"_sql + name
+                        + u" where ID0000=:ID0000 and CZY000=:CZY000 and ZYID00=:ZYID00"_sql + groupColumn,
+                    p);
+            };
             if (in_.PerPatientSheets) {
                 sheet = newSheetNumber();
-                QVariantMap p = patientParams;
-                p.insert(u"CKDH00"_s, sheet);
-                ExecCommitted(u"Update YF_ZYFYJL set CKDH00=:CKDH00 where ID0000=:ID0000 and CZY000=:CZY000 and "
-                              "ZYID00=:ZYID00"_sql
-                        + groupColumn,
-                    p);
+                markPatientRows(u"CKDH00"_s, sheet);
                 addSheet(sheet);
             }
             // The call's own work ends in its scope; the refusal's reason is written after it.
@@ -631,18 +640,12 @@ bool TUnitDoseRun::DispensePatients()
                 Transaction tx(Transaction::Kind::Whole);
                 StoredProc proc(u"SP_YF_BQFY00"_s);
                 proc.Prepare();
-                proc.ParamByName(u"PBCFYID"_s).SetAsString(LastRunId);
+                // Committed below, with the sheet finished when he is the first on it.
+                SetGroupParams(proc, group);
                 proc.ParamByName(u"PZYID00"_s).SetAsString(stay);
-                proc.ParamByName(u"PYFBMBH"_s).SetValue(PharmacyDeptNo);
-                proc.ParamByName(u"PBQBMBH"_s).SetAsString(group);
                 proc.ParamByName(u"PLYRBH0"_s)
                     .SetAsString(CollectorNo == -1 ? QString() : QString::number(CollectorNo));
-                proc.ParamByName(u"PCZY000"_s).SetValue(DispenserNo);
-                proc.ParamByName(u"PCZYKS0"_s).SetValue(CurDeptNo);
-                // Committed below, with the sheet finished when he is the first on it.
-                proc.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
                 proc.ParamByName(u"PBYTJID"_s).SetAsString(in_.SetId);
-                proc.ParamByName(u"PSFKSFY"_s).SetAsString(byDepartment ? u"1"_s : u"0"_s);
                 proc.ExecProc();
                 if (proc.ParamByName(u"PZXCGBZ"_s).AsString() == u"0"_s) {
                     refused = true;
@@ -667,12 +670,7 @@ bool TUnitDoseRun::DispensePatients()
                 refusal = ExtractUserMessage(e.Message());
             }
             if (refused) {
-                QVariantMap p = patientParams;
-                p.insert(u"FYSBYY"_s, refusal);
-                ExecCommitted(u" Update YF_ZYFYJL set FYSBYY=:FYSBYY where ID0000=:ID0000 and CZY000=:CZY000 and "
-                              "ZYID00=:ZYID00"_sql
-                        + groupColumn,
-                    p);
+                markPatientRows(u"FYSBYY"_s, refusal);
                 countFailure(note, refusal);
             } else {
                 ++succeeded;

@@ -12,6 +12,7 @@
 #include <functional>
 
 class Database;
+class StoredProc;
 
 // Where the run's reports go; by default the pharmacy print library's routines. Arguments in the order
 // the routine takes them.
@@ -134,6 +135,9 @@ private:
     bool WriteRunRecord(bool withReview);
     bool ChooseChecker();
     void ChoosePackingMachine();
+    // The run, the pharmacy, the group (ward or department), the dispenser with his department and the kind of
+    // run, as the patient's dispensing and the sheet's finish take them; uncommitted, the caller commits.
+    void SetGroupParams(StoredProc& proc, const QString& group) const;
     // The group's finish and the set's workflow step of the sheet, in the patient's write block.
     void FinishSheet(const QString& group, const QString& sheet, const QString& variant);
     void ReleaseMarkedLines();

@@ -17,9 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -87,13 +85,7 @@ std::optional<QString> TWardReturnForm::GivenReason(QLineEdit* edit)
 
 void TWardReturnForm::LayOutBody(QWidget* treeSide, QWidget* pages)
 {
-    auto* body = new QSplitter(Qt::Horizontal, pnlBaseFormContainer);
-    body->addWidget(treeSide);
-    body->addWidget(pages);
-    body->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(pnlBaseFormContainer);
-    layout->addWidget(Panel7);
-    layout->addWidget(body, 1);
+    LayOutBeside(pnlBaseFormContainer, {Panel7}, treeSide, pages);
     connect(btnZYBR, &QPushButton::clicked, this, Guarded([this] { ChooseInpatient(); }));
     connect(cxButtonSearch, &QPushButton::clicked, this, Guarded([this] { ReadCard(); }));
     connect(cxButtonClear, &QPushButton::clicked, this, Guarded([this] { ClearSearch(); }));

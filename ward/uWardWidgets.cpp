@@ -10,9 +10,12 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <optional>
@@ -53,6 +56,31 @@ Query* NamedQuery(QObject* owner, const QString& name)
     auto* q = new Query({}, nullptr, owner);
     q->setObjectName(name);
     return q;
+}
+
+void AddCaptioned(QBoxLayout* row, QWidget* host, std::initializer_list<std::pair<QString, QWidget*>> fields)
+{
+    for (const auto& [caption, widget] : fields) {
+        row->addWidget(new QLabel(caption, host));
+        row->addWidget(widget);
+    }
+}
+
+QSplitter* LayOutBeside(QWidget* host, std::initializer_list<QObject*> above, QWidget* left, QWidget* right)
+{
+    auto* split = new QSplitter(Qt::Horizontal, host);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(host);
+    for (QObject* row : above) {
+        if (auto* rowLayout = qobject_cast<QLayout*>(row))
+            layout->addLayout(rowLayout);
+        else
+            layout->addWidget(static_cast<QWidget*>(row));
+    }
+    layout->addWidget(split, 1);
+    return split;
 }
 
 QDateEdit* DateEdit(QWidget* parent, const QString& name)
