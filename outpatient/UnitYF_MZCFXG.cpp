@@ -58,12 +58,7 @@ void TfrmYF_MZCFXG::FormShow()
 
 void TfrmYF_MZCFXG::TBtnAddClick()
 {
-    QString patient;
-    if (!CardStillRead(patient))
-        return;
-    if (ReadMode == 1)
-        PatientFilter = patient;
-    if (ListEmpty())
+    if (!CardCheckBeforeWrite() || ListEmpty())
         return;
     const QString state = Current(u"CFZT00"_s).trimmed();
     if (state == u"0"_s || state == u"4"_s) {
@@ -141,12 +136,7 @@ void TfrmYF_MZCFXG::TBtnRevokeClick()
 
 void TfrmYF_MZCFXG::TBtnDeleteClick()
 {
-    QString patient;
-    if (!CardStillRead(patient))
-        return;
-    if (ReadMode == 1)
-        PatientFilter = patient;
-    if (ListEmpty())
+    if (!CardCheckBeforeWrite() || ListEmpty())
         return;
     const QString state = Current(u"CFZT00"_s).trimmed();
     if (!MayVoidOrDeleteCharged(state != u"0"_s && state != u"4"_s, u"删除"_s)
@@ -220,12 +210,7 @@ void TfrmYF_MZCFXG::ShowPendingReviewNotice(const QString& patientId, const QStr
 
 void TfrmYF_MZCFXG::BtnBackClick()
 {
-    QString patient;
-    if (!CardStillRead(patient))
-        return;
-    if (ReadMode == 1)
-        PatientFilter = patient;
-    if (ListEmpty())
+    if (!CardCheckBeforeWrite() || ListEmpty())
         return;
     EditingFlags = !EditingFlags;
     for (QToolButton* b : ToolBar1->findChildren<QToolButton*>())
