@@ -58,13 +58,8 @@ void TfrmYF_MZCFXG::FormShow()
 
 void TfrmYF_MZCFXG::TBtnAddClick()
 {
-    if (!CardCheckBeforeWrite() || ListEmpty())
+    if (!ChargedRowToDispense())
         return;
-    const QString state = Current(u"CFZT00"_s).trimmed();
-    if (state == u"0"_s || state == u"4"_s) {
-        ShowWarning(u"该处方未记账,不能在此发药!"_s);
-        return;
-    }
     const QString drugClass = Current(u"YPDLBH"_s).trimmed();
     QString feeCode, feeName;
     if (drugClass == u"0"_s) {
@@ -103,12 +98,8 @@ void TfrmYF_MZCFXG::TBtnAddClick()
 
 void TfrmYF_MZCFXG::TBtnEditClick()
 {
-    if (ListEmpty())
+    if (!UnchargedRowToEdit())
         return;
-    if (Current(u"CFZT00"_s).trimmed() == u"1"_s) {
-        ShowWarning(u"该处方已记账，不能再修改!"_s);
-        return;
-    }
     if (Current(u"CFSRBZ"_s).trimmed() != u"1"_s && GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) != u"3"_s) {
         ShowWarning(u"非药房输入的处方,药房不能修改!"_s);
         return;

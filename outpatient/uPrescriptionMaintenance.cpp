@@ -377,6 +377,29 @@ bool TPrescriptionMaintenanceForm::CardCheckBeforeWrite()
     return true;
 }
 
+bool TPrescriptionMaintenanceForm::ChargedRowToDispense()
+{
+    if (!CardCheckBeforeWrite() || ListEmpty())
+        return false;
+    const QString state = Current(u"CFZT00"_s).trimmed();
+    if (state == u"0"_s || state == u"4"_s) {
+        ShowWarning(u"该处方未记账,不能在此发药!"_s);
+        return false;
+    }
+    return true;
+}
+
+bool TPrescriptionMaintenanceForm::UnchargedRowToEdit()
+{
+    if (ListEmpty())
+        return false;
+    if (Current(u"CFZT00"_s).trimmed() == u"1"_s) {
+        ShowWarning(u"该处方已记账，不能再修改!"_s);
+        return false;
+    }
+    return true;
+}
+
 TBaseDLLForm* TPrescriptionMaintenanceForm::OpenCurrentInPricingWindow(const QString& className)
 {
     TBaseDLLForm* pricing = CreateFormByClassName(className);
