@@ -424,7 +424,7 @@ void TfrmYF_MZCFTYBase::CaseNoEntered()
 
 QString TfrmYF_MZCFTYBase::CardReadParameter() const
 {
-    return MakeTag(MakeTag(QString(), u"DKLX00"_s, ReadKind), u"SFDDAJ"_s, u"1"_s);
+    return PatientCardParameter(ReadKind);
 }
 
 void TfrmYF_MZCFTYBase::ElectricCardClick()

@@ -503,8 +503,7 @@ void TfrmYF_LZCFSH::ElectricCardClick()
 
 void TfrmYF_LZCFSH::ReadCardClick()
 {
-    const QString extra
-        = MakeTag(MakeTag(QString(), u"DKLX00"_s, CardKind == u"2"_s ? u"2"_s : u"1"_s), u"SFDDAJ"_s, u"1"_s);
+    const QString extra = PatientCardParameter(CardKind);
     cxcbbSFRZLX->setCurrentIndex(IndexOfComboItemCode(cxcbbSFRZLX, CardKind == u"2"_s ? u"06"_s : u"01"_s));
     CardKind = u"1"_s;
     QString cardNo, patientId;

@@ -619,10 +619,7 @@ void TfrmYF_MZCFFY::btnElectricCardClick()
 
 void TfrmYF_MZCFFY::TBtnReadCardClick()
 {
-    QString param;
-    param = MakeTag(param, u"DKLX00"_s, CardReadMode == u"2"_s ? u"2"_s : u"1"_s);
-    param = MakeTag(param, u"SFDDAJ"_s, u"1"_s);
-    param = MakeTag(param, u"jhgnid"_s, ActionParam);
+    const QString param = MakeTag(PatientCardParameter(CardReadMode), u"jhgnid"_s, ActionParam);
     CardReadMode = u"1"_s;
 
     QString cardNo, patientId;

@@ -707,9 +707,7 @@ void TfrmYF_MZDMCFFY::ShowPendingReminder()
 
 void TfrmYF_MZDMCFFY::TBtnReadCardClick()
 {
-    QString param;
-    param = MakeTag(param, u"DKLX00"_s, ReadKindRequest);
-    param = MakeTag(param, u"SFDDAJ"_s, u"1"_s);
+    const QString param = PatientCardParameter(ReadKindRequest);
     ReadKind = ReadKindRequest;
     ReadKindRequest = u"1"_s;
     const auto untick = qScopeGuard([this] {

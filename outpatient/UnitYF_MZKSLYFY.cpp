@@ -400,8 +400,7 @@ void TfrmYF_MZKSLYFY::btnelectricCardClick()
 
 void TfrmYF_MZKSLYFY::TBtnReadCardClick()
 {
-    QString param = MakeTag(QString(), u"DKLX00"_s, CardReadMode == u"2"_s ? u"2"_s : u"1"_s);
-    param = MakeTag(param, u"SFDDAJ"_s, u"1"_s);
+    const QString param = PatientCardParameter(CardReadMode);
     CardReadMode = u"1"_s;
     QString cardNo, patientId;
     if (!ReadCardPatientId(patientId, param, &cardNo))
