@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
@@ -54,11 +55,14 @@ void FocusOnAltDigit(int& key, Qt::KeyboardModifiers shift, std::initializer_lis
 {
     if (!(shift & Qt::AltModifier))
         return;
+    // A place given as nullptr has no widget; a line edit comes with its text selected, for typing over.
     const int place = key - Qt::Key_1;
-    // A null place is a digit the window leaves to others.
     if (place < 0 || place >= int(targets.size()) || !targets.begin()[place])
         return;
-    targets.begin()[place]->setFocus();
+    QWidget* target = targets.begin()[place];
+    target->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(target))
+        edit->selectAll();
     key = 0;
 }
 

@@ -1,6 +1,7 @@
 #include "uCardPatient.h"
 
 #include "uCardReading.h"
+#include "uPubFunction.h"
 #include "ufrmMessage.h"
 
 using namespace Qt::StringLiterals;
@@ -13,6 +14,11 @@ bool ReadCardPatientId(QString& patientId, const QString& extra, QString* cardNo
     if (cardNo)
         *cardNo = number;
     return read;
+}
+
+QString PatientCardParameter(const QString& kind)
+{
+    return MakeTag(MakeTag(QString(), u"DKLX00"_s, kind == u"2"_s ? u"2"_s : u"1"_s), u"SFDDAJ"_s, u"1"_s);
 }
 
 bool PricingCardStillMatches(bool foundByCard, const QString& patientId)

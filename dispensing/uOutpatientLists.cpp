@@ -3,6 +3,7 @@
 #include "ALed.h"
 #include "DataGrid.h"
 #include "Database.h"
+#include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "WinColor.h"
@@ -14,6 +15,7 @@
 #include "uModuleGlobals.h"
 #include "uPassClient.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QAction>
@@ -246,6 +248,41 @@ QHBoxLayout* BuildLampRow(QWidget* parent, std::array<TALed*, 18>& lamps, std::a
     return row;
 }
 
+void SetUpPharmacyLamps(QWidget* form, const std::array<TALed*, 18>& lamps, const std::array<QLabel*, 18>& labels,
+    QList<TALed*>& lampsInUse, QList<QLabel*>& labelsInUse)
+{
+    const auto pharmacies = PharmacyList();
+    for (int i = 0; i < 18; ++i) {
+        lamps[i]->SetValue(false);
+        if (i < pharmacies.size()) {
+            labels[i]->setText(pharmacies[i].second);
+            lamps[i]->setProperty("Tag", pharmacies[i].first);
+            lamps[i]->SetFalseColor(clSilver);
+            lampsInUse << lamps[i];
+            labelsInUse << labels[i];
+        } else {
+            // Lamps of no pharmacy leave the panel.
+            lamps[i]->setParent(form);
+            labels[i]->setParent(form);
+            lamps[i]->hide();
+            labels[i]->hide();
+        }
+    }
+}
+
+QFrame* BuildDaysPanel(QWidget* parent, QCheckBox*& check, QLineEdit*& days)
+{
+    auto* panel = Named<QFrame>(u"Panel_cfts"_s, parent);
+    check = Named<QCheckBox>(u"chk_cfts"_s, u"   天内处方"_s, panel);
+    days = Named<QLineEdit>(u"edt_cfts"_s, panel);
+    days->setMaximumWidth(40);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(days);
+    layout->addWidget(check);
+    return panel;
+}
+
 void BuildPendingChargesPanel(QFrame* panel, const TPendingChargesPanel& parts)
 {
     parts.check = new QCheckBox(u"待记账金额"_s, panel);
@@ -298,6 +335,18 @@ void ShowListDatesAsDates(TDBGridEh* grid, Query* list)
         }
         return previous ? previous(record, column, role) : QVariant();
     };
+}
+
+void SetUpListFooters(TDBGridEh* list)
+{
+    list->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Text;
+    list->ColumnByField(u"CFLSH0"_s)->FooterText = u"合  计"_s;
+    list->ColumnByField(u"YSXM00"_s)->FooterKind = TFooterKind::Count;
+    TGridColumn* total = list->ColumnByField(u"CFZJE0"_s);
+    total->DisplayFormat = u"0.00"_s;
+    total->FooterKind = TFooterKind::Sum;
+    total->FooterFormat = u"0.00"_s;
+    list->SetFooterVisible(true);
 }
 
 void SetUpLineFooters(TDBGridEh* lines)
@@ -556,13 +605,7 @@ bool TEventForwarder::eventFilter(QObject* watched, QEvent* event)
 void HandleDispensingKeys(QWidget* form, int& key, Qt::KeyboardModifiers shift, const TDispensingKeys& keys)
 {
     if (shift & Qt::AltModifier) {
-        if (key == Qt::Key_2) {
-            keys.list->setFocus();
-            key = 0;
-        } else if (key == Qt::Key_3) {
-            keys.lines->setFocus();
-            key = 0;
-        }
+        FocusOnAltDigit(key, shift, {nullptr, keys.list, keys.lines});
         return;
     }
     if (key == Qt::Key_F2) {
@@ -610,6 +653,19 @@ bool TWaitingPrescriptions::WaitsIn(const QString& pharmacyNo) const
                u"Select 1 EXIST0 from YF_MZCF00 C Where C.BRID00=:BRID00"_sql + pending_ + u" AND C.YFBMBH=:YFBMBH"_sql,
                params)
         == u"1"_s;
+}
+
+void TWaitingPrescriptions::RemindOrLight(const QList<TALed*>& lamps, bool& reminderShown) const
+{
+    if (GetSysParam(u"YF_WFYCFTSXS"_s, u"0"_s) != u"1"_s) {
+        Remind(reminderShown);
+        return;
+    }
+    for (TALed* lamp : lamps) {
+        const bool waits = WaitsIn(lamp->property("Tag").toString());
+        lamp->SetTrueColor(clYellow);
+        lamp->SetValue(waits);
+    }
 }
 
 void TWaitingPrescriptions::Remind(bool& shown) const

@@ -94,6 +94,13 @@ QLineEdit* NewReadOnlyLine(QWidget* parent, const QString& name);
 // The 18 lamps AL1..AL18 with their labels LB1..LB18 in a row (silver off, yellow on).
 QHBoxLayout* BuildLampRow(QWidget* parent, std::array<TALed*, 18>& lamps, std::array<QLabel*, 18>& labels);
 
+// The lamps of the pharmacies (PharmacyList) as the window is shown: each off, with its pharmacy's name and
+// number ("Tag"); lamps of no pharmacy leave the panel, hidden. The lamps in use and their labels are appended.
+void SetUpPharmacyLamps(QWidget* form, const std::array<TALed*, 18>& lamps, const std::array<QLabel*, 18>& labels,
+    QList<TALed*>& lampsInUse, QList<QLabel*>& labelsInUse);
+// The "天内处方" panel: its switch and the day count edit, as the window's own members.
+QFrame* BuildDaysPanel(QWidget* parent, QCheckBox*& check, QLineEdit*& days);
+
 // The "待记账金额" switch and its amounts, as the window's own members: prescriptions, service items, the
 // difference and the hidden cash balance.
 struct TPendingChargesPanel
@@ -113,6 +120,8 @@ void ShowPendingChargesIn(const TPendingChargesPanel& panel, const QString& pati
 
 // The list shows its SRRQ00 and JZRQ00 texts as dates.
 void ShowListDatesAsDates(TDBGridEh* grid, Query* list);
+// The prescription list's footers: "合  计", the count of doctors' rows, the sum of amounts with two decimals.
+void SetUpListFooters(TDBGridEh* list);
 // The line grid's footers: "合  计", the count of lines, the sum of amounts; amounts with two decimals and
 // the insurance classes as picked texts.
 void SetUpLineFooters(TDBGridEh* lines);
@@ -193,6 +202,8 @@ public:
     bool WaitsIn(const QString& pharmacyNo) const;
     // "该病人在:…还有处方未领，请提醒病人及时领药." once, while shown is false.
     void Remind(bool& shown) const;
+    // The lamps of the pharmacies where the patient waits lit while YF_WFYCFTSXS is "1", else Remind.
+    void RemindOrLight(const QList<TALed*>& lamps, bool& reminderShown) const;
 
 private:
     QVariantMap params_;

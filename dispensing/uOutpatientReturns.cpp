@@ -7,7 +7,9 @@
 #include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "UnitYF_Pub_Components.h"
+#include "UnitYF_UserCheck.h"
 #include "UserMaskEdit.h"
+#include "UserMessage.h"
 #include "uCardPatient.h"
 #include "uCardReading.h"
 #include "uDBNavigator.h"
@@ -19,6 +21,7 @@
 #include "uICKManager.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QAction>
@@ -434,7 +437,7 @@ void TfrmYF_MZCFTYBase::CaseNoEntered()
 
 QString TfrmYF_MZCFTYBase::CardReadParameter() const
 {
-    return MakeTag(MakeTag(QString(), u"DKLX00"_s, ReadKind), u"SFDDAJ"_s, u"1"_s);
+    return PatientCardParameter(ReadKind);
 }
 
 void TfrmYF_MZCFTYBase::ElectricCardClick()
@@ -509,6 +512,7 @@ void TfrmYF_MZCFTYBase::F2Pressed()
 void TfrmYF_MZCFTYBase::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TBaseDLLForm::FormKeyDown(key, shift);
+    FocusOnAltDigit(key, shift, {EdtGHH, UEdtCFH, DBGridEh1});
     const bool alt = shift & Qt::AltModifier;
     if (key == Qt::Key_F2 && !alt) {
         key = 0;
@@ -516,14 +520,6 @@ void TfrmYF_MZCFTYBase::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
     } else if (key == Qt::Key_F3 && !alt) {
         key = 0;
         F3Pressed();
-    } else if (alt && (key == Qt::Key_1 || key == Qt::Key_2)) {
-        QLineEdit* edit = key == Qt::Key_1 ? EdtGHH : static_cast<QLineEdit*>(UEdtCFH);
-        key = 0;
-        edit->setFocus();
-        edit->selectAll();
-    } else if (alt && key == Qt::Key_3) {
-        key = 0;
-        DBGridEh1->setFocus();
     }
 }
 
@@ -567,4 +563,58 @@ bool TfrmYF_MZCFTYBase::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return TBaseDLLForm::eventFilter(watched, event);
+}
+
+void TfrmYF_MZCFTYBase::ShowOrderControls(TExpandComboBox* returnerChoice, QToolButton* orderButton)
+{
+    const bool chooseReturner = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"9"_s;
+    returnerChoice->setVisible(chooseReturner);
+    if (chooseReturner)
+        FillReturnerChoice(returnerChoice);
+    // The switch only hides: a button the control rights hid stays hidden.
+    if (GetSysParam(u"YF_MZTYSFXSKDAN"_s, u"Y"_s) != u"Y"_s)
+        orderButton->setVisible(false);
+}
+
+bool TfrmYF_MZCFTYBase::SetOrderSigners(
+    TReturnOrder& order, TExpandComboBox* returnerChoice, std::optional<int> returner)
+{
+    int operatorNo = CurOperatorNo;
+    const QString checkerRule = GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s);
+    if (checkerRule == u"Y"_s) {
+        QString name;
+        if (!VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), operatorNo, name))
+            return false;
+    }
+    if (returner)
+        operatorNo = *returner;
+
+    order.OrderedBy = operatorNo;
+    order.Checker = operatorNo;
+    if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"9"_s)
+        order.OrderedBy = returnerChoice->CurrentValue();
+    else if (checkerRule != u"N"_s)
+        order.Checker = Current(u"FHR000"_s);
+    return true;
+}
+
+bool TfrmYF_MZCFTYBase::SubmitReturnOrder(const TReturnOrder& order, QString& returnNo)
+{
+    TReturnOutcome outcome;
+    try {
+        outcome = PlaceReturnOrder(order);
+    } catch (const DbError& e) {
+        if (!IsConnectionLost(e))
+            throw;
+        ShowConnectionLost(e);
+        return false;
+    }
+    if (outcome.Result != TReturnOutcome::Done) {
+        ShowErrorDetail(ExtractUserMessage(outcome.Message), outcome.Message);
+        ReloadAfterOperation();
+        return false;
+    }
+    QueryCFMX->CommitUpdates();
+    returnNo = outcome.ReturnNo;
+    return true;
 }

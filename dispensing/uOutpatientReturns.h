@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 class TDBNavigator;
 class QAction;
 class QHBoxLayout;
@@ -147,6 +149,16 @@ protected:
     void FocusReturnQuantity();
     // The grid the filter and "还原(&Z)" act on.
     TDBGridEh* FilterGrid() const;
+    // The order's controls as the settings want them when shown: "退药人" where the returner is chosen
+    // (YF_ZJKFDDDYGS "9"), the order button hidden where YF_MZTYSFXSKDAN is not "Y".
+    void ShowOrderControls(TExpandComboBox* returnerChoice, QToolButton* orderButton);
+    // Who orders and who checks: the operator, after an identity check where YF_MZCFSFZQR is "Y", or the
+    // returner given in his place; the chosen returner orders where YF_ZJKFDDDYGS is "9", else the row's
+    // checker checks unless YF_MZCFSFZQR is "N". False when the identity check failed.
+    bool SetOrderSigners(TReturnOrder& order, TExpandComboBox* returnerChoice, std::optional<int> returner = {});
+    // Places the order: a refusal is shown and the list reloaded, a lost connection shown (false); once
+    // placed the typed quantities count as written and returnNo holds the return prescription.
+    bool SubmitReturnOrder(const TReturnOrder& order, QString& returnNo);
 
     void AddToolButton(QToolButton* button);
     void AddLookupWidget(QWidget* widget, const QString& caption = {});

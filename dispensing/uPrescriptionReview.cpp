@@ -263,6 +263,18 @@ void ShowVisitLisResults(const QString& visitNo, const QString& kind)
     ShowLisResults(0, texts, false);
 }
 
+// The electronic application form at the address, over the parent's window until closed.
+void ShowApplicationFormPage(const QString& url, QWidget* parent)
+{
+    TfrmCommonHTMLZSY viewer(parent ? parent->window() : nullptr);
+    viewer.setWindowTitle(u"电子申请单"_s);
+    if (!viewer.Navigate(url)) {
+        ShowMsg(u"电子申请单信息未配置正确"_s);
+        return;
+    }
+    viewer.ShowModal();
+}
+
 } // namespace
 
 void ShowRegistrationLisResults(const QString& registrationNo)
@@ -333,13 +345,7 @@ void ShowApplicationForm(Query* list, QWidget* parent)
         url = GetDictValue(applicationFormDictionary, u"JZDZSQD_URL"_s, QString()).trimmed()
             + u"module=outpord&action=ExamOrder&method=getExamOpenXmlMain&pid="_s + patient + u"&registerSN="_s
             + registration + u"&isTPL=Y"_s;
-    TfrmCommonHTMLZSY viewer(parent ? parent->window() : nullptr);
-    viewer.setWindowTitle(u"电子申请单"_s);
-    if (!viewer.Navigate(url)) {
-        ShowMsg(u"电子申请单信息未配置正确"_s);
-        return;
-    }
-    viewer.ShowModal();
+    ShowApplicationFormPage(url, parent);
 }
 
 void ShowInpatientTreatmentRecords(const QString& patientId, const QString& stayId)
@@ -394,13 +400,7 @@ void ShowInpatientApplicationForm(const QString& orderLineId, const QString& sta
     const QString url = GetDictValue(applicationFormDictionary, u"ZYDZSQD_URL"_s, QString()).trimmed()
         + u"module=inpord&action=ExamApply&method=showExamReportOrApply&examApplyFlow="_s + UrlValue(flow) + u"&ipid="_s
         + UrlValue(stayId) + u"&unDisplay=Y"_s;
-    TfrmCommonHTMLZSY viewer(parent ? parent->window() : nullptr);
-    viewer.setWindowTitle(u"电子申请单"_s);
-    if (!viewer.Navigate(url)) {
-        ShowMsg(u"电子申请单信息未配置正确"_s);
-        return;
-    }
-    viewer.ShowModal();
+    ShowApplicationFormPage(url, parent);
 }
 
 void ShowInpatientLisResults(const QString& inpatientNo)

@@ -26,6 +26,7 @@
 #include "uModuleGlobals.h"
 #include "uPharmacySettings.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "uXYBJKPTManager.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
@@ -502,8 +503,7 @@ void TfrmYF_LZCFSH::ElectricCardClick()
 
 void TfrmYF_LZCFSH::ReadCardClick()
 {
-    const QString extra
-        = MakeTag(MakeTag(QString(), u"DKLX00"_s, CardKind == u"2"_s ? u"2"_s : u"1"_s), u"SFDDAJ"_s, u"1"_s);
+    const QString extra = PatientCardParameter(CardKind);
     cxcbbSFRZLX->setCurrentIndex(IndexOfComboItemCode(cxcbbSFRZLX, CardKind == u"2"_s ? u"06"_s : u"01"_s));
     CardKind = u"1"_s;
     QString cardNo, patientId;
@@ -628,14 +628,7 @@ void TfrmYF_LZCFSH::TBtnAddClick()
             ProcessInsuranceEPrescription(u"2"_s, visit, out, true);
         return;
     }
-    Gateway->SetSceneCode(u"YF_RX_UPLOADCHK"_s);
-    Gateway->Request.clear();
-    AppendTag(Gateway->Request, u"cflsh0"_s, number);
-    Log(number, u" 发送预核验信息到通用接口平台"_s);
-    if (!Gateway->CallService(Gateway->Request, false)) {
-        const QString message = Gateway->Msg.isEmpty() ? Gateway->ErrorText : Gateway->Msg;
-        Log(number, u" 预核验失败:"_s + message);
-        ShowErr(message);
+    if (!SendToPlatform(u"YF_RX_UPLOADCHK"_s, number, {}, u" 发送预核验信息到通用接口平台"_s, u" 预核验失败:"_s)) {
         dropRow();
         return;
     }
@@ -674,19 +667,29 @@ bool TfrmYF_LZCFSH::StorePrescriptionPdf(const QString& number)
     }
 }
 
+bool TfrmYF_LZCFSH::SendToPlatform(const QString& scene, const QString& number,
+    const QList<QPair<QString, QString>>& tags, const QString& sending, const QString& failed)
+{
+    Gateway->SetSceneCode(scene);
+    Gateway->Request.clear();
+    AppendTag(Gateway->Request, u"cflsh0"_s, number);
+    for (const auto& [name, value] : tags)
+        AppendTag(Gateway->Request, name, value);
+    Log(number, sending);
+    if (Gateway->CallService(Gateway->Request, false))
+        return true;
+    const QString message = Gateway->Msg.isEmpty() ? Gateway->ErrorText : Gateway->Msg;
+    Log(number, failed + message);
+    ShowErr(message);
+    return false;
+}
+
 bool TfrmYF_LZCFSH::UploadPdfToGateway(const QString& number)
 {
     Gateway->SetLogEnabled(true);
-    Gateway->SetSceneCode(u"YF_RX_FILEUPD"_s);
-    Gateway->Request.clear();
-    AppendTag(Gateway->Request, u"cflsh0"_s, number);
-    Log(number, u" 发送原件信息上传到通用平台"_s);
-    if (!Gateway->CallService(Gateway->Request, false)) {
-        const QString message = Gateway->Msg.isEmpty() ? Gateway->ErrorText : Gateway->Msg;
-        Log(number, u" 原件信息上传到通用平台失败："_s + message);
-        ShowErr(message);
+    if (!SendToPlatform(
+            u"YF_RX_FILEUPD"_s, number, {}, u" 发送原件信息上传到通用平台"_s, u" 原件信息上传到通用平台失败："_s))
         return false;
-    }
     Log(number, u" 原件信息上传到通用平台成功"_s);
     RecordOriginalUploaded(number, CurOperatorNo);
     ShowTip(u"原件上传成功"_s);
@@ -702,20 +705,12 @@ void TfrmYF_LZCFSH::btnCancelClick()
     Gateway->SetLogEnabled(true);
     auto finish = qScopeGuard([&] { RunGuarded([&] { ReopenAndLocate(number); }); });
     if (!InsuranceMode()) {
-        Gateway->SetSceneCode(u"YF_RX_UNDO"_s);
-        Gateway->Request.clear();
-        AppendTag(Gateway->Request, u"cflsh0"_s, number);
-        AppendTag(Gateway->Request, u"CFCXRY"_s, QString::number(CurOperatorNo));
-        AppendTag(Gateway->Request, u"CFCXYY"_s, u"药房审核误操作！"_s);
-        AppendTag(Gateway->Request, u"CFCXSJ"_s, GetServerDateTime2().toString(u"yyyy-MM-dd HH:mm:ss"_s));
-        Log(number, u" 开始撤消处方信息"_s);
-        if (Gateway->CallService(Gateway->Request, false)) {
+        const QList<QPair<QString, QString>> undo {{u"CFCXRY"_s, QString::number(CurOperatorNo)},
+            {u"CFCXYY"_s, u"药房审核误操作！"_s},
+            {u"CFCXSJ"_s, GetServerDateTime2().toString(u"yyyy-MM-dd HH:mm:ss"_s)}};
+        if (SendToPlatform(u"YF_RX_UNDO"_s, number, undo, u" 开始撤消处方信息"_s, u" 撤消处方信息失败："_s)) {
             Log(number, u" 撤消处方信息成功"_s);
             ShowTip(u"处方撤消成功!"_s);
-        } else {
-            const QString message = Gateway->Msg.isEmpty() ? Gateway->ErrorText : Gateway->Msg;
-            Log(number, u" 撤消处方信息失败："_s + message);
-            ShowErr(message);
         }
         return;
     }
@@ -757,6 +752,7 @@ void TfrmYF_LZCFSH::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
     TBaseDLLForm::FormKeyDown(key, shift);
     if (closing_)
         return;
+    FocusOnAltDigit(key, shift, {EdtGHH, UEdtCFH, DBGridEh1});
     const bool alt = shift & Qt::AltModifier;
     if (key == Qt::Key_F2 && !alt) {
         key = 0;
@@ -766,14 +762,6 @@ void TfrmYF_LZCFSH::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
         // Only what the button offers: an uploaded prescription is revoked through "撤消(&C)" only.
         if (TBtnAdd->isEnabled() && TBtnAdd->isVisibleTo(this))
             TBtnAddClick();
-    } else if (alt && (key == Qt::Key_1 || key == Qt::Key_2)) {
-        QLineEdit* edit = key == Qt::Key_1 ? EdtGHH : static_cast<QLineEdit*>(UEdtCFH);
-        key = 0;
-        edit->setFocus();
-        edit->selectAll();
-    } else if (alt && key == Qt::Key_3) {
-        key = 0;
-        DBGridEh1->setFocus();
     }
 }
 

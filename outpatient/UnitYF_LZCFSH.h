@@ -5,6 +5,9 @@
 
 #include "uBaseDLLForm.h"
 
+#include <QList>
+#include <QPair>
+
 #include <memory>
 
 class QAction;
@@ -118,6 +121,10 @@ private:
     void ReopenLines();
     void ReopenAndLocate(const QString& number);
     void Log(const QString& number, const QString& text);
+    // The prescription number and the further tags to the platform's scene, logged as sending; a refusal is
+    // logged after failed and shown (false).
+    bool SendToPlatform(const QString& scene, const QString& number, const QList<QPair<QString, QString>>& tags,
+        const QString& sending, const QString& failed);
     void ClearCertificate();
     void AskPlatformStates();
     void OpenPrescriptionList(const QString& value, int mode);

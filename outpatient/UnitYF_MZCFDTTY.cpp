@@ -4,7 +4,6 @@
 #include "ExpandComboBox.h"
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
-#include "UnitYF_UserCheck.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
@@ -50,13 +49,7 @@ TfrmYF_MZCFDTTY::TfrmYF_MZCFDTTY(QWidget* parent)
 void TfrmYF_MZCFDTTY::FormShow()
 {
     TfrmYF_MZCFTYBase::FormShow();
-    const bool chooseReturner = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"9"_s;
-    ECmbFYR->setVisible(chooseReturner);
-    if (chooseReturner)
-        FillReturnerChoice(ECmbFYR);
-    // The switch only hides: a button the control rights hid stays hidden.
-    if (GetSysParam(u"YF_MZTYSFXSKDAN"_s, u"Y"_s) != u"Y"_s)
-        TBtnAdd->setVisible(false);
+    ShowOrderControls(ECmbFYR, TBtnAdd);
     ListRowChanged();
 }
 
@@ -133,42 +126,15 @@ void TfrmYF_MZCFDTTY::OrderReturn()
         return;
     }
 
-    int operatorNo = CurOperatorNo;
-    const QString checkerRule = GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s);
-    if (checkerRule == u"Y"_s) {
-        QString name;
-        if (!VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), operatorNo, name))
-            return;
-    }
-    QVariant orderedBy = operatorNo;
-    QVariant checker = operatorNo;
-    if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"9"_s)
-        orderedBy = ECmbFYR->CurrentValue();
-    else if (checkerRule != u"N"_s)
-        checker = Current(u"FHR000"_s);
-
     // Without P_CLBZ00 the return completes at once.
     TReturnOrder order;
+    if (!SetOrderSigners(order, ECmbFYR))
+        return;
     order.Source = Current(u"CFLSH0"_s);
     order.Lines = ChangedReturnQuantities();
-    order.OrderedBy = orderedBy;
-    order.Checker = checker;
-    TReturnOutcome outcome;
-    try {
-        outcome = PlaceReturnOrder(order);
-    } catch (const DbError& e) {
-        if (!IsConnectionLost(e))
-            throw;
-        ShowConnectionLost(e);
+    QString returnNo;
+    if (!SubmitReturnOrder(order, returnNo))
         return;
-    }
-    if (outcome.Result != TReturnOutcome::Done) {
-        ShowErrorDetail(ExtractUserMessage(outcome.Message), outcome.Message);
-        ReloadAfterOperation();
-        return;
-    }
-    QueryCFMX->CommitUpdates();
-    const QString returnNo = outcome.ReturnNo;
     if (ConfirmYesNo(u"退药开单成功,是否打印退药单?"_s, 3)) {
         try {
             PrintReturnPrescription(returnNo);

@@ -18,6 +18,7 @@
 #include "uModuleGlobals.h"
 #include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QDateEdit>
@@ -183,17 +184,7 @@ bool TfrmYF_MZCFFH::event(QEvent* event)
 void TfrmYF_MZCFFH::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TBaseDLLForm::FormKeyDown(key, shift);
-    if (!(shift & Qt::AltModifier))
-        return;
-    QWidget* target = key == Qt::Key_1 ? static_cast<QWidget*>(StartDate)
-        : key == Qt::Key_2             ? static_cast<QWidget*>(EndDate)
-        : key == Qt::Key_3             ? static_cast<QWidget*>(DBGridEh2)
-        : key == Qt::Key_4             ? static_cast<QWidget*>(DBGridEh1)
-                                       : nullptr;
-    if (target) {
-        key = 0;
-        target->setFocus();
-    }
+    FocusOnAltDigit(key, shift, {StartDate, EndDate, DBGridEh2, DBGridEh1});
 }
 
 void TfrmYF_MZCFFH::BtnRefreshClick()

@@ -74,7 +74,6 @@ Sql ListColumns()
 }
 
 constexpr quint32 clSilver = 0xC0C0C0;
-constexpr quint32 clYellow = 0x00FFFF;
 
 } // namespace
 
@@ -165,14 +164,7 @@ void TfrmYF_MZCFFY::BuildEntryPanel()
     CheBYFY = Named<QCheckBox>(u"CheBYFY"_s, u"已发药  "_s, PanelFYXX);
     CheBSFQY = Named<QCheckBox>(u"CheBSFQY"_s, u"是否抢药"_s, PanelFYXX);
     CheBSFQY->setChecked(true);
-    Panel_cfts = Named<QFrame>(u"Panel_cfts"_s, PanelFYXX);
-    chk_cfts = Named<QCheckBox>(u"chk_cfts"_s, u"   天内处方"_s, Panel_cfts);
-    edt_cfts = Named<QLineEdit>(u"edt_cfts"_s, Panel_cfts);
-    edt_cfts->setMaximumWidth(40);
-    auto* cftsLayout = new QHBoxLayout(Panel_cfts);
-    cftsLayout->setContentsMargins(0, 0, 0, 0);
-    cftsLayout->addWidget(edt_cfts);
-    cftsLayout->addWidget(chk_cfts);
+    Panel_cfts = BuildDaysPanel(PanelFYXX, chk_cfts, edt_cfts);
     CxCbox_PHYX = Named<QComboBox>(u"CxCbox_PHYX"_s, PanelFYXX);
     CxCbox_PHYX->addItems({u"不参与排号"_s, u"普通排号"_s, u"优先排号"_s});
     auto* entryRow = new QHBoxLayout;
@@ -458,27 +450,7 @@ void TfrmYF_MZCFFY::FormShow()
     } else if (lampSwitch == u"1"_s) {
         Lamps.clear();
         LampLabels.clear();
-        for (int i = 0; i < 18; ++i) {
-            Lamps << FindComponent<TALed>(this, u"AL"_s + QString::number(i + 1));
-            LampLabels << FindComponent<QLabel>(this, u"LB"_s + QString::number(i + 1));
-        }
-        const auto pharmacies = PharmacyList();
-        for (int i = 0; i < 18; ++i) {
-            TALed* lamp = Lamps[i];
-            QLabel* label = LampLabels[i];
-            lamp->SetValue(false);
-            if (i < pharmacies.size()) {
-                label->setText(pharmacies[i].second);
-                lamp->setProperty("Tag", pharmacies[i].first);
-                lamp->SetFalseColor(clSilver);
-            } else {
-                // Lamps of no pharmacy leave the panel.
-                lamp->setParent(this);
-                label->setParent(this);
-                lamp->hide();
-                label->hide();
-            }
-        }
+        SetUpPharmacyLamps(this, AL, LB, Lamps, LampLabels);
     }
 
     if (site != u"4"_s && site != u"23"_s) {
@@ -647,10 +619,7 @@ void TfrmYF_MZCFFY::btnElectricCardClick()
 
 void TfrmYF_MZCFFY::TBtnReadCardClick()
 {
-    QString param;
-    param = MakeTag(param, u"DKLX00"_s, CardReadMode == u"2"_s ? u"2"_s : u"1"_s);
-    param = MakeTag(param, u"SFDDAJ"_s, u"1"_s);
-    param = MakeTag(param, u"jhgnid"_s, ActionParam);
+    const QString param = MakeTag(PatientCardParameter(CardReadMode), u"jhgnid"_s, ActionParam);
     CardReadMode = u"1"_s;
 
     QString cardNo, patientId;
@@ -1049,18 +1018,15 @@ int TfrmYF_MZCFFY::GetPreReviewState(int mode, const QString& patientId)
 void TfrmYF_MZCFFY::CheBYFYClick()
 {
     LabelCFRQ->setText(CheBYFY->isChecked() ? u"发药日期"_s : u"处方日期"_s);
-    if (cxgbDFYList->isVisible()) {
-        RefreshDispensingQueue();
-    } else if (GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s) == Yes) {
-        TBtRefreshClick();
-    } else if (!UEdtGHH->text().trimmed().isEmpty()) {
-        CollectReminderShown = false;
-        ExamReminderShown = false;
-        LoadPatientPrescriptions(CurrentPatientId, u"0"_s);
-    }
+    ReloadAfterSwitch(true);
 }
 
 void TfrmYF_MZCFFY::CheBSFQYClick()
+{
+    ReloadAfterSwitch(false);
+}
+
+void TfrmYF_MZCFFY::ReloadAfterSwitch(bool examReminderAgain)
 {
     if (cxgbDFYList->isVisible()) {
         RefreshDispensingQueue();
@@ -1068,6 +1034,8 @@ void TfrmYF_MZCFFY::CheBSFQYClick()
         TBtRefreshClick();
     } else if (!UEdtGHH->text().trimmed().isEmpty()) {
         CollectReminderShown = false;
+        if (examReminderAgain)
+            ExamReminderShown = false;
         LoadPatientPrescriptions(CurrentPatientId, u"0"_s);
     }
 }
@@ -1162,17 +1130,8 @@ void TfrmYF_MZCFFY::ShowPendingPharmacyLamps()
 {
     if (CurrentPatientId.trimmed().isEmpty())
         return;
-    const TWaitingPrescriptions waiting(CurrentPatientId, u" AND nvl(C.SFKSLY,'N')='N'"_sql);
-    if (GetSysParam(u"YF_WFYCFTSXS"_s, u"0"_s) != u"1"_s) {
-        waiting.Remind(CollectReminderShown);
-        return;
-    }
-    const auto pharmacies = PharmacyList();
-    for (int i = 0; i < pharmacies.size() && i < Lamps.size(); ++i) {
-        const bool waits = waiting.WaitsIn(pharmacies[i].first);
-        Lamps[i]->SetTrueColor(clYellow);
-        Lamps[i]->SetValue(waits);
-    }
+    TWaitingPrescriptions(CurrentPatientId, u" AND nvl(C.SFKSLY,'N')='N'"_sql)
+        .RemindOrLight(Lamps, CollectReminderShown);
 }
 
 QString TfrmYF_MZCFFY::ExamReminderDepartments()

@@ -267,6 +267,9 @@ private:
     void MZCFCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
     void CFMXCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
     void QueueCellColors(int record, TGridColumn* column, QColor& background, QColor& text);
+    // After a switch of the list: the queue, the dates' list or the patient's waiting ones again; the
+    // examination reminder shows again only when asked.
+    void ReloadAfterSwitch(bool examReminderAgain);
     void ShowAllergies(const QString& registrationNo);
     QString handledRowKey_; // the prescription row whose change was handled last
     bool queueLoading_ = false;

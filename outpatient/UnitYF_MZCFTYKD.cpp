@@ -115,13 +115,8 @@ void TfrmYF_MZCFTYKD::FormShow()
     TfrmYF_MZCFTYBase::FormShow();
     StartDate->setDate(QDate::currentDate());
     EndDate->setDate(QDate::currentDate());
-    const bool chooseReturner = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"9"_s;
-    ECmbFYR->setVisible(chooseReturner);
-    if (chooseReturner)
-        FillReturnerChoice(ECmbFYR);
-    // The switches only hide: a button the control rights hid stays hidden.
-    if (GetSysParam(u"YF_MZTYSFXSKDAN"_s, u"Y"_s) != u"Y"_s)
-        TBtnAdd->setVisible(false);
+    ShowOrderControls(ECmbFYR, TBtnAdd);
+    // The switch only hides: a button the control rights hid stays hidden.
     TbtnRollBack->setVisible(rollBackAllowed_ && GetSysParam(u"YF_TYSFFCKDYSH"_s, u"N"_s) == u"Y"_s);
     const bool actualQuantity = GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == u"Y"_s;
     DBGridEh1->ColumnByField(u"SJSL00"_s)->SetVisible(actualQuantity);
@@ -376,51 +371,21 @@ bool TfrmYF_MZCFTYKD::PlaceOrder()
     if (!notes.isEmpty() && !ConfirmYesNo(notes.join(u'\n') + u"\n"_s + u"请问是否继续退药？"_s, 3))
         return false;
 
-    int operatorNo = CurOperatorNo;
-    const QString checkerRule = GetSysParam(u"YF_MZCFSFZQR"_s, u"N"_s);
-    if (checkerRule == u"Y"_s) {
-        QString name;
-        if (!VerifyStaffIdentity(u"身份验证"_s, u"发药人"_s, QString::number(PharmacyDeptNo), operatorNo, name))
-            return false;
-    }
-    if (site == u"21"_s)
-        operatorNo = returner;
-
-    QVariant orderedBy = operatorNo;
-    QVariant checker = operatorNo;
-    if (site == u"9"_s) {
-        orderedBy = ECmbFYR->CurrentValue();
-    } else if (checkerRule != u"N"_s) {
-        checker = Current(u"FHR000"_s);
-    }
+    TReturnOrder order;
+    if (!SetOrderSigners(order, ECmbFYR, site == u"21"_s ? std::optional<int>(returner) : std::nullopt))
+        return false;
     const QString review = GetSysParam(u"YF_TYSFFCKDYSH"_s, u"N"_s);
     QString completes = u"0"_s;
     if (review == u"Y"_s || (review == u"M"_s && GetServerDateText(u"YYYYMMDD"_s) != Current(u"SRRQ00"_s)))
         completes = u"1"_s;
 
-    TReturnOrder order;
     order.Source = Current(u"CFLSH0"_s);
     order.Lines = ChangedReturnQuantities();
-    order.OrderedBy = orderedBy;
-    order.Checker = checker;
     order.Completes = completes;
     order.Reason = reason;
-    TReturnOutcome outcome;
-    try {
-        outcome = PlaceReturnOrder(order);
-    } catch (const DbError& e) {
-        if (!IsConnectionLost(e))
-            throw;
-        ShowConnectionLost(e);
+    QString returnNo;
+    if (!SubmitReturnOrder(order, returnNo))
         return false;
-    }
-    if (outcome.Result != TReturnOutcome::Done) {
-        ShowErrorDetail(ExtractUserMessage(outcome.Message), outcome.Message);
-        ReloadAfterOperation();
-        return false;
-    }
-    QueryCFMX->CommitUpdates();
-    const QString returnNo = outcome.ReturnNo;
     ShowMsg(completes == u"0"_s ? u"退药完成，无需审核！"_s : u"退药后还需审核！"_s);
     if (ConfirmYesNo(u"退药开单成功,是否打印退药单?"_s, 3))
         PrintOutpatientPrescriptionReport(u"P"_s, returnNo, u" "_s, u" "_s, u" "_s, u" "_s);

@@ -58,18 +58,8 @@ void TfrmYF_MZCFXG::FormShow()
 
 void TfrmYF_MZCFXG::TBtnAddClick()
 {
-    QString patient;
-    if (!CardStillRead(patient))
+    if (!ChargedRowToDispense())
         return;
-    if (ReadMode == 1)
-        PatientFilter = patient;
-    if (ListEmpty())
-        return;
-    const QString state = Current(u"CFZT00"_s).trimmed();
-    if (state == u"0"_s || state == u"4"_s) {
-        ShowWarning(u"该处方未记账,不能在此发药!"_s);
-        return;
-    }
     const QString drugClass = Current(u"YPDLBH"_s).trimmed();
     QString feeCode, feeName;
     if (drugClass == u"0"_s) {
@@ -108,12 +98,8 @@ void TfrmYF_MZCFXG::TBtnAddClick()
 
 void TfrmYF_MZCFXG::TBtnEditClick()
 {
-    if (ListEmpty())
+    if (!UnchargedRowToEdit())
         return;
-    if (Current(u"CFZT00"_s).trimmed() == u"1"_s) {
-        ShowWarning(u"该处方已记账，不能再修改!"_s);
-        return;
-    }
     if (Current(u"CFSRBZ"_s).trimmed() != u"1"_s && GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) != u"3"_s) {
         ShowWarning(u"非药房输入的处方,药房不能修改!"_s);
         return;
@@ -141,12 +127,7 @@ void TfrmYF_MZCFXG::TBtnRevokeClick()
 
 void TfrmYF_MZCFXG::TBtnDeleteClick()
 {
-    QString patient;
-    if (!CardStillRead(patient))
-        return;
-    if (ReadMode == 1)
-        PatientFilter = patient;
-    if (ListEmpty())
+    if (!CardCheckBeforeWrite() || ListEmpty())
         return;
     const QString state = Current(u"CFZT00"_s).trimmed();
     if (!MayVoidOrDeleteCharged(state != u"0"_s && state != u"4"_s, u"删除"_s)
@@ -220,12 +201,7 @@ void TfrmYF_MZCFXG::ShowPendingReviewNotice(const QString& patientId, const QStr
 
 void TfrmYF_MZCFXG::BtnBackClick()
 {
-    QString patient;
-    if (!CardStillRead(patient))
-        return;
-    if (ReadMode == 1)
-        PatientFilter = patient;
-    if (ListEmpty())
+    if (!CardCheckBeforeWrite() || ListEmpty())
         return;
     EditingFlags = !EditingFlags;
     for (QToolButton* b : ToolBar1->findChildren<QToolButton*>())

@@ -263,16 +263,9 @@ QWidget* TfrmYF_MZDMCFFY::CreateGrids()
         TGridColumn* c = DBGridEh2->AddColumn(u"DBGridEh2"_s + field, field, caption, width);
         c->ReadOnly = true;
     }
-    DBGridEh2->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Text;
-    DBGridEh2->ColumnByField(u"CFLSH0"_s)->FooterText = u"合  计"_s;
-    DBGridEh2->ColumnByField(u"YSXM00"_s)->FooterKind = TFooterKind::Count;
-    TGridColumn* total = DBGridEh2->ColumnByField(u"CFZJE0"_s);
-    total->DisplayFormat = u"0.00"_s;
-    total->FooterKind = TFooterKind::Sum;
-    total->FooterFormat = u"0.00"_s;
+    SetUpListFooters(DBGridEh2);
     DBGridEh2->ColumnByField(u"CFZT00"_s)->PickList = {u"未记账"_s, u"已记账"_s, u"已发药"_s};
     DBGridEh2->ColumnByField(u"CFZT00"_s)->KeyList = {u"0"_s, u"1"_s, u"2"_s};
-    DBGridEh2->SetFooterVisible(true);
     DBGridEh2->SetEditable(true);
 
     DBGridEh1 = new TDBGridEh(this, u"DBGridEh1"_s);
@@ -288,20 +281,14 @@ QWidget* TfrmYF_MZDMCFFY::CreateGrids()
         TGridColumn* c = DBGridEh1->AddColumn(u"DBGridEh1"_s + field, field, caption, width);
         c->ReadOnly = field != u"YPSCCJ"_s && field != u"YPSCPH"_s;
     }
-    DBGridEh1->ColumnByField(u"YPMC00"_s)->FooterKind = TFooterKind::Text;
-    DBGridEh1->ColumnByField(u"YPMC00"_s)->FooterText = u"合  计"_s;
-    DBGridEh1->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
+    SetUpLineFooters(DBGridEh1);
+    // The insurance classes by their names alone.
+    DBGridEh1->ColumnByField(u"YBLB00"_s)->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s};
+    DBGridEh1->ColumnByField(u"YBLB00"_s)->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s};
     DBGridEh1->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
-    TGridColumn* amount = DBGridEh1->ColumnByField(u"C_YPJE"_s);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
     DBGridEh1->ColumnByField(u"SJSL00"_s)->SetVisible(false);
     DBGridEh1->ColumnByField(u"KPHSS0"_s)->SetVisible(false);
     DBGridEh1->ColumnByField(u"HSKPPH"_s)->SetVisible(false);
-    DBGridEh1->ColumnByField(u"YBLB00"_s)->PickList = {u"甲类"_s, u"乙类"_s, u"民族"_s, u"非医保"_s};
-    DBGridEh1->ColumnByField(u"YBLB00"_s)->KeyList = {u"4"_s, u"5"_s, u"6"_s, u"7"_s};
-    DBGridEh1->SetFooterVisible(true);
     DBGridEh1->SetEditable(true);
 
     auto* splitter = Named<QSplitter>(u"Splitter1"_s, Qt::Vertical, this);
@@ -720,9 +707,7 @@ void TfrmYF_MZDMCFFY::ShowPendingReminder()
 
 void TfrmYF_MZDMCFFY::TBtnReadCardClick()
 {
-    QString param;
-    param = MakeTag(param, u"DKLX00"_s, ReadKindRequest);
-    param = MakeTag(param, u"SFDDAJ"_s, u"1"_s);
+    const QString param = PatientCardParameter(ReadKindRequest);
     ReadKind = ReadKindRequest;
     ReadKindRequest = u"1"_s;
     const auto untick = qScopeGuard([this] {
@@ -942,17 +927,7 @@ void TfrmYF_MZDMCFFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TBaseDLLForm::FormKeyDown(key, shift);
     if (shift & Qt::AltModifier) {
-        if (key == Qt::Key_1) {
-            UEdtGHH->setFocus();
-            UEdtGHH->selectAll();
-            key = 0;
-        } else if (key == Qt::Key_2) {
-            DBGridEh2->setFocus();
-            key = 0;
-        } else if (key == Qt::Key_3) {
-            DBGridEh1->setFocus();
-            key = 0;
-        }
+        FocusOnAltDigit(key, shift, {UEdtGHH, DBGridEh2, DBGridEh1});
         return;
     }
     if (key == Qt::Key_F2) {

@@ -57,8 +57,7 @@ bool TfrmYF_MZDMCFFY::RunCardChecksPass()
         return true;
     if (CardWasRead) {
         // The card is read again as it was read for the list: a health card as a health card.
-        const QString parameter
-            = MakeTag(MakeTag(QString(), u"DKLX00"_s, ReadKind == u"2"_s ? u"2"_s : u"1"_s), u"SFDDAJ"_s, u"1"_s);
+        const QString parameter = PatientCardParameter(ReadKind);
         QString cardPatient;
         if (!ReadCardPatientId(cardPatient, parameter))
             return false;

@@ -48,13 +48,8 @@ void TfrmYF_MZDMCFXG::FormShow()
 
 void TfrmYF_MZDMCFXG::TBtnAddClick()
 {
-    if (!CardCheckBeforeWrite() || ListEmpty())
+    if (!ChargedRowToDispense())
         return;
-    const QString state = Current(u"CFZT00"_s).trimmed();
-    if (state == u"0"_s || state == u"4"_s) {
-        ShowWarning(u"该处方未记账,不能在此发药!"_s);
-        return;
-    }
     // The dispensing happens there, after its own card read.
     TBaseDLLForm* dispensing = CreateFormByClassName(u"TfrmYF_MZDMCFFY"_s);
     if (!dispensing)
@@ -67,12 +62,8 @@ void TfrmYF_MZDMCFXG::TBtnAddClick()
 
 void TfrmYF_MZDMCFXG::TBtnEditClick()
 {
-    if (ListEmpty())
+    if (!UnchargedRowToEdit())
         return;
-    if (Current(u"CFZT00"_s).trimmed() == u"1"_s) {
-        ShowWarning(u"该处方已记账，不能再修改!"_s);
-        return;
-    }
     // The pricing window loads it and decides itself whether the pharmacy may edit it.
     OpenCurrentInPricingWindow(u"TfrmYF_MZDMCFGJ"_s);
 }

@@ -49,7 +49,6 @@ namespace {
 
 const QString Yes = u"Y"_s;
 constexpr quint32 clSilver = 0xC0C0C0;
-constexpr quint32 clYellow = 0x00FFFF;
 
 // The columns of a prescription row after its check mark; the refresh counts no doses of western and
 // patent prescriptions, the site "23" list has no drug class.
@@ -185,14 +184,7 @@ void TfrmYF_MZKSLYFY::CreateInfoPanel()
     CheBYFY = Named<QCheckBox>(u"CheBYFY"_s, u"已发药"_s, PanelFYXX);
     CheBSFQY = Named<QCheckBox>(u"CheBSFQY"_s, u"是否抢药"_s, PanelFYXX);
     CheBSFQY->hide();
-    Panel_cfts = Named<QFrame>(u"Panel_cfts"_s, PanelFYXX);
-    chk_cfts = Named<QCheckBox>(u"chk_cfts"_s, u"   天内处方"_s, Panel_cfts);
-    edt_cfts = Named<QLineEdit>(u"edt_cfts"_s, Panel_cfts);
-    edt_cfts->setMaximumWidth(40);
-    auto* cftsLayout = new QHBoxLayout(Panel_cfts);
-    cftsLayout->setContentsMargins(0, 0, 0, 0);
-    cftsLayout->addWidget(edt_cfts);
-    cftsLayout->addWidget(chk_cfts);
+    Panel_cfts = BuildDaysPanel(PanelFYXX, chk_cfts, edt_cfts);
     Chk_MZCF = Named<QCheckBox>(u"Chk_MZCF"_s, u"毒麻处方"_s, PanelFYXX);
     UEdtGHH = new TUserMaskEdit(PanelFYXX, u"UEdtGHH"_s);
     UEdtCFH = new TUserMaskEdit(PanelFYXX, u"UEdtCFH"_s);
@@ -239,15 +231,8 @@ QWidget* TfrmYF_MZKSLYFY::CreateGrids()
             {u"CFZT00"_s, u"状态"_s, 60}, {u"LRY000"_s, u"录入员"_s, 60}, {u"ZZDMC0"_s, u"诊断"_s, 150},
             {u"FYRQ00"_s, u"发药日期"_s, 80}, {u"FYSJ00"_s, u"发药时间"_s, 60}, {u"PSJG00"_s, u"皮试结果"_s, 100},
             {u"GHKS00"_s, u"开单科室"_s, 80}});
-    dbgMZCF->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Text;
-    dbgMZCF->ColumnByField(u"CFLSH0"_s)->FooterText = u"合  计"_s;
-    dbgMZCF->ColumnByField(u"YSXM00"_s)->FooterKind = TFooterKind::Count;
-    TGridColumn* total = dbgMZCF->ColumnByField(u"CFZJE0"_s);
-    total->DisplayFormat = u"0.00"_s;
-    total->FooterKind = TFooterKind::Sum;
-    total->FooterFormat = u"0.00"_s;
+    SetUpListFooters(dbgMZCF);
     dbgMZCF->ColumnByField(u"CFZT00"_s)->PickList = {u"0 未记账"_s, u"1 已记账"_s, u"4 未审核"_s, u"2 已发药"_s};
-    dbgMZCF->SetFooterVisible(true);
 
     DBGridEh1 = new TDBGridEh(this, u"DBGridEh1"_s);
     DBGridEh1->SetDataSet(QueryCFMX);
@@ -352,23 +337,7 @@ void TfrmYF_MZKSLYFY::FormShow()
     Lamps.clear();
     LampLabels.clear();
     if (GetSysParam(u"YF_WFYCFTSXS"_s, u"0"_s) == u"1"_s) {
-        const auto pharmacies = PharmacyList();
-        for (int i = 0; i < 18; ++i) {
-            AL[i]->SetValue(false);
-            if (i < pharmacies.size()) {
-                LB[i]->setText(pharmacies[i].second);
-                AL[i]->setProperty("Tag", pharmacies[i].first);
-                AL[i]->SetFalseColor(clSilver);
-                Lamps << AL[i];
-                LampLabels << LB[i];
-            } else {
-                // Lamps of no pharmacy leave the panel.
-                AL[i]->setParent(this);
-                LB[i]->setParent(this);
-                AL[i]->hide();
-                LB[i]->hide();
-            }
-        }
+        SetUpPharmacyLamps(this, AL, LB, Lamps, LampLabels);
     } else {
         for (int i = 0; i < 18; ++i) {
             AL[i]->hide();
@@ -431,8 +400,7 @@ void TfrmYF_MZKSLYFY::btnelectricCardClick()
 
 void TfrmYF_MZKSLYFY::TBtnReadCardClick()
 {
-    QString param = MakeTag(QString(), u"DKLX00"_s, CardReadMode == u"2"_s ? u"2"_s : u"1"_s);
-    param = MakeTag(param, u"SFDDAJ"_s, u"1"_s);
+    const QString param = PatientCardParameter(CardReadMode);
     CardReadMode = u"1"_s;
     QString cardNo, patientId;
     if (!ReadCardPatientId(patientId, param, &cardNo))
@@ -865,16 +833,7 @@ void TfrmYF_MZKSLYFY::RemindOrLightLamps()
 {
     if (CurrentPatientId.trimmed().isEmpty())
         return;
-    const TWaitingPrescriptions waiting(CurrentPatientId, u" AND C.SFKSLY='Y'"_sql);
-    if (GetSysParam(u"YF_WFYCFTSXS"_s, u"0"_s) != u"1"_s) {
-        waiting.Remind(ReminderShown);
-        return;
-    }
-    for (TALed* lamp : std::as_const(Lamps)) {
-        const bool waits = waiting.WaitsIn(lamp->property("Tag").toString());
-        lamp->SetTrueColor(clYellow);
-        lamp->SetValue(waits);
-    }
+    TWaitingPrescriptions(CurrentPatientId, u" AND C.SFKSLY='Y'"_sql).RemindOrLight(Lamps, ReminderShown);
 }
 
 // Colours

@@ -18,6 +18,7 @@
 #include "uModuleGlobals.h"
 #include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -100,19 +101,13 @@ void TfrmYF_MZLSCFFY::FormClose(TCloseAction& action)
 void TfrmYF_MZLSCFFY::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TBaseDLLForm::FormKeyDown(key, shift);
+    FocusOnAltDigit(key, shift, {UEdtCFH, DBGridEh2, DBGridEh1});
     const bool alt = shift & Qt::AltModifier;
     if (key == Qt::Key_F3 && !alt) {
         key = 0;
         // The key follows its button.
         if (TBtnAdd->isEnabled() && TBtnAdd->isVisibleTo(this))
             TBtnAddClick();
-    } else if (alt && key == Qt::Key_1) {
-        key = 0;
-        UEdtCFH->setFocus();
-        UEdtCFH->selectAll();
-    } else if (alt && (key == Qt::Key_2 || key == Qt::Key_3)) {
-        (key == Qt::Key_2 ? DBGridEh2 : DBGridEh1)->setFocus();
-        key = 0;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "uPrescriptionTextSlips.h"
 #include "uPricingShared.h"
 #include "uPubFunction.h"
+#include "uReviewFormBase.h"
 #include "ufrmMessage.h"
 
 #include <QComboBox>
@@ -254,15 +255,7 @@ void TPrescriptionMaintenanceForm::FormKeyDown(int& key, Qt::KeyboardModifiers s
 {
     TBaseDLLForm::FormKeyDown(key, shift);
     if (shift & Qt::AltModifier) {
-        QWidget* target = key == Qt::Key_1 ? static_cast<QWidget*>(StartDate)
-            : key == Qt::Key_2             ? static_cast<QWidget*>(EndDate)
-            : key == Qt::Key_3             ? static_cast<QWidget*>(DBGridEh2)
-            : key == Qt::Key_4             ? static_cast<QWidget*>(DBGridEh1)
-                                           : nullptr;
-        if (target) {
-            target->setFocus();
-            key = 0;
-        }
+        FocusOnAltDigit(key, shift, {StartDate, EndDate, DBGridEh2, DBGridEh1});
         return;
     }
     if (key == Qt::Key_F2) {
@@ -381,6 +374,29 @@ bool TPrescriptionMaintenanceForm::CardCheckBeforeWrite()
         return false;
     if (ReadMode == 1)
         PatientFilter = patient;
+    return true;
+}
+
+bool TPrescriptionMaintenanceForm::ChargedRowToDispense()
+{
+    if (!CardCheckBeforeWrite() || ListEmpty())
+        return false;
+    const QString state = Current(u"CFZT00"_s).trimmed();
+    if (state == u"0"_s || state == u"4"_s) {
+        ShowWarning(u"该处方未记账,不能在此发药!"_s);
+        return false;
+    }
+    return true;
+}
+
+bool TPrescriptionMaintenanceForm::UnchargedRowToEdit()
+{
+    if (ListEmpty())
+        return false;
+    if (Current(u"CFZT00"_s).trimmed() == u"1"_s) {
+        ShowWarning(u"该处方已记账，不能再修改!"_s);
+        return false;
+    }
     return true;
 }
 

@@ -139,6 +139,12 @@ protected:
     // The card check before a write: in card mode the card's patient becomes the patient filter, so the
     // refresh after the write lists that card's patient. False when the read failed.
     bool CardCheckBeforeWrite();
+    // Before the dispensing of the current prescription: the card check, a row, and the prescription charged
+    // (not '0' or '4'). False after the warning, if any.
+    bool ChargedRowToDispense();
+    // Before the current prescription goes to its pricing window: a row not charged yet ('1'). False after
+    // the warning, if any.
+    bool UnchargedRowToEdit();
     // The current prescription in a window of its own of the class: its number typed into UEdtCFH and
     // Enter pressed there. nullptr when there is no such window.
     TBaseDLLForm* OpenCurrentInPricingWindow(const QString& className);
