@@ -599,12 +599,3 @@ TSpResult CopyDeptRequisition(
         tx.Commit(u"Commit"_sql);
     return result;
 }
-
-void OpenBound(Query& query, const TBoundSql& sql)
-{
-    query.Close();
-    query.SetSQL(sql.Text);
-    for (auto it = sql.Params.cbegin(); it != sql.Params.cend(); ++it)
-        query.ParamByName(it.key()).SetValue(it.value());
-    query.Open();
-}

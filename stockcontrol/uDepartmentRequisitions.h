@@ -4,7 +4,7 @@
 // the state it expects), the drug list of a supplier, line amounts, templates, the spreadsheet import,
 // last period's use and the plan drawn from the stock limits.
 
-#include "Sql.h"
+#include "BoundSql.h"
 
 #include <QList>
 #include <QString>
@@ -53,14 +53,6 @@ struct TRequisitionTreeGroup
 QList<TRequisitionTreeGroup> ReadRequisitionTree(qint64 dept, bool materials, const QString& from, const QString& to);
 
 // The header rows of a tree node: the statement with its parameters. Empty for the root.
-struct TBoundSql
-{
-    Sql Text;
-    QVariantMap Params;
-    bool IsEmpty() const { return Text.IsEmpty(); }
-};
-// query closed, given the statement with its parameters and opened again.
-void OpenBound(Query& query, const TBoundSql& sql);
 TBoundSql RequisitionHeaderSql(
     qint64 dept, bool materials, const QString& code, const QString& number, const QString& from, const QString& to);
 // The lines of a requisition as the line grid shows them; `supplierStock` reads the supplier's current

@@ -189,7 +189,10 @@ TBoundSql StockAlarmSql(const TAlarmConditions& c)
     if (!c.ShowSuspended)
         sql = sql + u" and a.ZTBZ00='0' "_sql;
     sql = sql + u" order by a.PDXH00, a.YPNM00"_sql;
-    return {sql, params};
+    TBoundSql bound;
+    bound.Text = sql;
+    bound.Params = params;
+    return bound;
 }
 
 void OpenEmptyAlarmList(Query& list)

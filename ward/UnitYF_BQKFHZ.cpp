@@ -41,17 +41,6 @@ void Quietly(TExpandComboBox* combo, int index)
     combo->SetItemIndex(index);
 }
 
-// The query closed, given the statement with its order line and its values, and opened again.
-void OpenBound(Query* query, const TBoundSql& sql)
-{
-    query->Close();
-    query->SetSQL(sql.Text);
-    query->AddSQL(sql.Order);
-    for (auto it = sql.Params.cbegin(); it != sql.Params.cend(); ++it)
-        query->ParamByName(it.key()).SetValue(it.value());
-    query->Open();
-}
-
 } // namespace
 
 TfrmYF_BQKFHZ::TfrmYF_BQKFHZ(QWidget* parent)
@@ -267,7 +256,7 @@ void TfrmYF_BQKFHZ::OpenSummary(const TBoundSql& sql)
     // The detail is loaded once the summary stands, not on each row it passes while opening.
     scrollAttached_ = false;
     try {
-        OpenBound(QueryYPHZXX, sql);
+        OpenBound(*QueryYPHZXX, sql);
     } catch (...) {
         scrollAttached_ = true;
         throw;
@@ -304,9 +293,9 @@ void TfrmYF_BQKFHZ::LoadDrugDetail(bool byList)
         return;
     }
     if (byList)
-        OpenBound(QueryZJYMX, TWardOralSummary::ListDetail(Filter(), drug));
+        OpenBound(*QueryZJYMX, TWardOralSummary::ListDetail(Filter(), drug));
     else
-        OpenBound(QueryZJYMX,
+        OpenBound(*QueryZJYMX,
             TWardOralSummary::FilterDetail(Filter(), drug, QueryYPHZXX->FieldByName(u"LSDJ00"_s).AsString(),
                 QueryYPHZXX->FieldByName(u"QLDW00"_s).AsString()));
 }

@@ -3,7 +3,7 @@
 // over one collection list or over a ward, a collection-date range and the filters, and the patients
 // behind the current drug. Every value is bound; the list number typed by the user never becomes text.
 
-#include "Sql.h"
+#include "BoundSql.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -19,14 +19,6 @@ struct TWardSummaryFilter
     QString OrderType = QStringLiteral("0"); // "0" all, "1" long-term, "2" short-term
     bool ClassShown = false; // the drug class filter applies
     QString ClassCode; // empty ("<全部>") matches every line that has a class
-};
-
-// A statement and the values bound to it.
-struct TBoundSql
-{
-    Sql Text;
-    Sql Order; // the last line on its own, so that a grid's sort markers can replace it
-    QVariantMap Params;
 };
 
 class TWardOralSummary
