@@ -1,6 +1,6 @@
 #pragma once
-// How the outpatient windows with a list over the lines of its current row lay themselves out: rows of
-// tools, each a run of widgets and captions, above the list over the lines; and the lines following the list.
+// How the windows with a list and the lines (or detail) of its current row lay themselves out: rows of tools,
+// each a run of widgets and captions, above the list over or beside the lines; and the lines following the list.
 
 #include <QString>
 

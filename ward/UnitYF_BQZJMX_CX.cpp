@@ -7,6 +7,7 @@
 #include "uFormGridHelpers.h"
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uWardWidgets.h"
 
@@ -74,7 +75,7 @@ TfrmYF_BQZJMX_CX::TfrmYF_BQZJMX_CX(QWidget* parent)
     for (QToolButton* b : {btnFilter, TBtnDRDY, TBtnQQDY, TBtnExit, TBtnHelp})
         toolbar->addWidget(b);
     toolbar->addStretch();
-    LayOutBeside(c, {toolbar}, DBGridEh2, DBGridEh1);
+    LayOutListBeside(c, {toolbar}, DBGridEh2, DBGridEh1);
 
     for (TDBGridEh* g : {DBGridEh1, DBGridEh2})
         g->installEventFilter(this);

@@ -23,6 +23,7 @@
 #include "uHisPubClass.h"
 #include "uHostBrowser.h"
 #include "uHostParams.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uPatientIssue.h"
 #include "uPharmacySettings.h"
@@ -99,7 +100,7 @@ TfrmYF_BQZYBY::TfrmYF_BQZYBY(QWidget* parent)
     rightLayout->addWidget(pnlBYTJMX);
     rightLayout->addLayout(side);
     rightLayout->addWidget(pgcYW, 1);
-    LayOutBeside(pnlBaseFormContainer, {}, left, right);
+    LayOutListBeside(pnlBaseFormContainer, {}, left, right);
 
     ConnectHandlers();
 }

@@ -13,6 +13,7 @@
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uPrescriptionReview.h"
 #include "uPubFunction.h"
@@ -185,7 +186,7 @@ void TfrmYF_BYDCZ::LayOut()
     rightLayout->addWidget(cxGridBYD, 1);
     rightLayout->addLayout(bar);
     rightLayout->addWidget(cxGridBYDMX, 1);
-    LayOutBeside(c, {top}, left, right);
+    LayOutListBeside(c, {top}, left, right);
     lastGrid_ = cxGridBYD;
 }
 

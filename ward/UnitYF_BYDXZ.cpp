@@ -12,6 +12,7 @@
 #include "uFormHosting.h"
 #include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
 #include "uSheetSteps.h"
@@ -122,7 +123,7 @@ TfrmYF_BYDXZ::TfrmYF_BYDXZ(QWidget* parent)
     auto* grids = new QSplitter(Qt::Vertical, c);
     grids->addWidget(cxGrid_VW_BYD);
     grids->addWidget(CxGrid_VW_BYDMX);
-    LayOutBeside(c, {top}, cxtwBYD, grids);
+    LayOutListBeside(c, {top}, cxtwBYD, grids);
     lastGrid_ = cxGrid_VW_BYD;
 
     connect(btnRefresh, &QPushButton::clicked, this, Guarded([this] { btnRefreshClick(); }));

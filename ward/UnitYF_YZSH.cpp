@@ -12,6 +12,7 @@
 #include "uGridFilterMenu.h"
 #include "uGridHelpers.h"
 #include "uHostParams.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uPassClient.h"
 #include "uWardWidgets.h"
@@ -102,7 +103,7 @@ TfrmYF_YZSH::TfrmYF_YZSH(QWidget* parent)
     };
 
     KeepColumnsWhole(DBGridEh2);
-    LayOutBeside(c, {toolbar}, DBGridEh2, DBGridEh1);
+    LayOutListBeside(c, {toolbar}, DBGridEh2, DBGridEh1);
     lastGrid_ = DBGridEh1;
 
     connect(btnRefresh, &QToolButton::clicked, this, Guarded([this] { btnRefreshClick(); }));

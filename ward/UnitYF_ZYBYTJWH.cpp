@@ -12,6 +12,7 @@
 #include "uFormHosting.h"
 #include "uGridHelpers.h"
 #include "uGridLookupHelpers.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uWardWidgets.h"
 #include "ufrmMessage.h"
@@ -175,7 +176,7 @@ TfrmYF_ZYBYTJWH::TfrmYF_ZYBYTJWH(QWidget* parent)
     rightLayout->addLayout(boxes);
     rightLayout->addLayout(lineBar);
     rightLayout->addWidget(DBGridEh_ZYBYMX, 1);
-    LayOutBeside(c, {toolbar}, cxTreeView_ZYBYTJ, right);
+    LayOutListBeside(c, {toolbar}, cxTreeView_ZYBYTJ, right);
 
     connect(TBtnRefresh, &QToolButton::clicked, this, Guarded([this] { TBtnRefreshClick(); }));
     connect(TBtnIns, &QToolButton::clicked, this, Guarded([this] { TBtnInsClick(); }));

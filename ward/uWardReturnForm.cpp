@@ -7,6 +7,7 @@
 #include "uCardReading.h"
 #include "uDLLDM.h"
 #include "uFormGridHelpers.h"
+#include "uListWindowLayout.h"
 #include "uModuleGlobals.h"
 #include "uWardReturnTree.h"
 #include "uWardReturns.h"
@@ -85,7 +86,7 @@ std::optional<QString> TWardReturnForm::GivenReason(QLineEdit* edit)
 
 void TWardReturnForm::LayOutBody(QWidget* treeSide, QWidget* pages)
 {
-    LayOutBeside(pnlBaseFormContainer, {Panel7}, treeSide, pages);
+    LayOutListBeside(pnlBaseFormContainer, {Panel7}, treeSide, pages);
     connect(btnZYBR, &QPushButton::clicked, this, Guarded([this] { ChooseInpatient(); }));
     connect(cxButtonSearch, &QPushButton::clicked, this, Guarded([this] { ReadCard(); }));
     connect(cxButtonClear, &QPushButton::clicked, this, Guarded([this] { ClearSearch(); }));

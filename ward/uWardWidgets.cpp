@@ -66,23 +66,6 @@ void AddCaptioned(QBoxLayout* row, QWidget* host, std::initializer_list<std::pai
     }
 }
 
-QSplitter* LayOutBeside(QWidget* host, std::initializer_list<QObject*> above, QWidget* left, QWidget* right)
-{
-    auto* split = new QSplitter(Qt::Horizontal, host);
-    split->addWidget(left);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    auto* layout = new QVBoxLayout(host);
-    for (QObject* row : above) {
-        if (auto* rowLayout = qobject_cast<QLayout*>(row))
-            layout->addLayout(rowLayout);
-        else
-            layout->addWidget(static_cast<QWidget*>(row));
-    }
-    layout->addWidget(split, 1);
-    return split;
-}
-
 QDateEdit* DateEdit(QWidget* parent, const QString& name)
 {
     return NewDateEdit(parent, name, u"yyyy-MM-dd"_s);

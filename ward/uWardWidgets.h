@@ -15,7 +15,6 @@ class QLineEdit;
 class QObject;
 class QPushButton;
 class QRadioButton;
-class QSplitter;
 class QBoxLayout;
 class Query;
 class QWidget;
@@ -46,9 +45,6 @@ void StripeRows(TDBGridEh* grid);
 
 // Each widget after a label of its caption (made on host), in order.
 void AddCaptioned(QBoxLayout* row, QWidget* host, std::initializer_list<std::pair<QString, QWidget*>> fields);
-// The rows above (layouts or widgets) over left beside right in a splitter, which takes the rest of the host;
-// right takes the width.
-QSplitter* LayOutBeside(QWidget* host, std::initializer_list<QObject*> above, QWidget* left, QWidget* right);
 
 // The grid asks for the width that shows every column without scrolling, again whenever a column or the row
 // header changes width (titles and row numbers widen the columns once the grid is shown).
