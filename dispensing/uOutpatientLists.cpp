@@ -148,6 +148,19 @@ namespace {
 constexpr quint32 clSilver = 0xC0C0C0;
 constexpr quint32 clYellow = 0x00FFFF;
 
+// The footer of a prescription grid: "合  计" under one column, the count of another, the sum of the amount.
+void SetUpTotalFooters(TDBGridEh* grid, const QString& captionField, const QString& countField, const QString& sumField)
+{
+    grid->ColumnByField(captionField)->FooterKind = TFooterKind::Text;
+    grid->ColumnByField(captionField)->FooterText = u"合  计"_s;
+    grid->ColumnByField(countField)->FooterKind = TFooterKind::Count;
+    TGridColumn* amount = grid->ColumnByField(sumField);
+    amount->DisplayFormat = u"0.00"_s;
+    amount->FooterKind = TFooterKind::Sum;
+    amount->FooterFormat = u"0.00"_s;
+    grid->SetFooterVisible(true);
+}
+
 } // namespace
 
 void OpenListQuery(Query* query, const Sql& sql, const QVariantMap& params)
@@ -339,27 +352,13 @@ void ShowListDatesAsDates(TDBGridEh* grid, Query* list)
 
 void SetUpListFooters(TDBGridEh* list)
 {
-    list->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Text;
-    list->ColumnByField(u"CFLSH0"_s)->FooterText = u"合  计"_s;
-    list->ColumnByField(u"YSXM00"_s)->FooterKind = TFooterKind::Count;
-    TGridColumn* total = list->ColumnByField(u"CFZJE0"_s);
-    total->DisplayFormat = u"0.00"_s;
-    total->FooterKind = TFooterKind::Sum;
-    total->FooterFormat = u"0.00"_s;
-    list->SetFooterVisible(true);
+    SetUpTotalFooters(list, u"CFLSH0"_s, u"YSXM00"_s, u"CFZJE0"_s);
 }
 
 void SetUpLineFooters(TDBGridEh* lines)
 {
-    lines->ColumnByField(u"YPMC00"_s)->FooterKind = TFooterKind::Text;
-    lines->ColumnByField(u"YPMC00"_s)->FooterText = u"合  计"_s;
-    lines->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
-    TGridColumn* amount = lines->ColumnByField(u"C_YPJE"_s);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
     lines->ColumnByField(u"YBLB00"_s)->PickList = {u"4 甲类"_s, u"5 乙类"_s, u"6 民族"_s, u"7 非医保"_s};
-    lines->SetFooterVisible(true);
+    SetUpTotalFooters(lines, u"YPMC00"_s, u"YPGG00"_s, u"C_YPJE"_s);
 }
 
 void SetUpLineQuantityColumns(TDBGridEh* lines)
