@@ -7,9 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-// A line as the entry window holds it: quantity in the line's unit, prices per that unit.
 class StoredProc;
 
+// A line as the entry window holds it: quantity in the line's unit, prices per that unit.
 struct TRequisitionLine
 {
     QString Drug; // YPNM00
