@@ -618,18 +618,14 @@ bool TUnitDoseRun::DispensePatients()
             const QString note = patients.FieldByName(u"BZ0000"_s).AsString();
             QVariantMap patientParams = groupParams;
             patientParams.insert(u"ZYID00"_s, stay);
-            // The patient's rows of the run record take value in column (CKDH00 or FYSBYY).
-            const auto markPatientRows = [&](const QString& column, const QString& value) {
-                QVariantMap p = patientParams;
-                p.insert(column, value);
-                const Sql name = Sql::PlainName(column);
-                ExecCommitted(u"update YF_ZYFYJL set "_sql + name + u"=:"_sql + name
-                        + u" where ID0000=:ID0000 and CZY000=:CZY000 and ZYID00=:ZYID00"_sql + groupColumn,
-                    p);
-            };
             if (in_.PerPatientSheets) {
                 sheet = newSheetNumber();
-                markPatientRows(u"CKDH00"_s, sheet);
+                QVariantMap p = patientParams;
+                p.insert(u"CKDH00"_s, sheet);
+                ExecCommitted(u"Update YF_ZYFYJL set CKDH00=:CKDH00 where ID0000=:ID0000 and CZY000=:CZY000 and "
+                              "ZYID00=:ZYID00"_sql
+                        + groupColumn,
+                    p);
                 addSheet(sheet);
             }
             // The call's own work ends in its scope; the refusal's reason is written after it.
@@ -670,7 +666,12 @@ bool TUnitDoseRun::DispensePatients()
                 refusal = ExtractUserMessage(e.Message());
             }
             if (refused) {
-                markPatientRows(u"FYSBYY"_s, refusal);
+                QVariantMap p = patientParams;
+                p.insert(u"FYSBYY"_s, refusal);
+                ExecCommitted(u" Update YF_ZYFYJL set FYSBYY=:FYSBYY where ID0000=:ID0000 and CZY000=:CZY000 and "
+                              "ZYID00=:ZYID00"_sql
+                        + groupColumn,
+                    p);
                 countFailure(note, refusal);
             } else {
                 ++succeeded;
