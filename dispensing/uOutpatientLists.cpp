@@ -148,19 +148,6 @@ namespace {
 constexpr quint32 clSilver = 0xC0C0C0;
 constexpr quint32 clYellow = 0x00FFFF;
 
-// The footer of a prescription grid: "合  计" under one column, the count of another, the sum of the amount.
-void SetUpTotalFooters(TDBGridEh* grid, const QString& captionField, const QString& countField, const QString& sumField)
-{
-    grid->ColumnByField(captionField)->FooterKind = TFooterKind::Text;
-    grid->ColumnByField(captionField)->FooterText = u"合  计"_s;
-    grid->ColumnByField(countField)->FooterKind = TFooterKind::Count;
-    TGridColumn* amount = grid->ColumnByField(sumField);
-    amount->DisplayFormat = u"0.00"_s;
-    amount->FooterKind = TFooterKind::Sum;
-    amount->FooterFormat = u"0.00"_s;
-    grid->SetFooterVisible(true);
-}
-
 } // namespace
 
 void OpenListQuery(Query* query, const Sql& sql, const QVariantMap& params)
@@ -348,6 +335,20 @@ void ShowListDatesAsDates(TDBGridEh* grid, Query* list)
         }
         return previous ? previous(record, column, role) : QVariant();
     };
+}
+
+TGridColumn* SetUpTotalFooters(
+    TDBGridEh* grid, const QString& captionField, const QString& countField, const QString& sumField)
+{
+    grid->ColumnByField(captionField)->FooterKind = TFooterKind::Text;
+    grid->ColumnByField(captionField)->FooterText = u"合  计"_s;
+    grid->ColumnByField(countField)->FooterKind = TFooterKind::Count;
+    TGridColumn* amount = grid->ColumnByField(sumField);
+    amount->DisplayFormat = u"0.00"_s;
+    amount->FooterKind = TFooterKind::Sum;
+    amount->FooterFormat = u"0.00"_s;
+    grid->SetFooterVisible(true);
+    return amount;
 }
 
 void SetUpListFooters(TDBGridEh* list)

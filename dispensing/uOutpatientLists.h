@@ -120,6 +120,10 @@ void ShowPendingChargesIn(const TPendingChargesPanel& panel, const QString& pati
 
 // The list shows its SRRQ00 and JZRQ00 texts as dates.
 void ShowListDatesAsDates(TDBGridEh* grid, Query* list);
+// A prescription grid's footers, shown: "合  计" under captionField, the count of countField, the sum of sumField
+// with two decimals; the sum's column returned.
+TGridColumn* SetUpTotalFooters(
+    TDBGridEh* grid, const QString& captionField, const QString& countField, const QString& sumField);
 // The prescription list's footers: "合  计", the count of doctors' rows, the sum of amounts with two decimals.
 void SetUpListFooters(TDBGridEh* list);
 // The line grid's footers: "合  计", the count of lines, the sum of amounts; amounts with two decimals and

@@ -20,6 +20,7 @@
 #include "uHostParams.h"
 #include "uICKManager.h"
 #include "uModuleGlobals.h"
+#include "uOutpatientLists.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
 #include "ufrmMessage.h"
@@ -146,12 +147,7 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
         const QString field = QString::fromUtf16(c.field);
         DBGridEh2->AddColumn(u"col2"_s + field, field, QString::fromUtf16(c.caption), c.width);
     }
-    DBGridEh2->ColumnByField(u"CFLSH0"_s)->FooterKind = TFooterKind::Text;
-    DBGridEh2->ColumnByField(u"CFLSH0"_s)->FooterText = u"合  计"_s;
-    DBGridEh2->ColumnByField(u"GHH000"_s)->FooterKind = TFooterKind::Count;
-    DBGridEh2->ColumnByField(u"CFZJE0"_s)->DisplayFormat = u"0.00"_s;
-    DBGridEh2->ColumnByField(u"CFZJE0"_s)->FooterKind = TFooterKind::Sum;
-    DBGridEh2->ColumnByField(u"CFZJE0"_s)->FooterFormat = u"0.00"_s;
+    SetUpTotalFooters(DBGridEh2, u"CFLSH0"_s, u"GHH000"_s, u"CFZJE0"_s);
     DBGridEh2->ColumnByField(u"CFZT00"_s)->PickList = {u"未记账"_s, u"已记账"_s, u"已发药"_s, u"未审核"_s};
     // Dates read as dates, the birth date as the age and the state as its caption.
     ShowAsDate(DBGridEh2, {u"SRRQ00"_s, u"JZRQ00"_s, u"FYRQ00"_s});
@@ -188,15 +184,9 @@ TfrmYF_MZCFTYBase::TfrmYF_MZCFTYBase(QWidget* parent)
         TGridColumn* column = DBGridEh1->AddColumn(u"col1"_s + field, field, QString::fromUtf16(c.caption), c.width);
         column->ReadOnly = field != u"BCCXSL"_s;
     }
-    DBGridEh1->ColumnByField(u"YPMC00"_s)->FooterKind = TFooterKind::Text;
-    DBGridEh1->ColumnByField(u"YPMC00"_s)->FooterText = u"合  计"_s;
-    DBGridEh1->ColumnByField(u"YPGG00"_s)->FooterKind = TFooterKind::Count;
+    colAmount = SetUpTotalFooters(DBGridEh1, u"YPMC00"_s, u"YPGG00"_s, u"C_YPJE"_s);
     DBGridEh1->ColumnByField(u"LSDJ00"_s)->DisplayFormat = u"0.0000"_s;
     colBCCXSL = DBGridEh1->ColumnByField(u"BCCXSL"_s);
-    colAmount = DBGridEh1->ColumnByField(u"C_YPJE"_s);
-    colAmount->DisplayFormat = u"0.00"_s;
-    colAmount->FooterKind = TFooterKind::Sum;
-    colAmount->FooterFormat = u"0.00"_s;
 
     auto* layout = new QVBoxLayout(panel);
     layout->addWidget(pnlToolbar);
