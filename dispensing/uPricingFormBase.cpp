@@ -722,15 +722,18 @@ void TPricingFormBase::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 bool TPricingFormBase::LineKeyPress(QKeyEvent* k)
 {
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        if (parts_.CellEditorKeepsEnter) {
-            // A cell being typed into stores its text and moves on by itself; moving here as well would
-            // close its editor under it.
-            QWidget* editor = QApplication::focusWidget();
-            const bool lookup = std::any_of(
-                lookups_.cbegin(), lookups_.cend(), [editor](const LineLookup& l) { return l.edit == editor; });
-            if (editor && editor != DBGridEh1 && DBGridEh1->isAncestorOf(editor) && !lookup)
-                return false;
-        }
+        QWidget* editor = QApplication::focusWidget();
+        const bool lookup = std::any_of(
+            lookups_.cbegin(), lookups_.cend(), [editor](const LineLookup& l) { return l.edit == editor; });
+        const bool cell = editor && editor != DBGridEh1 && DBGridEh1->isAncestorOf(editor) && !lookup;
+        // A cell being typed into stores its text and moves on by itself; moving here as well would close its
+        // editor under it.
+        if (cell && parts_.CellEditorKeepsEnter)
+            return false;
+        // Otherwise the cell's text goes to its line before Enter moves on (its editor would write it only later,
+        // onto the line moved to), and the grid keeps the keys typed after it.
+        if (cell)
+            DBGridEh1->setFocus(Qt::OtherFocusReason);
         DBGridEh1Enter();
         return true;
     }

@@ -21,16 +21,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QShortcutEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -126,14 +129,30 @@ protected:
         if (focus && receiver != focus)
             return false;
         TBaseDLLForm* form = nullptr;
-        for (QWidget* w = receiver; w && !form; w = w->parentWidget())
+        for (QWidget* w = receiver; w && !form; w = w->parentWidget()) {
+            // A dialog the form opened (a chooser) takes its own keys: the form behind it sees none of them.
+            if (qobject_cast<QDialog*>(w))
+                return false;
             form = qobject_cast<TBaseDLLForm*>(w);
+        }
         if (!form || (!focus && receiver != form))
             return false;
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         int key = keyEvent->key();
         RunGuarded([&] { form->FormKeyDown(key, keyEvent->modifiers()); });
-        return key == 0;
+        return key == 0 || AltTypesNothing(receiver, *keyEvent);
+    }
+
+    // A key held with Alt is a command, never a character: one that no button and no form took (a button's
+    // letter while the button is disabled) types nothing into the edit that has the focus.
+    static bool AltTypesNothing(const QWidget* receiver, const QKeyEvent& event)
+    {
+        const Qt::KeyboardModifiers held = event.modifiers();
+        if (!(held & Qt::AltModifier) || (held & Qt::ControlModifier) || event.text().isEmpty()
+            || !event.text().at(0).isPrint())
+            return false;
+        return qobject_cast<const QLineEdit*>(receiver) || qobject_cast<const QAbstractSpinBox*>(receiver)
+            || qobject_cast<const QPlainTextEdit*>(receiver) || qobject_cast<const QTextEdit*>(receiver);
     }
 
     // A button's mnemonic clicks it now: Qt clicks 100 ms later, after the keys typed behind the mnemonic

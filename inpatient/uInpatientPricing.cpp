@@ -189,6 +189,16 @@ void TInpatientPricingForm::TBtnReadCardClick()
     LoadInpatient(1, patientId);
 }
 
+bool TInpatientPricingForm::FormShortcut(int& key, Qt::KeyboardModifiers shift)
+{
+    if (key != Qt::Key_F2 || shift != Qt::NoModifier)
+        return TPricingFormBase::FormShortcut(key, shift);
+    key = 0;
+    if (TBtnReadCard->isVisibleTo(this) && TBtnReadCard->isEnabled())
+        RunGuarded([this] { TBtnReadCardClick(); });
+    return true;
+}
+
 void TInpatientPricingForm::TakeHeaderPatient()
 {
     Query& h = *QueryCF00;

@@ -84,6 +84,9 @@ protected:
     virtual int QuantityColumnIndex() const = 0;
     virtual int PriceColumnIndex() const = 0;
 
+    // F2 reads the card as "读卡(F2)" does, while the site shows that button.
+    bool FormShortcut(int& key, Qt::KeyboardModifiers shift) override;
+
     bool SaveMayStart() override;
     bool PatientCardStillMatches() override;
     bool MayDelete() override;

@@ -38,6 +38,16 @@ void TModalDialog::AddOkCancel(QBoxLayout* row, QAbstractButton* ok, QAbstractBu
     connect(cancel, &QAbstractButton::clicked, this, [this] { SetModalResult(ModalResult::Cancel); });
 }
 
+void TModalDialog::done(int result)
+{
+    // Without a window manager to pass the keyboard on, closing a window that has it leaves it to nobody: the keys
+    // typed next (at once, from a chooser's Enter) would be lost.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible() && isActiveWindow())
+        owner->activateWindow();
+    QDialog::done(result);
+}
+
 void TModalDialog::reject()
 {
     done(ModalResult::Cancel);

@@ -28,6 +28,8 @@ public:
     // Closes a shown dialog with the result; 0 does nothing.
     void SetModalResult(int result);
     int ModalResult() const { return result(); }
+    // Closes the dialog; the window it was opened over takes the keyboard back first.
+    void done(int result) override;
 
 protected:
     // Ok and Cancel at the end of the row after a stretch: Ok closes the dialog with ModalResult::Ok,

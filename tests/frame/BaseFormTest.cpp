@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -406,6 +407,49 @@ TEST_F(BaseFormTest, FormSeesKeysFirstAndMaySwallowThem)
 
     EXPECT_EQ(form->keysSeen, (QList<int> {Qt::Key_F2, Qt::Key_A}));
     EXPECT_EQ(form->edtName->text(), u"a"_s);
+}
+
+// Alt with a letter is a command: the form sees it, but when no button or form takes it (a disabled button's
+// letter) nothing is typed into the edit that has the focus; the same letter without Alt is typed.
+TEST_F(BaseFormTest, ALetterWithAltTypesNothingIntoTheEdit)
+{
+    TfrmYF_TestRights* form = Create();
+    form->show();
+    QApplication::setActiveWindow(form);
+    form->edtName->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form->edtName);
+
+    QKeyEvent altA(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier, u"a"_s);
+    QApplication::sendEvent(form->edtName, &altA);
+    QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, u"b"_s);
+    QApplication::sendEvent(form->edtName, &b);
+
+    EXPECT_EQ(form->keysSeen, (QList<int> {Qt::Key_A, Qt::Key_B}));
+    EXPECT_EQ(form->edtName->text(), u"b"_s);
+}
+
+// A dialog the form opened (a chooser) has the keys typed into it to itself: the form behind sees none of them,
+// not even its own keys (here F2, which it would swallow).
+TEST_F(BaseFormTest, ADialogTheFormOpenedTakesItsOwnKeys)
+{
+    TfrmYF_TestRights* form = Create();
+    form->show();
+    form->edtName->setFocus();
+    form->swallowF2 = true;
+    QDialog dialog(form);
+    auto* edit = new QLineEdit(&dialog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+    QApplication::sendEvent(edit, &press);
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_s);
+    QApplication::sendEvent(edit, &x);
+
+    EXPECT_TRUE(form->keysSeen.isEmpty()) << form->keysSeen.size();
+    EXPECT_EQ(edit->text(), u"x"_s);
 }
 
 // A button pressed by its Alt key, or a tool button clicked, while a grid cell still holds typed text: the

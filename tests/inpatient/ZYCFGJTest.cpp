@@ -101,6 +101,32 @@ TEST_F(InpatientPricingSuite, InpatientAndBedNumbersAreTypedOnlyWhereTheSiteAllo
     }
 }
 
+// F2 reads the card as "读卡(F2)" does, in both pricing windows, wherever the focus is; where the site hides the
+// button (XT_ZYXTSFSYZLK "2") it reads nothing.
+TEST_F(InpatientPricingSuite, F2ReadsTheCardWhileTheSiteShowsTheCardButton)
+{
+    const struct Case
+    {
+        bool narcotic;
+        const char16_t* typing;
+        bool read;
+    } cases[] = {{false, u"1", true}, {true, u"1", true}, {false, u"0", true}, {false, u"2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.narcotic ? "narcotic " : "ordinary ") + QString::fromUtf16(c.typing).toStdString());
+        SysParam(u"XT_ZYXTSFSYZLK"_s, QString::fromUtf16(c.typing));
+        TInpatientPricingForm* form = c.narcotic ? static_cast<TInpatientPricingForm*>(OpenNarcotic()) : OpenOrdinary();
+        CardInReader(u"C50003"_s, u"0000050003"_s);
+        prompter.Reset();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus && form->isAncestorOf(focus));
+        Key(focus, Qt::Key_F2);
+        EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+        EXPECT_EQ(form->InpatientNo, c.read ? u"ZY000001"_s : QString());
+        EXPECT_EQ(form->LookupKind, c.read ? 1 : 0);
+        EXPECT_EQ(form->EditMode, c.read ? 1 : 0);
+    }
+}
+
 TEST_F(InpatientPricingSuite, HerbalLinesCountTheDosesAndAreSeenFromAnotherConnection)
 {
     const struct Case

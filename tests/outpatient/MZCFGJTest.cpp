@@ -1006,6 +1006,37 @@ TEST_F(PricingSuite, TypedQuantitiesAreRefusedAtTheCellOrRoundedToWholeUnits)
     }
 }
 
+// Keys as a pharmacist types them into a line: a total typed into its cell and Enter keep the total on that line
+// while Enter opens the next one, and a letter typed there opens the drug lookup.
+TEST_F(PricingSuite, ATotalTypedThenEnterStaysOnItsLineAndTheNextLineTakesTheLetters)
+{
+    Open();
+    StartFor(u"MZ0000095101"_s);
+    Doctor();
+    Choose(95901);
+    ASSERT_NE(Line(u"YPZSL0"_s), u"7"_s);
+    TDBGridEh* grid = form->DBGridEh1;
+    grid->setFocus();
+    grid->SetCol(TfrmYF_MZCFGJ::cTotal);
+    Key(grid, Qt::Key_7, QEvent::KeyPress, u"7"_s);
+    QWidget* cell = QApplication::focusWidget();
+    ASSERT_TRUE(cell && cell != grid && grid->isAncestorOf(cell)) << "the total's cell is being typed into";
+
+    Key(cell, Qt::Key_Return, QEvent::KeyPress, u"\r"_s);
+
+    Query& lines = *form->QueryCFMX;
+    EXPECT_EQ(lines.AsStringAt(0, lines.FieldIndex(u"YPZSL0"_s)), u"7"_s);
+    EXPECT_EQ(lines.RecordCount(), 2);
+    EXPECT_EQ(lines.RecNo(), 2);
+    EXPECT_EQ(grid->Col(), int(TfrmYF_MZCFGJ::cName));
+    EXPECT_TRUE(Line(u"YPZSL0"_s).isEmpty()) << Line(u"YPZSL0"_s).toStdString();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    Key(grid, Qt::Key_C, QEvent::KeyPress, u"c"_s);
+    EXPECT_TRUE(form->IEdtYPMC->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), form->IEdtYPMC);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(u'|').toStdString();
+}
+
 // A line that reached the save with a quantity or price no cell would take (a stored value, a drug's price)
 // is refused before anything is written: a negative total, a line amount money cannot hold.
 TEST_F(PricingSuite, TheSaveRefusesLinesWithoutASensibleAmount)

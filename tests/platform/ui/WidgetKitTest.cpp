@@ -159,6 +159,39 @@ TEST(ModalDialog, EnterMovesOnEscCancelsAButtonIsPressed)
     EXPECT_EQ(dialog.ShowModal(), ModalResult::Cancel);
 }
 
+// The window a dialog was opened over has the keyboard again as soon as the dialog closes, however it closes:
+// the keys typed next are for it.
+TEST(ModalDialog, TheWindowItWasOpenedOverTakesTheKeyboardBack)
+{
+    QWidget owner;
+    auto* edit = new QLineEdit(&owner);
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    edit->setFocus();
+    const struct
+    {
+        const char* how;
+        std::function<void(TModalDialog&)> close;
+    } ways[] = {
+        {"Esc", [](TModalDialog& d) { Press(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape); }},
+        {"OK", [](TModalDialog& d) { d.SetModalResult(ModalResult::Ok); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        TModalDialog dialog(&owner);
+        new QLineEdit(&dialog);
+        WhenShown(&dialog, [&] {
+            QApplication::setActiveWindow(&dialog);
+            ASSERT_EQ(QApplication::activeWindow(), &dialog);
+            way.close(dialog);
+        });
+        dialog.ShowModal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &owner);
+        EXPECT_EQ(QApplication::focusWidget(), edit);
+    }
+}
+
 TEST(ModalDialog, OwnedByTheHostsMainWindow)
 {
     QMainWindow main;
