@@ -95,8 +95,9 @@ protected:
             {{u"N"_s, no}});
         db->Exec("insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00,"
                  " LSDJ00, PFDJ00, SCPH00, YPSXRQ, YKRKPC) values (nextval('SQ_YF_YPRKMX_YPRKPC'), :N, 1001,"
-                 " '阿莫西林胶囊', '0.25g*24粒', cast(:Q as numeric), '盒', cast(:F as numeric), cast(:G as numeric),"
-                 " cast(:L as numeric), cast(:W as numeric), 'A2401', '20270228', 1)"_sql,
+                 " '阿莫西林胶囊', '0.25g*24粒', cast(nullif(:Q, '') as numeric), '盒',"
+                 " cast(nullif(:F, '') as numeric), cast(nullif(:G, '') as numeric),"
+                 " cast(nullif(:L, '') as numeric), cast(nullif(:W, '') as numeric), 'A2401', '20270228', 1)"_sql,
             {{u"N"_s, no}, {u"Q"_s, boxes}, {u"L"_s, retail}, {u"G"_s, purchase}, {u"F"_s, factor},
                 {u"W"_s, wholesale}});
     }
@@ -251,7 +252,7 @@ TEST_F(StockValueChecks, AStockOutOrLossWhoseQuantityTheStockCannotTakeIsRefused
         db->Exec(
             "insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00,"
             " YKRKPC, CXBZ00) values (nextval('SQ_YF_YPCKMX_YPCKPC'), :N, 1001, '阿莫西林胶囊', '0.25g*24粒', '盒',"
-            " cast(:F as numeric), cast(:Q as numeric), 10, 12, 0, 'Z')"_sql,
+            " cast(nullif(:F, '') as numeric), cast(nullif(:Q, '') as numeric), 10, 12, 0, 'Z')"_sql,
             {{u"N"_s, no}, {u"F"_s, c.factor}, {u"Q"_s, c.quantity}});
         const QString before = Books();
         EXPECT_EQ(Call(u"SP_YF_YPCKD0_AUDIT"_s,
@@ -342,14 +343,14 @@ TEST_F(StockValueChecks, APriceChangeToANegativeOrBoundlessPriceIsRefusedBeforeA
         db->Exec("insert into YK_YPTJ00 (YPTJPC, YKBMBH, CZYBH0, TJRQ00, TJSJ00, SFQR00)"
                  " values (:N, 401, 1001, '20261201', '08:00:00', 'N')"_sql,
             {{u"N"_s, no}});
-        db->Exec(
-            "insert into YK_YPTJMX (TJMXPC, YPTJPC, YXBMBH, YPNM00, YPMC00, YPGG00, TJDW00, ZHL000, ZMKC00,"
-            " SJKC00, KL0000, YPFDJ0, XPFDJ0, GJPJDJ, YLSDJ0, XLSDJ0) values"
-            " (nextval('SQ_YK_YPTJMX_TJMXPC'), :N, 0, 1101, '板蓝根颗粒', '10g*20袋', '盒', 20, 20, 20, 1, 12,"
-            " 12, 12, 15, 16),"
-            " (nextval('SQ_YK_YPTJMX_TJMXPC'), :N, 0, 1001, '阿莫西林胶囊', '0.25g*24粒', '盒', cast(:F as numeric),"
-            " 20, 20, 1, cast(:OG as numeric), cast(:G as numeric), 10, cast(:OL as numeric),"
-            " cast(:L as numeric))"_sql,
+        db->Exec("insert into YK_YPTJMX (TJMXPC, YPTJPC, YXBMBH, YPNM00, YPMC00, YPGG00, TJDW00, ZHL000, ZMKC00,"
+                 " SJKC00, KL0000, YPFDJ0, XPFDJ0, GJPJDJ, YLSDJ0, XLSDJ0) values"
+                 " (nextval('SQ_YK_YPTJMX_TJMXPC'), :N, 0, 1101, '板蓝根颗粒', '10g*20袋', '盒', 20, 20, 20, 1, 12,"
+                 " 12, 12, 15, 16),"
+                 " (nextval('SQ_YK_YPTJMX_TJMXPC'), :N, 0, 1001, '阿莫西林胶囊', '0.25g*24粒', '盒',"
+                 " cast(nullif(:F, '') as numeric), 20, 20, 1, cast(nullif(:OG, '') as numeric),"
+                 " cast(nullif(:G, '') as numeric), 10, cast(nullif(:OL, '') as numeric),"
+                 " cast(nullif(:L, '') as numeric))"_sql,
             {{u"N"_s, no}, {u"L"_s, c.retail}, {u"G"_s, c.purchase}, {u"OL"_s, c.oldRetail}, {u"F"_s, c.factor},
                 {u"OG"_s, c.oldPurchase}});
         const QString before = Books();
@@ -368,7 +369,7 @@ TEST_F(StockValueChecks, MovementsThatTakeOutByTheirKindStillGoThrough)
     {
         QString quantity, batch, kind;
         double change;
-        QString sourceKind, sourceLine;
+        QString sourceKind = {}, sourceLine = {};
     } cases[] = {
         {u"-24"_s, u"1"_s, u"P"_s, -24},
         {u"24"_s, u"1"_s, u"P"_s, 24},
