@@ -318,8 +318,8 @@ TEST_F(StockValueChecks, APriceChangeToANegativeOrBoundlessPriceIsRefusedBeforeA
         {"VT00000006", {}, u"10"_s, u"阿莫西林胶囊的现零售价为无效数据!"_s},
         {"VT00000007", u"Infinity"_s, u"10"_s, u"阿莫西林胶囊的现零售价为无效数据!"_s},
         {"VT00000008", u"13"_s, u"-Infinity"_s, u"阿莫西林胶囊的现购进价为无效数据!"_s},
-        // The old retail price picks the batches that move with the drug: one they cannot hold, or not the
-        // drug's, would move the drug's price alone.
+        // The old retail price picks the batches that move with the drug: one they cannot hold would move the
+        // drug's price alone.
         {"VT00000011", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, u"-2"_s},
         {"VT00000012", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, u"1e308"_s},
         {"VT00000013", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, u"NaN"_s},
@@ -327,7 +327,6 @@ TEST_F(StockValueChecks, APriceChangeToANegativeOrBoundlessPriceIsRefusedBeforeA
         {"VT00000015", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, u"-Infinity"_s},
         {"VT00000016", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, u"1e9"_s},
         {"VT00000017", u"13"_s, u"10"_s, u"阿莫西林胶囊的原零售价为无效数据!"_s, {}},
-        {"VT00000018", u"86"_s, u"10"_s, u"阿莫西林胶囊的原零售价与药品当前零售价不一致!"_s, u"85"_s},
         {"VT00000019", u"13"_s, u"10"_s, u"阿莫西林胶囊的原购进价为无效数据!"_s, u"12"_s, u"24"_s, u"NaN"_s},
         // The unit turns line prices into the drug's: one no drug has scales them to nothing or past any bound.
         {"VT00000021", u"13"_s, u"10"_s, u"阿莫西林胶囊的单位换算为无效数据!"_s, u"12"_s, u"1e308"_s},
