@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -219,10 +220,17 @@ TEST_F(StockValueChecks, ARepriceRefusesNoPriceAndBoundlessPricesAndLeavesTheBat
     for (const auto& c : cases) {
         SCOPED_TRACE(QString(c.oldRetail + u" "_s + c.newRetail + u" "_s + c.oldBuy + u" "_s + c.newBuy).toStdString());
         const QString before = Books();
-        EXPECT_EQ(
-            Statement("call yf_stock_reprice(1001, :OR, :NR, :OB, :NB, 'VR1', 1, 1001, '20261201', '08:00:00')"_sql,
-                {{u"OR"_s, c.oldRetail}, {u"NR"_s, c.newRetail}, {u"OB"_s, c.oldBuy}, {u"NB"_s, c.newBuy}}),
-            c.refusal);
+        // An inner routine, not the module's to call: the routines that reprice call it as its owner.
+        QString refusal;
+        try {
+            db->Exec("call yf_stock_reprice(1001, cast(nullif(:OR, '') as numeric), cast(nullif(:NR, '') as numeric),"
+                     " cast(nullif(:OB, '') as numeric), cast(nullif(:NB, '') as numeric), 'VR1', 1, 1001,"
+                     " '20261201', '08:00:00')"_sql,
+                {{u"OR"_s, c.oldRetail}, {u"NR"_s, c.newRetail}, {u"OB"_s, c.oldBuy}, {u"NB"_s, c.newBuy}});
+        } catch (const std::runtime_error& e) {
+            refusal = ExtractUserMessage(QString::fromUtf8(e.what()));
+        }
+        EXPECT_EQ(refusal, c.refusal);
         EXPECT_EQ(Books(), before);
         EXPECT_EQ(db->Scalar("select count(*) from YF_PCKCMX where YPNM00 = 1001 and LSDJ00 is null"_sql), u"0"_s);
     }
