@@ -20,6 +20,7 @@
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
+#include "uSexField.h"
 #include "ufrmMessage.h"
 
 #include <QApplication>
@@ -254,7 +255,7 @@ void TfrmYF_ZYDMCFFY::FillFromRow(bool bedLoad)
     EdtDBR->setText(Current(u"BRLXXM"_s));
     EdtDBRSFZ->setText(Current(u"LXRSFZ"_s));
     EdtXM->setText(Current(u"BRXM00"_s).trimmed());
-    EdtXB->setText(Current(u"XB0000"_s).trimmed());
+    ShowSex(EdtXB, Current(u"XB0000"_s));
     EdtNL->setText(GetAgeText(Current(u"CSRQ00"_s)));
     if (bedLoad)
         UEdtZYH->setText(Current(u"ZYH000"_s));
