@@ -73,7 +73,7 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
     int cell = 0;
     for (const auto& [caption, w] : QList<std::pair<QString, QWidget*>> {
              {u"发药人"_s, EdtFYR}, {u"复核人"_s, IEdtFHR}, {u"代办人"_s, EdtDBR}, {u"代办人身份证"_s, EdtDBRSFZ}}) {
-        HeaderLayout->addWidget(CaptionOf(w, caption), 2, cell++);
+        HeaderLayout->addWidget(CaptionOf(w, caption), 2, cell++, Qt::AlignRight | Qt::AlignVCenter);
         HeaderLayout->addWidget(w, 2, cell++);
     }
     HeaderLayout->addWidget(LabSFZBH, 2, cell++);

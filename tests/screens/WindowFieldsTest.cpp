@@ -69,6 +69,7 @@ protected:
         CreateSharedComponents();
     }
 
+public:
     // The window shown at the small screen, as a page shows it.
     template <class T> T* Show()
     {
