@@ -185,4 +185,47 @@ TEST_F(WindowFields, EveryCaptionStandsWithItsField)
     }
 }
 
+// Captions found by their text: each is hidden with its field, or stands within a few pixels of it.
+TEST_F(WindowFields, NamedCaptionsGoWithTheirFields)
+{
+    const struct
+    {
+        const char* window;
+        Desk desk;
+        std::function<void(WindowFields&)> open;
+        QString caption, field;
+    } cases[] = {
+        {"inpatient pricing", Desk::Inpatient, [](WindowFields& t) { t.Show<TfrmYF_ZYCFGJ>(); }, u"床号"_s, u"EdtCH"_s},
+        {"outpatient return order", Desk::Outpatient, [](WindowFields& t) { t.Show<TfrmYF_MZCFTYKD>(); }, u"退药人"_s,
+            u"ECmbFYR"_s},
+        {"same-day return", Desk::Outpatient, [](WindowFields& t) { t.Show<TfrmYF_MZCFDTTY>(); }, u"退药人"_s,
+            u"ECmbFYR"_s},
+        {"inpatient dispensing", Desk::Inpatient, [](WindowFields& t) { t.Show<TfrmYF_ZYCFFY>(); }, u"开方日期"_s,
+            u"DTP1"_s},
+        {"inpatient dispensing", Desk::Inpatient, [](WindowFields& t) { t.Show<TfrmYF_ZYCFFY>(); }, u"病区"_s,
+            u"CmbBQ"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.caption.toStdString());
+        SignIn(c.desk);
+        c.open(*this);
+        QWidget* field = window->findChild<QWidget*>(c.field);
+        ASSERT_NE(field, nullptr);
+        QLabel* caption = nullptr;
+        for (QLabel* l : window->findChildren<QLabel*>())
+            if (l->text() == c.caption)
+                caption = l;
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->isVisible(), field->isVisible());
+        if (field->isVisible()) {
+            const QRect text = CaptionTextRect(caption, window.get());
+            const int left = field->mapTo(window.get(), QPoint()).x();
+            EXPECT_LE(left - text.right(), 24)
+                << "the caption ends at " << text.right() << ", its field starts at " << left;
+        }
+        window.reset();
+        Transaction(connection).Rollback();
+    }
+}
+
 } // namespace
