@@ -148,14 +148,14 @@ TEST_F(UnitDoseTest, TheListShowsEachColumnUnderItsCaption)
 // The check mark of a line is a box, ticked for a reviewed line; the patient's admission reads as a date and time.
 TEST_F(UnitDoseTest, TheCheckIsABoxAndTheAdmissionADateAndTime)
 {
-    Stay(97102, u"X72"_s, {{.id = 971021, .order = 97102}, {.id = 971022, .order = 97103}});
-    testDb->Exec(u"update ZY_BRXXB0 set RYRQ00 = '20310305', RYSJ00 = '10:20:30' where ZYID00 = 97102;"
-                 "update YF_YZYPSQ set SHRQ00 = '20310309' where YPQLPC = 971021"_sql);
-    auto* f = OpenAtPatient(97102, u"X72"_s);
+    Stay(97104, u"X74"_s, {{.id = 971041, .order = 97104}, {.id = 971042, .order = 97105}});
+    testDb->Exec(u"update ZY_BRXXB0 set RYRQ00 = '20310305', RYSJ00 = '10:20:30' where ZYID00 = 97104;"
+                 "update YF_YZYPSQ set SHRQ00 = '20310309' where YPQLPC = 971041"_sql);
+    auto* f = OpenAtPatient(97104, u"X74"_s);
     TDataGrid* grid = f->cxGridDB_BYMX;
     const int check = grid->ColumnIndexOfField(u"JCBZ00"_s);
     const int admission = grid->ColumnIndexOfField(u"RKSJ00"_s);
-    for (const auto& [line, state] : {std::pair {u"971021"_s, Qt::Checked}, std::pair {u"971022"_s, Qt::Unchecked}}) {
+    for (const auto& [line, state] : {std::pair {u"971041"_s, Qt::Checked}, std::pair {u"971042"_s, Qt::Unchecked}}) {
         SCOPED_TRACE(line.toStdString());
         const int record = int(Listed(f->QueryBYMX).indexOf(line));
         ASSERT_GE(record, 0);
