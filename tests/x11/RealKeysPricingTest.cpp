@@ -9,11 +9,6 @@ namespace {
 class RealKeysPricing : public RealKeys
 {
 protected:
-    static constexpr int kTypingMs = 30;
-
-    void Keys(const QStringList& keys) { Xdo(QStringList {u"key"_s, u"--delay"_s, QString::number(kTypingMs)} + keys); }
-    void Type(const QString& text) { Xdo({u"type"_s, u"--delay"_s, QString::number(kTypingMs), text}); }
-
     // The prescriptions of table the patient had before this test.
     void NotePriced(const Sql& table, const QString& patient)
     {
@@ -104,11 +99,13 @@ TEST_F(RealKeysPricing, F2InTheInpatientPricingWindowReadsTheCardAndStartsThePat
     Keys({u"Return"_s});
     Type(u"2"_s);
     Keys({u"Return"_s, u"alt+s"_s});
-    ASSERT_TRUE(WaitShown(u"保存成功"_s)) << "F2 read " << (CardRead() ? "the card" : "no card") << "; " << HostErrors();
-    EXPECT_EQ(db_->Scalar(u"select string_agg(h.ZYH000 || ' ' || h.YSGZH0 || ' ' || m.YPNM00 || ' ' || m.CSL000::float8,"
-                          " ',' order by m.CFID00) from YF_ZYCF00 h join YF_ZYCFMX m on m.CFLSH0 = h.CFLSH0"
-                          " where h.BRID00 = 50004 and not (h.CFLSH0 = any(string_to_array(:BEFORE, ',')))"_sql,
-                  {{u"BEFORE"_s, before_}}),
+    ASSERT_TRUE(WaitShown(u"保存成功"_s))
+        << "F2 read " << (CardRead() ? "the card" : "no card") << "; " << HostErrors();
+    EXPECT_EQ(
+        db_->Scalar(u"select string_agg(h.ZYH000 || ' ' || h.YSGZH0 || ' ' || m.YPNM00 || ' ' || m.CSL000::float8,"
+                    " ',' order by m.CFID00) from YF_ZYCF00 h join YF_ZYCFMX m on m.CFLSH0 = h.CFLSH0"
+                    " where h.BRID00 = 50004 and not (h.CFLSH0 = any(string_to_array(:BEFORE, ',')))"_sql,
+            {{u"BEFORE"_s, before_}}),
         u"ZY000002 2001 1001 2"_s)
         << HostErrors();
 }
