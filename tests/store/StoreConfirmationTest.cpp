@@ -357,11 +357,13 @@ TEST_F(StoreConfirmation, AtThePasswordSiteAWrongPasswordIsRefusedAndNeverLogged
     SysParam(u"YK_LYSFXYLYQR"_s, u"Y"_s);
     SysParam(u"YK_YYGXH"_s, u"77"_s);
     testDb->Exec(u"update YK_YPQLMX set SFSL00 = 2, JLSFSL = 0 where YPQLPC = 9702"_sql);
+    // The typed password goes to the server only as the bound argument of the sign-in routine that checks it.
     QStringList sent;
     connection->SetBoundStatementObserver([&sent](const QString& sql, const Database::BoundValues& values) {
         sent << sql;
-        for (const auto& v : values)
-            sent << QString::fromUtf8(v.value_or(QByteArray()));
+        if (!sql.contains(u"yf_sign_in("_s))
+            for (const auto& v : values)
+                sent << QString::fromUtf8(v.value_or(QByteArray()));
     });
     Open();
     prompter.PushButton(PromptButton::Yes);
