@@ -104,6 +104,10 @@ begin
   if ids is null or cardinality(ids) = 0 then
     raise exception 'SP_YF_YZYPSQ_THCZ:请领批次信息不正确!*';
   end if;
+  -- Typed or picked at the window; the column holds 200 bytes.
+  if octet_length(Pthyy00) > 200 then
+    raise exception 'SP_YF_YZYPSQ_THCZ:退回原因太长,请重新输入!*';
+  end if;
   perform 1 from YF_YZYPSQ where YPQLPC = any(ids) for update;
   select yf_not_ours('请领记录' || YPQLPC, YFBMBH, PCZYKS0, PCZY000) into v_refusal
     from YF_YZYPSQ where YPQLPC = any(ids) and yf_not_ours(null, YFBMBH, PCZYKS0, PCZY000) is not null
@@ -135,6 +139,10 @@ create or replace procedure SP_YF_PSPC00_EDIT(
   INOUT PXXXX00 varchar default null)
 language plpgsql as $$
 begin
+  -- Typed in the list; the column holds 30 bytes.
+  if octet_length(trim(PNEWPC0)) > 30 then
+    raise exception 'SP_YF_PSPC00_EDIT:新批次太长,请重新输入!*';
+  end if;
   update YF_YZYPSQ set PSPC00 = trim(PNEWPC0), CZY000 = PCZY000
    where YPQLPC = PYPQLPC and QLZT00 in ('0', '1') and CKDH00 is null
      and nvl(THBZ00, '0') = '0' and nvl(CXBZ00, 'Z') = 'Z';
