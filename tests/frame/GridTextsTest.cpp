@@ -178,6 +178,54 @@ TEST_F(GridTextsTest, ALongListOpensItsColumnsAsWideAsEachTextLaidOut)
     }
 }
 
+// A list longer than any window shows opens its columns to the texts of the rows a window can show, each
+// as wide as laying it out gives; a text far below them (150 rows down: past any screen) widens nothing.
+TEST_F(GridTextsTest, ALongListOpensItsColumnsToTheRowsAWindowCanShow)
+{
+    Query rows(u"select case when i = 150 then 'WB20001231000001WB20001231000001' when i = 7 then 'MZ000006000101'"
+               "  else 'A' || i end A from generate_series(1, 500) i order by i"_sql,
+        connection);
+    TDBGridEh* grid = Grid(rows, {u"A"_s});
+    form.resize(1280, 800);
+    grid->setGeometry(0, 0, 1200, 780);
+    form.show();
+    rows.Open();
+    FitGridColumnsToContent(grid, 1000);
+
+    const QFontMetrics cells(grid->font());
+    const int shown = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize() + 1;
+    ASSERT_GT(shown, 7);
+    int widest = QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance(u"A"_s);
+    for (int row = 0; row < shown; ++row)
+        widest = std::max(widest, cells.horizontalAdvance(Text(grid, row, u"A"_s)));
+    EXPECT_EQ(widest, cells.horizontalAdvance(u"MZ000006000101"_s));
+    EXPECT_EQ(grid->ColumnByField(u"A"_s)->Width(), widest + 12);
+}
+
+// A window opened again in the same program lists the same names and numbers: its columns open as the first
+// window's did, in the font each has.
+TEST_F(GridTextsTest, AWindowOpenedAgainOpensItsColumnsAsTheFirstDid)
+{
+    Query rows(u"select * from (values ('WB20001231000001', '门诊西药房'), ('22', '1')) t(A, B)"_sql, connection);
+    rows.Open();
+    for (const int scale : {1, 1, 2}) {
+        SCOPED_TRACE(scale);
+        TDBGridEh* grid = Grid(rows, {u"A"_s, u"B"_s}, u"dbgAgain"_s);
+        if (scale > 1) {
+            QFont larger = grid->font();
+            larger.setPointSize(larger.pointSize() * scale);
+            grid->setFont(larger);
+        }
+        FitGridColumnsToContent(grid);
+        const QFontMetrics cells(grid->font());
+        const QList<int> widths {grid->Column(0)->Width(), grid->Column(1)->Width()};
+        const QList<int> laidOut {
+            cells.horizontalAdvance(u"WB20001231000001"_s) + 12, cells.horizontalAdvance(u"门诊西药房"_s) + 12};
+        EXPECT_EQ(widths, laidOut);
+        delete grid;
+    }
+}
+
 // A grid fitted again, its texts known from the last fit, opens its columns as a first fit would: in the
 // font it has now, and to the texts it lists now.
 TEST_F(GridTextsTest, ARefittedGridMeasuresItsTextsInItsPresentFont)
