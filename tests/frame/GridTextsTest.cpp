@@ -151,18 +151,19 @@ TEST_F(GridTextsTest, ColumnsOpenToTheirWidestTextUpToTheLimit)
     }
 }
 
-// A long list opens its columns as wide as laying out each of its texts would, though past the first
-// texts of a column a text takes the width of one of its shape (digits for digits, ideographs for
-// ideographs) where the face allows: the widest text comes late and in a shape of its own, and digits of
-// unlike widths in one face ('1' against '0') must not pass for each other.
+// A long list opens its columns as wide as laying out each text of the rows a window shows would, though
+// past the first texts of a column a text takes the width of one of its shape (digits for digits,
+// ideographs for ideographs) where the face allows: the widest text comes late (past the first texts laid
+// out, within the first screen) and in a shape of its own, and digits of unlike widths in one face ('1'
+// against '0') must not pass for each other.
 TEST_F(GridTextsTest, ALongListOpensItsColumnsAsWideAsEachTextLaidOut)
 {
-    Query rows(u"select 'MZ' || (202612140000 + i * 7919 % 100000) * case when i = 120 then 100 else 1 end A,"
+    Query rows(u"select 'MZ' || (202612140000 + i * 7919 % 100000) * case when i = 12 then 100 else 1 end A,"
                "  lpad((i * 7 % 24)::text, 2, '0') || ':' || lpad((i * 13 % 60)::text, 2, '0') B,"
                "  substr('刘陈杨张王李赵周吴郑', i % 10 + 1, 1) || substr('一二三四五六七八九十', i * 7 % 10 + 1, 1)"
-               "    || case when i = 140 then '欧阳明月' when i % 3 = 0 then '明' else '' end C,"
-               "  case when i = 150 then '0000' else '1111' end D,"
-               "  case when i = 130 then '8888' else (i * 131 % 1000)::text || '天' end E"
+               "    || case when i = 20 then '欧阳明月' when i % 3 = 0 then '明' else '' end C,"
+               "  case when i = 24 then '0000' else '1111' end D,"
+               "  case when i = 16 then '8888' else (i * 131 % 1000)::text || '天' end E"
                " from generate_series(1, 160) i order by i"_sql,
         connection);
     const QStringList fields {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
