@@ -644,7 +644,7 @@ bool TgtICKParam::ReadHealthCard(const QString& paramText, const QString& flag, 
         HealthOrderNo = orderNo;
         HealthCardOrderNo = orderNo;
     }
-    auto q = OpenNewQuery(u"select b.BRBLH0, a.* from IC_YHXX00 a, BM_BRXXB0 b "
+    auto q = OpenNewQuery(u"select b.BRBLH0, a.ICKH00, a.ICKNBH, a.KMH000, a.BRID00 from IC_YHXX00 a, BM_BRXXB0 b "
                           "where a.ICKH00 = :ICKH00 and a.ZT0000 = '1' and a.BRID00 = b.BRID00"_sql,
         {{u"ICKH00"_s, output.Answer4}});
     if (q->IsEmpty()) {
