@@ -92,23 +92,12 @@ double PrescriptionOwnShare(const QString& prescriptionNo)
 
 double LockPatientAccount(const QString& patientId)
 {
-    const QVariantMap patient {{u"BRID00"_s, patientId.trimmed()}};
-    const Sql lock = u"select XJYE00 from SF_BRZHXX where BRID00=:BRID00 and JFLBID='1' for update"_sql;
-    auto account = OpenRows(lock, patient);
-    if (account->Eof()) {
-        // A patient without an account gets its row, so that two first payments also queue on it.
-        ExecSQLNoCommit(u"insert into SF_BRZHXX (BRID00, JFLBID, XJYE00) values (:BRID00, '1', 0) "
-                        "on conflict (BRID00, JFLBID) do nothing"_sql,
-            patient);
-        account = OpenRows(lock, patient);
-    }
-    return account->Eof() ? 0.0 : account->Fields(0).AsFloat();
+    return FirstAmount(u"call yf_lock_patient_account(:BRID00, null)"_sql, {{u"BRID00"_s, patientId.trimmed()}});
 }
 
 void CreditPrepaidPayment(const QString& patientId, double amount)
 {
-    ExecSQLNoCommit(u"update SF_BRZHXX set XJYE00 = XJYE00 + :AMOUNT, MSTYE0 = MSTYE0 + :AMOUNT "
-                    "where BRID00=:BRID00 and JFLBID='1'"_sql,
+    ExecSQLNoCommit(u"call yf_credit_prepaid_payment(:BRID00, :AMOUNT)"_sql,
         {{u"BRID00"_s, patientId.trimmed()}, {u"AMOUNT"_s, Money(amount)}});
 }
 

@@ -1,17 +1,35 @@
 -- The roles the module and its reports connect as. Roles belong to the whole server: each is made once
 -- (several databases of one server share them) and granted its rights in every database db/load builds.
---   module_role: reads and writes the tables, calls the procedures, draws from the sequences; no
---                superuser, no file or server functions, cannot move the clock.
+--   module_role: reads and writes the tables but those the routines keep (yf_kept_tables), runs the
+--                routines, draws from the sequences; no superuser, no file or server functions, cannot move
+--                the clock.
 --   report_role: reads the tables only, its transactions read-only by default, and no password, password
 --                hash or token (column privileges on their tables); template and report SQL run as it, so
 --                a statement kept in the hospital's configuration can neither write nor read a secret.
 --   test_role:   '' except for the test command: may pin the clock, nothing else.
 -- Tables and sequences the owner makes later (a test's fixture, a site's own table) get the same rights.
+
+-- The tables only routines write: stock, batches, the stock ledger, drug prices and account balances. The
+-- module's role reads them; the routines that keep them run as the owner.
+create or replace function yf_kept_tables() returns text[]
+language sql immutable as $$
+  select array['yf_ypkcxx', 'yf_pckcmx', 'yk_ypkcxx', 'yk_pckcmx', 'yf_kskcxx', 'ks_ypkcxx', 'yf_kyypkc',
+               'yf_djpcmx', 'yf_ypmxz0', 'yk_ypmxz0', 'bm_yd0000', 'sf_brzhxx', 'zy_brzhxx']
+$$;
+
+-- The stock routine's own steps: they trust their caller, a document's routine that has checked it.
+create or replace function yf_stock_steps() returns text[]
+language sql immutable as $$
+  select array['yf_stock_move', 'yf_stock_move_batch', 'yf_stock_named_batch', 'yf_stock_unnumbered_batch',
+               'yf_stock_reprice']
+$$;
+
 create or replace function yf_grant_roles(module_role text, report_role text, test_role text default '')
 returns void language plpgsql as $$
 declare
   owner text := current_user;
   r text;
+  f record;
   secret record;
 begin
   if module_role = '' or report_role = '' or module_role = report_role or module_role = owner
@@ -34,6 +52,9 @@ begin
   execute format('grant temporary on database %I to %I', current_database(), module_role);
 
   execute format('grant select, insert, update, delete on all tables in schema public to %I', module_role);
+  foreach r in array yf_kept_tables() loop
+    execute format('revoke insert, update, delete on %I from %I', r, module_role);
+  end loop;
   execute format('grant usage, select on all sequences in schema public to %I', module_role);
   execute format('grant select on all tables in schema public to %I', report_role);
   execute format('alter default privileges for role %I in schema public '
@@ -42,6 +63,21 @@ begin
                  'grant usage, select on sequences to %I', owner, module_role);
   execute format('alter default privileges for role %I in schema public grant select on tables to %I',
                  owner, report_role);
+
+  -- Of the ledger and the drugs, a review stamp and a drug's maker.
+  execute format('grant update (SHRQ00, SHSJ00) on YF_YPMXZ0 to %I', module_role);
+  execute format('grant update (SCCJBH) on BM_YD0000 to %I', module_role);
+
+  -- The routines: the module's role runs them all but the stock routine's own steps, which only the
+  -- documents' routines call.
+  for f in
+    select p.oid::regprocedure sig, p.prokind from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+    where n.nspname = 'public' and p.prosecdef and p.proname not in (select unnest(yf_owner_routines()))
+      and p.proname not in (select unnest(yf_stock_steps()))
+  loop
+    execute format('grant execute on %s %s to %I',
+                   case when f.prokind = 'p' then 'procedure' else 'function' end, f.sig, module_role);
+  end loop;
 
   -- Passwords, password hashes and tokens: the report role reads every other column of their tables.
   for secret in

@@ -93,6 +93,147 @@ TEST_F(RoleRightsTest, TheModulesRoleWritesItsTablesButNeitherTheClockNorFiles)
     EXPECT_EQ(Clock(), u"0/"_s);
 }
 
+// Stock, batches, ledger, drug prices and account balances: the module's role writes none of them with a
+// plain statement, but the ledger's review stamp and a drug's maker; their routines write them.
+TEST_F(RoleRightsTest, TheModulesRoleWritesNoStockLedgerPriceOrBalanceRow)
+{
+    const QVariantMap role {{u"ROLE"_s, TestDatabase::ModuleRole()}};
+    // Every table, or column of a table, of these that the role may write.
+    EXPECT_EQ(rightsDb->Scalar(
+                  u"with kept (t) as (values ('yf_ypkcxx'), ('yf_pckcmx'), ('yk_ypkcxx'), ('yk_pckcmx'), ('yf_kskcxx'),"
+                  " ('ks_ypkcxx'), ('yf_kyypkc'), ('yf_djpcmx'), ('yf_ypmxz0'), ('yk_ypmxz0'), ('bm_yd0000'),"
+                  " ('sf_brzhxx'), ('zy_brzhxx'))"
+                  " select coalesce(string_agg(w, ',' order by w), '') from ("
+                  " select c.relname || ':' || p.priv w from kept join pg_class c on c.relname = kept.t"
+                  " cross join (values ('insert'), ('update'), ('delete'), ('truncate')) p (priv)"
+                  " where has_table_privilege(:ROLE, c.oid, p.priv)"
+                  " union all select c.relname || '.' || a.attname from kept join pg_class c on c.relname = kept.t"
+                  " join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped"
+                  " where has_column_privilege(:ROLE, c.oid, a.attnum, 'update')) s"_sql,
+                  role),
+        u"bm_yd0000.sccjbh,yf_ypmxz0.shrq00,yf_ypmxz0.shsj00"_s);
+
+    // Tried as a workstation would: each refused, nothing changed.
+    const Sql state = u"select (select sum(YKKCSL) from YF_YPKCXX) || '/' || (select sum(YKKCSL) from YF_PCKCMX)"
+                      " || '/' || (select sum(KCSL00) from YK_PCKCMX) || '/' || (select count(*) from YF_YPMXZ0)"
+                      " || '/' || (select count(*) from YF_DJPCMX) || '/' || (select sum(LSJ000) from BM_YD0000)"
+                      " || '/' || (select sum(XJYE00) from SF_BRZHXX)"_sql;
+    const QString before = rightsDb->Scalar(state);
+    const std::unique_ptr<Database> module = rightsDb->Connect();
+    const QString denied = u"permission denied"_s, amount = u"一卡通支付金额不正确!"_s;
+    const std::pair<Sql, QString> refused[] = {
+        {u"with d as (update YF_YPKCXX set YKKCSL = YKKCSL + 1000 returning 1) select count(*) from d"_sql, denied},
+        {u"with d as (update YF_PCKCMX set YKKCSL = YKKCSL + 1000 returning 1) select count(*) from d"_sql, denied},
+        {u"with d as (update YK_PCKCMX set KCSL00 = KCSL00 + 1000 returning 1) select count(*) from d"_sql, denied},
+        {u"with d as (insert into YF_YPMXZ0 select * from YF_YPMXZ0 limit 1 returning 1) select count(*) from d"_sql,
+            denied},
+        {u"with d as (update YF_YPMXZ0 set SL0000 = SL0000 + 1 returning 1) select count(*) from d"_sql, denied},
+        {u"with d as (delete from YF_DJPCMX returning 1) select count(*) from d"_sql, denied},
+        {u"with d as (update BM_YD0000 set LSJ000 = LSJ000 + 1 returning 1) select count(*) from d"_sql, denied},
+        {u"with d as (update SF_BRZHXX set XJYE00 = XJYE00 + 10000 returning 1) select count(*) from d"_sql, denied},
+        {u"call yf_stock_move('YF', 401, 1001, 1000000000, null, 'MZTY', 'FORGED', 1, 1001, 'x', null, null)"_sql,
+            denied},
+        // The prepaid card's payment is credited by its routine, which takes no amount a card cannot pay.
+        {u"call yf_credit_prepaid_payment(50001, -10000)"_sql, amount},
+        {u"call yf_credit_prepaid_payment(50001, 'NaN')"_sql, amount},
+        {u"call yf_credit_prepaid_payment(50001, 'Infinity')"_sql, amount},
+        {u"call yf_credit_prepaid_payment(50001, 0.001)"_sql, amount},
+    };
+    for (const auto& [sql, refusal] : refused) {
+        EXPECT_TRUE(Refusal(*module, sql).contains(refusal)) << sql.Text().toStdString();
+    }
+    EXPECT_EQ(rightsDb->Scalar(state), before);
+}
+
+// A confirmed document's state never goes back by a plain statement, nor is its row deleted: a stock-out
+// confirmed books its lines once, whatever the workstation writes after.
+TEST_F(RoleRightsTest, AConfirmedDocumentsStateNeverGoesBack)
+{
+    const std::unique_ptr<Database> module = rightsDb->Connect();
+    const QVariantMap doc {{u"CKDH00"_s, u"0000000001"_s}};
+    const Sql stock = u"select (select sum(YKKCSL) from YF_PCKCMX where YFBMBH = 401) || '/'"
+                      " || (select count(*) from YF_YPMXZ0 where DJH000 = :CKDH00)"_sql;
+    const QString entered = rightsDb->Scalar(stock, doc);
+    ASSERT_EQ(rightsDb->Scalar(u"select CKZT00 from YF_YPCKD0 where CKDH00 = :CKDH00"_sql, doc), u"0"_s);
+    // Confirmed by the statement a service writes: booked once.
+    const auto write = [&module, &doc](const Sql& sql) {
+        Transaction tx(module.get());
+        module->Execute(sql, doc);
+        tx.Commit();
+    };
+    write(u"update YF_YPCKD0 set CKZT00 = '1' where CKDH00 = :CKDH00"_sql);
+    const QString booked = rightsDb->Scalar(stock, doc);
+    ASSERT_NE(booked, entered);
+    QString refusal;
+    try {
+        write(u"update YF_YPCKD0 set CKZT00 = '0' where CKDH00 = :CKDH00"_sql);
+    } catch (const DbError& e) {
+        refusal = e.Message();
+    }
+    EXPECT_TRUE(refusal.contains(u"单据已经确认,状态不能回退!"_s)) << refusal.toStdString();
+    write(u"update YF_YPCKD0 set CKZT00 = '1' where CKDH00 = :CKDH00"_sql);
+    EXPECT_EQ(rightsDb->Scalar(stock, doc), booked);
+
+    // Every kind of document, from its held state back to an open one, and deleted.
+    struct Case
+    {
+        const char* table;
+        const char* key;
+        const char* column;
+        const char* held;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"YF_YPCKD0", "CKDH00", "CKZT00", "1", "0"},
+        {"YF_YPCKD0", "CKDH00", "JYSFGH", "Y", "N"},
+        {"YF_YPRKD0", "RKDH00", "RKZT00", "1", "0"},
+        {"YF_MZCF00", "CFLSH0", "CFZT00", "2", "1"},
+        {"YF_ZYCF00", "CFLSH0", "CFZT00", "2", "1"},
+        {"YF_YZYPSQ", "YPQLPC", "QLZT00", "2", "0"},
+        {"YF_YZYPSQ", "YPQLPC", "QLZT00", "4", "2"},
+        {"YK_YPQLD0", "YPQLDH", "QLZT00", "1", "0"},
+        {"YK_YPQLD0", "YPQLDH", "QLZT00", "2", "1"},
+        {"YK_YPRKD0", "RKDH00", "RKZT00", "2", "0"},
+        {"YF_KSJY00", "JYDH00", "JYZT00", "1", "0"},
+        {"YF_KSJY00", "JYDH00", "JYZT00", "2", "1"},
+        {"YF_YPPD00", "YPPDPC", "PDZT00", "3", "1"},
+        {"YK_YPTJ00", "YPTJPC", "SFQR00", "Y", "N"},
+        {"YK_YPTJMX", "TJMXPC", "SFQR00", "Y", "N"},
+    };
+    for (const Case& c : cases) {
+        const Sql table = Sql::PlainName(QString::fromLatin1(c.table));
+        const Sql column = Sql::PlainName(QString::fromLatin1(c.column));
+        const Sql key = Sql::PlainName(QString::fromLatin1(c.key));
+        const Sql keyed = u" where "_sql + key + u"::text = :KEY"_sql;
+        QVariantMap row {{u"HELD"_s, QString::fromLatin1(c.held)}, {u"BACK"_s, QString::fromLatin1(c.back)}};
+        row.insert(u"KEY"_s,
+            rightsDb->Scalar(
+                u"select min("_sql + key + u"::text) from "_sql + table + u" where "_sql + column + u" = :HELD"_sql,
+                row));
+        if (row.value(u"KEY"_s).toString().isEmpty()) {
+            // No such document in the demo: the owner confirms one (no booking follows these columns).
+            row.insert(u"KEY"_s, rightsDb->Scalar(u"select min("_sql + key + u"::text) from "_sql + table));
+            rightsDb->Exec(u"update "_sql + table + u" set "_sql + column + u" = :HELD"_sql + keyed, row);
+        }
+        ASSERT_FALSE(row.value(u"KEY"_s).toString().isEmpty()) << c.table;
+        for (const Sql& statement : {u"update "_sql + table + u" set "_sql + column + u" = :BACK"_sql + keyed,
+                 u"delete from "_sql + table + keyed}) {
+            try {
+                Transaction tx(module.get());
+                module->Execute(statement, row);
+                tx.Commit();
+                ADD_FAILURE() << statement.Text().toStdString() << " ran";
+            } catch (const DbError& e) {
+                EXPECT_TRUE(e.Message().contains(u"单据已经确认"_s))
+                    << statement.Text().toStdString() << ": " << e.Message().toStdString();
+            }
+        }
+        EXPECT_EQ(
+            rightsDb->Scalar(u"select "_sql + column + u" from "_sql + table + keyed, row), QString::fromLatin1(c.held))
+            << c.table;
+    }
+}
+
 TEST_F(RoleRightsTest, TheReportRoleOnlyReads)
 {
     const std::unique_ptr<Database> module = rightsDb->Connect();

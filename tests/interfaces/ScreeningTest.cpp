@@ -361,7 +361,8 @@ TEST_F(ScreeningTest, InpatientWithoutOrdersStillSendsEmptyOrdersAndTheCallersHo
     StartServer();
     host.SetSysParam(QStringLiteral("ZYJP_HLYYSTRSERVERIP"), server->Url() + QStringLiteral("form/check"));
     LoadSettings();
-    Exec(u"delete from YF_YZYPSQ where ZYID00 = 70001"_sql);
+    // Dispensed request lines are never deleted: the patient's lines go to no patient instead.
+    Exec(u"update YF_YZYPSQ set ZYID00 = -ZYID00 where ZYID00 = 70001"_sql);
     server->Script(
         {{QStringLiteral("form"), QJsonArray {QJsonObject {{QStringLiteral("body"), QStringLiteral("ok")}}}}});
     QString answer;

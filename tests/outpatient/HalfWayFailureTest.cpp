@@ -70,9 +70,12 @@ public:
             other->Execute(u"select CFLSH0 from YF_MZCF00 where BRID00 = 50002 for update nowait"_sql);
             other->Execute(u"select m.CFID00 from YF_MZCFMX m join YF_MZCF00 c on c.CFLSH0 = m.CFLSH0 "
                            "where c.BRID00 = 50002 for update of m nowait"_sql);
-            other->Execute(u"select YPNM00 from YF_YPKCXX where YFBMBH = 401 for update nowait"_sql);
+            // Stock rows are locked by the routines only: the owner tries them.
+            testDb->Exec(u"select YPNM00 from YF_YPKCXX where YFBMBH = 401 for update nowait"_sql);
         } catch (const DbError& e) {
             held = e.Message() + u" / "_s + e.ErrorDetail();
+        } catch (const std::exception& e) {
+            held = QString::fromUtf8(e.what());
         }
         other->Execute(u"ROLLBACK"_sql);
         return held;

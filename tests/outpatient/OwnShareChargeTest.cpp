@@ -209,13 +209,11 @@ TEST_F(OwnShareChargeTest, ASecondWorkstationWaitsForThePatientsAccountAndThenPa
         try {
             const std::unique_ptr<Database> other = testDb->Connect();
             Transaction tx(other.get());
-            Query hold(
-                u"select XJYE00 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1' for update"_sql, other.get());
+            Query hold(u"call yf_lock_patient_account(50001, null)"_sql, other.get());
             hold.Open();
             held = true;
             QThread::msleep(700);
-            other->Execute(u"update SF_BRZHXX set XJYE00 = XJYE00 + 4.5, MSTYE0 = MSTYE0 + 4.5 "
-                           "where BRID00 = 50001 and JFLBID = '1'"_sql);
+            other->Execute(u"call yf_credit_prepaid_payment(50001, 4.5)"_sql);
             tx.Commit();
         } catch (const std::exception& e) {
             firstError = QString::fromUtf8(e.what());

@@ -180,7 +180,7 @@ TEST_F(RunHalfWayFailureTest, ARunFailingHalfWayLeavesNoTransactionOpenAndNoRowH
             [&] {
                 const std::unique_ptr<Database> other = testDb->Connect();
                 Transaction holding(other.get());
-                Query hold(u"select * from SF_BRZHXX where BRID00 = 50001 for update"_sql, other.get());
+                Query hold(u"call yf_lock_patient_account(50001, null)"_sql, other.get());
                 hold.Open();
                 RunOutpatient({a, b});
             },

@@ -179,8 +179,7 @@ TEST_F(DispensingStepsTest, TheServiceFeeIsRefusedAsAShortBalanceOnlyForAShortBa
     const auto holdAccount = [&] {
         other = testDb->Connect();
         holding = std::make_unique<Transaction>(other.get());
-        hold = std::make_unique<Query>(
-            u"select * from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1' for update"_sql, other.get());
+        hold = std::make_unique<Query>(u"call yf_lock_patient_account(50001, null)"_sql, other.get());
         hold->Open();
     };
     const auto release = [&] {

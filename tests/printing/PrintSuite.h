@@ -25,6 +25,8 @@ protected:
     {
         DbSuite::SetUpTestSuite();
         testDb->PinClock(QDateTime(QDate(2026, 3, 5), QTime(9, 30, 15)));
+        // The slips' drugs, stock and ledger rows are made in the module's transaction and rolled back.
+        testDb->LetModuleWriteForFixtures();
     }
     void SetUp() override
     {

@@ -229,6 +229,14 @@ QString TestDatabase::Scalar(const Sql& sql, const QVariantMap& params) const
     return RunAsOwner(name_, sql, params);
 }
 
+void TestDatabase::LetModuleWriteForFixtures() const
+{
+    const QStringList kept = Scalar(u"select array_to_string(yf_kept_tables(), ',')"_sql).split(u',');
+    for (const QString& table : kept)
+        Exec(u"grant insert, update, delete on "_sql + Sql::PlainName(table) + u" to "_sql
+            + Sql::PlainName(ModuleRole()));
+}
+
 namespace {
 
 QString TestRole()

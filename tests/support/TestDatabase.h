@@ -38,6 +38,10 @@ public:
     // First column of the first row, "" for no row or NULL.
     QString Scalar(const Sql& sql, const QVariantMap& params = {}) const;
 
+    // Lets the module's role of this copy write tables that only routines write at a site (drugs, stock,
+    // ledger), for suites that make such rows in the module's transaction and roll them back with it.
+    void LetModuleWriteForFixtures() const;
+
     // What sysdate reads in every connection of this database until unpinned; pinned as the test role
     // (YF_TEST_ROLE), the one role besides the owner allowed to.
     void PinClock(const QDateTime& at) const;
