@@ -328,7 +328,14 @@ TEST_F(WardTemplateSlipTest, CollectionSlipsByDocumentAndByWardAndAnEmptyTitle)
     previews.clear();
 
     // The lines a ward has waiting, with their title page.
-    Exec(u"update YF_YZYPSQ set CKDH00 = null, QLZT00 = '1', FYBZ00 = '1'"_sql);
+    // (dispensed lines never go back to waiting: the same lines are entered again, waiting)
+    Exec(u"update YF_YZYPSQ set BQBMBH = -BQBMBH where CKDH00 = 'O''1'"_sql);
+    for (WardLine waiting : {a, b}) {
+        waiting.doc.clear();
+        waiting.state = u"1"_s;
+        waiting.taken = u"1"_s;
+        Insert(waiting);
+    }
     SysParam(u"YF_KFLYDBTMBID"_s, u"9014"_s);
     ASSERT_TRUE(PrintCustomCollectionSlips(u"990001"_s, {}, {}, u"2"_s, u"2"_s, u"0"_s, u"9011"_s, u"0"_s, u"2"_s))
         << Told().join(u'\n').toStdString();
