@@ -14,6 +14,7 @@
 #include "uCardReading.h"
 #include "uDBNavigator.h"
 #include "uDLLDM.h"
+#include "uFieldCaptions.h"
 #include "uFormGridHelpers.h"
 #include "uGridFilterMenu.h"
 #include "uHisPrivate.h"
@@ -228,7 +229,7 @@ void TfrmYF_MZCFTYBase::AddLookupWidget(QWidget* widget, const QString& caption)
 {
     const int at = lookupLayout_->count() - 1;
     if (!caption.isEmpty()) {
-        lookupLayout_->insertWidget(at, new QLabel(caption, pnlLookup));
+        lookupLayout_->insertWidget(at, CaptionOf(widget, caption));
         lookupLayout_->insertWidget(at + 1, widget);
     } else {
         lookupLayout_->insertWidget(at, widget);
@@ -558,7 +559,7 @@ bool TfrmYF_MZCFTYBase::eventFilter(QObject* watched, QEvent* event)
 void TfrmYF_MZCFTYBase::ShowOrderControls(TExpandComboBox* returnerChoice, QToolButton* orderButton)
 {
     const bool chooseReturner = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"9"_s;
-    returnerChoice->setVisible(chooseReturner);
+    ShowWithCaption(returnerChoice, chooseReturner);
     if (chooseReturner)
         FillReturnerChoice(returnerChoice);
     // The switch only hides: a button the control rights hid stays hidden.

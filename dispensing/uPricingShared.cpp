@@ -8,6 +8,7 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMaskEdit.h"
 #include "uDLLDM.h"
+#include "uFieldCaptions.h"
 #include "uHisPrivate.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
@@ -471,7 +472,9 @@ void LayOutHeader(QGridLayout* grid, int columns, const QList<std::pair<QString,
     int cell = 0;
     for (const auto& [caption, item] : items) {
         if (!caption.isEmpty()) {
-            grid->addWidget(new QLabel(caption, grid->parentWidget()), cell / columns, cell % columns);
+            // The caption stands right beside its field, however wide the column of the grid is.
+            grid->addWidget(
+                CaptionOf(item, caption), cell / columns, cell % columns, Qt::AlignRight | Qt::AlignVCenter);
             ++cell;
         }
         grid->addWidget(item, cell / columns, cell % columns);

@@ -40,6 +40,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A form hidden because another page of the host came to the front, not hidden itself.
+constexpr char kPageLeft[] = "PageLeft";
+
 void SetColour(QWidget* widget, QPalette::ColorRole role, quint32 colour)
 {
     QPalette palette = widget->palette();
@@ -410,8 +413,13 @@ bool TBaseDLLForm::event(QEvent* event)
     // Runs the destruction step while the whole object still stands.
     if (event->type() == QEvent::DeferredDelete)
         DoDestroy();
-    if (event->type() == QEvent::WindowActivate && created_ && !destroyed_)
+    // Every page's form hears its host window come forward; only the page in front is activated.
+    if (event->type() == QEvent::WindowActivate && created_ && !destroyed_ && isVisible())
         RunGuarded([this] { FormActivate(); });
+    // Hidden with its page (another page came to the front) rather than hidden itself: when the page comes back
+    // the form is activated, not shown anew.
+    if (event->type() == QEvent::Hide && !event->spontaneous())
+        setProperty(kPageLeft, !isHidden());
     return QWidget::event(event);
 }
 
@@ -425,7 +433,13 @@ void TBaseDLLForm::showEvent(QShowEvent* event)
     // A page shown again starts from its initial focus, not from where the focus was when it was left.
     if (QWidget* earlier = focusWidget(); earlier && !earlier->hasFocus())
         earlier->clearFocus();
-    RunGuarded([this] { FormShow(); });
+    const bool pageBack = property(kPageLeft).toBool();
+    setProperty(kPageLeft, false);
+    if (pageBack)
+        // Work entered on the form stays as it was left.
+        RunGuarded([this] { FormActivate(); });
+    else
+        RunGuarded([this] { FormShow(); });
     TakeInitialFocus();
     // The host may still move the focus while it puts the page forward: look again once it is done.
     QMetaObject::invokeMethod(

@@ -14,6 +14,7 @@
 #include "uHostParams.h"
 #include "uInpatientPricingGrid.h"
 #include "uModuleGlobals.h"
+#include "uSexField.h"
 #include "ufrmMessage.h"
 
 #include <QCheckBox>
@@ -122,7 +123,7 @@ void TfrmYF_ZYCFGJ::ShowPatient()
 {
     EdtCH->setText(Bed);
     EdtXM->setText(PatientName);
-    EdtXB->setText(PatientSex);
+    ShowSex(EdtXB, PatientSex);
     EdtNL->setText(AgeText());
 }
 

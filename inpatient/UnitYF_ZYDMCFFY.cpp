@@ -20,6 +20,7 @@
 #include "uPrescriptionTextSlips.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
+#include "uSexField.h"
 #include "ufrmMessage.h"
 
 #include <QApplication>
@@ -72,7 +73,7 @@ TfrmYF_ZYDMCFFY::TfrmYF_ZYDMCFFY(QWidget* parent)
     int cell = 0;
     for (const auto& [caption, w] : QList<std::pair<QString, QWidget*>> {
              {u"发药人"_s, EdtFYR}, {u"复核人"_s, IEdtFHR}, {u"代办人"_s, EdtDBR}, {u"代办人身份证"_s, EdtDBRSFZ}}) {
-        HeaderLayout->addWidget(CaptionOf(w, caption), 2, cell++);
+        HeaderLayout->addWidget(CaptionOf(w, caption), 2, cell++, Qt::AlignRight | Qt::AlignVCenter);
         HeaderLayout->addWidget(w, 2, cell++);
     }
     HeaderLayout->addWidget(LabSFZBH, 2, cell++);
@@ -254,7 +255,7 @@ void TfrmYF_ZYDMCFFY::FillFromRow(bool bedLoad)
     EdtDBR->setText(Current(u"BRLXXM"_s));
     EdtDBRSFZ->setText(Current(u"LXRSFZ"_s));
     EdtXM->setText(Current(u"BRXM00"_s).trimmed());
-    EdtXB->setText(Current(u"XB0000"_s).trimmed());
+    ShowSex(EdtXB, Current(u"XB0000"_s));
     EdtNL->setText(GetAgeText(Current(u"CSRQ00"_s)));
     if (bedLoad)
         UEdtZYH->setText(Current(u"ZYH000"_s));

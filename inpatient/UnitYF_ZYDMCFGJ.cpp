@@ -15,6 +15,7 @@
 #include "uHostParams.h"
 #include "uInpatientPricingGrid.h"
 #include "uModuleGlobals.h"
+#include "uSexField.h"
 #include "ufrmMessage.h"
 
 #include <QAbstractItemView>
@@ -113,7 +114,7 @@ void TfrmYF_ZYDMCFGJ::ShowEditMode(bool browse)
 void TfrmYF_ZYDMCFGJ::ShowPatient()
 {
     stXM->setText(PatientName);
-    stXB->setText(PatientSex);
+    ShowSex(stXB, PatientSex);
     stNL->setText(AgeText());
 }
 

@@ -68,13 +68,14 @@ TInpatientDispensingForm::TInpatientDispensingForm(QWidget* parent, bool narcoti
         {u"姓名"_s, EdtXM}, {u"性别"_s, EdtXB}, {u"年龄"_s, EdtNL}, {u"费别"_s, EdtFB}, {u"预交金余额"_s, EdtYE}};
     int column = 0;
     for (const auto& [caption, w] : first) {
-        HeaderLayout->addWidget(CaptionOf(w, caption), 0, column++);
+        // A caption stands right beside its field, however wide the header's column is.
+        HeaderLayout->addWidget(CaptionOf(w, caption), 0, column++, Qt::AlignRight | Qt::AlignVCenter);
         HeaderLayout->addWidget(w, 0, column++);
     }
-    HeaderLayout->addWidget(new QLabel(u"开方日期"_s, Panel1), 1, 0);
+    HeaderLayout->addWidget(CaptionOf(DTP1, u"开方日期"_s), 1, 0, Qt::AlignRight | Qt::AlignVCenter);
     HeaderLayout->addWidget(DTP1, 1, 1);
     HeaderLayout->addWidget(DTP2, 1, 3);
-    HeaderLayout->addWidget(new QLabel(u"病区"_s, Panel1), 1, 4);
+    HeaderLayout->addWidget(CaptionOf(CmbBQ, u"病区"_s), 1, 4, Qt::AlignRight | Qt::AlignVCenter);
     HeaderLayout->addWidget(CmbBQ, 1, 5);
     HeaderLayout->addWidget(LabCOUNTCaption, 1, 6);
     HeaderLayout->addWidget(LabCOUNT, 1, 7);
@@ -129,7 +130,7 @@ void TInpatientDispensingForm::FormShow()
     DTP1->setDate(QDate::currentDate());
     DTP2->setDate(QDate::currentDate());
     for (QWidget* w : QList<QWidget*> {DTP1, DTP2, CmbBQ, LabCOUNTCaption, LabCOUNT})
-        w->setVisible(ByWard);
+        ShowWithCaption(w, ByWard);
     auto wards
         = OpenNewQuery(u"SELECT BMBH00,BMMC00 FROM BM_BMBM00 WHERE BMXZ00='9' AND FLAG00='1' ORDER BY BH0000"_sql);
     CmbBQ->clear();

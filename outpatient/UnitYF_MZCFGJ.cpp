@@ -16,6 +16,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uSexField.h"
 #include "ufrmMessage.h"
 
 #include <QCheckBox>
@@ -227,7 +228,7 @@ void TfrmYF_MZCFGJ::ShowRegistration(Query& row)
 {
     UEdtBLH->setText(row.FieldByName(u"BRBLH0"_s).AsString());
     EdtXM->setText(row.FieldByName(u"XM0000"_s).AsString());
-    EdtXB->setText(row.FieldByName(u"XB0000"_s).AsString());
+    ShowSex(EdtXB, row.FieldByName(u"XB0000"_s).AsString());
     if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) != u"4"_s)
         EdtKS->setText(row.FieldByName(u"GHKSMC"_s).AsString());
     EdtNL->setText(GetAgeText(BirthDate));
@@ -298,7 +299,7 @@ void TfrmYF_MZCFGJ::OpenFoundPrescription(const QString& number)
     RegistrationId = QueryCF00->FieldByName(u"GHID00"_s).AsString();
     RegistrationNo = QueryCF00->FieldByName(u"GHH000"_s).AsString().trimmed();
     EdtXM->setText(QueryCF00->FieldByName(u"BRXM00"_s).AsString());
-    EdtXB->setText(QueryCF00->FieldByName(u"XB0000"_s).AsString());
+    ShowSex(EdtXB, QueryCF00->FieldByName(u"XB0000"_s).AsString());
     BirthDate = QueryCF00->FieldByName(u"CSRQ00"_s).AsString();
     EdtNL->setText(GetAgeText(BirthDate));
     HandRegistrationToPanel();
@@ -646,7 +647,7 @@ TPricedHeader TfrmYF_MZCFGJ::HeaderRow(const Currency& total)
     const bool herbal = PrescriptionClass == u"2"_s;
     return {.Values = {{u"CFLSH0"_s, CurrentNo.trimmed()}, {u"YFBMBH"_s, PharmacyDeptNo},
                 {u"YPDLBH"_s, PrescriptionClass}, {u"GHID00"_s, RegistrationId}, {u"GHH000"_s, RegistrationNo},
-                {u"BRID00"_s, PatientId}, {u"BRXM00"_s, EdtXM->text()}, {u"XB0000"_s, EdtXB->text()},
+                {u"BRID00"_s, PatientId}, {u"BRXM00"_s, EdtXM->text()}, {u"XB0000"_s, SexCodeOf(EdtXB)},
                 {u"CSRQ00"_s, BirthDate}, {u"YSGZH0"_s, ChosenDoctorNo()}, {u"YSXM00"_s, IEdtYS->text()},
                 {u"SSKS00"_s, ChosenDoctorDept()}, {u"ZYTS00"_s, herbal ? UEdtTS->text().trimmed() : u"1"_s},
                 {u"ZYDJS0"_s, herbal ? UEdtDJS->text().trimmed() : u"0"_s}, {u"CZY000"_s, CurOperatorNo},

@@ -29,6 +29,7 @@
 #include "uPrescriptionWrites.h"
 #include "uPubFunction.h"
 #include "uReviewFormBase.h"
+#include "uSexField.h"
 #include "ufrmInputBox.h"
 #include "ufrmMessage.h"
 
@@ -645,7 +646,7 @@ void TfrmYF_MZDMCFFY::ShowAccount(const QString& patientId)
     EdtDBR->setText(AgentName);
     EdtDBRSFZ->setText(AgentIdentityNo);
     stXM->setText(QueryBRZHXX->FieldByName(u"XM0000"_s).AsString().trimmed());
-    stXB->setText(QueryBRZHXX->FieldByName(u"XB0000"_s).AsString().trimmed());
+    ShowSex(stXB, QueryBRZHXX->FieldByName(u"XB0000"_s).AsString());
     stFB->setText(QueryBRZHXX->FieldByName(u"FBMC00"_s).AsString().trimmed());
     stKS->setText(QueryBRZHXX->FieldByName(u"GHKSMC"_s).AsString().trimmed());
     stNL->setText(GetAgeText(QueryBRZHXX->FieldByName(u"CSRQ00"_s).AsString()));

@@ -14,6 +14,7 @@
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
 #include "uPubFunction.h"
+#include "uSexField.h"
 #include "ufrmMessage.h"
 
 #include <QEvent>
@@ -138,7 +139,7 @@ bool TfrmYF_MZDMCFGJ::FindsByCaseNumber(int kind) const
 void TfrmYF_MZDMCFGJ::ShowRegistration(Query& row)
 {
     stXM->setText(row.FieldByName(u"XM0000"_s).AsString().trimmed());
-    stXB->setText(row.FieldByName(u"XB0000"_s).AsString().trimmed());
+    ShowSex(stXB, row.FieldByName(u"XB0000"_s).AsString());
     stKS->setText(row.FieldByName(u"GHKSMC"_s).AsString().trimmed());
     stNL->setText(GetAgeText(BirthDate));
 }
@@ -232,7 +233,7 @@ void TfrmYF_MZDMCFGJ::ShowFoundPrescription()
     PatientId = QueryCF00->FieldByName(u"BRID00"_s).AsString();
     RegistrationId = QueryCF00->FieldByName(u"GHID00"_s).AsString();
     stXM->setText(QueryCF00->FieldByName(u"BRXM00"_s).AsString());
-    stXB->setText(QueryCF00->FieldByName(u"XB0000"_s).AsString());
+    ShowSex(stXB, QueryCF00->FieldByName(u"XB0000"_s).AsString());
     BirthDate = QueryCF00->FieldByName(u"CSRQ00"_s).AsString();
     stNL->setText(GetAgeText(BirthDate));
     ReadInsurance();
@@ -375,7 +376,7 @@ TPricedHeader TfrmYF_MZDMCFGJ::HeaderRow(const Currency& total)
     TPricedHeader header {
         .Values = {{u"CFLSH0"_s, CurrentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"YPDLBH"_s, DrugClass},
             {u"GHID00"_s, RegistrationId}, {u"GHH000"_s, RegistrationNo}, {u"BRID00"_s, PatientId},
-            {u"BRXM00"_s, stXM->text()}, {u"XB0000"_s, stXB->text()}, {u"CSRQ00"_s, BirthDate},
+            {u"BRXM00"_s, stXM->text()}, {u"XB0000"_s, SexCodeOf(stXB)}, {u"CSRQ00"_s, BirthDate},
             {u"YSGZH0"_s, ChosenDoctorNo()}, {u"YSXM00"_s, IEdtYS->text()}, {u"SSKS00"_s, ChosenDoctorDept()},
             {u"BZID00"_s, ChosenDisease()}, {u"BZMC00"_s, IEdtBZ->text()}, {u"BRDZ00"_s, EdtDZ->text()},
             {u"GHKS00"_s, RegistrationDept}, {u"ZYTS00"_s, u"1"_s}, {u"CZY000"_s, CurOperatorNo},

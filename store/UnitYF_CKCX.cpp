@@ -54,7 +54,7 @@ TfrmYF_CKCX::TfrmYF_CKCX(QWidget* parent)
             {u"C_QLJE"_s, u"零售价|金额 "_s, 80, u"0.00"_s, TFooterKind::Sum},
             {u"GJDJ00"_s, u"购进价|单价"_s, 80, u"0.0000"_s},
             {u"C_GJJE"_s, u"购进价|金额"_s, 80, u"0.00"_s, TFooterKind::Sum},
-            {u"C_JXCJ"_s, u"进销差价"_s, 80, u"0.00"_s, TFooterKind::Sum}, {u"YPCKPC"_s, u"YPCKPC"_s}});
+            {u"C_JXCJ"_s, u"进销差价"_s, 80, u"0.00"_s, TFooterKind::Sum}, {u"YPCKPC"_s, u"出库批次"_s}});
 
     connect(TBtnReverse, &QToolButton::clicked, this, Guarded([this] { TBtnReverseClick(); }));
     connect(TBtnPrint, &QToolButton::clicked, this, Guarded([this] { TBtnPrintClick(); }));

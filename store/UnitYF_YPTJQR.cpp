@@ -53,6 +53,7 @@ TfrmYF_YPTJQR::TfrmYF_YPTJQR(QWidget* parent)
     StaticTextBM = Named<QLabel>(u"StaticTextBM"_s, header);
     StaticTextSJ = Named<QLabel>(u"StaticTextSJ"_s, header);
     Label1 = Named<QLabel>(u"Label1"_s, u"(&1)"_s, header);
+    Label1->setBuddy(CmbTJPC);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->addWidget(new QLabel(u"调价批次"_s, header));

@@ -7,6 +7,8 @@
 #include "uModuleGlobals.h"
 #include "uRequisitions.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -42,9 +44,12 @@ QString StockShortage(Query& lines, bool byBatch)
         : name + u" ["_s + Line(lines, u"SCPH00"_s).trimmed() + u"] 批次库存不足无法出库"_s;
 }
 
+// Beyond the range, or no number within it: NaN compares false with every bound.
 bool Excessive(Query& lines)
 {
-    return Line(lines, u"CKSL00"_s).toDouble() > 999999999;
+    bool number = false;
+    const double quantity = Line(lines, u"CKSL00"_s).toDouble(&number);
+    return !number || !std::isfinite(quantity) || quantity > 999999999;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DbGridEhFilter.h"
 #include "FormWidgets.h"
+#include "uFieldCaptions.h"
 #include "uModuleGlobals.h"
 #include "uStockInBooking.h"
 
@@ -98,11 +99,12 @@ QWidget* NewRequisitionDateRow(QWidget* parent, QLabel* label, QDateEdit*& start
     end = MakeDateEdit(dates, u"DTPEnd"_s);
     auto* row = new QHBoxLayout(dates);
     row->setContentsMargins(0, 0, 0, 0);
+    // Each key caption stands before the box its key focuses.
     row->addWidget(label);
+    row->addWidget(CaptionOf(start, u"(&1)"_s));
     row->addWidget(start);
-    row->addWidget(new QLabel(u"(&1)"_s, dates));
+    row->addWidget(CaptionOf(end, u"(&2)"_s));
     row->addWidget(end);
-    row->addWidget(new QLabel(u"(&2)"_s, dates));
     row->addStretch();
     return dates;
 }

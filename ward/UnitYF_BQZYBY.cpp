@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "ExpandComboBox.h"
 #include "FormWidgets.h"
+#include "GridDisplay.h"
 #include "HandlerGuard.h"
 #include "InputEditBDE.h"
 #include "ModalDialog.h"
@@ -326,6 +327,7 @@ void TfrmYF_BQZYBY::BuildIssueTab()
         {u"RKSJ00"_s, u"入科时间"_s}, {u"BZ0000"_s, u"备注"_s}, {u"ZT0000"_s, u"状态"_s}};
     for (const auto& [field, caption] : issueColumns)
         cxGridDBBandedTableView1->AddColumn(u"colLY"_s + field, field, caption, 70)->ReadOnly = true;
+    ShowCheckAndAdmission(cxGridDBBandedTableView1);
     btnLYSX = Named<QPushButton>(u"btnLYSX"_s, u"刷新(&F)"_s, cxtsLYMX);
     btnLYQR = Named<QPushButton>(u"btnLYQR"_s, u"发药(&L)"_s, cxtsLYMX);
     {
@@ -512,6 +514,14 @@ void TfrmYF_BQZYBY::AddRequestColumns()
     cxGridDB_BYMX->ColumnByField(u"ZFJE00"_s)->FooterKind = TFooterKind::Sum;
     for (const char16_t* field : {u"YPCSL0", u"YPZSL1", u"ZYID00"})
         cxGridDB_BYMX->ColumnByField(QString::fromUtf16(field))->SetVisible(false);
+    ShowCheckAndAdmission(cxGridDB_BYMX);
+}
+
+// The check mark as a box, the admission as a date and time.
+void TfrmYF_BQZYBY::ShowCheckAndAdmission(TDataGrid* grid)
+{
+    grid->ColumnByField(u"JCBZ00"_s)->SetCheckBox(u"TRUE"_s, u"FALSE"_s);
+    grid->ColumnByField(u"RKSJ00"_s)->OnGetDisplayText = &DateDisplayText;
 }
 
 bool TfrmYF_BQZYBY::eventFilter(QObject* watched, QEvent* event)

@@ -21,6 +21,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class Query;
+class TDataGrid;
 class TDBGridEh;
 class TExpandComboBox;
 class TInputEditBDE;
@@ -193,6 +194,7 @@ private:
     void BuildSideControls();
     void BuildRequestList();
     void AddRequestColumns();
+    void ShowCheckAndAdmission(TDataGrid* grid);
     void BuildListButtons();
     void BuildIssueTab();
     void BuildReturnsTab();

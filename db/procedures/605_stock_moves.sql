@@ -4,9 +4,9 @@
 --
 -- Batches: a take without a named batch empties the batch that expires first, then the one received
 -- first (KCLSH0), and spills into the next. A return or reversal (a source line given) moves back into
--- the batches the source line moved, the last one first, and no more than it moved. A put-back without a
--- recorded source and without a named batch goes into the drug's batch without number (made when
--- missing).
+-- the batches the source line moved, the last one first, and no more than it moved; an outpatient return
+-- and the reversals are refused without their source line. A put-back without a recorded source and
+-- without a named batch goes into the drug's batch without number (made when missing).
 --
 -- Locks: the drug row first (inserted when a put-back finds none), so every change of a drug's stock
 -- waits for the one before it; callers lock their documents before, and take drugs in drug order.
@@ -24,6 +24,28 @@ begin
   raise exception using message = P_CALLER || ':' || yf_stock_drug_name(P_YPNM00) || '库存不足!*',
                         errcode = 'YF001';
 end
+$$;
+
+-- A price as the books keep it: from 0 to 999999999 (NULL is none; NaN and the infinities fall outside).
+create or replace function yf_stock_price_valid(P_PRICE numeric) returns boolean
+language sql immutable as $$
+  select coalesce(P_PRICE between 0 and 999999999, false)
+$$;
+
+-- A document line's unit factor (dose units a unit): positive and no bigger than the drug's biggest unit.
+create or replace function yf_stock_factor_valid(P_YPNM00 numeric, P_ZHL000 numeric) returns boolean
+language sql stable as $$
+  select coalesce(P_ZHL000 > 0 and P_ZHL000 <= (select greatest(K2J000, Z2J000, M2J000, 1) from BM_YD0000
+                                                 where YPNM00 = P_YPNM00), false)
+$$;
+
+-- A quantity in dose units that a document line can move: at most 999999999 stock units and at least
+-- 0.0001 of a dose unit, the scale quantities are rounded to (NULL, NaN and the infinities are none).
+create or replace function yf_stock_quantity_valid(P_YPNM00 numeric, P_SL0000 numeric) returns boolean
+language sql stable as $$
+  select coalesce(P_SL0000 <> 'NaN'::numeric and abs(P_SL0000) >= 0.0001
+                  and abs(P_SL0000) <= 999999999 * coalesce((select greatest(K2J000, 1) from BM_YD0000
+                                                              where YPNM00 = P_YPNM00), 1), false)
 $$;
 
 -- What a document line moved that a return or reversal may still move back: dose units, signed as the
@@ -140,8 +162,8 @@ end
 $$;
 
 -- The batch of a drug with this batch number, store batch and prices (per stock unit, compared to the
--- cent, each within 0..999999999), made empty when missing: a stock-in puts its lines into the batches it
--- names.
+-- cent, each within 0..999999999; no wholesale price is the drug's), made empty when missing: a stock-in
+-- puts its lines into the batches it names.
 create or replace function yf_stock_named_batch(P_KCDD00 varchar, P_BMBH00 numeric, P_YPNM00 numeric,
   P_SCPH00 varchar, P_YPSXRQ varchar, P_YKRKPC numeric, P_LSDJ00 numeric, P_GJDJ00 numeric, P_PFDJ00 numeric)
 returns numeric
@@ -149,8 +171,9 @@ language plpgsql as $$
 declare
   v_batch numeric;
 begin
-  if exists (select 1 from unnest(array[P_LSDJ00, P_GJDJ00, P_PFDJ00]) p
-              where p = 'NaN'::numeric or not (p between 0 and 999999999)) then
+  -- A line without a wholesale price takes the drug's.
+  P_PFDJ00 := coalesce(P_PFDJ00, (select PFJ000 from BM_YD0000 where YPNM00 = P_YPNM00));
+  if not (yf_stock_price_valid(P_LSDJ00) and yf_stock_price_valid(P_GJDJ00) and yf_stock_price_valid(P_PFDJ00)) then
     raise exception 'yf_stock_named_batch:%的批次价格无效!*', yf_stock_drug_name(P_YPNM00);
   end if;
   if P_KCDD00 = 'YF' then
@@ -219,7 +242,7 @@ declare
   v_recorded boolean := false;
   v_direction numeric;
 begin
-  if coalesce(P_SL0000, 0) = 0 then
+  if P_SL0000 = 0 then
     return;
   end if;
   if P_KCDD00 is null or P_KCDD00 not in ('YF', 'YK') then
@@ -229,12 +252,15 @@ begin
   if not found then
     raise exception '%:库存变动类型%不存在!*', P_CALLER, coalesce(P_DJLX00, '');
   end if;
-  -- No document line moves more than 999999999 stock units, nor against the direction its kind fixes.
+  -- No document line moves more than 999999999 stock units, less than 0.0001 dose unit, nor against the
+  -- direction its kind fixes.
   v_direction := yf_stock_kind_direction(P_DJLX00);
-  if P_SL0000 = 'NaN'::numeric
-     or abs(P_SL0000) > 999999999 * coalesce((select greatest(K2J000, 1) from BM_YD0000 where YPNM00 = P_YPNM00), 1)
-     or (v_direction <> 0 and v_sign <> v_direction) then
+  if not yf_stock_quantity_valid(P_YPNM00, P_SL0000) or (v_direction <> 0 and v_sign <> v_direction) then
     raise exception '%:%的%数量无效!*', P_CALLER, yf_stock_drug_name(P_YPNM00), v_kind;
+  end if;
+  -- A return or reversal moves back what its source line moved, so it names that line.
+  if P_DJLX00 in ('MZTY', 'TYCX', 'CKCX', 'RKCX') and (P_YDJLX0 is null or P_YDJMXID is null) then
+    raise exception '%:%的%没有原单据明细!*', P_CALLER, yf_stock_drug_name(P_YPNM00), v_kind;
   end if;
 
   if P_KCDD00 = 'YF' then
@@ -336,10 +362,17 @@ declare
   v_batch record;
   v_units numeric;
 begin
-  if not (P_NEW_RETAIL between 0 and 999999999) or P_NEW_RETAIL = 'NaN'::numeric then
+  if not yf_stock_price_valid(P_OLD_RETAIL) then
+    raise exception 'yf_stock_reprice:%的原零售价为无效数据!*', yf_stock_drug_name(P_YPNM00);
+  end if;
+  if not yf_stock_price_valid(P_NEW_RETAIL) then
     raise exception 'yf_stock_reprice:%的现零售价为无效数据!*', yf_stock_drug_name(P_YPNM00);
   end if;
-  if P_NEW_BUY is not null and (not (P_NEW_BUY between 0 and 999999999) or P_NEW_BUY = 'NaN'::numeric) then
+  -- No buying price keeps the batches' own.
+  if P_OLD_BUY is not null and not yf_stock_price_valid(P_OLD_BUY) then
+    raise exception 'yf_stock_reprice:%的原购进价为无效数据!*', yf_stock_drug_name(P_YPNM00);
+  end if;
+  if P_NEW_BUY is not null and not yf_stock_price_valid(P_NEW_BUY) then
     raise exception 'yf_stock_reprice:%的现购进价为无效数据!*', yf_stock_drug_name(P_YPNM00);
   end if;
   -- The drug rows first, in department order, as every stock change of the drug takes them.

@@ -50,8 +50,9 @@ $$;
 
 -- Takes the stock of an outpatient prescription's dispensable lines: what is not returned,
 -- (YPZSL0 - ZCXSL0) x ZHL000 dose units a line, in drug order so two runs never wait on each other in a
--- circle. A prescription returned in full is refused; short stock raises as the stock routine does,
--- under P_CALLER.
+-- circle. A prescription of another pharmacy, one already dispensed (its state or the stock its lines
+-- took) and one returned in full are refused; short stock raises as the stock routine does, under
+-- P_CALLER.
 create or replace procedure SP_YF_MZCFCK(
   P_CFLSH0 varchar,
   P_YFBMBH numeric,
@@ -59,8 +60,21 @@ create or replace procedure SP_YF_MZCFCK(
   P_CALLER varchar)
 language plpgsql as $$
 declare
+  v_rx record;
   v_line record;
 begin
+  select YFBMBH, CFZT00 into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
+  if not found then
+    raise exception '%:处方%不存在!*', P_CALLER, coalesce(P_CFLSH0, '');
+  end if;
+  if v_rx.YFBMBH is distinct from P_YFBMBH then
+    raise exception '%:处方%不属于本药房,不能发药!*', P_CALLER, P_CFLSH0;
+  end if;
+  if v_rx.CFZT00 = '2'
+     or exists (select 1 from YF_DJPCMX p join YF_MZCFMX m on m.CFID00 = p.DJMXID
+                 where m.CFLSH0 = P_CFLSH0 and p.DJLX00 = 'MZFY' and p.DJH000 = P_CFLSH0) then
+    raise exception '%:处方%已发药,不能再发药!*', P_CALLER, P_CFLSH0;
+  end if;
   if SF_YF_MZCFQBTY(P_CFLSH0) then
     raise exception '%:处方%已全部退药,不能发药!*', P_CALLER, P_CFLSH0;
   end if;

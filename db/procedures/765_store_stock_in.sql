@@ -46,23 +46,38 @@ begin
     return;
   end if;
 
-  -- The values of every line before anything is booked: a stock-in puts in, at prices of 0 or more.
+  -- The values of every line before anything is booked: a stock-in puts in a quantity in one of the drug's
+  -- units, at prices of 0 or more (no wholesale price is the drug's).
   for v_line in
-    select coalesce(X.YPMC00, yf_stock_drug_name(X.YPNM00)) YPMC00, X.RKSL00, X.LSDJ00, X.GJDJ00, X.PFDJ00
+    select coalesce(X.YPMC00, yf_stock_drug_name(X.YPNM00)) YPMC00, X.YPNM00, X.RKSL00, X.ZHL000, X.LSDJ00,
+           X.GJDJ00, X.PFDJ00, D.K2J000
       from YF_YPRKMX X
+      left join BM_YD0000 D on D.YPNM00 = X.YPNM00
      where X.RKDH00 = PRKDH00 and nvl(X.CXBZ00, 'Z') = 'Z'
      order by X.YPNM00, X.YPRKPC
   loop
-    if v_line.RKSL00 < 0 then
+    if v_line.RKSL00 is null then
+      v_refusal := v_line.YPMC00 || '的入库数量不能为空!';
+    elsif v_line.RKSL00 < 0 then
       v_refusal := v_line.YPMC00 || '的入库数量不能为负!';
-    elsif v_line.RKSL00 = 'NaN'::numeric or v_line.RKSL00 > 999999999 then
+    elsif not (v_line.RKSL00 <= 999999999) then
       v_refusal := v_line.YPMC00 || '的入库数量超过有效范围[0..999999999]!';
-    elsif not (v_line.LSDJ00 between 0 and 999999999) or v_line.LSDJ00 = 'NaN'::numeric then
+    elsif v_line.LSDJ00 is null then
+      v_refusal := v_line.YPMC00 || '的零售价不能为空!';
+    elsif not yf_stock_price_valid(v_line.LSDJ00) then
       v_refusal := v_line.YPMC00 || '的零售价超过有效范围[0..999999999]!';
-    elsif not (v_line.GJDJ00 between 0 and 999999999) or v_line.GJDJ00 = 'NaN'::numeric then
+    elsif v_line.GJDJ00 is null then
+      v_refusal := v_line.YPMC00 || '的购进价不能为空!';
+    elsif not yf_stock_price_valid(v_line.GJDJ00) then
       v_refusal := v_line.YPMC00 || '的购进价超过有效范围[0..999999999]!';
-    elsif not (v_line.PFDJ00 between 0 and 999999999) or v_line.PFDJ00 = 'NaN'::numeric then
+    elsif v_line.PFDJ00 is not null and not yf_stock_price_valid(v_line.PFDJ00) then
       v_refusal := v_line.YPMC00 || '的批发价超过有效范围[0..999999999]!';
+    elsif nvl(v_line.ZHL000, 0) <= 0 or nvl(v_line.K2J000, 0) <= 0 then
+      v_refusal := '入库单' || PRKDH00 || '的药品' || coalesce(yf_stock_drug_name(v_line.YPNM00), '') || '没有单位换算!';
+    elsif not yf_stock_factor_valid(v_line.YPNM00, v_line.ZHL000) then
+      v_refusal := v_line.YPMC00 || '的单位换算无效!';
+    elsif v_line.RKSL00 > 0 and not yf_stock_quantity_valid(v_line.YPNM00, v_line.RKSL00 * v_line.ZHL000) then
+      v_refusal := v_line.YPMC00 || '的入库数量无效!';
     end if;
     if v_refusal is not null then
       PTSXX00 := v_refusal;
@@ -85,10 +100,6 @@ begin
        where X.RKDH00 = PRKDH00 and nvl(X.CXBZ00, 'Z') = 'Z'
        order by X.YPNM00, X.YPRKPC
     loop
-      if nvl(v_line.ZHL000, 0) <= 0 or nvl(v_line.K2J000, 0) <= 0 then
-        PTSXX00 := '入库单' || PRKDH00 || '的药品' || coalesce(yf_stock_drug_name(v_line.YPNM00), '') || '没有单位换算!';
-        return;
-      end if;
       if v_doc.RKLXBH = '11' and v_line.YPCKPC is not null then
         -- A give-back goes back into the batches its borrowing line left, as every return does.
         call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.RKSL00 * v_line.ZHL000,

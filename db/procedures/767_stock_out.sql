@@ -103,8 +103,9 @@ $$;
 -- audit below, or a window that only sets the state), so a document is booked exactly once: each line
 -- leaves its batch (a line chosen by variety leaves the batches that expire first) through the stock
 -- routine, which writes the 'C' ledger rows. A pharmacy counting ('3') or changing prices ('5'), a line
--- without a positive quantity or a missing batch raise YF002; short stock raises YF001 from the stock
--- routine. Either way the state change is undone with the statement.
+-- without a positive quantity, with a quantity or unit the stock cannot take, or a missing batch raise
+-- YF002; short stock raises YF001 from the stock routine. Either way the state change is undone with the
+-- statement.
 create or replace function yf_stock_out_book() returns trigger
 language plpgsql as $$
 declare
@@ -124,6 +125,14 @@ begin
    order by YPCKPC limit 1;
   if found then
     raise exception '%的出库数量必须大于0!', v_line.YPMC00 using errcode = 'YF002';
+  end if;
+  -- A quantity in one of the drug's units that the stock can hold (NaN and the infinities are none).
+  select YPMC00 into v_line from YF_YPCKMX
+   where CKDH00 = new.CKDH00 and nvl(CXBZ00, 'Z') = 'Z'
+     and not (yf_stock_factor_valid(YPNM00, ZHL000) and yf_stock_quantity_valid(YPNM00, CKSL00 * ZHL000))
+   order by YPCKPC limit 1;
+  if found then
+    raise exception '%的出库数量无效!', v_line.YPMC00 using errcode = 'YF002';
   end if;
 
   v_kind := yf_stock_out_kind(new.CKLXBH);

@@ -33,7 +33,8 @@ $$;
 -- batch (its entered line, else the department's): the drug's prices LSJ000/GJJ000, and every pharmacy's
 -- and every store's batch rows at the old retail price take the new prices, each batch in stock booked as
 -- a 'T' ledger row with the gain on its stock. Every other pharmacy holding a drug of the batch gets its
--- lines to confirm. A new price out of 0..999999999 is refused before any price changes.
+-- lines to confirm. A price out of 0..999999999 (an old one too, and none as the new or old retail price)
+-- and a unit bigger than the drug's biggest are refused before any price changes.
 create or replace procedure SP_YF_YPTJ(P_YPTJPC varchar, P_YFBMBH numeric, P_QRRBH0 numeric)
 language plpgsql as $$
 declare
@@ -55,17 +56,28 @@ begin
   if v_head.SFQR00 = 'Y' then
     raise exception 'SP_YF_YPTJ:调价单%已经确认,不能再次确认!*', P_YPTJPC;
   end if;
-  -- The new prices of every line before any price changes.
+  -- The prices and unit of every line before any price changes: the old retail price picks the batches that
+  -- move with the drug's price.
   for v_line in
-    select m.YPMC00, m.XLSDJ0, m.XPFDJ0 from YK_YPTJMX m
+    select m.YPMC00, m.YPNM00, m.ZHL000, m.YLSDJ0, m.XLSDJ0, m.YPFDJ0, m.XPFDJ0
+      from YK_YPTJMX m
      where m.YPTJPC = P_YPTJPC and (m.YXBMBH = 0 or m.YXBMBH = v_head.YKBMBH)
      order by m.TJMXPC
   loop
-    if v_line.XLSDJ0 is null or not (v_line.XLSDJ0 between 0 and 999999999) or v_line.XLSDJ0 = 'NaN'::numeric then
+    if not yf_stock_price_valid(v_line.XLSDJ0) then
       raise exception 'SP_YF_YPTJ:%的现零售价为无效数据!*', v_line.YPMC00;
     end if;
-    if not (v_line.XPFDJ0 between 0 and 999999999) or v_line.XPFDJ0 = 'NaN'::numeric then
+    if v_line.XPFDJ0 is not null and not yf_stock_price_valid(v_line.XPFDJ0) then
       raise exception 'SP_YF_YPTJ:%的现购进价为无效数据!*', v_line.YPMC00;
+    end if;
+    if not yf_stock_price_valid(v_line.YLSDJ0) then
+      raise exception 'SP_YF_YPTJ:%的原零售价为无效数据!*', v_line.YPMC00;
+    end if;
+    if v_line.YPFDJ0 is not null and not yf_stock_price_valid(v_line.YPFDJ0) then
+      raise exception 'SP_YF_YPTJ:%的原购进价为无效数据!*', v_line.YPMC00;
+    end if;
+    if v_line.ZHL000 is not null and not yf_stock_factor_valid(v_line.YPNM00, v_line.ZHL000) then
+      raise exception 'SP_YF_YPTJ:%的单位换算为无效数据!*', v_line.YPMC00;
     end if;
   end loop;
   update YK_YPTJ00 set SFQR00 = 'Y', QRRQ00 = v_day, QRSJ00 = v_time where YPTJPC = P_YPTJPC;

@@ -71,6 +71,7 @@ create or replace procedure SP_YF_YFYPQLCL(
 language plpgsql as $$
 declare
   v_req record;
+  v_line record;
   v_no varchar;
   v_lines integer;
 begin
@@ -83,6 +84,25 @@ begin
   if v_req.QLZT00 is distinct from '0' then
     raise exception 'SP_YF_YFYPQLCL:请领单%已经处理,不能再次处理!*', P_YPQLDH;
   end if;
+  -- Its lines become stock-out lines as they stand: a quantity in one of the drug's units that the stock
+  -- can hold, prices within 0..999999999 (NaN and the infinities are neither).
+  for v_line in
+    select coalesce(x.YPMC00, yf_stock_drug_name(x.YPNM00)) YPMC00, x.YPNM00, x.QLSL00, x.ZHL000, x.QLDJ00,
+           x.GJDJ00, x.PFDJ00
+      from YK_YPQLMX x
+     where x.YPQLDH = P_YPQLDH and nvl(x.CXBZ00, 'Z') = 'Z' and nvl(x.QLSL00, 0) > 0 and nvl(x.ZHL000, 0) > 0
+     order by x.YPQLPC
+  loop
+    if not (yf_stock_factor_valid(v_line.YPNM00, v_line.ZHL000)
+            and yf_stock_quantity_valid(v_line.YPNM00, v_line.QLSL00 * v_line.ZHL000)) then
+      raise exception 'SP_YF_YFYPQLCL:%的请领数量无效!*', v_line.YPMC00;
+    end if;
+    if not ((v_line.QLDJ00 is null or yf_stock_price_valid(v_line.QLDJ00))
+            and (v_line.GJDJ00 is null or yf_stock_price_valid(v_line.GJDJ00))
+            and (v_line.PFDJ00 is null or yf_stock_price_valid(v_line.PFDJ00))) then
+      raise exception 'SP_YF_YFYPQLCL:%的价格为无效数据!*', v_line.YPMC00;
+    end if;
+  end loop;
   v_no := SF_YK_GETLSH('YF_CKDH00');
   insert into YF_YPCKMX (YPCKPC, CKDH00, YPQLPC, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00,
                          PFDJ00, CKJE00, YKRKPC, CXBZ00)

@@ -119,6 +119,23 @@ struct Bound
     }
 };
 
+bool IsNonFiniteNumber(const QString& text)
+{
+    static const QRegularExpression word(
+        QStringLiteral(R"(^\s*[+-]?(nan|inf|infinity)\s*$)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
+    if (word.match(text).hasMatch()) {
+        return true;
+    }
+    // A number beyond a double's range reads as an infinity.
+    return number.match(text).hasMatch() && !std::isfinite(text.trimmed().toDouble());
+}
+
+void RefuseNumber()
+{
+    throw DbError(DbError::Kind::Statement, QStringLiteral("输入的数据非有效数字！"), QStringLiteral("22P02"));
+}
+
 Value ToServerText(const QVariant& v)
 {
     if (!v.isValid() || v.isNull()) {
@@ -138,6 +155,9 @@ Value ToServerText(const QVariant& v)
     }
     case QMetaType::Double:
     case QMetaType::Float:
+        if (!std::isfinite(v.toDouble())) {
+            RefuseNumber();
+        }
         return FixedNumber(v.toDouble());
     case QMetaType::Bool:
         return QByteArray(v.toBool() ? "1" : "0");

@@ -19,8 +19,13 @@ using Values = std::vector<Value>;
 struct Bound;
 
 // A value as the server reads it: numbers in the C locale, fixed notation, at most 15 significant
-// digits; an empty text as NULL.
+// digits; an empty text as NULL. NaN and the infinities are refused (RefuseNumber).
 Value ToServerText(const QVariant& v);
+
+// A text the server would read as NaN or an infinity ("nan", "Infinity", "-inf", "1e309" …).
+bool IsNonFiniteNumber(const QString& text);
+// The refusal of a value that is no number the books can take.
+[[noreturn]] void RefuseNumber();
 
 FieldKind KindOfBuiltinType(Oid oid);
 

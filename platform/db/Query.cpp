@@ -835,15 +835,16 @@ QString Field::DisplayText() const
 
 namespace {
 
-// The text a number field keeps: a word typed where a number belongs is refused here, where it is typed,
-// rather than by the server when the line is written.
+// The text a number field keeps: a word typed where a number belongs, NaN and the infinities (which the
+// server would store as such) are refused here, where they are typed, rather than by the server when the
+// line is written.
 QString NumberOrRefuse(const QString& value)
 {
     const QString text = value.trimmed();
     bool ok = false;
-    text.toDouble(&ok);
-    if (!ok)
-        throw DbError(DbError::Kind::Statement, QStringLiteral("输入的数据非有效数字！"), QStringLiteral("22P02"));
+    const double number = text.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || dbi::IsNonFiniteNumber(text))
+        dbi::RefuseNumber();
     return text;
 }
 

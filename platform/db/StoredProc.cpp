@@ -318,6 +318,11 @@ void StoredProc::ExecProc()
                 continue;
             }
             const Param& p = d.params[size_t(a.param)];
+            // A number argument never carries NaN or an infinity, however it was spelt.
+            if (a.mode != 'o' && p.DataType() == FieldKind::Number && p.Value().typeId() == QMetaType::QString
+                && dbi::IsNonFiniteNumber(p.Value().toString())) {
+                dbi::RefuseNumber();
+            }
             values.push_back(a.mode == 'o' ? dbi::Value() : dbi::ToServerText(p.Value()));
         }
         const bool inTransaction = db->InTransaction();

@@ -337,7 +337,7 @@ TEST_F(RoleRightsTest, TheModulesSessionCannotShadowTheClockOrTheTablesProcedure
     const QVariantMap batch {{u"BM"_s, rightsDb->Scalar(u"select min(YFBMBH) from YF_PCKCMX where YKKCSL > 0"_sql)}};
     const QVariantMap move {{u"BM"_s, batch.value(u"BM"_s)},
         {u"NM"_s, rightsDb->Scalar(u"select min(YPNM00) from YF_PCKCMX where YKKCSL > 0 and YFBMBH = :BM"_sql, batch)},
-        {u"KIND"_s, u"MZTY"_s}};
+        {u"KIND"_s, u"P"_s}};
     {
         Transaction tx(module.get());
         module->Execute(u"call SP_YF_KCBD00(:BM, :NM, 1, null, :KIND, 'CLOCK-TEST', 1, 1001, 'test')"_sql, move);

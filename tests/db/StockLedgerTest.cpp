@@ -210,6 +210,43 @@ TEST_F(StockLedger, APrescriptionHandsOutWhatIsNotReturnedAndNothingWhenAllCameB
     }
 }
 
+TEST_F(StockLedger, TheDispensingStockStepTakesAPrescriptionsStockOnce)
+{
+    // Called on its own by the module's role, as the dispensing procedures call it.
+    const std::unique_ptr<Database> module = db->Connect();
+    const auto take = [&](const QString& no, int pharmacy) {
+        QString answer;
+        try {
+            module->Execute("call SP_YF_MZCFCK(:NO, cast(:P as numeric), 1001, 'SP_TEST')"_sql,
+                {{u"NO"_s, no}, {u"P"_s, pharmacy}});
+        } catch (const DbError& e) {
+            answer = e.Message();
+        }
+        module->Execute(u"COMMIT"_sql);
+        return answer;
+    };
+    const QString rx = Prescription(u"1"_s, {{1001, 2}});
+    ASSERT_EQ(Dispense(rx), QString());
+    const QString stock = Stock(1001), ledger = Ledger(rx);
+    const struct
+    {
+        QString no;
+        int pharmacy;
+        QString refusal;
+    } cases[] = {
+        {rx, 401, u"SP_TEST:处方"_s + rx + u"已发药,不能再发药!*"_s},
+        {Prescription(u"1"_s, {{1001, 2}}), 402, u"不属于本药房,不能发药!*"_s},
+        {u"SL99999999"_s, 401, u"SP_TEST:处方SL99999999不存在!*"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.no.toStdString());
+        EXPECT_TRUE(take(c.no, c.pharmacy).contains(c.refusal)) << take(c.no, c.pharmacy).toStdString();
+        EXPECT_EQ(Stock(1001), stock);
+    }
+    EXPECT_EQ(Ledger(rx), ledger);
+    EXPECT_EQ(Batches(1001), u"1:240 11:192"_s);
+}
+
 TEST_F(StockLedger, ACancelledReturnTakesBackExactlyWhatItPutBack)
 {
     // One box of two comes back and the return is cancelled; at the end the shelf has lost what was handed

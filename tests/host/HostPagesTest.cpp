@@ -15,6 +15,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -92,6 +93,61 @@ TEST(HostPages, APagePerEmbeddedFormReusedRenamedAndClosed)
         Settle();
         EXPECT_EQ(pages->count(), 0);
         EXPECT_TRUE(ModuleForms().isEmpty() || !ModuleForms().contains(form));
+        window.CloseModuleForms();
+        Settle();
+    }
+    SetPromptService(nullptr);
+}
+
+// Two pages among the host's tabs: each time one is brought to the front again, by its tab or by its action run
+// again, the status line shows its hint, and what was typed on it is still there (it is not shown anew).
+TEST(HostPages, APageBroughtToTheFrontAgainShowsItsHintAndKeepsItsWork)
+{
+    TestDatabase testDb;
+    HostDatabase db(testDb.ConnInfo());
+    ScriptedPrompter prompter;
+    SetPromptService(&prompter);
+    RegisterForm<TfrmYF_YPCKD>();
+    RegisterForm<TfrmYF_ZYDMCFFY>();
+    QTemporaryDir dir;
+    HostContextData data;
+    LoadHostContext(db, QStringLiteral("1001"), QStringLiteral("401"), {}, data);
+    {
+        HostMainForm window(db, data, dir.filePath(QStringLiteral("c.log")), false);
+        window.UseModule(&ShowDLLNormalForm, &OperateDllNormalForm);
+        window.show();
+        QTabWidget* pages = window.Pages();
+        ASSERT_TRUE(window.RunAction(QStringLiteral("ACT_YF_CKDSR"), {}));
+        ASSERT_TRUE(window.RunAction(QStringLiteral("ACT_YF_ZYDMCFFY"), {}));
+        Settle();
+        ASSERT_EQ(pages->count(), 2);
+        auto* stockOut = pages->widget(0)->findChild<TfrmYF_YPCKD*>();
+        auto* narcotic = pages->widget(1)->findChild<TfrmYF_ZYDMCFFY*>();
+        ASSERT_NE(stockOut, nullptr);
+        ASSERT_NE(narcotic, nullptr);
+        stockOut->typed->setText(QStringLiteral("阿莫西林"));
+        narcotic->typed->setText(QStringLiteral("王复核"));
+
+        const auto hint = [&] { return window.statusBar()->currentMessage(); };
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            pages->setCurrentIndex(0);
+            Settle();
+            EXPECT_EQ(hint(), QString::fromUtf16(kStockOutHint));
+            pages->setCurrentIndex(1);
+            Settle();
+            EXPECT_EQ(hint(), QString::fromUtf16(kNarcoticHint));
+        }
+        // The action of an open form brings its page forward.
+        ASSERT_TRUE(window.RunAction(QStringLiteral("ACT_YF_CKDSR"), {}));
+        Settle();
+        EXPECT_EQ(pages->currentWidget()->findChild<TfrmYF_YPCKD*>(), stockOut);
+        EXPECT_EQ(hint(), QString::fromUtf16(kStockOutHint));
+
+        EXPECT_EQ(stockOut->shows, 1);
+        EXPECT_EQ(narcotic->shows, 1);
+        EXPECT_EQ(stockOut->typed->text(), QStringLiteral("阿莫西林"));
+        EXPECT_EQ(narcotic->typed->text(), QStringLiteral("王复核"));
         window.CloseModuleForms();
         Settle();
     }

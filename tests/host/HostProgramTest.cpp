@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -117,6 +118,33 @@ TEST_F(HostProgramTest, OperationsReachTheModuleInOrder)
         "GETDLLFILEVERSION@<DllDBVerNo>TYBB</DllDBVerNo><DllFileVerNo></DllFileVerNo><DllFileSysId>2</DllFileSysId>"
         "<DllOperateParm>x</DllOperateParm>"};
     EXPECT_EQ(versions, expected) << run.commands.join('\n').toStdString();
+}
+
+// A window's page brought to the front again among the host's tabs, here by its action run once more: the last
+// hint on the status line is that window's own, not the browse mode of a window shown anew.
+TEST_F(HostProgramTest, APageBroughtBackAmongTheTabsShowsItsOwnHint)
+{
+    const struct
+    {
+        const char* window;
+        QString operatorNo, dept, action, other, hint;
+    } cases[] = {
+        {"stock-out entry", u"1001"_s, u"401"_s, u"ACT_YF_CKDSR"_s, u"ACT_YF_RKDSR"_s,
+            u"SHOWMODULEHINT@  Ctrl+Del删除一行   Ins 插入一行"_s},
+        {"inpatient narcotic dispensing", u"1011"_s, u"402"_s, u"ACT_YF_ZYDMCFFY"_s, u"ACT_YF_ZYCFFY"_s,
+            u"SHOWMODULEHINT@请输入复核人，厂家、批号、空瓶信息  Alt+2,Alt+3可切换输入位置"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const HostResult run
+            = Host({u"--operator"_s, c.operatorNo, u"--dept"_s, c.dept, u"--answers"_s, u"ok,ok,ok,ok,ok,ok"_s,
+                       u"--action"_s, c.action, u"--action"_s, c.other, u"--action"_s, c.action},
+                false);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QStringList hints = run.commands.filter(QRegularExpression(u"^SHOWMODULEHINT@"_s));
+        ASSERT_FALSE(hints.isEmpty()) << run.commands.join(u'\n').toStdString();
+        EXPECT_EQ(hints.last(), c.hint) << run.commands.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(HostProgramTest, TheScreenshotShowsTheHostWindow)

@@ -296,6 +296,9 @@ TEST_F(NarcoticPricingSuite, TheSaveWritesANarcoticPrescriptionAndTheIdentityNum
     EXPECT_EQ(
         Scalar(u"select BRZJLX || '/' || BRZJBH from BM_BRXXB0 where BRID00 = 96001"_sql), u"身份证/110101'19700101"_s);
     EXPECT_EQ(form->stCFJE->text(), u"50.00"_s);
+    // The sex reads as its word and is kept as its code.
+    EXPECT_EQ(form->stXB->text(), u"男"_s);
+    EXPECT_EQ(Scalar(u"select XB0000 from YF_MZCF00 where CFLSH0 = :N"_sql, {{u"N"_s, number}}), u"1"_s);
 }
 
 TEST_F(NarcoticPricingSuite, TheStockIsComparedWithTheLinesWholeQuantity)

@@ -522,6 +522,9 @@ TEST_F(PricingSuite, SaveWritesHeaderLinesAndDiagnosesInOneCommit)
     EXPECT_EQ(form->EdtCFJE->text(), u"100.00"_s);
     EXPECT_EQ(Scalar(u"select ZZDBZ0 || ZDMC00 || SFXYZD || GHH000 || JZYS00 from YS_BRZDXX where GHID00 = 95101"_sql),
         u"3急性上呼吸道感染1MZ00000951011001"_s);
+    // The sex reads as its word and is kept as its code.
+    EXPECT_EQ(form->EdtXB->text(), u"男"_s);
+    EXPECT_EQ(Scalar(u"select XB0000 from YF_MZCF00 where CFLSH0 = :N"_sql, n), u"1"_s);
 }
 
 TEST_F(PricingSuite, TotalsRoundByTheInsuranceSettings)

@@ -253,6 +253,53 @@ TEST_F(LossEntry, AChangedLossKeepsItsNumberAndALossConfirmedMeanwhileIsNeitherC
         u"3,2"_s);
 }
 
+TEST_F(LossEntry, NaNAndTheInfinitiesAreNoQuantityWhetherTypedOrFoundOnALine)
+{
+    Open();
+    form->TBtnAddClick();
+    Amoxicillin(u"1"_s);
+    Query& lines = *form->QueryYPBSMX;
+    for (const QString& typed : {u"nan"_s, u"NaN"_s, u"inf"_s, u"-inf"_s, u"Infinity"_s, u"1e309"_s}) {
+        SCOPED_TRACE(typed.toStdString());
+        lines.Edit();
+        try {
+            lines.FieldByName(u"CKSL00"_s).SetAsString(typed);
+            ADD_FAILURE() << "took it";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Message(), u"输入的数据非有效数字！"_s);
+        }
+        EXPECT_EQ(Line(u"CKSL00"_s), u"1"_s);
+        lines.Post();
+    }
+    form->TBtnSaveClick();
+    EXPECT_EQ(Shown(), QStringList {u"保存成功!"_s});
+    EXPECT_EQ(Scalar(u"select string_agg(CKSL00::text, ',') from YF_YPCKMX where CKDH00 = :N"_sql,
+                  form->UMEdtBSDH->text().trimmed()),
+        u"1"_s);
+
+    // A line that holds one already (written past the window) is refused by the range, as a number beyond it.
+    Document(u"CKT6900091"_s, u"04"_s, 88888, {{1}});
+    for (const QString& stored : {u"NaN"_s, u"Infinity"_s}) {
+        SCOPED_TRACE(stored.toStdString());
+        testDb->Exec(
+            u"update YF_YPCKMX set CKSL00 = cast(:Q as numeric) where CKDH00 = 'CKT6900091'"_sql, {{u"Q"_s, stored}});
+        prompter.Reset();
+        Load(u"CKT6900091"_s);
+        form->TBtnEditClick();
+        ASSERT_EQ(form->Mode(), 2);
+        lines.Edit();
+        lines.FieldByName(u"BZ0000"_s).SetAsString(u"失效"_s);
+        lines.Post();
+        form->TBtnSaveClick();
+        EXPECT_EQ(Shown(), QStringList {u"数量超过有效范围[0..999999999]!"_s});
+        EXPECT_EQ(form->Mode(), 2);
+        EXPECT_EQ(Scalar(u"select CKSL00::text || ' ' || nvl(BZ0000, '-') from YF_YPCKMX where CKDH00 = :N"_sql,
+                      u"CKT6900091"_s),
+            stored + u" -"_s);
+        form->TBtnCancelClick();
+    }
+}
+
 class LossReview : public StockOutSuite
 {
 protected:

@@ -166,7 +166,10 @@ TEST_F(StockInTypeChange, TheChangeKeepsToTheStockInsOwnRowsAndItsBatches)
 {
     const QString no = u"0000000001"_s;
     ConfirmElsewhere(no);
-    testDb->Exec(u"call SP_YF_KCBD00(401, 1001, 24, null, 'MZTY', :N, 999001, 1001, 'test')"_sql, {{u"N"_s, no}});
+    // The return names the dispensing line it brings back.
+    testDb->Exec(u"call SP_YF_KCBD00(401, 1001, -24, null, 'MZFY', :N, 999000, 1001, 'test')"_sql, {{u"N"_s, no}});
+    testDb->Exec(u"call SP_YF_KCBD00(401, 1001, 24, null, 'MZTY', :N, 999001, 1001, 'test', 'MZFY', 999000)"_sql,
+        {{u"N"_s, no}});
     const auto others = [this, &no] {
         return Scalar(u"select string_agg(MXZID0 || ' ' || JZXZ00 || ' ' || RCLXBH || ' ' || RCLXMC || ' ' || ZY0000,"
                       " ', ' order by MXZID0) from YF_YPMXZ0 where DJH000 = :N and RCLXBH not like 'RK%'"_sql,

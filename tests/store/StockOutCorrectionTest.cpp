@@ -134,6 +134,29 @@ QString ConfirmStockInOn(Database* db, const QString& no)
     }
 }
 
+// The lines show under the titles of the window, the line id as "出库批次"; where purchase prices are not shown
+// the purchase columns and the price difference are hidden, the retail ones stay.
+TEST_F(StockOutCorrection, TheLinesShowUnderTheirTitlesAndHidePurchasePricesWhenAsked)
+{
+    Confirmed(u"6700000102"_s, u"01"_s, {{1}});
+    for (const QString& setting : {u"Y"_s, u"N"_s}) {
+        SCOPED_TRACE(setting.toStdString());
+        Setting_YF_SFXSGJJ = setting;
+        delete form;
+        Load(u"6700000102"_s);
+        QStringList shown;
+        for (const TGridColumn* c : form->DBGridEh1->Columns())
+            if (c->Visible())
+                shown << c->Caption().trimmed();
+        QStringList expected {u"药品名称"_s, u"规格"_s, u"单位"_s, u"数量"_s, u"零售价|单价"_s, u"零售价|金额"_s};
+        if (setting == u"Y"_s)
+            expected << u"购进价|单价"_s << u"购进价|金额"_s << u"进销差价"_s;
+        expected << u"出库批次"_s;
+        EXPECT_EQ(shown, expected) << shown.join(u", "_s).toStdString();
+    }
+    Setting_YF_SFXSGJJ = u"N"_s;
+}
+
 TEST_F(StockOutCorrection, TheSelectedLinesAreReversedAndTheirStockComesBack)
 {
     const int drug = Stock(401, 1001), other = Stock(401, 1101);

@@ -145,6 +145,28 @@ TEST_F(UnitDoseTest, TheListShowsEachColumnUnderItsCaption)
         EXPECT_TRUE(f->cxGridDB_BYMX->ColumnByField(QString::fromUtf16(field))->Visible());
 }
 
+// The check mark of a line is a box, ticked for a reviewed line; the patient's admission reads as a date and time.
+TEST_F(UnitDoseTest, TheCheckIsABoxAndTheAdmissionADateAndTime)
+{
+    Stay(97104, u"X74"_s, {{.id = 971041, .order = 97104}, {.id = 971042, .order = 97105}});
+    testDb->Exec(u"update ZY_BRXXB0 set RYRQ00 = '20310305', RYSJ00 = '10:20:30' where ZYID00 = 97104;"
+                 "update YF_YZYPSQ set SHRQ00 = '20310309' where YPQLPC = 971041"_sql);
+    auto* f = OpenAtPatient(97104, u"X74"_s);
+    TDataGrid* grid = f->cxGridDB_BYMX;
+    const int check = grid->ColumnIndexOfField(u"JCBZ00"_s);
+    const int admission = grid->ColumnIndexOfField(u"RKSJ00"_s);
+    for (const auto& [line, state] : {std::pair {u"971041"_s, Qt::Checked}, std::pair {u"971042"_s, Qt::Unchecked}}) {
+        SCOPED_TRACE(line.toStdString());
+        const int record = int(Listed(f->QueryBYMX).indexOf(line));
+        ASSERT_GE(record, 0);
+        const int row = grid->RowOfRecord(record);
+        const QModelIndex cell = grid->model()->index(row, check);
+        EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), QString());
+        EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), int(state));
+        EXPECT_EQ(grid->model()->index(row, admission).data(Qt::DisplayRole).toString(), u"2031-03-05 10:20:30"_s);
+    }
+}
+
 // The double signature and the skin test of the order, the error level and the own share of the line reach
 // the list.
 TEST_F(UnitDoseTest, ALineShowsItsOrdersDoubleSignatureAndSkinTest)

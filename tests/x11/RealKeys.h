@@ -1,5 +1,5 @@
 #pragma once
-// yf-host shown on a virtual X display and typed into with real key events at a person's speed (35 ms a
+// yf-host shown on a virtual X display and typed into with real key events at a person's speed (30 ms a
 // key, xdotool), on a fresh copy of the demo database. What the keys did is read from the database, the
 // prompt log and the stand-ins' calls.
 
@@ -18,7 +18,7 @@
 
 using namespace Qt::StringLiterals;
 
-inline constexpr int kKeyDelayMs = 35;
+inline constexpr int kKeyDelayMs = 30;
 
 // The X display of the run: the test command's (YF_X11_DISPLAY), else a virtual one started here.
 class XDisplay
@@ -188,13 +188,12 @@ protected:
         Xdo(QStringList {u"key"_s, u"--delay"_s, QString::number(kKeyDelayMs)} + keys);
     }
     void Type(const QString& text) { Xdo({u"type"_s, u"--delay"_s, QString::number(kKeyDelayMs), text}); }
-    // A drug chosen by its initials from the lookup list, its quantity typed, and the keys that follow it.
+    // A drug chosen by its initials from the lookup list, its quantity typed, and the keys that follow it, as a
+    // pharmacist types them: no pause between the keys.
     void TypeDrugLine(const QString& initials, const QString& quantity, const QStringList& after)
     {
         Type(initials);
-        QThread::msleep(500);
         Keys({u"Return"_s});
-        QThread::msleep(300);
         Type(quantity);
         Keys(after);
     }
@@ -245,7 +244,6 @@ protected:
         Click(640, 520);
         Keys({u"F2"_s});
         ASSERT_TRUE(WaitFor([&] { return CardRead(); }, 20000)) << "F2 read no card; " << HostErrors();
-        QThread::msleep(500);
     }
 
     // A case of a table after the first: the host of the last one ended, a fresh copy of the demo.
@@ -294,6 +292,20 @@ protected:
         if (!dialog.isEmpty())
             Xdo({u"windowfocus"_s, u"--sync"_s, dialog});
         return dialog;
+    }
+
+    // Once the dialog over the page has closed, the host's window takes the X input focus again (the virtual
+    // display has no window manager to give it back).
+    void BackToTheWindow()
+    {
+        const QString pid = QString::number(host_->processId());
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, pid}).split(u'\n').size() == 1;
+            },
+            20000))
+            << "the dialog is still open; " << HostErrors();
+        Xdo({u"windowfocus"_s, u"--sync"_s, window_});
     }
 
     // What the statement reads once it reads the expected text, or after the time what it read last.

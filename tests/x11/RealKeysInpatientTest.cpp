@@ -23,7 +23,6 @@ protected:
     {
         Keys({u"F2"_s});
         ASSERT_TRUE(WaitFor([&] { return CardRead(); }, 20000)) << "F2 read no card; " << HostErrors();
-        QThread::msleep(500);
     }
 };
 
@@ -44,24 +43,18 @@ TEST_F(RealKeysInpatient, TheNarcoticWindowsKeysLeadThroughTheReviewerAndTheLine
     ASSERT_NO_FATAL_FAILURE(ReadTheCardAtOnce());
     Type(u"wfh"_s); // 王复核 1003
     Keys({u"Return"_s});
-    QThread::msleep(300);
     Keys({u"space"_s});
-    QThread::msleep(300);
     Type(u"dbzy"_s); // 东北制药
     Keys({u"Return"_s});
-    QThread::msleep(300);
     Type(u"B01"_s);
     Keys({u"Return"_s});
     Type(u"2"_s);
     Keys({u"Return"_s});
     Type(u"K01"_s);
     Keys({u"Return"_s});
-    QThread::msleep(300);
     Keys({u"space"_s});
-    QThread::msleep(300);
     Type(u"hbzy"_s); // 华北制药
     Keys({u"Return"_s});
-    QThread::msleep(300);
     Type(u"B02"_s);
     Keys({u"Return"_s});
     Type(u"1"_s);
@@ -114,18 +107,12 @@ TEST_F(RealKeysInpatient, AnInpatientPrescriptionPricedWithoutPausesKeepsItsSeco
     db_->Exec(u"insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('XT_ZYXTSFSYZLK', '0', '住院号可输入')"_sql);
     const QString before = db_->Scalar(u"select coalesce(string_agg(CFLSH0, ','), '') from YF_ZYCF00"_sql);
     Open(u"ACT_YF_ZYCFGJ"_s, u"TfrmYF_ZYCFGJ"_s, u"ok,ok,ok"_s, u"1011"_s, u"402"_s);
-    QThread::msleep(500);
     Type(u"ZY000002"_s);
     Keys({u"Return"_s});
-    QThread::msleep(500);
     Keys({u"alt+a"_s});
-    QThread::msleep(500);
     Type(u"wys"_s); // 吴医生 2001
-    QThread::msleep(300);
     Keys({u"Return"_s});
-    QThread::msleep(300);
     TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s}); // 阿莫西林胶囊
-    QThread::msleep(300);
     TypeDrugLine(u"zsytbfxn"_s, u"1"_s, {u"Return"_s, u"alt+s"_s}); // 注射用头孢呋辛钠
     ASSERT_TRUE(WaitShown(u"保存成功"_s)) << HostErrors();
     EXPECT_EQ(db_->Scalar(u"select string_agg(C.ZYH000 || ' ' || M.YPNM00 || ' ' || M.CSL000::float8, ','"

@@ -66,8 +66,7 @@ TEST_F(RealKeysStore, CountsTypedWithEnterAndTheDrugSearchAreSavedOnTheirLines)
     ASSERT_FALSE(FocusDialog().isEmpty()) << "the drug search did not open; " << HostErrors();
     Type(u"blg"_s); // 板蓝根颗粒
     Keys({u"Return"_s});
-    QThread::msleep(300);
-    Xdo({u"windowfocus"_s, u"--sync"_s, window_});
+    ASSERT_NO_FATAL_FAILURE(BackToTheWindow());
     Type(u"2"_s);
     Keys({u"Return"_s, u"alt+s"_s});
     ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
@@ -105,17 +104,12 @@ TEST_F(RealKeysStore, IssuedQuantitiesTypedDownTheLinesAreConfirmedOnTheirLines)
 TEST_F(RealKeysStore, ALossReasonIsChosenFromTheKeyboardAndTheTypedQuantitySavedByItsButtonsKey)
 {
     Open(u"ACT_YF_BSDJ"_s, u"TfrmYF_YPBSDJ"_s, u"ok,no,ok,ok"_s);
-    QThread::msleep(1000);
     const QString before
         = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where CKLXBH = '04' and YFBMBH = 401"_sql);
     Keys({u"alt+a"_s});
-    QThread::msleep(500);
     Type(u"amxl"_s); // 阿莫西林胶囊
-    QThread::msleep(500);
     Keys({u"Return"_s});
-    QThread::msleep(300);
     Keys({u"space"_s});
-    QThread::msleep(300);
     Keys({u"Down"_s, u"Down"_s, u"Return"_s, u"Return"_s});
     Type(u"1"_s);
     Keys({u"alt+s"_s});
@@ -134,27 +128,18 @@ TEST_F(RealKeysStore, ALossReasonIsChosenFromTheKeyboardAndTheTypedQuantitySaved
 TEST_F(RealKeysStore, ALossTypedWithoutPausesKeepsItsSecondLine)
 {
     Open(u"ACT_YF_BSDJ"_s, u"TfrmYF_YPBSDJ"_s, u"ok,no,ok,ok"_s);
-    QThread::msleep(1000);
     const QString before
         = db_->Scalar(u"select coalesce(max(CKDH00), '') from YF_YPCKD0 where CKLXBH = '04' and YFBMBH = 401"_sql);
     Keys({u"alt+a"_s});
-    QThread::msleep(500);
     Type(u"amxl"_s); // 阿莫西林胶囊
-    QThread::msleep(500);
     Keys({u"Return"_s});
-    QThread::msleep(300);
     Keys({u"space"_s});
-    QThread::msleep(300);
     Keys({u"Down"_s, u"Down"_s, u"Return"_s, u"Return"_s});
     Type(u"1"_s);
     Keys({u"Return"_s});
-    QThread::msleep(300);
     Type(u"blgkl"_s); // 板蓝根颗粒
-    QThread::msleep(500);
     Keys({u"Return"_s});
-    QThread::msleep(300);
     Keys({u"space"_s});
-    QThread::msleep(300);
     Keys({u"Up"_s, u"Up"_s, u"Return"_s, u"Return"_s});
     Type(u"2"_s);
     Keys({u"Return"_s, u"alt+s"_s});
@@ -174,16 +159,11 @@ TEST_F(RealKeysStore, ALossTypedWithoutPausesKeepsItsSecondLine)
 TEST_F(RealKeysStore, AStockInTypedWithoutPausesKeepsItsSecondLine)
 {
     Open(u"ACT_YF_RKDSR"_s, u"TfrmYF_YPRK"_s, u"ok,no,ok,ok"_s);
-    QThread::msleep(1000);
     const QString before = db_->Scalar(u"select coalesce(string_agg(RKDH00, ','), '') from YF_YPRKD0"_sql);
     Keys({u"alt+a"_s});
-    QThread::msleep(500);
     Type(u"yk"_s); // 药库 501
-    QThread::msleep(300);
     Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
-    QThread::msleep(300);
     TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s}); // 阿莫西林胶囊
-    QThread::msleep(300);
     TypeDrugLine(u"blgkl"_s, u"1"_s, {u"Return"_s, u"alt+s"_s}); // 板蓝根颗粒
     ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
     EXPECT_EQ(db_->Scalar(u"select string_agg(D.RKBMBH || ' ' || M.YPNM00 || ' ' || M.RKSL00::float8, ','"
@@ -200,19 +180,13 @@ TEST_F(RealKeysStore, AStockInTypedWithoutPausesKeepsItsSecondLine)
 TEST_F(RealKeysStore, ABorrowingTypedWithoutPausesKeepsItsSecondLine)
 {
     Open(u"ACT_YF_KSJY"_s, u"TfrmYF_KSJY"_s, u"ok,no,ok,ok"_s);
-    QThread::msleep(1000);
     const QString before = db_->Scalar(u"select coalesce(string_agg(CKDH00, ','), '') from YF_YPCKD0"_sql);
     Keys({u"alt+a"_s});
-    QThread::msleep(500);
     Type(u"201"_s); // 内科
-    QThread::msleep(300);
     Keys({u"Return"_s});
     Type(u"wys"_s); // 吴医生 2001
-    QThread::msleep(300);
     Keys({u"Return"_s});
-    QThread::msleep(300);
     TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s}); // 阿莫西林胶囊
-    QThread::msleep(300);
     TypeDrugLine(u"blgkl"_s, u"1"_s, {u"Return"_s, u"alt+s"_s}); // 板蓝根颗粒
     ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
     EXPECT_EQ(db_->Scalar(u"select string_agg(D.CKBMBH || ' ' || D.JYR000 || ' ' || M.YPNM00 || ' ' ||"
@@ -230,14 +204,10 @@ TEST_F(RealKeysStore, ABorrowingTypedWithoutPausesKeepsItsSecondLine)
 TEST_F(RealKeysStore, ARequisitionTypedWithoutPausesKeepsItsSecondLine)
 {
     Open(u"ACT_YF_YPSL"_s, u"TfrmYF_KSQLGL"_s, u"ok,ok,ok"_s);
-    QThread::msleep(1000);
     const QString before = db_->Scalar(u"select coalesce(string_agg(YPQLDH, ','), '') from YK_YPQLD0"_sql);
     Keys({u"alt+n"_s});
-    QThread::msleep(500);
     Keys({u"alt+i"_s});
-    QThread::msleep(500);
     TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s, u"alt+i"_s}); // 阿莫西林胶囊
-    QThread::msleep(500);
     TypeDrugLine(u"blgkl"_s, u"1"_s, {u"Return"_s, u"alt+s"_s}); // 板蓝根颗粒
     ASSERT_TRUE(WaitShown(u"保存成功"_s)) << HostErrors();
     EXPECT_EQ(db_->Scalar(u"select string_agg(M.YPNM00 || ' ' || M.QLSL00::float8, ',' order by M.YPNM00)"
@@ -254,17 +224,12 @@ TEST_F(RealKeysStore, ARequisitionTypedWithoutPausesKeepsItsSecondLine)
 TEST_F(RealKeysStore, ADepositTakenBackTypedWithoutPausesKeepsItsSecondLine)
 {
     Open(u"ACT_YF_KSJYHS"_s, u"TfrmYF_KSJYHS"_s, u"ok,no,ok,ok"_s);
-    QThread::msleep(1000);
     const QString before = db_->Scalar(u"select coalesce(string_agg(JYDH00::text, ','), '') from YF_KSJY00"_sql);
     Keys({u"alt+a"_s});
-    QThread::msleep(500);
     Type(u"201"_s); // 内科
-    QThread::msleep(300);
     Keys({u"Return"_s, u"Return"_s});
-    QThread::msleep(300);
     TypeDrugLine(
         u"amxljn"_s, u"2"_s, {u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s}); // 阿莫西林胶囊
-    QThread::msleep(300);
     TypeDrugLine(u"blgkl"_s, u"1"_s, {u"Return"_s, u"alt+s"_s}); // 板蓝根颗粒
     ASSERT_TRUE(WaitShown(u"保存成功"_s)) << HostErrors();
     EXPECT_EQ(db_->Scalar(u"select string_agg(D.BQBMBH || ' ' || M.YPNM00 || ' ' || M.JCSL00::float8, ','"
@@ -281,25 +246,16 @@ TEST_F(RealKeysStore, ADepositTakenBackTypedWithoutPausesKeepsItsSecondLine)
 TEST_F(RealKeysStore, APriceChangeTypedWithoutPausesKeepsItsSecondLine)
 {
     Open(u"ACT_YF_TJLR"_s, u"TfrmYF_YPTJ"_s, u"ok,ok,ok"_s);
-    QThread::msleep(1000);
     const QString before = db_->Scalar(u"select coalesce(string_agg(YPTJPC, ','), '') from YK_YPTJ00"_sql);
     Keys({u"alt+a"_s});
-    QThread::msleep(500);
     Type(u"amxljn"_s); // 阿莫西林胶囊
-    QThread::msleep(500);
     Keys({u"Return"_s});
-    QThread::msleep(300);
     Keys({u"Return"_s});
-    QThread::msleep(300);
     Type(u"11.5"_s);
     Keys({u"Return"_s, u"Return"_s});
-    QThread::msleep(300);
     Type(u"blgkl"_s); // 板蓝根颗粒
-    QThread::msleep(500);
     Keys({u"Return"_s});
-    QThread::msleep(300);
     Keys({u"Return"_s});
-    QThread::msleep(300);
     Type(u"17"_s);
     Keys({u"Return"_s, u"alt+s"_s});
     ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();

@@ -1,4 +1,4 @@
-// yf-host shown on a virtual X display and typed into with real key events at a person's speed (35 ms a
+// yf-host shown on a virtual X display and typed into with real key events at a person's speed (30 ms a
 // key, xdotool), on a fresh copy of the demo database: the dispensing window as a pharmacist meets it.
 // What the keys did is read from the database, the prompt log and the card stand-in's calls.
 

@@ -3,7 +3,9 @@
 
 #include "DbSuite.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -318,6 +320,39 @@ TEST_F(QueryTest, DisabledControlsHearOneChangeAtTheEnd)
     EXPECT_EQ(data, 1);
     q.Next();
     EXPECT_EQ(current, 2);
+}
+
+TEST_F(QueryTest, ANumberFieldRefusesNaNAndTheInfinitiesAndKeepsItsValue)
+{
+    // The server would store each of these as NaN or an infinity (numeric takes them), and no comparison
+    // with a bound would catch NaN afterwards.
+    Query q("select * from t_q order by id"_sql);
+    q.Open();
+    q.Edit();
+    Field& qty = q.FieldByName(QStringLiteral("QTY"));
+    const QVariant values[] = {QVariant(QStringLiteral("nan")), QVariant(QStringLiteral("NaN")),
+        QVariant(QStringLiteral("inf")), QVariant(QStringLiteral("-inf")), QVariant(QStringLiteral("+INF")),
+        QVariant(QStringLiteral("Infinity")), QVariant(QStringLiteral("1e309")), QVariant(QStringLiteral("-1e309")),
+        QVariant(std::nan("")), QVariant(std::numeric_limits<double>::infinity())};
+    for (const QVariant& value : values) {
+        SCOPED_TRACE(value.toString().toStdString());
+        try {
+            if (value.typeId() == QMetaType::QString)
+                qty.SetAsString(value.toString());
+            else
+                qty.SetValue(value);
+            ADD_FAILURE() << "took it";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("输入的数据非有效数字！"));
+        }
+        EXPECT_EQ(qty.AsString(), QStringLiteral("1"));
+    }
+    EXPECT_THROW(qty.SetAsFloat(-std::numeric_limits<double>::infinity()), DbError);
+    EXPECT_THROW(qty.SetAsFloat(std::nan("")), DbError);
+    EXPECT_EQ(qty.AsString(), QStringLiteral("1"));
+    qty.SetAsString(QStringLiteral("1e3"));
+    EXPECT_DOUBLE_EQ(qty.AsFloat(), 1000);
+    q.Cancel();
 }
 
 TEST_F(QueryTest, LocalEditingWithoutUpdateSql)

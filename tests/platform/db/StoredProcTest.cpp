@@ -3,6 +3,9 @@
 
 #include "DbSuite.h"
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 class StoredProcTest : public DbSuite
@@ -109,6 +112,38 @@ TEST_F(StoredProcTest, RaisedErrorReachesTheCallerAsWrittenAndUndoesOnlyTheCall)
     EXPECT_TRUE(connection->InTransaction()) << "a failed call commits nothing";
     connection->Execute("Commit"_sql);
     EXPECT_EQ(testDb->Scalar("select string_agg(id::text, ',') from t_sp"_sql), QStringLiteral("9"));
+}
+
+TEST_F(StoredProcTest, ANumberArgumentNeverCarriesNaNOrAnInfinity)
+{
+    // However the program spells them, as text or as a double, the call is refused before the server reads
+    // them (the server would take each as a number) and nothing is written.
+    StoredProc sp(QStringLiteral("SP_T_ADD"));
+    const QVariant values[] = {QVariant(QStringLiteral("NaN")), QVariant(QStringLiteral(" nan ")),
+        QVariant(QStringLiteral("Infinity")), QVariant(QStringLiteral("-Infinity")), QVariant(QStringLiteral("inf")),
+        QVariant(QStringLiteral("-inf")), QVariant(QStringLiteral("1e309")), QVariant(std::nan("")),
+        QVariant(std::numeric_limits<double>::infinity()), QVariant(-std::numeric_limits<double>::infinity())};
+    for (const QVariant& value : values) {
+        SCOPED_TRACE(value.toString().toStdString());
+        sp.ClearParams();
+        sp.ParamByName(QStringLiteral("Pid")).SetAsInteger(1);
+        sp.ParamByName(QStringLiteral("PQTY")).SetValue(value);
+        sp.ParamByName(QStringLiteral("Pcommit")).SetAsString(QStringLiteral("Y"));
+        try {
+            sp.ExecProc();
+            ADD_FAILURE() << "took it";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("输入的数据非有效数字！"));
+        }
+        EXPECT_EQ(testDb->Scalar("select count(*) from t_sp"_sql), QStringLiteral("0"));
+    }
+    // A text argument may still say so.
+    StoredProc split(QStringLiteral("SF_T_SPLIT"));
+    split.ParamByName(QStringLiteral("P_TEXT")).SetAsString(QStringLiteral("nan"));
+    split.ExecProc();
+    EXPECT_EQ(split.ParamByName(QStringLiteral("P_LEFT")).AsString(), QStringLiteral("nan"));
+    Add(sp, 2, 1e300, QStringLiteral("Y"));
+    EXPECT_EQ(testDb->Scalar("select count(*) from t_sp"_sql), QStringLiteral("1"));
 }
 
 TEST_F(StoredProcTest, FunctionsAnswerThroughResultAndOutputs)
