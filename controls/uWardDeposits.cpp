@@ -157,6 +157,8 @@ TWardSlipOutcome ConfirmPickup(const QString& number, qint64 pharmacy, int opera
     return OnEnteredPickup(number, pharmacy, [&] {
         StoredProc proc(u"SP_YF_JSKSJY"_s);
         proc.ParamByName(u"P_JYDH00"_s).SetAsString(number.trimmed());
+        proc.ParamByName(u"P_YFBMBH"_s).SetValue(pharmacy);
+        proc.ParamByName(u"P_CZYBH0"_s).SetValue(operatorNo);
         proc.ExecProc();
         MarkPickup(number.trimmed(), u"1"_s, operatorNo, collectorNo);
     });

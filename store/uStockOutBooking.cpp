@@ -353,6 +353,7 @@ QString ReverseStockOutLines(const QString& number, const QString& lineIds, int 
     proc.ParamByName(u"P_SFCP"_s).SetAsInteger(0);
     proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(operatorNo);
     proc.ParamByName(u"P_OUT_CKDH"_s).SetAsString({});
+    proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
     proc.ExecProc();
     const QString reversal = proc.ParamByName(u"P_OUT_CKDH"_s).AsString();
     // The procedure's own commit.

@@ -215,6 +215,7 @@ TStoreReturnOutcome ConfirmTrialWriteOff(const QString& number, qint64 store, in
         StoredProc confirm(u"SP_YF_YPTKCKQR_ZF"_s);
         confirm.ParamByName(u"p_RKDH00"_s).SetAsString(number);
         confirm.ParamByName(u"P_QRRBH0"_s).SetAsInteger(operatorNo);
+        confirm.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
         confirm.ExecProc();
         MarkRemoteStoreReturnConfirmed(remoteLink, number);
         tx.Commit(u"Commit"_sql);

@@ -33,6 +33,11 @@ begin
     PTSXX00 := '入库单' || coalesce(PRKDH00, '') || '不存在!';
     return;
   end if;
+  PTSXX00 := yf_not_ours('入库单' || PRKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能确认!';
+    return;
+  end if;
   if v_doc.RKZT00 is distinct from '0' then
     PTSXX00 := '所操作的入库单已经被确认,不能再次进行操作！';
     return;
@@ -146,6 +151,9 @@ begin
      and RKDH00 ~ '^[0-9]+$' and RKDH00::numeric = P_RKDH00;
   if not found then
     raise exception 'SP_YF_YPCFCL:入库单%不是本药房待确认的拆分组入库单!*', P_RKDH00;
+  end if;
+  if not yf_acts_for(P_QRR000, P_YFBMBH) then
+    raise exception 'SP_YF_YPCFCL:操作员%不属于本药房,不能确认!*', P_QRR000;
   end if;
   P_MESSAGE := null;
 end

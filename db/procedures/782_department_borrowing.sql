@@ -45,6 +45,11 @@ begin
     PCKDH00 := null;
     return;
   end if;
+  PTSXX00 := yf_not_ours('借药单' || PYCKDH0, v_slip.YFBMBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能转出库!';
+    return;
+  end if;
   if v_slip.CKZT00 is distinct from '1' or nvl(v_slip.JYSFGH, 'N') <> 'N' then
     PTSXX00 := '借药单' || PYCKDH0 || '未确认或已归还,不能转出库!';
     return;
@@ -256,6 +261,10 @@ begin
   end loop;
   if cardinality(v_keys) = 0 then
     PTSXX00 := '请选择要转出库的药品!';
+    return;
+  end if;
+  if not yf_acts_for(PCZY000, PYFBMBH) then
+    PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本药房,不能转出库!';
     return;
   end if;
 
