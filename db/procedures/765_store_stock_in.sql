@@ -99,12 +99,19 @@ begin
   begin
     for v_line in
       select X.YPRKPC, X.YPNM00, X.RKSL00, X.ZHL000, X.LSDJ00, X.GJDJ00, X.PFDJ00, X.SCPH00, X.YPSXRQ, X.YKRKPC,
-             D.K2J000
+             X.YPCKPC, D.K2J000
         from YF_YPRKMX X
         left join BM_YD0000 D on D.YPNM00 = X.YPNM00
        where X.RKDH00 = PRKDH00 and nvl(X.CXBZ00, 'Z') = 'Z'
        order by X.YPNM00, X.YPRKPC
     loop
+      if v_doc.RKLXBH = '11' and v_line.YPCKPC is not null then
+        -- A give-back goes back into the batches its borrowing line left, as every return does.
+        call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.RKSL00 * v_line.ZHL000,
+                           yf_borrow_line_batch(v_line.YPCKPC, v_doc.YFBMBH, v_line.YPNM00), v_kind, PRKDH00,
+                           v_line.YPRKPC, PCZY000, 'SP_YF_YPRKD0_AUDIT', yf_stock_out_kind('08'), v_line.YPCKPC);
+        continue;
+      end if;
       -- Line prices are per the line's unit; batches keep them per stock unit.
       v_factor := v_line.K2J000 / v_line.ZHL000;
       v_batch := yf_stock_named_batch('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.SCPH00, v_line.YPSXRQ,
