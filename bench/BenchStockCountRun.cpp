@@ -53,6 +53,8 @@ void Prepare(const TestDatabase& db)
 {
     db.Exec(u"insert into BM_BMBM00 (BMBH00, BMMC00, BH0000, YYID00, BMXZ00, FLAG00, CZBZ00, FYBZ00, SFYX00, PYSM00,"
             " PXXH00) values (9550, '盘点基准药房', '9550', 1, '2', '1', 1, '0', '1', 'PDJZ', 96)"_sql);
+    // The counting pharmacist acts for it, as the count's procedures ask.
+    db.Exec(u"insert into XT_YHBMQX (YGBH00, BMBH00) values (1001, 9550)"_sql);
     db.Exec(u"insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, YLBH00, KCDW00, K2J000, ZJJLDW, ZJJL2J,"
             " K2ZJJL, JLDW00, LSJ000, GJJ000, PFJ000, QYRQ00) select s, 'B' || s, '基准药' || s, '10片', '0', 'A01',"
             " '盒', 10, '板', 5, 2, '片', 12, 10, 11, '20200101' from generate_series(cast(:F as integer),"

@@ -1,12 +1,18 @@
 // The outpatient dispensing window's actions on the demo database and on a copy holding a year of work
-// (bench/volume/fill), side by side (goal: volume / demo <= 1.5 for every action):
-//   opened with the waiting list shown; the waiting list refreshed by charge date; the dispensed-today
-//   list; a patient looked up (list, account, lines).
-// Each round runs one session on each copy, in turn (which goes first alternates); a session warms up and
-// then opens the window `repeats` times, its figure the median. The paired ratio is volume / demo within a
+// (bench/volume/fill), side by side, and with --day on the volume copy's own last three days
+// (bench/volume/day), which lists the same rows as the volume copy without the year behind them:
+//   opened with the waiting list shown; the waiting list refreshed by charge date; the dispensed-today list
+//   as a pharmacist reaches it ("已发药" clicked, which reads the waiting list again and the first patient's
+//   list, then "查询"); a patient looked up (list, account, lines).
+// Goals: each action on the volume copy <= 1.3 x the demo, but the dispensed-today list, whose rows follow
+// the day's work (a few on the demo, hundreds at volume): <= 1.3 x the day copy (equal rows) and within
+// 30 ms of the demo.
+// Each round runs one session on each copy, in turn (which goes first rotates); a session warms up and
+// then opens the window `repeats` times, its figure the median. The paired ratio is volume / other within a
 // round: on a loaded machine it is the steadier figure.
-// Usage: yf_bench_windows [VOLUME_DB [rounds [repeats]]], with PGHOST/PGPORT/PGUSER and YF_TEMPLATE_DB (the
-// demo) set as for the tests; VOLUME_DB defaults to yf_volume. Each database is copied once and the copy dropped.
+// Usage: yf_bench_windows [VOLUME_DB [rounds [repeats]]] [--day DAY_DB], with PGHOST/PGPORT/PGUSER and
+// YF_TEMPLATE_DB (the demo) set as for the tests; VOLUME_DB defaults to yf_volume. Each database is copied
+// once and the copy dropped.
 
 #include "DataGrid.h"
 #include "Database.h"
@@ -29,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <time.h>
 #include <vector>
 
@@ -78,8 +85,10 @@ void PrintWidths(const char* side, int action, TDataGrid* grid)
 }
 
 constexpr int kActions = 4;
-const char* const kNames[kActions] = {"dispensing window opened with the waiting list shown",
-    "refresh of the waiting list by charge date", "dispensed-today list", "patient look-up (list, account, lines)"};
+const char* const kNames[kActions]
+    = {"dispensing window opened with the waiting list shown", "refresh of the waiting list by charge date",
+        "dispensed-today list (已发药 clicked, then 查询)", "patient look-up (list, account, lines)"};
+constexpr int kDispensedToday = 2;
 
 // One session of the window on `db`: a connection and data module of its own, one round to warm the
 // caches, then `repeats` rounds; each action's figure is the median of those rounds (a new window for
@@ -131,9 +140,11 @@ bool Session(const TestDatabase& db, const QString& label, int repeats, double (
         ok = ok && form->QueryMZCF->Active();
         rows[1] = ok ? form->QueryMZCF->RecordCount() : 0;
 
-        form->CheBYFY->setChecked(true);
+        // The click runs what a pharmacist's tick runs: the waiting list read again (today's dispensed
+        // ones), its first patient's list, account and lines; then the day's list by "查询".
         cpuFrom = CpuMs();
         from = Clock::now();
+        form->CheBYFY->click();
         form->TBtRefreshClick();
         t[2] = Ms(from);
         c[2] = CpuMs() - cpuFrom;
@@ -183,84 +194,130 @@ bool Session(const TestDatabase& db, const QString& label, int repeats, double (
 
 } // namespace
 
+namespace {
+
+// One copy's figures over the rounds.
+struct Side
+{
+    QString name;
+    Figures ms[kActions], cpu[kActions];
+};
+
+QString Range(const Figures& f, const char* format)
+{
+    return QString::asprintf(format, f.Median(), f.Min(), f.Max());
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString demo = qEnvironmentVariable("YF_TEMPLATE_DB");
-    const QString volume = argc > 1 ? QString::fromLocal8Bit(argv[1]) : u"yf_volume"_s;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const int repeats = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    QStringList plain;
+    QString day;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == u"--day"_s && i + 1 < argc)
+            day = QString::fromLocal8Bit(argv[++i]);
+        else
+            plain << arg;
+    }
+    const QString volume = plain.size() > 0 ? plain[0] : u"yf_volume"_s;
+    const int rounds = plain.size() > 1 ? std::max(1, plain[1].toInt()) : 5;
+    const int repeats = plain.size() > 2 ? std::max(1, plain[2].toInt()) : 3;
     if (demo.isEmpty()) {
-        std::fprintf(
-            stderr, "usage: %s [VOLUME_DB [rounds [repeats]]] with YF_TEMPLATE_DB naming the demo database\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s [VOLUME_DB [rounds [repeats]]] [--day DAY_DB] with YF_TEMPLATE_DB naming the demo database\n",
+            argv[0]);
         return 2;
     }
     SetHostProgramFolder(yftest::BinDir());
-    Figures onDemo[kActions], onVolume[kActions], paired[kActions], cpuDemo[kActions], cpuVolume[kActions];
+    {
+        double load[3] = {};
+        if (getloadavg(load, 3) == 3)
+            std::printf("load average at the start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    }
+    // Side 0 is the volume copy, 1 the demo, 2 the day copy when given.
+    std::vector<Side> sides {{volume, {}, {}}, {demo, {}, {}}};
+    if (!day.isEmpty())
+        sides.push_back({day, {}, {}});
+    const int n = int(sides.size());
+    Figures pairedDemo[kActions], pairedDay[kActions], differenceDemo[kActions];
+    int rows[3][kActions] = {};
     try {
-        // Both copies live through the whole run; their sessions alternate, demo first in even rounds and
-        // volume first in odd ones, so a change of the machine's load falls on both sides alike.
-        qputenv("YF_TEMPLATE_DB", volume.toUtf8());
-        TestDatabase volumeCopy;
+        // Every copy lives through the whole run; their sessions take turns, the first of a round rotating,
+        // so a change of the machine's load falls on each side alike.
+        std::vector<std::unique_ptr<TestDatabase>> copies;
+        for (const Side& side : sides) {
+            qputenv("YF_TEMPLATE_DB", side.name.toUtf8());
+            copies.push_back(std::make_unique<TestDatabase>());
+        }
         qputenv("YF_TEMPLATE_DB", demo.toUtf8());
-        TestDatabase demoCopy;
         for (int round = 0; round < rounds; ++round) {
-            double d[kActions] = {}, v[kActions] = {}, dCpu[kActions] = {}, vCpu[kActions] = {};
-            int dRows[kActions] = {}, vRows[kActions] = {};
-            const bool demoFirst = round % 2 == 0;
-            for (int side = 0; side < 2; ++side) {
-                const bool onDemoNow = (side == 0) == demoFirst;
-                const bool ok = onDemoNow ? Session(demoCopy, demo, repeats, d, dCpu, dRows)
-                                          : Session(volumeCopy, volume, repeats, v, vCpu, vRows);
-                if (!ok)
+            double ms[3][kActions] = {}, cpu[3][kActions] = {};
+            for (int k = 0; k < n; ++k) {
+                const int s = (round + k) % n;
+                if (!Session(*copies[s], sides[s].name, repeats, ms[s], cpu[s], rows[s]))
                     return 1;
             }
             for (int a = 0; a < kActions; ++a) {
-                onDemo[a].ms.push_back(d[a]);
-                onDemo[a].rows = dRows[a];
-                onVolume[a].ms.push_back(v[a]);
-                onVolume[a].rows = vRows[a];
-                paired[a].ms.push_back(v[a] / d[a]);
-                cpuDemo[a].ms.push_back(dCpu[a]);
-                cpuVolume[a].ms.push_back(vCpu[a]);
+                for (int s = 0; s < n; ++s) {
+                    sides[s].ms[a].ms.push_back(ms[s][a]);
+                    sides[s].cpu[a].ms.push_back(cpu[s][a]);
+                }
+                pairedDemo[a].ms.push_back(ms[0][a] / ms[1][a]);
+                differenceDemo[a].ms.push_back(ms[0][a] - ms[1][a]);
+                if (n > 2)
+                    pairedDay[a].ms.push_back(ms[0][a] / ms[2][a]);
             }
-            std::printf("round %d (%s first):", round + 1, demoFirst ? "demo" : "volume");
-            for (int a = 0; a < kActions; ++a)
-                std::printf("  %.1f/%.1f", v[a], d[a]);
-            std::printf(" ms (volume/demo)\n");
+            std::printf("round %d (%s first):", round + 1, qPrintable(sides[round % n].name));
+            for (int a = 0; a < kActions; ++a) {
+                std::printf("  %.1f/%.1f", ms[0][a], ms[1][a]);
+                if (n > 2)
+                    std::printf("/%.1f", ms[2][a]);
+            }
+            std::printf(" ms (volume/demo%s)\n", n > 2 ? "/day" : "");
             std::fflush(stdout);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::printf("the dispensing window, %s against %s: median (min-max) of %d rounds, each the median of %d "
+    std::printf("the dispensing window, %s against %s%s: median (min-max) of %d rounds, each the median of %d "
                 "windows, ms\n",
-        qPrintable(volume), qPrintable(demo), rounds, repeats);
-    std::printf(
-        "%-54s %24s %24s %7s %20s %6s %13s\n", "", "volume", "demo", "ratio", "paired ratio", "goal", "rows vol/demo");
+        qPrintable(volume), qPrintable(demo), n > 2 ? qPrintable(u" and "_s + day) : "", rounds, repeats);
     for (int a = 0; a < kActions; ++a) {
-        const Figures& v = onVolume[a];
-        const Figures& d = onDemo[a];
-        const Figures& p = paired[a];
-        char vt[64], dt[64], pt[64];
-        std::snprintf(vt, sizeof vt, "%.1f (%.1f-%.1f)", v.Median(), v.Min(), v.Max());
-        std::snprintf(dt, sizeof dt, "%.1f (%.1f-%.1f)", d.Median(), d.Min(), d.Max());
-        std::snprintf(pt, sizeof pt, "%.2f (%.2f-%.2f)", p.Median(), p.Min(), p.Max());
-        std::printf("%-54s %24s %24s %7.2f %20s %6s %6d/%-6d\n", kNames[a], vt, dt, v.Median() / d.Median(), pt, "1.50",
-            v.rows, d.rows);
+        std::printf("%s\n", kNames[a]);
+        std::printf(
+            "  %-8s %-24s rows %d\n", "volume", qPrintable(Range(sides[0].ms[a], "%.1f (%.1f-%.1f)")), rows[0][a]);
+        std::printf("  %-8s %-24s rows %d   volume/demo paired %s, medians %.2f", "demo",
+            qPrintable(Range(sides[1].ms[a], "%.1f (%.1f-%.1f)")), rows[1][a],
+            qPrintable(Range(pairedDemo[a], "%.2f (%.2f-%.2f)")), sides[0].ms[a].Median() / sides[1].ms[a].Median());
+        if (a == kDispensedToday)
+            std::printf("; volume-demo paired %s ms, goal <= 30 ms\n",
+                qPrintable(Range(differenceDemo[a], "%.1f (%.1f-%.1f)")));
+        else
+            std::printf("; goal <= 1.30\n");
+        if (n > 2)
+            std::printf("  %-8s %-24s rows %d   volume/day paired %s, medians %.2f%s\n", "day",
+                qPrintable(Range(sides[2].ms[a], "%.1f (%.1f-%.1f)")), rows[2][a],
+                qPrintable(Range(pairedDay[a], "%.2f (%.2f-%.2f)")), sides[0].ms[a].Median() / sides[2].ms[a].Median(),
+                a == kDispensedToday ? "; goal <= 1.30 (equal rows)" : "");
     }
     std::printf("the window program's own CPU time of each action (the server's work not in it), ms\n");
-    std::printf("%-54s %24s %24s %7s\n", "", "volume", "demo", "ratio");
     for (int a = 0; a < kActions; ++a) {
-        const Figures& v = cpuVolume[a];
-        const Figures& d = cpuDemo[a];
-        char vt[64], dt[64];
-        std::snprintf(vt, sizeof vt, "%.1f (%.1f-%.1f)", v.Median(), v.Min(), v.Max());
-        std::snprintf(dt, sizeof dt, "%.1f (%.1f-%.1f)", d.Median(), d.Min(), d.Max());
-        std::printf("%-54s %24s %24s %7.2f\n", kNames[a], vt, dt, v.Median() / d.Median());
+        std::printf("  %-54s", kNames[a]);
+        for (const Side& side : sides)
+            std::printf("  %s %s", qPrintable(side.name), qPrintable(Range(side.cpu[a], "%.1f (%.1f-%.1f)")));
+        std::printf("\n");
+    }
+    {
+        double load[3] = {};
+        if (getloadavg(load, 3) == 3)
+            std::printf("load average at the end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     }
     return 0;
 }

@@ -332,14 +332,7 @@ void ACT_YF_BQFYZTFWExecute(TAction&)
                           " WHERE YFBMBH=:YFBMBH"
                           "   AND BQBMBH=:BQBMBH"_sql);
             } else {
-                ward.Exec(u"UPDATE BM_BQFYZT SET FYZT00='1'"
-                          " WHERE YFBMBH=:YFBMBH"
-                          "   AND BQBMBH=:BQBMBH"_sql);
-                ward.Exec(u"UPDATE YF_YZYPSQ SET FYBZ00='0'"
-                          " WHERE YFBMBH=:YFBMBH"
-                          "   AND BQBMBH=:BQBMBH"
-                          "   AND QLZT00 IN ('0','1')"
-                          "   AND FYBZ00<>'0'"_sql);
+                SetWardWaiting(chooser.ECmb_FYBQ->CurrentValue());
             }
             tx.Commit();
             ShowTip(u"状态复位成功!"_s);

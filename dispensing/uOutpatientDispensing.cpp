@@ -13,6 +13,7 @@
 #include "uModuleGlobals.h"
 #include "uOutpatientLists.h"
 #include "uPubFunction.h"
+#include "uWardDeposits.h"
 #include "uYFPubFunction.h"
 #include "ufrmMessage.h"
 
@@ -258,40 +259,20 @@ void RecordDepartmentBorrowing(const QString& prescriptionNo)
         {{u"CFLSH0"_s, prescriptionNo}});
     if (dept->Eof())
         return;
-    const QString department = dept->FieldByName(u"JYKS00"_s).AsString();
+    TConfirmedDeposit deposit {
+        documentNo, PharmacyDeptNo, dept->FieldByName(u"JYKS00"_s).AsString(), CurOperatorNo, {}};
 
     auto lines = OpenRows(u"select YPNM00, YPMC00, YPGG00, CFDW00, ZHL000, LSDJ00, JYSL00 from YF_MZCFMX "
                           "where CFLSH0=:CFLSH0 AND SFZBY0='N' AND CXBZ00='Z' AND JYSL00>0 order by CFID00"_sql,
         {{u"CFLSH0"_s, prescriptionNo}});
-    int written = 0;
     for (; !lines->Eof(); lines->Next()) {
-        const double quantity = lines->FieldByName(u"JYSL00"_s).AsFloat();
-        const double factor = lines->FieldByName(u"ZHL000"_s).AsFloat();
-        ExecSQLOnNewQuery(
-            u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,SYJCSL) "
-            "VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
-            ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
-            {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, lines->FieldByName(u"YPNM00"_s).AsString()},
-                {u"YPMC00"_s, lines->FieldByName(u"YPMC00"_s).AsString()},
-                {u"YPGG00"_s, lines->FieldByName(u"YPGG00"_s).AsString()},
-                {u"DW0000"_s, lines->FieldByName(u"CFDW00"_s).AsString()},
-                {u"ZHL000"_s, lines->FieldByName(u"ZHL000"_s).AsString()},
-                {u"LSDJ00"_s, lines->FieldByName(u"LSDJ00"_s).AsString()},
-                {u"JCSL00"_s, lines->FieldByName(u"JYSL00"_s).AsString()}, {u"SYJCSL"_s, quantity * factor}});
-        ++written;
+        const auto text = [&](const QString& field) { return lines->FieldByName(field).AsString(); };
+        deposit.Lines << TDepositLine {text(u"YPNM00"_s), text(u"YPMC00"_s), text(u"YPGG00"_s), text(u"CFDW00"_s),
+            text(u"ZHL000"_s), text(u"LSDJ00"_s), text(u"JYSL00"_s),
+            lines->FieldByName(u"JYSL00"_s).AsFloat() * lines->FieldByName(u"ZHL000"_s).AsFloat()};
     }
-    if (written == 0)
-        return;
-    ExecSQLOnNewQuery(u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00) "
-                      "VALUES(:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,"
-                      "TO_CHAR(SYSDATE(),'YYYYMMDD'),TO_CHAR(SYSDATE(),'HH24:MI:SS'))"_sql,
-        {{u"JYDH00"_s, documentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, department},
-            {u"CZY000"_s, CurOperatorNo}});
-    // Confirmed on the document just written.
-    ExecSQLOnNewQuery(u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00='1',"
-                      "QRRQ00=TO_CHAR(SYSDATE(),'YYYYMMDD'),QRSJ00=TO_CHAR(SYSDATE(),'HH24:MI:SS') "
-                      "WHERE JYDH00=:JYDH00"_sql,
-        {{u"QRR000"_s, CurOperatorNo}, {u"JYDH00"_s, documentNo}});
+    if (!deposit.Lines.isEmpty())
+        WriteConfirmedDeposit(deposit, HisDatabase());
 }
 
 void WriteInterfaceFile(const QString& prescriptionNo)
@@ -551,6 +532,12 @@ TStatement DispensingHeaderUpdate(const QString& prescriptionNo, const QString& 
     }
     header.sql += u" WHERE CFLSH0=:CFLSH0 "_sql;
     return header;
+}
+
+TStatement PatientIdentityUpdate(const QString& patientId, const QString& identityNo)
+{
+    return {u"UPDATE BM_BRXXB0 set BRZJBH=:BRZJBH WHERE BRID00=:BRID00 "_sql,
+        {{u"BRZJBH"_s, identityNo}, {u"BRID00"_s, patientId}}};
 }
 
 TDepositFailed::TDepositFailed()

@@ -128,6 +128,8 @@ struct TStatement
 // empty) and the narcotic number (when not empty) in the same write.
 TStatement DispensingHeaderUpdate(const QString& prescriptionNo, const QString& batch,
     const std::optional<QString>& checker, const QString& narcoticNo);
+// A narcotic dispensing's write of the patient's identity number (BM_BRXXB0.BRZJBH).
+TStatement PatientIdentityUpdate(const QString& patientId, const QString& identityNo);
 // The deposit left at a department could not be written: "插入寄存表时出错.".
 struct TDepositFailed : std::runtime_error
 {

@@ -48,7 +48,7 @@ Sql HasSomethingToHandOut()
 }
 
 // SYSDATE-1/3-n: eight hours before the clock, n days earlier.
-Sql PendingCondition(bool chargeWindow, const Sql& patient)
+Sql PendingListCondition(bool chargeWindow, const Sql& patient)
 {
     Sql sql = u" AND ((C.CFZT00 = '1'"_sql;
     if (chargeWindow)
@@ -56,8 +56,13 @@ Sql PendingCondition(bool chargeWindow, const Sql& patient)
     sql += u" AND NOT EXISTS (SELECT 1 FROM YF_MZCF00 D WHERE C.CFLSH0=D.BCCFH0 AND BRID00="_sql + patient
         + u" AND CFZT00='0'))"_sql + u" OR (C.CFZT00 in ('0','4')"_sql
         + u" AND C.SRRQ00>=TO_CHAR(SYSDATE - interval '8 hours' - make_interval(days => cast(:BLTS as integer)),'YYYYMMDD')"_sql
-        + u" AND C.BCCFH0 IS NULL))"_sql + HasSomethingToHandOut();
+        + u" AND C.BCCFH0 IS NULL))"_sql;
     return sql;
+}
+
+Sql PendingCondition(bool chargeWindow, const Sql& patient)
+{
+    return PendingListCondition(chargeWindow, patient) + HasSomethingToHandOut();
 }
 
 void AddPendingParams(QVariantMap& params, bool chargeWindow)

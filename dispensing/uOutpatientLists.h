@@ -23,6 +23,9 @@ int DayCount(const QString& text, int defaultValue);
 // applies, :YJZBLTS to bind (AddPendingParams). A charged one waits unless a priced follow-up points to it;
 // a priced or review-waiting one only within the days and when it is no follow-up itself.
 Sql PendingCondition(bool chargeWindow, const Sql& patient);
+// The same over the dispensing list (VW_YF_MZCFFY), which leaves out by itself a prescription returned in
+// full in each state the condition lets through: testing the returns again cost a call a row.
+Sql PendingListCondition(bool chargeWindow, const Sql& patient);
 // " AND …" leaving out a prescription (alias C) returned in full: the dispensing would refuse it.
 Sql HasSomethingToHandOut();
 void AddPendingParams(QVariantMap& params, bool chargeWindow);

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "uDLLDM.h"
+#include "uModuleGlobals.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +35,7 @@ TReturnOutcome PlaceReturnOrder(const TReturnOrder& order)
         proc.ParamByName(u"P_FHRBH0"_s).SetValue(order.Checker);
         if (!order.Completes.isEmpty())
             proc.ParamByName(u"P_CLBZ00"_s).SetValue(order.Completes);
+        proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
         proc.ExecProc();
         out.ReturnNo = proc.ParamByName(u"P_RET_CFLSH0"_s).AsString();
         if (order.Reason)
@@ -55,6 +57,8 @@ TReturnOutcome WithdrawWaitingReturn(const QString& returnNo)
         Transaction tx;
         StoredProc proc(u"SP_YF_MZCFCXTY"_s, HisDatabase());
         proc.ParamByName(u"P_CFLSH0"_s).SetValue(returnNo);
+        proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
+        proc.ParamByName(u"P_CZYBH0"_s).SetValue(CurOperatorNo);
         proc.ExecProc();
         tx.Commit(u"Commit"_sql);
     } catch (const DbError& e) {

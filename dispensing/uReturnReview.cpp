@@ -74,6 +74,7 @@ bool ReviewReturnWithRefund(const QString& returnNo, int operatorNo, const QStri
             review.ParamByName(u"P_CFLSH0"_s).SetAsString(returnNo);
             review.ParamByName(u"P_CZYBH0"_s).SetAsString(QString::number(operatorNo));
             review.ParamByName(u"P_FHRBH0"_s).SetAsString(checkerNo);
+            review.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
             review.ExecProc();
             if (!firstAsk) {
                 ShowMsg(u"退药处方"_s + returnNo + u"的一卡通退费已经办理过,本次不再退费,请到收费处核对!"_s);

@@ -180,7 +180,7 @@ bool VerifyStaffIdentity(
                      " and a.YGBH00=b.YGBH00 "_sql,
                 {{u"XKH000"_s, typed.badge}, {u"DEPTS"_s, depts}});
         } else {
-            q = Open(u"Select YGBH00,DLMM00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=:XKH000 and CZBZ00<>'2'"_sql
+            q = Open(u"Select YGBH00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=:XKH000 and CZBZ00<>'2'"_sql
                     + (anyDept ? Sql() : u" and BMBH00 = any(string_to_array(:DEPTS, ',')::numeric[])"_sql),
                 anyDept ? QVariantMap {{u"XKH000"_s, typed.badge}}
                         : QVariantMap {{u"XKH000"_s, typed.badge}, {u"DEPTS"_s, depts}});
@@ -237,7 +237,7 @@ bool VerifyStaffByDeptRight(
             {{u"XKH000"_s, typed.badge}, {u"BMBH00"_s, dept}});
         if (rights->IsEmpty())
             return Refuse();
-        auto staff = Open(u"Select YGBH00,DLMM00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=:XKH000 and CZBZ00<>'2'"_sql,
+        auto staff = Open(u"Select YGBH00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=:XKH000 and CZBZ00<>'2'"_sql,
             {{u"XKH000"_s, typed.badge}});
         if (staff->IsEmpty()) {
             ShowWarning(u"密码不对!"_s);
@@ -286,7 +286,7 @@ bool VerifySystemRight(const QString& caption, const QString& roleLabel, const Q
         if (right->IsEmpty())
             return Refuse();
     }
-    auto staff = Open(u"Select YGBH00,DLMM00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=:XKH000 and CZBZ00<>'2'"_sql,
+    auto staff = Open(u"Select YGBH00,ZWXM00 from BM_YGBM00 where UPPER(XKH000)=:XKH000 and CZBZ00<>'2'"_sql,
         {{u"XKH000"_s, typed.badge}});
     const qint64 found = staff->IsEmpty() ? 0 : staff->FieldByName(u"YGBH00"_s).AsInteger();
     return SignIn(typed, found);

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -452,37 +453,27 @@ void DecodeGridTexts(TDataGrid* grid)
 
 namespace {
 
-// The widths of the cell texts a grid has measured, kept while the grid lives: a window refreshed through
-// the day lists the same names, dates, departments and many of the same prescriptions again, and laying a
-// text out is most of what fitting costs. Valid for one font; bounded.
-class TextWidths : public QObject
+// The widths of the cell texts measured in this program, by font: a window opened again or refreshed
+// through the day lists the same names, dates, departments and many of the same prescriptions, and laying a
+// text out is most of what fitting costs. Bounded: a font's table is emptied past 50,000 texts.
+QHash<QString, int>& MeasuredTexts(const QString& fontKey)
 {
-public:
-    explicit TextWidths(QObject* grid)
-        : QObject(grid)
-    {
-        setObjectName(u"FitTextWidths"_s);
-    }
-    static TextWidths* Of(TDataGrid* grid)
-    {
-        auto* found
-            = dynamic_cast<TextWidths*>(grid->findChild<QObject*>(u"FitTextWidths"_s, Qt::FindDirectChildrenOnly));
-        return found ? found : new TextWidths(grid);
-    }
-    // The table for texts in the font of `key`: emptied when the font changed or it grew past its bound.
-    QHash<QString, int>& For(const QString& key)
-    {
-        if (key != fontKey_ || widths_.size() > 50000) {
-            widths_.clear();
-            fontKey_ = key;
-        }
-        return widths_;
-    }
+    static QHash<QString, QHash<QString, int>> fonts;
+    QHash<QString, int>& widths = fonts[fontKey];
+    if (widths.size() > 50000)
+        widths.clear();
+    return widths;
+}
 
-private:
-    QString fontKey_;
-    QHash<QString, int> widths_;
-};
+// The rows the grid can show at most: as many as the taller of its screen and its window holds, a row
+// partly shown at the foot counted.
+int RowsAGridCanShow(TDataGrid* grid)
+{
+    int height = grid->window()->height();
+    if (const QScreen* screen = grid->screen())
+        height = std::max(height, screen->availableGeometry().height());
+    return height / std::max(1, grid->verticalHeader()->defaultSectionSize()) + 1;
+}
 
 // Texts that lay out to one width without laying each out: in the usual faces the ten digits share one
 // advance, and a CJK face sets its ideographs on one em. A text's class is the text with each such
@@ -576,12 +567,13 @@ void FitGridColumnsToContent(TDataGrid* grid, int maxWidth)
     const QFontMetrics cells(grid->font());
     const QFontMetrics titles(grid->horizontalHeader()->font());
     constexpr int padding = 12;
-    // Enough rows to see the texts a window shows, not the whole of a long list.
-    const int rows = qMin(model->rowCount(), 200);
+    // The rows a window can show, not the whole of a long list: each text read goes through the grid's
+    // text hooks, and a text laid out costs more.
+    const int rows = qMin(model->rowCount(), RowsAGridCanShow(grid));
     // A text is measured once: a column repeats its dates, states and names down a long list, and measuring
     // lays the text out.
     const QString fontKey = grid->font().key();
-    QHash<QString, int>& measured = TextWidths::Of(grid)->For(fontKey);
+    QHash<QString, int>& measured = MeasuredTexts(fontKey);
     WidthClasses& classes = WidthClasses::Of(grid->font(), fontKey);
     // Past the first texts of a column, a text whose class was laid out takes that width: a day's list
     // repeats the shapes of its numbers, dates, times and names row after row. A short list is laid out

@@ -451,8 +451,8 @@ bool DispenseNarcoticInpatient(const TNarcoticInpatientDispensing& d)
         if (d.site24) {
             HisDatabase()->Execute(u"UPDATE YF_ZYCF00 SET DMCFBH=:DMCFBH WHERE CFLSH0=:CFLSH0"_sql,
                 {{u"DMCFBH"_s, d.narcoticNo.trimmed()}, {u"CFLSH0"_s, d.no}});
-            HisDatabase()->Execute(u"update bm_brxxb0 set brzjbh=:BRZJBH where brid00=:BRID00"_sql,
-                {{u"BRZJBH"_s, d.identityNo.trimmed()}, {u"BRID00"_s, d.patientId.trimmed()}});
+            const TStatement identity = PatientIdentityUpdate(d.patientId.trimmed(), d.identityNo.trimmed());
+            HisDatabase()->Execute(identity.sql, identity.params);
         }
     }) == TInpatientRxOutcome::Dispensed;
 }

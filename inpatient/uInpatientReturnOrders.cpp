@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "uChangedRows.h"
 #include "uDLLDM.h"
+#include "uModuleGlobals.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,7 @@ TInpatientReturnOutcome OrderInpatientReturn(const TInpatientReturnOrder& order,
     proc.ParamByName(u"P_CZYBH0"_s).SetValue(order.OrderedBy);
     proc.ParamByName(u"P_FHRBH0"_s).SetValue(order.Checker);
     proc.ParamByName(u"P_CLBZ00"_s).SetValue(order.ReviewFlag);
+    proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
     proc.ExecProc();
     const QString returnNo = proc.ParamByName(u"P_OUT_TCFLSH"_s).AsString();
     tx.Commit();
@@ -38,6 +40,7 @@ void ReviewInpatientReturn(const QString& returnNo, int operatorNo, qint64 check
     proc.ParamByName(u"P_CFLSH0"_s).SetValue(returnNo);
     proc.ParamByName(u"P_CZYBH0"_s).SetValue(operatorNo);
     proc.ParamByName(u"P_FHRBH0"_s).SetValue(checker);
+    proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
     proc.ExecProc();
     tx.Commit();
 }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -137,13 +138,15 @@ bool ProcessRuns(const QString& program)
 }
 
 // Lines ended by CR LF, in GBK as the outside programs read them.
+// The file appears whole or not at all: the reader program watches the folder and would otherwise take a request
+// still being written.
 bool WriteLines(const QString& path, const QStringList& lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = ToGbk(lines.join(u"\r\n"_s) + u"\r\n"_s);
-    return file.write(bytes) == bytes.size() && file.flush();
+    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 QString Folder(const QString& folder)
@@ -644,7 +647,7 @@ bool TgtICKParam::ReadHealthCard(const QString& paramText, const QString& flag, 
         HealthOrderNo = orderNo;
         HealthCardOrderNo = orderNo;
     }
-    auto q = OpenNewQuery(u"select b.BRBLH0, a.* from IC_YHXX00 a, BM_BRXXB0 b "
+    auto q = OpenNewQuery(u"select b.BRBLH0, a.ICKH00, a.ICKNBH, a.KMH000, a.BRID00 from IC_YHXX00 a, BM_BRXXB0 b "
                           "where a.ICKH00 = :ICKH00 and a.ZT0000 = '1' and a.BRID00 = b.BRID00"_sql,
         {{u"ICKH00"_s, output.Answer4}});
     if (q->IsEmpty()) {

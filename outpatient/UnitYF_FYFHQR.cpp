@@ -113,26 +113,15 @@ void TfrmYF_FYFHQR::FormShow()
 
 qint64 TfrmYF_FYFHQR::SignIn(const QString& badge, const QString& password)
 {
-    const bool icLogin = LoginType == u"IC"_s;
     // Staff who left (CZBZ00 '2') check nothing any more.
-    auto q = OpenNewQuery(icLogin
-            ? u"select a.YGBH00,a.YHKL00,b.ICKMM0 from BM_YGBM00 a,IC_YHXX00 b"
-              " where b.ZT0000='1' and a.YGBH00=b.YGBH00 and UPPER(a.XKH000)=UPPER(:XKH000) and a.CZBZ00<>'2'"
-              " order by a.YGBH00"_sql
-            : u"select YGBH00,YHKL00 from BM_YGBM00 where UPPER(XKH000)=UPPER(:XKH000) and CZBZ00<>'2'"
-              " order by YGBH00"_sql,
-        {{u"XKH000"_s, badge}});
-    if (q->IsEmpty()) {
+    const int staffNo = CheckCheckerPassword(badge, password, LoginType == u"IC"_s);
+    if (staffNo == -1) {
         ShowTip(WrongSignIn);
         edtUser->setFocus();
         edtUser->selectAll();
         return -1;
     }
-    const qint64 staffNo = q->FieldByName(u"YGBH00"_s).AsInteger();
-    const bool right = icLogin ? DecodeStoredPassword(q->FieldByName(u"ICKMM0"_s).AsString().trimmed()) == password
-                               : GetOperatorPasswordHash(staffNo, password).trimmed()
-            == q->FieldByName(u"YHKL00"_s).AsString().trimmed().toUpper();
-    if (!right) {
+    if (staffNo < 0) {
         ShowTip(WrongSignIn);
         edtPasswd->setFocus();
         return -1;

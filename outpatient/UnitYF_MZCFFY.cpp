@@ -73,11 +73,41 @@ Sql ListColumns()
            u" C.DJFSMC, C.DYCS00"_sql;
 }
 
+// The waiting list's columns: those its grid shows and the patient the window takes from its row. It is
+// read at the window's opening, at every tick and every 30 s; the view works out each column asked of it.
+Sql QueueColumns()
+{
+    return u"C.CFLSH0, C.BRID00, C.BRXM00, C.XB0000, C.BRNL00, C.SRRQ00, C.SRSJ00, C.BRBLH0, C.BRLXDH, C.CSRQ00,"
+           u" C.DYCS00, C.CFZT00"_sql;
+}
+
 constexpr quint32 clSilver = 0xC0C0C0;
 
 } // namespace
 
 static const bool registeredMZCFFY = RegisterForm<TfrmYF_MZCFFY>();
+
+// Keeps the reads of one act while it runs; the outermost drops them at its end, so the next act reads
+// afresh what a dispensing or another workstation may have changed.
+class TfrmYF_MZCFFY::OneAct
+{
+public:
+    explicit OneAct(TfrmYF_MZCFFY& form)
+        : form_(form)
+    {
+        ++form_.act_.depth;
+    }
+    ~OneAct()
+    {
+        if (--form_.act_.depth == 0)
+            form_.act_ = {};
+    }
+    OneAct(const OneAct&) = delete;
+    OneAct& operator=(const OneAct&) = delete;
+
+private:
+    TfrmYF_MZCFFY& form_;
+};
 
 TfrmYF_MZCFFY::TfrmYF_MZCFFY(QWidget* parent)
     : TBaseDLLForm(parent)
@@ -619,6 +649,7 @@ void TfrmYF_MZCFFY::btnElectricCardClick()
 
 void TfrmYF_MZCFFY::TBtnReadCardClick()
 {
+    const OneAct act(*this);
     const QString param = MakeTag(PatientCardParameter(CardReadMode), u"jhgnid"_s, ActionParam);
     CardReadMode = u"1"_s;
 
@@ -708,6 +739,7 @@ void TfrmYF_MZCFFY::OfferTcmFeeOrders(const QString& patientId)
 
 void TfrmYF_MZCFFY::LoadPatientPrescriptions(const QString& patientId, const QString& kind)
 {
+    const OneAct act(*this);
     const QString listKind = kind == u"2"_s ? u"0"_s : kind;
     ShowPatientAccount(patientId);
     QueryPrescriptionList(patientId, listKind);
@@ -757,7 +789,7 @@ bool TfrmYF_MZCFFY::AppendListClauses(Sql& sql, QVariantMap& params, bool dispen
     AddThisPharmacy(sql, params);
     if (chk_SXCF->isChecked()) {
         const bool chargeWindow = ChargeWindowApplies();
-        sql += u"\n"_sql + PendingCondition(chargeWindow, patient);
+        sql += u"\n"_sql + PendingListCondition(chargeWindow, patient);
         AddPendingParams(params, chargeWindow);
     }
     return false;
@@ -798,7 +830,12 @@ void TfrmYF_MZCFFY::QueryPrescriptionList(const QString& patientId, const QStrin
 void TfrmYF_MZCFFY::ShowPatientAccount(const QString& patientId)
 {
     AvailableBalance = 0;
-    OpenPatientAccount(QueryBRZHXX, patientId);
+    const bool acting = act_.depth > 0;
+    if (!acting || act_.accountOf != patientId || !QueryBRZHXX->Active()) {
+        OpenPatientAccount(QueryBRZHXX, patientId);
+        act_.accountOf = acting ? patientId : QString();
+        act_.lineKey.clear();
+    }
     AskPrepaidBalanceOnce(*QueryBRZHXX, patientId, PrepaidAskedPatientId, PrepaidCardBalance);
 
     if (QueryBRZHXX->IsEmpty()) {
@@ -813,13 +850,29 @@ void TfrmYF_MZCFFY::ShowPatientAccount(const QString& patientId)
         return;
     }
 
+    // The line follows the card read too: made again when the act read a card since.
+    const QString lineKey = patientId + u'|' + QString::number(int(CardWasRead)) + u'|' + ReadCardNo + u'|'
+        + QString::number(PrepaidCardBalance, 'g', 17);
+    if (acting && act_.lineKey == lineKey) {
+        AvailableBalance = act_.available;
+        EdtBRXX->setText(act_.line);
+        PanelGHH->setText(act_.visits);
+        return;
+    }
     AvailableBalance = GetAvailableBalance(patientId);
     QString line = PatientLineText(*QueryBRZHXX, ReadCardNo, true, CardWasRead, AvailableBalance + PrepaidCardBalance);
     const QString insurance = QueryBRZHXX->FieldByName(u"YBLXMC"_s).AsString();
     if (!insurance.trimmed().isEmpty())
         line += u"("_s + insurance + u")"_s;
     EdtBRXX->setText(line);
-    PanelGHH->setText(RegistrationCountText(patientId, *QueryBRZHXX));
+    const QString visits = RegistrationCountText(patientId, *QueryBRZHXX);
+    PanelGHH->setText(visits);
+    if (acting) {
+        act_.lineKey = lineKey;
+        act_.line = line;
+        act_.visits = visits;
+        act_.available = AvailableBalance;
+    }
 }
 
 void TfrmYF_MZCFFY::ClearPatientDisplay()
@@ -834,6 +887,9 @@ void TfrmYF_MZCFFY::ClearPatientDisplay()
 
 void TfrmYF_MZCFFY::OpenPrescriptionLines()
 {
+    const QString prescription = CurrentPrescriptionNo(QueryMZCF);
+    if (act_.depth > 0 && !prescription.isEmpty() && prescription == act_.linesOf && QueryCFMX->Active())
+        return;
     OpenPrescriptionLinesOf(QueryMZCF, QueryCFMX, updCFMX,
         u"select substr(sf_yf_ypslzh(X.YPZSL0*X.ZHL000,X.YPNM00,3),1,50) JJSL00,X.CFID00,X.CFLSH0,X.YPMC00,X.YPGG00,"
         u" X.LSDJ00,X.YPZSL0,X.CFDW00,X.CSL000,X.JLDW00,X.PCMC00,X.YPYFMC,"
@@ -848,10 +904,12 @@ void TfrmYF_MZCFFY::OpenPrescriptionLines()
         u" from YF_MZCFMX X left join BM_YD0000 B on B.YPNM00=X.YPNM00 left join BM_YPSCCJ M on M.SCCJBH=B.SCCJBH"
         u" where X.CFLSH0=:CFLSH0 and X.SFZBY0='N' and X.CXBZ00='Z'"
         u" order by X.ZB0000,X.CFID00"_sql);
+    act_.linesOf = act_.depth > 0 ? prescription : QString();
 }
 
 void TfrmYF_MZCFFY::MZCFRowChanged()
 {
+    const OneAct act(*this);
     if (!TakeNewRow(QueryMZCF, handledRowKey_))
         return;
     // The lines are those of the current prescription, whichever way the row was reached.
@@ -872,7 +930,14 @@ void TfrmYF_MZCFFY::QueryMZCFAfterScroll()
 
 void TfrmYF_MZCFFY::ShowAllergies(const QString& registrationNo)
 {
-    EdtGMS->setText(AllergyLineText(registrationNo));
+    if (act_.depth == 0) {
+        EdtGMS->setText(AllergyLineText(registrationNo));
+        return;
+    }
+    auto known = act_.allergies.constFind(registrationNo);
+    if (known == act_.allergies.cend())
+        known = act_.allergies.insert(registrationNo, AllergyLineText(registrationNo));
+    EdtGMS->setText(*known);
 }
 
 void TfrmYF_MZCFFY::DS_MZCFDataChange()
@@ -882,11 +947,22 @@ void TfrmYF_MZCFFY::DS_MZCFDataChange()
         return;
     inDataChange_ = true;
     const auto done = qScopeGuard([this] { inDataChange_ = false; });
+    const QString number = QueryMZCF->FieldByName(u"GHH000"_s).AsString().trimmed();
+    if (act_.depth > 0 && !number.isEmpty() && number == act_.registration) {
+        UEdtGHH->setText(number);
+        CurrentPatientId = act_.registrationPatient;
+        ShowPatientAccount(CurrentPatientId);
+        return;
+    }
     const TRowRegistration found = FindRowRegistration(QueryMZCF, UEdtGHH, CurrentPatientId);
     if (found == TRowRegistration::Unknown) {
         ClearPatientDisplay();
         TBtRefreshClick();
     } else if (found == TRowRegistration::Found) {
+        if (act_.depth > 0) {
+            act_.registration = number;
+            act_.registrationPatient = CurrentPatientId;
+        }
         ShowPatientAccount(CurrentPatientId);
     }
 }
@@ -898,6 +974,7 @@ void TfrmYF_MZCFFY::dbgMZCFCellClick()
 
 void TfrmYF_MZCFFY::TBtRefreshClick()
 {
+    const OneAct act(*this);
     dbgMZCF->setFocus();
     QString from = YmdText(StartDate_JZ);
     QString to = YmdText(EndDate_JZ);
@@ -908,6 +985,7 @@ void TfrmYF_MZCFFY::TBtRefreshClick()
 
 void TfrmYF_MZCFFY::QueryPrescriptionsByChargeDate(const QString& from, const QString& to)
 {
+    const OneAct act(*this);
     const QString previous
         = QueryMZCF->Active() && !QueryMZCF->IsEmpty() ? QueryMZCF->FieldByName(u"CFLSH0"_s).AsString() : QString();
     QVariantMap params {{u"KSRQ"_s, from}, {u"JSRQ"_s, to}};
@@ -1028,6 +1106,7 @@ void TfrmYF_MZCFFY::CheBSFQYClick()
 
 void TfrmYF_MZCFFY::ReloadAfterSwitch(bool examReminderAgain)
 {
+    const OneAct act(*this);
     if (cxgbDFYList->isVisible()) {
         RefreshDispensingQueue();
     } else if (GetSysParam(u"YF_SFARQXZCFFY"_s, u"N"_s) == Yes) {
@@ -1086,8 +1165,9 @@ void TfrmYF_MZCFFY::tmrUpdateTimer()
 
 void TfrmYF_MZCFFY::RefreshDispensingQueue()
 {
+    const OneAct act(*this);
     QVariantMap params {{u"KSRQ"_s, YmdText(StartDate_KF)}, {u"JSRQ"_s, YmdText(EndDate_KF)}};
-    Sql sql = u" select * from VW_YF_MZCFFY c where 1=1 "_sql;
+    Sql sql = u" select "_sql + QueueColumns() + u" from VW_YF_MZCFFY c where 1=1 "_sql;
     if (!AppendListClauses(sql, params, CheBYFY->isChecked(), u"C.BRID00"_sql)) {
         if (!chk_SXCF->isChecked()) {
             sql += u"\n AND C.CFZT00 = '1'\n AND C.GHH000 is not null"_sql;
@@ -1112,6 +1192,7 @@ void TfrmYF_MZCFFY::RefreshDispensingQueue()
 
 void TfrmYF_MZCFFY::qryDFCFDLAfterScroll()
 {
+    const OneAct act(*this);
     if (!qryDFCFDL->Active() || qryDFCFDL->IsEmpty())
         return;
     CardWasRead = false;

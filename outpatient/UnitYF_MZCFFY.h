@@ -271,6 +271,24 @@ private:
     // examination reminder shows again only when asked.
     void ReloadAfterSwitch(bool examReminderAgain);
     void ShowAllergies(const QString& registrationNo);
+    // What one act of the pharmacist (a tick, a query, a card read, a patient taken from the waiting list, a
+    // row made current) has read: the list reopens several times during one, and each time its current row
+    // would read the patient and the lines again. Kept while an act runs (depth above 0), then dropped.
+    struct ActReads
+    {
+        int depth = 0;
+        QString accountOf; // the patient whose account rows QueryBRZHXX holds
+        QString lineKey; // the patient and the card state the line below was made for
+        QString line;
+        QString visits;
+        double available = 0;
+        QString linesOf; // the prescription whose lines QueryCFMX holds
+        QString registration; // a registration number and its patient
+        QString registrationPatient;
+        QHash<QString, QString> allergies; // by registration number
+    };
+    ActReads act_;
+    class OneAct;
     QString handledRowKey_; // the prescription row whose change was handled last
     bool queueLoading_ = false;
     bool inDataChange_ = false;

@@ -8,6 +8,7 @@
 #include "uOutpatientDispensing.h"
 #include "uPrescriptionTextSlips.h"
 #include "uStoreDocPrint.h"
+#include "uWardDeposits.h"
 #include "ufrmMessage.h"
 
 using namespace Qt::StringLiterals;
@@ -102,33 +103,19 @@ namespace {
 // The deposit document of the drugs left at the department, confirmed at once; nothing without one.
 void WriteDeposits(const QList<TCollectedDrug>& drugs, const QString& deptNo)
 {
-    QString documentNo;
+    TConfirmedDeposit deposit {{}, PharmacyDeptNo, deptNo, CurOperatorNo, {}};
     for (const TCollectedDrug& drug : drugs) {
         if (drug.Deposit <= 0)
             continue;
-        if (documentNo.isEmpty()) {
+        if (deposit.Number.isEmpty()) {
             auto number = OpenNewQuery(u"select nextval('SQ_YF_KSJY00_JYDH00') JYDH00 from DUAL"_sql);
-            documentNo = number->FieldByName(u"JYDH00"_s).AsString();
+            deposit.Number = number->FieldByName(u"JYDH00"_s).AsString();
         }
-        ExecSQLOnNewQuery(u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,"
-                          "SYJCSL) VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
-                          ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
-            {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, drug.DrugId}, {u"YPMC00"_s, drug.Name},
-                {u"YPGG00"_s, drug.Strength}, {u"DW0000"_s, drug.Unit}, {u"ZHL000"_s, drug.Factor},
-                {u"LSDJ00"_s, drug.Price}, {u"JCSL00"_s, drug.Deposit},
-                {u"SYJCSL"_s, drug.Deposit * drug.Factor.toDouble()}});
+        deposit.Lines << TDepositLine {drug.DrugId, drug.Name, drug.Strength, drug.Unit, drug.Factor, drug.Price,
+            drug.Deposit, drug.Deposit * drug.Factor.toDouble()};
     }
-    if (documentNo.isEmpty())
-        return;
-    ExecSQLOnNewQuery(u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00) "
-                      "VALUES(:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,"
-                      "TO_CHAR(SYSDATE(),'YYYYMMDD'),TO_CHAR(SYSDATE(),'HH24:MI:SS'))"_sql,
-        {{u"JYDH00"_s, documentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, deptNo},
-            {u"CZY000"_s, CurOperatorNo}});
-    ExecSQLOnNewQuery(u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00='1',"
-                      "QRRQ00=TO_CHAR(SYSDATE(),'YYYYMMDD'),QRSJ00=TO_CHAR(SYSDATE(),'HH24:MI:SS') "
-                      "WHERE JYDH00=:JYDH00"_sql,
-        {{u"QRR000"_s, CurOperatorNo}, {u"JYDH00"_s, documentNo}});
+    if (!deposit.Number.isEmpty())
+        WriteConfirmedDeposit(deposit, HisDatabase());
 }
 
 } // namespace

@@ -660,8 +660,8 @@ bool TNarcoticDispensingRun::DispenseOne(const QString& no, int ordinal, int cou
                 = DispensingHeaderUpdate(no, batch_, checker, site24 ? settings_.narcoticNo : QString());
             ExecSQLNoCommit(header.sql, header.params);
             if (site24) {
-                ExecSQLNoCommit(u"UPDATE BM_BRXXB0 set BRZJBH=:BRZJBH WHERE BRID00=:BRID00 "_sql,
-                    {{u"BRZJBH"_s, settings_.identityNo}, {u"BRID00"_s, settings_.identityPatientId}});
+                const TStatement identity = PatientIdentityUpdate(settings_.identityPatientId, settings_.identityNo);
+                ExecSQLNoCommit(identity.sql, identity.params);
             }
             if (GetSysParam(u"YS_ZSDSYSFJY"_s, u"N"_s) == u"Y"_s) {
                 try {

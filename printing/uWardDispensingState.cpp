@@ -7,6 +7,21 @@
 
 using namespace Qt::StringLiterals;
 
+void SetWardWaiting(const QVariant& ward)
+{
+    const QVariantMap keys {{u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, ward}};
+    HisDatabase()->Execute(u"UPDATE BM_BQFYZT SET FYZT00='1'"
+                           " WHERE YFBMBH=:YFBMBH"
+                           "   AND BQBMBH=:BQBMBH"_sql,
+        keys);
+    HisDatabase()->Execute(u"UPDATE YF_YZYPSQ SET FYBZ00='0'"
+                           " WHERE YFBMBH=:YFBMBH"
+                           "   AND BQBMBH=:BQBMBH"
+                           "   AND QLZT00 IN ('0','1')"
+                           "   AND FYBZ00<>'0'"_sql,
+        keys);
+}
+
 void UpdateWardDispensingState(int ward)
 {
     Query q(Sql(), HisDatabase());
@@ -34,14 +49,7 @@ void UpdateWardDispensingState(int ward)
             q.ExecSQL();
         };
         if (counter != 0) {
-            exec(u"UPDATE BM_BQFYZT SET FYZT00='1'"
-                 " WHERE YFBMBH=:YFBMBH"
-                 "   AND BQBMBH=:BQBMBH"_sql);
-            exec(u"UPDATE YF_YZYPSQ SET FYBZ00='0'"
-                 " WHERE YFBMBH=:YFBMBH"
-                 "   AND BQBMBH=:BQBMBH"
-                 "   AND QLZT00 IN ('0','1')"
-                 "   AND FYBZ00 <>'0'"_sql);
+            SetWardWaiting(ward);
         } else {
             exec(u"UPDATE BM_BQFYZT SET FYZT00='3'"
                  " WHERE YFBMBH=:YFBMBH"

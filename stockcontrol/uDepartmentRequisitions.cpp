@@ -273,7 +273,7 @@ TDeptSaveOutcome SaveDeptRequisition(const TDeptSaveRequest& request, const QLis
             }
             DefaultDatabase()->Execute(u"update YK_YPQLD0 set YKBMBH = :YKBMBH where YPQLDH = :YPQLDH"_sql,
                 {{u"YKBMBH"_s, request.Supplier}, {u"YPQLDH"_s, number}});
-            DefaultDatabase()->Execute(u"delete from YK_YPQLMX where YPQLDH = :YPQLDH"_sql, {{u"YPQLDH"_s, number}});
+            DeleteRequisitionLines(number);
         }
         for (const TDeptRequisitionLine& line : kept)
             InsertLine(number, line);
@@ -378,9 +378,7 @@ TRequisitionChange DeleteDeptRequisition(const QString& number)
     lock.Open();
     if (lock.IsEmpty() || lock.FieldByName(u"QLZT00"_s).AsString() != u"3"_s)
         return TRequisitionChange::StateChanged;
-    const QVariantMap key {{u"YPQLDH"_s, number}};
-    DefaultDatabase()->Execute(u"delete from YK_YPQLMX where YPQLDH = :YPQLDH"_sql, key);
-    DefaultDatabase()->Execute(u"delete from YK_YPQLD0 where YPQLDH = :YPQLDH"_sql, key);
+    DeleteRequisitionDocument(number);
     tx.Commit(u"commit"_sql);
     return TRequisitionChange::Done;
 }

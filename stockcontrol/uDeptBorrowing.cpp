@@ -5,6 +5,7 @@
 #include "uDLLDM.h"
 #include "uPubFunction.h"
 #include "uStepOutcome.h"
+#include "uStockOutBooking.h"
 
 #include <cmath>
 #include <functional>
@@ -203,9 +204,7 @@ TBorrowDelete DeleteEnteredBorrowSlip(const QString& number, qint64 pharmacy)
         return TBorrowDelete::Gone;
     if (state != u"0"_s)
         return TBorrowDelete::Effective;
-    const QVariantMap key {{u"CKDH00"_s, number}};
-    Exec(u"delete from YF_YPCKMX where CKDH00=:CKDH00"_sql, key);
-    Exec(u"delete from YF_YPCKD0 where CKDH00=:CKDH00"_sql, key);
+    DeleteStockOutDocument(number);
     tx.Commit(u"commit"_sql);
     return TBorrowDelete::Deleted;
 }
@@ -306,10 +305,10 @@ TBorrowOutcome GiveBackLine(const TLineGiveBack& g)
             // Written and confirmed together: a refused confirmation leaves no entered stock-in behind.
             outcome.Number = NextStockInNo();
             InsertGiveBackStockIn(outcome.Number, g.Slip, u"部分退药借药单号:"_s + g.Slip, g.OperatorNo);
-            Exec(
-                u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,"
-                u"SCPH00,YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as varchar),YPNM00,YPMC00,"
-                u"YPGG00,cast(:RKSL00 as numeric),CKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from YF_YPCKMX where YPCKPC=:YPCKPC"_sql,
+            Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,"
+                 u"SCPH00,YPSXRQ,YKRKPC,YPCKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as varchar),YPNM00,"
+                 u"YPMC00,YPGG00,cast(:RKSL00 as numeric),CKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC,YPCKPC"
+                 u" from YF_YPCKMX where YPCKPC=:YPCKPC"_sql,
                 {{u"RKDH00"_s, outcome.Number}, {u"RKSL00"_s, g.Quantity}, {u"YPCKPC"_s, g.Line}});
             const TSpResult audit = ConfirmStockIn(outcome.Number, g.OperatorNo, g.DeptNo);
             if (audit.Failed()) {
@@ -399,17 +398,18 @@ bool TSlipGiveBackRun::GiveBackOne(const QString& slip, TBorrowOutcome& outcome)
     const QVariantMap params {{u"RKDH00"_s, outcome.Number}, {u"CKDH00"_s, slip}};
     if (settings_.Restock)
         Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-             u"YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
+             u"YPSXRQ,YKRKPC,YPCKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
              u"varchar),YPNM00,YPMC00,YPGG00,JYSYSL,CKDW00,ZHL000,"
-             u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from YF_YPCKMX where CKDH00=:CKDH00 and JYSYSL>0"
+             u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC,YPCKPC from YF_YPCKMX where CKDH00=:CKDH00 and JYSYSL>0"
              u" order by YPCKPC"_sql,
             params);
     else
         // Each line's quantity, less what was turned into a stock-out: that went back to stock already.
         Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-             u"YPSXRQ,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
+             u"YPSXRQ,YKRKPC,YPCKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
              u"varchar),YPNM00,YPMC00,YPGG00,QTY,CKDW00,ZHL000,"
-             u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC from (select X.*,X.CKSL00-nvl((select sum(C.CKSL00) from YF_YPCKMX C"
+             u"GJDJ00,LSDJ00,SCPH00,YPSXRQ,YKRKPC,YPCKPC from (select X.*,X.CKSL00-nvl((select sum(C.CKSL00) from "
+             u"YF_YPCKMX C"
              u" where C.JYCKPC=X.YPCKPC),0) QTY from YF_YPCKMX X where X.CKDH00=:CKDH00) L where QTY>0"
              u" order by YPCKPC"_sql,
             params);
@@ -464,9 +464,9 @@ TBorrowOutcome GiveBackSummary(
         QVariantMap withNo = params;
         withNo.insert(u"RKDH00"_s, outcome.Number);
         Exec(u"insert into YF_YPRKMX (YPRKPC,RKDH00,YPNM00,YPMC00,YPGG00,RKSL00,RKDW00,ZHL000,GJDJ00,LSDJ00,SCPH00,"
-             u"YPSXRQ,KSJYDH,YKRKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
+             u"YPSXRQ,KSJYDH,YKRKPC,YPCKPC) select SQ_YF_YPRKMX_YPRKPC.NEXTVAL,cast(:RKDH00 as "
              u"varchar),X.YPNM00,X.YPMC00,X.YPGG00,X.JYSYSL,"
-             u"X.CKDW00,X.ZHL000,X.GJDJ00,X.LSDJ00,X.SCPH00,X.YPSXRQ,X.CKDH00,X.YKRKPC"_sql
+             u"X.CKDW00,X.ZHL000,X.GJDJ00,X.LSDJ00,X.SCPH00,X.YPSXRQ,X.CKDH00,X.YKRKPC,X.YPCKPC"_sql
                 + openLines,
             withNo);
         Exec(u"UPDATE YF_YPCKMX SET ZHGHSL=JYSYSL,JYSYSL=0 WHERE YPCKPC in (select X.YPCKPC"_sql + openLines + u")"_sql,

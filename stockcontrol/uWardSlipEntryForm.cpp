@@ -2,7 +2,14 @@
 
 #include "uDocumentLines.h"
 #include "uModuleGlobals.h"
+#include "uStockInBooking.h"
 #include "ufrmMessage.h"
+
+QString WardLineAmount(
+    const QString& stockUnitPrice, const QString& quantity, const QString& factor, const QString& stockFactor)
+{
+    return StoreLineAmount(stockUnitPrice, quantity, factor, stockFactor);
+}
 
 TWardSlipEntryForm::TWardSlipEntryForm(QWidget* parent, const char16_t* kind, const QString& gone)
     : TDocumentEntryForm(parent)

@@ -1,9 +1,15 @@
 #pragma once
 // What the ward deposit and pick-up entry windows share: the kind of ward slip they enter, their line query,
-// grid and drug lookup, the slip as it is saved, the save of a loaded slip and the delete of the loaded slip.
+// grid and drug lookup, a line's amount, the slip as it is saved, the save of a loaded slip and the delete of
+// the loaded slip.
 
 #include "uDocumentEntryForm.h"
 #include "uWardDeposits.h"
+
+// Amount of a line to the cent: price per stock unit x quantity x factor / stock factor, in cents plus
+// 0.0000499, an exact half to the even neighbour. Empty when the stock factor is no positive number.
+QString WardLineAmount(
+    const QString& stockUnitPrice, const QString& quantity, const QString& factor, const QString& stockFactor);
 
 class QToolButton;
 class TDBGridEh;

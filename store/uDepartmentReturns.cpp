@@ -1,6 +1,7 @@
 #include "uDepartmentReturns.h"
 
 #include "Database.h"
+#include "uModuleGlobals.h"
 
 #include <cmath>
 
@@ -38,6 +39,7 @@ QString ReverseStockInLines(const QString& number, const QString& lineKeys, int 
     proc.ParamByName(u"P_SFCP"_s).SetAsInteger(0);
     proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(operatorNo);
     proc.ParamByName(u"P_OUT_RKDH"_s).SetAsString({});
+    proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
     proc.ExecProc();
     const QString reversal = proc.ParamByName(u"P_OUT_RKDH"_s).AsString();
     tx.Commit();

@@ -5,6 +5,7 @@
 #include "UserFacingError.h"
 #include "uHisPrivate.h"
 #include "uModuleGlobals.h"
+#include "uRequisitions.h"
 
 #include <cmath>
 
@@ -156,10 +157,8 @@ TStockOutOutcome SaveEnteredStockOut(const TEnteredStockOut& doc, Query& lines)
                 out.Message = kNotEntered;
                 return out;
             }
-            const QVariantMap key {{u"CKDH00"_s, doc.Number}};
             if (lines.IsEmpty()) {
-                DefaultDatabase()->Execute(u"delete from YF_YPCKMX where CKDH00=:CKDH00"_sql, key);
-                DefaultDatabase()->Execute(u"delete from YF_YPCKD0 where CKDH00=:CKDH00"_sql, key);
+                DeleteStockOutDocument(doc.Number);
                 tx.Commit();
                 lines.CancelUpdates();
                 out.Result = TStockOutOutcome::Emptied;
@@ -260,9 +259,7 @@ bool DeleteSentRequisition(const QString& requisition, qint64 pharmacy)
     locked.Open();
     if (locked.IsEmpty() || locked.FieldByName(u"QLZT00"_s).AsString() != u"0"_s)
         return false;
-    const QVariantMap key {{u"YPQLDH"_s, requisition}};
-    DefaultDatabase()->Execute(u"delete from YK_YPQLMX where YPQLDH=:YPQLDH"_sql, key);
-    DefaultDatabase()->Execute(u"delete from YK_YPQLD0 where YPQLDH=:YPQLDH"_sql, key);
+    DeleteRequisitionDocument(requisition);
     tx.Commit();
     return true;
 }

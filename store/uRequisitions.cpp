@@ -46,9 +46,7 @@ bool DeleteOwnSaved(const QString& number, qint64 pharmacy)
 {
     if (!LockOwnSaved(number, pharmacy))
         return false;
-    const QVariantMap key {{u"YPQLDH"_s, number}};
-    DefaultDatabase()->Execute(u"delete from YK_YPQLMX where YPQLDH = :YPQLDH"_sql, key);
-    DefaultDatabase()->Execute(u"delete from YK_YPQLD0 where YPQLDH = :YPQLDH"_sql, key);
+    DeleteRequisitionDocument(number);
     return true;
 }
 
@@ -120,7 +118,7 @@ bool SaveLoadedRequisition(const QString& number, const QList<TRequisitionLine>&
         return false;
     DefaultDatabase()->Execute(u"UPDATE YK_YPQLD0 SET CZYBH0=:CZYBH0,LYRBH0=:LYRBH0 WHERE YPQLDH=:YPQLDH"_sql,
         {{u"CZYBH0"_s, operatorNo}, {u"LYRBH0"_s, operatorNo}, {u"YPQLDH"_s, number}});
-    DefaultDatabase()->Execute(u"delete from YK_YPQLMX where YPQLDH = :YPQLDH"_sql, {{u"YPQLDH"_s, number}});
+    DeleteRequisitionLines(number);
     for (const TRequisitionLine& line : lines)
         InsertLine(number, line);
     tx.Commit(u"Commit"_sql);
@@ -143,6 +141,17 @@ bool DeleteSavedRequisition(const QString& number, qint64 pharmacy)
         return false;
     tx.Commit(u"commit"_sql);
     return true;
+}
+
+void DeleteRequisitionLines(const QString& number)
+{
+    DefaultDatabase()->Execute(u"delete from YK_YPQLMX where YPQLDH = :YPQLDH"_sql, {{u"YPQLDH"_s, number}});
+}
+
+void DeleteRequisitionDocument(const QString& number)
+{
+    DeleteRequisitionLines(number);
+    DefaultDatabase()->Execute(u"delete from YK_YPQLD0 where YPQLDH = :YPQLDH"_sql, {{u"YPQLDH"_s, number}});
 }
 
 void SendRequisitions(const QStringList& numbers, const QString& link)

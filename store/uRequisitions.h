@@ -53,6 +53,11 @@ void EmptySavedRequisition(const QString& number, qint64 pharmacy);
 // Deletes a saved requisition of this pharmacy, lines and header; false when it is not one in "3".
 bool DeleteSavedRequisition(const QString& number, qint64 pharmacy);
 
+// Inside the caller's transaction, which has locked the requisition in the state it may change: its lines
+// deleted (the header stays), or the whole requisition, lines and header.
+void DeleteRequisitionLines(const QString& number);
+void DeleteRequisitionDocument(const QString& number);
+
 // Sends every listed requisition ("0"), each passed to the remote store too when `link` is set, in one
 // transaction ended with "Commit"; an error sends nothing.
 void SendRequisitions(const QStringList& numbers, const QString& link);

@@ -112,19 +112,19 @@ LockedHeader LockStockOut(const QString& number)
     return h;
 }
 
-void DeleteDocument(const QString& number)
-{
-    const QVariantMap key {{u"CKDH00"_s, number}};
-    DefaultDatabase()->Execute(u"delete from YF_YPCKMX where CKDH00=:CKDH00"_sql, key);
-    DefaultDatabase()->Execute(u"delete from YF_YPCKD0 where CKDH00=:CKDH00"_sql, key);
-}
-
 TStockOutOutcome FailedWith(const std::exception& e)
 {
     return FailedOutcome<TStockOutOutcome>(e);
 }
 
 } // namespace
+
+void DeleteStockOutDocument(const QString& number)
+{
+    const QVariantMap key {{u"CKDH00"_s, number}};
+    DefaultDatabase()->Execute(u"delete from YF_YPCKMX where CKDH00=:CKDH00"_sql, key);
+    DefaultDatabase()->Execute(u"delete from YF_YPCKD0 where CKDH00=:CKDH00"_sql, key);
+}
 
 QString StockOutValue(const Sql& sql, const QVariantMap& params)
 {
@@ -204,7 +204,7 @@ TStockOutOutcome SaveStockOut(
             if (lines.IsEmpty()) {
                 if (stored.Remark.contains(u"调拨未确认"_s) || stored.Type == u"11"_s)
                     DeleteReceivingStockIn(header.Number);
-                DeleteDocument(header.Number);
+                DeleteStockOutDocument(header.Number);
                 tx.Commit();
                 out.Result = TStockOutOutcome::Emptied;
                 return out;
@@ -257,7 +257,7 @@ TStockOutOutcome DeleteStockOut(const QString& number)
             out.Message = kNotEntered;
             return out;
         }
-        DeleteDocument(number);
+        DeleteStockOutDocument(number);
         if (stored.Type == u"11"_s)
             DeleteReceivingStockIn(number);
         tx.Commit();
@@ -353,6 +353,7 @@ QString ReverseStockOutLines(const QString& number, const QString& lineIds, int 
     proc.ParamByName(u"P_SFCP"_s).SetAsInteger(0);
     proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(operatorNo);
     proc.ParamByName(u"P_OUT_CKDH"_s).SetAsString({});
+    proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
     proc.ExecProc();
     const QString reversal = proc.ParamByName(u"P_OUT_CKDH"_s).AsString();
     // The procedure's own commit.

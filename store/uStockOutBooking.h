@@ -79,6 +79,8 @@ TStockOutOutcome SaveStockOut(
 
 // Deletes an entered document with its lines (a transfer also its unconfirmed receiving stock-in).
 TStockOutOutcome DeleteStockOut(const QString& number);
+// Deletes a document's lines and header inside the caller's transaction, which has locked it entered.
+void DeleteStockOutDocument(const QString& number);
 
 // Confirmation of one entered document in its own transaction: the retail prices refreshed from the
 // drug when stock is kept by drug total, the loss right (rights: "YF_BSCKSHQXWH"), then the booking.

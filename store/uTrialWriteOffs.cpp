@@ -215,6 +215,7 @@ TStoreReturnOutcome ConfirmTrialWriteOff(const QString& number, qint64 store, in
         StoredProc confirm(u"SP_YF_YPTKCKQR_ZF"_s);
         confirm.ParamByName(u"p_RKDH00"_s).SetAsString(number);
         confirm.ParamByName(u"P_QRRBH0"_s).SetAsInteger(operatorNo);
+        confirm.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
         confirm.ExecProc();
         MarkRemoteStoreReturnConfirmed(remoteLink, number);
         tx.Commit(u"Commit"_sql);
@@ -240,7 +241,8 @@ UpdateSQL TrialWriteOffLineWrites()
           u"LSDJ00=:LSDJ00,PFDJ00=:PFDJ00,GJJE00=:GJJE00,PCKCSL=:PCKCSL,SCPH00=:SCPH00,YPSXRQ=:YPSXRQ,"
           u"XXLSDJ=:XXLSDJ,YPTHPC=:YPTHPC,CXRKPC=:CXRKPC,SCCJBH=:SCCJBH,SCCJZW=:SCCJZW,CFWZBH=:CFWZBH,"
           u"CFWZMC=:CFWZMC,BZ0000=:BZ0000,SFZBYP=:SFZBYP where YPRKPC=:OLD_YPRKPC"_sql;
-    writes.DeleteSQL = u"delete from YK_YPRKMX where YPRKPC=:OLD_YPRKPC"_sql;
+    // A write-off is a return to the store: its lines go as a return's do.
+    writes.DeleteSQL = StoreReturnLineWrites().DeleteSQL;
     return writes;
 }
 

@@ -1017,7 +1017,7 @@ void TfrmYF_BQZYBY::cxButtonSearchClick()
         EditKH->setText(card);
         if (card.trimmed().isEmpty())
             return;
-        Query q(u"SELECT * FROM IC_YHXX00 WHERE ICKH00=:ICKH00 "_sql);
+        Query q(u"SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00=:ICKH00 "_sql);
         q.ParamByName(u"ICKH00"_s).SetAsString(card);
         q.Open();
         if (!q.IsEmpty())

@@ -12,6 +12,7 @@
 #include "uMyYFTSManager.h"
 #include "uOperatorLogin.h"
 #include "uPubFunction.h"
+#include "uSheetRemake.h"
 #include "uWardSheetReports.h"
 #include "uWardStatements.h"
 #include "uYFPubFunction.h"
@@ -919,7 +920,7 @@ void TUnitDoseRun::PrintDispensingSheets()
             }
             if (PackingDialogDone && ConfirmYesNo(u"是否打印药房_配送标签？"_s, 1))
                 Printer.Report(27, {sheet, PrintMode, in_.PharmacyKind});
-            ExecCommitted(u"update yf_ypckd0 set dycs00=nvl(dycs00,0)+1 where ckdh00=:CKDH00 "_sql, p);
+            TSheetReprint::CountSheet(number);
         }
     }
     if (InCommaList(GetDictValue(u"药房报表个性化配置"_s, u"ZYBYDYTXM"_s, u"0"_s), QString::number(PharmacyDeptNo)))

@@ -4,6 +4,7 @@
 #include "uDLLDM.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
+#include "uWardDeposits.h"
 #include "uWardStatements.h"
 
 #include <QMap>
@@ -57,27 +58,13 @@ QString TWardInjectionDispensing::WriteDeposit(const QList<TDepositRow>& deposit
     try {
         Query number(u"select nextval('SQ_YF_KSJY00_JYDH00') JYDH00 from DUAL"_sql, db_);
         number.Open();
-        const QString documentNo = number.FieldByName(u"JYDH00"_s).AsString();
-        ExecOn(db_,
-            u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00) "
-            "VALUES(:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,"
-            "TO_CHAR(SYSDATE(),'YYYYMMDD'),TO_CHAR(SYSDATE(),'HH24:MI:SS'))"_sql,
-            {{u"JYDH00"_s, documentNo}, {u"YFBMBH"_s, PharmacyDeptNo}, {u"BQBMBH"_s, wardId_},
-                {u"CZY000"_s, CurOperatorNo}});
+        TConfirmedDeposit deposit {
+            number.FieldByName(u"JYDH00"_s).AsString(), PharmacyDeptNo, wardId_, CurOperatorNo, {}};
         for (const TDepositRow& row : lines)
-            ExecOn(db_,
-                u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,SYJCSL) "
-                "VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
-                ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
-                {{u"JYDH00"_s, documentNo}, {u"YPNM00"_s, row.DrugNo}, {u"YPMC00"_s, row.Name}, {u"YPGG00"_s, row.Size},
-                    {u"DW0000"_s, row.Unit}, {u"ZHL000"_s, row.Factor}, {u"LSDJ00"_s, row.Price},
-                    {u"JCSL00"_s, row.Deposit}, {u"SYJCSL"_s, row.Deposit * row.Factor}});
-        ExecOn(db_,
-            u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00='1',"
-            "QRRQ00=TO_CHAR(SYSDATE(),'YYYYMMDD'),QRSJ00=TO_CHAR(SYSDATE(),'HH24:MI:SS') "
-            "WHERE JYDH00=:JYDH00"_sql,
-            {{u"QRR000"_s, CurOperatorNo}, {u"JYDH00"_s, documentNo}});
-        return documentNo;
+            deposit.Lines << TDepositLine {
+                row.DrugNo, row.Name, row.Size, row.Unit, row.Factor, row.Price, row.Deposit, row.Deposit * row.Factor};
+        WriteConfirmedDeposit(deposit, db_);
+        return deposit.Number;
     } catch (const DbError& e) {
         if (IsConnectionLost(e))
             throw;

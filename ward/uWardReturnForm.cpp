@@ -104,7 +104,7 @@ QString TWardReturnForm::ReadCardPatient()
     EditKH->setText(card);
     if (card.trimmed().isEmpty())
         return {};
-    auto q = OpenNewQuery(u"SELECT * FROM IC_YHXX00 WHERE ICKH00=:ICKH00 "_sql, {{u"ICKH00"_s, card.trimmed()}});
+    auto q = OpenNewQuery(u"SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00=:ICKH00 "_sql, {{u"ICKH00"_s, card.trimmed()}});
     return q->IsEmpty() ? u"0"_s : q->FieldByName(u"BRID00"_s).AsString();
 }
 

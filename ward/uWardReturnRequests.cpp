@@ -27,6 +27,7 @@ bool TWardReturnRequest::Make(const QString& inpatientNo, const QString& slip) c
     proc.ParamByName(u"P_CZYBH0"_s).SetValue(CurOperatorNo);
     proc.ParamByName(u"P_ZYH000"_s).SetAsString(inpatientNo.trimmed());
     proc.ParamByName(u"P_CKDH00"_s).SetAsString(slip);
+    proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
     proc.ExecProc();
     return true;
 }

@@ -25,6 +25,11 @@ begin
     Pzxcgbz := '0'; Ptsxx00 := '外部处方不存在!'; Pxxxx00 := '流水号:' || coalesce(Plsh000, '');
     return;
   end if;
+  Ptsxx00 := yf_not_ours('该外部处方', v_row.YFBMBH, Pczyks0, Pczy000);
+  if Ptsxx00 is not null then
+    Pzxcgbz := '0'; Ptsxx00 := Ptsxx00 || ',不能发药!'; Pxxxx00 := '流水号:' || v_row.LSH000;
+    return;
+  end if;
   if v_row.CFZT00 not in ('0', '1', '7') then
     Pzxcgbz := '0'; Ptsxx00 := '该外部处方不是未发药状态,不能发药!';
     Pxxxx00 := '流水号:' || v_row.LSH000 || ' 状态:' || v_row.CFZT00;
@@ -68,6 +73,11 @@ begin
    for update;
   if not found then
     Pzxcgbz := '0'; Ptsxx00 := '外部处方不存在!'; Pxxxx00 := '流水号:' || coalesce(Plsh000, '');
+    return;
+  end if;
+  Ptsxx00 := yf_not_ours('该外部处方', v_row.YFBMBH, Pczyks0, Pczy000);
+  if Ptsxx00 is not null then
+    Pzxcgbz := '0'; Ptsxx00 := Ptsxx00 || ',不能冲销!'; Pxxxx00 := '流水号:' || v_row.LSH000;
     return;
   end if;
   if v_row.CFZT00 <> '2' then

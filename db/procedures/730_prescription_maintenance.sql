@@ -31,6 +31,9 @@ begin
   if v_rx.YFBMBH is distinct from P_YFBMBH then
     raise exception 'SP_YF_MZCFFY:处方%不属于本药房,不能发药!*', P_CFLSH0;
   end if;
+  if not yf_acts_for(P_CZYBH0, P_YFBMBH) then
+    raise exception 'SP_YF_MZCFFY:操作员%不属于本药房,不能发药!*', P_CZYBH0;
+  end if;
   if v_rx.CFZT00 = '2' then
     raise exception 'SP_YF_MZCFFY:处方%已发药,不能再发药!*', P_CFLSH0;
   elsif v_rx.CFZT00 not in ('5', '0', '4') then

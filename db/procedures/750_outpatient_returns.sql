@@ -100,13 +100,14 @@ $$;
 -- gave back): the one-card part first, up to what the source took from each card account, the rest in the
 -- source's other payment kinds. A source charged but not dispensed ('1') with no quantity entered comes
 -- back whole. The source's BCCXSL is reset. P_CLBZ00 "1" leaves the return for review; "0" or none
--- completes it at once (SP_YF_MZCFTYWC).
+-- completes it at once (SP_YF_MZCFTYWC). P_YFBMBH is the pharmacy the call acts for.
 create or replace procedure SP_YF_MZCFTY(
   P_CFLSH0 varchar,
   P_CZYBH0 numeric,
   P_FHRBH0 numeric,
   INOUT P_RET_CFLSH0 varchar default null,
-  P_CLBZ00 varchar default null)
+  P_CLBZ00 varchar default null,
+  P_YFBMBH numeric default null)
 language plpgsql as $$
 declare
   v_src YF_MZCF00%rowtype;
@@ -118,10 +119,15 @@ declare
   v_left numeric;
   v_part numeric;
   v_kind record;
+  v_refusal varchar;
 begin
   select * into v_src from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
   if not found then
     raise exception 'SP_YF_MZCFTY:处方%不存在!*', coalesce(P_CFLSH0, '');
+  end if;
+  v_refusal := yf_not_ours('处方' || P_CFLSH0, v_src.YFBMBH, P_YFBMBH, P_CZYBH0);
+  if v_refusal is not null then
+    raise exception 'SP_YF_MZCFTY:%,不能退药!*', v_refusal;
   end if;
   if v_src.BCCFH0 is not null or coalesce(v_src.CFZJE0, 0) < 0 or v_src.CFZT00 not in ('1', '2') then
     raise exception 'SP_YF_MZCFTY:处方%的状态不允许退药!*', P_CFLSH0;
@@ -227,14 +233,21 @@ end
 $$;
 
 -- Withdraws a return that still waits for review: the prescription, its lines and its charge document go.
-create or replace procedure SP_YF_MZCFCXTY(P_CFLSH0 varchar)
+-- P_YFBMBH and P_CZYBH0 are the pharmacy and the operator the call acts for.
+create or replace procedure SP_YF_MZCFCXTY(P_CFLSH0 varchar, P_YFBMBH numeric default null,
+  P_CZYBH0 numeric default null)
 language plpgsql as $$
 declare
   v_ret YF_MZCF00%rowtype;
+  v_refusal varchar;
 begin
   select * into v_ret from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
   if not found then
     raise exception 'SP_YF_MZCFCXTY:退药处方%不存在!*', coalesce(P_CFLSH0, '');
+  end if;
+  v_refusal := yf_not_ours('退药处方' || P_CFLSH0, v_ret.YFBMBH, P_YFBMBH, P_CZYBH0);
+  if v_refusal is not null then
+    raise exception 'SP_YF_MZCFCXTY:%,不能撤销!*', v_refusal;
   end if;
   if v_ret.BCCFH0 is null or coalesce(v_ret.CFZJE0, 0) > 0 or v_ret.CFZT00 <> '0' then
     raise exception 'SP_YF_MZCFCXTY:只能撤销未审核的退药处方!*';

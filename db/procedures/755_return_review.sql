@@ -3,18 +3,24 @@
 
 -- Reviews a return waiting for it ('0'): completes it (state '5', stock back, the source's ZCXSL0 grown)
 -- and records the reviewer. The return is locked first, so of two reviewers one waits and is then
--- refused. Refusals carry their user text before "!*".
+-- refused. P_YFBMBH is the pharmacy the call acts for. Refusals carry their user text before "!*".
 create or replace procedure SP_YF_MZCFTYSH(
   P_CFLSH0 varchar,
   P_CZYBH0 numeric,
-  P_FHRBH0 numeric)
+  P_FHRBH0 numeric,
+  P_YFBMBH numeric default null)
 language plpgsql as $$
 declare
   v_rx YF_MZCF00%rowtype;
+  v_refusal varchar;
 begin
   select * into v_rx from YF_MZCF00 where CFLSH0 = P_CFLSH0 for update;
   if not found then
     raise exception 'SP_YF_MZCFTYSH:退药处方%不存在!*', coalesce(P_CFLSH0, '');
+  end if;
+  v_refusal := yf_not_ours('退药处方' || P_CFLSH0, v_rx.YFBMBH, P_YFBMBH, P_CZYBH0);
+  if v_refusal is not null then
+    raise exception 'SP_YF_MZCFTYSH:%,不能审核!*', v_refusal;
   end if;
   if v_rx.BCCFH0 is null or coalesce(v_rx.CFZJE0, 0) > 0 then
     raise exception 'SP_YF_MZCFTYSH:处方%不是退药处方,不能审核!*', P_CFLSH0;
@@ -70,6 +76,12 @@ begin
   if not found then
     PTSXX00 := '退药处方' || coalesce(PCFLSH0, '') || '不存在!';
     PXXXX00 := 'SP_YF_MZCF00_FYTY:CFLSH0=' || coalesce(PCFLSH0, '');
+    return;
+  end if;
+  PTSXX00 := yf_not_ours('退药处方' || PCFLSH0, v_rx.YFBMBH, PCZYKS0, coalesce(PCZY000, PFYR000));
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能撤消!';
+    PXXXX00 := 'SP_YF_MZCF00_FYTY:YFBMBH=' || coalesce(v_rx.YFBMBH::text, '');
     return;
   end if;
   if v_rx.BCCFH0 is null or v_rx.CFZT00 <> '5' then

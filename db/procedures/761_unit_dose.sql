@@ -48,6 +48,12 @@ begin
     PXXXX00 := coalesce(PYZID00, '');
     return;
   end if;
+  PTSXX00 := yf_not_ours('药事服务费', PYJKSBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',无法收取药事服务费';
+    PXXXX00 := coalesce(PCZYKS0::text, '');
+    return;
+  end if;
   select * into item from BM_TYZD00 where ZDMC00 = '药事服务费' and nvl(YXBZ00, '1') = '1' order by XSXH00, BH0000 limit 1;
   if not found then
     PTSXX00 := '未设置药事服务费收费项目';
@@ -93,11 +99,22 @@ language plpgsql as $$
 declare
   ids numeric[] := yf_unit_dose_ids(PYPQLPC);
   blocked record;
+  v_refusal varchar;
 begin
   if ids is null or cardinality(ids) = 0 then
     raise exception 'SP_YF_YZYPSQ_THCZ:请领批次信息不正确!*';
   end if;
+  -- Typed or picked at the window; the column holds 200 bytes.
+  if octet_length(Pthyy00) > 200 then
+    raise exception 'SP_YF_YZYPSQ_THCZ:退回原因太长,请重新输入!*';
+  end if;
   perform 1 from YF_YZYPSQ where YPQLPC = any(ids) for update;
+  select yf_not_ours('请领记录' || YPQLPC, YFBMBH, PCZYKS0, PCZY000) into v_refusal
+    from YF_YZYPSQ where YPQLPC = any(ids) and yf_not_ours(null, YFBMBH, PCZYKS0, PCZY000) is not null
+   order by YPQLPC limit 1;
+  if v_refusal is not null then
+    raise exception 'SP_YF_YZYPSQ_THCZ:%,不能退回病区!*', v_refusal;
+  end if;
   select YPQLPC, YPMC00 into blocked from YF_YZYPSQ
    where YPQLPC = any(ids)
      and (QLZT00 not in ('0', '1') or CKDH00 is not null or nvl(THBZ00, '0') <> '0' or nvl(CXBZ00, 'Z') <> 'Z')
@@ -122,6 +139,10 @@ create or replace procedure SP_YF_PSPC00_EDIT(
   INOUT PXXXX00 varchar default null)
 language plpgsql as $$
 begin
+  -- Typed in the list; the column holds 30 bytes.
+  if octet_length(trim(PNEWPC0)) > 30 then
+    raise exception 'SP_YF_PSPC00_EDIT:新批次太长,请重新输入!*';
+  end if;
   update YF_YZYPSQ set PSPC00 = trim(PNEWPC0), CZY000 = PCZY000
    where YPQLPC = PYPQLPC and QLZT00 in ('0', '1') and CKDH00 is null
      and nvl(THBZ00, '0') = '0' and nvl(CXBZ00, 'Z') = 'Z';

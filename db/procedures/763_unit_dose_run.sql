@@ -53,6 +53,11 @@ begin
   PZXCGBZ := '0';
   PTSXX00 := null;
   PXXXX00 := null;
+  PTSXX00 := yf_not_ours('摆药单', PYFBMBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能摆药';
+    return;
+  end if;
   select max(CKDH00), array_agg(YPQLPC order by YPQLPC) into v_sheet, v_lines
     from YF_ZYFYJL
    where ID0000 = PBCFYID and ZYID00 = PZYID00 and CZY000 = PCZY000
@@ -153,7 +158,22 @@ declare
   v_day varchar := to_char(sysdate(), 'YYYYMMDD');
   v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
   v_preparer numeric := case when trim(Ptjr000) ~ '^[0-9]+$' then trim(Ptjr000)::numeric end;
+  v_refusal varchar;
 begin
+  -- The run's sheets are the pharmacy's the call names, and the dispenser acts for it.
+  select yf_not_ours('摆药单' || D.CKDH00, D.YFBMBH, PYFBMBH, PCZY000) into v_refusal
+    from YF_YPCKD0 D
+   where D.CKDH00 in (select distinct J.CKDH00 from YF_ZYFYJL J
+                       where J.ID0000 = PBCFYID and J.CZY000 = PCZY000 and J.CKDH00 <> '0')
+     and yf_not_ours(null, D.YFBMBH, PYFBMBH, PCZY000) is not null
+   order by D.CKDH00 limit 1;
+  v_refusal := coalesce(v_refusal, yf_not_ours('摆药单', PYFBMBH, PCZYKS0, PCZY000));
+  if v_refusal is not null then
+    PZXCGBZ := '0';
+    PTSXX00 := v_refusal || ',不能完成摆药';
+    PXXXX00 := null;
+    return;
+  end if;
   -- One serial counter per pharmacy and day: runs of two workstations take turns here.
   perform pg_advisory_xact_lock(hashtext('SP_YF_BQFY00_CKQR'), PYFBMBH::int);
   for v_sheet in
@@ -202,6 +222,15 @@ begin
     PTSXX00 := '包药机编号不正确:' || coalesce(PFLAG00, '');
     return;
   end if;
+  select yf_not_ours('请领记录' || YPQLPC, YFBMBH, PCZYKS0, PCZY000) into PTSXX00
+    from YF_YZYPSQ
+   where YPQLPC in (select YZID00 from YF_YZYPSQ_TEMP where ID0000 = PID0000)
+     and yf_not_ours(null, YFBMBH, PCZYKS0, PCZY000) is not null
+   order by YPQLPC limit 1;
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能转包药或转手工';
+    return;
+  end if;
   update YF_YZYPSQ set BYTJ00 = trim(PFLAG00)
    where YPQLPC in (select YZID00 from YF_YZYPSQ_TEMP where ID0000 = PID0000)
      and QLZT00 in ('0', '1') and CXBZ00 = 'Z' and THBZ00 = '0' and CKDH00 is null;
@@ -247,7 +276,11 @@ declare
   v_kept numeric;
   v_factor numeric;
   v_owed numeric;
+  v_refusal varchar := yf_not_ours('病区借药账', PYFBMBH, PCZYKS0, PCZY000);
 begin
+  if v_refusal is not null then
+    raise exception 'SP_YF_BQFYJYGH_EDIT:%,不能记账!*', v_refusal;
+  end if;
   begin
     v_ward := trim(PBQBMBH)::numeric;
     v_drug := trim(PYPNM00)::numeric;

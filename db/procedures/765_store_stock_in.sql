@@ -33,6 +33,11 @@ begin
     PTSXX00 := '入库单' || coalesce(PRKDH00, '') || '不存在!';
     return;
   end if;
+  PTSXX00 := yf_not_ours('入库单' || PRKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能确认!';
+    return;
+  end if;
   if v_doc.RKZT00 is distinct from '0' then
     PTSXX00 := '所操作的入库单已经被确认,不能再次进行操作！';
     return;
@@ -94,12 +99,19 @@ begin
   begin
     for v_line in
       select X.YPRKPC, X.YPNM00, X.RKSL00, X.ZHL000, X.LSDJ00, X.GJDJ00, X.PFDJ00, X.SCPH00, X.YPSXRQ, X.YKRKPC,
-             D.K2J000
+             X.YPCKPC, D.K2J000
         from YF_YPRKMX X
         left join BM_YD0000 D on D.YPNM00 = X.YPNM00
        where X.RKDH00 = PRKDH00 and nvl(X.CXBZ00, 'Z') = 'Z'
        order by X.YPNM00, X.YPRKPC
     loop
+      if v_doc.RKLXBH = '11' and v_line.YPCKPC is not null then
+        -- A give-back goes back into the batches its borrowing line left, as every return does.
+        call yf_stock_move('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.RKSL00 * v_line.ZHL000,
+                           yf_borrow_line_batch(v_line.YPCKPC, v_doc.YFBMBH, v_line.YPNM00), v_kind, PRKDH00,
+                           v_line.YPRKPC, PCZY000, 'SP_YF_YPRKD0_AUDIT', yf_stock_out_kind('08'), v_line.YPCKPC);
+        continue;
+      end if;
       -- Line prices are per the line's unit; batches keep them per stock unit.
       v_factor := v_line.K2J000 / v_line.ZHL000;
       v_batch := yf_stock_named_batch('YF', v_doc.YFBMBH, v_line.YPNM00, v_line.SCPH00, v_line.YPSXRQ,
@@ -139,6 +151,9 @@ begin
      and RKDH00 ~ '^[0-9]+$' and RKDH00::numeric = P_RKDH00;
   if not found then
     raise exception 'SP_YF_YPCFCL:入库单%不是本药房待确认的拆分组入库单!*', P_RKDH00;
+  end if;
+  if not yf_acts_for(P_QRR000, P_YFBMBH) then
+    raise exception 'SP_YF_YPCFCL:操作员%不属于本药房,不能确认!*', P_QRR000;
   end if;
   P_MESSAGE := null;
 end

@@ -91,12 +91,16 @@ declare
   v_req record;
   v_no varchar;
   v_lines integer;
+  v_refusal varchar;
 begin
   p_YPRKDH := null;
-  select YPQLDH, YKBMBH, LYRBH0, QLZT00 into v_req from YK_YPQLD0
-   where YPQLDH = p_YPQLDH and CKQXBH = P_YFBMBH for update;
+  select YPQLDH, YKBMBH, CKQXBH, LYRBH0, QLZT00 into v_req from YK_YPQLD0 where YPQLDH = p_YPQLDH for update;
   if not found then
     raise exception 'SP_YF_YPSLRKQR:申领单%不存在!*', coalesce(p_YPQLDH, '');
+  end if;
+  v_refusal := yf_not_ours('申领单' || p_YPQLDH, v_req.CKQXBH, P_YFBMBH, P_QRRBH0);
+  if v_refusal is not null then
+    raise exception 'SP_YF_YPSLRKQR:%,不能入库!*', v_refusal;
   end if;
   if v_req.QLZT00 is distinct from '1' then
     raise exception 'SP_YF_YPSLRKQR:申领单%不是已出库状态,不能入库!*', p_YPQLDH;

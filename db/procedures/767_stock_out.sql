@@ -48,14 +48,20 @@ create or replace procedure SP_YF_YPCKMX_EDIT(
 language plpgsql as $$
 declare
   v_state varchar;
+  v_pharmacy numeric;
   v_rows integer;
   v_batch numeric;
 begin
   PZXCGBZ := 0;
   PXXXX00 := null;
-  select CKZT00 into v_state from YF_YPCKD0 where CKDH00 = PCKDH00 for update;
+  select CKZT00, YFBMBH into v_state, v_pharmacy from YF_YPCKD0 where CKDH00 = PCKDH00 for update;
   if not found then
     PTSXX00 := '出库单' || coalesce(PCKDH00, '') || '不存在!';
+    return;
+  end if;
+  PTSXX00 := yf_not_ours('出库单' || PCKDH00, v_pharmacy, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能修改!';
     return;
   end if;
   if v_state is distinct from '0' then
@@ -114,6 +120,10 @@ declare
   v_kind varchar;
   v_batch numeric;
 begin
+  -- Whoever sets the state, the confirmer must act for the pharmacy.
+  if not yf_acts_for(coalesce(new.QRR000, new.CZY000), new.YFBMBH) then
+    raise exception '操作员%不属于本药房,不能确认出库单!', coalesce(new.QRR000, new.CZY000) using errcode = 'YF002';
+  end if;
   select FYBZ00 into v_flag from BM_BMBM00 where BMBH00 = new.YFBMBH;
   if v_flag = '3' then
     raise exception '药房正在盘点,不能确认出库单!' using errcode = 'YF002';
@@ -195,6 +205,11 @@ begin
     PTSXX00 := '出库单' || coalesce(PCKDH00, '') || '不存在!';
     return;
   end if;
+  PTSXX00 := yf_not_ours('出库单' || PCKDH00, v_doc.YFBMBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能确认!';
+    return;
+  end if;
   if v_doc.CKZT00 is distinct from '0' then
     PTSXX00 := '所操作的出库单已经被确认,不能再次进行操作！';
     return;
@@ -255,13 +270,15 @@ $$;
 -- line); the originals get 'F' and their stock goes back into the batches they left. The document and
 -- the lines are locked first, so two reversals of one line book it once. A transfer's receiving
 -- stock-in is locked next: still entered, it loses the reversed lines (and goes when none is left);
--- confirmed, the reversal is refused, as the stock is the receiver's now. Raises on every refusal.
+-- confirmed, the reversal is refused, as the stock is the receiver's now. P_YFBMBH is the pharmacy
+-- the call acts for. Raises on every refusal.
 create or replace procedure SP_YF_CKPCCX(
   P_BCCKDH varchar,
   PS_YPCKPC varchar,
   P_SFCP numeric,
   P_CZYBH0 numeric,
-  INOUT P_OUT_CKDH varchar)
+  INOUT P_OUT_CKDH varchar,
+  P_YFBMBH numeric default null)
 language plpgsql as $$
 declare
   v_doc record;
@@ -272,10 +289,15 @@ declare
   v_back varchar;
   v_new numeric;
   v_in record;
+  v_refusal varchar;
 begin
   select * into v_doc from YF_YPCKD0 where CKDH00 = P_BCCKDH for update;
   if not found or v_doc.CKZT00 = '0' then
     raise exception 'SP_YF_CKPCCX:出库单%不存在或未确认,不能冲销!*', coalesce(P_BCCKDH, '');
+  end if;
+  v_refusal := yf_not_ours('出库单' || P_BCCKDH, v_doc.YFBMBH, P_YFBMBH, P_CZYBH0);
+  if v_refusal is not null then
+    raise exception 'SP_YF_CKPCCX:%,不能冲销!*', v_refusal;
   end if;
   foreach v_id in array string_to_array(coalesce(PS_YPCKPC, ''), '*') loop
     continue when trim(v_id) = '';

@@ -48,10 +48,15 @@ declare
   v_new_retail numeric;
   v_old_buy numeric;
   v_new_buy numeric;
+  v_refusal varchar;
 begin
   select * into v_head from YK_YPTJ00 where YPTJPC = P_YPTJPC for update;
   if not found then
     raise exception 'SP_YF_YPTJ:调价单%不存在!*', coalesce(P_YPTJPC, '');
+  end if;
+  v_refusal := yf_not_ours('调价单' || P_YPTJPC, v_head.YKBMBH, P_YFBMBH, P_QRRBH0);
+  if v_refusal is not null then
+    raise exception 'SP_YF_YPTJ:%,不能确认!*', v_refusal;
   end if;
   if v_head.SFQR00 = 'Y' then
     raise exception 'SP_YF_YPTJ:调价单%已经确认,不能再次确认!*', P_YPTJPC;

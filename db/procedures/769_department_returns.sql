@@ -5,13 +5,14 @@
 -- line naming each reversed line (CXRKPC), and the stock goes down out of the batches the lines put it
 -- into, with ledger rows; a sent-back document never booked, so its lines are only marked. The document
 -- and the lines are locked first, so two workstations reverse a line once. P_SFCP is kept for callers
--- and not used.
+-- and not used; P_YFBMBH is the pharmacy the call acts for.
 create or replace procedure SP_YF_RKPCCX(
   P_BCRKDH varchar,
   PS_YPRKPC varchar,
   P_SFCP numeric,
   P_CZYBH0 numeric,
-  INOUT P_OUT_RKDH varchar)
+  INOUT P_OUT_RKDH varchar,
+  P_YFBMBH numeric default null)
 language plpgsql as $$
 declare
   v_doc record;
@@ -20,11 +21,16 @@ declare
   v_ids numeric[] := '{}';
   v_back varchar;
   v_new numeric;
+  v_refusal varchar;
 begin
   P_OUT_RKDH := null;
   select * into v_doc from YF_YPRKD0 where RKDH00 = P_BCRKDH for update;
   if not found or v_doc.RKZT00 = '0' then
     raise exception 'SP_YF_RKPCCX:入库单%不存在或未确认,不能冲销!*', coalesce(P_BCRKDH, '');
+  end if;
+  v_refusal := yf_not_ours('入库单' || P_BCRKDH, v_doc.YFBMBH, P_YFBMBH, P_CZYBH0);
+  if v_refusal is not null then
+    raise exception 'SP_YF_RKPCCX:%,不能冲销!*', v_refusal;
   end if;
   foreach v_id in array string_to_array(coalesce(PS_YPRKPC, ''), '*') loop
     continue when trim(v_id) = '';

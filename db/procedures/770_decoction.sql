@@ -42,6 +42,10 @@ begin
     PTSXX00 := '条码' || coalesce(PTXM000, '') || '没有对应的代煎记录';
     return;
   end if;
+  PTSXX00 := yf_not_ours('代煎记录' || PTXM000, r.YFBMBH, PCZYKS0, PXTCZY0);
+  if PTSXX00 is not null then
+    return;
+  end if;
   if nvl(r.QXDJRQ, '20991231') <> '20991231' then
     PTSXX00 := '代煎登记已取消';
     return;

@@ -74,22 +74,29 @@ $$;
 -- line unit): a new number of kind ZYYF_ZYCFH_CX in state '0' with the negative total, BCCFH0 the source,
 -- lines '-' with negative quantities. The source's BCCXSL is reset. The source is locked first, so of two
 -- orders of one source the second waits and then finds the first one's pending return. P_CLBZ00 "1" leaves
--- the return for review; "0" or none completes it at once as the review does.
+-- the return for review; "0" or none completes it at once as the review does. P_YFBMBH is the pharmacy
+-- the call acts for.
 create or replace procedure SP_YF_ZYCFTY(
   P_CFLSH0 varchar,
   P_CZYBH0 numeric,
   P_FHRBH0 numeric,
   INOUT P_OUT_TCFLSH varchar default null,
-  P_CLBZ00 varchar default null)
+  P_CLBZ00 varchar default null,
+  P_YFBMBH numeric default null)
 language plpgsql as $$
 declare
   v_src YF_ZYCF00%rowtype;
   v_no varchar;
   v_total numeric;
+  v_refusal varchar;
 begin
   select * into v_src from YF_ZYCF00 where CFLSH0 = P_CFLSH0 for update;
   if not found then
     raise exception 'SP_YF_ZYCFTY:处方%不存在!*', coalesce(P_CFLSH0, '');
+  end if;
+  v_refusal := yf_not_ours('处方' || P_CFLSH0, v_src.YFBMBH, P_YFBMBH, P_CZYBH0);
+  if v_refusal is not null then
+    raise exception 'SP_YF_ZYCFTY:%,不能退药!*', v_refusal;
   end if;
   if v_src.BCCFH0 is not null or coalesce(v_src.CFZJE0, 0) < 0 or v_src.CFZT00 <> '2' then
     raise exception 'SP_YF_ZYCFTY:处方%未发药,不能退药!*', P_CFLSH0;
@@ -143,9 +150,18 @@ $$;
 
 -- Reviews a pending return: completes it (see yf_complete_inpatient_return); anything that is not a
 -- pending return is refused. P_FHRBH0 is the source's checker as the window passes it; it is not checked.
-create or replace procedure SP_YF_ZYCFTYSH(P_CFLSH0 varchar, P_CZYBH0 numeric, P_FHRBH0 numeric default null)
+-- P_YFBMBH is the pharmacy the call acts for.
+create or replace procedure SP_YF_ZYCFTYSH(P_CFLSH0 varchar, P_CZYBH0 numeric, P_FHRBH0 numeric default null,
+  P_YFBMBH numeric default null)
 language plpgsql as $$
+declare
+  v_refusal varchar;
 begin
+  v_refusal := yf_not_ours('退药处方' || P_CFLSH0, (select YFBMBH from YF_ZYCF00 where CFLSH0 = P_CFLSH0), P_YFBMBH,
+                           P_CZYBH0);
+  if v_refusal is not null and exists (select 1 from YF_ZYCF00 where CFLSH0 = P_CFLSH0) then
+    raise exception 'SP_YF_ZYCFTYSH:%,不能审核!*', v_refusal;
+  end if;
   call yf_complete_inpatient_return(P_CFLSH0, P_CZYBH0, 'SP_YF_ZYCFTYSH');
 end
 $$;

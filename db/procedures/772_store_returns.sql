@@ -31,6 +31,10 @@ begin
     PTSXX00 := '退库单' || p_RKDH00 || '不是本药房的退库单,不能审核!';
     return;
   end if;
+  if not yf_acts_for(P_QRRBH0, Pczyks0) then
+    PTSXX00 := '操作员' || coalesce(P_QRRBH0::text, '') || '不属于本药房,不能审核!';
+    return;
+  end if;
   if nvl(trim(v_doc.BZ0000), '') <> ''
      or exists (select 1 from YF_YPCKD0 where CKLXBH = '05' and YFBMBH = v_doc.GHDWNM and CKZT00 = '1'
                    and trim(BZ0000) = trim(p_RKDH00)) then

@@ -74,12 +74,16 @@ declare
   v_line record;
   v_no varchar;
   v_lines integer;
+  v_refusal varchar;
 begin
   P_CKDH00 := null;
-  select YPQLDH, CKQXBH, LYRBH0, QLZT00 into v_req from YK_YPQLD0
-   where YPQLDH = P_YPQLDH and YKBMBH = P_YFBMBH for update;
+  select YPQLDH, YKBMBH, CKQXBH, LYRBH0, QLZT00 into v_req from YK_YPQLD0 where YPQLDH = P_YPQLDH for update;
   if not found then
     raise exception 'SP_YF_YFYPQLCL:请领单%不存在!*', coalesce(P_YPQLDH, '');
+  end if;
+  v_refusal := yf_not_ours('请领单' || P_YPQLDH, v_req.YKBMBH, P_YFBMBH, P_CZYBH0);
+  if v_refusal is not null then
+    raise exception 'SP_YF_YFYPQLCL:%,不能处理!*', v_refusal;
   end if;
   if v_req.QLZT00 is distinct from '0' then
     raise exception 'SP_YF_YFYPQLCL:请领单%已经处理,不能再次处理!*', P_YPQLDH;

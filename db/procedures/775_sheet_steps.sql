@@ -22,6 +22,7 @@ declare
   v_from varchar;
   v_to varchar;
   v_state varchar;
+  v_pharmacy numeric;
   v_day varchar := to_char(sysdate(), 'YYYYMMDD');
   v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
   v_person numeric := case when trim(PFHRBH0) ~ '^-?[0-9]+$' then trim(PFHRBH0)::numeric end;
@@ -42,7 +43,15 @@ begin
       PXXXX00 := 'POPFLAG=' || nvl(POPFLAG, '');
       return;
   end case;
-  select DJZT00 into v_state from YF_YPCKD0 where CKDH00 = PCKDH00 and CKLXBH = '03' for update;
+  select DJZT00, YFBMBH into v_state, v_pharmacy from YF_YPCKD0 where CKDH00 = PCKDH00 and CKLXBH = '03' for update;
+  if found then
+    PTSXX00 := yf_not_ours('摆药单' || PCKDH00, v_pharmacy, PCZYKS0, PCZY000);
+    if PTSXX00 is not null then
+      PTSXX00 := PTSXX00 || ',不能操作!';
+      PXXXX00 := PCKDH00;
+      return;
+    end if;
+  end if;
   if v_state is null or v_state <> v_from then
     PTSXX00 := '单据状态已改变!';
     PXXXX00 := PCKDH00;

@@ -38,11 +38,16 @@ declare
   v_id numeric;
   v_charged numeric;
   v_back numeric;
+  v_refusal varchar;
 begin
   PZXCGBZ := 0;
   select * into v_src from YF_YZYPSQ where YPQLPC = PYPQLPC for update;
   if not found then
     raise exception 'SP_YF_YZYPSQ_CXCZ:请领记录不存在!*';
+  end if;
+  v_refusal := yf_not_ours('请领记录' || PYPQLPC, v_src.YFBMBH, PCZYKS0, PCZY000);
+  if v_refusal is not null then
+    raise exception 'SP_YF_YZYPSQ_CXCZ:%,不能退药!*', v_refusal;
   end if;
   if v_src.CXBZ00 not in ('Z', '+') or v_src.QLZT00 not in ('2', '4') then
     raise exception 'SP_YF_YZYPSQ_CXCZ:%未发药或已退药,不能退药!*', v_src.YPMC00;
@@ -138,6 +143,7 @@ declare
   v_operator varchar;
   v_day varchar := to_char(sysdate(), 'YYYYMMDD');
   v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
+  v_refusal varchar;
 begin
   PZXCGBZ := 0;
   v_texts := string_to_array(trim(both ',' from replace(nvl(PYPQLPC, ''), ' ', '')), ',');
@@ -154,11 +160,15 @@ begin
 
   perform 1 from YF_YZYPSQ where YPQLPC = any (v_ids) order by YPQLPC for update;
   for v_line in
-    select u.ID, a.YPQLPC, a.QLZT00, a.CXBZ00, a.YPMC00
+    select u.ID, a.YPQLPC, a.QLZT00, a.CXBZ00, a.YPMC00, a.YFBMBH
       from unnest(v_ids) u(ID) left join YF_YZYPSQ a on a.YPQLPC = u.ID
   loop
     if v_line.YPQLPC is null or v_line.CXBZ00 <> '-' then
       raise exception 'SP_YF_ZYBRTY_JP:退药单据%不存在!*', v_line.ID;
+    end if;
+    v_refusal := yf_not_ours('退药单据' || v_line.ID, v_line.YFBMBH, PCZYKS0, PCZY000);
+    if v_refusal is not null then
+      raise exception 'SP_YF_ZYBRTY_JP:%,不能退药!*', v_refusal;
     end if;
     if v_line.QLZT00 <> '0' then
       raise exception 'SP_YF_ZYBRTY_JP:%已执行退药,不能重复退药!*', v_line.YPMC00;

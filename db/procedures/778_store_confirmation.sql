@@ -140,6 +140,10 @@ begin
     PTSXX00 := '申领单' || PYPQLDH || '不是发往本库房的申领单!';
     return;
   end if;
+  if not yf_acts_for(PCZY000, PCZYKS0) then
+    PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本库房,不能确认出库!';
+    return;
+  end if;
   select trim(FYBZ00) into v_flag from BM_BMBM00 where BMBH00 = PCZYKS0;
   if v_flag = '3' then
     PTSXX00 := '药库正在盘点状态,不能进行任何出入库操作.';
@@ -257,6 +261,10 @@ begin
     from unnest(string_to_array(coalesce(Pypqldh, ''), ',')) n where trim(n) <> '';
   if v_numbers is null then
     Ptsxx00 := '没有要转的申领单!';
+    return;
+  end if;
+  if not yf_acts_for(Pczy000, Pczyks0) then
+    Ptsxx00 := '操作员' || coalesce(Pczy000::text, '') || '不属于本库房,不能转申领单!';
     return;
   end if;
   if not exists (select 1 from BM_BMBM00 where BMBH00 = Pyjckbm) then

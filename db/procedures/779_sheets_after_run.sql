@@ -80,6 +80,13 @@ begin
     PTSXX00 := '处方号=' || v_order || '不存在!';
     return;
   end if;
+  select yf_not_ours('处方号=' || v_order, YFBMBH, PCZYKS0, PCZY000) into PTSXX00
+    from YF_YZYPSQ where YZID00 = v_order and yf_not_ours(null, YFBMBH, PCZYKS0, PCZY000) is not null
+   order by YPQLPC limit 1;
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能处理代煎费用!';
+    return;
+  end if;
   select * into v_item from BM_TYZD00 where ZDMC00 = '代煎费' and nvl(YXBZ00, '1') = '1' order by XSXH00, BH0000 limit 1;
   if not found then
     PTSXX00 := '未设置代煎费收费项目!';

@@ -24,8 +24,13 @@ begin
     return;
   end if;
   select JYDH00, YFBMBH, JYLXBH, JYZT00 into v_slip from YF_KSJY00 where JYDH00 = trim(PJYDH00)::numeric for update;
-  if not found or v_slip.JYLXBH is distinct from '0' or v_slip.YFBMBH is distinct from PCZYKS0 then
+  if not found or v_slip.JYLXBH is distinct from '0' then
     PTSXX00 := '寄存单' || trim(PJYDH00) || '不存在!';
+    return;
+  end if;
+  PTSXX00 := yf_not_ours('寄存单' || trim(PJYDH00), v_slip.YFBMBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能确认!';
     return;
   end if;
   if v_slip.JYZT00 is distinct from '0' then
@@ -45,8 +50,10 @@ $$;
 -- The stock effect of a new pick-up slip ('0' of kind '1'): the ward's remaining deposits at the slip's
 -- pharmacy fall drug by drug, oldest confirmed deposit first, by the slip's total of the drug in dose units.
 -- Raises with its user text (nothing written) when the slip is not new, a total is not above 0, or the
--- deposits do not cover a total. The caller marks the slip confirmed.
-create or replace procedure SP_YF_JSKSJY(P_JYDH00 varchar)
+-- deposits do not cover a total. The caller marks the slip confirmed. P_YFBMBH and P_CZYBH0 are the
+-- pharmacy and the operator the call acts for.
+create or replace procedure SP_YF_JSKSJY(P_JYDH00 varchar, P_YFBMBH numeric default null,
+  P_CZYBH0 numeric default null)
 language plpgsql as $$
 declare
   v_slip record;
@@ -54,6 +61,7 @@ declare
   v_line record;
   v_left numeric;
   v_take numeric;
+  v_refusal varchar;
 begin
   if P_JYDH00 is null or P_JYDH00 !~ '^\s*[0-9]{1,18}\s*$' then
     raise exception 'SP_YF_JSKSJY:取药单%不存在!*', coalesce(P_JYDH00, '');
@@ -62,6 +70,10 @@ begin
     from YF_KSJY00 where JYDH00 = trim(P_JYDH00)::numeric for update;
   if not found or v_slip.JYLXBH is distinct from '1' then
     raise exception 'SP_YF_JSKSJY:取药单%不存在!*', trim(P_JYDH00);
+  end if;
+  v_refusal := yf_not_ours('取药单' || trim(P_JYDH00), v_slip.YFBMBH, P_YFBMBH, P_CZYBH0);
+  if v_refusal is not null then
+    raise exception 'SP_YF_JSKSJY:%,不能确认!*', v_refusal;
   end if;
   if v_slip.JYZT00 is distinct from '0' then
     raise exception 'SP_YF_JSKSJY:取药单%已经确认,不能再次确认!*', trim(P_JYDH00);

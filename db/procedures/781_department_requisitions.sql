@@ -69,6 +69,7 @@ create or replace procedure SP_YK_YPQLD0_EDIT(
 language plpgsql as $$
 declare
   v_state varchar;
+  v_store numeric;
 begin
   PZXCGBZ := 0;
   PXXXX00 := null;
@@ -76,9 +77,14 @@ begin
     PTSXX00 := '不支持的操作类型' || coalesce(POPFLAG::text, '') || '!';
     return;
   end if;
-  select QLZT00 into v_state from YK_YPQLD0 where YPQLDH = PQLDH00 for update;
+  select QLZT00, YKBMBH into v_state, v_store from YK_YPQLD0 where YPQLDH = PQLDH00 for update;
   if not found then
     PTSXX00 := '请领单' || coalesce(PQLDH00, '') || '不存在!';
+    return;
+  end if;
+  PTSXX00 := yf_not_ours('请领单' || PQLDH00, v_store, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能修改!';
     return;
   end if;
   if v_state is distinct from '0' then

@@ -45,6 +45,11 @@ begin
     PCKDH00 := null;
     return;
   end if;
+  PTSXX00 := yf_not_ours('借药单' || PYCKDH0, v_slip.YFBMBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || ',不能转出库!';
+    return;
+  end if;
   if v_slip.CKZT00 is distinct from '1' or nvl(v_slip.JYSFGH, 'N') <> 'N' then
     PTSXX00 := '借药单' || PYCKDH0 || '未确认或已归还,不能转出库!';
     return;
@@ -124,7 +129,8 @@ begin
               v_line.GJDJ00, v_line.LSDJ00, v_line.PFDJ00, v_line.YKRKPC, v_line.SCPH00, v_line.YPSXRQ, 'Z',
               v_line.YPCKPC);
     end if;
-    call yf_stock_move('YF', v_slip.YFBMBH, v_line.YPNM00, v_qty * v_line.ZHL000, null, 'JYZC', v_doc, v_target,
+    call yf_stock_move('YF', v_slip.YFBMBH, v_line.YPNM00, v_qty * v_line.ZHL000,
+                       yf_borrow_line_batch(v_line.YPCKPC, v_slip.YFBMBH, v_line.YPNM00), 'JYZC', v_doc, v_target,
                        PCZY000, 'SP_YF_JYDZCKD', yf_stock_out_kind('08'), v_line.YPCKPC);
     v_taken := v_taken + 1;
   end loop;
@@ -257,6 +263,10 @@ begin
     PTSXX00 := '请选择要转出库的药品!';
     return;
   end if;
+  if not yf_acts_for(PCZY000, PYFBMBH) then
+    PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本药房,不能转出库!';
+    return;
+  end if;
 
   perform 1 from YF_YPCKD0
    where YFBMBH = PYFBMBH and CKBMBH = PCKBMBH and CKZT00 = '1' and CKLXBH = '08' and nvl(JYSFGH, 'N') = 'N'
@@ -302,7 +312,8 @@ begin
             v_line.JYSYSL, v_line.GJDJ00, v_line.LSDJ00, v_line.PFDJ00, v_line.YKRKPC, v_line.SCPH00,
             v_line.YPSXRQ, 'Z', v_line.YPCKPC);
     update YF_YPCKMX set JYSYSL = 0 where YPCKPC = v_line.YPCKPC;
-    call yf_stock_move('YF', PYFBMBH, v_line.YPNM00, v_line.JYSYSL * v_line.ZHL000, null, 'JYZC', v_doc, v_target,
+    call yf_stock_move('YF', PYFBMBH, v_line.YPNM00, v_line.JYSYSL * v_line.ZHL000,
+                       yf_borrow_line_batch(v_line.YPCKPC, PYFBMBH, v_line.YPNM00), 'JYZC', v_doc, v_target,
                        PCZY000, 'SP_YF_JYHZZCKD', yf_stock_out_kind('08'), v_line.YPCKPC);
     v_taken := v_taken + 1;
   end loop;
@@ -323,5 +334,36 @@ exception
   when sqlstate 'YF002' then
     PZXCGBZ := 0;
     PCKDH00 := null;
+end
+$$;
+
+-- The batch a borrowing line's drugs go back into when its booking recorded no batches (a slip confirmed
+-- before batches were recorded): the batch the line names, as the booking of a stock-out picks it; else the
+-- pharmacy's batch of the drug that expires first, one in stock before an empty one. Null when the pharmacy
+-- keeps no batch of the drug. Given to the stock routine beside the borrowing line, which follows the
+-- line's recorded batches first and takes this one only when there are none.
+create or replace function yf_borrow_line_batch(P_YPCKPC numeric, P_YFBMBH numeric, P_YPNM00 numeric)
+returns numeric
+language plpgsql stable as $$
+declare
+  v_line record;
+  v_batch numeric;
+begin
+  select YKRKPC, SCPH00 into v_line from YF_YPCKMX where YPCKPC = P_YPCKPC and YPNM00 = P_YPNM00;
+  if found and (nvl(v_line.YKRKPC, 0) <> 0 or v_line.SCPH00 is not null) then
+    select KCLSH0 into v_batch from YF_PCKCMX
+     where YFBMBH = P_YFBMBH and YPNM00 = P_YPNM00 and (nvl(v_line.YKRKPC, 0) = 0 or YKRKPC = v_line.YKRKPC)
+       and nvl(SCPH00, ' ') = nvl(v_line.SCPH00, ' ')
+     order by YKKCSL desc, KCLSH0
+     limit 1;
+    if found then
+      return v_batch;
+    end if;
+  end if;
+  select KCLSH0 into v_batch from YF_PCKCMX
+   where YFBMBH = P_YFBMBH and YPNM00 = P_YPNM00
+   order by YKKCSL > 0 desc, replace(YPSXRQ, '-', '') nulls last, KCLSH0
+   limit 1;
+  return v_batch;
 end
 $$;

@@ -42,6 +42,11 @@ begin
     PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
     return;
   end if;
+  PTSXX00 := yf_not_ours('盘点单' || PYPPDPC, v_sheet.YFBMBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || '！';
+    return;
+  end if;
   if PPDZT00 is distinct from '1' or v_sheet.PDZT00 <> '0' then
     PTSXX00 := '盘点单' || PYPPDPC || '状态已发生变化！';
     PXXXX00 := 'PDZT00=' || v_sheet.PDZT00;
@@ -104,6 +109,11 @@ begin
     from YF_YPPD00 where YPPDPC = PYPPDPC for update;
   if not found then
     PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
+    return;
+  end if;
+  PTSXX00 := yf_not_ours('盘点单' || PYPPDPC, v_sheet.YFBMBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || '！';
     return;
   end if;
   if v_sheet.PDZT00 <> '1' then
@@ -231,6 +241,11 @@ begin
     from YF_YPPD00 where YPPDPC = PYPPDPC for update;
   if not found then
     PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
+    return;
+  end if;
+  PTSXX00 := yf_not_ours('盘点单' || PYPPDPC, v_sheet.YFBMBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    PTSXX00 := PTSXX00 || '！';
     return;
   end if;
   if v_sheet.PDZT00 <> '2' or (Psfyqr0 = 'Y' and v_sheet.SFQR00 <> 'N') or v_sheet.SFQR00 = 'Y' then
@@ -362,9 +377,13 @@ begin
   PZXCGBZ := 0;
   PXXXX00 := '';
   select YFBMBH, nvl(PDZT00, '0') PDZT00, nvl(PDFS00, '1') PDFS00, nvl(SFQR00, 'N') SFQR00 into v_sheet
-    from YF_YPPD00 where YPPDPC = PYPPDPC and YFBMBH = PYFBMBH for update;
+    from YF_YPPD00 where YPPDPC = PYPPDPC for update;
   if not found then
     PTSXX00 := '盘点单' || PYPPDPC || '不存在！';
+    return;
+  end if;
+  if v_sheet.YFBMBH is distinct from PYFBMBH then
+    PTSXX00 := '盘点单' || PYPPDPC || '不属于本药房！';
     return;
   end if;
   if v_sheet.PDZT00 <> '2' or v_sheet.SFQR00 <> 'M' then

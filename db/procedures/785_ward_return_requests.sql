@@ -6,10 +6,12 @@
 -- patient's slip whose BCCXSL is not 0, then clears BCCXSL. A quantity below 0, or above what is left
 -- once returned and waiting requests are counted, refuses the whole slip. The slip's lines are locked in
 -- number order first, so two requests on one slip wait for each other and the second sees the first's.
+-- P_YFBMBH is the pharmacy the call acts for.
 create or replace procedure SP_YF_BQTYSQKD(
   P_CZYBH0 numeric,
   P_ZYH000 varchar,
-  P_CKDH00 varchar)
+  P_CKDH00 varchar,
+  P_YFBMBH numeric default null)
 language plpgsql as $$
 declare
   v_line record;
@@ -20,11 +22,20 @@ declare
   v_text varchar;
   v_info varchar;
   v_count integer := 0;
+  v_refusal varchar;
 begin
   perform 1 from YF_YZYPSQ
    where CKDH00 = P_CKDH00 and ZYH000 = trim(P_ZYH000) and CXBZ00 in ('Z', '+')
    order by YPQLPC
      for update;
+  select yf_not_ours('领药单' || P_CKDH00, YFBMBH, P_YFBMBH, P_CZYBH0) into v_refusal
+    from YF_YZYPSQ
+   where CKDH00 = P_CKDH00 and ZYH000 = trim(P_ZYH000) and CXBZ00 in ('Z', '+')
+     and yf_not_ours(null, YFBMBH, P_YFBMBH, P_CZYBH0) is not null
+   order by YPQLPC limit 1;
+  if v_refusal is not null then
+    raise exception 'SP_YF_BQTYSQKD:%,不能退药!*', v_refusal;
+  end if;
   for v_line in
     select * from YF_YZYPSQ
      where CKDH00 = P_CKDH00 and ZYH000 = trim(P_ZYH000) and CXBZ00 in ('Z', '+') and nvl(BCCXSL, 0) <> 0
@@ -40,7 +51,7 @@ begin
       raise exception 'SP_YF_BQTYSQKD:%的冲销数量%超过剩余数量%!*', v_line.YPMC00, trim_scale(v_line.BCCXSL),
         trim_scale(v_left);
     end if;
-    call SP_YF_YZYPSQ_CXCZ(v_line.YPQLPC, v_made, P_CZYBH0, null, null, 'N', v_flag, v_text, v_info);
+    call SP_YF_YZYPSQ_CXCZ(v_line.YPQLPC, v_made, P_CZYBH0, P_YFBMBH, null, 'N', v_flag, v_text, v_info);
     update YF_YZYPSQ set BZ0000 = P_CKDH00 where YPQLPC = v_made;
     v_count := v_count + 1;
   end loop;
@@ -78,6 +89,9 @@ declare
   v_time varchar := to_char(sysdate(), 'HH24:MI:SS');
 begin
   P_OUT_CKDH := '';
+  if not yf_acts_for(P_LYCZY0, P_YFBMBH) then
+    raise exception 'SP_YF_BQTYSQQR:操作员%不属于本药房,不能退药!*', P_LYCZY0;
+  end if;
   select array_agg(YPQLPC order by YPQLPC) into v_ids from (
     select YPQLPC from YF_YZYPSQ
      where ZYH000 = trim(P_ZYH000) and YFBMBH = P_YFBMBH and BQBMBH = P_BQBMBH
@@ -96,7 +110,7 @@ begin
      order by HZBZ00 desc nulls last
   loop
     v_slip := SF_YK_GETLSH('YF_CKDH00');
-    call SP_YF_ZYBRTY_JP(v_kind.IDS, P_LYRBH0, P_CZYBH0, null, 'N', v_flag, v_text, v_info);
+    call SP_YF_ZYBRTY_JP(v_kind.IDS, P_LYRBH0, P_CZYBH0, P_YFBMBH, 'N', v_flag, v_text, v_info);
     update YF_YZYPSQ set CKDH00 = v_slip, LYCZY0 = P_LYCZY0 where YPQLPC = any (v_kind.LINES);
     insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, LSDJ00, CKJE00, YKRKPC,
                            CXBZ00)

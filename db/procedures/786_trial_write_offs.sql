@@ -4,18 +4,26 @@
 -- package quantity (outpatient units x units per outpatient unit + dose units) of the trial drug out of
 -- the pharmacy's stock through the stock routine (batches expiring first, ledger rows of kind 'TKZF'),
 -- and the write-off's numbers out of the pharmacy's trial stock. Short stock or a number the pharmacy
--- does not hold raises with its text and leaves the caller to roll back.
-create or replace procedure SP_YF_YPTKCKQR_ZF(p_RKDH00 varchar, P_QRRBH0 numeric)
+-- does not hold raises with its text and leaves the caller to roll back. P_YFBMBH is the pharmacy the call
+-- acts for.
+create or replace procedure SP_YF_YPTKCKQR_ZF(p_RKDH00 varchar, P_QRRBH0 numeric, P_YFBMBH numeric default null)
 language plpgsql as $$
 declare
   v_doc record;
   v_pack record;
   v_doses numeric;
   v_line record;
+  v_refusal varchar;
 begin
   select RKDH00, GHDWNM, RKZT00, XMID00 into v_doc
     from YK_YPRKD0 where RKDH00 = p_RKDH00 and RKLXBH = '06' for update;
-  if not found or v_doc.RKZT00 is distinct from '3' or v_doc.XMID00 is null then
+  if found then
+    v_refusal := yf_not_ours('作废单' || p_RKDH00, v_doc.GHDWNM, P_YFBMBH, P_QRRBH0);
+    if v_refusal is not null then
+      raise exception 'SP_YF_YPTKCKQR_ZF:%,不能确认!*', v_refusal;
+    end if;
+  end if;
+  if v_doc.RKDH00 is null or v_doc.RKZT00 is distinct from '3' or v_doc.XMID00 is null then
     raise exception 'SP_YF_YPTKCKQR_ZF:作废单%不是待确认的作废单!*', coalesce(p_RKDH00, '');
   end if;
   for v_pack in

@@ -22,14 +22,21 @@ declare
   v_rest numeric;
   v_lines integer;
   v_check varchar := '';
+  v_pharmacy numeric;
+  v_refusal varchar;
 begin
   PZXCGBZ := 0;
   PTSXX00 := '';
   PXXXX00 := '';
   -- The share lock keeps the sheet in counting until the caller ends its transaction.
-  select nvl(PDZT00, '0') into v_state from YF_YPPD00 where YPPDPC = PYPPDPC for share;
+  select nvl(PDZT00, '0'), YFBMBH into v_state, v_pharmacy from YF_YPPD00 where YPPDPC = PYPPDPC for share;
   if not found then
     raise exception 'SP_YF_DQALPDXX:盘点单%不存在!*', PYPPDPC;
+  end if;
+  v_refusal := coalesce(yf_not_ours('盘点单' || PYPPDPC, v_pharmacy, PYFBMBH, PCZY000),
+                        yf_not_ours('盘点单' || PYPPDPC, v_pharmacy, PCZYKS0, PCZY000));
+  if v_refusal is not null then
+    raise exception 'SP_YF_DQALPDXX:%!*', v_refusal;
   end if;
   if v_state <> '1' then
     raise exception 'SP_YF_DQALPDXX:盘点单%不在录入状态,不能读取艾隆盘点信息!*', PYPPDPC;

@@ -79,19 +79,47 @@ begin
                    case when f.prokind = 'p' then 'procedure' else 'function' end, f.sig, module_role);
   end loop;
 
-  -- Passwords, password hashes and tokens: the report role reads every other column of their tables.
-  for secret in
-    with hidden (tab, col) as (
-      values ('bm_ygbm00', 'yhkl00'), ('bm_ygbm00', 'dlmm00'), ('ic_yhxx00', 'ickmm0'), ('bm_jkfhz0', 'ectoken'))
-    select c.table_name tab, string_agg(quote_ident(c.column_name), ', ' order by c.ordinal_position) readable
-    from information_schema.columns c
-    where c.table_schema = 'public' and c.table_name in (select tab from hidden)
-      and (c.table_name, c.column_name) not in (select tab, col from hidden)
-    group by c.table_name
-  loop
-    execute format('revoke select on %I from %I', secret.tab, report_role);
-    execute format('grant select (%s) on %I to %I', secret.readable, secret.tab, report_role);
-  end loop;
+  -- Passwords, password hashes and tokens: the report role reads every other column of their tables. The module's
+  -- role neither reads nor writes a password or a password hash (the sign-in routines do, with the owner's
+  -- rights); it still reads the health card's token it passes on. The keys of the password forms are hidden
+  -- from both by the row policy of XT_XTCS00, and the list of staff who have held a password is the owner's.
+  declare
+    priv text;
+  begin
+    for secret in
+      with hidden (tab, col, from_module) as (
+        values ('bm_ygbm00', 'yhkl00', true), ('bm_ygbm00', 'dlmm00', true), ('ic_yhxx00', 'ickmm0', true),
+               ('bm_jkfhz0', 'ectoken', false)),
+      cols as (
+        select c.table_name tab, c.column_name col, c.ordinal_position pos, h.col is not null from_report,
+               coalesce(h.from_module, false) from_module
+        from information_schema.columns c left join hidden h on h.tab = c.table_name and h.col = c.column_name
+        where c.table_schema = 'public' and c.table_name in (select tab from hidden))
+      select tab, string_agg(quote_ident(col), ', ' order by pos) filter (where not from_report) for_report,
+             string_agg(quote_ident(col), ', ' order by pos) filter (where not from_module) for_module,
+             bool_or(from_module) module_hidden
+      from cols group by tab
+    loop
+      execute format('revoke select on %I from %I', secret.tab, report_role);
+      execute format('grant select (%s) on %I to %I', secret.for_report, secret.tab, report_role);
+      continue when not secret.module_hidden;
+      -- Whatever the role may do with the table it keeps for the other columns.
+      foreach priv in array array['select', 'insert', 'update'] loop
+        continue when not has_table_privilege(module_role, format('public.%I', secret.tab), priv);
+        execute format('revoke %s on %I from %I', priv, secret.tab, module_role);
+        execute format('grant %s (%s) on %I to %I', priv, secret.for_module, secret.tab, module_role);
+      end loop;
+    end loop;
+  end;
+  execute format('revoke all on yf_password_held from %I, %I', module_role, report_role);
+  -- Template SQL runs as the report role: neither a statement without end nor one that fills the disk.
+  execute format('alter role %I set statement_timeout = %L', report_role, '60s');
+  begin
+    execute format('alter role %I set temp_file_limit = %L', report_role, '1GB');
+  exception when insufficient_privilege then
+    raise warning 'only a superuser may limit the temporary files of %: run "alter role % set temp_file_limit = ''1GB''" as one',
+      report_role, report_role;
+  end;
 
   execute format('revoke insert, update, delete, truncate on yf_clock from %I', module_role);
   if test_role <> '' then

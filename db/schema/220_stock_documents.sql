@@ -106,7 +106,7 @@ create table YF_YPRKMX (
   YPSXRQ varchar2(10),
   YKRKPC numeric,
   KSJYDH varchar2(20),                 -- borrow slip of a summary give-back line
-  YPCKPC numeric,                      -- the transfer's stock-out line a receiving line holds
+  YPCKPC numeric,                      -- the stock-out line it receives (a transfer) or gives back (a borrowing)
   CXBZ00 varchar2(1)  default 'Z',
   BZ0000 varchar2(400)
 );

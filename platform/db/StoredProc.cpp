@@ -147,6 +147,29 @@ std::shared_ptr<const dbi::ProcSignature> ReadSignature(Database* db, const QStr
     return sig;
 }
 
+// A value the server could not take (text longer than its column, a date that does not exist, a word where a
+// number belongs) said in the module's words; the server's text stays behind "详情>>". Any other failure
+// stands as it was raised. The text columns' type refuses a long text as an invalid value (22023), an error
+// that other causes raise too: only its own refusal is taken for a long text.
+std::optional<DbError> SaidInModuleWords(const DbError& e)
+{
+    const QString& state = e.SqlState();
+    QString text;
+    if (state == QLatin1StringView("22001")
+        || (state == QLatin1StringView("22023")
+            && e.Message().contains(QLatin1StringView("too long for type varchar2")))) {
+        text = QStringLiteral("输入的内容过长,请检查后重新输入!");
+    } else if (state == QLatin1StringView("22007") || state == QLatin1StringView("22008")) {
+        text = QStringLiteral("输入的日期不正确,请检查后重新输入!");
+    } else if (state == QLatin1StringView("22P02")) {
+        text = QStringLiteral("输入的数据格式不正确,请检查后重新输入!");
+    } else {
+        return std::nullopt;
+    }
+    return DbError(
+        DbError::Kind::Statement, text, state, e.Detail().isEmpty() ? e.Message() : e.Message() + u'\n' + e.Detail());
+}
+
 } // namespace
 
 struct StoredProc::Impl
@@ -340,6 +363,9 @@ void StoredProc::ExecProc()
         } catch (const DbError& e) {
             // Made again with other arguments since its signature was read: read it again, once, unless
             // the failure took the transaction with it.
+            if (std::optional<DbError> said = SaidInModuleWords(e)) {
+                throw *said;
+            }
             if (attempt > 0 || e.SqlState() != QLatin1StringView("42883") || (inTransaction && !db->InTransaction())) {
                 throw;
             }

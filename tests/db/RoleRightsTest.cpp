@@ -398,3 +398,131 @@ TEST_F(RoleRightsTest, TablesMadeLaterByTheOwnerAreTheModulesToo)
         QString());
     EXPECT_EQ(rightsDb->Scalar(u"select count(*) from t_rights_later"_sql), u"1"_s);
 }
+
+// Neither the module's role nor the report role reads a password form, a password hash or a key of the password
+// forms, and neither writes one: sign-in and password checks go through the database's own routines.
+TEST_F(RoleRightsTest, NeitherRoleReadsOrWritesAPasswordOrItsKeys)
+{
+    const std::unique_ptr<Database> module = rightsDb->Connect();
+    const std::unique_ptr<Database> report
+        = Database::Open(u"dbname="_s + rightsDb->Name() + u" user="_s + TestDatabase::ReportRole());
+    const QString hash1011 = rightsDb->Scalar(u"select YHKL00 from BM_YGBM00 where YGBH00 = 1011"_sql);
+    ASSERT_EQ(hash1011.size(), 32);
+    const Sql keyCount
+        = u"select count(*) from XT_XTCS00"
+          " where NAME00 in ('OperatorHashKey', 'StoredTextKey', 'EmptyPasswordMarker', 'NoPasswordValue')"_sql;
+    ASSERT_EQ(rightsDb->Scalar(keyCount), u"4"_s);
+
+    const Sql refused[] = {
+        u"select YHKL00 from BM_YGBM00 where YGBH00 = 1011"_sql,
+        u"select DLMM00 from BM_YGBM00"_sql,
+        u"select * from BM_YGBM00"_sql,
+        u"select count(*) from BM_YGBM00 where YHKL00 like 'A%'"_sql,
+        u"select ICKMM0 from IC_YHXX00"_sql,
+        u"select * from IC_YHXX00"_sql,
+        u"select * from yf_password_held"_sql,
+        u"select yf_operator_password_hash(1011, 'Ward1011') from dual"_sql,
+        u"select yf_decode_stored_password('abcde') from dual"_sql,
+        u"select yf_password_key('OperatorHashKey') from dual"_sql,
+        u"with d as (update BM_YGBM00 set YHKL00 = null where YGBH00 = 1011 returning 1) select count(*) from d"_sql,
+        u"with d as (update BM_YGBM00 set DLMM00 = 'x' where YGBH00 = 1011 returning 1) select count(*) from d"_sql,
+        u"with d as (update IC_YHXX00 set ICKMM0 = null returning 1) select count(*) from d"_sql,
+        u"with d as (insert into BM_YGBM00 (YGBH00, ZWXM00, XKH000, YHKL00, CZBZ00)"
+        " values (7999, '新人', 'NEW1', '0123456789ABCDEF0123456789ABCDEF', 1) returning 1) select count(*) from d"_sql,
+        u"with d as (insert into XT_XTCS00 (NAME00, VALUE0) values ('OperatorHashKey', 'mine')"
+        " on conflict (NAME00) do update set VALUE0 = 'mine' returning 1) select count(*) from d"_sql,
+        u"with d as (delete from yf_password_held returning 1) select count(*) from d"_sql,
+    };
+    struct Role
+    {
+        const char* name;
+        Database* db;
+    };
+    for (const Role& role : {Role {"module", module.get()}, Role {"report", report.get()}}) {
+        SCOPED_TRACE(role.name);
+        for (const Sql& sql : refused) {
+            EXPECT_NE(Refusal(*role.db, sql), QString()) << sql.Text().toStdString();
+        }
+        // The keys are not there for it: not by name, not among all parameters, not to change or remove.
+        const auto count = [&role](const Sql& sql) {
+            Query q(sql, role.db);
+            q.Open();
+            const QString n = q.Fields(0).AsString();
+            q.Close();
+            return n;
+        };
+        EXPECT_EQ(count(keyCount), u"0"_s);
+        EXPECT_EQ(count(u"select count(*) from XT_XTCS00 where VALUE0 = 'DemoKeys482#$%'"_sql), u"0"_s);
+        EXPECT_NE(count(u"select count(*) from XT_XTCS00"_sql), u"0"_s);
+        role.db->Execute(u"ROLLBACK"_sql);
+    }
+    // Other parameters stay the module's to write; the keys are not among the rows it reaches.
+    const struct
+    {
+        Sql sql;
+        bool rowsReached;
+    } writes[] = {
+        {u"with d as (update XT_XTCS00 set VALUE0 = VALUE0 returning 1) select count(*) from d"_sql, true},
+        {u"with d as (update XT_XTCS00 set VALUE0 = 'mine' where NAME00 = 'OperatorHashKey' returning 1)"
+         " select count(*) from d"_sql,
+            false},
+        {u"with d as (delete from XT_XTCS00 where NAME00 like '%Key' or NAME00 like '%Password%' returning 1)"
+         " select count(*) from d"_sql,
+            false},
+    };
+    for (const auto& write : writes) {
+        Transaction tx(module.get());
+        Query q(write.sql, module.get());
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsString() != u"0"_s, write.rowsReached) << write.sql.Text().toStdString();
+        q.Close();
+        tx.Rollback();
+    }
+    EXPECT_EQ(rightsDb->Scalar(keyCount), u"4"_s);
+    EXPECT_EQ(
+        rightsDb->Scalar(u"select VALUE0 from XT_XTCS00 where NAME00 = 'OperatorHashKey'"_sql), u"DemoKeys482#$%"_s);
+    EXPECT_EQ(rightsDb->Scalar(u"select YHKL00 from BM_YGBM00 where YGBH00 = 1011"_sql), hash1011);
+    EXPECT_EQ(rightsDb->Scalar(u"select count(*) from BM_YGBM00 where YGBH00 = 7999"_sql), u"0"_s);
+
+    // What the module does with staff, cards and the health card's token still reads and writes.
+    for (const Sql sql :
+        {u"select YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00 from BM_YGBM00 where YGBH00 = 1011"_sql,
+            u"select ICKH00, ICKNBH, KMH000, BRID00, YGBH00, ZT0000 from IC_YHXX00"_sql,
+            u"select ECTOKEN from BM_JKFHZ0"_sql,
+            u"with d as (update BM_YGBM00 set ZWXM00 = ZWXM00 where YGBH00 = 1011 returning 1) select count(*) from d"_sql,
+            u"select P_RESULT from yf_sign_in('2', 'ZY01', 'Ward1011', null, 'N')"_sql,
+            u"select yf_verify_operator_password('ZY01', 'Ward1011') from dual"_sql,
+            u"select yf_check_checker_password('ZY01', 'Ward1011', 'N') from dual"_sql}) {
+        EXPECT_EQ(Refusal(*module, sql), QString()) << sql.Text().toStdString();
+    }
+    // No view the module's role may read is made of a password column.
+    EXPECT_EQ(rightsDb->Scalar(u"select coalesce(string_agg(distinct v.relname || ':' || a.attname, ','), '')"
+                               " from pg_depend d join pg_rewrite w on w.oid = d.objid"
+                               " join pg_class v on v.oid = w.ev_class join pg_class t on t.oid = d.refobjid"
+                               " join pg_attribute a on a.attrelid = t.oid and a.attnum = d.refobjsubid"
+                               " where d.classid = 'pg_rewrite'::regclass and d.refclassid = 'pg_class'::regclass"
+                               " and v.oid <> t.oid and has_table_privilege(:ROLE, v.oid, 'select')"
+                               " and (t.relname, a.attname) in (('bm_ygbm00', 'yhkl00'), ('bm_ygbm00', 'dlmm00'),"
+                               " ('ic_yhxx00', 'ickmm0'))"_sql,
+                  {{u"ROLE"_s, TestDatabase::ModuleRole()}}),
+        QString());
+    // ... but not the report role, which signs nobody in.
+    EXPECT_NE(Refusal(*report, u"select yf_verify_operator_password('ZY01', 'Ward1011') from dual"_sql), QString());
+}
+
+// Template SQL runs as the report role: the role itself, not only the module's connection, ends a statement after
+// 60 s and limits the temporary files a statement may write.
+TEST_F(RoleRightsTest, TheReportRoleHasItsOwnStatementAndTemporaryFileLimits)
+{
+    const std::unique_ptr<Database> report
+        = Database::Open(u"dbname="_s + rightsDb->Name() + u" user="_s + TestDatabase::ReportRole());
+    Query q(u"select current_setting('statement_timeout') T, current_setting('temp_file_limit') F from dual"_sql,
+        report.get());
+    q.Open();
+    EXPECT_EQ(q.FieldByName(u"T"_s).AsString(), u"1min"_s);
+    EXPECT_EQ(q.FieldByName(u"F"_s).AsString(), u"1GB"_s);
+    q.Close();
+    // A limit the role cannot lift for itself.
+    EXPECT_NE(Refusal(*report, u"select set_config('temp_file_limit', '-1', false) from dual"_sql), QString());
+    report->Execute(u"ROLLBACK"_sql);
+}

@@ -81,14 +81,14 @@ public:
                 "update YF_MZCFMX set BCCXSL = cast(:N as numeric) where CFLSH0 = :NO and YPNM00 = cast(:D as numeric)"_sql,
                 {{u"NO"_s, source}, {u"N"_s, n}, {u"D"_s, drug}});
         }
-        const QString refused = Call("call SP_YF_MZCFTY(:NO, 1001, null, null, :CLBZ)"_sql,
+        const QString refused = Call("call SP_YF_MZCFTY(:NO, 1001, null, null, :CLBZ, 401)"_sql,
             {{u"NO"_s, source}, {u"CLBZ"_s, review ? u"1"_s : u"0"_s}});
         EXPECT_EQ(refused, QString());
         return db->Scalar("select max(CFLSH0) from YF_MZCF00 where BCCFH0 = :NO"_sql, {{u"NO"_s, source}});
     }
     QString Review(const QString& ret) const
     {
-        return Call("call SP_YF_MZCFTYSH(:NO, 1001, null)"_sql, {{u"NO"_s, ret}});
+        return Call("call SP_YF_MZCFTYSH(:NO, 1001, null, 401)"_sql, {{u"NO"_s, ret}});
     }
     // The cancel's flag: "1" done, "0" refused.
     QString Cancel(const QString& ret) const
@@ -468,7 +468,7 @@ QString ReturnOrder(Database& db, const QString& source, int boxes)
     Transaction tx(&db);
     db.Execute("select 1 from YF_MZCF00 where CFLSH0 = :NO for update"_sql, {{u"NO"_s, source}});
     db.Execute("update YF_MZCFMX set BCCXSL = :N where CFLSH0 = :NO"_sql, {{u"NO"_s, source}, {u"N"_s, boxes}});
-    db.Execute("call SP_YF_MZCFTY(:NO, 1001, null, null, '0')"_sql, {{u"NO"_s, source}});
+    db.Execute("call SP_YF_MZCFTY(:NO, 1001, null, null, '0', 401)"_sql, {{u"NO"_s, source}});
     tx.Commit();
     return {};
 }
@@ -576,7 +576,7 @@ TEST_F(StockRaces, AReturnOrderAgainstTheReviewOfAnEarlierReturnOfTheSameSource)
         *db, [&](Database& c, int r) { return ReturnOrder(c, rounds[r].first, 1); },
         [&](Database& c, int r) {
             Transaction tx(&c);
-            c.Execute("call SP_YF_MZCFTYSH(:NO, 1001, null)"_sql, {{u"NO"_s, rounds[r].second}});
+            c.Execute("call SP_YF_MZCFTYSH(:NO, 1001, null, 401)"_sql, {{u"NO"_s, rounds[r].second}});
             tx.Commit();
             return QString();
         });
@@ -588,7 +588,7 @@ TEST_F(StockRaces, AReturnOrderAgainstTheReviewOfAnEarlierReturnOfTheSameSource)
             Transaction tx(&own);
             own.Execute("call SP_YF_MZCFCL(:NO, '2', 401, 1001, 0)"_sql, {{u"NO"_s, source}});
             own.Execute("update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = :NO"_sql, {{u"NO"_s, source}});
-            own.Execute("call SP_YF_MZCFTY(:NO, 1001, null, null, '1')"_sql, {{u"NO"_s, source}});
+            own.Execute("call SP_YF_MZCFTY(:NO, 1001, null, null, '1', 401)"_sql, {{u"NO"_s, source}});
             tx.Commit();
             rounds.emplace_back(
                 source, First(own, "select CFLSH0 from YF_MZCF00 where BCCFH0 = :NO"_sql, {{u"NO"_s, source}}));

@@ -151,18 +151,19 @@ TEST_F(GridTextsTest, ColumnsOpenToTheirWidestTextUpToTheLimit)
     }
 }
 
-// A long list opens its columns as wide as laying out each of its texts would, though past the first
-// texts of a column a text takes the width of one of its shape (digits for digits, ideographs for
-// ideographs) where the face allows: the widest text comes late and in a shape of its own, and digits of
-// unlike widths in one face ('1' against '0') must not pass for each other.
+// A long list opens its columns as wide as laying out each text of the rows a window shows would, though
+// past the first texts of a column a text takes the width of one of its shape (digits for digits,
+// ideographs for ideographs) where the face allows: the widest text comes late (past the first texts laid
+// out, within the first screen) and in a shape of its own, and digits of unlike widths in one face ('1'
+// against '0') must not pass for each other.
 TEST_F(GridTextsTest, ALongListOpensItsColumnsAsWideAsEachTextLaidOut)
 {
-    Query rows(u"select 'MZ' || (202612140000 + i * 7919 % 100000) * case when i = 120 then 100 else 1 end A,"
+    Query rows(u"select 'MZ' || (202612140000 + i * 7919 % 100000) * case when i = 12 then 100 else 1 end A,"
                "  lpad((i * 7 % 24)::text, 2, '0') || ':' || lpad((i * 13 % 60)::text, 2, '0') B,"
                "  substr('刘陈杨张王李赵周吴郑', i % 10 + 1, 1) || substr('一二三四五六七八九十', i * 7 % 10 + 1, 1)"
-               "    || case when i = 140 then '欧阳明月' when i % 3 = 0 then '明' else '' end C,"
-               "  case when i = 150 then '0000' else '1111' end D,"
-               "  case when i = 130 then '8888' else (i * 131 % 1000)::text || '天' end E"
+               "    || case when i = 20 then '欧阳明月' when i % 3 = 0 then '明' else '' end C,"
+               "  case when i = 24 then '0000' else '1111' end D,"
+               "  case when i = 16 then '8888' else (i * 131 % 1000)::text || '天' end E"
                " from generate_series(1, 160) i order by i"_sql,
         connection);
     const QStringList fields {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s};
@@ -175,6 +176,54 @@ TEST_F(GridTextsTest, ALongListOpensItsColumnsAsWideAsEachTextLaidOut)
         for (int row = 0; row < 160; ++row)
             widest = std::max(widest, cells.horizontalAdvance(Text(grid, row, field)));
         EXPECT_EQ(grid->ColumnByField(field)->Width(), std::max(30, widest + 12)) << field.toStdString();
+    }
+}
+
+// A list longer than any window shows opens its columns to the texts of the rows a window can show, each
+// as wide as laying it out gives; a text far below them (150 rows down: past any screen) widens nothing.
+TEST_F(GridTextsTest, ALongListOpensItsColumnsToTheRowsAWindowCanShow)
+{
+    Query rows(u"select case when i = 150 then 'WB20001231000001WB20001231000001' when i = 7 then 'MZ000006000101'"
+               "  else 'A' || i end A from generate_series(1, 500) i order by i"_sql,
+        connection);
+    TDBGridEh* grid = Grid(rows, {u"A"_s});
+    form.resize(1280, 800);
+    grid->setGeometry(0, 0, 1200, 780);
+    form.show();
+    rows.Open();
+    FitGridColumnsToContent(grid, 1000);
+
+    const QFontMetrics cells(grid->font());
+    const int shown = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize() + 1;
+    ASSERT_GT(shown, 7);
+    int widest = QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance(u"A"_s);
+    for (int row = 0; row < shown; ++row)
+        widest = std::max(widest, cells.horizontalAdvance(Text(grid, row, u"A"_s)));
+    EXPECT_EQ(widest, cells.horizontalAdvance(u"MZ000006000101"_s));
+    EXPECT_EQ(grid->ColumnByField(u"A"_s)->Width(), widest + 12);
+}
+
+// A window opened again in the same program lists the same names and numbers: its columns open as the first
+// window's did, in the font each has.
+TEST_F(GridTextsTest, AWindowOpenedAgainOpensItsColumnsAsTheFirstDid)
+{
+    Query rows(u"select * from (values ('WB20001231000001', '门诊西药房'), ('22', '1')) t(A, B)"_sql, connection);
+    rows.Open();
+    for (const int scale : {1, 1, 2}) {
+        SCOPED_TRACE(scale);
+        TDBGridEh* grid = Grid(rows, {u"A"_s, u"B"_s}, u"dbgAgain"_s);
+        if (scale > 1) {
+            QFont larger = grid->font();
+            larger.setPointSize(larger.pointSize() * scale);
+            grid->setFont(larger);
+        }
+        FitGridColumnsToContent(grid);
+        const QFontMetrics cells(grid->font());
+        const QList<int> widths {grid->Column(0)->Width(), grid->Column(1)->Width()};
+        const QList<int> laidOut {
+            cells.horizontalAdvance(u"WB20001231000001"_s) + 12, cells.horizontalAdvance(u"门诊西药房"_s) + 12};
+        EXPECT_EQ(widths, laidOut);
+        delete grid;
     }
 }
 

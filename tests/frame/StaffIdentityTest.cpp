@@ -1,9 +1,9 @@
 // The identity check of a second person: the dialog and card roads, department and system rights.
 
 #include "BoundaryTestHost.h"
+#include "PasswordForms.h"
 #include "UnitYF_UserCheck.h"
 #include "uModuleHooks.h"
-#include "uOperatorLogin.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         HostRecordSuite::SetUp();
-        host.SysParam(u"OperatorHashKey"_s, u"Ward Keys 451!?#"_s).SysParam(u"AdminLoginName"_s, u"admin"_s);
+        host.SysParam(u"AdminLoginName"_s, u"admin"_s);
         CurSystemCode = u"91"_s;
         LoginType.clear();
         testDb->Exec(u"delete from XT_YHBMQX where YGBH00 between 9101 and 9109;"
@@ -47,7 +47,7 @@ protected:
         testDb->Exec(u"insert into BM_YGBM00(YGBH00,ZWXM00,BMBH00,XKH000,YHKL00,CZBZ00) "
                      "values (:NO,:NAME,:DEPT,:BADGE,:HASH,1)"_sql,
             {{u"NO"_s, no}, {u"NAME"_s, QString(u"员工"_s + badge)}, {u"DEPT"_s, dept}, {u"BADGE"_s, badge},
-                {u"HASH"_s, GetOperatorPasswordHash(no, password)}});
+                {u"HASH"_s, StaffPasswordHash(*testDb, no, password)}});
     }
     void Type(const QString& badge, const QString& password) { prompter.Push({PromptButton::Ok, badge, -1, password}); }
     bool Verify(const QString& depts)
@@ -105,8 +105,7 @@ TEST_F(StaffIdentity, TheDialogRoadChecksDepartmentThenPassword)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.rightsParam) + "/" + c.badge + "/" + c.password + "/" + c.depts);
         BoundaryTestHost local;
-        local.SysParam(u"OperatorHashKey"_s, u"Ward Keys 451!?#"_s)
-            .SysParam(u"YF_SFYZQXSZFS"_s, QString::fromUtf8(c.rightsParam));
+        local.SysParam(u"YF_SFYZQXSZFS"_s, QString::fromUtf8(c.rightsParam));
         HostContext = local.Context();
         prompter.Reset();
         Type(QString::fromUtf8(c.badge), QString::fromUtf8(c.password));

@@ -202,7 +202,7 @@ TEST_F(HostProgramTest, TheWorkstationsAutomaticLoginSignsInThroughTheModule)
         HostContextData context;
         ASSERT_EQ(HostSignIn(&LoginDllOperator, connection, context, QStringLiteral("YF01"), {}), 1001);
         SetPromptService(nullptr);
-        hash = connection.Value("select YHKL00 from BM_YGBM00 where YGBH00=1001"_sql);
+        hash = own.Scalar(u"select YHKL00 from BM_YGBM00 where YGBH00=1001"_sql);
     }
     ASSERT_EQ(hash.size(), 32);
     own.Exec("update XT_YYXT00 set DLFS00='Z' where XTDM00='2'"_sql);

@@ -32,7 +32,7 @@ TEST(HostSignIn, DemoStaffSignInMoveToTheNewFormAndLeaveNoTransactionOpen)
     EXPECT_EQ(PQtransactionStatus(db.Handle()), PQTRANS_IDLE);
 
     // Automatic login with the hash the workstation keeps.
-    const QString hash = db.Value("select YHKL00 from BM_YGBM00 where YGBH00=1001"_sql);
+    const QString hash = testDb.Scalar(u"select YHKL00 from BM_YGBM00 where YGBH00=1001"_sql);
     db.Value("update XT_YYXT00 set DLFS00='Z' where XTDM00='2' returning 1"_sql);
     context.settings = {{u"LOGIN"_s, u"AUTOLOGIN"_s, u"Y"_s}, {u"LOGIN"_s, u"AUTOUSER"_s, u"YF01"_s},
         {u"LOGIN"_s, u"AUTOPASS"_s, hash}};

@@ -67,7 +67,9 @@ TEST_F(HostWindowTest, TheRecordCarriesTheOperatorDepartmentAndParameters)
     EXPECT_EQ(Text(c->SystemCode), QStringLiteral("8"));
     EXPECT_EQ(Text(c->HospitalId), testDb->Scalar("select YYID00 from BM_BMBM00 where BMBH00 = 401"_sql));
 
-    const QString sysCount = testDb->Scalar("select count(*) from XT_XTCS00"_sql);
+    // Every parameter but the keys of the password forms, which only the database's own routines read.
+    const QString sysCount = testDb->Scalar("select count(*) from XT_XTCS00 where NAME00 not in ('OperatorHashKey',"
+                                            " 'StoredTextKey', 'EmptyPasswordMarker', 'NoPasswordValue')"_sql);
     EXPECT_EQ(QString::number(c->Params->SysParamCount), sysCount);
     EXPECT_EQ(c->Params->SysParamFallbackCount, 0);
     EXPECT_EQ(c->Params->ControlRightCount, 0);

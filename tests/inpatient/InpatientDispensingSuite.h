@@ -6,11 +6,11 @@
 #include "CardSuite.h"
 #include "DataGrid.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "PasswordForms.h"
 #include "StockFixture.h"
 #include "UnitYF_Pub_Components.h"
 #include "uFormHosting.h"
 #include "uModuleLifetime.h"
-#include "uOperatorLogin.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -57,11 +57,10 @@ protected:
         RxTotalAmountDigits = 2;
         CreateSharedComponents();
         // 孙领药 of ward 301 collects; his password is his badge in lower case.
-        SysParam(u"OperatorHashKey"_s, u"Ward Keys 633!#"_s);
         testDb->Exec(u"insert into BM_YGBM00 (YGBH00, ZWXM00, BMBH00, XKH000, YHKL00, CZBZ00)"
                      " select 9631, '孙领药', 301, 'LY63', :HASH, 1"
                      " where not exists (select 1 from BM_YGBM00 where YGBH00 = 9631)"_sql,
-            {{u"HASH"_s, GetOperatorPasswordHash(9631, u"ly63"_s)}});
+            {{u"HASH"_s, StaffPasswordHash(*testDb, 9631, u"ly63"_s)}});
         testDb->Exec(u"insert into XT_YHBMQX (YGBH00, BMBH00) select 9631, 301"
                      " where not exists (select 1 from XT_YHBMQX where YGBH00 = 9631)"_sql);
     }

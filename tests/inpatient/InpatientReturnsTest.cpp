@@ -30,7 +30,7 @@ protected:
     {
         testDb->Exec(
             u"update YF_ZYCFMX set BCCXSL = :Q where CFLSH0 = :NO"_sql, {{u"Q"_s, returned}, {u"NO"_s, source}});
-        return testDb->Scalar(u"call SP_YF_ZYCFTY(:NO, 1011, 1011, null, :CLBZ)"_sql,
+        return testDb->Scalar(u"call SP_YF_ZYCFTY(:NO, 1011, 1011, null, :CLBZ, 402)"_sql,
             {{u"NO"_s, source}, {u"CLBZ"_s, pending ? u"1"_s : u"0"_s}});
     }
     QString PendingReturnOf(const QString& source) const
@@ -145,14 +145,15 @@ TEST_F(InpatientReturns, TheReviewProcedureCompletesOnlyAPendingReturn)
     const QString source = Dispensed(u"ZT1101"_s);
     const QString pending = Returned(source, 3, true);
     const int stock = Stock();
-    testDb->Exec(u"call SP_YF_ZYCFTYSH(:NO, 1012, 1011)"_sql, {{u"NO"_s, pending}});
+    testDb->Exec(u"call SP_YF_ZYCFTYSH(:NO, 1012, 1011, 402)"_sql, {{u"NO"_s, pending}});
     EXPECT_EQ(Scalar(u"select CFZT00 || '/' || FYR000 from YF_ZYCF00 where CFLSH0 = :NO"_sql, {{u"NO"_s, pending}}),
         u"2/1012"_s);
     EXPECT_EQ(ReturnedSoFar(source), u"3"_s);
     EXPECT_EQ(Stock(), stock + 30);
     for (const QString& no : {pending, source, u"ZT1199"_s}) {
         SCOPED_TRACE(no.toStdString());
-        EXPECT_THROW(testDb->Exec(u"call SP_YF_ZYCFTYSH(:NO, 1012, 1011)"_sql, {{u"NO"_s, no}}), std::runtime_error);
+        EXPECT_THROW(
+            testDb->Exec(u"call SP_YF_ZYCFTYSH(:NO, 1012, 1011, 402)"_sql, {{u"NO"_s, no}}), std::runtime_error);
     }
     EXPECT_EQ(Stock(), stock + 30);
 }
@@ -336,7 +337,7 @@ TEST_F(InpatientReturns, ReturnAllOrdersTheRemaindersAndCompletesWithoutReview)
     testDb->Exec(u"call SP_YF_KCBD00(402, 96331, -30, null, 'ZYFY', 'ZT1401', :LINE, 1011, 'test')"_sql,
         {{u"LINE"_s, Scalar(u"select max(CFID00) from YF_ZYCFMX where CFLSH0 = 'ZT1401'"_sql)}});
     testDb->Exec(u"update YF_ZYCFMX set BCCXSL = case when YPZSL0 = 3 then 1 else 0 end where CFLSH0 = 'ZT1401'"_sql);
-    testDb->Scalar(u"call SP_YF_ZYCFTY('ZT1401', 1011, 1011, null, '0')"_sql);
+    testDb->Scalar(u"call SP_YF_ZYCFTY('ZT1401', 1011, 1011, null, '0', 402)"_sql);
     const int stock = Stock();
     auto* form = ByPrescription<TfrmYF_ZYCFTYKD>(source);
     prompter.Reset();
@@ -415,7 +416,8 @@ TEST_F(InpatientReturns, TwoWorkstationsAtOnceMakeOneReturnAndOneReview)
     const auto order = [&source](Database& db, int operatorNo) {
         db.Execute(u"select CFLSH0 from YF_ZYCF00 where CFLSH0 = :NO for update"_sql, {{u"NO"_s, source}});
         db.Execute(u"update YF_ZYCFMX set BCCXSL = 1 where CFLSH0 = :NO"_sql, {{u"NO"_s, source}});
-        db.Execute(u"call SP_YF_ZYCFTY(:NO, :OP, 1011, null, '1')"_sql, {{u"NO"_s, source}, {u"OP"_s, operatorNo}});
+        db.Execute(
+            u"call SP_YF_ZYCFTY(:NO, :OP, 1011, null, '1', 402)"_sql, {{u"NO"_s, source}, {u"OP"_s, operatorNo}});
     };
     auto first = Database::Open(testDb->ConnInfo());
     auto second = Database::Open(testDb->ConnInfo());
@@ -441,10 +443,10 @@ TEST_F(InpatientReturns, TwoWorkstationsAtOnceMakeOneReturnAndOneReview)
 
     const int stock = Stock();
     first->StartTransaction();
-    first->Execute(u"call SP_YF_ZYCFTYSH(:NO, 1011, 1011)"_sql, {{u"NO"_s, pending}});
+    first->Execute(u"call SP_YF_ZYCFTYSH(:NO, 1011, 1011, 402)"_sql, {{u"NO"_s, pending}});
     auto again = std::async(std::launch::async, [&] {
         try {
-            second->Execute(u"call SP_YF_ZYCFTYSH(:NO, 1012, 1011)"_sql, {{u"NO"_s, pending}});
+            second->Execute(u"call SP_YF_ZYCFTYSH(:NO, 1012, 1011, 402)"_sql, {{u"NO"_s, pending}});
             return QString();
         } catch (const DbError& e) {
             return e.Message();

@@ -3,13 +3,13 @@
 // numbers; the checker of site "7"; the prepaid card; the card checks; the deposit and the service fee.
 
 #include "MZDMCFFYFixture.h"
+#include "PasswordForms.h"
 #include "ServiceFeeFixture.h"
 #include "UnitYF_MZDMCFFY.h"
 #include "YF_MZCFFY_RunSuite.h"
 #include "uCAManager.h"
 #include "uFormHosting.h"
 #include "uICKManager.h"
-#include "uOperatorLogin.h"
 
 #include "DataGrid.h"
 #include "InputEditBDE.h"
@@ -140,12 +140,11 @@ protected:
     // A staff member of the pharmacy who can confirm with his badge and password.
     void Staff(int no, const QString& badge, const QString& password)
     {
-        host.SetSysParam(u"OperatorHashKey"_s, u"Ward Keys 451!?#"_s);
         UseHost();
         testDb->Exec(u"insert into BM_YGBM00(YGBH00,ZWXM00,BMBH00,XKH000,YHKL00,CZBZ00) "
                      "values (:NO,:NAME,401,:BADGE,:HASH,1)"_sql,
             {{u"NO"_s, no}, {u"NAME"_s, QString(u"员工"_s + badge)}, {u"BADGE"_s, badge},
-                {u"HASH"_s, GetOperatorPasswordHash(no, password)}});
+                {u"HASH"_s, StaffPasswordHash(*testDb, no, password)}});
         testDb->Exec(u"insert into XT_YHBMQX(YGBH00,BMBH00) values (:NO,401)"_sql, {{u"NO"_s, no}});
     }
     // Answers the message boxes of one dispensed prescription: its "发药成功!" and the print question.
@@ -398,12 +397,11 @@ TEST_F(NarcoticRunTest, Site24WritesTheNumbersAsTypedWithTheDispensing)
 TEST_F(NarcoticRunTest, Site7AsksTheCheckerAndRecordsHim)
 {
     OralSlipPrintStyle = u"7"_s;
-    SysParam(u"OperatorHashKey"_s, u"Narcotic Keys 31!"_s);
     CurSystemCode = u"2"_s;
     LoginType.clear();
     testDb->Exec(u"insert into BM_YGBM00 (YGBH00, ZWXM00, BMBH00, XKH000, YHKL00, CZBZ00) "
                  "values (9311, '复核员', 401, 'FH31', :HASH, 1)"_sql,
-        {{u"HASH"_s, GetOperatorPasswordHash(9311, u"fh31"_s)}});
+        {{u"HASH"_s, StaffPasswordHash(*testDb, 9311, u"fh31"_s)}});
 
     // Cancelled: nothing of the run is written.
     AddNarcotic(u"T31C1"_s);

@@ -2,9 +2,9 @@
 // The checker's windows on the demo pharmacy 401: staff with a password or a staff card, the windows the
 // sign-in opened, and what the dispenser was shown.
 
+#include "PasswordForms.h"
 #include "YF_MZCFFY_RunSuite.h"
 #include "uFormHosting.h"
-#include "uOperatorLogin.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,9 +17,6 @@ protected:
     void SetUp() override
     {
         DispensingRunSuite::SetUp();
-        SysParam(u"OperatorHashKey"_s, u"Checker Keys 26!"_s);
-        SysParam(u"StoredTextKey"_s, u"Ck7#p2Z"_s);
-        SysParam(u"NoPasswordValue"_s, u"0000000000"_s);
         LoginType.clear();
     }
     void TearDown() override
@@ -37,12 +34,12 @@ protected:
         testDb->Exec(u"insert into BM_YGBM00 (YGBH00, ZWXM00, BMBH00, XKH000, YHKL00, CZBZ00) "
                      "values (:NO, :NAME, 401, :BADGE, :HASH, 1)"_sql,
             {{u"NO"_s, no}, {u"NAME"_s, QString(u"复核"_s + badge)}, {u"BADGE"_s, badge},
-                {u"HASH"_s, GetOperatorPasswordHash(no, password)}});
+                {u"HASH"_s, StaffPasswordHash(*testDb, no, password)}});
     }
     void SetPassword(int no, const QString& password) const
     {
         testDb->Exec(u"update BM_YGBM00 set YHKL00 = :HASH where YGBH00 = :NO"_sql,
-            {{u"NO"_s, no}, {u"HASH"_s, GetOperatorPasswordHash(no, password)}});
+            {{u"NO"_s, no}, {u"HASH"_s, StaffPasswordHash(*testDb, no, password)}});
     }
     // A staff card without a password of its own; state '1' is a card in use.
     void StaffCard(int no, const QString& state) const

@@ -4,9 +4,9 @@
 // a password, the collection slip's template requests recorded, and the values bound to each statement.
 
 #include "GatewaySuite.h"
+#include "PasswordForms.h"
 #include "StockFixture.h"
 #include "uFormHosting.h"
-#include "uOperatorLogin.h"
 #include "uPrescriptionTextSlips.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,6 @@ protected:
                      "delete from BM_YGBM00 where YGBH00 in (9541, 9542)"_sql);
         for (int pharmacy : {401, 402})
             SetPharmacyStockOfEveryDrug(*testDb, pharmacy, 100000);
-        SysParam(u"OperatorHashKey"_s, u"Batch Keys 540!#"_s);
         Collector(9541, u"LY41"_s, 101);
         Collector(9542, u"LY42"_s, 102);
         CurProcessIdNo = 4242;
@@ -71,7 +70,7 @@ protected:
         testDb->Exec(u"insert into BM_YGBM00 (YGBH00, ZWXM00, BMBH00, XKH000, YHKL00, CZBZ00)"
                      " values (:NO, :NAME, :DEPT, :BADGE, :HASH, 1)"_sql,
             {{u"NO"_s, no}, {u"NAME"_s, QString(u"领药"_s + badge)}, {u"DEPT"_s, dept}, {u"BADGE"_s, badge},
-                {u"HASH"_s, GetOperatorPasswordHash(no, badge.toLower())}});
+                {u"HASH"_s, StaffPasswordHash(*testDb, no, badge.toLower())}});
         testDb->Exec(
             u"insert into XT_YHBMQX (YGBH00, BMBH00) values (:NO, :DEPT)"_sql, {{u"NO"_s, no}, {u"DEPT"_s, dept}});
     }

@@ -34,7 +34,7 @@ public:
     {
         testDb->Exec(
             u"update YF_MZCFMX set BCCXSL = :Q where CFLSH0 = :NO"_sql, {{u"Q"_s, quantity}, {u"NO"_s, source}});
-        testDb->Exec(u"call SP_YF_MZCFTY(:NO, 1003, 1003, null, :CLBZ)"_sql,
+        testDb->Exec(u"call SP_YF_MZCFTY(:NO, 1003, 1003, null, :CLBZ, 401)"_sql,
             {{u"NO"_s, source}, {u"CLBZ"_s, waiting ? u"1"_s : u"0"_s}});
         return ReturnOf(source);
     }

@@ -12,13 +12,17 @@
 #include "Timer.h"
 #include "uBYJJKManager.h"
 #include "uModuleLifetime.h"
+#include "uOutpatientLists.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -572,6 +576,218 @@ TEST_F(MZCFFYListColumnsTest, CarriesWhatTheGridShowsAndTheWindowReads)
         };
         EXPECT_EQ(sorted(carried), sorted(wanted));
         delete form.data();
+    }
+}
+
+// The waiting list beside the prescriptions, on the same rows.
+class MZCFFYQueueTest : public MZCFFYListColumnsTest
+{
+protected:
+    void SetUp() override
+    {
+        MZCFFYListColumnsTest::SetUp();
+        SysParam(u"YF_MZSGFYSFXSDFCFDL"_s, u"1"_s);
+    }
+    QStringList Queued() const
+    {
+        QStringList numbers;
+        Query* q = form->qryDFCFDL;
+        for (int r = 0; q->Active() && r < q->RecordCount(); ++r)
+            numbers << q->AsStringAt(r, q->FieldIndex(u"CFLSH0"_s));
+        return numbers;
+    }
+    // The waiting ones as the window opens with them, those whose charge has run out shown too, and
+    // today's dispensed ones once "已发药" is ticked.
+    QList<ListWay> QueueWays()
+    {
+        return {
+            {"waiting", [] {}, {u"9120100003"_s}},
+            {"waiting, run-out ones shown",
+                [this] {
+                    form->findChild<QCheckBox*>(u"chk_SXCF"_s)->setChecked(false);
+                    form->RefreshDispensingQueue();
+                },
+                {u"9120100003"_s}},
+            {"dispensed today", [this] { form->CheBYFY->click(); },
+                {u"9120300001"_s, u"9120200001"_s, u"9120100001"_s}},
+        };
+    }
+};
+
+// Each way of filling the waiting list gives, for every column it carries, the text of the view's own row.
+TEST_F(MZCFFYQueueTest, EachQueuedRowShowsTheViewsValues)
+{
+    for (const ListWay& way : QueueWays()) {
+        SCOPED_TRACE(way.name);
+        Open();
+        way.fill();
+        ASSERT_EQ(Queued(), way.listed);
+        Query* queue = form->qryDFCFDL;
+        for (int r = 0; r < queue->RecordCount(); ++r) {
+            const QString no = queue->AsStringAt(r, queue->FieldIndex(u"CFLSH0"_s));
+            auto whole = OpenNewQuery(u"select * from VW_YF_MZCFFY where CFLSH0 = :CFLSH0"_sql, {{u"CFLSH0"_s, no}});
+            ASSERT_EQ(whole->RecordCount(), 1);
+            for (int f = 0; f < queue->FieldCount(); ++f) {
+                const QString name = queue->Fields(f).FieldName();
+                SCOPED_TRACE(QString(no + u' ' + name).toStdString());
+                const int at = whole->FieldIndex(name);
+                ASSERT_GE(at, 0);
+                EXPECT_EQ(queue->AsStringAt(r, f), whole->AsStringAt(0, at));
+                EXPECT_EQ(queue->IsNullAt(r, f), whole->IsNullAt(0, at));
+                EXPECT_EQ(queue->Fields(f).Kind(), whole->Fields(at).Kind());
+            }
+        }
+        delete form.data();
+    }
+}
+
+// The waiting list carries the columns of its grid and the patient the window takes from its row, not the
+// view's other forty: it is read at every opening, tick and refresh.
+TEST_F(MZCFFYQueueTest, CarriesWhatItsGridShowsAndThePatient)
+{
+    for (const ListWay& way : QueueWays()) {
+        SCOPED_TRACE(way.name);
+        Open();
+        way.fill();
+        ASSERT_EQ(Queued(), way.listed);
+        TDataGrid* grid = form->findChild<TDataGrid*>(u"cxGridDFYCFDL"_s);
+        ASSERT_NE(grid, nullptr);
+        QStringList wanted {u"BRID00"_s};
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            wanted << grid->Column(c)->FieldName().toUpper();
+        QStringList carried;
+        for (int f = 0; f < form->qryDFCFDL->FieldCount(); ++f)
+            carried << form->qryDFCFDL->Fields(f).FieldName().toUpper();
+        wanted.sort();
+        carried.sort();
+        EXPECT_EQ(carried, wanted);
+        delete form.data();
+    }
+}
+
+// One act of the pharmacist (a refresh of the waiting list, a tick, a query, a card) reads the patient's
+// account with its age, balance and visit count, the registration, the allergies and the current
+// prescription's lines once, however often the list reopens during it; and shows them.
+TEST_F(MZCFFYQueueTest, EachActReadsThePatientAndTheLinesOnce)
+{
+    struct Read
+    {
+        const char* what;
+        QString mark; // in the statement's text
+    };
+    const QList<Read> reads {{"account", u"VW_YF_MZBRZH"_s}, {"age", u"SF_BQ_CSRQTONL"_s},
+        {"balance", u"SF_SF_GETKYJE"_s}, {"visit count", u"GHCS00"_s},
+        {"registration", u"SELECT BRID00,FBBH00 FROM SF_BRXXB0"_s}, {"allergies", u"YS_MZBLWS"_s},
+        {"lines", u"YF_MZCFMX X"_s}};
+    struct Act
+    {
+        const char* name;
+        std::function<void()> run;
+        QString patient; // shown afterwards
+        QString prescription; // current afterwards
+    };
+    const QList<Act> acts {
+        {"waiting list refreshed", [this] { form->RefreshDispensingQueue(); }, u"褚甲"_s, u"9120100003"_s},
+        {"已发药 ticked", [this] { form->CheBYFY->click(); }, u"蒋丙"_s, u"9120300001"_s},
+        {"查询", [this] { form->TBtRefreshClick(); }, u"蒋丙"_s, u"9120300001"_s},
+        {"已发药 unticked", [this] { form->CheBYFY->click(); }, u"褚甲"_s, u"9120100003"_s},
+        {"card read", [this] { ReadCard(u"C91201"_s); }, u"褚甲"_s, u"9120100003"_s},
+    };
+    Open();
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.name);
+        QStringList sent;
+        connection->SetStatementObserver([&sent](const QString& sql) { sent << sql; });
+        act.run();
+        connection->SetStatementObserver(nullptr);
+        ASSERT_TRUE(form->QueryMZCF->Active());
+        EXPECT_EQ(form->QueryMZCF->FieldByName(u"CFLSH0"_s).AsString(), act.prescription);
+        for (const Read& read : reads) {
+            const auto times = std::count_if(sent.cbegin(), sent.cend(),
+                [&read](const QString& sql) { return sql.contains(read.mark, Qt::CaseInsensitive); });
+            EXPECT_EQ(times, 1) << read.what;
+        }
+        EXPECT_TRUE(form->EdtBRXX->text().startsWith(act.patient + u' ')) << form->EdtBRXX->text().toStdString();
+        EXPECT_EQ(form->PanelGHH->text(), u" 挂号次数:0"_s);
+        ASSERT_TRUE(form->QueryCFMX->Active());
+        EXPECT_EQ(form->QueryCFMX->FieldByName(u"CFLSH0"_s).AsString(), act.prescription);
+    }
+}
+
+// At 1280×800 the window's three lists (waiting, prescriptions, lines) open every shown column wide enough for
+// its title and for the text of each row, whichever way the list was filled; only a text past the widest a
+// column opens is cut.
+TEST_F(MZCFFYQueueTest, TheThreeListsShowTheirTitlesAndTextsWhole)
+{
+    constexpr int widest = 360;
+    for (const ListWay& way : Ways()) {
+        SCOPED_TRACE(way.name);
+        Open();
+        form->resize(1280, 800);
+        way.fill();
+        ASSERT_EQ(Listed(), way.listed);
+        for (auto* grid : {form->findChild<TDataGrid*>(u"cxGridDFYCFDL"_s), static_cast<TDataGrid*>(form->dbgMZCF),
+                 static_cast<TDataGrid*>(form->dbgCFMX)}) {
+            SCOPED_TRACE(grid->objectName().toStdString());
+            ASSERT_GT(grid->model()->rowCount(), 0);
+            const QFontMetrics cells(grid->font());
+            const QFontMetrics titles(grid->horizontalHeader()->font());
+            for (int c = 0; c < grid->ColumnCount(); ++c) {
+                TGridColumn* column = grid->Column(c);
+                if (!column->Visible() || column->IsCheckBox())
+                    continue;
+                SCOPED_TRACE(column->FieldName().toStdString());
+                EXPECT_LE(titles.horizontalAdvance(column->Caption()), column->Width());
+                for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                    const QString text = grid->model()->index(r, c).data(Qt::DisplayRole).toString();
+                    EXPECT_LE(std::min(cells.horizontalAdvance(text), widest - 12), column->Width())
+                        << text.toStdString();
+                }
+            }
+        }
+        delete form.data();
+    }
+}
+
+// Over the dispensing list, the waiting condition need not test the returns itself: the list leaves out a
+// waiting prescription returned in full. Both give the same rows, in either setting of the charge window.
+TEST_F(MZCFFYTest, WaitingConditionOnTheListGivesTheRowsOfTheWholeCondition)
+{
+    Patient(91301, u"韩丁"_s);
+    const QString today = testDb->Scalar(u"select to_char(sysdate(), 'yyyymmdd')"_sql);
+    struct Made
+    {
+        QString no;
+        const char* returned; // "", "part", "all"
+    };
+    QList<Made> made;
+    int n = 0;
+    for (const char* state : {"0", "1", "4"})
+        for (const char* returned : {"", "part", "all"}) {
+            const QString no = u"91301000"_s + QString::number(++n).rightJustified(2, u'0');
+            Prescription(
+                {.no = no, .patient = 91301, .state = QString::fromUtf8(state), .entered = today, .charged = today});
+            if (*returned)
+                testDb->Exec(u"update YF_MZCFMX set YPZSL0 = 2, ZCXSL0 = :R where CFLSH0 = :NO"_sql,
+                    {{u"NO"_s, no}, {u"R"_s, QString::fromUtf8(returned) == u"all"_s ? 2 : 1}});
+            made << Made {no, returned};
+        }
+    const auto rows = [](const Sql& condition, const QVariantMap& params) {
+        QStringList numbers;
+        auto q = OpenNewQuery(
+            u"select C.CFLSH0 from VW_YF_MZCFFY C where 1=1 "_sql + condition + u" order by 1"_sql, params);
+        for (q->First(); !q->Eof(); q->Next())
+            numbers << q->FieldByName(u"CFLSH0"_s).AsString();
+        return numbers;
+    };
+    for (const bool chargeWindow : {false, true}) {
+        SCOPED_TRACE(chargeWindow ? "charge window" : "no charge window");
+        QVariantMap params;
+        AddPendingParams(params, chargeWindow);
+        const QStringList whole = rows(PendingCondition(chargeWindow, u"C.BRID00"_sql), params);
+        EXPECT_EQ(rows(PendingListCondition(chargeWindow, u"C.BRID00"_sql), params), whole);
+        for (const Made& m : made)
+            EXPECT_EQ(whole.contains(m.no), QString::fromUtf8(m.returned) != u"all"_s) << m.no.toStdString();
     }
 }
 

@@ -411,7 +411,7 @@ private:
             lock.unlock();
             QString error;
             try {
-                db.Execute(u"call SP_YF_MZCFTYSH(:NO, 1003, 1003)"_sql, {{u"NO"_s, no}});
+                db.Execute(u"call SP_YF_MZCFTYSH(:NO, 1003, 1003, 401)"_sql, {{u"NO"_s, no}});
                 db.Execute(u"COMMIT"_sql);
             } catch (const DbError& e) {
                 error = e.Message() + u" / "_s + e.ErrorDetail();
@@ -497,7 +497,7 @@ TEST_F(MZCFTYKDTest, AnOrderRacingTheReviewOfAnEarlierReturnOfItsSourceEndsSound
         Window()->edtTHYY->setText(u"医生停药"_s);
         // An earlier return of three, placed at the other workstation after this one read the lines.
         desk->Execute(u"update YF_MZCFMX set BCCXSL = 3 where CFLSH0 = :NO"_sql, {{u"NO"_s, no}});
-        desk->Execute(u"call SP_YF_MZCFTY(:NO, 1003, 1003, null, '1')"_sql, {{u"NO"_s, no}});
+        desk->Execute(u"call SP_YF_MZCFTY(:NO, 1003, 1003, null, '1', 401)"_sql, {{u"NO"_s, no}});
         desk->Execute(u"COMMIT"_sql);
         earlier = read(u"select max(CFLSH0) from YF_MZCF00 where BCCFH0 = :NO"_sql, {{u"NO"_s, no}});
         prompter.Reset();

@@ -78,6 +78,7 @@ protected:
         proc.ParamByName(u"P_CZYBH0"_s).SetAsString(u"1001"_s);
         proc.ParamByName(u"P_FHRBH0"_s).SetAsString(u"1001"_s);
         proc.ParamByName(u"P_CLBZ00"_s).SetAsString(review);
+        proc.ParamByName(u"P_YFBMBH"_s).SetAsString(u"401"_s);
         proc.ExecProc();
         const QString back = proc.ParamByName(u"P_RET_CFLSH0"_s).AsString();
         tx.Commit();

@@ -5,12 +5,12 @@
 
 #include "DbSuite.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "PasswordForms.h"
 #include "RecordingHost.h"
 #include "UnitYF_Pub_Components.h"
 #include "uBaseDLLForm.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
-#include "uOperatorLogin.h"
 
 #include <QCoreApplication>
 
@@ -111,12 +111,9 @@ protected:
     // Staff with a password the identity checks accept.
     void Password(int staff, const QString& password)
     {
-        host.SetSysParam(u"OperatorHashKey"_s, u"Ward Keys 79!"_s);
-        host.SetSysParam(u"StoredTextKey"_s, u"Wd7#p9Q"_s);
-        host.SetSysParam(u"NoPasswordValue"_s, u"0000000000"_s);
         HostContext = host.Context();
         testDb->Exec(u"update BM_YGBM00 set YHKL00 = :H where YGBH00 = :S"_sql,
-            {{u"H"_s, GetOperatorPasswordHash(staff, password)}, {u"S"_s, staff}});
+            {{u"H"_s, StaffPasswordHash(*testDb, staff, password)}, {u"S"_s, staff}});
     }
 
     RecordingHost host;

@@ -131,7 +131,7 @@ TEST_F(DepositConfirm, TheProcedureRefusesWhatIsNoNewDepositOfThisPharmacy)
         QString number;
         QString flag, message;
     } cases[] = {{u"990601"_s, u"0"_s, u"寄存单990601已经确认,不能再次确认!"_s},
-        {u"990602"_s, u"0"_s, u"寄存单990602不存在!"_s}, {u"990603"_s, u"0"_s, u"寄存单990603不存在!"_s},
+        {u"990602"_s, u"0"_s, u"寄存单990602不存在!"_s}, {u"990603"_s, u"0"_s, u"寄存单990603不属于本药房,不能确认!"_s},
         {u"1 or 1=1"_s, u"0"_s, u"寄存单1 or 1=1不存在!"_s}, {u"990604"_s, u"1"_s, u"确认成功!"_s}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number.toStdString());

@@ -222,7 +222,7 @@ TEST_F(PickupConfirm, TwoWorkstationsConfirmingOnePickupDrawTheDepositsOnce)
 
     // The first holds the slip, drawn and marked but not yet committed.
     std::unique_ptr<Database> first = testDb->Connect();
-    first->Execute(u"call SP_YF_JSKSJY('991801')"_sql);
+    first->Execute(u"call SP_YF_JSKSJY('991801', 402, 1011)"_sql);
     first->Execute(u"update YF_KSJY00 set JYZT00 = '1', QRR000 = 1011 where JYDH00 = 991801"_sql);
 
     std::atomic<int> pid {0};
@@ -231,7 +231,7 @@ TEST_F(PickupConfirm, TwoWorkstationsConfirmingOnePickupDrawTheDepositsOnce)
         std::unique_ptr<Database> db = Database::Open(conninfo);
         pid = db->BackendPid();
         try {
-            db->Execute(u"call SP_YF_JSKSJY('991801')"_sql);
+            db->Execute(u"call SP_YF_JSKSJY('991801', 402, 1011)"_sql);
         } catch (const DbError& e) {
             secondError = e.Message();
         }

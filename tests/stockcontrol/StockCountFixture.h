@@ -50,6 +50,8 @@ protected:
             "insert into BM_BMBM00 (BMBH00, BMMC00, BH0000, YYID00, BMXZ00, FLAG00, CZBZ00, FYBZ00, SFYX00, PYSM00,"
             " PXXH00) values (9501, '盘点药房', '9501', 1, '2', '1', 1, '0', '1', 'PDYF', 95)"
             " on conflict (BMBH00) do update set FYBZ00 = '0';"
+            // The counting pharmacists act for it.
+            "insert into XT_YHBMQX (YGBH00, BMBH00) values (1001, 9501), (1002, 9501) on conflict do nothing;"
             "insert into BM_YD0000 (YPNM00, YPBM00, YPMC00, YPGG00, LBBH00, YLBH00, KCDW00, K2J000, ZJJLDW, ZJJL2J,"
             " K2ZJJL, JLDW00, LSJ000, GJJ000, PFJ000, QYRQ00) values"
             " (9501, 'PD01', '盘点甲片', '10片', '0', 'A01', '盒', 10, '板', 5, 2, '片', 12, 10, 11, '20200101'),"

@@ -4,12 +4,12 @@
 
 #include "DbSuite.h"
 #include "ModuleGlobalsSnapshot.h"
+#include "PasswordForms.h"
 #include "RecordingHost.h"
 #include "UnitYF_Pub_Components.h"
 #include "uBaseDLLForm.h"
 #include "uHostParams.h"
 #include "uModuleGlobals.h"
-#include "uOperatorLogin.h"
 
 #include <QCoreApplication>
 
@@ -96,12 +96,9 @@ protected:
     void NursePassword(const QString& password = u"pw3001"_s)
     {
         // The site's keys of stored passwords.
-        host.SetSysParam(u"OperatorHashKey"_s, u"Ward Keys 79!"_s);
-        host.SetSysParam(u"StoredTextKey"_s, u"Wd7#p9Q"_s);
-        host.SetSysParam(u"NoPasswordValue"_s, u"0000000000"_s);
         HostContext = host.Context();
         testDb->Exec(u"update BM_YGBM00 set YHKL00 = :H where YGBH00 = 3001"_sql,
-            {{u"H"_s, GetOperatorPasswordHash(3001, password)}});
+            {{u"H"_s, StaffPasswordHash(*testDb, 3001, password)}});
     }
     void Nurse(const QString& password = u"pw3001"_s) { prompter.Push({PromptButton::Ok, u"HS01"_s, -1, password}); }
 

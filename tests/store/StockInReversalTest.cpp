@@ -196,6 +196,7 @@ TEST_F(StockInReversal, TwoWorkstationsReversingOneLineBookItOnce)
         proc.ParamByName(u"P_SFCP"_s).SetAsInteger(0);
         proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(1001);
         proc.ParamByName(u"P_OUT_RKDH"_s).SetAsString({});
+        proc.ParamByName(u"P_YFBMBH"_s).SetAsInteger(401);
         proc.ExecProc();
     };
     std::unique_ptr<Database> first = testDb->Connect();

@@ -106,6 +106,7 @@ QString ReverseOn(Database* db, const QString& no, const QString& lines)
         proc.ParamByName(u"P_SFCP"_s).SetAsInteger(0);
         proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(1001);
         proc.ParamByName(u"P_OUT_CKDH"_s).SetAsString({});
+        proc.ParamByName(u"P_YFBMBH"_s).SetAsInteger(401);
         proc.ExecProc();
         return {};
     } catch (const DbError& e) {
@@ -238,6 +239,7 @@ TEST_F(StockOutCorrection, TwoWorkstationsReversingOneLineBookItOnce)
         proc.ParamByName(u"P_SFCP"_s).SetAsInteger(0);
         proc.ParamByName(u"P_CZYBH0"_s).SetAsInteger(1001);
         proc.ParamByName(u"P_OUT_CKDH"_s).SetAsString({});
+        proc.ParamByName(u"P_YFBMBH"_s).SetAsInteger(401);
         proc.ExecProc();
     };
     std::unique_ptr<Database> first = testDb->Connect();

@@ -5,8 +5,8 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "PasswordForms.h"
 #include "uLogFile.h"
-#include "uOperatorLogin.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -351,20 +351,19 @@ TEST_F(StoreConfirmation, AtThePasswordSiteAWrongPasswordIsRefusedAndNeverLogged
 {
     QTemporaryDir logs;
     SetLogFolder(logs.path() + u'/');
-    host.SetSysParam(u"OperatorHashKey"_s, u"Store Keys 77!"_s);
-    host.SetSysParam(u"StoredTextKey"_s, u"St7#p9Q"_s);
-    host.SetSysParam(u"NoPasswordValue"_s, u"0000000000"_s);
     HostContext = host.Context();
     testDb->Exec(u"update BM_YGBM00 set YHKL00 = :H where YGBH00 = 1011"_sql,
-        {{u"H"_s, GetOperatorPasswordHash(1011, u"right-7741"_s)}});
+        {{u"H"_s, StaffPasswordHash(*testDb, 1011, u"right-7741"_s)}});
     SysParam(u"YK_LYSFXYLYQR"_s, u"Y"_s);
     SysParam(u"YK_YYGXH"_s, u"77"_s);
     testDb->Exec(u"update YK_YPQLMX set SFSL00 = 2, JLSFSL = 0 where YPQLPC = 9702"_sql);
+    // The typed password goes to the server only as the bound argument of the sign-in routine that checks it.
     QStringList sent;
     connection->SetBoundStatementObserver([&sent](const QString& sql, const Database::BoundValues& values) {
         sent << sql;
-        for (const auto& v : values)
-            sent << QString::fromUtf8(v.value_or(QByteArray()));
+        if (!sql.contains(u"yf_sign_in("_s))
+            for (const auto& v : values)
+                sent << QString::fromUtf8(v.value_or(QByteArray()));
     });
     Open();
     prompter.PushButton(PromptButton::Yes);

@@ -569,6 +569,7 @@ TEST_F(TrialWriteOff, TwoWorkstationsConfirmingOneWriteOffAtOnceTakeItOutOnce)
         StoredProc proc(u"SP_YF_YPTKCKQR_ZF"_s, db.get());
         proc.ParamByName(u"p_RKDH00"_s).SetAsString(no);
         proc.ParamByName(u"P_QRRBH0"_s).SetAsInteger(1002);
+        proc.ParamByName(u"P_YFBMBH"_s).SetAsInteger(401);
         proc.ExecProc();
         confirmed = true;
         for (int i = 0; i < 200 && !waited; ++i) {

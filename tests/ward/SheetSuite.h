@@ -3,10 +3,10 @@
 // the pinned clock and moved on by the sheet procedure; a pharmacist of 402 and a nurse of ward 301 who
 // can sign in; the speech stand-in beside the host program.
 
+#include "PasswordForms.h"
 #include "StockFixture.h"
 #include "TestPaths.h"
 #include "WardSuite.h"
-#include "uOperatorLogin.h"
 
 #include <QDir>
 
@@ -35,7 +35,6 @@ protected:
     // Pharmacist 8801 (badge TJ88, dept 402) and nurse 8802 (badge HS88, ward 301).
     void Signers()
     {
-        host.SetSysParam(u"OperatorHashKey"_s, u"Sheet Keys 88!?#"_s);
         HostContext = host.Context();
         CurSystemCode = u"91"_s;
         LoginType.clear();
@@ -47,7 +46,8 @@ protected:
                      "insert into XT_YHZB00(YGBH00,ZBDM00) values (8801,'YFYS'), (8802,'YFYS')"_sql);
         testDb->Exec(u"insert into BM_YGBM00(YGBH00,ZWXM00,BMBH00,XKH000,YHKL00,CZBZ00) values "
                      "(8801,'甲调剂',402,'TJ88',:H1,1), (8802,'乙护士',301,'HS88',:H2,1)"_sql,
-            {{u"H1"_s, GetOperatorPasswordHash(8801, u"pw88"_s)}, {u"H2"_s, GetOperatorPasswordHash(8802, u"pw89"_s)}});
+            {{u"H1"_s, StaffPasswordHash(*testDb, 8801, u"pw88"_s)},
+                {u"H2"_s, StaffPasswordHash(*testDb, 8802, u"pw89"_s)}});
     }
     void PharmacistSigns() { prompter.Push({PromptButton::Ok, u"TJ88"_s, -1, u"pw88"_s}); }
     void NurseSigns() { prompter.Push({PromptButton::Ok, u"HS88"_s, -1, u"pw89"_s}); }

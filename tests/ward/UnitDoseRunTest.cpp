@@ -5,6 +5,7 @@
 #include "WardSuite.h"
 
 #include "ExpandComboBox.h"
+#include "PasswordForms.h"
 #include "StockFixture.h"
 #include "TreeView.h"
 #include "UnitYF_BQZYBRYYJL.h"
@@ -12,7 +13,6 @@
 #include "UnitYF_FDPLSPJ.h"
 #include "uDLLDM.h"
 #include "uModuleGlobals.h"
-#include "uOperatorLogin.h"
 #include "uUnitDoseRun.h"
 #include "ufrmProcessMan.h"
 
@@ -173,11 +173,10 @@ TEST_F(UnitDoseRunTest, EachStopShowsItsMessageAndWritesNoRunRecord)
     Stay(81001, u"R01"_s, {{8100101, 1001}, {8100102, 1001}});
     Stay(81002, u"R02"_s, {{8100201, 1001}}, "1");
     // A narcotic collector who signs in but belongs to no department named with "麻醉".
-    SysParam(u"OperatorHashKey"_s, u"Ward Keys 451!?#"_s);
     const QString rowsBefore = RunRows();
     testDb->Exec(u"insert into BM_YGBM00(YGBH00,ZWXM00,BMBH00,XKH000,YHKL00,CZBZ00) values (8101,'钱护士',301,'HS81',"
                  ":HASH,1)"_sql,
-        {{u"HASH"_s, GetOperatorPasswordHash(8101, u"pw81"_s)}});
+        {{u"HASH"_s, StaffPasswordHash(*testDb, 8101, u"pw81"_s)}});
     struct Case
     {
         const char* setId;
@@ -931,11 +930,10 @@ TEST_F(UnitDoseRunTest, TwoRunsOverOneWardAtOnceDispenseEveryLineOnceAndMoveTheS
 TEST_F(UnitDoseRunTest, AnotherWorkstationIsNotHeldUpWhileTheRunWaitsForAnAnswer)
 {
     // A narcotic collector: staff 8102 of an anaesthesia department.
-    SysParam(u"OperatorHashKey"_s, u"Ward Keys 451!?#"_s);
     testDb->Exec(u"insert into BM_BMBM00 (BMBH00, BMMC00, BMXZ00, FYBZ00) values (8190, '麻醉科', '0', '0')"_sql);
     testDb->Exec(u"insert into BM_YGBM00(YGBH00,ZWXM00,BMBH00,XKH000,YHKL00,CZBZ00) values (8102,'孙麻醉',8190,'MZ82',"
                  ":HASH,1)"_sql,
-        {{u"HASH"_s, GetOperatorPasswordHash(8102, u"pw82"_s)}});
+        {{u"HASH"_s, StaffPasswordHash(*testDb, 8102, u"pw82"_s)}});
     struct Case
     {
         const char* narcoticSets;

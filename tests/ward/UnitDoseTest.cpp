@@ -686,6 +686,30 @@ TEST_F(UnitDoseTest, ABatchChangeSavesTheTypedBatchesAtOnce)
     EXPECT_EQ(Of(u"select PSPC00 from YF_YZYPSQ where YPQLPC = :ID"_sql, 6180101), u"P3"_s);
 }
 
+// A reason or a batch longer than its column holds is refused in the window's words and writes nothing.
+TEST_F(UnitDoseTest, ATooLongReasonOrBatchIsRefusedAndNothingIsWritten)
+{
+    Stay(61901, u"T91"_s, {{6190101, 61911}});
+    auto* f = OpenAtPatient(61901, u"T91"_s);
+    ClickLine(f, 6190101);
+    prompter.PushText(QString(67, QChar(u'误')));
+    prompter.PushButton(PromptButton::Yes);
+    f->btnTH->click();
+    ASSERT_EQ(Shown().size(), 3);
+    EXPECT_EQ(Shown().value(2), u"退回原因太长,请重新输入!"_s);
+    EXPECT_EQ(Of(u"select THBZ00 || '|' || nvl(TYYY00, '-') from YF_YZYPSQ where YPQLPC = :ID"_sql, 6190101), u"0|-"_s);
+
+    f->QueryBYMX->SetRecNo(int(Listed(f->QueryBYMX).indexOf(u"6190101"_s)) + 1);
+    f->QueryBYMX->Edit();
+    f->QueryBYMX->FieldByName(u"NEWPC0"_s).SetAsString(u"第二批次输液配送批次号"_s);
+    f->QueryBYMX->Post();
+    prompter.Reset();
+    f->btnPCXG->click();
+    ASSERT_EQ(Shown().size(), 1);
+    EXPECT_EQ(Shown().value(0), u"新批次太长,请重新输入!"_s);
+    EXPECT_EQ(Of(u"select nvl(PSPC00, '-') from YF_YZYPSQ where YPQLPC = :ID"_sql, 6190101), u"-"_s);
+}
+
 TEST_F(UnitDoseTest, TheDrugUseCheckTakesOnePatientAndShowsWhatTheServiceFound)
 {
     SysParam(u"ZYJP_ZYBYSFKFHZYY"_s, u"Y,402"_s);

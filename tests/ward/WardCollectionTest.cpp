@@ -7,11 +7,11 @@
 
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
+#include "PasswordForms.h"
 #include "UnitPrintGrid.h"
 #include "UnitYF_BQKFHZ.h"
 #include "UnitYF_BQLY.h"
 #include "UnitYF_BQZJMX_CX.h"
-#include "uOperatorLogin.h"
 #include "uWardCollection.h"
 
 #include <QApplication>
@@ -56,7 +56,6 @@ protected:
     // A nurse of ward 301 who can sign in as the collector: badge HS89, password given.
     void CollectorStaff()
     {
-        host.SetSysParam(u"OperatorHashKey"_s, u"Ward Keys 451!?#"_s);
         HostContext = host.Context();
         CurSystemCode = u"91"_s;
         LoginType.clear();
@@ -67,7 +66,7 @@ protected:
                      "insert into XT_YHZB00(YGBH00,ZBDM00) values (8990,'YFYS')"_sql);
         testDb->Exec(u"insert into BM_YGBM00(YGBH00,ZWXM00,BMBH00,XKH000,YHKL00,CZBZ00) "
                      "values (8990,'韩护士',301,'HS89',:HASH,1)"_sql,
-            {{u"HASH"_s, GetOperatorPasswordHash(8990, u"pw89"_s)}});
+            {{u"HASH"_s, StaffPasswordHash(*testDb, 8990, u"pw89"_s)}});
     }
     void CollectorSigns() { prompter.Push({PromptButton::Ok, u"HS89"_s, -1, u"pw89"_s}); }
 

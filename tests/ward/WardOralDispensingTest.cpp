@@ -8,11 +8,11 @@
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
 #include "GbkText.h"
+#include "PasswordForms.h"
 #include "StockFixture.h"
 #include "UnitYF_BQKFFY.h"
 #include "UnitYF_Pub_Components.h"
 #include "UnitYF_XZBQ.h"
-#include "uOperatorLogin.h"
 #include "uWardDispensingActions.h"
 #include "uWardOralDispensing.h"
 #include "uWardOrderExport.h"
@@ -123,7 +123,6 @@ protected:
     // A collector of ward 301 who can sign in: badge HS62, password given.
     void CollectorStaff()
     {
-        host.SetSysParam(u"OperatorHashKey"_s, u"Ward Keys 451!?#"_s);
         HostContext = host.Context();
         CurSystemCode = u"91"_s;
         LoginType.clear();
@@ -134,7 +133,7 @@ protected:
                      "insert into XT_YHZB00(YGBH00,ZBDM00) values (6201,'YFYS')"_sql);
         testDb->Exec(u"insert into BM_YGBM00(YGBH00,ZWXM00,BMBH00,XKH000,YHKL00,CZBZ00) "
                      "values (6201,'卫护士',301,'HS62',:HASH,1)"_sql,
-            {{u"HASH"_s, GetOperatorPasswordHash(6201, u"pw62"_s)}});
+            {{u"HASH"_s, StaffPasswordHash(*testDb, 6201, u"pw62"_s)}});
     }
     void CollectorSigns() { prompter.Push({PromptButton::Ok, u"HS62"_s, -1, u"pw62"_s}); }
     int IdentityChecks() const

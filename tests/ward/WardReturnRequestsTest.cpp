@@ -7,6 +7,7 @@
 #include "DataGrid.h"
 #include "ExpandComboBox.h"
 #include "HostRun.h"
+#include "PasswordForms.h"
 #include "StockFixture.h"
 #include "TreeView.h"
 #include "UnitYF_BQTYKD.h"
@@ -14,7 +15,6 @@
 #include "UnitYF_ZYBRTY.h"
 #include "UserMaskEdit.h"
 #include "uDLLDM.h"
-#include "uOperatorLogin.h"
 #include "uWardReturnRequests.h"
 
 #include <QCheckBox>
@@ -98,7 +98,6 @@ protected:
     // Staff who can sign in: 9911 of the pharmacy (YS99), 9912 of ward 301 (HS99).
     void Staff()
     {
-        SysParam(u"OperatorHashKey"_s, u"Ward Keys 451!?#"_s);
         CurSystemCode = u"93"_s;
         LoginType.clear();
         testDb->Exec(u"delete from XT_YHZB00 where YGBH00 in (9911, 9912);"
@@ -109,7 +108,8 @@ protected:
                      "insert into XT_YHZB00(YGBH00,ZBDM00) values (9911,'YFYS'), (9912,'YFYS')"_sql);
         testDb->Exec(u"insert into BM_YGBM00(YGBH00,ZWXM00,BMBH00,XKH000,YHKL00,CZBZ00) values"
                      " (9911,'孙药师',402,'YS99',:H1,1), (9912,'周护士',301,'HS99',:H2,1)"_sql,
-            {{u"H1"_s, GetOperatorPasswordHash(9911, u"pw99"_s)}, {u"H2"_s, GetOperatorPasswordHash(9912, u"hs99"_s)}});
+            {{u"H1"_s, StaffPasswordHash(*testDb, 9911, u"pw99"_s)},
+                {u"H2"_s, StaffPasswordHash(*testDb, 9912, u"hs99"_s)}});
     }
     void PharmacySigns() { prompter.Push({PromptButton::Ok, u"YS99"_s, -1, u"pw99"_s}); }
     void WardSigns() { prompter.Push({PromptButton::Ok, u"HS99"_s, -1, u"hs99"_s}); }

@@ -6,13 +6,13 @@
 
 #include "DataGrid.h"
 #include "HostRun.h"
+#include "PasswordForms.h"
 #include "StockFixture.h"
 #include "TreeView.h"
 #include "UnitYF_BQTYKD.h"
 #include "UnitYF_BQTYZX.h"
 #include "UnitYF_BQZYBY.h"
 #include "UnitYF_DPTYKD.h"
-#include "uOperatorLogin.h"
 #include "uWardReturns.h"
 
 #include <QDateEdit>
@@ -99,7 +99,6 @@ protected:
     // The executing pharmacist 9201 of pharmacy 402: badge YS92, password given.
     void ExecutorStaff()
     {
-        SysParam(u"OperatorHashKey"_s, u"Ward Keys 451!?#"_s);
         CurSystemCode = u"92"_s;
         LoginType.clear();
         testDb->Exec(u"delete from XT_YHZB00 where YGBH00 = 9201; delete from BM_YGBM00 where YGBH00 = 9201;"
@@ -109,7 +108,7 @@ protected:
                      "insert into XT_YHZB00(YGBH00,ZBDM00) values (9201,'YFYS')"_sql);
         testDb->Exec(u"insert into BM_YGBM00(YGBH00,ZWXM00,BMBH00,XKH000,YHKL00,CZBZ00) "
                      "values (9201,'钱药师',402,'YS92',:HASH,1)"_sql,
-            {{u"HASH"_s, GetOperatorPasswordHash(9201, u"pw92"_s)}});
+            {{u"HASH"_s, StaffPasswordHash(*testDb, 9201, u"pw92"_s)}});
     }
     QStringList ReportRequests() const
     {

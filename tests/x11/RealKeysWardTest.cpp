@@ -42,8 +42,8 @@ TEST_F(RealKeysWard, DownThenAltQInAReturnReviewConfirmsTheNextWardsPatientOfIts
         db_->Exec(u"insert into XT_XTCS00 (NAME00, VALUE0, BZ0000) values ('YF_SFXYLYRQR', 'N', '退药需领药人确认') "
                   "on conflict (NAME00) do update set VALUE0 = excluded.VALUE0;"
                   "update YF_YZYPSQ set BCCXSL = 1 where YPQLPC in (9901, 9904);"
-                  "call SP_YF_BQTYSQKD(1011, 'ZY000001', 'RQ99000001');"
-                  "call SP_YF_BQTYSQKD(1011, 'ZY000001', 'RQ99000003');"
+                  "call SP_YF_BQTYSQKD(1011, 'ZY000001', 'RQ99000001', 402);"
+                  "call SP_YF_BQTYSQKD(1011, 'ZY000001', 'RQ99000003', 402);"
                   "update YF_YZYPSQ set BQBMBH = 302 where CXBZ00 = '-' and CXPCID in (9901, 9904)"_sql);
         ASSERT_EQ(Requests(u"9901,9904,9905"_s), u"9901:-1:0,9904:-1:0,9905:-2:0"_s);
         OpenWard(c.action, c.form, u"ok,ok,ok"_s);

@@ -114,6 +114,62 @@ TEST_F(StoredProcTest, RaisedErrorReachesTheCallerAsWrittenAndUndoesOnlyTheCall)
     EXPECT_EQ(testDb->Scalar("select string_agg(id::text, ',') from t_sp"_sql), QStringLiteral("9"));
 }
 
+// Values the server cannot take reach a procedure only from what was typed or chosen: the caller hears of them in
+// the module's words, the server's own text stays behind the details, and the call undoes only itself.
+TEST_F(StoredProcTest, AValueTheServerCannotTakeIsSaidInTheModulesWords)
+{
+    struct Case
+    {
+        const char* what;
+        QString procedure;
+        QList<std::pair<QString, QString>> params;
+        QString message;
+        QString state;
+    } cases[] = {
+        {"a five-character text for a two-character code", QStringLiteral("SP_YF_XTTSXX"),
+            {{QStringLiteral("Pdjh000"), QStringLiteral("88010001")},
+                {QStringLiteral("Pxxlx00"), QStringLiteral("12345")},
+                {QStringLiteral("PCZY000"), QStringLiteral("1011")},
+                {QStringLiteral("PCZYKS0"), QStringLiteral("402")}},
+            QStringLiteral("输入的内容过长,请检查后重新输入!"), QStringLiteral("22023")},
+        {"a word for a number", QStringLiteral("SP_YF_PDYQRXZ"),
+            {{QStringLiteral("PYPPDPC"), QStringLiteral("1")}, {QStringLiteral("PKCLSH0"), QStringLiteral("1")},
+                {QStringLiteral("PSJSL00"), QStringLiteral("三盒")}, {QStringLiteral("PJLSJSL"), QStringLiteral("0")},
+                {QStringLiteral("PYFBMBH"), QStringLiteral("401")}},
+            QStringLiteral("输入的数据格式不正确,请检查后重新输入!"), QStringLiteral("22P02")},
+        {"a day that does not exist", QStringLiteral("SP_BQ_YPYZTQ_DBRYTQ"),
+            {{QStringLiteral("PCZY000"), QStringLiteral("3001")}, {QStringLiteral("PZYID00"), QStringLiteral("70001")},
+                {QStringLiteral("PBQH000"), QStringLiteral("301")},
+                {QStringLiteral("PTQRQ00"), QStringLiteral("2026-02-30")}},
+            QStringLiteral("输入的日期不正确,请检查后重新输入!"), QStringLiteral("22008")},
+        {"a date that is no date", QStringLiteral("SP_BQ_YPYZTQ_DBRYTQ"),
+            {{QStringLiteral("PCZY000"), QStringLiteral("3001")}, {QStringLiteral("PZYID00"), QStringLiteral("70001")},
+                {QStringLiteral("PBQH000"), QStringLiteral("301")},
+                {QStringLiteral("PTQRQ00"), QStringLiteral("明天")}},
+            QStringLiteral("输入的日期不正确,请检查后重新输入!"), QStringLiteral("22007")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        connection->Execute("insert into t_sp values (7, 1)"_sql);
+        StoredProc sp(c.procedure);
+        for (const auto& [name, value] : c.params)
+            sp.ParamByName(name).SetAsString(value);
+        try {
+            sp.ExecProc();
+            ADD_FAILURE() << "the value was taken";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.ErrorText(), c.message);
+            EXPECT_EQ(e.SqlState(), c.state);
+            EXPECT_FALSE(e.Detail().isEmpty()) << "the server's text is kept for the details";
+            EXPECT_FALSE(e.Detail().contains(c.message));
+        }
+        EXPECT_TRUE(connection->InTransaction()) << "the caller's work stays open";
+        connection->Execute("Commit"_sql);
+        EXPECT_EQ(testDb->Scalar("select count(*) from t_sp where id = 7"_sql), QStringLiteral("1"));
+        testDb->Exec("delete from t_sp"_sql);
+    }
+}
+
 TEST_F(StoredProcTest, ANumberArgumentNeverCarriesNaNOrAnInfinity)
 {
     // However the program spells them, as text or as a double, the call is refused before the server reads

@@ -22,6 +22,7 @@ const QStringList kFolders {QStringLiteral("frame"), QStringLiteral("controls"),
 // Files that pass a statement text of their own to the transaction object: the text is what a peer or a
 // test observes.
 const QSet<QString> kTextPassedOn {
+    QStringLiteral("controls/uWardDeposits.cpp"),
     QStringLiteral("dispensing/UnitYF_CFTHJM.cpp"),
     QStringLiteral("dispensing/uPrepaidRefund.cpp"),
     QStringLiteral("dispensing/uPrepaidRefund.h"),
@@ -70,7 +71,6 @@ const QSet<QString> kTextPassedOn {
     QStringLiteral("stockcontrol/uRequisitionTemplates.cpp"),
     QStringLiteral("stockcontrol/uStockAlarm.cpp"),
     QStringLiteral("stockcontrol/uStockCounts.cpp"),
-    QStringLiteral("stockcontrol/uWardDeposits.cpp"),
     QStringLiteral("store/uDepartmentReturns.cpp"),
     QStringLiteral("store/uLosses.cpp"),
     QStringLiteral("store/uRequisitions.cpp"),

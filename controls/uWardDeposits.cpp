@@ -4,7 +4,6 @@
 #include "UnitYF_Pub_Components.h"
 #include "UserMessage.h"
 #include "uDLLDM.h"
-#include "uStockInBooking.h"
 
 #include <functional>
 
@@ -50,10 +49,24 @@ TWardSlipOutcome OnEnteredPickup(const QString& number, qint64 pharmacy, const s
 
 } // namespace
 
-QString WardLineAmount(
-    const QString& stockUnitPrice, const QString& quantity, const QString& factor, const QString& stockFactor)
+void WriteConfirmedDeposit(const TConfirmedDeposit& deposit, Database* db)
 {
-    return StoreLineAmount(stockUnitPrice, quantity, factor, stockFactor);
+    db->Execute(u"INSERT INTO YF_KSJY00 (JYDH00,YFBMBH,BQBMBH,JYLXBH,JYZT00,CZY000,CZRQ00,CZSJ00) "
+                "VALUES(:JYDH00,:YFBMBH,:BQBMBH,'0','0',:CZY000,"
+                "TO_CHAR(SYSDATE(),'YYYYMMDD'),TO_CHAR(SYSDATE(),'HH24:MI:SS'))"_sql,
+        {{u"JYDH00"_s, deposit.Number}, {u"YFBMBH"_s, deposit.Pharmacy}, {u"BQBMBH"_s, deposit.Dept},
+            {u"CZY000"_s, deposit.OperatorNo}});
+    for (const TDepositLine& line : deposit.Lines)
+        db->Execute(u"INSERT INTO YF_KSJYMX (JYLSH0,JYDH00,YPNM00,YPMC00,YPGG00,DW0000,ZHL000,LSDJ00,JCSL00,SYJCSL) "
+                    "VALUES(nextval('SQ_YF_KSJY00_JYDH00'),:JYDH00,:YPNM00,:YPMC00,:YPGG00,:DW0000,"
+                    ":ZHL000,:LSDJ00,:JCSL00,:SYJCSL)"_sql,
+            {{u"JYDH00"_s, deposit.Number}, {u"YPNM00"_s, line.Drug}, {u"YPMC00"_s, line.Name},
+                {u"YPGG00"_s, line.Size}, {u"DW0000"_s, line.Unit}, {u"ZHL000"_s, line.Factor},
+                {u"LSDJ00"_s, line.Price}, {u"JCSL00"_s, line.Quantity}, {u"SYJCSL"_s, line.Rest}});
+    db->Execute(u"UPDATE YF_KSJY00 SET QRR000=:QRR000,JYZT00='1',"
+                "QRRQ00=TO_CHAR(SYSDATE(),'YYYYMMDD'),QRSJ00=TO_CHAR(SYSDATE(),'HH24:MI:SS') "
+                "WHERE JYDH00=:JYDH00"_sql,
+        {{u"QRR000"_s, deposit.OperatorNo}, {u"JYDH00"_s, deposit.Number}});
 }
 
 QString NextWardSlipNumber()
@@ -144,6 +157,8 @@ TWardSlipOutcome ConfirmPickup(const QString& number, qint64 pharmacy, int opera
     return OnEnteredPickup(number, pharmacy, [&] {
         StoredProc proc(u"SP_YF_JSKSJY"_s);
         proc.ParamByName(u"P_JYDH00"_s).SetAsString(number.trimmed());
+        proc.ParamByName(u"P_YFBMBH"_s).SetValue(pharmacy);
+        proc.ParamByName(u"P_CZYBH0"_s).SetValue(operatorNo);
         proc.ExecProc();
         MarkPickup(number.trimmed(), u"1"_s, operatorNo, collectorNo);
     });

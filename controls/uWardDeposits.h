@@ -1,11 +1,15 @@
 #pragma once
-// What the ward deposit and pick-up windows share without a window: the state lock every write to a slip
-// takes, the delete of a new slip, the deposit balance of a ward, and the three confirmations (a deposit,
-// a pick-up drawn on the deposits, the settlement of a recovery slip).
+// The ward deposit slips without a window: the state lock every write to a slip takes, the delete of a new
+// slip, the deposit balance of a ward, the three confirmations (a deposit, a pick-up drawn on the deposits,
+// the settlement of a recovery slip), and the deposit a dispensing leaves with a department, confirmed as it
+// is written. The deposit and pick-up windows and the dispensings that leave drugs with a department all
+// write the slips through here.
 
 #include "uDocumentLines.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -17,11 +21,6 @@ inline constexpr char16_t kRecoveryRemark[] = u"寄存药品回收";
 // Kinds of slip (JYLXBH).
 inline constexpr char16_t kDepositKind[] = u"0";
 inline constexpr char16_t kPickupKind[] = u"1";
-
-// Amount of a line to the cent: price per stock unit x quantity x factor / stock factor, in cents plus
-// 0.0000499, an exact half to the even neighbour. Empty when the stock factor is no positive number.
-QString WardLineAmount(
-    const QString& stockUnitPrice, const QString& quantity, const QString& factor, const QString& stockFactor);
 
 // The next slip number (also the sequence of line keys), drawn inside the caller's transaction.
 QString NextWardSlipNumber();
@@ -56,6 +55,30 @@ QString SaveWardSlip(const TWardSlipSave& slip);
 // The ward's remaining deposit of the drug at the pharmacy less the quantity, both in the stock unit;
 // nothing when the drug has no balance row.
 std::optional<double> DepositLeftAfter(qint64 pharmacy, const QString& ward, const QString& drug, double quantity);
+
+// A line of a deposit left with a department by a dispensing; values as the dispensing holds them.
+struct TDepositLine
+{
+    QVariant Drug; // YPNM00
+    QVariant Name; // YPMC00
+    QVariant Size; // YPGG00
+    QVariant Unit; // DW0000
+    QVariant Factor; // ZHL000, dose units per unit
+    QVariant Price; // LSDJ00
+    QVariant Quantity; // JCSL00, in the unit
+    QVariant Rest; // SYJCSL, the remaining deposit in dose units
+};
+struct TConfirmedDeposit
+{
+    QString Number; // drawn from the slips' sequence
+    QVariant Pharmacy; // YFBMBH
+    QVariant Dept; // BQBMBH, the department the drugs are left with
+    QVariant OperatorNo; // who entered and confirmed it
+    QList<TDepositLine> Lines;
+};
+// Inside the caller's transaction on db: the deposit slip ("0") with its lines, confirmed ("1") by the
+// operator at once.
+void WriteConfirmedDeposit(const TConfirmedDeposit& deposit, Database* db);
 
 // What became of a confirmation.
 struct TWardSlipOutcome

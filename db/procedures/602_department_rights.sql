@@ -1,0 +1,29 @@
+-- Whose documents a call may act on. A routine that books, confirms, reverses or executes a document of a
+-- pharmacy or a store acts only on a document of the department the call names, and only for an operator
+-- who acts for that department: it is his own department or one he is granted (XT_YHBMQX), and he has not
+-- left (CZBZ00 '2'). Tables are named with their schema: the checks read the same rows from every caller.
+
+-- Whether the staff member acts for the department.
+create or replace function yf_acts_for(P_YGBH00 numeric, P_BMBH00 numeric) returns boolean
+language sql stable as $$
+  select exists (select 1 from public.BM_YGBM00 y
+                  where y.YGBH00 = P_YGBH00 and coalesce(y.CZBZ00, 1) <> 2
+                    and (y.BMBH00 = P_BMBH00
+                         or exists (select 1 from public.XT_YHBMQX q
+                                     where q.YGBH00 = y.YGBH00 and q.BMBH00 = P_BMBH00)))
+$$;
+
+-- Why a call for the department P_BMBH00 by the operator P_CZY000 may not act on the document P_DOCUMENT
+-- (its kind and number as the message names it) of the department P_DOC_BMBH: "<document>不属于本药房" or
+-- "操作员<number>不属于本药房" ("本库房" for a store); NULL when it may. The caller adds what it refuses.
+create or replace function yf_not_ours(P_DOCUMENT varchar, P_DOC_BMBH numeric, P_BMBH00 numeric, P_CZY000 numeric)
+returns varchar
+language sql stable as $$
+  select case when P_BMBH00 is null or P_DOC_BMBH is distinct from P_BMBH00
+                then coalesce(P_DOCUMENT, '单据') || '不属于' || w.PLACE
+              when not public.yf_acts_for(P_CZY000, P_BMBH00)
+                then '操作员' || coalesce(P_CZY000::text, '') || '不属于' || w.PLACE
+         end
+    from (select case when (select BMXZ00 from public.BM_BMBM00 where BMBH00 = P_BMBH00) in ('6', 'c')
+                      then '本库房' else '本药房' end PLACE) w
+$$;

@@ -1,0 +1,17 @@
+# The check fails on a write statement that stands in two files, whatever its spacing and letter case, and
+# names both places; a statement twice in one file, a read and text joined from pieces pass.
+execute_process(COMMAND ${PYTHON} ${SCRIPT} ${TREE} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 1)
+  message(FATAL_ERROR "exit code ${rc}, expected 1:\n${out}")
+endif()
+set(expected "ward/uOrderUse.cpp:4: \"DELETE FROM orders WHERE ID = :ID\" stands also in store/uOrders.cpp:4:")
+string(FIND "${out}" "${expected}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "missing \"${expected}\" in:\n${out}")
+endif()
+foreach(unexpected "update ORDERS" "select" "delete from \"" "uOrderList")
+  string(FIND "${out}" "${unexpected}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "unexpected \"${unexpected}\" in:\n${out}")
+  endif()
+endforeach()

@@ -1,0 +1,388 @@
+// Every routine that books, confirms, reverses or executes a document acts only on a document of the
+// department the call names, and only for an operator who acts for that department. Called as the module's
+// role on another pharmacy's (or store's) document, or by an operator of another department, each refuses
+// in the system's words and leaves documents, stock, ledger and money as they were.
+
+#include "Database.h"
+#include "QtPrinters.h"
+#include "TestDatabase.h"
+#include "UserMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DepartmentChecks : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { db = new TestDatabase; }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override { module = db->Connect(); }
+
+    // Everything a call could have moved: the documents and their states, stock, batches, ledgers, prices,
+    // charges and balances.
+    static QString Books()
+    {
+        return db->Scalar(
+            "select md5(string_agg(t, '|' order by t)) from ("
+            " select 'YF_YPRKD0' || r::text t from YF_YPRKD0 r union all select 'YF_YPRKMX' || r::text from YF_YPRKMX r"
+            " union all select 'YF_YPCKD0' || r::text from YF_YPCKD0 r"
+            " union all select 'YF_YPCKMX' || r::text from YF_YPCKMX r"
+            " union all select 'YF_YPPD00' || r::text from YF_YPPD00 r"
+            " union all select 'YF_YPPDMX' || r::text from YF_YPPDMX r"
+            " union all select 'YF_PDKCMX' || r::text from YF_PDKCMX r"
+            " union all select 'YF_YPPDMX_TEMP' || r::text from YF_YPPDMX_TEMP r"
+            " union all select 'YK_YPQLD0' || r::text from YK_YPQLD0 r"
+            " union all select 'YK_YPQLMX' || r::text from YK_YPQLMX r"
+            " union all select 'YK_YPRKD0' || r::text from YK_YPRKD0 r"
+            " union all select 'YK_YPTJ00' || r::text from YK_YPTJ00 r"
+            " union all select 'YK_YPTJMX' || r::text from YK_YPTJMX r"
+            " union all select 'YF_MZCF00' || r::text from YF_MZCF00 r"
+            " union all select 'YF_MZCFMX' || r::text from YF_MZCFMX r"
+            " union all select 'YF_ZYCF00' || r::text from YF_ZYCF00 r"
+            " union all select 'YF_ZYCFMX' || r::text from YF_ZYCFMX r"
+            " union all select 'YF_YZYPSQ' || r::text from YF_YZYPSQ r"
+            " union all select 'YF_KSJY00' || r::text from YF_KSJY00 r"
+            " union all select 'YF_KSJYMX' || r::text from YF_KSJYMX r"
+            " union all select 'YF_KSJYHZ' || r::text from YF_KSJYHZ r"
+            " union all select 'YF_WBCFB0' || r::text from YF_WBCFB0 r"
+            " union all select 'YF_JYXXB0' || r::text from YF_JYXXB0 r"
+            " union all select 'YF_YPKCXX' || r::text from YF_YPKCXX r"
+            " union all select 'YF_PCKCMX' || r::text from YF_PCKCMX r"
+            " union all select 'YK_YPKCXX' || r::text from YK_YPKCXX r"
+            " union all select 'YK_PCKCMX' || r::text from YK_PCKCMX r"
+            " union all select 'YF_YPMXZ0' || r::text from YF_YPMXZ0 r"
+            " union all select 'YK_YPMXZ0' || r::text from YK_YPMXZ0 r"
+            " union all select 'YF_DJPCMX' || r::text from YF_DJPCMX r"
+            " union all select 'BM_YD0000' || r::text from BM_YD0000 r"
+            " union all select 'SF_BRZHXX' || r::text from SF_BRZHXX r"
+            " union all select 'SF_FYMX00' || r::text from SF_FYMX00 r"
+            " union all select 'SF_BRFY00' || r::text from SF_BRFY00 r"
+            " union all select 'SF_DJZFFS' || r::text from SF_DJZFFS r"
+            " union all select 'ZY_BRZHXX' || r::text from ZY_BRZHXX r"
+            " union all select 'ZY_FYMX00' || r::text from ZY_FYMX00 r"
+            " union all select 'BM_BMBM00' || r::text from BM_BMBM00 r) a"_sql);
+    }
+
+    // Runs the procedure (or, without one, the statement) on the module's connection and commits what it
+    // left: "" when it went through, else its refusal (the message of a flag answering 0, or the user text of
+    // what it raised).
+    QString Call(const QString& name, const QVariantMap& params, bool flagged, const Sql& statement = {})
+    {
+        QString answer;
+        try {
+            if (name.isEmpty()) {
+                module->Execute(statement);
+            } else {
+                StoredProc proc(name, module.get());
+                for (auto it = params.begin(); it != params.end(); ++it)
+                    proc.ParamByName(it.key()).SetAsString(it.value().toString());
+                proc.ExecProc();
+                if (flagged) {
+                    const QString flag = proc.ParamByName(u"PZXCGBZ"_s).AsString().trimmed();
+                    if (flag != u"1"_s)
+                        answer = proc.ParamByName(u"PTSXX00"_s).AsString();
+                }
+            }
+        } catch (const DbError& e) {
+            answer = ExtractUserMessage(e.ErrorText());
+        }
+        module->Execute(u"COMMIT"_sql);
+        return answer;
+    }
+
+    static inline TestDatabase* db = nullptr;
+    std::unique_ptr<Database> module;
+};
+
+struct DepartmentCase
+{
+    const char* what;
+    Sql fixture; // as the owner, before the call
+    QString procedure; // empty: the statement runs instead
+    QVariantMap params;
+    bool flagged; // answers PZXCGBZ/PTSXX00 rather than raising
+    QString refusal;
+    Sql statement = {};
+};
+
+// Documents of pharmacy 402 (staff 1011, 1012; 1003 acts for 401 and 402) the cases below act on as 1001 of
+// 401, and documents of 401 acted on by 1011 of 402.
+const Sql kStockIn402 = "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00, LYR000)"
+                        " values ('DC00000001', 402, 501, '01', '0', 1011, '20261201', '08:00:00', -1);"
+                        "insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00,"
+                        " LSDJ00, PFDJ00, SCPH00, YPSXRQ, YKRKPC) values (99000601, 'DC00000001', 1001, '阿莫西林胶囊',"
+                        " '0.25g*24粒', 2, '盒', 24, 10, 12, 11, 'A2401', '20270228', 1)"_sql;
+const Sql kStockOut402
+    = "insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000)"
+      " values ('DC00000002', 402, 201, '01', 1011, '0', '20261201', '08:00:00', -1);"
+      "insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00,"
+      " LSDJ00, PFDJ00, CKJE00, YKRKPC, CXBZ00) values (99000602, 'DC00000002', 1001, '阿莫西林胶囊',"
+      " '0.25g*24粒', '盒', 24, 1, 10, 12, 11, 12, 0, 'Z')"_sql;
+const Sql kStockOut402ForAPlainStatement
+    = "insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000)"
+      " values ('DC00000003', 402, 201, '01', 1011, '0', '20261201', '08:00:00', -1);"
+      "insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00, PFDJ00,"
+      " CKJE00, YKRKPC, CXBZ00) values (99000603, 'DC00000003', 1001, '阿莫西林胶囊', '0.25g*24粒', '盒', 24, 1,"
+      " 10, 12, 11, 12, 0, 'Z')"_sql;
+// Confirmed by 402 itself, so there is something to reverse.
+const Sql kConfirmedStockOut402
+    = "insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000)"
+      " values ('DC00000004', 402, 201, '01', 1011, '0', '20261201', '08:00:00', -1);"
+      "insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00, PFDJ00,"
+      " CKJE00, YKRKPC, CXBZ00) values (99000604, 'DC00000004', 1001, '阿莫西林胶囊', '0.25g*24粒', '盒', 24, 1,"
+      " 10, 12, 11, 12, 0, 'Z');"
+      "call SP_YF_YPCKD0_AUDIT('DC00000004', null, null, 1011, 402, 'N', null, null, null)"_sql;
+const Sql kConfirmedStockIn402
+    = "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00, LYR000)"
+      " values ('DC00000005', 402, 501, '01', '0', 1011, '20261201', '08:00:00', -1);"
+      "insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00, LSDJ00, PFDJ00,"
+      " SCPH00, YPSXRQ, YKRKPC) values (99000605, 'DC00000005', 1001, '阿莫西林胶囊', '0.25g*24粒', 1, '盒', 24,"
+      " 10, 12, 11, 'A2401', '20270228', 1);"
+      "call SP_YF_YPRKD0_AUDIT('DC00000005', null, null, 1011, 402, 'N', null, null, null)"_sql;
+const Sql kSplitStockIn401 = "insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00,"
+                             " LYR000) values ('99000606', 401, 501, '03', '0', 1001, '20261201', '08:00:00', -1)"_sql;
+// Count sheets of 402: new, being counted, awaiting confirmation with a loss of a box, pre-confirmed.
+const Sql kCountSheets402
+    = "insert into YF_YPPD00 (YPPDPC, YFBMBH, JBRBH0, PDRQ00, PDSJ00, PDFS00, PDZT00, SFQR00, SFTZYW) values"
+      " (99001, 402, 1011, '20261201', '08:00:00', '1', '0', 'N', 'N'),"
+      " (99002, 402, 1011, '20261201', '08:00:00', '1', '1', 'N', 'N'),"
+      " (99003, 402, 1011, '20261201', '08:00:00', '1', '2', 'N', 'N'),"
+      " (99004, 402, 1011, '20261201', '08:00:00', '1', '2', 'M', 'N');"
+      "insert into YF_YPPDMX (PDMXID, YPPDPC, YPNM00, YPMC00, PDDW00, PDDJ00, GJJ000, ZHL000, JLZHL0, SJSL00, JLSJSL,"
+      " ZMJLSL, YKSL00) values (99000610, 99003, 1001, '阿莫西林胶囊', '盒', 12, 10, 24, 1, 9, 0, 240, -24)"_sql;
+// A waiting ward return line of 402 (from request line 8802), numbered for the cases.
+const Sql kWardReturn402 = "update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 8802;"
+                           "call SP_YF_YZYPSQ_CXCZ(8802, null, 1011, 402, '病区退药', 'N');"
+                           "update YF_YZYPSQ set YPQLPC = 99000616"
+                           " where CXPCID = 8802 and CXBZ00 = '-' and QLZT00 = '0'"_sql;
+const Sql kOtherWardReturn402 = "update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 8804;"
+                                "call SP_YF_YZYPSQ_CXCZ(8804, null, 1011, 402, '病区退药', 'N');"
+                                "update YF_YZYPSQ set YPQLPC = 99000617"
+                                " where CXPCID = 8804 and CXBZ00 = '-' and QLZT00 = '0'"_sql;
+const Sql kTrialWriteOff402 = "insert into YK_YPRKD0 (RKDH00, YKBMBH, GHDWNM, RKLXBH, CZYBH0, RKZT00, XMID00)"
+                              " values ('DC00000039', 501, 402, '06', 1011, '3', 1)"_sql;
+
+TEST_F(DepartmentChecks, AnotherDepartmentsDocumentIsRefusedAndNothingMoves)
+{
+    const DepartmentCase cases[] = {
+        {"stock-in confirmation", kStockIn402, u"SP_YF_YPRKD0_AUDIT"_s,
+            {{u"PRKDH00"_s, u"DC00000001"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}}, true,
+            u"入库单DC00000001不属于本药房,不能确认!"_s},
+        {"stock-in reversal", kConfirmedStockIn402, u"SP_YF_RKPCCX"_s,
+            {{u"P_BCRKDH"_s, u"DC00000005"_s}, {u"PS_YPRKPC"_s, u"99000605*"_s}, {u"P_SFCP"_s, 0},
+                {u"P_CZYBH0"_s, 1001}, {u"P_YFBMBH"_s, 401}},
+            false, u"入库单DC00000005不属于本药房,不能冲销!"_s},
+        {"stock-out line edit", {}, u"SP_YF_YPCKMX_EDIT"_s,
+            {{u"POPFLAG"_s, 2}, {u"PCKDH00"_s, u"0000000002"_s}, {u"PYPCKPC"_s, 2}, {u"PCZY000"_s, 1001},
+                {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}},
+            true, u"出库单0000000002不属于本药房,不能修改!"_s},
+        {"stock-out confirmation", kStockOut402, u"SP_YF_YPCKD0_AUDIT"_s,
+            {{u"PCKDH00"_s, u"DC00000002"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}}, true,
+            u"出库单DC00000002不属于本药房,不能确认!"_s},
+        {"stock-out confirmed by a plain statement", kStockOut402ForAPlainStatement, {}, {}, false,
+            u"操作员1001不属于本药房,不能确认出库单!"_s,
+            "update YF_YPCKD0 set CKZT00 = '1', QRR000 = 1001 where CKDH00 = 'DC00000003'"_sql},
+        {"stock-out reversal", kConfirmedStockOut402, u"SP_YF_CKPCCX"_s,
+            {{u"P_BCCKDH"_s, u"DC00000004"_s}, {u"PS_YPCKPC"_s, u"99000604*"_s}, {u"P_SFCP"_s, 0},
+                {u"P_CZYBH0"_s, 1001}, {u"P_YFBMBH"_s, 401}},
+            false, u"出库单DC00000004不属于本药房,不能冲销!"_s},
+        {"count sent", kCountSheets402, u"SP_YF_BGPDZT"_s,
+            {{u"PYPPDPC"_s, 99001}, {u"PPDZT00"_s, u"1"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401},
+                {u"PCOMMIT"_s, u"N"_s}},
+            true, u"盘点单99001不属于本药房！"_s},
+        {"count merged", {}, u"SP_YF_PDZDHB"_s,
+            {{u"PYPPDPC"_s, 99002}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}}, true,
+            u"盘点单99002不属于本药房！"_s},
+        {"count read from the cabinets", {}, u"SP_YF_DQALPDXX"_s,
+            {{u"PYFBMBH"_s, 401}, {u"PYPPDPC"_s, 99002}, {u"PPDZDH0"_s, 1}, {u"PDQRQSJ"_s, u"20261201080000"_s},
+                {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}},
+            false, u"盘点单99002不属于本药房!"_s},
+        {"count booked", {}, u"SP_YF_YPPDQR"_s,
+            {{u"PYPPDPC"_s, 99003}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s},
+                {u"Psfyqr0"_s, u"N"_s}},
+            true, u"盘点单99003不属于本药房！"_s},
+        {"pre-confirmed count corrected", {}, u"SP_YF_PDYQRXZ"_s,
+            {{u"PYPPDPC"_s, 99004}, {u"PKCLSH0"_s, 1}, {u"PSJSL00"_s, 1}, {u"PJLSJSL"_s, 0}, {u"PYFBMBH"_s, 401}}, true,
+            u"盘点单99004不属于本药房！"_s},
+        {"borrowing converted to a stock-out", {}, u"SP_YF_JYDZCKD"_s,
+            {{u"PYCKDH0"_s, u"0000008701"_s}, {u"PCKSLLX"_s, u"0"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401},
+                {u"PCOMMIT"_s, u"N"_s}},
+            true, u"借药单0000008701不属于本药房,不能转出库!"_s},
+        {"ward return ordered", "update YF_YZYPSQ set BCCXSL = 1 where YPQLPC = 8801"_sql, u"SP_YF_YZYPSQ_CXCZ"_s,
+            {{u"PYPQLPC"_s, 8801}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PTYYY00"_s, u"病区退药"_s},
+                {u"PCOMMIT"_s, u"N"_s}},
+            false, u"请领记录8801不属于本药房,不能退药!"_s},
+        {"ward return executed", kWardReturn402, u"SP_YF_ZYBRTY_JP"_s,
+            {{u"PYPQLPC"_s, u"99000616"_s}, {u"PLYRBH0"_s, 1001}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401},
+                {u"PCOMMIT"_s, u"N"_s}, {u"PSFZJYD"_s, u"N"_s}},
+            false, u"退药单据99000616不属于本药房,不能退药!"_s},
+        {"return requests made from a slip", {}, u"SP_YF_BQTYSQKD"_s,
+            {{u"P_CZYBH0"_s, 1001}, {u"P_ZYH000"_s, u"ZY000001"_s}, {u"P_CKDH00"_s, u"88010001"_s},
+                {u"P_YFBMBH"_s, 401}},
+            false, u"领药单88010001不属于本药房,不能退药!"_s},
+        {"unit-dose lines sent back to the ward", {}, u"SP_YF_YZYPSQ_THCZ"_s,
+            {{u"PYPQLPC"_s, u"1"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}}, false,
+            u"请领记录1不属于本药房,不能退回病区!"_s},
+        {"unit-dose sheet stepped", {}, u"SP_YF_BYDPFYCZ"_s,
+            {{u"POPFLAG"_s, u"7"_s}, {u"PCKDH00"_s, u"88010001"_s}, {u"PFHRBH0"_s, u"1001"_s}, {u"PCZY000"_s, 1001},
+                {u"PCZYKS0"_s, 401}},
+            true, u"摆药单88010001不属于本药房,不能操作!"_s},
+        {"ward borrowing booked", {}, u"SP_YF_BQFYJYGH_EDIT"_s,
+            {{u"PYFBMBH"_s, 402}, {u"PBQBMBH"_s, u"301"_s}, {u"PYPNM00"_s, u"1001"_s}, {u"PQLSL00"_s, u"2"_s},
+                {u"PSFSL00"_s, u"2"_s}, {u"PGHSL00"_s, u"0"_s}, {u"PJCSL00"_s, u"0"_s}, {u"PZHL000"_s, u"1"_s},
+                {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}},
+            false, u"病区借药账不属于本药房,不能记账!"_s},
+        {"decoction fee charged", {}, u"SP_YF_ZYDJSTF"_s,
+            {{u"POPFLAG"_s, u"1"_s}, {u"PCFLSH0"_s, u"1"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401},
+                {u"PCOMMIT"_s, u"N"_s}},
+            true, u"处方号=1不属于本药房,不能处理代煎费用!"_s},
+        {"decoction step", {}, u"SP_YF_ZYDJDJCZ"_s,
+            {{u"POPFLAG"_s, u"1"_s}, {u"PTXM000"_s, u"000000006301"_s}, {u"PCZY000"_s, 1001}, {u"PXTCZY0"_s, 1001},
+                {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}},
+            true, u"代煎记录000000006301不属于本药房"_s},
+        {"inpatient return ordered", "update YF_ZYCFMX set BCCXSL = 1 where CFLSH0 = '0000009301'"_sql,
+            u"SP_YF_ZYCFTY"_s,
+            {{u"P_CFLSH0"_s, u"0000009301"_s}, {u"P_CZYBH0"_s, 1001}, {u"P_FHRBH0"_s, 1001}, {u"P_YFBMBH"_s, 401}},
+            false, u"处方0000009301不属于本药房,不能退药!"_s},
+        {"deposit confirmed", {}, u"SP_YF_KSJYQR"_s,
+            {{u"PJYDH00"_s, u"1"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}}, true,
+            u"寄存单1不属于本药房,不能确认!"_s},
+        {"pick-up confirmed", {}, u"SP_YF_JSKSJY"_s,
+            {{u"P_JYDH00"_s, u"7902"_s}, {u"P_YFBMBH"_s, 401}, {u"P_CZYBH0"_s, 1001}}, false,
+            u"取药单7902不属于本药房,不能确认!"_s},
+        {"trial write-off confirmed", kTrialWriteOff402, u"SP_YF_YPTKCKQR_ZF"_s,
+            {{u"p_RKDH00"_s, u"DC00000039"_s}, {u"P_QRRBH0"_s, 1001}, {u"P_YFBMBH"_s, 401}}, false,
+            u"作废单DC00000039不属于本药房,不能确认!"_s},
+        {"price change confirmed", {}, u"SP_YF_YPTJ"_s,
+            {{u"P_YPTJPC"_s, u"0000000001"_s}, {u"P_YFBMBH"_s, 401}, {u"P_QRRBH0"_s, 1001}}, false,
+            u"调价单0000000001不属于本药房,不能确认!"_s},
+        // Documents of 401 acted on by 1011 for 402.
+        {"outpatient return ordered", "update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = '0000000003'"_sql,
+            u"SP_YF_MZCFTY"_s,
+            {{u"P_CFLSH0"_s, u"0000000003"_s}, {u"P_CZYBH0"_s, 1011}, {u"P_FHRBH0"_s, 1011}, {u"P_YFBMBH"_s, 402}},
+            false, u"处方0000000003不属于本药房,不能退药!"_s},
+        {"waiting outpatient return withdrawn", {}, u"SP_YF_MZCFCXTY"_s,
+            {{u"P_CFLSH0"_s, u"0000005552"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1011}}, false,
+            u"退药处方0000005552不属于本药房,不能撤销!"_s},
+        {"waiting outpatient return reviewed", {}, u"SP_YF_MZCFTYSH"_s,
+            {{u"P_CFLSH0"_s, u"0000005556"_s}, {u"P_CZYBH0"_s, 1011}, {u"P_FHRBH0"_s, 1011}, {u"P_YFBMBH"_s, 402}},
+            false, u"退药处方0000005556不属于本药房,不能审核!"_s},
+        {"completed outpatient return cancelled", {}, u"SP_YF_MZCF00_FYTY"_s,
+            {{u"POPFLAG"_s, 2}, {u"PCFLSH0"_s, u"0000005554"_s}, {u"PFYR000"_s, 1011}, {u"PCZY000"_s, 1011},
+                {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}},
+            true, u"退药处方0000005554不属于本药房,不能撤消!"_s},
+        {"external prescription dispensed", {}, u"SP_YF_WBCFFY_WBCFJK"_s,
+            {{u"Popflag"_s, 0}, {u"Plsh000"_s, u"1001"_s}, {u"Pfyr000"_s, 1011}, {u"Pfhr000"_s, 1011},
+                {u"Pczy000"_s, 1011}, {u"Pczyks0"_s, 402}, {u"Pcommit"_s, u"N"_s}},
+            true, u"该外部处方不属于本药房,不能发药!"_s},
+        {"external prescription written off", {}, u"SP_YF_CXWBCF_WBCFJK"_s,
+            {{u"Plsh000"_s, u"1003"_s}, {u"Pczy000"_s, 1011}, {u"Pczyks0"_s, 402}, {u"Pcommit"_s, u"N"_s}}, true,
+            u"该外部处方不属于本药房,不能冲销!"_s},
+        {"requisition booked as a stock-in", {}, u"SP_YF_YPSLRKQR"_s,
+            {{u"p_YPQLDH"_s, u"0000006601"_s}, {u"P_YFBMBH"_s, 402}, {u"P_QRRBH0"_s, 1011}}, false,
+            u"申领单0000006601不属于本药房,不能入库!"_s},
+        {"department requisition processed", {}, u"SP_YF_YFYPQLCL"_s,
+            {{u"P_YFBMBH"_s, 402}, {u"P_YPQLDH"_s, u"0000008501"_s}, {u"P_CZYBH0"_s, 1011}}, false,
+            u"请领单0000008501不属于本药房,不能处理!"_s},
+        // A store's requisition edited by the materials store.
+        {"requisition header edited by another store", {}, u"SP_YK_YPQLD0_EDIT"_s,
+            {{u"POPFLAG"_s, 1}, {u"PQLDH00"_s, u"0000008601"_s}, {u"PCZY000"_s, 1031}, {u"PCZYKS0"_s, 502},
+                {u"PCOMMIT"_s, u"N"_s}, {u"Psfyjd0"_s, u"Y"_s}},
+            true, u"请领单0000008601不属于本库房,不能修改!"_s},
+    };
+    for (const DepartmentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.fixture.IsEmpty())
+            db->Exec(c.fixture);
+        const QString before = Books();
+        EXPECT_EQ(Call(c.procedure, c.params, c.flagged, c.statement), c.refusal);
+        EXPECT_EQ(Books(), before);
+    }
+}
+
+TEST_F(DepartmentChecks, AnOperatorWhoDoesNotActForTheDepartmentIsRefusedAndNothingMoves)
+{
+    const DepartmentCase cases[] = {
+        {"401's stock-in confirmed by 402's staff", {}, u"SP_YF_YPRKD0_AUDIT"_s,
+            {{u"PRKDH00"_s, u"0000000001"_s}, {u"PCZY000"_s, 1011}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}}, true,
+            u"操作员1011不属于本药房,不能确认!"_s},
+        {"split-group stock-in", kSplitStockIn401, u"SP_YF_YPCFCL"_s,
+            {{u"P_YFBMBH"_s, 401}, {u"P_RKDH00"_s, u"99000606"_s}, {u"P_QRR000"_s, 1011}}, false,
+            u"操作员1011不属于本药房,不能确认!"_s},
+        {"a staff member who has left", {}, u"SP_YF_YPRKD0_AUDIT"_s,
+            {{u"PRKDH00"_s, u"0000000001"_s}, {u"PCZY000"_s, 1099}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}}, true,
+            u"操作员1099不属于本药房,不能确认!"_s},
+        {"outpatient dispensing", {}, u"SP_YF_MZCFCL"_s,
+            {{u"P_CFLSH0"_s, u"0000000002"_s}, {u"P_CFJSZT"_s, u"2"_s}, {u"P_YFBMBH"_s, 401}, {u"P_CZYBH0"_s, 1011}},
+            false, u"操作员1011不属于本药房,不能发药!"_s},
+        {"inpatient dispensing", {}, u"SP_YF_ZYCFCL"_s,
+            {{u"P_CFLSH0"_s, u"0000000001"_s}, {u"P_CFJSZT"_s, u"2"_s}, {u"P_YFBMBH"_s, 402}, {u"P_CZYBH0"_s, 1001}},
+            false, u"操作员1001不属于本药房,不能发药!"_s},
+        {"ward oral dispensing", {}, u"SP_YF_BQYZFY"_s,
+            {{u"P_YFBMBH"_s, 402}, {u"P_BQBMBH"_s, 301}, {u"P_ZYID00"_s, 0}, {u"P_HZBZ00"_s, u"1"_s},
+                {u"P_CZYBH0"_s, 1001}, {u"P_LYRBH0"_s, -1}},
+            false, u"操作员1001不属于本药房,不能发药!"_s},
+        {"unit-dose run", {}, u"SP_YF_BQFY00"_s,
+            {{u"PBCFYID"_s, 1}, {u"PZYID00"_s, 70001}, {u"PYFBMBH"_s, 402}, {u"PBQBMBH"_s, 301}, {u"PCZY000"_s, 1001},
+                {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}},
+            true, u"操作员1001不属于本药房,不能摆药"_s},
+        {"pharmacy service fee", {}, u"SP_YF_ZYYSFWF"_s,
+            {{u"PYZID00"_s, u"1"_s}, {u"PYJKSBH"_s, 402}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 402},
+                {u"PCOMMIT"_s, u"N"_s}},
+            true, u"操作员1001不属于本药房,无法收取药事服务费"_s},
+        {"return requests confirmed", kOtherWardReturn402, u"SP_YF_BQTYSQQR"_s,
+            {{u"P_ZYH000"_s, u"ZY000001"_s}, {u"P_LYCZY0"_s, 1001}, {u"P_CZYBH0"_s, 1001}, {u"P_LYRBH0"_s, 1001},
+                {u"P_YFBMBH"_s, 402}, {u"P_BQBMBH"_s, 301}},
+            false, u"操作员1001不属于本药房,不能退药!"_s},
+        {"borrowing rests converted", {}, u"SP_YF_JYHZZCKD"_s,
+            {{u"PYFBMBH"_s, 402}, {u"PCKBMBH"_s, 201}, {u"PCKLXBH"_s, u"01"_s}, {u"PCKMXC0"_s, u"8701"_s},
+                {u"PCZY000"_s, 1001}},
+            true, u"操作员1001不属于本药房,不能转出库!"_s},
+        {"return to the store reviewed", {}, u"SP_YF_YPTKCKQR"_s,
+            {{u"p_RKDH00"_s, u"0000000003"_s}, {u"P_QRRBH0"_s, 1011}, {u"Pczyks0"_s, 401}}, true,
+            u"操作员1011不属于本药房,不能审核!"_s},
+        {"store confirmation by a pharmacist", {}, u"SP_YF_YPSLCKQR"_s,
+            {{u"PYPQLDH"_s, u"0000009701"_s}, {u"PSYSPID"_s, 1}, {u"PQRRBH0"_s, 1001}, {u"PCZY000"_s, 1001},
+                {u"PCZYKS0"_s, 501}, {u"PCOMMIT"_s, u"N"_s}},
+            true, u"操作员1001不属于本库房,不能确认出库!"_s},
+    };
+    for (const DepartmentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.fixture.IsEmpty())
+            db->Exec(c.fixture);
+        const QString before = Books();
+        EXPECT_EQ(Call(c.procedure, c.params, c.flagged, c.statement), c.refusal);
+        EXPECT_EQ(Books(), before);
+    }
+}
+
+// The checks take the department's own staff and the staff it grants (1003 acts for 401 and 402).
+TEST_F(DepartmentChecks, StaffGrantedTheDepartmentStillBookItsDocuments)
+{
+    db->Exec(
+        "insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CZY000, CKZT00, SRRQ00, SRSJ00, LYR000)"
+        " values ('DC00000090', 402, 201, '01', 1011, '0', '20261201', '08:00:00', -1);"
+        "insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, GJDJ00, LSDJ00,"
+        " PFDJ00, CKJE00, YKRKPC, CXBZ00) values (99000690, 'DC00000090', 1001, '阿莫西林胶囊', '0.25g*24粒', '盒',"
+        " 24, 1, 10, 12, 11, 12, 0, 'Z')"_sql);
+    const QString stock = db->Scalar("select YKKCSL from YF_YPKCXX where YFBMBH = 402 and YPNM00 = 1001"_sql);
+    EXPECT_EQ(
+        Call(u"SP_YF_YPCKD0_AUDIT"_s,
+            {{u"PCKDH00"_s, u"DC00000090"_s}, {u"PCZY000"_s, 1003}, {u"PCZYKS0"_s, 402}, {u"PCOMMIT"_s, u"N"_s}}, true),
+        u""_s);
+    EXPECT_EQ(db->Scalar("select CKZT00 || ' ' || QRR000 from YF_YPCKD0 where CKDH00 = 'DC00000090'"_sql), u"1 1003"_s);
+    EXPECT_EQ(db->Scalar("select YKKCSL - cast(:S as numeric) from YF_YPKCXX where YFBMBH = 402 and YPNM00 = 1001"_sql,
+                  {{u"S"_s, stock}}),
+        u"-24"_s);
+}
+
+} // namespace
