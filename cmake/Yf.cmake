@@ -1,4 +1,6 @@
 # Shared build settings: every target links yf_options; libraries and tests are made by the helpers below.
+# A library's moc step needs no library it links to be built first (no target generates headers for another).
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 add_library(yf_options INTERFACE)
 target_compile_features(yf_options INTERFACE cxx_std_20)
 target_compile_options(yf_options INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
@@ -15,6 +17,16 @@ set(YF_PCH_HEADERS <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCo
     <QtCore/QHash> <QtCore/QDateTime> <QtCore/QObject> <string> <vector> <memory> <functional>)
 set(YF_PCH_WIDGET_HEADERS <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel>
     <QtWidgets/QPushButton> <QtWidgets/QLineEdit> <QtWidgets/QLayout>)
+# The window libraries' own header: the Qt widgets and the platform, frame and control headers nearly every window
+# includes. A window's compile spent more on parsing these than on its own code.
+set(YF_PCH_WINDOW_HEADERS <QtWidgets/QToolButton> <QtWidgets/QBoxLayout> <QtWidgets/QGridLayout>
+    <QtWidgets/QSplitter> <QtWidgets/QDateEdit> <QtWidgets/QMenu> <QtWidgets/QCheckBox> <QtWidgets/QComboBox>
+    <QtWidgets/QApplication> <QtGui/QKeyEvent>
+    [["Database.h"]] [["DataGrid.h"]] [["HandlerGuard.h"]] [["FormWidgets.h"]] [["FormQueries.h"]]
+    [["ToolButtons.h"]] [["uModuleGlobals.h"]] [["ufrmMessage.h"]] [["uDLLDM.h"]] [["uHostParams.h"]]
+    [["uFormHosting.h"]] [["uPubFunction.h"]] [["uGridHelpers.h"]] [["UnitYF_Pub_Components.h"]]
+    [["uFormGridHelpers.h"]] [["InputEditBDE.h"]] [["UserMaskEdit.h"]] [["ExpandComboBox.h"]]
+    [["uGridLookupHelpers.h"]] [["uReviewFormBase.h"]] [["uYFPubFunction.h"]])
 
 # Precompiled headers are made once per kind of target and reused by every target of that kind: one takes about
 # as long to make as ten compiles, and every compile pays again for loading its 150-200 MB. A reused header must
@@ -109,10 +121,11 @@ function(yf_write_unity_batch file units)
   endif()
 endfunction()
 
-# yf_add_library(name [WIDGETS] [UNITY] [SOURCES ...]): a static, position-independent library of one folder.
-# Without SOURCES it takes every .cpp/.h of the calling folder.
+# yf_add_library(name [WIDGETS | WINDOWS] [UNITY] [SOURCES ...]): a static, position-independent library of one
+# folder; WINDOWS is a library of windows over the frame and the controls. Without SOURCES it takes every .cpp/.h
+# of the calling folder.
 function(yf_add_library name)
-  cmake_parse_arguments(A "WIDGETS;UNITY" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(A "WIDGETS;WINDOWS;UNITY" "" "SOURCES" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   endif()
@@ -120,7 +133,18 @@ function(yf_add_library name)
   yf_library_settings(${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PUBLIC yf_options Qt6::Core)
-  if(A_WIDGETS)
+  if(A_WINDOWS)
+    if(NOT TARGET yf_pch_windows)
+      add_library(yf_pch_windows OBJECT EXCLUDE_FROM_ALL ${YF_PCH_STUB})
+      yf_library_settings(yf_pch_windows)
+      target_link_libraries(yf_pch_windows PRIVATE yf_options yf_controls yf_printing yf_frame yf_platform_db
+        yf_platform_ui)
+      target_precompile_headers(yf_pch_windows PRIVATE ${YF_PCH_HEADERS} ${YF_PCH_WIDGET_HEADERS}
+        ${YF_PCH_WINDOW_HEADERS})
+    endif()
+    target_link_libraries(${name} PUBLIC Qt6::Widgets)
+    target_precompile_headers(${name} REUSE_FROM yf_pch_windows)
+  elseif(A_WIDGETS)
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
     target_precompile_headers(${name} REUSE_FROM yf_pch_widgets)
   else()
