@@ -37,7 +37,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmPY_DJZYCFDY>();
+const bool registeredTfrmPY_DJZYCFDY = RegisterForm<TfrmPY_DJZYCFDY>();
 
 bool autoPrintSwitch = false;
 

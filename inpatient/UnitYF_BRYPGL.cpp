@@ -39,7 +39,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TFrmYF_BRYPGL>();
+const bool registeredTFrmYF_BRYPGL = RegisterForm<TFrmYF_BRYPGL>();
 
 const QString kNarcoticCard = u"有麻醉卡"_s;
 const QString kSpecialDrugs = u"特定药品"_s;

@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_ZYCFFY>();
+const bool registeredTfrmYF_ZYCFFY = RegisterForm<TfrmYF_ZYCFFY>();
 
 } // namespace
 

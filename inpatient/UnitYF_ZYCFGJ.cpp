@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_ZYCFGJ>();
+const bool registeredTfrmYF_ZYCFGJ = RegisterForm<TfrmYF_ZYCFGJ>();
 
 // What is wrong with a decoction count as typed, "" when nothing.
 QString DecoctionCountFault(const QString& text)

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_ZYCFTYKD>();
+const bool registeredTfrmYF_ZYCFTYKD = RegisterForm<TfrmYF_ZYCFTYKD>();
 
 // A dispensed prescription with a line not yet fully returned.
 Sql Returnable()

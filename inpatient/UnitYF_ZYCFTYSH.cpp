@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_ZYCFTYSH>();
+const bool registeredTfrmYF_ZYCFTYSH = RegisterForm<TfrmYF_ZYCFTYSH>();
 
 } // namespace
 

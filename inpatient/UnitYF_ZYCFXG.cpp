@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_ZYCFXG>();
+const bool registeredTfrmYF_ZYCFXG = RegisterForm<TfrmYF_ZYCFXG>();
 
 } // namespace
 

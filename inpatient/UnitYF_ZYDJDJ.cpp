@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_ZYDJDJ>();
+const bool registeredTfrmYF_ZYDJDJ = RegisterForm<TfrmYF_ZYDJDJ>();
 
 struct TOperation
 {

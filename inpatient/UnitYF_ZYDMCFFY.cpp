@@ -39,7 +39,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_ZYDMCFFY>();
+const bool registeredTfrmYF_ZYDMCFFY = RegisterForm<TfrmYF_ZYDMCFFY>();
 
 QLineEdit* Edit(QWidget* parent, const QString& name, bool readOnly)
 {

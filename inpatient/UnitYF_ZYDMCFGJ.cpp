@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_ZYDMCFGJ>();
+const bool registeredTfrmYF_ZYDMCFGJ = RegisterForm<TfrmYF_ZYDMCFGJ>();
 
 } // namespace
 

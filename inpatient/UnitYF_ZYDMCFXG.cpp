@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_ZYDMCFXG>();
+const bool registeredTfrmYF_ZYDMCFXG = RegisterForm<TfrmYF_ZYDMCFXG>();
 
 } // namespace
 

@@ -40,7 +40,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_ZYPFQR>();
+const bool registeredTfrmYF_ZYPFQR = RegisterForm<TfrmYF_ZYPFQR>();
 
 // The last line is the order, which a title click replaces.
 const Sql kListSql

@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BRPDJH>();
+const bool registeredTfrmYF_BRPDJH = RegisterForm<TfrmYF_BRPDJH>();
 
 // The prescriptions of the pharmacy waiting to be called, with their queue number, window and case number.
 Sql WaitingRows()

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_FYFHQR>();
+const bool registeredTfrmYF_FYFHQR = RegisterForm<TfrmYF_FYFHQR>();
 
 const QString WrongSignIn = u"输入的用户名或口令不正确"_s;
 

@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_KSCFLY>();
+const bool registeredTfrmYF_KSCFLY = RegisterForm<TfrmYF_KSCFLY>();
 
 QDateEdit* DateEdit(QWidget* parent, const QString& name)
 {

@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_KSCFMX>();
+const bool registeredTfrmYF_KSCFMX = RegisterForm<TfrmYF_KSCFMX>();
 
 TDBGridEh* Grid(
     QWidget* parent, const QString& name, Query* data, const QList<std::tuple<QString, QString, int>>& columns)

@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_KSCFSHTY>();
+const bool registeredTfrmYF_KSCFSHTY = RegisterForm<TfrmYF_KSCFSHTY>();
 
 } // namespace
 

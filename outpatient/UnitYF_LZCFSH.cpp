@@ -53,7 +53,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_LZCFSH>();
+const bool registeredTfrmYF_LZCFSH = RegisterForm<TfrmYF_LZCFSH>();
 
 const QString kPreCheckCaption = u"预核验(&Y)"_s;
 const QString kUploadCaption = u"原件上传(&Y)"_s;

@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZCFDTTY>();
+const bool registeredTfrmYF_MZCFDTTY = RegisterForm<TfrmYF_MZCFDTTY>();
 
 } // namespace
 

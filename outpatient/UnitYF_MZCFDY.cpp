@@ -34,7 +34,7 @@ TMZCFDYSearchState MZCFDYSearchState;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZCFDY>();
+const bool registeredTfrmYF_MZCFDY = RegisterForm<TfrmYF_MZCFDY>();
 
 // The configured departments as an array value: numbers, and a null for an entry that is none (so that
 // "not among them" finds nothing, as a list holding an empty entry does).

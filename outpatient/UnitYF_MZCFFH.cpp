@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZCFFH>();
+const bool registeredTfrmYF_MZCFFH = RegisterForm<TfrmYF_MZCFFH>();
 
 QString StateName(const QString& code)
 {

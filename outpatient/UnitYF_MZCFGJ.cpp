@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZCFGJ>();
+const bool registeredTfrmYF_MZCFGJ = RegisterForm<TfrmYF_MZCFGJ>();
 
 } // namespace
 

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZCFTYCX>();
+const bool registeredTfrmYF_MZCFTYCX = RegisterForm<TfrmYF_MZCFTYCX>();
 
 } // namespace
 

@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZCFTYKD>();
+const bool registeredTfrmYF_MZCFTYKD = RegisterForm<TfrmYF_MZCFTYKD>();
 
 QString Today()
 {

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZCFTYSH>();
+const bool registeredTfrmYF_MZCFTYSH = RegisterForm<TfrmYF_MZCFTYSH>();
 
 } // namespace
 

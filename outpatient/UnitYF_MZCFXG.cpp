@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZCFXG>();
+const bool registeredTfrmYF_MZCFXG = RegisterForm<TfrmYF_MZCFXG>();
 
 } // namespace
 

@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZDMCFGJ>();
+const bool registeredTfrmYF_MZDMCFGJ = RegisterForm<TfrmYF_MZDMCFGJ>();
 
 // The dose over the factor, times the periods and the times per period, up to a whole line unit; empty
 // without a positive factor.

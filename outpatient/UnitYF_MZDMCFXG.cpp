@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZDMCFXG>();
+const bool registeredTfrmYF_MZDMCFXG = RegisterForm<TfrmYF_MZDMCFXG>();
 
 } // namespace
 

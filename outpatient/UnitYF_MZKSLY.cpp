@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TFrmYF_MZKSLY>();
+const bool registeredTFrmYF_MZKSLY = RegisterForm<TFrmYF_MZKSLY>();
 
 TcxGridDBTableView* View(QWidget* parent, const QString& name, Query* data,
     const QList<std::tuple<QString, QString, int>>& columns, const QStringList& sums)

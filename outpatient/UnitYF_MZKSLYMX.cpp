@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TFrmYF_MZKSLYMX>();
+const bool registeredTFrmYF_MZKSLYMX = RegisterForm<TFrmYF_MZKSLYMX>();
 
 TcxGridDBTableView* View(QWidget* parent, const QString& name, Query* data,
     const QList<std::tuple<QString, QString, int>>& columns, const QStringList& sums, const QString& counted)

@@ -32,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZLSCFFY>();
+const bool registeredTfrmYF_MZLSCFFY = RegisterForm<TfrmYF_MZLSCFFY>();
 
 } // namespace
 

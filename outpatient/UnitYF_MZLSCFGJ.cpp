@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZLSCFGJ>();
+const bool registeredTfrmYF_MZLSCFGJ = RegisterForm<TfrmYF_MZLSCFGJ>();
 
 enum LineColumn { cName = 0, cStrength, cUnit, cQuantity, cPrice, cAmount };
 

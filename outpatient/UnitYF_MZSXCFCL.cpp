@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_MZSXCFCL>();
+const bool registeredTfrmYF_MZSXCFCL = RegisterForm<TfrmYF_MZSXCFCL>();
 
 } // namespace
 

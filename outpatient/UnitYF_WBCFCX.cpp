@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_WBCFCX>();
+const bool registeredTfrmYF_WBCFCX = RegisterForm<TfrmYF_WBCFCX>();
 
 } // namespace
 

@@ -38,7 +38,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_WBCFFY>();
+const bool registeredTfrmYF_WBCFFY = RegisterForm<TfrmYF_WBCFFY>();
 
 QString Now()
 {

@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_KSJY>();
+const bool registeredTfrmYF_KSJY = RegisterForm<TfrmYF_KSJY>();
 
 // Positions of the line grid's columns: keys and checks select columns by them.
 enum Col { cName = 0, cSpec, cUnit, cQty, cBuy, cBuyAmount, cRetail, cRetailAmount, cMargin, cBatch };

@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_KSJYDQR>();
+const bool registeredTfrmYF_KSJYDQR = RegisterForm<TfrmYF_KSJYDQR>();
 
 const Sql kSlips = u"SELECT R.JYDH00,G.BMMC00,Y.ZWXM00,R.CZRQ00||' '||R.CZSJ00 CZRQSJ,R.BZ0000,R.BQBMBH,"
                    u"J.ZWXM00 JCRYXM,R.QRRQ00||' '||R.QRSJ00 QRRQSJ,Q.ZWXM00 QRRXM0"

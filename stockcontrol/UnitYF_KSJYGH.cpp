@@ -36,7 +36,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_KSJYGH>();
+const bool registeredTfrmYF_KSJYGH = RegisterForm<TfrmYF_KSJYGH>();
 
 const Sql kSlips = u"SELECT 'N' XZ0000,R.CKDH00,G.BMMC00,Y.ZWXM00,R.QRRQ00,R.QRSJ00,R.QRRQ00||' '||R.QRSJ00 QRRQSJ,"
                    u"Q.ZWXM00 QRRXM0,L.ZWXM00 LYRXM0,R.JYSFYK,R.CKBMBH,J.ZWXM00 JYR000,R.YFBMBH"

@@ -34,7 +34,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_KSJYGH_HZ>();
+const bool registeredTfrmYF_KSJYGH_HZ = RegisterForm<TfrmYF_KSJYGH_HZ>();
 
 // A slip is open for the summary while confirmed, not given back and not settled by a summary.
 const Sql kDepartments

@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_KSJYHS>();
+const bool registeredTfrmYF_KSJYHS = RegisterForm<TfrmYF_KSJYHS>();
 
 // Positions of the line grid's columns: keys and checks select columns by them.
 enum Col { cName = 0, cSpec, cUnit, cQty, cRetail, cRetailAmount, cBuy, cBuyAmount, cMargin, cBatch, cExpiry, cRemark };

@@ -34,7 +34,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_KSJYQR>();
+const bool registeredTfrmYF_KSJYQR = RegisterForm<TfrmYF_KSJYQR>();
 
 const QString kReviewMode = u"科室借药审核"_s;
 

@@ -46,7 +46,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_KSQLGL>();
+const bool registeredTfrmYF_KSQLGL = RegisterForm<TfrmYF_KSQLGL>();
 
 constexpr int kCodeRole = Qt::UserRole;
 constexpr int kNumberRole = Qt::UserRole + 1;

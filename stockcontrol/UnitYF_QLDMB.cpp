@@ -32,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<Tfrm_qldmbwh>();
+const bool registeredTfrm_qldmbwh = RegisterForm<Tfrm_qldmbwh>();
 
 enum { cDrug, cName, cUnit, cQuantity };
 

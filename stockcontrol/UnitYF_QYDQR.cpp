@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_QYDQR>();
+const bool registeredTfrmYF_QYDQR = RegisterForm<TfrmYF_QYDQR>();
 
 } // namespace
 

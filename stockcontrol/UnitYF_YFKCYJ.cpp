@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPKCYJ>();
+const bool registeredTfrmYF_YPKCYJ = RegisterForm<TfrmYF_YPKCYJ>();
 
 // Both lists show the same columns; the requisition list adds the hidden drug number and remark.
 void AddListColumns(TcxGridDBTableView* view, bool requisition)

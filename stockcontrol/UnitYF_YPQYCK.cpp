@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPQYCK>();
+const bool registeredTfrmYF_YPQYCK = RegisterForm<TfrmYF_YPQYCK>();
 
 enum Col { cName = 0, cSpec, cUnit, cQty, cRetail, cAmount };
 

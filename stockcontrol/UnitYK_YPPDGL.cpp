@@ -44,7 +44,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYK_YPPDGL>();
+const bool registeredTfrmYK_YPPDGL = RegisterForm<TfrmYK_YPPDGL>();
 
 constexpr auto Ymd = &YmdText;
 

@@ -38,7 +38,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYK_YPPDSC>();
+const bool registeredTfrmYK_YPPDSC = RegisterForm<TfrmYK_YPPDSC>();
 
 const QString kLockText = u"请把已生成的盘点药品清除后，再选择盘点类型！"_s;
 

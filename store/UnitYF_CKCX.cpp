@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_CKCX>();
+const bool registeredTfrmYF_CKCX = RegisterForm<TfrmYF_CKCX>();
 
 } // namespace
 

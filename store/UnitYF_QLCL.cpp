@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_QLCL>();
+const bool registeredTfrmYF_QLCL = RegisterForm<TfrmYF_QLCL>();
 
 QString ErrorText(const std::exception& e)
 {

@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_RKCX>();
+const bool registeredTfrmYF_RKCX = RegisterForm<TfrmYF_RKCX>();
 
 } // namespace
 

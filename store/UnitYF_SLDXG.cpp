@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_SLDXG>();
+const bool registeredTfrmYF_SLDXG = RegisterForm<TfrmYF_SLDXG>();
 
 } // namespace
 

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_SLJHSC>();
+const bool registeredTfrmYF_SLJHSC = RegisterForm<TfrmYF_SLJHSC>();
 
 // Fills a code-value box from the rows, "<全部>" (the empty code) appended when asked, the first chosen.
 void Fill(TExpandComboBox* box, Query& rows, const QString& nameField, const QString& codeField, bool all)

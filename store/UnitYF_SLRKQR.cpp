@@ -36,7 +36,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_SLRKQR>();
+const bool registeredTfrmYF_SLRKQR = RegisterForm<TfrmYF_SLRKQR>();
 
 const QStringList kBatchFields {u"PH0000"_s, u"SCRQ00"_s, u"YPSXRQ"_s, u"SCCJZW"_s};
 

@@ -42,7 +42,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPBSDJ>();
+const bool registeredTfrmYF_YPBSDJ = RegisterForm<TfrmYF_YPBSDJ>();
 
 // Positions of the line grid's columns: keys and checks select columns by them.
 enum Col { cName = 0, cSpec, cUnit, cReason, cQty, cBuy, cBuyAmount, cRetailAmount, cMargin, cBatch };

@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPBSQR>();
+const bool registeredTfrmYF_YPBSQR = RegisterForm<TfrmYF_YPBSQR>();
 
 } // namespace
 

@@ -42,7 +42,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPCK>();
+const bool registeredTfrmYF_YPCK = RegisterForm<TfrmYF_YPCK>();
 
 enum Col { cName = 0, cSpec, cUnit, cQty, cBuy, cBuyAmount, cRetail, cRetailAmount, cMargin, cBatch };
 

@@ -38,7 +38,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPCKD>();
+const bool registeredTfrmYF_YPCKD = RegisterForm<TfrmYF_YPCKD>();
 
 const QString kLossName = u"报损出库"_s;
 // Sky blue ($F0CAA6 as blue-green-red).

@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPCKQR>();
+const bool registeredTfrmYF_YPCKQR = RegisterForm<TfrmYF_YPCKQR>();
 
 const Sql kListColumns = u"SELECT R.CKLXBH,R.CKDH00,L.CKLXMC,G.BMMC00,Y.ZWXM00,R.SRRQ00||R.SRSJ00 SRRQ00,R.CKBMBH"
                          u" FROM YF_YPCKD0 R JOIN VW_YF_YPCKFX G ON R.CKBMBH=G.BMBH00"

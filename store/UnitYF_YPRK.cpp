@@ -37,7 +37,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPRK>();
+const bool registeredTfrmYF_YPRK = RegisterForm<TfrmYF_YPRK>();
 
 // Positions of the line grid's columns: keys and checks select columns by them.
 enum Col {

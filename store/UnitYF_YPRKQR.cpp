@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPRKQR>();
+const bool registeredTfrmYF_YPRKQR = RegisterForm<TfrmYF_YPRKQR>();
 
 } // namespace
 

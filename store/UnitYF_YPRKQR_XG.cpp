@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPRKQR_XG>();
+const bool registeredTfrmYF_YPRKQR_XG = RegisterForm<TfrmYF_YPRKQR_XG>();
 
 } // namespace
 

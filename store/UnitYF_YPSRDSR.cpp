@@ -38,7 +38,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPSRDSR>();
+const bool registeredTfrmYF_YPSRDSR = RegisterForm<TfrmYF_YPSRDSR>();
 
 enum Col {
     cName = 0,

@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPTJ>();
+const bool registeredTfrmYF_YPTJ = RegisterForm<TfrmYF_YPTJ>();
 
 } // namespace
 

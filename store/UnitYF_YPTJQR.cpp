@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPTJQR>();
+const bool registeredTfrmYF_YPTJQR = RegisterForm<TfrmYF_YPTJQR>();
 
 constexpr int kActualStockColumn = 8;
 

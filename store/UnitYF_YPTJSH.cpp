@@ -32,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPTJSH>();
+const bool registeredTfrmYF_YPTJSH = RegisterForm<TfrmYF_YPTJSH>();
 
 } // namespace
 

@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPTKCK>();
+const bool registeredTfrmYF_YPTKCK = RegisterForm<TfrmYF_YPTKCK>();
 
 // Positions of the line grid's columns: keys and checks select columns by them.
 enum Col {

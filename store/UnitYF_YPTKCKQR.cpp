@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPTKCKQR>();
+const bool registeredTfrmYF_YPTKCKQR = RegisterForm<TfrmYF_YPTKCKQR>();
 
 } // namespace
 

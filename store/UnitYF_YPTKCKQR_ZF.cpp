@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPTKCKQR_ZF>();
+const bool registeredTfrmYF_YPTKCKQR_ZF = RegisterForm<TfrmYF_YPTKCKQR_ZF>();
 
 } // namespace
 

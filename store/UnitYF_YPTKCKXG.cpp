@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPTKCKXG>();
+const bool registeredTfrmYF_YPTKCKXG = RegisterForm<TfrmYF_YPTKCKXG>();
 
 } // namespace
 

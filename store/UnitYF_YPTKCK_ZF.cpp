@@ -40,7 +40,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPTKCK_ZF>();
+const bool registeredTfrmYF_YPTKCK_ZF = RegisterForm<TfrmYF_YPTKCK_ZF>();
 
 // Positions of the line grid's columns: keys and checks select columns by them.
 enum Col {

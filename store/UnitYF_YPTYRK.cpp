@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPTYRK>();
+const bool registeredTfrmYF_YPTYRK = RegisterForm<TfrmYF_YPTYRK>();
 
 // Positions of the line grid's columns: keys and checks select columns by them.
 enum Col { cName = 0, cSpec, cUnit, cQty, cRetail, cRetailAmount, cBuy, cBuyAmount, cMargin, cBatch, cExpiry };

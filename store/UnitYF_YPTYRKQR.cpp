@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YPTYRKQR>();
+const bool registeredTfrmYF_YPTYRKQR = RegisterForm<TfrmYF_YPTYRKQR>();
 
 } // namespace
 

@@ -52,7 +52,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYK_SLDCL>();
+const bool registeredTfrmYK_SLDCL = RegisterForm<TfrmYK_SLDCL>();
 
 // The receiver's password goes to its own window; every other identity check to the staff dialog.
 const bool passwordWindowSet = [] {

@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BQKFFY>();
+const bool registeredTfrmYF_BQKFFY = RegisterForm<TfrmYF_BQKFFY>();
 
 } // namespace
 

@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BQKFHZ>();
+const bool registeredTfrmYF_BQKFHZ = RegisterForm<TfrmYF_BQKFHZ>();
 
 constexpr quint32 kValuableDrugColour = 0xABABFE;
 

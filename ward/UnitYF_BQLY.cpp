@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BQLY>();
+const bool registeredTfrmYF_BQLY = RegisterForm<TfrmYF_BQLY>();
 
 constexpr quint32 kValuableDrugColour = 0xABABFE;
 

@@ -39,7 +39,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BQTYKD>();
+const bool registeredTfrmYF_BQTYKD = RegisterForm<TfrmYF_BQTYKD>();
 
 // The columns both grids show; the order adds 退药数量 before 总数量.
 void AddLineColumns(TDBGridEh* grid, bool order)

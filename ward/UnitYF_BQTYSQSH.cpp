@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered
+const bool registeredBQTYSQSH
     = RegisterForm<TfrmYF_BQTYSQSH>() && RegisterForm<TfrmYF_BQZJTYSH>() && RegisterForm<TfrmYF_BQKFTYSH>();
 
 } // namespace

@@ -32,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BQTYZX>();
+const bool registeredTfrmYF_BQTYZX = RegisterForm<TfrmYF_BQTYZX>();
 
 const Sql kNotCharged = u" and not exists (select 1 from YF_YZYPSQ d where d.YPQLPC = a.CXPCID and a.CXPCID is not "
                         "null and d.QLZT00='1') "_sql;

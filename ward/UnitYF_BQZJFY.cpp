@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BQZJFY>();
+const bool registeredTfrmYF_BQZJFY = RegisterForm<TfrmYF_BQZJFY>();
 
 constexpr quint32 kValuableDrugColour = 0xABABFE;
 

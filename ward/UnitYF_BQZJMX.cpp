@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BQZJMX>();
+const bool registeredTfrmYF_BQZJMX = RegisterForm<TfrmYF_BQZJMX>();
 
 } // namespace
 

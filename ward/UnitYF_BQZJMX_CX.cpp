@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BQZJMX_CX>();
+const bool registeredTfrmYF_BQZJMX_CX = RegisterForm<TfrmYF_BQZJMX_CX>();
 
 } // namespace
 

@@ -54,7 +54,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BQZYBY>();
+const bool registeredTfrmYF_BQZYBY = RegisterForm<TfrmYF_BQZYBY>();
 
 const QString kAll = u"<全部>"_s;
 const QString kSelectAll = u"全选(&A)"_s;

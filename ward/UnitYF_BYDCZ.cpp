@@ -34,7 +34,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BYDCZ>();
+const bool registeredTfrmYF_BYDCZ = RegisterForm<TfrmYF_BYDCZ>();
 
 const QString kSelectAll = u"全选(&Q)"_s;
 const QString kSelectNone = u"全弃(&Q)"_s;

@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BYDPY>();
+const bool registeredTfrmYF_BYDPY = RegisterForm<TfrmYF_BYDPY>();
 
 constexpr int kRefreshMs = 30000;
 

@@ -36,7 +36,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_BYDXZ>();
+const bool registeredTfrmYF_BYDXZ = RegisterForm<TfrmYF_BYDXZ>();
 
 // The request lines of dispensed, not returned, normal sheets.
 const Sql kLineFilter = u" AND A.QLZT00 IN ('2','4','5','6') AND A.CXBZ00<>'-' AND A.THBZ00='0' "_sql;

@@ -32,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_DPTYKD>();
+const bool registeredTfrmYF_DPTYKD = RegisterForm<TfrmYF_DPTYKD>();
 
 void Columns(TDBGridEh* grid, const QList<QPair<QString, QString>>& columns)
 {

@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_YZSH>();
+const bool registeredTfrmYF_YZSH = RegisterForm<TfrmYF_YZSH>();
 
 } // namespace
 

@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_ZYBRTY>();
+const bool registeredTfrmYF_ZYBRTY = RegisterForm<TfrmYF_ZYBRTY>();
 
 } // namespace
 

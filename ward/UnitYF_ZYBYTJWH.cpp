@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const bool registered = RegisterForm<TfrmYF_ZYBYTJWH>();
+const bool registeredTfrmYF_ZYBYTJWH = RegisterForm<TfrmYF_ZYBYTJWH>();
 
 const QString rootCaption = u"住院摆药条件"_s;
 const QString itemWithoutList1 = u"补申请摆药单标志"_s;
