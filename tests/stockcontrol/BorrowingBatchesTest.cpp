@@ -73,9 +73,13 @@ protected:
     {
         ASSERT_EQ(outcome.Result, TBorrowOutcome::Done) << outcome.Message.toStdString();
     }
-    void Confirmed(const TSpResult& result) const
+    // Confirms a document in a write block of its own, kept only when the routine succeeds.
+    void Confirmed(const std::function<TSpResult()>& confirm) const
     {
-        connection->Execute(result.Failed() ? u"ROLLBACK"_sql : u"COMMIT"_sql);
+        Transaction work;
+        const TSpResult result = confirm();
+        if (!result.Failed())
+            work.Commit();
         ASSERT_EQ(result.Flag, u"1"_s) << result.Message.toStdString();
     }
 
@@ -105,7 +109,7 @@ TEST_F(BorrowingBatches, APerDrugBorrowingGoesBackIntoTheBatchesItLeft)
                 const TBorrowOutcome whole = TSlipGiveBackRun({402, false, 1011, 402}).Run({slip_});
                 Done(whole);
                 EXPECT_EQ(Batches(1001), u"A2312:0 A2401:222"_s);
-                Confirmed(AuditStockInDoc(whole.Number, {}, {}, u"1011"_s, u"402"_s, u"N"_s));
+                Confirmed([&] { return AuditStockInDoc(whole.Number, {}, {}, u"1011"_s, u"402"_s, u"N"_s); });
             },
             {}},
         {"by department", [&](const QString&) { Done(GiveBackSummary(402, u"201"_s, {u"1001"_s}, 1011, 402)); }, {}},
@@ -114,7 +118,7 @@ TEST_F(BorrowingBatches, APerDrugBorrowingGoesBackIntoTheBatchesItLeft)
                 const TBorrowOutcome converted = ConvertBorrowing(slip_, {}, {}, 1011, 402);
                 Done(converted);
                 EXPECT_EQ(Batches(1001), u"A2312:30 A2401:240"_s);
-                Confirmed(AuditStockOutDoc(converted.Number, {}, {}, u"1011"_s, u"402"_s, u"N"_s));
+                Confirmed([&] { return AuditStockOutDoc(converted.Number, {}, {}, u"1011"_s, u"402"_s, u"N"_s); });
             },
             u"A2312:0 A2401:222"_s},
         {"the department's rest into a stock-out",
@@ -122,7 +126,7 @@ TEST_F(BorrowingBatches, APerDrugBorrowingGoesBackIntoTheBatchesItLeft)
                 const TBorrowOutcome converted = ConvertSummary(402, u"201"_s, u"01"_s, {line}, 1011);
                 Done(converted);
                 EXPECT_EQ(Batches(1001), u"A2312:30 A2401:240"_s);
-                Confirmed(AuditStockOutDoc(converted.Number, {}, {}, u"1011"_s, u"402"_s, u"N"_s));
+                Confirmed([&] { return AuditStockOutDoc(converted.Number, {}, {}, u"1011"_s, u"402"_s, u"N"_s); });
             },
             u"A2312:0 A2401:222"_s},
     };
@@ -153,7 +157,7 @@ TEST_F(BorrowingBatches, ASlipWithoutBatchRecordsGoesBackIntoTheBatchItsLineName
     const TBorrowOutcome converted = ConvertSummary(402, u"201"_s, u"01"_s, {u"8701"_s}, 1011);
     Done(converted);
     EXPECT_EQ(Batches(1001), u"A2312:0 A2401:288"_s);
-    Confirmed(AuditStockOutDoc(converted.Number, {}, {}, u"1011"_s, u"402"_s, u"N"_s));
+    Confirmed([&] { return AuditStockOutDoc(converted.Number, {}, {}, u"1011"_s, u"402"_s, u"N"_s); });
     EXPECT_EQ(Batches(1001), u"A2312:0 A2401:240"_s);
 
     Done(GiveBackLine({u"0000008701"_s, u"8702"_s, 1, true, 1011, 402}));

@@ -203,9 +203,13 @@ TEST_F(BorrowingSummary, TheTickedRestsTurnIntoOneStockOutOnce)
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error) << Shown().join(u" | "_s).toStdString();
     EXPECT_TRUE(Shown()[0].startsWith(u"转出库单操作失败！"_s)) << Shown()[0].toStdString();
 
-    const TSpResult confirmed = AuditStockOutDoc(no, {}, {}, u"1011"_s, u"402"_s, u"N"_s);
-    connection->Execute(confirmed.Failed() ? u"ROLLBACK"_sql : u"COMMIT"_sql);
-    EXPECT_EQ(confirmed.Flag, u"1"_s) << confirmed.Message.toStdString();
+    {
+        Transaction work;
+        const TSpResult confirmed = AuditStockOutDoc(no, {}, {}, u"1011"_s, u"402"_s, u"N"_s);
+        if (!confirmed.Failed())
+            work.Commit();
+        EXPECT_EQ(confirmed.Flag, u"1"_s) << confirmed.Message.toStdString();
+    }
     EXPECT_DOUBLE_EQ(Stock(1001), borrowed);
     // The whole slip given back later brings back only what was not converted.
     ASSERT_EQ(TSlipGiveBackRun({402, false, 1011, 402}).Run({u"9900000211"_s}).Result, TBorrowOutcome::Done);
