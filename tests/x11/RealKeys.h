@@ -188,12 +188,16 @@ protected:
         Xdo(QStringList {u"key"_s, u"--delay"_s, QString::number(kKeyDelayMs)} + keys);
     }
     void Type(const QString& text) { Xdo({u"type"_s, u"--delay"_s, QString::number(kKeyDelayMs), text}); }
-    // A drug chosen by its initials from the lookup list, its quantity typed, and the keys that follow it, as a
-    // pharmacist types them: no pause between the keys.
-    void TypeDrugLine(const QString& initials, const QString& quantity, const QStringList& after)
+    // A drug chosen by its initials from the lookup list, Enter on through the fields before its quantity (one
+    // by default), the quantity typed, and the keys that follow it, as a pharmacist types them: no pause between
+    // the keys.
+    void TypeDrugLine(const QString& initials, const QString& quantity, const QStringList& after, int enters = 1)
     {
         Type(initials);
-        Keys({u"Return"_s});
+        QStringList returns;
+        for (int i = 0; i < enters; ++i)
+            returns << u"Return"_s;
+        Keys(returns);
         Type(quantity);
         Keys(after);
     }

@@ -40,14 +40,8 @@ TEST_F(RealKeysPricing, AnOutpatientPrescriptionTypedWithoutPausesKeepsItsDoctor
     Keys({u"F2"_s, u"alt+a"_s});
     Type(u"wys"_s); // 吴医生 2001
     Keys({u"Return"_s});
-    Type(u"amxljn"_s); // 阿莫西林胶囊
-    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
-    Type(u"2"_s);
-    Keys({u"Return"_s});
-    Type(u"zsytbfxn"_s); // 注射用头孢呋辛钠
-    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
-    Type(u"3"_s);
-    Keys({u"Return"_s, u"alt+s"_s});
+    TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s}, 5); // 阿莫西林胶囊
+    TypeDrugLine(u"zsytbfxn"_s, u"3"_s, {u"Return"_s, u"alt+s"_s}, 5); // 注射用头孢呋辛钠
     ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
     EXPECT_FALSE(Shown(u"医生不能为空!"_s)) << HostErrors();
     EXPECT_EQ(OutpatientPricedNow(), u"MZ0000060001 1001 2,MZ0000060001 1002 3"_s) << HostErrors();
@@ -72,10 +66,7 @@ TEST_F(RealKeysPricing, TheRegistrationChooserOpenedByF2TakesTheKeysAtOnce)
     Keys({u"Down"_s, u"Return"_s});
     Type(u"wys"_s); // 吴医生 2001
     Keys({u"Return"_s});
-    Type(u"amxljn"_s); // 阿莫西林胶囊
-    Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
-    Type(u"2"_s);
-    Keys({u"Return"_s, u"alt+s"_s});
+    TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s, u"alt+s"_s}, 5); // 阿莫西林胶囊
     ASSERT_TRUE(WaitShown(u"保存成功!"_s)) << HostErrors();
     EXPECT_FALSE(Shown(u"该挂号号不存在或已经失效！"_s)) << HostErrors();
     EXPECT_EQ(OutpatientPricedNow(), u"MZ0000060091 1001 2"_s) << HostErrors();
@@ -95,10 +86,7 @@ TEST_F(RealKeysPricing, F2InTheInpatientPricingWindowReadsTheCardAndStartsThePat
     Keys({u"F2"_s});
     Type(u"wys"_s); // 吴医生 2001
     Keys({u"Return"_s});
-    Type(u"amxljn"_s); // 阿莫西林胶囊
-    Keys({u"Return"_s});
-    Type(u"2"_s);
-    Keys({u"Return"_s, u"alt+s"_s});
+    TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s, u"alt+s"_s}); // 阿莫西林胶囊
     ASSERT_TRUE(WaitShown(u"保存成功"_s))
         << "F2 read " << (CardRead() ? "the card" : "no card") << "; " << HostErrors();
     EXPECT_EQ(
