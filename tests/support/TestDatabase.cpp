@@ -37,7 +37,7 @@ QString Quoted(const QString& value)
     return u'\'' + out + u'\'';
 }
 
-// As the owner (PGUSER) unless a role is named.
+// As the administrator (PGUSER) unless a role is named.
 Conn ConnectTo(const QString& dbname, const QString& role = {})
 {
     const QByteArray info
@@ -132,7 +132,7 @@ QString RunAsOwner(const QString& dbname, const Sql& sql, const QVariantMap& par
     };
     const bool pooled = bool(c);
     if (!c)
-        c = ConnectTo(dbname);
+        c = ConnectTo(dbname, TestDatabase::OwnerRole());
     try {
         QString value = Run(c.get(), sql, params);
         giveBack(c);
@@ -167,9 +167,12 @@ TestDatabase::TestDatabase()
     const Sql from = Sql::PlainName(QString::fromUtf8(tmpl));
     Run(admin.get(), "drop database if exists "_sql + copy);
     // A file copy of the small template is quicker than logging every page of it.
-    Run(admin.get(), "create database "_sql + copy + " template "_sql + from + " strategy file_copy"_sql);
-    Conn own = ConnectTo(name_);
-    Run(own.get(), "select yf_configure_database(:ZONE)"_sql,
+    Run(admin.get(),
+        "create database "_sql + copy + " owner "_sql + Sql::PlainName(OwnerRole()) + " template "_sql + from
+            + " strategy file_copy"_sql);
+    // Settings of a database are not copied with it; only the administrator may name its preloaded libraries.
+    Conn settings = ConnectTo(name_);
+    Run(settings.get(), "select yf_configure_database(:ZONE)"_sql,
         {{QStringLiteral("ZONE"), Zone().isEmpty() ? QStringLiteral("UTC") : Zone()}});
     stockBaseline_ = StockLedgerBaseline(*this);
 }
@@ -199,6 +202,11 @@ QString TestDatabase::ModuleRole()
     return RoleFrom("YF_MODULE_ROLE", QStringLiteral("yf_module"));
 }
 
+QString TestDatabase::OwnerRole()
+{
+    return RoleFrom("YF_OWNER_ROLE", QStringLiteral("yf_owner"));
+}
+
 QString TestDatabase::ReportRole()
 {
     return RoleFrom("YF_REPORT_ROLE", QStringLiteral("yf_report"));
@@ -217,6 +225,11 @@ std::unique_ptr<Database> TestDatabase::Connect() const
         throw std::runtime_error("the module's role " + ModuleRole().toStdString()
             + " is a superuser: the tests work as an ordinary role (YF_MODULE_ROLE)");
     return db;
+}
+
+std::unique_ptr<Database> TestDatabase::ConnectAsOwner() const
+{
+    return Database::Open(u"dbname="_s + Quoted(name_) + u" user="_s + Quoted(OwnerRole()));
 }
 
 void TestDatabase::Exec(const Sql& sql, const QVariantMap& params) const

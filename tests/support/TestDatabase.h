@@ -1,9 +1,9 @@
 #pragma once
 // A fresh copy of the template database for one test suite. The test command builds the template
-// and exports PGHOST/PGPORT/PGUSER (the owner) and YF_TEMPLATE_DB.
+// and exports PGHOST/PGPORT/PGUSER (the administrator) and YF_TEMPLATE_DB.
 // The module's connections (ConnInfo, Connect) use the module's role, as at a site; Exec and Scalar are
-// the owner's connection, for fixtures the module's role may not make (tables, triggers, functions) and
-// for checks.
+// the owner's connection (YF_OWNER_ROLE, no superuser), for fixtures the module's role may not make (tables,
+// triggers, functions) and for checks.
 
 #include <QDateTime>
 #include <QString>
@@ -28,8 +28,11 @@ public:
     // Another workstation: a connection of its own through the data layer, as the module's role (never a
     // superuser: that throws).
     std::unique_ptr<Database> Connect() const;
+    // The owner through the data layer, for the routines only other routines call (the stock routine's steps).
+    std::unique_ptr<Database> ConnectAsOwner() const;
 
     static QString ModuleRole();
+    static QString OwnerRole();
     static QString ReportRole();
 
     // Runs SQL as the owner outside the data layer, in its own committed transaction (fixtures, checks).
