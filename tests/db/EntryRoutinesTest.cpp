@@ -107,6 +107,21 @@ TEST_F(EntryRoutinesTest, TheModulesRoleExecutesTheListedRoutinesAndNoOther)
         QString());
 }
 
+// A routine the owner adds later runs for the owner alone until the list names it and the load grants it.
+TEST_F(EntryRoutinesTest, ARoutineAddedLaterIsClosed)
+{
+    // The test copies open the routines their fixtures add; a site's database does not.
+    routinesDb->Exec("alter default privileges for role "_sql + Sql::PlainName(TestDatabase::OwnerRole())
+        + " revoke execute on routines from "_sql + Sql::PlainName(TestDatabase::ModuleRole()));
+    routinesDb->Exec(u"create function yf_added_later() returns int language sql as 'select 1'"_sql);
+    const std::unique_ptr<Database> module = routinesDb->Connect();
+    EXPECT_TRUE(RefusalOf(*module, u"select yf_added_later()"_sql).contains(u"permission denied"_s));
+    EXPECT_EQ(routinesDb->Scalar(u"select has_function_privilege(:R, 'yf_added_later()', 'execute')"_sql,
+                  {{u"R"_s, TestDatabase::ReportRole()}}),
+        u"f"_s);
+    routinesDb->Exec(u"drop function yf_added_later()"_sql);
+}
+
 // What the module's statements, views, column defaults and report templates call must be on the list, and so
 // must what a listed function that reads with the caller's rights calls in turn.
 TEST_F(EntryRoutinesTest, EveryRoutineTheModuleNamesIsListed)

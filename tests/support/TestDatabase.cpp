@@ -174,6 +174,10 @@ TestDatabase::TestDatabase()
     Conn settings = ConnectTo(name_);
     Run(settings.get(), "select yf_configure_database(:ZONE)"_sql,
         {{QStringLiteral("ZONE"), Zone().isEmpty() ? QStringLiteral("UTC") : Zone()}});
+    // Routines a suite makes later stand in for a site's own (test doubles the module calls): the module's to
+    // run, as a routine of the list would be. A routine the load made stays as the list says.
+    Exec("alter default privileges for role "_sql + Sql::PlainName(OwnerRole()) + " grant execute on routines to "_sql
+        + Sql::PlainName(ModuleRole()));
     stockBaseline_ = StockLedgerBaseline(*this);
 }
 
@@ -248,6 +252,7 @@ void TestDatabase::LetModuleWriteForFixtures() const
     for (const QString& table : kept)
         Exec(u"grant insert, update, delete on "_sql + Sql::PlainName(table) + u" to "_sql
             + Sql::PlainName(ModuleRole()));
+    Exec(u"grant execute on procedure SP_YF_KCBD00, SP_YK_KCBD00 to "_sql + Sql::PlainName(ModuleRole()));
 }
 
 namespace {
