@@ -100,10 +100,8 @@ ReportRun::ReportRun(Database* module)
     if (db->InTransaction())
         db->Rollback();
     db->StartTransaction();
-    // A statement of an earlier run may have changed the session's settings: the time limit is set again for
-    // this run, and the run stops rather than write.
-    Query check(u"select current_setting('transaction_read_only'), set_config('statement_timeout', :MS, true)"_sql, db);
-    check.ParamByName(u"MS"_s).SetAsString(QString::number(kReportStatementTimeoutMs));
+    // A statement of an earlier run may have changed the session's default: the run stops rather than write.
+    Query check(u"select current_setting('transaction_read_only')"_sql, db);
     check.Open();
     if (check.Fields(0).AsString() != u"on"_s) {
         db->Rollback();

@@ -47,11 +47,11 @@ QStringList SortedNames(const QSet<QString>& names)
 
 // The books a stray routine would move: stock, batches, ledger, balances and the documents named below.
 const Sql kRoutineBooks = u"select (select sum(YKKCSL) from YF_YPKCXX) || '/' || (select sum(YKKCSL) from YF_PCKCMX)"
-                   " || '/' || (select sum(KCSL00) from YK_PCKCMX) || '/' || (select count(*) from YF_YPMXZ0)"
-                   " || '/' || (select count(*) from YK_YPMXZ0) || '/' || (select sum(XJYE00) from SF_BRZHXX)"
-                   " || '/' || (select count(*) from YK_YPQLD0) || '/' || (select count(*) from YK_YPQLMX)"
-                   " || '/' || (select count(*) from YK_YPRKD0) || '/' || (select count(*) from YF_KCBDLX)"
-                   " || '/' || (select string_agg(YPQLDH || QLZT00, ',' order by YPQLDH) from YK_YPQLD0)"_sql;
+                          " || '/' || (select sum(KCSL00) from YK_PCKCMX) || '/' || (select count(*) from YF_YPMXZ0)"
+                          " || '/' || (select count(*) from YK_YPMXZ0) || '/' || (select sum(XJYE00) from SF_BRZHXX)"
+                          " || '/' || (select count(*) from YK_YPQLD0) || '/' || (select count(*) from YK_YPQLMX)"
+                          " || '/' || (select count(*) from YK_YPRKD0) || '/' || (select count(*) from YF_KCBDLX)"
+                          " || '/' || (select string_agg(YPQLDH || QLZT00, ',' order by YPQLDH) from YK_YPQLD0)"_sql;
 
 } // namespace
 
@@ -69,9 +69,10 @@ protected:
 // Whoever loads it, the schema belongs to an owner that is no superuser and cannot make roles.
 TEST_F(EntryRoutinesTest, TheOwnerIsNoSuperuser)
 {
-    EXPECT_EQ(routinesDb->Scalar(u"select string_agg(distinct r.rolname || ':' || r.rolsuper || r.rolcreaterole"
-                                 " || r.rolcreatedb || r.rolbypassrls, ',') from pg_class c"
-                                 " join pg_roles r on r.oid = c.relowner where c.relnamespace = 'public'::regnamespace"_sql),
+    EXPECT_EQ(
+        routinesDb->Scalar(u"select string_agg(distinct r.rolname || ':' || r.rolsuper || r.rolcreaterole"
+                           " || r.rolcreatedb || r.rolbypassrls, ',') from pg_class c"
+                           " join pg_roles r on r.oid = c.relowner where c.relnamespace = 'public'::regnamespace"_sql),
         TestDatabase::OwnerRole() + u":falsefalsefalsefalse"_s);
     EXPECT_EQ(routinesDb->Scalar(u"select string_agg(distinct pg_get_userbyid(p.proowner), ',') from pg_proc p"
                                  " where p.pronamespace = 'public'::regnamespace"_sql),
@@ -85,24 +86,26 @@ TEST_F(EntryRoutinesTest, TheModulesRoleExecutesTheListedRoutinesAndNoOther)
     const QVariantMap roles {{u"M"_s, TestDatabase::ModuleRole()}, {u"R"_s, TestDatabase::ReportRole()}};
     const Sql ours = u" from pg_proc p where p.pronamespace = 'public'::regnamespace and not exists (select 1 from"
                      " pg_depend d where d.classid = 'pg_proc'::regclass and d.objid = p.oid and d.deptype = 'e')"_sql;
-    const QSet<QString> listed = RoutineNames(routinesDb->Scalar(u"select array_to_string(yf_module_routines(), ',')"_sql));
+    const QSet<QString> listed
+        = RoutineNames(routinesDb->Scalar(u"select array_to_string(yf_module_routines(), ',')"_sql));
     ASSERT_GT(listed.size(), 50);
-    const QSet<QString> module = RoutineNames(routinesDb->Scalar(
-        u"select string_agg(distinct p.proname, ',')"_sql + ours + u" and has_function_privilege(:M, p.oid, 'execute')"_sql,
+    const QSet<QString> module = RoutineNames(routinesDb->Scalar(u"select string_agg(distinct p.proname, ',')"_sql
+            + ours + u" and has_function_privilege(:M, p.oid, 'execute')"_sql,
         roles));
     EXPECT_EQ(SortedNames(module), SortedNames(listed));
     // Every overload of a listed name, and none runs for PUBLIC.
-    EXPECT_EQ(routinesDb->Scalar(u"select coalesce(string_agg(p.oid::regprocedure::text, ','), '')"_sql + ours
-                  + u" and (p.proname = any (yf_module_routines())) <> has_function_privilege(:M, p.oid, 'execute')"_sql,
-                  roles),
+    EXPECT_EQ(
+        routinesDb->Scalar(u"select coalesce(string_agg(p.oid::regprocedure::text, ','), '')"_sql + ours
+                + u" and (p.proname = any (yf_module_routines())) <> has_function_privilege(:M, p.oid, 'execute')"_sql,
+            roles),
         QString());
     EXPECT_EQ(routinesDb->Scalar(u"select coalesce(string_agg(p.oid::regprocedure::text, ','), '')"_sql + ours
                   + u" and exists (select 1 from aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a"
                     " where a.grantee = 0)"_sql),
         QString());
     EXPECT_EQ(routinesDb->Scalar(u"select coalesce(string_agg(p.oid::regprocedure::text, ','), '')"_sql + ours
-                  + u" and has_function_privilege(:R, p.oid, 'execute')"
-                    " <> (p.proname = any (yf_module_routines()) and not p.prosecdef)"_sql,
+                      + u" and has_function_privilege(:R, p.oid, 'execute')"
+                        " <> (p.proname = any (yf_module_routines()) and not p.prosecdef)"_sql,
                   roles),
         QString());
 }
@@ -126,7 +129,8 @@ TEST_F(EntryRoutinesTest, ARoutineAddedLaterIsClosed)
 // must what a listed function that reads with the caller's rights calls in turn.
 TEST_F(EntryRoutinesTest, EveryRoutineTheModuleNamesIsListed)
 {
-    const QSet<QString> listed = RoutineNames(routinesDb->Scalar(u"select array_to_string(yf_module_routines(), ',')"_sql));
+    const QSet<QString> listed
+        = RoutineNames(routinesDb->Scalar(u"select array_to_string(yf_module_routines(), ',')"_sql));
     const QStringList routines
         = routinesDb
               ->Scalar(u"select string_agg(distinct p.proname, ',') from pg_proc p"
@@ -199,7 +203,8 @@ TEST_F(EntryRoutinesTest, RoutinesOffTheListAreRefused)
     }
     EXPECT_EQ(routinesDb->Scalar(kRoutineBooks), before);
     // ... and the role has gained no right on the way.
-    EXPECT_EQ(RefusalOf(*module, u"update YF_YPKCXX set YKKCSL = YKKCSL + 1"_sql).contains(u"permission denied"_s), true);
+    EXPECT_EQ(
+        RefusalOf(*module, u"update YF_YPKCXX set YKKCSL = YKKCSL + 1"_sql).contains(u"permission denied"_s), true);
     EXPECT_EQ(routinesDb->Scalar(u"select count(*) from pg_namespace where nspname = 'public'"
                                  " and has_schema_privilege(:M, oid, 'create')"_sql,
                   {{u"M"_s, TestDatabase::ModuleRole()}}),
@@ -234,7 +239,8 @@ TEST_F(EntryRoutinesTest, TheRemoteStoreIsNeverTheDatabasesOwnSchema)
     routinesDb->Exec(u"call yf_store_link_create('yklink')"_sql);
     ASSERT_EQ(link(u"yklink"_s), QString());
     ASSERT_EQ(RefusalOf(*module, u"call SP_YF_FSQLD0('0000006601')"_sql), QString());
-    ASSERT_EQ(RefusalOf(*module, u"update yklink.YK_YPQLD0 set QLZT00 = '0' where YPQLDH = '0000006601'"_sql), QString());
+    ASSERT_EQ(
+        RefusalOf(*module, u"update yklink.YK_YPQLD0 set QLZT00 = '0' where YPQLDH = '0000006601'"_sql), QString());
     ASSERT_EQ(RefusalOf(*module, u"update yklink.YK_YPQLMX set SFSL00 = SFSL00 * 100 where YPQLDH = '0000006601'"_sql),
         QString());
     const Sql lines = u"select string_agg(YPQLPC || ':' || coalesce(SFSL00, 0), ',' order by YPQLPC) from YK_YPQLMX"
