@@ -60,6 +60,10 @@ class Flat:
         return m.group(0)[: m.group(0).index("\x00", 1) + 1]
 
 
+def arrow_at(code, i):
+    return i >= 0 and code.startswith("->", i)
+
+
 def operand_end(code, i):
     """The end of the postfix expression (names, member access, calls, subscripts, literals) that starts at i."""
     depth = 0
@@ -74,8 +78,7 @@ def operand_end(code, i):
             if depth == 0:
                 break
             depth -= 1
-        elif depth == 0 and not (c.isalnum() or c in "_.:" or code.startswith("->", i)
-                                 or code.startswith("->", i - 1)):
+        elif depth == 0 and not (c.isalnum() or c in "_.:" or arrow_at(code, i) or arrow_at(code, i - 1)):
             break
         i += 1
     return i
@@ -95,8 +98,7 @@ def operand_start(code, i):
             if depth == 0:
                 break
             depth -= 1
-        elif depth == 0 and not (c.isalnum() or c in "_.:" or code.startswith("->", i - 1)
-                                 or code.startswith("->", i - 2)):
+        elif depth == 0 and not (c.isalnum() or c in "_.:" or arrow_at(code, i - 1) or arrow_at(code, i - 2)):
             break
         i -= 1
     return i
