@@ -225,10 +225,11 @@ TEST_F(EntryRoutinesTest, TheRemoteStoreIsNeverTheDatabasesOwnSchema)
             " on conflict (NAME00) do update set VALUE0 = excluded.VALUE0"_sql,
             {{u"L"_s, name}});
     };
+    const Sql copies[] = {u"call SP_YF_FSQLD0('0000006601')"_sql, u"call SP_YF_FSTKD0('0000000001')"_sql,
+        u"call SP_YF_GXSFSL(401, '20260101', '20271231')"_sql};
     for (const QString& own : {u"public"_s, u"PUBLIC"_s, u"oracle"_s, u"pg_catalog"_s, u"information_schema"_s}) {
         ASSERT_EQ(link(own), QString());
-        for (const Sql& call : {u"call SP_YF_FSQLD0('0000006601')"_sql, u"call SP_YF_FSTKD0('0000000001')"_sql,
-                 u"call SP_YF_GXSFSL(401, '20260101', '20271231')"_sql}) {
+        for (const Sql& call : copies) {
             EXPECT_TRUE(RefusalOf(*module, call).contains(u"药库连接名"_s + own + u"无效!"_s))
                 << own.toStdString() << ": " << call.Text().toStdString();
         }

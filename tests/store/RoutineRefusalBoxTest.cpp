@@ -42,9 +42,10 @@ public:
         testDb->Exec(u"insert into YF_YPRKD0 (RKDH00, YFBMBH, RKBMBH, RKLXBH, RKZT00, CZY000, RKRQ00, RKSJ00, LYR000)"
                      " values (:N, 401, :F, :T, '0', 1001, '20261201', '08:00:00', 1001)"_sql,
             {{u"N"_s, no}, {u"F"_s, from}, {u"T"_s, type}});
-        testDb->Exec(u"insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00,"
-                     " LSDJ00, SCPH00, YPSXRQ, YKRKPC) values (nextval('SQ_YF_YPRKMX_YPRKPC'), :N, 1001, '阿莫西林胶囊',"
-                     " '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', 1)"_sql,
+        testDb->Exec(
+            u"insert into YF_YPRKMX (YPRKPC, RKDH00, YPNM00, YPMC00, YPGG00, RKSL00, RKDW00, ZHL000, GJDJ00,"
+            " LSDJ00, SCPH00, YPSXRQ, YKRKPC) values (nextval('SQ_YF_YPRKMX_YPRKPC'), :N, 1001, '阿莫西林胶囊',"
+            " '0.25g*24粒', 1, '盒', 24, 10, 12, 'A2401', '20270228', 1)"_sql,
             {{u"N"_s, no}});
     }
     void Counting() { testDb->Exec(u"update BM_BMBM00 set FYBZ00 = '3' where BMBH00 = 401"_sql); }
