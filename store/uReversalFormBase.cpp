@@ -110,7 +110,6 @@ void TReversalFormBase::ShowEmpty()
 void TReversalFormBase::FormShow()
 {
     ShowEmpty();
-    FormActivate();
 }
 
 void TReversalFormBase::FormActivate()
