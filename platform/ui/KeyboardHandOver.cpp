@@ -28,6 +28,22 @@ KeyboardOwner* OwnerOf(QWidget* window, bool make)
     return owner;
 }
 
+// The window noted for the window (else the one it was opened over) is activated, and the control that had the
+// keyboard there takes it.
+void HandBack(QWidget* window)
+{
+    const KeyboardOwner* owner = OwnerOf(window, false);
+    QWidget* back = owner ? owner->window.data() : nullptr;
+    if (!back || back == window || !back->isVisible())
+        back = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (!back || !back->isVisible())
+        return;
+    back->activateWindow();
+    QWidget* focus = owner ? owner->focus.data() : nullptr;
+    if (focus && focus->window() == back && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 class HandOverFilter : public QObject
 {
 public:
@@ -37,13 +53,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* window = static_cast<QWidget*>(watched);
-        if (event->spontaneous() || !window->isWindow())
+        if (!window->isWindow())
             return false;
-        if (event->type() == QEvent::Show) {
+        if (event->type() == QEvent::Show && !event->spontaneous()) {
             NoteKeyboardOwner(window);
             window->activateWindow();
-        } else if (event->type() == QEvent::Hide) {
-            GiveKeyboardBack(window);
+        } else if (event->type() == QEvent::WindowDeactivate && window->isHidden()) {
+            // Qt takes the activation from a window it hides before the window leaves the screen: the keyboard
+            // is handed back then, before X gives it to nobody.
+            HandBack(window);
         }
         return false;
     }
@@ -65,18 +83,8 @@ void NoteKeyboardOwner(QWidget* window)
 
 void GiveKeyboardBack(QWidget* window)
 {
-    if (!window || !window->isActiveWindow())
-        return;
-    const KeyboardOwner* owner = OwnerOf(window, false);
-    QWidget* back = owner ? owner->window.data() : nullptr;
-    if (!back || back == window || !back->isVisible())
-        back = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    if (!back || !back->isVisible())
-        return;
-    back->activateWindow();
-    QWidget* focus = owner ? owner->focus.data() : nullptr;
-    if (focus && focus->window() == back && focus->isVisible() && focus->isEnabled())
-        focus->setFocus(Qt::ActiveWindowFocusReason);
+    if (window && window->isActiveWindow())
+        HandBack(window);
 }
 
 void HandKeyboardOver(QWidget* window)

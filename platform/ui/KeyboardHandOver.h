@@ -10,6 +10,6 @@ void NoteKeyboardOwner(QWidget* window);
 // When the window has the keyboard: the window noted for it (else the window it was opened over) is activated
 // and the control that had the keyboard there takes it. Call it while the window is still shown.
 void GiveKeyboardBack(QWidget* window);
-// A top-level window of its own (not a dialog): takes the keyboard each time it is shown, as a window manager
-// gives it to a window that comes up in front, and gives it back when it is hidden.
+// A top-level window: takes the keyboard each time it is shown, as a window manager gives it to a window that
+// comes up in front, and gives it back when it is hidden while it has it.
 void HandKeyboardOver(QWidget* window);

@@ -97,7 +97,23 @@ protected:
         Keys({u"Return"_s, u"alt+s"_s});
     }
 
+    // The oral run's ward chooser answered with Enter: returns once the window of 内科病区 it opens has the X
+    // input focus.
+    void OpenTheWardsWindow()
+    {
+        ASSERT_NO_FATAL_FAILURE(LaunchWithBoxes(u"ACT_YF_BQKFFY"_s, u"1011"_s, u"402"_s));
+        const QString chooser = ShownWindow(u"选择病区"_s);
+        ASSERT_FALSE(chooser.isEmpty()) << "the ward chooser did not open; " << Screen();
+        Xdo({u"windowfocus"_s, u"--sync"_s, chooser});
+        Keys({u"Return"_s});
+        ward_ = ShownWindow(u"病区口服发药.*--内科病区"_s);
+        ASSERT_FALSE(ward_.isEmpty()) << "the ward's window did not open; " << Screen();
+        ASSERT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == ward_; }, 10000))
+            << "the ward's window did not take the keyboard; " << Screen();
+    }
+
     QString before_;
+    QString ward_;
 };
 
 // Alt+D on the stock-out shown asks "您真的要删除当前单据吗？"; "N" keeps it, and the stock-out typed at once
@@ -162,23 +178,26 @@ TEST_F(RealKeysMessageBox, NoToOpeningTheEarlierPrescriptionThenALineTypedAtOnce
         << db_->Scalar(priced, {{u"B"_s, before_}}).toStdString() << "; " << Screen();
 }
 
-// The ward chooser of the oral run answered with Enter opens the window of 内科病区 over the page: the window takes
-// the keyboard as it comes up, and Alt+F typed into it dispenses its first patient's requests.
+// The ward chooser of the oral run answered with Enter opens the window of 内科病区 over the page, and the window
+// takes the keyboard as it comes up: Alt+F typed into it dispenses its first patient's requests.
 TEST_F(RealKeysMessageBox, TheWardsWindowOpenedByTheChooserTakesTheKeyboardAndAltFDispenses)
 {
     const Sql dispensed = u"select count(*) from YF_YZYPSQ where YFBMBH = 402 and BQBMBH = 301 and QLZT00 = '2'"_sql;
     const QString before = db_->Scalar(dispensed);
-    ASSERT_NO_FATAL_FAILURE(LaunchWithBoxes(u"ACT_YF_BQKFFY"_s, u"1011"_s, u"402"_s));
-    const QString chooser = ShownWindow(u"选择病区"_s);
-    ASSERT_FALSE(chooser.isEmpty()) << "the ward chooser did not open; " << Screen();
-    Xdo({u"windowfocus"_s, u"--sync"_s, chooser});
-    Keys({u"Return"_s});
-    const QString ward = ShownWindow(u"病区口服发药.*--内科病区"_s);
-    ASSERT_FALSE(ward.isEmpty()) << "the ward's window did not open; " << Screen();
-    ASSERT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == ward; }, 10000))
-        << "the ward's window did not take the keyboard; " << Screen();
+    ASSERT_NO_FATAL_FAILURE(OpenTheWardsWindow());
     Keys({u"alt+f"_s});
     EXPECT_TRUE(WaitFor([&] { return db_->Scalar(dispensed) != before; }, 20000)) << Screen();
+}
+
+// Alt+X leaves the ward's window: the host's window has the keyboard again, and the ward waits for the next run.
+TEST_F(RealKeysMessageBox, LeavingTheWardsWindowGivesTheKeyboardBackToTheHostsWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheWardsWindow());
+    const QString host = ShownWindow(u"^药房管理 - "_s);
+    Keys({u"alt+x"_s});
+    ASSERT_TRUE(Gone(ward_)) << Screen();
+    EXPECT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == host; }, 10000)) << Screen();
+    EXPECT_EQ(db_->Scalar(u"select FYZT00 from BM_BQFYZT where YFBMBH = 402 and BQBMBH = 301"_sql), u"1"_s);
 }
 
 } // namespace
