@@ -5,6 +5,7 @@
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "HostWindow.h"
+#include "KeyboardHandOver.h"
 #include "WinColor.h"
 #include "uControlTexts.h"
 #include "uDLLDM.h"
@@ -270,6 +271,8 @@ TBaseDLLForm::TBaseDLLForm(QWidget* parent)
     handle_ = WindowHandleOf(this);
     AddModuleForm(this);
     InstallKeyPreview();
+    // Shown in a window of its own (over its page), the form takes the keyboard and gives it back when it goes.
+    HandKeyboardOver(this);
 }
 
 TBaseDLLForm::TBaseDLLForm(QWidget* parent, const QString& caption, QSize size)
