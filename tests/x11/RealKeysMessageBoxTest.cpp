@@ -25,10 +25,9 @@ protected:
     }
 
     // As Open, with real boxes: returns once the page of the form is shown and its window has the X input focus.
-    void OpenWithBoxes(const QString& action, const QString& form, const QString& operatorNo = u"1001"_s,
-        const QString& dept = u"401"_s)
+    void OpenWithBoxes(const QString& action, const QString& form)
     {
-        ASSERT_NO_FATAL_FAILURE(LaunchWithBoxes(action, operatorNo, dept));
+        ASSERT_NO_FATAL_FAILURE(LaunchWithBoxes(action));
         ASSERT_TRUE(WaitFor(
             [&] {
                 for (const QString& line : HostRun::Lines(run_.CommandsLog()))
