@@ -16,7 +16,7 @@ public:
     {
         setObjectName(QStringLiteral("KeyboardOwner"));
     }
-    QPointer<QWidget> window;
+    QPointer<QWidget> active;
     QPointer<QWidget> focus;
 };
 
@@ -33,7 +33,7 @@ KeyboardOwner* OwnerOf(QWidget* window, bool make)
 void HandBack(QWidget* window)
 {
     const KeyboardOwner* owner = OwnerOf(window, false);
-    QWidget* back = owner ? owner->window.data() : nullptr;
+    QWidget* back = owner ? owner->active.data() : nullptr;
     if (!back || back == window || !back->isVisible())
         back = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     if (!back || !back->isVisible())
@@ -77,7 +77,7 @@ void NoteKeyboardOwner(QWidget* window)
     QWidget* active = QApplication::activeWindow();
     if (active == window || (active && window->isAncestorOf(active)))
         return; // shown again while it has the keyboard: who had it before still gets it back
-    owner->window = active;
+    owner->active = active;
     owner->focus = active ? active->focusWidget() : nullptr;
 }
 
