@@ -77,8 +77,8 @@ QList<LineTable> Lines()
 
 QStringList Writable(const QString& table)
 {
-    return frozenDb->Scalar(u"select string_agg(col, ',') from yf_writable_when_held() where tab = :T"_sql,
-                       {{u"T"_s, table}})
+    return frozenDb
+        ->Scalar(u"select string_agg(col, ',') from yf_writable_when_held() where tab = :T"_sql, {{u"T"_s, table}})
         .split(u',', Qt::SkipEmptyParts);
 }
 
@@ -132,8 +132,8 @@ Sql CopyWithNewKey(const QString& table, const QString& keyColumn, const QString
 // and balances.
 QString Books()
 {
-    QStringList tables {u"yf_ypkcxx"_s, u"yf_pckcmx"_s, u"yk_ypkcxx"_s, u"yk_pckcmx"_s, u"yf_ypmxz0"_s,
-        u"yk_ypmxz0"_s, u"yf_djpcmx"_s, u"bm_yd0000"_s, u"sf_brzhxx"_s};
+    QStringList tables {u"yf_ypkcxx"_s, u"yf_pckcmx"_s, u"yk_ypkcxx"_s, u"yk_pckcmx"_s, u"yf_ypmxz0"_s, u"yk_ypmxz0"_s,
+        u"yf_djpcmx"_s, u"bm_yd0000"_s, u"sf_brzhxx"_s};
     for (const HeldState& d : Documents())
         tables << d.tab;
     for (const LineTable& l : Lines())
@@ -218,14 +218,15 @@ protected:
         if (!other.isEmpty()) {
             frozenDb->Exec(u"insert into "_sql + Name(l.tab) + u" select (jsonb_populate_record(null::"_sql
                     + Name(l.tab) + u", to_jsonb(t) || jsonb_build_object('"_sql + Name(pk)
-                    + u"', cast(:NEWKEY as text), '"_sql + Name(l.link) + u"', cast(:KEY as text)))).* from "_sql + Name(l.tab) + u" t where "_sql
-                    + Name(pk) + u"::text = :OTHER"_sql,
+                    + u"', cast(:NEWKEY as text), '"_sql + Name(l.link) + u"', cast(:KEY as text)))).* from "_sql
+                    + Name(l.tab) + u" t where "_sql + Name(pk) + u"::text = :OTHER"_sql,
                 {{u"KEY"_s, key}, {u"NEWKEY"_s, values.value(u"NEWKEY"_s)}, {u"OTHER"_s, other}});
         } else {
             frozenDb->Exec(u"insert into "_sql + Name(l.tab) + u" select (jsonb_populate_record(null::"_sql
                     + Name(l.tab)
                     + u", (select jsonb_object_agg(attname, case when attname = :LINK then :KEY else :NEWKEY end)"
-                      u" from pg_attribute where attrelid = cast(:TAB as regclass) and attnum > 0 and (attnotnull or attname = :LINK))"
+                      u" from pg_attribute where attrelid = cast(:TAB as regclass) and attnum > 0 and (attnotnull or "
+                      u"attname = :LINK))"
                       u")).*"_sql,
                 {{u"KEY"_s, key}, {u"NEWKEY"_s, values.value(u"NEWKEY"_s)}, {u"LINK"_s, l.link}, {u"TAB"_s, l.tab}});
         }
@@ -264,9 +265,9 @@ TEST_F(FrozenDocuments, EveryDocumentTableIsOnTheList)
         const QString named = header.left(header.size() - 2) + u"mx"_s;
         if (named == header || frozenDb->Scalar(u"select to_regclass(:T)::text"_sql, {{u"T"_s, named}}).isEmpty())
             continue;
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-            [&](const LineTable& l) { return l.tab == named && l.header == header; }))
-            << named.toStdString();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const LineTable& l) {
+            return l.tab == named && l.header == header;
+        })) << named.toStdString();
     }
     // Each entry names columns that exist.
     for (const LineTable& l : lines) {
@@ -325,8 +326,8 @@ TEST_F(FrozenDocuments, AHeldDocumentRefusesEveryWriteButTheListedOnes)
         for (const Column& column : Columns(d.tab)) {
             if (column.name == d.col)
                 continue;
-            const QString answer = Tried(u"update "_sql + table + u" set "_sql + Name(column.name) + u" = "_sql
-                    + Changed(column) + where,
+            const QString answer = Tried(
+                u"update "_sql + table + u" set "_sql + Name(column.name) + u" = "_sql + Changed(column) + where,
                 keyed);
             if (stateColumns.contains(d.tab + u'.' + column.name)) {
                 // Another state of the same document: its own steps decide.
@@ -412,8 +413,8 @@ TEST_F(FrozenDocuments, ABookedDocumentIsNotRewrittenBeforeItsReversalOrDispensi
             kChanged},
         {"a completed return set back to waiting", u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = '0000005554'"_sql,
             kBack},
-        {"a charged prescription's quantity raised", u"update YF_MZCFMX set YPZSL0 = 10 where CFLSH0 = '0000000002'"_sql,
-            kChanged},
+        {"a charged prescription's quantity raised",
+            u"update YF_MZCFMX set YPZSL0 = 10 where CFLSH0 = '0000000002'"_sql, kChanged},
         {"a charged prescription's line priced 0.01",
             u"update YF_MZCFMX set LSDJ00 = 0.01 where CFLSH0 = '0000000002'"_sql, kChanged},
         {"a charged prescription's total", u"update YF_MZCF00 set CFZJE0 = 0.01 where CFLSH0 = '0000000002'"_sql,
@@ -424,8 +425,7 @@ TEST_F(FrozenDocuments, ABookedDocumentIsNotRewrittenBeforeItsReversalOrDispensi
     // Nor by the statements a service would send and commit.
     {
         Transaction tx(module.get());
-        EXPECT_THROW(
-            module->Execute(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = '0000005554'"_sql), DbError);
+        EXPECT_THROW(module->Execute(u"update YF_MZCF00 set CFZT00 = '0' where CFLSH0 = '0000005554'"_sql), DbError);
         EXPECT_THROW(module->Execute(u"call SP_YF_MZCFTYWC('0000005554', 1001)"_sql), DbError);
         tx.Commit();
     }
@@ -438,8 +438,8 @@ TEST_F(FrozenDocuments, ABookedDocumentIsNotRewrittenBeforeItsReversalOrDispensi
     ASSERT_FALSE(line.isEmpty());
     {
         Transaction tx(module.get());
-        module->Execute(u"call SP_YF_CKPCCX('0000008901', :LINES, 0, 1011, null, 402)"_sql,
-            {{u"LINES"_s, QString(line + u'*')}});
+        module->Execute(
+            u"call SP_YF_CKPCCX('0000008901', :LINES, 0, 1011, null, 402)"_sql, {{u"LINES"_s, QString(line + u'*')}});
         tx.Commit();
     }
     EXPECT_EQ(stock(402, 1001).toDouble(), of1001.toDouble() + 6);
@@ -452,12 +452,68 @@ TEST_F(FrozenDocuments, ABookedDocumentIsNotRewrittenBeforeItsReversalOrDispensi
         tx.Commit();
     }
     ASSERT_EQ(frozenDb->Scalar(u"select SFQR00 from YK_YPTJ00 where YPTJPC = '0000000001'"_sql), u"Y"_s);
-    ASSERT_EQ(frozenDb->Scalar(u"select count(*) from YK_YPTJMX where YPTJPC = '0000000001' and SFQR00 <> 'N'"_sql),
-        u"0"_s);
+    ASSERT_EQ(
+        frozenDb->Scalar(u"select count(*) from YK_YPTJMX where YPTJPC = '0000000001' and SFQR00 <> 'N'"_sql), u"0"_s);
     EXPECT_EQ(Tried(u"update YK_YPTJMX set XLSDJ0 = 1600 where YPTJPC = '0000000001'"_sql), kChanged);
     EXPECT_EQ(Tried(u"update YK_YPTJMX set SFQR00 = 'Y', QRRQ00 = '20240301', QRRBH0 = 1001"
                     " where YPTJPC = '0000000001' and YXBMBH = 401"_sql),
         QString());
+}
+
+// A return gives back its source lines' drugs, in their units and at their prices: a waiting return whose own
+// lines were changed is refused at its review, and nothing moves. As made, it goes through.
+TEST_F(FrozenDocuments, AReturnGivesBackWhatItsSourceGave)
+{
+    struct Return
+    {
+        const char* what;
+        Sql lines; // the prescription lines' table
+        Sql order, review; // :NO the source, :RET the return
+        Sql made; // the return of :NO
+    };
+    const Return returns[] = {
+        {"outpatient", u"YF_MZCFMX"_sql, u"call SP_YF_MZCFTY(:NO, 1001, null, null, '1', 401)"_sql,
+            u"call SP_YF_MZCFTYSH(:RET, 1001, null, 401)"_sql,
+            u"select CFLSH0 from YF_MZCF00 where BCCFH0 = :NO and CFZT00 = '0'"_sql},
+        {"inpatient", u"YF_ZYCFMX"_sql, u"call SP_YF_ZYCFTY(:NO, 1011, null, null, '1', 402)"_sql,
+            u"call SP_YF_ZYCFTYSH(:RET, 1011, null, 402)"_sql,
+            u"select CFLSH0 from YF_ZYCF00 where BCCFH0 = :NO and CFZT00 = '0'"_sql},
+    };
+    const std::pair<const char*, QString> sources[] = {{"outpatient", u"0000002801"_s}, {"inpatient", u"0000009301"_s}};
+    const Sql changes[] = {u"YPNM00 = 1003"_sql, u"ZHL000 = ZHL000 * 100"_sql, u"LSDJ00 = LSDJ00 * 100"_sql};
+    for (std::size_t k = 0; k < std::size(returns); ++k) {
+        const Return& r = returns[k];
+        SCOPED_TRACE(r.what);
+        QVariantMap values {{u"NO"_s, sources[k].second}};
+        {
+            Transaction tx(module.get());
+            module->Execute(
+                u"update "_sql + r.lines + u" set BCCXSL = 1 where CFLSH0 = :NO and YPZSL0 - ZCXSL0 >= 1"_sql, values);
+            module->Execute(r.order, values);
+            tx.Commit();
+        }
+        values.insert(u"RET"_s, frozenDb->Scalar(r.made, values));
+        ASSERT_FALSE(values.value(u"RET"_s).toString().isEmpty());
+        const QString before = Books();
+        for (const Sql& change : changes) {
+            QString refusal;
+            try {
+                Transaction tx(module.get());
+                module->Execute(u"update "_sql + r.lines + u" set "_sql + change + u" where CFLSH0 = :RET"_sql, values);
+                module->Execute(r.review, values);
+                tx.Commit();
+            } catch (const DbError& e) {
+                refusal = e.Message();
+            }
+            EXPECT_TRUE(refusal.contains(u"与原处方明细不符,不能退药!"_s))
+                << change.Text().toStdString() << ": " << refusal.toStdString();
+            EXPECT_EQ(Books(), before) << change.Text().toStdString();
+        }
+        Transaction tx(module.get());
+        module->Execute(r.review, values);
+        tx.Commit();
+        EXPECT_NE(Books(), before);
+    }
 }
 
 // The receipt of a delivery books what the store issued: receipt lines raised before the confirmation are
