@@ -516,55 +516,67 @@ TEST_F(FrozenDocuments, AReturnGivesBackWhatItsSourceGave)
     }
 }
 
-// The receipt of a delivery books what the store issued: receipt lines raised before the confirmation are
-// refused with the receipt, which books nothing.
+// The receipt of a store's delivery, or of another pharmacy's transfer, books what the sender booked: its lines
+// raised before the confirmation are refused with it, which books nothing. As written from the sender's, it books.
 TEST_F(FrozenDocuments, AReceiptBooksWhatTheSenderBooked)
 {
-    const QString receipt = [this] {
+    const auto call = [this](const QString& name, const QVariantMap& values, const QString& answer) {
         Transaction tx(module.get());
-        StoredProc booking(u"SP_YF_YPSLRKQR"_s, module.get());
-        booking.ParamByName(u"p_YPQLDH"_s).SetAsString(u"0000006601"_s);
-        booking.ParamByName(u"P_YFBMBH"_s).SetAsInteger(401);
-        booking.ParamByName(u"P_QRRBH0"_s).SetAsInteger(1001);
-        booking.ExecProc();
+        StoredProc proc(name, module.get());
+        for (auto it = values.begin(); it != values.end(); ++it)
+            proc.ParamByName(it.key()).SetValue(it.value());
+        proc.ExecProc();
         tx.Commit();
-        return booking.ParamByName(u"p_YPRKDH"_s).AsString();
-    }();
-    ASSERT_FALSE(receipt.isEmpty());
-    const QString issued
-        = frozenDb->Scalar(u"select string_agg(YPNM00 || ':' || RKSL00 * ZHL000, ',' order by YPRKPC) from YF_YPRKMX"
-                           " where RKDH00 = :NO"_sql,
-            {{u"NO"_s, receipt}});
-    ASSERT_FALSE(issued.isEmpty());
-    const auto confirm = [&] {
-        Transaction tx(module.get());
-        StoredProc audit(u"SP_YF_YPRKD0_AUDIT"_s, module.get());
-        audit.ParamByName(u"PRKDH00"_s).SetAsString(receipt);
-        audit.ParamByName(u"PCZY000"_s).SetAsInteger(1001);
-        audit.ParamByName(u"PCZYKS0"_s).SetAsInteger(401);
-        audit.ParamByName(u"PCOMMIT"_s).SetAsString(u"N"_s);
-        audit.ExecProc();
-        tx.Commit();
-        return audit.ParamByName(u"PTSXX00"_s).AsString();
+        return proc.ParamByName(answer).AsString();
     };
+    // A delivered requisition of 401, and a transfer of 6 of 1001 from 401 to 402.
+    const QString delivery = call(u"SP_YF_YPSLRKQR"_s,
+        {{u"p_YPQLDH"_s, u"0000006601"_s}, {u"P_YFBMBH"_s, 401}, {u"P_QRRBH0"_s, 1001}}, u"p_YPRKDH"_s);
+    frozenDb->Exec(u"insert into YF_YPCKD0 (CKDH00, YFBMBH, CKBMBH, CKLXBH, CKZT00, CZY000)"
+                   " values ('TRF0000001', 401, 402, '11', '0', 1001);"
+                   "insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, CKSL00, ZHL000, YKRKPC, CXBZ00)"
+                   " values (987650001, 'TRF0000001', 1001, '阿莫西林胶囊', 6, 1, 0, 'Z')"_sql);
+    ASSERT_EQ(call(u"SP_YF_YPCKD0_AUDIT"_s,
+                  {{u"PCKDH00"_s, u"TRF0000001"_s}, {u"PCZY000"_s, 1001}, {u"PCZYKS0"_s, 401}, {u"PCOMMIT"_s, u"N"_s}},
+                  u"PTSXX00"_s),
+        u"确认成功"_s);
+    const QString transfer
+        = frozenDb->Scalar(u"select RKDH00 from YF_YPRKD0 where YPQLDH = 'TRF0000001' and RKLXBH = '08'"_sql);
 
+    const struct
     {
-        Transaction tx(module.get());
-        module->Execute(u"update YF_YPRKMX set RKSL00 = RKSL00 * 100 where RKDH00 = :NO"_sql, {{u"NO"_s, receipt}});
-        tx.Commit();
-    }
-    const QString before = Books();
-    EXPECT_TRUE(confirm().contains(u"与发出数量不符"_s));
-    EXPECT_EQ(Books(), before);
+        const char* what;
+        QString receipt;
+        int pharmacy, operatorNo;
+    } receipts[] = {{"delivery", delivery, 401, 1001}, {"transfer", transfer, 402, 1011}};
+    for (const auto& r : receipts) {
+        SCOPED_TRACE(r.what);
+        ASSERT_FALSE(r.receipt.isEmpty());
+        const QVariantMap no {{u"NO"_s, r.receipt}};
+        const auto confirm = [&] {
+            return call(u"SP_YF_YPRKD0_AUDIT"_s,
+                {{u"PRKDH00"_s, r.receipt}, {u"PCZY000"_s, r.operatorNo}, {u"PCZYKS0"_s, r.pharmacy},
+                    {u"PCOMMIT"_s, u"N"_s}},
+                u"PTSXX00"_s);
+        };
+        // Still entered, the receipt's lines are the receiving pharmacy's to write.
+        {
+            Transaction tx(module.get());
+            module->Execute(u"update YF_YPRKMX set RKSL00 = RKSL00 * 100 where RKDH00 = :NO"_sql, no);
+            tx.Commit();
+        }
+        const QString before = Books();
+        EXPECT_TRUE(confirm().contains(u"的入库数量与发出数量不符,不能确认!"_s));
+        EXPECT_EQ(Books(), before);
 
-    // As issued, it books.
-    {
-        Transaction tx(module.get());
-        module->Execute(u"update YF_YPRKMX set RKSL00 = RKSL00 / 100 where RKDH00 = :NO"_sql, {{u"NO"_s, receipt}});
-        tx.Commit();
+        {
+            Transaction tx(module.get());
+            module->Execute(u"update YF_YPRKMX set RKSL00 = RKSL00 / 100 where RKDH00 = :NO"_sql, no);
+            tx.Commit();
+        }
+        EXPECT_EQ(confirm(), u"确认成功"_s);
+        EXPECT_EQ(frozenDb->Scalar(u"select RKZT00 from YF_YPRKD0 where RKDH00 = :NO"_sql, no), u"1"_s);
     }
-    EXPECT_EQ(confirm(), u"确认成功"_s);
-    EXPECT_EQ(frozenDb->Scalar(u"select RKZT00 from YF_YPRKD0 where RKDH00 = :NO"_sql, {{u"NO"_s, receipt}}), u"1"_s);
 }
 
 } // namespace frozen_documents
