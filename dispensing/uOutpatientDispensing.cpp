@@ -95,10 +95,22 @@ double LockPatientAccount(const QString& patientId)
     return FirstAmount(u"call yf_lock_patient_account(:BRID00, null)"_sql, {{u"BRID00"_s, patientId.trimmed()}});
 }
 
-void CreditPrepaidPayment(const QString& patientId, double amount)
+void CreditPrepaidPayment(const QString& patientId, double amount, const pTransinf& paid)
 {
-    ExecSQLNoCommit(u"call yf_credit_prepaid_payment(:BRID00, :AMOUNT)"_sql,
-        {{u"BRID00"_s, patientId.trimmed()}, {u"AMOUNT"_s, Money(amount)}});
+    try {
+        HisDatabase()->Execute(u"call yf_credit_prepaid_payment(:BRID00, :AMOUNT, :ZFLSH0)"_sql,
+            {{u"BRID00"_s, patientId.trimmed()}, {u"AMOUNT"_s, Money(amount)},
+                {u"ZFLSH0"_s, PrepaidPaymentNumber(paid)}});
+    } catch (const DbError& e) {
+        if (IsConnectionLost(e))
+            throw;
+        // The card has paid what the account does not take: the card gets it back.
+        auto card = OpenRows(u"select ICKH00 from IC_YHXX00 where BRID00 = :BRID00 and ZT0000 = '1'"
+                             " order by ICKH00"_sql,
+            {{u"BRID00"_s, patientId.trimmed()}});
+        RefundPrepaidCardPayment(patientId.toDouble(), amount, card->Eof() ? QString() : card->Fields(0).AsString());
+        throw;
+    }
 }
 
 double UnpaidServiceItemsTotal(const QString& patientId)
@@ -482,9 +494,6 @@ TPrepaidDecision HoldPrepaidPayment(
     if (decision.kind == TPrepaidDecision::Short) {
         tx.Rollback();
         ShowError(decision.message);
-    } else if (decision.kind == TPrepaidDecision::Pay) {
-        // Written before the card is called, so that nothing of ours can fail after the card has paid.
-        CreditPrepaidPayment(patientId, decision.amount);
     }
     return decision;
 }
@@ -502,6 +511,7 @@ bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, cons
         tx.Rollback();
         ShowErrorDetail(ShortTextToString(card.AnswerB), ShortTextToString(card.AnswerA));
     } else {
+        CreditPrepaidPayment(patientId, decision.amount, card);
         tx.Commit();
         prepaidBalance = SafeStrToFloat(GetDelimitedItem(ShortTextToString(card.AnswerC), u","_s, 3, u"0"_s));
     }

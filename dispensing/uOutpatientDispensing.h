@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 class Query;
+struct pTransinf;
 
 // The prescription numbers of a run's list, each followed by "*"; a text after the last "*" is no number.
 QStringList SplitPrescriptionList(const QString& list);
@@ -103,8 +104,10 @@ bool ConfirmDispenser(int& dispenser);
 // Holds the patient's cash account row (SF_BRZHXX kind '1') for the caller's transaction and answers its
 // balance; a patient without one gets an empty row to hold.
 double LockPatientAccount(const QString& patientId);
-// The prepaid card's payment goes into the held account, marked as the one-card's money; not committed.
-void CreditPrepaidPayment(const QString& patientId, double amount);
+// The prepaid card's payment made (paid: its answer) goes into the held account under the card's payment
+// number, marked as the one-card's money; not committed. Refused (a number credited before, or none), the card
+// gets the amount back and the refusal goes on to the caller, whose transaction rolls back.
+void CreditPrepaidPayment(const QString& patientId, double amount, const pTransinf& paid);
 // Pays by prepaid card what the patient's account lacks for the run (DecidePrepaidPayment). The account row
 // is held before amountDue is asked and against its balance then, so a second workstation paying for the
 // same patient waits, then finds the first one's payment in the account (or the prescriptions charged) and
@@ -112,8 +115,8 @@ void CreditPrepaidPayment(const QString& patientId, double amount);
 // back and the run goes on. False, after the box, when card and account together fall short.
 bool SettlePrepaidPayment(const QString& patientId, double& prepaidBalance, const std::function<double()>& amountDue);
 // The first half of that payment, for a run that pays by its own card call: holds the account in tx, asks
-// amountDue and decides; Short is rolled back and shown; Pay has its credit written in tx, the card still
-// to be called and tx still to be committed.
+// amountDue and decides; Short is rolled back and shown; for Pay the card is still to be called, its payment
+// then credited (CreditPrepaidPayment) and tx committed.
 TPrepaidDecision HoldPrepaidPayment(
     Transaction& tx, const QString& patientId, double prepaidBalance, const std::function<double()>& amountDue);
 // A prescription queued as printed (1) or prepared (2) goes on only when the user agrees.

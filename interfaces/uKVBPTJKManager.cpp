@@ -155,6 +155,11 @@ pTransinf RefundPrepaidCardPayment(double patientId, double amount, const QStrin
     return answer;
 }
 
+QString PrepaidPaymentNumber(const pTransinf& answer)
+{
+    return ShortTextToString(answer.AnswerC).split(u',').value(3).trimmed();
+}
+
 int CallUnifiedPrepayment(double funcCode, const QString& text, double patientId, const QString& kind,
     const QString& flag, const QString& text2, YfShortText out1, int size1, YfShortText out2, int size2,
     YfShortText out3, int size3)

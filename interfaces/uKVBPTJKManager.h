@@ -16,7 +16,7 @@ struct pTransinf
     YfShortText AnswerA {}; // detail text of an answer
     YfShortText AnswerB {}; // message text of an answer
     int Result = 0; // 0 = success
-    YfShortText AnswerC {}; // first answer of payment and refund ("x,y,<new balance>")
+    YfShortText AnswerC {}; // first answer of payment and refund ("x,y,<new balance>,<payment number>")
 };
 // A length-prefixed answer as text.
 QString ShortTextToString(const YfShortText text);
@@ -40,6 +40,8 @@ double PrepaidCardBalance(double patientId);
 pTransinf PayDueFromPrepaidCard(double patientId, double amount);
 // Refunds a card payment to the one-card account; a refusal is shown the same way.
 pTransinf RefundPrepaidCardPayment(double patientId, double amount, const QString& accountId);
+// The card's own number of the payment or refund made, from answer C; "" when it answered none.
+QString PrepaidPaymentNumber(const pTransinf& answer);
 
 // The platform's call; -1 without calling when the platform is off for the kind (dictionary
 // "澄岭预交金统一平台" Open_MZ / Open_ZY other than "Y" and "M") or the library is missing.

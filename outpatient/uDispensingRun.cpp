@@ -609,6 +609,7 @@ bool TNarcoticDispensingRun::PayShortfall()
         tx.Rollback();
         return true;
     }
+    CreditPrepaidPayment(patient, decision.amount, paid);
     tx.Commit();
     settings_.prepaidBalance = SafeStrToFloat(GetDelimitedItem(ShortTextToString(paid.AnswerC), u","_s, 3, u"0"_s));
     return true;

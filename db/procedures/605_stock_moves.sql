@@ -280,6 +280,12 @@ begin
     perform yf_stock_short(P_CALLER, P_YPNM00);
   end if;
 
+  -- A source line whose batches were recorded moved its own drug: a return names no other.
+  if P_YDJMXID is not null
+     and exists (select 1 from YF_DJPCMX where DJLX00 = P_YDJLX0 and DJMXID = P_YDJMXID and KCDD00 = P_KCDD00
+                                           and BMBH00 = P_BMBH00 and YPNM00 <> P_YPNM00) then
+    raise exception '%:%不是原单据明细的药品!*', P_CALLER, yf_stock_drug_name(P_YPNM00);
+  end if;
   if P_YDJMXID is not null then
     for v_row in
       select PCMXID, KCLSH0, SYSL00 from YF_DJPCMX

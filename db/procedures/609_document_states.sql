@@ -1,31 +1,246 @@
--- A confirmed document's state never goes back by a plain statement (yf_guard_state): only the routine
--- that reverses a document moves it out of a booked state, and books the reversal. The states held and
--- the forward steps a service still writes itself:
---   stock-out: confirmed; a borrowing slip given back          stock-in: confirmed
---   prescriptions: dispensed                                   ward requests: dispensed → collected; returned
---   requisitions: delivered → received                         returns to the store: pharmacy → store
---   deposit and pick-up slips: confirmed → settled            counts: closed
---   price changes: confirmed
-create or replace function yf_guard_states(tab text, col text, held text, ways text default '') returns void
+-- A booked document is frozen whole. From the state that books it (or holds it: a charged prescription)
+-- a document's header moves only forward along its own steps, keeps every other column but those a
+-- window still writes afterwards (yf_writable_when_held), is neither deleted nor inserted already in
+-- that state; its lines are neither inserted, changed nor deleted. Only the routines pass: they run as
+-- the tables' owner, who may change the triggers anyway (has_table_privilege ... 'TRIGGER'), and they
+-- book and reverse the document themselves. Whoever else writes, the statement is refused in the
+-- system's words and nothing of it is kept.
+
+-- The documents and the states that hold them, with the forward steps a service still writes itself; a
+-- state that holds only some of a table's rows names the column those rows have set (only_with).
+create or replace function yf_held_documents()
+returns table (tab text, key text, col text, held text, ways text, only_with text)
+language sql immutable as $$
+  values ('yf_ypckd0', 'ckdh00', 'ckzt00', '1', '', ''),        -- stock-out, unit-dose sheet, borrowing: confirmed
+         ('yf_ypckd0', 'ckdh00', 'jysfgh', 'Y', '', ''),        -- a borrowing slip given back
+         ('yf_yprkd0', 'rkdh00', 'rkzt00', '1', '', ''),        -- stock-in: confirmed
+         ('yf_mzcf00', 'cflsh0', 'cfzt00', '1,2', '', ''),      -- outpatient prescription: charged, dispensed
+         ('yf_mzcf00', 'cflsh0', 'cfzt00', '5', '', 'bccfh0'),  -- an outpatient return: completed
+         ('yf_zycf00', 'cflsh0', 'cfzt00', '1,2', '', ''),      -- inpatient prescription: charged, dispensed
+         ('yf_yzypsq', 'ypqlpc', 'qlzt00', '2,4,5', '2>4', ''), -- ward request: dispensed → collected; returned
+         ('yk_ypqld0', 'ypqldh', 'qlzt00', '1,2', '1>2', ''),   -- requisition: delivered → received
+         ('yk_yprkd0', 'rkdh00', 'rkzt00', '2,3', '3>2', ''),   -- return to the store: pharmacy → store
+         ('yf_ksjy00', 'jydh00', 'jyzt00', '1,2', '1>2', ''),   -- deposit and pick-up slip: confirmed → settled
+         ('yf_yppd00', 'yppdpc', 'pdzt00', '3', '', ''),        -- count: closed
+         ('yk_yptj00', 'yptjpc', 'sfqr00', 'Y', '', ''),        -- price change: confirmed
+         ('yk_yptjmx', 'tjmxpc', 'sfqr00', 'Y', '', '')         -- a pharmacy's own price-change line: confirmed
+$$;
+
+-- The lines of each document, held while their header is.
+create or replace function yf_document_lines()
+returns table (tab text, link text, header text)
+language sql immutable as $$
+  values ('yf_ypckmx', 'ckdh00', 'yf_ypckd0'),
+         ('yf_yprkmx', 'rkdh00', 'yf_yprkd0'),
+         ('yf_mzcfmx', 'cflsh0', 'yf_mzcf00'),
+         ('yf_zycfmx', 'cflsh0', 'yf_zycf00'),
+         ('yk_ypqlmx', 'ypqldh', 'yk_ypqld0'),
+         ('yk_yprkmx', 'rkdh00', 'yk_yprkd0'),
+         ('yf_cfhsmx', 'cflsh0', 'yk_yprkd0'),              -- a trial write-off's packages
+         ('yf_ksjymx', 'jydh00', 'yf_ksjy00'),
+         ('yf_yppdmx', 'yppdpc', 'yf_yppd00'),
+         ('yf_pdkcmx', 'yppdpc', 'yf_yppd00'),              -- the batches a count's difference falls on
+         ('yk_yptjmx', 'yptjpc', 'yk_yptj00')
+$$;
+
+-- What a window still writes of a held document, and why. Nothing here books stock, money or a price.
+create or replace function yf_writable_when_held()
+returns table (tab text, col text, why text)
+language sql immutable as $$
+  values ('yf_ypckd0', 'sfr000', 'the review stamp of a confirmed stock-out'),
+         ('yf_ypckd0', 'shrq00', 'the review stamp of a confirmed stock-out'),
+         ('yf_ypckd0', 'shsj00', 'the review stamp of a confirmed stock-out'),
+         ('yf_ypckd0', 'dycs00', 'a sheet''s print count'),
+         ('yf_ypckd0', 'djzt00', 'a unit-dose sheet''s steps after the run: prepared, checked, handed out, collected'),
+         ('yf_ypckd0', 'tjr000', 'a unit-dose sheet''s steps after the run: prepared, checked, handed out, collected'),
+         ('yf_ypckd0', 'tjrq00', 'a unit-dose sheet''s steps after the run: prepared, checked, handed out, collected'),
+         ('yf_ypckd0', 'tjsj00', 'a unit-dose sheet''s steps after the run: prepared, checked, handed out, collected'),
+         ('yf_ypckd0', 'hdr000', 'a unit-dose sheet''s steps after the run: prepared, checked, handed out, collected'),
+         ('yf_ypckd0', 'hdrq00', 'a unit-dose sheet''s steps after the run: prepared, checked, handed out, collected'),
+         ('yf_ypckd0', 'hdsj00', 'a unit-dose sheet''s steps after the run: prepared, checked, handed out, collected'),
+         ('yf_ypckd0', 'fyr000', 'a unit-dose sheet''s steps after the run: prepared, checked, handed out, collected'),
+         ('yf_ypckd0', 'lyr000', 'the receiver confirms a reviewed borrowing slip, or collects a sheet'),
+         ('yf_ypckd0', 'lyqrrq', 'the receiver confirms a reviewed borrowing slip, or collects a sheet'),
+         ('yf_ypckd0', 'lyqrsj', 'the receiver confirms a reviewed borrowing slip, or collects a sheet'),
+         ('yf_ypckd0', 'jysfgh', 'a borrowing slip given back (its own state, which never goes back)'),
+         ('yf_ypckd0', 'czy000', 'the operator of a borrowing slip''s give-back'),
+         ('yf_ypckd0', 'hyr000', 'who gave a borrowing slip back, and when'),
+         ('yf_ypckd0', 'hyrq00', 'who gave a borrowing slip back, and when'),
+         ('yf_ypckd0', 'hysj00', 'who gave a borrowing slip back, and when'),
+         ('yf_ypckd0', 'kshydh', 'the summary stock-in that settled a borrowing slip'),
+         ('yf_ypckmx', 'jysysl', 'a borrowing line''s rest falls as it is given back'),
+         ('yf_ypckmx', 'zhghsl', 'what the summary give-back took of a borrowing line'),
+         ('yf_yprkd0', 'rklxbh', 'the stock-in type corrected after confirmation, with its ledger rows'),
+         ('yf_mzcf00', 'kfpc00', 'the dispensing run''s batch'),
+         ('yf_mzcf00', 'fhr000', 'the checker, the review'),
+         ('yf_mzcf00', 'shbz00', 'the review, a prescription sent back'),
+         ('yf_mzcf00', 'thbz00', 'a prescription sent back'),
+         ('yf_mzcf00', 'thyy00', 'the reason a prescription is sent back or returned'),
+         ('yf_mzcf00', 'pfr000', 'the preparer'),
+         ('yf_mzcf00', 'dmcfbh', 'a narcotic prescription''s number, typed at dispensing'),
+         ('yf_mzcf00', 'tsys00', 'the drug-use screening''s result'),
+         ('yf_mzcf00', 'lyr000', 'the collector of a department''s collection'),
+         ('yf_mzcf00', 'dycs00', 'print counts'),
+         ('yf_mzcf00', 'cfbdcs', 'print counts'),
+         ('yf_mzcfmx', 'thbz00', 'a line marked doubtful for a return'),
+         ('yf_mzcfmx', 'ypsccj', 'the maker and batch number handed out, recorded at dispensing'),
+         ('yf_mzcfmx', 'ypscph', 'the maker and batch number handed out, recorded at dispensing'),
+         ('yf_mzcfmx', 'cxbz00', 'a source''s lines given back when the follow-up that took them over is deleted'),
+         ('yf_mzcfmx', 'bccxsl', 'the quantity a return order takes back, entered on the source''s lines'),
+         ('yf_zycf00', 'lyr000', 'the collector'),
+         ('yf_zycf00', 'fhr000', 'the checker'),
+         ('yf_zycf00', 'dmcfbh', 'a narcotic prescription''s number, typed at dispensing'),
+         ('yf_zycfmx', 'ypsccj', 'the maker, batch number and card numbers handed out, recorded at dispensing'),
+         ('yf_zycfmx', 'ypscph', 'the maker, batch number and card numbers handed out, recorded at dispensing'),
+         ('yf_zycfmx', 'kphss0', 'the maker, batch number and card numbers handed out, recorded at dispensing'),
+         ('yf_zycfmx', 'hskpph', 'the maker, batch number and card numbers handed out, recorded at dispensing'),
+         ('yf_zycfmx', 'bccxsl', 'the quantity a return order takes back, entered on the source''s lines'),
+         ('yf_yzypsq', 'lyczy0', 'the ward collects what was dispensed'),
+         ('yf_yzypsq', 'lyr000', 'the ward collects what was dispensed'),
+         ('yf_yzypsq', 'lyrq00', 'the ward collects what was dispensed'),
+         ('yf_yzypsq', 'lysj00', 'the ward collects what was dispensed'),
+         ('yf_yzypsq', 'tjr000', 'a unit-dose sheet''s steps after the run'),
+         ('yf_yzypsq', 'tjrq00', 'a unit-dose sheet''s steps after the run'),
+         ('yf_yzypsq', 'tjsj00', 'a unit-dose sheet''s steps after the run'),
+         ('yf_yzypsq', 'hdr000', 'a unit-dose sheet''s steps after the run'),
+         ('yf_yzypsq', 'hdrq00', 'a unit-dose sheet''s steps after the run'),
+         ('yf_yzypsq', 'hdsj00', 'a unit-dose sheet''s steps after the run'),
+         ('yf_yzypsq', 'bytj00', 'the condition set a sheet was made under, marked and cleared around a run or a re-make'),
+         ('yf_yzypsq', 'fybz00', 'the mark of lines taken by a dispensing run, reset with the ward''s state'),
+         ('yf_yzypsq', 'dycs00', 'print counts'),
+         ('yf_yzypsq', 'dyrq00', 'print counts'),
+         ('yf_yzypsq', 'dysj00', 'print counts'),
+         ('yf_yzypsq', 'bccxsl', 'the quantity a return order takes back, entered on the source''s lines'),
+         ('yk_yprkmx', 'scph00', 'a delivered store batch''s data corrected by a materials department'),
+         ('yk_yprkmx', 'scrq00', 'a delivered store batch''s data corrected by a materials department'),
+         ('yk_yprkmx', 'ypsxrq', 'a delivered store batch''s data corrected by a materials department'),
+         ('yk_yprkmx', 'sccjbh', 'a delivered store batch''s data corrected by a materials department'),
+         ('yk_yprkmx', 'sccjzw', 'a delivered store batch''s data corrected by a materials department'),
+         ('yf_ksjy00', 'bz0000', 'a slip''s note'),
+         ('yf_ksjymx', 'syjcsl', 'a ward''s deposits settled'),
+         ('yk_yptjmx', 'sfqr00', 'a pharmacy confirms its own lines after the batch'),
+         ('yk_yptjmx', 'qrrq00', 'a pharmacy confirms its own lines after the batch'),
+         ('yk_yptjmx', 'qrsj00', 'a pharmacy confirms its own lines after the batch'),
+         ('yk_yptjmx', 'qrrbh0', 'a pharmacy confirms its own lines after the batch'),
+         ('yk_yptjmx', 'sjkc00', 'a pharmacy corrects the actual stock its adjustment is shown on'),
+         ('yk_yptjmx', 'bz0000', 'a pharmacy corrects the actual stock its adjustment is shown on')
+$$;
+
+-- A held header: the state moves only along the document's steps, no other column but the writable ones
+-- changes, the row is not deleted nor inserted (TG_ARGV: state column, steps 'from>to', writable columns;
+-- comma lists). The trigger's condition passes the owner and the rows that are not held.
+create or replace function yf_guard_document() returns trigger
 language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare
+  col text := TG_ARGV[0];
+  unchecked text[] := col || string_to_array(TG_ARGV[2], ',');
+  was text;
+  now_ text;
 begin
-  execute format('drop trigger if exists %I on %I', tab || '_' || col || '_held', tab);
-  execute format('create trigger %I before update of %I or delete on %I for each row '
-                 'execute function yf_guard_state(%L, %L, %L)', tab || '_' || col || '_held', col, tab,
-                 lower(col), held, ways);
+  if TG_OP = 'INSERT' then
+    raise exception using message = 'yf_guard_document:单据不能以已确认状态新增!*', errcode = 'YF003';
+  end if;
+  if TG_OP = 'DELETE' then
+    raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
+  end if;
+  was := to_jsonb(old) ->> col;
+  now_ := to_jsonb(new) ->> col;
+  if now_ is distinct from was
+     and not ((was || '>' || coalesce(now_, '')) = any (string_to_array(TG_ARGV[1], ','))) then
+    raise exception using message = 'yf_guard_document:单据已经确认,状态不能回退!*', errcode = 'YF003';
+  end if;
+  if (to_jsonb(new) - unchecked) <> (to_jsonb(old) - unchecked) then
+    raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
+  end if;
+  return new;
 end
 $$;
 
-select yf_guard_states('yf_ypckd0', 'ckzt00', '1');
-select yf_guard_states('yf_ypckd0', 'jysfgh', 'Y');
-select yf_guard_states('yf_yprkd0', 'rkzt00', '1');
-select yf_guard_states('yf_mzcf00', 'cfzt00', '2');
-select yf_guard_states('yf_zycf00', 'cfzt00', '2');
-select yf_guard_states('yf_yzypsq', 'qlzt00', '2,4,5', '2>4');
-select yf_guard_states('yk_ypqld0', 'qlzt00', '1,2', '1>2');
-select yf_guard_states('yk_yprkd0', 'rkzt00', '2,3', '3>2');
-select yf_guard_states('yf_ksjy00', 'jyzt00', '1,2', '1>2');
-select yf_guard_states('yf_yppd00', 'pdzt00', '3');
-select yf_guard_states('yk_yptj00', 'sfqr00', 'Y');
-select yf_guard_states('yk_yptjmx', 'sfqr00', 'Y');
-drop function yf_guard_states(text, text, text, text);
+-- Makes the triggers of the lists above: per held state of a header, one for its updates and deletes and
+-- one for its inserts; per line table, a function of its own that reads its header's state (a plan kept
+-- for the session) and holds the header while the line is written, so that a confirmation waits for it.
+-- Whoever may make triggers on a table passes them: its owner, whose routines these are (and a superuser).
+create or replace function yf_freeze_documents() returns void
+language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare
+  d record;
+  l record;
+  writable text;
+  is_owner text;
+  header_held text;
+  header_key text;
+  name text;
+  only_rows text;
+begin
+  for d in select * from yf_held_documents() loop
+    select coalesce(string_agg(w.col, ',' order by w.col), '') into writable
+      from yf_writable_when_held() w where w.tab = d.tab;
+    is_owner := format('has_table_privilege(%L::regclass, %L)', 'public.' || d.tab, 'TRIGGER');
+    name := 'yf_held_' || d.tab || '_' || d.col || '_' || replace(d.held, ',', '');
+    only_rows := case when d.only_with <> '' then format(' and %%1$s.%I is not null', d.only_with) else '' end;
+    execute format('drop trigger if exists %I on %I', name, d.tab);
+    execute format('create trigger %I before update or delete on %I for each row '
+                   'when (old.%I::text = any (%L::text[])%s and not %s) '
+                   'execute function yf_guard_document(%L, %L, %L)',
+                   name, d.tab, d.col, string_to_array(d.held, ','), format(only_rows, 'old'), is_owner,
+                   d.col, d.ways, writable);
+    execute format('drop trigger if exists %I on %I', name || '_new', d.tab);
+    execute format('create trigger %I before insert on %I for each row '
+                   'when (new.%I::text = any (%L::text[])%s and not %s) '
+                   'execute function yf_guard_document(%L, %L, %L)',
+                   name || '_new', d.tab, d.col, string_to_array(d.held, ','), format(only_rows, 'new'), is_owner,
+                   d.col, d.ways, writable);
+  end loop;
+
+  for l in select * from yf_document_lines() loop
+    select coalesce(string_agg(w.col, ',' order by w.col), '') into writable
+      from yf_writable_when_held() w where w.tab = l.tab;
+    select string_agg(format('coalesce(h.%I::text = any (%L::text[])%s, false)', s.col, string_to_array(s.held, ','),
+                             case when s.only_with <> '' then format(' and h.%I is not null', s.only_with) end),
+                      ' or ')
+      into header_held from yf_held_documents() s where s.tab = l.header;
+    select min(s.key) into header_key from yf_held_documents() s where s.tab = l.header;
+    execute format($f$
+      create or replace function %I() returns trigger
+      language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $body$
+      declare
+        held_before boolean := false;
+        held_after boolean := false;
+      begin
+        if TG_OP <> 'INSERT' then
+          select %s into held_before from %I h where h.%I = old.%I for share;
+          held_before := coalesce(held_before, false);
+        end if;
+        if TG_OP = 'UPDATE' and new.%I is not distinct from old.%I then
+          held_after := held_before;
+        elsif TG_OP <> 'DELETE' then
+          select %s into held_after from %I h where h.%I = new.%I for share;
+          held_after := coalesce(held_after, false);
+        end if;
+        if TG_OP = 'DELETE' and held_before then
+          raise exception using message = 'yf_guard_document:单据已经确认,不能删除!*', errcode = 'YF003';
+        end if;
+        if TG_OP = 'INSERT' and held_after
+           or TG_OP = 'UPDATE' and (held_before or held_after)
+              and (to_jsonb(new) - %L::text[]) <> (to_jsonb(old) - %L::text[]) then
+          raise exception using message = 'yf_guard_document:单据已经确认,不能修改!*', errcode = 'YF003';
+        end if;
+        return case when TG_OP = 'DELETE' then old else new end;
+      end
+      $body$ $f$,
+      'yf_guard_lines_' || l.tab, header_held, l.header, header_key, l.link,
+      l.link, l.link, header_held, l.header,
+      header_key, l.link,
+      string_to_array(writable, ','), string_to_array(writable, ','));
+    execute format('drop trigger if exists %I on %I', 'yf_held_lines_' || l.tab, l.tab);
+    execute format('create trigger %I before insert or update or delete on %I for each row when (not %s) '
+                   'execute function %I()',
+                   'yf_held_lines_' || l.tab, l.tab,
+                   format('has_table_privilege(%L::regclass, %L)', 'public.' || l.tab, 'TRIGGER'),
+                   'yf_guard_lines_' || l.tab);
+  end loop;
+end
+$$;
+
+do $$ begin perform yf_freeze_documents(); end $$;
+drop function yf_freeze_documents();

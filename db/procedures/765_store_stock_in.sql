@@ -28,7 +28,7 @@ declare
 begin
   PZXCGBZ := 0;
   PXXXX00 := null;
-  select RKDH00, YFBMBH, RKLXBH, RKZT00 into v_doc from YF_YPRKD0 where RKDH00 = PRKDH00 for update;
+  select RKDH00, YFBMBH, RKLXBH, RKZT00, YPQLDH into v_doc from YF_YPRKD0 where RKDH00 = PRKDH00 for update;
   if not found then
     PTSXX00 := '入库单' || coalesce(PRKDH00, '') || '不存在!';
     return;
@@ -89,6 +89,43 @@ begin
       return;
     end if;
   end loop;
+
+  -- The receipt of a store's delivery or of another pharmacy's transfer books what the sender booked: per
+  -- drug and store batch (a delivery) or stock-out line (a transfer), in dose units, its lines as they were
+  -- written from the sender's, whatever the receiving pharmacy has written on them since.
+  select coalesce(yf_stock_drug_name(coalesce(r.YPNM00, s.YPNM00)), '') YPMC00 into v_line
+    from (select X.YPNM00, coalesce(X.YKRKPC, 0) BATCH, X.YPCKPC, sum(X.RKSL00 * X.ZHL000) QTY
+            from YF_YPRKMX X where X.RKDH00 = PRKDH00 and nvl(X.CXBZ00, 'Z') = 'Z'
+           group by 1, 2, 3) r
+    full join (
+          -- a delivery: the store's stock-out lines of the requisition
+          select Q.YPNM00, A.YPRKPC BATCH, null::numeric YPCKPC,
+                 sum(round((A.CKSL00 * Q.ZHL000 + nvl(A.JLCKSL, 0)) / Q.ZHL000, 4) * Q.ZHL000) QTY
+            from YK_YPQLD0 D
+            join YK_YPQLMX Q on Q.YPQLDH = D.YPQLDH
+            join yk_ypckmx A on A.YPQLPC = Q.YPQLPC
+           where D.RKDH00 = PRKDH00 and nvl(Q.CXBZ00, 'Z') = 'Z' and nvl(Q.ZHL000, 0) > 0
+           group by 1, 2
+          union all
+          -- a transfer: the batches each line of the stock-out left
+          select O.YPNM00, coalesce(P.YKRKPC, 0), O.YPCKPC, sum(round(-M.SL0000 / O.ZHL000, 6) * O.ZHL000)
+            from YF_YPCKD0 C
+            join YF_YPCKMX O on O.CKDH00 = C.CKDH00 and nvl(O.CXBZ00, 'Z') = 'Z'
+            join YF_DJPCMX M on M.DJMXID = O.YPCKPC and M.DJH000 = C.CKDH00 and M.KCDD00 = 'YF'
+                            and M.DJLX00 = 'CK' || C.CKLXBH and M.SL0000 < 0
+            join YF_PCKCMX P on P.KCLSH0 = M.KCLSH0
+           where C.CKDH00 = v_doc.YPQLDH and C.CKLXBH = '11' and v_doc.RKLXBH = '08'
+           group by 1, 2, 3) s
+      on s.YPNM00 = r.YPNM00 and s.BATCH = r.BATCH and s.YPCKPC is not distinct from r.YPCKPC
+   where (exists (select 1 from YK_YPQLD0 where RKDH00 = PRKDH00)
+          or exists (select 1 from YF_YPCKD0 where CKDH00 = v_doc.YPQLDH and CKLXBH = '11' and v_doc.RKLXBH = '08'))
+     and r.QTY is distinct from s.QTY
+   order by 1
+   limit 1;
+  if found then
+    PTSXX00 := v_line.YPMC00 || '的入库数量与发出数量不符,不能确认!';
+    return;
+  end if;
 
   -- The movement kind names the stock-in type in the ledger.
   v_kind := 'RK' || coalesce(v_doc.RKLXBH, '00');

@@ -30,6 +30,18 @@ begin
     raise exception '%:被冲处方%不存在!*', P_CALLER, v_ret.BCCFH0;
   end if;
 
+  -- A return gives back its source lines' drugs in their units and at their prices, whatever its own lines
+  -- say now.
+  select yf_stock_drug_name(r.YPNM00) YPMC00 into v_line
+    from YF_ZYCFMX r join YF_ZYCFMX s on s.CFID00 = r.BCCFID and s.CFLSH0 = v_src.CFLSH0
+   where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-'
+     and (r.YPNM00 is distinct from s.YPNM00 or r.ZHL000 is distinct from s.ZHL000
+          or r.LSDJ00 is distinct from s.LSDJ00)
+   order by r.CFID00 limit 1;
+  if found then
+    raise exception '%:%与原处方明细不符,不能退药!*', P_CALLER, v_line.YPMC00;
+  end if;
+
   for v_line in
     select r.BCCFID, -r.YPZSL0 QTY from YF_ZYCFMX r where r.CFLSH0 = P_CFLSH0 and r.CXBZ00 = '-' order by r.BCCFID
   loop

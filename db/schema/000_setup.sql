@@ -140,31 +140,3 @@ language sql immutable as $$
   select array['yf_configure_database', 'yf_attach_empty_string_triggers', 'yf_fix_search_paths',
                'yf_secure_routines', 'yf_owner_routines', 'yf_grant_roles', 'yf_pin_clock', 'yf_unpin_clock']
 $$;
-
--- A document's state never goes back by a plain statement: from the states named in TG_ARGV[1] (a
--- comma list) a row moves only along the transitions of TG_ARGV[2] ('from>to', comma list), and is not
--- deleted. The routines that reverse a document run as the table's owner and pass. Runs with the
--- caller's rights, so current_user is who wrote.
-create or replace function yf_guard_state() returns trigger
-language plpgsql set search_path = public, oracle, pg_catalog, pg_temp as $$
-declare
-  col text := TG_ARGV[0];
-  held text[] := string_to_array(TG_ARGV[1], ',');
-  ways text[] := string_to_array(coalesce(TG_ARGV[2], ''), ',');
-  was text := to_jsonb(old) ->> col;
-  now_ text;
-begin
-  if current_user = (select pg_get_userbyid(c.relowner) from pg_class c where c.oid = TG_RELID)
-     or was is null or not (was = any (held)) then
-    return case when TG_OP = 'DELETE' then old else new end;
-  end if;
-  if TG_OP = 'DELETE' then
-    raise exception using message = 'yf_guard_state:单据已经确认,不能删除!*', errcode = 'YF003';
-  end if;
-  now_ := to_jsonb(new) ->> col;
-  if now_ is distinct from was and not ((was || '>' || coalesce(now_, '')) = any (ways)) then
-    raise exception using message = 'yf_guard_state:单据已经确认,状态不能回退!*', errcode = 'YF003';
-  end if;
-  return new;
-end
-$$;

@@ -3,8 +3,10 @@
 //               HisQrnYkt.state.json beside the scenario, changed by payments and refunds;
 //   "second": the second amount the balance query answers;
 //   "refuse": {"code": n, "message": text, "detail": text} refuses every call with that code, or only the
-//             calls of the functions listed in its "functions".
-// A patient without a card answers 2, a payment above the balance 4.
+//             calls of the functions listed in its "functions";
+//   "serial": the payment number every payment and refund answers (by default a new one each).
+// A patient without a card answers 2, a payment above the balance 4. A payment or refund made answers
+// "function,amount,balance after,payment number" in its first buffer.
 
 #include "HisQrnYkt.h"
 #include "StandinSupport.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUuid>
 
 namespace {
 
@@ -97,8 +100,12 @@ int32_t Move(const char* function, double sign, const char* version, const char*
         const double after = balance + sign * amount;
         balances.insert(PatientKey(patientId), after);
         SaveBalances(balances);
-        AnswerShortText(
-            answerC, sizeC, QStringLiteral("%1,%2,%3").arg(function).arg(amount, 0, 'f', 2).arg(after, 0, 'f', 2));
+        QString serial = scenario.value(QStringLiteral("serial")).toString();
+        if (serial.isEmpty())
+            serial = QStringLiteral("YKT") + QUuid::createUuid().toString(QUuid::Id128);
+        AnswerShortText(answerC, sizeC,
+            QStringLiteral("%1,%2,%3,%4").arg(function).arg(amount, 0, 'f', 2).arg(after, 0, 'f', 2).arg(serial));
+        call.insert(QStringLiteral("serial"), serial);
     }
     call.insert(QStringLiteral("result"), result);
     RecordStandinCall(kName, call);

@@ -102,7 +102,7 @@ TEST_F(RoleRightsTest, TheModulesRoleWritesNoStockLedgerPriceOrBalanceRow)
     EXPECT_EQ(rightsDb->Scalar(
                   u"with kept (t) as (values ('yf_ypkcxx'), ('yf_pckcmx'), ('yk_ypkcxx'), ('yk_pckcmx'), ('yf_kskcxx'),"
                   " ('ks_ypkcxx'), ('yf_kyypkc'), ('yf_djpcmx'), ('yf_ypmxz0'), ('yk_ypmxz0'), ('bm_yd0000'),"
-                  " ('sf_brzhxx'), ('zy_brzhxx'))"
+                  " ('sf_brzhxx'), ('zy_brzhxx'), ('sf_yktzf0'))"
                   " select coalesce(string_agg(w, ',' order by w), '') from ("
                   " select c.relname || ':' || p.priv w from kept join pg_class c on c.relname = kept.t"
                   " cross join (values ('insert'), ('update'), ('delete'), ('truncate')) p (priv)"
@@ -143,6 +143,52 @@ TEST_F(RoleRightsTest, TheModulesRoleWritesNoStockLedgerPriceOrBalanceRow)
         EXPECT_TRUE(Refusal(*module, sql).contains(refusal)) << sql.Text().toStdString();
     }
     EXPECT_EQ(rightsDb->Scalar(state), before);
+}
+
+// A balance moves only with the row that says why: a prepaid card's payment is credited under the card's own
+// payment number, once. No account is made for a patient who does not exist.
+TEST_F(RoleRightsTest, MoneyMovesOnlyWithItsRecord)
+{
+    const Sql books = u"select (select count(*) || ':' || sum(XJYE00) || ':' || sum(MSTYE0) from SF_BRZHXX) || '/'"
+                      " || (select count(*) || ':' || coalesce(sum(JE0000), 0) from SF_YKTZF0)"_sql;
+    const QString before = rightsDb->Scalar(books);
+    const std::unique_ptr<Database> module = rightsDb->Connect();
+    const QString noNumber = u"一卡通支付流水号不能为空!"_s, noPatient = u"病人不存在!"_s,
+                  denied = u"permission denied"_s;
+    const std::pair<Sql, QString> refused[] = {
+        {u"call yf_credit_prepaid_payment(50001, 999999999)"_sql, noNumber},
+        {u"call yf_credit_prepaid_payment(50001, 5, ' ')"_sql, noNumber},
+        {u"call yf_lock_patient_account(-1, null)"_sql, noPatient},
+        {u"call yf_lock_patient_account('NaN', null)"_sql, noPatient},
+        {u"call yf_lock_patient_account(1e20, null)"_sql, noPatient},
+        {u"with d as (insert into SF_YKTZF0 (ZFLSH0, BRID00, JE0000) values ('YKT-FORGED', 50001, 5) returning 1)"
+         " select count(*) from d"_sql,
+            denied},
+        {u"with d as (delete from SF_YKTZF0 returning 1) select count(*) from d"_sql, denied},
+    };
+    for (const auto& [sql, refusal] : refused) {
+        const QString answer = Refusal(*module, sql);
+        EXPECT_TRUE(answer.contains(refusal)) << sql.Text().toStdString() << ": " << answer.toStdString();
+    }
+    EXPECT_EQ(rightsDb->Scalar(books), before);
+
+    // A card's payment, credited with its number: once.
+    const Sql balance = u"select XJYE00 || '/' || MSTYE0 from SF_BRZHXX where BRID00 = 50001 and JFLBID = '1'"_sql;
+    const Sql plusFive = u"select (XJYE00 + 5) || '/' || (MSTYE0 + 5) from SF_BRZHXX"
+                         " where BRID00 = 50001 and JFLBID = '1'"_sql;
+    const QString expected = rightsDb->Scalar(plusFive);
+    {
+        Transaction tx(module.get());
+        module->Execute(u"call yf_lock_patient_account(50001, null)"_sql);
+        module->Execute(u"call yf_credit_prepaid_payment(50001, 5, 'YKT-T1')"_sql);
+        tx.Commit();
+    }
+    EXPECT_EQ(rightsDb->Scalar(balance), expected);
+    EXPECT_EQ(
+        rightsDb->Scalar(u"select BRID00 || ':' || JE0000 from SF_YKTZF0 where ZFLSH0 = 'YKT-T1'"_sql), u"50001:5"_s);
+    EXPECT_TRUE(Refusal(*module, u"call yf_credit_prepaid_payment(50001, 5, 'YKT-T1')"_sql)
+                    .contains(u"一卡通支付YKT-T1已经入账,不能重复入账!"_s));
+    EXPECT_EQ(rightsDb->Scalar(balance), expected);
 }
 
 // A confirmed document's state never goes back by a plain statement, nor is its row deleted: a stock-out

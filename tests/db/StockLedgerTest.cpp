@@ -476,22 +476,21 @@ QString ReturnOrder(Database& db, const QString& source, int boxes)
 class StockRaces : public StockLedger
 {
 protected:
-    // A prescription of one line of 2 boxes of 1001 written on the test's connection; its number.
-    QString Source(Database& own, const QString& state, int drug = 1001)
+    // A prescription of one line of 2 boxes of 1001, written by the owner as the desk that charged it would;
+    // its number.
+    QString Source(const QString& state, int drug = 1001)
     {
         const QString no = u"RC%1"_s.arg(++serial, 8, 10, QChar(u'0'));
-        Transaction tx(&own);
-        own.Execute(
+        db->Exec(
             "insert into YF_MZCF00 (CFLSH0, YFBMBH, BRID00, BRXM00, GHKS00, YPDLBH, CFXZ00, CFSRBZ, CFZT00, SHBZ00,"
             " CFZJE0, SRRQ00, SRSJ00, FYRQ00, CZY000, SFKSLY) values (:NO, 401, 50001, '刘一', 101, '0', '0', '1',"
             " :ZT, 'Y', 24, to_char(sysdate(), 'yyyymmdd'), '08:00:00', to_char(sysdate(), 'yyyymmdd'), 1001, 'N')"_sql,
             {{u"NO"_s, no}, {u"ZT"_s, state}});
-        own.Execute(
+        db->Exec(
             "insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, YPZSL0, CFDW00, ZHL000, SFZBY0,"
             " CXBZ00, ZCXSL0, BCCXSL, JYSL00) select nextval('SQ_YS_CFMX00_CFID00'), :NO, YPNM00, YPMC00, YPGG00,"
             " 12, 2, KCDW00, K2J000, 'N', 'Z', 0, 0, 0 from BM_YD0000 where YPNM00 = cast(:D as numeric)"_sql,
             {{u"NO"_s, no}, {u"D"_s, drug}});
-        tx.Commit();
         return no;
     }
     static int Int(Database& own, const Sql& sql, const QVariantMap& params = {})
@@ -523,7 +522,7 @@ TEST_F(StockRaces, AReturnOfOneOfTwoBoxesAgainstTheDispensingOfTheSamePrescripti
     race.Run(
         kRounds,
         [&](Database& own, int) {
-            sources.push_back(Source(own, u"1"_s));
+            sources.push_back(Source(u"1"_s));
             before = Int(own, "select YKKCSL from YF_YPKCXX where YFBMBH = 401 and YPNM00 = 1001"_sql);
         },
         [&](Database& own, int r, const QString& returned, const QString& dispensed) {
@@ -550,10 +549,10 @@ TEST_F(StockRaces, TwoReturnsRestockADrugThePharmacyHasNoRowFor)
         [&](Database& c, int r) { return ReturnOrder(c, sources[r].second, 1); });
     race.Run(
         kRounds,
-        [&](Database& own, int) {
+        [&](Database&, int) {
             RemovePharmacyStock(*db, 401, 1002);
-            const QString first = Source(own, u"2"_s, 1002);
-            sources.emplace_back(first, Source(own, u"2"_s, 1002));
+            const QString first = Source(u"2"_s, 1002);
+            sources.emplace_back(first, Source(u"2"_s, 1002));
         },
         [&](Database& own, int r, const QString& a, const QString& b) {
             EXPECT_EQ(a, QString()) << "round " << r;
@@ -584,7 +583,7 @@ TEST_F(StockRaces, AReturnOrderAgainstTheReviewOfAnEarlierReturnOfTheSameSource)
     race.Run(
         kRounds,
         [&](Database& own, int) {
-            const QString source = Source(own, u"1"_s);
+            const QString source = Source(u"1"_s);
             Transaction tx(&own);
             own.Execute("call SP_YF_MZCFCL(:NO, '2', 401, 1001, 0)"_sql, {{u"NO"_s, source}});
             own.Execute("update YF_MZCFMX set BCCXSL = 1 where CFLSH0 = :NO"_sql, {{u"NO"_s, source}});

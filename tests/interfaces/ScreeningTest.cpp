@@ -42,8 +42,32 @@ protected:
     void TearDown() override
     {
         PassUnbind();
+        // After the module's own work is rolled back, which may hold these rows.
         GatewaySuite::TearDown();
+        for (const KeptRows& k : keptRows_) {
+            testDb->Exec(u"delete from "_sql + k.table + u" where "_sql + k.key + u" in (select "_sql + k.key
+                    + u" from jsonb_populate_recordset(null::"_sql + k.table + u", cast(:ROWS as jsonb)))"_sql,
+                {{QStringLiteral("ROWS"), k.rows}});
+            testDb->Exec(u"insert into "_sql + k.table + u" select * from jsonb_populate_recordset(null::"_sql + k.table
+                    + u", cast(:ROWS as jsonb))"_sql,
+                {{QStringLiteral("ROWS"), k.rows}});
+        }
+        keptRows_.clear();
     }
+    // Rows of a charged or dispensed document as the desk or the ward wrote them before the test: changed by
+    // the owner (the module's role may not), put back as they were when the test ends.
+    void Beforehand(const Sql& table, const Sql& key, const Sql& where, const Sql& change)
+    {
+        keptRows_.append({table, key,
+            testDb->Scalar(u"select jsonb_agg(to_jsonb(t))::text from "_sql + table + u" t where "_sql + where)});
+        testDb->Exec(change);
+    }
+    struct KeptRows
+    {
+        Sql table, key;
+        QString rows;
+    };
+    QList<KeptRows> keptRows_;
     QByteArray Kept(int type, const QString& part) const
     {
         QFile file(folder.filePath(QStringLiteral("RXSC_UI.%1.%2.xml").arg(type).arg(part)));
@@ -82,7 +106,8 @@ TEST_F(ScreeningTest, FirstScreeningSignsInThenScreensAndLaterOnesOnlyScreen)
 TEST_F(ScreeningTest, DetailsDocumentIsGb18030WithoutDeclarationOrLineBreaks)
 {
     // A line break inside a value goes as well.
-    Exec(u"update YF_MZCFMX set YPGG00 = '0.25g' || chr(13) || chr(10) || '*24粒' where CFLSH0 = '0000000002'"_sql);
+    Beforehand(u"YF_MZCFMX"_sql, u"CFID00"_sql, u"CFLSH0 = '0000000002'"_sql,
+        u"update YF_MZCFMX set YPGG00 = '0.25g' || chr(13) || chr(10) || '*24粒' where CFLSH0 = '0000000002'"_sql);
     ScreenPrescriptionDrugUse(QStringLiteral("0"), QStringLiteral("50001"), {}, QStringLiteral("0000000002"), {});
     const QByteArray bytes = Kept(6, QStringLiteral("details"));
     ASSERT_TRUE(bytes.startsWith("<details_xml is_upload=\"0\">"));
@@ -123,7 +148,8 @@ TEST_F(ScreeningTest, PatientWithoutDiagnosesHasOneEmptyDiagnose)
 
 TEST_F(ScreeningTest, ValuesAreEscapedInTheDocuments)
 {
-    Exec(u"update YF_MZCFMX set YPMC00 = 'A&B<C>' where CFLSH0 = '0000000002' and CFID00 = 3"_sql);
+    Beforehand(u"YF_MZCFMX"_sql, u"CFID00"_sql, u"CFLSH0 = '0000000002' and CFID00 = 3"_sql,
+        u"update YF_MZCFMX set YPMC00 = 'A&B<C>' where CFLSH0 = '0000000002' and CFID00 = 3"_sql);
     ScreenPrescriptionDrugUse(QStringLiteral("0"), QStringLiteral("50001"), {}, QStringLiteral("0000000002"), {});
     const QByteArray bytes = Kept(6, QStringLiteral("details"));
     EXPECT_TRUE(bytes.contains("<name>A&amp;B&lt;C&gt;</name>"));
@@ -362,7 +388,8 @@ TEST_F(ScreeningTest, InpatientWithoutOrdersStillSendsEmptyOrdersAndTheCallersHo
     host.SetSysParam(QStringLiteral("ZYJP_HLYYSTRSERVERIP"), server->Url() + QStringLiteral("form/check"));
     LoadSettings();
     // Dispensed request lines are never deleted: the patient's lines go to no patient instead.
-    Exec(u"update YF_YZYPSQ set ZYID00 = -ZYID00 where ZYID00 = 70001"_sql);
+    Beforehand(u"YF_YZYPSQ"_sql, u"YPQLPC"_sql, u"ZYID00 = 70001"_sql,
+        u"update YF_YZYPSQ set ZYID00 = -ZYID00 where ZYID00 = 70001"_sql);
     server->Script(
         {{QStringLiteral("form"), QJsonArray {QJsonObject {{QStringLiteral("body"), QStringLiteral("ok")}}}}});
     QString answer;

@@ -6,6 +6,7 @@
 #include "YF_MZCFFY_RunSuite.h"
 #include "uFormHosting.h"
 #include "uHisPrivate.h"
+#include "uKVBPTJKManager.h"
 #include "uOutpatientDispensing.h"
 
 #include "InputEditBDE.h"
@@ -78,6 +79,21 @@ protected:
             if (call[u"function"_s].toString() == u"His_mst_pay"_s && call[u"result"_s].toInt() == 0)
                 paid << call[u"amount"_s].toDouble();
         return paid;
+    }
+    // The card's payments made, "number:amount", and the account's credits under those numbers.
+    std::pair<QStringList, QStringList> CardCredits() const
+    {
+        QStringList paid, credited;
+        for (const QJsonObject& call : Calls(u"HisQrnYkt"_s)) {
+            if (call[u"function"_s].toString() != u"His_mst_pay"_s || call[u"result"_s].toInt() != 0)
+                continue;
+            const QString number = call[u"serial"_s].toString();
+            paid << number + u':' + QString::number(call[u"amount"_s].toDouble());
+            credited << testDb->Scalar(
+                u"select ZFLSH0 || ':' || JE0000::float8 from SF_YKTZF0 where ZFLSH0 = :ZFLSH0"_sql,
+                {{u"ZFLSH0"_s, number}});
+        }
+        return {paid, credited};
     }
     // The account as "cash/one-card part".
     QString AccountNow() const
@@ -167,6 +183,8 @@ TEST_F(OwnShareChargeTest, APricedPrescriptionDispensedAfterACardReadIsChargedIt
         EXPECT_EQ(Shown().value(0), u"发药成功!"_s);
         EXPECT_EQ(RxValue(no, u"CFZT00"_sql), u"2"_s);
         EXPECT_EQ(CardPayments(), c.cardPays);
+        const auto [paid, credited] = CardCredits();
+        EXPECT_EQ(credited, paid);
         EXPECT_EQ(AccountNow(), c.account);
         EXPECT_EQ(ChargeDocument(no), c.document);
         EXPECT_EQ(
@@ -213,7 +231,7 @@ TEST_F(OwnShareChargeTest, ASecondWorkstationWaitsForThePatientsAccountAndThenPa
             hold.Open();
             held = true;
             QThread::msleep(700);
-            other->Execute(u"call yf_credit_prepaid_payment(50001, 4.5)"_sql);
+            other->Execute(u"call yf_credit_prepaid_payment(50001, 4.5, 'YKT-FIRST')"_sql);
             tx.Commit();
         } catch (const std::exception& e) {
             firstError = QString::fromUtf8(e.what());
@@ -235,6 +253,39 @@ TEST_F(OwnShareChargeTest, ASecondWorkstationWaitsForThePatientsAccountAndThenPa
     EXPECT_EQ(RxValue(u"T45TWO"_s, u"CFZT00"_sql), u"2"_s);
     EXPECT_EQ(AccountNow(), u"0/0"_s);
     EXPECT_EQ(ChargeDocument(u"T45TWO"_s), u"4.5 2:4.5:C50001 lines 4.5"_s);
+}
+
+// A card's payment whose number the account was credited with before is not credited again: the card gets
+// the amount back, the account and the prescription stay as they were.
+TEST_F(OwnShareChargeTest, APaymentNumberCreditedBeforeIsGivenBackToTheCard)
+{
+    Scenario(
+        u"HisQrnYkt"_s, QJsonObject {{u"balances"_s, QJsonObject {{u"50001"_s, 20.0}}}, {u"serial"_s, u"YKT-ONCE"_s}});
+    testDb->Exec(u"insert into SF_YKTZF0 (ZFLSH0, BRID00, JE0000) values ('YKT-ONCE', 50001, 4.5)"_sql);
+    const QString credits = testDb->Scalar(u"select count(*) || '/' || sum(JE0000) from SF_YKTZF0"_sql);
+    Account(0);
+    AddPriced(u"T45ONCE"_s, 15, 3, u"0.1"_s); // own share 4.50
+    Open(20);
+    QFile::remove(folder.filePath(u"HisQrnYkt.calls.jsonl"_s));
+
+    QString escaped;
+    try {
+        form->DispensePrescriptions(false);
+    } catch (const DbError& e) {
+        escaped = e.Message();
+    }
+
+    EXPECT_TRUE(escaped.contains(u"一卡通支付YKT-ONCE已经入账,不能重复入账!"_s)) << escaped.toStdString();
+    QStringList calls;
+    for (const QJsonObject& call : Calls(u"HisQrnYkt"_s)) {
+        if (call[u"function"_s].toString() != u"His_mst_querydefaultbalanc"_s)
+            calls << call[u"function"_s].toString() + u':' + QString::number(call[u"amount"_s].toDouble());
+    }
+    EXPECT_EQ(calls, QStringList({u"His_mst_pay:4.5"_s, u"His_mst_payreturn:4.5"_s}));
+    EXPECT_EQ(PrepaidCardBalance(50001), 20.0);
+    EXPECT_EQ(AccountNow(), u"0/0"_s);
+    EXPECT_EQ(RxValue(u"T45ONCE"_s, u"CFZT00"_sql), u"0"_s);
+    EXPECT_EQ(testDb->Scalar(u"select count(*) || '/' || sum(JE0000) from SF_YKTZF0"_sql), credits);
 }
 
 } // namespace

@@ -160,12 +160,12 @@ protected:
     // A write of the module's session not yet committed, as the review leaves it before the refund.
     void PendingMark(const QString& returnNo)
     {
-        connection->Execute(u"update YF_MZCF00 set BZ0000 = 'REVIEWED' where CFLSH0 = :R"_sql, {{u"R"_s, returnNo}});
+        connection->Execute(u"update YF_MZCF00 set THYY00 = 'REVIEWED' where CFLSH0 = :R"_sql, {{u"R"_s, returnNo}});
     }
     // Whether a second connection sees that write.
     bool MarkCommitted(const QString& returnNo) const
     {
-        return testDb->Scalar(u"select BZ0000 from YF_MZCF00 where CFLSH0 = :R"_sql, {{u"R"_s, returnNo}})
+        return testDb->Scalar(u"select THYY00 from YF_MZCF00 where CFLSH0 = :R"_sql, {{u"R"_s, returnNo}})
             == u"REVIEWED"_s;
     }
 

@@ -157,12 +157,12 @@ TEST_F(DispensingStepsTest, QueueingNumbersTheDayAndARefusalIsShownAndRolledBack
         u"T25Q1:1N04,T25Q2:2Y04"_s);
 
     // Queued twice: refused with its own words, and the pending work of the connection goes with it.
-    connection->Execute(u"update YF_MZCF00 set BZ0000 = 'pending' where CFLSH0 = 'T25Q1'"_sql);
+    connection->Execute(u"update YF_MZCF00 set THYY00 = 'pending' where CFLSH0 = 'T25Q1'"_sql);
     EXPECT_EQ(QueuePrescriptionForPreparation(u"T25Q1"_s, 1, u"门诊西药房"_s), 0);
     ASSERT_EQ(prompter.Log().size(), 1u);
     EXPECT_EQ(prompter.Log()[0].request.kind, PromptKind::Error);
     EXPECT_TRUE(prompter.Log()[0].request.text.contains(u"已在队列中"_s));
-    EXPECT_EQ(RxValue(u"T25Q1"_s, u"BZ0000"_sql), u"饭后"_s);
+    EXPECT_EQ(RxValue(u"T25Q1"_s, u"THYY00"_sql), QString());
     EXPECT_EQ(testDb->Scalar(u"select count(*) from YF_CFDL00 where CFLSH0 = 'T25Q1'"_sql), u"1"_s);
 }
 
