@@ -431,6 +431,9 @@ begin
   if coalesce(P_YPRKPC, 0) <= 0 then
     raise exception 'SP_YK_PCXXXG:入库批次%无效!*', coalesce(P_YPRKPC::text, '');
   end if;
+  if exists (select 1 from YK_PCKCMX where YPRKPC = P_YPRKPC and not yf_signed_in_at(YKBMBH)) then
+    raise exception 'SP_YK_PCXXXG:操作员不属于本库房,不能修改批次!*';
+  end if;
   update YK_PCKCMX set SCPH00 = P_SCPH00, YPSXRQ = P_YPSXRQ where YPRKPC = P_YPRKPC;
   update YK_YPMXZ0 set SCPH00 = P_SCPH00, YPSXRQ = P_YPSXRQ where YPRKPC = P_YPRKPC;
 end

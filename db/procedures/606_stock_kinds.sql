@@ -20,6 +20,9 @@ begin
   if coalesce(P_NEW_KIND, '') = '' or coalesce(P_OLD_KIND, '') = '' then
     raise exception 'yf_stock_rekind:库存变动类型不能为空!*';
   end if;
+  if not yf_signed_in_at(P_YFBMBH) then
+    raise exception 'yf_stock_rekind:操作员不属于本药房,不能修改入库类型!*';
+  end if;
   insert into YF_KCBDLX (BDLXBH, BDLXMC) values (P_NEW_KIND, coalesce(P_NEW_NAME, P_NEW_KIND))
   on conflict (BDLXBH) do nothing;
   update YF_DJPCMX set DJLX00 = P_NEW_KIND

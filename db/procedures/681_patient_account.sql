@@ -20,6 +20,9 @@ begin
      or P_AMOUNT <> round(P_AMOUNT, 2) then
     raise exception 'yf_credit_prepaid_payment:一卡通支付金额不正确!*';
   end if;
+  if not yf_signed_in_at(null) then
+    raise exception 'yf_credit_prepaid_payment:操作员未登录,不能记账!*';
+  end if;
   update SF_BRZHXX set XJYE00 = XJYE00 + P_AMOUNT, MSTYE0 = MSTYE0 + P_AMOUNT
    where BRID00 = P_BRID00 and JFLBID = '1';
   if not found then

@@ -55,6 +55,9 @@ begin
   foreach r in array yf_kept_tables() loop
     execute format('revoke insert, update, delete on %I from %I', r, module_role);
   end loop;
+  foreach r in array yf_sign_in_tables() loop
+    execute format('revoke insert, update, delete on %I from %I', r, module_role);
+  end loop;
   execute format('grant usage, select on all sequences in schema public to %I', module_role);
   execute format('grant select on all tables in schema public to %I', report_role);
   execute format('alter default privileges for role %I in schema public '
@@ -111,7 +114,7 @@ begin
       end loop;
     end loop;
   end;
-  execute format('revoke all on yf_password_held from %I, %I', module_role, report_role);
+  execute format('revoke all on yf_password_held, yf_signed_in from %I, %I', module_role, report_role);
   -- Template SQL runs as the report role: neither a statement without end nor one that fills the disk.
   execute format('alter role %I set statement_timeout = %L', report_role, '60s');
   begin

@@ -231,10 +231,9 @@ TEST_F(BorrowingGiveBack, BorrowedAndGivenBackTheStockIsAsBefore)
 TEST_F(BorrowingGiveBack, TwoWorkstationsGivingBackOneLineCountItDownOnce)
 {
     Borrowed(u"9900000110"_s, 990119);
-    const QString conninfo = testDb->ConnInfo();
     std::atomic<bool> holding {false};
     std::thread other([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         db->Execute(u"select CKZT00 from YF_YPCKD0 where CKDH00 = '9900000110' for update"_sql);
         db->Execute(u"update YF_YPCKMX set JYSYSL = JYSYSL - 5 where YPCKPC = 990119"_sql);
         holding = true;

@@ -2,6 +2,7 @@
 // yf-host run as the program it is, offscreen and scripted: its settings, logs, script and stand-ins in a
 // folder of the run's own. Header only.
 
+#include "SessionSignIn.h"
 #include "TestDatabase.h"
 #include "TestPaths.h"
 
@@ -62,23 +63,24 @@ public:
         return file.fileName();
     }
 
-    // The identity answers' passwords, "BADGE:PASSWORD" a line, in a file of the run's own that its owner alone
-    // may read; every later run is given it (--passwords).
-    void SetPasswords(const QString& lines)
-    {
-        passwords_ = Write(QStringLiteral("answers.pw"), lines);
-        QFile::setPermissions(passwords_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    // Passwords of the identity answers and of the operator, "BADGE:PASSWORD" a line, given to every later run
+    // ahead of the demo staff's own (--passwords).
+    void SetPasswords(const QString& lines) { passwords_ = lines; }
 
-    // The arguments of every run: the database, both logs and --quit, the passwords file when set, and unless
-    // login is false the demo pharmacist 1001 of pharmacy 401.
+    // The arguments of every run: the database, both logs and --quit, the passwords file (in the run's folder,
+    // its owner's alone: the passwords set, then the demo staff's), and unless login is false the demo
+    // pharmacist 1001 of pharmacy 401, who signs in with his password from that file.
     QStringList Arguments(const TestDatabase& db, bool login = true) const
     {
         QStringList args {QStringLiteral("--offscreen"), QStringLiteral("--db"), db.ConnInfo(),
             QStringLiteral("--prompt-log"), PromptLog(), QStringLiteral("--commands-log"), CommandsLog(),
             QStringLiteral("--quit")};
-        if (!passwords_.isEmpty())
-            args << QStringLiteral("--passwords") << passwords_;
+        QString lines = passwords_ + u'\n';
+        for (const QString& badge : db.Scalar(u"select string_agg(XKH000, ',') from BM_YGBM00"_sql).split(u','))
+            lines += badge + u':' + DemoPassword(badge) + u'\n';
+        const QString file = Write(QStringLiteral("answers.pw"), lines);
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        args << QStringLiteral("--passwords") << file;
         if (login)
             args << QStringLiteral("--operator") << QStringLiteral("1001") << QStringLiteral("--dept")
                  << QStringLiteral("401");
