@@ -13,6 +13,22 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// A passwords file for --passwords at path, its owner's alone: the lines given ("BADGE:PASSWORD"), then every
+// staff member's demo password (SessionSignIn.h). Answers the path, "" when it cannot be written.
+inline QString WritePasswords(const TestDatabase& db, const QString& path, const QString& lines = {})
+{
+    QString text = lines + u'\n';
+    for (const QString& badge : db.Scalar(u"select string_agg(XKH000, ',') from BM_YGBM00"_sql).split(u','))
+        text += badge + u':' + DemoPassword(badge) + u'\n';
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(text.toUtf8()) < 0)
+        return {};
+    return path;
+}
+
 // What one run of the host left: -1 as exit code when it crashed, did not start or did not end.
 struct HostResult
 {
@@ -75,12 +91,7 @@ public:
         QStringList args {QStringLiteral("--offscreen"), QStringLiteral("--db"), db.ConnInfo(),
             QStringLiteral("--prompt-log"), PromptLog(), QStringLiteral("--commands-log"), CommandsLog(),
             QStringLiteral("--quit")};
-        QString lines = passwords_ + u'\n';
-        for (const QString& badge : db.Scalar(u"select string_agg(XKH000, ',') from BM_YGBM00"_sql).split(u','))
-            lines += badge + u':' + DemoPassword(badge) + u'\n';
-        const QString file = Write(QStringLiteral("answers.pw"), lines);
-        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        args << QStringLiteral("--passwords") << file;
+        args << QStringLiteral("--passwords") << WritePasswords(db, File(QStringLiteral("answers.pw")), passwords_);
         if (login)
             args << QStringLiteral("--operator") << QStringLiteral("1001") << QStringLiteral("--dept")
                  << QStringLiteral("401");

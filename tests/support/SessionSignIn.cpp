@@ -3,14 +3,12 @@
 #include "Database.h"
 #include "TestDatabase.h"
 
-#include <stdexcept>
-
 using namespace Qt::StringLiterals;
 
 QString DemoPassword(const QString& badge)
 {
-    static const QHash<QString, QString> own {{u"ZY01"_s, u"Ward1011"_s}, {u"ZY02"_s, u"Ward1012"_s},
-        {u"HS01"_s, u"Ward3001"_s}, {u"KS01"_s, u"ks01"_s}};
+    static const QHash<QString, QString> own {
+        {u"ZY01"_s, u"Ward1011"_s}, {u"ZY02"_s, u"Ward1012"_s}, {u"HS01"_s, u"Ward3001"_s}, {u"KS01"_s, u"ks01"_s}};
     return own.value(badge.toUpper(), badge);
 }
 
@@ -27,18 +25,15 @@ int SignInAs(Database& module, const QString& badge, const QString& password, in
     return result;
 }
 
-void SignInDemoStaff(const TestDatabase& db, Database& module)
+void SignInEveryone(const TestDatabase& db, Database& module)
 {
-    const QString pairs = db.Scalar(
-        u"select string_agg(XKH000 || ':' || BMBH00, ',' order by YGBH00, BMBH00) from ("
-        " select y.YGBH00, y.XKH000, y.BMBH00 from BM_YGBM00 y where y.XKH000 is not null and y.BMBH00 is not null"
-        " and coalesce(y.CZBZ00, 1) <> 2"
-        " union select y.YGBH00, y.XKH000, q.BMBH00 from BM_YGBM00 y join XT_YHBMQX q on q.YGBH00 = y.YGBH00"
-        " where y.XKH000 is not null and coalesce(y.CZBZ00, 1) <> 2) s"_sql);
-    for (const QString& pair : pairs.split(u',', Qt::SkipEmptyParts)) {
-        const QString badge = pair.section(u':', 0, 0);
-        const int dept = pair.section(u':', 1).toInt();
-        if (SignInAs(module, badge, DemoPassword(badge), dept) < 0)
-            throw std::runtime_error("the demo staff member " + badge.toStdString() + " could not sign in");
-    }
+    db.Exec(u"insert into yf_signed_in (pid, backend_start, YGBH00, BMBH00)"
+            " select a.pid, a.backend_start, s.YGBH00, s.BMBH00 from pg_stat_get_activity(:PID) a,"
+            " (select y.YGBH00, d.BMBH00 from BM_YGBM00 y"
+            "   cross join lateral (select y.BMBH00 union select q.BMBH00 from XT_YHBMQX q where q.YGBH00 = y.YGBH00"
+            "                       union select null) d"
+            "  where coalesce(y.CZBZ00, 1) <> 2) s"
+            " where a.backend_start is not null"
+            " on conflict do nothing"_sql,
+        {{u"PID"_s, module.BackendPid()}});
 }

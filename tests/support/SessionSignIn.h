@@ -1,7 +1,7 @@
 #pragma once
 // A module connection signed in as a workstation signs in: the database's sign-in routine with the person's
 // badge and password, which notes on that session who signed in and for which department. The routines that
-// book take their operator only from there.
+// book take their operator only from there. For suites that book as many people, the owner notes them all.
 
 #include <QString>
 
@@ -15,7 +15,7 @@ QString DemoPassword(const QString& badge);
 // the demo's system "2"; the staff number, or the routine's negative code. Leaves no transaction open.
 int SignInAs(Database& module, const QString& badge, const QString& password, int dept);
 
-// Every active demo staff member with a badge, signed in with his demo password for each department he acts
-// for (his own and those granted him): what a suite's module connection needs to book as any of them.
-// Throws when one is refused.
-void SignInDemoStaff(const TestDatabase& db, Database& module);
+// Every active staff member noted on the module connection's session, as the owner, for each department he
+// acts for (his own and those granted him) and as a second person: what a suite's connection needs to book as
+// any of them. The owner writes what a sign-in would, so that no fixture needs a password it does not know.
+void SignInEveryone(const TestDatabase& db, Database& module);

@@ -217,8 +217,8 @@ std::unique_ptr<Database> TestDatabase::Connect(SignIn signIn) const
     if (SessionIsSuperuser(db->Handle()))
         throw std::runtime_error("the module's role " + ModuleRole().toStdString()
             + " is a superuser: the tests work as an ordinary role (YF_MODULE_ROLE)");
-    if (signIn == SignIn::DemoStaff)
-        SignInDemoStaff(*this, *db);
+    if (signIn == SignIn::Everyone)
+        SignInEveryone(*this, *db);
     return db;
 }
 
