@@ -149,11 +149,7 @@ bool OpenWardWindow(const QString& wardNo, const QString& wardName, const QStrin
     const bool taken = Protected(
         [&](Transaction& tx) {
             // Only a waiting ward is taken: of two workstations choosing it, the second finds it taken.
-            if (s.Exec(u"UPDATE BM_BQFYZT SET FYZT00='2'"
-                       " WHERE YFBMBH=:YFBMBH"
-                       "   AND BQBMBH=:BQBMBH"
-                       "   AND FYZT00='1'"_sql)
-                == 0) {
+            if (!SetWardState(ward, TWardState::Taken, TWardState::Waiting)) {
                 takenElsewhere = true;
                 tx.Rollback();
                 return;
@@ -267,26 +263,12 @@ bool OpenWardInjectionWindow(
 
 void ACT_YF_BQFYZTFWExecute(TAction&)
 {
-    // Part A: errors reach the caller, after the block they broke was rolled back.
+    // The states of all wards are recomputed and unfinished reviews reset without a box of their own: an error
+    // reaches the caller, after the block it broke was rolled back.
     WardStatements all;
     {
         Transaction tx(HisDatabase());
-        all.Exec(u"UPDATE BM_BQFYZT A SET FYZT00='1'"
-                 " WHERE YFBMBH=:YFBMBH"
-                 " AND FYZT00='0' AND  EXISTS(SELECT 1 FROM YF_YZYPSQ B "
-                 " WHERE A.BQBMBH=B.BQBMBH AND B.QLZT00 IN ('0','1') AND B.CXBZ00='Z'"
-                 " AND B.THBZ00='0' AND B.YFBMBH=:YFBMBH)"_sql);
-        all.Exec(u"UPDATE BM_BQFYZT A SET FYZT00='0'"
-                 " WHERE YFBMBH=:YFBMBH"
-                 " AND FYZT00='1'"
-                 " AND NOT EXISTS(SELECT 1 FROM YF_YZYPSQ B "
-                 " WHERE  A.BQBMBH=B.BQBMBH AND B.QLZT00 IN ('0','1') AND B.CXBZ00='Z'"
-                 " AND B.THBZ00='0' AND B.YFBMBH=:YFBMBH)"_sql);
-        all.Exec(u"UPDATE YF_YZYPSQ A SET FYBZ00='0'"
-                 " WHERE YFBMBH=:YFBMBH"
-                 " AND FYBZ00<>'0' AND  EXISTS(SELECT 1 FROM BM_BQFYZT B "
-                 " WHERE A.BQBMBH=B.BQBMBH AND  B.FYZT00<>'2'"
-                 " AND B.YFBMBH=:YFBMBH)"_sql);
+        RecomputeWardStates();
         tx.Commit();
     }
     if (GetSysParam(u"YF_YFSFSHGNXZ"_s, u"N"_s) != u"N"_s) {
@@ -315,25 +297,14 @@ void ACT_YF_BQFYZTFWExecute(TAction&)
         return;
     if (!AskConfirm(u"确保其他工作站退出对该病区的发药,否则发药过程将被取消.\r是否继续?"_s, u"询问"_s))
         return;
-    WardStatements ward(chooser.ECmb_FYBQ->CurrentValue());
-    // Only open, normal requests of this pharmacy keep the ward waiting.
-    const bool open = !ward.Open(u"SELECT YPQLPC FROM YF_YZYPSQ"
-                                 " WHERE BQBMBH=:BQBMBH"
-                                 " AND YFBMBH=:YFBMBH"
-                                 " AND QLZT00 IN ('0','1')"
-                                 " AND CXBZ00='Z'"
-                                 " AND THBZ00='0'"
-                                 " LIMIT 1"_sql)
-                           .IsEmpty();
+    const QString ward = chooser.ECmb_FYBQ->CurrentValue();
+    const bool open = WardHasOpenRequests(ward);
     Protected(
         [&](Transaction& tx) {
-            if (!open) {
-                ward.Exec(u"UPDATE BM_BQFYZT SET FYZT00='0'"
-                          " WHERE YFBMBH=:YFBMBH"
-                          "   AND BQBMBH=:BQBMBH"_sql);
-            } else {
-                SetWardWaiting(chooser.ECmb_FYBQ->CurrentValue());
-            }
+            if (open)
+                SetWardWaiting(ward);
+            else
+                SetWardState(ward, TWardState::Idle);
             tx.Commit();
             ShowTip(u"状态复位成功!"_s);
         },

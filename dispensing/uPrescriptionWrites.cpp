@@ -142,14 +142,8 @@ bool DispenseCollectedPrescription(const TCollectedDispensing& rx)
     // The prescription's writes, kept together whether or not a later print works; the batch and the
     // checker in one write.
     Transaction tx(Transaction::Kind::Whole);
-    if (rx.Checker) {
-        ExecSQLNoCommit(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00,FHR000=:FHR000 WHERE CFLSH0=:CFLSH0 "_sql,
-            {{u"KFPC00"_s, rx.Batch}, {u"FHR000"_s, rx.Checker->isEmpty() ? QVariant() : QVariant(*rx.Checker)},
-                {u"CFLSH0"_s, rx.No}});
-    } else {
-        ExecSQLWith2Params(u"UPDATE YF_MZCF00 SET KFPC00=:KFPC00 WHERE CFLSH0=:CFLSH0 "_sql, u"KFPC00"_s, rx.Batch,
-            u"CFLSH0"_s, rx.No);
-    }
+    const TStatement header = DispensingHeaderUpdate(rx.No, rx.Batch, rx.Checker, QString());
+    ExecSQLNoCommit(header.sql, header.params);
     if (rx.RecordDeposit) {
         try {
             RecordDepartmentBorrowing(rx.No);

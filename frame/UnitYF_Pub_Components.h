@@ -71,6 +71,9 @@ struct TSpResult
     QString Detail;
 
     bool Failed() const { return Flag == u"0"; }
+    // The reason a refusal's box shows: the user text of a raised error the detail carries ("…:text!*"),
+    // else the message, else the whole detail, else `otherwise` (a routine that refused without a word).
+    QString Reason(const QString& otherwise = {}) const;
 };
 // The answer of a procedure that has run: its outputs PZXCGBZ, PTSXX00 and PXXXX00 (any letter case).
 TSpResult SpResultOf(StoredProc& proc);

@@ -52,10 +52,10 @@ int LoginOperator(Query* q, const QString& systemCode, const QString& userCode, 
     q->Close();
     tx.Commit();
 
-    // The new password is never shown: when it was empty the person is asked to change it.
+    // A person without a password gets the user code, which the notice names; a typed one is never shown.
     if (moved == u"Y"_s || moved == u"E"_s) {
         ShowTip(u"用户"_s + userCode + u" 已经启用新密码算法，"_s
-            + (moved == u"E"_s ? u"原密码为空，请尽快修改密码。"_s : u"密码不变。"_s));
+            + (moved == u"E"_s ? u"原密码为空，新密码为"_s + user + u"。"_s : u"密码不变。"_s));
     }
     return result;
 }

@@ -1,4 +1,5 @@
 #include "UnitYF_Pub_Components.h"
+#include "UserMessage.h"
 #include "uModuleGlobals.h"
 #include "uTextRules.h"
 
@@ -10,6 +11,17 @@
 // form holds the procedure components, a file without widgets runs them.
 
 using namespace Qt::StringLiterals;
+
+QString TSpResult::Reason(const QString& otherwise) const
+{
+    if (Detail.contains(u"!*"_s) || Detail.contains(u"！*"_s))
+        return ExtractUserMessage(Detail);
+    if (!Message.trimmed().isEmpty())
+        return Message;
+    if (!Detail.trimmed().isEmpty())
+        return Detail;
+    return otherwise;
+}
 
 TSpResult SpResultOf(StoredProc& proc)
 {

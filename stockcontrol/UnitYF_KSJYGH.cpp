@@ -251,10 +251,8 @@ void TfrmYF_KSJYGH::LineDoubleClick()
     if (given.Result == TBorrowOutcome::Refused) {
         if (given.Message == QString::fromUtf16(kGiveBackOutOfRange))
             ShowError(given.Message);
-        else if (given.Detail.isEmpty())
-            ShowWarning(given.Message);
         else
-            ShowErrorDetail(given.Message + u"\r\n"_s + given.Detail, given.Detail);
+            ShowBorrowRefusal(given);
         TBtnQueryClick();
         return;
     }

@@ -37,6 +37,16 @@ TBorrowOutcome Refusal(const QString& message, const QString& detail = {})
     return outcome;
 }
 
+// A procedure's answer "0": its reason (the procedure's name when it gave none) and its detail.
+TBorrowOutcome Refusal(const TSpResult& answer, const QString& procedure)
+{
+    TBorrowOutcome outcome = Refusal(
+        answer.Message.trimmed().isEmpty() ? answer.Reason(u"过程 "_s + procedure + u" 执行失败"_s) : answer.Message,
+        answer.Detail);
+    outcome.ByProcedure = true;
+    return outcome;
+}
+
 TBorrowOutcome FailureOf(const std::exception& e)
 {
     return FailedOutcome<TBorrowOutcome>(e);
@@ -157,14 +167,14 @@ bool SettleLineAccounts(const QVariantMap& line, double quantity, int operatorNo
     if (line.value(u"JYSFYK"_s).toString() == u"1"_s) {
         const TSpResult hold = ReleaseHold(line, quantity, operatorNo, deptNo);
         if (hold.Failed()) {
-            outcome = Refusal(hold.Message, hold.Detail);
+            outcome = Refusal(hold, u"SP_YF_KCYKMX"_s);
             return false;
         }
     }
     if (line.value(u"CKBMBH"_s).toString() != QString::number(kPersonalBorrowing)) {
         const TSpResult account = BookDepartment(line, quantity, operatorNo, deptNo);
         if (account.Failed()) {
-            outcome = Refusal(account.Message, account.Detail);
+            outcome = Refusal(account, u"SP_YF_KSJYMX"_s);
             return false;
         }
     }
@@ -262,7 +272,7 @@ TBorrowOutcome ConfirmBorrowSlip(const TBorrowConfirm& c)
                 c.Number, ServerDay(), ServerTime(), QString::number(c.OperatorNo), QString::number(c.DeptNo), u"N"_s);
             if (audit.Failed()) {
                 tx.Rollback(u"RollBack"_sql);
-                outcome = Refusal(audit.Message, audit.Detail);
+                outcome = Refusal(audit, u"SP_YF_YPCKD0_AUDIT"_s);
                 return false;
             }
         }
@@ -313,7 +323,7 @@ TBorrowOutcome GiveBackLine(const TLineGiveBack& g)
             const TSpResult audit = ConfirmStockIn(outcome.Number, g.OperatorNo, g.DeptNo);
             if (audit.Failed()) {
                 tx.Rollback(u"RollBack"_sql);
-                outcome = Refusal(audit.Message, audit.Detail);
+                outcome = Refusal(audit, u"SP_YF_YPRKD0_AUDIT"_s);
                 return false;
             }
         }
@@ -346,7 +356,7 @@ TBorrowOutcome ConvertBorrowing(
         slip, u"0"_s, lines, QString::number(operatorNo), QString::number(deptNo), u"N"_s, number);
     if (result.Failed()) {
         tx.Rollback(u"RollBack"_sql);
-        return Refusal(result.Message, result.Detail);
+        return Refusal(result, u"SP_YF_JYDZCKD"_s);
     }
     try {
         tx.Commit(u"commit"_sql);
@@ -419,7 +429,7 @@ bool TSlipGiveBackRun::GiveBackOne(const QString& slip, TBorrowOutcome& outcome)
     if (settings_.Restock) {
         const TSpResult audit = ConfirmStockIn(outcome.Number, settings_.OperatorNo, settings_.DeptNo);
         if (audit.Failed()) {
-            outcome = Refusal(audit.Message, audit.Detail);
+            outcome = Refusal(audit, u"SP_YF_YPRKD0_AUDIT"_s);
             return false;
         }
     }
@@ -480,7 +490,7 @@ TBorrowOutcome GiveBackSummary(
         const TSpResult audit = ConfirmStockIn(outcome.Number, operatorNo, deptNo);
         if (audit.Failed()) {
             tx.Rollback(u"RollBack"_sql);
-            outcome = Refusal(audit.Message, audit.Detail);
+            outcome = Refusal(audit, u"SP_YF_YPRKD0_AUDIT"_s);
             return false;
         }
         tx.Commit(u"Commit"_sql);
@@ -504,7 +514,7 @@ TBorrowOutcome ConvertSummary(
         const TSpResult result = SpResultOf(proc);
         if (result.Failed()) {
             tx.Rollback(u"RollBack"_sql);
-            outcome = Refusal(result.Message, result.Detail);
+            outcome = Refusal(result, u"SP_YF_JYHZZCKD"_s);
             return false;
         }
         outcome.Number = proc.ParamByName(u"PCKDH00"_s).AsString().trimmed();

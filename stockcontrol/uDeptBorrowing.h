@@ -60,6 +60,7 @@ struct TBorrowOutcome
     QString Number; // the stock-in or stock-out written
     QString Message;
     QString Detail;
+    bool ByProcedure = false; // refused by a procedure's answer: its reason in Message, never empty
 };
 
 // The review of an entered, unreviewed slip: reviewer, date and time, no hold, receiver -1; "Commit".

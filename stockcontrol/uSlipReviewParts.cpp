@@ -65,13 +65,22 @@ void AddBorrowedLineColumns(TDBGridEh* grid, const QString& purchasePrice, const
         true);
 }
 
+void ShowBorrowRefusal(const TBorrowOutcome& refused)
+{
+    if (refused.ByProcedure) {
+        const QString text = refused.Message + u"\r\n"_s + refused.Detail;
+        ShowErrorDetail(text, text);
+    } else if (refused.Detail.isEmpty()) {
+        ShowWarning(refused.Message);
+    } else {
+        ShowErrorDetail(refused.Message + u"\r\n"_s + refused.Detail, refused.Detail);
+    }
+}
+
 bool BorrowStepDone(const TBorrowOutcome& outcome)
 {
     if (outcome.Result == TBorrowOutcome::Refused) {
-        if (outcome.Detail.isEmpty())
-            ShowWarning(outcome.Message);
-        else
-            ShowErrorDetail(outcome.Message + u"\r\n"_s + outcome.Detail, outcome.Detail);
+        ShowBorrowRefusal(outcome);
         return false;
     }
     if (outcome.Result == TBorrowOutcome::Failed) {

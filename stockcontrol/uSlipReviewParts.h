@@ -24,8 +24,10 @@ void MarkPersonalBorrowing(TDBGridEh* grid, Query* slips);
 // margin of quantity (an expression over the line A).
 Sql BorrowedLinesSql(const Sql& quantity);
 
-// A borrowing step not done is told: a refusal as a warning (an error box where it has a detail), a failure
-// as "错误"; true when it was done.
+// A refusal told: a procedure's as an error box with its message and detail both as text and as detail,
+// another as a warning (an error box where it has a detail).
+void ShowBorrowRefusal(const TBorrowOutcome& refused);
+// A borrowing step not done is told: a refusal as above, a failure as "错误"; true when it was done.
 bool BorrowStepDone(const TBorrowOutcome& outcome);
 // A conversion into a stock-out not done is told; true when it was done.
 bool ConversionDone(const TBorrowOutcome& converted);

@@ -23,11 +23,11 @@ double Number(const QString& text)
     return value;
 }
 
-// A refusal of a workflow procedure as the window shows it: the detail as message, the step's own words,
-// the message and the detail as detail.
+// A refusal of a workflow procedure as the window shows it: the routine's reason as message, the step's own
+// words, the message and the detail as detail.
 TStoreOutcome Refused(const TSpResult& answer, const QString& step)
 {
-    return {false, answer.Detail, step + u"\n"_s + answer.Message + answer.Detail};
+    return {false, answer.Reason(step), step + u"\n"_s + answer.Message + answer.Detail};
 }
 
 TStoreOutcome EditHeader(const QString& requisition, int operatorNo, int store, const QString& state,

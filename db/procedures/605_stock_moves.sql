@@ -424,10 +424,15 @@ end
 $$;
 
 -- A store batch's number and expiry corrected on its receipt line (YK_YPRKMX.YPRKPC): the stock rows of the
--- batch, whose expiry decides which batch goes first, and its ledger entries take them too.
+-- batch, whose expiry decides which batch goes first, and its ledger entries take them too, and nothing the
+-- line does not say.
 create or replace procedure SP_YK_PCXXXG(P_YPRKPC numeric, P_SCPH00 varchar, P_YPSXRQ varchar)
 language plpgsql as $$
 begin
+  if not exists (select 1 from YK_YPRKMX where YPRKPC = P_YPRKPC and SCPH00 is not distinct from P_SCPH00
+                                            and YPSXRQ is not distinct from P_YPSXRQ) then
+    raise exception 'SP_YK_PCXXXG:批号或失效日期与入库明细%不符!*', coalesce(P_YPRKPC::text, '');
+  end if;
   if coalesce(P_YPRKPC, 0) <= 0 then
     raise exception 'SP_YK_PCXXXG:入库批次%无效!*', coalesce(P_YPRKPC::text, '');
   end if;

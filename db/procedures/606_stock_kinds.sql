@@ -5,7 +5,8 @@
 -- still finds them. Quantities stay. Does not commit.
 
 -- The pharmacy's inward movements of the document's lines (P_DJMXID) booked on P_DAY under P_OLD_KIND take
--- P_NEW_KIND (made when missing, named P_NEW_NAME); their ledger text gets P_NOTE appended.
+-- P_NEW_KIND (made when missing, named P_NEW_NAME); their ledger text gets P_NOTE appended. Only a confirmed
+-- stock-in of the pharmacy, its own lines, from the kind of its type to the kind of another stock-in type.
 create or replace procedure yf_stock_rekind(
   P_YFBMBH numeric,
   P_DJH000 varchar,
@@ -16,7 +17,23 @@ create or replace procedure yf_stock_rekind(
   P_NEW_NAME varchar,
   P_NOTE varchar)
 language plpgsql as $$
+declare
+  v_doc record;
 begin
+  select RKLXBH into v_doc from YF_YPRKD0 where RKDH00 = P_DJH000 and YFBMBH = P_YFBMBH and RKZT00 = '1';
+  if not found then
+    raise exception 'yf_stock_rekind:入库单%不是本药房已确认的入库单!*', coalesce(P_DJH000, '');
+  end if;
+  if P_DJMXID is null or exists (select 1 from unnest(P_DJMXID) l (id)
+                                  where not exists (select 1 from YF_YPRKMX m
+                                                     where m.RKDH00 = P_DJH000 and m.YPRKPC = l.id)) then
+    raise exception 'yf_stock_rekind:明细不属于入库单%!*', P_DJH000;
+  end if;
+  if P_OLD_KIND is distinct from 'RK' || coalesce(v_doc.RKLXBH, '00')
+     or not exists (select 1 from BM_YFRKLX
+                     where 'RK' || RKLXBH = P_NEW_KIND and RKLXMC is not distinct from P_NEW_NAME) then
+    raise exception 'yf_stock_rekind:入库类型无效!*';
+  end if;
   if coalesce(P_NEW_KIND, '') = '' or coalesce(P_OLD_KIND, '') = '' then
     raise exception 'yf_stock_rekind:库存变动类型不能为空!*';
   end if;

@@ -1,6 +1,6 @@
 -- Cards and patient records: registration of an old card, the allergy text and the identity-number check.
 
--- Registers a card of an older card system as a blank card (state '0'); a known card number fails.
+-- Registers a card of an older card system as a blank card (state '0', of no one); a known card number fails.
 create or replace procedure SP_IC_ICKRK0(
   P_ICKH00 varchar,
   P_ICKNBH varchar,
@@ -12,6 +12,13 @@ create or replace procedure SP_IC_ICKRK0(
   P_CZYBH0 numeric)
 language plpgsql as $$
 begin
+  if nullif(trim(P_ICKH00), '') is null then
+    raise exception 'SP_IC_ICKRK0:卡号不能为空!*';
+  end if;
+  -- A card in use, or a patient's, is issued with its password elsewhere.
+  if P_ZT0000 is distinct from '0' or P_BRID00 is not null then
+    raise exception 'SP_IC_ICKRK0:只能入库空白卡!*';
+  end if;
   if exists (select 1 from IC_YHXX00 where ICKH00 = P_ICKH00) then
     raise exception 'SP_IC_ICKRK0:此卡已经入库!*';
   end if;

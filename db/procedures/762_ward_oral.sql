@@ -43,6 +43,9 @@ begin
   if not yf_acts_for(P_CZYBH0, P_YFBMBH) then
     raise exception 'SP_YF_BQYZFY:操作员%不属于本药房,不能发药!*', P_CZYBH0;
   end if;
+  if coalesce(P_HZBZ00, '') !~ '^[0-9]{1,9}$' then
+    raise exception 'SP_YF_BQYZFY:给药途径%无效!*', coalesce(P_HZBZ00, '');
+  end if;
   if nullif(trim(P_YPNM00), '') is not null then
     select array_agg(cast(trim(d) as numeric)) into v_drugs
       from unnest(string_to_array(P_YPNM00, '*')) d

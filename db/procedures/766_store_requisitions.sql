@@ -8,7 +8,8 @@ language sql immutable as $$
 $$;
 
 -- The schema that stands for the remote store, named by "YF_DBLINK"; null when none is set. A name that
--- is no plain identifier is refused, so it can only ever name a schema.
+-- is no plain identifier is refused, so it can only ever name a schema, and so is a schema of the database
+-- itself: the copies would replace the documents they copy.
 create or replace function yf_store_link() returns varchar
 language plpgsql stable as $$
 declare
@@ -18,7 +19,7 @@ begin
   if v_link is null or v_link = 'N' then
     return null;
   end if;
-  if v_link !~ '^[A-Za-z_][A-Za-z0-9_]{0,62}$' then
+  if v_link !~ '^[A-Za-z_][A-Za-z0-9_]{0,62}$' or yf_own_schema(v_link) then
     raise exception 'yf_store_link:药库连接名%无效!*', v_link;
   end if;
   if to_regnamespace(v_link) is null then
@@ -156,8 +157,9 @@ end
 $$;
 
 -- Brings back from the remote store what it did with the pharmacy's sent requisitions of the period:
--- the state, the issue date and stock-out, and the issued quantities. A requisition booked here ('2')
--- is left as it is.
+-- the state, the issue date and stock-out, and the issued quantities. A copy only ever moves a requisition
+-- forward, and the quantities only of one not yet delivered: a delivery the store booked is not undone here
+-- (it would be delivered and booked again). A requisition booked here ('2') is left as it is.
 create or replace procedure SP_YF_GXSFSL(P_YFBMBH numeric, P_QSRQ00 varchar, P_JZRQ00 varchar)
 language plpgsql as $$
 declare
@@ -169,7 +171,7 @@ begin
   execute format(
     'update public.YK_YPQLMX x set SFSL00 = r.SFSL00, JLSFSL = r.JLSFSL
        from %1$I.YK_YPQLMX r, public.YK_YPQLD0 q
-      where r.YPQLPC = x.YPQLPC and q.YPQLDH = x.YPQLDH and q.CKQXBH = $1 and q.QLZT00 in (''0'', ''1'')
+      where r.YPQLPC = x.YPQLPC and q.YPQLDH = x.YPQLDH and q.CKQXBH = $1 and q.QLZT00 = ''0''
         and q.QLRQ00 >= $2 and q.QLRQ00 <= $3', v_link)
     using P_YFBMBH, P_QSRQ00, P_JZRQ00;
   execute format(
@@ -177,6 +179,7 @@ begin
             SFYJD0 = r.SFYJD0
        from %1$I.YK_YPQLD0 r
       where r.YPQLDH = q.YPQLDH and q.CKQXBH = $1 and q.QLZT00 in (''0'', ''1'') and r.QLZT00 <> ''2''
+        and r.QLZT00 > q.QLZT00
         and q.QLRQ00 >= $2 and q.QLRQ00 <= $3', v_link)
     using P_YFBMBH, P_QSRQ00, P_JZRQ00;
 end

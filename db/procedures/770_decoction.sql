@@ -30,13 +30,22 @@ create or replace procedure SP_YF_ZYDJDJCZ(
 language plpgsql as $$
 declare
   r YF_JYXXB0%rowtype;
-  at timestamp := cast(sysdate() as timestamp) - make_interval(mins => coalesce(Ptqfzsl, 0)::int);
-  d varchar := to_char(at, 'YYYYMMDD');
-  t varchar := to_char(at, 'HH24:MI:SS');
+  at timestamp;
+  d varchar;
+  t varchar;
   minutes numeric;
 begin
   PZXCGBZ := 0;
   PXXXX00 := null;
+  -- Minutes within a day ('NaN' is above every number).
+  if exists (select 1 from unnest(array[Ptqfzsl, PJPSJ00, PTJSJ00, PEJSJ00, PEJSJ01, PEJSJ02]) m
+              where m is not null and not (m between 0 and 1440)) then
+    PTSXX00 := '时间(分钟)无效';
+    return;
+  end if;
+  at := cast(sysdate() as timestamp) - make_interval(mins => coalesce(Ptqfzsl, 0)::int);
+  d := to_char(at, 'YYYYMMDD');
+  t := to_char(at, 'HH24:MI:SS');
   select * into r from YF_JYXXB0 where TXM000 = PTXM000 for update;
   if not found then
     PTSXX00 := '条码' || coalesce(PTXM000, '') || '没有对应的代煎记录';

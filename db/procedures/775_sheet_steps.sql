@@ -94,6 +94,9 @@ create or replace procedure SP_YF_XTTSXX(
   INOUT Pxxxx00 varchar default null)
 language plpgsql as $$
 begin
+  if nullif(trim(Pdjh000), '') is null then
+    raise exception 'SP_YF_XTTSXX:单据号不能为空!*';
+  end if;
   insert into YF_XTTSXX (LSH000, DJH000, XXLX00, XXNR00, CZY000, CZYKS0, CJRQ00, CJSJ00)
   values (nextval('SQ_YF_XTTSXX_LSH000'), Pdjh000, nvl(Pxxlx00, '0'),
           nvl(PXXNR00, '摆药单' || Pdjh000 || '已核发，请领药'), PCZY000, PCZYKS0,

@@ -23,6 +23,11 @@ begin
     PTSXX00 := '请领单' || coalesce(PYPQLDH, '') || '不存在!';
     return;
   end if;
+  -- A department copies its own requisitions.
+  PTSXX00 := yf_not_ours('请领单' || PYPQLDH, v_req.CKQXBH, PCZYKS0, PCZY000);
+  if PTSXX00 is not null then
+    return;
+  end if;
   PNEWDJH := SF_YK_GETLSH('YKYPQLDH', v_req.YKBMBH::varchar);
   insert into YK_YPQLD0 (YPQLDH, YKBMBH, CKQXBH, CKLXBH, CZYBH0, LYRBH0, QLRQ00, QLSJ00, QLZT00)
   values (PNEWDJH, v_req.YKBMBH, v_req.CKQXBH, v_req.CKLXBH, PCZY000, PCZY000, to_char(sysdate(), 'YYYYMMDD'),

@@ -1,8 +1,9 @@
 -- The roles the module and its reports connect as. Roles belong to the whole server: each is made once
--- (several databases of one server share them) and granted its rights in every database db/load builds.
+-- (db/roles.sql; several databases of one server share them) and granted its rights in every database db/load
+-- builds, by the owner.
 --   module_role: reads and writes the tables but those the routines keep (yf_kept_tables), runs the
---                routines, draws from the sequences; no superuser, no file or server functions, cannot move
---                the clock.
+--                routines of yf_module_routines and no other, draws from the sequences; no superuser, no file
+--                or server functions, cannot move the clock.
 --   report_role: reads the tables only, its transactions read-only by default, and no password, password
 --                hash or token (column privileges on their tables); template and report SQL run as it, so
 --                a statement kept in the hospital's configuration can neither write nor read a secret.
@@ -17,13 +18,6 @@ language sql immutable as $$
                'yf_djpcmx', 'yf_ypmxz0', 'yk_ypmxz0', 'bm_yd0000', 'sf_brzhxx', 'zy_brzhxx']
 $$;
 
--- The stock routine's own steps: they trust their caller, a document's routine that has checked it.
-create or replace function yf_stock_steps() returns text[]
-language sql immutable as $$
-  select array['yf_stock_move', 'yf_stock_move_batch', 'yf_stock_named_batch', 'yf_stock_unnumbered_batch',
-               'yf_stock_reprice']
-$$;
-
 create or replace function yf_grant_roles(module_role text, report_role text, test_role text default '')
 returns void language plpgsql as $$
 declare
@@ -36,19 +30,18 @@ begin
      or report_role = owner then
     raise exception 'the module''s role and the report role must be two roles other than the owner %', owner;
   end if;
+  -- A hole in a routine that runs with the owner's rights must not reach the server.
+  if exists (select 1 from pg_roles where rolname = owner and (rolsuper or rolcreaterole or rolbypassrls)) then
+    raise exception 'the owner % may be no superuser and may not make roles: db/load loads as yf_owner', owner;
+  end if;
   foreach r in array array[module_role, report_role, nullif(test_role, '')] loop
     continue when r is null;
     if not exists (select 1 from pg_roles where rolname = r) then
-      begin
-        execute format('create role %I login nosuperuser nocreatedb nocreaterole noreplication', r);
-      exception when duplicate_object then
-        null; -- another load made it a moment ago
-      end;
+      raise exception 'role % does not exist: db/load makes it', r;
     end if;
     execute format('grant connect on database %I to %I', current_database(), r);
     execute format('grant usage on schema public to %I', r);
   end loop;
-  execute format('alter role %I set default_transaction_read_only = on', report_role);
   execute format('grant temporary on database %I to %I', current_database(), module_role);
 
   execute format('grant select, insert, update, delete on all tables in schema public to %I', module_role);
@@ -71,16 +64,32 @@ begin
   execute format('grant update (SHRQ00, SHSJ00) on YF_YPMXZ0 to %I', module_role);
   execute format('grant update (SCCJBH) on BM_YD0000 to %I', module_role);
 
-  -- The routines: the module's role runs them all but the stock routine's own steps, which only the
-  -- documents' routines call.
+  -- The routines: closed to everyone (a routine made later too), then those of the list opened to the module's
+  -- role, and those of them that run with the caller's rights to the report role as well.
+  execute format('alter default privileges for role %I revoke execute on routines from public', owner);
   for f in
-    select p.oid::regprocedure sig, p.prokind from pg_proc p join pg_namespace n on n.oid = p.pronamespace
-    where n.nspname = 'public' and p.prosecdef and p.proname not in (select unnest(yf_owner_routines()))
-      and p.proname not in (select unnest(yf_stock_steps()))
+    select p.oid::regprocedure sig, p.prokind, p.proname, p.prosecdef from pg_proc p
+    join pg_namespace n on n.oid = p.pronamespace
+    where n.nspname = 'public'
+      and not exists (select 1 from pg_depend d
+                      where d.classid = 'pg_proc'::regclass and d.objid = p.oid and d.deptype = 'e')
   loop
+    execute format('revoke all on %s %s from public, %I, %I',
+                   case when f.prokind = 'p' then 'procedure' else 'function' end, f.sig, module_role, report_role);
+    continue when f.proname <> all (yf_module_routines());
     execute format('grant execute on %s %s to %I',
                    case when f.prokind = 'p' then 'procedure' else 'function' end, f.sig, module_role);
+    if not f.prosecdef then
+      execute format('grant execute on %s %s to %I',
+                     case when f.prokind = 'p' then 'procedure' else 'function' end, f.sig, report_role);
+    end if;
   end loop;
+  select string_agg(l, ', ') into r from unnest(yf_module_routines()) l
+   where not exists (select 1 from pg_proc p where p.proname = l
+                       and p.pronamespace = 'public'::regnamespace);
+  if r is not null then
+    raise exception 'yf_module_routines names routines the schema does not have: %', r;
+  end if;
 
   -- Passwords, password hashes and tokens: the report role reads every other column of their tables. The module's
   -- role neither reads nor writes a password or a password hash (the sign-in routines do, with the owner's
@@ -115,15 +124,6 @@ begin
     end loop;
   end;
   execute format('revoke all on yf_password_held, yf_signed_in from %I, %I', module_role, report_role);
-  -- Template SQL runs as the report role: neither a statement without end nor one that fills the disk.
-  execute format('alter role %I set statement_timeout = %L', report_role, '60s');
-  begin
-    execute format('alter role %I set temp_file_limit = %L', report_role, '1GB');
-  exception when insufficient_privilege then
-    raise warning 'only a superuser may limit the temporary files of %: run "alter role % set temp_file_limit = ''1GB''" as one',
-      report_role, report_role;
-  end;
-
   execute format('revoke insert, update, delete, truncate on yf_clock from %I', module_role);
   if test_role <> '' then
     execute format('grant execute on function yf_pin_clock(timestamp), yf_unpin_clock() to %I', test_role);

@@ -61,14 +61,24 @@ create view VW_YF_YPSLSRTS1 as
 create view VW_WZ_SCCJXZ as
   select SCCJBH, SCCJZW, PYSM00, WBSM00 from BM_YPSCCJ;
 
+-- The schemas of the database itself, and those of the server: never a remote store.
+create or replace function yf_own_schema(P_NAME varchar) returns boolean
+language sql stable as $$
+  select lower(P_NAME) in ('public', 'oracle', 'information_schema') or lower(P_NAME) like 'pg\_%'
+         or exists (select 1 from pg_catalog.pg_namespace n join pg_catalog.pg_depend d
+                      on d.classid = 'pg_namespace'::regclass and d.objid = n.oid and d.deptype = 'e'
+                     where n.nspname = lower(P_NAME))
+$$;
+
 -- The remote store's schema: the copies of the requisitions and store receipts a store database keeps.
--- Made by the setup of a site that reaches its store this way; the name is the setting "YF_DBLINK".
+-- Made by the owner in the setup of a site that reaches its store this way; the name is the setting
+-- "YF_DBLINK".
 create or replace procedure yf_store_link_create(P_LINK varchar)
 language plpgsql as $$
 declare
   v_role text;
 begin
-  if P_LINK is null or P_LINK !~ '^[A-Za-z_][A-Za-z0-9_]{0,62}$' then
+  if P_LINK is null or P_LINK !~ '^[A-Za-z_][A-Za-z0-9_]{0,62}$' or yf_own_schema(P_LINK) then
     raise exception 'yf_store_link_create:药库连接名%无效!*', coalesce(P_LINK, '');
   end if;
   execute format('create schema if not exists %I', P_LINK);

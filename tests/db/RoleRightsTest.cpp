@@ -333,7 +333,12 @@ TEST_F(RoleRightsTest, TheModulesSessionCannotShadowTheClockOrTheTablesProcedure
 
     rightsDb->PinClock(QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
     EXPECT_EQ(scalar(u"select to_char(sysdate, 'YYYYMMDD HH24:MI') from dual"_sql), u"20240301 08:00"_s);
-    // A ledger row booked in that session carries the database's date; the work is rolled back after.
+    // A ledger row booked in that session carries the database's date; the work is rolled back after. The stock
+    // routine is the documents' routines' alone: opened to the role for this case only.
+    const Sql stockRoutine = u"procedure SP_YF_KCBD00(numeric, numeric, numeric, numeric, varchar, varchar, numeric,"
+                             " numeric, varchar, varchar, numeric)"_sql;
+    const Sql role = Sql::PlainName(TestDatabase::ModuleRole());
+    rightsDb->Exec(u"grant execute on "_sql + stockRoutine + u" to "_sql + role);
     const QVariantMap batch {{u"BM"_s, rightsDb->Scalar(u"select min(YFBMBH) from YF_PCKCMX where YKKCSL > 0"_sql)}};
     const QVariantMap move {{u"BM"_s, batch.value(u"BM"_s)},
         {u"NM"_s, rightsDb->Scalar(u"select min(YPNM00) from YF_PCKCMX where YKKCSL > 0 and YFBMBH = :BM"_sql, batch)},
@@ -356,6 +361,7 @@ TEST_F(RoleRightsTest, TheModulesSessionCannotShadowTheClockOrTheTablesProcedure
         refusal = e.Message();
     }
     EXPECT_TRUE(refusal.contains(u"库存变动类型ZZZ不存在"_s)) << refusal.toStdString();
+    rightsDb->Exec(u"revoke execute on "_sql + stockRoutine + u" from "_sql + role);
 
     // Unpinned, the session's own time zones do not move the database's clock either.
     rightsDb->UnpinClock();

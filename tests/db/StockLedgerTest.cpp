@@ -212,8 +212,8 @@ TEST_F(StockLedger, APrescriptionHandsOutWhatIsNotReturnedAndNothingWhenAllCameB
 
 TEST_F(StockLedger, TheDispensingStockStepTakesAPrescriptionsStockOnce)
 {
-    // Called on its own by the module's role, as the dispensing procedures call it.
-    const std::unique_ptr<Database> module = db->Connect();
+    // Called on its own, as the dispensing procedures call it (only they may).
+    const std::unique_ptr<Database> module = db->ConnectAsOwner();
     const auto take = [&](const QString& no, int pharmacy) {
         QString answer;
         try {

@@ -25,7 +25,11 @@ protected:
         delete db;
         db = nullptr;
     }
-    void SetUp() override { module = db->Connect(); }
+    void SetUp() override
+    {
+        module = db->Connect();
+        owner = db->ConnectAsOwner();
+    }
 
     // Stock, batch prices, ledger rows and drug prices of every pharmacy and store, summed.
     static QString Books()
@@ -42,11 +46,13 @@ protected:
 
     // Runs the procedure on the module's connection and commits what it left: "" when it went through, else
     // its refusal (the message of a flag answering 0, or the user text of what it raised).
-    QString Call(const QString& name, const QVariantMap& params, bool flagged)
+    QString Call(const QString& name, const QVariantMap& params, bool flagged, Database* on = nullptr)
     {
+        if (!on)
+            on = module.get();
         QString answer;
         try {
-            StoredProc proc(name, module.get());
+            StoredProc proc(name, on);
             for (auto it = params.begin(); it != params.end(); ++it)
                 proc.ParamByName(it.key()).SetAsString(it.value().toString());
             proc.ExecProc();
@@ -55,28 +61,30 @@ protected:
         } catch (const DbError& e) {
             answer = ExtractUserMessage(e.ErrorText());
         }
-        module->Execute(u"COMMIT"_sql);
+        on->Execute(u"COMMIT"_sql);
         return answer;
     }
 
-    // Runs the statement as the module's role through SQL text (its values reach the server as they are, as
-    // any statement of that role may send them) and commits what it left: "" or the user text it raised.
-    QString Statement(const Sql& sql, const QVariantMap& params)
+    // Runs the statement through SQL text (its values reach the server as they are, as a document's routine
+    // may pass them on) and commits what it left: "" or the user text it raised.
+    static QString Statement(Database& on, const Sql& sql, const QVariantMap& params)
     {
         QString answer;
         try {
-            module->Execute(sql, params);
+            on.Execute(sql, params);
         } catch (const DbError& e) {
             answer = ExtractUserMessage(e.ErrorText());
         }
-        module->Execute(u"COMMIT"_sql);
+        on.Execute(u"COMMIT"_sql);
         return answer;
     }
-    // The pharmacy stock routine for 1001 at 401, a line of the document VC1.
+    QString Statement(const Sql& sql, const QVariantMap& params) { return Statement(*module, sql, params); }
+    // The pharmacy stock routine for 1001 at 401, a line of the document VC1; only the documents' routines
+    // call it, so it runs as the owner here.
     QString Move(const QString& quantity, const QString& batch, const QString& kind, const QString& sourceKind = {},
         const QString& sourceLine = {})
     {
-        return Statement("call SP_YF_KCBD00(401, 1001, :Q, :B, :K, 'VC1', 1, 1001, 'SP_TEST', :SK, :SL)"_sql,
+        return Statement(*owner, "call SP_YF_KCBD00(401, 1001, :Q, :B, :K, 'VC1', 1, 1001, 'SP_TEST', :SK, :SL)"_sql,
             {{u"Q"_s, quantity}, {u"B"_s, batch}, {u"K"_s, kind}, {u"SK"_s, sourceKind}, {u"SL"_s, sourceLine}});
     }
 
@@ -109,6 +117,7 @@ protected:
 
     static inline TestDatabase* db = nullptr;
     std::unique_ptr<Database> module;
+    std::unique_ptr<Database> owner;
 };
 
 TEST_F(StockValueChecks, AStockInWithValuesNoWindowSendsIsRefusedBeforeAnythingIsBooked)
@@ -397,7 +406,7 @@ TEST_F(StockValueChecks, MovementsThatTakeOutByTheirKindStillGoThrough)
             params.insert(u"P_YDJLX0"_s, c.sourceKind);
             params.insert(u"P_YDJMXID"_s, c.sourceLine);
         }
-        EXPECT_EQ(Call(u"SP_YF_KCBD00"_s, params, false), QString());
+        EXPECT_EQ(Call(u"SP_YF_KCBD00"_s, params, false, owner.get()), QString());
         EXPECT_NEAR(stock().toDouble(), before + c.change, 1e-9);
     }
     StockIn(u"VC00000011"_s, u"2"_s, u"12"_s, u"10"_s);

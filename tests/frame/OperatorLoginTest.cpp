@@ -232,10 +232,10 @@ TEST_F(OperatorLogin, AMovedStaffMemberSignsInWithTheNewFormAndOthersStillSignIn
     EXPECT_EQ(Login(u"95"_s, u"LG02"_s, u"old2"_s), 9102);
     EXPECT_EQ(Login(u"95"_s, u"LG02"_s, u"bad"_s), -4);
 
-    // A staff member without a password gets the user code, and the notice does not show it.
+    // A staff member without a password gets the user code, and the notice names it.
     prompter.Reset();
     EXPECT_EQ(Login(u"95"_s, u"LG03"_s, u""_s), 9103);
-    EXPECT_EQ(prompter.Log().front().request.text, u"用户LG03 已经启用新密码算法，原密码为空，请尽快修改密码。"_s);
+    EXPECT_EQ(prompter.Log().front().request.text, u"用户LG03 已经启用新密码算法，原密码为空，新密码为LG03。"_s);
     EXPECT_EQ(Scalar(u"select YHKL00 from BM_YGBM00 where YGBH00=9103"_sql), Hash(9103, u"LG03"_s));
     EXPECT_EQ(Login(u"95"_s, u"LG05"_s, u""_s), 9105); // the no-password value of the older form
 }

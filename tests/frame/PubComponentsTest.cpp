@@ -146,6 +146,26 @@ TEST_F(PubComponents, ARaisingProcedureAnswersFailedWithTheDatabaseTextAsDetail)
     EXPECT_TRUE(prompter.Log().empty()); // the wrapper shows nothing itself
 }
 
+// What a refusal's box shows of a procedure's answer: never nothing while the answer says anything.
+TEST(SpResultReason, TheUserTextOfARaisedErrorElseTheMessageElseTheDetailElseTheCallersWords)
+{
+    const struct
+    {
+        QString message, detail, reason;
+    } cases[] = {
+        {u"过程 SP_YK_YPQLD0_EDIT 执行失败"_s, u"SP_YK_YPQLD0_EDIT:该功能尚未开放!*"_s, u"该功能尚未开放!"_s},
+        {u"申领单0000009701没有领用数量,不能确认出库!"_s, {}, u"申领单0000009701没有领用数量,不能确认出库!"_s},
+        {u"阿莫西林胶囊(批号Q9701)的领用数量超过批次库存!"_s, u"领用2,库存0.3333"_s,
+            u"阿莫西林胶囊(批号Q9701)的领用数量超过批次库存!"_s},
+        {u"  "_s, u"PDZT00=1"_s, u"PDZT00=1"_s},
+        {{}, {}, u"对申领单确认操作失败！"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        EXPECT_EQ((TSpResult {u"0"_s, c.message, c.detail}).Reason(u"对申领单确认操作失败！"_s), c.reason);
+    }
+}
+
 TEST_F(PubComponents, FailedBorrowConversionEmptiesItsNumber)
 {
     QString number = u"0000000042"_s;

@@ -29,7 +29,7 @@ TEST(HostSignIn, DemoStaffSignInMoveToTheNewFormAndLeaveNoTransactionOpen)
     EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"YF01"_s, {}), 1001);
     EXPECT_EQ(PQtransactionStatus(db.Handle()), PQTRANS_IDLE);
     ASSERT_EQ(prompter.Log().size(), 1u);
-    EXPECT_EQ(prompter.Log().front().request.text, u"用户YF01 已经启用新密码算法，原密码为空，请尽快修改密码。"_s);
+    EXPECT_EQ(prompter.Log().front().request.text, u"用户YF01 已经启用新密码算法，原密码为空，新密码为YF01。"_s);
     EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"YF01"_s, u"wrong"_s), -4);
     EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"yf01"_s, u"YF01"_s), 1001);
     EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"YF99"_s, {}), -1); // a cancelled staff member

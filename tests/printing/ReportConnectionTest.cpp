@@ -15,6 +15,9 @@ protected:
         testDb->Exec(u"create or replace function t_report_charges() returns varchar language plpgsql as $$"
                      " declare no varchar; begin select min(CFLSH0) into no from YF_MZCF00 where CFZT00 = '0';"
                      " update YF_MZCF00 set CFZT00 = '1' where CFLSH0 = no; return no; end $$"_sql);
+        // Opened to the report role as well: even then the read-only run stops it.
+        testDb->Exec(
+            u"grant execute on function t_report_charges() to "_sql + Sql::PlainName(TestDatabase::ReportRole()));
         ASSERT_FALSE(rx.isEmpty());
     }
     QString Sequence() const { return testDb->Scalar(u"select last_value from SQ_YJ_YW0000_SFDJH0"_sql); }

@@ -321,6 +321,24 @@ TEST_F(DeptRequisitionWindow, ACopyTheDatabaseRefusesSaysItFailedAndKeepsNoCopy)
     testDb->Exec(u"drop function dept_test_refuse_copy()"_sql);
 }
 
+// The copy routine refuses a requisition deleted by another station after it was listed: its reason is the
+// box's text after the window's own words.
+TEST_F(DeptRequisitionWindow, ACopyOfARequisitionGoneMeanwhileShowsTheRoutinesReason)
+{
+    Requisition(u"0000008620"_s, u"3"_s);
+    Line(8620, u"0000008620"_s, 1001, 2);
+    Open();
+    Select(u"0000008620"_s);
+    testDb->Exec(u"delete from YK_YPQLMX where YPQLDH = '0000008620'"_sql);
+    testDb->Exec(u"delete from YK_YPQLD0 where YPQLDH = '0000008620'"_sql);
+    Answer({PromptButton::Yes, PromptButton::Ok});
+    form->cxBtCopy->click();
+    ASSERT_EQ(prompter.Log().size(), 2u) << Shown().join(u" | "_s).toStdString();
+    EXPECT_EQ(prompter.Log().back().request.kind, PromptKind::Error);
+    EXPECT_EQ(Shown().last(), u"对请领单复制操作失败！\r\n请领单0000008620不存在!"_s);
+    EXPECT_TRUE(NewNumbers().isEmpty());
+}
+
 TEST_F(DeptRequisitionWindow, ZeroLinesStopTheSendingUnlessTheSettingDeletesThem)
 {
     const struct

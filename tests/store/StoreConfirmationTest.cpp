@@ -299,7 +299,8 @@ TEST_F(StoreConfirmation, ARefusedConfirmationBooksNothing)
         {"no issued quantity", false, u"0"_s, false, u"实发数不能为空,请输入领用数量,再确认."_s, {}},
         {"counting", true, u"3"_s, false, u"药库正在盘点状态,不能进行任何出入库操作."_s, {}},
         {"repricing", true, u"5"_s, false, u"药库正在调价状态,不能进行任何出入库操作."_s, {}},
-        {"allocation above stock", true, u"0"_s, true, {}, u"对申领单确认操作失败！"_s},
+        {"allocation above stock", true, u"0"_s, true, u"阿莫西林胶囊(批号Q9701)的领用数量超过批次库存!"_s,
+            u"对申领单确认操作失败！"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -328,6 +329,75 @@ TEST_F(StoreConfirmation, ARefusedConfirmationBooksNothing)
         EXPECT_DOUBLE_EQ(StoreStock(1001), drug);
         EXPECT_FALSE(connection->InTransaction());
         prompter.Reset();
+    }
+}
+
+// The routine refuses a requisition with nothing issued: its reason is the text of the error box, the step's
+// words with the routine's answer stand behind it. The demo's requisition of the inpatient pharmacy and a
+// department requisition of the outpatient pharmacy 401.
+TEST_F(StoreConfirmation, ARequisitionWithNothingIssuedShowsTheRoutinesReason)
+{
+    for (const QString& number : {QString::fromUtf16(kDemo), u"0000008601"_s}) {
+        SCOPED_TRACE(number.toStdString());
+        ResetData();
+        delete form;
+        Open();
+        Current(number);
+        for (form->QueryLines->First(); !form->QueryLines->Eof(); form->QueryLines->Next())
+            form->EditLineIssued(u"SFSL00"_s, u"0"_s);
+        prompter.Reset();
+        Answer({PromptButton::Yes, PromptButton::Ok});
+        form->ConfirmClick();
+        ASSERT_EQ(prompter.Log().size(), 2u) << Shown().join(u'\n').toStdString();
+        const PromptRequest& box = prompter.Log().back().request;
+        const QString reason = u"申领单"_s + number + u"没有领用数量,不能确认出库!"_s;
+        EXPECT_EQ(box.kind, PromptKind::Error);
+        EXPECT_EQ(box.text, reason);
+        EXPECT_EQ(box.detail, u"对申领单确认操作失败！\n"_s + reason);
+        EXPECT_EQ(Header(u"QLZT00"_s, number), u"0"_s);
+        EXPECT_FALSE(connection->InTransaction());
+    }
+}
+
+// A requisition sent back by another station after it was listed: confirming, sending back and accepting it
+// are refused by the routines, each box showing the routine's reason.
+TEST_F(StoreConfirmation, EachStepOnARequisitionChangedMeanwhileShowsTheRoutinesReason)
+{
+    const QString number = QString::fromUtf16(kDemo);
+    const struct
+    {
+        const char* name;
+        void (TfrmYK_SLDCL::*step)();
+        QList<PromptButton> answers;
+        QString reason, detail;
+    } cases[] = {
+        {"confirm", &TfrmYK_SLDCL::ConfirmClick, {PromptButton::Yes, PromptButton::Ok},
+            u"申领单0000009701状态已发生变化,不能确认出库!"_s, u"对申领单确认操作失败！\n"_s},
+        {"send back", &TfrmYK_SLDCL::SendBackClick, {PromptButton::Yes, PromptButton::Ok},
+            u"请领单0000009701状态已发生变化!"_s, u"对申领单退回操作失败！\n"_s},
+        {"accept", &TfrmYK_SLDCL::AcceptClick, {PromptButton::Ok}, u"请领单0000009701状态已发生变化!"_s,
+            u"对申领单 0000009701 接单操作失败！\n"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetData();
+        testDb->Exec(u"update YK_YPQLMX set SFSL00 = 2, JLSFSL = 0 where YPQLPC = 9702"_sql);
+        delete form;
+        Open();
+        testDb->Exec(u"update YK_YPQLD0 set QLZT00 = '3' where YPQLDH = :N"_sql, {{u"N"_s, number}});
+        prompter.Reset();
+        for (PromptButton b : c.answers)
+            prompter.PushButton(b);
+        (form->*c.step)();
+        ASSERT_FALSE(prompter.Log().empty());
+        const PromptRequest& box = prompter.Log().back().request;
+        EXPECT_EQ(box.kind, PromptKind::Error);
+        EXPECT_EQ(box.text, c.reason);
+        EXPECT_EQ(box.detail, c.detail + c.reason);
+        EXPECT_EQ(Header(u"QLZT00"_s), u"3"_s);
+        EXPECT_EQ(Header(u"SFYJD0"_s), u"N"_s);
+        EXPECT_EQ(StockOutCount(), 0);
+        EXPECT_FALSE(connection->InTransaction());
     }
 }
 

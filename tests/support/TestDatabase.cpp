@@ -38,7 +38,7 @@ QString Quoted(const QString& value)
     return u'\'' + out + u'\'';
 }
 
-// As the owner (PGUSER) unless a role is named.
+// As the administrator (PGUSER) unless a role is named.
 Conn ConnectTo(const QString& dbname, const QString& role = {})
 {
     const QByteArray info
@@ -133,7 +133,7 @@ QString RunAsOwner(const QString& dbname, const Sql& sql, const QVariantMap& par
     };
     const bool pooled = bool(c);
     if (!c)
-        c = ConnectTo(dbname);
+        c = ConnectTo(dbname, TestDatabase::OwnerRole());
     try {
         QString value = Run(c.get(), sql, params);
         giveBack(c);
@@ -168,10 +168,17 @@ TestDatabase::TestDatabase()
     const Sql from = Sql::PlainName(QString::fromUtf8(tmpl));
     Run(admin.get(), "drop database if exists "_sql + copy);
     // A file copy of the small template is quicker than logging every page of it.
-    Run(admin.get(), "create database "_sql + copy + " template "_sql + from + " strategy file_copy"_sql);
-    Conn own = ConnectTo(name_);
-    Run(own.get(), "select yf_configure_database(:ZONE)"_sql,
+    Run(admin.get(),
+        "create database "_sql + copy + " owner "_sql + Sql::PlainName(OwnerRole()) + " template "_sql + from
+            + " strategy file_copy"_sql);
+    // Settings of a database are not copied with it; only the administrator may name its preloaded libraries.
+    Conn settings = ConnectTo(name_);
+    Run(settings.get(), "select yf_configure_database(:ZONE)"_sql,
         {{QStringLiteral("ZONE"), Zone().isEmpty() ? QStringLiteral("UTC") : Zone()}});
+    // Routines a suite makes later stand in for a site's own (test doubles the module calls): the module's to
+    // run, as a routine of the list would be. A routine the load made stays as the list says.
+    Exec("alter default privileges for role "_sql + Sql::PlainName(OwnerRole()) + " grant execute on routines to "_sql
+        + Sql::PlainName(ModuleRole()));
     stockBaseline_ = StockLedgerBaseline(*this);
 }
 
@@ -200,6 +207,11 @@ QString TestDatabase::ModuleRole()
     return RoleFrom("YF_MODULE_ROLE", QStringLiteral("yf_module"));
 }
 
+QString TestDatabase::OwnerRole()
+{
+    return RoleFrom("YF_OWNER_ROLE", QStringLiteral("yf_owner"));
+}
+
 QString TestDatabase::ReportRole()
 {
     return RoleFrom("YF_REPORT_ROLE", QStringLiteral("yf_report"));
@@ -222,6 +234,11 @@ std::unique_ptr<Database> TestDatabase::Connect(SignIn signIn) const
     return db;
 }
 
+std::unique_ptr<Database> TestDatabase::ConnectAsOwner() const
+{
+    return Database::Open(u"dbname="_s + Quoted(name_) + u" user="_s + Quoted(OwnerRole()));
+}
+
 void TestDatabase::Exec(const Sql& sql, const QVariantMap& params) const
 {
     RunAsOwner(name_, sql, params);
@@ -238,6 +255,7 @@ void TestDatabase::LetModuleWriteForFixtures() const
     for (const QString& table : kept)
         Exec(u"grant insert, update, delete on "_sql + Sql::PlainName(table) + u" to "_sql
             + Sql::PlainName(ModuleRole()));
+    Exec(u"grant execute on procedure SP_YF_KCBD00, SP_YK_KCBD00 to "_sql + Sql::PlainName(ModuleRole()));
 }
 
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 // A fresh copy of the template database for one test suite. The test command builds the template
-// and exports PGHOST/PGPORT/PGUSER (the owner) and YF_TEMPLATE_DB.
+// and exports PGHOST/PGPORT/PGUSER (the administrator) and YF_TEMPLATE_DB.
 // The module's connections (ConnInfo, Connect) use the module's role, as at a site; Exec and Scalar are
-// the owner's connection, for fixtures the module's role may not make (tables, triggers, functions) and
-// for checks.
+// the owner's connection (YF_OWNER_ROLE, no superuser), for fixtures the module's role may not make (tables,
+// triggers, functions) and for checks.
 
 #include <QDateTime>
 #include <QString>
@@ -31,8 +31,11 @@ public:
     // Another workstation: a connection of its own through the data layer, as the module's role (never a
     // superuser: that throws).
     std::unique_ptr<Database> Connect(SignIn signIn = SignIn::Everyone) const;
+    // The owner through the data layer, for the routines only other routines call (the stock routine's steps).
+    std::unique_ptr<Database> ConnectAsOwner() const;
 
     static QString ModuleRole();
+    static QString OwnerRole();
     static QString ReportRole();
 
     // Runs SQL as the owner outside the data layer, in its own committed transaction (fixtures, checks).
@@ -42,7 +45,8 @@ public:
     QString Scalar(const Sql& sql, const QVariantMap& params = {}) const;
 
     // Lets the module's role of this copy write tables that only routines write at a site (drugs, stock,
-    // ledger), for suites that make such rows in the module's transaction and roll them back with it.
+    // ledger) and run the stock routine, for suites that make such rows in the module's transaction and roll
+    // them back with it.
     void LetModuleWriteForFixtures() const;
 
     // What sysdate reads in every connection of this database until unpinned; pinned as the test role
