@@ -222,7 +222,9 @@ TEST_F(HostConnectionTest, TheOperatorSignsInAgainOnTheNewConnection)
     passwords.close();
     const auto signedIn = [](int pid) {
         return testDb->Scalar(
-            "select string_agg(YGBH00 || '@' || BMBH00, ',') from yf_signed_in where pid = :PID"_sql, {{"PID", pid}});
+            "select string_agg(s.YGBH00 || '@' || s.BMBH00, ',') from yf_signed_in s join pg_stat_activity a"
+            " on a.pid = s.pid and a.backend_start = s.backend_start where s.pid = :PID"_sql,
+            {{"PID", pid}});
     };
     for (const bool asks : {false, true}) {
         SCOPED_TRACE(asks ? "asks" : "from the file");

@@ -52,20 +52,22 @@ TEST(HostSignIn, TheConnectionIsSignedInForTheRecordsDepartment)
     TestDatabase testDb;
     ScriptedPrompter prompter;
     SetPromptService(&prompter);
-    const Sql actsFor = "select string_agg(d::text, ',' order by d) from unnest(array[401, 402]) d"
-                        " where yf_acts_for(1003, d)"_sql;
+    // What the session of the connection has noted, as the owner reads it.
+    const Sql signedIn = "select string_agg(s.YGBH00 || '@' || coalesce(s.BMBH00::text, ''), ',') from yf_signed_in s"
+                         " join pg_stat_activity a on a.pid = s.pid and a.backend_start = s.backend_start"
+                         " where s.pid = :PID"_sql;
     struct Case
     {
         const char* what;
         int dept;
         QString password; // in the file of --passwords
         int result;
-        QString actsFor;
+        QString signedIn;
     };
     const Case cases[] = {
-        {"for 401", 401, u"YF03"_s, 1003, u"401"_s},
-        {"for 402", 402, u"YF03"_s, 1003, u"402"_s},
-        {"for no department", 0, u"YF03"_s, 1003, {}},
+        {"for 401", 401, u"YF03"_s, 1003, u"1003@401"_s},
+        {"for 402", 402, u"YF03"_s, 1003, u"1003@402"_s},
+        {"for no department", 0, u"YF03"_s, 1003, u"1003@"_s},
         {"with a wrong password", 401, u"wrong"_s, -4, {}},
         {"with none", 401, {}, -4, {}},
     };
@@ -81,7 +83,7 @@ TEST(HostSignIn, TheConnectionIsSignedInForTheRecordsDepartment)
         file.write(c.password.isEmpty() ? QByteArray("# nobody\n") : ("yf03:" + c.password + "\n").toUtf8());
         file.close();
         EXPECT_EQ(HostSignInFromFile(&LoginDllOperator, db, context, file.fileName()), c.result);
-        EXPECT_EQ(db.Value(actsFor), c.actsFor);
+        EXPECT_EQ(testDb.Scalar(signedIn, {{u"PID"_s, PQbackendPID(db.Handle())}}), c.signedIn);
         EXPECT_EQ(PQtransactionStatus(db.Handle()), PQTRANS_IDLE);
     }
     SetPromptService(nullptr);
