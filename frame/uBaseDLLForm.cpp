@@ -5,6 +5,7 @@
 #include "FormWidgets.h"
 #include "HandlerGuard.h"
 #include "HostWindow.h"
+#include "KeyboardHandOver.h"
 #include "WinColor.h"
 #include "uControlTexts.h"
 #include "uDLLDM.h"
@@ -270,6 +271,8 @@ TBaseDLLForm::TBaseDLLForm(QWidget* parent)
     handle_ = WindowHandleOf(this);
     AddModuleForm(this);
     InstallKeyPreview();
+    // Shown in a window of its own (over its page), the form takes the keyboard and gives it back when it goes.
+    HandKeyboardOver(this);
 }
 
 TBaseDLLForm::TBaseDLLForm(QWidget* parent, const QString& caption, QSize size)
@@ -434,7 +437,7 @@ bool TBaseDLLForm::event(QEvent* event)
         DoDestroy();
     // Every page's form hears its host window come forward; only the page in front is activated.
     if (event->type() == QEvent::WindowActivate && created_ && !destroyed_ && isVisible())
-        RunGuarded([this] { FormActivate(); });
+        Activate();
     // Hidden with its page (another page came to the front) rather than hidden itself: when the page comes back
     // the form is activated, not shown anew.
     if (event->type() == QEvent::Hide && !event->spontaneous())
@@ -454,16 +457,25 @@ void TBaseDLLForm::showEvent(QShowEvent* event)
         earlier->clearFocus();
     const bool pageBack = property(kPageLeft).toBool();
     setProperty(kPageLeft, false);
-    if (pageBack)
+    if (pageBack) {
         // Work entered on the form stays as it was left.
-        RunGuarded([this] { FormActivate(); });
-    else
+        Activate();
+    } else {
+        activationDue_ = true;
         RunGuarded([this] { FormShow(); });
+    }
     TakeInitialFocus();
     // The host may still move the focus while it puts the page forward: look again once it is done.
     QMetaObject::invokeMethod(
         this,
         [form = QPointer<TBaseDLLForm>(this)] {
+            if (!form)
+                return;
+            // A form that opens in front of a window already active hears no activation of that window: once
+            // shown, it is activated as a window that comes up in front is. In a window not yet active it waits
+            // for the window's activation.
+            if (form->activationDue_ && !form->destroyed_ && form->isVisible() && form->isActiveWindow())
+                form->Activate();
             if (!form || !form->isVisible() || QApplication::activeModalWidget())
                 return;
             QWidget* focus = QApplication::focusWidget();
@@ -475,6 +487,12 @@ void TBaseDLLForm::showEvent(QShowEvent* event)
                 target->setFocus(Qt::OtherFocusReason);
         },
         Qt::QueuedConnection);
+}
+
+void TBaseDLLForm::Activate()
+{
+    activationDue_ = false;
+    RunGuarded([this] { FormActivate(); });
 }
 
 namespace {

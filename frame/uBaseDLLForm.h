@@ -62,7 +62,8 @@ public:
 protected:
     virtual void FormCreate();
     virtual void FormShow() { }
-    // Each time the window comes forward (its top-level window activated), after it was created.
+    // Each time the form comes forward, after it was created: its top-level window activated, its page brought
+    // back, or shown in front of a window already active (once, after FormShow).
     virtual void FormActivate() { }
     virtual void FormResize();
     virtual void FormClose(TCloseAction& action);
@@ -80,7 +81,9 @@ protected:
 
 private:
     void DoDestroy();
+    void Activate();
     bool created_ = false;
+    bool activationDue_ = false; // shown, not yet activated
     bool destroyed_ = false;
     bool closing_ = false;
     QString className_;

@@ -1,6 +1,7 @@
 #include "ufrmHintMessage.h"
 
 #include "HostWindow.h"
+#include "KeyboardHandOver.h"
 #include "Prompt.h"
 #include "WinColor.h"
 
@@ -66,6 +67,8 @@ void TfrmHintMessage::Execute(const QString& text, int intervalMs, bool showConf
         form->tmrAutoClose->start();
     form->pnlConfirm->setVisible(showConfirm);
     CentreOnHostMainWindow(form.get());
+    // Closed by its timer or by a key, the note gives the keyboard back to the window that had it.
+    HandKeyboardOver(form.get());
     form->exec();
 }
 

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "HandlerGuard.h"
 #include "HostWindow.h"
+#include "KeyboardHandOver.h"
 #include "WinColor.h"
 #include "uTextRules.h"
 #include "ufrmMessage.h"
@@ -130,8 +131,15 @@ void TfrmInputBox::PickStaff(const QModelIndex& index)
     });
 }
 
+void TfrmInputBox::done(int result)
+{
+    GiveKeyboardBack(this);
+    QDialog::done(result);
+}
+
 void TfrmInputBox::showEvent(QShowEvent* event)
 {
+    NoteKeyboardOwner(this);
     QDialog::showEvent(event);
     if (cxedtContent->isVisibleTo(this)) {
         cxedtContent->setFocus();

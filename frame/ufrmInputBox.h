@@ -38,6 +38,8 @@ public:
 
     // Shows the window for an Input or Choice request, modally; OK answers the visible control's text.
     static PromptReply Execute(const PromptRequest& request);
+    // Closes the box; the window that had the keyboard when it was shown takes it back first.
+    void done(int result) override;
 
     QWidget* pnlTitle;
     QLabel* cxlblHint;

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "HostWindow.h"
+#include "KeyboardHandOver.h"
 #include "Prompt.h"
 #include "WinColor.h"
 #include "uDialogPrompter.h"
@@ -168,8 +169,15 @@ void TfrmMessage::Answer(int result)
     done(result);
 }
 
+void TfrmMessage::done(int result)
+{
+    GiveKeyboardBack(this);
+    QDialog::done(result);
+}
+
 void TfrmMessage::showEvent(QShowEvent* event)
 {
+    NoteKeyboardOwner(this);
     QDialog::showEvent(event);
     FormShow();
 }

@@ -54,6 +54,8 @@ public:
 
     // The answer a close that is not a button press gives.
     int CloseResult() const;
+    // Closes the box; the window that had the keyboard when it was shown takes it back first.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -174,11 +174,9 @@ void TfrmYF_MZCFFH::FormClose(TCloseAction& action)
     TBaseDLLForm::FormClose(action);
 }
 
-bool TfrmYF_MZCFFH::event(QEvent* event)
+void TfrmYF_MZCFFH::FormActivate()
 {
-    if (event->type() == QEvent::WindowActivate)
-        RunGuarded([] { ShowModuleHint(QString()); });
-    return TBaseDLLForm::event(event);
+    ShowModuleHint(QString());
 }
 
 void TfrmYF_MZCFFH::FormKeyDown(int& key, Qt::KeyboardModifiers shift)

@@ -53,7 +53,7 @@ public:
 protected:
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
-    bool event(QEvent* event) override;
+    void FormActivate() override;
 
 private:
     void OpenLines();

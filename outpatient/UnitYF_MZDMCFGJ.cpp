@@ -17,7 +17,6 @@
 #include "uSexField.h"
 #include "ufrmMessage.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,11 +108,9 @@ void TfrmYF_MZDMCFGJ::FormShow()
     UEdtGHH->setFocus();
 }
 
-bool TfrmYF_MZDMCFGJ::event(QEvent* e)
+void TfrmYF_MZDMCFGJ::FormActivate()
 {
-    if (e->type() == QEvent::WindowActivate)
-        RunGuarded([] { ShowModuleHint(u"请输入挂号号然后回车"_s); });
-    return TBaseDLLForm::event(e);
+    ShowModuleHint(u"请输入挂号号然后回车"_s);
 }
 
 void TfrmYF_MZDMCFGJ::ShowEditMode(bool browse)

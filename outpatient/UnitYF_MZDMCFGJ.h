@@ -36,7 +36,7 @@ public:
 
 protected:
     void FormShow() override;
-    bool event(QEvent* event) override;
+    void FormActivate() override;
     void ShowEditMode(bool browse) override;
 
     // The registration: a swiped card's case number taken to its patient; the address and identity number.

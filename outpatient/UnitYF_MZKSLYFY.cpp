@@ -350,11 +350,9 @@ void TfrmYF_MZKSLYFY::FormShow()
     dbgMZCF->setFocus();
 }
 
-bool TfrmYF_MZKSLYFY::event(QEvent* e)
+void TfrmYF_MZKSLYFY::FormActivate()
 {
-    if (e->type() == QEvent::WindowActivate)
-        RunGuarded([] { ShowModuleHint(u"请输入挂号号然后回车"_s); });
-    return TBaseDLLForm::event(e);
+    ShowModuleHint(u"请输入挂号号然后回车"_s);
 }
 
 void TfrmYF_MZKSLYFY::FormResize()

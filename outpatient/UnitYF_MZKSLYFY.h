@@ -162,7 +162,7 @@ protected:
     void FormShow() override;
     void FormResize() override;
     void FormClose(TCloseAction& action) override;
-    bool event(QEvent* event) override;
+    void FormActivate() override;
 
 private:
     // The constructor's parts: the toolbar, the information panel, the two grids, the handlers.

@@ -117,11 +117,9 @@ void TPrescriptionListForm::FormClose(TCloseAction& action)
     TBaseDLLForm::FormClose(action);
 }
 
-bool TPrescriptionListForm::event(QEvent* event)
+void TPrescriptionListForm::FormActivate()
 {
-    if (event->type() == QEvent::WindowActivate)
-        RunGuarded([] { ShowModuleHint({}); });
-    return TBaseDLLForm::event(event);
+    ShowModuleHint({});
 }
 
 void TPrescriptionListForm::OpenLines()

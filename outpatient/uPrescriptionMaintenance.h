@@ -75,7 +75,7 @@ protected:
     void MakeListGrids(QHBoxLayout* row);
 
     void FormClose(TCloseAction& action) override;
-    bool event(QEvent* event) override;
+    void FormActivate() override;
 
     void OpenLines();
     QString Current(const QString& field) const;

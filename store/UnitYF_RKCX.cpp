@@ -38,7 +38,7 @@ TfrmYF_RKCX::TfrmYF_RKCX(QWidget* parent)
     stGHDW = NewHeaderValue(u"stGHDW"_s);
     ECmbRKLX = new TExpandComboBox(header_, u"ECmbRKLX"_s);
     ECmbRKLX->hide();
-    LayOutHeader(u"药品入库单"_s, {u"入库单号"_s, UMEdtRKDH, u"(&1)"_s, u"入库类型"_s, stRKLX, u"供货部门"_s, stGHDW});
+    LayOutHeader(u"药品入库单"_s, {u"入库单号(&1)"_s, UMEdtRKDH, u"入库类型"_s, stRKLX, u"供货部门"_s, stGHDW});
 
     QueryYPRKD = SetHead(u"QueryYPRKD"_s,
         u"SELECT R.RKLXBH,R.RKBMBH,G.BMBH00  AS GHDWNM,G.BMMC00 AS GHDWMC"

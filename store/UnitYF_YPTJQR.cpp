@@ -133,7 +133,6 @@ void TfrmYF_YPTJQR::FormShow()
         DBGridEh1->Column(3)->SetVisible(false);
     TBtnRefreshClick();
     SetMode(0);
-    FormActivate();
 }
 
 void TfrmYF_YPTJQR::FormActivate()

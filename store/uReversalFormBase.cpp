@@ -63,23 +63,22 @@ QLabel* TReversalFormBase::NewHeaderValue(const QString& name)
 
 void TReversalFormBase::LayOutHeader(const QString& title, std::initializer_list<THeaderCell> row)
 {
-    headerGrid_->addWidget(new QLabel(title, header_), 0, 0, 1, int(row.size()), Qt::AlignCenter);
-    // A caption names the field after it; a key caption "(&1)" right after a field names that field.
+    // A caption names the field after it.
     const std::vector<THeaderCell> cells(row);
     int column = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         QWidget* widget = cells[i].Widget;
         if (!widget) {
             auto* label = new QLabel(cells[i].Caption, header_);
-            const bool keyAfterField = cells[i].Caption.startsWith(u"(&"_s) && i > 0 && cells[i - 1].Widget != nullptr;
-            if (keyAfterField)
-                label->setBuddy(cells[i - 1].Widget);
-            else if (i + 1 < cells.size() && cells[i + 1].Widget)
+            if (i + 1 < cells.size() && cells[i + 1].Widget)
                 label->setBuddy(cells[i + 1].Widget);
             widget = label;
         }
         headerGrid_->addWidget(widget, 1, column++);
     }
+    // The fields keep their own widths; the room left stays at the end of the row.
+    headerGrid_->setColumnStretch(column, 1);
+    headerGrid_->addWidget(new QLabel(title, header_), 0, 0, 1, column + 1, Qt::AlignCenter);
 }
 
 Query* TReversalFormBase::SetLines(
@@ -110,7 +109,6 @@ void TReversalFormBase::ShowEmpty()
 void TReversalFormBase::FormShow()
 {
     ShowEmpty();
-    FormActivate();
 }
 
 void TReversalFormBase::FormActivate()

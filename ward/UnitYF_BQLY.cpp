@@ -239,11 +239,9 @@ void TfrmYF_BQLY::FormClose(TCloseAction& action)
     QueryPrint_ZJ->Close();
 }
 
-bool TfrmYF_BQLY::event(QEvent* event)
+void TfrmYF_BQLY::FormActivate()
 {
-    if (event->type() == QEvent::WindowActivate)
-        RunGuarded([] { ShowModuleHint({}); });
-    return TBaseDLLForm::event(event);
+    ShowModuleHint({});
 }
 
 bool TfrmYF_BQLY::eventFilter(QObject* watched, QEvent* event)

@@ -62,7 +62,7 @@ protected:
     void FormCreate() override;
     void FormShow() override;
     void FormClose(TCloseAction& action) override;
-    bool event(QEvent* event) override;
+    void FormActivate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -12,7 +12,6 @@
 #include "ufrmMessage.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -127,11 +126,9 @@ void TWardLinesForm::FormClose(TCloseAction& action)
     list_->Close();
 }
 
-bool TWardLinesForm::event(QEvent* event)
+void TWardLinesForm::FormActivate()
 {
-    if (event->type() == QEvent::WindowActivate)
-        RunGuarded([this] { ShowModuleHint(hint_); });
-    return TBaseDLLForm::event(event);
+    ShowModuleHint(hint_);
 }
 
 void TWardLinesForm::FormKeyDown(int& key, Qt::KeyboardModifiers shift)

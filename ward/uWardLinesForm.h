@@ -50,7 +50,7 @@ protected:
 
     // The base close, the focus to the list and both queries closed.
     void FormClose(TCloseAction& action) override;
-    bool event(QEvent* event) override;
+    void FormActivate() override;
 
     Query* ListQuery() const { return list_; }
     Query* LineQuery() const { return lines_; }

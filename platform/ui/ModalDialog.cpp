@@ -1,6 +1,7 @@
 #include "ModalDialog.h"
 
 #include "HostWindow.h"
+#include "KeyboardHandOver.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -40,11 +41,7 @@ void TModalDialog::AddOkCancel(QBoxLayout* row, QAbstractButton* ok, QAbstractBu
 
 void TModalDialog::done(int result)
 {
-    // Without a window manager to pass the keyboard on, closing a window that has it leaves it to nobody: the keys
-    // typed next (at once, from a chooser's Enter) would be lost.
-    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
-    if (owner && owner->isVisible() && isActiveWindow())
-        owner->activateWindow();
+    GiveKeyboardBack(this);
     QDialog::done(result);
 }
 
@@ -72,6 +69,7 @@ void TModalDialog::childEvent(QChildEvent* event)
 
 void TModalDialog::showEvent(QShowEvent* event)
 {
+    NoteKeyboardOwner(this);
     for (QObject* child : children())
         WatchKeys(child);
     QDialog::showEvent(event);

@@ -28,7 +28,7 @@ public:
     // Closes a shown dialog with the result; 0 does nothing.
     void SetModalResult(int result);
     int ModalResult() const { return result(); }
-    // Closes the dialog; the window it was opened over takes the keyboard back first.
+    // Closes the dialog; the window that had the keyboard when it was shown takes it back first.
     void done(int result) override;
 
 protected:

@@ -154,6 +154,18 @@ public:
     QTimeEdit* timeOnly = new QTimeEdit(QTime(8, 30));
 };
 
+// A form that counts its activations.
+class TfrmYF_TestActivation : public TBaseDLLForm
+{
+    Q_OBJECT
+public:
+    using TBaseDLLForm::TBaseDLLForm;
+    int activations = 0;
+
+protected:
+    void FormActivate() override { ++activations; }
+};
+
 namespace {
 
 class BaseFormTest : public DbSuite
@@ -543,6 +555,60 @@ TEST_F(BaseFormTest, FormShownUnderAWindowIsPlacedInsideItAndReused)
     EXPECT_FALSE(first->isHidden());
     EXPECT_TRUE(host.commands.isEmpty()); // not announced: it is no page of the host
     delete first;
+}
+
+// A page opened in front of a window already active hears no activation of the window: it is activated once
+// shown, once, also when the window's activation comes as well; in a window behind it waits for the window.
+TEST_F(BaseFormTest, APageOpenedInFrontIsActivatedOnceShown)
+{
+    RegisterForm<TfrmYF_TestActivation>();
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    QWidget front, behind, other;
+    for (QWidget* window : {&front, &behind, &other}) {
+        window->resize(640, 480);
+        window->show();
+    }
+    settle();
+    const auto open
+        = [](QWidget& window, const QString& key) { return ShowFormInHost<TfrmYF_TestActivation>(&window, key, {}); };
+
+    QApplication::setActiveWindow(&front);
+    TfrmYF_TestActivation* opened = open(front, u"front"_s);
+    ASSERT_NE(opened, nullptr);
+    settle();
+    EXPECT_EQ(opened->activations, 1) << "opened in front of the active window";
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(&front);
+    settle();
+    EXPECT_EQ(opened->activations, 2) << "its window came forward again";
+
+    QApplication::setActiveWindow(&other);
+    TfrmYF_TestActivation* waiting = open(behind, u"behind"_s);
+    ASSERT_NE(waiting, nullptr);
+    settle();
+    EXPECT_EQ(waiting->activations, 0) << "its window is behind another";
+    QApplication::setActiveWindow(&behind);
+    settle();
+    EXPECT_EQ(waiting->activations, 1) << "its window came forward";
+
+    // The window comes forward before the page's turn: one activation.
+    QApplication::setActiveWindow(&front);
+    TfrmYF_TestActivation* both = open(behind, u"both"_s);
+    ASSERT_NE(both, nullptr);
+    QApplication::setActiveWindow(&behind);
+    settle();
+    EXPECT_EQ(both->activations, 1);
+
+    // Put behind another page before its turn: not activated.
+    TfrmYF_TestActivation* left = open(behind, u"left"_s);
+    ASSERT_NE(left, nullptr);
+    left->hide();
+    settle();
+    EXPECT_EQ(left->activations, 0);
+    UnregisterFormClass(u"TfrmYF_TestActivation"_s);
 }
 
 TEST_F(BaseFormTest, HostCommandTextsOfTheSenders)

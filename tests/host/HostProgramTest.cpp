@@ -143,6 +143,60 @@ TEST_F(HostProgramTest, APageBroughtBackAmongTheTabsShowsItsOwnHint)
     }
 }
 
+// A window opened beside another, while the host window is already active, is activated once it is shown: its
+// own hint follows its announcement, once, and is the last hint before the next page comes. So is the first
+// window, activated when the host window comes forward.
+TEST_F(HostProgramTest, AWindowOpenedBesideAnotherShowsItsActivationHintOnce)
+{
+    const QString stockOut = u"  Ctrl+Del删除一行   Ins 插入一行"_s;
+    const QString narcotic = u"请输入复核人，厂家、批号、空瓶信息  Alt+2,Alt+3可切换输入位置"_s;
+    const QString reversal = u"Ctrl+鼠标或Shift+上下方向键---多行选择"_s;
+    const QString hintCommand = u"SHOWMODULEHINT@"_s;
+    const struct
+    {
+        const char* windows;
+        QString operatorNo, dept;
+        QStringList actions;
+        QList<QPair<QString, QString>> hints; // form, its activation hint ("" clears the status line)
+    } cases[] = {
+        {"stock-in entry, then stock-out entry", u"1001"_s, u"401"_s, {u"ACT_YF_RKDSR"_s, u"ACT_YF_CKDSR"_s},
+            {{u"TfrmYF_YPCKD"_s, stockOut}}},
+        {"stock-out entry, then stock-in correction", u"1001"_s, u"401"_s, {u"ACT_YF_CKDSR"_s, u"ACT_YF_RKCWGZ"_s},
+            {{u"TfrmYF_YPCKD"_s, stockOut}, {u"TfrmYF_RKCX"_s, reversal}}},
+        {"stock-in entry, then narcotic prescription maintenance", u"1001"_s, u"401"_s,
+            {u"ACT_YF_RKDSR"_s, u"ACT_YF_MZDMCFXG"_s}, {{u"TfrmYF_MZDMCFXG"_s, QString()}}},
+        {"inpatient dispensing, then inpatient narcotic dispensing", u"1011"_s, u"402"_s,
+            {u"ACT_YF_ZYCFFY"_s, u"ACT_YF_ZYDMCFFY"_s}, {{u"TfrmYF_ZYDMCFFY"_s, narcotic}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windows);
+        QStringList args {u"--operator"_s, c.operatorNo, u"--dept"_s, c.dept, u"--answers"_s, u"ok,ok,ok,ok"_s};
+        for (const QString& action : c.actions)
+            args << u"--action"_s << action;
+        const HostResult run = Host(args, false);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const std::string log = run.commands.join(u'\n').toStdString();
+        for (const auto& [form, hint] : c.hints) {
+            SCOPED_TRACE(form.toStdString());
+            // The hints from the window's announcement to the next announcement or the first page closed.
+            QStringList hints;
+            bool inside = false;
+            for (const QString& line : run.commands) {
+                const bool announced = line.startsWith(u"NEWDLLCONTAINERFORM@"_s);
+                if (inside && (announced || line.startsWith(u"CLOSEMAINFORMACTIVEPAGE@"_s)))
+                    break;
+                if (announced && line.contains(u',' + form + u','))
+                    inside = true;
+                else if (inside && line.startsWith(hintCommand))
+                    hints << line.sliced(hintCommand.size());
+            }
+            EXPECT_TRUE(inside) << log;
+            EXPECT_EQ(hints.count(hint), 1) << log;
+            EXPECT_TRUE(!hints.isEmpty() && hints.last() == hint) << log;
+        }
+    }
+}
+
 TEST_F(HostProgramTest, TheScreenshotShowsTheHostWindow)
 {
     const QString shot = host.File(QStringLiteral("host.png"));

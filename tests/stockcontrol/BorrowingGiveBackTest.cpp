@@ -3,11 +3,13 @@
 // workstations giving back one line.
 #include "BorrowingFixture.h"
 #include "DataGrid.h"
+#include "HostRun.h"
 #include "StockFixture.h"
 #include "UnitYF_KSJYGH.h"
 #include "uDeptBorrowing.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <atomic>
 #include <thread>
@@ -200,6 +202,26 @@ TEST_F(BorrowingGiveBack, TheRestTurnedIntoAStockOutOpensTheStockOutEntry)
         << host.Commands().join(u'\n').toStdString();
     EXPECT_EQ(Head(u"9900000107"_s, u"JYSFGH"_sql), u"Y"_s);
     EXPECT_EQ(Rest(990113) + Rest(990114), u"00"_s);
+}
+
+// In the host the stock-out entry that the conversion asks for opens in front of the active window: it is
+// activated, its hint the last on the status line.
+TEST_F(BorrowingGiveBack, TheStockOutEntryTheConversionOpensInTheHostIsActivated)
+{
+    Borrowed(u"9900000121"_s, 990141);
+    testDb->Exec(u"update YF_YPCKD0 set QRRQ00 = to_char(sysdate(), 'YYYYMMDD') where CKDH00 = '9900000121'"_sql);
+    HostRun run;
+    const HostResult result = run.Run(run.Arguments(*testDb, false)
+        << u"--operator"_s << u"1011"_s << u"--dept"_s << u"402"_s << u"--answers"_s << u"yes"_s << u"--action"_s
+        << u"ACT_YF_JYGH"_s << u"--script"_s
+        << run.Write(u"script.txt"_s, u"locate DBGridEh2 CKDH00 9900000121\nclick TBtnConvert\n"_s));
+    const std::string log = result.commands.join(u'\n').toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_TRUE(result.Opened(u"TfrmYF_YPCKD"_s)) << log;
+    const QStringList hints = result.commands.filter(QRegularExpression(u"^SHOWMODULEHINT@"_s));
+    ASSERT_FALSE(hints.isEmpty()) << log;
+    EXPECT_EQ(hints.last(), u"SHOWMODULEHINT@  Ctrl+Del删除一行   Ins 插入一行"_s) << log;
+    EXPECT_EQ(Head(u"9900000121"_s, u"JYSFGH"_sql), u"Y"_s);
 }
 
 TEST_F(BorrowingGiveBack, BorrowedAndGivenBackTheStockIsAsBefore)

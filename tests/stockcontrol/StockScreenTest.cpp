@@ -1,4 +1,4 @@
-// The stock-control windows at 1280x800: every column title the issue lists shows whole.
+// The stock-control windows at 1280x800, the small screen: each column title listed for a window shows whole.
 
 #include "DeptRequisitionFixture.h"
 #include "ScreenFit.h"

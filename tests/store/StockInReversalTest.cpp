@@ -3,6 +3,7 @@
 // that change nothing, and two workstations reversing one line at once.
 #include "DataGrid.h"
 #include "DepartmentReturnFixture.h"
+#include "UnitYF_CKCX.h"
 #include "UnitYF_RKCX.h"
 #include "UserMaskEdit.h"
 #include "uDepartmentReturns.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -58,6 +60,37 @@ protected:
 
     TfrmYF_RKCX* form = nullptr;
 };
+
+// The number field reads as in the stock-out correction: one caption with its key "(1)" before the field, the
+// caption and the field of the same size in the same place, the field no wider than a number needs.
+TEST_F(StockInReversal, TheNumberFieldIsLaidOutAsInTheStockOutCorrection)
+{
+    form = CreateForm<TfrmYF_RKCX>();
+    std::unique_ptr<TfrmYF_CKCX> twin(CreateForm<TfrmYF_CKCX>());
+    for (QWidget* window : {static_cast<QWidget*>(form), static_cast<QWidget*>(twin.get())}) {
+        window->resize(1000, 600);
+        window->show();
+    }
+    QCoreApplication::processEvents();
+    const auto captionOf = [](QWidget* window, QWidget* field) {
+        QList<QLabel*> captions;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->buddy() == field)
+                captions << label;
+        return captions;
+    };
+    const QList<QLabel*> captions = captionOf(form, form->UMEdtRKDH);
+    const QList<QLabel*> twinCaptions = captionOf(twin.get(), twin->UMEdtSLDH);
+    EXPECT_EQ(captions.size(), 1);
+    ASSERT_FALSE(captions.isEmpty());
+    ASSERT_EQ(twinCaptions.size(), 1);
+    EXPECT_EQ(captions[0]->text(), u"入库单号(&1)"_s);
+    const auto placed = [](QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); };
+    EXPECT_EQ(placed(captions[0]), placed(twinCaptions[0]));
+    EXPECT_EQ(placed(form->UMEdtRKDH), placed(twin->UMEdtSLDH));
+    // A number of 20 digits: the field leaves the rest of the row to the document's values.
+    EXPECT_LT(form->UMEdtRKDH->width(), form->width() / 3);
+}
 
 TEST_F(StockInReversal, TheSelectedLinesAreReversedInOneCallAndTheirStockLeaves)
 {

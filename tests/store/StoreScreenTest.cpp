@@ -1,4 +1,4 @@
-// The store windows at 1280x800: every column title the issue lists shows whole.
+// The store windows at 1280x800, the small screen: each column title listed for a window shows whole.
 
 #include "ScreenFit.h"
 #include "StockInFixture.h"

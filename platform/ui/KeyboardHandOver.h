@@ -1,0 +1,15 @@
+#pragma once
+// Without a window manager nobody hands the keyboard on when a window over another opens or closes: X leaves it
+// with no window of the program and the keys typed next are lost. A window over another notes who had the
+// keyboard when it is shown, and before it goes gives it back to that window and the control in it that had it.
+
+class QWidget;
+
+// Notes the window and control that have the keyboard now, for GiveKeyboardBack(window).
+void NoteKeyboardOwner(QWidget* window);
+// When the window has the keyboard: the window noted for it (else the window it was opened over) is activated
+// and the control that had the keyboard there takes it. Call it while the window is still shown.
+void GiveKeyboardBack(QWidget* window);
+// A top-level window: takes the keyboard each time it is shown, as a window manager gives it to a window that
+// comes up in front, and gives it back when it is hidden while it has it.
+void HandKeyboardOver(QWidget* window);

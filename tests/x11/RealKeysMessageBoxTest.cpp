@@ -1,0 +1,202 @@
+// Real message boxes and windows of their own on the display without a window manager, answered and left by
+// keys: the keys typed straight after one closes go on to the window that had them. The host runs with no
+// answers given, so every prompt is the module's real box; what the keys did is read from the database.
+
+#include "RealKeys.h"
+
+namespace {
+
+class RealKeysMessageBox : public RealKeys
+{
+protected:
+    // The host started on the display with the action and nobody's answers: each prompt is a real box.
+    void LaunchWithBoxes(const QString& action, const QString& operatorNo = u"1001"_s, const QString& dept = u"401"_s)
+    {
+        qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        // The test program keeps the module from showing windows; the host here must show them.
+        const QByteArray promptMode = qgetenv("YF_PROMPT_MODE");
+        qunsetenv("YF_PROMPT_MODE");
+        host_ = run_.Start({u"--db"_s, db_->ConnInfo(), u"--operator"_s, operatorNo, u"--dept"_s, dept,
+            u"--commands-log"_s, run_.CommandsLog(), u"--action"_s, action});
+        qputenv("YF_PROMPT_MODE", promptMode);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
+    }
+
+    // As Open, with real boxes: returns once the page of the form is shown and its window has the X input focus.
+    void OpenWithBoxes(const QString& action, const QString& form)
+    {
+        ASSERT_NO_FATAL_FAILURE(LaunchWithBoxes(action));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                for (const QString& line : HostRun::Lines(run_.CommandsLog()))
+                    if (line.startsWith(u"NEWDLLCONTAINERFORM@"_s) && line.contains(u',' + form + u','))
+                        return true;
+                return host_->state() == QProcess::NotRunning;
+            },
+            60000))
+            << "the host never opened " << form.toStdString();
+        ASSERT_EQ(host_->state(), QProcess::Running) << Screen();
+        window_ = ShownWindow(u"."_s);
+        ASSERT_FALSE(window_.isEmpty()) << "no window of the host is shown";
+        int code = -1;
+        Xdo({u"windowfocus"_s, u"--sync"_s, window_}, &code);
+        ASSERT_EQ(code, 0) << "the host's window cannot take the focus";
+    }
+
+    // The module's box with the caption ("提示", "警告", "错误") shown; its window, empty when none shows.
+    QString Box(const QString& caption = u"提示"_s) const { return ShownWindow(u"^"_s + caption + u"$"_s, 20000); }
+    bool Gone(const QString& window) const
+    {
+        return WaitFor(
+            [&] {
+                return !Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(host_->processId())})
+                            .split(u'\n')
+                            .contains(window);
+            },
+            20000);
+    }
+
+    // The host's shown windows by title and the title of the window with the X input focus, for a failure.
+    std::string Screen() const
+    {
+        QStringList shown;
+        if (host_ && host_->state() == QProcess::Running)
+            for (const QString& w :
+                Xdo({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(host_->processId())})
+                    .split(u'\n', Qt::SkipEmptyParts))
+                shown << Xdo({u"getwindowname"_s, w});
+        const QString focus = Xdo({u"getwindowfocus"_s});
+        const QString focused = focus.isEmpty() ? QString() : Xdo({u"getwindowname"_s, focus});
+        return QString(u"shown: "_s + shown.join(u" | "_s) + u"; the keyboard's window: "_s
+            + (focused.isEmpty() ? u"none of the host's"_s : focused))
+            .toStdString();
+    }
+
+    // Pharmacy 401's stock-outs saved in this test to its departments: "receiver drug boxes", in line order.
+    QString StockOutsNow() const
+    {
+        return db_->Scalar(u"select string_agg(H.CKBMBH || ' ' || M.YPNM00 || ' ' || round(M.CKSL00 * M.ZHL000 /"
+                           " D.K2J000), ',' order by H.CKDH00, M.YPCKPC) from YF_YPCKD0 H"
+                           " join YF_YPCKMX M on M.CKDH00 = H.CKDH00 join BM_YD0000 D on D.YPNM00 = M.YPNM00"
+                           " where H.YFBMBH = 401 and not (H.CKDH00 = any(string_to_array(:B, ',')))"_sql,
+            {{u"B"_s, before_}});
+    }
+    // A stock-out to 内科 typed through from Alt+A: the receiver, on to the drug, its initials and the quantity,
+    // Alt+S.
+    void TypeStockOut(const QString& drug, const QString& boxes)
+    {
+        Keys({u"alt+a"_s, u"Return"_s});
+        Type(u"201"_s); // 内科
+        Keys({u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s, u"Return"_s});
+        Type(drug);
+        Keys({u"Return"_s});
+        Type(boxes);
+        Keys({u"Return"_s, u"alt+s"_s});
+    }
+
+    // The oral run's ward chooser answered with Enter: returns once the window of 内科病区 it opens has the X
+    // input focus.
+    void OpenTheWardsWindow()
+    {
+        ASSERT_NO_FATAL_FAILURE(LaunchWithBoxes(u"ACT_YF_BQKFFY"_s, u"1011"_s, u"402"_s));
+        const QString chooser = ShownWindow(u"选择病区"_s);
+        ASSERT_FALSE(chooser.isEmpty()) << "the ward chooser did not open; " << Screen();
+        Xdo({u"windowfocus"_s, u"--sync"_s, chooser});
+        Keys({u"Return"_s});
+        ward_ = ShownWindow(u"病区口服发药.*--内科病区"_s);
+        ASSERT_FALSE(ward_.isEmpty()) << "the ward's window did not open; " << Screen();
+        ASSERT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == ward_; }, 10000))
+            << "the ward's window did not take the keyboard; " << Screen();
+    }
+
+    QString before_;
+    QString ward_;
+};
+
+// Alt+D on the stock-out shown asks "您真的要删除当前单据吗？"; "N" keeps it, and the stock-out typed at once
+// after it is saved (the keys went on to the page, not to nobody).
+TEST_F(RealKeysMessageBox, NoToTheDeleteQuestionThenAStockOutTypedAtOnceIsSaved)
+{
+    before_ = db_->Scalar(u"select coalesce(string_agg(CKDH00, ','), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
+    ASSERT_FALSE(before_.isEmpty()) << "the demo has no stock-out of pharmacy 401 to delete";
+    ASSERT_NO_FATAL_FAILURE(OpenWithBoxes(u"ACT_YF_CKDSR"_s, u"TfrmYF_YPCKD"_s));
+    Keys({u"alt+d"_s});
+    const QString question = Box();
+    ASSERT_FALSE(question.isEmpty()) << "Alt+D asked nothing; " << Screen();
+    Type(u"n"_s);
+    TypeStockOut(u"amxljn"_s, u"2"_s); // 阿莫西林胶囊
+    EXPECT_TRUE(Gone(question)) << Screen();
+    EXPECT_TRUE(WaitFor([&] { return StockOutsNow() == u"201 1001 2"_s; }, 20000))
+        << StockOutsNow().toStdString() << "; " << Screen();
+    EXPECT_EQ(db_->Scalar(u"select count(*) from YF_YPCKD0 where CKDH00 = any(string_to_array(:B, ','))"_sql,
+                  {{u"B"_s, before_}}),
+        QString::number(before_.count(u',') + 1))
+        << "a stock-out was deleted";
+}
+
+// A stock-out saved shows "保存成功!"; Enter closes it and the second stock-out typed at once after it is saved
+// too.
+TEST_F(RealKeysMessageBox, EnterOnTheSavedMessageThenASecondStockOutTypedAtOnceIsSaved)
+{
+    before_ = db_->Scalar(u"select coalesce(string_agg(CKDH00, ','), '') from YF_YPCKD0 where YFBMBH = 401"_sql);
+    ASSERT_NO_FATAL_FAILURE(OpenWithBoxes(u"ACT_YF_CKDSR"_s, u"TfrmYF_YPCKD"_s));
+    TypeStockOut(u"amxljn"_s, u"2"_s); // 阿莫西林胶囊
+    const QString saved = Box();
+    ASSERT_FALSE(saved.isEmpty()) << "the first stock-out showed no box; " << Screen();
+    ASSERT_EQ(StockOutsNow(), u"201 1001 2"_s) << Screen();
+    Keys({u"Return"_s});
+    TypeStockOut(u"blgkl"_s, u"1"_s); // 板蓝根颗粒
+    EXPECT_TRUE(WaitFor([&] { return StockOutsNow() == u"201 1001 2,201 1101 1"_s; }, 20000))
+        << StockOutsNow().toStdString() << "; " << Screen();
+}
+
+// 刘一's card read with F2 asks "该挂号号已经存在处方,是否将原处方调出修改?"; "N" starts a new prescription, and the
+// doctor and lines typed at once after it are priced with it.
+TEST_F(RealKeysMessageBox, NoToOpeningTheEarlierPrescriptionThenALineTypedAtOnceIsPriced)
+{
+    before_ = db_->Scalar(u"select coalesce(string_agg(CFLSH0, ','), '') from YF_MZCF00 where BRID00 = 50001"_sql);
+    ASSERT_NO_FATAL_FAILURE(OpenWithBoxes(u"ACT_YF_MZCFGJ"_s, u"TfrmYF_MZCFGJ"_s));
+    Keys({u"F2"_s});
+    const QString question = Box();
+    ASSERT_FALSE(question.isEmpty()) << "F2 asked nothing; " << Screen();
+    Type(u"n"_s);
+    Keys({u"alt+a"_s});
+    Type(u"wys"_s); // 吴医生 2001
+    Keys({u"Return"_s});
+    TypeDrugLine(u"amxljn"_s, u"2"_s, {u"Return"_s, u"alt+s"_s}, 5); // 阿莫西林胶囊
+    const Sql priced = u"select string_agg(h.GHH000 || ' ' || h.YSGZH0 || ' ' || m.YPNM00 || ' ' || m.YPZSL0::float8,"
+                       " ',' order by m.CFID00) from YF_MZCF00 h join YF_MZCFMX m on m.CFLSH0 = h.CFLSH0"
+                       " where h.BRID00 = 50001 and not (h.CFLSH0 = any(string_to_array(:B, ',')))"_sql;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return db_->Scalar(priced, {{u"B"_s, before_}}) == u"MZ0000060001 2001 1001 2"_s;
+        },
+        20000))
+        << db_->Scalar(priced, {{u"B"_s, before_}}).toStdString() << "; " << Screen();
+}
+
+// The ward chooser of the oral run answered with Enter opens the window of 内科病区 over the page, and the window
+// takes the keyboard as it comes up: Alt+F typed into it dispenses its first patient's requests.
+TEST_F(RealKeysMessageBox, TheWardsWindowOpenedByTheChooserTakesTheKeyboardAndAltFDispenses)
+{
+    const Sql dispensed = u"select count(*) from YF_YZYPSQ where YFBMBH = 402 and BQBMBH = 301 and QLZT00 = '2'"_sql;
+    const QString before = db_->Scalar(dispensed);
+    ASSERT_NO_FATAL_FAILURE(OpenTheWardsWindow());
+    Keys({u"alt+f"_s});
+    EXPECT_TRUE(WaitFor([&] { return db_->Scalar(dispensed) != before; }, 20000)) << Screen();
+}
+
+// Alt+X leaves the ward's window: the host's window has the keyboard again, and the ward waits for the next run.
+TEST_F(RealKeysMessageBox, LeavingTheWardsWindowGivesTheKeyboardBackToTheHostsWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenTheWardsWindow());
+    const QString host = ShownWindow(u"^药房管理 - "_s);
+    Keys({u"alt+x"_s});
+    ASSERT_TRUE(Gone(ward_)) << Screen();
+    EXPECT_TRUE(WaitFor([&] { return Xdo({u"getwindowfocus"_s}) == host; }, 10000)) << Screen();
+    EXPECT_EQ(db_->Scalar(u"select FYZT00 from BM_BQFYZT where YFBMBH = 402 and BQBMBH = 301"_sql), u"1"_s);
+}
+
+} // namespace
