@@ -172,6 +172,7 @@ int main(int argc, char** argv)
         QString operatorNo = options.operatorNo;
         QString deptNo = options.deptNo;
         std::function<bool()> signInAgain;
+        bool signInAsks = false; // a dialog: not from the idle check
         const QList<StaffChoice> staff = LoginStaff(db);
         if (operatorNo.isEmpty()) {
             QString preset = FindHostSetting(context.settings, QStringLiteral("MAIN"), QStringLiteral("OperatorNo"));
@@ -220,6 +221,7 @@ int main(int argc, char** argv)
                 operatorNo = QString::number(signedIn);
                 deptNo = login.DeptNo();
                 signInAgain = [&db, &context, &staff] { return SignInAgainAtTheDialog(db, context, staff); };
+                signInAsks = true;
             }
             if (operatorNo.isEmpty()) {
                 Fail(QStringLiteral("the database holds no staff member to log in with"));
@@ -254,7 +256,7 @@ int main(int argc, char** argv)
         HostMainForm window(db, context, options.commandsLog, !options.offscreen);
         // A scripted run waits for a lost connection before the next action; a person can try again.
         window.SetConnectionChecks(5000, scripted ? 30000 : 0);
-        window.SetSignInAgain(signInAgain, !scripted);
+        window.SetSignInAgain(signInAgain, signInAsks);
         window.show();
         if (!window.LoadModule(&error)) {
             Fail(error);
