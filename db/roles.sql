@@ -30,6 +30,9 @@ begin
     end if;
     execute format('alter role %I nosuperuser nocreatedb nocreaterole noreplication nobypassrls', r);
   end loop;
+  -- The sign-in ties an operator to the workstation's session by its backend's start, which the owner's routines
+  -- read: a role sees that of another role's sessions only with this.
+  execute format('grant pg_read_all_stats to %I', owner);
   execute format('alter role %I set default_transaction_read_only = on', report);
   execute format('alter role %I set statement_timeout = %L', report, '60s');
   execute format('alter role %I set temp_file_limit = %L', report, '1GB');

@@ -582,8 +582,9 @@ bool TfrmYF_MZCFTYBase::SetOrderSigners(
 
     order.OrderedBy = operatorNo;
     order.Checker = operatorNo;
+    // The returner chosen from the list is named on the return; the operator, signed in, orders it.
     if (GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"9"_s)
-        order.OrderedBy = returnerChoice->CurrentValue();
+        order.NamedReturner = returnerChoice->CurrentValue();
     else if (checkerRule != u"N"_s)
         order.Checker = Current(u"FHR000"_s);
     return true;

@@ -19,8 +19,9 @@ struct TReturnOrder
 {
     QString Source; // the dispensed prescription that comes back
     QList<TReturnLine> Lines; // the quantities to write; lines not named keep theirs
-    QVariant OrderedBy; // P_CZYBH0
+    QVariant OrderedBy; // P_CZYBH0: the operator, or a person whose identity was checked
     QVariant Checker; // P_FHRBH0
+    QVariant NamedReturner; // P_TYRBH0: a returner chosen from the window's list, named on the return; null: none
     QString Completes; // P_CLBZ00: "0" at once, "1" after a review; empty: not passed (at once)
     std::optional<QString> Reason; // THYY00 of the source, written when given
 };

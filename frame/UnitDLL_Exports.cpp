@@ -123,7 +123,11 @@ int32_t LoginDllOperator(void* databaseHandle, const char* systemCode, const cha
         Database database(static_cast<pg_conn*>(databaseHandle));
         try {
             Query q(Sql(), &database);
-            result = LoginOperator(&q, HostText(systemCode), HostText(badge), HostText(caption), HostText(password));
+            // The host's operator signs in for the department of its record.
+            const std::optional<int> dept
+                = hostContext && hostContext->DeptNo > 0 ? std::optional<int>(hostContext->DeptNo) : std::nullopt;
+            result = LoginOperator(&q, HostText(systemCode), HostText(badge), HostText(caption), HostText(password),
+                LoginRoad::Typed, dept);
         } catch (...) {
             database.Rollback();
             throw;

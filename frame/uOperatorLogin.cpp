@@ -26,7 +26,7 @@ int VerifyOperatorPassword(const QString& userCode, const QString& password)
 }
 
 int LoginOperator(Query* q, const QString& systemCode, const QString& userCode, const QString& caption,
-    const QString& password, LoginRoad road)
+    const QString& password, LoginRoad road, std::optional<int> signInDept)
 {
     const QString user = userCode.trimmed();
     // The workstation keeps the hash of the password (never the password): it is taken only on the host's
@@ -39,12 +39,13 @@ int LoginOperator(Query* q, const QString& systemCode, const QString& userCode, 
     // The flag of the system and a first password are written by the sign-in itself: kept only when it ends.
     Transaction tx(q->GetDatabase());
     q->Close();
-    q->SetSQL(u"select P_RESULT, P_MOVED from yf_sign_in(:XTDM00, :XKH000, :MM0000, :ZDMM00, :DKBZ00)"_sql);
+    q->SetSQL(u"select P_RESULT, P_MOVED from yf_sign_in(:XTDM00, :XKH000, :MM0000, :ZDMM00, :DKBZ00, :BMBH00)"_sql);
     q->ParamByName(u"XTDM00"_s).SetAsString(systemCode);
     q->ParamByName(u"XKH000"_s).SetAsString(user);
     q->ParamByName(u"MM0000"_s).SetAsString(password.trimmed());
     q->ParamByName(u"ZDMM00"_s).SetValue(autoLogin ? QVariant(autoHash) : QVariant());
     q->ParamByName(u"DKBZ00"_s).SetAsString(road == LoginRoad::CardRead ? u"Y"_s : u"N"_s);
+    q->ParamByName(u"BMBH00"_s).SetValue(signInDept ? QVariant(*signInDept) : QVariant());
     q->Open();
     const int result = int(q->FieldByName(u"P_RESULT"_s).AsInteger());
     const QString moved = q->FieldByName(u"P_MOVED"_s).AsString();

@@ -213,13 +213,22 @@ void HostMainForm::Report(const QString& text, const QString& status)
     statusBar()->showMessage(status);
 }
 
+void HostMainForm::SetSignInAgain(std::function<bool()> signIn, bool asks)
+{
+    signInAgain_ = std::move(signIn);
+    signInAsks_ = asks;
+}
+
 // True when the connection works. A lost one closes every module form (they hold the old handle) and is
-// made again, retried for up to wait milliseconds.
-bool HostMainForm::EnsureConnection(int wait)
+// made again, retried for up to wait milliseconds; the operator then signs in on it again (a dialog only
+// when mayAsk).
+bool HostMainForm::EnsureConnection(int wait, bool mayAsk)
 {
     if (!lost_) {
-        if (db_.Alive())
+        if (db_.Alive()) {
+            SignInAgainWhenDue(mayAsk);
             return true;
+        }
         lost_ = true;
         Report(QStringLiteral("the database connection was lost: closing every module form"),
             QStringLiteral("与数据库的连接已断开，正在重新连接……"));
@@ -237,14 +246,27 @@ bool HostMainForm::EnsureConnection(int wait)
     }
     lost_ = false;
     Report(QStringLiteral("connected to the database again"), QStringLiteral("已重新连接数据库"));
+    signInDue_ = bool(signInAgain_);
+    SignInAgainWhenDue(mayAsk);
     return true;
+}
+
+void HostMainForm::SignInAgainWhenDue(bool mayAsk)
+{
+    if (!signInDue_ || (signInAsks_ && !mayAsk))
+        return;
+    signInDue_ = false;
+    if (!signInAgain_()) {
+        Report(QStringLiteral("the operator is not signed in on the new connection: the module books nothing"),
+            QStringLiteral("操作员未登录，不能保存单据"));
+    }
 }
 
 bool HostMainForm::RunAction(const QString& name, const QString& param)
 {
     if (!showForm_)
         return false;
-    if (AtRest() && !EnsureConnection(reconnectWait_)) {
+    if (AtRest() && !EnsureConnection(reconnectWait_, true)) {
         ++failures_;
         const QString text
             = QStringLiteral("%1 not run: the database connection was lost and is not back after %2 s (%3)")

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class HostDatabase;
 class QTabWidget;
@@ -52,6 +53,9 @@ public:
     void SetConnectionChecks(int checkInterval, int reconnectWait);
     // True while the connection is lost and not yet made again.
     bool ConnectionLost() const { return lost_; }
+    // How the operator signs in on a connection made again (nobody is signed in on a new session); true when he
+    // is. asks: it shows a dialog, so it waits for the next action rather than run from the idle check.
+    void SetSignInAgain(std::function<bool()> signIn, bool asks);
 
     // The form handle of the last "NEWDLLCONTAINERFORM@"; 0 before any.
     intptr_t LastFormHandle() const { return lastFormHandle_; }
@@ -83,7 +87,8 @@ private:
     void CloseTab(int index);
     template <class Call> void CallModule(Call call);
     bool AtRest() const;
-    bool EnsureConnection(int wait);
+    bool EnsureConnection(int wait, bool mayAsk = false);
+    void SignInAgainWhenDue(bool mayAsk);
     void Report(const QString& text, const QString& status);
 
     HostDatabase& db_;
@@ -108,4 +113,7 @@ private:
     bool lost_ = false;
     QString connectionError_; // the server's answer to the last attempt to connect again
     int reconnectWait_ = 0;
+    std::function<bool()> signInAgain_;
+    bool signInAsks_ = false;
+    bool signInDue_ = false; // the connection was made again and nobody signed in on it yet
 };

@@ -3,6 +3,7 @@
 #include "HostDatabase.h"
 #include "HostModule.h"
 #include "HostSettings.h"
+#include "ListPrompter.h"
 
 #include <stdexcept>
 
@@ -41,4 +42,12 @@ int HostSignIn(TLoginDllOperator login, const HostDatabase& db, HostContextData&
     if (result == YF_LOGIN_NOT_CHECKED)
         throw std::runtime_error("the operator's password could not be checked");
     return result;
+}
+
+int HostSignInFromFile(
+    TLoginDllOperator login, const HostDatabase& db, HostContextData& context, const QString& passwordsFile)
+{
+    const QString badge = db.Value("select coalesce(max(XKH000), '') from BM_YGBM00 where YGBH00 = $1::numeric"_sql,
+        {QString::number(context.operatorNo)});
+    return HostSignIn(login, db, context, badge, ListPrompter::ReadPasswords(passwordsFile).value(badge.toUpper()));
 }

@@ -62,6 +62,28 @@ void Settle()
     }
 }
 
+// The operator of the dialog road signs in again, as the same person for the same department, on the new
+// connection after the old one was lost; false when he cancels.
+bool SignInAgainAtTheDialog(const HostDatabase& db, HostContextData& context, const QList<StaffChoice>& staff)
+{
+    QList<StaffChoice> self;
+    for (const StaffChoice& s : staff)
+        if (s.no == QString::number(context.operatorNo))
+            self << s;
+    const QList<DeptChoice> dept {{QString::number(context.deptNo), context.deptName}};
+    for (;;) {
+        LoginDialog login(self, dept, QString::number(context.operatorNo), QString::number(context.deptNo));
+        if (login.ShowModal() != ModalResult::Ok)
+            return false;
+        if (HostSignIn(ModuleLogin(), db, context, login.Badge(), login.Password()) == context.operatorNo)
+            return true;
+        PromptRequest refused;
+        refused.kind = PromptKind::Warning;
+        refused.text = QStringLiteral("密码不对!");
+        Prompt().Ask(refused);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,10 +166,15 @@ int main(int argc, char** argv)
             return 2;
         }
 
+        // Every road signs the operator in on the connection, for the department he works for: the module's
+        // routines book only for an operator the session signed in. The same road signs him in again on a new
+        // connection after the old one was lost.
         QString operatorNo = options.operatorNo;
         QString deptNo = options.deptNo;
+        std::function<bool()> signInAgain;
+        bool signInAsks = false; // a dialog: not from the idle check
+        const QList<StaffChoice> staff = LoginStaff(db);
         if (operatorNo.isEmpty()) {
-            const QList<StaffChoice> staff = LoginStaff(db);
             QString preset = FindHostSetting(context.settings, QStringLiteral("MAIN"), QStringLiteral("OperatorNo"));
             if (preset.isEmpty() && !staff.isEmpty())
                 preset = staff.first().no;
@@ -160,16 +187,28 @@ int main(int argc, char** argv)
             } else if (FindHostSetting(context.settings, QStringLiteral("LOGIN"), QStringLiteral("AUTOLOGIN"))
                 == QStringLiteral("Y")) {
                 // The workstation keeps the hash of the operator's password, taken only on this road.
+                QString autoDept = deptNo;
+                for (const StaffChoice& s : staff)
+                    if (autoDept.isEmpty() && s.badge.compare(autoUser.trimmed(), Qt::CaseInsensitive) == 0)
+                        autoDept = DefaultDeptOf(db, s.no);
+                context.deptNo = autoDept.toInt();
                 const int autoNo
                     = HostSignIn(ModuleLogin(), db, context, autoUser, QString(), QStringLiteral("自动登录"));
-                if (autoNo >= 0)
+                if (autoNo >= 0) {
                     operatorNo = QString::number(autoNo);
+                    deptNo = autoDept;
+                    signInAgain = [&db, &context, autoUser] {
+                        return HostSignIn(ModuleLogin(), db, context, autoUser, QString(), QStringLiteral("自动登录"))
+                            == context.operatorNo;
+                    };
+                }
             }
             // A person signs in with the operator's password, checked by the module's login export.
             while (!scripted && operatorNo.isEmpty()) {
                 LoginDialog login(staff, LoginDepts(db), preset, deptNo.isEmpty() ? DefaultDeptOf(db, preset) : deptNo);
                 if (login.ShowModal() != ModalResult::Ok)
                     return 1;
+                context.deptNo = login.DeptNo().toInt();
                 const int signedIn = HostSignIn(ModuleLogin(), db, context, login.Badge(), login.Password());
                 if (signedIn < 0) {
                     PromptRequest refused;
@@ -181,6 +220,8 @@ int main(int argc, char** argv)
                 }
                 operatorNo = QString::number(signedIn);
                 deptNo = login.DeptNo();
+                signInAgain = [&db, &context, &staff] { return SignInAgainAtTheDialog(db, context, staff); };
+                signInAsks = true;
             }
             if (operatorNo.isEmpty()) {
                 Fail(QStringLiteral("the database holds no staff member to log in with"));
@@ -191,6 +232,21 @@ int main(int argc, char** argv)
             deptNo = DefaultDeptOf(db, operatorNo);
         LoadHostContext(db, operatorNo, deptNo,
             FindHostSetting(context.settings, QStringLiteral("MAIN"), QStringLiteral("SystemCode")), context);
+        // Without a person at the dialog the password comes from the passwords file.
+        if (!signInAgain) {
+            const int signedIn = HostSignInFromFile(ModuleLogin(), db, context, options.passwordsFile);
+            if (signedIn != context.operatorNo) {
+                Fail(QStringLiteral("staff member %1 (%2) could not sign in (%3): give his password in the file of "
+                                    "--passwords")
+                         .arg(context.operatorNo)
+                         .arg(context.operatorCode)
+                         .arg(signedIn));
+                return 2;
+            }
+            signInAgain = [&db, &context, passwords = options.passwordsFile] {
+                return HostSignInFromFile(ModuleLogin(), db, context, passwords) == context.operatorNo;
+            };
+        }
         context.computerName = QSysInfo::machineHostName();
         context.processId = QString::number(QCoreApplication::applicationPid());
         const QString ip = FindHostSetting(context.settings, QStringLiteral("MAIN"), QStringLiteral("IPAddress"));
@@ -200,6 +256,7 @@ int main(int argc, char** argv)
         HostMainForm window(db, context, options.commandsLog, !options.offscreen);
         // A scripted run waits for a lost connection before the next action; a person can try again.
         window.SetConnectionChecks(5000, scripted ? 30000 : 0);
+        window.SetSignInAgain(signInAgain, signInAsks);
         window.show();
         if (!window.LoadModule(&error)) {
             Fail(error);

@@ -119,7 +119,9 @@ bool TfrmYF_ZYCFTYKD::OrderReturn()
 
     const QString source = Current(u"CFLSH0"_s);
     const bool siteNine = GetSysParam(u"YF_ZJKFDDDYGS"_s, u"0"_s) == u"9"_s;
-    const QVariant orderedBy = siteNine ? QVariant(ECmbFYR->CurrentValue()) : QVariant(CurOperatorNo);
+    // The returner chosen from the list is named on the return; the operator, signed in, orders it.
+    const QVariant orderedBy = CurOperatorNo;
+    const QVariant namedReturner = siteNine ? QVariant(ECmbFYR->CurrentValue()) : QVariant();
     const QVariant checker
         = siteNine ? QVariant(CurOperatorNo) : QVariant(qRound64(QueryMZCF->FieldByName(u"FHR000"_s).AsFloat()));
     const QString completes = GetSysParam(u"YF_TYSFFCKDYSH"_s, u"N"_s) == u"Y"_s ? u"1"_s : u"0"_s;
@@ -130,6 +132,7 @@ bool TfrmYF_ZYCFTYKD::OrderReturn()
     for (const TChangedRow& row : ModifiedRows(*QueryCFMX, u"CFID00"_s, {u"BCCXSL"_s}))
         order.Quantities.append({row.Key.toLongLong(), row.Values.value(u"BCCXSL"_s).toDouble()});
     order.OrderedBy = orderedBy;
+    order.NamedReturner = namedReturner;
     order.Checker = checker;
     order.ReviewFlag = completes;
     TInpatientReturnOutcome outcome;

@@ -24,6 +24,8 @@ TInpatientReturnOutcome OrderInpatientReturn(const TInpatientReturnOrder& order,
     proc.ParamByName(u"P_CFLSH0"_s).SetValue(order.Source);
     proc.ParamByName(u"P_CZYBH0"_s).SetValue(order.OrderedBy);
     proc.ParamByName(u"P_FHRBH0"_s).SetValue(order.Checker);
+    if (!order.NamedReturner.isNull())
+        proc.ParamByName(u"P_TYRBH0"_s).SetValue(order.NamedReturner);
     proc.ParamByName(u"P_CLBZ00"_s).SetValue(order.ReviewFlag);
     proc.ParamByName(u"P_YFBMBH"_s).SetValue(PharmacyDeptNo);
     proc.ExecProc();

@@ -14,8 +14,9 @@ struct TInpatientReturnOrder
     QString Source; // CFLSH0 of the prescription the drugs come back from
     QString ReturnedFrom; // its BCCFH0: with one the order goes on though nothing is typed
     QList<std::pair<qint64, double>> Quantities; // CFID00 and the BCCXSL typed, changed lines only
-    QVariant OrderedBy; // P_CZYBH0
+    QVariant OrderedBy; // P_CZYBH0: the operator
     QVariant Checker; // P_FHRBH0
+    QVariant NamedReturner; // P_TYRBH0: a returner chosen from the window's list, named on the return; null: none
     QString ReviewFlag = QStringLiteral("0"); // P_CLBZ00: "1" waits for the review, "0" completes at once
 };
 

@@ -47,8 +47,8 @@ insert into BM_BMBM00 (BMBH00, BMMC00, BH0000, YYID00, BMXZ00, FLAG00, CZBZ00, F
   (501, '药库',     '501', 1, '6', '1', 1, '0', '1', 'YK',   null,   9, null),
   (502, '物资库',   '502', 1, 'c', '1', 1, '0', '1', 'WZK',  null,   10, null);
 
--- Passwords are left empty: the login routine then accepts an empty password once and stores the
--- encoded badge number as the new password (so the first login of YF01 is YF01 / empty, later YF01 / YF01).
+-- Each staff member's password is his badge (YF01 / YF01), set once the site's keys are there
+-- (900_demo_passwords.sql).
 insert into BM_YGBM00 (YGBH00, ZWXM00, BMBH00, XKH000, YHKL00, DLMM00, SFZBH0, CZBZ00, PYSM00, WBSM00, YGXZ00) values
   (1001, '张药师', 401, 'YF01', null, null, '110101198001010011', 1, 'ZYS', null, null),
   (1002, '李调剂', 401, 'YF02', null, null, '110101198502020022', 1, 'LTJ', null, null),

@@ -28,6 +28,26 @@ insert into yf_password_held (YGBH00)
   select distinct YGBH00 from BM_YGBM00 where nullif(trim(YHKL00), '') is not null
   on conflict (YGBH00) do nothing;
 
+-- Who signed in on which session of the server: a session is its backend's pid with the backend's start, so
+-- a pid the server hands out again inherits nothing. BMBH00 is the department the person signed in for; NULL
+-- for a second person whose password a check took during the session. Only the sign-in routines write it
+-- and only the department check (yf_acts_for) reads it: the module's role neither.
+create table if not exists yf_signed_in (
+  pid integer not null,
+  backend_start timestamptz not null,
+  YGBH00 numeric not null,
+  BMBH00 numeric,
+  signed_at timestamptz not null default clock_timestamp()
+);
+create unique index if not exists yf_signed_in_once on yf_signed_in (pid, backend_start, YGBH00, coalesce(BMBH00, -1));
+
+-- The tables that say who acts for which department and how one signs in: the module's role reads them, and
+-- only the sign-in routines write them (yf_grant_roles).
+create or replace function yf_sign_in_tables() returns text[]
+language sql immutable as $$
+  select array['xt_yhbmqx', 'bm_ygbm00', 'ic_yhxx00', 'xt_yyxt00']
+$$;
+
 -- The keys of the password forms are the owner's: every other role reads and writes the other parameters only.
 alter table XT_XTCS00 enable row level security;
 drop policy if exists yf_no_password_keys on XT_XTCS00;
@@ -271,10 +291,52 @@ begin
 end
 $$;
 
+-- The owner's own sessions (the loader, the site's administration) act as they say: nobody signs in there.
+create or replace function yf_session_is_owners() returns boolean
+language sql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
+  select pg_has_role(session_user, c.relowner, 'MEMBER') from pg_class c where c.oid = 'public.yf_signed_in'::regclass
+$$;
+
+-- The start of this session's backend (NULL in the owner's own sessions). The owner must be able to read it,
+-- holding the rights of the roles that sign in (or pg_read_all_stats); else nobody can sign in.
+create or replace function yf_session_start() returns timestamptz
+language plpgsql stable set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare
+  started timestamptz := (select backend_start from pg_stat_get_activity(pg_backend_pid()));
+begin
+  if started is null and not yf_session_is_owners() then
+    raise exception 'yf_session_start:无法确认当前数据库会话,不能登录!*';
+  end if;
+  return started;
+end
+$$;
+
+-- Notes on this session that the staff member signed in: for the department when one is given and he acts
+-- for it (his own or one granted him, and he has not left), else as a second person. The rows of sessions
+-- that have ended go first. An SQL function, so that it keeps its caller's rights: only the sign-in
+-- routines, which run as the owner, may call it.
+create or replace function yf_note_signed_in(p_staff numeric, p_dept numeric) returns void
+language sql volatile set search_path = public, oracle, pg_catalog, pg_temp as $$
+  delete from yf_signed_in s
+   where not exists (select 1 from pg_stat_get_activity(s.pid) a
+                      where a.backend_start = s.backend_start or a.backend_start is null);
+  insert into yf_signed_in (pid, backend_start, YGBH00, BMBH00)
+  select pg_backend_pid(), started, p_staff,
+         case when exists (select 1 from BM_YGBM00 y
+                            where y.YGBH00 = p_staff and coalesce(y.CZBZ00, 1) <> 2
+                              and (y.BMBH00 = p_dept
+                                   or exists (select 1 from XT_YHBMQX q where q.YGBH00 = y.YGBH00 and q.BMBH00 = p_dept)))
+              then p_dept end
+    from (select yf_session_start() started) s
+   where started is not null
+  on conflict do nothing;
+$$;
+
 revoke all on function yf_note_password_held(), yf_trim_blanks(text), yf_badge_upper(text), yf_gbk_bytes(text),
   yf_des_permute(text, int[]), yf_des_ecb_hex(bytea, bytea), yf_password_key(text),
   yf_operator_password_encoding(text, text), yf_operator_password_hash(numeric, text),
-  yf_decode_stored_password(text) from public;
+  yf_decode_stored_password(text), yf_session_start(), yf_session_is_owners(), yf_note_signed_in(numeric, numeric)
+  from public;
 
 
 -- The sign-in of a staff member to a system (p_system, its login mode DLFS00 and password-format flag MMXSF0).
@@ -283,9 +345,10 @@ revoke all on function yf_note_password_held(), yf_trim_blanks(text), yf_badge_u
 -- the password mode), -2 (unknown system), -3/-6 (no staff card), -4/-5 (wrong password). p_moved: 'N', or
 -- 'Y' when the older form signed the person in and the current form now holds the same password, 'E' when the
 -- old password was empty and the user code became the new one. Writes the flag and the first current-form
--- password; the caller commits.
+-- password, and notes the person as signed in on this session: for the department p_dept (the workstation's
+-- operator), or without one (a second person at a check). The caller commits.
 create or replace function yf_sign_in(p_system varchar, p_user varchar, p_password varchar, p_auto_hash varchar,
-  p_card_read varchar, out p_result integer, out p_moved varchar)
+  p_card_read varchar, p_dept numeric default null, out p_result integer, out p_moved varchar)
 language plpgsql volatile security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare
   usr text := yf_trim_blanks(coalesce(p_user, ''));
@@ -391,14 +454,16 @@ begin
      where YGBH00 = staff and YHKL00 is null;
     p_moved := case when mode = '0' and new_password = usr and typed = '' then 'E' else 'Y' end;
   end if;
+  perform yf_note_signed_in(staff, p_dept);
   p_result := staff::integer;
 end
 $$;
 
 -- The typed password of the staff member with the badge (active staff, '0' or '1'): the staff number, -1 when
--- there is none, -4 when the password is not the one kept in the current form.
+-- there is none, -4 when the password is not the one kept in the current form. The person signed in is noted
+-- on this session as a second person.
 create or replace function yf_verify_operator_password(p_user varchar, p_password varchar) returns integer
-language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
+language plpgsql volatile security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare
   staff numeric;
   new_form text;
@@ -412,16 +477,18 @@ begin
   if yf_trim_blanks(coalesce(new_form, '')) <> yf_operator_password_hash(staff, p_password) then
     return -4;
   end if;
+  perform yf_note_signed_in(staff, null);
   return staff::integer;
 end
 $$;
 
 -- The dispensing checker's sign-in (staff not cancelled, the lowest number with the badge): by the password in
 -- the current form, or with p_card 'Y' by the password of the staff card in use. The staff number, -1 when
--- there is no such staff member (or card), -4 when the password is wrong.
+-- there is no such staff member (or card), -4 when the password is wrong. The checker is noted on this session
+-- as a second person.
 create or replace function yf_check_checker_password(p_user varchar, p_password varchar, p_card varchar)
 returns integer
-language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
+language plpgsql volatile security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
 declare
   badge text := upper(coalesce(p_user, ''));
   password text := coalesce(p_password, '');
@@ -448,9 +515,10 @@ begin
       return -4;
     end if;
   end if;
+  perform yf_note_signed_in(staff, null);
   return staff::integer;
 end
 $$;
 
-revoke all on function yf_sign_in(varchar, varchar, varchar, varchar, varchar),
+revoke all on function yf_sign_in(varchar, varchar, varchar, varchar, varchar, numeric),
   yf_verify_operator_password(varchar, varchar), yf_check_checker_password(varchar, varchar, varchar) from public;

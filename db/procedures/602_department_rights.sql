@@ -1,16 +1,55 @@
 -- Whose documents a call may act on. A routine that books, confirms, reverses or executes a document of a
 -- pharmacy or a store acts only on a document of the department the call names, and only for an operator
 -- who acts for that department: it is his own department or one he is granted (XT_YHBMQX), and he has not
--- left (CZBZ00 '2'). Tables are named with their schema: the checks read the same rows from every caller.
+-- left (CZBZ00 '2'). The operator is one the session verified: he signed in on it (yf_sign_in), or a
+-- password check took him there as a second person, and the session signed in for that department; an
+-- operator named by the caller alone, or by a row it wrote, acts for nothing. Tables are named with their
+-- schema: the checks read the same rows from every caller.
 
--- Whether the staff member acts for the department.
+-- Whether the staff member acts for the department on this session. Runs as the owner, who alone reads
+-- who signed in; the owner's own sessions (the loader) are taken at their word.
 create or replace function yf_acts_for(P_YGBH00 numeric, P_BMBH00 numeric) returns boolean
-language sql stable as $$
-  select exists (select 1 from public.BM_YGBM00 y
+language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare
+  started timestamptz;
+begin
+  if not exists (select 1 from public.BM_YGBM00 y
                   where y.YGBH00 = P_YGBH00 and coalesce(y.CZBZ00, 1) <> 2
                     and (y.BMBH00 = P_BMBH00
                          or exists (select 1 from public.XT_YHBMQX q
-                                     where q.YGBH00 = y.YGBH00 and q.BMBH00 = P_BMBH00)))
+                                     where q.YGBH00 = y.YGBH00 and q.BMBH00 = P_BMBH00))) then
+    return false;
+  end if;
+  if public.yf_session_is_owners() then
+    return true;
+  end if;
+  started := public.yf_session_start();
+  return exists (select 1 from public.yf_signed_in s
+                  where s.pid = pg_backend_pid() and s.backend_start = started and s.YGBH00 = P_YGBH00)
+     and exists (select 1 from public.yf_signed_in s
+                  where s.pid = pg_backend_pid() and s.backend_start = started and s.BMBH00 = P_BMBH00);
+end
+$$;
+
+-- Whether an operator signed in on this session for the department (NULL: for any department), and when
+-- P_YGBH00 is given, whether the session verified that person (signed in, or a second person); the owner's
+-- sessions: always. For the routines that book, charge or credit without naming the operator's department.
+create or replace function yf_signed_in_at(P_BMBH00 numeric, P_YGBH00 numeric default null) returns boolean
+language plpgsql stable security definer set search_path = public, oracle, pg_catalog, pg_temp as $$
+declare
+  started timestamptz;
+begin
+  if public.yf_session_is_owners() then
+    return true;
+  end if;
+  started := public.yf_session_start();
+  return exists (select 1 from public.yf_signed_in s
+                  where s.pid = pg_backend_pid() and s.backend_start = started
+                    and s.BMBH00 = coalesce(P_BMBH00, s.BMBH00))
+     and (P_YGBH00 is null
+          or exists (select 1 from public.yf_signed_in s
+                      where s.pid = pg_backend_pid() and s.backend_start = started and s.YGBH00 = P_YGBH00));
+end
 $$;
 
 -- Why a call for the department P_BMBH00 by the operator P_CZY000 may not act on the document P_DOCUMENT

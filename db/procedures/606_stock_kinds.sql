@@ -20,6 +20,9 @@ language plpgsql as $$
 declare
   v_doc record;
 begin
+  if not yf_signed_in_at(P_YFBMBH) then
+    raise exception 'yf_stock_rekind:操作员不属于本药房,不能修改入库类型!*';
+  end if;
   select RKLXBH into v_doc from YF_YPRKD0 where RKDH00 = P_DJH000 and YFBMBH = P_YFBMBH and RKZT00 = '1';
   if not found then
     raise exception 'yf_stock_rekind:入库单%不是本药房已确认的入库单!*', coalesce(P_DJH000, '');

@@ -41,6 +41,9 @@ language plpgsql as $$
 declare
   v_order YJ_YW0000%rowtype;
 begin
+  if not yf_signed_in_at(null) then
+    raise exception 'SP_YJ_YWZX00:操作员未登录,不能执行!*';
+  end if;
   select * into v_order from YJ_YW0000 where YJDJH0 = PYJDJH0 for update;
   if not found then
     raise exception 'SP_YJ_YWZX00:医技单据%不存在!*', PYJDJH0;
@@ -75,6 +78,10 @@ language plpgsql as $$
 declare
   v_order YJ_YW0000%rowtype;
 begin
+  if not yf_signed_in_at(null) then
+    Pzxcgbz := '0'; Ptsxx00 := '操作员未登录,不能收费!'; Pxxxx00 := 'SP_YJ_YWSF00_NEW';
+    return;
+  end if;
   select * into v_order from YJ_YW0000 where YJDJH0 = Pyjdjh0 for update;
   if not found then
     Pzxcgbz := '0'; Ptsxx00 := '医技单据不存在!'; Pxxxx00 := Pyjdjh0::text;

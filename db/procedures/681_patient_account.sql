@@ -34,6 +34,9 @@ begin
      or P_AMOUNT <> round(P_AMOUNT, 2) then
     raise exception 'yf_credit_prepaid_payment:一卡通支付金额不正确!*';
   end if;
+  if not yf_signed_in_at(null) then
+    raise exception 'yf_credit_prepaid_payment:操作员未登录,不能记账!*';
+  end if;
   if nullif(trim(P_ZFLSH0), '') is null then
     raise exception 'yf_credit_prepaid_payment:一卡通支付流水号不能为空!*';
   end if;

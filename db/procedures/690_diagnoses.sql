@@ -34,6 +34,9 @@ begin
   if POPFLAG not in (1, 2, 3) then
     raise exception 'SP_YS_JCSQWH_SF:操作类型%无效!*', POPFLAG;
   end if;
+  if not yf_signed_in_at(null, PCZY000) then
+    raise exception 'SP_YS_JCSQWH_SF:操作员%未登录,不能收费!*', coalesce(PCZY000::text, '');
+  end if;
   select * into v_reg from SF_BRXXB0 where GHID00 = PGHID00;
   if not found then
     raise exception 'SP_YS_JCSQWH_SF:挂号信息%不存在!*', PGHID00;

@@ -119,9 +119,12 @@ create or replace procedure SP_YF_MZCFTY(
   P_FHRBH0 numeric,
   INOUT P_RET_CFLSH0 varchar default null,
   P_CLBZ00 varchar default null,
-  P_YFBMBH numeric default null)
+  P_YFBMBH numeric default null,
+  P_TYRBH0 numeric default null)
 language plpgsql as $$
 declare
+  -- The operator P_CZYBH0 orders; a returner the window chose from its list (P_TYRBH0) is named instead.
+  v_returner numeric := coalesce(P_TYRBH0, P_CZYBH0);
   v_src YF_MZCF00%rowtype;
   v_no varchar;
   v_djh varchar;
@@ -182,7 +185,7 @@ begin
           v_src.SHBZ00, P_CFLSH0, v_total, v_src.ZYTS00, 0,
           to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'),
           to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'), '20991231',
-          P_CZYBH0, P_FHRBH0, 0, '0', v_djh, 0, v_src.WGCFBZ, v_src.SFKSLY, v_src.LYKS00);
+          v_returner, P_FHRBH0, 0, '0', v_djh, 0, v_src.WGCFBZ, v_src.SFKSLY, v_src.LYKS00);
 
   insert into YF_MZCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, PFDJ00, YPZSL0, CFDW00, ZHL000,
                          CSL000, JLDW00, DJL000, PCMC00, YYTS00, YFSMMC, YPYFMC, ZJYFMC, XMYFMC, YYFF00, YYSJ00,
@@ -239,7 +242,7 @@ begin
 
   P_RET_CFLSH0 := v_no;
   if coalesce(nullif(trim(P_CLBZ00), ''), '0') = '0' then
-    call SP_YF_MZCFTYWC(v_no, P_CZYBH0);
+    call SP_YF_MZCFTYWC(v_no, v_returner);
   end if;
 end
 $$;

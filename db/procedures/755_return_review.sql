@@ -186,6 +186,11 @@ declare
 begin
   PZXCGBZ := 0;
   PID0000 := null;
+  if not yf_acts_for(PCZY000, PCZYKS0) then
+    PTSXX00 := '操作员' || coalesce(PCZY000::text, '') || '不属于本药房,不能登记一卡通退费!';
+    PXXXX00 := 'SP_SF_YBJSFHMST:CZY000=' || coalesce(PCZY000::text, '') || ',CZYKS0=' || coalesce(PCZYKS0::text, '');
+    return;
+  end if;
   if PBRID00 is null or nullif(trim(PJZDH00), '') is null then
     PTSXX00 := '病人或单据号为空,不能登记一卡通退费!';
     PXXXX00 := 'SP_SF_YBJSFHMST:BRID00=' || coalesce(PBRID00::text, '') || ',JZDH00=' || coalesce(PJZDH00, '');

@@ -94,9 +94,12 @@ create or replace procedure SP_YF_ZYCFTY(
   P_FHRBH0 numeric,
   INOUT P_OUT_TCFLSH varchar default null,
   P_CLBZ00 varchar default null,
-  P_YFBMBH numeric default null)
+  P_YFBMBH numeric default null,
+  P_TYRBH0 numeric default null)
 language plpgsql as $$
 declare
+  -- The operator P_CZYBH0 orders; a returner the window chose from its list (P_TYRBH0) is named instead.
+  v_returner numeric := coalesce(P_TYRBH0, P_CZYBH0);
   v_src YF_ZYCF00%rowtype;
   v_no varchar;
   v_total numeric;
@@ -137,7 +140,7 @@ begin
                          ZYDJS0, CZY000, SRRQ00, SRSJ00, FYRQ00, FHR000, DYCS00)
   values (v_no, v_src.YFBMBH, v_src.ZYID00, v_src.ZYH000, v_src.BRID00, v_src.BRXM00, v_src.XB0000, v_src.CSRQ00,
           v_src.CH0000, v_src.DQBQ00, v_src.DQKS00, v_src.SSKS00, v_src.YSGZH0, v_src.YSXM00, v_src.YPDLBH,
-          v_src.CFXZ00, '1', v_src.SFKSLY, '0', v_total, P_CFLSH0, v_src.ZYTS00, 0, P_CZYBH0,
+          v_src.CFXZ00, '1', v_src.SFKSLY, '0', v_total, P_CFLSH0, v_src.ZYTS00, 0, v_returner,
           to_char(sysdate(), 'YYYYMMDD'), to_char(sysdate(), 'HH24:MI:SS'), '20991231', P_FHRBH0, 0);
 
   insert into YF_ZYCFMX (CFID00, CFLSH0, YPNM00, YPMC00, YPGG00, LSDJ00, GJDJ00, PFDJ00, YPZSL0, CFDW00, ZHL000,
@@ -155,7 +158,7 @@ begin
 
   P_OUT_TCFLSH := v_no;
   if coalesce(nullif(trim(P_CLBZ00), ''), '0') = '0' then
-    call yf_complete_inpatient_return(v_no, P_CZYBH0, 'SP_YF_ZYCFTY');
+    call yf_complete_inpatient_return(v_no, v_returner, 'SP_YF_ZYCFTY');
   end if;
 end
 $$;

@@ -114,7 +114,8 @@ $$;
 -- comes back into the batches the source's sheet took (with PSFZJYD 'Y' it stays with the ward as a
 -- deposit in YF_KSJYHZ instead); the patient's account is credited with one charge document for the call;
 -- an admixture line is marked returned. The lines are locked in number order before anything is written,
--- so of two executions of one line the second finds it executed.
+-- so of two executions of one line the second finds it executed. PCZY000 is the operator, who must act for
+-- the pharmacy on this session; PFYR000, when given, the pharmacist named as executing the return instead.
 create or replace procedure SP_YF_ZYBRTY_JP(
   PYPQLPC varchar,
   PLYRBH0 numeric,
@@ -125,9 +126,11 @@ create or replace procedure SP_YF_ZYBRTY_JP(
   INOUT PTSXX00 varchar default null,
   INOUT PXXXX00 varchar default null,
   PSFZJYD varchar default 'N',
-  PPJZJYD varchar default null)
+  PPJZJYD varchar default null,
+  PFYR000 numeric default null)
 language plpgsql as $$
 declare
+  v_executor numeric := coalesce(PFYR000, PCZY000);
   v_texts varchar[];
   v_ids numeric[] := '{}';
   v_text varchar;
@@ -176,7 +179,7 @@ begin
   end loop;
 
   v_document := to_char(nextval('SQ_SF_DJH000'));
-  select ZWXM00 into v_operator from BM_YGBM00 where YGBH00 = PCZY000;
+  select ZWXM00 into v_operator from BM_YGBM00 where YGBH00 = v_executor;
   -- Drugs in drug order, as every stock change takes them.
   for v_line in
     select a.* from YF_YZYPSQ a where a.YPQLPC = any (v_ids) order by a.YPNM00, a.YPQLPC
@@ -216,7 +219,7 @@ begin
          where CKDH00 = v_src.CKDH00 and YPNM00 = v_line.YPNM00;
       end if;
       call SP_YF_KCBD00(v_line.YFBMBH, v_line.YPNM00, v_qty * v_factor, null, 'ZYTY', to_char(v_line.YPQLPC),
-                        v_line.YPQLPC, PCZY000, 'SP_YF_ZYBRTY_JP',
+                        v_line.YPQLPC, v_executor, 'SP_YF_ZYBRTY_JP',
                         case when v_sheet_line is not null then 'ZYFY' end, v_sheet_line);
     end if;
     insert into ZY_FYMX00 (DJH000, DJID00, ZYID00, XMBH00, XMMC00, HJJE00, CZYXM0)
@@ -224,7 +227,7 @@ begin
             v_operator);
     update ZY_BRZHXX set ZFY000 = ZFY000 + v_self_paid where ZYID00 = v_line.ZYID00;
     update YF_YZYPSQ
-       set QLZT00 = '5', FYRQ00 = v_day, FYSJ00 = v_time, FYR000 = PCZY000, LYR000 = PLYRBH0,
+       set QLZT00 = '5', FYRQ00 = v_day, FYSJ00 = v_time, FYR000 = v_executor, LYR000 = PLYRBH0,
            LYCZY0 = PCZY000, DJH000 = v_document, HJJE00 = v_amount, ZFJE00 = v_self_paid
      where YPQLPC = v_line.YPQLPC and CXBZ00 = '-';
     if nvl(v_line.CXJPID, 0) <> 0 then

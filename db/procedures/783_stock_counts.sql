@@ -386,6 +386,10 @@ begin
     PTSXX00 := '盘点单' || PYPPDPC || '不属于本药房！';
     return;
   end if;
+  if not yf_signed_in_at(PYFBMBH) then
+    PTSXX00 := '操作员不属于本药房！';
+    return;
+  end if;
   if v_sheet.PDZT00 <> '2' or v_sheet.SFQR00 <> 'M' then
     PTSXX00 := '盘点单' || PYPPDPC || '状态已发生变化！';
     PXXXX00 := 'PDZT00=' || v_sheet.PDZT00 || ',SFQR00=' || v_sheet.SFQR00;

@@ -110,7 +110,9 @@ begin
      order by HZBZ00 desc nulls last
   loop
     v_slip := SF_YK_GETLSH('YF_CKDH00');
-    call SP_YF_ZYBRTY_JP(v_kind.IDS, P_LYRBH0, P_CZYBH0, P_YFBMBH, 'N', v_flag, v_text, v_info);
+    -- The operator books; the pharmacist chosen in the window is named as executing the return.
+    call SP_YF_ZYBRTY_JP(v_kind.IDS, P_LYRBH0, P_LYCZY0, P_YFBMBH, 'N', v_flag, v_text, v_info, 'N', null,
+                         P_CZYBH0);
     update YF_YZYPSQ set CKDH00 = v_slip, LYCZY0 = P_LYCZY0 where YPQLPC = any (v_kind.LINES);
     insert into YF_YPCKMX (YPCKPC, CKDH00, YPNM00, YPMC00, YPGG00, CKDW00, ZHL000, CKSL00, LSDJ00, CKJE00, YKRKPC,
                            CXBZ00)

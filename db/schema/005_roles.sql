@@ -48,6 +48,9 @@ begin
   foreach r in array yf_kept_tables() loop
     execute format('revoke insert, update, delete on %I from %I', r, module_role);
   end loop;
+  foreach r in array yf_sign_in_tables() loop
+    execute format('revoke insert, update, delete on %I from %I', r, module_role);
+  end loop;
   execute format('grant usage, select on all sequences in schema public to %I', module_role);
   execute format('grant select on all tables in schema public to %I', report_role);
   execute format('alter default privileges for role %I in schema public '
@@ -120,7 +123,7 @@ begin
       end loop;
     end loop;
   end;
-  execute format('revoke all on yf_password_held from %I, %I', module_role, report_role);
+  execute format('revoke all on yf_password_held, yf_signed_in from %I, %I', module_role, report_role);
   execute format('revoke insert, update, delete, truncate on yf_clock from %I', module_role);
   if test_role <> '' then
     execute format('grant execute on function yf_pin_clock(timestamp), yf_unpin_clock() to %I', test_role);

@@ -92,9 +92,10 @@ YF_EXPORT void OperateDllNormalForm(intptr_t windowHandle, int32_t operation, co
 
 /* Signs an operator in with the module's login routine on the host's connection (databaseHandle: the host's
    PGconn*), reading the site's keys from hostContext's system parameters and its workstation settings; a
-   caption holding "自动登录" takes the workstation's automatic login. Returns the staff number, -1 ... -6 for
-   a refused sign-in, or YF_LOGIN_NOT_CHECKED when the check could not be made (the module showed why).
-   Leaves no transaction open on the connection. */
+   caption holding "自动登录" takes the workstation's automatic login. The connection's session is signed in
+   for hostContext's DeptNo (when above 0): the module's routines book only for an operator signed in so.
+   Returns the staff number, -1 ... -6 for a refused sign-in, or YF_LOGIN_NOT_CHECKED when the check could not
+   be made (the module showed why). Leaves no transaction open on the connection. */
 #define YF_LOGIN_NOT_CHECKED (-100)
 YF_EXPORT int32_t LoginDllOperator(void* databaseHandle, const char* systemCode, const char* badge,
     const char* password, const char* caption, const THostContext* hostContext);

@@ -536,15 +536,13 @@ TEST_F(RoleRightsTest, NeitherRoleReadsOrWritesAPasswordOrItsKeys)
     EXPECT_EQ(rightsDb->Scalar(u"select YHKL00 from BM_YGBM00 where YGBH00 = 1011"_sql), hash1011);
     EXPECT_EQ(rightsDb->Scalar(u"select count(*) from BM_YGBM00 where YGBH00 = 7999"_sql), u"0"_s);
 
-    // What the module does with staff, cards and the health card's token still reads and writes.
-    for (const Sql sql :
-        {u"select YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00 from BM_YGBM00 where YGBH00 = 1011"_sql,
-            u"select ICKH00, ICKNBH, KMH000, BRID00, YGBH00, ZT0000 from IC_YHXX00"_sql,
-            u"select ECTOKEN from BM_JKFHZ0"_sql,
-            u"with d as (update BM_YGBM00 set ZWXM00 = ZWXM00 where YGBH00 = 1011 returning 1) select count(*) from d"_sql,
-            u"select P_RESULT from yf_sign_in('2', 'ZY01', 'Ward1011', null, 'N')"_sql,
-            u"select yf_verify_operator_password('ZY01', 'Ward1011') from dual"_sql,
-            u"select yf_check_checker_password('ZY01', 'Ward1011', 'N') from dual"_sql}) {
+    // What the module reads of staff and cards, the health card's token, and the sign-in routines.
+    for (const Sql sql : {u"select YGBH00, ZWXM00, XKH000, BMBH00, CZBZ00 from BM_YGBM00 where YGBH00 = 1011"_sql,
+             u"select ICKH00, ICKNBH, KMH000, BRID00, YGBH00, ZT0000 from IC_YHXX00"_sql,
+             u"select ECTOKEN from BM_JKFHZ0"_sql,
+             u"select P_RESULT from yf_sign_in('2', 'ZY01', 'Ward1011', null, 'N')"_sql,
+             u"select yf_verify_operator_password('ZY01', 'Ward1011') from dual"_sql,
+             u"select yf_check_checker_password('ZY01', 'Ward1011', 'N') from dual"_sql}) {
         EXPECT_EQ(Refusal(*module, sql), QString()) << sql.Text().toStdString();
     }
     // No view the module's role may read is made of a password column.

@@ -44,7 +44,7 @@ TEST_F(SchemaConventions, ColumnsOfTablesAndViewsAreVarchar2OrNumeric)
         db->Scalar(
             "select coalesce(string_agg(table_name || '.' || column_name || ':' || udt_name, ','), '') "
             "from information_schema.columns where table_schema = 'public' "_sql
-            "and table_name not in ('yf_clock', 'yf_probe') and udt_name not in ('varchar2', 'numeric', 'bytea')"_sql),
+            "and table_name not in ('yf_clock', 'yf_probe', 'yf_signed_in') and udt_name not in ('varchar2', 'numeric', 'bytea')"_sql),
         "");
     EXPECT_EQ(
         db->Scalar("select YBLBMC || YBZXLB || SFKYYY from VW_YF_DMYPSRTS where YFBMBH = 401 and YPNM00 = 1003"_sql),

@@ -7,6 +7,7 @@
 #include "HostLogin.h"
 #include "HostMainForm.h"
 #include "HostPagesTestForms.h"
+#include "HostSignIn.h"
 #include "HostTestServer.h"
 #include "LoginDialog.h"
 #include "Prompt.h"
@@ -17,10 +18,12 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -206,6 +209,54 @@ TEST_F(HostConnectionTest, TheNextActionClosesTheFormsOfALostConnectionAndRunsOn
     EXPECT_EQ(passedHandles[1], db->Handle()) << "the module is handed the new connection";
     EXPECT_FALSE(window->ConnectionLost());
     EXPECT_TRUE(window->EveryCallSucceeded());
+}
+
+// Nobody is signed in on a connection made again: the operator signs in on it as he did at the start before
+// the next action runs; a road that asks a person waits for that action rather than the idle check.
+TEST_F(HostConnectionTest, TheOperatorSignsInAgainOnTheNewConnection)
+{
+    QTemporaryDir folder;
+    QFile passwords(folder.filePath(QStringLiteral("answers.pw")));
+    ASSERT_TRUE(passwords.open(QIODevice::WriteOnly));
+    passwords.write("YF01:YF01\n");
+    passwords.close();
+    const auto signedIn = [](int pid) {
+        return testDb->Scalar(
+            "select string_agg(s.YGBH00 || '@' || s.BMBH00, ',') from yf_signed_in s join pg_stat_activity a"
+            " on a.pid = s.pid and a.backend_start = s.backend_start where s.pid = :PID"_sql,
+            {{"PID", pid}});
+    };
+    for (const bool asks : {false, true}) {
+        SCOPED_TRACE(asks ? "asks" : "from the file");
+        int signIns = 0;
+        window->SetSignInAgain(
+            [&] {
+                ++signIns;
+                return HostSignInFromFile(&LoginDllOperator, *db, data, passwords.fileName()) == data.operatorNo;
+            },
+            asks);
+        ASSERT_TRUE(OpenForm());
+        pg_conn* const lost = db->Handle();
+        ASSERT_TRUE(TerminateBackend(PQbackendPID(lost)));
+
+        window->SetConnectionChecks(100, 0);
+        ASSERT_TRUE(RunLoopUntil([&] { return db->Handle() != lost; }, 10000)) << "no new connection while idle";
+        Settle();
+        EXPECT_EQ(signIns, asks ? 0 : 1);
+        EXPECT_EQ(signedIn(PQbackendPID(db->Handle())), asks ? QString() : QStringLiteral("1001@401"));
+
+        window->SetConnectionChecks(3600000, 0);
+        ASSERT_TRUE(window->RunAction(QStringLiteral("ACT_YF_RKSH"), {}));
+        Settle();
+        EXPECT_EQ(signIns, 1);
+        EXPECT_EQ(signedIn(PQbackendPID(db->Handle())), QStringLiteral("1001@401"));
+        // The next road in a window of its own.
+        window->CloseModuleForms();
+        Settle();
+        window = std::make_unique<HostMainForm>(*db, data, QString(), false);
+        window->UseModule(&RecordingShow, &RecordingOperate);
+        window->show();
+    }
 }
 
 TEST_F(HostConnectionTest, TheIdleWindowNoticesALostConnectionAndMakesItAgain)

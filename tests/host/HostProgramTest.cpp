@@ -1,11 +1,7 @@
 // yf-host run as the program it is (in scripted mode but for its own sign-in), on a copy of the demo database.
 
-#include "HostContextData.h"
-#include "HostDatabase.h"
 #include "HostRun.h"
-#include "HostSignIn.h"
 #include "HostTestServer.h"
-#include "Prompt.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -246,20 +242,12 @@ TEST_F(HostProgramTest, ALoginThatCannotBeMadeEndsTheHost)
 
 TEST_F(HostProgramTest, TheWorkstationsAutomaticLoginSignsInThroughTheModule)
 {
-    // A first sign-in moves the demo pharmacist to the current form, whose hash the workstation keeps.
+    // The demo pharmacist's password in the current form, whose hash the workstation keeps; the system's
+    // passwords are all in that form.
     TestDatabase own;
-    QString hash;
-    {
-        HostDatabase connection(own.ConnInfo());
-        ScriptedPrompter prompter;
-        SetPromptService(&prompter);
-        HostContextData context;
-        ASSERT_EQ(HostSignIn(&LoginDllOperator, connection, context, QStringLiteral("YF01"), {}), 1001);
-        SetPromptService(nullptr);
-        hash = own.Scalar(u"select YHKL00 from BM_YGBM00 where YGBH00=1001"_sql);
-    }
+    const QString hash = own.Scalar(u"select YHKL00 from BM_YGBM00 where YGBH00=1001"_sql);
     ASSERT_EQ(hash.size(), 32);
-    own.Exec("update XT_YYXT00 set DLFS00='Z' where XTDM00='2'"_sql);
+    own.Exec("update XT_YYXT00 set DLFS00='Z', MMXSF0='1' where XTDM00='2'"_sql);
     // No operator given and no script: the program signs in on its own, in the module, and opens its window.
     const QString settings = u"[MAIN]\nDeptNo=401\n[LOGIN]\nAUTOLOGIN=Y\nAUTOUSER=YF01\nAUTOPASS="_s + hash + u"\n"_s;
     ASSERT_FALSE(host.Write(QStringLiteral("yf-host.ini"), settings).isEmpty());
@@ -309,7 +297,7 @@ TEST_F(HostProgramTest, IdentityPasswordsStayOffTheProcessList)
     {
         QFile file(passwords);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("ZY01:Secret77\n");
+        file.write("ZY01:Secret77\nYF01:YF01\n");
     }
     QFile::setPermissions(passwords, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     std::unique_ptr<QProcess> process = Start(

@@ -6,6 +6,8 @@
 #include "Prompt.h"
 #include "TestDatabase.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -21,7 +23,9 @@ TEST(HostSignIn, DemoStaffSignInMoveToTheNewFormAndLeaveNoTransactionOpen)
     SetPromptService(&prompter);
     HostContextData context;
 
-    // Demo staff have no password yet: the first sign-in sets the badge as password.
+    // A staff member without a password yet (the demo gives 1001 his badge): the first sign-in sets the badge.
+    testDb.Exec(u"update BM_YGBM00 set YHKL00 = null where YGBH00 = 1001;"
+                "delete from yf_password_held where YGBH00 = 1001"_sql);
     EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"YF01"_s, {}), 1001);
     EXPECT_EQ(PQtransactionStatus(db.Handle()), PQTRANS_IDLE);
     ASSERT_EQ(prompter.Log().size(), 1u);
@@ -33,11 +37,55 @@ TEST(HostSignIn, DemoStaffSignInMoveToTheNewFormAndLeaveNoTransactionOpen)
 
     // Automatic login with the hash the workstation keeps.
     const QString hash = testDb.Scalar(u"select YHKL00 from BM_YGBM00 where YGBH00=1001"_sql);
-    db.Value("update XT_YYXT00 set DLFS00='Z' where XTDM00='2' returning 1"_sql);
+    testDb.Exec("update XT_YYXT00 set DLFS00='Z' where XTDM00='2'"_sql);
     context.settings = {{u"LOGIN"_s, u"AUTOLOGIN"_s, u"Y"_s}, {u"LOGIN"_s, u"AUTOUSER"_s, u"YF01"_s},
         {u"LOGIN"_s, u"AUTOPASS"_s, hash}};
     EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"YF01"_s, {}, u"自动登录"_s), 1001);
     EXPECT_EQ(HostSignIn(&LoginDllOperator, db, context, u"YF01"_s, hash), -4);
+    SetPromptService(nullptr);
+}
+
+// The sign-in signs the host's connection in for the department of its record: the module's routines book for
+// that operator there, and for nobody on a connection nobody signed in.
+TEST(HostSignIn, TheConnectionIsSignedInForTheRecordsDepartment)
+{
+    TestDatabase testDb;
+    ScriptedPrompter prompter;
+    SetPromptService(&prompter);
+    // What the session of the connection has noted, as the owner reads it.
+    const Sql signedIn = "select string_agg(s.YGBH00 || '@' || coalesce(s.BMBH00::text, ''), ',') from yf_signed_in s"
+                         " join pg_stat_activity a on a.pid = s.pid and a.backend_start = s.backend_start"
+                         " where s.pid = :PID"_sql;
+    struct Case
+    {
+        const char* what;
+        int dept;
+        QString password; // in the file of --passwords
+        int result;
+        QString signedIn;
+    };
+    const Case cases[] = {
+        {"for 401", 401, u"YF03"_s, 1003, u"1003@401"_s},
+        {"for 402", 402, u"YF03"_s, 1003, u"1003@402"_s},
+        {"for no department", 0, u"YF03"_s, 1003, u"1003@"_s},
+        {"with a wrong password", 401, u"wrong"_s, -4, {}},
+        {"with none", 401, {}, -4, {}},
+    };
+    QTemporaryDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostDatabase db(testDb.ConnInfo());
+        HostContextData context;
+        context.operatorNo = 1003;
+        context.deptNo = c.dept;
+        QFile file(folder.filePath(u"answers.pw"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.password.isEmpty() ? QByteArray("# nobody\n") : ("yf03:" + c.password + "\n").toUtf8());
+        file.close();
+        EXPECT_EQ(HostSignInFromFile(&LoginDllOperator, db, context, file.fileName()), c.result);
+        EXPECT_EQ(testDb.Scalar(signedIn, {{u"PID"_s, PQbackendPID(db.Handle())}}), c.signedIn);
+        EXPECT_EQ(PQtransactionStatus(db.Handle()), PQTRANS_IDLE);
+    }
     SetPromptService(nullptr);
 }
 

@@ -362,7 +362,7 @@ TEST_F(DecoctionDeliveryTest, TwoRoomsRegisteringTheSameBagsRegisterThemOnce)
     // The other room has registered the bag and not yet committed when this room registers it too.
     std::atomic<bool> held = false;
     std::thread other([&] {
-        auto db = Database::Open(testDb->ConnInfo());
+        auto db = testDb->Connect();
         Transaction tx(db.get());
         db->Execute(u"insert into YF_ZYSYXX (SYDJID, JYDH00, BQCFID, BQBMBH, MZZYBZ, SYDJR0) values (900, 7921, 0, 101,"
                     " '0', 1012)"_sql);

@@ -126,7 +126,7 @@ TEST_F(DecoctionPrintTest, TwoWorkstationsTickingAtOncePrintEachPrescriptionOnce
     std::atomic<bool> marking = false;
     int otherMarked = -1;
     std::thread other([&] {
-        auto db = Database::Open(testDb->ConnInfo());
+        auto db = testDb->Connect();
         Transaction tx(db.get());
         Query claim(
             u"update YF_MZCF00 set CFBDCS=nvl(CFBDCS,0)+1 where CFLSH0=:CFLSH0 and CFBDCS is null"_sql, db.get());

@@ -331,7 +331,7 @@ TEST_F(DecoctionStepsTest, TwoRoomsSteppingOneBagAtOnceStampItOnce)
     std::atomic<bool> started = false;
     QString secondFlag;
     std::thread other([&] {
-        auto db = Database::Open(testDb->ConnInfo());
+        auto db = testDb->Connect();
         started = true;
         secondFlag = stepOn(db.get(), u"Y"_s);
     });

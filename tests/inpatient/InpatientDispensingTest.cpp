@@ -106,8 +106,8 @@ TEST_F(InpatientDispensing, OfTwoWorkstationsDispensingOnePrescriptionOneWins)
 {
     const QString no = Add({.no = u"ZF1101"_s});
     const int before = Stock();
-    auto first = Database::Open(testDb->ConnInfo());
-    auto second = Database::Open(testDb->ConnInfo());
+    auto first = testDb->Connect();
+    auto second = testDb->Connect();
     first->StartTransaction();
     first->Execute(u"call SP_YF_ZYCFCL(:NO, '2', 402, 1011, 0, 'N')"_sql, {{u"NO"_s, no}});
     auto late = std::async(std::launch::async, [&] {

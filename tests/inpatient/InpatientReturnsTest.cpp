@@ -49,7 +49,7 @@ protected:
     // Committed, as another workstation sees it.
     QString Committed(const Sql& sql, const QVariantMap& params = {}) const
     {
-        auto other = Database::Open(testDb->ConnInfo());
+        auto other = testDb->Connect();
         Query q(sql, other.get());
         for (auto it = params.begin(); it != params.end(); ++it)
             q.ParamByName(it.key()).SetValue(it.value());
@@ -419,8 +419,8 @@ TEST_F(InpatientReturns, TwoWorkstationsAtOnceMakeOneReturnAndOneReview)
         db.Execute(
             u"call SP_YF_ZYCFTY(:NO, :OP, 1011, null, '1', 402)"_sql, {{u"NO"_s, source}, {u"OP"_s, operatorNo}});
     };
-    auto first = Database::Open(testDb->ConnInfo());
-    auto second = Database::Open(testDb->ConnInfo());
+    auto first = testDb->Connect();
+    auto second = testDb->Connect();
     first->StartTransaction();
     order(*first, 1011);
     auto late = std::async(std::launch::async, [&] {

@@ -4,6 +4,7 @@
 #include "MZDMCFFYFixture.h"
 #include "TestPaths.h"
 
+#include "HostRun.h"
 #include "InputEditBDE.h"
 #include "TestDatabase.h"
 #include "uHisPrivate.h"
@@ -449,7 +450,7 @@ TEST(NarcoticDispensingHost, ThePageOpensAndTellsAnOrdinaryPrescriptionIsNotDisp
     host.start(yftest::HostProgram(),
         {u"--offscreen"_s, u"--db"_s, db.ConnInfo(), u"--prompt-log"_s, prompts, u"--commands-log"_s, commands,
             u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s, u"--action"_s, u"ACT_YF_MZDMCFFY"_s, u"--script"_s,
-            script.fileName(), u"--quit"_s});
+            script.fileName(), u"--quit"_s, u"--passwords"_s, WritePasswords(db, dir.filePath(u"answers.pw"_s))});
     ASSERT_TRUE(host.waitForFinished(120000));
     EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
     const auto text = [](const QString& path) {

@@ -7,6 +7,7 @@
 
 #include "ALed.h"
 #include "DataGrid.h"
+#include "HostRun.h"
 #include "InputEditBDE.h"
 #include "TestDatabase.h"
 #include "Timer.h"
@@ -1009,7 +1010,8 @@ TEST(MZCFFYHostTest, TheHostOpensTheWindowByItsAction)
     host.setProcessEnvironment(env);
     host.start(yftest::HostProgram(),
         {u"--offscreen"_s, u"--db"_s, db.ConnInfo(), u"--operator"_s, u"1001"_s, u"--dept"_s, u"401"_s, u"--action"_s,
-            u"ACT_YF_MZCFFY"_s, u"--commands-log"_s, commands, u"--quit"_s});
+            u"ACT_YF_MZCFFY"_s, u"--commands-log"_s, commands, u"--quit"_s, u"--passwords"_s,
+            WritePasswords(db, dir.filePath(u"answers.pw"_s))});
     ASSERT_TRUE(host.waitForFinished(120000));
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();

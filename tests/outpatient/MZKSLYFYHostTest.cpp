@@ -1,4 +1,5 @@
 // The department collection dispensing action in the host program itself, on a copy of the demo database.
+#include "HostRun.h"
 #include "TestDatabase.h"
 #include "TestPaths.h"
 
@@ -36,7 +37,8 @@ TEST(DeptCollectionHost, TheActionOpensTheDepartmentCollectionPage)
         {QStringLiteral("--offscreen"), QStringLiteral("--db"), db.ConnInfo(), QStringLiteral("--prompt-log"), prompts,
             QStringLiteral("--commands-log"), commands, QStringLiteral("--quit"), QStringLiteral("--operator"),
             QStringLiteral("1001"), QStringLiteral("--dept"), QStringLiteral("401"), QStringLiteral("--action"),
-            QStringLiteral("ACT_YF_MZKSLYFY")});
+            QStringLiteral("ACT_YF_MZKSLYFY"), QStringLiteral("--passwords"),
+            WritePasswords(db, dir.filePath(QStringLiteral("answers.pw")))});
     ASSERT_TRUE(host.waitForFinished(120000));
     EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
     const QStringList sent = Lines(commands);

@@ -190,7 +190,7 @@ TEST_F(PrintListTest, EachConnectionKeepsItsOwnPrintList)
         listed = List(connection);
     });
     // A second workstation on its own connection: one number committed, then another pending.
-    auto other = Database::Open(testDb->ConnInfo());
+    auto other = testDb->Connect();
     other->Execute(u"insert into yf_cflsh0 values ('OTHER1')"_sql);
     other->Execute(u"COMMIT"_sql);
     other->Execute(u"insert into yf_cflsh0 values ('OTHER2')"_sql);

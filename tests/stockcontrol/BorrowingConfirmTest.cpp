@@ -165,13 +165,12 @@ TEST_F(BorrowingConfirm, TwoWorkstationsConfirmingOneSlipBookItOnce)
     Slip(u"9900000031"_s, u"0"_s, 201, 2002, true);
     Line(990031, u"9900000031"_s, 1001, 2);
     const double before = Stock(1001);
-    const QString conninfo = testDb->ConnInfo();
 
     // The other workstation confirms and holds the slip a moment before it commits.
     std::atomic<bool> holding {false};
     QString otherFlag;
     std::thread other([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         db->Execute(u"update YF_YPCKD0 set LYR000 = 2002 where CKDH00 = '9900000031' and LYR000 = -1"_sql);
         StoredProc audit(u"SP_YF_YPCKD0_AUDIT"_s, db.get());
         audit.ParamByName(u"PCKDH00"_s).SetAsString(u"9900000031"_s);

@@ -211,6 +211,7 @@ TEST_F(BorrowingGiveBack, TheStockOutEntryTheConversionOpensInTheHostIsActivated
     Borrowed(u"9900000121"_s, 990141);
     testDb->Exec(u"update YF_YPCKD0 set QRRQ00 = to_char(sysdate(), 'YYYYMMDD') where CKDH00 = '9900000121'"_sql);
     HostRun run;
+    run.SetPasswords(u"ZY01:pw1011"_s); // the suite's own password of 1011
     const HostResult result = run.Run(run.Arguments(*testDb, false)
         << u"--operator"_s << u"1011"_s << u"--dept"_s << u"402"_s << u"--answers"_s << u"yes"_s << u"--action"_s
         << u"ACT_YF_JYGH"_s << u"--script"_s
@@ -253,10 +254,9 @@ TEST_F(BorrowingGiveBack, BorrowedAndGivenBackTheStockIsAsBefore)
 TEST_F(BorrowingGiveBack, TwoWorkstationsGivingBackOneLineCountItDownOnce)
 {
     Borrowed(u"9900000110"_s, 990119);
-    const QString conninfo = testDb->ConnInfo();
     std::atomic<bool> holding {false};
     std::thread other([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         db->Execute(u"select CKZT00 from YF_YPCKD0 where CKDH00 = '9900000110' for update"_sql);
         db->Execute(u"update YF_YPCKMX set JYSYSL = JYSYSL - 5 where YPCKPC = 990119"_sql);
         holding = true;

@@ -225,12 +225,11 @@ TEST_F(BorrowingSummary, TwoWorkstationsConvertingOneRestMakeOneStockOut)
     Open();
     const double borrowed = Stock(1001);
     const QStringList earlier = EnteredStockOuts(u"01"_s);
-    const QString conninfo = testDb->ConnInfo();
     std::atomic<bool> holding {false};
     QString otherAnswer;
     std::thread other([&] {
         try {
-            std::unique_ptr<Database> db = Database::Open(conninfo);
+            std::unique_ptr<Database> db = testDb->Connect();
             StoredProc call(u"SP_YF_JYHZZCKD"_s, db.get());
             call.ParamByName(u"PYFBMBH"_s).SetAsInteger(402);
             call.ParamByName(u"PCKBMBH"_s).SetAsInteger(201);

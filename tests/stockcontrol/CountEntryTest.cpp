@@ -841,13 +841,12 @@ TEST_F(CountEntry, TwoCountersSavingTheirSubSheetsAtOnceKeepBothCounts)
                                 {{u"N"_s, no}, {u"S"_s, subSheet}}),
             no, whole, {}, whole, {}, u"1"_s};
     };
-    const QString conninfo = testDb->ConnInfo();
     std::atomic<int> otherResult {-1};
     {
         Transaction mine;
         ASSERT_EQ(SaveCountEntries({line(1, u"2"_s)}, kPharmacy, false, false).Result, TCountSave::Saved);
         std::thread other([&] {
-            std::unique_ptr<Database> db = Database::Open(conninfo);
+            std::unique_ptr<Database> db = testDb->Connect();
             otherResult = SaveCountEntries({line(2, u"3"_s)}, kPharmacy, false, false, db.get()).Result;
         });
         other.join();
@@ -863,7 +862,6 @@ TEST_F(CabinetRead, TwoSubSheetsReadingTheSameRowsAtOnceReadEachRowOnce)
     const QString no = u"957110"_s;
     Sheet(no, u"1"_s, 2);
     const QString key = CabinetRow(9501, u"A柜"_s, 2, u"盒"_s).WriteTo(*testDb);
-    const QString conninfo = testDb->ConnInfo();
     auto yes = [](const QString&) { return true; };
     std::atomic<bool> started {false};
     std::atomic<int> otherStamped {-1};
@@ -874,7 +872,7 @@ TEST_F(CabinetRead, TwoSubSheetsReadingTheSameRowsAtOnceReadEachRowOnce)
             = ReadCabinetCounts(proc, kPharmacy, no, u"1"_s, {key.toLongLong()}, u"A柜"_s, 1001, yes);
         ASSERT_EQ(read.Result, TCabinetRead::Read) << read.Message.toStdString();
         std::thread other([&] {
-            std::unique_ptr<Database> db = Database::Open(conninfo);
+            std::unique_ptr<Database> db = testDb->Connect();
             Transaction theirs(db.get());
             StoredProc otherProc(u"SP_YF_DQALPDXX"_s, db.get());
             started = true;

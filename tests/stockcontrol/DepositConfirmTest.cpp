@@ -153,7 +153,6 @@ TEST_F(DepositConfirm, TwoWorkstationsConfirmingOneDepositConfirmItOnce)
 {
     Slip(990701, u"0"_s, u"0"_s);
     Line(990711, 990701, 2);
-    const QString conninfo = testDb->ConnInfo();
     const auto confirm = [](Database* db, int operatorNo) {
         StoredProc proc(u"SP_YF_KSJYQR"_s, db);
         proc.ParamByName(u"PJYDH00"_s).SetAsString(u"990701"_s);
@@ -171,7 +170,7 @@ TEST_F(DepositConfirm, TwoWorkstationsConfirmingOneDepositConfirmItOnce)
     std::atomic<int> pid {0};
     QString secondFlag;
     std::thread second([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         pid = db->BackendPid();
         secondFlag = confirm(db.get(), 1012);
         db->Execute(u"COMMIT"_sql);

@@ -138,7 +138,6 @@ TEST_F(DeptRequisitionData, TheCopyAndTheStoreEditKeepTheirContracts)
 // other finds it changed.
 TEST_F(DeptRequisitionData, TheStoreAcceptingAndTheDepartmentTakingBackHaveOneWinner)
 {
-    const QString conninfo = testDb->ConnInfo();
     const auto waitsForLock = [this](const std::atomic<int>& pid) {
         for (int i = 0; i < 200; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -159,7 +158,7 @@ TEST_F(DeptRequisitionData, TheStoreAcceptingAndTheDepartmentTakingBackHaveOneWi
         QString storeAnswer;
         bool departmentWaited = false;
         std::thread store([&] {
-            std::unique_ptr<Database> db = Database::Open(conninfo);
+            std::unique_ptr<Database> db = testDb->Connect();
             storeAnswer = StoreEdit(*db, u"0000008601"_s, 1, {}, u"Y"_s);
             holding = true;
             departmentWaited = waitsForLock(ourPid);
@@ -183,7 +182,7 @@ TEST_F(DeptRequisitionData, TheStoreAcceptingAndTheDepartmentTakingBackHaveOneWi
         std::atomic<int> storePid {0};
         QString storeAnswer;
         std::thread store([&] {
-            std::unique_ptr<Database> db = Database::Open(conninfo);
+            std::unique_ptr<Database> db = testDb->Connect();
             storePid = db->BackendPid();
             storeAnswer = StoreEdit(*db, u"0000008670"_s, 1, {}, u"Y"_s);
             db->Execute(u"COMMIT"_sql);

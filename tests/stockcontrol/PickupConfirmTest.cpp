@@ -218,7 +218,6 @@ TEST_F(PickupConfirm, TwoWorkstationsConfirmingOnePickupDrawTheDepositsOnce)
 {
     Slip(991801, u"1"_s, u"0"_s);
     Line(991811, 991801, 2);
-    const QString conninfo = testDb->ConnInfo();
 
     // The first holds the slip, drawn and marked but not yet committed.
     std::unique_ptr<Database> first = testDb->Connect();
@@ -228,7 +227,7 @@ TEST_F(PickupConfirm, TwoWorkstationsConfirmingOnePickupDrawTheDepositsOnce)
     std::atomic<int> pid {0};
     QString secondError;
     std::thread second([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         pid = db->BackendPid();
         try {
             db->Execute(u"call SP_YF_JSKSJY('991801', 402, 1011)"_sql);

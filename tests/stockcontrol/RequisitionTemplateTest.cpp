@@ -297,12 +297,11 @@ TEST_F(RequisitionTemplates, TwoWorkstationsSavingAtOnceGetTwoNumbers)
         lines.FieldByName(u"QLSL00"_s).SetAsString(u"1"_s);
         lines.Post();
     };
-    const QString conninfo = testDb->ConnInfo();
     std::atomic<bool> holding {false};
     std::atomic<bool> release {false};
     TTemplateSaveOutcome other;
     std::thread station([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         Transaction outer(db.get());
         Query lines({}, db.get());
         fill(lines);

@@ -6,6 +6,7 @@
 
 #include "DbSuite.h"
 #include "RecordingHost.h"
+#include "SessionSignIn.h"
 #include "StockFixture.h"
 #include "TreeView.h"
 #include "UnitYF_Pub_Components.h"
@@ -65,6 +66,8 @@ protected:
             " (9502, 9501, 9501, 'P2', '20280101', 12, 10, 11, 0, 0),"
             " (9503, 9501, 9502, 'Q1', '20270601', 6, 5, 5.5, 0, 0),"
             " (9504, 9501, 9503, 'R1', '20270601', 3, 2, 2.5, 0, 0)"_sql);
+        // Signed in on the suite's connection for the counting pharmacy too.
+        SignInEveryone(*testDb, *connection);
         MovePharmacyStock(*testDb, 9501, 9501, 30, 9501);
         MovePharmacyStock(*testDb, 9501, 9501, 20, 9502);
         MovePharmacyStock(*testDb, 9501, 9502, 40, 9503);

@@ -493,12 +493,11 @@ TEST_F(StockCountFlow, TwoWorkstationsConfirmingOneSheetBookItOnce)
     Count(no, 1, 9501, 4);
     Count(no, 1, 9502, 4);
     ASSERT_EQ(RequestCountConfirmation(no, false, 1001, kPharmacy).Result, TCountStep::Done);
-    const QString conninfo = testDb->ConnInfo();
 
     std::atomic<bool> holding {false};
     QString otherFlag;
     std::thread other([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         StoredProc confirm(u"SP_YF_YPPDQR"_s, db.get());
         confirm.ParamByName(u"PYPPDPC"_s).SetAsString(no);
         confirm.ParamByName(u"PCZY000"_s).SetAsInteger(1002);

@@ -93,7 +93,6 @@ TEST_F(DepartmentReturnReview, TwoWorkstationsConfirmingOneReturnBookItOnce)
 {
     Return(u"RKT0006841"_s, 201, {2});
     const int drug = DrugStock(1001).toInt();
-    const QString conninfo = testDb->ConnInfo();
     // The second answers with a flag instead of raising: what it books shows in the stock and the ledger.
     const auto confirm = [](Database* db) {
         db->Execute(u"call SP_YF_YPRKD0_AUDIT('RKT0006841', null, null, 1001, 401, 'N', null, null, null)"_sql);
@@ -103,7 +102,7 @@ TEST_F(DepartmentReturnReview, TwoWorkstationsConfirmingOneReturnBookItOnce)
 
     std::atomic<int> pid {0};
     std::thread other([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         pid = db->BackendPid();
         confirm(db.get());
         db->Execute(u"COMMIT"_sql);

@@ -435,7 +435,6 @@ TEST_F(LossReview, TwoWorkstationsConfirmingOneLossAtOnceBookItOnce)
     SetPharmacyStock(*testDb, 401, 1001, 4800);
     Document(u"CKT6900051"_s, u"04"_s, 88888, {{2}});
     const int drug = Stock(401, 1001);
-    const QString conninfo = testDb->ConnInfo();
     const int modulePid = connection->BackendPid();
 
     // The stock-out review books it on another connection and holds its transaction open until this
@@ -444,7 +443,7 @@ TEST_F(LossReview, TwoWorkstationsConfirmingOneLossAtOnceBookItOnce)
     std::atomic<bool> waited {false};
     std::pair<QString, QString> audit;
     std::thread other([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         StoredProc proc(u"SP_YF_YPCKD0_AUDIT"_s, db.get());
         proc.ParamByName(u"PCKDH00"_s).SetAsString(u"CKT6900051"_s);
         proc.ParamByName(u"PCZY000"_s).SetAsInteger(1002);

@@ -229,7 +229,6 @@ TEST_F(RequisitionList, ABatchNewToThePharmacyIsMarked)
 
 TEST_F(RequisitionList, TwoWorkstationsConfirmingOneRequisitionBookItOnce)
 {
-    const QString conninfo = testDb->ConnInfo();
     std::unique_ptr<Database> first = testDb->Connect();
     StoredProc booking(u"SP_YF_YPSLRKQR"_s, first.get());
     booking.ParamByName(u"p_YPQLDH"_s).SetAsString(u"0000006601"_s);
@@ -241,7 +240,7 @@ TEST_F(RequisitionList, TwoWorkstationsConfirmingOneRequisitionBookItOnce)
     std::atomic<int> pid {0};
     QString secondError;
     std::thread second([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         pid = db->BackendPid();
         try {
             StoredProc other(u"SP_YF_YPSLRKQR"_s, db.get());

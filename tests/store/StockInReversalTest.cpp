@@ -221,7 +221,6 @@ TEST_F(StockInReversal, TwoWorkstationsReversingOneLineBookItOnce)
     ConfirmElsewhere(u"RKT0006901"_s);
     const QString line = LineKeys(u"RKT0006901"_s).value(0) + u"*"_s;
     const int drug = DrugStock(1001).toInt();
-    const QString conninfo = testDb->ConnInfo();
     const auto reverse = [&line](Database* db) {
         StoredProc proc(u"SP_YF_RKPCCX"_s, db);
         proc.ParamByName(u"P_BCRKDH"_s).SetAsString(u"RKT0006901"_s);
@@ -238,7 +237,7 @@ TEST_F(StockInReversal, TwoWorkstationsReversingOneLineBookItOnce)
     std::atomic<int> pid {0};
     QString secondError;
     std::thread other([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         pid = db->BackendPid();
         try {
             reverse(db.get());

@@ -228,7 +228,6 @@ TEST_F(StockInReview, TwoWorkstationsConfirmingOneDocumentBookItOnce)
 {
     Entered(u"RKT0000081"_s, {2});
     const int drug = DrugStock(1001).toInt();
-    const QString conninfo = testDb->ConnInfo();
 
     // The first holds the document, booked but not yet committed.
     std::unique_ptr<Database> first = testDb->Connect();
@@ -244,7 +243,7 @@ TEST_F(StockInReview, TwoWorkstationsConfirmingOneDocumentBookItOnce)
     std::atomic<int> pid {0};
     QString secondFlag, secondMessage;
     std::thread second([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         pid = db->BackendPid();
         StoredProc other(u"SP_YF_YPRKD0_AUDIT"_s, db.get());
         other.ParamByName(u"PRKDH00"_s).SetAsString(u"RKT0000081"_s);

@@ -231,7 +231,6 @@ TEST_F(StockOutCorrection, TwoWorkstationsReversingOneLineBookItOnce)
     Confirmed(u"6700000121"_s, u"01"_s, {{2}});
     const QString line = LineIds(u"6700000121"_s).value(0) + u"*"_s;
     const int drug = Stock(401, 1001);
-    const QString conninfo = testDb->ConnInfo();
     const auto reverse = [&line](Database* db) {
         StoredProc proc(u"SP_YF_CKPCCX"_s, db);
         proc.ParamByName(u"P_BCCKDH"_s).SetAsString(u"6700000121"_s);
@@ -248,7 +247,7 @@ TEST_F(StockOutCorrection, TwoWorkstationsReversingOneLineBookItOnce)
     std::atomic<int> pid {0};
     QString secondError;
     std::thread other([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         pid = db->BackendPid();
         try {
             reverse(db.get());
@@ -355,9 +354,8 @@ TEST_F(StockOutCorrection, AReversalAndTheReceiversConfirmationAtOnceMoveTheBoxO
         ASSERT_EQ(firstStep(first.get()), QString());
         std::atomic<int> pid {0};
         QString secondAnswer = u"-"_s;
-        const QString conninfo = testDb->ConnInfo();
         std::thread other([&] {
-            std::unique_ptr<Database> db = Database::Open(conninfo);
+            std::unique_ptr<Database> db = testDb->Connect();
             pid = db->BackendPid();
             secondAnswer = secondStep(db.get());
             db->Execute(u"COMMIT"_sql);

@@ -363,7 +363,6 @@ TEST_F(StockOutReview, TwoWorkstationsConfirmingOneDocumentBookItOnce)
 {
     Document(u"CKT6700071"_s, u"01"_s, 201, {{2}});
     const int drug = Stock(401, 1001);
-    const QString conninfo = testDb->ConnInfo();
 
     std::unique_ptr<Database> first = testDb->Connect();
     const auto audit = [](Database* db, int who) {
@@ -380,7 +379,7 @@ TEST_F(StockOutReview, TwoWorkstationsConfirmingOneDocumentBookItOnce)
     std::atomic<int> pid {0};
     std::pair<QString, QString> second;
     std::thread other([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         pid = db->BackendPid();
         second = audit(db.get(), 1002);
         db->Execute(u"COMMIT"_sql);

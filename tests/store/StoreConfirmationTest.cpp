@@ -575,7 +575,8 @@ TEST_F(StoreConfirmation, TwoStationsConfirmingOneRequisitionMakeOneStockOut)
     QProcess other;
     other.start(u"psql"_s,
         {u"-X"_s, u"-q"_s, u"-v"_s, u"ON_ERROR_STOP=1"_s, u"-d"_s, testDb->ConnInfo(), u"-c"_s,
-            u"begin; call SP_YF_YPCKLSSJSC(7702, 501, '0000009701', '05');"
+            u"select p_result from yf_sign_in('2', 'YK01', 'YK01', null, 'N', 501);"
+            " begin; call SP_YF_YPCKLSSJSC(7702, 501, '0000009701', '05');"
             " call SP_YF_YPSLCKQR('0000009701', 7702, 1021, 1021, 501, 'N', null, null, null);"
             " select pg_sleep(1); commit;"_s});
     ASSERT_TRUE(other.waitForStarted(10000));

@@ -203,14 +203,13 @@ TEST_F(StoreReturnReview, TwoWorkstationsReviewingOneReturnAtOnceBookItOnce)
 {
     SetPharmacyStock(*testDb, 401, 1101, 400);
     Return(u"RT70C1"_s, u"5"_s);
-    const QString conninfo = testDb->ConnInfo();
     const int modulePid = connection->BackendPid();
 
     std::atomic<bool> booked {false};
     std::atomic<bool> waited {false};
     QString flag;
     std::thread other([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         StoredProc proc(u"SP_YF_YPTKCKQR"_s, db.get());
         proc.ParamByName(u"p_RKDH00"_s).SetAsString(u"RT70C1"_s);
         proc.ParamByName(u"P_QRRBH0"_s).SetAsInteger(1002);

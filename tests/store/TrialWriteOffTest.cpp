@@ -556,13 +556,12 @@ TEST_F(TrialWriteOff, TwoWorkstationsConfirmingOneWriteOffAtOnceTakeItOutOnce)
     const QString no = SaveWriteOff(u"2"_s, u"0"_s);
     ASSERT_FALSE(no.isEmpty());
     SetPharmacyStock(*testDb, 401, 1002, 100);
-    const QString conninfo = testDb->ConnInfo();
     const int modulePid = connection->BackendPid();
 
     std::atomic<bool> confirmed {false};
     std::atomic<bool> waited {false};
     std::thread other([&] {
-        std::unique_ptr<Database> db = Database::Open(conninfo);
+        std::unique_ptr<Database> db = testDb->Connect();
         db->Execute(u"UPDATE YK_YPRKD0 SET RKZT00='3',QRRQ00=TO_CHAR(SYSDATE,'YYYYMMDD'),QRRBH0=1002"
                     u" WHERE RKDH00=:N AND RKZT00='0'"_sql,
             {{u"N"_s, no}});

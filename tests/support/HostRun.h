@@ -2,6 +2,7 @@
 // yf-host run as the program it is, offscreen and scripted: its settings, logs, script and stand-ins in a
 // folder of the run's own. Header only.
 
+#include "SessionSignIn.h"
 #include "TestDatabase.h"
 #include "TestPaths.h"
 
@@ -11,6 +12,22 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+
+// A passwords file for --passwords at path, its owner's alone: the lines given ("BADGE:PASSWORD"), then every
+// staff member's demo password (SessionSignIn.h). Answers the path, "" when it cannot be written.
+inline QString WritePasswords(const TestDatabase& db, const QString& path, const QString& lines = {})
+{
+    QString text = lines + u'\n';
+    for (const QString& badge : db.Scalar(u"select string_agg(XKH000, ',') from BM_YGBM00"_sql).split(u','))
+        text += badge + u':' + DemoPassword(badge) + u'\n';
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(text.toUtf8()) < 0)
+        return {};
+    return path;
+}
 
 // What one run of the host left: -1 as exit code when it crashed, did not start or did not end.
 struct HostResult
@@ -62,23 +79,19 @@ public:
         return file.fileName();
     }
 
-    // The identity answers' passwords, "BADGE:PASSWORD" a line, in a file of the run's own that its owner alone
-    // may read; every later run is given it (--passwords).
-    void SetPasswords(const QString& lines)
-    {
-        passwords_ = Write(QStringLiteral("answers.pw"), lines);
-        QFile::setPermissions(passwords_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    // Passwords of the identity answers and of the operator, "BADGE:PASSWORD" a line, given to every later run
+    // ahead of the demo staff's own (--passwords).
+    void SetPasswords(const QString& lines) { passwords_ = lines; }
 
-    // The arguments of every run: the database, both logs and --quit, the passwords file when set, and unless
-    // login is false the demo pharmacist 1001 of pharmacy 401.
+    // The arguments of every run: the database, both logs and --quit, the passwords file (in the run's folder,
+    // its owner's alone: the passwords set, then the demo staff's), and unless login is false the demo
+    // pharmacist 1001 of pharmacy 401, who signs in with his password from that file.
     QStringList Arguments(const TestDatabase& db, bool login = true) const
     {
         QStringList args {QStringLiteral("--offscreen"), QStringLiteral("--db"), db.ConnInfo(),
             QStringLiteral("--prompt-log"), PromptLog(), QStringLiteral("--commands-log"), CommandsLog(),
             QStringLiteral("--quit")};
-        if (!passwords_.isEmpty())
-            args << QStringLiteral("--passwords") << passwords_;
+        args << QStringLiteral("--passwords") << WritePasswords(db, File(QStringLiteral("answers.pw")), passwords_);
         if (login)
             args << QStringLiteral("--operator") << QStringLiteral("1001") << QStringLiteral("--dept")
                  << QStringLiteral("401");

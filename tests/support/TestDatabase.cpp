@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "SessionRole.h"
+#include "SessionSignIn.h"
 #include "SqlText.h"
 #include "StockFixture.h"
 
@@ -221,13 +222,15 @@ QString TestDatabase::ConnInfo() const
     return u"dbname="_s + Quoted(name_) + u" user="_s + Quoted(ModuleRole());
 }
 
-std::unique_ptr<Database> TestDatabase::Connect() const
+std::unique_ptr<Database> TestDatabase::Connect(SignIn signIn) const
 {
     std::unique_ptr<Database> db = Database::Open(ConnInfo());
     // A superuser would pass where the module's role is refused, and hide the refusal from every suite.
     if (SessionIsSuperuser(db->Handle()))
         throw std::runtime_error("the module's role " + ModuleRole().toStdString()
             + " is a superuser: the tests work as an ordinary role (YF_MODULE_ROLE)");
+    if (signIn == SignIn::Everyone)
+        SignInEveryone(*this, *db);
     return db;
 }
 

@@ -25,9 +25,12 @@ public:
     const QString& Name() const { return name_; }
     // As the module's role (YF_MODULE_ROLE, default yf_module).
     QString ConnInfo() const;
+    // Who a new connection has signed in: every active staff member for each department he acts for (so that
+    // it books as any of them, as the workstation his sign-in made would; see SessionSignIn.h), or nobody yet.
+    enum class SignIn { Everyone, Nobody };
     // Another workstation: a connection of its own through the data layer, as the module's role (never a
     // superuser: that throws).
-    std::unique_ptr<Database> Connect() const;
+    std::unique_ptr<Database> Connect(SignIn signIn = SignIn::Everyone) const;
     // The owner through the data layer, for the routines only other routines call (the stock routine's steps).
     std::unique_ptr<Database> ConnectAsOwner() const;
 

@@ -181,7 +181,7 @@ TEST_F(PatientIssueTest, TwoWorkstationsIssuingOnePatientWriteOneRecordPerOrderA
     std::atomic<bool> started = false;
     TActionResult second;
     std::thread other([&] {
-        auto db = Database::Open(testDb->ConnInfo());
+        auto db = testDb->Connect();
         started = true;
         second = TPatientIssue(402, u"2"_s, u"70001"_s, db.get()).Issue(402, 1012, u"钱药师"_s);
     });

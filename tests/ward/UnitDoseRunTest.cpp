@@ -880,7 +880,7 @@ TEST_F(UnitDoseRunTest, TwoRunsOverOneWardAtOnceDispenseEveryLineOnceAndMoveTheS
     std::thread other([&] {
         bool ok = false, told = false;
         try {
-            auto db = Database::Open(testDb->ConnInfo());
+            auto db = testDb->Connect();
             db->StartTransaction();
             db->Execute(u"insert into YF_ZYFYJL (ID0000, CKDH00, YZID00, YYRQ00, BQBMBH, CZY000, ZYID00, YPQLPC, "
                         "DQKS00) select 990001, 'W2', YZID00, YYRQ00, BQBMBH, 1012, ZYID00, YPQLPC, DQKS00 from "

@@ -253,7 +253,7 @@ TEST_F(WardCollectionTest, TwoWorkstationsConfirmingOneSlipAtOnceChangeItsLinesO
     std::atomic<bool> started = false;
     int second = -1;
     std::thread other([&] {
-        auto db = Database::Open(testDb->ConnInfo());
+        auto db = testDb->Connect();
         started = true;
         second = TWardCollection(301, db.get()).Confirm(u"1"_s, {kOral1}, 3001);
     });

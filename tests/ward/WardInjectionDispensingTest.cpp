@@ -621,7 +621,7 @@ TEST_F(WardInjectionTest, TwoWorkstationsDispensingOnePatientAtOnceTakeEachLineO
     std::atomic<bool> started = false;
     QString secondSlip = u"unset"_s;
     std::thread other([&] {
-        auto db = Database::Open(testDb->ConnInfo());
+        auto db = testDb->Connect();
         started = true;
         secondSlip
             = TWardInjectionDispensing(301, u"内科病区"_s, {}, u"Y"_s, db.get()).Dispense({}, 70004, {}, -1).SlipNo;

@@ -465,7 +465,7 @@ TEST_F(WardOralDispensingTest, TwoWorkstationsDispensingOneWardAtOnceTakeEachLin
     std::atomic<bool> started = false;
     QString secondSlip = u"unset"_s;
     std::thread other([&] {
-        auto db = Database::Open(testDb->ConnInfo());
+        auto db = testDb->Connect();
         started = true;
         Transaction second(db.get());
         secondSlip = call(db.get());

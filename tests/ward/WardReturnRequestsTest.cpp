@@ -473,7 +473,7 @@ TEST_F(WardReturnRequestsTest, TwoConnectionsConfirmingOnePatientExecuteHisReque
     std::atomic<bool> started = false;
     QString secondError;
     std::thread other([&] {
-        auto db = Database::Open(testDb->ConnInfo());
+        auto db = testDb->Connect();
         started = true;
         try {
             Transaction second(db.get());

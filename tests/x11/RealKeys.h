@@ -132,8 +132,8 @@ protected:
         qputenv("DISPLAY", XDisplay::Get().name.toUtf8());
         qputenv("QT_QPA_PLATFORM", "xcb");
         const QStringList args {u"--db"_s, db_->ConnInfo(), u"--operator"_s, operatorNo, u"--dept"_s, dept,
-            u"--prompt-log"_s, run_.PromptLog(), u"--commands-log"_s, run_.CommandsLog(), u"--answers"_s, answers,
-            u"--action"_s, action};
+            u"--passwords"_s, WritePasswords(*db_, run_.File(u"answers.pw"_s)), u"--prompt-log"_s, run_.PromptLog(),
+            u"--commands-log"_s, run_.CommandsLog(), u"--answers"_s, answers, u"--action"_s, action};
         host_ = run_.Start(args + extraArgs_);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();

@@ -18,7 +18,8 @@ protected:
         const QByteArray promptMode = qgetenv("YF_PROMPT_MODE");
         qunsetenv("YF_PROMPT_MODE");
         host_ = run_.Start({u"--db"_s, db_->ConnInfo(), u"--operator"_s, operatorNo, u"--dept"_s, dept,
-            u"--commands-log"_s, run_.CommandsLog(), u"--action"_s, action});
+            u"--passwords"_s, WritePasswords(*db_, run_.File(u"answers.pw"_s)), u"--commands-log"_s, run_.CommandsLog(),
+            u"--action"_s, action});
         qputenv("YF_PROMPT_MODE", promptMode);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         ASSERT_TRUE(host_->waitForStarted(10000)) << host_->errorString().toStdString();
