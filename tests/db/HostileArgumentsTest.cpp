@@ -3,13 +3,13 @@
 // rights as they were.
 
 #include "Database.h"
+#include "SessionSignIn.h"
 #include "TestDatabase.h"
 
 #include <QMap>
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -340,9 +340,6 @@ const struct
         "a value longer than the column it is written to: the statement writes nothing"},
 };
 
-// Mended with the money routines in a change of their own; listed until it lands.
-const char* const kMendedElsewhere[] = {"yf_lock_patient_account", "yf_credit_prepaid_payment"};
-
 bool Accepted(const Finding& f)
 {
     if (!f.detail.isEmpty())
@@ -351,15 +348,6 @@ bool Accepted(const Finding& f)
         const QString routine = QString::fromLatin1(a.routine);
         if ((routine.isEmpty() || routine == f.routine)
             && QRegularExpression(QString::fromUtf8(a.error)).match(f.what).hasMatch())
-            return true;
-    }
-    return false;
-}
-
-bool MendedElsewhere(const QString& routine)
-{
-    for (const char* r : kMendedElsewhere) {
-        if (routine == QString::fromLatin1(r))
             return true;
     }
     return false;
@@ -435,6 +423,8 @@ protected:
     static std::unique_ptr<Database> Workstation()
     {
         std::unique_ptr<Database> db = hostileDb->Connect();
+        // The attacker is a pharmacist of 401 signed in with his own password.
+        EXPECT_EQ(SignInAs(*db, u"YF01"_s, DemoPassword(u"YF01"_s), 401), 1001);
         // A routine caught in a loop by a huge number is a finding, not a hung suite.
         Transaction tx(db.get());
         db->Execute(u"select set_config('statement_timeout', '20s', false)"_sql);
@@ -465,7 +455,7 @@ TEST_P(HostileArgumentsTest, EveryOwnerRightsRoutineRefusesHostileArgumentsOrLea
         ASSERT_EQ(Changes(before, Books(*module)), QString());
     }
 
-    QList<Finding> findings, elsewhere;
+    QList<Finding> findings;
     int calls = 0;
     for (qsizetype i = GetParam(); i < routines.size(); i += 4) {
         const Routine& r = routines.at(i);
@@ -478,14 +468,12 @@ TEST_P(HostileArgumentsTest, EveryOwnerRightsRoutineRefusesHostileArgumentsOrLea
                 module = Workstation();
             if (f.what.isEmpty() || Accepted(f))
                 continue;
-            (MendedElsewhere(r.name) ? elsewhere : findings) << f;
+            findings << f;
         }
         EXPECT_EQ(Changes(before, Books(*module)), QString()) << r.name.toStdString() << " left its work behind";
     }
     EXPECT_GT(calls, 250);
     EXPECT_TRUE(findings.isEmpty()) << "routine | what it did\n" << Table(findings).toStdString();
-    if (!elsewhere.isEmpty())
-        std::cout << "left to the money routines' change:\n" << Table(elsewhere).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Quarters, HostileArgumentsTest, ::testing::Range(0, 4));

@@ -251,11 +251,20 @@ QString TestDatabase::Scalar(const Sql& sql, const QVariantMap& params) const
 
 void TestDatabase::LetModuleWriteForFixtures() const
 {
-    const QStringList kept = Scalar(u"select array_to_string(yf_kept_tables(), ',')"_sql).split(u',');
+    const QStringList kept
+        = Scalar(u"select array_to_string(yf_kept_tables() || yf_sign_in_tables(), ',')"_sql).split(u',');
     for (const QString& table : kept)
         Exec(u"grant insert, update, delete on "_sql + Sql::PlainName(table) + u" to "_sql
             + Sql::PlainName(ModuleRole()));
     Exec(u"grant execute on procedure SP_YF_KCBD00, SP_YK_KCBD00 to "_sql + Sql::PlainName(ModuleRole()));
+    // The right to change a table's triggers is what lets a routine past a held document's guard: the
+    // fixtures insert documents already booked.
+    const QStringList documents
+        = Scalar(u"select string_agg(distinct tab, ',') from"
+                 " (select tab from yf_held_documents() union select tab from yf_document_lines()) t"_sql)
+              .split(u',');
+    for (const QString& table : documents)
+        Exec(u"grant trigger on "_sql + Sql::PlainName(table) + u" to "_sql + Sql::PlainName(ModuleRole()));
 }
 
 namespace {

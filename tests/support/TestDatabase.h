@@ -45,8 +45,8 @@ public:
     QString Scalar(const Sql& sql, const QVariantMap& params = {}) const;
 
     // Lets the module's role of this copy write tables that only routines write at a site (drugs, stock,
-    // ledger) and run the stock routine, for suites that make such rows in the module's transaction and roll
-    // them back with it.
+    // ledger, staff and rights), insert booked documents and run the stock routine, for suites that make such
+    // rows in the module's transaction and roll them back with it.
     void LetModuleWriteForFixtures() const;
 
     // What sysdate reads in every connection of this database until unpinned; pinned as the test role
