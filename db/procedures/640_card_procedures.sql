@@ -1,6 +1,7 @@
 -- Cards and patient records: registration of an old card, the allergy text and the identity-number check.
 
--- Registers a card of an older card system as a blank card (state '0', of no one); a known card number fails.
+-- Registers a card of an older card system as a blank card (state '0', of no one), on a session someone
+-- signed in; a known card number fails.
 create or replace procedure SP_IC_ICKRK0(
   P_ICKH00 varchar,
   P_ICKNBH varchar,
@@ -12,6 +13,9 @@ create or replace procedure SP_IC_ICKRK0(
   P_CZYBH0 numeric)
 language plpgsql as $$
 begin
+  if not yf_signed_in_at(null) then
+    raise exception 'SP_IC_ICKRK0:操作员未登录,不能入库!*';
+  end if;
   if nullif(trim(P_ICKH00), '') is null then
     raise exception 'SP_IC_ICKRK0:卡号不能为空!*';
   end if;

@@ -5,6 +5,9 @@
 create or replace procedure yf_lock_patient_account(P_BRID00 numeric, inout P_XJYE00 numeric default null)
 language plpgsql as $$
 begin
+  if not yf_signed_in_at(null) then
+    raise exception 'yf_lock_patient_account:操作员未登录,不能记账!*';
+  end if;
   if not exists (select 1 from BM_BRXXB0 where BRID00 = P_BRID00) then
     raise exception 'yf_lock_patient_account:病人不存在!*';
   end if;

@@ -139,6 +139,9 @@ create or replace procedure SP_YF_PSPC00_EDIT(
   INOUT PXXXX00 varchar default null)
 language plpgsql as $$
 begin
+  if not yf_acts_for(PCZY000, PCZYKS0) then
+    raise exception 'SP_YF_PSPC00_EDIT:操作员%不属于本药房,不能调整配送批次!*', coalesce(PCZY000::text, '');
+  end if;
   -- Typed in the list; the column holds 30 bytes.
   if octet_length(trim(PNEWPC0)) > 30 then
     raise exception 'SP_YF_PSPC00_EDIT:新批次太长,请重新输入!*';

@@ -48,6 +48,9 @@ declare
   v_no varchar;
   v_lines integer;
 begin
+  if not yf_acts_for(P_CZYBH0, P_YFBMBH) then
+    raise exception 'SP_YF_YPSLJHSC:操作员%不属于本药房,不能生成申领单!*', coalesce(P_CZYBH0::text, '');
+  end if;
   P_CGJHDH := '0';
   P_MESSAGE := null;
   if not exists (select 1 from BM_BMBM00 where BMBH00 = P_YKBMBH) then
@@ -135,12 +138,17 @@ begin
 end
 $$;
 
--- Passes a sent requisition, header and lines, to the remote store (replacing an earlier copy).
+-- Passes a sent requisition, header and lines, to the remote store (replacing an earlier copy), for a
+-- session signed in at the requisition's pharmacy.
 create or replace procedure SP_YF_FSQLD0(p_YPQLDH varchar)
 language plpgsql as $$
 declare
-  v_link varchar := yf_store_link();
+  v_link varchar;
 begin
+  if not yf_signed_in_at((select CKQXBH from YK_YPQLD0 where YPQLDH = p_YPQLDH)) then
+    raise exception 'SP_YF_FSQLD0:操作员不属于本药房,不能发送申领单!*';
+  end if;
+  v_link := yf_store_link();
   if v_link is null then
     raise exception 'SP_YF_FSQLD0:没有设置药库连接!*';
   end if;
@@ -163,8 +171,12 @@ $$;
 create or replace procedure SP_YF_GXSFSL(P_YFBMBH numeric, P_QSRQ00 varchar, P_JZRQ00 varchar)
 language plpgsql as $$
 declare
-  v_link varchar := yf_store_link();
+  v_link varchar;
 begin
+  if not yf_signed_in_at(P_YFBMBH) then
+    raise exception 'SP_YF_GXSFSL:操作员不属于本药房,不能更新实发数量!*';
+  end if;
+  v_link := yf_store_link();
   if v_link is null then
     raise exception 'SP_YF_GXSFSL:没有设置药库连接!*';
   end if;

@@ -9,10 +9,19 @@ language sql stable as $$
 $$;
 
 -- Replaces the department's lines of the batch by copies of the entered lines (YXBMBH 0), with the
--- department's stock in each line's unit (ZHL000 dose units a unit) as book and actual stock.
+-- department's stock in each line's unit (ZHL000 dose units a unit) as book and actual stock. For a session
+-- signed in at the department that entered the batch: it derives its own lines, and on confirmation those of
+-- every other pharmacy holding a drug of the batch.
 create or replace procedure SP_YF_YPDPCTJSY(P_YPTJPC varchar, P_YFBMBH numeric)
 language plpgsql as $$
+declare
+  v_dept numeric;
 begin
+  select YKBMBH into v_dept from YK_YPTJ00 where YPTJPC = P_YPTJPC;
+  if not yf_signed_in_at(v_dept) then
+    raise exception 'SP_YF_YPDPCTJSY:操作员不属于%,不能生成调价明细!*',
+      case when (select BMXZ00 from BM_BMBM00 where BMBH00 = v_dept) in ('6', 'c') then '本库房' else '本药房' end;
+  end if;
   if P_YFBMBH is null or P_YFBMBH = 0 then
     raise exception 'SP_YF_YPDPCTJSY:部门不能为空!*';
   end if;

@@ -88,13 +88,18 @@ end
 $$;
 
 -- Puts a return (header and, where the remote store keeps them, lines) at the remote store, replacing
--- its copy; a return deleted here is removed there.
+-- its copy; a return deleted here is removed there. A return is sent by a session signed in at its pharmacy
+-- (the supplier of the return, GHDWNM).
 create or replace procedure SP_YF_FSTKD0(P_RKDH00 varchar)
 language plpgsql as $$
 declare
-  v_link varchar := yf_store_link();
+  v_link varchar;
   v_lines boolean;
 begin
+  if not yf_signed_in_at((select GHDWNM from YK_YPRKD0 where RKDH00 = P_RKDH00)) then
+    raise exception 'SP_YF_FSTKD0:操作员不属于本药房,不能发送退库单!*';
+  end if;
+  v_link := yf_store_link();
   if v_link is null then
     raise exception 'SP_YF_FSTKD0:没有设置药库连接!*';
   end if;
@@ -116,8 +121,12 @@ $$;
 create or replace procedure SP_YF_TBDYTKD(P_YFBMBH numeric)
 language plpgsql as $$
 declare
-  v_link varchar := yf_store_link();
+  v_link varchar;
 begin
+  if not yf_signed_in_at(P_YFBMBH) then
+    raise exception 'SP_YF_TBDYTKD:操作员不属于本药房,不能同步退库单!*';
+  end if;
+  v_link := yf_store_link();
   if v_link is null then
     raise exception 'SP_YF_TBDYTKD:没有设置药库连接!*';
   end if;

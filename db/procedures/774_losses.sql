@@ -21,6 +21,9 @@ declare
   v_no varchar;
   v_lines integer;
 begin
+  if not yf_acts_for(P_CZYBH0, P_DCBMBH) then
+    raise exception 'SP_YF_YFYPDBSC:操作员%不属于本药房,不能生成调拨单!*', coalesce(P_CZYBH0::text, '');
+  end if;
   P_CKDH00 := '0';
   if not exists (select 1 from BM_BMBM00 where BMBH00 = P_DRBMBH and BMXZ00 in ('2', '3')) then
     raise exception 'SP_YF_YFYPDBSC:药房%不存在!*', coalesce(P_DRBMBH::text, '');

@@ -6,6 +6,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -179,6 +180,114 @@ TEST_F(EntryRoutinesTest, EveryRoutineTheModuleNamesIsListed)
         QString());
 }
 
+// Every listed routine that runs with the owner's rights checks who the session signed in: in its own text, or
+// in a routine of the schema it calls (by name, a few calls deep). The others are here, each with why it needs
+// no sign-in; a routine listed later without a check fails until it has one or is named here.
+TEST_F(EntryRoutinesTest, EveryOwnerRightsRoutineOfTheListChecksTheSessionsSignIn)
+{
+    struct Exempt
+    {
+        const char* routine;
+        const char* why;
+    };
+    const Exempt exempt[] = {
+        {"sf_yk_getlsh", "draws a document number"},
+        {"yf_sign_in", "the sign-in itself"},
+        {"yf_check_checker_password", "the sign-in of a second person"},
+        {"yf_verify_operator_password", "the operator's own password check, a sign-in"},
+        {"sp_bq_ypyztq_dbrytq", "the ward's trial extraction: rows under a new trial id that its caller deletes"},
+        {"sp_py_scphdl", "queues a charged prescription for preparation: a notice, no stock or state"},
+        {"sp_xt_tsxz00", "reads the rule of a registration"},
+        {"sp_yf_cfgjtsxz", "reads the prescribing limit of a patient"},
+        {"sp_yf_xttsxx", "records a notice of a sheet"},
+        {"sp_yf_zydjbq_print", "the label rows of the caller's work list, for printing"},
+        {"sp_yf_ypcklssjsc", "the process's own work rows of a requisition"},
+        {"sp_yf_ypcklssjdsc", "the process's own work rows of a requisition line"},
+        {"sp_yf_fyyklstb", "writes nothing: one department numbering"},
+        {"sp_yf_ypcfzdcl", "writes nothing: split groups are not delivered this way"},
+        {"sp_yf_kcykmx", "writes nothing: no stock is held in advance"},
+        {"sp_yf_ksjymx", "writes nothing: the slips are the borrowing account"},
+        {"sp_yf_jcdxjy", "not open: refuses every call"},
+        {"sp_yf_jppsd", "not open: refuses every call"},
+        {"sp_yf_jpschzbq", "not open: refuses every call"},
+        {"sp_yf_ksjczrkd", "not open: refuses every call"},
+        {"sp_yf_ksjyzckd", "not open: refuses every call"},
+        {"sp_yf_mzcfzrkd", "not open: refuses every call"},
+        {"sp_yf_pckcmx_disable_ayplb", "not open: refuses every call"},
+        {"sp_yf_ypkcjz", "not open: refuses every call"},
+        {"sp_yf_zlkcypckc", "not open: refuses every call"},
+    };
+    QSet<QString> exempted;
+    for (const Exempt& e : exempt)
+        exempted.insert(QString::fromLatin1(e.routine));
+
+    // What each routine calls by name (its text without comments, every overload of a name together).
+    const std::unique_ptr<Database> owner = routinesDb->ConnectAsOwner();
+    Query q(u"select p.proname, p.prosrc from pg_proc p where p.pronamespace = 'public'::regnamespace"
+            " and not exists (select 1 from pg_depend d where d.classid = 'pg_proc'::regclass"
+            " and d.objid = p.oid and d.deptype = 'e')"_sql,
+        owner.get());
+    q.Open();
+    const QRegularExpression comment(u"--[^\\n]*"_s);
+    const QRegularExpression call(u"(?<![a-z0-9_.])([a-z_][a-z0-9_]*)\\s*\\("_s);
+    QHash<QString, QSet<QString>> named;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString text = q.Fields(1).AsString().toLower().remove(comment);
+        QSet<QString>& names = named[q.Fields(0).AsString()];
+        for (auto it = call.globalMatch(text); it.hasNext();)
+            names.insert(it.next().captured(1));
+    }
+    q.Close();
+    ASSERT_GT(named.size(), 100);
+
+    const QStringList checks {u"yf_acts_for"_s, u"yf_not_ours"_s, u"yf_signed_in_at"_s};
+    // Whether the routine or one of the schema it calls, up to four calls deep, names a check.
+    const auto reachesCheck = [&named, &checks](const QString& routine) {
+        QSet<QString> seen {routine};
+        QStringList level {routine};
+        for (int depth = 0; depth <= 4 && !level.isEmpty(); ++depth) {
+            QStringList next;
+            for (const QString& name : level) {
+                const QSet<QString> callees = named.value(name);
+                for (const QString& check : checks)
+                    if (callees.contains(check))
+                        return true;
+                for (const QString& callee : callees)
+                    if (named.contains(callee) && !seen.contains(callee)) {
+                        seen.insert(callee);
+                        next << callee;
+                    }
+            }
+            level = next;
+        }
+        return false;
+    };
+
+    const QStringList entries
+        = routinesDb
+              ->Scalar(u"select string_agg(distinct p.proname, ',' order by p.proname) from pg_proc p"
+                       " where p.pronamespace = 'public'::regnamespace and p.prosecdef"
+                       " and p.proname = any (yf_module_routines())"_sql)
+              .split(u',', Qt::SkipEmptyParts);
+    ASSERT_GT(entries.size(), 50);
+    QStringList unchecked;
+    QStringList exemptButChecked;
+    for (const QString& routine : entries) {
+        const bool checked = reachesCheck(routine);
+        if (!checked && !exempted.contains(routine))
+            unchecked << routine;
+        if (checked && exempted.contains(routine))
+            exemptButChecked << routine;
+    }
+    EXPECT_EQ(unchecked, QStringList()) << "owner-rights entry routines that check no sign-in";
+    EXPECT_EQ(exemptButChecked, QStringList()) << "exempt, yet they check: take them off the exempt list";
+    QStringList strays;
+    for (const QString& name : exempted)
+        if (!entries.contains(name))
+            strays << name;
+    EXPECT_EQ(strays, QStringList()) << "exempt, but no owner-rights routine of the list";
+}
+
 // Each call of the attacker's at a workstation, with the module role's password: refused, the books unchanged.
 TEST_F(EntryRoutinesTest, RoutinesOffTheListAreRefused)
 {
@@ -218,14 +327,14 @@ TEST_F(EntryRoutinesTest, TheRemoteStoreIsNeverTheDatabasesOwnSchema)
     const std::unique_ptr<Database> module = routinesDb->Connect();
     const QString before = routinesDb->Scalar(kRoutineBooks);
     ASSERT_EQ(routinesDb->Scalar(u"select QLZT00 from YK_YPQLD0 where YPQLDH = '0000006601'"_sql), u"1"_s);
-    ASSERT_EQ(routinesDb->Scalar(u"select RKZT00 from YK_YPRKD0 where RKDH00 = '0000000001'"_sql), u"2"_s);
+    ASSERT_EQ(routinesDb->Scalar(u"select RKZT00 from YK_YPRKD0 where RKDH00 = '0000009401'"_sql), u"5"_s);
     const auto link = [&module](const QString& name) {
         return RefusalOf(*module,
             u"insert into XT_XTCS00 (NAME00, VALUE0) values ('YF_DBLINK', :L)"
             " on conflict (NAME00) do update set VALUE0 = excluded.VALUE0"_sql,
             {{u"L"_s, name}});
     };
-    const Sql copies[] = {u"call SP_YF_FSQLD0('0000006601')"_sql, u"call SP_YF_FSTKD0('0000000001')"_sql,
+    const Sql copies[] = {u"call SP_YF_FSQLD0('0000006601')"_sql, u"call SP_YF_FSTKD0('0000009401')"_sql,
         u"call SP_YF_GXSFSL(401, '20260101', '20271231')"_sql};
     for (const QString& own : {u"public"_s, u"PUBLIC"_s, u"oracle"_s, u"pg_catalog"_s, u"information_schema"_s}) {
         ASSERT_EQ(link(own), QString());
@@ -234,6 +343,8 @@ TEST_F(EntryRoutinesTest, TheRemoteStoreIsNeverTheDatabasesOwnSchema)
                 << own.toStdString() << ": " << call.Text().toStdString();
         }
     }
+    // The store's own stock-in is no return of a pharmacy the session signed in at.
+    EXPECT_TRUE(RefusalOf(*module, u"call SP_YF_FSTKD0('0000000001')"_sql).contains(u"不能发送退库单!"_s));
     EXPECT_EQ(routinesDb->Scalar(kRoutineBooks), before);
 
     // A real link, whose copy the workstation can write: the delivered requisition stays delivered.

@@ -28,7 +28,8 @@ protected:
     }
     void SetUp() override { module = db->Connect(TestDatabase::SignIn::Nobody); }
 
-    // The documents, stock, ledger and money a booking moves, and the rights and sign-in tables.
+    // The documents, stock, ledger and money a booking moves, the requisitions, returns, price-change and ward
+    // request lines the routines draw up, and the rights and sign-in tables.
     static QString Books()
     {
         return db->Scalar("select md5(string_agg(t, '|' order by t)) from ("
@@ -49,7 +50,12 @@ protected:
                           " union all select 'YF_DJPCMX' || r::text from YF_DJPCMX r"
                           " union all select 'SF_BRZHXX' || r::text from SF_BRZHXX r"
                           " union all select 'SF_YBJSFHMST' || r::text from SF_YBJSFHMST r"
-                          " union all select 'YJ_YW0000' || r::text from YJ_YW0000 r) a"_sql);
+                          " union all select 'YJ_YW0000' || r::text from YJ_YW0000 r"
+                          " union all select 'YK_YPQLD0' || r::text from YK_YPQLD0 r"
+                          " union all select 'YK_YPQLMX' || r::text from YK_YPQLMX r"
+                          " union all select 'YK_YPRKD0' || r::text from YK_YPRKD0 r"
+                          " union all select 'YK_YPTJMX' || r::text from YK_YPTJMX r"
+                          " union all select 'YF_YZYPSQ' || r::text from YF_YZYPSQ r) a"_sql);
     }
 
     // Runs the statement on the module's connection and commits: "" when it went through, else the server's
@@ -300,6 +306,77 @@ TEST_F(SignedInOperator, RoutinesWithoutTheOperatorsDepartmentNeedASessionSigned
         }
         EXPECT_EQ(Books(), before);
     }
+}
+
+// The routines that draw up a pharmacy's documents, bring the remote store's states into them, send them
+// there, or open a patient's account take the session's operator and department too: on a session nobody
+// signed in, and on one signed in at another pharmacy, each refuses in the system's words and nothing moves,
+// here or at the store.
+TEST_F(SignedInOperator, RoutinesThatDrawUpOrSyncDocumentsNeedTheirDepartmentSignedIn)
+{
+    // A remote store whose copies say the sent requisition was delivered and the return confirmed.
+    db->Exec(u"call yf_store_link_create('yflink')"_sql);
+    db->Exec(u"insert into XT_XTCS00 (NAME00, VALUE0) values ('YF_DBLINK', 'yflink')"
+             " on conflict (NAME00) do update set VALUE0 = excluded.VALUE0"_sql);
+    db->Exec(u"insert into yflink.YK_YPQLD0 select * from YK_YPQLD0 where YPQLDH = '0000008601';"
+             " update yflink.YK_YPQLD0 set QLZT00 = '1', QRRQ00 = '20261215' where YPQLDH = '0000008601';"
+             " insert into yflink.YK_YPRKD0 select * from YK_YPRKD0 where RKDH00 = '0000000003';"
+             " update yflink.YK_YPRKD0 set RKZT00 = '2' where RKDH00 = '0000000003'"_sql);
+    const auto remote = [] {
+        return db->Scalar(u"select md5(string_agg(t, '|' order by t)) from ("
+                          " select 'Q' || r::text t from yflink.YK_YPQLD0 r"
+                          " union all select 'M' || r::text from yflink.YK_YPQLMX r"
+                          " union all select 'R' || r::text from yflink.YK_YPRKD0 r) a"_sql);
+    };
+    struct Case
+    {
+        const char* what;
+        Sql call;
+        QString refusal;
+        bool departmentOnly; // a session signed in anywhere may call it
+    };
+    const Case cases[] = {
+        {"a requisition plan drawn up", "call SP_YF_YPSLJHSC(501, 401, 1001, 1001, '', '', '', null, null)"_sql,
+            u"操作员1001不属于本药房,不能生成申领单!"_s, false},
+        {"a transfer drawn up", "call SP_YF_YFYPDBSC(402, 401, 1001, '', '', '', '03', null)"_sql,
+            u"操作员1001不属于本药房,不能生成调拨单!"_s, false},
+        {"a ward request's delivery batch", "call SP_YF_PSPC00_EDIT(4, 'B2', 1003, 402, 'N')"_sql,
+            u"操作员1003不属于本药房,不能调整配送批次!"_s, false},
+        {"the store's deliveries brought in", "call SP_YF_GXSFSL(401, '20260101', '20271231')"_sql,
+            u"操作员不属于本药房,不能更新实发数量!"_s, false},
+        {"the store's confirmations of returns brought in", "call SP_YF_TBDYTKD(401)"_sql,
+            u"操作员不属于本药房,不能同步退库单!"_s, false},
+        {"a requisition sent to the store", "call SP_YF_FSQLD0('0000008601')"_sql,
+            u"操作员不属于本药房,不能发送申领单!"_s, false},
+        {"a return sent to the store", "call SP_YF_FSTKD0('0000000003')"_sql, u"操作员不属于本药房,不能发送退库单!"_s,
+            false},
+        {"a price change's lines of a pharmacy", "call SP_YF_YPDPCTJSY('0000000001', 401)"_sql,
+            u"操作员不属于本库房,不能生成调价明细!"_s, false},
+        {"a blank card registered",
+            "call SP_IC_ICKRK0('OLD4714', 'OLD4714', '0', null, 'SLE4428', 'OLD4714', '01', 1001)"_sql,
+            u"操作员未登录,不能入库!"_s, true},
+        {"a patient's account opened", "call yf_lock_patient_account(50002, null)"_sql, u"操作员未登录,不能记账!"_s,
+            true},
+    };
+    const QString before = Books();
+    const QString atTheStore = remote();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(c.call), c.refusal);
+        EXPECT_EQ(Books(), before);
+        EXPECT_EQ(remote(), atTheStore);
+    }
+    // Signed in at the inpatient pharmacy: neither 401's documents nor an operator it did not sign in.
+    ASSERT_EQ(SignInAs(*module, u"ZY01"_s, DemoPassword(u"ZY01"_s), 402), 1011);
+    for (const Case& c : cases) {
+        if (c.departmentOnly)
+            continue;
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(c.call), c.refusal);
+        EXPECT_EQ(Books(), before);
+        EXPECT_EQ(remote(), atTheStore);
+    }
+    db->Exec(u"delete from XT_XTCS00 where NAME00 = 'YF_DBLINK'"_sql);
 }
 
 // Where a window names a colleague chosen from its list (the returner of a return order), the operator signed in
